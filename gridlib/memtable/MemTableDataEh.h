@@ -435,8 +435,27 @@ using TRecDataValues = std::vector<Variant>;
 constexpr size_t RecPoolMaxBytesEh = 512;
 void* RecPoolAllocEh(size_t Bytes);
 void RecPoolFreeEh(void* P, size_t Bytes);
-// The bytes of the slabs the pool holds, for memory accounting.
+// The bytes of every slab mapped, the pool's and the cells', for memory
+// accounting.
 size_t RecPoolBytesEh();
+
+// Cells of one size for the objects of one owner, in slabs of their own: an
+// object finds its owner by its address. The owner's thread only. Cells
+// still in use when the owner goes keep their slab, without an owner.
+class TRecCellsEh {
+public:
+  TRecCellsEh(const void* Owner, size_t CellBytes);
+  ~TRecCellsEh();
+  TRecCellsEh(const TRecCellsEh&) = delete;
+  TRecCellsEh& operator=(const TRecCellsEh&) = delete;
+  void* Alloc();
+  static void Free(void* P);
+  // The owner of the cells that P lies in; nullptr once it is gone.
+  static const void* OwnerOf(const void* P);
+private:
+  struct TChain;
+  std::unique_ptr<TChain> FChain;
+};
 
 // The values of one version of a record, packed into one heap block: a
 // head, a tag byte per value, the end of each value's bytes (in one, two or
@@ -556,18 +575,18 @@ private:
 // status. A record is known to the outside by RecordId, a number its list
 // never gives again, so a stale reference finds nothing instead of another
 // record.
-// Not a persistent object: a storage holds one a row, so it carries one
-// vtable and no more.
-class TMemoryRecordEh : public TExprRecordEh {
-  VELMORA_CLASS(TMemoryRecordEh)
+// A storage holds one a row, so it is kept to three words: no vtable (the
+// expression evaluator reads it through TMemRecExprEh) and no pointer to its
+// list (the list's own slab cells name it).
+class TMemoryRecordEh {
 public:
-  TMemoryRecordEh() = default;
   TMemoryRecordEh(const TMemoryRecordEh&) = delete;
   TMemoryRecordEh& operator=(const TMemoryRecordEh&) = delete;
-  ~TMemoryRecordEh() override;
-  // One a row: carved from the records' pool.
-  static void* operator new(size_t Bytes) { return RecPoolAllocEh(Bytes); }
-  static void operator delete(void* P, size_t Bytes) { RecPoolFreeEh(P, Bytes); }
+  ~TMemoryRecordEh();
+  // Made only by its list, in a cell of the list's slabs.
+  static void* operator new(size_t Bytes, TRecordsListEh* List);
+  static void operator delete(void* P, TRecordsListEh*) { TRecCellsEh::Free(P); }
+  static void operator delete(void* P) { TRecCellsEh::Free(P); }
 
   // The current value of column I without any check: the cheap read for the
   // expression evaluator, aggregates, sorting and indexes.
@@ -575,8 +594,6 @@ public:
   Integer ValueCount() const { return FData.Count(); }
   // The current values for typed reads.
   const TRecValuesEh& Values() const { return FData; }
-  Variant ExprFieldValue(Integer Index) const override { return Value(Index); }
-  const TRecValuesEh* ExprValues() const override { return &FData; }
 
   Variant GetDataValue(Integer FieldIndex, TDataValueVersionEh Version) const;
   void SetDataValue(Integer FieldIndex, TDataValueVersionEh Version, const Variant& Value);
@@ -599,7 +616,11 @@ public:
   bool Attached() const { return FIndex != -1; }
   Integer Index() const { return FIndex; }
   TMTDataStructEh* DataStruct() const;
-  TRecordsListEh* RecordsList() const { return FRecordsList; }
+  // nullptr once the list is gone.
+  TRecordsListEh* RecordsList() const
+  {
+    return static_cast<TRecordsListEh*>(const_cast<void*>(TRecCellsEh::OwnerOf(this)));
+  }
   TUpdateStatus UpdateStatus() const { return TUpdateStatus(FUpdateStatus); }
   void SetUpdateStatus(TUpdateStatus Value) { FUpdateStatus = std::uint8_t(Value); }
   TRecordEditStateEh EditState() const { return TRecordEditStateEh(FEditState); }
@@ -616,6 +637,7 @@ public:
 private:
   friend class TRecordsListEh;
   friend class TMTDataStructEh;
+  TMemoryRecordEh() = default;
   TRecValuesEh& Row(Integer FieldIndex, TDataValueVersionEh Version);
   void CheckFieldIndex(Integer FieldIndex) const;
 
@@ -641,12 +663,22 @@ private:
   // Kept small: a storage holds one of these for every row.
   TRecValuesEh FData;
   Int64 FHashCode = 0;
-  TRecordsListEh* FRecordsList = nullptr;
   Integer FIndex = -1;   // shares its word with the state bytes
   bool FEditChanged = false;
   std::uint8_t FEditState = resInsertEh;       // a TRecordEditStateEh
   std::uint8_t FUpdateStatus = usUnmodified;   // a TUpdateStatus
   bool FHasExtra = false;                      // the list keeps a TExtraEh for it
+};
+
+// A memory record as the expression evaluator reads it.
+class TMemRecExprEh : public TExprRecordEh {
+public:
+  explicit TMemRecExprEh(const TMemoryRecordEh* Rec = nullptr) : FRec(Rec) {}
+  void SetRec(const TMemoryRecordEh* Rec) { FRec = Rec; }
+  Variant ExprFieldValue(Integer Index) const override { return FRec->Value(Index); }
+  const TRecValuesEh* ExprValues() const override { return &FRec->Values(); }
+private:
+  const TMemoryRecordEh* FRec;
 };
 
 // Compares two records for a sort: negative, zero or positive.
@@ -734,6 +766,8 @@ private:
   void ReadData(TReader& Reader);
   void WriteData(TWriter& Writer);
 
+  // The records' cells; first, so that they go last.
+  TRecCellsEh FRecCells{this, sizeof(TMemoryRecordEh)};
   bool FCachedUpdates = false;
   std::vector<TMemoryRecordEh*> FDeletedList;
   std::vector<TMemoryRecordEh*> FDeltaList;   // nullptr entries are holes
@@ -1018,9 +1052,11 @@ class TRecordsViewWalkEh : public TExprRecordWalkEh {
 public:
   explicit TRecordsViewWalkEh(const TRecordsViewEh* View) : FView(View) {}
   Integer AccountableItemsCount() const override;
+  // Valid until the next call.
   const TExprRecordEh& GetAccountableRecord(Integer Index) const override;
 private:
   const TRecordsViewEh* FView;
+  mutable TMemRecExprEh FCurrent;
 };
 
 // A sort order that can read a record's sort key as plain numbers: the view
@@ -1395,6 +1431,7 @@ public:
   void ParseExpression(const String& Expr);
   // False without code.
   bool IsCurRecordInFilter(const TExprRecordEh& Rec) const;
+  bool IsCurRecordInFilter(const TMemoryRecordEh& Rec) const { return IsCurRecordInFilter(TMemRecExprEh(&Rec)); }
   bool IsCurRecordBufInFilter(TRecordBuffer Buffer) const;
   // False (a Boolean) without code.
   Variant CalcAggregateValue(const TExprRecordWalkEh& RecordsView) const;

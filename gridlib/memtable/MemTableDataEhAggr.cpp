@@ -270,7 +270,8 @@ Integer TRecordsViewWalkEh::AccountableItemsCount() const
 
 const TExprRecordEh& TRecordsViewWalkEh::GetAccountableRecord(Integer Index) const
 {
-  return *FView->GetAccountableRecord(Index);
+  FCurrent.SetRec(FView->GetAccountableRecord(Index));
+  return FCurrent;
 }
 
 Variant TRecordsViewEh::CalcAggrFieldFunc(const String& FieldName, const String& AggrFuncName) const

@@ -1,10 +1,13 @@
-// MemTableDataEhPool.cpp: the small blocks of memory records (the record
-// objects and their packed values) carved from large slabs by size, so that
-// a row pays no heap header and no rounding beyond four bytes a block.
+// MemTableDataEhPool.cpp: the small blocks of memory records carved from
+// large slabs, so that a row pays no heap header and no rounding beyond four
+// bytes a block: packed values from slabs by size shared by every storage,
+// record objects from slabs of their own list, whose head names the list.
 #include "gridlib/memtable/MemTableDataEh.h"
 
 #include <sys/mman.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -16,11 +19,15 @@ constexpr size_t ClassCount = RecPoolMaxBytesEh / Granule;
 // Slabs are aligned to their size: a block finds its slab by its address.
 constexpr size_t SlabBytes = size_t(256) << 10;
 
+struct TSlabChain;
+
 // The head of a slab; its cells follow. A freed cell keeps the offset of
 // the next freed one in its first four bytes (cells are four bytes at least).
 struct TSlab {
-  TSlab* Prev = nullptr;   // among the slabs of its size that have room
+  TSlab* Prev = nullptr;   // among the slabs of its chain that have room
   TSlab* Next = nullptr;
+  TSlabChain* Chain = nullptr;   // nullptr once its chain is gone
+  const void* Owner = nullptr;
   std::uint32_t CellBytes = 0;
   std::uint32_t FreeHead = 0;   // offset of the first freed cell; 0 for none
   std::uint32_t Bump = 0;       // offset of the first cell never handed out
@@ -28,22 +35,32 @@ struct TSlab {
   bool Listed = false;
 };
 
-constexpr std::uint32_t FirstCell = (sizeof(TSlab) + 7) & ~size_t(7);
+// Every slab mapped, pooled or owned, for memory accounting.
+std::atomic<size_t> GSlabs{0};
 
-size_t ClassOf(size_t Bytes)
+void Unmap(TSlab* S)
 {
-  return (std::max<size_t>(Bytes, 1) + Granule - 1) / Granule - 1;
+  munmap(S, SlabBytes);
+  --GSlabs;
 }
 
-class TRecPool {
-public:
-  void* Alloc(size_t Bytes)
+constexpr std::uint32_t FirstCell = (sizeof(TSlab) + 7) & ~size_t(7);
+
+TSlab* SlabOf(const void* P)
+{
+  return reinterpret_cast<TSlab*>(reinterpret_cast<std::uintptr_t>(P) & ~std::uintptr_t(SlabBytes - 1));
+}
+
+// The slabs of one cell size that have room, and the count of every slab
+// it has mapped.
+struct TSlabChain {
+  TSlab* WithRoom = nullptr;
+  std::uint32_t CellBytes = 0;
+  const void* Owner = nullptr;
+
+  void* Alloc()
   {
-    const size_t K = ClassOf(Bytes);
-    std::lock_guard<std::mutex> Lock(FLock);
-    TSlab* S = FWithRoom[K];
-    if (!S)
-      S = NewSlab(K);
+    TSlab* S = WithRoom ? WithRoom : NewSlab();
     std::uint32_t At;
     auto* Base = reinterpret_cast<unsigned char*>(S);
     if (S->FreeHead) {
@@ -55,39 +72,46 @@ public:
     }
     ++S->Used;
     if (!S->FreeHead && S->Bump + S->CellBytes > SlabBytes)
-      Unlist(K, S);
+      Unlist(S);
     return Base + At;
   }
 
-  void Free(void* P, size_t Bytes)
+  // Frees a cell of S, which may have lost its chain: an empty slab without
+  // a chain goes back to the system.
+  static void Free(TSlab* S, void* P)
   {
-    const size_t K = ClassOf(Bytes);
-    auto* S = reinterpret_cast<TSlab*>(reinterpret_cast<std::uintptr_t>(P) & ~std::uintptr_t(SlabBytes - 1));
     auto* Base = reinterpret_cast<unsigned char*>(S);
-    std::lock_guard<std::mutex> Lock(FLock);
     const auto At = std::uint32_t(static_cast<unsigned char*>(P) - Base);
     std::memcpy(Base + At, &S->FreeHead, sizeof S->FreeHead);
     S->FreeHead = At;
     --S->Used;
-    if (!S->Listed)
-      List(K, S);
-    // An empty slab goes back to the system, unless it is the only one of
-    // its size with room: a block made and freed again and again keeps it.
-    if (S->Used == 0 && (S->Prev || S->Next)) {
-      Unlist(K, S);
-      munmap(S, SlabBytes);
-      FMapped -= SlabBytes;
+    TSlabChain* C = S->Chain;
+    if (!C) {
+      if (S->Used == 0)
+        Unmap(S);
+      return;
     }
+    if (!S->Listed)
+      C->List(S);
+    // An empty slab goes back to the system, unless it is the only one of
+    // its chain with room: a block made and freed again and again keeps it.
+    if (S->Used == 0 && (S->Prev || S->Next))
+      C->Release(S);
   }
 
-  size_t Mapped()
+  // Every slab given back, or left to its cells when some are in use.
+  void Abandon(const std::vector<TSlab*>& All)
   {
-    std::lock_guard<std::mutex> Lock(FLock);
-    return FMapped;
+    for (TSlab* S : All) {
+      S->Chain = nullptr;
+      S->Owner = nullptr;
+      if (S->Used == 0)
+        Unmap(S);
+    }
+    WithRoom = nullptr;
   }
 
-private:
-  TSlab* NewSlab(size_t K)
+  TSlab* NewSlab()
   {
     // Twice the size, then the ends cut off, for an aligned slab.
     void* Raw = mmap(nullptr, 2 * SlabBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -100,38 +124,75 @@ private:
     if (const std::uintptr_t Tail = Start + 2 * SlabBytes - (Aligned + SlabBytes))
       munmap(reinterpret_cast<void*>(Aligned + SlabBytes), Tail);
     auto* S = new (reinterpret_cast<void*>(Aligned)) TSlab();
-    S->CellBytes = std::uint32_t((K + 1) * Granule);
+    S->Chain = this;
+    S->Owner = Owner;
+    S->CellBytes = CellBytes;
     S->Bump = FirstCell;
-    FMapped += SlabBytes;
-    List(K, S);
+    ++GSlabs;
+    List(S);
+    Mapped(S, true);
     return S;
   }
 
-  void List(size_t K, TSlab* S)
+  void Release(TSlab* S)
+  {
+    Unlist(S);
+    Mapped(S, false);
+    Unmap(S);
+  }
+
+  void List(TSlab* S)
   {
     S->Prev = nullptr;
-    S->Next = FWithRoom[K];
+    S->Next = WithRoom;
     if (S->Next)
       S->Next->Prev = S;
-    FWithRoom[K] = S;
+    WithRoom = S;
     S->Listed = true;
   }
 
-  void Unlist(size_t K, TSlab* S)
+  void Unlist(TSlab* S)
   {
     if (S->Prev)
       S->Prev->Next = S->Next;
     else
-      FWithRoom[K] = S->Next;
+      WithRoom = S->Next;
     if (S->Next)
       S->Next->Prev = S->Prev;
     S->Prev = S->Next = nullptr;
     S->Listed = false;
   }
 
+  // Hook for an owner that keeps every slab it has.
+  virtual void Mapped(TSlab*, bool) {}
+  virtual ~TSlabChain() = default;
+};
+
+class TRecPool {
+public:
+  TRecPool()
+  {
+    for (size_t K = 0; K < ClassCount; ++K)
+      FChains[K].CellBytes = std::uint32_t((K + 1) * Granule);
+  }
+
+  void* Alloc(size_t Bytes)
+  {
+    std::lock_guard<std::mutex> Lock(FLock);
+    return FChains[ClassOf(Bytes)].Alloc();
+  }
+
+  void Free(void* P)
+  {
+    std::lock_guard<std::mutex> Lock(FLock);
+    TSlabChain::Free(SlabOf(P), P);
+  }
+
+private:
+  static size_t ClassOf(size_t Bytes) { return (std::max<size_t>(Bytes, 1) + Granule - 1) / Granule - 1; }
+
   std::mutex FLock;
-  TSlab* FWithRoom[ClassCount] = {};
-  size_t FMapped = 0;
+  TSlabChain FChains[ClassCount];
 };
 
 // Never destroyed: records freed late at exit still find it.
@@ -148,13 +209,54 @@ void* RecPoolAllocEh(size_t Bytes)
   return Pool().Alloc(Bytes);
 }
 
-void RecPoolFreeEh(void* P, size_t Bytes)
+void RecPoolFreeEh(void* P, size_t)
 {
   if (P)
-    Pool().Free(P, Bytes);
+    Pool().Free(P);
 }
 
 size_t RecPoolBytesEh()
 {
-  return Pool().Mapped();
+  return GSlabs * SlabBytes;
+}
+
+// --- the cells of one owner
+
+// A chain that knows all its slabs, to let them go with its owner.
+struct TRecCellsEh::TChain : TSlabChain {
+  std::vector<TSlab*> All;
+  void Mapped(TSlab* S, bool Added) override
+  {
+    if (Added)
+      All.push_back(S);
+    else
+      std::erase(All, S);
+  }
+};
+
+TRecCellsEh::TRecCellsEh(const void* Owner, size_t CellBytes) : FChain(std::make_unique<TChain>())
+{
+  FChain->Owner = Owner;
+  FChain->CellBytes = std::uint32_t((std::max<size_t>(CellBytes, 4) + Granule - 1) & ~(Granule - 1));
+}
+
+TRecCellsEh::~TRecCellsEh()
+{
+  FChain->Abandon(FChain->All);
+}
+
+void* TRecCellsEh::Alloc()
+{
+  return FChain->Alloc();
+}
+
+void TRecCellsEh::Free(void* P)
+{
+  if (P)
+    TSlabChain::Free(SlabOf(P), P);
+}
+
+const void* TRecCellsEh::OwnerOf(const void* P)
+{
+  return SlabOf(P)->Owner;
 }

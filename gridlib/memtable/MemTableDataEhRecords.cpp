@@ -601,27 +601,32 @@ TRecDataValues TRecValuesEh::ToVariants() const
 TMemoryRecordEh::~TMemoryRecordEh()
 {
   if (FHasExtra)
-    FRecordsList->FExtras.erase(this);
+    RecordsList()->FExtras.erase(this);
 }
 
-// A storage holds one record object a row: a vtable and four words.
-static_assert(sizeof(TMemoryRecordEh) <= 40);
+// A storage holds one record object a row: three words.
+static_assert(sizeof(TMemoryRecordEh) <= 24);
+
+void* TMemoryRecordEh::operator new(size_t, TRecordsListEh* List)
+{
+  return List->FRecCells.Alloc();
+}
 
 TMTDataStructEh* TMemoryRecordEh::DataStruct() const
 {
-  return FRecordsList ? FRecordsList->DataStruct() : nullptr;
+  return RecordsList() ? RecordsList()->DataStruct() : nullptr;
 }
 
 TMemoryRecordEh::TExtraEh* TMemoryRecordEh::FindExtra() const
 {
-  return FRecordsList->FExtras.find(this)->second.get();
+  return RecordsList()->FExtras.find(this)->second.get();
 }
 
 TMemoryRecordEh::TExtraEh& TMemoryRecordEh::Extra()
 {
   if (FHasExtra)
     return *FindExtra();
-  auto& Slot = FRecordsList->FExtras[this];
+  auto& Slot = RecordsList()->FExtras[this];
   Slot = std::make_unique<TExtraEh>();
   FHasExtra = true;
   return *Slot;
@@ -633,7 +638,7 @@ void TMemoryRecordEh::TrimExtra()
     return;
   const TExtraEh* E = FindExtra();
   if (!E->OldData.Present() && !E->EditOldData.Present() && !E->UpdateError && E->UpdateIndex == -1) {
-    FRecordsList->FExtras.erase(this);
+    RecordsList()->FExtras.erase(this);
     FHasExtra = false;
   }
 }
@@ -791,30 +796,30 @@ void TMemoryRecordEh::Post()
 {
   switch (FEditState) {
   case resInsertEh:
-    FRecordsList->AddRecord(this);
+    RecordsList()->AddRecord(this);
     return;
   case resEditEh: {
-    FRecordsList->DataEvent(this, FIndex, rlnRecChangingEh);
-    if (FRecordsList->CachedUpdates()) {
+    RecordsList()->DataEvent(this, FIndex, rlnRecChangingEh);
+    if (RecordsList()->CachedUpdates()) {
       if (FUpdateStatus == usUnmodified)
         FUpdateStatus = usModified;
       if (UpdateIndex() == -1)
-        FRecordsList->LogRecord(this);
+        RecordsList()->LogRecord(this);
       if (FUpdateStatus == usModified && !HasOldData())
         OldRef() = EditOldRef();
     } else {
       // A resolver's error leaves the edit open with its values, so Cancel
       // still restores the old ones.
-      FRecordsList->ResolveChange(this, usModified);
+      RecordsList()->ResolveChange(this, usModified);
     }
     DropEditOld();
     FEditState = resBrowseEh;
-    FRecordsList->DataEvent(this, FIndex, rlnRecChangedEh);
+    RecordsList()->DataEvent(this, FIndex, rlnRecChangedEh);
     return;
   }
   case resEditForRefresh:
     FEditState = resBrowseEh;
-    FRecordsList->DataEvent(this, FIndex, rlnRecChangedEh);
+    RecordsList()->DataEvent(this, FIndex, rlnRecChangedEh);
     return;
   case resBrowseEh:
     DatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
@@ -846,10 +851,10 @@ void TMemoryRecordEh::MergeChanges()
   if (FUpdateStatus == usUnmodified)
     return;
   if (FUpdateStatus == usDeleted)
-    FRecordsList->PersistRemoveRecord(FIndex);
+    RecordsList()->PersistRemoveRecord(FIndex);
   DropOld();
   FUpdateStatus = usUnmodified;
-  FRecordsList->UnlogRecord(this);
+  RecordsList()->UnlogRecord(this);
   SetUpdateError(nullptr);
 }
 
@@ -862,7 +867,7 @@ void TMemoryRecordEh::RevertRecord()
     EditOldRef() = FData;
     FData = OldRef();
     try {
-      FRecordsList->DataEvent(this, FIndex, rlnRecChangingEh);
+      RecordsList()->DataEvent(this, FIndex, rlnRecChangingEh);
     } catch (...) {
       FData = std::move(EditOldRef());
       DropEditOld();
@@ -871,18 +876,18 @@ void TMemoryRecordEh::RevertRecord()
     DropEditOld();
     DropOld();
     FUpdateStatus = usUnmodified;
-    FRecordsList->DataEvent(this, FIndex, rlnRecChangedEh);
+    RecordsList()->DataEvent(this, FIndex, rlnRecChangedEh);
   } else if (FUpdateStatus == usModified) {
-    FRecordsList->DataEvent(this, FIndex, rlnRecChangingEh);
+    RecordsList()->DataEvent(this, FIndex, rlnRecChangingEh);
     if (HasOldData())
       FData = std::move(OldRef());
     DropOld();
     FUpdateStatus = usUnmodified;
-    FRecordsList->DataEvent(this, FIndex, rlnRecChangedEh);
+    RecordsList()->DataEvent(this, FIndex, rlnRecChangedEh);
   } else if (FUpdateStatus == usDeleted) {
-    FRecordsList->DataEvent(this, FIndex, rlnRecChangingEh);
+    RecordsList()->DataEvent(this, FIndex, rlnRecChangingEh);
     FUpdateStatus = usUnmodified;
-    FRecordsList->DataEvent(this, FIndex, rlnRecChangedEh);
+    RecordsList()->DataEvent(this, FIndex, rlnRecChangedEh);
   }
   SetUpdateError(nullptr);
 }
@@ -1065,10 +1070,9 @@ void TRecordsListEh::ForgetRecord(TMemoryRecordEh* Rec)
 
 TMemoryRecordEh* TRecordsListEh::NewRecord()
 {
-  auto* Rec = new TMemoryRecordEh();
+  auto* Rec = new (this) TMemoryRecordEh();
   Rec->FHashCode = FNewHashCode++;
   Rec->FData = TRecValuesEh::Nulls(RecValCount());
-  Rec->FRecordsList = this;
   Rec->FEditState = resInsertEh;
   Rec->FUpdateStatus = usUnmodified;
   return Rec;
@@ -1096,7 +1100,7 @@ void TRecordsListEh::UnlogRecord(TMemoryRecordEh* Rec)
 
 void TRecordsListEh::AddProc(TMemoryRecordEh* Rec, Integer Position, bool Fetching, bool Appending)
 {
-  if (Rec->FRecordsList != this)
+  if (Rec->RecordsList() != this)
     throw Exception(QStringLiteral("Record.RecordsList is not the same."));
   if (Rec->Attached())
     throw Exception(QStringLiteral("The record is already attached to RecordsList."));
@@ -1250,7 +1254,7 @@ void TRecordsListEh::SetValue(Integer Index, Integer ValNo, const Variant& Value
 
 Integer TRecordsListEh::IndexOf(TMemoryRecordEh* Item) const
 {
-  if (Item && Item->FRecordsList == this && Item->FIndex >= 0 && Item->FIndex < Count() &&
+  if (Item && Item->RecordsList() == this && Item->FIndex >= 0 && Item->FIndex < Count() &&
       FRecList[size_t(Item->FIndex)] == Item)
     return Item->FIndex;
   const auto It = std::find(FRecList.begin(), FRecList.end(), Item);

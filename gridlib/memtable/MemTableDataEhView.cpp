@@ -183,7 +183,6 @@ TMemRecViewEh* TRecordsViewEh::FlatNode(TMemoryRecordEh* Rec) const
   if (!Slot) {
     Slot = std::make_unique<TMemRecViewEh>();
     Slot->FRec = Rec;
-    Slot->SetData(Rec);
     Slot->FRecordsView = const_cast<TRecordsViewEh*>(this);
   }
   return Slot.get();
@@ -1668,7 +1667,7 @@ TMemRecViewEh* TMemoryTreeListEh::AddChild(const String& Name, TMemRecViewEh* Pa
 {
   if (!Parent)
     Parent = MemRoot();
-  auto* Node = static_cast<TMemRecViewEh*>(CreateNode(Name, MemRecord));
+  auto* Node = static_cast<TMemRecViewEh*>(CreateNode(Name, nullptr));
   Node->FRec = MemRecord;
   Node->FRecordsView = FRecordsViewEh;
   FNodeOfRec[MemRecord] = Node;

@@ -877,7 +877,9 @@ TEST(RecordsList, SideDataBelongsToItsRecord)
   TMemoryRecordEh* Loose = List->NewRecord();
   Loose->SetUpdateError(std::make_unique<TUpdateErrorEh>(Exception(QStringLiteral("refused"))));
   ASSERT_NE(Loose->UpdateError(), nullptr);
+  ASSERT_EQ(Loose->RecordsList(), List);
   Data.reset();
+  EXPECT_EQ(Loose->RecordsList(), nullptr);
   EXPECT_EQ(Loose->UpdateError(), nullptr);
   delete Loose;
 }
