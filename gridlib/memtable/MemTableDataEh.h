@@ -433,6 +433,14 @@ using TRecDataValues = std::vector<Variant>;
 // blocks of up to RecPoolMaxBytesEh bytes in slabs by size, with no heap
 // header a block; the caller gives the size back on freeing. Any thread.
 constexpr size_t RecPoolMaxBytesEh = 512;
+// Pooled blocks are a multiple of this (and four bytes at least): the
+// packed values take an even number of bytes.
+constexpr size_t RecPoolGranuleEh = 2;
+// The room a pooled block of Bytes has.
+constexpr size_t RecPoolRoomEh(size_t Bytes)
+{
+  return (std::max<size_t>(Bytes, 4) + RecPoolGranuleEh - 1) & ~(RecPoolGranuleEh - 1);
+}
 void* RecPoolAllocEh(size_t Bytes);
 void RecPoolFreeEh(void* P, size_t Bytes);
 // The bytes of every slab mapped, the pool's and the cells', for memory

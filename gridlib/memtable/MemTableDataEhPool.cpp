@@ -1,5 +1,5 @@
 // MemTableDataEhPool.cpp: the small blocks of memory records carved from
-// large slabs, so that a row pays no heap header and no rounding beyond four
+// large slabs, so that a row pays no heap header and no rounding beyond two
 // bytes a block: packed values from slabs by size shared by every storage,
 // record objects from slabs of their own list, whose head names the list.
 #include "gridlib/memtable/MemTableDataEh.h"
@@ -14,15 +14,17 @@
 
 namespace {
 
-constexpr size_t Granule = 4;
+constexpr size_t Granule = RecPoolGranuleEh;
 constexpr size_t ClassCount = RecPoolMaxBytesEh / Granule;
+// A freed cell keeps an offset.
+constexpr size_t MinCell = 4;
 // Slabs are aligned to their size: a block finds its slab by its address.
 constexpr size_t SlabBytes = size_t(256) << 10;
 
 struct TSlabChain;
 
 // The head of a slab; its cells follow. A freed cell keeps the offset of
-// the next freed one in its first four bytes (cells are four bytes at least).
+// the next freed one in its first four bytes.
 struct TSlab {
   TSlab* Prev = nullptr;   // among the slabs of its chain that have room
   TSlab* Next = nullptr;
@@ -189,7 +191,7 @@ public:
   }
 
 private:
-  static size_t ClassOf(size_t Bytes) { return (std::max<size_t>(Bytes, 1) + Granule - 1) / Granule - 1; }
+  static size_t ClassOf(size_t Bytes) { return RecPoolRoomEh(Bytes) / Granule - 1; }
 
   std::mutex FLock;
   TSlabChain FChains[ClassCount];
@@ -237,7 +239,8 @@ struct TRecCellsEh::TChain : TSlabChain {
 TRecCellsEh::TRecCellsEh(const void* Owner, size_t CellBytes) : FChain(std::make_unique<TChain>())
 {
   FChain->Owner = Owner;
-  FChain->CellBytes = std::uint32_t((std::max<size_t>(CellBytes, 4) + Granule - 1) & ~(Granule - 1));
+  // Aligned for any object.
+  FChain->CellBytes = std::uint32_t((std::max(CellBytes, MinCell) + 7) & ~size_t(7));
 }
 
 TRecCellsEh::~TRecCellsEh()

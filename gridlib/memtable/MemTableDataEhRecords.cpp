@@ -178,12 +178,6 @@ void DeleteBlock(unsigned char* Block, size_t Bytes, bool Heap)
     RecPoolFreeEh(Block, Bytes);
 }
 
-// The room a pooled block of Bytes has: the pool's next four bytes.
-size_t PoolRoom(size_t Bytes)
-{
-  return (std::max<size_t>(Bytes, 1) + 3) & ~size_t(3);
-}
-
 void SetHeapBit(unsigned char* Block, bool Heap)
 {
   std::uint32_t Head;
@@ -375,7 +369,7 @@ void TRecValuesEh::Resize(size_t OldSize, size_t NewSize)
       throw std::bad_alloc();
     return;
   }
-  if (Heap || PoolRoom(OldSize) == PoolRoom(NewSize))
+  if (Heap || RecPoolRoomEh(OldSize) == RecPoolRoomEh(NewSize))
     return;
   const bool ToHeap = NewSize > RecPoolMaxBytesEh;
   unsigned char* Block = NewBlock(NewSize, ToHeap);
