@@ -818,9 +818,8 @@ unsigned char* RadixSortWords(unsigned char* Words, unsigned char* Spare, size_t
 enum class TRadixSort { Sorted, NoKey, Unpacked };
 
 // Keys and list position packed into one word a record and sorted as
-// integers. The keys are read twice, to find their ranges and then to pack
-// them, so that the only new room is one word a record: a large sort spends
-// its time in the keys, not in fresh memory. Unpacked (nothing changed) when
+// integers. One walk over the records reads each key and position; the words
+// are packed once the keys' ranges are known. Unpacked (nothing changed) when
 // they do not fit one word or a record is not at its position in the list.
 template <int Length>
 TRadixSort RadixSortRecs(std::vector<TMemoryRecordEh*>& Recs, const std::vector<TMemoryRecordEh*>& ListRecs,
@@ -831,7 +830,10 @@ TRadixSort RadixSortRecs(std::vector<TMemoryRecordEh*>& Recs, const std::vector<
   if (ListRecs.size() != N || N > std::numeric_limits<std::uint32_t>::max())
     return TRadixSort::Unpacked;
   TKeyScale Scales[Length > 0 ? Length : 1];
-  double Key[TRecordsSortKeyEh::MaxKeyLength];
+  // The keys of every record, read once: a second walk over the records
+  // costs more than the room. The words hold the positions till then.
+  std::unique_ptr<double[]> KeyStore(Length > 0 ? new double[N * size_t(Length)] : nullptr);
+  std::unique_ptr<unsigned char[]> Words(Length > 0 ? new unsigned char[8 * N] : nullptr);
   // Every record of the list once, each at its position: the list then gives
   // back each record by its position.
   std::vector<bool> Seen(N);
@@ -843,6 +845,8 @@ TRadixSort RadixSortRecs(std::vector<TMemoryRecordEh*>& Recs, const std::vector<
       return TRadixSort::Unpacked;
     Seen[size_t(Pos)] = true;
     if constexpr (Length > 0) {
+      StoreWord(Words.get(), I, std::uint64_t(Pos));
+      double* Key = &KeyStore[I * size_t(Length)];
       if (!Keys->KeyOf(Rec, Key))
         return TRadixSort::NoKey;
       for (int K = 0; K < Length; ++K) {
@@ -872,14 +876,10 @@ TRadixSort RadixSortRecs(std::vector<TMemoryRecordEh*>& Recs, const std::vector<
     if (Bits > 64)
       return TRadixSort::Unpacked;
   }
-  std::unique_ptr<unsigned char[]> Words(new unsigned char[8 * N]);
   for (size_t I = 0; I < N; ++I) {
-    PrefetchRecWalk(Recs, I, Length > 0);
-    const TMemoryRecordEh* Rec = Recs[I];
-    std::uint64_t W = std::uint64_t(Rec->Index());
+    std::uint64_t W = LoadWord(Words.get(), I);
     if constexpr (Length > 0) {
-      if (!Keys->KeyOf(Rec, Key))
-        return TRadixSort::NoKey;
+      const double* Key = &KeyStore[I * size_t(Length)];
       for (int K = 0; K < Length; ++K) {
         std::uint64_t Code;
         if (!KeyCode(Key[K], Scales[K], Code))
