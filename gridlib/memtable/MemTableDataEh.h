@@ -9,7 +9,9 @@
 #include "platform/rtl/Classes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -468,8 +470,11 @@ private:
 // The values of one version of a record, packed into one heap block: a
 // head, a tag byte per value, the end of each value's bytes (in one, two or
 // four bytes as the block's size needs), then the values one after another
-// in as many bytes as each needs: small numbers in 1, 2 or 4, others in 8,
-// texts in one byte a character when every character is Latin-1, or ASCII
+// in as many bytes as each needs: a number in 1, 2 or 4 bytes when it fits
+// a signed integer of that width (a float or a date only when whole and not
+// -0), else at its kind's own width (a value at its kind's width reads as
+// that kind: unsigned kinds zero-extended); the length tells the width.
+// Texts in one byte a character when every character is Latin-1, or ASCII
 // and one 128-character page (Cyrillic, Greek...), else in two. Every value
 // takes an even number of bytes, so that two-byte texts stay aligned. Values
 // nothing else can hold (arrays, interfaces) are kept as Variants the value
@@ -513,14 +518,15 @@ public:
   // A block on the heap that fits the pool moves there, at its exact size.
   void Settle();
 
-  // Typed reads without a Variant; I must be below Count().
-  TTag Tag(Integer I) const { return TagOfByte(FBlock[sizeof(std::uint32_t) + size_t(I)]); }
+  // Typed reads without a Variant; I must be below Count(). Inline: a sort
+  // or a filter reads them for every record.
+  TTag Tag(Integer I) const { return TagOfByte(TagByte(I)); }
   bool IsNumber(Integer I) const { return Tag(I) >= tBoolean && Tag(I) <= tDate; }
   bool IsText(Integer I) const { return Tag(I) == tLatin1 || Tag(I) == tUtf16; }
   // A number, a date or a Boolean as a double (Currency by its value).
   double Number(Integer I) const;
   // A whole number of a signed or unsigned kind up to 32 bits, or Int64.
-  Int64 Int64Value(Integer I) const;
+  Int64 Int64Value(Integer I) const { return Int64(Word64(I)); }
   // A text in the form it is stored in: one of the two views is set. A text
   // kept over a page comes widened in a buffer of the thread that stays
   // valid until the fourth next such read.
@@ -535,17 +541,102 @@ private:
   // one-byte text over a page; PadBit when the value's last byte is filler.
   static constexpr std::uint8_t PadBit = 0x80, PagedBit = 0x40, KindMask = 0x3F;
   static constexpr std::uint32_t CountMask = 0x1FFFFFFF;
+  // The head's top two bits: the ends take 1 << code bytes each.
+  static constexpr unsigned WidthShift = 30;
+  static constexpr size_t HeadBytes = sizeof(std::uint32_t);
   static TTag TagOfByte(std::uint8_t B) { return (B & PagedBit) ? tUtf16 : TTag(B & KindMask); }
-  std::uint32_t Head() const;
-  std::uint8_t TagByte(Integer I) const { return FBlock[sizeof(std::uint32_t) + size_t(I)]; }
-  size_t EndWidth() const;
-  size_t DataStart() const;
-  size_t EndOf(Integer I) const;
+  std::uint32_t Head() const
+  {
+    std::uint32_t H;
+    std::memcpy(&H, FBlock, sizeof H);
+    return H;
+  }
+  std::uint8_t TagByte(Integer I) const { return FBlock[HeadBytes + size_t(I)]; }
+  static size_t DataStartFor(size_t Count, unsigned Code)
+  {
+    return (HeadBytes + Count + (Count << Code) + 1) & ~size_t(1);
+  }
+  static std::uint32_t WidthCodeFor(size_t Count, size_t DataBytes);
+  static size_t LoadEnd(const unsigned char* At, unsigned Code)
+  {
+    if (Code == 0)
+      return *At;
+    if (Code == 1) {
+      std::uint16_t V;
+      std::memcpy(&V, At, sizeof V);
+      return V;
+    }
+    std::uint32_t V;
+    std::memcpy(&V, At, sizeof V);
+    return V;
+  }
+  size_t EndWidth() const { return size_t(1) << (Head() >> WidthShift); }
+  size_t DataStart() const { return DataStartFor(Head() & CountMask, Head() >> WidthShift); }
+  size_t EndOf(Integer I) const
+  {
+    const std::uint32_t H = Head();
+    const unsigned Code = H >> WidthShift;
+    return LoadEnd(FBlock + HeadBytes + (H & CountMask) + (size_t(I) << Code), Code);
+  }
   size_t StartOf(Integer I) const { return I == 0 ? DataStart() : EndOf(I - 1); }
   // The value's bytes, filler excluded.
-  size_t LengthOf(Integer I) const;
+  size_t LengthOf(Integer I) const { return EndOf(I) - StartOf(I) - size_t((TagByte(I) & PadBit) != 0); }
+  // Where value I lies and its length, filler excluded, from one read of the head.
+  const unsigned char* ValueAt(Integer I, size_t& Length) const
+  {
+    const std::uint32_t H = Head();
+    const unsigned Code = H >> WidthShift;
+    const size_t N = H & CountMask;
+    const unsigned char* Ends = FBlock + HeadBytes + N;
+    const size_t End = LoadEnd(Ends + (size_t(I) << Code), Code);
+    const size_t Start = I == 0 ? DataStartFor(N, Code) : LoadEnd(Ends + (size_t(I - 1) << Code), Code);
+    Length = End - Start - size_t((TagByte(I) & PadBit) != 0);
+    return FBlock + Start;
+  }
+  // A number kept in fewer than eight bytes, widened: by its sign, but an
+  // unsigned kind at its own width by zero.
+  static Int64 ShortNumber(const unsigned char* P, size_t Length, TTag T)
+  {
+    // The width at which each kind is unsigned (Boolean's one byte too).
+    constexpr std::uint8_t UnsignedWidth[] = {0, 0, 1, 0, 1, 0, 2, 0, 4};
+    static_assert(tBoolean == 2 && tByte == 4 && tWord == 6 && tLongWord == 8);
+    Int64 V;
+    if (Length == 4) {
+      std::int32_t X;
+      std::memcpy(&X, P, sizeof X);
+      V = X;
+    } else if (Length == 2) {
+      std::int16_t X;
+      std::memcpy(&X, P, sizeof X);
+      V = X;
+    } else if (Length == 1) {
+      V = std::int8_t(*P);
+    } else {
+      return 0;
+    }
+    if (size_t(T) < sizeof UnsignedWidth && Length == UnsignedWidth[T])
+      V &= (Int64(1) << (8 * Length)) - 1;
+    return V;
+  }
   // The number of a value in the 64-bit form its kind is read in.
-  std::uint64_t Word64(Integer I) const;
+  std::uint64_t Word64(Integer I) const
+  {
+    size_t Length;
+    const unsigned char* P = ValueAt(I, Length);
+    const TTag T = Tag(I);
+    if (T >= tLatin1 && T != tBoxed)
+      return 0;
+    if (Length == 8) {
+      std::uint64_t V;
+      std::memcpy(&V, P, sizeof V);
+      return V;
+    }
+    const Int64 V = ShortNumber(P, Length, T);
+    // A whole float or date kept short.
+    if (T >= tSingle && T != tCurrency)
+      return std::bit_cast<std::uint64_t>(double(V));
+    return std::uint64_t(V);
+  }
   void Free();
   // The block made room for NewSize bytes, its first bytes kept (as many as
   // both sizes have); it may move, in the pool or on the heap.
@@ -555,6 +646,34 @@ private:
   void Replace(Integer I, std::uint8_t NewTag, const void* Bytes, size_t Length);
   unsigned char* FBlock = nullptr;
 };
+
+inline double TRecValuesEh::Number(Integer I) const
+{
+  size_t Length;
+  const unsigned char* P = ValueAt(I, Length);
+  const TTag T = Tag(I);
+  if (T >= tLatin1 && T != tBoxed)
+    return 0;
+  if (Length != 8) {
+    // Short: a whole number of any kind, floats and dates included.
+    const Int64 V = ShortNumber(P, Length, T);
+    if (T == tCurrency)
+      return double(V) / Currency::Scale;
+    if (T == tBoolean)
+      return V ? -1 : 0;
+    return double(V);
+  }
+  std::uint64_t S;
+  std::memcpy(&S, P, sizeof S);
+  switch (T) {
+  case tUInt64: return double(S);
+  case tSingle:
+  case tDouble:
+  case tDate: return std::bit_cast<double>(S);
+  case tCurrency: return double(Int64(S)) / Currency::Scale;
+  default: return double(Int64(S));
+  }
+}
 
 enum TDataValueVersionEh { dvvOldValueEh, dvvCurValueEh, dvvEditValueEh, dvvValueEh, dvvOldestValue,
                            dvvRefreshValue };

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
@@ -47,30 +49,13 @@ namespace {
 
 using TTag = TRecValuesEh::TTag;
 
-constexpr size_t HeadBytes = sizeof(std::uint32_t);
-
-std::uint64_t LoadSlot(const unsigned char* P)
-{
-  std::uint64_t V;
-  std::memcpy(&V, P, sizeof V);
-  return V;
-}
-
-// A number of type T at P, widened to 64 bits by its sign.
-template <class T>
-std::uint64_t LoadAs(const unsigned char* P)
-{
-  T V;
-  std::memcpy(&V, P, sizeof V);
-  return std::uint64_t(Int64(V));
-}
-
 std::uint64_t DoubleBits(double D)
 {
   return std::bit_cast<std::uint64_t>(D);
 }
 
-// The bytes a number of each kind takes; texts and Nulls have none fixed.
+// The bytes a number of each kind takes at most, its own width; texts and
+// Nulls have none fixed.
 size_t NumberBytes(TTag Tag)
 {
   switch (Tag) {
@@ -83,29 +68,38 @@ size_t NumberBytes(TTag Tag)
   }
 }
 
-// The width code kept in the head's top bits and the width of an end.
-constexpr unsigned WidthShift = 30;
-size_t WidthOfCode(std::uint32_t Code)
+// The fewest bytes, 1, 2 or 4, that hold V as a signed integer; else 8.
+size_t SignedBytes(Int64 V)
 {
-  return Code == 0 ? 1 : Code == 1 ? 2 : 4;
-}
-
-size_t DataStartFor(size_t Count, size_t Width)
-{
-  return (HeadBytes + Count + Count * Width + 1) & ~size_t(1);
-}
-
-// The narrowest ends that reach the end of a block of Count values and
-// DataBytes of values.
-std::uint32_t WidthCodeFor(size_t Count, size_t DataBytes)
-{
-  if (DataStartFor(Count, 1) + DataBytes <= 0xFF)
-    return 0;
-  if (DataStartFor(Count, 2) + DataBytes <= 0xFFFF)
+  if (V == std::int8_t(V))
     return 1;
-  if (DataStartFor(Count, 4) + DataBytes > 0xFFFFFFFFu)
-    throw EOutOfMemory(QStringLiteral("A value is too long for a record"));
-  return 2;
+  if (V == std::int16_t(V))
+    return 2;
+  return V == std::int32_t(V) ? 4 : 8;
+}
+
+// The bytes a number of kind Tag is kept in, its low bytes in Slot: as few
+// as hold it as a signed integer, at most its kind's own width. A float or
+// a date goes short only as a whole number that reads back the same.
+size_t PackNumber(TTag Tag, std::uint64_t& Slot)
+{
+  const size_t Own = NumberBytes(Tag);
+  switch (Tag) {
+  case TRecValuesEh::tByte: case TRecValuesEh::tWord: case TRecValuesEh::tLongWord: case TRecValuesEh::tUInt64:
+    // Unsigned: above the int32 range only at the kind's own width.
+    return std::min(Slot > std::uint64_t(INT32_MAX) ? 8 : SignedBytes(Int64(Slot)), Own);
+  case TRecValuesEh::tSingle: case TRecValuesEh::tDouble: case TRecValuesEh::tDate: {
+    const double D = std::bit_cast<double>(Slot);
+    // NaN fails both comparisons; -0 would come back as +0.
+    if (!(D >= INT32_MIN && D <= INT32_MAX) || D != std::trunc(D) || (D == 0 && std::signbit(D)))
+      return Own;
+    const auto V = Int64(D);
+    Slot = std::uint64_t(V);
+    return SignedBytes(V);
+  }
+  default:
+    return std::min(SignedBytes(Int64(Slot)), Own);
+  }
 }
 
 void StoreEnd(unsigned char* At, size_t Width, size_t End)
@@ -117,20 +111,6 @@ void StoreEnd(unsigned char* At, size_t Width, size_t End)
     std::memcpy(At, &V, 2);   // little-endian: the low half
   else
     std::memcpy(At, &V, 4);
-}
-
-size_t LoadEnd(const unsigned char* At, size_t Width)
-{
-  if (Width == 1)
-    return *At;
-  if (Width == 2) {
-    std::uint16_t V;
-    std::memcpy(&V, At, 2);
-    return V;
-  }
-  std::uint32_t V;
-  std::memcpy(&V, At, 4);
-  return V;
 }
 
 // The page of 128 characters that, with ASCII, holds every character of S;
@@ -204,6 +184,19 @@ QStringView Widened(const unsigned char* Bytes, size_t Length, unsigned Page)
 
 }  // namespace
 
+// The narrowest ends that reach the end of a block of Count values and
+// DataBytes of values.
+std::uint32_t TRecValuesEh::WidthCodeFor(size_t Count, size_t DataBytes)
+{
+  if (DataStartFor(Count, 0) + DataBytes <= 0xFF)
+    return 0;
+  if (DataStartFor(Count, 1) + DataBytes <= 0xFFFF)
+    return 1;
+  if (DataStartFor(Count, 2) + DataBytes > 0xFFFFFFFFu)
+    throw EOutOfMemory(QStringLiteral("A value is too long for a record"));
+  return 2;
+}
+
 TRecValuesEh TRecValuesEh::Nulls(Integer Count)
 {
   TRecValuesEh R;
@@ -211,7 +204,7 @@ TRecValuesEh TRecValuesEh::Nulls(Integer Count)
   if (N > CountMask)
     throw EOutOfMemory(QStringLiteral("Too many values for a record"));
   const std::uint32_t Code = WidthCodeFor(N, 0);
-  const size_t Width = WidthOfCode(Code), Start = DataStartFor(N, Width);
+  const size_t Width = size_t(1) << Code, Start = DataStartFor(N, Code);
   // On the heap: it is filled value by value next, and grows there in place.
   R.FBlock = static_cast<unsigned char*>(std::calloc(1, std::max<size_t>(Start, 1)));
   if (!R.FBlock)
@@ -232,56 +225,12 @@ TRecValuesEh TRecValuesEh::FromVariants(const TRecDataValues& Values)
   return R;
 }
 
-std::uint32_t TRecValuesEh::Head() const
-{
-  std::uint32_t Head;
-  std::memcpy(&Head, FBlock, sizeof Head);
-  return Head;
-}
-
-size_t TRecValuesEh::EndWidth() const
-{
-  return WidthOfCode(Head() >> WidthShift);
-}
-
-size_t TRecValuesEh::DataStart() const
-{
-  return DataStartFor(size_t(Count()), EndWidth());
-}
-
-size_t TRecValuesEh::EndOf(Integer I) const
-{
-  const size_t W = EndWidth();
-  return LoadEnd(FBlock + HeadBytes + size_t(Count()) + size_t(I) * W, W);
-}
-
-size_t TRecValuesEh::LengthOf(Integer I) const
-{
-  return EndOf(I) - StartOf(I) - ((TagByte(I) & PadBit) ? 1 : 0);
-}
-
 size_t TRecValuesEh::Size() const
 {
   if (!FBlock)
     return 0;
   const Integer N = Count();
   return N == 0 ? std::max<size_t>(DataStart(), 1) : EndOf(N - 1);
-}
-
-std::uint64_t TRecValuesEh::Word64(Integer I) const
-{
-  const unsigned char* P = FBlock + StartOf(I);
-  switch (Tag(I)) {
-  case tBoolean: case tByte: return LoadAs<std::uint8_t>(P);
-  case tShortInt: return LoadAs<std::int8_t>(P);
-  case tSmallint: return LoadAs<std::int16_t>(P);
-  case tWord: return LoadAs<std::uint16_t>(P);
-  case tInteger: return LoadAs<std::int32_t>(P);
-  case tLongWord: return LoadAs<std::uint32_t>(P);
-  case tInt64: case tUInt64: case tSingle: case tDouble: case tCurrency: case tDate: case tBoxed:
-    return LoadSlot(P);
-  default: return 0;
-  }
 }
 
 TRecValuesEh::TRecValuesEh(const TRecValuesEh& Other)
@@ -418,25 +367,6 @@ Variant TRecValuesEh::Get(Integer I) const
   }
 }
 
-double TRecValuesEh::Number(Integer I) const
-{
-  const std::uint64_t Slot = Word64(I);
-  switch (Tag(I)) {
-  case tBoolean: return Slot ? -1 : 0;
-  case tUInt64: return double(Slot);
-  case tSingle:
-  case tDouble:
-  case tDate: return std::bit_cast<double>(Slot);
-  case tCurrency: return double(Int64(Slot)) / Currency::Scale;
-  default: return double(Int64(Slot));
-  }
-}
-
-Int64 TRecValuesEh::Int64Value(Integer I) const
-{
-  return Int64(Word64(I));
-}
-
 void TRecValuesEh::Text(Integer I, QLatin1StringView& Latin1, QStringView& Utf16) const
 {
   const unsigned char* At = FBlock + StartOf(I);
@@ -479,10 +409,10 @@ void TRecValuesEh::Replace(Integer I, std::uint8_t NewTag, const void* Bytes, si
   const size_t NewTotal = Total - OldSpan + Span;
   const size_t OldWidth = EndWidth(), OldData = DataStart();
   const std::uint32_t Code = WidthCodeFor(N, NewTotal - OldData);
-  const size_t Width = WidthOfCode(Code);
+  const size_t Width = size_t(1) << Code;
   if (Width != OldWidth) {
     // Ends of another width: copy every value into a block laid out anew.
-    const size_t Data = DataStartFor(N, Width);
+    const size_t Data = DataStartFor(N, Code);
     const size_t NewSize = Data + (NewTotal - OldData);
     // A block being filled stays on the heap while it grows.
     const bool OldHeap = OnHeap(), Heap = NewSize > RecPoolMaxBytesEh || (OldHeap && NewSize > Total);
@@ -525,7 +455,7 @@ void TRecValuesEh::Replace(Integer I, std::uint8_t NewTag, const void* Bytes, si
   if (Span != OldSpan)
     for (size_t J = size_t(I); J < N; ++J) {
       unsigned char* E = FBlock + HeadBytes + N + J * Width;
-      StoreEnd(E, Width, LoadEnd(E, Width) + Span - OldSpan);
+      StoreEnd(E, Width, LoadEnd(E, Code) + Span - OldSpan);
     }
 }
 
@@ -580,7 +510,8 @@ void TRecValuesEh::Set(Integer I, const Variant& Value)
     return;
   }
   // Numbers in their low bytes (little-endian).
-  Replace(I, NewTag, &Slot, NumberBytes(NewTag));
+  const size_t Bytes = PackNumber(NewTag, Slot);
+  Replace(I, NewTag, &Slot, Bytes);
 }
 
 TRecDataValues TRecValuesEh::ToVariants() const

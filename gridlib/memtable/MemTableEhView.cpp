@@ -862,7 +862,7 @@ TypedKey TypedSortKey(const TRecValuesEh& Values, Integer Slot, double& Key)
     const Int64 Raw = Values.Int64Value(Slot);
     if (Raw > Int64(4e15) || Raw < -Int64(4e15))
       return tkNone;
-    Key = Values.Number(Slot);
+    Key = double(Raw) / Currency::Scale;   // as Number gives it, without a second read
     return tkKey;
   }
   case TRecValuesEh::tSingle:

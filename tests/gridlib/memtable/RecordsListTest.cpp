@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <random>
 #include <set>
@@ -525,6 +528,138 @@ TEST(RecordValues, KeepEachKindAndText)
   EXPECT_TRUE(Moved.Present());
   Moved.Reset();
   EXPECT_EQ(Moved.Count(), 0);
+}
+
+// A value read back as it was set: its kind, and a float by its bits (NaN
+// and -0 included).
+void ExpectSameValue(const Variant& Got, const Variant& Want)
+{
+  ASSERT_EQ(Got.VType(), Want.VType());
+  switch (Want.VType()) {
+  case varSingle: case varDouble: case varDate:
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(Got.AsDouble()), std::bit_cast<std::uint64_t>(Want.AsDouble()))
+        << Got.AsDouble();
+    break;
+  case varCurrency: EXPECT_EQ(Got.AsCurrency().Raw(), Want.AsCurrency().Raw()); break;
+  case varUInt64: EXPECT_EQ(Got.AsUInt64(), Want.AsUInt64()); break;
+  default: EXPECT_TRUE(Got == Want) << VarToStr(Got).toStdString();
+  }
+}
+
+// Numbers go into the fewest of 1, 2 or 4 bytes that hold them as signed
+// integers (whole floats and dates too), else stay at their kind's width,
+// and read back through every typed reader exactly as set; the values
+// around them stay as they were.
+TEST(RecordValues, NumbersTakeTheFewestBytesAndReadBackExactly)
+{
+  using V = TRecValuesEh;
+  const double Inf = std::numeric_limits<double>::infinity(), NaN = std::numeric_limits<double>::quiet_NaN();
+  struct TCase {
+    Variant Value;
+    V::TTag Tag;
+    size_t Bytes;    // with the filler that keeps values even
+    double Number;   // NaN: not compared
+    Int64 Int;       // read when the kind is whole
+  };
+  const TCase Cases[] = {
+      {Integer(-129), V::tInteger, 2, -129, -129},
+      {Integer(-128), V::tInteger, 2, -128, -128},
+      {Integer(127), V::tInteger, 2, 127, 127},
+      {Integer(128), V::tInteger, 2, 128, 128},
+      {Integer(-32769), V::tInteger, 4, -32769, -32769},
+      {Integer(-32768), V::tInteger, 2, -32768, -32768},
+      {Integer(32767), V::tInteger, 2, 32767, 32767},
+      {Integer(32768), V::tInteger, 4, 32768, 32768},
+      {Integer(INT32_MIN), V::tInteger, 4, INT32_MIN, INT32_MIN},
+      {Integer(INT32_MAX), V::tInteger, 4, INT32_MAX, INT32_MAX},
+      {Int64(-5), V::tInt64, 2, -5, -5},
+      {Int64(INT32_MIN), V::tInt64, 4, INT32_MIN, INT32_MIN},
+      {Int64(INT32_MIN) - 1, V::tInt64, 8, double(INT32_MIN) - 1, Int64(INT32_MIN) - 1},
+      {Int64(INT32_MAX) + 1, V::tInt64, 8, double(INT32_MAX) + 1, Int64(INT32_MAX) + 1},
+      {Int64(INT64_MIN), V::tInt64, 8, double(INT64_MIN), INT64_MIN},
+      {Int64(INT64_MAX), V::tInt64, 8, double(INT64_MAX), INT64_MAX},
+      {UInt64(7), V::tUInt64, 2, 7, 7},
+      {UInt64(INT32_MAX), V::tUInt64, 4, INT32_MAX, INT32_MAX},
+      {UInt64(UINT64_MAX), V::tUInt64, 8, double(UINT64_MAX), -1},   // the raw word
+      {ShortInt(-128), V::tShortInt, 2, -128, -128},
+      {Byte(255), V::tByte, 2, 255, 255},
+      {SmallInt(-300), V::tSmallint, 2, -300, -300},
+      {Word(65535), V::tWord, 2, 65535, 65535},
+      {Word(40000), V::tWord, 2, 40000, 40000},
+      {LongWord(4294967295u), V::tLongWord, 4, 4294967295.0, 4294967295LL},
+      {LongWord(32768), V::tLongWord, 4, 32768, 32768},
+      {LongWord(100), V::tLongWord, 2, 100, 100},
+      {true, V::tBoolean, 2, -1, 1},
+      {Currency::FromRaw(1234), V::tCurrency, 2, 0.1234, 1234},
+      {Currency(500.25), V::tCurrency, 4, 500.25, 5002500},
+      {Currency::FromRaw(-5000000000LL), V::tCurrency, 8, -500000.0, -5000000000LL},
+      {Currency::FromRaw(INT64_MAX), V::tCurrency, 8, double(INT64_MAX) / 10000, INT64_MAX},
+      {0.0, V::tDouble, 2, 0, 0},
+      {-0.0, V::tDouble, 8, -0.0, 0},
+      {1.5, V::tDouble, 8, 1.5, 0},
+      {-7.0, V::tDouble, 2, -7, 0},
+      {2147483648.0, V::tDouble, 8, 2147483648.0, 0},
+      {-2147483648.0, V::tDouble, 4, -2147483648.0, 0},
+      {NaN, V::tDouble, 8, NaN, 0},
+      {Inf, V::tDouble, 8, Inf, 0},
+      {-Inf, V::tDouble, 8, -Inf, 0},
+      {3.0f, V::tSingle, 2, 3, 0},
+      {0.1f, V::tSingle, 8, double(0.1f), 0},
+      {TDateTime(45000), V::tDate, 4, 45000, 0},
+      {TDateTime(45000.75), V::tDate, 8, 45000.75, 0},
+      {TDateTime(-700000), V::tDate, 4, -700000, 0},
+  };
+  TRecValuesEh Values = TRecValuesEh::Nulls(3);
+  Values.Set(0, String(QStringLiteral("до")));
+  Values.Set(2, Int64(-9000000000000000000LL));
+  const size_t Bare = Values.Size();
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(VarToStr(C.Value).toStdString() + " of kind " + std::to_string(C.Value.VType()));
+    Values.Set(1, C.Value);
+    const TRecValuesEh Copy = Values;
+    for (const TRecValuesEh* R : {static_cast<const TRecValuesEh*>(&Values), &Copy}) {
+      ExpectSameValue(R->Get(1), C.Value);
+      EXPECT_EQ(R->Tag(1), C.Tag);
+      EXPECT_TRUE(R->IsNumber(1));
+      if (std::isnan(C.Number)) {
+        EXPECT_TRUE(std::isnan(R->Number(1)));
+      } else {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(R->Number(1)), std::bit_cast<std::uint64_t>(C.Number)) << R->Number(1);
+      }
+      if (C.Tag < V::tSingle || C.Tag == V::tCurrency) {
+        EXPECT_EQ(R->Int64Value(1), C.Int);
+      }
+      EXPECT_EQ(R->Size() - Bare, C.Bytes);
+      EXPECT_EQ(R->Get(0).AsString(), QStringLiteral("до"));
+      EXPECT_EQ(R->Int64Value(2), -9000000000000000000LL);
+    }
+  }
+}
+
+// A number changing width in the middle of a block moves the values after
+// it and keeps them whole, also where the block crosses the size at which
+// the ends of the values take two bytes instead of one, both ways.
+TEST(RecordValues, NumberChangingWidthKeepsTheValuesAfterIt)
+{
+  const Variant Widths[] = {Int64(1), Int64(300), Int64(70000), Int64(1) << 40, Int64(-2), Int64(1) << 40,
+                            Int64(-40000), Int64(100)};
+  for (qsizetype Long = 200; Long <= 260; Long += 2) {
+    SCOPED_TRACE(Long);
+    const String Text(Long, QLatin1Char('t'));
+    TRecValuesEh Values = TRecValuesEh::Nulls(5);
+    Values.Set(0, String(QStringLiteral("head")));
+    Values.Set(2, TDateTime(45000));
+    Values.Set(3, Text);
+    Values.Set(4, 2.5);
+    for (const Variant& W : Widths) {
+      Values.Set(1, W);
+      ASSERT_EQ(Values.Int64Value(1), W.AsInt64());
+      ASSERT_EQ(Values.Get(0).AsString(), QStringLiteral("head"));
+      ASSERT_EQ(Values.Number(2), 45000);
+      ASSERT_EQ(Values.Get(3).AsString(), Text);
+      ASSERT_EQ(Values.Number(4), 2.5);
+    }
+  }
 }
 
 // Texts of every storage form read back exactly, in place of one another
