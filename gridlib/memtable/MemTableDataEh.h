@@ -490,8 +490,11 @@ public:
   enum TTag : std::uint8_t { tEmpty, tNull, tBoolean, tShortInt, tByte, tSmallint, tWord, tInteger, tLongWord,
                              tInt64, tUInt64, tSingle, tDouble, tCurrency, tDate, tLatin1, tUtf16, tAnsi, tBoxed };
 
-  // The head's mark of a block on the heap.
-  static constexpr std::uint32_t HeapBit = 0x20000000;
+  // The head: the count of values, the width code of the ends in the top
+  // two bits, and the mark of a block on the heap. A record has no more
+  // values than a table of the server has columns.
+  using THead = std::uint16_t;
+  static constexpr THead HeapBit = 0x2000;
 
   TRecValuesEh() = default;
   // Count Null values.
@@ -540,16 +543,21 @@ private:
   // The tag byte: the kind in the low bits, or PagedBit and the page of a
   // one-byte text over a page; PadBit when the value's last byte is filler.
   static constexpr std::uint8_t PadBit = 0x80, PagedBit = 0x40, KindMask = 0x3F;
-  static constexpr std::uint32_t CountMask = 0x1FFFFFFF;
+  static constexpr THead CountMask = 0x1FFF;
   // The head's top two bits: the ends take 1 << code bytes each.
-  static constexpr unsigned WidthShift = 30;
-  static constexpr size_t HeadBytes = sizeof(std::uint32_t);
+  static constexpr unsigned WidthShift = 14;
+  static constexpr size_t HeadBytes = sizeof(THead);
   static TTag TagOfByte(std::uint8_t B) { return (B & PagedBit) ? tUtf16 : TTag(B & KindMask); }
   std::uint32_t Head() const
   {
-    std::uint32_t H;
+    THead H;
     std::memcpy(&H, FBlock, sizeof H);
     return H;
+  }
+  static void StoreHead(unsigned char* Block, size_t Count, bool Heap, std::uint32_t Code)
+  {
+    const auto H = THead(Count | (Heap ? HeapBit : 0) | (Code << WidthShift));
+    std::memcpy(Block, &H, sizeof H);
   }
   std::uint8_t TagByte(Integer I) const { return FBlock[HeadBytes + size_t(I)]; }
   static size_t DataStartFor(size_t Count, unsigned Code)

@@ -160,9 +160,9 @@ void DeleteBlock(unsigned char* Block, size_t Bytes, bool Heap)
 
 void SetHeapBit(unsigned char* Block, bool Heap)
 {
-  std::uint32_t Head;
+  TRecValuesEh::THead Head;
   std::memcpy(&Head, Block, sizeof Head);
-  Head = Heap ? Head | TRecValuesEh::HeapBit : Head & ~TRecValuesEh::HeapBit;
+  Head = TRecValuesEh::THead(Heap ? Head | TRecValuesEh::HeapBit : Head & ~TRecValuesEh::HeapBit);
   std::memcpy(Block, &Head, sizeof Head);
 }
 
@@ -209,8 +209,7 @@ TRecValuesEh TRecValuesEh::Nulls(Integer Count)
   R.FBlock = static_cast<unsigned char*>(std::calloc(1, std::max<size_t>(Start, 1)));
   if (!R.FBlock)
     throw std::bad_alloc();
-  const std::uint32_t Head = std::uint32_t(N) | HeapBit | (Code << WidthShift);
-  std::memcpy(R.FBlock, &Head, sizeof Head);
+  StoreHead(R.FBlock, N, true, Code);
   std::memset(R.FBlock + HeadBytes, tNull, N);
   for (size_t I = 0; I < N; ++I)
     StoreEnd(R.FBlock + HeadBytes + N + I * Width, Width, Start);
@@ -418,8 +417,7 @@ void TRecValuesEh::Replace(Integer I, std::uint8_t NewTag, const void* Bytes, si
     const bool OldHeap = OnHeap(), Heap = NewSize > RecPoolMaxBytesEh || (OldHeap && NewSize > Total);
     unsigned char* Block = NewBlock(NewSize, Heap);
     ReleaseSlot(I);
-    const std::uint32_t NewHead = std::uint32_t(N) | (Heap ? HeapBit : 0) | (Code << WidthShift);
-    std::memcpy(Block, &NewHead, sizeof NewHead);
+    StoreHead(Block, N, Heap, Code);
     std::memcpy(Block + HeadBytes, FBlock + HeadBytes, N);
     Block[HeadBytes + size_t(I)] = NewTag;
     size_t At = Data;

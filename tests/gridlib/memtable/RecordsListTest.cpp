@@ -782,6 +782,23 @@ TEST(RecordValues, LongTextsAcrossEveryEndWidth)
   EXPECT_LT(Values.Size(), size_t(64)) << "a short text again takes a small block";
 }
 
+// A record holds as many values as its head can count, more than a server
+// table has columns, and refuses one more.
+TEST(RecordValues, ValuesUpToTheCountTheHeadHolds)
+{
+  constexpr Integer Most = 8191;
+  TRecValuesEh Values = TRecValuesEh::Nulls(Most);
+  ASSERT_EQ(Values.Count(), Most);
+  Values.Set(0, Variant(7));
+  Values.Set(Most - 1, String(70000, QLatin1Char('w')));   // ends four bytes wide
+  Values.Settle();
+  EXPECT_EQ(Values.Count(), Most);
+  EXPECT_EQ(Values.Get(0).AsInteger(), 7);
+  EXPECT_TRUE(Values.Get(Most / 2).IsNull());
+  EXPECT_EQ(Values.Get(Most - 1).AsString().size(), 70000);
+  EXPECT_THROW(TRecValuesEh::Nulls(Most + 1), EOutOfMemory);
+}
+
 // Attached records keep their values in the records' pool at their exact
 // size. A value that grows or shrinks across the pool's steps and past its
 // largest block moves the block without touching the neighbours; values
