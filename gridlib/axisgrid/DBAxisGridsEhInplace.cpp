@@ -122,11 +122,6 @@ void TDBAxisGridnplaceEditCoreControl::WndProc(TMessage& Message)
 {
   if (ListKeyMessage(Message) || MRUKeyMessage(Message))
     return;
-  // A press on the button strip gives it the focus for a moment: the
-  // editor is told so, rather than of a focus gone nowhere.
-  if (Message.Msg == WM_KILLFOCUS && !Message.WParam)
-    if (TWinControl* To = FindControl(nullptr); To && To != this && AxisEdit()->ContainsControl(To))
-      Message.WParam = WPARAM(To);
   // The focused core control hears of a press elsewhere for its editor.
   if (Message.Msg == CM_CANCELMODE)
     AxisEdit()->CMCancelMode(Message);
@@ -377,7 +372,12 @@ void TDBAxisGridInplaceEdit::UpdateContents()
   FReadOnlyStored = Params->ReadOnly() != ReadOnlyBase;
   SetReadOnly(Params->ReadOnly());
   // The core control's window is multi-line exactly while the cell wraps.
-  if (const bool Wrap = Column->CurLineWordWrap(Height()); Wrap != FWordWrap) {
+  // The height of the cell it is loaded for: the grid places the editor
+  // only after loading it, and a new editor has none yet.
+  const Integer CellHeight = G->InplaceCol() >= 0 && G->InplaceRow() >= 0
+                               ? G->CellEditRect(G->InplaceCol(), G->InplaceRow()).Height()
+                               : Height();
+  if (const bool Wrap = Column->CurLineWordWrap(CellHeight); Wrap != FWordWrap) {
     FWordWrap = Wrap;
     EditCoreControl()->RecreateWnd();
   }

@@ -354,9 +354,11 @@ void TCustomMaskEdit::SetEditMask(const String& Value)
 
 void TCustomMaskEdit::SetMaxLength(Integer Value)
 {
-  FMaxLength = std::max(0, Value);
-  if (QLineEdit* E = qobject_cast<QLineEdit*>(Widget()))
-    E->setMaxLength(IsMasked() || FMaxLength <= 0 ? 32767 : FMaxLength);
+  // The edit's own, so that a multi-line window holds it too.
+  TCustomEdit::SetMaxLength(Value);
+  // A masked text is held by its mask, not by a length.
+  if (QLineEdit* E = qobject_cast<QLineEdit*>(Widget()); E && IsMasked())
+    E->setMaxLength(32767);
 }
 
 void TCustomMaskEdit::InitializeWidget()

@@ -2,6 +2,7 @@
 // the toolkit leaves on activation stays alive while a control of the new
 // form looks at the message queue on getting the focus, as a grid's editor
 // does; a press on a form ends the modes of its active control.
+#include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/StdCtrls.h"
 
@@ -10,6 +11,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -95,17 +97,23 @@ TEST_F(FormActivationTest, FormFreedBeforeTheNextIsShownOutlivesItsActivation)
 }
 
 // An edit that records the cancel-mode notices it receives.
-class TModalEdit : public TEdit {
+// An edit that writes down the window or control each message of one kind
+// names: CM_CANCELMODE the control pressed (LParam), WM_KILLFOCUS the
+// window that gets the focus (WParam).
+template <Cardinal Msg>
+class TNotingEdit : public TEdit {
 public:
   using TEdit::TEdit;
-  std::vector<TControl*> Senders;
+  std::vector<TControl*> Named;
   void WndProc(TMessage& M) override
   {
-    if (M.Msg == CM_CANCELMODE)
-      Senders.push_back(reinterpret_cast<TControl*>(M.LParam));
+    if (M.Msg == Msg)
+      Named.push_back(reinterpret_cast<TControl*>(Msg == WM_KILLFOCUS ? M.WParam : M.LParam));
     TEdit::WndProc(M);
   }
 };
+using TModalEdit = TNotingEdit<CM_CANCELMODE>;
+using TFocusEdit = TNotingEdit<WM_KILLFOCUS>;
 
 TEST_F(FormActivationTest, PressTellsTheActiveControlWhatWasPressed)
 {
@@ -133,20 +141,20 @@ TEST_F(FormActivationTest, PressTellsTheActiveControlWhatWasPressed)
   const Case Cases[] = {{"form", Form, QPoint(300, 180)}, {"label", Label, QPoint(5, 5)}, {"edit", Edit, QPoint(5, 5)}};
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
-    Edit->Senders.clear();
+    Edit->Named.clear();
     gui_test::Click(C.Pressed, C.At);
     Application->ProcessMessages();
-    ASSERT_EQ(Edit->Senders.size(), 1u);
-    EXPECT_EQ(Edit->Senders[0], C.Pressed);
+    ASSERT_EQ(Edit->Named.size(), 1u);
+    EXPECT_EQ(Edit->Named[0], C.Pressed);
     EXPECT_TRUE(Edit->Focused());
   }
 
   // An inactive form's control hears nothing of presses.
   Form->Hide();
   Application->ProcessMessages();
-  Edit->Senders.clear();
+  Edit->Named.clear();
   gui_test::Click(Label);
-  EXPECT_TRUE(Edit->Senders.empty());
+  EXPECT_TRUE(Edit->Named.empty());
 }
 
 // A windowed control freed while its form lives leaves the tab order, so
@@ -167,6 +175,47 @@ TEST_F(FormActivationTest, FreedControlLeavesTheTabOrder)
   EXPECT_EQ(Order.back(), Second);
   Form->Show();
   EXPECT_NE(Form->FindNextControl(nullptr, true, true, false), Gone);
+}
+
+// The focus leaving a control names the window it goes to, also when the
+// window system moves it, as it does on a press on a window without a tab
+// stop.
+TEST_F(FormActivationTest, LostFocusNamesTheWindowThatGetsIt)
+{
+  auto* Form = new TForm(Application, 0);
+  Form->SetBounds(20, 40, 360, 240);
+  auto* Edit = new TFocusEdit(Form);
+  Edit->SetParent(Form);
+  Edit->SetBounds(8, 8, 150, 24);
+  auto* Other = new TEdit(Form);
+  Other->SetParent(Form);
+  Other->SetBounds(8, 40, 150, 24);
+  auto* Panel = new TPanel(Form);
+  Panel->SetParent(Form);
+  Panel->SetBounds(8, 80, 150, 40);
+  Form->SetActiveControl(Edit);
+  Form->Show();
+  Application->ProcessMessages();
+  ASSERT_TRUE(Edit->Focused());
+
+  const std::function<void()> ByProgram = [Other] { Other->SetFocus(); };
+  const std::function<void()> ByWindowSystem = [Panel] { Panel->Widget()->setFocus(Qt::MouseFocusReason); };
+  struct Case {
+    const char* Name;
+    const std::function<void()>& Move;
+    TWinControl* To;
+  };
+  for (const Case& C : {Case{"by program", ByProgram, Other}, Case{"by the window system", ByWindowSystem, Panel}}) {
+    SCOPED_TRACE(C.Name);
+    Edit->SetFocus();
+    Application->ProcessMessages();
+    Edit->Named.clear();
+    C.Move();
+    Application->ProcessMessages();
+    ASSERT_EQ(Edit->Named.size(), 1u);
+    EXPECT_EQ(Edit->Named[0], C.To);
+  }
+  delete Form;
 }
 
 } // namespace

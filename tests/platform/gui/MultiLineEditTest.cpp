@@ -4,6 +4,7 @@
 // MaxLength; and the EN_CHANGE notice that every change of an edit's text
 // sends its parent, which reflects it back to the edit.
 #include "platform/gui/Clipbrd.h"
+#include "platform/gui/Mask.h"
 #include "platform/gui/StdCtrls.h"
 
 #include "tests/platform/gui/GuiTestSupport.h"
@@ -12,25 +13,29 @@ namespace {
 
 // An edit that asks its window for the multi-line style, as a control that
 // wraps text does in its CreateParams.
-class TWrapEdit : public TEdit {
+template <class TBase>
+class TWrapEditOf : public TBase {
 public:
-  using TEdit::TEdit;
+  using TBase::TBase;
   bool AutoHScroll = false;
   // Text set while the window is being made.
   String TextWhileCreating;
 protected:
   void CreateParams(TCreateParams& Params) override
   {
-    TEdit::CreateParams(Params);
+    TBase::CreateParams(Params);
     Params.Style |= ES_MULTILINE | ES_AUTOVSCROLL | (AutoHScroll ? DWORD(ES_AUTOHSCROLL) : DWORD(0));
   }
   void InitializeWidget() override
   {
-    TEdit::InitializeWidget();
+    TBase::InitializeWidget();
     if (!TextWhileCreating.isEmpty())
-      SetText(TextWhileCreating);
+      this->SetText(TextWhileCreating);
   }
 };
+using TWrapEdit = TWrapEditOf<TEdit>;
+// An unmasked mask edit, as a grid's cell editor is, in a wrapping cell.
+using TWrapMaskEdit = TWrapEditOf<TMaskEdit>;
 
 // A parent that writes down the notices of its children.
 class TNoticeBoard : public TCustomControl {
@@ -68,9 +73,10 @@ protected:
     delete Form;
     GuiTest::TearDown();
   }
-  TWrapEdit* NewEdit(Integer Width = 120, Integer Height = 80)
+  template <class TKind = TWrapEdit>
+  TKind* NewEdit(Integer Width = 120, Integer Height = 80)
   {
-    auto* E = new TWrapEdit(Form);
+    auto* E = new TKind(Form);
     E->SetParent(Board);
     E->SetBounds(8, 8, Width, Height);
     return E;
@@ -224,28 +230,34 @@ TEST_F(MultiLineEditTest, MaxLengthHoldsOnTypingAndPaste)
     {"abcd", 4, "", "xyz", "abcdxy"},
     {"abcde", 5, "", "\r", "abcde"},          // no room for a break
   };
-  TWrapEdit* E = NewEdit(200, 80);
-  ShowAndFocus(E);
-  E->SetMaxLength(6);
-  for (const Case& C : Cases) {
-    SCOPED_TRACE(C.Start);
-    E->SetText(QString::fromLatin1(C.Start));
-    E->SetSelStart(C.Caret);
-    if (*C.Clip) {
-      Clipboard()->SetAsText(QString::fromLatin1(C.Clip));
-      gui_test::Key(E, Qt::Key_V, Qt::ControlModifier);
-    } else {
-      for (const char* P = C.Typed; *P; ++P) {
-        if (*P == '\r')
-          gui_test::Key(E, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-        else
-          gui_test::Type(E, QString(QLatin1Char(*P)));
+  TWrapEdit* Plain = NewEdit(200, 80);
+  Plain->SetMaxLength(6);
+  // The mask edit is given its length once its multi-line window is made.
+  TWrapMaskEdit* Masked = NewEdit<TWrapMaskEdit>(200, 80);
+  Masked->HandleNeeded();
+  Masked->SetMaxLength(6);
+  for (TCustomEdit* E : std::initializer_list<TCustomEdit*>{Plain, Masked}) {
+    for (const Case& C : Cases) {
+      SCOPED_TRACE(testing::Message() << (E == Masked ? "mask edit " : "edit ") << C.Start);
+      ShowAndFocus(E);
+      E->SetText(QString::fromLatin1(C.Start));
+      E->SetSelStart(C.Caret);
+      if (*C.Clip) {
+        Clipboard()->SetAsText(QString::fromLatin1(C.Clip));
+        gui_test::Key(E, Qt::Key_V, Qt::ControlModifier);
+      } else {
+        for (const char* P = C.Typed; *P; ++P) {
+          if (*P == '\r')
+            gui_test::Key(E, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+          else
+            gui_test::Type(E, QString(QLatin1Char(*P)));
+        }
       }
+      EXPECT_EQ(E->Text(), QString::fromLatin1(C.Expected));
     }
-    EXPECT_EQ(E->Text(), QString::fromLatin1(C.Expected));
+    E->SetText(QString::fromLatin1(LongText));
+    EXPECT_EQ(E->Text(), QString::fromLatin1(LongText)) << "text set in code is kept whole";
   }
-  E->SetText(QString::fromLatin1(LongText));
-  EXPECT_EQ(E->Text(), QString::fromLatin1(LongText)) << "text set in code is kept whole";
 }
 
 // Every change of an edit's text, by the user or in code, reaches its parent
