@@ -433,7 +433,7 @@ using TRecDataValues = std::vector<Variant>;
 
 // The pool that record objects and their packed values are carved from:
 // blocks of up to RecPoolMaxBytesEh bytes in slabs by size, with no heap
-// header a block; the caller gives the size back on freeing. Any thread.
+// header a block; a block is freed by its address alone. Any thread.
 constexpr size_t RecPoolMaxBytesEh = 512;
 // Pooled blocks are a multiple of this (and four bytes at least): the
 // packed values take an even number of bytes.
@@ -444,7 +444,7 @@ constexpr size_t RecPoolRoomEh(size_t Bytes)
   return (std::max<size_t>(Bytes, 4) + RecPoolGranuleEh - 1) & ~(RecPoolGranuleEh - 1);
 }
 void* RecPoolAllocEh(size_t Bytes);
-void RecPoolFreeEh(void* P, size_t Bytes);
+void RecPoolFreeEh(void* P);
 // The bytes of every slab mapped, the pool's and the cells', for memory
 // accounting.
 size_t RecPoolBytesEh();

@@ -211,7 +211,7 @@ void* RecPoolAllocEh(size_t Bytes)
   return Pool().Alloc(Bytes);
 }
 
-void RecPoolFreeEh(void* P, size_t)
+void RecPoolFreeEh(void* P)
 {
   if (P)
     Pool().Free(P);

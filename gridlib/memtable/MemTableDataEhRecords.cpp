@@ -150,12 +150,12 @@ unsigned char* NewBlock(size_t Bytes, bool Heap)
   return Block;
 }
 
-void DeleteBlock(unsigned char* Block, size_t Bytes, bool Heap)
+void DeleteBlock(unsigned char* Block, bool Heap)
 {
   if (Heap)
     std::free(Block);
   else
-    RecPoolFreeEh(Block, Bytes);
+    RecPoolFreeEh(Block);
 }
 
 void SetHeapBit(unsigned char* Block, bool Heap)
@@ -280,7 +280,7 @@ void TRecValuesEh::Free()
     return;
   for (Integer I = 0, N = Count(); I < N; ++I)
     ReleaseSlot(I);
-  DeleteBlock(FBlock, Size(), OnHeap());
+  DeleteBlock(FBlock, OnHeap());
   FBlock = nullptr;
 }
 
@@ -323,7 +323,7 @@ void TRecValuesEh::Resize(size_t OldSize, size_t NewSize)
   unsigned char* Block = NewBlock(NewSize, ToHeap);
   std::memcpy(Block, FBlock, std::min(OldSize, NewSize));
   SetHeapBit(Block, ToHeap);
-  RecPoolFreeEh(FBlock, OldSize);
+  RecPoolFreeEh(FBlock);
   FBlock = Block;
 }
 
@@ -434,7 +434,7 @@ void TRecValuesEh::Replace(Integer I, std::uint8_t NewTag, const void* Bytes, si
       }
       StoreEnd(Block + HeadBytes + N + J * Width, Width, At);
     }
-    DeleteBlock(FBlock, Total, OldHeap);
+    DeleteBlock(FBlock, OldHeap);
     FBlock = Block;
     return;
   }

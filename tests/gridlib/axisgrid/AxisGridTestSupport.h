@@ -234,8 +234,8 @@ inline void MakeTables()
 }
 
 // A grid of class TGrid on a form, over a table of items whose group_id
-// points at a table of groups (id, s_name); each suite makes its own tables
-// and names the queries over them.
+// points at a table of groups (id, s_name), when there is one; each suite
+// makes its own tables and names the queries over them.
 template <class TGrid = TTestAxisGridEh>
 class AxisGridItemsTest : public gui_test::GuiTest {
 protected:
@@ -246,7 +246,8 @@ protected:
     ExecAll(Tables);
     Db = OpenTestConnection();
     Items = NewQuery(ItemsSql);
-    Groups = NewQuery(GroupsSql);
+    if (GroupsSql)
+      Groups = NewQuery(GroupsSql);
     Source = std::make_unique<TDataSource>(nullptr);
     Source->SetDataSet(Items.get());
     Form = new TForm(Application, 0);

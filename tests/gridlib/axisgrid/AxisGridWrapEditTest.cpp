@@ -18,18 +18,6 @@ QString S(const char* Text) { return QString::fromUtf8(Text); }
 
 const char* LongNote = "Bracket for the conveyor frame, zinc plated, with two bolts and a spring washer";
 
-void MakeWrapTables()
-{
-  testsupport::OdbcSession Session;
-  for (const char* Sql : {
-         "drop table if exists wr_item",
-         "create table wr_item (id int4 primary key, s_note varchar(200), s_code varchar(10))",
-       })
-    Session.Exec(Sql);
-  Session.Exec(QStringLiteral("insert into wr_item values (1, '%1', 'A1'), (2, 'short', 'B2')")
-                 .arg(QString::fromLatin1(LongNote)).toStdString().c_str());
-}
-
 // An editor that counts the changes the grid tells it of.
 class TCountingInplaceEdit : public TDBAxisGridInplaceEdit {
 public:
@@ -49,41 +37,22 @@ protected:
   TInplaceEdit* CreateEditor() override { return new TCountingInplaceEdit(this); }
 };
 
-class AxisGridWrapEditTest : public gui_test::GuiTest {
+class AxisGridWrapEditTest : public AxisGridItemsTest<TWrapTestGridEh> {
 protected:
   void SetUp() override
   {
-    GuiTest::SetUp();
-    RegisterTestClasses();
-    MakeWrapTables();
-    Db = OpenTestConnection();
-    Items = std::make_unique<TADOQuery>(nullptr);
-    Items->SetConnection(Db.get());
-    Items->SQL()->SetText(S("select id, s_note, s_code from wr_item order by id"));
-    Source = std::make_unique<TDataSource>(nullptr);
-    Source->SetDataSet(Items.get());
-    Form = new TForm(Application, 0);
-    Form->SetBounds(0, 0, 400, 300);
-    Grid = new TWrapTestGridEh(Form);
-    Grid->SetParent(Form);
-    Grid->SetBounds(8, 8, 380, 280);
-    Grid->SetDataSource(Source.get());
+    const std::string Fill = QStringLiteral("insert into wr_item values (1, '%1', 'A1'), (2, 'short', 'B2')")
+                               .arg(QString::fromLatin1(LongNote))
+                               .toStdString();
+    SetUpItems({"drop table if exists wr_item",
+                "create table wr_item (id int4 primary key, s_note varchar(200), s_code varchar(10))",
+                Fill.c_str()},
+               "select id, s_note, s_code from wr_item order by id", nullptr);
     Grid->SetDefaultRowHeight(80);
-  }
-  void TearDown() override
-  {
-    Grid->SetDataSource(nullptr);
-    Grid->HideEditor();
-    Form->Hide();
-    Application->ProcessMessages();
-    Source.reset();
-    Items.reset();
-    GuiTest::TearDown();
   }
   TAxisBarEh* AddBar(const char* FieldName, bool Wrap)
   {
-    TAxisBarEh* Bar = Grid->AxisBars()->Add();
-    Bar->SetFieldName(S(FieldName));
+    TAxisBarEh* Bar = AxisGridItemsTest::AddBar(FieldName);
     Bar->SetWordWrap(Wrap);
     return Bar;
   }
@@ -123,12 +92,6 @@ protected:
     gui_test::Key(Core(E), QtKey, Mods, Text);
     Application->ProcessMessages();
   }
-
-  std::unique_ptr<TADOConnection> Db;
-  std::unique_ptr<TADOQuery> Items;
-  std::unique_ptr<TDataSource> Source;
-  TForm* Form = nullptr;
-  TWrapTestGridEh* Grid = nullptr;
 };
 
 // The long note wraps at the cell's width inside the editor, more lines the
