@@ -1,0 +1,230 @@
+// DBGridEhPaintTest.cpp: a list form's TDBGridEh over a query of the test
+// server, painted and clicked: the current row with and without the focus,
+// a row recoloured by the form's handler, odd and even rows, the drawing
+// events in their order, sort markers, the indicator, and what a click, a
+// double click and a cell button do. Checked by pixel probes.
+#include "gridlib/dbgrid/DBGridEh.h"
+
+#include "tests/gridlib/dbgrid/DBGridTestSupport.h"
+
+#include "platform/gui/StdCtrls.h"
+
+#include <gtest/gtest.h>
+
+using namespace dbgrid_test;
+
+namespace {
+
+class DBGridEhPaintTest : public DBGridFormTest {
+protected:
+  void MouseAt(QEvent::Type Type, TPoint At, Qt::KeyboardModifiers Mods = Qt::NoModifier)
+  {
+    QWidget* W = Grid->Widget();
+    const TPoint Origin = Grid->ClientToScreen(TPoint(0, 0));
+    const QPoint Frame = QPoint(Origin.X, Origin.Y) - W->mapToGlobal(QPoint(0, 0));
+    const QPointF P(At.X + Frame.x(), At.Y + Frame.y());
+    const Qt::MouseButton Buttons = Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent E(Type, P, W->mapToGlobal(P), Qt::LeftButton, Buttons, Mods);
+    QCoreApplication::sendEvent(W, &E);
+  }
+  void ClickAt(TPoint At)
+  {
+    MouseAt(QEvent::MouseButtonPress, At);
+    MouseAt(QEvent::MouseButtonRelease, At);
+    Application->ProcessMessages();
+  }
+  TPoint CellCentre(Integer ACol, Integer ARow)
+  {
+    const TRect R = Grid->CalcCellRect(ACol, ARow);
+    return TPoint((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+  }
+  Integer CurrentId() { return Parts->FieldByName(QStringLiteral("id"))->AsInteger(); }
+};
+
+TEST_F(DBGridEhPaintTest, CurrentRowShowsWithAndWithoutTheFocus)
+{
+  ReadForm(ItemsForm());
+  auto* Other = new TEdit(Form);
+  Other->SetParent(Form);
+  Other->SetBounds(0, 290, 60, 10);
+  OpenAndShow();
+  Other->SetFocus();
+  Parts->SetRecNo(2);
+  Application->ProcessMessages();
+  ASSERT_FALSE(Grid->Focused());
+  // The probe sits at the right end of the quantity column, past its text.
+  const TPoint Current = CellProbe(1, 2);
+  const TPoint Below = CellProbe(1, 3);
+  QImage Image = Snapshot();
+  const TColor Unfocused = PixelAt(Image, Current);
+  EXPECT_NE(Unfocused, ColorToRGB(clWindow)) << "always shown, without the focus";
+  EXPECT_NE(Unfocused, ColorToRGB(clHighlight)) << "but not as with the focus";
+  EXPECT_EQ(PixelAt(Image, Below), ColorToRGB(clWindow));
+  gui_test::SaveImage(Image, QStringLiteral("dbgrid_rowselect_unfocused.png"));
+
+  Grid->SetFocus();
+  Application->ProcessMessages();
+  ASSERT_TRUE(Grid->Focused());
+  Image = Snapshot();
+  EXPECT_EQ(PixelAt(Image, Current), ColorToRGB(clHighlight));
+  EXPECT_EQ(PixelAt(Image, Below), ColorToRGB(clWindow));
+  gui_test::SaveImage(Image, QStringLiteral("dbgrid_rowselect_focused.png"));
+
+  Grid->SetOptions(Grid->Options() - TDBGridOptions{dgAlwaysShowSelection});
+  Other->SetFocus();
+  Application->ProcessMessages();
+  Image = Snapshot();
+  EXPECT_EQ(PixelAt(Image, Current), ColorToRGB(clWindow)) << "hidden without the focus";
+}
+
+TEST_F(DBGridEhPaintTest, HandlerRecoloursOneRow)
+{
+  ReadForm(ItemsForm());
+  Form->RecolourId = 12;
+  OpenAndShow();
+  const QImage Image = Snapshot();
+  EXPECT_EQ(PixelAt(Image, CellProbe(1, 3)), ColorToRGB(clYellow)) << "the record with id 12";
+  EXPECT_EQ(PixelAt(Image, CellProbe(3, 3)), ColorToRGB(clYellow));
+  EXPECT_EQ(PixelAt(Image, CellProbe(1, 2)), ColorToRGB(clWindow));
+  EXPECT_EQ(CurrentId(), 10) << "painting other rows leaves the dataset where it was";
+}
+
+TEST_F(DBGridEhPaintTest, OddAndEvenRowColours)
+{
+  ReadForm(ItemsForm());
+  Grid->SetOddRowColor(clAqua);
+  Grid->SetEvenRowColor(clLime);
+  OpenAndShow();
+  Parts->Last();
+  const QImage Image = Snapshot();
+  EXPECT_EQ(PixelAt(Image, CellProbe(1, 1)), ColorToRGB(clAqua)) << "record 1";
+  EXPECT_EQ(PixelAt(Image, CellProbe(1, 2)), ColorToRGB(clLime)) << "record 2";
+}
+
+// The events of one cell, in order: the grid's cell parameters, the
+// column's, then the grid's draw event.
+TEST_F(DBGridEhPaintTest, DrawingEventsComeInOrder)
+{
+  ReadForm(ItemsForm());
+  std::vector<std::string> Order;
+  TColumnEh* Qty = Grid->Columns()->Columns(1);
+  Grid->OnGetCellParams = [&](TObject*, TColumnEh* C, TFont*, TColor&, TGridDrawState) {
+    if (C == Qty)
+      Order.push_back("grid params");
+  };
+  Qty->OnGetCellParams = [&](TObject*, TColumnEh*, TFont*, TColor& Background, TGridDrawState) {
+    Order.push_back("column params");
+    Background = clRed;
+  };
+  Grid->OnDrawColumnCell = [&](TObject*, const TRect&, Integer DataCol, TColumnEh* C, TGridDrawState) {
+    if (C == Qty) {
+      Order.push_back("draw " + std::to_string(DataCol));
+    }
+  };
+  OpenAndShow();
+  Order.clear();
+  const QImage Image = Snapshot();
+  ASSERT_GE(Order.size(), 3u);
+  EXPECT_EQ((std::vector<std::string>(Order.begin(), Order.begin() + 3)),
+            (std::vector<std::string>{"grid params", "column params", "draw 1"}));
+  EXPECT_EQ(Order.size(), 9u) << "three rows";
+  EXPECT_EQ(PixelAt(Image, CellProbe(1, 3)), ColorToRGB(clRed));
+}
+
+TEST_F(DBGridEhPaintTest, ClickMovesToTheRowAndDoubleClickReachesTheForm)
+{
+  ReadForm(ItemsForm());
+  OpenAndShow();
+  ClickAt(CellCentre(1, 3));
+  EXPECT_EQ(CurrentId(), 12);
+  EXPECT_EQ(Grid->Row(), 3);
+  ClickAt(CellCentre(3, 2));
+  EXPECT_EQ(CurrentId(), 11);
+  MouseAt(QEvent::MouseButtonPress, CellCentre(3, 2));
+  MouseAt(QEvent::MouseButtonRelease, CellCentre(3, 2));
+  MouseAt(QEvent::MouseButtonDblClick, CellCentre(3, 2));
+  MouseAt(QEvent::MouseButtonRelease, CellCentre(3, 2));
+  Application->ProcessMessages();
+  EXPECT_EQ(Form->DblClicks, 1);
+  EXPECT_EQ(CurrentId(), 11);
+}
+
+TEST_F(DBGridEhPaintTest, TitleClickGivesTheColumnAndCyclesTheMarker)
+{
+  ReadForm(ItemsForm());
+  OpenAndShow();
+  ClickAt(CellCentre(1, 0));
+  EXPECT_EQ(Form->TitleClicks, (std::vector<Integer>{1}));
+  EXPECT_EQ(Grid->Columns()->Columns(1)->Title()->SortMarker(), smNoneEh) << "no automatic marking";
+  EXPECT_EQ(CurrentId(), 10) << "a title click moves no record";
+
+  Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghAutoSortMarking});
+  ClickAt(CellCentre(1, 0));
+  EXPECT_EQ(Grid->Columns()->Columns(1)->Title()->SortMarker(), smNoneEh) << "nobody sorts: no marker pretends";
+  EXPECT_EQ(Form->TitleClicks, (std::vector<Integer>{1, 1}));
+  int Sortings = 0;
+  Grid->OnSortMarkingChanged = [&](TObject*) { ++Sortings; };
+  ClickAt(CellCentre(1, 0));
+  EXPECT_EQ(Grid->Columns()->Columns(1)->Title()->SortMarker(), smDownEh);
+  ClickAt(CellCentre(1, 0));
+  EXPECT_EQ(Grid->Columns()->Columns(1)->Title()->SortMarker(), smUpEh);
+  EXPECT_EQ(Sortings, 2);
+  EXPECT_EQ(Form->TitleClicks, (std::vector<Integer>{1, 1, 1, 1}));
+  ClickAt(CellCentre(3, 0));
+  EXPECT_EQ(Grid->Columns()->Columns(1)->Title()->SortMarker(), smNoneEh);
+  EXPECT_EQ(Form->TitleClicks.back(), 3) << "the column's index, hidden columns counted";
+
+  // The marker sits at the title's right end, in the shadow colour.
+  const QImage Image = Snapshot();
+  const TRect R = Grid->CalcCellRect(3, 0);
+  bool Marker = false;
+  for (Integer X = R.Right - 16; X < R.Right; ++X)
+    for (Integer Y = R.Top; Y < R.Bottom; ++Y)
+      Marker = Marker || PixelAt(Image, TPoint(X, Y)) == ColorToRGB(clBtnShadow);
+  EXPECT_TRUE(Marker);
+  gui_test::SaveImage(Image, QStringLiteral("dbgrid_sort_marker.png"));
+}
+
+TEST_F(DBGridEhPaintTest, CellButtonActsOnTheRowClicked)
+{
+  ReadForm(ItemsForm());
+  OpenAndShow();
+  const TRect R = Grid->CalcCellRect(0, 3);
+  ClickAt(TPoint(R.Left + 6, (R.Top + R.Bottom) / 2));
+  EXPECT_EQ(Form->ButtonRows, (std::vector<Integer>{12})) << "the button at the cell's left end";
+  ClickAt(TPoint(R.Right - 10, (R.Top + R.Bottom) / 2));
+  EXPECT_EQ(Form->ButtonRows.size(), 1u) << "the rest of the cell is no button";
+}
+
+TEST_F(DBGridEhPaintTest, IndicatorShowsTheCurrentRecordAndNumbers)
+{
+  ReadForm(ItemsForm());
+  Grid->SetIndicatorOptions({gioShowRowIndicatorEh, gioShowRecNoEh});
+  OpenAndShow();
+  Parts->SetRecNo(2);
+  const QImage Image = Snapshot();
+  gui_test::SaveImage(Image, QStringLiteral("dbgrid_indicator.png"));
+  const auto DarkIn = [&](TRect R) {
+    Integer Dark = 0;
+    for (Integer X = R.Left; X < R.Right; ++X)
+      for (Integer Y = R.Top + 2; Y < R.Bottom - 2; ++Y)
+        Dark += qGray(Image.pixel(X, Y)) < 80 ? 1 : 0;
+    return Dark;
+  };
+  const TRect Cur = Grid->CalcCellRect(0, 2);
+  const TRect Other = Grid->CalcCellRect(0, 3);
+  EXPECT_GT(DarkIn(TRect(Cur.Right - 11, Cur.Top, Cur.Right - 1, Cur.Bottom)), 4) << "the glyph";
+  EXPECT_EQ(DarkIn(TRect(Other.Right - 11, Other.Top, Other.Right - 1, Other.Bottom)), 0);
+  EXPECT_GT(DarkIn(TRect(Other.Left, Other.Top, Other.Right - 11, Other.Bottom)), 0) << "the number 3";
+
+  // A step below one shows every number instead of dividing by zero.
+  Grid->IndicatorParams()->SetRecNoShowStep(0);
+  const QImage Every = Snapshot();
+  Integer Dark = 0;
+  for (Integer X = Other.Left; X < Other.Right - 11; ++X)
+    for (Integer Y = Other.Top + 2; Y < Other.Bottom - 2; ++Y)
+      Dark += qGray(Every.pixel(X, Y)) < 80 ? 1 : 0;
+  EXPECT_GT(Dark, 0);
+}
+
+} // namespace
