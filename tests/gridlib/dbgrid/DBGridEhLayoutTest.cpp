@@ -242,3 +242,57 @@ TEST_F(DBGridEhLayoutTest, RowsFollowTheClientHeight)
 }
 
 } // namespace
+
+namespace {
+
+// A query that does not say where its records stand.
+class TUnnumberedQuery : public TADOQuery {
+public:
+  using TADOQuery::TADOQuery;
+  bool IsSequenced() const override { return false; }
+};
+
+// The vertical bar shows the record number where the dataset knows it, and
+// five stops (first, a page up, middle, a page down, last) where it does not.
+TEST_F(DBGridEhLayoutTest, VerticalScrollBarFollowsRecords)
+{
+  ReadForm(ItemsForm("", "select g as id, ''x'' as s_name from generate_series(1, 100) g"));
+  OpenAndShow();
+  ClientSize(400, Grid->TitleRowHeight() + 1 + 10 * (Grid->StdDefaultRowHeight() + 1));
+  struct Bar {
+    Integer Pos = -1, Min = -1, Page = -1, Max = -1;
+    bool operator==(const Bar&) const = default;
+  };
+  const auto Read = [&] {
+    Bar B;
+    Grid->GetDataForVertScrollBar(B.Pos, B.Min, B.Page, B.Max);
+    return B;
+  };
+  Parts->SetRecNo(37);
+  EXPECT_EQ(Read(), (Bar{37, 1, 10, 109}));
+  Grid->ScrollVertByCode(scPosition, 80);
+  EXPECT_EQ(Parts->RecNo(), 80) << "the thumb goes to a record number";
+  Grid->ScrollVertByCode(scPageUp, 0);
+  EXPECT_EQ(Parts->RecNo(), 70);
+  Parts->Close();
+  EXPECT_EQ(Read(), (Bar{0, 0, 2, 1})) << "closed";
+
+  auto Unnumbered = std::make_unique<TUnnumberedQuery>(nullptr);
+  Unnumbered->SetConnection(Db.get());
+  Unnumbered->SQL()->SetText(QStringLiteral("select g as id from generate_series(1, 100) g"));
+  Grid->DataSource()->SetDataSet(Unnumbered.get());
+  Unnumbered->Open();
+  EXPECT_EQ(Read(), (Bar{0, 0, 0, 4})) << "at the first record";
+  Unnumbered->MoveBy(40);
+  EXPECT_EQ(Read().Pos, 2);
+  Grid->ScrollVertByCode(scPosition, 2);
+  EXPECT_EQ(Unnumbered->FieldByName(QStringLiteral("id"))->AsInteger(), 41) << "the middle stop does nothing";
+  Grid->ScrollVertByCode(scPosition, 4);
+  EXPECT_TRUE(Unnumbered->Eof());
+  EXPECT_EQ(Read().Pos, 4);
+  Grid->ScrollVertByCode(scPosition, 0);
+  EXPECT_EQ(Unnumbered->FieldByName(QStringLiteral("id"))->AsInteger(), 1);
+  Grid->DataSource()->SetDataSet(nullptr);
+}
+
+} // namespace

@@ -228,3 +228,30 @@ TEST_F(DBGridEhPaintTest, IndicatorShowsTheCurrentRecordAndNumbers)
 }
 
 } // namespace
+
+namespace {
+
+// The same grid under two visual styles: the recoloured row, the current
+// row and the window colour hold in each; the pictures are kept.
+TEST_F(DBGridEhPaintTest, LooksUnderTwoStyles)
+{
+  for (const char* Style : {"Windows", "Ocean"}) {
+    SCOPED_TRACE(Style);
+    ASSERT_TRUE(TStyleManager::TrySetStyle(QString::fromLatin1(Style), false));
+    ReadForm(ItemsForm());
+    Form->RecolourId = 12;
+    Grid->SetIndicatorOptions({gioShowRowIndicatorEh, gioShowRecNoEh});
+    Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghAutoSortMarking});
+    Grid->OnSortMarkingChanged = [](TObject*) {};
+    OpenAndShow();
+    Grid->Columns()->Columns(1)->Title()->SetSortMarker(smUpEh);
+    const QImage Image = Snapshot();
+    gui_test::SaveImage(Image, QStringLiteral("dbgrid_style_%1.png").arg(QLatin1String(Style)));
+    EXPECT_EQ(PixelAt(Image, CellProbe(2, 3)), ColorToRGB(clYellow));
+    EXPECT_NE(PixelAt(Image, CellProbe(2, 1)), PixelAt(Image, CellProbe(2, 2))) << "the current row shows";
+    delete Form;
+    Form = nullptr;
+  }
+}
+
+} // namespace
