@@ -321,6 +321,54 @@ public:
 };
 
 // ---------------------------------------------------------------------------
+// Multi-level titles: captions written "Top|Middle|Bottom" form a header tree
+// in which neighbouring columns share the cells of their common parts.
+
+enum TDBGridMultiTitleNodeTypeEh { gmtnSuperTitleEh, gmtnColumnTitleEh, gmtnRootEh };
+
+class TDBGridMultiTitleNodeEh {
+public:
+  TDBGridMultiTitleNodeEh(TDBGridMultiTitleNodeTypeEh AType, const String& AText, Integer AHeight, Integer AWidth)
+    : NodeType(AType), Text(AText), Height(AHeight), Width(AWidth) {}
+  Integer Level() const { return Parent ? Parent->Level() + 1 : 0; }
+  Integer Count() const { return Integer(Items.size()); }
+  TDBGridMultiTitleNodeEh* Item(Integer I) const { return Items[std::size_t(I)].get(); }
+  Integer IndexOf(const TDBGridMultiTitleNodeEh* Node) const;
+
+  TDBGridMultiTitleNodeTypeEh NodeType;
+  TColumnEh* Column = nullptr;
+  String Text;
+  Integer Height = 0;
+  Integer Width = 0;
+  Integer WIndent = 0;
+  Integer VLineWidth = 0;
+  bool Drawn = false;
+  TDBGridMultiTitleNodeEh* Parent = nullptr;
+  std::vector<std::unique_ptr<TDBGridMultiTitleNodeEh>> Items;
+};
+
+class TDBGridMultiTitleTreeListEh {
+public:
+  TDBGridMultiTitleTreeListEh() : FRoot(std::make_unique<TDBGridMultiTitleNodeEh>(gmtnRootEh, String(), 0, 0)) {}
+  TDBGridMultiTitleNodeEh* Root() const { return FRoot.get(); }
+  void Clear() { FRoot->Items.clear(); }
+  TDBGridMultiTitleNodeEh* AddLeaf(TColumnEh* Column, const String& Text, Integer Height, Integer Width);
+  // Moves the siblings From..To under a new super-title placed after To.
+  TDBGridMultiTitleNodeEh* Union(TDBGridMultiTitleNodeEh* From, TDBGridMultiTitleNodeEh* To, const String& Text,
+                                 Integer Height);
+  // Splits the leaves' captions into super-titles, pass after pass.
+  void SplitCaptions(const std::vector<TDBGridMultiTitleNodeEh*>& Leaves);
+  void ClearDrawn() { ClearDrawn(FRoot.get()); }
+  // The nodes as "A{B,C},D", for reading the tree at a glance.
+  String Outline() const { return Outline(FRoot.get()); }
+
+private:
+  static void ClearDrawn(TDBGridMultiTitleNodeEh* Node);
+  static String Outline(const TDBGridMultiTitleNodeEh* Node);
+  std::unique_ptr<TDBGridMultiTitleNodeEh> FRoot;
+};
+
+// ---------------------------------------------------------------------------
 // The grid.
 
 class TCustomDBGridEh : public TCustomDBAxisGridEh {
@@ -399,6 +447,12 @@ public:
   Integer TopDataOffset() { return TitleRowCount() + SubTitleRowCount(); }
   Integer VisibleDataRowCount();
   TDBGridEhState GridEhState() const { return FDBGridEhState; }
+  const TDBGridMultiTitleTreeListEh& HeadTree() const { return FHeadTree; }
+  // The leaf title of data column I (with multi-level titles).
+  TDBGridMultiTitleNodeEh* ColumnLeaf(Integer I) const
+  {
+    return I >= 0 && I < Integer(FLeafFieldArr.size()) ? FLeafFieldArr[std::size_t(I)] : nullptr;
+  }
   const std::vector<TColumnEh*>& SortMarkedColumns() const { return FSortMarkedColumns; }
   void SetSortMarkedColumns();
 
@@ -500,6 +554,7 @@ protected:
   bool CanSelectCell(Integer ACol, Integer ARow) override;
   bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
   bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
+  void Paint() override;
 
   // The data row's record made the link's active one while F runs; painting
   // and measuring never move the dataset.
@@ -525,6 +580,9 @@ private:
   void ReadTitleLines(TReader& Reader);
   void ReadFooterColor(TReader& Reader);
   void TitleParamsChanged(bool Relayout);
+  void BuildMultiTitleTree();
+  Integer CalcMultiTitleNodeHeights(TDBGridMultiTitleNodeEh* Node);
+  void DrawSuperTitles(Integer ACol, TColumnEh* Column, TRect& ARect);
   TColumnEh* FirstVisibleColumn() const;
   TRect DataRowsRect();
 
@@ -568,6 +626,8 @@ private:
   Integer FStdDefaultRowHeight = 0;
   Integer FStdDefaultTextHeight = 0;
   std::unique_ptr<TDBGridTitleParamsEh> FTitleParams;
+  TDBGridMultiTitleTreeListEh FHeadTree;
+  std::vector<TDBGridMultiTitleNodeEh*> FLeafFieldArr;
   Integer FTitleRowHeight = 0;
   bool FUpdateFields = true;
 };

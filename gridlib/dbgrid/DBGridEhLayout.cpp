@@ -178,7 +178,10 @@ void TCustomDBGridEh::InternalLayout()
     AutoFitColumns();
     UpdateBoundaries();
   }
-  if (FOptions.Contains(dgTitles) && (TitleHeight() > 0 || TitleLines() > 0)) {
+  if (FOptions.Contains(dgTitles) && IsUseMultiTitle()) {
+    BuildMultiTitleTree();
+    FTitleRowHeight = std::max(CalcMultiTitleNodeHeights(FHeadTree.Root()) - 1, 1);
+  } else if (FOptions.Contains(dgTitles) && (TitleHeight() > 0 || TitleLines() > 0)) {
     TCanvas* C = Canvas();
     Integer LineH = 0;
     Integer Best = -1;
@@ -614,4 +617,169 @@ void TCustomDBGridEh::Resize()
   UpdateScrollBars();
   UpdateRowCount();
   UpdateScrollBars();
+}
+
+// ---------------------------------------------------------------------------
+// Multi-level titles.
+
+namespace {
+
+// The caption's first part and what follows its run of separators; parts
+// are separated by runs of "|", leading ones skipped.
+bool SplitFirstPart(const String& Text, String& First, String& Rest)
+{
+  Integer I = 0;
+  while (I < Text.size() && Text[I] == QLatin1Char('|'))
+    ++I;
+  const Integer Bar = Text.indexOf(QLatin1Char('|'), I);
+  if (Bar < 0)
+    return false;
+  Integer J = Bar;
+  while (J < Text.size() && Text[J] == QLatin1Char('|'))
+    ++J;
+  if (J >= Text.size())
+    return false;
+  First = Text.mid(I, Bar - I);
+  Rest = Text.mid(J);
+  return true;
+}
+
+} // namespace
+
+Integer TDBGridMultiTitleNodeEh::IndexOf(const TDBGridMultiTitleNodeEh* Node) const
+{
+  for (Integer I = 0; I < Count(); ++I)
+    if (Item(I) == Node)
+      return I;
+  return -1;
+}
+
+TDBGridMultiTitleNodeEh* TDBGridMultiTitleTreeListEh::AddLeaf(TColumnEh* Column, const String& Text, Integer Height,
+                                                               Integer Width)
+{
+  auto Node = std::make_unique<TDBGridMultiTitleNodeEh>(gmtnColumnTitleEh, Text, Height, Width);
+  Node->Column = Column;
+  Node->Parent = FRoot.get();
+  FRoot->Items.push_back(std::move(Node));
+  return FRoot->Items.back().get();
+}
+
+TDBGridMultiTitleNodeEh* TDBGridMultiTitleTreeListEh::Union(TDBGridMultiTitleNodeEh* From, TDBGridMultiTitleNodeEh* To,
+                                                             const String& Text, Integer Height)
+{
+  TDBGridMultiTitleNodeEh* Parent = From->Parent;
+  const Integer First = Parent ? Parent->IndexOf(From) : -1;
+  const Integer Last = Parent && To->Parent == Parent ? Parent->IndexOf(To) : -1;
+  if (First < 0 || Last < First)
+    throw Exception(QStringLiteral("ATo not in level"));
+  auto Super = std::make_unique<TDBGridMultiTitleNodeEh>(gmtnSuperTitleEh, Text, Height, 0);
+  Super->Parent = Parent;
+  Super->VLineWidth = To->VLineWidth;
+  for (Integer I = First; I <= Last; ++I) {
+    std::unique_ptr<TDBGridMultiTitleNodeEh>& Moved = Parent->Items[std::size_t(I)];
+    Moved->Height -= Height;
+    Moved->Parent = Super.get();
+    Super->Width += Moved->Width + Super->VLineWidth;
+    Super->Items.push_back(std::move(Moved));
+  }
+  if (Super->VLineWidth > 0)
+    Super->Width -= Super->VLineWidth;
+  Parent->Items.erase(Parent->Items.begin() + First, Parent->Items.begin() + Last + 1);
+  Parent->Items.insert(Parent->Items.begin() + First, std::move(Super));
+  return Parent->Item(First);
+}
+
+// Joins runs of neighbouring leaves (same parent, same depth) whose captions
+// start with the same part (case-sensitive) until nothing changes.
+void TDBGridMultiTitleTreeListEh::SplitCaptions(const std::vector<TDBGridMultiTitleNodeEh*>& Leaves)
+{
+  for (bool Changed = true; Changed;) {
+    Changed = false;
+    for (std::size_t I = 0; I < Leaves.size() && !Changed; ++I) {
+      TDBGridMultiTitleNodeEh* L = Leaves[I];
+      String P, Rest;
+      if (!SplitFirstPart(L->Text, P, Rest))
+        continue;
+      std::size_t Last = I;
+      for (std::size_t J = I + 1; J < Leaves.size(); ++J) {
+        String NextP, NextRest;
+        if (Leaves[J]->Parent != L->Parent || !SplitFirstPart(Leaves[J]->Text, NextP, NextRest) || NextP != P)
+          break;
+        Last = J;
+      }
+      for (std::size_t J = I; J <= Last; ++J) {
+        String First;
+        SplitFirstPart(Leaves[J]->Text, First, Leaves[J]->Text);
+      }
+      Union(L, Leaves[Last], P, 20);
+      Changed = true;
+    }
+  }
+}
+
+void TDBGridMultiTitleTreeListEh::ClearDrawn(TDBGridMultiTitleNodeEh* Node)
+{
+  Node->Drawn = false;
+  for (auto& Child : Node->Items)
+    ClearDrawn(Child.get());
+}
+
+String TDBGridMultiTitleTreeListEh::Outline(const TDBGridMultiTitleNodeEh* Node)
+{
+  QStringList Parts;
+  for (const auto& Child : Node->Items)
+    Parts << (Child->Items.empty() ? Child->Text : Child->Text + QLatin1Char('{') + Outline(Child.get()) + QLatin1Char('}'));
+  return Parts.join(QLatin1Char(','));
+}
+
+void TCustomDBGridEh::BuildMultiTitleTree()
+{
+  FHeadTree.Clear();
+  FLeafFieldArr.clear();
+  const bool Lines = FOptions.Contains(dgColLines);
+  for (Integer I = 0; I < Columns()->Count(); ++I) {
+    TColumnEh* C = Columns()->Columns(I);
+    Integer Width = C->Visible() ? C->FullWidth() : (Lines ? -1 : 0);
+    // The title lines follow dgColLines here: the leaf keeps its line.
+    const Integer Line = Lines ? 1 : 0;
+    Width += Line;
+    TDBGridMultiTitleNodeEh* Leaf = FHeadTree.AddLeaf(C, C->Title()->Caption(), FTitleRowHeight, Width);
+    Leaf->VLineWidth = Line;
+    Leaf->WIndent = C->Title()->SortMarker() != smNoneEh ? 16 : 0;
+    FLeafFieldArr.push_back(Leaf);
+  }
+  FHeadTree.SplitCaptions(FLeafFieldArr);
+}
+
+// The height of Node's subtree; the cells of one level end flush.
+Integer TCustomDBGridEh::CalcMultiTitleNodeHeights(TDBGridMultiTitleNodeEh* Node)
+{
+  if (Node->Items.empty())
+    return 0;
+  TCanvas* C = Canvas();
+  std::vector<Integer> Subtree(Node->Items.size());
+  Integer Most = 0;
+  for (std::size_t I = 0; I < Node->Items.size(); ++I) {
+    TDBGridMultiTitleNodeEh* Child = Node->Items[I].get();
+    Subtree[I] = CalcMultiTitleNodeHeights(Child);
+    const bool Leaf = Child->NodeType == gmtnColumnTitleEh;
+    C->Font()->Assign(Leaf ? Child->Column->Title()->Font() : TitleFont());
+    const Integer Inner = Leaf ? (Flat() ? 3 : 2) : (Flat() ? 1 : 0);
+    const Integer TextWidth = std::max(Child->Width - 4 - Child->WIndent - Inner, 1);
+    Integer Own = 0;
+    if (Child->Width > 0) {
+      String Text = Child->Text.isEmpty() ? QStringLiteral(" ") : Child->Text;
+      TRect R(0, 0, TextWidth, 0);
+      C->TextRect(R, Text, {tfCalcRect, tfWordBreak});
+      Own = R.Height() + FTitleParams->VTitleMargin();
+    }
+    const Integer Total = Own > 0 ? Own + Subtree[I] : Subtree[I];
+    Most = std::max(Most, Total);
+  }
+  for (std::size_t I = 0; I < Node->Items.size(); ++I) {
+    TDBGridMultiTitleNodeEh* Child = Node->Items[I].get();
+    Child->Height = Child->NodeType == gmtnColumnTitleEh ? Most : Most - Subtree[I];
+  }
+  Node->Height = Most;
+  return Most;
 }

@@ -157,6 +157,9 @@ void TCustomDBGridEh::DrawTitleCell(Integer ACol, Integer ARow, TColumnEh* Colum
   (void)ARow;
   TCanvas* C = Canvas();
   const bool Pressed = FDBGridEhState == dgsTitleDown && FPressedCol == ACol;
+  TDBGridMultiTitleNodeEh* Leaf = Column && IsUseMultiTitle() ? ColumnLeaf(Column->Index()) : nullptr;
+  if (Leaf)
+    DrawSuperTitles(ACol, Column, ARect);
   C->Brush()->SetColor(Column ? Column->Title()->Color() : FTitleParams->Color());
   DrawFixedCellBackground(C, GetFixedCellDrawStyle(), ARect, Pressed, State.Contains(gdHotTrack), TRect(), clDefault);
   if (FOptionsEh.Contains(dghFixed3D))
@@ -169,8 +172,10 @@ void TCustomDBGridEh::DrawTitleCell(Integer ACol, Integer ARow, TColumnEh* Colum
   if (Pressed)
     TextRect.Offset(1, 1);
   C->Font()->Assign(Column->Title()->Font());
-  WriteCellText(C, TextRect, false, 2, 2, Column->Title()->Caption(), Column->Title()->Alignment(), tlTop, false,
-                Column->Title()->EndEllipsis(), 0, 0, UseRightToLeftAlignment(), true);
+  // A leaf of multi-level titles shows only its own part, wrapped.
+  const String Caption = Leaf ? Leaf->Text : Column->Title()->Caption();
+  WriteCellText(C, TextRect, false, 2, 2, Caption, Column->Title()->Alignment(), tlTop, Leaf != nullptr,
+                Column->Title()->EndEllipsis(), 0, 0, UseRightToLeftAlignment(), Leaf == nullptr);
   if (Marking <= 0 || Column->Title()->SortMarker() == smNoneEh)
     return;
   // The marker: a triangle pointing down or up, the sort index beside it
@@ -190,6 +195,85 @@ void TCustomDBGridEh::DrawTitleCell(Integer ACol, Integer ARow, TColumnEh* Colum
                   String::number(Column->Title()->SortIndex()), taLeftJustify, tlTop, false, false, 0, 0, false,
                   true);
   }
+}
+
+namespace {
+
+void CollectLeaves(const TDBGridMultiTitleNodeEh* Node, std::vector<const TDBGridMultiTitleNodeEh*>& Leaves)
+{
+  if (Node->NodeType == gmtnColumnTitleEh)
+    Leaves.push_back(Node);
+  for (const auto& Child : Node->Items)
+    CollectLeaves(Child.get(), Leaves);
+}
+
+} // namespace
+
+// The super-titles above a column's leaf, each drawn once a paint across the
+// columns it spans; the leaf keeps the part below them, with its own line.
+void TCustomDBGridEh::DrawSuperTitles(Integer ACol, TColumnEh* Column, TRect& ARect)
+{
+  TDBGridMultiTitleNodeEh* Leaf = ColumnLeaf(Column->Index());
+  std::vector<TDBGridMultiTitleNodeEh*> Chain;
+  for (TDBGridMultiTitleNodeEh* N = Leaf->Parent; N && N->NodeType == gmtnSuperTitleEh; N = N->Parent)
+    Chain.insert(Chain.begin(), N);
+  TCanvas* C = Canvas();
+  const bool Lines = FOptions.Contains(dgColLines);
+  const bool HorzLines = FOptions.Contains(dgRowLines);
+  const TColor LineColor = GridLineColors()->GetDarkColor();
+  Integer Top = ARect.Top;
+  for (TDBGridMultiTitleNodeEh* Super : Chain) {
+    const Integer Bottom = Top + Super->Height - 1;
+    if (!Super->Drawn) {
+      Super->Drawn = true;
+      std::vector<const TDBGridMultiTitleNodeEh*> Leaves;
+      CollectLeaves(Super, Leaves);
+      TRect R(ARect.Left, Top, ARect.Right, Bottom);
+      bool Before = true;
+      for (const TDBGridMultiTitleNodeEh* L : Leaves) {
+        if (L == Leaf) {
+          Before = false;
+          continue;
+        }
+        const Integer W = ColWidths(DataColToGridCol(L->Column->Index()));
+        if (Before)
+          R.Left -= W;
+        else
+          R.Right += W;
+      }
+      C->Brush()->SetColor(FTitleParams->Color());
+      C->FillRect(R);
+      C->Font()->Assign(TitleFont());
+      TRect TextRect = R;
+      TextRect.Right -= Lines ? 1 : 0;
+      WriteCellText(C, TextRect, false, 2, 2, Super->Text, taCenter, tlTop, true, false, 0, 0,
+                    UseRightToLeftAlignment(), false);
+      C->Pen()->SetColor(LineColor);
+      if (HorzLines) {
+        C->MoveTo(R.Left, Bottom);
+        C->LineTo(R.Right, Bottom);
+      }
+      if (Lines) {
+        C->MoveTo(R.Right - 1, R.Top);
+        C->LineTo(R.Right - 1, Bottom + 1);
+      }
+    }
+    Top = Bottom + 1;
+  }
+  (void)ACol;
+  ARect.Top = std::max(Top, ARect.Bottom - Leaf->Height + 1);
+  if (Lines) {
+    --ARect.Right;
+    C->Pen()->SetColor(LineColor);
+    C->MoveTo(ARect.Right, ARect.Top);
+    C->LineTo(ARect.Right, ARect.Bottom + 1);
+  }
+}
+
+void TCustomDBGridEh::Paint()
+{
+  FHeadTree.ClearDrawn();
+  inherited::Paint();
 }
 
 void TCustomDBGridEh::DrawIndicatorCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState State)
@@ -258,6 +342,10 @@ void TCustomDBGridEh::GetCellBorderParams(Integer ACol, Integer ARow, TGridCellB
   inherited::GetCellBorderParams(ACol, ARow, BorderType, IsExtent, Color, Visible);
   const bool Vert = BorderType == cbtLeftEh || BorderType == cbtRightEh;
   Visible = FOptions.Contains(Vert ? dgColLines : dgRowLines);
+  // Multi-level titles draw their own vertical lines, broken where a
+  // super-title spans the columns.
+  if (Vert && ARow < TitleRowCount() && ACol >= FIndicatorOffset && IsUseMultiTitle())
+    Visible = false;
 }
 
 // ---------------------------------------------------------------------------

@@ -296,3 +296,55 @@ TEST_F(DBGridEhLayoutTest, VerticalScrollBarFollowsRecords)
 }
 
 } // namespace
+
+namespace {
+
+// Captions split at runs of "|" join neighbouring columns under shared
+// super-titles; the levels end flush and the title row holds them all.
+TEST_F(DBGridEhLayoutTest, MultiLevelTitlesFromCaptions)
+{
+  struct Case {
+    std::vector<const char*> Captions;
+    const char* Outline;
+    Integer Levels;
+  };
+  const Case Cases[] = {
+    {{"Заказ|Дата", "Заказ|Номер", "Клиент", "Сумма"}, "Заказ{Дата,Номер},Клиент,Сумма", 2},
+    {{"A|B", "D", "A|C", "E"}, "A{B},D,A{C},E", 2},
+    {{"a|x", "A|y", "z", "w"}, "a{x},A{y},z,w", 2},
+    {{"A||B", "A|C", "D", "E"}, "A{B,C},D,E", 2},
+    {{"A|B|x", "A|B|y", "A|z", "w"}, "A{B{x,y},z},w", 3},
+    {{"p", "q", "r", "s"}, "p,q,r,s", 1},
+  };
+  ReadForm(ItemsForm());
+  OpenAndShow();
+  Grid->Canvas()->Font()->Assign(Grid->TitleFont());
+  const Integer Single = Grid->Canvas()->TextHeight(QStringLiteral("Wg"));
+  Grid->SetUseMultiTitle(true);
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Outline);
+    Grid->Columns()->BeginUpdate();
+    for (Integer I = 0; I < 4; ++I) {
+      Grid->Columns()->Columns(I)->SetVisible(true);
+      Grid->Columns()->Columns(I)->Title()->SetCaption(QString::fromUtf8(C.Captions[std::size_t(I)]));
+    }
+    Grid->Columns()->EndUpdate();
+    EXPECT_EQ(Grid->HeadTree().Outline().toStdString(), C.Outline);
+    const Integer Root = Grid->HeadTree().Root()->Height;
+    EXPECT_EQ(Grid->TitleRowHeight(), Root - 1);
+    EXPECT_GE(Grid->TitleRowHeight(), C.Levels * Single) << "every level has a line";
+    // A leaf and the super-titles above it fill the title row exactly.
+    for (Integer I = 0; I < 4; ++I) {
+      Integer Sum = 0;
+      for (const TDBGridMultiTitleNodeEh* N = Grid->ColumnLeaf(I); N->NodeType != gmtnRootEh; N = N->Parent)
+        Sum += N->Height;
+      EXPECT_EQ(Sum, Root) << I;
+    }
+  }
+  TDBGridMultiTitleTreeListEh Tree;
+  TDBGridMultiTitleNodeEh* A = Tree.AddLeaf(nullptr, QStringLiteral("a"), 20, 10);
+  TDBGridMultiTitleNodeEh* B = Tree.AddLeaf(nullptr, QStringLiteral("b"), 20, 10);
+  EXPECT_THROW(Tree.Union(B, A, QStringLiteral("x"), 20), Exception) << "ATo not in level";
+}
+
+} // namespace

@@ -255,3 +255,32 @@ TEST_F(DBGridEhPaintTest, LooksUnderTwoStyles)
 }
 
 } // namespace
+
+namespace {
+
+// A two-level title: the super-title spans its columns without the line
+// between them; below it each column keeps its own cell and line.
+TEST_F(DBGridEhPaintTest, TwoLevelTitleSpansItsColumns)
+{
+  ReadForm(ItemsForm());
+  Grid->Columns()->Columns(0)->Title()->SetCaption(QStringLiteral("Деталь|Наименование"));
+  Grid->Columns()->Columns(1)->Title()->SetCaption(QStringLiteral("Деталь|Количество"));
+  Grid->SetUseMultiTitle(true);
+  OpenAndShow();
+  const QImage Image = Snapshot();
+  gui_test::SaveImage(Image, QStringLiteral("dbgrid_two_level_title.png"));
+  const TRect First = Grid->CalcCellRect(0, 0, false);
+  const Integer Boundary = First.Right - 1;
+  const TColor Line = ColorToRGB(Grid->GridLineColors()->GetDarkColor());
+  EXPECT_NE(PixelAt(Image, TPoint(Boundary, First.Top + 3)), Line) << "no line through the super-title";
+  EXPECT_EQ(PixelAt(Image, TPoint(Boundary, First.Bottom - 3)), Line) << "the leaves keep theirs";
+  // The line under the super-title, halfway down the title row.
+  Integer Under = -1;
+  for (Integer Y = First.Top + 2; Y < First.Bottom - 3 && Under < 0; ++Y)
+    if (PixelAt(Image, TPoint(First.Left + 5, Y)) == Line && PixelAt(Image, TPoint(Boundary + 5, Y)) == Line)
+      Under = Y;
+  EXPECT_GT(Under, First.Top + 5);
+  EXPECT_LT(Under, First.Bottom - 5);
+}
+
+} // namespace
