@@ -532,6 +532,10 @@ public:
   void ColWidthsChanged() override;
   bool HighlightDataCellColor(Integer AreaCol, Integer AreaRow, const String& Value, TGridDrawState State,
                               TColor& AColor, TFont* AFont) override;
+  void UpdateHotTrack(Integer X, Integer Y) override;
+  bool IsCellHotTrackable(Integer ACol, Integer ARow) override;
+  // Over the super-title part of a multi-level title cell.
+  bool HotTrackMultiTitleOver() const { return FHotTrackMultiTitleOver; }
 
   static void RegisterClass();
 
@@ -598,6 +602,7 @@ private:
   Integer FFooterRowCount = 0;
   std::unique_ptr<TDBGridFooterParamsEh> FFooterParams;
   Integer FFrozenCols = 0;
+  bool FHotTrackMultiTitleOver = false;
   Integer FIndicatorOffset = 1;
   TDBGridEhIndicatorOptions FIndicatorOptions = {gioShowRowIndicatorEh};
   std::unique_ptr<TDBGridIndicatorParamsEh> FIndicatorParams;

@@ -388,6 +388,48 @@ void TCustomDBGridEh::UpdateCellTextBoundsAtPos(Integer ACol, Integer ARow)
 }
 
 // ---------------------------------------------------------------------------
+// Hot tracking: only the cells whose look changes repaint.
+
+bool TCustomDBGridEh::IsCellHotTrackable(Integer ACol, Integer ARow)
+{
+  return !FOptionsEh.Contains(dghHotTrack) || (ACol >= 0 && ARow >= 0);
+}
+
+void TCustomDBGridEh::UpdateHotTrack(Integer X, Integer Y)
+{
+  const TGridCoord Old = HotTrackCell();
+  inherited::UpdateHotTrack(X, Y);
+  if (LayoutLock() > 0 || UpdateLock() > 0)
+    return;
+  const TGridCoord New = HotTrackCell();
+  const bool InRows = New.Y >= 0 && New.Y < FullRowCount();
+  if (New == Old && New.X >= FIndicatorOffset && InRows)
+    FHotTrackAxisBar = GridColumn(New.X);
+  if (IsUseMultiTitle() && New.Y == TitleRowCount() - 1 && New.Y >= 0 && New.X >= FIndicatorOffset) {
+    const TDBGridMultiTitleNodeEh* Leaf = ColumnLeaf(GridColToDataCol(New.X));
+    const TRect R = CalcCellRect(New.X, New.Y);
+    const bool Over = Leaf && Y - R.Top < R.Height() - Leaf->Height + 1;
+    if (Over != FHotTrackMultiTitleOver) {
+      FHotTrackMultiTitleOver = Over;
+      InvalidateCell(New.X, New.Y);
+    }
+  } else {
+    FHotTrackMultiTitleOver = false;
+  }
+  // The row follows the mouse: its old and new rows repaint, nothing else.
+  if (!FOptionsEh.Contains(dghHotTrack) ||
+      !(FOptionsEh.Contains(dghRowHighlight) || FOptions.Contains(dgRowSelect)))
+    return;
+  const bool Crossed = (Old.X < FIndicatorOffset) != (New.X < FIndicatorOffset);
+  if (Old.Y == New.Y && !Crossed)
+    return;
+  if (Old.Y >= 0 && Old.Y < FullRowCount())
+    InvalidateRow(Old.Y);
+  if (InRows)
+    InvalidateRow(New.Y);
+}
+
+// ---------------------------------------------------------------------------
 // Mouse and keys.
 
 void TCustomDBGridEh::CurrentCellMoved(TGridCoord OldCurrent)

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace dbgrid_test;
 
 namespace {
@@ -281,6 +283,85 @@ TEST_F(DBGridEhPaintTest, TwoLevelTitleSpansItsColumns)
       Under = Y;
   EXPECT_GT(Under, First.Top + 5);
   EXPECT_LT(Under, First.Bottom - 5);
+}
+
+} // namespace
+
+namespace {
+
+// The grid, keeping the cells it asks to repaint.
+class TTrackingDBGridEh : public TDBGridEh {
+  VELMORA_CLASS(TTrackingDBGridEh)
+public:
+  using TDBGridEh::TDBGridEh;
+  void InvalidateRect(TGridRect R) override
+  {
+    Rects.push_back(R);
+    TDBGridEh::InvalidateRect(R);
+  }
+  std::set<Integer> Rows() const
+  {
+    std::set<Integer> Result;
+    for (const TGridRect& R : Rects)
+      for (Integer Row = R.Top; Row <= R.Bottom; ++Row)
+        Result.insert(Row);
+    return Result;
+  }
+  std::vector<TGridRect> Rects;
+};
+
+class DBGridEhHotTrackTest : public DBGridEhPaintTest {
+protected:
+  void SetUp() override
+  {
+    DBGridEhPaintTest::SetUp();
+    RegisterClassInfo<TTrackingDBGridEh, TDBGridEh>("TTrackingDBGridEh");
+    std::string Text = ItemsForm();
+    Text.replace(Text.find(": TDBGridEh"), 11, ": TTrackingDBGridEh");
+    ReadForm(Text);
+    Tracking = dynamic_cast<TTrackingDBGridEh*>(Grid);
+  }
+  void MoveTo(TPoint At)
+  {
+    MouseAt(QEvent::MouseMove, At);
+    Application->ProcessMessages();
+  }
+  TTrackingDBGridEh* Tracking = nullptr;
+};
+
+TEST_F(DBGridEhHotTrackTest, RowFollowsTheMouseRepaintingOnlyTwoRows)
+{
+  ASSERT_NE(Tracking, nullptr);
+  Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghHotTrack});
+  OpenAndShow();
+  MoveTo(CellCentre(1, 2));
+  EXPECT_EQ(Grid->HotTrackCell(), GridCoordEh(1, 2));
+  Tracking->Rects.clear();
+  MoveTo(CellCentre(1, 3));
+  EXPECT_EQ(Tracking->Rows(), (std::set<Integer>{2, 3}));
+  Tracking->Rects.clear();
+  MoveTo(CellCentre(3, 3));
+  EXPECT_EQ(Tracking->Rows(), (std::set<Integer>{3})) << "along the row: the two cells only";
+  std::set<std::pair<Integer, Integer>> Cells;
+  for (const TGridRect& R : Tracking->Rects)
+    for (Integer Col = R.Left; Col <= R.Right; ++Col)
+      Cells.insert({Col, R.Top});
+  EXPECT_EQ(Cells, (std::set<std::pair<Integer, Integer>>{{1, 3}, {3, 3}}));
+}
+
+TEST_F(DBGridEhHotTrackTest, SuperTitlePartOfATitleIsTold)
+{
+  Grid->Columns()->Columns(0)->Title()->SetCaption(QStringLiteral("Деталь|Наименование"));
+  Grid->Columns()->Columns(1)->Title()->SetCaption(QStringLiteral("Деталь|Количество"));
+  Grid->SetUseMultiTitle(true);
+  OpenAndShow();
+  const TRect R = Grid->CalcCellRect(1, 0);
+  MoveTo(TPoint((R.Left + R.Right) / 2, R.Top + 2));
+  EXPECT_TRUE(Grid->HotTrackMultiTitleOver());
+  Tracking->Rects.clear();
+  MoveTo(TPoint((R.Left + R.Right) / 2, R.Bottom - 3));
+  EXPECT_FALSE(Grid->HotTrackMultiTitleOver());
+  EXPECT_EQ(Tracking->Rows(), (std::set<Integer>{0})) << "the title cell repaints";
 }
 
 } // namespace
