@@ -533,6 +533,7 @@ public:
   bool HighlightDataCellColor(Integer AreaCol, Integer AreaRow, const String& Value, TGridDrawState State,
                               TColor& AColor, TFont* AFont) override;
   void UpdateHotTrack(Integer X, Integer Y) override;
+  TCursor GetCursorAtPos(TPoint Pos) override;
   bool IsCellHotTrackable(Integer ACol, Integer ARow) override;
   // Over the super-title part of a multi-level title cell.
   bool HotTrackMultiTitleOver() const { return FHotTrackMultiTitleOver; }
@@ -642,6 +643,10 @@ class TDBGridEh : public TCustomDBGridEh {
 public:
   using TCustomDBGridEh::TCustomDBGridEh;
 };
+
+// The library's selection cursors, registered with the screen on first use.
+TCursor DBGridEhColumnSelectCursor();
+TCursor DBGridEhRowSelectCursor(bool RightToLeft);
 
 // The classes of this unit that form descriptions name.
 void RegisterDBGridEhClasses();

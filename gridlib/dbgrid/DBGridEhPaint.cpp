@@ -430,6 +430,50 @@ void TCustomDBGridEh::UpdateHotTrack(Integer X, Integer Y)
 }
 
 // ---------------------------------------------------------------------------
+// Cursors.
+
+TCursor DBGridEhColumnSelectCursor()
+{
+  static const TCursor Cursor = LoadRegisterCursorEh(QStringLiteral("DOWNCUREH"));
+  return Cursor;
+}
+
+TCursor DBGridEhRowSelectCursor(bool RightToLeft)
+{
+  static const TCursor Right = LoadRegisterCursorEh(QStringLiteral("RIGHTCUREH"));
+  static const TCursor Left = LoadRegisterCursorEh(QStringLiteral("LEFTCUREH"));
+  return RightToLeft ? Left : Right;
+}
+
+// Rows are selected from the indicator, columns from a title's lowest seven
+// pixels, links followed with the hand; sizing keeps its split cursor.
+TCursor TCustomDBGridEh::GetCursorAtPos(TPoint Pos)
+{
+  if ((GridState() != gsNormalEh || FDBGridEhState != dgsNormal) && Cursor() != crDefault)
+    return Cursor();
+  if (GetSizingStateAt(Pos.X, Pos.Y) == gsColSizingEh)
+    return crHSplit;
+  const TGridCoord Cell = MouseCoord(Pos.X, Pos.Y);
+  if (!DataLink()->Active() || !FOptions.Contains(dgMultiSelect) || Cell.X < 0 || Cell.Y < 0 ||
+      IsSizingStateAt(Pos.X, Pos.Y))
+    return IsMouseOverCellLink() ? crHandPoint : inherited::GetCursorAtPos(Pos);
+  TDataSet* DS = DataLink()->DataSet();
+  const bool DataRow = Cell.Y >= TopDataOffset() && Cell.Y < RowCount();
+  if (Cell.X < FIndicatorOffset && DataRow && !DS->IsEmpty() && FAllowedSelections.Contains(gstRecordBookmarks) &&
+      !FIndicatorOptions.Contains(gioShowRowselCheckboxesEh))
+    return DBGridEhRowSelectCursor(UseRightToLeftAlignment());
+  if (Cell.X >= FIndicatorOffset && Cell.Y == 0 && FOptions.Contains(dgTitles) && !FOptions.Contains(dgRowSelect) &&
+      FAllowedSelections.Contains(gstColumns)) {
+    const TRect R = CalcCellRect(Cell.X, Cell.Y);
+    if (Pos.Y >= R.Bottom - 7)
+      return DBGridEhColumnSelectCursor();
+  }
+  if (IsMouseOverCellLink())
+    return crHandPoint;
+  return inherited::GetCursorAtPos(Pos);
+}
+
+// ---------------------------------------------------------------------------
 // Mouse and keys.
 
 void TCustomDBGridEh::CurrentCellMoved(TGridCoord OldCurrent)

@@ -365,3 +365,40 @@ TEST_F(DBGridEhHotTrackTest, SuperTitlePartOfATitleIsTold)
 }
 
 } // namespace
+
+namespace {
+
+// The cursor each point of the grid answers.
+TEST_F(DBGridEhPaintTest, CursorsByCellArea)
+{
+  ReadForm(ItemsForm());
+  Grid->SetOptions({dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgMultiSelect});
+  OpenAndShow();
+  const TRect Indicator = Grid->CalcCellRect(0, 2);
+  const TRect Title = Grid->CalcCellRect(1, 0);
+  const TRect Data = Grid->CalcCellRect(2, 2);
+  struct Case {
+    const char* Where;
+    TPoint At;
+    TCursor Expected;
+  };
+  const Case Cases[] = {
+    {"indicator of a row", TPoint(Indicator.Left + 3, (Indicator.Top + Indicator.Bottom) / 2),
+     DBGridEhRowSelectCursor(false)},
+    {"a row's sizing edge", TPoint(Indicator.Left + 3, Indicator.Bottom - 1), crVSplit},
+    {"title's lowest pixels", TPoint(Title.Left + 20, Title.Bottom - 2), DBGridEhColumnSelectCursor()},
+    {"title's caption", TPoint(Title.Left + 20, Title.Top + 2), crDefault},
+    {"a data cell", TPoint(Data.Left + 20, (Data.Top + Data.Bottom) / 2), crDefault},
+    {"a column's sizing edge", TPoint(Title.Right - 1, Title.Top + 3), crHSplit},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Where);
+    EXPECT_EQ(Grid->GetCursorAtPos(C.At), C.Expected);
+  }
+  EXPECT_NE(DBGridEhRowSelectCursor(false), DBGridEhColumnSelectCursor());
+  Grid->SetOptions(Grid->Options() - TDBGridOptions{dgMultiSelect});
+  EXPECT_EQ(Grid->GetCursorAtPos(TPoint(Indicator.Left + 3, (Indicator.Top + Indicator.Bottom) / 2)), crDefault)
+    << "nothing to select without dgMultiSelect";
+}
+
+} // namespace
