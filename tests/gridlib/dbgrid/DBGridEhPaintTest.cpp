@@ -402,3 +402,68 @@ TEST_F(DBGridEhPaintTest, CursorsByCellArea)
 }
 
 } // namespace
+
+namespace {
+
+// A footer row under the data in the footer colour, and a check-box cell.
+TEST_F(DBGridEhPaintTest, FooterRowAndCheckBoxCells)
+{
+  // The flag as a number: the driver may hand booleans over as text.
+  ReadForm(ItemsForm("", "select p.id, p.s_name, p.n_qty, p.d_made, case when p.b_done then 1 else 0 end as b_done "
+                         "from ax_part p order by p.id"));
+  TColumnEh* Done = Grid->Columns()->Add();
+  Done->SetFieldName(QStringLiteral("b_done"));
+  Done->SetWidth(60);
+  Done->SetCheckboxes(true);
+  Grid->SetFooterRowCount(1);
+  Grid->FooterParams()->SetColor(clAqua);
+  OpenAndShow();
+  ASSERT_EQ(Grid->TCustomGridEh::ContraRowCount(), 1);
+  const QImage Image = Snapshot();
+  gui_test::SaveImage(Image, QStringLiteral("dbgrid_footer_checkbox.png"));
+  EXPECT_EQ(PixelAt(Image, CellProbe(1, Grid->RowCount())), ColorToRGB(clAqua));
+  Integer AA, AR;
+  EXPECT_EQ(Grid->GetCellAreaType(1, Grid->RowCount(), AA, AR).VertType, vctFooterEh);
+  EXPECT_EQ(AR, 0);
+  // The checked box of the first part has dark pixels at its centre, the
+  // unchecked one of the second none.
+  const auto DarkAround = [&](Integer Row) {
+    const TRect R = Grid->CalcCellRect(4, Row);
+    const TPoint C((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+    Integer Dark = 0;
+    for (Integer X = C.X - 3; X <= C.X + 3; ++X)
+      for (Integer Y = C.Y - 3; Y <= C.Y + 3; ++Y)
+        Dark += qGray(Image.pixel(X, Y)) < 100 ? 1 : 0;
+    return Dark;
+  };
+  Parts->First();
+  EXPECT_EQ(Done->CheckboxState(), cbChecked);
+  EXPECT_EQ(Done->Field(), Parts->FieldByName(QStringLiteral("b_done")));
+  EXPECT_GT(DarkAround(1), 0) << "checked";
+  EXPECT_EQ(DarkAround(2), 0) << "unchecked";
+}
+
+// Lines by area follow dgColLines and dgRowLines.
+TEST_F(DBGridEhPaintTest, GridLinesFollowTheOptions)
+{
+  struct Case {
+    TDBGridOptions Remove;
+    bool Vert, Horz;
+  };
+  const Case Cases[] = {{{}, true, true}, {{dgColLines}, false, true}, {{dgRowLines}, true, false}};
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Vert * 2 + C.Horz);
+    ReadForm(ItemsForm());
+    Grid->SetOptions(Grid->Options() - C.Remove);
+    OpenAndShow();
+    const QImage Image = Snapshot();
+    const TRect R = Grid->CalcCellRect(1, 3);
+    const TColor Cell = PixelAt(Image, TPoint(R.Left + 2, (R.Top + R.Bottom) / 2));
+    EXPECT_EQ(PixelAt(Image, TPoint(R.Right - 1, (R.Top + R.Bottom) / 2)) != Cell, C.Vert);
+    EXPECT_EQ(PixelAt(Image, TPoint(R.Left + 2, R.Bottom - 1)) != Cell, C.Horz);
+    delete Form;
+    Form = nullptr;
+  }
+}
+
+} // namespace
