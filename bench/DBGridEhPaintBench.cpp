@@ -1,12 +1,17 @@
 // DBGridEhPaintBench.cpp: the data grid of the forms, 20 columns over a
 // memory table of 100,000 records: painting a 1920x1080 viewport, and paging
-// down through 10,000 rows with painting; each against a QTableView over a
-// model with the same texts, in the same run.
+// down through 10,000 rows with painting; and painting over an ADO query of
+// 100,000 rows of the server; each against a QTableView over a model with
+// the same texts, in the same run. The query needs a running server:
+//   scripts/pgserver.sh start /tmp/benchdb
+//   ODBCINI=/tmp/benchdb/odbc.ini build/bench/dbgridpaint_bench /tmp/benchdb
+#include "bench/BenchServerEnv.h"
 #include "bench/DemoTableModel.h"
 #include "bench/QtBenchMain.h"
 
 #include "gridlib/dbgrid/DBGridEh.h"
 #include "gridlib/memtable/MemTableEh.h"
+#include "platform/data/ADODB.h"
 
 #include <QHeaderView>
 #include <QImage>
@@ -57,19 +62,86 @@ TBenchData& Data()
   return D;
 }
 
+// The query's rows, and the same texts for the Qt model.
+struct TQueryData {
+  std::unique_ptr<TADOConnection> Db;
+  std::unique_ptr<TADOQuery> Query;
+  TDataSource Source{nullptr};
+  std::vector<QStringList> Texts;
+};
+std::map<QString, QString> ServerEnv;
+
+TQueryData* QueryData()
+{
+  static std::unique_ptr<TQueryData> D;
+  if (D || ServerEnv.empty())
+    return D.get();
+  D = std::make_unique<TQueryData>();
+  RegisterADOClasses();
+  D->Db = std::make_unique<TADOConnection>(nullptr);
+  D->Db->SetLoginPrompt(false);
+  D->Db->SetConnectionString(QStringLiteral("Provider=MSDASQL.1;Password=") +
+                             QuoteConnectionValue(ServerEnv[QStringLiteral("VELMORA_PG_PASSWORD")]) +
+                             QStringLiteral(";User ID=") +
+                             QuoteConnectionValue(ServerEnv[QStringLiteral("VELMORA_PG_USER")]) +
+                             QStringLiteral(";Data Source=velmora_dev"));
+  D->Db->Open();
+  QString Sql = QStringLiteral("select ('Изделие ' || g)::varchar(40) as c0");
+  for (int C = 1; C < Columns; ++C)
+    Sql += QStringLiteral(", to_char(mod(g * %1, 100000) / 100.0, 'FM99990.00') as c%1").arg(C);
+  Sql += QStringLiteral(" from generate_series(1, %1) g").arg(Records);
+  D->Query = std::make_unique<TADOQuery>(nullptr);
+  D->Query->SetConnection(D->Db.get());
+  D->Query->SQL()->SetText(Sql);
+  D->Query->Open();
+  D->Query->DisableControls();
+  for (D->Query->First(); !D->Query->Eof(); D->Query->Next()) {
+    QStringList Row;
+    for (int C = 0; C < Columns; ++C)
+      Row << D->Query->Fields()->Fields(C)->AsString();
+    D->Texts.push_back(Row);
+  }
+  D->Query->First();
+  D->Query->EnableControls();
+  D->Source.SetDataSet(D->Query.get());
+  return D.get();
+}
+
+class TQueryModel : public QAbstractTableModel {
+public:
+  explicit TQueryModel(const std::vector<QStringList>& Texts) : FTexts(Texts) {}
+  int rowCount(const QModelIndex& = QModelIndex()) const override { return int(FTexts.size()); }
+  int columnCount(const QModelIndex& = QModelIndex()) const override { return Columns; }
+  QVariant data(const QModelIndex& Index, int Role) const override
+  {
+    if (Role == Qt::DisplayRole)
+      return FTexts[std::size_t(Index.row())][Index.column()];
+    if (Role == Qt::TextAlignmentRole)
+      return int((Index.column() > 0 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    return QVariant();
+  }
+  QVariant headerData(int Section, Qt::Orientation Orientation, int Role) const override
+  {
+    return Role == Qt::DisplayRole && Orientation == Qt::Horizontal ? QVariant(QStringLiteral("c%1").arg(Section))
+                                                                    : QVariant();
+  }
+private:
+  const std::vector<QStringList>& FTexts;
+};
+
 // The grid as a list form holds it: row selection, no indicator.
-std::unique_ptr<TBenchDBGridEh> MakeGrid()
+std::unique_ptr<TBenchDBGridEh> MakeGrid(TDataSource* Source = &Data().Source)
 {
   auto Grid = std::make_unique<TBenchDBGridEh>(nullptr);
   Grid->SetOptions({dgTitles, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection});
   Grid->SetIndicatorOptions({});
   Grid->SetBounds(0, 0, ViewWidth, ViewHeight);
   Grid->HandleNeeded();
-  Grid->SetDataSource(&Data().Source);
+  Grid->SetDataSource(Source);
   for (Integer C = 0; C < Grid->Columns()->Count(); ++C) {
     TColumnEh* Col = Grid->Columns()->Columns(C);
     Col->SetWidth(C == 0 ? 110 : 85);
-    if (C > 0 && TDemoCellSource::RightAligned(C))
+    if (C > 0 && (Source != &Data().Source || TDemoCellSource::RightAligned(C)))
       Col->SetAlignment(taRightJustify);
   }
   return Grid;
@@ -81,7 +153,7 @@ public:
   int columnCount(const QModelIndex& = QModelIndex()) const override { return Columns; }
 };
 
-void PrepareView(QTableView& View, TBenchModel& Model)
+void PrepareView(QTableView& View, QAbstractTableModel& Model)
 {
   View.setModel(&Model);
   View.resize(ViewWidth, ViewHeight);
@@ -166,10 +238,59 @@ void BM_QTableViewPageDown(benchmark::State& State)
 }
 BENCHMARK(BM_QTableViewPageDown)->Unit(benchmark::kMillisecond);
 
+void BM_DBGridPaintQuery(benchmark::State& State)
+{
+  TQueryData* D = QueryData();
+  if (!D) {
+    State.SkipWithError("no server given");
+    return;
+  }
+  auto Grid = MakeGrid(&D->Source);
+  D->Query->SetRecNo(TopRecord);
+  TImageCanvas Canvas(ViewWidth, ViewHeight, clWhite);
+  Grid->PaintInto(&Canvas);
+  for (auto _ : State) {
+    Grid->PaintInto(&Canvas);
+    benchmark::DoNotOptimize(Canvas.Image().constBits());
+  }
+  Grid->SetDataSource(nullptr);
+}
+BENCHMARK(BM_DBGridPaintQuery)->Unit(benchmark::kMillisecond);
+
+void BM_QTableViewPaintQuery(benchmark::State& State)
+{
+  TQueryData* D = QueryData();
+  if (!D) {
+    State.SkipWithError("no server given");
+    return;
+  }
+  TQueryModel Model(D->Texts);
+  QTableView View;
+  PrepareView(View, Model);
+  View.scrollTo(Model.index(TopRecord, 0), QAbstractItemView::PositionAtTop);
+  QImage Image(ViewWidth, ViewHeight, QImage::Format_ARGB32_Premultiplied);
+  View.render(&Image);
+  for (auto _ : State) {
+    View.viewport()->update();
+    View.render(&Image);
+    benchmark::DoNotOptimize(Image.constBits());
+  }
+}
+BENCHMARK(BM_QTableViewPaintQuery)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+  // The server's folder, when given first, opens the query benchmarks.
+  if (argc > 1 && argv[1][0] != '-') {
+    ServerEnv = ReadServerEnv(QString::fromLocal8Bit(argv[1]));
+    for (int I = 1; I + 1 < argc; ++I)
+      argv[I] = argv[I + 1];
+    --argc;
+  }
   return RunQtBenchmarks(argc, argv, {},
-                         {{"BM_DBGridPaint", "BM_QTableViewPaint"}, {"BM_DBGridPageDown", "BM_QTableViewPageDown"}});
+                         {{"BM_DBGridPaint", "BM_QTableViewPaint"},
+                          {"BM_DBGridPageDown", "BM_QTableViewPageDown"},
+                          {"BM_DBGridPaintQuery", "BM_QTableViewPaintQuery"}});
 }
