@@ -166,13 +166,14 @@ void PrepareView(QTableView& View, QAbstractTableModel& Model)
   View.setColumnWidth(0, 110);
 }
 
-void BM_DBGridPaint(benchmark::State& State)
+// Paints the viewport with the dataset at its TopRecord, over and over.
+void PaintGridRepeatedly(benchmark::State& State, TDataSource* Source, const char* ShotVariable)
 {
-  auto Grid = MakeGrid();
-  Data().Table.SetRecNo(TopRecord);
+  auto Grid = MakeGrid(Source);
+  Source->DataSet()->SetRecNo(TopRecord);
   TImageCanvas Canvas(ViewWidth, ViewHeight, clWhite);
   Grid->PaintInto(&Canvas);   // warm the layout and the font caches
-  if (const QByteArray Shot = qgetenv("VELMORA_BENCH_SHOT"); !Shot.isEmpty())
+  if (const QByteArray Shot = qgetenv(ShotVariable); !Shot.isEmpty())
     Canvas.Image().save(QString::fromLocal8Bit(Shot));
   for (auto _ : State) {
     Grid->PaintInto(&Canvas);
@@ -180,11 +181,10 @@ void BM_DBGridPaint(benchmark::State& State)
   }
   Grid->SetDataSource(nullptr);
 }
-BENCHMARK(BM_DBGridPaint)->Unit(benchmark::kMillisecond);
 
-void BM_QTableViewPaint(benchmark::State& State)
+// The same for a QTableView over Model.
+void PaintViewRepeatedly(benchmark::State& State, QAbstractTableModel& Model)
 {
-  TBenchModel Model;
   QTableView View;
   PrepareView(View, Model);
   View.scrollTo(Model.index(TopRecord, 0), QAbstractItemView::PositionAtTop);
@@ -195,6 +195,18 @@ void BM_QTableViewPaint(benchmark::State& State)
     View.render(&Image);
     benchmark::DoNotOptimize(Image.constBits());
   }
+}
+
+void BM_DBGridPaint(benchmark::State& State)
+{
+  PaintGridRepeatedly(State, &Data().Source, "VELMORA_BENCH_SHOT");
+}
+BENCHMARK(BM_DBGridPaint)->Unit(benchmark::kMillisecond);
+
+void BM_QTableViewPaint(benchmark::State& State)
+{
+  TBenchModel Model;
+  PaintViewRepeatedly(State, Model);
 }
 BENCHMARK(BM_QTableViewPaint)->Unit(benchmark::kMillisecond);
 
@@ -240,20 +252,10 @@ BENCHMARK(BM_QTableViewPageDown)->Unit(benchmark::kMillisecond);
 
 void BM_DBGridPaintQuery(benchmark::State& State)
 {
-  TQueryData* D = QueryData();
-  if (!D) {
+  if (TQueryData* D = QueryData())
+    PaintGridRepeatedly(State, &D->Source, "VELMORA_BENCH_QUERY_SHOT");
+  else
     State.SkipWithError("no server given");
-    return;
-  }
-  auto Grid = MakeGrid(&D->Source);
-  D->Query->SetRecNo(TopRecord);
-  TImageCanvas Canvas(ViewWidth, ViewHeight, clWhite);
-  Grid->PaintInto(&Canvas);
-  for (auto _ : State) {
-    Grid->PaintInto(&Canvas);
-    benchmark::DoNotOptimize(Canvas.Image().constBits());
-  }
-  Grid->SetDataSource(nullptr);
 }
 BENCHMARK(BM_DBGridPaintQuery)->Unit(benchmark::kMillisecond);
 
@@ -265,16 +267,7 @@ void BM_QTableViewPaintQuery(benchmark::State& State)
     return;
   }
   TQueryModel Model(D->Texts);
-  QTableView View;
-  PrepareView(View, Model);
-  View.scrollTo(Model.index(TopRecord, 0), QAbstractItemView::PositionAtTop);
-  QImage Image(ViewWidth, ViewHeight, QImage::Format_ARGB32_Premultiplied);
-  View.render(&Image);
-  for (auto _ : State) {
-    View.viewport()->update();
-    View.render(&Image);
-    benchmark::DoNotOptimize(Image.constBits());
-  }
+  PaintViewRepeatedly(State, Model);
 }
 BENCHMARK(BM_QTableViewPaintQuery)->Unit(benchmark::kMillisecond);
 
