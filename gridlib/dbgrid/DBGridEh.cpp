@@ -1,0 +1,1309 @@
+// DBGridEh.cpp: the data-aware grid's object: its options and their
+// couplings, columns and titles, parameter objects, life cycle, reading from
+// and writing to form descriptions, and the registration of its classes.
+#include "gridlib/dbgrid/DBGridEh.h"
+
+#include "platform/gui/Forms.h"
+#include "platform/rtl/ScopeExit.h"
+
+#include <algorithm>
+
+// ---------------------------------------------------------------------------
+// Titles.
+
+TColumnTitleEh::TColumnTitleEh(TColumnEh* Column) : TAxisBarTitleEh(Column) {}
+
+TColumnEh* TColumnTitleEh::Column() const
+{
+  return static_cast<TColumnEh*>(AxisBar());
+}
+
+void TColumnTitleEh::Assign(TPersistent* Source)
+{
+  inherited::Assign(Source);
+  if (auto* T = dynamic_cast<TColumnTitleEh*>(Source)) {
+    SetSortIndex(T->SortIndex());
+    SetSortMarker(T->SortMarker());
+  }
+}
+
+bool TColumnTitleEh::InColumnsUpdate() const
+{
+  TCollection* C = Column()->Collection();
+  return C && GetCollectionUpdateCountEh(C) > 0;
+}
+
+void TColumnTitleEh::SetSortMarker(TSortMarkerEh Value)
+{
+  if (Value == FSortMarker)
+    return;
+  FSortMarker = Value;
+  TCustomDBGridEh* Grid = Column()->GetGrid();
+  if (InColumnsUpdate() || !Grid)
+    return;
+  std::vector<TColumnEh*>& Marked = Grid->FSortMarkedColumns;
+  if (Grid->OptionsEh().Contains(dghMultiSortMarking)) {
+    if (Value != smNoneEh && FSortIndex == 0) {
+      Integer Indexed = 0;
+      for (Integer I = 0; I < Grid->Columns()->Count(); ++I)
+        if (Grid->Columns()->Columns(I)->Title()->SortIndex() > 0)
+          ++Indexed;
+      FSortIndex = Indexed + 1;
+      Marked.push_back(Column());
+    } else if (Value == smNoneEh && FSortIndex > 0) {
+      for (Integer I = 0; I < Grid->Columns()->Count(); ++I) {
+        TColumnTitleEh* T = Grid->Columns()->Columns(I)->Title();
+        if (T != this && T->FSortIndex > FSortIndex)
+          --T->FSortIndex;
+      }
+      std::erase(Marked, Column());
+      FSortIndex = 0;
+    }
+  } else if (Value != smNoneEh) {
+    for (Integer I = 0; I < Grid->Columns()->Count(); ++I) {
+      TColumnTitleEh* T = Grid->Columns()->Columns(I)->Title();
+      if (T != this)
+        T->SetSortMarker(smNoneEh);
+    }
+    FSortIndex = 1;
+    Marked.assign(1, Column());
+  } else {
+    FSortIndex = 0;
+    Marked.clear();
+  }
+  Column()->Changed(false);
+}
+
+void TColumnTitleEh::SetSortIndex(Integer Value)
+{
+  Value = std::max(Value, 0);
+  if (Value == FSortIndex)
+    return;
+  if (InColumnsUpdate()) {
+    FSortIndex = Value;
+    return;
+  }
+  TCustomDBGridEh* Grid = Column()->GetGrid();
+  if (!Grid || FSortMarker == smNoneEh)
+    return;
+  // Only an exchange with the title that holds the index.
+  for (Integer I = 0; I < Grid->Columns()->Count(); ++I) {
+    TColumnTitleEh* T = Grid->Columns()->Columns(I)->Title();
+    if (T == this || T->FSortIndex != Value)
+      continue;
+    T->FSortIndex = FSortIndex;
+    FSortIndex = Value;
+    std::vector<TColumnEh*>& Marked = Grid->FSortMarkedColumns;
+    auto A = std::find(Marked.begin(), Marked.end(), Column());
+    auto B = std::find(Marked.begin(), Marked.end(), T->Column());
+    if (A != Marked.end() && B != Marked.end())
+      std::iter_swap(A, B);
+    Column()->Changed(false);
+    return;
+  }
+}
+
+void TColumnTitleEh::SetNextSortMarkerValue(bool KeepMulti)
+{
+  TCustomDBGridEh* Grid = Column()->GetGrid();
+  if (!KeepMulti && Grid)
+    for (Integer I = 0; I < Grid->Columns()->Count(); ++I) {
+      TColumnTitleEh* T = Grid->Columns()->Columns(I)->Title();
+      if (T != this)
+        T->SetSortMarker(smNoneEh);
+    }
+  // The first direction a click gives; the behaviour object may choose it.
+  const TSortMarkerEh First = smDownEh;
+  switch (FSortMarker) {
+    case smNoneEh:
+      SetSortMarker(First);
+      break;
+    case smDownEh:
+      SetSortMarker(KeepMulti && First == smUpEh ? smNoneEh : smUpEh);
+      break;
+    case smUpEh:
+      SetSortMarker(KeepMulti && First == smDownEh ? smNoneEh : smDownEh);
+      break;
+  }
+}
+
+Integer TColumnTitleEh::GetSortMarkingWidth()
+{
+  if (FSortIndex == 0)
+    return 0;
+  TCustomDBGridEh* Grid = Column()->GetGrid();
+  Integer W = 16;
+  if (Grid && Grid->SortMarkedColumns().size() >= 2) {
+    TCanvas* C = Grid->Canvas();
+    C->Font()->Assign(Grid->TitleFont());
+    C->Font()->SetSize(std::max(C->Font()->Size() - 1, 1));
+    W += C->TextWidth(String::number(FSortIndex));
+  }
+  const Integer Room = Column()->Width() - 4;
+  if (Room >= W)
+    return W;
+  if (Room >= W - 14)
+    return W - 14;
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Columns.
+
+TColumnEh::TColumnEh(TCollection* Collection) : TBaseColumnEh(Collection)
+{
+  auto* Columns = dynamic_cast<TDBGridColumnsEh*>(Collection);
+  TCustomDBGridEh* Grid = Columns ? Columns->Grid() : nullptr;
+  const bool Lock = Grid && GetCollectionUpdateCountEh(Collection) == 0;
+  if (Lock)
+    Grid->BeginLayout();
+  ScopeExit Unlock([&] {
+    if (Lock)
+      Grid->EndLayout();
+  });
+  FTitle.reset(CreateTitle());
+  FInitWidth = Width();
+}
+
+TColumnEh::~TColumnEh()
+{
+  if (TCustomDBGridEh* Grid = GetGrid())
+    std::erase(Grid->FSortMarkedColumns, this);
+}
+
+TAxisBarTitleEh* TColumnEh::CreateTitle()
+{
+  return new TColumnTitleEh(this);
+}
+
+TCustomDBGridEh* TColumnEh::GetGrid() const
+{
+  return dynamic_cast<TCustomDBGridEh*>(Grid());
+}
+
+void TColumnEh::Assign(TPersistent* Source)
+{
+  auto* C = dynamic_cast<TColumnEh*>(Source);
+  if (!C) {
+    inherited::Assign(Source);
+    return;
+  }
+  if (Collection())
+    Collection()->BeginUpdate();
+  ScopeExit End([&] {
+    if (Collection())
+      Collection()->EndUpdate();
+  });
+  RestoreDefaults();
+  inherited::Assign(Source);
+  if (C->FAssignedValues.Contains(cvWidth))
+    SetWidth(C->Width());
+  FInitWidth = C->FInitWidth;
+  FAutoFitColWidth = C->FAutoFitColWidth;
+  FMinWidth = C->FMinWidth;
+  FMaxWidth = C->FMaxWidth;
+  OnGetCellParams = C->OnGetCellParams;
+}
+
+Integer TColumnEh::DefaultWidth() const
+{
+  TCustomDBGridEh* G = GetGrid();
+  if (!G)
+    return 64;
+  TField* F = Field();
+  if (!F)
+    return G->DefaultColWidth();
+  TCanvas* C = G->Canvas();
+  C->Font()->Assign(Font());
+  return F->DisplayWidth() * C->TextWidth(QStringLiteral("0")) + 4;
+}
+
+Integer TColumnEh::GetWidth() const
+{
+  return FAssignedValues.Contains(cvWidth) ? FWidth : DefaultWidth();
+}
+
+bool TColumnEh::IsWidthStored() const
+{
+  return FAssignedValues.Contains(cvWidth) && FWidth != DefaultWidth();
+}
+
+Integer TColumnEh::ClampWidth(Integer Proposed) const
+{
+  if (FMinWidth > 0 && Proposed < FMinWidth)
+    return FMinWidth;
+  if (FMaxWidth > 0 && Proposed > FMaxWidth)
+    return FMaxWidth;
+  return Proposed;
+}
+
+Integer TColumnEh::FullWidth() const
+{
+  TCustomDBGridEh* G = GetGrid();
+  if (G && G->FirstVisibleColumn() == this)
+    return Width() + G->FExtraFirstColumnWidth;
+  return Width();
+}
+
+void TColumnEh::SetWidth(Integer Value)
+{
+  if (Value == -1)
+    return;
+  TCustomDBGridEh* G = GetGrid();
+  const bool Loading = G && G->ComponentState().Contains(csLoading);
+  if (IsDefaultBar() && G && G->LayoutFromDataset() && !FAssignedValues.Contains(cvWidth))
+    return;
+  if (!FAssignedValues.Contains(cvWidth) && Value == DefaultWidth() && !Loading)
+    return;
+  FWidth = Value;
+  MarkOwn(cvWidth);
+  if (FMaxWidth > 0 && FWidth > FMaxWidth)
+    FWidth = FMaxWidth;
+  if (FWidth < FMinWidth)
+    FWidth = FMinWidth;
+  if (G)
+    Changed(false);
+}
+
+void TColumnEh::SetMaxWidth(Integer Value)
+{
+  FMaxWidth = Value;
+  if (Value > 0 && Width() > Value)
+    SetWidth(Value);
+}
+
+void TColumnEh::SetMinWidth(Integer Value)
+{
+  FMinWidth = Value;
+  if (Value > 0 && Width() < Value)
+    SetWidth(Value);
+}
+
+void TColumnEh::SetAutoFitColWidth(bool Value)
+{
+  if (Value == FAutoFitColWidth)
+    return;
+  FAutoFitColWidth = Value;
+  TCustomDBGridEh* G = GetGrid();
+  if (G && G->IsAutoFitColWidthsActive() && !G->ComponentState().Contains(csLoading))
+    SetWidth(FInitWidth);
+  Changed(false);
+}
+
+void TColumnEh::SetField(TField* Value)
+{
+  if (Value == Field())
+    return;
+  inherited::SetField(Value);
+  if (IsDefaultBar())
+    FInitWidth = Width();
+}
+
+Integer TColumnEh::GetCellHeight(Integer Row) const
+{
+  TCustomDBGridEh* G = GetGrid();
+  const Integer H = inherited::GetCellHeight(Row);
+  return G && G->Options().Contains(dgRowLines) ? H - 1 : H;
+}
+
+void TColumnEh::SetTextArea(TRect& ARect)
+{
+  if (AlwaysShowEditButton())
+    ARect.Right -= EditButtonsWidth();
+  TCustomDBGridEh* G = GetGrid();
+  if (G && G->FirstVisibleColumn() == this)
+    ARect.Left += G->FExtraFirstColumnWidth;
+  if (ImageList() && ShowImageAndText())
+    ARect.Left += ImageList()->Width() + 5;
+}
+
+// ---------------------------------------------------------------------------
+// The columns collection.
+
+TDBGridColumnsEh::TDBGridColumnsEh(TCustomDBGridEh* Grid, TClass ColumnClass) : TBaseColumnsEh(Grid, ColumnClass) {}
+
+TCustomDBGridEh* TDBGridColumnsEh::Grid() const
+{
+  return static_cast<TCustomDBGridEh*>(TGridAxisBarsEh::Grid());
+}
+
+void TDBGridColumnsEh::Update(TCollectionItem* Item)
+{
+  TCustomDBGridEh* G = Grid();
+  if (!G || G->ComponentState().Contains(csLoading) || G->ComponentState().Contains(csDestroying) ||
+      !G->ColumnsReady())
+    return;
+  auto* Column = static_cast<TColumnEh*>(Item);
+  if (Column && Column->Index() < G->ColCount() - G->IndicatorOffset()) {
+    const Integer GridCol = G->DataColToGridCol(Column->Index());
+    G->InvalidateCol(GridCol);
+    const Integer Line = G->Options().Contains(dgColLines) ? G->GridLineWidth() : 0;
+    if (!G->IsAutoFitColWidthsActive()) {
+      const Integer Want = Column->Visible() ? Column->FullWidth() + Line : Line;
+      if (G->ColWidths(GridCol) != Want)
+        G->SetColWidths(GridCol, Want);
+      else if (G->IsUseMultiTitle())
+        G->LayoutChanged();
+    } else {
+      G->LayoutChanged();
+    }
+  } else {
+    G->SetSortMarkedColumns();
+    G->LayoutChanged();
+  }
+  if (G->SelectedIndex() >= Count())
+    G->SetSelectedIndex(0);
+  if (G->LayoutLock() == 0)
+    G->InvalidateEditor();
+}
+
+void TGridDataLinkEh::ActiveChanged()
+{
+  TAxisGridDataLinkEh::ActiveChanged();
+  if (!Grid()->ComponentState().Contains(csDestroying))
+    Grid()->UpdateScrollBars();
+}
+
+// ---------------------------------------------------------------------------
+// Parameter objects.
+
+TDBGridFontParamsEh::TDBGridFontParamsEh(TCustomDBGridEh* AGrid) : FGrid(AGrid), FFont(std::make_unique<TFont>())
+{
+  RefreshDefaultFont();
+  FFont->OnChange = [this](TObject*) {
+    if (FRefreshing)
+      return;
+    if (!GridChangesFont() && !FGrid->ComponentState().Contains(csLoading))
+      FParentFont = false;
+    FontChanged();
+  };
+}
+
+TDBGridFontParamsEh::~TDBGridFontParamsEh()
+{
+  FFont->OnChange = nullptr;
+}
+
+TPersistent* TDBGridFontParamsEh::GetOwner() const
+{
+  return FGrid;
+}
+
+void TDBGridFontParamsEh::AssignFont(TDBGridFontParamsEh* Source)
+{
+  FRefreshing = true;
+  ScopeExit Done([&] { FRefreshing = false; });
+  FFont->Assign(Source->FFont.get());
+  FParentFont = Source->FParentFont;
+}
+
+void TDBGridFontParamsEh::SetParentFont(bool Value)
+{
+  if (Value == FParentFont)
+    return;
+  FParentFont = Value;
+  if (Value)
+    RefreshDefaultFont();
+  ParentFontChanged();
+}
+
+void TDBGridFontParamsEh::RefreshDefaultFont()
+{
+  if (!FParentFont)
+    return;
+  FRefreshing = true;
+  ScopeExit Done([&] { FRefreshing = false; });
+  FFont->Assign(FGrid->Font());
+}
+
+void TDBGridTitleParamsEh::Assign(TPersistent* Source)
+{
+  auto* S = dynamic_cast<TDBGridTitleParamsEh*>(Source);
+  if (!S) {
+    TPersistent::Assign(Source);
+    return;
+  }
+  FColor = S->FColor;
+  FColorStored = S->FColorStored;
+  FMultiTitle = S->FMultiTitle;
+  FRowHeight = S->FRowHeight;
+  FRowLines = S->FRowLines;
+  FVTitleMargin = S->FVTitleMargin;
+  FFillStyle = S->FFillStyle;
+  AssignFont(S);
+  FGrid->TitleParamsChanged(true);
+}
+
+TColor TDBGridTitleParamsEh::Color() const
+{
+  return FColorStored ? FColor : FGrid->FixedColor();
+}
+
+void TDBGridTitleParamsEh::SetColor(TColor Value)
+{
+  if (FColorStored && Value == FColor)
+    return;
+  FColorStored = true;
+  FColor = Value;
+  FGrid->TitleParamsChanged(false);
+}
+
+void TDBGridTitleParamsEh::ParentFontChanged()
+{
+  FGrid->TitleParamsChanged(false);
+}
+
+bool TDBGridTitleParamsEh::GridChangesFont() const
+{
+  return FGrid->FSelfChangingTitleFont;
+}
+
+void TDBGridTitleParamsEh::SetMultiTitle(bool Value)
+{
+  if (Value == FMultiTitle)
+    return;
+  FMultiTitle = Value;
+  FGrid->TitleParamsChanged(true);
+}
+
+void TDBGridTitleParamsEh::SetRowHeight(Integer Value)
+{
+  if (Value == FRowHeight)
+    return;
+  FRowHeight = Value;
+  FGrid->TitleParamsChanged(true);
+}
+
+void TDBGridTitleParamsEh::SetRowLines(Integer Value)
+{
+  if (Value == FRowLines)
+    return;
+  FRowLines = Value;
+  FGrid->TitleParamsChanged(true);
+}
+
+void TDBGridTitleParamsEh::SetVTitleMargin(Integer Value)
+{
+  if (Value == FVTitleMargin)
+    return;
+  FVTitleMargin = Value;
+  FGrid->TitleParamsChanged(true);
+}
+
+void TDBGridTitleParamsEh::SetFillStyle(TGridCellFillStyleEh Value)
+{
+  if (Value == FFillStyle)
+    return;
+  FFillStyle = Value;
+  FGrid->TitleParamsChanged(false);
+}
+
+TGridCellFillStyleEh TDBGridTitleParamsEh::GetActualFillStyle() const
+{
+  const bool Themed = StyleThemesEnabledEh();
+  const bool Raised = FGrid->OptionsEh().Contains(dghFixed3D);
+  if (FFillStyle == cfstDefaultEh) {
+    if (FGrid->Flat())
+      return Raised && Themed ? cfstGradientEh : cfstSolidEh;
+    return Raised && Themed ? cfstThemedEh : cfstSolidEh;
+  }
+  TGridCellFillStyleEh Style = FFillStyle;
+  if (Style == cfstThemedEh && !Themed)
+    Style = Raised ? cfstGradientEh : cfstSolidEh;
+  // Gradients in the classic look only where the style allows them; the
+  // shared style object does not (yet) allow them.
+  if (Style == cfstGradientEh && !Themed)
+    Style = cfstSolidEh;
+  return Style;
+}
+
+void TDBGridTitleParamsEh::FontChanged()
+{
+  for (Integer I = 0; I < FGrid->Columns()->Count(); ++I)
+    FGrid->Columns()->Columns(I)->Title()->RefreshDefaultFont();
+  FGrid->TitleParamsChanged(FGrid->Options().Contains(dgTitles));
+}
+
+TPersistent* TDBGridIndicatorParamsEh::GetOwner() const
+{
+  return FGrid;
+}
+
+void TDBGridIndicatorParamsEh::Assign(TPersistent* Source)
+{
+  auto* S = dynamic_cast<TDBGridIndicatorParamsEh*>(Source);
+  if (!S) {
+    TPersistent::Assign(Source);
+    return;
+  }
+  FColor = S->FColor;
+  FColorStored = S->FColorStored;
+  FRecNoShowStep = S->FRecNoShowStep;
+  FGrid->Invalidate();
+}
+
+TColor TDBGridIndicatorParamsEh::Color() const
+{
+  return FColorStored ? FColor : FGrid->FixedColor();
+}
+
+void TDBGridIndicatorParamsEh::SetColor(TColor Value)
+{
+  if (FColorStored && Value == FColor)
+    return;
+  FColorStored = true;
+  FColor = Value;
+  FGrid->Invalidate();
+}
+
+void TDBGridIndicatorParamsEh::SetRecNoShowStep(Integer Value)
+{
+  if (Value == FRecNoShowStep)
+    return;
+  FRecNoShowStep = Value;
+  FGrid->Invalidate();
+}
+
+void TDBGridFooterParamsEh::Assign(TPersistent* Source)
+{
+  auto* S = dynamic_cast<TDBGridFooterParamsEh*>(Source);
+  if (!S) {
+    TPersistent::Assign(Source);
+    return;
+  }
+  FColor = S->FColor;
+  AssignFont(S);
+  FGrid->LayoutChanged();
+}
+
+void TDBGridFooterParamsEh::SetColor(TColor Value)
+{
+  if (Value == FColor)
+    return;
+  FColor = Value;
+  FGrid->Invalidate();
+}
+
+TColor TDBGridFooterParamsEh::GetColor() const
+{
+  return FColor == clDefault ? FGrid->Color() : FColor;
+}
+
+void TDBGridFooterParamsEh::ParentFontChanged()
+{
+  FGrid->Invalidate();
+}
+
+bool TDBGridFooterParamsEh::GridChangesFont() const
+{
+  return FGrid->FSelfChangingFooterFont;
+}
+
+void TDBGridFooterParamsEh::FontChanged()
+{
+  FGrid->LayoutChanged();
+}
+
+TDBGridLineParamsEh::TDBGridLineParamsEh(TCustomDBGridEh* AGrid) : TDBAxisGridLineParamsEh(AGrid) {}
+
+TCustomDBGridEh* TDBGridLineParamsEh::Grid() const
+{
+  return static_cast<TCustomDBGridEh*>(AxisGrid());
+}
+
+bool TDBGridLineParamsEh::DefaultDataHorzLines()
+{
+  return Grid()->Options().Contains(dgRowLines);
+}
+
+bool TDBGridLineParamsEh::DefaultDataVertLines()
+{
+  return Grid()->Options().Contains(dgColLines);
+}
+
+TDBGridLinesColorSchemeEh TDBGridLineParamsEh::GetActualColorScheme()
+{
+  if (ColorScheme() != glcsDefaultEh)
+    return ColorScheme();
+  if (Grid()->TitleParams()->GetActualFillStyle() == cfstThemedEh)
+    return glcsThemedEh;
+  return StyleThemesEnabledEh() || Grid()->Flat() ? glcsFlatEh : glcsClassicEh;
+}
+
+void TDBGridLineParamsEh::SetGridBoundaries(bool Value)
+{
+  if (Value == GridBoundaries())
+    return;
+  TDBAxisGridLineParamsEh::SetGridBoundaries(Value);
+  Grid()->ApplyGridOptions(Grid()->Options());
+}
+
+TRowDetailPanelControlEh::TRowDetailPanelControlEh(TComponent* AOwner) : TCustomControl(AOwner) {}
+
+// ---------------------------------------------------------------------------
+// The grid: construction and destruction.
+
+TCustomDBGridEh::TCustomDBGridEh(TComponent* AOwner) : TCustomDBAxisGridEh(AOwner)
+{
+  FTitleParams = std::make_unique<TDBGridTitleParamsEh>(this);
+  FIndicatorParams = std::make_unique<TDBGridIndicatorParamsEh>(this);
+  FFooterParams = std::make_unique<TDBGridFooterParamsEh>(this);
+  CreateParts();
+  SetSaveCellExtents(false);
+  ApplyGridOptions(FOptions);
+  MeasureStdRowHeight();
+  FRecNoTextWidth = CalcIndicatorColWidth();
+
+  FRowDetailControl = new TRowDetailPanelControlEh(this);
+  FRowDetailControl->SetName(QStringLiteral("RowDetailData"));
+  FRowDetailControl->SetVisible(false);
+  FRowDetailControl->SetParent(this);
+  FRowDetailControl->SetBounds(0, 0, 0, 0);
+  HideEditor();
+}
+
+TCustomDBGridEh::~TCustomDBGridEh()
+{
+  Destroying();
+  SetDataSource(nullptr);
+  FSortMarkedColumns.clear();
+}
+
+TAxisBarDefValuesEh* TCustomDBGridEh::CreateAxisBarDefValues()
+{
+  return new TCustomColumnDefValuesEh(this);
+}
+
+TGridAxisBarsEh* TCustomDBGridEh::CreateAxisBars()
+{
+  return new TDBGridColumnsEh(this, TDBGridColumnEh::StaticClass());
+}
+
+TAxisGridDataLinkEh* TCustomDBGridEh::CreateDataLink()
+{
+  return new TGridDataLinkEh(this);
+}
+
+TGridLineColorsEh* TCustomDBGridEh::CreateGridLineColors()
+{
+  return new TDBGridLineParamsEh(this);
+}
+
+// ---------------------------------------------------------------------------
+// Options and their couplings.
+
+void TCustomDBGridEh::SetOptions(TDBGridOptions Value)
+{
+  if (Value.Contains(dgRowSelect)) {
+    Value.Exclude(dgEditing);
+    Value.Exclude(dgAlwaysShowEditor);
+  }
+  const TDBGridOptions Old = FOptions;
+  const TDBGridEhOptions OldEh = FOptionsEh;
+  FOptions = Value;
+  if (Value.Contains(dgIndicator) != Old.Contains(dgIndicator)) {
+    if (Value.Contains(dgIndicator))
+      FIndicatorOptions.Include(gioShowRowIndicatorEh);
+    else
+      FIndicatorOptions.Exclude(gioShowRowIndicatorEh);
+  }
+  if (!IsLoading())
+    SyncColumnResizeOptions(Old, OldEh);
+  ApplyGridOptions(Old);
+}
+
+void TCustomDBGridEh::SetOptionsEh(TDBGridEhOptions Value)
+{
+  const TDBGridOptions Old = FOptions;
+  const TDBGridEhOptions OldEh = FOptionsEh;
+  if (Value == OldEh)
+    return;
+  FOptionsEh = Value;
+  if (Value.Contains(dghShowRecNo) != OldEh.Contains(dghShowRecNo)) {
+    if (Value.Contains(dghShowRecNo))
+      FIndicatorOptions.Include(gioShowRecNoEh);
+    else
+      FIndicatorOptions.Exclude(gioShowRecNoEh);
+  }
+  // Only the first marker survives leaving multi-column sorting.
+  if (OldEh.Contains(dghMultiSortMarking) && !Value.Contains(dghMultiSortMarking) && FSortMarkedColumns.size() > 1) {
+    Columns()->BeginUpdate();
+    ScopeExit End([&] { Columns()->EndUpdate(); });
+    for (std::size_t I = 1; I < FSortMarkedColumns.size(); ++I) {
+      FSortMarkedColumns[I]->Title()->SetSortMarker(smNoneEh);
+      FSortMarkedColumns[I]->Title()->SetSortIndex(0);
+    }
+  }
+  if (OldEh.Contains(dghExtendVertLines) != Value.Contains(dghExtendVertLines))
+    GridLineParams()->SetVertEmptySpaceStyle(Value.Contains(dghExtendVertLines) ? dessGradiendEh : dessNonEh);
+  if (!IsLoading())
+    SyncColumnResizeOptions(Old, OldEh);
+  ApplyGridOptions(Old);
+  if (OldEh.Contains(dghFitRowHeightToText) != Value.Contains(dghFitRowHeightToText) ||
+      OldEh.Contains(dghShowRecNo) != Value.Contains(dghShowRecNo))
+    LayoutChanged();
+}
+
+void TCustomDBGridEh::SetIndicatorOptions(TDBGridEhIndicatorOptions Value)
+{
+  if (Value == FIndicatorOptions)
+    return;
+  FIndicatorOptions = Value;
+  TDBGridOptions O = FOptions;
+  if (Value.Contains(gioShowRowIndicatorEh))
+    O.Include(dgIndicator);
+  else
+    O.Exclude(dgIndicator);
+  TDBGridEhOptions OE = FOptionsEh;
+  if (Value.Contains(gioShowRecNoEh))
+    OE.Include(dghShowRecNo);
+  else
+    OE.Exclude(dghShowRecNo);
+  const TDBGridOptions Old = FOptions;
+  FOptions = O;
+  FOptionsEh = OE;
+  ApplyGridOptions(Old);
+  LayoutChanged();
+}
+
+// dgColumnResize stands for the pair dghColumnResize + dghColumnMove.
+void TCustomDBGridEh::SyncColumnResizeOptions(TDBGridOptions OldOptions, TDBGridEhOptions OldOptionsEh)
+{
+  const bool ResizeChanged = OldOptions.Contains(dgColumnResize) != FOptions.Contains(dgColumnResize);
+  const auto Pair = [](TDBGridEhOptions O) { return std::pair(O.Contains(dghColumnResize), O.Contains(dghColumnMove)); };
+  const bool PairChanged = Pair(OldOptionsEh) != Pair(FOptionsEh);
+  if (ResizeChanged || (!PairChanged && FOptions.Contains(dgColumnResize))) {
+    if (FOptions.Contains(dgColumnResize)) {
+      FOptionsEh.Include(dghColumnResize);
+      FOptionsEh.Include(dghColumnMove);
+    } else {
+      FOptionsEh.Exclude(dghColumnResize);
+      FOptionsEh.Exclude(dghColumnMove);
+    }
+    return;
+  }
+  if (!PairChanged)
+    return;
+  if (FOptionsEh.Contains(dghColumnResize) && FOptionsEh.Contains(dghColumnMove))
+    FOptions.Include(dgColumnResize);
+  else
+    FOptions.Exclude(dgColumnResize);
+}
+
+void TCustomDBGridEh::ApplyGridOptions(TDBGridOptions OldOptions)
+{
+  const bool Boundaries = GridLineParams()->GridBoundaries();
+  TGridOptionsEh B{goThumbTrackingEh};
+  const auto Add = [&B](bool When, TGridOptionEh O) {
+    if (When)
+      B.Include(O);
+  };
+  Add(FOptions.Contains(dgRowLines) || Boundaries, goContraHorzBoundaryLineEh);
+  Add(FOptions.Contains(dgColLines) || Boundaries, goContraVertBoundaryLineEh);
+  Add(FRowSizingAllowed, goRowSizingEh);
+  Add(FOptionsEh.Contains(dghExtendVertLines), goExtendVertLinesEh);
+  Add(FOptions.Contains(dgTabs), goTabsEh);
+  Add(FOptions.Contains(dgRowSelect), goRowSelectEh);
+  Add(FOptions.Contains(dgEditing), goEditingEh);
+  Add(FOptions.Contains(dgAlwaysShowEditor), goAlwaysShowEditorEh);
+  Add(FOptionsEh.Contains(dghColumnResize), goColSizingEh);
+  Add(FOptionsEh.Contains(dghColumnMove), goColMovingEh);
+  inherited::SetOptions(B);
+
+  static const TDBGridOption Relayout[] = {dgEditing, dgAlwaysShowEditor, dgTitles, dgIndicator,
+                                           dgColLines, dgRowLines, dgRowSelect, dgAlwaysShowSelection};
+  const bool Changed = std::any_of(std::begin(Relayout), std::end(Relayout), [&](TDBGridOption O) {
+    return OldOptions.Contains(O) != FOptions.Contains(O);
+  });
+  if (!Changed || IsLoading())
+    return;
+  const Integer Selected = SelectedIndex();
+  if (OldOptions.Contains(dgRowLines) != FOptions.Contains(dgRowLines))
+    MeasureStdRowHeight();
+  LayoutChanged();
+  if (Selected >= 0)
+    SetSelectedIndex(Selected);
+}
+
+void TCustomDBGridEh::SetEditButtonsShowOptions(TEditButtonsShowOptionsEh Value)
+{
+  if (Value == FEditButtonsShowOptions)
+    return;
+  FEditButtonsShowOptions = Value;
+  Invalidate();
+}
+
+void TCustomDBGridEh::SetRowSizingAllowed(bool Value)
+{
+  if (Value == FRowSizingAllowed)
+    return;
+  FRowSizingAllowed = Value;
+  ApplyGridOptions(FOptions);
+}
+
+void TCustomDBGridEh::SetEvenRowColor(TColor Value)
+{
+  FEvenRowColorStored = true;
+  if (Value == FEvenRowColor)
+    return;
+  FEvenRowColor = Value;
+  Invalidate();
+}
+
+void TCustomDBGridEh::SetOddRowColor(TColor Value)
+{
+  FOddRowColorStored = true;
+  if (Value == FOddRowColor)
+    return;
+  FOddRowColor = Value;
+  Invalidate();
+}
+
+void TCustomDBGridEh::SetTitleFont(TFont* Value)
+{
+  FTitleParams->SetFont(Value);
+}
+
+void TCustomDBGridEh::TitleParamsChanged(bool Relayout)
+{
+  if (Relayout)
+    LayoutChanged();
+  else
+    Invalidate();
+}
+
+// ---------------------------------------------------------------------------
+// Editing gates and the selected column.
+
+bool TCustomDBGridEh::CanEditAxisBar(Integer Index)
+{
+  if (Index < 0 || Index >= Columns()->Count() || !FOptions.Contains(dgEditing))
+    return false;
+  return Columns()->Columns(Index)->CanModify(false);
+}
+
+bool TCustomDBGridEh::CanEditModify()
+{
+  const Integer Index = SelectedIndex();
+  if (Index >= 0 && Index < Columns()->Count() && Columns()->Columns(Index)->GetBarType() == ctCheckboxes)
+    return false;
+  return CanEditModifyData();
+}
+
+bool TCustomDBGridEh::CanEditShow()
+{
+  return inherited::CanEditShow();
+}
+
+Integer TCustomDBGridEh::GetSelectedIndex()
+{
+  return Col() - FIndicatorOffset;
+}
+
+void TCustomDBGridEh::SetSelectedIndex(Integer Value)
+{
+  const Integer Target = DataColToGridCol(Value);
+  if (Target < FixedColCount() - FrozenColCount() || Target >= ColCount())
+    return;
+  MoveCurrentCell(Target, Row(), true, false);
+}
+
+TColumnEh* TCustomDBGridEh::GridColumn(Integer GridCol) const
+{
+  const Integer I = GridColToDataCol(GridCol);
+  return I >= 0 && I < Columns()->Count() ? Columns()->Columns(I) : nullptr;
+}
+
+TColumnEh* TCustomDBGridEh::FirstVisibleColumn() const
+{
+  for (Integer I = 0; I < Columns()->Count(); ++I)
+    if (Columns()->Columns(I)->Visible())
+      return Columns()->Columns(I);
+  return nullptr;
+}
+
+void TCustomDBGridEh::AxisBarDeleting(TAxisBarEh* AxisBar)
+{
+  inherited::AxisBarDeleting(AxisBar);
+  std::erase(FSortMarkedColumns, static_cast<TColumnEh*>(AxisBar));
+}
+
+void TCustomDBGridEh::GetCellParams(TAxisBarEh* AxisBar, TFont* AFont, TColor& Background, TGridDrawState State)
+{
+  if (OnGetCellParams)
+    OnGetCellParams(this, static_cast<TColumnEh*>(AxisBar), AFont, Background, State);
+}
+
+void TCustomDBGridEh::ColEnter()
+{
+  if (ContainsFocus())
+    SetIme();
+  if (OnColEnter)
+    OnColEnter(this);
+}
+
+void TCustomDBGridEh::ColExit()
+{
+  if (OnColExit)
+    OnColExit(this);
+}
+
+void TCustomDBGridEh::CellClick(TColumnEh* Column)
+{
+  if (OnCellClick)
+    OnCellClick(Column);
+}
+
+// ---------------------------------------------------------------------------
+// Sort markers.
+
+void TCustomDBGridEh::SetSortMarkedColumns()
+{
+  FSortMarkedColumns.clear();
+  for (Integer I = 0; I < Columns()->Count(); ++I) {
+    TColumnEh* C = Columns()->Columns(I);
+    // A column still being made has no title of its own yet.
+    auto* Title = dynamic_cast<TColumnTitleEh*>(C->TAxisBarEh::Title());
+    const Integer At = Title ? Title->SortIndex() : 0;
+    if (At <= 0)
+      continue;
+    if (Integer(FSortMarkedColumns.size()) < At)
+      FSortMarkedColumns.resize(At, nullptr);
+    FSortMarkedColumns[At - 1] = C;
+  }
+  // Gaps left by indexes that skip a number carry no column.
+  std::erase(FSortMarkedColumns, nullptr);
+}
+
+void TCustomDBGridEh::ClearSortMarkers()
+{
+  Columns()->BeginUpdate();
+  ScopeExit End([&] { Columns()->EndUpdate(); });
+  for (Integer I = 0; I < Columns()->Count(); ++I) {
+    Columns()->Columns(I)->Title()->SetSortIndex(0);
+    Columns()->Columns(I)->Title()->SetSortMarker(smNoneEh);
+  }
+}
+
+void TCustomDBGridEh::SortMarkingChanged()
+{
+  if (!FOptionsEh.Contains(dghAutoSortMarking))
+    return;
+  if (OnSortMarkingChanged)
+    OnSortMarkingChanged(this);
+}
+
+// ---------------------------------------------------------------------------
+// Life cycle.
+
+void TCustomDBGridEh::Loaded()
+{
+  SyncColumnResizeOptions(TDBGridOptions(), TDBGridEhOptions());
+  ApplyGridOptions(FOptions);
+  if (Columns()->Count() > 0) {
+    SetColCount(Columns()->Count() + FixedColCount());
+    if (IsAutoFitColWidthsActive()) {
+      Columns()->BeginUpdate();
+      ScopeExit End([&] { Columns()->EndUpdate(); });
+      for (Integer I = 0; I < Columns()->Count(); ++I)
+        Columns()->Columns(I)->SetInitWidth(Columns()->Columns(I)->Width());
+    }
+    SetSortMarkedColumns();
+  }
+  inherited::Loaded();
+  MeasureStdRowHeight();
+  LayoutChanged();
+  if (FixedColCount() < ColCount())
+    SetCol(FixedColCount());
+}
+
+// The legacy names are read, never written: older descriptions still load.
+void TCustomDBGridEh::DefineProperties(TFiler& Filer)
+{
+  inherited::DefineProperties(Filer);
+  Filer.DefineProperty(QStringLiteral("VTitleMargin"), [this](TReader& R) { ReadVTitleMargin(R); }, nullptr, false);
+  Filer.DefineProperty(QStringLiteral("UseMultiTitle"), [this](TReader& R) { ReadUseMultiTitle(R); }, nullptr, false);
+  Filer.DefineProperty(QStringLiteral("TitleHeight"), [this](TReader& R) { ReadTitleHeight(R); }, nullptr, false);
+  Filer.DefineProperty(QStringLiteral("TitleLines"), [this](TReader& R) { ReadTitleLines(R); }, nullptr, false);
+  Filer.DefineProperty(QStringLiteral("FooterColor"), [this](TReader& R) { ReadFooterColor(R); }, nullptr, false);
+}
+
+void TCustomDBGridEh::ReadVTitleMargin(TReader& Reader)
+{
+  FTitleParams->SetVTitleMargin(Reader.ReadInteger());
+}
+
+void TCustomDBGridEh::ReadUseMultiTitle(TReader& Reader)
+{
+  FTitleParams->SetMultiTitle(Reader.ReadBoolean());
+}
+
+void TCustomDBGridEh::ReadTitleHeight(TReader& Reader)
+{
+  FTitleParams->SetRowHeight(Reader.ReadInteger());
+}
+
+void TCustomDBGridEh::ReadTitleLines(TReader& Reader)
+{
+  FTitleParams->SetRowLines(Reader.ReadInteger());
+}
+
+void TCustomDBGridEh::ReadFooterColor(TReader& Reader)
+{
+  if (Reader.NextValue() == vaIdent) {
+    const String Ident = Reader.ReadIdent();
+    Integer Color = 0;
+    if (!IdentToColor(Ident, Color))
+      throw EReadError(QStringLiteral("Invalid property value: FooterColor = %1").arg(Ident));
+    FFooterParams->SetColor(TColor(Color));
+    return;
+  }
+  FFooterParams->SetColor(TColor(Reader.ReadInteger()));
+}
+
+// The stored child is the grid's own row detail control, not a new one.
+void TCustomDBGridEh::ReadState(TReader& Reader)
+{
+  const auto OldCreate = Reader.OnCreateComponent;
+  const auto OldAncestor = Reader.OnAncestorNotFound;
+  ScopeExit Restore([&] {
+    Reader.OnCreateComponent = OldCreate;
+    Reader.OnAncestorNotFound = OldAncestor;
+  });
+  Reader.OnCreateComponent = [this, OldCreate](TReader* R, TClass ComponentClass, TComponent*& Component) {
+    if (ClassInheritsFrom(ComponentClass, TRowDetailPanelControlEh::StaticClass())) {
+      Component = FRowDetailControl;
+      return;
+    }
+    if (OldCreate)
+      OldCreate(R, ComponentClass, Component);
+  };
+  Reader.OnAncestorNotFound = [this, OldAncestor](TReader* R, const String& Name, TClass ComponentClass,
+                                                  TComponent*& Component) {
+    if (R->Root() && Name.compare(QStringLiteral("RowDetailData"), Qt::CaseInsensitive) == 0) {
+      Component = FRowDetailControl;
+      return;
+    }
+    if (OldAncestor)
+      OldAncestor(R, Name, ComponentClass, Component);
+  };
+  inherited::ReadState(Reader);
+}
+
+void TCustomDBGridEh::GetChildren(const TGetChildProc& Proc, TComponent* Root)
+{
+  (void)Root;
+  if (FRowDetailControl)
+    Proc(FRowDetailControl);
+}
+
+void TCustomDBGridEh::Notification(TComponent* AComponent, TOperation Operation)
+{
+  inherited::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FRowDetailControl)
+    FRowDetailControl = nullptr;
+}
+
+void TCustomDBGridEh::CreateHandle()
+{
+  BeginUpdateLock();
+  {
+    ScopeExit End([&] { EndUpdateLock(); });
+    inherited::CreateHandle();
+  }
+  MeasureStdRowHeight();
+  UpdateScrollBars();
+  LayoutChanged();
+}
+
+// Widths scale as a running sum, so rounding errors do not add up.
+void TCustomDBGridEh::ChangeScale(Integer M, Integer D)
+{
+  if (M != D) {
+    if (!FFooterParams->ParentFont()) {
+      FSelfChangingFooterFont = true;
+      ScopeExit Done([&] { FSelfChangingFooterFont = false; });
+      FFooterParams->Font()->SetSize(MulDiv(FFooterParams->Font()->Size(), M, D));
+    }
+    Columns()->BeginUpdate();
+    ScopeExit End([&] { Columns()->EndUpdate(); });
+    Integer Sum = 0;
+    Integer ScaledSum = 0;
+    for (Integer I = 0; I < Columns()->Count(); ++I) {
+      TColumnEh* C = Columns()->Columns(I);
+      Sum += C->Width();
+      const Integer NewSum = MulDiv(Sum, M, D);
+      C->SetWidth(NewSum - ScaledSum);
+      ScaledSum = NewSum;
+    }
+  }
+  inherited::ChangeScale(M, D);
+}
+
+// ---------------------------------------------------------------------------
+// Data link reactions.
+
+void TCustomDBGridEh::LinkActive(bool Value)
+{
+  if (IsDestroying())
+    return;
+  inherited::LinkActive(Value);
+  UpdateScrollBars();
+}
+
+void TCustomDBGridEh::DataChanged()
+{
+  inherited::DataChanged();
+  if (!HandleAllocated())
+    return;
+  LayoutChanged();
+  UpdateScrollBars();
+  if (UpdateLock() == 0 && LayoutLock() == 0)
+    UpdateActive();
+  InvalidateEditor();
+  Invalidate();
+}
+
+void TCustomDBGridEh::EditingChanged()
+{
+  inherited::EditingChanged();
+  if (FOptions.Contains(dgIndicator) && FIndicatorOffset > 0 && FSelRow >= 0)
+    InvalidateCell(0, FSelRow);
+}
+
+// ---------------------------------------------------------------------------
+// Registration.
+
+void TCustomDBGridEh::RegisterClass()
+{
+  RegisterEnum<TDBGridOption>("TDBGridOption",
+      {"dgEditing", "dgAlwaysShowEditor", "dgTitles", "dgIndicator", "dgColumnResize", "dgColLines", "dgRowLines",
+       "dgTabs", "dgRowSelect", "dgAlwaysShowSelection", "dgConfirmDelete", "dgCancelOnExit", "dgMultiSelect"});
+  RegisterEnum<TDBGridEhOption>("TDBGridEhOption",
+      {"dghFixed3D", "dghFrozen3D", "dghFooter3D", "dghData3D", "dghResizeWholeRightPart", "dghHighlightFocus",
+       "dghClearSelection", "dghFitRowHeightToText", "dghAutoSortMarking", "dghMultiSortMarking", "dghEnterAsTab",
+       "dghTraceColSizing", "dghIncSearch", "dghPreferIncSearch", "dghRowHighlight", "dghDblClickOptimizeColWidth",
+       "dghDialogFind", "dghRecordMoving", "dghShowRecNo", "dghColumnResize", "dghColumnMove",
+       "dghAutoFitRowHeight", "dghHotTrack", "dghExtendVertLines"});
+  RegisterEnum<TDBGridEhIndicatorOption>("TDBGridEhIndicatorOption",
+      {"gioShowRowIndicatorEh", "gioShowRecNoEh", "gioShowRowselCheckboxesEh"});
+  RegisterEnum<TDBGridEhSelectionType>("TDBGridEhSelectionType",
+      {"gstRecordBookmarks", "gstRectangle", "gstColumns", "gstAll", "gstNon"});
+  RegisterEnum<TGridEditActionEh>("TGridEditActionEh",
+      {"geaCutEh", "geaCopyEh", "geaPasteEh", "geaDeleteEh", "geaSelectAllEh"});
+  RegisterEnum<TEditButtonsShowOptionEh>("TEditButtonsShowOptionEh",
+      {"sebShowOnlyForCurCellEh", "sebShowOnlyForCurRowEh", "sebShowOnlyWhenGridActiveEh",
+       "sebShowOnlyWhenDataEditingEh"});
+  RegisterEnum<TSortMarkerEh>("TSortMarkerEh", {"smNoneEh", "smDownEh", "smUpEh"});
+  RegisterEnum<TGridCellFillStyleEh>("TGridCellFillStyleEh",
+      {"cfstDefaultEh", "cfstThemedEh", "cfstSolidEh", "cfstGradientEh"});
+
+  RegisterClassInfo<TColumnTitleEh, TAxisBarTitleEh>("TColumnTitleEh")
+    .Property("SortIndex", &TColumnTitleEh::SortIndex, &TColumnTitleEh::SetSortIndex, 0)
+    .Property("SortMarker", &TColumnTitleEh::SortMarker, &TColumnTitleEh::SetSortMarker, smNoneEh);
+  RegisterClassInfo<TColumnEh, TBaseColumnEh>("TColumnEh")
+    .Property("AutoFitColWidth", &TColumnEh::GetAutoFitColWidth, &TColumnEh::SetAutoFitColWidth, true)
+    .Property("MaxWidth", &TColumnEh::GetMaxWidth, &TColumnEh::SetMaxWidth, 0)
+    .Property("MinWidth", &TColumnEh::GetMinWidth, &TColumnEh::SetMinWidth, 0)
+    .Property("Title", &TColumnEh::Title, &TColumnEh::SetTitle)
+    .Property("Width", &TColumnEh::GetWidth, &TColumnEh::SetWidth)
+    .Stored(&TColumnEh::IsWidthStored)
+    .Event("OnGetCellParams", &TColumnEh::OnGetCellParams);
+  RegisterClassInfo<TDBGridColumnEh, TColumnEh>("TDBGridColumnEh");
+  RegisterClassInfo<TDBGridColumnsEh, TBaseColumnsEh>("TDBGridColumnsEh");
+
+  using FB = TDBGridFontParamsEh;
+  RegisterClassInfo<FB, TPersistent>("TDBGridFontParamsEh")
+    .Property("Font", &FB::Font, &FB::SetFont).Stored(&FB::IsFontStored)
+    .Property("ParentFont", &FB::ParentFont, &FB::SetParentFont, true);
+  using TP = TDBGridTitleParamsEh;
+  RegisterClassInfo<TP, TDBGridFontParamsEh>("TDBGridTitleParamsEh")
+    .Property("Color", &TP::Color, &TP::SetColor).Stored(&TP::ColorStored)
+    .Property("FillStyle", &TP::FillStyle, &TP::SetFillStyle, cfstDefaultEh)
+    .Property("MultiTitle", &TP::MultiTitle, &TP::SetMultiTitle, false)
+    .Property("RowHeight", &TP::RowHeight, &TP::SetRowHeight, 0)
+    .Property("RowLines", &TP::RowLines, &TP::SetRowLines, 0)
+    .Property("VTitleMargin", &TP::VTitleMargin, &TP::SetVTitleMargin, 10);
+  using IP = TDBGridIndicatorParamsEh;
+  RegisterClassInfo<IP, TPersistent>("TDBGridIndicatorParamsEh")
+    .Property("Color", &IP::Color, &IP::SetColor).Stored(&IP::ColorStored)
+    .Property("RecNoShowStep", &IP::RecNoShowStep, &IP::SetRecNoShowStep, 1);
+  using FP = TDBGridFooterParamsEh;
+  RegisterClassInfo<FP, TDBGridFontParamsEh>("TDBGridFooterParamsEh")
+    .Property("Color", &FP::Color, &FP::SetColor, clDefault);
+  RegisterClassInfo<TDBGridLineParamsEh, TDBAxisGridLineParamsEh>("TDBGridLineParamsEh");
+  // The grid places and shows its detail control: none of that is stored.
+  using RD = TRowDetailPanelControlEh;
+  RegisterClassInfo<RD, TCustomControl>("TRowDetailPanelControlEh")
+    .Property("Left", &RD::Left, &RD::SetLeft).Stored(false)
+    .Property("Top", &RD::Top, &RD::SetTop).Stored(false)
+    .Property("Width", &RD::Width, &RD::SetWidth).Stored(false)
+    .Property("Height", &RD::Height, &RD::SetHeight).Stored(false)
+    .Property("Visible", &RD::Visible, &RD::SetVisible).Stored(false)
+    .Property("TabOrder", &RD::TabOrder, &RD::SetTabOrder).Stored(false);
+
+  using G = TCustomDBGridEh;
+  const TDBGridOptions DefaultOptions{dgEditing, dgTitles,   dgIndicator,     dgColumnResize, dgColLines,
+                                      dgRowLines, dgTabs,     dgConfirmDelete, dgCancelOnExit};
+  const TDBGridEhOptions DefaultOptionsEh{dghFixed3D,      dghHighlightFocus, dghClearSelection, dghDialogFind,
+                                          dghColumnResize, dghColumnMove,     dghExtendVertLines};
+  RegisterClassInfo<G, TCustomDBAxisGridEh>("TCustomDBGridEh")
+    .Property("Color", &G::Color, &G::SetColor, clWindow).Idents(ColorIdentConverter(), ColorIntConverter())
+    .Property("ParentColor", &G::ParentColor, &G::SetParentColor, false)
+    .Property("TabStop", &G::TabStop, &G::SetTabStop, true)
+    // The base grid's layout values follow from the columns and options.
+    .Property("ColCount", &G::ColCount, &G::SetColCount).Stored(false)
+    .Property("RowCount", &G::RowCount, &G::SetRowCount).Stored(false)
+    .Property("FixedColCount", &G::FixedColCount, &G::SetFixedColCount).Stored(false)
+    .Property("FixedRowCount", &G::FixedRowCount, &G::SetFixedRowCount).Stored(false)
+    .Property("DefaultColWidth", &G::DefaultColWidth, &G::SetDefaultColWidth).Stored(false)
+    .Property("DefaultRowHeight", &G::DefaultRowHeight, &G::SetDefaultRowHeight).Stored(false)
+    .Property("GridLineWidth", &G::GridLineWidth, &G::SetGridLineWidth).Stored(false)
+    .Property("AllowedSelections", &G::AllowedSelections, &G::SetAllowedSelections,
+              TDBGridEhAllowedSelections{gstRecordBookmarks, gstRectangle, gstColumns, gstAll})
+    .Property("AutoFitColWidths", &G::AutoFitColWidths, &G::SetAutoFitColWidths, false)
+    .Property("ContraColCount", &G::ContraColCount, &G::SetContraColCount, 0)
+    .Property("EditActions", &G::EditActions, &G::SetEditActions, TGridEditActionsEh{})
+    .Property("EditButtonsShowOptions", &G::EditButtonsShowOptions, &G::SetEditButtonsShowOptions,
+              TEditButtonsShowOptionsEh{})
+    .Property("EvenRowColor", &G::EvenRowColor, &G::SetEvenRowColor).Stored(&G::IsEvenRowColorStored)
+    .Property("FooterParams", &G::FooterParams, &G::SetFooterParams)
+    .Property("FooterRowCount", &G::FooterRowCount, &G::SetFooterRowCount, 0)
+    .Property("FrozenCols", &G::FrozenCols, &G::SetFrozenCols, 0)
+    .Property("GridLineParams", &G::GridLineParams, &G::SetGridLineParams)
+    .Property("IndicatorOptions", &G::IndicatorOptions, &G::SetIndicatorOptions,
+              TDBGridEhIndicatorOptions{gioShowRowIndicatorEh})
+    .Property("IndicatorParams", &G::IndicatorParams, &G::SetIndicatorParams)
+    .Property("MinAutoFitWidth", &G::MinAutoFitWidth, &G::SetMinAutoFitWidth, 0)
+    .Property("OddRowColor", &G::OddRowColor, &G::SetOddRowColor).Stored(&G::IsOddRowColorStored)
+    .Property("Options", &G::Options, &G::SetOptions, DefaultOptions)
+    .Property("OptionsEh", &G::OptionsEh, &G::SetOptionsEh, DefaultOptionsEh)
+    .Property("RowHeight", &G::RowHeight, &G::SetRowHeight, 0)
+    .Property("RowLines", &G::RowLines, &G::SetRowLines, 0)
+    .Property("RowSizingAllowed", &G::RowSizingAllowed, &G::SetRowSizingAllowed, false)
+    .Property("SortLocal", &G::SortLocal, &G::SetSortLocal, false)
+    .Property("TitleParams", &G::TitleParams, &G::SetTitleParams)
+    .Property("Columns", &G::Columns, &G::SetColumns).Stored(false)
+    .Event("OnCellClick", &G::OnCellClick)
+    .Event("OnColEnter", &G::OnColEnter)
+    .Event("OnColExit", &G::OnColExit)
+    .Event("OnColumnMoved", &G::OnColumnMoved)
+    .Event("OnColWidthsChanged", &G::OnColWidthsChanged)
+    .Event("OnDrawColumnCell", &G::OnDrawColumnCell)
+    .Event("OnGetCellParams", &G::OnGetCellParams)
+    .Event("OnSortMarkingChanged", &G::OnSortMarkingChanged)
+    .Event("OnTitleBtnClick", &G::OnTitleBtnClick)
+    .Event("OnTitleClick", &G::OnTitleClick)
+    .Event("OnTopLeftChanged", &G::OnTopLeftChanged);
+  RegisterClassInfo<TDBGridEh, TCustomDBGridEh>("TDBGridEh");
+}
+
+void RegisterDBGridEhClasses()
+{
+  static bool Done = false;
+  if (Done)
+    return;
+  Done = true;
+  RegisterDBAxisGridsEhClasses();
+  TCustomDBGridEh::RegisterClass();
+}

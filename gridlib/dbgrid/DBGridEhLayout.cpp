@@ -1,0 +1,785 @@
+// DBGridEhLayout.cpp: the data-aware grid's layout: the indicator, frozen
+// and contra columns, row and title heights, automatic column widths, the
+// rows of the data link's buffer, data scrolling and the vertical scroll bar.
+#include "gridlib/dbgrid/DBGridEh.h"
+
+#include "platform/rtl/ScopeExit.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+// A standard row rounded to whole text lines: just above a line is cut down
+// to it, above half a line rounds up, and at least one line stays.
+Integer FitRowHeightToText(Integer Height, Integer TextHeight, Integer Extra)
+{
+  if (TextHeight <= 0)
+    return Height;
+  const Integer Lines = (Height - Extra) / TextHeight;
+  const Integer Rest = (Height - Extra) % TextHeight;
+  if (Rest <= TextHeight / 2 && Lines > 0)
+    return Lines * TextHeight + Extra;
+  return (std::max(Lines, 0) + 1) * TextHeight + Extra;
+}
+
+} // namespace
+
+bool TCustomDBGridEh::IsIndicatorColumnVisible()
+{
+  return FOptions.Contains(dgIndicator) || FOptionsEh.Contains(dghShowRecNo) ||
+         FIndicatorOptions.Contains(gioShowRowselCheckboxesEh);
+}
+
+bool TCustomDBGridEh::IsAutoFitColWidthsActive()
+{
+  return FAutoFitColWidths && !ComponentState().Contains(csDesigning);
+}
+
+Integer TCustomDBGridEh::TitleRowCount()
+{
+  return FOptions.Contains(dgTitles) ? 1 : 0;
+}
+
+Integer TCustomDBGridEh::VisibleDataRowCount()
+{
+  const Integer Rows = RowCount() - TopDataOffset();
+  return std::max(Rows, 0);
+}
+
+// The standard row and text heights in the grid font; also the title row's
+// and the in-place editor button's that follow from them.
+void TCustomDBGridEh::MeasureStdRowHeight()
+{
+  TCanvas* C = Canvas();
+  C->Font()->Assign(Font());
+  const Integer TextH = C->TextHeight(QStringLiteral("Wg"));
+  TTextMetric TM;
+  GetTextMetricsEh(C, TM);
+  const Integer LineH = TM.tmHeight + TM.tmExternalLeading;
+  const Integer Extra = (Flat() ? 1 : 3) + (FOptions.Contains(dgRowLines) ? GridLineWidth() : 0);
+  if (FNewRowHeight > 0 || FRowLines > 0) {
+    FStdDefaultRowHeight = FNewRowHeight + FRowLines * LineH;
+    FStdDefaultTextHeight = LineH;
+  } else {
+    FStdDefaultRowHeight = TextH + Extra;
+    FStdDefaultTextHeight = TextH;
+  }
+  if (FOptionsEh.Contains(dghFitRowHeightToText)) {
+    FStdDefaultRowHeight = FitRowHeightToText(FStdDefaultRowHeight, TextH, Extra);
+    FRowLines = TextH > 0 ? (FStdDefaultRowHeight - Extra) / TextH : 1;
+    FNewRowHeight = Extra;
+  }
+  const Integer ButtonW = InplaceEditorButtonWidth();
+  FInplaceEditorButtonHeight = FStdDefaultRowHeight > (ButtonW * 3 + 1) / 2
+                                 ? EditButtonHeightForWidthEh(ButtonW, Flat())
+                                 : FStdDefaultRowHeight;
+  FAllowWordWrap = FInterlinear + LineH < FStdDefaultRowHeight;
+}
+
+Integer TCustomDBGridEh::CalcTitleRowHeight()
+{
+  TCanvas* C = Canvas();
+  Integer Result = 0;
+  for (Integer I = 0; I < Columns()->Count(); ++I) {
+    C->Font()->Assign(Columns()->Columns(I)->Title()->Font());
+    Result = std::max(Result, C->TextHeight(QStringLiteral("Wg")));
+  }
+  if (Columns()->Count() == 0) {
+    C->Font()->Assign(TitleFont());
+    Result = C->TextHeight(QStringLiteral("Wg"));
+  }
+  return Result + FInterlinear;
+}
+
+Integer TCustomDBGridEh::DefaultCalcIndicatorRowNumAreaWidth()
+{
+  TDataSet* DS = DataSource() ? DataSource()->DataSet() : nullptr;
+  const Integer Count = DS && DS->Active() ? std::max(DS->RecordCount(), 0) : 0;
+  const String Digits(String::number(Count).size(), QLatin1Char('0'));
+  TCanvas* C = Canvas();
+  C->Font()->Assign(Font());
+  C->Font()->SetSize(std::max(C->Font()->Size() - 1, 1));
+  Integer W = C->TextWidth(Digits) + 2;
+  if (!FOptions.Contains(dgIndicator))
+    W += 2;
+  return std::max(W, 11);
+}
+
+Integer TCustomDBGridEh::CalcIndicatorColWidth()
+{
+  Integer W = FOptions.Contains(dgIndicator) ? 11 : 0;
+  if (FOptionsEh.Contains(dghShowRecNo) && DataSource())
+    W += DefaultCalcIndicatorRowNumAreaWidth();
+  return W;
+}
+
+// ---------------------------------------------------------------------------
+// The layout pass.
+
+// A column's base lays the grid out while the column is still being made;
+// the column's own constructor lays it out again once it is whole.
+bool TCustomDBGridEh::ColumnsReady() const
+{
+  for (Integer I = 0; I < Columns()->Count(); ++I)
+    if (!dynamic_cast<TColumnEh*>(Columns()->AxisBar(I)))
+      return false;
+  return true;
+}
+
+void TCustomDBGridEh::InternalLayout()
+{
+  if (IsLoading() || IsDestroying() || !ColumnsReady())
+    return;
+  UpdateBoundaries();
+  LockPaint();
+  ScopeExit Unlock([&] {
+    UnlockPaint();
+    UpdateScrollBars();
+  });
+
+  FIndicatorOffset = IsIndicatorColumnVisible() ? 1 : 0;
+  inherited::InternalLayout();
+  FVisibleAxisBars->Clear();
+  for (Integer I = 0; I < Columns()->Count(); ++I)
+    if (Columns()->Columns(I)->Visible())
+      FVisibleAxisBars->Add(Columns()->Columns(I));
+
+  const Integer Count = Columns()->Count();
+  Columns()->FFirstScrollVisibleColumn = nullptr;
+  Columns()->FLastScrollVisibleColumn = nullptr;
+  for (Integer I = std::max(FFrozenCols, 0); I < Count && !Columns()->FFirstScrollVisibleColumn; ++I)
+    if (Columns()->Columns(I)->Visible())
+      Columns()->FFirstScrollVisibleColumn = Columns()->Columns(I);
+  for (Integer I = Count - FContraColCount - 1; I >= FFrozenCols && !Columns()->FLastScrollVisibleColumn; --I)
+    if (Columns()->Columns(I)->Visible())
+      Columns()->FLastScrollVisibleColumn = Columns()->Columns(I);
+
+  // Frozen and contra counts; never below zero, even without columns.
+  Integer Frozen = 0;
+  Integer Contra = 0;
+  if (DataLink()->Active() || Columns()->State() != csDefault) {
+    Frozen = std::clamp(FFrozenCols, 0, std::max(Count - 1, 0));
+    Contra = FContraColCount < Count - Frozen ? FContraColCount : Count - Frozen - 1;
+    Contra = std::max(Contra, 0);
+  }
+  SetFrozenColCount(0);
+  SetFixedColCount(Frozen + FIndicatorOffset);
+  inherited::SetContraColCount(0);
+  SetColCount(Count + FIndicatorOffset - Contra > 0 ? Count + FIndicatorOffset - Contra : 1);
+  inherited::SetContraColCount(Contra);
+  SetFrozenColCount(Frozen);
+
+  MeasureStdRowHeight();
+  if (FOptions.Contains(dgTitles))
+    FTitleRowHeight = CalcTitleRowHeight();
+  UpdateAxisBarsSizes();
+  if (IsAutoFitColWidthsActive() && HandleAllocated()) {
+    AutoFitColumns();
+    UpdateBoundaries();
+  }
+  if (FOptions.Contains(dgTitles) && IsUseMultiTitle()) {
+    BuildMultiTitleTree();
+    FTitleRowHeight = std::max(CalcMultiTitleNodeHeights(FHeadTree.Root()) - 1, 1);
+  } else if (FOptions.Contains(dgTitles) && (TitleHeight() > 0 || TitleLines() > 0)) {
+    TCanvas* C = Canvas();
+    Integer LineH = 0;
+    Integer Best = -1;
+    const auto Measure = [&](TFont* F) {
+      C->Font()->Assign(F);
+      const Integer H = C->TextHeight(QStringLiteral("Wg")) + FInterlinear;
+      if (H <= Best)
+        return;
+      Best = H;
+      TTextMetric TM;
+      GetTextMetricsEh(C, TM);
+      LineH = TM.tmHeight + TM.tmExternalLeading;
+    };
+    for (Integer I = 0; I < Count; ++I)
+      Measure(Columns()->Columns(I)->Title()->Font());
+    if (Count == 0)
+      Measure(TitleFont());
+    Integer Full = TitleLines() > 0 ? TitleLines() * LineH + 2 : 0;
+    Full += TitleHeight();
+    if (FOptions.Contains(dgRowLines))
+      ++Full;
+    FTitleRowHeight = Full;
+  }
+  UpdateAxisBarsSizes();
+  UpdateRowCount();
+  UpdateActive();
+  Invalidate();
+}
+
+// Shares the client width among the auto-fit columns by their InitWidth.
+void TCustomDBGridEh::AutoFitColumns()
+{
+  std::vector<TColumnEh*> Visible;
+  for (Integer I = 0; I < Columns()->Count(); ++I)
+    if (Columns()->Columns(I)->Visible()) {
+      Visible.push_back(Columns()->Columns(I));
+      Columns()->Columns(I)->SetNotInWidthRange(false);
+    }
+  const bool Lines = FOptions.Contains(dgColLines);
+  const auto InFit = [](TColumnEh* C) { return C->AutoFitColWidth() && !C->NotInWidthRange(); };
+  Integer Available = 0;
+  Columns()->BeginUpdate();
+  ScopeExit End([&] { Columns()->EndUpdate(); });
+  for (bool Again = true; Again;) {
+    Again = false;
+    Integer FitSum = 0;
+    Integer FixedSum = 0;
+    Integer Fitting = 0;
+    for (TColumnEh* C : Visible)
+      if (InFit(C)) {
+        FitSum += C->InitWidth();
+        ++Fitting;
+      } else {
+        FixedSum += C->Width();
+      }
+    Available = std::max(std::max(FMinAutoFitWidth, HorzAxis()->GridClientLen()) - FixedSum, 0);
+    if (FIndicatorOffset > 0)
+      Available -= ColWidths(0) - (Lines ? GridLineWidth() : 0);
+    if (Lines)
+      Available -= Integer(Visible.size()) + (FIndicatorOffset > 0 ? 1 : 0);
+    Available -= FExtraFirstColumnWidth;
+    Available = std::max(Available, 0);
+    for (TColumnEh* C : Visible) {
+      if (!InFit(C))
+        continue;
+      // Columns that all start at zero share the room equally.
+      const Integer Proposed =
+        FitSum > 0 ? MulDiv(C->InitWidth(), Available, FitSum) : (Fitting > 0 ? Available / Fitting : 0);
+      const Integer Clamped = C->ClampWidth(Proposed);
+      C->SetWidth(Clamped);
+      if (Clamped != Proposed) {
+        C->SetNotInWidthRange(true);
+        Again = true;
+      }
+    }
+  }
+  Integer Sum = 0;
+  for (TColumnEh* C : Visible)
+    if (InFit(C))
+      Sum += C->Width();
+  Integer Diff = Available - Sum;
+  for (auto It = Visible.rbegin(); It != Visible.rend() && Diff != 0; ++It) {
+    TColumnEh* C = *It;
+    if (!InFit(C) || C->Width() <= 0)
+      continue;
+    const Integer Step = Diff > 0 ? 1 : -1;
+    C->SetWidth(C->Width() + Step);
+    Diff -= Step;
+  }
+}
+
+void TCustomDBGridEh::UpdateAxisBarsSizes()
+{
+  FExtraFirstColumnWidth = 0;
+  for (Integer I = 0; I < Columns()->Count(); ++I)
+    Columns()->Columns(I)->SetInplaceEditorButtonHeight(Columns()->Columns(I)->CalcInplaceEditorButtonHeight());
+  const Integer Line = FOptions.Contains(dgColLines) ? GridLineWidth() : 0;
+  TColumnEh* First = FirstVisibleColumn();
+  for (Integer I = 0; I < Columns()->Count() && DataColToGridCol(I) < FullColCount(); ++I) {
+    TColumnEh* C = Columns()->Columns(I);
+    const Integer GridCol = DataColToGridCol(I);
+    const Integer Want = C->Visible() ? C->Width() + (C == First ? FExtraFirstColumnWidth : 0) + Line : 0;
+    if (ColWidths(GridCol) != Want)
+      SetColWidths(GridCol, Want);
+  }
+  if (FIndicatorOffset > 0) {
+    const Integer W = CalcIndicatorColWidth();
+    FRecNoTextWidth = W;
+    SetColWidths(0, W + Line);
+  }
+  FLastVisibleCol = -1;
+  for (Integer I = FullColCount() - 1; I >= 0 && FLastVisibleCol < 0; --I)
+    if (ColWidths(I) > 0)
+      FLastVisibleCol = I;
+}
+
+// ---------------------------------------------------------------------------
+// Rows.
+
+void TCustomDBGridEh::UpdateRowCount()
+{
+  if (!DataLink())
+    return;
+  const Integer OldRows = RowCount();
+  const Integer Top = TopDataOffset();
+  if (RowCount() <= Top) {
+    if (Row() > Top)
+      SetRow(Top);
+    SetRowCount(Top + 1);
+  }
+  if (FrozenRowCount() > Top)
+    SetFrozenRowCount(Top);
+  SetFixedRowCount(Top);
+  SetFrozenRowCount(SubTitleRowCount());
+
+  const Integer Line = FOptions.Contains(dgRowLines) ? GridLineWidth() : 0;
+  Integer NonData = 0;
+  if (FOptions.Contains(dgTitles)) {
+    SetRowHeights(0, FTitleRowHeight + Line);
+    NonData += FTitleRowHeight + Line;
+  }
+  const Integer Footers = GetFullFooterRowCount();
+  NonData += Footers * (FStdDefaultRowHeight + Line);
+  if (Footers > 0)
+    NonData += Line;
+  SetDefaultRowHeight(FStdDefaultRowHeight + Line);
+  if (FOptions.Contains(dgTitles))
+    SetRowHeights(0, FTitleRowHeight + Line);
+  SetTopRow(FixedRowCount());
+
+  if (DataLink()->Active() && HandleAllocated()) {
+    const Integer Room = VertAxis()->GridClientLen() - NonData;
+    DataLink()->SetBufferCount(std::max(1, Room / std::max(FStdDefaultRowHeight + Line, 1)));
+    SetContraRowCount(0);
+    SetRowCount(std::max(DataLink()->RecordCount(), 1) + Top);
+  } else {
+    SetContraRowCount(0);
+    SetRowCount(Top + 1);
+  }
+  // Every data row takes the standard height: the default height alone
+  // reaches only rows added later.
+  if (!FOptionsEh.Contains(dghAutoFitRowHeight))
+    for (Integer I = Top; I < RowCount(); ++I)
+      if (RowHeights(I) != FStdDefaultRowHeight + Line)
+        SetRowHeights(I, FStdDefaultRowHeight + Line);
+  SetContraRowCount(Footers);
+  for (Integer I = 0; I < Footers; ++I)
+    SetRowHeights(RowCount() + I, FStdDefaultRowHeight + Line);
+  if (DataLink()->Active() && HandleAllocated())
+    UpdateActive();
+  UpdateScrollBars();
+  if (RowCount() != OldRows)
+    Invalidate();
+}
+
+void TCustomDBGridEh::UpdateActive()
+{
+  if (!DataLink()->Active() || !HandleAllocated() || IsLoading())
+    return;
+  const Integer Target = DataLink()->ActiveRecord() + TopDataOffset();
+  Integer TargetCol = Col();
+  if (TargetCol < FixedColCount() - FrozenColCount())
+    TargetCol = FixedColCount() - FrozenColCount();
+  if (Target != Row() && Target < RowCount()) {
+    if (!FOptions.Contains(dgAlwaysShowEditor))
+      HideEditor();
+    MoveCurrentCell(TargetCol, Target, false, false);
+    InvalidateEditor();
+  }
+  FSelRow = Row();
+}
+
+Integer TCustomDBGridEh::MoveBy(Integer Distance)
+{
+  return DataLink()->Active() ? DataLink()->MoveBy(Distance) : 0;
+}
+
+void TCustomDBGridEh::Scroll(Integer Distance)
+{
+  if (!HandleAllocated())
+    return;
+  if (DataLink()->ActiveRecord() >= RowCount() - TopDataOffset())
+    UpdateRowCount();
+  const Integer OldSelRow = FSelRow;
+  UpdateScrollBars();
+  UpdateActive();
+  if (FIndicatorOptions.Contains(gioShowRecNoEh) && CalcIndicatorColWidth() != FRecNoTextWidth)
+    LayoutChanged();
+  if (Distance != 0) {
+    HideEditor();
+    Invalidate();
+  } else {
+    if (OldSelRow >= 0)
+      InvalidateRow(OldSelRow);
+    InvalidateRow(Row());
+  }
+  if (FOptions.Contains(dgAlwaysShowEditor))
+    ShowEditor();
+}
+
+// A sequenced dataset scrolls by record numbers; any other has five stops.
+void TCustomDBGridEh::GetDataForVertScrollBar(Integer& APosition, Integer& AMin, Integer& APageSize, Integer& AMax)
+{
+  TDataSet* DS = DataLink()->Active() ? DataLink()->DataSet() : nullptr;
+  if (!DS) {
+    APosition = 0;
+    AMin = 0;
+    APageSize = 2;
+    AMax = 1;
+    return;
+  }
+  if (DS->IsSequenced()) {
+    AMin = 1;
+    APageSize = VisibleDataRowCount();
+    AMax = std::max(DS->RecordCount(), 0) + APageSize - 1;
+    APosition = std::max(DS->RecNo(), 1);
+    return;
+  }
+  AMin = 0;
+  APageSize = 0;
+  AMax = 4;
+  APosition = DS->Bof() ? 0 : DS->Eof() ? 4 : 2;
+}
+
+void TCustomDBGridEh::ScrollVertByCode(TScrollCode ScrollCode, Integer Pos)
+{
+  if (!DataLink()->Active()) {
+    inherited::ScrollVertByCode(ScrollCode, Pos);
+    return;
+  }
+  TDataSet* DS = DataLink()->DataSet();
+  switch (ScrollCode) {
+    case scLineUp:
+      MoveBy(-(DataLink()->ActiveRecord() + 1));
+      break;
+    case scLineDown:
+      MoveBy(DataLink()->RecordCount() - DataLink()->ActiveRecord());
+      break;
+    case scPageUp:
+      MoveBy(-VisibleDataRowCount());
+      break;
+    case scPageDown:
+      MoveBy(VisibleDataRowCount());
+      break;
+    case scPosition:
+      if (DS->IsSequenced()) {
+        DS->SetRecNo(std::clamp(Pos, 1, std::max(DS->RecordCount(), 1)));
+        break;
+      }
+      if (Pos == 0)
+        DS->First();
+      else if (Pos == 1)
+        MoveBy(-VisibleDataRowCount());
+      else if (Pos == 3)
+        MoveBy(VisibleDataRowCount());
+      else if (Pos == 4)
+        DS->Last();
+      break;
+    case scTrack:
+      if (DS->IsSequenced())
+        MoveBy(Pos - DS->RecNo());
+      break;
+    case scTop:
+      DS->First();
+      break;
+    case scBottom:
+      DS->Last();
+      break;
+    default:
+      break;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Column widths the user or code changed in the grid.
+
+void TCustomDBGridEh::ColWidthsChanged()
+{
+  if ((!DataLink()->Active() && Columns()->State() != csCustomized) || !AcquireLayoutLock()) {
+    inherited::ColWidthsChanged();
+    InvalidateEditor();
+    if (OnColWidthsChanged)
+      OnColWidthsChanged(this);
+    return;
+  }
+  ScopeExit Relayout([&] { EndLayout(); });
+  inherited::ColWidthsChanged();
+  const Integer Line = FOptions.Contains(dgColLines) ? GridLineWidth() : 0;
+  TColumnEh* First = FirstVisibleColumn();
+  for (Integer GridCol = FIndicatorOffset; GridCol < FullColCount(); ++GridCol) {
+    TColumnEh* C = GridColumn(GridCol);
+    if (!C)
+      continue;
+    if (!C->Visible()) {
+      if (ColWidths(GridCol) != Line)
+        SetColWidths(GridCol, Line);
+      continue;
+    }
+    const Integer Extra = C == First ? FExtraFirstColumnWidth : 0;
+    const Integer W = C->ClampWidth(ColWidths(GridCol) - Line - Extra) + Extra;
+    if (ColWidths(GridCol) != W + Line)
+      SetColWidths(GridCol, W + Line);
+  }
+  for (Integer GridCol = FIndicatorOffset; GridCol < FullColCount(); ++GridCol) {
+    TColumnEh* C = GridColumn(GridCol);
+    if (!C || !C->Visible())
+      continue;
+    const Integer NewW = ColWidths(GridCol) - Line - (C == First ? FExtraFirstColumnWidth : 0);
+    if (!IsAutoFitColWidthsActive() || !C->AutoFitColWidth()) {
+      C->SetWidth(NewW);
+      continue;
+    }
+    if (NewW == C->Width() || C->Width() == 0)
+      continue;
+    const Integer OldInit = C->InitWidth();
+    C->SetInitWidth(MulDiv(OldInit, NewW, C->Width()));
+    for (Integer Next = C->Index() + 1; Next < Columns()->Count(); ++Next)
+      if (Columns()->Columns(Next)->Visible()) {
+        TColumnEh* N = Columns()->Columns(Next);
+        N->SetInitWidth(std::max(N->InitWidth() + OldInit - C->InitWidth(), 0));
+        break;
+      }
+  }
+  InvalidateEditor();
+  if (OnColWidthsChanged)
+    OnColWidthsChanged(this);
+}
+
+// ---------------------------------------------------------------------------
+// Layout properties.
+
+void TCustomDBGridEh::SetRowHeight(Integer Value)
+{
+  Value = std::max(Value, 0);
+  if (Value == FNewRowHeight)
+    return;
+  FNewRowHeight = Value;
+  LayoutChanged();
+}
+
+void TCustomDBGridEh::SetRowLines(Integer Value)
+{
+  Value = std::max(Value, 0);
+  if (Value == FRowLines)
+    return;
+  FRowLines = Value;
+  LayoutChanged();
+}
+
+void TCustomDBGridEh::SetFooterRowCount(Integer Value)
+{
+  if (Value < 0 || Value == FFooterRowCount)
+    return;
+  FFooterRowCount = Value;
+  LayoutChanged();
+}
+
+void TCustomDBGridEh::SetContraColCount(Integer Value)
+{
+  Value = std::max(Value, 0);
+  if (Value == FContraColCount)
+    return;
+  FContraColCount = Value;
+  LayoutChanged();
+}
+
+void TCustomDBGridEh::SetFrozenCols(Integer Value)
+{
+  if (Value < 0 || Value == FFrozenCols)
+    return;
+  if (!IsLoading() && (DataLink()->Active() || Columns()->State() == csCustomized) &&
+      Value >= ColCount() - FIndicatorOffset)
+    RaiseInvalidGridOperationEh(QStringLiteral("Frozen column count must be less than scrollable column count"));
+  FFrozenCols = Value;
+  LayoutChanged();
+}
+
+void TCustomDBGridEh::SetAutoFitColWidths(bool Value)
+{
+  if (Value == FAutoFitColWidths)
+    return;
+  FAutoFitColWidths = Value;
+  if (ComponentState().Contains(csDesigning))
+    return;
+  if (!Value) {
+    BeginLayout();
+    ScopeExit End([&] { EndLayout(); });
+    for (Integer I = 0; I < Columns()->Count(); ++I)
+      Columns()->Columns(I)->SetWidth(Columns()->Columns(I)->InitWidth());
+  } else if (!IsLoading()) {
+    for (Integer I = 0; I < Columns()->Count(); ++I)
+      Columns()->Columns(I)->SetInitWidth(Columns()->Columns(I)->Width());
+  }
+  LayoutChanged();
+}
+
+void TCustomDBGridEh::SetMinAutoFitWidth(Integer Value)
+{
+  FMinAutoFitWidth = Value;
+  LayoutChanged();
+}
+
+void TCustomDBGridEh::Resize()
+{
+  inherited::Resize();
+  if (IsLoading() || IsDestroying())
+    return;
+  if (IsAutoFitColWidthsActive()) {
+    LayoutChanged();
+    InvalidateEditor();
+    return;
+  }
+  UpdateScrollBars();
+  UpdateRowCount();
+  UpdateScrollBars();
+}
+
+// ---------------------------------------------------------------------------
+// Multi-level titles.
+
+namespace {
+
+// The caption's first part and what follows its run of separators; parts
+// are separated by runs of "|", leading ones skipped.
+bool SplitFirstPart(const String& Text, String& First, String& Rest)
+{
+  Integer I = 0;
+  while (I < Text.size() && Text[I] == QLatin1Char('|'))
+    ++I;
+  const Integer Bar = Text.indexOf(QLatin1Char('|'), I);
+  if (Bar < 0)
+    return false;
+  Integer J = Bar;
+  while (J < Text.size() && Text[J] == QLatin1Char('|'))
+    ++J;
+  if (J >= Text.size())
+    return false;
+  First = Text.mid(I, Bar - I);
+  Rest = Text.mid(J);
+  return true;
+}
+
+} // namespace
+
+Integer TDBGridMultiTitleNodeEh::IndexOf(const TDBGridMultiTitleNodeEh* Node) const
+{
+  for (Integer I = 0; I < Count(); ++I)
+    if (Item(I) == Node)
+      return I;
+  return -1;
+}
+
+TDBGridMultiTitleNodeEh* TDBGridMultiTitleTreeListEh::AddLeaf(TColumnEh* Column, const String& Text, Integer Height,
+                                                               Integer Width)
+{
+  auto Node = std::make_unique<TDBGridMultiTitleNodeEh>(gmtnColumnTitleEh, Text, Height, Width);
+  Node->Column = Column;
+  Node->Parent = FRoot.get();
+  FRoot->Items.push_back(std::move(Node));
+  return FRoot->Items.back().get();
+}
+
+TDBGridMultiTitleNodeEh* TDBGridMultiTitleTreeListEh::Union(TDBGridMultiTitleNodeEh* From, TDBGridMultiTitleNodeEh* To,
+                                                             const String& Text, Integer Height)
+{
+  TDBGridMultiTitleNodeEh* Parent = From->Parent;
+  const Integer First = Parent ? Parent->IndexOf(From) : -1;
+  const Integer Last = Parent && To->Parent == Parent ? Parent->IndexOf(To) : -1;
+  if (First < 0 || Last < First)
+    throw Exception(QStringLiteral("ATo not in level"));
+  auto Super = std::make_unique<TDBGridMultiTitleNodeEh>(gmtnSuperTitleEh, Text, Height, 0);
+  Super->Parent = Parent;
+  Super->VLineWidth = To->VLineWidth;
+  for (Integer I = First; I <= Last; ++I) {
+    std::unique_ptr<TDBGridMultiTitleNodeEh>& Moved = Parent->Items[std::size_t(I)];
+    Moved->Height -= Height;
+    Moved->Parent = Super.get();
+    Super->Width += Moved->Width + Super->VLineWidth;
+    Super->Items.push_back(std::move(Moved));
+  }
+  if (Super->VLineWidth > 0)
+    Super->Width -= Super->VLineWidth;
+  Parent->Items.erase(Parent->Items.begin() + First, Parent->Items.begin() + Last + 1);
+  Parent->Items.insert(Parent->Items.begin() + First, std::move(Super));
+  return Parent->Item(First);
+}
+
+// Joins runs of neighbouring leaves (same parent, same depth) whose captions
+// start with the same part (case-sensitive) until nothing changes.
+void TDBGridMultiTitleTreeListEh::SplitCaptions(const std::vector<TDBGridMultiTitleNodeEh*>& Leaves)
+{
+  for (bool Changed = true; Changed;) {
+    Changed = false;
+    for (std::size_t I = 0; I < Leaves.size() && !Changed; ++I) {
+      TDBGridMultiTitleNodeEh* L = Leaves[I];
+      String P, Rest;
+      if (!SplitFirstPart(L->Text, P, Rest))
+        continue;
+      std::size_t Last = I;
+      for (std::size_t J = I + 1; J < Leaves.size(); ++J) {
+        String NextP, NextRest;
+        if (Leaves[J]->Parent != L->Parent || !SplitFirstPart(Leaves[J]->Text, NextP, NextRest) || NextP != P)
+          break;
+        Last = J;
+      }
+      for (std::size_t J = I; J <= Last; ++J) {
+        String First;
+        SplitFirstPart(Leaves[J]->Text, First, Leaves[J]->Text);
+      }
+      Union(L, Leaves[Last], P, 20);
+      Changed = true;
+    }
+  }
+}
+
+void TDBGridMultiTitleTreeListEh::ClearDrawn(TDBGridMultiTitleNodeEh* Node)
+{
+  Node->Drawn = false;
+  for (auto& Child : Node->Items)
+    ClearDrawn(Child.get());
+}
+
+String TDBGridMultiTitleTreeListEh::Outline(const TDBGridMultiTitleNodeEh* Node)
+{
+  QStringList Parts;
+  for (const auto& Child : Node->Items)
+    Parts << (Child->Items.empty() ? Child->Text : Child->Text + QLatin1Char('{') + Outline(Child.get()) + QLatin1Char('}'));
+  return Parts.join(QLatin1Char(','));
+}
+
+void TCustomDBGridEh::BuildMultiTitleTree()
+{
+  FHeadTree.Clear();
+  FLeafFieldArr.clear();
+  const bool Lines = FOptions.Contains(dgColLines);
+  for (Integer I = 0; I < Columns()->Count(); ++I) {
+    TColumnEh* C = Columns()->Columns(I);
+    Integer Width = C->Visible() ? C->FullWidth() : (Lines ? -1 : 0);
+    // The title lines follow dgColLines here: the leaf keeps its line.
+    const Integer Line = Lines ? 1 : 0;
+    Width += Line;
+    TDBGridMultiTitleNodeEh* Leaf = FHeadTree.AddLeaf(C, C->Title()->Caption(), FTitleRowHeight, Width);
+    Leaf->VLineWidth = Line;
+    Leaf->WIndent = C->Title()->SortMarker() != smNoneEh ? 16 : 0;
+    FLeafFieldArr.push_back(Leaf);
+  }
+  FHeadTree.SplitCaptions(FLeafFieldArr);
+}
+
+// The height of Node's subtree; the cells of one level end flush.
+Integer TCustomDBGridEh::CalcMultiTitleNodeHeights(TDBGridMultiTitleNodeEh* Node)
+{
+  if (Node->Items.empty())
+    return 0;
+  TCanvas* C = Canvas();
+  std::vector<Integer> Subtree(Node->Items.size());
+  Integer Most = 0;
+  for (std::size_t I = 0; I < Node->Items.size(); ++I) {
+    TDBGridMultiTitleNodeEh* Child = Node->Items[I].get();
+    Subtree[I] = CalcMultiTitleNodeHeights(Child);
+    const bool Leaf = Child->NodeType == gmtnColumnTitleEh;
+    C->Font()->Assign(Leaf ? Child->Column->Title()->Font() : TitleFont());
+    const Integer Inner = Leaf ? (Flat() ? 3 : 2) : (Flat() ? 1 : 0);
+    const Integer TextWidth = std::max(Child->Width - 4 - Child->WIndent - Inner, 1);
+    Integer Own = 0;
+    if (Child->Width > 0) {
+      String Text = Child->Text.isEmpty() ? QStringLiteral(" ") : Child->Text;
+      TRect R(0, 0, TextWidth, 0);
+      C->TextRect(R, Text, {tfCalcRect, tfWordBreak});
+      Own = R.Height() + FTitleParams->VTitleMargin();
+    }
+    const Integer Total = Own > 0 ? Own + Subtree[I] : Subtree[I];
+    Most = std::max(Most, Total);
+  }
+  for (std::size_t I = 0; I < Node->Items.size(); ++I) {
+    TDBGridMultiTitleNodeEh* Child = Node->Items[I].get();
+    Child->Height = Child->NodeType == gmtnColumnTitleEh ? Most : Most - Subtree[I];
+  }
+  Node->Height = Most;
+  return Most;
+}

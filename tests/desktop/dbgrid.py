@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""dbgrid.py: a list form's data grid under a real window manager.
+
+The sample program shows a form whose TDBGridEh, read from a list form's
+description, shows 60 parts of the test server in row-select mode. Driven by
+real input: a click on a row makes its record current; the mouse wheel moves
+the current record down and up; a double click on a row opens the record's
+modal card, which stays on top and active while the form behind it is
+clicked, and Escape closes it, giving the activation back to the form.
+
+  dbgrid.py SAMPLE_PROGRAM OUTPUT_DIR
+"""
+import os
+import re
+import sys
+import time
+
+from xdesktop import Failure, log, run_sample, wait_for
+
+PROGRAM, OUTPUT = (os.path.abspath(a) for a in sys.argv[1:3])
+DESK = None
+FORM = 0
+ORIGIN = (0, 0)
+
+
+def title():
+    return DESK.title(FORM)
+
+
+def field(name):
+    m = re.search(rf"\b{name}=([^ |]*)", title())
+    return m.group(1) if m else ""
+
+
+def row(n):
+    px, py = (int(v) for v in field("rows").split(";")[n].split(","))
+    return ORIGIN[0] + px, ORIGIN[1] + py
+
+
+def current_is(value, what):
+    wait_for(f"{what}: id={value}", lambda: field("id") == str(value), timeout=30)
+
+
+def wheel(button, count):
+    for _ in range(count):
+        DESK.x("xdotool", "click", str(button))
+        time.sleep(0.2)
+
+
+def scenario():
+    global FORM, ORIGIN
+    FORM = wait_for("the sample form", lambda: DESK.window_named("DBG:"), timeout=120, pause=0.5)
+    wait_for("the form to be active", lambda: DESK.active_window() == FORM, timeout=30)
+    ORIGIN = DESK.geometry(FORM)
+    wait_for("the rows", lambda: len(field("rows").split(";")) > 5, timeout=30)
+    log(f"form 0x{FORM:x} at {ORIGIN}: '{title()}'")
+    current_is(1, "the first record")
+
+    DESK.click(*row(3))
+    current_is(4, "a click on the fourth row")
+    DESK.screenshot(os.path.join(OUTPUT, "dbgrid-row.png"), [FORM])
+
+    wheel(5, 3)
+    current_is(7, "three notches of the wheel down")
+    wheel(4, 2)
+    current_is(5, "two notches up")
+
+    # A double click opens the card of the row clicked.
+    px, py = row(1)
+    DESK.x("xdotool", "mousemove", "--sync", str(px), str(py))
+    time.sleep(0.3)
+    DESK.x("xdotool", "click", "--repeat", "2", "--delay", "80", "1")
+    wait_for("the card", lambda: field("modal") == "shown", timeout=30)
+    card = wait_for("the card's window", lambda: DESK.window_named("Карточка"), timeout=30)
+    if DESK.title(card) != "Карточка 2" or field("dbl") != "1":
+        raise Failure(f"the card is not the second record's: '{DESK.title(card)}', '{title()}'")
+    wait_for("the card to be active", lambda: DESK.active_window() == card, timeout=30)
+    DESK.screenshot(os.path.join(OUTPUT, "dbgrid-card.png"), [FORM, card])
+
+    # The form behind does not come over the card.
+    DESK.click(ORIGIN[0] + 500, ORIGIN[1] + 320)
+    time.sleep(1.0)
+    if DESK.active_window() != card:
+        raise Failure(f"a click on the form took the activation from the card (0x{DESK.active_window():x})")
+    if field("modal") != "shown":
+        raise Failure(f"the card closed on a click behind it ('{title()}')")
+
+    DESK.x("xdotool", "key", "--clearmodifiers", "Escape")
+    wait_for("the card to close", lambda: field("modal") == "none", timeout=30)
+    wait_for("the form to be active again", lambda: DESK.active_window() == FORM, timeout=30)
+    current_is(2, "the record stays the double-clicked one")
+
+
+def main():
+    def with_desk(desk):
+        global DESK
+        DESK = desk
+        scenario()
+    return run_sample(PROGRAM, OUTPUT, "dbgrid", with_desk)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

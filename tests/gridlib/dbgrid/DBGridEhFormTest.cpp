@@ -1,0 +1,226 @@
+// DBGridEhFormTest.cpp: a TDBGridEh read from a list form's description over
+// a query of the test server, as the client's forms use it: row selection,
+// no indicator, the handlers bound by name, the row detail child, the older
+// property names, the option couplings, and the text written back.
+#include "gridlib/dbgrid/DBGridEh.h"
+
+#include "tests/gridlib/dbgrid/DBGridTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace dbgrid_test;
+
+namespace {
+
+class DBGridEhFormTest : public DBGridFormTest {};
+
+// The grid's object in a form's text, to the end of its children.
+std::string GridPart(const std::string& Text)
+{
+  const std::size_t Start = Text.find("  object DBGridEh1:");
+  const std::size_t Stop = Text.find("\n  end\n", Start);
+  return Start == std::string::npos || Stop == std::string::npos ? std::string() : Text.substr(Start, Stop - Start);
+}
+
+TEST_F(DBGridEhFormTest, ListFormReadsOverTheQueryAndWritesBackTheSameText)
+{
+  const std::string Text = ItemsForm();
+  ReadForm(Text);
+  EXPECT_TRUE(Grid->Options().Contains(dgRowSelect));
+  EXPECT_FALSE(Grid->Options().Contains(dgEditing));
+  EXPECT_TRUE(Grid->IndicatorOptions().Contains(gioShowRowIndicatorEh) == false);
+  EXPECT_TRUE(Grid->RowSizingAllowed());
+  ASSERT_EQ(Grid->Columns()->Count(), 4);
+  EXPECT_EQ(Grid->Columns()->State(), csCustomized);
+  TColumnEh* Name = Grid->Columns()->Columns(0);
+  EXPECT_EQ(Name->FieldName(), QStringLiteral("s_name"));
+  EXPECT_EQ(Name->Title()->Caption(), QStringLiteral("Наименование"));
+  EXPECT_EQ(Name->Title()->Alignment(), taCenter);
+  EXPECT_EQ(Name->Width(), 180);
+  EXPECT_FALSE(Grid->Columns()->Columns(2)->Visible());
+  ASSERT_EQ(Name->CellButtons()->Count(), 1);
+  EXPECT_TRUE(bool(Name->CellButtons()->Items(0)->OnClick)) << "bound by name to the form's handler";
+  EXPECT_TRUE(bool(Grid->OnGetCellParams));
+  EXPECT_TRUE(bool(Grid->OnTitleClick));
+  EXPECT_TRUE(bool(Grid->OnDblClick));
+  ASSERT_NE(Grid->RowDetailData(), nullptr);
+  EXPECT_EQ(Grid->RowDetailData()->Owner(), Grid) << "the stored child is the grid's own control";
+  EXPECT_EQ(Grid->RowDetailData()->Parent(), Grid);
+  EXPECT_FALSE(Grid->RowDetailData()->Visible());
+  EXPECT_EQ(Form->FindComponent(QStringLiteral("RowDetailData")), nullptr) << "no second control on the form";
+
+  OpenAndShow();
+  EXPECT_EQ(Grid->IndicatorOffset(), 0);
+  EXPECT_EQ(Grid->FixedColCount(), 0);
+  EXPECT_EQ(Grid->ColCount(), 4);
+  EXPECT_EQ(Grid->ColWidths(0), 181) << "the width and the column line";
+  EXPECT_EQ(Grid->ColWidths(2), 0) << "a hidden column takes no room";
+  EXPECT_EQ(Grid->FixedRowCount(), 1);
+  EXPECT_EQ(Grid->RowCount(), 1 + 3) << "a title row and one row a record";
+  EXPECT_EQ(Grid->Columns()->Columns(0)->Field(), Parts->FieldByName(QStringLiteral("s_name")));
+
+  const std::string Grid1 = GridPart(Text);
+  ASSERT_FALSE(Grid1.empty());
+  EXPECT_EQ(GridPart(WriteComponentToText(Form).toStdString()), Grid1);
+}
+
+// Descriptions written by older versions keep the title and footer settings
+// under names of their own: they load, and saving writes the new names only.
+TEST_F(DBGridEhFormTest, OlderPropertyNamesLoadAndAreNotWrittenAgain)
+{
+  struct Case {
+    const char* FooterColor;
+    TColor Expected;
+  };
+  const Case Cases[] = {{"clYellow", clYellow}, {"65535", TColor(65535)}, {"clBtnFace", clBtnFace}};
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.FooterColor);
+    ReadForm(ItemsForm(std::string("    DynProps = <>\n    FooterColor = ") + C.FooterColor +
+                       "\n    TitleHeight = 4\n    TitleLines = 2\n    VTitleMargin = 6\n    UseMultiTitle = True\n"));
+    EXPECT_EQ(Grid->FooterParams()->Color(), C.Expected);
+    EXPECT_EQ(Grid->TitleParams()->RowHeight(), 4);
+    EXPECT_EQ(Grid->TitleParams()->RowLines(), 2);
+    EXPECT_EQ(Grid->TitleParams()->VTitleMargin(), 6);
+    EXPECT_TRUE(Grid->TitleParams()->MultiTitle());
+    const String Written = WriteComponentToText(Form);
+    for (const char* Old : {"FooterColor", "TitleHeight", "TitleLines", "VTitleMargin", "UseMultiTitle"})
+      EXPECT_FALSE(Written.contains(QStringLiteral("    %1 =").arg(QLatin1String(Old)))) << Old;
+    EXPECT_TRUE(Written.contains(QStringLiteral("TitleParams.RowLines = 2")));
+    EXPECT_TRUE(Written.contains(QStringLiteral("FooterParams.Color = ")));
+    delete Form;
+    Form = nullptr;
+  }
+}
+
+TEST_F(DBGridEhFormTest, UnknownFooterColourNameIsAReadError)
+{
+  EXPECT_THROW(ReadForm(ItemsForm("    FooterColor = clNoSuchColour\n")), EReadError);
+}
+
+// Options, OptionsEh and IndicatorOptions keep their couplings.
+TEST_F(DBGridEhFormTest, OptionCouplings)
+{
+  auto* Grid = new TDBGridEh(nullptr);
+  std::unique_ptr<TDBGridEh> Owned(Grid);
+
+  Grid->SetOptions(Grid->Options() + TDBGridOptions{dgRowSelect, dgAlwaysShowEditor});
+  EXPECT_FALSE(Grid->Options().Contains(dgEditing)) << "row selection edits nothing";
+  EXPECT_FALSE(Grid->Options().Contains(dgAlwaysShowEditor));
+  EXPECT_TRUE(Grid->TCustomGridEh::Options().Contains(goRowSelectEh));
+  EXPECT_FALSE(Grid->TCustomGridEh::Options().Contains(goEditingEh));
+
+  Grid->SetOptionsEh(Grid->OptionsEh() - TDBGridEhOptions{dghColumnMove});
+  EXPECT_FALSE(Grid->Options().Contains(dgColumnResize)) << "sizing without moving is not the pair";
+  EXPECT_TRUE(Grid->TCustomGridEh::Options().Contains(goColSizingEh));
+  EXPECT_FALSE(Grid->TCustomGridEh::Options().Contains(goColMovingEh));
+  Grid->SetOptions(Grid->Options() + TDBGridOptions{dgColumnResize});
+  EXPECT_TRUE(Grid->OptionsEh().Contains(dghColumnResize));
+  EXPECT_TRUE(Grid->OptionsEh().Contains(dghColumnMove)) << "switching it on sets both";
+  Grid->SetOptions(Grid->Options() - TDBGridOptions{dgColumnResize});
+  EXPECT_FALSE(Grid->OptionsEh().Contains(dghColumnResize));
+  EXPECT_FALSE(Grid->OptionsEh().Contains(dghColumnMove));
+
+  Grid->SetOptions(Grid->Options() - TDBGridOptions{dgIndicator});
+  EXPECT_FALSE(Grid->IndicatorOptions().Contains(gioShowRowIndicatorEh));
+  Grid->SetIndicatorOptions({gioShowRowIndicatorEh, gioShowRecNoEh});
+  EXPECT_TRUE(Grid->Options().Contains(dgIndicator));
+  EXPECT_TRUE(Grid->OptionsEh().Contains(dghShowRecNo));
+  Grid->SetOptionsEh(Grid->OptionsEh() - TDBGridEhOptions{dghShowRecNo});
+  EXPECT_FALSE(Grid->IndicatorOptions().Contains(gioShowRecNoEh));
+
+  Grid->SetOptionsEh(Grid->OptionsEh() - TDBGridEhOptions{dghExtendVertLines});
+  EXPECT_EQ(Grid->GridLineParams()->VertEmptySpaceStyle(), dessNonEh);
+  EXPECT_FALSE(Grid->TCustomGridEh::Options().Contains(goExtendVertLinesEh));
+}
+
+// A grid made and freed without a window or data frees what it owns; the
+// shared objects stay for the next grid.
+TEST_F(DBGridEhFormTest, GridWithoutWindowOrDataIsFreedCleanly)
+{
+  for (int I = 0; I < 2; ++I) {
+    auto Grid = std::make_unique<TDBGridEh>(nullptr);
+    Grid->Columns()->Add()->SetFieldName(QStringLiteral("a"));
+    Grid->Columns()->Columns(0)->Title()->SetSortMarker(smDownEh);
+    EXPECT_EQ(Grid->SortMarkedColumns().size(), 1u);
+    EXPECT_FALSE(Grid->HandleAllocated());
+  }
+}
+
+// Widths scale as a running sum: rounding errors do not add up.
+TEST_F(DBGridEhFormTest, ChangeScaleScalesTheRunningSumOfWidths)
+{
+  struct Case {
+    std::vector<Integer> Widths;
+    Integer M, D;
+    std::vector<Integer> Expected;
+  };
+  const Case Cases[] = {
+    {{10, 10, 10}, 3, 2, {15, 15, 15}},
+    {{11, 11}, 3, 2, {17, 16}},
+    {{7, 7, 7}, 1, 2, {4, 3, 4}},
+  };
+  for (const Case& C : Cases) {
+    auto Grid = std::make_unique<TDBGridEh>(nullptr);
+    for (Integer W : C.Widths)
+      Grid->Columns()->Add()->SetWidth(W);
+    Grid->ChangeScale(C.M, C.D);
+    std::vector<Integer> Got;
+    for (Integer I = 0; I < Grid->Columns()->Count(); ++I)
+      Got.push_back(Grid->Columns()->Columns(I)->Width());
+    EXPECT_EQ(Got, C.Expected);
+  }
+}
+
+// Multi-column sort markers keep their indexes in order.
+TEST_F(DBGridEhFormTest, SortMarkersNumberTheColumnsInOrder)
+{
+  auto Grid = std::make_unique<TDBGridEh>(nullptr);
+  for (const char* N : {"a", "b", "c"})
+    Grid->Columns()->Add()->SetFieldName(QString::fromLatin1(N));
+  const auto Index = [&](Integer I) { return Grid->Columns()->Columns(I)->Title()->SortIndex(); };
+  const auto Title = [&](Integer I) { return Grid->Columns()->Columns(I)->Title(); };
+
+  Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghMultiSortMarking});
+  for (Integer I = 0; I < 3; ++I)
+    Title(I)->SetSortMarker(smDownEh);
+  EXPECT_EQ((std::vector<Integer>{Index(0), Index(1), Index(2)}), (std::vector<Integer>{1, 2, 3}));
+  Title(1)->SetSortMarker(smNoneEh);
+  EXPECT_EQ((std::vector<Integer>{Index(0), Index(1), Index(2)}), (std::vector<Integer>{1, 0, 2}));
+  Title(2)->SetSortIndex(1);
+  EXPECT_EQ((std::vector<Integer>{Index(0), Index(2)}), (std::vector<Integer>{2, 1})) << "swapped";
+  EXPECT_EQ(Grid->SortMarkedColumns().front(), Grid->Columns()->Columns(2));
+  Title(2)->SetSortIndex(5);
+  EXPECT_EQ(Index(2), 1) << "no title holds 5: nothing changes";
+
+  Grid->SetOptionsEh(Grid->OptionsEh() - TDBGridEhOptions{dghMultiSortMarking});
+  EXPECT_EQ(Grid->SortMarkedColumns().size(), 1u) << "only the first marker stays";
+  Title(0)->SetSortMarker(smUpEh);
+  EXPECT_EQ(Title(2)->SortMarker(), smNoneEh) << "a single sort clears the others";
+  EXPECT_EQ(Index(0), 1);
+
+  // A click cycle without keeping others: none, down, up, down.
+  Title(1)->SetNextSortMarkerValue(false);
+  EXPECT_EQ(Title(1)->SortMarker(), smDownEh);
+  Title(1)->SetNextSortMarkerValue(false);
+  EXPECT_EQ(Title(1)->SortMarker(), smUpEh);
+  Title(1)->SetNextSortMarkerValue(false);
+  EXPECT_EQ(Title(1)->SortMarker(), smDownEh);
+  EXPECT_EQ(Title(0)->SortMarker(), smNoneEh);
+}
+
+TEST_F(DBGridEhFormTest, ColumnWidthLimits)
+{
+  auto Grid = std::make_unique<TDBGridEh>(nullptr);
+  TColumnEh* C = Grid->Columns()->Add();
+  C->SetMaxWidth(100);
+  C->SetWidth(150);
+  EXPECT_EQ(C->Width(), 100);
+  C->SetMinWidth(30);
+  C->SetWidth(10);
+  EXPECT_EQ(C->Width(), 30);
+  TColumnEh* D = Grid->Columns()->Add();
+  D->SetWidth(-1);
+  EXPECT_FALSE(D->AssignedValues().Contains(cvWidth)) << "-1 leaves the width unassigned";
+}
+
+} // namespace

@@ -1,0 +1,469 @@
+// DBGridEhPaintTest.cpp: a list form's TDBGridEh over a query of the test
+// server, painted and clicked: the current row with and without the focus,
+// a row recoloured by the form's handler, odd and even rows, the drawing
+// events in their order, sort markers, the indicator, and what a click, a
+// double click and a cell button do. Checked by pixel probes.
+#include "gridlib/dbgrid/DBGridEh.h"
+
+#include "tests/gridlib/dbgrid/DBGridTestSupport.h"
+
+#include "platform/gui/StdCtrls.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace dbgrid_test;
+
+namespace {
+
+class DBGridEhPaintTest : public DBGridFormTest {
+protected:
+  void MouseAt(QEvent::Type Type, TPoint At, Qt::KeyboardModifiers Mods = Qt::NoModifier)
+  {
+    QWidget* W = Grid->Widget();
+    const TPoint Origin = Grid->ClientToScreen(TPoint(0, 0));
+    const QPoint Frame = QPoint(Origin.X, Origin.Y) - W->mapToGlobal(QPoint(0, 0));
+    const QPointF P(At.X + Frame.x(), At.Y + Frame.y());
+    const Qt::MouseButton Buttons = Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent E(Type, P, W->mapToGlobal(P), Qt::LeftButton, Buttons, Mods);
+    QCoreApplication::sendEvent(W, &E);
+  }
+  void ClickAt(TPoint At)
+  {
+    MouseAt(QEvent::MouseButtonPress, At);
+    MouseAt(QEvent::MouseButtonRelease, At);
+    Application->ProcessMessages();
+  }
+  TPoint CellCentre(Integer ACol, Integer ARow)
+  {
+    const TRect R = Grid->CalcCellRect(ACol, ARow);
+    return TPoint((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+  }
+  Integer CurrentId() { return Parts->FieldByName(QStringLiteral("id"))->AsInteger(); }
+};
+
+TEST_F(DBGridEhPaintTest, CurrentRowShowsWithAndWithoutTheFocus)
+{
+  ReadForm(ItemsForm());
+  auto* Other = new TEdit(Form);
+  Other->SetParent(Form);
+  Other->SetBounds(0, 290, 60, 10);
+  OpenAndShow();
+  Other->SetFocus();
+  Parts->SetRecNo(2);
+  Application->ProcessMessages();
+  ASSERT_FALSE(Grid->Focused());
+  // The probe sits at the right end of the quantity column, past its text.
+  const TPoint Current = CellProbe(1, 2);
+  const TPoint Below = CellProbe(1, 3);
+  QImage Image = Snapshot();
+  const TColor Unfocused = PixelAt(Image, Current);
+  EXPECT_NE(Unfocused, ColorToRGB(clWindow)) << "always shown, without the focus";
+  EXPECT_NE(Unfocused, ColorToRGB(clHighlight)) << "but not as with the focus";
+  EXPECT_EQ(PixelAt(Image, Below), ColorToRGB(clWindow));
+  gui_test::SaveImage(Image, QStringLiteral("dbgrid_rowselect_unfocused.png"));
+
+  Grid->SetFocus();
+  Application->ProcessMessages();
+  ASSERT_TRUE(Grid->Focused());
+  Image = Snapshot();
+  EXPECT_EQ(PixelAt(Image, Current), ColorToRGB(clHighlight));
+  EXPECT_EQ(PixelAt(Image, Below), ColorToRGB(clWindow));
+  gui_test::SaveImage(Image, QStringLiteral("dbgrid_rowselect_focused.png"));
+
+  Grid->SetOptions(Grid->Options() - TDBGridOptions{dgAlwaysShowSelection});
+  Other->SetFocus();
+  Application->ProcessMessages();
+  Image = Snapshot();
+  EXPECT_EQ(PixelAt(Image, Current), ColorToRGB(clWindow)) << "hidden without the focus";
+}
+
+TEST_F(DBGridEhPaintTest, HandlerRecoloursOneRow)
+{
+  ReadForm(ItemsForm());
+  Form->RecolourId = 12;
+  OpenAndShow();
+  const QImage Image = Snapshot();
+  EXPECT_EQ(PixelAt(Image, CellProbe(1, 3)), ColorToRGB(clYellow)) << "the record with id 12";
+  EXPECT_EQ(PixelAt(Image, CellProbe(3, 3)), ColorToRGB(clYellow));
+  EXPECT_EQ(PixelAt(Image, CellProbe(1, 2)), ColorToRGB(clWindow));
+  EXPECT_EQ(CurrentId(), 10) << "painting other rows leaves the dataset where it was";
+}
+
+TEST_F(DBGridEhPaintTest, OddAndEvenRowColours)
+{
+  ReadForm(ItemsForm());
+  Grid->SetOddRowColor(clAqua);
+  Grid->SetEvenRowColor(clLime);
+  OpenAndShow();
+  Parts->Last();
+  const QImage Image = Snapshot();
+  EXPECT_EQ(PixelAt(Image, CellProbe(1, 1)), ColorToRGB(clAqua)) << "record 1";
+  EXPECT_EQ(PixelAt(Image, CellProbe(1, 2)), ColorToRGB(clLime)) << "record 2";
+}
+
+// The events of one cell, in order: the grid's cell parameters, the
+// column's, then the grid's draw event.
+TEST_F(DBGridEhPaintTest, DrawingEventsComeInOrder)
+{
+  ReadForm(ItemsForm());
+  std::vector<std::string> Order;
+  TColumnEh* Qty = Grid->Columns()->Columns(1);
+  Grid->OnGetCellParams = [&](TObject*, TColumnEh* C, TFont*, TColor&, TGridDrawState) {
+    if (C == Qty)
+      Order.push_back("grid params");
+  };
+  Qty->OnGetCellParams = [&](TObject*, TColumnEh*, TFont*, TColor& Background, TGridDrawState) {
+    Order.push_back("column params");
+    Background = clRed;
+  };
+  Grid->OnDrawColumnCell = [&](TObject*, const TRect&, Integer DataCol, TColumnEh* C, TGridDrawState) {
+    if (C == Qty) {
+      Order.push_back("draw " + std::to_string(DataCol));
+    }
+  };
+  OpenAndShow();
+  Order.clear();
+  const QImage Image = Snapshot();
+  ASSERT_GE(Order.size(), 3u);
+  EXPECT_EQ((std::vector<std::string>(Order.begin(), Order.begin() + 3)),
+            (std::vector<std::string>{"grid params", "column params", "draw 1"}));
+  EXPECT_EQ(Order.size(), 9u) << "three rows";
+  EXPECT_EQ(PixelAt(Image, CellProbe(1, 3)), ColorToRGB(clRed));
+}
+
+TEST_F(DBGridEhPaintTest, ClickMovesToTheRowAndDoubleClickReachesTheForm)
+{
+  ReadForm(ItemsForm());
+  OpenAndShow();
+  ClickAt(CellCentre(1, 3));
+  EXPECT_EQ(CurrentId(), 12);
+  EXPECT_EQ(Grid->Row(), 3);
+  ClickAt(CellCentre(3, 2));
+  EXPECT_EQ(CurrentId(), 11);
+  MouseAt(QEvent::MouseButtonPress, CellCentre(3, 2));
+  MouseAt(QEvent::MouseButtonRelease, CellCentre(3, 2));
+  MouseAt(QEvent::MouseButtonDblClick, CellCentre(3, 2));
+  MouseAt(QEvent::MouseButtonRelease, CellCentre(3, 2));
+  Application->ProcessMessages();
+  EXPECT_EQ(Form->DblClicks, 1);
+  EXPECT_EQ(CurrentId(), 11);
+}
+
+TEST_F(DBGridEhPaintTest, TitleClickGivesTheColumnAndCyclesTheMarker)
+{
+  ReadForm(ItemsForm());
+  OpenAndShow();
+  ClickAt(CellCentre(1, 0));
+  EXPECT_EQ(Form->TitleClicks, (std::vector<Integer>{1}));
+  EXPECT_EQ(Grid->Columns()->Columns(1)->Title()->SortMarker(), smNoneEh) << "no automatic marking";
+  EXPECT_EQ(CurrentId(), 10) << "a title click moves no record";
+
+  Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghAutoSortMarking});
+  ClickAt(CellCentre(1, 0));
+  EXPECT_EQ(Grid->Columns()->Columns(1)->Title()->SortMarker(), smNoneEh) << "nobody sorts: no marker pretends";
+  EXPECT_EQ(Form->TitleClicks, (std::vector<Integer>{1, 1}));
+  int Sortings = 0;
+  Grid->OnSortMarkingChanged = [&](TObject*) { ++Sortings; };
+  ClickAt(CellCentre(1, 0));
+  EXPECT_EQ(Grid->Columns()->Columns(1)->Title()->SortMarker(), smDownEh);
+  ClickAt(CellCentre(1, 0));
+  EXPECT_EQ(Grid->Columns()->Columns(1)->Title()->SortMarker(), smUpEh);
+  EXPECT_EQ(Sortings, 2);
+  EXPECT_EQ(Form->TitleClicks, (std::vector<Integer>{1, 1, 1, 1}));
+  ClickAt(CellCentre(3, 0));
+  EXPECT_EQ(Grid->Columns()->Columns(1)->Title()->SortMarker(), smNoneEh);
+  EXPECT_EQ(Form->TitleClicks.back(), 3) << "the column's index, hidden columns counted";
+
+  // The marker sits at the title's right end, in the shadow colour.
+  const QImage Image = Snapshot();
+  const TRect R = Grid->CalcCellRect(3, 0);
+  bool Marker = false;
+  for (Integer X = R.Right - 16; X < R.Right; ++X)
+    for (Integer Y = R.Top; Y < R.Bottom; ++Y)
+      Marker = Marker || PixelAt(Image, TPoint(X, Y)) == ColorToRGB(clBtnShadow);
+  EXPECT_TRUE(Marker);
+  gui_test::SaveImage(Image, QStringLiteral("dbgrid_sort_marker.png"));
+}
+
+TEST_F(DBGridEhPaintTest, CellButtonActsOnTheRowClicked)
+{
+  ReadForm(ItemsForm());
+  OpenAndShow();
+  const TRect R = Grid->CalcCellRect(0, 3);
+  ClickAt(TPoint(R.Left + 6, (R.Top + R.Bottom) / 2));
+  EXPECT_EQ(Form->ButtonRows, (std::vector<Integer>{12})) << "the button at the cell's left end";
+  ClickAt(TPoint(R.Right - 10, (R.Top + R.Bottom) / 2));
+  EXPECT_EQ(Form->ButtonRows.size(), 1u) << "the rest of the cell is no button";
+}
+
+TEST_F(DBGridEhPaintTest, IndicatorShowsTheCurrentRecordAndNumbers)
+{
+  ReadForm(ItemsForm());
+  Grid->SetIndicatorOptions({gioShowRowIndicatorEh, gioShowRecNoEh});
+  OpenAndShow();
+  Parts->SetRecNo(2);
+  const QImage Image = Snapshot();
+  gui_test::SaveImage(Image, QStringLiteral("dbgrid_indicator.png"));
+  const auto DarkIn = [&](TRect R) {
+    Integer Dark = 0;
+    for (Integer X = R.Left; X < R.Right; ++X)
+      for (Integer Y = R.Top + 2; Y < R.Bottom - 2; ++Y)
+        Dark += qGray(Image.pixel(X, Y)) < 80 ? 1 : 0;
+    return Dark;
+  };
+  const TRect Cur = Grid->CalcCellRect(0, 2);
+  const TRect Other = Grid->CalcCellRect(0, 3);
+  EXPECT_GT(DarkIn(TRect(Cur.Right - 11, Cur.Top, Cur.Right - 1, Cur.Bottom)), 4) << "the glyph";
+  EXPECT_EQ(DarkIn(TRect(Other.Right - 11, Other.Top, Other.Right - 1, Other.Bottom)), 0);
+  EXPECT_GT(DarkIn(TRect(Other.Left, Other.Top, Other.Right - 11, Other.Bottom)), 0) << "the number 3";
+
+  // A step below one shows every number instead of dividing by zero.
+  Grid->IndicatorParams()->SetRecNoShowStep(0);
+  const QImage Every = Snapshot();
+  Integer Dark = 0;
+  for (Integer X = Other.Left; X < Other.Right - 11; ++X)
+    for (Integer Y = Other.Top + 2; Y < Other.Bottom - 2; ++Y)
+      Dark += qGray(Every.pixel(X, Y)) < 80 ? 1 : 0;
+  EXPECT_GT(Dark, 0);
+}
+
+} // namespace
+
+namespace {
+
+// The same grid under two visual styles: the recoloured row, the current
+// row and the window colour hold in each; the pictures are kept.
+TEST_F(DBGridEhPaintTest, LooksUnderTwoStyles)
+{
+  for (const char* Style : {"Windows", "Ocean"}) {
+    SCOPED_TRACE(Style);
+    ASSERT_TRUE(TStyleManager::TrySetStyle(QString::fromLatin1(Style), false));
+    ReadForm(ItemsForm());
+    Form->RecolourId = 12;
+    Grid->SetIndicatorOptions({gioShowRowIndicatorEh, gioShowRecNoEh});
+    Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghAutoSortMarking});
+    Grid->OnSortMarkingChanged = [](TObject*) {};
+    OpenAndShow();
+    Grid->Columns()->Columns(1)->Title()->SetSortMarker(smUpEh);
+    const QImage Image = Snapshot();
+    gui_test::SaveImage(Image, QStringLiteral("dbgrid_style_%1.png").arg(QLatin1String(Style)));
+    EXPECT_EQ(PixelAt(Image, CellProbe(2, 3)), ColorToRGB(clYellow));
+    EXPECT_NE(PixelAt(Image, CellProbe(2, 1)), PixelAt(Image, CellProbe(2, 2))) << "the current row shows";
+    delete Form;
+    Form = nullptr;
+  }
+}
+
+} // namespace
+
+namespace {
+
+// A two-level title: the super-title spans its columns without the line
+// between them; below it each column keeps its own cell and line.
+TEST_F(DBGridEhPaintTest, TwoLevelTitleSpansItsColumns)
+{
+  ReadForm(ItemsForm());
+  Grid->Columns()->Columns(0)->Title()->SetCaption(QStringLiteral("Деталь|Наименование"));
+  Grid->Columns()->Columns(1)->Title()->SetCaption(QStringLiteral("Деталь|Количество"));
+  Grid->SetUseMultiTitle(true);
+  OpenAndShow();
+  const QImage Image = Snapshot();
+  gui_test::SaveImage(Image, QStringLiteral("dbgrid_two_level_title.png"));
+  const TRect First = Grid->CalcCellRect(0, 0, false);
+  const Integer Boundary = First.Right - 1;
+  const TColor Line = ColorToRGB(Grid->GridLineColors()->GetDarkColor());
+  EXPECT_NE(PixelAt(Image, TPoint(Boundary, First.Top + 3)), Line) << "no line through the super-title";
+  EXPECT_EQ(PixelAt(Image, TPoint(Boundary, First.Bottom - 3)), Line) << "the leaves keep theirs";
+  // The line under the super-title, halfway down the title row.
+  Integer Under = -1;
+  for (Integer Y = First.Top + 2; Y < First.Bottom - 3 && Under < 0; ++Y)
+    if (PixelAt(Image, TPoint(First.Left + 5, Y)) == Line && PixelAt(Image, TPoint(Boundary + 5, Y)) == Line)
+      Under = Y;
+  EXPECT_GT(Under, First.Top + 5);
+  EXPECT_LT(Under, First.Bottom - 5);
+}
+
+} // namespace
+
+namespace {
+
+// The grid, keeping the cells it asks to repaint.
+class TTrackingDBGridEh : public TDBGridEh {
+  VELMORA_CLASS(TTrackingDBGridEh)
+public:
+  using TDBGridEh::TDBGridEh;
+  void InvalidateRect(TGridRect R) override
+  {
+    Rects.push_back(R);
+    TDBGridEh::InvalidateRect(R);
+  }
+  std::set<Integer> Rows() const
+  {
+    std::set<Integer> Result;
+    for (const TGridRect& R : Rects)
+      for (Integer Row = R.Top; Row <= R.Bottom; ++Row)
+        Result.insert(Row);
+    return Result;
+  }
+  std::vector<TGridRect> Rects;
+};
+
+class DBGridEhHotTrackTest : public DBGridEhPaintTest {
+protected:
+  void SetUp() override
+  {
+    DBGridEhPaintTest::SetUp();
+    RegisterClassInfo<TTrackingDBGridEh, TDBGridEh>("TTrackingDBGridEh");
+    std::string Text = ItemsForm();
+    Text.replace(Text.find(": TDBGridEh"), 11, ": TTrackingDBGridEh");
+    ReadForm(Text);
+    Tracking = dynamic_cast<TTrackingDBGridEh*>(Grid);
+  }
+  void MoveTo(TPoint At)
+  {
+    MouseAt(QEvent::MouseMove, At);
+    Application->ProcessMessages();
+  }
+  TTrackingDBGridEh* Tracking = nullptr;
+};
+
+TEST_F(DBGridEhHotTrackTest, RowFollowsTheMouseRepaintingOnlyTwoRows)
+{
+  ASSERT_NE(Tracking, nullptr);
+  Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghHotTrack});
+  OpenAndShow();
+  MoveTo(CellCentre(1, 2));
+  EXPECT_EQ(Grid->HotTrackCell(), GridCoordEh(1, 2));
+  Tracking->Rects.clear();
+  MoveTo(CellCentre(1, 3));
+  EXPECT_EQ(Tracking->Rows(), (std::set<Integer>{2, 3}));
+  Tracking->Rects.clear();
+  MoveTo(CellCentre(3, 3));
+  EXPECT_EQ(Tracking->Rows(), (std::set<Integer>{3})) << "along the row: the two cells only";
+  std::set<std::pair<Integer, Integer>> Cells;
+  for (const TGridRect& R : Tracking->Rects)
+    for (Integer Col = R.Left; Col <= R.Right; ++Col)
+      Cells.insert({Col, R.Top});
+  EXPECT_EQ(Cells, (std::set<std::pair<Integer, Integer>>{{1, 3}, {3, 3}}));
+}
+
+TEST_F(DBGridEhHotTrackTest, SuperTitlePartOfATitleIsTold)
+{
+  Grid->Columns()->Columns(0)->Title()->SetCaption(QStringLiteral("Деталь|Наименование"));
+  Grid->Columns()->Columns(1)->Title()->SetCaption(QStringLiteral("Деталь|Количество"));
+  Grid->SetUseMultiTitle(true);
+  OpenAndShow();
+  const TRect R = Grid->CalcCellRect(1, 0);
+  MoveTo(TPoint((R.Left + R.Right) / 2, R.Top + 2));
+  EXPECT_TRUE(Grid->HotTrackMultiTitleOver());
+  Tracking->Rects.clear();
+  MoveTo(TPoint((R.Left + R.Right) / 2, R.Bottom - 3));
+  EXPECT_FALSE(Grid->HotTrackMultiTitleOver());
+  EXPECT_EQ(Tracking->Rows(), (std::set<Integer>{0})) << "the title cell repaints";
+}
+
+} // namespace
+
+namespace {
+
+// The cursor each point of the grid answers.
+TEST_F(DBGridEhPaintTest, CursorsByCellArea)
+{
+  ReadForm(ItemsForm());
+  Grid->SetOptions({dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgMultiSelect});
+  OpenAndShow();
+  const TRect Indicator = Grid->CalcCellRect(0, 2);
+  const TRect Title = Grid->CalcCellRect(1, 0);
+  const TRect Data = Grid->CalcCellRect(2, 2);
+  struct Case {
+    const char* Where;
+    TPoint At;
+    TCursor Expected;
+  };
+  const Case Cases[] = {
+    {"indicator of a row", TPoint(Indicator.Left + 3, (Indicator.Top + Indicator.Bottom) / 2),
+     DBGridEhRowSelectCursor(false)},
+    {"a row's sizing edge", TPoint(Indicator.Left + 3, Indicator.Bottom - 1), crVSplit},
+    {"title's lowest pixels", TPoint(Title.Left + 20, Title.Bottom - 2), DBGridEhColumnSelectCursor()},
+    {"title's caption", TPoint(Title.Left + 20, Title.Top + 2), crDefault},
+    {"a data cell", TPoint(Data.Left + 20, (Data.Top + Data.Bottom) / 2), crDefault},
+    {"a column's sizing edge", TPoint(Title.Right - 1, Title.Top + 3), crHSplit},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Where);
+    EXPECT_EQ(Grid->GetCursorAtPos(C.At), C.Expected);
+  }
+  EXPECT_NE(DBGridEhRowSelectCursor(false), DBGridEhColumnSelectCursor());
+  Grid->SetOptions(Grid->Options() - TDBGridOptions{dgMultiSelect});
+  EXPECT_EQ(Grid->GetCursorAtPos(TPoint(Indicator.Left + 3, (Indicator.Top + Indicator.Bottom) / 2)), crDefault)
+    << "nothing to select without dgMultiSelect";
+}
+
+} // namespace
+
+namespace {
+
+// A footer row under the data in the footer colour, and a check-box cell.
+TEST_F(DBGridEhPaintTest, FooterRowAndCheckBoxCells)
+{
+  // The flag as a number: the driver may hand booleans over as text.
+  ReadForm(ItemsForm("", "select p.id, p.s_name, p.n_qty, p.d_made, case when p.b_done then 1 else 0 end as b_done "
+                         "from ax_part p order by p.id"));
+  TColumnEh* Done = Grid->Columns()->Add();
+  Done->SetFieldName(QStringLiteral("b_done"));
+  Done->SetWidth(60);
+  Done->SetCheckboxes(true);
+  Grid->SetFooterRowCount(1);
+  Grid->FooterParams()->SetColor(clAqua);
+  OpenAndShow();
+  ASSERT_EQ(Grid->TCustomGridEh::ContraRowCount(), 1);
+  const QImage Image = Snapshot();
+  gui_test::SaveImage(Image, QStringLiteral("dbgrid_footer_checkbox.png"));
+  EXPECT_EQ(PixelAt(Image, CellProbe(1, Grid->RowCount())), ColorToRGB(clAqua));
+  Integer AA, AR;
+  EXPECT_EQ(Grid->GetCellAreaType(1, Grid->RowCount(), AA, AR).VertType, vctFooterEh);
+  EXPECT_EQ(AR, 0);
+  // The checked box of the first part has dark pixels at its centre, the
+  // unchecked one of the second none.
+  const auto DarkAround = [&](Integer Row) {
+    const TRect R = Grid->CalcCellRect(4, Row);
+    const TPoint C((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+    Integer Dark = 0;
+    for (Integer X = C.X - 3; X <= C.X + 3; ++X)
+      for (Integer Y = C.Y - 3; Y <= C.Y + 3; ++Y)
+        Dark += qGray(Image.pixel(X, Y)) < 100 ? 1 : 0;
+    return Dark;
+  };
+  Parts->First();
+  EXPECT_EQ(Done->CheckboxState(), cbChecked);
+  EXPECT_EQ(Done->Field(), Parts->FieldByName(QStringLiteral("b_done")));
+  EXPECT_GT(DarkAround(1), 0) << "checked";
+  EXPECT_EQ(DarkAround(2), 0) << "unchecked";
+}
+
+// Lines by area follow dgColLines and dgRowLines.
+TEST_F(DBGridEhPaintTest, GridLinesFollowTheOptions)
+{
+  struct Case {
+    TDBGridOptions Remove;
+    bool Vert, Horz;
+  };
+  const Case Cases[] = {{{}, true, true}, {{dgColLines}, false, true}, {{dgRowLines}, true, false}};
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Vert * 2 + C.Horz);
+    ReadForm(ItemsForm());
+    Grid->SetOptions(Grid->Options() - C.Remove);
+    OpenAndShow();
+    const QImage Image = Snapshot();
+    const TRect R = Grid->CalcCellRect(1, 3);
+    const TColor Cell = PixelAt(Image, TPoint(R.Left + 2, (R.Top + R.Bottom) / 2));
+    EXPECT_EQ(PixelAt(Image, TPoint(R.Right - 1, (R.Top + R.Bottom) / 2)) != Cell, C.Vert);
+    EXPECT_EQ(PixelAt(Image, TPoint(R.Left + 2, R.Bottom - 1)) != Cell, C.Horz);
+    delete Form;
+    Form = nullptr;
+  }
+}
+
+} // namespace

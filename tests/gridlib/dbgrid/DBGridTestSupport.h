@@ -1,0 +1,203 @@
+// DBGridTestSupport.h: a list form as the client's forms hold it, with a
+// TDBGridEh over parts of the test server, handlers bound by name that
+// record what reached them, and the grid painted into an image.
+#pragma once
+
+#include "gridlib/dbgrid/DBGridEh.h"
+
+#include "tests/gridlib/axisgrid/AxisGridTestSupport.h"
+
+#include <QImage>
+
+#include <string>
+#include <vector>
+
+namespace dbgrid_test {
+
+using axisgrid_test::ExecAll;
+using axisgrid_test::Find;
+using axisgrid_test::OpenTestConnection;
+
+// The form class of the descriptions; its handlers keep what they were given.
+class TItemsForm : public TForm {
+  VELMORA_CLASS(TItemsForm)
+public:
+  using TForm::TForm;
+  void DBGridEh1DblClick(TObject* Sender)
+  {
+    (void)Sender;
+    ++DblClicks;
+    if (OnDblClickAction)
+      OnDblClickAction();
+  }
+  void DBGridEh1GetCellParams(TObject* Sender, TColumnEh* Column, TFont* AFont, TColor& Background,
+                              TGridDrawState State)
+  {
+    (void)Sender;
+    (void)AFont;
+    (void)State;
+    Events.push_back("GetCellParams:" + Column->FieldName().toStdString());
+    if (RecolourId >= 0 && Parts && Parts->FieldByName(QStringLiteral("id"))->AsInteger() == RecolourId)
+      Background = clYellow;
+  }
+  void DBGridEh1TitleClick(TColumnEh* Column) { TitleClicks.push_back(Column->Index()); }
+  void DBGridEh1Columns0CellButtons0Click(TObject* Sender, bool& Handled)
+  {
+    (void)Sender;
+    Handled = true;
+    ButtonRows.push_back(Parts->FieldByName(QStringLiteral("id"))->AsInteger());
+  }
+
+  TDataSet* Parts = nullptr;
+  Integer RecolourId = -1;
+  int DblClicks = 0;
+  std::function<void()> OnDblClickAction;
+  std::vector<std::string> Events;
+  std::vector<Integer> TitleClicks;
+  std::vector<Integer> ButtonRows;
+};
+
+inline void RegisterTestClasses()
+{
+  RegisterDBClasses();
+  RegisterADOClasses();
+  RegisterDBCtrlsEhClasses();
+  RegisterDBGridEhClasses();
+  RegisterClassInfo<TItemsForm, TForm>("TItemsForm")
+    .Handler("DBGridEh1DblClick", &TItemsForm::DBGridEh1DblClick)
+    .Handler("DBGridEh1GetCellParams", &TItemsForm::DBGridEh1GetCellParams)
+    .Handler("DBGridEh1TitleClick", &TItemsForm::DBGridEh1TitleClick)
+    .Handler("DBGridEh1Columns0CellButtons0Click", &TItemsForm::DBGridEh1Columns0CellButtons0Click);
+}
+
+// The grid of a list form as the client's descriptions hold it: row
+// selection, no indicator, no editing, in the order the grid writes its
+// properties; Extra goes before the columns.
+inline std::string ItemsForm(const std::string& Extra = "", const std::string& Sql = "")
+{
+  const std::string Query = Sql.empty() ? "      'select p.id, p.s_name, p.n_qty, p.b_done, p.d_made, g.s_name as group_name'\n"
+                                          "      'from ax_part p join ax_group g on g.id = p.group_id order by p.id')\n"
+                                        : "      '" + Sql + "')\n";
+  return R"(object ItemsForm: TItemsForm
+  Left = 0
+  Top = 0
+  Caption = 'Номенклатура'
+  ClientHeight = 300
+  ClientWidth = 520
+  object DBGridEh1: TDBGridEh
+    Left = 8
+    Top = 8
+    Width = 500
+    Height = 280
+    OnDblClick = DBGridEh1DblClick
+    TabOrder = 0
+    Options = [dgTitles, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit]
+    DataSource = PartsSource
+    IndicatorOptions = []
+    RowSizingAllowed = True
+    OnGetCellParams = DBGridEh1GetCellParams
+    OnTitleClick = DBGridEh1TitleClick
+)" + Extra + R"(    Columns = <
+      item
+        CellButtons = <
+          item
+            Style = ebsEllipsisEh
+            OnClick = DBGridEh1Columns0CellButtons0Click
+            HorzPlacement = ebhpLeftEh
+          end>
+        FieldName = 's_name'
+        Title.Alignment = taCenter
+        Title.Caption = 'Наименование'
+        Width = 180
+      end
+      item
+        Alignment = taRightJustify
+        FieldName = 'n_qty'
+        Title.Caption = 'Количество'
+        Width = 90
+      end
+      item
+        FieldName = 'group_name'
+        Title.Caption = 'Группа'
+        Visible = False
+        Width = 120
+      end
+      item
+        FieldName = 'd_made'
+        Title.Caption = 'Дата'
+        Width = 100
+      end>
+    object RowDetailData: TRowDetailPanelControlEh
+    end
+  end
+  object PartsSource: TDataSource
+    DataSet = Parts
+  end
+  object Parts: TADOQuery
+    SQL.Strings = (
+)" + Query + R"(  end
+end
+)";
+}
+
+// A list form read from its description over the parts of the test server.
+class DBGridFormTest : public gui_test::GuiTest {
+protected:
+  void SetUp() override
+  {
+    GuiTest::SetUp();
+    RegisterTestClasses();
+    axisgrid_test::MakeTables();
+  }
+  void ReadForm(const std::string& Text)
+  {
+    Db = OpenTestConnection();
+    Form = new TItemsForm(Application, 0);
+    ReadComponentFromText(QString::fromStdString(Text), Form);
+    Parts = Find<TADOQuery>(Form, "Parts");
+    Parts->SetConnection(Db.get());
+    Form->Parts = Parts;
+    Grid = Find<TDBGridEh>(Form, "DBGridEh1");
+  }
+  // The form shown with its query open, as a list form does it.
+  void OpenAndShow()
+  {
+    Parts->Open();
+    Form->Show();
+    Application->ProcessMessages();
+  }
+  void TearDown() override
+  {
+    delete Form;
+    Form = nullptr;
+    GuiTest::TearDown();
+  }
+  // The grid's client area as the screen shows it.
+  QImage Snapshot()
+  {
+    Application->ProcessMessages();
+    QWidget* W = Grid->Widget();
+    const TPoint Origin = Grid->ClientToScreen(TPoint(0, 0));
+    const QPoint Frame = QPoint(Origin.X, Origin.Y) - W->mapToGlobal(QPoint(0, 0));
+    return W->grab().toImage().copy(Frame.x(), Frame.y(), Grid->ClientWidth(), Grid->ClientHeight());
+  }
+  // The colour at a client point of the grid.
+  static TColor PixelAt(const QImage& Image, TPoint P)
+  {
+    const QRgb C = Image.pixel(P.X, P.Y);
+    return TColor(RGB(qRed(C), qGreen(C), qBlue(C)));
+  }
+  // A point well inside the cell's text-free part (its right end).
+  TPoint CellProbe(Integer ACol, Integer ARow)
+  {
+    const TRect R = Grid->CalcCellRect(ACol, ARow);
+    return TPoint(R.Right - 4, (R.Top + R.Bottom) / 2);
+  }
+
+  std::unique_ptr<TADOConnection> Db;
+  TItemsForm* Form = nullptr;
+  TADOQuery* Parts = nullptr;
+  TDBGridEh* Grid = nullptr;
+};
+
+} // namespace dbgrid_test
