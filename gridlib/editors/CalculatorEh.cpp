@@ -174,7 +174,15 @@ double TCalculatorEh::DisplayValue() const
 void TCalculatorEh::SetDisplayValue(double Value)
 {
   // No "-0" on the display.
-  SetDisplayText(FloatToStrF(Value == 0 ? 0.0 : Value, ffGeneral, 15, 0));
+  const String Text = FloatToStrF(Value == 0 ? 0.0 : Value, ffGeneral, 15, 0);
+  // An overflow, or a value that rounds past the largest double on the
+  // display, could not be read back by the next key: it is an error.
+  double Shown = 0;
+  if (!std::isfinite(Value) || !TryStrToFloat(Text, Shown)) {
+    SetError();
+    return;
+  }
+  SetDisplayText(Text);
 }
 
 void TCalculatorEh::SpeedButtonClick(TObject* Sender)
@@ -253,7 +261,7 @@ void TCalculatorEh::DefaultProcessKey(QChar Key)
   const QChar Separator = FormatSettings.DecimalSeparator;
   if (Key == Separator || Key == QLatin1Char(',') || Key == QLatin1Char('.')) {
     StartNumber();
-    if (!DisplayText().contains(Separator))
+    if (!DisplayText().contains(Separator) && !DisplayText().contains(QLatin1Char('E')))
       SetDisplayText(DisplayText() + Separator);
     return;
   }
@@ -270,11 +278,16 @@ void TCalculatorEh::DefaultProcessKey(QChar Key)
     SetDisplayText(T.isEmpty() ? QStringLiteral("0") : T);
   } else if (Key == QChar(KeyBackspace)) {
     StartNumber();
-    const String T = DisplayText();
-    if (T.size() == 1 || (T.size() == 2 && T[0] == QLatin1Char('-')))
+    String T = DisplayText();
+    if (T.size() == 1 || (T.size() == 2 && T[0] == QLatin1Char('-'))) {
       SetDisplayText(QStringLiteral("0"));
-    else
-      SetDisplayText(T.left(T.size() - 1));
+    } else {
+      T.chop(1);
+      // A pasted exponent loses its mark with its last digit: "1E-" is no number.
+      while (T.endsWith(QLatin1Char('E')) || T.endsWith(QLatin1Char('+')) || T.endsWith(QLatin1Char('-')))
+        T.chop(1);
+      SetDisplayText(T);
+    }
   } else if (IsOperatorKey(Key)) {
     if (FStatus == csValidEh) {
       FStatus = csFirstEh;

@@ -544,6 +544,23 @@ void TCustomDBEditEh::SetDataSourceValue(TDataSource* Value)
   FInternalDataSourceRef = Value;
 }
 
+// A button names the menus and image lists it asked to hear the end of; a
+// freed one is named no more.
+static void ForgetFreedComponent(TEditButtonEh* Button, TComponent* Gone)
+{
+  if (Button->DropdownMenu() == Gone)
+    Button->SetDropdownMenu(nullptr);
+  TEditButtonImagesEh* Images = Button->Images();
+  if (Images->NormalImages() == Gone)
+    Images->SetNormalImages(nullptr);
+  if (Images->HotImages() == Gone)
+    Images->SetHotImages(nullptr);
+  if (Images->PressedImages() == Gone)
+    Images->SetPressedImages(nullptr);
+  if (Images->DisabledImages() == Gone)
+    Images->SetDisabledImages(nullptr);
+}
+
 void TCustomDBEditEh::Notification(TComponent* AComponent, TOperation Operation)
 {
   inherited::Notification(AComponent, Operation);
@@ -555,14 +572,11 @@ void TCustomDBEditEh::Notification(TComponent* AComponent, TOperation Operation)
   }
   if (FEditImage && AComponent == FEditImage->Images())
     SetImages(nullptr);
-  if (auto* Menu = dynamic_cast<TPopupMenu*>(AComponent)) {
-    if (FEditButton && FEditButton->DropdownMenu() == Menu)
-      FEditButton->SetDropdownMenu(nullptr);
-    if (FEditButtons)
-      for (Integer I = 0; I < FEditButtons->Count(); ++I)
-        if (FEditButtons->Items(I)->DropdownMenu() == Menu)
-          FEditButtons->Items(I)->SetDropdownMenu(nullptr);
-  }
+  if (FEditButton)
+    ForgetFreedComponent(FEditButton.get(), AComponent);
+  if (FEditButtons)
+    for (Integer I = 0; I < FEditButtons->Count(); ++I)
+      ForgetFreedComponent(FEditButtons->Items(I), AComponent);
   if (AComponent == FControlLabel)
     FControlLabel = nullptr;
 }
@@ -606,14 +620,18 @@ void TCustomDBEditEh::Change()
 {
   if (ComponentState().Contains(csDestroying))
     return;
-  if (!FInternalTextSetting) {
-    FDataLink->Modified();
-    SetModified(true);
-  }
+  if (!FInternalTextSetting)
+    UserChanged();
   UpdateImageIndex();
   inherited::Change();
   if (!FInternalTextSetting)
     CheckMRUListDropDown();
+}
+
+void TCustomDBEditEh::UserChanged()
+{
+  FDataLink->Modified();
+  SetModified(true);
 }
 
 TAlignment TCustomDBEditEh::Alignment() const

@@ -487,11 +487,16 @@ public:
   TWinControl* InplaceEditHolder() const { return FInplaceEditHolder; }
   bool IsFocused() const { return FFocused; }
   bool BorderActive() const { return FBorderActive; }
+  // Read-only, or its data cannot change: a window the editor opens offers
+  // no change and none it returns is taken.
+  bool RefusesChange() const { return FReadOnly || !FDataLink->CanModify(); }
 
   void SetText(const String& Value);
-  void UpdateData();
+  // Virtual: the base's own paths (a write from code, the link's post) must
+  // reach a descendant's checks.
+  virtual void UpdateData();
   void Reset();
-  void Clear();
+  virtual void Clear();
   void Undo();
   void Deselect();
   virtual bool IsEmpty();
@@ -572,6 +577,9 @@ protected:
   bool DoUpdateData();
   bool EditCanModify() override;
   void Change() override;
+  // A change the editor made for the user (a pick, a step): the record
+  // learns that it was edited, as from typing.
+  void UserChanged();
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void KeyDown(Word& Key, TShiftState Shift) override;
@@ -789,13 +797,14 @@ void OpenEditButtonDropDownFormEh(TWinControl* EditControl, TFieldDataLinkEh* Da
                                   TEditButtonControlEh* ButtonControl,
                                   const TEditControlShowDropDownFormEventEh& OnOpenDropDownForm,
                                   const TDropDownFormCallbackProcEh& CallbackProc, bool& Handled);
-// Writes an accepted form's values back, keeps the form's size for next
-// time, tells OnCloseDropDownForm and marks the close for the re-open
-// guard; an error is shown, not raised. Frees DynParams and SysParams.
+// Writes an accepted form's values back unless the edit control is
+// ReadOnly, keeps the form's size for next time, tells OnCloseDropDownForm
+// and marks the close for the re-open guard; an error is shown, not raised.
+// Frees DynParams and SysParams.
 void CloseEditButtonDropDownFormEh(TWinControl* EditControl, TFieldDataLinkEh* DataLink, TCustomForm* DropDownForm,
                                    const TEditControlCloseDropDownFormEventEh& OnCloseDropDownForm,
                                    const TSetVarValueProcEh& SetValueProc, TDropDownFormSysParams* SysParams,
-                                   TDynVarsEh* DynParams, bool Accept);
+                                   TDynVarsEh* DynParams, bool Accept, bool ReadOnly);
 
 // ---------------------------------------------------------------------------
 // Check box editor
@@ -1167,10 +1176,10 @@ public:
   TPopupListboxFormEh* GetPopupListbox();
 
   // In key mode the value becomes Null.
-  void Clear();
+  void Clear() override;
   void CloseUp(bool Accept) override;
   // Runs OnNotInList for a text that is no item, then posts.
-  void UpdateData();
+  void UpdateData() override;
 
   TCloseUpEventEh OnCloseUp;
   TAcceptEventEh OnClosingUp;

@@ -11,8 +11,6 @@ namespace {
 
 bool IsTextEditStyle(TEditButtonStyleEh Style) { return Style == ebsEllipsisEh || Style == ebsGlyphEh; }
 bool IsDropDownStyle(TEditButtonStyleEh Style) { return Style == ebsDropDownEh || Style == ebsAltDropDownEh; }
-// A window opened for the editor must not offer a change it would refuse.
-bool RefusesChange(TCustomDBEditEh* Edit) { return Edit->ReadOnly() || !Edit->DataLink()->CanModify(); }
 
 } // namespace
 
@@ -59,7 +57,7 @@ void DBEditEhDefaultButtonAction(TCustomDBEditEh* EditControl, TEditButtonEh* Ed
     // The call parameters show the form after this, and their own test sees
     // only the field.
     Params->OnCheckDataIsReadOnly = [EditControl](bool& RO) {
-      RO = RO || RefusesChange(EditControl);
+      RO = RO || EditControl->RefusesChange();
     };
     Params->CheckShowDropDownForm(Handled);
     return;
@@ -69,7 +67,7 @@ void DBEditEhDefaultButtonAction(TCustomDBEditEh* EditControl, TEditButtonEh* Ed
   const TEditMemoTextProcEh& Edit = EditMemoTextProcEh();
   if (!Edit)
     return;
-  const bool ReadOnly = RefusesChange(EditControl);
+  const bool ReadOnly = EditControl->RefusesChange();
   String Text = EditControl->Text();
   TRect Where;
   GetControlScreenRectEh(EditControl, Where);
@@ -185,7 +183,11 @@ bool TCustomDBEditEh::GetEditButtonDefaultAction(TEditButtonEh* EditButton)
 {
   if (EditButton == FEditButton.get())
     return EditButton->Visible();
-  return !EditButton->OnClick && !EditButton->OnDown && !EditButton->DropdownMenu();
+  // A further button that names a form opens that one or none, never the
+  // editor's own window.
+  const TDropDownFormCallParamsEh* Params = EditButton->DropDownFormParams();
+  return !EditButton->OnClick && !EditButton->OnDown && !EditButton->DropdownMenu() && !Params->DropDownForm() &&
+         Params->DropDownFormClassName().isEmpty();
 }
 
 TEditButtonControlEh* TCustomDBEditEh::GetEditButtonControlByEditButton(TEditButtonEh* EditButton) const
@@ -293,13 +295,16 @@ void TCustomDBEditEh::DefaultEditButtonDown(TEditButtonEh* EditButton, TEditButt
     Proc(this, EditButton, EditButtonControl, Handled, true);
 }
 
-// The drop-down form launcher opens the form a button names; without the
-// launcher in this build no button names one that can open.
+// The launcher opens the form a button names, read-only as the editor is,
+// through the same open procedure as the default action's form.
 void TCustomDBEditEh::DoOpenDropDownForm(TEditButtonEh* EditButton, TEditButtonControlEh* EditButtonControl,
                                          bool& Handled)
 {
   OpenEditButtonDropDownFormEh(
-      this, DataLink(), Field(), Text(), EditButton, EditButtonControl, OnOpenDropDownForm,
+      this, DataLink(), Field(), Text(), EditButton, EditButtonControl,
+      [this](TControl* EditControl, TEditButtonEh* Button, TCustomForm*& Form, TDynVarsEh* DynParams) {
+        DoOpenDropDownForm(EditControl, Button, Form, DynParams);
+      },
       [this](TCustomForm* Form, bool Accept, TDynVarsEh* DynParams, TDropDownFormSysParams* SysParams) {
         EditButtonDropDownFormCallback(Form, Accept, DynParams, SysParams);
       },
@@ -325,8 +330,8 @@ TCustomForm* TCustomDBEditEh::GetDefaultDropDownForm(bool& FreeFormOnClose)
 void TCustomDBEditEh::DoOpenDropDownForm(TControl*, TEditButtonEh* Button, TCustomForm*& DropDownForm,
                                          TDynVarsEh* DynParams)
 {
-  if (auto* Form = dynamic_cast<TCustomDropDownFormEh*>(DropDownForm))
-    Form->SetReadOnly(RefusesChange(this));
+  if (auto* Form = dynamic_cast<IDropDownFormEh*>(DropDownForm))
+    Form->SetReadOnly(RefusesChange());
   if (OnOpenDropDownForm)
     OnOpenDropDownForm(this, Button, DropDownForm, DynParams);
 }
@@ -464,6 +469,7 @@ void TCustomDBEditEh::MRUListCloseUp(bool Accept)
   FMRUList->SetDroppedDown(false);
   if (Accept && !FReadOnly && FDataLink->Edit() && List->ItemIndex() >= 0) {
     InternalSetText(List->Items()->Strings(List->ItemIndex()));
+    UserChanged();
     if (Focused())
       SelectAll();
   }

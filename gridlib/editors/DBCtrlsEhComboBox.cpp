@@ -44,11 +44,6 @@ TCustomDBComboBoxEh::TCustomDBComboBoxEh(TComponent* AOwner) : TCustomDBEditEh(A
   FKeyItems->OnChange = [this](TObject*) { ItemsChanged(true); };
   FDropDownBox.reset(CreateDropDownBox());
   FDropDownBox->SetRows(7);
-  // The link's post comes here first, for the not-in-list check.
-  FDataLink->OnUpdateData = [this](TObject*) {
-    if (!FDataPosting)
-      UpdateData();
-  };
   RemakeEditButton();
 }
 
@@ -156,8 +151,7 @@ void TCustomDBComboBoxEh::InternalSetItemIndex(Integer Index)
   inherited::InternalSetText(Chosen >= 0 ? FItems->Strings(Chosen) : String());
   // Items that differ only in case must not move the choice to another.
   FItemIndex = Chosen;
-  FDataLink->Modified();
-  SetModified(true);
+  UserChanged();
 }
 
 void TCustomDBComboBoxEh::UpdateItemIndex()

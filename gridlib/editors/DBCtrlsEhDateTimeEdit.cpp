@@ -400,9 +400,7 @@ void TCustomDBDateTimeEditEh::CloseUp(bool Accept)
       DateTimePartsToValueEh(ValueToDateTimePartsEh(Picked), FDateTimeMaskPos, V, true);
     }
     InternalSetValue(V);
-    // A pick is the user's change: the record learns that it was edited.
-    FDataLink->Modified();
-    SetModified(true);
+    UserChanged();
     if (FFocused)
       SelectAll();
   }
@@ -433,11 +431,9 @@ void TCustomDBDateTimeEditEh::IncrementElementAtCaret(bool Up)
   if (New == Old)
     return;
   inherited::InternalSetText(New);
-  // A step is the user's change: the value follows the text and the record
-  // learns that it was edited.
+  // A step is the user's change; the value follows the text.
   ReadValueFromText();
-  FDataLink->Modified();
-  SetModified(true);
+  UserChanged();
   SetSelStart(Pos - 1);
   SetSelLength(Length);
 }
@@ -471,30 +467,33 @@ void TCustomDBDateTimeEditEh::JumpToElementAfter(QChar Separator)
 
 void TCustomDBDateTimeEditEh::KeyDown(Word& Key, TShiftState Shift)
 {
-  if (IsMasked() && Shift.Empty() && (Key == VK_UP || Key == VK_DOWN) && !FReadOnly) {
-    const Word Pressed = Key;
-    if (OnKeyDown)
-      OnKeyDown(this, Key, Shift);
-    if (Key != 0 && FDataLink->Edit()) {
-      IncrementElementAtCaret(Pressed == VK_UP);
-      Key = 0;
-      return;
-    }
-    if (Key == 0)
-      return;
-  } else if (IsMasked() && Shift.Empty() && (Key == VK_LEFT || Key == VK_RIGHT) && SelLength() > 1) {
-    const Word Pressed = Key;
-    if (OnKeyDown)
-      OnKeyDown(this, Key, Shift);
-    if (Key == 0)
-      return;
-    // The cursor goes to the end of the selection it leaves by.
-    const Integer Start = SelStart();
-    SetCursor(Pressed == VK_LEFT ? Start : Start + SelLength() - 1);
-    Key = 0;
+  const bool Step = IsMasked() && Shift.Empty() && (Key == VK_UP || Key == VK_DOWN) && !FReadOnly;
+  const bool LeaveSelection =
+      IsMasked() && Shift.Empty() && (Key == VK_LEFT || Key == VK_RIGHT) && SelLength() > 1;
+  if (!Step && !LeaveSelection) {
+    inherited::KeyDown(Key, Shift);
     return;
   }
-  inherited::KeyDown(Key, Shift);
+  // A grid holding the editor in place, then OnKeyDown, may take the key
+  // before the editor uses it.
+  const Word Pressed = Key;
+  if (FInplaceMode)
+    FIntfInplaceEditHolder->InplaceEditKeyDown(this, Key, Shift);
+  if (Key != 0 && OnKeyDown)
+    OnKeyDown(this, Key, Shift);
+  if (Key == 0)
+    return;
+  if (Step) {
+    if (FDataLink->Edit()) {
+      IncrementElementAtCaret(Pressed == VK_UP);
+      Key = 0;
+    }
+    return;
+  }
+  // The cursor goes to the end of the selection it leaves by.
+  const Integer Start = SelStart();
+  SetCursor(Pressed == VK_LEFT ? Start : Start + SelLength() - 1);
+  Key = 0;
 }
 
 void TCustomDBDateTimeEditEh::KeyPress(QChar& Key)

@@ -54,22 +54,20 @@ void OpenEditButtonDropDownFormEh(TWinControl* EditControl, TFieldDataLinkEh* Da
   if (!Form && !Params->DropDownFormClassName().isEmpty())
     Form = DropDownFormOfClassNameEh(Params->DropDownFormClassName(), EditControl, FreeFormOnClose);
   TCustomForm* const Made = FreeFormOnClose ? Form : nullptr;
+  TCustomForm* Opened = nullptr;
+  ScopeExit DropUnopened([&] { FreeUnopenedDropDownFormEh(Made, Opened); });
   auto DynParams = std::make_unique<TDynVarsEh>(EditControl);
   auto SysParams = std::make_unique<TEditControlDropDownFormSysParams>();
-  SysParams->FreeFormOnClose = FreeFormOnClose;
   SysParams->FEditControl = EditControl;
   SysParams->FEditButton = EditButton;
-  // A form made for this call that is not shown goes at once.
-  ScopeExit DropUnused([&] {
-    if (Made && !Handled && IsLiveControl(Made) && !Made->Visible())
-      delete Made;
-  });
   FillDropDownPassParamsEh(DynParams.get(), DataLink ? DataLink->DataSet() : nullptr, Params->PassFieldNames(),
                            Params->PassParams(), Field, Value);
   if (auto* I = dynamic_cast<IDropDownFormEh*>(Form))
     I->SetReadOnly(Field && Field->ReadOnly());
   if (OnOpenDropDownForm)
     OnOpenDropDownForm(EditControl, EditButton, Form, DynParams.get());
+  // A form put in its place by the handler is not this call's to free.
+  SysParams->FreeFormOnClose = Made && Form == Made;
   auto* DropDown = dynamic_cast<IDropDownFormEh*>(Form);
   if (!DropDown)
     return;
@@ -89,6 +87,7 @@ void OpenEditButtonDropDownFormEh(TWinControl* EditControl, TFieldDataLinkEh* Da
   TDropDownFormSysParams* SysOut = SysParams.release();
   try {
     DropDown->ExecuteNomodal(R, nullptr, CallbackProc, SysOut, DynOut, DropDownAlignToAlignmentEh(Params->Align()));
+    Opened = Form;
   } catch (...) {
     // The form never opened: nothing calls back.
     if (ButtonControl)
@@ -103,7 +102,7 @@ void OpenEditButtonDropDownFormEh(TWinControl* EditControl, TFieldDataLinkEh* Da
 void CloseEditButtonDropDownFormEh(TWinControl* EditControl, TFieldDataLinkEh* DataLink, TCustomForm* DropDownForm,
                                    const TEditControlCloseDropDownFormEventEh& OnCloseDropDownForm,
                                    const TSetVarValueProcEh& SetValueProc, TDropDownFormSysParams* SysParams,
-                                   TDynVarsEh* DynParams, bool Accept)
+                                   TDynVarsEh* DynParams, bool Accept, bool ReadOnly)
 {
   ScopeExit Free([&] {
     delete DynParams;
@@ -113,7 +112,7 @@ void CloseEditButtonDropDownFormEh(TWinControl* EditControl, TFieldDataLinkEh* D
   TEditButtonEh* Button = Sys ? Sys->FEditButton : nullptr;
   TDropDownFormCallParamsEh* Params = Button ? Button->DropDownFormParams() : nullptr;
   try {
-    if (Accept && Params)
+    if (Accept && !ReadOnly && Params)
       AssignBackDropDownParamsEh(DynParams, DataLink ? DataLink->DataSet() : nullptr,
                                  Params->AssignBackFieldNames(), Params->PassParams(), SetValueProc);
     DropDownForm->Hide();
@@ -138,5 +137,6 @@ void TCustomDBEditEh::EditButtonDropDownFormCallback(TCustomForm* DropDownForm, 
 {
   ReleaseButtonControls(this);
   CloseEditButtonDropDownFormEh(this, DataLink(), DropDownForm, OnCloseDropDownForm,
-                                [this](const Variant& V) { SetValue(V); }, SysParams, DynParams, Accept);
+                                [this](const Variant& V) { SetValue(V); }, SysParams, DynParams, Accept,
+                                RefusesChange());
 }

@@ -286,8 +286,8 @@ void TCustomDropDownFormEh::PaintWindow(HDC DC)
 
 void TCustomDropDownFormEh::DrawBorder(TCanvas* Canvas)
 {
-  // Three frames from the outer edge inwards, as many as the border holds:
-  // the themed frame of the original has no counterpart here.
+  // Three frames from the outer edge inwards, as many as the border holds;
+  // no themed frame is drawn.
   TRect R = ClientRect();
   const TColor Colors[] = {cl3DDkShadow, cl3DLight, cl3DLight};
   for (Integer I = 0; I < 3 && I < FBorderWidth; ++I) {

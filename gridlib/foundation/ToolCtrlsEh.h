@@ -832,6 +832,9 @@ TCustomForm* DropDownFormGlobalRefEh(TClass FormClass);
 // one owned by Owner (FreeFormOnClose then True unless the class has a
 // shared instance afterwards). An unknown name raises.
 TCustomForm* DropDownFormOfClassNameEh(const String& Name, TComponent* Owner, bool& FreeFormOnClose);
+// Frees Made, a form made for one call, unless that call opened it (Opened):
+// a form that never opened never closes, so nothing else would free it.
+void FreeUnopenedDropDownFormEh(TCustomForm* Made, TCustomForm* Opened);
 // The values a drop-down form receives: by PassFieldNames when set and the
 // data set has them, else by PassParams (the field value, the whole record
 // or nothing).
@@ -863,6 +866,7 @@ public:
   void SetAlign(TDropDownAlign Value) { FAlign = Value; }
   String AssignBackFieldNames() const { return FAssignBackFieldNames; }
   void SetAssignBackFieldNames(const String& Value) { FAssignBackFieldNames = Value; }
+  // A form freed while named here is named no more.
   TCustomForm* DropDownForm() const { return FDropDownForm; }
   void SetDropDownForm(TCustomForm* Value);
   String DropDownFormClassName() const { return FDropDownFormClassName; }
@@ -882,7 +886,8 @@ public:
   bool SaveFormSize() const { return FSaveFormSize; }
   void SetSaveFormSize(bool Value) { FSaveFormSize = Value; }
 
-  // Copying goes through the persistent default, which refuses.
+  // Copies the form, its name and how it is called, not the owner's
+  // call-backs.
   void Assign(TPersistent* Source) override;
 
   virtual TWinControl* GetEditControl() { return FEditControl; }
@@ -932,6 +937,8 @@ private:
   TDropDownAlign FAlign = daCenter;
   String FAssignBackFieldNames;
   TCustomForm* FDropDownForm = nullptr;
+  // Hears of FDropDownForm's end: these parameters are no component.
+  std::unique_ptr<TComponent> FDropDownFormWatch;
   String FDropDownFormClassName;
   Integer FFormHeight = -1;
   Integer FFormWidth = -1;

@@ -18,6 +18,26 @@ std::map<TClass, TDropDownFormGlobalRefProcEh>& GlobalRefs()
   return Refs;
 }
 
+// Hears of the end of the components it is told of, for an object that is
+// no component itself.
+class TFreeWatchEh : public TComponent {
+public:
+  explicit TFreeWatchEh(std::function<void(TComponent*)> OnFreed) : TComponent(nullptr), FOnFreed(std::move(OnFreed))
+  {
+  }
+
+protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override
+  {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove)
+      FOnFreed(AComponent);
+  }
+
+private:
+  std::function<void(TComponent*)> FOnFreed;
+};
+
 } // namespace
 
 void RegisterDropDownFormGlobalRefEh(TClass FormClass, TDropDownFormGlobalRefProcEh Proc)
@@ -54,6 +74,12 @@ TCustomForm* DropDownFormOfClassNameEh(const String& Name, TComponent* Owner, bo
   // A class that made its shared instance while constructing keeps it.
   FreeFormOnClose = DropDownFormGlobalRefEh(FormClass) == nullptr;
   return Form;
+}
+
+void FreeUnopenedDropDownFormEh(TCustomForm* Made, TCustomForm* Opened)
+{
+  if (Made && Made != Opened && IsLiveControl(Made))
+    delete Made;
 }
 
 void FillDropDownPassParamsEh(TDynVarsEh* DynParams, TDataSet* DataSet, const String& PassFieldNames,
@@ -146,7 +172,17 @@ void TDropDownFormCallParamsEh::SetDropDownForm(TCustomForm* Value)
 {
   if (Value == FDropDownForm)
     return;
+  if (FDropDownForm && FDropDownFormWatch)
+    FDropDownFormWatch->RemoveFreeNotification(FDropDownForm);
   FDropDownForm = Value;
+  if (Value) {
+    if (!FDropDownFormWatch)
+      FDropDownFormWatch = std::make_unique<TFreeWatchEh>([this](TComponent* Gone) {
+        if (Gone == FDropDownForm)
+          SetDropDownForm(nullptr);
+      });
+    Value->FreeNotification(FDropDownFormWatch.get());
+  }
   Changed();
 }
 
@@ -267,12 +303,17 @@ void TDropDownFormCallParamsEh::CheckShowDropDownForm(bool& Handled)
 {
   bool FreeFormOnClose = false;
   TCustomForm* Form = GetActualDropDownForm(FreeFormOnClose);
+  TCustomForm* const Made = FreeFormOnClose ? Form : nullptr;
+  TCustomForm* Opened = nullptr;
+  ScopeExit DropUnopened([&] { FreeUnopenedDropDownFormEh(Made, Opened); });
   auto DynParams = std::make_unique<TDynVarsEh>(GetEditControl());
   std::unique_ptr<TDropDownFormSysParams> SysParams = CreateDropDownFormSysParams();
   SysParams->FreeFormOnClose = FreeFormOnClose;
   FillSysParams(SysParams.get());
   FillPassParams(DynParams.get());
   DoOpenDropDownForm(Form, DynParams.get(), SysParams.get());
+  // A form put in its place by the handler is not this call's to free.
+  SysParams->FreeFormOnClose = Made && Form == Made;
   auto* DropDown = dynamic_cast<IDropDownFormEh*>(Form);
   if (!DropDown)
     return;
@@ -296,6 +337,7 @@ void TDropDownFormCallParamsEh::CheckShowDropDownForm(bool& Handled)
                                DropDownFormCallbackProc(F, Accept, P, S);
                              },
                              Sys, Params, DropDownAlignToAlignmentEh(FAlign));
+    Opened = Form;
   } catch (...) {
     // Shown or not, a form that failed to open never calls back.
     if (auto* B = GetEditButtonControl())
@@ -315,7 +357,8 @@ void TDropDownFormCallParamsEh::DropDownFormCallbackProc(TCustomForm* Form, bool
     delete SysParams;
   });
   try {
-    if (Accept)
+    // Data that became or was read-only takes nothing back, whatever the form did.
+    if (Accept && !CheckDataIsReadOnly())
       AssignBackParams(DynParams);
     Form->Hide();
     if (FSaveFormSize) {

@@ -174,6 +174,63 @@ TEST_F(CalculatorTest, CopyAndPaste)
   SetMessageBeepHook(OldBeep);
 }
 
+// A result past the largest double, or one whose display would round past
+// it, is the calculator's error: no key, wheel turn or read of the value
+// raises, and C starts again. A pasted exponent cut by Backspace stays a
+// number.
+TEST_F(CalculatorTest, OverflowIsAnErrorNotARaise)
+{
+  struct TCase {
+    const char* Typed;    // before the paste
+    const char* Pasted;
+    const char* Keys;     // after it
+    const char* Expected; // display|caption|state
+  };
+  const TCase Cases[] = {
+    {"", "1E308", "*9=", "Error|Ok|2"},
+    {"", "1E308", "*10+", "Error|Ok|2"},
+    {"", "1E-309", "R", "Error|Ok|2"},
+    {"", "1,7976931348623157E308", "", "Error|Ok|2"},
+    {"", "1,7976931348623E308", "I+1=", "-1,7976931348623E308|Ok|0"},
+    {"", "1E308", "*9=C2+2=", "4|Ok|0"},
+    {"1", "1E-5", "\b+1=", "2|Ok|0"},
+    {"1", "-1,5E+20", "\b\b", "-1,5|Ok|1"},
+    {"1", "2E20", ",+1=", "2E20|Ok|0"},
+  };
+  int Raised = 0;
+  Application->OnException = [&](TObject*, Exception&) { ++Raised; };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(std::string(C.Pasted) + " " + C.Keys);
+    Calc->ProcessKey(QLatin1Char('C'));
+    Press(Calc, C.Typed);
+    Clipboard()->SetAsText(QString::fromLatin1(C.Pasted));
+    EXPECT_NO_THROW({
+      Calc->ProcessKey(QChar(22));
+      Press(Calc, C.Keys);
+    });
+    EXPECT_EQ(StateOf(Calc), String::fromLatin1(C.Expected));
+  }
+
+  // The wheel over a result too large to show, and the popup's value.
+  Form->Show();
+  Application->ProcessMessages();
+  Calc->ProcessKey(QLatin1Char('C'));
+  Clipboard()->SetAsText(QStringLiteral("1,7976931348623157E308"));
+  Calc->ProcessKey(QChar(22));
+  gui_test::Wheel(Calc, 1);
+  gui_test::Wheel(Calc, -1);
+  EXPECT_EQ(Calc->DisplayText(), QStringLiteral("Error"));
+  auto* Popup = new TPopupCalculatorFormEh(Form);
+  IPopupCalculatorEh* Intf = Popup;
+  Intf->SetValue(1e308);
+  Press(Popup->Calculator, "*9=");
+  Variant Value;
+  EXPECT_NO_THROW(Value = Intf->GetValue());
+  EXPECT_TRUE(Value.IsEmpty());
+  EXPECT_EQ(Raised, 0);
+  Application->OnException = nullptr;
+}
+
 TEST_F(CalculatorTest, PopupClosesOnEnterOnlyWhenNothingPends)
 {
   auto* Popup = new TPopupCalculatorFormEh(Form);

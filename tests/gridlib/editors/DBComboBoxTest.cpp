@@ -735,3 +735,32 @@ TEST_F(DBComboBoxTest, ItemIndexFromCodeAndNotInListInTextMode)
   EXPECT_EQ(Free->Text(), QStringLiteral("Gr"));
   EXPECT_EQ(Free->Value().AsString(), QStringLiteral("Gr"));
 }
+
+// Code that holds the combo as a plain editor reaches the combo's own Clear
+// and posting: a key-mode combo cleared so loses its key, and a text posted
+// so is offered to OnNotInList first.
+TEST_F(DBComboBoxTest, ClearAndPostThroughTheBaseEditorReachTheCombo)
+{
+  OpenAndShow();
+  TCustomDBEditEh* Base = Kind;
+  ASSERT_EQ(Kind->Value().AsString(), QStringLiteral("2"));
+  Base->Clear();
+  EXPECT_EQ(Kind->Text(), QString());
+  EXPECT_TRUE(Kind->Value().IsNull());
+  EXPECT_EQ(Saved("kind"), "<null>");
+
+  std::vector<String> Asked;
+  Kind->OnNotInList = [&](TObject*, const String& NewText, bool& RecheckInList) {
+    Asked.push_back(NewText);
+    Kind->Items()->Add(NewText);
+    Kind->KeyItems()->Add(QStringLiteral("9"));
+    RecheckInList = true;
+  };
+  Focus(Kind);
+  Kind->SelectAll();
+  gui_test::Type(Kind, QStringLiteral("Kiwi"));
+  Base->UpdateData();
+  EXPECT_EQ(Asked, std::vector<String>{QStringLiteral("Kiwi")});
+  EXPECT_EQ(Kind->Value().AsString(), QStringLiteral("9"));
+  EXPECT_EQ(Saved("kind"), "9");
+}

@@ -303,6 +303,47 @@ TEST_F(DBDateTimeEditTest, StepsTheElementAtTheCaret)
   EXPECT_EQ(Stamp->Text(), QStringLiteral("10.03.2026 14:30:00"));
 }
 
+// Held in place by a grid, the editor offers Up, Down and the arrows that
+// leave a selection to the grid first: a key the grid takes steps nothing
+// and moves nothing.
+TEST_F(DBDateTimeEditTest, InPlaceTheGridSeesTheStepKeysFirst)
+{
+  auto* Grid = new editors_test::THolderGrid(Form);
+  Grid->SetParent(Form);
+  Grid->SetBounds(10, 10, 300, 120);
+  Clock->SetParent(Grid);
+  Clock->SetInplaceEditHolder(Grid);
+  Clock->UpdateLoc(TRect(5, 5, 105, 25));
+  struct TCase {
+    int Key;
+    bool GridTakes;
+    const char* Text;
+    Integer SelStart, SelLength;
+  };
+  const TCase Cases[] = {
+    {Qt::Key_Up, true, "10:20", 0, 2},
+    {Qt::Key_Down, true, "10:20", 0, 2},
+    {Qt::Key_Right, true, "10:20", 0, 2},
+    {Qt::Key_Up, false, "11:20", 0, 2},
+    {Qt::Key_Right, false, "10:20", 1, 1},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(testing::Message() << C.Key << (C.GridTakes ? " taken" : " left"));
+    Clock->SetValue(VarFromDateTime(EncodeDateTime(2026, 3, 31, 10, 20, 0, 0)));
+    Focus(Clock);
+    Clock->SetSelStart(0);
+    Clock->SetSelLength(2);
+    Grid->KeysDown.clear();
+    Grid->EatKeyDown = C.GridTakes;
+    gui_test::Key(Clock, C.Key);
+    EXPECT_FALSE(Grid->KeysDown.empty());
+    EXPECT_EQ(Clock->Text(), QString::fromLatin1(C.Text));
+    EXPECT_EQ(Clock->SelStart(), C.SelStart);
+    EXPECT_EQ(Clock->SelLength(), C.SelLength);
+  }
+  Grid->EatKeyDown = false;
+}
+
 TEST_F(DBDateTimeEditTest, TextsAssignedFromCode)
 {
   // An invalid date is refused whole: the field keeps its value.

@@ -248,32 +248,6 @@ protected:
   TEdit* Other = nullptr;
 };
 
-// A grid that uses the editor in place and keeps what it saw.
-class THolderGrid : public TCustomGridEh, public IInplaceEditHolderEh {
-public:
-  using TCustomGridEh::TCustomGridEh;
-  bool CanModify = true;
-  bool EatKeyDown = false;
-  std::vector<UINT> Seen;
-  TPoint PressPos;
-  LongInt PressTime = 0;
-  bool InplaceEditCanModify(TControl*) override { return CanModify; }
-  void GetMouseDownInfo(TPoint& Pos, LongInt& Time) override
-  {
-    Pos = PressPos;
-    Time = PressTime;
-    PressTime = 0;
-  }
-  void InplaceEditWndProc(TControl*, TMessage& Message) override { Seen.push_back(Message.Msg); }
-  void InplaceEditKeyDown(TControl*, Word& Key, TShiftState) override
-  {
-    if (EatKeyDown)
-      Key = 0;
-  }
-  void InplaceEditKeyPress(TControl*, QChar&) override {}
-  void InplaceEditKeyUp(TControl*, Word&, TShiftState) override {}
-  void InternalSetFocus(TControl*) override {}
-};
 
 } // namespace
 
@@ -340,7 +314,7 @@ TEST_F(DBEditEhOwnValueTest, KeysCtrlAEnterAndButtonShortCuts)
 
 TEST_F(DBEditEhOwnValueTest, InPlaceTheHolderSeesEverythingFirst)
 {
-  auto* Grid = new THolderGrid(Form);
+  auto* Grid = new editors_test::THolderGrid(Form);
   Grid->SetParent(Form);
   Grid->SetBounds(10, 40, 300, 120);
   EXPECT_THROW(Edit->SetInplaceEditHolder(Other), Exception);

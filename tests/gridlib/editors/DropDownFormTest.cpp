@@ -416,6 +416,66 @@ TEST_F(CallParamsTest, ValueTravelsAndTheSizeIsKept)
   EXPECT_TRUE(PeekMessage(M, Edit, WM_USER, WM_USER, PM_NOREMOVE));
 }
 
+// A form made by class name for one call that does not open goes at once:
+// one that cannot drop down, and one whose showing fails.
+TEST_F(CallParamsTest, AFormMadeForACallThatDoesNotOpenIsFreed)
+{
+  ExpectUnopenedFormsFreed(Params, Edit, Control, [this] { return Show(); });
+  EXPECT_TRUE(Closed.empty());
+}
+
+// A form freed while the parameters (or a copy of them) name it is named no
+// more: the next call opens nothing instead of reaching the freed form.
+TEST_F(CallParamsTest, AFreedFormIsNamedNoMore)
+{
+  auto* F = new TPickFormEh(Application);
+  Params->SetDropDownForm(F);
+  TDropDownFormCallParamsEh Copy;
+  Copy.Assign(Params);
+  Integer Changes = 0;
+  Params->OnChanged = [&](TObject*) { ++Changes; };
+  delete F;
+  ASSERT_EQ(Params->DropDownForm(), nullptr);
+  EXPECT_EQ(Copy.DropDownForm(), nullptr);
+  EXPECT_EQ(Changes, 1);
+  EXPECT_FALSE(Show());
+
+  // Parameters that name another form, or go before their form, leave it
+  // nothing to tell.
+  auto* G = new TPickFormEh(Application);
+  auto* H = new TPickFormEh(Application);
+  {
+    TDropDownFormCallParamsEh Short;
+    Short.SetDropDownForm(G);
+    Short.SetDropDownForm(H);
+    Params->SetDropDownForm(G);
+  }
+  delete H;
+  EXPECT_EQ(Params->DropDownForm(), G);
+  Params->SetDropDownForm(nullptr);
+  delete G;
+  EXPECT_EQ(Changes, 3);
+}
+
+// Data that is read-only takes nothing back, even from a form that lets OK
+// through.
+TEST_F(CallParamsTest, ReadOnlyDataTakesNothingBack)
+{
+  auto* F = new TPickFormEh(Application);
+  Params->SetDropDownForm(F);
+  Variant Written;
+  Params->FOnSetVarValueProc = [&](const Variant& V) { Written = V; };
+  Params->OnCheckDataIsReadOnly = [](bool& ReadOnly) { ReadOnly = true; };
+  F->OnReturnParams = [](TCustomDropDownFormEh*, TDynVarsEh* P) { P->Items(0)->SetValue(Variant(QStringLiteral("xyz"))); };
+  ASSERT_TRUE(Show());
+  EXPECT_TRUE(F->ReadOnly());
+  gui_test::Click(F->Ok);
+  EXPECT_FALSE(F->Visible());
+  EXPECT_EQ(Closed, std::vector<bool>{true});
+  EXPECT_TRUE(Written.IsEmpty());
+  delete F;
+}
+
 TEST_F(CallParamsTest, PublishedValuesAreCopied)
 {
   TDropDownFormCallParamsEh Copy;

@@ -272,3 +272,56 @@ TEST_F(DropDownLauncherTest, TheEditorsOwnValueAndReadOnlyFields)
 }
 
 } // namespace
+
+namespace {
+
+// A read-only editor opens the form its button names read-only, and takes
+// nothing back even from a form that lets OK through: neither its own value
+// nor the fields the button writes back.
+TEST_F(DropDownLauncherTest, AReadOnlyEditorTakesNothingBack)
+{
+  struct TCase {
+    const char* AssignBack;
+    const char* Check;   // the row's values after the accepted form
+  };
+  const TCase Cases[] = {
+    {"", "select name || ' ' || size from ddf_part where id = 1"},
+    {"size", "select name || ' ' || size from ddf_part where id = 1"},
+  };
+  TEditButtonEh* Own = Editor->EditButton();
+  Own->SetVisible(true);
+  Own->DropDownFormParams()->SetDropDownForm(Form);
+  Editor->UpdateEditButtons();
+  TEditButtonControlEh* OwnControl = Editor->GetEditButtonControlByEditButton(Own);
+  ASSERT_NE(OwnControl, nullptr);
+  Form->OnReturnParams = [](TCustomDropDownFormEh*, TDynVarsEh* D) {
+    D->Items(0)->SetValue(Variant(QStringLiteral("чужое")));
+    if (TDynVarEh* Size = D->FindDynVar(QStringLiteral("size")))
+      Size->SetValue(Variant(QStringLiteral("M99")));
+  };
+  Editor->SetReadOnly(true);
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.AssignBack);
+    Own->DropDownFormParams()->SetAssignBackFieldNames(QString::fromLatin1(C.AssignBack));
+    Own->DropDownFormParams()->SetPassParams(*C.AssignBack ? pspRecordValuesEh : pspFieldValueEh);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    gui_test::Click(OwnControl);
+    ASSERT_TRUE(Form->Visible());
+    EXPECT_TRUE(Form->ReadOnly());
+    gui_test::Click(Form->Ok);
+    EXPECT_FALSE(Form->Visible());
+    EXPECT_EQ(Editor->Text(), QStringLiteral("болт"));
+    EXPECT_EQ(Parts->State(), dsBrowse);
+    EXPECT_EQ(One(C.Check), "болт M6");
+  }
+}
+
+// A form made by class name for one press that does not open goes at once:
+// one that cannot drop down, and one whose showing fails.
+TEST_F(DropDownLauncherTest, AFormMadeForAPressThatDoesNotOpenIsFreed)
+{
+  ExpectUnopenedFormsFreed(Button->DropDownFormParams(), Editor, Control, [this] { return Open(); });
+}
+
+} // namespace

@@ -9,6 +9,7 @@
 #include "gridlib/foundation/GridsEh.h"
 #include "platform/data/ADODB.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/ImgList.h"
 #include "platform/gui/Menus.h"
 #include "tests/platform/gui/GuiTestSupport.h"
 #include "tests/gridlib/editors/EditorsTestSupport.h"
@@ -484,4 +485,97 @@ TEST_F(EditorButtonsTest, MRUListFiltersThroughTheEditor)
   ASSERT_TRUE(Code->MRUList()->DroppedDown());
   EXPECT_EQ(List->Items()->Count(), 1);
   EXPECT_EQ(List->Items()->Strings(0), QStringLiteral("Администратор"));
+}
+
+// A pick from the list is the user's change even when nothing was typed
+// before it (the list opened by Backspace on an empty editor): leaving the
+// editor keeps it.
+TEST_F(EditorButtonsTest, MRUPickWithoutTypingSurvivesLeaving)
+{
+  Code->SetFocus();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(Code->Text().isEmpty());
+  gui_test::Key(Code, Qt::Key_Backspace);
+  ASSERT_TRUE(Code->MRUList()->DroppedDown());
+  gui_test::Key(Code, Qt::Key_Down);
+  gui_test::Key(Code, Qt::Key_Return);
+  EXPECT_EQ(Code->Text(), QStringLiteral("Администратор"));
+  Name->SetFocus();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Code->Text(), QStringLiteral("Администратор"));
+  EXPECT_EQ(VarToStr(Code->Value()), QStringLiteral("Администратор"));
+}
+
+// An image list freed while a button still names it for one of its states
+// is named no more, whoever owned it; the buttons paint without it.
+TEST_F(EditorButtonsTest, FreedImageListsAreForgotten)
+{
+  using TGet = TCustomImageList* (TButtonImagesEh::*)() const;
+  using TSet = void (TButtonImagesEh::*)(TCustomImageList*);
+  struct TCase {
+    const char* State;
+    TGet Get;
+    TSet Set;
+  };
+  const TCase Cases[] = {
+    {"normal", &TButtonImagesEh::NormalImages, &TButtonImagesEh::SetNormalImages},
+    {"hot", &TButtonImagesEh::HotImages, &TButtonImagesEh::SetHotImages},
+    {"pressed", &TButtonImagesEh::PressedImages, &TButtonImagesEh::SetPressedImages},
+    {"disabled", &TButtonImagesEh::DisabledImages, &TButtonImagesEh::SetDisabledImages},
+  };
+  for (const TCase& C : Cases) {
+    for (TEditButtonEh* Button : {Name->EditButton(), Name->EditButtons()->Items(0)}) {
+      for (TComponent* Owner : {static_cast<TComponent*>(nullptr), static_cast<TComponent*>(Form)}) {
+        SCOPED_TRACE(std::string(C.State) + (Button == Name->EditButton() ? " main" : " further") +
+                     (Owner ? " owned by the form" : " without owner"));
+        auto* List = new TImageList(Owner);
+        List->SetWidth(12);
+        List->SetHeight(12);
+        (Button->Images()->*C.Set)(List);
+        Name->UpdateEditButtons();
+        delete List;
+        EXPECT_EQ((Button->Images()->*C.Get)(), nullptr);
+        Form->Repaint();
+        QCoreApplication::processEvents();
+      }
+    }
+  }
+}
+
+// A further button that names a form of its own, by instance or by class
+// name, has no default action: a drop-down that names no button does not
+// hold it down, and when its form cannot drop down the press opens nothing,
+// not the memo window.
+TEST_F(EditorButtonsTest, FurtherButtonNamingAFormHasNoDefaultAction)
+{
+  Name->EditButton()->SetVisible(false);
+  Name->EditButton()->SetDropdownMenu(nullptr);
+  TEditButtonEh* Named = Name->EditButtons()->Items(0);
+  Named->SetStyle(ebsDropDownEh);
+  TDropDownFormCallParamsEh* Params = Named->DropDownFormParams();
+  auto* Plain = new TForm(Form, 0);
+  struct TCase {
+    TCustomForm* Instance;
+    const char* ClassName;
+  };
+  const TCase Cases[] = {{Plain, ""}, {nullptr, "TPickListFormEh"}, {nullptr, ""}};
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.ClassName);
+    Params->SetDropDownForm(C.Instance);
+    Params->SetDropDownFormClassName(QString::fromLatin1(C.ClassName));
+    Name->UpdateEditButtons();
+    const bool Names = C.Instance || *C.ClassName;
+    EXPECT_EQ(Named->DefaultAction(), !Names);
+    EXPECT_EQ(Name->GetFirstDefaultActionEditButton(), Names ? nullptr : Named);
+  }
+
+  Params->SetDropDownForm(Plain);
+  Params->SetDropDownFormClassName(QString());
+  Name->UpdateEditButtons();
+  TMemoEditWinEh* Win = TMemoEditWinEh::GlobalRef();
+  Press(Control(1));
+  EXPECT_FALSE(Win->Visible());
+  EXPECT_FALSE(Control(1)->AlwaysDown());
+  if (Win->Visible())
+    Win->Close();
 }

@@ -1,8 +1,11 @@
 // EditorsTestSupport.h: what the editors' tests share: a component of a form
-// by name, a session on the test server inside a transaction, and a form
-// read from its description over a table the test makes.
+// by name, a session on the test server inside a transaction, a form read
+// from its description over a table the test makes, and a grid that holds an
+// editor in place.
 #pragma once
 
+#include "gridlib/editors/DBCtrlsEh.h"
+#include "gridlib/foundation/GridsEh.h"
 #include "platform/data/ADODB.h"
 #include "platform/gui/Forms.h"
 #include "tests/platform/gui/GuiTestSupport.h"
@@ -77,6 +80,35 @@ protected:
   std::unique_ptr<TADOConnection> Db;
   TForm* Form = nullptr;
   TADOQuery* Items = nullptr;
+};
+
+// A grid that uses the editor in place and keeps what it saw.
+class THolderGrid : public TCustomGridEh, public IInplaceEditHolderEh {
+public:
+  using TCustomGridEh::TCustomGridEh;
+  bool CanModify = true;
+  bool EatKeyDown = false;
+  std::vector<UINT> Seen;
+  std::vector<Word> KeysDown;
+  TPoint PressPos;
+  LongInt PressTime = 0;
+  bool InplaceEditCanModify(TControl*) override { return CanModify; }
+  void GetMouseDownInfo(TPoint& Pos, LongInt& Time) override
+  {
+    Pos = PressPos;
+    Time = PressTime;
+    PressTime = 0;
+  }
+  void InplaceEditWndProc(TControl*, TMessage& Message) override { Seen.push_back(Message.Msg); }
+  void InplaceEditKeyDown(TControl*, Word& Key, TShiftState) override
+  {
+    KeysDown.push_back(Key);
+    if (EatKeyDown)
+      Key = 0;
+  }
+  void InplaceEditKeyPress(TControl*, QChar&) override {}
+  void InplaceEditKeyUp(TControl*, Word&, TShiftState) override {}
+  void InternalSetFocus(TControl*) override {}
 };
 
 } // namespace editors_test

@@ -40,6 +40,13 @@ QByteArray WithOldHeader(const QByteArray& Bytes, quint32 Size)
   return H + Bytes;
 }
 
+// The bytes of a literal without its closing zero.
+template <std::size_t N>
+QByteArray Literal(const char (&Text)[N])
+{
+  return QByteArray(Text, N - 1);
+}
+
 // A 1 x 1 red GIF (Qt writes no GIF).
 const unsigned char Gif1x1[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0xFF,
                                 0x00, 0x00, 0x00, 0x00, 0x00, 0x21, 0xF9, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x2C,
@@ -74,9 +81,9 @@ std::vector<Blob> Blobs()
     {"one byte", QByteArray("B"), false, "TBitmap", 0, 0},
     {"bitmap signature only", QByteArray("BM"), false, "TBitmap", 0, 0},
     {"bitmap cut short", Bmp.left(20), false, "TBitmap", 0, 0},
-    {"damaged jpeg", QByteArray("\xFF\xD8\xFF\xE0 not a picture at all", 27), false, "TJPEGImage", 0, 0},
+    {"damaged jpeg", Literal("\xFF\xD8\xFF\xE0 not a picture at all"), false, "TJPEGImage", 0, 0},
     {"jpeg start only", Jpeg.left(3), false, "TJPEGImage", 0, 0},
-    {"damaged png", QByteArray("\x89PNG\r\n\x1A\n garbage", 17), false, "TPngImage", 0, 0},
+    {"damaged png", Literal("\x89PNG\r\n\x1A\n garbage"), false, "TPngImage", 0, 0},
     {"text", QByteArray("hello, world"), false, "TBitmap", 0, 0},
   };
 }
