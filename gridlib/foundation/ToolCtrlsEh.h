@@ -254,6 +254,10 @@ void ReplaceTimeOfDateTimeEh(TDateTime& Value, TDateTime Time);
 void DateTimeFormatUnitsEh(const String& Format, TCalendarDateTimeUnitsEh& Units);
 void GetLocaleHoursFormatEh(THoursTimeFormatEh& HoursFormat, TAmPmPosEh& AmPmPos);
 
+// Raise unless Amount items may be inserted at, or removed from, StartIndex
+// of an array of Length items.
+void CheckArrayInsertRangeEh(Integer Length, Integer StartIndex, Integer Amount);
+void CheckArrayDeleteRangeEh(Integer Length, Integer StartIndex, Integer Amount);
 void ArrayInsertRange(TVariantArrayEh& Extents, Integer StartIndex, Integer Amount);
 void ArrayDeleteRange(TVariantArrayEh& Extents, Integer StartIndex, Integer Amount);
 
