@@ -674,9 +674,14 @@ void GetControlScreenRectEh(TControl* Control, TRect& Rect)
   Rect = Bounds(P.X, P.Y, Control->Width(), Control->Height());
 }
 
+TRect WorkAreaNearEh(const TRect& Rect)
+{
+  return Screen->MonitorFromRect(Rect, mdNearest)->WorkareaRect();
+}
+
 void CalcDropDownPosForRectEh(const TRect& HostRect, TWinControl* DropDown, Integer Align, TPoint& Pos)
 {
-  const TRect Work = Screen->WorkAreaRect();
+  const TRect Work = WorkAreaNearEh(HostRect);
   Integer H = DropDown->Height();
   const bool FitsBelow = Work.Bottom >= HostRect.Bottom + H;
   const bool FitsAbove = HostRect.Top - H >= Work.Top;

@@ -193,10 +193,13 @@ bool CustomStyleActiveEh();
 // Placement, windows, mouse and keyboard.
 
 void GetControlScreenRectEh(TControl* Control, TRect& Rect);
+// The work area of the monitor that holds most of Rect, or lies nearest.
+TRect WorkAreaNearEh(const TRect& Rect);
 // Where a drop-down opens under (or over) a host rectangle in screen
 // coordinates; Align 0 left, 1 right, 2 centre. The drop-down is told the
 // side it opened on with WM_USER + 100 (2 above, 3 below, then 0 right- or
-// 1 left-anchored) and may be made lower or narrower to fit the work area.
+// 1 left-anchored) and may be made lower or narrower to fit the work area
+// of the host's monitor.
 void CalcDropDownPosForRectEh(const TRect& HostRect, TWinControl* DropDown, Integer Align, TPoint& Pos);
 void CalcDropDownPosForControlEh(TControl* Control, TWinControl* DropDown, Integer Align, TPoint& Pos);
 // Performs the message on every component Component owns, at any depth,

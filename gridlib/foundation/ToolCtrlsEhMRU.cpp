@@ -534,9 +534,9 @@ void TSizeGripEh::MouseMove(TShiftState Shift, Integer X, Integer Y)
   const TPoint P = GripScreenPoint(this, X, Y);
   if (P == FOldMouseMovePos)
     return;
-  const TRect Work = Screen->WorkAreaRect();
   TRect HostRect;
   GetControlScreenRectEh(Host, HostRect);
+  const TRect Work = WorkAreaNearEh(HostRect);
   const Integer DX = P.X - FInitScreenMousePos.X, DY = P.Y - FInitScreenMousePos.Y;
   const Integer FrameW = FParentRect.Right - FParentRect.Left, FrameH = FParentRect.Bottom - FParentRect.Top;
   const Integer OldClientW = Host->ClientWidth(), OldClientH = Host->ClientHeight();
