@@ -1350,6 +1350,8 @@ protected:
   bool DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) override;
 
 private:
+  Integer FrameHeight();
+
   bool FInternalResizing = false;
   TPopupListboxGridEh* FListGrid = nullptr;
   Integer FResizedRowCount = 0;

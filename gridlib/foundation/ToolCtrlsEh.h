@@ -1187,6 +1187,8 @@ enum TSizeGripPosition { sgpTopLeft, sgpTopRight, sgpBottomRight, sgpBottomLeft 
 enum TSizeGripChangePosition { sgcpToLeft, sgcpToRight, sgcpToTop, sgcpToBottom };
 // The corner mirrored for a right-to-left layout.
 TSizeGripPosition MirrorSizeGripPositionEh(TSizeGripPosition Position);
+// The corner moved to the side Change names; a corner there already stays.
+TSizeGripPosition ChangedSizeGripPositionEh(TSizeGripPosition Position, TSizeGripChangePosition Change);
 // The triangle of a Width x Height grip that keeps its corner.
 std::vector<TPoint> SizeGripTrianglePointsEh(TSizeGripPosition Position, Integer Width, Integer Height);
 // Shapes Control's window to Points; no points take the shape away.
