@@ -74,9 +74,9 @@ std::vector<Blob> Blobs()
     {"one byte", QByteArray("B"), false, "TBitmap", 0, 0},
     {"bitmap signature only", QByteArray("BM"), false, "TBitmap", 0, 0},
     {"bitmap cut short", Bmp.left(20), false, "TBitmap", 0, 0},
-    {"damaged jpeg", QByteArray("\xFF\xD8\xFF\xE0 not a picture at all", 27), false, "TJPEGImage", 0, 0},
+    {"damaged jpeg", QByteArray("\xFF\xD8\xFF\xE0 not a picture at all"), false, "TJPEGImage", 0, 0},
     {"jpeg start only", Jpeg.left(3), false, "TJPEGImage", 0, 0},
-    {"damaged png", QByteArray("\x89PNG\r\n\x1A\n garbage", 17), false, "TPngImage", 0, 0},
+    {"damaged png", QByteArray("\x89PNG\r\n\x1A\n garbage"), false, "TPngImage", 0, 0},
     {"text", QByteArray("hello, world"), false, "TBitmap", 0, 0},
   };
 }
