@@ -59,10 +59,7 @@ void ArrayMoveItemEh(TIntegerDynArray& Extents, Integer FromIndex, Integer ToInd
 
 void ArrayInsertRange(TIntegerDynArray& Extents, Integer StartIndex, Integer Amount)
 {
-  if (Amount < 0)
-    throw Exception(QStringLiteral("ArrayInsertRange: (Amount < 0)"));
-  if (StartIndex > Integer(Extents.size()))
-    throw Exception(QStringLiteral("ArrayInsertRange: StartIndex > Length(Extents)"));
+  CheckArrayInsertRangeEh(Integer(Extents.size()), StartIndex, Amount);
   const std::size_t OldLen = Extents.size();
   Extents.resize(OldLen + std::size_t(Amount));
   // The opened range keeps the values that stood there; the caller fills it.
@@ -71,10 +68,7 @@ void ArrayInsertRange(TIntegerDynArray& Extents, Integer StartIndex, Integer Amo
 
 void ArrayDeleteRange(TIntegerDynArray& Extents, Integer StartIndex, Integer Amount)
 {
-  if (Amount < 0)
-    throw Exception(QStringLiteral("ArrayDeleteRange: (Amount < 0)"));
-  if (Int64(StartIndex) + Amount > Int64(Extents.size()))
-    throw Exception(QStringLiteral("ArrayDeleteRange: StartIndex + Amount > Length(Extents)"));
+  CheckArrayDeleteRangeEh(Integer(Extents.size()), StartIndex, Amount);
   Extents.erase(Extents.begin() + StartIndex, Extents.begin() + StartIndex + Amount);
 }
 
@@ -399,6 +393,9 @@ void TGridAxisDataEh::SetRolCelCount(Integer Value)
 
 void TGridAxisDataEh::DeleteRolCels(Integer StartIndex, Integer Count)
 {
+  // The axis always keeps a rolling cell, as SetRolCelCount does.
+  if (Count > 0 && Count >= FRolCelCount)
+    throw Exception(QStringLiteral("RolCelCount can't be less then 1"));
   ArrayDeleteRange(FRolCelLens, StartIndex, Count);
   RolCelCountChanged();
 }
@@ -1148,14 +1145,21 @@ void TCustomGridEh::SetRow(Integer Value)
     FocusCell(FCurCell.X, Value, true);
 }
 
+// An index outside the rolling cells scrolls to the first or the last one.
+static void ScrollToRolCel(TGridAxisDataEh* Axis, Integer Index)
+{
+  Index = std::clamp(Index - Axis->FixedCelCount(), 0, Axis->RolCelCount() - 1);
+  Axis->SetRolStartVisPos(Axis->RolLocCelPosArr(Index));
+}
+
 void TCustomGridEh::SetLeftCol(Integer Value)
 {
-  FHorzAxis->SetRolStartVisPos(FHorzAxis->RolLocCelPosArr(Value - FixedColCount()));
+  ScrollToRolCel(FHorzAxis.get(), Value);
 }
 
 void TCustomGridEh::SetTopRow(Integer Value)
 {
-  FVertAxis->SetRolStartVisPos(FVertAxis->RolLocCelPosArr(Value - FixedRowCount()));
+  ScrollToRolCel(FVertAxis.get(), Value);
 }
 
 void TCustomGridEh::SetLeftPos(Int64 ALeftPos)

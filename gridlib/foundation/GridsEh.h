@@ -148,7 +148,8 @@ public:
   void SafeSetRolStartVisCel(Integer NewStartCell, TScrollStepTypeEh ScrollStepType);
   Integer CalcMaxStartCellFor(Integer RolFinishCell);
   void RolCellAtPos(Int64 Pos, Integer& ACel, Integer& ACelOffset);
-  // Removes Count rolling cells from StartIndex (rolling-local).
+  // Removes Count rolling cells from StartIndex (rolling-local); at least
+  // one must stay.
   void DeleteRolCels(Integer StartIndex, Integer Count);
 
 private:
@@ -525,6 +526,8 @@ public:
   Integer RowHeights(Integer Index) const { return FVertAxis->CelLens(Index); }
   void SetRowHeights(Integer Index, Integer Value) { FVertAxis->SetCelLens(Index, Value); }
   Integer LeftCol() const { return FHorzAxis->StartVisCel(); }
+  // Scrolls to the start of that scrolling column or row; an index outside
+  // them takes the nearest one.
   void SetLeftCol(Integer Value);
   Integer TopRow() const { return FVertAxis->StartVisCel(); }
   void SetTopRow(Integer Value);
@@ -1350,6 +1353,8 @@ protected:
   bool DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) override;
 
 private:
+  Integer FrameHeight();
+
   bool FInternalResizing = false;
   TPopupListboxGridEh* FListGrid = nullptr;
   Integer FResizedRowCount = 0;

@@ -375,6 +375,25 @@ static bool PopupListMouseUp(List* L, TPopupListboxStateEh& S, TMouseButton Butt
 static Integer PopupMinWidth() { return GetSystemMetrics(SM_CXVSCROLL); }
 static Integer PopupMinHeight() { return GetSystemMetrics(SM_CYVTHUMB); }
 
+// The height a popup gives each row: the item height, or the text's while
+// the items have none.
+template <class TPopup>
+static Integer PopupRowHeight(TPopup* Popup)
+{
+  const Integer H = Popup->ItemHeight();
+  return H != 0 ? H : Popup->GetTextHeight();
+}
+
+// The drop-down placement names the side the popup opened on (WM_USER + 100:
+// 0 right-anchored, 1 left-anchored, 2 above, 3 below); the list's grip goes
+// to the corner away from its host.
+static void MoveGripAwayFromHost(TCustomGridEh* List, WPARAM Side)
+{
+  if (Side > WPARAM(sgcpToBottom))
+    return;
+  List->SetSizeGripPostion(ChangedSizeGripPositionEh(List->SizeGripPostion(), TSizeGripChangePosition(Side)));
+}
+
 TPopupListboxEh::TPopupListboxEh(TComponent* AOwner) : TCustomListboxEh(AOwner)
 {
   SetControlStyle(ControlStyle() + TControlStyle{csReplicatable});
@@ -396,7 +415,7 @@ Integer TPopupListboxEh::GetBorderSize()
 
 void TPopupListboxEh::SetRowCount(Integer Value)
 {
-  SetHeight(std::max(Value, 1) * ItemHeight() + GetBorderSize());
+  SetHeight(std::max(Value, 1) * PopupRowHeight(this) + GetBorderSize());
 }
 
 // A top-level window of its own, above every other, that never takes the
@@ -443,9 +462,7 @@ void TPopupListboxEh::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Int
   AWidth = std::max(AWidth, PopupMinWidth());
   AHeight = std::max(AHeight, PopupMinHeight());
   const Integer B = GetBorderSize();
-  Integer H = ItemHeight();
-  if (H == 0)
-    H = GetTextHeight();
+  const Integer H = PopupRowHeight(this);
   const Integer Rows = H > 0 ? std::max((AHeight - B) / H, 1) : 1;
   FRowCount = Rows;
   inherited::SetBounds(ALeft, ATop, AWidth, B + Rows * std::max(H, 0));
@@ -515,31 +532,9 @@ void TPopupListboxEh::WndProc(TMessage& Message)
       FSizeGripResized = true;
     }
     break;
-  case WM_USER + 100: {
-    // The grip moves to the corner away from the edge the popup hangs from.
-    TSizeGripPosition P = SizeGripPostion();
-    switch (Message.WParam) {
-    case 0:
-      if (P == sgpTopRight) P = sgpTopLeft;
-      else if (P == sgpBottomRight) P = sgpBottomLeft;
-      break;
-    case 1:
-      if (P == sgpTopLeft) P = sgpTopRight;
-      else if (P == sgpBottomLeft) P = sgpBottomRight;
-      break;
-    case 2:
-      if (P == sgpBottomRight) P = sgpTopRight;
-      else if (P == sgpBottomLeft) P = sgpTopLeft;
-      break;
-    case 3:
-      if (P == sgpTopRight) P = sgpBottomRight;
-      else if (P == sgpTopLeft) P = sgpBottomLeft;
-      break;
-    default: break;
-    }
-    SetSizeGripPostion(P);
+  case WM_USER + 100:
+    MoveGripAwayFromHost(this, Message.WParam);
     return;
-  }
   default: break;
   }
   inherited::WndProc(Message);
@@ -665,7 +660,13 @@ void TPopupListboxFormEh::HandleNeeded()
 
 void TPopupListboxFormEh::SetRowCount(Integer Value)
 {
-  SetHeight(std::max(Value, 1) * ItemHeight() + FListGrid->GetBorderSize());
+  SetHeight(std::max(Value, 1) * PopupRowHeight(this) + FrameHeight());
+}
+
+// What the form's height holds besides the rows.
+Integer TPopupListboxFormEh::FrameHeight()
+{
+  return FListGrid->GetBorderSize() + 2 * BorderWidth();
 }
 
 void TPopupListboxFormEh::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight)
@@ -676,10 +677,8 @@ void TPopupListboxFormEh::SetBounds(Integer ALeft, Integer ATop, Integer AWidth,
   }
   AWidth = std::max(AWidth, PopupMinWidth());
   AHeight = std::max(AHeight, PopupMinHeight());
-  const Integer B = FListGrid->GetBorderSize() + 2 * BorderWidth();
-  Integer H = ItemHeight();
-  if (H == 0)
-    H = GetTextHeight();
+  const Integer B = FrameHeight();
+  const Integer H = PopupRowHeight(this);
   const Integer Rows = H > 0 ? std::max((AHeight - B) / H, 1) : 1;
   const Integer NewHeight = B + Rows * std::max(H, 0);
   // A size that does not come from the owner is the user's, given with the
@@ -696,6 +695,10 @@ void TPopupListboxFormEh::SetBounds(Integer ALeft, Integer ATop, Integer AWidth,
 
 void TPopupListboxFormEh::WndProc(TMessage& Message)
 {
+  if (Message.Msg == WM_USER + 100) {
+    MoveGripAwayFromHost(FListGrid, Message.WParam);
+    return;
+  }
   if (Message.Msg == CM_MOUSEWHEEL) {
     inherited::WndProc(Message);
     if (Message.Result == 0)

@@ -315,19 +315,27 @@ void TTreeListEh::AddNode(TBaseTreeNodeEh* Node, TBaseTreeNodeEh* Destination, T
 {
   if (!LinkApplies(Node, Destination, Mode))
     return;
+  Link(Node, Destination, Mode, ReIndex);
+  NodeLinkChanged(Node, nlsAttachedEh, nullptr, -1);
+}
+
+// The sibling modes are carried out as one of the others; the link is
+// noticed once, by the caller.
+void TTreeListEh::Link(TBaseTreeNodeEh* Node, TBaseTreeNodeEh* Destination, TNodeAttachModeEh Mode, bool ReIndex)
+{
   const bool AsChild = IsChildMode(Mode);
   switch (Mode) {
   case naAddEh:
-    AddNode(Node, Destination->FParent, naAddChildEh, false);
+    Link(Node, Destination->FParent, naAddChildEh, false);
     break;
   case naAddFirstEh:
-    AddNode(Node, Destination->FParent, naAddChildFirstEh, ReIndex);
+    Link(Node, Destination->FParent, naAddChildFirstEh, ReIndex);
     break;
   case naAddAfterEh:
     if (PositionOf(Destination) == Destination->FParent->GetCount() - 1)
-      AddNode(Node, Destination, naAddEh, ReIndex);
+      Link(Node, Destination, naAddEh, ReIndex);
     else
-      AddNode(Node, GetNextSibling(Destination), naInsertEh, ReIndex);
+      Link(Node, GetNextSibling(Destination), naInsertEh, ReIndex);
     break;
   default: {
     TBaseTreeNodeEh* Parent = AsChild ? Destination : Destination->FParent;
@@ -357,7 +365,6 @@ void TTreeListEh::AddNode(TBaseTreeNodeEh* Node, TBaseTreeNodeEh* Destination, T
     break;
   }
   }
-  NodeLinkChanged(Node, nlsAttachedEh, nullptr, -1);
 }
 
 void TTreeListEh::DeleteChildren(TBaseTreeNodeEh* Node)
@@ -664,10 +671,12 @@ void TTreeListEh::MoveTo(TBaseTreeNodeEh* Node, TBaseTreeNodeEh* Destination, TN
   if (Destination->InSubtreeOf(Node))
     throw Exception(QStringLiteral("Reference-loop found"));
   TBaseTreeNodeEh* NewParent = AsChild ? Destination : Destination->Parent();
+  // Refused before the node leaves its place: a node of another tree
+  // would otherwise be lost from both.
+  NewParent->CheckOwner(Node);
   if (NewParent->Level() + 1 + SubtreeHeight(Node) > FMaxLevel)
     throw Exception(QStringLiteral("TBaseTreeNodeEh.SetLevel: Max level exceed - %1").arg(FMaxLevel));
-  if (Node->Parent())
-    Unlink(Node, ReIndex);
+  ExtractNode(Node, ReIndex);
   AddNode(Node, Destination, Mode, ReIndex);
 }
 

@@ -148,6 +148,7 @@ public:
 
 private:
   bool LinkApplies(TBaseTreeNodeEh* Node, TBaseTreeNodeEh*& Destination, TNodeAttachModeEh Mode) const;
+  void Link(TBaseTreeNodeEh* Node, TBaseTreeNodeEh* Destination, TNodeAttachModeEh Mode, bool ReIndex);
   void Unlink(TBaseTreeNodeEh* Node, bool ReIndex);
 
   TTreeNodeClassEh FItemClass;

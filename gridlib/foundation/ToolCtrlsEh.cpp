@@ -674,9 +674,14 @@ void GetControlScreenRectEh(TControl* Control, TRect& Rect)
   Rect = Bounds(P.X, P.Y, Control->Width(), Control->Height());
 }
 
+TRect WorkAreaNearEh(const TRect& Rect)
+{
+  return Screen->MonitorFromRect(Rect, mdNearest)->WorkareaRect();
+}
+
 void CalcDropDownPosForRectEh(const TRect& HostRect, TWinControl* DropDown, Integer Align, TPoint& Pos)
 {
-  const TRect Work = Screen->WorkAreaRect();
+  const TRect Work = WorkAreaNearEh(HostRect);
   Integer H = DropDown->Height();
   const bool FitsBelow = Work.Bottom >= HostRect.Bottom + H;
   const bool FitsAbove = HostRect.Top - H >= Work.Top;
@@ -1177,12 +1182,29 @@ void GetLocaleHoursFormatEh(THoursTimeFormatEh& HoursFormat, TAmPmPosEh& AmPmPos
   AmPmPos = appAmPmSuffixEh;
 }
 
-void ArrayInsertRange(TVariantArrayEh& Extents, Integer StartIndex, Integer Amount)
+void CheckArrayInsertRangeEh(Integer Length, Integer StartIndex, Integer Amount)
 {
   if (Amount < 0)
     throw Exception(QStringLiteral("ArrayInsertRange: (Amount < 0)"));
-  if (StartIndex > Integer(Extents.size()))
+  if (StartIndex < 0)
+    throw Exception(QStringLiteral("ArrayInsertRange: (StartIndex < 0)"));
+  if (StartIndex > Length)
     throw Exception(QStringLiteral("ArrayInsertRange: StartIndex > Length(Extents)"));
+}
+
+void CheckArrayDeleteRangeEh(Integer Length, Integer StartIndex, Integer Amount)
+{
+  if (Amount < 0)
+    throw Exception(QStringLiteral("ArrayDeleteRange: (Amount < 0)"));
+  if (StartIndex < 0)
+    throw Exception(QStringLiteral("ArrayDeleteRange: (StartIndex < 0)"));
+  if (Int64(StartIndex) + Amount > Int64(Length))
+    throw Exception(QStringLiteral("ArrayDeleteRange: StartIndex + Amount > Length(Extents)"));
+}
+
+void ArrayInsertRange(TVariantArrayEh& Extents, Integer StartIndex, Integer Amount)
+{
+  CheckArrayInsertRangeEh(Integer(Extents.size()), StartIndex, Amount);
   const std::size_t OldLen = Extents.size();
   Extents.resize(OldLen + std::size_t(Amount));
   std::copy_backward(Extents.begin() + StartIndex, Extents.begin() + Integer(OldLen), Extents.end());
@@ -1190,10 +1212,7 @@ void ArrayInsertRange(TVariantArrayEh& Extents, Integer StartIndex, Integer Amou
 
 void ArrayDeleteRange(TVariantArrayEh& Extents, Integer StartIndex, Integer Amount)
 {
-  if (Amount < 0)
-    throw Exception(QStringLiteral("ArrayDeleteRange: (Amount < 0)"));
-  if (Int64(StartIndex) + Amount > Int64(Extents.size()))
-    throw Exception(QStringLiteral("ArrayDeleteRange: StartIndex + Amount > Length(Extents)"));
+  CheckArrayDeleteRangeEh(Integer(Extents.size()), StartIndex, Amount);
   Extents.erase(Extents.begin() + StartIndex, Extents.begin() + StartIndex + Amount);
 }
 

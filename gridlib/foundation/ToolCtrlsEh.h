@@ -193,10 +193,13 @@ bool CustomStyleActiveEh();
 // Placement, windows, mouse and keyboard.
 
 void GetControlScreenRectEh(TControl* Control, TRect& Rect);
+// The work area of the monitor that holds most of Rect, or lies nearest.
+TRect WorkAreaNearEh(const TRect& Rect);
 // Where a drop-down opens under (or over) a host rectangle in screen
 // coordinates; Align 0 left, 1 right, 2 centre. The drop-down is told the
 // side it opened on with WM_USER + 100 (2 above, 3 below, then 0 right- or
-// 1 left-anchored) and may be made lower or narrower to fit the work area.
+// 1 left-anchored) and may be made lower or narrower to fit the work area
+// of the host's monitor.
 void CalcDropDownPosForRectEh(const TRect& HostRect, TWinControl* DropDown, Integer Align, TPoint& Pos);
 void CalcDropDownPosForControlEh(TControl* Control, TWinControl* DropDown, Integer Align, TPoint& Pos);
 // Performs the message on every component Component owns, at any depth,
@@ -254,6 +257,10 @@ void ReplaceTimeOfDateTimeEh(TDateTime& Value, TDateTime Time);
 void DateTimeFormatUnitsEh(const String& Format, TCalendarDateTimeUnitsEh& Units);
 void GetLocaleHoursFormatEh(THoursTimeFormatEh& HoursFormat, TAmPmPosEh& AmPmPos);
 
+// Raise unless Amount items may be inserted at, or removed from, StartIndex
+// of an array of Length items.
+void CheckArrayInsertRangeEh(Integer Length, Integer StartIndex, Integer Amount);
+void CheckArrayDeleteRangeEh(Integer Length, Integer StartIndex, Integer Amount);
 void ArrayInsertRange(TVariantArrayEh& Extents, Integer StartIndex, Integer Amount);
 void ArrayDeleteRange(TVariantArrayEh& Extents, Integer StartIndex, Integer Amount);
 
@@ -1187,6 +1194,8 @@ enum TSizeGripPosition { sgpTopLeft, sgpTopRight, sgpBottomRight, sgpBottomLeft 
 enum TSizeGripChangePosition { sgcpToLeft, sgcpToRight, sgcpToTop, sgcpToBottom };
 // The corner mirrored for a right-to-left layout.
 TSizeGripPosition MirrorSizeGripPositionEh(TSizeGripPosition Position);
+// The corner moved to the side Change names; a corner there already stays.
+TSizeGripPosition ChangedSizeGripPositionEh(TSizeGripPosition Position, TSizeGripChangePosition Change);
 // The triangle of a Width x Height grip that keeps its corner.
 std::vector<TPoint> SizeGripTrianglePointsEh(TSizeGripPosition Position, Integer Width, Integer Height);
 // Shapes Control's window to Points; no points take the shape away.

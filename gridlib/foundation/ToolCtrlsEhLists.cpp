@@ -204,6 +204,10 @@ void TBMListEh::RaiseListError(const String& Message)
 
 void TBMListEh::Sort()
 {
+  // Only the data set can order bookmarks; without one the order stays as
+  // the items were added.
+  if (!DataSet())
+    return;
   CustomSort(DataSet(), [](TBMListEh* List, TDataSet* DS, Integer Index1, Integer Index2) {
     return DataSetCompareBookmarksEh(DS, List->FList[std::size_t(Index1)], List->FList[std::size_t(Index2)]);
   });

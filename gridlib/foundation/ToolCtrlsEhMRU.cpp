@@ -385,10 +385,10 @@ void TSizeGripEh::SetVisible(bool Value)
     TControl::SetVisible(Value);
 }
 
-void TSizeGripEh::ChangePosition(TSizeGripChangePosition NewPosition)
+TSizeGripPosition ChangedSizeGripPositionEh(TSizeGripPosition Position, TSizeGripChangePosition Change)
 {
-  TSizeGripPosition P = FPosition;
-  switch (NewPosition) {
+  TSizeGripPosition P = Position;
+  switch (Change) {
   case sgcpToLeft:
     if (P == sgpTopRight) P = sgpTopLeft;
     else if (P == sgpBottomRight) P = sgpBottomLeft;
@@ -406,7 +406,12 @@ void TSizeGripEh::ChangePosition(TSizeGripChangePosition NewPosition)
     else if (P == sgpTopLeft) P = sgpBottomLeft;
     break;
   }
-  SetPosition(P);
+  return P;
+}
+
+void TSizeGripEh::ChangePosition(TSizeGripChangePosition NewPosition)
+{
+  SetPosition(ChangedSizeGripPositionEh(FPosition, NewPosition));
 }
 
 void TSizeGripEh::UpdatePosition()
@@ -534,9 +539,9 @@ void TSizeGripEh::MouseMove(TShiftState Shift, Integer X, Integer Y)
   const TPoint P = GripScreenPoint(this, X, Y);
   if (P == FOldMouseMovePos)
     return;
-  const TRect Work = Screen->WorkAreaRect();
   TRect HostRect;
   GetControlScreenRectEh(Host, HostRect);
+  const TRect Work = WorkAreaNearEh(HostRect);
   const Integer DX = P.X - FInitScreenMousePos.X, DY = P.Y - FInitScreenMousePos.Y;
   const Integer FrameW = FParentRect.Right - FParentRect.Left, FrameH = FParentRect.Bottom - FParentRect.Top;
   const Integer OldClientW = Host->ClientWidth(), OldClientH = Host->ClientHeight();

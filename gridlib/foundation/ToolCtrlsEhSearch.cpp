@@ -197,13 +197,28 @@ static Integer TopOffset(TCanvas* Canvas, const TRect& Rect, Integer DY, const S
   return Rect.Height() - H - DY;
 }
 
-static Integer LineXOffset(const TRect& Rect, Integer DX, Integer LineWidth, TAlignment Alignment)
+// The width the cell writer gives a line: a line broken by the wrap loses
+// the blanks it broke at, the last line keeps what it has.
+static Integer WrittenLineWidth(const String& Text, const TTextLineEh& Line, bool LastLine,
+                                const std::vector<Integer>& Widths)
+{
+  Integer Width = Line.Width;
+  if (LastLine)
+    return Width;
+  for (Integer I = Line.Start + Line.Length - 1; I >= Line.Start && Text[I] == QLatin1Char(' '); --I)
+    Width -= I < Integer(Widths.size()) ? Widths[std::size_t(I)] : 0;
+  return Width;
+}
+
+// Where the cell writer starts a line. A single line is placed by its own
+// alignment point, a wrapped one inside the cell less DX.
+static Integer LineXOffset(const TRect& Rect, Integer DX, Integer LineWidth, TAlignment Alignment, bool WordWrap)
 {
   switch (Alignment) {
   case taRightJustify:
-    return Rect.Width() - LineWidth - DX - 1;
+    return WordWrap ? Rect.Width() - DX - LineWidth : Rect.Width() - LineWidth - DX - 1;
   case taCenter:   // halves rounded each on its own, as the writer centres a line
-    return Rect.Width() / 2 - LineWidth / 2;
+    return WordWrap ? (Rect.Width() - DX - LineWidth) / 2 : Rect.Width() / 2 - LineWidth / 2;
   default:
     return DX;
   }
@@ -239,8 +254,10 @@ Integer DrawHighlightedMatchesEh(TCanvas* Canvas, TRect Rect, Integer DX, Intege
       const TTextLineEh& Line = Lines[L];
       if (Pos < Line.Start || Pos >= Line.Start + Line.Length)
         continue;
-      Hits.push_back({WidthOf(Line.Start, Pos), Integer(L) * LineHeight, Pos, Len, Line.Width,
-                      LineXOffset(Rect, DX, Line.Width, Alignment)});
+      const Integer Width =
+          WordWrap ? WrittenLineWidth(CellText, Line, L + 1 == Lines.size(), Widths) : Line.Width;
+      Hits.push_back({WidthOf(Line.Start, Pos), Integer(L) * LineHeight, Pos, Len, Width,
+                      LineXOffset(Rect, DX, Width, Alignment, WordWrap)});
       Placed = true;
       break;
     }

@@ -112,6 +112,14 @@ TEST(GridAxisData, ArrayRangeErrors)
   EXPECT_THROW(ArrayInsertRange(A, 0, -1), Exception);
   EXPECT_THROW(ArrayInsertRange(A, 4, 1), Exception);
   EXPECT_THROW(ArrayDeleteRange(A, 2, 2), Exception);
+  // A start before the array is refused, never taken as an address.
+  EXPECT_THROW(ArrayInsertRange(A, -1, 1), Exception);
+  EXPECT_THROW(ArrayDeleteRange(A, -1, 1), Exception);
+  EXPECT_EQ(A, (TIntegerDynArray{1, 2, 3}));
+  TVariantArrayEh V{1, 2};
+  EXPECT_THROW(ArrayInsertRange(V, -1, 1), Exception);
+  EXPECT_THROW(ArrayDeleteRange(V, -1, 1), Exception);
+  EXPECT_EQ(V.size(), 2u);
   ArrayInsertRange(A, 1, 2);
   EXPECT_EQ(A, (TIntegerDynArray{1, 2, 3, 2, 3})) << "opened range keeps what stood there";
   ArrayMoveItemEh(A, 0, 4);
@@ -251,6 +259,71 @@ TEST(GridAxisData, FrozenRollingAndContraCells)
   Grid->DeleteColumn(3);
   EXPECT_EQ(Grid->ColCount(), Before - 1);
   EXPECT_EQ(Grid->ContraColCount(), 2);
+}
+
+// Only scrolling rows can be deleted, and the grid keeps one of them, as a
+// row count does.
+TEST(GridAxisData, DeleteRowRemovesScrollingRowsOnly)
+{
+  auto Grid = MakeGrid(300, 100);
+  Grid->SetRowCount(30);   // one fixed row, 29 scrolling ones
+  for (Integer R = 0; R < Grid->RowCount(); ++R)
+    Grid->SetRowHeights(R, 20 + R);
+  Grid->SafeSetTopRow(Grid->RowCount() - 1);
+  Grid->DeleteRow(Grid->RowCount() - 1);
+  EXPECT_EQ(Grid->RowCount(), 29);
+  EXPECT_EQ(Grid->RowHeights(28), 20 + 28);
+  EXPECT_LT(Grid->TopRow(), Grid->RowCount()) << "the view stays on the rows left";
+  EXPECT_LE(Grid->VertAxis()->RolStartVisPos(), Grid->VertAxis()->RolLen());
+
+  struct Case {
+    const char* Name;
+    Integer RowCount;
+    Integer Row;
+    const char* Message;
+  };
+  const Case Cases[] = {
+    {"the fixed row", 29, 0, "ArrayDeleteRange: (StartIndex < 0)"},
+    {"past the last row", 29, 29, "ArrayDeleteRange: StartIndex + Amount > Length(Extents)"},
+    {"the only scrolling row", 2, 1, "RolCelCount can't be less then 1"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Grid->SetRowCount(C.RowCount);
+    try {
+      Grid->DeleteRow(C.Row);
+      ADD_FAILURE() << "no exception";
+    } catch (const Exception& E) {
+      EXPECT_EQ(E.Message(), QString::fromUtf8(C.Message));
+    }
+    EXPECT_EQ(Grid->RowCount(), C.RowCount);
+    EXPECT_EQ(Grid->RowHeights(0), 20) << "the fixed row keeps its height";
+    Grid->SafeSetTopRow(Grid->RowCount() - 1);
+    EXPECT_EQ(Grid->VertAxis()->RolLastVisCel(), Grid->RolRowCount() - 1) << "scrolls to the last row";
+  }
+}
+
+// LeftCol and TopRow scroll to a scrolling cell: an index before them or past
+// them takes the first or the last one.
+TEST(GridAxisData, LeftColAndTopRowStayOnScrollingCells)
+{
+  auto Grid = MakeGrid(200, 100);
+  Grid->SetFixedColCount(2);
+  Grid->SetColCount(22);
+  Grid->SetRowCount(21);
+  struct Case {
+    Integer Value;
+    Integer Col;
+    Integer Row;
+  };
+  const Case Cases[] = {{-5, 2, 1}, {0, 2, 1}, {1, 2, 1}, {7, 7, 7}, {20, 20, 20}, {21, 21, 20}, {1000, 21, 20}};
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Value);
+    Grid->SetLeftCol(C.Value);
+    Grid->SetTopRow(C.Value);
+    EXPECT_EQ(Grid->LeftCol(), C.Col);
+    EXPECT_EQ(Grid->TopRow(), C.Row);
+  }
 }
 
 TEST(GridAxisData, BoxRectangles)

@@ -272,3 +272,18 @@ TEST_F(DataListsTest, ValueListCaseAndMissingField)
   List.SetFieldName(QStringLiteral("id"));
   EXPECT_EQ(List.Values()->Count(), 5);
 }
+
+// A list whose owner has no data set yet (the grid's link is closed) has
+// nothing to order its bookmarks by: it keeps them as they were added.
+TEST(BookmarkList, WithoutADataSetSortAndRefreshKeepTheOrder)
+{
+  TBMListEh List;
+  const QList<TBookmark> Added = {TBookmark("\x03"), TBookmark("\x01"), TBookmark("\x02")};
+  for (const TBookmark& B : Added)
+    List.AddItem(B);
+  List.Sort();
+  EXPECT_FALSE(List.Refresh(false));
+  ASSERT_EQ(List.Count(), Added.size());
+  for (Integer I = 0; I < List.Count(); ++I)
+    EXPECT_EQ(List.Items(I), Added[I]);
+}

@@ -113,6 +113,25 @@ TEST_F(Listbox, PopupHeightSnapsToWholeRows)
   EXPECT_EQ((F->Height() - F->GetBorderSize() - 2 * F->BorderWidth()) % 16, 0);
 }
 
+// Items without a height of their own are as high as the text: a row
+// count asked for is what the popup then holds.
+TEST_F(Listbox, RowCountHoldsWhileTheItemsHaveNoHeight)
+{
+  auto* L = new TPopupListboxEh(Form);
+  auto* F = new TPopupListboxFormEh(Application);
+  ASSERT_EQ(L->ItemHeight(), 0);
+  ASSERT_EQ(F->ItemHeight(), 0);
+  for (Integer Rows : {1, 3, 7}) {
+    SCOPED_TRACE(Rows);
+    L->SetRowCount(Rows);
+    EXPECT_EQ(L->RowCount(), Rows);
+    EXPECT_EQ(L->Height(), Rows * L->GetTextHeight() + L->GetBorderSize());
+    F->SetRowCount(Rows);
+    EXPECT_EQ(F->RowCount(), Rows);
+    EXPECT_EQ(F->Height(), Rows * F->GetTextHeight() + F->GetBorderSize() + 2 * F->BorderWidth());
+  }
+}
+
 TEST_F(Listbox, ItemObjectDecidesWhetherThePopupCloses)
 {
   auto* L = new TPopupListboxEh(Form);
@@ -139,12 +158,17 @@ TEST_F(Listbox, ItemObjectDecidesWhetherThePopupCloses)
   EXPECT_EQ(L->MouseIndex(), 1);
 }
 
+// The drop-down placement tells either popup the side it opened on; the
+// popup list form moves the grip of its list grid.
 TEST_F(Listbox, SizeGripMovesAwayFromTheHostEdge)
 {
   auto* L = new TPopupListboxEh(Form);
   L->SetParent(Form);
   L->SetBounds(0, 0, 150, 100);
   EXPECT_EQ(L->SizeGripPostion(), sgpBottomRight);
+  auto* F = new TPopupListboxFormEh(Application);
+  F->SetBounds(0, 0, 150, 100);
+  EXPECT_EQ(F->ListGrid()->SizeGripPostion(), sgpBottomRight);
   struct Case { WPARAM Side; TSizeGripPosition From, To; };
   const Case Cases[] = {
     {2, sgpBottomRight, sgpTopRight},   // opened above its editor
@@ -152,12 +176,16 @@ TEST_F(Listbox, SizeGripMovesAwayFromTheHostEdge)
     {0, sgpTopRight, sgpTopLeft},
     {1, sgpTopLeft, sgpTopRight},
     {3, sgpTopLeft, sgpBottomLeft},
+    {7, sgpBottomLeft, sgpBottomLeft},   // no side: the grip stays
   };
-  for (const Case& C : Cases) {
-    L->SetSizeGripPostion(C.From);
-    L->Perform(WM_USER + 100, C.Side);
-    EXPECT_EQ(L->SizeGripPostion(), C.To);
-  }
+  struct Popup { const char* Name; TWinControl* Window; TCustomGridEh* List; };
+  for (const Popup& P : {Popup{"popup list", L, L}, Popup{"popup list form", F, F->ListGrid()}})
+    for (const Case& C : Cases) {
+      SCOPED_TRACE(testing::Message() << P.Name << ", side " << C.Side);
+      P.List->SetSizeGripPostion(C.From);
+      P.Window->Perform(WM_USER + 100, C.Side);
+      EXPECT_EQ(P.List->SizeGripPostion(), C.To);
+    }
   L->SetSizeGripPostion(sgpTopRight);
   EXPECT_TRUE(L->ExtraSizeGripControl()->Visible()) << "a grip in a top corner is its own panel";
   EXPECT_EQ(L->ExtraSizeGripControl()->Position(), sgpTopRight);

@@ -386,3 +386,26 @@ TEST_F(MRUPopup, AClickPicksAndTheGripSizeIsKept)
   EXPECT_EQ(List()->Width(), W0 + 40) << "the next drop-down has the user's width";
   EXPECT_EQ(List()->RowCount(), 2) << "and no more rows than items";
 }
+
+// With no room under the edit the list opens above it, and its grip goes to
+// a top corner, away from the edit; opened below again, it comes back.
+TEST_F(MRUPopup, AListOpenedAboveTheEditHasItsGripOnTop)
+{
+  const TRect Work = Screen->MonitorFromRect(Form->BoundsRect())->WorkareaRect();
+  const Integer EditBottom = Form->ClientToScreen(TPoint(0, Edit->Top() + Edit->Height())).Y;
+  Form->SetTop(Form->Top() + Work.Bottom - 4 - EditBottom);
+  Type(QStringLiteral("Бол"));
+  ASSERT_TRUE(Shown());
+  const Integer EditTop = Form->ClientToScreen(TPoint(0, Edit->Top())).Y;
+  EXPECT_EQ(List()->Top() + List()->Height(), EditTop) << "opened above the edit";
+  EXPECT_EQ(List()->ListGrid()->SizeGripPostion(), sgpTopRight);
+  EXPECT_TRUE(List()->ListGrid()->ExtraSizeGripControl()->Visible());
+  Key(Edit, Qt::Key_Escape);
+
+  Form->SetTop(Work.Top + 10);
+  Edit->SelectAll();
+  Type(QStringLiteral("Бол"));
+  ASSERT_TRUE(Shown());
+  EXPECT_EQ(List()->Top(), Form->ClientToScreen(TPoint(0, Edit->Top() + Edit->Height())).Y);
+  EXPECT_EQ(List()->ListGrid()->SizeGripPostion(), sgpBottomRight);
+}

@@ -142,8 +142,8 @@ protected:
   }
 
   // Where a mode puts a node relative to Dest, in the model; false when the
-  // tree leaves it alone. Extra counts the nested link notices.
-  bool Target(Integer Dest, TNodeAttachModeEh Mode, Integer Moving, Integer& Parent, Integer& At, Integer& Notices)
+  // tree leaves it alone.
+  bool Target(Integer Dest, TNodeAttachModeEh Mode, Integer Moving, Integer& Parent, Integer& At)
   {
     const bool AsChild = Mode == naAddChildEh || Mode == naAddChildFirstEh;
     if (Dest == 0 && !AsChild)
@@ -153,12 +153,11 @@ protected:
       K.erase(std::remove(K.begin(), K.end(), Moving), K.end());
       return K;
     };
-    Notices = 1;
     switch (Mode) {
     case naAddChildEh: Parent = Dest; At = Integer(KidsWithout(Dest).size()); break;
     case naAddChildFirstEh: Parent = Dest; At = 0; break;
-    case naAddEh: Parent = Model.Nodes[Dest].Parent; At = Integer(KidsWithout(Parent).size()); Notices = 2; break;
-    case naAddFirstEh: Parent = Model.Nodes[Dest].Parent; At = 0; Notices = 2; break;
+    case naAddEh: Parent = Model.Nodes[Dest].Parent; At = Integer(KidsWithout(Parent).size()); break;
+    case naAddFirstEh: Parent = Model.Nodes[Dest].Parent; At = 0; break;
     case naInsertEh: {
       Parent = Model.Nodes[Dest].Parent;
       auto K = KidsWithout(Parent);
@@ -169,7 +168,6 @@ protected:
       Parent = Model.Nodes[Dest].Parent;
       auto K = KidsWithout(Parent);
       At = Integer(std::find(K.begin(), K.end(), Dest) - K.begin()) + 1;
-      Notices = At == Integer(K.size()) ? 3 : 2;
       break;
     }
     }
@@ -246,8 +244,8 @@ TEST_F(MemTreeRandom, OperationsAgreeWithModel)
       const Integer Id = IdOf[Node];
       const Integer Dest = RandomLive(true);
       const auto Mode = TNodeAttachModeEh(Rand(6));
-      Integer Parent = 0, At = 0, Notices = 0;
-      const bool Links = Target(Dest, Mode, Id, Parent, At, Notices);
+      Integer Parent = 0, At = 0;
+      const bool Links = Target(Dest, Mode, Id, Parent, At);
       const bool TooDeep = Links && Model.Level(Parent) + 1 > Tree.MaxLevel();
       if (TooDeep) {
         EXPECT_THROW(Tree.AddNode(Node, ById[Dest], Mode, true), Exception);
@@ -257,7 +255,7 @@ TEST_F(MemTreeRandom, OperationsAgreeWithModel)
       if (Links && !TooDeep) {
         Model.Nodes[Id].Alive = true;
         Model.Link(Id, Parent, At);
-        ExpectAttached += Notices;
+        ++ExpectAttached;
       } else {
         delete Node;
         IdOf.erase(Node);
@@ -269,8 +267,8 @@ TEST_F(MemTreeRandom, OperationsAgreeWithModel)
       if (Id < 0)
         continue;
       const auto Mode = TNodeAttachModeEh(Rand(6));
-      Integer Parent = 0, At = 0, Notices = 0;
-      if (!Target(Dest, Mode, Id, Parent, At, Notices)) {
+      Integer Parent = 0, At = 0;
+      if (!Target(Dest, Mode, Id, Parent, At)) {
         Tree.MoveTo(ById[Id], ById[Dest], Mode, true);
         continue;
       }
@@ -279,10 +277,16 @@ TEST_F(MemTreeRandom, OperationsAgreeWithModel)
       } else if (Model.Level(Parent) + 1 + Model.Height(Id) > Tree.MaxLevel()) {
         EXPECT_THROW(Tree.MoveTo(ById[Id], ById[Dest], Mode, true), Exception) << "too deep";
       } else {
+        const Integer OldParent = Model.Nodes[Id].Parent;
+        const auto& Kids = Model.Nodes[OldParent].Kids;
+        const Integer OldIndex = Integer(std::find(Kids.begin(), Kids.end(), Id) - Kids.begin());
         Tree.MoveTo(ById[Id], ById[Dest], Mode, true);
+        ++ExpectDetached;
+        ++ExpectAttached;
+        EXPECT_EQ(Tree.LastDetachedParent, ById[OldParent]);
+        EXPECT_EQ(Tree.LastDetachedIndex, OldIndex);
         Model.Unlink(Id);
         Model.Link(Id, Parent, At);
-        ExpectAttached += Notices;
       }
     } else if (Op < 65) {   // delete a subtree
       const Integer Id = RandomLive(false);
@@ -363,6 +367,55 @@ TEST(MemTree, EmptyTreeAndTopLevel)
   EXPECT_EQ(Loose->Parent(), nullptr);
   EXPECT_EQ(Tree.Root()->Count(), 3);
   delete Loose;
+}
+
+// A tree that counts its links must see one notice per link, whatever the
+// mode, and a move is a detach from the old place and an attach.
+TEST(MemTree, EachLinkIsNoticedOnceAndAMoveDetachesFirst)
+{
+  struct Case {
+    TNodeAttachModeEh Mode;
+    const char* Name;
+  };
+  const Case Cases[] = {
+      {naAddEh, "add"}, {naAddFirstEh, "add first"}, {naAddChildEh, "add child"},
+      {naAddChildFirstEh, "add child first"}, {naInsertEh, "insert"}, {naAddAfterEh, "add after"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TCountingTree Tree;
+    Tree.AddChild("a", nullptr, nullptr);
+    TBaseTreeNodeEh* B = Tree.AddChild("b", nullptr, nullptr);
+    TBaseTreeNodeEh* Last = Tree.AddChild("c", nullptr, nullptr);
+    Tree.Attached = 0;
+    TBaseTreeNodeEh* N = Tree.CreateNode("n", nullptr);
+    Tree.AddNode(N, Last, C.Mode, true);
+    EXPECT_EQ(Tree.Attached, 1);
+    EXPECT_EQ(Tree.Detached, 0);
+
+    const TBaseTreeNodeEh* OldParent = N->Parent();
+    const Integer OldIndex = N->Index();
+    Tree.MoveTo(N, B, C.Mode, true);
+    EXPECT_EQ(Tree.Attached, 2);
+    EXPECT_EQ(Tree.Detached, 1);
+    EXPECT_EQ(Tree.LastDetachedParent, OldParent);
+    EXPECT_EQ(Tree.LastDetachedIndex, OldIndex);
+    EXPECT_EQ(N->Parent(), C.Mode == naAddChildEh || C.Mode == naAddChildFirstEh ? B : Tree.Root());
+  }
+}
+
+// A node of another tree is refused where it stands, not after it has left
+// its own tree.
+TEST(MemTree, MovingAForeignNodeLeavesItInItsTree)
+{
+  TCountingTree Tree, Other;
+  TBaseTreeNodeEh* A = Tree.AddChild("a", nullptr, nullptr);
+  TBaseTreeNodeEh* Foreign = Other.AddChild("f", nullptr, nullptr);
+  EXPECT_THROW(Tree.MoveTo(Foreign, A, naAddChildEh, true), Exception);
+  EXPECT_EQ(Foreign->Parent(), Other.Root());
+  EXPECT_EQ(Other.Root()->Count(), 1);
+  EXPECT_EQ(Other.Detached, 0);
+  EXPECT_EQ(A->Count(), 0);
 }
 
 TEST(MemTree, LoopsAndLevelLimitChangeNothing)

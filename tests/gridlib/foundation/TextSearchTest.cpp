@@ -178,16 +178,18 @@ Integer HighlightOutside(const QImage& Img, std::initializer_list<TRect> Cells)
   return N;
 }
 
-// Where the writer puts a word: Prefix is the line's text before it.
+// Where the writer puts a word: Prefix is the line's text before it. A
+// single line stands on its alignment point, a wrapped one in the cell less
+// DX.
 TRect WordBox(TCanvas& C, const TRect& Cell, Integer DX, Integer DY, Integer LineIndex, const String& Line,
-              const String& Prefix, const String& Word, TAlignment Align)
+              const String& Prefix, const String& Word, TAlignment Align, bool Wrapped = false)
 {
   const Integer LineHeight = C.TextHeight(QStringLiteral("Ag"));
   Integer X = Cell.Left + DX;
   if (Align == taRightJustify)
-    X = Cell.Right - DX - 1 - C.TextWidth(Line);
+    X = Cell.Right - DX - (Wrapped ? 0 : 1) - C.TextWidth(Line);
   else if (Align == taCenter)
-    X = Cell.Left + (Cell.Width() - C.TextWidth(Line)) / 2;
+    X = Cell.Left + (Cell.Width() - (Wrapped ? DX : 0) - C.TextWidth(Line)) / 2;
   X += C.TextWidth(Prefix);
   const Integer Top = Cell.Top + DY + LineIndex * LineHeight;
   return TRect(X, Top, X + C.TextWidth(Word), Top + LineHeight);
@@ -210,12 +212,13 @@ TRect Inner(const TRect& R)
 
 } // namespace
 
-// Three cells as a search panel leaves them: a wrapped left-aligned cell
-// whose last hit lies below its bottom, a right-aligned and a centred line.
+// Cells as a search panel leaves them: a wrapped left-aligned cell whose
+// last hit lies below its bottom, a right-aligned and a centred line, and a
+// right-aligned and a centred cell wrapped at the blank after their hit.
 // The whole word "по" is found in any case, never inside "порт" or "приказ".
 TEST(DrawHighlightedMatchesEh, PaintsWholeWordHitsOverWrittenCells)
 {
-  TImageCanvas C(440, 200, clWhite);
+  TImageCanvas C(440, 270, clWhite);
   PrepareCanvas(C);
   const Integer DX = 2, DY = 1;
   const Integer LineHeight = C.TextHeight(QStringLiteral("Ag"));
@@ -227,6 +230,12 @@ TEST(DrawHighlightedMatchesEh, PaintsWholeWordHitsOverWrittenCells)
   const String Single = U("Передать по участку");
   const TRect CellB(10, 100, 430, 100 + LineHeight + 4);
   const TRect CellC(10, 150, 430, 150 + LineHeight + 4);
+  // Just wide enough for the first line, not for its blank.
+  const String Broken = U("Передать по участку");
+  const String BrokenLine1 = U("Передать по");
+  const Integer BrokenWidth = DX + C.TextWidth(BrokenLine1) + 2;
+  const TRect CellD(10, 185, 10 + BrokenWidth, 185 + DY + 2 * LineHeight);
+  const TRect CellE(200, 185, 200 + BrokenWidth, 185 + DY + 2 * LineHeight);
 
   struct Cell {
     TRect Rect;
@@ -240,8 +249,10 @@ TEST(DrawHighlightedMatchesEh, PaintsWholeWordHitsOverWrittenCells)
       {CellA, Wrapped, taLeftJustify, true, 3, 1},
       {CellB, Single, taRightJustify, false, 1, 0},
       {CellC, Single, taCenter, false, 1, 0},
+      {CellD, Broken, taRightJustify, true, 1, 0},
+      {CellE, Broken, taCenter, true, 1, 0},
   };
-  TImageCanvas Plain(440, 200, clWhite);   // the same cells without hits
+  TImageCanvas Plain(440, 270, clWhite);   // the same cells without hits
   PrepareCanvas(Plain);
   for (const Cell& X : Cells) {
     DrawCellTextEh(&Plain, X.Rect, true, DX, DY, X.Text, X.Align, tlTop, X.WordWrap, false, 0, 0, false,
@@ -269,6 +280,12 @@ TEST(DrawHighlightedMatchesEh, PaintsWholeWordHitsOverWrittenCells)
       {WordBox(C, CellB, DX, DY, 0, Single, U("Передать "), U("по"), taRightJustify), true, "по, right"},
       {WordBox(C, CellC, DX, DY, 0, Single, U("Передать "), U("по"), taCenter), true, "по, centre"},
       {WordBox(C, CellB, DX, DY, 0, Single, String(), U("Пе"), taRightJustify), false, "Передать, right"},
+      {WordBox(C, CellD, DX, DY, 0, BrokenLine1, U("Передать "), U("по"), taRightJustify, true), true,
+       "по, wrapped right"},
+      {WordBox(C, CellE, DX, DY, 0, BrokenLine1, U("Передать "), U("по"), taCenter, true), true,
+       "по, wrapped centre"},
+      {WordBox(C, CellD, DX, DY, 1, U("участку"), String(), U("уч"), taRightJustify, true), false,
+       "участку, wrapped right"},
   };
   for (const Expect& E : Boxes) {
     SCOPED_TRACE(E.What);
@@ -283,7 +300,7 @@ TEST(DrawHighlightedMatchesEh, PaintsWholeWordHitsOverWrittenCells)
     }
   }
   // Nothing spills out of the cells: the hit below cell A is not painted.
-  EXPECT_EQ(HighlightOutside(Img, {CellA, CellB, CellC}), 0);
+  EXPECT_EQ(HighlightOutside(Img, {CellA, CellB, CellC, CellD, CellE}), 0);
 }
 
 // Only a hit at the text's start counts when searching from the beginning.
