@@ -1859,6 +1859,9 @@ void TCustomGridEh::InvalidateRect(TGridRect ARect)
 
 void TCustomGridEh::InvalidateCell(Integer ACol, Integer ARow)
 {
+  // No cell (-1) has no rectangle to repaint.
+  if (ACol < 0 || ARow < 0)
+    return;
   InvalidateRect(TGridRect(ACol, ARow, ACol, ARow));
 }
 
