@@ -1859,7 +1859,7 @@ void TCustomGridEh::InvalidateRect(TGridRect ARect)
 
 void TCustomGridEh::InvalidateCell(Integer ACol, Integer ARow)
 {
-  // No cell (-1) has no rectangle to repaint.
+  // A coordinate of -1 names no cell: nothing to repaint.
   if (ACol < 0 || ARow < 0)
     return;
   InvalidateRect(TGridRect(ACol, ARow, ACol, ARow));
