@@ -551,7 +551,29 @@ void TCustomDBAxisGridEh::FlatChanged()
 
 void TCustomDBAxisGridEh::InvalidateEditor()
 {
-  inherited::InvalidateEditor();
+  auto* Edit = dynamic_cast<TDBAxisGridInplaceEdit*>(InplaceEditor());
+  if (Edit)
+    Edit->ClearReadOnlyStored();
+  // A refresh of the same cell keeps its open list and the user's choice.
+  const bool KeepList = Edit && Edit->ListVisible() && InplaceCol() == Col() && InplaceRow() == Row();
+  if (!KeepList) {
+    inherited::InvalidateEditor();
+    return;
+  }
+  TWinControl* Shown = Edit->ActiveList();
+  {
+    Edit->SetLockCloseList(true);
+    ScopeExit Unlock([Edit] { Edit->SetLockCloseList(false); });
+    inherited::InvalidateEditor();
+  }
+  // A list the refreshed cell no longer offers, or without its editor,
+  // closes as any list does.
+  TWinControl* Offered = Edit->ActiveList();
+  if (Edit->Visible() && Offered == Shown)
+    return;
+  Edit->SetActiveList(Shown);
+  Edit->CloseUp(false);
+  Edit->SetActiveList(Offered);
 }
 
 bool TCustomDBAxisGridEh::InplaceEditorVisible() const
@@ -760,7 +782,6 @@ void TCustomDBAxisGridEh::EndLayoutDeferred()
 {
   PostDeferredLayout();
   CancelLayout();
-  EndUpdateLock();
 }
 
 void TCustomDBAxisGridEh::WndProc(TMessage& Message)
@@ -977,7 +998,6 @@ bool TCustomDBAxisGridEh::CanEditShow()
 
 bool TCustomDBAxisGridEh::CanEditAcceptKey(QChar Key)
 {
-  (void)Key;
   const Integer Index = SelectedIndex();
   if (Index < 0 || Index >= FAxisBars->Count())
     return true;
@@ -986,14 +1006,19 @@ bool TCustomDBAxisGridEh::CanEditAcceptKey(QChar Key)
   const bool Stated = EditorReadOnlyStated(ReadOnlyStated);
   if (!FDataLink->Active() || !Bar->Field())
     return Stated && !ReadOnlyStated;
-  return Stated ? !ReadOnlyStated : true;
+  if (Stated && ReadOnlyStated)
+    return false;
+  return Bar->CanEditAcceptKey(Key);
 }
 
 bool TCustomDBAxisGridEh::EditorReadOnlyStated(bool& ReadOnly)
 {
   // Only a visible editor whose state a cell event set has one.
-  (void)ReadOnly;
-  return false;
+  auto* Edit = dynamic_cast<TDBAxisGridInplaceEdit*>(InplaceEditor());
+  if (!Edit || !Edit->Visible() || !Edit->ReadOnlyStored())
+    return false;
+  ReadOnly = Edit->ReadOnly();
+  return true;
 }
 
 bool TCustomDBAxisGridEh::CanEditModifyData()
@@ -1007,14 +1032,13 @@ bool TCustomDBAxisGridEh::CanEditModifyData()
     return false;
   TAxisBarEh* Bar = FAxisBars->AxisBar(Index);
 
+  // A cell event's stated editor state decides before the field does, but
+  // a writable one still needs a field that can take the text.
   bool ReadOnlyStated = false;
   if (EditorReadOnlyStated(ReadOnlyStated)) {
-    if (ReadOnlyStated)
-      return false;
-    if (!FDataLink->Edit())
+    if (ReadOnlyStated || !FDataLink->Edit())
       return false;
     FDataLink->Modified();
-    return true;
   }
 
   bool Result;

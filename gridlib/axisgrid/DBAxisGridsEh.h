@@ -1533,6 +1533,9 @@ public:
   IMemTableEh* IntMemTable() const { return FIntMemTable; }
   void SetIntMemTable(IMemTableEh* Value) { FIntMemTable = Value; }
   TAxisColCellParamsEh* ColCellParamsEh() const { return FColCellParamsEh.get(); }
+  // The font cell parameters carry, so that events styling it leave the
+  // bars' own fonts alone.
+  TFont* DummiFont() const { return FDummiFont.get(); }
 
   // Layout.
   void BeginLayout();
@@ -1755,6 +1758,8 @@ public:
   String GetEditText(Integer ACol, Integer ARow) override;
   void SetEditText(Integer ACol, Integer ARow, const String& Value) override;
   bool IsCellHotTrackable(Integer ACol, Integer ARow) override { (void)ACol; (void)ARow; return true; }
+  // Also lets go of a held button in a cell.
+  void CancelMode() override;
   bool NeedBufferedPaint() override { return true; }
   void FlatChanged() override;
   void InvalidateEditor() override;
@@ -1851,7 +1856,6 @@ protected:
   void DefineProperties(TFiler& Filer) override;
   void WMSetFocus(TMessage& Message) override;
   void WMKillFocus(TMessage& Message) override;
-  void WMCancelMode(TMessage& Message) override;
   void WMEraseBkgnd(TMessage& Message) override;
   void CMWantSpecialKey(TMessage& Message) override;
   void CMFontChanged(TMessage& Message) override;
@@ -1884,6 +1888,7 @@ private:
   TDBGridEhAllowedOperations FAllowedOperations = {alopInsertEh, alopUpdateEh, alopDeleteEh, alopAppendEh};
   std::unique_ptr<TGridAxisBarsEh> FAxisBars;
   std::unique_ptr<TAxisColCellParamsEh> FColCellParamsEh;
+  std::unique_ptr<TFont> FDummiFont = std::make_unique<TFont>();
   std::unique_ptr<TAxisBarDefValuesEh> FColumnDefValues;
   std::unique_ptr<TAxisGridDataLinkEh> FDataLink;
   bool FDefaultDrawing = true;
@@ -2035,6 +2040,7 @@ public:
   TPopupListboxFormEh* PickList() const { return FPickList; }
   bool WordWrap() const { return FWordWrap; }
   bool ReadOnlyStored() const { return FReadOnlyStored; }
+  void ClearReadOnlyStored() { FReadOnlyStored = false; }
   bool UserTextChanged() const { return FUserTextChanged; }
   bool VisibleListWantFocus() const { return FVisibleListWantFocus; }
   // The main button control's held-down state (the bar's EditButtonPressed).

@@ -1647,13 +1647,14 @@ bool TGridAxisBarsEh::CheckItemInList(TAxisBarEh* AxisBar) const
 
 void TGridAxisBarsEh::Notify(TCollectionItem* Item, TCollectionNotification Action)
 {
-  auto* Bar = static_cast<TAxisBarEh*>(Item);
+  // An added item is still under construction: only a whole bar is cast.
   if (Action == cnDeleting) {
+    auto* Bar = static_cast<TAxisBarEh*>(Item);
     if (FGrid)
       FGrid->AxisBarDeleting(Bar);
     ItemRemovingOrMoving(Bar, 1);
   } else if (Action == cnExtracting) {
-    ItemRemovingOrMoving(Bar, 0);
+    ItemRemovingOrMoving(static_cast<TAxisBarEh*>(Item), 0);
   }
   inherited::Notify(Item, Action);
 }

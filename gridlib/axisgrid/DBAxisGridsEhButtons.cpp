@@ -385,6 +385,19 @@ void TCustomDBAxisGridEh::PressInCellPlaceBox(TObject* PlaceBox, TGridCoord Cell
   FMouseDownInCellBoxCell = MouseDownInCellPlaceBox() ? Cell : TGridCoord();
 }
 
+void TCustomDBAxisGridEh::CancelMode()
+{
+  inherited::CancelMode();
+  // The release may never come: a held button stops stepping now.
+  TInCellPlaceBoxEh* Pressed = MouseDownInCellPlaceBox();
+  if (!Pressed)
+    return;
+  const TGridCoord Cell = FMouseDownInCellBoxCell;
+  PressInCellPlaceBox(nullptr, TGridCoord());
+  Pressed->CancelMouse();
+  InvalidateCell(Cell.X, Cell.Y);
+}
+
 namespace {
 
 // Empties a part of the shared alpha bitmap: no colour, no cover.

@@ -1185,6 +1185,10 @@ void TDBAxisGridInplaceEdit::EditButtonClick(TObject* Sender)
     G->EditButtonClick();
   bool Handled = false;
   B->Click(Sender, Handled);
+  TAxisBarEh* Column = GetAxisBar();
+  if (!Handled && Column && B->DefaultAction())
+    G->EditButtonDefaultAction(Column, this, nullptr, B, static_cast<TEditButtonControlEh*>(Sender), TRect(), false,
+                               Handled);
   if (!Handled && FDroppedDown && !FNoClickCloseUp && (Index == 0 || Index == FirstVisibleButtonIndex()))
     CloseUp(false);
   FNoClickCloseUp = false;

@@ -307,17 +307,19 @@ void TDBAxisGridInplaceEdit::SetFirstButtonDown(bool Down)
 void TDBAxisGridInplaceEdit::CloseUp(bool Accept)
 {
   TCustomDBAxisGridEh* G = GetGrid();
-  if (!FListVisible || !FDroppedDown || !G || G->SelectedIndex() < 0)
+  // While the grid refreshes the cell, the list stays open and usable.
+  if (!FListVisible || !FDroppedDown || !G || FLockCloseList)
     return;
+  // Without its bar (the bars changed meanwhile) the list only closes.
   TAxisBarEh* Column = GetAxisBar();
+  if (!Column)
+    Accept = false;
   TWinControl* List = FActiveList;
   FDroppedDown = false;
   FPressClosedList = PressOnFirstButton();
   if (List && IsInsideControl(List, Screen->ActiveControl()) && CanFocus())
     SetFocus();
   SetFirstButtonDown(false);
-  if (FLockCloseList)
-    return;
   if (TControl* Captured = Mouse()->Capture())
     Captured->Perform(WM_CANCELMODE, 0, 0);
 
@@ -331,11 +333,11 @@ void TDBAxisGridInplaceEdit::CloseUp(bool Accept)
     // Taken now: the box loses its rows when it lets go of the list below.
     if (Selected)
       SelectedText = Box->SelectedItem();
-    if (Box->SizeGripResized()) {
+    if (Column && Box->SizeGripResized()) {
       Column->SetDropDownRows(Box->RowCount());
       Column->SetDropDownWidth(List->Width());
     }
-    if (FListColumnMothed && Box->SpecRow())
+    if (Column && FListColumnMothed && Box->SpecRow())
       Column->DropDownSpecRow()->SetCellsText(Box->SpecRow()->CellsText());
   } else if (List && List == FPopupMonthCalendar) {
     // A calendar that ended by itself is already gone: nothing to cancel.
@@ -343,10 +345,10 @@ void TDBAxisGridInplaceEdit::CloseUp(bool Accept)
       dynamic_cast<IPopupDateTimePickerEh*>(List)->CloseUp();
   } else if (List && List == FPickList) {
     const Integer Index = FPickList->ItemIndex();
-    if (Index >= 0)
+    if (Column && Index >= 0)
       Key = Column->HasKeyList() ? Variant(Column->KeyList()->Strings(Index))
                                  : Variant(FPickList->Items()->Strings(Index));
-    if (FPickList->SizeGripResized()) {
+    if (Column && FPickList->SizeGripResized()) {
       Column->SetDropDownRows(FPickList->ItemHeight() > 0 ? FPickList->ClientHeight() / FPickList->ItemHeight()
                                                           : Column->DropDownRows());
       Column->SetDropDownWidth(FPickList->Width());
@@ -520,7 +522,8 @@ void TDBAxisGridInplaceEdit::CoreControlKillFocus(HWND FocusedWnd)
   // hands it back, and the press is the button's to act on.
   if (Focused && Focused != this && IsInsideControl(this, Focused))
     return;
-  if (FListVisible && !IsInsideControl(FActiveList, Focused)) {
+  // The grid's refresh of the cell passes the focus through the grid.
+  if (FListVisible && !FLockCloseList && !IsInsideControl(FActiveList, Focused)) {
     // The drop-down form ends as one that lost the activation, so that it
     // leaves the focus where it went.
     if (auto* Form = PendingDropDownForm(FActiveList)) {

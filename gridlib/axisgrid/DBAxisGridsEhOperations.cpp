@@ -442,10 +442,10 @@ void TDBAxisGridEhCenter::EditButtonDefaultActionText(TCustomDBAxisGridEh* Grid,
   Handled = true;
   if (ReadOnly)
     return;
-  Grid->DataLink()->Edit();
+  if (!Grid->DataLink()->Edit())
+    return;
   if (!HasEditor) {
-    if (TField* F = AxisBar->Field())
-      F->SetText(Text);
+    AxisBar->UpdateDataValue(Text, Variant(Text), true);
     return;
   }
   // Only the editor's text is the grid's to write back: without an editor

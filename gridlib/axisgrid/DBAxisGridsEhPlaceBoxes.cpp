@@ -477,6 +477,9 @@ void TCustomDBAxisGridEh::UpdateHotTrack(Integer X, Integer Y)
   const TGridCoord Cell = MouseCoord(X, Y);
   inherited::UpdateHotTrack(X, Y);
   if (!(OldHot == FHotTrackCell)) {
+    // The hot button and link belonged to the cell the pointer left.
+    FHotTrackInCellControl = nullptr;
+    FMousePointInCellTextBoundIndex = -1;
     if (FHotTrackCell.X >= 0 && FHotTrackCell.Y >= 0)
       UpdateCellTextBoundsAtPos(FHotTrackCell.X, FHotTrackCell.Y);
     else

@@ -47,6 +47,14 @@ String FirstValueListItem(TStrings* List, Integer Line)
   return List->Strings(Line).split(QLatin1Char(';')).first().trimmed();
 }
 
+// The cell parameters' font of bars outside any grid; kept to the end, past
+// the application's fonts.
+TFont* GridlessDummiFont()
+{
+  static TFont* const Font = new TFont();
+  return Font;
+}
+
 // The field's value as an image index; -1 when it does not fit 32 bits.
 Integer FieldValueAsImageIndex(TField* F)
 {
@@ -406,7 +414,8 @@ bool TAxisBarEh::CanEditAcceptKey(QChar Key)
   TField* F = Field();
   if (!F)
     return bool(OnUpdateData);
-  if (HasKeyList())
+  // A key list's or a lookup's text is looked up, not stored in the field.
+  if (HasKeyList() || LookupIsSetUpEh())
     return true;
   return FieldAcceptsChar(F, Key);
 }
@@ -489,9 +498,10 @@ void TAxisBarEh::FillColCellParams(TAxisColCellParamsEh* ColCellParamsEh)
   if (G)
     G->GetBarCurrentCell(this, ColCellParamsEh->FCol, ColCellParamsEh->FRow);
   ColCellParamsEh->FState = TGridDrawState();
-  // The bar's own font stands in for the grid's scratch copy: the
-  // parameters never own it and events only read it.
-  ColCellParamsEh->FFont = Font();
+  // A copy: events style the parameters' font for one cell only.
+  TFont* Scratch = G ? G->DummiFont() : GridlessDummiFont();
+  Scratch->Assign(Font());
+  ColCellParamsEh->FFont = Scratch;
   ColCellParamsEh->FBackground = Color();
   ColCellParamsEh->FAlignment = Alignment();
   ColCellParamsEh->FImageIndex = GetImageIndex();

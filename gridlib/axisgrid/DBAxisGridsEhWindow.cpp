@@ -152,11 +152,6 @@ void TCustomDBAxisGridEh::Paint()
 
 // --- Other messages.
 
-void TCustomDBAxisGridEh::WMCancelMode(TMessage& Message)
-{
-  inherited::WMCancelMode(Message);
-}
-
 void TCustomDBAxisGridEh::CMWantSpecialKey(TMessage& Message)
 {
   inherited::CMWantSpecialKey(Message);

@@ -1863,6 +1863,9 @@ void TCustomGridEh::InvalidateRect(TGridRect ARect)
 
 void TCustomGridEh::InvalidateCell(Integer ACol, Integer ARow)
 {
+  // A coordinate of -1 names no cell: nothing to repaint.
+  if (ACol < 0 || ARow < 0)
+    return;
   InvalidateRect(TGridRect(ACol, ARow, ACol, ARow));
 }
 

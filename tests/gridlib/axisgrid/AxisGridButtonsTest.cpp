@@ -1,11 +1,13 @@
 // AxisGridButtonsTest.cpp: buttons inside the data cells of an axis grid over
 // the parts of the test server: a cell button bound by name in a form fires
 // on the row clicked or keyed, up/down buttons step by one rule and repeat
-// while held, a menu does not reopen on the press that closes it, and the
-// buttons are painted, opaque or see-through.
+// while held until released or the grid's mode is cancelled, a menu does not
+// reopen on the press that closes it, and the buttons are painted, opaque or
+// see-through.
 #include "gridlib/axisgrid/DBAxisGridsEh.h"
 
 #include "gridlib/editors/DateTimeCalendarPickersEh.h"
+#include "platform/gui/StdCtrls.h"
 #include "platform/gui/Windows.h"
 #include "platform/rtl/ScopeExit.h"
 #include "tests/gridlib/axisgrid/OneRowAxisGrid.h"
@@ -318,6 +320,41 @@ TEST_F(AxisGridButtonsTest, HeldHalfRepeatsAfter400MsThenEvery100)
   Release(Grid, Line);
   EXPECT_DOUBLE_EQ(Qty->AsFloat(), 12.5);
   EXPECT_NE(Parts->State(), dsEdit);
+}
+
+// A held up/down half stops stepping when the grid is told to cancel its
+// mode (by whoever takes the mouse), and the later release does nothing.
+TEST_F(AxisGridButtonsTest, CancelledModeLetsGoOfAHeldHalf)
+{
+  struct Case {
+    const char* Name;
+    UINT Msg;
+  };
+  const Case Cases[] = {{"WM_CANCELMODE", WM_CANCELMODE}, {"CM_CANCELMODE", CM_CANCELMODE}};
+  TTestClock Clock;
+  Open(UpDownColumns);
+  auto* Other = new TEdit(Form);
+  Other->SetParent(Form);
+  const TRect R = Buttons->ChildRect(0, 0, 1);
+  const TPoint Upper(R.Left + 2, R.Top + 1);
+  TField* Qty = Parts->FieldByName(QStringLiteral("n_qty"));
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    int Clicks = 0;
+    CellButton(0)->OnClick = [&](TObject*, bool&) { ++Clicks; };
+    Press(Grid, Upper);
+    Clock.Advance(400);
+    ASSERT_DOUBLE_EQ(Qty->AsFloat(), 14.5) << "stepped on the press and once held";
+    Grid->Perform(C.Msg, 0, LPARAM(Other));
+    EXPECT_EQ(Grid->MouseDownInCellPlaceBox(), nullptr);
+    EXPECT_EQ(CellButton(0)->UpDownButtonNum(), 0);
+    Clock.Advance(1000);
+    EXPECT_DOUBLE_EQ(Qty->AsFloat(), 14.5) << "no step after the cancel";
+    Release(Grid, Upper);
+    EXPECT_DOUBLE_EQ(Qty->AsFloat(), 14.5);
+    EXPECT_EQ(Clicks, 0) << "the release is no click";
+    Parts->Cancel();
+  }
 }
 
 TEST_F(AxisGridButtonsTest, MenuDoesNotReopenOnThePressThatClosedIt)

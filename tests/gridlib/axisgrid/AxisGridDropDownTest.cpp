@@ -173,6 +173,9 @@ public:
     TAxisBarEh* Bar = SelectedIndex() >= 0 ? AxisBars()->AxisBar(SelectedIndex()) : nullptr;
     return Bar ? Bar->GetEditMask() : String();
   }
+  // A descendant may keep a column index the bars no longer reach.
+  Integer GetSelectedIndex() override { return KeptIndex >= 0 ? KeptIndex : TTestAxisGridEh::GetSelectedIndex(); }
+  Integer KeptIndex = -1;
 protected:
   TInplaceEdit* CreateEditor() override { return new TDropDownTestEdit(this); }
 };
@@ -781,3 +784,78 @@ TEST_F(AxisGridDropDownTest, MovingKeysGoToTheOpenList)
     Done();
   }
 }
+
+namespace {
+
+// The record changing the text of the cell whose list is open (as another
+// field's handler may) refreshes the cell, and the list stays open with the
+// choice the user makes in it written.
+TEST_F(AxisGridDropDownTest, OpenListOutlivesARefreshOfItsCell)
+{
+  struct Case {
+    const char* Name;
+    Integer Index;
+    TEditStyle Style;
+    std::function<void()> Change;
+    std::function<void(TDBAxisGridInplaceEdit*)> Choose;
+    const char* Field;
+    String Written;
+  };
+  const Case Cases[] = {
+    {"pick list", 0, esPickList, [this] { Parts->FieldByName(S("s_name"))->SetAsString(S("Кабель")); },
+     [](TDBAxisGridInplaceEdit* E) { E->PickList()->SetItemIndex(3); }, "s_name", S("Шайба")},
+    {"calendar", 1, esDateCalendar,
+     [this] { Parts->FieldByName(S("d_made"))->SetAsDateTime(EncodeDate(2026, 1, 15)); },
+     [](TDBAxisGridInplaceEdit* E) {
+       dynamic_cast<TPopupDateTimeCalendarFormEh*>(E->ActiveList())->SetDateTime(EncodeDate(2026, 3, 2));
+     },
+     "d_made", DateToStr(EncodeDate(2026, 3, 2))},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TDropDownTestEdit* E = EditCell(10, C.Index, C.Style);
+    ASSERT_NE(E, nullptr);
+    Open(E);
+    ASSERT_TRUE(E->ListVisible());
+    TWinControl* List = E->ActiveList();
+    Parts->Edit();
+    C.Change();
+    Application->ProcessMessages();
+    EXPECT_TRUE(E->ListVisible());
+    EXPECT_TRUE(E->DroppedDown());
+    EXPECT_TRUE(List->Visible());
+    EXPECT_EQ(E->ActiveList(), List);
+    EXPECT_EQ(E->Text(), Grid->AxisBars()->AxisBar(C.Index)->GetInplaceEditorText()) << "the cell's new text";
+    ExpectFormActiveAndEditorFocused(E);
+    C.Choose(E);
+    E->CloseUp(true);
+    EXPECT_FALSE(E->ListVisible());
+    EXPECT_FALSE(List->Visible());
+    EXPECT_EQ(FieldText(C.Field), C.Written);
+    Done();
+  }
+}
+
+// A list whose bar went while it was open (the grid's bars were replaced)
+// closes when told, whether to accept or not, and writes nothing.
+TEST_F(AxisGridDropDownTest, OpenListOfAGoneBarClosesWithoutWriting)
+{
+  TDropDownTestEdit* E = EditCell(11, 0, esPickList);
+  ASSERT_NE(E, nullptr);
+  Open(E);
+  ASSERT_TRUE(E->ListVisible());
+  TPopupListboxFormEh* List = E->PickList();
+  List->SetItemIndex(3);
+  auto* Keeping = static_cast<TDropDownTestGrid*>(Grid);
+  Keeping->KeptIndex = 0;
+  ScopeExit Forget([Keeping] { Keeping->KeptIndex = -1; });
+  Grid->AxisBars()->Clear();
+  E->CloseUp(true);
+  Application->ProcessMessages();
+  EXPECT_FALSE(E->ListVisible());
+  EXPECT_FALSE(List->Visible());
+  EXPECT_EQ(FieldText("s_name"), S("Гайка М8"));
+  EXPECT_NE(Parts->State(), dsEdit);
+}
+
+} // namespace

@@ -68,6 +68,13 @@ protected:
   {
     E->EditCoreControl()->Perform(WM_CHAR, WPARAM(C.unicode()), 0);
   }
+  // Typed over the whole text, a character at a time.
+  void TypeOver(TDBAxisGridInplaceEdit* E, const char* Latin1)
+  {
+    E->SelectAll();
+    for (QChar Ch : QString::fromLatin1(Latin1))
+      Char(E, Ch);
+  }
   void KeyDown(TDBAxisGridInplaceEdit* E, Word Key, LPARAM KeyData = 0)
   {
     E->EditCoreControl()->Perform(WM_KEYDOWN, WPARAM(Key), KeyData);
@@ -165,9 +172,7 @@ TEST_F(AxisGridInplaceTest, TypedTextCompletesAgainstThePickList)
     Bar->SetLimitTextToListValues(C.Limit);
     TDBAxisGridInplaceEdit* E = ShowEditorOn(0);
     ASSERT_NE(E, nullptr);
-    E->SelectAll();
-    for (QChar Ch : QString::fromLatin1(C.Typed))
-      Char(E, Ch);
+    TypeOver(E, C.Typed);
     EXPECT_EQ(E->Text(), S(C.Text));
     EXPECT_EQ(E->SelStart(), C.SelStart);
     EXPECT_EQ(E->SelLength(), C.SelLength);
@@ -362,9 +367,7 @@ TEST_F(AxisGridInplaceTest, LookupTypingThatMatchesNoRowKeepsTheTextOrIsRefused)
     ASSERT_EQ(E->EditStyle(), esLookupDataList);
     EXPECT_EQ(E->Text(), S("Bolts"));
     Beeps = 0;
-    E->SelectAll();
-    for (QChar Ch : QString::fromLatin1(C.Typed))
-      Char(E, Ch);
+    TypeOver(E, C.Typed);
     EXPECT_EQ(E->Text(), S(C.Text));
     EXPECT_EQ(VarToStr(Grid->EditKeyValue()), S(C.Key));
     EXPECT_EQ(Grid->EditKeyValue().IsNull(), *C.Key == 0);
@@ -553,6 +556,101 @@ TEST_F(AxisGridInplaceTest, DoubleClickStepsToTheNextValue)
     EXPECT_EQ(Field("s_name")->AsString(), S(C.Stored));
     Items->Cancel();
     Grid->HideEditor();
+  }
+}
+
+} // namespace
+
+namespace {
+
+// A key the cell's field cannot hold never reaches the editor's text; a
+// text field takes any.
+TEST_F(AxisGridInplaceTest, TypedKeysAreThoseTheFieldCanHold)
+{
+  struct Case {
+    const char* Field;
+    const char* Typed;
+    const char* Text;
+  };
+  const Case Cases[] = {
+    {"n_qty", "4x2", "42"},
+    {"id", "-7.b", "-7"},
+    {"s_code", "4x2", "4x2"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Field);
+    Grid->AxisBars()->Clear();
+    AddBar(C.Field);
+    TDBAxisGridInplaceEdit* E = ShowEditorOn(0);
+    ASSERT_NE(E, nullptr);
+    TypeOver(E, C.Typed);
+    EXPECT_EQ(E->Text(), S(C.Text));
+    Items->Cancel();
+    Grid->HideEditor();
+  }
+}
+
+// A cell-parameter event styles the cell it is asked for: the editor shows
+// its font, and the bar's own font stays the bar's, not stored as its own.
+TEST_F(AxisGridInplaceTest, CellEventStylesTheCellAndLeavesTheBarsFont)
+{
+  auto* Bar = static_cast<TTestAxisBarEh*>(AddBar("s_name"));
+  const TColor BarColor = Bar->Font()->Color();
+  Bar->OnCellParams = [](bool, TAxisColCellParamsEh* Params) {
+    Params->Font()->SetColor(clRed);
+    Params->Font()->SetStyle(TFontStyles{fsBold});
+  };
+  TDBAxisGridInplaceEdit* E = ShowEditorOn(0);
+  ASSERT_NE(E, nullptr);
+  Char(E, QLatin1Char('x'));
+  EXPECT_EQ(E->Font()->Color(), clRed);
+  EXPECT_TRUE(E->Font()->Style().Contains(fsBold));
+  EXPECT_EQ(Bar->Font()->Color(), BarColor);
+  EXPECT_FALSE(Bar->Font()->Style().Contains(fsBold));
+  EXPECT_FALSE(Bar->IsFontStored());
+  Items->Cancel();
+}
+
+// A cell event may state the editor's read-only state against the bar's:
+// the typed key and the dataset's edit state follow what it stated, within
+// what the grid and its link allow.
+TEST_F(AxisGridInplaceTest, EditorStateStatedByACellEventDecidesTyping)
+{
+  const TDBGridEhAllowedOperations All{alopInsertEh, alopUpdateEh, alopDeleteEh, alopAppendEh};
+  struct Case {
+    const char* Name;
+    TDBGridEhAllowedOperations Allowed;
+    bool LinkReadOnly;
+    std::optional<bool> Stated;   // the editor's read-only state the event gives
+    const char* Text;
+    TDataSetState StateAfter;
+  };
+  const Case Cases[] = {
+    {"nothing stated", All, false, {}, "x", dsEdit},
+    {"made read-only", All, false, true, "abc", dsBrowse},
+    {"made writable, nothing allowed", {}, false, false, "x", dsEdit},
+    {"made writable, read-only link", All, true, false, "abc", dsBrowse},
+  };
+  auto* Bar = static_cast<TTestAxisBarEh*>(AddBar("s_name"));
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    // Only the focused cell's editor is stated, not the bar's own check.
+    Bar->OnCellParams = [&C](bool, TAxisColCellParamsEh* Params) {
+      if (C.Stated && Params->State().Contains(gdFocused))
+        Params->SetReadOnly(*C.Stated);
+    };
+    Grid->SetAllowedOperations(C.Allowed);
+    Grid->DataLink()->SetReadOnly(C.LinkReadOnly);
+    TDBAxisGridInplaceEdit* E = ShowEditorOn(0);
+    ASSERT_NE(E, nullptr);
+    EXPECT_EQ(E->ReadOnlyStored(), C.Stated.has_value());
+    E->SelectAll();
+    Char(E, QLatin1Char('x'));
+    EXPECT_EQ(E->Text(), S(C.Text));
+    EXPECT_EQ(Items->State(), C.StateAfter);
+    Items->Cancel();
+    Grid->HideEditor();
+    Grid->DataLink()->SetReadOnly(false);
   }
 }
 

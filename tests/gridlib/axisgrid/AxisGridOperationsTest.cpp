@@ -502,10 +502,35 @@ TEST_F(AxisGridOperationsTest, TextBarNeitherLoadsNorSaves)
   EXPECT_EQ(Table->State(), dsBrowse);
 }
 
-// The default action of an ellipsis button on a text bar edits the cell's
+// The memo editor as a user who types ", длинный" at the end and accepts;
+// the program's own editor comes back when the stub goes.
+class TMemoEditorStub {
+public:
+  TMemoEditorStub() : FOld(EditMemoTextProcEh())
+  {
+    EditMemoTextProcEh() = [this](String& Text, const TRect&, bool ReadOnly) {
+      ++Calls;
+      Shown = Text;
+      ShownReadOnly = ReadOnly;
+      Text += S(", длинный");
+      return true;
+    };
+  }
+  ~TMemoEditorStub() { EditMemoTextProcEh() = FOld; }
+  TMemoEditorStub(const TMemoEditorStub&) = delete;
+  TMemoEditorStub& operator=(const TMemoEditorStub&) = delete;
+
+  int Calls = 0;
+  String Shown;
+  bool ShownReadOnly = false;
+
+private:
+  TEditMemoTextProcEh FOld;
+};
+
+// A click on the editor's ellipsis button of a text bar edits the cell's
 // text in the memo editor; a read-only bar shows it read-only and writes
-// nothing; a bar of another field type has no default action. Without an
-// editor only the bar's own field is written, never the selected one's.
+// nothing; a bar of another field type has no default action.
 TEST_F(AxisGridOperationsTest, EllipsisOfATextBarEditsInTheMemoEditor)
 {
   struct TCase {
@@ -518,6 +543,9 @@ TEST_F(AxisGridOperationsTest, EllipsisOfATextBarEditsInTheMemoEditor)
     {"s_name", true, true, "Болт М8"},
     {"id", false, false, "Болт М8"},
   };
+  Grid->SetOptions(Grid->Options() + TGridOptionsEh{goEditingEh});
+  Form->Show();
+  Application->ProcessMessages();
   for (const TCase& C : Cases) {
     SCOPED_TRACE(std::string(C.Bar) + (C.ReadOnly ? " read-only" : ""));
     testsupport::OdbcSession().Exec("update ax_op set s_name = 'Болт М8' where id = 1");
@@ -525,32 +553,73 @@ TEST_F(AxisGridOperationsTest, EllipsisOfATextBarEditsInTheMemoEditor)
     Table->First();
     TAxisBarEh* Bar = Grid->GetFieldAxisBars(S(C.Bar));
     Bar->SetReadOnly(C.ReadOnly);
-    Bar->EditButton()->SetStyle(ebsEllipsisEh);
-    int Calls = 0;
-    String Shown;
-    bool ShownReadOnly = false;
-    TEditMemoTextProcEh Old = EditMemoTextProcEh();
-    EditMemoTextProcEh() = [&](String& Text, const TRect&, bool ReadOnly) {
-      ++Calls;
-      Shown = Text;
-      ShownReadOnly = ReadOnly;
-      Text += S(", длинный");
-      return true;
-    };
-    ScopeExit Restore([&] { EditMemoTextProcEh() = Old; });
-    bool Handled = false;
-    Grid->EditButtonDefaultAction(Bar, nullptr, nullptr, Bar->EditButton(), nullptr, TRect(), false, Handled);
-    EXPECT_EQ(Calls, C.Opens ? 1 : 0);
-    EXPECT_EQ(Handled, C.Opens);
+    Bar->SetButtonStyle(cbsEllipsis);
+    TMemoEditorStub Memo;
+    Grid->SetSelectedIndex(Bar->Index());
+    Grid->SetFocus();
+    Grid->ShowEditor();
+    Application->ProcessMessages();
+    auto* E = dynamic_cast<TDBAxisGridInplaceEdit*>(Grid->InplaceEditor());
+    ASSERT_NE(E, nullptr);
+    ASSERT_TRUE(E->Visible());
+    ASSERT_EQ(E->EditStyle(), esEllipsis);
+    TEditButtonControlEh* Button = E->ButtonsBox()->BtnCtlList()[0].EditButtonControl;
+    gui_test::Click(Button, QPoint(Button->Width() / 2, Button->Height() / 2));
+    Application->ProcessMessages();
+    EXPECT_EQ(Memo.Calls, C.Opens ? 1 : 0);
     if (C.Opens) {
-      EXPECT_EQ(Shown, S("Болт М8"));
-      EXPECT_EQ(ShownReadOnly, C.ReadOnly);
+      EXPECT_EQ(Memo.Shown, S("Болт М8"));
+      EXPECT_EQ(Memo.ShownReadOnly, C.ReadOnly);
     }
+    Grid->HideEditor();
     if (Table->State() == dsEdit)
       Table->Post();
     EXPECT_EQ(ServerText(1, "s_name"), C.Server);
     Bar->SetReadOnly(false);
+    Bar->SetButtonStyle(cbsAuto);
   }
+}
+
+// Without an editor (a button drawn in the cell) the edited text reaches
+// the field through the bar's own writing, its update event included, and
+// a dataset that cannot edit takes nothing.
+TEST_F(AxisGridOperationsTest, MemoTextWithoutAnEditorIsWrittenThroughTheBar)
+{
+  struct TCase {
+    const char* Name;
+    bool AutoEdit;
+    bool Handles;
+    const char* Server;
+    const char* Seen;
+  } Cases[] = {
+    {"written", true, false, "Болт М8, длинный", "Болт М8, длинный"},
+    {"taken by the update event", true, true, "Болт М8", "Болт М8, длинный"},
+    {"dataset that does not edit", false, false, "Болт М8", ""},
+  };
+  TMemoEditorStub Memo;
+  Name->EditButton()->SetStyle(ebsEllipsisEh);
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    testsupport::OdbcSession().Exec("update ax_op set s_name = 'Болт М8' where id = 1");
+    Table->Requery();
+    Table->First();
+    Source->SetAutoEdit(C.AutoEdit);
+    String Seen;
+    Name->OnUpdateData = [&](TObject*, String& Text, Variant&, bool&, bool& Handled) {
+      Seen = Text;
+      Handled = C.Handles;
+    };
+    bool Handled = false;
+    EXPECT_NO_THROW(Grid->EditButtonDefaultAction(Name, nullptr, nullptr, Name->EditButton(), nullptr, TRect(),
+                                                  false, Handled));
+    EXPECT_TRUE(Handled);
+    EXPECT_EQ(Seen, S(C.Seen));
+    if (Table->State() == dsEdit)
+      Table->Post();
+    EXPECT_EQ(ServerText(1, "s_name"), C.Server);
+  }
+  Source->SetAutoEdit(true);
+  Name->OnUpdateData = nullptr;
 }
 
 // A picture bar without text editing drops its system menu from a

@@ -275,6 +275,38 @@ TEST_F(AxisGridPlaceBoxTest, HitTestingFindsTheStripAtItsBorders)
   EXPECT_EQ(Box->GetCellPlaceBoxChildAtPos(0, 1, W, 5, Bar), nullptr) << "the grid line";
 }
 
+// The pointer leaving a cell's button for the empty area beside the last
+// column leaves no hot button or link behind, and moving on there repaints
+// no cell.
+TEST_F(AxisGridPlaceBoxTest, PointerLeavingAButtonForTheEmptyAreaLeavesNothingHot)
+{
+  MakeGrid();
+  TAxisBarEh* Bar = Box->AxisBars()->AxisBar(0);
+  TCellButtonEh* Button = Bar->CellButtons()->Add();
+  Button->SetWidth(30);
+  Bar->SetInplaceEditorButtonHeight(CellHeight);
+  Box->SetWidth(Box->Width() + 60);
+  Box->InvalidatePlaceBoxes();
+  const TRect R = Box->CalcCellRect(0, 1, true);
+  const Integer OnButton = Box->UseRightToLeftAlignment() ? R.Left + 10 : R.Right - 10;
+  for (int Move = 0; Move < 2; ++Move)
+    Box->UpdateHotTrack(OnButton, R.Top + 5);
+  ASSERT_NE(Box->HotTrackInCellControl(), nullptr);
+  ASSERT_EQ(Box->HotTrackInCellControl()->Control(), Button);
+  const Integer Empty = Box->UseRightToLeftAlignment() ? 5 : Box->ClientWidth() - 20;
+  for (Integer Step = 0; Step < 3; ++Step) {
+    SCOPED_TRACE(Step);
+    Box->UpdateHotTrack(Empty + Step, R.Top + 5);
+    EXPECT_EQ(Box->HotTrackCell(), TGridCoord(-1, -1));
+    EXPECT_EQ(Box->HotTrackInCellControl(), nullptr);
+    EXPECT_EQ(Box->MousePointInCellTextBoundIndex(), -1);
+  }
+  for (int Move = 0; Move < 2; ++Move)
+    Box->UpdateHotTrack(OnButton, R.Top + 5);
+  ASSERT_NE(Box->HotTrackInCellControl(), nullptr) << "the button is hot again";
+  EXPECT_EQ(Box->HotTrackInCellControl()->Control(), Button);
+}
+
 TEST_F(AxisGridPlaceBoxTest, TextAndImageBoundsOfTheHotCellMakeLinks)
 {
   MakeGrid();

@@ -189,6 +189,26 @@ TEST_F(AxisGridTest, DeferredLayoutIsQueuedOnce)
   EXPECT_EQ(Grid->LayoutCount, Start + 2);
 }
 
+// A layout deferred inside someone else's update lock leaves that lock held.
+TEST_F(AxisGridTest, DeferredLayoutKeepsAnOuterUpdateLock)
+{
+  ReadForm(PartsForm("").c_str());
+  Parts->Open();
+  Form->Show();
+  Application->ProcessMessages();
+  const int Start = Grid->LayoutCount;
+  Grid->BeginUpdateLock();
+  Grid->BeginLayout();
+  Grid->EndLayoutDeferred();
+  EXPECT_EQ(Grid->LayoutLock(), 0);
+  EXPECT_EQ(Grid->UpdateLock(), 1);
+  EXPECT_EQ(Grid->LayoutCount, Start);
+  Grid->EndUpdateLock();
+  EXPECT_EQ(Grid->UpdateLock(), 0);
+  Application->ProcessMessages();
+  EXPECT_EQ(Grid->LayoutCount, Start + 1) << "the queued layout runs once the lock is gone";
+}
+
 TEST_F(AxisGridTest, PostFromEditTellsEveryBarButCancelledInsertDoesNot)
 {
   ReadForm(PartsForm("").c_str());
@@ -245,6 +265,7 @@ TEST_F(AxisGridTest, ReadOnlyRefreshesDataButNotWhileReading)
 
 // Which operations may change data, by allowed operations, dataset state and
 // read-only flags. The grid's checks come before any edit state is entered.
+// (A cell event's stated editor state: the inplace editor's tests.)
 TEST_F(AxisGridTest, EditRules)
 {
   ReadForm(PartsForm("").c_str());
@@ -255,21 +276,17 @@ TEST_F(AxisGridTest, EditRules)
     bool Inserting;
     bool GridReadOnly;
     bool LinkReadOnly;
-    std::optional<bool> EditorReadOnly;
     bool ByAllowed;
     bool ModifyData;
     TDataSetState StateAfter;
   };
   const Case Cases[] = {
-    {"all allowed", All, false, false, false, {}, true, true, dsEdit},
-    {"nothing allowed, browsing", {}, false, false, false, {}, false, true, dsBrowse},
-    {"nothing allowed, inserting", {}, true, false, false, {}, true, true, dsInsert},
-    {"insert only, browsing", {alopInsertEh}, false, false, false, {}, false, true, dsBrowse},
-    {"read-only grid", All, false, true, false, {}, true, false, dsBrowse},
-    {"read-only grid, editor made writable", All, false, true, false, false, true, false, dsBrowse},
-    {"read-only link, editor made writable", All, false, false, true, false, true, false, dsBrowse},
-    {"editor made writable", {}, false, false, false, false, false, true, dsEdit},
-    {"editor made read-only", All, false, false, false, true, true, false, dsBrowse},
+    {"all allowed", All, false, false, false, true, true, dsEdit},
+    {"nothing allowed, browsing", {}, false, false, false, false, true, dsBrowse},
+    {"nothing allowed, inserting", {}, true, false, false, true, true, dsInsert},
+    {"insert only, browsing", {alopInsertEh}, false, false, false, false, true, dsBrowse},
+    {"read-only grid", All, false, true, false, true, false, dsBrowse},
+    {"read-only link", All, false, false, true, true, false, dsBrowse},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -278,7 +295,6 @@ TEST_F(AxisGridTest, EditRules)
     Grid->SetAllowedOperations(C.Allowed);
     Grid->SetReadOnly(C.GridReadOnly);
     Grid->DataLink()->SetReadOnly(C.LinkReadOnly);
-    Grid->StatedReadOnly = C.EditorReadOnly;
     if (C.Inserting)
       Parts->Insert();
     EXPECT_EQ(Grid->CanEditByAllowedOperations(), C.ByAllowed);

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -64,6 +65,13 @@ public:
     ARect.Left += GetCellEditorLeftMargin();
     ARect.Right -= GetCellEditorRightMargin() + (AlwaysShowEditButton() ? EditButtonsWidth() : 0);
   }
+  // A cell-parameter event, as a data grid's column fires one.
+  void GetColCellParams(bool EditMode, TAxisColCellParamsEh* Params) override
+  {
+    if (OnCellParams)
+      OnCellParams(EditMode, Params);
+  }
+  std::function<void(bool EditMode, TAxisColCellParamsEh* Params)> OnCellParams;
   bool GivesTextArea = false;
   int ChangedCount = 0;
   bool LastChangedAll = false;
@@ -100,13 +108,6 @@ public:
     if (FailLayout)
       throw std::runtime_error("layout failed");
     TCustomDBAxisGridEh::InternalLayout();
-  }
-  bool EditorReadOnlyStated(bool& ReadOnly) override
-  {
-    if (!StatedReadOnly)
-      return false;
-    ReadOnly = *StatedReadOnly;
-    return true;
   }
   void DataChanged() override { ++DataChangedCount; }
   // The bar of a data column: the columns after the fixed ones, in order.
@@ -156,7 +157,6 @@ public:
   int LayoutCount = 0;
   int DataChangedCount = 0;
   bool FailLayout = false;
-  std::optional<bool> StatedReadOnly;
 
 private:
   std::unique_ptr<TFont> FTitleFont = std::make_unique<TFont>();
