@@ -1509,8 +1509,11 @@ const Word DaysOfMonth[2][12] = {{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31
 // Whole days and milliseconds of a TDateTime: the day is the value's
 // integer part (toward zero), the time its absolute fraction, so that
 // -1.25 is 1899-12-29 06:00. A time that rounds to 24:00 is the next day.
+// A value outside the years 1 to 9999 is refused: its day may not even fit
+// an integer.
 void SplitDateTime(double Value, long& Day, int& MSec)
 {
+  CheckDateTimeInRange(Value);
   const double Whole = std::trunc(Value);
   Day = static_cast<long>(Whole);
   long long Ms = std::llround(std::fabs(Value - Whole) * MSecsPerDay);
@@ -1558,6 +1561,19 @@ bool DecodeDayNumber(long T, Word& Year, Word& Month, Word& Day)
 }
 
 }  // namespace
+
+bool DateTimeInRange(double Value)
+{
+  constexpr double Before = -DateDelta, After = 2958466;   // 0000-12-31, 10000-01-01
+  return Value > Before && Value < After;   // NaN is neither
+}
+
+void CheckDateTimeInRange(double Value)
+{
+  if (!DateTimeInRange(Value))
+    throw EConvertError(QStringLiteral("'%1' is not a valid date and time")
+                          .arg(QString::number(Value, 'g', QLocale::FloatingPointShortest)));
+}
 
 bool IsLeapYear(Word Year)
 {
