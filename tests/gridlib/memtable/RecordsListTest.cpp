@@ -550,6 +550,19 @@ void ExpectSameValue(const Variant& Got, const Variant& Want)
 // integers (whole floats and dates too), else stay at their kind's width,
 // and read back through every typed reader exactly as set; the values
 // around them stay as they were.
+TEST(RecordValues, ReadsAndWritesPastTheValuesAreRefused)
+{
+  TRecValuesEh Values = TRecValuesEh::Nulls(2);
+  Values.Set(1, Variant(5));
+  for (Integer I : {-1, 2, 3, 200}) {
+    SCOPED_TRACE(I);
+    EXPECT_THROW(Values.Get(I), EListError);
+    EXPECT_THROW(Values.Set(I, Variant(1)), EListError);
+  }
+  EXPECT_EQ(Values.Get(1).AsInteger(), 5);
+  EXPECT_THROW(TRecValuesEh().Get(0), EListError);
+}
+
 TEST(RecordValues, NumbersTakeTheFewestBytesAndReadBackExactly)
 {
   using V = TRecValuesEh;
