@@ -2,6 +2,8 @@
 // and the date-time routines, all with the program's Russian settings.
 #include "platform/rtl/SysUtils.h"
 
+#include "platform/rtl/DateUtils.h"
+
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -1561,19 +1563,6 @@ bool DecodeDayNumber(long T, Word& Year, Word& Month, Word& Day)
 }
 
 }  // namespace
-
-bool DateTimeInRange(double Value)
-{
-  constexpr double Before = -DateDelta, After = 2958466;   // 0000-12-31, 10000-01-01
-  return Value > Before && Value < After;   // NaN is neither
-}
-
-void CheckDateTimeInRange(double Value)
-{
-  if (!DateTimeInRange(Value))
-    throw EConvertError(QStringLiteral("'%1' is not a valid date and time")
-                          .arg(QString::number(Value, 'g', QLocale::FloatingPointShortest)));
-}
 
 bool IsLeapYear(Word Year)
 {

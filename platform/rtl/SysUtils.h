@@ -267,10 +267,6 @@ TDateTime EncodeDate(Word Year, Word Month, Word Day);
 TDateTime EncodeTime(Word Hour, Word Min, Word Sec, Word MSec);
 bool TryEncodeDate(Word Year, Word Month, Word Day, TDateTime& Date);
 bool TryEncodeTime(Word Hour, Word Min, Word Sec, Word MSec, TDateTime& Time);
-// The years 1 to 9999 are the range every date-time routine works in; the
-// routines that split a value raise EConvertError outside it.
-bool DateTimeInRange(double Value);
-void CheckDateTimeInRange(double Value);
 void DecodeDate(TDateTime Date, Word& Year, Word& Month, Word& Day);
 bool DecodeDateFully(TDateTime Date, Word& Year, Word& Month, Word& Day, Word& DOW);
 void DecodeTime(TDateTime Time, Word& Hour, Word& Min, Word& Sec, Word& MSec);
