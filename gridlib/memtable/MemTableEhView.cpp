@@ -1114,8 +1114,9 @@ void TCustomMemTableEh::SortWithExternalProc(const TGetOrderVarValueProcEh& Orde
 
 TMemTableTreeListEh::TMemTableTreeListEh(TCustomMemTableEh* AMemTable) : FMemTable(AMemTable)
 {
-  FMemTable->RecordsView()->MemoryTreeList()->SetFullBuildCheck(true);
-  FMemTable->RecordsView()->MemoryTreeList()->SetFilterNodeIfParentVisible(true);
+  // The view itself: its storage is not made while the table is built.
+  FMemTable->FRecordsView->MemoryTreeList()->SetFullBuildCheck(true);
+  FMemTable->FRecordsView->MemoryTreeList()->SetFilterNodeIfParentVisible(true);
 }
 
 bool TMemTableTreeListEh::Active() const

@@ -135,7 +135,7 @@ TEST(MemTableTree, RecordNamingItselfAsParentStandsAtTheTop)
   T->Post();
   EXPECT_EQ(T->State(), dsBrowse);
   EXPECT_EQ(Id(T.get()), 4);
-  EXPECT_EQ(T->TreeNodeLevel(), 0);
+  EXPECT_EQ(Rows(T.get()), (TRows{{1, 1}, {2, 2}, {3, 2}, {4, 1}, {5, 1}, {6, 2}}));
   EXPECT_EQ(T->FieldByName(S("parent"))->AsInteger(), 4);
   // A loop through another record is still refused, with its own error.
   ASSERT_TRUE(T->Locate(S("id"), Variant(1), {}));

@@ -627,7 +627,9 @@ TEST(RecordValues, NumbersTakeTheFewestBytesAndReadBackExactly)
   Values.Set(2, Int64(-9000000000000000000LL));
   const size_t Bare = Values.Size();
   for (const TCase& C : Cases) {
-    SCOPED_TRACE(VarToStr(C.Value).toStdString() + " of kind " + std::to_string(C.Value.VType()));
+    // A date past the calendar has no text: its number stands in.
+    const String Shown = C.Value.VType() == varDate ? QString::number(C.Value.AsDouble()) : VarToStr(C.Value);
+    SCOPED_TRACE(Shown.toStdString() + " of kind " + std::to_string(C.Value.VType()));
     Values.Set(1, C.Value);
     const TRecValuesEh Copy = Values;
     for (const TRecValuesEh* R : {static_cast<const TRecValuesEh*>(&Values), &Copy}) {
