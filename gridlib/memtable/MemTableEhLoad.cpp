@@ -234,6 +234,13 @@ void TCustomMemTableEh::LoadFromFile(const String& FileName)
   const bool WasActive = Active();
   Close();
   TMemTableDataEh* Data = MemTableData();
+  // A load sets aside an index over a column the file lacks; taken back,
+  // the old data has the column again.
+  TMTIndexesEh* Indexes = Data->RecordsList()->Indexes();
+  std::vector<TMTIndexEh*> Working;
+  for (Integer I = 0; I < Indexes->Count(); ++I)
+    if (Indexes->GetItem(I)->Active())
+      Working.push_back(Indexes->GetItem(I));
   auto Loaded = std::make_unique<TMemTableDataEh>(nullptr);
   Loaded->SetStoreStructInStream(Data->StoreStructInStream());
   Loaded->SetStoreRecordsInStream(Data->StoreRecordsInStream());
@@ -252,6 +259,8 @@ void TCustomMemTableEh::LoadFromFile(const String& FileName)
     Open();
   } catch (...) {
     Data->TakeOver(Loaded.get());
+    for (TMTIndexEh* X : Working)
+      X->SetActive(true);
     FieldDefs()->SetUpdated(false);
     Open();
     throw;

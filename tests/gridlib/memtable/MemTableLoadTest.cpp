@@ -328,8 +328,11 @@ TEST(MemTableLoad, AggregatesReadTheLoadedStructure)
   Sum->SetExpression(QStringLiteral("SUM(amount)"));
   Sum->SetActive(true);
   T->SetAggregatesActive(true);
+  ASSERT_FALSE(Sum->Value().IsNull());
   EXPECT_DOUBLE_EQ(Sum->Value().AsDouble(), 4.35);
   T->LoadFromFile(Path);   // the old structure is freed with the old data
+  T->Aggregates()->Reset();
+  ASSERT_FALSE(Sum->Value().IsNull());
   EXPECT_DOUBLE_EQ(Sum->Value().AsDouble(), 6.5);
 }
 
