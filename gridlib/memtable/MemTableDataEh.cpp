@@ -1412,14 +1412,13 @@ void TMemTableDataEh::ResetRecords()
   AutoIncrement()->Reset();
 }
 
-// Takes over Source's structure, records and counter; Source gets this
-// storage's old ones and is freed by the caller.
-void TMemTableDataEh::TakeOver(TMemTableDataEh* Source)
+// Swaps structure and records with Source. The live indexes stay here:
+// their definitions belong to this storage.
+void TMemTableDataEh::ExchangeData(TMemTableDataEh* Source)
 {
   TMTDataStructEh* OldStruct = FDataStruct;
   TRecordsListEh* OldList = GetRecordsList();
   TRecordsListEh* NewList = Source->GetRecordsList();
-  // Keep the live indexes: their definitions belong to this storage.
   std::swap(OldList->FIndexes, NewList->FIndexes);
   OldList->FIndexes->FRecList = OldList;
   NewList->FIndexes->FRecList = NewList;
@@ -1435,18 +1434,42 @@ void TMemTableDataEh::TakeOver(TMemTableDataEh* Source)
   FRecordsList->FMemTableData = this;
   OldStruct->FMemTableData = Source;
   OldList->FMemTableData = Source;
-  FAutoIncrement->SetCurValue(Source->FAutoIncrement->CurValue());
-  StructChanged();
-  // An index over a column the new structure lacks, or one the loaded keys
-  // violate, cannot stand over these records: it is switched off.
-  TMTIndexesEh* Indexes = FRecordsList->Indexes();
-  for (Integer I = 0; I < Indexes->Count(); ++I) {
-    try {
+}
+
+static bool HasIndexFields(TMTDataStructEh* Struct, const TMTIndexEh* Index)
+{
+  for (const String& Name : Index->Fields().split(QLatin1Char(';'), Qt::SkipEmptyParts))
+    if (!Struct->FindField(Name.trimmed()))
+      return false;
+  return true;
+}
+
+// Takes over Source's structure, records and counter; Source gets this
+// storage's old ones and is freed by the caller. An index over a column the
+// new structure lacks is switched off; keys that a unique index refuses
+// refuse the whole load: the old data and indexes stay, and the index's
+// error is raised.
+void TMemTableDataEh::TakeOver(TMemTableDataEh* Source)
+{
+  TMTIndexesEh* Indexes = GetRecordsList()->Indexes();
+  ExchangeData(Source);
+  try {
+    for (Integer I = 0; I < Indexes->Count(); ++I)
+      if (HasIndexFields(FDataStruct, Indexes->GetItem(I)))
+        Indexes->GetItem(I)->RebuildIndex();
+  } catch (...) {
+    ExchangeData(Source);
+    for (Integer I = 0; I < Indexes->Count(); ++I)
       Indexes->GetItem(I)->RebuildIndex();
-    } catch (const Exception&) {
-      Indexes->GetItem(I)->SetActive(false);
-    }
+    throw;
   }
+  for (Integer I = 0; I < Indexes->Count(); ++I)
+    if (!HasIndexFields(FDataStruct, Indexes->GetItem(I)))
+      Indexes->GetItem(I)->SetActive(false);
+  const Integer OldCounter = FAutoIncrement->CurValue();
+  FAutoIncrement->SetCurValue(Source->FAutoIncrement->CurValue());
+  Source->FAutoIncrement->SetCurValue(OldCounter);
+  StructChanged();
   FRecordsList->DataEvent(nullptr, -1, rlnListChangingEh);
   DataEvent(nullptr, -1, rlnListChangedEh);
 }

@@ -1140,7 +1140,9 @@ protected:
 
 private:
   friend class TRecordsListEh;
+  friend class TCustomMemTableEh;
   void TakeOver(TMemTableDataEh* Source);
+  void ExchangeData(TMemTableDataEh* Source);
 
   std::unique_ptr<TAutoIncrementEh> FAutoIncrement;
   TMTDataStructEh* FDataStruct = nullptr;
@@ -1182,13 +1184,18 @@ using TParseOrderByStrEventEh = std::function<std::unique_ptr<TObject>(const Str
 // What a memory table shows of its storage: the records that pass the status
 // filter and the table's filter, in the sort order, as flat rows or as a
 // tree. Kept current one record event at a time.
-// The accountable records of a view as the expression evaluator walks them.
-class TRecordsViewWalkEh : public TExprRecordWalkEh {
+// The accountable records of a view as the expression evaluator walks them,
+// and the structure of the storage the view shows now: a load or a shared
+// storage replaces that structure, so it is never kept.
+class TRecordsViewWalkEh : public TExprRecordWalkEh, public TExprStructureEh {
 public:
   explicit TRecordsViewWalkEh(const TRecordsViewEh* View) : FView(View) {}
   Integer AccountableItemsCount() const override;
   // Valid until the next call.
   const TExprRecordEh& GetAccountableRecord(Integer Index) const override;
+  Integer ExprFieldCount() const override;
+  Integer ExprFieldIndex(const String& FieldName) const override;
+  TFieldType ExprFieldType(Integer Index) const override;
 private:
   const TRecordsViewEh* FView;
   mutable TMemRecExprEh FCurrent;
@@ -1570,6 +1577,9 @@ public:
   bool IsCurRecordBufInFilter(TRecordBuffer Buffer) const;
   // False (a Boolean) without code.
   Variant CalcAggregateValue(const TExprRecordWalkEh& RecordsView) const;
+  // The value of the expression, a field read from the dataset's current
+  // record; Null without code.
+  Variant CalcValue() const;
 
   const TExprData& ExprData() const { return FExprData; }
   Integer ExprDataSize() const { return FExprDataSize; }

@@ -274,6 +274,18 @@ const TExprRecordEh& TRecordsViewWalkEh::GetAccountableRecord(Integer Index) con
   return FCurrent;
 }
 
+Integer TRecordsViewWalkEh::ExprFieldCount() const { return FView->MemTableData()->DataStruct()->ExprFieldCount(); }
+
+Integer TRecordsViewWalkEh::ExprFieldIndex(const String& FieldName) const
+{
+  return FView->MemTableData()->DataStruct()->ExprFieldIndex(FieldName);
+}
+
+TFieldType TRecordsViewWalkEh::ExprFieldType(Integer Index) const
+{
+  return FView->MemTableData()->DataStruct()->ExprFieldType(Index);
+}
+
 Variant TRecordsViewEh::CalcAggrFieldFunc(const String& FieldName, const String& AggrFuncName) const
 {
   return CalcAggrFieldFuncEh(AccountableRecords(), *MemTableData()->DataStruct(), FieldName, AggrFuncName);

@@ -813,6 +813,13 @@ bool TDataSetExprParserEh::IsCurRecordBufInFilter(TRecordBuffer Buffer) const
   return true;
 }
 
+Variant TDataSetExprParserEh::CalcValue() const
+{
+  if (!HasData())
+    return Null;
+  return TEvaluator(FExprData, FDataSet, nullptr, nullptr, &FConstants).Eval(0);
+}
+
 Variant TDataSetExprParserEh::CalcAggregateValue(const TExprRecordWalkEh& RecordsView) const
 {
   if (!HasData())

@@ -329,6 +329,8 @@ void TRecValuesEh::Resize(size_t OldSize, size_t NewSize)
 
 Variant TRecValuesEh::Get(Integer I) const
 {
+  if (I < 0 || I >= Count())
+    ListIndexError(I);
   const std::uint8_t TagB = TagByte(I);
   if (TagB & PagedBit) {
     QLatin1StringView Latin1;
@@ -459,6 +461,8 @@ void TRecValuesEh::Replace(Integer I, std::uint8_t NewTag, const void* Bytes, si
 
 void TRecValuesEh::Set(Integer I, const Variant& Value)
 {
+  if (I < 0 || I >= Count())
+    ListIndexError(I);
   TTag NewTag = tBoxed;
   std::uint64_t Slot = 0;
   switch (Value.VType()) {
@@ -1031,9 +1035,10 @@ void TRecordsListEh::AddProc(TMemoryRecordEh* Rec, Integer Position, bool Fetchi
     Position = Count();
   if (Position < 0 || Position > Count())
     ListIndexError(Position);
-  DataEvent(Rec, Position, rlnRecAddingEh);
+  // Numbered first, so that a unique index judges the key the record keeps.
   if (!Fetching && FMemTableData)
     FMemTableData->SetAutoIncValue(Rec);
+  DataEvent(Rec, Position, rlnRecAddingEh);
   if (!FCachedUpdates && !Fetching)
     ResolveChange(Rec, usInserted);
   // Filled now: its values go into the pool at their exact size.

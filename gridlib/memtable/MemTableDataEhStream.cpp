@@ -150,6 +150,9 @@ void TMTDataFieldEh::ReadDataFromReader(Variant& Value, TReader& Reader)
     break;
   }
   Value = ConvertToColumnKindEh(V, GetVarDataType());
+  // A date no routine can show or split is refused now, not when shown.
+  if (Value.VType() == varDate)
+    CheckDateTimeInRange(Value.AsDouble());
 }
 
 // --- records
@@ -228,16 +231,19 @@ void TMemTableDataEh::GetChildren(const TGetChildProc& Proc, TComponent* Root)
 }
 
 // While a storage reads itself, its structure and records list are the
-// existing ones, never new components.
+// existing ones, never new components. A stream makes field descriptors
+// and nothing else: a file must not bring any other class to life.
 void TMemTableDataEh::ReadState(TReader& Reader)
 {
   auto OldHook = Reader.OnCreateComponent;
   ScopeExit Restore([&] { Reader.OnCreateComponent = OldHook; });
   Reader.OnCreateComponent = [this, OldHook](TReader* R, TClass ComponentClass, TComponent*& Component) {
-    if (ComponentClass && ClassInheritsFrom(ComponentClass, TMTDataStructEh::StaticClass()))
+    if (ClassInheritsFrom(ComponentClass, TMTDataStructEh::StaticClass()))
       Component = DataStruct();
-    else if (ComponentClass && ClassInheritsFrom(ComponentClass, TRecordsListEh::StaticClass()))
+    else if (ClassInheritsFrom(ComponentClass, TRecordsListEh::StaticClass()))
       Component = RecordsList();
+    else if (!ClassInheritsFrom(ComponentClass, TMTDataFieldEh::StaticClass()))
+      throw EReadError(QStringLiteral("A memory table stream cannot hold a %1").arg(ClassNameOf(ComponentClass)));
     else if (OldHook)
       OldHook(R, ComponentClass, Component);
   };

@@ -438,10 +438,18 @@ void TRecordsViewEh::SetSortOrderCaseInsensitive(bool Value)
 {
   if (Value == FSortOrderCaseInsensitive)
     return;
+  // The order list takes the flag when it is parsed again; a parse that
+  // fails leaves the old flag.
+  const bool Old = FSortOrderCaseInsensitive;
   FSortOrderCaseInsensitive = Value;
-  // The order list takes the flag when it is parsed again.
-  if (!FSortOrder.isEmpty() && OnParseOrderByStr)
-    FOrderByList = OnParseOrderByStr(FSortOrder);
+  if (!FSortOrder.isEmpty() && OnParseOrderByStr) {
+    try {
+      FOrderByList = OnParseOrderByStr(FSortOrder);
+    } catch (...) {
+      FSortOrderCaseInsensitive = Old;
+      throw;
+    }
+  }
   SortOrderChanged();
 }
 
@@ -1771,6 +1779,10 @@ TMemRecViewEh* TMemoryTreeListEh::UpdateParent(TMemRecViewEh* Node, const String
   (void)KeyFieldNames;
   (void)ParentFieldNames;
   TMemRecViewEh* NewParent = GetParentNodeAtKey(nullptr, MemRecord);
+  // A record naming itself as its parent stands at the top, as it does when
+  // it is added so.
+  if (NewParent == Node)
+    NewParent = MemRoot();
   TMemRecViewEh* OldParent = Node->NodeParent();
   if (NewParent != OldParent) {
     const Integer Place = OrderedPlace(NewParent, Node, true);

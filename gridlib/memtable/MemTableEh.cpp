@@ -505,6 +505,13 @@ void TCustomMemTableEh::CheckFieldDataVarValue(TField* Field, Variant& VarValue)
 {
   if (NullOrEmpty(VarValue))
     return;
+  // An FMT-BCD field hands over its value as invariant decimal text, which
+  // the program's number settings may not read; its column holds a number.
+  if (Field->DataType() == ftFMTBcd && Field->FieldNo() > 0 && VarIsStr(VarValue)) {
+    InvariantStrToVarEh(VarValue.AsString(), MemTableData()->DataStruct()->GetDataField(Field->FieldNo() - 1)
+                                               ->GetVarDataType(), VarValue);
+    return;
+  }
   auto* Bcd = dynamic_cast<TBCDField*>(Field);
   if (!Bcd || Bcd->Precision() <= 0 || Field->DataType() != ftBCD)
     return;
@@ -619,10 +626,10 @@ void TCustomMemTableEh::UpdateInternalCalcCallback()
   for (TField* F : *Fields())
     Has = Has || F->FieldKind() == fkInternalCalc;
   if (FActive && Has && !FExternalMemData) {
-    FInternMemTableData->SetOnFieldCalculation(
+    InternMemTableData()->SetOnFieldCalculation(
       [this](TMemoryRecordEh* Rec, TRecDataValues& Values) { CalcInternalCalcFields(Rec, Values); });
     MemTableData()->RecordsList()->Indexes()->UpdateIndexes();
-  } else {
+  } else if (FInternMemTableData) {
     FInternMemTableData->SetOnFieldCalculation(nullptr);
   }
 }
@@ -889,12 +896,11 @@ void TCustomMemTableEh::InternalSetToRecord(TRecordBuffer Buffer)
 // ---------------------------------------------------------------------------
 // Component.
 
+// The storage is made on first use, not here: a descendant's
+// CreateMemTableData is not reached from this constructor.
 TCustomMemTableEh::TCustomMemTableEh(TComponent* AOwner) : TDataSet(AOwner)
 {
-  FInternMemTableData = CreateMemTableData();
-  FInternMemTableData->SetName(QStringLiteral("MemTableData"));
   FRecordsView = std::make_unique<TRecordsViewEh>(this);
-  FRecordsView->SetMemTableData(FInternMemTableData.get());
   FRecordsView->OnFilterRecord = [this](TMemoryRecordEh* R, Integer) { return RecordsViewFilterRecord(R, nullptr); };
   FRecordsView->OnParseOrderByStr = [this](const String& S) -> std::unique_ptr<TObject> { return ParseOrderByStr(S); };
   FRecordsView->OnCompareRecords = [this](TMemoryRecordEh* A, TMemoryRecordEh* B, TObject* P) {
@@ -925,7 +931,7 @@ TCustomMemTableEh::TCustomMemTableEh(TComponent* AOwner) : TDataSet(AOwner)
   FTreeList = std::make_unique<TMemTableTreeListEh>(this);
   FExtraFilters = std::make_unique<TMemTableFiltersEh>(this);
   FAggrWalk = std::make_unique<TRecordsViewWalkEh>(FRecordsView.get());
-  FAggregates = std::make_unique<TMTAggregatesEh>(this, this, FAggrWalk.get(), FInternMemTableData->DataStruct());
+  FAggregates = std::make_unique<TMTAggregatesEh>(this, this, FAggrWalk.get(), FAggrWalk.get());
   FRecordsView->SetAggregates(FAggregates.get());
   FRecordsView->OnRecalcAggregates = [this](TRecordsViewEh*) {
     if (FActive && FAggregates->Active())
@@ -958,7 +964,23 @@ std::unique_ptr<TMemTableDataEh> TCustomMemTableEh::CreateMemTableData()
   return std::make_unique<TMemTableDataEh>(nullptr);
 }
 
-TMemTableDataEh* TCustomMemTableEh::MemTableData() const { return FRecordsView->MemTableData(); }
+TMemTableDataEh* TCustomMemTableEh::InternMemTableData()
+{
+  if (!FInternMemTableData) {
+    FInternMemTableData = CreateMemTableData();
+    FInternMemTableData->SetName(QStringLiteral("MemTableData"));
+    if (!FExternalMemData)
+      FRecordsView->SetMemTableData(FInternMemTableData.get());
+  }
+  return FInternMemTableData.get();
+}
+
+TMemTableDataEh* TCustomMemTableEh::MemTableData() const
+{
+  if (!FRecordsView->MemTableData() && !FDestroying)
+    const_cast<TCustomMemTableEh*>(this)->InternMemTableData();
+  return FRecordsView->MemTableData();
+}
 
 TAutoIncrementEh* TCustomMemTableEh::AutoIncrement() const { return MemTableData()->AutoIncrement(); }
 
@@ -1030,7 +1052,7 @@ void TCustomMemTableEh::SetExternalMemData(TCustomMemTableEh* Value)
     Close();
   if (FExternalMemData)
     FExternalMemData->RemoveFreeNotification(this);
-  FRecordsView->SetMemTableData(Value ? Value->FInternMemTableData.get() : FInternMemTableData.get());
+  FRecordsView->SetMemTableData(Value ? Value->InternMemTableData() : InternMemTableData());
   if (Value)
     Value->FreeNotification(this);
   FExternalMemData = Value;
@@ -1046,7 +1068,7 @@ void TCustomMemTableEh::Notification(TComponent* AComponent, TOperation Operatio
   if (AComponent == FExternalMemData && FExternalMemData) {
     FExternalMemData = nullptr;
     if (!FDestroying)
-      FRecordsView->SetMemTableData(FInternMemTableData.get());
+      FRecordsView->SetMemTableData(InternMemTableData());
   }
   if (AComponent == FDataSetReader)
     FDataSetReader = nullptr;
@@ -1088,12 +1110,17 @@ void TCustomMemTableEh::UpdateIndexDefs()
   IndexDefs()->SetUpdated(true);
 }
 
+// The storage's indexes for the index definitions; a definition whose
+// fields already have an index sets that one, so that the table can be
+// created again.
 void TCustomMemTableEh::CreateIndexes()
 {
   TMTIndexesEh* Indexes = MemTableData()->RecordsList()->Indexes();
   for (Integer I = 0; I < IndexDefs()->Count(); ++I) {
     TIndexDef* D = IndexDefs()->Items(I);
-    TMTIndexEh* X = Indexes->Add();
+    TMTIndexEh* X = Indexes->GetIndexForFields(D->Fields());
+    if (!X)
+      X = Indexes->Add();
     X->SetFields(D->Fields());
     X->SetUnical(D->Options().Contains(ixUnique));
     X->SetPrimary(D->Options().Contains(ixPrimary));
@@ -1116,6 +1143,14 @@ void TCustomMemTableEh::OpenCursor(bool InfoQuery)
   try {
     inherited::OpenCursor(InfoQuery);
   } catch (...) {
+    // What the opening made goes again: default fields left behind would be
+    // taken for persistent ones at the next opening.
+    if (FActive) {
+      try {
+        InternalClose();
+      } catch (...) {
+      }
+    }
     FActive = false;
     throw;
   }
@@ -1139,6 +1174,7 @@ void TCustomMemTableEh::InternalOpen()
   InternalFirst();
   UpdateDetailMode(false);
   ReparseFilter();
+  FExtraFilters->RecreateFilterExpr();
   FRecordsView->UpdateFields();
   FAggregates->Reset();
   ApplySortOrder();
@@ -1150,6 +1186,7 @@ void TCustomMemTableEh::InternalClose()
   FMasterValList.Clear();
   FActive = false;
   FFilterExpr->ParseExpression(String());
+  FExtraFilters->RecreateFilterExpr();
   FAutoInc = 1;
   BindFields(false);
   if (DefaultFields())
@@ -1157,7 +1194,8 @@ void TCustomMemTableEh::InternalClose()
   CloseDriverReader();
   FDataSetReader = nullptr;
   FRecordsView->SetSortOrder(String());
-  FInternMemTableData->SetOnFieldCalculation(nullptr);
+  if (FInternMemTableData)
+    FInternMemTableData->SetOnFieldCalculation(nullptr);
 }
 
 void TCustomMemTableEh::InternalInitFieldDefs()
@@ -1227,6 +1265,7 @@ void TCustomMemTableEh::CreateDataSet()
     if (F->DataType() == ftAutoInc)
       if (TMTDataFieldEh* D = MemTableData()->DataStruct()->FindField(F->FieldName()))
         D->SetAutoIncrement(true);
+  CreateIndexes();
   Open();
 }
 

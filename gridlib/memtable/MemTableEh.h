@@ -245,6 +245,7 @@ class TMemTableFiltersEh : public TCollection {
   using inherited = TCollection;
 public:
   explicit TMemTableFiltersEh(TCustomMemTableEh* AMemTable);
+  ~TMemTableFiltersEh() override;
 
   TMemTableFilterItemEh* Add() { return static_cast<TMemTableFilterItemEh*>(inherited::Add()); }
   TMemTableFilterItemEh* GetFilterItem(Integer Index) const
@@ -373,7 +374,11 @@ public:
   ~TCustomMemTableEh() override;
 
   // --- storage and view
-  TRecordsViewEh* RecordsView() const { return FRecordsView.get(); }
+  TRecordsViewEh* RecordsView() const
+  {
+    MemTableData();   // the view reads a storage from the start
+    return FRecordsView.get();
+  }
   TMemTableDataEh* MemTableData() const;
   TCustomMemTableEh* ExternalMemData() const { return FExternalMemData; }
   void SetExternalMemData(TCustomMemTableEh* Value);
@@ -609,6 +614,8 @@ protected:
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   virtual std::unique_ptr<TMemTableDataEh> CreateMemTableData();
+  // The table's own storage, made by CreateMemTableData when first needed.
+  TMemTableDataEh* InternMemTableData();
   virtual void CreateIndexes();
   void RecordsViewStructChanged();
   void CalcInternalCalcFields(TMemoryRecordEh* MemRec, TRecDataValues& Values);
@@ -643,6 +650,9 @@ protected:
   // (placed at the cursor row), the changed values for an edit. Answers the
   // stored record.
   TMemoryRecordEh* PostBufferToStorage(TMTRecBuf* Buffer, bool Inserting);
+  // Edits a stored record through Write and posts it; a failed post leaves
+  // the record as it was.
+  void PostStoredEdit(TMemoryRecordEh* R, const std::function<void()>& Write);
 
   // --- filters
   void SetFiltered(bool Value) override;

@@ -28,6 +28,13 @@ void TCustomMemTableEh::DoOnNewRecord()
     if (D && D->GetAutoIncrement() && B)
       B->Values[size_t(F->Index())] = Null;
   }
+  for (TField* F : *Fields()) {
+    if (F->FieldKind() != fkData || F->DefaultExpression().trimmed().isEmpty())
+      continue;
+    TDataSetExprParserEh Default(this, dsptFilterEh);
+    Default.ParseExpression(F->DefaultExpression());
+    F->SetValue(Default.CalcValue());
+  }
   // A detail's new record belongs to the master's current row before the
   // user's handler sees it.
   const std::vector<TField*>& MasterFields = FMasterDataLink->Fields();
@@ -35,6 +42,35 @@ void TCustomMemTableEh::DoOnNewRecord()
     for (size_t I = 0; I < MasterFields.size(); ++I)
       FDetailFieldList[I]->SetValue(MasterFields[I]->Value());
   inherited::DoOnNewRecord();
+}
+
+// A failure before the record took the change cancels the edit. One raised
+// by a subscriber told of the stored change comes after the record left its
+// edit: the old values are posted back, so a failed post keeps nothing. The
+// first error is the one raised.
+void TCustomMemTableEh::PostStoredEdit(TMemoryRecordEh* R, const std::function<void()>& Write)
+{
+  const TRecValuesEh Before = R->Values();
+  R->Edit();
+  try {
+    Write();
+    R->Post();
+  } catch (...) {
+    if (R->EditState() != resBrowseEh) {
+      R->Cancel();
+      throw;
+    }
+    try {
+      R->Edit();
+      for (Integer I = 0; I < Before.Count(); ++I)
+        R->SetDataValue(I, dvvValueEh, Before.Get(I));
+      R->Post();
+    } catch (...) {
+      if (R->EditState() != resBrowseEh)
+        R->Cancel();
+    }
+    throw;
+  }
 }
 
 TMemoryRecordEh* TCustomMemTableEh::PostBufferToStorage(TMTRecBuf* Buffer, bool Inserting)
@@ -45,20 +81,12 @@ TMemoryRecordEh* TCustomMemTableEh::PostBufferToStorage(TMTRecBuf* Buffer, bool 
       DatabaseError(QString::fromUtf8(dbconsts::SRecordNotFound), this);
     if (Buffer->UseMemRec)
       return R;   // nothing was written
-    R->Edit();
-    try {
-      CopyRecBufToRecord(Buffer, R);
-      R->Post();
-    } catch (...) {
-      R->Cancel();
-      throw;
-    }
+    PostStoredEdit(R, [&] { CopyRecBufToRecord(Buffer, R); });
     return R;
   }
   TMemoryRecordEh* R = FRecordsView->NewRecord();
   try {
-    CopyRecBufToRecord(Buffer, R);
-    MemTableData()->SetAutoIncValue(R);
+    CopyRecBufToRecord(Buffer, R);   // the list numbers it when it is added
   } catch (...) {
     R->Cancel();
     throw;

@@ -226,20 +226,43 @@ void TCustomMemTableEh::SaveToFile(const String& FileName, TDfmStreamFormatEh Fo
   Data->SaveToFile(FileName, Format == dfmTextEh);
 }
 
+// The file is read into a storage of its own first. One that fails to read,
+// that the indexes refuse, or whose table cannot be opened here (a field or
+// filter names a column it lacks) leaves the old data, open as it was.
 void TCustomMemTableEh::LoadFromFile(const String& FileName)
 {
   const bool WasActive = Active();
   Close();
-  // The storage reads into a fresh one and takes it over only when the whole
-  // file was read: a failing read leaves the old data, open as it was.
+  TMemTableDataEh* Data = MemTableData();
+  // A load sets aside an index over a column the file lacks; taken back,
+  // the old data has the column again.
+  TMTIndexesEh* Indexes = Data->RecordsList()->Indexes();
+  std::vector<TMTIndexEh*> Working;
+  for (Integer I = 0; I < Indexes->Count(); ++I)
+    if (Indexes->GetItem(I)->Active())
+      Working.push_back(Indexes->GetItem(I));
+  auto Loaded = std::make_unique<TMemTableDataEh>(nullptr);
+  Loaded->SetStoreStructInStream(Data->StoreStructInStream());
+  Loaded->SetStoreRecordsInStream(Data->StoreRecordsInStream());
   try {
-    MemTableData()->LoadFromFile(FileName);
+    Loaded->LoadFromFile(FileName);
+    Data->TakeOver(Loaded.get());   // Loaded now holds the old data
   } catch (...) {
     if (WasActive)
       Open();
     throw;
   }
   FieldDefs()->SetUpdated(false);
-  if (WasActive)
+  if (!WasActive)
+    return;
+  try {
     Open();
+  } catch (...) {
+    Data->TakeOver(Loaded.get());
+    for (TMTIndexEh* X : Working)
+      X->SetActive(true);
+    FieldDefs()->SetUpdated(false);
+    Open();
+    throw;
+  }
 }

@@ -321,14 +321,7 @@ void TCustomMemTableEh::SetRecParentRef(TMemoryRecordEh* Rec, const Variant& Ref
   const std::vector<Integer>& Fields = FRecordsView->TreeViewRefParentFields();
   if (VariantsEqual(Rec->GetDataIndexValues(Fields, dvvValueEh), Ref))
     return;
-  Rec->Edit();
-  try {
-    Rec->SetDataIndexValues(Fields, dvvValueEh, Ref);
-    Rec->Post();
-  } catch (...) {
-    Rec->Cancel();
-    throw;
-  }
+  PostStoredEdit(Rec, [&] { Rec->SetDataIndexValues(Fields, dvvValueEh, Ref); });
   ApplyChangeLogNow();
 }
 

@@ -410,9 +410,13 @@ void TMemTableFilterItemEh::FilterProcChanged()
     Changed(false);
 }
 
+// The code names columns by number, so it is made again for each opening;
+// the old code goes first, as a failed parse would keep it.
 void TMemTableFilterItemEh::RecreateFilterExpr()
 {
-  FFilterExpr->ParseExpression(FActive && MemTable()->Active() ? FFilter : String());
+  FFilterExpr->ParseExpression(String());
+  if (FActive && MemTable()->FActive)
+    FFilterExpr->ParseExpression(FFilter);
 }
 
 bool TMemTableFilterItemEh::IsCurRecordInFilter(TMemoryRecordEh* ARec)
@@ -439,6 +443,15 @@ void TMemTableFilterItemEh::Assign(TPersistent* Source)
 TMemTableFiltersEh::TMemTableFiltersEh(TCustomMemTableEh* AMemTable)
   : TCollection(TMemTableFilterItemEh::StaticClass()), FMemTable(AMemTable)
 {
+}
+
+// The items go here, not in the base: each forgets itself in the active list,
+// which the base would outlive.
+TMemTableFiltersEh::~TMemTableFiltersEh()
+{
+  BeginUpdate();
+  while (Count() > 0)
+    delete Items(Count() - 1);
 }
 
 TCollectionItem* TMemTableFiltersEh::CreateItem()
@@ -996,12 +1009,21 @@ Integer TCustomMemTableEh::CompareTreeNodes(TBaseTreeNodeEh* Node1, TBaseTreeNod
                         ParamSort);
 }
 
+// An order the open table cannot parse is refused and the old one stays:
+// kept, it would fail every later opening.
 void TCustomMemTableEh::SetSortOrder(const String& Value)
 {
   if (Value == FSortOrder)
     return;
+  const String Old = FSortOrder;
   FSortOrder = Value;
-  ApplySortOrder();
+  try {
+    ApplySortOrder();
+  } catch (...) {
+    FSortOrder = Old;
+    ApplySortOrder();
+    throw;
+  }
 }
 
 void TCustomMemTableEh::ApplySortOrder()
@@ -1092,8 +1114,9 @@ void TCustomMemTableEh::SortWithExternalProc(const TGetOrderVarValueProcEh& Orde
 
 TMemTableTreeListEh::TMemTableTreeListEh(TCustomMemTableEh* AMemTable) : FMemTable(AMemTable)
 {
-  FMemTable->RecordsView()->MemoryTreeList()->SetFullBuildCheck(true);
-  FMemTable->RecordsView()->MemoryTreeList()->SetFilterNodeIfParentVisible(true);
+  // The view itself: its storage is not made while the table is built.
+  FMemTable->FRecordsView->MemoryTreeList()->SetFullBuildCheck(true);
+  FMemTable->FRecordsView->MemoryTreeList()->SetFilterNodeIfParentVisible(true);
 }
 
 bool TMemTableTreeListEh::Active() const

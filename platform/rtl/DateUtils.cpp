@@ -1,7 +1,22 @@
 // DateUtils.cpp: calendar helpers built on the SysUtils encode and decode.
 #include "platform/rtl/DateUtils.h"
 
+#include <QLocale>
+
 #include <cmath>
+
+bool DateTimeInRange(double Value)
+{
+  constexpr double Before = -DateDelta, After = 2958466;   // 0000-12-31, 10000-01-01
+  return Value > Before && Value < After;   // NaN is neither
+}
+
+void CheckDateTimeInRange(double Value)
+{
+  if (!DateTimeInRange(Value))
+    throw EConvertError(QStringLiteral("'%1' is not a valid date and time")
+                          .arg(QString::number(Value, 'g', QLocale::FloatingPointShortest)));
+}
 
 namespace {
 

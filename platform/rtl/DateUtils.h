@@ -7,6 +7,11 @@
 inline constexpr int DaysPerWeek = 7;
 inline constexpr int MonthsPerYear = 12;
 
+// The years 1 to 9999 are the range every date-time routine works in; the
+// routines that split a value raise EConvertError outside it.
+bool DateTimeInRange(double Value);
+void CheckDateTimeInRange(double Value);
+
 // 1 Monday … 7 Sunday.
 int DayOfTheWeek(TDateTime Value);
 Word YearOf(TDateTime Value);

@@ -2,6 +2,8 @@
 // and the date-time routines, all with the program's Russian settings.
 #include "platform/rtl/SysUtils.h"
 
+#include "platform/rtl/DateUtils.h"
+
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -1509,8 +1511,11 @@ const Word DaysOfMonth[2][12] = {{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31
 // Whole days and milliseconds of a TDateTime: the day is the value's
 // integer part (toward zero), the time its absolute fraction, so that
 // -1.25 is 1899-12-29 06:00. A time that rounds to 24:00 is the next day.
+// A value outside the years 1 to 9999 is refused: its day may not even fit
+// an integer.
 void SplitDateTime(double Value, long& Day, int& MSec)
 {
+  CheckDateTimeInRange(Value);
   const double Whole = std::trunc(Value);
   Day = static_cast<long>(Whole);
   long long Ms = std::llround(std::fabs(Value - Whole) * MSecsPerDay);

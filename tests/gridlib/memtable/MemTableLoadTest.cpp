@@ -144,10 +144,20 @@ TEST(MemTableLoad, FromDataSetAndIntoDataSet)
   Numbered.FieldDefs()->Add(QStringLiteral("name"), ftString, 20);
   Numbered.CreateDataSet();
   EXPECT_EQ(Numbered.LoadFromDataSet(Source.get(), 0, lmAppend, false), 3);
-  std::vector<int> Auto = Ids(&Numbered);
-  ASSERT_EQ(Auto.size(), 3u);
-  EXPECT_NE(Auto[0], Auto[1]);
-  EXPECT_NE(Auto[1], Auto[2]);
+  EXPECT_EQ(Ids(&Numbered), (std::vector<int>{-1, -2, -3}));   // one value a record
+  EXPECT_EQ(Numbered.AutoIncrement()->CurValue(), -4);
+  Numbered.Append();
+  Numbered.FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("Шплинт"));
+  Numbered.Post();
+  EXPECT_EQ(Numbered.FieldByName(QStringLiteral("id"))->AsInteger(), -4);
+  // Through the dataset with cached updates too.
+  TMemTableEh Cached(nullptr);
+  Cached.FieldDefs()->Add(QStringLiteral("id"), ftAutoInc);
+  Cached.FieldDefs()->Add(QStringLiteral("name"), ftString, 20);
+  Cached.CreateDataSet();
+  Cached.SetCachedUpdates(true);
+  EXPECT_EQ(Cached.LoadFromDataSet(Source.get(), 0, lmAppend, true), 3);
+  EXPECT_EQ(Ids(&Cached), (std::vector<int>{-1, -2, -3}));
 
   // Saving into another dataset: the fields it has, from the first row.
   TMemTableEh Dest(nullptr);
@@ -214,6 +224,116 @@ TEST(MemTableLoad, FilesKeepTheOldFileAndTheOldRowsOnErrors)
   auto Other = NewTable({{7, "y", 1}});
   EXPECT_ANY_THROW(Other->LoadFromFile(Bad));
   EXPECT_EQ(Ids(Other.get()), (std::vector<int>{7}));
+}
+
+// A table with a unique index over id and one row.
+std::unique_ptr<TMemTableEh> IndexedTable()
+{
+  auto T = std::make_unique<TMemTableEh>(nullptr);
+  T->FieldDefs()->Add(QStringLiteral("id"), ftInteger);
+  T->FieldDefs()->Add(QStringLiteral("name"), ftString, 20);
+  T->FieldDefs()->Add(QStringLiteral("amount"), ftFloat);
+  T->IndexDefs()->Add(QStringLiteral("ById"), QStringLiteral("id"), {ixUnique});
+  T->CreateDataSet();
+  T->Append();
+  T->FieldByName(QStringLiteral("id"))->SetAsInteger(7);
+  T->Post();
+  return T;
+}
+
+TEST(MemTableLoad, FileTheTableCannotTakeLeavesItAsItWas)
+{
+  QTemporaryDir Dir;
+  ASSERT_TRUE(Dir.isValid());
+  const String Duplicates = Dir.filePath("dup.bin");
+  NewTable({{1, "a", 1}, {2, "b", 2}, {2, "c", 3}})->SaveToFile(Duplicates);
+  // No id column: the extra filter over it cannot open such a table.
+  const String NoId = Dir.filePath("noid.bin");
+  {
+    TMemTableEh Other(nullptr);
+    Other.FieldDefs()->Add(QStringLiteral("code"), ftInteger);
+    Other.CreateDataSet();
+    Other.SaveToFile(NoId);
+  }
+  // A column kind the storage holds and no dataset field shows.
+  const String AnyKind = Dir.filePath("any.bin");
+  {
+    TMemTableDataEh Data(nullptr);
+    for (const auto& [Name, Type] : {std::pair{"id", ftInteger}, {"any", ftVariant}}) {
+      TMTDataFieldEh* F = Data.DataStruct()->CreateField(DataFieldClassForFieldTypeEh(Type));
+      F->AssignDataType(Type);
+      F->SetFieldName(QString::fromUtf8(Name));
+    }
+    Data.SaveToFile(AnyKind);
+  }
+  struct TCase {
+    const char* What;
+    String File;
+    const char* Message;
+  };
+  const TCase Cases[] = {
+    {"keys the unique index refuses", Duplicates, "Unique key violation"},
+    {"a structure the open table cannot show", NoId, "id"},
+    {"a column no field shows", AnyKind, "unknown type"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    auto T = IndexedTable();
+    static_cast<IMemTableEh*>(T.get())->AddExtraFilter(QStringLiteral("id > 0"), nullptr);
+    try {
+      T->LoadFromFile(C.File);
+      FAIL() << "loaded";
+    } catch (const Exception& E) {
+      EXPECT_TRUE(E.Message().contains(QString::fromUtf8(C.Message))) << E.Message().toStdString();
+    }
+    EXPECT_TRUE(T->Active());
+    EXPECT_EQ(Ids(T.get()), (std::vector<int>{7}));
+    // The index still holds.
+    T->Append();
+    T->FieldByName(QStringLiteral("id"))->SetAsInteger(7);
+    EXPECT_THROW(T->Post(), EDatabaseError);
+    T->Cancel();
+  }
+
+  // Without the filter a file lacking the indexed column loads, and the
+  // index over it is set aside.
+  auto T = IndexedTable();
+  T->LoadFromFile(NoId);
+  EXPECT_TRUE(T->Active());
+  EXPECT_EQ(T->FieldCount(), 1);
+  EXPECT_FALSE(T->MemTableData()->RecordsList()->Indexes()->GetItem(0)->Active());
+}
+
+TEST(MemTableLoad, AggregatesReadTheLoadedStructure)
+{
+  QTemporaryDir Dir;
+  ASSERT_TRUE(Dir.isValid());
+  // amount is the first column here, the third in the table loading it.
+  const String Path = Dir.filePath("moved.bin");
+  {
+    TMemTableEh Other(nullptr);
+    Other.FieldDefs()->Add(QStringLiteral("amount"), ftFloat);
+    Other.FieldDefs()->Add(QStringLiteral("id"), ftInteger);
+    Other.CreateDataSet();
+    for (const auto& [Amount, Id] : {std::pair{2.5, 1}, {4.0, 2}}) {
+      Other.Append();
+      Other.FieldByName(QStringLiteral("amount"))->SetAsFloat(Amount);
+      Other.FieldByName(QStringLiteral("id"))->SetAsInteger(Id);
+      Other.Post();
+    }
+    Other.SaveToFile(Path);
+  }
+  auto T = Sample();
+  TMTAggregateEh* Sum = T->Aggregates()->Add();
+  Sum->SetExpression(QStringLiteral("SUM(amount)"));
+  Sum->SetActive(true);
+  T->SetAggregatesActive(true);
+  ASSERT_FALSE(Sum->Value().IsNull());
+  EXPECT_DOUBLE_EQ(Sum->Value().AsDouble(), 4.35);
+  T->LoadFromFile(Path);   // the old structure is freed with the old data
+  T->Aggregates()->Reset();
+  ASSERT_FALSE(Sum->Value().IsNull());
+  EXPECT_DOUBLE_EQ(Sum->Value().AsDouble(), 6.5);
 }
 
 }  // namespace

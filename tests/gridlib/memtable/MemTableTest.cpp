@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -213,6 +214,191 @@ TEST(MemTableFilter, FilterTextOnlyWhileFilteredAndExtraFilters)
   EXPECT_FALSE(static_cast<IMemTableEh*>(Other.get())->RemoveExtraFilter(ByProc));
   EXPECT_TRUE(Grid->RemoveExtraFilter(ByProc));
   EXPECT_EQ(T->RecordCount(), 6);
+}
+
+TEST(MemTableFilter, ExtraFiltersAreReadAgainForEachOpening)
+{
+  // Added while closed: it takes effect when the table opens.
+  auto T = NewTable(Sample);
+  T->Close();
+  IMemTableEh* Grid = T.get();
+  Grid->AddExtraFilter(S("amount >= 3"), nullptr);
+  T->Open();
+  EXPECT_EQ(Ids(T.get()), (std::vector<int>{1, 2, 5, 6}));
+
+  // A new structure moves "amount" and leaves records shorter than the
+  // column the filter read before.
+  T->Close();
+  T->FieldDefs()->Clear();
+  T->FieldDefs()->Add(S("amount"), ftFloat);
+  T->FieldDefs()->Add(S("id"), ftInteger);
+  T->CreateDataSet();
+  for (const auto& [Id, Amount] : {std::pair{1, 5.0}, {2, 1.0}, {3, 4.0}}) {
+    T->Append();
+    T->FieldByName(S("id"))->SetAsInteger(Id);
+    T->FieldByName(S("amount"))->SetAsFloat(Amount);
+    T->Post();
+  }
+  EXPECT_EQ(Ids(T.get()), (std::vector<int>{1, 3}));
+}
+
+TEST(MemTableFilter, TableFreedWithActiveExtraFilters)
+{
+  auto T = NewTable(Sample);
+  IMemTableEh* Grid = T.get();
+  Grid->AddExtraFilter(S("amount >= 3"), nullptr);
+  Grid->AddExtraFilter(QString(), [](TDataSet* D, bool& Accept) { Accept = D->FieldByName(S("id"))->AsInteger() != 2; });
+  EXPECT_EQ(Ids(T.get()), (std::vector<int>{1, 5, 6}));
+  T.reset();   // each filter leaves the active list while that list still exists
+}
+
+TEST(MemTableSort, OrderThatDoesNotParseIsRefusedAndTheOldOneStays)
+{
+  auto T = NewTable(Sample);
+  T->SetSortOrder(S("amount DESC"));
+  EXPECT_THROW(T->SetSortOrder(S("Nope")), Exception);
+  EXPECT_EQ(T->SortOrder(), S("amount DESC"));
+  EXPECT_EQ(Ids(T.get()), (std::vector<int>{1, 6, 2, 5, 4, 3}));
+  T->Close();
+  T->Open();   // a kept bad order would fail here, and at every opening after
+  EXPECT_EQ(Ids(T.get()), (std::vector<int>{1, 6, 2, 5, 4, 3}));
+}
+
+TEST(MemTableEdit, NewRecordsTakeTheFieldsDefaultExpressions)
+{
+  auto T = NewTable(Sample);
+  T->FieldByName(S("name"))->SetDefaultExpression(S("'Новый'"));
+  T->FieldByName(S("amount"))->SetDefaultExpression(S("2.5 * 2"));
+  T->Append();
+  EXPECT_EQ(T->FieldByName(S("name"))->AsString(), S("Новый"));
+  EXPECT_DOUBLE_EQ(T->FieldByName(S("amount"))->AsFloat(), 5.0);
+  EXPECT_TRUE(T->FieldByName(S("id"))->IsNull());
+  // The user's handler comes after and may change them.
+  T->Cancel();
+  T->OnNewRecord = [](TDataSet* D) { D->FieldByName(S("amount"))->SetAsFloat(1.0); };
+  T->Insert();
+  EXPECT_EQ(T->FieldByName(S("name"))->AsString(), S("Новый"));
+  EXPECT_DOUBLE_EQ(T->FieldByName(S("amount"))->AsFloat(), 1.0);
+  T->Cancel();
+}
+
+TEST(MemTableEdit, FailedPostRaisesItsOwnErrorAndKeepsNothing)
+{
+  auto T = NewTable(Sample);
+  // A subscriber that fails when told of a stored change.
+  TRecordsListNotificatorEh Refusing(nullptr);
+  Refusing.OnDataEvent = [](TMemoryRecordEh*, Integer, TRecordsListNotification Action) {
+    if (Action == rlnRecChangedEh)
+      throw Exception(S("отказ подписчика"));
+  };
+  Refusing.SetDataObject(T->MemTableData());
+  T->SetRecNo(3);
+  T->Edit();
+  T->FieldByName(S("name"))->SetAsString(S("Дельта"));
+  try {
+    T->Post();
+    FAIL() << "posted";
+  } catch (const Exception& E) {
+    EXPECT_EQ(E.Message(), S("отказ подписчика"));
+  }
+  EXPECT_EQ(T->State(), dsEdit);
+  EXPECT_EQ(T->MemTableData()->RecordsList()->Rec(2)->Value(1).AsString(), S("Альфа"));
+  Refusing.SetDataObject(nullptr);
+  T->Cancel();
+  EXPECT_EQ(T->FieldByName(S("name"))->AsString(), S("Альфа"));
+  // Without the subscriber the same edit posts.
+  T->Edit();
+  T->FieldByName(S("name"))->SetAsString(S("Дельта"));
+  T->Post();
+  EXPECT_EQ(T->MemTableData()->RecordsList()->Rec(2)->Value(1).AsString(), S("Дельта"));
+}
+
+TEST(MemTableIndexes, UniqueIndexDefinitionRefusesDuplicateKeys)
+{
+  TMemTableEh T(nullptr);
+  T.FieldDefs()->Add(S("id"), ftInteger);
+  T.FieldDefs()->Add(S("name"), ftWideString, 20);
+  T.IndexDefs()->Add(S("ById"), S("id"), {ixUnique});
+  for (int Round = 0; Round < 2; ++Round) {
+    SCOPED_TRACE(Round == 0 ? "created" : "created again");
+    T.CreateDataSet();
+    for (int Id : {1, 2}) {
+      T.Append();
+      T.FieldByName(S("id"))->SetAsInteger(Id);
+      T.Post();
+    }
+    T.Append();
+    T.FieldByName(S("id"))->SetAsInteger(1);
+    try {
+      T.Post();
+      FAIL() << "a duplicate key was posted";
+    } catch (const EDatabaseError& E) {
+      EXPECT_TRUE(E.Message().contains(S("Unique key violation"))) << E.Message().toStdString();
+    }
+    EXPECT_EQ(T.State(), dsInsert);
+    T.Cancel();
+    EXPECT_EQ(Ids(&T), (std::vector<int>{1, 2}));
+    EXPECT_EQ(T.MemTableData()->RecordsList()->Indexes()->Count(), 1);
+    T.Close();
+  }
+}
+
+// A table whose storage is of its own kind.
+class TTaggedDataEh : public TMemTableDataEh {
+public:
+  using TMemTableDataEh::TMemTableDataEh;
+};
+
+class TTaggedMemTableEh : public TMemTableEh {
+public:
+  using TMemTableEh::TMemTableEh;
+protected:
+  std::unique_ptr<TMemTableDataEh> CreateMemTableData() override { return std::make_unique<TTaggedDataEh>(nullptr); }
+};
+
+TEST(MemTableStructure, ADescendantMakesTheStorage)
+{
+  TTaggedMemTableEh T(nullptr);
+  T.FieldDefs()->Add(S("id"), ftInteger);
+  T.CreateDataSet();
+  T.Append();
+  T.FieldByName(S("id"))->SetAsInteger(1);
+  T.Post();
+  EXPECT_NE(dynamic_cast<TTaggedDataEh*>(T.MemTableData()), nullptr);
+  EXPECT_EQ(T.RecordsView()->MemTableData(), T.MemTableData());
+  EXPECT_EQ(T.MemTableData()->RecordsList()->Count(), 1);
+}
+
+TEST(MemTableNumbers, DecimalFieldTakesEachKindOfWrite)
+{
+  TMemTableEh T(nullptr);
+  T.FieldDefs()->Add(S("id"), ftInteger);
+  T.FieldDefs()->Add(S("amount"), ftFMTBcd, 4);
+  T.FieldDefs()->Items(1)->SetPrecision(18);
+  T.CreateDataSet();
+  struct TCase {
+    const char* What;
+    std::function<void(TField*)> Write;
+    const char* Shown;   // under the program's Russian settings
+  };
+  const TCase Cases[] = {
+    {"typed text", [](TField* F) { F->SetAsString(S("1234,5")); }, "1234,5"},
+    {"a number", [](TField* F) { F->SetAsFloat(-0.125); }, "-0,125"},
+    {"a variant number", [](TField* F) { F->SetValue(Variant(42)); }, "42"},
+    {"an amount", [](TField* F) { F->SetAsCurrency(Currency(7.25)); }, "7,25"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    T.Append();
+    T.FieldByName(S("id"))->SetAsInteger(1);
+    C.Write(T.FieldByName(S("amount")));
+    T.Post();
+    T.Close();
+    T.Open();
+    T.Last();
+    EXPECT_EQ(T.FieldByName(S("amount"))->AsString(), S(C.Shown));
+  }
+  EXPECT_EQ(T.RecordCount(), 4);
 }
 
 TEST(MemTableInstantRead, ReadsRowsWithoutMovingTheCursor)

@@ -125,6 +125,32 @@ TEST(MemTableTree, ExpandCollapseAndTheNodeReadsOfGrids)
   EXPECT_EQ(Grid->GetPrevVisibleTreeNodeLevel(), -1);
 }
 
+TEST(MemTableTree, RecordNamingItselfAsParentStandsAtTheTop)
+{
+  // So it stands when added; an edit that makes it so posts the same way.
+  auto T = NewTree(true);
+  ASSERT_TRUE(T->Locate(S("id"), Variant(4), {}));
+  T->Edit();
+  T->FieldByName(S("parent"))->SetAsInteger(4);
+  T->Post();
+  EXPECT_EQ(T->State(), dsBrowse);
+  EXPECT_EQ(Id(T.get()), 4);
+  EXPECT_EQ(Rows(T.get()), (TRows{{1, 1}, {2, 2}, {3, 2}, {4, 1}, {5, 1}, {6, 2}}));
+  EXPECT_EQ(T->FieldByName(S("parent"))->AsInteger(), 4);
+  // A loop through another record is still refused, with its own error.
+  ASSERT_TRUE(T->Locate(S("id"), Variant(1), {}));
+  T->Edit();
+  T->FieldByName(S("parent"))->SetAsInteger(2);
+  try {
+    T->Post();
+    FAIL() << "a loop was posted";
+  } catch (const Exception& E) {
+    EXPECT_EQ(E.Message(), S("Reference-loop found"));
+  }
+  T->Cancel();
+  EXPECT_TRUE(T->FieldByName(S("parent"))->IsNull());
+}
+
 TEST(MemTableTree, ExpandingEventsMayRefuseAndSeeTheNodesRecord)
 {
   auto T = NewTree(false);

@@ -550,6 +550,19 @@ void ExpectSameValue(const Variant& Got, const Variant& Want)
 // integers (whole floats and dates too), else stay at their kind's width,
 // and read back through every typed reader exactly as set; the values
 // around them stay as they were.
+TEST(RecordValues, ReadsAndWritesPastTheValuesAreRefused)
+{
+  TRecValuesEh Values = TRecValuesEh::Nulls(2);
+  Values.Set(1, Variant(5));
+  for (Integer I : {-1, 2, 3, 200}) {
+    SCOPED_TRACE(I);
+    EXPECT_THROW(Values.Get(I), EListError);
+    EXPECT_THROW(Values.Set(I, Variant(1)), EListError);
+  }
+  EXPECT_EQ(Values.Get(1).AsInteger(), 5);
+  EXPECT_THROW(TRecValuesEh().Get(0), EListError);
+}
+
 TEST(RecordValues, NumbersTakeTheFewestBytesAndReadBackExactly)
 {
   using V = TRecValuesEh;
@@ -614,7 +627,9 @@ TEST(RecordValues, NumbersTakeTheFewestBytesAndReadBackExactly)
   Values.Set(2, Int64(-9000000000000000000LL));
   const size_t Bare = Values.Size();
   for (const TCase& C : Cases) {
-    SCOPED_TRACE(VarToStr(C.Value).toStdString() + " of kind " + std::to_string(C.Value.VType()));
+    // A date past the calendar has no text: its number stands in.
+    const String Shown = C.Value.VType() == varDate ? QString::number(C.Value.AsDouble()) : VarToStr(C.Value);
+    SCOPED_TRACE(Shown.toStdString() + " of kind " + std::to_string(C.Value.VType()));
     Values.Set(1, C.Value);
     const TRecValuesEh Copy = Values;
     for (const TRecValuesEh* R : {static_cast<const TRecValuesEh*>(&Values), &Copy}) {

@@ -327,6 +327,29 @@ TEST(RecordsView, UnfilteredRowsThroughSortingAndEvents)
   EXPECT_EQ(View.IndexOfSortedListRec(List->Rec(2)), 2);
 }
 
+TEST(RecordsView, CaseFlagThatTheOrderRefusesIsNotKept)
+{
+  auto Data = NewStorage();
+  AddField(Data->DataStruct(), "Grp", ftInteger);
+  AddField(Data->DataStruct(), "Val", ftInteger);
+  for (Integer V : {5, 1, 4})
+    Append(Data.get(), {Variant(0), Variant(V)});
+  TRecordsViewEh View(nullptr);
+  UseSortByValue(View);
+  View.SetMemTableData(Data.get());
+  View.SetSortOrder(QStringLiteral("Val"));
+  const auto Parse = View.OnParseOrderByStr;
+  // An order parsed again under the flag, and refused.
+  View.OnParseOrderByStr = [&View, Parse](const String& Text) {
+    if (View.SortOrderCaseInsensitive())
+      throw Exception(QStringLiteral("no case-insensitive order"));
+    return Parse(Text);
+  };
+  EXPECT_THROW(View.SetSortOrderCaseInsensitive(true), Exception);
+  EXPECT_FALSE(View.SortOrderCaseInsensitive());
+  EXPECT_EQ(RowValues(View), (std::vector<Integer>{1, 4, 5}));
+}
+
 TEST(RecordsView, IndexSearchAnswersTheFirstShownRowFromTheStart)
 {
   auto Data = NewStorage();

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 using namespace mttest;
@@ -191,6 +192,26 @@ QByteArray StreamOf(std::initializer_list<std::pair<const char*, TFieldType>> Fi
   return Saved(Data.get());
 }
 
+// A stream kept with the stream fuzzer's seeds.
+QByteArray CorpusFile(const char* Name)
+{
+  QFile F(qEnvironmentVariable("VELMORA_SOURCE_DIR") + QStringLiteral("/fuzz/corpus/memtable_stream/") +
+          QString::fromUtf8(Name));
+  EXPECT_TRUE(F.open(QIODevice::ReadOnly)) << F.fileName().toStdString();
+  return F.readAll();
+}
+
+// The text form of a stream with a child object added at its end.
+QByteArray WithChild(const QByteArray& Binary, const char* Child)
+{
+  TBytesStream In(Binary);
+  TMemoryStream Text;
+  ObjectBinaryToText(&In, &Text);
+  QByteArray Bytes = Text.Bytes();
+  Bytes.insert(Bytes.lastIndexOf("end"), Child);
+  return Bytes;
+}
+
 TEST(MemTableStream, DamagedStreamsLeaveTheTableAsItWas)
 {
   const QByteArray Good = Saved(EveryTypeStorage().get());
@@ -229,6 +250,16 @@ TEST(MemTableStream, DamagedStreamsLeaveTheTableAsItWas)
     {"malformed time stamp", Spliced(OneStamp, OneText), "field \"X\""},
     {"duplicate field names", DuplicateNames, "Alpha"},
     {"unknown descriptor class", UnknownClass, "TMTNumericDataFieldXx"},
+    // Dates no routine can show or split.
+    {"date after the year 9999", StreamOf({{"X", ftDateTime}}, {Variant(TDateTime(7.5e218))}),
+     "is not a valid date and time"},
+    {"date before the year 1", StreamOf({{"X", ftDate}}, {Variant(TDateTime(-693594.5))}),
+     "is not a valid date and time"},
+    {"huge number read into a date field", Spliced(OneDate, StreamOf({{"X", ftFloat}}, {Variant(-1e300)})),
+     "is not a valid date and time"},
+    {"date past the calendar among every type", CorpusFile("date-out-of-range.bin"), "is not a valid date and time"},
+    {"another class in the stream", WithChild(OneInt, "  object Extra: TMemTableDataEh\n  end\n"),
+     "cannot hold a TMemTableDataEh"},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.What);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 TDateTime At(Word Y, Word M, Word D, Word H = 0, Word N = 0, Word S = 0, Word Ms = 0)
@@ -37,6 +39,29 @@ TEST(DateTime, DaysFromTheEpochAndNegativeDates)
   EXPECT_THROW(EncodeDate(2023, 13, 1), EConvertError);
   EXPECT_TRUE(IsLeapYear(2000));
   EXPECT_FALSE(IsLeapYear(1900));
+}
+
+TEST(DateTime, ValuesOutsideTheYearsOneTo9999AreRefused)
+{
+  const double Outside[] = {7.5e218, -7.5e218, -693594, 2958466, std::nan(""), HUGE_VAL};
+  for (double V : Outside) {
+    SCOPED_TRACE(V);
+    const TDateTime D(V);
+    Word Y, M, Dd, H, N, S, Ms;
+    EXPECT_THROW(DateTimeToStr(D), EConvertError);
+    EXPECT_THROW(DecodeDate(D, Y, M, Dd), EConvertError);
+    EXPECT_THROW(DecodeTime(D, H, N, S, Ms), EConvertError);
+    EXPECT_THROW(DayOfWeek(D), EConvertError);
+    EXPECT_FALSE(DateTimeInRange(V));
+  }
+  try {
+    DateTimeToStr(TDateTime(7.5e218));
+  } catch (const EConvertError& E) {
+    EXPECT_EQ(E.Message(), String("'7.5e+218' is not a valid date and time"));
+  }
+  // The edges themselves.
+  EXPECT_EQ(FormatDateTime("dd.mm.yyyy hh:nn", TDateTime(-693593.5)), String("01.01.0001 12:00"));
+  EXPECT_EQ(FormatDateTime("dd.mm.yyyy hh:nn", TDateTime(2958465.75)), String("31.12.9999 18:00"));
 }
 
 TEST(DateTime, WeekdaysAndMonths)
