@@ -1061,7 +1061,8 @@ Integer TCustomQRReport::AvailableSpace() const
 
 void TCustomQRReport::PrintColumnHeaders()
 {
-  for (const auto& [Name, Band] : FController->ColHeaders) {
+  for (const auto& Entry : FController->ColHeaders) {
+    TQRCustomBand* Band = Entry.second;   // clang 14 cannot capture a structured binding
     const TQRBandType Type = Band->BandType();
     Band->FQRBandType = rbColumnHeader;
     ScopeExit Restore([&] { Band->FQRBandType = Type; });
