@@ -1022,7 +1022,10 @@ TQRPrinter::~TQRPrinter()
   } catch (const Exception&) {
     // A printer job that cannot be aborted cleanly is dropped with the job.
   }
-  FClient = nullptr;
+  // A preview still showing the job would read it after this.
+  if (TWinControl* C = FClient.exchange(nullptr); C && IsLiveControl(C))
+    if (auto* Preview = dynamic_cast<TQRPreview*>(C))
+      Preview->QRPrinterFreed(this);
 }
 
 TCustomQRReport* TQRPrinter::Report() const { return dynamic_cast<TCustomQRReport*>(FParentReport); }
@@ -1305,17 +1308,21 @@ void TQRPrinter::AddOutline(Integer Level, const String& Caption, const TRect& T
 
 void TQRPrinter::Load(const String& FileName)
 {
-  if (FStatus != mpReady)
-    Cleanup();
-  FPageList->LoadFromFile(FileName);
-  DetectPaper();
+  LoadPages([&] { FPageList->LoadFromFile(FileName); });
 }
 
 void TQRPrinter::LoadFromStream(TStream* inStream)
 {
-  if (FStatus != mpReady)
+  LoadPages([&] { FPageList->LoadFromStream(inStream); });
+}
+
+// A run still going ends first; finished pages stay until the new file has
+// been read, so a file that cannot be read leaves them shown.
+void TQRPrinter::LoadPages(const std::function<void()>& Read)
+{
+  if (FStatus == mpBusy)
     Cleanup();
-  FPageList->LoadFromStream(inStream);
+  Read();
   DetectPaper();
 }
 
