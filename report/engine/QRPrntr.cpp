@@ -6,6 +6,7 @@
 #include "platform/gui/Windows.h"
 #include "platform/rtl/Math.h"
 #include "platform/rtl/SyncObjs.h"
+#include "report/engine/QRPrgres.h"
 #include "report/engine/QRReport.h"
 
 #include <algorithm>
@@ -1404,6 +1405,9 @@ void TQRPrinter::Print()
   if (FStatus != mpFinished || !FPrinterOK)
     return;
   const bool ShowProgress = Rep && Rep->ShowProgress();
+  // A cancel belongs to one printing, not to the run that made the pages.
+  FCancelled = false;
+  const TQRProgressScope Progress(this, ShowProgress, QStringLiteral("Printing progress"));
   aPrinter->SetTitle(FTitle);
   if (aPrinter->Printing())
     aPrinter->Abort();
@@ -1431,9 +1435,10 @@ void TQRPrinter::Print()
   };
   try {
     for (Integer I = First; I <= Last; ++I) {
-      LetMessagesRun();
+      // The progress of the page about to print is shown before it prints.
       if (ShowProgress)
         SetProgress(Integer(Round(Extended(I - First + 1) / (Last - First + 1) * 100)));
+      LetMessagesRun();
       SetPageNumber(I);
       PrintStoredPage(I, Rep);
       if (FCancelled) {

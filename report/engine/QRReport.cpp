@@ -3,6 +3,7 @@
 #include "report/engine/QRReport.h"
 
 #include "report/engine/QRCtrls.h"
+#include "report/engine/QRPrgres.h"
 
 #include "platform/data/DB.h"
 
@@ -1343,6 +1344,7 @@ void TCustomQRReport::Print()
   };
   FQRPrinter->SetDestination(qrdPrinter);
   try {
+    const TQRProgressScope Progress(FQRPrinter.get(), FShowProgress, QStringLiteral("Printing progress"));
     CreateReport(false);
   } catch (...) {
     Restore();
@@ -1381,6 +1383,7 @@ void TCustomQRReport::ExportToFilter(TQRExportFilter* AFilter)
     SetExportFilter(nullptr);
     FFinalPass = true;
   });
+  const TQRProgressScope Progress(FQRPrinter.get(), FShowProgress, QStringLiteral("Export Progress"));
   CreateReport(false);
 }
 
