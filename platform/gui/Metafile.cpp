@@ -23,6 +23,9 @@ constexpr UINT StockObject = 0x80000000;
 constexpr UINT NULL_BRUSH = 5, NULL_PEN = 8;
 // A taller font is no text a page shows; squares of it still fit 32 bits.
 constexpr Integer MaxFontHeight = 1 << 15;
+// The most device pixels a record may ask to draw across, whatever the page:
+// Qt keeps such a glyph or picture whole in memory.
+constexpr double MaxDeviceExtent = 8192;
 
 // Little-endian record writer.
 class TRecordWriter {
@@ -675,6 +678,8 @@ public:
     const double SY = M.Height() > 0 ? double(R.Height()) / M.Height() : 1.0;
     FBase = QTransform(SX, 0, 0, SY, R.Left, R.Top) * DC->DeviceTransform();
     FBaseClip = DC->State.Clip;
+    const QRectF Frame = DC->DeviceTransform().mapRect(QRectF(ToQRect(R)));
+    FMaxExtent = std::clamp(std::max(Frame.width(), Frame.height()), 1.0, MaxDeviceExtent);
   }
 
   void Run()
@@ -745,6 +750,15 @@ private:
     case TPlayObject::Font: FDC->State.Font = It->second.FontValue; break;
     default: break;
     }
+  }
+
+  // Whether a box of the page, in its logical units, stays within the page's
+  // frame (and the absolute limit) once drawn: a record asking for more is
+  // damaged or hostile, and is skipped.
+  bool WithinFrame(const QRectF& Box) const
+  {
+    const QRectF Device = FDC->State.World.mapRect(Box);
+    return Device.width() <= FMaxExtent && Device.height() <= FMaxExtent;
   }
 
   // Count points, when the record holds them all.
@@ -935,6 +949,9 @@ private:
     TEmrText T;
     if (!DecodeExtTextOut(Rec, T))
       return;
+    const double Em = FDC->State.Font.Height ? std::abs(double(FDC->State.Font.Height)) : 16;
+    if (!WithinFrame(QRectF(0, 0, Em, Em)))
+      return;
     TRecordReader R(Rec.Bytes, 72);
     const UINT OffDx = R.U32();
     std::vector<Integer> Dx;
@@ -975,6 +992,8 @@ private:
     // A source beyond the bitmap would be made up of blank pixels, as many
     // as the record says.
     if (XSrc < 0 || YSrc < 0 || CxSrc <= 0 || CySrc <= 0 || Int64(XSrc) + CxSrc > W || Int64(YSrc) + CySrc > Rows)
+      return;
+    if (!WithinFrame(QRectF(XDest, YDest, CxDest, CyDest)))
       return;
     QImage Img(W, Rows, QImage::Format_ARGB32);
     if (Img.isNull())
@@ -1042,6 +1061,7 @@ private:
   const TMetafile& FMeta;
   QTransform FBase;
   std::optional<QRegion> FBaseClip;
+  double FMaxExtent = MaxDeviceExtent;
   QTransform FWorld;
   Integer FMapMode = MM_TEXT;
   TPoint FWindowOrg, FViewportOrg;

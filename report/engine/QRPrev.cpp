@@ -105,7 +105,10 @@ TQRStandardPreview::~TQRStandardPreview()
   ThumbGrid->OnSelectCell = nullptr;
   QRPreview->OnPageAvailable = nullptr;
   QRPreview->OnProgressUpdate = nullptr;
+  QRPreview->OnQRPrinterFreed = nullptr;
   QRPreview->OnMouseWheel = nullptr;
+  if (FQRPrinter && FQRPrinter->PreviewControl() == this)
+    FQRPrinter->SetPreviewControl(nullptr);
   SearchResultBox->OnClick = nullptr;
   delete Gauge;
 }
@@ -239,6 +242,7 @@ void TQRStandardPreview::BuildLayout()
   QRPreview->OnMouseMove = [this](TObject* S, TShiftState Sh, Integer X, Integer Y) { QRPreviewMouseMove(S, Sh, X, Y); };
   QRPreview->OnPageAvailable = [this](TObject* S, Integer N) { QRPreviewPageAvailable(S, N); };
   QRPreview->OnProgressUpdate = [this](TObject* S, Integer N) { QRPreviewProgressUpdate(S, N); };
+  QRPreview->OnQRPrinterFreed = [this](TObject* S) { QRPreviewQRPrinterFreed(S); };
   // The wheel pages as the arrow keys do.
   QRPreview->OnMouseWheel = [this](TObject*, TShiftState Shift, Integer Delta, TPoint, bool& Handled) {
     Word Key = Delta > 0 ? VK_UP : VK_DOWN;
@@ -419,6 +423,22 @@ void TQRStandardPreview::QRPreviewProgressUpdate(TObject*, Integer Progress)
     return;
   LastProgress = Progress;
   StatusBar->Panels()->Items(0)->SetText(QStringLiteral("%1%").arg(Progress));
+}
+
+// The job went while the window showed it: there is nothing left to page
+// through, print or save, and nothing keeps the window open.
+void TQRStandardPreview::QRPreviewQRPrinterFreed(TObject*)
+{
+  FQRPrinter = nullptr;
+  ThumbGrid->SetRowCount(1);
+  ThumbGrid->Invalidate();
+  for (TControl* B : {static_cast<TControl*>(FirstPage), static_cast<TControl*>(nextPage),
+                      static_cast<TControl*>(PreviousPage), static_cast<TControl*>(LastPage),
+                      static_cast<TControl*>(copybutton), static_cast<TControl*>(ZoomPickButton)})
+    B->SetEnabled(false);
+  for (TToolButton* B : {PrintSetup, Print, SaveReport, LoadReport, FindButton, GotoPageButton, CancelButton})
+    B->SetEnabled(false);
+  UpdateInfo();
 }
 
 // ---------------------------------------------------------------------------
@@ -738,7 +758,11 @@ void TQRStandardPreview::WndProc(TMessage& Message)
 
 void TQRStandardPreview::FormCloseQuery(TObject*, bool& CanClose)
 {
-  CanClose = !(ReportExporting() || (FQRPrinter && FQRPrinter->Status() != mpFinished));
+  // Only a run still going holds the window; a job that never started or a
+  // file that failed to load leaves nothing to wait for.
+  const bool Running = (FQRPrinter && FQRPrinter->Status() == mpBusy) ||
+                       (FCurrentReport && FCurrentReport->RunningInBackground());
+  CanClose = !(ReportExporting() || Running);
   if (!CanClose)
     ShowMessage(QStringLiteral("The report is still executing"));
 }

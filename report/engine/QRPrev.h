@@ -62,6 +62,7 @@ public:
   void ExitButtonClick(TObject* Sender);
   void QRPreviewPageAvailable(TObject* Sender, Integer PageNum);
   void QRPreviewProgressUpdate(TObject* Sender, Integer Progress);
+  void QRPreviewQRPrinterFreed(TObject* Sender);
   void QRPreviewMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
   void QRPreviewMouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y);
   void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);

@@ -1,6 +1,7 @@
 // QRPrgres.cpp: the progress window of a printing or exporting job.
 #include "report/engine/QRPrgres.h"
 
+#include "platform/rtl/SyncObjs.h"
 #include "report/engine/QRReport.h"
 
 TQRProgressForm::TQRProgressForm(TComponent* AOwner) : TForm(AOwner, 0)
@@ -51,4 +52,22 @@ void TQRProgressForm::CancelButtonClick(TObject*)
   if (auto* Report = dynamic_cast<TCustomQRReport*>(FQRPrinter->ParentReport()))
     Report->UserCancel = true;
   FQRPrinter->Cancel();
+}
+
+TQRProgressScope::TQRProgressScope(TQRPrinter* Job, bool Show, const String& Caption) : FJob(Job)
+{
+  if (!Show || !Job || !Application || !IsMainThread())
+    return;
+  FKept = Job->Client();
+  FForm = std::make_unique<TQRProgressForm>(nullptr);
+  FForm->SetCaption(Caption);
+  FForm->SetQRPrinter(Job);
+  FForm->Show();
+  Job->SetClient(FForm.get());
+}
+
+TQRProgressScope::~TQRProgressScope()
+{
+  if (FForm && FJob->Client() == FForm.get())
+    FJob->SetClient(FKept);
 }

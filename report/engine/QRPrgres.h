@@ -26,3 +26,19 @@ protected:
 private:
   TQRPrinter* FQRPrinter = nullptr;
 };
+
+// While it lives, and when asked for, the job reports its progress to a
+// progress window of its own, whose Cancel stops it; the job's former
+// client gets it back at the end.
+class TQRProgressScope {
+public:
+  TQRProgressScope(TQRPrinter* Job, bool Show, const String& Caption);
+  ~TQRProgressScope();
+  TQRProgressScope(const TQRProgressScope&) = delete;
+  TQRProgressScope& operator=(const TQRProgressScope&) = delete;
+
+private:
+  TQRPrinter* FJob;
+  TWinControl* FKept = nullptr;
+  std::unique_ptr<TQRProgressForm> FForm;
+};

@@ -30,6 +30,10 @@ bool TQRPrintDialog::Execute()
     Data.Color = M.Color;
     Data.Duplex = M.Duplex;
   }
+  // The orientation given to the dialog is the one it offers, over the
+  // printer's own (a landscape report stays landscape on OK).
+  if (FOrientation != 0)
+    Data.Orientation = FOrientation;
   Data.PrintRange = FPrintRange;
   Data.Collate = FCollate != 0;
   Data.Options = FOptions;

@@ -95,7 +95,7 @@ private:
   Extended FPaperwidth = 0;
   Extended FPaperlength = 0;
   Cardinal FdmFields = 0;
-  SmallInt FOrientation = 1;
+  SmallInt FOrientation = 0;   // 0: as the printer is set
   Integer FDuplexCode = 0;
 };
 

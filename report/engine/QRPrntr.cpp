@@ -6,6 +6,7 @@
 #include "platform/gui/Windows.h"
 #include "platform/rtl/Math.h"
 #include "platform/rtl/SyncObjs.h"
+#include "report/engine/QRPrgres.h"
 #include "report/engine/QRReport.h"
 
 #include <algorithm>
@@ -1022,7 +1023,10 @@ TQRPrinter::~TQRPrinter()
   } catch (const Exception&) {
     // A printer job that cannot be aborted cleanly is dropped with the job.
   }
-  FClient = nullptr;
+  // A preview still showing the job would read it after this.
+  if (TWinControl* C = FClient.exchange(nullptr); C && IsLiveControl(C))
+    if (auto* Preview = dynamic_cast<TQRPreview*>(C))
+      Preview->QRPrinterFreed(this);
 }
 
 TCustomQRReport* TQRPrinter::Report() const { return dynamic_cast<TCustomQRReport*>(FParentReport); }
@@ -1305,17 +1309,21 @@ void TQRPrinter::AddOutline(Integer Level, const String& Caption, const TRect& T
 
 void TQRPrinter::Load(const String& FileName)
 {
-  if (FStatus != mpReady)
-    Cleanup();
-  FPageList->LoadFromFile(FileName);
-  DetectPaper();
+  LoadPages([&] { FPageList->LoadFromFile(FileName); });
 }
 
 void TQRPrinter::LoadFromStream(TStream* inStream)
 {
-  if (FStatus != mpReady)
+  LoadPages([&] { FPageList->LoadFromStream(inStream); });
+}
+
+// A run still going ends first; finished pages stay until the new file has
+// been read, so a file that cannot be read leaves them shown.
+void TQRPrinter::LoadPages(const std::function<void()>& Read)
+{
+  if (FStatus == mpBusy)
     Cleanup();
-  FPageList->LoadFromStream(inStream);
+  Read();
   DetectPaper();
 }
 
@@ -1397,6 +1405,9 @@ void TQRPrinter::Print()
   if (FStatus != mpFinished || !FPrinterOK)
     return;
   const bool ShowProgress = Rep && Rep->ShowProgress();
+  // A cancel belongs to one printing, not to the run that made the pages.
+  FCancelled = false;
+  const TQRProgressScope Progress(this, ShowProgress, QStringLiteral("Printing progress"));
   aPrinter->SetTitle(FTitle);
   if (aPrinter->Printing())
     aPrinter->Abort();
@@ -1424,9 +1435,10 @@ void TQRPrinter::Print()
   };
   try {
     for (Integer I = First; I <= Last; ++I) {
-      LetMessagesRun();
+      // The progress of the page about to print is shown before it prints.
       if (ShowProgress)
         SetProgress(Integer(Round(Extended(I - First + 1) / (Last - First + 1) * 100)));
+      LetMessagesRun();
       SetPageNumber(I);
       PrintStoredPage(I, Rep);
       if (FCancelled) {

@@ -535,6 +535,7 @@ public:
   TComponent* ParentReport() const { return FParentReport; }
   TQRPageList* PageList() const { return FPageList.get(); }
   TWinControl* PreviewControl() const { return FPreviewControl; }
+  void SetPreviewControl(TWinControl* Value) { FPreviewControl = Value; }
   TCanvas* Canvas() const { return FCanvas; }
   TWinControl* Client() const { return FClient; }
   void SetClient(TWinControl* Value) { FClient = Value; }
@@ -628,6 +629,7 @@ private:
   void SetPrinterFactors(TPrinter* APrinter, Extended LowFactor);
   void PrintStoredPage(Integer Index, TCustomQRReport* ParentRep);
   void DetectPaper();
+  void LoadPages(const std::function<void()>& Read);
 
   std::unique_ptr<TPrinter> FOwnPrinter;
   TPrinter* aPrinter = nullptr;
@@ -747,9 +749,12 @@ public:
   void ZoomToWidth();
   void UpdateZoom();
   void UpdateImage();
+  // The job shown is being freed: the preview lets it go and shows no page.
+  void QRPrinterFreed(TQRPrinter* Job);
 
   TQRPageAvailableEvent OnPageAvailable;
   TQRProgressUpdateEvent OnProgressUpdate;
+  TNotifyEvent OnQRPrinterFreed;
 
 protected:
   void WndProc(TMessage& Message) override;

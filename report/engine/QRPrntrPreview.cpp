@@ -110,6 +110,18 @@ void TQRPreview::SetQRPrinter(TQRPrinter* Value)
   FPreviewImage->OnMouseUp = OnMouseUp;
 }
 
+void TQRPreview::QRPrinterFreed(TQRPrinter* Job)
+{
+  if (Job != FQRPrinter)
+    return;
+  FQRPrinter = nullptr;
+  FPageNumber = 1;
+  FPreviewImage->SetQRPrinter(nullptr);
+  FPreviewImage->SetPageNumber(1);
+  if (OnQRPrinterFreed)
+    OnQRPrinterFreed(this);
+}
+
 void TQRPreview::SetPageNumber(Integer Value)
 {
   if ((Value == FPageNumber && FPreviewImage->ImageOK()) || Value <= 0 || !FQRPrinter ||

@@ -3,6 +3,7 @@
 #include "report/engine/QRReport.h"
 
 #include "report/engine/QRCtrls.h"
+#include "report/engine/QRPrgres.h"
 
 #include "platform/data/DB.h"
 
@@ -1061,7 +1062,8 @@ Integer TCustomQRReport::AvailableSpace() const
 
 void TCustomQRReport::PrintColumnHeaders()
 {
-  for (const auto& [Name, Band] : FController->ColHeaders) {
+  for (const auto& Entry : FController->ColHeaders) {
+    TQRCustomBand* Band = Entry.second;   // clang 14 cannot capture a structured binding
     const TQRBandType Type = Band->BandType();
     Band->FQRBandType = rbColumnHeader;
     ScopeExit Restore([&] { Band->FQRBandType = Type; });
@@ -1252,28 +1254,38 @@ bool TCustomQRReport::BeginPreview(bool Modal)
 }
 
 // Generates into the previewed job. An error closes the preview and goes on
-// to the caller; a cancelled run drops its job. False when nothing is left
-// to show.
+// to the caller; a run that BeforePrint declined closes it too. A cancelled
+// run keeps its pages while a preview shows them; otherwise its job goes.
+// False when nothing is left to show.
 bool TCustomQRReport::GenerateForPreview()
 {
   try {
     CreateReport(false);
   } catch (...) {
-    if (auto* Form = dynamic_cast<TCustomForm*>(FQRPrinter->PreviewControl()))
-      Form->Close();
-    FQRPrinter->SetShowingPreview(false);
-    FQRPrinter.reset();
+    DropPreviewJob();
     throw;
+  }
+  if (FQRPrinter->Status() == mpReady) {
+    DropPreviewJob();
+    return false;
   }
   FQRPrinter->SetReportLoaded(true);
   if (OnPreviewShowing)
     OnPreviewShowing(this);
-  if (FCancelled) {
-    FQRPrinter->SetShowingPreview(false);
+  if (FCancelled && !FQRPrinter->ShowingPreview()) {
     FQRPrinter.reset();
     return false;
   }
   return true;
+}
+
+// Closes the preview opened for the job, then frees the job.
+void TCustomQRReport::DropPreviewJob()
+{
+  TQRJobPtr Job = std::move(FQRPrinter);
+  if (auto* Form = dynamic_cast<TCustomForm*>(Job->PreviewControl()))
+    Form->Close();
+  Job->SetShowingPreview(false);
 }
 
 void TCustomQRReport::Preview()
@@ -1332,6 +1344,7 @@ void TCustomQRReport::Print()
   };
   FQRPrinter->SetDestination(qrdPrinter);
   try {
+    const TQRProgressScope Progress(FQRPrinter.get(), FShowProgress, QStringLiteral("Printing progress"));
     CreateReport(false);
   } catch (...) {
     Restore();
@@ -1370,6 +1383,7 @@ void TCustomQRReport::ExportToFilter(TQRExportFilter* AFilter)
     SetExportFilter(nullptr);
     FFinalPass = true;
   });
+  const TQRProgressScope Progress(FQRPrinter.get(), FShowProgress, QStringLiteral("Export Progress"));
   CreateReport(false);
 }
 
@@ -1414,18 +1428,27 @@ void TCustomQRReport::WaitForBackground()
   if (!BGThread)
     return;
   BGThread->Join();
-  const String Error = BGThread->Error();
+  const String Error = BGThread->TakeError();
   BGThread.reset();
   if (!Error.isEmpty())
     throw EQRError(Error);
 }
 
 // The GUI thread's part at the end of a background run: a cancelled run's job
-// goes, unless a preview shows what it had.
+// goes, unless a preview shows what it had. The error that ended the run is
+// shown here, unless WaitForBackground has already raised it.
 void TCustomQRReport::BackgroundFinished(bool WasCancelled)
 {
   if (WasCancelled && FQRPrinter && !FQRPrinter->ShowingPreview() && !RunningInBackground())
     FQRPrinter.reset();
+  const String Error = BGThread ? BGThread->TakeError() : String();
+  if (Error.isEmpty() || !Application)
+    return;
+  try {
+    throw EQRError(Error);
+  } catch (const EQRError&) {
+    Application->HandleException(this);
+  }
 }
 
 void TCustomQRReport::Dispatch(TMessage& Message)
@@ -1466,10 +1489,10 @@ void TQRCreateReportThread::Join()
     FThread.join();
 }
 
-String TQRCreateReportThread::Error() const
+String TQRCreateReportThread::TakeError()
 {
   std::lock_guard Hold(FErrorLock);
-  return FError;
+  return std::exchange(FError, String());
 }
 
 void TQRCreateReportThread::Execute()

@@ -888,6 +888,7 @@ protected:
   // Replaces the job by a new one; false while a run is going on.
   bool NewPrinterObject();
   void SetupPreviewJob();
+  void DropPreviewJob();
   void CopyPrinterSettings();
   void StartBackground();
   void PreviewInThread(bool Modal);
@@ -1000,8 +1001,9 @@ public:
   bool Finished() const { return FFinished; }
   bool OnItsThread() const { return std::this_thread::get_id() == FThread.get_id(); }
   void Join();
-  // The error that ended the run, empty when none.
-  String Error() const;
+  // The error that ended the run, empty when none; handed out once, as
+  // whoever takes it reports it.
+  String TakeError();
 
 private:
   void Execute();
@@ -1009,7 +1011,7 @@ private:
   TCustomQRReport* FQRReport;
   TQRPrinter* FQRPrinter;
   std::atomic<bool> FFinished{false};
-  mutable std::mutex FErrorLock;
+  std::mutex FErrorLock;
   String FError;
   std::thread FThread;
 };

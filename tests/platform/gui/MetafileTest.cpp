@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -230,13 +232,14 @@ QByteArray Record(UINT Type, std::initializer_list<quint32> Fields, quint32 Decl
   return B;
 }
 
-// A stretched 1x1 bitmap record with these source rectangle, offsets and sizes.
+// A stretched 1x1 bitmap record with these source rectangle, offsets and
+// sizes, drawn Cx by Cy.
 QByteArray Picture(qint32 XSrc, qint32 YSrc, qint32 CxSrc, qint32 CySrc, quint32 OffBmi, quint32 CbBmi,
-                   quint32 OffBits, quint32 CbBits, qint32 W = 1, qint32 H = 1)
+                   quint32 OffBits, quint32 CbBits, qint32 W = 1, qint32 H = 1, qint32 Cx = 10, qint32 Cy = 10)
 {
   return Record(EMR_STRETCHDIBITS,
                 {0, 0, 9, 9, 0, 0, quint32(XSrc), quint32(YSrc), quint32(CxSrc), quint32(CySrc), OffBmi, CbBmi,
-                 OffBits, CbBits, 0, 0xCC0020, 10, 10,
+                 OffBits, CbBits, 0, 0xCC0020, quint32(Cx), quint32(Cy),
                  40, quint32(W), quint32(H), 1 | (32u << 16), 0, 4, 0, 0, 0, 0, 0xFF0000});
 }
 
@@ -338,12 +341,21 @@ TEST(Metafile, DamagedRecordsAreSkipped)
      EMR_EXTTEXTOUTW, true},
     {"font of the greatest height turned by 2^31-1",
      FontRecord(7, qint32(0x80000000), 0x7FFFFFFF) + Record(EMR_SELECTOBJECT, {7}) + TextRecord(5, 5, u'Ж'),
-     EMR_EXTTEXTOUTW, true},
+     EMR_EXTTEXTOUTW, false},
     // Qt cached this glyph (one it has no outline for) as an image of its
     // size: gigabytes, and minutes.
     {"font of the greatest height, a character drawn as a box",
      FontRecord(7, qint32(0x80000000), 0) + Record(EMR_SELECTOBJECT, {7}) + TextRecord(0, 0, u'\u0700'),
+     EMR_EXTTEXTOUTW, false},
+    // Sizes past the page's frame are refused, however the page is scaled.
+    {"font as tall as the page", FontRecord(7, -20, 0) + Record(EMR_SELECTOBJECT, {7}) + TextRecord(0, 0, u'Ж'),
      EMR_EXTTEXTOUTW, true},
+    {"font taller than the page", FontRecord(7, -21, 0) + Record(EMR_SELECTOBJECT, {7}) + TextRecord(0, 0, u'Ж'),
+     EMR_EXTTEXTOUTW, false},
+    {"picture as large as the page", Picture(0, 0, 1, 1, 80, 40, 120, 4, 1, 1, 20, 20), EMR_STRETCHDIBITS, true},
+    {"picture larger than the page", Picture(0, 0, 1, 1, 80, 40, 120, 4, 1, 1, 21, 1), EMR_STRETCHDIBITS, false},
+    {"picture of 2^31-1 pixels down", Picture(0, 0, 1, 1, 80, 40, 120, 4, 1, 1, 1, 0x7FFFFFFF), EMR_STRETCHDIBITS,
+     false},
     // Joined one by one, the rectangles of this region took minutes.
     {"clip of many crossing rectangles", CrossingStrips(300, 20000), EMR_EXTSELECTCLIPRGN, true},
   };
@@ -379,6 +391,40 @@ TEST(Metafile, DamagedRecordsAreSkipped)
     EXPECT_EQ(Found > Marker, Case.Played);
     const QStringList Texts = Copy.Texts();
     EXPECT_EQ(Texts.isEmpty() ? QString() : Texts.last(), QStringLiteral("после"));
+  }
+}
+
+// A page found by fuzzing: a glyph 32768 pixels tall under a transform that
+// squeezes it across, which Qt would cache as an image of gigabytes. The text
+// is skipped; boxes drawn before and after it still play, at any scale.
+TEST(Metafile, HugeGlyphIsSkippedAndTheRestPlays)
+{
+  QFile In(qEnvironmentVariable("VELMORA_SOURCE_DIR") + QStringLiteral("/fuzz/corpus/metafile/huge_glyph"));
+  ASSERT_TRUE(In.open(QIODevice::ReadOnly));
+  const QByteArray Page = In.readAll();
+  const int TextAt = 0x17C, TextSize = int(U32At(Page, TextAt + 4));
+  ASSERT_EQ(U32At(Page, TextAt), quint32(EMR_EXTTEXTOUTW));
+  const QByteArray Box = Record(EMR_RECTANGLE, {2, 2, 8, 8});
+  TMetafile M;
+  M.LoadFromBytes(Page.left(TextAt) + Box + Page.mid(TextAt, TextSize) + Box + Page.mid(TextAt + TextSize));
+  for (const TRect& R : {Rect(0, 0, 64, 48), Rect(-10, 5, 240, 180), Rect(0, 0, 2000, 1500)}) {
+    SCOPED_TRACE(R.Width());
+    TImageCanvas Image(R.Width(), R.Height());
+    Image.StretchDraw(R, &M);
+    TMetafile Copy;
+    Copy.SetWidth(R.Width());
+    Copy.SetHeight(R.Height());
+    {
+      TMetafileCanvas C(&Copy, nullptr);
+      C.StretchDraw(R, &M);
+    }
+    std::map<UINT, int> Played;
+    Copy.Enumerate([&](const TEnhMetaRecord& Rec) {
+      ++Played[Rec.iType];
+      return true;
+    });
+    EXPECT_EQ(Played[EMR_EXTTEXTOUTW], 0);
+    EXPECT_EQ(Played[EMR_RECTANGLE], 2);
   }
 }
 

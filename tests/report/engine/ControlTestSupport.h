@@ -23,6 +23,8 @@ protected:
   std::unique_ptr<TMetafile> PrintPage(const std::function<void()>& Print)
   {
     Report.SetUnits(TQRUnit::Native);
+    // The report lets the last job go before it is freed.
+    Report.SetQRPrinter(nullptr);
     Job = std::make_unique<TQRPrinter>(&Report);
     Report.SetQRPrinter(Job.get());
     Job->BeginDoc();

@@ -74,12 +74,14 @@ String RunTool(const QString& Program, const QStringList& Args)
 }
 
 // A report over Rows rows: one 50 mm detail band printing "Row n". A row
-// given as Hold waits for Release while the report prints it.
+// given as Hold waits for Release while the report prints it; OnRow hears of
+// each row as it prints.
 struct TReportRig {
   std::unique_ptr<TComponent> Owner = std::make_unique<TComponent>(nullptr);
   TQRReport* Report = nullptr;
   std::atomic<int> Hold = 0;
   std::atomic<bool> Release = true;
+  std::function<void(int Row)> OnRow;
 
   explicit TReportRig(int Rows)
   {
@@ -98,6 +100,8 @@ struct TReportRig {
       if (Name.toInt() == Hold)
         while (!Release)
           std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      if (OnRow)
+        OnRow(Name.toInt());
       return QStringLiteral("Row ") + Name;
     });
     T->SetParent(Detail);
@@ -113,9 +117,30 @@ struct TReportRig {
   }
 };
 
+// The standard preview windows that are open.
+std::vector<TQRStandardPreview*> PreviewWindows()
+{
+  std::vector<TQRStandardPreview*> Found;
+  for (Integer I = 0; I < Screen->FormCount(); ++I)
+    if (auto* F = dynamic_cast<TQRStandardPreview*>(Screen->Forms(I)))
+      Found.push_back(F);
+  return Found;
+}
+
+// Pixels of two pictures of one size that differ noticeably, within R.
+int DifferentPixels(const QImage& A, const QImage& B, const QRect& R)
+{
+  int N = 0;
+  for (int Y = R.top(); Y <= R.bottom(); ++Y)
+    for (int X = R.left(); X <= R.right(); ++X)
+      N += std::abs(qGray(A.pixel(X, Y)) - qGray(B.pixel(X, Y))) > 64;
+  return N;
+}
+
 class PreviewTest : public GuiTest {
 protected:
-  // A shown preview window over the job; freed before the job.
+  // A shown preview window over the job; the job may go first, the window
+  // then lets it go.
   TQRStandardPreview* Open(TQRPrinter& Job)
   {
     Form.reset(new TQRStandardPreview(nullptr, &Job));
@@ -540,8 +565,177 @@ TEST_F(PreviewTest, JobOpensTheStandardPreview)
   EXPECT_FALSE(Job.ShowingPreview());
 }
 
+// A job freed while its window still shows it is let go: the window shows
+// no page, offers nothing that needs the job, paints, and closes.
+TEST_F(PreviewTest, JobFreedUnderItsWindowIsLetGo)
+{
+  auto Job = std::make_unique<TQRPrinter>(nullptr);
+  RunPages(*Job, 5);
+  auto* F = new TQRStandardPreview(nullptr, Job.get());
+  bool Freed = false;
+  F->OnDestroy = [&](TObject*) { Freed = true; };
+  F->Show();
+  LetMessagesRun();
+  F->SelectPage(2);
+  ASSERT_EQ(Job->PreviewControl(), nullptr);   // shown by hand, not by the job
+  Job.reset();
+  EXPECT_EQ(F->QRPrinter(), nullptr);
+  EXPECT_EQ(F->QRPreview->QRPrinter(), nullptr);
+  EXPECT_EQ(F->QRPreview->PreviewImage()->QRPrinter(), nullptr);
+  EXPECT_FALSE(F->QRPreview->PreviewImage()->ImageOK());
+  EXPECT_EQ(Panel(F, 1), QStringLiteral("Page 1 of 0"));
+  for (TToolButton* B : {F->Print, F->PrintSetup, F->SaveReport, F->LoadReport, F->FindButton, F->GotoPageButton})
+    EXPECT_FALSE(B->Enabled()) << B->Name().toStdString();
+  F->Tabs->SetActivePage(F->TabThumbs);
+  F->Repaint();
+  gui_test::Key(F->QRPreview, Qt::Key_End);
+  LetMessagesRun();
+  gui_test::Click(F->ExitButton, QPoint(10, 10));
+  EXPECT_TRUE(PumpUntil([&] { return Freed; }));
+}
+
+// A window over a job that was shown and closed tells the job it is gone.
+TEST_F(PreviewTest, ClosedWindowIsNoLongerTheJobsPreview)
+{
+  TQRPrinter Job(nullptr);
+  RunPages(Job, 2);
+  Job.Preview();
+  auto* F = dynamic_cast<TQRStandardPreview*>(Job.PreviewControl());
+  ASSERT_NE(F, nullptr);
+  gui_test::Click(F->ExitButton, QPoint(10, 10));
+  EXPECT_TRUE(PumpUntil([&] { return Job.PreviewControl() == nullptr; }));
+}
+
+// A file that cannot be read leaves the report shown: its pages stay on
+// show, and the window still closes.
+TEST_F(PreviewTest, DamagedFileLeavesTheShownReport)
+{
+  TQRPrinter Job(nullptr);
+  RunPages(Job, 3);
+  auto* F = new TQRStandardPreview(nullptr, &Job);
+  bool Freed = false;
+  F->OnDestroy = [&](TObject*) { Freed = true; };
+  F->Show();
+  LetMessagesRun();
+  F->SaveAs(File("good.QRP"), 1);
+  QFile Good(File("good.QRP"));
+  ASSERT_TRUE(Good.open(QIODevice::ReadOnly));
+  const QByteArray Bytes = Good.readAll();
+  ASSERT_GT(Bytes.size(), 200);
+  struct TCase { const char* Name; QByteArray Bytes; };
+  const TCase Cases[] = {{"cut short", Bytes.left(Bytes.size() / 2)},
+                         {"not a report file", QByteArray("not a report at all")},
+                         {"empty", QByteArray()}};
+  const bool KeepStored = PrintStoredPages;
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    QFile Bad(File("bad.QRP"));
+    ASSERT_TRUE(Bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    Bad.write(C.Bytes);
+    Bad.close();
+    EXPECT_ANY_THROW(F->LoadFrom(File("bad.QRP")));
+    EXPECT_EQ(Job.Status(), mpFinished);
+    EXPECT_EQ(Job.PageCount(), 3);
+    F->SelectPage(3);
+    ASSERT_EQ(ShownTexts(F->QRPreview).value(0), PageLabel(3));
+    const std::unique_ptr<TMetafile> First = Job.GetPage(1);
+    ASSERT_NE(First, nullptr);
+    EXPECT_EQ(First->Texts().value(0), PageLabel(1));
+  }
+  PrintStoredPages = KeepStored;
+  gui_test::Click(F->ExitButton, QPoint(10, 10));
+  EXPECT_TRUE(PumpUntil([&] { return Freed; }));
+}
+
 // ---------------------------------------------------------------------------
 // With a report
+
+// The preview's Cancel stops a run that Preview shows: the pages made so far
+// stay on show, and Preview returns once the window is closed.
+TEST_F(PreviewTest, CancelledRunStaysOnShowUntilClosed)
+{
+  TReportRig R(60);
+  TQRStandardPreview* F = nullptr;
+  R.OnRow = [&](int Row) {
+    if (Row == 12 && (F = R.Preview()))
+      F->CancelButtonClick(F->CancelButton);
+  };
+  bool ClosedWhileShown = false;
+  Integer PagesShown = 0;
+  QTimer Closer;
+  Closer.setSingleShot(true);
+  QObject::connect(&Closer, &QTimer::timeout, [&] {
+    ClosedWhileShown = true;
+    PagesShown = F->QRPreview->QRPrinter() ? F->QRPreview->QRPrinter()->PageCount() : -1;
+    gui_test::Click(F->ExitButton, QPoint(10, 10));
+  });
+  R.Report->OnPreviewShowing = [&](TObject*) { Closer.start(50); };
+  R.Report->Preview();
+  ASSERT_NE(F, nullptr);
+  ASSERT_TRUE(ClosedWhileShown);
+  EXPECT_TRUE(R.Report->Cancelled());
+  // Twelve rows make three pages, the third cut short; not the twelve of a whole run.
+  EXPECT_GE(PagesShown, 2);
+  EXPECT_LE(PagesShown, 3);
+  EXPECT_TRUE(PumpUntil([] { return PreviewWindows().empty(); }));
+}
+
+// An error ends a run that Preview shows: its window lets the job go at once
+// and is released; the caller hears of the error.
+TEST_F(PreviewTest, ErrorInAShownRunReleasesItsWindow)
+{
+  TReportRig R(30);
+  TQRStandardPreview* F = nullptr;
+  bool Freed = false;
+  R.OnRow = [&](int Row) {
+    if (Row == 1 && (F = R.Preview()))
+      F->OnDestroy = [&](TObject*) { Freed = true; };
+    if (Row == 8)
+      throw EQRError(QStringLiteral("the row failed"));
+  };
+  EXPECT_THROW(R.Report->Preview(), EQRError);
+  ASSERT_NE(F, nullptr);
+  EXPECT_EQ(R.Report->QRPrinter(), nullptr);
+  EXPECT_FALSE(Freed);
+  EXPECT_EQ(F->QRPreview->QRPrinter(), nullptr);
+  EXPECT_EQ(F->QRPrinter(), nullptr);
+  EXPECT_TRUE(PumpUntil([&] { return Freed; }));
+}
+
+// A report whose BeforePrint declines shows no preview: Preview and
+// PreviewModal return, and no window is left that could not be closed.
+TEST_F(PreviewTest, DeclinedReportLeavesNoPreview)
+{
+  struct TCase { const char* Name; void (TCustomQRReport::*Show)(); };
+  const TCase Cases[] = {{"Preview", &TCustomQRReport::Preview}, {"PreviewModal", &TCustomQRReport::PreviewModal}};
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TReportRig R(3);
+    int Asked = 0;
+    R.Report->BeforePrint = [&](TCustomQRReport*, bool& PrintReport) {
+      ++Asked;
+      PrintReport = false;
+    };
+    // A window that refuses to close would hold the call for ever.
+    bool Stuck = false;
+    QTimer Watchdog;
+    Watchdog.setSingleShot(true);
+    QObject::connect(&Watchdog, &QTimer::timeout, [&] {
+      Stuck = true;
+      for (TQRStandardPreview* F : PreviewWindows()) {
+        F->OnCloseQuery = nullptr;
+        F->Close();
+      }
+    });
+    Watchdog.start(5000);
+    (R.Report->*C.Show)();
+    Watchdog.stop();
+    EXPECT_FALSE(Stuck);
+    EXPECT_EQ(Asked, 1);
+    EXPECT_TRUE(PumpUntil([] { return PreviewWindows().empty(); }));
+    EXPECT_TRUE(R.Report->Available());
+  }
+}
 
 TEST_F(PreviewTest, ReportStillGeneratingCannotBeClosed)
 {
@@ -872,7 +1066,29 @@ TEST_F(PreviewTest, Screenshot)
   gui_test::Click(F->ZoomFit, QPoint(10, 10));
   F->SelectPage(2);
   LetMessagesRun();
-  EXPECT_TRUE(SaveScreenshot(F, gui_test::OutputPath(QStringLiteral("report_preview.png"))));
+  const String Path = gui_test::OutputPath(QStringLiteral("report_preview.png"));
+  ASSERT_TRUE(SaveScreenshot(F, Path));
+
+  // The picture is the window with a frame drawn round it, and its page is
+  // page 2 as the page drawing paints it, not page 1.
+  const QImage Shot = QImage(Path).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(Shot.size(), QSize(F->ClientWidth() + 2, F->ClientHeight() + 25));
+  TQRPreviewImage* Image = F->QRPreview->PreviewImage();
+  const TPoint At = Image->ClientToScreen(TPoint(0, 0)) - F->ClientToScreen(TPoint(0, 0));
+  const QRect PageRect(At.X + 1, At.Y + 24, Image->Width(), Image->Height());
+  ASSERT_TRUE(Shot.rect().contains(PageRect));
+  const QImage Shown = Shot.copy(PageRect);
+  const auto Drawn = [&](Integer N) {
+    TImageCanvas C(Image->Width(), Image->Height());
+    const std::unique_ptr<TMetafile> Page = Job.GetPage(N);
+    DrawPreviewPage(&C, Page.get(), TRect(0, 0, Image->Width(), Image->Height()), false, false);
+    return C.Image().convertToFormat(QImage::Format_RGB32);
+  };
+  const QRect Inside(2, 2, Image->Width() - 6, Image->Height() - 6);
+  const int FromPage2 = DifferentPixels(Shown, Drawn(2), Inside);
+  const int FromPage1 = DifferentPixels(Shown, Drawn(1), Inside);
+  EXPECT_GT(FromPage1, 50);
+  EXPECT_LT(FromPage2, FromPage1 / 10);
 }
 
 // ---------------------------------------------------------------------------
@@ -897,6 +1113,33 @@ TEST_F(PreviewTest, ProgressWindowShowsStepsOfFive)
   EXPECT_TRUE(Job.Cancelled());
   Job.SetClient(nullptr);
   Job.EndDoc();
+}
+
+// Print setup offers the report's orientation and keeps what the dialog
+// answers: a plain OK leaves a landscape report landscape.
+TEST_F(PreviewTest, PrintSetupKeepsTheReportOrientation)
+{
+  struct TCase { TPrinterOrientation Report; Integer Chosen; TPrinterOrientation After; };
+  // Chosen 0: the user changes nothing.
+  const TCase Cases[] = {{poLandscape, 0, poLandscape}, {poPortrait, 0, poPortrait},
+                         {poLandscape, 1, poPortrait}, {poPortrait, 2, poLandscape}};
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(int(C.Report) * 10 + C.Chosen);
+    TReportRig R(1);
+    R.Report->Page()->SetOrientation(C.Report);
+    Integer Offered = 0;
+    const auto Old = SetPrintDialogHook([&](TPrintDialogData& D) {
+      Offered = D.Orientation;
+      if (C.Chosen)
+        D.Orientation = C.Chosen;
+      return true;
+    });
+    EXPECT_TRUE(QRReportPrinterSetup(R.Report));
+    SetPrintDialogHook(Old);
+    EXPECT_EQ(Offered, C.Report == poLandscape ? 2 : 1);
+    EXPECT_EQ(R.Report->Page()->Orientation(), C.After);
+    EXPECT_EQ(R.Report->UserPrinterSettings()->Orientation, C.After);
+  }
 }
 
 TEST_F(PreviewTest, PrintDialogResults)

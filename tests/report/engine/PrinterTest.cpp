@@ -1,14 +1,17 @@
 // PrinterTest.cpp: the report printer job: recorded pages and the messages
 // to its client, printing to a PDF file (checked with poppler's tools), print
 // ranges, report files and the paper of a loaded report.
+#include "report/engine/QRPrgres.h"
 #include "report/engine/QRPrntr.h"
 #include "report/engine/QRReport.h"
 
 #include "platform/gui/Forms.h"
+#include "tests/platform/gui/GuiTestSupport.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -215,8 +218,37 @@ TEST_F(PrinterTest, StoredPagesPrintTheirRange)
   EXPECT_EQ(LabelsIn(PdfText(Tail)), (QStringList{PageLabel(4), PageLabel(5)}));
 }
 
-// A report's range and progress: 50 then 100 for pages 3 and 4, and the range
-// is reset once printed.
+// What a progress window shows while a job prints, one entry per change;
+// Cancel is pressed in it once it shows CancelAt.
+class TProgressWatch {
+public:
+  explicit TProgressWatch(String CancelAt = String()) : FCancelAt(std::move(CancelAt))
+  {
+    QObject::connect(&FTimer, &QTimer::timeout, [this] { Look(); });
+    FTimer.start(0);
+  }
+  std::vector<String> Shown;
+
+private:
+  void Look()
+  {
+    for (Integer I = 0; I < Screen->FormCount(); ++I) {
+      auto* P = dynamic_cast<TQRProgressForm*>(Screen->Forms(I));
+      if (!P || !P->Visible() || P->Info->Caption().isEmpty())
+        continue;
+      if (Shown.empty() || Shown.back() != P->Info->Caption())
+        Shown.push_back(P->Info->Caption());
+      if (P->Info->Caption() == FCancelAt)
+        gui_test::Click(P->CancelButton);
+    }
+  }
+  String FCancelAt;
+  QTimer FTimer;
+};
+
+// A report's range and progress: a progress window shows 50 then 100 for
+// pages 3 and 4 as they print, the range is reset once printed, and the job's
+// own client is given back.
 TEST_F(PrinterTest, ReportPrintShowsProgress)
 {
   TQRReport Report(nullptr);
@@ -232,14 +264,40 @@ TEST_F(PrinterTest, ReportPrintShowsProgress)
   Report.AfterPrint = [&](TObject* Sender) { AfterPrint = Sender == &Report; };
   const String File = Pdf("report.pdf");
   Job.SetOutputFileName(File);
-  Job.Print();
-  Application->ProcessMessages();
-  using E = TRecordingClient::TEntry;
-  EXPECT_EQ(Client.Received, (std::vector<E>{{CM_QRPROGRESSUPDATE, 50}, {CM_QRPROGRESSUPDATE, 100}}));
+  {
+    TProgressWatch Watch;
+    Job.Print();
+    EXPECT_EQ(Watch.Shown, (std::vector<String>{QStringLiteral("50%  Completed"), QStringLiteral("100%  Completed")}));
+  }
+  EXPECT_EQ(Job.Client(), &Client);
   EXPECT_TRUE(AfterPrint);
   EXPECT_EQ(Report.PrinterSettings()->FirstPage, 0);
   EXPECT_EQ(PdfPages(File), 2);
   EXPECT_EQ(LabelsIn(PdfText(File)), (QStringList{PageLabel(3), PageLabel(4)}));
+
+  // Cancel in the window stops the printing at the page in hand; a later
+  // printing is not cancelled by it.
+  {
+    TProgressWatch Watch(QStringLiteral("40%  Completed"));
+    Job.Print();
+    ASSERT_FALSE(Watch.Shown.empty());
+    EXPECT_EQ(Watch.Shown.back(), QStringLiteral("40%  Completed"));
+  }
+  EXPECT_TRUE(Job.Cancelled());
+  {
+    TProgressWatch Watch;
+    Job.Print();
+    ASSERT_FALSE(Watch.Shown.empty());
+    EXPECT_EQ(Watch.Shown.back(), QStringLiteral("100%  Completed"));
+  }
+  EXPECT_FALSE(Job.Cancelled());
+  EXPECT_EQ(PdfPages(File), 5);
+
+  // Without ShowProgress no window comes.
+  Report.SetShowProgress(false);
+  TProgressWatch Watch;
+  Job.Print();
+  EXPECT_TRUE(Watch.Shown.empty());
 }
 
 TEST_F(PrinterTest, NothingPrintsWithoutPrinterOrFinishedJob)

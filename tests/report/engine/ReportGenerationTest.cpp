@@ -9,11 +9,16 @@
 #include "tests/report/engine/ReportTestSupport.h"
 
 #include "platform/data/ADODB.h"
+#include "platform/gui/Forms.h"
+#include "platform/rtl/ScopeExit.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -453,19 +458,59 @@ TEST(QRReportBackground, CancelMidRun)
   EXPECT_EQ(R.Report->QRPrinter()->PageCount(), BackgroundPages);
 }
 
-// Destroying the report while its thread runs stops the thread first.
+// Destroying the report while its thread runs stops the thread first: no
+// row prints once the report is gone.
 TEST(QRReportBackground, DestroyMidRun)
 {
   TRig R(NumberedRows(BackgroundRows));
+  std::atomic<int> Printed = 0;
+  R.Text(R.Detail, [&Printed] {
+    ++Printed;
+    return String();
+  });
   R.Report->OnPreview = [](TObject*) {};
   R.Report->SetCreateInBGThread(true);
   R.Report->Preview();
   TQRPrinter* Job = R.Report->QRPrinter();
   ASSERT_TRUE(PumpUntil([&] { return Job->AvailablePages() >= 10 || !R.Report->RunningInBackground(); }));
+  ASSERT_TRUE(R.Report->RunningInBackground());
   delete R.Report;
   R.Report = nullptr;
+  const int AtEnd = Printed;
+  EXPECT_GT(AtEnd, 0);
+  EXPECT_LT(AtEnd, BackgroundRows);
   // Nothing queued for the report reaches it after its end.
   QCoreApplication::processEvents();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Printed, AtEnd);
   R.Form.reset();
-  SUCCEED();
+}
+
+// The error that ends a run nobody waits for reaches the application's error
+// handler, once; a caller that waits for the run hears of it instead.
+TEST(QRReportBackground, ErrorOfARunIsReportedOnce)
+{
+  std::vector<String> Heard;
+  const TExceptionEvent Old = Application->OnException;
+  Application->OnException = [&Heard](TObject*, Exception& E) { Heard.push_back(E.Message()); };
+  ScopeExit Restore([&] { Application->OnException = Old; });
+  TRig R(NumberedRows(20));
+  R.Detail->BeforePrint = [&R](TQRCustomBand*, bool&) {
+    if (R.Field("Name") == QLatin1String("7"))
+      throw EQRError(QStringLiteral("the band failed"));
+  };
+  R.Report->OnPreview = [](TObject*) {};
+
+  R.Report->PreviewModeless();
+  ASSERT_TRUE(PumpUntil([&] { return !Heard.empty(); }));
+  EXPECT_EQ(Heard, std::vector<String>{QStringLiteral("the band failed")});
+  EXPECT_NO_THROW(R.Report->WaitForBackground());
+
+  R.Report->PreviewModeless();
+  EXPECT_THROW(R.Report->WaitForBackground(), EQRError);
+  QCoreApplication::processEvents();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Heard.size(), 1u);
 }
