@@ -157,53 +157,16 @@ static TStorage StorageOf(TValueKind K)
   }
 }
 
-constexpr std::size_t HugePage = std::size_t(2) << 20;
-
-// Whole 2 MB chunks that a freed result gave back, kept for the next one:
-// memory the system hands out anew costs a fault and the clearing of every
-// page, more than storing the rows in it, and a query opened again (a
-// refresh) would pay that each time. At most 64 MB wait here.
-class TChunkPool {
-public:
-  void* Take()
-  {
-    std::lock_guard<std::mutex> Lock(FMutex);
-    if (FFree.empty())
-      return nullptr;
-    void* P = FFree.back();
-    FFree.pop_back();
-    return P;
-  }
-  bool Give(void* P)
-  {
-    std::lock_guard<std::mutex> Lock(FMutex);
-    if (FFree.size() >= MaxChunks)
-      return false;
-    FFree.push_back(P);
-    return true;
-  }
-
-private:
-  static constexpr std::size_t MaxChunks = 32;
-  std::mutex FMutex;
-  std::vector<void*> FFree;
+struct TFreeMemory {
+  void operator()(void* P) const { std::free(P); }
 };
 
-// Never destroyed: a result may be freed during the program's exit.
-static TChunkPool& ChunkPool()
-{
-  static TChunkPool* Pool = new TChunkPool;
-  return *Pool;
-}
-
-// Memory for a chunk of values or texts, left unfilled. Whole chunks go on
-// huge pages where the system allows it: filling a large result page by page
-// costs a fault every 4 KB, more than the copying itself.
+// Memory for a chunk of texts, left unfilled. Whole chunks go on huge pages
+// where the system allows it: filling a large result page by page costs a
+// fault every 4 KB, more than the copying itself.
 static void* AllocateChunk(std::size_t Bytes)
 {
-  if (Bytes == HugePage)
-    if (void* P = ChunkPool().Take())
-      return P;
+  constexpr std::size_t HugePage = std::size_t(2) << 20;
   void* P = Bytes % HugePage == 0 ? std::aligned_alloc(HugePage, Bytes) : std::malloc(Bytes);
   if (!P)
     throw std::bad_alloc();
@@ -211,18 +174,6 @@ static void* AllocateChunk(std::size_t Bytes)
     madvise(P, Bytes, MADV_HUGEPAGE);   // a hint; refused, it changes nothing
   return P;
 }
-
-static void ReleaseChunk(void* P, std::size_t Bytes)
-{
-  if (!P || (Bytes == HugePage && ChunkPool().Give(P)))
-    return;
-  std::free(P);
-}
-
-struct TReleaseChunk {
-  std::size_t Bytes = 0;
-  void operator()(void* P) const { ReleaseChunk(P, Bytes); }
-};
 
 // Gives whole 2 MB blocks the memory of AllocateChunk.
 template <class T>
@@ -232,7 +183,7 @@ struct TChunkAllocator {
   template <class U>
   TChunkAllocator(const TChunkAllocator<U>&) {}
   T* allocate(std::size_t N) { return static_cast<T*>(AllocateChunk(N * sizeof(T))); }
-  void deallocate(T* P, std::size_t N) { ReleaseChunk(P, N * sizeof(T)); }
+  void deallocate(T* P, std::size_t) { std::free(P); }
   template <class U>
   bool operator==(const TChunkAllocator<U>&) const { return true; }
 };
@@ -306,7 +257,7 @@ struct TRowStore::TArena {
   static constexpr std::uint32_t ChunkSize = 1u << PosBits;
   static constexpr std::size_t MaxChunks = std::size_t(1) << (32 - PosBits);
 
-  std::vector<std::unique_ptr<Char[], TReleaseChunk>> Chunks;
+  std::vector<std::unique_ptr<Char[], TFreeMemory>> Chunks;
   std::vector<std::uint32_t> Sizes;
   std::uint32_t Used = 0;
   int Fill = -1;
@@ -316,14 +267,13 @@ struct TRowStore::TArena {
     if (Chunks.size() + 1 >= MaxChunks)
       throw EOleException(QStringLiteral("The result is too large for the client cursor"));
     if (Len > ChunkSize) {   // a long text gets a chunk of its own
-      Chunks.emplace_back(static_cast<Char*>(AllocateChunk(Len * sizeof(Char))), TReleaseChunk{Len * sizeof(Char)});
+      Chunks.emplace_back(static_cast<Char*>(AllocateChunk(Len * sizeof(Char))));
       Sizes.push_back(std::uint32_t(Len));
       Place = std::uint32_t(Chunks.size() - 1) << PosBits;
       return Chunks.back().get();
     }
     if (Fill < 0 || Used + Len > ChunkSize) {
-      Chunks.emplace_back(static_cast<Char*>(AllocateChunk(ChunkSize * sizeof(Char))),
-                          TReleaseChunk{ChunkSize * sizeof(Char)});
+      Chunks.emplace_back(static_cast<Char*>(AllocateChunk(ChunkSize * sizeof(Char))));
       Sizes.push_back(ChunkSize);
       Fill = int(Chunks.size() - 1);
       Used = 0;
