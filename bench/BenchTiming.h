@@ -2,6 +2,8 @@
 // themselves: one run in milliseconds, a median, the median of several runs.
 #pragma once
 
+#include "BenchReport.h"
+
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -15,12 +17,6 @@ inline double TimeOf(const std::function<void()>& Work)
   T.start();
   Work();
   return double(T.nsecsElapsed()) / 1e6;
-}
-
-inline double Median(std::vector<double> Values)
-{
-  std::sort(Values.begin(), Values.end());
-  return Values[Values.size() / 2];
 }
 
 // Median of Count runs, in milliseconds; Setup runs untimed before each run.

@@ -1,11 +1,14 @@
 // DataSetBench.cpp: opening a query of 1,000,000 rows x 6 columns into the
-// static client cursor against psql copying the same query to /dev/null and
-// against QSqlQuery (Qt's PostgreSQL driver, forward-only, every row kept as a
-// vector of QVariant), then the same with a text column added; sorting and
+// static client cursor against the bare ODBC loop under it (the same driver
+// and connection options, columns bound in blocks of 1,024 rows, fetched to
+// the end and nothing kept), and for reference psql copying the same query
+// to /dev/null and QSqlQuery (Qt's PostgreSQL driver, forward-only, every row
+// kept as a vector of QVariant), then the same with a text column added; sorting and
 // filtering against std::stable_sort over plain vectors. Medians of several
 // runs, in one run; the peers take turns within each run. Needs a running server:
 //   scripts/pgserver.sh start /tmp/benchdb
-//   ODBCINI=/tmp/benchdb/odbc.ini build-bench/bench/bench_dataset /tmp/benchdb
+//   ODBCINI=/tmp/benchdb/odbc.ini build-bench/bench/bench_dataset /tmp/benchdb [open]
+// With "open" only the open and the bare loop run, taking turns (for a profiler).
 #include "BenchMemory.h"
 #include "BenchServerEnv.h"
 #include "BenchTiming.h"
@@ -24,8 +27,13 @@
 #include <QSqlRecord>
 #include <QVariant>
 
+#include <sql.h>
+#include <sqlext.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
@@ -49,6 +57,13 @@ constexpr int Runs = 5;
 
 // What a Qt programmer would write: a forward-only query whose rows are all
 // kept as vectors of QVariant.
+double ProcessCpuMs()
+{
+  timespec T{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
+  return double(T.tv_sec) * 1e3 + double(T.tv_nsec) / 1e6;
+}
+
 std::size_t QtReadAll(QSqlDatabase& Db, const char* Sql, std::vector<QVector<QVariant>>& Rows)
 {
   Rows.clear();
@@ -67,6 +82,112 @@ std::size_t QtReadAll(QSqlDatabase& Db, const char* Sql, std::vector<QVector<QVa
   }
   return Rows.size();
 }
+
+// The driver's floor: what any program reading these rows through the
+// driver pays. Each column is bound by its described type in the C type the
+// driver delivers cheapest without losing anything: integers and doubles as
+// such, numerics, dates and times as the driver's text (its date structures
+// cost it more than the text), texts as wide characters.
+class TBareOdbc {
+public:
+  explicit TBareOdbc(const QString& ConnectionString)
+  {
+    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &FEnv);
+    SQLSetEnvAttr(FEnv, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLAllocHandle(SQL_HANDLE_DBC, FEnv, &FDbc);
+    const std::u16string Text = ConnectionString.toStdU16String();
+    FConnected = SQL_SUCCEEDED(SQLDriverConnectW(FDbc, nullptr, const_cast<SQLWCHAR*>(reinterpret_cast<const SQLWCHAR*>(Text.c_str())), SQL_NTS, nullptr, 0,
+                                                 nullptr, SQL_DRIVER_NOPROMPT));
+    if (!FConnected)
+      Fail(SQL_HANDLE_DBC, FDbc);
+  }
+  ~TBareOdbc()
+  {
+    if (FConnected)
+      SQLDisconnect(FDbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, FDbc);
+    SQLFreeHandle(SQL_HANDLE_ENV, FEnv);
+  }
+  bool Connected() const { return FConnected; }
+
+  // Rows read to the end, or -1.
+  long ReadAll(const char* Sql)
+  {
+    SQLHSTMT H = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, FDbc, &H);
+    const std::u16string Text = QString::fromUtf8(Sql).toStdU16String();
+    long Rows = -1;
+    if (!SQL_SUCCEEDED(SQLExecDirectW(H, const_cast<SQLWCHAR*>(reinterpret_cast<const SQLWCHAR*>(Text.c_str())), SQL_NTS))) {
+      Fail(SQL_HANDLE_STMT, H);
+    } else {
+      Rows = FetchAll(H);
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, H);
+    return Rows;
+  }
+
+private:
+  static constexpr SQLULEN Block = 1024;
+  struct TBound {
+    std::vector<char> Data;
+    std::vector<SQLLEN> Ind;
+  };
+
+  long FetchAll(SQLHSTMT H)
+  {
+    SQLSMALLINT Cols = 0;
+    SQLNumResultCols(H, &Cols);
+    SQLULEN Fetched = 0;
+    SQLSetStmtAttr(H, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
+    SQLSetStmtAttr(H, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(Block), 0);
+    SQLSetStmtAttr(H, SQL_ATTR_ROWS_FETCHED_PTR, &Fetched, 0);
+    std::vector<TBound> Bound(static_cast<std::size_t>(Cols));
+    for (SQLSMALLINT C = 0; C < Cols; ++C) {
+      SQLSMALLINT Type = 0, Scale = 0, Nullable = 0;
+      SQLULEN Size = 0;
+      SQLDescribeColW(H, SQLUSMALLINT(C + 1), nullptr, 0, nullptr, &Type, &Size, &Scale, &Nullable);
+      SQLSMALLINT CType = SQL_C_WCHAR;
+      SQLLEN Width = SQLLEN(Size + 1) * 2;
+      switch (Type) {
+      case SQL_INTEGER: case SQL_SMALLINT: CType = SQL_C_SLONG; Width = 4; break;
+      case SQL_BIGINT: CType = SQL_C_SBIGINT; Width = 8; break;
+      case SQL_DOUBLE: case SQL_FLOAT: case SQL_REAL: CType = SQL_C_DOUBLE; Width = 8; break;
+      case SQL_NUMERIC: case SQL_DECIMAL: CType = SQL_C_CHAR; Width = 64; break;
+      case SQL_TYPE_DATE: case SQL_TYPE_TIME: case SQL_TYPE_TIMESTAMP: CType = SQL_C_CHAR; Width = 64; break;
+      default: break;
+      }
+      Bound[std::size_t(C)].Data.resize(std::size_t(Width) * Block);
+      Bound[std::size_t(C)].Ind.resize(Block);
+      SQLBindCol(H, SQLUSMALLINT(C + 1), CType, Bound[std::size_t(C)].Data.data(), Width,
+                 Bound[std::size_t(C)].Ind.data());
+    }
+    long Rows = 0;
+    for (;;) {
+      const SQLRETURN Rc = SQLFetch(H);
+      if (Rc == SQL_NO_DATA)
+        break;
+      if (!SQL_SUCCEEDED(Rc)) {
+        Fail(SQL_HANDLE_STMT, H);
+        return -1;
+      }
+      Rows += long(Fetched);
+    }
+    return Rows;
+  }
+
+  static void Fail(SQLSMALLINT Type, SQLHANDLE Handle)
+  {
+    SQLCHAR State[6] = {}, Text[1024] = {};
+    SQLINTEGER Native = 0;
+    SQLSMALLINT Len = 0;
+    SQLGetDiagRecA(Type, Handle, 1, State, &Native, Text, sizeof(Text), &Len);
+    std::fprintf(stderr, "bare ODBC loop: %s %s\n", State, Text);
+  }
+
+  SQLHENV FEnv = SQL_NULL_HENV;
+  SQLHDBC FDbc = SQL_NULL_HDBC;
+  bool FConnected = false;
+};
 
 }  // namespace
 
@@ -118,13 +239,50 @@ int main(int argc, char** argv)
                          QStringLiteral(";User ID=") + QuoteConnectionValue(User) +
                          QStringLiteral(";Data Source=velmora_dev"));
   Db.Open();
+  TBareOdbc Bare(OdbcConnectionString(Db.ConnectionString()));
+  if (!Bare.Connected())
+    return 2;
+  long BareRows = 0;
   TADOQuery Q(nullptr);
   Q.SetConnection(&Db);
+  Q.SQL()->SetText(QString::fromUtf8(BenchSql));
+
+  if (argc > 2 && std::strcmp(argv[2], "open") == 0) {
+    // the processor time of this process too: on a loaded machine it says
+    // what the work itself cost
+    std::vector<double> BareT, OpenT, VsBare, BareCpu, OpenCpu;
+    for (int Run = 0; Run < Runs; ++Run) {
+      const auto TimeBare = [&] {
+        const double Cpu = ProcessCpuMs();
+        BareT.push_back(TimeOf([&] { BareRows = Bare.ReadAll(BenchSql); }));
+        BareCpu.push_back(ProcessCpuMs() - Cpu);
+      };
+      const auto TimeOpen = [&] {
+        const double Cpu = ProcessCpuMs();
+        OpenT.push_back(TimeOf([&] { Q.Open(); }));
+        OpenCpu.push_back(ProcessCpuMs() - Cpu);
+        Q.Close();
+      };
+      if (Run % 2) {
+        TimeOpen();
+        TimeBare();
+      } else {
+        TimeBare();
+        TimeOpen();
+      }
+      VsBare.push_back(OpenT.back() / BareT.back());
+      std::fprintf(stderr, "run %d: bare ODBC %.1f, cursor %.1f ms; processor %.1f, %.1f ms\n", Run + 1,
+                   BareT.back(), OpenT.back(), BareCpu.back(), OpenCpu.back());
+    }
+    ReportMeasure("open 1M rows / bare ODBC loop", Median(OpenT), Median(BareT), "ms", Median(VsBare), 1.1);
+    ReportMeasure("open 1M rows / bare ODBC loop, processor", Median(OpenCpu), Median(BareCpu), "ms");
+    return 0;
+  }
 
   // Each run times every peer once, one after another, so that a change in
   // the machine's speed (it is shared) reaches them alike; the ratios are
   // taken run by run, and the medians of times and ratios are printed.
-  std::vector<double> PsqlT, QtT, OpenT, QtTextT, OpenTextT, VsPsql, VsQt, VsQtText;
+  std::vector<double> PsqlT, QtT, BareT, OpenT, QtTextT, OpenTextT, VsPsql, VsQt, VsBare, VsQtText;
   long RssBefore = 0, RssAfter = 0;
   int TextRows = 0;
   for (int Run = 0; Run < Runs; ++Run) {
@@ -138,6 +296,7 @@ int main(int argc, char** argv)
     QtCount = QtRows.size();
     std::vector<QVector<QVariant>>().swap(QtRows);
     Q.Close();
+    BareT.push_back(TimeOf([&] { BareRows = Bare.ReadAll(BenchSql); }));
     Q.SQL()->SetText(QString::fromUtf8(BenchSql));
     OpenT.push_back(TimeOf([&] {
       RssBefore = ResidentBytes();
@@ -153,12 +312,13 @@ int main(int argc, char** argv)
     Q.Close();
     VsPsql.push_back(OpenT.back() / PsqlT.back());
     VsQt.push_back(OpenT.back() / QtT.back());
+    VsBare.push_back(OpenT.back() / BareT.back());
     VsQtText.push_back(OpenTextT.back() / QtTextT.back());
-    std::fprintf(stderr, "run %d: psql %.1f, Qt %.1f, cursor %.1f; text: Qt %.1f, cursor %.1f ms\n", Run + 1,
-                 PsqlT.back(), QtT.back(), OpenT.back(), QtTextT.back(), OpenTextT.back());
+    std::fprintf(stderr, "run %d: psql %.1f, Qt %.1f, bare ODBC %.1f, cursor %.1f; text: Qt %.1f, cursor %.1f ms\n",
+                 Run + 1, PsqlT.back(), QtT.back(), BareT.back(), OpenT.back(), QtTextT.back(), OpenTextT.back());
   }
-  const double Psql = Median(PsqlT), Qt = Median(QtT), Open = Median(OpenT), QtText = Median(QtTextT),
-               OpenText = Median(OpenTextT);
+  const double Psql = Median(PsqlT), Qt = Median(QtT), BareOdbc = Median(BareT), Open = Median(OpenT),
+               QtText = Median(QtTextT), OpenText = Median(OpenTextT);
   Q.SQL()->SetText(QString::fromUtf8(BenchSql));
   Q.Open();
   const odbc::TRowStore& Store = *Q.RowStore();
@@ -210,12 +370,13 @@ int main(int argc, char** argv)
   });
 
   std::printf("medians of %d runs\n", Runs);
-  std::printf("rows                         %d, %d with text, %zu by Qt (first after sort: id %d; %d pass the filter)\n",
-              Rows, TextRows, QtCount, FirstId, Filtered);
+  std::printf("rows                         %d, %d with text, %zu by Qt, %ld by the bare loop (first after sort: id %d; "
+              "%d pass the filter)\n", Rows, TextRows, QtCount, BareRows, FirstId, Filtered);
   std::printf("psql \\copy to /dev/null      %8.1f ms\n", Psql);
   std::printf("QSqlQuery into QVariant rows %8.1f ms\n", Qt);
-  std::printf("open into static cursor      %8.1f ms   vs psql %.2f (target 1.3), vs Qt %.2f (target 0.8)\n", Open,
-              Median(VsPsql), Median(VsQt));
+  std::printf("bare ODBC loop, nothing kept %8.1f ms\n", BareOdbc);
+  std::printf("open into static cursor      %8.1f ms   vs bare ODBC %.2f (target 1.1), vs psql %.2f (target 1.3), "
+              "vs Qt %.2f (target 0.8)\n", Open, Median(VsBare), Median(VsPsql), Median(VsQt));
   std::printf("with a text column: Qt       %8.1f ms\n", QtText);
   std::printf("with a text column: cursor   %8.1f ms   vs Qt %.2f (target 0.8)\n", OpenText, Median(VsQtText));
   std::printf("client sort by two fields    %8.1f ms\n", Sort);
@@ -226,8 +387,15 @@ int main(int argc, char** argv)
   std::printf("std::stable_sort, collator   %8.1f ms   ratio %.2f\n", CollatorSort, TextSort / CollatorSort);
   std::printf("storage                      %8.1f bytes a row (target 120); resident growth %.1f bytes a row, "
               "Qt's rows %.1f\n", StoreBytesPerRow, RssBytesPerRow, QtRssBytesPerRow);
-  const bool Ok = Median(VsPsql) <= 1.3 && Median(VsQt) <= 0.8 && Median(VsQtText) <= 0.8 && Sort / PlainSort < 3 &&
-                  StoreBytesPerRow <= 120;
+  ReportMeasure("open 1M rows / bare ODBC loop", Open, BareOdbc, "ms", Median(VsBare), 1.1);
+  ReportMeasure("open 1M rows / psql \\copy", Open, Psql, "ms", Median(VsPsql), 1.3);
+  ReportMeasure("open 1M rows / QSqlQuery", Open, Qt, "ms", Median(VsQt), 0.8);
+  ReportMeasure("open 1M rows with text / QSqlQuery", OpenText, QtText, "ms", Median(VsQtText), 0.8);
+  ReportMeasure("sort by two fields / std::stable_sort", Sort, PlainSort, "ms", NAN, 3);
+  ReportMeasure("sort by a text field / stable_sort by code unit", TextSort, PlainTextSort, "ms");
+  ReportMeasure("storage a row", StoreBytesPerRow, NAN, "bytes", NAN, 120);
+  const bool Ok = Median(VsBare) <= 1.1 && Median(VsPsql) <= 1.3 && Median(VsQt) <= 0.8 && Median(VsQtText) <= 0.8 &&
+                  Sort / PlainSort < 3 && StoreBytesPerRow <= 120;
   std::printf("%s\n", Ok ? "all targets met" : "a target was missed");
   return 0;
 }

@@ -64,7 +64,11 @@ int main()
   std::printf("%d dates, median of %d runs\n", Dates, Pairs);
   std::printf("  pattern engine (compile + read + merge): %8.1f ms\n", E);
   std::printf("  QDate::fromString (same format):         %8.1f ms\n", Q);
-  std::printf("  ratio engine / Qt: %.2f\n", E / Q);
+  std::vector<double> Ratios;
+  for (std::size_t I = 0; I < EngineTimes.size(); ++I)
+    Ratios.push_back(EngineTimes[I] / QtTimes[I]);
+  std::printf("  ratio engine / Qt: %.2f (median of pair ratios %.2f)\n", E / Q, Median(Ratios));
+  ReportMeasure("typed dates read / QDate::fromString", E, Q, "ms", Median(Ratios));
   // Keeps the work from being optimised away.
   std::printf("  (checksums %.0f %lld)\n", EngineSum, static_cast<long long>(QtSum));
   return 0;

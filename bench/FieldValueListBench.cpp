@@ -6,6 +6,7 @@
 // running server:
 //   scripts/pgserver.sh start /tmp/benchdb
 //   ODBCINI=/tmp/benchdb/odbc.ini build-bench/bench/bench_field_values /tmp/benchdb
+#include "BenchReport.h"
 #include "BenchServerEnv.h"
 
 #include "gridlib/foundation/ToolCtrlsEh.h"
@@ -30,12 +31,6 @@ QString LoadAverage()
   QFile F(QStringLiteral("/proc/loadavg"));
   return F.open(QIODevice::ReadOnly) ? QString::fromLatin1(F.readAll()).section(QLatin1Char(' '), 0, 2)
                                      : QStringLiteral("?");
-}
-
-double Median(std::vector<double> V)
-{
-  std::sort(V.begin(), V.end());
-  return V[V.size() / 2];
 }
 
 template <class F>
@@ -135,5 +130,6 @@ int main(int argc, char** argv)
   std::printf("ratio value list / server: %.2f (median of pair ratios %.2f)\n", Median(Ours) / Median(Server),
               Median(Ratios));
   std::printf("load average before: %s, after: %s\n", qPrintable(LoadBefore), qPrintable(LoadAfter));
+  ReportMeasure("distinct values of a field / server DISTINCT", Median(Ours), Median(Server), "ms", Median(Ratios));
   return OurCount == ServerCount ? 0 : 1;
 }

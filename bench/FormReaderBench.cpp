@@ -1,5 +1,8 @@
 // FormReaderBench.cpp: reading a form description of 2,000 components, from
-// text and from the binary form, and writing it back.
+// text and from the binary form, and writing it back. The binary form is
+// the text's peer here: the same components, read without parsing text.
+#include "BenchPairs.h"
+
 #include "platform/rtl/Classes.h"
 
 #include <benchmark/benchmark.h>
@@ -124,3 +127,8 @@ void WriteText(benchmark::State& State)
 BENCHMARK(WriteText)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+  return benchreport::RunPairedBenchmarks(argc, argv, {{"ReadBinary", "ReadText"}, {"WriteText", ""}});
+}

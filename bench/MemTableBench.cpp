@@ -132,6 +132,13 @@ int main(int argc, char** argv)
               Median(CursorFilter), Median(FilterRatio));
   std::printf("resident bytes a row  %8.1f / %8.1f      ratio %.2f (target <= 1)\n", TableRowBytes, CursorRowBytes,
               TableRowBytes / CursorRowBytes);
+  ReportMeasure("memory table open / static cursor open", Median(TableOpen), Median(CursorOpen), "ms",
+                Median(OpenRatio));
+  ReportMeasure("memory table sort / static cursor sort", Median(TableSort), Median(CursorSort), "ms",
+                Median(SortRatio), 1);
+  ReportMeasure("memory table filter / static cursor filter", Median(TableFilter), Median(CursorFilter), "ms",
+                Median(FilterRatio), 1);
+  ReportMeasure("memory table / static cursor, resident a row", TableRowBytes, CursorRowBytes, "bytes", NAN, 1);
   const bool Ok = Median(SortRatio) <= 1 && Median(FilterRatio) <= 1 && TableRowBytes <= CursorRowBytes;
   std::printf("%s\n", Ok ? "all targets met" : "a target was missed");
   return 0;

@@ -297,6 +297,11 @@ int main(int argc, char** argv)
   std::printf("group SUM, COUNT    %8.1f / %8.1f ms   ratio %.2f  %s\n", Median(GroupT), Median(GroupP),
               Median(GroupR), GroupsAgree ? "same sums" : "SUMS DIFFER");
   std::printf("memory a row        %8.1f / %8.1f bytes (target 150)\n", OursBytes, PeerBytes);
+  ReportMeasure("in-memory storage load / SQLite", Median(LoadT), Median(LoadP), "ms", Median(LoadR));
+  ReportMeasure("in-memory storage sort / SQLite", Median(SortT), Median(SortP), "ms", Median(SortR), 1);
+  ReportMeasure("in-memory storage filter / SQLite", Median(FilterT), Median(FilterP), "ms", Median(FilterR), 1);
+  ReportMeasure("in-memory storage group / SQLite", Median(GroupT), Median(GroupP), "ms", Median(GroupR));
+  ReportMeasure("in-memory storage, memory a row / SQLite", OursBytes, PeerBytes, "bytes", NAN, 150, true);
   const bool Ok = Median(SortR) <= 1 && Median(FilterR) <= 1 && OursBytes < 150 && Filtered == PeerFiltered &&
                   GroupsAgree;
   std::printf("%s\n", Ok ? "all targets met" : "a target was missed");

@@ -3,6 +3,8 @@
 // every page back, against writing and reading the same page bytes with
 // plain fwrite/fread, in one run. Prints the medians and their ratio.
 //   build/bench/bench_page_store [pages]
+#include "BenchReport.h"
+
 #include "report/engine/QRPrntr.h"
 
 #include <QApplication>
@@ -25,12 +27,6 @@ std::unique_ptr<TMetafile> Page(int N)
   for (int L = 0; L < 60; ++L)
     C.TextOut(40, 40 + L * 17, QStringLiteral("Накладная %1, строка %2: болт М8 × %3 шт.").arg(N).arg(L).arg(N * L % 97));
   return Meta;
-}
-
-double Median(std::vector<double> V)
-{
-  std::sort(V.begin(), V.end());
-  return V[V.size() / 2];
 }
 
 } // namespace
@@ -91,7 +87,11 @@ int main(int argc, char** argv)
     Plain.push_back(double(T.nsecsElapsed()) / 1e6);
   }
   const double O = Median(Ours), P = Median(Plain);
+  std::vector<double> Ratios;
+  for (std::size_t I = 0; I < Ours.size(); ++I)
+    Ratios.push_back(Ours[I] / Plain[I]);
   std::printf("page list store + read: median %.1f ms\nfwrite + fread:         median %.1f ms\nratio: %.2f\n", O, P,
               O / P);
+  ReportMeasure("pages stored and read / fwrite + fread", O, P, "ms", Median(Ratios));
   return 0;
 }

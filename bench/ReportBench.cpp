@@ -212,5 +212,9 @@ int main(int argc, char** argv)
   std::printf("%d rows\nreport generated into pages: median %.1f ms (%d pages)\n"
               "QTextDocument laid out + painted into QPicture: median %.1f ms (%d pages)\nratio: %.2f\n",
               Count, O, int(ReportPages), P, DocPages, O / P);
+  std::vector<double> Ratios;
+  for (std::size_t I = 0; I < Ours.size(); ++I)
+    Ratios.push_back(Ours[I] / Peer[I]);
+  ReportMeasure("report into pages / QTextDocument into QPicture", O, P, "ms", Median(Ratios));
   return 0;
 }

@@ -1,11 +1,13 @@
 // StartupBench.cpp: the client's start-up, from process start to the login
 // dialog on screen with every form created, against a bare Qt widget
-// program started in the same run. The client must stay under three times
-// the bare program.
+// program started in the same run, the two alternating. The client must
+// reach its login in at most twice the bare program's time.
 //
 // The benchmark starts a private PostgreSQL server (scripts/pgserver.sh)
 // for the client's data source, and runs bench_startup_probe as the child
 // process that is timed.
+#include "BenchReport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -40,11 +42,7 @@ double TimeToShown(const QString& Mode, const QProcessEnvironment& Env)
   return Ms;
 }
 
-double Median(std::vector<double> V)
-{
-  std::sort(V.begin(), V.end());
-  return V[V.size() / 2];
-}
+constexpr double TargetRatio = 2.0;
 
 struct Server {
   QTemporaryDir Dir;
@@ -80,7 +78,7 @@ void BM_ClientStartup(benchmark::State& State)
   TimeToShown(QStringLiteral("client"), Env);
   TimeToShown(QStringLiteral("bare"), Env);
 
-  std::vector<double> Bare, Client;
+  std::vector<double> Bare, Client, Ratios;
   for (auto _ : State) {
     const double B = TimeToShown(QStringLiteral("bare"), Env);
     const double C = TimeToShown(QStringLiteral("client"), Env);
@@ -90,14 +88,17 @@ void BM_ClientStartup(benchmark::State& State)
     }
     Bare.push_back(B);
     Client.push_back(C);
+    Ratios.push_back(C / B);
     State.SetIterationTime(C / 1000.0);
   }
-  const double Ratio = Median(Client) / Median(Bare);
+  const double Ratio = Median(Ratios);
   State.counters["bare_ms"] = Median(Bare);
   State.counters["client_ms"] = Median(Client);
   State.counters["ratio"] = Ratio;
-  if (Ratio >= 3.0)
-    State.SkipWithError("the client starts more than three times slower than a bare Qt program");
+  ReportMeasure("client to its login / bare Qt window", Median(Client), Median(Bare), "ms", Ratio,
+                TargetRatio);
+  if (Ratio > TargetRatio)
+    State.SkipWithError("the client starts more than twice as slow as a bare Qt program");
 }
 BENCHMARK(BM_ClientStartup)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 

@@ -89,4 +89,8 @@ BENCHMARK(BM_QPainterDrawText)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }
+int main(int argc, char** argv)
+{
+  return RunQtBenchmarks(argc, argv, {},
+                         {{"BM_CanvasTextWidth", "BM_QFontMetricsWidth"}, {"BM_CanvasTextOut", "BM_QPainterDrawText"}});
+}

@@ -14,9 +14,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <new>
+#include <optional>
+#include <thread>
 #include <type_traits>
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the driver manager must use 16-bit wide characters");
@@ -1095,13 +1100,16 @@ static std::vector<TColumn> DescribeColumns(SQLHSTMT H, SQLSMALLINT Count)
 
 namespace {
 
-// Column-wise bound block of rows.
+// Column-wise bound block of rows, in two sets: the driver fills one while
+// the rows of the other are stored. The buffers are left unfilled: a text
+// column's block is up to a megabyte, and a short result touches only its
+// first rows.
 struct TBoundColumn {
   int Col = 0;
   SQLSMALLINT CType = 0;
   SQLLEN Width = 0;               // bytes per row
-  std::vector<char> Data;
-  std::vector<SQLLEN> Ind;
+  std::unique_ptr<char[]> Data[2];
+  std::unique_ptr<SQLLEN[]> Ind[2];
 };
 
 SQLLEN TextUnitsFor(const TColumn& C)
@@ -1211,27 +1219,33 @@ static void StoreCharCell(TRowStore& Store, int Row, int Col, const char* P, std
   }
 }
 
-// Stores a bound cell; false when the driver had more than the width holds.
-static bool StoreBound(TRowStore& Store, int Row, const TBoundColumn& B, std::size_t I)
+// A bound text cell that the driver could not give whole: it is read again
+// with SQLGetData.
+static bool CellCutShort(const TBoundColumn& B, SQLLEN Ind)
 {
-  const SQLLEN Ind = B.Ind[I];
+  if (B.CType != SQL_C_CHAR && B.CType != SQL_C_WCHAR)
+    return false;
+  const SQLLEN Terminator = B.CType == SQL_C_WCHAR ? 2 : 1;
+  return Ind == SQL_NO_TOTAL || Ind > B.Width - Terminator;
+}
+
+// Stores a bound cell; false when the driver had more than the width holds.
+static bool StoreBound(TRowStore& Store, int Row, const TBoundColumn& B, int Set, std::size_t I)
+{
+  const SQLLEN Ind = B.Ind[Set][I];
   if (Ind == SQL_NULL_DATA) {
     Store.SetNullFast(Row, B.Col);
     return true;
   }
-  const char* P = B.Data.data() + I * std::size_t(B.Width);
+  if (CellCutShort(B, Ind))
+    return false;
+  const char* P = B.Data[Set].get() + I * std::size_t(B.Width);
   switch (B.CType) {
   case SQL_C_SLONG: Store.SetIntFast(Row, B.Col, *reinterpret_cast<const std::int32_t*>(P)); break;
   case SQL_C_SBIGINT: Store.SetIntFast(Row, B.Col, *reinterpret_cast<const std::int64_t*>(P)); break;
   case SQL_C_DOUBLE: Store.SetDoubleFast(Row, B.Col, *reinterpret_cast<const double*>(P)); break;
-  case SQL_C_CHAR:
-    if (Ind == SQL_NO_TOTAL || Ind > B.Width - 1)
-      return false;
-    StoreCharCell(Store, Row, B.Col, P, std::size_t(Ind));
-    break;
+  case SQL_C_CHAR: StoreCharCell(Store, Row, B.Col, P, std::size_t(Ind)); break;
   case SQL_C_WCHAR:
-    if (Ind == SQL_NO_TOTAL || Ind > B.Width - 2)
-      return false;
     Store.SetTextFast(Row, B.Col, reinterpret_cast<const char16_t*>(P), std::size_t(Ind) / 2);
     break;
   }
@@ -1314,8 +1328,8 @@ private:
 // fit and come with their block; the longer ones are read again whole.
 constexpr SQLLEN LongTextBindUnits = 256;
 
-// Binds every column but the binary ones for a block of rows.
-static std::vector<TBoundColumn> BindBlock(TConnection& Conn, SQLHSTMT H, const TRowStore& Store, SQLULEN Block)
+// The bound columns, all but the binary ones, with their C types and widths.
+static std::vector<TBoundColumn> BoundColumns(const TRowStore& Store)
 {
   std::vector<TBoundColumn> Bound;
   for (int C = 0; C < Store.ColumnCount(); ++C) {
@@ -1337,14 +1351,137 @@ static std::vector<TBoundColumn> BindBlock(TConnection& Conn, SQLHSTMT H, const 
     case TValueKind::Decimal: B.CType = SQL_C_CHAR; B.Width = 64; break;
     default: B.CType = SQL_C_WCHAR; B.Width = (Col.Long ? LongTextBindUnits : TextUnitsFor(Col)) * 2; break;
     }
-    B.Data.resize(std::size_t(B.Width) * Block);
-    B.Ind.resize(Block);
-    if (!Ok(SQLBindCol(H, SQLUSMALLINT(C + 1), B.CType, B.Data.data(), B.Width, B.Ind.data())))
-      Conn.RaiseError(SQL_HANDLE_STMT, H, QStringLiteral("Cannot bind a result column"));
     Bound.push_back(std::move(B));
   }
   return Bound;
 }
+
+// Buffers for one set of the bound columns, once.
+static void AllocateSet(std::vector<TBoundColumn>& Bound, int Set, SQLULEN Block)
+{
+  for (TBoundColumn& B : Bound) {
+    if (B.Data[Set])
+      continue;
+    B.Data[Set].reset(new char[std::size_t(B.Width) * Block]);
+    B.Ind[Set].reset(new SQLLEN[Block]);
+  }
+}
+
+// Points the driver at one set of the bound columns for the next fetch.
+static bool BindSet(SQLHSTMT H, std::vector<TBoundColumn>& Bound, int Set)
+{
+  for (TBoundColumn& B : Bound)
+    if (!Ok(SQLBindCol(H, SQLUSMALLINT(B.Col + 1), B.CType, B.Data[Set].get(), B.Width, B.Ind[Set].get())))
+      return false;
+  return true;
+}
+
+namespace {
+
+// One fetch's rows, in one set of the bound columns.
+struct TFetchedBlock {
+  int Set = 0;
+  SQLRETURN Rc = SQL_SUCCESS;
+  SQLULEN Rows = 0;
+  bool NeedsHandle = false;   // cells to read with SQLGetData on this rowset
+};
+
+// Fetches one block into a set; a failed binding reads as a failed fetch.
+TFetchedBlock FetchInto(SQLHSTMT H, std::vector<TBoundColumn>& Bound, int Set, const SQLULEN& Fetched,
+                        bool AnyBinary)
+{
+  TFetchedBlock Block;
+  Block.Set = Set;
+  Block.Rc = BindSet(H, Bound, Set) ? SQLFetch(H) : SQL_ERROR;
+  if (!Ok(Block.Rc))
+    return Block;
+  Block.Rows = Fetched;
+  Block.NeedsHandle = AnyBinary;
+  for (const TBoundColumn& B : Bound)
+    for (SQLULEN I = 0; I < Block.Rows && !Block.NeedsHandle; ++I)
+      Block.NeedsHandle = B.Ind[Set][I] != SQL_NULL_DATA && CellCutShort(B, B.Ind[Set][I]);
+  return Block;
+}
+
+// Fetches the blocks after the first on a thread of its own while the
+// caller stores the block before, so that storing hides behind the driver
+// and the server. A block with cells to read through the statement handle
+// holds the fetching back until the caller has stored it.
+class TFetchAhead {
+public:
+  TFetchAhead(SQLHSTMT H, std::vector<TBoundColumn>& Bound, const SQLULEN& Fetched, bool AnyBinary)
+    : FThread([this, H, &Bound, &Fetched, AnyBinary] { Run(H, Bound, Fetched, AnyBinary); })
+  {
+  }
+  ~TFetchAhead()
+  {
+    {
+      std::lock_guard<std::mutex> Lock(FMutex);
+      FStop = true;
+    }
+    FChanged.notify_all();
+    FThread.join();
+  }
+  TFetchAhead(const TFetchAhead&) = delete;
+  TFetchAhead& operator=(const TFetchAhead&) = delete;
+
+  TFetchedBlock Next()
+  {
+    std::unique_lock<std::mutex> Lock(FMutex);
+    FChanged.wait(Lock, [this] { return !FReady.empty(); });
+    TFetchedBlock Block = FReady.front();
+    FReady.pop_front();
+    return Block;
+  }
+  // The rows of Block are stored: its set may be filled again.
+  void Stored(const TFetchedBlock& Block)
+  {
+    {
+      std::lock_guard<std::mutex> Lock(FMutex);
+      FFree[Block.Set] = true;
+    }
+    FChanged.notify_all();
+  }
+
+private:
+  // Waits until Set is free; false when the caller stops.
+  bool WaitFree(int Set)
+  {
+    std::unique_lock<std::mutex> Lock(FMutex);
+    FChanged.wait(Lock, [&] { return FFree[Set] || FStop; });
+    return !FStop;
+  }
+  void Run(SQLHSTMT H, std::vector<TBoundColumn>& Bound, const SQLULEN& Fetched, bool AnyBinary)
+  {
+    for (int Set = 1;; Set ^= 1) {   // the caller stores the first block from set 0
+      if (!WaitFree(Set))
+        return;
+      {
+        std::lock_guard<std::mutex> Lock(FMutex);
+        FFree[Set] = false;
+      }
+      const TFetchedBlock Block = FetchInto(H, Bound, Set, Fetched, AnyBinary);
+      {
+        std::lock_guard<std::mutex> Lock(FMutex);
+        FReady.push_back(Block);
+      }
+      FChanged.notify_all();
+      if (!Ok(Block.Rc))
+        return;
+      if (Block.NeedsHandle && !WaitFree(Set))
+        return;
+    }
+  }
+
+  std::mutex FMutex;
+  std::condition_variable FChanged;
+  std::deque<TFetchedBlock> FReady;
+  bool FFree[2] = {false, true};
+  bool FStop = false;
+  std::thread FThread;   // last: it starts once the rest is ready
+};
+
+}  // namespace
 
 // Fetches in blocks of bound rows; binary cells and cells the binding could
 // not hold whole are read one by one with SQLGetData.
@@ -1361,22 +1498,18 @@ static std::unique_ptr<TRowStore> FetchAll(TConnection& Conn, SQLHSTMT H, SQLSMA
   SQLSetStmtAttr(H, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
   SQLSetStmtAttr(H, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(Block), 0);
   SQLSetStmtAttr(H, SQL_ATTR_ROWS_FETCHED_PTR, &Fetched, 0);
-  const std::vector<TBoundColumn> Bound = BindBlock(Conn, H, *Store, Block);
+  std::vector<TBoundColumn> Bound = BoundColumns(*Store);
+  AllocateSet(Bound, 0, Block);
   TCellReader Reader(Conn, H);
   SQLLEN Expected = 0;
   if (Ok(SQLRowCount(H, &Expected)) && Expected > 0)
     Store->ReserveRows(int(std::min<SQLLEN>(Expected, INT32_MAX / 2)));
-  for (;;) {
-    SQLRETURN Rc = SQLFetch(H);
-    if (Rc == SQL_NO_DATA)
-      break;
-    if (!Ok(Rc))
-      Conn.RaiseError(SQL_HANDLE_STMT, H, QStringLiteral("Fetch failed"));
-    for (SQLULEN I = 0; I < Fetched; ++I) {
+  const auto StoreBlock = [&](const TFetchedBlock& Fetch) {
+    for (SQLULEN I = 0; I < Fetch.Rows; ++I) {
       const int Row = Store->AppendRow();
       bool Partial = AnyBinary;
       for (const TBoundColumn& B : Bound) {
-        const bool Whole = StoreBound(*Store, Row, B, I);
+        const bool Whole = StoreBound(*Store, Row, B, Fetch.Set, I);
         ReadCol[std::size_t(B.Col)] = !Whole;
         Partial = Partial || !Whole;
       }
@@ -1387,6 +1520,40 @@ static std::unique_ptr<TRowStore> FetchAll(TConnection& Conn, SQLHSTMT H, SQLSMA
         if (Store->Column(C).Kind == TValueKind::Binary || ReadCol[std::size_t(C)])
           Reader.Read(*Store, Row, C);
     }
+  };
+  const auto Check = [&](const TFetchedBlock& Fetch) {
+    if (Fetch.Rc != SQL_NO_DATA && !Ok(Fetch.Rc))
+      Conn.RaiseError(SQL_HANDLE_STMT, H, QStringLiteral("Fetch failed"));
+    return Fetch.Rc != SQL_NO_DATA;
+  };
+  // A result shorter than a block, the common case, needs no second thread.
+  TFetchedBlock Fetch = FetchInto(H, Bound, 0, Fetched, AnyBinary);
+  while (Check(Fetch) && Fetch.Rows < Block) {
+    StoreBlock(Fetch);
+    Fetch = FetchInto(H, Bound, 0, Fetched, AnyBinary);
+  }
+  if (Fetch.Rc != SQL_NO_DATA) {
+    TFetchedBlock End;
+    {
+      AllocateSet(Bound, 1, Block);
+      std::optional<TFetchAhead> Ahead;
+      if (!Fetch.NeedsHandle)
+        Ahead.emplace(H, Bound, Fetched, AnyBinary);
+      StoreBlock(Fetch);
+      if (!Ahead)
+        Ahead.emplace(H, Bound, Fetched, AnyBinary);
+      Ahead->Stored(Fetch);
+      for (;;) {
+        const TFetchedBlock Next = Ahead->Next();
+        if (!Ok(Next.Rc)) {
+          End = Next;
+          break;
+        }
+        StoreBlock(Next);
+        Ahead->Stored(Next);
+      }
+    }
+    Check(End);   // the fetching thread is gone: the handle is ours again
   }
   Store->ShrinkToFit();
   return Store;

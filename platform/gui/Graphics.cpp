@@ -670,7 +670,8 @@ void TBitmap::Assign(TPersistent* Source)
   if (auto* B = dynamic_cast<TBitmap*>(Source)) {
     EndPaint();
     B->EndPaint();
-    *FImage = B->FImage->copy();
+    *FImage = B->Pixels().copy();
+    FEncoded.clear();
     FPixelFormat = B->FPixelFormat;
     FAlphaFormat = B->FAlphaFormat;
     FTransparent = B->FTransparent;
@@ -689,9 +690,9 @@ void TBitmap::Assign(TPersistent* Source)
   inherited::Assign(Source);
 }
 
-bool TBitmap::Empty() const { return FImage->isNull(); }
-Integer TBitmap::Width() const { return FImage->width(); }
-Integer TBitmap::Height() const { return FImage->height(); }
+bool TBitmap::Empty() const { return FEncoded.isEmpty() && FImage->isNull(); }
+Integer TBitmap::Width() const { return FEncoded.isEmpty() ? FImage->width() : FEncodedWidth; }
+Integer TBitmap::Height() const { return FEncoded.isEmpty() ? FImage->height() : FEncodedHeight; }
 void TBitmap::SetWidth(Integer Value) { SetSize(Value, Height()); }
 void TBitmap::SetHeight(Integer Value) { SetSize(Width(), Value); }
 
@@ -703,12 +704,13 @@ void TBitmap::SetSize(Integer AWidth, Integer AHeight)
     return;
   EndPaint();
   if (AWidth == 0 || AHeight == 0) {
+    FEncoded.clear();
     *FImage = QImage();
   } else {
     // New pixels are white, the old ones are kept, as the original does.
     QImage New(AWidth, AHeight, QImage::Format_ARGB32_Premultiplied);
     New.fill(Qt::white);
-    if (!FImage->isNull()) {
+    if (!Pixels().isNull()) {
       QPainter P(&New);
       P.setCompositionMode(QPainter::CompositionMode_Source);
       P.drawImage(0, 0, *FImage);
@@ -722,10 +724,11 @@ TColor TBitmap::TransparentColor() const
 {
   if (FTransparentMode == tmFixed && FTransparentColor != clDefault)
     return FTransparentColor;
-  if (FImage->isNull())
+  if (Empty())
     return clDefault;
   EndPaint();
-  return TColor(FromQColor(FImage->pixelColor(0, FImage->height() - 1)));
+  const QImage& Img = Pixels();
+  return TColor(FromQColor(Img.pixelColor(0, Img.height() - 1)));
 }
 
 void TBitmap::SetTransparentColor(TColor Value)
@@ -742,23 +745,52 @@ TCanvas* TBitmap::Canvas()
   return FCanvas.get();
 }
 
-QImage& TBitmap::Image() { return *FImage; }
-const QImage& TBitmap::Image() const { return *FImage; }
+QImage& TBitmap::Image() { return Pixels(); }
+const QImage& TBitmap::Image() const { return Pixels(); }
+
+// The pixels, decoded on first use from the bytes loaded last: a picture of
+// a form costs nothing until the form is painted.
+QImage& TBitmap::Pixels() const
+{
+  if (!FEncoded.isEmpty()) {
+    QImage Img;
+    Img.loadFromData(FEncoded);   // its header was read on load
+    *FImage = Img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    FEncoded.clear();
+  }
+  return *FImage;
+}
 
 TRGBQuad* TBitmap::ScanLine(Integer Row)
 {
   static_assert(sizeof(TRGBQuad) == sizeof(QRgb), "a scan line holds one QRgb a pixel");
-  if (Row < 0 || Row >= FImage->height())
+  if (Row < 0 || Row >= Height())
     return nullptr;
-  return reinterpret_cast<TRGBQuad*>(FImage->scanLine(Row));
+  return reinterpret_cast<TRGBQuad*>(Pixels().scanLine(Row));
 }
 
+// Only the header is read now when it gives the size; the pixels wait for
+// their first use.
 void TBitmap::LoadFromBytes(const QByteArray& Bytes)
 {
+  QByteArray Copy = Bytes;
+  QBuffer Buf(&Copy);
+  Buf.open(QIODevice::ReadOnly);
+  QImageReader Reader(&Buf);
+  const QSize Size = Reader.canRead() ? Reader.size() : QSize();
+  EndPaint();
+  if (Size.isValid() && !Size.isEmpty()) {
+    FEncoded = Bytes;
+    FEncodedWidth = Size.width();
+    FEncodedHeight = Size.height();
+    *FImage = QImage();
+    Changed();
+    return;
+  }
   QImage Img;
   if (!Img.loadFromData(Bytes))
     throw EInvalidGraphic(QStringLiteral("Bitmap image is not valid"));
-  EndPaint();
+  FEncoded.clear();
   *FImage = Img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   Changed();
 }
@@ -769,7 +801,7 @@ QByteArray TBitmap::SaveToBytes() const
   QByteArray Out;
   QBuffer Buf(&Out);
   Buf.open(QIODevice::WriteOnly);
-  FImage->convertToFormat(QImage::Format_RGB32).save(&Buf, "BMP");
+  Pixels().convertToFormat(QImage::Format_RGB32).save(&Buf, "BMP");
   return Out;
 }
 
@@ -777,7 +809,7 @@ QByteArray TBitmap::SaveToBytes() const
 void TBitmap::Draw(TCanvas* ACanvas, const TRect& R)
 {
   EndPaint();
-  QImage Img = *FImage;
+  QImage Img = Pixels();
   if (FTransparent) {
     const QColor Key = ToQColor(COLORREF(ColorToRGB(TransparentColor())));
     Img = Img.convertToFormat(QImage::Format_ARGB32);

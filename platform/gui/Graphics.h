@@ -427,7 +427,11 @@ protected:
 
 private:
   void EndPaint() const;
+  QImage& Pixels() const;
   std::unique_ptr<QImage> FImage;
+  mutable QByteArray FEncoded;   // loaded bytes not decoded yet
+  Integer FEncodedWidth = 0;
+  Integer FEncodedHeight = 0;
   std::unique_ptr<TBitmapCanvas> FCanvas;
   TPixelFormat FPixelFormat = pfDevice;
   TAlphaFormat FAlphaFormat = afIgnored;

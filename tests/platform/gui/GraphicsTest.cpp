@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+
+#include <functional>
+
 namespace {
 
 // Colours of the image behind a canvas, as the original integer values
@@ -588,6 +592,89 @@ TEST(Graphics, BitmapsPicturesAndImageLists)
   const QColor Disabled = D.Image().pixelColor(25, 5);
   EXPECT_EQ(Disabled.red(), Disabled.green());   // greyed
   EXPECT_NE(Disabled, QColor(Qt::darkBlue));
+}
+
+// A loaded bitmap is decoded when its pixels are first needed; whatever
+// needs them first sees the loaded ones.
+TEST(Graphics, ALoadedBitmapKeepsItsPixelsWhateverTouchesThemFirst)
+{
+  TBitmap Source(6, 4);
+  Source.Canvas()->Brush()->SetColor(clRed);
+  Source.Canvas()->FillRect(Rect(0, 0, 6, 4));
+  Source.Canvas()->SetPixels(0, 3, clLime);
+  QByteArray Png;
+  {
+    QBuffer Buf(&Png);
+    Buf.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(Source.Image().save(&Buf, "PNG"));
+  }
+  struct Case {
+    const char* What;
+    std::function<TColor(TBitmap&)> FirstTouch;   // answers the colour of pixel (1, 1) afterwards
+  };
+  const Case Cases[] = {
+    {"canvas read", [](TBitmap& B) { return B.Canvas()->Pixels(1, 1); }},
+    {"canvas write elsewhere",
+     [](TBitmap& B) {
+       B.Canvas()->SetPixels(5, 0, clBlue);
+       return B.Canvas()->Pixels(1, 1);
+     }},
+    {"transparent colour",
+     [](TBitmap& B) {
+       EXPECT_EQ(B.TransparentColor(), clLime);
+       return B.Canvas()->Pixels(1, 1);
+     }},
+    {"growing",
+     [](TBitmap& B) {
+       B.SetSize(8, 4);
+       EXPECT_EQ(B.Canvas()->Pixels(7, 1), clWhite);
+       return B.Canvas()->Pixels(1, 1);
+     }},
+    {"scan line",
+     [](TBitmap& B) {
+       const TRGBQuad Q = B.ScanLine(1)[1];
+       return TColor(RGB(Q.rgbRed, Q.rgbGreen, Q.rgbBlue));
+     }},
+    {"copied",
+     [](TBitmap& B) {
+       TBitmap Copy(2, 2);
+       Copy.Assign(&B);
+       return Copy.Canvas()->Pixels(1, 1);
+     }},
+    {"copied onto",
+     [&Source](TBitmap& B) {
+       B.Assign(&Source);
+       return B.Canvas()->Pixels(1, 1);
+     }},
+    {"saved and loaded again",
+     [](TBitmap& B) {
+       TBitmap Again;
+       Again.LoadFromBytes(B.SaveToBytes());
+       return Again.Canvas()->Pixels(1, 1);
+     }},
+    {"drawn",
+     [](TBitmap& B) {
+       TImageCanvas C(10, 10, clBlue);
+       C.Draw(0, 0, &B);
+       const QColor Q = C.Image().pixelColor(1, 1);
+       return TColor(RGB(Byte(Q.red()), Byte(Q.green()), Byte(Q.blue())));
+     }},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.What);
+    TBitmap B;
+    B.LoadFromBytes(Png);
+    EXPECT_FALSE(B.Empty());
+    EXPECT_EQ(B.Width(), 6);
+    EXPECT_EQ(B.Height(), 4);
+    EXPECT_EQ(C.FirstTouch(B), clRed);
+  }
+  // Emptying drops pixels not decoded yet.
+  TBitmap B;
+  B.LoadFromBytes(Png);
+  B.SetSize(0, 0);
+  EXPECT_TRUE(B.Empty());
+  EXPECT_EQ(B.Width(), 0);
 }
 
 // Plain left-to-right runs are drawn at their baseline without a paragraph

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# bench.sh [PATTERN]: builds the benchmark tree, starts the private server the
+# benchmarks need, runs every benchmark with its peer and prints one table:
+# measure, ours, peer, ratio, target, met, and the machine's load when the
+# benchmark started. With PATTERN (an extended regular expression) only the
+# benchmarks whose names match run.
+#
+#   BENCH_TREE   the benchmark build tree (default: build-bench beside scripts/)
+#   BENCH_JOBS   parallel compile jobs (default 6); the build keeps the load
+#                under BENCH_LOAD (default 12), the machine being shared
+#
+# Each benchmark's whole output is kept in $BENCH_TREE/bench-logs/NAME.log.
+# Exits 1 when a benchmark failed to run or printed no measure; a missed
+# target shows in the table and the closing line.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(dirname "$here")
+tree=${BENCH_TREE:-$root/build-bench}
+pattern=${1:-}
+
+# Every benchmark of bench/CMakeLists.txt: its target and what it needs
+# ("server": the private server's folder as argument and its data source).
+benches=(
+  "bench_dataset server"
+  "bench_memtable server"
+  "bench_field_values server"
+  "bench_memtable_data -"
+  "bench_form_reader -"
+  "bench_startup -"
+  "gridpaint_bench -"
+  "gridscroll_bench -"
+  "axisgridpaint_bench -"
+  "bench_text_measure -"
+  "bench_page_store -"
+  "bench_report -"
+  "bench_datetime_format -"
+)
+
+die() { echo "bench: $*" >&2; exit 1; }
+
+selected=()
+need_server=
+for entry in "${benches[@]}"; do
+  read -r name needs <<<"$entry"
+  [ -z "$pattern" ] || [[ $name =~ $pattern ]] || continue
+  selected+=("$entry")
+  [ "$needs" != server ] || need_server=1
+done
+[ "${#selected[@]}" -gt 0 ] || die "no benchmark matches '$pattern'"
+
+# The build: packages, a tree of its own, only the selected targets.
+if [ "$(id -u)" = 0 ] || command -v sudo >/dev/null; then
+  bash "$here/setup.sh" --extra >/dev/null
+fi
+export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
+if [ ! -f "$tree/CMakeCache.txt" ]; then
+  cmake -G Ninja -S "$root" -B "$tree" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_BENCH=ON >/dev/null
+fi
+targets=()
+for entry in "${selected[@]}"; do targets+=("${entry%% *}"); done
+echo "bench: building ${targets[*]}" >&2
+cmake --build "$tree" --target "${targets[@]}" -- -j"${BENCH_JOBS:-6}" -l"${BENCH_LOAD:-12}" >&2
+
+server_dir=
+stop_server() {
+  if [ -n "$server_dir" ]; then
+    bash "$here/pgserver.sh" stop "$server_dir" >/dev/null 2>&1 || true
+    rm -rf "$server_dir"
+  fi
+}
+trap stop_server EXIT
+if [ -n "$need_server" ]; then
+  server_dir=$(mktemp -d /tmp/velmora-bench.XXXXXX)
+  bash "$here/pgserver.sh" start "$server_dir" >/dev/null || die "the private server did not start"
+fi
+
+logs=$tree/bench-logs
+mkdir -p "$logs"
+rows=$(mktemp)
+trap 'rm -f "$rows"; stop_server' EXIT
+failed=0
+for entry in "${selected[@]}"; do
+  read -r name needs <<<"$entry"
+  exe=$tree/bench/$name
+  log=$logs/$name.log
+  load=$(cut -d' ' -f1 /proc/loadavg)
+  echo "bench: running $name (load $load)" >&2
+  args=()
+  envs=()
+  if [ "$needs" = server ]; then
+    args=("$server_dir")
+    envs=("ODBCINI=$server_dir/odbc.ini")
+  fi
+  if ! env "${envs[@]}" "$exe" "${args[@]}" >"$log" 2>&1; then
+    echo "bench: $name failed; see $log" >&2
+    printf '%s\t%s\t-\t-\t-\t-\t-\tfailed\t%s\n' "$name" "(did not finish)" "$load" >>"$rows"
+    failed=1
+    continue
+  fi
+  if ! grep -q '^@measure' "$log"; then
+    echo "bench: $name printed no measure; see $log" >&2
+    printf '%s\t%s\t-\t-\t-\t-\t-\tfailed\t%s\n' "$name" "(no measure)" "$load" >>"$rows"
+    failed=1
+    continue
+  fi
+  grep '^@measure' "$log" | cut -f2- | sed "s/^/$name\t/; s/\$/\t$load/" >>"$rows"
+done
+
+# One table: benchmark, measure, ours, peer, unit, ratio, target, met, load.
+awk -F'\t' '
+  BEGIN { printf "%-22s %-52s %10s %10s %-9s %7s %7s %-4s %s\n",
+                 "benchmark", "measure", "ours", "peer", "unit", "ratio", "target", "met", "load" }
+  {
+    printf "%-22s %-52s %10s %10s %-9s %7s %7s %-4s %s\n", $1, $2, $3, $4, $5, $6, $7, $8, $9
+    if ($8 == "yes") met++
+    if ($8 == "no" || $8 == "failed") missed++
+  }
+  END { printf "targets met: %d, missed or failed: %d\n", met, missed }
+' "$rows"
+exit "$failed"
