@@ -283,7 +283,7 @@ int main(int argc, char** argv)
     --argc;
   }
   return RunQtBenchmarks(argc, argv, {},
-                         {{"BM_DBGridPaint", "BM_QTableViewPaint"},
-                          {"BM_DBGridPageDown", "BM_QTableViewPageDown"},
-                          {"BM_DBGridPaintQuery", "BM_QTableViewPaintQuery"}});
+                         {{"BM_DBGridPaint", "BM_QTableViewPaint", 0.5},
+                          {"BM_DBGridPageDown", "BM_QTableViewPageDown", 0.5},
+                          {"BM_DBGridPaintQuery", "BM_QTableViewPaintQuery", 0.5}});
 }

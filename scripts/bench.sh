@@ -31,6 +31,7 @@ benches=(
   "gridpaint_bench -"
   "gridscroll_bench -"
   "axisgridpaint_bench -"
+  "dbgridpaint_bench server"
   "bench_text_measure -"
   "bench_page_store -"
   "bench_report -"
