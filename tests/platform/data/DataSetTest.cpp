@@ -4,6 +4,8 @@
 
 #include "tests/support/TestDatabase.h"
 
+#include <gtest/gtest.h>
+
 #include <QThread>
 
 #include <malloc.h>
