@@ -3,6 +3,29 @@
 
 set(VELMORA_WARNINGS -Wall -Wextra)
 
+# Unity builds: the sources of a library or of a test executable compiled a
+# few at a time, so the headers they share are parsed and their inline code
+# generated once per batch. Every source still compiles alone (configure with
+# -DVELMORA_UNITY=OFF to check that).
+option(VELMORA_UNITY "Compile the sources of a target a few at a time" ON)
+set(VELMORA_UNITY_BATCH 6 CACHE STRING "Sources per unity batch")
+# GCC's precompiled headers of Qt weigh 200-400 MB with -g: loading one costs
+# each source more time than it saves, so they are off unless asked for.
+option(VELMORA_PCH "Precompile the headers of the libraries and tests" OFF)
+
+# Unity batches for <target>, as the options above say.
+function(velmora_unity target)
+  if(VELMORA_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+                          UNITY_BUILD_BATCH_SIZE ${VELMORA_UNITY_BATCH})
+    # In a batch each source is an included file, where GCC takes a class
+    # built on one from an anonymous namespace for a header's mistake.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
+endfunction()
+
 # The whole tree and its tests under AddressSanitizer and UBSan; a report
 # ends the test that caused it, so it cannot pass unnoticed.
 if(VELMORA_SANITIZE)
@@ -59,8 +82,8 @@ function(velmora_layer_include_dir folder out)
 endfunction()
 
 # velmora_library(<target> SOURCES ... [LIBS ...] [PCH])
-# PCH precompiles the headers its layer may see: all of Qt for the platform,
-# the standard library and QtCore value types above it.
+# PCH precompiles the headers its layer may see, when VELMORA_PCH is on: all
+# of Qt for the platform, the standard library and QtCore value types above it.
 function(velmora_library target)
   cmake_parse_arguments(ARG "PCH" "" "SOURCES;LIBS" ${ARGN})
   file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
@@ -74,9 +97,10 @@ function(velmora_library target)
   target_compile_options(${target} PRIVATE ${VELMORA_WARNINGS})
   target_link_libraries(${target} PUBLIC ${ARG_LIBS})
   set_target_properties(${target} PROPERTIES AUTOMOC OFF)
-  if(ARG_PCH AND layer STREQUAL "platform")
+  velmora_unity(${target})
+  if(VELMORA_PCH AND ARG_PCH AND layer STREQUAL "platform")
     target_precompile_headers(${target} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/QtPch.h")
-  elseif(ARG_PCH)
+  elseif(VELMORA_PCH AND ARG_PCH)
     target_precompile_headers(${target} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/CorePch.h")
   endif()
 endfunction()
@@ -129,8 +153,14 @@ function(velmora_test target)
   add_executable(${target} ${ARG_SOURCES})
   target_compile_options(${target} PRIVATE ${VELMORA_WARNINGS})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} tests_support GTest::gtest)
+  velmora_unity(${target})
+  # A test's own code runs little and is read in a debugger: optimised only
+  # as far as debugging allows, which compiles it a third faster than -O2.
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-Og>)
   # One precompiled header for every test: each copy is some 400 MB.
-  target_precompile_headers(${target} REUSE_FROM tests_support)
+  if(VELMORA_PCH)
+    target_precompile_headers(${target} REUSE_FROM tests_support)
+  endif()
   add_test(NAME ${target} COMMAND ${target} --gtest_color=no)
   set(env "QT_QPA_PLATFORM=offscreen" "VELMORA_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
           "VELMORA_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output" ${VELMORA_SANITIZER_ENV})

@@ -18,7 +18,7 @@ static bool IsPictureBar(TAxisBarEh* Bar)
   return Bar->GetBarType() == ctGraphicData;
 }
 
-static bool IsTextFieldType(TFieldType Type)
+static bool IsAnyTextFieldType(TFieldType Type)
 {
   switch (Type) {
   case ftString: case ftMemo: case ftFmtMemo: case ftFixedChar: case ftWideString: case ftOraClob: case ftGuid:
@@ -384,7 +384,7 @@ void TDBAxisGridEhCenter::EditButtonDefaultAction(TCustomDBAxisGridEh* Grid, TAx
     return;
   }
   TField* F = AxisBar->Field();
-  if (Type == ctCommon && F && IsTextFieldType(F->DataType()))
+  if (Type == ctCommon && F && IsAnyTextFieldType(F->DataType()))
     EditButtonDefaultActionText(Grid, AxisBar, EditControl, PlaceBox, EditButton, EditButtonControl, EditorRect,
                                 IsMouseDown, Handled);
 }

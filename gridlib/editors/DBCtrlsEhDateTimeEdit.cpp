@@ -10,9 +10,9 @@
 
 namespace {
 
-bool Reading(const TComponent* C) { return C->ComponentState().Contains(csLoading); }
+bool IsLoading(const TComponent* C) { return C->ComponentState().Contains(csLoading); }
 
-bool IsNullValue(const Variant& V) { return VarIsNull(V) || VarIsEmpty(V); }
+bool IsNullOrEmpty(const Variant& V) { return VarIsNull(V) || VarIsEmpty(V); }
 
 bool IsElementLetter(QChar C)
 {
@@ -80,7 +80,7 @@ void TCustomDBDateTimeEditEh::SetKind(TDateTimeKindEh Value)
     FKind = Old;
     throw;
   }
-  if (!Reading(this))
+  if (!IsLoading(this))
     DataChanged();
 }
 
@@ -100,7 +100,7 @@ void TCustomDBDateTimeEditEh::SetEditFormat(const String& Value)
     FEditFormat = OldFormat;
     throw;
   }
-  if (!Reading(this))
+  if (!IsLoading(this))
     DataChanged();
 }
 
@@ -130,7 +130,7 @@ bool TCustomDBDateTimeEditEh::TextToDateTimeValue(const String& Text, Variant& V
 
 String TCustomDBDateTimeEditEh::ValueText(const Variant& V) const
 {
-  if (IsNullValue(V))
+  if (IsNullOrEmpty(V))
     return String();
   const TDateTime DT = VarToDateTime(V);
   return IsMasked() ? FormatDateTime(FDateTimeFormat, DT) : DateTimeToStr(DT);
@@ -145,7 +145,7 @@ void TCustomDBDateTimeEditEh::InternalSetDisplayText(const String& AText)
 
 void TCustomDBDateTimeEditEh::InternalSetValue(const Variant& AValue)
 {
-  FValue = IsNullValue(AValue) ? Variant(Null) : VarFromDateTime(VarToDateTime(AValue));
+  FValue = IsNullOrEmpty(AValue) ? Variant(Null) : VarFromDateTime(VarToDateTime(AValue));
   InternalSetDisplayText(ValueText(FValue));
 }
 
@@ -208,7 +208,7 @@ void TCustomDBDateTimeEditEh::DataChanged()
 
 void TCustomDBDateTimeEditEh::InternalUpdateData()
 {
-  if (IsNullValue(FValue)) {
+  if (IsNullOrEmpty(FValue)) {
     FDataLink->SetValue(Null);
     return;
   }
@@ -223,7 +223,7 @@ void TCustomDBDateTimeEditEh::InternalUpdateData()
     V = F->IsNull() ? Variant(Null) : VarFromDateTime(F->AsDateTime());
   else
     V = FDataLink->DataIndependentValue;
-  if (IsNullValue(V))
+  if (IsNullOrEmpty(V))
     V = Null;
   if (IsMasked())
     DateTimePartsToValueEh(ValueToDateTimePartsEh(FValue), FDateTimeMaskPos, V, true);
@@ -347,7 +347,7 @@ void TCustomDBDateTimeEditEh::DropDown()
     return;
   if (OnDropDown)
     OnDropDown(this);
-  const TDateTime Start = IsNullValue(FValue) ? Date() : VarToDateTime(FValue);
+  const TDateTime Start = IsNullOrEmpty(FValue) ? Date() : VarToDateTime(FValue);
   IPopupDateTimePickerEh* Calendar = GetDropDownCalendar();
   FDropDownCalendar->HandleNeeded();
   TCalendarDateTimeUnitsEh Units;

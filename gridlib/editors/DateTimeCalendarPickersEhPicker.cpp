@@ -21,7 +21,7 @@ bool ViewWheel(TCustomCalendarViewEh* View, TShiftState Shift, TPoint MousePos, 
               : (View->*(&TViewAccessEh::DoMouseWheelUp))(Shift, MousePos);
 }
 
-TColor StyleColor(TColor Color)
+TColor PickerStyleColor(TColor Color)
 {
   TCustomStyleServices* Style = StyleServices();
   return Style ? Style->GetSystemColor(Color) : Color;
@@ -69,7 +69,7 @@ void TDateTimePickCalendarButtonEh::Paint()
   // A triangle 4 wide and 7 high, pointing to the period it goes to.
   const Integer L = R.Left + (R.Width() - 4) / 2;
   const Integer T = R.Top + (R.Height() - 7) / 2;
-  Canvas()->Pen()->SetColor(StyleColor(clWindowText));
+  Canvas()->Pen()->SetColor(PickerStyleColor(clWindowText));
   for (Integer K = 0; K < 4; ++K) {
     const Integer X = FStyle == cmpsNextPeriodEh ? L + K : L + 3 - K;
     Canvas()->MoveTo(X, T + K);
@@ -92,7 +92,7 @@ void TDateTimePickCalendarDateInfoLabelEh::Paint()
   const TRect R = ClientRect();
   TDateTimeCalendarPickerEh* Picker = PaintHeaderBackground(Owner(), Canvas(), R, MouseInControl(), true);
   Canvas()->Font()->Assign(Font());
-  Canvas()->Font()->SetColor(StyleColor(Font()->Color()));
+  Canvas()->Font()->SetColor(PickerStyleColor(Font()->Color()));
   const String Text = Picker->CurrentCalendarView() ? Picker->CurrentCalendarView()->GetDateInfoText() : String();
   DrawCellTextEh(Canvas(), R, false, 0, 0, Text, taCenter, tlCenter, false, false, 0, 0, false, true);
 }
@@ -489,7 +489,7 @@ void TDateTimeCalendarPickerEh::Resize()
 void TDateTimeCalendarPickerEh::Paint()
 {
   UpdatePaintBuffer();
-  Canvas()->Brush()->SetColor(StyleColor(clWindow));
+  Canvas()->Brush()->SetColor(PickerStyleColor(clWindow));
   Canvas()->FillRect(ClientRect());
 }
 

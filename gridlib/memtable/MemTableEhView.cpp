@@ -16,7 +16,7 @@
 
 namespace {
 
-bool NullOrEmpty(const Variant& V) { return VarIsNull(V) || VarIsEmpty(V); }
+bool IsNullOrEmpty(const Variant& V) { return VarIsNull(V) || VarIsEmpty(V); }
 
 bool IsTextType(TFieldType T)
 {
@@ -53,8 +53,8 @@ bool TCustomMemTableEh::VariantsEqual(const Variant& A, const Variant& B)
           return false;
       return true;
     }
-    if (NullOrEmpty(A) || NullOrEmpty(B))
-      return NullOrEmpty(A) && NullOrEmpty(B);
+    if (IsNullOrEmpty(A) || IsNullOrEmpty(B))
+      return IsNullOrEmpty(A) && IsNullOrEmpty(B);
     return VarCompareValue(A, B) == vrEqual;
   } catch (...) {
     return false;
@@ -79,7 +79,7 @@ Integer TCustomMemTableEh::FindRec(const String& KeyFields, const Variant& KeyVa
           return false;
         continue;
       }
-      if (F->IsNull() != NullOrEmpty(Key))
+      if (F->IsNull() != IsNullOrEmpty(Key))
         return false;
       String Text = F->AsString();
       const String KeyText = VarToStr(Key);
@@ -933,9 +933,9 @@ bool IsCaseInsType(TFieldType T)
 Integer CompareItemValues(const Variant& A, const Variant& B, bool IgnoreCase, bool Desc)
 {
   Integer R = 0;
-  if (NullOrEmpty(A))
-    R = NullOrEmpty(B) ? 0 : -1;
-  else if (NullOrEmpty(B))
+  if (IsNullOrEmpty(A))
+    R = IsNullOrEmpty(B) ? 0 : -1;
+  else if (IsNullOrEmpty(B))
     R = 1;
   else if (IgnoreCase && VarIsStr(A) && VarIsStr(B))
     R = QString::localeAwareCompare(A.AsString().toLower(), B.AsString().toLower());

@@ -15,7 +15,7 @@
 namespace {
 
 template <class F>
-void Guarded(TObject* Sender, F&& Fn)
+void RunGuarded(TObject* Sender, F&& Fn)
 {
   try {
     Fn();
@@ -140,7 +140,7 @@ void TPageControl::InitializeWidget()
   QTabWidget* T = TabsOf(this);
   QObject::connect(T, &QTabWidget::currentChanged, T, [this](int Index) {
     if (!FSyncing)
-      Guarded(this, [this, Index] { UserChangedTab(Index); });
+      RunGuarded(this, [this, Index] { UserChangedTab(Index); });
   });
   UpdateTabs();
 }
@@ -361,7 +361,7 @@ void TDateTimePicker::InitializeWidget()
     // The picker edits its own part; the other part of the value stays.
     FDateTime = FKind == dtkDate ? TDateTime(std::floor(New.Val) + (FDateTime.Val - std::floor(FDateTime.Val)))
                                  : TDateTime(std::floor(FDateTime.Val) + (New.Val - std::floor(New.Val)));
-    Guarded(this, [this] { Change(); });
+    RunGuarded(this, [this] { Change(); });
   });
 }
 

@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
+#include <QSinglePointEvent>
 #include <QTimer>
 #include <QWindow>
 #include <QVBoxLayout>

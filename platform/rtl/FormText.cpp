@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int MaxNesting = 200;
+constexpr int MaxTextNesting = 200;
 constexpr int LineLength = 64;   // characters of a string before it is split with +
 
 // ---------------------------------------------------------------------------
@@ -296,7 +296,7 @@ private:
   }
   void Enter()
   {
-    if (++FNesting > MaxNesting)
+    if (++FNesting > MaxTextNesting)
       FParser.Error(QStringLiteral("Nesting too deep"));
   }
 
@@ -596,7 +596,7 @@ private:
   }
   void Enter()
   {
-    if (FNesting > MaxNesting)
+    if (FNesting > MaxTextNesting)
       FReader.Error(QStringLiteral("Nesting too deep"));
   }
 

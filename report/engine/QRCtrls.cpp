@@ -10,7 +10,7 @@
 namespace {
 
 // Ties go to the even number, as the page positions round.
-Integer RoundInt(Extended Value) { return Integer(Round(Value)); }
+Integer RoundCtrlInt(Extended Value) { return Integer(Round(Value)); }
 
 // The expression of a control that has none.
 const char* const SqrNone = "none";
@@ -297,8 +297,8 @@ void QRPrintPicture(TQRPrinter* Job, TGraphic* Graphic, const TRect& Box, bool S
   HRGN Clip = CreateRectRgnIndirect(Box);
   SelectClipRgn(C->Handle(), Clip);
   DeleteObject(Clip);
-  const Integer W = RoundInt(Graphic->Width() / Extended(ScreenPixelsPerInch) * 254 * Job->XFactor());
-  const Integer H = RoundInt(Graphic->Height() / Extended(ScreenPixelsPerInch) * 254 * Job->YFactor());
+  const Integer W = RoundCtrlInt(Graphic->Width() / Extended(ScreenPixelsPerInch) * 254 * Job->XFactor());
+  const Integer H = RoundCtrlInt(Graphic->Height() / Extended(ScreenPixelsPerInch) * 254 * Job->YFactor());
   TRect R(Box.Left, Box.Top, Box.Left + W, Box.Top + H);
   if (Center)
     R.Offset((Box.Width() - W) / 2, (Box.Height() - H) / 2);

@@ -10,10 +10,10 @@
 namespace {
 
 // Ties go to the even number, as the page positions round.
-Integer RoundInt(Extended Value) { return Integer(Round(Value)); }
+Integer RoundTextInt(Extended Value) { return Integer(Round(Value)); }
 
 // Screen pixels per report unit at the logical resolution.
-constexpr Extended ScreenFactor = Extended(QRLogicalPixelsPerInch) / 254;
+constexpr Extended TextScreenFactor = Extended(QRLogicalPixelsPerInch) / 254;
 
 String CurrentControlName;
 
@@ -458,7 +458,7 @@ void TQRCustomLabel::PrintLines(TCanvas* ACanvas, Extended L, Extended T, Extend
   }
   Extended fw = 0;
   if (Frame()->AnyFrame()) {
-    fw = RoundInt(Frame()->Width() / 72.0 * 254);
+    fw = RoundTextInt(Frame()->Width() / 72.0 * 254);
     if (Frame()->DrawTop())
       T += fw;
     if (Frame()->DrawLeft())
@@ -592,7 +592,7 @@ void TQRCustomLabel::PrintJustified(TCanvas* ACanvas, const String& S, Extended 
   for (Integer I = 0; I < Words.Count(); ++I)
     Total += ACanvas->TextWidth(Words.Strings(I));
   // Device pixels per screen pixel.
-  const Extended Ratio = Job.YFactor() / ScreenFactor;
+  const Extended Ratio = Job.YFactor() / TextScreenFactor;
   const Extended Avail = Width() * Ratio;
   const Extended Space = ACanvas->TextWidth(QStringLiteral(" "));
   Extended Gap = Space;
@@ -603,13 +603,13 @@ void TQRCustomLabel::PrintJustified(TCanvas* ACanvas, const String& S, Extended 
     Gap = Space;
   Extended PX = Job.XPos(X);
   const Integer PY = Job.YPos(Y);
-  const TRect R(0, 0, Job.XSize(Width() / ScreenFactor), Job.YSize(LH));
+  const TRect R(0, 0, Job.XSize(Width() / TextScreenFactor), Job.YSize(LH));
   for (Integer I = 0; I < Words.Count(); ++I) {
     const String& Word = Words.Strings(I);
     if (Exporting)
-      Report->ExportFilter()->TextOut(RoundInt(PX / Job.XFactor()), Y, Font(), Color(), MirroredAlignment(), Word);
+      Report->ExportFilter()->TextOut(RoundTextInt(PX / Job.XFactor()), Y, Font(), Color(), MirroredAlignment(), Word);
     else
-      ExtTextOut(ACanvas->Handle(), RoundInt(PX), PY, Options, &R, Word);
+      ExtTextOut(ACanvas->Handle(), RoundTextInt(PX), PY, Options, &R, Word);
     PX += ACanvas->TextWidth(Word) + Gap;
   }
   if (!Exporting)
@@ -624,9 +624,9 @@ void TQRCustomLabel::Paint()
   TCanvas* C = Canvas();
   SetDesignMetrics(C->Handle(), true);
   C->Font()->Assign(Font());
-  C->Font()->SetSize(RoundInt(Font()->Size() * Zoom() / 100.0));
+  C->Font()->SetSize(RoundTextInt(Font()->Size() * Zoom() / 100.0));
   inherited::Paint();
-  const Integer LH = RoundInt(C->TextHeight(QStringLiteral("W")));
+  const Integer LH = RoundTextInt(C->TextHeight(QStringLiteral("W")));
   PaintLines(TRect(0, 0, Width(), Height()), LH);
 }
 
@@ -641,7 +641,7 @@ void TQRCustomLabel::PaintLines(const TRect& R, Integer LH)
   }
   Integer X = R.Left;
   Integer Y = R.Top;
-  const Integer Inset = RoundInt(Zoom() * (Frame()->Width() / 72.0) * QRLogicalPixelsPerInch / 100);
+  const Integer Inset = RoundTextInt(Zoom() * (Frame()->Width() / 72.0) * QRLogicalPixelsPerInch / 100);
   if (Frame()->DrawTop() && Frame()->Width() > 0)
     Y += Inset;
   if (Frame()->DrawLeft() && Frame()->Width() > 0)

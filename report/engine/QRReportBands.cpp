@@ -11,7 +11,7 @@
 
 namespace {
 
-Integer RoundInt(Extended Value) { return Integer(Round(Value)); }
+Integer RoundBandInt(Extended Value) { return Integer(Round(Value)); }
 
 // Set while a band continues in a new column or page, so that ForceNewPage
 // does not break it again. Per generating thread.
@@ -261,7 +261,7 @@ void TQRCustomBand::MakeSpace()
   TCustomQRReport& R = *FParentReport;
   if (R.Page()->PrintOrder() == TQRPrintOrder::RowByRow)
     return;
-  const Integer Need = RoundInt(LinkedHeight());
+  const Integer Need = RoundBandInt(LinkedHeight());
   const Extended PageRoom = R.Page()->Length() - (R.Page()->TopMargin() + R.Page()->BottomMargin());
   const bool Fits = FQRBandType == rbPageFooter || Need <= R.AvailableSpace() || Need > PageRoom;
   if (Fits && R.PageNumber() > 0) {
@@ -358,7 +358,7 @@ void TQRCustomBand::PrintControls()
         TCanvas* C = Job.Canvas();
         C->Pen()->SetStyle(psSolid);
         C->Pen()->SetWidth(S->Pen()->Width());
-        const Integer X = BandFrameRect.Left + RoundInt(Extended(BandFrameRect.Right - BandFrameRect.Left) *
+        const Integer X = BandFrameRect.Left + RoundBandInt(Extended(BandFrameRect.Right - BandFrameRect.Left) *
                                                         (S->Left() + S->Width() / 2) / Width());
         C->MoveTo(X, BandFrameRect.Top);
         C->LineTo(X, BandFrameRect.Bottom);
@@ -381,7 +381,7 @@ void TQRCustomBand::PrintControls()
     M = 0;
     FirstRound = false;
   }
-  R.SetCurrentY(R.CurrentY() + RoundInt(FSize->Height() + FExpanded));
+  R.SetCurrentY(R.CurrentY() + RoundBandInt(FSize->Height() + FExpanded));
   FSize->SetHeight(SavedHeight);
 }
 
@@ -403,8 +403,8 @@ void TQRCustomBand::Print()
       if (!FAlignToBottom) {
         const Extended CW = (P.Width() - (P.LeftMargin() + P.RightMargin()) - P.ColumnSpace() * (P.Columns() - 1)) /
                             P.Columns();
-        R.SetCurrentX(RoundInt(P.LeftMargin() + (R.CurrentColumn() - 1) * CW) +
-                      RoundInt(P.ColumnSpace() * (R.CurrentColumn() - 1)));
+        R.SetCurrentX(RoundBandInt(P.LeftMargin() + (R.CurrentColumn() - 1) * CW) +
+                      RoundBandInt(P.ColumnSpace() * (R.CurrentColumn() - 1)));
         FSize->SetWidth(CW);
       } else {
         R.NewPage(true);

@@ -11,6 +11,8 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/Screenshot.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 using namespace apptest;

@@ -11,6 +11,7 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/Screenshot.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QWidget>
 

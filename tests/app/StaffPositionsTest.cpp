@@ -10,6 +10,8 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/Screenshot.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 using namespace apptest;

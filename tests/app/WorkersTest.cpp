@@ -12,6 +12,8 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/Screenshot.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 using namespace apptest;

@@ -27,7 +27,7 @@ public:
 };
 
 // A descendant with panels of its own and a look at the recorded hit test.
-class TOwnPartsGrid : public TCustomGridEh {
+class TOwnPanelsGrid : public TCustomGridEh {
 public:
   using TCustomGridEh::TCustomGridEh;
   TPoint HitTest() const { return FHitTest; }
@@ -58,7 +58,7 @@ protected:
 
 TEST_F(GridStructure, PanelsComeFromTheFactoriesWithTheirNames)
 {
-  auto* G = PlaceGrid<TOwnPartsGrid>(Form, 300, 200);
+  auto* G = PlaceGrid<TOwnPanelsGrid>(Form, 300, 200);
   EXPECT_NE(dynamic_cast<TOwnHorzPanel*>(G->HorzScrollBarPanelControl()), nullptr);
   EXPECT_NE(dynamic_cast<TOwnVertPanel*>(G->VertScrollBarPanelControl()), nullptr);
   EXPECT_NE(dynamic_cast<TOwnCorner*>(G->CornerScrollBarPanelControl()), nullptr);
@@ -72,7 +72,7 @@ TEST_F(GridStructure, PanelsComeFromTheFactoriesWithTheirNames)
 
 TEST_F(GridStructure, TheBorderIsAFrameAroundTheClientArea)
 {
-  auto* G = new TOwnPartsGrid(Form);
+  auto* G = new TOwnPanelsGrid(Form);
   G->SetParent(Form);
   G->SetBounds(10, 10, 200, 150);
   G->HandleNeeded();
@@ -107,7 +107,7 @@ TEST_F(GridStructure, TheBorderIsAFrameAroundTheClientArea)
 
 TEST_F(GridStructure, HitTestsAreRecordedAndTheFrameTakesNoClicks)
 {
-  auto* G = new TOwnPartsGrid(Form);
+  auto* G = new TOwnPanelsGrid(Form);
   G->SetParent(Form);
   G->SetBounds(10, 10, 200, 150);
   G->HandleNeeded();

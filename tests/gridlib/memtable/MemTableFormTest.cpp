@@ -1,6 +1,7 @@
 // MemTableFormTest.cpp: a memory table made from a form description and
 // written back into one.
 #include "gridlib/memtable/MemTableEh.h"
+#include "MemTableTestSupport.h"
 
 #include "platform/rtl/Classes.h"
 
@@ -10,7 +11,7 @@
 
 namespace {
 
-QString S(const char* Text) { return QString::fromUtf8(Text); }
+using mttest::S;
 
 TEST(MemTableForm, DescriptionMakesATableWithItsSettings)
 {

@@ -16,14 +16,14 @@
 
 namespace {
 
-QString S(const char* Text) { return QString::fromUtf8(Text); }
+using mttest::S;
 
-struct TRow {
+struct TKeyRow {
   int Id;
   Variant Qty, Price, Amount, Day;
 };
 
-const std::vector<TRow> Sample = {
+const std::vector<TKeyRow> KeySample = {
   {1, Variant(3), Variant(2.5), Variant(Currency(10)), Variant(TDateTime(45000.5))},
   {2, Null, Variant(-1.0), Variant(Currency(-3)), Null},
   {3, Variant(3), Null, Null, Variant(TDateTime(45000.25))},
@@ -44,7 +44,7 @@ std::unique_ptr<TTable> NewTable()
   T->FieldDefs()->Add(S("day"), ftDateTime);
   T->FieldDefs()->Add(S("name"), ftWideString, 20);
   T->CreateDataSet();
-  for (const TRow& R : Sample) {
+  for (const TKeyRow& R : KeySample) {
     T->Append();
     T->FieldByName(S("id"))->SetAsInteger(R.Id);
     T->FieldByName(S("qty"))->SetValue(R.Qty);
@@ -57,7 +57,7 @@ std::unique_ptr<TTable> NewTable()
   return T;
 }
 
-std::vector<int> Ids(TDataSet* D) { return mttest::ColumnInts(D); }
+using mttest::Ids;
 
 TEST(MemTableSortKeys, KeysOrderAsTheCompareRoutineWithNullsAndTies)
 {

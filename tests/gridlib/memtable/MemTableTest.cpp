@@ -16,7 +16,7 @@
 
 namespace {
 
-QString S(const char* Text) { return QString::fromUtf8(Text); }
+using mttest::S;
 
 struct TRow {
   Variant Id, Name, Amount;
@@ -41,7 +41,7 @@ std::unique_ptr<TMemTableEh> NewTable(const std::vector<TRow>& Rows)
   return T;
 }
 
-std::vector<int> Ids(TDataSet* D) { return mttest::ColumnInts(D); }
+using mttest::Ids;
 
 const std::vector<TRow> Sample = {
   {Variant(1), Variant(S("Бета")), Variant(5.0)},   {Variant(2), Null, Variant(3.0)},

@@ -73,4 +73,10 @@ inline std::vector<int> ColumnInts(TDataSet* D, const char* FieldName = "id")
   return R;
 }
 
+// A literal of the sources, which are UTF-8.
+inline QString S(const char* Text) { return QString::fromUtf8(Text); }
+
+// The ids of a dataset's rows in their order.
+inline std::vector<int> Ids(TDataSet* D) { return ColumnInts(D); }
+
 } // namespace mttest

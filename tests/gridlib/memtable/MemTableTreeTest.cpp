@@ -15,7 +15,7 @@
 
 namespace {
 
-QString S(const char* Text) { return QString::fromUtf8(Text); }
+using mttest::S;
 
 // id, parent: 1 [2 [4], 3], 5 [6] in storage order 1..6.
 std::unique_ptr<TMemTableEh> NewTree(bool Expanded)
@@ -187,7 +187,7 @@ TEST(MemTableTree, ExpandingEventsMayRefuseAndSeeTheNodesRecord)
 }
 
 // The ids of the flat table in row order.
-std::vector<int> Ids(TDataSet* T) { return mttest::ColumnInts(T); }
+using mttest::Ids;
 
 TEST(MemTableMove, FlatRowsMoveInTheStorage)
 {

@@ -5,6 +5,8 @@
 
 #include "tests/support/TestDatabase.h"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <algorithm>
 #include <cstdint>

@@ -4,6 +4,8 @@
 
 #include "tests/support/TestDatabase.h"
 
+#include <gtest/gtest.h>
+
 #include <QThread>
 
 #include <malloc.h>
@@ -13,7 +15,7 @@
 #include <vector>
 
 
-static QString Q(const std::string& S) { return QString::fromStdString(S); }
+static QString FromStd(const std::string& S) { return QString::fromStdString(S); }
 
 static void Exec(const std::string& Sql)
 {
@@ -43,7 +45,7 @@ static QString ConnectionStringFor(TKind Kind, const QString& Login, const QStri
            QStringLiteral(";Persist Security Info=True;User ID=") + QuoteConnectionValue(Login) +
            QStringLiteral(";Data Source=velmora_dev");
   return QStringLiteral("DRIVER={PostgreSQL UNICODE};DATABASE=") + Database + QStringLiteral(";SERVER=") +
-         Q(testsupport::ServerHost()) + QStringLiteral(";PORT=") + QString::number(testsupport::ServerPort()) +
+         FromStd(testsupport::ServerHost()) + QStringLiteral(";PORT=") + QString::number(testsupport::ServerPort()) +
          QStringLiteral(";UID=") + QuoteOdbcConnectionValue(Login) + QStringLiteral(";PWD=") +
          QuoteOdbcConnectionValue(Password) + QStringLiteral(";SSLmode=allow;") + DriverOptions();
 }
@@ -52,7 +54,7 @@ static std::unique_ptr<TADOConnection> Connect(TKind Kind)
 {
   auto C = std::make_unique<TADOConnection>(nullptr);
   C->SetLoginPrompt(false);
-  C->SetConnectionString(ConnectionStringFor(Kind, Q(testsupport::UserName()), Q(testsupport::Password())));
+  C->SetConnectionString(ConnectionStringFor(Kind, FromStd(testsupport::UserName()), FromStd(testsupport::Password())));
   C->Open();
   return C;
 }
@@ -1042,7 +1044,7 @@ TEST(DataSetForm, ComponentsAndPersistentFieldsFromDescription)
   RegisterClass(TDataModuleT::StaticClass());
   Exec("drop table if exists dt_form; create table dt_form (id serial primary key, s_caption varchar(254), "
        "price numeric(15,4)); insert into dt_form (s_caption, price) values ('a', 1), ('b', 20.25), ('c', 3.5)");
-  QString Cs = ConnectionStringFor(TKind::DataSource, Q(testsupport::UserName()), Q(testsupport::Password()));
+  QString Cs = ConnectionStringFor(TKind::DataSource, FromStd(testsupport::UserName()), FromStd(testsupport::Password()));
   Cs.replace(u'\'', QLatin1String("''"));
   TDataModuleT Module(nullptr);
   ReadComponentFromText(QString::fromUtf8(DataModuleText).arg(u'\'' + Cs + u'\''), &Module);

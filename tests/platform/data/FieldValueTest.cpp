@@ -5,6 +5,8 @@
 #include "tests/platform/data/DataTestSupport.h"
 #include "tests/support/TestDatabase.h"
 
+#include <gtest/gtest.h>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QTemporaryDir>

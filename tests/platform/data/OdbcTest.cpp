@@ -6,6 +6,8 @@
 
 #include "tests/support/TestDatabase.h"
 
+#include <gtest/gtest.h>
+
 #include <QDate>
 
 using namespace odbc;

@@ -16,13 +16,7 @@
 
 namespace {
 
-// Colours of the image behind a canvas, as the original integer values
-// (read from the image, so that a clip region does not hide them).
-TColor At(TImageCanvas& C, int X, int Y)
-{
-  const QColor Q = C.Image().pixelColor(X, Y);
-  return TColor(RGB(Byte(Q.red()), Byte(Q.green()), Byte(Q.blue())));
-}
+using gui_test::At;
 
 bool IsDark(TColor C)
 {

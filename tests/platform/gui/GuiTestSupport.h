@@ -1,6 +1,9 @@
-// GuiTestSupport.h: helpers of the GUI tests: where screenshots go.
+// GuiTestSupport.h: helpers of the GUI tests: where screenshots go, pixels read.
 #pragma once
 
+#include "platform/gui/Graphics.h"
+
+#include <QColor>
 #include <QDir>
 #include <QImage>
 #include <QString>
@@ -20,6 +23,14 @@ inline QString OutputDir()
 inline QString OutputPath(const QString& Name) { return OutputDir() + QLatin1Char('/') + Name; }
 
 inline bool SaveImage(const QImage& Image, const QString& Name) { return Image.save(OutputPath(Name), "PNG"); }
+
+// The colour of the image behind a canvas, as the original integer value
+// (read from the image, so that a clip region does not hide it).
+inline TColor At(TImageCanvas& C, int X, int Y)
+{
+  const QColor Q = C.Image().pixelColor(X, Y);
+  return TColor(RGB(Byte(Q.red()), Byte(Q.green()), Byte(Q.blue())));
+}
 
 } // namespace gui_test
 

@@ -13,11 +13,7 @@
 
 namespace {
 
-TColor At(TImageCanvas& C, int X, int Y)
-{
-  const QColor Q = C.Image().pixelColor(X, Y);
-  return TColor(RGB(Byte(Q.red()), Byte(Q.green()), Byte(Q.blue())));
-}
+using gui_test::At;
 
 quint32 U32At(const QByteArray& B, int Pos) { return qFromLittleEndian<quint32>(B.constData() + Pos); }
 

@@ -53,7 +53,7 @@ void ClickThroughWindow(TWinControl* Control, QPoint At)
   QTest::mouseClick(Top->windowHandle(), Qt::LeftButton, Qt::NoModifier, Control->Widget()->mapTo(Top, At));
 }
 
-TForm* ShownForm(Integer Left, Integer Top)
+TForm* ShownFormAt(Integer Left, Integer Top)
 {
   auto* F = new TForm(Application, 0);
   F->SetBounds(Left, Top, 400, 300);
@@ -68,7 +68,7 @@ TForm* ShownForm(Integer Left, Integer Top)
 // a second box, and only brings the box forward.
 TEST_F(GuiTest, BoxOverAModalFormTakesNoClickOnTheForm)
 {
-  TForm* Main = ShownForm(0, 0);
+  TForm* Main = ShownFormAt(0, 0);
   auto* Editor = new TForm(Application, 0);
   Editor->SetBounds(60, 60, 320, 200);
   auto* Save = new TButton(Editor);
@@ -156,8 +156,8 @@ TEST_F(GuiTest, EveryModalLoopDisablesTheOtherWindowsAndBelongsToTheActiveOne)
        }
      }},
   };
-  TForm* Main = ShownForm(0, 0);
-  TForm* Other = ShownForm(420, 0);
+  TForm* Main = ShownFormAt(0, 0);
+  TForm* Other = ShownFormAt(420, 0);
   Main->SetFocus();
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);

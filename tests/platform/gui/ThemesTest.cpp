@@ -9,7 +9,7 @@
 
 namespace {
 
-COLORREF At(TImageCanvas& C, int X, int Y)
+COLORREF RgbAt(TImageCanvas& C, int X, int Y)
 {
   const QColor Q = C.Image().pixelColor(X, Y);
   return RGB(Byte(Q.red()), Byte(Q.green()), Byte(Q.blue()));
@@ -107,8 +107,8 @@ TEST_F(ThemesTest, DrawEdgeClassicGeometryInEachStyle)
       ASSERT_TRUE(DrawEdge(Canvas.Handle(), R, C.Edge, C.Flags));
       EXPECT_EQ(R, C.Adjusted);
       for (const TPixel& P : C.Pixels)
-        EXPECT_EQ(At(Canvas, P.X, P.Y), Expected(P.Sys)) << "at " << P.X << "," << P.Y;
-      EXPECT_EQ(At(Canvas, 10, 10), 0xFFFFFFu);   // nothing outside
+        EXPECT_EQ(RgbAt(Canvas, P.X, P.Y), Expected(P.Sys)) << "at " << P.X << "," << P.Y;
+      EXPECT_EQ(RgbAt(Canvas, 10, 10), 0xFFFFFFu);   // nothing outside
     }
   }
 }
@@ -121,7 +121,7 @@ TEST_F(ThemesTest, DrawFrameControlClassicParts)
     TRect R = C.R;
     ASSERT_TRUE(DrawFrameControl(Canvas.Handle(), R, C.Type, C.State));
     for (const TPixel& P : C.Pixels)
-      EXPECT_EQ(At(Canvas, P.X, P.Y), Expected(P.Sys)) << "at " << P.X << "," << P.Y;
+      EXPECT_EQ(RgbAt(Canvas, P.X, P.Y), Expected(P.Sys)) << "at " << P.X << "," << P.Y;
   }
   TImageCanvas Strip(30 * int(std::size(FrameCases)), 30, clBtnFace);
   for (std::size_t I = 0; I < std::size(FrameCases); ++I) {
@@ -196,7 +196,7 @@ TEST_F(ThemesTest, ElementsAreDrawnInTheActiveStylesColours)
       ASSERT_TRUE(S->DrawElement(Canvas.Handle(), Elements[I], TRect(2, 2, 38, 22)));
       const int Gray = Average(Canvas.Image());
       ASSERT_GE(Gray, 0) << "nothing drawn";
-      EXPECT_EQ(At(Canvas, 0, 0), 0xFFFFFFu);   // only inside its rectangle
+      EXPECT_EQ(RgbAt(Canvas, 0, 0), 0xFFFFFFu);   // only inside its rectangle
       if (Plain.size() < std::size(Elements))
         Plain.push_back(Gray);
       else if (Elements[I] == S->GetElementDetails(tbPushButtonNormal) ||
@@ -209,7 +209,7 @@ TEST_F(ThemesTest, ElementsAreDrawnInTheActiveStylesColours)
   TImageCanvas Clipped(40, 24);
   const TRect Clip(2, 2, 10, 22);
   S->DrawElement(Clipped.Handle(), S->GetElementDetails(tbPushButtonNormal), TRect(2, 2, 38, 22), &Clip);
-  EXPECT_EQ(At(Clipped, 20, 12), 0xFFFFFFu);
+  EXPECT_EQ(RgbAt(Clipped, 20, 12), 0xFFFFFFu);
 }
 
 TEST_F(ThemesTest, ElementMetricsAndColours)

@@ -11,8 +11,8 @@
 
 namespace {
 
-struct TReportRig {
-  explicit TReportRig(const char* Sql)
+struct TControlsRig {
+  explicit TControlsRig(const char* Sql)
   {
     RegisterQRCtrlsClasses();
     OpenTestConnection(Db);
@@ -61,7 +61,7 @@ struct TReportRig {
 
 TEST(ControlsInReport, StretchingMemoContinuesOnTheNextPage)
 {
-  TReportRig Rig("select 1 as n");
+  TControlsRig Rig("select 1 as n");
   TQRBand* Detail = Rig.Report->CreateBand(rbDetail);
   Detail->Size()->SetHeight(10);
   auto* Memo = Rig.Put<TQRMemo>(Detail, 0, 100);
@@ -91,7 +91,7 @@ TEST(ControlsInReport, StretchingMemoContinuesOnTheNextPage)
 
 TEST(ControlsInReport, GroupTotalsAgainstARunningTotal)
 {
-  TReportRig Rig("select * from (values ('A', 1.5::numeric(10,2)), ('A', 2.0), ('B', 4.25), ('B', 1.0), "
+  TControlsRig Rig("select * from (values ('A', 1.5::numeric(10,2)), ('A', 2.0), ('B', 4.25), ('B', 1.0), "
                  "('B', 0.75)) as t(grp, summa) order by grp");
   auto* Group = new TQRGroup(Rig.Form.get());
   Group->SetParent(Rig.Report);

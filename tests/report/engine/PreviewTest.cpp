@@ -16,6 +16,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -27,7 +28,7 @@ using gui_test::GuiTest;
 
 namespace {
 
-String PageLabel(Integer N) { return QStringLiteral("Page %1 of the run").arg(N); }
+String MarkedPageLabel(Integer N) { return QStringLiteral("Page %1 of the run").arg(N); }
 
 // Pages 2 and 5 carry the total line that the searches look for.
 void DrawPage(TQRPrinter& Job, Integer N)
@@ -36,12 +37,12 @@ void DrawPage(TQRPrinter& Job, Integer N)
   C->Font()->SetName(QStringLiteral("Arial"));
   C->Font()->SetSize(14);
   C->Rectangle(Job.XPos(150), Job.YPos(150), Job.XPos(1950), Job.YPos(2800));
-  C->TextOut(Job.XPos(200), Job.YPos(200), PageLabel(N));
+  C->TextOut(Job.XPos(200), Job.YPos(200), MarkedPageLabel(N));
   if (N == 2 || N == 5)
     C->TextOut(Job.XPos(200), Job.YPos(500), QStringLiteral("Итоговая сумма: %1").arg(N * 100));
 }
 
-void RunPages(TQRPrinter& Job, Integer Count)
+void RunMarkedPages(TQRPrinter& Job, Integer Count)
 {
   Job.BeginDoc();
   for (Integer I = 1; I <= Count; ++I) {
@@ -166,7 +167,7 @@ protected:
 TEST_F(PreviewTest, ZoomAndFitArithmetic)
 {
   TQRPrinter Job(nullptr);
-  RunPages(Job, 2);
+  RunMarkedPages(Job, 2);
   TForm Host(nullptr, 0);
   Host.SetBounds(0, 0, 900, 700);
   auto* P = new TQRPreview(&Host);
@@ -231,7 +232,7 @@ TEST_F(PreviewTest, PagesAppearAsTheJobStoresThem)
   Job.NewPage();
   DrawPage(Job, 2);
   LetMessagesRun();
-  EXPECT_EQ(ShownTexts(P), QStringList{PageLabel(1)});
+  EXPECT_EQ(ShownTexts(P), QStringList{MarkedPageLabel(1)});
   Job.EndDoc();
   LetMessagesRun();
   EXPECT_EQ(Available, (std::vector<Integer>{1, 2}));
@@ -243,7 +244,7 @@ TEST_F(PreviewTest, PagesAppearAsTheJobStoresThem)
   EXPECT_EQ(P->PageNumber(), 1);
   P->SetPageNumber(2);
   EXPECT_EQ(P->PageNumber(), 2);
-  EXPECT_EQ(ShownTexts(P)[0], PageLabel(2));
+  EXPECT_EQ(ShownTexts(P)[0], MarkedPageLabel(2));
 
   // Unbinding ends the job's showing state; a job still running is cancelled.
   TQRPrinter Running(nullptr);
@@ -295,7 +296,7 @@ TEST_F(PreviewTest, PageItemsHitTest)
 TEST_F(PreviewTest, PagingKeysAndThumbnails)
 {
   TQRPrinter Job(nullptr);
-  RunPages(Job, 10);
+  RunMarkedPages(Job, 10);
   TQRStandardPreview* F = Open(Job);
   EXPECT_EQ(F->QRPreview->PageNumber(), 1);
   EXPECT_EQ(Panel(F, 1), QStringLiteral("Page 1 of 10"));
@@ -374,7 +375,7 @@ TEST_F(PreviewTest, PagingKeysAndThumbnails)
 TEST_F(PreviewTest, ZoomCommandsAndProgress)
 {
   TQRPrinter Job(nullptr);
-  RunPages(Job, 3);
+  RunMarkedPages(Job, 3);
   TQRStandardPreview* F = Open(Job);
   TPopupMenu::SetPopupHook([](TPopupMenu* M) { return M->Items()->Find(QStringLiteral("150%")); });
   gui_test::Click(F->ZoomPickButton, QPoint(10, 10));
@@ -403,7 +404,7 @@ TEST_F(PreviewTest, ZoomCommandsAndProgress)
 TEST_F(PreviewTest, SearchListsThePagesFound)
 {
   TQRPrinter Job(nullptr);
-  RunPages(Job, 6);
+  RunMarkedPages(Job, 6);
   TQRStandardPreview* F = Open(Job);
   // Through the dialog, as a user fills it in.
   QTimer::singleShot(0, [] {
@@ -440,7 +441,7 @@ TEST_F(PreviewTest, SearchListsThePagesFound)
 TEST_F(PreviewTest, SaveThenLoadReportFile)
 {
   TQRPrinter Job(nullptr);
-  RunPages(Job, 5);
+  RunMarkedPages(Job, 5);
   TQRStandardPreview* F = Open(Job);
   gui_test::MessageBoxRecorder Boxes;
   const auto Old = SetFileDialogHook([this](TOpenDialog* D) {
@@ -487,14 +488,14 @@ TEST_F(PreviewTest, SaveThenLoadReportFile)
   EXPECT_TRUE(PrintStoredPages);
   EXPECT_EQ(G->ThumbGrid->RowCount(), 5);
   G->SelectPage(5);
-  EXPECT_EQ(ShownTexts(G->QRPreview)[0], PageLabel(5));
+  EXPECT_EQ(ShownTexts(G->QRPreview)[0], MarkedPageLabel(5));
   PrintStoredPages = false;
 }
 
 TEST_F(PreviewTest, PrintStoredPagesToPdf)
 {
   TQRPrinter Job(nullptr);
-  RunPages(Job, 4);
+  RunMarkedPages(Job, 4);
   Job.SetOutputFileName(File("out.pdf"));
   TQRStandardPreview* F = Open(Job);
   gui_test::Click(F->Print, QPoint(10, 10));
@@ -502,7 +503,7 @@ TEST_F(PreviewTest, PrintStoredPagesToPdf)
   const String Info = RunTool(QStringLiteral("pdfinfo"), {File("out.pdf")});
   EXPECT_TRUE(Info.contains(QRegularExpression(QStringLiteral("Pages:\\s+4\\n")))) << Info.toStdString();
   const String Text = RunTool(QStringLiteral("pdftotext"), {File("out.pdf"), QStringLiteral("-")});
-  EXPECT_TRUE(Text.contains(PageLabel(4))) << Text.toStdString();
+  EXPECT_TRUE(Text.contains(MarkedPageLabel(4))) << Text.toStdString();
 }
 
 TEST_F(PreviewTest, RefusesToCloseWhileTheJobRuns)
@@ -548,7 +549,7 @@ TEST_F(PreviewTest, RefusesToCloseWhileTheJobRuns)
 TEST_F(PreviewTest, JobOpensTheStandardPreview)
 {
   TQRPrinter Job(nullptr);
-  RunPages(Job, 3);
+  RunMarkedPages(Job, 3);
   Job.SetTitle(QStringLiteral("Табель"));
   Job.Preview();
   auto* F = dynamic_cast<TQRStandardPreview*>(Job.PreviewControl());
@@ -1059,7 +1060,7 @@ TEST_F(PreviewTest, PreviewLinksReachTheMouseHook)
 TEST_F(PreviewTest, Screenshot)
 {
   TQRPrinter Job(nullptr);
-  RunPages(Job, 5);
+  RunMarkedPages(Job, 5);
   TQRStandardPreview* F = Open(Job);
   F->SetWindowState(wsNormal);
   F->SetBounds(0, 0, 1000, 720);

@@ -249,9 +249,9 @@ TEST_F(TextControlsTest, FullJustifySpreadsWordsOnlyWithinTheAllowedGap)
 }
 
 // Keeps what a run hands to its filter.
-class TRecordingFilter : public TQRExportFilter {
+class TTextRecordingFilter : public TQRExportFilter {
 public:
-  TRecordingFilter() : TQRExportFilter(QStringLiteral("unused")) {}
+  TTextRecordingFilter() : TQRExportFilter(QStringLiteral("unused")) {}
   QStringList Calls;
   void AcceptGraphic(Extended, Extended, TControl* GControl) override
   {
@@ -266,7 +266,7 @@ public:
 
 TEST_F(TextControlsTest, ExportSendsBackgroundOnlyForColouredControls)
 {
-  TRecordingFilter Filter;
+  TTextRecordingFilter Filter;
   Report.SetExportFilter(&Filter);
   for (TColor Colour : {clWhite, clAqua}) {
     auto* L = Place<TQRLabel>(CharsWidth(20));
