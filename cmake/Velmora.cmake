@@ -7,11 +7,14 @@ set(VELMORA_WARNINGS -Wall -Wextra)
 # few at a time, so the headers they share are parsed and their inline code
 # generated once per batch. Every source still compiles alone (configure with
 # -DVELMORA_UNITY=OFF to check that).
-option(VELMORA_UNITY "Compile the sources of a target a few at a time" ON)
+# Off until a cold build with them has been timed end to end; every source is
+# kept compiling both ways meanwhile.
+option(VELMORA_UNITY "Compile the sources of a target a few at a time" OFF)
 set(VELMORA_UNITY_BATCH 6 CACHE STRING "Sources per unity batch")
-# GCC's precompiled headers of Qt weigh 200-400 MB with -g: loading one costs
-# each source more time than it saves, so they are off unless asked for.
-option(VELMORA_PCH "Precompile the headers of the libraries and tests" OFF)
+# GCC's precompiled headers of Qt weigh 200-400 MB with -g: loading one may
+# cost a source more time than it saves.
+option(VELMORA_PCH "Precompile the headers of the libraries and tests" ON)
+option(VELMORA_TESTS_OG "Compile the tests' own code with -Og" OFF)
 
 # Unity batches for <target>, as the options above say.
 function(velmora_unity target)
@@ -156,7 +159,9 @@ function(velmora_test target)
   velmora_unity(${target})
   # A test's own code runs little and is read in a debugger: optimised only
   # as far as debugging allows, which compiles it a third faster than -O2.
-  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-Og>)
+  if(VELMORA_TESTS_OG)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-Og>)
+  endif()
   # One precompiled header for every test: each copy is some 400 MB.
   if(VELMORA_PCH)
     target_precompile_headers(${target} REUSE_FROM tests_support)
