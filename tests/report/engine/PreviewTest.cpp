@@ -571,7 +571,7 @@ TEST_F(PreviewTest, JobOpensTheStandardPreview)
 TEST_F(PreviewTest, JobFreedUnderItsWindowIsLetGo)
 {
   auto Job = std::make_unique<TQRPrinter>(nullptr);
-  RunPages(*Job, 5);
+  RunMarkedPages(*Job, 5);
   auto* F = new TQRStandardPreview(nullptr, Job.get());
   bool Freed = false;
   F->OnDestroy = [&](TObject*) { Freed = true; };
@@ -599,7 +599,7 @@ TEST_F(PreviewTest, JobFreedUnderItsWindowIsLetGo)
 TEST_F(PreviewTest, ClosedWindowIsNoLongerTheJobsPreview)
 {
   TQRPrinter Job(nullptr);
-  RunPages(Job, 2);
+  RunMarkedPages(Job, 2);
   Job.Preview();
   auto* F = dynamic_cast<TQRStandardPreview*>(Job.PreviewControl());
   ASSERT_NE(F, nullptr);
@@ -612,7 +612,7 @@ TEST_F(PreviewTest, ClosedWindowIsNoLongerTheJobsPreview)
 TEST_F(PreviewTest, DamagedFileLeavesTheShownReport)
 {
   TQRPrinter Job(nullptr);
-  RunPages(Job, 3);
+  RunMarkedPages(Job, 3);
   auto* F = new TQRStandardPreview(nullptr, &Job);
   bool Freed = false;
   F->OnDestroy = [&](TObject*) { Freed = true; };
@@ -638,10 +638,10 @@ TEST_F(PreviewTest, DamagedFileLeavesTheShownReport)
     EXPECT_EQ(Job.Status(), mpFinished);
     EXPECT_EQ(Job.PageCount(), 3);
     F->SelectPage(3);
-    ASSERT_EQ(ShownTexts(F->QRPreview).value(0), PageLabel(3));
+    ASSERT_EQ(ShownTexts(F->QRPreview).value(0), MarkedPageLabel(3));
     const std::unique_ptr<TMetafile> First = Job.GetPage(1);
     ASSERT_NE(First, nullptr);
-    EXPECT_EQ(First->Texts().value(0), PageLabel(1));
+    EXPECT_EQ(First->Texts().value(0), MarkedPageLabel(1));
   }
   PrintStoredPages = KeepStored;
   gui_test::Click(F->ExitButton, QPoint(10, 10));
