@@ -1799,6 +1799,18 @@ bool IsValidIdent(const String& Ident, bool AllowDots)
   return true;
 }
 
+namespace {
+
+bool IsOwnedWithin(const TComponent* AComponent, const TComponent* AOwner)
+{
+  for (const TComponent* O = AComponent->Owner(); O; O = O->Owner())
+    if (O == AOwner)
+      return true;
+  return false;
+}
+
+} // namespace
+
 TComponent::TComponent(TComponent* AOwner)
 {
   if (AOwner)
@@ -1808,10 +1820,13 @@ TComponent::TComponent(TComponent* AOwner)
 TComponent::~TComponent()
 {
   Destroying();
-  // Everyone who asked to hear of this component's end hears it now.
+  // Everyone who asked to hear of this component's end hears it now, once:
+  // those under this owner hear it from the owner below (unless they go
+  // first with this one), the rest from here.
   while (!FFreeNotifies.empty()) {
     TComponent* Other = FFreeNotifies.back();
-    Other->Notification(this, opRemove);
+    if (!FOwner || !IsOwnedWithin(Other, FOwner) || IsOwnedWithin(Other, this))
+      Other->Notification(this, opRemove);
     if (!FFreeNotifies.empty() && FFreeNotifies.back() == Other) {
       FFreeNotifies.pop_back();
       auto& Theirs = Other->FFreeNotifies;
@@ -1979,15 +1994,15 @@ void TComponent::FreeNotification(TComponent* AComponent)
 {
   if (!AComponent || AComponent == this)
     return;
-  // Components of one owner already hear of each other through the owner.
-  if (FOwner && AComponent->FOwner == FOwner)
-    return;
+  // Registered even under one owner: the owner frees its components without
+  // telling the others, so a sibling would keep a pointer to a freed one.
   if (std::find(FFreeNotifies.begin(), FFreeNotifies.end(), AComponent) == FFreeNotifies.end())
     FFreeNotifies.push_back(AComponent);
   auto& Theirs = AComponent->FFreeNotifies;
   if (std::find(Theirs.begin(), Theirs.end(), this) == Theirs.end())
     Theirs.push_back(this);
   FComponentState.Include(csFreeNotification);
+  AComponent->FComponentState.Include(csFreeNotification);
 }
 
 void TComponent::RemoveFreeNotification(TComponent* AComponent)

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 namespace {
 
 // Records what it is told and counts live instances.
@@ -123,6 +126,77 @@ TEST(Component, OwnedComponentsHearOfEachOther)
   ASSERT_FALSE(Grid->Heard.empty());
   EXPECT_EQ(Grid->Heard.back().first, Late);
   EXPECT_EQ(Grid->Heard.back().second, opInsert);
+}
+
+// Counts how often each watcher heard of a component's end, and whether a
+// watcher was freed still pointing to a component already gone.
+struct TEndLog {
+  static inline std::set<const TComponent*> Alive;
+  static inline int Dangling = 0;
+};
+
+class TLoggedWatcher : public TWatcher {
+  VELMORA_CLASS(TLoggedWatcher)
+public:
+  explicit TLoggedWatcher(TComponent* AOwner) : TWatcher(AOwner) { TEndLog::Alive.insert(this); }
+  ~TLoggedWatcher() override
+  {
+    TEndLog::Alive.erase(this);
+    if (Watched && !TEndLog::Alive.contains(Watched))
+      ++TEndLog::Dangling;
+  }
+  int RemovesHeardOf(const TComponent* C) const
+  {
+    return int(std::count_if(Heard.begin(), Heard.end(),
+                             [C](const auto& H) { return H.first == C && H.second == opRemove; }));
+  }
+};
+
+TEST(Component, NamedSiblingIsForgottenWhenTheOwnerFreesIt)
+{
+  // Either order of creation: the owner frees the newest first.
+  for (const bool WatcherFirst : {true, false}) {
+    SCOPED_TRACE(WatcherFirst ? "watcher made first" : "watched made first");
+    TEndLog::Dangling = 0;
+    auto* Form = new TComponent(nullptr);
+    TLoggedWatcher* Watcher = nullptr;
+    TLoggedWatcher* Watched = nullptr;
+    if (WatcherFirst) {
+      Watcher = new TLoggedWatcher(Form);
+      Watched = new TLoggedWatcher(Form);
+    } else {
+      Watched = new TLoggedWatcher(Form);
+      Watcher = new TLoggedWatcher(Form);
+    }
+    Watcher->Watch(Watched);
+    Watched->Watch(Watcher);
+    delete Form;
+    EXPECT_EQ(TEndLog::Dangling, 0);
+    EXPECT_TRUE(TEndLog::Alive.empty());
+  }
+}
+
+TEST(Component, NamedSiblingHearsOfItsEndOnce)
+{
+  TComponent Form(nullptr);
+  auto* Panel = new TComponent(&Form);
+  auto* Watcher = new TLoggedWatcher(&Form);
+  auto* Nested = new TLoggedWatcher(Panel);
+  auto* Watched = new TLoggedWatcher(&Form);
+  Watcher->Watch(Watched);
+  Nested->Watch(Watched);
+  delete Watched;   // freed on its own: the owner tells its components
+  EXPECT_EQ(Watcher->Watched, nullptr);
+  EXPECT_EQ(Nested->Watched, nullptr);
+  EXPECT_EQ(Watcher->RemovesHeardOf(Watched), 1);
+  EXPECT_EQ(Nested->RemovesHeardOf(Watched), 1);
+
+  // A component that named its own owner hears of it before going with it.
+  TEndLog::Dangling = 0;
+  auto* Child = new TLoggedWatcher(Watcher);
+  Child->Watch(Watcher);
+  delete Watcher;
+  EXPECT_EQ(TEndLog::Dangling, 0);
 }
 
 TEST(Component, DesigningSpreadsToOwnedComponents)
