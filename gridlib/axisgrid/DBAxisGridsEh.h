@@ -2037,6 +2037,8 @@ public:
   TDataSource* LookupSource() const { return FLookupSource; }
   TMRUListEh* MRUList() const { return FMRUList; }
   TMRUListboxEh* GetMRUListControl();
+  // The bar is leaving its grid: its MRU list closes unwritten and is let go.
+  void AxisBarGone(TAxisBarEh* Bar);
   TPopupListboxFormEh* PickList() const { return FPickList; }
   bool WordWrap() const { return FWordWrap; }
   bool ReadOnlyStored() const { return FReadOnlyStored; }

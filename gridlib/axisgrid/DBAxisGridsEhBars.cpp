@@ -1650,8 +1650,12 @@ void TGridAxisBarsEh::Notify(TCollectionItem* Item, TCollectionNotification Acti
   // An added item is still under construction: only a whole bar is cast.
   if (Action == cnDeleting) {
     auto* Bar = static_cast<TAxisBarEh*>(Item);
-    if (FGrid)
+    if (FGrid) {
+      // The editor may hold the bar's MRU list, which goes with the bar.
+      if (auto* Edit = dynamic_cast<TDBAxisGridInplaceEdit*>(FGrid->InplaceEditor()))
+        Edit->AxisBarGone(Bar);
       FGrid->AxisBarDeleting(Bar);
+    }
     ItemRemovingOrMoving(Bar, 1);
   } else if (Action == cnExtracting) {
     ItemRemovingOrMoving(static_cast<TAxisBarEh*>(Item), 0);

@@ -651,6 +651,14 @@ void TDBAxisGridInplaceEdit::MRUListDropDown()
   FMRUList->SetDroppedDown(true);
 }
 
+void TDBAxisGridInplaceEdit::AxisBarGone(TAxisBarEh* Bar)
+{
+  if (!FMRUList || FMRUList != Bar->MRUList())
+    return;
+  MRUListCloseUp(false);
+  FMRUList = nullptr;
+}
+
 void TDBAxisGridInplaceEdit::MRUListCloseUp(bool Accept)
 {
   if (!FMRUList || !FMRUList->DroppedDown() || !FMRUListControl)

@@ -122,7 +122,8 @@ Integer TCustomDBGridEh::CalcIndicatorColWidth()
 bool TCustomDBGridEh::ColumnsReady() const
 {
   for (Integer I = 0; I < Columns()->Count(); ++I)
-    if (!dynamic_cast<TColumnEh*>(Columns()->AxisBar(I)))
+    // An item still under construction is no bar yet: not cast as one.
+    if (!dynamic_cast<TColumnEh*>(Columns()->TCollection::Items(I)))
       return false;
   return true;
 }

@@ -92,7 +92,14 @@ TMemoryRecordEh* TCustomMemTableEh::PostBufferToStorage(TMTRecBuf* Buffer, bool 
     throw;
   }
   const Integer Row = Buffer->BookmarkFlag == bfEOF ? FRecordsView->ViewItemsCount() : std::max(FRecordPos, 0);
-  FRecordsView->InsertRecord(Row, R);
+  try {
+    FRecordsView->InsertRecord(Row, R);
+  } catch (...) {
+    // Refused (a unique index, the resolver): the record is still ours.
+    if (!R->Attached())
+      R->Cancel();
+    throw;
+  }
   return R;
 }
 

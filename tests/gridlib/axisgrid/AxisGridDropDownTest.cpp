@@ -558,6 +558,22 @@ TEST_F(AxisGridDropDownTest, MostRecentlyUsedListFollowsTheTypedText)
   EXPECT_FALSE(List->Visible());
   EXPECT_EQ(E->Text(), S("Гайка М10"));
   EXPECT_EQ(Grid->EditText(), S("Гайка М10"));
+
+  // The grid's bars replaced while the list is open: it closes unwritten,
+  // and neither a key nor a font change reaches the list that went with them.
+  E->SetText(S("Г"));
+  E->MRUListDropDown();
+  ASSERT_TRUE(MRU->DroppedDown());
+  List->SetItemIndex(0);
+  auto* Keeping = static_cast<TDropDownTestGrid*>(Grid);
+  Keeping->KeptIndex = 0;
+  ScopeExit Forget([Keeping] { Keeping->KeptIndex = -1; });
+  Grid->AxisBars()->Clear();
+  EXPECT_EQ(E->MRUList(), nullptr);
+  EXPECT_FALSE(List->Visible());
+  E->EditCoreControl()->Perform(WM_KEYDOWN, VK_DOWN, 0);
+  E->SetFont(Grid->Font());
+  EXPECT_EQ(E->Text(), S("Г"));
   Done();
 }
 

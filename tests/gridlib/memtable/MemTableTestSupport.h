@@ -29,10 +29,16 @@ inline TMemoryRecordEh* Append(TMemTableDataEh* Data, std::initializer_list<Vari
 {
   TRecordsListEh* List = Data->RecordsList();
   TMemoryRecordEh* Rec = List->NewRecord();
-  Integer I = 0;
-  for (const Variant& V : Values)
-    Rec->SetDataValue(I++, dvvValueEh, V);
-  List->AddRecord(Rec);
+  try {
+    Integer I = 0;
+    for (const Variant& V : Values)
+      Rec->SetDataValue(I++, dvvValueEh, V);
+    List->AddRecord(Rec);
+  } catch (...) {
+    if (!Rec->Attached())
+      Rec->Cancel();   // a refused record is still the caller's
+    throw;
+  }
   return Rec;
 }
 
