@@ -903,6 +903,7 @@ bool VarIsNumericEh(const Variant& V)
   switch (V.VType()) {
   case varSmallint: case varInteger: case varSingle: case varDouble: case varCurrency: case varDate:
   case varShortInt: case varByte: case varWord: case varLongWord: case varInt64: case varUInt64:
+  case varFMTBcd:
     return true;
   default:
     return false;
@@ -939,6 +940,8 @@ String VarToInvariantStrEh(const Variant& V)
     return DateTimeToStr(V.AsDateTime(), S);
   case varSingle: case varDouble:
     return FloatToStr(V.AsDouble(), S);
+  case varFMTBcd:
+    return VarFMTBcdToInvariantStr(V);
   default:
     return VarToStr(V);
   }
@@ -957,6 +960,9 @@ void InvariantStrToVarEh(const String& Text, TVarType VarType, Variant& Value)
     return;
   case varDate:
     Value = StrToDateTime(Text, S);
+    return;
+  case varFMTBcd:
+    Value = VarFMTBcdCreate(Text);
     return;
   default:
     Value = VarAsType(Variant(Text), VarType);

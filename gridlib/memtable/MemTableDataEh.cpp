@@ -27,7 +27,8 @@ TVarType VarTypeForFieldTypeEh(TFieldType AType)
   case ftShortint: return varShortInt;
   case ftByte: return varByte;
   case ftBoolean: return varBoolean;
-  case ftFloat: case ftExtended: case ftFMTBcd: return varDouble;
+  case ftFloat: case ftExtended: return varDouble;
+  case ftFMTBcd: return varFMTBcd;
   case ftSingle: return varSingle;
   case ftCurrency: case ftBCD: return varCurrency;
   case ftDate: case ftTime: case ftDateTime: return varDate;

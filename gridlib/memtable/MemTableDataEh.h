@@ -85,8 +85,8 @@ enum TVariantDataFieldTypeEh { fdtVariant, fdtBytes, fdtVarBytes };
 enum TSQLTimeStampDataFieldTypeEh { fdtTimeStampEh, fdtOraTimeStampEh, fdtTimeStampOffsetEh };
 
 // The variant kind in which the values of a column of AType are stored.
-// The platform has no decimal or time-stamp kind: FMT BCD values are held as
-// doubles and time stamps as date-times.
+// The platform has no time-stamp kind: time stamps are held as date-times.
+// FMT BCD values are exact decimals (varFMTBcd).
 TVarType VarTypeForFieldTypeEh(TFieldType AType);
 // The descriptor class that describes a column of AType; nullptr for the
 // types no descriptor can hold.
@@ -488,7 +488,8 @@ public:
   // What a value is, as far as typed readers care. A text kept in one byte
   // a character over a page reads as tUtf16: Text hands it out widened.
   enum TTag : std::uint8_t { tEmpty, tNull, tBoolean, tShortInt, tByte, tSmallint, tWord, tInteger, tLongWord,
-                             tInt64, tUInt64, tSingle, tDouble, tCurrency, tDate, tLatin1, tUtf16, tAnsi, tBoxed };
+                             tInt64, tUInt64, tSingle, tDouble, tCurrency, tDate, tLatin1, tUtf16, tAnsi, tBoxed,
+                             tDecimal };   // an exact decimal as its canonical text
 
   // The head: the count of values, the width code of the ends in the top
   // two bits, and the mark of a block on the heap. A record has no more
@@ -633,7 +634,7 @@ private:
     const unsigned char* P = ValueAt(I, Length);
     const TTag T = Tag(I);
     if (T >= tLatin1 && T != tBoxed)
-      return 0;
+      return 0;   // texts and decimals have no number word
     if (Length == 8) {
       std::uint64_t V;
       std::memcpy(&V, P, sizeof V);

@@ -151,6 +151,31 @@ std::uint32_t Mirrored(std::uint32_t Op)
   }
 }
 
+// A BCD record (precision, places with the sign bit, digits two a byte) as
+// an exact decimal; Null when it is no such record.
+Variant BcdRecordToDecimal(const QByteArray& Bcd)
+{
+  if (Bcd.size() < 2)
+    return Null;
+  const int Precision = quint8(Bcd[0]);
+  const int Places = quint8(Bcd[1]) & 0x3F;
+  if (Precision > 64 || Places > Precision || Bcd.size() < 2 + (Precision + 1) / 2)
+    return Null;
+  String Digits;
+  for (int I = 0; I < Precision; ++I) {
+    const quint8 Byte = quint8(Bcd[2 + I / 2]);
+    const int D = I % 2 == 0 ? Byte >> 4 : Byte & 0x0F;
+    if (D > 9)
+      return Null;
+    Digits += QChar(u'0' + D);
+  }
+  String Text = (quint8(Bcd[1]) & 0x80) ? QStringLiteral("-") : String();
+  Text += Digits.left(Precision - Places);
+  if (Places > 0)
+    Text += u'.' + Digits.right(Places);
+  return VarFMTBcdCreate(Text);
+}
+
 class TEvaluator {
 public:
   TEvaluator(const TExprData& Code, TDataSet* DataSet, const TExprRecordEh* Rec, const TExprRecordWalkEh* View,
@@ -512,7 +537,8 @@ private:
     }
     case ftShortint: return std::int8_t(*Need(1));
     case ftByte: return std::uint8_t(*Need(1));
-    case ftBCD: case ftFMTBcd: {
+    case ftFMTBcd: return BcdRecordToDecimal(B);
+    case ftBCD: {
       Int64 Raw = 0;
       return BcdToCurrencyRaw(B, Raw) ? Variant(Currency::FromRaw(Raw)) : Variant(Null);
     }

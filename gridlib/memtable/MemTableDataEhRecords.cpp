@@ -63,7 +63,7 @@ size_t NumberBytes(TTag Tag)
   case TRecValuesEh::tSmallint: case TRecValuesEh::tWord: return 2;
   case TRecValuesEh::tInteger: case TRecValuesEh::tLongWord: return 4;
   case TRecValuesEh::tEmpty: case TRecValuesEh::tNull: case TRecValuesEh::tLatin1: case TRecValuesEh::tUtf16:
-  case TRecValuesEh::tAnsi: return 0;
+  case TRecValuesEh::tAnsi: case TRecValuesEh::tDecimal: return 0;
   default: return 8;
   }
 }
@@ -345,6 +345,7 @@ Variant TRecValuesEh::Get(Integer I) const
   case tLatin1: return Variant(String::fromLatin1(reinterpret_cast<const char*>(At), qsizetype(LengthOf(I))));
   case tUtf16: return Variant(String(reinterpret_cast<const QChar*>(At), qsizetype(LengthOf(I) / 2)));
   case tAnsi: return Variant(AnsiString(reinterpret_cast<const char*>(At), qsizetype(LengthOf(I))));
+  case tDecimal: return VarFMTBcdCreate(String::fromLatin1(reinterpret_cast<const char*>(At), qsizetype(LengthOf(I))));
   default: break;
   }
   const std::uint64_t Slot = Word64(I);
@@ -501,6 +502,12 @@ void TRecValuesEh::Set(Integer I, const Variant& Value)
   case varString: {
     const AnsiString Bytes = Value.AsAnsiString();
     Replace(I, tAnsi, Bytes.constData(), size_t(Bytes.size()));
+    return;
+  }
+  case varFMTBcd: {
+    // The canonical text: a byte a digit, no box on the heap.
+    const QByteArray Bytes = VarFMTBcdToInvariantStr(Value).toLatin1();
+    Replace(I, tDecimal, Bytes.constData(), size_t(Bytes.size()));
     return;
   }
   default: break;

@@ -138,7 +138,7 @@ void TMTDataFieldEh::ReadDataFromReader(Variant& Value, TReader& Reader)
   switch (T) {
   case ftFMTBcd:
     if (VarIsStr(V))
-      InvariantStrToVarEh(V.AsString(), varDouble, V);
+      InvariantStrToVarEh(V.AsString(), varFMTBcd, V);
     break;
   case ftTimeStamp: case ftOraTimeStamp: case ftTimeStampOffset:
     if (VarIsStr(V)) {

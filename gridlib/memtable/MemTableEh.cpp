@@ -505,14 +505,25 @@ void TCustomMemTableEh::CheckFieldDataVarValue(TField* Field, Variant& VarValue)
 {
   if (NullOrEmpty(VarValue))
     return;
-  // An FMT-BCD field hands over its value as invariant decimal text, which
-  // the program's number settings may not read; its column holds a number.
-  if (Field->DataType() == ftFMTBcd && Field->FieldNo() > 0 && VarIsStr(VarValue)) {
-    InvariantStrToVarEh(VarValue.AsString(), MemTableData()->DataStruct()->GetDataField(Field->FieldNo() - 1)
-                                               ->GetVarDataType(), VarValue);
+  auto* Bcd = dynamic_cast<TBCDField*>(Field);
+  if (Field->DataType() == ftFMTBcd) {
+    // The field hands over invariant decimal text, which the program's
+    // number settings may not read; the column holds an exact decimal.
+    if (VarIsStr(VarValue))
+      VarValue = VarFMTBcdCreate(VarValue.AsString());
+    else if (!VarIsFMTBcd(VarValue))
+      VarValue = VarAsType(VarValue, varFMTBcd);
+    const Integer Precision = Bcd ? Bcd->Precision() : 0;
+    const Integer Scale = std::max(Field->Size(), 0);
+    if (Precision <= 0 || !VarValue.AsBoolean())
+      return;
+    // Rounded first: 9999.99995 in four places has five whole digits.
+    const Variant Rounded = VarFMTBcdRound(VarValue, Scale);
+    if (Precision - Scale < VarFMTBcdIntegerDigits(Rounded))
+      throw Exception(QStringLiteral("BCD overflow"));
+    VarValue = Rounded;
     return;
   }
-  auto* Bcd = dynamic_cast<TBCDField*>(Field);
   if (!Bcd || Bcd->Precision() <= 0 || Field->DataType() != ftBCD)
     return;
   const double X = VarValue.AsDouble();
@@ -1533,7 +1544,7 @@ void TCustomMemTableEh::GetAggregatedValuesForRange(const TBookmark& FromBM, con
   const bool IsDate = VT == varDate;
   const bool Numeric = IsDate || VT == varSmallint || VT == varInteger || VT == varSingle || VT == varDouble ||
                        VT == varCurrency || VT == varByte || VT == varWord || VT == varLongWord ||
-                       VT == varShortInt || VT == varInt64 || VT == varUInt64;
+                       VT == varShortInt || VT == varInt64 || VT == varUInt64 || VT == varFMTBcd;
   Integer Count = 0;
   Variant Sum = Null, Min = Null, Max = Null;
   for (Integer Row = From; Row <= To && Row <= RecordCount(); ++Row) {
@@ -1545,7 +1556,7 @@ void TCustomMemTableEh::GetAggregatedValuesForRange(const TBookmark& FromBM, con
     if (!Numeric)
       continue;
     if ((AggrFuncs.Contains(agfSumEh) || AggrFuncs.Contains(agfAvg)) && !IsDate)
-      Sum = VarIsNull(Sum) ? V : Variant(Sum.AsDouble() + V.AsDouble());
+      Sum = VarIsNull(Sum) ? V : VT == varFMTBcd ? Sum + V : Variant(Sum.AsDouble() + V.AsDouble());
     if (AggrFuncs.Contains(agfMin) && (VarIsNull(Min) || VarCompareValue(V, Min) == vrLessThan))
       Min = V;
     if (AggrFuncs.Contains(agfMax) && (VarIsNull(Max) || VarCompareValue(V, Max) == vrGreaterThan))

@@ -4,6 +4,7 @@
 
 #include "platform/data/ADOFilter.h"
 #include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/Variants.h"
 
 #include <QRegularExpression>
 
@@ -172,6 +173,7 @@ static odbc::TValueKind KindOfVariant(const Variant& V)
   case varInt64: case varLongWord: case varUInt64: return K::Int64;
   case varSingle: case varDouble: return K::Double;
   case varCurrency: return K::Currency;
+  case varFMTBcd: return K::Decimal;
   case varDate: return K::DateTime;
   case varBoolean: return K::Boolean;
   default: return V.IsArray() ? K::Binary : K::WideText;
@@ -211,6 +213,13 @@ static odbc::TValue ToOdbcValue(const Variant& V, odbc::TValueKind Kind, int Pre
     const int T = VarType(V) & varTypeMask;
     if (VarIsStr(V) && IsDecimalText(V.AsString()))
       return odbc::TValue::FromDecimal(V.AsString(), Precision, Scale);
+    if (T == varFMTBcd) {
+      // Every digit goes, the declared scale widened to the value's own.
+      const QString Text = VarFMTBcdToInvariantStr(V);
+      const qsizetype Point = Text.indexOf(u'.');
+      const int Own = Point < 0 ? 0 : int(Text.size() - Point - 1);
+      return odbc::TValue::FromDecimal(Text, Precision, std::max(Scale, Own));
+    }
     if (T == varCurrency)
       return odbc::TValue::FromDecimal(odbc::CurrencyToText(V.AsCurrency().Raw()), Precision, 4);
     if (T == varInteger || T == varInt64 || T == varSmallint || T == varShortInt || T == varByte ||
@@ -222,8 +231,12 @@ static odbc::TValue ToOdbcValue(const Variant& V, odbc::TValueKind Kind, int Pre
   case K::Time: return odbc::TValue::FromTime(V.AsDateTime().Val);
   case K::DateTime: return odbc::TValue::FromDateTime(V.AsDateTime().Val);
   case K::Binary: return odbc::TValue::FromBytes(V.AsBytes());
-  case K::AnsiText: return odbc::TValue::FromAnsiText(V.AsString());
-  default: return odbc::TValue::FromText(V.AsString());
+  case K::AnsiText:
+  default: {
+    // A decimal goes as its invariant text, whatever the program's separator.
+    const QString Text = VarIsFMTBcd(V) ? VarFMTBcdToInvariantStr(V) : V.AsString();
+    return Kind == K::AnsiText ? odbc::TValue::FromAnsiText(Text) : odbc::TValue::FromText(Text);
+  }
   }
 }
 
@@ -261,6 +274,7 @@ void TParameter::SetValue(const Variant& V)
   case odbc::TValueKind::Int64: FDataType = ftLargeint; break;
   case odbc::TValueKind::Double: FDataType = ftFloat; break;
   case odbc::TValueKind::Currency: FDataType = ftBCD; break;
+  case odbc::TValueKind::Decimal: FDataType = ftFMTBcd; break;
   case odbc::TValueKind::DateTime: FDataType = ftDateTime; break;
   case odbc::TValueKind::Boolean: FDataType = ftBoolean; break;
   case odbc::TValueKind::Binary: FDataType = ftBlob; break;

@@ -240,6 +240,7 @@ void TParam::SetValue(const Variant& V)
     case varInt64: case varLongWord: case varUInt64: FDataType = ftLargeint; break;
     case varSingle: case varDouble: FDataType = ftFloat; break;
     case varCurrency: FDataType = ftBCD; break;
+    case varFMTBcd: FDataType = ftFMTBcd; break;
     case varDate: FDataType = ftDateTime; break;
     case varBoolean: FDataType = ftBoolean; break;
     case varOleStr: case varUString: FDataType = ftWideString; break;

@@ -2,6 +2,7 @@
 #include "platform/data/DB.h"
 
 #include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/Variants.h"
 
 #include <QHash>
 
@@ -1020,6 +1021,8 @@ Variant TFMTBCDField::Normalize(const Variant& V) const
   if (VarIsStr(V)) {
     if (!ParseDecimal(V.AsString(), P))
       ConvertError(dbconsts::SNotAFloat, V.AsString().trimmed());
+  } else if (T == varFMTBcd) {
+    ParseDecimal(VarFMTBcdToInvariantStr(V), P);
   } else if (T == varCurrency) {
     ParseDecimal(CurrToStr(V.AsCurrency()), P);
   } else if (T == varInteger || T == varInt64 || T == varSmallint || T == varShortInt || T == varByte ||
@@ -1046,6 +1049,8 @@ String TFMTBCDField::AsDecimalText() const
   const String Source = VarIsStr(V) ? V.AsString() : String();
   if (FParsed && VarIsStr(V) && (Source.isSharedWith(FParsedSource) || Source == FParsedSource))
     return FParsedExact;
+  if (VarIsFMTBcd(V))
+    return VarFMTBcdToInvariantStr(V);
   TDecimalParts P;
   if (!VarIsStr(V) || !ParseDecimal(Source, P))
     ParseDecimal(QString::number(V.AsDouble(), 'f', std::max(FSize, 0)), P);
@@ -1061,8 +1066,8 @@ String TFMTBCDField::AsDecimalText() const
 
 Variant TFMTBCDField::GetAsVariant() const
 {
-  Variant V;
-  return GetData(V) ? Variant(GetAsFloat()) : Variant(Null);
+  const String Exact = AsDecimalText();
+  return Exact.isEmpty() ? Variant(Null) : VarFMTBcdCreate(Exact);
 }
 
 double TFMTBCDField::GetAsFloat() const
@@ -1072,7 +1077,11 @@ double TFMTBCDField::GetAsFloat() const
 }
 Int64 TFMTBCDField::GetAsLargeInt() const { return std::llround(GetAsFloat()); }
 Integer TFMTBCDField::GetAsInteger() const { return Integer(GetAsLargeInt()); }
-Currency TFMTBCDField::GetAsCurrency() const { return Currency(GetAsFloat()); }
+Currency TFMTBCDField::GetAsCurrency() const
+{
+  const String Exact = AsDecimalText();
+  return Exact.isEmpty() ? Currency() : VarFMTBcdCreate(Exact).AsCurrency();
+}
 
 // The exact digits with the locale's separator and no trailing zeros.
 String TFMTBCDField::GetAsString() const

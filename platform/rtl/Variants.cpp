@@ -4,8 +4,13 @@
 #include "platform/rtl/Math.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <QLocale>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <new>
+#include <string>
 
 struct TVarArrayData {
   TVarType ElemType = varVariant;
@@ -68,6 +73,304 @@ Int64 CurrencyToInt64(Int64 Raw)
     Q += Raw < 0 ? -1 : 1;
   return Q;
 }
+
+// ---- Exact decimals ---------------------------------------------------------
+
+// |value| × 10^Scale as digits without leading zeros ("" for zero).
+struct TDecNum {
+  bool Negative = false;
+  std::string Mag;
+  int Scale = 0;
+};
+
+int DecIntDigits(const TDecNum& D)
+{
+  return std::max(0, static_cast<int>(D.Mag.size()) - D.Scale);
+}
+
+void DecTrimLeading(TDecNum& D)
+{
+  size_t I = 0;
+  while (I < D.Mag.size() && D.Mag[I] == '0')
+    ++I;
+  D.Mag.erase(0, I);
+  if (D.Mag.empty())
+    D.Negative = false;
+}
+
+// Fits the digit limit, fraction zeros dropped first; false when the
+// digits themselves do not fit.
+bool DecFit(TDecNum& D)
+{
+  DecTrimLeading(D);
+  while (DecIntDigits(D) + D.Scale > FMTBcdMaxDigits && D.Scale > 0 && !D.Mag.empty() && D.Mag.back() == '0') {
+    D.Mag.pop_back();
+    --D.Scale;
+  }
+  while (D.Scale > FMTBcdMaxDigits && D.Mag.empty())
+    --D.Scale;
+  return DecIntDigits(D) + D.Scale <= FMTBcdMaxDigits;
+}
+
+[[noreturn]] void RaiseDecOverflow(TVarType From)
+{
+  RaiseOverflow(From, varFMTBcd);
+}
+
+// Blanks, sign, digits, separator, digits, exponent, blanks. 0: no number,
+// 1: done, 2: too many digits.
+int DecScan(QStringView S, QChar Separator, TDecNum& Out)
+{
+  Out = TDecNum();
+  qsizetype I = 0;
+  const qsizetype N = S.size();
+  auto IsDigit = [&](qsizetype K) { return K < N && S[K].unicode() >= '0' && S[K].unicode() <= '9'; };
+  while (I < N && S[I].isSpace())
+    ++I;
+  if (I < N && (S[I] == u'-' || S[I] == u'+'))
+    Out.Negative = S[I++] == u'-';
+  bool AnyDigit = false;
+  for (; IsDigit(I); ++I) {
+    AnyDigit = true;
+    Out.Mag.push_back(static_cast<char>(S[I].unicode()));
+  }
+  if (I < N && S[I] == Separator) {
+    ++I;
+    for (; IsDigit(I); ++I) {
+      AnyDigit = true;
+      Out.Mag.push_back(static_cast<char>(S[I].unicode()));
+      ++Out.Scale;
+    }
+  }
+  if (!AnyDigit)
+    return 0;
+  if (I < N && (S[I] == u'E' || S[I] == u'e')) {
+    ++I;
+    bool ExpNegative = false;
+    if (I < N && (S[I] == u'-' || S[I] == u'+'))
+      ExpNegative = S[I++] == u'-';
+    if (!IsDigit(I))
+      return 0;
+    long E = 0;
+    for (; IsDigit(I); ++I)
+      if (E < 100000)
+        E = E * 10 + (S[I].unicode() - '0');
+    const long NewScale = Out.Scale + (ExpNegative ? E : -E);
+    DecTrimLeading(Out);
+    if (NewScale < 0) {
+      if (!Out.Mag.empty()) {
+        if (Out.Mag.size() - NewScale > static_cast<size_t>(FMTBcdMaxDigits))
+          return 2;
+        Out.Mag.append(static_cast<size_t>(-NewScale), '0');
+      }
+      Out.Scale = 0;
+    } else {
+      if (NewScale > 100000)
+        return Out.Mag.empty() ? (Out.Scale = 0, 1) : 2;
+      Out.Scale = static_cast<int>(NewScale);
+    }
+  }
+  while (I < N && S[I].isSpace())
+    ++I;
+  if (I != N)
+    return 0;
+  return DecFit(Out) ? 1 : 2;
+}
+
+String DecText(const TDecNum& D)
+{
+  std::string Digits = D.Mag;
+  if (Digits.size() <= static_cast<size_t>(D.Scale))
+    Digits.insert(0, static_cast<size_t>(D.Scale) + 1 - Digits.size(), '0');
+  std::string T = D.Negative && !D.Mag.empty() ? "-" : "";
+  T += Digits.substr(0, Digits.size() - static_cast<size_t>(D.Scale));
+  if (D.Scale > 0)
+    T += '.' + Digits.substr(Digits.size() - static_cast<size_t>(D.Scale));
+  return String::fromLatin1(T.data(), static_cast<qsizetype>(T.size()));
+}
+
+// Canonical text back into digits (it always scans).
+TDecNum DecOfText(const String& Text)
+{
+  TDecNum D;
+  DecScan(Text, u'.', D);
+  return D;
+}
+
+TDecNum DecOfUInt(UInt64 Mag, bool Negative, int Scale)
+{
+  TDecNum D;
+  D.Mag = std::to_string(Mag);
+  D.Negative = Negative;
+  D.Scale = Scale;
+  DecTrimLeading(D);
+  return D;
+}
+
+TDecNum DecOfInt(Int64 I, int Scale = 0)
+{
+  return DecOfUInt(I < 0 ? UInt64(0) - UInt64(I) : UInt64(I), I < 0, Scale);
+}
+
+// The shortest digits that read back as the same double.
+bool DecOfDouble(double X, TDecNum& D)
+{
+  if (!std::isfinite(X))
+    return false;
+  const QByteArray T = QByteArray::number(X, 'e', QLocale::FloatingPointShortest);
+  return DecScan(QString::fromLatin1(T), u'.', D) == 1;
+}
+
+// Magnitudes with the scale of both.
+int DecCompareMag(const TDecNum& A, const TDecNum& B)
+{
+  const int Scale = std::max(A.Scale, B.Scale);
+  const std::string X = A.Mag + std::string(static_cast<size_t>(Scale - A.Scale), '0');
+  const std::string Y = B.Mag + std::string(static_cast<size_t>(Scale - B.Scale), '0');
+  if (A.Mag.empty() || B.Mag.empty())
+    return (A.Mag.empty() ? 0 : 1) - (B.Mag.empty() ? 0 : 1);
+  if (X.size() != Y.size())
+    return X.size() < Y.size() ? -1 : 1;
+  const int R = X.compare(Y);
+  return R < 0 ? -1 : R > 0 ? 1 : 0;
+}
+
+int DecCompare(const TDecNum& A, const TDecNum& B)
+{
+  const int SA = A.Mag.empty() ? 0 : A.Negative ? -1 : 1;
+  const int SB = B.Mag.empty() ? 0 : B.Negative ? -1 : 1;
+  if (SA != SB)
+    return SA < SB ? -1 : 1;
+  return SA * DecCompareMag(A, B);
+}
+
+// Digit strings of equal length: A + B or A - B (A >= B).
+std::string DecAddDigits(const std::string& A, const std::string& B, bool Subtract)
+{
+  std::string R(A.size() + 1, '0');
+  int Carry = 0;
+  for (size_t K = A.size(); K-- > 0;) {
+    int V = (A[K] - '0') + (Subtract ? -(B[K] - '0') - Carry : (B[K] - '0') + Carry);
+    Carry = 0;
+    if (V < 0) {
+      V += 10;
+      Carry = 1;
+    } else if (V > 9) {
+      V -= 10;
+      Carry = 1;
+    }
+    R[K + 1] = static_cast<char>('0' + V);
+  }
+  R[0] = static_cast<char>('0' + Carry);
+  return R;
+}
+
+TDecNum DecAdd(const TDecNum& A, const TDecNum& B)
+{
+  const int Scale = std::max(A.Scale, B.Scale);
+  std::string X = A.Mag + std::string(static_cast<size_t>(Scale - A.Scale), '0');
+  std::string Y = B.Mag + std::string(static_cast<size_t>(Scale - B.Scale), '0');
+  const size_t Len = std::max(X.size(), Y.size());
+  X.insert(0, Len - X.size(), '0');
+  Y.insert(0, Len - Y.size(), '0');
+  TDecNum R;
+  R.Scale = Scale;
+  if (A.Negative == B.Negative || A.Mag.empty() || B.Mag.empty()) {
+    R.Negative = A.Mag.empty() ? B.Negative : A.Negative;
+    R.Mag = DecAddDigits(X, Y, false);
+  } else if (X >= Y) {
+    R.Negative = A.Negative;
+    R.Mag = DecAddDigits(X, Y, true);
+  } else {
+    R.Negative = B.Negative;
+    R.Mag = DecAddDigits(Y, X, true);
+  }
+  DecTrimLeading(R);
+  return R;
+}
+
+TDecNum DecMul(const TDecNum& A, const TDecNum& B)
+{
+  TDecNum R;
+  R.Scale = A.Scale + B.Scale;
+  R.Negative = A.Negative != B.Negative;
+  std::vector<int> Acc(A.Mag.size() + B.Mag.size(), 0);
+  for (size_t I = A.Mag.size(); I-- > 0;)
+    for (size_t J = B.Mag.size(); J-- > 0;)
+      Acc[I + J + 1] += (A.Mag[I] - '0') * (B.Mag[J] - '0');
+  for (size_t K = Acc.size(); K-- > 1;) {
+    Acc[K - 1] += Acc[K] / 10;
+    Acc[K] %= 10;
+  }
+  for (int V : Acc)
+    R.Mag.push_back(static_cast<char>('0' + V));
+  DecTrimLeading(R);
+  return R;
+}
+
+// Rounds half away from zero to Scale fraction digits, or pads to them.
+TDecNum DecRound(TDecNum D, int Scale)
+{
+  if (Scale < 0)
+    Scale = 0;
+  if (D.Scale <= Scale) {
+    D.Mag.append(D.Mag.empty() ? 0 : static_cast<size_t>(Scale - D.Scale), '0');
+    D.Scale = Scale;
+    return D;
+  }
+  const size_t Drop = static_cast<size_t>(D.Scale - Scale);
+  bool Up = false;
+  if (D.Mag.size() >= Drop) {
+    Up = D.Mag[D.Mag.size() - Drop] >= '5';
+    D.Mag.resize(D.Mag.size() - Drop);
+  } else {
+    D.Mag.clear();
+  }
+  D.Scale = Scale;
+  if (Up) {
+    TDecNum One = DecOfInt(1, Scale);
+    One.Mag = "1";
+    One.Negative = D.Negative;
+    D = DecAdd(D, One);
+  }
+  DecTrimLeading(D);
+  return D;
+}
+
+// Whole part, ties to even as the other kinds round; false past Int64.
+bool DecToInt64(const TDecNum& D, Int64& Out)
+{
+  std::string Whole = D.Mag.size() > static_cast<size_t>(D.Scale) ? D.Mag.substr(0, D.Mag.size() - D.Scale) : "";
+  const std::string Frac = D.Mag.size() > static_cast<size_t>(D.Scale)
+                               ? D.Mag.substr(D.Mag.size() - D.Scale)
+                               : std::string(static_cast<size_t>(D.Scale) - D.Mag.size(), '0') + D.Mag;
+  if (Whole.size() > 19)
+    return false;
+  unsigned __int128 M = 0;
+  for (char C : Whole)
+    M = M * 10 + static_cast<unsigned>(C - '0');
+  if (!Frac.empty()) {
+    const bool Above = Frac[0] > '5' || (Frac[0] == '5' && Frac.find_first_not_of('0', 1) != std::string::npos);
+    const bool Half = Frac[0] == '5' && !Above;
+    if (Above || (Half && M % 2 != 0))
+      ++M;
+  }
+  const unsigned __int128 Limit = D.Negative ? (unsigned __int128)INT64_MAX + 1 : (unsigned __int128)INT64_MAX;
+  if (M > Limit)
+    return false;
+  Out = D.Negative ? static_cast<Int64>(UInt64(0) - static_cast<UInt64>(M)) : static_cast<Int64>(M);
+  return true;
+}
+
+double DecToDouble(const TDecNum& D)
+{
+  if (D.Mag.empty())
+    return 0;
+  const std::string T = (D.Negative ? "-" : "") + D.Mag + "e-" + std::to_string(D.Scale);
+  return std::strtod(T.c_str(), nullptr);
+}
+
+Variant MakeFMTBcd(const TDecNum& D, TVarType From);
 
 bool TextToBoolean(const String& S, bool& Value)
 {
@@ -171,7 +474,7 @@ void Variant::Release()
 {
   if (FType & varArray)
     FArray.~shared_ptr();
-  else if (FType == varUString || FType == varOleStr)
+  else if (FType == varUString || FType == varOleStr || FType == varFMTBcd)
     FStr.~QString();
   else if (FType == varString)
     FAnsi.~QByteArray();
@@ -185,7 +488,7 @@ void Variant::CopyFrom(const Variant& Other)
 {
   if (Other.FType & varArray)
     new (&FArray) std::shared_ptr<TVarArrayData>(Other.FArray);
-  else if (Other.FType == varUString || Other.FType == varOleStr)
+  else if (Other.FType == varUString || Other.FType == varOleStr || Other.FType == varFMTBcd)
     new (&FStr) String(Other.FStr);
   else if (Other.FType == varString)
     new (&FAnsi) AnsiString(Other.FAnsi);
@@ -200,7 +503,7 @@ void Variant::MoveFrom(Variant& Other) noexcept
 {
   if (Other.FType & varArray)
     new (&FArray) std::shared_ptr<TVarArrayData>(std::move(Other.FArray));
-  else if (Other.FType == varUString || Other.FType == varOleStr)
+  else if (Other.FType == varUString || Other.FType == varOleStr || Other.FType == varFMTBcd)
     new (&FStr) String(std::move(Other.FStr));
   else if (Other.FType == varString)
     new (&FAnsi) AnsiString(std::move(Other.FAnsi));
@@ -236,6 +539,7 @@ bool Variant::AsBoolean() const
   case varDouble:
   case varDate: return FDouble != 0;
   case varCurrency: return FInt != 0;
+  case varFMTBcd: return !DecOfText(FStr).Mag.empty();
   case varUString:
   case varOleStr:
   case varString: {
@@ -268,6 +572,12 @@ static Int64 ToInt64For(const Variant& V, TVarType Target)
     return static_cast<Int64>(D);
   }
   case varCurrency: return CurrencyToInt64(V.AsCurrency().Raw());
+  case varFMTBcd: {
+    Int64 I = 0;
+    if (!DecToInt64(DecOfText(VarFMTBcdToInvariantStr(V)), I))
+      RaiseOverflow(T, Target);
+    return I;
+  }
   case varUString:
   case varOleStr:
   case varString: {
@@ -341,6 +651,7 @@ double Variant::AsDouble() const
   case varDouble:
   case varDate: return FDouble;
   case varCurrency: return static_cast<double>(FInt) / Currency::Scale;
+  case varFMTBcd: return DecToDouble(DecOfText(FStr));
   case varUString:
   case varOleStr:
   case varString: {
@@ -372,6 +683,14 @@ Currency Variant::AsCurrency() const
     } catch (const EMathError&) {
       RaiseOverflow(FType, varCurrency);
     }
+  case varFMTBcd: {
+    TDecNum D = DecRound(DecOfText(FStr), 4);
+    D.Scale = 0;
+    Int64 Raw = 0;
+    if (!DecToInt64(D, Raw))
+      RaiseOverflow(FType, varCurrency);
+    return Currency::FromRaw(Raw);
+  }
   case varUString:
   case varOleStr:
   case varString: {
@@ -427,6 +746,18 @@ String Variant::AsString() const
   case varDouble: return FloatToStr(FDouble);
   case varDate: return DateTimeToStr(TDateTime(FDouble));
   case varCurrency: return CurrToStr(Currency::FromRaw(FInt));
+  case varFMTBcd: {
+    // Shown as a Double is: no trailing fraction zeros, the program's separator.
+    String S = FStr;
+    if (S.contains(u'.')) {
+      while (S.endsWith(u'0'))
+        S.chop(1);
+      if (S.endsWith(u'.'))
+        S.chop(1);
+      S.replace(u'.', FormatSettings.DecimalSeparator);
+    }
+    return S;
+  }
   default:
     if (IsSignedKind(FType))
       return String::number(FInt);
@@ -530,7 +861,106 @@ struct TVarAccess {
   static Int64 Int(const Variant& V) { return V.FInt; }
   static UInt64 UInt(const Variant& V) { return V.FUInt; }
   static void SetType(Variant& V, TVarType T) { V.FType = T; }
+  static Variant MakeDecimal(String Text)
+  {
+    Variant V;
+    new (&V.FStr) String(std::move(Text));
+    V.FType = varFMTBcd;
+    return V;
+  }
 };
+
+// ---- Exact decimal values ---------------------------------------------------
+
+namespace {
+
+Variant MakeFMTBcd(const TDecNum& D, TVarType From)
+{
+  TDecNum Fit = D;
+  if (!DecFit(Fit))
+    RaiseDecOverflow(From);
+  return TVarAccess::MakeDecimal(DecText(Fit));
+}
+
+// Any number, or a text in the program's settings, as a decimal.
+TDecNum DecOfVariant(const Variant& V)
+{
+  const TVarType T = V.VType();
+  switch (T) {
+  case varFMTBcd: return DecOfText(TVarAccess::Str(V));
+  case varEmpty: return TDecNum();
+  case varBoolean: return DecOfInt(V.AsBoolean() ? -1 : 0);
+  case varCurrency: return DecOfInt(V.AsCurrency().Raw(), 4);
+  case varSingle:
+  case varDouble:
+  case varDate: {
+    TDecNum D;
+    if (!DecOfDouble(V.AsDouble(), D))
+      RaiseDecOverflow(T);
+    return D;
+  }
+  case varUString:
+  case varOleStr:
+  case varString: {
+    TDecNum D;
+    switch (DecScan(V.AsString(), FormatSettings.DecimalSeparator, D)) {
+    case 1: return D;
+    case 2: RaiseDecOverflow(T);
+    default: RaiseCast(T, varFMTBcd);
+    }
+  }
+  default:
+    if (IsSignedKind(T))
+      return DecOfInt(TVarAccess::Int(V));
+    if (IsUnsignedKind(T))
+      return DecOfUInt(TVarAccess::UInt(V), false, 0);
+    RaiseCast(T, varFMTBcd);
+  }
+}
+
+}  // namespace
+
+Variant VarFMTBcdCreate(const String& DecimalText)
+{
+  Variant V;
+  if (!TryStrToFMTBcdVar(DecimalText, u'.', V))
+    RaiseCast(varUString, varFMTBcd);
+  return V;
+}
+
+bool TryStrToFMTBcdVar(const String& Text, QChar DecimalSeparator, Variant& Value)
+{
+  TDecNum D;
+  switch (DecScan(Text, DecimalSeparator, D)) {
+  case 1:
+    Value = TVarAccess::MakeDecimal(DecText(D));
+    return true;
+  case 2: RaiseDecOverflow(varUString);
+  default: return false;
+  }
+}
+
+String VarFMTBcdToInvariantStr(const Variant& V)
+{
+  if (V.VType() == varFMTBcd)
+    return TVarAccess::Str(V);
+  return TVarAccess::Str(MakeFMTBcd(DecOfVariant(V), V.VType()));
+}
+
+Variant VarFMTBcdRound(const Variant& V, int Scale)
+{
+  return MakeFMTBcd(DecRound(DecOfVariant(V), Scale), V.VType());
+}
+
+int VarFMTBcdIntegerDigits(const Variant& V)
+{
+  return DecIntDigits(DecOfVariant(V));
+}
+
+bool VarIsFMTBcd(const Variant& V)
+{
+  return V.VType() == varFMTBcd;
+}
 
 Variant VarArrayCreate(std::initializer_list<int> Bounds, TVarType AVarType)
 {
@@ -658,7 +1088,7 @@ bool VarIsOrdinal(const Variant& V)
 bool VarIsFloat(const Variant& V)
 {
   const TVarType T = V.VType();
-  return IsFloatKind(T) || T == varCurrency;
+  return IsFloatKind(T) || T == varCurrency || T == varFMTBcd;
 }
 
 bool VarIsNumeric(const Variant& V)
@@ -680,6 +1110,8 @@ String VarTypeAsText(TVarType AVarType)
     Name = QStringLiteral("String");
   else if (Base == varUString)
     Name = QStringLiteral("UnicodeString");
+  else if (Base == varFMTBcd)
+    Name = QStringLiteral("FMTBcd");
   else
     Name = QStringLiteral("$%1").arg(Base, 4, 16, QLatin1Char('0')).toUpper();
   if (AVarType & varArray)
@@ -765,6 +1197,7 @@ Variant VarAsType(const Variant& V, TVarType AVarType)
   }
   case varString: return Variant(V.AsAnsiString());
   case varUnknown: return Variant(V.AsInterface());
+  case varFMTBcd: return MakeFMTBcd(DecOfVariant(V), From);
   default: RaiseCast(From, AVarType);
   }
 }
@@ -773,7 +1206,7 @@ Variant VarAsType(const Variant& V, TVarType AVarType)
 
 namespace {
 
-enum class TKind { Empty, Null, Boolean, Signed, Unsigned, Float, Currency, Date, Str, Other };
+enum class TKind { Empty, Null, Boolean, Signed, Unsigned, Float, Currency, Date, Str, Decimal, Other };
 
 TKind ClassOf(TVarType T)
 {
@@ -787,6 +1220,7 @@ TKind ClassOf(TVarType T)
   case varDouble: return TKind::Float;
   case varCurrency: return TKind::Currency;
   case varDate: return TKind::Date;
+  case varFMTBcd: return TKind::Decimal;
   default:
     if (IsSignedKind(T))
       return TKind::Signed;
@@ -856,6 +1290,15 @@ int CompareValues(const Variant& A, const Variant& B)
       return V.AsInt64();
     };
     return Sign3(Wide(A, CA), Wide(B, CB));
+  }
+  if ((CA == TKind::Decimal || CB == TKind::Decimal) && CA != TKind::Date && CB != TKind::Date) {
+    // Exact against every number; a Double by the shortest digits that
+    // read back as it, so 0.1 equals the decimal 0.1.
+    if (CA == TKind::Float && !std::isfinite(A.AsDouble()))
+      return A.AsDouble() < 0 ? -1 : 1;
+    if (CB == TKind::Float && !std::isfinite(B.AsDouble()))
+      return B.AsDouble() < 0 ? 1 : -1;
+    return DecCompare(DecOfVariant(A), DecOfVariant(B));
   }
   const bool CurA = CA == TKind::Currency || IsIntegral(CA) || CA == TKind::Empty;
   const bool CurB = CB == TKind::Currency || IsIntegral(CB) || CB == TKind::Empty;
@@ -998,12 +1441,14 @@ Variant Arith(const Variant& A, const Variant& B, TOp Op)
   const Variant* R = &B;
   Variant LConv, RConv;
   if (CA == TKind::Str) {
-    LConv = CB == TKind::Date ? Variant(A.AsDateTime()) : Variant(A.AsDouble());
+    LConv = CB == TKind::Date ? Variant(A.AsDateTime())
+            : CB == TKind::Decimal ? VarAsType(A, varFMTBcd) : Variant(A.AsDouble());
     L = &LConv;
     CA = ClassOf(LConv.VType());
   }
   if (CB == TKind::Str) {
-    RConv = CA == TKind::Date ? Variant(B.AsDateTime()) : Variant(B.AsDouble());
+    RConv = CA == TKind::Date ? Variant(B.AsDateTime())
+            : CA == TKind::Decimal ? VarAsType(B, varFMTBcd) : Variant(B.AsDouble());
     R = &RConv;
     CB = ClassOf(RConv.VType());
   }
@@ -1014,6 +1459,19 @@ Variant Arith(const Variant& A, const Variant& B, TOp Op)
   }
   if (CA == TKind::Float || CB == TKind::Float)
     return Variant(FloatOp(L->AsDouble(), R->AsDouble(), Op));
+  if (CA == TKind::Decimal || CB == TKind::Decimal) {
+    // Decimals with integers, amounts and decimals stay exact; a quotient
+    // has no exact decimal in general.
+    if (Op == TOp::Div)
+      return Variant(FloatOp(L->AsDouble(), R->AsDouble(), Op));
+    const TDecNum X = DecOfVariant(*L);
+    TDecNum Y = DecOfVariant(*R);
+    if (Op == TOp::Mul)
+      return MakeFMTBcd(DecMul(X, Y), varFMTBcd);
+    if (Op == TOp::Sub)
+      Y.Negative = !Y.Negative;
+    return MakeFMTBcd(DecAdd(X, Y), varFMTBcd);
+  }
   const bool LUnsignedBig = CA == TKind::Unsigned && TVarAccess::UInt(*L) > static_cast<UInt64>(INT64_MAX);
   const bool RUnsignedBig = CB == TKind::Unsigned && TVarAccess::UInt(*R) > static_cast<UInt64>(INT64_MAX);
   if (LUnsignedBig || RUnsignedBig)
@@ -1075,6 +1533,11 @@ Variant Variant::operator-() const
   case TKind::Float: return FType == varSingle ? Variant(-FSingle) : Variant(-FDouble);
   case TKind::Date: return Variant(TDateTime(-FDouble));
   case TKind::Currency: return Variant(-Currency::FromRaw(FInt));
+  case TKind::Decimal: {
+    TDecNum D = DecOfText(FStr);
+    D.Negative = !D.Negative;
+    return TVarAccess::MakeDecimal(DecText(D));
+  }
   case TKind::Str: return Variant(-AsDouble());
   case TKind::Boolean:
   case TKind::Signed:

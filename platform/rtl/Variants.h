@@ -36,6 +36,7 @@ enum : TVarType {
   varUInt64 = 0x0015,
   varString = 0x0100,    // 8-bit text (AnsiString)
   varUString = 0x0102,   // String
+  varFMTBcd = 0x010F,    // exact decimal (see VarFMTBcdCreate)
   varTypeMask = 0x0FFF,
   varArray = 0x2000,
   varByRef = 0x4000,
@@ -184,7 +185,8 @@ private:
   // Kinds whose payload is a shared object (strings, arrays, interfaces).
   static constexpr bool HoldsReference(TVarType T)
   {
-    return (T & varArray) != 0 || T == varUString || T == varOleStr || T == varString || T == varUnknown;
+    return (T & varArray) != 0 || T == varUString || T == varOleStr || T == varString || T == varUnknown
+        || T == varFMTBcd;
   }
   void Release();
   void CopyFrom(const Variant& Other);
@@ -198,7 +200,7 @@ private:
     UInt64 FUInt;      // unsigned integers
     double FDouble;    // Double, Date
     float FSingle;
-    String FStr;                              // varUString, varOleStr
+    String FStr;                              // varUString, varOleStr, varFMTBcd (canonical text)
     AnsiString FAnsi;                         // varString, byte arrays
     std::shared_ptr<TVarArrayData> FArray;    // Variant arrays
     IInterfacePtr FIntf;                      // varUnknown
@@ -219,6 +221,7 @@ bool VarIsStr(const Variant& V);
 bool VarIsOrdinal(const Variant& V);    // integer kinds and Boolean
 bool VarIsFloat(const Variant& V);      // Single, Double, Currency
 bool VarIsNumeric(const Variant& V);    // ordinal or float
+bool VarIsFMTBcd(const Variant& V);
 // "Integer", "UnicodeString", "Array Variant", … as the error texts write them.
 String VarTypeAsText(TVarType AVarType);
 void VarClear(Variant& V);
@@ -251,3 +254,27 @@ int VarArrayHighBound(const Variant& V, int Dim);
 // Changes the upper bound, keeping the elements that remain; new ones are
 // Unassigned (zero in a byte array).
 void VarArrayRedim(Variant& A, int HighBound);
+
+// Exact decimals (varFMTBcd): a sign, digits and a scale, kept as canonical
+// text ("-12.3400": a point, no leading zeros, the scale's fraction digits).
+// Up to FMTBcdMaxDigits digits in all; a value past that is refused with an
+// overflow error rather than rounded. They convert to the other kinds as
+// numbers, compare with every numeric kind in numeric order (exactly among
+// decimals, integers and currency), and add, subtract and multiply exactly;
+// a division gives a Double. AsString shows the digits without trailing
+// fraction zeros and with the program's decimal separator.
+inline constexpr int FMTBcdMaxDigits = 64;
+// From invariant text: blanks, sign, digits, ".", digits, an exponent.
+// EVariantError when the text is no number or holds too many digits.
+Variant VarFMTBcdCreate(const String& DecimalText);
+// The same with the given decimal separator; false on a text that is no
+// number, an overflow error on one too long.
+bool TryStrToFMTBcdVar(const String& Text, QChar DecimalSeparator, Variant& Value);
+// The canonical invariant text of any numeric value turned into a decimal
+// (the scale a decimal has is kept).
+String VarFMTBcdToInvariantStr(const Variant& V);
+// Rounds a value to Scale fraction digits, half away from zero, and pads
+// the fraction to exactly Scale digits.
+Variant VarFMTBcdRound(const Variant& V, int Scale);
+// The digits of a decimal's whole part, leading zeros not counted.
+int VarFMTBcdIntegerDigits(const Variant& V);

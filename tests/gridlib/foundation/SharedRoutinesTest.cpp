@@ -157,6 +157,13 @@ TEST(SharedValues, TextsOfValues)
   InvariantStrToVarEh(QStringLiteral("2024-03-07"), varDate, V);
   EXPECT_DOUBLE_EQ(double(V.AsDateTime()), double(EncodeDate(2024, 3, 7)));
   EXPECT_THROW(InvariantStrToVarEh(QStringLiteral("x"), varDouble, V), Exception);
+  // a decimal keeps every digit and its point under the Russian settings
+  EXPECT_EQ(VarToInvariantStrEh(VarFMTBcdCreate(QStringLiteral("-12345678901234567.1234"))),
+            QStringLiteral("-12345678901234567.1234"));
+  InvariantStrToVarEh(QStringLiteral("12345678901234567.1234"), varFMTBcd, V);
+  EXPECT_EQ(VarType(V), varFMTBcd);
+  EXPECT_EQ(V.AsString(), QStringLiteral("12345678901234567,1234"));
+  EXPECT_THROW(InvariantStrToVarEh(QStringLiteral("1,5"), varFMTBcd, V), Exception);
   EXPECT_TRUE(VarIsNumericEh(Variant(TDateTime(1.0))));
   EXPECT_TRUE(VarIsNumericEh(Variant(Int64(1))));
   EXPECT_FALSE(VarIsNumericEh(Variant(QStringLiteral("1"))));
@@ -540,6 +547,7 @@ TEST(SharedValues, NumbersAndMaskedTexts)
     {"date", Variant(TDateTime(45000.5)), true}, {"int64", Variant(Int64(1) << 40), true},
     {"unsigned 64", Variant(UInt64(1) << 63), true}, {"text", Variant(QStringLiteral("12")), false},
     {"null", Null, false}, {"boolean", true, false},
+    {"exact decimal", VarFMTBcdCreate(QStringLiteral("12345678901234567.1234")), true},
   };
   for (const Case& C : Cases)
     EXPECT_EQ(VarIsNumericEh(C.V), C.Numeric) << C.Name;

@@ -317,4 +317,53 @@ TEST_F(DataDriverPg, MemTableEditsReachTheServerThroughItsDriver)
   Table.Close();
 }
 
+// Numbers wider than a Double come from the server into the memory table and
+// go back to it digit for digit.
+TEST_F(DataDriverPg, WideDecimalsTravelExactly)
+{
+  {
+    mttest::TPgSQLDataDriver Driver(nullptr, &Db);
+    Driver.SetSelectSQL(QStringLiteral("select 12345678901234567.1234::numeric(30,4) as amount"));
+    TMemTableEh Table(nullptr);
+    Table.SetDataDriver(&Driver);
+    Table.Open();
+    TField* Amount = Table.FieldByName(QStringLiteral("amount"));
+    ASSERT_EQ(Amount->DataType(), ftFMTBcd);
+    EXPECT_EQ(VarType(Amount->Value()), varFMTBcd);
+    EXPECT_EQ(VarFMTBcdToInvariantStr(Amount->Value()), QStringLiteral("12345678901234567.1234"));
+    EXPECT_EQ(Amount->AsString(), QStringLiteral("12345678901234567,1234"));
+  }
+
+  Other.Exec("drop table if exists mt_drv_amounts");
+  Other.Exec("create table mt_drv_amounts (id int4 primary key, amount numeric(24,4))");
+  Other.Exec("insert into mt_drv_amounts values (1, 12345678901234567.1234), (2, -0.0001), (3, null)");
+  mttest::TPgSQLDataDriver Driver(nullptr, &Db);
+  Driver.SetSelectSQL(QStringLiteral("select id, amount from mt_drv_amounts order by id"));
+  Driver.SetUpdateSQL(QStringLiteral("update mt_drv_amounts set amount = :amount where id = :OLD_id"));
+  TMemTableEh Table(nullptr);
+  Table.SetDataDriver(&Driver);
+  Table.Open();
+  Table.Last();
+  ASSERT_EQ(Table.RecordCount(), 3);
+  TField* Amount = Table.FieldByName(QStringLiteral("amount"));
+  std::vector<String> Read;
+  for (Table.First(); !Table.Eof(); Table.Next())
+    Read.push_back(VarToStr(Amount->Value()));
+  EXPECT_EQ(Read, (std::vector<String>{QStringLiteral("12345678901234567,1234"), QStringLiteral("-0,0001"), String()}));
+
+  ASSERT_TRUE(Table.Locate(QStringLiteral("id"), 2, TLocateOptions()));
+  Table.Edit();
+  Amount->SetAsString(QStringLiteral("99999999999999999999,9999"));
+  Table.Post();
+  ASSERT_TRUE(Table.Locate(QStringLiteral("id"), 3, TLocateOptions()));
+  Table.Edit();
+  Amount->SetValue(Table.Lookup(QStringLiteral("id"), 1, QStringLiteral("amount")) + 1);
+  Table.Post();
+  EXPECT_EQ(Other.Rows("select amount::text from mt_drv_amounts order by id"),
+            (std::vector<Row>{{std::string("12345678901234567.1234")}, {std::string("99999999999999999999.9999")},
+                              {std::string("12345678901234568.1234")}}));
+  Table.Close();
+  Other.Exec("drop table mt_drv_amounts");
+}
+
 }  // namespace

@@ -60,7 +60,7 @@ QString Show(const Variant& V)
     DecodeTime(V.AsDateTime(), H, Mi, S, Ms);
     return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d.%03d", Y, Mo, D, H, Mi, S, Ms);
   }
-  case varSingle: case varDouble: case varCurrency: return QString::number(V.AsDouble(), 'g', 15);
+  case varSingle: case varDouble: case varCurrency: case varFMTBcd: return QString::number(V.AsDouble(), 'g', 15);
   case varString: case varUString: case varOleStr: return u'\'' + V.AsString() + u'\'';
   default: return V.AsString();
   }

@@ -350,3 +350,54 @@ TEST(MemTableStream, TimeStampTexts)
 }
 
 } // namespace
+
+// A decimal column writes the invariant text of each value and reads it back
+// digit for digit, whichever the program's decimal separator.
+TEST(MemTableStream, DecimalsRoundTripEveryDigit)
+{
+  auto Source = NewStorage();
+  AddField(Source->DataStruct(), "id", ftInteger);
+  static_cast<TMTNumericDataFieldEh*>(AddField(Source->DataStruct(), "Сумма", ftFMTBcd, 4))->SetPrecision(24);
+  const char* Values[] = {"12345678901234567.1234", "-0.0001", "99999999999999999999.9999", "0.0000"};
+  int Id = 0;
+  for (const char* V : Values)
+    Append(Source.get(), {Variant(++Id), VarFMTBcdCreate(QString::fromUtf8(V))});
+  Append(Source.get(), {Variant(++Id), Null});
+  for (bool AsText : {false, true}) {
+    SCOPED_TRACE(AsText ? "text" : "binary");
+    QTemporaryDir Dir;
+    const String File = Dir.filePath(QStringLiteral("decimals.mtd"));
+    Source->SaveToFile(File, AsText);
+    auto Target = NewStorage();
+    Target->LoadFromFile(File);
+    ASSERT_EQ(Target->RecordsList()->Count(), 5);
+    for (int I = 0; I < 4; ++I) {
+      const Variant V = Target->RecordsList()->Rec(I)->Value(1);
+      EXPECT_EQ(VarType(V), varFMTBcd);
+      EXPECT_EQ(VarFMTBcdToInvariantStr(V), QString::fromUtf8(Values[I]));
+    }
+    EXPECT_TRUE(Target->RecordsList()->Rec(4)->Value(1).IsNull());
+  }
+}
+
+// Files saved when the column held doubles load as they did: the same
+// numbers, now as decimals.
+TEST(MemTableStream, DecimalFilesOfTheDoubleColumnStillLoad)
+{
+  for (const char* Name : {"decimal-column-binary.mtd", "decimal-column-text.mtd"}) {
+    SCOPED_TRACE(Name);
+    auto Data = NewStorage();
+    Data->LoadFromFile(qEnvironmentVariable("VELMORA_SOURCE_DIR") + QStringLiteral("/tests/gridlib/memtable/data/") +
+                       QString::fromUtf8(Name));
+    ASSERT_EQ(Data->DataStruct()->Count(), 2);
+    EXPECT_EQ(Data->DataStruct()->GetDataField(1)->GetDataType(), ftFMTBcd);
+    EXPECT_EQ(static_cast<TMTNumericDataFieldEh*>(Data->DataStruct()->GetDataField(1))->Precision(), 24);
+    ASSERT_EQ(Data->RecordsList()->Count(), 4);
+    auto Text = [&](int Row) { return VarFMTBcdToInvariantStr(Data->RecordsList()->Rec(Row)->Value(1)); };
+    EXPECT_EQ(Text(0), QStringLiteral("1234.5"));
+    EXPECT_EQ(Text(1), QStringLiteral("-0.0001"));
+    EXPECT_EQ(Text(2), QStringLiteral("12345678901234600")) << "the digits the double column had written";
+    EXPECT_TRUE(Data->RecordsList()->Rec(3)->Value(1).IsNull());
+    EXPECT_EQ(Data->RecordsList()->Rec(2)->Value(0).AsInteger(), 3);
+  }
+}

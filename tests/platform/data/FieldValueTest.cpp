@@ -217,6 +217,10 @@ TEST_F(FieldValueTest, DecimalsWiderThanADoubleKeepEveryDigit)
   EXPECT_EQ(Amount->DisplayText(), QStringLiteral("1234567890123456789012,123456"));
   EXPECT_EQ(Whole->AsString(), QStringLiteral("9999999999999999999999999999"));
   EXPECT_DOUBLE_EQ(Amount->AsFloat(), 1234567890123456789012.123456);
+  EXPECT_EQ(VarType(Amount->Value()), varFMTBcd);
+  EXPECT_EQ(VarFMTBcdToInvariantStr(Amount->Value()), QStringLiteral("1234567890123456789012.123456"));
+  EXPECT_EQ(VarCompareValue(Whole->Value(), VarFMTBcdCreate(QStringLiteral("9999999999999999999999999998"))),
+            vrGreaterThan) << "compared exactly, not as Doubles";
   Amount->SetDisplayFormat(QStringLiteral("#,##0.00"));
   EXPECT_EQ(Amount->DisplayText(), QStringLiteral("1\u00A0234\u00A0567\u00A0890\u00A0123\u00A0456\u00A0789\u00A0012,12"));
   Amount->SetEditFormat(QStringLiteral("0.000000"));
@@ -244,6 +248,10 @@ TEST_F(FieldValueTest, DecimalsWiderThanADoubleKeepEveryDigit)
   EXPECT_EQ(Amount->AsString(), QStringLiteral("-9876543210987654321098,765433"));
   Amount->SetAsFloat(2.5);
   EXPECT_EQ(Amount->AsString(), QStringLiteral("2,5"));
+  Amount->SetValue(VarFMTBcdCreate(QStringLiteral("-1234567890123456789012.1234565")));
+  EXPECT_EQ(Amount->AsDecimalText(), QStringLiteral("-1234567890123456789012.123457")) << "a decimal is set exactly";
+  Whole->SetValue(Amount->Value() * 2);
+  EXPECT_EQ(Whole->AsDecimalText(), QStringLiteral("-2469135780246913578024")) << "rounded to no places";
   T->Cancel();
 
   T->Next();

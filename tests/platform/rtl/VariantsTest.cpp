@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 // Numbers and dates are stored inside the value.
@@ -289,3 +291,128 @@ TEST(Variant, ArraysAreValuesCopiedOnWrite)
 }
 
 }  // namespace
+
+// Exact decimals keep digits that a Double loses; the program's settings
+// (Russian: decimal comma) govern the shown text only.
+TEST(VariantDecimal, TextAndConversionsKeepEveryDigit)
+{
+  const struct {
+    const char* Invariant;   // what is made
+    const char* Canonical;   // kept and written back
+    const char* Shown;       // AsString under the program's settings
+  } Cases[] = {
+      {"12345678901234567.1234", "12345678901234567.1234", "12345678901234567,1234"},
+      {"-0.0001", "-0.0001", "-0,0001"},
+      {"99999999999999999999.9999", "99999999999999999999.9999", "99999999999999999999,9999"},
+      {"  +007.50 ", "7.50", "7,5"},
+      {"-0.000", "0.000", "0"},
+      {".5", "0.5", "0,5"},
+      {"1.23456789012346E16", "12345678901234600", "12345678901234600"},
+      {"1.5e-3", "0.0015", "0,0015"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Invariant);
+    const Variant V = VarFMTBcdCreate(String::fromUtf8(C.Invariant));
+    EXPECT_EQ(VarType(V), varFMTBcd);
+    EXPECT_EQ(VarFMTBcdToInvariantStr(V), String::fromUtf8(C.Canonical));
+    EXPECT_EQ(V.AsString(), String::fromUtf8(C.Shown));
+    EXPECT_EQ(VarCompareValue(VarAsType(Variant(V.AsString()), varFMTBcd), V), vrEqual)
+        << "the shown text reads back as the same number";
+  }
+  const Variant Big = VarFMTBcdCreate("12345678901234567.1234");
+  EXPECT_EQ(Big.AsInt64(), 12345678901234567);
+  EXPECT_EQ(VarFMTBcdCreate("2.5").AsInt64(), 2) << "ties to even as doubles and amounts round";
+  EXPECT_EQ(VarFMTBcdCreate("-3.5").AsInteger(), -4);
+  EXPECT_DOUBLE_EQ(Big.AsDouble(), 12345678901234567.1234);
+  EXPECT_EQ(VarFMTBcdCreate("922337203685477.58068").AsCurrency().Raw(), INT64_MAX);
+  EXPECT_THROW(VarFMTBcdCreate("922337203685477.5808").AsCurrency(), EVariantError);
+  EXPECT_THROW(VarFMTBcdCreate("9223372036854775808").AsInt64(), EVariantError);
+  EXPECT_TRUE(VarFMTBcdCreate("0.01").AsBoolean());
+  EXPECT_FALSE(VarFMTBcdCreate("0.00").AsBoolean());
+  EXPECT_TRUE(VarIsNumeric(Big));
+  EXPECT_EQ(VarTypeAsText(varFMTBcd), String("FMTBcd"));
+
+  // other kinds into decimals: exact from whole numbers and amounts, a
+  // Double by the shortest digits that read back as it, text by the settings
+  EXPECT_EQ(VarFMTBcdToInvariantStr(VarAsType(Int64(-9223372036854775807LL - 1), varFMTBcd)),
+            String("-9223372036854775808"));
+  EXPECT_EQ(VarFMTBcdToInvariantStr(VarAsType(UInt64(18446744073709551615ULL), varFMTBcd)),
+            String("18446744073709551615"));
+  EXPECT_EQ(VarFMTBcdToInvariantStr(VarAsType(Currency::FromRaw(-12345), varFMTBcd)), String("-1.2345"));
+  EXPECT_EQ(VarFMTBcdToInvariantStr(VarAsType(0.1, varFMTBcd)), String("0.1"));
+  EXPECT_EQ(VarFMTBcdToInvariantStr(VarAsType("-1234,5", varFMTBcd)), String("-1234.5"));
+  EXPECT_THROW(VarAsType("1.2.3", varFMTBcd), EVariantError);
+  EXPECT_THROW(VarFMTBcdCreate("abc"), EVariantError);
+  EXPECT_THROW(VarFMTBcdCreate("2,5"), EVariantError) << "invariant text has a point only";
+}
+
+TEST(VariantDecimal, PastTheDigitLimitIsRefusedNotRounded)
+{
+  const String Max = String(FMTBcdMaxDigits, u'9');
+  EXPECT_EQ(VarFMTBcdToInvariantStr(VarFMTBcdCreate(Max)), Max);
+  EXPECT_EQ(VarFMTBcdToInvariantStr(VarFMTBcdCreate(QStringLiteral("0.") + String(FMTBcdMaxDigits - 1, u'0') + u'1')),
+            QStringLiteral("0.") + String(FMTBcdMaxDigits - 1, u'0') + u'1');
+  EXPECT_EQ(VarFMTBcdToInvariantStr(VarFMTBcdCreate(Max + QStringLiteral(".000"))), Max)
+      << "zeros past the limit are dropped, digits are not";
+  EXPECT_THROW(VarFMTBcdCreate(Max + u'9'), EVariantError);
+  EXPECT_THROW(VarFMTBcdCreate(Max + QStringLiteral(".5")), EVariantError);
+  EXPECT_THROW(VarFMTBcdCreate("1e64"), EVariantError);
+  EXPECT_THROW(VarAsType(1e300, varFMTBcd), EVariantError);
+  EXPECT_THROW(VarFMTBcdCreate(Max) + 1, EVariantError);
+  EXPECT_THROW(VarFMTBcdCreate(Max) * VarFMTBcdCreate(Max), EVariantError);
+}
+
+TEST(VariantDecimal, ComparesInNumericOrderWithEveryNumberKind)
+{
+  auto D = [](const char* T) { return VarFMTBcdCreate(String::fromUtf8(T)); };
+  const struct {
+    Variant A, B;
+    TVariantRelationship Want;
+  } Cases[] = {
+      {D("10"), D("9"), vrGreaterThan},   // by value, not by text
+      {D("1.50"), D("1.5"), vrEqual},
+      {D("-0.0001"), D("0"), vrLessThan},
+      {D("-2"), D("-10"), vrGreaterThan},
+      {D("12345678901234567.1234"), D("12345678901234567.1235"), vrLessThan},
+      {D("12345678901234567.1234"), 12345678901234568.0, vrLessThan},
+      {D("12345678901234567"), Int64(12345678901234567), vrEqual},
+      {D("12345678901234567.0001"), Int64(12345678901234567), vrGreaterThan},
+      {D("18446744073709551615"), UInt64(18446744073709551615ULL), vrEqual},
+      {D("0.1"), 0.1, vrEqual},
+      {D("1.2345"), Currency::FromRaw(12345), vrEqual},
+      {D("1.23451"), Currency::FromRaw(12345), vrGreaterThan},
+      {D("-1"), true, vrEqual},
+      {D("1e3"), "1000", vrEqual},
+      {D("5"), std::numeric_limits<double>::infinity(), vrLessThan},
+      {D("5"), Null, vrNotEqual},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(VarToStr(C.A).toStdString() + " vs " + VarToStr(C.B).toStdString());
+    EXPECT_EQ(VarCompareValue(C.A, C.B), C.Want);
+    if (C.Want != vrNotEqual) {
+      const TVariantRelationship Back =
+          C.Want == vrLessThan ? vrGreaterThan : C.Want == vrGreaterThan ? vrLessThan : vrEqual;
+      EXPECT_EQ(VarCompareValue(C.B, C.A), Back);
+    }
+  }
+}
+
+TEST(VariantDecimal, ArithmeticStaysExact)
+{
+  auto D = [](const char* T) { return VarFMTBcdCreate(String::fromUtf8(T)); };
+  auto Text = [](const Variant& V) { return VarFMTBcdToInvariantStr(V).toStdString(); };
+  EXPECT_EQ(Text(D("12345678901234567.1234") + D("0.0001")), "12345678901234567.1235");
+  EXPECT_EQ(Text(D("0.1") + D("0.2")), "0.3");
+  EXPECT_EQ(Text(D("1") - D("1.0001")), "-0.0001");
+  EXPECT_EQ(Text(D("99999999999999999999.9999") + 1), "100000000000000000000.9999");
+  EXPECT_EQ(Text(D("12345678901234567.1234") * 3), "37037036703703701.3702");
+  EXPECT_EQ(Text(D("-1.5") * D("-1.5")), "2.25");
+  EXPECT_EQ(Text(D("1.25") + Currency::FromRaw(10000)), "2.2500");
+  EXPECT_EQ(Text(D("1.25") + "2,5"), "3.75") << "a text beside a decimal reads as a decimal";
+  EXPECT_EQ(Text(-D("0.5")), "-0.5");
+  EXPECT_EQ(VarType(D("1") / D("4")), varDouble);
+  EXPECT_DOUBLE_EQ((D("1") / D("4")).AsDouble(), 0.25);
+  EXPECT_EQ(VarType(D("1.5") + 0.25), varDouble);
+  EXPECT_TRUE(VarIsNull(D("1") + Null));
+  EXPECT_EQ((D("7.9") % 3).AsInteger(), 2);
+}
