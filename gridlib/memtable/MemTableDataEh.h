@@ -1666,6 +1666,11 @@ public:
   void Reset();
   void Recalc();
   TDataSet* DataSet() const { return FDataSet; }
+  // Whether the data set's cursor is open. The owning table answers while
+  // it opens, before the data set counts as active; without it the data
+  // set's Active is taken.
+  bool CursorOpen() const;
+  void SetCursorOpen(std::function<bool()> Value) { FCursorOpen = std::move(Value); }
   const TExprRecordWalkEh* Records() const { return FRecords; }
   const TExprStructureEh* Structure() const { return FStructure; }
 
@@ -1679,6 +1684,7 @@ private:
   TDataSet* FDataSet;
   const TExprRecordWalkEh* FRecords;
   const TExprStructureEh* FStructure;
+  std::function<bool()> FCursorOpen;
 };
 
 // One aggregate function folded over values one at a time. Nulls are

@@ -192,7 +192,7 @@ void TMTAggregateEh::Reset()
 {
   FInUse = false;
   const TMTAggregatesEh* Owner = Aggregates();
-  if (FDataSet && FDataSet->Active() && FActive && !FExpression.isEmpty() && Owner && Owner->Active()) {
+  if (FDataSet && Owner && Owner->CursorOpen() && FActive && !FExpression.isEmpty() && Owner->Active()) {
     FAggrExpr->ParseExpression(FExpression);
     FDataType = ftFloat;
     FInUse = true;
@@ -249,12 +249,19 @@ void TMTAggregatesEh::Reset()
   Recalc();
 }
 
+bool TMTAggregatesEh::CursorOpen() const
+{
+  if (!FDataSet)
+    return false;
+  return FCursorOpen ? FCursorOpen() : FDataSet->Active();
+}
+
 void TMTAggregatesEh::Recalc()
 {
   const bool Loading = FDataSet && FDataSet->ComponentState().Contains(csLoading);
   for (Integer I = 0; I < Count(); ++I) {
     TMTAggregateEh* Item = Items(I);
-    if (!FDataSet || !FDataSet->Active() || Loading || UpdateCount() > 0)
+    if (!CursorOpen() || Loading || UpdateCount() > 0)
       Item->FValue = Null;
     else
       Item->Recalc();

@@ -943,6 +943,7 @@ TCustomMemTableEh::TCustomMemTableEh(TComponent* AOwner) : TDataSet(AOwner)
   FExtraFilters = std::make_unique<TMemTableFiltersEh>(this);
   FAggrWalk = std::make_unique<TRecordsViewWalkEh>(FRecordsView.get());
   FAggregates = std::make_unique<TMTAggregatesEh>(this, this, FAggrWalk.get(), FAggrWalk.get());
+  FAggregates->SetCursorOpen([this] { return IsCursorOpen(); });
   FRecordsView->SetAggregates(FAggregates.get());
   FRecordsView->OnRecalcAggregates = [this](TRecordsViewEh*) {
     if (FActive && FAggregates->Active())
@@ -1196,6 +1197,7 @@ void TCustomMemTableEh::InternalClose()
 {
   FMasterValList.Clear();
   FActive = false;
+  FAggregates->Reset();
   FFilterExpr->ParseExpression(String());
   FExtraFilters->RecreateFilterExpr();
   FAutoInc = 1;

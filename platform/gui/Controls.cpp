@@ -8,6 +8,7 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/Menus.h"
 #include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/SyncObjs.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -812,12 +813,22 @@ void TControl::CMStyleChanged(TMessage& M)
 void TControl::Invalidate()
 {
   if (auto* W = dynamic_cast<TWinControl*>(this)) {
-    if (W->Widget())
-      W->Widget()->update();
+    if (W->HandleAllocated())
+      W->WithWidget([W] {
+        if (QWidget* Q = W->Widget())
+          Q->update();
+      });
     return;
   }
-  if (FParent && FParent->Widget() && FVisible)
-    FParent->ClientWidget()->update(ToQRect(BoundsRect()));
+  if (FParent && FParent->HandleAllocated() && FVisible) {
+    // The rectangle as it is now: the GUI thread may run this later.
+    const QRect R = ToQRect(BoundsRect());
+    TWinControl* P = FParent;
+    P->WithWidget([P, R] {
+      if (P->HandleAllocated())
+        P->ClientWidget()->update(R);
+    });
+  }
 }
 
 void TControl::Update()
@@ -1009,6 +1020,7 @@ void TWinControl::CreateHandle()
     Link->setParent(W);
     FWidgetState->Link = Link;
     Link->Watch(W);
+    FWidgetState->Calls = std::make_unique<TMainThreadCalls>();
     W->setAttribute(Qt::WA_DeleteOnClose, false);
     InitializeWidget();
     ApplyWindowStyles();
@@ -1109,6 +1121,7 @@ void TWinControl::DestroyWnd()
   delete FWidgetState->Link;   // the old widget sends no more messages
   FWidgetState->Widget = nullptr;
   FWidgetState->Link = nullptr;
+  FWidgetState->Calls.reset();
   // The client area goes with the old widget; the new one gets its own.
   FWidgetState->Client = nullptr;
   FWidgetState->Frame = TRect();
@@ -1138,12 +1151,30 @@ void TWinControl::SetCtl3D(bool Value)
   Perform(CM_CTL3DCHANGED);
 }
 
+void TWinControl::WithWidget(std::function<void()> Proc)
+{
+  if (IsMainThread())
+    Proc();
+  else if (FWidgetState->Calls)
+    FWidgetState->Calls->Queue(std::move(Proc));
+}
+
 void TWinControl::UpdateWidgetBounds()
 {
   if (!HandleAllocated())
     return;
-  Widget()->setGeometry(FLeft, FTop, std::max(0, FWidth), std::max(0, FHeight));
-  UpdateNonClientArea();
+  // The bounds as they are now: off the GUI thread the window follows later,
+  // while the control's own data is already right for whoever reads it.
+  const TRect Window = Bounds(FLeft, FTop, std::max(0, FWidth), std::max(0, FHeight));
+  WithWidget([this, Window] { ApplyWidgetBounds(Window); });
+}
+
+void TWinControl::ApplyWidgetBounds(const TRect& Window)
+{
+  if (!HandleAllocated())
+    return;
+  Widget()->setGeometry(ToQRect(Window));
+  UpdateNonClientArea(Window);
   if (FWidgetState->LayeredFlags & LWA_COLORKEY)
     UpdateWindowShape(this);
 }
@@ -1189,10 +1220,14 @@ Integer TWinControl::StyleFrameWidth() const
 
 void TWinControl::UpdateNonClientArea()
 {
+  UpdateNonClientArea(Bounds(FLeft, FTop, std::max(0, FWidth), std::max(0, FHeight)));
+}
+
+void TWinControl::UpdateNonClientArea(const TRect& Window)
+{
   if (!HandleAllocated() || !dynamic_cast<TControlWidget*>(Widget()) || dynamic_cast<TCustomForm*>(this))
     return;
   TWidgetState* S = FWidgetState.get();
-  const TRect Window = Bounds(FLeft, FTop, std::max(0, FWidth), std::max(0, FHeight));
   NCCALCSIZE_PARAMS Params;
   Params.rgrc[0] = Window;
   Perform(WM_NCCALCSIZE, 1, LPARAM(&Params));
@@ -1214,8 +1249,8 @@ void TWinControl::UpdateNonClientArea()
     S->Link->Watch(Inner);
     Inner->show();
   }
-  S->Client->setGeometry(Frame.Left, Frame.Top, std::max(0, FWidth - Frame.Left - Frame.Right),
-                         std::max(0, FHeight - Frame.Top - Frame.Bottom));
+  S->Client->setGeometry(Frame.Left, Frame.Top, std::max(0, Window.Width() - Frame.Left - Frame.Right),
+                         std::max(0, Window.Height() - Frame.Top - Frame.Bottom));
   Widget()->update();
 }
 

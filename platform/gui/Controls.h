@@ -417,6 +417,11 @@ public:
   // area inside it; called when the window is made, when it is sized and
   // when SetWindowPos reports a changed frame.
   void UpdateNonClientArea();
+  // Runs Proc now on the GUI thread; from any other thread it is queued to
+  // the GUI thread, and dropped when the window goes first. A control may be
+  // laid out off the GUI thread (a report generated on its own thread), but
+  // its window is only ever touched on the GUI thread.
+  void WithWidget(std::function<void()> Proc);
 
   // The client area lies inside the window's frame: the frame that
   // WM_NCCALCSIZE leaves (by default WS_BORDER and the edge styles).
@@ -511,6 +516,10 @@ private:
   void RemoveFocus(bool Removing);
   void CreateChildHandles();
   void ApplyWindowStyles();
+  // Places the window and its client area at Window (in the parent's client
+  // coordinates); GUI thread only.
+  void ApplyWidgetBounds(const TRect& Window);
+  void UpdateNonClientArea(const TRect& Window);
 };
 
 // The input-method calls of a window; nothing to do outside Far-East locales.

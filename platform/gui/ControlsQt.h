@@ -4,11 +4,14 @@
 
 #include "platform/gui/Controls.h"
 #include "platform/gui/GraphicsQt.h"
+#include "platform/rtl/SyncObjs.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QRegion>
 #include <QWidget>
+
+#include <memory>
 
 class QKeyEvent;
 class QMouseEvent;
@@ -44,6 +47,9 @@ private:
 struct TWidgetState {
   QPointer<QWidget> Widget;
   TWidgetLink* Link = nullptr;   // a child of the widget
+  // Work on the widget handed to the GUI thread from other threads; what is
+  // still pending goes with the widget.
+  std::unique_ptr<TMainThreadCalls> Calls;
   bool Creating = false;
   // The window's styles and what the top-level window calls set.
   DWORD Style = 0;

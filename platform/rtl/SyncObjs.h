@@ -13,7 +13,7 @@ bool IsMainThread();
 void QueueOnMainThread(std::function<void()> Proc);
 
 // Calls queued to the main thread for one owner: the calls still pending when
-// the owner goes are dropped. Made and destroyed on the main thread.
+// the owner goes are dropped. Destroyed on the main thread.
 class TMainThreadCalls {
 public:
   TMainThreadCalls();
@@ -22,8 +22,4 @@ public:
   TMainThreadCalls& operator=(const TMainThreadCalls&) = delete;
   // May be called from any thread.
   void Queue(std::function<void()> Proc);
-
-private:
-  struct TContext;
-  std::unique_ptr<TContext> FContext;
 };

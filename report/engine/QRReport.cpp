@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -1439,6 +1440,15 @@ void TCustomQRReport::WaitForBackground()
 // shown here, unless WaitForBackground has already raised it.
 void TCustomQRReport::BackgroundFinished(bool WasCancelled)
 {
+  // The controls left unpainted during the run.
+  std::function<void(TWinControl*)> Repaint = [&Repaint](TWinControl* C) {
+    C->Invalidate();
+    for (Integer I = 0; I < C->ControlCount(); ++I)
+      if (auto* W = dynamic_cast<TWinControl*>(C->Controls(I)))
+        Repaint(W);
+  };
+  if (HandleAllocated())
+    Repaint(this);
   if (WasCancelled && FQRPrinter && !FQRPrinter->ShowingPreview() && !RunningInBackground())
     FQRPrinter.reset();
   const String Error = BGThread ? BGThread->TakeError() : String();
@@ -1760,6 +1770,13 @@ void TQRPrintable::SetZoom(Integer Value)
     return;
   FSize->SetZoom(Value);
   FSize->SetParentSizes();
+}
+
+void TQRPrintable::PaintWindow(HDC DC)
+{
+  if (FParentReport && FParentReport->RunningInBackground())
+    return;
+  inherited::PaintWindow(DC);
 }
 
 void TQRPrintable::Paint()

@@ -1104,6 +1104,9 @@ public:
 
 protected:
   void Paint() override;
+  // Paints nothing while the report runs on a thread of its own: the
+  // control's data is the run's until it ends.
+  void PaintWindow(HDC DC) override;
   bool Loading() const;
 
   bool AlignUpdating = false;

@@ -11,6 +11,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <optional>
+#include <vector>
+
 namespace {
 
 // A table of (id, name, amount) with the given rows.
@@ -334,6 +338,53 @@ TEST(MemTableLoad, AggregatesReadTheLoadedStructure)
   T->Aggregates()->Reset();
   ASSERT_FALSE(Sum->Value().IsNull());
   EXPECT_DOUBLE_EQ(Sum->Value().AsDouble(), 6.5);
+}
+
+// An aggregate keeps computing over what the table holds after the table
+// was closed and opened again, emptied, reloaded or switched.
+TEST(MemTableLoad, AggregatesFollowTheTableThroughItsLife)
+{
+  QTemporaryDir Dir;
+  ASSERT_TRUE(Dir.isValid());
+  const String Path = Dir.filePath("sample.bin");
+  Sample()->SaveToFile(Path);
+  auto AddAmount = [](TMemTableEh& T, double Amount) {
+    T.Append();
+    T.FieldByName(QStringLiteral("amount"))->SetAsFloat(Amount);
+    T.Post();
+  };
+  struct TCase {
+    const char* Name;
+    std::function<void(TMemTableEh&)> Step;
+    std::optional<double> Sum;   // none: Null
+  };
+  const std::vector<TCase> Cases = {
+    {"closed and opened", [](TMemTableEh& T) { T.Close(); T.Open(); }, 4.35},
+    {"active toggled", [](TMemTableEh& T) { T.SetActive(false); T.SetActive(true); }, 4.35},
+    {"reopened, then a row added", [&](TMemTableEh& T) { T.Close(); T.Open(); AddAmount(T, 1.0); }, 5.35},
+    {"emptied", [](TMemTableEh& T) { T.EmptyTable(); }, std::nullopt},
+    {"emptied, then a row added", [&](TMemTableEh& T) { T.EmptyTable(); AddAmount(T, 3.0); }, 3.0},
+    {"emptied, then loaded", [&](TMemTableEh& T) { T.EmptyTable(); T.LoadFromFile(Path); }, 4.35},
+    {"loaded over its rows", [&](TMemTableEh& T) { T.LoadFromFile(Path); }, 4.35},
+    {"aggregates switched off and on", [](TMemTableEh& T) { T.SetAggregatesActive(false); T.SetAggregatesActive(true); }, 4.35},
+    {"closed", [](TMemTableEh& T) { T.Close(); }, std::nullopt},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    auto T = Sample();
+    TMTAggregateEh* Sum = T->Aggregates()->Add();
+    Sum->SetExpression(QStringLiteral("SUM(amount)"));
+    Sum->SetActive(true);
+    T->SetAggregatesActive(true);
+    ASSERT_FALSE(Sum->Value().IsNull());
+    C.Step(*T);
+    if (C.Sum) {
+      ASSERT_FALSE(Sum->Value().IsNull());
+      EXPECT_NEAR(Sum->Value().AsDouble(), *C.Sum, 1e-9);
+    } else {
+      EXPECT_TRUE(Sum->Value().IsNull());
+    }
+  }
 }
 
 }  // namespace

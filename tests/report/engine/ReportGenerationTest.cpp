@@ -16,6 +16,8 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QRandomGenerator>
+#include <QThread>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -514,4 +516,91 @@ TEST(QRReportBackground, ErrorOfARunIsReportedOnce)
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   QCoreApplication::processEvents();
   EXPECT_EQ(Heard.size(), 1u);
+}
+
+namespace {
+
+// Notes whether a watched widget was moved, sized or repainted on a thread
+// other than the GUI thread.
+class TWidgetThreadProbe : public QObject {
+public:
+  std::atomic<bool> OffGuiThread{false};
+  std::atomic<int> Geometry{0};
+  bool eventFilter(QObject*, QEvent* E) override
+  {
+    if (E->type() == QEvent::Move || E->type() == QEvent::Resize || E->type() == QEvent::Paint ||
+        E->type() == QEvent::UpdateRequest) {
+      if (QThread::currentThread() != qApp->thread())
+        OffGuiThread = true;
+      if (E->type() != QEvent::Paint)
+        ++Geometry;
+    }
+    return false;
+  }
+};
+
+std::vector<std::string> PlacedTexts(const std::vector<std::vector<TPageText>>& Pages)
+{
+  std::vector<std::string> Result;
+  for (std::size_t P = 0; P < Pages.size(); ++P)
+    for (const TPageText& T : Pages[P])
+      Result.push_back(std::to_string(P + 1) + ":" + T.Text + "@" + std::to_string(T.XMM) + "," + std::to_string(T.YMM));
+  return Result;
+}
+
+}   // namespace
+
+// The layout form is on the screen while its report runs on a thread of its
+// own: the auto-size labels are measured there, their windows follow on the
+// GUI thread only, and the pages are those of a run on the GUI thread.
+TEST(QRReportBackground, AutoSizeLabelsOfAShownLayout)
+{
+  TForm Host(nullptr, 0);
+  TRig R(NumberedRows(400));
+  std::vector<TQRDBText*> Labels;
+  for (TAlignment A : {taLeftJustify, taRightJustify, taCenter}) {
+    auto* L = new TQRDBText(R.Form.get());
+    L->SetParent(R.Detail);
+    L->SetBounds(100 + 150 * Integer(Labels.size()), 40, 20, 17);
+    L->SetAlignment(A);
+    L->SetAutoSize(true);
+    L->SetDataSet(R.Data);
+    L->SetDataField(QStringLiteral("Name"));
+    Labels.push_back(L);
+  }
+  R.Report->SetParent(&Host);
+  Host.SetBounds(0, 0, 900, 700);
+  Host.Show();
+  QCoreApplication::processEvents();
+  TWidgetThreadProbe Probe;
+  for (TQRDBText* L : Labels) {
+    ASSERT_TRUE(L->HandleAllocated());
+    L->Widget()->installEventFilter(&Probe);
+  }
+  R.Report->OnPreview = [](TObject*) {};
+
+  R.Report->PreviewModeless();
+  // The GUI thread keeps handling its events (and painting the form) while
+  // the report runs.
+  ASSERT_TRUE(PumpUntil([&] { return !R.Report->RunningInBackground(); }));
+  R.Report->WaitForBackground();
+  QCoreApplication::processEvents();
+  ASSERT_NE(R.Report->QRPrinter(), nullptr);
+  const std::vector<std::string> InBackground = PlacedTexts(DumpPages(*R.Report->QRPrinter()));
+  EXPECT_FALSE(Probe.OffGuiThread);
+  EXPECT_GT(Probe.Geometry, 0);
+  for (TQRDBText* L : Labels) {
+    SCOPED_TRACE(int(L->Alignment()));
+    EXPECT_EQ(L->Widget()->geometry(), QRect(L->Left(), L->Top(), L->Width(), L->Height()));
+  }
+  const std::vector<Integer> Widths = {Labels[0]->Width(), Labels[1]->Width(), Labels[2]->Width()};
+
+  for (TQRDBText* L : Labels)
+    L->Widget()->removeEventFilter(&Probe);
+  R.Report->Prepare();
+  ASSERT_NE(R.Report->QRPrinter(), nullptr);
+  EXPECT_EQ(PlacedTexts(DumpPages(*R.Report->QRPrinter())), InBackground);
+  EXPECT_EQ((std::vector<Integer>{Labels[0]->Width(), Labels[1]->Width(), Labels[2]->Width()}), Widths);
+  ASSERT_FALSE(InBackground.empty());
+  EXPECT_EQ(InBackground.back().substr(InBackground.back().find(':')), ":PF@10,277");
 }
