@@ -148,6 +148,230 @@ Integer TColumnTitleEh::GetSortMarkingWidth()
 }
 
 // ---------------------------------------------------------------------------
+// Column footers.
+
+TColumnFooterEh::TColumnFooterEh(TCollection* Collection, TColumnEh* Column) : TCollectionItem(Collection)
+{
+  auto* Footers = dynamic_cast<TColumnFootersEh*>(Collection);
+  FColumn = Footers ? Footers->Column() : Column;
+  FFont = std::make_unique<TFont>();
+  if (TFont* Default = DefaultFont())
+    FFont->Assign(Default);
+  FFont->OnChange = [this](TObject* Sender) { FontChanged(Sender); };
+}
+
+TColumnFooterEh::TColumnFooterEh(TCollection* Collection) : TColumnFooterEh(Collection, nullptr)
+{
+  InvalidateGridFooter();
+}
+
+TColumnFooterEh* TColumnFooterEh::CreateApart(TColumnEh* Column)
+{
+  return new TColumnFooterEh(nullptr, Column);
+}
+
+TColumnFooterEh::~TColumnFooterEh()
+{
+  FFont->OnChange = nullptr;
+  InvalidateGridFooter();
+}
+
+TPersistent* TColumnFooterEh::GetOwner() const
+{
+  return Collection() ? static_cast<TPersistent*>(Collection()) : FColumn;
+}
+
+void TColumnFooterEh::InvalidateGridFooter()
+{
+  TCustomDBGridEh* Grid = FColumn ? FColumn->GetGrid() : nullptr;
+  if (Grid && !Grid->ComponentState().Contains(csDestroying))
+    Grid->InvalidateFooter();
+}
+
+void TColumnFooterEh::ColumnChanged(bool AllItems)
+{
+  if (FColumn)
+    FColumn->Changed(AllItems);
+}
+
+void TColumnFooterEh::FontChanged(TObject* Sender)
+{
+  (void)Sender;
+  if (FRefreshingFont)
+    return;
+  FAssignedValues.Include(cvFooterFont);
+  ColumnChanged(true);
+}
+
+TAlignment TColumnFooterEh::DefaultAlignment() const
+{
+  TField* F = FColumn ? FColumn->Field() : nullptr;
+  return F ? F->Alignment() : taLeftJustify;
+}
+
+TColor TColumnFooterEh::DefaultColor() const
+{
+  TCustomDBGridEh* Grid = FColumn ? FColumn->GetGrid() : nullptr;
+  return Grid ? Grid->FooterColor() : clWindow;
+}
+
+TFont* TColumnFooterEh::DefaultFont() const
+{
+  if (!FColumn)
+    return nullptr;
+  TCustomDBGridEh* Grid = FColumn->GetGrid();
+  return Grid ? Grid->FooterFont() : FColumn->Font();
+}
+
+// The grid's column defaults hold no footer part yet: hints stay off.
+bool TColumnFooterEh::DefaultToolTips() const
+{
+  return false;
+}
+
+TAlignment TColumnFooterEh::Alignment() const
+{
+  return FAssignedValues.Contains(cvFooterAlignment) ? FAlignment : DefaultAlignment();
+}
+
+void TColumnFooterEh::SetAlignment(TAlignment Value)
+{
+  if (FAssignedValues.Contains(cvFooterAlignment) && Value == FAlignment)
+    return;
+  FAlignment = Value;
+  FAssignedValues.Include(cvFooterAlignment);
+  ColumnChanged(false);
+}
+
+bool TColumnFooterEh::IsAlignmentStored() const
+{
+  return FAssignedValues.Contains(cvFooterAlignment) && FAlignment != DefaultAlignment();
+}
+
+TColor TColumnFooterEh::Color() const
+{
+  return FAssignedValues.Contains(cvFooterColor) ? FColor : DefaultColor();
+}
+
+void TColumnFooterEh::SetColor(TColor Value)
+{
+  if (FAssignedValues.Contains(cvFooterColor) && Value == FColor)
+    return;
+  FColor = Value;
+  FAssignedValues.Include(cvFooterColor);
+  ColumnChanged(false);
+}
+
+bool TColumnFooterEh::IsColorStored() const
+{
+  return FAssignedValues.Contains(cvFooterColor) && FColor != DefaultColor();
+}
+
+// An unset font follows the default, copied in without counting as set.
+TFont* TColumnFooterEh::Font() const
+{
+  if (!FAssignedValues.Contains(cvFooterFont))
+    if (TFont* Default = DefaultFont()) {
+      FRefreshingFont = true;
+      ScopeExit Done([&] { FRefreshingFont = false; });
+      FFont->Assign(Default);
+    }
+  return FFont.get();
+}
+
+bool TColumnFooterEh::ToolTips() const
+{
+  return FAssignedValues.Contains(cvFooterToolTips) ? FToolTips : DefaultToolTips();
+}
+
+void TColumnFooterEh::SetToolTips(bool Value)
+{
+  if (FAssignedValues.Contains(cvFooterToolTips) && Value == FToolTips)
+    return;
+  FToolTips = Value;
+  FAssignedValues.Include(cvFooterToolTips);
+}
+
+void TColumnFooterEh::SetDisplayFormat(const String& Value)
+{
+  if (Value == FDisplayFormat)
+    return;
+  FDisplayFormat = Value;
+  ColumnChanged(false);
+}
+
+void TColumnFooterEh::SetEndEllipsis(bool Value)
+{
+  FEndEllipsis = Value;
+  ColumnChanged(false);
+}
+
+void TColumnFooterEh::SetWordWrap(bool Value)
+{
+  FWordWrap = Value;
+  ColumnChanged(false);
+}
+
+void TColumnFooterEh::SetValue(const String& Value)
+{
+  FValue = Value;
+  ColumnChanged(false);
+}
+
+void TColumnFooterEh::SetFieldName(const String& Value)
+{
+  FFieldName = Value;
+  ColumnChanged(false);
+}
+
+void TColumnFooterEh::SetValueType(TFooterValueType Value)
+{
+  if (Value == FValueType)
+    return;
+  FValueType = Value;
+  ColumnChanged(false);
+}
+
+void TColumnFooterEh::RestoreDefaults()
+{
+  const bool FontWasSet = FAssignedValues.Contains(cvFooterFont);
+  FAssignedValues = {};
+  if (TFont* Default = DefaultFont()) {
+    FRefreshingFont = true;
+    ScopeExit Done([&] { FRefreshingFont = false; });
+    FFont->Assign(Default);
+  }
+  ColumnChanged(FontWasSet);
+}
+
+void TColumnFooterEh::Assign(TPersistent* Source)
+{
+  auto* F = dynamic_cast<TColumnFooterEh*>(Source);
+  if (!F) {
+    inherited::Assign(Source);
+    return;
+  }
+  if (F->FAssignedValues.Contains(cvFooterAlignment))
+    SetAlignment(F->Alignment());
+  if (F->FAssignedValues.Contains(cvFooterColor))
+    SetColor(F->Color());
+  if (F->FAssignedValues.Contains(cvFooterFont))
+    SetFont(F->Font());
+  SetEndEllipsis(F->EndEllipsis());
+  SetValueType(F->ValueType());
+  SetFieldName(F->FieldName());
+  SetValue(F->Value());
+  SetWordWrap(F->WordWrap());
+  SetDisplayFormat(F->DisplayFormat());
+  SetToolTips(F->ToolTips());
+}
+
+TColumnFootersEh::TColumnFootersEh(TColumnEh* Column, TClass FooterClass)
+  : TOwnedCollection(Column, FooterClass), FColumn(Column)
+{
+}
+
+// ---------------------------------------------------------------------------
 // Columns.
 
 TColumnEh::TColumnEh(TCollection* Collection) : TBaseColumnEh(Collection)
@@ -162,7 +386,24 @@ TColumnEh::TColumnEh(TCollection* Collection) : TBaseColumnEh(Collection)
       Grid->EndLayout();
   });
   FTitle.reset(CreateTitle());
+  FFooter.reset(CreateFooter());
+  FFooters.reset(CreateFooters());
   FInitWidth = Width();
+}
+
+TColumnFooterEh* TColumnEh::CreateFooter()
+{
+  return TColumnFooterEh::CreateApart(this);
+}
+
+TColumnFootersEh* TColumnEh::CreateFooters()
+{
+  return new TColumnFootersEh(this, TColumnFooterEh::StaticClass());
+}
+
+TColumnFooterEh* TColumnEh::UsedFooter(Integer Index) const
+{
+  return Index >= 0 && Index < FFooters->Count() ? FFooters->Items(Index) : FFooter.get();
 }
 
 TColumnEh::~TColumnEh()
@@ -200,6 +441,8 @@ void TColumnEh::Assign(TPersistent* Source)
     SetWidth(C->Width());
   FInitWidth = C->FInitWidth;
   FAutoFitColWidth = C->FAutoFitColWidth;
+  FFooter->Assign(C->Footer());
+  FFooters->Assign(C->Footers());
   FMinWidth = C->FMinWidth;
   FMaxWidth = C->FMaxWidth;
   OnGetCellParams = C->OnGetCellParams;
@@ -1201,8 +1444,26 @@ void TCustomDBGridEh::RegisterClass()
   RegisterClassInfo<TColumnTitleEh, TAxisBarTitleEh>("TColumnTitleEh")
     .Property("SortIndex", &TColumnTitleEh::SortIndex, &TColumnTitleEh::SetSortIndex, 0)
     .Property("SortMarker", &TColumnTitleEh::SortMarker, &TColumnTitleEh::SetSortMarker, smNoneEh);
+  RegisterEnum<TFooterValueType>("TFooterValueType",
+      {"fvtNon", "fvtSum", "fvtAvg", "fvtCount", "fvtFieldValue", "fvtStaticText"});
+  using CF = TColumnFooterEh;
+  RegisterClassInfo<CF, TCollectionItem>("TColumnFooterEh")
+    .Property("Alignment", &CF::Alignment, &CF::SetAlignment).Stored(&CF::IsAlignmentStored)
+    .Property("Color", &CF::Color, &CF::SetColor).Stored(&CF::IsColorStored)
+      .Idents(ColorIdentConverter(), ColorIntConverter())
+    .Property("DisplayFormat", &CF::DisplayFormat, &CF::SetDisplayFormat, String())
+    .Property("EndEllipsis", &CF::EndEllipsis, &CF::SetEndEllipsis, false)
+    .Property("FieldName", &CF::FieldName, &CF::SetFieldName, String())
+    .Property("Font", &CF::Font, &CF::SetFont).Stored(&CF::IsFontStored)
+    .Property("ToolTips", &CF::ToolTips, &CF::SetToolTips).Stored(&CF::IsToolTipsStored)
+    .Property("Value", &CF::Value, &CF::SetValue, String())
+    .Property("ValueType", &CF::ValueType, &CF::SetValueType, fvtNon)
+    .Property("WordWrap", &CF::WordWrap, &CF::SetWordWrap, false);
+  RegisterClassInfo<TColumnFootersEh, TOwnedCollection>("TColumnFootersEh");
   RegisterClassInfo<TColumnEh, TBaseColumnEh>("TColumnEh")
     .Property("AutoFitColWidth", &TColumnEh::GetAutoFitColWidth, &TColumnEh::SetAutoFitColWidth, true)
+    .Property("Footer", &TColumnEh::Footer, &TColumnEh::SetFooter)
+    .Property("Footers", &TColumnEh::Footers, &TColumnEh::SetFooters)
     .Property("MaxWidth", &TColumnEh::GetMaxWidth, &TColumnEh::SetMaxWidth, 0)
     .Property("MinWidth", &TColumnEh::GetMinWidth, &TColumnEh::SetMinWidth, 0)
     .Property("Title", &TColumnEh::Title, &TColumnEh::SetTitle)
@@ -1290,6 +1551,8 @@ void TCustomDBGridEh::RegisterClass()
     .Event("OnColumnMoved", &G::OnColumnMoved)
     .Event("OnColWidthsChanged", &G::OnColWidthsChanged)
     .Event("OnDrawColumnCell", &G::OnDrawColumnCell)
+    .Event("OnDrawFooterCell", &G::OnDrawFooterCell)
+    .Event("OnGetFooterParams", &G::OnGetFooterParams)
     .Event("OnGetCellParams", &G::OnGetCellParams)
     .Event("OnSortMarkingChanged", &G::OnSortMarkingChanged)
     .Event("OnTitleBtnClick", &G::OnTitleBtnClick)
