@@ -659,6 +659,91 @@ void TDBGridFontParamsEh::RefreshDefaultFont()
   FFont->Assign(FGrid->Font());
 }
 
+// ---------------------------------------------------------------------------
+// Lines of an area.
+
+void TDBGridAreaLinesEh::Assign(const TDBGridAreaLinesEh& Source)
+{
+  FVertLines = Source.FVertLines;
+  FVertLinesStored = Source.FVertLinesStored;
+  FHorzLines = Source.FHorzLines;
+  FHorzLinesStored = Source.FHorzLinesStored;
+  FVertLineColor = Source.FVertLineColor;
+  FHorzLineColor = Source.FHorzLineColor;
+}
+
+void TDBGridAreaLinesEh::Changed()
+{
+  FGrid->Invalidate();
+}
+
+bool TDBGridAreaLinesEh::VertLines() const
+{
+  return FVertLinesStored ? FVertLines : FGrid->Options().Contains(dgColLines);
+}
+
+// Setting a value stores it, even the value the option gives.
+void TDBGridAreaLinesEh::SetVertLines(bool Value)
+{
+  FVertLines = Value;
+  FVertLinesStored = true;
+  Changed();
+}
+
+void TDBGridAreaLinesEh::SetVertLinesStored(bool Value)
+{
+  FVertLinesStored = Value;
+  Changed();
+}
+
+bool TDBGridAreaLinesEh::HorzLines() const
+{
+  return FHorzLinesStored ? FHorzLines : FGrid->Options().Contains(dgRowLines);
+}
+
+void TDBGridAreaLinesEh::SetHorzLines(bool Value)
+{
+  FHorzLines = Value;
+  FHorzLinesStored = true;
+  Changed();
+}
+
+void TDBGridAreaLinesEh::SetHorzLinesStored(bool Value)
+{
+  FHorzLinesStored = Value;
+  Changed();
+}
+
+void TDBGridAreaLinesEh::SetVertLineColor(TColor Value)
+{
+  FVertLineColor = Value;
+  Changed();
+}
+
+void TDBGridAreaLinesEh::SetHorzLineColor(TColor Value)
+{
+  FHorzLineColor = Value;
+  Changed();
+}
+
+TColor TDBGridAreaLinesEh::GetVertLineColor() const
+{
+  return FVertLineColor == clDefault ? FGrid->GridLineParams()->GetDarkColor() : FVertLineColor;
+}
+
+TColor TDBGridAreaLinesEh::GetHorzLineColor() const
+{
+  return FHorzLineColor == clDefault ? FGrid->GridLineParams()->GetDarkColor() : FHorzLineColor;
+}
+
+void TDBGridTitleParamsEh::SetBorderInFillStyle(bool Value)
+{
+  if (Value == FBorderInFillStyle)
+    return;
+  FBorderInFillStyle = Value;
+  FGrid->LayoutChanged();
+}
+
 void TDBGridTitleParamsEh::Assign(TPersistent* Source)
 {
   auto* S = dynamic_cast<TDBGridTitleParamsEh*>(Source);
@@ -673,6 +758,8 @@ void TDBGridTitleParamsEh::Assign(TPersistent* Source)
   FRowLines = S->FRowLines;
   FVTitleMargin = S->FVTitleMargin;
   FFillStyle = S->FFillStyle;
+  FLines.Assign(S->FLines);
+  FBorderInFillStyle = S->FBorderInFillStyle;
   AssignFont(S);
   FGrid->TitleParamsChanged(true);
 }
@@ -782,6 +869,7 @@ void TDBGridIndicatorParamsEh::Assign(TPersistent* Source)
   FColor = S->FColor;
   FColorStored = S->FColorStored;
   FRecNoShowStep = S->FRecNoShowStep;
+  FLines.Assign(S->FLines);
   FGrid->Invalidate();
 }
 
@@ -815,6 +903,7 @@ void TDBGridFooterParamsEh::Assign(TPersistent* Source)
     return;
   }
   FColor = S->FColor;
+  FLines.Assign(S->FLines);
   AssignFont(S);
   FGrid->LayoutChanged();
 }
@@ -1479,6 +1568,13 @@ void TCustomDBGridEh::RegisterClass()
     .Property("ParentFont", &FB::ParentFont, &FB::SetParentFont, true);
   using TP = TDBGridTitleParamsEh;
   RegisterClassInfo<TP, TDBGridFontParamsEh>("TDBGridTitleParamsEh")
+    .Property("BorderInFillStyle", &TP::BorderInFillStyle, &TP::SetBorderInFillStyle, false)
+    .Property("HorzLineColor", &TP::HorzLineColor, &TP::SetHorzLineColor, clDefault)
+      .Idents(ColorIdentConverter(), ColorIntConverter())
+    .Property("HorzLines", &TP::HorzLines, &TP::SetHorzLines).Stored(&TP::HorzLinesStored)
+    .Property("VertLineColor", &TP::VertLineColor, &TP::SetVertLineColor, clDefault)
+      .Idents(ColorIdentConverter(), ColorIntConverter())
+    .Property("VertLines", &TP::VertLines, &TP::SetVertLines).Stored(&TP::VertLinesStored)
     .Property("Color", &TP::Color, &TP::SetColor).Stored(&TP::ColorStored)
     .Property("FillStyle", &TP::FillStyle, &TP::SetFillStyle, cfstDefaultEh)
     .Property("MultiTitle", &TP::MultiTitle, &TP::SetMultiTitle, false)
@@ -1487,11 +1583,23 @@ void TCustomDBGridEh::RegisterClass()
     .Property("VTitleMargin", &TP::VTitleMargin, &TP::SetVTitleMargin, 10);
   using IP = TDBGridIndicatorParamsEh;
   RegisterClassInfo<IP, TPersistent>("TDBGridIndicatorParamsEh")
+    .Property("HorzLineColor", &IP::HorzLineColor, &IP::SetHorzLineColor, clDefault)
+      .Idents(ColorIdentConverter(), ColorIntConverter())
+    .Property("HorzLines", &IP::HorzLines, &IP::SetHorzLines).Stored(&IP::HorzLinesStored)
+    .Property("VertLineColor", &IP::VertLineColor, &IP::SetVertLineColor, clDefault)
+      .Idents(ColorIdentConverter(), ColorIntConverter())
+    .Property("VertLines", &IP::VertLines, &IP::SetVertLines).Stored(&IP::VertLinesStored)
     .Property("Color", &IP::Color, &IP::SetColor).Stored(&IP::ColorStored)
     .Property("RecNoShowStep", &IP::RecNoShowStep, &IP::SetRecNoShowStep, 1);
   using FP = TDBGridFooterParamsEh;
   RegisterClassInfo<FP, TDBGridFontParamsEh>("TDBGridFooterParamsEh")
-    .Property("Color", &FP::Color, &FP::SetColor, clDefault);
+    .Property("Color", &FP::Color, &FP::SetColor, clDefault)
+    .Property("HorzLineColor", &FP::HorzLineColor, &FP::SetHorzLineColor, clDefault)
+      .Idents(ColorIdentConverter(), ColorIntConverter())
+    .Property("HorzLines", &FP::HorzLines, &FP::SetHorzLines).Stored(&FP::HorzLinesStored)
+    .Property("VertLineColor", &FP::VertLineColor, &FP::SetVertLineColor, clDefault)
+      .Idents(ColorIdentConverter(), ColorIntConverter())
+    .Property("VertLines", &FP::VertLines, &FP::SetVertLines).Stored(&FP::VertLinesStored);
   RegisterClassInfo<TDBGridLineParamsEh, TDBAxisGridLineParamsEh>("TDBGridLineParamsEh");
   // The grid places and shows its detail control: none of that is stored.
   using RD = TRowDetailPanelControlEh;

@@ -327,11 +327,67 @@ private:
   bool FRefreshing = false;
 };
 
+// Which lines an area of the grid draws and in which colours: unset, the
+// lines follow dgColLines and dgRowLines and the colours the dark line colour.
+class TDBGridAreaLinesEh {
+public:
+  explicit TDBGridAreaLinesEh(TCustomDBGridEh* AGrid) : FGrid(AGrid) {}
+  void Assign(const TDBGridAreaLinesEh& Source);
+  bool VertLines() const;
+  void SetVertLines(bool Value);
+  bool VertLinesStored() const { return FVertLinesStored; }
+  void SetVertLinesStored(bool Value);
+  bool HorzLines() const;
+  void SetHorzLines(bool Value);
+  bool HorzLinesStored() const { return FHorzLinesStored; }
+  void SetHorzLinesStored(bool Value);
+  TColor VertLineColor() const { return FVertLineColor; }
+  void SetVertLineColor(TColor Value);
+  TColor HorzLineColor() const { return FHorzLineColor; }
+  void SetHorzLineColor(TColor Value);
+  // The colours in effect: clDefault reads as the dark line colour.
+  TColor GetVertLineColor() const;
+  TColor GetHorzLineColor() const;
+
+private:
+  void Changed();
+
+  TCustomDBGridEh* FGrid;
+  bool FVertLines = false;
+  bool FVertLinesStored = false;
+  bool FHorzLines = false;
+  bool FHorzLinesStored = false;
+  TColor FVertLineColor = clDefault;
+  TColor FHorzLineColor = clDefault;
+};
+
+// The line properties of an area's parameter object, forwarded to its lines.
+#define VELMORA_DBGRID_AREA_LINES                                                  \
+  const TDBGridAreaLinesEh& Lines() const { return FLines; }                       \
+  bool VertLines() const { return FLines.VertLines(); }                            \
+  void SetVertLines(bool Value) { FLines.SetVertLines(Value); }                    \
+  bool VertLinesStored() const { return FLines.VertLinesStored(); }                \
+  void SetVertLinesStored(bool Value) { FLines.SetVertLinesStored(Value); }        \
+  bool HorzLines() const { return FLines.HorzLines(); }                            \
+  void SetHorzLines(bool Value) { FLines.SetHorzLines(Value); }                    \
+  bool HorzLinesStored() const { return FLines.HorzLinesStored(); }                \
+  void SetHorzLinesStored(bool Value) { FLines.SetHorzLinesStored(Value); }        \
+  TColor VertLineColor() const { return FLines.VertLineColor(); }                  \
+  void SetVertLineColor(TColor Value) { FLines.SetVertLineColor(Value); }          \
+  TColor HorzLineColor() const { return FLines.HorzLineColor(); }                  \
+  void SetHorzLineColor(TColor Value) { FLines.SetHorzLineColor(Value); }          \
+  TColor GetVertLineColor() const { return FLines.GetVertLineColor(); }            \
+  TColor GetHorzLineColor() const { return FLines.GetHorzLineColor(); }
+
 class TDBGridTitleParamsEh : public TDBGridFontParamsEh {
   VELMORA_CLASS(TDBGridTitleParamsEh)
 public:
-  explicit TDBGridTitleParamsEh(TCustomDBGridEh* AGrid) : TDBGridFontParamsEh(AGrid) {}
+  explicit TDBGridTitleParamsEh(TCustomDBGridEh* AGrid) : TDBGridFontParamsEh(AGrid), FLines(AGrid) {}
   void Assign(TPersistent* Source) override;
+  VELMORA_DBGRID_AREA_LINES
+  // Titles filled edge to edge: no lines between the data titles.
+  bool BorderInFillStyle() const { return FBorderInFillStyle; }
+  void SetBorderInFillStyle(bool Value);
 
   TColor Color() const;
   void SetColor(TColor Value);
@@ -356,6 +412,8 @@ protected:
   void ParentFontChanged() override;
 
 private:
+  TDBGridAreaLinesEh FLines;
+  bool FBorderInFillStyle = false;
   TColor FColor = clDefault;
   bool FColorStored = false;
   bool FMultiTitle = false;
@@ -368,8 +426,9 @@ private:
 class TDBGridIndicatorParamsEh : public TPersistent {
   VELMORA_CLASS(TDBGridIndicatorParamsEh)
 public:
-  explicit TDBGridIndicatorParamsEh(TCustomDBGridEh* AGrid) : FGrid(AGrid) {}
+  explicit TDBGridIndicatorParamsEh(TCustomDBGridEh* AGrid) : FGrid(AGrid), FLines(AGrid) {}
   void Assign(TPersistent* Source) override;
+  VELMORA_DBGRID_AREA_LINES
 
   TColor Color() const;
   void SetColor(TColor Value);
@@ -382,6 +441,7 @@ protected:
 
 private:
   TCustomDBGridEh* FGrid;
+  TDBGridAreaLinesEh FLines;
   TColor FColor = clDefault;
   bool FColorStored = false;
   Integer FRecNoShowStep = 1;
@@ -390,8 +450,9 @@ private:
 class TDBGridFooterParamsEh : public TDBGridFontParamsEh {
   VELMORA_CLASS(TDBGridFooterParamsEh)
 public:
-  explicit TDBGridFooterParamsEh(TCustomDBGridEh* AGrid) : TDBGridFontParamsEh(AGrid) {}
+  explicit TDBGridFooterParamsEh(TCustomDBGridEh* AGrid) : TDBGridFontParamsEh(AGrid), FLines(AGrid) {}
   void Assign(TPersistent* Source) override;
+  VELMORA_DBGRID_AREA_LINES
 
   // clDefault: the grid's Color.
   TColor Color() const { return FColor; }
@@ -404,6 +465,7 @@ protected:
   void ParentFontChanged() override;
 
 private:
+  TDBGridAreaLinesEh FLines;
   TColor FColor = clDefault;
 };
 
@@ -417,6 +479,9 @@ public:
   void SetGridBoundaries(bool Value) override;
   TDBGridLinesColorSchemeEh GetActualColorScheme() override;
   TCustomDBGridEh* Grid() const;
+  // The data line colours as set, clDefault when not.
+  TColor RawDataVertColor() const { return FDataVertColor; }
+  TColor RawDataHorzColor() const { return FDataHorzColor; }
 };
 
 // The window that would hold a row's detail panel; the grid stores it as its
@@ -715,6 +780,8 @@ private:
   void WriteFooterCellText(TRect ARect, TColumnEh* Column, TColumnFooterEh* Look, const String& Text,
                            TAlignment Alignment);
   TColumnEh* FirstVisibleColumn() const;
+  // The last grid column with a width; -1 when none.
+  Integer LastVisibleGridCol();
   TRect DataRowsRect();
 
   TDBGridEhAllowedSelections FAllowedSelections = {gstRecordBookmarks, gstRectangle, gstColumns, gstAll};

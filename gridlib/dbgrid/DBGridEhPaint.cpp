@@ -541,16 +541,203 @@ void TCustomDBGridEh::DrawFooterCell(Integer DataCol, Integer Row, TColumnEh* Co
     OnDrawFooterCell(this, DataCol, Row, Column, ARect, State);
 }
 
-// Vertical lines follow dgColLines and horizontal ones dgRowLines in every area.
+// ---------------------------------------------------------------------------
+// Grid lines: each area draws its lines by its own settings; the outer
+// boundary of the cells and the border of the frozen columns are dark.
+
+namespace {
+
+// The darker of two colours, the first when equal; clNone reads as Dark.
+TColor DarkerLineColor(TColor A, TColor B, TColor Dark)
+{
+  if (A == clNone)
+    A = Dark;
+  if (B == clNone)
+    B = Dark;
+  return DarkerColorEh(A, B);
+}
+
+bool IsDarker(TColor A, TColor B)
+{
+  return LuminanceOfColorEh(A) < LuminanceOfColorEh(B);
+}
+
+} // namespace
+
+Integer TCustomDBGridEh::LastVisibleGridCol()
+{
+  for (Integer C = ColCount() - 1; C >= 0; --C)
+    if (ColWidths(C) > 0)
+      return C;
+  return -1;
+}
+
 void TCustomDBGridEh::GetCellBorderParams(Integer ACol, Integer ARow, TGridCellBorderTypeEh BorderType,
                                           bool& IsExtent, TColor& Color, bool& Visible)
 {
-  inherited::GetCellBorderParams(ACol, ARow, BorderType, IsExtent, Color, Visible);
   const bool Vert = BorderType == cbtLeftEh || BorderType == cbtRightEh;
+  // A hidden column draws no vertical line.
+  if (Vert && ACol >= 0 && ACol < ColCount() && ColWidths(ACol) == 0) {
+    Visible = false;
+    IsExtent = false;
+    Color = clNone;
+    return;
+  }
+  inherited::GetCellBorderParams(ACol, ARow, BorderType, IsExtent, Color, Visible);
   Visible = FOptions.Contains(Vert ? dgColLines : dgRowLines);
+  IsExtent = true;
+
+  TDBGridLineParamsEh* LP = GridLineParams();
+  const TColor Dark = LP->GetDarkColor();
+  Integer AreaCol = 0;
+  Integer AreaRow = 0;
+  const TCellAreaTypeEh Area = GetCellAreaType(ACol, ARow, AreaCol, AreaRow);
+  const bool InIndicator = Area.HorzType == hctIndicatorEh;
+  const TDBGridAreaLinesEh& TL = FTitleParams->Lines();
+  const TDBGridAreaLinesEh& IL = FIndicatorParams->Lines();
+  const TDBGridAreaLinesEh& FL = FFooterParams->Lines();
+  const bool Boundaries = LP->GridBoundaries();
+  const bool FirstFooterTop = ARow == RowCount() && BorderType == cbtTopEh;
+  const bool LastFooterBottom = ARow == FullRowCount() - 1 && BorderType == cbtBottomEh;
+
+  // The area's own rule.
+  switch (Area.VertType) {
+    case vctTitleEh:
+    case vctSubTitleEh:
+      if (FTitleParams->BorderInFillStyle()) {
+        Visible = Vert && InIndicator;
+        break;
+      }
+      if (Vert) {
+        Color = TL.GetVertLineColor();
+        Visible = TL.VertLines();
+        if (InIndicator && IL.GetVertLineColor() != clNone && IsDarker(IL.GetHorzLineColor(), Color)) {
+          Color = IL.GetVertLineColor();
+          Visible = true;
+        }
+      } else {
+        Color = TL.GetHorzLineColor();
+        Visible = TL.HorzLines();
+      }
+      break;
+    case vctFooterEh:
+    case vctAboveFooterEh:
+      if (InIndicator && !Vert && IL.HorzLines()) {
+        Color = IL.GetHorzLineColor();
+        if (FirstFooterTop)
+          Visible = FOptions.Contains(dgRowLines) || Boundaries;
+        else if (LastFooterBottom)
+          Visible = FL.HorzLines();
+        else
+          Visible = true;
+        if (IL.GetVertLineColor() != clNone && IsDarker(IL.GetVertLineColor(), Color))
+          Color = IL.GetVertLineColor();
+        break;
+      }
+      if (Vert) {
+        Color = FL.GetVertLineColor();
+        Visible = FL.VertLines() && Color != clNone;
+        if (InIndicator && IL.GetVertLineColor() != clNone && IsDarker(IL.GetHorzLineColor(), Color)) {
+          Color = IL.GetVertLineColor();
+          Visible = true;
+        }
+        break;
+      }
+      Color = FL.GetHorzLineColor();
+      Visible = FirstFooterTop ? FOptions.Contains(dgRowLines) || Boundaries : FL.HorzLines() && Color != clNone;
+      if ((FirstFooterTop || LastFooterBottom) && FL.GetVertLineColor() != clNone &&
+          IsDarker(FL.GetVertLineColor(), Color))
+        Color = FL.GetVertLineColor();
+      break;
+    case vctDataEh:
+      if (InIndicator) {
+        Color = Vert ? IL.GetVertLineColor() : IL.GetHorzLineColor();
+        Visible = (Vert ? IL.VertLines() : IL.HorzLines()) && Color != clNone;
+      } else if (Vert && BorderType == cbtRightEh && FixedColCount() > FIndicatorOffset &&
+                 ACol == FixedColCount() - 1) {
+        // The frozen columns end with a dark line.
+        Color = Dark;
+        Visible = true;
+      } else {
+        if (Vert)
+          Color = LP->DataVertLines() ? LP->GetDataVertColor() : clNone;
+        else
+          Color = LP->DataHorzLines() ? LP->GetDataHorzColor() : clNone;
+        Visible = Color != clNone;
+      }
+      break;
+  }
+
+  // The outer boundary: the right end of the last column and the line past it.
+  const bool PastEnd = Vert && ACol == ColCount() && BorderType == cbtLeftEh && FOptions.Contains(dgColLines);
+  const bool AtLast = Vert && BorderType == cbtRightEh && ACol == LastVisibleGridCol();
+  bool Boundary = false;
+  if (PastEnd || AtLast) {
+    const bool AutoFit = IsAutoFitColWidthsActive();
+    switch (Area.VertType) {
+      case vctTitleEh:
+      case vctSubTitleEh:
+        if (Boundaries || (!AutoFit && TL.VertLines()) || PastEnd) {
+          Color = DarkerLineColor(TL.GetVertLineColor(), TL.GetHorzLineColor(), Dark);
+          Boundary = true;
+        }
+        break;
+      case vctDataEh:
+        if (Boundaries || PastEnd) {
+          const TColor Set = LP->DataBoundaryColor();
+          if (Set == clDefault) {
+            const TColor V = LP->GetDataVertColor();
+            const TColor H = LP->GetDataHorzColor();
+            if (LP->RawDataVertColor() == clDefault && LP->RawDataHorzColor() == clDefault)
+              Color = Dark;
+            else if (V == H && V != clNone)
+              Color = V;
+            else
+              Color = DarkerLineColor(V, H, Dark);
+            Boundary = true;
+          } else if (Set == clNone) {
+            Visible = false;
+          } else {
+            Color = Set;
+            Boundary = true;
+          }
+        }
+        break;
+      case vctFooterEh:
+      case vctAboveFooterEh:
+        if (Boundaries || (!AutoFit && FL.HorzLines()) || PastEnd) {
+          Color = DarkerLineColor(FL.GetVertLineColor(), FL.GetHorzLineColor(), Dark);
+          Boundary = true;
+        }
+        break;
+    }
+  }
+  // The bottom of the last data row closes the data when nothing fills below.
+  if (!Vert && Boundaries && Area.VertType == vctDataEh && BorderType == cbtBottomEh && ARow == RowCount() - 1 &&
+      LP->VertEmptySpaceStyle() == dessNonEh) {
+    if (InIndicator) {
+      Color = Dark;
+      Boundary = true;
+    } else {
+      const TColor Set = LP->DataBoundaryColor();
+      const TColor V = LP->GetDataVertColor();
+      const TColor H = LP->GetDataHorzColor();
+      if (Set == clNone) {
+        Visible = false;
+      } else {
+        Color = Set != clDefault ? Set : (V != H || V == clNone) ? DarkerLineColor(V, H, Dark) : Dark;
+        Boundary = true;
+      }
+    }
+  }
+  if (Boundary) {
+    Visible = Color != clNone;
+    IsExtent = true;
+    return;
+  }
   // Multi-level titles draw their own vertical lines, broken where a
   // super-title spans the columns.
-  if (Vert && ARow < TitleRowCount() && ACol >= FIndicatorOffset && IsUseMultiTitle())
+  if (Vert && Area.VertType == vctTitleEh && !InIndicator && IsUseMultiTitle())
     Visible = false;
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace dbgrid_test;
 
@@ -275,6 +276,169 @@ TEST_F(DBGridEhFooterTest, IndicatorGlyphsAndRecordCount)
   Grid->SetOptionsEh(Grid->OptionsEh() - TDBGridEhOptions{dghShowRecNo});
   Image = Snapshot();
   EXPECT_EQ(InkIn(Image, Count), 0) << "no numbers, no count";
+}
+
+// Grid lines by area: each case sets one thing and probes one line pixel.
+TEST_F(DBGridEhFooterTest, GridLinesByArea)
+{
+  enum Probe { DataRight, DataBottom, TitleRight, FooterRight, FooterBottom, IndicatorRight, PastLastColumn };
+  struct Case {
+    const char* Name;
+    std::function<void(TDBGridEh*)> Setup;
+    Probe Where;
+    Integer Col;
+    TColor Expected;   // clNone: no line, the cell's own colour shows
+    TColor NotThis = clNone;   // set: no line in this colour
+  };
+  const auto Dark = [](TDBGridEh* G) { return G->GridLineParams()->GetDarkColor(); };
+  const Case Cases[] = {
+    {"data lines in their colour", [](TDBGridEh* G) { G->GridLineParams()->SetDataVertColor(clRed); },
+     DataRight, 0, clRed},
+    {"no data vertical lines", [](TDBGridEh* G) { G->GridLineParams()->SetDataVertLines(false); }, DataRight, 0,
+     clNone},
+    {"data horizontal colour", [](TDBGridEh* G) { G->GridLineParams()->SetDataHorzColor(clBlue); }, DataBottom, 0,
+     clBlue},
+    {"frozen columns end dark",
+     [](TDBGridEh* G) {
+       G->SetFrozenCols(1);
+       G->GridLineParams()->SetDataVertColor(clRed);
+     },
+     DataRight, 0, clDefault},
+    {"a scrolling column keeps the data colour",
+     [](TDBGridEh* G) {
+       G->SetFrozenCols(1);
+       G->GridLineParams()->SetDataVertColor(clRed);
+     },
+     DataRight, 1, clRed},
+    {"title vertical colour", [](TDBGridEh* G) { G->TitleParams()->SetVertLineColor(clBlue); }, TitleRight, 0,
+     clBlue},
+    // The fixed cells' own background may shade their edge: a hidden line
+    // there is told by its colour not showing.
+    {"titles filled edge to edge",
+     [](TDBGridEh* G) {
+       G->TitleParams()->SetVertLineColor(clRed);
+       G->TitleParams()->SetBorderInFillStyle(true);
+     },
+     TitleRight, 0, clNone, clRed},
+    {"no title vertical lines",
+     [](TDBGridEh* G) {
+       G->TitleParams()->SetVertLineColor(clRed);
+       G->TitleParams()->SetVertLines(false);
+     },
+     TitleRight, 0, clNone, clRed},
+    {"footer vertical colour", [](TDBGridEh* G) { G->FooterParams()->SetVertLineColor(clRed); }, FooterRight, 0,
+     clRed},
+    {"no footer vertical lines", [](TDBGridEh* G) { G->FooterParams()->SetVertLines(false); }, FooterRight, 0,
+     clNone},
+    {"footer horizontal colour between footer rows",
+     [](TDBGridEh* G) {
+       G->SetFooterRowCount(2);
+       G->FooterParams()->SetHorzLineColor(clRed);
+     },
+     FooterBottom, 0, clRed},
+    {"no footer horizontal lines",
+     [](TDBGridEh* G) {
+       G->SetFooterRowCount(2);
+       G->FooterParams()->SetHorzLines(false);
+     },
+     FooterBottom, 0, clNone},
+    {"indicator vertical colour",
+     [](TDBGridEh* G) {
+       G->SetOptions(G->Options() + TDBGridOptions{dgIndicator});
+       G->IndicatorParams()->SetVertLineColor(clRed);
+     },
+     IndicatorRight, 0, clRed},
+    {"no indicator vertical lines",
+     [](TDBGridEh* G) {
+       G->SetOptions(G->Options() + TDBGridOptions{dgIndicator});
+       G->IndicatorParams()->SetVertLineColor(clRed);
+       G->IndicatorParams()->SetVertLines(false);
+     },
+     IndicatorRight, 0, clNone, clRed},
+    {"grid boundaries close the last column",
+     [](TDBGridEh* G) {
+       G->GridLineParams()->SetDataVertColor(clRed);
+       G->GridLineParams()->SetDataHorzColor(clBlue);
+       G->GridLineParams()->SetGridBoundaries(true);
+     },
+     PastLastColumn, 0, clBlue},
+    {"a boundary colour of none draws no boundary",
+     [](TDBGridEh* G) {
+       G->GridLineParams()->SetGridBoundaries(true);
+       G->GridLineParams()->SetDataBoundaryColor(clNone);
+     },
+     PastLastColumn, 0, clNone},
+    {"a set boundary colour",
+     [](TDBGridEh* G) {
+       G->GridLineParams()->SetGridBoundaries(true);
+       G->GridLineParams()->SetDataBoundaryColor(clLime);
+     },
+     PastLastColumn, 0, clLime},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    ReadForm(OneFooterRowForm());
+    Grid->FooterParams()->SetColor(clAqua);
+    Grid->SetOptions(Grid->Options() - TDBGridOptions{dgRowSelect, dgAlwaysShowSelection});
+    // Flat fixed cells: no raised edge where the line would be.
+    Grid->SetOptionsEh(Grid->OptionsEh() - TDBGridEhOptions{dghFixed3D});
+    C.Setup(Grid);
+    OpenAndShow();
+    const QImage Image = Snapshot();
+    const Integer Col = C.Col + Grid->IndicatorOffset();
+    const Integer Data = Grid->TopDataOffset() + 2;
+    const Integer Footer = Grid->RowCount();
+    TPoint Line;
+    TPoint Inside;
+    const auto RightOf = [&](Integer ACol, Integer ARow) {
+      const TRect R = Grid->CalcCellRect(ACol, ARow);
+      Line = TPoint(R.Right - 1, (R.Top + R.Bottom) / 2);
+      Inside = TPoint(R.Right - 4, (R.Top + R.Bottom) / 2);
+    };
+    const auto Below = [&](Integer ACol, Integer ARow) {
+      const TRect R = Grid->CalcCellRect(ACol, ARow);
+      Line = TPoint(R.Right - 8, R.Bottom - 1);
+      Inside = TPoint(R.Right - 8, R.Bottom - 4);
+    };
+    switch (C.Where) {
+      case DataRight:
+        RightOf(Col, Data);
+        break;
+      case DataBottom:
+        Below(Col, Data);
+        break;
+      case TitleRight:
+        RightOf(Col, 0);
+        break;
+      case FooterRight:
+        RightOf(Col, Footer);
+        break;
+      case FooterBottom:
+        Below(Col, Footer);
+        break;
+      case IndicatorRight:
+        RightOf(0, Data);
+        break;
+      case PastLastColumn: {
+        // The last visible column is the dates: its right line.
+        RightOf(Grid->ColCount() - 1, Data);
+        break;
+      }
+    }
+    const TColor Want = C.Expected == clNone ? PixelAt(Image, Inside)
+                        : C.Expected == clDefault ? ColorToRGB(Dark(Grid))
+                                                  : ColorToRGB(C.Expected);
+    if (C.NotThis != clNone)
+      EXPECT_NE(PixelAt(Image, Line), ColorToRGB(C.NotThis));
+    else
+      EXPECT_EQ(PixelAt(Image, Line), Want);
+    if (C.Where == DataRight && C.Col == 0 && C.Expected == clRed)
+      gui_test::SaveImage(Image, QStringLiteral("dbgrid_lines_data.png"));
+    if (C.Where == FooterBottom && C.Expected == clRed)
+      gui_test::SaveImage(Image, QStringLiteral("dbgrid_lines_footer.png"));
+    delete Form;
+    Form = nullptr;
+  }
 }
 
 } // namespace
