@@ -661,6 +661,15 @@ public:
   // The row-state glyph of the indicator: 0 current row, 1 all selected,
   // 2 editing, 3 inserting, 4 incremental search.
   virtual void DrawIndicatorStateGlyph(Integer Index, Integer OffsetX, Integer OffsetY, TRect ARect);
+  // A downward triangle in the indicator title; none in a rectangle lower
+  // than seven pixels.
+  virtual void DrawIndicatorTitleDropDownSign(bool Pressed, TRect ARect);
+  // A small downward arrow in the line colours, for descendants.
+  virtual void DrawDownArrowGlyph(TRect ARect, bool Light);
+  // The count of search hits in a box at the top right of the cell.
+  virtual void DrawCellSearchHitCount(const String& Text, TRect ARect, TColor Color, Integer FontSize, TFont* AFont);
+  // A check box's rectangle centred in ARect, kept inside it.
+  void CenterCheckBoxRect(TRect& ARect);
 
   // Virtual operations this grid introduces.
   virtual bool IsIndicatorColumnVisible();

@@ -400,6 +400,68 @@ void TCustomDBGridEh::DrawIndicatorStateGlyph(Integer Index, Integer OffsetX, In
   DrawGradientLinesEh(C, TPoint(CX - 2, CY - 5), Lines, From, To);
 }
 
+// Rows of a downward triangle, the widest first, as line pairs.
+static std::vector<TPoint> DownTriangleLines(std::initializer_list<Integer> Widths)
+{
+  std::vector<TPoint> Lines;
+  const Integer Widest = *Widths.begin();
+  Integer Row = 0;
+  for (Integer W : Widths) {
+    const Integer Left = (Widest - W) / 2;
+    Lines.emplace_back(Left, Row);
+    Lines.emplace_back(Left + W, Row);
+    ++Row;
+  }
+  return Lines;
+}
+
+void TCustomDBGridEh::DrawIndicatorTitleDropDownSign(bool Pressed, TRect ARect)
+{
+  if (ARect.Height() < 7)
+    return;
+  const std::vector<TPoint> Lines = DownTriangleLines({8, 6, 4, 2});
+  const TPoint Origin((ARect.Left + ARect.Right) / 2 - 4, (ARect.Top + ARect.Bottom) / 2 - 2);
+  if (Pressed)
+    DrawGradientLinesEh(Canvas(), Origin, Lines, clWhite, MixColorsByPercentEh(clWhite, clBlack, 7));
+  else
+    DrawGradientLinesEh(Canvas(), Origin, Lines, cl3DDkShadow, MixColorsByPercentEh(cl3DDkShadow, clBlack, 30));
+}
+
+void TCustomDBGridEh::DrawDownArrowGlyph(TRect ARect, bool Light)
+{
+  const TColor Dark = GridLineParams()->GetDarkColor();
+  const std::vector<TPoint> Lines = DownTriangleLines({6, 6, 4, 4, 2, 2});
+  const TPoint Origin((ARect.Left + ARect.Right) / 2 - 3, (ARect.Top + ARect.Bottom) / 2 - 3);
+  if (Light)
+    DrawGradientLinesEh(Canvas(), Origin, Lines, clWhite, MixColorsByPercentEh(clWhite, Dark, 7));
+  else
+    DrawGradientLinesEh(Canvas(), Origin, Lines, Dark, MixColorsByPercentEh(Dark, clBlack, 30));
+}
+
+void TCustomDBGridEh::DrawCellSearchHitCount(const String& Text, TRect ARect, TColor Color, Integer FontSize,
+                                             TFont* AFont)
+{
+  TCanvas* C = Canvas();
+  C->Font()->Assign(AFont);
+  C->Font()->SetSize(FontSize);
+  C->Brush()->SetColor(Color);
+  const Integer W = C->TextWidth(Text) + 4;
+  const Integer H = C->TextHeight(Text) + 4;
+  const TRect Box(ARect.Right - W, ARect.Top, ARect.Right, ARect.Top + H);
+  C->FillRect(Box);
+  C->TextOut(Box.Left + 2, Box.Top + 2, Text);
+}
+
+void TCustomDBGridEh::CenterCheckBoxRect(TRect& ARect)
+{
+  const TSize Size = CheckBoxGlyphSizeEh();
+  const Integer W = std::min(Integer(Size.cx), ARect.Width());
+  const Integer H = std::min(Integer(Size.cy), ARect.Height());
+  const Integer L = ARect.Left + (ARect.Width() - W) / 2;
+  const Integer T = ARect.Top + (ARect.Height() - H) / 2;
+  ARect = TRect(L, T, L + W, T + H);
+}
+
 // ---------------------------------------------------------------------------
 // Footers.
 

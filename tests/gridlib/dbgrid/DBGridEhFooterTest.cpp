@@ -441,4 +441,50 @@ TEST_F(DBGridEhFooterTest, GridLinesByArea)
   }
 }
 
+// The small decorations, drawn by a footer handler while the grid paints.
+TEST_F(DBGridEhFooterTest, DecorationsDrawInTheirRectangles)
+{
+  ReadForm(OneFooterRowForm());
+  Grid->FooterParams()->SetColor(clAqua);
+  Grid->Columns()->Columns(0)->Footer()->SetValueType(fvtNon);
+  Grid->Columns()->Columns(1)->Footer()->SetValueType(fvtNon);
+  Grid->Columns()->Columns(3)->Footer()->SetValueType(fvtNon);
+  Grid->OnDrawFooterCell = [&](TObject*, Integer DataCol, Integer, TColumnEh*, const TRect& Rect, TGridDrawState) {
+    if (DataCol == 0)
+      Grid->DrawCellSearchHitCount(QStringLiteral("2"), Rect, clYellow, 7, Grid->Font());
+    else if (DataCol == 1)
+      Grid->DrawIndicatorTitleDropDownSign(false, Rect);
+    else if (DataCol == 3)
+      Grid->DrawIndicatorTitleDropDownSign(false, TRect(Rect.Left, Rect.Top, Rect.Right, Rect.Top + 6));
+  };
+  OpenAndShow();
+  const QImage Image = Snapshot();
+  gui_test::SaveImage(Image, QStringLiteral("dbgrid_decorations.png"));
+  const Integer Footer = Grid->RowCount();
+  const TRect Name = Grid->CalcCellRect(0, Footer);
+  EXPECT_EQ(PixelAt(Image, TPoint(Name.Right - 2, Name.Top + 1)), ColorToRGB(clYellow)) << "the box at the top right";
+  EXPECT_EQ(PixelAt(Image, TPoint(Name.Left + 4, Name.Top + 1)), ColorToRGB(clAqua));
+  const auto NotFooter = [&](TRect R) {
+    Integer N = 0;
+    for (Integer X = R.Left; X < R.Right; ++X)
+      for (Integer Y = R.Top; Y < R.Bottom; ++Y)
+        N += PixelAt(Image, TPoint(X, Y)) != ColorToRGB(clAqua) ? 1 : 0;
+    return N;
+  };
+  const TRect Qty = Grid->CalcCellRect(1, Footer);
+  const TPoint Mid((Qty.Left + Qty.Right) / 2, (Qty.Top + Qty.Bottom) / 2);
+  EXPECT_EQ(NotFooter(TRect(Mid.X - 8, Mid.Y - 5, Mid.X + 8, Mid.Y + 5)), 8 + 6 + 4 + 2) << "the triangle";
+  const TRect Made = Grid->CalcCellRect(3, Footer);
+  EXPECT_EQ(NotFooter(TRect(Made.Left, Made.Top, Made.Right - 1, Made.Bottom - 1)), 0) << "too low: none";
+
+  // A check box centred, and cut to a rectangle smaller than itself.
+  const TSize Box = CheckBoxGlyphSizeEh();
+  TRect R(10, 20, 10 + Box.cx + 10, 20 + Box.cy + 6);
+  Grid->CenterCheckBoxRect(R);
+  EXPECT_EQ(R, TRect(15, 23, 15 + Box.cx, 23 + Box.cy));
+  TRect Small(0, 0, Box.cx - 4, Box.cy - 2);
+  Grid->CenterCheckBoxRect(Small);
+  EXPECT_EQ(Small, TRect(0, 0, Box.cx - 4, Box.cy - 2));
+}
+
 } // namespace
