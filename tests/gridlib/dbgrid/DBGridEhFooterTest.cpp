@@ -142,6 +142,34 @@ TEST_F(DBGridEhFooterTest, TwoFooterRowsTakeTheirOwnFooterOrTheSingleOne)
   EXPECT_EQ(Copy->Footers()->Items(1)->Color(), clYellow);
 }
 
+// An unset footer follows the grid's footer font and colour; setting one
+// makes it the footer's own until the defaults come back.
+TEST_F(DBGridEhFooterTest, FooterLookFollowsTheGridUntilSet)
+{
+  ReadForm(OneFooterRowForm());
+  TColumnFooterEh* F = Grid->Columns()->Columns(1)->Footer();
+  Grid->FooterParams()->Font()->SetColor(clRed);
+  Grid->FooterParams()->SetColor(clYellow);
+  EXPECT_EQ(F->Font()->Color(), clRed);
+  EXPECT_EQ(F->Color(), clYellow);
+  EXPECT_EQ(F->Alignment(), taLeftJustify) << "no field yet";
+  F->Font()->SetColor(clBlue);
+  EXPECT_TRUE(F->AssignedValues().Contains(cvFooterFont));
+  Grid->FooterParams()->Font()->SetColor(clGreen);
+  EXPECT_EQ(F->Font()->Color(), clBlue) << "its own now";
+  F->RestoreDefaults();
+  EXPECT_FALSE(F->AssignedValues().Contains(cvFooterFont));
+  EXPECT_EQ(F->Font()->Color(), clGreen);
+  OpenAndShow();
+  EXPECT_EQ(F->Alignment(), Parts->FieldByName(QStringLiteral("n_qty"))->Alignment()) << "the field's alignment";
+
+  // A field value with no footer field shows nothing, whatever the column's.
+  F->SetValueType(fvtFieldValue);
+  EXPECT_EQ(Grid->GetFooterValue(0, Grid->Columns()->Columns(1)), QString());
+  F->SetFieldName(QStringLiteral("n_qty"));
+  EXPECT_FALSE(Grid->GetFooterValue(0, Grid->Columns()->Columns(1)).isEmpty());
+}
+
 // Footer cells: the grid's footer colour unless the footer has its own, the
 // text at the footer's alignment, the handler's colour and text last.
 TEST_F(DBGridEhFooterTest, FooterCellsPaintTextColourAndAlignment)
