@@ -216,6 +216,28 @@ TEST_F(DBGridEhFooterTest, FooterCellsPaintTextColourAndAlignment)
   EXPECT_NE(std::find(Drawn.begin(), Drawn.end(), "1:0:n_qty"), Drawn.end());
 }
 
+// Without default drawing a handler paints the footer, and may ask for the
+// standard content on its own background.
+TEST_F(DBGridEhFooterTest, HandlerDrawsTheStandardFooterContent)
+{
+  ReadForm(OneFooterRowForm());
+  Grid->SetDefaultDrawing(false);
+  Grid->OnDrawFooterCell = [&](TObject*, Integer DataCol, Integer Row, TColumnEh* Column, const TRect& Rect,
+                               TGridDrawState State) {
+    if (DataCol != 0)
+      return;
+    Grid->Canvas()->Brush()->SetColor(clYellow);
+    Grid->DefaultDrawFooterCell(Rect, DataCol, Row, Column, State);
+  };
+  OpenAndShow();
+  const QImage Image = Snapshot();
+  const TRect R = Grid->CalcCellRect(0, Grid->RowCount());
+  EXPECT_EQ(PixelAt(Image, TPoint(R.Left + 3, (R.Top + R.Bottom) / 2)), ColorToRGB(clYellow));
+  const Integer Mid = (R.Left + R.Right) / 2;
+  EXPECT_GT(InkIn(Image, TRect(Mid, R.Top, R.Right - 1, R.Bottom - 1)), 0) << "the caption, right-aligned";
+  EXPECT_EQ(InkIn(Image, TRect(R.Left, R.Top, Mid, R.Bottom - 1)), 0);
+}
+
 // A raised footer keeps its light top-left edge; a flat one has none.
 TEST_F(DBGridEhFooterTest, RaisedFooterHasItsFrame)
 {
