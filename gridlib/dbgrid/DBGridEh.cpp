@@ -223,10 +223,19 @@ TFont* TColumnFooterEh::DefaultFont() const
   return Grid ? Grid->FooterFont() : FColumn->Font();
 }
 
-// The grid's column defaults hold no footer part yet: hints stay off.
 bool TColumnFooterEh::DefaultToolTips() const
 {
-  return false;
+  TCustomDBGridEh* Grid = FColumn ? FColumn->GetGrid() : nullptr;
+  return Grid ? Grid->ColumnDefValues()->Footer()->ToolTips() : false;
+}
+
+TColumnDefValuesEh::TColumnDefValuesEh(TCustomDBAxisGridEh* Grid) : TCustomColumnDefValuesEh(Grid) {}
+
+void TColumnDefValuesEh::Assign(TPersistent* Source)
+{
+  TCustomColumnDefValuesEh::Assign(Source);
+  if (auto* D = dynamic_cast<TColumnDefValuesEh*>(Source))
+    FFooter->Assign(D->Footer());
 }
 
 TAlignment TColumnFooterEh::Alignment() const
@@ -1003,7 +1012,7 @@ TCustomDBGridEh::~TCustomDBGridEh()
 
 TAxisBarDefValuesEh* TCustomDBGridEh::CreateAxisBarDefValues()
 {
-  return new TCustomColumnDefValuesEh(this);
+  return new TColumnDefValuesEh(this);
 }
 
 TGridAxisBarsEh* TCustomDBGridEh::CreateAxisBars()
@@ -1549,6 +1558,8 @@ void TCustomDBGridEh::RegisterClass()
     .Property("ValueType", &CF::ValueType, &CF::SetValueType, fvtNon)
     .Property("WordWrap", &CF::WordWrap, &CF::SetWordWrap, false);
   RegisterClassInfo<TColumnFootersEh, TOwnedCollection>("TColumnFootersEh");
+  RegisterClassInfo<TColumnDefValuesEh, TCustomColumnDefValuesEh>("TColumnDefValuesEh")
+    .Property("Footer", &TColumnDefValuesEh::Footer, &TColumnDefValuesEh::SetFooter);
   RegisterClassInfo<TColumnEh, TBaseColumnEh>("TColumnEh")
     .Property("AutoFitColWidth", &TColumnEh::GetAutoFitColWidth, &TColumnEh::SetAutoFitColWidth, true)
     .Property("Footer", &TColumnEh::Footer, &TColumnEh::SetFooter)
@@ -1631,6 +1642,7 @@ void TCustomDBGridEh::RegisterClass()
     .Property("AllowedSelections", &G::AllowedSelections, &G::SetAllowedSelections,
               TDBGridEhAllowedSelections{gstRecordBookmarks, gstRectangle, gstColumns, gstAll})
     .Property("AutoFitColWidths", &G::AutoFitColWidths, &G::SetAutoFitColWidths, false)
+    .Property("ColumnDefValues", &G::ColumnDefValues, &G::SetColumnDefValues)
     .Property("ContraColCount", &G::ContraColCount, &G::SetContraColCount, 0)
     .Property("EditActions", &G::EditActions, &G::SetEditActions, TGridEditActionsEh{})
     .Property("EditButtonsShowOptions", &G::EditButtonsShowOptions, &G::SetEditButtonsShowOptions,

@@ -177,6 +177,19 @@ private:
   bool FWordWrap = false;
 };
 
+// The grid's column defaults, with the footers' part.
+class TColumnDefValuesEh : public TCustomColumnDefValuesEh {
+  VELMORA_CLASS(TColumnDefValuesEh)
+public:
+  explicit TColumnDefValuesEh(TCustomDBAxisGridEh* Grid);
+  void Assign(TPersistent* Source) override;
+  TColumnFooterDefValuesEh* Footer() const { return FFooter.get(); }
+  void SetFooter(TColumnFooterDefValuesEh* Value) { FFooter->Assign(Value); }
+
+private:
+  std::unique_ptr<TColumnFooterDefValuesEh> FFooter = std::make_unique<TColumnFooterDefValuesEh>();
+};
+
 // One footer per footer row.
 class TColumnFootersEh : public TOwnedCollection {
   VELMORA_CLASS(TColumnFootersEh)
@@ -597,6 +610,11 @@ public:
   void SetFooterParams(TDBGridFooterParamsEh* Value) { FFooterParams->Assign(Value); }
   TFont* FooterFont() const { return FFooterParams->Font(); }
   TRowDetailPanelControlEh* RowDetailData() const { return FRowDetailControl; }
+  TColumnDefValuesEh* ColumnDefValues() const
+  {
+    return static_cast<TColumnDefValuesEh*>(TCustomDBAxisGridEh::ColumnDefValues());
+  }
+  void SetColumnDefValues(TColumnDefValuesEh* Value) { TCustomDBAxisGridEh::ColumnDefValues()->Assign(Value); }
   TDBGridLineParamsEh* GridLineParams() const
   {
     return static_cast<TDBGridLineParamsEh*>(const_cast<TCustomDBGridEh*>(this)->GridLineColors());

@@ -170,6 +170,23 @@ TEST_F(DBGridEhFooterTest, FooterLookFollowsTheGridUntilSet)
   EXPECT_FALSE(Grid->GetFooterValue(0, Grid->Columns()->Columns(1)).isEmpty());
 }
 
+// Footer hints default to the grid's column defaults.
+TEST_F(DBGridEhFooterTest, FooterHintsFollowTheColumnDefaults)
+{
+  ReadForm(InsertAfter(OneFooterRowForm(), "    DataSource = PartsSource\n",
+                       "    ColumnDefValues.Footer.ToolTips = True\n"));
+  TColumnFooterEh* F = Grid->Columns()->Columns(0)->Footer();
+  EXPECT_TRUE(Grid->ColumnDefValues()->Footer()->ToolTips());
+  EXPECT_TRUE(F->ToolTips());
+  EXPECT_FALSE(F->IsToolTipsStored()) << "followed, not set";
+  Grid->ColumnDefValues()->Footer()->SetToolTips(false);
+  EXPECT_FALSE(F->ToolTips());
+  Grid->ColumnDefValues()->Footer()->SetToolTips(true);
+  const String Written = WriteComponentToText(Form);
+  EXPECT_TRUE(Written.contains(QStringLiteral("ColumnDefValues.Footer.ToolTips = True")));
+  EXPECT_FALSE(Written.contains(QStringLiteral("Footer.ToolTips = True\n        ")));
+}
+
 // Footer cells: the grid's footer colour unless the footer has its own, the
 // text at the footer's alignment, the handler's colour and text last.
 TEST_F(DBGridEhFooterTest, FooterCellsPaintTextColourAndAlignment)
