@@ -148,6 +148,239 @@ Integer TColumnTitleEh::GetSortMarkingWidth()
 }
 
 // ---------------------------------------------------------------------------
+// Column footers.
+
+TColumnFooterEh::TColumnFooterEh(TCollection* Collection, TColumnEh* Column) : TCollectionItem(Collection)
+{
+  auto* Footers = dynamic_cast<TColumnFootersEh*>(Collection);
+  FColumn = Footers ? Footers->Column() : Column;
+  FFont = std::make_unique<TFont>();
+  if (TFont* Default = DefaultFont())
+    FFont->Assign(Default);
+  FFont->OnChange = [this](TObject* Sender) { FontChanged(Sender); };
+}
+
+TColumnFooterEh::TColumnFooterEh(TCollection* Collection) : TColumnFooterEh(Collection, nullptr)
+{
+  InvalidateGridFooter();
+}
+
+TColumnFooterEh* TColumnFooterEh::CreateApart(TColumnEh* Column)
+{
+  return new TColumnFooterEh(nullptr, Column);
+}
+
+TColumnFooterEh::~TColumnFooterEh()
+{
+  FFont->OnChange = nullptr;
+  InvalidateGridFooter();
+}
+
+TPersistent* TColumnFooterEh::GetOwner() const
+{
+  return Collection() ? static_cast<TPersistent*>(Collection()) : FColumn;
+}
+
+void TColumnFooterEh::InvalidateGridFooter()
+{
+  TCustomDBGridEh* Grid = FColumn ? FColumn->GetGrid() : nullptr;
+  if (Grid && !Grid->ComponentState().Contains(csDestroying))
+    Grid->InvalidateFooter();
+}
+
+void TColumnFooterEh::ColumnChanged(bool AllItems)
+{
+  if (FColumn)
+    FColumn->Changed(AllItems);
+}
+
+void TColumnFooterEh::FontChanged(TObject* Sender)
+{
+  (void)Sender;
+  if (FRefreshingFont)
+    return;
+  FAssignedValues.Include(cvFooterFont);
+  ColumnChanged(true);
+}
+
+TAlignment TColumnFooterEh::DefaultAlignment() const
+{
+  TField* F = FColumn ? FColumn->Field() : nullptr;
+  return F ? F->Alignment() : taLeftJustify;
+}
+
+TColor TColumnFooterEh::DefaultColor() const
+{
+  TCustomDBGridEh* Grid = FColumn ? FColumn->GetGrid() : nullptr;
+  return Grid ? Grid->FooterColor() : clWindow;
+}
+
+TFont* TColumnFooterEh::DefaultFont() const
+{
+  if (!FColumn)
+    return nullptr;
+  TCustomDBGridEh* Grid = FColumn->GetGrid();
+  return Grid ? Grid->FooterFont() : FColumn->Font();
+}
+
+bool TColumnFooterEh::DefaultToolTips() const
+{
+  TCustomDBGridEh* Grid = FColumn ? FColumn->GetGrid() : nullptr;
+  return Grid ? Grid->ColumnDefValues()->Footer()->ToolTips() : false;
+}
+
+TColumnDefValuesEh::TColumnDefValuesEh(TCustomDBAxisGridEh* Grid) : TCustomColumnDefValuesEh(Grid) {}
+
+void TColumnDefValuesEh::Assign(TPersistent* Source)
+{
+  TCustomColumnDefValuesEh::Assign(Source);
+  if (auto* D = dynamic_cast<TColumnDefValuesEh*>(Source))
+    FFooter->Assign(D->Footer());
+}
+
+TAlignment TColumnFooterEh::Alignment() const
+{
+  return FAssignedValues.Contains(cvFooterAlignment) ? FAlignment : DefaultAlignment();
+}
+
+void TColumnFooterEh::SetAlignment(TAlignment Value)
+{
+  if (FAssignedValues.Contains(cvFooterAlignment) && Value == FAlignment)
+    return;
+  FAlignment = Value;
+  FAssignedValues.Include(cvFooterAlignment);
+  ColumnChanged(false);
+}
+
+bool TColumnFooterEh::IsAlignmentStored() const
+{
+  return FAssignedValues.Contains(cvFooterAlignment) && FAlignment != DefaultAlignment();
+}
+
+TColor TColumnFooterEh::Color() const
+{
+  return FAssignedValues.Contains(cvFooterColor) ? FColor : DefaultColor();
+}
+
+void TColumnFooterEh::SetColor(TColor Value)
+{
+  if (FAssignedValues.Contains(cvFooterColor) && Value == FColor)
+    return;
+  FColor = Value;
+  FAssignedValues.Include(cvFooterColor);
+  ColumnChanged(false);
+}
+
+bool TColumnFooterEh::IsColorStored() const
+{
+  return FAssignedValues.Contains(cvFooterColor) && FColor != DefaultColor();
+}
+
+// An unset font follows the default, copied in without counting as set.
+TFont* TColumnFooterEh::Font() const
+{
+  if (!FAssignedValues.Contains(cvFooterFont))
+    if (TFont* Default = DefaultFont()) {
+      FRefreshingFont = true;
+      ScopeExit Done([&] { FRefreshingFont = false; });
+      FFont->Assign(Default);
+    }
+  return FFont.get();
+}
+
+bool TColumnFooterEh::ToolTips() const
+{
+  return FAssignedValues.Contains(cvFooterToolTips) ? FToolTips : DefaultToolTips();
+}
+
+void TColumnFooterEh::SetToolTips(bool Value)
+{
+  if (FAssignedValues.Contains(cvFooterToolTips) && Value == FToolTips)
+    return;
+  FToolTips = Value;
+  FAssignedValues.Include(cvFooterToolTips);
+}
+
+void TColumnFooterEh::SetDisplayFormat(const String& Value)
+{
+  if (Value == FDisplayFormat)
+    return;
+  FDisplayFormat = Value;
+  ColumnChanged(false);
+}
+
+void TColumnFooterEh::SetEndEllipsis(bool Value)
+{
+  FEndEllipsis = Value;
+  ColumnChanged(false);
+}
+
+void TColumnFooterEh::SetWordWrap(bool Value)
+{
+  FWordWrap = Value;
+  ColumnChanged(false);
+}
+
+void TColumnFooterEh::SetValue(const String& Value)
+{
+  FValue = Value;
+  ColumnChanged(false);
+}
+
+void TColumnFooterEh::SetFieldName(const String& Value)
+{
+  FFieldName = Value;
+  ColumnChanged(false);
+}
+
+void TColumnFooterEh::SetValueType(TFooterValueType Value)
+{
+  if (Value == FValueType)
+    return;
+  FValueType = Value;
+  ColumnChanged(false);
+}
+
+void TColumnFooterEh::RestoreDefaults()
+{
+  const bool FontWasSet = FAssignedValues.Contains(cvFooterFont);
+  FAssignedValues = {};
+  if (TFont* Default = DefaultFont()) {
+    FRefreshingFont = true;
+    ScopeExit Done([&] { FRefreshingFont = false; });
+    FFont->Assign(Default);
+  }
+  ColumnChanged(FontWasSet);
+}
+
+void TColumnFooterEh::Assign(TPersistent* Source)
+{
+  auto* F = dynamic_cast<TColumnFooterEh*>(Source);
+  if (!F) {
+    inherited::Assign(Source);
+    return;
+  }
+  if (F->FAssignedValues.Contains(cvFooterAlignment))
+    SetAlignment(F->Alignment());
+  if (F->FAssignedValues.Contains(cvFooterColor))
+    SetColor(F->Color());
+  if (F->FAssignedValues.Contains(cvFooterFont))
+    SetFont(F->Font());
+  SetEndEllipsis(F->EndEllipsis());
+  SetValueType(F->ValueType());
+  SetFieldName(F->FieldName());
+  SetValue(F->Value());
+  SetWordWrap(F->WordWrap());
+  SetDisplayFormat(F->DisplayFormat());
+  SetToolTips(F->ToolTips());
+}
+
+TColumnFootersEh::TColumnFootersEh(TColumnEh* Column, TClass FooterClass)
+  : TOwnedCollection(Column, FooterClass), FColumn(Column)
+{
+}
+
+// ---------------------------------------------------------------------------
 // Columns.
 
 TColumnEh::TColumnEh(TCollection* Collection) : TBaseColumnEh(Collection)
@@ -162,7 +395,24 @@ TColumnEh::TColumnEh(TCollection* Collection) : TBaseColumnEh(Collection)
       Grid->EndLayout();
   });
   FTitle.reset(CreateTitle());
+  FFooter.reset(CreateFooter());
+  FFooters.reset(CreateFooters());
   FInitWidth = Width();
+}
+
+TColumnFooterEh* TColumnEh::CreateFooter()
+{
+  return TColumnFooterEh::CreateApart(this);
+}
+
+TColumnFootersEh* TColumnEh::CreateFooters()
+{
+  return new TColumnFootersEh(this, TColumnFooterEh::StaticClass());
+}
+
+TColumnFooterEh* TColumnEh::UsedFooter(Integer Index) const
+{
+  return Index >= 0 && Index < FFooters->Count() ? FFooters->Items(Index) : FFooter.get();
 }
 
 TColumnEh::~TColumnEh()
@@ -200,6 +450,8 @@ void TColumnEh::Assign(TPersistent* Source)
     SetWidth(C->Width());
   FInitWidth = C->FInitWidth;
   FAutoFitColWidth = C->FAutoFitColWidth;
+  FFooter->Assign(C->Footer());
+  FFooters->Assign(C->Footers());
   FMinWidth = C->FMinWidth;
   FMaxWidth = C->FMaxWidth;
   OnGetCellParams = C->OnGetCellParams;
@@ -416,6 +668,91 @@ void TDBGridFontParamsEh::RefreshDefaultFont()
   FFont->Assign(FGrid->Font());
 }
 
+// ---------------------------------------------------------------------------
+// Lines of an area.
+
+void TDBGridAreaLinesEh::Assign(const TDBGridAreaLinesEh& Source)
+{
+  FVertLines = Source.FVertLines;
+  FVertLinesStored = Source.FVertLinesStored;
+  FHorzLines = Source.FHorzLines;
+  FHorzLinesStored = Source.FHorzLinesStored;
+  FVertLineColor = Source.FVertLineColor;
+  FHorzLineColor = Source.FHorzLineColor;
+}
+
+void TDBGridAreaLinesEh::Changed()
+{
+  FGrid->Invalidate();
+}
+
+bool TDBGridAreaLinesEh::VertLines() const
+{
+  return FVertLinesStored ? FVertLines : FGrid->Options().Contains(dgColLines);
+}
+
+// Setting a value stores it, even the value the option gives.
+void TDBGridAreaLinesEh::SetVertLines(bool Value)
+{
+  FVertLines = Value;
+  FVertLinesStored = true;
+  Changed();
+}
+
+void TDBGridAreaLinesEh::SetVertLinesStored(bool Value)
+{
+  FVertLinesStored = Value;
+  Changed();
+}
+
+bool TDBGridAreaLinesEh::HorzLines() const
+{
+  return FHorzLinesStored ? FHorzLines : FGrid->Options().Contains(dgRowLines);
+}
+
+void TDBGridAreaLinesEh::SetHorzLines(bool Value)
+{
+  FHorzLines = Value;
+  FHorzLinesStored = true;
+  Changed();
+}
+
+void TDBGridAreaLinesEh::SetHorzLinesStored(bool Value)
+{
+  FHorzLinesStored = Value;
+  Changed();
+}
+
+void TDBGridAreaLinesEh::SetVertLineColor(TColor Value)
+{
+  FVertLineColor = Value;
+  Changed();
+}
+
+void TDBGridAreaLinesEh::SetHorzLineColor(TColor Value)
+{
+  FHorzLineColor = Value;
+  Changed();
+}
+
+TColor TDBGridAreaLinesEh::GetVertLineColor() const
+{
+  return FVertLineColor == clDefault ? FGrid->GridLineParams()->GetDarkColor() : FVertLineColor;
+}
+
+TColor TDBGridAreaLinesEh::GetHorzLineColor() const
+{
+  return FHorzLineColor == clDefault ? FGrid->GridLineParams()->GetDarkColor() : FHorzLineColor;
+}
+
+void TDBGridTitleParamsEh::SetBorderInFillStyle(bool Value)
+{
+  if (Value == FBorderInFillStyle)
+    return;
+  FBorderInFillStyle = Value;
+  FGrid->LayoutChanged();
+}
+
 void TDBGridTitleParamsEh::Assign(TPersistent* Source)
 {
   auto* S = dynamic_cast<TDBGridTitleParamsEh*>(Source);
@@ -430,6 +767,8 @@ void TDBGridTitleParamsEh::Assign(TPersistent* Source)
   FRowLines = S->FRowLines;
   FVTitleMargin = S->FVTitleMargin;
   FFillStyle = S->FFillStyle;
+  FLines.Assign(S->FLines);
+  FBorderInFillStyle = S->FBorderInFillStyle;
   AssignFont(S);
   FGrid->TitleParamsChanged(true);
 }
@@ -539,6 +878,7 @@ void TDBGridIndicatorParamsEh::Assign(TPersistent* Source)
   FColor = S->FColor;
   FColorStored = S->FColorStored;
   FRecNoShowStep = S->FRecNoShowStep;
+  FLines.Assign(S->FLines);
   FGrid->Invalidate();
 }
 
@@ -572,6 +912,7 @@ void TDBGridFooterParamsEh::Assign(TPersistent* Source)
     return;
   }
   FColor = S->FColor;
+  FLines.Assign(S->FLines);
   AssignFont(S);
   FGrid->LayoutChanged();
 }
@@ -671,7 +1012,7 @@ TCustomDBGridEh::~TCustomDBGridEh()
 
 TAxisBarDefValuesEh* TCustomDBGridEh::CreateAxisBarDefValues()
 {
-  return new TCustomColumnDefValuesEh(this);
+  return new TColumnDefValuesEh(this);
 }
 
 TGridAxisBarsEh* TCustomDBGridEh::CreateAxisBars()
@@ -1201,8 +1542,28 @@ void TCustomDBGridEh::RegisterClass()
   RegisterClassInfo<TColumnTitleEh, TAxisBarTitleEh>("TColumnTitleEh")
     .Property("SortIndex", &TColumnTitleEh::SortIndex, &TColumnTitleEh::SetSortIndex, 0)
     .Property("SortMarker", &TColumnTitleEh::SortMarker, &TColumnTitleEh::SetSortMarker, smNoneEh);
+  RegisterEnum<TFooterValueType>("TFooterValueType",
+      {"fvtNon", "fvtSum", "fvtAvg", "fvtCount", "fvtFieldValue", "fvtStaticText"});
+  using CF = TColumnFooterEh;
+  RegisterClassInfo<CF, TCollectionItem>("TColumnFooterEh")
+    .Property("Alignment", &CF::Alignment, &CF::SetAlignment).Stored(&CF::IsAlignmentStored)
+    .Property("Color", &CF::Color, &CF::SetColor).Stored(&CF::IsColorStored)
+      .Idents(ColorIdentConverter(), ColorIntConverter())
+    .Property("DisplayFormat", &CF::DisplayFormat, &CF::SetDisplayFormat, String())
+    .Property("EndEllipsis", &CF::EndEllipsis, &CF::SetEndEllipsis, false)
+    .Property("FieldName", &CF::FieldName, &CF::SetFieldName, String())
+    .Property("Font", &CF::Font, &CF::SetFont).Stored(&CF::IsFontStored)
+    .Property("ToolTips", &CF::ToolTips, &CF::SetToolTips).Stored(&CF::IsToolTipsStored)
+    .Property("Value", &CF::Value, &CF::SetValue, String())
+    .Property("ValueType", &CF::ValueType, &CF::SetValueType, fvtNon)
+    .Property("WordWrap", &CF::WordWrap, &CF::SetWordWrap, false);
+  RegisterClassInfo<TColumnFootersEh, TOwnedCollection>("TColumnFootersEh");
+  RegisterClassInfo<TColumnDefValuesEh, TCustomColumnDefValuesEh>("TColumnDefValuesEh")
+    .Property("Footer", &TColumnDefValuesEh::Footer, &TColumnDefValuesEh::SetFooter);
   RegisterClassInfo<TColumnEh, TBaseColumnEh>("TColumnEh")
     .Property("AutoFitColWidth", &TColumnEh::GetAutoFitColWidth, &TColumnEh::SetAutoFitColWidth, true)
+    .Property("Footer", &TColumnEh::Footer, &TColumnEh::SetFooter)
+    .Property("Footers", &TColumnEh::Footers, &TColumnEh::SetFooters)
     .Property("MaxWidth", &TColumnEh::GetMaxWidth, &TColumnEh::SetMaxWidth, 0)
     .Property("MinWidth", &TColumnEh::GetMinWidth, &TColumnEh::SetMinWidth, 0)
     .Property("Title", &TColumnEh::Title, &TColumnEh::SetTitle)
@@ -1218,6 +1579,13 @@ void TCustomDBGridEh::RegisterClass()
     .Property("ParentFont", &FB::ParentFont, &FB::SetParentFont, true);
   using TP = TDBGridTitleParamsEh;
   RegisterClassInfo<TP, TDBGridFontParamsEh>("TDBGridTitleParamsEh")
+    .Property("BorderInFillStyle", &TP::BorderInFillStyle, &TP::SetBorderInFillStyle, false)
+    .Property("HorzLineColor", &TP::HorzLineColor, &TP::SetHorzLineColor, clDefault)
+      .Idents(ColorIdentConverter(), ColorIntConverter())
+    .Property("HorzLines", &TP::HorzLines, &TP::SetHorzLines).Stored(&TP::HorzLinesStored)
+    .Property("VertLineColor", &TP::VertLineColor, &TP::SetVertLineColor, clDefault)
+      .Idents(ColorIdentConverter(), ColorIntConverter())
+    .Property("VertLines", &TP::VertLines, &TP::SetVertLines).Stored(&TP::VertLinesStored)
     .Property("Color", &TP::Color, &TP::SetColor).Stored(&TP::ColorStored)
     .Property("FillStyle", &TP::FillStyle, &TP::SetFillStyle, cfstDefaultEh)
     .Property("MultiTitle", &TP::MultiTitle, &TP::SetMultiTitle, false)
@@ -1226,11 +1594,23 @@ void TCustomDBGridEh::RegisterClass()
     .Property("VTitleMargin", &TP::VTitleMargin, &TP::SetVTitleMargin, 10);
   using IP = TDBGridIndicatorParamsEh;
   RegisterClassInfo<IP, TPersistent>("TDBGridIndicatorParamsEh")
+    .Property("HorzLineColor", &IP::HorzLineColor, &IP::SetHorzLineColor, clDefault)
+      .Idents(ColorIdentConverter(), ColorIntConverter())
+    .Property("HorzLines", &IP::HorzLines, &IP::SetHorzLines).Stored(&IP::HorzLinesStored)
+    .Property("VertLineColor", &IP::VertLineColor, &IP::SetVertLineColor, clDefault)
+      .Idents(ColorIdentConverter(), ColorIntConverter())
+    .Property("VertLines", &IP::VertLines, &IP::SetVertLines).Stored(&IP::VertLinesStored)
     .Property("Color", &IP::Color, &IP::SetColor).Stored(&IP::ColorStored)
     .Property("RecNoShowStep", &IP::RecNoShowStep, &IP::SetRecNoShowStep, 1);
   using FP = TDBGridFooterParamsEh;
   RegisterClassInfo<FP, TDBGridFontParamsEh>("TDBGridFooterParamsEh")
-    .Property("Color", &FP::Color, &FP::SetColor, clDefault);
+    .Property("Color", &FP::Color, &FP::SetColor, clDefault)
+    .Property("HorzLineColor", &FP::HorzLineColor, &FP::SetHorzLineColor, clDefault)
+      .Idents(ColorIdentConverter(), ColorIntConverter())
+    .Property("HorzLines", &FP::HorzLines, &FP::SetHorzLines).Stored(&FP::HorzLinesStored)
+    .Property("VertLineColor", &FP::VertLineColor, &FP::SetVertLineColor, clDefault)
+      .Idents(ColorIdentConverter(), ColorIntConverter())
+    .Property("VertLines", &FP::VertLines, &FP::SetVertLines).Stored(&FP::VertLinesStored);
   RegisterClassInfo<TDBGridLineParamsEh, TDBAxisGridLineParamsEh>("TDBGridLineParamsEh");
   // The grid places and shows its detail control: none of that is stored.
   using RD = TRowDetailPanelControlEh;
@@ -1262,6 +1642,7 @@ void TCustomDBGridEh::RegisterClass()
     .Property("AllowedSelections", &G::AllowedSelections, &G::SetAllowedSelections,
               TDBGridEhAllowedSelections{gstRecordBookmarks, gstRectangle, gstColumns, gstAll})
     .Property("AutoFitColWidths", &G::AutoFitColWidths, &G::SetAutoFitColWidths, false)
+    .Property("ColumnDefValues", &G::ColumnDefValues, &G::SetColumnDefValues)
     .Property("ContraColCount", &G::ContraColCount, &G::SetContraColCount, 0)
     .Property("EditActions", &G::EditActions, &G::SetEditActions, TGridEditActionsEh{})
     .Property("EditButtonsShowOptions", &G::EditButtonsShowOptions, &G::SetEditButtonsShowOptions,
@@ -1290,6 +1671,8 @@ void TCustomDBGridEh::RegisterClass()
     .Event("OnColumnMoved", &G::OnColumnMoved)
     .Event("OnColWidthsChanged", &G::OnColWidthsChanged)
     .Event("OnDrawColumnCell", &G::OnDrawColumnCell)
+    .Event("OnDrawFooterCell", &G::OnDrawFooterCell)
+    .Event("OnGetFooterParams", &G::OnGetFooterParams)
     .Event("OnGetCellParams", &G::OnGetCellParams)
     .Event("OnSortMarkingChanged", &G::OnSortMarkingChanged)
     .Event("OnTitleBtnClick", &G::OnTitleBtnClick)

@@ -65,6 +65,11 @@ using TTitleEhClickEvent = std::function<void(TColumnEh* Column)>;
 using TDBGridEhCellClickEvent = std::function<void(TColumnEh* Column)>;
 using TTitleEhBtnClickEvent = std::function<void(TObject* Sender, Integer ACol, TColumnEh* Column)>;
 using TDBGridEhColumnMovedEvent = std::function<void(TObject* Sender, Integer FromIndex, Integer ToIndex)>;
+using TDBGridEhGetFooterParamsEvent =
+  std::function<void(TObject* Sender, Integer DataCol, Integer Row, TColumnEh* Column, TFont* AFont,
+                     TColor& Background, TAlignment& Alignment, TGridDrawState State, String& Text)>;
+using TDBGridEhDrawFooterCellEvent = std::function<void(TObject* Sender, Integer DataCol, Integer Row,
+                                                        TColumnEh* Column, const TRect& Rect, TGridDrawState State)>;
 // Records the grid's cell drawing as it happens: the area and the cell.
 using TDBGridEhDrawColumnCellEvent =
   std::function<void(TObject* Sender, const TRect& Rect, Integer DataCol, TColumnEh* Column, TGridDrawState State)>;
@@ -95,6 +100,110 @@ private:
   TSortMarkerEh FSortMarker = smNoneEh;
 };
 
+// ---------------------------------------------------------------------------
+// Column footers: what the footer rows show under a column.
+
+enum TFooterValueType { fvtNon, fvtSum, fvtAvg, fvtCount, fvtFieldValue, fvtStaticText };
+enum TColumnFooterEhValue { cvFooterAlignment, cvFooterFont, cvFooterColor, cvFooterToolTips };
+using TColumnFooterValues = TSet<TColumnFooterEhValue>;
+
+// The look properties follow the grid's footer settings (or the column
+// without a grid) until set; the assigned values remember which were set.
+class TColumnFooterEh : public TCollectionItem {
+  VELMORA_CLASS(TColumnFooterEh)
+  using inherited = TCollectionItem;
+public:
+  // An item of a column's Footers.
+  explicit TColumnFooterEh(TCollection* Collection);
+  // A column's single Footer, in no collection.
+  static TColumnFooterEh* CreateApart(TColumnEh* Column);
+  ~TColumnFooterEh() override;
+  void Assign(TPersistent* Source) override;
+
+  TColumnEh* Column() const { return FColumn; }
+  TColumnFooterValues AssignedValues() const { return FAssignedValues; }
+  TAlignment Alignment() const;
+  void SetAlignment(TAlignment Value);
+  bool IsAlignmentStored() const;
+  TColor Color() const;
+  void SetColor(TColor Value);
+  bool IsColorStored() const;
+  TFont* Font() const;
+  void SetFont(TFont* Value) { FFont->Assign(Value); }
+  bool IsFontStored() const { return FAssignedValues.Contains(cvFooterFont); }
+  bool ToolTips() const;
+  void SetToolTips(bool Value);
+  bool IsToolTipsStored() const { return FAssignedValues.Contains(cvFooterToolTips) && FToolTips; }
+  String DisplayFormat() const { return FDisplayFormat; }
+  void SetDisplayFormat(const String& Value);
+  bool EndEllipsis() const { return FEndEllipsis; }
+  void SetEndEllipsis(bool Value);
+  String FieldName() const { return FFieldName; }
+  void SetFieldName(const String& Value);
+  String Value() const { return FValue; }
+  void SetValue(const String& Value);
+  TFooterValueType ValueType() const { return FValueType; }
+  void SetValueType(TFooterValueType Value);
+  bool WordWrap() const { return FWordWrap; }
+  void SetWordWrap(bool Value);
+
+  TAlignment DefaultAlignment() const;
+  TColor DefaultColor() const;
+  TFont* DefaultFont() const;
+  bool DefaultToolTips() const;
+  void RestoreDefaults();
+
+protected:
+  TPersistent* GetOwner() const override;
+
+private:
+  TColumnFooterEh(TCollection* Collection, TColumnEh* Column);
+  void FontChanged(TObject* Sender);
+  void ColumnChanged(bool AllItems);
+  void InvalidateGridFooter();
+
+  TAlignment FAlignment = taLeftJustify;
+  TColumnFooterValues FAssignedValues;
+  TColor FColor = clWindow;
+  TColumnEh* FColumn = nullptr;
+  String FDisplayFormat;
+  bool FEndEllipsis = false;
+  String FFieldName;
+  std::unique_ptr<TFont> FFont;
+  mutable bool FRefreshingFont = false;
+  bool FToolTips = false;
+  String FValue;
+  TFooterValueType FValueType = fvtNon;
+  bool FWordWrap = false;
+};
+
+// The grid's column defaults, with the footers' part.
+class TColumnDefValuesEh : public TCustomColumnDefValuesEh {
+  VELMORA_CLASS(TColumnDefValuesEh)
+public:
+  explicit TColumnDefValuesEh(TCustomDBAxisGridEh* Grid);
+  void Assign(TPersistent* Source) override;
+  TColumnFooterDefValuesEh* Footer() const { return FFooter.get(); }
+  void SetFooter(TColumnFooterDefValuesEh* Value) { FFooter->Assign(Value); }
+
+private:
+  std::unique_ptr<TColumnFooterDefValuesEh> FFooter = std::make_unique<TColumnFooterDefValuesEh>();
+};
+
+// One footer per footer row.
+class TColumnFootersEh : public TOwnedCollection {
+  VELMORA_CLASS(TColumnFootersEh)
+public:
+  TColumnFootersEh(TColumnEh* Column, TClass FooterClass);
+  TColumnEh* Column() const { return FColumn; }
+  TColumnFooterEh* Add() { return static_cast<TColumnFooterEh*>(TCollection::Add()); }
+  TColumnFooterEh* Items(Integer Index) const { return static_cast<TColumnFooterEh*>(TCollection::Items(Index)); }
+  void SetItems(Integer Index, TColumnFooterEh* Value) { Items(Index)->Assign(Value); }
+
+private:
+  TColumnEh* FColumn;
+};
+
 class TColumnEh : public TBaseColumnEh {
   VELMORA_CLASS(TColumnEh)
   using inherited = TBaseColumnEh;
@@ -116,6 +225,12 @@ public:
   // The proposal cut to the column's limits (a limit of 0 does not apply).
   Integer ClampWidth(Integer Proposed) const;
   bool IsWidthStored() const;
+  TColumnFooterEh* Footer() const { return FFooter.get(); }
+  void SetFooter(TColumnFooterEh* Value) { FFooter->Assign(Value); }
+  TColumnFootersEh* Footers() const { return FFooters.get(); }
+  void SetFooters(TColumnFootersEh* Value) { FFooters->Assign(Value); }
+  // The footer of footer row Index: its item of Footers, else Footer.
+  TColumnFooterEh* UsedFooter(Integer Index) const;
 
   TGetCellEhParamsEvent OnGetCellParams;
 
@@ -132,13 +247,18 @@ public:
   void SetTextArea(TRect& ARect) override;
   TAxisBarTitleEh* CreateTitle() override;
   void SetField(TField* Value) override;
+  virtual TColumnFooterEh* CreateFooter();
+  virtual TColumnFootersEh* CreateFooters();
 
 protected:
+  friend class TColumnFooterEh;
 
   bool FAutoFitColWidth = true;
   Integer FInitWidth = 0;
 
 private:
+  std::unique_ptr<TColumnFooterEh> FFooter;
+  std::unique_ptr<TColumnFootersEh> FFooters;
   Integer FMaxWidth = 0;
   Integer FMinWidth = 0;
   bool FNotInWidthRange = false;
@@ -220,11 +340,67 @@ private:
   bool FRefreshing = false;
 };
 
+// Which lines an area of the grid draws and in which colours: unset, the
+// lines follow dgColLines and dgRowLines and the colours the dark line colour.
+class TDBGridAreaLinesEh {
+public:
+  explicit TDBGridAreaLinesEh(TCustomDBGridEh* AGrid) : FGrid(AGrid) {}
+  void Assign(const TDBGridAreaLinesEh& Source);
+  bool VertLines() const;
+  void SetVertLines(bool Value);
+  bool VertLinesStored() const { return FVertLinesStored; }
+  void SetVertLinesStored(bool Value);
+  bool HorzLines() const;
+  void SetHorzLines(bool Value);
+  bool HorzLinesStored() const { return FHorzLinesStored; }
+  void SetHorzLinesStored(bool Value);
+  TColor VertLineColor() const { return FVertLineColor; }
+  void SetVertLineColor(TColor Value);
+  TColor HorzLineColor() const { return FHorzLineColor; }
+  void SetHorzLineColor(TColor Value);
+  // The colours in effect: clDefault reads as the dark line colour.
+  TColor GetVertLineColor() const;
+  TColor GetHorzLineColor() const;
+
+private:
+  void Changed();
+
+  TCustomDBGridEh* FGrid;
+  bool FVertLines = false;
+  bool FVertLinesStored = false;
+  bool FHorzLines = false;
+  bool FHorzLinesStored = false;
+  TColor FVertLineColor = clDefault;
+  TColor FHorzLineColor = clDefault;
+};
+
+// The line properties of an area's parameter object, forwarded to its lines.
+#define VELMORA_DBGRID_AREA_LINES                                                  \
+  const TDBGridAreaLinesEh& Lines() const { return FLines; }                       \
+  bool VertLines() const { return FLines.VertLines(); }                            \
+  void SetVertLines(bool Value) { FLines.SetVertLines(Value); }                    \
+  bool VertLinesStored() const { return FLines.VertLinesStored(); }                \
+  void SetVertLinesStored(bool Value) { FLines.SetVertLinesStored(Value); }        \
+  bool HorzLines() const { return FLines.HorzLines(); }                            \
+  void SetHorzLines(bool Value) { FLines.SetHorzLines(Value); }                    \
+  bool HorzLinesStored() const { return FLines.HorzLinesStored(); }                \
+  void SetHorzLinesStored(bool Value) { FLines.SetHorzLinesStored(Value); }        \
+  TColor VertLineColor() const { return FLines.VertLineColor(); }                  \
+  void SetVertLineColor(TColor Value) { FLines.SetVertLineColor(Value); }          \
+  TColor HorzLineColor() const { return FLines.HorzLineColor(); }                  \
+  void SetHorzLineColor(TColor Value) { FLines.SetHorzLineColor(Value); }          \
+  TColor GetVertLineColor() const { return FLines.GetVertLineColor(); }            \
+  TColor GetHorzLineColor() const { return FLines.GetHorzLineColor(); }
+
 class TDBGridTitleParamsEh : public TDBGridFontParamsEh {
   VELMORA_CLASS(TDBGridTitleParamsEh)
 public:
-  explicit TDBGridTitleParamsEh(TCustomDBGridEh* AGrid) : TDBGridFontParamsEh(AGrid) {}
+  explicit TDBGridTitleParamsEh(TCustomDBGridEh* AGrid) : TDBGridFontParamsEh(AGrid), FLines(AGrid) {}
   void Assign(TPersistent* Source) override;
+  VELMORA_DBGRID_AREA_LINES
+  // Titles filled edge to edge: no lines between the data titles.
+  bool BorderInFillStyle() const { return FBorderInFillStyle; }
+  void SetBorderInFillStyle(bool Value);
 
   TColor Color() const;
   void SetColor(TColor Value);
@@ -249,6 +425,8 @@ protected:
   void ParentFontChanged() override;
 
 private:
+  TDBGridAreaLinesEh FLines;
+  bool FBorderInFillStyle = false;
   TColor FColor = clDefault;
   bool FColorStored = false;
   bool FMultiTitle = false;
@@ -261,8 +439,9 @@ private:
 class TDBGridIndicatorParamsEh : public TPersistent {
   VELMORA_CLASS(TDBGridIndicatorParamsEh)
 public:
-  explicit TDBGridIndicatorParamsEh(TCustomDBGridEh* AGrid) : FGrid(AGrid) {}
+  explicit TDBGridIndicatorParamsEh(TCustomDBGridEh* AGrid) : FGrid(AGrid), FLines(AGrid) {}
   void Assign(TPersistent* Source) override;
+  VELMORA_DBGRID_AREA_LINES
 
   TColor Color() const;
   void SetColor(TColor Value);
@@ -275,6 +454,7 @@ protected:
 
 private:
   TCustomDBGridEh* FGrid;
+  TDBGridAreaLinesEh FLines;
   TColor FColor = clDefault;
   bool FColorStored = false;
   Integer FRecNoShowStep = 1;
@@ -283,8 +463,9 @@ private:
 class TDBGridFooterParamsEh : public TDBGridFontParamsEh {
   VELMORA_CLASS(TDBGridFooterParamsEh)
 public:
-  explicit TDBGridFooterParamsEh(TCustomDBGridEh* AGrid) : TDBGridFontParamsEh(AGrid) {}
+  explicit TDBGridFooterParamsEh(TCustomDBGridEh* AGrid) : TDBGridFontParamsEh(AGrid), FLines(AGrid) {}
   void Assign(TPersistent* Source) override;
+  VELMORA_DBGRID_AREA_LINES
 
   // clDefault: the grid's Color.
   TColor Color() const { return FColor; }
@@ -297,6 +478,7 @@ protected:
   void ParentFontChanged() override;
 
 private:
+  TDBGridAreaLinesEh FLines;
   TColor FColor = clDefault;
 };
 
@@ -310,6 +492,9 @@ public:
   void SetGridBoundaries(bool Value) override;
   TDBGridLinesColorSchemeEh GetActualColorScheme() override;
   TCustomDBGridEh* Grid() const;
+  // The data line colours as set, clDefault when not.
+  TColor RawDataVertColor() const { return FDataVertColor; }
+  TColor RawDataHorzColor() const { return FDataHorzColor; }
 };
 
 // The window that would hold a row's detail panel; the grid stores it as its
@@ -425,6 +610,11 @@ public:
   void SetFooterParams(TDBGridFooterParamsEh* Value) { FFooterParams->Assign(Value); }
   TFont* FooterFont() const { return FFooterParams->Font(); }
   TRowDetailPanelControlEh* RowDetailData() const { return FRowDetailControl; }
+  TColumnDefValuesEh* ColumnDefValues() const
+  {
+    return static_cast<TColumnDefValuesEh*>(TCustomDBAxisGridEh::ColumnDefValues());
+  }
+  void SetColumnDefValues(TColumnDefValuesEh* Value) { TCustomDBAxisGridEh::ColumnDefValues()->Assign(Value); }
   TDBGridLineParamsEh* GridLineParams() const
   {
     return static_cast<TDBGridLineParamsEh*>(const_cast<TCustomDBGridEh*>(this)->GridLineColors());
@@ -472,6 +662,32 @@ public:
   TNotifyEvent OnColWidthsChanged;
   TNotifyEvent OnSortMarkingChanged;
   TDBGridEhDrawColumnCellEvent OnDrawColumnCell;
+  TDBGridEhGetFooterParamsEvent OnGetFooterParams;
+  TDBGridEhDrawFooterCellEvent OnDrawFooterCell;
+
+  // Footers.
+  TColor FooterColor() const { return FFooterParams->GetColor(); }
+  void SetFooterColor(TColor Value) { FFooterParams->SetColor(Value); }
+  // The text footer row Row shows under Column.
+  virtual String GetFooterValue(Integer Row, TColumnEh* Column);
+  virtual void GetFooterParams(Integer DataCol, Integer Row, TColumnEh* Column, TFont* AFont, TColor& Background,
+                               TAlignment& Alignment, TGridDrawState State, String& Text);
+  // The standard content of a footer cell, for handlers that draw their own.
+  virtual void DefaultDrawFooterCell(const TRect& Rect, Integer DataCol, Integer Row, TColumnEh* Column,
+                                     TGridDrawState State);
+  void InvalidateFooter();
+  // The row-state glyph of the indicator: 0 current row, 1 all selected,
+  // 2 editing, 3 inserting, 4 incremental search.
+  virtual void DrawIndicatorStateGlyph(Integer Index, Integer OffsetX, Integer OffsetY, TRect ARect);
+  // A downward triangle in the indicator title; none in a rectangle lower
+  // than seven pixels.
+  virtual void DrawIndicatorTitleDropDownSign(bool Pressed, TRect ARect);
+  // A small downward arrow in the line colours, for descendants.
+  virtual void DrawDownArrowGlyph(TRect ARect, bool Light);
+  // The count of search hits in a box at the top right of the cell.
+  virtual void DrawCellSearchHitCount(const String& Text, TRect ARect, TColor Color, Integer FontSize, TFont* AFont);
+  // A check box's rectangle centred in ARect, kept inside it.
+  void CenterCheckBoxRect(TRect& ARect);
 
   // Virtual operations this grid introduces.
   virtual bool IsIndicatorColumnVisible();
@@ -588,7 +804,11 @@ private:
   void BuildMultiTitleTree();
   Integer CalcMultiTitleNodeHeights(TDBGridMultiTitleNodeEh* Node);
   void DrawSuperTitles(Integer ACol, TColumnEh* Column, TRect& ARect);
+  void WriteFooterCellText(TRect ARect, TColumnEh* Column, TColumnFooterEh* Look, const String& Text,
+                           TAlignment Alignment);
   TColumnEh* FirstVisibleColumn() const;
+  // The last grid column with a width; -1 when none.
+  Integer LastVisibleGridCol();
   TRect DataRowsRect();
 
   TDBGridEhAllowedSelections FAllowedSelections = {gstRecordBookmarks, gstRectangle, gstColumns, gstAll};
@@ -647,6 +867,11 @@ public:
 // The library's selection cursors, registered with the screen on first use.
 TCursor DBGridEhColumnSelectCursor();
 TCursor DBGridEhRowSelectCursor(bool RightToLeft);
+
+// What the indicator writes for record RecNo: the number for 1, the last
+// record, every Step-th and the current one; "-" halfway between two shown
+// numbers of an even step; a middle dot for the others.
+String DBGridEhRecNoText(Integer RecNo, Integer Step, Integer RecordCount, bool Current);
 
 // The classes of this unit that form descriptions name.
 void RegisterDBGridEhClasses();

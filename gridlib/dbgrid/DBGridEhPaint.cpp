@@ -285,66 +285,521 @@ void TCustomDBGridEh::DrawIndicatorCell(Integer ACol, Integer ARow, TRect ARect,
   DrawFixedCellBackground(C, GetFixedCellDrawStyle(), ARect, false, false, TRect(), clDefault);
   if (FOptionsEh.Contains(dghFixed3D))
     DrawCell3DFrame(C, ARect, false, true, true, Flat());
-  if (ARow < TopDataOffset() || ARow >= RowCount() || !DataLink()->Active())
+  if (!DataLink()->Active())
+    return;
+  TDataSet* DS = DataLink()->DataSet();
+  const bool ShowRecNo = FOptionsEh.Contains(dghShowRecNo);
+  const auto WriteNumberText = [&](TRect R, const String& Text) {
+    if (Text.isEmpty())
+      return;
+    C->Font()->Assign(Font());
+    C->Font()->SetSize(std::max(C->Font()->Size() - 1, 1));
+    C->Brush()->SetStyle(bsClear);
+    WriteCellText(C, R, false, 0, 2, Text, taCenter, tlTop, false, false, 0, 0, false, true);
+    C->Brush()->SetStyle(bsSolid);
+  };
+  // The record count under the numbers, in the first footer row.
+  if (ARow == RowCount() && ShowRecNo) {
+    const Integer Count = DS->RecordCount();
+    if (Count >= 1 && DS->State() != dsInsert)
+      WriteNumberText(ARect, String::number(Count));
+    return;
+  }
+  if (ARow < TopDataOffset() || ARow >= RowCount())
     return;
   const Integer DataRow = ARow - TopDataOffset();
-  if (FOptionsEh.Contains(dghShowRecNo) && DataRow < DataLink()->RecordCount()) {
-    Integer RecNo = 0;
-    WithRowRecord(DataRow, [&] { RecNo = DataLink()->DataSet()->RecNo(); });
-    // A step below one would divide by zero: every number shows then.
-    const Integer Step = std::max(FIndicatorParams->RecNoShowStep(), 1);
-    if (RecNo > 0 && (RecNo % Step == 0 || RecNo == 1)) {
-      C->Font()->Assign(Font());
-      C->Font()->SetSize(std::max(C->Font()->Size() - 1, 1));
-      TRect R = ARect;
-      R.Right -= FOptions.Contains(dgIndicator) ? 11 : 0;
-      WriteCellText(C, R, false, 1, 2, String::number(RecNo), taRightJustify, tlTop, false, false, 0, 0, false, true);
-    }
-  }
-  if (!FOptions.Contains(dgIndicator) || DataRow != DataLink()->ActiveRecord())
+  if (DataRow >= DataLink()->RecordCount())
     return;
-  // The state glyph of the current record at the right edge.
-  const Integer CX = ARect.Right - 6;
-  const Integer CY = (ARect.Top + ARect.Bottom) / 2;
-  C->Pen()->SetColor(clBtnText);
-  C->Brush()->SetColor(clBtnText);
-  switch (DataLink()->DataSet()->State()) {
+  const bool Current = DataRow == DataLink()->ActiveRecord();
+  const Integer GlyphWidth = FOptions.Contains(dgIndicator) ? (ShowRecNo ? 9 : 11) : 0;
+  if (ShowRecNo) {
+    Integer RecNo = 0;
+    WithRowRecord(DataRow, [&] { RecNo = DS->RecNo(); });
+    const bool Inserting = Current && DS->State() == dsInsert;
+    const String Text =
+      Inserting ? String() : DBGridEhRecNoText(RecNo, FIndicatorParams->RecNoShowStep(), DS->RecordCount(), Current);
+    WriteNumberText(TRect(ARect.Left, ARect.Top, ARect.Right - GlyphWidth, ARect.Bottom), Text);
+  }
+  if (GlyphWidth == 0 || !Current)
+    return;
+  Integer Index = 0;
+  switch (DS->State()) {
     case dsEdit:
-      C->FillRect(TRect(CX - 1, CY - 4, CX + 1, CY + 5));
+      Index = 2;
       break;
     case dsInsert:
-      C->FillRect(TRect(CX - 3, CY - 1, CX + 4, CY + 1));
-      C->FillRect(TRect(CX - 1, CY - 3, CX + 1, CY + 4));
+      Index = 3;
       break;
     default:
-      C->Polygon({TPoint(CX - 2, CY - 4), TPoint(CX + 2, CY), TPoint(CX - 2, CY + 4)});
       break;
   }
+  const TRect GlyphRect(ShowRecNo ? ARect.Right - GlyphWidth : ARect.Left, ARect.Top, ARect.Right, ARect.Bottom);
+  DrawIndicatorStateGlyph(Index, 0, 0, GlyphRect);
+  FSelRow = ARow;
+}
+
+String DBGridEhRecNoText(Integer RecNo, Integer Step, Integer RecordCount, bool Current)
+{
+  if (RecNo < 1)
+    return String();
+  // A step below one would divide by zero: every number shows then.
+  const Integer S = std::max(Step, 1);
+  if (RecNo % S == 0 || RecNo == 1 || RecNo == RecordCount || Current)
+    return String::number(RecNo);
+  if (S % 2 == 0 && RecNo % S == S / 2)
+    return QStringLiteral("-");
+  return QString(QChar(0x00B7));
+}
+
+// The glyphs are drawn, not taken from images: an arrow for browsing (light
+// for all selected, coloured for a search), a pen for editing, a star for a
+// new record.
+void TCustomDBGridEh::DrawIndicatorStateGlyph(Integer Index, Integer OffsetX, Integer OffsetY, TRect ARect)
+{
+  TCanvas* C = Canvas();
+  const Integer CX = (ARect.Left + ARect.Right) / 2 + OffsetX;
+  const Integer CY = (ARect.Top + ARect.Bottom) / 2 + OffsetY + 1;
+  const bool Themed = StyleThemesEnabledEh();
+  if (Index == 2 || Index == 3) {
+    const TColor Ink = Themed ? cl3DDkShadow : clBtnText;
+    C->Brush()->SetColor(Ink);
+    if (Index == 2) {
+      // An upright pen with its nib.
+      C->FillRect(TRect(CX - 1, CY - 5, CX + 1, CY + 3));
+      C->FillRect(TRect(CX - 2, CY - 5, CX + 2, CY - 4));
+      C->FillRect(TRect(CX, CY + 3, CX + 1, CY + 5));
+    } else {
+      C->FillRect(TRect(CX - 3, CY - 1, CX + 4, CY + 1));
+      C->FillRect(TRect(CX - 1, CY - 4, CX + 1, CY + 4));
+      for (Integer D = 1; D <= 2; ++D) {
+        C->FillRect(TRect(CX - 1 - D, CY - 1 - D, CX - D, CY - D));
+        C->FillRect(TRect(CX + D, CY - 1 - D, CX + D + 1, CY - D));
+        C->FillRect(TRect(CX - 1 - D, CY + D, CX - D, CY + D + 1));
+        C->FillRect(TRect(CX + D, CY + D, CX + D + 1, CY + D + 1));
+      }
+    }
+    return;
+  }
+  // A right-pointing arrow, ten rows high and at most five pixels wide.
+  std::vector<TPoint> Lines;
+  for (Integer K = 0; K < 10; ++K) {
+    const Integer W = std::min({K + 1, 10 - K, 5});
+    Lines.emplace_back(0, K);
+    Lines.emplace_back(W, K);
+  }
+  TColor From = cl3DDkShadow;
+  TColor To = MixColorsByPercentEh(cl3DDkShadow, clBlack, 30);
+  if (Index == 1) {
+    From = clWhite;
+    To = MixColorsByPercentEh(clWhite, clBlack, 7);
+  } else if (Index == 4) {
+    From = To = clHotLight;
+  } else if (!Themed) {
+    From = To = clBtnText;
+  }
+  DrawGradientLinesEh(C, TPoint(CX - 2, CY - 5), Lines, From, To);
+}
+
+// Rows of a downward triangle, the widest first, as line pairs.
+static std::vector<TPoint> DownTriangleLines(std::initializer_list<Integer> Widths)
+{
+  std::vector<TPoint> Lines;
+  const Integer Widest = *Widths.begin();
+  Integer Row = 0;
+  for (Integer W : Widths) {
+    const Integer Left = (Widest - W) / 2;
+    Lines.emplace_back(Left, Row);
+    Lines.emplace_back(Left + W, Row);
+    ++Row;
+  }
+  return Lines;
+}
+
+void TCustomDBGridEh::DrawIndicatorTitleDropDownSign(bool Pressed, TRect ARect)
+{
+  if (ARect.Height() < 7)
+    return;
+  const std::vector<TPoint> Lines = DownTriangleLines({8, 6, 4, 2});
+  const TPoint Origin((ARect.Left + ARect.Right) / 2 - 4, (ARect.Top + ARect.Bottom) / 2 - 2);
+  if (Pressed)
+    DrawGradientLinesEh(Canvas(), Origin, Lines, clWhite, MixColorsByPercentEh(clWhite, clBlack, 7));
+  else
+    DrawGradientLinesEh(Canvas(), Origin, Lines, cl3DDkShadow, MixColorsByPercentEh(cl3DDkShadow, clBlack, 30));
+}
+
+void TCustomDBGridEh::DrawDownArrowGlyph(TRect ARect, bool Light)
+{
+  const TColor Dark = GridLineParams()->GetDarkColor();
+  const std::vector<TPoint> Lines = DownTriangleLines({6, 6, 4, 4, 2, 2});
+  const TPoint Origin((ARect.Left + ARect.Right) / 2 - 3, (ARect.Top + ARect.Bottom) / 2 - 3);
+  if (Light)
+    DrawGradientLinesEh(Canvas(), Origin, Lines, clWhite, MixColorsByPercentEh(clWhite, Dark, 7));
+  else
+    DrawGradientLinesEh(Canvas(), Origin, Lines, Dark, MixColorsByPercentEh(Dark, clBlack, 30));
+}
+
+void TCustomDBGridEh::DrawCellSearchHitCount(const String& Text, TRect ARect, TColor Color, Integer FontSize,
+                                             TFont* AFont)
+{
+  TCanvas* C = Canvas();
+  C->Font()->Assign(AFont);
+  C->Font()->SetSize(FontSize);
+  C->Brush()->SetColor(Color);
+  const Integer W = C->TextWidth(Text) + 4;
+  const Integer H = C->TextHeight(Text) + 4;
+  const TRect Box(ARect.Right - W, ARect.Top, ARect.Right, ARect.Top + H);
+  C->FillRect(Box);
+  C->TextOut(Box.Left + 2, Box.Top + 2, Text);
+}
+
+void TCustomDBGridEh::CenterCheckBoxRect(TRect& ARect)
+{
+  const TSize Size = CheckBoxGlyphSizeEh();
+  const Integer W = std::min(Integer(Size.cx), ARect.Width());
+  const Integer H = std::min(Integer(Size.cy), ARect.Height());
+  const Integer L = ARect.Left + (ARect.Width() - W) / 2;
+  const Integer T = ARect.Top + (ARect.Height() - H) / 2;
+  ARect = TRect(L, T, L + W, T + H);
+}
+
+// ---------------------------------------------------------------------------
+// Footers.
+
+void TCustomDBGridEh::InvalidateFooter()
+{
+  if (!HandleAllocated())
+    return;
+  const Integer Footers = GetFullFooterRowCount();
+  for (Integer R = FullRowCount() - Footers; R < FullRowCount(); ++R)
+    if (R >= 0)
+      InvalidateRow(R);
+}
+
+namespace {
+
+bool IsNumericFooterField(const TField* F)
+{
+  switch (F->DataType()) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftAutoInc:
+    case ftLargeint:
+    case ftFMTBcd:
+    case ftLongWord:
+    case ftShortint:
+    case ftByte:
+    case ftExtended:
+    case ftSingle:
+      return true;
+    default:
+      return false;
+  }
+}
+
+} // namespace
+
+String TCustomDBGridEh::GetFooterValue(Integer Row, TColumnEh* Column)
+{
+  TColumnFooterEh* Footer = Column->UsedFooter(Row);
+  TDataSet* DS = DataLink()->DataSet();
+  switch (Footer->ValueType()) {
+    case fvtSum:
+    case fvtAvg:
+    case fvtCount:
+      // The grid keeps no totals yet: a total reads zero, as it does
+      // without a field to total.
+      return QStringLiteral("0");
+    case fvtFieldValue: {
+      if (!DS || !DS->Active() || Footer->FieldName().isEmpty())
+        return String();
+      TField* F = DS->FieldByName(Footer->FieldName());
+      if (F->IsNull())
+        return String();
+      if (Footer->DisplayFormat().isEmpty())
+        return F->DisplayText();
+      if (IsNumericFooterField(F))
+        return FormatFloat(Footer->DisplayFormat(), F->AsFloat());
+      if (F->DataType() == ftDateTime || F->DataType() == ftDate || F->DataType() == ftTime ||
+          F->DataType() == ftTimeStamp)
+        return FormatDateTime(Footer->DisplayFormat(), F->AsDateTime());
+      return F->DisplayText();
+    }
+    case fvtStaticText:
+      return Footer->Value();
+    case fvtNon:
+      break;
+  }
+  return String();
+}
+
+void TCustomDBGridEh::GetFooterParams(Integer DataCol, Integer Row, TColumnEh* Column, TFont* AFont,
+                                      TColor& Background, TAlignment& Alignment, TGridDrawState State, String& Text)
+{
+  if (OnGetFooterParams)
+    OnGetFooterParams(this, DataCol, Row, Column, AFont, Background, Alignment, State, Text);
+}
+
+// A raised footer is inset by a pixel and writes with a margin of one.
+void TCustomDBGridEh::WriteFooterCellText(TRect ARect, TColumnEh* Column, TColumnFooterEh* Look, const String& Text,
+                                          TAlignment Alignment)
+{
+  Integer Margin = 2;
+  if (FOptionsEh.Contains(dghFooter3D)) {
+    Margin = 1;
+    if (Flat()) {
+      ++ARect.Left;
+      ++ARect.Top;
+    } else {
+      ARect.Inflate(-1, -1);
+    }
+  }
+  const bool Wrap = Look->WordWrap() && FAllowWordWrap;
+  WriteCellText(Column, Canvas(), ARect, true, Margin, Flat() ? Margin - 1 : Margin, Text, Alignment,
+                Column->Layout(), Wrap, Look->EndEllipsis(), 0, 0, !Wrap);
+}
+
+void TCustomDBGridEh::DefaultDrawFooterCell(const TRect& Rect, Integer DataCol, Integer Row, TColumnEh* Column,
+                                            TGridDrawState State)
+{
+  String Text = GetFooterValue(Row, Column);
+  TColor Background = Canvas()->Brush()->Color();
+  TAlignment Alignment = Column->Footer()->Alignment();
+  GetFooterParams(DataCol, Row, Column, Font(), Background, Alignment, State, Text);
+  Canvas()->Brush()->SetColor(Background);
+  WriteFooterCellText(Rect, Column, Column->Footer(), Text, Alignment);
 }
 
 void TCustomDBGridEh::DrawFooterCell(Integer DataCol, Integer Row, TColumnEh* Column, TRect ARect,
                                      TGridDrawState State)
 {
-  (void)DataCol;
-  (void)Row;
-  (void)Column;
-  (void)State;
-  Canvas()->Brush()->SetColor(FFooterParams->GetColor());
-  Canvas()->FillRect(ARect);
-  if (FOptionsEh.Contains(dghFooter3D))
-    DrawCell3DFrame(Canvas(), ARect, false, true, true, Flat());
+  TCanvas* C = Canvas();
+  const bool Is3D = FOptionsEh.Contains(dghFooter3D);
+  if (Is3D)
+    State.Include(gdFixed);
+  if (!Column) {
+    C->Brush()->SetColor(FFooterParams->GetColor());
+    C->FillRect(ARect);
+  } else {
+    TColumnFooterEh* Footer = Column->UsedFooter(Row);
+    C->Font()->Assign(Footer->Font());
+    TColor Background = Footer->Color();
+    TAlignment Alignment = Footer->Alignment();
+    String Text = GetFooterValue(Row, Column);
+    // The handler's font changes show in this cell.
+    GetFooterParams(DataCol, Row, Column, C->Font(), Background, Alignment, State, Text);
+    C->Brush()->SetColor(Background);
+    if (DefaultDrawing()) {
+      C->FillRect(ARect);
+      WriteFooterCellText(ARect, Column, Footer, Text, Alignment);
+    }
+  }
+  if (Is3D)
+    DrawCell3DFrame(C, ARect, false, true, true, Flat());
+  if (Column && OnDrawFooterCell)
+    OnDrawFooterCell(this, DataCol, Row, Column, ARect, State);
 }
 
-// Vertical lines follow dgColLines and horizontal ones dgRowLines in every area.
+// ---------------------------------------------------------------------------
+// Grid lines: each area draws its lines by its own settings; the outer
+// boundary of the cells and the border of the frozen columns are dark.
+
+namespace {
+
+// The darker of two colours, the first when equal; clNone reads as Dark.
+TColor DarkerLineColor(TColor A, TColor B, TColor Dark)
+{
+  if (A == clNone)
+    A = Dark;
+  if (B == clNone)
+    B = Dark;
+  return DarkerColorEh(A, B);
+}
+
+bool IsDarker(TColor A, TColor B)
+{
+  return LuminanceOfColorEh(A) < LuminanceOfColorEh(B);
+}
+
+} // namespace
+
+Integer TCustomDBGridEh::LastVisibleGridCol()
+{
+  for (Integer C = ColCount() - 1; C >= 0; --C)
+    if (ColWidths(C) > 0)
+      return C;
+  return -1;
+}
+
 void TCustomDBGridEh::GetCellBorderParams(Integer ACol, Integer ARow, TGridCellBorderTypeEh BorderType,
                                           bool& IsExtent, TColor& Color, bool& Visible)
 {
-  inherited::GetCellBorderParams(ACol, ARow, BorderType, IsExtent, Color, Visible);
   const bool Vert = BorderType == cbtLeftEh || BorderType == cbtRightEh;
+  // A hidden column draws no vertical line.
+  if (Vert && ACol >= 0 && ACol < ColCount() && ColWidths(ACol) == 0) {
+    Visible = false;
+    IsExtent = false;
+    Color = clNone;
+    return;
+  }
+  inherited::GetCellBorderParams(ACol, ARow, BorderType, IsExtent, Color, Visible);
   Visible = FOptions.Contains(Vert ? dgColLines : dgRowLines);
+  IsExtent = true;
+
+  TDBGridLineParamsEh* LP = GridLineParams();
+  const TColor Dark = LP->GetDarkColor();
+  Integer AreaCol = 0;
+  Integer AreaRow = 0;
+  const TCellAreaTypeEh Area = GetCellAreaType(ACol, ARow, AreaCol, AreaRow);
+  const bool InIndicator = Area.HorzType == hctIndicatorEh;
+  const TDBGridAreaLinesEh& TL = FTitleParams->Lines();
+  const TDBGridAreaLinesEh& IL = FIndicatorParams->Lines();
+  const TDBGridAreaLinesEh& FL = FFooterParams->Lines();
+  const bool Boundaries = LP->GridBoundaries();
+  const bool FirstFooterTop = ARow == RowCount() && BorderType == cbtTopEh;
+  const bool LastFooterBottom = ARow == FullRowCount() - 1 && BorderType == cbtBottomEh;
+
+  // The area's own rule.
+  switch (Area.VertType) {
+    case vctTitleEh:
+    case vctSubTitleEh:
+      if (FTitleParams->BorderInFillStyle()) {
+        Visible = Vert && InIndicator;
+        break;
+      }
+      if (Vert) {
+        Color = TL.GetVertLineColor();
+        Visible = TL.VertLines();
+        if (InIndicator && IL.GetVertLineColor() != clNone && IsDarker(IL.GetHorzLineColor(), Color)) {
+          Color = IL.GetVertLineColor();
+          Visible = true;
+        }
+      } else {
+        Color = TL.GetHorzLineColor();
+        Visible = TL.HorzLines();
+      }
+      break;
+    case vctFooterEh:
+    case vctAboveFooterEh:
+      if (InIndicator && !Vert && IL.HorzLines()) {
+        Color = IL.GetHorzLineColor();
+        if (FirstFooterTop)
+          Visible = FOptions.Contains(dgRowLines) || Boundaries;
+        else if (LastFooterBottom)
+          Visible = FL.HorzLines();
+        else
+          Visible = true;
+        if (IL.GetVertLineColor() != clNone && IsDarker(IL.GetVertLineColor(), Color))
+          Color = IL.GetVertLineColor();
+        break;
+      }
+      if (Vert) {
+        Color = FL.GetVertLineColor();
+        Visible = FL.VertLines() && Color != clNone;
+        if (InIndicator && IL.GetVertLineColor() != clNone && IsDarker(IL.GetHorzLineColor(), Color)) {
+          Color = IL.GetVertLineColor();
+          Visible = true;
+        }
+        break;
+      }
+      Color = FL.GetHorzLineColor();
+      Visible = FirstFooterTop ? FOptions.Contains(dgRowLines) || Boundaries : FL.HorzLines() && Color != clNone;
+      if ((FirstFooterTop || LastFooterBottom) && FL.GetVertLineColor() != clNone &&
+          IsDarker(FL.GetVertLineColor(), Color))
+        Color = FL.GetVertLineColor();
+      break;
+    case vctDataEh:
+      if (InIndicator) {
+        Color = Vert ? IL.GetVertLineColor() : IL.GetHorzLineColor();
+        Visible = (Vert ? IL.VertLines() : IL.HorzLines()) && Color != clNone;
+      } else if (Vert && BorderType == cbtRightEh && FixedColCount() > FIndicatorOffset &&
+                 ACol == FixedColCount() - 1) {
+        // The frozen columns end with a dark line.
+        Color = Dark;
+        Visible = true;
+      } else {
+        if (Vert)
+          Color = LP->DataVertLines() ? LP->GetDataVertColor() : clNone;
+        else
+          Color = LP->DataHorzLines() ? LP->GetDataHorzColor() : clNone;
+        Visible = Color != clNone;
+      }
+      break;
+  }
+
+  // The outer boundary: the right end of the last column and the line past it.
+  const bool PastEnd = Vert && ACol == ColCount() && BorderType == cbtLeftEh && FOptions.Contains(dgColLines);
+  const bool AtLast = Vert && BorderType == cbtRightEh && ACol == LastVisibleGridCol();
+  bool Boundary = false;
+  if (PastEnd || AtLast) {
+    const bool AutoFit = IsAutoFitColWidthsActive();
+    switch (Area.VertType) {
+      case vctTitleEh:
+      case vctSubTitleEh:
+        if (Boundaries || (!AutoFit && TL.VertLines()) || PastEnd) {
+          Color = DarkerLineColor(TL.GetVertLineColor(), TL.GetHorzLineColor(), Dark);
+          Boundary = true;
+        }
+        break;
+      case vctDataEh:
+        if (Boundaries || PastEnd) {
+          const TColor Set = LP->DataBoundaryColor();
+          if (Set == clDefault) {
+            const TColor V = LP->GetDataVertColor();
+            const TColor H = LP->GetDataHorzColor();
+            if (LP->RawDataVertColor() == clDefault && LP->RawDataHorzColor() == clDefault)
+              Color = Dark;
+            else if (V == H && V != clNone)
+              Color = V;
+            else
+              Color = DarkerLineColor(V, H, Dark);
+            Boundary = true;
+          } else if (Set == clNone) {
+            Visible = false;
+          } else {
+            Color = Set;
+            Boundary = true;
+          }
+        }
+        break;
+      case vctFooterEh:
+      case vctAboveFooterEh:
+        if (Boundaries || (!AutoFit && FL.HorzLines()) || PastEnd) {
+          Color = DarkerLineColor(FL.GetVertLineColor(), FL.GetHorzLineColor(), Dark);
+          Boundary = true;
+        }
+        break;
+    }
+  }
+  // The bottom of the last data row closes the data when nothing fills below.
+  if (!Vert && Boundaries && Area.VertType == vctDataEh && BorderType == cbtBottomEh && ARow == RowCount() - 1 &&
+      LP->VertEmptySpaceStyle() == dessNonEh) {
+    if (InIndicator) {
+      Color = Dark;
+      Boundary = true;
+    } else {
+      const TColor Set = LP->DataBoundaryColor();
+      const TColor V = LP->GetDataVertColor();
+      const TColor H = LP->GetDataHorzColor();
+      if (Set == clNone) {
+        Visible = false;
+      } else {
+        Color = Set != clDefault ? Set : (V != H || V == clNone) ? DarkerLineColor(V, H, Dark) : Dark;
+        Boundary = true;
+      }
+    }
+  }
+  if (Boundary) {
+    Visible = Color != clNone;
+    IsExtent = true;
+    return;
+  }
   // Multi-level titles draw their own vertical lines, broken where a
   // super-title spans the columns.
-  if (Vert && ARow < TitleRowCount() && ACol >= FIndicatorOffset && IsUseMultiTitle())
+  if (Vert && Area.VertType == vctTitleEh && !InIndicator && IsUseMultiTitle())
     Visible = false;
 }
 

@@ -1794,7 +1794,9 @@ Integer TCustomGridEh::BoxEdge(TGridAxisDataEh* A, Integer Index, bool Start, bo
     return ClampToInt(A->FixedBoundary() + D);
   }
   const Integer C = Index - A->CelCount();
-  Integer Pos = A->ContraStart();
+  // The contra cells begin past the boundary line that separates them.
+  const bool Line = FOptions.Contains(A == FHorzAxis.get() ? goContraVertBoundaryLineEh : goContraHorzBoundaryLineEh);
+  Integer Pos = A->ContraStart() + (Line ? FGridLineWidth : 0);
   for (Integer I = 0; I < C; ++I)
     Pos += A->ContraCelLens(I);
   return Start ? Pos : Pos + A->ContraCelLens(C);

@@ -215,8 +215,16 @@ TEST_F(DBGridEhPaintTest, IndicatorShowsTheCurrentRecordAndNumbers)
   };
   const TRect Cur = Grid->CalcCellRect(0, 2);
   const TRect Other = Grid->CalcCellRect(0, 3);
-  EXPECT_GT(DarkIn(TRect(Cur.Right - 11, Cur.Top, Cur.Right - 1, Cur.Bottom)), 4) << "the glyph";
-  EXPECT_EQ(DarkIn(TRect(Other.Right - 11, Other.Top, Other.Right - 1, Other.Bottom)), 0);
+  // The arrow is a gradient of grey, lighter than the numbers' ink.
+  const auto InkIn = [&](TRect R) {
+    Integer Ink = 0;
+    for (Integer X = R.Left; X < R.Right; ++X)
+      for (Integer Y = R.Top + 2; Y < R.Bottom - 2; ++Y)
+        Ink += qGray(Image.pixel(X, Y)) < 128 ? 1 : 0;
+    return Ink;
+  };
+  EXPECT_GT(InkIn(TRect(Cur.Right - 11, Cur.Top, Cur.Right - 1, Cur.Bottom)), 4) << "the glyph";
+  EXPECT_EQ(InkIn(TRect(Other.Right - 11, Other.Top, Other.Right - 1, Other.Bottom)), 0);
   EXPECT_GT(DarkIn(TRect(Other.Left, Other.Top, Other.Right - 11, Other.Bottom)), 0) << "the number 3";
 
   // A step below one shows every number instead of dividing by zero.

@@ -237,6 +237,14 @@ TEST(GridAxisData, FrozenRollingAndContraCells)
   EXPECT_EQ(Grid->ColCount(), 7);
   EXPECT_EQ(Grid->FullColCount(), 9);
   EXPECT_EQ(V->ContraStart(), 300 - 21);
+  // A contra cell lies past the boundary line, where it is painted, and
+  // ends at the client's edge.
+  const TRect Footer = Grid->CalcCellRect(3, Grid->RowCount());
+  EXPECT_EQ(Footer.Top, V->ContraStart() + 1);
+  EXPECT_EQ(Footer.Bottom, 300);
+  const TRect Right = Grid->CalcCellRect(Grid->ColCount(), 0);
+  EXPECT_EQ(Right.Left, H->ContraStart() + 1);
+  EXPECT_EQ(Grid->CalcCellRect(Grid->ColCount() + 1, 0).Right, 400);
 
   // A horizontal hit at ContraStart falls into the rolling area, a vertical
   // one into the first contra row.
