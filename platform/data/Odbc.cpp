@@ -13,6 +13,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
@@ -213,7 +214,9 @@ public:
       if (Size > V.capacity() && !Exact)
         V.reserve(B == 0 ? std::min(BlockRows, std::max(Size, V.capacity() * 2)) : BlockRows);
       V.resize(Size);
-      if (Exact)
+      // a later block more than half full keeps its room: copying it costs
+      // more than the room gives back
+      if (Exact && (B == 0 || Size < BlockRows / 2))
         V.shrink_to_fit();
     }
   }
@@ -341,18 +344,35 @@ void TRowStore::ShrinkToFit()
     ResizeColumn(*D, std::size_t(FRowCount), true);
 }
 
-int TRowStore::AppendRow()
+int TRowStore::AppendRow() { return AppendRows(1); }
+
+// Marks rows From..To-1 as Null.
+static void SetNullRange(std::vector<std::uint64_t>& Nulls, std::size_t From, std::size_t To)
 {
-  if (FRowCount == FCapacity) {
+  for (std::size_t Row = From; Row < To;) {
+    const std::size_t Bit = Row & 63, Take = std::min<std::size_t>(64 - Bit, To - Row);
+    const std::uint64_t Mask = Take == 64 ? ~std::uint64_t(0) : ((std::uint64_t(1) << Take) - 1) << Bit;
+    Nulls[Row >> 6] |= Mask;
+    Row += Take;
+  }
+}
+
+int TRowStore::AppendRows(int Count)
+{
+  if (FRowCount + Count > FCapacity) {
     // by doubling while small, then a step at a time: the blocks' memory is
     // taken whole but touched only as rows arrive
     constexpr int Step = 16384;
-    ReserveRows(FCapacity < Step ? std::max(64, FCapacity * 2) : FCapacity + Step);
+    int Capacity = FCapacity;
+    while (FRowCount + Count > Capacity)
+      Capacity = Capacity < Step ? std::max(64, Capacity * 2) : Capacity + Step;
+    ReserveRows(Capacity);
   }
-  const int Row = FRowCount++;
-  for (int C = 0; C < ColumnCount(); ++C)
-    SetNullFast(Row, C);
-  return Row;
+  const int First = FRowCount;
+  FRowCount += Count;
+  for (auto& D : FData)
+    SetNullRange(D->Nulls, std::size_t(First), std::size_t(FRowCount));
+  return First;
 }
 
 bool TRowStore::IsNull(int Row, int Col) const
@@ -1100,16 +1120,21 @@ static std::vector<TColumn> DescribeColumns(SQLHSTMT H, SQLSMALLINT Count)
 
 namespace {
 
-// Column-wise bound block of rows, in two sets: the driver fills one while
-// the rows of the other are stored. The buffers are left unfilled: a text
-// column's block is up to a megabyte, and a short result touches only its
-// first rows.
+// Sets of bound buffers a large result cycles through: the driver fills
+// one while the rows of the others are stored. More than two let the fetching
+// run on while the storing falls behind for a moment (on a busy machine a
+// thread waits for a processor now and then).
+constexpr int FetchSets = 4;
+
+// Column-wise bound block of rows, in FetchSets sets. The buffers are left
+// unfilled: a text column's block is up to a megabyte, and a short result
+// touches only its first rows.
 struct TBoundColumn {
   int Col = 0;
   SQLSMALLINT CType = 0;
   SQLLEN Width = 0;               // bytes per row
-  std::unique_ptr<char[]> Data[2];
-  std::unique_ptr<SQLLEN[]> Ind[2];
+  std::unique_ptr<char[]> Data[FetchSets];
+  std::unique_ptr<SQLLEN[]> Ind[FetchSets];
 };
 
 SQLLEN TextUnitsFor(const TColumn& C)
@@ -1159,6 +1184,30 @@ static bool ParseTimeText(const char*& P, const char* E, double& Out)
   return true;
 }
 
+// Days from 1899-12-30 to a date of the proleptic Gregorian calendar (a
+// negative year counts back from 1 BC, as QDate does); false for no such date.
+static bool DaysOfDate(int Y, int M, int D, std::int64_t& Days)
+{
+  if (Y <= 0) {   // rare: QDate knows the years before Christ
+    const QDate Date(Y, M, D);
+    if (!Date.isValid())
+      return false;
+    Days = Date.toJulianDay() - JulianDayOf18991230;
+    return true;
+  }
+  static constexpr int MonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool Leap = (Y % 4 == 0 && Y % 100 != 0) || Y % 400 == 0;
+  if (M < 1 || M > 12 || D < 1 || D > MonthDays[M - 1] + (M == 2 && Leap))
+    return false;
+  // counted from March, so that the leap day ends the year
+  const std::int64_t Yr = M <= 2 ? Y - 1 : Y;
+  const std::int64_t Era = Yr / 400, YearOfEra = Yr - Era * 400;
+  const std::int64_t DayOfYear = (153 * (M > 2 ? M - 3 : M + 9) + 2) / 5 + D - 1;
+  const std::int64_t DayOfEra = YearOfEra * 365 + YearOfEra / 4 - YearOfEra / 100 + DayOfYear;
+  Days = Era * 146097 + DayOfEra - 719468 + 25569;   // from 1970-01-01, then from 1899-12-30
+  return true;
+}
+
 // The driver's text of a date, time or date-time ("2024-02-29 13:45:10.25",
 // "0044-03-15 BC", a zone offset after a time) as a TDateTime.
 static bool ParseDateTimeText(const char* P, std::size_t Len, TValueKind Kind, double& Out)
@@ -1182,10 +1231,12 @@ static bool ParseDateTimeText(const char* P, std::size_t Len, TValueKind Kind, d
     Y = -Y;   // QDate counts 1 BC as year -1, as the server writes it
     P = E;
   }
-  const QDate Date(Y, M, D);
-  if (P != E || !Date.isValid())
+  if (P != E)
     return false;
-  Out = Combine(double(Date.toJulianDay() - JulianDayOf18991230), Time);
+  std::int64_t Days = 0;
+  if (!DaysOfDate(Y, M, D, Days))
+    return false;
+  Out = Combine(double(Days), Time);
   return true;
 }
 
@@ -1453,7 +1504,7 @@ private:
   }
   void Run(SQLHSTMT H, std::vector<TBoundColumn>& Bound, const SQLULEN& Fetched, bool AnyBinary)
   {
-    for (int Set = 1;; Set ^= 1) {   // the caller stores the first block from set 0
+    for (int Set = 1;; Set = (Set + 1) % FetchSets) {   // the caller stores the first block from set 0
       if (!WaitFree(Set))
         return;
       {
@@ -1476,7 +1527,13 @@ private:
   std::mutex FMutex;
   std::condition_variable FChanged;
   std::deque<TFetchedBlock> FReady;
-  bool FFree[2] = {false, true};
+  // the caller holds set 0 with the first block; the others are free
+  std::array<bool, FetchSets> FFree = [] {
+    std::array<bool, FetchSets> Free{};
+    Free.fill(true);
+    Free[0] = false;
+    return Free;
+  }();
   bool FStop = false;
   std::thread FThread;   // last: it starts once the rest is ready
 };
@@ -1504,21 +1561,30 @@ static std::unique_ptr<TRowStore> FetchAll(TConnection& Conn, SQLHSTMT H, SQLSMA
   SQLLEN Expected = 0;
   if (Ok(SQLRowCount(H, &Expected)) && Expected > 0)
     Store->ReserveRows(int(std::min<SQLLEN>(Expected, INT32_MAX / 2)));
+  // Column by column: each column's values and indicators are read in
+  // order, and a column's kind is decided once a block.
   const auto StoreBlock = [&](const TFetchedBlock& Fetch) {
+    const int First = Store->AppendRows(int(Fetch.Rows));   // Null until stored
+    bool Partial = AnyBinary;
+    for (const TBoundColumn& B : Bound)
+      for (SQLULEN I = 0; I < Fetch.Rows; ++I)
+        if (!StoreBound(*Store, First + int(I), B, Fetch.Set, I))
+          Partial = true;
+    if (!Partial)
+      return;
     for (SQLULEN I = 0; I < Fetch.Rows; ++I) {
-      const int Row = Store->AppendRow();
-      bool Partial = AnyBinary;
+      bool Read = AnyBinary;
       for (const TBoundColumn& B : Bound) {
-        const bool Whole = StoreBound(*Store, Row, B, Fetch.Set, I);
-        ReadCol[std::size_t(B.Col)] = !Whole;
-        Partial = Partial || !Whole;
+        const SQLLEN Ind = B.Ind[Fetch.Set][I];
+        ReadCol[std::size_t(B.Col)] = Ind != SQL_NULL_DATA && CellCutShort(B, Ind);
+        Read = Read || ReadCol[std::size_t(B.Col)];
       }
-      if (!Partial)
+      if (!Read)
         continue;
       Reader.Position(I);
       for (int C = 0; C < N; ++C)   // in column order, as SQLGetData wants
         if (Store->Column(C).Kind == TValueKind::Binary || ReadCol[std::size_t(C)])
-          Reader.Read(*Store, Row, C);
+          Reader.Read(*Store, First + int(I), C);
     }
   };
   const auto Check = [&](const TFetchedBlock& Fetch) {
@@ -1535,7 +1601,8 @@ static std::unique_ptr<TRowStore> FetchAll(TConnection& Conn, SQLHSTMT H, SQLSMA
   if (Fetch.Rc != SQL_NO_DATA) {
     TFetchedBlock End;
     {
-      AllocateSet(Bound, 1, Block);
+      for (int Set = 1; Set < FetchSets; ++Set)
+        AllocateSet(Bound, Set, Block);
       std::optional<TFetchAhead> Ahead;
       if (!Fetch.NeedsHandle)
         Ahead.emplace(H, Bound, Fetched, AnyBinary);

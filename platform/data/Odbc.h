@@ -138,6 +138,8 @@ public:
   void SetValue(int Row, int Col, const TValue& V);
   // Adds a row of Nulls and answers its number.
   int AppendRow();
+  // Adds Count rows of Nulls and answers the number of the first.
+  int AppendRows(int Count);
 
   // Fast typed access for sorting and filtering.
   std::int64_t IntAt(int Row, int Col) const;     // Int32, Int64, Currency

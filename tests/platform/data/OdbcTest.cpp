@@ -122,6 +122,41 @@ TEST(OdbcRowStore, ValuesStayPutAcrossBlocks)
   Check(Count + 5000);
 }
 
+// Rows added in runs of any length start Null in every column, whatever
+// word of the Null marks a run starts or ends in, and leave the rows before
+// them as they were.
+TEST(OdbcRowStore, RowsAddedInRunsStartNull)
+{
+  std::vector<TColumn> Columns(2);
+  Columns[0].Kind = TValueKind::Int32;
+  Columns[1].Kind = TValueKind::WideText;
+  TRowStore Store(std::move(Columns));
+  int Expected = 0;
+  for (int Count : {1, 62, 1, 64, 65, 3, 128, 1000, 20000, 7}) {
+    SCOPED_TRACE(Count);
+    ASSERT_EQ(Store.AppendRows(Count), Expected);
+    Expected += Count;
+    ASSERT_EQ(Store.RowCount(), Expected);
+    for (int Row = Expected - Count; Row < Expected; ++Row) {
+      ASSERT_TRUE(Store.IsNull(Row, 0) && Store.IsNull(Row, 1)) << Row;
+      if (Row % 3 == 0)
+        Store.SetValue(Row, 0, TValue::FromInt32(Row));
+      if (Row % 5 == 0)
+        Store.SetValue(Row, 1, TValue::FromText(QStringLiteral("№%1").arg(Row)));
+    }
+  }
+  for (int Row = 0; Row < Expected; ++Row) {
+    ASSERT_EQ(Store.IsNull(Row, 0), Row % 3 != 0) << Row;
+    ASSERT_EQ(Store.IsNull(Row, 1), Row % 5 != 0) << Row;
+    if (Row % 3 == 0) {
+      ASSERT_EQ(Store.IntAt(Row, 0), Row);
+    }
+    if (Row % 5 == 0) {
+      ASSERT_EQ(Store.TextAt(Row, 1), QStringLiteral("№%1").arg(Row));
+    }
+  }
+}
+
 TEST_F(OdbcTest, ColumnKindsAndCyrillic)
 {
   auto R = Conn.Execute(QStringLiteral(
@@ -234,6 +269,28 @@ TEST_F(OdbcTest, DatesOutOfRangeAreErrorsNamingTheField)
     auto R = Conn.Execute(QStringLiteral("select %1 as d").arg(QString::fromUtf8(C.Expr)), {});
     ASSERT_TRUE(R);
     EXPECT_NEAR(R->Value(0, 0).Dbl, C.Value, 1e-9);
+  }
+}
+
+// Dates every 13 days from year 1 to 9999 and the days after them (the
+// steps fall on every day of the month and on leap days) arrive as the day
+// counts of the calendar, dates with a time too.
+TEST_F(OdbcTest, DatesOfEveryCenturyAreExact)
+{
+  auto R = Conn.Execute(QStringLiteral("select g, date '0001-01-01' + g * 13 d, "
+                                       "date '0001-01-01' + g * 13 + 1 nd, "
+                                       "timestamp '0001-01-01 23:59:59' + g * 13 * interval '1 day' ts "
+                                       "from generate_series(0, 3652058 / 13) g"),
+                        {});
+  ASSERT_TRUE(R);
+  const qint64 First = QDate(1, 1, 1).toJulianDay();
+  for (int Row = 0; Row < R->RowCount(); ++Row) {
+    const qint64 Julian = First + R->Value(Row, 0).Int * 13;
+    const std::string Date = QDate::fromJulianDay(Julian).toString(Qt::ISODate).toStdString();
+    ASSERT_EQ(R->Value(Row, 1).Dbl, double(Julian - 2415019)) << Date;
+    ASSERT_EQ(R->Value(Row, 2).Dbl, double(Julian + 1 - 2415019)) << Date;
+    const double Ts = double(Julian - 2415019);
+    ASSERT_NEAR(R->Value(Row, 3).Dbl, Ts < 0 ? Ts - 86399.0 / 86400 : Ts + 86399.0 / 86400, 1e-9) << Date;
   }
 }
 
