@@ -112,8 +112,9 @@ void TColumnTitleEh::SetNextSortMarkerValue(bool KeepMulti)
       if (T != this)
         T->SetSortMarker(smNoneEh);
     }
-  // The first direction a click gives; the behaviour object may choose it.
-  const TSortMarkerEh First = smDownEh;
+  // The first direction a click gives is the behaviour object's choice.
+  TDBGridEhCenter* Center = Grid ? Grid->Center() : nullptr;
+  const TSortMarkerEh First = Center ? Center->GetFirstSortMarkerState(Grid, Column()) : smDownEh;
   switch (FSortMarker) {
     case smNoneEh:
       SetSortMarker(First);
@@ -367,7 +368,130 @@ void TGridDataLinkEh::ActiveChanged()
 // ---------------------------------------------------------------------------
 // Parameter objects.
 
-TDBGridFontParamsEh::TDBGridFontParamsEh(TCustomDBGridEh* AGrid) : FGrid(AGrid), FFont(std::make_unique<TFont>())
+TPersistent* TDBGridAreaParamsEh::GetOwner() const
+{
+  return FGrid;
+}
+
+void TDBGridAreaParamsEh::Assign(TPersistent* Source)
+{
+  auto* S = dynamic_cast<TDBGridAreaParamsEh*>(Source);
+  if (!S) {
+    TPersistent::Assign(Source);
+    return;
+  }
+  FHorzLines = S->FHorzLines;
+  FVertLines = S->FVertLines;
+  FHorzLineColor = S->FHorzLineColor;
+  FVertLineColor = S->FVertLineColor;
+  FFillStyle = S->FFillStyle;
+}
+
+void TDBGridAreaParamsEh::Repaint()
+{
+  FGrid->Invalidate();
+}
+
+void TDBGridAreaParamsEh::LinesChanged()
+{
+  Repaint();
+}
+
+bool TDBGridAreaParamsEh::VertLines() const
+{
+  return FVertLines.Get(FGrid->Options().Contains(dgColLines));
+}
+
+void TDBGridAreaParamsEh::SetVertLines(bool Value)
+{
+  if (FVertLines.Set(Value))
+    LinesChanged();
+}
+
+void TDBGridAreaParamsEh::SetVertLinesStored(bool Value)
+{
+  if (FVertLines.SetStored(Value, FGrid->Options().Contains(dgColLines)))
+    LinesChanged();
+}
+
+bool TDBGridAreaParamsEh::HorzLines() const
+{
+  return FHorzLines.Get(FGrid->Options().Contains(dgRowLines));
+}
+
+void TDBGridAreaParamsEh::SetHorzLines(bool Value)
+{
+  if (FHorzLines.Set(Value))
+    LinesChanged();
+}
+
+void TDBGridAreaParamsEh::SetHorzLinesStored(bool Value)
+{
+  if (FHorzLines.SetStored(Value, FGrid->Options().Contains(dgRowLines)))
+    LinesChanged();
+}
+
+void TDBGridAreaParamsEh::SetVertLineColor(TColor Value)
+{
+  if (Value == FVertLineColor)
+    return;
+  FVertLineColor = Value;
+  Repaint();
+}
+
+void TDBGridAreaParamsEh::SetHorzLineColor(TColor Value)
+{
+  if (Value == FHorzLineColor)
+    return;
+  FHorzLineColor = Value;
+  Repaint();
+}
+
+void TDBGridAreaParamsEh::SetFillStyle(TGridCellFillStyleEh Value)
+{
+  if (Value == FFillStyle)
+    return;
+  FFillStyle = Value;
+  Repaint();
+}
+
+TColor TDBGridAreaParamsEh::DefaultVertLineColor()
+{
+  return FGrid->GridLineParams()->GetDarkColor();
+}
+
+TColor TDBGridAreaParamsEh::DefaultHorzLineColor()
+{
+  return FGrid->GridLineParams()->GetDarkColor();
+}
+
+TColor TDBGridAreaParamsEh::GetVertLineColor()
+{
+  return FVertLineColor == clDefault ? DefaultVertLineColor() : FVertLineColor;
+}
+
+TColor TDBGridAreaParamsEh::GetHorzLineColor()
+{
+  return FHorzLineColor == clDefault ? DefaultHorzLineColor() : FHorzLineColor;
+}
+
+TGridCellFillStyleEh TDBGridAreaParamsEh::GetActualFillStyle() const
+{
+  const bool Themed = StyleThemesEnabledEh();
+  const bool Raised = FGrid->OptionsEh().Contains(Raised3DOption());
+  if (FFillStyle == cfstDefaultEh) {
+    if (FGrid->Flat())
+      return Raised && Themed ? cfstGradientEh : cfstSolidEh;
+    return Raised && Themed ? cfstThemedEh : cfstSolidEh;
+  }
+  const TDBGridEhStyle* Style = FGrid->Style();
+  if (FFillStyle == cfstGradientEh && !Themed && !(Style && Style->GradientEnabledInClassicTheme()))
+    return cfstSolidEh;
+  return FFillStyle;
+}
+
+TDBGridFontParamsEh::TDBGridFontParamsEh(TCustomDBGridEh* AGrid)
+  : TDBGridAreaParamsEh(AGrid), FFont(std::make_unique<TFont>())
 {
   RefreshDefaultFont();
   FFont->OnChange = [this](TObject*) {
@@ -382,11 +506,6 @@ TDBGridFontParamsEh::TDBGridFontParamsEh(TCustomDBGridEh* AGrid) : FGrid(AGrid),
 TDBGridFontParamsEh::~TDBGridFontParamsEh()
 {
   FFont->OnChange = nullptr;
-}
-
-TPersistent* TDBGridFontParamsEh::GetOwner() const
-{
-  return FGrid;
 }
 
 void TDBGridFontParamsEh::AssignFont(TDBGridFontParamsEh* Source)
@@ -420,32 +539,112 @@ void TDBGridTitleParamsEh::Assign(TPersistent* Source)
 {
   auto* S = dynamic_cast<TDBGridTitleParamsEh*>(Source);
   if (!S) {
-    TPersistent::Assign(Source);
+    TDBGridAreaParamsEh::Assign(Source);
     return;
   }
+  TDBGridAreaParamsEh::Assign(S);
+  FBorderInFillStyle = S->FBorderInFillStyle;
   FColor = S->FColor;
-  FColorStored = S->FColorStored;
+  FSecondColor = S->FSecondColor;
+  FSortMarkerStyle = S->FSortMarkerStyle;
   FMultiTitle = S->FMultiTitle;
   FRowHeight = S->FRowHeight;
   FRowLines = S->FRowLines;
   FVTitleMargin = S->FVTitleMargin;
-  FFillStyle = S->FFillStyle;
+  SetImages(S->FImages);
+  SetPopupMenu(S->FPopupMenu);
   AssignFont(S);
   FGrid->TitleParamsChanged(true);
 }
 
 TColor TDBGridTitleParamsEh::Color() const
 {
-  return FColorStored ? FColor : FGrid->FixedColor();
+  return FColor.Get(FGrid->FixedColor());
 }
 
 void TDBGridTitleParamsEh::SetColor(TColor Value)
 {
-  if (FColorStored && Value == FColor)
+  if (FColor.Set(Value))
+    FGrid->TitleParamsChanged(false);
+}
+
+void TDBGridTitleParamsEh::SetColorStored(bool Value)
+{
+  if (FColor.SetStored(Value, FGrid->FixedColor()))
+    FGrid->TitleParamsChanged(false);
+}
+
+TColor TDBGridTitleParamsEh::DefaultSecondColor()
+{
+  return FGrid->Color();
+}
+
+TColor TDBGridTitleParamsEh::SecondColor() const
+{
+  return FSecondColor.Stored ? FSecondColor.Value : const_cast<TDBGridTitleParamsEh*>(this)->DefaultSecondColor();
+}
+
+void TDBGridTitleParamsEh::SetSecondColor(TColor Value)
+{
+  if (FSecondColor.Set(Value))
+    FGrid->TitleParamsChanged(false);
+}
+
+void TDBGridTitleParamsEh::SetSecondColorStored(bool Value)
+{
+  if (FSecondColor.SetStored(Value, DefaultSecondColor()))
+    FGrid->TitleParamsChanged(false);
+}
+
+TSortMarkerStyleEh TDBGridTitleParamsEh::SortMarkerStyle() const
+{
+  const TDBGridEhStyle* Style = FGrid->Style();
+  return FSortMarkerStyle.Get(Style ? Style->SortMarkerStyle() : smstDefaultEh);
+}
+
+void TDBGridTitleParamsEh::SetSortMarkerStyle(TSortMarkerStyleEh Value)
+{
+  if (FSortMarkerStyle.Set(Value))
+    FGrid->TitleParamsChanged(false);
+}
+
+void TDBGridTitleParamsEh::SetSortMarkerStyleStored(bool Value)
+{
+  const TDBGridEhStyle* Style = FGrid->Style();
+  if (FSortMarkerStyle.SetStored(Value, Style ? Style->SortMarkerStyle() : smstDefaultEh))
+    FGrid->TitleParamsChanged(false);
+}
+
+void TDBGridTitleParamsEh::SetBorderInFillStyle(bool Value)
+{
+  if (Value == FBorderInFillStyle)
     return;
-  FColorStored = true;
-  FColor = Value;
-  FGrid->TitleParamsChanged(false);
+  FBorderInFillStyle = Value;
+  FGrid->TitleParamsChanged(true);
+}
+
+// The grid hears when the list or the menu is freed and lets it go.
+void TDBGridTitleParamsEh::SetImages(TCustomImageList* Value)
+{
+  if (Value == FImages)
+    return;
+  if (FImages)
+    FImages->RemoveFreeNotification(FGrid);
+  FImages = Value;
+  if (FImages)
+    FImages->FreeNotification(FGrid);
+  FGrid->TitleParamsChanged(true);
+}
+
+void TDBGridTitleParamsEh::SetPopupMenu(TPopupMenu* Value)
+{
+  if (Value == FPopupMenu)
+    return;
+  if (FPopupMenu)
+    FPopupMenu->RemoveFreeNotification(FGrid);
+  FPopupMenu = Value;
+  if (FPopupMenu)
+    FPopupMenu->FreeNotification(FGrid);
 }
 
 void TDBGridTitleParamsEh::ParentFontChanged()
@@ -456,6 +655,12 @@ void TDBGridTitleParamsEh::ParentFontChanged()
 bool TDBGridTitleParamsEh::GridChangesFont() const
 {
   return FGrid->FSelfChangingTitleFont;
+}
+
+// Multi-level titles draw their own lines: they lay out again.
+void TDBGridTitleParamsEh::LinesChanged()
+{
+  FGrid->TitleParamsChanged(FGrid->IsUseMultiTitle());
 }
 
 void TDBGridTitleParamsEh::SetMultiTitle(bool Value)
@@ -490,31 +695,16 @@ void TDBGridTitleParamsEh::SetVTitleMargin(Integer Value)
   FGrid->TitleParamsChanged(true);
 }
 
-void TDBGridTitleParamsEh::SetFillStyle(TGridCellFillStyleEh Value)
-{
-  if (Value == FFillStyle)
-    return;
-  FFillStyle = Value;
-  FGrid->TitleParamsChanged(false);
-}
-
+// An explicit themed fill on an unthemed system becomes a gradient with
+// dghFixed3D and solid without; gradients then need the style's consent.
 TGridCellFillStyleEh TDBGridTitleParamsEh::GetActualFillStyle() const
 {
-  const bool Themed = StyleThemesEnabledEh();
-  const bool Raised = FGrid->OptionsEh().Contains(dghFixed3D);
-  if (FFillStyle == cfstDefaultEh) {
-    if (FGrid->Flat())
-      return Raised && Themed ? cfstGradientEh : cfstSolidEh;
-    return Raised && Themed ? cfstThemedEh : cfstSolidEh;
-  }
-  TGridCellFillStyleEh Style = FFillStyle;
-  if (Style == cfstThemedEh && !Themed)
-    Style = Raised ? cfstGradientEh : cfstSolidEh;
-  // Gradients in the classic look only where the style allows them; the
-  // shared style object does not (yet) allow them.
-  if (Style == cfstGradientEh && !Themed)
-    Style = cfstSolidEh;
-  return Style;
+  if (FillStyle() != cfstThemedEh || StyleThemesEnabledEh())
+    return TDBGridAreaParamsEh::GetActualFillStyle();
+  if (!FGrid->OptionsEh().Contains(dghFixed3D))
+    return cfstSolidEh;
+  const TDBGridEhStyle* Style = FGrid->Style();
+  return Style && Style->GradientEnabledInClassicTheme() ? cfstGradientEh : cfstSolidEh;
 }
 
 void TDBGridTitleParamsEh::FontChanged()
@@ -524,36 +714,34 @@ void TDBGridTitleParamsEh::FontChanged()
   FGrid->TitleParamsChanged(FGrid->Options().Contains(dgTitles));
 }
 
-TPersistent* TDBGridIndicatorParamsEh::GetOwner() const
-{
-  return FGrid;
-}
-
 void TDBGridIndicatorParamsEh::Assign(TPersistent* Source)
 {
   auto* S = dynamic_cast<TDBGridIndicatorParamsEh*>(Source);
   if (!S) {
-    TPersistent::Assign(Source);
+    TDBGridAreaParamsEh::Assign(Source);
     return;
   }
+  TDBGridAreaParamsEh::Assign(S);
   FColor = S->FColor;
-  FColorStored = S->FColorStored;
   FRecNoShowStep = S->FRecNoShowStep;
-  FGrid->Invalidate();
+  Repaint();
 }
 
 TColor TDBGridIndicatorParamsEh::Color() const
 {
-  return FColorStored ? FColor : FGrid->FixedColor();
+  return FColor.Get(FGrid->FixedColor());
 }
 
 void TDBGridIndicatorParamsEh::SetColor(TColor Value)
 {
-  if (FColorStored && Value == FColor)
-    return;
-  FColorStored = true;
-  FColor = Value;
-  FGrid->Invalidate();
+  if (FColor.Set(Value))
+    Repaint();
+}
+
+void TDBGridIndicatorParamsEh::SetColorStored(bool Value)
+{
+  if (FColor.SetStored(Value, FGrid->FixedColor()))
+    Repaint();
 }
 
 void TDBGridIndicatorParamsEh::SetRecNoShowStep(Integer Value)
@@ -561,17 +749,20 @@ void TDBGridIndicatorParamsEh::SetRecNoShowStep(Integer Value)
   if (Value == FRecNoShowStep)
     return;
   FRecNoShowStep = Value;
-  FGrid->Invalidate();
+  Repaint();
 }
 
 void TDBGridFooterParamsEh::Assign(TPersistent* Source)
 {
   auto* S = dynamic_cast<TDBGridFooterParamsEh*>(Source);
   if (!S) {
-    TPersistent::Assign(Source);
+    TDBGridAreaParamsEh::Assign(Source);
     return;
   }
+  TDBGridAreaParamsEh::Assign(S);
   FColor = S->FColor;
+  FRowHeight = S->FRowHeight;
+  FRowLines = S->FRowLines;
   AssignFont(S);
   FGrid->LayoutChanged();
 }
@@ -581,7 +772,7 @@ void TDBGridFooterParamsEh::SetColor(TColor Value)
   if (Value == FColor)
     return;
   FColor = Value;
-  FGrid->Invalidate();
+  Repaint();
 }
 
 TColor TDBGridFooterParamsEh::GetColor() const
@@ -589,9 +780,25 @@ TColor TDBGridFooterParamsEh::GetColor() const
   return FColor == clDefault ? FGrid->Color() : FColor;
 }
 
+void TDBGridFooterParamsEh::SetRowHeight(Integer Value)
+{
+  if (Value == FRowHeight)
+    return;
+  FRowHeight = Value;
+  FGrid->LayoutChanged();
+}
+
+void TDBGridFooterParamsEh::SetRowLines(Integer Value)
+{
+  if (Value == FRowLines)
+    return;
+  FRowLines = Value;
+  FGrid->LayoutChanged();
+}
+
 void TDBGridFooterParamsEh::ParentFontChanged()
 {
-  FGrid->Invalidate();
+  Repaint();
 }
 
 bool TDBGridFooterParamsEh::GridChangesFont() const
@@ -609,6 +816,13 @@ TDBGridLineParamsEh::TDBGridLineParamsEh(TCustomDBGridEh* AGrid) : TDBAxisGridLi
 TCustomDBGridEh* TDBGridLineParamsEh::Grid() const
 {
   return static_cast<TCustomDBGridEh*>(AxisGrid());
+}
+
+void TDBGridLineParamsEh::Assign(TPersistent* Source)
+{
+  TDBAxisGridLineParamsEh::Assign(Source);
+  if (auto* S = dynamic_cast<TDBGridLineParamsEh*>(Source))
+    SetHorzEmptySpaceStyle(S->FHorzEmptySpaceStyle);
 }
 
 bool TDBGridLineParamsEh::DefaultDataHorzLines()
@@ -630,12 +844,141 @@ TDBGridLinesColorSchemeEh TDBGridLineParamsEh::GetActualColorScheme()
   return StyleThemesEnabledEh() || Grid()->Flat() ? glcsFlatEh : glcsClassicEh;
 }
 
+// A bright line beside a flat white footer, a dark one otherwise.
+TColor TDBGridLineParamsEh::GetVertAreaContraVertColor()
+{
+  const TColor Explicit = TDBAxisGridLineParamsEh::GetVertAreaContraVertColor();
+  if (Explicit != clDefault)
+    return Explicit;
+  if (!Grid()->OptionsEh().Contains(dghFooter3D) && Grid()->FooterParams()->GetColor() == clWindow)
+    return GetBrightColor();
+  return GetDarkColor();
+}
+
 void TDBGridLineParamsEh::SetGridBoundaries(bool Value)
 {
   if (Value == GridBoundaries())
     return;
   TDBAxisGridLineParamsEh::SetGridBoundaries(Value);
   Grid()->ApplyGridOptions(Grid()->Options());
+}
+
+void TDBGridLineParamsEh::SetVertEmptySpaceStyle(TDrawEmptySpaceStyle Value)
+{
+  const TDrawEmptySpaceStyle Old = VertEmptySpaceStyle();
+  TDBAxisGridLineParamsEh::SetVertEmptySpaceStyle(Value);
+  if ((Old == dessNonEh) == (Value == dessNonEh))
+    return;
+  TDBGridEhOptions O = Grid()->OptionsEh();
+  if (Value == dessNonEh)
+    O.Exclude(dghExtendVertLines);
+  else
+    O.Include(dghExtendVertLines);
+  Grid()->SetOptionsEh(O);
+}
+
+void TDBGridLineParamsEh::SetHorzEmptySpaceStyle(TDBGridHorzEmptySpaceStyleEh Value)
+{
+  if (Value == FHorzEmptySpaceStyle)
+    return;
+  FHorzEmptySpaceStyle = Value;
+  Grid()->Invalidate();
+}
+
+TPersistent* TGridTreeViewParamsEh::GetOwner() const
+{
+  return FGrid;
+}
+
+void TGridTreeViewParamsEh::Assign(TPersistent* Source)
+{
+  auto* S = dynamic_cast<TGridTreeViewParamsEh*>(Source);
+  if (!S) {
+    TPersistent::Assign(Source);
+    return;
+  }
+  FGlyphStyle = S->FGlyphStyle;
+  FShowTreeLines = S->FShowTreeLines;
+  FGrid->Invalidate();
+}
+
+void TGridTreeViewParamsEh::SetGlyphStyle(TTreeViewGlyphStyleEh Value)
+{
+  if (Value == FGlyphStyle)
+    return;
+  FGlyphStyle = Value;
+  FGrid->Invalidate();
+}
+
+TTreeViewGlyphStyleEh TGridTreeViewParamsEh::GetActualGlyphStyle() const
+{
+  if (FGlyphStyle != tvgsDefaultEh)
+    return FGlyphStyle;
+  return FGrid->Style() ? FGrid->Style()->GetActualTreeGlyphStyle() : tvgsClassicEh;
+}
+
+void TGridTreeViewParamsEh::SetShowTreeLines(bool Value)
+{
+  if (Value == FShowTreeLines)
+    return;
+  FShowTreeLines = Value;
+  FGrid->Invalidate();
+}
+
+TDBGridBackgroundDataEh::TDBGridBackgroundDataEh(TCustomDBGridEh* AGrid) : TGridBackgroundDataEh(AGrid) {}
+
+void TDBGridBackgroundDataEh::Assign(TPersistent* Source)
+{
+  auto* S = dynamic_cast<TDBGridBackgroundDataEh*>(Source);
+  if (!S) {
+    inherited::Assign(Source);
+    return;
+  }
+  FExcludeFooter = S->FExcludeFooter;
+  FExcludeIndicator = S->FExcludeIndicator;
+  FExcludeTitle = S->FExcludeTitle;
+  SetPicture(S->Picture());
+  SetPlacement(S->Placement());
+  SetHorzMargin(S->HorzMargin());
+  SetVertMargin(S->VertMargin());
+  SetVisible(S->Visible());
+}
+
+void TDBGridBackgroundDataEh::SetExclude(bool& Field, bool Value)
+{
+  if (Value == Field)
+    return;
+  Field = Value;
+  if (Visible())
+    Grid()->Invalidate();
+}
+
+void TDBGridBackgroundDataEh::SetExcludeTitle(bool Value)
+{
+  SetExclude(FExcludeTitle, Value);
+}
+
+void TDBGridBackgroundDataEh::SetExcludeIndicator(bool Value)
+{
+  SetExclude(FExcludeIndicator, Value);
+}
+
+void TDBGridBackgroundDataEh::SetExcludeFooter(bool Value)
+{
+  SetExclude(FExcludeFooter, Value);
+}
+
+TRect TDBGridBackgroundDataEh::BoundRect()
+{
+  TRect R = inherited::BoundRect();
+  TCustomGridEh* G = Grid();
+  if (FExcludeFooter)
+    R.Bottom = G->VertAxis()->ContraStart();
+  if (FExcludeIndicator)
+    R.Left += G->HorzAxis()->FixedBoundary() - G->HorzAxis()->FrozenLen();
+  if (FExcludeTitle)
+    R.Top += G->VertAxis()->FixedBoundary();
+  return R;
 }
 
 TRowDetailPanelControlEh::TRowDetailPanelControlEh(TComponent* AOwner) : TCustomControl(AOwner) {}
@@ -645,6 +988,11 @@ TRowDetailPanelControlEh::TRowDetailPanelControlEh(TComponent* AOwner) : TCustom
 
 TCustomDBGridEh::TCustomDBGridEh(TComponent* AOwner) : TCustomDBAxisGridEh(AOwner)
 {
+  // Nothing is laid out yet: the style is taken without a change notice.
+  FStyle = GetSharedDBGridEhStyle();
+  if (FStyle)
+    FStyle->AddChangeNotification(this);
+  FCenter = GetSharedDBGridEhCenter();
   FTitleParams = std::make_unique<TDBGridTitleParamsEh>(this);
   FIndicatorParams = std::make_unique<TDBGridIndicatorParamsEh>(this);
   FFooterParams = std::make_unique<TDBGridFooterParamsEh>(this);
@@ -653,6 +1001,7 @@ TCustomDBGridEh::TCustomDBGridEh(TComponent* AOwner) : TCustomDBAxisGridEh(AOwne
   ApplyGridOptions(FOptions);
   MeasureStdRowHeight();
   FRecNoTextWidth = CalcIndicatorColWidth();
+  FTreeViewParams = std::make_unique<TGridTreeViewParamsEh>(this);
 
   FRowDetailControl = new TRowDetailPanelControlEh(this);
   FRowDetailControl->SetName(QStringLiteral("RowDetailData"));
@@ -666,6 +1015,12 @@ TCustomDBGridEh::~TCustomDBGridEh()
 {
   Destroying();
   SetDataSource(nullptr);
+  if (FStyle)
+    FStyle->RemoveChangeNotification(this);
+  FStyle = nullptr;
+  if (FCenter)
+    FCenter->RemoveChangeNotification(this);
+  FCenter = nullptr;
   FSortMarkedColumns.clear();
 }
 
@@ -687,6 +1042,57 @@ TAxisGridDataLinkEh* TCustomDBGridEh::CreateDataLink()
 TGridLineColorsEh* TCustomDBGridEh::CreateGridLineColors()
 {
   return new TDBGridLineParamsEh(this);
+}
+
+TGridBackgroundDataEh* TCustomDBGridEh::CreateBackgroundData()
+{
+  return new TDBGridBackgroundDataEh(this);
+}
+
+TGridHighlightTextParamsEh* TCustomDBGridEh::AddHighlightTextParams()
+{
+  FHighlightTextParamsList.push_back(std::make_unique<TGridHighlightTextParamsEh>());
+  Invalidate();
+  return FHighlightTextParamsList.back().get();
+}
+
+// ---------------------------------------------------------------------------
+// The shared style and behaviour objects.
+
+void TCustomDBGridEh::SetStyle(TDBGridEhStyle* Value)
+{
+  AttachStyle(Value ? Value : GetSharedDBGridEhStyle());
+}
+
+void TCustomDBGridEh::AttachStyle(TDBGridEhStyle* Value)
+{
+  if (Value == FStyle)
+    return;
+  if (FStyle)
+    FStyle->RemoveChangeNotification(this);
+  FStyle = Value;
+  if (FStyle)
+    FStyle->AddChangeNotification(this);
+  DrawStyleChanged();
+}
+
+void TCustomDBGridEh::SetCenter(TDBGridEhCenter* Value)
+{
+  if (Value == FCenter)
+    return;
+  if (FCenter)
+    FCenter->RemoveChangeNotification(this);
+  FCenter = Value;
+  if (FCenter)
+    FCenter->AddChangeNotification(this);
+}
+
+void TCustomDBGridEh::DrawStyleChanged()
+{
+  if (IsDestroying())
+    return;
+  LayoutChanged();
+  Invalidate();
 }
 
 // ---------------------------------------------------------------------------
@@ -991,6 +1397,8 @@ void TCustomDBGridEh::SortMarkingChanged()
     return;
   if (OnSortMarkingChanged)
     OnSortMarkingChanged(this);
+  else if (FCenter)
+    FCenter->ApplySorting(this);
 }
 
 // ---------------------------------------------------------------------------
@@ -1102,6 +1510,12 @@ void TCustomDBGridEh::Notification(TComponent* AComponent, TOperation Operation)
   inherited::Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent == FRowDetailControl)
     FRowDetailControl = nullptr;
+  if (Operation != opRemove || !FTitleParams)
+    return;
+  if (AComponent == FTitleParams->FImages)
+    FTitleParams->SetImages(nullptr);
+  if (AComponent == FTitleParams->FPopupMenu)
+    FTitleParams->SetPopupMenu(nullptr);
 }
 
 void TCustomDBGridEh::CreateHandle()
@@ -1212,26 +1626,64 @@ void TCustomDBGridEh::RegisterClass()
   RegisterClassInfo<TDBGridColumnEh, TColumnEh>("TDBGridColumnEh");
   RegisterClassInfo<TDBGridColumnsEh, TBaseColumnsEh>("TDBGridColumnsEh");
 
+  RegisterEnum<TSortMarkerStyleEh>("TSortMarkerStyleEh",
+      {"smstDefaultEh", "smstClassicEh", "smst3DFrameEh", "smstFrameEh", "smstSolidEh", "smstThemeDefinedEh"});
+  RegisterEnum<TDBGridHorzEmptySpaceStyleEh>("TDBGridHorzEmptySpaceStyleEh",
+      {"deshNonEh", "deshExtendTitleWideSpaceEh", "deshExtendGridWideSpaceEh"});
+  RegisterEnum<TTreeViewGlyphStyleEh>("TTreeViewGlyphStyleEh",
+      {"tvgsDefaultEh", "tvgsClassicEh", "tvgsThemedEh", "tvgsExplorerThemedEh"});
+  RegisterEnum<TGridThemeTitleFillElementEh>("TGridThemeTitleFillElementEh", {"gtfeHeaderItemEh", "gtfeSplitButtonEh"});
+
+  // Stored-value settings are written only while set; their flags never.
+  using AP = TDBGridAreaParamsEh;
+  RegisterClassInfo<AP, TPersistent>("TDBGridAreaParamsEh")
+    .Property("FillStyle", &AP::FillStyle, &AP::SetFillStyle, cfstDefaultEh)
+    .Property("HorzLineColor", &AP::HorzLineColor, &AP::SetHorzLineColor, clDefault)
+    .Idents(ColorIdentConverter(), ColorIntConverter())
+    .Property("HorzLines", &AP::HorzLines, &AP::SetHorzLines).Stored(&AP::HorzLinesStored)
+    .Property("VertLineColor", &AP::VertLineColor, &AP::SetVertLineColor, clDefault)
+    .Idents(ColorIdentConverter(), ColorIntConverter())
+    .Property("VertLines", &AP::VertLines, &AP::SetVertLines).Stored(&AP::VertLinesStored);
   using FB = TDBGridFontParamsEh;
-  RegisterClassInfo<FB, TPersistent>("TDBGridFontParamsEh")
+  RegisterClassInfo<FB, TDBGridAreaParamsEh>("TDBGridFontParamsEh")
     .Property("Font", &FB::Font, &FB::SetFont).Stored(&FB::IsFontStored)
     .Property("ParentFont", &FB::ParentFont, &FB::SetParentFont, true);
   using TP = TDBGridTitleParamsEh;
   RegisterClassInfo<TP, TDBGridFontParamsEh>("TDBGridTitleParamsEh")
+    .Property("BorderInFillStyle", &TP::BorderInFillStyle, &TP::SetBorderInFillStyle, false)
     .Property("Color", &TP::Color, &TP::SetColor).Stored(&TP::ColorStored)
-    .Property("FillStyle", &TP::FillStyle, &TP::SetFillStyle, cfstDefaultEh)
+    .Idents(ColorIdentConverter(), ColorIntConverter())
     .Property("MultiTitle", &TP::MultiTitle, &TP::SetMultiTitle, false)
     .Property("RowHeight", &TP::RowHeight, &TP::SetRowHeight, 0)
     .Property("RowLines", &TP::RowLines, &TP::SetRowLines, 0)
+    .Property("SecondColor", &TP::SecondColor, &TP::SetSecondColor).Stored(&TP::SecondColorStored)
+    .Idents(ColorIdentConverter(), ColorIntConverter())
+    .Property("SortMarkerStyle", &TP::SortMarkerStyle, &TP::SetSortMarkerStyle).Stored(&TP::SortMarkerStyleStored)
     .Property("VTitleMargin", &TP::VTitleMargin, &TP::SetVTitleMargin, 10);
   using IP = TDBGridIndicatorParamsEh;
-  RegisterClassInfo<IP, TPersistent>("TDBGridIndicatorParamsEh")
+  RegisterClassInfo<IP, TDBGridAreaParamsEh>("TDBGridIndicatorParamsEh")
     .Property("Color", &IP::Color, &IP::SetColor).Stored(&IP::ColorStored)
+    .Idents(ColorIdentConverter(), ColorIntConverter())
     .Property("RecNoShowStep", &IP::RecNoShowStep, &IP::SetRecNoShowStep, 1);
   using FP = TDBGridFooterParamsEh;
   RegisterClassInfo<FP, TDBGridFontParamsEh>("TDBGridFooterParamsEh")
-    .Property("Color", &FP::Color, &FP::SetColor, clDefault);
-  RegisterClassInfo<TDBGridLineParamsEh, TDBAxisGridLineParamsEh>("TDBGridLineParamsEh");
+    .Property("Color", &FP::Color, &FP::SetColor, clDefault).Idents(ColorIdentConverter(), ColorIntConverter())
+    .Property("RowHeight", &FP::RowHeight, &FP::SetRowHeight, 0)
+    .Property("RowLines", &FP::RowLines, &FP::SetRowLines, 0);
+  // The empty space below the rows follows dghExtendVertLines, which the
+  // options store.
+  using LP = TDBGridLineParamsEh;
+  RegisterClassInfo<LP, TDBAxisGridLineParamsEh>("TDBGridLineParamsEh")
+    .Property("HorzEmptySpaceStyle", &LP::HorzEmptySpaceStyle, &LP::SetHorzEmptySpaceStyle, deshNonEh);
+  using TV = TGridTreeViewParamsEh;
+  RegisterClassInfo<TV, TPersistent>("TGridTreeViewParamsEh")
+    .Property("GlyphStyle", &TV::GlyphStyle, &TV::SetGlyphStyle, tvgsDefaultEh)
+    .Property("ShowTreeLines", &TV::ShowTreeLines, &TV::SetShowTreeLines, true);
+  using BD = TDBGridBackgroundDataEh;
+  RegisterClassInfo<BD, TGridBackgroundDataEh>("TDBGridBackgroundDataEh")
+    .Property("ExcludeTitle", &BD::ExcludeTitle, &BD::SetExcludeTitle, false)
+    .Property("ExcludeIndicator", &BD::ExcludeIndicator, &BD::SetExcludeIndicator, false)
+    .Property("ExcludeFooter", &BD::ExcludeFooter, &BD::SetExcludeFooter, false);
   // The grid places and shows its detail control: none of that is stored.
   using RD = TRowDetailPanelControlEh;
   RegisterClassInfo<RD, TCustomControl>("TRowDetailPanelControlEh")
@@ -1283,6 +1735,8 @@ void TCustomDBGridEh::RegisterClass()
     .Property("RowSizingAllowed", &G::RowSizingAllowed, &G::SetRowSizingAllowed, false)
     .Property("SortLocal", &G::SortLocal, &G::SetSortLocal, false)
     .Property("TitleParams", &G::TitleParams, &G::SetTitleParams)
+    .Property("TreeViewParams", &G::TreeViewParams, &G::SetTreeViewParams)
+    .Property("BackgroundData", &G::GetBackgroundData, &G::SetBackgroundData)
     .Property("Columns", &G::Columns, &G::SetColumns).Stored(false)
     .Event("OnCellClick", &G::OnCellClick)
     .Event("OnColEnter", &G::OnColEnter)
@@ -1306,4 +1760,5 @@ void RegisterDBGridEhClasses()
   Done = true;
   RegisterDBAxisGridsEhClasses();
   TCustomDBGridEh::RegisterClass();
+  DBGridEhUnitStart();
 }

@@ -127,29 +127,26 @@ void TCustomDBGridEh::DrawColumnDataCell(TGridCoord Cell, TGridCoord AreaCell, T
   });
 }
 
-// Selected cells take the selection colours while the grid has the focus, or
-// always with dgAlwaysShowSelection; the current row of a row-select grid
-// counts as selected.
+// The shared style decides a data cell's selection colours.
 bool TCustomDBGridEh::HighlightDataCellColor(Integer AreaCol, Integer AreaRow, const String& Value,
                                              TGridDrawState State, TColor& AColor, TFont* AFont)
 {
-  (void)AreaCol;
-  (void)Value;
-  const bool CurrentRow = AreaRow + TopDataOffset() == Row();
-  const bool Selected = State.Contains(gdSelected) || (CurrentRow && FOptions.Contains(dgRowSelect));
-  const bool Shown = FOptions.Contains(dgAlwaysShowSelection) || (Focused() && FOptionsEh.Contains(dghHighlightFocus));
-  if (!Selected || !Shown || (UpdateLock() > 0 && !FOptions.Contains(dgRowSelect)))
-    return false;
-  if (ContainsFocus()) {
-    AColor = clHighlight;
-    AFont->SetColor(clHighlightText);
-  } else if (CurrentRow) {
-    AColor = clBtnShadow;
-    AFont->SetColor(clHighlightText);
-  } else {
-    AColor = clBtnFace;
-  }
-  return true;
+  if (!FStyle)
+    return inherited::HighlightDataCellColor(AreaCol, AreaRow, Value, State, AColor, AFont);
+  return FStyle->HighlightDataCellColor(this, DataColToGridCol(AreaCol), AreaRow + TopDataOffset(), AreaCol,
+                                        AreaRow, Value, State, false, AColor, AFont);
+}
+
+void TCustomDBGridEh::DrawTitleSortMarker(TColumnEh* Column, TPoint Centre)
+{
+  const TSortMarkerEh Marker = Column->Title()->SortMarker();
+  const TSortMarkerStyleEh MarkerStyle = FTitleParams->SortMarkerStyle();
+  // Without a style (after the unit's end) no marker shows.
+  if (!FStyle)
+    return;
+  const TSize S = FStyle->GetSortMarkerSize(Canvas(), MarkerStyle);
+  const TRect R(Centre.X - S.cx / 2, Centre.Y - S.cy / 2, Centre.X - S.cx / 2 + S.cx, Centre.Y - S.cy / 2 + S.cy);
+  FStyle->DrawSortMarker(Canvas(), MarkerStyle, Column, Marker, false, R);
 }
 
 void TCustomDBGridEh::DrawTitleCell(Integer ACol, Integer ARow, TColumnEh* Column, TRect ARect, TGridDrawState State)
@@ -178,16 +175,11 @@ void TCustomDBGridEh::DrawTitleCell(Integer ACol, Integer ARow, TColumnEh* Colum
                 Column->Title()->EndEllipsis(), 0, 0, UseRightToLeftAlignment(), Leaf == nullptr);
   if (Marking <= 0 || Column->Title()->SortMarker() == smNoneEh)
     return;
-  // The marker: a triangle pointing down or up, the sort index beside it
-  // when several columns are sorted.
+  // The marker in the style's shape, centred in its 16 pixels; the sort
+  // index beside it when several columns are sorted.
   const Integer CX = ARect.Right - Marking + 8;
   const Integer CY = (ARect.Top + ARect.Bottom) / 2;
-  C->Pen()->SetColor(clBtnShadow);
-  C->Brush()->SetColor(clBtnShadow);
-  if (Column->Title()->SortMarker() == smDownEh)
-    C->Polygon({TPoint(CX - 4, CY - 2), TPoint(CX + 4, CY - 2), TPoint(CX, CY + 2)});
-  else
-    C->Polygon({TPoint(CX - 4, CY + 2), TPoint(CX + 4, CY + 2), TPoint(CX, CY - 2)});
+  DrawTitleSortMarker(Column, TPoint(CX, CY));
   if (FSortMarkedColumns.size() >= 2) {
     C->Font()->SetSize(std::max(C->Font()->Size() - 1, 1));
     C->Brush()->SetColor(Column->Title()->Color());
@@ -538,7 +530,8 @@ void TCustomDBGridEh::TitleBtnClick(Integer ACol, TColumnEh* Column)
   if (OnTitleBtnClick)
     OnTitleBtnClick(this, ACol, Column);
   // A marker promises sorted data: without anyone to sort, none is set.
-  if (!FOptionsEh.Contains(dghAutoSortMarking) || !OnSortMarkingChanged)
+  const bool Sorter = OnSortMarkingChanged || (FCenter && FCenter->OnApplySorting);
+  if (!FOptionsEh.Contains(dghAutoSortMarking) || !Sorter)
     return;
   Column->Title()->SetNextSortMarkerValue(FOptionsEh.Contains(dghMultiSortMarking) &&
                                           GetKeyState(VK_CONTROL) < 0);
