@@ -992,7 +992,10 @@ TCustomDBGridEh::TCustomDBGridEh(TComponent* AOwner) : TCustomDBAxisGridEh(AOwne
   FStyle = GetSharedDBGridEhStyle();
   if (FStyle)
     FStyle->AddChangeNotification(this);
+  // Registered too, so that the center's end leaves no grid pointing at it.
   FCenter = GetSharedDBGridEhCenter();
+  if (FCenter)
+    FCenter->AddChangeNotification(this);
   FTitleParams = std::make_unique<TDBGridTitleParamsEh>(this);
   FIndicatorParams = std::make_unique<TDBGridIndicatorParamsEh>(this);
   FFooterParams = std::make_unique<TDBGridFooterParamsEh>(this);

@@ -340,13 +340,20 @@ bool TDBGridEhStyle::HighlightDataCellColor(TCustomDBGridEh* Grid, Integer ACol,
     SelColor = StyleElementColorEh(tgClassicCellSelected, ecFillColor, SelColor);
     SelFontColor = StyleElementColorEh(tgClassicCellSelected, ecTextColor, SelFontColor);
   }
+  // A themed selection is drawn by the theme over the cell's own colour.
+  const bool Themed = Grid->IsCellSelectionThemed(ACol, ARow, AState);
+  if (Themed && !IsCustomStyleActive()) {
+    SelFontColor = StyleElementColorEh(tgCellSelected, ecTextColor, GetSelectionFontColor());
+    SelColor = CellSelected ? MixColorsByFactorEh(AColor, GetSelectionColor(), 255 / 3) : AColor;
+  }
   const bool CurrentCell = CurrentRow && (ACol == Grid->Col() || RowSelect);
   const TGridCoord Hot = Grid->HotTrackCell();
   const bool HotTrack = OptionsEh.Contains(dghHotTrack) && Hot.Y == ARow && (Hot.X == ACol || RowSelect);
   if (Grid->ContainsFocus()) {
     if (CurrentCell || !FLuminateSelection || !RichColorDisplay()) {
       AColor = SelColor;
-      AFont->SetColor(SelFontColor);
+      if (!Themed)
+        AFont->SetColor(SelFontColor);
       return true;
     }
     AColor = LightenColor(AColor, SelColor, true);
@@ -355,8 +362,10 @@ bool TDBGridEhStyle::HighlightDataCellColor(TCustomDBGridEh* Grid, Integer ACol,
     return true;
   }
   if (CurrentCell && (Focused || AlwaysShow)) {
-    AFont->SetColor(SelFontColor);
-    AColor = GetSelectionInactiveColor();
+    if (!Themed || IsCustomStyleActive())
+      AFont->SetColor(SelFontColor);
+    if (!Themed)
+      AColor = GetSelectionInactiveColor();
   } else {
     AColor = RichColorDisplay() ? LightenColor(AColor, clBtnShadow, false) : clBtnFace;
   }
