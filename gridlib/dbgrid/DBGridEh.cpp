@@ -307,6 +307,14 @@ Integer TColumnEh::GetCellHeight(Integer Row) const
   return G && G->Options().Contains(dgRowLines) ? H - 1 : H;
 }
 
+Integer TColumnEh::GetDataCellHorzOffset() const
+{
+  TCustomDBGridEh* G = GetGrid();
+  if (!G || !G->Style())
+    return inherited::GetDataCellHorzOffset();
+  return G->Style()->GetDataCellHorzOffset(G, const_cast<TColumnEh*>(this));
+}
+
 void TColumnEh::SetTextArea(TRect& ARect)
 {
   if (AlwaysShowEditButton())
@@ -842,17 +850,6 @@ TDBGridLinesColorSchemeEh TDBGridLineParamsEh::GetActualColorScheme()
   if (Grid()->TitleParams()->GetActualFillStyle() == cfstThemedEh)
     return glcsThemedEh;
   return StyleThemesEnabledEh() || Grid()->Flat() ? glcsFlatEh : glcsClassicEh;
-}
-
-// A bright line beside a flat white footer, a dark one otherwise.
-TColor TDBGridLineParamsEh::GetVertAreaContraVertColor()
-{
-  const TColor Explicit = TDBAxisGridLineParamsEh::GetVertAreaContraVertColor();
-  if (Explicit != clDefault)
-    return Explicit;
-  if (!Grid()->OptionsEh().Contains(dghFooter3D) && Grid()->FooterParams()->GetColor() == clWindow)
-    return GetBrightColor();
-  return GetDarkColor();
 }
 
 void TDBGridLineParamsEh::SetGridBoundaries(bool Value)

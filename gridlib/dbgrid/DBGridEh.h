@@ -131,6 +131,8 @@ public:
   void SetWidth(Integer Value) override;
 
   Integer GetCellHeight(Integer Row) const override;
+  // The shared style's text offset.
+  Integer GetDataCellHorzOffset() const override;
   void SetTextArea(TRect& ARect) override;
   TAxisBarTitleEh* CreateTitle() override;
   void SetField(TField* Value) override;
@@ -416,7 +418,6 @@ public:
   // Lines below the last row come and go with dghExtendVertLines.
   void SetVertEmptySpaceStyle(TDrawEmptySpaceStyle Value) override;
   TDBGridLinesColorSchemeEh GetActualColorScheme() override;
-  TColor GetVertAreaContraVertColor() override;
   TDBGridHorzEmptySpaceStyleEh HorzEmptySpaceStyle() const { return FHorzEmptySpaceStyle; }
   void SetHorzEmptySpaceStyle(TDBGridHorzEmptySpaceStyleEh Value);
   TCustomDBGridEh* Grid() const;
@@ -1063,6 +1064,8 @@ private:
   Integer CalcMultiTitleNodeHeights(TDBGridMultiTitleNodeEh* Node);
   void DrawSuperTitles(Integer ACol, TColumnEh* Column, TRect& ARect);
   void DrawTitleSortMarker(TColumnEh* Column, TPoint Centre);
+  // Returns the title text colour the background asks for.
+  TColor DrawTitleBackground(TColumnEh* Column, TRect ARect, TGridDrawState State, bool Pressed);
   TColumnEh* FirstVisibleColumn() const;
   TRect DataRowsRect();
 

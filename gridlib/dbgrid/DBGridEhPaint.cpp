@@ -149,6 +149,35 @@ void TCustomDBGridEh::DrawTitleSortMarker(TColumnEh* Column, TPoint Centre)
   FStyle->DrawSortMarker(Canvas(), MarkerStyle, Column, Marker, false, R);
 }
 
+// The shared style fills the title by the title parameters' fill style,
+// with its frame and its border lines.
+TColor TCustomDBGridEh::DrawTitleBackground(TColumnEh* Column, TRect ARect, TGridDrawState State, bool Pressed)
+{
+  TCanvas* C = Canvas();
+  const TColor Fill = Column ? Column->Title()->Color() : FTitleParams->Color();
+  C->Brush()->SetColor(Fill);
+  const TColor FontColor = FTitleParams->Font()->Color();
+  if (!FStyle) {
+    C->FillRect(ARect);
+    return FontColor;
+  }
+  TDBGridDrawFixedStateEh S;
+  S.FillStyle = FTitleParams->GetActualFillStyle();
+  S.FillColor = Fill;
+  S.StartGradientColor = FTitleParams->SecondColorStored() ? FTitleParams->SecondColor() : clDefault;
+  S.Pressed = Pressed;
+  S.HotTrack = State.Contains(gdHotTrack);
+  S.The3DRect = FOptionsEh.Contains(dghFixed3D);
+  S.HorzBorderInFillStyle = FTitleParams->BorderInFillStyle() && FTitleParams->HorzLines();
+  S.VertBorderInFillStyle = FTitleParams->BorderInFillStyle() && FTitleParams->VertLines();
+  S.HorzLineColor = FTitleParams->GetHorzLineColor();
+  S.VertLineColor = FTitleParams->GetVertLineColor();
+  S.FontColor = FontColor;
+  TRect Inside;
+  FStyle->DrawFixedCellBackground(this, C, ARect, true, Inside, State, S);
+  return S.FontColor;
+}
+
 void TCustomDBGridEh::DrawTitleCell(Integer ACol, Integer ARow, TColumnEh* Column, TRect ARect, TGridDrawState State)
 {
   (void)ARow;
@@ -157,10 +186,7 @@ void TCustomDBGridEh::DrawTitleCell(Integer ACol, Integer ARow, TColumnEh* Colum
   TDBGridMultiTitleNodeEh* Leaf = Column && IsUseMultiTitle() ? ColumnLeaf(Column->Index()) : nullptr;
   if (Leaf)
     DrawSuperTitles(ACol, Column, ARect);
-  C->Brush()->SetColor(Column ? Column->Title()->Color() : FTitleParams->Color());
-  DrawFixedCellBackground(C, GetFixedCellDrawStyle(), ARect, Pressed, State.Contains(gdHotTrack), TRect(), clDefault);
-  if (FOptionsEh.Contains(dghFixed3D))
-    DrawCell3DFrame(C, ARect, Pressed, true, true, Flat());
+  const TColor StyledFontColor = DrawTitleBackground(Column, ARect, State, Pressed);
   if (!Column)
     return;
   TRect TextRect = ARect;
@@ -169,6 +195,9 @@ void TCustomDBGridEh::DrawTitleCell(Integer ACol, Integer ARow, TColumnEh* Colum
   if (Pressed)
     TextRect.Offset(1, 1);
   C->Font()->Assign(Column->Title()->Font());
+  // A custom style gives the titles its own text colour.
+  if (FStyle && FStyle->IsCustomStyleActive())
+    C->Font()->SetColor(StyledFontColor);
   // A leaf of multi-level titles shows only its own part, wrapped.
   const String Caption = Leaf ? Leaf->Text : Column->Title()->Caption();
   WriteCellText(C, TextRect, false, 2, 2, Caption, Column->Title()->Alignment(), tlTop, Leaf != nullptr,

@@ -267,6 +267,36 @@ TEST_F(DBGridEhStyleTest, GridsAndStylesFreedInEitherOrder)
   Snapshot();   // paints without a style
 }
 
+// The text offset of data cells is the style's: a change moves the text of
+// every grid.
+TEST_F(DBGridEhStyleTest, DataCellTextOffsetComesFromTheStyle)
+{
+  ReadForm(ItemsForm());
+  const bool WasThemed = TStyleManager::SystemThemesEnabled();
+  TStyleManager::SetSystemThemesEnabled(false);
+  ScopeExit Back([&] {
+    TStyleManager::SetSystemThemesEnabled(WasThemed);
+    Shared()->SetDataCellHorzOffset(-1);
+  });
+  OpenAndShow();
+  TColumnEh* Date = Grid->Columns()->Columns(3);
+  EXPECT_EQ(Date->GetDataCellHorzOffset(), 3);
+  // The first text pixel of a left-aligned cell on a row off the selection.
+  const auto FirstInk = [&] {
+    const QImage Image = Snapshot();
+    const TRect R = Grid->CalcCellRect(3, 3);
+    for (Integer X = R.Left; X < R.Right; ++X)
+      for (Integer Y = R.Top + 1; Y < R.Bottom - 1; ++Y)
+        if (LuminanceOfColorEh(PixelAt(Image, TPoint(X, Y))) < 128)
+          return X - R.Left;
+    return -1;
+  };
+  const Integer Before = FirstInk();
+  Shared()->SetDataCellHorzOffset(10);
+  EXPECT_EQ(Date->GetDataCellHorzOffset(), 10);
+  EXPECT_EQ(FirstInk(), Before + 7) << "the style's change repainted the text further right";
+}
+
 TEST_F(DBGridEhStyleTest, NewGridAfterUnitEndHasNoSharedObjects)
 {
   DBGridEhUnitEnd();
