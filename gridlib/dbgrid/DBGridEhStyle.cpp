@@ -352,7 +352,8 @@ bool TDBGridEhStyle::HighlightDataCellColor(TCustomDBGridEh* Grid, Integer ACol,
   if (Grid->ContainsFocus()) {
     if (CurrentCell || !FLuminateSelection || !RichColorDisplay()) {
       AColor = SelColor;
-      if (!Themed)
+      // A theme's own light selection keeps the cell's text colour.
+      if (!Themed || IsCustomStyleActive())
         AFont->SetColor(SelFontColor);
       return true;
     }

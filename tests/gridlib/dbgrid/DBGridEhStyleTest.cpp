@@ -218,6 +218,32 @@ TEST_F(DBGridEhStyleTest, SelectionColoursAndAStyleChangeReachEveryGrid)
   EXPECT_EQ(PixelAt(Snapshot(), Current), ColorToRGB(Shared()->GetSelectionInactiveColor()));
 }
 
+// Under a custom style the current row takes the style's selected-cell
+// text colour.
+TEST_F(DBGridEhStyleTest, SelectedTextTakesTheCustomStylesColour)
+{
+  ASSERT_TRUE(TStyleManager::TrySetStyle(QStringLiteral("Ocean"), false));
+  ScopeExit Back([] { TStyleManager::TrySetStyle(QStringLiteral("Windows"), false); });
+  ReadForm(ItemsForm());
+  OpenAndShow();
+  TColor Text = clNone;
+  ASSERT_TRUE(StyleServices()->GetElementColor(StyleServices()->GetElementDetails(tgCellSelected), ecTextColor, Text));
+  // The name of the current (first) record, past its cell button.
+  const auto TextPixels = [&] {
+    const QImage Image = Snapshot();
+    const TRect R = Grid->CalcCellRect(0, 1);
+    Integer N = 0;
+    for (Integer X = R.Left + 20; X < R.Right - 2; ++X)
+      for (Integer Y = R.Top + 1; Y < R.Bottom - 1; ++Y)
+        N += PixelAt(Image, TPoint(X, Y)) == ColorToRGB(Text) ? 1 : 0;
+    return N;
+  };
+  EXPECT_GT(TextPixels(), 0) << "as the form shows it";
+  Grid->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_GT(TextPixels(), 0) << "with the focus";
+}
+
 // A grid whose style is freed falls back to the shared one; a grid freed
 // first leaves the style's list; after the unit's end grids keep working
 // without any shared object.
