@@ -136,8 +136,7 @@ Integer TColumnTitleEh::GetSortMarkingWidth()
   Integer W = 16;
   if (Grid && Grid->SortMarkedColumns().size() >= 2) {
     TCanvas* C = Grid->Canvas();
-    C->Font()->Assign(Grid->TitleFont());
-    C->Font()->SetSize(std::max(C->Font()->Size() - 1, 1));
+    Grid->AssignSortIndexFont(C->Font());
     W += C->TextWidth(String::number(FSortIndex));
   }
   const Integer Room = Column()->Width() - 4;
@@ -1042,6 +1041,17 @@ TAxisGridDataLinkEh* TCustomDBGridEh::CreateDataLink()
 TGridLineColorsEh* TCustomDBGridEh::CreateGridLineColors()
 {
   return new TDBGridLineParamsEh(this);
+}
+
+// The unit's sort-index font; outside the unit's life a smaller title font.
+void TCustomDBGridEh::AssignSortIndexFont(TFont* AFont)
+{
+  if (TFont* Shared = SortIndexFont()) {
+    AFont->Assign(Shared);
+    return;
+  }
+  AFont->Assign(TitleFont());
+  AFont->SetSize(std::max(AFont->Size() - 1, 1));
 }
 
 TGridBackgroundDataEh* TCustomDBGridEh::CreateBackgroundData()

@@ -905,6 +905,8 @@ public:
     return FHighlightTextParamsList;
   }
   TGridHighlightTextParamsEh* AddHighlightTextParams();
+  // The font of the sort-index digits beside the markers.
+  void AssignSortIndexFont(TFont* AFont);
 
   // Layout values.
   Integer IndicatorOffset() const { return FIndicatorOffset; }

@@ -210,7 +210,7 @@ void TCustomDBGridEh::DrawTitleCell(Integer ACol, Integer ARow, TColumnEh* Colum
   const Integer CY = (ARect.Top + ARect.Bottom) / 2;
   DrawTitleSortMarker(Column, TPoint(CX, CY));
   if (FSortMarkedColumns.size() >= 2) {
-    C->Font()->SetSize(std::max(C->Font()->Size() - 1, 1));
+    AssignSortIndexFont(C->Font());
     C->Brush()->SetColor(Column->Title()->Color());
     WriteCellText(C, TRect(CX + 6, ARect.Top, ARect.Right, ARect.Bottom), false, 0, 2,
                   String::number(Column->Title()->SortIndex()), taLeftJustify, tlTop, false, false, 0, 0, false,

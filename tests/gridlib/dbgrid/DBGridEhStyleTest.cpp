@@ -383,6 +383,29 @@ TEST_F(DBGridEhStyleTest, SortMarkerShapesInTheTitle)
   EXPECT_EQ(Grid->TitleParams()->SortMarkerStyle(), smstDefaultEh) << "the style's marker style again";
 }
 
+// With two sorted columns the index digits take room measured in the
+// unit's sort-index font; a narrow column drops the digits, then the marker.
+TEST_F(DBGridEhStyleTest, SortIndexTakesRoomInTheSortIndexFont)
+{
+  ReadForm(ItemsForm());
+  OpenAndShow();
+  Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghMultiSortMarking});
+  TColumnTitleEh* Name = Grid->Columns()->Columns(0)->Title();
+  TColumnTitleEh* Qty = Grid->Columns()->Columns(1)->Title();
+  Name->SetSortMarker(smUpEh);
+  EXPECT_EQ(Name->GetSortMarkingWidth(), 16) << "one sorted column: no digits";
+  Qty->SetSortMarker(smDownEh);
+  TCanvas* C = Grid->Canvas();
+  C->Font()->Assign(SortIndexFont());
+  const Integer Digit = C->TextWidth(QStringLiteral("2"));
+  EXPECT_GT(Digit, 0);
+  EXPECT_EQ(Qty->GetSortMarkingWidth(), 16 + Digit);
+  Grid->Columns()->Columns(1)->SetWidth(16 + Digit + 3);
+  EXPECT_EQ(Qty->GetSortMarkingWidth(), 2 + Digit) << "the digits without the marker's room";
+  Grid->Columns()->Columns(1)->SetWidth(4);
+  EXPECT_EQ(Qty->GetSortMarkingWidth(), 0);
+}
+
 // ---------------------------------------------------------------------------
 // The behaviour object.
 
