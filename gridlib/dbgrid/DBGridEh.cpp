@@ -112,8 +112,9 @@ void TColumnTitleEh::SetNextSortMarkerValue(bool KeepMulti)
       if (T != this)
         T->SetSortMarker(smNoneEh);
     }
-  // The first direction a click gives; the behaviour object may choose it.
-  const TSortMarkerEh First = smDownEh;
+  // The first direction a click gives is the behaviour object's choice.
+  TDBGridEhCenter* Center = Grid ? Grid->Center() : nullptr;
+  const TSortMarkerEh First = Center ? Center->GetFirstSortMarkerState(Grid, Column()) : smDownEh;
   switch (FSortMarker) {
     case smNoneEh:
       SetSortMarker(First);
@@ -135,8 +136,7 @@ Integer TColumnTitleEh::GetSortMarkingWidth()
   Integer W = 16;
   if (Grid && Grid->SortMarkedColumns().size() >= 2) {
     TCanvas* C = Grid->Canvas();
-    C->Font()->Assign(Grid->TitleFont());
-    C->Font()->SetSize(std::max(C->Font()->Size() - 1, 1));
+    Grid->AssignSortIndexFont(C->Font());
     W += C->TextWidth(String::number(FSortIndex));
   }
   const Integer Room = Column()->Width() - 4;
@@ -558,6 +558,14 @@ Integer TColumnEh::GetCellHeight(Integer Row) const
   return G && G->Options().Contains(dgRowLines) ? H - 1 : H;
 }
 
+Integer TColumnEh::GetDataCellHorzOffset() const
+{
+  TCustomDBGridEh* G = GetGrid();
+  if (!G || !G->Style())
+    return inherited::GetDataCellHorzOffset();
+  return G->Style()->GetDataCellHorzOffset(G, const_cast<TColumnEh*>(this));
+}
+
 void TColumnEh::SetTextArea(TRect& ARect)
 {
   if (AlwaysShowEditButton())
@@ -619,7 +627,130 @@ void TGridDataLinkEh::ActiveChanged()
 // ---------------------------------------------------------------------------
 // Parameter objects.
 
-TDBGridFontParamsEh::TDBGridFontParamsEh(TCustomDBGridEh* AGrid) : FGrid(AGrid), FFont(std::make_unique<TFont>())
+TPersistent* TDBGridAreaParamsEh::GetOwner() const
+{
+  return FGrid;
+}
+
+void TDBGridAreaParamsEh::Assign(TPersistent* Source)
+{
+  auto* S = dynamic_cast<TDBGridAreaParamsEh*>(Source);
+  if (!S) {
+    TPersistent::Assign(Source);
+    return;
+  }
+  FHorzLines = S->FHorzLines;
+  FVertLines = S->FVertLines;
+  FHorzLineColor = S->FHorzLineColor;
+  FVertLineColor = S->FVertLineColor;
+  FFillStyle = S->FFillStyle;
+}
+
+void TDBGridAreaParamsEh::Repaint()
+{
+  FGrid->Invalidate();
+}
+
+void TDBGridAreaParamsEh::LinesChanged()
+{
+  Repaint();
+}
+
+bool TDBGridAreaParamsEh::VertLines() const
+{
+  return FVertLines.Get(FGrid->Options().Contains(dgColLines));
+}
+
+void TDBGridAreaParamsEh::SetVertLines(bool Value)
+{
+  if (FVertLines.Set(Value))
+    LinesChanged();
+}
+
+void TDBGridAreaParamsEh::SetVertLinesStored(bool Value)
+{
+  if (FVertLines.SetStored(Value, FGrid->Options().Contains(dgColLines)))
+    LinesChanged();
+}
+
+bool TDBGridAreaParamsEh::HorzLines() const
+{
+  return FHorzLines.Get(FGrid->Options().Contains(dgRowLines));
+}
+
+void TDBGridAreaParamsEh::SetHorzLines(bool Value)
+{
+  if (FHorzLines.Set(Value))
+    LinesChanged();
+}
+
+void TDBGridAreaParamsEh::SetHorzLinesStored(bool Value)
+{
+  if (FHorzLines.SetStored(Value, FGrid->Options().Contains(dgRowLines)))
+    LinesChanged();
+}
+
+void TDBGridAreaParamsEh::SetVertLineColor(TColor Value)
+{
+  if (Value == FVertLineColor)
+    return;
+  FVertLineColor = Value;
+  Repaint();
+}
+
+void TDBGridAreaParamsEh::SetHorzLineColor(TColor Value)
+{
+  if (Value == FHorzLineColor)
+    return;
+  FHorzLineColor = Value;
+  Repaint();
+}
+
+void TDBGridAreaParamsEh::SetFillStyle(TGridCellFillStyleEh Value)
+{
+  if (Value == FFillStyle)
+    return;
+  FFillStyle = Value;
+  Repaint();
+}
+
+TColor TDBGridAreaParamsEh::DefaultVertLineColor()
+{
+  return FGrid->GridLineParams()->GetDarkColor();
+}
+
+TColor TDBGridAreaParamsEh::DefaultHorzLineColor()
+{
+  return FGrid->GridLineParams()->GetDarkColor();
+}
+
+TColor TDBGridAreaParamsEh::GetVertLineColor()
+{
+  return FVertLineColor == clDefault ? DefaultVertLineColor() : FVertLineColor;
+}
+
+TColor TDBGridAreaParamsEh::GetHorzLineColor()
+{
+  return FHorzLineColor == clDefault ? DefaultHorzLineColor() : FHorzLineColor;
+}
+
+TGridCellFillStyleEh TDBGridAreaParamsEh::GetActualFillStyle() const
+{
+  const bool Themed = StyleThemesEnabledEh();
+  const bool Raised = FGrid->OptionsEh().Contains(Raised3DOption());
+  if (FFillStyle == cfstDefaultEh) {
+    if (FGrid->Flat())
+      return Raised && Themed ? cfstGradientEh : cfstSolidEh;
+    return Raised && Themed ? cfstThemedEh : cfstSolidEh;
+  }
+  const TDBGridEhStyle* Style = FGrid->Style();
+  if (FFillStyle == cfstGradientEh && !Themed && !(Style && Style->GradientEnabledInClassicTheme()))
+    return cfstSolidEh;
+  return FFillStyle;
+}
+
+TDBGridFontParamsEh::TDBGridFontParamsEh(TCustomDBGridEh* AGrid)
+  : TDBGridAreaParamsEh(AGrid), FFont(std::make_unique<TFont>())
 {
   RefreshDefaultFont();
   FFont->OnChange = [this](TObject*) {
@@ -634,11 +765,6 @@ TDBGridFontParamsEh::TDBGridFontParamsEh(TCustomDBGridEh* AGrid) : FGrid(AGrid),
 TDBGridFontParamsEh::~TDBGridFontParamsEh()
 {
   FFont->OnChange = nullptr;
-}
-
-TPersistent* TDBGridFontParamsEh::GetOwner() const
-{
-  return FGrid;
 }
 
 void TDBGridFontParamsEh::AssignFont(TDBGridFontParamsEh* Source)
@@ -668,81 +794,84 @@ void TDBGridFontParamsEh::RefreshDefaultFont()
   FFont->Assign(FGrid->Font());
 }
 
-// ---------------------------------------------------------------------------
-// Lines of an area.
-
-void TDBGridAreaLinesEh::Assign(const TDBGridAreaLinesEh& Source)
+void TDBGridTitleParamsEh::Assign(TPersistent* Source)
 {
-  FVertLines = Source.FVertLines;
-  FVertLinesStored = Source.FVertLinesStored;
-  FHorzLines = Source.FHorzLines;
-  FHorzLinesStored = Source.FHorzLinesStored;
-  FVertLineColor = Source.FVertLineColor;
-  FHorzLineColor = Source.FHorzLineColor;
+  auto* S = dynamic_cast<TDBGridTitleParamsEh*>(Source);
+  if (!S) {
+    TDBGridAreaParamsEh::Assign(Source);
+    return;
+  }
+  TDBGridAreaParamsEh::Assign(S);
+  FBorderInFillStyle = S->FBorderInFillStyle;
+  FColor = S->FColor;
+  FSecondColor = S->FSecondColor;
+  FSortMarkerStyle = S->FSortMarkerStyle;
+  FMultiTitle = S->FMultiTitle;
+  FRowHeight = S->FRowHeight;
+  FRowLines = S->FRowLines;
+  FVTitleMargin = S->FVTitleMargin;
+  SetImages(S->FImages);
+  SetPopupMenu(S->FPopupMenu);
+  AssignFont(S);
+  FGrid->TitleParamsChanged(true);
 }
 
-void TDBGridAreaLinesEh::Changed()
+TColor TDBGridTitleParamsEh::Color() const
 {
-  FGrid->Invalidate();
+  return FColor.Get(FGrid->FixedColor());
 }
 
-bool TDBGridAreaLinesEh::VertLines() const
+void TDBGridTitleParamsEh::SetColor(TColor Value)
 {
-  return FVertLinesStored ? FVertLines : FGrid->Options().Contains(dgColLines);
+  if (FColor.Set(Value))
+    FGrid->TitleParamsChanged(false);
 }
 
-// Setting a value stores it, even the value the option gives.
-void TDBGridAreaLinesEh::SetVertLines(bool Value)
+void TDBGridTitleParamsEh::SetColorStored(bool Value)
 {
-  FVertLines = Value;
-  FVertLinesStored = true;
-  Changed();
+  if (FColor.SetStored(Value, FGrid->FixedColor()))
+    FGrid->TitleParamsChanged(false);
 }
 
-void TDBGridAreaLinesEh::SetVertLinesStored(bool Value)
+TColor TDBGridTitleParamsEh::DefaultSecondColor()
 {
-  FVertLinesStored = Value;
-  Changed();
+  return FGrid->Color();
 }
 
-bool TDBGridAreaLinesEh::HorzLines() const
+TColor TDBGridTitleParamsEh::SecondColor() const
 {
-  return FHorzLinesStored ? FHorzLines : FGrid->Options().Contains(dgRowLines);
+  return FSecondColor.Stored ? FSecondColor.Value : const_cast<TDBGridTitleParamsEh*>(this)->DefaultSecondColor();
 }
 
-void TDBGridAreaLinesEh::SetHorzLines(bool Value)
+void TDBGridTitleParamsEh::SetSecondColor(TColor Value)
 {
-  FHorzLines = Value;
-  FHorzLinesStored = true;
-  Changed();
+  if (FSecondColor.Set(Value))
+    FGrid->TitleParamsChanged(false);
 }
 
-void TDBGridAreaLinesEh::SetHorzLinesStored(bool Value)
+void TDBGridTitleParamsEh::SetSecondColorStored(bool Value)
 {
-  FHorzLinesStored = Value;
-  Changed();
+  if (FSecondColor.SetStored(Value, DefaultSecondColor()))
+    FGrid->TitleParamsChanged(false);
 }
 
-void TDBGridAreaLinesEh::SetVertLineColor(TColor Value)
+TSortMarkerStyleEh TDBGridTitleParamsEh::SortMarkerStyle() const
 {
-  FVertLineColor = Value;
-  Changed();
+  const TDBGridEhStyle* Style = FGrid->Style();
+  return FSortMarkerStyle.Get(Style ? Style->SortMarkerStyle() : smstDefaultEh);
 }
 
-void TDBGridAreaLinesEh::SetHorzLineColor(TColor Value)
+void TDBGridTitleParamsEh::SetSortMarkerStyle(TSortMarkerStyleEh Value)
 {
-  FHorzLineColor = Value;
-  Changed();
+  if (FSortMarkerStyle.Set(Value))
+    FGrid->TitleParamsChanged(false);
 }
 
-TColor TDBGridAreaLinesEh::GetVertLineColor() const
+void TDBGridTitleParamsEh::SetSortMarkerStyleStored(bool Value)
 {
-  return FVertLineColor == clDefault ? FGrid->GridLineParams()->GetDarkColor() : FVertLineColor;
-}
-
-TColor TDBGridAreaLinesEh::GetHorzLineColor() const
-{
-  return FHorzLineColor == clDefault ? FGrid->GridLineParams()->GetDarkColor() : FHorzLineColor;
+  const TDBGridEhStyle* Style = FGrid->Style();
+  if (FSortMarkerStyle.SetStored(Value, Style ? Style->SortMarkerStyle() : smstDefaultEh))
+    FGrid->TitleParamsChanged(false);
 }
 
 void TDBGridTitleParamsEh::SetBorderInFillStyle(bool Value)
@@ -750,41 +879,31 @@ void TDBGridTitleParamsEh::SetBorderInFillStyle(bool Value)
   if (Value == FBorderInFillStyle)
     return;
   FBorderInFillStyle = Value;
-  FGrid->LayoutChanged();
-}
-
-void TDBGridTitleParamsEh::Assign(TPersistent* Source)
-{
-  auto* S = dynamic_cast<TDBGridTitleParamsEh*>(Source);
-  if (!S) {
-    TPersistent::Assign(Source);
-    return;
-  }
-  FColor = S->FColor;
-  FColorStored = S->FColorStored;
-  FMultiTitle = S->FMultiTitle;
-  FRowHeight = S->FRowHeight;
-  FRowLines = S->FRowLines;
-  FVTitleMargin = S->FVTitleMargin;
-  FFillStyle = S->FFillStyle;
-  FLines.Assign(S->FLines);
-  FBorderInFillStyle = S->FBorderInFillStyle;
-  AssignFont(S);
   FGrid->TitleParamsChanged(true);
 }
 
-TColor TDBGridTitleParamsEh::Color() const
+// The grid hears when the list or the menu is freed and lets it go.
+void TDBGridTitleParamsEh::SetImages(TCustomImageList* Value)
 {
-  return FColorStored ? FColor : FGrid->FixedColor();
+  if (Value == FImages)
+    return;
+  if (FImages)
+    FImages->RemoveFreeNotification(FGrid);
+  FImages = Value;
+  if (FImages)
+    FImages->FreeNotification(FGrid);
+  FGrid->TitleParamsChanged(true);
 }
 
-void TDBGridTitleParamsEh::SetColor(TColor Value)
+void TDBGridTitleParamsEh::SetPopupMenu(TPopupMenu* Value)
 {
-  if (FColorStored && Value == FColor)
+  if (Value == FPopupMenu)
     return;
-  FColorStored = true;
-  FColor = Value;
-  FGrid->TitleParamsChanged(false);
+  if (FPopupMenu)
+    FPopupMenu->RemoveFreeNotification(FGrid);
+  FPopupMenu = Value;
+  if (FPopupMenu)
+    FPopupMenu->FreeNotification(FGrid);
 }
 
 void TDBGridTitleParamsEh::ParentFontChanged()
@@ -795,6 +914,12 @@ void TDBGridTitleParamsEh::ParentFontChanged()
 bool TDBGridTitleParamsEh::GridChangesFont() const
 {
   return FGrid->FSelfChangingTitleFont;
+}
+
+// Multi-level titles draw their own lines: they lay out again.
+void TDBGridTitleParamsEh::LinesChanged()
+{
+  FGrid->TitleParamsChanged(FGrid->IsUseMultiTitle());
 }
 
 void TDBGridTitleParamsEh::SetMultiTitle(bool Value)
@@ -829,31 +954,16 @@ void TDBGridTitleParamsEh::SetVTitleMargin(Integer Value)
   FGrid->TitleParamsChanged(true);
 }
 
-void TDBGridTitleParamsEh::SetFillStyle(TGridCellFillStyleEh Value)
-{
-  if (Value == FFillStyle)
-    return;
-  FFillStyle = Value;
-  FGrid->TitleParamsChanged(false);
-}
-
+// An explicit themed fill on an unthemed system becomes a gradient with
+// dghFixed3D and solid without; gradients then need the style's consent.
 TGridCellFillStyleEh TDBGridTitleParamsEh::GetActualFillStyle() const
 {
-  const bool Themed = StyleThemesEnabledEh();
-  const bool Raised = FGrid->OptionsEh().Contains(dghFixed3D);
-  if (FFillStyle == cfstDefaultEh) {
-    if (FGrid->Flat())
-      return Raised && Themed ? cfstGradientEh : cfstSolidEh;
-    return Raised && Themed ? cfstThemedEh : cfstSolidEh;
-  }
-  TGridCellFillStyleEh Style = FFillStyle;
-  if (Style == cfstThemedEh && !Themed)
-    Style = Raised ? cfstGradientEh : cfstSolidEh;
-  // Gradients in the classic look only where the style allows them; the
-  // shared style object does not (yet) allow them.
-  if (Style == cfstGradientEh && !Themed)
-    Style = cfstSolidEh;
-  return Style;
+  if (FillStyle() != cfstThemedEh || StyleThemesEnabledEh())
+    return TDBGridAreaParamsEh::GetActualFillStyle();
+  if (!FGrid->OptionsEh().Contains(dghFixed3D))
+    return cfstSolidEh;
+  const TDBGridEhStyle* Style = FGrid->Style();
+  return Style && Style->GradientEnabledInClassicTheme() ? cfstGradientEh : cfstSolidEh;
 }
 
 void TDBGridTitleParamsEh::FontChanged()
@@ -863,37 +973,34 @@ void TDBGridTitleParamsEh::FontChanged()
   FGrid->TitleParamsChanged(FGrid->Options().Contains(dgTitles));
 }
 
-TPersistent* TDBGridIndicatorParamsEh::GetOwner() const
-{
-  return FGrid;
-}
-
 void TDBGridIndicatorParamsEh::Assign(TPersistent* Source)
 {
   auto* S = dynamic_cast<TDBGridIndicatorParamsEh*>(Source);
   if (!S) {
-    TPersistent::Assign(Source);
+    TDBGridAreaParamsEh::Assign(Source);
     return;
   }
+  TDBGridAreaParamsEh::Assign(S);
   FColor = S->FColor;
-  FColorStored = S->FColorStored;
   FRecNoShowStep = S->FRecNoShowStep;
-  FLines.Assign(S->FLines);
-  FGrid->Invalidate();
+  Repaint();
 }
 
 TColor TDBGridIndicatorParamsEh::Color() const
 {
-  return FColorStored ? FColor : FGrid->FixedColor();
+  return FColor.Get(FGrid->FixedColor());
 }
 
 void TDBGridIndicatorParamsEh::SetColor(TColor Value)
 {
-  if (FColorStored && Value == FColor)
-    return;
-  FColorStored = true;
-  FColor = Value;
-  FGrid->Invalidate();
+  if (FColor.Set(Value))
+    Repaint();
+}
+
+void TDBGridIndicatorParamsEh::SetColorStored(bool Value)
+{
+  if (FColor.SetStored(Value, FGrid->FixedColor()))
+    Repaint();
 }
 
 void TDBGridIndicatorParamsEh::SetRecNoShowStep(Integer Value)
@@ -901,18 +1008,20 @@ void TDBGridIndicatorParamsEh::SetRecNoShowStep(Integer Value)
   if (Value == FRecNoShowStep)
     return;
   FRecNoShowStep = Value;
-  FGrid->Invalidate();
+  Repaint();
 }
 
 void TDBGridFooterParamsEh::Assign(TPersistent* Source)
 {
   auto* S = dynamic_cast<TDBGridFooterParamsEh*>(Source);
   if (!S) {
-    TPersistent::Assign(Source);
+    TDBGridAreaParamsEh::Assign(Source);
     return;
   }
+  TDBGridAreaParamsEh::Assign(S);
   FColor = S->FColor;
-  FLines.Assign(S->FLines);
+  FRowHeight = S->FRowHeight;
+  FRowLines = S->FRowLines;
   AssignFont(S);
   FGrid->LayoutChanged();
 }
@@ -922,7 +1031,7 @@ void TDBGridFooterParamsEh::SetColor(TColor Value)
   if (Value == FColor)
     return;
   FColor = Value;
-  FGrid->Invalidate();
+  Repaint();
 }
 
 TColor TDBGridFooterParamsEh::GetColor() const
@@ -930,9 +1039,25 @@ TColor TDBGridFooterParamsEh::GetColor() const
   return FColor == clDefault ? FGrid->Color() : FColor;
 }
 
+void TDBGridFooterParamsEh::SetRowHeight(Integer Value)
+{
+  if (Value == FRowHeight)
+    return;
+  FRowHeight = Value;
+  FGrid->LayoutChanged();
+}
+
+void TDBGridFooterParamsEh::SetRowLines(Integer Value)
+{
+  if (Value == FRowLines)
+    return;
+  FRowLines = Value;
+  FGrid->LayoutChanged();
+}
+
 void TDBGridFooterParamsEh::ParentFontChanged()
 {
-  FGrid->Invalidate();
+  Repaint();
 }
 
 bool TDBGridFooterParamsEh::GridChangesFont() const
@@ -950,6 +1075,13 @@ TDBGridLineParamsEh::TDBGridLineParamsEh(TCustomDBGridEh* AGrid) : TDBAxisGridLi
 TCustomDBGridEh* TDBGridLineParamsEh::Grid() const
 {
   return static_cast<TCustomDBGridEh*>(AxisGrid());
+}
+
+void TDBGridLineParamsEh::Assign(TPersistent* Source)
+{
+  TDBAxisGridLineParamsEh::Assign(Source);
+  if (auto* S = dynamic_cast<TDBGridLineParamsEh*>(Source))
+    SetHorzEmptySpaceStyle(S->FHorzEmptySpaceStyle);
 }
 
 bool TDBGridLineParamsEh::DefaultDataHorzLines()
@@ -979,6 +1111,124 @@ void TDBGridLineParamsEh::SetGridBoundaries(bool Value)
   Grid()->ApplyGridOptions(Grid()->Options());
 }
 
+void TDBGridLineParamsEh::SetVertEmptySpaceStyle(TDrawEmptySpaceStyle Value)
+{
+  const TDrawEmptySpaceStyle Old = VertEmptySpaceStyle();
+  TDBAxisGridLineParamsEh::SetVertEmptySpaceStyle(Value);
+  if ((Old == dessNonEh) == (Value == dessNonEh))
+    return;
+  TDBGridEhOptions O = Grid()->OptionsEh();
+  if (Value == dessNonEh)
+    O.Exclude(dghExtendVertLines);
+  else
+    O.Include(dghExtendVertLines);
+  Grid()->SetOptionsEh(O);
+}
+
+void TDBGridLineParamsEh::SetHorzEmptySpaceStyle(TDBGridHorzEmptySpaceStyleEh Value)
+{
+  if (Value == FHorzEmptySpaceStyle)
+    return;
+  FHorzEmptySpaceStyle = Value;
+  Grid()->Invalidate();
+}
+
+TPersistent* TGridTreeViewParamsEh::GetOwner() const
+{
+  return FGrid;
+}
+
+void TGridTreeViewParamsEh::Assign(TPersistent* Source)
+{
+  auto* S = dynamic_cast<TGridTreeViewParamsEh*>(Source);
+  if (!S) {
+    TPersistent::Assign(Source);
+    return;
+  }
+  FGlyphStyle = S->FGlyphStyle;
+  FShowTreeLines = S->FShowTreeLines;
+  FGrid->Invalidate();
+}
+
+void TGridTreeViewParamsEh::SetGlyphStyle(TTreeViewGlyphStyleEh Value)
+{
+  if (Value == FGlyphStyle)
+    return;
+  FGlyphStyle = Value;
+  FGrid->Invalidate();
+}
+
+TTreeViewGlyphStyleEh TGridTreeViewParamsEh::GetActualGlyphStyle() const
+{
+  if (FGlyphStyle != tvgsDefaultEh)
+    return FGlyphStyle;
+  return FGrid->Style() ? FGrid->Style()->GetActualTreeGlyphStyle() : tvgsClassicEh;
+}
+
+void TGridTreeViewParamsEh::SetShowTreeLines(bool Value)
+{
+  if (Value == FShowTreeLines)
+    return;
+  FShowTreeLines = Value;
+  FGrid->Invalidate();
+}
+
+TDBGridBackgroundDataEh::TDBGridBackgroundDataEh(TCustomDBGridEh* AGrid) : TGridBackgroundDataEh(AGrid) {}
+
+void TDBGridBackgroundDataEh::Assign(TPersistent* Source)
+{
+  auto* S = dynamic_cast<TDBGridBackgroundDataEh*>(Source);
+  if (!S) {
+    inherited::Assign(Source);
+    return;
+  }
+  FExcludeFooter = S->FExcludeFooter;
+  FExcludeIndicator = S->FExcludeIndicator;
+  FExcludeTitle = S->FExcludeTitle;
+  SetPicture(S->Picture());
+  SetPlacement(S->Placement());
+  SetHorzMargin(S->HorzMargin());
+  SetVertMargin(S->VertMargin());
+  SetVisible(S->Visible());
+}
+
+void TDBGridBackgroundDataEh::SetExclude(bool& Field, bool Value)
+{
+  if (Value == Field)
+    return;
+  Field = Value;
+  if (Visible())
+    Grid()->Invalidate();
+}
+
+void TDBGridBackgroundDataEh::SetExcludeTitle(bool Value)
+{
+  SetExclude(FExcludeTitle, Value);
+}
+
+void TDBGridBackgroundDataEh::SetExcludeIndicator(bool Value)
+{
+  SetExclude(FExcludeIndicator, Value);
+}
+
+void TDBGridBackgroundDataEh::SetExcludeFooter(bool Value)
+{
+  SetExclude(FExcludeFooter, Value);
+}
+
+TRect TDBGridBackgroundDataEh::BoundRect()
+{
+  TRect R = inherited::BoundRect();
+  TCustomGridEh* G = Grid();
+  if (FExcludeFooter)
+    R.Bottom = G->VertAxis()->ContraStart();
+  if (FExcludeIndicator)
+    R.Left += G->HorzAxis()->FixedBoundary() - G->HorzAxis()->FrozenLen();
+  if (FExcludeTitle)
+    R.Top += G->VertAxis()->FixedBoundary();
+  return R;
+}
+
 TRowDetailPanelControlEh::TRowDetailPanelControlEh(TComponent* AOwner) : TCustomControl(AOwner) {}
 
 // ---------------------------------------------------------------------------
@@ -986,6 +1236,14 @@ TRowDetailPanelControlEh::TRowDetailPanelControlEh(TComponent* AOwner) : TCustom
 
 TCustomDBGridEh::TCustomDBGridEh(TComponent* AOwner) : TCustomDBAxisGridEh(AOwner)
 {
+  // Nothing is laid out yet: the style is taken without a change notice.
+  FStyle = GetSharedDBGridEhStyle();
+  if (FStyle)
+    FStyle->AddChangeNotification(this);
+  // Registered too, so that the center's end leaves no grid pointing at it.
+  FCenter = GetSharedDBGridEhCenter();
+  if (FCenter)
+    FCenter->AddChangeNotification(this);
   FTitleParams = std::make_unique<TDBGridTitleParamsEh>(this);
   FIndicatorParams = std::make_unique<TDBGridIndicatorParamsEh>(this);
   FFooterParams = std::make_unique<TDBGridFooterParamsEh>(this);
@@ -994,6 +1252,7 @@ TCustomDBGridEh::TCustomDBGridEh(TComponent* AOwner) : TCustomDBAxisGridEh(AOwne
   ApplyGridOptions(FOptions);
   MeasureStdRowHeight();
   FRecNoTextWidth = CalcIndicatorColWidth();
+  FTreeViewParams = std::make_unique<TGridTreeViewParamsEh>(this);
 
   FRowDetailControl = new TRowDetailPanelControlEh(this);
   FRowDetailControl->SetName(QStringLiteral("RowDetailData"));
@@ -1007,6 +1266,12 @@ TCustomDBGridEh::~TCustomDBGridEh()
 {
   Destroying();
   SetDataSource(nullptr);
+  if (FStyle)
+    FStyle->RemoveChangeNotification(this);
+  FStyle = nullptr;
+  if (FCenter)
+    FCenter->RemoveChangeNotification(this);
+  FCenter = nullptr;
   FSortMarkedColumns.clear();
 }
 
@@ -1028,6 +1293,68 @@ TAxisGridDataLinkEh* TCustomDBGridEh::CreateDataLink()
 TGridLineColorsEh* TCustomDBGridEh::CreateGridLineColors()
 {
   return new TDBGridLineParamsEh(this);
+}
+
+// The unit's sort-index font; outside the unit's life a smaller title font.
+void TCustomDBGridEh::AssignSortIndexFont(TFont* AFont)
+{
+  if (TFont* Shared = SortIndexFont()) {
+    AFont->Assign(Shared);
+    return;
+  }
+  AFont->Assign(TitleFont());
+  AFont->SetSize(std::max(AFont->Size() - 1, 1));
+}
+
+TGridBackgroundDataEh* TCustomDBGridEh::CreateBackgroundData()
+{
+  return new TDBGridBackgroundDataEh(this);
+}
+
+TGridHighlightTextParamsEh* TCustomDBGridEh::AddHighlightTextParams()
+{
+  FHighlightTextParamsList.push_back(std::make_unique<TGridHighlightTextParamsEh>());
+  Invalidate();
+  return FHighlightTextParamsList.back().get();
+}
+
+// ---------------------------------------------------------------------------
+// The shared style and behaviour objects.
+
+void TCustomDBGridEh::SetStyle(TDBGridEhStyle* Value)
+{
+  AttachStyle(Value ? Value : GetSharedDBGridEhStyle());
+}
+
+void TCustomDBGridEh::AttachStyle(TDBGridEhStyle* Value)
+{
+  if (Value == FStyle)
+    return;
+  if (FStyle)
+    FStyle->RemoveChangeNotification(this);
+  FStyle = Value;
+  if (FStyle)
+    FStyle->AddChangeNotification(this);
+  DrawStyleChanged();
+}
+
+void TCustomDBGridEh::SetCenter(TDBGridEhCenter* Value)
+{
+  if (Value == FCenter)
+    return;
+  if (FCenter)
+    FCenter->RemoveChangeNotification(this);
+  FCenter = Value;
+  if (FCenter)
+    FCenter->AddChangeNotification(this);
+}
+
+void TCustomDBGridEh::DrawStyleChanged()
+{
+  if (IsDestroying())
+    return;
+  LayoutChanged();
+  Invalidate();
 }
 
 // ---------------------------------------------------------------------------
@@ -1332,6 +1659,8 @@ void TCustomDBGridEh::SortMarkingChanged()
     return;
   if (OnSortMarkingChanged)
     OnSortMarkingChanged(this);
+  else if (FCenter)
+    FCenter->ApplySorting(this);
 }
 
 // ---------------------------------------------------------------------------
@@ -1443,6 +1772,12 @@ void TCustomDBGridEh::Notification(TComponent* AComponent, TOperation Operation)
   inherited::Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent == FRowDetailControl)
     FRowDetailControl = nullptr;
+  if (Operation != opRemove || !FTitleParams)
+    return;
+  if (AComponent == FTitleParams->FImages)
+    FTitleParams->SetImages(nullptr);
+  if (AComponent == FTitleParams->FPopupMenu)
+    FTitleParams->SetPopupMenu(nullptr);
 }
 
 void TCustomDBGridEh::CreateHandle()
@@ -1573,45 +1908,64 @@ void TCustomDBGridEh::RegisterClass()
   RegisterClassInfo<TDBGridColumnEh, TColumnEh>("TDBGridColumnEh");
   RegisterClassInfo<TDBGridColumnsEh, TBaseColumnsEh>("TDBGridColumnsEh");
 
+  RegisterEnum<TSortMarkerStyleEh>("TSortMarkerStyleEh",
+      {"smstDefaultEh", "smstClassicEh", "smst3DFrameEh", "smstFrameEh", "smstSolidEh", "smstThemeDefinedEh"});
+  RegisterEnum<TDBGridHorzEmptySpaceStyleEh>("TDBGridHorzEmptySpaceStyleEh",
+      {"deshNonEh", "deshExtendTitleWideSpaceEh", "deshExtendGridWideSpaceEh"});
+  RegisterEnum<TTreeViewGlyphStyleEh>("TTreeViewGlyphStyleEh",
+      {"tvgsDefaultEh", "tvgsClassicEh", "tvgsThemedEh", "tvgsExplorerThemedEh"});
+  RegisterEnum<TGridThemeTitleFillElementEh>("TGridThemeTitleFillElementEh", {"gtfeHeaderItemEh", "gtfeSplitButtonEh"});
+
+  // Stored-value settings are written only while set; their flags never.
+  using AP = TDBGridAreaParamsEh;
+  RegisterClassInfo<AP, TPersistent>("TDBGridAreaParamsEh")
+    .Property("FillStyle", &AP::FillStyle, &AP::SetFillStyle, cfstDefaultEh)
+    .Property("HorzLineColor", &AP::HorzLineColor, &AP::SetHorzLineColor, clDefault)
+    .Idents(ColorIdentConverter(), ColorIntConverter())
+    .Property("HorzLines", &AP::HorzLines, &AP::SetHorzLines).Stored(&AP::HorzLinesStored)
+    .Property("VertLineColor", &AP::VertLineColor, &AP::SetVertLineColor, clDefault)
+    .Idents(ColorIdentConverter(), ColorIntConverter())
+    .Property("VertLines", &AP::VertLines, &AP::SetVertLines).Stored(&AP::VertLinesStored);
   using FB = TDBGridFontParamsEh;
-  RegisterClassInfo<FB, TPersistent>("TDBGridFontParamsEh")
+  RegisterClassInfo<FB, TDBGridAreaParamsEh>("TDBGridFontParamsEh")
     .Property("Font", &FB::Font, &FB::SetFont).Stored(&FB::IsFontStored)
     .Property("ParentFont", &FB::ParentFont, &FB::SetParentFont, true);
   using TP = TDBGridTitleParamsEh;
   RegisterClassInfo<TP, TDBGridFontParamsEh>("TDBGridTitleParamsEh")
     .Property("BorderInFillStyle", &TP::BorderInFillStyle, &TP::SetBorderInFillStyle, false)
-    .Property("HorzLineColor", &TP::HorzLineColor, &TP::SetHorzLineColor, clDefault)
-      .Idents(ColorIdentConverter(), ColorIntConverter())
-    .Property("HorzLines", &TP::HorzLines, &TP::SetHorzLines).Stored(&TP::HorzLinesStored)
-    .Property("VertLineColor", &TP::VertLineColor, &TP::SetVertLineColor, clDefault)
-      .Idents(ColorIdentConverter(), ColorIntConverter())
-    .Property("VertLines", &TP::VertLines, &TP::SetVertLines).Stored(&TP::VertLinesStored)
     .Property("Color", &TP::Color, &TP::SetColor).Stored(&TP::ColorStored)
-    .Property("FillStyle", &TP::FillStyle, &TP::SetFillStyle, cfstDefaultEh)
+    .Idents(ColorIdentConverter(), ColorIntConverter())
     .Property("MultiTitle", &TP::MultiTitle, &TP::SetMultiTitle, false)
     .Property("RowHeight", &TP::RowHeight, &TP::SetRowHeight, 0)
     .Property("RowLines", &TP::RowLines, &TP::SetRowLines, 0)
+    .Property("SecondColor", &TP::SecondColor, &TP::SetSecondColor).Stored(&TP::SecondColorStored)
+    .Idents(ColorIdentConverter(), ColorIntConverter())
+    .Property("SortMarkerStyle", &TP::SortMarkerStyle, &TP::SetSortMarkerStyle).Stored(&TP::SortMarkerStyleStored)
     .Property("VTitleMargin", &TP::VTitleMargin, &TP::SetVTitleMargin, 10);
   using IP = TDBGridIndicatorParamsEh;
-  RegisterClassInfo<IP, TPersistent>("TDBGridIndicatorParamsEh")
-    .Property("HorzLineColor", &IP::HorzLineColor, &IP::SetHorzLineColor, clDefault)
-      .Idents(ColorIdentConverter(), ColorIntConverter())
-    .Property("HorzLines", &IP::HorzLines, &IP::SetHorzLines).Stored(&IP::HorzLinesStored)
-    .Property("VertLineColor", &IP::VertLineColor, &IP::SetVertLineColor, clDefault)
-      .Idents(ColorIdentConverter(), ColorIntConverter())
-    .Property("VertLines", &IP::VertLines, &IP::SetVertLines).Stored(&IP::VertLinesStored)
+  RegisterClassInfo<IP, TDBGridAreaParamsEh>("TDBGridIndicatorParamsEh")
     .Property("Color", &IP::Color, &IP::SetColor).Stored(&IP::ColorStored)
+    .Idents(ColorIdentConverter(), ColorIntConverter())
     .Property("RecNoShowStep", &IP::RecNoShowStep, &IP::SetRecNoShowStep, 1);
   using FP = TDBGridFooterParamsEh;
   RegisterClassInfo<FP, TDBGridFontParamsEh>("TDBGridFooterParamsEh")
-    .Property("Color", &FP::Color, &FP::SetColor, clDefault)
-    .Property("HorzLineColor", &FP::HorzLineColor, &FP::SetHorzLineColor, clDefault)
-      .Idents(ColorIdentConverter(), ColorIntConverter())
-    .Property("HorzLines", &FP::HorzLines, &FP::SetHorzLines).Stored(&FP::HorzLinesStored)
-    .Property("VertLineColor", &FP::VertLineColor, &FP::SetVertLineColor, clDefault)
-      .Idents(ColorIdentConverter(), ColorIntConverter())
-    .Property("VertLines", &FP::VertLines, &FP::SetVertLines).Stored(&FP::VertLinesStored);
-  RegisterClassInfo<TDBGridLineParamsEh, TDBAxisGridLineParamsEh>("TDBGridLineParamsEh");
+    .Property("Color", &FP::Color, &FP::SetColor, clDefault).Idents(ColorIdentConverter(), ColorIntConverter())
+    .Property("RowHeight", &FP::RowHeight, &FP::SetRowHeight, 0)
+    .Property("RowLines", &FP::RowLines, &FP::SetRowLines, 0);
+  // The empty space below the rows follows dghExtendVertLines, which the
+  // options store.
+  using LP = TDBGridLineParamsEh;
+  RegisterClassInfo<LP, TDBAxisGridLineParamsEh>("TDBGridLineParamsEh")
+    .Property("HorzEmptySpaceStyle", &LP::HorzEmptySpaceStyle, &LP::SetHorzEmptySpaceStyle, deshNonEh);
+  using TV = TGridTreeViewParamsEh;
+  RegisterClassInfo<TV, TPersistent>("TGridTreeViewParamsEh")
+    .Property("GlyphStyle", &TV::GlyphStyle, &TV::SetGlyphStyle, tvgsDefaultEh)
+    .Property("ShowTreeLines", &TV::ShowTreeLines, &TV::SetShowTreeLines, true);
+  using BD = TDBGridBackgroundDataEh;
+  RegisterClassInfo<BD, TGridBackgroundDataEh>("TDBGridBackgroundDataEh")
+    .Property("ExcludeTitle", &BD::ExcludeTitle, &BD::SetExcludeTitle, false)
+    .Property("ExcludeIndicator", &BD::ExcludeIndicator, &BD::SetExcludeIndicator, false)
+    .Property("ExcludeFooter", &BD::ExcludeFooter, &BD::SetExcludeFooter, false);
   // The grid places and shows its detail control: none of that is stored.
   using RD = TRowDetailPanelControlEh;
   RegisterClassInfo<RD, TCustomControl>("TRowDetailPanelControlEh")
@@ -1664,6 +2018,8 @@ void TCustomDBGridEh::RegisterClass()
     .Property("RowSizingAllowed", &G::RowSizingAllowed, &G::SetRowSizingAllowed, false)
     .Property("SortLocal", &G::SortLocal, &G::SetSortLocal, false)
     .Property("TitleParams", &G::TitleParams, &G::SetTitleParams)
+    .Property("TreeViewParams", &G::TreeViewParams, &G::SetTreeViewParams)
+    .Property("BackgroundData", &G::GetBackgroundData, &G::SetBackgroundData)
     .Property("Columns", &G::Columns, &G::SetColumns).Stored(false)
     .Event("OnCellClick", &G::OnCellClick)
     .Event("OnColEnter", &G::OnColEnter)
@@ -1689,4 +2045,5 @@ void RegisterDBGridEhClasses()
   Done = true;
   RegisterDBAxisGridsEhClasses();
   TCustomDBGridEh::RegisterClass();
+  DBGridEhUnitStart();
 }

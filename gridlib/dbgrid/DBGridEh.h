@@ -5,6 +5,8 @@
 
 #include "gridlib/axisgrid/DBAxisGridsEh.h"
 
+#include "platform/gui/Menus.h"
+
 #include <vector>
 
 class TCustomDBGridEh;
@@ -244,6 +246,8 @@ public:
   void SetWidth(Integer Value) override;
 
   Integer GetCellHeight(Integer Row) const override;
+  // The shared style's text offset.
+  Integer GetDataCellHorzOffset() const override;
   void SetTextArea(TRect& ARect) override;
   TAxisBarTitleEh* CreateTitle() override;
   void SetField(TField* Value) override;
@@ -307,15 +311,95 @@ protected:
 // ---------------------------------------------------------------------------
 // Parameter objects of the grid's areas.
 
+enum TSortMarkerStyleEh { smstDefaultEh, smstClassicEh, smst3DFrameEh, smstFrameEh, smstSolidEh, smstThemeDefinedEh };
+enum TDBGridHorzEmptySpaceStyleEh { deshNonEh, deshExtendTitleWideSpaceEh, deshExtendGridWideSpaceEh };
+
+// A setting that follows a default until it is set: the stored value counts
+// only while Stored, and switching Stored takes the default over.
+template <class T>
+struct TStoredSettingEh {
+  T Value{};
+  bool Stored = false;
+  T Get(T Default) const { return Stored ? Value : Default; }
+  // False when nothing changed.
+  bool Set(T NewValue)
+  {
+    if (Stored && NewValue == Value)
+      return false;
+    Stored = true;
+    Value = NewValue;
+    return true;
+  }
+  bool SetStored(bool NewStored, T Default)
+  {
+    if (NewStored == Stored)
+      return false;
+    Value = Default;
+    Stored = NewStored;
+    return true;
+  }
+};
+
+// What the title, indicator and footer areas share: their lines, the colours
+// of those lines and the fill of their cells.
+class TDBGridAreaParamsEh : public TPersistent {
+  VELMORA_CLASS(TDBGridAreaParamsEh)
+public:
+  explicit TDBGridAreaParamsEh(TCustomDBGridEh* AGrid) : FGrid(AGrid) {}
+  void Assign(TPersistent* Source) override;
+
+  TCustomDBGridEh* Grid() const { return FGrid; }
+  // Without a stored value the lines follow dgColLines and dgRowLines.
+  bool VertLines() const;
+  void SetVertLines(bool Value);
+  bool VertLinesStored() const { return FVertLines.Stored; }
+  void SetVertLinesStored(bool Value);
+  bool HorzLines() const;
+  void SetHorzLines(bool Value);
+  bool HorzLinesStored() const { return FHorzLines.Stored; }
+  void SetHorzLinesStored(bool Value);
+  // clDefault: the grid line parameters' dark colour.
+  TColor VertLineColor() const { return FVertLineColor; }
+  void SetVertLineColor(TColor Value);
+  TColor HorzLineColor() const { return FHorzLineColor; }
+  void SetHorzLineColor(TColor Value);
+  TGridCellFillStyleEh FillStyle() const { return FFillStyle; }
+  void SetFillStyle(TGridCellFillStyleEh Value);
+
+  virtual TColor GetVertLineColor();
+  virtual TColor GetHorzLineColor();
+  virtual TColor DefaultVertLineColor();
+  virtual TColor DefaultHorzLineColor();
+  // The fill the cells are drawn with: the default follows the grid's
+  // flatness, the area's 3D option and themed drawing.
+  virtual TGridCellFillStyleEh GetActualFillStyle() const;
+
+protected:
+  TPersistent* GetOwner() const override;
+  // The option that raises the area's cells.
+  virtual TDBGridEhOption Raised3DOption() const { return dghFixed3D; }
+  virtual void LinesChanged();
+  // A repaint of the grid for a change that moves nothing.
+  void Repaint();
+
+  TCustomDBGridEh* FGrid;
+
+private:
+  TStoredSettingEh<bool> FHorzLines;
+  TStoredSettingEh<bool> FVertLines;
+  TColor FHorzLineColor = clDefault;
+  TColor FVertLineColor = clDefault;
+  TGridCellFillStyleEh FFillStyle = cfstDefaultEh;
+};
+
 // The font of an area of the grid: a copy of the grid's font while
 // ParentFont, its own once changed (unless the grid itself changes it).
-class TDBGridFontParamsEh : public TPersistent {
+class TDBGridFontParamsEh : public TDBGridAreaParamsEh {
   VELMORA_CLASS(TDBGridFontParamsEh)
 public:
   explicit TDBGridFontParamsEh(TCustomDBGridEh* AGrid);
   ~TDBGridFontParamsEh() override;
 
-  TCustomDBGridEh* Grid() const { return FGrid; }
   TFont* Font() const { return FFont.get(); }
   void SetFont(TFont* Value) { FFont->Assign(Value); }
   bool ParentFont() const { return FParentFont; }
@@ -325,14 +409,11 @@ public:
   void RefreshDefaultFont();
 
 protected:
-  TPersistent* GetOwner() const override;
   void AssignFont(TDBGridFontParamsEh* Source);
   // Whether the grid itself is changing this font.
   virtual bool GridChangesFont() const = 0;
   virtual void FontChanged() = 0;
   virtual void ParentFontChanged() = 0;
-
-  TCustomDBGridEh* FGrid;
 
 private:
   std::unique_ptr<TFont> FFont;
@@ -340,71 +421,34 @@ private:
   bool FRefreshing = false;
 };
 
-// Which lines an area of the grid draws and in which colours: unset, the
-// lines follow dgColLines and dgRowLines and the colours the dark line colour.
-class TDBGridAreaLinesEh {
-public:
-  explicit TDBGridAreaLinesEh(TCustomDBGridEh* AGrid) : FGrid(AGrid) {}
-  void Assign(const TDBGridAreaLinesEh& Source);
-  bool VertLines() const;
-  void SetVertLines(bool Value);
-  bool VertLinesStored() const { return FVertLinesStored; }
-  void SetVertLinesStored(bool Value);
-  bool HorzLines() const;
-  void SetHorzLines(bool Value);
-  bool HorzLinesStored() const { return FHorzLinesStored; }
-  void SetHorzLinesStored(bool Value);
-  TColor VertLineColor() const { return FVertLineColor; }
-  void SetVertLineColor(TColor Value);
-  TColor HorzLineColor() const { return FHorzLineColor; }
-  void SetHorzLineColor(TColor Value);
-  // The colours in effect: clDefault reads as the dark line colour.
-  TColor GetVertLineColor() const;
-  TColor GetHorzLineColor() const;
-
-private:
-  void Changed();
-
-  TCustomDBGridEh* FGrid;
-  bool FVertLines = false;
-  bool FVertLinesStored = false;
-  bool FHorzLines = false;
-  bool FHorzLinesStored = false;
-  TColor FVertLineColor = clDefault;
-  TColor FHorzLineColor = clDefault;
-};
-
-// The line properties of an area's parameter object, forwarded to its lines.
-#define VELMORA_DBGRID_AREA_LINES                                                  \
-  const TDBGridAreaLinesEh& Lines() const { return FLines; }                       \
-  bool VertLines() const { return FLines.VertLines(); }                            \
-  void SetVertLines(bool Value) { FLines.SetVertLines(Value); }                    \
-  bool VertLinesStored() const { return FLines.VertLinesStored(); }                \
-  void SetVertLinesStored(bool Value) { FLines.SetVertLinesStored(Value); }        \
-  bool HorzLines() const { return FLines.HorzLines(); }                            \
-  void SetHorzLines(bool Value) { FLines.SetHorzLines(Value); }                    \
-  bool HorzLinesStored() const { return FLines.HorzLinesStored(); }                \
-  void SetHorzLinesStored(bool Value) { FLines.SetHorzLinesStored(Value); }        \
-  TColor VertLineColor() const { return FLines.VertLineColor(); }                  \
-  void SetVertLineColor(TColor Value) { FLines.SetVertLineColor(Value); }          \
-  TColor HorzLineColor() const { return FLines.HorzLineColor(); }                  \
-  void SetHorzLineColor(TColor Value) { FLines.SetHorzLineColor(Value); }          \
-  TColor GetVertLineColor() const { return FLines.GetVertLineColor(); }            \
-  TColor GetHorzLineColor() const { return FLines.GetHorzLineColor(); }
-
 class TDBGridTitleParamsEh : public TDBGridFontParamsEh {
   VELMORA_CLASS(TDBGridTitleParamsEh)
 public:
-  explicit TDBGridTitleParamsEh(TCustomDBGridEh* AGrid) : TDBGridFontParamsEh(AGrid), FLines(AGrid) {}
+  explicit TDBGridTitleParamsEh(TCustomDBGridEh* AGrid) : TDBGridFontParamsEh(AGrid) {}
   void Assign(TPersistent* Source) override;
-  VELMORA_DBGRID_AREA_LINES
   // Titles filled edge to edge: no lines between the data titles.
   bool BorderInFillStyle() const { return FBorderInFillStyle; }
   void SetBorderInFillStyle(bool Value);
 
+  // Without a stored value: the grid's FixedColor.
   TColor Color() const;
   void SetColor(TColor Value);
-  bool ColorStored() const { return FColorStored; }
+  bool ColorStored() const { return FColor.Stored; }
+  void SetColorStored(bool Value);
+  // Without a stored value: the grid's Color.
+  TColor SecondColor() const;
+  void SetSecondColor(TColor Value);
+  bool SecondColorStored() const { return FSecondColor.Stored; }
+  void SetSecondColorStored(bool Value);
+  // Without a stored value: the shared style's marker style.
+  TSortMarkerStyleEh SortMarkerStyle() const;
+  void SetSortMarkerStyle(TSortMarkerStyleEh Value);
+  bool SortMarkerStyleStored() const { return FSortMarkerStyle.Stored; }
+  void SetSortMarkerStyleStored(bool Value);
+  TCustomImageList* Images() const { return FImages; }
+  void SetImages(TCustomImageList* Value);
+  TPopupMenu* PopupMenu() const { return FPopupMenu; }
+  void SetPopupMenu(TPopupMenu* Value);
   bool MultiTitle() const { return FMultiTitle; }
   void SetMultiTitle(bool Value);
   Integer RowHeight() const { return FRowHeight; }
@@ -413,73 +457,74 @@ public:
   void SetRowLines(Integer Value);
   Integer VTitleMargin() const { return FVTitleMargin; }
   void SetVTitleMargin(Integer Value);
-  TGridCellFillStyleEh FillStyle() const { return FFillStyle; }
-  void SetFillStyle(TGridCellFillStyleEh Value);
-  // The fill the titles are drawn with: the default follows the grid's
-  // flatness, dghFixed3D and themed drawing.
-  virtual TGridCellFillStyleEh GetActualFillStyle() const;
+
+  virtual TColor DefaultSecondColor();
+  TGridCellFillStyleEh GetActualFillStyle() const override;
 
 protected:
   bool GridChangesFont() const override;
   void FontChanged() override;
   void ParentFontChanged() override;
+  void LinesChanged() override;
 
 private:
-  TDBGridAreaLinesEh FLines;
+  friend class TCustomDBGridEh;
   bool FBorderInFillStyle = false;
-  TColor FColor = clDefault;
-  bool FColorStored = false;
+  TStoredSettingEh<TColor> FColor{clDefault, false};
+  TCustomImageList* FImages = nullptr;    // not owned
   bool FMultiTitle = false;
+  TPopupMenu* FPopupMenu = nullptr;       // not owned
   Integer FRowHeight = 0;
   Integer FRowLines = 0;
+  TStoredSettingEh<TColor> FSecondColor{clDefault, false};
+  TStoredSettingEh<TSortMarkerStyleEh> FSortMarkerStyle{smstDefaultEh, false};
   Integer FVTitleMargin = 10;
-  TGridCellFillStyleEh FFillStyle = cfstDefaultEh;
 };
 
-class TDBGridIndicatorParamsEh : public TPersistent {
+class TDBGridIndicatorParamsEh : public TDBGridAreaParamsEh {
   VELMORA_CLASS(TDBGridIndicatorParamsEh)
 public:
-  explicit TDBGridIndicatorParamsEh(TCustomDBGridEh* AGrid) : FGrid(AGrid), FLines(AGrid) {}
+  explicit TDBGridIndicatorParamsEh(TCustomDBGridEh* AGrid) : TDBGridAreaParamsEh(AGrid) {}
   void Assign(TPersistent* Source) override;
-  VELMORA_DBGRID_AREA_LINES
 
+  // Without a stored value: the grid's FixedColor.
   TColor Color() const;
   void SetColor(TColor Value);
-  bool ColorStored() const { return FColorStored; }
+  bool ColorStored() const { return FColor.Stored; }
+  void SetColorStored(bool Value);
   Integer RecNoShowStep() const { return FRecNoShowStep; }
   void SetRecNoShowStep(Integer Value);
 
-protected:
-  TPersistent* GetOwner() const override;
-
 private:
-  TCustomDBGridEh* FGrid;
-  TDBGridAreaLinesEh FLines;
-  TColor FColor = clDefault;
-  bool FColorStored = false;
+  TStoredSettingEh<TColor> FColor{clDefault, false};
   Integer FRecNoShowStep = 1;
 };
 
 class TDBGridFooterParamsEh : public TDBGridFontParamsEh {
   VELMORA_CLASS(TDBGridFooterParamsEh)
 public:
-  explicit TDBGridFooterParamsEh(TCustomDBGridEh* AGrid) : TDBGridFontParamsEh(AGrid), FLines(AGrid) {}
+  explicit TDBGridFooterParamsEh(TCustomDBGridEh* AGrid) : TDBGridFontParamsEh(AGrid) {}
   void Assign(TPersistent* Source) override;
-  VELMORA_DBGRID_AREA_LINES
 
   // clDefault: the grid's Color.
   TColor Color() const { return FColor; }
   void SetColor(TColor Value);
-  TColor GetColor() const;
+  virtual TColor GetColor() const;
+  Integer RowHeight() const { return FRowHeight; }
+  void SetRowHeight(Integer Value);
+  Integer RowLines() const { return FRowLines; }
+  void SetRowLines(Integer Value);
 
 protected:
+  TDBGridEhOption Raised3DOption() const override { return dghFooter3D; }
   bool GridChangesFont() const override;
   void FontChanged() override;
   void ParentFontChanged() override;
 
 private:
-  TDBGridAreaLinesEh FLines;
   TColor FColor = clDefault;
+  Integer FRowHeight = 0;
+  Integer FRowLines = 0;
 };
 
 // Line settings: data lines follow the grid's dgRowLines and dgColLines.
@@ -487,14 +532,84 @@ class TDBGridLineParamsEh : public TDBAxisGridLineParamsEh {
   VELMORA_CLASS(TDBGridLineParamsEh)
 public:
   explicit TDBGridLineParamsEh(TCustomDBGridEh* AGrid);
+  void Assign(TPersistent* Source) override;
   bool DefaultDataHorzLines() override;
   bool DefaultDataVertLines() override;
   void SetGridBoundaries(bool Value) override;
+  // Lines below the last row come and go with dghExtendVertLines.
+  void SetVertEmptySpaceStyle(TDrawEmptySpaceStyle Value) override;
   TDBGridLinesColorSchemeEh GetActualColorScheme() override;
+  TDBGridHorzEmptySpaceStyleEh HorzEmptySpaceStyle() const { return FHorzEmptySpaceStyle; }
+  void SetHorzEmptySpaceStyle(TDBGridHorzEmptySpaceStyleEh Value);
   TCustomDBGridEh* Grid() const;
   // The data line colours as set, clDefault when not.
   TColor RawDataVertColor() const { return FDataVertColor; }
   TColor RawDataHorzColor() const { return FDataHorzColor; }
+
+private:
+  TDBGridHorzEmptySpaceStyleEh FHorzEmptySpaceStyle = deshNonEh;
+};
+
+class TGridTreeViewParamsEh : public TPersistent {
+  VELMORA_CLASS(TGridTreeViewParamsEh)
+public:
+  explicit TGridTreeViewParamsEh(TCustomDBGridEh* AGrid) : FGrid(AGrid) {}
+  void Assign(TPersistent* Source) override;
+  TTreeViewGlyphStyleEh GlyphStyle() const { return FGlyphStyle; }
+  void SetGlyphStyle(TTreeViewGlyphStyleEh Value);
+  // tvgsDefaultEh resolved through the shared style.
+  TTreeViewGlyphStyleEh GetActualGlyphStyle() const;
+  bool ShowTreeLines() const { return FShowTreeLines; }
+  void SetShowTreeLines(bool Value);
+
+protected:
+  TPersistent* GetOwner() const override;
+
+private:
+  TCustomDBGridEh* FGrid;
+  TTreeViewGlyphStyleEh FGlyphStyle = tvgsDefaultEh;
+  bool FShowTreeLines = true;
+};
+
+// The picture behind the cells, kept off the areas it excludes.
+class TDBGridBackgroundDataEh : public TGridBackgroundDataEh {
+  VELMORA_CLASS(TDBGridBackgroundDataEh)
+  using inherited = TGridBackgroundDataEh;
+public:
+  explicit TDBGridBackgroundDataEh(TCustomDBGridEh* AGrid);
+  void Assign(TPersistent* Source) override;
+  bool ExcludeTitle() const { return FExcludeTitle; }
+  void SetExcludeTitle(bool Value);
+  bool ExcludeIndicator() const { return FExcludeIndicator; }
+  void SetExcludeIndicator(bool Value);
+  bool ExcludeFooter() const { return FExcludeFooter; }
+  void SetExcludeFooter(bool Value);
+  TRect BoundRect() override;
+
+private:
+  void SetExclude(bool& Field, bool Value);
+  bool FExcludeFooter = false;
+  bool FExcludeIndicator = false;
+  bool FExcludeTitle = false;
+};
+
+// A text to highlight in the cells of the listed columns.
+class TGridHighlightTextParamsEh : public TObject {
+public:
+  bool CaseInsensitivity() const { return FCaseInsensitivity; }
+  void SetCaseInsensitivity(bool Value) { FCaseInsensitivity = Value; }
+  String Text() const { return FText; }
+  void SetText(const String& Value) { FText = Value; }
+  TColor Color() const { return FColor; }
+  void SetColor(TColor Value) { FColor = Value; }
+  const std::vector<TColumnEh*>& ColumnsList() const { return FColumnsList; }
+  void SetColumnsList(const std::vector<TColumnEh*>& Value) { FColumnsList = Value; }
+
+private:
+  bool FCaseInsensitivity = false;
+  TColor FColor = clYellow;
+  std::vector<TColumnEh*> FColumnsList;
+  String FText;
 };
 
 // The window that would hold a row's detail panel; the grid stores it as its
@@ -552,6 +667,279 @@ private:
   static String Outline(const TDBGridMultiTitleNodeEh* Node);
   std::unique_ptr<TDBGridMultiTitleNodeEh> FRoot;
 };
+
+// ---------------------------------------------------------------------------
+// The look and the behaviour every data grid shares, and the unit's shared
+// values.
+
+enum TGridThemeTitleFillElementEh { gtfeHeaderItemEh, gtfeSplitButtonEh };
+
+// How DrawFixedCellBackground draws a title or another fixed cell.
+struct TDBGridDrawFixedStateEh {
+  TRect ClipRect;   // empty: no clipping
+  bool DrawByThemesOverLines = false;
+  TColor EndGradientColor = clDefault;
+  TColor FillColor = clBtnFace;
+  TGridCellFillStyleEh FillStyle = cfstSolidEh;
+  TColor FontColor = clWindowText;   // written back under a custom style
+  bool HorzBorderInFillStyle = false;
+  TColor HorzLineColor = clNone;
+  bool HotTrack = false;
+  bool Pressed = false;
+  bool Selected = false;
+  TColor StartGradientColor = clDefault;
+  bool The3DRect = false;
+  bool VertBorderInFillStyle = false;
+  TColor VertLineColor = clNone;
+};
+
+using TDBGridEhGetColorEvent = std::function<void(TCustomDBGridEh* Grid, TColor& Color)>;
+
+// The one style object of the process: selection colours, sort markers and
+// the backgrounds of fixed cells. Registered grids repaint when it changes.
+class TDBGridEhStyle : public TComponent {
+  VELMORA_CLASS(TDBGridEhStyle)
+  using inherited = TComponent;
+public:
+  explicit TDBGridEhStyle(TComponent* AOwner);
+  ~TDBGridEhStyle() override;
+
+  Integer DataCellHorzOffset() const { return FDataCellHorzOffset; }
+  void SetDataCellHorzOffset(Integer Value);
+  TSortMarkerStyleEh DefaultSortMarkerStyle() const { return FDefaultSortMarkerStyle; }
+  void SetDefaultSortMarkerStyle(TSortMarkerStyleEh Value) { FDefaultSortMarkerStyle = Value; }
+  Integer FinishLoadingStatusRenderDuration() const { return FFinishLoadingStatusRenderDuration; }
+  void SetFinishLoadingStatusRenderDuration(Integer Value) { FFinishLoadingStatusRenderDuration = Value; }
+  bool GradientEnabledInClassicTheme() const { return FGradientEnabledInClassicTheme; }
+  void SetGradientEnabledInClassicTheme(bool Value);
+  TEditButtonStyleEh InTitleFilterButtonStyle() const { return FInTitleFilterButtonStyle; }
+  void SetInTitleFilterButtonStyle(TEditButtonStyleEh Value) { FInTitleFilterButtonStyle = Value; }
+  // The base grid drawing style's focus frame until set explicitly.
+  bool IsDrawFocusRect();
+  void SetIsDrawFocusRect(bool Value);
+  bool IsDrawFocusRectStored() const { return FIsDrawFocusRectStored; }
+  bool LuminateSelection() const { return FLuminateSelection; }
+  void SetLuminateSelection(bool Value);
+  // The raw values: clDefault stands for the system's colours.
+  TColor SelectionColor() const { return FSelectionColor; }
+  void SetSelectionColor(TColor Value);
+  TColor SelectionFontColor() const { return FSelectionFontColor; }
+  void SetSelectionFontColor(TColor Value);
+  TColor SelectionInactiveColor() const { return FSelectionInactiveColor; }
+  void SetSelectionInactiveColor(TColor Value) { FSelectionInactiveColor = Value; }
+  TSortMarkerStyleEh SortMarkerStyle() const { return FSortMarkerStyle; }
+  void SetSortMarkerStyle(TSortMarkerStyleEh Value);
+  Integer StartLoadingStatusRenderDuration() const { return FStartLoadingStatusRenderDuration; }
+  void SetStartLoadingStatusRenderDuration(Integer Value) { FStartLoadingStatusRenderDuration = Value; }
+  TGridThemeTitleFillElementEh ThemeTitleFillElement() const { return FThemeTitleFillElement; }
+  void SetThemeTitleFillElement(TGridThemeTitleFillElementEh Value) { FThemeTitleFillElement = Value; }
+  Cardinal TitleStartColumnMovingAnimationTime() const { return FTitleStartColumnMovingAnimationTime; }
+  void SetTitleStartColumnMovingAnimationTime(Cardinal Value) { FTitleStartColumnMovingAnimationTime = Value; }
+  Cardinal TitleFinishColumnMovingAnimationTime() const { return FTitleFinishColumnMovingAnimationTime; }
+  void SetTitleFinishColumnMovingAnimationTime(Cardinal Value) { FTitleFinishColumnMovingAnimationTime = Value; }
+
+  TDBGridEhGetColorEvent OnGetSubtitleRowColor;
+
+  // Every registered grid hears of a change, in registration order.
+  void Changed();
+  void AddChangeNotification(TCustomDBGridEh* Grid);
+  void RemoveChangeNotification(TCustomDBGridEh* Grid);
+  bool GridInChangeNotification(TCustomDBGridEh* Grid) const;
+  bool IsCustomStyleActive() const;
+  void GetThemeTitleFillRect(TRect& AFillRect, bool IncVerBoundary, bool IncHorzBoundary);
+  void DrawSortMarker(TCanvas* Canvas, TSortMarkerStyleEh SMStyle, TColumnEh* Column, TSortMarkerEh Direction,
+                      bool Selected, const TRect& ARect);
+
+  virtual bool DefaultIsDrawFocusRect();
+  // The colours of a data cell; AState gains gdSelected where the rules say.
+  virtual bool HighlightDataCellColor(TCustomDBGridEh* Grid, Integer ACol, Integer ARow, Integer DataCol,
+                                      Integer DataRow, const String& Value, TGridDrawState& AState,
+                                      bool CellSelected, TColor& AColor, TFont* AFont);
+  virtual bool HighlightNonDataCellColor(TCustomDBGridEh* Grid, Integer ACol, Integer ARow, Integer Index,
+                                         Integer DataRow, TCellAreaTypeEh AreaType, TGridDrawState State,
+                                         bool Highlighted, TColor& AColor, TFont* AFont);
+  virtual void StyleWndProc(TMessage& Message);
+  virtual void UpdateDisplayColorDepth();
+  virtual TColor LightenColor(TColor AColor, TColor GlassColor, bool Ungray);
+  virtual TColor GetColumnFontColor(TColumnEh* Column, TGridDrawState AState);
+  virtual TColor GetColumnColor(TColumnEh* Column);
+  virtual TColor GetSubtitleRowColor(TCustomDBGridEh* Grid);
+  virtual TColor DefaultGetSubtitleRowColor(TCustomDBGridEh* Grid);
+  virtual TColor GetGroupPanelColor(TCustomDBGridEh* Grid);
+  virtual TColor GetSelectionColor();
+  virtual TColor GetSelectionFontColor();
+  virtual TColor GetSelectionInactiveColor();
+  virtual TSize GetSortMarkerSize(TCanvas* Canvas, TSortMarkerStyleEh SMStyle);
+  virtual Integer GetDataCellHorzOffset(TCustomDBGridEh* Grid, TColumnEh* Column);
+  virtual TTreeViewGlyphStyleEh GetActualTreeGlyphStyle();
+  virtual void DrawCustomStyleCellBackground(TCustomDBGridEh* Grid, TCanvas* Canvas, const TRect& ARect,
+                                             TGridCellFillStyleEh FillStyle, TColor AColor, TGridDrawState AState,
+                                             Integer ACol, Integer ARow, bool CellPressed, const TRect& ClipRect);
+  // Fills a fixed cell by its fill style with its frame and border lines;
+  // InsideRect comes back as the part left for the content.
+  virtual void DrawFixedCellBackground(TCustomDBGridEh* Grid, TCanvas* Canvas, const TRect& ARect, bool FillInside,
+                                       TRect& InsideRect, TGridDrawState AState,
+                                       TDBGridDrawFixedStateEh& AFixedState);
+  virtual void GetSortMarkerColors(TSortMarkerStyleEh SMStyle, TColumnEh* Column, TSortMarkerEh Direction,
+                                   bool Selected, TColor& FrameBrightColor, TColor& FrameDarkColor,
+                                   TColor& FillColor);
+  virtual void DrawSortMarkerNew(TCanvas* Canvas, TSortMarkerStyleEh SMStyle, TSortMarkerEh Direction,
+                                 bool Selected, const TRect& ARect, TColor FrameBrightColor, TColor FrameDarkColor,
+                                 TColor FillColor);
+  virtual void GetDefaultFixedGradientColor(TColor& AStartColor, TColor& AEndColor, bool IsTrack, bool IsPressed);
+  virtual void GetCustomStyleFixedColors(TColor& AFillColor, TColor& ATextColor, TColor& AStartColor,
+                                         TColor& AEndColor, TGridCellFillStyleEh FillStyle, bool IsTrack,
+                                         bool IsPressed);
+
+private:
+  TSortMarkerStyleEh ResolveSortMarkerStyle(TSortMarkerStyleEh SMStyle) const;
+
+  Integer FDataCellHorzOffset = -1;
+  TSortMarkerStyleEh FDefaultSortMarkerStyle = smstFrameEh;
+  Integer FFinishLoadingStatusRenderDuration = 500;
+  bool FGradientEnabledInClassicTheme = false;
+  std::vector<TCustomDBGridEh*> FGrids;
+  TEditButtonStyleEh FInTitleFilterButtonStyle = ebsDropDownEh;
+  bool FIsDrawFocusRect = true;
+  bool FIsDrawFocusRectStored = false;
+  bool FLuminateSelection = true;
+  TColor FSelectionColor = clDefault;
+  TColor FSelectionFontColor = clDefault;
+  TColor FSelectionInactiveColor = clDefault;
+  TSortMarkerStyleEh FSortMarkerStyle = smstDefaultEh;
+  Integer FStartLoadingStatusRenderDuration = 300;
+  TGridThemeTitleFillElementEh FThemeTitleFillElement = gtfeHeaderItemEh;
+  Cardinal FTitleFinishColumnMovingAnimationTime = 150;
+  Cardinal FTitleStartColumnMovingAnimationTime = 120;
+};
+
+enum TDBGridEhStyleIndicatorTitleMenuEh { itmVisibleColumnsEh, itmCut, itmCopy, itmPaste, itmDelete, itmSelectAll };
+using TDBGridEhStyleIndicatorTitleMenusEh = TSet<TDBGridEhStyleIndicatorTitleMenuEh>;
+enum TSTFilterDefaultOperatorEh {
+  fdoAuto, fdoEqual, fdoNotEqual, fdoGreaterThan, fdoLessThan, fdoGreaterOrEqual, fdoLessOrEqual, fdoLike,
+  fdoNotLike, fdoIn, fdoNotIn, fdoBeginsWith, fdoDoesntBeginWith, fdoEndsWith, fdoDoesntEndWith, fdoContains,
+  fdoDoesntContain
+};
+enum TDBGridEhSettingsKeeperOption {
+  gskoRowHeightEh, gskoSearchPanelScopesEh, gskoSearchPanelCaseSensitiveEh, gskoSearchPanelWholeWordsEh,
+  gskoSearchPanelBeginsWithEh
+};
+using TDBGridEhSettingsKeeperOptions = TSet<TDBGridEhSettingsKeeperOption>;
+enum TColumnEhSettingsKeeperOption {
+  cskoColIndexEh, cskoColWidthsEh, cskoSortMarkerEh, cskoColVisibleEh, cskoDropDownRowsEh, cskoDropDownWidthEh,
+  cskoRowPanelColPlacementEh, cskoColSTFilterEh
+};
+using TColumnEhSettingsKeeperOptions = TSet<TColumnEhSettingsKeeperOption>;
+
+using TGridEhCellMouseEvent = std::function<void(TCustomGridEh* Grid, TGridCoord Cell, TMouseButton Button,
+                                                 TShiftState Shift, Integer X, Integer Y, bool& Processed)>;
+
+// The one behaviour object of the process: how every grid sorts, filters,
+// chooses a first sort direction and tells what its layout keeper saves.
+// Each hook runs the application's event when one is set, else a default.
+class TDBGridEhCenter : public TPersistent {
+  VELMORA_CLASS(TDBGridEhCenter)
+public:
+  TDBGridEhCenter();
+  ~TDBGridEhCenter() override;
+
+  Integer ColWidthsOptimizationMaxWaitingTime() const { return FColWidthsOptimizationMaxWaitingTime; }
+  void SetColWidthsOptimizationMaxWaitingTime(Integer Value) { FColWidthsOptimizationMaxWaitingTime = Value; }
+  bool FilterEditCloseUpApplyFilter() const { return FFilterEditCloseUpApplyFilter; }
+  void SetFilterEditCloseUpApplyFilter(bool Value) { FFilterEditCloseUpApplyFilter = Value; }
+  TDBGridEhStyleIndicatorTitleMenusEh IndicatorTitleMenus() const { return FIndicatorTitleMenus; }
+  void SetIndicatorTitleMenus(TDBGridEhStyleIndicatorTitleMenusEh Value) { FIndicatorTitleMenus = Value; }
+  bool PreferEditFormatForNumberFields() const { return FPreferEditFormatForNumberFields; }
+  void SetPreferEditFormatForNumberFields(bool Value) { FPreferEditFormatForNumberFields = Value; }
+  TSTFilterDefaultOperatorEh STFilterDefaultBooleanOperator() const { return FSTFilterDefaultBooleanOperator; }
+  void SetSTFilterDefaultBooleanOperator(TSTFilterDefaultOperatorEh Value) { FSTFilterDefaultBooleanOperator = Value; }
+  TSTFilterDefaultOperatorEh STFilterDefaultDateTimeOperator() const { return FSTFilterDefaultDateTimeOperator; }
+  void SetSTFilterDefaultDateTimeOperator(TSTFilterDefaultOperatorEh Value) { FSTFilterDefaultDateTimeOperator = Value; }
+  TSTFilterDefaultOperatorEh STFilterDefaultNumberOperator() const { return FSTFilterDefaultNumberOperator; }
+  void SetSTFilterDefaultNumberOperator(TSTFilterDefaultOperatorEh Value) { FSTFilterDefaultNumberOperator = Value; }
+  TSTFilterDefaultOperatorEh STFilterDefaultStringOperator() const { return FSTFilterDefaultStringOperator; }
+  void SetSTFilterDefaultStringOperator(TSTFilterDefaultOperatorEh Value) { FSTFilterDefaultStringOperator = Value; }
+  bool UseExtendedScrollingForMemTable() const { return FUseExtendedScrollingForMemTable; }
+  void SetUseExtendedScrollingForMemTable(bool Value) { FUseExtendedScrollingForMemTable = Value; }
+  bool TryUseViewScroll() const { return FTryUseViewScroll; }
+  void SetTryUseViewScroll(bool Value) { FTryUseViewScroll = Value; }
+
+  TNotifyEvent OnApplyFilter;
+  TNotifyEvent OnApplySorting;
+  TGridEhCellMouseEvent OnCellMouseClick;
+  TGridEhCellMouseEvent OnIndicatorTitleMouseDown;
+
+  void AddChangeNotification(TCustomDBGridEh* Grid);
+  void RemoveChangeNotification(TCustomDBGridEh* Grid);
+  bool GridInChangeNotification(TCustomDBGridEh* Grid) const;
+  void Changed() {}
+  void CellMouseClick(TCustomGridEh* Grid, TGridCoord Cell, TMouseButton Button, TShiftState Shift, Integer X,
+                      Integer Y);
+
+  virtual void GetColumnGroupingCaption(TCustomDBGridEh* Grid, TColumnEh* Column, String& Caption);
+  virtual void ApplyFilter(TCustomDBGridEh* Grid);
+  virtual void ApplySorting(TCustomDBGridEh* Grid);
+  virtual TSortOrderEh GetSortOrderForSortMarker(TCustomDBGridEh* Grid, TColumnEh* Column,
+                                                 TSortMarkerEh SortMarker);
+  virtual TSortMarkerEh GetFirstSortMarkerState(TCustomDBGridEh* Grid, TColumnEh* Column);
+  virtual Integer CalcIndicatorRowNumAreaWidth(TCustomDBGridEh* Grid);
+  virtual bool CanColumnValueReadAsText(TCustomDBGridEh* Grid, TColumnEh* Column);
+  virtual bool ColumnValueTypeIsComparable(TCustomDBGridEh* Grid, TColumnEh* Column);
+  virtual TDBGridEhSettingsKeeperOptions GetGridSettingsKeeperOptions(TCustomDBGridEh* Grid);
+  virtual TColumnEhSettingsKeeperOptions GetColumnSettingsKeeperOptions(TCustomDBGridEh* Grid);
+  // No dataset-feature handler is registered here: the defaults do nothing.
+  virtual void DefaultApplyFilter(TCustomDBGridEh* Grid);
+  virtual void DefaultApplySorting(TCustomDBGridEh* Grid);
+  virtual void DefaultCellMouseClick(TCustomGridEh* Grid, TGridCoord Cell, TMouseButton Button, TShiftState Shift,
+                                     Integer X, Integer Y);
+  // Hooks for a descendant that adjusts every grid's cells and titles.
+  virtual void GetColCellParams(TCustomDBGridEh* Grid, TColumnEh* Column, bool EditMode, TObject* Params);
+  virtual void GetTitleParams(TCustomDBGridEh* Grid, TColumnEh* Column, TFont* AFont, TColor& Background,
+                              TSortMarkerEh& SortMarker, bool IsDown);
+
+private:
+  Integer FColWidthsOptimizationMaxWaitingTime = 2000;
+  bool FFilterEditCloseUpApplyFilter = false;
+  std::vector<TCustomDBGridEh*> FGrids;
+  TDBGridEhStyleIndicatorTitleMenusEh FIndicatorTitleMenus{itmVisibleColumnsEh, itmCut,    itmCopy,
+                                                           itmPaste,            itmDelete, itmSelectAll};
+  bool FPreferEditFormatForNumberFields = false;
+  TSTFilterDefaultOperatorEh FSTFilterDefaultBooleanOperator = fdoAuto;
+  TSTFilterDefaultOperatorEh FSTFilterDefaultDateTimeOperator = fdoAuto;
+  TSTFilterDefaultOperatorEh FSTFilterDefaultNumberOperator = fdoAuto;
+  TSTFilterDefaultOperatorEh FSTFilterDefaultStringOperator = fdoAuto;
+  bool FTryUseViewScroll = true;
+  bool FUseExtendedScrollingForMemTable = true;
+};
+
+// The unit's shared objects, made by DBGridEhUnitStart and freed, in their
+// order, by DBGridEhUnitEnd; nil before the start and after the end.
+TDBGridEhStyle* GetSharedDBGridEhStyle();
+TDBGridEhCenter* GetSharedDBGridEhCenter();
+void DBGridEhUnitStart();
+void DBGridEhUnitEnd();
+bool DBGridEhUnitStarted();
+
+// Keys of the grid's search and edit commands, fixed at unit start.
+extern TShortCut IncSearchShortCut;
+extern TShortCut IncSearchNextShortCut;
+extern TShortCut IncSearchPriorShortCut;
+extern TShortCut PrevRecordValueShortCut;
+extern TShortCut FindDialogShortCut;
+extern TShortCut ColumnFilterShortCut;
+extern Integer IncSearchDefaultTimeOut;
+extern TColor FoundTextBackColor;
+extern TColor FoundTextFontColor;
+// The digits of a title's sort index; nil outside the unit's life.
+TFont* SortIndexFont();
+
+// The layout keeper's section of a grid: Form class, owners and name.
+String GridSectionNameEh(TComponent* Component);
+// Width and height exchanged, Left and Top kept (vertical text).
+void TransposeRectEh(TRect& Rect);
+// Nested hourglass: the first start shows it, the last stop restores.
+void StartWaitCursorEh();
+void StopWaitCursorEh();
 
 // ---------------------------------------------------------------------------
 // The grid.
@@ -627,6 +1015,27 @@ public:
   void SetTitleLines(Integer Value) { FTitleParams->SetRowLines(Value); }
   bool UseMultiTitle() const { return FTitleParams->MultiTitle(); }
   void SetUseMultiTitle(bool Value) { FTitleParams->SetMultiTitle(Value); }
+
+  // The shared style and behaviour objects; nil takes the shared style back.
+  TDBGridEhStyle* Style() const { return FStyle; }
+  void SetStyle(TDBGridEhStyle* Value);
+  TDBGridEhCenter* Center() const { return FCenter; }
+  void SetCenter(TDBGridEhCenter* Value);
+  TGridTreeViewParamsEh* TreeViewParams() const { return FTreeViewParams.get(); }
+  void SetTreeViewParams(TGridTreeViewParamsEh* Value) { FTreeViewParams->Assign(Value); }
+  TDBGridBackgroundDataEh* GetBackgroundData() const
+  {
+    return static_cast<TDBGridBackgroundDataEh*>(const_cast<TCustomDBGridEh*>(this)->BackgroundData());
+  }
+  void SetBackgroundData(TDBGridBackgroundDataEh* Value) { BackgroundData()->Assign(Value); }
+  // Texts to highlight in the cells; the grid owns the entries.
+  const std::vector<std::unique_ptr<TGridHighlightTextParamsEh>>& HighlightTextParamsList() const
+  {
+    return FHighlightTextParamsList;
+  }
+  TGridHighlightTextParamsEh* AddHighlightTextParams();
+  // The font of the sort-index digits beside the markers.
+  void AssignSortIndexFont(TFont* AFont);
 
   // Layout values.
   Integer IndicatorOffset() const { return FIndicatorOffset; }
@@ -765,6 +1174,9 @@ protected:
   void CreateHandle() override;
   void Resize() override;
   TGridLineColorsEh* CreateGridLineColors() override;
+  TGridBackgroundDataEh* CreateBackgroundData() override;
+  // A change of the shared style lays the grid out again.
+  void DrawStyleChanged() override;
   void GetCellBorderParams(Integer ACol, Integer ARow, TGridCellBorderTypeEh BorderType, bool& IsExtent,
                            TColor& Color, bool& Visible) override;
   void DrawCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState State) override;
@@ -790,6 +1202,10 @@ private:
   friend class TDBGridTitleParamsEh;
   friend class TDBGridFooterParamsEh;
   friend class TDBGridFontParamsEh;
+  friend class TDBGridAreaParamsEh;
+  friend class TDBGridEhStyle;
+  friend class TDBGridEhCenter;
+  void AttachStyle(TDBGridEhStyle* Value);
   void ApplyGridOptions(TDBGridOptions OldOptions);
   void SyncColumnResizeOptions(TDBGridOptions OldOptions, TDBGridEhOptions OldOptionsEh);
   void MeasureStdRowHeight();
@@ -806,6 +1222,9 @@ private:
   void DrawSuperTitles(Integer ACol, TColumnEh* Column, TRect& ARect);
   void WriteFooterCellText(TRect ARect, TColumnEh* Column, TColumnFooterEh* Look, const String& Text,
                            TAlignment Alignment);
+  void DrawTitleSortMarker(TColumnEh* Column, TPoint Centre);
+  // Returns the title text colour the background asks for.
+  TColor DrawTitleBackground(TColumnEh* Column, TRect ARect, TGridDrawState State, bool Pressed);
   TColumnEh* FirstVisibleColumn() const;
   // The last grid column with a width; -1 when none.
   Integer LastVisibleGridCol();
@@ -856,6 +1275,10 @@ private:
   std::vector<TDBGridMultiTitleNodeEh*> FLeafFieldArr;
   Integer FTitleRowHeight = 0;
   bool FUpdateFields = true;
+  TDBGridEhStyle* FStyle = nullptr;     // shared, not owned
+  TDBGridEhCenter* FCenter = nullptr;   // shared, not owned
+  std::unique_ptr<TGridTreeViewParamsEh> FTreeViewParams;
+  std::vector<std::unique_ptr<TGridHighlightTextParamsEh>> FHighlightTextParamsList;
 };
 
 class TDBGridEh : public TCustomDBGridEh {

@@ -110,7 +110,7 @@ Integer TCustomDBGridEh::CalcIndicatorColWidth()
 {
   Integer W = FOptions.Contains(dgIndicator) ? 11 : 0;
   if (FOptionsEh.Contains(dghShowRecNo) && DataSource())
-    W += DefaultCalcIndicatorRowNumAreaWidth();
+    W += FCenter ? FCenter->CalcIndicatorRowNumAreaWidth(this) : DefaultCalcIndicatorRowNumAreaWidth();
   return W;
 }
 

@@ -127,29 +127,55 @@ void TCustomDBGridEh::DrawColumnDataCell(TGridCoord Cell, TGridCoord AreaCell, T
   });
 }
 
-// Selected cells take the selection colours while the grid has the focus, or
-// always with dgAlwaysShowSelection; the current row of a row-select grid
-// counts as selected.
+// The shared style decides a data cell's selection colours.
 bool TCustomDBGridEh::HighlightDataCellColor(Integer AreaCol, Integer AreaRow, const String& Value,
                                              TGridDrawState State, TColor& AColor, TFont* AFont)
 {
-  (void)AreaCol;
-  (void)Value;
-  const bool CurrentRow = AreaRow + TopDataOffset() == Row();
-  const bool Selected = State.Contains(gdSelected) || (CurrentRow && FOptions.Contains(dgRowSelect));
-  const bool Shown = FOptions.Contains(dgAlwaysShowSelection) || (Focused() && FOptionsEh.Contains(dghHighlightFocus));
-  if (!Selected || !Shown || (UpdateLock() > 0 && !FOptions.Contains(dgRowSelect)))
-    return false;
-  if (ContainsFocus()) {
-    AColor = clHighlight;
-    AFont->SetColor(clHighlightText);
-  } else if (CurrentRow) {
-    AColor = clBtnShadow;
-    AFont->SetColor(clHighlightText);
-  } else {
-    AColor = clBtnFace;
+  if (!FStyle)
+    return inherited::HighlightDataCellColor(AreaCol, AreaRow, Value, State, AColor, AFont);
+  return FStyle->HighlightDataCellColor(this, DataColToGridCol(AreaCol), AreaRow + TopDataOffset(), AreaCol,
+                                        AreaRow, Value, State, false, AColor, AFont);
+}
+
+void TCustomDBGridEh::DrawTitleSortMarker(TColumnEh* Column, TPoint Centre)
+{
+  const TSortMarkerEh Marker = Column->Title()->SortMarker();
+  const TSortMarkerStyleEh MarkerStyle = FTitleParams->SortMarkerStyle();
+  // Without a style (after the unit's end) no marker shows.
+  if (!FStyle)
+    return;
+  const TSize S = FStyle->GetSortMarkerSize(Canvas(), MarkerStyle);
+  const TRect R(Centre.X - S.cx / 2, Centre.Y - S.cy / 2, Centre.X - S.cx / 2 + S.cx, Centre.Y - S.cy / 2 + S.cy);
+  FStyle->DrawSortMarker(Canvas(), MarkerStyle, Column, Marker, false, R);
+}
+
+// The shared style fills the title by the title parameters' fill style,
+// with its frame and its border lines.
+TColor TCustomDBGridEh::DrawTitleBackground(TColumnEh* Column, TRect ARect, TGridDrawState State, bool Pressed)
+{
+  TCanvas* C = Canvas();
+  const TColor Fill = Column ? Column->Title()->Color() : FTitleParams->Color();
+  C->Brush()->SetColor(Fill);
+  const TColor FontColor = FTitleParams->Font()->Color();
+  if (!FStyle) {
+    C->FillRect(ARect);
+    return FontColor;
   }
-  return true;
+  TDBGridDrawFixedStateEh S;
+  S.FillStyle = FTitleParams->GetActualFillStyle();
+  S.FillColor = Fill;
+  S.StartGradientColor = FTitleParams->SecondColorStored() ? FTitleParams->SecondColor() : clDefault;
+  S.Pressed = Pressed;
+  S.HotTrack = State.Contains(gdHotTrack);
+  S.The3DRect = FOptionsEh.Contains(dghFixed3D);
+  S.HorzBorderInFillStyle = FTitleParams->BorderInFillStyle() && FTitleParams->HorzLines();
+  S.VertBorderInFillStyle = FTitleParams->BorderInFillStyle() && FTitleParams->VertLines();
+  S.HorzLineColor = FTitleParams->GetHorzLineColor();
+  S.VertLineColor = FTitleParams->GetVertLineColor();
+  S.FontColor = FontColor;
+  TRect Inside;
+  FStyle->DrawFixedCellBackground(this, C, ARect, true, Inside, State, S);
+  return S.FontColor;
 }
 
 void TCustomDBGridEh::DrawTitleCell(Integer ACol, Integer ARow, TColumnEh* Column, TRect ARect, TGridDrawState State)
@@ -160,10 +186,7 @@ void TCustomDBGridEh::DrawTitleCell(Integer ACol, Integer ARow, TColumnEh* Colum
   TDBGridMultiTitleNodeEh* Leaf = Column && IsUseMultiTitle() ? ColumnLeaf(Column->Index()) : nullptr;
   if (Leaf)
     DrawSuperTitles(ACol, Column, ARect);
-  C->Brush()->SetColor(Column ? Column->Title()->Color() : FTitleParams->Color());
-  DrawFixedCellBackground(C, GetFixedCellDrawStyle(), ARect, Pressed, State.Contains(gdHotTrack), TRect(), clDefault);
-  if (FOptionsEh.Contains(dghFixed3D))
-    DrawCell3DFrame(C, ARect, Pressed, true, true, Flat());
+  const TColor StyledFontColor = DrawTitleBackground(Column, ARect, State, Pressed);
   if (!Column)
     return;
   TRect TextRect = ARect;
@@ -172,24 +195,22 @@ void TCustomDBGridEh::DrawTitleCell(Integer ACol, Integer ARow, TColumnEh* Colum
   if (Pressed)
     TextRect.Offset(1, 1);
   C->Font()->Assign(Column->Title()->Font());
+  // A custom style gives the titles its own text colour.
+  if (FStyle && FStyle->IsCustomStyleActive())
+    C->Font()->SetColor(StyledFontColor);
   // A leaf of multi-level titles shows only its own part, wrapped.
   const String Caption = Leaf ? Leaf->Text : Column->Title()->Caption();
   WriteCellText(C, TextRect, false, 2, 2, Caption, Column->Title()->Alignment(), tlTop, Leaf != nullptr,
                 Column->Title()->EndEllipsis(), 0, 0, UseRightToLeftAlignment(), Leaf == nullptr);
   if (Marking <= 0 || Column->Title()->SortMarker() == smNoneEh)
     return;
-  // The marker: a triangle pointing down or up, the sort index beside it
-  // when several columns are sorted.
+  // The marker in the style's shape, centred in its 16 pixels; the sort
+  // index beside it when several columns are sorted.
   const Integer CX = ARect.Right - Marking + 8;
   const Integer CY = (ARect.Top + ARect.Bottom) / 2;
-  C->Pen()->SetColor(clBtnShadow);
-  C->Brush()->SetColor(clBtnShadow);
-  if (Column->Title()->SortMarker() == smDownEh)
-    C->Polygon({TPoint(CX - 4, CY - 2), TPoint(CX + 4, CY - 2), TPoint(CX, CY + 2)});
-  else
-    C->Polygon({TPoint(CX - 4, CY + 2), TPoint(CX + 4, CY + 2), TPoint(CX, CY - 2)});
+  DrawTitleSortMarker(Column, TPoint(CX, CY));
   if (FSortMarkedColumns.size() >= 2) {
-    C->Font()->SetSize(std::max(C->Font()->Size() - 1, 1));
+    AssignSortIndexFont(C->Font());
     C->Brush()->SetColor(Column->Title()->Color());
     WriteCellText(C, TRect(CX + 6, ARect.Top, ARect.Right, ARect.Bottom), false, 0, 2,
                   String::number(Column->Title()->SortIndex()), taLeftJustify, tlTop, false, false, 0, 0, false,
@@ -516,8 +537,10 @@ String TCustomDBGridEh::GetFooterValue(Integer Row, TColumnEh* Column)
     case fvtFieldValue: {
       if (!DS || !DS->Active() || Footer->FieldName().isEmpty())
         return String();
-      TField* F = DS->FieldByName(Footer->FieldName());
-      if (F->IsNull())
+      // A field the query no longer has shows nothing: painting that raised
+      // would raise again on every repaint.
+      TField* F = DS->FindField(Footer->FieldName());
+      if (!F || F->IsNull())
         return String();
       if (Footer->DisplayFormat().isEmpty())
         return F->DisplayText();
@@ -655,9 +678,9 @@ void TCustomDBGridEh::GetCellBorderParams(Integer ACol, Integer ARow, TGridCellB
   Integer AreaRow = 0;
   const TCellAreaTypeEh Area = GetCellAreaType(ACol, ARow, AreaCol, AreaRow);
   const bool InIndicator = Area.HorzType == hctIndicatorEh;
-  const TDBGridAreaLinesEh& TL = FTitleParams->Lines();
-  const TDBGridAreaLinesEh& IL = FIndicatorParams->Lines();
-  const TDBGridAreaLinesEh& FL = FFooterParams->Lines();
+  TDBGridAreaParamsEh& TL = *FTitleParams;
+  TDBGridAreaParamsEh& IL = *FIndicatorParams;
+  TDBGridAreaParamsEh& FL = *FFooterParams;
   const bool Boundaries = LP->GridBoundaries();
   const bool FirstFooterTop = ARow == RowCount() && BorderType == cbtTopEh;
   const bool LastFooterBottom = ARow == FullRowCount() - 1 && BorderType == cbtBottomEh;
@@ -993,7 +1016,8 @@ void TCustomDBGridEh::TitleBtnClick(Integer ACol, TColumnEh* Column)
   if (OnTitleBtnClick)
     OnTitleBtnClick(this, ACol, Column);
   // A marker promises sorted data: without anyone to sort, none is set.
-  if (!FOptionsEh.Contains(dghAutoSortMarking) || !OnSortMarkingChanged)
+  const bool Sorter = OnSortMarkingChanged || (FCenter && FCenter->OnApplySorting);
+  if (!FOptionsEh.Contains(dghAutoSortMarking) || !Sorter)
     return;
   Column->Title()->SetNextSortMarkerValue(FOptionsEh.Contains(dghMultiSortMarking) &&
                                           GetKeyState(VK_CONTROL) < 0);

@@ -1356,7 +1356,9 @@ void TCustomMemTableEh::DataEvent(TDataEvent Event, NativeInt Info)
     }
     break;
   case deFieldListChange:
-    if (FActive && !ComponentState().Contains(csLoading)) {
+    // While the table opens its fields come one at a time; the opening
+    // resets the aggregates once the list is whole.
+    if (FActive && TDataSet::Active() && !ComponentState().Contains(csLoading)) {
       FAggregates->Reset();
       if (State() == dsBrowse)
         Resync({});

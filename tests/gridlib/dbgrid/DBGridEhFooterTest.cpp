@@ -110,6 +110,11 @@ TEST_F(DBGridEhFooterTest, OneFooterRowReadsAndWritesBackTheSameText)
   Parts->Next();
   EXPECT_EQ(Grid->GetFooterValue(0, Made), QString()) << "the second part has no date";
   EXPECT_EQ(Grid->GetFooterValue(0, Grid->Columns()->Columns(2)), QString()) << "no footer shows nothing";
+  // A footer naming a field the query lacks paints as an empty cell.
+  Made->Footer()->SetFieldName(QStringLiteral("d_gone"));
+  EXPECT_EQ(Grid->GetFooterValue(0, Made), QString());
+  Grid->Repaint();
+  Made->Footer()->SetFieldName(QStringLiteral("d_made"));
   // The layout has the footer row under the data.
   EXPECT_EQ(Grid->TCustomGridEh::ContraRowCount(), 1);
   EXPECT_EQ(FooterGridPart(WriteComponentToText(Form).toStdString()), FooterGridPart(Text));
@@ -348,7 +353,7 @@ TEST_F(DBGridEhFooterTest, IndicatorGlyphsAndRecordCount)
 // Grid lines by area: each case sets one thing and probes one line pixel.
 TEST_F(DBGridEhFooterTest, GridLinesByArea)
 {
-  enum Probe { DataRight, DataBottom, TitleRight, FooterRight, FooterBottom, IndicatorRight, PastLastColumn };
+  enum Probe { DataRight, DataBottom, TitleRight, TitleRightTop, FooterRight, FooterBottom, IndicatorRight, PastLastColumn };
   struct Case {
     const char* Name;
     std::function<void(TDBGridEh*)> Setup;
@@ -381,12 +386,15 @@ TEST_F(DBGridEhFooterTest, GridLinesByArea)
      clBlue},
     // The fixed cells' own background may shade their edge: a hidden line
     // there is told by its colour not showing.
+    // Filled edge to edge, the title draws its own border in the line colour
+    // two pixels short of the cell's top and bottom; the grid's line, which
+    // would run the whole height, is not drawn.
     {"titles filled edge to edge",
      [](TDBGridEh* G) {
        G->TitleParams()->SetVertLineColor(clRed);
        G->TitleParams()->SetBorderInFillStyle(true);
      },
-     TitleRight, 0, clNone, clRed},
+     TitleRightTop, 0, clNone, clRed},
     {"no title vertical lines",
      [](TDBGridEh* G) {
        G->TitleParams()->SetVertLineColor(clRed);
@@ -477,6 +485,12 @@ TEST_F(DBGridEhFooterTest, GridLinesByArea)
       case TitleRight:
         RightOf(Col, 0);
         break;
+      case TitleRightTop: {
+        const TRect R = Grid->CalcCellRect(Col, 0);
+        Line = TPoint(R.Right - 1, R.Top);
+        Inside = TPoint(R.Right - 4, R.Top);
+        break;
+      }
       case FooterRight:
         RightOf(Col, Footer);
         break;

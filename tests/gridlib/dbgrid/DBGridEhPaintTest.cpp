@@ -176,14 +176,16 @@ TEST_F(DBGridEhPaintTest, TitleClickGivesTheColumnAndCyclesTheMarker)
   EXPECT_EQ(Grid->Columns()->Columns(1)->Title()->SortMarker(), smNoneEh);
   EXPECT_EQ(Form->TitleClicks.back(), 3) << "the column's index, hidden columns counted";
 
-  // The marker sits at the title's right end, in the shadow colour.
+  // The marker sits at the title's right end, in the shared style's colour.
   const QImage Image = Snapshot();
   const TRect R = Grid->CalcCellRect(3, 0);
-  bool Marker = false;
-  for (Integer X = R.Right - 16; X < R.Right; ++X)
-    for (Integer Y = R.Top; Y < R.Bottom; ++Y)
-      Marker = Marker || PixelAt(Image, TPoint(X, Y)) == ColorToRGB(clBtnShadow);
-  EXPECT_TRUE(Marker);
+  TColor Bright, Dark, Fill;
+  Grid->Style()->GetSortMarkerColors(smstFrameEh, Grid->Columns()->Columns(3), smDownEh, false, Bright, Dark, Fill);
+  Integer Marker = 0;
+  for (Integer X = R.Right - 16; X < R.Right - 2; ++X)
+    for (Integer Y = R.Top + 2; Y < R.Bottom - 2; ++Y)
+      Marker += PixelAt(Image, TPoint(X, Y)) == ColorToRGB(Dark) ? 1 : 0;
+  EXPECT_GE(Marker, 14);
   gui_test::SaveImage(Image, QStringLiteral("dbgrid_sort_marker.png"));
 }
 

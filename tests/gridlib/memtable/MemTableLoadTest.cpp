@@ -387,4 +387,31 @@ TEST(MemTableLoad, AggregatesFollowTheTableThroughItsLife)
   }
 }
 
+// A file whose structure lacks the column an aggregate sums is refused while
+// its fields are being made, and the table stays as it was.
+TEST(MemTableLoad, AggregateOverAColumnTheFileLacksLeavesTheTableAsItWas)
+{
+  QTemporaryDir Dir;
+  ASSERT_TRUE(Dir.isValid());
+  const String NoId = Dir.filePath("noid.bin");
+  {
+    TMemTableEh Other(nullptr);
+    Other.FieldDefs()->Add(QStringLiteral("code"), ftInteger);
+    Other.FieldDefs()->Add(QStringLiteral("title"), ftWideString, 20);
+    Other.CreateDataSet();
+    Other.SaveToFile(NoId);
+  }
+  auto T = Sample();
+  TMTAggregateEh* Sum = T->Aggregates()->Add();
+  Sum->SetExpression(QStringLiteral("SUM(id)"));
+  Sum->SetActive(true);
+  T->SetAggregatesActive(true);
+  ASSERT_FALSE(Sum->Value().IsNull());
+  EXPECT_THROW(T->LoadFromFile(NoId), Exception);
+  EXPECT_TRUE(T->Active());
+  EXPECT_EQ(Ids(T.get()), (std::vector<int>{1, 2, 3, 4}));
+  ASSERT_FALSE(Sum->Value().IsNull());
+  EXPECT_EQ(Sum->Value().AsInteger(), 10);
+}
+
 }  // namespace
