@@ -40,6 +40,15 @@ std::unique_ptr<TMemTableEh> Sample()
   return NewTable({{1, "Болт", 1.5}, {2, "Гайка", 0.75}, {3, "Шайба", 0.1}, {4, "Винт", 2.0}});
 }
 
+// A file of a table with no id column.
+void SaveFileWithoutId(const String& Path)
+{
+  TMemTableEh Other(nullptr);
+  Other.FieldDefs()->Add(QStringLiteral("code"), ftInteger);
+  Other.CreateDataSet();
+  Other.SaveToFile(Path);
+}
+
 // The ids of the table's rows in view order; the cursor is left on the first.
 std::vector<int> Ids(TDataSet* T)
 {
@@ -253,12 +262,7 @@ TEST(MemTableLoad, FileTheTableCannotTakeLeavesItAsItWas)
   NewTable({{1, "a", 1}, {2, "b", 2}, {2, "c", 3}})->SaveToFile(Duplicates);
   // No id column: the extra filter over it cannot open such a table.
   const String NoId = Dir.filePath("noid.bin");
-  {
-    TMemTableEh Other(nullptr);
-    Other.FieldDefs()->Add(QStringLiteral("code"), ftInteger);
-    Other.CreateDataSet();
-    Other.SaveToFile(NoId);
-  }
+  SaveFileWithoutId(NoId);
   // A column kind the storage holds and no dataset field shows.
   const String AnyKind = Dir.filePath("any.bin");
   {
@@ -394,13 +398,7 @@ TEST(MemTableLoad, AggregateOverAColumnTheFileLacksLeavesTheTableAsItWas)
   QTemporaryDir Dir;
   ASSERT_TRUE(Dir.isValid());
   const String NoId = Dir.filePath("noid.bin");
-  {
-    TMemTableEh Other(nullptr);
-    Other.FieldDefs()->Add(QStringLiteral("code"), ftInteger);
-    Other.FieldDefs()->Add(QStringLiteral("title"), ftWideString, 20);
-    Other.CreateDataSet();
-    Other.SaveToFile(NoId);
-  }
+  SaveFileWithoutId(NoId);
   auto T = Sample();
   TMTAggregateEh* Sum = T->Aggregates()->Add();
   Sum->SetExpression(QStringLiteral("SUM(id)"));
