@@ -80,8 +80,7 @@ class Desktop:
             self.start_xvfb()
             log_name = f"{self.name}-openbox.log" if self.name else "openbox.log"
             self.wm_log = open(os.path.join(self.output, log_name), "w")
-            self.wm = subprocess.Popen(["openbox"], env=self.env, stdout=self.wm_log, stderr=subprocess.STDOUT)
-            wait_for("the window manager", lambda: self.root_prop("_NET_SUPPORTING_WM_CHECK"), timeout=30)
+            self.start_wm()
             log(f"display :{self.display} with openbox")
         except BaseException:
             self.close()
@@ -104,6 +103,18 @@ class Desktop:
             taken.add(self.display)
             self.display = free_display(self.first, self.last, taken)
             self.env["DISPLAY"] = f":{self.display}"
+
+    def start_wm(self):
+        # On a loaded machine the display may not take clients yet when its
+        # socket appears: openbox then gives up at once and is started again.
+        for _ in range(5):
+            self.wm = subprocess.Popen(["openbox"], env=self.env, stdout=self.wm_log, stderr=subprocess.STDOUT)
+            wait_for("the window manager", lambda: self.wm.poll() is not None or
+                     self.root_prop("_NET_SUPPORTING_WM_CHECK"), timeout=30)
+            if self.wm.poll() is None:
+                return
+            time.sleep(0.5)
+        raise Failure("openbox could not open the display")
 
     def __exit__(self, *exc):
         self.close()
