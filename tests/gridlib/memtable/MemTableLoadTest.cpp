@@ -40,6 +40,16 @@ std::unique_ptr<TMemTableEh> Sample()
   return NewTable({{1, "Болт", 1.5}, {2, "Гайка", 0.75}, {3, "Шайба", 0.1}, {4, "Винт", 2.0}});
 }
 
+// An active sum over the field, with the table's aggregates on.
+TMTAggregateEh* AddSum(TMemTableEh& T, const char* Field)
+{
+  TMTAggregateEh* Sum = T.Aggregates()->Add();
+  Sum->SetExpression(QStringLiteral("SUM(%1)").arg(QLatin1String(Field)));
+  Sum->SetActive(true);
+  T.SetAggregatesActive(true);
+  return Sum;
+}
+
 // A file of a table with no id column.
 void SaveFileWithoutId(const String& Path)
 {
@@ -332,10 +342,7 @@ TEST(MemTableLoad, AggregatesReadTheLoadedStructure)
     Other.SaveToFile(Path);
   }
   auto T = Sample();
-  TMTAggregateEh* Sum = T->Aggregates()->Add();
-  Sum->SetExpression(QStringLiteral("SUM(amount)"));
-  Sum->SetActive(true);
-  T->SetAggregatesActive(true);
+  TMTAggregateEh* Sum = AddSum(*T, "amount");
   ASSERT_FALSE(Sum->Value().IsNull());
   EXPECT_DOUBLE_EQ(Sum->Value().AsDouble(), 4.35);
   T->LoadFromFile(Path);   // the old structure is freed with the old data
@@ -376,10 +383,7 @@ TEST(MemTableLoad, AggregatesFollowTheTableThroughItsLife)
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
     auto T = Sample();
-    TMTAggregateEh* Sum = T->Aggregates()->Add();
-    Sum->SetExpression(QStringLiteral("SUM(amount)"));
-    Sum->SetActive(true);
-    T->SetAggregatesActive(true);
+    TMTAggregateEh* Sum = AddSum(*T, "amount");
     ASSERT_FALSE(Sum->Value().IsNull());
     C.Step(*T);
     if (C.Sum) {
@@ -400,10 +404,7 @@ TEST(MemTableLoad, AggregateOverAColumnTheFileLacksLeavesTheTableAsItWas)
   const String NoId = Dir.filePath("noid.bin");
   SaveFileWithoutId(NoId);
   auto T = Sample();
-  TMTAggregateEh* Sum = T->Aggregates()->Add();
-  Sum->SetExpression(QStringLiteral("SUM(id)"));
-  Sum->SetActive(true);
-  T->SetAggregatesActive(true);
+  TMTAggregateEh* Sum = AddSum(*T, "id");
   ASSERT_FALSE(Sum->Value().IsNull());
   EXPECT_THROW(T->LoadFromFile(NoId), Exception);
   EXPECT_TRUE(T->Active());

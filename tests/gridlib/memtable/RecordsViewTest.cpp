@@ -35,6 +35,17 @@ std::vector<Integer> RowValues(const TRecordsViewEh& View)
   return Out;
 }
 
+// A storage of Grp and Val fields holding the values in group 0.
+std::unique_ptr<TMemTableDataEh> GroupZeroStorage(std::initializer_list<Integer> Values)
+{
+  auto Data = NewStorage();
+  AddField(Data->DataStruct(), "Grp", ftInteger);
+  AddField(Data->DataStruct(), "Val", ftInteger);
+  for (Integer V : Values)
+    Append(Data.get(), {Variant(0), Variant(V)});
+  return Data;
+}
+
 void UseSortByValue(TRecordsViewEh& View)
 {
   View.OnParseOrderByStr = [](const String& Text) {
@@ -236,11 +247,7 @@ INSTANTIATE_TEST_SUITE_P(Order, RecordsViewRandom, ::testing::Values(false, true
 
 TEST(RecordsView, MoveTowardTheStartKeepsTheRowWhenNothingPrecedesIt)
 {
-  auto Data = NewStorage();
-  AddField(Data->DataStruct(), "Grp", ftInteger);
-  AddField(Data->DataStruct(), "Val", ftInteger);
-  for (Integer V : {1, 3, 4, 5})   // 3 is filtered out
-    Append(Data.get(), {Variant(0), Variant(V)});
+  auto Data = GroupZeroStorage({1, 3, 4, 5});   // 3 is filtered out
   TRecordsViewEh View(nullptr);
   View.OnFilterRecord = [](TMemoryRecordEh* Rec, Integer) { return ValueOf(Rec) % 3 != 0; };
   View.SetMemTableData(Data.get());
@@ -256,11 +263,7 @@ TEST(RecordsView, MoveTowardTheStartKeepsTheRowWhenNothingPrecedesIt)
 // when the filter is on again and the view refreshed.
 TEST(RecordsView, DisabledFilterKeepsTheRowsOfAnUnfilteredView)
 {
-  auto Data = NewStorage();
-  AddField(Data->DataStruct(), "Grp", ftInteger);
-  AddField(Data->DataStruct(), "Val", ftInteger);
-  for (Integer V : {1, 2, 3})
-    Append(Data.get(), {Variant(0), Variant(V)});
+  auto Data = GroupZeroStorage({1, 2, 3});
   TRecordsViewEh View(nullptr);
   View.SetMemTableData(Data.get());
   TRecordsListEh* List = Data->RecordsList();
@@ -288,11 +291,7 @@ TEST(RecordsView, DisabledFilterKeepsTheRowsOfAnUnfilteredView)
 // follow them.
 TEST(RecordsView, UnfilteredRowsThroughSortingAndEvents)
 {
-  auto Data = NewStorage();
-  AddField(Data->DataStruct(), "Grp", ftInteger);
-  AddField(Data->DataStruct(), "Val", ftInteger);
-  for (Integer V : {5, 1, 4})
-    Append(Data.get(), {Variant(0), Variant(V)});
+  auto Data = GroupZeroStorage({5, 1, 4});
   TRecordsViewEh View(nullptr);
   UseSortByValue(View);
   View.SetMemTableData(Data.get());
@@ -329,11 +328,7 @@ TEST(RecordsView, UnfilteredRowsThroughSortingAndEvents)
 
 TEST(RecordsView, CaseFlagThatTheOrderRefusesIsNotKept)
 {
-  auto Data = NewStorage();
-  AddField(Data->DataStruct(), "Grp", ftInteger);
-  AddField(Data->DataStruct(), "Val", ftInteger);
-  for (Integer V : {5, 1, 4})
-    Append(Data.get(), {Variant(0), Variant(V)});
+  auto Data = GroupZeroStorage({5, 1, 4});
   TRecordsViewEh View(nullptr);
   UseSortByValue(View);
   View.SetMemTableData(Data.get());
