@@ -4,6 +4,7 @@
 
 #include "platform/data/DB.h"
 #include "platform/data/ConnectionLoss.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <QDate>
 
@@ -1184,27 +1185,22 @@ static bool ParseTimeText(const char*& P, const char* E, double& Out)
   return true;
 }
 
-// Days from 1899-12-30 to a date of the proleptic Gregorian calendar (a
-// negative year counts back from 1 BC, as QDate does); false for no such date.
+// Days from 1899-12-30 to a date of the proleptic Gregorian calendar; false
+// for no such date. The platform's calendar counts the years 1-9999; QDate
+// the rare years before Christ and after 9999 that the server also keeps.
 static bool DaysOfDate(int Y, int M, int D, std::int64_t& Days)
 {
-  if (Y <= 0) {   // rare: QDate knows the years before Christ
-    const QDate Date(Y, M, D);
-    if (!Date.isValid())
+  if (Y >= 1 && Y <= 9999) {
+    TDateTime Date;
+    if (!TryEncodeDate(Word(Y), Word(M), Word(D), Date))
       return false;
-    Days = Date.toJulianDay() - JulianDayOf18991230;
+    Days = std::int64_t(double(Date));
     return true;
   }
-  static constexpr int MonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool Leap = (Y % 4 == 0 && Y % 100 != 0) || Y % 400 == 0;
-  if (M < 1 || M > 12 || D < 1 || D > MonthDays[M - 1] + (M == 2 && Leap))
+  const QDate Date(Y, M, D);
+  if (!Date.isValid())
     return false;
-  // counted from March, so that the leap day ends the year
-  const std::int64_t Yr = M <= 2 ? Y - 1 : Y;
-  const std::int64_t Era = Yr / 400, YearOfEra = Yr - Era * 400;
-  const std::int64_t DayOfYear = (153 * (M > 2 ? M - 3 : M + 9) + 2) / 5 + D - 1;
-  const std::int64_t DayOfEra = YearOfEra * 365 + YearOfEra / 4 - YearOfEra / 100 + DayOfYear;
-  Days = Era * 146097 + DayOfEra - 719468 + 25569;   // from 1970-01-01, then from 1899-12-30
+  Days = Date.toJulianDay() - JulianDayOf18991230;
   return true;
 }
 
