@@ -196,21 +196,11 @@ void TDBGridEhStyle::UpdateDisplayColorDepth()
   ClearButtonsBitmapCacheEh();
 }
 
-// Half way to the glass colour, then 60% toward a light grey; Ungray pushes
-// each channel a quarter further from the middle.
+// The axis grid's mix: half way to the glass colour, then 60% toward a light
+// grey; Ungray pushes each channel a quarter further from the middle.
 TColor TDBGridEhStyle::LightenColor(TColor AColor, TColor GlassColor, bool Ungray)
 {
-  const TColor A = ColorToRGB(AColor);
-  const TColor G = ColorToRGB(GlassColor);
-  const auto Channel = [Ungray](Integer X, Integer Y) {
-    double V = (X + Y) / 2.0;
-    V += (225 - V) * 0.6;
-    if (Ungray)
-      V -= (122 - V) / 4;
-    return Byte(std::clamp<long>(std::lround(V), 0, 255));
-  };
-  return TColor(RGB(Channel(GetRValue(A), GetRValue(G)), Channel(GetGValue(A), GetGValue(G)),
-                    Channel(GetBValue(A), GetBValue(G))));
+  return LightenMixColorEh(AColor, GlassColor, Ungray);
 }
 
 TColor TDBGridEhStyle::GetColumnColor(TColumnEh* Column)
