@@ -1,0 +1,7 @@
+#include "report/export/QRExportFilters.h"
+
+#include "report/engine/QRPrntr.h"
+
+void RegisterQRExportFilters() {
+  // Each filter unit adds its registration here.
+}
