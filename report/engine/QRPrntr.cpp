@@ -1529,6 +1529,19 @@ void TQRPrinter::ExportToFilter(TQRExportFilter* aFilter)
     OnExportToFilter(aFilter);
 }
 
+TQRMetafileExporter& QRMetafileExporter()
+{
+  static TQRMetafileExporter Exporter;
+  return Exporter;
+}
+
+void TQRPrinter::ExportMetafile(const String& FileName, Integer FromPage, Integer ToPage)
+{
+  if (!QRMetafileExporter().Export)
+    throw EQRError(QStringLiteral("No export filter is installed for stored pages"));
+  QRMetafileExporter().Export(this, FileName, FromPage, ToPage);
+}
+
 void TQRPrinter::PrintSetup()
 {
   if (OnPrintSetup)

@@ -466,6 +466,15 @@ using TQRPreviewInterfaceClass = std::function<std::unique_ptr<TQRPreviewInterfa
 // The class every job instantiates for its preview.
 TQRPreviewInterfaceClass& QRPreviewInterfaceClass();
 
+// How a job writes its stored pages FromPage..ToPage (0: all) to a
+// document file of the extension (without the dot); the export library
+// installs it, as the engine cannot link the filters.
+struct TQRMetafileExporter {
+  String Extension;
+  std::function<void(TQRPrinter* Printer, const String& FileName, Integer FromPage, Integer ToPage)> Export;
+};
+TQRMetafileExporter& QRMetafileExporter();
+
 // Set when the pages of a loaded or previewed report are printed as stored
 // instead of running the report again.
 extern bool PrintStoredPages;
@@ -507,6 +516,9 @@ public:
   void PreviewModal();
   void ClosePreview(TWinControl* Control);
   void ExportToFilter(TQRExportFilter* aFilter);
+  // Writes the stored pages FromPage..ToPage (0: from the first, to the
+  // last) as a document through the installed hook; EQRError without one.
+  void ExportMetafile(const String& FileName, Integer FromPage, Integer ToPage);
   void PrintSetup();
 
   TQRPrinterDestination Destination() const { return FDestination; }
