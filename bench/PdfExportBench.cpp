@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int PdfBenchRowsPerPage = 53;   // 5 mm rows on A4 with 10 mm margins
+constexpr int PdfBenchRowsPerPage = 54;   // 5 mm rows on A4, less the title and the footer
 
 std::vector<std::vector<Variant>> PdfBenchRows(int Count)
 {

@@ -23,7 +23,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
+#include <cstring>
 
 namespace {
 
@@ -617,4 +619,45 @@ TEST_F(PdfPreviewTest, SaveOffersPdfAndWritesIt)
   ASSERT_TRUE(QFile::exists(Stored));
   EXPECT_EQ(PdfPages(Stored), 1);
   ExpectCleanPdf(Stored, Rig.Dir);
+}
+
+// Keys without regard to case, the first of equal keys in effect; a
+// character with several glyph names answers the first in name order.
+TEST(PdfExport, DictionaryAndGlyphNames)
+{
+  TDictionary D;
+  D.Add(QStringLiteral("Arial"), QStringLiteral("1"));
+  D.Add(QStringLiteral("ARIAL"), QStringLiteral("2"));
+  EXPECT_EQ(D.Value(QStringLiteral("arial")), QStringLiteral("1"));
+  EXPECT_EQ(D.Count(), 2);
+  D.RemoveKey(QStringLiteral("Arial"));
+  EXPECT_EQ(D.Value(QStringLiteral("arial")), QStringLiteral("2"));
+  EXPECT_FALSE(D.KeyExists(QStringLiteral("Times")));
+  EXPECT_EQ(D.Value(QStringLiteral("Times")), String());
+
+  EXPECT_EQ(PDFGlyphName(0x00A0), QStringLiteral("nbspace"));
+  EXPECT_EQ(PDFGlyphName(0x0410), QStringLiteral("afii10017"));
+  EXPECT_EQ(PDFGlyphName(0x044F), QStringLiteral("afii10097"));
+  EXPECT_EQ(PDFGlyphName(0x0401), QStringLiteral("afii10023"));
+  EXPECT_EQ(PDFGlyphName(0x2116), QStringLiteral("afii61352"));
+  EXPECT_EQ(PDFGlyphName(0x20AC), QStringLiteral("Euro"));
+  EXPECT_EQ(PDFGlyphName(0x4E00), String());
+  const auto& Names = PDFGlyphNames();
+  EXPECT_TRUE(std::is_sorted(Names.begin(), Names.end(), [](const TPDFGlyphName& A, const TPDFGlyphName& B) {
+    return std::strcmp(A.Name, B.Name) < 0;
+  }));
+}
+
+// Without an exporter installed the job says so instead of writing nothing.
+TEST(PdfExport, StoredPagesNeedAnExporter)
+{
+  RegisterQRExportFilters();
+  const TQRMetafileExporter Kept = QRMetafileExporter();
+  EXPECT_EQ(Kept.Extension, QStringLiteral("PDF"));
+  QRMetafileExporter() = {};
+  TQRPrinter Job(nullptr);
+  QTemporaryDir Dir;
+  EXPECT_THROW(Job.ExportMetafile(Dir.filePath(QStringLiteral("none.pdf")), 0, 0), EQRError);
+  QRMetafileExporter() = Kept;
+  EXPECT_FALSE(QFile::exists(Dir.filePath(QStringLiteral("none.pdf"))));
 }
