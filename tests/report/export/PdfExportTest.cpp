@@ -247,6 +247,17 @@ TEST(PdfExport, QueryReportReadsBackThroughReaders)
   for (std::size_t I = 0; I < Read.size(); ++I)
     EXPECT_EQ(Read[I], Stored[I]) << "page " << I + 1;
   EXPECT_EQ(Read[0].mid(0, 4).join(' '), QStringLiteral("Ведомость выпуска (цех №3)"));
+  // A right-aligned amount ends at its control's right edge (180 mm into
+  // the band), as the widths written for the font say.
+  const TPdfToolRun Boxes = PdfTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"),
+                                                                   QStringLiteral("1"), QStringLiteral("-l"),
+                                                                   QStringLiteral("1"), File, QStringLiteral("-")});
+  ASSERT_GE(Stored[0].size(), 8);
+  const QRegularExpressionMatch Amount =
+    QRegularExpression(QStringLiteral("xMax=\"([0-9.]+)\"[^>]*>%1<").arg(QRegularExpression::escape(Stored[0][7])))
+      .match(Boxes.Out);
+  ASSERT_TRUE(Amount.hasMatch()) << Boxes.Out.left(600).toStdString();
+  EXPECT_NEAR(Amount.captured(1).toDouble(), (Rig.Report->Page()->LeftMargin() + 180) * 72 / 25.4, 1.0);
 
   const auto Fonts = PdfFonts(File);
   ASSERT_EQ(Fonts.size(), 2u);
@@ -368,14 +379,27 @@ TEST(PdfExport, CasesReadBack)
        EXPECT_TRUE(Fonts[0].Embedded);
        EXPECT_FALSE(Fonts[1].Embedded);
      }},
-    {"bold and italic",
+    {"bold, italic and underlined",
      [](TPdfRig& R, TQRPDFDocumentFilter&) {
-       R.Caption->Font()->SetStyle(TFontStyles{fsBold, fsItalic});
+       R.Caption->Font()->SetStyle(TFontStyles{fsBold, fsItalic, fsUnderline});
        R.Caption->Font()->SetName(QStringLiteral("Times New Roman"));
      },
-     [](TPdfRig&, const String& File, const TQRPDFDocumentFilter&) {
+     [](TPdfRig& R, const String& File, const TQRPDFDocumentFilter&) {
        EXPECT_EQ(PdfFonts(File)[0].Name, QStringLiteral("TimesNewRoman,BoldItalic"));
        EXPECT_EQ(PdfPageWords(File)[0].mid(0, 2).join(' '), QStringLiteral("Ведомость выпуска"));
+       // The underline: a dark run longer than any letter, in the title band.
+       QImage Keep;
+       const QImage& P = PdfRendered(File, R.Dir, Keep);
+       const int Top = int(R.Report->Page()->TopMargin() * 72 / 25.4);
+       int Longest = 0;
+       for (int Y = Top; Y < Top + 15 * 72 / 25.4; ++Y) {
+         int Run = 0;
+         for (int X = 0; X < P.width(); ++X) {
+           Run = qGray(P.pixel(X, Y)) < 128 ? Run + 1 : 0;
+           Longest = std::max(Longest, Run);
+         }
+       }
+       EXPECT_GT(Longest, 150);
      }},
     {"page range",
      [](TPdfRig& R, TQRPDFDocumentFilter&) {
