@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -384,15 +385,45 @@ void TQRPDFDocumentFilter::TextOut(Extended X, Extended Y, TFont* Font, TColor /
 }
 
 void TQRPDFDocumentFilter::TextItem(Extended XPt, Extended BaselinePt, TFont* Font, const QByteArray& Bytes,
-                                    Integer FontNo)
+                                    Integer FontNo, bool Invisible)
 {
   TPdfPage& P = *FPages.back();
   QByteArray& T = P.Text;
-  T.append(PdfColor(Font->Color(), "rg")).append("\r\n");
+  if (Invisible)
+    T.append("3 Tr\r\n");
+  else
+    T.append(PdfColor(Font->Color(), "rg")).append("\r\n");
   T.append("/F").append(QByteArray::number(FontNo + 1).rightJustified(2, '0')).append(' ');
   T.append(PdfInt(Font->Size())).append(" Tf\r\n");
   T.append("1 0 0 1 ").append(PdfNum(XPt)).append(' ').append(PdfNum(P.Height - BaselinePt)).append(" Tm ");
   T.append(PdfLiteral(Bytes)).append(" Tj\r\n");
+  if (Invisible)
+    T.append("0 Tr\r\n");
+}
+
+void TQRPDFDocumentFilter::AddPageText(Extended XPt, Extended YPt, TFont* Font, const String& Text, UINT Align)
+{
+  if (!Font || Text.isEmpty())
+    return;
+  EnsurePage();
+  const Integer No = FontIndex(Font);
+  const TPdfFont& F = *FReportFonts[std::size_t(No)];
+  const QByteArray Bytes = StringToCodePage(Text, F.CodePage);
+  const Extended Size = Font->Size();
+  Extended Width = 0;
+  for (const char Ch : Bytes)
+    Width += F.Face->Widths[static_cast<unsigned char>(Ch)];
+  Width = Width * Size / 1000;
+  if ((Align & TA_CENTER) == TA_CENTER)
+    XPt -= Width / 2;
+  else if (Align & TA_RIGHT)
+    XPt -= Width;
+  Extended Baseline = YPt + Size * F.Face->Ascent / 1000.0;
+  if ((Align & TA_BASELINE) == TA_BASELINE)
+    Baseline = YPt;
+  else if (Align & TA_BOTTOM)
+    Baseline = YPt + Size * F.Face->Descent / 1000.0;
+  TextItem(XPt, Baseline, Font, Bytes, No, true);
 }
 
 void TQRPDFDocumentFilter::LineItem(Extended X, Extended Y, Extended W, Extended Thickness, TColor Color)
@@ -928,6 +959,69 @@ void TQRPDFDocumentFilter::WriteDocument()
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+std::int32_t PdfRecordInt(const QByteArray& B, qsizetype At)
+{
+  if (At < 0 || At + 4 > B.size())
+    return 0;
+  const auto* P = reinterpret_cast<const unsigned char*>(B.constData() + At);
+  return std::int32_t(std::uint32_t(P[0]) | std::uint32_t(P[1]) << 8 | std::uint32_t(P[2]) << 16 |
+                      std::uint32_t(P[3]) << 24);
+}
+
+// The texts of a stored page with the fonts its records select, handed to
+// the filter as the page's findable text; Sx, Sy: points per page pixel.
+void PdfPageTexts(TQRPDFDocumentFilter& Filter, const TMetafile& Page, Extended Sx, Extended Sy)
+{
+  std::map<UINT, std::shared_ptr<TFont>> Fonts;
+  std::shared_ptr<TFont> Current;
+  UINT Align = TA_TOP | TA_LEFT;
+  Page.Enumerate([&](const TEnhMetaRecord& R) {
+    switch (R.iType) {
+    case EMR_EXTCREATEFONTINDIRECTW: {
+      auto F = std::make_shared<TFont>();
+      F->SetHeight(-std::abs(PdfRecordInt(R.Bytes, 12)));
+      TFontStyles Style;
+      if (PdfRecordInt(R.Bytes, 28) >= 600)
+        Style << fsBold;
+      if (R.Bytes.size() > 32 && R.Bytes[32])
+        Style << fsItalic;
+      F->SetStyle(Style);
+      if (R.Bytes.size() > 35)
+        F->SetCharset(TFontCharset(static_cast<unsigned char>(R.Bytes[35])));
+      String Face;
+      for (qsizetype At = 40; At + 1 < R.Bytes.size() && At < 40 + 64; At += 2) {
+        const char16_t C = char16_t(static_cast<unsigned char>(R.Bytes[At]) |
+                                    static_cast<unsigned char>(R.Bytes[At + 1]) << 8);
+        if (!C)
+          break;
+        Face.append(QChar(C));
+      }
+      if (!Face.isEmpty())
+        F->SetName(Face);
+      Fonts[UINT(PdfRecordInt(R.Bytes, 8))] = F;
+      break;
+    }
+    case EMR_SELECTOBJECT:
+      if (auto It = Fonts.find(UINT(PdfRecordInt(R.Bytes, 8))); It != Fonts.end())
+        Current = It->second;
+      break;
+    case EMR_SETTEXTALIGN: Align = UINT(PdfRecordInt(R.Bytes, 8)); break;
+    case EMR_EXTTEXTOUTW: {
+      TEmrText T;
+      if (Current && DecodeExtTextOut(R, T))
+        Filter.AddPageText(T.Reference.X * Sx, T.Reference.Y * Sy, Current.get(), T.Text, Align);
+      break;
+    }
+    default: break;
+    }
+    return true;
+  });
+}
+
+} // namespace
+
 void QRExportMetafileToPDF(TQRPrinter* Printer, const String& FileName, Integer FromPage, Integer ToPage)
 {
   if (!Printer)
@@ -957,8 +1051,8 @@ void QRExportMetafileToPDF(TQRPrinter* Printer, const String& FileName, Integer 
       WidthPt = M->MMWidth() / 100.0 * 72 / 25.4;
       HeightPt = M->MMHeight() / 100.0 * 72 / 25.4;
     }
-    Filter.AddPageImage(&Canvas, WidthPt > 0 ? WidthPt : M->Width() * 0.75,
-                        HeightPt > 0 ? HeightPt : M->Height() * 0.75);
+    Filter.AddPageImage(&Canvas, WidthPt, HeightPt);
+    PdfPageTexts(Filter, *M, WidthPt / std::max(1, M->Width()), HeightPt / std::max(1, M->Height()));
   }
   Filter.Finish();
 }

@@ -71,6 +71,10 @@ public:
   // A page of its own size (points) carrying the picture over all of it:
   // how stored pages are exported.
   void AddPageImage(TBitmap* Image, Extended WidthPt, Extended HeightPt);
+  // A text of the page, not drawn but there to find and copy: the text of a
+  // stored page over its picture. X, Y in points from the page's top left
+  // corner, placed by the text alignment flags of the window system (TA_*).
+  void AddPageText(Extended XPt, Extended YPt, TFont* Font, const String& Text, UINT Align);
 
   void SetDocumentInfo(const String& Creator, const String& Author, const String& Subject, const String& Title);
   // "Font name:Standard font"; an entry for the same pair is replaced.
@@ -130,7 +134,8 @@ private:
   void EnsurePage();
   Cardinal DocumentCodePage() const;
   Integer FontIndex(TFont* Font);
-  void TextItem(Extended XPt, Extended TopPt, TFont* Font, const QByteArray& Bytes, Integer FontNo);
+  void TextItem(Extended XPt, Extended TopPt, TFont* Font, const QByteArray& Bytes, Integer FontNo,
+                bool Invisible = false);
   void LineItem(Extended X, Extended Y, Extended W, Extended Thickness, TColor Color);
   void ShapeItem(TPDFShapeType Shape, Extended X, Extended Y, Extended W, Extended H, Extended Thickness,
                  bool Filled, TColor Stroke, TColor Fill);

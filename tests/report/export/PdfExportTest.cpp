@@ -553,7 +553,8 @@ TEST(PdfExport, ConcatenatedReports)
   EXPECT_TRUE(Read[2].contains(QStringLiteral("№5")));
 }
 
-// Stored pages written as they are, one picture per page, in the range asked.
+// Stored pages written as they are, one picture per page with its texts
+// findable, in the range asked.
 TEST(PdfExport, StoredPagesOfAJob)
 {
   TPdfRig Rig;
@@ -565,6 +566,12 @@ TEST(PdfExport, StoredPagesOfAJob)
   ExpectCleanPdf(File, Rig.Dir);
   EXPECT_EQ(PdfPages(File), 2);
   EXPECT_EQ(PdfInfoValue(File, "Page size"), QStringLiteral("595.28 x 841.89 pts (A4)"));
+  // Their texts are there to find and copy, in reading order.
+  const auto Stored = StoredPageWords(*Job);
+  const auto Read = PdfPageWords(File);
+  ASSERT_EQ(Read.size(), 2u);
+  EXPECT_EQ(Read[0], Stored[1]);
+  EXPECT_EQ(Read[1], Stored[2]);
   // The picture is the page: ink where the preview has ink.
   std::unique_ptr<TMetafile> Page = Job->GetPage(2);
   TImageCanvas Own(Page->Width(), Page->Height(), clWhite);
@@ -643,6 +650,7 @@ TEST_F(PdfPreviewTest, SaveOffersPdfAndWritesIt)
   ASSERT_TRUE(QFile::exists(Stored));
   EXPECT_EQ(PdfPages(Stored), 1);
   ExpectCleanPdf(Stored, Rig.Dir);
+  EXPECT_EQ(PdfPageWords(Stored), PdfPageWords(Saved));
 }
 
 // Keys without regard to case, the first of equal keys in effect; a
