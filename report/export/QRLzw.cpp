@@ -12,7 +12,7 @@ constexpr int LzwEnd = 257;
 constexpr int LzwFirst = 258;
 constexpr int LzwTableSize = 4096;
 
-QByteArray ReadAll(TStream* Source)
+QByteArray LzwReadAll(TStream* Source)
 {
   Source->Seek(0, soBeginning);
   QByteArray Bytes;
@@ -28,7 +28,7 @@ QByteArray ReadAll(TStream* Source)
   return Bytes;
 }
 
-void WriteAll(TStream* Dest, const QByteArray& Bytes)
+void LzwWriteAll(TStream* Dest, const QByteArray& Bytes)
 {
   if (!Bytes.isEmpty())
     Dest->Write(Bytes.constData(), Integer(Bytes.size()));
@@ -194,6 +194,6 @@ QByteArray LZWDecodeBytes(const QByteArray& Source)
   return Out;
 }
 
-void LZWEncode(TStream* Source, TStream* Dest) { WriteAll(Dest, LZWEncodeBytes(ReadAll(Source))); }
+void LZWEncode(TStream* Source, TStream* Dest) { LzwWriteAll(Dest, LZWEncodeBytes(LzwReadAll(Source))); }
 
-void LZWDecode(TStream* Source, TStream* Dest) { WriteAll(Dest, LZWDecodeBytes(ReadAll(Source))); }
+void LZWDecode(TStream* Source, TStream* Dest) { LzwWriteAll(Dest, LZWDecodeBytes(LzwReadAll(Source))); }

@@ -106,7 +106,7 @@ QByteArray PdfName(const String& Name)
 
 // Groups of four bytes as five characters from '!', "z" for a group of
 // zeros; a line break after passing 200 characters; "~>" at the end.
-QByteArray Ascii85(const QByteArray& Data)
+QByteArray PdfAscii85(const QByteArray& Data)
 {
   QByteArray Out;
   Out.reserve(Data.size() * 5 / 4 + Data.size() / 100 + 8);
@@ -504,7 +504,7 @@ void TQRPDFDocumentFilter::ImageItem(TBitmap* Image, Extended X, Extended Bottom
   G.append("/Width ").append(PdfInt(PW)).append("\r\n/Height ").append(PdfInt(PH));
   G.append("\r\n/BitsPerComponent 8\r\n/ColorSpace /DeviceRGB\r\n");
   G.append(FCompressionOn ? "/Filter [/ASCII85Decode /LZWDecode]\r\n" : "/Filter [/ASCII85Decode]\r\n");
-  G.append("ID ").append(Ascii85(FCompressionOn ? LZWEncodeBytes(Pixels) : Pixels)).append("\r\nEI Q\r\n");
+  G.append("ID ").append(PdfAscii85(FCompressionOn ? LZWEncodeBytes(Pixels) : Pixels)).append("\r\nEI Q\r\n");
 }
 
 void TQRPDFDocumentFilter::AcceptGraphic(Extended Xoff, Extended Yoff, TControl* GControl)

@@ -44,7 +44,7 @@ TPdfToolRun PdfTool(const QString& Program, const QStringList& Args)
           String::fromUtf8(P.readAllStandardError())};
 }
 
-QStringList Words(const String& Text) { return Text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts); }
+QStringList PdfWords(const String& Text) { return Text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts); }
 
 // The text of each page as pdftotext reads it, in reading order.
 std::vector<QStringList> PdfPageWords(const String& File)
@@ -56,7 +56,7 @@ std::vector<QStringList> PdfPageWords(const String& File)
   if (!Chunks.isEmpty() && Chunks.back().trimmed().isEmpty())
     Chunks.removeLast();
   for (const String& C : Chunks)
-    Pages.push_back(Words(C));
+    Pages.push_back(PdfWords(C));
   return Pages;
 }
 
@@ -67,7 +67,7 @@ std::vector<QStringList> StoredPageWords(TQRPrinter& Job)
   for (const auto& Page : DumpPages(Job)) {
     QStringList W;
     for (const TPageText& T : Page)
-      W += Words(String::fromStdString(T.Text));
+      W += PdfWords(String::fromStdString(T.Text));
     Pages.push_back(W);
   }
   return Pages;
@@ -101,7 +101,7 @@ std::vector<TPdfFontLine> PdfFonts(const String& File)
   std::vector<TPdfFontLine> Fonts;
   const QStringList Lines = R.Out.split(QChar('\n'), Qt::SkipEmptyParts);
   for (int I = 2; I < Lines.size(); ++I) {
-    const QStringList F = Words(Lines[I]);
+    const QStringList F = PdfWords(Lines[I]);
     if (F.size() < 6)
       continue;
     // name type [type2] encoding emb sub uni object ID
@@ -205,7 +205,7 @@ struct TPdfRig {
 
 // Share of the cells of a coarse grid where one picture has ink and the other
 // has none; both pictures of one size.
-double InkMismatch(const QImage& A, const QImage& B, int Cell)
+double PdfInkMismatch(const QImage& A, const QImage& B, int Cell)
 {
   int Cells = 0, Differ = 0;
   for (int Y = 0; Y + Cell <= A.height(); Y += Cell)
@@ -288,7 +288,7 @@ TEST(PdfExport, QueryReportReadsBackThroughReaders)
     Poppler.save(QString::fromLocal8Bit(Out) + QStringLiteral("/pdf-export-page1-poppler.png"));
     Mine.save(QString::fromLocal8Bit(Out) + QStringLiteral("/pdf-export-page1-preview.png"));
   }
-  EXPECT_LT(InkMismatch(Mine, Poppler.convertToFormat(QImage::Format_RGB32), 8), 0.15);
+  EXPECT_LT(PdfInkMismatch(Mine, Poppler.convertToFormat(QImage::Format_RGB32), 8), 0.15);
 }
 
 // A locale with a decimal comma changes no number in the file.
@@ -582,7 +582,7 @@ TEST(PdfExport, StoredPagesOfAJob)
                                        QStringLiteral("-png"), File, Prefix});
   const QImage Drawn = QImage(Prefix + QStringLiteral("-1.png")).scaled(Page->Width(), Page->Height());
   ASSERT_FALSE(Drawn.isNull());
-  EXPECT_LT(InkMismatch(Own.Image().convertToFormat(QImage::Format_RGB32), Drawn.convertToFormat(QImage::Format_RGB32), 8),
+  EXPECT_LT(PdfInkMismatch(Own.Image().convertToFormat(QImage::Format_RGB32), Drawn.convertToFormat(QImage::Format_RGB32), 8),
             0.1);
 }
 
