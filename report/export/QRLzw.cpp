@@ -3,6 +3,8 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <array>
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace {

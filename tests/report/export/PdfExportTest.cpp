@@ -26,6 +26,9 @@
 #include <algorithm>
 #include <clocale>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
