@@ -159,6 +159,8 @@ QByteArray PdfDeflate(const QByteArray& Data)
 }
 
 constexpr Extended PdfScreenPpi = 96.0;
+// The resolution pictures marked as drawn for a printer were drawn at.
+constexpr Extended PdfPrinterPpi = 600.0;
 
 // The scratch bitmap a picture control is drawn on, white where it draws
 // nothing.
@@ -558,8 +560,18 @@ void TQRPDFDocumentFilter::PictureOf(TControl* Control, Extended Xoff, Extended 
     TGraphic* G = I->Picture()->Graphic();
     if (!G || G->Empty())
       return;
-    // A stretched picture keeps its own pixels; the page scales it.
-    Image = I->Stretch() ? PdfScratch(G->Width(), G->Height(), G, false) : PdfScratch(W, H, G, I->Center());
+    // A stretched picture keeps its own pixels; the page scales it. Tag 999
+    // asks for that without stretching too, and Tag 12345 marks a picture
+    // drawn at a printer's resolution, shown at its size on paper.
+    if (I->Stretch() || I->Tag() == 999) {
+      Image = PdfScratch(G->Width(), G->Height(), G, false);
+    } else if (I->Tag() == 12345) {
+      Image = PdfScratch(G->Width(), G->Height(), G, false);
+      W = Integer(std::lround(G->Width() * PdfScreenPpi / PdfPrinterPpi));
+      H = Integer(std::lround(G->Height() * PdfScreenPpi / PdfPrinterPpi));
+    } else {
+      Image = PdfScratch(W, H, G, I->Center());
+    }
   } else if (auto* D = dynamic_cast<TQRDBImage*>(Control)) {
     D->LoadPicture();
     TGraphic* G = D->Picture()->Graphic();

@@ -465,6 +465,31 @@ TEST(PdfExport, CasesReadBack)
        EXPECT_GT(qGreen(Green), 200);
        EXPECT_LT(qRed(Green), 60);
      }},
+    {"picture drawn for a printer",
+     [](TPdfRig& R, TQRPDFDocumentFilter&) {
+       auto* I = new TQRImage(R.Form.get());
+       I->SetParent(R.Title);
+       I->Size()->SetLeft(100);
+       I->Size()->SetTop(0);
+       I->Size()->SetWidth(80);
+       I->Size()->SetHeight(14);
+       I->SetTag(12345);
+       // 600 pixels to the inch: 25.4 mm by 8.5 mm on paper.
+       TBitmap* B = I->Picture()->Bitmap();
+       B->SetSize(600, 200);
+       B->Canvas()->Brush()->SetColor(clRed);
+       B->Canvas()->FillRect(TRect(0, 0, 600, 200));
+     },
+     [](TPdfRig& R, const String& File, const TQRPDFDocumentFilter&) {
+       QImage Keep;
+       const QImage& P = PdfRendered(File, R.Dir, Keep);
+       const double L = R.Report->Page()->LeftMargin(), T = R.Report->Page()->TopMargin();
+       auto At = [&](double Xmm, double Ymm) { return P.pixel(int(Xmm * 72 / 25.4), int(Ymm * 72 / 25.4)); };
+       EXPECT_GT(qRed(At(L + 100 + 20, T + 4)), 200);
+       EXPECT_LT(qGreen(At(L + 100 + 20, T + 4)), 60);
+       EXPECT_GT(qGreen(At(L + 100 + 30, T + 4)), 200);   // past 25.4 mm: nothing drawn
+       EXPECT_GT(qGreen(At(L + 100 + 20, T + 11)), 200);  // below 8.5 mm: nothing drawn
+     }},
     {"shapes and lines",
      [](TPdfRig& R, TQRPDFDocumentFilter&) {
        auto Shape = [&](TQRShapeType T, Extended Left, TColor Fill) {
