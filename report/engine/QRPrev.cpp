@@ -608,11 +608,8 @@ void TQRStandardPreview::SaveAs(String FileName, Integer FilterIndex)
   }
   // Pages loaded from a file have no report to run again: they can only go
   // out as they are stored, in the format the stored-page exporter writes.
-  if (!FCurrentReport && !FQRPrinter->OnExportToFilter) {
-    if (QRMetafileExporter().Export && Ext.compare(QRMetafileExporter().Extension, Qt::CaseInsensitive) == 0)
-      FQRPrinter->ExportMetafile(FileName, 0, 0);
-    else
-      ShowMessage(QStringLiteral("Страницы, загруженные из файла, нельзя сохранить как .%1 - сохранение отменено.").arg(Ext));
+  if (!FCurrentReport && !FQRPrinter->OnExportToFilter && !FQRPrinter->CanExportStored(Ext)) {
+    ShowMessage(QStringLiteral("Страницы, загруженные из файла, нельзя сохранить как .%1 - сохранение отменено.").arg(Ext));
     return;
   }
   if (Ext == QStringLiteral("XLSX"))

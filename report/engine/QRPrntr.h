@@ -515,7 +515,12 @@ public:
   void Preview();
   void PreviewModal();
   void ClosePreview(TWinControl* Control);
+  // Runs the report again into the filter; a job with no report to run
+  // writes its stored pages when the installed exporter takes the filter's
+  // format, and raises EQRError otherwise.
   void ExportToFilter(TQRExportFilter* aFilter);
+  // Whether stored pages can be written as files of the extension.
+  bool CanExportStored(const String& Extension) const;
   // Writes the stored pages FromPage..ToPage (0: from the first, to the
   // last) as a document through the installed hook; EQRError without one.
   void ExportMetafile(const String& FileName, Integer FromPage, Integer ToPage);
