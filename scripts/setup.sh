@@ -11,11 +11,11 @@ packages=(
   # libraries
   qt6-base-dev qt6-base-dev-tools libqt6printsupport6
   unixodbc unixodbc-dev odbc-postgresql
-  zlib1g-dev libjpeg-dev libuemf-dev libicu-dev
+  zlib1g-dev libjpeg-dev libuemf-dev libicu-dev libfontconfig-dev libfreetype-dev
   # database server and client; the Russian locale of the server's messages
   postgresql postgresql-client acl locales
   # tests, and a virtual desktop with a window manager to run the client in
-  libgtest-dev googletest poppler-utils
+  libgtest-dev googletest poppler-utils qpdf mupdf-tools
   xvfb x11-apps x11-utils openbox xdotool python3
   # fonts with Cyrillic glyphs; Liberation and Carlito/Caladea stand in,
   # metric for metric, for the common Windows fonts
