@@ -1,6 +1,7 @@
 // ComCtrls.cpp: page control over QTabWidget, progress bar, date-time picker
 // over QDateTimeEdit, and the painted status bar.
 #include "platform/gui/ComCtrls.h"
+#include "platform/gui/ComCtrlsRichEdit.h"
 
 #include "platform/gui/ControlsQt.h"
 #include "platform/gui/Forms.h"
@@ -508,6 +509,7 @@ void TStatusBar::Paint()
 
 void RegisterComCtrlsClasses()
 {
+  RegisterRichEditClasses();
   RegisterEnum<TProgressBarOrientation>("TProgressBarOrientation", {"pbHorizontal", "pbVertical"});
   RegisterEnum<TDateTimeKind>("TDateTimeKind", {"dtkDate", "dtkTime"});
   RegisterEnum<TDTDateFormat>("TDTDateFormat", {"dfShort", "dfLong"});
