@@ -999,10 +999,25 @@ void TCustomRichEdit::Print(const String& Caption)
 }
 
 // ---------------------------------------------------------------------------
-// The format-range layout. The text is laid out again on a copy of the
-// document whose unit is the twip (a 1440-dpi device), so that a page is
-// measured as the printer will draw it, whatever screen the text was typed
-// on.
+// The format-range layout. Each paragraph is laid out by a QTextLayout of
+// its own in twips (on a 1440-dpi device), so that a page is measured as
+// the printer will draw it, whatever screen the text was typed on. Nothing
+// here changes the document or needs an event loop: a report lays its rich
+// text out on its own thread.
+
+namespace {
+
+// One laid-out line: its paragraph, where it starts and its place (twips
+// from the top of the text).
+struct TLaidLine {
+  int Block = 0;
+  int Line = 0;
+  Integer Start = 0;
+  double Top = 0;
+  double Height = 0;
+};
+
+} // namespace
 
 struct TRichEditLayout {
   TRichEditLayout() : Device(1, 1, QImage::Format_RGB32)
@@ -1011,49 +1026,71 @@ struct TRichEditLayout {
     Device.setDotsPerMeterX(DotsPerMeter);
     Device.setDotsPerMeterY(DotsPerMeter);
   }
+  void Build(const QTextDocument& Doc, Integer Width);
+
   QImage Device;
-  std::unique_ptr<QTextDocument> Doc;
+  std::vector<QTextBlock> Blocks;
+  std::vector<std::unique_ptr<QTextLayout>> Layouts;
+  std::vector<TLaidLine> Lines;
   Integer Version = -1;
   Integer Width = -1;
 };
 
-namespace {
-
-void ScaleBlockFormats(QTextDocument& Doc, double Factor)
+void TRichEditLayout::Build(const QTextDocument& Doc, Integer AWidth)
 {
-  QTextCursor C(&Doc);
+  Blocks.clear();
+  Layouts.clear();
+  Lines.clear();
+  Width = AWidth;
+  const QFont Default(Doc.defaultFont(), &Device);
+  const double DefaultTab = Doc.defaultTextOption().tabStopDistance() * TwipsPerDocUnit;
+  double Y = 0;
   for (QTextBlock B = Doc.begin(); B.isValid(); B = B.next()) {
-    QTextBlockFormat F = B.blockFormat();
-    F.setLeftMargin(F.leftMargin() * Factor);
-    F.setRightMargin(F.rightMargin() * Factor);
-    F.setTopMargin(F.topMargin() * Factor);
-    F.setBottomMargin(F.bottomMargin() * Factor);
-    F.setTextIndent(F.textIndent() * Factor);
+    const QTextBlockFormat F = B.blockFormat();
+    const double Left = F.leftMargin() * TwipsPerDocUnit, Right = F.rightMargin() * TwipsPerDocUnit;
+    const double Indent = F.textIndent() * TwipsPerDocUnit;
+    auto Layout = std::make_unique<QTextLayout>(B.text(), Default, &Device);
+    QList<QTextLayout::FormatRange> Formats;
+    for (auto It = B.begin(); !It.atEnd(); ++It) {
+      const QTextFragment Frag = It.fragment();
+      Formats.append({Frag.position() - B.position(), Frag.length(), Frag.charFormat()});
+    }
+    Layout->setFormats(Formats);
+    QTextOption Option;
+    Option.setAlignment(F.alignment() & Qt::AlignHorizontal_Mask);
+    Option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    Option.setTabStopDistance(DefaultTab > 0 ? DefaultTab : 720);
     QList<QTextOption::Tab> Tabs = F.tabPositions();
     for (QTextOption::Tab& T : Tabs)
-      T.position *= Factor;
-    F.setTabPositions(Tabs);
-    C.setPosition(B.position());
-    C.setBlockFormat(F);
+      T.position *= TwipsPerDocUnit;
+    Option.setTabs(Tabs);
+    Layout->setTextOption(Option);
+    Y += F.topMargin() * TwipsPerDocUnit;
+    Layout->beginLayout();
+    for (int I = 0;; ++I) {
+      QTextLine Line = Layout->createLine();
+      if (!Line.isValid())
+        break;
+      const double X = std::max(0.0, I == 0 ? Left + Indent : Left);
+      Line.setLineWidth(std::max(1.0, AWidth - X - Right));
+      Line.setPosition(QPointF(X, 0));
+      Lines.push_back({int(Blocks.size()), I, B.position() + Line.textStart(), Y, Line.height()});
+      Y += Line.height();
+    }
+    Layout->endLayout();
+    Y += F.bottomMargin() * TwipsPerDocUnit;
+    Blocks.push_back(B);
+    Layouts.push_back(std::move(Layout));
   }
-  QTextOption Option = Doc.defaultTextOption();
-  Option.setTabStopDistance(Option.tabStopDistance() * Factor);
-  Doc.setDefaultTextOption(Option);
-  Doc.setIndentWidth(Doc.indentWidth() * Factor);
 }
 
-// One line that fits, where it lies in the copy (twips).
-struct TFittedLine {
-  QTextBlock Block;
-  QTextLine Line;
-  double Top = 0;
-};
+namespace {
 
 // Draws one line's runs with the canvas, at the device's resolution.
 class TLinePainter {
 public:
-  TLinePainter(HDC DC, const TRect& DeviceRect, double PageTop, const QImage& Layout, TColor DefaultColor)
-      : FCanvas(DC), FRect(DeviceRect), FPageTop(PageTop), FLayoutDevice(Layout), FDefaultColor(DefaultColor)
+  TLinePainter(HDC DC, const TRect& DeviceRect, double PageTop, const TRichEditLayout& Layout, TColor DefaultColor)
+      : FCanvas(DC), FRect(DeviceRect), FPageTop(PageTop), FLayout(Layout), FDefaultColor(DefaultColor)
   {
     FDpiX = std::max(GetDeviceCaps(DC, LOGPIXELSX), 1);
     FDpiY = std::max(GetDeviceCaps(DC, LOGPIXELSY), 1);
@@ -1061,14 +1098,14 @@ public:
   }
   ~TLinePainter() { SetTextAlign(FCanvas.Handle(), FOldAlign); }
 
-  void Draw(const TFittedLine& L)
+  void Draw(const TLaidLine& L)
   {
-    const QTextBlock& B = L.Block;
-    const QPointF Origin = B.layout()->position();
-    const double Baseline = L.Top + L.Line.ascent();
-    if (L.Line.lineNumber() == 0)
-      DrawMarker(B, Origin.x() + L.Line.x(), Baseline);
-    const Integer LineStart = L.Line.textStart(), LineEnd = LineStart + L.Line.textLength();
+    const QTextBlock& B = FLayout.Blocks[std::size_t(L.Block)];
+    const QTextLine Line = FLayout.Layouts[std::size_t(L.Block)]->lineAt(L.Line);
+    const double Baseline = L.Top + Line.ascent();
+    if (L.Line == 0)
+      DrawMarker(B, Line.x(), Baseline);
+    const Integer LineStart = Line.textStart(), LineEnd = LineStart + Line.textLength();
     const String Text = B.text();
     for (auto It = B.begin(); !It.atEnd(); ++It) {
       const QTextFragment Frag = It.fragment();
@@ -1084,7 +1121,7 @@ public:
         if (I < To && Text[I] != QLatin1Char('\t') && Text[I] != QChar(QChar::LineSeparator))
           continue;
         if (I > Piece)
-          DrawPiece(L.Line, Origin.x(), Baseline, Piece, I, Text, Frag.charFormat());
+          DrawPiece(Line, Baseline, Piece, I, Text, Frag.charFormat());
         Piece = I + 1;
       }
     }
@@ -1120,10 +1157,10 @@ private:
                       : FDefaultColor);
   }
 
-  void DrawPiece(const QTextLine& Line, double Left, double Baseline, Integer From, Integer To, const String& Text,
+  void DrawPiece(const QTextLine& Line, double Baseline, Integer From, Integer To, const String& Text,
                  const QTextCharFormat& F)
   {
-    const double X0 = Left + Line.cursorToX(From), X1 = Left + Line.cursorToX(To);
+    const double X0 = Line.cursorToX(From), X1 = Line.cursorToX(To);
     if (F.hasProperty(QTextFormat::BackgroundBrush) && F.background().style() != Qt::NoBrush) {
       FCanvas.Brush()->SetStyle(bsSolid);
       FCanvas.Brush()->SetColor(TColor(FromQColor(F.background().color())));
@@ -1149,17 +1186,17 @@ private:
     const String Marker = Bullet ? String(QChar(0x2022)) : List->itemText(B);
     const QTextCharFormat F = B.charFormat();
     Select(F, B.document()->defaultFont());
-    const QFontMetricsF Metrics(F.font().resolve(B.document()->defaultFont()), &FLayoutDevice);
+    const QFontMetricsF Metrics(QFont(F.font().resolve(B.document()->defaultFont()), &FLayout.Device));
     const double Width = Metrics.horizontalAdvance(Marker + QLatin1Char(' '));
     SetTextAlign(FCanvas.Handle(), TA_LEFT | TA_BASELINE);
-    FCanvas.TextOut(X(TextLeft - Width), Y(Baseline), Marker);
+    FCanvas.TextOut(X(std::max(0.0, TextLeft - Width)), Y(Baseline), Marker);
   }
 
   TExternalCanvas FCanvas;
   UINT FOldAlign = GetTextAlign(FCanvas.Handle());
   TRect FRect;
   double FPageTop;
-  const QImage& FLayoutDevice;
+  const TRichEditLayout& FLayout;
   TColor FDefaultColor;
   Integer FDpiX = ScreenPixelsPerInch, FDpiY = ScreenPixelsPerInch;
 };
@@ -1184,52 +1221,34 @@ Integer TCustomRichEdit::FormatRange(const TFormatRange* Range, bool Render)
   if (!FLayout)
     FLayout = std::make_unique<TRichEditLayout>();
   TRichEditLayout& L = *FLayout;
-  if (!L.Doc || L.Version != FContentVersion || L.Width != Width) {
-    L.Doc.reset(FDocument->clone());
-    L.Doc->setDocumentMargin(0);
-    ScaleBlockFormats(*L.Doc, TwipsPerDocUnit);
-    L.Doc->documentLayout()->setPaintDevice(&L.Device);
-    L.Doc->setTextWidth(Width);
-    L.Doc->documentLayout()->documentSize();   // lays the whole text out now
+  if (L.Version != FContentVersion || L.Width != Width) {
+    L.Build(*FDocument, Width);
     L.Version = FContentVersion;
-    L.Width = Width;
   }
 
-  std::vector<TFittedLine> Fitted;
+  // The first line is the one that holds Start; lines follow while they fit.
+  auto First = std::upper_bound(L.Lines.begin(), L.Lines.end(), Start,
+                                [](Integer Pos, const TLaidLine& Line) { return Pos < Line.Start; });
+  if (First != L.Lines.begin())
+    --First;
   Integer Stop = End;
-  double PageTop = -1;
-  for (QTextBlock B = L.Doc->findBlock(Start); B.isValid() && Stop == End; B = B.next()) {
-    QTextLayout* Layout = B.layout();
-    for (int I = 0; I < Layout->lineCount(); ++I) {
-      const QTextLine Line = Layout->lineAt(I);
-      const Integer LineStart = B.position() + Line.textStart();
-      const Integer LineEnd = I + 1 < Layout->lineCount() ? LineStart + Line.textLength() : B.position() + B.length();
-      if (LineEnd <= Start)
-        continue;   // lines before the range
-      if (LineStart >= End) {
-        Stop = End;
-        break;
-      }
-      const double Top = Layout->position().y() + Line.y();
-      if (PageTop < 0)
-        PageTop = Top;
-      if (Top + Line.height() - PageTop > Height) {
-        Stop = std::max(LineStart, Start);
-        break;
-      }
-      Fitted.push_back({B, Line, Top});
-    }
-    if (B.position() + B.length() > End)
+  auto Last = First;
+  for (; Last != L.Lines.end(); ++Last) {
+    if (Last->Start >= End && Last != First)
       break;
+    if (Last->Top + Last->Height - First->Top > Height) {
+      Stop = std::max(Last->Start, Start);
+      break;
+    }
   }
-  if (Render && Range->hdc && !Fitted.empty()) {
+  if (Render && Range->hdc && Last != First) {
     const HDC DC = Range->hdc;
     const Integer DpiX = std::max(GetDeviceCaps(DC, LOGPIXELSX), 1), DpiY = std::max(GetDeviceCaps(DC, LOGPIXELSY), 1);
     const TRect DeviceRect(Range->rc.Left * DpiX / TwipsPerInch, Range->rc.Top * DpiY / TwipsPerInch,
                            Range->rc.Right * DpiX / TwipsPerInch, Range->rc.Bottom * DpiY / TwipsPerInch);
-    TLinePainter Painter(DC, DeviceRect, PageTop, L.Device, FDefColor);
-    for (const TFittedLine& Line : Fitted)
-      Painter.Draw(Line);
+    TLinePainter Painter(DC, DeviceRect, First->Top, L, FDefColor);
+    for (auto It = First; It != Last; ++It)
+      Painter.Draw(*It);
   }
   return Stop;
 }

@@ -149,8 +149,10 @@ private:
   void Char16(QChar C);
   void DestText(unsigned char B);
   void FlushBytes();
+  void FlushFontName();
   void FlushText();
   void EndParagraph();
+  void Finish();
   void ApplyParagraph();
   int ResolveFont(int Number) const;
   Cardinal CurrentCodePage() const;
@@ -166,11 +168,13 @@ private:
   int FOverflow = 0;          // groups opened beyond RtfMaxDepth
   bool FUtf8 = false;         // {urtf: literal text is UTF-8
   bool FIgnorable = false;    // after \*
+  bool FDone = false;
   Cardinal FAnsiCodePage = CP_WINDOWS_1252;
   int FDefaultFont = -1;
   std::map<int, TRtfFont> FFonts;
   int FFontNumber = -1;       // the entry the font table is reading
-  QByteArray FFontName;
+  QByteArray FFontName;       // bytes of the name not yet decoded
+  String FFontText;
   std::vector<QColor> FColors;
   bool FColorSet = false;
   int FRed = 0, FGreen = 0, FBlue = 0;
@@ -204,7 +208,7 @@ void TRtfReader::Run()
       ++FPos;
   }
   const qsizetype N = FIn.size();
-  while (FPos < N) {
+  while (FPos < N && !FDone) {
     const char C = FIn[FPos++];
     if (C == '{') {
       OpenGroup();
@@ -250,6 +254,14 @@ void TRtfReader::Run()
       ++FPos;
     ControlWord(Word, HasParam, int(Negative ? -Param : Param));
   }
+  Finish();
+}
+
+void TRtfReader::Finish()
+{
+  if (FDone)
+    return;
+  FDone = true;
   FlushText();
   if (!FBreakPending)
     ApplyParagraph();
@@ -276,9 +288,15 @@ void TRtfReader::CloseGroup()
   }
   if (FStack.size() <= 1)
     return;   // an unbalanced brace closes nothing
+  if (FStack.size() == 2) {
+    // The document ends: its last paragraph has the properties in force
+    // inside it, and what follows the closing brace is no part of it.
+    Finish();
+    return;
+  }
   const TRtfDest Closing = Top().Dest;
   // A font entry whose name lacks the closing ';' ends with its group.
-  if (Closing == TRtfDest::FontTable && FFontNumber >= 0 && !FFontName.isEmpty())
+  if (Closing == TRtfDest::FontTable && FFontNumber >= 0 && !(FFontName.isEmpty() && FFontText.isEmpty()))
     DestText(';');
   FStack.pop_back();
   if (Closing == TRtfDest::FontTable && Top().Dest != TRtfDest::FontTable)
@@ -341,12 +359,11 @@ void TRtfReader::DestText(unsigned char B)
     return;
   case TRtfDest::FontTable:
     if (B == ';') {
-      if (FFontNumber >= 0) {
-        TRtfFont& F = FFonts[FFontNumber];
-        F.Name = DecodeBytes(FFontName, CodePageOfCharset(F.Charset, FAnsiCodePage)).trimmed();
-      }
-      FFontName.clear();
-    } else if (FFontName.size() < 256) {
+      FlushFontName();
+      if (FFontNumber >= 0)
+        FFonts[FFontNumber].Name = FFontText.trimmed();
+      FFontText.clear();
+    } else if (FFontName.size() + FFontText.size() < 256) {
       FFontName += char(B);
     }
     return;
@@ -392,8 +409,25 @@ void TRtfReader::FlushBytes()
       FText += C;
 }
 
+void TRtfReader::FlushFontName()
+{
+  const auto It = FFonts.find(FFontNumber);
+  const String Decoded =
+      DecodeBytes(FFontName, CodePageOfCharset(It == FFonts.end() ? -1 : It->second.Charset, FAnsiCodePage));
+  FFontName.clear();
+  for (QChar C : Decoded)
+    if (C.unicode() >= 0x20)
+      FFontText += C;
+}
+
 void TRtfReader::Char16(QChar C)
 {
+  if (!Skipping() && Top().Dest == TRtfDest::FontTable && C.unicode() >= 0x20 && FFontText.size() < 256) {
+    // A name may hold characters its code page lacks.
+    FlushFontName();
+    FFontText += C;
+    return;
+  }
   if (Skipping() || Top().Dest != TRtfDest::Text)
     return;
   FlushBytes();
@@ -562,6 +596,7 @@ void TRtfReader::ControlWord(const QByteArray& Word, bool HasParam, int Param)
       FFontNumber = Param;
       FFonts[Param];
       FFontName.clear();
+      FFontText.clear();
     } else if (Word == "fcharset" && FFontNumber >= 0) {
       FFonts[FFontNumber].Charset = std::clamp(Param, 0, 255);
     } else if (Ignorable || Word == "panose" || Word == "falt" || Word == "fname") {
@@ -739,6 +774,7 @@ void TRtfReader::TextWord(const QByteArray& Word, bool HasParam, int Param)
     G.Dest = TRtfDest::FontTable;
     FFontNumber = -1;
     FFontName.clear();
+    FFontText.clear();
     return;
   }
   if (Word == "colortbl") {
@@ -1042,17 +1078,22 @@ void TRtfWriter::WriteParagraph(const QTextBlock& Block)
 QByteArray TRtfWriter::Run()
 {
   Collect();
+  // A par word ends each paragraph but the last, which the closing brace
+  // ends; an empty last paragraph after others needs its own, or readers
+  // drop it.
   for (QTextBlock B = FDoc.begin(); B.isValid(); B = B.next()) {
     WriteParagraph(B);
-    if (B.next().isValid())
+    if (B.next().isValid() || (B.length() <= 1 && B.previous().isValid()))
       FBody += "\\par\r\n";
   }
   QByteArray Out = "{\\rtf1\\ansi\\ansicpg1251\\deff0\\deflang1049{\\fonttbl";
   for (std::size_t I = 0; I < FFonts.size(); ++I) {
     Out += "{\\f" + Num(int(I)) + (FFonts[I].second == 2 ? "\\ftech" : "\\fnil") + "\\fcharset"
            + Num(FFonts[I].second) + ' ';
-    String Name = FFonts[I].first;
-    Name.remove(QLatin1Char(';'));
+    String Name;
+    for (QChar C : FFonts[I].first)
+      if (C.unicode() >= 0x20 && C != QLatin1Char(';'))
+        Name += C;
     Out += Encoded(Name, FFonts[I].second) + ";}";
   }
   Out += "}\r\n";

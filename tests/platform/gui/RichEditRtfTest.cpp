@@ -210,6 +210,15 @@ std::vector<TRtfCase> RtfCases()
        R"({\rtf1 see {\field{\*\fldinst HYPERLINK "http://x"}{\fldrslt the site}} now})", "see the site now", nullptr},
       {"escapes and special characters", R"({\rtf1\ansi a\{b\}c\\d\~e\emdash f\line g\tab h})",
        "a{b}c\\d\u00A0e\u2014f\u2028g\th", nullptr},
+      {"the last paragraph keeps its properties up to the closing brace",
+       R"({\rtf1\ansi one\par\pard\qc{\*\pn\pnlvlblt{\pntxtb\'b7}}last}trailing)", "one\nlast",
+       [](const QTextDocument& D) {
+         const QTextBlock Last = D.lastBlock();
+         EXPECT_EQ(Last.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+         ASSERT_NE(Last.textList(), nullptr);
+         EXPECT_EQ(Last.textList()->format().style(), QTextListFormat::ListDisc);
+       }},
+      {"an empty last paragraph", R"({\rtf1 a\par\par})", "a\n", nullptr},
       {"UTF-8 RTF", "{urtf1 \xD0\x96\xD0\xB8\xD1\x80 \\b 3\\b0}", "Жир 3", nullptr},
   };
 }
