@@ -57,6 +57,8 @@ bool IsRichWordChar(QChar C) { return C.isLetterOrNumber() || C == QLatin1Char('
 class TRichEditWidget : public QTextEdit {
 public:
   TRichEditWidget(TCustomRichEdit* Edit, QWidget* Parent) : QTextEdit(Parent), FEdit(Edit) {}
+  // The formatting rectangle inside the client area.
+  void SetMargins(int Left, int Top, int Right, int Bottom) { setViewportMargins(Left, Top, Right, Bottom); }
 
 protected:
   void keyPressEvent(QKeyEvent* Event) override
@@ -317,6 +319,16 @@ static QTextBlockFormat ParagraphFormat(const TCustomRichEdit* Edit) { return Ed
 static Integer ToPoints(double Units) { return Integer(std::lround(Units / DocUnitsPerPoint)); }
 
 static void MergeParagraphs(TCustomRichEdit* Edit, const std::function<void(QTextBlockFormat&)>& Change)
+{
+  Edit->ChangeParagraphs(Change);
+}
+
+void TCustomRichEdit::ChangeParagraphs(const std::function<void(QTextBlockFormat&)>& Change)
+{
+  Perform(EM_SETPARAFORMAT, 0, LPARAM(&Change));
+}
+
+static void ApplyParagraphChange(TCustomRichEdit* Edit, const std::function<void(QTextBlockFormat&)>& Change)
 {
   QTextCursor& C = Edit->Cursor();
   QTextCursor Each(Edit->Document());
@@ -707,6 +719,12 @@ void TCustomRichEdit::UpdateWidgetOptions()
                                       : Qt::ScrollBarAlwaysOff);
   E->setTabChangesFocus(!FWantTabs);
   E->setFrameShape(FBorderStyle == TBorderStyle::bsSingle ? QFrame::StyledPanel : QFrame::NoFrame);
+  const TRect Client = ClientRect();
+  if (FFormatRect.IsEmpty())
+    E->SetMargins(0, 0, 0, 0);
+  else
+    E->SetMargins(std::max(0, FFormatRect.Left - Client.Left), std::max(0, FFormatRect.Top - Client.Top),
+                  std::max(0, Client.Right - FFormatRect.Right), std::max(0, Client.Bottom - FFormatRect.Bottom));
   QPalette P = E->palette();
   P.setColor(QPalette::Text, ToQColor(ColorToRGB(FDefColor)));
   E->setPalette(P);
@@ -753,6 +771,93 @@ void TCustomRichEdit::WMGetDlgCode(TMessage& Message)
     Message.Result |= DLGC_WANTTAB;
 }
 
+void TCustomRichEdit::DefaultHandler(TMessage& Message)
+{
+  switch (Message.Msg) {
+  case EM_SETCHARFORMAT:
+    FCursor->mergeCharFormat(*reinterpret_cast<const QTextCharFormat*>(Message.LParam));
+    SelectionMoved();
+    Message.Result = 1;
+    return;
+  case EM_SETPARAFORMAT:
+    ApplyParagraphChange(this, *reinterpret_cast<const std::function<void(QTextBlockFormat&)>*>(Message.LParam));
+    Message.Result = 1;
+    return;
+  case EM_FORMATRANGE:
+    Message.Result = FormatRange(reinterpret_cast<const TFormatRange*>(Message.LParam), Message.WParam != 0);
+    return;
+  case EM_GETEVENTMASK:
+    Message.Result = LRESULT(FEventMask);
+    return;
+  case EM_SETEVENTMASK:
+    Message.Result = LRESULT(FEventMask);
+    FEventMask = DWORD(Message.LParam);
+    return;
+  case EM_EXLINEFROMCHAR:
+    Message.Result = LineFromChar(Integer(Message.LParam));
+    return;
+  case EM_LINEFROMCHAR:
+    Message.Result = LineFromChar(Integer(Message.WParam) < 0 ? SelStart() : Integer(Message.WParam));
+    return;
+  case EM_LINEINDEX:
+    Message.Result = LineIndex(Integer(Message.WParam) < 0 ? LineFromChar(SelStart()) : Integer(Message.WParam));
+    return;
+  case EM_GETLINECOUNT:
+    Message.Result = FDocument->blockCount();
+    return;
+  case EM_GETTEXTLENGTHEX:
+    Message.Result = GetTextLen();
+    return;
+  case EM_GETSEL:
+    Message.Result = MakeLParam(Word(SelStart()), Word(SelStart() + SelLength()));
+    return;
+  case EM_SETSEL:
+    FCursor->setPosition(std::clamp(Integer(Message.WParam), 0, GetTextLen()));
+    FCursor->setPosition(Integer(Message.LParam) < 0 ? GetTextLen() : std::clamp(Integer(Message.LParam), 0, GetTextLen()),
+                         QTextCursor::KeepAnchor);
+    SelectionMoved();
+    return;
+  case EM_CANUNDO:
+    Message.Result = CanUndo();
+    return;
+  case EM_UNDO:
+  case WM_UNDO:
+    if (CanModifyText())
+      Undo();
+    return;
+  case WM_CUT: CutToClipboard(); return;
+  case WM_COPY: CopyToClipboard(); return;
+  case WM_PASTE: PasteFromClipboard(); return;
+  case WM_CLEAR:
+    if (CanModifyText()) {
+      FCursor->removeSelectedText();
+      SelectionMoved();
+    }
+    return;
+  case EM_GETMODIFY:
+    Message.Result = Modified();
+    return;
+  case EM_SETMODIFY:
+    SetModified(Message.WParam != 0);
+    return;
+  case EM_SETREADONLY:
+    SetReadOnly(Message.WParam != 0);
+    Message.Result = 1;
+    return;
+  case EM_GETRECT:
+    *reinterpret_cast<TRect*>(Message.LParam) = FFormatRect.IsEmpty() ? ClientRect() : FFormatRect;
+    return;
+  case EM_SETRECT:
+  case EM_SETRECTNP:
+    FFormatRect = Message.LParam ? *reinterpret_cast<const TRect*>(Message.LParam) : TRect();
+    UpdateWidgetOptions();
+    return;
+  default:
+    break;
+  }
+  TWinControl::DefaultHandler(Message);
+}
+
 void TCustomRichEdit::WidgetSelectionChanged()
 {
   TRichEditWidget* E = RichWidgetOf(this);
@@ -781,14 +886,14 @@ void TCustomRichEdit::SelectionChange()
     return;
   FLastSelStart = Start;
   FLastSelLength = Length;
-  if (OnSelectionChange)
+  if ((FEventMask & ENM_SELCHANGE) && OnSelectionChange)
     OnSelectionChange(this);
 }
 
 void TCustomRichEdit::DocumentChanged()
 {
   ++FContentVersion;
-  if (FLoading > 0)
+  if (FLoading > 0 || !(FEventMask & ENM_CHANGE))
     return;
   Change();
 }
@@ -801,8 +906,7 @@ void TCustomRichEdit::Change()
 
 void TCustomRichEdit::MergeSelectionFormat(const QTextCharFormat& Format)
 {
-  FCursor->mergeCharFormat(Format);
-  SelectionMoved();
+  Perform(EM_SETCHARFORMAT, 0, LPARAM(&Format));
 }
 
 Integer TCustomRichEdit::SelStart() const { return FCursor->selectionStart(); }

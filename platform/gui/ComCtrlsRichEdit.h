@@ -10,11 +10,26 @@
 
 #include <memory>
 
+class QTextBlockFormat;
 class QTextCharFormat;
 class QTextDocument;
 class QTextCursor;
 class TCustomRichEdit;
 struct TRichEditLayout;
+
+// The rich edit's messages. EM_FORMATRANGE carries a TFormatRange* (0:
+// release the layout) and answers the stop position; EM_SETCHARFORMAT and
+// EM_SETPARAFORMAT carry the platform's change of the selection's format,
+// so that a descendant may act before any format changes.
+enum : UINT {
+  EM_GETRECT = 0x00B2, EM_SETRECT = 0x00B3, EM_SETRECTNP = 0x00B4, EM_UNDO = 0x00C7, EM_CANUNDO = 0x00C6,
+  EM_EXLINEFROMCHAR = WM_USER + 54, EM_FORMATRANGE = WM_USER + 57, EM_GETEVENTMASK = WM_USER + 59,
+  EM_SETCHARFORMAT = WM_USER + 68, EM_SETEVENTMASK = WM_USER + 69, EM_SETPARAFORMAT = WM_USER + 71,
+  EM_GETTEXTLENGTHEX = WM_USER + 95
+};
+// Event mask bits: change and selection-change notifications.
+inline constexpr DWORD ENM_CHANGE = 0x00000001;
+inline constexpr DWORD ENM_SELCHANGE = 0x00080000;
 
 enum class TAttributeType { atSelected, atDefaultText };
 using enum TAttributeType;
@@ -226,8 +241,12 @@ public:
   void SelectionMoved();
   // Loads RTF, or plain text in the ANSI code page, as one change.
   void LoadContent(const QByteArray& Bytes, bool AsRtf);
-  // The selection, or the typing attributes without one, take Format.
+  // The selection, or the typing attributes without one, take Format
+  // (through EM_SETCHARFORMAT).
   void MergeSelectionFormat(const QTextCharFormat& Format);
+  // Each paragraph of the selection changes by Change (through
+  // EM_SETPARAFORMAT).
+  void ChangeParagraphs(const std::function<void(QTextBlockFormat&)>& Change);
   // The colour of text that has none of its own.
   TColor DefaultColor() const { return FDefColor; }
   void SetDefaultColor(TColor Value);
@@ -247,6 +266,7 @@ protected:
   void InitializeWidget() override;
   void DestroyWnd() override;
   void WMGetDlgCode(TMessage& Message) override;
+  void DefaultHandler(TMessage& Message) override;
 
 private:
   friend class TRichEditWidget;
@@ -276,6 +296,8 @@ private:
   TColor FDefColor = clWindowText;
   Integer FLoading = 0;
   Integer FContentVersion = 0;
+  DWORD FEventMask = ENM_CHANGE | ENM_SELCHANGE;
+  TRect FFormatRect;   // EM_SETRECT; empty: the client area
   Integer FLastSelStart = 0;
   Integer FLastSelLength = 0;
 };

@@ -473,3 +473,71 @@ TEST_F(RichEditTest, ReadOnlyAndTheGateRefuseTheUsersChanges)
   gui_test::Type(Gated, QStringLiteral("ok"));
   EXPECT_EQ(Gated->Text(), QStringLiteral("ok"));
 }
+
+// ---------------------------------------------------------------------------
+// Messages.
+
+TEST(RichEditMessages, LinePositionsLengthAndLayoutAnswerAsTheMethods)
+{
+  TRichEdit Edit(nullptr);
+  Edit.SetText(QStringLiteral("один\r\nдва\r\nтри"));
+  Edit.SetSelStart(7);   // in "два"
+  EXPECT_EQ(Edit.Perform(EM_EXLINEFROMCHAR, 0, 10), 2);
+  EXPECT_EQ(Edit.Perform(EM_LINEFROMCHAR, WPARAM(-1), 0), 1);
+  EXPECT_EQ(Edit.Perform(EM_LINEINDEX, WPARAM(-1), 0), 5);
+  EXPECT_EQ(Edit.Perform(EM_LINEINDEX, 2, 0), 9);
+  EXPECT_EQ(Edit.Perform(EM_LINEINDEX, 3, 0), -1);
+  EXPECT_EQ(Edit.Perform(EM_GETTEXTLENGTHEX, 0, 0), 12);
+  TImageCanvas Canvas(100, 100);
+  TFormatRange Range;
+  Range.hdc = Range.hdcTarget = Canvas.Handle();
+  Range.rc = TRect(0, 0, 1440, 1440);
+  EXPECT_EQ(Edit.Perform(EM_FORMATRANGE, 0, LPARAM(&Range)), 12);
+  Range.rc = TRect(0, 0, 1440, 10);
+  EXPECT_EQ(Edit.Perform(EM_FORMATRANGE, 1, LPARAM(&Range)), 0);
+  EXPECT_EQ(Edit.Perform(EM_FORMATRANGE, 0, 0), 0);
+}
+
+TEST(RichEditMessages, EventMaskSilencesNotificationsAndDescendantsSeeFormatChangesFirst)
+{
+  struct TWatched : TRichEdit {
+    using TRichEdit::TRichEdit;
+    std::vector<UINT> Seen;
+    bool Refuse = false;
+    void WndProc(TMessage& Message) override
+    {
+      if (Message.Msg == EM_SETCHARFORMAT || Message.Msg == EM_SETPARAFORMAT) {
+        Seen.push_back(Message.Msg);
+        if (Refuse)
+          return;
+      }
+      TRichEdit::WndProc(Message);
+    }
+  } Edit(nullptr);
+  Edit.SetText(QStringLiteral("text"));
+  int Changes = 0, Selections = 0;
+  Edit.OnChange = [&](TObject*) { ++Changes; };
+  Edit.OnSelectionChange = [&](TObject*) { ++Selections; };
+
+  const LRESULT Mask = Edit.Perform(EM_GETEVENTMASK, 0, 0);
+  EXPECT_TRUE(Mask & ENM_CHANGE);
+  Edit.Perform(EM_SETEVENTMASK, 0, Mask & ~LPARAM(ENM_CHANGE | ENM_SELCHANGE));
+  Edit.SetSelStart(4);
+  Edit.SetSelText(QStringLiteral("!"));
+  EXPECT_EQ(Changes, 0);
+  EXPECT_EQ(Selections, 0);
+  Edit.Perform(EM_SETEVENTMASK, 0, Mask);
+  Edit.SetSelText(QStringLiteral("?"));
+  EXPECT_EQ(Changes, 1);
+  EXPECT_EQ(Edit.Text(), QStringLiteral("text!?"));
+
+  Edit.SelectAll();
+  Edit.SelAttributes()->SetStyle({fsItalic});
+  Edit.Paragraph()->SetAlignment(taRightJustify);
+  EXPECT_EQ(Edit.Seen, (std::vector<UINT>{EM_SETCHARFORMAT, EM_SETPARAFORMAT}));
+  Edit.Refuse = true;
+  Edit.SelAttributes()->SetStyle({fsBold});
+  Edit.Paragraph()->SetAlignment(taCenter);
+  EXPECT_EQ(Edit.SelAttributes()->Style(), TFontStyles{fsItalic}) << "a refused change leaves the format";
+  EXPECT_EQ(Edit.Paragraph()->Alignment(), taRightJustify);
+}
