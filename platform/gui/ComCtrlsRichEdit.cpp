@@ -24,7 +24,9 @@
 #include <QTextLayout>
 #include <QTextList>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 

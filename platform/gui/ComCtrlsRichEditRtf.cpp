@@ -958,16 +958,16 @@ void TRtfWriter::Collect()
     FSymbolFont = FontIndex(QStringLiteral("Symbol"), 2);
 }
 
-static QByteArray Num(int V) { return QByteArray::number(V); }
+static QByteArray RtfNumber(int V) { return QByteArray::number(V); }
 
 void TRtfWriter::WriteRun(const TRtfRun& R)
 {
   QByteArray Out;
   const TRtfRun Was = FStateKnown ? FState : TRtfRun{-1, -1, !R.Bold, !R.Italic, !R.Underline, !R.StrikeOut, -1, -1, 99};
   if (R.Font != Was.Font)
-    Out += "\\f" + Num(R.Font);
+    Out += "\\f" + RtfNumber(R.Font);
   if (R.HalfPoints != Was.HalfPoints)
-    Out += "\\fs" + Num(R.HalfPoints);
+    Out += "\\fs" + RtfNumber(R.HalfPoints);
   if (R.Bold != Was.Bold)
     Out += R.Bold ? "\\b" : "\\b0";
   if (R.Italic != Was.Italic)
@@ -977,9 +977,9 @@ void TRtfWriter::WriteRun(const TRtfRun& R)
   if (R.StrikeOut != Was.StrikeOut)
     Out += R.StrikeOut ? "\\strike" : "\\strike0";
   if (R.Color != Was.Color)
-    Out += "\\cf" + Num(R.Color);
+    Out += "\\cf" + RtfNumber(R.Color);
   if (R.Back != Was.Back)
-    Out += "\\highlight" + Num(R.Back);
+    Out += "\\highlight" + RtfNumber(R.Back);
   if (R.VAlign != Was.VAlign)
     Out += R.VAlign > 0 ? "\\super" : R.VAlign < 0 ? "\\sub" : "\\nosupersub";
   if (!Out.isEmpty())
@@ -1010,7 +1010,7 @@ QByteArray TRtfWriter::Encoded(const String& Text, int Charset)
     } else if (const unsigned char B = TCodePageBytes::Of(CodePage, C)) {
       Out += "\\'" + QByteArray::number(B, 16).rightJustified(2, '0');
     } else {
-      Out += "\\u" + Num(U >= 0x8000 ? int(U) - 65536 : int(U)) + '?';
+      Out += "\\u" + RtfNumber(U >= 0x8000 ? int(U) - 65536 : int(U)) + '?';
     }
   }
   return Out;
@@ -1027,7 +1027,7 @@ void TRtfWriter::WriteParagraph(const QTextBlock& Block)
     P += "\\qj";
   else if (A & (Qt::AlignRight | Qt::AlignTrailing))
     P += "\\qr";
-  auto Twips = [](double Units) { return Num(int(std::lround(std::clamp(Units * TwipsPerDocUnit, -1e6, 1e6)))); };
+  auto Twips = [](double Units) { return RtfNumber(int(std::lround(std::clamp(Units * TwipsPerDocUnit, -1e6, 1e6)))); };
   if (F.leftMargin() != 0)
     P += "\\li" + Twips(F.leftMargin());
   if (F.rightMargin() != 0)
@@ -1051,7 +1051,7 @@ void TRtfWriter::WriteParagraph(const QTextBlock& Block)
   if (QTextList* L = Block.textList()) {
     const QTextListFormat::Style S = L->format().style();
     if (S == QTextListFormat::ListDisc || S == QTextListFormat::ListCircle || S == QTextListFormat::ListSquare) {
-      FBody += "{\\pntext\\f" + Num(FSymbolFont) + "\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf" + Num(FSymbolFont)
+      FBody += "{\\pntext\\f" + RtfNumber(FSymbolFont) + "\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf" + RtfNumber(FSymbolFont)
                + "\\pnindent0{\\pntxtb\\'b7}}";
     } else {
       const char* Kind = S == QTextListFormat::ListUpperRoman ? "\\pnucrm"
@@ -1088,8 +1088,8 @@ QByteArray TRtfWriter::Run()
   }
   QByteArray Out = "{\\rtf1\\ansi\\ansicpg1251\\deff0\\deflang1049{\\fonttbl";
   for (std::size_t I = 0; I < FFonts.size(); ++I) {
-    Out += "{\\f" + Num(int(I)) + (FFonts[I].second == 2 ? "\\ftech" : "\\fnil") + "\\fcharset"
-           + Num(FFonts[I].second) + ' ';
+    Out += "{\\f" + RtfNumber(int(I)) + (FFonts[I].second == 2 ? "\\ftech" : "\\fnil") + "\\fcharset"
+           + RtfNumber(FFonts[I].second) + ' ';
     String Name;
     for (QChar C : FFonts[I].first)
       if (C.unicode() >= 0x20 && C != QLatin1Char(';'))
@@ -1100,7 +1100,7 @@ QByteArray TRtfWriter::Run()
   if (!FColors.empty()) {
     Out += "{\\colortbl ;";
     for (const QColor& C : FColors)
-      Out += "\\red" + Num(C.red()) + "\\green" + Num(C.green()) + "\\blue" + Num(C.blue()) + ';';
+      Out += "\\red" + RtfNumber(C.red()) + "\\green" + RtfNumber(C.green()) + "\\blue" + RtfNumber(C.blue()) + ';';
     Out += "}\r\n";
   }
   Out += "\\viewkind4\\uc1 " + FBody + "}\r\n";

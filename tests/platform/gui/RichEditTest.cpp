@@ -4,7 +4,14 @@
 // thread).
 #include "platform/gui/ComCtrlsRichEdit.h"
 
+#include "platform/gui/Printers.h"
+#include "platform/rtl/ScopeExit.h"
+
 #include "GuiTestSupport.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -292,6 +299,18 @@ TEST(RichEditContent, AttributesAndParagraphsSurviveRtf)
   EXPECT_EQ(Copy.Paragraph()->Numbering(), nsNone);
   EXPECT_EQ(Copy.Paragraph()->Alignment(), taLeftJustify);
 
+  // Text with no font of its own is in the default attributes, and is
+  // written so.
+  TRichEdit Plain(nullptr);
+  Plain.DefAttributes()->SetName(QStringLiteral("Liberation Mono"));
+  Plain.DefAttributes()->SetSize(13);
+  Plain.SetText(QStringLiteral("abc"));
+  Plain.SetSelStart(1);
+  EXPECT_EQ(Plain.SelAttributes()->Name(), QStringLiteral("Liberation Mono"));
+  EXPECT_EQ(Plain.SelAttributes()->Size(), 13);
+  EXPECT_TRUE(Plain.RtfText().contains("Liberation Mono;")) << Plain.RtfText().toStdString();
+  EXPECT_TRUE(Plain.RtfText().contains("\\fs26")) << Plain.RtfText().toStdString();
+
   // A selection with two looks is not consistent in them.
   Copy.SetSelStart(0);
   Copy.SetSelLength(Copy.LineIndex(2));
@@ -540,4 +559,38 @@ TEST(RichEditMessages, EventMaskSilencesNotificationsAndDescendantsSeeFormatChan
   Edit.Paragraph()->SetAlignment(taCenter);
   EXPECT_EQ(Edit.SelAttributes()->Style(), TFontStyles{fsItalic}) << "a refused change leaves the format";
   EXPECT_EQ(Edit.Paragraph()->Alignment(), taRightJustify);
+}
+
+TEST(RichEditLayout, PrintPutsTheWholeTextOnPagesInOrder)
+{
+  const QString PdfToText = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+  if (PdfToText.isEmpty())
+    GTEST_SKIP() << "pdftotext (poppler) is not on the PATH";
+  TRichEdit Edit(nullptr);
+  FillLongText(Edit);
+  Edit.SetSelStart(0);
+  Edit.SetSelLength(Edit.GetTextLen());
+  // Text small enough for the printer's canvas to write it as text, not as
+  // outlines, so that it can be read back.
+  Edit.SelAttributes()->SetSize(12);
+  Edit.SelAttributes()->SetName(QStringLiteral("Liberation Sans"));
+  const QString Path = gui_test::OutputPath(QStringLiteral("richedit-print.pdf"));
+  QFile::remove(Path);
+  Printer()->SetFileName(Path);
+  const ScopeExit Restore([] { Printer()->SetFileName(String()); });
+  Edit.Print(QStringLiteral("Примечание"));
+
+  QProcess Run;
+  Run.start(PdfToText, {Path, QStringLiteral("-")});
+  ASSERT_TRUE(Run.waitForFinished(60000));
+  const QString Text = QString::fromUtf8(Run.readAllStandardOutput());
+  EXPECT_GE(Text.count(QChar(0x0C)), 2) << "more than one page";
+  qsizetype Previous = -1;
+  for (int P = 1; P <= 40; ++P) {
+    SCOPED_TRACE(P);
+    const qsizetype At = Text.indexOf(QStringLiteral("Абзац %1.").arg(P));
+    EXPECT_GT(At, Previous) << "every paragraph, in order";
+    Previous = At;
+  }
+  EXPECT_TRUE(Text.contains(QStringLiteral("слово%1 word39").arg(12 + 39 % 7 - 1)));
 }
