@@ -681,7 +681,9 @@ void RegisterComCtrlsClasses()
     .Property("Thousands", &TUpDown::Thousands, &TUpDown::SetThousands, true)
     .Property("Wrap", &TUpDown::Wrap, &TUpDown::SetWrap, false)
     .Property("Orientation", &TUpDown::Orientation, &TUpDown::SetOrientation, udVertical)
-    .Property("Associate", &TUpDown::Associate, &TUpDown::SetAssociate);
+    .Property("Associate", &TUpDown::Associate, &TUpDown::SetAssociate)
+    .Event("OnClick", &TUpDown::OnClick)
+    .Event("OnChanging", &TUpDown::OnChanging);
   RegisterEnum<TProgressBarOrientation>("TProgressBarOrientation", {"pbHorizontal", "pbVertical"});
   RegisterEnum<TDateTimeKind>("TDateTimeKind", {"dtkDate", "dtkTime"});
   RegisterEnum<TDTDateFormat>("TDTDateFormat", {"dfShort", "dfLong"});

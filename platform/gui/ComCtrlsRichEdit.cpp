@@ -1375,5 +1375,7 @@ void RegisterRichEditClasses()
     .Property("ScrollBars", &TRichEdit::ScrollBars, &TRichEdit::SetScrollBars, ssNone)
     .Property("WantReturns", &TRichEdit::WantReturns, &TRichEdit::SetWantReturns, true)
     .Property("WantTabs", &TRichEdit::WantTabs, &TRichEdit::SetWantTabs, false)
-    .Property("WordWrap", &TRichEdit::WordWrap, &TRichEdit::SetWordWrap, true);
+    .Property("WordWrap", &TRichEdit::WordWrap, &TRichEdit::SetWordWrap, true)
+    .Event("OnChange", &TRichEdit::OnChange)
+    .Event("OnSelectionChange", &TRichEdit::OnSelectionChange);
 }

@@ -372,10 +372,23 @@ TEST(RichEditContent, LinesStreamRtfOrPlainTextAndTellChanges)
   EXPECT_EQ(Edit.Lines()->Text(), QStringLiteral("ноль\r\ntwo\r\nтри\r\n"));
 }
 
-TEST_F(RichEditTest, FormDescriptionHoldsARichEdit)
+namespace {
+
+class TNoteForm : public TForm {
+  VELMORA_CLASS(TNoteForm)
+public:
+  explicit TNoteForm(TComponent* AOwner) : TForm(AOwner, 0) {}
+  void NoteChange(TObject*) { ++Changes; }
+  int Changes = 0;
+};
+
+} // namespace
+
+TEST_F(RichEditTest, FormDescriptionHoldsARichEditAndAnUpDown)
 {
-  auto* Holder = new TForm(Application, 0);
-  ReadComponentFromText(QStringLiteral(R"(object Holder: TForm
+  RegisterClassInfo<TNoteForm, TForm>("TNoteForm").Handler("NoteChange", &TNoteForm::NoteChange);
+  auto* Holder = new TNoteForm(Application);
+  ReadComponentFromText(QStringLiteral(R"(object Holder: TNoteForm
   Left = 0
   Top = 0
   Caption = 'Примечание'
@@ -392,6 +405,24 @@ TEST_F(RichEditTest, FormDescriptionHoldsARichEdit)
     ScrollBars = ssVertical
     WantTabs = True
     WordWrap = False
+    OnChange = NoteChange
+  end
+  object Size: TEdit
+    Left = 8
+    Top = 140
+    Width = 40
+    Height = 21
+    Text = '10'
+  end
+  object SizeUpDown: TUpDown
+    Left = 48
+    Top = 140
+    Width = 17
+    Height = 21
+    Associate = Size
+    Min = 8
+    Max = 72
+    Position = 10
   end
 end)"),
                         Holder);
@@ -404,6 +435,17 @@ end)"),
   EXPECT_EQ(Note->ScrollBars(), ssVertical);
   EXPECT_TRUE(Note->WantTabs());
   EXPECT_FALSE(Note->WordWrap());
+  Holder->Changes = 0;
+  Note->SetSelText(QStringLiteral("x"));
+  EXPECT_EQ(Holder->Changes, 1) << "the stored handler runs";
+
+  auto* UpDown = dynamic_cast<TUpDown*>(Holder->FindComponent(QStringLiteral("SizeUpDown")));
+  ASSERT_NE(UpDown, nullptr);
+  EXPECT_EQ(UpDown->Associate(), Holder->FindComponent(QStringLiteral("Size")));
+  EXPECT_EQ(UpDown->Max(), 72);
+  EXPECT_EQ(dynamic_cast<TEdit*>(UpDown->Associate())->Width(), 40) << "a stored layout is kept as it was";
+  UpDown->Click(btNext);
+  EXPECT_EQ(UpDown->Associate()->Text(), QStringLiteral("11"));
   delete Holder;
 }
 
