@@ -52,6 +52,13 @@ Cardinal CodePageOfCharset(int Charset, Cardinal AnsiCodePage)
   }
 }
 
+// Characters the text keeps: no control characters but the tab, and no
+// object mark, which the document reserves for pictures.
+bool IsTextChar(QChar C)
+{
+  return (C.unicode() >= 0x20 || C == QLatin1Char('\t')) && C != QChar(QChar::ObjectReplacementCharacter);
+}
+
 bool IsSingleByteCodePage(Cardinal CodePage)
 {
   return (CodePage >= 1250 && CodePage <= 1258) || CodePage == 874;
@@ -405,7 +412,7 @@ void TRtfReader::FlushBytes()
   const String S = DecodeBytes(FBytes, FBytesCodePage);
   FBytes.clear();
   for (QChar C : S)
-    if (C.unicode() >= 0x20 || C == QLatin1Char('\t'))
+    if (IsTextChar(C))
       FText += C;
 }
 
@@ -431,7 +438,7 @@ void TRtfReader::Char16(QChar C)
   if (Skipping() || Top().Dest != TRtfDest::Text)
     return;
   FlushBytes();
-  if (C.unicode() < 0x20 && C != QLatin1Char('\t'))
+  if (!IsTextChar(C))
     return;
   if (!FText.isEmpty() && !(Top().Char == FTextChar))
     FlushText();

@@ -208,6 +208,7 @@ std::vector<TRtfCase> RtfCases()
       {"upper-case keyword is no RTF keyword", R"({\rtf1 x\PAR y})", "xy", nullptr},
       {"field result kept, instruction dropped",
        R"({\rtf1 see {\field{\*\fldinst HYPERLINK "http://x"}{\fldrslt the site}} now})", "see the site now", nullptr},
+      {"object mark and control characters dropped", R"({\rtf1 a\u-4?b\u7?c\u65535?d})", "abc\uFFFFd", nullptr},
       {"escapes and special characters", R"({\rtf1\ansi a\{b\}c\\d\~e\emdash f\line g\tab h})",
        "a{b}c\\d\u00A0e\u2014f\u2028g\th", nullptr},
       {"the last paragraph keeps its properties up to the closing brace",
