@@ -24,6 +24,8 @@ packages=(
 )
 # The metafile test has LibreOffice draw the pages we save; any install of it serves.
 command -v soffice >/dev/null || packages+=(libreoffice-draw-nogui)
+# The rich edit's RTF is read back by LibreOffice's word processor.
+[ -e /usr/lib/libreoffice/program/libswlo.so ] || packages+=(libreoffice-writer-nogui)
 if [ "${1:-}" = --extra ]; then
   # fuzzing, benchmarks, memory checks
   packages+=(clang libclang-rt-14-dev libbenchmark-dev valgrind)
