@@ -3,7 +3,6 @@
 #pragma once
 
 #include "gridlib/editors/DropDownFormEh.h"
-#include "gridlib/foundation/GridsEh.h"
 #include "gridlib/foundation/ToolCtrlsEh.h"
 #include "platform/data/DB.h"
 #include "platform/gui/Mask.h"

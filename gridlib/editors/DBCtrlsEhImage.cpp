@@ -5,12 +5,12 @@
 
 #include "gridlib/editors/PictureEditFormsEh.h"
 #include "gridlib/foundation/GridLibLangConsts.h"
+#include "gridlib/foundation/GridsEh.h"
 #include "platform/gui/Clipbrd.h"
 #include "platform/gui/DialogsCommon.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/TypInfo.h"
 
-#include <QCursor>
 
 namespace {
 
@@ -372,9 +372,9 @@ TPopupMenu* TCustomDBImageEh::GetPopupMenu()
 void TCustomDBImageEh::WMContextMenu(TMessage& Message)
 {
   if (TPopupMenu* Menu = GetPopupMenu()) {
-    const QPoint At = QCursor::pos();
+    const TPoint At = Mouse()->CursorPos();
     Menu->SetPopupComponent(this);
-    Menu->Popup(At.x(), At.y());
+    Menu->Popup(At.X, At.Y);
     Message.Result = 1;
     return;
   }

@@ -163,6 +163,21 @@ TEST_F(DBImageEhTest, ShowsTheFieldsPictureAndFollowsTheRecord)
   EXPECT_TRUE(Photo->IsEmpty());
   S = Shot(Photo);
   EXPECT_FALSE(Reddish(S.pixel(40, 100)) || Bluish(S.pixel(160, 100)));
+  // The placeholder text shows in the middle of an empty control only.
+  const auto InkInMiddle = [](const QImage& I) {
+    int N = 0;
+    for (int Y = 90; Y < 110; ++Y)
+      for (int X = 60; X < 140; ++X)
+        N += qGray(I.pixel(X, Y)) < 240;
+    return N;
+  };
+  EXPECT_EQ(InkInMiddle(S), 0);
+  Photo->EmptyDataInfo()->SetText(QStringLiteral("Нет фото"));
+  EXPECT_GT(InkInMiddle(Shot(Photo)), 20);
+  Items->First();
+  S = Shot(Photo);
+  EXPECT_TRUE(Reddish(S.pixel(40, 100)));
+  Items->Next();
   // A field that is not a blob shows its label and never loads.
   EXPECT_FALSE(Name->PictureLoaded());
   EXPECT_TRUE(Name->IsEmpty());

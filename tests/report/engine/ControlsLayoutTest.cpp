@@ -39,7 +39,7 @@ String PictureData(const QImage& Source)
   return Data.join(QLatin1Char('\n'));
 }
 
-const char* const Layout = R"(object Report1: TQRReport
+const char* const ControlsLayoutForm = R"(object Report1: TQRReport
   Left = 0
   Top = 0
   Width = 794
@@ -130,7 +130,7 @@ TEST(QRControlsLayout, FormWithGridCheckBoxChildBandRuleAndPicture)
     P.fillRect(0, 0, 60, 60, QColor(200, 40, 40));
     P.fillRect(60, 0, 60, 60, QColor(40, 40, 200));
   }
-  const String Text = QString::fromUtf8(Layout).replace(QStringLiteral("%PICTURE%"), PictureData(Source));
+  const String Text = QString::fromUtf8(ControlsLayoutForm).replace(QStringLiteral("%PICTURE%"), PictureData(Source));
   TComponent Form(nullptr);
   auto* Report = new TQRReport(&Form);
   ReadComponentFromText(Text, Report);
