@@ -12,8 +12,7 @@
 #include "platform/rtl/SyncObjs.h"
 #include "platform/rtl/SysUtils.h"
 
-#include <QFileInfo>
-
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -204,7 +203,8 @@ class TQREvReadINIFunction : public TQRExtFunction {
   {
     if (!Args({IsText, IsText, IsText}))
       return;
-    const TIniFile Ini(QFileInfo(Text(0)).absoluteFilePath());
+    const String Name = Text(0);
+    const TIniFile Ini(Name.startsWith(QLatin1Char('/')) ? Name : IncludeTrailingPathDelimiter(GetCurrentDir()) + Name);
     Result = StringResult(Ini.ReadString(Text(1), Text(2), String()));
   }
 };

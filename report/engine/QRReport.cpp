@@ -894,6 +894,8 @@ void TCustomQRReport::CopyPrinterSettings()
     Job.SetPaperLength(Portrait ? L : W);
   }
   QRCopyJobChoices(*FPrinterSettings, Job);
+  Job.SetOnApplyPrinterSettings(OnApplyPrinterSettings);
+  Job.SetOnGetPrinterSettings(OnGetPrinterSettings);
 }
 
 void QRCopyJobChoices(const TQRPrinterSettings& S, TQRPrinter& Job)
@@ -2026,6 +2028,8 @@ void RegisterStoredLayoutProperties()
       .Event("BeforePreview", &TCustomQRReport::BeforePreview)
       .Event("BeforePrint", &TCustomQRReport::BeforePrint)
       .Event("OnEndPage", &TCustomQRReport::OnEndPage)
+      .Event("OnApplyPrinterSettings", &TCustomQRReport::OnApplyPrinterSettings)
+      .Event("OnGetPrinterSettings", &TCustomQRReport::OnGetPrinterSettings)
       .Event("OnExport", &TCustomQRReport::OnExport)
       .Event("OnNeedData", &TCustomQRReport::OnNeedData)
       .Event("OnPreview", &TCustomQRReport::OnPreview)

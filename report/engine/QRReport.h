@@ -933,6 +933,10 @@ public:
   TNotifyEvent OnPreview;
   TQRExportEvent OnExport;
   TQRPreviewXEvent OnPrevXEvent;
+  // Handed to every job: they see the device settings as they are read and
+  // before they are applied.
+  TQRPrinterSettingsEvent OnGetPrinterSettings;
+  TQRPrinterSettingsEvent OnApplyPrinterSettings;
 
   bool usePassiveRecordCount = false;
   Integer replaceRecordcount = 0;

@@ -5,6 +5,7 @@
 #include "report/engine/QRPrnSu.h"
 
 #include "platform/gui/Forms.h"
+#include "platform/rtl/Math.h"
 #include "platform/rtl/ScopeExit.h"
 
 namespace {
@@ -119,9 +120,15 @@ void TQRCompositeReport::RunEach(TQRExportFilter* Export)
 {
   TQRPrinter* Job = FQRPrinter.get();
   TQRReport* First = FReports.front();
-  First->SetUnits(TQRUnit::Native);
   // No room left on the page: the first band of the first report starts one.
-  Integer Y = CompositeRound(First->Page()->Length());
+  Integer Y = 0;
+  {
+    TQRPage& Page = *First->Page();
+    const TQRUnit Old = Page.Units();
+    Page.SetUnits(TQRUnit::Native);
+    Y = CompositeRound(Page.Length());
+    Page.SetUnits(Old);
+  }
   SetQRCompositePageCount(0);
   Integer Column = First->Page()->Columns();
   Integer Pages = 0;

@@ -2,6 +2,7 @@
 #include "report/engine/qrpBaseCtrls.h"
 
 #include "platform/gui/Forms.h"
+#include "platform/rtl/Math.h"
 #include "platform/rtl/ScopeExit.h"
 
 namespace {

@@ -6,6 +6,9 @@
 #include "tests/report/engine/MemoryRows.h"
 #include "tests/report/engine/PageDump.h"
 
+#include "platform/gui/DialogsCommon.h"
+#include "platform/rtl/ScopeExit.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -161,6 +164,46 @@ TEST(QRCompositeReport, AFailingReportLeavesNoJobOpen)
   R.Composite->Prepare();
   ASSERT_NE(R.Composite->QRPrinter(), nullptr);
   EXPECT_EQ(PagesAsText(DumpPages(*R.Composite->QRPrinter())), "A A:1 A:2 B B:1 B:2 B:3 S PFB=1");
+}
+
+// Print setup keeps what the user chose and tells the caller in Tag whether
+// the dialog was accepted (0) or cancelled (1), for a report and for a
+// composite report alike.
+TEST(QRCompositeReport, PrinterSetupAnswersInTag)
+{
+  TCompositeRig R(1, 1);
+  struct Target {
+    const char* Name;
+    TComponent* Object;
+    std::function<void()> Setup;
+    TQRPrinterSettings* Settings;
+  };
+  const Target Targets[] = {
+      {"report", R.First.Report, [&] { R.First.Report->PrinterSetup(); }, R.First.Report->PrinterSettings()},
+      {"composite", R.Composite, [&] { R.Composite->PrinterSetup(); }, R.Composite->PrinterSettings()},
+  };
+  for (const Target& T : Targets) {
+    SCOPED_TRACE(T.Name);
+    TPrintDialogHook Old = SetPrintDialogHook([](TPrintDialogData&) { return false; });
+    ScopeExit Restore([&] { SetPrintDialogHook(Old); });
+    T.Object->SetTag(7);
+    T.Setup();
+    EXPECT_EQ(T.Object->Tag(), 1);
+    EXPECT_EQ(T.Settings->FirstPage, 0);
+
+    SetPrintDialogHook([](TPrintDialogData& D) {
+      D.PrintRange = prPageNums;
+      D.FromPage = 2;
+      D.ToPage = 3;
+      D.Copies = 3;
+      return true;
+    });
+    T.Setup();
+    EXPECT_EQ(T.Object->Tag(), 0);
+    EXPECT_EQ(T.Settings->FirstPage, 2);
+    EXPECT_EQ(T.Settings->LastPage, 3);
+    EXPECT_EQ(T.Settings->Copies, 3);
+  }
 }
 
 // ---------------------------------------------------------------------------
