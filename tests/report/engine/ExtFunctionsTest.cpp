@@ -4,6 +4,7 @@
 // own thread, which may not look at the forms.
 #include "report/engine/QRExtFuncs.h"
 #include "report/engine/QRReport.h"
+#include "report/engine/qrpBaseCtrls.h"
 
 #include "tests/report/engine/MemoryRows.h"
 #include "tests/report/engine/PageDump.h"
@@ -230,6 +231,11 @@ TEST(QRExtFunctions, LookupsOnTheOpenForms)
   };
   for (const Case& C : Cases)
     EXPECT_EQ(ExtEval(QString::fromUtf8(C.Expr)), C.Result) << C.Expr;
+  // The page count is the label-sheet report's, named "Report".
+  auto* Labels = new TQRPReport(S.Form.get());
+  Labels->SetName(QStringLiteral("Report"));
+  Labels->TotalPageCount = 5;
+  EXPECT_EQ(ExtEval(QStringLiteral("PAGECOUNT")), "i:5");
   S.Parts->Next();
   EXPECT_EQ(ExtEval(QStringLiteral("ISNULL('ExtParts', 'qty')")), "b:False");
 }
