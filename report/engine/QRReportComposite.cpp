@@ -138,9 +138,13 @@ void TQRCompositeReport::RunEach(TQRExportFilter* Export)
   ScopeExit Done([&] {
     FGenerating = false;
     aReport = nullptr;
-    for (TQRReport* R : FReports)
+    for (TQRReport* R : FReports) {
       if (R->QRPrinter() == Job)
         R->SetQRPrinter(nullptr);
+      // The filter stays with the caller; no report keeps pointing at it.
+      if (Export && R->ExportFilter() == Export)
+        R->SetExportFilter(nullptr);
+    }
   });
   try {
     for (std::size_t I = 0; I < FReports.size(); ++I) {

@@ -166,6 +166,55 @@ TEST(QRCompositeReport, AFailingReportLeavesNoJobOpen)
   EXPECT_EQ(PagesAsText(DumpPages(*R.Composite->QRPrinter())), "A A:1 A:2 B B:1 B:2 B:3 S PFB=1");
 }
 
+namespace {
+
+// Notes the page calls an export run makes.
+class TCompositeExportRecorder : public TQRExportFilter {
+  VELMORA_CLASS(TCompositeExportRecorder)
+public:
+  using TQRExportFilter::TQRExportFilter;
+  QStringList Calls;
+  void Start(Integer PaperWidth, Integer PaperHeight, TFont* Font) override
+  {
+    TQRExportFilter::Start(PaperWidth, PaperHeight, Font);
+    Calls << QStringLiteral("Start");
+  }
+  void NewPage() override { Calls << QStringLiteral("NewPage"); }
+  void EndPage() override { Calls << QStringLiteral("EndPage"); }
+  void Finish() override
+  {
+    Calls << QStringLiteral("Finish");
+    TQRExportFilter::Finish();
+  }
+};
+
+}   // namespace
+
+// An export of the composite is one document: the filter starts once, sees
+// every page of both reports and finishes once, after the last report.
+TEST(QRCompositeReport, ExportIsOneDocument)
+{
+  TCompositeRig R(2, 2);
+  R.Second.Report->SetStartNewPageInComposite(true);
+  TCompositeExportRecorder Filter(QStringLiteral("/tmp/unused"));
+  int Finished = 0;
+  R.Composite->OnFinished = [&](TObject* Sender) { Finished += Sender == R.Composite; };
+  R.Composite->ExportToFilter(&Filter);
+  EXPECT_EQ(Filter.Calls, (QStringList{QStringLiteral("Start"), QStringLiteral("EndPage"), QStringLiteral("NewPage"),
+                                       QStringLiteral("EndPage"), QStringLiteral("NewPage"), QStringLiteral("EndPage"),
+                                       QStringLiteral("Finish")}));
+  EXPECT_FALSE(Filter.Active());
+  EXPECT_EQ(R.Composite->PageCount(), 2);
+  EXPECT_EQ(Finished, 1);
+  EXPECT_EQ(R.Composite->QRPrinter(), nullptr);
+  for (TQRReport* Report : {R.First.Report, R.Second.Report}) {
+    EXPECT_FALSE(Report->Exporting());
+    EXPECT_EQ(Report->ExportFilter(), nullptr);
+    EXPECT_TRUE(Report->FinalPass());
+    EXPECT_EQ(Report->QRPrinter(), nullptr);
+  }
+}
+
 // Print setup keeps what the user chose and tells the caller in Tag whether
 // the dialog was accepted (0) or cancelled (1), for a report and for a
 // composite report alike.
