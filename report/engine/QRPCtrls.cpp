@@ -899,8 +899,6 @@ void RegisterQRPCtrlsClasses()
       .Property("StretchHeightWithBand", &TQRPCheckBox::StretchHeightWithBand,
                 &TQRPCheckBox::SetStretchHeightWithBand, false);
   RegisterClassInfo<TQRPChildBand, TQRChildBand>("TQRPChildBand")
-      // The parent band is named here too, so that this band reads alone.
-      .Property("ParentBand", &TQRPChildBand::ParentBand, &TQRPChildBand::SetParentBand)
       .Property("PagePrints", &TQRPChildBand::PagePrints, &TQRPChildBand::SetPagePrints, 0)
       .Property("Expression", &TQRPChildBand::Expression, &TQRPChildBand::SetExpression)
       .Property("NotOnFirstPage", &TQRPChildBand::NotOnFirstPage, &TQRPChildBand::SetNotOnFirstPage, false)
