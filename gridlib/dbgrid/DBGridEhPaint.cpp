@@ -531,9 +531,7 @@ String TCustomDBGridEh::GetFooterValue(Integer Row, TColumnEh* Column)
     case fvtSum:
     case fvtAvg:
     case fvtCount:
-      // The grid keeps no totals yet: a total reads zero, as it does
-      // without a field to total.
-      return QStringLiteral("0");
+      return GetFooterTotalText(Footer, Column);
     case fvtFieldValue: {
       if (!DS || !DS->Active() || Footer->FieldName().isEmpty())
         return String();
