@@ -11,6 +11,9 @@
 
 class TCustomDBGridEh;
 class TColumnEh;
+class TCustomIniFile;
+class TRegIniFile;
+class TSettingsKeeperEh;
 class TDBGridColumnsEh;
 
 // ---------------------------------------------------------------------------
@@ -1014,6 +1017,17 @@ enum TColumnEhSettingsKeeperOption {
   cskoRowPanelColPlacementEh, cskoColSTFilterEh
 };
 using TColumnEhSettingsKeeperOptions = TSet<TColumnEhSettingsKeeperOption>;
+// What a restore of a stored layout applies.
+enum TColumnEhRestoreParam {
+  crpColIndexEh, crpColWidthsEh, crpSortMarkerEh, crpColVisibleEh, crpDropDownRowsEh, crpDropDownWidthEh,
+  crpRowPanelColPlacementEh
+};
+using TColumnEhRestoreParams = TSet<TColumnEhRestoreParam>;
+enum TDBGridEhRestoreParam {
+  grpColIndexEh, grpColWidthsEh, grpSortMarkerEh, grpColVisibleEh, grpRowHeightEh, grpDropDownRowsEh,
+  grpDropDownWidthEh, grpRowPanelColPlacementEh
+};
+using TDBGridEhRestoreParams = TSet<TDBGridEhRestoreParam>;
 
 using TGridEhCellMouseEvent = std::function<void(TCustomGridEh* Grid, TGridCoord Cell, TMouseButton Button,
                                                  TShiftState Shift, Integer X, Integer Y, bool& Processed)>;
@@ -1280,6 +1294,42 @@ public:
   // The text of a sum, average or count footer.
   String GetFooterTotalText(TColumnFooterEh* Footer, TColumnEh* Column);
 
+  // Layout storage: the registry stand-in (the section named after the
+  // owner chain), an INI object or file, and the settings tree.
+  void SaveColumnsLayout(TRegIniFile* ARegIni);
+  void RestoreColumnsLayout(TRegIniFile* ARegIni, TColumnEhRestoreParams RestoreParams);
+  void SaveColumnsLayout(TCustomIniFile* ACustIni, const String& Section);
+  void RestoreColumnsLayout(TCustomIniFile* ACustIni, const String& Section, TColumnEhRestoreParams RestoreParams);
+  void SaveColumnsLayoutIni(const String& IniFileName, const String& Section, bool DeleteSection);
+  void RestoreColumnsLayoutIni(const String& IniFileName, const String& Section, TColumnEhRestoreParams RestoreParams);
+  void SaveGridLayout(TRegIniFile* ARegIni);
+  void RestoreGridLayout(TRegIniFile* ARegIni, TDBGridEhRestoreParams RestoreParams);
+  void SaveGridLayout(TCustomIniFile* ACustIni, const String& Section);
+  void RestoreGridLayout(TCustomIniFile* ACustIni, const String& Section, TDBGridEhRestoreParams RestoreParams);
+  void SaveGridLayoutIni(const String& IniFileName, const String& Section, bool DeleteSection);
+  void RestoreGridLayoutIni(const String& IniFileName, const String& Section, TDBGridEhRestoreParams RestoreParams);
+  void WriteSettings(TSettingsKeeperEh* Keeper);
+  void WriteSettings(TSettingsKeeperEh* Keeper, TDBGridEhSettingsKeeperOptions GridOptions,
+                     TColumnEhSettingsKeeperOptions ColumnOptions);
+  virtual TSettingsKeeperEh* WriteGridSettings(TSettingsKeeperEh* Keeper, TDBGridEhSettingsKeeperOptions Options);
+  virtual TSettingsKeeperEh* WriteSearchPanelSettings(TSettingsKeeperEh* Keeper,
+                                                      TDBGridEhSettingsKeeperOptions Options);
+  virtual TSettingsKeeperEh* WriteColumnsSettings(TSettingsKeeperEh* Keeper, TColumnEhSettingsKeeperOptions Options);
+  virtual TSettingsKeeperEh* WriteColumnSettings(TSettingsKeeperEh* Keeper, TColumnEh* Column,
+                                                 TColumnEhSettingsKeeperOptions Options);
+  void ReadSettings(TSettingsKeeperEh* Keeper);
+  void ReadSettings(TSettingsKeeperEh* Keeper, TDBGridEhSettingsKeeperOptions GridOptions,
+                    TColumnEhSettingsKeeperOptions ColumnOptions);
+  virtual void ReadGridSettings(TSettingsKeeperEh* Keeper, TDBGridEhSettingsKeeperOptions Options);
+  virtual void ReadSearchPanelSettings(TSettingsKeeperEh* Keeper, TDBGridEhSettingsKeeperOptions Options);
+  virtual void ReadColumnsSettings(TSettingsKeeperEh* Keeper, TColumnEhSettingsKeeperOptions Options);
+  virtual void ReadColumnSettings(TSettingsKeeperEh* Keeper, TColumnEh* Column,
+                                  TColumnEhSettingsKeeperOptions Options);
+  // The column's own name in a stored layout: its field, with its ID when
+  // it has no field or shares it.
+  String ColumnStorageKey(TColumnEh* Column) const;
+  TColumnEh* FindColumnByStorageKey(const String& Key) const;
+
   // The row-state glyph of the indicator: 0 current row, 1 all selected,
   // 2 editing, 3 inserting, 4 incremental search.
   virtual void DrawIndicatorStateGlyph(Integer Index, Integer OffsetX, Integer OffsetY, TRect ARect);
@@ -1429,6 +1479,13 @@ private:
   void SumListChanged();
   void UpdateSumListDataSet();
   void ReleaseFooterSumValues();
+  // Layout storage.
+  void ColumnsLayoutIniWriter(TCustomIniFile* Store, const String& Section, bool DeleteSection);
+  void ColumnsLayoutIniReader(TCustomIniFile* Store, const String& Section, TColumnEhRestoreParams RestoreParams);
+  void GridLayoutIniWriter(TCustomIniFile* Store, const String& Section, bool DeleteSection);
+  void GridLayoutIniReader(TCustomIniFile* Store, const String& Section, TDBGridEhRestoreParams RestoreParams);
+  template <class F>
+  void WithLayoutFrozen(F&& Fn);
 
   TDBGridEhAllowedSelections FAllowedSelections = {gstRecordBookmarks, gstRectangle, gstColumns, gstAll};
   bool FAutoFitColWidths = false;
@@ -1496,6 +1553,12 @@ TCursor DBGridEhRowSelectCursor(bool RightToLeft);
 // record, every Step-th and the current one; "-" halfway between two shown
 // numbers of an even step; a middle dot for the others.
 String DBGridEhRecNoText(Integer RecNo, Integer Step, Integer RecordCount, bool Current);
+
+// The start (1-based) of the N-th word of Text, 0 when there are fewer;
+// a run of delimiters (8-bit characters) separates two words.
+Integer WordPositionEh(Integer N, const String& Text, const QByteArray& Delimiters);
+String ExtractWordPosEh(Integer N, const String& Text, const QByteArray& Delimiters, Integer& Pos);
+String ExtractWordEh(Integer N, const String& Text, const QByteArray& Delimiters);
 
 // The classes of this unit that form descriptions name.
 void RegisterDBGridEhClasses();
