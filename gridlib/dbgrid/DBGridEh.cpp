@@ -1900,6 +1900,7 @@ void TCustomDBGridEh::RegisterClass()
     .Property("DisplayFormat", &CF::DisplayFormat, &CF::SetDisplayFormat, String())
     .Property("EndEllipsis", &CF::EndEllipsis, &CF::SetEndEllipsis, false)
     .Property("FieldName", &CF::FieldName, &CF::SetFieldName, String())
+    .Property("RunTimeCustomizable", &CF::RunTimeCustomizable, &CF::SetRunTimeCustomizable, false)
     .Property("Font", &CF::Font, &CF::SetFont).Stored(&CF::IsFontStored)
     .Property("ToolTips", &CF::ToolTips, &CF::SetToolTips).Stored(&CF::IsToolTipsStored)
     .Property("Value", &CF::Value, &CF::SetValue, String())
@@ -1937,6 +1938,10 @@ void TCustomDBGridEh::RegisterClass()
     .Property("ExternalRecalc", &SL::ExternalRecalc, &SL::SetExternalRecalc, false)
     .Property("VirtualRecords", &SL::VirtualRecords, &SL::SetVirtualRecords, false);
   RegisterClassInfo<TDBGridEhSumList, TDBSumListProducer>("TDBGridEhSumList");
+  using PM = TDBGridEhPopupMenuParamsEh;
+  RegisterClassInfo<PM, TPersistent>("TDBGridEhPopupMenuParamsEh")
+    .Property("BuildMenuOnPopup", &PM::BuildMenuOnPopup, &PM::SetBuildMenuOnPopup, false)
+    .Property("UseIndicatorMenu", &PM::UseIndicatorMenu, &PM::SetUseIndicatorMenu, false);
 
   using AP = TDBGridAreaParamsEh;
   RegisterClassInfo<AP, TPersistent>("TDBGridAreaParamsEh")
@@ -2039,6 +2044,7 @@ void TCustomDBGridEh::RegisterClass()
     .Property("RowSizingAllowed", &G::RowSizingAllowed, &G::SetRowSizingAllowed, false)
     .Property("SortLocal", &G::SortLocal, &G::SetSortLocal, false)
     .Property("SumList", &G::SumList, &G::SetSumList)
+    .Property("PopupMenuParams", &G::PopupMenuParams, &G::SetPopupMenuParams)
     .Property("TitleParams", &G::TitleParams, &G::SetTitleParams)
     .Property("TreeViewParams", &G::TreeViewParams, &G::SetTreeViewParams)
     .Property("BackgroundData", &G::GetBackgroundData, &G::SetBackgroundData)

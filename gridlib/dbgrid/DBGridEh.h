@@ -327,6 +327,9 @@ public:
   void SetValueType(TFooterValueType Value);
   bool WordWrap() const { return FWordWrap; }
   void SetWordWrap(bool Value);
+  // Offers the aggregate menu on a right click.
+  bool RunTimeCustomizable() const { return FRunTimeCustomizable; }
+  void SetRunTimeCustomizable(bool Value) { FRunTimeCustomizable = Value; }
   // Null without a total, else the total as a Currency.
   Variant SumValue() const;
   // The sum list entry follows the value type and field.
@@ -364,6 +367,7 @@ private:
   TFooterValueType FValueType = fvtNon;
   bool FWordWrap = false;
   TDBSum* FDBSum = nullptr;   // in the grid's sum collection; freed with the footer
+  bool FRunTimeCustomizable = false;
 };
 
 // The grid's column defaults, with the footers' part.
@@ -856,6 +860,53 @@ private:
 };
 
 // ---------------------------------------------------------------------------
+// Cell popup menus.
+
+// An item the grid adds to a menu: its grid and the object it acts on.
+class TDBGridEhMenuItem : public TMenuItemEh {
+  VELMORA_CLASS(TDBGridEhMenuItem)
+public:
+  explicit TDBGridEhMenuItem(TComponent* AOwner);
+  TCustomDBGridEh* Grid = nullptr;
+  TObject* TagObject = nullptr;
+};
+
+// Where a popup was asked for: the point, the cell and its area.
+struct TDBGridEhCellPopupInfo {
+  TPoint MousePos;
+  TGridCoord Cell{-1, -1};
+  TPoint InCellMousePos{-1, -1};
+  TCellAreaTypeEh AreaType;
+  TGridCoord AreaCell{-1, -1};
+  TColumnEh* Column = nullptr;
+};
+
+class TDBGridEhPopupMenuParamsEh : public TPersistent {
+  VELMORA_CLASS(TDBGridEhPopupMenuParamsEh)
+public:
+  void Assign(TPersistent* Source) override;
+  // The chosen menu copied into the process's menu and completed there.
+  bool BuildMenuOnPopup() const { return FBuildMenuOnPopup; }
+  void SetBuildMenuOnPopup(bool Value) { FBuildMenuOnPopup = Value; }
+  bool UseIndicatorMenu() const { return FUseIndicatorMenu; }
+  void SetUseIndicatorMenu(bool Value) { FUseIndicatorMenu = Value; }
+
+private:
+  bool FBuildMenuOnPopup = false;
+  bool FUseIndicatorMenu = false;
+};
+
+using TDBGridEhContextPopupEvent = std::function<void(TObject* Sender, TPoint MousePos, bool& Handled)>;
+using TDBGridEhBuildIndicatorTitleMenuEvent = std::function<void(TCustomDBGridEh* Grid, TPopupMenu*& PopupMenu)>;
+
+// Copies each item (and its sub-items) of Source to Target from IndexOffset
+// on, then a separator when asked; nothing is added when a copy fails.
+void CopyPopupMenuItemsEh(TMenu* Source, TMenu* Target, Integer IndexOffset, bool AddSeparator);
+void CopyMenuItemPropsEh(TMenuItem* Source, TMenuItem* Target);
+// The one menu every grid fills for a popup when it builds its menus.
+TPopupMenuEh* DBGridEhGlobalPopupMenu();
+
+// ---------------------------------------------------------------------------
 // The look and the behaviour every data grid shares, and the unit's shared
 // values.
 
@@ -1094,6 +1145,9 @@ public:
   virtual void GetColCellParams(TCustomDBGridEh* Grid, TColumnEh* Column, bool EditMode, TObject* Params);
   virtual void GetTitleParams(TCustomDBGridEh* Grid, TColumnEh* Column, TFont* AFont, TColor& Background,
                               TSortMarkerEh& SortMarker, bool IsDown);
+  // The menu of a cell and its completion: the grid's own by default.
+  virtual TPopupMenu* GetCellPopupMenu(TCustomDBGridEh* Grid, const TDBGridEhCellPopupInfo& Info);
+  virtual void BuildCellPopupMenu(TCustomDBGridEh* Grid, TPopupMenu* PopupMenu, const TDBGridEhCellPopupInfo& Info);
 
 private:
   Integer FColWidthsOptimizationMaxWaitingTime = 2000;
@@ -1330,6 +1384,23 @@ public:
   String ColumnStorageKey(TColumnEh* Column) const;
   TColumnEh* FindColumnByStorageKey(const String& Key) const;
 
+  // Cell popup menus.
+  TDBGridEhPopupMenuParamsEh* PopupMenuParams() const { return FPopupMenuParams.get(); }
+  void SetPopupMenuParams(TDBGridEhPopupMenuParamsEh* Value);
+  TDBGridEhContextPopupEvent OnContextPopup;
+  TDBGridEhBuildIndicatorTitleMenuEvent OnBuildIndicatorTitleMenu;
+  // MousePos (-1, -1): the menu key, at the centre of the current cell.
+  virtual void DoContextPopup(TPoint MousePos, bool& Handled);
+  TPopupMenu* GetCellPopupMenu(const TDBGridEhCellPopupInfo& Info);
+  virtual TPopupMenu* InternalGetCellPopupMenu(const TDBGridEhCellPopupInfo& Info);
+  void BuildCellPopupMenu(TPopupMenu* PopupMenu, const TDBGridEhCellPopupInfo& Info);
+  virtual void InternalBuildCellPopupMenu(TPopupMenu* PopupMenu, const TDBGridEhCellPopupInfo& Info);
+  // The aggregate items of a footer cell, added to PopupMenu (the grid's
+  // own footer menu when nil).
+  void BuildFooterPopupMenu(TColumnFooterEh* Footer, TColumnEh* Column, TPopupMenu*& PopupMenu);
+  void FooterPopupMenuItemClick(TObject* Sender);
+  virtual bool CanApplyFooterAggregate(TColumnEh* Column, TFooterValueType ValueType);
+
   // The row-state glyph of the indicator: 0 current row, 1 all selected,
   // 2 editing, 3 inserting, 4 incremental search.
   virtual void DrawIndicatorStateGlyph(Integer Index, Integer OffsetX, Integer OffsetY, TRect ARect);
@@ -1486,6 +1557,9 @@ private:
   void GridLayoutIniReader(TCustomIniFile* Store, const String& Section, TDBGridEhRestoreParams RestoreParams);
   template <class F>
   void WithLayoutFrozen(F&& Fn);
+  // Popup menus.
+  TColumnFooterEh* CustomizableFooter(const TDBGridEhCellPopupInfo& Info);
+  void WMRButtonUp(TMessage& Message) override;
 
   TDBGridEhAllowedSelections FAllowedSelections = {gstRecordBookmarks, gstRectangle, gstColumns, gstAll};
   bool FAutoFitColWidths = false;
@@ -1537,6 +1611,8 @@ private:
   std::unique_ptr<TGridTreeViewParamsEh> FTreeViewParams;
   std::vector<std::unique_ptr<TGridHighlightTextParamsEh>> FHighlightTextParamsList;
   std::unique_ptr<TDBGridEhSumList> FSumList;
+  std::unique_ptr<TDBGridEhPopupMenuParamsEh> FPopupMenuParams = std::make_unique<TDBGridEhPopupMenuParamsEh>();
+  TPopupMenu* FFooterPopupMenu = nullptr;   // owned as a component
 };
 
 class TDBGridEh : public TCustomDBGridEh {

@@ -1034,6 +1034,12 @@ void TCustomDBGridEh::KeyDown(Word& Key, TShiftState Shift)
     Key = 0;
     return;
   }
+  if (Key == VK_APPS) {
+    bool Handled = false;
+    DoContextPopup(TPoint(-1, -1), Handled);
+    Key = 0;
+    return;
+  }
   if (!DataLink()->Active() || Shift.Contains(ssAlt)) {
     inherited::KeyDown(Key, Shift);
     return;
