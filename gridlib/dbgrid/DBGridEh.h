@@ -1384,6 +1384,28 @@ public:
   String ColumnStorageKey(TColumnEh* Column) const;
   TColumnEh* FindColumnByStorageKey(const String& Key) const;
 
+  // Edit commands: whether each is possible now, and the commands of the
+  // grid's EditActions answered and run while the grid has the focus.
+  bool CheckCopyAction();
+  bool CheckPasteAction();
+  bool CheckCutAction();
+  bool CheckSelectAllAction();
+  bool CheckDeleteAction();
+  bool CheckEditAction(TGridEditActionEh Action);
+  bool UpdateEditAction(TGridEditActionEh Action, bool& Enabled);
+  bool ExecuteEditAction(TGridEditActionEh Action);
+  // The selection's kind and select-all, from the selection once it is
+  // attached; without one there is no selection.
+  std::function<TDBGridEhSelectionType(TCustomDBGridEh* Grid)> SelectionKindHook;
+  std::function<void(TCustomDBGridEh* Grid)> SelectAllHook;
+  TDBGridEhSelectionType SelectionKind();
+  // The same column's value of the previous buffered record into this one.
+  void SetValueFromPrevRecord();
+  // Widths fitted to titles, data (CheckRowCount records at most, < 0 for
+  // all; MaxWaitingTime ms at most, <= 0 for no limit) and footers.
+  void OptimizeColsWidth(const std::vector<TColumnEh*>& ColumnsList, Integer CheckRowCount, Integer MaxWaitingTime);
+  void OptimizeAllColsWidth(Integer CheckRowCount, Integer MaxWaitingTime);
+
   // Cell popup menus.
   TDBGridEhPopupMenuParamsEh* PopupMenuParams() const { return FPopupMenuParams.get(); }
   void SetPopupMenuParams(TDBGridEhPopupMenuParamsEh* Value);
@@ -1557,6 +1579,10 @@ private:
   void GridLayoutIniReader(TCustomIniFile* Store, const String& Section, TDBGridEhRestoreParams RestoreParams);
   template <class F>
   void WithLayoutFrozen(F&& Fn);
+  // Column widths.
+  Integer ColumnTitleWidth(TColumnEh* Column);
+  Integer ColumnDataWidth(TColumnEh* Column);
+  Integer ColumnFooterWidth(TColumnEh* Column);
   // Popup menus.
   TColumnFooterEh* CustomizableFooter(const TDBGridEhCellPopupInfo& Info);
   void WMRButtonUp(TMessage& Message) override;
@@ -1635,6 +1661,15 @@ String DBGridEhRecNoText(Integer RecNo, Integer Step, Integer RecordCount, bool 
 Integer WordPositionEh(Integer N, const String& Text, const QByteArray& Delimiters);
 String ExtractWordPosEh(Integer N, const String& Text, const QByteArray& Delimiters, Integer& Pos);
 String ExtractWordEh(Integer N, const String& Text, const QByteArray& Delimiters);
+
+// The grid's clipboard tools, called for the edit commands with the grid
+// and whether the whole grid is meant (else its selection); unset until the
+// unit that makes them sets them.
+using TDBGridEhEditToolProc = std::function<void(TCustomDBGridEh* Grid, bool ForWholeGrid)>;
+extern TDBGridEhEditToolProc CopyDBGridEhToClipboard;
+extern TDBGridEhEditToolProc CutDBGridEhToClipboard;
+extern TDBGridEhEditToolProc PasteDBGridEhFromClipboard;
+extern TDBGridEhEditToolProc DeleteDBGridEhSelection;
 
 // The classes of this unit that form descriptions name.
 void RegisterDBGridEhClasses();
