@@ -202,6 +202,7 @@ TEST_F(DBGridEhMenusTest, BuiltMenuCopiesAndCompletes)
     Built.push_back(DBGridEhGlobalPopupMenu()->Items()->Items(I)->Caption());
   EXPECT_EQ(Built, QStringList({Mn("Обновить"), Mn("Печать"), Mn("-"), Mn("-"), Mn("Сумма"), Mn("Количество"),
                                 Mn("Среднее"), Mn("Нет")}));
+  EXPECT_EQ(ShownCaptions, Built) << "as shown";
   EXPECT_EQ(Refreshes, 1) << "the copy runs the item's handler";
   EXPECT_EQ(DBGridEhGlobalPopupMenu()->Items()->Items(1)->Count(), 1) << "sub-items are copied";
   EXPECT_EQ(GridMenu->Items()->Count(), 2);
