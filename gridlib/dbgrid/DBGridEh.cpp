@@ -1783,6 +1783,8 @@ void TCustomDBGridEh::Notification(TComponent* AComponent, TOperation Operation)
   inherited::Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent == FRowDetailControl)
     FRowDetailControl = nullptr;
+  if (Operation == opRemove && FSumList)
+    FSumList->DataSetGone(AComponent);
   if (Operation != opRemove || !FTitleParams)
     return;
   if (AComponent == FTitleParams->FImages)

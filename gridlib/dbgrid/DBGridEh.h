@@ -207,6 +207,8 @@ public:
   bool BookmarkInVisibleView(const TBookmark& Bookmark);
   // Whether a full scan is walking the dataset.
   bool Changing() const { return FChanging; }
+  // A watched master that goes is left alone from then on.
+  void DataSetGone(TComponent* AComponent);
 
 protected:
   TPersistent* GetOwner() const override { return FOwner; }

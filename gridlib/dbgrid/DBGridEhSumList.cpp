@@ -238,6 +238,9 @@ void TDBSumListProducer::SetDataSetEvents()
   DS->AfterDelete = [this](TDataSet* D) { DataSetAfterDelete(D); };
   DS->AfterCancel = [this](TDataSet* D) { DataSetAfterCancel(D); };
   if (FMasterDataSet) {
+    // The owner hears of the master's end and tells this list.
+    if (FOwner)
+      FMasterDataSet->FreeNotification(FOwner);
     OldMasterAfterScroll = FMasterDataSet->AfterScroll;
     FMasterDataSet->AfterScroll = [this](TDataSet* D) { MasterDataSetAfterScroll(D); };
   }
@@ -268,6 +271,14 @@ void TDBSumListProducer::RestoreDataSetEvents()
   FEventsOverloaded = false;
   FDeletePending = false;
   FVirtualRecList.clear();
+}
+
+void TDBSumListProducer::DataSetGone(TComponent* AComponent)
+{
+  if (AComponent == FMasterDataSet && AComponent) {
+    OldMasterAfterScroll = nullptr;
+    FMasterDataSet = nullptr;
+  }
 }
 
 void TDBSumListProducer::ClearSumValues()
@@ -348,7 +359,9 @@ void TDBSumListProducer::RecalcAll()
   if (OwnerLoading() || !FActive || !FDataSet || !FDataSet->Active())
     return;
   const QStringList Missing = CheckSumFields();
-  if (!HasCalculatedSumFields() && dynamic_cast<IMemTableEh*>(FDataSet)) {
+  // Totals the application computes itself are never asked of the table,
+  // and the record list needs the walk.
+  if (!FExternalRecalc && !FVirtualRecords && !HasCalculatedSumFields() && dynamic_cast<IMemTableEh*>(FDataSet)) {
     RecalcAllForIntMemTable();
     TakeFilterSnapshot();
     RaiseMissingFields(Missing);

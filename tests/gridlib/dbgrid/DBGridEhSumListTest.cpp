@@ -54,6 +54,7 @@ protected:
   {
     GuiTest::SetUp();
     RegisterTestClasses();
+    RegisterMemTableClasses();
   }
   void TearDown() override
   {
@@ -218,6 +219,94 @@ TEST_F(DBGridEhSumListTest, ValueTypeChangeDropsAndRestoresTheEntry)
   Table->Post();
   EXPECT_EQ(Posts, 2) << "the table's own handler is back";
   EXPECT_EQ(Grid->GetFooterValue(0, Amount), Sl("0")) << "an inactive list keeps no totals";
+}
+
+// A filter change recounts on the next scroll; scrolls of the count's own
+// walk do not.
+TEST_F(DBGridEhSumListTest, FilterChangeRecountsTheVisibleRows)
+{
+  MakeTable(2000);
+  MakeGrid();
+  const int Before = FullScans;
+  Table->Next();
+  Table->Next();
+  EXPECT_EQ(FullScans, Before) << "plain scrolls count nothing";
+  Table->SetFilter(Sl("amount > 200"));
+  Table->SetFilteredValue(true);
+  Table->First();
+  EXPECT_EQ(FullScans, Before + 1);
+  TSumModel Visible;
+  for (const auto& [Id, R] : Model.Rows)
+    if (R.Quarters > 800)
+      Visible.Rows[Id] = R;
+  EXPECT_EQ(Grid->GetFooterValue(0, Amount), Visible.SumText());
+  EXPECT_EQ(Grid->GetFooterValue(0, Qty), Visible.AvgText());
+  EXPECT_EQ(Grid->GetFooterValue(0, Id), Visible.CountText());
+  Table->SetFilteredValue(false);
+  Table->First();
+  ExpectFooters("the filter off");
+}
+
+// The detail rows of each master record, and totals left to the
+// application.
+TEST_F(DBGridEhSumListTest, MasterScrollAndExternalRecount)
+{
+  MakeTable(700);
+  TMemTableEh Master(nullptr);
+  Master.FieldDefs()->Add(Sl("id"), ftInteger);
+  Master.CreateDataSet();
+  for (Integer I = 1; I <= 3; ++I) {
+    Master.Append();
+    Master.FieldByName(Sl("id"))->SetAsInteger(I);
+    Master.Post();
+  }
+  Master.First();
+  TDataSource MasterSource(nullptr);
+  MasterSource.SetDataSet(&Master);
+  Table->SetMasterSource(&MasterSource);
+  Table->SetMasterFields(Sl("id"));
+  Table->SetDetailFields(Sl("qty"));
+  MakeGrid();
+  const auto DetailOf = [&](Integer Key) {
+    TSumModel M;
+    for (const auto& [Id, R] : Model.Rows)
+      if (R.Qty && *R.Qty == Key)
+        M.Rows[Id] = R;
+    return M;
+  };
+  for (Integer Key : {1, 2, 3}) {
+    const TSumModel M = DetailOf(Key);
+    EXPECT_EQ(Grid->GetFooterValue(0, Amount), M.SumText()) << "master " << Key;
+    EXPECT_EQ(Grid->GetFooterValue(0, Id), M.CountText()) << "master " << Key;
+    Master.Next();
+  }
+  int After = 0;
+  Grid->OnSumListAfterRecalcAll = [&](TObject*) { ++After; };
+  const int Before = FullScans;
+  Grid->SumList()->SetExternalRecalc(true);
+  EXPECT_EQ(FullScans, Before + 1) << "the application is asked";
+  EXPECT_EQ(After, 0);
+  EXPECT_EQ(Grid->GetFooterValue(0, Amount), Sl("0"));
+  Table->SetMasterSource(nullptr);
+  Grid->SumList()->SetActive(false);
+  EXPECT_FALSE(Master.AfterScroll) << "the master's handler is given back";
+}
+
+// With the record list the sum list numbers the records itself.
+TEST_F(DBGridEhSumListTest, RecordListNumbersTheRecords)
+{
+  MakeTable(50);
+  MakeGrid();
+  Grid->SumList()->SetVirtualRecords(true);
+  EXPECT_EQ(Grid->SumList()->RecordCount(), 50);
+  Locate(20);
+  EXPECT_EQ(Grid->SumList()->CurrentRecNo(), 20);
+  Table->Delete();
+  EXPECT_EQ(Grid->SumList()->RecordCount(), 49);
+  Locate(30);
+  EXPECT_EQ(Grid->SumList()->CurrentRecNo(), 29);
+  Grid->SumList()->GotoRecNo(5);
+  EXPECT_EQ(Table->FieldByName(Sl("id"))->AsInteger(), 5);
 }
 
 // ---------------------------------------------------------------------------
