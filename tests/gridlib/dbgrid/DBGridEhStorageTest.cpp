@@ -203,15 +203,19 @@ TEST_F(DBGridEhStorageTest, MissingNewAndDamagedColumns)
     const char* IniDamage;  // the stored record of column id (INI and registry)
     const char* TreeDamage; // its ColWidth|Visible|TitleSortMarker in the tree
     TColumnState IdExpected;
+    // The tree keeps the sort index and drop-down rows of an undamaged key.
+    TColumnState TreeExpected;
   };
   // The id column is saved as {index 0, width 101, up, second by sort index, visible, 10 rows}.
+  const TColumnState Whole{0, 101, smUpEh, 1, true, 10};
   const TCase Cases[] = {
-    {"as saved", true, false, nullptr, nullptr, {0, 101, smUpEh, 1, true, 10}},
-    {"a column no longer there", true, false, nullptr, nullptr, {0, 101, smUpEh, 1, true, 10}},
-    {"a column added since", true, true, nullptr, nullptr, {0, 101, smUpEh, 1, true, 10}},
-    {"an empty field moves nothing", true, false, "0,,2,1,2,10", "|True|smUpEh", {0, 64, smUpEh, 1, true, 10}},
+    {"as saved", true, false, nullptr, nullptr, Whole, Whole},
+    {"a column no longer there", true, false, nullptr, nullptr, Whole, Whole},
+    {"a column added since", true, true, nullptr, nullptr, Whole, Whole},
+    {"an empty field moves nothing", true, false, "0,,2,1,2,10", "|True|smUpEh", {0, 64, smUpEh, 1, true, 10},
+     {0, 64, smUpEh, 1, true, 10}},
     {"words and out-of-range values", true, false, "0,-5,9,1,x,-3", "-5|Maybe|smSidewaysEh",
-     {0, 64, smNoneEh, 0, true, 7}},
+     {0, 64, smNoneEh, 0, true, 7}, {0, 64, smNoneEh, 0, true, 10}},
   };
   for (const TStore& S : Stores())
     for (const TCase& C : Cases) {
@@ -228,10 +232,7 @@ TEST_F(DBGridEhStorageTest, MissingNewAndDamagedColumns)
       const Integer HeightBefore = Restored->RowHeight();
       S.Restore(Restored.get());
       const std::vector<TColumnEh*> Cs = ByCreation(Restored.get());
-      TColumnState Id = StateOf(Cs[0]);
-      if (Damage && std::string(S.Name) == "settings tree")
-        Id.DropDownRows = C.IdExpected.DropDownRows, Id.SortIndex = C.IdExpected.SortIndex;
-      EXPECT_EQ(Id, C.IdExpected) << What;
+      EXPECT_EQ(StateOf(Cs[0]), std::string(S.Name) == "settings tree" ? C.TreeExpected : C.IdExpected) << What;
       EXPECT_EQ(Cs[2]->Width(), 103) << What << ": the second column on s_name";
       EXPECT_EQ(Cs[1]->Width(), 102) << What << ": the first column on s_name";
       EXPECT_EQ(Cs[3]->Visible(), false) << What << ": the column without a field";
