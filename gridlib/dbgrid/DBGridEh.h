@@ -1664,6 +1664,9 @@ Integer WordPositionEh(Integer N, const String& Text, const QByteArray& Delimite
 String ExtractWordPosEh(Integer N, const String& Text, const QByteArray& Delimiters, Integer& Pos);
 String ExtractWordEh(Integer N, const String& Text, const QByteArray& Delimiters);
 
+// A field of a numeric kind: totals and number formats apply to it.
+bool IsNumericFieldEh(const TField* F);
+
 // The grid's clipboard tools, called for the edit commands with the grid
 // and whether the whole grid is meant (else its selection); unset until the
 // unit that makes them sets them.

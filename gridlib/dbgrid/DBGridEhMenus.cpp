@@ -155,15 +155,7 @@ bool TCustomDBGridEh::CanApplyFooterAggregate(TColumnEh* Column, TFooterValueTyp
   TField* F = DS ? DS->FindField(Column->FieldName()) : nullptr;
   if (!F)
     F = Column->Field();
-  if (!F)
-    return false;
-  switch (F->DataType()) {
-  case ftSmallint: case ftInteger: case ftWord: case ftFloat: case ftCurrency: case ftBCD: case ftAutoInc:
-  case ftLargeint: case ftFMTBcd: case ftLongWord: case ftShortint: case ftByte: case ftExtended: case ftSingle:
-    return true;
-  default:
-    return false;
-  }
+  return F && IsNumericFieldEh(F);
 }
 
 TColumnFooterEh* TCustomDBGridEh::CustomizableFooter(const TDBGridEhCellPopupInfo& Info)

@@ -496,33 +496,6 @@ void TCustomDBGridEh::InvalidateFooter()
       InvalidateRow(R);
 }
 
-namespace {
-
-bool IsNumericFooterField(const TField* F)
-{
-  switch (F->DataType()) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftAutoInc:
-    case ftLargeint:
-    case ftFMTBcd:
-    case ftLongWord:
-    case ftShortint:
-    case ftByte:
-    case ftExtended:
-    case ftSingle:
-      return true;
-    default:
-      return false;
-  }
-}
-
-} // namespace
-
 String TCustomDBGridEh::GetFooterValue(Integer Row, TColumnEh* Column)
 {
   TColumnFooterEh* Footer = Column->UsedFooter(Row);
@@ -542,7 +515,7 @@ String TCustomDBGridEh::GetFooterValue(Integer Row, TColumnEh* Column)
         return String();
       if (Footer->DisplayFormat().isEmpty())
         return F->DisplayText();
-      if (IsNumericFooterField(F))
+      if (IsNumericFieldEh(F))
         return FormatFloat(Footer->DisplayFormat(), F->AsFloat());
       if (F->DataType() == ftDateTime || F->DataType() == ftDate || F->DataType() == ftTime ||
           F->DataType() == ftTimeStamp)

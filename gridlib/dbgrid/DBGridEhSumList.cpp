@@ -845,6 +845,17 @@ void TColumnFooterEh::EnsureSumValue()
 // ---------------------------------------------------------------------------
 // The grid's side.
 
+bool IsNumericFieldEh(const TField* F)
+{
+  switch (F->DataType()) {
+  case ftSmallint: case ftInteger: case ftWord: case ftFloat: case ftCurrency: case ftBCD: case ftAutoInc:
+  case ftLargeint: case ftFMTBcd: case ftLongWord: case ftShortint: case ftByte: case ftExtended: case ftSingle:
+    return true;
+  default:
+    return false;
+  }
+}
+
 void TCustomDBGridEh::SetSumList(TDBGridEhSumList* Value)
 {
   FSumList->Assign(Value);
@@ -909,17 +920,6 @@ void TCustomDBGridEh::ReleaseFooterSumValues()
 
 namespace {
 
-bool SumListNumericField(const TField* F)
-{
-  switch (F->DataType()) {
-  case ftSmallint: case ftInteger: case ftWord: case ftFloat: case ftCurrency: case ftBCD: case ftAutoInc:
-  case ftLargeint: case ftFMTBcd: case ftLongWord: case ftShortint: case ftByte: case ftExtended: case ftSingle:
-    return true;
-  default:
-    return false;
-  }
-}
-
 bool SumListCurrencyField(const TField* F)
 {
   if (auto* Float = dynamic_cast<const TFloatField*>(F))
@@ -946,7 +946,7 @@ String TCustomDBGridEh::GetFooterTotalText(TColumnFooterEh* Footer, TColumnEh* C
   TDBSum* S = FSumList->SumCollection()->GetSumByOpAndFName(Footer->ValueType() == fvtSum ? goSum : goAvg, F->FieldName());
   const Currency Value = S ? S->SumValue : Currency();
   String Format = Footer->DisplayFormat();
-  if (Format.isEmpty() && SumListNumericField(F))
+  if (Format.isEmpty() && IsNumericFieldEh(F))
     if (auto* N = dynamic_cast<TNumericField*>(F))
       Format = N->DisplayFormat();
   if (!Format.isEmpty())
