@@ -32,6 +32,7 @@ benches=(
   "gridscroll_bench -"
   "axisgridpaint_bench -"
   "dbgridpaint_bench server"
+  "bench_dbgrid_footer server"
   "bench_text_measure -"
   "bench_page_store -"
   "bench_report -"

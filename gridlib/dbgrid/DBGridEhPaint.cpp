@@ -496,33 +496,6 @@ void TCustomDBGridEh::InvalidateFooter()
       InvalidateRow(R);
 }
 
-namespace {
-
-bool IsNumericFooterField(const TField* F)
-{
-  switch (F->DataType()) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftAutoInc:
-    case ftLargeint:
-    case ftFMTBcd:
-    case ftLongWord:
-    case ftShortint:
-    case ftByte:
-    case ftExtended:
-    case ftSingle:
-      return true;
-    default:
-      return false;
-  }
-}
-
-} // namespace
-
 String TCustomDBGridEh::GetFooterValue(Integer Row, TColumnEh* Column)
 {
   TColumnFooterEh* Footer = Column->UsedFooter(Row);
@@ -531,9 +504,7 @@ String TCustomDBGridEh::GetFooterValue(Integer Row, TColumnEh* Column)
     case fvtSum:
     case fvtAvg:
     case fvtCount:
-      // The grid keeps no totals yet: a total reads zero, as it does
-      // without a field to total.
-      return QStringLiteral("0");
+      return GetFooterTotalText(Footer, Column);
     case fvtFieldValue: {
       if (!DS || !DS->Active() || Footer->FieldName().isEmpty())
         return String();
@@ -544,7 +515,7 @@ String TCustomDBGridEh::GetFooterValue(Integer Row, TColumnEh* Column)
         return String();
       if (Footer->DisplayFormat().isEmpty())
         return F->DisplayText();
-      if (IsNumericFooterField(F))
+      if (IsNumericFieldEh(F))
         return FormatFloat(Footer->DisplayFormat(), F->AsFloat());
       if (F->DataType() == ftDateTime || F->DataType() == ftDate || F->DataType() == ftTime ||
           F->DataType() == ftTimeStamp)
@@ -1033,6 +1004,12 @@ void TCustomDBGridEh::TitleClick(TColumnEh* Column)
 void TCustomDBGridEh::KeyDown(Word& Key, TShiftState Shift)
 {
   if (CellButtonShortCut(Key, Shift)) {
+    Key = 0;
+    return;
+  }
+  if (Key == VK_APPS) {
+    bool Handled = false;
+    DoContextPopup(TPoint(-1, -1), Handled);
     Key = 0;
     return;
   }
