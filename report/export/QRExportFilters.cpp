@@ -1,7 +1,9 @@
 #include "report/export/QRExportFilters.h"
 
 #include "report/engine/QRPrntr.h"
+#include "report/export/QRNewXLSXFilt.h"
 
 void RegisterQRExportFilters() {
   // Each filter unit adds its registration here.
+  RegisterQRNewXLSXFilt();
 }
