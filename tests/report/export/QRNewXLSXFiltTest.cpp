@@ -377,3 +377,187 @@ TEST(XlsxNames, ColumnLettersAndSheetNames)
   for (const auto& N : Names)
     EXPECT_EQ(TQRXLSXDocumentFilter::ValidSheetName(String::fromUtf8(N.Name)), String::fromUtf8(N.Valid)) << N.Name;
 }
+
+namespace {
+
+TRows NumberedRows(int Count)
+{
+  TRows Rows;
+  for (int I = 1; I <= Count; ++I)
+    Rows.push_back({Variant(QStringLiteral("Строка %1").arg(I)), Variant(String::number(I)), Variant(QString()),
+                    Variant(QString())});
+  return Rows;
+}
+
+void LetMessagesRun()
+{
+  for (int I = 0; I < 3; ++I)
+    Application->ProcessMessages();
+}
+
+} // namespace
+
+// Rows follow the print lines: each page continues below the last line of
+// the pages before, with no empty row between; a label a tenth of a
+// millimetre lower than its neighbour starts a row of its own.
+TEST_F(XlsxExportTest, RowsFollowThePrintLinesAcrossPages)
+{
+  TXlsxRig R(NumberedRows(10));
+  R.Detail->Size()->SetHeight(60);   // four records a page
+  R.Label(R.Header, 0, 1, QStringLiteral("Заголовок"), "Title");
+  R.Field(0, 1, "Name");
+  R.Field(50, 2, "Qty", exptNumeric, nfInteger);
+  TQRLabel* Lower = R.Label(R.Detail, 100, 3, QStringLiteral("ниже"), "Lower");
+  Lower->Size()->SetTop(1.1);
+
+  const TSheet S = Export(R.Report, "pages.xlsx");
+  QStringList Got;
+  for (const QStringList& Row : S)
+    Got << Row.mid(1).join(QLatin1Char('|'));
+  QStringList Expected;
+  for (int Record = 1; Record <= 10; ++Record) {
+    if (Record % 4 == 1)
+      Expected << QStringLiteral("Заголовок||");
+    Expected << QStringLiteral("Строка %1|%1|").arg(Record) << QStringLiteral("||ниже");
+  }
+  EXPECT_EQ(Got, Expected);
+}
+
+// Two items in one cell stop the export with the message naming the
+// control to check, and the cell and the other control; the file that was
+// there stays as it was.
+TEST_F(XlsxExportTest, DuplicateCellWritesNothing)
+{
+  TXlsxRig R(NumberedRows(2));
+  R.Field(0, 1, "Name");
+  R.Field(50, 2, "Qty");
+  R.Label(R.Detail, 100, 2, QStringLiteral("тоже B"), "Clash");
+  QFile Old(File("dup.xlsx"));
+  ASSERT_TRUE(Old.open(QIODevice::WriteOnly));
+  Old.write("an older workbook");
+  Old.close();
+
+  gui_test::MessageBoxRecorder Boxes;
+  TQRXLSXDocumentFilter Filter(File("dup.xlsx"));
+  R.Report->ExportToFilter(&Filter);
+  ASSERT_EQ(Boxes.Requests.size(), 1u);
+  EXPECT_EQ(Boxes.Requests[0].Text,
+            QStringLiteral("Duplicate cell reference detected - please check 'XLColumn' property of Clash "
+                           "(cell C1 is also written by Qty; no file written)"));
+  EXPECT_FALSE(Filter.Active());
+  QFile After(File("dup.xlsx"));
+  ASSERT_TRUE(After.open(QIODevice::ReadOnly));
+  EXPECT_EQ(After.readAll(), QByteArray("an older workbook"));
+}
+
+// A run the user cancels leaves no file; a report without a single cell
+// still gives a workbook, an empty one, rather than nothing at all.
+TEST_F(XlsxExportTest, CancelledRunWritesNothingEmptyReportAnEmptyBook)
+{
+  TXlsxRig R(NumberedRows(30));
+  R.Field(0, 1, "Name")->OnPrint = [&R](TObject*, String& Value) {
+    if (Value == QStringLiteral("Строка 5"))
+      R.Report->Cancel();
+  };
+  {
+    TQRXLSXDocumentFilter Filter(File("cancelled.xlsx"));
+    R.Report->ExportToFilter(&Filter);
+    EXPECT_FALSE(Filter.Active());
+  }
+  EXPECT_FALSE(QFile::exists(File("cancelled.xlsx")));
+
+  TXlsxRig Empty(NumberedRows(3));
+  Empty.Field(0, 0, "Name");   // column 0: not exported
+  TQRXLSXDocumentFilter Filter(File("empty.xlsx"));
+  Empty.Report->ExportToFilter(&Filter);
+  ASSERT_TRUE(QFile::exists(File("empty.xlsx")));
+  QString Log;
+  const TSheet S = SheetAsShown(File("empty.xlsx"), Log);
+  EXPECT_TRUE(S.empty() || (S.size() == 1 && S[0].join(QString()).isEmpty())) << Log.toStdString();
+  int Code = -1;
+  RunTool(QStringLiteral("unzip"), {QStringLiteral("-tq"), File("empty.xlsx")}, &Code);
+  EXPECT_EQ(Code, 0);
+}
+
+// Two filters alive at once each keep their own settings and style tables:
+// the second one's bold yellow cells and sheet name, made and written
+// while the first waits, do not reach the first one's workbook.
+TEST_F(XlsxExportTest, TwoFiltersAliveAtOnceKeepTheirOwnTables)
+{
+  TQRXLSXDocumentFilter::DefaultSettings().sheetLeftMargin = 3;
+  TQRXLSXDocumentFilter::DefaultSettings().WorkSheetname = QStringLiteral("Первый");
+  TQRXLSXDocumentFilter First(QStringLiteral("+++") + File("first.xlsx"));
+  TQRXLSXDocumentFilter::DefaultSettings().WorkSheetname = QStringLiteral("Второй");
+  TQRXLSXDocumentFilter Second(File("second.xlsx"));
+  EXPECT_EQ(First.Filename(), File("first.xlsx"));
+
+  TXlsxRig B(NumberedRows(2));
+  TQRLabel* Loud = B.Label(B.Detail, 0, 1, QStringLiteral("жирный"), "Loud");
+  Loud->Font()->SetStyle(TFontStyles{fsBold});
+  Loud->SetColor(clYellow);
+  Loud->SetTransparent(false);
+  Loud->SetAlignment(taRightJustify);
+  B.Report->ExportToFilter(&Second);
+
+  TXlsxRig A(NumberedRows(2));
+  A.Field(0, 1, "Name");
+  A.Report->ExportToFilter(&First);
+
+  QString Log;
+  const TSheet S1 = SheetAsShown(File("first.xlsx"), Log);
+  ASSERT_EQ(S1.size(), 2u) << Log.toStdString();
+  EXPECT_EQ(S1[0], (QStringList{"", "", "", "Строка 1"}));   // report column 1 at sheet column D
+  const TSheet S2 = SheetAsShown(File("second.xlsx"), Log);
+  ASSERT_EQ(S2.size(), 2u) << Log.toStdString();
+  EXPECT_EQ(S2[0], (QStringList{"", "жирный"}));
+
+  const QByteArray Styles1 = PackagePart(File("first.xlsx"), "xl/styles.xml");
+  EXPECT_FALSE(Styles1.contains("<b/>")) << Styles1.toStdString();
+  EXPECT_TRUE(Styles1.contains("<fills count=\"3\" >")) << Styles1.toStdString();
+  EXPECT_TRUE(PackagePart(File("first.xlsx"), "xl/workbook.xml").contains(QStringLiteral("\"Первый\"").toUtf8()));
+  const QByteArray Styles2 = PackagePart(File("second.xlsx"), "xl/styles.xml");
+  EXPECT_TRUE(Styles2.contains("<font><b/><sz val=\"")) << Styles2.toStdString();
+  EXPECT_TRUE(Styles2.contains("<fgColor rgb=\"FFffff00\"/>")) << Styles2.toStdString();
+  EXPECT_TRUE(Styles2.contains("horizontal=\"right\"")) << Styles2.toStdString();
+  EXPECT_TRUE(PackagePart(File("second.xlsx"), "xl/workbook.xml").contains(QStringLiteral("\"Второй\"").toUtf8()));
+}
+
+// The preview's Save offers XLSX among its types and writes the workbook
+// through the filter, which takes its sheet left margin from the shared
+// settings.
+TEST_F(XlsxExportTest, PreviewSaveOffersAndWritesXlsx)
+{
+  TQRXLSXDocumentFilter::DefaultSettings().sheetLeftMargin = 2;
+  TXlsxRig R(NumberedRows(3));
+  R.Field(0, 1, "Name");
+  R.Field(50, 2, "Qty", exptNumeric);
+  R.Report->PreviewModeless();
+  R.Report->WaitForBackground();
+  auto* F = R.Report->QRPrinter() ? dynamic_cast<TQRStandardPreview*>(R.Report->QRPrinter()->PreviewControl()) : nullptr;
+  ASSERT_NE(F, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return F->Print->Enabled(); }));
+
+  const auto& Filters = QRExportFilterLibrary().Filters();
+  Integer XlsxIndex = 0;
+  for (std::size_t I = 0; I < Filters.size(); ++I)
+    if (Filters[I]->Extension == QStringLiteral("xlsx"))
+      XlsxIndex = Integer(I) + 2;   // report files come first, from 1
+  ASSERT_GT(XlsxIndex, 0);
+  bool Offered = false;
+  const auto Old = SetFileDialogHook([&](TOpenDialog* D) {
+    Offered = D->Filter.contains(QStringLiteral("|XLSX spreadsheet (*.xlsx)|*.xlsx"));
+    D->FileName = File("saved");
+    D->FilterIndex = XlsxIndex;
+    return true;
+  });
+  gui_test::Click(F->SaveReport, QPoint(10, 10));
+  SetFileDialogHook(Old);
+  F->Close();
+  LetMessagesRun();
+  EXPECT_TRUE(Offered);
+  ASSERT_TRUE(QFile::exists(File("saved.XLSX")));
+  QString Log;
+  const TSheet S = SheetAsShown(File("saved.XLSX"), Log);
+  ASSERT_EQ(S.size(), 3u) << Log.toStdString();
+  EXPECT_EQ(S[2], (QStringList{"", "", "Строка 3", "3"}));
+}
