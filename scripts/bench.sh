@@ -36,6 +36,7 @@ benches=(
   "bench_page_store -"
   "bench_report -"
   "bench_datetime_format -"
+  "bench_xlsx_export -"
 )
 
 die() { echo "bench: $*" >&2; exit 1; }

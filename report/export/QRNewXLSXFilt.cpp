@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <unordered_map>
 #include <map>
 
 namespace {
@@ -32,25 +34,6 @@ const char XlsxMainNs[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/
 
 // ---------------------------------------------------------------------------
 // XML text
-
-void XlsxAppendUtf8(QByteArray& Out, char32_t C)
-{
-  if (C < 0x80) {
-    Out += char(C);
-  } else if (C < 0x800) {
-    Out += char(0xC0 | (C >> 6));
-    Out += char(0x80 | (C & 0x3F));
-  } else if (C < 0x10000) {
-    Out += char(0xE0 | (C >> 12));
-    Out += char(0x80 | ((C >> 6) & 0x3F));
-    Out += char(0x80 | (C & 0x3F));
-  } else {
-    Out += char(0xF0 | (C >> 18));
-    Out += char(0x80 | ((C >> 12) & 0x3F));
-    Out += char(0x80 | ((C >> 6) & 0x3F));
-    Out += char(0x80 | (C & 0x3F));
-  }
-}
 
 bool XlsxIsHex(QChar C)
 {
@@ -67,59 +50,101 @@ bool XlsxLooksEscaped(const String& S, qsizetype I)
          XlsxIsHex(S[I + 4]) && XlsxIsHex(S[I + 5]) && S[I + 6] == QLatin1Char('_');
 }
 
-void XlsxAppendCode(QByteArray& Out, unsigned Code)
-{
-  static const char Hex[] = "0123456789ABCDEF";
-  Out += "_x";
-  for (int Shift = 12; Shift >= 0; Shift -= 4)
-    Out += Hex[(Code >> Shift) & 0xF];
-  Out += '_';
-}
-
 // Appends S as UTF-8 XML character data: markup characters as entities,
 // the control characters XML 1.0 forbids in the spreadsheet's "_xHHHH_"
 // form (CellText) or as character references, lone surrogates and the two
-// non-characters as U+FFFD.
+// non-characters as U+FFFD. Written straight into Out's buffer: a unit takes
+// at most 7 bytes ("_x0001_").
 void XlsxAppendXml(QByteArray& Out, const String& S, bool CellText)
 {
   const qsizetype N = S.size();
+  const qsizetype Start = Out.size(), Need = Start + N * 7;
+  if (Out.capacity() < Need)
+    Out.reserve(std::max(Need, Out.capacity() * 2));
+  Out.resize(Need);
+  char* const Base = Out.data();
+  char* P = Base + Start;
+  auto Put = [&P](const char* Text, int Length) {
+    std::memcpy(P, Text, std::size_t(Length));
+    P += Length;
+  };
+  auto PutCode = [&P](unsigned Code) {
+    static const char Hex[] = "0123456789ABCDEF";
+    *P++ = '_';
+    *P++ = 'x';
+    for (int Shift = 12; Shift >= 0; Shift -= 4)
+      *P++ = Hex[(Code >> Shift) & 0xF];
+    *P++ = '_';
+  };
+  auto PutUtf8 = [&P](char32_t C) {
+    if (C < 0x800) {
+      *P++ = char(0xC0 | (C >> 6));
+      *P++ = char(0x80 | (C & 0x3F));
+    } else if (C < 0x10000) {
+      *P++ = char(0xE0 | (C >> 12));
+      *P++ = char(0x80 | ((C >> 6) & 0x3F));
+      *P++ = char(0x80 | (C & 0x3F));
+    } else {
+      *P++ = char(0xF0 | (C >> 18));
+      *P++ = char(0x80 | ((C >> 12) & 0x3F));
+      *P++ = char(0x80 | ((C >> 6) & 0x3F));
+      *P++ = char(0x80 | (C & 0x3F));
+    }
+  };
+  const char16_t* U = reinterpret_cast<const char16_t*>(S.utf16());
   for (qsizetype I = 0; I < N; ++I) {
-    const char16_t U = S[I].unicode();
-    if (U < 0x80) {
-      switch (U) {
-      case '&': Out += "&amp;"; continue;
-      case '<': Out += "&lt;"; continue;
-      case '>': Out += "&gt;"; continue;
-      case '\'': Out += "&apos;"; continue;
-      case '"': Out += "&quot;"; continue;
-      case '_':
-        if (CellText && XlsxLooksEscaped(S, I))
-          XlsxAppendCode(Out, '_');
-        else
-          Out += '_';
-        continue;
-      default:
-        break;
-      }
-      if (U >= 0x20 || (CellText && (U == '\t' || U == '\n' || U == '\r'))) {
-        Out += char(U);
-      } else if (CellText) {
-        XlsxAppendCode(Out, U);
-      } else if (U == '\t' || U == '\n' || U == '\r') {
-        Out += "&#" + QByteArray::number(U) + ';';
+    const char16_t C = U[I];
+    if (C >= 0x80) {
+      if (QChar::isHighSurrogate(C) && I + 1 < N && QChar::isLowSurrogate(U[I + 1])) {
+        PutUtf8(QChar::surrogateToUcs4(C, U[I + 1]));
+        ++I;
+      } else {
+        PutUtf8(QChar::isSurrogate(C) || C == 0xFFFE || C == 0xFFFF ? 0xFFFD : C);
       }
       continue;
     }
-    if (QChar::isHighSurrogate(U) && I + 1 < N && QChar::isLowSurrogate(S[I + 1].unicode())) {
-      XlsxAppendUtf8(Out, QChar::surrogateToUcs4(U, S[I + 1].unicode()));
-      ++I;
+    switch (C) {
+    case '&': Put("&amp;", 5); continue;
+    case '<': Put("&lt;", 4); continue;
+    case '>': Put("&gt;", 4); continue;
+    case '\'': Put("&apos;", 6); continue;
+    case '"': Put("&quot;", 6); continue;
+    case '_':
+      if (CellText && XlsxLooksEscaped(S, I))
+        PutCode('_');
+      else
+        *P++ = '_';
       continue;
+    default:
+      break;
     }
-    if (QChar::isSurrogate(U) || U == 0xFFFE || U == 0xFFFF)
-      XlsxAppendUtf8(Out, 0xFFFD);
-    else
-      XlsxAppendUtf8(Out, U);
+    if (C >= 0x20 || (CellText && (C == '\t' || C == '\n' || C == '\r')))
+      *P++ = char(C);
+    else if (CellText)
+      PutCode(C);
+    else if (C == '\t')
+      Put("&#9;", 4);
+    else if (C == '\n')
+      Put("&#10;", 5);
+    else if (C == '\r')
+      Put("&#13;", 5);
   }
+  Out.truncate(P - Base);
+}
+
+void XlsxAppendInt(QByteArray& Out, long long V)
+{
+  char Buf[24];
+  const auto Result = std::to_chars(Buf, Buf + sizeof Buf, V);
+  Out.append(Buf, Result.ptr - Buf);
+}
+
+// The shortest text that reads back as V, with a dot whatever the locale.
+void XlsxAppendNumber(QByteArray& Out, double V)
+{
+  char Buf[32];
+  const auto Result = std::to_chars(Buf, Buf + sizeof Buf, V);
+  Out.append(Buf, Result.ptr - Buf);
 }
 
 QByteArray XlsxXml(const String& S)
@@ -421,13 +446,6 @@ bool XlsxReadNumber(const String& Text, double& Value)
   return true;
 }
 
-QByteArray XlsxNumberText(double V)
-{
-  char Buf[32];
-  const auto Result = std::to_chars(Buf, Buf + sizeof Buf, V);
-  return QByteArray(Buf, Result.ptr - Buf);
-}
-
 // ---------------------------------------------------------------------------
 // Colours and the package
 
@@ -520,7 +538,9 @@ void XlsxWriteZip(const String& Path, const std::vector<std::pair<const char*, c
       zip_source_free(Source);
       Fail(zip_get_error(Zip));
     }
-    if (zip_set_file_compression(Zip, zip_uint64_t(Index), ZIP_CM_DEFLATE, 0) < 0)
+    // zlib's own default level: the archive library's default is the
+    // slowest, for a few per cent less.
+    if (zip_set_file_compression(Zip, zip_uint64_t(Index), ZIP_CM_DEFLATE, 6) < 0)
       Fail(zip_get_error(Zip));
   }
   if (zip_close(Zip) < 0)
@@ -601,16 +621,8 @@ Integer TQRXLSXDocumentFilter::AddUnique(std::vector<QByteArray>& List, QHash<QB
   return Integer(List.size()) - 1;
 }
 
-Integer TQRXLSXDocumentFilter::FontIndex(const TExportInfoRec& ExportInfo, XLXSTextItem& Item)
+Integer TQRXLSXDocumentFilter::FontIndex(const XLXSTextItem& Item, bool Underline)
 {
-  const TFont* F = ExportInfo.Font;
-  Item.fontname = F ? F->Name() : QStringLiteral("Arial");
-  Item.fontsize = F ? F->Size() : 10;
-  const TFontStyles Style = F ? F->Style() : TFontStyles();
-  Item.fontbold = Style.Contains(fsBold);
-  Item.fontitalic = Style.Contains(fsItalic);
-  Item.fontstrike = Style.Contains(fsStrikeOut);
-  Item.fontcolor = F && F->Color() != clNone ? ColorToRGB(F->Color()) : clBlack;
   QByteArray Tag("<font>");
   if (Item.fontbold)
     Tag += "<b/>";
@@ -618,22 +630,20 @@ Integer TQRXLSXDocumentFilter::FontIndex(const TExportInfoRec& ExportInfo, XLXST
     Tag += "<i/>";
   if (Item.fontstrike)
     Tag += "<strike/>";
-  if (Style.Contains(fsUnderline))
+  if (Underline)
     Tag += "<u/>";
   Tag += "<sz val=\"" + QByteArray::number(Item.fontsize) + "\"/><name val=\"" + XlsxXml(Item.fontname) +
          "\"/><color rgb=\"" + XlsxRgb(Item.fontcolor) + "\"/></font>";
   return AddUnique(FFonts, FFontIndex, Tag);
 }
 
-Integer TQRXLSXDocumentFilter::FillIndex(TColor BGColor)
+// Color is resolved already; white is no fill.
+Integer TQRXLSXDocumentFilter::FillIndex(TColor Color)
 {
-  if (BGColor == clNone)
-    return 0;
-  const TColor C = ColorToRGB(BGColor);
-  if ((C & 0xFFFFFF) == 0xFFFFFF)
+  if ((Color & 0xFFFFFF) == 0xFFFFFF)
     return 0;
   return AddUnique(FFills, FFillIndex,
-                   "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"" + XlsxRgb(C) +
+                   "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"" + XlsxRgb(Color) +
                      "\"/></patternFill></fill>");
 }
 
@@ -662,11 +672,66 @@ bool TQRXLSXDocumentFilter::ParseNumber(const String& Text, double& Value, bool&
   return XlsxReadNumber(S, Value);
 }
 
+// The cell styles already made, by everything that makes one: most items
+// of a report look like many others, and their style is found without
+// building its tags again.
+struct TQRXLSXDocumentFilter::TStyleCache {
+  struct TKey {
+    String FontName;
+    Integer Size;
+    unsigned Flags;   // bold, italic, strike-out, underline
+    TColor FontColor, Fill;
+    TAlignment Alignment;
+    TXLNumFormat Format;
+    bool operator==(const TKey&) const = default;
+  };
+  struct THash {
+    std::size_t operator()(const TKey& K) const
+    {
+      return qHash(K.FontName) ^ (std::size_t(K.Size) * 0x9E3779B1u) ^ (std::size_t(K.Flags) << 7) ^
+             (std::size_t(K.FontColor) * 31) ^ (std::size_t(K.Fill) * 131) ^ (std::size_t(K.Alignment) << 3) ^
+             (std::size_t(K.Format) << 11);
+    }
+  };
+  std::unordered_map<TKey, Integer, THash> Styles;
+};
+
+Integer TQRXLSXDocumentFilter::StyleIndex(const XLXSTextItem& Item, bool Underline)
+{
+  if (!FStyleCache)
+    FStyleCache = std::make_unique<TStyleCache>();
+  TStyleCache::TKey Key{Item.fontname,
+                        Item.fontsize,
+                        unsigned(Item.fontbold) | unsigned(Item.fontitalic) << 1 | unsigned(Item.fontstrike) << 2 |
+                          unsigned(Underline) << 3,
+                        Item.fontcolor,
+                        Item.fillcolor,
+                        Item.alignment,
+                        Item.cellFormat};
+  const auto It = FStyleCache->Styles.find(Key);
+  if (It != FStyleCache->Styles.end())
+    return It->second;
+  const Integer Font = FontIndex(Item, Underline);
+  const Integer Fill = FillIndex(Item.fillcolor);
+  const char* Horizontal = Item.alignment == taLeftJustify    ? "left"
+                           : Item.alignment == taRightJustify ? "right"
+                                                              : "center";
+  QByteArray Xf = "<xf numFmtId=\"" + QByteArray::number(NumFmtIndex(Item.cellFormat)) + "\" fontId=\"" +
+                  QByteArray::number(Font) + "\" fillId=\"" + QByteArray::number(Fill) + "\" borderId=\"0\" xfId=\"0\"";
+  Xf += " applyNumberFormat=\"1\" applyFont=\"1\" applyFill=\"1\" applyAlignment=\"1\">";
+  Xf += "<alignment vertical=\"center\" horizontal=\"";
+  Xf += Horizontal;
+  Xf += "\"/></xf>";
+  const Integer Style = AddUnique(FCellXfs, FXfIndex, Xf);
+  FStyleCache->Styles.emplace(std::move(Key), Style);
+  return Style;
+}
+
 void TQRXLSXDocumentFilter::TextOutRec(const TExportInfoRec& ExportInfo)
 {
   if (ExportInfo.Column < 0 || (ExportInfo.Column == 0 && !FSettings.QR506Compat))
     return;
-  XLXSTextItem Item;
+  XLXSTextItem& Item = FItems.emplace_back();
   Item.col = ExportInfo.Column;
   Item.X = ExportInfo.Xpos;
   Item.Y = ExportInfo.Ypos + FPageYOffset;
@@ -682,34 +747,29 @@ void TQRXLSXDocumentFilter::TextOutRec(const TExportInfoRec& ExportInfo)
   // A numeric item is written as the number its text shows; a date with no
   // date format of its own takes the short date (and time) format, so that
   // it reads as a date. A text that is no number stays a text.
-  TXLNumFormat Format = Item.XLNumFormat;
+  Item.cellFormat = Item.XLNumFormat;
   if (Item.exportAs == exptNumeric) {
-    double Value = 0;
     bool HasDate = false, HasTime = false, HasSeconds = false;
-    if (ParseNumber(Item.text, Value, HasDate, HasTime, HasSeconds)) {
+    if (ParseNumber(Item.text, Item.value, HasDate, HasTime, HasSeconds)) {
       Item.kind = XLXSTextItem::vkNumber;
-      Item.number = XlsxNumberText(Value);
-      if ((HasDate || HasTime) && !XlsxIsDateFormat(Format))
-        Format = HasDate ? (HasTime ? nfDateTime : nfDate1) : (HasSeconds ? nfTime4 : nfTime3);
+      if ((HasDate || HasTime) && !XlsxIsDateFormat(Item.cellFormat))
+        Item.cellFormat = HasDate ? (HasTime ? nfDateTime : nfDate1) : (HasSeconds ? nfTime4 : nfTime3);
     }
   } else if (Item.exportAs == exptFormula) {
     Item.kind = XLXSTextItem::vkFormula;
   }
 
-  const Integer Font = FontIndex(ExportInfo, Item);
-  const Integer Fill = FillIndex(ExportInfo.BGColor);
-  const char* Horizontal = ExportInfo.Alignment == taLeftJustify    ? "left"
-                           : ExportInfo.Alignment == taRightJustify ? "right"
-                                                                    : "center";
-  const Integer NumFmt = NumFmtIndex(Format);
-  QByteArray Xf = "<xf numFmtId=\"" + QByteArray::number(NumFmt) + "\" fontId=\"" + QByteArray::number(Font) +
-                  "\" fillId=\"" + QByteArray::number(Fill) + "\" borderId=\"0\" xfId=\"0\"";
-  Xf += " applyNumberFormat=\"1\" applyFont=\"1\" applyFill=\"1\" applyAlignment=\"1\">";
-  Xf += "<alignment vertical=\"center\" horizontal=\"";
-  Xf += Horizontal;
-  Xf += "\"/></xf>";
-  Item.style = AddUnique(FCellXfs, FXfIndex, Xf);
-  FItems.push_back(std::move(Item));
+  const TFont* F = ExportInfo.Font;
+  const TFontStyles Style = F ? F->Style() : TFontStyles();
+  Item.fontname = F ? F->Name() : QStringLiteral("Arial");
+  Item.fontsize = F ? F->Size() : 10;
+  Item.fontbold = Style.Contains(fsBold);
+  Item.fontitalic = Style.Contains(fsItalic);
+  Item.fontstrike = Style.Contains(fsStrikeOut);
+  Item.fontcolor = F && F->Color() != clNone ? ColorToRGB(F->Color()) & 0xFFFFFF : clBlack;
+  Item.fillcolor = ExportInfo.BGColor == clNone ? clWhite : ColorToRGB(ExportInfo.BGColor) & 0xFFFFFF;
+  Item.alignment = ExportInfo.Alignment;
+  Item.style = StyleIndex(Item, Style.Contains(fsUnderline));
   ++FItemcount;
 }
 
@@ -725,7 +785,7 @@ struct TXlsxPlaced {
 void XlsxAppendRef(QByteArray& Out, const QByteArray& Letters, Integer Row)
 {
   Out += Letters;
-  Out += QByteArray::number(Row);
+  XlsxAppendInt(Out, Row);
 }
 
 } // namespace
@@ -819,7 +879,9 @@ bool TQRXLSXDocumentFilter::BuildSheet(QByteArray& Sheet)
       if (I > 0)
         Sheet += "   </x:row>\n";
       ++Row;
-      Sheet += "   <x:row r=\"" + QByteArray::number(Row) + "\">\n";
+      Sheet += "   <x:row r=\"";
+      XlsxAppendInt(Sheet, Row);
+      Sheet += "\">\n";
     }
     if (std::size_t(P.Col) >= Letters.size())
       Letters.resize(std::size_t(P.Col) + 1);
@@ -830,7 +892,9 @@ bool TQRXLSXDocumentFilter::BuildSheet(QByteArray& Sheet)
     XlsxAppendRef(Sheet, L, Row);
     switch (It.kind) {
     case XLXSTextItem::vkText:
-      Sheet += "\" t=\"inlineStr\" s=\"" + QByteArray::number(It.style) + "\"><x:is><x:t";
+      Sheet += "\" t=\"inlineStr\" s=\"";
+      XlsxAppendInt(Sheet, It.style);
+      Sheet += "\"><x:is><x:t";
       if (XlsxNeedsSpacePreserved(It.text))
         Sheet += " xml:space=\"preserve\"";
       Sheet += '>';
@@ -838,12 +902,18 @@ bool TQRXLSXDocumentFilter::BuildSheet(QByteArray& Sheet)
       Sheet += "</x:t> </x:is></x:c>\n";
       break;
     case XLXSTextItem::vkNumber:
-      Sheet += "\" s=\"" + QByteArray::number(It.style) + "\"><x:v>" + It.number + "</x:v></x:c>\n";
+      Sheet += "\" s=\"";
+      XlsxAppendInt(Sheet, It.style);
+      Sheet += "\"><x:v>";
+      XlsxAppendNumber(Sheet, It.value);
+      Sheet += "</x:v></x:c>\n";
       break;
     case XLXSTextItem::vkFormula: {
       // The stored formula has no leading "=".
       const String F = It.text.trimmed();
-      Sheet += "\" s=\"" + QByteArray::number(It.style) + "\"><x:f>";
+      Sheet += "\" s=\"";
+      XlsxAppendInt(Sheet, It.style);
+      Sheet += "\"><x:f>";
       XlsxAppendXml(Sheet, F.startsWith(QLatin1Char('=')) ? F.mid(1) : F, false);
       Sheet += "</x:f></x:c>\n";
       break;

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QHash>
 
+#include <memory>
 #include <vector>
 
 // The base of the spreadsheet filters: it takes no page content itself.
@@ -56,11 +57,14 @@ struct XLXSTextItem {
   TColor fontcolor = clBlack;
   String controlName;
   TXLNumFormat XLNumFormat = nfGeneral;
-  // What is written: the cell's style, its kind, and for a number its
-  // canonical text.
+  // What is written: the cell's fill, alignment, number format and style,
+  // its kind, and for a number its canonical text.
+  TColor fillcolor = clWhite;
+  TAlignment alignment = taLeftJustify;
+  TXLNumFormat cellFormat = nfGeneral;
   Integer style = 0;
   TValueKind kind = vkText;
-  QByteArray number;
+  double value = 0;     // a number's value, a date's serial
   Extended width = 0;   // of the control, 0.1 mm
 };
 
@@ -117,8 +121,10 @@ public:
   static bool ParseNumber(const String& Text, double& Value, bool& HasDate, bool& HasTime, bool& HasSeconds);
 
 private:
-  Integer FontIndex(const TExportInfoRec& ExportInfo, XLXSTextItem& Item);
-  Integer FillIndex(TColor BGColor);
+  struct TStyleCache;
+  Integer StyleIndex(const XLXSTextItem& Item, bool Underline);
+  Integer FontIndex(const XLXSTextItem& Item, bool Underline);
+  Integer FillIndex(TColor Color);
   Integer NumFmtIndex(TXLNumFormat Format);
   static Integer AddUnique(std::vector<QByteArray>& List, QHash<QByteArray, Integer>& Index, const QByteArray& Tag);
   bool BuildSheet(QByteArray& Sheet);
@@ -139,6 +145,7 @@ private:
   std::vector<QByteArray> FFonts, FFills, FCellXfs, FCols, FNumFmts;
   QHash<QByteArray, Integer> FFontIndex, FFillIndex, FXfIndex;
   QHash<Integer, Integer> FNumFmtIds;   // custom format number by TXLNumFormat
+  std::unique_ptr<TStyleCache> FStyleCache;   // cell style by the item's look
 };
 
 // Adds the XLSX filter to the platform's class registry (text controls hand
