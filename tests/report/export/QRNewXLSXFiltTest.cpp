@@ -10,6 +10,7 @@
 #include "report/engine/QRReport.h"
 
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Graphics.h"
 #include "tests/platform/gui/GuiTestSupport.h"
 #include "tests/report/engine/MemoryRows.h"
 #include "tests/report/engine/ReportTestSupport.h"
@@ -254,6 +255,10 @@ TEST_F(XlsxExportTest, CellsAsTheSpreadsheetShowsThem)
   }
   const QByteArray Sheet = PackagePart(File("sales.xlsx"), "xl/worksheets/sheet.xml");
   EXPECT_TRUE(Sheet.contains("r=\"AAA2\"")) << Sheet.left(2000).toStdString();
+  // Each column as wide as its widest control: 40 mm at 96 dpi in
+  // characters of 7 pixels, with 5 pixels of padding.
+  EXPECT_TRUE(Sheet.contains("<x:col min=\"2\" max=\"2\" width=\"22.31\" customWidth=\"1\"/>"))
+    << Sheet.left(2000).toStdString();
 }
 
 // The package: its six parts in order, each deflated and well-formed XML,
@@ -267,7 +272,12 @@ TEST_F(XlsxExportTest, PackagePartsAreDeflatedWellFormedXml)
   R.Field(0, 1, "Name");
   R.Field(50, 2, "Qty");
   TQRXLSXDocumentFilter::DefaultSettings().WorkSheetname = QStringLiteral("Отчёт: [март]/2024 * ? \\ очень длинное имя");
-  const TSheet S = Export(R.Report, "parts.xlsx");
+  TQRXLSXDocumentFilter Filter(File("parts.xlsx"));
+  Filter.SetColWidths(2, 3, 12.5);   // a dot, whatever the locale
+  R.Report->ExportToFilter(&Filter);
+  QString Log;
+  const TSheet S = SheetAsShown(File("parts.xlsx"), Log);
+  ASSERT_EQ(S.size(), 1u) << Log.toStdString();
   // The control character comes back; the lone surrogate, which UTF-8
   // cannot carry, as the replacement character.
   EXPECT_EQ(Cell(S, 0, 1), QStringLiteral("a") + QChar(0x01) + QStringLiteral("b") + QChar(0xFFFD) + QStringLiteral("c"));
@@ -293,6 +303,8 @@ TEST_F(XlsxExportTest, PackagePartsAreDeflatedWellFormedXml)
     const QString Lint = RunTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), Extracted}, &Code);
     EXPECT_EQ(Code, 0) << Lint.toStdString();
   }
+  EXPECT_TRUE(PackagePart(File("parts.xlsx"), "xl/worksheets/sheet.xml")
+                .contains("<x:cols>\n  <x:col min=\"2\" max=\"3\" width=\"12.5\" customWidth=\"1\"/>\n</x:cols>"));
   const QByteArray Workbook = PackagePart(File("parts.xlsx"), "xl/workbook.xml");
   EXPECT_TRUE(Workbook.contains(QStringLiteral("name=\"Отчёт_ _март__2024 _ _ _ очень\"").toUtf8()))
     << Workbook.toStdString();
@@ -497,6 +509,7 @@ TEST_F(XlsxExportTest, TwoFiltersAliveAtOnceKeepTheirOwnTables)
   Loud->SetColor(clYellow);
   Loud->SetTransparent(false);
   Loud->SetAlignment(taRightJustify);
+  Loud->Font()->SetColor(clHighlight);   // a system colour, resolved as the screen shows it
   B.Report->ExportToFilter(&Second);
 
   TXlsxRig A(NumberedRows(2));
@@ -519,6 +532,11 @@ TEST_F(XlsxExportTest, TwoFiltersAliveAtOnceKeepTheirOwnTables)
   EXPECT_TRUE(Styles2.contains("<font><b/><sz val=\"")) << Styles2.toStdString();
   EXPECT_TRUE(Styles2.contains("<fgColor rgb=\"FFffff00\"/>")) << Styles2.toStdString();
   EXPECT_TRUE(Styles2.contains("horizontal=\"right\"")) << Styles2.toStdString();
+  const TColor Highlight = ColorToRGB(clHighlight);
+  const QByteArray HighlightRgb = QByteArray("FF") + QByteArray::number(Highlight & 0xFF, 16).rightJustified(2, '0') +
+                                  QByteArray::number((Highlight >> 8) & 0xFF, 16).rightJustified(2, '0') +
+                                  QByteArray::number((Highlight >> 16) & 0xFF, 16).rightJustified(2, '0');
+  EXPECT_TRUE(Styles2.contains("<color rgb=\"" + HighlightRgb + "\"/>")) << Styles2.toStdString();
   EXPECT_TRUE(PackagePart(File("second.xlsx"), "xl/workbook.xml").contains(QStringLiteral("\"Второй\"").toUtf8()));
 }
 
