@@ -13,9 +13,9 @@
 #include "report/engine/QRCtrls.h"
 #include "report/engine/QRReport.h"
 #include "report/export/QRNewXLSXFilt.h"
-#include "tests/report/engine/MemoryRows.h"
 
 #include "bench/QtBenchMain.h"
+#include "bench/SalesRows.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,24 +30,23 @@
 
 namespace {
 
+// The sales rows with a day of 2024 each.
 std::vector<std::vector<Variant>> MakeRows(int Count)
 {
-  std::vector<std::vector<Variant>> Rows;
-  Rows.reserve(std::size_t(Count));
-  for (int I = 0; I < Count; ++I) {
-    const int Region = I / 1000, City = I / 40;
-    Rows.push_back({Variant(QStringLiteral("Регион %1").arg(Region + 1)), Variant(QStringLiteral("Город %1").arg(City + 1)),
-                    Variant(QStringLiteral("A-%1").arg(100000 + I)),
-                    Variant(QStringLiteral("Болт М%1 × %2, оцинкованный").arg(4 + I % 12).arg(10 + I % 90)),
-                    Variant(Integer(1 + I % 50)), Variant(double((I * 37) % 1000000) / 100.0),
-                    Variant(QStringLiteral("%1.%2.2024").arg(1 + I % 28, 2, 10, QLatin1Char('0')).arg(1 + I % 12, 2, 10,
-                                                                                                        QLatin1Char('0')))});
-  }
+  std::vector<std::vector<Variant>> Rows = MakeSalesRows(Count);
+  for (int I = 0; I < Count; ++I)
+    Rows[std::size_t(I)].push_back(Variant(QStringLiteral("%1.%2.2024")
+                                             .arg(1 + I % 28, 2, 10, QLatin1Char('0'))
+                                             .arg(1 + I % 12, 2, 10, QLatin1Char('0'))));
   return Rows;
 }
 
-const std::vector<TMemoryRows::TColumn> Columns = {{"Region"}, {"City"}, {"Code"}, {"Name"},
-                                                   {"Qty", ftInteger}, {"Amount", ftFloat}, {"Day"}};
+std::vector<TMemoryRows::TColumn> Columns()
+{
+  std::vector<TMemoryRows::TColumn> C = SalesColumns;
+  C.push_back({"Day"});
+  return C;
+}
 
 TQRReport* BuildReport(TComponent* Form, TDataSet* Data)
 {
@@ -265,7 +264,7 @@ void Prepare(int Rows)
   RegisterQRNewXLSXFilt();
   QDir().mkpath(OutDir());
   State->Form = std::make_unique<TComponent>(nullptr);
-  auto* Data = new TMemoryRows(State->Form.get(), QStringLiteral("Rows"), Columns, MakeRows(Rows));
+  auto* Data = new TMemoryRows(State->Form.get(), QStringLiteral("Rows"), Columns(), MakeRows(Rows));
   Data->Open();
   State->Report = BuildReport(State->Form.get(), Data);
   State->Recorded = std::make_unique<TRecordingXlsxFilter>(QDir(OutDir()).filePath(QStringLiteral("recorded.xlsx")));

@@ -27,16 +27,13 @@
 
 #include <cmath>
 
-// Texts in failure messages as text.
-void PrintTo(const QString& S, std::ostream* Out) { *Out << '"' << S.toStdString() << '"'; }
-
 namespace {
 
 using TRows = std::vector<std::vector<Variant>>;
 using TSheet = std::vector<QStringList>;
 
 // One CSV line into its fields (quotes doubled inside quoted fields).
-QStringList CsvFields(const QString& Line)
+QStringList XlsxCsvFields(const QString& Line)
 {
   QStringList Fields;
   QString F;
@@ -65,7 +62,7 @@ QStringList CsvFields(const QString& Line)
   return Fields;
 }
 
-QString RunTool(const QString& Program, const QStringList& Args, int* ExitCode = nullptr)
+QString XlsxRunTool(const QString& Program, const QStringList& Args, int* ExitCode = nullptr)
 {
   QProcess P;
   P.start(Program, Args);
@@ -78,11 +75,11 @@ QString RunTool(const QString& Program, const QStringList& Args, int* ExitCode =
 // The sheet as the spreadsheet shows it: LibreOffice converts the file to
 // CSV with cells as shown (formats applied, US English), in a profile of its
 // own. Empty when the conversion failed; Log says why.
-TSheet SheetAsShown(const QString& Xlsx, QString& Log)
+TSheet XlsxSheetAsShown(const QString& Xlsx, QString& Log)
 {
   const QString Dir = QFileInfo(Xlsx).absolutePath();
   const QString Profile = QUrl::fromLocalFile(Dir + QStringLiteral("/lo-profile")).toString();
-  Log = RunTool(QStringLiteral("soffice"),
+  Log = XlsxRunTool(QStringLiteral("soffice"),
                 {QStringLiteral("-env:UserInstallation=") + Profile, QStringLiteral("--headless"),
                  QStringLiteral("--convert-to"),
                  QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,false,false,true"),
@@ -92,17 +89,17 @@ TSheet SheetAsShown(const QString& Xlsx, QString& Log)
   if (!F.open(QIODevice::ReadOnly))
     return Rows;
   for (const QString& Line : QString::fromUtf8(F.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-    Rows.push_back(CsvFields(QString(Line).remove(QLatin1Char('\r'))));
+    Rows.push_back(XlsxCsvFields(QString(Line).remove(QLatin1Char('\r'))));
   F.remove();
   return Rows;
 }
 
-QString Cell(const TSheet& S, int Row, int Col)
+QString XlsxCell(const TSheet& S, int Row, int Col)
 {
   return Row < int(S.size()) && Col < S[std::size_t(Row)].size() ? S[std::size_t(Row)][Col] : QString();
 }
 
-QByteArray PackagePart(const QString& Xlsx, const char* Name)
+QByteArray XlsxPackagePart(const QString& Xlsx, const char* Name)
 {
   QProcess P;
   // unzip reads names as patterns: brackets are taken literally escaped.
@@ -191,7 +188,7 @@ protected:
     Report->ExportToFilter(&Filter);
     EXPECT_TRUE(QFile::exists(File(Name)));
     QString Log;
-    TSheet S = SheetAsShown(File(Name), Log);
+    TSheet S = XlsxSheetAsShown(File(Name), Log);
     EXPECT_FALSE(S.empty()) << Log.toStdString();
     return S;
   }
@@ -200,7 +197,7 @@ protected:
   TQRXLSXSettings Saved;
 };
 
-TRows SalesRows()
+TRows XlsxSalesRows()
 {
   auto Row = [](const char* Name, const char* Qty, const char* Day, const char* Share) {
     return std::vector<Variant>{Variant(String::fromUtf8(Name)), Variant(String::fromUtf8(Qty)),
@@ -218,7 +215,7 @@ TRows SalesRows()
 // column ZZ where its column says.
 TEST_F(XlsxExportTest, CellsAsTheSpreadsheetShowsThem)
 {
-  TXlsxRig R(SalesRows());
+  TXlsxRig R(XlsxSalesRows());
   R.Label(R.Header, 0, 1, QStringLiteral("Наименование"), "TitleName");
   R.Label(R.Header, 50, 2, QStringLiteral("Кол-во"), "TitleQty");
   R.Label(R.Header, 100, 3, QStringLiteral("Дата"), "TitleDay");
@@ -247,13 +244,14 @@ TEST_F(XlsxExportTest, CellsAsTheSpreadsheetShowsThem)
   };
   for (int Row = 0; Row < 5; ++Row)
     for (int Col = 0; Col < Expected[Row].size(); ++Col)
-      EXPECT_EQ(Cell(S, Row, Col), Expected[Row][Col]) << "row " << Row + 1 << " column " << Col;
+      EXPECT_EQ(XlsxCell(S, Row, Col).toStdString(), Expected[Row][Col].toStdString())
+        << "row " << Row + 1 << " column " << Col;
   // XLColumn 702 is sheet column 702 from 0: "AAA".
   for (int Row = 1; Row <= 3; ++Row) {
     ASSERT_EQ(S[std::size_t(Row)].size(), 703) << "row " << Row + 1;
-    EXPECT_EQ(Cell(S, Row, 702), QStringLiteral("далеко"));
+    EXPECT_EQ(XlsxCell(S, Row, 702).toStdString(), "далеко");
   }
-  const QByteArray Sheet = PackagePart(File("sales.xlsx"), "xl/worksheets/sheet.xml");
+  const QByteArray Sheet = XlsxPackagePart(File("sales.xlsx"), "xl/worksheets/sheet.xml");
   EXPECT_TRUE(Sheet.contains("r=\"AAA2\"")) << Sheet.left(2000).toStdString();
   // Each column as wide as its widest control: 40 mm at 96 dpi in
   // characters of 7 pixels, with 5 pixels of padding.
@@ -276,14 +274,14 @@ TEST_F(XlsxExportTest, PackagePartsAreDeflatedWellFormedXml)
   Filter.SetColWidths(2, 3, 12.5);   // a dot, whatever the locale
   R.Report->ExportToFilter(&Filter);
   QString Log;
-  const TSheet S = SheetAsShown(File("parts.xlsx"), Log);
+  const TSheet S = XlsxSheetAsShown(File("parts.xlsx"), Log);
   ASSERT_EQ(S.size(), 1u) << Log.toStdString();
   // The control character comes back; the lone surrogate, which UTF-8
   // cannot carry, as the replacement character.
-  EXPECT_EQ(Cell(S, 0, 1), QStringLiteral("a") + QChar(0x01) + QStringLiteral("b") + QChar(0xFFFD) + QStringLiteral("c"));
-  EXPECT_EQ(Cell(S, 0, 2), QStringLiteral("x_x0041_y"));
+  EXPECT_EQ(XlsxCell(S, 0, 1).toStdString(), "a\x01" "b\uFFFD" "c");
+  EXPECT_EQ(XlsxCell(S, 0, 2).toStdString(), "x_x0041_y");
 
-  const QString Listing = RunTool(QStringLiteral("unzip"), {QStringLiteral("-v"), File("parts.xlsx")});
+  const QString Listing = XlsxRunTool(QStringLiteral("unzip"), {QStringLiteral("-v"), File("parts.xlsx")});
   const char* const Parts[] = {"[Content_Types].xml", "_rels/.rels", "xl/_rels/workbook.xml.rels",
                                "xl/workbook.xml", "xl/styles.xml", "xl/worksheets/sheet.xml"};
   qsizetype At = 0;
@@ -297,15 +295,15 @@ TEST_F(XlsxExportTest, PackagePartsAreDeflatedWellFormedXml)
     const QString Extracted = Dir.filePath(QString::fromLatin1(Part).replace(QLatin1Char('/'), QLatin1Char('_')));
     QFile Out(Extracted);
     ASSERT_TRUE(Out.open(QIODevice::WriteOnly));
-    Out.write(PackagePart(File("parts.xlsx"), Part));
+    Out.write(XlsxPackagePart(File("parts.xlsx"), Part));
     Out.close();
     int Code = -1;
-    const QString Lint = RunTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), Extracted}, &Code);
+    const QString Lint = XlsxRunTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), Extracted}, &Code);
     EXPECT_EQ(Code, 0) << Lint.toStdString();
   }
-  EXPECT_TRUE(PackagePart(File("parts.xlsx"), "xl/worksheets/sheet.xml")
+  EXPECT_TRUE(XlsxPackagePart(File("parts.xlsx"), "xl/worksheets/sheet.xml")
                 .contains("<x:cols>\n  <x:col min=\"2\" max=\"3\" width=\"12.5\" customWidth=\"1\"/>\n</x:cols>"));
-  const QByteArray Workbook = PackagePart(File("parts.xlsx"), "xl/workbook.xml");
+  const QByteArray Workbook = XlsxPackagePart(File("parts.xlsx"), "xl/workbook.xml");
   EXPECT_TRUE(Workbook.contains(QStringLiteral("name=\"Отчёт_ _март__2024 _ _ _ очень\"").toUtf8()))
     << Workbook.toStdString();
 }
@@ -392,7 +390,7 @@ TEST(XlsxNames, ColumnLettersAndSheetNames)
 
 namespace {
 
-TRows NumberedRows(int Count)
+TRows XlsxNumberedRows(int Count)
 {
   TRows Rows;
   for (int I = 1; I <= Count; ++I)
@@ -401,7 +399,7 @@ TRows NumberedRows(int Count)
   return Rows;
 }
 
-void LetMessagesRun()
+void XlsxLetMessagesRun()
 {
   for (int I = 0; I < 3; ++I)
     Application->ProcessMessages();
@@ -414,7 +412,7 @@ void LetMessagesRun()
 // millimetre lower than its neighbour starts a row of its own.
 TEST_F(XlsxExportTest, RowsFollowThePrintLinesAcrossPages)
 {
-  TXlsxRig R(NumberedRows(10));
+  TXlsxRig R(XlsxNumberedRows(10));
   R.Detail->Size()->SetHeight(60);   // four records a page
   R.Label(R.Header, 0, 1, QStringLiteral("Заголовок"), "Title");
   R.Field(0, 1, "Name");
@@ -432,7 +430,7 @@ TEST_F(XlsxExportTest, RowsFollowThePrintLinesAcrossPages)
       Expected << QStringLiteral("Заголовок||");
     Expected << QStringLiteral("Строка %1|%1|").arg(Record) << QStringLiteral("||ниже");
   }
-  EXPECT_EQ(Got, Expected);
+  EXPECT_EQ(Got.join(QLatin1Char('\n')).toStdString(), Expected.join(QLatin1Char('\n')).toStdString());
 }
 
 // Two items in one cell stop the export with the message naming the
@@ -440,7 +438,7 @@ TEST_F(XlsxExportTest, RowsFollowThePrintLinesAcrossPages)
 // there stays as it was.
 TEST_F(XlsxExportTest, DuplicateCellWritesNothing)
 {
-  TXlsxRig R(NumberedRows(2));
+  TXlsxRig R(XlsxNumberedRows(2));
   R.Field(0, 1, "Name");
   R.Field(50, 2, "Qty");
   R.Label(R.Detail, 100, 2, QStringLiteral("тоже B"), "Clash");
@@ -453,8 +451,8 @@ TEST_F(XlsxExportTest, DuplicateCellWritesNothing)
   TQRXLSXDocumentFilter Filter(File("dup.xlsx"));
   R.Report->ExportToFilter(&Filter);
   ASSERT_EQ(Boxes.Requests.size(), 1u);
-  EXPECT_EQ(Boxes.Requests[0].Text,
-            QStringLiteral("Duplicate cell reference detected - please check 'XLColumn' property of Clash "
+  EXPECT_EQ(Boxes.Requests[0].Text.toStdString(),
+            std::string("Duplicate cell reference detected - please check 'XLColumn' property of Clash "
                            "(cell C1 is also written by Qty; no file written)"));
   EXPECT_FALSE(Filter.Active());
   QFile After(File("dup.xlsx"));
@@ -466,7 +464,7 @@ TEST_F(XlsxExportTest, DuplicateCellWritesNothing)
 // still gives a workbook, an empty one, rather than nothing at all.
 TEST_F(XlsxExportTest, CancelledRunWritesNothingEmptyReportAnEmptyBook)
 {
-  TXlsxRig R(NumberedRows(30));
+  TXlsxRig R(XlsxNumberedRows(30));
   R.Field(0, 1, "Name")->OnPrint = [&R](TObject*, String& Value) {
     if (Value == QStringLiteral("Строка 5"))
       R.Report->Cancel();
@@ -478,16 +476,16 @@ TEST_F(XlsxExportTest, CancelledRunWritesNothingEmptyReportAnEmptyBook)
   }
   EXPECT_FALSE(QFile::exists(File("cancelled.xlsx")));
 
-  TXlsxRig Empty(NumberedRows(3));
+  TXlsxRig Empty(XlsxNumberedRows(3));
   Empty.Field(0, 0, "Name");   // column 0: not exported
   TQRXLSXDocumentFilter Filter(File("empty.xlsx"));
   Empty.Report->ExportToFilter(&Filter);
   ASSERT_TRUE(QFile::exists(File("empty.xlsx")));
   QString Log;
-  const TSheet S = SheetAsShown(File("empty.xlsx"), Log);
+  const TSheet S = XlsxSheetAsShown(File("empty.xlsx"), Log);
   EXPECT_TRUE(S.empty() || (S.size() == 1 && S[0].join(QString()).isEmpty())) << Log.toStdString();
   int Code = -1;
-  RunTool(QStringLiteral("unzip"), {QStringLiteral("-tq"), File("empty.xlsx")}, &Code);
+  XlsxRunTool(QStringLiteral("unzip"), {QStringLiteral("-tq"), File("empty.xlsx")}, &Code);
   EXPECT_EQ(Code, 0);
 }
 
@@ -503,7 +501,7 @@ TEST_F(XlsxExportTest, TwoFiltersAliveAtOnceKeepTheirOwnTables)
   TQRXLSXDocumentFilter Second(File("second.xlsx"));
   EXPECT_EQ(First.Filename(), File("first.xlsx"));
 
-  TXlsxRig B(NumberedRows(2));
+  TXlsxRig B(XlsxNumberedRows(2));
   TQRLabel* Loud = B.Label(B.Detail, 0, 1, QStringLiteral("жирный"), "Loud");
   Loud->Font()->SetStyle(TFontStyles{fsBold});
   Loud->SetColor(clYellow);
@@ -512,23 +510,23 @@ TEST_F(XlsxExportTest, TwoFiltersAliveAtOnceKeepTheirOwnTables)
   Loud->Font()->SetColor(clHighlight);   // a system colour, resolved as the screen shows it
   B.Report->ExportToFilter(&Second);
 
-  TXlsxRig A(NumberedRows(2));
+  TXlsxRig A(XlsxNumberedRows(2));
   A.Field(0, 1, "Name");
   A.Report->ExportToFilter(&First);
 
   QString Log;
-  const TSheet S1 = SheetAsShown(File("first.xlsx"), Log);
+  const TSheet S1 = XlsxSheetAsShown(File("first.xlsx"), Log);
   ASSERT_EQ(S1.size(), 2u) << Log.toStdString();
-  EXPECT_EQ(S1[0], (QStringList{"", "", "", "Строка 1"}));   // report column 1 at sheet column D
-  const TSheet S2 = SheetAsShown(File("second.xlsx"), Log);
+  EXPECT_EQ(S1[0].join(QLatin1Char('|')).toStdString(), "|||Строка 1");   // report column 1 at sheet column D
+  const TSheet S2 = XlsxSheetAsShown(File("second.xlsx"), Log);
   ASSERT_EQ(S2.size(), 2u) << Log.toStdString();
-  EXPECT_EQ(S2[0], (QStringList{"", "жирный"}));
+  EXPECT_EQ(S2[0].join(QLatin1Char('|')).toStdString(), "|жирный");
 
-  const QByteArray Styles1 = PackagePart(File("first.xlsx"), "xl/styles.xml");
+  const QByteArray Styles1 = XlsxPackagePart(File("first.xlsx"), "xl/styles.xml");
   EXPECT_FALSE(Styles1.contains("<b/>")) << Styles1.toStdString();
   EXPECT_TRUE(Styles1.contains("<fills count=\"3\" >")) << Styles1.toStdString();
-  EXPECT_TRUE(PackagePart(File("first.xlsx"), "xl/workbook.xml").contains(QStringLiteral("\"Первый\"").toUtf8()));
-  const QByteArray Styles2 = PackagePart(File("second.xlsx"), "xl/styles.xml");
+  EXPECT_TRUE(XlsxPackagePart(File("first.xlsx"), "xl/workbook.xml").contains(QStringLiteral("\"Первый\"").toUtf8()));
+  const QByteArray Styles2 = XlsxPackagePart(File("second.xlsx"), "xl/styles.xml");
   EXPECT_TRUE(Styles2.contains("<font><b/><sz val=\"")) << Styles2.toStdString();
   EXPECT_TRUE(Styles2.contains("<fgColor rgb=\"FFffff00\"/>")) << Styles2.toStdString();
   EXPECT_TRUE(Styles2.contains("horizontal=\"right\"")) << Styles2.toStdString();
@@ -537,7 +535,7 @@ TEST_F(XlsxExportTest, TwoFiltersAliveAtOnceKeepTheirOwnTables)
                                   QByteArray::number((Highlight >> 8) & 0xFF, 16).rightJustified(2, '0') +
                                   QByteArray::number((Highlight >> 16) & 0xFF, 16).rightJustified(2, '0');
   EXPECT_TRUE(Styles2.contains("<color rgb=\"" + HighlightRgb + "\"/>")) << Styles2.toStdString();
-  EXPECT_TRUE(PackagePart(File("second.xlsx"), "xl/workbook.xml").contains(QStringLiteral("\"Второй\"").toUtf8()));
+  EXPECT_TRUE(XlsxPackagePart(File("second.xlsx"), "xl/workbook.xml").contains(QStringLiteral("\"Второй\"").toUtf8()));
 }
 
 // The preview's Save offers XLSX among its types and writes the workbook
@@ -546,7 +544,7 @@ TEST_F(XlsxExportTest, TwoFiltersAliveAtOnceKeepTheirOwnTables)
 TEST_F(XlsxExportTest, PreviewSaveOffersAndWritesXlsx)
 {
   TQRXLSXDocumentFilter::DefaultSettings().sheetLeftMargin = 2;
-  TXlsxRig R(NumberedRows(3));
+  TXlsxRig R(XlsxNumberedRows(3));
   R.Field(0, 1, "Name");
   R.Field(50, 2, "Qty", exptNumeric);
   R.Report->PreviewModeless();
@@ -571,11 +569,32 @@ TEST_F(XlsxExportTest, PreviewSaveOffersAndWritesXlsx)
   gui_test::Click(F->SaveReport, QPoint(10, 10));
   SetFileDialogHook(Old);
   F->Close();
-  LetMessagesRun();
+  XlsxLetMessagesRun();
   EXPECT_TRUE(Offered);
   ASSERT_TRUE(QFile::exists(File("saved.XLSX")));
   QString Log;
-  const TSheet S = SheetAsShown(File("saved.XLSX"), Log);
+  const TSheet S = XlsxSheetAsShown(File("saved.XLSX"), Log);
   ASSERT_EQ(S.size(), 3u) << Log.toStdString();
-  EXPECT_EQ(S[2], (QStringList{"", "", "Строка 3", "3"}));
+  EXPECT_EQ(S[2].join(QLatin1Char('|')).toStdString(), "||Строка 3|3");
+}
+
+// A file that cannot be made is the platform's error, naming the file, and
+// the report can run again afterwards.
+TEST_F(XlsxExportTest, UnwritableFileRaises)
+{
+  TXlsxRig R(XlsxNumberedRows(2));
+  R.Field(0, 1, "Name");
+  const QString Path = File("no-such-folder/out.xlsx");
+  TQRXLSXDocumentFilter Filter(Path);
+  try {
+    R.Report->ExportToFilter(&Filter);
+    ADD_FAILURE() << "no error for a file in a missing folder";
+  } catch (const EFCreateError& E) {
+    EXPECT_TRUE(E.Message().contains(Path)) << E.Message().toStdString();
+  }
+  EXPECT_FALSE(Filter.Active());
+  EXPECT_FALSE(QFile::exists(Path));
+  TQRXLSXDocumentFilter Again(File("again.xlsx"));
+  R.Report->ExportToFilter(&Again);
+  EXPECT_TRUE(QFile::exists(File("again.xlsx")));
 }
