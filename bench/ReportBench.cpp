@@ -32,16 +32,8 @@ TQRReport* BuildReport(TComponent* Form, TDataSet* Data)
   auto* Report = new TQRReport(Form);
   Report->SetDataSet(Data);
   Report->SetShowProgress(false);
-  auto Put = [&](auto* C, TQRCustomBand* Band, Extended Left, Extended Width) {
-    C->SetParent(Band);
-    C->Font()->SetName(QStringLiteral("Arial"));
-    C->Font()->SetSize(8);
-    C->SetAutoSize(false);
-    C->Size()->SetLeft(Left);
-    C->Size()->SetTop(0.5);
-    C->Size()->SetWidth(Width);
-    C->Size()->SetHeight(4);
-    return C;
+  auto Put = [](auto* C, TQRCustomBand* Band, Extended Left, Extended Width) {
+    return PlaceSalesControl(C, Band, Left, Width);
   };
   auto Label = [&](TQRCustomBand* Band, Extended Left, Extended Width, const String& Text) {
     Put(new TQRLabel(Form), Band, Left, Width)->SetCaption(Text);

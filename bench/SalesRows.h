@@ -1,8 +1,9 @@
-// SalesRows.h: the rows of the benchmarks' sales report: Region, City,
+// SalesRows.h: the rows of the benchmarks' sales report (Region, City,
 // Code, Name, Qty, Amount, sorted by region and city, so that both group
-// levels change every few dozen rows.
+// levels change every few dozen rows) and the place of its controls.
 #pragma once
 
+#include "report/engine/QRReport.h"
 #include "tests/report/engine/MemoryRows.h"
 
 #include <vector>
@@ -23,3 +24,19 @@ inline std::vector<std::vector<Variant>> MakeSalesRows(int Count)
 
 inline const std::vector<TMemoryRows::TColumn> SalesColumns = {{"Region"}, {"City"}, {"Code"}, {"Name"},
                                                                {"Qty", ftInteger}, {"Amount", ftFloat}};
+
+// Puts a control of the sales report on Band: Arial 8, fixed size, 4 mm high
+// and 0.5 mm below the band's top.
+template <class C>
+C* PlaceSalesControl(C* Control, TQRCustomBand* Band, Extended Left, Extended Width)
+{
+  Control->SetParent(Band);
+  Control->Font()->SetName(QStringLiteral("Arial"));
+  Control->Font()->SetSize(8);
+  Control->SetAutoSize(false);
+  Control->Size()->SetLeft(Left);
+  Control->Size()->SetTop(0.5);
+  Control->Size()->SetWidth(Width);
+  Control->Size()->SetHeight(4);
+  return Control;
+}

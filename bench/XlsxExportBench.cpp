@@ -53,16 +53,8 @@ TQRReport* BuildReport(TComponent* Form, TDataSet* Data)
   auto* Report = new TQRReport(Form);
   Report->SetDataSet(Data);
   Report->SetShowProgress(false);
-  auto Put = [&](auto* C, TQRCustomBand* Band, Extended Left, Extended Width, Integer Column) {
-    C->SetParent(Band);
-    C->Font()->SetName(QStringLiteral("Arial"));
-    C->Font()->SetSize(8);
-    C->SetAutoSize(false);
-    C->Size()->SetLeft(Left);
-    C->Size()->SetTop(0.5);
-    C->Size()->SetWidth(Width);
-    C->Size()->SetHeight(4);
-    C->SetXLColumn(Column);
+  auto Put = [](auto* C, TQRCustomBand* Band, Extended Left, Extended Width, Integer Column) {
+    PlaceSalesControl(C, Band, Left, Width)->SetXLColumn(Column);
     return C;
   };
   auto Label = [&](TQRCustomBand* Band, Extended Left, Extended Width, Integer Column, const String& Text) {

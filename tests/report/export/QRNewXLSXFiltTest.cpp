@@ -598,3 +598,30 @@ TEST_F(XlsxExportTest, UnwritableFileRaises)
   R.Report->ExportToFilter(&Again);
   EXPECT_TRUE(QFile::exists(File("again.xlsx")));
 }
+
+// Columns as older layouts counted them: report column n is sheet column n
+// whatever the margin, and column 0 (left out otherwise) is column A.
+TEST_F(XlsxExportTest, OldCompatibleColumnsKeepColumnZero)
+{
+  TQRXLSXDocumentFilter::DefaultSettings().sheetLeftMargin = 4;
+  TXlsxRig R(XlsxNumberedRows(1));
+  R.Field(0, 0, "Name");
+  R.Field(50, 1, "Qty");
+  R.Label(R.Detail, 100, 2, QStringLiteral("два"), "Two");
+  const struct {
+    bool Compat;
+    const char* Refs;
+  } Cases[] = {{false, "B1 C1"}, {true, "A1 B1 C1"}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Compat);
+    TQRXLSXDocumentFilter Filter(QStringLiteral("+++") + File("compat.xlsx"));
+    Filter.SetsheetLeftMargin(1);
+    Filter.SetQR506Compat(C.Compat);
+    R.Report->ExportToFilter(&Filter);
+    const QByteArray Sheet = XlsxPackagePart(File("compat.xlsx"), "xl/worksheets/sheet.xml");
+    QStringList Refs;
+    for (qsizetype At = Sheet.indexOf("<x:c r=\""); At >= 0; At = Sheet.indexOf("<x:c r=\"", At + 1))
+      Refs << QString::fromLatin1(Sheet.mid(At + 8, Sheet.indexOf('"', At + 8) - At - 8));
+    EXPECT_EQ(Refs.join(QLatin1Char(' ')).toStdString(), C.Refs);
+  }
+}
