@@ -18,6 +18,7 @@ targets=(
   "report_file       report_file        -"
   "report_expression report_expression  -"
   "memtable_stream   memtable_stream    -"
+  "xlsx_text         xlsx_text          -"
 )
 
 usage() { echo "usage: scripts/fuzz.sh [TARGET] [SECONDS]; targets: ${targets[*]%% *}" >&2; exit 2; }

@@ -999,17 +999,20 @@ String TQRXLSXDocumentFilter::ValidSheetName(const String& Name)
     else
       S += C;
   }
-  S = S.trimmed();
-  while (S.startsWith(QLatin1Char('\'')))
-    S.remove(0, 1);
-  while (S.endsWith(QLatin1Char('\'')))
-    S.chop(1);
   if (S.size() > 31) {
     S.truncate(31);
     if (S.back().isHighSurrogate())
       S.chop(1);
   }
-  S = S.trimmed();
+  // Blanks and quotes off both ends, until neither is left there.
+  for (qsizetype Before = -1; Before != S.size();) {
+    Before = S.size();
+    S = S.trimmed();
+    while (S.startsWith(QLatin1Char('\'')))
+      S.remove(0, 1);
+    while (S.endsWith(QLatin1Char('\'')))
+      S.chop(1);
+  }
   if (S.isEmpty())
     S = QStringLiteral("Sheet1");
   return S;

@@ -383,6 +383,8 @@ TEST(XlsxNames, ColumnLettersAndSheetNames)
                {"   ", "Sheet1"},
                {"a/b\\c[d]e:f*g?h", "a_b_c_d_e_f_g_h"},
                {"'quoted'", "quoted"},
+               {" ' both ' ", "both"},
+               {"123456789012345678901234567890' tail", "123456789012345678901234567890"},
                {"1234567890123456789012345678901234567890", "1234567890123456789012345678901"}};
   for (const auto& N : Names)
     EXPECT_EQ(TQRXLSXDocumentFilter::ValidSheetName(String::fromUtf8(N.Name)), String::fromUtf8(N.Valid)) << N.Name;
