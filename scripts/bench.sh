@@ -35,6 +35,7 @@ benches=(
   "bench_text_measure -"
   "bench_page_store -"
   "bench_report -"
+  "bench_pdf_export -"
   "bench_datetime_format -"
   "bench_xlsx_export -"
 )

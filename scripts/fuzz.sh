@@ -15,9 +15,11 @@ targets=(
   "ado_filter        ado_filter         ado_filter.dict"
   "filter_expr       filter_expr        filter_expr.dict"
   "metafile          metafile           metafile.dict"
+  "rtf_reader        rtf_reader         rtf_reader.dict"
   "report_file       report_file        -"
   "report_expression report_expression  -"
   "memtable_stream   memtable_stream    -"
+  "lzw_decode        lzw_decode         -"
   "xlsx_text         xlsx_text          -"
 )
 

@@ -606,6 +606,12 @@ void TQRStandardPreview::SaveAs(String FileName, Integer FilterIndex)
     ShowMessage(QStringLiteral("Для файлов .%1 фильтр экспорта не установлен - сохранение отменено.").arg(Ext));
     return;
   }
+  // Pages loaded from a file have no report to run again: they can only go
+  // out as they are stored, in the format the stored-page exporter writes.
+  if (!FCurrentReport && !FQRPrinter->OnExportToFilter && !FQRPrinter->CanExportStored(Ext)) {
+    ShowMessage(QStringLiteral("Страницы, загруженные из файла, нельзя сохранить как .%1 - сохранение отменено.").arg(Ext));
+    return;
+  }
   if (Ext == QStringLiteral("XLSX"))
     FileName = QStringLiteral("+++") + FileName;
   const std::unique_ptr<TQRExportFilter> Filter = Entry->ExportFilterClass.Create(FileName);

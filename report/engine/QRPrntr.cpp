@@ -1523,10 +1523,39 @@ void TQRPrinter::ClosePreview(TWinControl* /*Control*/)
     SendMessage(FMaster, CM_QRPREVIEWCLOSE, 0, LPARAM(this));
 }
 
+bool TQRPrinter::CanExportStored(const String& Extension) const
+{
+  return QRMetafileExporter().Export && !Extension.isEmpty() &&
+         Extension.compare(QRMetafileExporter().Extension, Qt::CaseInsensitive) == 0;
+}
+
 void TQRPrinter::ExportToFilter(TQRExportFilter* aFilter)
 {
-  if (OnExportToFilter)
+  if (OnExportToFilter) {
     OnExportToFilter(aFilter);
+    return;
+  }
+  // No report to run again (pages loaded from a file): the stored pages go
+  // out as they are when the filter's format can take them, else the caller
+  // hears that nothing was written.
+  if (aFilter && CanExportStored(aFilter->FileExtension()) && !aFilter->Filename().isEmpty()) {
+    ExportMetafile(aFilter->Filename(), 0, 0);
+    return;
+  }
+  throw EQRError(QStringLiteral("There is no report to export these pages from"));
+}
+
+TQRMetafileExporter& QRMetafileExporter()
+{
+  static TQRMetafileExporter Exporter;
+  return Exporter;
+}
+
+void TQRPrinter::ExportMetafile(const String& FileName, Integer FromPage, Integer ToPage)
+{
+  if (!QRMetafileExporter().Export)
+    throw EQRError(QStringLiteral("No export filter is installed for stored pages"));
+  QRMetafileExporter().Export(this, FileName, FromPage, ToPage);
 }
 
 void TQRPrinter::PrintSetup()

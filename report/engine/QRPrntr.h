@@ -466,6 +466,15 @@ using TQRPreviewInterfaceClass = std::function<std::unique_ptr<TQRPreviewInterfa
 // The class every job instantiates for its preview.
 TQRPreviewInterfaceClass& QRPreviewInterfaceClass();
 
+// How a job writes its stored pages FromPage..ToPage (0: all) to a
+// document file of the extension (without the dot); the export library
+// installs it, as the engine cannot link the filters.
+struct TQRMetafileExporter {
+  String Extension;
+  std::function<void(TQRPrinter* Printer, const String& FileName, Integer FromPage, Integer ToPage)> Export;
+};
+TQRMetafileExporter& QRMetafileExporter();
+
 // Set when the pages of a loaded or previewed report are printed as stored
 // instead of running the report again.
 extern bool PrintStoredPages;
@@ -506,7 +515,15 @@ public:
   void Preview();
   void PreviewModal();
   void ClosePreview(TWinControl* Control);
+  // Runs the report again into the filter; a job with no report to run
+  // writes its stored pages when the installed exporter takes the filter's
+  // format, and raises EQRError otherwise.
   void ExportToFilter(TQRExportFilter* aFilter);
+  // Whether stored pages can be written as files of the extension.
+  bool CanExportStored(const String& Extension) const;
+  // Writes the stored pages FromPage..ToPage (0: from the first, to the
+  // last) as a document through the installed hook; EQRError without one.
+  void ExportMetafile(const String& FileName, Integer FromPage, Integer ToPage);
   void PrintSetup();
 
   TQRPrinterDestination Destination() const { return FDestination; }
@@ -533,6 +550,7 @@ public:
   bool ReportLoaded() const { return FReportLoaded; }
   void SetReportLoaded(bool Value) { FReportLoaded = Value; }
   TComponent* ParentReport() const { return FParentReport; }
+  void SetParentReport(TComponent* Value) { FParentReport = Value; }
   TQRPageList* PageList() const { return FPageList.get(); }
   TWinControl* PreviewControl() const { return FPreviewControl; }
   void SetPreviewControl(TWinControl* Value) { FPreviewControl = Value; }

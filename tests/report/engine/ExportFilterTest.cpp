@@ -262,3 +262,30 @@ TEST(QRExportFilter, ShapePrintsAndExports)
   EXPECT_EQ(MiddleOf(1), clBlack);
   EXPECT_EQ(MiddleOf(2), clWhite) << "an export pass draws nothing";
 }
+
+// A job with no report to run again (pages loaded from a file) hands its
+// stored pages to the installed exporter when that writes the filter's
+// format, and says so when nothing can write them.
+TEST(QRExportFilterLibrary, StoredPagesWithoutAReport)
+{
+  const TQRMetafileExporter Kept = QRMetafileExporter();
+  TQRPrinter Job(nullptr);
+  TPdfLikeFilter Pdf(QStringLiteral("/tmp/stored.pdf"));
+  TCsvLikeFilter Csv(QStringLiteral("/tmp/stored.csv"));
+  QRMetafileExporter() = {};
+  EXPECT_THROW(Job.ExportToFilter(&Pdf), EQRError);
+  EXPECT_THROW(Job.ExportMetafile(QStringLiteral("/tmp/stored.pdf"), 1, 2), EQRError);
+  EXPECT_FALSE(Job.CanExportStored(QStringLiteral("PDF")));
+
+  QStringList Calls;
+  QRMetafileExporter() = {QStringLiteral("pdf"), [&](TQRPrinter* P, const String& File, Integer From, Integer To) {
+                            EXPECT_EQ(P, &Job);
+                            Calls << QStringLiteral("%1 %2-%3").arg(File).arg(From).arg(To);
+                          }};
+  EXPECT_TRUE(Job.CanExportStored(QStringLiteral("PDF")));
+  Job.ExportToFilter(&Pdf);
+  Job.ExportMetafile(QStringLiteral("/tmp/part.pdf"), 2, 3);
+  EXPECT_THROW(Job.ExportToFilter(&Csv), EQRError);
+  QRMetafileExporter() = Kept;
+  EXPECT_EQ(Calls, QStringList({QStringLiteral("/tmp/stored.pdf 0-0"), QStringLiteral("/tmp/part.pdf 2-3")}));
+}

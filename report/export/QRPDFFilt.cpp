@@ -1,0 +1,1077 @@
+#include "report/export/QRPDFFilt.h"
+
+#include "report/engine/QRCtrls.h"
+#include "report/engine/QRReport.h"
+#include "report/export/QRLzw.h"
+#include "report/export/QRPDFFonts.h"
+
+#include "platform/gui/Graphics.h"
+#include "platform/gui/Metafile.h"
+#include "platform/rtl/CodePages.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <cstdint>
+#include <map>
+
+namespace {
+
+// Numbers the way PDF reads them, whatever the locale: a point, at most
+// two decimals, no trailing zeros.
+QByteArray PdfNum(Extended V)
+{
+  if (!std::isfinite(V))
+    V = 0;
+  QByteArray S = QByteArray::number(double(std::round(V * 100) / 100), 'f', 2);
+  while (S.endsWith('0'))
+    S.chop(1);
+  if (S.endsWith('.'))
+    S.chop(1);
+  if (S == "-0")
+    S = "0";
+  return S;
+}
+
+QByteArray PdfInt(long long V) { return QByteArray::number(V); }
+
+QByteArray PdfColor(TColor Color, const char* Op)
+{
+  const TColor C = ColorToRGB(Color);
+  return PdfNum(GetRValue(C) / 255.0) + ' ' + PdfNum(GetGValue(C) / 255.0) + ' ' + PdfNum(GetBValue(C) / 255.0) + ' ' +
+         Op;
+}
+
+// A string operand of the bytes; everything outside printable ASCII goes as
+// an octal escape, so the content stays 7-bit.
+QByteArray PdfLiteral(const QByteArray& Bytes)
+{
+  QByteArray S;
+  S.reserve(Bytes.size() + 2);
+  S.append('(');
+  for (const char Ch : Bytes) {
+    const auto B = static_cast<unsigned char>(Ch);
+    if (B == '\\' || B == '(' || B == ')') {
+      S.append('\\');
+      S.append(Ch);
+    } else if (B < 32 || B > 126) {
+      char Oct[5];
+      std::snprintf(Oct, sizeof Oct, "\\%03o", unsigned(B));
+      S.append(Oct);
+    } else {
+      S.append(Ch);
+    }
+  }
+  S.append(')');
+  return S;
+}
+
+// A text string of the document information: ASCII as it is (escaped),
+// anything else as UTF-16BE with its byte-order mark.
+QByteArray PdfTextString(const String& Text)
+{
+  bool Ascii = true;
+  for (const QChar C : Text)
+    if (C.unicode() < 32 || C.unicode() > 126)
+      Ascii = false;
+  if (Ascii)
+    return PdfLiteral(Text.toLatin1());
+  QByteArray Utf16("\xFE\xFF", 2);
+  for (const QChar C : Text) {
+    Utf16.append(char(C.unicode() >> 8));
+    Utf16.append(char(C.unicode() & 0xFF));
+  }
+  return PdfLiteral(Utf16);
+}
+
+// A name object's characters: delimiters and blanks as #xx.
+QByteArray PdfName(const String& Name)
+{
+  QByteArray S;
+  for (const char Ch : Name.toUtf8()) {
+    const auto B = static_cast<unsigned char>(Ch);
+    if (B <= 32 || B > 126 || std::strchr("#()<>[]{}/%", Ch)) {
+      char Hex[4];
+      std::snprintf(Hex, sizeof Hex, "#%02X", unsigned(B));
+      S.append(Hex);
+    } else {
+      S.append(Ch);
+    }
+  }
+  return S;
+}
+
+// Groups of four bytes as five characters from '!', "z" for a group of
+// zeros; a line break after passing 200 characters; "~>" at the end.
+QByteArray PdfAscii85(const QByteArray& Data)
+{
+  QByteArray Out;
+  Out.reserve(Data.size() * 5 / 4 + Data.size() / 100 + 8);
+  int Line = 0;
+  const auto* P = reinterpret_cast<const unsigned char*>(Data.constData());
+  const qsizetype N = Data.size();
+  for (qsizetype I = 0; I < N; I += 4) {
+    const qsizetype K = std::min<qsizetype>(4, N - I);
+    std::uint32_t V = 0;
+    for (int J = 0; J < 4; ++J)
+      V = (V << 8) | (J < K ? P[I + J] : 0);
+    if (K == 4 && V == 0) {
+      Out.append('z');
+      ++Line;
+    } else {
+      char G[5];
+      for (int J = 4; J >= 0; --J) {
+        G[J] = char('!' + V % 85);
+        V /= 85;
+      }
+      Out.append(G, int(K + 1));
+      Line += int(K + 1);
+    }
+    if (Line > 200) {
+      Out.append("\r\n");
+      Line = 0;
+    }
+  }
+  Out.append("~>");
+  return Out;
+}
+
+// The widths of codes 32-255, sixteen to a line.
+QByteArray PdfWidths(const std::array<Integer, 256>& Widths)
+{
+  QByteArray W;
+  for (int C = 32; C < 256; ++C) {
+    W.append(PdfInt(Widths[std::size_t(C)])).append(' ');
+    if ((C - 31) % 16 == 0 && C != 255)
+      W.append("\r\n");
+  }
+  return W;
+}
+
+// A zlib stream, as the FlateDecode filter reads it.
+QByteArray PdfDeflate(const QByteArray& Data)
+{
+  return qCompress(Data, 6).mid(4);   // without Qt's length prefix
+}
+
+constexpr Extended PdfScreenPpi = 96.0;
+// The resolution pictures marked as drawn for a printer were drawn at.
+constexpr Extended PdfPrinterPpi = 600.0;
+
+// The scratch bitmap a picture control is drawn on, white where it draws
+// nothing.
+std::unique_ptr<TBitmap> PdfScratch(Integer W, Integer H, TGraphic* Graphic, bool Center)
+{
+  auto B = std::make_unique<TBitmap>(std::max(W, 1), std::max(H, 1));
+  TCanvas* C = B->Canvas();
+  C->Brush()->SetStyle(bsSolid);
+  C->Brush()->SetColor(clWhite);
+  C->FillRect(TRect(0, 0, B->Width(), B->Height()));
+  if (Graphic && !Graphic->Empty()) {
+    const Integer X = Center ? (W - Graphic->Width()) / 2 : 0;
+    const Integer Y = Center ? (H - Graphic->Height()) / 2 : 0;
+    C->Draw(X, Y, Graphic);
+  }
+  return B;
+}
+
+} // namespace
+
+struct TQRPDFDocumentFilter::TPdfPage {
+  Extended Width = 0;
+  Extended Height = 0;
+  QByteArray Text;
+  QByteArray Graphics;
+};
+
+struct TQRPDFDocumentFilter::TPdfFont {
+  String Name;
+  bool Bold = false;
+  bool Italic = false;
+  Integer Charset = 1;
+  String BaseName;
+  Cardinal CodePage = 1252;
+  std::shared_ptr<const TPDFFontFace> Face;
+};
+
+String& TQRPDFDocumentFilter::DefaultCodepage()
+{
+  static String Value = QString::number(CP_RUSSIAN_ANSI);
+  return Value;
+}
+
+TQRPDFDocumentFilter::TQRPDFDocumentFilter(const String& FileName)
+  : TQRPAbstractExportFilter(FileName), FCodepage(DefaultCodepage())
+{
+  FSubstitutedFonts << QStringLiteral("Arial:Helvetica") << QStringLiteral("Times New Roman:Times")
+                    << QStringLiteral("Courier New:Courier");
+  SetDocumentInfo(QStringLiteral("Reports"), String(), String(), String());
+}
+
+TQRPDFDocumentFilter::~TQRPDFDocumentFilter() = default;
+
+void TQRPDFDocumentFilter::CreateStream(const String& FileName)
+{
+  if (FileName.isEmpty() && !FStream) {
+    FMemoryStream = std::make_unique<TMemoryStream>();
+    FStream = FMemoryStream.get();
+  }
+}
+
+void TQRPDFDocumentFilter::Start(Integer PaperWidth, Integer PaperHeight, TFont* Font)
+{
+  TQRPAbstractExportFilter::Start(PaperWidth, PaperHeight, Font);
+  CreateStream(Filename());
+  FReportFinished = false;
+  if (PaperWidth > 0 && PaperHeight > 0) {
+    FPaperWidthPt = PaperWidth * 0.1 * 72 / 25.4;
+    FPaperHeightPt = PaperHeight * 0.1 * 72 / 25.4;
+  }
+  FParentReport = dynamic_cast<TCustomQRReport*>(Owner());
+  if (FParentReport && FParentReport->PrinterSettings())
+    SetPageRange(FParentReport->PrinterSettings()->FirstPage, FParentReport->PrinterSettings()->LastPage);
+}
+
+void TQRPDFDocumentFilter::SetPageRange(Integer First, Integer Last)
+{
+  FPDFFirstPage = First;
+  FPDFLastPage = Last;
+}
+
+bool TQRPDFDocumentFilter::PageInRange() const
+{
+  if (FPDFFirstPage == 0 || FPDFLastPage == 0 || FReportFinished || !FParentReport)
+    return true;
+  const Integer Page = FParentReport->PageNumber();
+  return Page >= FPDFFirstPage && Page <= FPDFLastPage;
+}
+
+const TQRPrinter* TQRPDFDocumentFilter::Job() const
+{
+  return FParentReport ? FParentReport->QRPrinter() : nullptr;
+}
+
+Extended TQRPDFDocumentFilter::DeviceX(Extended V) const
+{
+  const TQRPrinter* J = Job();
+  return J ? J->XPos(V) : std::round(V * PdfScreenPpi / 254);
+}
+
+Extended TQRPDFDocumentFilter::DeviceY(Extended V) const
+{
+  const TQRPrinter* J = Job();
+  return J ? J->YPos(V) : std::round(V * PdfScreenPpi / 254);
+}
+
+// XFactor and YFactor are device pixels per 0.1 mm.
+Extended TQRPDFDocumentFilter::PointsPerPixelX() const
+{
+  const TQRPrinter* J = Job();
+  const Extended F = J && J->XFactor() > 0 ? J->XFactor() : PdfScreenPpi / 254;
+  return 1.0 / (F * 10) * 72 / 25.4;
+}
+
+Extended TQRPDFDocumentFilter::PointsPerPixelY() const
+{
+  const TQRPrinter* J = Job();
+  const Extended F = J && J->YFactor() > 0 ? J->YFactor() : PdfScreenPpi / 254;
+  return 1.0 / (F * 10) * 72 / 25.4;
+}
+
+void TQRPDFDocumentFilter::StartPage(Extended WidthPt, Extended HeightPt)
+{
+  if (FPageOpen && !FPages.empty())
+    FPages.back()->Text.append("ET\r\n");
+  FAdjustTM = 0;
+  FAdjustLM = 0;
+  auto Page = std::make_unique<TPdfPage>();
+  Page->Width = WidthPt;
+  Page->Height = HeightPt;
+  FPages.push_back(std::move(Page));
+  FPageOpen = true;
+}
+
+void TQRPDFDocumentFilter::StartReportPage() { StartPage(FPaperWidthPt, FPaperHeightPt); }
+
+void TQRPDFDocumentFilter::EnsurePage()
+{
+  if (!FPageOpen)
+    StartReportPage();
+}
+
+void TQRPDFDocumentFilter::NewPage()
+{
+  if (!PageInRange())
+    return;
+  if (FFirstPage) {
+    FFirstPage = false;
+    return;
+  }
+  // The page before may have had nothing on it; it is still a page.
+  EnsurePage();
+  StartReportPage();
+}
+
+Cardinal TQRPDFDocumentFilter::DocumentCodePage() const
+{
+  bool Ok = false;
+  const uint Page = FCodepage.trimmed().toUInt(&Ok);
+  return Ok && IsCodePageSupported(Page) ? Page : 1252;
+}
+
+Integer TQRPDFDocumentFilter::FontIndex(TFont* Font)
+{
+  const String Name = Font->Name().trimmed();
+  const bool Bold = Font->Style().Contains(fsBold);
+  const bool Italic = Font->Style().Contains(fsItalic);
+  const Integer Charset = Font->Charset();
+  for (std::size_t I = 0; I < FReportFonts.size(); ++I) {
+    const TPdfFont& F = *FReportFonts[I];
+    if (F.Name.compare(Name, Qt::CaseInsensitive) == 0 && F.Bold == Bold && F.Italic == Italic &&
+        F.Charset == Charset)
+      return Integer(I);
+  }
+  auto F = std::make_unique<TPdfFont>();
+  F->Name = Name;
+  F->Bold = Bold;
+  F->Italic = Italic;
+  F->Charset = Charset;
+  F->BaseName = String(Name).remove(QLatin1Char(' '));
+  if (Bold || Italic)
+    F->BaseName += QStringLiteral(",") + (Bold ? QStringLiteral("Bold") : String()) +
+                   (Italic ? QStringLiteral("Italic") : String());
+  F->CodePage = PDFCharsetCodePage(Charset, DocumentCodePage());
+  // A standard font is measured by the face that stands in for it here.
+  const String FaceName =
+    FFontHandling == fhSubstitute ? StandardFontName(*F).section(QLatin1Char('-'), 0, 0) : Name;
+  F->Face = PDFFontFace(FaceName, Bold, Italic, F->CodePage);
+  FReportFonts.push_back(std::move(F));
+  return Integer(FReportFonts.size() - 1);
+}
+
+void TQRPDFDocumentFilter::TextOut(Extended X, Extended Y, TFont* Font, TColor /*BGColor*/, TAlignment Alignment,
+                                   const String& Text)
+{
+  if (!Font || !PageInRange())
+    return;
+  EnsurePage();
+  const Integer No = FontIndex(Font);
+  const TPdfFont& F = *FReportFonts[std::size_t(No)];
+  String Shown = Text;
+  if (FBiDiMode != bdLeftToRight)
+    std::reverse(Shown.begin(), Shown.end());
+  const QByteArray Bytes = StringToCodePage(Shown, F.CodePage);
+  const Extended Size = Font->Size();
+  Extended Width = 0;   // points
+  for (const char Ch : Bytes)
+    Width += F.Face->Widths[static_cast<unsigned char>(Ch)];
+  Width = Width * Size / 1000;
+  const Extended Hx = PointsPerPixelX();
+  const Extended Hy = PointsPerPixelY();
+  Extended XPt = DeviceX(X) * Hx + FAdjustLM;
+  const Extended TopPt = DeviceY(Y) * Hy + FAdjustTM;
+  if (Alignment == taRightJustify)
+    XPt -= Width;
+  else if (Alignment == taCenter)
+    XPt -= Width / 2;
+  const Extended Baseline = TopPt + Size * F.Face->Ascent / 1000.0;
+  const Extended Rule = std::max<Extended>(0.5, Size / 14.0);
+  if (Font->Style().Contains(fsUnderline))
+    LineItem(XPt, Baseline + Size * 0.12, Width, Rule, Font->Color());
+  if (Font->Style().Contains(fsStrikeOut))
+    LineItem(XPt, Baseline - Size * 0.28, Width, Rule, Font->Color());
+  TextItem(XPt, Baseline, Font, Bytes, No);
+}
+
+void TQRPDFDocumentFilter::TextItem(Extended XPt, Extended BaselinePt, TFont* Font, const QByteArray& Bytes,
+                                    Integer FontNo, bool Invisible)
+{
+  TPdfPage& P = *FPages.back();
+  QByteArray& T = P.Text;
+  if (Invisible)
+    T.append("3 Tr\r\n");
+  else
+    T.append(PdfColor(Font->Color(), "rg")).append("\r\n");
+  T.append("/F").append(QByteArray::number(FontNo + 1).rightJustified(2, '0')).append(' ');
+  T.append(PdfInt(Font->Size())).append(" Tf\r\n");
+  T.append("1 0 0 1 ").append(PdfNum(XPt)).append(' ').append(PdfNum(P.Height - BaselinePt)).append(" Tm ");
+  T.append(PdfLiteral(Bytes)).append(" Tj\r\n");
+  if (Invisible)
+    T.append("0 Tr\r\n");
+}
+
+void TQRPDFDocumentFilter::AddPageText(Extended XPt, Extended YPt, TFont* Font, const String& Text, UINT Align)
+{
+  if (!Font || Text.isEmpty())
+    return;
+  EnsurePage();
+  const Integer No = FontIndex(Font);
+  const TPdfFont& F = *FReportFonts[std::size_t(No)];
+  const QByteArray Bytes = StringToCodePage(Text, F.CodePage);
+  const Extended Size = Font->Size();
+  Extended Width = 0;
+  for (const char Ch : Bytes)
+    Width += F.Face->Widths[static_cast<unsigned char>(Ch)];
+  Width = Width * Size / 1000;
+  if ((Align & TA_CENTER) == TA_CENTER)
+    XPt -= Width / 2;
+  else if (Align & TA_RIGHT)
+    XPt -= Width;
+  Extended Baseline = YPt + Size * F.Face->Ascent / 1000.0;
+  if ((Align & TA_BASELINE) == TA_BASELINE)
+    Baseline = YPt;
+  else if (Align & TA_BOTTOM)
+    Baseline = YPt + Size * F.Face->Descent / 1000.0;
+  TextItem(XPt, Baseline, Font, Bytes, No, true);
+}
+
+void TQRPDFDocumentFilter::LineItem(Extended X, Extended Y, Extended W, Extended Thickness, TColor Color)
+{
+  TPdfPage& P = *FPages.back();
+  QByteArray& G = P.Graphics;
+  G.append(PdfNum(Thickness)).append(" w\r\n").append(PdfColor(Color, "RG")).append("\r\n");
+  G.append(PdfNum(X)).append(' ').append(PdfNum(P.Height - Y)).append(" m ");
+  G.append(PdfNum(X + W)).append(' ').append(PdfNum(P.Height - Y)).append(" l S\r\n");
+}
+
+void TQRPDFDocumentFilter::ShapeItem(TPDFShapeType Shape, Extended X, Extended Y, Extended W, Extended H,
+                                     Extended Thickness, bool Filled, TColor Stroke, TColor Fill)
+{
+  TPdfPage& P = *FPages.back();
+  QByteArray& G = P.Graphics;
+  const Extended Top = P.Height - Y;   // PDF y grows upwards
+  const Extended Bottom = Top - H;
+  auto Line = [&G](Extended X1, Extended Y1, Extended X2, Extended Y2) {
+    G.append(PdfNum(X1)).append(' ').append(PdfNum(Y1)).append(" m ");
+    G.append(PdfNum(X2)).append(' ').append(PdfNum(Y2)).append(" l S\r\n");
+  };
+  G.append(PdfNum(Thickness)).append(" w\r\n");
+  G.append(Filled ? PdfColor(Fill, "rg") : PdfColor(Stroke, "RG")).append("\r\n");
+  switch (Shape) {
+  case S_BOX:
+    G.append(PdfNum(X)).append(' ').append(PdfNum(Bottom)).append(' ').append(PdfNum(W)).append(' ');
+    G.append(PdfNum(H)).append(Filled ? " re f\r\n" : " re S\r\n");
+    break;
+  case S_CIRCLE: {
+    const Extended Rx = W / 2, Ry = H / 2, Cx = X + Rx, Cy = Top - Ry;
+    const Extended Kx = 0.55229 * Rx, Ky = 0.55229 * Ry;
+    auto Arc = [&G](Extended X1, Extended Y1, Extended X2, Extended Y2, Extended X3, Extended Y3) {
+      G.append(PdfNum(X1)).append(' ').append(PdfNum(Y1)).append(' ').append(PdfNum(X2)).append(' ');
+      G.append(PdfNum(Y2)).append(' ').append(PdfNum(X3)).append(' ').append(PdfNum(Y3)).append(" c\r\n");
+    };
+    G.append(PdfNum(Cx)).append(' ').append(PdfNum(Cy + Ry)).append(" m\r\n");
+    Arc(Cx + Kx, Cy + Ry, Cx + Rx, Cy + Ky, Cx + Rx, Cy);
+    Arc(Cx + Rx, Cy - Ky, Cx + Kx, Cy - Ry, Cx, Cy - Ry);
+    Arc(Cx - Kx, Cy - Ry, Cx - Rx, Cy - Ky, Cx - Rx, Cy);
+    Arc(Cx - Rx, Cy + Ky, Cx - Kx, Cy + Ry, Cx, Cy + Ry);
+    G.append(Filled ? "f\r\n" : "S\r\n");
+    break;
+  }
+  case S_HLINE: Line(X, Top - H / 2, X + W, Top - H / 2); break;
+  case S_VLINE: Line(X + W / 2, Bottom, X + W / 2, Top); break;
+  case S_TOPBOTTOM:
+    Line(X, Top, X + W, Top);
+    Line(X, Bottom, X + W, Bottom);
+    break;
+  case S_LEFTRIGHT:
+    Line(X, Bottom, X, Top);
+    Line(X + W, Bottom, X + W, Top);
+    break;
+  case S_RIGHTDIAG: Line(X, Top, X + W, Bottom); break;
+  case S_LEFTDIAG: Line(X, Bottom, X + W, Top); break;
+  case S_OBLIQUE: break;
+  }
+}
+
+void TQRPDFDocumentFilter::ImageItem(TBitmap* Image, Extended X, Extended BottomY, Extended W, Extended H)
+{
+  const Integer PW = Image->Width(), PH = Image->Height();
+  QByteArray Pixels(qsizetype(PW) * PH * 3, Qt::Uninitialized);
+  char* Px = Pixels.data();
+  for (Integer Y = 0; Y < PH; ++Y) {
+    const TRGBQuad* Row = Image->ScanLine(Y);
+    for (Integer I = 0; I < PW; ++I) {
+      *Px++ = char(Row[I].rgbRed);
+      *Px++ = char(Row[I].rgbGreen);
+      *Px++ = char(Row[I].rgbBlue);
+    }
+  }
+  TPdfPage& P = *FPages.back();
+  QByteArray& G = P.Graphics;
+  G.append("q ").append(PdfNum(W)).append(" 0 0 ").append(PdfNum(H)).append(' ').append(PdfNum(X)).append(' ');
+  G.append(PdfNum(P.Height - BottomY)).append(" cm\r\nBI\r\n");
+  G.append("/Width ").append(PdfInt(PW)).append("\r\n/Height ").append(PdfInt(PH));
+  G.append("\r\n/BitsPerComponent 8\r\n/ColorSpace /DeviceRGB\r\n");
+  G.append(FCompressionOn ? "/Filter [/ASCII85Decode /LZWDecode]\r\n" : "/Filter [/ASCII85Decode]\r\n");
+  G.append("ID ").append(PdfAscii85(FCompressionOn ? LZWEncodeBytes(Pixels) : Pixels)).append("\r\nEI Q\r\n");
+}
+
+void TQRPDFDocumentFilter::AcceptGraphic(Extended Xoff, Extended Yoff, TControl* GControl)
+{
+  if (!GControl || !PageInRange())
+    return;
+  if (dynamic_cast<TQRShape*>(GControl))
+    ShapeOf(GControl, Xoff, Yoff);
+  else
+    PictureOf(GControl, Xoff, Yoff);
+}
+
+void TQRPDFDocumentFilter::ShapeOf(TControl* Control, Extended Xoff, Extended Yoff)
+{
+  auto* S = static_cast<TQRShape*>(Control);
+  TPDFShapeType Type = S_BOX;
+  switch (S->Shape()) {
+  case qrsRectangle:
+  case qrsRoundRect: Type = S_BOX; break;
+  case qrsCircle: Type = S_CIRCLE; break;
+  case qrsVertLine: Type = S_VLINE; break;
+  case qrsHorLine: Type = S_HLINE; break;
+  case qrsTopAndBottom: Type = S_TOPBOTTOM; break;
+  case qrsRightAndLeft: Type = S_LEFTRIGHT; break;
+  case qrsLeftDiagonal: Type = S_LEFTDIAG; break;
+  case qrsRightDiagonal: Type = S_RIGHTDIAG; break;
+  }
+  EnsurePage();
+  const Extended Hx = PointsPerPixelX();
+  // The control's own size is in screen pixels.
+  const Extended Screen = 72.0 / PdfScreenPpi;
+  const Extended X = Xoff * Hx + FAdjustLM;
+  const Extended Y = Yoff * PointsPerPixelY() + FAdjustTM;
+  const Extended W = S->Width() * Screen * BGHFactor;
+  const Extended H = S->Height() * Screen;
+  const Extended Thickness = S->Pen()->Width() * Screen;
+  const bool Lines = Type != S_BOX && Type != S_CIRCLE;
+  if (S->Brush()->Style() != bsClear && !Lines)
+    ShapeItem(Type, X, Y, W, H, Thickness, true, S->Pen()->Color(), S->Brush()->Color());
+  if (S->Pen()->Style() != psClear)
+    ShapeItem(Type, X, Y, W, H, Thickness, false, S->Pen()->Color(), S->Brush()->Color());
+}
+
+void TQRPDFDocumentFilter::PictureOf(TControl* Control, Extended Xoff, Extended Yoff)
+{
+  Integer W = Control->Width();
+  Integer H = Control->Height();
+  std::unique_ptr<TBitmap> Image;
+  if (auto* I = dynamic_cast<TQRImage*>(Control)) {
+    TGraphic* G = I->Picture()->Graphic();
+    if (!G || G->Empty())
+      return;
+    // A stretched picture keeps its own pixels; the page scales it. Tag 999
+    // asks for that without stretching too, and Tag 12345 marks a picture
+    // drawn at a printer's resolution, shown at its size on paper.
+    if (I->Stretch() || I->Tag() == 999) {
+      Image = PdfScratch(G->Width(), G->Height(), G, false);
+    } else if (I->Tag() == 12345) {
+      Image = PdfScratch(G->Width(), G->Height(), G, false);
+      W = Integer(std::lround(G->Width() * PdfScreenPpi / PdfPrinterPpi));
+      H = Integer(std::lround(G->Height() * PdfScreenPpi / PdfPrinterPpi));
+    } else {
+      Image = PdfScratch(W, H, G, I->Center());
+    }
+  } else if (auto* D = dynamic_cast<TQRDBImage*>(Control)) {
+    D->LoadPicture();
+    TGraphic* G = D->Picture()->Graphic();
+    if (!G || G->Empty() || G->Width() <= 0 || G->Height() <= 0)
+      return;
+    if (!D->Stretch() && W > 0 && H > 0) {
+      // Proportional inside the control, centred on the side left over.
+      const Extended Aspect = Extended(G->Width()) / G->Height();
+      if (Extended(G->Width()) / W >= Extended(G->Height()) / H) {
+        const Integer NewH = Integer(std::lround(W / Aspect));
+        Yoff += (H - NewH) / 2.0 * (72.0 / PdfScreenPpi) / PointsPerPixelY();
+        H = NewH;
+      } else {
+        const Integer NewW = Integer(std::lround(H * Aspect));
+        Xoff += (W - NewW) / 2.0 * (72.0 / PdfScreenPpi) / PointsPerPixelX();
+        W = NewW;
+      }
+    }
+    Image = PdfScratch(G->Width(), G->Height(), G, false);
+  } else {
+    // Nothing to draw: an empty picture would only hide what lies beneath.
+    return;
+  }
+  if (W <= 0 || H <= 0)
+    return;
+  EnsurePage();
+  const Extended Screen = 72.0 / PdfScreenPpi;
+  const Extended X = Xoff * PointsPerPixelX() + FAdjustLM;
+  const Extended Y = Yoff * PointsPerPixelY() + FAdjustTM;
+  ImageItem(Image.get(), X, Y + H * Screen, W * Screen, H * Screen);
+}
+
+void TQRPDFDocumentFilter::AddPageImage(TBitmap* Image, Extended WidthPt, Extended HeightPt)
+{
+  StartPage(WidthPt, HeightPt);
+  FFirstPage = false;
+  if (Image && !Image->Empty())
+    ImageItem(Image, 0, HeightPt, WidthPt, HeightPt);
+}
+
+void TQRPDFDocumentFilter::Finish()
+{
+  FReportFinished = true;
+  if (!FConcatenating)
+    WriteDocument();
+  TQRPAbstractExportFilter::Finish();
+}
+
+void TQRPDFDocumentFilter::EndConcat()
+{
+  FConcatenating = false;
+  Finish();
+}
+
+void TQRPDFDocumentFilter::SetDocumentInfo(const String& Creator, const String& Author, const String& Subject,
+                                           const String& Title)
+{
+  FDocCreator = Creator;
+  FDocAuthor = Author;
+  FDocSubject = Subject;
+  FDocTitle = Title;
+}
+
+void TQRPDFDocumentFilter::AddFontMap(const String& Map)
+{
+  const qsizetype Colon = Map.indexOf(QLatin1Char(':'));
+  if (Colon < 0)
+    return;
+  const String Entry = Map.left(Colon).trimmed() + QLatin1Char(':') + Map.mid(Colon + 1).trimmed();
+  for (String& E : FSubstitutedFonts)
+    if (E.compare(Entry, Qt::CaseInsensitive) == 0) {
+      E = Entry;
+      return;
+    }
+  FSubstitutedFonts.append(Entry);
+}
+
+void TQRPDFDocumentFilter::AddTTFont(const String& FontName)
+{
+  if (!FEmbedFonts.contains(FontName))
+    FEmbedFonts.append(FontName);
+}
+
+void TQRPDFDocumentFilter::AddCustomWidths(const String& FontName, const String& Widths)
+{
+  FCustomWidths.Add(FontName, Widths);
+}
+
+void TQRPDFDocumentFilter::AddCustomEncoding(const String& FontName, const String& Differences)
+{
+  FCustomEncodings.Add(FontName, Differences);
+}
+
+void TQRPDFDocumentFilter::SetMargins(Integer TopMarg, Integer LeftMarg)
+{
+  FTopMargin = TopMarg;
+  FLeftMargin = LeftMarg;
+}
+
+void TQRPDFDocumentFilter::SetPageParams(Extended lma, Extended tma, Extended x, Extended h, Extended w)
+{
+  FAdjustLM = lma;
+  FAdjustTM = tma;
+  FPaperHeightPt = h;
+  FPaperWidthPt = w;
+  FTopMargin = Integer(std::lround(x));
+}
+
+String TQRPDFDocumentFilter::StandardFontName(const TPdfFont& Font) const
+{
+  static const char* const Families[] = {"Courier", "Helvetica", "Times", "Symbol", "ZapfDingbats"};
+  String Family = QStringLiteral("Courier");
+  const String Wanted = Font.Name.toLower();
+  for (const String& E : FSubstitutedFonts) {
+    if (!E.toLower().startsWith(Wanted + QLatin1Char(':')) && !E.toLower().startsWith(Wanted))
+      continue;
+    const String Sub = E.mid(E.indexOf(QLatin1Char(':')) + 1).section(QLatin1Char('-'), 0, 0).trimmed();
+    for (const char* F : Families)
+      if (Sub.compare(QLatin1String(F), Qt::CaseInsensitive) == 0)
+        Family = QLatin1String(F);
+    break;
+  }
+  if (Family == QLatin1String("Symbol") || Family == QLatin1String("ZapfDingbats"))
+    return Family;
+  const bool Helv = Family != QLatin1String("Times");
+  if (Font.Bold && Font.Italic)
+    return Family + (Helv ? QStringLiteral("-BoldOblique") : QStringLiteral("-BoldItalic"));
+  if (Font.Bold)
+    return Family + QStringLiteral("-Bold");
+  if (Font.Italic)
+    return Family + (Helv ? QStringLiteral("-Oblique") : QStringLiteral("-Italic"));
+  return Helv ? Family : QStringLiteral("Times-Roman");
+}
+
+bool TQRPDFDocumentFilter::Embedded(const TPdfFont& Font) const
+{
+  return (FFontHandling == fhAutoEmbed || FEmbedFonts.contains(Font.BaseName)) && Font.Face->Embeddable &&
+         !FCustomWidths.KeyExists(Font.Name);
+}
+
+// The font's own code page over the standard Latin encoding: every code
+// from 32 up named by its character's glyph name.
+QByteArray TQRPDFDocumentFilter::EncodingOf(const TPdfFont& Font) const
+{
+  if (FCustomEncodings.KeyExists(Font.Name))
+    return "<< /Type /Encoding /Differences [ " + FCustomEncodings.Value(Font.Name).toLatin1() + " ] >>";
+  QByteArray E = "<< /Type /Encoding /BaseEncoding /WinAnsiEncoding /Differences [";
+  int Expected = -1;
+  int OnLine = 0;
+  for (int Code = 32; Code < 256; ++Code) {
+    const Word U = Font.Face->Unicode[std::size_t(Code)];
+    if (!U)
+      continue;
+    String Name = PDFGlyphName(U);
+    if (Name.isEmpty())
+      Name = QStringLiteral("uni") + String::number(U, 16).toUpper().rightJustified(4, QLatin1Char('0'));
+    if (Code != Expected) {
+      E.append(' ').append(PdfInt(Code));
+      ++OnLine;
+    }
+    E.append(" /").append(Name.toLatin1());
+    Expected = Code + 1;
+    if (++OnLine >= 16) {
+      E.append("\r\n");
+      OnLine = 0;
+    }
+  }
+  E.append(" ] >>");
+  return E;
+}
+
+void TQRPDFDocumentFilter::WriteDocument()
+{
+  if (FPages.empty())
+    StartReportPage();
+  if (FPageOpen) {
+    FPages.back()->Text.append("ET\r\n");
+    FPageOpen = false;
+  }
+
+  QByteArray Out;
+  std::vector<qsizetype> Offsets;   // per object, from object 1
+  auto Begin = [&](Integer N) {
+    if (Offsets.size() < std::size_t(N))
+      Offsets.resize(std::size_t(N), 0);
+    Offsets[std::size_t(N - 1)] = Out.size();
+    Out.append(PdfInt(N)).append(" 0 obj\r\n");
+  };
+  auto Line = [&Out](const QByteArray& L) { Out.append(L).append("\r\n"); };
+  auto Stream = [&](const QByteArray& Dict, const QByteArray& Data) {
+    Line("<< " + Dict + "/Length " + PdfInt(Data.size()) + " >>");
+    Line("stream");
+    Out.append(Data);
+    Line("");
+    Line("endstream");
+    Line("endobj");
+  };
+
+  const Integer N = Integer(FPages.size());
+  Line("%PDF-1.3");
+  Line(QByteArray("%\xC5\xAD\x6F\x81", 5));
+
+  // Object numbers of the fonts: one for a standard font, two for a
+  // TrueType font, four for an embedded one.
+  std::vector<Integer> FontNumbers;
+  Integer Next = 2 * N + 4;
+  for (const auto& F : FReportFonts) {
+    FontNumbers.push_back(Next);
+    Next += FFontHandling == fhSubstitute ? 1 : (Embedded(*F) ? 4 : 2);
+  }
+  const Integer InfoNo = Next;
+  const Integer ProcSetNo = Next + 1;
+  const Integer Count = ProcSetNo;
+
+  Begin(1);
+  Line("<<");
+  Line("/Type /Catalog");
+  Line("/Pages 3 0 R");
+  Line("/Outlines 2 0 R");
+  Line("/ViewerPreferences << /HideToolbar false /FitWindow true >>");
+  Line(">>");
+  Line("endobj");
+  Begin(2);
+  Line("<<");
+  Line("/Type /Outlines");
+  Line("/Count 0");
+  Line(">>");
+  Line("endobj");
+  Begin(3);
+  Line("<<");
+  Line("/Type /Pages");
+  Line("/Count " + PdfInt(N));
+  QByteArray Kids = "/Kids [";
+  for (Integer I = 0; I < N; ++I)
+    Kids.append(I ? " " : "").append(PdfInt(2 * I + 4)).append(" 0 R");
+  Line(Kids + "]");
+  Line("/MediaBox [0 0 " + PdfNum(FPages[0]->Width) + ' ' + PdfNum(FPages[0]->Height) + "]");
+  Line("/Resources << ");
+  Line("/Font << ");
+  for (std::size_t I = 0; I < FReportFonts.size(); ++I)
+    Line("  /F" + QByteArray::number(qulonglong(I + 1)).rightJustified(2, '0') + ' ' + PdfInt(FontNumbers[I]) +
+         " 0 R ");
+  Line("  >>");
+  Line("/ProcSet " + PdfInt(ProcSetNo) + " 0 R");
+  Line(">>");
+  Line(">>");
+  Line("endobj");
+
+  for (Integer I = 0; I < N; ++I) {
+    const TPdfPage& P = *FPages[std::size_t(I)];
+    Begin(2 * I + 4);
+    Line("<<");
+    Line("/Type /Page");
+    Line("/Parent 3 0 R");
+    Line("/Contents " + PdfInt(2 * I + 5) + " 0 R");
+    Line("/MediaBox [0 0 " + PdfNum(P.Width) + ' ' + PdfNum(P.Height) + "]");
+    Line(">>");
+    Line("endobj");
+    Begin(2 * I + 5);
+    const QByteArray Text = "BT\r\n" + P.Text;
+    QByteArray Content = FTextFirst ? Text + P.Graphics : P.Graphics + Text;
+    if (Content.endsWith("\r\n"))
+      Content.chop(2);
+    if (FCompressionOn)
+      Stream("/Filter /FlateDecode ", PdfDeflate(Content));
+    else
+      Stream(QByteArray(), Content);
+  }
+
+  for (std::size_t I = 0; I < FReportFonts.size(); ++I) {
+    const TPdfFont& F = *FReportFonts[I];
+    const Integer No = FontNumbers[I];
+    const QByteArray Res = "/F" + QByteArray::number(qulonglong(I + 1)).rightJustified(2, '0');
+    const QByteArray Base = PdfName(F.BaseName);
+    Begin(No);
+    Line("<<");
+    Line("/Type /Font");
+    if (FFontHandling == fhSubstitute) {
+      Line("/Subtype /Type1");
+      Line("/Name " + Res);
+      Line("/BaseFont /" + StandardFontName(F).toLatin1());
+      if (F.CodePage == 1252 || StandardFontName(F).startsWith(QLatin1String("Symbol")) ||
+          StandardFontName(F).startsWith(QLatin1String("Zapf"))) {
+        Line("/Encoding /WinAnsiEncoding");
+      } else {
+        // Glyphs the standard metrics do not know need their widths given.
+        Line("/FirstChar 32");
+        Line("/LastChar 255");
+        Line("/Widths [ ");
+        Line(PdfWidths(F.Face->Widths) + " ]");
+        Line("/Encoding " + EncodingOf(F));
+      }
+      Line(">>");
+      Line("endobj");
+      continue;
+    }
+    const bool Embed = Embedded(F);
+    std::array<Integer, 256> Widths = F.Face->Widths;
+    if (FCustomWidths.KeyExists(F.Name)) {
+      const QStringList Custom = FCustomWidths.Value(F.Name).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+      if (Custom.size() < 256)
+        throw Exception(QStringLiteral("Not enough Custom widths (%1 < 256) for font \"%2\"  ")
+                          .arg(Custom.size())
+                          .arg(F.Name));
+      for (int C = 0; C < 256; ++C)
+        Widths[std::size_t(C)] = Custom[C].toInt();
+    }
+    Line("/Subtype /TrueType");
+    Line("/Name " + Res);
+    Line("/BaseFont /" + Base);
+    Line("/FirstChar 32");
+    Line("/LastChar 255");
+    Line("/Widths [ ");
+    Line(PdfWidths(Widths) + " ]");
+    Line("/Encoding " + EncodingOf(F));
+    Line("/FontDescriptor " + PdfInt(No + 1) + " 0 R");
+    Line(">>");
+    Line("endobj");
+    Begin(No + 1);
+    Line("<<");
+    Line("/Type /FontDescriptor");
+    Line("/FontName /" + Base);
+    Line("/Flags " + PdfInt(F.Face->Flags));
+    Line("/FontBBox [ " + PdfInt(F.Face->BBox[0]) + ' ' + PdfInt(F.Face->BBox[1]) + ' ' + PdfInt(F.Face->BBox[2]) +
+         ' ' + PdfInt(F.Face->BBox[3]) + " ]");
+    Line("/ItalicAngle " + PdfInt(F.Face->ItalicAngle));
+    Line("/Ascent " + PdfInt(F.Face->Ascent));
+    Line("/Descent " + PdfInt(F.Face->Descent));
+    Line("/CapHeight " + PdfInt(F.Face->CapHeight));
+    Line("/StemV " + PdfInt(F.Face->StemV));
+    if (Embed)
+      Line("/FontFile2 " + PdfInt(No + 2) + " 0 R");
+    Line(">>");
+    Line("endobj");
+    if (!Embed)
+      continue;
+    const QByteArray Data = FCompressionOn ? PdfDeflate(F.Face->FileData) : F.Face->FileData;
+    Begin(No + 2);
+    Line("<< /Length " + PdfInt(No + 3) + " 0 R /Length1 " + PdfInt(F.Face->FileData.size()) +
+         (FCompressionOn ? " /Filter /FlateDecode" : "") + " >>");
+    Line("stream");
+    Out.append(Data);
+    Line("");
+    Line("endstream");
+    Line("endobj");
+    Begin(No + 3);
+    Line("   " + PdfInt(Data.size()));
+    Line("endobj");
+  }
+
+  Begin(InfoNo);
+  Line("<<");
+  if (!FSuppressDateTime) {
+    const QDateTime Now = QDateTime::currentDateTime();
+    Line("/CreationDate (D:" + Now.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() + ")");
+  }
+  Line("/Producer (Reports PDF Export)");
+  Line("/Subject " + PdfTextString(FDocSubject));
+  Line("/Creator " + PdfTextString(FDocCreator));
+  Line("/Title " + PdfTextString(FDocTitle));
+  Line("/Author " + PdfTextString(FDocAuthor));
+  for (const String& M : FMetaData) {
+    const QStringList Parts = M.split(QLatin1Char(','));
+    if (Parts.size() != 2 || Parts[0].trimmed().isEmpty() || Parts[1].trimmed().isEmpty())
+      continue;
+    Line("/" + PdfName(Parts[0].trimmed()) + ' ' + PdfTextString(Parts[1].trimmed()));
+  }
+  Line(">>");
+  Line("endobj");
+  Begin(ProcSetNo);
+  Line("[/PDF /Text /ImageC]");
+  Line("endobj");
+
+  const qsizetype XRef = Out.size();
+  Line("xref");
+  Line("0 " + PdfInt(Count + 1));
+  Line("0000000000 65535 f");
+  for (Integer I = 0; I < Count; ++I)
+    Line(QByteArray::number(qlonglong(Offsets[std::size_t(I)])).rightJustified(10, '0') + " 00000 n");
+  Line("trailer");
+  Line("<<");
+  Line("/Size " + PdfInt(Count + 1));
+  Line("/Root 1 0 R");
+  Line("/Info " + PdfInt(InfoNo) + " 0 R");
+  Line(">>");
+  Line("startxref");
+  Line(PdfInt(XRef));
+  Line("%%EOF");
+  FDocument = Out;
+
+  if (FStream) {
+    FStream->Write(Out.constData(), Integer(Out.size()));
+  } else if (!Filename().isEmpty()) {
+    TFileStream File(Filename(), fmCreate);
+    File.Write(Out.constData(), Integer(Out.size()));
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+std::int32_t PdfRecordInt(const QByteArray& B, qsizetype At)
+{
+  if (At < 0 || At + 4 > B.size())
+    return 0;
+  const auto* P = reinterpret_cast<const unsigned char*>(B.constData() + At);
+  return std::int32_t(std::uint32_t(P[0]) | std::uint32_t(P[1]) << 8 | std::uint32_t(P[2]) << 16 |
+                      std::uint32_t(P[3]) << 24);
+}
+
+// The texts of a stored page with the fonts its records select, handed to
+// the filter as the page's findable text; Sx, Sy: points per page pixel.
+void PdfPageTexts(TQRPDFDocumentFilter& Filter, const TMetafile& Page, Extended Sx, Extended Sy)
+{
+  std::map<UINT, std::shared_ptr<TFont>> Fonts;
+  std::shared_ptr<TFont> Current;
+  UINT Align = TA_TOP | TA_LEFT;
+  Page.Enumerate([&](const TEnhMetaRecord& R) {
+    switch (R.iType) {
+    case EMR_EXTCREATEFONTINDIRECTW: {
+      auto F = std::make_shared<TFont>();
+      F->SetHeight(-std::abs(PdfRecordInt(R.Bytes, 12)));
+      TFontStyles Style;
+      if (PdfRecordInt(R.Bytes, 28) >= 600)
+        Style << fsBold;
+      if (R.Bytes.size() > 32 && R.Bytes[32])
+        Style << fsItalic;
+      F->SetStyle(Style);
+      if (R.Bytes.size() > 35)
+        F->SetCharset(TFontCharset(static_cast<unsigned char>(R.Bytes[35])));
+      String Face;
+      for (qsizetype At = 40; At + 1 < R.Bytes.size() && At < 40 + 64; At += 2) {
+        const char16_t C = char16_t(static_cast<unsigned char>(R.Bytes[At]) |
+                                    static_cast<unsigned char>(R.Bytes[At + 1]) << 8);
+        if (!C)
+          break;
+        Face.append(QChar(C));
+      }
+      if (!Face.isEmpty())
+        F->SetName(Face);
+      Fonts[UINT(PdfRecordInt(R.Bytes, 8))] = F;
+      break;
+    }
+    case EMR_SELECTOBJECT:
+      if (auto It = Fonts.find(UINT(PdfRecordInt(R.Bytes, 8))); It != Fonts.end())
+        Current = It->second;
+      break;
+    case EMR_SETTEXTALIGN: Align = UINT(PdfRecordInt(R.Bytes, 8)); break;
+    case EMR_EXTTEXTOUTW: {
+      TEmrText T;
+      if (Current && DecodeExtTextOut(R, T))
+        Filter.AddPageText(T.Reference.X * Sx, T.Reference.Y * Sy, Current.get(), T.Text, Align);
+      break;
+    }
+    default: break;
+    }
+    return true;
+  });
+}
+
+} // namespace
+
+void QRExportMetafileToPDF(TQRPrinter* Printer, const String& FileName, Integer FromPage, Integer ToPage)
+{
+  if (!Printer)
+    return;
+  const Integer Count = Printer->PageCount();
+  const Integer First = FromPage > 0 ? FromPage : 1;
+  const Integer Last = ToPage > 0 ? std::min(ToPage, Count) : Count;
+  TQRPDFDocumentFilter Filter(FileName);
+  Filter.Start(0, 0, nullptr);
+  for (Integer Page = First; Page <= Last; ++Page) {
+    std::unique_ptr<TMetafile> M = Printer->GetPage(Page);
+    if (!M)
+      continue;
+    // The page at twice the screen's resolution, so that text stays legible.
+    const Integer W = std::max(1, M->Width() * 2);
+    const Integer H = std::max(1, M->Height() * 2);
+    TBitmap Canvas(W, H);
+    Canvas.Canvas()->Brush()->SetStyle(bsSolid);
+    Canvas.Canvas()->Brush()->SetColor(clWhite);
+    Canvas.Canvas()->FillRect(TRect(0, 0, W, H));
+    Canvas.Canvas()->StretchDraw(TRect(0, 0, W, H), M.get());
+    // The paper the pages were laid out on; the picture's own frame when
+    // that is not known.
+    Extended WidthPt = Printer->PaperWidthValue() * 0.1 * 72 / 25.4;
+    Extended HeightPt = Printer->PaperLengthValue() * 0.1 * 72 / 25.4;
+    if (WidthPt <= 0 || HeightPt <= 0) {
+      WidthPt = M->MMWidth() / 100.0 * 72 / 25.4;
+      HeightPt = M->MMHeight() / 100.0 * 72 / 25.4;
+    }
+    Filter.AddPageImage(&Canvas, WidthPt, HeightPt);
+    PdfPageTexts(Filter, *M, WidthPt / std::max(1, M->Width()), HeightPt / std::max(1, M->Height()));
+  }
+  Filter.Finish();
+}
+
+void RegisterQRPDFDocumentFilter()
+{
+  QRExportFilterLibrary().AddFilter(ExportFilterClass<TQRPDFDocumentFilter>());
+  QRMetafileExporter() = {QStringLiteral("PDF"), QRExportMetafileToPDF};
+}

@@ -1,0 +1,185 @@
+#include "report/export/QRPDFFonts.h"
+
+#include "platform/gui/Graphics.h"
+#include "platform/rtl/CodePages.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
+#include FT_ADVANCES_H
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <tuple>
+
+namespace {
+
+struct TPdfFaceFile {
+  String File;
+  Integer Index = 0;
+};
+
+TPdfFaceFile ResolvePdfFace(const String& Family, bool Bold, bool Italic, Cardinal CodePage)
+{
+  TPdfFaceFile Result;
+  FcPattern* Pattern = FcPatternCreate();
+  const QByteArray Name = Family.trimmed().toUtf8();
+  if (!Name.isEmpty())
+    FcPatternAddString(Pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(Name.constData()));
+  FcPatternAddInteger(Pattern, FC_WEIGHT, Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(Pattern, FC_SLANT, Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  if (CodePage == 1251 || CodePage == 866 || CodePage == 20866)
+    FcPatternAddString(Pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ru"));
+  FcConfigSubstitute(nullptr, Pattern, FcMatchPattern);
+  FcDefaultSubstitute(Pattern);
+  FcResult Res = FcResultNoMatch;
+  if (FcPattern* Match = FcFontMatch(nullptr, Pattern, &Res)) {
+    FcChar8* File = nullptr;
+    if (FcPatternGetString(Match, FC_FILE, 0, &File) == FcResultMatch && File)
+      Result.File = String::fromUtf8(reinterpret_cast<const char*>(File));
+    int Index = 0;
+    if (FcPatternGetInteger(Match, FC_INDEX, 0, &Index) == FcResultMatch)
+      Result.Index = Index;
+    FcPatternDestroy(Match);
+  }
+  FcPatternDestroy(Pattern);
+  return Result;
+}
+
+Integer PdfEmUnits(long Value, int UnitsPerEm) { return Integer(std::lround(double(Value) * 1000.0 / UnitsPerEm)); }
+
+bool PdfHasTable(FT_Face Face, FT_ULong Tag)
+{
+  FT_ULong Length = 0;
+  return FT_Load_Sfnt_Table(Face, Tag, 0, nullptr, &Length) == 0 && Length > 0;
+}
+
+std::shared_ptr<TPDFFontFace> LoadPdfFace(const String& Family, bool Bold, bool Italic, Cardinal CodePage)
+{
+  auto Face = std::make_shared<TPDFFontFace>();
+  Face->CodePage = CodePage;
+  // The face the screen draws the name with, so that widths and glyphs
+  // agree with the positions the report laid out.
+  const TPdfFaceFile Where = ResolvePdfFace(SubstituteFontFamily(Family), Bold, Italic, CodePage);
+  Face->File = Where.File;
+  std::ifstream F(Where.File.toStdString(), std::ios::binary);
+  if (Where.File.isEmpty() || !F)
+    throw Exception(QStringLiteral("GetFontData error"));
+  const std::string Bytes((std::istreambuf_iterator<char>(F)), std::istreambuf_iterator<char>());
+  const QByteArray Data(Bytes.data(), qsizetype(Bytes.size()));
+
+  static std::mutex LibraryLock;
+  static FT_Library Library = nullptr;
+  const std::lock_guard<std::mutex> Guard(LibraryLock);
+  if (!Library && FT_Init_FreeType(&Library) != 0)
+    throw Exception(QStringLiteral("GetFontData error"));
+  FT_Face FtFace = nullptr;
+  if (FT_New_Memory_Face(Library, reinterpret_cast<const FT_Byte*>(Data.constData()), FT_Long(Data.size()),
+                         Where.Index, &FtFace) != 0)
+    throw Exception(QStringLiteral("GetFontData error"));
+  const int Em = FtFace->units_per_EM > 0 ? FtFace->units_per_EM : 1000;
+  FT_Select_Charmap(FtFace, FT_ENCODING_UNICODE);
+
+  for (int Code = 0; Code < 256; ++Code) {
+    Word U = 0;
+    if (Code >= 32) {
+      const String S = CodePageToString(AnsiString(1, char(Code)), CodePage);
+      if (S.size() == 1 && S[0] != QChar(0xFFFD) && !S[0].isNull())
+        U = S[0].unicode();
+    }
+    Face->Unicode[std::size_t(Code)] = U;
+    const FT_UInt Glyph = U ? FT_Get_Char_Index(FtFace, U) : 0;
+    FT_Fixed Advance = 0;
+    if (FT_Get_Advance(FtFace, Glyph, FT_LOAD_NO_SCALE, &Advance) != 0)
+      Advance = 0;
+    Face->Widths[std::size_t(Code)] = PdfEmUnits(long(Advance), Em);
+  }
+
+  Face->BBox = {PdfEmUnits(FtFace->bbox.xMin, Em), PdfEmUnits(FtFace->bbox.yMin, Em),
+                PdfEmUnits(FtFace->bbox.xMax, Em), PdfEmUnits(FtFace->bbox.yMax, Em)};
+  // The ascent the screen places a line's baseline by, so that the text
+  // stands where the preview shows it.
+  Face->Ascent = PdfEmUnits(FtFace->ascender, Em);
+  Face->Descent = PdfEmUnits(FtFace->descender, Em);
+  Face->CapHeight = Face->Ascent;
+  Integer Flags = 32;   // the glyphs are named by the encoding, not by their codes
+  bool Restricted = false;
+  if (auto* Os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(FtFace, FT_SFNT_OS2))) {
+    if (Os2->version >= 2 && Os2->sCapHeight > 0)
+      Face->CapHeight = PdfEmUnits(Os2->sCapHeight, Em);
+    const int FamilyClass = (Os2->sFamilyClass >> 8) & 0xFF;
+    if (FamilyClass >= 1 && FamilyClass <= 7)
+      Flags |= 2;   // serif
+    else if (FamilyClass == 10)
+      Flags |= 8;   // script
+    Restricted = (Os2->fsType & 0x000F) == 0x0002;
+    Face->StemV = Os2->usWeightClass >= 600 ? 140 : 80;
+  }
+  if (auto* Post = static_cast<TT_Postscript*>(FT_Get_Sfnt_Table(FtFace, FT_SFNT_POST))) {
+    Face->ItalicAngle = Integer(std::lround(double(Post->italicAngle) / 65536.0));
+    if (Post->isFixedPitch)
+      Flags |= 1;
+  }
+  if (Italic || Face->ItalicAngle != 0)
+    Flags |= 64;
+  Face->Flags = Flags;
+  if (const char* Ps = FT_Get_Postscript_Name(FtFace))
+    Face->PostScriptName = String::fromLatin1(Ps);
+  // Only a whole TrueType outline file goes in as it is: a member of a
+  // collection keeps offsets into the collection, and CFF outlines are no
+  // TrueType font program.
+  Face->Embeddable = Where.Index == 0 && !Restricted && FT_IS_SFNT(FtFace) && PdfHasTable(FtFace, TTAG_glyf) &&
+                     !Where.File.endsWith(QStringLiteral(".ttc"), Qt::CaseInsensitive);
+  if (Face->Embeddable)
+    Face->FileData = Data;
+  FT_Done_Face(FtFace);
+  return Face;
+}
+
+Cardinal PdfCharsetPage(Integer Charset, Cardinal DocumentCodePage)
+{
+  switch (Charset) {
+  case 0: return 1252;
+  case 161: return 1253;
+  case 162: return 1254;
+  case 163: return 1258;
+  case 177: return 1255;
+  case 178: return 1256;
+  case 186: return 1257;
+  case 204: return 1251;
+  case 222: return 874;
+  case 238: return 1250;
+  case 255: return 866;
+  default: return DocumentCodePage;
+  }
+}
+
+} // namespace
+
+std::shared_ptr<const TPDFFontFace> PDFFontFace(const String& Family, bool Bold, bool Italic, Cardinal CodePage)
+{
+  using TKey = std::tuple<String, bool, bool, Cardinal>;
+  static std::mutex CacheLock;
+  static std::map<TKey, std::shared_ptr<const TPDFFontFace>> Cache;
+  const TKey Key{Family.trimmed().toLower(), Bold, Italic, CodePage};
+  {
+    const std::lock_guard<std::mutex> Guard(CacheLock);
+    if (auto It = Cache.find(Key); It != Cache.end())
+      return It->second;
+  }
+  std::shared_ptr<const TPDFFontFace> Face = LoadPdfFace(Family, Bold, Italic, CodePage);
+  const std::lock_guard<std::mutex> Guard(CacheLock);
+  return Cache.emplace(Key, std::move(Face)).first->second;
+}
+
+Cardinal PDFCharsetCodePage(Integer Charset, Cardinal DocumentCodePage)
+{
+  const Cardinal Page = PdfCharsetPage(Charset, DocumentCodePage);
+  return IsCodePageSupported(Page) ? Page : 1252;
+}

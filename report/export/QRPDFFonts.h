@@ -1,0 +1,35 @@
+// QRPDFFonts.h: the TrueType data a PDF needs for a font of the report: the
+// face the system resolves for the name and style, its widths for the 256
+// codes of a single-byte code page, its descriptor values and its file.
+#pragma once
+
+#include "platform/rtl/System.h"
+
+#include <array>
+#include <memory>
+
+struct TPDFFontFace {
+  String File;                 // the font file resolved for the name
+  bool Embeddable = false;     // a stand-alone TrueType outline file the licence lets us embed
+  QByteArray FileData;         // the file's bytes when embeddable
+  Cardinal CodePage = 1252;
+  std::array<Word, 256> Unicode{};   // the character of each code; 0 when the code page has none
+  std::array<Integer, 256> Widths{}; // advance of each code in 1/1000 em
+  Integer Ascent = 0;          // 1/1000 em
+  Integer Descent = 0;
+  Integer CapHeight = 0;
+  Integer StemV = 80;
+  Integer Flags = 32;
+  Integer ItalicAngle = 0;     // degrees
+  std::array<Integer, 4> BBox{}; // 1/1000 em
+  String PostScriptName;
+};
+
+// The face for a family and style with its tables in the code page; cached
+// for the process. Never null: a name nothing resolves gets the system's
+// default face. Throws Exception "GetFontData error" when no file can be read.
+std::shared_ptr<const TPDFFontFace> PDFFontFace(const String& Family, bool Bold, bool Italic, Cardinal CodePage);
+
+// The single-byte code page of a font character set; DEFAULT_CHARSET (1)
+// and the double-byte sets take DocumentCodePage.
+Cardinal PDFCharsetCodePage(Integer Charset, Cardinal DocumentCodePage);

@@ -1,0 +1,723 @@
+// PdfExportTest.cpp: reports run over the test server and written as PDF,
+// read back by readers no one here wrote: qpdf, poppler and mupdf.
+#include "report/export/QRExportFilters.h"
+#include "report/export/QRPDFFilt.h"
+
+#include "report/engine/QRCtrls.h"
+#include "report/engine/QRPrev.h"
+#include "report/engine/QRReport.h"
+
+#include "platform/data/ADODB.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/Graphics.h"
+#include "tests/platform/gui/GuiTestSupport.h"
+#include "tests/report/engine/PageDump.h"
+#include "tests/report/engine/ReportTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct TPdfToolRun {
+  int Exit = -1;
+  String Out;
+  String Err;
+};
+
+TPdfToolRun PdfTool(const QString& Program, const QStringList& Args)
+{
+  QProcess P;
+  P.start(Program, Args);
+  P.waitForFinished(120000);
+  return {P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1, String::fromUtf8(P.readAllStandardOutput()),
+          String::fromUtf8(P.readAllStandardError())};
+}
+
+QStringList PdfWords(const String& Text) { return Text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts); }
+
+// The text of each page as pdftotext reads it, in reading order.
+std::vector<QStringList> PdfPageWords(const String& File)
+{
+  const TPdfToolRun R = PdfTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"),
+                                                               QStringLiteral("UTF-8"), File, QStringLiteral("-")});
+  std::vector<QStringList> Pages;
+  QStringList Chunks = R.Out.split(QChar('\f'));
+  if (!Chunks.isEmpty() && Chunks.back().trimmed().isEmpty())
+    Chunks.removeLast();
+  for (const String& C : Chunks)
+    Pages.push_back(PdfWords(C));
+  return Pages;
+}
+
+// The words of each stored page of the report, in the order they print.
+std::vector<QStringList> StoredPageWords(TQRPrinter& Job)
+{
+  std::vector<QStringList> Pages;
+  for (const auto& Page : DumpPages(Job)) {
+    QStringList W;
+    for (const TPageText& T : Page)
+      W += PdfWords(String::fromStdString(T.Text));
+    Pages.push_back(W);
+  }
+  return Pages;
+}
+
+Integer PdfPages(const String& File)
+{
+  const TPdfToolRun R = PdfTool(QStringLiteral("pdfinfo"), {File});
+  const QRegularExpressionMatch M = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(R.Out);
+  return M.hasMatch() ? M.captured(1).toInt() : -1;
+}
+
+String PdfInfoValue(const String& File, const char* Key)
+{
+  const TPdfToolRun R = PdfTool(QStringLiteral("pdfinfo"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), File});
+  for (const String& L : R.Out.split(QChar('\n')))
+    if (L.startsWith(QString::fromLatin1(Key) + QChar(':')))
+      return L.mid(int(std::strlen(Key)) + 1).trimmed();
+  return String();
+}
+
+// Each font line of pdffonts: name, type, embedded.
+struct TPdfFontLine {
+  String Name;
+  String Type;
+  bool Embedded = false;
+};
+std::vector<TPdfFontLine> PdfFonts(const String& File)
+{
+  const TPdfToolRun R = PdfTool(QStringLiteral("pdffonts"), {File});
+  std::vector<TPdfFontLine> Fonts;
+  const QStringList Lines = R.Out.split(QChar('\n'), Qt::SkipEmptyParts);
+  for (int I = 2; I < Lines.size(); ++I) {
+    const QStringList F = PdfWords(Lines[I]);
+    if (F.size() < 6)
+      continue;
+    // name type [type2] encoding emb sub uni object ID
+    const qsizetype Emb = F.size() - 5;
+    Fonts.push_back({F[0], F[1], F[Emb] == QStringLiteral("yes")});
+  }
+  return Fonts;
+}
+
+// qpdf finds nothing to say, and mupdf draws every page without a word.
+void ExpectCleanPdf(const String& File, const QTemporaryDir& Dir)
+{
+  const TPdfToolRun Check = PdfTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), File});
+  EXPECT_EQ(Check.Exit, 0) << Check.Out.toStdString() << Check.Err.toStdString();
+  EXPECT_FALSE(Check.Out.contains(QStringLiteral("WARNING"), Qt::CaseInsensitive)) << Check.Out.toStdString();
+  EXPECT_TRUE(Check.Err.isEmpty()) << Check.Err.toStdString();
+  const TPdfToolRun Draw = PdfTool(QStringLiteral("mutool"), {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"),
+                                                              QStringLiteral("30"), QStringLiteral("-o"),
+                                                              Dir.filePath(QStringLiteral("m%d.png")), File});
+  EXPECT_EQ(Draw.Exit, 0);
+  // Whatever mupdf says of the file; a build of it without colour management says so once.
+  String Said = Draw.Err;
+  Said.remove(QStringLiteral("warning: ICC support is not available"));
+  EXPECT_TRUE(Said.trimmed().isEmpty()) << Draw.Err.toStdString();
+}
+
+// A production sheet over a real query: a title, and per row a name, a date
+// and a right-aligned amount; rows 8 mm high, so 120 rows fill 4 pages.
+struct TPdfRig {
+  explicit TPdfRig(int Rows = 120)
+  {
+    RegisterQRCtrlsClasses();
+    RegisterQRExportFilters();
+    OpenTestConnection(Db);
+    Query = new TADOQuery(Form.get());
+    Query->SetName(QStringLiteral("Rows"));
+    Query->SetConnection(&Db);
+    Query->SQL()->SetText(QStringLiteral("select n, 'Изделие №' || n as name, date '2024-01-31' + n as day, "
+                                         "(n * 1234.5)::numeric(12,2) as amount "
+                                         "from generate_series(1, %1) n order by n")
+                            .arg(Rows));
+    Query->Open();
+    Report = new TQRReport(Form.get());
+    Report->SetName(QStringLiteral("Sheet"));
+    Report->SetDataSet(Query);
+    Title = Report->CreateBand(rbTitle);
+    Title->Size()->SetHeight(15);
+    Caption = Put<TQRLabel>(Title, 0, 150);
+    Caption->SetCaption(QStringLiteral("Ведомость выпуска (цех №3)"));
+    Caption->Font()->SetSize(14);
+    Caption->Font()->SetStyle(TFontStyles{fsBold});
+    Detail = Report->CreateBand(rbDetail);
+    Detail->Size()->SetHeight(8);
+    Field(0, 70, "name");
+    Field(80, 40, "day");
+    Field(130, 50, "amount")->SetAlignment(taRightJustify);
+  }
+
+  template <class T>
+  T* Put(TQRCustomBand* Band, Extended Left, Extended Width)
+  {
+    auto* C = new T(Form.get());
+    C->SetParent(Band);
+    C->Font()->SetName(QStringLiteral("Arial"));
+    C->Font()->SetSize(10);
+    C->SetAutoSize(false);
+    C->Size()->SetLeft(Left);
+    C->Size()->SetTop(0);
+    C->Size()->SetWidth(Width);
+    C->Size()->SetHeight(6);
+    return C;
+  }
+  TQRDBText* Field(Extended Left, Extended Width, const char* Name)
+  {
+    auto* T = Put<TQRDBText>(Detail, Left, Width);
+    T->SetDataSet(Query);
+    T->SetDataField(QString::fromLatin1(Name));
+    return T;
+  }
+  // Runs the report into a PDF file of the filter's settings.
+  String Export(const char* Name, const std::function<void(TQRPDFDocumentFilter&)>& Setup = {})
+  {
+    const String File = Dir.filePath(QString::fromLatin1(Name));
+    TQRPDFDocumentFilter Filter(File);
+    Filter.SetSuppressDateTime(true);
+    if (Setup)
+      Setup(Filter);
+    Report->ExportToFilter(&Filter);
+    return File;
+  }
+
+  TADOConnection Db{nullptr};
+  std::unique_ptr<TComponent> Form = std::make_unique<TComponent>(nullptr);
+  TADOQuery* Query = nullptr;
+  TQRReport* Report = nullptr;
+  TQRBand* Title = nullptr;
+  TQRBand* Detail = nullptr;
+  TQRLabel* Caption = nullptr;
+  QTemporaryDir Dir;
+};
+
+// Share of the cells of a coarse grid where one picture has ink and the other
+// has none; both pictures of one size.
+double PdfInkMismatch(const QImage& A, const QImage& B, int Cell)
+{
+  int Cells = 0, Differ = 0;
+  for (int Y = 0; Y + Cell <= A.height(); Y += Cell)
+    for (int X = 0; X + Cell <= A.width(); X += Cell) {
+      auto Ink = [&](const QImage& I) {
+        for (int J = Y; J < Y + Cell; ++J)
+          for (int K = X; K < X + Cell; ++K)
+            if (qGray(I.pixel(K, J)) < 128)
+              return true;
+        return false;
+      };
+      const bool InA = Ink(A), InB = Ink(B);
+      if (InA || InB) {
+        ++Cells;
+        if (InA != InB)
+          ++Differ;
+      }
+    }
+  return Cells ? double(Differ) / Cells : 0;
+}
+
+} // namespace
+
+// The whole run: clean for qpdf and mupdf, every word back from pdftotext
+// in the order the report printed it (Cyrillic, numbers, dates), fonts as
+// TrueType not embedded, and page 1 drawn where the preview draws it.
+TEST(PdfExport, QueryReportReadsBackThroughReaders)
+{
+  TPdfRig Rig;
+  Rig.Report->Prepare();
+  const std::vector<QStringList> Stored = StoredPageWords(*Rig.Report->QRPrinter());
+  ASSERT_EQ(Stored.size(), 4u);
+  ASSERT_TRUE(Stored[0].contains(QStringLiteral("Изделие"))) << Stored[0].join(' ').toStdString();
+
+  const String File = Rig.Export("sheet.pdf");
+  ExpectCleanPdf(File, Rig.Dir);
+  const std::vector<QStringList> Read = PdfPageWords(File);
+  ASSERT_EQ(Read.size(), Stored.size());
+  for (std::size_t I = 0; I < Read.size(); ++I)
+    EXPECT_EQ(Read[I], Stored[I]) << "page " << I + 1;
+  EXPECT_EQ(Read[0].mid(0, 4).join(' '), QStringLiteral("Ведомость выпуска (цех №3)"));
+  // A right-aligned amount ends at its control's right edge (180 mm into
+  // the band), as the widths written for the font say.
+  const TPdfToolRun Boxes = PdfTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"),
+                                                                   QStringLiteral("1"), QStringLiteral("-l"),
+                                                                   QStringLiteral("1"), File, QStringLiteral("-")});
+  ASSERT_GE(Stored[0].size(), 8);
+  const QRegularExpressionMatch Amount =
+    QRegularExpression(QStringLiteral("xMax=\"([0-9.]+)\"[^>]*>%1<").arg(QRegularExpression::escape(Stored[0][7])))
+      .match(Boxes.Out);
+  ASSERT_TRUE(Amount.hasMatch()) << Boxes.Out.left(600).toStdString();
+  EXPECT_NEAR(Amount.captured(1).toDouble(), (Rig.Report->Page()->LeftMargin() + 180) * 72 / 25.4, 1.0);
+
+  const auto Fonts = PdfFonts(File);
+  ASSERT_EQ(Fonts.size(), 2u);
+  EXPECT_EQ(Fonts[0].Name, QStringLiteral("Arial,Bold"));
+  EXPECT_EQ(Fonts[1].Name, QStringLiteral("Arial"));
+  for (const auto& F : Fonts) {
+    EXPECT_EQ(F.Type, QStringLiteral("TrueType"));
+    EXPECT_FALSE(F.Embedded);
+  }
+
+  // Page 1 as poppler draws it against the preview's own drawing of it.
+  std::unique_ptr<TMetafile> Page = Rig.Report->QRPrinter()->GetPage(1);
+  ASSERT_TRUE(Page);
+  TImageCanvas Own(Page->Width(), Page->Height(), clWhite);
+  Own.StretchDraw(TRect(0, 0, Page->Width(), Page->Height()), Page.get());
+  const String Prefix = Rig.Dir.filePath(QStringLiteral("p"));
+  ASSERT_EQ(PdfTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-f"),
+                                                 QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                                 QStringLiteral("-png"), File, Prefix})
+              .Exit,
+            0);
+  QImage Poppler(Prefix + QStringLiteral("-1.png"));
+  ASSERT_FALSE(Poppler.isNull());
+  Poppler = Poppler.scaled(Page->Width(), Page->Height());
+  const QImage Mine = Own.Image().convertToFormat(QImage::Format_RGB32);
+  if (const QByteArray Out = qgetenv("VELMORA_TEST_OUTPUT"); !Out.isEmpty()) {
+    QDir().mkpath(QString::fromLocal8Bit(Out));
+    Poppler.save(QString::fromLocal8Bit(Out) + QStringLiteral("/pdf-export-page1-poppler.png"));
+    Mine.save(QString::fromLocal8Bit(Out) + QStringLiteral("/pdf-export-page1-preview.png"));
+  }
+  EXPECT_LT(PdfInkMismatch(Mine, Poppler.convertToFormat(QImage::Format_RGB32), 8), 0.15);
+}
+
+// A locale with a decimal comma changes no number in the file.
+TEST(PdfExport, NumbersIgnoreTheLocale)
+{
+  TPdfRig Rig(3);
+  const char* Old = std::setlocale(LC_NUMERIC, nullptr);
+  const std::string Saved = Old ? Old : "C";
+  std::setlocale(LC_NUMERIC, "ru_RU.UTF-8");
+  const QLocale SavedQt;
+  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+  TQRPDFDocumentFilter Filter(String{});
+  TMemoryStream Out;
+  Filter.SetStream(&Out);
+  Filter.SetSuppressDateTime(true);
+  Filter.SetCompressionOn(false);
+  Rig.Report->ExportToFilter(&Filter);
+  std::setlocale(LC_NUMERIC, Saved.c_str());
+  QLocale::setDefault(SavedQt);
+  const QByteArray Pdf = Out.Bytes();
+  ASSERT_TRUE(Pdf.startsWith("%PDF-1.3"));
+  EXPECT_EQ(Pdf, Filter.Document());
+  // Every operand of a text matrix is a plain number with a point.
+  const QRegularExpression Tm(QStringLiteral("1 0 0 1 (\\S+) (\\S+) Tm"));
+  int Seen = 0;
+  for (auto It = Tm.globalMatch(QString::fromLatin1(Pdf)); It.hasNext(); ++Seen) {
+    const auto M = It.next();
+    bool A = false, B = false;
+    M.captured(1).toDouble(&A);
+    M.captured(2).toDouble(&B);
+    EXPECT_TRUE(A && B) << M.captured(0).toStdString();
+  }
+  EXPECT_GT(Seen, 3);
+}
+
+namespace {
+
+struct TPdfCase {
+  const char* Name;
+  std::function<void(TPdfRig&, TQRPDFDocumentFilter&)> Setup;
+  std::function<void(TPdfRig&, const String& File, const TQRPDFDocumentFilter&)> Check;
+};
+
+const QImage& PdfRendered(const String& File, const QTemporaryDir& Dir, QImage& Keep)
+{
+  const String Prefix = Dir.filePath(QStringLiteral("case"));
+  PdfTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-f"),
+                                       QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                       QStringLiteral("-png"), File, Prefix});
+  Keep = QImage(Prefix + QStringLiteral("-1.png")).convertToFormat(QImage::Format_RGB32);
+  return Keep;
+}
+
+} // namespace
+
+// The settings of the filter and the controls of the report, one case each;
+// every file also passes qpdf and mupdf without a word.
+TEST(PdfExport, CasesReadBack)
+{
+  const std::vector<TPdfCase> Cases = {
+    {"standard fonts",
+     [](TPdfRig&, TQRPDFDocumentFilter& F) { F.SetFontHandling(fhSubstitute); },
+     [](TPdfRig&, const String& File, const TQRPDFDocumentFilter&) {
+       const auto Fonts = PdfFonts(File);
+       ASSERT_EQ(Fonts.size(), 2u);
+       EXPECT_EQ(Fonts[0].Name, QStringLiteral("Helvetica-Bold"));
+       EXPECT_EQ(Fonts[1].Name, QStringLiteral("Helvetica"));
+       EXPECT_EQ(Fonts[1].Type, QStringLiteral("Type"));   // "Type 1"
+       const QStringList Words = PdfPageWords(File)[0];
+       EXPECT_TRUE(Words.contains(QStringLiteral("Изделие"))) << Words.mid(0, 8).join(' ').toStdString();
+     }},
+    {"TrueType embedded",
+     [](TPdfRig&, TQRPDFDocumentFilter& F) { F.SetFontHandling(fhAutoEmbed); },
+     [](TPdfRig&, const String& File, const TQRPDFDocumentFilter&) {
+       const auto Fonts = PdfFonts(File);
+       ASSERT_EQ(Fonts.size(), 2u);
+       for (const auto& Font : Fonts) {
+         EXPECT_EQ(Font.Type, QStringLiteral("TrueType"));
+         EXPECT_TRUE(Font.Embedded) << Font.Name.toStdString();
+       }
+       EXPECT_TRUE(PdfPageWords(File)[0].contains(QStringLiteral("№1")));
+     }},
+    {"one font embedded by name",
+     [](TPdfRig&, TQRPDFDocumentFilter& F) { F.AddTTFont(QStringLiteral("Arial,Bold")); },
+     [](TPdfRig&, const String& File, const TQRPDFDocumentFilter&) {
+       const auto Fonts = PdfFonts(File);
+       ASSERT_EQ(Fonts.size(), 2u);
+       EXPECT_TRUE(Fonts[0].Embedded);
+       EXPECT_FALSE(Fonts[1].Embedded);
+     }},
+    {"bold, italic and underlined",
+     [](TPdfRig& R, TQRPDFDocumentFilter&) {
+       R.Caption->Font()->SetStyle(TFontStyles{fsBold, fsItalic, fsUnderline});
+       R.Caption->Font()->SetName(QStringLiteral("Times New Roman"));
+     },
+     [](TPdfRig& R, const String& File, const TQRPDFDocumentFilter&) {
+       EXPECT_EQ(PdfFonts(File)[0].Name, QStringLiteral("TimesNewRoman,BoldItalic"));
+       EXPECT_EQ(PdfPageWords(File)[0].mid(0, 2).join(' '), QStringLiteral("Ведомость выпуска"));
+       // The underline: a dark run longer than any letter, in the title band.
+       QImage Keep;
+       const QImage& P = PdfRendered(File, R.Dir, Keep);
+       const int Top = int(R.Report->Page()->TopMargin() * 72 / 25.4);
+       int Longest = 0;
+       for (int Y = Top; Y < Top + 15 * 72 / 25.4; ++Y) {
+         int Run = 0;
+         for (int X = 0; X < P.width(); ++X) {
+           Run = qGray(P.pixel(X, Y)) < 128 ? Run + 1 : 0;
+           Longest = std::max(Longest, Run);
+         }
+       }
+       EXPECT_GT(Longest, 150);
+     }},
+    {"page range",
+     [](TPdfRig& R, TQRPDFDocumentFilter&) {
+       R.Report->PrinterSettings()->FirstPage = 2;
+       R.Report->PrinterSettings()->LastPage = 3;
+     },
+     [](TPdfRig& R, const String& File, const TQRPDFDocumentFilter&) {
+       R.Report->PrinterSettings()->FirstPage = 0;
+       R.Report->PrinterSettings()->LastPage = 0;
+       R.Report->Prepare();
+       const auto Stored = StoredPageWords(*R.Report->QRPrinter());
+       const auto Read = PdfPageWords(File);
+       ASSERT_EQ(Read.size(), 2u);
+       EXPECT_EQ(Read[0], Stored[1]);
+       EXPECT_EQ(Read[1], Stored[2]);
+     }},
+    {"text on top",
+     [](TPdfRig& R, TQRPDFDocumentFilter& F) {
+       F.SetTextOnTop(false);
+       F.SetCompressionOn(false);
+       R.Caption->SetTransparent(false);
+       R.Caption->SetColor(clYellow);
+     },
+     [](TPdfRig&, const String&, const TQRPDFDocumentFilter& F) {
+       // Text first, then the shapes: the yellow box follows the text block.
+       const QByteArray& D = F.Document();
+       const qsizetype Stream = D.indexOf("stream\r\n");
+       const qsizetype Bt = D.indexOf("BT\r\n", Stream);
+       const qsizetype Yellow = D.indexOf("1 1 0 rg", Stream);
+       ASSERT_GT(Bt, 0);
+       ASSERT_GT(Yellow, 0);
+       EXPECT_LT(Bt, Yellow);
+     }},
+    {"picture",
+     [](TPdfRig& R, TQRPDFDocumentFilter&) {
+       auto* I = new TQRImage(R.Form.get());
+       I->SetParent(R.Title);
+       I->Size()->SetLeft(160);
+       I->Size()->SetTop(0);
+       I->Size()->SetWidth(20);
+       I->Size()->SetHeight(10);
+       TBitmap* B = I->Picture()->Bitmap();
+       B->SetSize(40, 20);
+       B->Canvas()->Brush()->SetColor(clRed);
+       B->Canvas()->FillRect(TRect(0, 0, 20, 20));
+       B->Canvas()->Brush()->SetColor(clLime);
+       B->Canvas()->FillRect(TRect(20, 0, 40, 20));
+       I->SetStretch(true);
+     },
+     [](TPdfRig& R, const String& File, const TQRPDFDocumentFilter&) {
+       QImage Keep;
+       const QImage& P = PdfRendered(File, R.Dir, Keep);
+       ASSERT_FALSE(P.isNull());
+       // Left half red, right half green.
+       const double L = R.Report->Page()->LeftMargin(), T = R.Report->Page()->TopMargin();
+       auto At = [&](double Xmm, double Ymm) { return P.pixel(int(Xmm * 72 / 25.4), int(Ymm * 72 / 25.4)); };
+       const QRgb Red = At(L + 160 + 5, T + 5), Green = At(L + 160 + 15, T + 5);
+       EXPECT_GT(qRed(Red), 200);
+       EXPECT_LT(qGreen(Red), 60);
+       EXPECT_GT(qGreen(Green), 200);
+       EXPECT_LT(qRed(Green), 60);
+     }},
+    {"picture drawn for a printer",
+     [](TPdfRig& R, TQRPDFDocumentFilter&) {
+       auto* I = new TQRImage(R.Form.get());
+       I->SetParent(R.Title);
+       I->Size()->SetLeft(100);
+       I->Size()->SetTop(0);
+       I->Size()->SetWidth(80);
+       I->Size()->SetHeight(14);
+       I->SetTag(12345);
+       // 600 pixels to the inch: 25.4 mm by 8.5 mm on paper.
+       TBitmap* B = I->Picture()->Bitmap();
+       B->SetSize(600, 200);
+       B->Canvas()->Brush()->SetColor(clRed);
+       B->Canvas()->FillRect(TRect(0, 0, 600, 200));
+     },
+     [](TPdfRig& R, const String& File, const TQRPDFDocumentFilter&) {
+       QImage Keep;
+       const QImage& P = PdfRendered(File, R.Dir, Keep);
+       const double L = R.Report->Page()->LeftMargin(), T = R.Report->Page()->TopMargin();
+       auto At = [&](double Xmm, double Ymm) { return P.pixel(int(Xmm * 72 / 25.4), int(Ymm * 72 / 25.4)); };
+       EXPECT_GT(qRed(At(L + 100 + 20, T + 4)), 200);
+       EXPECT_LT(qGreen(At(L + 100 + 20, T + 4)), 60);
+       EXPECT_GT(qGreen(At(L + 100 + 30, T + 4)), 200);   // past 25.4 mm: nothing drawn
+       EXPECT_GT(qGreen(At(L + 100 + 20, T + 11)), 200);  // below 8.5 mm: nothing drawn
+     }},
+    {"shapes and lines",
+     [](TPdfRig& R, TQRPDFDocumentFilter&) {
+       auto Shape = [&](TQRShapeType T, Extended Left, TColor Fill) {
+         auto* S = new TQRShape(R.Form.get());
+         S->SetParent(R.Title);
+         S->SetShape(T);
+         S->Size()->SetLeft(Left);
+         S->Size()->SetTop(2);
+         S->Size()->SetWidth(12);
+         S->Size()->SetHeight(12);
+         S->Brush()->SetColor(Fill);
+         S->Pen()->SetWidth(2);
+         return S;
+       };
+       Shape(qrsRectangle, 100, clBlue);
+       Shape(qrsCircle, 120, clRed);
+       Shape(qrsHorLine, 140, clWhite);
+     },
+     [](TPdfRig& R, const String& File, const TQRPDFDocumentFilter&) {
+       QImage Keep;
+       const QImage& P = PdfRendered(File, R.Dir, Keep);
+       const double L = R.Report->Page()->LeftMargin(), T = R.Report->Page()->TopMargin();
+       auto At = [&](double Xmm, double Ymm) { return P.pixel(int(Xmm * 72 / 25.4), int(Ymm * 72 / 25.4)); };
+       const QRgb Box = At(L + 106, T + 8), Disc = At(L + 126, T + 8), Rule = At(L + 146, T + 8);
+       EXPECT_GT(qBlue(Box), 200);
+       EXPECT_LT(qRed(Box), 60);
+       EXPECT_GT(qRed(Disc), 200);
+       EXPECT_LT(qBlue(Disc), 60);
+       (void)Rule;
+       int Darkest = 255;   // the black rule through the middle
+       for (int D = -3; D <= 3; ++D)
+         Darkest = std::min(Darkest, qGray(P.pixel(int((L + 146) * 72 / 25.4), int((T + 8) * 72 / 25.4) + D)));
+       EXPECT_LT(Darkest, 100);
+       // The corner outside the disc stays white.
+       EXPECT_GT(qGray(At(L + 120.5, T + 2.5)), 200);
+     }},
+    {"title with delimiters",
+     [](TPdfRig&, TQRPDFDocumentFilter& F) {
+       F.SetDocumentInfo(QStringLiteral("VELMORA"), QStringLiteral("a\\b"), QStringLiteral("(s)"),
+                         QStringLiteral("Итоги (март) \\ план)"));
+     },
+     [](TPdfRig&, const String& File, const TQRPDFDocumentFilter&) {
+       EXPECT_EQ(PdfInfoValue(File, "Title"), QStringLiteral("Итоги (март) \\ план)"));
+       EXPECT_EQ(PdfInfoValue(File, "Author"), QStringLiteral("a\\b"));
+       EXPECT_EQ(PdfInfoValue(File, "Creator"), QStringLiteral("VELMORA"));
+       EXPECT_EQ(PdfInfoValue(File, "Producer"), QStringLiteral("Reports PDF Export"));
+     }},
+    {"Russian title and metadata",
+     [](TPdfRig&, TQRPDFDocumentFilter& F) {
+       F.SetDocumentInfo(QStringLiteral("VELMORA"), String(), String(), QStringLiteral("Ведомость выпуска"));
+       F.MetaData() << QStringLiteral("Keywords,цех");
+     },
+     [](TPdfRig&, const String& File, const TQRPDFDocumentFilter&) {
+       EXPECT_EQ(PdfInfoValue(File, "Title"), QStringLiteral("Ведомость выпуска"));
+       EXPECT_EQ(PdfInfoValue(File, "Keywords"), QStringLiteral("цех"));
+     }},
+  };
+  for (const TPdfCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TPdfRig Rig;
+    const String File = Rig.Dir.filePath(QStringLiteral("case.pdf"));
+    TQRPDFDocumentFilter Filter(File);
+    Filter.SetSuppressDateTime(true);
+    C.Setup(Rig, Filter);
+    Rig.Report->ExportToFilter(&Filter);
+    ExpectCleanPdf(File, Rig.Dir);
+    C.Check(Rig, File, Filter);
+  }
+}
+
+// Two reports into one document: the second one's pages follow the first's.
+TEST(PdfExport, ConcatenatedReports)
+{
+  TPdfRig First(40);
+  TPdfRig Second(5);
+  Second.Caption->SetCaption(QStringLiteral("Второй отчёт"));
+  const String File = First.Dir.filePath(QStringLiteral("both.pdf"));
+  TQRPDFDocumentFilter Filter(File);
+  Filter.SetConcatenating(true);
+  First.Report->ExportToFilter(&Filter);
+  EXPECT_FALSE(QFile::exists(File));
+  Second.Report->ExportToFilter(&Filter);
+  Filter.EndConcat();
+  ExpectCleanPdf(File, First.Dir);
+  const auto Read = PdfPageWords(File);
+  ASSERT_EQ(Read.size(), 3u);
+  EXPECT_EQ(Read[0].mid(0, 2).join(' '), QStringLiteral("Ведомость выпуска"));
+  EXPECT_EQ(Read[2].mid(0, 2).join(' '), QStringLiteral("Второй отчёт"));
+  EXPECT_TRUE(Read[2].contains(QStringLiteral("№5")));
+}
+
+// Stored pages written as they are, one picture per page with its texts
+// findable, in the range asked.
+TEST(PdfExport, StoredPagesOfAJob)
+{
+  TPdfRig Rig;
+  Rig.Report->Prepare();
+  TQRPrinter* Job = Rig.Report->QRPrinter();
+  ASSERT_EQ(Job->PageCount(), 4);
+  const String File = Rig.Dir.filePath(QStringLiteral("stored.pdf"));
+  Job->ExportMetafile(File, 2, 3);
+  ExpectCleanPdf(File, Rig.Dir);
+  EXPECT_EQ(PdfPages(File), 2);
+  EXPECT_EQ(PdfInfoValue(File, "Page size"), QStringLiteral("595.28 x 841.89 pts (A4)"));
+  // Their texts are there to find and copy, in reading order.
+  const auto Stored = StoredPageWords(*Job);
+  const auto Read = PdfPageWords(File);
+  ASSERT_EQ(Read.size(), 2u);
+  EXPECT_EQ(Read[0], Stored[1]);
+  EXPECT_EQ(Read[1], Stored[2]);
+  // The picture is the page: ink where the preview has ink.
+  std::unique_ptr<TMetafile> Page = Job->GetPage(2);
+  TImageCanvas Own(Page->Width(), Page->Height(), clWhite);
+  Own.StretchDraw(TRect(0, 0, Page->Width(), Page->Height()), Page.get());
+  const String Prefix = Rig.Dir.filePath(QStringLiteral("s"));
+  PdfTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-f"),
+                                       QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                       QStringLiteral("-png"), File, Prefix});
+  const QImage Drawn = QImage(Prefix + QStringLiteral("-1.png")).scaled(Page->Width(), Page->Height());
+  ASSERT_FALSE(Drawn.isNull());
+  EXPECT_LT(PdfInkMismatch(Own.Image().convertToFormat(QImage::Format_RGB32), Drawn.convertToFormat(QImage::Format_RGB32), 8),
+            0.1);
+}
+
+namespace {
+
+class PdfPreviewTest : public gui_test::GuiTest {};
+
+} // namespace
+
+// The preview's Save offers PDF first (the report's default type), writes
+// it, and refuses a type nothing writes; pages loaded from a file go out as
+// stored pictures.
+TEST_F(PdfPreviewTest, SaveOffersPdfAndWritesIt)
+{
+  TPdfRig Rig(10);
+  gui_test::MessageBoxRecorder Boxes;
+  String Offered, OfferedName;
+  QTimer Saver;
+  Saver.setInterval(20);
+  QObject::connect(&Saver, &QTimer::timeout, [&] {
+    auto* F = Rig.Report->QRPrinter() ? dynamic_cast<TQRStandardPreview*>(Rig.Report->QRPrinter()->PreviewControl())
+                                      : nullptr;
+    if (!F || !Rig.Report->Available())
+      return;
+    Saver.stop();
+    const auto Old = SetFileDialogHook([&](TOpenDialog* D) {
+      Offered = D->Filter;
+      OfferedName = D->FileName;
+      D->FileName = Rig.Dir.filePath(QStringLiteral("saved"));
+      const auto& Filters = QRExportFilterLibrary().Filters();
+      for (std::size_t I = 0; I < Filters.size(); ++I)
+        if (Filters[I]->Extension.compare(QStringLiteral("PDF"), Qt::CaseInsensitive) == 0)
+          D->FilterIndex = Integer(I) + 2;
+      return true;
+    });
+    gui_test::Click(F->SaveReport, QPoint(10, 10));
+    SetFileDialogHook(Old);
+    F->SaveAs(Rig.Dir.filePath(QStringLiteral("x.docx")), 1);
+    F->SaveAs(Rig.Dir.filePath(QStringLiteral("sheet.QRP")), 1);
+    gui_test::Click(F->ExitButton, QPoint(10, 10));
+  });
+  Rig.Report->OnPreviewShowing = [&](TObject*) { Saver.start(); };
+  Rig.Report->Preview();
+  EXPECT_TRUE(PumpUntil([&] { return !Saver.isActive(); }));
+
+  EXPECT_TRUE(Offered.contains(QStringLiteral("PDF document (*.PDF)|*.PDF"))) << Offered.toStdString();
+  EXPECT_EQ(OfferedName, QStringLiteral("*.PDF"));
+  const String Saved = Rig.Dir.filePath(QStringLiteral("saved.PDF"));
+  ASSERT_TRUE(QFile::exists(Saved));
+  ExpectCleanPdf(Saved, Rig.Dir);
+  EXPECT_TRUE(PdfPageWords(Saved)[0].contains(QStringLiteral("№10")));
+  EXPECT_FALSE(QFile::exists(Rig.Dir.filePath(QStringLiteral("x.docx"))));
+  ASSERT_EQ(Boxes.Requests.size(), 1u);
+  EXPECT_TRUE(Boxes.Requests[0].Text.contains(QStringLiteral(".DOCX"))) << Boxes.Requests[0].Text.toStdString();
+
+  // The stored report loaded into a preview of its own saves as PDF too.
+  TQRPrinter Loaded(nullptr);
+  std::unique_ptr<TQRStandardPreview> G(new TQRStandardPreview(nullptr, &Loaded));
+  G->Show();
+  G->LoadFrom(Rig.Dir.filePath(QStringLiteral("sheet.QRP")));
+  const String Stored = Rig.Dir.filePath(QStringLiteral("stored.pdf"));
+  G->SaveAs(Stored, 1);
+  G.reset();
+  PrintStoredPages = false;
+  ASSERT_TRUE(QFile::exists(Stored));
+  EXPECT_EQ(PdfPages(Stored), 1);
+  ExpectCleanPdf(Stored, Rig.Dir);
+  EXPECT_EQ(PdfPageWords(Stored), PdfPageWords(Saved));
+}
+
+// Keys without regard to case, the first of equal keys in effect; a
+// character with several glyph names answers the first in name order.
+TEST(PdfExport, DictionaryAndGlyphNames)
+{
+  TDictionary D;
+  D.Add(QStringLiteral("Arial"), QStringLiteral("1"));
+  D.Add(QStringLiteral("ARIAL"), QStringLiteral("2"));
+  EXPECT_EQ(D.Value(QStringLiteral("arial")), QStringLiteral("1"));
+  EXPECT_EQ(D.Count(), 2);
+  D.RemoveKey(QStringLiteral("Arial"));
+  EXPECT_EQ(D.Value(QStringLiteral("arial")), QStringLiteral("2"));
+  EXPECT_FALSE(D.KeyExists(QStringLiteral("Times")));
+  EXPECT_EQ(D.Value(QStringLiteral("Times")), String());
+
+  EXPECT_EQ(PDFGlyphName(0x00A0), QStringLiteral("nbspace"));
+  EXPECT_EQ(PDFGlyphName(0x0410), QStringLiteral("afii10017"));
+  EXPECT_EQ(PDFGlyphName(0x044F), QStringLiteral("afii10097"));
+  EXPECT_EQ(PDFGlyphName(0x0401), QStringLiteral("afii10023"));
+  EXPECT_EQ(PDFGlyphName(0x2116), QStringLiteral("afii61352"));
+  EXPECT_EQ(PDFGlyphName(0x20AC), QStringLiteral("Euro"));
+  EXPECT_EQ(PDFGlyphName(0x4E00), String());
+  const auto& Names = PDFGlyphNames();
+  EXPECT_TRUE(std::is_sorted(Names.begin(), Names.end(), [](const TPDFGlyphName& A, const TPDFGlyphName& B) {
+    return std::strcmp(A.Name, B.Name) < 0;
+  }));
+}
+
+// Without an exporter installed the job says so instead of writing nothing.
+TEST(PdfExport, StoredPagesNeedAnExporter)
+{
+  RegisterQRExportFilters();
+  const TQRMetafileExporter Kept = QRMetafileExporter();
+  EXPECT_EQ(Kept.Extension, QStringLiteral("PDF"));
+  QRMetafileExporter() = {};
+  TQRPrinter Job(nullptr);
+  QTemporaryDir Dir;
+  EXPECT_THROW(Job.ExportMetafile(Dir.filePath(QStringLiteral("none.pdf")), 0, 0), EQRError);
+  QRMetafileExporter() = Kept;
+  EXPECT_FALSE(QFile::exists(Dir.filePath(QStringLiteral("none.pdf"))));
+}
