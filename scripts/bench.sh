@@ -38,6 +38,7 @@ benches=(
   "bench_report -"
   "bench_pdf_export -"
   "bench_datetime_format -"
+  "bench_xlsx_export -"
 )
 
 die() { echo "bench: $*" >&2; exit 1; }

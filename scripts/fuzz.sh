@@ -20,6 +20,7 @@ targets=(
   "report_expression report_expression  -"
   "memtable_stream   memtable_stream    -"
   "lzw_decode        lzw_decode         -"
+  "xlsx_text         xlsx_text          -"
 )
 
 usage() { echo "usage: scripts/fuzz.sh [TARGET] [SECONDS]; targets: ${targets[*]%% *}" >&2; exit 2; }

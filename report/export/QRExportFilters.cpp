@@ -1,9 +1,11 @@
 #include "report/export/QRExportFilters.h"
 
 #include "report/engine/QRPrntr.h"
+#include "report/export/QRNewXLSXFilt.h"
 #include "report/export/QRPDFFilt.h"
 
 void RegisterQRExportFilters() {
   // Each filter unit adds its registration here.
   RegisterQRPDFDocumentFilter();
+  RegisterQRNewXLSXFilt();
 }
