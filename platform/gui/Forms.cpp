@@ -1503,6 +1503,14 @@ void THintWindow::CreateParams(TCreateParams& Params)
   Params.WindowClass.style |= CS_SAVEBITS;
 }
 
+// The mouse passes through a hint to what lies below: a tooltip laid over
+// a cut text must not take the pointer from the cell it tells about.
+void THintWindow::InitializeWidget()
+{
+  inherited::InitializeWidget();
+  Widget()->setWindowFlag(Qt::WindowTransparentForInput, true);
+}
+
 TRect THintWindow::CalcHintRect(Integer MaxWidth, const String& AHint, void*)
 {
   TCanvas* C = ScreenCanvas();

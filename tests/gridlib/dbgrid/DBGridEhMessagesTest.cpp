@@ -71,7 +71,8 @@ protected:
     const TPoint Origin = Grid->ClientToScreen(TPoint(0, 0));
     const QPoint Frame = QPoint(Origin.X, Origin.Y) - W->mapToGlobal(QPoint(0, 0));
     const QPointF P(At.X + Frame.x(), At.Y + Frame.y());
-    QMouseEvent E(QEvent::MouseMove, P, W->mapToGlobal(P), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    // No button held: the mouse merely passes.
+    QMouseEvent E(QEvent::MouseMove, P, W->mapToGlobal(P), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(W, &E);
     Application->ProcessMessages();
   }
