@@ -422,23 +422,32 @@ static bool PlainRun(const QPainter* P, const String& Text, bool RightToLeft)
 
 // Shaping a text costs most of drawing it, and a grid draws the same texts
 // paint after paint: the glyphs of recent plain runs are kept per font, with
-// the baseline they were laid out on.
+// the baseline they were laid out on. A text is kept from its second drawing
+// on: texts drawn once (paging through rows) cost no more than before.
 struct TShapedRun {
   QList<QGlyphRun> Runs;
   qreal Ascent = 0;
+  bool Shaped = false;
 };
 
-static const TShapedRun& ShapedRun(const QFont& Font, const String& Text)
+// Nullptr the first time a text is drawn in a font.
+static const TShapedRun* ShapedRun(const QFont& Font, const String& Text)
 {
   using TKey = std::pair<QFont, QString>;
   thread_local QHash<TKey, TShapedRun> Cache;
   constexpr qsizetype MaxRuns = 8192;
   const TKey Key(Font, Text);
-  if (auto It = Cache.constFind(Key); It != Cache.constEnd())
-    return *It;
-  if (Cache.size() >= MaxRuns)
-    Cache.clear();
-  TShapedRun Shaped;
+  auto It = Cache.find(Key);
+  if (It != Cache.end() && It->Shaped)
+    return &*It;
+  if (It == Cache.end()) {
+    if (Cache.size() >= MaxRuns)
+      Cache.clear();
+    Cache.insert(Key, TShapedRun());
+    return nullptr;
+  }
+  TShapedRun& Shaped = *It;
+  Shaped.Shaped = true;
   QTextLayout Layout(Text, Font);
   QTextOption Option;
   Option.setWrapMode(QTextOption::NoWrap);
@@ -448,7 +457,7 @@ static const TShapedRun& ShapedRun(const QFont& Font, const String& Text)
   Layout.endLayout();
   Shaped.Runs = Layout.glyphRuns();
   Shaped.Ascent = Line.isValid() ? Line.ascent() : 0;
-  return *Cache.insert(Key, std::move(Shaped));
+  return &Shaped;
 }
 
 // Draws one run of text with its top-left corner at (X, Y) in logical
@@ -509,10 +518,10 @@ static void PaintTextRun(HDC DC, const TTextMeasure& M, Integer X, Integer Y, co
     }
   } else if (PlainRun(P, Text, RightToLeft)) {
     // Other engines (printers, PDF) keep the characters with the glyphs.
-    if (P->paintEngine() && P->paintEngine()->type() == QPaintEngine::Raster && !Text.isEmpty()) {
-      const TShapedRun& Shaped = ShapedRun(M.Font, Text);
-      const QPointF Origin(X, Y + M.Metrics.ascent() - Shaped.Ascent);
-      for (const QGlyphRun& Run : Shaped.Runs)
+    const bool Raster = P->paintEngine() && P->paintEngine()->type() == QPaintEngine::Raster;
+    if (const TShapedRun* Shaped = Raster && !Text.isEmpty() ? ShapedRun(M.Font, Text) : nullptr) {
+      const QPointF Origin(X, Y + M.Metrics.ascent() - Shaped->Ascent);
+      for (const QGlyphRun& Run : Shaped->Runs)
         P->drawGlyphRun(Origin, Run);
     } else {
       P->drawText(QPointF(X, Y + M.Metrics.ascent()), Text);
