@@ -78,6 +78,26 @@ using TDBGridEhDrawFooterCellEvent = std::function<void(TObject* Sender, Integer
 // Records the grid's cell drawing as it happens: the area and the cell.
 using TDBGridEhDrawColumnCellEvent =
   std::function<void(TObject* Sender, const TRect& Rect, Integer DataCol, TColumnEh* Column, TGridDrawState State)>;
+// The data cell drawn by default columns (made from the dataset's fields).
+using TDBGridEhDrawDataCellEvent =
+  std::function<void(TObject* Sender, const TRect& Rect, TField* Field, TGridDrawState State)>;
+// Draws a data cell instead of the default; Processed stops the default.
+using TDBGridEhAdvDrawDataCellEvent =
+  std::function<void(TCustomDBGridEh* Sender, TGridCoord Cell, TGridCoord AreaCell, TColumnEh* Column,
+                     const TRect& AreaRect, TAxisColCellParamsEh*& Params, bool& Processed)>;
+// A title's look as a button: asked before and after the behaviour object.
+using TDBGridEhGetBtnParamsEvent =
+  std::function<void(TObject* Sender, TColumnEh* Column, bool Down, TSortMarkerEh& SortMarker,
+                     TColor& Background, TFont* AFont)>;
+// The hint of a data cell: Params may be changed; Processed stops the default.
+using TDBGridEhDataHintParams = TDBAxisGridDataHintParamsEh;
+using TDBGridEhDataHintShowEvent =
+  std::function<void(TCustomDBGridEh* Sender, TPoint CursorPos, TGridCoord Cell, TPoint InCellCursorPos,
+                     TColumnEh* Column, TDBGridEhDataHintParams& Params, bool& Processed)>;
+// The pause before a cell's hint shows.
+using TDBGridEhHintShowPauseEvent =
+  std::function<void(TCustomDBGridEh* Sender, TPoint CursorPos, TGridCoord Cell, TPoint InCellCursorPos,
+                     TColumnEh* Column, Integer& HintPause, bool& Processed)>;
 
 // ---------------------------------------------------------------------------
 // Titles and columns.
@@ -428,6 +448,9 @@ public:
   TColumnFooterEh* UsedFooter(Integer Index) const;
 
   TGetCellEhParamsEvent OnGetCellParams;
+  TDBGridEhAdvDrawDataCellEvent OnAdvDrawDataCell;
+  TDBGridEhDataHintShowEvent OnDataHintShow;
+  TDBGridEhHintShowPauseEvent OnHintShowPause;
 
   bool GetAutoFitColWidth() const override { return FAutoFitColWidth; }
   Integer GetWidth() const override;
@@ -1502,6 +1525,28 @@ public:
   bool IsCellHotTrackable(Integer ACol, Integer ARow) override;
   // Over the super-title part of a multi-level title cell.
   bool HotTrackMultiTitleOver() const { return FHotTrackMultiTitleOver; }
+  // --- Cell areas, hints, hot buttons and window messages (DBGridEhMessages.cpp).
+  // The grid cells of the data: left, top, right and bottom cell indexes.
+  TGridRect DataBox();
+  // The pixel rectangle of the data cells.
+  TRect DataRect();
+  // The hot button of the hot cell: 0 a title's or filter cell's button,
+  // 1 the row check box of the indicator, -1 none.
+  Integer HotTrackEditButton() const { return FHotTrackEditButton; }
+  // Whether the mouse is over the title row.
+  bool MouseInTrackRowRect() const { return FMouseInTrackRowRect; }
+  // The button of a title or filter-row cell at a point inside the cell:
+  // 0 when it lies on one, -1 otherwise (data cells answer -1).
+  virtual Integer EditButtonIndexAtPos(Integer ACol, Integer ARow, Integer InCellY, Integer InCellX,
+                                       TColumnEh* Column);
+  bool IsCell3D(Integer ACol, Integer ARow, TGridDrawState State) override;
+  void CancelMode() override;
+  TDBGridEhDataHintShowEvent OnDataHintShow;
+  TDBGridEhHintShowPauseEvent OnHintShowPause;
+  TDBGridEhGetBtnParamsEvent OnGetBtnParams;
+  TDBGridEhAdvDrawDataCellEvent OnAdvDrawDataCell;
+  TDBGridEhDrawDataCellEvent OnDrawDataCell;
+  // --- End of cell areas, hints, hot buttons and window messages.
 
   static void RegisterClass();
 
@@ -1528,6 +1573,18 @@ protected:
   bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
   bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
   void Paint() override;
+  // --- Hints and window messages (DBGridEhMessages.cpp).
+  void WndProc(TMessage& Message) override;
+  void CMHintShow(TMessage& Message);
+  void CMHintShowPause(TMessage& Message);
+  void CMMouseLeave(TMessage& Message) override;
+  void CMFontChanged(TMessage& Message) override;
+  void WMSetFocus(TMessage& Message) override;
+  void WMKillFocus(TMessage& Message) override;
+  // The caption's rectangle in a title cell; the image's strip (empty
+  // without an image) and whether the image stands for the caption.
+  TRect TitleTextRect(TColumnEh* Column, TRect ARect, TRect& ImageRect, bool& ImageOnly);
+  // --- End of hints and window messages.
 
   // The data row's record made the link's active one while F runs; painting
   // and measuring never move the dataset.
@@ -1564,7 +1621,7 @@ private:
                            TAlignment Alignment);
   void DrawTitleSortMarker(TColumnEh* Column, TPoint Centre);
   // Returns the title text colour the background asks for.
-  TColor DrawTitleBackground(TColumnEh* Column, TRect ARect, TGridDrawState State, bool Pressed);
+  TColor DrawTitleBackground(TColor Fill, TRect ARect, TGridDrawState State, bool Pressed);
   TColumnEh* FirstVisibleColumn() const;
   // The last grid column with a width; -1 when none.
   Integer LastVisibleGridCol();
@@ -1602,6 +1659,8 @@ private:
   std::unique_ptr<TDBGridFooterParamsEh> FFooterParams;
   Integer FFrozenCols = 0;
   bool FHotTrackMultiTitleOver = false;
+  Integer FHotTrackEditButton = -1;
+  bool FMouseInTrackRowRect = false;
   Integer FIndicatorOffset = 1;
   TDBGridEhIndicatorOptions FIndicatorOptions = {gioShowRowIndicatorEh};
   std::unique_ptr<TDBGridIndicatorParamsEh> FIndicatorParams;

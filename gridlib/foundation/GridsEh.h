@@ -822,6 +822,7 @@ protected:
   friend class TInplaceEdit;
   void CreateParams(TCreateParams& Params) override;
   void CreateHandle() override;
+  void InitializeWidget() override;
   void Paint() override;
   void Resize() override;
   void Loaded() override;
