@@ -43,14 +43,7 @@ struct TControlsRig {
   std::vector<QStringList> Run()
   {
     Report->Prepare();
-    std::vector<QStringList> Pages;
-    for (const auto& Page : DumpPages(*Report->QRPrinter())) {
-      QStringList Texts;
-      for (const TPageText& T : Page)
-        Texts << QString::fromStdString(T.Text);
-      Pages.push_back(Texts);
-    }
-    return Pages;
+    return DumpPageTexts(*Report->QRPrinter());
   }
 
   TADOConnection Db{nullptr};

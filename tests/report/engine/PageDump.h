@@ -6,6 +6,8 @@
 
 #include "platform/gui/Metafile.h"
 
+#include <QStringList>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -69,4 +71,17 @@ inline std::string PagesAsText(const std::vector<std::vector<TPageText>>& Pages)
       S += (I > 0 ? " " : "") + Pages[P][I].Text;
   }
   return S;
+}
+
+// Every stored page of the job, as the texts of its items in order.
+inline std::vector<QStringList> DumpPageTexts(TQRPrinter& Job)
+{
+  std::vector<QStringList> Pages;
+  for (const auto& Page : DumpPages(Job)) {
+    QStringList Texts;
+    for (const TPageText& T : Page)
+      Texts << QString::fromStdString(T.Text);
+    Pages.push_back(Texts);
+  }
+  return Pages;
 }
