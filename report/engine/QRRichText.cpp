@@ -14,6 +14,8 @@ constexpr Integer RichTwipsPerInch = 1440;
 // The image of an export drawn at the printer's resolution, as the PDF
 // filter knows it.
 constexpr Integer RichHiresTag = 12345;
+// The resolution the export filters take a tagged picture to be drawn at.
+constexpr Integer RichHiresDpi = 600;
 
 std::atomic<bool> RichTransparent{false};
 std::atomic<Integer> RichExportCounter{0};
@@ -159,7 +161,11 @@ void TQRCustomRichText::ExportPicture(TQRPrinter& Job, TQRExportFilter& Filter, 
   TQRImage Image(nullptr);
   Image.SetAutoSize(true);
   Image.SetName(Name() + QStringLiteral("_") + String::number(RichExportCounter++));
-  Image.SetTag(FHiresExport ? RichHiresTag : 0);
+  // The tag tells a filter that the picture holds printer pixels, which it
+  // then shows smaller; an export job at screen resolution has none to give,
+  // so its picture goes untagged and keeps its size on paper.
+  const bool PrinterPixels = FHiresExport && DpiX >= RichHiresDpi && DpiY >= RichHiresDpi;
+  Image.SetTag(PrinterPixels ? RichHiresTag : 0);
   TMetafile Picture;
   const Integer W = Integer(Round(Extended(Twips.Width()) * DpiX / RichTwipsPerInch));
   const Integer H = Integer(Round(Extended(Twips.Height()) * DpiY / RichTwipsPerInch));

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QImage>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -201,6 +203,7 @@ public:
 
 TEST(RichTextInReport, ExportHandsTheTextOverAsNumberedPictures)
 {
+  std::vector<Integer> FirstWidths;
   for (const bool Hires : {false, true}) {
     TRichRig Rig;
     Rig.Rich->OwnRichEdit()->SetRtfText(NumberedParagraphs(150));
@@ -210,16 +213,20 @@ TEST(RichTextInReport, ExportHandsTheTextOverAsNumberedPictures)
     Rig.Report->Prepare();
     Rig.Report->ExportToFilter(&Filter);
     ASSERT_GE(Filter.Got.size(), 3u) << "one picture per page the text spans";
+    FirstWidths.push_back(Filter.Got.front().Width);
     Integer Previous = -1;
     for (const auto& G : Filter.Got) {
       ASSERT_TRUE(G.Name.startsWith(QStringLiteral("Notes_"))) << G.Name.toStdString();
       const Integer Counter = G.Name.mid(6).toInt();
       EXPECT_GT(Counter, Previous) << "the counter counts up over all exports";
       Previous = Counter;
-      EXPECT_EQ(G.Tag, Hires ? 12345 : 0);
+      // The export job draws at screen resolution: a picture tagged as
+      // printer pixels would be shown at a sixth of its size.
+      EXPECT_EQ(G.Tag, 0);
       EXPECT_GT(G.Width, 0);
       EXPECT_GT(G.Height, 0);
       EXPECT_TRUE(G.Drawn) << "the picture holds the text";
     }
   }
+  EXPECT_EQ(FirstWidths[0], FirstWidths[1]) << "the picture keeps its size on paper";
 }
