@@ -217,7 +217,9 @@ TEST_F(EditorButtonsTest, ClickChainStopsWhereHandled)
     QApplication::sendEvent(M, &Enter);
   });
   Picker.start();
-  QTimer::singleShot(5000, [] {
+  // Only a guard against a menu that never shows: a loaded machine under the
+  // sanitizers can take seconds to put it up.
+  QTimer::singleShot(30000, [] {
     if (QWidget* W = QApplication::activePopupWidget())
       W->close();
   });
