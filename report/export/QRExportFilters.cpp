@@ -2,8 +2,10 @@
 
 #include "report/engine/QRPrntr.h"
 #include "report/export/QRPDFFilt.h"
+#include "report/export/QRXMLSFilt.h"
 
 void RegisterQRExportFilters() {
   // Each filter unit adds its registration here.
   RegisterQRPDFDocumentFilter();
+  RegisterQRXDocumentFilter();
 }
