@@ -19,6 +19,7 @@ targets=(
   "report_expression report_expression  -"
   "memtable_stream   memtable_stream    -"
   "lzw_decode        lzw_decode         -"
+  "qrx_document      qrx_document       qrx_document.dict"
 )
 
 usage() { echo "usage: scripts/fuzz.sh [TARGET] [SECONDS]; targets: ${targets[*]%% *}" >&2; exit 2; }

@@ -709,8 +709,6 @@ void TQRXDocument::RenderPage(Integer pagenum)
   C->FillRect(TRect(0, 0, W, H));
   RenderItems(C, *Page, FZoomfactor, QrxdScreenPixelsPerMM, true, true, 0, 0);
   FPageImage = B.Image().copy();
-  if (FPreview && FPreview->GetImageControl())
-    FPreview->GetImageControl()->Picture()->Bitmap()->Image() = FPageImage;
 }
 
 QImage TQRXDocument::RenderThumbnail(Integer pagenum, const TRect& thumbRect) const
