@@ -15,7 +15,7 @@ packages=(
   # database server and client; the Russian locale of the server's messages
   postgresql postgresql-client acl locales
   # tests, and a virtual desktop with a window manager to run the client in
-  libgtest-dev googletest poppler-utils qpdf mupdf-tools
+  libgtest-dev googletest poppler-utils qpdf mupdf-tools libxml2-utils
   xvfb x11-apps x11-utils openbox xdotool python3
   # fonts with Cyrillic glyphs; Liberation and Carlito/Caladea stand in,
   # metric for metric, for the common Windows fonts

@@ -7,6 +7,7 @@
 #include "report/export/QRXMLSFilt.h"
 
 #include "platform/gui/ExtCtrls.h"
+#include "platform/gui/Dialogs.h"
 #include "platform/gui/Printers.h"
 #include "platform/gui/Windows.h"
 #include "platform/rtl/SysUtils.h"
@@ -44,7 +45,15 @@ Extended QrxdNumber(const String& S, bool* Ok = nullptr)
   return V;
 }
 
-Integer QrxdPx(Extended V) { return Integer(std::lround(std::clamp<Extended>(V, -QrxdFar, QrxdFar))); }
+Integer QrxdPx(Extended V)
+{
+  if (std::isnan(V))
+    return 0;
+  return Integer(std::lround(std::clamp<Extended>(V, -QrxdFar, QrxdFar)));
+}
+
+// A whole number of the document, held to what drawing can take.
+Integer QrxdInt(const String& S) { return Integer(std::trunc(std::clamp<Extended>(QrxdNumber(S), -QrxdFar, QrxdFar))); }
 
 TColor QrxdColor(const String& S, TColor Default)
 {
@@ -529,12 +538,12 @@ void TQRXDocument::RenderItems(TCanvas* Canvas, const TQRXPage& Page, Extended Z
     P->xpos = L, P->ypos = T, P->width = W, P->height = H;
     P->controlID = It.Has(QStringLiteral("CID")) ? It.Attr(QStringLiteral("CID")) : String();
     P->cText = Text;
-    P->DBRecord = Integer(QrxdNumber(It.Attr(QStringLiteral("DBR"))));
+    P->DBRecord = QrxdInt(It.Attr(QStringLiteral("DBR")));
     FPageItems.push_back(std::move(P));
   };
   for (int Layer : {2, 1, 0})
     for (const TQRXItem& It : Page.Items) {
-      if (Integer(QrxdNumber(It.Attr(QStringLiteral("LY")))) != Layer)
+      if (QrxdInt(It.Attr(QStringLiteral("LY"))) != Layer)
         continue;
       const String Type = It.Attr(QStringLiteral("Type")).toLower();
       if (Type == QStringLiteral("text")) {
@@ -583,7 +592,7 @@ void TQRXDocument::RenderItems(TCanvas* Canvas, const TQRXPage& Page, Extended Z
         const Integer W = QrxdPx(QrxdNumber(It.Attr(QStringLiteral("Width"))) * Z * PixelsPerMM);
         const Integer H = QrxdPx(QrxdNumber(It.Attr(QStringLiteral("Height"))) * Z * PixelsPerMM);
         const Integer R = L + W, B = T + H;
-        switch (Integer(QrxdNumber(It.Attr(QStringLiteral("SP"))))) {
+        switch (QrxdInt(It.Attr(QStringLiteral("SP")))) {
         case 0: Canvas->Rectangle(L, T, R, B); break;
         case 1: Canvas->Ellipse(L, T, R, B); break;
         case 2: Canvas->MoveTo(L, T); Canvas->LineTo(R, T); break;
@@ -610,8 +619,8 @@ void TQRXDocument::RenderItems(TCanvas* Canvas, const TQRXPage& Page, Extended Z
         const Integer L = QrxdPx(X(It)), T = QrxdPx(Y(It));
         const Extended Xs = QrxdNumber(It.Attr(QStringLiteral("XS")));
         const Extended Ys = QrxdNumber(It.Attr(QStringLiteral("YS")));
-        const Integer PW = Integer(QrxdNumber(It.Attr(QStringLiteral("Width"))));
-        const Integer PH = Integer(QrxdNumber(It.Attr(QStringLiteral("Height"))));
+        const Integer PW = QrxdInt(It.Attr(QStringLiteral("Width")));
+        const Integer PH = QrxdInt(It.Attr(QStringLiteral("Height")));
         // The picture's size on paper: its pixels times millimetres per pixel.
         const Integer W = QrxdPx(PW * (Xs > 0 ? Xs : 25.4 / 96) * Z * PixelsPerMM);
         const Integer H = QrxdPx(PH * (Ys > 0 ? Ys : 25.4 / 96) * Z * PixelsPerMM);
@@ -648,7 +657,7 @@ void TQRXDocument::RenderItems(TCanvas* Canvas, const TQRXPage& Page, Extended Z
         P->height = QrxdPx(QrxdNumber(It.Attr(QStringLiteral("Height"))));
         P->controlID = It.Attr(QStringLiteral("CID"));
         P->cText = QStringLiteral("band");
-        P->DBRecord = Integer(QrxdNumber(It.Attr(QStringLiteral("DBR"))));
+        P->DBRecord = QrxdInt(It.Attr(QStringLiteral("DBR")));
         FPageBands.push_back(std::move(P));
       } else if (Type == QStringLiteral("vector")) {
         const auto Scaled = [&](const QStringList& F, int I) {
@@ -703,6 +712,8 @@ void TQRXDocument::RenderPage(Integer pagenum)
   const Integer W = std::max<Integer>(1, QrxdPx(FZoomfactor / 100 * FPagewidth * QrxdScreenPixelsPerMM));
   const Integer H = std::max<Integer>(1, QrxdPx(FZoomfactor / 100 * FPageheight * QrxdScreenPixelsPerMM));
   TBitmap B(W, H);
+  if (B.Image().isNull())
+    return;   // too large to draw at this zoom
   TCanvas* C = B.Canvas();
   C->Brush()->SetStyle(bsSolid);
   C->Brush()->SetColor(clWhite);
@@ -865,7 +876,7 @@ void TQRXDocument::SaveAsHTMLFile(const String& htmfile)
     QStringList Shapes;
     for (int Layer : {3, 2, 1, 0})
       for (const TQRXItem& It : FPages[P].Items) {
-        if (Integer(QrxdNumber(It.Attr(QStringLiteral("LY")))) != Layer)
+        if (QrxdInt(It.Attr(QStringLiteral("LY"))) != Layer)
           continue;
         const String Type = It.Attr(QStringLiteral("Type")).toLower();
         const Integer L = QrxdPx(PPMM * QrxdNumber(It.Attr(QStringLiteral("X"))));
@@ -915,13 +926,13 @@ void TQRXDocument::SaveAsHTMLFile(const String& htmfile)
             return QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\" stroke=\"%5\" stroke-width=\"%6\"/>")
               .arg(X1).arg(Y1).arg(X2).arg(Y2).arg(Hex(Pc), Sw);
           };
-          switch (Integer(QrxdNumber(It.Attr(QStringLiteral("SP"))))) {
+          switch (QrxdInt(It.Attr(QStringLiteral("SP")))) {
           case 0:
           case 6:
             Shapes << QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" rx=\"%5\" fill=\"%6\" "
                                      "stroke=\"%7\" stroke-width=\"%8\"/>")
                         .arg(L).arg(T).arg(W).arg(H)
-                        .arg(Integer(QrxdNumber(It.Attr(QStringLiteral("SP")))) == 6 ? std::min(W, H) / 8 : 0)
+                        .arg(QrxdInt(It.Attr(QStringLiteral("SP"))) == 6 ? std::min(W, H) / 8 : 0)
                         .arg(Fill, Stroke, Sw);
             break;
           case 1:
@@ -1074,8 +1085,10 @@ void TQRXDocument::ViewDocument(bool modal)
 bool TQRXDocument::LoadAndViewXML(const String& filename, TStream* inStream, bool modal)
 {
   const bool Loaded = inStream ? LoadFromStream(inStream) : ExternalLoadFromFile(filename);
-  if (!Loaded)
+  if (!Loaded) {
+    ShowMessage(FLoadError);
     return false;
+  }
   FLoadedFromFile = true;
   ViewDocument(modal);
   FLoadedFromFile = false;

@@ -307,12 +307,12 @@ void TQRXDocumentFilter::AddToStream(const TStringList& xmlInlist)
 
 void TQRXDocumentFilter::Start(Integer PaperWidth, Integer PaperHeight, TFont* Font)
 {
-  const bool Continuing = Active() && FConcatenating;
   TQRXAbstractExportFilter::Start(PaperWidth, PaperHeight, Font);
   if (FSinglePageMode && FQRXDocument)
     FQRXDocument->SetPageSize(PaperWidth * 0.1, PaperHeight * 0.1);
-  if (FSinglePageMode || Continuing || FPagenumber > 1)
+  if (FSinglePageMode || FHeaderWritten)
     return;   // a further report of a concatenated run goes on in the same document
+  FHeaderWritten = true;
   LoadDTD(*finalDoc);
   HeaderLines(PaperWidth * 0.1, PaperHeight * 0.1);
 }
@@ -524,6 +524,7 @@ void TQRXDocumentFilter::Finish()
       finalDoc->Add(QStringLiteral("</Page>"));
     FPageOpen = false;
     finalDoc->Add(QStringLiteral("</QXDocument>"));
+    FHeaderWritten = false;
     QStringList Lines;
     for (Integer I = 0; I < finalDoc->Count(); ++I)
       Lines << finalDoc->Strings(I);

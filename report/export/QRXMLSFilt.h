@@ -112,6 +112,7 @@ private:
 
   Integer FPagenumber = 1;
   bool FPageOpen = false;
+  bool FHeaderWritten = false;
   // The box of the text record in hand, for the text written with it.
   Extended FControlLeft = 0;
   Extended FControlTop = 0;

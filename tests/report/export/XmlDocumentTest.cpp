@@ -13,12 +13,12 @@
 #include "tests/platform/gui/GuiTestSupport.h"
 #include "tests/report/engine/PageDump.h"
 #include "tests/report/engine/ReportTestSupport.h"
+#include "tests/report/export/ReaderTools.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLocale>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -31,21 +31,6 @@
 
 namespace {
 
-struct TQrxToolRun {
-  int Exit = -1;
-  String Out;
-  String Err;
-};
-
-TQrxToolRun QrxTool(const QString& Program, const QStringList& Args)
-{
-  QProcess P;
-  P.start(Program, Args);
-  P.waitForFinished(120000);
-  return {P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1, String::fromUtf8(P.readAllStandardOutput()),
-          String::fromUtf8(P.readAllStandardError())};
-}
-
 String QrxWrite(const QTemporaryDir& Dir, const char* Name, const QByteArray& Bytes)
 {
   const String File = Dir.filePath(QString::fromLatin1(Name));
@@ -57,32 +42,9 @@ String QrxWrite(const QTemporaryDir& Dir, const char* Name, const QByteArray& By
 
 void QrxExpectValid(const String& File)
 {
-  const TQrxToolRun V = QrxTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--valid"), File});
+  const TReaderRun V = RunReader(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--valid"), File});
   EXPECT_EQ(V.Exit, 0) << V.Err.toStdString();
   EXPECT_TRUE(V.Err.isEmpty()) << V.Err.toStdString();
-}
-
-// Share of the cells of a coarse grid where one picture has ink and the
-// other none; pictures of one size.
-double QrxInkMismatch(const QImage& A, const QImage& B, int Cell)
-{
-  int Cells = 0, Differ = 0;
-  for (int Y = 0; Y + Cell <= A.height(); Y += Cell)
-    for (int X = 0; X + Cell <= A.width(); X += Cell) {
-      auto Ink = [&](const QImage& I) {
-        for (int J = Y; J < Y + Cell; ++J)
-          for (int K = X; K < X + Cell; ++K)
-            if (qGray(I.pixel(K, J)) < 128)
-              return true;
-        return false;
-      };
-      const bool InA = Ink(A), InB = Ink(B);
-      if (InA || InB) {
-        ++Cells;
-        Differ += InA != InB;
-      }
-    }
-  return Cells ? double(Differ) / Cells : 1;
 }
 
 int QrxDark(const QImage& I, const QRect& R)
@@ -265,7 +227,7 @@ TEST(XmlDocument, ReportRunReadsBackAndRendersLikeItsPages)
       Drawn.save(QString::fromLocal8Bit(Out) + QStringLiteral("/qrx-page%1-rendered.png").arg(P));
       Mine.save(QString::fromLocal8Bit(Out) + QStringLiteral("/qrx-page%1-report.png").arg(P));
     }
-    EXPECT_LT(QrxInkMismatch(Mine, Drawn, 8), 0.12) << "page " << P;
+    EXPECT_LT(InkMismatch(Mine, Drawn, 8), 0.12) << "page " << P;
   }
   // The picture: left half red, right half green, where the report put it.
   const QImage Page1 = Doc.RenderPageImage(0, 100);
@@ -512,7 +474,7 @@ TEST(XmlDocument, ConvertsToHtmlAndPdf)
   const String Html = Rig.Dir.filePath(QStringLiteral("my.reports/out.htm"));
   QDir(Rig.Dir.path()).mkpath(QStringLiteral("my.reports"));
   Doc.SaveAsHTMLFile(Html);
-  const TQrxToolRun Lint = QrxTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), Html});
+  const TReaderRun Lint = RunReader(QStringLiteral("xmllint"), {QStringLiteral("--noout"), Html});
   EXPECT_EQ(Lint.Exit, 0);
   EXPECT_TRUE(Lint.Err.isEmpty()) << Lint.Err.toStdString();
   QFile H(Html);
@@ -531,19 +493,19 @@ TEST(XmlDocument, ConvertsToHtmlAndPdf)
 
   const String Pdf = Rig.Dir.filePath(QStringLiteral("sheet.pdf"));
   Doc.SaveAsPDFFile(Pdf);
-  const TQrxToolRun Check = QrxTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), Pdf});
+  const TReaderRun Check = RunReader(QStringLiteral("qpdf"), {QStringLiteral("--check"), Pdf});
   EXPECT_EQ(Check.Exit, 0) << Check.Out.toStdString() << Check.Err.toStdString();
-  const TQrxToolRun Info = QrxTool(QStringLiteral("pdfinfo"), {Pdf});
+  const TReaderRun Info = RunReader(QStringLiteral("pdfinfo"), {Pdf});
   EXPECT_TRUE(Info.Out.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(Doc.Pagecount()))))
     << Info.Out.toStdString();
   EXPECT_TRUE(Info.Out.contains(QRegularExpression(QStringLiteral("Page size:\\s+595\\.\\d* x 841\\.\\d*"))))
     << Info.Out.toStdString();
-  const TQrxToolRun Words = QrxTool(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), Pdf, QStringLiteral("-")});
+  const TReaderRun Words = RunReader(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), Pdf, QStringLiteral("-")});
   EXPECT_TRUE(Words.Out.contains(QStringLiteral("Ведомость №3 <цех> & \"склад\""))) << Words.Out.left(400).toStdString();
   EXPECT_TRUE(Words.Out.contains(QStringLiteral("Деталь <40> & \"Ко\""))) << Words.Out.toStdString();
   // The picture keeps its colours in the PDF too.
   const String Prefix = Rig.Dir.filePath(QStringLiteral("pp"));
-  ASSERT_EQ(QrxTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-f"),
+  ASSERT_EQ(RunReader(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-f"),
                                                   QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
                                                   QStringLiteral("-png"), Pdf, Prefix})
               .Exit,
@@ -551,5 +513,5 @@ TEST(XmlDocument, ConvertsToHtmlAndPdf)
   const QImage Poppler(Prefix + QStringLiteral("-1.png"));
   ASSERT_FALSE(Poppler.isNull());
   const QImage Own = Doc.RenderPageImage(0, 100).convertToFormat(QImage::Format_RGB32);
-  EXPECT_LT(QrxInkMismatch(Own, Poppler.convertToFormat(QImage::Format_RGB32).scaled(Own.size()), 8), 0.12);
+  EXPECT_LT(InkMismatch(Own, Poppler.convertToFormat(QImage::Format_RGB32).scaled(Own.size()), 8), 0.12);
 }

@@ -12,9 +12,9 @@
 #include "platform/gui/Menus.h"
 #include "platform/gui/StdCtrls.h"
 #include "tests/platform/gui/GuiTestSupport.h"
+#include "tests/report/export/ReaderTools.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -22,14 +22,6 @@
 #include <memory>
 
 namespace {
-
-String QrxvTool(const QString& Program, const QStringList& Args)
-{
-  QProcess P;
-  P.start(Program, Args);
-  P.waitForFinished(60000);
-  return String::fromUtf8(P.readAllStandardOutput());
-}
 
 // Ten pages, each with its number; page 7 also holds the word searched for.
 QByteArray QrxvTenPages()
@@ -165,9 +157,9 @@ TEST_F(XmlViewerTest, PrintsToAFileAndSavesThroughTheDialog)
 {
   V->PrintFileName = Dir.filePath(QStringLiteral("printed.pdf"));
   gui_test::Click(V->Print, QPoint(10, 10));
-  const String Info = QrxvTool(QStringLiteral("pdfinfo"), {V->PrintFileName});
+  const String Info = RunReader(QStringLiteral("pdfinfo"), {V->PrintFileName}).Out;
   EXPECT_TRUE(Info.contains(QRegularExpression(QStringLiteral("Pages:\\s+10\\n")))) << Info.toStdString();
-  const String Text = QrxvTool(QStringLiteral("pdftotext"), {V->PrintFileName, QStringLiteral("-")});
+  const String Text = RunReader(QStringLiteral("pdftotext"), {V->PrintFileName, QStringLiteral("-")}).Out;
   EXPECT_TRUE(Text.contains(QStringLiteral("Иголка в стоге"))) << Text.toStdString();
 
   // No one takes the Save command: the file dialog asks, the file is written.
@@ -185,8 +177,8 @@ TEST_F(XmlViewerTest, PrintsToAFileAndSavesThroughTheDialog)
   TQRXDocument Back(nullptr);
   ASSERT_TRUE(Back.LoadFromFile(Dir.filePath(QStringLiteral("saved.qrx")))) << Back.LoadError().toStdString();
   EXPECT_EQ(Back.Pagecount(), 10);
-  EXPECT_TRUE(QrxvTool(QStringLiteral("pdftotext"), {Dir.filePath(QStringLiteral("saved.pdf")), QStringLiteral("-")})
-                .contains(QStringLiteral("Страница 10")));
+  EXPECT_TRUE(RunReader(QStringLiteral("pdftotext"), {Dir.filePath(QStringLiteral("saved.pdf")), QStringLiteral("-")})
+                .Out.contains(QStringLiteral("Страница 10")));
 
   // A damaged file offered to Load is refused aloud; the shown document stays.
   const String Bad = Dir.filePath(QStringLiteral("bad.qrx"));
@@ -206,4 +198,12 @@ TEST_F(XmlViewerTest, PrintsToAFileAndSavesThroughTheDialog)
   EXPECT_TRUE(Boxes.Requests[0].Text.contains(QStringLiteral("bad.qrx"))) << Boxes.Requests[0].Text.toStdString();
   EXPECT_EQ(V->Document(), Doc.get());
   EXPECT_TRUE(QrxvPanel(V, 1).endsWith(QStringLiteral("of 10")));
+
+  // Opened straight from the file: said aloud, and no viewer shows half a document.
+  TQRXDocument Other(nullptr);
+  const std::size_t Open = QRXViewers().size();
+  EXPECT_FALSE(Other.LoadAndViewXML(Bad, nullptr, false));
+  ASSERT_EQ(Boxes.Requests.size(), 2u);
+  EXPECT_TRUE(Boxes.Requests[1].Text.contains(QStringLiteral("bad.qrx"))) << Boxes.Requests[1].Text.toStdString();
+  EXPECT_EQ(QRXViewers().size(), Open);
 }
