@@ -9,6 +9,7 @@
 #include "tests/report/engine/MemoryRows.h"
 
 #include "bench/BenchTiming.h"
+#include "bench/SalesRows.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -23,25 +24,6 @@
 
 namespace {
 
-// Region, City, Code, Name, Qty, Amount; sorted by region and city, so that
-// both group levels change every few dozen rows.
-std::vector<std::vector<Variant>> MakeRows(int Count)
-{
-  std::vector<std::vector<Variant>> Rows;
-  Rows.reserve(std::size_t(Count));
-  for (int I = 0; I < Count; ++I) {
-    const int Region = I / 1000, City = I / 40;
-    Rows.push_back({Variant(QStringLiteral("Регион %1").arg(Region + 1)), Variant(QStringLiteral("Город %1").arg(City + 1)),
-                    Variant(QStringLiteral("A-%1").arg(100000 + I)),
-                    Variant(QStringLiteral("Болт М%1 × %2, оцинкованный").arg(4 + I % 12).arg(10 + I % 90)),
-                    Variant(Integer(1 + I % 50)), Variant(double((I * 37) % 10000) / 100.0)});
-  }
-  return Rows;
-}
-
-const std::vector<TMemoryRows::TColumn> Columns = {{"Region"}, {"City"}, {"Code"}, {"Name"},
-                                                   {"Qty", ftInteger}, {"Amount", ftFloat}};
-
 // The report: title, page header, two groups (region, city) with footers
 // holding the sum of Amount, a detail of six fields, a summary with the
 // total and a page footer. Everything owned by Form.
@@ -50,16 +32,8 @@ TQRReport* BuildReport(TComponent* Form, TDataSet* Data)
   auto* Report = new TQRReport(Form);
   Report->SetDataSet(Data);
   Report->SetShowProgress(false);
-  auto Put = [&](auto* C, TQRCustomBand* Band, Extended Left, Extended Width) {
-    C->SetParent(Band);
-    C->Font()->SetName(QStringLiteral("Arial"));
-    C->Font()->SetSize(8);
-    C->SetAutoSize(false);
-    C->Size()->SetLeft(Left);
-    C->Size()->SetTop(0.5);
-    C->Size()->SetWidth(Width);
-    C->Size()->SetHeight(4);
-    return C;
+  auto Put = [](auto* C, TQRCustomBand* Band, Extended Left, Extended Width) {
+    return PlaceSalesControl(C, Band, Left, Width);
   };
   auto Label = [&](TQRCustomBand* Band, Extended Left, Extended Width, const String& Text) {
     Put(new TQRLabel(Form), Band, Left, Width)->SetCaption(Text);
@@ -192,9 +166,9 @@ int main(int argc, char** argv)
   QApplication App(argc, argv);
   RegisterQRCtrlsClasses();
   const int Count = argc > 1 ? std::atoi(argv[1]) : 10000;
-  const auto Rows = MakeRows(Count);
+  const auto Rows = MakeSalesRows(Count);
   auto Form = std::make_unique<TComponent>(nullptr);
-  auto* Data = new TMemoryRows(Form.get(), QStringLiteral("Rows"), Columns, Rows);
+  auto* Data = new TMemoryRows(Form.get(), QStringLiteral("Rows"), SalesColumns, Rows);
   Data->Open();
   TQRReport* Report = BuildReport(Form.get(), Data);
 

@@ -32,11 +32,13 @@ benches=(
   "gridscroll_bench -"
   "axisgridpaint_bench -"
   "dbgridpaint_bench server"
+  "bench_dbgrid_footer server"
   "bench_text_measure -"
   "bench_page_store -"
   "bench_report -"
   "bench_pdf_export -"
   "bench_datetime_format -"
+  "bench_xlsx_export -"
 )
 
 die() { echo "bench: $*" >&2; exit 1; }

@@ -15,11 +15,13 @@ targets=(
   "ado_filter        ado_filter         ado_filter.dict"
   "filter_expr       filter_expr        filter_expr.dict"
   "metafile          metafile           metafile.dict"
+  "rtf_reader        rtf_reader         rtf_reader.dict"
   "report_file       report_file        -"
   "report_expression report_expression  -"
   "memtable_stream   memtable_stream    -"
   "lzw_decode        lzw_decode         -"
   "qrx_document      qrx_document       qrx_document.dict"
+  "xlsx_text         xlsx_text          -"
 )
 
 usage() { echo "usage: scripts/fuzz.sh [TARGET] [SECONDS]; targets: ${targets[*]%% *}" >&2; exit 2; }

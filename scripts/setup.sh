@@ -11,11 +11,11 @@ packages=(
   # libraries
   qt6-base-dev qt6-base-dev-tools libqt6printsupport6
   unixodbc unixodbc-dev odbc-postgresql
-  zlib1g-dev libjpeg-dev libuemf-dev libicu-dev libfontconfig-dev libfreetype-dev
+  zlib1g-dev libjpeg-dev libuemf-dev libicu-dev libfontconfig-dev libfreetype-dev libzip-dev
   # database server and client; the Russian locale of the server's messages
   postgresql postgresql-client acl locales
   # tests, and a virtual desktop with a window manager to run the client in
-  libgtest-dev googletest poppler-utils qpdf mupdf-tools libxml2-utils
+  libgtest-dev googletest poppler-utils qpdf mupdf-tools libxml2-utils unzip
   xvfb x11-apps x11-utils openbox xdotool python3
   # fonts with Cyrillic glyphs; Liberation and Carlito/Caladea stand in,
   # metric for metric, for the common Windows fonts
@@ -24,6 +24,10 @@ packages=(
 )
 # The metafile test has LibreOffice draw the pages we save; any install of it serves.
 command -v soffice >/dev/null || packages+=(libreoffice-draw-nogui)
+# The rich edit's RTF is read back by LibreOffice's word processor.
+[ -e /usr/lib/libreoffice/program/libswlo.so ] || packages+=(libreoffice-writer-nogui)
+# The XLSX tests have its spreadsheet read our workbooks; any install of it serves.
+[ -e /usr/lib/libreoffice/program/libsclo.so ] || packages+=(libreoffice-calc-nogui)
 if [ "${1:-}" = --extra ]; then
   # fuzzing, benchmarks, memory checks
   packages+=(clang libclang-rt-14-dev libbenchmark-dev valgrind)
@@ -31,6 +35,8 @@ if [ "${1:-}" = --extra ]; then
   packages+=(libqt6sql6-psql)
   # the in-memory dataset benchmark's peer: SQLite
   packages+=(libsqlite3-dev)
+  # the XLSX export benchmark's peer
+  packages+=(libxlsxwriter-dev)
 fi
 
 missing=()

@@ -995,6 +995,10 @@ protected:
   std::unique_ptr<TFont> FFont;
   bool FHighlightRequired = false;
   TCustomImageList* FImageList = nullptr;
+  // The grid as last found for this collection: painting asks for it many
+  // times a cell.
+  mutable TCollection* FGridCollection = nullptr;
+  mutable TCustomDBAxisGridEh* FGridOfCollection = nullptr;
   double FIncrement = 1.0;
   mutable std::unique_ptr<TStringList> FKeyList;
   TTextLayout FLayout = tlTop;

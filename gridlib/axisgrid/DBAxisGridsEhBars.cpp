@@ -596,8 +596,12 @@ TAxisBarEh::~TAxisBarEh()
 
 TCustomDBAxisGridEh* TAxisBarEh::Grid() const
 {
-  auto* Bars = dynamic_cast<TGridAxisBarsEh*>(Collection());
-  return Bars ? Bars->Grid() : nullptr;
+  if (Collection() != FGridCollection) {
+    auto* Bars = dynamic_cast<TGridAxisBarsEh*>(Collection());
+    FGridOfCollection = Bars ? Bars->Grid() : nullptr;
+    FGridCollection = Collection();
+  }
+  return FGridOfCollection;
 }
 
 TAxisBarDefValuesEh* TAxisBarEh::GridDefValues() const

@@ -476,7 +476,8 @@ void TCustomDBAxisGridEh::UpdateHotTrack(Integer X, Integer Y)
   const TGridCoord OldHot = FHotTrackCell;
   const TGridCoord Cell = MouseCoord(X, Y);
   inherited::UpdateHotTrack(X, Y);
-  if (!(OldHot == FHotTrackCell)) {
+  const bool Entered = !(OldHot == FHotTrackCell);
+  if (Entered) {
     // The hot button and link belonged to the cell the pointer left.
     FHotTrackInCellControl = nullptr;
     FMousePointInCellTextBoundIndex = -1;
@@ -484,7 +485,6 @@ void TCustomDBAxisGridEh::UpdateHotTrack(Integer X, Integer Y)
       UpdateCellTextBoundsAtPos(FHotTrackCell.X, FHotTrackCell.Y);
     else
       FMouseCellTextBounds.clear();
-    return;
   }
   TInCellPlaceBoxEh* Child = nullptr;
   TPoint InCell(-1, -1);
@@ -493,6 +493,13 @@ void TCustomDBAxisGridEh::UpdateHotTrack(Integer X, Integer Y)
     // The cell is laid out left to right and shown mirrored.
     InCell = UseRightToLeftAlignment() ? TPoint(R.Right - 1 - X, Y - R.Top) : TPoint(X - R.Left, Y - R.Top);
     Child = GetCellPlaceBoxChildAtPos(Cell.X, Cell.Y, InCell.X, InCell.Y, nullptr);
+  }
+  if (Entered) {
+    // The cell entered repaints anyway: what lies under the pointer in it
+    // is taken as it is, so the next move inside repaints nothing.
+    FHotTrackInCellControl = Child;
+    FMousePointInCellTextBoundIndex = GetCellTextBoundIndexAtPos(Cell.X, Cell.Y, InCell.X, InCell.Y);
+    return;
   }
   if (Child != FHotTrackInCellControl) {
     InvalidateCell(Cell.X, FHotTrackCell.Y);

@@ -172,6 +172,7 @@ TColumnFooterEh* TColumnFooterEh::CreateApart(TColumnEh* Column)
 
 TColumnFooterEh::~TColumnFooterEh()
 {
+  ReleaseSumValue();
   FFont->OnChange = nullptr;
   InvalidateGridFooter();
 }
@@ -330,6 +331,7 @@ void TColumnFooterEh::SetValue(const String& Value)
 void TColumnFooterEh::SetFieldName(const String& Value)
 {
   FFieldName = Value;
+  EnsureSumValue();
   ColumnChanged(false);
 }
 
@@ -338,6 +340,7 @@ void TColumnFooterEh::SetValueType(TFooterValueType Value)
   if (Value == FValueType)
     return;
   FValueType = Value;
+  EnsureSumValue();
   ColumnChanged(false);
 }
 
@@ -1253,6 +1256,8 @@ TCustomDBGridEh::TCustomDBGridEh(TComponent* AOwner) : TCustomDBAxisGridEh(AOwne
   MeasureStdRowHeight();
   FRecNoTextWidth = CalcIndicatorColWidth();
   FTreeViewParams = std::make_unique<TGridTreeViewParamsEh>(this);
+  FSumList = std::make_unique<TDBGridEhSumList>(this);
+  ConnectSumList();
 
   FRowDetailControl = new TRowDetailPanelControlEh(this);
   FRowDetailControl->SetName(QStringLiteral("RowDetailData"));
@@ -1265,6 +1270,9 @@ TCustomDBGridEh::TCustomDBGridEh(TComponent* AOwner) : TCustomDBAxisGridEh(AOwne
 TCustomDBGridEh::~TCustomDBGridEh()
 {
   Destroying();
+  // The columns outlive this part of the grid: their entries go first.
+  ReleaseFooterSumValues();
+  FSumList.reset();
   SetDataSource(nullptr);
   if (FStyle)
     FStyle->RemoveChangeNotification(this);
@@ -1685,6 +1693,9 @@ void TCustomDBGridEh::Loaded()
   LayoutChanged();
   if (FixedColCount() < ColCount())
     SetCol(FixedColCount());
+  EnsureFooterSumValues();
+  UpdateSumListDataSet();
+  FSumList->ActivateIfReady();
 }
 
 // The legacy names are read, never written: older descriptions still load.
@@ -1772,6 +1783,8 @@ void TCustomDBGridEh::Notification(TComponent* AComponent, TOperation Operation)
   inherited::Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent == FRowDetailControl)
     FRowDetailControl = nullptr;
+  if (Operation == opRemove && FSumList)
+    FSumList->DataSetGone(AComponent);
   if (Operation != opRemove || !FTitleParams)
     return;
   if (AComponent == FTitleParams->FImages)
@@ -1825,6 +1838,8 @@ void TCustomDBGridEh::LinkActive(bool Value)
     return;
   inherited::LinkActive(Value);
   UpdateScrollBars();
+  if (!ComponentState().Contains(csLoading))
+    UpdateSumListDataSet();
 }
 
 void TCustomDBGridEh::DataChanged()
@@ -1887,6 +1902,7 @@ void TCustomDBGridEh::RegisterClass()
     .Property("DisplayFormat", &CF::DisplayFormat, &CF::SetDisplayFormat, String())
     .Property("EndEllipsis", &CF::EndEllipsis, &CF::SetEndEllipsis, false)
     .Property("FieldName", &CF::FieldName, &CF::SetFieldName, String())
+    .Property("RunTimeCustomizable", &CF::RunTimeCustomizable, &CF::SetRunTimeCustomizable, false)
     .Property("Font", &CF::Font, &CF::SetFont).Stored(&CF::IsFontStored)
     .Property("ToolTips", &CF::ToolTips, &CF::SetToolTips).Stored(&CF::IsToolTipsStored)
     .Property("Value", &CF::Value, &CF::SetValue, String())
@@ -1917,6 +1933,18 @@ void TCustomDBGridEh::RegisterClass()
   RegisterEnum<TGridThemeTitleFillElementEh>("TGridThemeTitleFillElementEh", {"gtfeHeaderItemEh", "gtfeSplitButtonEh"});
 
   // Stored-value settings are written only while set; their flags never.
+  RegisterEnum<TGroupOperation>("TGroupOperation", {"goSum", "goAvg", "goCount"});
+  using SL = TDBSumListProducer;
+  RegisterClassInfo<SL, TPersistent>("TDBSumListProducer")
+    .Property("Active", &SL::Active, &SL::SetActive, false)
+    .Property("ExternalRecalc", &SL::ExternalRecalc, &SL::SetExternalRecalc, false)
+    .Property("VirtualRecords", &SL::VirtualRecords, &SL::SetVirtualRecords, false);
+  RegisterClassInfo<TDBGridEhSumList, TDBSumListProducer>("TDBGridEhSumList");
+  using PM = TDBGridEhPopupMenuParamsEh;
+  RegisterClassInfo<PM, TPersistent>("TDBGridEhPopupMenuParamsEh")
+    .Property("BuildMenuOnPopup", &PM::BuildMenuOnPopup, &PM::SetBuildMenuOnPopup, false)
+    .Property("UseIndicatorMenu", &PM::UseIndicatorMenu, &PM::SetUseIndicatorMenu, false);
+
   using AP = TDBGridAreaParamsEh;
   RegisterClassInfo<AP, TPersistent>("TDBGridAreaParamsEh")
     .Property("FillStyle", &AP::FillStyle, &AP::SetFillStyle, cfstDefaultEh)
@@ -2017,6 +2045,8 @@ void TCustomDBGridEh::RegisterClass()
     .Property("RowLines", &G::RowLines, &G::SetRowLines, 0)
     .Property("RowSizingAllowed", &G::RowSizingAllowed, &G::SetRowSizingAllowed, false)
     .Property("SortLocal", &G::SortLocal, &G::SetSortLocal, false)
+    .Property("SumList", &G::SumList, &G::SetSumList)
+    .Property("PopupMenuParams", &G::PopupMenuParams, &G::SetPopupMenuParams)
     .Property("TitleParams", &G::TitleParams, &G::SetTitleParams)
     .Property("TreeViewParams", &G::TreeViewParams, &G::SetTreeViewParams)
     .Property("BackgroundData", &G::GetBackgroundData, &G::SetBackgroundData)
@@ -2031,6 +2061,8 @@ void TCustomDBGridEh::RegisterClass()
     .Event("OnGetFooterParams", &G::OnGetFooterParams)
     .Event("OnGetCellParams", &G::OnGetCellParams)
     .Event("OnSortMarkingChanged", &G::OnSortMarkingChanged)
+    .Event("OnSumListAfterRecalcAll", &G::OnSumListAfterRecalcAll)
+    .Event("OnSumListRecalcAll", &G::OnSumListRecalcAll)
     .Event("OnTitleBtnClick", &G::OnTitleBtnClick)
     .Event("OnTitleClick", &G::OnTitleClick)
     .Event("OnTopLeftChanged", &G::OnTopLeftChanged);

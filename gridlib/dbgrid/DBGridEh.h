@@ -11,6 +11,9 @@
 
 class TCustomDBGridEh;
 class TColumnEh;
+class TCustomIniFile;
+class TRegIniFile;
+class TSettingsKeeperEh;
 class TDBGridColumnsEh;
 
 // ---------------------------------------------------------------------------
@@ -75,6 +78,26 @@ using TDBGridEhDrawFooterCellEvent = std::function<void(TObject* Sender, Integer
 // Records the grid's cell drawing as it happens: the area and the cell.
 using TDBGridEhDrawColumnCellEvent =
   std::function<void(TObject* Sender, const TRect& Rect, Integer DataCol, TColumnEh* Column, TGridDrawState State)>;
+// The data cell drawn by default columns (made from the dataset's fields).
+using TDBGridEhDrawDataCellEvent =
+  std::function<void(TObject* Sender, const TRect& Rect, TField* Field, TGridDrawState State)>;
+// Draws a data cell instead of the default; Processed stops the default.
+using TDBGridEhAdvDrawDataCellEvent =
+  std::function<void(TCustomDBGridEh* Sender, TGridCoord Cell, TGridCoord AreaCell, TColumnEh* Column,
+                     const TRect& AreaRect, TAxisColCellParamsEh*& Params, bool& Processed)>;
+// A title's look as a button: asked before and after the behaviour object.
+using TDBGridEhGetBtnParamsEvent =
+  std::function<void(TObject* Sender, TColumnEh* Column, bool Down, TSortMarkerEh& SortMarker,
+                     TColor& Background, TFont* AFont)>;
+// The hint of a data cell: Params may be changed; Processed stops the default.
+using TDBGridEhDataHintParams = TDBAxisGridDataHintParamsEh;
+using TDBGridEhDataHintShowEvent =
+  std::function<void(TCustomDBGridEh* Sender, TPoint CursorPos, TGridCoord Cell, TPoint InCellCursorPos,
+                     TColumnEh* Column, TDBGridEhDataHintParams& Params, bool& Processed)>;
+// The pause before a cell's hint shows.
+using TDBGridEhHintShowPauseEvent =
+  std::function<void(TCustomDBGridEh* Sender, TPoint CursorPos, TGridCoord Cell, TPoint InCellCursorPos,
+                     TColumnEh* Column, Integer& HintPause, bool& Processed)>;
 
 // ---------------------------------------------------------------------------
 // Titles and columns.
@@ -100,6 +123,184 @@ private:
 
   Integer FSortIndex = 0;
   TSortMarkerEh FSortMarker = smNoneEh;
+};
+
+// ---------------------------------------------------------------------------
+// Footer sum list: the totals footers show (sum, average, count), kept
+// current through the watched dataset's own events without rescans.
+
+class TDBSumListProducer;
+class TDBSumCollection;
+
+enum TGroupOperation { goSum, goAvg, goCount };
+
+// One total. Every amount is a Currency: four decimals, ties to even.
+class TDBSum : public TCollectionItem {
+  VELMORA_CLASS(TDBSum)
+  using inherited = TCollectionItem;
+public:
+  explicit TDBSum(TCollection* Collection);
+  void Assign(TPersistent* Source) override;
+  String FieldName() const { return FFieldName; }
+  void SetFieldName(const String& Value);
+  TGroupOperation GroupOperation() const { return FGroupOperation; }
+  void SetGroupOperation(TGroupOperation Value);
+  // Only a count of all records or an entry with a field takes part, and
+  // no entry whose field the dataset lacks.
+  bool Participates() const { return (FGroupOperation == goCount || !FFieldName.isEmpty()) && !FFieldMissing; }
+  bool FieldMissing() const { return FFieldMissing; }
+
+  Currency Value;                    // the current record's old value
+  Integer FNotNullRecordCount = 0;   // averages: records with a value
+  Currency FSumValueAsSum;           // averages: their sum
+  Variant VarValue;                  // averages: the old value, Null on insert
+  Currency SumValue;                 // what footers read
+
+private:
+  friend class TDBSumListProducer;
+  String FFieldName;
+  TGroupOperation FGroupOperation = goSum;
+  bool FFieldMissing = false;
+  // The taken part of a delete, applied once the dataset has deleted.
+  Currency FDeleteSum;
+  Integer FDeleteNotNull = 0;
+};
+
+class TDBSumCollection : public TCollection {
+  VELMORA_CLASS(TDBSumCollection)
+public:
+  explicit TDBSumCollection(TDBSumListProducer* AOwner);
+  TDBSum* Items(Integer Index) const { return static_cast<TDBSum*>(TCollection::Items(Index)); }
+  void SetItems(Integer Index, TDBSum* Value) { Items(Index)->Assign(Value); }
+  TDBSum* Add() { return static_cast<TDBSum*>(TCollection::Add()); }
+  // The first entry of this operation on this field (case ignored).
+  TDBSum* GetSumByOpAndFName(TGroupOperation AGroupOperation, const String& AFieldName) const;
+
+protected:
+  TPersistent* GetOwner() const override;
+  TCollectionItem* CreateItem() override;
+  void Update(TCollectionItem* Item) override;
+
+private:
+  TDBSumListProducer* FOwner;
+};
+
+// Watches a dataset through its AfterOpen, AfterClose, AfterEdit,
+// AfterInsert, AfterPost, BeforeDelete, AfterDelete, AfterCancel and
+// AfterScroll handlers (and its master's AfterScroll), each chained to the
+// handler that was there before.
+class TDBSumListProducer : public TPersistent {
+  VELMORA_CLASS(TDBSumListProducer)
+public:
+  explicit TDBSumListProducer(TComponent* AOwner);
+  ~TDBSumListProducer() override;
+  void Assign(TPersistent* Source) override;
+
+  bool Active() const { return FActive; }
+  void SetActive(bool Value);
+  TDataSet* DataSet() const { return FDataSet; }
+  void SetDataSet(TDataSet* Value);
+  bool ExternalRecalc() const { return FExternalRecalc; }
+  void SetExternalRecalc(bool Value);
+  bool VirtualRecords() const { return FVirtualRecords; }
+  void SetVirtualRecords(bool Value);
+  TDBSumCollection* SumCollection() const { return FSumCollection.get(); }
+  void SetSumCollection(TDBSumCollection* Value) { FSumCollection->Assign(Value); }
+  bool EventsOverloaded() const { return FEventsOverloaded; }
+
+  TNotifyEvent SumListChanged;
+  TNotifyEvent OnRecalcAll;
+  TNotifyEvent OnAfterRecalcAll;
+
+  void Activate(bool ARecalcAll);
+  void Deactivate(bool AClearSumValues);
+  void ActivateIfReady();
+  virtual void ClearSumValues();
+  virtual void RecalcAll();
+  void RecalcAllSilently();
+  // Record numbers from the record list of a dataset that has none.
+  virtual Integer CurrentRecNo();
+  virtual void GotoRecNo(Integer Value);
+  virtual Integer RecordCount();
+  virtual bool IsSequenced();
+  virtual Integer FindBookmarkIndex(const TBookmark& Bookmark);
+  bool BookmarkInVisibleView(const TBookmark& Bookmark);
+  // Whether a full scan is walking the dataset.
+  bool Changing() const { return FChanging; }
+  // A watched master that goes is left alone from then on.
+  void DataSetGone(TComponent* AComponent);
+
+protected:
+  TPersistent* GetOwner() const override { return FOwner; }
+  TComponent* OwnerComponent() const { return FOwner; }
+  bool OwnerLoading() const;
+  virtual void SetDataSetEvents();
+  virtual void RestoreDataSetEvents();
+  virtual void RecalcAllForIntMemTable();
+  void DoSumListChanged();
+
+private:
+  friend class TDBSumCollection;
+  void RecalcAllUnlessLoading();
+  bool HasCalculatedSumFields() const;
+  // Marks the entries whose field the dataset lacks; answers their names.
+  QStringList CheckSumFields();
+  // One error naming the fields not reported before.
+  void RaiseMissingFields(const QStringList& Names);
+  void TakeFilterSnapshot();
+  void DataSetAfterOpen(TDataSet* DataSet);
+  void DataSetAfterClose(TDataSet* DataSet);
+  void DataSetAfterEdit(TDataSet* DataSet);
+  void DataSetAfterInsert(TDataSet* DataSet);
+  void DataSetAfterPost(TDataSet* DataSet);
+  void DataSetBeforeDelete(TDataSet* DataSet);
+  void DataSetAfterDelete(TDataSet* DataSet);
+  void DataSetAfterCancel(TDataSet* DataSet);
+  void DataSetAfterScroll(TDataSet* DataSet);
+  void MasterDataSetAfterScroll(TDataSet* DataSet);
+  void RememberOldValues(bool Inserting);
+
+  bool FVirtualRecords = false;
+  bool FChanging = false;
+  bool FActive = true;
+  TDataSet* FDataSet = nullptr;
+  bool FDesignTimeWork = false;
+  bool FEventsOverloaded = false;
+  bool FExternalRecalc = false;
+  String FFilter;
+  bool FFiltered = false;
+  TDataSet* FMasterDataSet = nullptr;
+  Integer FOldRecNo = -1;
+  TComponent* FOwner;
+  bool FRecalcAllSilently = false;
+  std::unique_ptr<TDBSumCollection> FSumCollection;
+  bool FTryedInsert = false;
+  std::vector<TBookmark> FVirtualRecList;
+  bool FDataSetChanging = false;
+  bool FDestroying = false;
+  bool FDeletePending = false;
+  TBookmark FDeleteBookmark;
+  TDataSetNotifyEvent OldAfterCancel, OldAfterClose, OldAfterEdit, OldAfterInsert, OldAfterOpen, OldAfterPost,
+      OldAfterScroll, OldBeforeDelete, OldAfterDelete, OldMasterAfterScroll;
+
+protected:
+  friend class TCustomDBGridEh;
+  void SetDesignTimeWork(bool Value) { FDesignTimeWork = Value; }
+};
+
+// The producer every data grid owns (its SumList).
+class TDBGridEhSumList : public TDBSumListProducer {
+  VELMORA_CLASS(TDBGridEhSumList)
+public:
+  explicit TDBGridEhSumList(TComponent* AOwner);
+  void RecalcAll() override;
+
+protected:
+  void SetDataSetEvents() override;
+  void RestoreDataSetEvents() override;
+
+private:
+  bool OwnerDesigning() const;
 };
 
 // ---------------------------------------------------------------------------
@@ -148,6 +349,16 @@ public:
   void SetValueType(TFooterValueType Value);
   bool WordWrap() const { return FWordWrap; }
   void SetWordWrap(bool Value);
+  // Offers the aggregate menu on a right click.
+  bool RunTimeCustomizable() const { return FRunTimeCustomizable; }
+  void SetRunTimeCustomizable(bool Value) { FRunTimeCustomizable = Value; }
+  // Null without a total, else the total as a Currency.
+  Variant SumValue() const;
+  // The sum list entry follows the value type and field.
+  void EnsureSumValue();
+  TDBSum* DBSum() const { return FDBSum; }
+  // Gives the entry back before the grid's sum list goes.
+  void ReleaseSumValue();
 
   TAlignment DefaultAlignment() const;
   TColor DefaultColor() const;
@@ -177,6 +388,8 @@ private:
   String FValue;
   TFooterValueType FValueType = fvtNon;
   bool FWordWrap = false;
+  TDBSum* FDBSum = nullptr;   // in the grid's sum collection; freed with the footer
+  bool FRunTimeCustomizable = false;
 };
 
 // The grid's column defaults, with the footers' part.
@@ -235,6 +448,9 @@ public:
   TColumnFooterEh* UsedFooter(Integer Index) const;
 
   TGetCellEhParamsEvent OnGetCellParams;
+  TDBGridEhAdvDrawDataCellEvent OnAdvDrawDataCell;
+  TDBGridEhDataHintShowEvent OnDataHintShow;
+  TDBGridEhHintShowPauseEvent OnHintShowPause;
 
   bool GetAutoFitColWidth() const override { return FAutoFitColWidth; }
   Integer GetWidth() const override;
@@ -669,6 +885,53 @@ private:
 };
 
 // ---------------------------------------------------------------------------
+// Cell popup menus.
+
+// An item the grid adds to a menu: its grid and the object it acts on.
+class TDBGridEhMenuItem : public TMenuItemEh {
+  VELMORA_CLASS(TDBGridEhMenuItem)
+public:
+  explicit TDBGridEhMenuItem(TComponent* AOwner);
+  TCustomDBGridEh* Grid = nullptr;
+  TObject* TagObject = nullptr;
+};
+
+// Where a popup was asked for: the point, the cell and its area.
+struct TDBGridEhCellPopupInfo {
+  TPoint MousePos;
+  TGridCoord Cell{-1, -1};
+  TPoint InCellMousePos{-1, -1};
+  TCellAreaTypeEh AreaType;
+  TGridCoord AreaCell{-1, -1};
+  TColumnEh* Column = nullptr;
+};
+
+class TDBGridEhPopupMenuParamsEh : public TPersistent {
+  VELMORA_CLASS(TDBGridEhPopupMenuParamsEh)
+public:
+  void Assign(TPersistent* Source) override;
+  // The chosen menu copied into the process's menu and completed there.
+  bool BuildMenuOnPopup() const { return FBuildMenuOnPopup; }
+  void SetBuildMenuOnPopup(bool Value) { FBuildMenuOnPopup = Value; }
+  bool UseIndicatorMenu() const { return FUseIndicatorMenu; }
+  void SetUseIndicatorMenu(bool Value) { FUseIndicatorMenu = Value; }
+
+private:
+  bool FBuildMenuOnPopup = false;
+  bool FUseIndicatorMenu = false;
+};
+
+using TDBGridEhContextPopupEvent = std::function<void(TObject* Sender, TPoint MousePos, bool& Handled)>;
+using TDBGridEhBuildIndicatorTitleMenuEvent = std::function<void(TCustomDBGridEh* Grid, TPopupMenu*& PopupMenu)>;
+
+// Copies each item (and its sub-items) of Source to Target from IndexOffset
+// on, then a separator when asked; nothing is added when a copy fails.
+void CopyPopupMenuItemsEh(TMenu* Source, TMenu* Target, Integer IndexOffset, bool AddSeparator);
+void CopyMenuItemPropsEh(TMenuItem* Source, TMenuItem* Target);
+// The one menu every grid fills for a popup when it builds its menus.
+TPopupMenuEh* DBGridEhGlobalPopupMenu();
+
+// ---------------------------------------------------------------------------
 // The look and the behaviour every data grid shares, and the unit's shared
 // values.
 
@@ -830,6 +1093,17 @@ enum TColumnEhSettingsKeeperOption {
   cskoRowPanelColPlacementEh, cskoColSTFilterEh
 };
 using TColumnEhSettingsKeeperOptions = TSet<TColumnEhSettingsKeeperOption>;
+// What a restore of a stored layout applies.
+enum TColumnEhRestoreParam {
+  crpColIndexEh, crpColWidthsEh, crpSortMarkerEh, crpColVisibleEh, crpDropDownRowsEh, crpDropDownWidthEh,
+  crpRowPanelColPlacementEh
+};
+using TColumnEhRestoreParams = TSet<TColumnEhRestoreParam>;
+enum TDBGridEhRestoreParam {
+  grpColIndexEh, grpColWidthsEh, grpSortMarkerEh, grpColVisibleEh, grpRowHeightEh, grpDropDownRowsEh,
+  grpDropDownWidthEh, grpRowPanelColPlacementEh
+};
+using TDBGridEhRestoreParams = TSet<TDBGridEhRestoreParam>;
 
 using TGridEhCellMouseEvent = std::function<void(TCustomGridEh* Grid, TGridCoord Cell, TMouseButton Button,
                                                  TShiftState Shift, Integer X, Integer Y, bool& Processed)>;
@@ -896,6 +1170,9 @@ public:
   virtual void GetColCellParams(TCustomDBGridEh* Grid, TColumnEh* Column, bool EditMode, TObject* Params);
   virtual void GetTitleParams(TCustomDBGridEh* Grid, TColumnEh* Column, TFont* AFont, TColor& Background,
                               TSortMarkerEh& SortMarker, bool IsDown);
+  // The menu of a cell and its completion: the grid's own by default.
+  virtual TPopupMenu* GetCellPopupMenu(TCustomDBGridEh* Grid, const TDBGridEhCellPopupInfo& Info);
+  virtual void BuildCellPopupMenu(TCustomDBGridEh* Grid, TPopupMenu* PopupMenu, const TDBGridEhCellPopupInfo& Info);
 
 private:
   Integer FColWidthsOptimizationMaxWaitingTime = 2000;
@@ -1085,6 +1362,92 @@ public:
   virtual void DefaultDrawFooterCell(const TRect& Rect, Integer DataCol, Integer Row, TColumnEh* Column,
                                      TGridDrawState State);
   void InvalidateFooter();
+
+  // The footer sum list.
+  TDBGridEhSumList* SumList() const { return FSumList.get(); }
+  void SetSumList(TDBGridEhSumList* Value);
+  TNotifyEvent OnSumListRecalcAll;
+  TNotifyEvent OnSumListAfterRecalcAll;
+  // Every footer's sum entry brought in line with its value type.
+  void EnsureFooterSumValues();
+  // The text of a sum, average or count footer.
+  String GetFooterTotalText(TColumnFooterEh* Footer, TColumnEh* Column);
+
+  // Layout storage: the registry stand-in (the section named after the
+  // owner chain), an INI object or file, and the settings tree.
+  void SaveColumnsLayout(TRegIniFile* ARegIni);
+  void RestoreColumnsLayout(TRegIniFile* ARegIni, TColumnEhRestoreParams RestoreParams);
+  void SaveColumnsLayout(TCustomIniFile* ACustIni, const String& Section);
+  void RestoreColumnsLayout(TCustomIniFile* ACustIni, const String& Section, TColumnEhRestoreParams RestoreParams);
+  void SaveColumnsLayoutIni(const String& IniFileName, const String& Section, bool DeleteSection);
+  void RestoreColumnsLayoutIni(const String& IniFileName, const String& Section, TColumnEhRestoreParams RestoreParams);
+  void SaveGridLayout(TRegIniFile* ARegIni);
+  void RestoreGridLayout(TRegIniFile* ARegIni, TDBGridEhRestoreParams RestoreParams);
+  void SaveGridLayout(TCustomIniFile* ACustIni, const String& Section);
+  void RestoreGridLayout(TCustomIniFile* ACustIni, const String& Section, TDBGridEhRestoreParams RestoreParams);
+  void SaveGridLayoutIni(const String& IniFileName, const String& Section, bool DeleteSection);
+  void RestoreGridLayoutIni(const String& IniFileName, const String& Section, TDBGridEhRestoreParams RestoreParams);
+  void WriteSettings(TSettingsKeeperEh* Keeper);
+  void WriteSettings(TSettingsKeeperEh* Keeper, TDBGridEhSettingsKeeperOptions GridOptions,
+                     TColumnEhSettingsKeeperOptions ColumnOptions);
+  virtual TSettingsKeeperEh* WriteGridSettings(TSettingsKeeperEh* Keeper, TDBGridEhSettingsKeeperOptions Options);
+  virtual TSettingsKeeperEh* WriteSearchPanelSettings(TSettingsKeeperEh* Keeper,
+                                                      TDBGridEhSettingsKeeperOptions Options);
+  virtual TSettingsKeeperEh* WriteColumnsSettings(TSettingsKeeperEh* Keeper, TColumnEhSettingsKeeperOptions Options);
+  virtual TSettingsKeeperEh* WriteColumnSettings(TSettingsKeeperEh* Keeper, TColumnEh* Column,
+                                                 TColumnEhSettingsKeeperOptions Options);
+  void ReadSettings(TSettingsKeeperEh* Keeper);
+  void ReadSettings(TSettingsKeeperEh* Keeper, TDBGridEhSettingsKeeperOptions GridOptions,
+                    TColumnEhSettingsKeeperOptions ColumnOptions);
+  virtual void ReadGridSettings(TSettingsKeeperEh* Keeper, TDBGridEhSettingsKeeperOptions Options);
+  virtual void ReadSearchPanelSettings(TSettingsKeeperEh* Keeper, TDBGridEhSettingsKeeperOptions Options);
+  virtual void ReadColumnsSettings(TSettingsKeeperEh* Keeper, TColumnEhSettingsKeeperOptions Options);
+  virtual void ReadColumnSettings(TSettingsKeeperEh* Keeper, TColumnEh* Column,
+                                  TColumnEhSettingsKeeperOptions Options);
+  // The column's own name in a stored layout: its field, with its ID when
+  // it has no field or shares it.
+  String ColumnStorageKey(TColumnEh* Column) const;
+  TColumnEh* FindColumnByStorageKey(const String& Key) const;
+
+  // Edit commands: whether each is possible now, and the commands of the
+  // grid's EditActions answered and run while the grid has the focus.
+  bool CheckCopyAction();
+  bool CheckPasteAction();
+  bool CheckCutAction();
+  bool CheckSelectAllAction();
+  bool CheckDeleteAction();
+  bool CheckEditAction(TGridEditActionEh Action);
+  bool UpdateEditAction(TGridEditActionEh Action, bool& Enabled);
+  bool ExecuteEditAction(TGridEditActionEh Action);
+  // The selection's kind and select-all, from the selection once it is
+  // attached; without one there is no selection.
+  std::function<TDBGridEhSelectionType(TCustomDBGridEh* Grid)> SelectionKindHook;
+  std::function<void(TCustomDBGridEh* Grid)> SelectAllHook;
+  TDBGridEhSelectionType SelectionKind();
+  // The same column's value of the previous buffered record into this one.
+  void SetValueFromPrevRecord();
+  // Widths fitted to titles, data (CheckRowCount records at most, < 0 for
+  // all; MaxWaitingTime ms at most, <= 0 for no limit) and footers.
+  void OptimizeColsWidth(const std::vector<TColumnEh*>& ColumnsList, Integer CheckRowCount, Integer MaxWaitingTime);
+  void OptimizeAllColsWidth(Integer CheckRowCount, Integer MaxWaitingTime);
+
+  // Cell popup menus.
+  TDBGridEhPopupMenuParamsEh* PopupMenuParams() const { return FPopupMenuParams.get(); }
+  void SetPopupMenuParams(TDBGridEhPopupMenuParamsEh* Value);
+  TDBGridEhContextPopupEvent OnContextPopup;
+  TDBGridEhBuildIndicatorTitleMenuEvent OnBuildIndicatorTitleMenu;
+  // MousePos (-1, -1): the menu key, at the centre of the current cell.
+  virtual void DoContextPopup(TPoint MousePos, bool& Handled);
+  TPopupMenu* GetCellPopupMenu(const TDBGridEhCellPopupInfo& Info);
+  virtual TPopupMenu* InternalGetCellPopupMenu(const TDBGridEhCellPopupInfo& Info);
+  void BuildCellPopupMenu(TPopupMenu* PopupMenu, const TDBGridEhCellPopupInfo& Info);
+  virtual void InternalBuildCellPopupMenu(TPopupMenu* PopupMenu, const TDBGridEhCellPopupInfo& Info);
+  // The aggregate items of a footer cell, added to PopupMenu (the grid's
+  // own footer menu when nil).
+  void BuildFooterPopupMenu(TColumnFooterEh* Footer, TColumnEh* Column, TPopupMenu*& PopupMenu);
+  void FooterPopupMenuItemClick(TObject* Sender);
+  virtual bool CanApplyFooterAggregate(TColumnEh* Column, TFooterValueType ValueType);
+
   // The row-state glyph of the indicator: 0 current row, 1 all selected,
   // 2 editing, 3 inserting, 4 incremental search.
   virtual void DrawIndicatorStateGlyph(Integer Index, Integer OffsetX, Integer OffsetY, TRect ARect);
@@ -1162,6 +1525,28 @@ public:
   bool IsCellHotTrackable(Integer ACol, Integer ARow) override;
   // Over the super-title part of a multi-level title cell.
   bool HotTrackMultiTitleOver() const { return FHotTrackMultiTitleOver; }
+  // --- Cell areas, hints, hot buttons and window messages (DBGridEhMessages.cpp).
+  // The grid cells of the data: left, top, right and bottom cell indexes.
+  TGridRect DataBox();
+  // The pixel rectangle of the data cells.
+  TRect DataRect();
+  // The hot button of the hot cell: 0 a title's or filter cell's button,
+  // 1 the row check box of the indicator, -1 none.
+  Integer HotTrackEditButton() const { return FHotTrackEditButton; }
+  // Whether the mouse is over the title row.
+  bool MouseInTrackRowRect() const { return FMouseInTrackRowRect; }
+  // The button of a title or filter-row cell at a point inside the cell:
+  // 0 when it lies on one, -1 otherwise (data cells answer -1).
+  virtual Integer EditButtonIndexAtPos(Integer ACol, Integer ARow, Integer InCellY, Integer InCellX,
+                                       TColumnEh* Column);
+  bool IsCell3D(Integer ACol, Integer ARow, TGridDrawState State) override;
+  void CancelMode() override;
+  TDBGridEhDataHintShowEvent OnDataHintShow;
+  TDBGridEhHintShowPauseEvent OnHintShowPause;
+  TDBGridEhGetBtnParamsEvent OnGetBtnParams;
+  TDBGridEhAdvDrawDataCellEvent OnAdvDrawDataCell;
+  TDBGridEhDrawDataCellEvent OnDrawDataCell;
+  // --- End of cell areas, hints, hot buttons and window messages.
 
   static void RegisterClass();
 
@@ -1188,6 +1573,18 @@ protected:
   bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
   bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
   void Paint() override;
+  // --- Hints and window messages (DBGridEhMessages.cpp).
+  void WndProc(TMessage& Message) override;
+  void CMHintShow(TMessage& Message);
+  void CMHintShowPause(TMessage& Message);
+  void CMMouseLeave(TMessage& Message) override;
+  void CMFontChanged(TMessage& Message) override;
+  void WMSetFocus(TMessage& Message) override;
+  void WMKillFocus(TMessage& Message) override;
+  // The caption's rectangle in a title cell; the image's strip (empty
+  // without an image) and whether the image stands for the caption.
+  TRect TitleTextRect(TColumnEh* Column, TRect ARect, TRect& ImageRect, bool& ImageOnly);
+  // --- End of hints and window messages.
 
   // The data row's record made the link's active one while F runs; painting
   // and measuring never move the dataset.
@@ -1224,11 +1621,30 @@ private:
                            TAlignment Alignment);
   void DrawTitleSortMarker(TColumnEh* Column, TPoint Centre);
   // Returns the title text colour the background asks for.
-  TColor DrawTitleBackground(TColumnEh* Column, TRect ARect, TGridDrawState State, bool Pressed);
+  TColor DrawTitleBackground(TColor Fill, TRect ARect, TGridDrawState State, bool Pressed);
   TColumnEh* FirstVisibleColumn() const;
   // The last grid column with a width; -1 when none.
   Integer LastVisibleGridCol();
   TRect DataRowsRect();
+  // Sum list.
+  void ConnectSumList();
+  void SumListChanged();
+  void UpdateSumListDataSet();
+  void ReleaseFooterSumValues();
+  // Layout storage.
+  void ColumnsLayoutIniWriter(TCustomIniFile* Store, const String& Section, bool DeleteSection);
+  void ColumnsLayoutIniReader(TCustomIniFile* Store, const String& Section, TColumnEhRestoreParams RestoreParams);
+  void GridLayoutIniWriter(TCustomIniFile* Store, const String& Section, bool DeleteSection);
+  void GridLayoutIniReader(TCustomIniFile* Store, const String& Section, TDBGridEhRestoreParams RestoreParams);
+  template <class F>
+  void WithLayoutFrozen(F&& Fn);
+  // Column widths.
+  Integer ColumnTitleWidth(TColumnEh* Column);
+  Integer ColumnDataWidth(TColumnEh* Column);
+  Integer ColumnFooterWidth(TColumnEh* Column);
+  // Popup menus.
+  TColumnFooterEh* CustomizableFooter(const TDBGridEhCellPopupInfo& Info);
+  void WMRButtonUp(TMessage& Message) override;
 
   TDBGridEhAllowedSelections FAllowedSelections = {gstRecordBookmarks, gstRectangle, gstColumns, gstAll};
   bool FAutoFitColWidths = false;
@@ -1243,6 +1659,8 @@ private:
   std::unique_ptr<TDBGridFooterParamsEh> FFooterParams;
   Integer FFrozenCols = 0;
   bool FHotTrackMultiTitleOver = false;
+  Integer FHotTrackEditButton = -1;
+  bool FMouseInTrackRowRect = false;
   Integer FIndicatorOffset = 1;
   TDBGridEhIndicatorOptions FIndicatorOptions = {gioShowRowIndicatorEh};
   std::unique_ptr<TDBGridIndicatorParamsEh> FIndicatorParams;
@@ -1279,6 +1697,9 @@ private:
   TDBGridEhCenter* FCenter = nullptr;   // shared, not owned
   std::unique_ptr<TGridTreeViewParamsEh> FTreeViewParams;
   std::vector<std::unique_ptr<TGridHighlightTextParamsEh>> FHighlightTextParamsList;
+  std::unique_ptr<TDBGridEhSumList> FSumList;
+  std::unique_ptr<TDBGridEhPopupMenuParamsEh> FPopupMenuParams = std::make_unique<TDBGridEhPopupMenuParamsEh>();
+  TPopupMenu* FFooterPopupMenu = nullptr;   // owned as a component
 };
 
 class TDBGridEh : public TCustomDBGridEh {
@@ -1295,6 +1716,24 @@ TCursor DBGridEhRowSelectCursor(bool RightToLeft);
 // record, every Step-th and the current one; "-" halfway between two shown
 // numbers of an even step; a middle dot for the others.
 String DBGridEhRecNoText(Integer RecNo, Integer Step, Integer RecordCount, bool Current);
+
+// The start (1-based) of the N-th word of Text, 0 when there are fewer;
+// a run of delimiters (8-bit characters) separates two words.
+Integer WordPositionEh(Integer N, const String& Text, const QByteArray& Delimiters);
+String ExtractWordPosEh(Integer N, const String& Text, const QByteArray& Delimiters, Integer& Pos);
+String ExtractWordEh(Integer N, const String& Text, const QByteArray& Delimiters);
+
+// A field of a numeric kind: totals and number formats apply to it.
+bool IsNumericFieldEh(const TField* F);
+
+// The grid's clipboard tools, called for the edit commands with the grid
+// and whether the whole grid is meant (else its selection); unset until the
+// unit that makes them sets them.
+using TDBGridEhEditToolProc = std::function<void(TCustomDBGridEh* Grid, bool ForWholeGrid)>;
+extern TDBGridEhEditToolProc CopyDBGridEhToClipboard;
+extern TDBGridEhEditToolProc CutDBGridEhToClipboard;
+extern TDBGridEhEditToolProc PasteDBGridEhFromClipboard;
+extern TDBGridEhEditToolProc DeleteDBGridEhSelection;
 
 // The classes of this unit that form descriptions name.
 void RegisterDBGridEhClasses();

@@ -121,7 +121,17 @@ void TCustomDBGridEh::DrawColumnDataCell(TGridCoord Cell, TGridCoord AreaCell, T
       Column->OnGetCellParams(this, Column, P->Font(), Background, State);
     P->SetBackground(Background);
     C->Font()->Assign(P->Font());
+    // The form's drawing first, then the column's, else the default.
+    bool Processed = false;
+    if (OnAdvDrawDataCell)
+      OnAdvDrawDataCell(this, Cell, AreaCell, Column, ARect, P, Processed);
+    if (!Processed && Column->OnAdvDrawDataCell)
+      Column->OnAdvDrawDataCell(this, Cell, AreaCell, Column, ARect, P, Processed);
+    if (Processed)
+      return;
     DefaultDrawDataCell(Cell, AreaCell, Column, ARect, P);
+    if (OnDrawDataCell && Columns()->State() == csDefault)
+      OnDrawDataCell(this, ARect, Column->Field(), P->State());
     if (OnDrawColumnCell)
       OnDrawColumnCell(this, ARect, AreaCell.X, Column, P->State());
   });
@@ -151,10 +161,9 @@ void TCustomDBGridEh::DrawTitleSortMarker(TColumnEh* Column, TPoint Centre)
 
 // The shared style fills the title by the title parameters' fill style,
 // with its frame and its border lines.
-TColor TCustomDBGridEh::DrawTitleBackground(TColumnEh* Column, TRect ARect, TGridDrawState State, bool Pressed)
+TColor TCustomDBGridEh::DrawTitleBackground(TColor Fill, TRect ARect, TGridDrawState State, bool Pressed)
 {
   TCanvas* C = Canvas();
-  const TColor Fill = Column ? Column->Title()->Color() : FTitleParams->Color();
   C->Brush()->SetColor(Fill);
   const TColor FontColor = FTitleParams->Font()->Color();
   if (!FStyle) {
@@ -186,22 +195,44 @@ void TCustomDBGridEh::DrawTitleCell(Integer ACol, Integer ARow, TColumnEh* Colum
   TDBGridMultiTitleNodeEh* Leaf = Column && IsUseMultiTitle() ? ColumnLeaf(Column->Index()) : nullptr;
   if (Leaf)
     DrawSuperTitles(ACol, Column, ARect);
-  const TColor StyledFontColor = DrawTitleBackground(Column, ARect, State, Pressed);
+  TColor Fill = Column ? Column->Title()->Color() : FTitleParams->Color();
+  if (Column && Column->Field() && (OnGetBtnParams || FCenter)) {
+    // The form's handler sees the title before the behaviour object and
+    // has the last word after it.
+    TSortMarkerEh Marker = Column->Title()->SortMarker();
+    TFont* TitleFont = Column->Title()->Font();
+    if (OnGetBtnParams)
+      OnGetBtnParams(this, Column, Pressed, Marker, Fill, TitleFont);
+    if (FCenter)
+      FCenter->GetTitleParams(this, Column, TitleFont, Fill, Marker, Pressed);
+    if (OnGetBtnParams)
+      OnGetBtnParams(this, Column, Pressed, Marker, Fill, TitleFont);
+  }
+  const TColor StyledFontColor = DrawTitleBackground(Fill, ARect, State, Pressed);
   if (!Column)
     return;
-  TRect TextRect = ARect;
+  TRect ImageRect;
+  bool ImageOnly = false;
+  TRect TextRect = TitleTextRect(Column, ARect, ImageRect, ImageOnly);
   const Integer Marking = Column->Title()->GetSortMarkingWidth();
-  TextRect.Right -= Marking;
-  if (Pressed)
+  if (Pressed) {
     TextRect.Offset(1, 1);
+    ImageRect.Offset(1, 1);
+  }
   C->Font()->Assign(Column->Title()->Font());
   // A custom style gives the titles its own text colour.
   if (FStyle && FStyle->IsCustomStyleActive())
     C->Font()->SetColor(StyledFontColor);
+  if (!ImageRect.IsEmpty()) {
+    const TAlignment ImageAlignment = Leaf || !ImageOnly ? taCenter : Column->Title()->Alignment();
+    DrawImageInRectEh(FTitleParams->Images(), nullptr, C, ImageRect, Column->Title()->ImageIndex(), 0, 0,
+                      ImageAlignment, ImageRect, 1.0, true);
+  }
   // A leaf of multi-level titles shows only its own part, wrapped.
   const String Caption = Leaf ? Leaf->Text : Column->Title()->Caption();
-  WriteCellText(C, TextRect, false, 2, 2, Caption, Column->Title()->Alignment(), tlTop, Leaf != nullptr,
-                Column->Title()->EndEllipsis(), 0, 0, UseRightToLeftAlignment(), Leaf == nullptr);
+  if (!ImageOnly)
+    WriteCellText(C, TextRect, false, 2, 2, Caption, Column->Title()->Alignment(), tlTop, Leaf != nullptr,
+                  Column->Title()->EndEllipsis(), 0, 0, UseRightToLeftAlignment(), Leaf == nullptr);
   if (Marking <= 0 || Column->Title()->SortMarker() == smNoneEh)
     return;
   // The marker in the style's shape, centred in its 16 pixels; the sort
@@ -496,33 +527,6 @@ void TCustomDBGridEh::InvalidateFooter()
       InvalidateRow(R);
 }
 
-namespace {
-
-bool IsNumericFooterField(const TField* F)
-{
-  switch (F->DataType()) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftAutoInc:
-    case ftLargeint:
-    case ftFMTBcd:
-    case ftLongWord:
-    case ftShortint:
-    case ftByte:
-    case ftExtended:
-    case ftSingle:
-      return true;
-    default:
-      return false;
-  }
-}
-
-} // namespace
-
 String TCustomDBGridEh::GetFooterValue(Integer Row, TColumnEh* Column)
 {
   TColumnFooterEh* Footer = Column->UsedFooter(Row);
@@ -531,9 +535,7 @@ String TCustomDBGridEh::GetFooterValue(Integer Row, TColumnEh* Column)
     case fvtSum:
     case fvtAvg:
     case fvtCount:
-      // The grid keeps no totals yet: a total reads zero, as it does
-      // without a field to total.
-      return QStringLiteral("0");
+      return GetFooterTotalText(Footer, Column);
     case fvtFieldValue: {
       if (!DS || !DS->Active() || Footer->FieldName().isEmpty())
         return String();
@@ -544,7 +546,7 @@ String TCustomDBGridEh::GetFooterValue(Integer Row, TColumnEh* Column)
         return String();
       if (Footer->DisplayFormat().isEmpty())
         return F->DisplayText();
-      if (IsNumericFooterField(F))
+      if (IsNumericFieldEh(F))
         return FormatFloat(Footer->DisplayFormat(), F->AsFloat());
       if (F->DataType() == ftDateTime || F->DataType() == ftDate || F->DataType() == ftTime ||
           F->DataType() == ftTimeStamp)
@@ -894,6 +896,24 @@ void TCustomDBGridEh::UpdateHotTrack(Integer X, Integer Y)
   } else {
     FHotTrackMultiTitleOver = false;
   }
+  // The button under the mouse: its cell repaints when it becomes hot and
+  // when it stops being so; a drag cursor keeps it as it is.
+  Integer HotButton = -1;
+  if (InRows && New.X >= FIndicatorOffset) {
+    const TRect R = CellRect(New.X, New.Y, false);
+    HotButton = EditButtonIndexAtPos(New.X, New.Y, Y - R.Top, X - R.Left, GridColumn(New.X));
+  }
+  if (HotButton != FHotTrackEditButton && Screen->Cursor() == crDefault) {
+    if (FHotTrackEditButton >= 0 && Old.Y >= 0 && Old.Y < FullRowCount() && !(Old == New))
+      InvalidateCell(Old.X, Old.Y);
+    FHotTrackEditButton = HotButton;
+    if (InRows)
+      InvalidateCell(New.X, New.Y);
+  }
+  // The title row tells whether the mouse is over it.
+  const bool InTitleRow = New.Y == 0 && TitleRowCount() > 0 && New.X >= FIndicatorOffset;
+  if (InTitleRow != FMouseInTrackRowRect)
+    FMouseInTrackRowRect = InTitleRow;
   // The row follows the mouse: its old and new rows repaint, nothing else.
   if (!FOptionsEh.Contains(dghHotTrack) ||
       !(FOptionsEh.Contains(dghRowHighlight) || FOptions.Contains(dgRowSelect)))
@@ -1033,6 +1053,12 @@ void TCustomDBGridEh::TitleClick(TColumnEh* Column)
 void TCustomDBGridEh::KeyDown(Word& Key, TShiftState Shift)
 {
   if (CellButtonShortCut(Key, Shift)) {
+    Key = 0;
+    return;
+  }
+  if (Key == VK_APPS) {
+    bool Handled = false;
+    DoContextPopup(TPoint(-1, -1), Handled);
     Key = 0;
     return;
   }

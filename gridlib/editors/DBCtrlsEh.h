@@ -1410,3 +1410,157 @@ public:
 
 // Registers the date-time editor for form descriptions.
 void RegisterDBCtrlsEhDateTimeEditClasses();
+
+// ---------------------------------------------------------------------------
+// Image editor: the picture of a blob field (or one of its own), placed in
+// the client area, zoomed with the wheel and dragged around; clipboard, file
+// and picture-editor changes go back into the field.
+
+enum TSelectionDrawStyleEh { sdsDefaultEh, sdsClassicEh, sdsFramedEh, sdsThemedEh };
+
+class TCustomDBImageEh;
+
+// The placeholder text an empty image editor shows.
+class TDBImageEmptyDataInfoEh : public TCustomControlEmptyDataInfoEh {
+  VELMORA_CLASS(TDBImageEmptyDataInfoEh)
+  using inherited = TCustomControlEmptyDataInfoEh;
+public:
+  explicit TDBImageEmptyDataInfoEh(TCustomDBImageEh* AControl);
+  TCustomDBImageEh* ImageControl() const;
+  // The text's rectangle, centred in the client area.
+  virtual void CalcEmptyDataInfoRect(TRect& Rect);
+  void PaintEmptyDataInfo() override;
+
+protected:
+  TAlignment DefaultAlignment() override { return taCenter; }
+  TFont* DefaultFont() override;
+  TColor DefaultColor() override;
+  bool ControlIsEmpty() override;
+};
+
+class TCustomDBImageEh : public TCustomControlEh {
+  VELMORA_CLASS(TCustomDBImageEh)
+  using inherited = TCustomControlEh;
+public:
+  explicit TCustomDBImageEh(TComponent* AOwner);
+  ~TCustomDBImageEh() override;
+
+  bool AutoDisplay() const { return FAutoDisplay; }
+  void SetAutoDisplay(bool Value);
+  TBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TBorderStyle Value);
+  TDataSource* DataSource() const { return FDataLink->DataSource(); }
+  void SetDataSource(TDataSource* Value);
+  String DataField() const { return FDataLink->FieldName(); }
+  void SetDataField(const String& Value) { FDataLink->SetFieldName(Value); }
+  bool ReadOnly() const { return FReadOnly; }
+  void SetReadOnly(bool Value) { FReadOnly = Value; }
+  TField* Field() const { return FDataLink->Field(); }
+  TFieldDataLinkEh* DataLink() const { return FDataLink.get(); }
+  TDynVarsEh* DynProps() const { return FDynProps.get(); }
+  TDBImageEmptyDataInfoEh* EmptyDataInfo() const { return FEmptyDataInfo.get(); }
+  TPictureEh* Picture() const { return FPicture.get(); }
+  void SetPicture(TPicture* Value) { FPicture->Assign(Value); }
+  bool PictureStored() const { return FDataLink->DataIndepended(); }
+  bool PictureLoaded() const { return FPictureLoaded; }
+  TImagePlacementEh PicturePlacement() const { return FPicturePlacement; }
+  void SetPicturePlacement(TImagePlacementEh Value);
+  TSelectionDrawStyleEh SelectionDrawStyle() const { return FSelectionDrawStyle; }
+  void SetSelectionDrawStyle(TSelectionDrawStyleEh Value);
+  Integer Zoom() const { return FZoom; }
+  void SetZoom(Integer Value);
+  bool ZoomAllowed() const { return FZoomAllowed; }
+  void SetZoomAllowed(bool Value) { FZoomAllowed = Value; }
+  bool ZoomIsTemporary() const { return FZoomIsTemporary; }
+  TPoint ImagePos() const { return FImagePos; }
+
+  // Not read-only, and the link lets the field change.
+  bool CanModify() const;
+  void ResetPos();
+  void ResetZoom();
+
+  virtual bool IsDataActive() const;
+  virtual TSelectionDrawStyleEh ActualSelectionDrawStyle() const;
+  virtual bool IsEmpty() const;
+  virtual TRect ScaleRect(const TRect& ARect, Integer ZoomPercent) const;
+  virtual void FormPopupMenu(TPopupMenu* APopupMenu);
+  virtual TPopupMenu* GetSystemPopupMenu();
+  virtual void CopyToClipboard();
+  virtual void CutToClipboard();
+  virtual void PasteFromClipboard();
+  virtual void LoadPicture();
+  virtual void MenuItemCopy();
+  virtual void MenuItemCut();
+  virtual void MenuItemDefaultZoom();
+  virtual void MenuItemDelete();
+  virtual void MenuItemLoad();
+  virtual void MenuItemPaste();
+  virtual void MenuItemSave();
+  virtual void TemporaryMoveImageTo(TPoint AImagePos);
+  virtual void TemporaryZoomTo(Integer ZoomPercent);
+  // Loads a picture file into the editor and the field, as a confirmed
+  // load dialog does; false when the field cannot change.
+  bool LoadPictureFromFile(const String& FileName);
+  // Edits the picture with the library's picture editor (the ellipsis
+  // button's action); the edited picture goes into the field.
+  bool EditPicture();
+  // Writes the picture into the field (nothing for a data-independent one).
+  void UpdateData();
+
+  // The assigned menu, else the control's own one, built afresh.
+  TPopupMenu* GetPopupMenu();
+
+protected:
+  void Paint() override;
+  void WMContextMenu(TMessage& Message) override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  void KeyDown(Word& Key, TShiftState Shift) override;
+  void KeyPress(QChar& Key) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  bool DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) override;
+  void DblClick() override;
+  void CMExit(TMessage& Message) override;
+  void CMEnter(TMessage& Message) override;
+
+private:
+  void DataChange(TObject* Sender);
+  void PictureChanged();
+  // The link enters edit mode for a change; false when it cannot.
+  bool StartChange();
+
+  bool FAutoDisplay = true;
+  TBorderStyle FBorderStyle = TBorderStyle::bsSingle;
+  std::unique_ptr<TFieldDataLinkEh> FDataLink;
+  std::unique_ptr<TDynVarsEh> FDynProps;
+  std::unique_ptr<TDBImageEmptyDataInfoEh> FEmptyDataInfo;
+  std::unique_ptr<TPictureEh> FPicture;
+  bool FPictureLoaded = false;
+  TImagePlacementEh FPicturePlacement = ipReduceFitEh;
+  TSelectionDrawStyleEh FSelectionDrawStyle = sdsDefaultEh;
+  TPopupMenu* FSystemPopupMenu = nullptr;
+  Integer FZoom = 100;
+  bool FZoomAllowed = true;
+  bool FReadOnly = false;
+  TPoint FImageMouseDownPos;
+  TPoint FImagePos;
+  TPoint FMouseDownPos;
+  bool FDragging = false;
+  bool FZoomIsTemporary = false;
+  bool FLoadingPicture = false;
+};
+
+class TDBImageEh : public TCustomDBImageEh {
+  VELMORA_CLASS(TDBImageEh)
+public:
+  explicit TDBImageEh(TComponent* AOwner);
+};
+
+// Builds the image editor's context menu; replaceable by the application.
+using TDBImageEhBuildPopupMenuProc = std::function<void(TCustomDBImageEh* Control, TPopupMenu* Menu)>;
+void DBImageEhBuildPopupMenu(TCustomDBImageEh* Control, TPopupMenu* Menu);
+TDBImageEhBuildPopupMenuProc& DBImageEhBuildPopupMenuProc();
+
+// Registers the image editor for form descriptions.
+void RegisterDBCtrlsEhImageClasses();

@@ -1247,6 +1247,14 @@ void TCustomGridEh::CreateParams(TCreateParams& Params)
   }
 }
 
+// Hot tracking, the sizing cursors and the cells' tooltips follow the mouse
+// with no button held.
+void TCustomGridEh::InitializeWidget()
+{
+  inherited::InitializeWidget();
+  SetWidgetMouseTracking(true);
+}
+
 void TCustomGridEh::CreateHandle()
 {
   CreateScrollBarPanels();

@@ -324,12 +324,6 @@ private:
   Integer FRow = -1;
 };
 
-enum TImagePlacementEh {
-  ipTopLeftEh, ipTopCenterEh, ipTopRightEh, ipCenterLeftEh, ipCenterCenterEh, ipCenterRightEh,
-  ipBottomLeftEh, ipBottomCenterEh, ipBottomRightEh, ipFillEh, ipReduceFitEh, ipFitEh,
-  ipStretchEh, ipTileEh
-};
-
 // The picture painted behind the cells.
 class TGridBackgroundDataEh : public TPersistent {
   VELMORA_CLASS(TGridBackgroundDataEh)
@@ -828,6 +822,7 @@ protected:
   friend class TInplaceEdit;
   void CreateParams(TCreateParams& Params) override;
   void CreateHandle() override;
+  void InitializeWidget() override;
   void Paint() override;
   void Resize() override;
   void Loaded() override;

@@ -607,9 +607,15 @@ std::unique_ptr<TGraphic> GraphicFromBlobFieldEh(TField* Field);
 void LoadPictureFromBlobFieldEh(TField* Field, TPicture* Picture);
 std::unique_ptr<TPicture> PictureFromBlobFieldEh(TField* Field);
 
+// Where a picture goes in a rectangle.
+enum TImagePlacementEh {
+  ipTopLeftEh, ipTopCenterEh, ipTopRightEh, ipCenterLeftEh, ipCenterCenterEh, ipCenterRightEh,
+  ipBottomLeftEh, ipBottomCenterEh, ipBottomRightEh, ipFillEh, ipReduceFitEh, ipFitEh,
+  ipStretchEh, ipTileEh
+};
+
 // A picture that places itself in a rectangle. Placement is a
-// TImagePlacementEh value (ipTopLeftEh .. ipTileEh), an enumeration declared
-// with the grid's background picture for now.
+// TImagePlacementEh value (ipTopLeftEh .. ipTileEh).
 class TPictureEh : public TPicture {
   VELMORA_CLASS(TPictureEh)
   using inherited = TPicture;

@@ -1,15 +1,20 @@
 // ComCtrls.cpp: page control over QTabWidget, progress bar, date-time picker
 // over QDateTimeEdit, and the painted status bar.
 #include "platform/gui/ComCtrls.h"
+#include "platform/gui/ComCtrlsRichEdit.h"
 
 #include "platform/gui/ControlsQt.h"
 #include "platform/gui/Forms.h"
 
+#include <QBoxLayout>
 #include <QDateTimeEdit>
+#include <QLocale>
+#include <QToolButton>
 #include <QProgressBar>
 #include <QTabBar>
 #include <QTabWidget>
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -506,8 +511,179 @@ void TStatusBar::Paint()
   }
 }
 
+// ---------------------------------------------------------------------------
+// TUpDown.
+
+TUpDown::TUpDown(TComponent* AOwner) : TWinControl(AOwner)
+{
+  FWidth = 17;
+  FHeight = 21;
+  FTabStop = false;
+}
+
+TUpDown::~TUpDown()
+{
+  SetAssociate(nullptr);
+  DestroyHandle();
+}
+
+QWidget* TUpDown::CreateWidget(QWidget* ParentWidget)
+{
+  auto* Box = new QWidget(ParentWidget);
+  auto* Layout = FOrientation == udVertical ? static_cast<QBoxLayout*>(new QVBoxLayout(Box))
+                                            : static_cast<QBoxLayout*>(new QHBoxLayout(Box));
+  Layout->setContentsMargins(0, 0, 0, 0);
+  Layout->setSpacing(0);
+  // The next arrow is the upper (right) one.
+  const bool Vertical = FOrientation == udVertical;
+  for (const TUDBtnType Button : Vertical ? std::array{btNext, btPrev} : std::array{btPrev, btNext}) {
+    auto* Arrow = new QToolButton(Box);
+    Arrow->setObjectName(Button == btNext ? QStringLiteral("next") : QStringLiteral("prev"));
+    Arrow->setArrowType(Button == btNext ? (Vertical ? Qt::UpArrow : Qt::RightArrow) : (Vertical ? Qt::DownArrow : Qt::LeftArrow));
+    Arrow->setAutoRepeat(true);
+    Arrow->setFocusPolicy(Qt::NoFocus);
+    Arrow->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    QObject::connect(Arrow, &QToolButton::clicked, Arrow, [this, Button] {
+      try {
+        Click(Button);
+      } catch (...) {
+        Application->HandleException(this);
+      }
+    });
+    Layout->addWidget(Arrow);
+  }
+  return Box;
+}
+
+void TUpDown::InitializeWidget() { TWinControl::InitializeWidget(); }
+
+void TUpDown::SetOrientation(TUDOrientation Value)
+{
+  if (Value == FOrientation)
+    return;
+  FOrientation = Value;
+  if (HandleAllocated())
+    RecreateWnd();
+}
+
+void TUpDown::Notification(TComponent* AComponent, TOperation Operation)
+{
+  TWinControl::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FAssociate)
+    FAssociate = nullptr;
+}
+
+void TUpDown::SetAssociate(TWinControl* Value)
+{
+  if (Value == FAssociate)
+    return;
+  if (FAssociate)
+    FAssociate->RemoveFreeNotification(this);
+  FAssociate = Value;
+  if (!Value)
+    return;
+  Value->FreeNotification(this);
+  if (!(ComponentState().Contains(csLoading))) {
+    SetParent(Value->Parent());
+    Value->SetWidth(std::max(0, Value->Width() - Width()));
+    const Integer Left = FAlignButton == udRight ? Value->Left() + Value->Width() : Value->Left();
+    if (FAlignButton == udLeft)
+      Value->SetLeft(Value->Left() + Width());
+    SetBounds(Left, Value->Top(), Width(), Value->Height());
+  }
+  UpdateAssociate();
+}
+
+void TUpDown::SetMin(SmallInt Value)
+{
+  FMin = Value;
+  FPosition = std::clamp(FPosition, std::min(FMin, FMax), std::max(FMin, FMax));
+}
+
+void TUpDown::SetMax(SmallInt Value)
+{
+  FMax = Value;
+  FPosition = std::clamp(FPosition, std::min(FMin, FMax), std::max(FMin, FMax));
+}
+
+void TUpDown::SetThousands(bool Value)
+{
+  FThousands = Value;
+  UpdateAssociate();
+}
+
+String TUpDown::PositionText(SmallInt Value) const
+{
+  String Digits = String::number(std::abs(Integer(Value)));
+  if (FThousands)
+    for (qsizetype I = Digits.size() - 3; I > 0; I -= 3)
+      Digits.insert(I, QLocale::system().groupSeparator());
+  return Value < 0 ? QLatin1Char('-') + Digits : Digits;
+}
+
+SmallInt TUpDown::Position() const
+{
+  if (!FAssociate)
+    return FPosition;
+  String Text = FAssociate->Text();
+  Text.remove(QLocale::system().groupSeparator()).remove(QLatin1Char(' ')).remove(QChar(0x00A0));
+  bool Ok = false;
+  const Integer Value = Text.toInt(&Ok);
+  if (!Ok)
+    return FPosition;
+  return SmallInt(std::clamp(Value, Integer(std::min(FMin, FMax)), Integer(std::max(FMin, FMax))));
+}
+
+void TUpDown::SetPosition(SmallInt Value)
+{
+  FPosition = std::clamp(Value, std::min(FMin, FMax), std::max(FMin, FMax));
+  UpdateAssociate();
+}
+
+void TUpDown::UpdateAssociate()
+{
+  if (FAssociate)
+    FAssociate->SetText(PositionText(FPosition));
+}
+
+void TUpDown::Click(TUDBtnType Button)
+{
+  bool Allow = true;
+  if (OnChanging)
+    OnChanging(this, Allow);
+  if (!Allow)
+    return;
+  const Integer Low = std::min(FMin, FMax), High = std::max(FMin, FMax);
+  // Min above Max turns the arrows round.
+  const Integer Step = (Button == btNext) == (FMin <= FMax) ? FIncrement : -FIncrement;
+  Integer Next = Integer(Position()) + Step;
+  if (Next > High)
+    Next = FWrap ? Low : High;
+  else if (Next < Low)
+    Next = FWrap ? High : Low;
+  SetPosition(SmallInt(Next));
+  if (OnClick)
+    OnClick(this, Button);
+}
+
 void RegisterComCtrlsClasses()
 {
+  RegisterRichEditClasses();
+  RegisterEnum<TUDAlignButton>("TUDAlignButton", {"udLeft", "udRight"});
+  RegisterEnum<TUDOrientation>("TUDOrientation", {"udHorizontal", "udVertical"});
+  RegisterClassInfo<TUpDown, TWinControl>("TUpDown")
+    .Property("AlignButton", &TUpDown::AlignButton, &TUpDown::SetAlignButton, udRight)
+    .Property("ArrowKeys", &TUpDown::ArrowKeys, &TUpDown::SetArrowKeys, true)
+    .Property("Min", &TUpDown::Min, &TUpDown::SetMin, SmallInt(0))
+    .Property("Max", &TUpDown::Max, &TUpDown::SetMax, SmallInt(100))
+    .Property("Increment", &TUpDown::Increment, &TUpDown::SetIncrement, 1)
+    .Property("Position", &TUpDown::Position, &TUpDown::SetPosition, SmallInt(0))
+    .Property("Thousands", &TUpDown::Thousands, &TUpDown::SetThousands, true)
+    .Property("Wrap", &TUpDown::Wrap, &TUpDown::SetWrap, false)
+    .Property("Orientation", &TUpDown::Orientation, &TUpDown::SetOrientation, udVertical)
+    .Property("Associate", &TUpDown::Associate, &TUpDown::SetAssociate)
+    .Event("OnClick", &TUpDown::OnClick)
+    .Event("OnChanging", &TUpDown::OnChanging);
   RegisterEnum<TProgressBarOrientation>("TProgressBarOrientation", {"pbHorizontal", "pbVertical"});
   RegisterEnum<TDateTimeKind>("TDateTimeKind", {"dtkDate", "dtkTime"});
   RegisterEnum<TDTDateFormat>("TDTDateFormat", {"dfShort", "dfLong"});

@@ -224,4 +224,72 @@ private:
   bool FSizeGrip = true;
 };
 
+enum class TUDAlignButton { udLeft, udRight };
+using enum TUDAlignButton;
+enum class TUDOrientation { udHorizontal, udVertical };
+using enum TUDOrientation;
+enum class TUDBtnType { btNext, btPrev };
+using enum TUDBtnType;
+using TUDClickEvent = std::function<void(TObject* Sender, TUDBtnType Button)>;
+using TUDChangingEvent = std::function<void(TObject* Sender, bool& AllowChange)>;
+
+// Two arrow buttons that step a number; with an associate (an edit) the
+// number is the associate's text, which the buttons rewrite.
+class TUpDown : public TWinControl {
+  VELMORA_CLASS(TUpDown)
+  using inherited = TWinControl;
+public:
+  explicit TUpDown(TComponent* AOwner);
+  ~TUpDown() override;
+  // Sits the buttons beside Value (on the side AlignButton says), taking
+  // their width from it.
+  TWinControl* Associate() const { return FAssociate; }
+  void SetAssociate(TWinControl* Value);
+  TUDAlignButton AlignButton() const { return FAlignButton; }
+  void SetAlignButton(TUDAlignButton Value) { FAlignButton = Value; }
+  bool ArrowKeys() const { return FArrowKeys; }
+  void SetArrowKeys(bool Value) { FArrowKeys = Value; }
+  SmallInt Min() const { return FMin; }
+  void SetMin(SmallInt Value);
+  SmallInt Max() const { return FMax; }
+  void SetMax(SmallInt Value);
+  Integer Increment() const { return FIncrement; }
+  void SetIncrement(Integer Value) { FIncrement = Value; }
+  // With an associate, the number its text holds (the last good one when
+  // the text is no number).
+  SmallInt Position() const;
+  void SetPosition(SmallInt Value);
+  bool Thousands() const { return FThousands; }
+  void SetThousands(bool Value);
+  bool Wrap() const { return FWrap; }
+  void SetWrap(bool Value) { FWrap = Value; }
+  TUDOrientation Orientation() const { return FOrientation; }
+  void SetOrientation(TUDOrientation Value);
+
+  TUDClickEvent OnClick;
+  TUDChangingEvent OnChanging;
+
+  // A press of one of the arrows, as the user's click makes it.
+  virtual void Click(TUDBtnType Button);
+
+protected:
+  QWidget* CreateWidget(QWidget* ParentWidget) override;
+  void InitializeWidget() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+  void UpdateAssociate();
+  String PositionText(SmallInt Value) const;
+  TWinControl* FAssociate = nullptr;
+  TUDAlignButton FAlignButton = udRight;
+  bool FArrowKeys = true;
+  SmallInt FMin = 0;
+  SmallInt FMax = 100;
+  Integer FIncrement = 1;
+  SmallInt FPosition = 0;
+  bool FThousands = true;
+  bool FWrap = false;
+  TUDOrientation FOrientation = udVertical;
+};
+
 void RegisterComCtrlsClasses();

@@ -1086,6 +1086,12 @@ void TWinControl::CreateChildHandles()
         W->CreateHandle();
 }
 
+void TWinControl::SetWidgetMouseTracking(bool Value)
+{
+  if (QWidget* W = Widget())
+    W->setMouseTracking(Value);
+}
+
 void TWinControl::InitializeWidget()
 {
   QWidget* W = Widget();

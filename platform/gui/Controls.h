@@ -438,6 +438,8 @@ protected:
   virtual QWidget* CreateWidget(QWidget* ParentWidget);
   // Replays every stored property onto a new widget.
   virtual void InitializeWidget();
+  // Whether mouse moves with no button held reach the widget (hot tracking).
+  void SetWidgetMouseTracking(bool Value);
   virtual void CreateHandle();
   virtual void DestroyWnd();
   void Loaded() override;

@@ -1,11 +1,12 @@
-// DialogsCommon.cpp: file dialogs, the one-line question and the print
-// dialog over Qt's dialogs, each with a hook for tests.
+// DialogsCommon.cpp: file dialogs, the one-line question, the print and the
+// font dialog over Qt's dialogs, each with a hook for tests.
 #include "platform/gui/DialogsCommon.h"
 
 #include "platform/gui/Forms.h"
 #include "platform/gui/Printers.h"
 
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QInputDialog>
 #include <QPageSize>
 #include <QPrintDialog>
@@ -26,6 +27,7 @@ Hook Swap(Hook& Slot, Hook NewHook)
 TFileDialogHook FileHook;
 TInputQueryHook QueryHook;
 TPrintDialogHook PrintHook;
+TFontDialogHook FontHook;
 
 // "Text|*.txt;*.log|All|*" as Qt's "Text (*.txt *.log)" entries.
 QStringList QtFilters(const String& Filter)
@@ -44,6 +46,7 @@ QStringList QtFilters(const String& Filter)
 TFileDialogHook SetFileDialogHook(TFileDialogHook Hook) { return Swap(FileHook, std::move(Hook)); }
 TInputQueryHook SetInputQueryHook(TInputQueryHook Hook) { return Swap(QueryHook, std::move(Hook)); }
 TPrintDialogHook SetPrintDialogHook(TPrintDialogHook Hook) { return Swap(PrintHook, std::move(Hook)); }
+TFontDialogHook SetFontDialogHook(TFontDialogHook Hook) { return Swap(FontHook, std::move(Hook)); }
 
 bool TOpenDialog::Execute()
 {
@@ -140,5 +143,75 @@ bool ExecutePrintDialog(TPrintDialogData& Data)
   case QPrinter::DuplexShortSide: Data.Duplex = 3; break;
   default: Data.Duplex = 1; break;
   }
+  return true;
+}
+
+bool TPrintDialog::Execute()
+{
+  TPrintDialogData Data;
+  Data.PrinterIndex = Printer()->PrinterIndex();
+  Data.Options = Options;
+  Data.PrintRange = PrintRange;
+  Data.FromPage = FromPage;
+  Data.ToPage = ToPage;
+  Data.MinPage = MinPage;
+  Data.MaxPage = MaxPage;
+  Data.Copies = Copies;
+  Data.Collate = Collate;
+  if (!ExecutePrintDialog(Data))
+    return false;
+  PrintRange = Data.PrintRange;
+  FromPage = Data.FromPage;
+  ToPage = Data.ToPage;
+  Copies = Data.Copies;
+  Collate = Data.Collate;
+  PrintToFile = Data.PrintToFile;
+  if (Data.PrinterIndex >= 0)
+    Printer()->SetPrinterIndex(Data.PrinterIndex);
+  Printer()->SetCopies(Copies);
+  return true;
+}
+
+TFontDialog::TFontDialog(TComponent* AOwner) : TComponent(AOwner), FFont(std::make_unique<TFont>()) {}
+
+TFontDialog::~TFontDialog() = default;
+
+bool TFontDialog::Execute()
+{
+  if (FontHook)
+    return FontHook(this);
+  QFont Start(FFont->Name());
+  Start.setPointSize(std::max(1, FFont->Size()));
+  Start.setBold(FFont->Style().Contains(fsBold));
+  Start.setItalic(FFont->Style().Contains(fsItalic));
+  Start.setUnderline(FFont->Style().Contains(fsUnderline));
+  Start.setStrikeOut(FFont->Style().Contains(fsStrikeOut));
+  QFontDialog D(Start);
+  if (Options.Contains(fdFixedPitchOnly))
+    D.setOption(QFontDialog::MonospacedFonts);
+  if (Options.Contains(fdScalableOnly) || Options.Contains(fdTrueTypeOnly))
+    D.setOption(QFontDialog::ScalableFonts);
+  if (RunModalDialog(&D) != QDialog::Accepted)
+    return false;
+  const QFont Chosen = D.selectedFont();
+  Integer Size = Chosen.pointSize() > 0 ? Chosen.pointSize() : FFont->Size();
+  if (Options.Contains(fdLimitSize)) {
+    if (MinFontSize > 0)
+      Size = std::max(Size, MinFontSize);
+    if (MaxFontSize > 0)
+      Size = std::min(Size, MaxFontSize);
+  }
+  FFont->SetName(Chosen.family());
+  FFont->SetSize(Size);
+  TFontStyles Style;
+  if (Chosen.bold())
+    Style << fsBold;
+  if (Chosen.italic())
+    Style << fsItalic;
+  if (Options.Contains(fdEffects) && Chosen.underline())
+    Style << fsUnderline;
+  if (Options.Contains(fdEffects) && Chosen.strikeOut())
+    Style << fsStrikeOut;
+  FFont->SetStyle(Style);
   return true;
 }

@@ -2,7 +2,10 @@
 #pragma once
 
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Graphics.h"
 #include "platform/rtl/Classes.h"
+
+#include <memory>
 
 // ---------------------------------------------------------------------------
 // Common dialogs: file open and save, a one-line question, printing. Each
@@ -90,3 +93,53 @@ using TPrintDialogHook = std::function<bool(TPrintDialogData& Data)>;
 TPrintDialogHook SetPrintDialogHook(TPrintDialogHook Hook);
 // Shows the print dialog over Data; true when the user chose to print.
 bool ExecutePrintDialog(TPrintDialogData& Data);
+
+// The print dialog as a component: Execute shows the dialog over its fields
+// and, when the user prints, makes the chosen printer the current one.
+class TPrintDialog : public TComponent {
+  VELMORA_CLASS(TPrintDialog)
+public:
+  explicit TPrintDialog(TComponent* AOwner) : TComponent(AOwner) {}
+  virtual bool Execute();
+
+  TPrintDialogOptions Options;
+  TPrintRange PrintRange = prAllPages;
+  Integer FromPage = 0;
+  Integer ToPage = 0;
+  Integer MinPage = 0;
+  Integer MaxPage = 0;
+  Integer Copies = 1;
+  bool Collate = false;
+  bool PrintToFile = false;
+};
+
+enum class TFontDialogOption { fdAnsiOnly, fdTrueTypeOnly, fdEffects, fdFixedPitchOnly, fdForceFontExist,
+                               fdNoFaceSel, fdNoOEMFonts, fdNoSimulations, fdNoSizeSel, fdNoStyleSel,
+                               fdNoVectorFonts, fdShowHelp, fdWysiwyg, fdLimitSize, fdScalableOnly, fdApplyButton };
+using enum TFontDialogOption;
+using TFontDialogOptions = TSet<TFontDialogOption>;
+
+// The font dialog: Execute starts from Font and, when the user confirms,
+// leaves the chosen font there (the colour stays as it was).
+class TFontDialog : public TComponent {
+  VELMORA_CLASS(TFontDialog)
+public:
+  explicit TFontDialog(TComponent* AOwner);
+  ~TFontDialog() override;
+  virtual bool Execute();
+  TFont* Font() const { return FFont.get(); }
+  void SetFont(TFont* Value) { FFont->Assign(Value); }
+
+  TFontDialogOptions Options = {fdEffects};
+  // With fdLimitSize, the sizes the user may choose (points; 0: no limit).
+  Integer MinFontSize = 0;
+  Integer MaxFontSize = 0;
+
+private:
+  std::unique_ptr<TFont> FFont;
+};
+
+// Answers a font dialog: changes its Font and answers whether the user
+// confirmed.
+using TFontDialogHook = std::function<bool(TFontDialog* Dialog)>;
+TFontDialogHook SetFontDialogHook(TFontDialogHook Hook);

@@ -1503,6 +1503,14 @@ void THintWindow::CreateParams(TCreateParams& Params)
   Params.WindowClass.style |= CS_SAVEBITS;
 }
 
+// The mouse passes through a hint to what lies below: a tooltip laid over
+// a cut text must not take the pointer from the cell it tells about.
+void THintWindow::InitializeWidget()
+{
+  inherited::InitializeWidget();
+  Widget()->setWindowFlag(Qt::WindowTransparentForInput, true);
+}
+
 TRect THintWindow::CalcHintRect(Integer MaxWidth, const String& AHint, void*)
 {
   TCanvas* C = ScreenCanvas();
@@ -1660,8 +1668,11 @@ void TApplication::HintMouseMessage(TControl* Control, const TMessage& Message)
   FCursorPos = Control->ClientToScreen(Client);
   if (FHintActive && Control == FHintControl && PtInRect(FHintCursorRect, FCursorPos))
     return;   // still over what the hint describes
-  if (Control == FMouseControl && !FHintActive)
-    return;   // the pause is running, or the hint has had its time here
+  // The pause is running, or the hint had its time (or had nothing to say)
+  // where the control last said its text holds: a control asks again only
+  // once the mouse leaves that rectangle.
+  if (Control == FMouseControl && !FHintActive && (FHintTimer || PtInRect(FHintCursorRect, FCursorPos)))
+    return;
   const bool WasShowing = FHintActive;
   if (FHintWindow)
     FHintWindow->ReleaseHandle();
@@ -1696,7 +1707,10 @@ void TApplication::ActivateHint(TPoint CursorPos)
       Info.HintStr = GetShortHint(H->Hint());
       break;
     }
-  if (C->Perform(CM_HINTSHOW, 0, LPARAM(&Info)) != 0)
+  const bool Refused = C->Perform(CM_HINTSHOW, 0, LPARAM(&Info)) != 0;
+  const TPoint CursorTopLeft = C->ClientToScreen(TPoint(Info.CursorRect.Left, Info.CursorRect.Top));
+  FHintCursorRect = Bounds(CursorTopLeft.X, CursorTopLeft.Y, Info.CursorRect.Width(), Info.CursorRect.Height());
+  if (Refused)
     return;
   bool CanShow = true;
   if (OnShowHint)
@@ -1711,8 +1725,6 @@ void TApplication::ActivateHint(TPoint CursorPos)
   FHintActive = true;
   FHintControl = C;
   C->FreeNotification(this);
-  const TPoint TopLeft = C->ClientToScreen(TPoint(Info.CursorRect.Left, Info.CursorRect.Top));
-  FHintCursorRect = Bounds(TopLeft.X, TopLeft.Y, Info.CursorRect.Width(), Info.CursorRect.Height());
   if (Info.HideTimeout > 0)
     FHideTimer = SetTimer(nullptr, 0, UINT(Info.HideTimeout), [this](HWND, UINT, UINT_PTR, DWORD) {
       // Hidden for good over this control: it shows again after the mouse moves to another.

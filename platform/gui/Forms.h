@@ -244,6 +244,7 @@ public:
 
 protected:
   void CreateParams(TCreateParams& Params) override;
+  void InitializeWidget() override;
   void Paint() override;
 };
 

@@ -13,6 +13,9 @@
 #include <QPainterPath>
 #include <QGuiApplication>
 #include <QPixmap>
+#include <QGlyphRun>
+#include <QPaintEngine>
+#include <QHash>
 #include <QTextLayout>
 #include <QtEndian>
 
@@ -417,6 +420,46 @@ static bool PlainRun(const QPainter* P, const String& Text, bool RightToLeft)
   return true;
 }
 
+// Shaping a text costs most of drawing it, and a grid draws the same texts
+// paint after paint: the glyphs of recent plain runs are kept per font, with
+// the baseline they were laid out on. A text is kept from its second drawing
+// on: texts drawn once (paging through rows) cost no more than before.
+struct TShapedRun {
+  QList<QGlyphRun> Runs;
+  qreal Ascent = 0;
+  bool Shaped = false;
+};
+
+// Nullptr the first time a text is drawn in a font.
+static const TShapedRun* ShapedRun(const QFont& Font, const String& Text)
+{
+  using TKey = std::pair<QFont, QString>;
+  thread_local QHash<TKey, TShapedRun> Cache;
+  constexpr qsizetype MaxRuns = 8192;
+  const TKey Key(Font, Text);
+  auto It = Cache.find(Key);
+  if (It != Cache.end() && It->Shaped)
+    return &*It;
+  if (It == Cache.end()) {
+    if (Cache.size() >= MaxRuns)
+      Cache.clear();
+    Cache.insert(Key, TShapedRun());
+    return nullptr;
+  }
+  TShapedRun& Shaped = *It;
+  Shaped.Shaped = true;
+  QTextLayout Layout(Text, Font);
+  QTextOption Option;
+  Option.setWrapMode(QTextOption::NoWrap);
+  Layout.setTextOption(Option);
+  Layout.beginLayout();
+  QTextLine Line = Layout.createLine();
+  Layout.endLayout();
+  Shaped.Runs = Layout.glyphRuns();
+  Shaped.Ascent = Line.isValid() ? Line.ascent() : 0;
+  return &Shaped;
+}
+
 // Draws one run of text with its top-left corner at (X, Y) in logical
 // coordinates, with the context's colours and background mode.
 // Width is the run's advance, as measured by the caller (the sum of Dx when
@@ -474,7 +517,15 @@ static void PaintTextRun(HDC DC, const TTextMeasure& M, Integer X, Integer Y, co
       CX += Dx[I];
     }
   } else if (PlainRun(P, Text, RightToLeft)) {
-    P->drawText(QPointF(X, Y + M.Metrics.ascent()), Text);
+    // Other engines (printers, PDF) keep the characters with the glyphs.
+    const bool Raster = P->paintEngine() && P->paintEngine()->type() == QPaintEngine::Raster;
+    if (const TShapedRun* Shaped = Raster && !Text.isEmpty() ? ShapedRun(M.Font, Text) : nullptr) {
+      const QPointF Origin(X, Y + M.Metrics.ascent() - Shaped->Ascent);
+      for (const QGlyphRun& Run : Shaped->Runs)
+        P->drawGlyphRun(Origin, Run);
+    } else {
+      P->drawText(QPointF(X, Y + M.Metrics.ascent()), Text);
+    }
   } else {
     const int Flags = Qt::TextSingleLine | Qt::TextDontClip | Qt::AlignLeft | Qt::AlignTop |
                       (RightToLeft ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);

@@ -3,6 +3,8 @@
 #include "report/engine/QRCtrls.h"
 
 #include "report/engine/QRExprEd.h"
+#include "report/engine/QRGrCtrls.h"
+#include "report/engine/QRPCtrls.h"
 
 #include "platform/rtl/Math.h"
 #include "platform/rtl/SysUtils.h"
@@ -47,8 +49,9 @@ TQRExportFilter* ActiveFilter(const TCustomQRReport* Report)
   return Report && Report->Exporting() ? Report->ExportFilter() : nullptr;
 }
 
-// Reads a picture from a blob field; an unreadable one leaves it empty.
-void LoadFieldPicture(TField* Field, TPicture& Picture)
+} // namespace
+
+void QRLoadFieldPicture(TField* Field, TPicture& Picture)
 {
   auto* Blob = dynamic_cast<TBlobField*>(Field);
   if (!Blob)
@@ -61,8 +64,6 @@ void LoadFieldPicture(TField* Field, TPicture& Picture)
     Picture.SetGraphic(nullptr);
   }
 }
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 // TQRExpr
@@ -199,9 +200,9 @@ void TQRShape::SetRoundFactor(float Value)
   Invalidate();
 }
 
-void TQRShape::DrawShape(TCanvas* ACanvas, const TRect& R, Integer XM, Integer YM) const
+void QRDrawShape(TCanvas* ACanvas, TQRShapeType Shape, const TRect& R, Integer XM, Integer YM, Integer Corner)
 {
-  switch (FShape) {
+  switch (Shape) {
   case qrsRectangle: ACanvas->Rectangle(R); break;
   case qrsCircle: ACanvas->Ellipse(R); break;
   case qrsVertLine:
@@ -224,12 +225,9 @@ void TQRShape::DrawShape(TCanvas* ACanvas, const TRect& R, Integer XM, Integer Y
     ACanvas->MoveTo(R.Right, R.Top);
     ACanvas->LineTo(R.Right, R.Bottom);
     break;
-  case qrsRoundRect: {
-    // The corner keeps its screen size in pixels on every device.
-    const Integer C = Integer(Trunc(Width() * double(FRoundFactor)));
-    ACanvas->RoundRect(R.Left, R.Top, R.Right, R.Bottom, C, C);
+  case qrsRoundRect:
+    ACanvas->RoundRect(R.Left, R.Top, R.Right, R.Bottom, Corner, Corner);
     break;
-  }
   case qrsLeftDiagonal:
     ACanvas->MoveTo(R.Right, R.Top);
     ACanvas->LineTo(R.Left, R.Bottom);
@@ -239,6 +237,12 @@ void TQRShape::DrawShape(TCanvas* ACanvas, const TRect& R, Integer XM, Integer Y
     ACanvas->LineTo(R.Right, R.Bottom);
     break;
   }
+}
+
+void TQRShape::DrawShape(TCanvas* ACanvas, const TRect& R, Integer XM, Integer YM) const
+{
+  // The corner keeps its screen size in pixels on every device.
+  QRDrawShape(ACanvas, FShape, R, XM, YM, Integer(Trunc(Width() * double(FRoundFactor))));
 }
 
 void TQRShape::Print(Integer OfsX, Integer OfsY)
@@ -436,7 +440,7 @@ void TQRDBImage::Notification(TComponent* AComponent, TOperation Operation)
 void TQRDBImage::LoadPicture()
 {
   if (!FPictureLoaded && FField && FField->IsBlob())
-    LoadFieldPicture(FField, *FPicture);
+    QRLoadFieldPicture(FField, *FPicture);
 }
 
 void TQRDBImage::Prepare()
@@ -460,7 +464,7 @@ void TQRDBImage::Print(Integer OfsX, Integer OfsY)
     C->Brush()->SetStyle(bsSolid);
     C->Brush()->SetColor(Color());
     TPicture Picture;
-    LoadFieldPicture(FField, Picture);
+    QRLoadFieldPicture(FField, Picture);
     if (FStretch && (!Picture.Graphic() || Picture.Graphic()->Empty()))
       C->FillRect(Box);
     else
@@ -479,7 +483,7 @@ void TQRDBImage::GetExpandedHeight(Extended& NewHeight)
   // Any kind of picture answers its height (not only bitmaps), so that a
   // band never collapses under a photograph.
   TPicture Picture;
-  LoadFieldPicture(FField, Picture);
+  QRLoadFieldPicture(FField, Picture);
   NewHeight = Picture.Height();
 }
 
@@ -592,6 +596,11 @@ void RegisterQRCtrlsClasses()
   RegisterClassInfo<TQRHTMLImage, TQRPrintable>("TQRHTMLImage")
       .Property("ImageURL", &TQRHTMLImage::ImageURL, &TQRHTMLImage::SetImageURL);
   RegisterClassInfo<TQRFrameline, TQRPrintable>("TQRFrameline").Property("Left", &TQRFrameline::Left, &TQRFrameline::SetLeft);
+
+  // The rule, PDF shape, fitted pictures and HTML label; the printable
+  // grid, check box and gated child band.
+  RegisterQRGrCtrlsClasses();
+  RegisterQRPCtrlsClasses();
 }
 
 TQRPrintableEditorClass TQRLabel::GetEditorClass() const { return TQRLabelEditor::StaticClass(); }

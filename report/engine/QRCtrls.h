@@ -237,6 +237,10 @@ enum TQRShapeType {
   qrsLeftDiagonal, qrsRightDiagonal
 };
 
+// Draws a shape of that kind in R; XM and YM are its middle lines, Corner
+// the rounded rectangle's corner size.
+void QRDrawShape(TCanvas* ACanvas, TQRShapeType Shape, const TRect& R, Integer XM, Integer YM, Integer Corner);
+
 // A rectangle, ellipse, line or rounded rectangle with its own pen and brush.
 class TQRShape : public TQRPrintable {
   VELMORA_CLASS(TQRShape)
@@ -333,6 +337,8 @@ public:
   void SetCenter(bool Value);
   // Loads the field's picture once.
   void LoadPicture();
+  // The bound field while the report runs.
+  TField* Field() const { return FField; }
 
 protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -363,6 +369,9 @@ public:
 private:
   String FImageURL;
 };
+
+// Reads a picture from a blob field; an unreadable one leaves it empty.
+void QRLoadFieldPicture(TField* Field, TPicture& Picture);
 
 // Draws a picture into a control's box on the report printer: stretched, or
 // at its screen size (centred when asked) and cut at the box.

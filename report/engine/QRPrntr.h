@@ -550,6 +550,7 @@ public:
   bool ReportLoaded() const { return FReportLoaded; }
   void SetReportLoaded(bool Value) { FReportLoaded = Value; }
   TComponent* ParentReport() const { return FParentReport; }
+  void SetParentReport(TComponent* Value) { FParentReport = Value; }
   TQRPageList* PageList() const { return FPageList.get(); }
   TWinControl* PreviewControl() const { return FPreviewControl; }
   void SetPreviewControl(TWinControl* Value) { FPreviewControl = Value; }

@@ -4,6 +4,9 @@
 
 #include "report/engine/QRCtrls.h"
 #include "report/engine/QRPrgres.h"
+#include "report/engine/QRPrnSu.h"
+#include "report/engine/QRExtFuncs.h"
+#include "report/engine/qrpBaseCtrls.h"
 
 #include "platform/data/DB.h"
 
@@ -498,6 +501,7 @@ namespace {
 // Per generating thread: two reports on two threads never share them.
 thread_local Integer CurrentRecordNumber = 0;
 thread_local bool ContinuingRun = false;
+std::atomic<Integer> CompositePageCount{0};
 
 // The datasets of a form: its own components and, recursively, those of
 // its windowed controls.
@@ -519,6 +523,14 @@ void CollectDataSets(TComponent* Root, std::vector<TDataSet*>& Sets, bool Recurs
 Integer QRCurrentRecordNumber() { return CurrentRecordNumber; }
 void SetQRCurrentRecordNumber(Integer Value) { CurrentRecordNumber = Value; }
 bool QRContinuingRun() { return ContinuingRun; }
+Integer QRCompositePageCount() { return CompositePageCount; }
+void SetQRCompositePageCount(Integer Value) { CompositePageCount = Value; }
+
+TQRXPreviewInterfaceClass& QRXPreviewInterfaceClass()
+{
+  static TQRXPreviewInterfaceClass Class;
+  return Class;
+}
 
 bool QRInGuiThread() { return IsMainThread(); }
 
@@ -537,7 +549,7 @@ void QRProcessMessages()
 }
 
 TCustomQRReport::TCustomQRReport(TComponent* AOwner)
-  : TQRBasePanel(AOwner), FPrinterSettings(std::make_unique<TQRPrinterSettings>())
+  : TQRBasePanel(AOwner), FPrinterSettings(std::make_unique<TQRReportPrinterSettings>())
 {
   FController = MakeController();
   FBands = std::make_unique<TQRReportBands>(this);
@@ -706,6 +718,8 @@ void TCustomQRReport::RebuildBandList()
   for (TQRCustomBand* B : FBandList)
     Register(B);
   FBandList = std::move(NewList);
+  for (Integer I = 0; I < FRotateBands && !FBandList.empty(); ++I)
+    std::rotate(FBandList.begin(), FBandList.begin() + 1, FBandList.end());
 }
 
 // Bands stand one under the other at design time; a band of the page's full
@@ -721,6 +735,7 @@ void TCustomQRReport::SetBandValues()
   const Integer Cols = std::max<Integer>(1, P.Columns());
   const Extended Column = (Full - P.ColumnSpace() * (Cols - 1)) / Cols;
   Integer Y = RoundInt(P.TopMargin() * QRLogicalPixelsPerInch / 254.0L * Zoom() / 100);
+  const Integer Bottom = RoundInt(P.Length() * QRLogicalPixelsPerInch / 254.0L * Zoom() / 100);
   const Integer X = RoundInt(P.LeftMargin() * QRLogicalPixelsPerInch / 254.0L * Zoom() / 100);
   P.SetUnits(Old);
   for (TQRCustomBand* B : FBandList) {
@@ -738,7 +753,7 @@ void TCustomQRReport::SetBandValues()
     B->Size()->SetUnits(TQRUnit::Native);
     B->Size()->SetWidth(Wide ? Full : Column);
     B->Size()->SetUnits(BandUnits);
-    B->PlaceAt(X, Y);
+    B->PlaceAt(X, FHideBands ? Bottom : Y);
     Y += H;
   }
 }
@@ -878,7 +893,13 @@ void TCustomQRReport::CopyPrinterSettings()
     Job.SetPaperWidth(Portrait ? W : L);
     Job.SetPaperLength(Portrait ? L : W);
   }
-  const TQRPrinterSettings& S = *FPrinterSettings;
+  QRCopyJobChoices(*FPrinterSettings, Job);
+  Job.SetOnApplyPrinterSettings(OnApplyPrinterSettings);
+  Job.SetOnGetPrinterSettings(OnGetPrinterSettings);
+}
+
+void QRCopyJobChoices(const TQRPrinterSettings& S, TQRPrinter& Job)
+{
   Job.SetCopies(S.Copies);
   Job.SetOutputBin(S.OutputBin);
   Job.SetFirstPage(S.FirstPage);
@@ -1081,6 +1102,7 @@ void TCustomQRReport::NewPage(bool printHeaders)
   ++FPagecount;
   if (FExporting && FExportFilter)
     FExportFilter->NewPage();
+  ++CompositePageCount;
   if (EvPageNumber)
     FEnvironment->SetIntegerConstant(EvPageNumber, FPagecount);
   // An export run draws nothing of its own after its first page.
@@ -1324,6 +1346,10 @@ void TCustomQRReport::PreviewInThread(bool Modal)
 
 void TCustomQRReport::Print()
 {
+  if (auto* Composite = dynamic_cast<TQRCompositeReport*>(ParentComposite)) {
+    Composite->Print();
+    return;
+  }
   if (FPrinterSettings->PrintMetafile && FQRPrinter && FQRPrinter->Status() == mpFinished) {
     FQRPrinter->Print();
     return;
@@ -1386,6 +1412,69 @@ void TCustomQRReport::ExportToFilter(TQRExportFilter* AFilter)
   });
   const TQRProgressScope Progress(FQRPrinter.get(), FShowProgress, QStringLiteral("Export Progress"));
   CreateReport(false);
+}
+
+void TCustomQRReport::ExportComposite(TQRExportFilter* AFilter, TQRPrinter* pQRPrinter)
+{
+  SetExportFilter(AFilter);
+  AFilter->SetOwner(this);
+  FFinalPass = false;
+  AFilter->SetOriginalQRPrinter(FQRPrinter.get());
+  TQRJobPtr Kept = std::move(FQRPrinter);
+  FQRPrinter = TQRJobPtr(pQRPrinter, TQRJobDeleter{false});
+  // The filter stays attached: the composite's next report goes on with it.
+  ScopeExit Restore([&] {
+    FFinalPass = true;
+    FQRPrinter = std::move(Kept);
+    FExporting = false;
+  });
+  const TQRProgressScope Progress(FQRPrinter.get(), FShowProgress, QStringLiteral("Export Progress"));
+  CreateReport(true);
+}
+
+void TCustomQRReport::PrinterSetup() { SetTag(QRReportPrinterSetup(this) ? 0 : 1); }
+
+void TCustomQRReport::PreviewXML(bool Modal)
+{
+  if (BeforePreview)
+    BeforePreview(this);
+  if (!QRXPreviewInterfaceClass())
+    throw EQRError(QStringLiteral("No XML document viewer is installed; the report cannot be shown as a document"));
+  TQRXPreviewSettings S;
+  S.ShowThumbs = FPrevShowThumbs;
+  S.ShowSearch = FPrevShowSearch;
+  S.Width = PreviewWidth();
+  S.Height = PreviewHeight();
+  S.Top = FPreviewTop;
+  S.Left = FPreviewLeft;
+  S.Zoom = Zoom();
+  S.ZoomState = FPrevInitialZoom;
+  S.WindowState = FPreviewInitialState;
+  QRXPreviewInterfaceClass()()->Show(this, S, Modal);
+}
+
+void TCustomQRReport::FirePrevXEvent(TObject* Sender, TPrevEventType eventNum, const String& cName,
+                                     const String& CText, Integer rec)
+{
+  if (OnPrevXEvent)
+    OnPrevXEvent(Sender, eventNum, cName, CText, rec);
+}
+
+void TCustomQRReport::SetHideBands(bool Value)
+{
+  if (Value == FHideBands)
+    return;
+  FHideBands = Value;
+  SetBandValues();
+}
+
+void TCustomQRReport::SetRotateBands(Integer Value)
+{
+  if (Value == FRotateBands)
+    return;
+  FRotateBands = Value;
+  RebuildBandList();
+  SetBandValues();
 }
 
 void TCustomQRReport::Cancel()
@@ -1622,7 +1711,7 @@ void TQRPrintable::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Intege
     inherited::SetBounds(ALeft, ATop, AWidth, AHeight);
     if (FParentReport)
       FParentReport->SetModified(true);
-  } else if (Loading()) {
+  } else if (Loading() || FApplyingLoaded) {
     if (ALeft != 0)
       LoadedLeft = ALeft;
     if (ATop != 0)
@@ -1667,7 +1756,13 @@ void TQRPrintable::SetParent(TWinControl* AParent)
 
 void TQRPrintable::Loaded()
 {
-  inherited::Loaded();
+  {
+    // The control's own bounds were never applied while reading: they must
+    // not overwrite the stored lengths, which place it below.
+    FApplyingLoaded = true;
+    ScopeExit Done([this] { FApplyingLoaded = false; });
+    inherited::Loaded();
+  }
   FSize->Loaded();
   if (Left() == 0 && LoadedLeft != 0)
     SetLeft(LoadedLeft);
@@ -1808,6 +1903,158 @@ void TQRPrintable::Paint()
 // ---------------------------------------------------------------------------
 // Registration
 
+namespace {
+
+// A published property over a plain field of the printer settings.
+template <auto Field>
+auto SettingsGet()
+{
+  return [](const TQRPrinterSettings* S) { return S->*Field; };
+}
+template <auto Field>
+auto SettingsSet()
+{
+  using V = std::decay_t<decltype(std::declval<TQRPrinterSettings>().*Field)>;
+  return [](TQRPrinterSettings* S, V Value) { S->*Field = Value; };
+}
+
+// The sub-detail's data event is its controller's, which runs the loop.
+void RegisterSubDetailNeedData()
+{
+  TPropInfo P;
+  P.Name = QStringLiteral("OnNeedData");
+  P.Kind = TPropKind::Event;
+  P.TypeName = QStringLiteral("event");
+  P.EventAssigned = [](const TObject* Obj) {
+    return bool(static_cast<const TQRSubDetail*>(Obj)->SubController()->OnNeedData);
+  };
+  P.SetEvent = [](TObject* Obj, const std::any& Handler) {
+    const auto* Fn = std::any_cast<TQROnNeedDataEvent>(&Handler);
+    if (!Fn)
+      return false;
+    static_cast<TQRSubDetail*>(Obj)->SetOnNeedData(*Fn);
+    return true;
+  };
+  P.ClearEvent = [](TObject* Obj) { static_cast<TQRSubDetail*>(Obj)->SetOnNeedData(nullptr); };
+  auto* Info = const_cast<TClassInfo*>(TQRSubDetail::StaticClass());
+  std::erase_if(Info->OwnProps, [](const TPropInfo& Old) { return Old.Name == QStringLiteral("OnNeedData"); });
+  Info->OwnProps.push_back(std::move(P));
+  ++typinfo_detail::RegistryGeneration();
+}
+
+// What a stored layout sets beyond the page and the bands' sizes: the
+// links between bands, the datasets, the settings of the report and its
+// preview, and the events.
+void RegisterStoredLayoutProperties()
+{
+  RegisterEnum<TQRBin>("TQRBin",
+      {"First", "Upper", "Lower", "Middle", "Manual", "Envelope", "EnvManual", "Auto", "Tractor", "SmallFormat",
+       "LargeFormat", "LargeCapacity", "Cassette", "Last"});
+  RegisterEnum<TQRReportOption>("TQRReportOption", {"FirstPageHeader", "LastPageFooter", "Compression"});
+  RegisterEnum<TQRZoomState>("TQRZoomState", {"qrZoomToFit", "qrZoomToWidth", "qrZoomOther", "qrZoom100"});
+  RegisterEnum<TPrevSaveType>("TPrevSaveType",
+      {"stQRP", "stPDF", "stXL", "stHTML", "stRTF", "stCSV", "stASCII", "stXML", "stXLSX"});
+  RegisterClassInfo<TQREvEnvironment, TStringList>("TQREvEnvironment");
+  RegisterClassInfo<TQRPrinterSettings, TPersistent>("TQRPrinterSettings");
+  using S = TQRPrinterSettings;
+  RegisterClassInfo<TQRReportPrinterSettings, TQRPrinterSettings>("TQRReportPrinterSettings")
+      .Property("Copies", SettingsGet<&S::Copies>(), SettingsSet<&S::Copies>())
+      .Property("OutputBin", SettingsGet<&S::OutputBin>(), SettingsSet<&S::OutputBin>())
+      .Property("Duplex", SettingsGet<&S::Duplex>(), SettingsSet<&S::Duplex>())
+      .Property("FirstPage", SettingsGet<&S::FirstPage>(), SettingsSet<&S::FirstPage>())
+      .Property("LastPage", SettingsGet<&S::LastPage>(), SettingsSet<&S::LastPage>())
+      .Property("UseStandardprinter", SettingsGet<&S::UseStandardPrinter>(), SettingsSet<&S::UseStandardPrinter>())
+      .Property("UseCustomBinCode", SettingsGet<&S::UseCustomBinCode>(), SettingsSet<&S::UseCustomBinCode>())
+      .Property("CustomBinCode", SettingsGet<&S::CustomBinCode>(), SettingsSet<&S::CustomBinCode>())
+      .Property("ExtendedDuplex", SettingsGet<&S::ExtendedDuplex>(), SettingsSet<&S::ExtendedDuplex>())
+      .Property("UseCustomPaperCode", SettingsGet<&S::UseCustomPaperCode>(), SettingsSet<&S::UseCustomPaperCode>())
+      .Property("CustomPaperCode", SettingsGet<&S::CustomPaperCode>(), SettingsSet<&S::CustomPaperCode>())
+      .Property("PrintMetaFile", SettingsGet<&S::PrintMetafile>(), SettingsSet<&S::PrintMetafile>())
+      .Property("MemoryLimit", SettingsGet<&S::MemoryLimit>(), SettingsSet<&S::MemoryLimit>())
+      .Property("PrintQuality", SettingsGet<&S::PrintQuality>(), SettingsSet<&S::PrintQuality>())
+      .Property("Collate", SettingsGet<&S::Collate>(), SettingsSet<&S::Collate>())
+      .Property("ColorOption", SettingsGet<&S::ColorOption>(), SettingsSet<&S::ColorOption>())
+      .Property("PrinterIndex", SettingsGet<&S::PrinterIndex>(), SettingsSet<&S::PrinterIndex>(), -1);
+  RegisterClassInfo<TQRCompositePrinterSettings, TQRReportPrinterSettings>("TQRCompositePrinterSettings")
+      .Property("Orientation", SettingsGet<&S::Orientation>(), SettingsSet<&S::Orientation>())
+      .Property("PaperSize", SettingsGet<&S::PaperSize>(), SettingsSet<&S::PaperSize>());
+
+  RegisterClassInfo<TQRCustomBand, TQRBasePanel>("TQRCustomBand")
+      .Property("LinkBand", &TQRCustomBand::LinkBand, &TQRCustomBand::SetLinkBand)
+      .Event("BeforePrint", &TQRCustomBand::BeforePrint)
+      .Event("AfterPrint", &TQRCustomBand::AfterPrint);
+  RegisterClassInfo<TQRChildBand, TQRCustomBand>("TQRChildBand")
+      .Property("ParentBand", &TQRChildBand::ParentBand, &TQRChildBand::SetParentBand);
+  RegisterClassInfo<TQRGroup, TQRCustomBand>("TQRGroup")
+      .Property("FooterBand", &TQRGroup::FooterBand, &TQRGroup::SetFooterBand)
+      .Property("Master", &TQRGroup::Master, &TQRGroup::SetMaster);
+  RegisterClassInfo<TQRSubDetail, TQRControllerBand>("TQRSubDetail")
+      .Property("DataSet", &TQRSubDetail::DataSet, &TQRSubDetail::SetDataSet)
+      .Property("FooterBand", &TQRSubDetail::FooterBand, &TQRSubDetail::SetFooterBand)
+      .Property("HeaderBand", &TQRSubDetail::HeaderBand, &TQRSubDetail::SetHeaderBand)
+      .Property("Master", &TQRSubDetail::Master, &TQRSubDetail::SetMaster);
+  RegisterSubDetailNeedData();
+
+  RegisterClassInfo<TCustomQRReport, TQRBasePanel>("TCustomQRReport")
+      .Property("BackgroundColor", &TCustomQRReport::BackgroundColor, &TCustomQRReport::SetBackgroundColor,
+                TColor(0xFFFFFF))
+      .Idents(ColorIdentConverter(), ColorIntConverter())
+      .Property("Description", &TCustomQRReport::Description)
+      .Property("Functions", &TCustomQRReport::Functions)
+      .Property("Options", &TCustomQRReport::Options, &TCustomQRReport::SetOptions,
+                TQRReportOptions{TQRReportOption::FirstPageHeader, TQRReportOption::LastPageFooter})
+      .Property("PrinterSettings", &TCustomQRReport::PrinterSettings)
+      .Property("PrevFormStyle", &TCustomQRReport::PrevFormStyle, &TCustomQRReport::SetPrevFormStyle, fsNormal)
+      .Property("PreviewInitialState", &TCustomQRReport::PreviewInitialState,
+                &TCustomQRReport::SetPreviewInitialState, wsNormal)
+      .Property("PrevInitialZoom", &TCustomQRReport::PrevInitialZoom, &TCustomQRReport::SetPrevInitialZoom,
+                qrZoomToFit)
+      .Property("PreviewDefaultSaveType", &TCustomQRReport::PreviewDefaultSaveType,
+                &TCustomQRReport::SetPreviewDefaultSaveType, stPDF)
+      .Property("PreviewLeft", &TCustomQRReport::PreviewLeft, &TCustomQRReport::SetPreviewLeft, 0)
+      .Property("PreviewTop", &TCustomQRReport::PreviewTop, &TCustomQRReport::SetPreviewTop, 0)
+      .Property("PreviewWidth", &TCustomQRReport::PreviewWidth, &TCustomQRReport::SetPreviewWidth, 500)
+      .Property("PreviewHeight", &TCustomQRReport::PreviewHeight, &TCustomQRReport::SetPreviewHeight, 500)
+      .Property("PrevShowThumbs", &TCustomQRReport::PrevShowThumbs, &TCustomQRReport::SetPrevShowThumbs, true)
+      .Property("PrevShowSearch", &TCustomQRReport::PrevShowSearch, &TCustomQRReport::SetPrevShowSearch, true)
+      .Property("PreviewController", &TCustomQRReport::PreviewController, &TCustomQRReport::SetPreviewController)
+      .Property("SnapToGrid", &TCustomQRReport::SnapToGrid, &TCustomQRReport::SetSnapToGrid, true)
+      .Property("StartNewPageInComposite", &TCustomQRReport::StartNewPageInComposite,
+                &TCustomQRReport::SetStartNewPageInComposite, false)
+      .Property("Units", &TCustomQRReport::Units, &TCustomQRReport::SetUnits, TQRUnit::MM)
+      .Property("Zoom", &TCustomQRReport::Zoom, &TCustomQRReport::SetZoom, 100)
+      .Event("AfterPrint", &TCustomQRReport::AfterPrint)
+      .Event("AfterPreview", &TCustomQRReport::AfterPreview)
+      .Event("BeforePreview", &TCustomQRReport::BeforePreview)
+      .Event("BeforePrint", &TCustomQRReport::BeforePrint)
+      .Event("OnEndPage", &TCustomQRReport::OnEndPage)
+      .Event("OnApplyPrinterSettings", &TCustomQRReport::OnApplyPrinterSettings)
+      .Event("OnGetPrinterSettings", &TCustomQRReport::OnGetPrinterSettings)
+      .Event("OnExport", &TCustomQRReport::OnExport)
+      .Event("OnNeedData", &TCustomQRReport::OnNeedData)
+      .Event("OnPreview", &TCustomQRReport::OnPreview)
+      .Event("OnPreviewShowing", &TCustomQRReport::OnPreviewShowing)
+      .Event("OnPrevXEvent", &TCustomQRReport::OnPrevXEvent)
+      .Event("OnStandPrevEvent", &TCustomQRReport::OnStandPrevEvent)
+      .Event("onStandPrevMouseEvent", &TCustomQRReport::OnStandPrevMouseEvent)
+      .Event("OnStartPage", &TCustomQRReport::OnStartPage);
+  RegisterClassInfo<TQRReport, TCustomQRReport>("TQRReport")
+      .Property("DataSet", &TQRReport::DataSet, &TQRReport::SetDataSet);
+  RegisterClassInfo<TQRPreviewController, TComponent>("TQRPreviewController");
+  RegisterClassInfo<TQRCompositeReport, TComponent>("TQRCompositeReport")
+      .Property("Options", &TQRCompositeReport::Options, &TQRCompositeReport::SetOptions,
+                TQRReportOptions{TQRReportOption::FirstPageHeader, TQRReportOption::LastPageFooter})
+      .Property("PrinterSettings", &TQRCompositeReport::PrinterSettings)
+      .Property("ReportTitle", &TQRCompositeReport::ReportTitle, &TQRCompositeReport::SetReportTitle)
+      .Property("PageCount", &TQRCompositeReport::PageCount, &TQRCompositeReport::SetPageCount, 0)
+      .Event("OnAddReports", &TQRCompositeReport::OnAddReports)
+      .Event("OnFinished", &TQRCompositeReport::OnFinished)
+      .Event("OnStartReport", &TQRCompositeReport::OnStartReport)
+      .Event("OnCompositePreview", &TQRCompositeReport::OnCompositePreview);
+}
+
+}   // namespace
+
 void RegisterQRReportClasses()
 {
   static bool Done = false;
@@ -1893,6 +2140,10 @@ void RegisterQRReportClasses()
                 false)
       .Property("BackImageControl", &TCustomQRReport::BackImageControl, &TCustomQRReport::SetBackImageControl);
   RegisterClassInfo<TQRReport, TCustomQRReport>("TQRReport");
+  RegisterStoredLayoutProperties();
+  // The label-sheet report and the extended functions start with the engine.
+  RegisterQRPReportClasses();
+  RegisterExtendedFunctions();
   RegisterClassInfo<TQRPrintable, TCustomControl>("TQRPrintable")
       .Property("Enabled", &TQRPrintable::Enabled, &TQRPrintable::SetEnabled, true)
       .Property("Frame", &TQRPrintable::Frame)

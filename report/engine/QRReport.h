@@ -685,6 +685,46 @@ public:
   TQRZoomState PrevInitZoom = qrZoomToFit;
 };
 
+// The printer settings a report stores with its layout.
+class TQRReportPrinterSettings : public TQRPrinterSettings {
+  VELMORA_CLASS(TQRReportPrinterSettings)
+};
+
+// ---------------------------------------------------------------------------
+// The XML document viewer, which lives above the engine: it registers its
+// class at start-up, and the report only asks it to show a report.
+
+enum TPrevEventType {
+  etPrintButton, etSaveButton, etControlClick, etLoadButton, etPrintSetup, etMouseOver, etMouseOut, etBandClick
+};
+using TQRPreviewXEvent = std::function<void(TObject* Sender, TPrevEventType eventNum, const String& cName,
+                                            const String& CText, Integer rec)>;
+
+// How the viewer window opens (taken from the report, or from a composite
+// report's first report).
+struct TQRXPreviewSettings {
+  bool ShowThumbs = true;
+  bool ShowSearch = true;
+  Integer Width = 500;
+  Integer Height = 500;
+  Integer Left = 0;
+  Integer Top = 0;
+  Integer Zoom = 100;
+  TQRZoomState ZoomState = qrZoomToFit;
+  TWindowState WindowState = wsNormal;
+};
+
+class TQRXPreviewInterface {
+public:
+  virtual ~TQRXPreviewInterface() = default;
+  // Makes the document of Source (a report or a composite report), owned by
+  // Source, and shows it in the viewer.
+  virtual void Show(TComponent* Source, const TQRXPreviewSettings& Settings, bool Modal) = 0;
+};
+using TQRXPreviewInterfaceClass = std::function<std::unique_ptr<TQRXPreviewInterface>()>;
+// The viewer class; empty until the viewer's library registers itself.
+TQRXPreviewInterfaceClass& QRXPreviewInterfaceClass();
+
 // ---------------------------------------------------------------------------
 // The report.
 
@@ -731,7 +771,7 @@ public:
   void Loaded() override;
 
   TQRPage* Page() const { return FPage.get(); }
-  TQRPrinterSettings* PrinterSettings() const { return FPrinterSettings.get(); }
+  TQRReportPrinterSettings* PrinterSettings() const { return FPrinterSettings.get(); }
   TQRPrinterSettings* UserPrinterSettings() const { return FUserPrinterSettings.get(); }
   // The units of the page, the bands and the controls.
   TQRUnit Units() const { return FPage->Units(); }
@@ -768,14 +808,24 @@ public:
   Integer TextHeight(TFont* aFont, const String& aText) const;
   void ResetPageFooterSize();
 
-  // Operations.
-  void Prepare();
-  void Preview();
-  void PreviewModal();
-  void PreviewModeless();
-  void Print();
-  void PrintBackground();
-  void ExportToFilter(TQRExportFilter* AFilter);
+  // Operations; a descendant may wrap them.
+  virtual void Prepare();
+  virtual void Preview();
+  virtual void PreviewModal();
+  virtual void PreviewModeless();
+  virtual void Print();
+  virtual void PrintBackground();
+  virtual void ExportToFilter(TQRExportFilter* AFilter);
+  // The print dialog; Tag tells the caller 0 (accepted) or 1 (cancelled).
+  virtual void PrinterSetup();
+  // Shows the report in the XML document viewer; raises when no viewer is
+  // registered.
+  void PreviewXML(bool Modal);
+  // The viewer's events reach the application through OnPrevXEvent.
+  void FirePrevXEvent(TObject* Sender, TPrevEventType eventNum, const String& cName, const String& CText,
+                      Integer rec);
+  // This report's part of a composite report's export into pQRPrinter.
+  void ExportComposite(TQRExportFilter* AFilter, TQRPrinter* pQRPrinter);
   void Cancel();
   // Waits for a background run to end (the GUI thread's part of it); an
   // error that ended the run is raised here.
@@ -797,6 +847,19 @@ public:
   void PrintColumnHeaders();
 
   Integer PageNumber() const { return FPagecount; }
+  // A composite report hands each report the page count and the place where
+  // the previous one stopped.
+  void SetPageNumber(Integer Value) { FPagecount = Value; }
+  void SetCurrentColumn(Integer Value) { FCurrentColumn = Value; }
+  bool StartNewPageInComposite() const { return FStartNewPageInComposite; }
+  void SetStartNewPageInComposite(bool Value) { FStartNewPageInComposite = Value; }
+  // Design view: every band at the page bottom; the band list rotated.
+  bool HideBands() const { return FHideBands; }
+  void SetHideBands(bool Value);
+  Integer RotateBands() const { return FRotateBands; }
+  void SetRotateBands(Integer Value);
+  bool SnapToGrid() const { return FSnapToGrid; }
+  void SetSnapToGrid(bool Value) { FSnapToGrid = Value; }
   Integer CurrentX() const { return FCurrentX; }
   void SetCurrentX(Integer Value) { FCurrentX = Value; }
   Integer CurrentY() const { return FCurrentY; }
@@ -869,6 +932,11 @@ public:
   TQROnNeedDataEvent OnNeedData;
   TNotifyEvent OnPreview;
   TQRExportEvent OnExport;
+  TQRPreviewXEvent OnPrevXEvent;
+  // Handed to every job: they see the device settings as they are read and
+  // before they are applied.
+  TQRPrinterSettingsEvent OnGetPrinterSettings;
+  TQRPrinterSettingsEvent OnApplyPrinterSettings;
 
   bool usePassiveRecordCount = false;
   Integer replaceRecordcount = 0;
@@ -915,7 +983,7 @@ private:
   std::unique_ptr<TQREvEnvironment> FEnvironment;
   std::unique_ptr<TStrings> FDescription;
   std::unique_ptr<TQRPage> FPage;
-  std::unique_ptr<TQRPrinterSettings> FPrinterSettings;
+  std::unique_ptr<TQRReportPrinterSettings> FPrinterSettings;
   std::unique_ptr<TQRPrinterSettings> FUserPrinterSettings;
   TQRJobPtr FQRPrinter;
   std::unique_ptr<TQRCreateReportThread> BGThread;
@@ -971,6 +1039,10 @@ private:
   bool FModified = false;
   bool FCreateInBGThread = false;
   bool FDestroying = false;
+  bool FStartNewPageInComposite = false;
+  bool FHideBands = false;
+  Integer FRotateBands = 0;
+  bool FSnapToGrid = true;
 };
 
 // The report placed on report forms: a dataset-driven controller.
@@ -1021,6 +1093,10 @@ Integer QRCurrentRecordNumber();
 void SetQRCurrentRecordNumber(Integer Value);
 // Whether the run continues another report's pages (a composite report).
 bool QRContinuingRun();
+// Every page started by any report counts here; a composite report reads it
+// as the page count of its job.
+Integer QRCompositePageCount();
+void SetQRCompositePageCount(Integer Value);
 // The name of the band being printed.
 const String& QRCurrentBandName();
 // Whether the caller runs on the GUI thread (where messages may be pumped).
@@ -1127,6 +1203,7 @@ protected:
   Integer FXLColumn = 0;
   TXLNumFormat FXLNumFormat = nfGeneral;
   bool FActiveInPreview = false;
+  bool FApplyingLoaded = false;
 };
 
 // How an editor dialog reads and writes a control's common properties.
@@ -1160,6 +1237,100 @@ public:
 protected:
   TQRPrintable* FControl;
 };
+
+// ---------------------------------------------------------------------------
+// The composite report: several reports printed, previewed or exported as
+// one job with one page numbering.
+
+class TQRCompositeReport;
+using TCompositeEvent = std::function<void(TObject* Sender, TObject* Report, Integer reportNumber)>;
+
+// The composite's settings add the paper to a report's.
+class TQRCompositePrinterSettings : public TQRReportPrinterSettings {
+  VELMORA_CLASS(TQRCompositePrinterSettings)
+};
+
+// The hidden window the composite's preview talks to.
+class TQRCompositeWinControl : public TWinControl {
+  VELMORA_CLASS(TQRCompositeWinControl)
+  using inherited = TWinControl;
+public:
+  explicit TQRCompositeWinControl(TComponent* AOwner) : TWinControl(AOwner) {}
+  ~TQRCompositeWinControl() override;
+  TQRCompositeReport* ParentReport = nullptr;
+
+protected:
+  void Dispatch(TMessage& Message) override;
+};
+
+class TQRCompositeReport : public TComponent {
+  VELMORA_CLASS(TQRCompositeReport)
+  using inherited = TComponent;
+public:
+  explicit TQRCompositeReport(TComponent* AOwner);
+  ~TQRCompositeReport() override;
+
+  virtual void Prepare();
+  virtual void Print();
+  virtual void Preview();
+  void PreviewXML(bool Modal);
+  virtual void ExportToFilter(TQRExportFilter* AFilter);
+  // The print dialog; Tag tells the caller 0 (accepted) or 1 (cancelled).
+  virtual void PrinterSetup();
+
+  TQRReportOptions Options() const { return FOptions; }
+  void SetOptions(TQRReportOptions Value) { FOptions = Value; }
+  TQRCompositePrinterSettings* PrinterSettings() const { return FPrinterSettings.get(); }
+  TQRPrinter* QRPrinter() const { return FQRPrinter.get(); }
+  // The reports in print order; the OnAddReports handler fills it.
+  std::vector<TQRReport*>& Reports() { return FReports; }
+  Integer Index() const { return FIndex; }
+  void SetIndex(Integer Value) { FIndex = Value; }
+  const String& ReportTitle() const { return FReportTitle; }
+  void SetReportTitle(const String& Value) { FReportTitle = Value; }
+  Integer PageCount() const { return FPagecount; }
+  void SetPageCount(Integer Value) { FPagecount = Value; }
+  TQRExportFilter* ExportFilter() const { return FExportFilter; }
+  bool Generating() const { return FGenerating; }
+  TQRCompositeWinControl* MessageWindow() const { return aWinControl; }
+
+  TNotifyEvent OnAddReports;
+  TNotifyEvent OnFinished;
+  TCompositeEvent OnStartReport;
+  TCompositeEvent OnCompositePreview;
+
+protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  void CopyPrinterSettings();
+  void TakeFirstReportsPaper();
+  void RunReports();
+  // Clears the list, asks for the reports and marks them as parts.
+  bool AddReports();
+  // Runs every report into the job; Export names the filter of an export.
+  void RunEach(TQRExportFilter* Export);
+  // The temporary report that stands for the job in print and preview.
+  std::unique_ptr<TQRReport> MakeStandIn(bool ForPreview);
+
+private:
+  friend class TQRCompositeWinControl;
+  std::unique_ptr<TQRCompositePrinterSettings> FPrinterSettings;
+  TQRJobPtr FQRPrinter;
+  std::vector<TQRReport*> FReports;
+  TQRReportOptions FOptions{TQRReportOption::FirstPageHeader, TQRReportOption::LastPageFooter};
+  Integer FIndex = 0;
+  Integer FCurrReport = 0;
+  String FReportTitle;
+  bool FGenerating = false;
+  Integer FPagecount = 0;
+  TQRExportFilter* FExportFilter = nullptr;
+  bool FExporting = false;
+  TQRReport* aReport = nullptr;
+  TQRCompositeWinControl* aWinControl = nullptr;
+};
+
+// The stored choices every job of a report or composite report takes:
+// copies, bins, page range, duplex, paper codes, quality.
+void QRCopyJobChoices(const TQRPrinterSettings& Settings, TQRPrinter& Job);
 
 // Registers the report classes with the form-description reader.
 void RegisterQRReportClasses();

@@ -1,6 +1,7 @@
 #include "report/export/QRExportFilters.h"
 
 #include "report/engine/QRPrntr.h"
+#include "report/export/QRNewXLSXFilt.h"
 #include "report/export/QRPDFFilt.h"
 #include "report/export/QRXMLSFilt.h"
 
@@ -8,4 +9,5 @@ void RegisterQRExportFilters() {
   // Each filter unit adds its registration here.
   RegisterQRPDFDocumentFilter();
   RegisterQRXDocumentFilter();
+  RegisterQRNewXLSXFilt();
 }

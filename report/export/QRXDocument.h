@@ -5,6 +5,7 @@
 
 #include "platform/rtl/Classes.h"
 #include "platform/gui/Graphics.h"
+#include "report/engine/QRReport.h"
 
 #include <QHash>
 #include <QImage>
@@ -29,9 +30,6 @@ public:
   String controlID;
   String cText;
 };
-
-enum TPrevEventType { etPrintButton, etSaveButton, etControlClick, etLoadButton, etPrintSetup, etMouseOver,
-                      etMouseOut, etBandClick };
 
 // What a viewer of a document offers the document.
 class TQRXMLPreviewInterface : public TComponent {

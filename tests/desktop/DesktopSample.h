@@ -38,6 +38,8 @@ template <class TSample>
 int RunDesktopSample(int argc, char** argv, const std::function<void()>& Register)
 {
   return RunWithToolkit(argc, argv, [&Register] {
+    // As the client starts: the hint service watches the mouse from here on.
+    Application->Initialize();
     Register();
     TSample* Form = nullptr;
     Application->CreateForm(Form);

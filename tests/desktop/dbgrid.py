@@ -7,6 +7,8 @@ real input: a click on a row makes its record current; the mouse wheel moves
 the current record down and up; a double click on a row opens the record's
 modal card, which stays on top and active while the form behind it is
 clicked, and Escape closes it, giving the activation back to the form.
+Resting the pointer on a date cut short by its narrow column shows the
+whole date in a tooltip over the cell, at once.
 
   dbgrid.py SAMPLE_PROGRAM OUTPUT_DIR
 """
@@ -89,6 +91,23 @@ def scenario():
     wait_for("the card to close", lambda: field("modal") == "none", timeout=30)
     wait_for("the form to be active again", lambda: DESK.active_window() == FORM, timeout=30)
     current_is(2, "the record stays the double-clicked one")
+
+    # A cut date shows in full in a tooltip laid over its cell.
+    cx, cy = (int(v) for v in field("cut").split(","))
+    text = field("cuttext")
+    if not text:
+        raise Failure(f"no text in the cut cell ('{title()}')")
+    DESK.x("xdotool", "mousemove", "--sync", str(ORIGIN[0] + cx - 3), str(ORIGIN[1] + cy))
+    time.sleep(0.2)
+    DESK.x("xdotool", "mousemove", "--sync", str(ORIGIN[0] + cx), str(ORIGIN[1] + cy))
+    wait_for("the tooltip of the cut date", lambda: field("hint") == text, timeout=30)
+    tips = [p for p in DESK.popups() if p[3] < 300 and p[4] < 60]
+    if not tips:
+        raise Failure(f"no tooltip window on the screen ({DESK.popups()})")
+    _, tx, ty, tw, th = tips[0]
+    if abs(ty - (ORIGIN[1] + cy)) > 20 or not tx - 5 <= ORIGIN[0] + cx <= tx + tw + 5:
+        raise Failure(f"the tooltip at {tx},{ty} ({tw}x{th}) is not over the cell at {ORIGIN[0] + cx},{ORIGIN[1] + cy}")
+    DESK.screenshot(os.path.join(OUTPUT, "dbgrid-tooltip.png"), [FORM])
 
 
 def main():

@@ -3,7 +3,9 @@
 // manager. A double click on a row opens a modal card of the record. The
 // form's title tells the driver what it cannot see from outside:
 //   "DBG: id=<current id> | dbl=<double clicks> | modal=<shown|none> | focus=<control>
-//    | rows=<x,y;x,y> (the centres of the visible data rows' second cells, in the form's client area)"
+//    | rows=<x,y;x,y> (the centres of the visible data rows' second cells, in the form's client area)
+//    | cut=<x,y> (the first row's date cell, too narrow for its text) | cuttext=<its text>
+//    | hint=<the tooltip shown, or none>"
 #include "tests/desktop/DesktopSample.h"
 #include "tests/gridlib/dbgrid/DBGridTestSupport.h"
 
@@ -33,6 +35,11 @@ public:
     Grid->SetParent(this);
     Grid->SetBounds(8, 8, 540, 280);
     Items->OnDblClickAction = [this] { ShowCard(); };
+    // The date column too narrow for its dates: their tooltips show them.
+    TColumnEh* Made = Grid->Columns()->Columns(3);
+    Made->SetWidth(44);
+    Made->SetToolTips(true);
+    Grid->SetShowHint(true);
     Parts->Open();
 
     Edit = new TEdit(this);
@@ -72,10 +79,25 @@ public:
       const TPoint S = Grid->ClientToScreen(TPoint((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2));
       Rows << QStringLiteral("%1,%2").arg(S.X - Origin.X).arg(S.Y - Origin.Y);
     }
-    return QStringLiteral("DBG: id=%1 | dbl=%2 | modal=%3 | focus=%4 | rows=%5")
+    const Integer MadeCol = Grid->DataColToGridCol(3);
+    const TRect Cut = Grid->CalcCellRect(MadeCol, Grid->TopDataOffset());
+    const TPoint CutAt = Grid->ClientToScreen(TPoint((Cut.Left + Cut.Right) / 2, (Cut.Top + Cut.Bottom) / 2));
+    String CutText;
+    if (Parts->Active() && Grid->DataLink()->RecordCount() > 0) {
+      const Integer Old = Grid->DataLink()->ActiveRecord();
+      Grid->DataLink()->SetActiveRecord(0);
+      CutText = Parts->FieldByName(QStringLiteral("d_made"))->DisplayText();
+      Grid->DataLink()->SetActiveRecord(Old);
+    }
+    THintWindow* Hint = Application->HintWindow();
+    const bool HintShown = Hint && Hint->HandleAllocated() && Hint->Widget()->isVisible();
+    return QStringLiteral("DBG: id=%1 | dbl=%2 | modal=%3 | focus=%4 | rows=%5 | cut=%6,%7 | cuttext=%8 | hint=%9")
       .arg(Parts->Active() ? Parts->FieldByName(QStringLiteral("id"))->AsInteger() : -1)
       .arg(Items->DblClicks)
-      .arg(FModal ? QStringLiteral("shown") : QStringLiteral("none"), FocusName(), Rows.join(QLatin1Char(';')));
+      .arg(FModal ? QStringLiteral("shown") : QStringLiteral("none"), FocusName(), Rows.join(QLatin1Char(';')))
+      .arg(CutAt.X - Origin.X)
+      .arg(CutAt.Y - Origin.Y)
+      .arg(CutText, HintShown ? Hint->Caption() : QStringLiteral("none"));
   }
 
   std::unique_ptr<TADOConnection> Db;

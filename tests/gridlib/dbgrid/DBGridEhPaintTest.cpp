@@ -46,13 +46,7 @@ protected:
 TEST_F(DBGridEhPaintTest, CurrentRowShowsWithAndWithoutTheFocus)
 {
   ReadForm(ItemsForm());
-  auto* Other = new TEdit(Form);
-  Other->SetParent(Form);
-  Other->SetBounds(0, 290, 60, 10);
-  OpenAndShow();
-  Other->SetFocus();
-  Parts->SetRecNo(2);
-  Application->ProcessMessages();
+  TEdit* Other = ShowWithFocusElsewhere();
   ASSERT_FALSE(Grid->Focused());
   // The probe sits at the right end of the quantity column, past its text.
   const TPoint Current = CellProbe(1, 2);
@@ -299,33 +293,11 @@ TEST_F(DBGridEhPaintTest, TwoLevelTitleSpansItsColumns)
 
 namespace {
 
-// The grid, keeping the cells it asks to repaint.
-class TTrackingDBGridEh : public TDBGridEh {
-  VELMORA_CLASS(TTrackingDBGridEh)
-public:
-  using TDBGridEh::TDBGridEh;
-  void InvalidateRect(TGridRect R) override
-  {
-    Rects.push_back(R);
-    TDBGridEh::InvalidateRect(R);
-  }
-  std::set<Integer> Rows() const
-  {
-    std::set<Integer> Result;
-    for (const TGridRect& R : Rects)
-      for (Integer Row = R.Top; Row <= R.Bottom; ++Row)
-        Result.insert(Row);
-    return Result;
-  }
-  std::vector<TGridRect> Rects;
-};
-
 class DBGridEhHotTrackTest : public DBGridEhPaintTest {
 protected:
   void SetUp() override
   {
     DBGridEhPaintTest::SetUp();
-    RegisterClassInfo<TTrackingDBGridEh, TDBGridEh>("TTrackingDBGridEh");
     std::string Text = ItemsForm();
     Text.replace(Text.find(": TDBGridEh"), 11, ": TTrackingDBGridEh");
     ReadForm(Text);

@@ -7,7 +7,11 @@
 
 #include "tests/gridlib/axisgrid/AxisGridTestSupport.h"
 
+#include "platform/gui/StdCtrls.h"
+
 #include <QImage>
+
+#include <set>
 
 #include <string>
 #include <vector>
@@ -57,6 +61,36 @@ public:
   std::vector<Integer> ButtonRows;
 };
 
+// The grid, keeping the cells it asks to repaint: a paint-region probe.
+class TTrackingDBGridEh : public TDBGridEh {
+  VELMORA_CLASS(TTrackingDBGridEh)
+public:
+  using TDBGridEh::TDBGridEh;
+  void InvalidateRect(TGridRect R) override
+  {
+    Rects.push_back(R);
+    TDBGridEh::InvalidateRect(R);
+  }
+  std::set<Integer> Rows() const
+  {
+    std::set<Integer> Result;
+    for (const TGridRect& R : Rects)
+      for (Integer Row = R.Top; Row <= R.Bottom; ++Row)
+        Result.insert(Row);
+    return Result;
+  }
+  std::set<std::pair<Integer, Integer>> Cells() const
+  {
+    std::set<std::pair<Integer, Integer>> Result;
+    for (const TGridRect& R : Rects)
+      for (Integer Row = R.Top; Row <= R.Bottom; ++Row)
+        for (Integer Col = R.Left; Col <= R.Right; ++Col)
+          Result.insert({Col, Row});
+    return Result;
+  }
+  std::vector<TGridRect> Rects;
+};
+
 inline void RegisterTestClasses()
 {
   RegisterDBClasses();
@@ -68,6 +102,7 @@ inline void RegisterTestClasses()
     .Handler("DBGridEh1GetCellParams", &TItemsForm::DBGridEh1GetCellParams)
     .Handler("DBGridEh1TitleClick", &TItemsForm::DBGridEh1TitleClick)
     .Handler("DBGridEh1Columns0CellButtons0Click", &TItemsForm::DBGridEh1Columns0CellButtons0Click);
+  RegisterClassInfo<TTrackingDBGridEh, TDBGridEh>("TTrackingDBGridEh");
 }
 
 // The grid of a list form as the client's descriptions hold it: row
@@ -165,6 +200,19 @@ protected:
     Parts->Open();
     Form->Show();
     Application->ProcessMessages();
+  }
+  // The form shown with the focus on another control of it and the second
+  // record current; the control is returned.
+  TEdit* ShowWithFocusElsewhere()
+  {
+    auto* Other = new TEdit(Form);
+    Other->SetParent(Form);
+    Other->SetBounds(0, 290, 60, 10);
+    OpenAndShow();
+    Other->SetFocus();
+    Parts->SetRecNo(2);
+    Application->ProcessMessages();
+    return Other;
   }
   void TearDown() override
   {

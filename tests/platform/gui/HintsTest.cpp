@@ -256,3 +256,52 @@ TEST(Hints, ShortAndLongParts)
   EXPECT_EQ(GetShortHint(QStringLiteral("Печать")), QStringLiteral("Печать"));
   EXPECT_EQ(GetLongHint(QStringLiteral("Печать")), QStringLiteral("Печать"));
 }
+
+namespace {
+
+// A control whose hint holds for the half under the mouse: the left half
+// has nothing to say, the right half names itself.
+class THalvesHintProbe : public TPanel {
+  using inherited = TPanel;
+public:
+  using TPanel::TPanel;
+  int Asked = 0;
+  void WndProc(TMessage& M) override
+  {
+    if (M.Msg == CM_HINTSHOW) {
+      auto* Info = reinterpret_cast<THintInfo*>(M.LParam);
+      ++Asked;
+      const bool Right = Info->CursorPos.X >= Width() / 2;
+      Info->CursorRect = Right ? TRect(Width() / 2, 0, Width(), Height()) : TRect(0, 0, Width() / 2, Height());
+      Info->HintStr = Right ? QStringLiteral("Правая") : String();
+      M.Result = 0;
+      return;
+    }
+    inherited::WndProc(M);
+  }
+};
+
+} // namespace
+
+// A control with nothing to say at one place is asked again once the mouse
+// leaves the rectangle it gave, and not while it stays inside.
+TEST_F(HintsTest, AskedAgainWhenTheMouseLeavesTheRectangleGiven)
+{
+  auto* Halves = new THalvesHintProbe(Form);
+  Halves->SetParent(Form);
+  Halves->SetBounds(10, 100, 120, 40);
+  Halves->SetShowHint(true);
+  Halves->HandleNeeded();
+  MoveMouse(Halves, QPoint(5, 5));
+  Clock.Advance(600);
+  EXPECT_EQ(Shown(), nullptr);
+  EXPECT_EQ(Halves->Asked, 1);
+  MoveMouse(Halves, QPoint(30, 20));   // still in the left half
+  Clock.Advance(600);
+  EXPECT_EQ(Halves->Asked, 1);
+  MoveMouse(Halves, QPoint(90, 20));
+  Clock.Advance(600);
+  ASSERT_NE(Shown(), nullptr);
+  EXPECT_EQ(Shown()->Caption(), QStringLiteral("Правая"));
+  EXPECT_EQ(Halves->Asked, 2);
+}

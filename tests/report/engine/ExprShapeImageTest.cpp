@@ -11,50 +11,7 @@
 
 namespace {
 
-class PrintedControlsTest : public ControlPageTest {
-protected:
-  // The page played onto white pixels at its own size.
-  static QImage Played(const TMetafile& Page)
-  {
-    TBitmap B(Page.Width(), Page.Height());
-    B.Canvas()->Brush()->SetColor(clWhite);
-    B.Canvas()->FillRect(TRect(0, 0, Page.Width(), Page.Height()));
-    B.Canvas()->Draw(0, 0, const_cast<TMetafile*>(&Page));
-    return B.Image().convertToFormat(QImage::Format_RGB32);
-  }
-
-  static QImage White(const QSize& Size)
-  {
-    QImage I(Size, QImage::Format_RGB32);
-    I.fill(Qt::white);
-    return I;
-  }
-
-  // Pixels that differ by more than a little in any channel.
-  static Integer Differing(const QImage& A, const QImage& B)
-  {
-    Integer N = 0;
-    for (int Y = 0; Y < A.height(); ++Y)
-      for (int X = 0; X < A.width(); ++X) {
-        const QRgb P = A.pixel(X, Y);
-        const QRgb Q = B.pixel(X, Y);
-        if (std::abs(qRed(P) - qRed(Q)) > 40 || std::abs(qGreen(P) - qGreen(Q)) > 40 ||
-            std::abs(qBlue(P) - qBlue(Q)) > 40)
-          ++N;
-      }
-    return N;
-  }
-
-  // The control's box in page pixels.
-  QRect Box(const TQRPrintable& C) const
-  {
-    const TQRPrintableSize& S = *C.Size();
-    const Integer L = Job->XPos(S.Left());
-    const Integer T = Job->YPos(S.Top());
-    return QRect(L, T, Job->XPos(S.Left() + S.Width()) - L, Job->YPos(S.Top() + S.Height()) - T);
-  }
-
-};
+using PrintedControlsTest = ControlPageTest;
 
 // ---------------------------------------------------------------------------
 // Expressions

@@ -1,0 +1,195 @@
+// DBGridEhFooterBench.cpp: the footer totals (sum, average, count) of a
+// TDBGridEh over a 1,000,000-row memory table, brought up to date after one
+// record is changed and posted, and recounted in full, each against the
+// server's SELECT sum(...), avg(...), count(*) of the same rows in the same
+// run. Runs in pairs, alternating which goes first; prints each side's
+// median and the ratio. Needs a running server:
+//   scripts/pgserver.sh start /tmp/benchdb
+//   ODBCINI=/tmp/benchdb/odbc.ini build-bench/bench/bench_dbgrid_footer /tmp/benchdb
+#include "BenchReport.h"
+#include "BenchServerEnv.h"
+
+#include "gridlib/dbgrid/DBGridEh.h"
+#include "gridlib/memtable/MemTableEh.h"
+
+#include "platform/data/ADODB.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int Pairs = 7;
+constexpr Integer Rows = 1000000;
+
+QString FooterLoadAverage()
+{
+  QFile F(QStringLiteral("/proc/loadavg"));
+  return F.open(QIODevice::ReadOnly) ? QString::fromLatin1(F.readAll()).section(QLatin1Char(' '), 0, 2)
+                                     : QStringLiteral("?");
+}
+
+template <class F>
+double FooterTimeMs(F&& Work)
+{
+  QElapsedTimer T;
+  T.start();
+  Work();
+  return double(T.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication App(argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s SERVER_DIR\n", argv[0]);
+    return 2;
+  }
+  const auto Env = ReadServerEnv(QString::fromLocal8Bit(argv[1]));
+  if (Env.empty()) {
+    std::fprintf(stderr, "no server environment in %s\n", argv[1]);
+    return 2;
+  }
+  RegisterADOClasses();
+  RegisterDBGridEhClasses();
+  TADOConnection Db(nullptr);
+  Db.SetLoginPrompt(false);
+  Db.SetConnectionString(QStringLiteral("Provider=MSDASQL.1;Password=") +
+                         QuoteConnectionValue(Env.at(QStringLiteral("VELMORA_PG_PASSWORD"))) +
+                         QStringLiteral(";User ID=") + QuoteConnectionValue(Env.at(QStringLiteral("VELMORA_PG_USER"))) +
+                         QStringLiteral(";Data Source=velmora_dev"));
+  Db.Open();
+  // Amounts are whole quarters, so both sides count exactly.
+  Db.Execute(QStringLiteral("drop table if exists bench_footer"));
+  Db.Execute(QStringLiteral("create table bench_footer as select g as id, (g % 1000) / 4.0 as amount, "
+                            "case when g % 7 = 0 then null else g % 50 end as qty "
+                            "from generate_series(1, %1) g").arg(Rows));
+  Db.Execute(QStringLiteral("analyze bench_footer"));
+
+  TMemTableEh Table(nullptr);
+  Table.FieldDefs()->Add(QStringLiteral("id"), ftInteger);
+  Table.FieldDefs()->Add(QStringLiteral("amount"), ftFloat);
+  Table.FieldDefs()->Add(QStringLiteral("qty"), ftInteger);
+  Table.CreateDataSet();
+  Table.DisableControls();
+  TField* Id = Table.FieldByName(QStringLiteral("id"));
+  TField* Amount = Table.FieldByName(QStringLiteral("amount"));
+  TField* Qty = Table.FieldByName(QStringLiteral("qty"));
+  for (Integer G = 1; G <= Rows; ++G) {
+    Table.Append();
+    Id->SetAsInteger(G);
+    Amount->SetAsFloat(double(G % 1000) / 4);
+    if (G % 7 != 0)
+      Qty->SetAsInteger(G % 50);
+    Table.Post();
+  }
+  Table.EnableControls();
+
+  TDataSource Source(nullptr);
+  Source.SetDataSet(&Table);
+  TDBGridEh Grid(nullptr);
+  Grid.SetFooterRowCount(1);
+  auto AddColumn = [&](const char* Field, TFooterValueType Type) {
+    TColumnEh* C = Grid.Columns()->Add();
+    C->SetFieldName(QString::fromLatin1(Field));
+    C->Footer()->SetValueType(Type);
+    return C;
+  };
+  TColumnEh* SumColumn = AddColumn("amount", fvtSum);
+  TColumnEh* AvgColumn = AddColumn("qty", fvtAvg);
+  TColumnEh* CountColumn = AddColumn("id", fvtCount);
+  Grid.SetDataSource(&Source);
+  Grid.SumList()->SetActive(true);
+  Table.First();
+
+  TADOQuery Totals(nullptr);
+  Totals.SetConnection(&Db);
+  Totals.SQL()->SetText(QStringLiteral("select sum(amount), avg(qty), count(*) from bench_footer"));
+
+  String OurText, ServerText;
+  Integer Step = 0;
+  auto Footers = [&] {
+    return Grid.GetFooterValue(0, SumColumn) + QLatin1Char('|') + Grid.GetFooterValue(0, AvgColumn) +
+           QLatin1Char('|') + Grid.GetFooterValue(0, CountColumn);
+  };
+  // One record changed and posted, the footers read: the change moves the
+  // totals by itself, whatever the row count.
+  auto RunChange = [&] {
+    return FooterTimeMs([&] {
+      ++Step;
+      Table.Edit();
+      Amount->SetAsFloat(double(Step % 1000) / 4);
+      Table.Post();
+      OurText = Footers();
+    });
+  };
+  auto RunRecount = [&] {
+    return FooterTimeMs([&] {
+      Grid.SumList()->RecalcAll();
+      OurText = Footers();
+    });
+  };
+  auto RunServer = [&] {
+    return FooterTimeMs([&] {
+      Totals.Open();
+      ServerText = Totals.Fields()->Fields(0)->AsString() + QLatin1Char('|') +
+                   Totals.Fields()->Fields(1)->AsString() + QLatin1Char('|') + Totals.Fields()->Fields(2)->AsString();
+      Totals.Close();
+    });
+  };
+
+  const QString LoadBefore = FooterLoadAverage();
+  bool Ok = true;
+  for (const auto& [Name, Ours] : {std::pair<const char*, std::function<double()>>{"after a change", RunChange},
+                                   std::pair<const char*, std::function<double()>>{"full recount", RunRecount}}) {
+    std::vector<double> A, B, Ratios;
+    Ours();
+    RunServer();
+    for (int I = 0; I < Pairs; ++I) {
+      double X, Y;
+      if (I % 2 == 0) {
+        X = Ours();
+        Y = RunServer();
+      } else {
+        Y = RunServer();
+        X = Ours();
+      }
+      A.push_back(X);
+      B.push_back(Y);
+      Ratios.push_back(X / Y);
+      std::printf("%s, pair %d: footers %.3f ms, server %.3f ms, ratio %.4f\n", Name, I + 1, X, Y, X / Y);
+    }
+    std::printf("%s: footers %s; server before the changes reached it %s\n", Name, qPrintable(OurText),
+                qPrintable(ServerText));
+    const std::string Measure = std::string("footer totals of 1,000,000 rows ") + Name + " / server sum";
+    ReportMeasure(Measure.c_str(), Median(A), Median(B), "ms", Median(Ratios), 1.0);
+  }
+  // The totals agree with the server's once it holds the same values.
+  Db.Execute(QStringLiteral("update bench_footer set amount = %1 where id = 1")
+                 .arg(QString::number(Amount->AsFloat(), 'f', 2)));
+  Table.First();
+  Grid.SumList()->RecalcAll();
+  Totals.Open();
+  const double ServerSum = Totals.Fields()->Fields(0)->AsFloat();
+  const double ServerAvg = Totals.Fields()->Fields(1)->AsFloat();
+  const Integer ServerCount = Totals.Fields()->Fields(2)->AsInteger();
+  Totals.Close();
+  const String Ours = Footers();
+  Ok = SumColumn->Footer()->SumValue().AsDouble() == ServerSum &&
+       std::abs(AvgColumn->Footer()->SumValue().AsDouble() - ServerAvg) < 1e-4 &&
+       CountColumn->Footer()->SumValue().AsDouble() == double(ServerCount);
+  ServerText = QStringLiteral("%1|%2|%3").arg(ServerSum).arg(ServerAvg).arg(ServerCount);
+  std::printf("check: footers %s, server %s\n", qPrintable(Ours), qPrintable(ServerText));
+  Db.Execute(QStringLiteral("drop table bench_footer"));
+  std::printf("load average before: %s, after: %s\n", qPrintable(LoadBefore), qPrintable(FooterLoadAverage()));
+  return Ok ? 0 : 1;
+}

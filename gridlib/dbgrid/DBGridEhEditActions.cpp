@@ -1,0 +1,271 @@
+// DBGridEhEditActions.cpp: the standard edit commands (copy, cut, paste,
+// delete, select all) checked and routed to the grid's clipboard tools, the
+// previous record's value copied into the current one, and column widths
+// fitted to titles, data and footers.
+#include "gridlib/dbgrid/DBGridEh.h"
+
+#include "gridlib/foundation/GridPlatformEh.h"
+#include "platform/gui/Clipbrd.h"
+#include "platform/rtl/ScopeExit.h"
+
+#include <algorithm>
+
+// The clipboard tools of the grid; each stays unset until its unit sets it.
+TDBGridEhEditToolProc CopyDBGridEhToClipboard;
+TDBGridEhEditToolProc CutDBGridEhToClipboard;
+TDBGridEhEditToolProc PasteDBGridEhFromClipboard;
+TDBGridEhEditToolProc DeleteDBGridEhSelection;
+
+// ---------------------------------------------------------------------------
+// Checks.
+
+TDBGridEhSelectionType TCustomDBGridEh::SelectionKind()
+{
+  return SelectionKindHook ? SelectionKindHook(this) : gstNon;
+}
+
+bool TCustomDBGridEh::CheckCopyAction()
+{
+  return DataLink()->Active();
+}
+
+bool TCustomDBGridEh::CheckPasteAction()
+{
+  if (!DataLink()->Active() || ReadOnly())
+    return false;
+  TDataSet* DS = DataLink()->DataSet();
+  if (!DS->CanModify())
+    return false;
+  TClipboard* C = Clipboard();
+  if (!C->HasData(QStringLiteral("GRIDDBIF")) && !C->HasFormat(CF_TEXT))
+    return false;
+  return DS->State() == dsInsert || AllowedOperations().Contains(alopUpdateEh);
+}
+
+bool TCustomDBGridEh::CheckCutAction()
+{
+  return CheckCopyAction() && CheckDeleteAction();
+}
+
+bool TCustomDBGridEh::CheckSelectAllAction()
+{
+  return DataLink()->Active() && !DataLink()->DataSet()->IsEmpty() && FAllowedSelections.Contains(gstAll);
+}
+
+bool TCustomDBGridEh::CheckDeleteAction()
+{
+  if (!DataLink()->Active() || ReadOnly())
+    return false;
+  TDataSet* DS = DataLink()->DataSet();
+  if (DS->IsEmpty() || !DS->CanModify())
+    return false;
+  switch (SelectionKind()) {
+  case gstRecordBookmarks:
+  case gstAll:
+    return AllowedOperations().Contains(alopDeleteEh);
+  case gstRectangle:
+  case gstColumns:
+    return AllowedOperations().Contains(alopUpdateEh);
+  case gstNon:
+    break;
+  }
+  return false;
+}
+
+bool TCustomDBGridEh::CheckEditAction(TGridEditActionEh Action)
+{
+  switch (Action) {
+  case geaCopyEh: return CheckCopyAction();
+  case geaPasteEh: return CheckPasteAction();
+  case geaCutEh: return CheckCutAction();
+  case geaSelectAllEh: return CheckSelectAllAction();
+  case geaDeleteEh: return CheckDeleteAction();
+  }
+  return false;
+}
+
+// Only a focused grid answers for the edit commands; another control
+// handles them otherwise.
+bool TCustomDBGridEh::UpdateEditAction(TGridEditActionEh Action, bool& Enabled)
+{
+  if (!Focused() || !FEditActions.Contains(Action))
+    return false;
+  Enabled = CheckEditAction(Action);
+  return true;
+}
+
+bool TCustomDBGridEh::ExecuteEditAction(TGridEditActionEh Action)
+{
+  if (!Focused() || !FEditActions.Contains(Action) || !CheckEditAction(Action))
+    return false;
+  switch (Action) {
+  case geaCopyEh:
+    if (CopyDBGridEhToClipboard)
+      CopyDBGridEhToClipboard(this, false);
+    break;
+  case geaPasteEh:
+    if (PasteDBGridEhFromClipboard)
+      PasteDBGridEhFromClipboard(this, false);
+    break;
+  case geaCutEh:
+    if (CutDBGridEhToClipboard)
+      CutDBGridEhToClipboard(this, false);
+    break;
+  case geaDeleteEh:
+    if (DeleteDBGridEhSelection)
+      DeleteDBGridEhSelection(this, false);
+    break;
+  case geaSelectAllEh:
+    if (SelectAllHook)
+      SelectAllHook(this);
+    break;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// The previous record's value.
+
+void TCustomDBGridEh::SetValueFromPrevRecord()
+{
+  if (!DataLink()->Active())
+    return;
+  const Integer Pos = DataLink()->ActiveRecord();
+  TColumnEh* Column = GridColumn(Col());
+  if (Pos <= 0 || !Column || !Column->Field() || !Column->CanModify(false))
+    return;
+  TField* F = Column->Field();
+  Variant Value;
+  String Text;
+  {
+    DataLink()->SetActiveRecord(Pos - 1);
+    ScopeExit Back([&] { DataLink()->SetActiveRecord(Pos); });
+    if (F->Lookup())
+      Value = F->DataSet()->FieldValues(F->KeyFields());
+    else
+      Value = F->AsVariant();
+    Text = F->AsString();
+  }
+  // The record goes into editing for the value.
+  if (!Column->CanModify(true))
+    return;
+  Column->UpdateDataValue(Text, Value, false);
+  ShowEditor();
+  if (EditorMode() && InplaceEditor())
+    InplaceEditor()->SelectAll();
+}
+
+// ---------------------------------------------------------------------------
+// Column widths.
+
+namespace {
+
+// The margin beside data and footer text: one more for a column that is not
+// left-aligned.
+Integer WidthTextMargin(TColumnEh* Column)
+{
+  return Column->Alignment() == taLeftJustify ? 5 : 6;
+}
+
+} // namespace
+
+Integer TCustomDBGridEh::ColumnTitleWidth(TColumnEh* Column)
+{
+  if (!FOptions.Contains(dgTitles))
+    return 0;
+  const Integer Marking = Column->Title()->GetSortMarkingWidth();
+  const Integer Allowance = Marking >= 3 ? Marking + 3 : 5;
+  TCanvas* C = Canvas();
+  C->Font()->Assign(FTitleParams->Font());
+  String Caption = Column->Title()->Caption();
+  if (IsUseMultiTitle()) {
+    const Integer Bar = Caption.lastIndexOf(QLatin1Char('|'));
+    if (Bar >= 0)
+      Caption = Caption.mid(Bar + 1);
+  }
+  return Allowance + C->TextWidth(Caption);
+}
+
+Integer TCustomDBGridEh::ColumnDataWidth(TColumnEh* Column)
+{
+  TCanvas* C = Canvas();
+  FCellFont->Assign(Column->Font());
+  TColor Background = Column->Color();
+  GetCellParams(Column, FCellFont.get(), Background, TGridDrawState());
+  if (Column->OnGetCellParams)
+    Column->OnGetCellParams(this, Column, FCellFont.get(), Background, TGridDrawState());
+  C->Font()->Assign(FCellFont.get());
+  return WidthTextMargin(Column) + C->TextWidth(Column->DisplayText());
+}
+
+Integer TCustomDBGridEh::ColumnFooterWidth(TColumnEh* Column)
+{
+  Integer Result = 0;
+  TCanvas* C = Canvas();
+  const Integer Rows = std::max(FFooterRowCount, 0);
+  for (Integer Row = 0; Row < Rows; ++Row) {
+    TColumnFooterEh* Footer = Column->UsedFooter(Row);
+    C->Font()->Assign(Footer->Font());
+    TColor Background = Footer->Color();
+    TAlignment Alignment = Footer->Alignment();
+    String Text = GetFooterValue(Row, Column);
+    GetFooterParams(Column->Index(), Row, Column, C->Font(), Background, Alignment, TGridDrawState(), Text);
+    Result = std::max(Result, WidthTextMargin(Column) + C->TextWidth(Text));
+  }
+  return Result;
+}
+
+void TCustomDBGridEh::OptimizeColsWidth(const std::vector<TColumnEh*>& ColumnsList, Integer CheckRowCount,
+                                        Integer MaxWaitingTime)
+{
+  const auto Capped = [](TColumnEh* C, Integer W) { return C->MaxWidth() > 0 ? std::min(W, C->MaxWidth()) : W; };
+  std::vector<Integer> Widths;
+  for (TColumnEh* C : ColumnsList)
+    Widths.push_back(Capped(C, ColumnTitleWidth(C)));
+  if (!DataLink()->Active())
+    return;
+  TDataSet* DS = DataLink()->DataSet();
+  DS->DisableControls();
+  ScopeExit Enable([&] { DS->EnableControls(); });
+  const TBookmark Saved = DS->GetBookmark();
+  DS->First();
+  const Integer Records = DS->RecordCount();
+  const Int64 Start = MaxWaitingTime > 0 ? GetTickCountEh() : 0;
+  Integer RecNo = 0;
+  while (!DS->Eof()) {
+    bool AllFinished = true;
+    for (std::size_t I = 0; I < ColumnsList.size(); ++I) {
+      TColumnEh* C = ColumnsList[I];
+      if (C->MaxWidth() > 0 && Widths[I] >= C->MaxWidth())
+        continue;
+      Widths[I] = Capped(C, std::max(Widths[I], ColumnDataWidth(C)));
+      AllFinished = AllFinished && C->MaxWidth() > 0 && Widths[I] >= C->MaxWidth();
+    }
+    ++RecNo;
+    if (AllFinished || (CheckRowCount >= 0 && RecNo >= CheckRowCount) || (DS->IsSequenced() && RecNo >= Records) ||
+        (MaxWaitingTime > 0 && GetTickCountEh() - Start > MaxWaitingTime))
+      break;
+    DS->Next();
+  }
+  if (!Saved.isEmpty() && DS->BookmarkValid(Saved))
+    DS->GotoBookmark(Saved);
+  const bool Bracket = !FAutoFitColWidths;
+  if (Bracket)
+    BeginLayout();
+  ScopeExit End([&] {
+    if (Bracket)
+      EndLayout();
+  });
+  for (std::size_t I = 0; I < ColumnsList.size(); ++I) {
+    TColumnEh* C = ColumnsList[I];
+    C->SetWidth(Capped(C, std::max(Widths[I], ColumnFooterWidth(C))));
+  }
+}
+
+void TCustomDBGridEh::OptimizeAllColsWidth(Integer CheckRowCount, Integer MaxWaitingTime)
+{
+  std::vector<TColumnEh*> All;
+  for (Integer I = 0; I < Columns()->Count(); ++I)
+    All.push_back(Columns()->Columns(I));
+  OptimizeColsWidth(All, CheckRowCount, MaxWaitingTime);
+}

@@ -1,0 +1,957 @@
+// DBGridEhSumList.cpp: the footer sum list of TDBGridEh: one full scan when
+// the data opens, is filtered or follows another master record, then each
+// posted change applied as the difference between its new and old values;
+// the totals footers show and how a footer keeps its entry.
+#include "gridlib/dbgrid/DBGridEh.h"
+
+#include "gridlib/foundation/GridLibLangConsts.h"
+#include "gridlib/foundation/GridPlatformEh.h"
+#include "gridlib/memtable/MemTableEh.h"
+#include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/TypInfo.h"
+
+#include <algorithm>
+
+// ---------------------------------------------------------------------------
+// Entries.
+
+TDBSum::TDBSum(TCollection* Collection) : TCollectionItem(Collection) {}
+
+void TDBSum::SetFieldName(const String& Value)
+{
+  if (Value == FFieldName)
+    return;
+  FFieldName = Value;
+  FFieldMissing = false;
+  Changed(false);
+}
+
+void TDBSum::SetGroupOperation(TGroupOperation Value)
+{
+  if (Value == FGroupOperation)
+    return;
+  FGroupOperation = Value;
+  FFieldMissing = false;
+  Changed(false);
+}
+
+void TDBSum::Assign(TPersistent* Source)
+{
+  auto* S = dynamic_cast<TDBSum*>(Source);
+  if (!S) {
+    inherited::Assign(Source);
+    return;
+  }
+  SetGroupOperation(S->FGroupOperation);
+  SetFieldName(S->FFieldName);
+  Value = S->Value;
+  SumValue = S->SumValue;
+}
+
+TDBSumCollection::TDBSumCollection(TDBSumListProducer* AOwner)
+  : TCollection(TDBSum::StaticClass()), FOwner(AOwner) {}
+
+TPersistent* TDBSumCollection::GetOwner() const { return FOwner; }
+
+TCollectionItem* TDBSumCollection::CreateItem() { return new TDBSum(this); }
+
+void TDBSumCollection::Update(TCollectionItem* Item)
+{
+  (void)Item;
+  if (FOwner)
+    FOwner->RecalcAllUnlessLoading();
+}
+
+TDBSum* TDBSumCollection::GetSumByOpAndFName(TGroupOperation AGroupOperation, const String& AFieldName) const
+{
+  for (Integer I = 0; I < Count(); ++I) {
+    TDBSum* S = Items(I);
+    if (S->GroupOperation() == AGroupOperation &&
+        QString::localeAwareCompare(S->FieldName().toLower(), AFieldName.toLower()) == 0)
+      return S;
+  }
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The producer.
+
+namespace {
+
+// A field value as a total: four decimals, a tie to the even digit.
+Currency SumListFieldAmount(TField* F)
+{
+  return F->IsNull() ? Currency() : Currency(F->AsFloat());
+}
+
+// The field an entry totals; nullptr for a count of all records.
+TField* SumListEntryField(TDataSet* DS, const TDBSum* S)
+{
+  return S->FieldName().isEmpty() ? nullptr : DS->FindField(S->FieldName());
+}
+
+Currency SumListAverage(Currency Sum, Integer Count)
+{
+  return Count == 0 ? Currency() : Sum / Count;
+}
+
+} // namespace
+
+TDBSumListProducer::TDBSumListProducer(TComponent* AOwner)
+  : FOwner(AOwner), FSumCollection(std::make_unique<TDBSumCollection>(this)) {}
+
+TDBSumListProducer::~TDBSumListProducer()
+{
+  FDestroying = true;
+  Deactivate(false);
+  FSumCollection.reset();
+}
+
+bool TDBSumListProducer::OwnerLoading() const
+{
+  return FOwner && FOwner->ComponentState().Contains(csLoading);
+}
+
+void TDBSumListProducer::Assign(TPersistent* Source)
+{
+  auto* S = dynamic_cast<TDBSumListProducer*>(Source);
+  if (!S) {
+    TPersistent::Assign(Source);
+    return;
+  }
+  SetActive(S->Active());
+  SetDataSet(S->DataSet());
+  SetExternalRecalc(S->ExternalRecalc());
+  FSumCollection->Assign(S->SumCollection());
+  SumListChanged = S->SumListChanged;
+  SetVirtualRecords(S->VirtualRecords());
+  OnAfterRecalcAll = S->OnAfterRecalcAll;
+  OnRecalcAll = S->OnRecalcAll;
+}
+
+void TDBSumListProducer::Activate(bool ARecalcAll)
+{
+  FActive = true;
+  if (OwnerLoading() || (FOwner && FOwner->ComponentState().Contains(csDesigning) && !FDesignTimeWork))
+    return;
+  SetDataSetEvents();
+  if (ARecalcAll)
+    RecalcAll();
+}
+
+void TDBSumListProducer::Deactivate(bool AClearSumValues)
+{
+  FActive = false;
+  if (OwnerLoading() || (FOwner && FOwner->ComponentState().Contains(csDesigning) && !FDesignTimeWork))
+    return;
+  RestoreDataSetEvents();
+  if (AClearSumValues && !FDataSetChanging)
+    ClearSumValues();
+}
+
+void TDBSumListProducer::SetActive(bool Value)
+{
+  if (Value == FActive)
+    return;
+  if (Value)
+    Activate(true);
+  else
+    Deactivate(true);
+}
+
+void TDBSumListProducer::ActivateIfReady()
+{
+  if (FDataSet && FActive)
+    Activate(true);
+}
+
+void TDBSumListProducer::SetDataSet(TDataSet* Value)
+{
+  if (Value == FDataSet && Value && Value->ComponentState().Contains(csDestroying)) {
+    RestoreDataSetEvents();
+    FDataSet = nullptr;
+    return;
+  }
+  if (Value == FDataSet)
+    return;
+  if (OwnerLoading() || (FOwner && FOwner->ComponentState().Contains(csDesigning) && !FDesignTimeWork)) {
+    FDataSet = Value;
+    return;
+  }
+  const bool WasActive = FActive;
+  FDataSetChanging = true;
+  {
+    ScopeExit Done([&] { FDataSetChanging = false; });
+    Deactivate(true);
+    FDataSet = Value;
+    for (Integer I = 0; I < FSumCollection->Count(); ++I)
+      FSumCollection->Items(I)->FFieldMissing = false;
+  }
+  if (WasActive)
+    Activate(true);
+  else
+    ClearSumValues();
+}
+
+void TDBSumListProducer::SetExternalRecalc(bool Value)
+{
+  if (Value == FExternalRecalc)
+    return;
+  FExternalRecalc = Value;
+  RecalcAll();
+}
+
+void TDBSumListProducer::SetVirtualRecords(bool Value)
+{
+  if (Value == FVirtualRecords)
+    return;
+  FVirtualRecords = Value;
+  if (Value)
+    RecalcAll();
+}
+
+void TDBSumListProducer::SetDataSetEvents()
+{
+  if (!FDataSet || FEventsOverloaded)
+    return;
+  FMasterDataSet = nullptr;
+  if (const TPropInfo* Info = GetPropInfo(FDataSet, QStringLiteral("MasterSource")))
+    if (auto* Source = dynamic_cast<TDataSource*>(GetObjectProp(FDataSet, Info)))
+      FMasterDataSet = Source->DataSet();
+  TDataSet* DS = FDataSet;
+  OldAfterOpen = DS->AfterOpen;
+  OldAfterClose = DS->AfterClose;
+  OldAfterEdit = DS->AfterEdit;
+  OldAfterInsert = DS->AfterInsert;
+  OldAfterPost = DS->AfterPost;
+  OldAfterScroll = DS->AfterScroll;
+  OldBeforeDelete = DS->BeforeDelete;
+  OldAfterDelete = DS->AfterDelete;
+  OldAfterCancel = DS->AfterCancel;
+  DS->AfterOpen = [this](TDataSet* D) { DataSetAfterOpen(D); };
+  DS->AfterClose = [this](TDataSet* D) { DataSetAfterClose(D); };
+  DS->AfterEdit = [this](TDataSet* D) { DataSetAfterEdit(D); };
+  DS->AfterInsert = [this](TDataSet* D) { DataSetAfterInsert(D); };
+  DS->AfterPost = [this](TDataSet* D) { DataSetAfterPost(D); };
+  DS->AfterScroll = [this](TDataSet* D) { DataSetAfterScroll(D); };
+  DS->BeforeDelete = [this](TDataSet* D) { DataSetBeforeDelete(D); };
+  DS->AfterDelete = [this](TDataSet* D) { DataSetAfterDelete(D); };
+  DS->AfterCancel = [this](TDataSet* D) { DataSetAfterCancel(D); };
+  if (FMasterDataSet) {
+    // The owner hears of the master's end and tells this list.
+    if (FOwner)
+      FMasterDataSet->FreeNotification(FOwner);
+    OldMasterAfterScroll = FMasterDataSet->AfterScroll;
+    FMasterDataSet->AfterScroll = [this](TDataSet* D) { MasterDataSetAfterScroll(D); };
+  }
+  FEventsOverloaded = true;
+}
+
+void TDBSumListProducer::RestoreDataSetEvents()
+{
+  if (!FEventsOverloaded || !FDataSet)
+    return;
+  TDataSet* DS = FDataSet;
+  if (!DS->ComponentState().Contains(csDestroying)) {
+    DS->AfterOpen = OldAfterOpen;
+    DS->AfterClose = OldAfterClose;
+    DS->AfterEdit = OldAfterEdit;
+    DS->AfterInsert = OldAfterInsert;
+    DS->AfterPost = OldAfterPost;
+    DS->AfterScroll = OldAfterScroll;
+    DS->BeforeDelete = OldBeforeDelete;
+    DS->AfterDelete = OldAfterDelete;
+    DS->AfterCancel = OldAfterCancel;
+  }
+  if (FMasterDataSet && !FMasterDataSet->ComponentState().Contains(csDestroying))
+    FMasterDataSet->AfterScroll = OldMasterAfterScroll;
+  OldAfterOpen = OldAfterClose = OldAfterEdit = OldAfterInsert = OldAfterPost = OldAfterScroll = nullptr;
+  OldBeforeDelete = OldAfterDelete = OldAfterCancel = OldMasterAfterScroll = nullptr;
+  FMasterDataSet = nullptr;
+  FEventsOverloaded = false;
+  FDeletePending = false;
+  FVirtualRecList.clear();
+}
+
+void TDBSumListProducer::DataSetGone(TComponent* AComponent)
+{
+  if (AComponent == FMasterDataSet && AComponent) {
+    OldMasterAfterScroll = nullptr;
+    FMasterDataSet = nullptr;
+  }
+}
+
+void TDBSumListProducer::ClearSumValues()
+{
+  for (Integer I = 0; I < FSumCollection->Count(); ++I) {
+    TDBSum* S = FSumCollection->Items(I);
+    S->SumValue = Currency();
+    S->Value = Currency();
+    S->FSumValueAsSum = Currency();
+    S->FNotNullRecordCount = 0;
+  }
+  DoSumListChanged();
+}
+
+void TDBSumListProducer::DoSumListChanged()
+{
+  if (!FRecalcAllSilently && SumListChanged)
+    SumListChanged(this);
+}
+
+void TDBSumListProducer::RecalcAllUnlessLoading()
+{
+  if (FDestroying || OwnerLoading() || (FOwner && FOwner->ComponentState().Contains(csDestroying)))
+    return;
+  RecalcAll();
+}
+
+void TDBSumListProducer::RecalcAllSilently()
+{
+  FRecalcAllSilently = true;
+  ScopeExit Done([&] { FRecalcAllSilently = false; });
+  RecalcAll();
+}
+
+bool TDBSumListProducer::HasCalculatedSumFields() const
+{
+  for (Integer I = 0; I < FSumCollection->Count(); ++I)
+    if (TField* F = SumListEntryField(FDataSet, FSumCollection->Items(I)))
+      if (F->FieldKind() == fkCalculated || F->FieldKind() == fkLookup)
+        return true;
+  return false;
+}
+
+QStringList TDBSumListProducer::CheckSumFields()
+{
+  QStringList Missing;
+  for (Integer I = 0; I < FSumCollection->Count(); ++I) {
+    TDBSum* S = FSumCollection->Items(I);
+    if (S->FFieldMissing || S->FieldName().isEmpty() || FDataSet->FindField(S->FieldName()))
+      continue;
+    S->FFieldMissing = true;
+    S->SumValue = Currency();
+    if (!Missing.contains(S->FieldName(), Qt::CaseInsensitive))
+      Missing.append(S->FieldName());
+  }
+  return Missing;
+}
+
+void TDBSumListProducer::RaiseMissingFields(const QStringList& Names)
+{
+  if (Names.isEmpty())
+    return;
+  const String Quoted = Names.join(QStringLiteral("', '"));
+  String Text = GridLibLanguageConsts()->FieldNameNotFound();
+  DatabaseError(Text.replace(QStringLiteral("%s"), Quoted), FDataSet);
+}
+
+void TDBSumListProducer::TakeFilterSnapshot()
+{
+  FFiltered = FDataSet ? FDataSet->Filtered() : false;
+  FFilter = FDataSet ? FDataSet->Filter() : String();
+}
+
+// A missing field is reported once, after the other totals are right: the
+// save or the paint that follows never raises for it.
+void TDBSumListProducer::RecalcAll()
+{
+  if (OwnerLoading() || !FActive || !FDataSet || !FDataSet->Active())
+    return;
+  const QStringList Missing = CheckSumFields();
+  // Totals the application computes itself are never asked of the table,
+  // and the record list needs the walk.
+  if (!FExternalRecalc && !FVirtualRecords && !HasCalculatedSumFields() && dynamic_cast<IMemTableEh*>(FDataSet)) {
+    RecalcAllForIntMemTable();
+    TakeFilterSnapshot();
+    RaiseMissingFields(Missing);
+    return;
+  }
+  if (!FEventsOverloaded)
+    return;
+  ClearSumValues();
+  FOldRecNo = -1;
+  if (OnRecalcAll)
+    OnRecalcAll(this);
+  if (FExternalRecalc) {
+    TakeFilterSnapshot();
+    FChanging = false;
+    DoSumListChanged();
+    RaiseMissingFields(Missing);
+    return;
+  }
+  std::vector<std::pair<TDBSum*, TField*>> Entries;
+  for (Integer I = 0; I < FSumCollection->Count(); ++I) {
+    TDBSum* S = FSumCollection->Items(I);
+    if (S->Participates())
+      Entries.emplace_back(S, SumListEntryField(FDataSet, S));
+  }
+  if (!Entries.empty() || FVirtualRecords) {
+    auto* MemTable = dynamic_cast<IMemTableEh*>(FDataSet);
+    const bool KeepBookmark = !MemTable || !FDataSet->IsEmpty();
+    const TBookmark Saved = KeepBookmark ? FDataSet->GetBookmark() : TBookmark();
+    bool Disabled = false;
+    ScopeExit Finish([&] {
+      if (Disabled)
+        FDataSet->EnableControls();
+      TakeFilterSnapshot();
+      FChanging = false;
+    });
+    FDataSet->DisableControls();
+    Disabled = true;
+    FVirtualRecList.clear();
+    FChanging = true;
+    FDataSet->First();
+    while (!FDataSet->Eof()) {
+      for (auto& [S, F] : Entries) {
+        switch (S->GroupOperation()) {
+        case goSum:
+          if (!F->IsNull())
+            S->SumValue += SumListFieldAmount(F);
+          break;
+        case goAvg:
+          if (!F->IsNull())
+            ++S->FNotNullRecordCount;
+          S->FSumValueAsSum += SumListFieldAmount(F);
+          break;
+        case goCount:
+          if (!F || !F->IsNull())
+            S->SumValue += 1;
+          break;
+        }
+      }
+      if (FVirtualRecords)
+        FVirtualRecList.push_back(FDataSet->GetBookmark());
+      FDataSet->Next();
+    }
+    if (!Saved.isEmpty() && BookmarkInVisibleView(Saved))
+      FDataSet->GotoBookmark(Saved);
+    else
+      FDataSet->First();
+    for (auto& [S, F] : Entries)
+      if (S->GroupOperation() == goAvg)
+        S->SumValue = SumListAverage(S->FSumValueAsSum, S->FNotNullRecordCount);
+  }
+  if (OnAfterRecalcAll)
+    OnAfterRecalcAll(this);
+  TakeFilterSnapshot();
+  FChanging = false;
+  DoSumListChanged();
+  RaiseMissingFields(Missing);
+}
+
+// The table answers from its records. An average also keeps its sum and
+// count, so that the edits that follow move it from the right base.
+void TDBSumListProducer::RecalcAllForIntMemTable()
+{
+  auto* MemTable = dynamic_cast<IMemTableEh*>(FDataSet);
+  if (OwnerLoading() || !FActive || !FDataSet->Active() || !MemTable)
+    return;
+  MemTable->FetchRecords(-1);
+  if (OnRecalcAll)
+    OnRecalcAll(this);
+  for (Integer I = 0; I < FSumCollection->Count(); ++I) {
+    TDBSum* S = FSumCollection->Items(I);
+    if (!S->Participates())
+      continue;
+    TAggrResultArr Result;
+    const auto ToCurrency = [](const Variant& V) { return VarIsNull(V) || VarIsEmpty(V) ? Currency() : Currency(V.AsDouble()); };
+    switch (S->GroupOperation()) {
+    case goSum:
+      MemTable->GetAggregatedValuesForRange(TBookmark(), TBookmark(), S->FieldName(), Result, {agfSumEh});
+      S->SumValue = ToCurrency(Result[agfSumEh]);
+      break;
+    case goAvg:
+      MemTable->GetAggregatedValuesForRange(TBookmark(), TBookmark(), S->FieldName(), Result,
+                                            {agfSumEh, agfCountEh, agfAvg});
+      S->FSumValueAsSum = ToCurrency(Result[agfSumEh]);
+      S->FNotNullRecordCount = VarIsNull(Result[agfCountEh]) ? 0 : Result[agfCountEh].AsInteger();
+      S->SumValue = SumListAverage(S->FSumValueAsSum, S->FNotNullRecordCount);
+      break;
+    case goCount:
+      MemTable->GetAggregatedValuesForRange(TBookmark(), TBookmark(), S->FieldName(), Result, {agfCountEh});
+      S->SumValue = ToCurrency(Result[agfCountEh]);
+      break;
+    }
+  }
+  if (OnAfterRecalcAll)
+    OnAfterRecalcAll(this);
+  DoSumListChanged();
+}
+
+// ---------------------------------------------------------------------------
+// The chained handlers.
+
+void TDBSumListProducer::DataSetAfterOpen(TDataSet* DataSet)
+{
+  // The fields may be others now: each missing one is told once again.
+  for (Integer I = 0; I < FSumCollection->Count(); ++I)
+    FSumCollection->Items(I)->FFieldMissing = false;
+  String Error;
+  if (FActive) {
+    try {
+      RecalcAll();
+    } catch (const EDatabaseError& E) {
+      Error = E.Message();
+    }
+  }
+  if (OldAfterOpen)
+    OldAfterOpen(DataSet);
+  if (!Error.isEmpty())
+    throw EDatabaseError(Error);
+}
+
+void TDBSumListProducer::DataSetAfterClose(TDataSet* DataSet)
+{
+  if (FActive) {
+    ClearSumValues();
+    FChanging = false;
+  }
+  FVirtualRecList.clear();
+  FDeletePending = false;
+  if (OldAfterClose)
+    OldAfterClose(DataSet);
+}
+
+void TDBSumListProducer::RememberOldValues(bool Inserting)
+{
+  for (Integer I = 0; I < FSumCollection->Count(); ++I) {
+    TDBSum* S = FSumCollection->Items(I);
+    if (!S->Participates())
+      continue;
+    TField* F = SumListEntryField(FDataSet, S);
+    switch (S->GroupOperation()) {
+    case goSum:
+    case goAvg:
+      S->Value = Inserting ? Currency() : SumListFieldAmount(F);
+      S->VarValue = Inserting || F->IsNull() ? Variant(Null) : F->AsVariant();
+      break;
+    case goCount:
+      S->Value = F ? Currency(F->IsNull() ? 0 : 1) : Currency(Inserting ? 0 : 1);
+      break;
+    }
+  }
+}
+
+void TDBSumListProducer::DataSetAfterEdit(TDataSet* DataSet)
+{
+  if (FActive)
+    RememberOldValues(false);
+  if (OldAfterEdit)
+    OldAfterEdit(DataSet);
+}
+
+void TDBSumListProducer::DataSetAfterInsert(TDataSet* DataSet)
+{
+  if (FActive) {
+    RememberOldValues(true);
+    if (FVirtualRecords && !DataSet->IsSequenced()) {
+      const TBookmark B = DataSet->GetBookmark();
+      if (!B.isEmpty() && DataSet->BookmarkValid(B))
+        FVirtualRecList.push_back(B);
+      else
+        FTryedInsert = true;
+    }
+  }
+  if (OldAfterInsert)
+    OldAfterInsert(DataSet);
+}
+
+void TDBSumListProducer::DataSetAfterPost(TDataSet* DataSet)
+{
+  if (FActive) {
+    for (Integer I = 0; I < FSumCollection->Count(); ++I) {
+      TDBSum* S = FSumCollection->Items(I);
+      if (!S->Participates())
+        continue;
+      TField* F = SumListEntryField(DataSet, S);
+      const bool IsNull = F ? F->IsNull() : false;
+      switch (S->GroupOperation()) {
+      case goSum:
+        S->SumValue = IsNull ? S->SumValue - S->Value : SumListFieldAmount(F) + (S->SumValue - S->Value);
+        break;
+      case goAvg:
+        if (IsNull) {
+          if (!VarIsNull(S->VarValue))
+            --S->FNotNullRecordCount;
+          S->FSumValueAsSum -= S->Value;
+        } else {
+          if (VarIsNull(S->VarValue))
+            ++S->FNotNullRecordCount;
+          S->FSumValueAsSum = SumListFieldAmount(F) + (S->FSumValueAsSum - S->Value);
+        }
+        S->SumValue = SumListAverage(S->FSumValueAsSum, S->FNotNullRecordCount);
+        break;
+      case goCount:
+        S->SumValue = S->SumValue - S->Value + (IsNull ? 0 : 1);
+        break;
+      }
+      // A second post of the same record starts from what it now holds.
+      S->Value = S->GroupOperation() == goCount ? Currency(IsNull ? 0 : 1) : (IsNull ? Currency() : SumListFieldAmount(F));
+      S->VarValue = !F || IsNull ? Variant(Null) : F->AsVariant();
+    }
+    if (FTryedInsert && FVirtualRecords) {
+      const TBookmark B = DataSet->GetBookmark();
+      Integer At = FOldRecNo < 0 || FOldRecNo >= Integer(FVirtualRecList.size()) ? 0 : FOldRecNo;
+      if (FVirtualRecList.empty()) {
+        FVirtualRecList.push_back(B);
+      } else if (DataSetCompareBookmarksEh(DataSet, FVirtualRecList[std::size_t(At)], B) > 0) {
+        while (At > 0 && DataSetCompareBookmarksEh(DataSet, FVirtualRecList[std::size_t(At - 1)], B) > 0)
+          --At;
+        FVirtualRecList.insert(FVirtualRecList.begin() + At, B);
+      } else {
+        while (At < Integer(FVirtualRecList.size()) &&
+               DataSetCompareBookmarksEh(DataSet, FVirtualRecList[std::size_t(At)], B) < 0)
+          ++At;
+        FVirtualRecList.insert(FVirtualRecList.begin() + At, B);
+      }
+    }
+    FTryedInsert = false;
+    DoSumListChanged();
+  }
+  if (OldAfterPost)
+    OldAfterPost(DataSet);
+}
+
+// What the record holds is taken now but subtracted only once the dataset
+// has deleted it: a delete the server refuses leaves the totals as they were.
+void TDBSumListProducer::DataSetBeforeDelete(TDataSet* DataSet)
+{
+  if (OldBeforeDelete)
+    OldBeforeDelete(DataSet);
+  FDeletePending = false;
+  if (!FActive)
+    return;
+  // Under an edit the totals still hold the values the edit started from.
+  const bool Editing = DataSet->State() == dsEdit;
+  for (Integer I = 0; I < FSumCollection->Count(); ++I) {
+    TDBSum* S = FSumCollection->Items(I);
+    if (!S->Participates())
+      continue;
+    TField* F = SumListEntryField(DataSet, S);
+    S->FDeleteSum = Currency();
+    S->FDeleteNotNull = 0;
+    switch (S->GroupOperation()) {
+    case goSum:
+      S->FDeleteSum = Editing ? S->Value : SumListFieldAmount(F);
+      break;
+    case goAvg:
+      S->FDeleteSum = Editing ? S->Value : SumListFieldAmount(F);
+      S->FDeleteNotNull = (Editing ? !VarIsNull(S->VarValue) : !F->IsNull()) ? 1 : 0;
+      break;
+    case goCount:
+      S->FDeleteSum = Editing ? S->Value : Currency(!F || !F->IsNull() ? 1 : 0);
+      break;
+    }
+  }
+  FDeleteBookmark = FVirtualRecords ? DataSet->GetBookmark() : TBookmark();
+  FDeletePending = true;
+}
+
+void TDBSumListProducer::DataSetAfterDelete(TDataSet* DataSet)
+{
+  if (FActive && FDeletePending) {
+    FDeletePending = false;
+    for (Integer I = 0; I < FSumCollection->Count(); ++I) {
+      TDBSum* S = FSumCollection->Items(I);
+      if (!S->Participates())
+        continue;
+      if (S->GroupOperation() == goAvg) {
+        S->FSumValueAsSum -= S->FDeleteSum;
+        S->FNotNullRecordCount -= S->FDeleteNotNull;
+        S->SumValue = SumListAverage(S->FSumValueAsSum, S->FNotNullRecordCount);
+      } else {
+        S->SumValue -= S->FDeleteSum;
+      }
+    }
+    if (!FDeleteBookmark.isEmpty()) {
+      const auto It = std::find(FVirtualRecList.begin(), FVirtualRecList.end(), FDeleteBookmark);
+      if (It != FVirtualRecList.end())
+        FVirtualRecList.erase(It);
+    }
+    DoSumListChanged();
+  }
+  if (OldAfterDelete)
+    OldAfterDelete(DataSet);
+}
+
+void TDBSumListProducer::DataSetAfterCancel(TDataSet* DataSet)
+{
+  if (OldAfterCancel)
+    OldAfterCancel(DataSet);
+  FTryedInsert = false;
+}
+
+void TDBSumListProducer::DataSetAfterScroll(TDataSet* DataSet)
+{
+  if (OldAfterScroll)
+    OldAfterScroll(DataSet);
+  if (!FActive || FChanging)
+    return;
+  if (DataSet->Filtered() != FFiltered || (DataSet->Filtered() && DataSet->Filter() != FFilter))
+    RecalcAll();
+}
+
+void TDBSumListProducer::MasterDataSetAfterScroll(TDataSet* DataSet)
+{
+  if (OldMasterAfterScroll)
+    OldMasterAfterScroll(DataSet);
+  if (FActive && !FChanging)
+    RecalcAll();
+}
+
+// ---------------------------------------------------------------------------
+// Record numbers from the record list.
+
+bool TDBSumListProducer::BookmarkInVisibleView(const TBookmark& Bookmark)
+{
+  if (auto* MemTable = dynamic_cast<IMemTableEh*>(FDataSet))
+    return MemTable->BookmarkInVisibleView(Bookmark);
+  return DataSetBookmarkValidEh(FDataSet, Bookmark);
+}
+
+Integer TDBSumListProducer::FindBookmarkIndex(const TBookmark& Bookmark)
+{
+  if (FVirtualRecList.empty())
+    return -1;
+  const Integer N = Integer(FVirtualRecList.size());
+  Integer I = FOldRecNo < 0 || FOldRecNo >= N ? 0 : FOldRecNo;
+  const Integer First = DataSetCompareBookmarksEh(FDataSet, FVirtualRecList[std::size_t(I)], Bookmark);
+  if (First > 0) {
+    while (I >= 0 && DataSetCompareBookmarksEh(FDataSet, FVirtualRecList[std::size_t(I)], Bookmark) != 0)
+      --I;
+  } else if (First < 0) {
+    while (I < N && DataSetCompareBookmarksEh(FDataSet, FVirtualRecList[std::size_t(I)], Bookmark) != 0)
+      ++I;
+    if (I >= N)
+      I = -1;
+  }
+  if (I >= 0)
+    FOldRecNo = I;
+  return I;
+}
+
+Integer TDBSumListProducer::CurrentRecNo()
+{
+  if (!FDataSet)
+    return 0;
+  if (FVirtualRecords && FActive)
+    return FindBookmarkIndex(FDataSet->GetBookmark()) + 1;
+  return FDataSet->RecNo();
+}
+
+void TDBSumListProducer::GotoRecNo(Integer Value)
+{
+  if (!FDataSet)
+    return;
+  if (!FDataSet->IsSequenced() && FVirtualRecords && FActive) {
+    if (Value >= 1 && Value <= Integer(FVirtualRecList.size()))
+      FDataSet->GotoBookmark(FVirtualRecList[std::size_t(Value - 1)]);
+    return;
+  }
+  FDataSet->SetRecNo(Value);
+}
+
+Integer TDBSumListProducer::RecordCount()
+{
+  if (!FDataSet)
+    return 0;
+  if (FVirtualRecords && FActive)
+    return Integer(FVirtualRecList.size());
+  return FDataSet->RecordCount();
+}
+
+bool TDBSumListProducer::IsSequenced()
+{
+  if (!FDataSet)
+    return false;
+  if (FDataSet->IsSequenced())
+    return true;
+  if (FVirtualRecords && FActive)
+    return !FVirtualRecList.empty() || (FDataSet->Bof() && FDataSet->Eof());
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// The grid's producer.
+
+TDBGridEhSumList::TDBGridEhSumList(TComponent* AOwner) : TDBSumListProducer(AOwner)
+{
+  SetDesignTimeWork(true);
+  SetActive(false);
+}
+
+bool TDBGridEhSumList::OwnerDesigning() const
+{
+  return OwnerComponent() && OwnerComponent()->ComponentState().Contains(csDesigning);
+}
+
+void TDBGridEhSumList::SetDataSetEvents()
+{
+  if (!OwnerDesigning())
+    TDBSumListProducer::SetDataSetEvents();
+}
+
+void TDBGridEhSumList::RestoreDataSetEvents()
+{
+  if (!OwnerDesigning())
+    TDBSumListProducer::RestoreDataSetEvents();
+}
+
+void TDBGridEhSumList::RecalcAll()
+{
+  if (!OwnerLoading() && dynamic_cast<TCustomDBGridEh*>(OwnerComponent()))
+    TDBSumListProducer::RecalcAll();
+}
+
+// ---------------------------------------------------------------------------
+// A footer's entry.
+
+Variant TColumnFooterEh::SumValue() const
+{
+  return FDBSum ? Variant(FDBSum->SumValue) : Variant(Null);
+}
+
+void TColumnFooterEh::ReleaseSumValue()
+{
+  delete FDBSum;
+  FDBSum = nullptr;
+}
+
+void TColumnFooterEh::EnsureSumValue()
+{
+  TCustomDBGridEh* Grid = FColumn ? FColumn->GetGrid() : nullptr;
+  if (!Grid || !Grid->SumList())
+    return;
+  const bool Needed = FValueType == fvtSum || FValueType == fvtAvg || FValueType == fvtCount;
+  if (!Needed) {
+    ReleaseSumValue();
+    return;
+  }
+  TDBSumCollection* Sums = Grid->SumList()->SumCollection();
+  Sums->BeginUpdate();
+  ScopeExit End([&] { Sums->EndUpdate(); });
+  if (!FDBSum)
+    FDBSum = Sums->Add();
+  if (FValueType == fvtCount) {
+    FDBSum->SetGroupOperation(goCount);
+    FDBSum->SetFieldName(String());
+  } else {
+    FDBSum->SetGroupOperation(FValueType == fvtSum ? goSum : goAvg);
+    FDBSum->SetFieldName(FFieldName.isEmpty() ? FColumn->FieldName() : FFieldName);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The grid's side.
+
+bool IsNumericFieldEh(const TField* F)
+{
+  switch (F->DataType()) {
+  case ftSmallint: case ftInteger: case ftWord: case ftFloat: case ftCurrency: case ftBCD: case ftAutoInc:
+  case ftLargeint: case ftFMTBcd: case ftLongWord: case ftShortint: case ftByte: case ftExtended: case ftSingle:
+    return true;
+  default:
+    return false;
+  }
+}
+
+void TCustomDBGridEh::SetSumList(TDBGridEhSumList* Value)
+{
+  FSumList->Assign(Value);
+  ConnectSumList();
+}
+
+void TCustomDBGridEh::ConnectSumList()
+{
+  FSumList->SumListChanged = [this](TObject*) { SumListChanged(); };
+  FSumList->OnRecalcAll = [this](TObject*) {
+    if (OnSumListRecalcAll)
+      OnSumListRecalcAll(FSumList.get());
+  };
+  FSumList->OnAfterRecalcAll = [this](TObject*) {
+    if (OnSumListAfterRecalcAll)
+      OnSumListAfterRecalcAll(FSumList.get());
+  };
+}
+
+void TCustomDBGridEh::SumListChanged()
+{
+  if (ComponentState().Contains(csDestroying))
+    return;
+  if (DataLink()->Active() && !DataLink()->DataSet()->ControlsDisabled())
+    UpdateScrollBars();
+  InvalidateFooter();
+}
+
+// The entries follow the columns' footers and the watched dataset follows
+// the data source.
+void TCustomDBGridEh::UpdateSumListDataSet()
+{
+  if (!FSumList || ComponentState().Contains(csDestroying))
+    return;
+  FSumList->SetDataSet(DataLink()->DataSet());
+}
+
+void TCustomDBGridEh::EnsureFooterSumValues()
+{
+  if (!FSumList)
+    return;
+  TDBSumCollection* Sums = FSumList->SumCollection();
+  Sums->BeginUpdate();
+  ScopeExit End([&] { Sums->EndUpdate(); });
+  for (Integer I = 0; I < Columns()->Count(); ++I) {
+    TColumnEh* C = Columns()->Columns(I);
+    C->Footer()->EnsureSumValue();
+    for (Integer J = 0; J < C->Footers()->Count(); ++J)
+      C->Footers()->Items(J)->EnsureSumValue();
+  }
+}
+
+void TCustomDBGridEh::ReleaseFooterSumValues()
+{
+  for (Integer I = 0; I < Columns()->Count(); ++I) {
+    TColumnEh* C = Columns()->Columns(I);
+    C->Footer()->ReleaseSumValue();
+    for (Integer J = 0; J < C->Footers()->Count(); ++J)
+      C->Footers()->Items(J)->ReleaseSumValue();
+  }
+}
+
+namespace {
+
+bool SumListCurrencyField(const TField* F)
+{
+  if (auto* Float = dynamic_cast<const TFloatField*>(F))
+    return Float->IsCurrency();
+  if (auto* Bcd = dynamic_cast<const TBCDField*>(F))
+    return Bcd->IsCurrency();
+  return false;
+}
+
+} // namespace
+
+String TCustomDBGridEh::GetFooterTotalText(TColumnFooterEh* Footer, TColumnEh* Column)
+{
+  TDataSet* DS = DataLink()->DataSet();
+  if (Footer->ValueType() == fvtCount) {
+    TDBSum* S = FSumList->SumCollection()->GetSumByOpAndFName(goCount, String());
+    const double V = S ? S->SumValue.ToDouble() : 0;
+    return Footer->DisplayFormat().isEmpty() ? FloatToStr(V) : FormatFloat(Footer->DisplayFormat(), V);
+  }
+  const String FieldName = Footer->FieldName().isEmpty() ? Column->FieldName() : Footer->FieldName();
+  TField* F = DS && !FieldName.isEmpty() ? DS->FindField(FieldName) : nullptr;
+  if (!F)
+    return QStringLiteral("0");
+  TDBSum* S = FSumList->SumCollection()->GetSumByOpAndFName(Footer->ValueType() == fvtSum ? goSum : goAvg, F->FieldName());
+  const Currency Value = S ? S->SumValue : Currency();
+  String Format = Footer->DisplayFormat();
+  if (Format.isEmpty() && IsNumericFieldEh(F))
+    if (auto* N = dynamic_cast<TNumericField*>(F))
+      Format = N->DisplayFormat();
+  if (!Format.isEmpty())
+    return FormatFloat(Format, Value.ToDouble());
+  if (SumListCurrencyField(F))
+    return CurrToStrF(Value, ffCurrency, FormatSettings.CurrencyDecimals);
+  return CurrToStr(Value);
+}

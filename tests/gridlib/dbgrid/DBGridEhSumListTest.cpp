@@ -1,0 +1,494 @@
+// DBGridEhSumListTest.cpp: the totals of a TDBGridEh's footers kept by its
+// sum list over a large memory table and over a query of the test server,
+// through edits, inserts, deletes, cancels and a delete the server refuses,
+// checked against a model of the rows and against the server's own sums.
+#include "gridlib/dbgrid/DBGridEh.h"
+#include "gridlib/memtable/MemTableEh.h"
+
+#include "tests/gridlib/dbgrid/DBGridTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+
+using namespace dbgrid_test;
+
+namespace {
+
+QString Sl(const char* Text) { return QString::fromUtf8(Text); }
+
+// A row of the memory table: the amount is a whole number of quarters, so
+// that every sum is exact; the quantity is sometimes null.
+struct TSumRow {
+  Int64 Quarters = 0;
+  std::optional<Integer> Qty;
+};
+
+// The totals a model of the rows gives, in the footers' own text.
+struct TSumModel {
+  std::map<Integer, TSumRow> Rows;
+  String SumText() const
+  {
+    Int64 Q = 0;
+    for (const auto& [Id, R] : Rows)
+      Q += R.Quarters;
+    return CurrToStr(Currency::FromRaw(Q * 2500));
+  }
+  String AvgText() const
+  {
+    Int64 Sum = 0, N = 0;
+    for (const auto& [Id, R] : Rows)
+      if (R.Qty) {
+        Sum += *R.Qty;
+        ++N;
+      }
+    return CurrToStr(N == 0 ? Currency() : Currency(Sum) / Currency(N));
+  }
+  String CountText() const { return QString::number(Rows.size()); }
+};
+
+class DBGridEhSumListTest : public gui_test::GuiTest {
+protected:
+  void SetUp() override
+  {
+    GuiTest::SetUp();
+    RegisterTestClasses();
+    RegisterMemTableClasses();
+  }
+  void TearDown() override
+  {
+    Grid.reset();
+    Source.reset();
+    Table.reset();
+    GuiTest::TearDown();
+  }
+  // A table of N rows, filled before anything watches it.
+  void MakeTable(Integer N)
+  {
+    Table = std::make_unique<TMemTableEh>(nullptr);
+    Table->FieldDefs()->Add(Sl("id"), ftInteger);
+    Table->FieldDefs()->Add(Sl("amount"), ftFloat);
+    Table->FieldDefs()->Add(Sl("qty"), ftInteger);
+    Table->CreateDataSet();
+    Table->DisableControls();
+    for (Integer I = 1; I <= N; ++I) {
+      TSumRow R{Int64(I % 1000), I % 7 == 0 ? std::nullopt : std::optional<Integer>(I % 50)};
+      Table->Append();
+      SetRow(I, R);
+      Table->Post();
+      Model.Rows[I] = R;
+    }
+    Table->EnableControls();
+  }
+  void SetRow(Integer Id, const TSumRow& R)
+  {
+    Table->FieldByName(Sl("id"))->SetAsInteger(Id);
+    Table->FieldByName(Sl("amount"))->SetAsFloat(double(R.Quarters) / 4);
+    if (R.Qty)
+      Table->FieldByName(Sl("qty"))->SetAsInteger(*R.Qty);
+    else
+      Table->FieldByName(Sl("qty"))->Clear();
+  }
+  // Sum of amounts, average of quantities and a count of all records.
+  void MakeGrid()
+  {
+    Source = std::make_unique<TDataSource>(nullptr);
+    Source->SetDataSet(Table.get());
+    Grid = std::make_unique<TDBGridEh>(nullptr);
+    Grid->SetFooterRowCount(1);
+    auto AddColumn = [&](const char* Field, TFooterValueType Type) {
+      TColumnEh* C = Grid->Columns()->Add();
+      C->SetFieldName(Sl(Field));
+      C->Footer()->SetValueType(Type);
+      return C;
+    };
+    Amount = AddColumn("amount", fvtSum);
+    Qty = AddColumn("qty", fvtAvg);
+    Id = AddColumn("id", fvtCount);
+    Grid->OnSumListRecalcAll = [this](TObject*) { ++FullScans; };
+    Grid->SetDataSource(Source.get());
+    Grid->SumList()->SetActive(true);
+  }
+  void ExpectFooters(const char* Step)
+  {
+    EXPECT_EQ(Grid->GetFooterValue(0, Amount), Model.SumText()) << Step;
+    EXPECT_EQ(Grid->GetFooterValue(0, Qty), Model.AvgText()) << Step;
+    EXPECT_EQ(Grid->GetFooterValue(0, Id), Model.CountText()) << Step;
+  }
+  void Locate(Integer IdValue)
+  {
+    ASSERT_TRUE(Table->Locate(Sl("id"), Variant(IdValue), {}));
+  }
+
+  std::unique_ptr<TMemTableEh> Table;
+  std::unique_ptr<TDataSource> Source;
+  std::unique_ptr<TDBGridEh> Grid;
+  TColumnEh* Amount = nullptr;
+  TColumnEh* Qty = nullptr;
+  TColumnEh* Id = nullptr;
+  TSumModel Model;
+  int FullScans = 0;
+};
+
+// Each change moves the totals by itself, with no scan of the 100,000 rows;
+// the average keeps its base of sum and count from the table's answer.
+TEST_F(DBGridEhSumListTest, MemoryTableTotalsFollowEveryChangeWithoutRescanning)
+{
+  MakeTable(100000);
+  MakeGrid();
+  ExpectFooters("after the first count");
+  const int ScansAfterOpen = FullScans;
+
+  struct TStep {
+    const char* Name;
+    std::function<void()> Run;
+  };
+  const std::vector<TStep> Steps = {
+    {"edit an amount", [&] { Locate(500); Table->Edit(); Model.Rows[500].Quarters = 9999; SetRow(500, Model.Rows[500]); Table->Post(); }},
+    {"a quantity to null", [&] { Locate(501); Table->Edit(); Model.Rows[501].Qty.reset(); SetRow(501, Model.Rows[501]); Table->Post(); }},
+    {"a null quantity to a value", [&] { Locate(700); Table->Edit(); Model.Rows[700].Qty = 1000; SetRow(700, Model.Rows[700]); Table->Post(); }},
+    {"insert", [&] { Table->Append(); Model.Rows[100001] = {7, 49}; SetRow(100001, Model.Rows[100001]); Table->Post(); }},
+    {"insert with a null quantity", [&] { Table->Append(); Model.Rows[100002] = {3, std::nullopt}; SetRow(100002, Model.Rows[100002]); Table->Post(); }},
+    {"delete", [&] { Locate(2); Table->Delete(); Model.Rows.erase(2); }},
+    {"delete a row with a null quantity", [&] { Locate(14); Table->Delete(); Model.Rows.erase(14); }},
+    {"cancelled edit", [&] { Locate(900); Table->Edit(); SetRow(900, {1, 1}); Table->Cancel(); }},
+    {"cancelled insert", [&] { Table->Append(); SetRow(100003, {5, 5}); Table->Cancel(); }},
+    {"two posts of one edit", [&] { Locate(901); Table->Edit(); SetRow(901, {1, 1}); Table->Post(); Table->Edit(); Model.Rows[901] = {2, 2}; SetRow(901, Model.Rows[901]); Table->Post(); }},
+    {"delete while editing", [&] { Locate(902); Table->Edit(); SetRow(902, {50, 50}); Table->Delete(); Model.Rows.erase(902); }},
+  };
+  for (const TStep& S : Steps) {
+    S.Run();
+    ExpectFooters(S.Name);
+  }
+  EXPECT_EQ(FullScans, ScansAfterOpen) << "no change scanned the table again";
+
+  // A fresh count over the changed table agrees with the running totals.
+  Grid->SumList()->RecalcAll();
+  ExpectFooters("counted again");
+}
+
+// Four decimals, a tie to the even digit, on the way into a total.
+TEST_F(DBGridEhSumListTest, AmountsEnterTheTotalsRoundedToFourDecimals)
+{
+  MakeTable(0);
+  MakeGrid();
+  Table->Append();
+  SetRow(1, {0, 1});
+  Table->FieldByName(Sl("amount"))->SetAsFloat(0.03125);
+  Table->Post();
+  EXPECT_EQ(Grid->SumList()->SumCollection()->GetSumByOpAndFName(goSum, Sl("AMOUNT"))->SumValue.Raw(), 312);
+  Table->Append();
+  SetRow(2, {0, 1});
+  Table->FieldByName(Sl("amount"))->SetAsFloat(0.09375);
+  Table->Post();
+  EXPECT_EQ(Amount->Footer()->SumValue().AsDouble(), 0.125) << "0.0312 + 0.0938";
+  Amount->Footer()->SetDisplayFormat(Sl("0.000"));
+  EXPECT_EQ(Grid->GetFooterValue(0, Amount), FormatFloat(Sl("0.000"), 0.125));
+}
+
+// Changing a footer's kind frees or brings back its entry, counted once.
+TEST_F(DBGridEhSumListTest, ValueTypeChangeDropsAndRestoresTheEntry)
+{
+  MakeTable(20);
+  MakeGrid();
+  const Integer Entries = Grid->SumList()->SumCollection()->Count();
+  Amount->Footer()->SetValueType(fvtStaticText);
+  EXPECT_EQ(Grid->SumList()->SumCollection()->Count(), Entries - 1);
+  EXPECT_TRUE(VarIsNull(Amount->Footer()->SumValue()));
+  const int Before = FullScans;
+  Amount->Footer()->SetValueType(fvtSum);
+  EXPECT_EQ(Grid->SumList()->SumCollection()->Count(), Entries);
+  EXPECT_EQ(FullScans, Before + 1);
+  ExpectFooters("sum again");
+  // The table's own handlers run after the sum list's and come back intact.
+  int Posts = 0;
+  Grid->SumList()->SetActive(false);
+  Table->AfterPost = [&](TDataSet*) { ++Posts; };
+  Grid->SumList()->SetActive(true);
+  Locate(3);
+  Table->Edit();
+  Model.Rows[3].Quarters = 40;
+  SetRow(3, Model.Rows[3]);
+  Table->Post();
+  EXPECT_EQ(Posts, 1);
+  ExpectFooters("after the chained post");
+  Grid->SumList()->SetActive(false);
+  ASSERT_TRUE(Table->AfterPost);
+  Table->Edit();
+  Table->Post();
+  EXPECT_EQ(Posts, 2) << "the table's own handler is back";
+  EXPECT_EQ(Grid->GetFooterValue(0, Amount), Sl("0")) << "an inactive list keeps no totals";
+}
+
+// A filter change recounts on the next scroll; scrolls of the count's own
+// walk do not.
+TEST_F(DBGridEhSumListTest, FilterChangeRecountsTheVisibleRows)
+{
+  MakeTable(2000);
+  MakeGrid();
+  const int Before = FullScans;
+  Table->Next();
+  Table->Next();
+  EXPECT_EQ(FullScans, Before) << "plain scrolls count nothing";
+  Table->SetFilter(Sl("amount > 200"));
+  Table->SetFilteredValue(true);
+  Table->First();
+  EXPECT_EQ(FullScans, Before + 1);
+  TSumModel Visible;
+  for (const auto& [Id, R] : Model.Rows)
+    if (R.Quarters > 800)
+      Visible.Rows[Id] = R;
+  EXPECT_EQ(Grid->GetFooterValue(0, Amount), Visible.SumText());
+  EXPECT_EQ(Grid->GetFooterValue(0, Qty), Visible.AvgText());
+  EXPECT_EQ(Grid->GetFooterValue(0, Id), Visible.CountText());
+  Table->SetFilteredValue(false);
+  Table->First();
+  ExpectFooters("the filter off");
+}
+
+// The detail rows of each master record, and totals left to the
+// application.
+TEST_F(DBGridEhSumListTest, MasterScrollAndExternalRecount)
+{
+  MakeTable(700);
+  TMemTableEh Master(nullptr);
+  Master.FieldDefs()->Add(Sl("id"), ftInteger);
+  Master.CreateDataSet();
+  for (Integer I = 1; I <= 3; ++I) {
+    Master.Append();
+    Master.FieldByName(Sl("id"))->SetAsInteger(I);
+    Master.Post();
+  }
+  Master.First();
+  TDataSource MasterSource(nullptr);
+  MasterSource.SetDataSet(&Master);
+  Table->SetMasterSource(&MasterSource);
+  Table->SetMasterFields(Sl("id"));
+  Table->SetDetailFields(Sl("qty"));
+  MakeGrid();
+  const auto DetailOf = [&](Integer Key) {
+    TSumModel M;
+    for (const auto& [Id, R] : Model.Rows)
+      if (R.Qty && *R.Qty == Key)
+        M.Rows[Id] = R;
+    return M;
+  };
+  for (Integer Key : {1, 2, 3}) {
+    const TSumModel M = DetailOf(Key);
+    EXPECT_EQ(Grid->GetFooterValue(0, Amount), M.SumText()) << "master " << Key;
+    EXPECT_EQ(Grid->GetFooterValue(0, Id), M.CountText()) << "master " << Key;
+    Master.Next();
+  }
+  int After = 0;
+  Grid->OnSumListAfterRecalcAll = [&](TObject*) { ++After; };
+  const int Before = FullScans;
+  Grid->SumList()->SetExternalRecalc(true);
+  EXPECT_EQ(FullScans, Before + 1) << "the application is asked";
+  EXPECT_EQ(After, 0);
+  EXPECT_EQ(Grid->GetFooterValue(0, Amount), Sl("0"));
+  Table->SetMasterSource(nullptr);
+  Grid->SumList()->SetActive(false);
+  EXPECT_FALSE(Master.AfterScroll) << "the master's handler is given back";
+}
+
+// With the record list the sum list numbers the records itself.
+TEST_F(DBGridEhSumListTest, RecordListNumbersTheRecords)
+{
+  MakeTable(50);
+  MakeGrid();
+  Grid->SumList()->SetVirtualRecords(true);
+  EXPECT_EQ(Grid->SumList()->RecordCount(), 50);
+  Locate(20);
+  EXPECT_EQ(Grid->SumList()->CurrentRecNo(), 20);
+  Table->Delete();
+  EXPECT_EQ(Grid->SumList()->RecordCount(), 49);
+  Locate(30);
+  EXPECT_EQ(Grid->SumList()->CurrentRecNo(), 29);
+  Grid->SumList()->GotoRecNo(5);
+  EXPECT_EQ(Table->FieldByName(Sl("id"))->AsInteger(), 5);
+}
+
+// ---------------------------------------------------------------------------
+// Over a query of the test server.
+
+std::string SumListForm(const std::string& QtyFooterField = "")
+{
+  return R"(object ItemsForm: TItemsForm
+  Left = 0
+  Top = 0
+  ClientHeight = 300
+  ClientWidth = 520
+  object DBGridEh1: TDBGridEh
+    Left = 8
+    Top = 8
+    Width = 500
+    Height = 280
+    DataSource = ItemsSource
+    FooterRowCount = 2
+    SumList.Active = True
+    Columns = <
+      item
+        FieldName = 's_name'
+        Footer.ValueType = fvtCount
+        Width = 180
+      end
+      item
+        FieldName = 'n_qty'
+        Footers = <
+          item
+)" + (QtyFooterField.empty() ? std::string() : "            FieldName = '" + QtyFooterField + "'\n") +
+         R"(            ValueType = fvtSum
+          end
+          item
+            ValueType = fvtAvg
+          end>
+        Width = 90
+      end
+      item
+        FieldName = 'n_price'
+        Footer.DisplayFormat = '0.00'
+        Footer.ValueType = fvtSum
+        Width = 90
+      end>
+  end
+  object ItemsSource: TDataSource
+    DataSet = Items
+  end
+  object Items: TADOQuery
+    SQL.Strings = (
+      'select id, s_name, n_qty, n_price from sl_item order by id')
+  end
+end
+)";
+}
+
+class DBGridEhSumListServerTest : public DBGridFormTest {
+protected:
+  void SetUp() override
+  {
+    DBGridFormTest::SetUp();
+    ExecAll({
+      "drop table if exists sl_use",
+      "drop table if exists sl_item",
+      "create table sl_item (id int4 primary key, s_name varchar(40), n_qty numeric(12,3), n_price numeric(12,2))",
+      "create table sl_use (item_id int4 not null references sl_item(id))",
+      "insert into sl_item select g, 'Позиция ' || g, case when g % 5 = 0 then null else g * 1.125 end,"
+      " g % 17 + 0.5 from generate_series(1, 300) g",
+      "insert into sl_use values (10)",
+    });
+  }
+  void TearDown() override
+  {
+    DBGridFormTest::TearDown();
+    ExecAll({"drop table if exists sl_use", "drop table if exists sl_item"});
+  }
+  void ReadSumListForm(const std::string& QtyFooterField = "")
+  {
+    Db = OpenTestConnection();
+    Form = new TItemsForm(Application, 0);
+    ReadComponentFromText(QString::fromStdString(SumListForm(QtyFooterField)), Form);
+    Items = Find<TADOQuery>(Form, "Items");
+    Items->SetConnection(Db.get());
+    Parts = Items;
+    Grid = Find<TDBGridEh>(Form, "DBGridEh1");
+  }
+  // The server's own totals in the footers' text.
+  void ExpectServerTotals(const char* Step)
+  {
+    testsupport::OdbcSession S;
+    const auto Count = S.Scalar("select count(*) from sl_item");
+    const auto Sum = S.Scalar("select coalesce(sum(n_qty), 0) from sl_item");
+    const auto Avg = S.Scalar("select coalesce(round(avg(n_qty), 4), 0) from sl_item");
+    const auto Price = S.Scalar("select to_char(coalesce(sum(n_price), 0), 'FM999999990.00') from sl_item");
+    TColumnEh* Name = Grid->Columns()->Columns(0);
+    TColumnEh* Qty = Grid->Columns()->Columns(1);
+    TColumnEh* PriceCol = Grid->Columns()->Columns(2);
+    EXPECT_EQ(Grid->GetFooterValue(0, Name), QString::fromStdString(*Count)) << Step;
+    EXPECT_EQ(Qty->Footer()->ValueType(), fvtNon);
+    EXPECT_EQ(Grid->GetFooterValue(0, Qty), CurrToStr(Currency(std::stod(*Sum)))) << Step;
+    EXPECT_EQ(Grid->GetFooterValue(1, Qty), CurrToStr(Currency(std::stod(*Avg)))) << Step;
+    EXPECT_EQ(Grid->GetFooterValue(0, PriceCol), FormatFloat(Sl("0.00"), std::stod(*Price))) << Step;
+  }
+  TADOQuery* Items = nullptr;
+};
+
+TEST_F(DBGridEhSumListServerTest, TotalsMatchTheServerThroughEditsAndARefusedDelete)
+{
+  ReadSumListForm();
+  OpenAndShow();
+  ExpectServerTotals("opened");
+
+  auto Locate = [&](Integer IdValue) { ASSERT_TRUE(Items->Locate(Sl("id"), Variant(IdValue), {})); };
+  Locate(7);
+  Items->Edit();
+  Items->FieldByName(Sl("n_qty"))->SetAsFloat(1000.25);
+  Items->Post();
+  ExpectServerTotals("edited");
+
+  Locate(8);
+  Items->Edit();
+  Items->FieldByName(Sl("n_qty"))->Clear();
+  Items->Post();
+  ExpectServerTotals("edited to null");
+
+  Items->Append();
+  Items->FieldByName(Sl("id"))->SetAsInteger(1001);
+  Items->FieldByName(Sl("s_name"))->SetAsString(Sl("Новая"));
+  Items->FieldByName(Sl("n_qty"))->SetAsFloat(3.5);
+  Items->FieldByName(Sl("n_price"))->SetAsFloat(2.25);
+  Items->Post();
+  ExpectServerTotals("inserted");
+
+  Locate(20);
+  Items->Delete();
+  ExpectServerTotals("deleted");
+
+  // The server refuses: the row is still used.
+  Locate(10);
+  EXPECT_THROW(Items->Delete(), EOleException);
+  ExpectServerTotals("after the refused delete");
+  Items->Cancel();
+
+  // The next delete is counted once, not together with the refused one.
+  Locate(11);
+  Items->Delete();
+  ExpectServerTotals("deleted after the refusal");
+
+  Grid->Repaint();
+  Application->ProcessMessages();
+}
+
+// A total over a field the query lacks: one error when the data opens, and
+// never again on a save or a paint; the other totals are right.
+TEST_F(DBGridEhSumListServerTest, MissingTotalFieldIsOneErrorWhenBound)
+{
+  ReadSumListForm("n_gone");
+  Form->Show();
+  try {
+    Items->Open();
+    ADD_FAILURE() << "opening names no missing field";
+  } catch (const EDatabaseError& E) {
+    EXPECT_TRUE(E.Message().contains(Sl("n_gone"))) << E.Message().toStdString();
+  }
+  ASSERT_TRUE(Items->Active());
+  Application->ProcessMessages();
+  TColumnEh* Qty = Grid->Columns()->Columns(1);
+  EXPECT_EQ(Grid->GetFooterValue(0, Qty), Sl("0"));
+  EXPECT_EQ(Grid->GetFooterValue(0, Grid->Columns()->Columns(0)), Sl("300"));
+  EXPECT_EQ(Grid->GetFooterValue(0, Grid->Columns()->Columns(2)), FormatFloat(Sl("0.00"), 2528.0))
+      << "the prices are totalled all the same";
+  ASSERT_TRUE(Items->Locate(Sl("id"), Variant(3), {}));
+  Items->Edit();
+  Items->FieldByName(Sl("n_price"))->SetAsFloat(100);
+  EXPECT_NO_THROW(Items->Post());
+  EXPECT_NO_THROW({
+    Grid->Repaint();
+    Application->ProcessMessages();
+  });
+  // Naming a field the query has brings the total back.
+  Qty->Footers()->Items(0)->SetFieldName(Sl("n_qty"));
+  EXPECT_NE(Grid->GetFooterValue(0, Qty), Sl("0"));
+}
+
+} // namespace
