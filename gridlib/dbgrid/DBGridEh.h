@@ -6,6 +6,7 @@
 #include "gridlib/axisgrid/DBAxisGridsEh.h"
 
 #include "platform/gui/Menus.h"
+#include "platform/rtl/ScopeExit.h"
 
 #include <vector>
 
@@ -1589,7 +1590,13 @@ protected:
   // The data row's record made the link's active one while F runs; painting
   // and measuring never move the dataset.
   template <class F>
-  void WithRowRecord(Integer ARow, F&& Fn);
+  void WithRowRecord(Integer ARow, F&& Fn)
+  {
+    const Integer Old = DataLink()->ActiveRecord();
+    DataLink()->SetActiveRecord(ARow);
+    ScopeExit Back([&] { DataLink()->SetActiveRecord(Old); });
+    Fn();
+  }
 
 private:
   friend class TColumnEh;

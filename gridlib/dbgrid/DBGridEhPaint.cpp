@@ -6,15 +6,6 @@
 
 #include <algorithm>
 
-template <class F>
-void TCustomDBGridEh::WithRowRecord(Integer ARow, F&& Fn)
-{
-  const Integer Old = DataLink()->ActiveRecord();
-  DataLink()->SetActiveRecord(ARow);
-  ScopeExit Back([&] { DataLink()->SetActiveRecord(Old); });
-  Fn();
-}
-
 TCellAreaTypeEh TCustomDBGridEh::GetCellAreaType(Integer ACol, Integer ARow, Integer& AreaCol, Integer& AreaRow)
 {
   TCellAreaTypeEh Result;

@@ -142,12 +142,11 @@ TEST(QRControlsLayout, FormWithGridCheckBoxChildBandRuleAndPicture)
   auto* Photo = dynamic_cast<TQRGrImage*>(Report->FindComponent(QStringLiteral("Photo1")));
   auto* NoteLabel = dynamic_cast<TQRLabel*>(Report->FindComponent(QStringLiteral("NoteLabel1")));
   ASSERT_TRUE(Detail && Grid && Enough && Note && Photo && NoteLabel);
-  // A label read from a form keeps its pixel size, not its stored one: it
-  // is placed again here (the layout under test is the other controls').
+  // The label keeps the bounds stored in millimetres.
   NoteLabel->Size()->SetUnits(TQRUnit::MM);
-  NoteLabel->Size()->SetWidth(50);
-  NoteLabel->Size()->SetLeft(2);
-  NoteLabel->Size()->SetTop(1);
+  EXPECT_NEAR(NoteLabel->Size()->Width(), 50, 0.5);
+  EXPECT_NEAR(NoteLabel->Size()->Left(), 2, 0.5);
+  EXPECT_NEAR(NoteLabel->Size()->Top(), 1, 0.5);
   // What the reader made of the stored values.
   EXPECT_EQ(Grid->ColumnSizes()->Count(), 2);
   EXPECT_EQ(Grid->ColumnSizes()->Strings(1), "20");
