@@ -17,8 +17,8 @@
 #include "platform/gui/Printers.h"
 #include "platform/gui/StdCtrls.h"
 #include "platform/gui/Windows.h"
+#include "platform/rtl/SysUtils.h"
 
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -343,10 +343,9 @@ void TQRXStandardViewer::SelectPage(Integer aPageNumber)
     FQRXDocument->SetCurrentPage(aPageNumber - 1);
   else
     FQRXDocument->RenderPage(aPageNumber - 1);
-  TBitmap B(1, 1);
-  B.Image() = FQRXDocument->PageImage();
-  Image1->Picture()->SetGraphic(&B);
-  Image1->SetBounds(Image1->Left(), 0, B.Width(), B.Height());
+  TBitmap* B = FQRXDocument->PageImage();
+  Image1->Picture()->SetGraphic(B);
+  Image1->SetBounds(Image1->Left(), 0, B->Width(), B->Height());
   FSelectingThumb = true;
   if (ThumbGrid->RowCount() >= aPageNumber)
     ThumbGrid->SetRow(aPageNumber - 1);
@@ -369,12 +368,11 @@ void TQRXStandardViewer::ThumbGridDrawCell(Integer ARow, const TRect& Rect)
 {
   if (!FQRXDocument)
     return;
-  const QImage I = FQRXDocument->RenderThumbnail(ARow, TRect(Rect.Left, Rect.Top, Rect.Right - 10, Rect.Bottom - 10));
-  if (I.isNull())
+  const std::unique_ptr<TBitmap> B =
+      FQRXDocument->RenderThumbnail(ARow, TRect(Rect.Left, Rect.Top, Rect.Right - 10, Rect.Bottom - 10));
+  if (B->Empty())
     return;   // not there yet
-  TBitmap B(1, 1);
-  B.Image() = I;
-  ThumbGrid->Canvas()->Draw(Rect.Left + 5, Rect.Top + 5, &B);
+  ThumbGrid->Canvas()->Draw(Rect.Left + 5, Rect.Top + 5, B.get());
 }
 
 void TQRXStandardViewer::SetZoom(Extended Zoom, TQRXZoomState State)
@@ -538,7 +536,7 @@ void TQRXStandardViewer::SaveReportClick(TObject*)
   if (!Dialog.Execute())
     return;
   String Name = Dialog.FileName;
-  String Ext = QFileInfo(Name).suffix().toLower();
+  String Ext = ExtractFileExt(Name).mid(1).toLower();
   if (Ext.isEmpty()) {
     Ext = Dialog.FilterIndex == 2 ? QStringLiteral("htm") : Dialog.FilterIndex == 3 ? QStringLiteral("pdf") : QStringLiteral("qrx");
     Name += QChar('.') + Ext;
@@ -583,9 +581,7 @@ void TQRXStandardViewer::copybuttonClick(TObject*)
 {
   if (!FQRXDocument)
     return;
-  TBitmap B(1, 1);
-  B.Image() = FQRXDocument->RenderPageImage(PageNumber - 1, 100);
-  Clipboard()->Assign(&B);
+  Clipboard()->Assign(FQRXDocument->RenderPageImage(PageNumber - 1, 100).get());
 }
 
 void TQRXStandardViewer::cancelbuttonClick(TObject*)

@@ -12,16 +12,11 @@
 #include "platform/gui/Windows.h"
 #include "platform/rtl/SysUtils.h"
 
-#include <QBuffer>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QImage>
-#include <QUrl>
-#include <QXmlStreamReader>
+#include "platform/rtl/XmlDoc.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -91,15 +86,22 @@ QByteArray QrxdImageBytes(const TQRXItem& Item)
   return Bytes;
 }
 
-QImage QrxdImage(const TQRXItem& Item)
+// The item's picture, BMP bytes only; nullptr when there is none to draw.
+std::unique_ptr<TBitmap> QrxdImage(const TQRXItem& Item)
 {
   const QByteArray Bytes = QrxdImageBytes(Item);
-  if (Bytes.isEmpty())
-    return QImage();
-  QImage I;
-  if (!I.loadFromData(Bytes, "BMP"))
-    return QImage();
-  return I;
+  if (!Bytes.startsWith("BM"))
+    return nullptr;
+  auto B = std::make_unique<TBitmap>();
+  try {
+    B->LoadFromBytes(Bytes);
+    B->Image();   // decoded now, so a broken body shows as empty here
+  } catch (const Exception&) {
+    return nullptr;
+  }
+  if (B->Empty())
+    return nullptr;
+  return B;
 }
 
 String QrxdHtml(const String& S) { return QRXEscape(S); }
@@ -149,14 +151,6 @@ struct TQRXDocument::TParsed {
 
 namespace {
 
-QHash<String, String> QrxdAttributes(const QXmlStreamReader& R)
-{
-  QHash<String, String> A;
-  for (const QXmlStreamAttribute& At : R.attributes())
-    A.insert(At.qualifiedName().toString(), At.value().toString());
-  return A;
-}
-
 // One line break on each side of an item's text is the writer's layout.
 String QrxdItemText(String T)
 {
@@ -175,16 +169,16 @@ bool QrxdParse(const QByteArray& Bytes, bool Fragment, std::vector<TQRXPage>& Pa
     Error = QStringLiteral("the file is empty");
     return false;
   }
-  QXmlStreamReader R(Bytes);
+  TXmlReader R(Bytes);
   enum { Top, InRoot, InHeader, InPage, InItem } State = Top;
   bool SawRoot = Fragment, SawHeader = Fragment;
   String Field;
-  while (!R.atEnd()) {
-    const QXmlStreamReader::TokenType T = R.readNext();
-    if (T == QXmlStreamReader::ProcessingInstruction && R.processingInstructionTarget() == QLatin1String("xml-stylesheet"))
-      Stylesheet = R.processingInstructionData().toString();
-    if (T == QXmlStreamReader::StartElement) {
-      const String Name = R.name().toString();
+  while (!R.AtEnd()) {
+    const TXmlToken T = R.ReadNext();
+    if (T == xtProcessingInstruction && R.ProcessingInstructionTarget() == QLatin1String("xml-stylesheet"))
+      Stylesheet = R.ProcessingInstructionData();
+    if (T == xtStartElement) {
+      const String Name = R.Name();
       switch (State) {
       case Top:
         if (Fragment ? Name != QStringLiteral("Page") : Name != QStringLiteral("QXDocument")) {
@@ -192,7 +186,7 @@ bool QrxdParse(const QByteArray& Bytes, bool Fragment, std::vector<TQRXPage>& Pa
           return false;
         }
         if (Fragment) {
-          Pages.push_back({R.attributes().value(QStringLiteral("Number")).toString(), {}});
+          Pages.push_back({R.Attribute(QStringLiteral("Number")), {}});
           State = InPage;
         } else {
           SawRoot = true;
@@ -201,36 +195,36 @@ bool QrxdParse(const QByteArray& Bytes, bool Fragment, std::vector<TQRXPage>& Pa
         break;
       case InRoot:
         if (Name == QStringLiteral("Header") && !SawHeader) {
-          HeaderAttr = QrxdAttributes(R);
+          HeaderAttr = R.Attributes();
           SawHeader = true;
           State = InHeader;
         } else if (Name == QStringLiteral("Page") && SawHeader) {
-          Pages.push_back({R.attributes().value(QStringLiteral("Number")).toString(), {}});
+          Pages.push_back({R.Attribute(QStringLiteral("Number")), {}});
           State = InPage;
         } else {
-          Error = QStringLiteral("unexpected element \"%1\" at line %2").arg(Name).arg(R.lineNumber());
+          Error = QStringLiteral("unexpected element \"%1\" at line %2").arg(Name).arg(R.LineNumber());
           return false;
         }
         break;
       case InHeader:
         Field = Name;
-        HeaderFields.insert(Name, R.readElementText(QXmlStreamReader::SkipChildElements));
+        HeaderFields.insert(Name, R.ReadElementText());
         break;
       case InPage:
         if (Name != QStringLiteral("Item")) {
-          Error = QStringLiteral("unexpected element \"%1\" at line %2").arg(Name).arg(R.lineNumber());
+          Error = QStringLiteral("unexpected element \"%1\" at line %2").arg(Name).arg(R.LineNumber());
           return false;
         }
-        Pages.back().Items.push_back({QrxdAttributes(R), String()});
+        Pages.back().Items.push_back({R.Attributes(), String()});
         State = InItem;
         break;
       case InItem:
-        Error = QStringLiteral("unexpected element \"%1\" at line %2").arg(Name).arg(R.lineNumber());
+        Error = QStringLiteral("unexpected element \"%1\" at line %2").arg(Name).arg(R.LineNumber());
         return false;
       }
-    } else if (T == QXmlStreamReader::Characters && State == InItem) {
-      Pages.back().Items.back().Text += R.text();
-    } else if (T == QXmlStreamReader::EndElement) {
+    } else if (T == xtCharacters && State == InItem) {
+      Pages.back().Items.back().Text += R.Text();
+    } else if (T == xtEndElement) {
       if (State == InItem) {
         String& Text = Pages.back().Items.back().Text;
         Text = QrxdItemText(Text);
@@ -244,8 +238,8 @@ bool QrxdParse(const QByteArray& Bytes, bool Fragment, std::vector<TQRXPage>& Pa
       }
     }
   }
-  if (R.hasError()) {
-    Error = QStringLiteral("line %1, column %2: %3").arg(R.lineNumber()).arg(R.columnNumber()).arg(R.errorString());
+  if (R.HasError()) {
+    Error = QStringLiteral("line %1, column %2: %3").arg(R.LineNumber()).arg(R.ColumnNumber()).arg(R.ErrorString());
     return false;
   }
   if (!SawRoot) {
@@ -324,17 +318,20 @@ bool TQRXDocument::LoadFromBytes(const QByteArray& Bytes)
 
 bool TQRXDocument::LoadFromFile(const String& filename)
 {
-  QFile F(filename);
-  if (!F.open(QIODevice::ReadOnly)) {
-    FLoadError = QStringLiteral("cannot open \"%1\": %2").arg(filename, F.errorString());
+  QByteArray Bytes;
+  try {
+    TFileStream F(filename, fmOpenRead | fmShareDenyWrite);
+    Bytes = F.ReadBytes(Integer(std::min<Int64>(F.Size(), std::numeric_limits<Integer>::max())));
+  } catch (const Exception& E) {
+    FLoadError = E.Message();
     CurrentFile.clear();
     return false;
   }
-  const bool Ok = LoadFromBytes(F.readAll());
+  const bool Ok = LoadFromBytes(Bytes);
   if (Ok)
     CurrentFile = filename;
   else
-    FLoadError = QStringLiteral("\"%1\": %2").arg(QFileInfo(filename).fileName(), FLoadError);
+    FLoadError = QStringLiteral("\"%1\": %2").arg(ExtractFileName(filename), FLoadError);
   return Ok;
 }
 
@@ -485,9 +482,8 @@ void TQRXDocument::SaveToFile(const String& filename) const
   if (!FDocumentLoaded)
     return;
   const QByteArray B = SaveToBytes();
-  QFile F(filename);
-  if (!F.open(QIODevice::WriteOnly | QIODevice::Truncate) || F.write(B) != B.size())
-    throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(filename, F.errorString()));
+  TFileStream F(filename, fmCreate);
+  F.WriteBuffer(B);
 }
 
 void TQRXDocument::SaveToStream(TStream* outstr) const
@@ -633,8 +629,8 @@ void TQRXDocument::RenderItems(TCanvas* Canvas, const TQRXPage& Page, Extended Z
           Canvas->Rectangle(L, T, L + W, T + H);
           continue;
         }
-        const QImage I = QrxdImage(It);
-        if (I.isNull() || W <= 0 || H <= 0) {
+        const std::unique_ptr<TBitmap> I = QrxdImage(It);
+        if (!I || W <= 0 || H <= 0) {
           Canvas->Brush()->SetStyle(bsClear);
           Canvas->Font()->SetHeight(-QrxdPx(std::max<Extended>(8, 10 * Z)));
           Canvas->Font()->SetStyle(TFontStyles());
@@ -642,12 +638,10 @@ void TQRXDocument::RenderItems(TCanvas* Canvas, const TQRXPage& Page, Extended Z
           Canvas->TextOut(L, T, QStringLiteral("Image not available"));
           continue;
         }
-        TBitmap B(1, 1);
-        B.Image() = I.convertToFormat(QImage::Format_RGB32);
-        if (W == I.width() && H == I.height())
-          Canvas->Draw(L, T, &B);
+        if (W == I->Width() && H == I->Height())
+          Canvas->Draw(L, T, I.get());
         else
-          Canvas->StretchDraw(TRect(L, T, L + W, T + H), &B);
+          Canvas->StretchDraw(TRect(L, T, L + W, T + H), I.get());
         Add(It, L, T, W, H, String());
       } else if (Type == QStringLiteral("band") && Register) {
         auto P = std::make_unique<TPageItem>();
@@ -685,22 +679,24 @@ void TQRXDocument::RenderItems(TCanvas* Canvas, const TQRXPage& Page, Extended Z
     }
 }
 
-QImage TQRXDocument::RenderPageImage(Integer pagenum, Extended Zoom, bool Images) const
+std::unique_ptr<TBitmap> TQRXDocument::RenderPageImage(Integer pagenum, Extended Zoom, bool Images) const
 {
+  auto Out = std::make_unique<TBitmap>();
   const TQRXPage* Page = GetPage(pagenum);
   if (!FDocumentLoaded || !Page)
-    return QImage();
+    return Out;
   const Integer W = std::max<Integer>(1, QrxdPx(Zoom / 100 * FPagewidth * QrxdScreenPixelsPerMM));
   const Integer H = std::max<Integer>(1, QrxdPx(Zoom / 100 * FPageheight * QrxdScreenPixelsPerMM));
   TBitmap B(W, H);
-  if (B.Image().isNull())
-    return QImage();
+  if (B.Empty())
+    return Out;
   TCanvas* C = B.Canvas();
   C->Brush()->SetStyle(bsSolid);
   C->Brush()->SetColor(clWhite);
   C->FillRect(TRect(0, 0, W, H));
   RenderItems(C, *Page, Zoom, QrxdScreenPixelsPerMM, Images, false, 0, 0);
-  return B.Image().copy();
+  Out->Assign(&B);
+  return Out;
 }
 
 void TQRXDocument::RenderPage(Integer pagenum)
@@ -712,20 +708,20 @@ void TQRXDocument::RenderPage(Integer pagenum)
   const Integer W = std::max<Integer>(1, QrxdPx(FZoomfactor / 100 * FPagewidth * QrxdScreenPixelsPerMM));
   const Integer H = std::max<Integer>(1, QrxdPx(FZoomfactor / 100 * FPageheight * QrxdScreenPixelsPerMM));
   TBitmap B(W, H);
-  if (B.Image().isNull())
+  if (B.Empty())
     return;   // too large to draw at this zoom
   TCanvas* C = B.Canvas();
   C->Brush()->SetStyle(bsSolid);
   C->Brush()->SetColor(clWhite);
   C->FillRect(TRect(0, 0, W, H));
   RenderItems(C, *Page, FZoomfactor, QrxdScreenPixelsPerMM, true, true, 0, 0);
-  FPageImage = B.Image().copy();
+  FPageImage->Assign(&B);
 }
 
-QImage TQRXDocument::RenderThumbnail(Integer pagenum, const TRect& thumbRect) const
+std::unique_ptr<TBitmap> TQRXDocument::RenderThumbnail(Integer pagenum, const TRect& thumbRect) const
 {
   if (!FDocumentLoaded || !GetPage(pagenum) || (!FDisplayFinished && pagenum > 5))
-    return QImage();
+    return std::make_unique<TBitmap>();
   const Extended PagePx = FPagewidth * QrxdScreenPixelsPerMM;
   const Extended Zoom = std::max<Extended>(1, (thumbRect.Right - thumbRect.Left) * 80 / PagePx);
   return RenderPageImage(pagenum, Zoom, ShowImagesInThumbs);
@@ -734,7 +730,7 @@ QImage TQRXDocument::RenderThumbnail(Integer pagenum, const TRect& thumbRect) co
 void TQRXDocument::RenderPageToBM(TBitmap* pagemap, Integer pagenum)
 {
   if (pagemap)
-    pagemap->Image() = RenderPageImage(pagenum, 100);
+    pagemap->Assign(RenderPageImage(pagenum, 100).get());
 }
 
 void TQRXDocument::Print(TPrinter* aprinter)
@@ -860,9 +856,8 @@ void TQRXDocument::SaveAsHTMLFile(const String& htmfile)
 {
   if (!FDocumentLoaded)
     return;
-  const QFileInfo Info(htmfile);
-  const String Base = Info.completeBaseName();
-  const QDir Dir = Info.absoluteDir();
+  const String Base = ChangeFileExt(ExtractFileName(htmfile), String());
+  const String Dir = ExtractFilePath(ExpandFileName(htmfile));
   const Extended PPMM = QrxdScreenPixelsPerMM;
   QStringList Out;
   Out << QStringLiteral("<!DOCTYPE html>") << QStringLiteral("<html xmlns=\"http://www.w3.org/1999/xhtml\">") << QStringLiteral("<head>")
@@ -949,20 +944,20 @@ void TQRXDocument::SaveAsHTMLFile(const String& htmfile)
           default: break;
           }
         } else if (Type == QStringLiteral("image")) {
-          const QImage I = QrxdImage(It);
-          if (I.isNull())
+          const std::unique_ptr<TBitmap> I = QrxdImage(It);
+          if (!I)
             continue;
           const Extended Xs = QrxdNumber(It.Attr(QStringLiteral("XS")));
           const Extended Ys = QrxdNumber(It.Attr(QStringLiteral("YS")));
-          const Integer W = QrxdPx(I.width() * (Xs > 0 ? Xs : 25.4 / 96) * PPMM);
-          const Integer H = QrxdPx(I.height() * (Ys > 0 ? Ys : 25.4 / 96) * PPMM);
+          const Integer W = QrxdPx(I->Width() * (Xs > 0 ? Xs : 25.4 / 96) * PPMM);
+          const Integer H = QrxdPx(I->Height() * (Ys > 0 ? Ys : 25.4 / 96) * PPMM);
           const String Name = QStringLiteral("%1_image%2.png").arg(Base).arg(NextImage++);
-          if (!I.save(Dir.filePath(Name), "PNG"))
-            throw EFCreateError(QStringLiteral("Cannot create file \"%1\".").arg(Dir.filePath(Name)));
+          if (!I->SavePng(Dir + Name))
+            throw EFCreateError(QStringLiteral("Cannot create file \"%1\".").arg(Dir + Name));
           Out << QStringLiteral("<img style=\"position:absolute;left:%1px;top:%2px;width:%3px;height:%4px\" "
                                 "src=\"%5\" alt=\"\"/>")
                    .arg(L).arg(Off + T).arg(W).arg(H)
-                   .arg(QrxdHtml(QString::fromLatin1(QUrl::toPercentEncoding(Name))));
+                   .arg(QrxdHtml(URLEncodeSegment(Name)));
         }
       }
     if (!Shapes.isEmpty())
@@ -972,9 +967,8 @@ void TQRXDocument::SaveAsHTMLFile(const String& htmfile)
   }
   Out << QStringLiteral("</body>") << QStringLiteral("</html>");
   const QByteArray Bytes = (Out.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
-  QFile F(htmfile);
-  if (!F.open(QIODevice::WriteOnly | QIODevice::Truncate) || F.write(Bytes) != Bytes.size())
-    throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(htmfile, F.errorString()));
+  TFileStream F(htmfile, fmCreate);
+  F.WriteBuffer(Bytes);
 }
 
 void TQRXDocument::SaveAsPDFStream(TStream* pdfstream)
@@ -989,9 +983,7 @@ void TQRXDocument::SaveAsPDFStream(TStream* pdfstream)
   Filter.Start(QrxdPx(FPagewidth * 10), QrxdPx(FPageheight * 10), nullptr);
   const Extended PtPerMM = 72 / 25.4;
   for (Integer P = 0; P < Pagecount(); ++P) {
-    TBitmap Page(1, 1);
-    Page.Image() = RenderPageImage(P, Zoom);
-    Filter.AddPageImage(&Page, FPagewidth * PtPerMM, FPageheight * PtPerMM);
+    Filter.AddPageImage(RenderPageImage(P, Zoom).get(), FPagewidth * PtPerMM, FPageheight * PtPerMM);
     for (const TQRXItem& It : FPages[std::size_t(P)].Items) {
       if (It.Attr(QStringLiteral("Type")).toLower() != QStringLiteral("text") || It.Text.isEmpty())
         continue;

@@ -8,7 +8,6 @@
 #include "report/engine/QRReport.h"
 
 #include <QHash>
-#include <QImage>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -100,15 +99,16 @@ public:
   // Rendering.
   void RenderPage(Integer pagenum);
   // A page at the zoom, white behind; empty when there is no such page.
-  QImage RenderPageImage(Integer pagenum, Extended Zoom, bool Images = true) const;
-  QImage RenderThumbnail(Integer pagenum, const TRect& thumbRect) const;
+  // Never nullptr: an empty bitmap when the page is not there or too large.
+  std::unique_ptr<TBitmap> RenderPageImage(Integer pagenum, Extended Zoom, bool Images = true) const;
+  std::unique_ptr<TBitmap> RenderThumbnail(Integer pagenum, const TRect& thumbRect) const;
   void RenderPageToBM(TBitmap* pagemap, Integer pagenum);
   // Pages FirstPage..LastPage on the printer (or its file).
   void Print(TPrinter* aprinter);
   void ZoomToWidth(Integer reqWidth);
   void ZoomToHeight(Integer reqHeight);
   // The page last rendered with RenderPage.
-  const QImage& PageImage() const { return FPageImage; }
+  TBitmap* PageImage() const { return FPageImage.get(); }
 
   // Items and search.
   String GetControlFromPosition(Integer x, Integer y, String& cText, Integer& DBRecordNum) const;
@@ -187,7 +187,7 @@ private:
   String FTitle;
   String FLoadError;
   String FSearchText;
-  QImage FPageImage;
+  std::unique_ptr<TBitmap> FPageImage = std::make_unique<TBitmap>();
   mutable std::vector<std::unique_ptr<TPageItem>> FPageItems;
   mutable std::vector<std::unique_ptr<TPageItem>> FPageBands;
   std::vector<std::unique_ptr<TPageItem>> FTextindex;

@@ -8,12 +8,9 @@
 #include "platform/data/DB.h"
 #include "platform/gui/Graphics.h"
 #include "platform/gui/Metafile.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
 
-#include <QDate>
-#include <QFile>
-#include <QImage>
-#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
@@ -240,7 +237,7 @@ void TQRXAbstractExportFilter::Finish()
 
 TQRXDocumentFilter::TQRXDocumentFilter(const String& FileName) : TQRXAbstractExportFilter(FileName)
 {
-  FDocDate = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
+  FDocDate = DateToStr(Date());
 }
 
 void TQRXDocumentFilter::CreateStream(const String& /*FileName*/)
@@ -530,9 +527,8 @@ void TQRXDocumentFilter::Finish()
       Lines << finalDoc->Strings(I);
     const QByteArray Bytes = (Lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
     if (!Filename().isEmpty()) {
-      QFile F(Filename());
-      if (!F.open(QIODevice::WriteOnly | QIODevice::Truncate) || F.write(Bytes) != Bytes.size())
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(Filename(), F.errorString()));
+      TFileStream F(Filename(), fmCreate);
+      F.WriteBuffer(Bytes);
     } else if (FStream) {
       FStream->WriteBuffer(Bytes);
       FStream->SetPosition(0);

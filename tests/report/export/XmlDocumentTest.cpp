@@ -221,7 +221,7 @@ TEST(XmlDocument, ReportRunReadsBackAndRendersLikeItsPages)
     TImageCanvas Own(Page->Width(), Page->Height(), clWhite);
     Own.StretchDraw(TRect(0, 0, Page->Width(), Page->Height()), Page.get());
     const QImage Mine = Own.Image().convertToFormat(QImage::Format_RGB32);
-    const QImage Drawn = Doc.RenderPageImage(P - 1, 100).convertToFormat(QImage::Format_RGB32).scaled(Mine.size());
+    const QImage Drawn = Doc.RenderPageImage(P - 1, 100)->Image().convertToFormat(QImage::Format_RGB32).scaled(Mine.size());
     if (const QByteArray Out = qgetenv("VELMORA_TEST_OUTPUT"); !Out.isEmpty()) {
       QDir().mkpath(QString::fromLocal8Bit(Out));
       Drawn.save(QString::fromLocal8Bit(Out) + QStringLiteral("/qrx-page%1-rendered.png").arg(P));
@@ -230,7 +230,7 @@ TEST(XmlDocument, ReportRunReadsBackAndRendersLikeItsPages)
     EXPECT_LT(InkMismatch(Mine, Drawn, 8), 0.12) << "page " << P;
   }
   // The picture: left half red, right half green, where the report put it.
-  const QImage Page1 = Doc.RenderPageImage(0, 100);
+  const QImage Page1 = Doc.RenderPageImage(0, 100)->Image();
   const double L = Rig.Report->Page()->LeftMargin(), T = Rig.Report->Page()->TopMargin();
   const auto At = [&](double Xmm, double Ymm) { return Page1.pixel(int(Xmm * 96 / 25.4), int(Ymm * 96 / 25.4)); };
   EXPECT_GT(qRed(At(L + 155, T + 17)), 200);
@@ -293,7 +293,7 @@ TEST(XmlDocument, EveryShapeIsDrawn)
       QrxOnePage([&](TQRXDocumentFilter& W) { W.AcceptGraphic(40 * 96 / 25.4, 50 * 96 / 25.4, &S); });
     TQRXDocument Doc(nullptr);
     ASSERT_TRUE(Doc.LoadFromBytes(Bytes)) << Name;
-    const QImage I = Doc.RenderPageImage(0, 100);
+    const QImage I = Doc.RenderPageImage(0, 100)->Image();
     const auto Px = [](double Mm) { return int(Mm * 96 / 25.4); };
     const QRect Box(QPoint(Px(40) - 2, Px(50) - 2), QPoint(Px(60) + 2, Px(60) + 2));
     EXPECT_GT(QrxDark(I, Box), 20) << Name;
@@ -323,7 +323,7 @@ TEST(XmlDocument, NumbersIgnoreTheLocale)
   ASSERT_TRUE(A.LoadFromBytes(Bytes));
   ASSERT_TRUE(B.LoadFromBytes(Comma)) << B.LoadError().toStdString();
   EXPECT_NEAR(B.Pagewidth(), 210, 1e-9);
-  EXPECT_EQ(A.RenderPageImage(0, 100), B.RenderPageImage(0, 100));
+  EXPECT_EQ(A.RenderPageImage(0, 100)->Image(), B.RenderPageImage(0, 100)->Image());
 }
 
 // A damaged or foreign file is refused with a message, and the document
@@ -365,7 +365,7 @@ TEST(XmlDocument, DamagedAndForeignFilesAreRefused)
                                 "YS=\"1\" Cmp=\"lzw\">0FFFFFFF00</Item>\r\n</Page>");
   TQRXDocument Doc(nullptr);
   ASSERT_TRUE(Doc.LoadFromBytes(BadPicture)) << Doc.LoadError().toStdString();
-  EXPECT_FALSE(Doc.RenderPageImage(0, 100).isNull());
+  EXPECT_FALSE(Doc.RenderPageImage(0, 100)->Image().isNull());
   // A missing file says so, with its name.
   EXPECT_FALSE(Doc.LoadFromFile(QStringLiteral("/nonexistent/dir/x.qrx")));
   EXPECT_TRUE(Doc.LoadError().contains(QStringLiteral("x.qrx")));
@@ -390,7 +390,7 @@ TEST(XmlDocument, StreamedAndConcatenatedRuns)
   ASSERT_TRUE(Again.LoadFromFile(Saved)) << Again.LoadError().toStdString();
   for (int P = 0; P < 3; ++P)
     EXPECT_EQ(QrxTexts(Again, P), QrxTexts(Streamed, P));
-  EXPECT_EQ(Again.RenderPageImage(1, 100), Streamed.RenderPageImage(1, 100));
+  EXPECT_EQ(Again.RenderPageImage(1, 100)->Image(), Streamed.RenderPageImage(1, 100)->Image());
 
   const String Both = Rig.Dir.filePath(QStringLiteral("both.qrx"));
   {
@@ -423,7 +423,7 @@ TEST(XmlDocument, NoPageIsStillValid)
   TQRXDocument Doc(nullptr);
   ASSERT_TRUE(Doc.LoadFromBytes(Bytes));
   EXPECT_EQ(Doc.Pagecount(), 0);
-  EXPECT_TRUE(Doc.RenderPageImage(0, 100).isNull());
+  EXPECT_TRUE(Doc.RenderPageImage(0, 100)->Image().isNull());
 }
 
 // Search over the text index, with and without case.
@@ -450,9 +450,9 @@ TEST(XmlDocument, SearchFindsTextsByCase)
       EXPECT_EQ(Item->DBRecord, 0);
   }
   // A hit is outlined in red when the page is drawn.
-  const QImage Plain = Doc.RenderPageImage(0, 100);
+  const QImage Plain = Doc.RenderPageImage(0, 100)->Image();
   Doc.SetSearchText(QStringLiteral("abc"));
-  const QImage Marked = Doc.RenderPageImage(0, 100);
+  const QImage Marked = Doc.RenderPageImage(0, 100)->Image();
   int Red = 0;
   for (int Y = 0; Y < Marked.height(); ++Y)
     for (int X = 0; X < Marked.width(); ++X)
@@ -512,6 +512,6 @@ TEST(XmlDocument, ConvertsToHtmlAndPdf)
             0);
   const QImage Poppler(Prefix + QStringLiteral("-1.png"));
   ASSERT_FALSE(Poppler.isNull());
-  const QImage Own = Doc.RenderPageImage(0, 100).convertToFormat(QImage::Format_RGB32);
+  const QImage Own = Doc.RenderPageImage(0, 100)->Image().convertToFormat(QImage::Format_RGB32);
   EXPECT_LT(InkMismatch(Own, Poppler.convertToFormat(QImage::Format_RGB32).scaled(Own.size()), 8), 0.12);
 }

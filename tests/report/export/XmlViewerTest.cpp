@@ -15,6 +15,7 @@
 #include "tests/report/export/ReaderTools.h"
 
 #include <QFile>
+#include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -92,7 +93,7 @@ TEST_F(XmlViewerTest, PagingKeysThumbnailsAndGoTo)
     EXPECT_EQ(Doc->CurrentPage(), K.Page - 1);
   }
   // A loaded document is complete: every thumbnail is drawn, the tenth too.
-  EXPECT_FALSE(Doc->RenderThumbnail(9, TRect(0, 0, 100, 140)).isNull());
+  EXPECT_FALSE(Doc->RenderThumbnail(9, TRect(0, 0, 100, 140))->Image().isNull());
   const TRect Cell = V->ThumbGrid->CellRect(0, 3);
   ASSERT_GT(Cell.Height(), 0);
   gui_test::Click(V->ThumbGrid, QPoint(Cell.Left + 20, Cell.Top + 20));
@@ -142,7 +143,7 @@ TEST_F(XmlViewerTest, SearchListsHitsAndOutlinesThem)
   EXPECT_TRUE(V->SearchResultBox->Enabled());
   EXPECT_EQ(V->SearchResultBox->Items()->Strings(0), QStringLiteral("7: Иголка в стоге"));
   int Red = 0;
-  const QImage& Shown = Doc->PageImage();
+  const QImage& Shown = Doc->PageImage()->Image();
   for (int Y = 0; Y < Shown.height(); ++Y)
     for (int X = 0; X < Shown.width(); ++X)
       Red += qRed(Shown.pixel(X, Y)) > 200 && qGreen(Shown.pixel(X, Y)) < 60;
