@@ -20,6 +20,7 @@ targets=(
   "report_expression report_expression  -"
   "memtable_stream   memtable_stream    -"
   "lzw_decode        lzw_decode         -"
+  "qrx_document      qrx_document       qrx_document.dict"
   "xlsx_text         xlsx_text          -"
 )
 

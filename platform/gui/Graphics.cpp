@@ -795,6 +795,12 @@ void TBitmap::LoadFromBytes(const QByteArray& Bytes)
   Changed();
 }
 
+bool TBitmap::SavePng(const String& FileName) const
+{
+  EndPaint();
+  return Pixels().save(FileName, "PNG");
+}
+
 QByteArray TBitmap::SaveToBytes() const
 {
   EndPaint();

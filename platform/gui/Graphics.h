@@ -412,6 +412,8 @@ public:
   TCanvas* Canvas();
   void LoadFromBytes(const QByteArray& Bytes) override;
   QByteArray SaveToBytes() const override;   // BMP file bytes
+  // Writes the pixels as a PNG file; false when it cannot be written.
+  bool SavePng(const String& FileName) const;
   void Dormant() {}
   void FreeImage() {}
 

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QUrl>
 
 #include <unicode/ucol.h>
 
@@ -2251,6 +2252,30 @@ bool FileExists(const String& FileName)
 {
   return QFileInfo(FileName).isFile();
 }
+
+String ExtractFilePath(const String& FileName)
+{
+  const qsizetype Slash = FileName.lastIndexOf(QChar('/'));
+  return Slash < 0 ? String() : FileName.left(Slash + 1);
+}
+
+String ExtractFileName(const String& FileName) { return FileName.mid(FileName.lastIndexOf(QChar('/')) + 1); }
+
+String ExtractFileExt(const String& FileName)
+{
+  const String Name = ExtractFileName(FileName);
+  const qsizetype Dot = Name.lastIndexOf(QChar('.'));
+  return Dot < 0 ? String() : Name.mid(Dot);
+}
+
+String ChangeFileExt(const String& FileName, const String& Extension)
+{
+  return FileName.left(FileName.size() - ExtractFileExt(FileName).size()) + Extension;
+}
+
+String ExpandFileName(const String& FileName) { return QDir::cleanPath(QFileInfo(FileName).absoluteFilePath()); }
+
+String URLEncodeSegment(const String& S) { return QString::fromLatin1(QUrl::toPercentEncoding(S)); }
 
 QStringList FindFileNames(const String& Folder, const String& Mask)
 {

@@ -322,6 +322,17 @@ String GetCurrentDir();
 String IncludeTrailingPathDelimiter(const String& Folder);
 // True for an existing file (not a folder).
 bool FileExists(const String& FileName);
+// The parts of a file name: its folder ending with '/', its name without
+// folder, its extension with the dot (empty when none).
+String ExtractFilePath(const String& FileName);
+String ExtractFileName(const String& FileName);
+String ExtractFileExt(const String& FileName);
+// FileName with its extension replaced by Extension (given with its dot).
+String ChangeFileExt(const String& FileName, const String& Extension);
+// FileName made absolute against the current folder, "." and ".." resolved.
+String ExpandFileName(const String& FileName);
+// S as one segment of a URL: UTF-8 with all but unreserved bytes %-escaped.
+String URLEncodeSegment(const String& S);
 // The names (without folder) of the files in Folder that match Mask ('*' and
 // '?' wildcards), sorted; empty when the folder does not exist.
 QStringList FindFileNames(const String& Folder, const String& Mask);

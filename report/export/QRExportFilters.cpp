@@ -3,9 +3,11 @@
 #include "report/engine/QRPrntr.h"
 #include "report/export/QRNewXLSXFilt.h"
 #include "report/export/QRPDFFilt.h"
+#include "report/export/QRXMLSFilt.h"
 
 void RegisterQRExportFilters() {
   // Each filter unit adds its registration here.
   RegisterQRPDFDocumentFilter();
+  RegisterQRXDocumentFilter();
   RegisterQRNewXLSXFilt();
 }

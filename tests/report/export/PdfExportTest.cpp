@@ -13,11 +13,11 @@
 #include "tests/platform/gui/GuiTestSupport.h"
 #include "tests/report/engine/PageDump.h"
 #include "tests/report/engine/ReportTestSupport.h"
+#include "tests/report/export/ReaderTools.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -32,27 +32,12 @@
 
 namespace {
 
-struct TPdfToolRun {
-  int Exit = -1;
-  String Out;
-  String Err;
-};
-
-TPdfToolRun PdfTool(const QString& Program, const QStringList& Args)
-{
-  QProcess P;
-  P.start(Program, Args);
-  P.waitForFinished(120000);
-  return {P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1, String::fromUtf8(P.readAllStandardOutput()),
-          String::fromUtf8(P.readAllStandardError())};
-}
-
 QStringList PdfWords(const String& Text) { return Text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts); }
 
 // The text of each page as pdftotext reads it, in reading order.
 std::vector<QStringList> PdfPageWords(const String& File)
 {
-  const TPdfToolRun R = PdfTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"),
+  const TReaderRun R = RunReader(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"),
                                                                QStringLiteral("UTF-8"), File, QStringLiteral("-")});
   std::vector<QStringList> Pages;
   QStringList Chunks = R.Out.split(QChar('\f'));
@@ -78,14 +63,14 @@ std::vector<QStringList> StoredPageWords(TQRPrinter& Job)
 
 Integer PdfPages(const String& File)
 {
-  const TPdfToolRun R = PdfTool(QStringLiteral("pdfinfo"), {File});
+  const TReaderRun R = RunReader(QStringLiteral("pdfinfo"), {File});
   const QRegularExpressionMatch M = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(R.Out);
   return M.hasMatch() ? M.captured(1).toInt() : -1;
 }
 
 String PdfInfoValue(const String& File, const char* Key)
 {
-  const TPdfToolRun R = PdfTool(QStringLiteral("pdfinfo"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), File});
+  const TReaderRun R = RunReader(QStringLiteral("pdfinfo"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), File});
   for (const String& L : R.Out.split(QChar('\n')))
     if (L.startsWith(QString::fromLatin1(Key) + QChar(':')))
       return L.mid(int(std::strlen(Key)) + 1).trimmed();
@@ -100,7 +85,7 @@ struct TPdfFontLine {
 };
 std::vector<TPdfFontLine> PdfFonts(const String& File)
 {
-  const TPdfToolRun R = PdfTool(QStringLiteral("pdffonts"), {File});
+  const TReaderRun R = RunReader(QStringLiteral("pdffonts"), {File});
   std::vector<TPdfFontLine> Fonts;
   const QStringList Lines = R.Out.split(QChar('\n'), Qt::SkipEmptyParts);
   for (int I = 2; I < Lines.size(); ++I) {
@@ -117,11 +102,11 @@ std::vector<TPdfFontLine> PdfFonts(const String& File)
 // qpdf finds nothing to say, and mupdf draws every page without a word.
 void ExpectCleanPdf(const String& File, const QTemporaryDir& Dir)
 {
-  const TPdfToolRun Check = PdfTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), File});
+  const TReaderRun Check = RunReader(QStringLiteral("qpdf"), {QStringLiteral("--check"), File});
   EXPECT_EQ(Check.Exit, 0) << Check.Out.toStdString() << Check.Err.toStdString();
   EXPECT_FALSE(Check.Out.contains(QStringLiteral("WARNING"), Qt::CaseInsensitive)) << Check.Out.toStdString();
   EXPECT_TRUE(Check.Err.isEmpty()) << Check.Err.toStdString();
-  const TPdfToolRun Draw = PdfTool(QStringLiteral("mutool"), {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"),
+  const TReaderRun Draw = RunReader(QStringLiteral("mutool"), {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"),
                                                               QStringLiteral("30"), QStringLiteral("-o"),
                                                               Dir.filePath(QStringLiteral("m%d.png")), File});
   EXPECT_EQ(Draw.Exit, 0);
@@ -206,30 +191,6 @@ struct TPdfRig {
   QTemporaryDir Dir;
 };
 
-// Share of the cells of a coarse grid where one picture has ink and the other
-// has none; both pictures of one size.
-double PdfInkMismatch(const QImage& A, const QImage& B, int Cell)
-{
-  int Cells = 0, Differ = 0;
-  for (int Y = 0; Y + Cell <= A.height(); Y += Cell)
-    for (int X = 0; X + Cell <= A.width(); X += Cell) {
-      auto Ink = [&](const QImage& I) {
-        for (int J = Y; J < Y + Cell; ++J)
-          for (int K = X; K < X + Cell; ++K)
-            if (qGray(I.pixel(K, J)) < 128)
-              return true;
-        return false;
-      };
-      const bool InA = Ink(A), InB = Ink(B);
-      if (InA || InB) {
-        ++Cells;
-        if (InA != InB)
-          ++Differ;
-      }
-    }
-  return Cells ? double(Differ) / Cells : 0;
-}
-
 } // namespace
 
 // The whole run: clean for qpdf and mupdf, every word back from pdftotext
@@ -252,7 +213,7 @@ TEST(PdfExport, QueryReportReadsBackThroughReaders)
   EXPECT_EQ(Read[0].mid(0, 4).join(' '), QStringLiteral("Ведомость выпуска (цех №3)"));
   // A right-aligned amount ends at its control's right edge (180 mm into
   // the band), as the widths written for the font say.
-  const TPdfToolRun Boxes = PdfTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"),
+  const TReaderRun Boxes = RunReader(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"),
                                                                    QStringLiteral("1"), QStringLiteral("-l"),
                                                                    QStringLiteral("1"), File, QStringLiteral("-")});
   ASSERT_GE(Stored[0].size(), 8);
@@ -277,7 +238,7 @@ TEST(PdfExport, QueryReportReadsBackThroughReaders)
   TImageCanvas Own(Page->Width(), Page->Height(), clWhite);
   Own.StretchDraw(TRect(0, 0, Page->Width(), Page->Height()), Page.get());
   const String Prefix = Rig.Dir.filePath(QStringLiteral("p"));
-  ASSERT_EQ(PdfTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-f"),
+  ASSERT_EQ(RunReader(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-f"),
                                                  QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
                                                  QStringLiteral("-png"), File, Prefix})
               .Exit,
@@ -291,7 +252,7 @@ TEST(PdfExport, QueryReportReadsBackThroughReaders)
     Poppler.save(QString::fromLocal8Bit(Out) + QStringLiteral("/pdf-export-page1-poppler.png"));
     Mine.save(QString::fromLocal8Bit(Out) + QStringLiteral("/pdf-export-page1-preview.png"));
   }
-  EXPECT_LT(PdfInkMismatch(Mine, Poppler.convertToFormat(QImage::Format_RGB32), 8), 0.15);
+  EXPECT_LT(InkMismatch(Mine, Poppler.convertToFormat(QImage::Format_RGB32), 8), 0.15);
 }
 
 // A locale with a decimal comma changes no number in the file.
@@ -338,7 +299,7 @@ struct TPdfCase {
 const QImage& PdfRendered(const String& File, const QTemporaryDir& Dir, QImage& Keep)
 {
   const String Prefix = Dir.filePath(QStringLiteral("case"));
-  PdfTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-f"),
+  RunReader(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-f"),
                                        QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
                                        QStringLiteral("-png"), File, Prefix});
   Keep = QImage(Prefix + QStringLiteral("-1.png")).convertToFormat(QImage::Format_RGB32);
@@ -605,12 +566,12 @@ TEST(PdfExport, StoredPagesOfAJob)
   TImageCanvas Own(Page->Width(), Page->Height(), clWhite);
   Own.StretchDraw(TRect(0, 0, Page->Width(), Page->Height()), Page.get());
   const String Prefix = Rig.Dir.filePath(QStringLiteral("s"));
-  PdfTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-f"),
+  RunReader(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-f"),
                                        QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
                                        QStringLiteral("-png"), File, Prefix});
   const QImage Drawn = QImage(Prefix + QStringLiteral("-1.png")).scaled(Page->Width(), Page->Height());
   ASSERT_FALSE(Drawn.isNull());
-  EXPECT_LT(PdfInkMismatch(Own.Image().convertToFormat(QImage::Format_RGB32), Drawn.convertToFormat(QImage::Format_RGB32), 8),
+  EXPECT_LT(InkMismatch(Own.Image().convertToFormat(QImage::Format_RGB32), Drawn.convertToFormat(QImage::Format_RGB32), 8),
             0.1);
 }
 

@@ -1,0 +1,631 @@
+#include "report/export/QRXBrowser.h"
+
+#include "report/engine/QRReport.h"
+
+#include "platform/gui/Buttons.h"
+#include "platform/gui/Clipbrd.h"
+#include "platform/gui/ComCtrls.h"
+#include "platform/gui/ComCtrlsToolBar.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/DialogsCommon.h"
+#include "platform/gui/ExtCtrls.h"
+#include "platform/gui/ExtCtrlsSplitter.h"
+#include "platform/gui/FormsScrollBox.h"
+#include "platform/gui/Grids.h"
+#include "platform/gui/ImgList.h"
+#include "platform/gui/Menus.h"
+#include "platform/gui/Printers.h"
+#include "platform/gui/StdCtrls.h"
+#include "platform/gui/Windows.h"
+#include "platform/rtl/SysUtils.h"
+
+
+#include <algorithm>
+
+namespace {
+
+template <class T>
+T* QrxbPut(TWinControl* Parent, TComponent* Owner, const char* Name)
+{
+  auto* C = new T(Owner);
+  C->SetName(QString::fromLatin1(Name));
+  C->SetParent(Parent);
+  return C;
+}
+
+std::vector<TQRXStandardViewer*>& QrxbViewers()
+{
+  static std::vector<TQRXStandardViewer*> V;
+  return V;
+}
+
+} // namespace
+
+std::vector<TQRXStandardViewer*> QRXViewers() { return QrxbViewers(); }
+
+// ---------------------------------------------------------------------------
+
+TQRXSearchDlg::TQRXSearchDlg(TComponent* AOwner) : TForm(AOwner, 0)
+{
+  SetName(QStringLiteral("QRXSearchDlg"));
+  SetCaption(QStringLiteral("QRX Text Search"));
+  SetBorderStyle(bsDialog);
+  SetClientWidth(305);
+  SetClientHeight(118);
+  Label1 = QrxbPut<TLabel>(this, this, "Label1");
+  Label1->SetCaption(QStringLiteral("Search for :"));
+  Label1->SetBounds(8, 12, 80, 16);
+  Edit1 = QrxbPut<TEdit>(this, this, "Edit1");
+  Edit1->SetBounds(90, 8, 205, 21);
+  CheckBox1 = QrxbPut<TCheckBox>(this, this, "CheckBox1");
+  CheckBox1->SetCaption(QStringLiteral("Match Case"));
+  CheckBox1->SetBounds(90, 40, 120, 17);
+  SpeedButton1 = QrxbPut<TSpeedButton>(this, this, "SpeedButton1");
+  SpeedButton1->SetCaption(QStringLiteral("Cancel"));
+  SpeedButton1->SetBounds(130, 80, 80, 25);
+  SpeedButton1->OnClick = [this](TObject*) {
+    cancel = true;
+    SetModalResult(mrCancel);
+  };
+  SpeedButton2 = QrxbPut<TSpeedButton>(this, this, "SpeedButton2");
+  SpeedButton2->SetCaption(QStringLiteral("Search"));
+  SpeedButton2->SetBounds(215, 80, 80, 25);
+  SpeedButton2->OnClick = [this](TObject*) {
+    cancel = false;
+    SetModalResult(mrOk);
+  };
+}
+
+void TQRXSearchDlg::GetText(String& atext) const { atext = Edit1->Text(); }
+
+bool TQRXSearchDlg::GetCase() const { return CheckBox1->Checked(); }
+
+// ---------------------------------------------------------------------------
+
+TQRXStandardViewer::TQRXStandardViewer(TComponent* AOwner) : TForm(AOwner, 0)
+{
+  SetName(QStringLiteral("QRXStandardViewer"));
+  SetCaption(QStringLiteral("QRX Viewer"));
+  SetClientWidth(828);
+  SetClientHeight(542);
+  SetKeyPreview(true);
+  SetShowHint(true);
+  OnKeyDown = [this](TObject* S, Word& Key, TShiftState Shift) { FormKeyDown(S, Key, Shift); };
+  OnClose = [this](TObject*, TCloseAction& Action) { Action = TCloseAction::caFree; };
+
+  StatusBar = QrxbPut<TStatusBar>(this, this, "StatusBar");
+  StatusBar->SetAlign(alBottom);
+  const struct { const char* Text; Integer Width; TAlignment Alignment; } Panels[] = {
+    {"0%", 80, taRightJustify}, {"Page", 120, taLeftJustify}, {"", 200, taLeftJustify}, {"", 200, taLeftJustify}};
+  for (const auto& P : Panels) {
+    TStatusPanel* Panel = StatusBar->Panels()->Add();
+    Panel->SetText(QString::fromLatin1(P.Text));
+    Panel->SetWidth(P.Width);
+    Panel->SetAlignment(P.Alignment);
+  }
+
+  ToolBar1 = QrxbPut<TToolBar>(this, this, "ToolBar1");
+  ToolBar1->SetAlign(alTop);
+  ToolBar1->SetHeight(36);
+  ToolBar1->SetButtonWidth(32);
+  ToolBar1->SetButtonHeight(32);
+  ToolBar1->SetShowHint(true);
+  auto Button = [this](const char* Name, const char* Glyph, const char* Hint, void (TQRXStandardViewer::*Handler)(TObject*)) {
+    auto* B = QrxbPut<TToolButton>(ToolBar1, this, Name);
+    B->SetCaption(QString::fromUtf8(Glyph));
+    B->SetHint(QString::fromLatin1(Hint));
+    B->OnClick = [this, Handler](TObject* S) { (this->*Handler)(S); };
+    return B;
+  };
+  auto Separator = [this] {
+    auto* B = new TToolButton(this);
+    B->SetParent(ToolBar1);
+    B->SetStyle(tbsSeparator);
+  };
+  ZoomFit = Button("ZoomFit", "Весь", "Zoom to fit", &TQRXStandardViewer::ZoomFitClick);
+  ZoomToWidth = Button("ZoomToWidth", "↔", "Zoom to width", &TQRXStandardViewer::ZoomToWidthClick);
+  Zoom100 = Button("Zoom100", "1:1", "100% Size", &TQRXStandardViewer::Zoom100Click);
+  ZoomPickButton = QrxbPut<TSpeedButton>(ToolBar1, this, "ZoomPickButton");
+  ZoomPickButton->SetFlat(true);
+  ZoomPickButton->SetCaption(QStringLiteral("%"));
+  ZoomPickButton->SetWidth(32);
+  ZoomPickButton->OnClick = [this](TObject*) {
+    const TPoint P = ZoomPickButton->ClientToScreen(TPoint(ZoomPickButton->Width() / 2, ZoomPickButton->Height() / 2));
+    Zoommenu->Popup(P.X, P.Y);
+  };
+  Separator();
+  FirstPage = Button("FirstPage", "|◀", "First page", &TQRXStandardViewer::FirstPageClick);
+  PreviousPage = Button("PreviousPage", "◀", "Previous page", &TQRXStandardViewer::PreviousPageClick);
+  nextpage = Button("nextpage", "▶", "Next page", &TQRXStandardViewer::nextpageClick);
+  LastPage = Button("LastPage", "▶|", "Last page", &TQRXStandardViewer::LastPageClick);
+  GotoPageButton = Button("GotoPageButton", "#", "Select a Page", &TQRXStandardViewer::GotoPageButtonClick);
+  FindButton = Button("FindButton", "Найти", "Search for Text", &TQRXStandardViewer::FindButtonClick);
+  Separator();
+  PrintSetup = Button("PrintSetup", "Устр.", "Printer setup", &TQRXStandardViewer::PrintSetupClick);
+  Print = Button("Print", "Печ.", "Print", &TQRXStandardViewer::PrintClick);
+  Separator();
+  SaveReport = Button("SaveReport", "Сохр.", "Save report", &TQRXStandardViewer::SaveReportClick);
+  LoadReport = Button("LoadReport", "Откр.", "Load report", &TQRXStandardViewer::LoadReportClick);
+  Separator();
+  copybutton = Button("copybutton", "Копия", "Copy page to clipboard", &TQRXStandardViewer::copybuttonClick);
+  cancelbutton = Button("cancelbutton", "Стоп", "Cancel the report", &TQRXStandardViewer::cancelbuttonClick);
+  ExitButton = QrxbPut<TSpeedButton>(ToolBar1, this, "ExitButton");
+  ExitButton->SetFlat(true);
+  ExitButton->SetWidth(60);
+  ExitButton->SetCaption(QStringLiteral("&Close"));
+  ExitButton->SetHint(QStringLiteral("Close Preview"));
+  ExitButton->OnClick = [this](TObject* S) { ExitButtonClick(S); };
+
+  Tabs = QrxbPut<TPageControl>(this, this, "Tabs");
+  Tabs->SetAlign(alLeft);
+  Tabs->SetWidth(144);
+  TabThumbs = new TTabSheet(this);
+  TabThumbs->SetName(QStringLiteral("TabThumbs"));
+  TabThumbs->SetPageControl(Tabs);
+  TabThumbs->SetCaption(QStringLiteral("ThumbNails"));
+  ThumbGrid = QrxbPut<TDrawGrid>(TabThumbs, this, "ThumbGrid");
+  ThumbGrid->SetAlign(alClient);
+  ThumbGrid->SetColCount(1);
+  ThumbGrid->SetFixedCols(0);
+  ThumbGrid->SetRowCount(1);
+  ThumbGrid->SetFixedRows(0);
+  ThumbGrid->SetDefaultRowHeight(90);
+  ThumbGrid->SetOptions({goRowSelect});
+  ThumbGrid->OnResize = [this](TObject*) { ResizeThumb(); };
+  ThumbGrid->OnDrawCell = [this](TObject*, Integer, Integer R, TRect Rect, TGridDrawState) { ThumbGridDrawCell(R, Rect); };
+  ThumbGrid->OnSelectCell = [this](TObject*, Integer, Integer R, bool& Can) {
+    Can = true;
+    if (!FSelectingThumb)
+      SelectPage(R + 1);
+  };
+  TabSearchResult = new TTabSheet(this);
+  TabSearchResult->SetName(QStringLiteral("TabSearchResult"));
+  TabSearchResult->SetPageControl(Tabs);
+  TabSearchResult->SetCaption(QStringLiteral("Search Results"));
+  GroupBox1 = QrxbPut<TGroupBox>(TabSearchResult, this, "GroupBox1");
+  GroupBox1->SetAlign(alTop);
+  GroupBox1->SetHeight(41);
+  GroupBox1->SetCaption(QStringLiteral("Search Text"));
+  SearchTextLabel = QrxbPut<TLabel>(GroupBox1, this, "SearchTextLabel");
+  SearchTextLabel->SetBounds(8, 18, 120, 13);
+  SearchResultBox = QrxbPut<TListBox>(TabSearchResult, this, "SearchResultBox");
+  SearchResultBox->SetAlign(alClient);
+  SearchResultBox->SetEnabled(false);
+  SearchResultBox->OnClick = [this](TObject* S) { SearchResultBoxClick(S); };
+  Splitter1 = QrxbPut<TSplitter>(this, this, "Splitter1");
+  Splitter1->SetAlign(alLeft);
+  Splitter1->SetLeft(Tabs->Left() + Tabs->Width());
+
+  ScrollBox1 = QrxbPut<TScrollBox>(this, this, "ScrollBox1");
+  ScrollBox1->SetAlign(alClient);
+  Image1 = QrxbPut<TImage>(ScrollBox1, this, "Image1");
+  Image1->SetBounds(0, 0, 10, 10);
+  Image1->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, Integer X, Integer Y) {
+    if (!FQRXDocument)
+      return;
+    String Text;
+    Integer Rec = 0;
+    const String Name = FQRXDocument->GetControlFromPosition(X, Y, Text, Rec);
+    if (!Name.trimmed().isEmpty()) {
+      FQRXDocument->FireEvent(etControlClick, Name, Text, Rec + 1);
+    } else {
+      const String Band = FQRXDocument->GetBandFromPosition(X, Y, Text, Rec);
+      if (!Band.isEmpty())
+        FQRXDocument->FireEvent(etBandClick, Band, Text, Rec);
+    }
+  };
+  Image1->OnMouseMove = [this](TObject*, TShiftState, Integer X, Integer Y) {
+    if (!FQRXDocument)
+      return;
+    String Text;
+    Integer Rec = 0;
+    const String Name = FQRXDocument->GetControlFromPosition(X, Y, Text, Rec);
+    if (!Name.trimmed().isEmpty()) {
+      StatusBar->Panels()->Items(3)->SetText(FQRXDocument->GetHint(Name));
+      FQRXDocument->FireEvent(etMouseOver, Name, Text, Rec + 1);
+    } else {
+      StatusBar->Panels()->Items(3)->SetText(String());
+      FQRXDocument->FireEvent(etMouseOut, String(), String(), 0);
+    }
+  };
+
+  Zoommenu = new TPopupMenu(this);
+  Zoommenu->SetName(QStringLiteral("Zoommenu"));
+  for (Integer Z = 50; Z <= 200; Z += 10) {
+    auto* Item = new TMenuItem(this);
+    Item->SetName(QStringLiteral("N%1").arg(Z));
+    Item->SetCaption(QStringLiteral("%1%").arg(Z));
+    Item->SetRadioItem(true);
+    Item->OnClick = [this](TObject* S) { N50Click(S); };
+    Zoommenu->Items()->Add(Item);
+  }
+  EnableCommands(false);
+  QrxbViewers().push_back(this);
+}
+
+TQRXStandardViewer::~TQRXStandardViewer()
+{
+  ThumbGrid->OnResize = nullptr;
+  ThumbGrid->OnDrawCell = nullptr;
+  ThumbGrid->OnSelectCell = nullptr;
+  SearchResultBox->OnClick = nullptr;
+  auto& V = QrxbViewers();
+  V.erase(std::remove(V.begin(), V.end(), this), V.end());
+}
+
+void TQRXStandardViewer::EnableCommands(bool Loaded)
+{
+  for (TControl* B : {static_cast<TControl*>(ZoomFit), static_cast<TControl*>(ZoomToWidth),
+                      static_cast<TControl*>(Zoom100), static_cast<TControl*>(ZoomPickButton),
+                      static_cast<TControl*>(FirstPage), static_cast<TControl*>(PreviousPage),
+                      static_cast<TControl*>(nextpage), static_cast<TControl*>(LastPage),
+                      static_cast<TControl*>(GotoPageButton), static_cast<TControl*>(Print),
+                      static_cast<TControl*>(PrintSetup), static_cast<TControl*>(SaveReport),
+                      static_cast<TControl*>(LoadReport), static_cast<TControl*>(copybutton)})
+    B->SetEnabled(Loaded);
+  cancelbutton->SetEnabled(false);
+}
+
+void TQRXStandardViewer::SetDocument(TQRXDocument* aDoc)
+{
+  FQRXDocument = aDoc;
+  if (!aDoc)
+    return;
+  const bool TabsShown = aDoc->Showthumbs || aDoc->ShowSearch;
+  Tabs->SetVisible(TabsShown);
+  Splitter1->SetVisible(TabsShown);
+  ThumbGrid->SetRowCount(std::max<Integer>(1, aDoc->Pagecount()));
+  TabThumbs->SetTabVisible(aDoc->Showthumbs);
+  TabSearchResult->SetTabVisible(aDoc->ShowSearch);
+  FindButton->SetVisible(aDoc->ShowSearch);
+  Tabs->SetActivePage(aDoc->Showthumbs ? TabThumbs : TabSearchResult);
+  if (aDoc->ShowSearch)
+    aDoc->MakeTextIndex();
+  SetCaption(QStringLiteral("Report Preview : ") + aDoc->ReportTitle());
+  ToolBar1->SetVisible(aDoc->ShowToolbar);
+  Print->SetVisible(aDoc->ShowPrintButtons);
+  PrintSetup->SetVisible(aDoc->ShowPrintButtons);
+  SaveReport->SetVisible(aDoc->ShowSaveButton);
+  LoadReport->SetVisible(aDoc->ShowLoadButton);
+  SetBounds(aDoc->InitViewerLeft, aDoc->InitViewerTop, aDoc->InitViewerWidth, aDoc->InitViewerHeight);
+  if (PrintFileName.isEmpty() && aDoc->Report() && aDoc->Report()->QRPrinter())
+    PrintFileName = aDoc->Report()->QRPrinter()->OutputFileName();
+  PageNumber = 1;
+  ResizeThumb();
+  UpdateInfo();
+}
+
+void TQRXStandardViewer::NewPage(Integer pnum)
+{
+  ThumbGrid->SetRowCount(std::max<Integer>(1, pnum));
+  for (TControl* B : {static_cast<TControl*>(FirstPage), static_cast<TControl*>(PreviousPage),
+                      static_cast<TControl*>(nextpage), static_cast<TControl*>(LastPage)})
+    B->SetEnabled(true);
+  cancelbutton->SetEnabled(true);
+  if (pnum == 1 && FQRXDocument)
+    SelectPage(1);
+  UpdateInfo();
+}
+
+void TQRXStandardViewer::ReportCompleted(Integer)
+{
+  EnableCommands(true);
+  reportFinished = true;
+  if (FQRXDocument) {
+    ThumbGrid->SetRowCount(std::max<Integer>(1, FQRXDocument->Pagecount()));
+    FQRXDocument->FirstPage = 1;
+    FQRXDocument->LastPage = FQRXDocument->Pagecount();
+    SelectPage(std::max<Integer>(1, PageNumber));
+  }
+  ThumbGrid->Invalidate();
+  UpdateInfo();
+}
+
+void TQRXStandardViewer::UpdateInfo()
+{
+  StatusBar->Panels()->Items(1)->SetText(QStringLiteral("Page: %1 of %2").arg(PageNumber).arg(PageCount()));
+  StatusBar->Panels()->Items(2)->SetText(FQRXDocument ? FQRXDocument->ReportTitle() : String());
+  StatusBar->Panels()->Items(0)->SetText(
+    QStringLiteral("Zoom: %1 %").arg(qRound(FQRXDocument ? FQRXDocument->ZoomFactor() : 100)));
+  if (Image1->Width() < ScrollBox1->ClientWidth())
+    Image1->SetLeft((ScrollBox1->ClientWidth() - Image1->Width()) / 2);
+  else
+    Image1->SetLeft(0);
+}
+
+void TQRXStandardViewer::SelectPage(Integer aPageNumber)
+{
+  if (!FQRXDocument || PageCount() == 0)
+    return;
+  aPageNumber = std::clamp(aPageNumber, 1, PageCount());
+  PageNumber = aPageNumber;
+  if (FQRXDocument->CurrentPage() != aPageNumber - 1)
+    FQRXDocument->SetCurrentPage(aPageNumber - 1);
+  else
+    FQRXDocument->RenderPage(aPageNumber - 1);
+  TBitmap* B = FQRXDocument->PageImage();
+  Image1->Picture()->SetGraphic(B);
+  Image1->SetBounds(Image1->Left(), 0, B->Width(), B->Height());
+  FSelectingThumb = true;
+  if (ThumbGrid->RowCount() >= aPageNumber)
+    ThumbGrid->SetRow(aPageNumber - 1);
+  FSelectingThumb = false;
+  UpdateInfo();
+}
+
+void TQRXStandardViewer::ResizeThumb()
+{
+  if (!FQRXDocument || FQRXDocument->Pagewidth() <= 0)
+    return;
+  const Integer Col = std::max<Integer>(20, ThumbGrid->ClientWidth() - 4);
+  ThumbGrid->SetColWidths(0, Col);
+  const Integer DrawW = std::max<Integer>(10, Col - 20);
+  const Integer DrawH = Integer(DrawW * FQRXDocument->Pageheight() / FQRXDocument->Pagewidth());
+  ThumbGrid->SetDefaultRowHeight(std::clamp<Integer>(DrawH, 20, 2000));
+}
+
+void TQRXStandardViewer::ThumbGridDrawCell(Integer ARow, const TRect& Rect)
+{
+  if (!FQRXDocument)
+    return;
+  const std::unique_ptr<TBitmap> B =
+      FQRXDocument->RenderThumbnail(ARow, TRect(Rect.Left, Rect.Top, Rect.Right - 10, Rect.Bottom - 10));
+  if (B->Empty())
+    return;   // not there yet
+  ThumbGrid->Canvas()->Draw(Rect.Left + 5, Rect.Top + 5, B.get());
+}
+
+void TQRXStandardViewer::SetZoom(Extended Zoom, TQRXZoomState State)
+{
+  FZoomState = State;
+  if (!FQRXDocument)
+    return;
+  FQRXDocument->SetZoomFactor(Zoom);
+  SelectPage(PageNumber);
+}
+
+void TQRXStandardViewer::ApplyZoomState()
+{
+  if (!FQRXDocument || FQRXDocument->Pagewidth() <= 0)
+    return;
+  const Extended PPMM = 96 / 25.4;
+  if (FZoomState == qrxZoomToFit)
+    SetZoom((ScrollBox1->ClientHeight() - 30) * 100 / (FQRXDocument->Pageheight() * PPMM), qrxZoomToFit);
+  else if (FZoomState == qrxZoomToWidth)
+    SetZoom((ScrollBox1->ClientWidth() - 25) * 100 / (FQRXDocument->Pagewidth() * PPMM), qrxZoomToWidth);
+}
+
+void TQRXStandardViewer::ZoomFitClick(TObject*)
+{
+  FZoomState = qrxZoomToFit;
+  ApplyZoomState();
+}
+
+void TQRXStandardViewer::ZoomToWidthClick(TObject*)
+{
+  FZoomState = qrxZoomToWidth;
+  ApplyZoomState();
+}
+
+void TQRXStandardViewer::Zoom100Click(TObject*) { SetZoom(100, qrxZoom100); }
+
+void TQRXStandardViewer::N50Click(TObject* Sender)
+{
+  auto* Item = dynamic_cast<TMenuItem*>(Sender);
+  if (!Item)
+    return;
+  bool Ok = false;
+  const Integer Z = Item->Name().mid(1, 12).toInt(&Ok);
+  if (Ok)
+    SetZoom(Z, qrxZoomOther);
+}
+
+void TQRXStandardViewer::FirstPageClick(TObject*) { SelectPage(1); }
+
+void TQRXStandardViewer::PreviousPageClick(TObject*) { SelectPage(std::max<Integer>(1, PageNumber - 1)); }
+
+void TQRXStandardViewer::nextpageClick(TObject*) { SelectPage(std::min(PageCount(), std::max<Integer>(1, PageNumber) + 1)); }
+
+void TQRXStandardViewer::LastPageClick(TObject*) { SelectPage(PageCount()); }
+
+void TQRXStandardViewer::GotoPageButtonClick(TObject*)
+{
+  String Value = QString::number(PageNumber);
+  if (!InputQuery(QStringLiteral("Select Page"), QStringLiteral("Go to page >>"), Value))
+    return;
+  bool Ok = false;
+  Integer N = Value.trimmed().toInt(&Ok);
+  if (!Ok || N < 1 || N > PageCount())
+    N = 1;
+  SelectPage(N);
+}
+
+bool TQRXStandardViewer::GetTextSearch(bool& MatchCase, String& AText)
+{
+  TQRXSearchDlg Dlg(this);
+  if (Dlg.ShowModal() != mrOk || Dlg.cancel)
+    return false;
+  Dlg.GetText(AText);
+  MatchCase = Dlg.GetCase();
+  return true;
+}
+
+Integer TQRXStandardViewer::Search(const String& Text, bool MatchCase)
+{
+  if (!FQRXDocument)
+    return 0;
+  FQRXDocument->MakeTextIndex();
+  Tabs->SetVisible(true);
+  TabSearchResult->SetTabVisible(true);
+  Tabs->SetActivePage(TabSearchResult);
+  SearchResultBox->SetEnabled(true);
+  SearchResultBox->Items()->Clear();
+  FHits.clear();
+  SearchTextLabel->SetCaption(Text);
+  FQRXDocument->SetSearchText(Text);
+  std::vector<std::pair<String, const TPageItem*>> Found;
+  FQRXDocument->FindText(Text, MatchCase, Found);
+  for (const auto& [T, Item] : Found) {
+    SearchResultBox->Items()->Add(QStringLiteral("%1: %2").arg(Item->DBRecord + 1).arg(T));
+    FHits.push_back(Item);
+  }
+  if (!Found.empty()) {
+    SearchResultBox->SetItemIndex(0);
+    SearchResultBoxClick(SearchResultBox);
+  } else {
+    SearchResultBox->Items()->Add(QStringLiteral("No matching text"));
+    SearchResultBox->SetEnabled(false);
+    SelectPage(PageNumber);
+  }
+  ThumbGrid->Invalidate();
+  return Integer(Found.size());
+}
+
+void TQRXStandardViewer::FindButtonClick(TObject*)
+{
+  bool MatchCase = false;
+  String Text;
+  if (GetTextSearch(MatchCase, Text))
+    Search(Text, MatchCase);
+}
+
+void TQRXStandardViewer::SearchResultBoxClick(TObject*)
+{
+  const Integer I = SearchResultBox->ItemIndex();
+  if (I < 0 || I >= Integer(FHits.size()))
+    return;
+  const TPageItem* Hit = FHits[std::size_t(I)];
+  SelectPage(Hit->DBRecord + 1);
+  // The hit's line in view, a little below the top.
+  if (TControlScrollBar* V = ScrollBox1->VertScrollBar())
+    V->SetPosition(std::max<Integer>(0, Integer(Hit->ypos * FQRXDocument->ZoomFactor() / 100) - 40));
+}
+
+void TQRXStandardViewer::PrintClick(TObject*)
+{
+  if (!FQRXDocument)
+    return;
+  FQRXDocument->FireEvent(etPrintButton, String(), String(), 0);
+  TPrinter P;
+  if (!PrintFileName.isEmpty())
+    P.SetFileName(PrintFileName);
+  try {
+    FQRXDocument->Print(&P);
+  } catch (const Exception& E) {
+    ShowMessage(E.Message());
+  }
+}
+
+void TQRXStandardViewer::PrintSetupClick(TObject*)
+{
+  if (FQRXDocument)
+    FQRXDocument->FireEvent(etPrintSetup, String(), String(), 0);
+}
+
+void TQRXStandardViewer::SaveReportClick(TObject*)
+{
+  if (!FQRXDocument)
+    return;
+  if (FQRXDocument->OnViewerEvent && FQRXDocument->OnViewerEvent(etSaveButton, String(), String(), 0))
+    return;
+  // Nobody took the command: save through the file dialog.
+  TSaveDialog Dialog(this);
+  Dialog.Title = QStringLiteral("Save report");
+  Dialog.Filter = QStringLiteral("QRX document (*.qrx)|*.qrx|HTML document (*.htm)|*.htm;*.html|PDF document (*.pdf)|*.pdf");
+  Dialog.DefaultExt = QStringLiteral("qrx");
+  if (!Dialog.Execute())
+    return;
+  String Name = Dialog.FileName;
+  String Ext = ExtractFileExt(Name).mid(1).toLower();
+  if (Ext.isEmpty()) {
+    Ext = Dialog.FilterIndex == 2 ? QStringLiteral("htm") : Dialog.FilterIndex == 3 ? QStringLiteral("pdf") : QStringLiteral("qrx");
+    Name += QChar('.') + Ext;
+  }
+  try {
+    if (Ext == QStringLiteral("pdf"))
+      FQRXDocument->SaveAsPDFFile(Name);
+    else if (Ext == QStringLiteral("htm") || Ext == QStringLiteral("html"))
+      FQRXDocument->SaveAsHTMLFile(Name);
+    else
+      FQRXDocument->SaveToFile(Name);
+  } catch (const Exception& E) {
+    ShowMessage(E.Message());
+  }
+}
+
+void TQRXStandardViewer::LoadReportClick(TObject*)
+{
+  if (FQRXDocument)
+    FQRXDocument->FireEvent(etLoadButton, String(), String(), 0);
+  TOpenDialog Dialog(this);
+  Dialog.Title = QStringLiteral("Load report");
+  Dialog.Filter = QStringLiteral("XML and QRX files|*.xml;*.qrx");
+  if (!Dialog.Execute())
+    return;
+  auto Doc = std::make_unique<TQRXDocument>(nullptr);
+  if (!Doc->ExternalLoadFromFile(Dialog.FileName)) {
+    ShowMessage(Doc->LoadError());
+    return;   // the document shown stays
+  }
+  if (FQRXDocument) {
+    Doc->Showthumbs = FQRXDocument->Showthumbs;
+    Doc->ShowSearch = FQRXDocument->ShowSearch;
+  }
+  FLoaded = std::move(Doc);
+  SetDocument(FLoaded.get());
+  ReportCompleted(FLoaded->Pagecount());
+  SelectPage(1);
+}
+
+void TQRXStandardViewer::copybuttonClick(TObject*)
+{
+  if (!FQRXDocument)
+    return;
+  Clipboard()->Assign(FQRXDocument->RenderPageImage(PageNumber - 1, 100).get());
+}
+
+void TQRXStandardViewer::cancelbuttonClick(TObject*)
+{
+  if (FQRXDocument && FQRXDocument->Report())
+    FQRXDocument->Report()->Cancel();
+}
+
+void TQRXStandardViewer::ExitButtonClick(TObject*) { Close(); }
+
+void TQRXStandardViewer::FormKeyDown(TObject*, Word& Key, TShiftState Shift)
+{
+  const bool Ctrl = Shift.Contains(ssCtrl);
+  switch (Key) {
+  case VK_ESCAPE: Close(); break;
+  case VK_PRIOR: Ctrl ? FirstPageClick(this) : PreviousPageClick(this); break;
+  case VK_NEXT: Ctrl ? LastPageClick(this) : nextpageClick(this); break;
+  case VK_HOME: FirstPageClick(this); break;
+  case VK_END: LastPageClick(this); break;
+  default: return;
+  }
+  Key = 0;
+}
+
+// ---------------------------------------------------------------------------
+
+TQRXMLStandardPreviewInterface::TQRXMLStandardPreviewInterface(TComponent* Owner)
+    : TQRXMLPreviewInterface(Owner), FStandPrev(new TQRXStandardViewer(Application))
+{
+}
+
+void TQRXMLStandardPreviewInterface::Show() { FStandPrev->Show(); }
+
+void TQRXMLStandardPreviewInterface::ShowModal() { FStandPrev->ShowModal(); }
+
+TImage* TQRXMLStandardPreviewInterface::GetImageControl() { return FStandPrev->GetImage(); }
+
+void TQRXMLStandardPreviewInterface::SetDocument(TQRXDocument* aDoc) { FStandPrev->SetDocument(aDoc); }
+
+void TQRXMLStandardPreviewInterface::newpage(Integer pnum) { FStandPrev->NewPage(pnum); }
+
+void TQRXMLStandardPreviewInterface::ReportCompleted(Integer pnum) { FStandPrev->ReportCompleted(pnum); }
+
+void RegisterQRXStandardViewer()
+{
+  QRXMLPreviewInterfaceClass() = [](TComponent* Owner) { return new TQRXMLStandardPreviewInterface(Owner); };
+}

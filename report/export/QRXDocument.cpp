@@ -1,0 +1,1088 @@
+#include "report/export/QRXDocument.h"
+
+#include "report/engine/QRPrntr.h"
+#include "report/engine/QRReport.h"
+#include "report/export/QRLzw.h"
+#include "report/export/QRPDFFilt.h"
+#include "report/export/QRXMLSFilt.h"
+
+#include "platform/gui/ExtCtrls.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/Printers.h"
+#include "platform/gui/Windows.h"
+#include "platform/rtl/SysUtils.h"
+
+#include "platform/rtl/XmlDoc.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr Extended QrxdScreenPixelsPerMM = 96 / 25.4;
+// Pages larger than this (mm) are not a report's: refused at loading.
+constexpr Extended QrxdMaxPageMM = 10000;
+// Coordinates far off any page are held here so drawing never overflows.
+constexpr Extended QrxdFar = 1.0e6;
+
+// A number written with "." or, by older documents, ",".
+Extended QrxdNumber(const String& S, bool* Ok = nullptr)
+{
+  String T = S.trimmed();
+  T.replace(QChar(','), QChar('.'));
+  bool Good = false;
+  Extended V = T.toDouble(&Good);
+  if (!Good || !std::isfinite(V))
+    V = 0, Good = false;
+  if (Ok)
+    *Ok = Good;
+  return V;
+}
+
+Integer QrxdPx(Extended V)
+{
+  if (std::isnan(V))
+    return 0;
+  return Integer(std::lround(std::clamp<Extended>(V, -QrxdFar, QrxdFar)));
+}
+
+// A whole number of the document, held to what drawing can take.
+Integer QrxdInt(const String& S) { return Integer(std::trunc(std::clamp<Extended>(QrxdNumber(S), -QrxdFar, QrxdFar))); }
+
+TColor QrxdColor(const String& S, TColor Default)
+{
+  String T = S.trimmed();
+  if (T.startsWith(QChar('#')))
+    T.remove(0, 1);
+  bool Ok = false;
+  const uint V = T.toUInt(&Ok, 16);
+  if (!Ok || T.size() != 6)
+    return Default;
+  return RGB((V >> 16) & 0xFF, (V >> 8) & 0xFF, V & 0xFF);
+}
+
+// The bytes of an image item's content; empty when they cannot be read.
+QByteArray QrxdImageBytes(const TQRXItem& Item)
+{
+  QByteArray Hex;
+  Hex.reserve(Item.Text.size());
+  for (QChar C : Item.Text)
+    if (std::isxdigit(static_cast<unsigned char>(C.toLatin1())) && C.unicode() < 128)
+      Hex += C.toLatin1();
+  if (Hex.size() % 2)
+    return QByteArray();
+  QByteArray Bytes = QByteArray::fromHex(Hex);
+  const String Cmp = Item.Attr(QStringLiteral("Cmp")).toLower();
+  if (Cmp == QStringLiteral("lzw")) {
+    try {
+      Bytes = LZWDecodeBytes(Bytes);
+    } catch (const Exception&) {
+      return QByteArray();
+    }
+  } else if (Cmp != QStringLiteral("none")) {
+    return QByteArray();
+  }
+  return Bytes;
+}
+
+// The item's picture, BMP bytes only; nullptr when there is none to draw.
+std::unique_ptr<TBitmap> QrxdImage(const TQRXItem& Item)
+{
+  const QByteArray Bytes = QrxdImageBytes(Item);
+  if (!Bytes.startsWith("BM"))
+    return nullptr;
+  auto B = std::make_unique<TBitmap>();
+  try {
+    B->LoadFromBytes(Bytes);
+    B->Image();   // decoded now, so a broken body shows as empty here
+  } catch (const Exception&) {
+    return nullptr;
+  }
+  if (B->Empty())
+    return nullptr;
+  return B;
+}
+
+String QrxdHtml(const String& S) { return QRXEscape(S); }
+
+} // namespace
+
+TQRXMLPreviewInterfaceClass& QRXMLPreviewInterfaceClass()
+{
+  static TQRXMLPreviewInterfaceClass C;
+  return C;
+}
+
+String TQRXItem::Attr(const String& Name) const
+{
+  if (auto It = Attributes.constFind(Name); It != Attributes.cend())
+    return *It;
+  // The defaults of the document type, as a validating reader applies them.
+  static const QHash<String, String> Defaults = {
+    {QStringLiteral("Type"), QStringLiteral("Text")}, {QStringLiteral("X"), QStringLiteral("0")},
+    {QStringLiteral("Y"), QStringLiteral("0")},       {QStringLiteral("Font"), QStringLiteral("Arial")},
+    {QStringLiteral("Height"), QStringLiteral("12")}, {QStringLiteral("Color"), QStringLiteral("#000000")},
+    {QStringLiteral("BC"), QStringLiteral("#FFFFFF")}, {QStringLiteral("FW"), QStringLiteral("Normal")},
+    {QStringLiteral("FR"), QStringLiteral("0")},      {QStringLiteral("Dec"), QStringLiteral("None")},
+    {QStringLiteral("Width"), QStringLiteral("1")},   {QStringLiteral("SP"), QStringLiteral("0")},
+    {QStringLiteral("CID"), QStringLiteral("000000")}, {QStringLiteral("DBR"), QStringLiteral("0")},
+    {QStringLiteral("LW"), QStringLiteral("1")},      {QStringLiteral("FT"), QStringLiteral("0")},
+    {QStringLiteral("HA"), QStringLiteral("L")},      {QStringLiteral("VA"), QStringLiteral("T")},
+    {QStringLiteral("IW"), QStringLiteral("10")},     {QStringLiteral("IH"), QStringLiteral("10")},
+    {QStringLiteral("OX"), QStringLiteral("10")},     {QStringLiteral("OY"), QStringLiteral("10")},
+    {QStringLiteral("LY"), QStringLiteral("0")},      {QStringLiteral("Op"), QStringLiteral("1")},
+    {QStringLiteral("Cmp"), QStringLiteral("None")},  {QStringLiteral("XS"), QStringLiteral("1.0")},
+    {QStringLiteral("YS"), QStringLiteral("1.0")},
+  };
+  return Defaults.value(Name);
+}
+
+// ---------------------------------------------------------------------------
+// Parsing
+
+struct TQRXDocument::TParsed {
+  std::vector<TQRXPage> Pages;
+  QHash<String, String> HeaderAttr;
+  QHash<String, String> HeaderFields;
+  String Stylesheet;
+  String Error;
+};
+
+namespace {
+
+// One line break on each side of an item's text is the writer's layout.
+String QrxdItemText(String T)
+{
+  if (T.startsWith(QChar('\n')))
+    T.remove(0, 1);
+  if (T.endsWith(QChar('\n')))
+    T.chop(1);
+  return T;
+}
+
+// A whole document, or with Fragment a sequence of Page elements.
+bool QrxdParse(const QByteArray& Bytes, bool Fragment, std::vector<TQRXPage>& Pages, QHash<String, String>& HeaderAttr,
+               QHash<String, String>& HeaderFields, String& Stylesheet, String& Error)
+{
+  if (Bytes.trimmed().isEmpty()) {
+    Error = QStringLiteral("the file is empty");
+    return false;
+  }
+  TXmlReader R(Bytes);
+  enum { Top, InRoot, InHeader, InPage, InItem } State = Top;
+  bool SawRoot = Fragment, SawHeader = Fragment;
+  String Field;
+  while (!R.AtEnd()) {
+    const TXmlToken T = R.ReadNext();
+    if (T == xtProcessingInstruction && R.ProcessingInstructionTarget() == QLatin1String("xml-stylesheet"))
+      Stylesheet = R.ProcessingInstructionData();
+    if (T == xtStartElement) {
+      const String Name = R.Name();
+      switch (State) {
+      case Top:
+        if (Fragment ? Name != QStringLiteral("Page") : Name != QStringLiteral("QXDocument")) {
+          Error = QStringLiteral("not a report XML document (root element \"%1\")").arg(Name);
+          return false;
+        }
+        if (Fragment) {
+          Pages.push_back({R.Attribute(QStringLiteral("Number")), {}});
+          State = InPage;
+        } else {
+          SawRoot = true;
+          State = InRoot;
+        }
+        break;
+      case InRoot:
+        if (Name == QStringLiteral("Header") && !SawHeader) {
+          HeaderAttr = R.Attributes();
+          SawHeader = true;
+          State = InHeader;
+        } else if (Name == QStringLiteral("Page") && SawHeader) {
+          Pages.push_back({R.Attribute(QStringLiteral("Number")), {}});
+          State = InPage;
+        } else {
+          Error = QStringLiteral("unexpected element \"%1\" at line %2").arg(Name).arg(R.LineNumber());
+          return false;
+        }
+        break;
+      case InHeader:
+        Field = Name;
+        HeaderFields.insert(Name, R.ReadElementText());
+        break;
+      case InPage:
+        if (Name != QStringLiteral("Item")) {
+          Error = QStringLiteral("unexpected element \"%1\" at line %2").arg(Name).arg(R.LineNumber());
+          return false;
+        }
+        Pages.back().Items.push_back({R.Attributes(), String()});
+        State = InItem;
+        break;
+      case InItem:
+        Error = QStringLiteral("unexpected element \"%1\" at line %2").arg(Name).arg(R.LineNumber());
+        return false;
+      }
+    } else if (T == xtCharacters && State == InItem) {
+      Pages.back().Items.back().Text += R.Text();
+    } else if (T == xtEndElement) {
+      if (State == InItem) {
+        String& Text = Pages.back().Items.back().Text;
+        Text = QrxdItemText(Text);
+        State = InPage;
+      } else if (State == InPage) {
+        State = Fragment ? Top : InRoot;
+      } else if (State == InHeader) {
+        State = InRoot;
+      } else if (State == InRoot) {
+        State = Top;
+      }
+    }
+  }
+  if (R.HasError()) {
+    Error = QStringLiteral("line %1, column %2: %3").arg(R.LineNumber()).arg(R.ColumnNumber()).arg(R.ErrorString());
+    return false;
+  }
+  if (!SawRoot) {
+    Error = QStringLiteral("not a report XML document");
+    return false;
+  }
+  if (!SawHeader) {
+    Error = QStringLiteral("the document has no header");
+    return false;
+  }
+  return true;
+}
+
+} // namespace
+
+TQRXDocument::TQRXDocument(TComponent* AOwner) : TComponent(AOwner) {}
+
+TQRXDocument::~TQRXDocument() = default;
+
+bool TQRXDocument::Adopt(TParsed&& P)
+{
+  bool Ok = false;
+  const String W = P.HeaderAttr.value(QStringLiteral("Pagewidth"));
+  const String H = P.HeaderAttr.value(QStringLiteral("Pageheight"));
+  if (!P.HeaderAttr.contains(QStringLiteral("Pagewidth"))) {
+    FLoadError = QStringLiteral("page width missing");
+    return false;
+  }
+  const Extended PW = QrxdNumber(W, &Ok);
+  if (!Ok || PW <= 0 || PW > QrxdMaxPageMM) {
+    FLoadError = QStringLiteral("page width \"%1\" is not a page size").arg(W);
+    return false;
+  }
+  if (!P.HeaderAttr.contains(QStringLiteral("Pageheight"))) {
+    FLoadError = QStringLiteral("page height missing");
+    return false;
+  }
+  const Extended PH = QrxdNumber(H, &Ok);
+  if (!Ok || PH <= 0 || PH > QrxdMaxPageMM) {
+    FLoadError = QStringLiteral("page height \"%1\" is not a page size").arg(H);
+    return false;
+  }
+  ClearPageItems();
+  FTextindex.clear();
+  FPages = std::move(P.Pages);
+  FHeaderAttr = std::move(P.HeaderAttr);
+  FHeaderFields = std::move(P.HeaderFields);
+  FStylesheet = P.Stylesheet;
+  FPagewidth = PW;
+  FPageheight = PH;
+  FPapername = FHeaderAttr.value(QStringLiteral("PaperName"), QStringLiteral("Unknown"));
+  FOrientation = FHeaderFields.value(QStringLiteral("Orientation"), QStringLiteral("portrait")).trimmed().toLower() !=
+                     QStringLiteral("portrait")
+                   ? 1
+                   : 0;
+  if (FHeaderFields.contains(QStringLiteral("Title")))
+    FTitle = FHeaderFields.value(QStringLiteral("Title"));
+  FDocumentLoaded = true;
+  FDisplayFinished = true;   // a document loaded whole is complete
+  FCurrentPage = 0;
+  FirstPage = 1;
+  LastPage = Pagecount();
+  FLoadError.clear();
+  return true;
+}
+
+bool TQRXDocument::LoadFromBytes(const QByteArray& Bytes)
+{
+  TParsed P;
+  if (!QrxdParse(Bytes, false, P.Pages, P.HeaderAttr, P.HeaderFields, P.Stylesheet, P.Error)) {
+    FLoadError = P.Error;
+    return false;
+  }
+  return Adopt(std::move(P));
+}
+
+bool TQRXDocument::LoadFromFile(const String& filename)
+{
+  QByteArray Bytes;
+  try {
+    TFileStream F(filename, fmOpenRead | fmShareDenyWrite);
+    Bytes = F.ReadBytes(Integer(std::min<Int64>(F.Size(), std::numeric_limits<Integer>::max())));
+  } catch (const Exception& E) {
+    FLoadError = E.Message();
+    CurrentFile.clear();
+    return false;
+  }
+  const bool Ok = LoadFromBytes(Bytes);
+  if (Ok)
+    CurrentFile = filename;
+  else
+    FLoadError = QStringLiteral("\"%1\": %2").arg(ExtractFileName(filename), FLoadError);
+  return Ok;
+}
+
+bool TQRXDocument::ExternalLoadFromFile(const String& filename)
+{
+  if (!LoadFromFile(filename))
+    return false;
+  FOwnReport = std::make_unique<TQRReport>(nullptr);
+  FCurrentQR = FOwnReport.get();
+  FLoadedFromFile = true;
+  return true;
+}
+
+bool TQRXDocument::LoadFromStream(TStream* instream)
+{
+  if (!instream) {
+    FLoadError = QStringLiteral("no stream to load from");
+    return false;
+  }
+  instream->SetPosition(0);
+  return LoadFromBytes(instream->ReadBytes(Integer(std::min<Int64>(instream->Size(), 0x7fffffff))));
+}
+
+void TQRXDocument::InitialiseDoc(const String& title, Extended pagewidth, Extended pageheight, const String& papername,
+                                 const String& orient, const String& stylesheetURI)
+{
+  TQRXDocumentFilter Filter{String()};
+  Filter.FTitle = title;
+  Filter.FXLStyleURL = stylesheetURI;
+  TStringList Lines;
+  Filter.NewDocument(Lines, pagewidth, pageheight, papername, orient);
+  FTitle = title;
+  LoadFromBytes(Lines.Text().toUtf8());
+  FDisplayFinished = false;
+}
+
+void TQRXDocument::acceptPage(const TStringList& plist)
+{
+  TParsed P;
+  QHash<String, String> A, F;
+  String S, E;
+  if (!QrxdParse(plist.Text().toUtf8(), true, P.Pages, A, F, S, E) || P.Pages.empty())
+    return;
+  for (TQRXPage& Page : P.Pages) {
+    FPages.push_back(std::move(Page));
+    LastPage = Pagecount();
+    if (FPreview)
+      FPreview->newpage(Pagecount());
+    IndexOnePage(Pagecount() - 1);
+  }
+}
+
+void TQRXDocument::SetPageSize(Extended WidthMM, Extended HeightMM)
+{
+  if (WidthMM > 0 && WidthMM <= QrxdMaxPageMM && HeightMM > 0 && HeightMM <= QrxdMaxPageMM) {
+    FPagewidth = WidthMM;
+    FPageheight = HeightMM;
+  }
+}
+
+void TQRXDocument::FinishReport()
+{
+  if (FPreview)
+    FPreview->ReportCompleted(-1);
+  FDisplayFinished = true;
+}
+
+const TQRXPage* TQRXDocument::GetPage(Integer Pagenum) const
+{
+  return Pagenum >= 0 && Pagenum < Pagecount() ? &FPages[std::size_t(Pagenum)] : nullptr;
+}
+
+void TQRXDocument::SetReport(TCustomQRReport* Value)
+{
+  if (!Value)
+    throw Exception(QStringLiteral("Cannot assign a nil Report property"));
+  FCurrentQR = Value;
+}
+
+void TQRXDocument::SetCurrentPage(Integer Value)
+{
+  if (Value == FCurrentPage)
+    return;
+  FCurrentPage = Value;
+  RenderPage(Value);
+}
+
+void TQRXDocument::SetZoomFactor(Extended Value)
+{
+  FZoomfactor = std::clamp<Extended>(Value, 5, 1000);
+  RenderPage(FCurrentPage);
+}
+
+// ---------------------------------------------------------------------------
+// Saving
+
+QByteArray TQRXDocument::SaveToBytes() const
+{
+  TQRXDocumentFilter W{String()};
+  W.FTitle = FTitle;
+  const auto Field = [&](const char* N, String& To) {
+    if (FHeaderFields.contains(QString::fromLatin1(N)))
+      To = FHeaderFields.value(QString::fromLatin1(N));
+  };
+  Field("DocType", W.FDocType);
+  Field("Creator", W.FCreator);
+  Field("Author", W.FAuthor);
+  Field("Date", W.FDocDate);
+  Field("Copyright", W.FCopyright);
+  Field("Orientation", W.FOrientation);
+  TStringList Lines;
+  W.NewDocument(Lines, FPagewidth, FPageheight, FPapername, String());
+  QStringList Out;
+  for (Integer I = 0; I + 1 < Lines.Count(); ++I)   // all but the closing root
+    Out << Lines.Strings(I);
+  for (const TQRXPage& P : FPages) {
+    Out << QStringLiteral("<Page Number=\"%1\">").arg(QRXEscape(P.Number, true));
+    for (const TQRXItem& It : P.Items) {
+      String Head = QStringLiteral("<Item");
+      // The writer's attribute order first, then any other.
+      static const char* const Order[] = {"Type", "LY", "Font", "X", "Y", "LW", "SP", "Width", "Height", "Color",
+                                          "BC", "FR", "FW", "Dec", "FT", "XS", "YS", "Cmp", "CID", "DBR", "HA",
+                                          "VA", "OX", "OY", "IW", "IH", "ImageFile"};
+      QStringList Keys;
+      for (const char* K : Order)
+        if (It.Has(QString::fromLatin1(K)))
+          Keys << QString::fromLatin1(K);
+      QStringList Rest = It.Attributes.keys();
+      Rest.sort();
+      for (const String& K : Rest)
+        if (!Keys.contains(K))
+          Keys << K;
+      for (const String& K : Keys)
+        Head += QStringLiteral(" %1=\"%2\"").arg(K, QRXEscape(It.Attributes.value(K), true));
+      Out << Head + QChar('>');
+      if (!It.Text.isEmpty())
+        Out << QRXEscape(It.Text);
+      Out << QStringLiteral("</Item>");
+    }
+    Out << QStringLiteral("</Page>");
+  }
+  Out << QStringLiteral("</QXDocument>");
+  return (Out.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+}
+
+void TQRXDocument::SaveToFile(const String& filename) const
+{
+  if (!FDocumentLoaded)
+    return;
+  const QByteArray B = SaveToBytes();
+  TFileStream F(filename, fmCreate);
+  F.WriteBuffer(B);
+}
+
+void TQRXDocument::SaveToStream(TStream* outstr) const
+{
+  if (FDocumentLoaded && outstr)
+    outstr->WriteBuffer(SaveToBytes());
+}
+
+void TQRXDocument::ReplaceToken(const String& token, const String& replacement)
+{
+  if (token.isEmpty())
+    return;
+  for (TQRXPage& P : FPages)
+    for (TQRXItem& It : P.Items)
+      It.Text.replace(token, replacement);
+}
+
+void TQRXDocument::ReNumberpages(const String& pagetoken, const String& counttoken)
+{
+  for (std::size_t K = 0; K < FPages.size(); ++K)
+    for (TQRXItem& It : FPages[K].Items) {
+      if (!pagetoken.isEmpty())
+        It.Text.replace(pagetoken, QString::number(K + 1));
+      if (!counttoken.isEmpty())
+        It.Text.replace(counttoken, QString::number(FPages.size()));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Rendering
+
+void TQRXDocument::ClearPageItems()
+{
+  FPageItems.clear();
+  FPageBands.clear();
+}
+
+void TQRXDocument::RenderItems(TCanvas* Canvas, const TQRXPage& Page, Extended Zoom, Extended PixelsPerMM, bool Images,
+                               bool Register, Extended OffsetX, Extended OffsetY) const
+{
+  const Extended Z = Zoom / 100;
+  const auto X = [&](const TQRXItem& It) { return (QrxdNumber(It.Attr(QStringLiteral("X"))) + OffsetX) * Z * PixelsPerMM; };
+  const auto Y = [&](const TQRXItem& It) { return (QrxdNumber(It.Attr(QStringLiteral("Y"))) + OffsetY) * Z * PixelsPerMM; };
+  const auto Add = [&](const TQRXItem& It, Integer L, Integer T, Integer W, Integer H, const String& Text) {
+    if (!Register)
+      return;
+    auto P = std::make_unique<TPageItem>();
+    P->xpos = L, P->ypos = T, P->width = W, P->height = H;
+    P->controlID = It.Has(QStringLiteral("CID")) ? It.Attr(QStringLiteral("CID")) : String();
+    P->cText = Text;
+    P->DBRecord = QrxdInt(It.Attr(QStringLiteral("DBR")));
+    FPageItems.push_back(std::move(P));
+  };
+  for (int Layer : {2, 1, 0})
+    for (const TQRXItem& It : Page.Items) {
+      if (QrxdInt(It.Attr(QStringLiteral("LY"))) != Layer)
+        continue;
+      const String Type = It.Attr(QStringLiteral("Type")).toLower();
+      if (Type == QStringLiteral("text")) {
+        TFont* F = Canvas->Font();
+        F->SetName(It.Attr(QStringLiteral("Font")).trimmed());
+        const Extended Pt = std::clamp<Extended>(QrxdNumber(It.Attr(QStringLiteral("Height"))), 1, 500);
+        F->SetHeight(-std::max<Integer>(1, QrxdPx(Pt * Z * PixelsPerMM * 25.4 / 72)));
+        F->SetColor(QrxdColor(It.Attr(QStringLiteral("Color")), clBlack));
+        const String Dec = It.Attr(QStringLiteral("Dec")).toLower();
+        TFontStyles St;
+        if (It.Attr(QStringLiteral("FW")).trimmed().toLower() == QStringLiteral("bold"))
+          St.Include(fsBold);
+        if (Dec.contains(QStringLiteral("italic")))
+          St.Include(fsItalic);
+        if (Dec.contains(QStringLiteral("underline")))
+          St.Include(fsUnderline);
+        if (Dec.contains(QStringLiteral("strike")))
+          St.Include(fsStrikeOut);
+        F->SetStyle(St);
+        F->SetOrientation(Integer(std::clamp<Extended>(QrxdNumber(It.Attr(QStringLiteral("FR"))), -3600, 3600)));
+        const Integer L = QrxdPx(X(It)), T = QrxdPx(Y(It));
+        const Integer W = Canvas->TextWidth(It.Text), H = Canvas->TextHeight(QStringLiteral("M"));
+        if (!FSearchText.isEmpty() && It.Text.contains(FSearchText, Qt::CaseInsensitive)) {
+          Canvas->Pen()->SetStyle(psSolid);
+          Canvas->Pen()->SetColor(clRed);
+          Canvas->Pen()->SetWidth(1);
+          Canvas->Brush()->SetStyle(bsClear);
+          Canvas->Rectangle(L - 1, T - 1, L + W + 1, T + H + 1);
+        }
+        Canvas->Brush()->SetStyle(bsClear);
+        Canvas->TextOut(L, T, It.Text);
+        Add(It, L, T, W, H, It.Text);
+      } else if (Type == QStringLiteral("graphic")) {
+        const Extended Lw = QrxdNumber(It.Attr(QStringLiteral("LW")));
+        Canvas->Pen()->SetColor(QrxdColor(It.Attr(QStringLiteral("Color")), clBlack));
+        Canvas->Pen()->SetWidth(QrxdPx(std::clamp<Extended>(Lw * PixelsPerMM * Z, 1, 1000)));
+        Canvas->Pen()->SetStyle(psSolid);
+        Canvas->Brush()->SetColor(QrxdColor(It.Attr(QStringLiteral("BC")), clWhite));
+        Canvas->Brush()->SetStyle(bsSolid);
+        const String FT = It.Attr(QStringLiteral("FT")).toLower();
+        if (FT == QStringLiteral("fill"))
+          Canvas->Pen()->SetStyle(psClear);
+        else if (FT == QStringLiteral("out"))
+          Canvas->Brush()->SetStyle(bsClear);
+        const Integer L = QrxdPx(X(It)), T = QrxdPx(Y(It));
+        const Integer W = QrxdPx(QrxdNumber(It.Attr(QStringLiteral("Width"))) * Z * PixelsPerMM);
+        const Integer H = QrxdPx(QrxdNumber(It.Attr(QStringLiteral("Height"))) * Z * PixelsPerMM);
+        const Integer R = L + W, B = T + H;
+        switch (QrxdInt(It.Attr(QStringLiteral("SP")))) {
+        case 0: Canvas->Rectangle(L, T, R, B); break;
+        case 1: Canvas->Ellipse(L, T, R, B); break;
+        case 2: Canvas->MoveTo(L, T); Canvas->LineTo(R, T); break;
+        case 3: Canvas->MoveTo(L, T); Canvas->LineTo(L, B); break;
+        case 4:   // top and bottom
+          Canvas->MoveTo(L, T); Canvas->LineTo(R, T);
+          Canvas->MoveTo(L, B - 1); Canvas->LineTo(R, B - 1);
+          break;
+        case 5:   // right and left
+          Canvas->MoveTo(L, T); Canvas->LineTo(L, B);
+          Canvas->MoveTo(R - 1, T); Canvas->LineTo(R - 1, B);
+          break;
+        case 6: {
+          const Integer C = std::max<Integer>(1, std::min(W, H) / 4);
+          Canvas->RoundRect(L, T, R, B, C, C);
+          break;
+        }
+        case 7: Canvas->MoveTo(R, T); Canvas->LineTo(L, B); break;
+        case 8: Canvas->MoveTo(L, T); Canvas->LineTo(R, B); break;
+        default: break;
+        }
+        Add(It, L, T, W, H, String());
+      } else if (Type == QStringLiteral("image")) {
+        const Integer L = QrxdPx(X(It)), T = QrxdPx(Y(It));
+        const Extended Xs = QrxdNumber(It.Attr(QStringLiteral("XS")));
+        const Extended Ys = QrxdNumber(It.Attr(QStringLiteral("YS")));
+        const Integer PW = QrxdInt(It.Attr(QStringLiteral("Width")));
+        const Integer PH = QrxdInt(It.Attr(QStringLiteral("Height")));
+        // The picture's size on paper: its pixels times millimetres per pixel.
+        const Integer W = QrxdPx(PW * (Xs > 0 ? Xs : 25.4 / 96) * Z * PixelsPerMM);
+        const Integer H = QrxdPx(PH * (Ys > 0 ? Ys : 25.4 / 96) * Z * PixelsPerMM);
+        if (!Images) {
+          Canvas->Pen()->SetStyle(psSolid);
+          Canvas->Pen()->SetColor(clBlack);
+          Canvas->Pen()->SetWidth(1);
+          Canvas->Brush()->SetStyle(bsSolid);
+          Canvas->Brush()->SetColor(clSilver);
+          Canvas->Rectangle(L, T, L + W, T + H);
+          continue;
+        }
+        const std::unique_ptr<TBitmap> I = QrxdImage(It);
+        if (!I || W <= 0 || H <= 0) {
+          Canvas->Brush()->SetStyle(bsClear);
+          Canvas->Font()->SetHeight(-QrxdPx(std::max<Extended>(8, 10 * Z)));
+          Canvas->Font()->SetStyle(TFontStyles());
+          Canvas->Font()->SetOrientation(0);
+          Canvas->TextOut(L, T, QStringLiteral("Image not available"));
+          continue;
+        }
+        if (W == I->Width() && H == I->Height())
+          Canvas->Draw(L, T, I.get());
+        else
+          Canvas->StretchDraw(TRect(L, T, L + W, T + H), I.get());
+        Add(It, L, T, W, H, String());
+      } else if (Type == QStringLiteral("band") && Register) {
+        auto P = std::make_unique<TPageItem>();
+        P->xpos = QrxdPx(PixelsPerMM * QrxdNumber(It.Attr(QStringLiteral("X"))) / 10);
+        P->ypos = QrxdPx(PixelsPerMM * QrxdNumber(It.Attr(QStringLiteral("Y"))) / 10);
+        P->width = QrxdPx(QrxdNumber(It.Attr(QStringLiteral("Width"))));
+        P->height = QrxdPx(QrxdNumber(It.Attr(QStringLiteral("Height"))));
+        P->controlID = It.Attr(QStringLiteral("CID"));
+        P->cText = QStringLiteral("band");
+        P->DBRecord = QrxdInt(It.Attr(QStringLiteral("DBR")));
+        FPageBands.push_back(std::move(P));
+      } else if (Type == QStringLiteral("vector")) {
+        const auto Scaled = [&](const QStringList& F, int I) {
+          return F.size() > I ? QrxdPx(QrxdNumber(F[I]) * Z) : 0;
+        };
+        for (const String& Piece : It.Text.split(QChar('!'), Qt::SkipEmptyParts)) {
+          const QStringList F = Piece.trimmed().split(QChar('?'));
+          switch (F.value(0).toInt()) {
+          case 1: Canvas->MoveTo(Scaled(F, 1), Scaled(F, 2)); break;
+          case 2: Canvas->LineTo(Scaled(F, 1), Scaled(F, 2)); break;
+          case 3: Canvas->Ellipse(Scaled(F, 1), Scaled(F, 2), Scaled(F, 3), Scaled(F, 4)); break;
+          case 4: Canvas->Rectangle(Scaled(F, 1), Scaled(F, 2), Scaled(F, 3), Scaled(F, 4)); break;
+          case 5: Canvas->Pen()->SetColor(TColor(F.value(1).toInt())); break;
+          case 6: Canvas->Brush()->SetColor(TColor(F.value(1).toInt())); break;
+          case 7: Canvas->Pen()->SetStyle(TPenStyle(std::clamp(F.value(1).toInt(), 0, int(psClear)))); break;
+          case 8: Canvas->Brush()->SetStyle(TBrushStyle(std::clamp(F.value(1).toInt(), 0, int(bsClear)))); break;
+          case 9: Canvas->Pen()->SetWidth(std::clamp(Scaled(F, 1), 1, 1000)); break;
+          case 10: Canvas->Brush()->SetStyle(bsClear); Canvas->TextOut(Scaled(F, 1), Scaled(F, 2), F.value(3)); break;
+          case 11: Canvas->Font()->SetName(F.value(1)); break;
+          case 12: Canvas->Font()->SetHeight(-std::clamp(Scaled(F, 1), 1, 1000)); break;
+          default: break;
+          }
+        }
+      }
+    }
+}
+
+std::unique_ptr<TBitmap> TQRXDocument::RenderPageImage(Integer pagenum, Extended Zoom, bool Images) const
+{
+  auto Out = std::make_unique<TBitmap>();
+  const TQRXPage* Page = GetPage(pagenum);
+  if (!FDocumentLoaded || !Page)
+    return Out;
+  const Integer W = std::max<Integer>(1, QrxdPx(Zoom / 100 * FPagewidth * QrxdScreenPixelsPerMM));
+  const Integer H = std::max<Integer>(1, QrxdPx(Zoom / 100 * FPageheight * QrxdScreenPixelsPerMM));
+  TBitmap B(W, H);
+  if (B.Empty())
+    return Out;
+  TCanvas* C = B.Canvas();
+  C->Brush()->SetStyle(bsSolid);
+  C->Brush()->SetColor(clWhite);
+  C->FillRect(TRect(0, 0, W, H));
+  RenderItems(C, *Page, Zoom, QrxdScreenPixelsPerMM, Images, false, 0, 0);
+  Out->Assign(&B);
+  return Out;
+}
+
+void TQRXDocument::RenderPage(Integer pagenum)
+{
+  const TQRXPage* Page = GetPage(pagenum);
+  if (!FDocumentLoaded || !Page)
+    return;
+  ClearPageItems();
+  const Integer W = std::max<Integer>(1, QrxdPx(FZoomfactor / 100 * FPagewidth * QrxdScreenPixelsPerMM));
+  const Integer H = std::max<Integer>(1, QrxdPx(FZoomfactor / 100 * FPageheight * QrxdScreenPixelsPerMM));
+  TBitmap B(W, H);
+  if (B.Empty())
+    return;   // too large to draw at this zoom
+  TCanvas* C = B.Canvas();
+  C->Brush()->SetStyle(bsSolid);
+  C->Brush()->SetColor(clWhite);
+  C->FillRect(TRect(0, 0, W, H));
+  RenderItems(C, *Page, FZoomfactor, QrxdScreenPixelsPerMM, true, true, 0, 0);
+  FPageImage->Assign(&B);
+}
+
+std::unique_ptr<TBitmap> TQRXDocument::RenderThumbnail(Integer pagenum, const TRect& thumbRect) const
+{
+  if (!FDocumentLoaded || !GetPage(pagenum) || (!FDisplayFinished && pagenum > 5))
+    return std::make_unique<TBitmap>();
+  const Extended PagePx = FPagewidth * QrxdScreenPixelsPerMM;
+  const Extended Zoom = std::max<Extended>(1, (thumbRect.Right - thumbRect.Left) * 80 / PagePx);
+  return RenderPageImage(pagenum, Zoom, ShowImagesInThumbs);
+}
+
+void TQRXDocument::RenderPageToBM(TBitmap* pagemap, Integer pagenum)
+{
+  if (pagemap)
+    pagemap->Assign(RenderPageImage(pagenum, 100).get());
+}
+
+void TQRXDocument::Print(TPrinter* aprinter)
+{
+  if (!FDocumentLoaded || !aprinter || Pagecount() == 0)
+    return;
+  aprinter->SetOrientation(FOrientation == 1 ? poLandscape : poPortrait);
+  aprinter->SetTitle(FTitle);
+  const Integer First = std::clamp(FirstPage, 1, Pagecount());
+  const Integer Last = std::clamp(LastPage < First ? Pagecount() : LastPage, First, Pagecount());
+  aprinter->BeginDoc();
+  const Extended PPMM = aprinter->PixelsPerInchX() / 25.4;
+  const TPoint Off = aprinter->PhysicalOffset();
+  const Extended OffX = -Off.X / PPMM, OffY = -Off.Y / PPMM;
+  for (Integer I = First - 1; I <= Last - 1; ++I) {
+    RenderItems(aprinter->Canvas(), FPages[std::size_t(I)], 100, PPMM, true, false, OffX, OffY);
+    if (I < Last - 1)
+      aprinter->NewPage();
+  }
+  aprinter->EndDoc();
+}
+
+void TQRXDocument::ZoomToWidth(Integer reqWidth)
+{
+  if (FPagewidth > 0)
+    SetZoomFactor(reqWidth * 100 / (FPagewidth * QrxdScreenPixelsPerMM));
+}
+
+void TQRXDocument::ZoomToHeight(Integer reqHeight)
+{
+  if (FPageheight > 0)
+    SetZoomFactor(reqHeight * 100 / (FPageheight * QrxdScreenPixelsPerMM));
+}
+
+// ---------------------------------------------------------------------------
+// Items and search
+
+String TQRXDocument::GetControlFromPosition(Integer x, Integer y, String& cText, Integer& DBRecordNum) const
+{
+  for (std::size_t I = FPageItems.size(); I-- > 0;) {
+    const TPageItem& P = *FPageItems[I];
+    if (P.xpos < x && x < P.xpos + P.width && P.ypos < y && y < P.ypos + P.height) {
+      for (std::size_t J = I; J < FPageItems.size(); ++J) {
+        const TPageItem& Q = *FPageItems[J];
+        if (Q.xpos == P.xpos && Q.ypos == P.ypos && !Q.controlID.isEmpty()) {
+          cText = Q.cText;
+          DBRecordNum = Q.DBRecord;
+          return Q.controlID;
+        }
+      }
+    }
+  }
+  return String();
+}
+
+String TQRXDocument::GetBandFromPosition(Integer x, Integer y, String& cText, Integer& DBRecordNum) const
+{
+  for (std::size_t I = FPageBands.size(); I-- > 0;) {
+    const TPageItem& P = *FPageBands[I];
+    if (P.xpos < x && x < P.xpos + P.width && P.ypos - P.height < y && y < P.ypos) {
+      cText = P.cText;
+      DBRecordNum = P.DBRecord;
+      return P.controlID;
+    }
+  }
+  return String();
+}
+
+void TQRXDocument::IndexOnePage(Integer pn)
+{
+  const TQRXPage* Page = GetPage(pn);
+  if (!Page)
+    return;
+  const Extended Z = FZoomfactor / 100 * QrxdScreenPixelsPerMM;
+  for (const TQRXItem& It : Page->Items) {
+    if (It.Attr(QStringLiteral("Type")).toLower() != QStringLiteral("text"))
+      continue;
+    auto P = std::make_unique<TPageItem>();
+    P->DBRecord = pn;
+    P->xpos = QrxdPx(QrxdNumber(It.Attr(QStringLiteral("X"))) * Z);
+    P->ypos = QrxdPx(QrxdNumber(It.Attr(QStringLiteral("Y"))) * Z);
+    P->cText = It.Text;
+    P->controlID = It.Has(QStringLiteral("CID")) ? It.Attr(QStringLiteral("CID")) : String();
+    FTextindex.push_back(std::move(P));
+  }
+}
+
+void TQRXDocument::MakeTextIndex()
+{
+  FTextindex.clear();
+  for (Integer I = 0; I < Pagecount(); ++I)
+    IndexOnePage(I);
+}
+
+void TQRXDocument::FindText(const String& cText, bool matchCase,
+                            std::vector<std::pair<String, const TPageItem*>>& resList) const
+{
+  if (cText.isEmpty())
+    return;
+  for (const auto& P : FTextindex)
+    if (P->cText.contains(cText, matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive))
+      resList.emplace_back(P->cText, P.get());
+}
+
+void TQRXDocument::AddHint(const String& controlName, const String& hintText)
+{
+  if (!FHints.contains(controlName))
+    FHints.insert(controlName, hintText);
+}
+
+String TQRXDocument::GetHint(const String& cName) const { return FHints.value(cName); }
+
+void TQRXDocument::FireEvent(TPrevEventType eventNum, const String& cName, const String& CText, Integer rec)
+{
+  if (OnViewerEvent)
+    OnViewerEvent(eventNum, cName, CText, rec);
+}
+
+// ---------------------------------------------------------------------------
+// Conversions
+
+void TQRXDocument::SaveAsHTMLFile(const String& htmfile)
+{
+  if (!FDocumentLoaded)
+    return;
+  const String Base = ChangeFileExt(ExtractFileName(htmfile), String());
+  const String Dir = ExtractFilePath(ExpandFileName(htmfile));
+  const Extended PPMM = QrxdScreenPixelsPerMM;
+  QStringList Out;
+  Out << QStringLiteral("<!DOCTYPE html>") << QStringLiteral("<html xmlns=\"http://www.w3.org/1999/xhtml\">") << QStringLiteral("<head>")
+      << QStringLiteral("<meta charset=\"utf-8\"/>")
+      << QStringLiteral(" <title>%1</title>").arg(QrxdHtml(FTitle)) << QStringLiteral("</head>")
+      << QStringLiteral("<body style=\"margin:0\">");
+  Integer NextImage = 0;
+  const Integer PageW = QrxdPx(PPMM * FPagewidth), PageH = QrxdPx(PPMM * FPageheight);
+  for (std::size_t P = 0; P < FPages.size(); ++P) {
+    const Integer Off = QrxdPx(Extended(P) * PPMM * FPageheight);
+    QStringList Shapes;
+    for (int Layer : {3, 2, 1, 0})
+      for (const TQRXItem& It : FPages[P].Items) {
+        if (QrxdInt(It.Attr(QStringLiteral("LY"))) != Layer)
+          continue;
+        const String Type = It.Attr(QStringLiteral("Type")).toLower();
+        const Integer L = QrxdPx(PPMM * QrxdNumber(It.Attr(QStringLiteral("X"))));
+        const Integer T = QrxdPx(PPMM * QrxdNumber(It.Attr(QStringLiteral("Y"))));
+        if (Type == QStringLiteral("text")) {
+          const String Dec = It.Attr(QStringLiteral("Dec")).toLower();
+          QStringList Deco;
+          if (Dec.contains(QStringLiteral("underline")))
+            Deco << QStringLiteral("underline");
+          if (Dec.contains(QStringLiteral("strike")))
+            Deco << QStringLiteral("line-through");
+          const TColor C = QrxdColor(It.Attr(QStringLiteral("Color")), clBlack);
+          Out << QStringLiteral("<div style=\"position:absolute;top:%1px;left:%2px;font-family:'%3';font-size:%4pt;"
+                                "color:#%5;text-decoration:%6;font-style:%7;font-weight:%8;white-space:pre\">%9</div>")
+                   .arg(Off + T)
+                   .arg(L)
+                   .arg(QrxdHtml(It.Attr(QStringLiteral("Font")).trimmed()).remove(QChar('\'')).remove(QChar(';')),
+                        QRXNumber(QrxdNumber(It.Attr(QStringLiteral("Height"))), 1))
+                   .arg(QStringLiteral("%1%2%3")
+                          .arg(GetRValue(C), 2, 16, QChar('0'))
+                          .arg(GetGValue(C), 2, 16, QChar('0'))
+                          .arg(GetBValue(C), 2, 16, QChar('0')),
+                        Deco.isEmpty() ? QStringLiteral("none") : Deco.join(QChar(' ')),
+                        Dec.contains(QStringLiteral("italic")) ? QStringLiteral("italic") : QStringLiteral("normal"),
+                        It.Attr(QStringLiteral("FW")).trimmed().toLower() == QStringLiteral("bold")
+                          ? QStringLiteral("bold")
+                          : QStringLiteral("normal"),
+                        QrxdHtml(It.Text));
+        } else if (Type == QStringLiteral("graphic")) {
+          const Integer W = QrxdPx(PPMM * QrxdNumber(It.Attr(QStringLiteral("Width"))));
+          const Integer H = QrxdPx(PPMM * QrxdNumber(It.Attr(QStringLiteral("Height"))));
+          const Extended Lw = std::max<Extended>(1, PPMM * QrxdNumber(It.Attr(QStringLiteral("LW"))));
+          const TColor Pc = QrxdColor(It.Attr(QStringLiteral("Color")), clBlack);
+          const TColor Bc = QrxdColor(It.Attr(QStringLiteral("BC")), clWhite);
+          const auto Hex = [](TColor C) {
+            return QStringLiteral("#%1%2%3")
+              .arg(GetRValue(C), 2, 16, QChar('0'))
+              .arg(GetGValue(C), 2, 16, QChar('0'))
+              .arg(GetBValue(C), 2, 16, QChar('0'));
+          };
+          const String FT = It.Attr(QStringLiteral("FT")).toLower();
+          const String Fill = FT == QStringLiteral("out") ? QStringLiteral("none") : Hex(Bc);
+          const String Stroke = FT == QStringLiteral("fill") ? QStringLiteral("none") : Hex(Pc);
+          const String Sw = QRXNumber(Lw, 2);
+          const Integer R = L + W, B = T + H;
+          const auto Line = [&](Integer X1, Integer Y1, Integer X2, Integer Y2) {
+            return QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\" stroke=\"%5\" stroke-width=\"%6\"/>")
+              .arg(X1).arg(Y1).arg(X2).arg(Y2).arg(Hex(Pc), Sw);
+          };
+          switch (QrxdInt(It.Attr(QStringLiteral("SP")))) {
+          case 0:
+          case 6:
+            Shapes << QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" rx=\"%5\" fill=\"%6\" "
+                                     "stroke=\"%7\" stroke-width=\"%8\"/>")
+                        .arg(L).arg(T).arg(W).arg(H)
+                        .arg(QrxdInt(It.Attr(QStringLiteral("SP"))) == 6 ? std::min(W, H) / 8 : 0)
+                        .arg(Fill, Stroke, Sw);
+            break;
+          case 1:
+            Shapes << QStringLiteral("<ellipse cx=\"%1\" cy=\"%2\" rx=\"%3\" ry=\"%4\" fill=\"%5\" stroke=\"%6\" "
+                                     "stroke-width=\"%7\"/>")
+                        .arg(L + W / 2.0).arg(T + H / 2.0).arg(W / 2.0).arg(H / 2.0).arg(Fill, Stroke, Sw);
+            break;
+          case 2: Shapes << Line(L, T, R, T); break;
+          case 3: Shapes << Line(L, T, L, B); break;
+          case 4: Shapes << Line(L, T, R, T) << Line(L, B, R, B); break;
+          case 5: Shapes << Line(L, T, L, B) << Line(R, T, R, B); break;
+          case 7: Shapes << Line(R, T, L, B); break;
+          case 8: Shapes << Line(L, T, R, B); break;
+          default: break;
+          }
+        } else if (Type == QStringLiteral("image")) {
+          const std::unique_ptr<TBitmap> I = QrxdImage(It);
+          if (!I)
+            continue;
+          const Extended Xs = QrxdNumber(It.Attr(QStringLiteral("XS")));
+          const Extended Ys = QrxdNumber(It.Attr(QStringLiteral("YS")));
+          const Integer W = QrxdPx(I->Width() * (Xs > 0 ? Xs : 25.4 / 96) * PPMM);
+          const Integer H = QrxdPx(I->Height() * (Ys > 0 ? Ys : 25.4 / 96) * PPMM);
+          const String Name = QStringLiteral("%1_image%2.png").arg(Base).arg(NextImage++);
+          if (!I->SavePng(Dir + Name))
+            throw EFCreateError(QStringLiteral("Cannot create file \"%1\".").arg(Dir + Name));
+          Out << QStringLiteral("<img style=\"position:absolute;left:%1px;top:%2px;width:%3px;height:%4px\" "
+                                "src=\"%5\" alt=\"\"/>")
+                   .arg(L).arg(Off + T).arg(W).arg(H)
+                   .arg(QrxdHtml(URLEncodeSegment(Name)));
+        }
+      }
+    if (!Shapes.isEmpty())
+      Out.insert(Out.size(), QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" style=\"position:absolute;left:0;top:%1px\" width=\"%2\" "
+                                            "height=\"%3\">%4</svg>")
+                               .arg(Off).arg(PageW).arg(PageH).arg(Shapes.join(QString())));
+  }
+  Out << QStringLiteral("</body>") << QStringLiteral("</html>");
+  const QByteArray Bytes = (Out.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+  TFileStream F(htmfile, fmCreate);
+  F.WriteBuffer(Bytes);
+}
+
+void TQRXDocument::SaveAsPDFStream(TStream* pdfstream)
+{
+  if (!FDocumentLoaded || !pdfstream)
+    return;
+  // Each page is drawn whole (shapes, pictures, text) and its texts laid
+  // over it unseen, so the text can be found and copied.
+  constexpr Extended Zoom = 200;
+  TQRPDFDocumentFilter Filter{String()};
+  Filter.SetStream(pdfstream);
+  Filter.Start(QrxdPx(FPagewidth * 10), QrxdPx(FPageheight * 10), nullptr);
+  const Extended PtPerMM = 72 / 25.4;
+  for (Integer P = 0; P < Pagecount(); ++P) {
+    Filter.AddPageImage(RenderPageImage(P, Zoom).get(), FPagewidth * PtPerMM, FPageheight * PtPerMM);
+    for (const TQRXItem& It : FPages[std::size_t(P)].Items) {
+      if (It.Attr(QStringLiteral("Type")).toLower() != QStringLiteral("text") || It.Text.isEmpty())
+        continue;
+      TFont F;
+      F.SetName(It.Attr(QStringLiteral("Font")).trimmed());
+      F.SetSize(Integer(std::clamp<Extended>(std::round(QrxdNumber(It.Attr(QStringLiteral("Height")))), 1, 500)));
+      Filter.AddPageText(QrxdNumber(It.Attr(QStringLiteral("X"))) * PtPerMM,
+                         QrxdNumber(It.Attr(QStringLiteral("Y"))) * PtPerMM, &F, It.Text, TA_LEFT | TA_TOP);
+    }
+  }
+  Filter.Finish();
+}
+
+void TQRXDocument::SaveAsPDFFile(const String& pdffile)
+{
+  TFileStream S(pdffile, fmCreate);
+  SaveAsPDFStream(&S);
+}
+
+// ---------------------------------------------------------------------------
+// Producing and showing
+
+void TQRXDocument::Run(TCustomQRReport* QReport, bool Modal)
+{
+  if (!QReport)
+    throw Exception(QStringLiteral("Cannot assign a nil Report property"));
+  FCurrentQR = QReport;
+  FLoadedFromFile = false;
+  FTitle = QReport->ReportTitle();
+  FSearchText.clear();
+  std::unique_ptr<TQRXMLPreviewInterface> Preview(QRXMLPreviewInterfaceClass() ? QRXMLPreviewInterfaceClass()(this)
+                                                                               : nullptr);
+  FPreview = Preview.get();
+  TQRXDocumentFilter Filter{String()};
+  Filter.FQRXDocument = this;
+  Filter.FCompressImages = true;
+  // The run's own paper size arrives with the filter's Start.
+  InitialiseDoc(FTitle, 210, 297, QStringLiteral("paper"), QStringLiteral("portrait"), String());
+  if (FPreview) {
+    FPreview->SetDocument(this);
+    FPreview->Show();
+  }
+  Filter.FSinglePageMode = true;
+  QReport->SetShowProgress(ShowProgress);
+  try {
+    QReport->ExportToFilter(&Filter);
+  } catch (...) {
+    FPreview = nullptr;
+    throw;
+  }
+  if (FPreview && Modal)
+    FPreview->ShowModal();
+  FPreview = nullptr;
+}
+
+void TQRXDocument::ViewReport(TCustomQRReport* QReport) { Run(QReport, false); }
+
+void TQRXDocument::ViewReportModal(TCustomQRReport* QReport) { Run(QReport, true); }
+
+bool TQRXDocument::SaveReportAsXML(TCustomQRReport* QReport, const String& fileName)
+{
+  if (!QReport)
+    throw Exception(QStringLiteral("Cannot assign a nil Report property"));
+  FCurrentQR = QReport;
+  TQRXDocumentFilter Filter{String()};
+  Filter.FTitle = QReport->ReportTitle();
+  QReport->ExportToFilter(&Filter);
+  std::unique_ptr<TStream> S = Filter.TakeStream();
+  if (!S || !LoadFromStream(S.get()))
+    return false;
+  SaveToFile(fileName);
+  return true;
+}
+
+void TQRXDocument::ViewDocument(bool modal)
+{
+  if (!FDocumentLoaded || !QRXMLPreviewInterfaceClass())
+    return;
+  std::unique_ptr<TQRXMLPreviewInterface> Preview(QRXMLPreviewInterfaceClass()(this));
+  FPreview = Preview.get();
+  FPreview->SetDocument(this);
+  RenderPage(FCurrentPage);
+  FPreview->ReportCompleted(Pagecount());
+  if (modal)
+    FPreview->ShowModal();
+  else
+    FPreview->Show();
+  FPreview = nullptr;
+}
+
+bool TQRXDocument::LoadAndViewXML(const String& filename, TStream* inStream, bool modal)
+{
+  const bool Loaded = inStream ? LoadFromStream(inStream) : ExternalLoadFromFile(filename);
+  if (!Loaded) {
+    ShowMessage(FLoadError);
+    return false;
+  }
+  FLoadedFromFile = true;
+  ViewDocument(modal);
+  FLoadedFromFile = false;
+  return true;
+}

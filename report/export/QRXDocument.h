@@ -1,0 +1,196 @@
+// QRXDocument.h: a report XML document held in memory: loaded, built page
+// by page from a report run, rendered, searched, printed, saved, and
+// converted to HTML and PDF.
+#pragma once
+
+#include "platform/rtl/Classes.h"
+#include "platform/gui/Graphics.h"
+#include "report/engine/QRReport.h"
+
+#include <QHash>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TCanvas;
+class TCustomQRReport;
+class TImage;
+class TPrinter;
+class TQRXDocument;
+
+// One clickable or searchable thing of a rendered page, in its pixels.
+class TPageItem : public TObject {
+public:
+  Integer xpos = 0;
+  Integer ypos = 0;
+  Integer width = 0;
+  Integer height = 0;
+  Integer DBRecord = 0;   // the item's record, or the page index in the text index
+  String controlID;
+  String cText;
+};
+
+// What a viewer of a document offers the document.
+class TQRXMLPreviewInterface : public TComponent {
+public:
+  using TComponent::TComponent;
+  virtual void Show() {}
+  virtual void ShowModal() {}
+  virtual TImage* GetImageControl() { return nullptr; }
+  virtual void SetDocument(TQRXDocument* /*aDoc*/) {}
+  virtual void newpage(Integer /*pnum*/) {}
+  virtual void ReportCompleted(Integer /*pnum*/) {}
+};
+
+// The viewer every document shows itself in; empty: no viewer.
+using TQRXMLPreviewInterfaceClass = std::function<TQRXMLPreviewInterface*(TComponent* Owner)>;
+TQRXMLPreviewInterfaceClass& QRXMLPreviewInterfaceClass();
+
+// One element of a page with its attributes and text.
+struct TQRXItem {
+  QHash<String, String> Attributes;
+  String Text;
+  // The attribute, or the default the document type declares for it.
+  String Attr(const String& Name) const;
+  bool Has(const String& Name) const { return Attributes.contains(Name); }
+};
+
+struct TQRXPage {
+  String Number;
+  std::vector<TQRXItem> Items;
+};
+
+class TQRXDocument : public TComponent {
+  VELMORA_CLASS(TQRXDocument)
+public:
+  explicit TQRXDocument(TComponent* AOwner);
+  ~TQRXDocument() override;
+
+  // Producing and showing.
+  void ViewReport(TCustomQRReport* QReport);
+  void ViewReportModal(TCustomQRReport* QReport);
+  bool SaveReportAsXML(TCustomQRReport* QReport, const String& fileName);
+  void ViewDocument(bool modal);
+  // False, with LoadError() saying why, when nothing could be loaded.
+  bool LoadAndViewXML(const String& filename, TStream* inStream, bool modal);
+  void acceptPage(const TStringList& plist);
+  void FinishReport();
+  // The paper of the run that streams its pages in, in millimetres.
+  void SetPageSize(Extended WidthMM, Extended HeightMM);
+
+  // Loading and saving. A failed load keeps the document as it was and
+  // LoadError() says why.
+  bool LoadFromFile(const String& filename);
+  bool ExternalLoadFromFile(const String& filename);
+  bool LoadFromStream(TStream* instream);
+  bool LoadFromBytes(const QByteArray& Bytes);
+  const String& LoadError() const { return FLoadError; }
+  void InitialiseDoc(const String& title, Extended pagewidth, Extended pageheight, const String& papername,
+                     const String& orient, const String& stylesheetURI);
+  void SaveToFile(const String& filename) const;
+  void SaveToStream(TStream* outstr) const;
+  QByteArray SaveToBytes() const;
+  void SaveAsHTMLFile(const String& htmfile);
+  void SaveAsPDFFile(const String& pdffile);
+  void SaveAsPDFStream(TStream* pdfstream);
+  void ReplaceToken(const String& token, const String& replacement);
+  void ReNumberpages(const String& pagetoken, const String& counttoken);
+
+  // Rendering.
+  void RenderPage(Integer pagenum);
+  // A page at the zoom, white behind; empty when there is no such page.
+  // Never nullptr: an empty bitmap when the page is not there or too large.
+  std::unique_ptr<TBitmap> RenderPageImage(Integer pagenum, Extended Zoom, bool Images = true) const;
+  std::unique_ptr<TBitmap> RenderThumbnail(Integer pagenum, const TRect& thumbRect) const;
+  void RenderPageToBM(TBitmap* pagemap, Integer pagenum);
+  // Pages FirstPage..LastPage on the printer (or its file).
+  void Print(TPrinter* aprinter);
+  void ZoomToWidth(Integer reqWidth);
+  void ZoomToHeight(Integer reqHeight);
+  // The page last rendered with RenderPage.
+  TBitmap* PageImage() const { return FPageImage.get(); }
+
+  // Items and search.
+  String GetControlFromPosition(Integer x, Integer y, String& cText, Integer& DBRecordNum) const;
+  String GetBandFromPosition(Integer x, Integer y, String& cText, Integer& DBRecordNum) const;
+  void MakeTextIndex();
+  void IndexOnePage(Integer pn);
+  void FindText(const String& cText, bool matchCase, std::vector<std::pair<String, const TPageItem*>>& resList) const;
+  void SetSearchText(const String& Value) { FSearchText = Value; }
+  const String& SearchText() const { return FSearchText; }
+  void AddHint(const String& controlName, const String& hintText);
+  String GetHint(const String& cName) const;
+  void FireEvent(TPrevEventType eventNum, const String& cName, const String& CText, Integer rec);
+
+  TCustomQRReport* Report() const { return FCurrentQR; }
+  void SetReport(TCustomQRReport* Value);
+  bool DocumentLoaded() const { return FDocumentLoaded; }
+  bool DisplayFinished() const { return FDisplayFinished; }
+  bool LoadedFromFile() const { return FLoadedFromFile; }
+  Integer Pagecount() const { return Integer(FPages.size()); }
+  Extended Pagewidth() const { return FPagewidth; }
+  Extended Pageheight() const { return FPageheight; }
+  const String& Papername() const { return FPapername; }
+  Integer Orientation() const { return FOrientation; }
+  const String& ReportTitle() const { return FTitle; }
+  void SetReportTitle(const String& Value) { FTitle = Value; }
+  Integer CurrentPage() const { return FCurrentPage; }
+  void SetCurrentPage(Integer Value);
+  Extended ZoomFactor() const { return FZoomfactor; }
+  void SetZoomFactor(Extended Value);
+  const std::vector<TQRXPage>& Pages() const { return FPages; }
+  const TQRXPage* GetPage(Integer Pagenum) const;
+
+  // Viewer options.
+  bool ShowImagesInThumbs = true;
+  bool Showthumbs = false;
+  bool ShowSearch = false;
+  bool ShowToolbar = true;
+  bool ShowPrintButtons = true;
+  bool ShowSaveButton = true;
+  bool ShowLoadButton = true;
+  bool ShowProgress = false;
+  Integer InitViewerWidth = 700;
+  Integer InitViewerHeight = 650;
+  Integer InitViewerTop = 50;
+  Integer InitViewerLeft = 50;
+  Integer FirstPage = 0;
+  Integer LastPage = 0;
+  String CurrentFile;
+  // Called for a viewer event the report does not take; answers true when
+  // it handled it.
+  std::function<bool(TPrevEventType, const String&, const String&, Integer)> OnViewerEvent;
+
+private:
+  struct TParsed;
+  bool Adopt(TParsed&& P);
+  void ClearPageItems();
+  void RenderItems(TCanvas* Canvas, const TQRXPage& Page, Extended Zoom, Extended PixelsPerMM, bool Images,
+                   bool Register, Extended OffsetX, Extended OffsetY) const;
+  void Run(TCustomQRReport* QReport, bool Modal);
+
+  std::vector<TQRXPage> FPages;
+  QHash<String, String> FHeaderAttr;
+  QHash<String, String> FHeaderFields;
+  String FStylesheet;
+  TCustomQRReport* FCurrentQR = nullptr;
+  std::unique_ptr<TCustomQRReport> FOwnReport;
+  Integer FCurrentPage = 0;
+  Extended FPagewidth = 0;
+  Extended FPageheight = 0;
+  String FPapername;
+  Integer FOrientation = 0;
+  Extended FZoomfactor = 100;
+  bool FDocumentLoaded = false;
+  bool FDisplayFinished = false;
+  bool FLoadedFromFile = false;
+  String FTitle;
+  String FLoadError;
+  String FSearchText;
+  std::unique_ptr<TBitmap> FPageImage = std::make_unique<TBitmap>();
+  mutable std::vector<std::unique_ptr<TPageItem>> FPageItems;
+  mutable std::vector<std::unique_ptr<TPageItem>> FPageBands;
+  std::vector<std::unique_ptr<TPageItem>> FTextindex;
+  QHash<String, String> FHints;
+  TQRXMLPreviewInterface* FPreview = nullptr;
+};

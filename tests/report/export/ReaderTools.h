@@ -1,0 +1,48 @@
+// ReaderTools.h: running the outside readers that check exported files, and
+// comparing a page as a reader draws it with the report's own drawing.
+#pragma once
+
+#include "platform/rtl/System.h"
+
+#include <QImage>
+#include <QProcess>
+#include <QStringList>
+
+struct TReaderRun {
+  int Exit = -1;
+  String Out;
+  String Err;
+};
+
+inline TReaderRun RunReader(const QString& Program, const QStringList& Args)
+{
+  QProcess P;
+  P.start(Program, Args);
+  P.waitForFinished(120000);
+  return {P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1, String::fromUtf8(P.readAllStandardOutput()),
+          String::fromUtf8(P.readAllStandardError())};
+}
+
+// Share of the cells of a coarse grid where one picture has ink and the other
+// has none; both pictures of one size.
+inline double InkMismatch(const QImage& A, const QImage& B, int Cell)
+{
+  int Cells = 0, Differ = 0;
+  for (int Y = 0; Y + Cell <= A.height(); Y += Cell)
+    for (int X = 0; X + Cell <= A.width(); X += Cell) {
+      auto Ink = [&](const QImage& I) {
+        for (int J = Y; J < Y + Cell; ++J)
+          for (int K = X; K < X + Cell; ++K)
+            if (qGray(I.pixel(K, J)) < 128)
+              return true;
+        return false;
+      };
+      const bool InA = Ink(A), InB = Ink(B);
+      if (InA || InB) {
+        ++Cells;
+        if (InA != InB)
+          ++Differ;
+      }
+    }
+  return Cells ? double(Differ) / Cells : 0;
+}

@@ -1,0 +1,517 @@
+// XmlDocumentTest.cpp: reports written as report XML documents, read back,
+// rendered, searched and converted; checked with xmllint, qpdf and poppler.
+#include "report/export/QRExportFilters.h"
+#include "report/export/QRXDocument.h"
+#include "report/export/QRXMLSFilt.h"
+
+#include "report/engine/QRCtrls.h"
+#include "report/engine/QRReport.h"
+
+#include "platform/data/ADODB.h"
+#include "platform/gui/Graphics.h"
+#include "platform/rtl/TypInfo.h"
+#include "tests/platform/gui/GuiTestSupport.h"
+#include "tests/report/engine/PageDump.h"
+#include "tests/report/engine/ReportTestSupport.h"
+#include "tests/report/export/ReaderTools.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+String QrxWrite(const QTemporaryDir& Dir, const char* Name, const QByteArray& Bytes)
+{
+  const String File = Dir.filePath(QString::fromLatin1(Name));
+  QFile F(File);
+  F.open(QIODevice::WriteOnly);
+  F.write(Bytes);
+  return File;
+}
+
+void QrxExpectValid(const String& File)
+{
+  const TReaderRun V = RunReader(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--valid"), File});
+  EXPECT_EQ(V.Exit, 0) << V.Err.toStdString();
+  EXPECT_TRUE(V.Err.isEmpty()) << V.Err.toStdString();
+}
+
+int QrxDark(const QImage& I, const QRect& R)
+{
+  int N = 0;
+  for (int Y = std::max(0, R.top()); Y <= std::min(I.height() - 1, R.bottom()); ++Y)
+    for (int X = std::max(0, R.left()); X <= std::min(I.width() - 1, R.right()); ++X)
+      N += qGray(I.pixel(X, Y)) < 160;
+  return N;
+}
+
+// A sheet over a real query: a title with markup characters and Cyrillic,
+// shapes, a two-colour picture, and per row a name and a right-aligned
+// amount; 80 rows take three pages.
+struct TQrxRig {
+  explicit TQrxRig(int Rows = 80)
+  {
+    RegisterQRCtrlsClasses();
+    RegisterQRExportFilters();
+    OpenTestConnection(Db);
+    Query = new TADOQuery(Form.get());
+    Query->SetName(QStringLiteral("Rows"));
+    Query->SetConnection(&Db);
+    Query->SQL()->SetText(QStringLiteral("select n, 'Деталь <' || n || '> & \"Ко\"' as name, "
+                                         "(n * 1234.5)::numeric(12,2) as amount from generate_series(1, %1) n order by n")
+                            .arg(Rows));
+    Query->Open();
+    Report = new TQRReport(Form.get());
+    Report->SetName(QStringLiteral("Sheet"));
+    Report->SetDataSet(Query);
+    Title = Report->CreateBand(rbTitle);
+    Title->Size()->SetHeight(30);
+    Caption = new TQRLabel(Form.get());
+    Caption->SetName(QStringLiteral("Caption"));
+    Caption->SetParent(Title);
+    Caption->Font()->SetName(QStringLiteral("Arial"));
+    Caption->Font()->SetSize(14);
+    Caption->Size()->SetLeft(0);
+    Caption->Size()->SetTop(0);
+    Caption->SetCaption(QStringLiteral("Ведомость №3 <цех> & \"склад\""));
+    auto Shape = [&](TQRShapeType T, Extended Left) {
+      auto* S = new TQRShape(Form.get());
+      S->SetParent(Title);
+      S->SetShape(T);
+      S->Size()->SetLeft(Left);
+      S->Size()->SetTop(12);
+      S->Size()->SetWidth(20);
+      S->Size()->SetHeight(12);
+      S->Pen()->SetWidth(2);
+      return S;
+    };
+    Shape(qrsRectangle, 0);
+    Shape(qrsCircle, 25)->Brush()->SetColor(clBlue);
+    Shape(qrsRoundRect, 50);
+    Shape(qrsTopAndBottom, 75);
+    auto* I = new TQRImage(Form.get());
+    I->SetName(QStringLiteral("Logo"));
+    I->SetParent(Title);
+    I->Size()->SetLeft(150);
+    I->Size()->SetTop(12);
+    I->Size()->SetWidth(20);
+    I->Size()->SetHeight(10);
+    TBitmap* B = I->Picture()->Bitmap();
+    B->SetSize(40, 20);
+    B->Canvas()->Brush()->SetColor(clRed);
+    B->Canvas()->FillRect(TRect(0, 0, 20, 20));
+    B->Canvas()->Brush()->SetColor(clLime);
+    B->Canvas()->FillRect(TRect(20, 0, 40, 20));
+    I->SetStretch(true);
+    Detail = Report->CreateBand(rbDetail);
+    Detail->Size()->SetHeight(8);
+    Field(0, 90, "name");
+    Field(130, 50, "amount")->SetAlignment(taRightJustify);
+  }
+
+  TQRDBText* Field(Extended Left, Extended Width, const char* Name)
+  {
+    auto* T = new TQRDBText(Form.get());
+    T->SetParent(Detail);
+    T->Font()->SetName(QStringLiteral("Arial"));
+    T->Font()->SetSize(10);
+    T->SetAutoSize(false);
+    T->Size()->SetLeft(Left);
+    T->Size()->SetTop(0);
+    T->Size()->SetWidth(Width);
+    T->Size()->SetHeight(6);
+    T->SetDataSet(Query);
+    T->SetDataField(QString::fromLatin1(Name));
+    return T;
+  }
+
+  String Export(const char* Name)
+  {
+    const String File = Dir.filePath(QString::fromLatin1(Name));
+    TQRXDocumentFilter Filter(File);
+    Report->ExportToFilter(&Filter);
+    return File;
+  }
+
+  TADOConnection Db{nullptr};
+  std::unique_ptr<TComponent> Form = std::make_unique<TComponent>(nullptr);
+  TADOQuery* Query = nullptr;
+  TQRReport* Report = nullptr;
+  TQRBand* Title = nullptr;
+  TQRBand* Detail = nullptr;
+  TQRLabel* Caption = nullptr;
+  QTemporaryDir Dir;
+};
+
+// A document of one page made by the filter alone, without a report.
+QByteArray QrxOnePage(const std::function<void(TQRXDocumentFilter&)>& Items)
+{
+  TQRXDocumentFilter Filter{String()};
+  Filter.Start(2100, 2970, nullptr);
+  Filter.EndPage();   // the one before the first page
+  Filter.NewPage();
+  Items(Filter);
+  Filter.EndPage();
+  Filter.Finish();
+  auto* S = dynamic_cast<TMemoryStream*>(Filter.Stream());
+  return S ? S->Bytes() : QByteArray();
+}
+
+std::vector<String> QrxTexts(const TQRXDocument& Doc, int Page)
+{
+  std::vector<String> T;
+  for (const TQRXItem& It : Doc.Pages()[std::size_t(Page)].Items)
+    if (It.Attr(QStringLiteral("Type")) == QStringLiteral("Text"))
+      T.push_back(It.Text);
+  return T;
+}
+
+} // namespace
+
+// The report's run: valid against its own DTD, every page and text back in
+// order, and each page drawn as the report drew it, picture included.
+TEST(XmlDocument, ReportRunReadsBackAndRendersLikeItsPages)
+{
+  TQrxRig Rig;
+  Rig.Report->Prepare();
+  TQRPrinter& Job = *Rig.Report->QRPrinter();
+  ASSERT_EQ(Job.PageCount(), 3);
+  const auto Stored = DumpPages(Job);
+
+  const String File = Rig.Export("sheet.qrx");
+  QrxExpectValid(File);
+  QFile Raw(File);
+  ASSERT_TRUE(Raw.open(QIODevice::ReadOnly));
+  const QByteArray Bytes = Raw.readAll();
+  EXPECT_TRUE(Bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"));
+  EXPECT_TRUE(Bytes.contains("&lt;цех&gt; &amp; &quot;склад&quot;"));
+  EXPECT_TRUE(GetClass(QStringLiteral("TQRXDocumentFilter")) != nullptr);
+
+  TQRXDocument Doc(nullptr);
+  ASSERT_TRUE(Doc.LoadFromFile(File)) << Doc.LoadError().toStdString();
+  ASSERT_EQ(Doc.Pagecount(), 3);
+  EXPECT_NEAR(Doc.Pagewidth(), 210, 0.01);
+  EXPECT_NEAR(Doc.Pageheight(), 297, 0.01);
+  for (int P = 0; P < 3; ++P) {
+    std::vector<String> Want;
+    for (const TPageText& T : Stored[std::size_t(P)])
+      Want.push_back(String::fromStdString(T.Text));
+    EXPECT_EQ(QrxTexts(Doc, P), Want) << "page " << P + 1;
+  }
+  // The caption carries its control's name: the text came as a full record.
+  bool Named = false;
+  for (const TQRXItem& It : Doc.Pages()[0].Items)
+    Named |= It.Attr(QStringLiteral("CID")) == QStringLiteral("Caption");
+  EXPECT_TRUE(Named);
+
+  for (int P = 1; P <= 3; ++P) {
+    std::unique_ptr<TMetafile> Page = Job.GetPage(P);
+    ASSERT_TRUE(Page);
+    TImageCanvas Own(Page->Width(), Page->Height(), clWhite);
+    Own.StretchDraw(TRect(0, 0, Page->Width(), Page->Height()), Page.get());
+    const QImage Mine = Own.Image().convertToFormat(QImage::Format_RGB32);
+    const QImage Drawn = Doc.RenderPageImage(P - 1, 100)->Image().convertToFormat(QImage::Format_RGB32).scaled(Mine.size());
+    if (const QByteArray Out = qgetenv("VELMORA_TEST_OUTPUT"); !Out.isEmpty()) {
+      QDir().mkpath(QString::fromLocal8Bit(Out));
+      Drawn.save(QString::fromLocal8Bit(Out) + QStringLiteral("/qrx-page%1-rendered.png").arg(P));
+      Mine.save(QString::fromLocal8Bit(Out) + QStringLiteral("/qrx-page%1-report.png").arg(P));
+    }
+    EXPECT_LT(InkMismatch(Mine, Drawn, 8), 0.12) << "page " << P;
+  }
+  // The picture: left half red, right half green, where the report put it.
+  const QImage Page1 = Doc.RenderPageImage(0, 100)->Image();
+  const double L = Rig.Report->Page()->LeftMargin(), T = Rig.Report->Page()->TopMargin();
+  const auto At = [&](double Xmm, double Ymm) { return Page1.pixel(int(Xmm * 96 / 25.4), int(Ymm * 96 / 25.4)); };
+  EXPECT_GT(qRed(At(L + 155, T + 17)), 200);
+  EXPECT_LT(qGreen(At(L + 155, T + 17)), 60);
+  EXPECT_GT(qGreen(At(L + 165, T + 17)), 200);
+  EXPECT_LT(qRed(At(L + 165, T + 17)), 60);
+}
+
+// Texts that data can hold come back as they were; characters XML cannot
+// carry are left out, and the file stays valid.
+TEST(XmlDocument, TextCasesStayWellFormed)
+{
+  struct TCase {
+    const char* Name;
+    String Text;
+    String Font;
+    String Back;
+  };
+  const std::vector<TCase> Cases = {
+    {"markup", QStringLiteral("a < b && c > d"), QStringLiteral("Arial"), QStringLiteral("a < b && c > d")},
+    {"quotes", QStringLiteral("\"q\" 'a'"), QStringLiteral("Arial"), QStringLiteral("\"q\" 'a'")},
+    {"cyrillic", QStringLiteral("Счёт № 5 — ёжик"), QStringLiteral("Arial"), QStringLiteral("Счёт № 5 — ёжик")},
+    {"control characters", QStringLiteral("x\x01y\x0Bz\x1F!"), QStringLiteral("Arial"), QStringLiteral("xyz!")},
+    {"tab kept", QStringLiteral("a\tb"), QStringLiteral("Arial"), QStringLiteral("a\tb")},
+    {"font name with markup", QStringLiteral("t"), QStringLiteral("A\"<&>'\x02"), QStringLiteral("t")},
+    {"lone surrogate", QString(QChar(0xD800)) + QStringLiteral("ok"), QStringLiteral("Arial"), QString(QChar(0xFFFD)) + QStringLiteral("ok")},
+  };
+  QTemporaryDir Dir;
+  for (const TCase& C : Cases) {
+    TFont F;
+    F.SetName(C.Font);
+    F.SetSize(11);
+    const QByteArray Bytes = QrxOnePage([&](TQRXDocumentFilter& W) { W.TextOut(100, 200, &F, clWhite, taLeftJustify, C.Text); });
+    QrxExpectValid(QrxWrite(Dir, "case.qrx", Bytes));
+    TQRXDocument Doc(nullptr);
+    ASSERT_TRUE(Doc.LoadFromBytes(Bytes)) << C.Name << ": " << Doc.LoadError().toStdString();
+    ASSERT_EQ(Doc.Pagecount(), 1) << C.Name;
+    ASSERT_EQ(Doc.Pages()[0].Items.size(), 1u) << C.Name;
+    const TQRXItem& It = Doc.Pages()[0].Items[0];
+    EXPECT_EQ(It.Text, C.Back) << C.Name;
+    EXPECT_EQ(It.Attr(QStringLiteral("X")), QStringLiteral("10.00")) << C.Name;
+  }
+}
+
+// Every shape the writer can write is drawn where it stands.
+TEST(XmlDocument, EveryShapeIsDrawn)
+{
+  const std::vector<std::pair<const char*, TQRShapeType>> Shapes = {
+    {"rectangle", qrsRectangle},       {"circle", qrsCircle},         {"vertical line", qrsVertLine},
+    {"horizontal line", qrsHorLine},   {"top and bottom", qrsTopAndBottom}, {"right and left", qrsRightAndLeft},
+    {"rounded rectangle", qrsRoundRect}, {"left diagonal", qrsLeftDiagonal}, {"right diagonal", qrsRightDiagonal},
+  };
+  for (const auto& [Name, Type] : Shapes) {
+    TQRShape S(nullptr);
+    S.SetShape(Type);
+    S.SetBounds(0, 0, 76, 38);   // 20 x 10 mm on a 96-dpi screen
+    S.Pen()->SetWidth(2);
+    // Offsets in 96-dpi pixels: 40 mm, 50 mm.
+    const QByteArray Bytes =
+      QrxOnePage([&](TQRXDocumentFilter& W) { W.AcceptGraphic(40 * 96 / 25.4, 50 * 96 / 25.4, &S); });
+    TQRXDocument Doc(nullptr);
+    ASSERT_TRUE(Doc.LoadFromBytes(Bytes)) << Name;
+    const QImage I = Doc.RenderPageImage(0, 100)->Image();
+    const auto Px = [](double Mm) { return int(Mm * 96 / 25.4); };
+    const QRect Box(QPoint(Px(40) - 2, Px(50) - 2), QPoint(Px(60) + 2, Px(60) + 2));
+    EXPECT_GT(QrxDark(I, Box), 20) << Name;
+    EXPECT_EQ(QrxDark(I, QRect(0, 0, I.width(), I.height())) - QrxDark(I, Box), 0) << Name << ": ink off the shape";
+  }
+}
+
+// Numbers are written with "." whatever the locale, and read with "." or ",".
+TEST(XmlDocument, NumbersIgnoreTheLocale)
+{
+  const char* Old = std::setlocale(LC_NUMERIC, nullptr);
+  const std::string Saved = Old ? Old : "C";
+  std::setlocale(LC_NUMERIC, "ru_RU.UTF-8");
+  const QLocale SavedQt;
+  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+  TFont F;
+  F.SetName(QStringLiteral("Arial"));
+  const QByteArray Bytes = QrxOnePage([&](TQRXDocumentFilter& W) { W.TextOut(125, 333, &F, clWhite, taLeftJustify, QStringLiteral("x")); });
+  std::setlocale(LC_NUMERIC, Saved.c_str());
+  QLocale::setDefault(SavedQt);
+  EXPECT_TRUE(Bytes.contains("Pagewidth=\"210.00\" Pageheight=\"297.00\"")) << Bytes.left(3000).constData();
+  EXPECT_TRUE(Bytes.contains("X=\"12.50\" Y=\"33.30\""));
+  // An older document written with commas reads to the same place.
+  QByteArray Comma = Bytes;
+  Comma.replace("X=\"12.50\" Y=\"33.30\"", "X=\"12,50\" Y=\"33,30\"").replace("Pagewidth=\"210.00\"", "Pagewidth=\"210,00\"");
+  TQRXDocument A(nullptr), B(nullptr);
+  ASSERT_TRUE(A.LoadFromBytes(Bytes));
+  ASSERT_TRUE(B.LoadFromBytes(Comma)) << B.LoadError().toStdString();
+  EXPECT_NEAR(B.Pagewidth(), 210, 1e-9);
+  EXPECT_EQ(A.RenderPageImage(0, 100)->Image(), B.RenderPageImage(0, 100)->Image());
+}
+
+// A damaged or foreign file is refused with a message, and the document
+// loaded before stays whole.
+TEST(XmlDocument, DamagedAndForeignFilesAreRefused)
+{
+  TFont F;
+  F.SetName(QStringLiteral("Arial"));
+  const QByteArray Good = QrxOnePage([&](TQRXDocumentFilter& W) { W.TextOut(100, 100, &F, clWhite, taLeftJustify, QStringLiteral("kept")); });
+  // Without the document type no default stands in for a missing size.
+  const QByteArray NoHeight("<QXDocument><Header Pagewidth=\"210\"></Header></QXDocument>");
+  QByteArray BadWidth = Good;
+  BadWidth.replace("Pagewidth=\"210.00\"", "Pagewidth=\"abc\"");
+  QByteArray HugeWidth = Good;
+  HugeWidth.replace("Pagewidth=\"210.00\"", "Pagewidth=\"1e300\"");
+  QByteArray Nested = Good;
+  Nested.replace("kept", "<b>kept</b>");
+  const std::vector<std::tuple<const char*, QByteArray, const char*>> Cases = {
+    {"empty", QByteArray(), "empty"},
+    {"not XML", QByteArray("\x89PNG\r\n\x1a\n\0\0\0", 11), "line"},
+    {"truncated", Good.left(Good.size() / 2 + 7), "line"},
+    {"foreign XML", QByteArray("<?xml version=\"1.0\"?><html><body>x</body></html>"), "not a report XML document"},
+    {"no page height", NoHeight, "page height missing"},
+    {"page width not a number", BadWidth, "page width"},
+    {"page width out of range", HugeWidth, "page width"},
+    {"element inside an item", Nested, "unexpected element"},
+  };
+  for (const auto& [Name, Bytes, Says] : Cases) {
+    TQRXDocument Doc(nullptr);
+    ASSERT_TRUE(Doc.LoadFromBytes(Good));
+    EXPECT_FALSE(Doc.LoadFromBytes(Bytes)) << Name;
+    EXPECT_TRUE(Doc.LoadError().contains(QString::fromLatin1(Says))) << Name << ": " << Doc.LoadError().toStdString();
+    ASSERT_EQ(Doc.Pagecount(), 1) << Name;
+    EXPECT_EQ(QrxTexts(Doc, 0), std::vector<String>{QStringLiteral("kept")}) << Name;
+  }
+  // A damaged picture is left out; the rest of the page is drawn.
+  QByteArray BadPicture = Good;
+  BadPicture.replace("</Page>", "<Item Type=\"Image\" X=\"10\" Y=\"10\" Width=\"4\" Height=\"4\" LY=\"1\" XS=\"1\" "
+                                "YS=\"1\" Cmp=\"lzw\">0FFFFFFF00</Item>\r\n</Page>");
+  TQRXDocument Doc(nullptr);
+  ASSERT_TRUE(Doc.LoadFromBytes(BadPicture)) << Doc.LoadError().toStdString();
+  EXPECT_FALSE(Doc.RenderPageImage(0, 100)->Image().isNull());
+  // A missing file says so, with its name.
+  EXPECT_FALSE(Doc.LoadFromFile(QStringLiteral("/nonexistent/dir/x.qrx")));
+  EXPECT_TRUE(Doc.LoadError().contains(QStringLiteral("x.qrx")));
+}
+
+// Pages streamed one by one into a document, and two reports run into one
+// document: every page there once, numbered, and the result valid.
+TEST(XmlDocument, StreamedAndConcatenatedRuns)
+{
+  TQrxRig Rig;
+  TQRXDocument Streamed(nullptr);
+  Streamed.ViewReport(Rig.Report);   // no viewer installed: the pages only
+  EXPECT_TRUE(Streamed.DisplayFinished());
+  ASSERT_EQ(Streamed.Pagecount(), 3);
+  EXPECT_NEAR(Streamed.Pagewidth(), 210, 0.01);
+  for (int P = 0; P < 3; ++P)
+    EXPECT_EQ(Streamed.Pages()[std::size_t(P)].Number, QString::number(P + 1));
+  const String Saved = Rig.Dir.filePath(QStringLiteral("streamed.qrx"));
+  Streamed.SaveToFile(Saved);
+  QrxExpectValid(Saved);
+  TQRXDocument Again(nullptr);
+  ASSERT_TRUE(Again.LoadFromFile(Saved)) << Again.LoadError().toStdString();
+  for (int P = 0; P < 3; ++P)
+    EXPECT_EQ(QrxTexts(Again, P), QrxTexts(Streamed, P));
+  EXPECT_EQ(Again.RenderPageImage(1, 100)->Image(), Streamed.RenderPageImage(1, 100)->Image());
+
+  const String Both = Rig.Dir.filePath(QStringLiteral("both.qrx"));
+  {
+    TQRXDocumentFilter Filter(Both);
+    Filter.FConcatenating = true;
+    Rig.Report->ExportToFilter(&Filter);
+    EXPECT_FALSE(QFile::exists(Both));   // nothing written while concatenating
+    Rig.Report->ExportToFilter(&Filter);
+    Filter.EndConcat();
+  }
+  QrxExpectValid(Both);
+  TQRXDocument Doc(nullptr);
+  ASSERT_TRUE(Doc.LoadFromFile(Both)) << Doc.LoadError().toStdString();
+  ASSERT_EQ(Doc.Pagecount(), 6);
+  EXPECT_EQ(Doc.Pages()[5].Number, QStringLiteral("6"));
+  EXPECT_EQ(QrxTexts(Doc, 3), QrxTexts(Doc, 0));
+}
+
+// A run with no page closes no page it did not open.
+TEST(XmlDocument, NoPageIsStillValid)
+{
+  QTemporaryDir Dir;
+  TQRXDocumentFilter Filter{String()};
+  Filter.Start(2100, 2970, nullptr);
+  Filter.EndPage();
+  Filter.Finish();
+  const QByteArray Bytes = dynamic_cast<TMemoryStream*>(Filter.Stream())->Bytes();
+  EXPECT_FALSE(Bytes.contains("</Page>"));
+  QrxExpectValid(QrxWrite(Dir, "none.qrx", Bytes));
+  TQRXDocument Doc(nullptr);
+  ASSERT_TRUE(Doc.LoadFromBytes(Bytes));
+  EXPECT_EQ(Doc.Pagecount(), 0);
+  EXPECT_TRUE(Doc.RenderPageImage(0, 100)->Image().isNull());
+}
+
+// Search over the text index, with and without case.
+TEST(XmlDocument, SearchFindsTextsByCase)
+{
+  TFont F;
+  F.SetName(QStringLiteral("Arial"));
+  const QByteArray Bytes = QrxOnePage([&](TQRXDocumentFilter& W) {
+    W.TextOut(100, 100, &F, clWhite, taLeftJustify, QStringLiteral("xABCx"));
+    W.TextOut(100, 200, &F, clWhite, taLeftJustify, QStringLiteral("Ёлка и ёлочка"));
+  });
+  TQRXDocument Doc(nullptr);
+  ASSERT_TRUE(Doc.LoadFromBytes(Bytes));
+  Doc.MakeTextIndex();
+  const std::vector<std::tuple<String, bool, int>> Cases = {
+    {QStringLiteral("abc"), false, 1}, {QStringLiteral("abc"), true, 0}, {QStringLiteral("ABC"), true, 1},
+    {QStringLiteral("ёлк"), false, 1}, {QStringLiteral("ЁЛ"), false, 1}, {QStringLiteral("nothing"), false, 0},
+  };
+  for (const auto& [Text, Case, Hits] : Cases) {
+    std::vector<std::pair<String, const TPageItem*>> Found;
+    Doc.FindText(Text, Case, Found);
+    EXPECT_EQ(int(Found.size()), Hits) << Text.toStdString() << " case " << Case;
+    for (const auto& [T, Item] : Found)
+      EXPECT_EQ(Item->DBRecord, 0);
+  }
+  // A hit is outlined in red when the page is drawn.
+  const QImage Plain = Doc.RenderPageImage(0, 100)->Image();
+  Doc.SetSearchText(QStringLiteral("abc"));
+  const QImage Marked = Doc.RenderPageImage(0, 100)->Image();
+  int Red = 0;
+  for (int Y = 0; Y < Marked.height(); ++Y)
+    for (int X = 0; X < Marked.width(); ++X)
+      Red += qRed(Marked.pixel(X, Y)) > 200 && qGreen(Marked.pixel(X, Y)) < 60 && Plain.pixel(X, Y) != Marked.pixel(X, Y);
+  EXPECT_GT(Red, 20);
+}
+
+// HTML: well-formed (read as XML by libxml2), UTF-8 as declared, texts
+// escaped, the picture beside the file; PDF: clean for qpdf, every text
+// (Cyrillic too) back from pdftotext, pages kept.
+TEST(XmlDocument, ConvertsToHtmlAndPdf)
+{
+  TQrxRig Rig(40);
+  const String File = Rig.Export("sheet.qrx");
+  TQRXDocument Doc(nullptr);
+  ASSERT_TRUE(Doc.LoadFromFile(File)) << Doc.LoadError().toStdString();
+  ASSERT_GE(Doc.Pagecount(), 2);
+
+  const String Html = Rig.Dir.filePath(QStringLiteral("my.reports/out.htm"));
+  QDir(Rig.Dir.path()).mkpath(QStringLiteral("my.reports"));
+  Doc.SaveAsHTMLFile(Html);
+  const TReaderRun Lint = RunReader(QStringLiteral("xmllint"), {QStringLiteral("--noout"), Html});
+  EXPECT_EQ(Lint.Exit, 0);
+  EXPECT_TRUE(Lint.Err.isEmpty()) << Lint.Err.toStdString();
+  QFile H(Html);
+  ASSERT_TRUE(H.open(QIODevice::ReadOnly));
+  const String Text = String::fromUtf8(H.readAll());
+  EXPECT_TRUE(Text.contains(QStringLiteral("<meta charset=\"utf-8\"/>")));
+  EXPECT_TRUE(Text.contains(QStringLiteral("Ведомость №3 &lt;цех&gt; &amp; &quot;склад&quot;")));
+  EXPECT_TRUE(Text.contains(QStringLiteral("Деталь &lt;40&gt;")));
+  EXPECT_TRUE(Text.contains(QStringLiteral("<ellipse")));
+  const QRegularExpressionMatch Src = QRegularExpression(QStringLiteral("src=\"([^\"]+)\"")).match(Text);
+  ASSERT_TRUE(Src.hasMatch());
+  const QImage Pic(QFileInfo(Html).absoluteDir().filePath(Src.captured(1)));
+  ASSERT_FALSE(Pic.isNull());
+  EXPECT_GT(qRed(Pic.pixel(2, 2)), 200);
+  EXPECT_GT(qGreen(Pic.pixel(Pic.width() - 3, 2)), 200);
+
+  const String Pdf = Rig.Dir.filePath(QStringLiteral("sheet.pdf"));
+  Doc.SaveAsPDFFile(Pdf);
+  const TReaderRun Check = RunReader(QStringLiteral("qpdf"), {QStringLiteral("--check"), Pdf});
+  EXPECT_EQ(Check.Exit, 0) << Check.Out.toStdString() << Check.Err.toStdString();
+  const TReaderRun Info = RunReader(QStringLiteral("pdfinfo"), {Pdf});
+  EXPECT_TRUE(Info.Out.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(Doc.Pagecount()))))
+    << Info.Out.toStdString();
+  EXPECT_TRUE(Info.Out.contains(QRegularExpression(QStringLiteral("Page size:\\s+595\\.\\d* x 841\\.\\d*"))))
+    << Info.Out.toStdString();
+  const TReaderRun Words = RunReader(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), Pdf, QStringLiteral("-")});
+  EXPECT_TRUE(Words.Out.contains(QStringLiteral("Ведомость №3 <цех> & \"склад\""))) << Words.Out.left(400).toStdString();
+  EXPECT_TRUE(Words.Out.contains(QStringLiteral("Деталь <40> & \"Ко\""))) << Words.Out.toStdString();
+  // The picture keeps its colours in the PDF too.
+  const String Prefix = Rig.Dir.filePath(QStringLiteral("pp"));
+  ASSERT_EQ(RunReader(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-f"),
+                                                  QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                                  QStringLiteral("-png"), Pdf, Prefix})
+              .Exit,
+            0);
+  const QImage Poppler(Prefix + QStringLiteral("-1.png"));
+  ASSERT_FALSE(Poppler.isNull());
+  const QImage Own = Doc.RenderPageImage(0, 100)->Image().convertToFormat(QImage::Format_RGB32);
+  EXPECT_LT(InkMismatch(Own, Poppler.convertToFormat(QImage::Format_RGB32).scaled(Own.size()), 8), 0.12);
+}
