@@ -1219,6 +1219,48 @@ void TransposeRectEh(TRect& Rect);
 void StartWaitCursorEh();
 void StopWaitCursorEh();
 
+// The state one title cell is drawn from; the grid reuses one for every
+// title, so handlers must not keep it past the event.
+class TDBGridDrawTitleCellParamsEh {
+public:
+  TDBGridDrawTitleCellParamsEh() : FFont(std::make_unique<TFont>()) {}
+  std::unique_ptr<TFont> FFont;
+  TDBGridMultiTitleNodeEh* FMultiTitleNode = nullptr;
+  TColumnEh* FColumn = nullptr;
+  TAlignment FAlignment = taLeftJustify;
+  TColor FColor = clBtnFace;
+  TColor FSecondColor = clNone;   // gradient end colour
+  String FText;
+  bool FCellMultiSelected = false;
+  bool FDown = false;   // pressed
+  bool FDrawByThemes = false;
+  bool FDrawByThemesOverLines = false;
+  bool FDrawFilterButton = false;
+  bool FDrawSortIndex = false;
+  bool FHighlight = false;
+  bool FHorzBorderInFillStyle = false;
+  TTextLayout FLayout = tlTop;
+  bool FMultiTitle = false;
+  TTextOrientationEh FOrientation = tohHorizontal;
+  TSortMarkerEh FSortMarker = smNoneEh;
+  bool FDraw3DBorder = false;
+  bool FVertBorderInFillStyle = false;
+  bool FWordWrap = false;
+  TGridDrawState FCellState;
+  TRect FForeInsideRect;   // where the text goes
+  Integer FForeXDataOffset = 0;
+  Integer FForeYDataOffset = 0;
+  bool FEndEllipsis = false;
+};
+
+// A title's drawing state, open to change before the title is drawn.
+using TDBGridEhGetTitleParamsEvent =
+  std::function<void(TCustomDBGridEh* Sender, TDBGridDrawTitleCellParamsEh* TitleState)>;
+// Draws a title instead of the default; Processed stops the default.
+using TDBGridEhDrawTitleCellEvent =
+  std::function<void(TCustomDBGridEh* Sender, TCanvas* Canvas, bool& Processed,
+                     TDBGridDrawTitleCellParamsEh* TitleState, const TRect& Rect)>;
+
 // ---------------------------------------------------------------------------
 // The grid.
 
@@ -1482,6 +1524,17 @@ public:
   virtual void DrawColumnDataCell(TGridCoord Cell, TGridCoord AreaCell, TColumnEh* Column, TRect ARect,
                                   TGridDrawState State);
   virtual void DrawTitleCell(Integer ACol, Integer ARow, TColumnEh* Column, TRect ARect, TGridDrawState State);
+  virtual void FillTitleCellDrawParams(Integer ACol, Integer ARow, Integer Index, Integer DataRow, TRect ARect,
+                                       TGridDrawState State, TCellAreaTypeEh AreaType,
+                                       TDBGridDrawTitleCellParamsEh* TitleState);
+  virtual void FillSuperTitleDrawParams(TRect ARect, TDBGridMultiTitleNodeEh* Node, bool Reset,
+                                        TDBGridDrawTitleCellParamsEh* TitleState);
+  virtual void GetTitleParams(TDBGridDrawTitleCellParamsEh* TitleState);
+  virtual void DefaultDrawTitleCell(TCanvas* Canvas, TRect ARect, TDBGridDrawTitleCellParamsEh* TitleState);
+  virtual void DrawTitleCellBackground(TCanvas* Canvas, TRect ARect, TDBGridDrawTitleCellParamsEh* TitleState);
+  virtual void DrawTitleCellForeground(TCanvas* Canvas, TRect ARect, TDBGridDrawTitleCellParamsEh* TitleState);
+  virtual void DrawColumnTitleForeground(TCanvas* Canvas, TColumnEh* Column,
+                                         TDBGridDrawTitleCellParamsEh* TitleState, TRect ARect);
   virtual void DrawIndicatorCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState State);
   virtual void DrawFooterCell(Integer DataCol, Integer Row, TColumnEh* Column, TRect ARect, TGridDrawState State);
 
@@ -1545,6 +1598,8 @@ public:
   TDBGridEhDataHintShowEvent OnDataHintShow;
   TDBGridEhHintShowPauseEvent OnHintShowPause;
   TDBGridEhGetBtnParamsEvent OnGetBtnParams;
+  TDBGridEhGetTitleParamsEvent OnGetTitleParams;
+  TDBGridEhDrawTitleCellEvent OnDrawTitleCell;
   TDBGridEhAdvDrawDataCellEvent OnAdvDrawDataCell;
   TDBGridEhDrawDataCellEvent OnDrawDataCell;
   // --- End of cell areas, hints, hot buttons and window messages.
@@ -1623,12 +1678,11 @@ private:
   void TitleParamsChanged(bool Relayout);
   void BuildMultiTitleTree();
   Integer CalcMultiTitleNodeHeights(TDBGridMultiTitleNodeEh* Node);
-  void DrawSuperTitles(Integer ACol, TColumnEh* Column, TRect& ARect);
+  TRect TitleLeafRect(TColumnEh* Column, TRect ARect);
+  void DrawSuperTitles(TColumnEh* Column, TRect LeafRect);
   void WriteFooterCellText(TRect ARect, TColumnEh* Column, TColumnFooterEh* Look, const String& Text,
                            TAlignment Alignment);
-  void DrawTitleSortMarker(TColumnEh* Column, TPoint Centre);
-  // Returns the title text colour the background asks for.
-  TColor DrawTitleBackground(TColor Fill, TRect ARect, TGridDrawState State, bool Pressed);
+  void DrawTitleSortMarker(TColumnEh* Column, TSortMarkerEh Marker, TPoint Centre);
   TColumnEh* FirstVisibleColumn() const;
   // The last grid column with a width; -1 when none.
   Integer LastVisibleGridCol();
@@ -1697,6 +1751,7 @@ private:
   Integer FStdDefaultTextHeight = 0;
   std::unique_ptr<TDBGridTitleParamsEh> FTitleParams;
   TDBGridMultiTitleTreeListEh FHeadTree;
+  std::unique_ptr<TDBGridDrawTitleCellParamsEh> FTitleCellDrawState = std::make_unique<TDBGridDrawTitleCellParamsEh>();
   std::vector<TDBGridMultiTitleNodeEh*> FLeafFieldArr;
   Integer FTitleRowHeight = 0;
   bool FUpdateFields = true;

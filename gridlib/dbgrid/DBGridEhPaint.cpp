@@ -138,9 +138,8 @@ bool TCustomDBGridEh::HighlightDataCellColor(Integer AreaCol, Integer AreaRow, c
                                         AreaRow, Value, State, false, AColor, AFont);
 }
 
-void TCustomDBGridEh::DrawTitleSortMarker(TColumnEh* Column, TPoint Centre)
+void TCustomDBGridEh::DrawTitleSortMarker(TColumnEh* Column, TSortMarkerEh Marker, TPoint Centre)
 {
-  const TSortMarkerEh Marker = Column->Title()->SortMarker();
   const TSortMarkerStyleEh MarkerStyle = FTitleParams->SortMarkerStyle();
   // Without a style (after the unit's end) no marker shows.
   if (!FStyle)
@@ -150,94 +149,237 @@ void TCustomDBGridEh::DrawTitleSortMarker(TColumnEh* Column, TPoint Centre)
   FStyle->DrawSortMarker(Canvas(), MarkerStyle, Column, Marker, false, R);
 }
 
-// The shared style fills the title by the title parameters' fill style,
-// with its frame and its border lines.
-TColor TCustomDBGridEh::DrawTitleBackground(TColor Fill, TRect ARect, TGridDrawState State, bool Pressed)
+void TCustomDBGridEh::FillTitleCellDrawParams(Integer ACol, Integer ARow, Integer Index, Integer DataRow,
+                                              TRect ARect, TGridDrawState State, TCellAreaTypeEh AreaType,
+                                              TDBGridDrawTitleCellParamsEh* TitleState)
 {
-  TCanvas* C = Canvas();
-  C->Brush()->SetColor(Fill);
-  const TColor FontColor = FTitleParams->Font()->Color();
-  if (!FStyle) {
-    C->FillRect(ARect);
-    return FontColor;
+  (void)DataRow;
+  (void)AreaType;
+  TDBGridDrawTitleCellParamsEh& T = *TitleState;
+  TColumnEh* Column = Index >= 0 ? T.FColumn : nullptr;
+  if (!Column) {
+    T.FColumn = nullptr;
+    T.FMultiTitleNode = nullptr;
+  }
+  T.FDraw3DBorder = IsCell3D(ACol, ARow, State);
+  T.FDrawByThemes = FTitleParams->GetActualFillStyle() == cfstThemedEh &&
+                    ((FStyle && FStyle->IsCustomStyleActive()) || ThemesEnabledVistaOrLaterEh());
+  T.FDrawByThemesOverLines = T.FDrawByThemes && FStyle && FStyle->ThemeTitleFillElement() == gtfeSplitButtonEh;
+  if (Column) {
+    T.FColor = Column->Title()->Color();
+    T.FFont->Assign(Column->Title()->Font());
+    T.FAlignment = Column->Title()->Alignment();
+    T.FSortMarker = Column->Title()->SortMarker();
+    T.FOrientation = Column->Title()->Orientation();
+    T.FEndEllipsis = Column->Title()->EndEllipsis();
+  } else {
+    T.FColor = FTitleParams->Color();
+    T.FFont->Assign(FTitleParams->Font());
+    T.FAlignment = taCenter;
+    T.FSortMarker = smNoneEh;
+    T.FOrientation = tohHorizontal;
+    T.FEndEllipsis = false;
+  }
+  T.FSecondColor = FTitleParams->SecondColor();
+  if (FStyle && FStyle->IsCustomStyleActive())
+    T.FSecondColor = clNone;
+  T.FDown = Column && FDBGridEhState == dgsTitleDown && FPressedCol == ACol;
+  T.FText = !Column ? String() : T.FMultiTitleNode ? T.FMultiTitleNode->Text : Column->Title()->Caption();
+  T.FDrawSortIndex = true;
+  T.FDrawFilterButton = false;
+  if (Column && Column->Field() && (OnGetBtnParams || FCenter)) {
+    // The form's handler sees the title before the behaviour object and
+    // has the last word after it.
+    if (OnGetBtnParams)
+      OnGetBtnParams(this, Column, T.FDown, T.FSortMarker, T.FColor, T.FFont.get());
+    if (FCenter)
+      FCenter->GetTitleParams(this, Column, T.FFont.get(), T.FColor, T.FSortMarker, T.FDown);
+    if (OnGetBtnParams)
+      OnGetBtnParams(this, Column, T.FDown, T.FSortMarker, T.FColor, T.FFont.get());
+  }
+  T.FCellMultiSelected = false;
+  T.FHighlight = false;
+  // Only a leaf of multi-level titles wraps its text.
+  T.FWordWrap = T.FMultiTitleNode != nullptr;
+  T.FLayout = tlTop;
+  T.FVertBorderInFillStyle = FTitleParams->BorderInFillStyle();
+  T.FHorzBorderInFillStyle = false;
+  T.FMultiTitle = FTitleParams->MultiTitle();
+  T.FCellState = State;
+  T.FForeXDataOffset = T.FDraw3DBorder ? 1 : 2;
+  T.FForeYDataOffset = T.FForeXDataOffset;
+  T.FForeInsideRect = ARect;
+}
+
+void TCustomDBGridEh::FillSuperTitleDrawParams(TRect ARect, TDBGridMultiTitleNodeEh* Node, bool Reset,
+                                               TDBGridDrawTitleCellParamsEh* TitleState)
+{
+  TDBGridDrawTitleCellParamsEh& T = *TitleState;
+  if (Reset) {
+    FillTitleCellDrawParams(-1, 0, -1, -1, TRect(), TGridDrawState{gdFixed}, TCellAreaTypeEh{hctDataEh, vctTitleEh},
+                            TitleState);
+    T.FDown = false;
+  }
+  T.FColumn = nullptr;
+  T.FMultiTitleNode = Node;
+  T.FColor = FTitleParams->Color();
+  T.FFont->Assign(FTitleParams->Font());
+  T.FAlignment = taCenter;
+  T.FSecondColor = FTitleParams->SecondColor();
+  T.FText = Node->Text;
+  T.FForeInsideRect = ARect;
+  // A caption over several columns is centred and wrapped, never cut short.
+  T.FForeXDataOffset = 2;
+  T.FForeYDataOffset = 2;
+  T.FWordWrap = true;
+  T.FLayout = tlTop;
+  T.FEndEllipsis = false;
+  T.FHorzBorderInFillStyle = false;
+}
+
+void TCustomDBGridEh::GetTitleParams(TDBGridDrawTitleCellParamsEh* TitleState)
+{
+  if (OnGetTitleParams)
+    OnGetTitleParams(this, TitleState);
+}
+
+void TCustomDBGridEh::DefaultDrawTitleCell(TCanvas* Canvas, TRect ARect, TDBGridDrawTitleCellParamsEh* TitleState)
+{
+  DrawTitleCellBackground(Canvas, ARect, TitleState);
+  DrawTitleCellForeground(Canvas, ARect, TitleState);
+}
+
+// The shared style fills a title by the title parameters' fill style, with
+// its frame and its border lines; a caption over several columns is flat.
+void TCustomDBGridEh::DrawTitleCellBackground(TCanvas* Canvas, TRect ARect, TDBGridDrawTitleCellParamsEh* TitleState)
+{
+  TDBGridDrawTitleCellParamsEh& T = *TitleState;
+  Canvas->Brush()->SetColor(T.FColor);
+  if (!FStyle || (!T.FColumn && T.FMultiTitleNode)) {
+    Canvas->FillRect(ARect);
+    return;
   }
   TDBGridDrawFixedStateEh S;
   S.FillStyle = FTitleParams->GetActualFillStyle();
-  S.FillColor = Fill;
+  S.FillColor = T.FColor;
   S.StartGradientColor = FTitleParams->SecondColorStored() ? FTitleParams->SecondColor() : clDefault;
-  S.Pressed = Pressed;
-  S.HotTrack = State.Contains(gdHotTrack);
+  S.Pressed = T.FDown;
+  S.HotTrack = T.FCellState.Contains(gdHotTrack);
   S.The3DRect = FOptionsEh.Contains(dghFixed3D);
   S.HorzBorderInFillStyle = FTitleParams->BorderInFillStyle() && FTitleParams->HorzLines();
   S.VertBorderInFillStyle = FTitleParams->BorderInFillStyle() && FTitleParams->VertLines();
   S.HorzLineColor = FTitleParams->GetHorzLineColor();
   S.VertLineColor = FTitleParams->GetVertLineColor();
-  S.FontColor = FontColor;
+  S.FontColor = FTitleParams->Font()->Color();
   TRect Inside;
-  FStyle->DrawFixedCellBackground(this, C, ARect, true, Inside, State, S);
-  return S.FontColor;
+  FStyle->DrawFixedCellBackground(this, Canvas, ARect, true, Inside, T.FCellState, S);
+  // A custom style gives the titles its own text colour.
+  if (FStyle->IsCustomStyleActive())
+    T.FFont->SetColor(S.FontColor);
 }
 
-void TCustomDBGridEh::DrawTitleCell(Integer ACol, Integer ARow, TColumnEh* Column, TRect ARect, TGridDrawState State)
+void TCustomDBGridEh::DrawTitleCellForeground(TCanvas* Canvas, TRect ARect, TDBGridDrawTitleCellParamsEh* TitleState)
 {
-  (void)ARow;
-  TCanvas* C = Canvas();
-  const bool Pressed = FDBGridEhState == dgsTitleDown && FPressedCol == ACol;
-  TDBGridMultiTitleNodeEh* Leaf = Column && IsUseMultiTitle() ? ColumnLeaf(Column->Index()) : nullptr;
-  if (Leaf)
-    DrawSuperTitles(ACol, Column, ARect);
-  TColor Fill = Column ? Column->Title()->Color() : FTitleParams->Color();
-  if (Column && Column->Field() && (OnGetBtnParams || FCenter)) {
-    // The form's handler sees the title before the behaviour object and
-    // has the last word after it.
-    TSortMarkerEh Marker = Column->Title()->SortMarker();
-    TFont* TitleFont = Column->Title()->Font();
-    if (OnGetBtnParams)
-      OnGetBtnParams(this, Column, Pressed, Marker, Fill, TitleFont);
-    if (FCenter)
-      FCenter->GetTitleParams(this, Column, TitleFont, Fill, Marker, Pressed);
-    if (OnGetBtnParams)
-      OnGetBtnParams(this, Column, Pressed, Marker, Fill, TitleFont);
+  TDBGridDrawTitleCellParamsEh& T = *TitleState;
+  if (T.FColumn || !T.FMultiTitleNode) {
+    DrawColumnTitleForeground(Canvas, T.FColumn, TitleState, ARect);
+    return;
   }
-  const TColor StyledFontColor = DrawTitleBackground(Fill, ARect, State, Pressed);
+  Canvas->Font()->Assign(T.FFont.get());
+  WriteCellText(Canvas, T.FForeInsideRect, false, T.FForeXDataOffset, T.FForeYDataOffset, T.FText, T.FAlignment,
+                T.FLayout, T.FWordWrap, T.FEndEllipsis, 0, 0, UseRightToLeftAlignment(), !T.FWordWrap);
+}
+
+void TCustomDBGridEh::DrawColumnTitleForeground(TCanvas* Canvas, TColumnEh* Column,
+                                                TDBGridDrawTitleCellParamsEh* TitleState, TRect ARect)
+{
   if (!Column)
     return;
+  TDBGridDrawTitleCellParamsEh& T = *TitleState;
   TRect ImageRect;
   bool ImageOnly = false;
-  TRect TextRect = TitleTextRect(Column, ARect, ImageRect, ImageOnly);
+  TRect TextRect = TitleTextRect(Column, T.FForeInsideRect, ImageRect, ImageOnly);
   const Integer Marking = Column->Title()->GetSortMarkingWidth();
-  if (Pressed) {
+  if (T.FDown) {
     TextRect.Offset(1, 1);
     ImageRect.Offset(1, 1);
   }
-  C->Font()->Assign(Column->Title()->Font());
-  // A custom style gives the titles its own text colour.
-  if (FStyle && FStyle->IsCustomStyleActive())
-    C->Font()->SetColor(StyledFontColor);
+  Canvas->Font()->Assign(T.FFont.get());
   if (!ImageRect.IsEmpty()) {
-    const TAlignment ImageAlignment = Leaf || !ImageOnly ? taCenter : Column->Title()->Alignment();
-    DrawImageInRectEh(FTitleParams->Images(), nullptr, C, ImageRect, Column->Title()->ImageIndex(), 0, 0,
+    const TAlignment ImageAlignment = T.FMultiTitleNode || !ImageOnly ? taCenter : T.FAlignment;
+    DrawImageInRectEh(FTitleParams->Images(), nullptr, Canvas, ImageRect, Column->Title()->ImageIndex(), 0, 0,
                       ImageAlignment, ImageRect, 1.0, true);
   }
-  // A leaf of multi-level titles shows only its own part, wrapped.
-  const String Caption = Leaf ? Leaf->Text : Column->Title()->Caption();
   if (!ImageOnly)
-    WriteCellText(C, TextRect, false, 2, 2, Caption, Column->Title()->Alignment(), tlTop, Leaf != nullptr,
-                  Column->Title()->EndEllipsis(), 0, 0, UseRightToLeftAlignment(), Leaf == nullptr);
-  if (Marking <= 0 || Column->Title()->SortMarker() == smNoneEh)
+    WriteCellText(Canvas, TextRect, false, 2, 2, T.FText, T.FAlignment, T.FLayout, T.FWordWrap, T.FEndEllipsis, 0, 0,
+                  UseRightToLeftAlignment(), !T.FWordWrap);
+  if (Marking <= 0 || T.FSortMarker == smNoneEh)
     return;
   // The marker in the style's shape, centred in its 16 pixels; the sort
   // index beside it when several columns are sorted.
   const Integer CX = ARect.Right - Marking + 8;
   const Integer CY = (ARect.Top + ARect.Bottom) / 2;
-  DrawTitleSortMarker(Column, TPoint(CX, CY));
-  if (FSortMarkedColumns.size() >= 2) {
-    AssignSortIndexFont(C->Font());
-    C->Brush()->SetColor(Column->Title()->Color());
-    WriteCellText(C, TRect(CX + 6, ARect.Top, ARect.Right, ARect.Bottom), false, 0, 2,
+  DrawTitleSortMarker(Column, T.FSortMarker, TPoint(CX, CY));
+  if (T.FDrawSortIndex && FSortMarkedColumns.size() >= 2) {
+    AssignSortIndexFont(Canvas->Font());
+    Canvas->Brush()->SetColor(Column->Title()->Color());
+    WriteCellText(Canvas, TRect(CX + 6, ARect.Top, ARect.Right, ARect.Bottom), false, 0, 2,
                   String::number(Column->Title()->SortIndex()), taLeftJustify, tlTop, false, false, 0, 0, false,
                   true);
   }
+}
+
+void TCustomDBGridEh::DrawTitleCell(Integer ACol, Integer ARow, TColumnEh* Column, TRect ARect, TGridDrawState State)
+{
+  TCanvas* C = Canvas();
+  Integer AreaCol = 0;
+  Integer AreaRow = 0;
+  const TCellAreaTypeEh Area = GetCellAreaType(ACol, ARow, AreaCol, AreaRow);
+  // Sub-title and above-footer rows are drawn like titles but are no titles
+  // to the form's handlers.
+  const bool TitleRow = Area.VertType == vctTitleEh;
+  TDBGridDrawTitleCellParamsEh* T = FTitleCellDrawState.get();
+  TDBGridMultiTitleNodeEh* Leaf = Column && IsUseMultiTitle() ? ColumnLeaf(Column->Index()) : nullptr;
+  T->FColumn = Column;
+  T->FMultiTitleNode = Leaf;
+  TRect R = ARect;
+  if (Leaf) {
+    // The leaf keeps the part below its parents, with its own right line
+    // drawn by the grid whatever the handlers do.
+    R = TitleLeafRect(Column, ARect);
+    if (FOptions.Contains(dgColLines)) {
+      C->Pen()->SetColor(GridLineColors()->GetDarkColor());
+      C->MoveTo(R.Right, R.Top);
+      C->LineTo(R.Right, R.Bottom + 1);
+    }
+  }
+  FillTitleCellDrawParams(ACol, ARow, Column ? Column->Index() : -1, AreaRow, R, State, Area, T);
+  bool Processed = false;
+  if (TitleRow) {
+    GetTitleParams(T);
+    C->Font()->Assign(T->FFont.get());
+    C->Brush()->SetColor(T->FColor);
+    if (OnDrawTitleCell)
+      OnDrawTitleCell(this, C, Processed, T, R);
+  }
+  if (!Processed)
+    DefaultDrawTitleCell(C, R, T);
+  if (Leaf)
+    DrawSuperTitles(Column, ARect);
+}
+
+// The part of a column's title cell its leaf keeps below the parent captions;
+// with column lines it ends one pixel short for the leaf's right line.
+TRect TCustomDBGridEh::TitleLeafRect(TColumnEh* Column, TRect ARect)
+{
+  const TDBGridMultiTitleNodeEh* Leaf = ColumnLeaf(Column->Index());
+  Integer Top = ARect.Top;
+  for (const TDBGridMultiTitleNodeEh* N = Leaf->Parent; N && N->NodeType == gmtnSuperTitleEh; N = N->Parent)
+    Top += N->Height;
+  ARect.Top = std::max(Top, ARect.Bottom - Leaf->Height + 1);
+  if (FOptions.Contains(dgColLines))
+    --ARect.Right;
+  return ARect;
 }
 
 namespace {
@@ -252,9 +394,10 @@ void CollectLeaves(const TDBGridMultiTitleNodeEh* Node, std::vector<const TDBGri
 
 } // namespace
 
-// The super-titles above a column's leaf, each drawn once a paint across the
-// columns it spans; the leaf keeps the part below them, with its own line.
-void TCustomDBGridEh::DrawSuperTitles(Integer ACol, TColumnEh* Column, TRect& ARect)
+// The parent captions above a column's leaf, each drawn once a paint across
+// the columns it spans; their lines are the grid's, drawn even when a
+// handler drew the caption itself.
+void TCustomDBGridEh::DrawSuperTitles(TColumnEh* Column, TRect CellRect)
 {
   TDBGridMultiTitleNodeEh* Leaf = ColumnLeaf(Column->Index());
   std::vector<TDBGridMultiTitleNodeEh*> Chain;
@@ -264,14 +407,15 @@ void TCustomDBGridEh::DrawSuperTitles(Integer ACol, TColumnEh* Column, TRect& AR
   const bool Lines = FOptions.Contains(dgColLines);
   const bool HorzLines = FOptions.Contains(dgRowLines);
   const TColor LineColor = GridLineColors()->GetDarkColor();
-  Integer Top = ARect.Top;
+  TDBGridDrawTitleCellParamsEh* T = FTitleCellDrawState.get();
+  Integer Top = CellRect.Top;
   for (TDBGridMultiTitleNodeEh* Super : Chain) {
     const Integer Bottom = Top + Super->Height - 1;
     if (!Super->Drawn) {
       Super->Drawn = true;
       std::vector<const TDBGridMultiTitleNodeEh*> Leaves;
       CollectLeaves(Super, Leaves);
-      TRect R(ARect.Left, Top, ARect.Right, Bottom);
+      TRect R(CellRect.Left, Top, CellRect.Right, Bottom);
       bool Before = true;
       for (const TDBGridMultiTitleNodeEh* L : Leaves) {
         if (L == Leaf) {
@@ -284,13 +428,17 @@ void TCustomDBGridEh::DrawSuperTitles(Integer ACol, TColumnEh* Column, TRect& AR
         else
           R.Right += W;
       }
-      C->Brush()->SetColor(FTitleParams->Color());
-      C->FillRect(R);
-      C->Font()->Assign(TitleFont());
       TRect TextRect = R;
       TextRect.Right -= Lines ? 1 : 0;
-      WriteCellText(C, TextRect, false, 2, 2, Super->Text, taCenter, tlTop, true, false, 0, 0,
-                    UseRightToLeftAlignment(), false);
+      FillSuperTitleDrawParams(TextRect, Super, true, T);
+      GetTitleParams(T);
+      C->Font()->Assign(T->FFont.get());
+      C->Brush()->SetColor(T->FColor);
+      bool Processed = false;
+      if (OnDrawTitleCell)
+        OnDrawTitleCell(this, C, Processed, T, R);
+      if (!Processed)
+        DefaultDrawTitleCell(C, R, T);
       C->Pen()->SetColor(LineColor);
       if (HorzLines) {
         C->MoveTo(R.Left, Bottom);
@@ -302,14 +450,6 @@ void TCustomDBGridEh::DrawSuperTitles(Integer ACol, TColumnEh* Column, TRect& AR
       }
     }
     Top = Bottom + 1;
-  }
-  (void)ACol;
-  ARect.Top = std::max(Top, ARect.Bottom - Leaf->Height + 1);
-  if (Lines) {
-    --ARect.Right;
-    C->Pen()->SetColor(LineColor);
-    C->MoveTo(ARect.Right, ARect.Top);
-    C->LineTo(ARect.Right, ARect.Bottom + 1);
   }
 }
 

@@ -263,6 +263,16 @@ TEST_F(DBGridEhMessagesTest, DrawingEventsOfOnePaintInOrder)
     if (C == Qty)
       Order.push_back("btn");
   };
+  // The title's state is asked for after the button look is settled, then
+  // the title may be drawn by the form.
+  Grid->OnGetTitleParams = [&](TCustomDBGridEh*, TDBGridDrawTitleCellParamsEh* T) {
+    if (T->FColumn == Qty)
+      Order.push_back("title params");
+  };
+  Grid->OnDrawTitleCell = [&](TCustomDBGridEh*, TCanvas*, bool&, TDBGridDrawTitleCellParamsEh* T, const TRect&) {
+    if (T->FColumn == Qty)
+      Order.push_back("draw title");
+  };
   Grid->OnGetCellParams = [&](TObject*, TColumnEh* C, TFont*, TColor&, TGridDrawState) {
     if (C == Qty)
       Order.push_back("params " + Row(Grid));
@@ -304,7 +314,7 @@ TEST_F(DBGridEhMessagesTest, DrawingEventsOfOnePaintInOrder)
   Grid->Invalidate();
   const QImage Image = Snapshot();
   const std::vector<std::string> Expected = {
-    "btn", "btn",
+    "btn", "btn", "title params", "draw title",
     "params 0", "column params", "adv", "column adv", "draw",
     "params 1", "column params", "adv", "column adv", "draw",
     "params 2", "column params", "adv", "column adv",

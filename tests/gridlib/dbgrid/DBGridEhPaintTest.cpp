@@ -289,6 +289,110 @@ TEST_F(DBGridEhPaintTest, TwoLevelTitleSpansItsColumns)
   EXPECT_LT(Under, First.Bottom - 5);
 }
 
+// The form's handler, bound by the description, recolours one title from
+// its drawing state; the others keep the title colour.
+TEST_F(DBGridEhPaintTest, TitleParamsHandlerRecoloursOneTitle)
+{
+  ReadForm(ItemsForm("    OnGetTitleParams = DBGridEh1GetTitleParams\n"));
+  // A solid fill shows the colour the state asks for.
+  Grid->TitleParams()->SetFillStyle(cfstSolidEh);
+  Form->RecolourTitle = 1;
+  OpenAndShow();
+  Form->Events.clear();
+  const QImage Image = Snapshot();
+  EXPECT_EQ(PixelAt(Image, CellProbe(1, 0)), ColorToRGB(clYellow));
+  EXPECT_NE(PixelAt(Image, CellProbe(0, 0)), ColorToRGB(clYellow));
+  const std::string Caption = "GetTitleParams:" + Grid->Columns()->Columns(1)->Title()->Caption().toStdString();
+  EXPECT_NE(std::find(Form->Events.begin(), Form->Events.end(), Caption), Form->Events.end());
+}
+
+// A title drawn by the form: whatever it draws stays, the default caption
+// and background never come; a title left unprocessed is drawn by default
+// over what the handler put there.
+TEST_F(DBGridEhPaintTest, ProcessedTitleIsDrawnOnlyByTheForm)
+{
+  ReadForm(ItemsForm());
+  TColumnEh* Qty = Grid->Columns()->Columns(1);
+  TRect Given;
+  Grid->OnDrawTitleCell = [&](TCustomDBGridEh*, TCanvas* Canvas, bool& Processed,
+                              TDBGridDrawTitleCellParamsEh* T, const TRect& Rect) {
+    Canvas->Brush()->SetColor(clRed);
+    Canvas->FillRect(Rect);
+    if (T->FColumn == Qty) {
+      Given = Rect;
+      Processed = true;
+    }
+  };
+  OpenAndShow();
+  const QImage Image = Snapshot();
+  gui_test::SaveImage(Image, QStringLiteral("dbgrid_own_title.png"));
+  ASSERT_FALSE(Given.IsEmpty());
+  // Every pixel red: the caption was not written over it.
+  Integer Other = 0;
+  for (Integer Y = Given.Top; Y < Given.Bottom; ++Y)
+    for (Integer X = Given.Left; X < Given.Right; ++X)
+      Other += PixelAt(Image, TPoint(X, Y)) != ColorToRGB(clRed);
+  EXPECT_EQ(Other, 0);
+  EXPECT_NE(PixelAt(Image, CellProbe(0, 0)), ColorToRGB(clRed)) << "drawn by default after the handler";
+}
+
+// A two-level title tells the handlers of its parent caption (no column,
+// the node's text, centred) and of each leaf; a parent the form draws
+// itself still gets the grid's lines.
+TEST_F(DBGridEhPaintTest, ParentCaptionReachesTheTitleEvents)
+{
+  ReadForm(ItemsForm());
+  Grid->Columns()->Columns(0)->Title()->SetCaption(QStringLiteral("Деталь|Наименование"));
+  Grid->Columns()->Columns(1)->Title()->SetCaption(QStringLiteral("Деталь|Количество"));
+  Grid->SetUseMultiTitle(true);
+  struct Seen {
+    TColumnEh* Column;
+    std::string Node, Text;
+    TAlignment Alignment;
+  };
+  std::vector<Seen> Params, Drawn;
+  TRect Parent;
+  Grid->OnGetTitleParams = [&](TCustomDBGridEh*, TDBGridDrawTitleCellParamsEh* T) {
+    Params.push_back({T->FColumn, T->FMultiTitleNode ? T->FMultiTitleNode->Text.toStdString() : "",
+                      T->FText.toStdString(), T->FAlignment});
+  };
+  Grid->OnDrawTitleCell = [&](TCustomDBGridEh*, TCanvas* Canvas, bool& Processed,
+                              TDBGridDrawTitleCellParamsEh* T, const TRect& Rect) {
+    Drawn.push_back({T->FColumn, T->FMultiTitleNode ? T->FMultiTitleNode->Text.toStdString() : "",
+                     T->FText.toStdString(), T->FAlignment});
+    if (!T->FColumn) {
+      Parent = Rect;
+      Canvas->Brush()->SetColor(clRed);
+      Canvas->FillRect(Rect);
+      Processed = true;
+    }
+  };
+  OpenAndShow();
+  Params.clear();
+  Drawn.clear();
+  const QImage Image = Snapshot();
+  gui_test::SaveImage(Image, QStringLiteral("dbgrid_own_parent_title.png"));
+  auto ParentOf = [](const std::vector<Seen>& Events) {
+    return std::count_if(Events.begin(), Events.end(), [](const Seen& S) {
+      return !S.Column && S.Node == "Деталь" && S.Text == "Деталь" && S.Alignment == taCenter;
+    });
+  };
+  EXPECT_EQ(ParentOf(Params), 1) << "once a paint over both columns";
+  EXPECT_EQ(ParentOf(Drawn), 1);
+  const auto Leaf = std::find_if(Drawn.begin(), Drawn.end(), [&](const Seen& S) {
+    return S.Column == Grid->Columns()->Columns(1);
+  });
+  ASSERT_NE(Leaf, Drawn.end());
+  EXPECT_EQ(Leaf->Node, "Количество");
+  EXPECT_EQ(Leaf->Text, "Количество");
+  ASSERT_FALSE(Parent.IsEmpty());
+  const TColor Line = ColorToRGB(Grid->GridLineColors()->GetDarkColor());
+  const Integer MidY = (Parent.Top + Parent.Bottom) / 2;
+  EXPECT_EQ(PixelAt(Image, TPoint(Parent.Left + 5, MidY)), ColorToRGB(clRed));
+  EXPECT_EQ(PixelAt(Image, TPoint(Parent.Right - 1, MidY)), Line) << "its right line";
+  EXPECT_EQ(PixelAt(Image, TPoint(Parent.Left + 5, Parent.Bottom)), Line) << "the line under it";
+}
+
 } // namespace
 
 namespace {

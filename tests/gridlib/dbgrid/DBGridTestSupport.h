@@ -45,6 +45,13 @@ public:
       Background = clYellow;
   }
   void DBGridEh1TitleClick(TColumnEh* Column) { TitleClicks.push_back(Column->Index()); }
+  void DBGridEh1GetTitleParams(TCustomDBGridEh* Sender, TDBGridDrawTitleCellParamsEh* TitleState)
+  {
+    (void)Sender;
+    Events.push_back("GetTitleParams:" + TitleState->FText.toStdString());
+    if (TitleState->FColumn && TitleState->FColumn->Index() == RecolourTitle)
+      TitleState->FColor = clYellow;
+  }
   void DBGridEh1Columns0CellButtons0Click(TObject* Sender, bool& Handled)
   {
     (void)Sender;
@@ -54,6 +61,7 @@ public:
 
   TDataSet* Parts = nullptr;
   Integer RecolourId = -1;
+  Integer RecolourTitle = -1;
   int DblClicks = 0;
   std::function<void()> OnDblClickAction;
   std::vector<std::string> Events;
@@ -101,6 +109,7 @@ inline void RegisterTestClasses()
     .Handler("DBGridEh1DblClick", &TItemsForm::DBGridEh1DblClick)
     .Handler("DBGridEh1GetCellParams", &TItemsForm::DBGridEh1GetCellParams)
     .Handler("DBGridEh1TitleClick", &TItemsForm::DBGridEh1TitleClick)
+    .Handler("DBGridEh1GetTitleParams", &TItemsForm::DBGridEh1GetTitleParams)
     .Handler("DBGridEh1Columns0CellButtons0Click", &TItemsForm::DBGridEh1Columns0CellButtons0Click);
   RegisterClassInfo<TTrackingDBGridEh, TDBGridEh>("TTrackingDBGridEh");
 }
