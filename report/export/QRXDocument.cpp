@@ -23,6 +23,9 @@ namespace {
 constexpr Extended QrxdScreenPixelsPerMM = 96 / 25.4;
 // Pages larger than this (mm) are not a report's: refused at loading.
 constexpr Extended QrxdMaxPageMM = 10000;
+// Sizes are written with two decimals: a page under a millimetre would come
+// back as no page at all, so it is none now.
+constexpr Extended QrxdMinPageMM = 1;
 // Coordinates far off any page are held here so drawing never overflows.
 constexpr Extended QrxdFar = 1.0e6;
 
@@ -269,7 +272,7 @@ bool TQRXDocument::Adopt(TParsed&& P)
     return false;
   }
   const Extended PW = QrxdNumber(W, &Ok);
-  if (!Ok || PW <= 0 || PW > QrxdMaxPageMM) {
+  if (!Ok || PW < QrxdMinPageMM || PW > QrxdMaxPageMM) {
     FLoadError = QStringLiteral("page width \"%1\" is not a page size").arg(W);
     return false;
   }
@@ -278,7 +281,7 @@ bool TQRXDocument::Adopt(TParsed&& P)
     return false;
   }
   const Extended PH = QrxdNumber(H, &Ok);
-  if (!Ok || PH <= 0 || PH > QrxdMaxPageMM) {
+  if (!Ok || PH < QrxdMinPageMM || PH > QrxdMaxPageMM) {
     FLoadError = QStringLiteral("page height \"%1\" is not a page size").arg(H);
     return false;
   }

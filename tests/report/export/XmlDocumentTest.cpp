@@ -339,6 +339,8 @@ TEST(XmlDocument, DamagedAndForeignFilesAreRefused)
   BadWidth.replace("Pagewidth=\"210.00\"", "Pagewidth=\"abc\"");
   QByteArray HugeWidth = Good;
   HugeWidth.replace("Pagewidth=\"210.00\"", "Pagewidth=\"1e300\"");
+  QByteArray TinyWidth = Good;
+  TinyWidth.replace("Pagewidth=\"210.00\"", "Pagewidth=\"0.0010\"");
   QByteArray Nested = Good;
   Nested.replace("kept", "<b>kept</b>");
   const std::vector<std::tuple<const char*, QByteArray, const char*>> Cases = {
@@ -349,6 +351,7 @@ TEST(XmlDocument, DamagedAndForeignFilesAreRefused)
     {"no page height", NoHeight, "page height missing"},
     {"page width not a number", BadWidth, "page width"},
     {"page width out of range", HugeWidth, "page width"},
+    {"page width under a millimetre", TinyWidth, "page width"},
     {"element inside an item", Nested, "unexpected element"},
   };
   for (const auto& [Name, Bytes, Says] : Cases) {
