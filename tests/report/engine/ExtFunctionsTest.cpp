@@ -76,10 +76,12 @@ TEST(QRExtFunctions, RegisteredOnceEach)
       EXPECT_EQ(E.Description,
                 QStringLiteral("CALCDATE( DT, D, M, Y )|Adds D days, M months and Y years to a given date DT"));
     }
-    if (E.Name == QLatin1String("PAGECOUNT"))
+    if (E.Name == QLatin1String("PAGECOUNT")) {
       EXPECT_TRUE(E.Description.startsWith(QStringLiteral("PAGENUMBER|")));
-    if (E.Name == QLatin1String("SUM"))
+    }
+    if (E.Name == QLatin1String("SUM")) {
       EXPECT_NE(E.Description, QStringLiteral("SUM|other"));
+    }
   }
 }
 
