@@ -26,6 +26,7 @@
 #include "platform/data/DBGrids.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Themes.h"
+#include "platform/rtl/ScopeExit.h"
 
 #include <QDir>
 #include <QFile>
@@ -151,6 +152,9 @@ void CreateAppForms()
 
 int ApplicationMain()
 {
+  // A connection made ahead that the data module did not take (a start that
+  // failed before it) is closed on the way out.
+  ScopeExit DropAhead([] { odbc::DropConnectionAhead(); });
   try {
     Application->Initialize();
     Application->SetMainFormOnTaskBar(true);

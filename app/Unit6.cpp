@@ -3,7 +3,10 @@
 #include "app/Unit6.h"
 
 #include "app/Unit23.h"
+#include "platform/data/Odbc.h"
+#include "platform/rtl/Classes.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 TDataModule6* DataModule6 = nullptr;
@@ -59,6 +62,49 @@ void TDataModule6::Loaded()
   } catch (const EOleException& E) {
     throw ENoDatabase(StartConnectionFailureText(ADO_DB->ConnectionString(), E.SqlState(), E.Message()));
   }
+}
+
+String StoredOpenConnectionString()
+{
+  const String Path = TResourceStream::PathOf(QStringLiteral("TDataModule6"));
+  QFile F(Path);
+  if (!F.open(QIODevice::ReadOnly))
+    return String();
+  // Only the connection's own lines count: from its object line to the end
+  // at the same indent.
+  const QList<QByteArray> Lines = F.readAll().split('\n');
+  qsizetype At = -1;
+  for (qsizetype I = 0; I < Lines.size() && At < 0; ++I)
+    if (Lines[I].trimmed() == "object ADO_DB: TADOConnection")
+      At = I;
+  if (At < 0)
+    return String();
+  const qsizetype Indent = Lines[At].indexOf('o');
+  String Value;
+  bool Open = false;
+  for (qsizetype I = At + 1; I < Lines.size(); ++I) {
+    const QByteArray Line = Lines[I].trimmed();
+    if (Line == "end" && Lines[I].indexOf('e') == Indent)
+      break;
+    if (Line == "Connected = True")
+      Open = true;
+    static const QByteArray Key = "ConnectionString = '";
+    if (Line.startsWith(Key) && Line.endsWith('\'')) {
+      const QByteArray Quoted = Line.mid(Key.size(), Line.size() - Key.size() - 1);
+      // A quote inside is doubled; a lone one means a value of several parts.
+      if (QByteArray(Quoted).replace("''", "").contains('\''))
+        return String();
+      Value = QString::fromUtf8(Quoted).replace(QStringLiteral("''"), QStringLiteral("'"));
+    }
+  }
+  return Open ? Value : String();
+}
+
+void ConnectDataModuleAhead()
+{
+  const String Stored = StoredOpenConnectionString();
+  if (!Stored.isEmpty())
+    odbc::ConnectAhead(OdbcConnectionString(Stored));
 }
 
 String TDataModule6::FormatSqlDecimal(const String& Text) const

@@ -73,6 +73,16 @@ public:
   using Exception::Exception;
 };
 
+// The connection string the data module's description stores for ADO_DB
+// when it also stores the connection open; empty otherwise, and for a value
+// written in any form other than one plain quoted string.
+String StoredOpenConnectionString();
+// Starts the data module's connection ahead of its creation (see
+// odbc::ConnectAhead), so that the connect overlaps the start-up work before
+// it; the data module takes it over when it opens. A program without that
+// stored connection makes none.
+void ConnectDataModuleAhead();
+
 // Runs one statement through DataModule6.cmd_all with its ":name" parameters
 // bound to the values given in order of first appearance; nothing typed is
 // ever pasted into the text.

@@ -7,7 +7,7 @@
 //   scripts/pgserver.sh start /tmp/benchdb
 //   ODBCINI=/tmp/benchdb/odbc.ini build-bench/bench/bench_dbgrid_footer /tmp/benchdb
 #include "BenchReport.h"
-#include "BenchServerEnv.h"
+#include "BenchServerTable.h"
 
 #include "gridlib/dbgrid/DBGridEh.h"
 #include "gridlib/memtable/MemTableEh.h"
@@ -15,8 +15,6 @@
 #include "platform/data/ADODB.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QFile>
 
 #include <cmath>
 #include <cstdio>
@@ -28,52 +26,24 @@ namespace {
 constexpr int Pairs = 7;
 constexpr Integer Rows = 1000000;
 
-QString FooterLoadAverage()
-{
-  QFile F(QStringLiteral("/proc/loadavg"));
-  return F.open(QIODevice::ReadOnly) ? QString::fromLatin1(F.readAll()).section(QLatin1Char(' '), 0, 2)
-                                     : QStringLiteral("?");
-}
-
-template <class F>
-double FooterTimeMs(F&& Work)
-{
-  QElapsedTimer T;
-  T.start();
-  Work();
-  return double(T.nsecsElapsed()) / 1e6;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication App(argc, argv);
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s SERVER_DIR\n", argv[0]);
+  const auto Env = ServerEnvOfArgs(argc, argv);
+  if (Env.empty())
     return 2;
-  }
-  const auto Env = ReadServerEnv(QString::fromLocal8Bit(argv[1]));
-  if (Env.empty()) {
-    std::fprintf(stderr, "no server environment in %s\n", argv[1]);
-    return 2;
-  }
   RegisterADOClasses();
   RegisterDBGridEhClasses();
   TADOConnection Db(nullptr);
-  Db.SetLoginPrompt(false);
-  Db.SetConnectionString(QStringLiteral("Provider=MSDASQL.1;Password=") +
-                         QuoteConnectionValue(Env.at(QStringLiteral("VELMORA_PG_PASSWORD"))) +
-                         QStringLiteral(";User ID=") + QuoteConnectionValue(Env.at(QStringLiteral("VELMORA_PG_USER"))) +
-                         QStringLiteral(";Data Source=velmora_dev"));
-  Db.Open();
+  ConnectBenchServer(Db, Env);
   // Amounts are whole quarters, so both sides count exactly.
-  Db.Execute(QStringLiteral("drop table if exists bench_footer"));
-  Db.Execute(QStringLiteral("create table bench_footer as select g as id, (g % 1000) / 4.0 as amount, "
-                            "case when g % 7 = 0 then null else g % 50 end as qty "
-                            "from generate_series(1, %1) g").arg(Rows));
-  Db.Execute(QStringLiteral("analyze bench_footer"));
+  FillBenchTable(Db, QStringLiteral("bench_footer"),
+                 QStringLiteral("select g as id, (g % 1000) / 4.0 as amount, "
+                                "case when g % 7 = 0 then null else g % 50 end as qty "
+                                "from generate_series(1, %1) g").arg(Rows));
 
   TMemTableEh Table(nullptr);
   Table.FieldDefs()->Add(QStringLiteral("id"), ftInteger);
@@ -124,7 +94,7 @@ int main(int argc, char** argv)
   // One record changed and posted, the footers read: the change moves the
   // totals by itself, whatever the row count.
   auto RunChange = [&] {
-    return FooterTimeMs([&] {
+    return BenchTimeMs([&] {
       ++Step;
       Table.Edit();
       Amount->SetAsFloat(double(Step % 1000) / 4);
@@ -133,13 +103,13 @@ int main(int argc, char** argv)
     });
   };
   auto RunRecount = [&] {
-    return FooterTimeMs([&] {
+    return BenchTimeMs([&] {
       Grid.SumList()->RecalcAll();
       OurText = Footers();
     });
   };
   auto RunServer = [&] {
-    return FooterTimeMs([&] {
+    return BenchTimeMs([&] {
       Totals.Open();
       ServerText = Totals.Fields()->Fields(0)->AsString() + QLatin1Char('|') +
                    Totals.Fields()->Fields(1)->AsString() + QLatin1Char('|') + Totals.Fields()->Fields(2)->AsString();
@@ -147,7 +117,7 @@ int main(int argc, char** argv)
     });
   };
 
-  const QString LoadBefore = FooterLoadAverage();
+  const QString LoadBefore = BenchLoadAverage();
   bool Ok = true;
   for (const auto& [Name, Ours] : {std::pair<const char*, std::function<double()>>{"after a change", RunChange},
                                    std::pair<const char*, std::function<double()>>{"full recount", RunRecount}}) {
@@ -190,6 +160,6 @@ int main(int argc, char** argv)
   ServerText = QStringLiteral("%1|%2|%3").arg(ServerSum).arg(ServerAvg).arg(ServerCount);
   std::printf("check: footers %s, server %s\n", qPrintable(Ours), qPrintable(ServerText));
   Db.Execute(QStringLiteral("drop table bench_footer"));
-  std::printf("load average before: %s, after: %s\n", qPrintable(LoadBefore), qPrintable(FooterLoadAverage()));
+  std::printf("load average before: %s, after: %s\n", qPrintable(LoadBefore), qPrintable(BenchLoadAverage()));
   return Ok ? 0 : 1;
 }

@@ -7,40 +7,21 @@
 //   scripts/pgserver.sh start /tmp/benchdb
 //   ODBCINI=/tmp/benchdb/odbc.ini build-bench/bench/bench_field_values /tmp/benchdb
 #include "BenchReport.h"
-#include "BenchServerEnv.h"
+#include "BenchServerTable.h"
 
 #include "gridlib/foundation/ToolCtrlsEh.h"
 
 #include "platform/data/ADODB.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QFile>
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <vector>
 
 namespace {
 
 constexpr int Pairs = 5;
-
-QString LoadAverage()
-{
-  QFile F(QStringLiteral("/proc/loadavg"));
-  return F.open(QIODevice::ReadOnly) ? QString::fromLatin1(F.readAll()).section(QLatin1Char(' '), 0, 2)
-                                     : QStringLiteral("?");
-}
-
-template <class F>
-double TimeMs(F&& Work)
-{
-  QElapsedTimer T;
-  T.start();
-  Work();
-  return double(T.nsecsElapsed()) / 1e6;
-}
 
 } // namespace
 
@@ -48,28 +29,15 @@ int main(int argc, char** argv)
 {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication App(argc, argv);
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s SERVER_DIR\n", argv[0]);
+  const auto Env = ServerEnvOfArgs(argc, argv);
+  if (Env.empty())
     return 2;
-  }
-  const auto Env = ReadServerEnv(QString::fromLocal8Bit(argv[1]));
-  if (Env.empty()) {
-    std::fprintf(stderr, "no server environment in %s\n", argv[1]);
-    return 2;
-  }
   RegisterADOClasses();
   TADOConnection Db(nullptr);
-  Db.SetLoginPrompt(false);
-  Db.SetConnectionString(QStringLiteral("Provider=MSDASQL.1;Password=") +
-                         QuoteConnectionValue(Env.at(QStringLiteral("VELMORA_PG_PASSWORD"))) +
-                         QStringLiteral(";User ID=") + QuoteConnectionValue(Env.at(QStringLiteral("VELMORA_PG_USER"))) +
-                         QStringLiteral(";Data Source=velmora_dev"));
-  Db.Open();
-  Db.Execute(QStringLiteral("drop table if exists bench_values"));
-  Db.Execute(QStringLiteral("create table bench_values as select g as id, "
-                            "('Изделие ' || (g::bigint * 7919 % 1000))::varchar(40) as name "
-                            "from generate_series(1, 1000000) g"));
-  Db.Execute(QStringLiteral("analyze bench_values"));
+  ConnectBenchServer(Db, Env);
+  FillBenchTable(Db, QStringLiteral("bench_values"),
+                 QStringLiteral("select g as id, ('Изделие ' || (g::bigint * 7919 % 1000))::varchar(40) as name "
+                                "from generate_series(1, 1000000) g"));
 
   // The grid's dataset is open already when its filter drops down.
   TADOQuery Rows(nullptr);
@@ -83,18 +51,18 @@ int main(int argc, char** argv)
   Distinct.SetConnection(&Db);
   Distinct.SQL()->SetText(QStringLiteral("select distinct name from bench_values order by name"));
 
-  const QString LoadBefore = LoadAverage();
+  const QString LoadBefore = BenchLoadAverage();
   std::vector<double> Ours, Server, Ratios;
   Integer OurCount = 0, ServerCount = 0;
   auto RunOurs = [&] {
     List.SetFieldName(QString());   // obsolete: the next read walks the rows again
     List.SetFieldName(QStringLiteral("name"));
-    const double T = TimeMs([&] { OurCount = List.Values()->Count(); });
+    const double T = BenchTimeMs([&] { OurCount = List.Values()->Count(); });
     Ours.push_back(T);
     return T;
   };
   auto RunServer = [&] {
-    const double T = TimeMs([&] {
+    const double T = BenchTimeMs([&] {
       Distinct.Open();
       QStringList Values;
       for (; !Distinct.Eof(); Distinct.Next())
@@ -121,7 +89,7 @@ int main(int argc, char** argv)
     Ratios.push_back(A / B);
     std::printf("pair %d: value list %.1f ms, server DISTINCT %.1f ms, ratio %.2f\n", I + 1, A, B, A / B);
   }
-  const QString LoadAfter = LoadAverage();
+  const QString LoadAfter = BenchLoadAverage();
   Db.Execute(QStringLiteral("drop table bench_values"));
 
   std::printf("values: list %d, server %d\n", OurCount, ServerCount);

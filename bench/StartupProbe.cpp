@@ -3,6 +3,7 @@
 // dialog. Either prints "shown" once the window is on screen.
 #include "app/Project1.h"
 #include "app/Unit23.h"
+#include "app/Unit6.h"
 #include "platform/gui/Forms.h"
 
 #include <QApplication>
@@ -20,8 +21,12 @@ static int Shown(bool Ok)
 
 int main(int argc, char** argv)
 {
+  const bool Bare = argc > 1 && std::strcmp(argv[1], "bare") == 0;
+  // As the client's main does: the connect starts before the toolkit.
+  if (!Bare)
+    ConnectDataModuleAhead();
   QApplication App(argc, argv);
-  if (argc > 1 && std::strcmp(argv[1], "bare") == 0) {
+  if (Bare) {
     QWidget Window;
     Window.resize(305, 178);
     Window.show();

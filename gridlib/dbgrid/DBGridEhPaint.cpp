@@ -201,9 +201,10 @@ void TCustomDBGridEh::FillTitleCellDrawParams(Integer ACol, Integer ARow, Intege
   }
   T.FCellMultiSelected = false;
   T.FHighlight = false;
-  // Only a leaf of multi-level titles wraps its text.
-  T.FWordWrap = T.FMultiTitleNode != nullptr;
-  T.FLayout = tlTop;
+  // A title given its own height or lines, or one of multi-level titles, may
+  // hold several lines: it wraps and centres them.
+  T.FWordWrap = IsUseMultiTitle() || TitleHeight() != 0 || TitleLines() != 0;
+  T.FLayout = T.FWordWrap ? tlCenter : tlTop;
   T.FVertBorderInFillStyle = FTitleParams->BorderInFillStyle();
   T.FHorzBorderInFillStyle = false;
   T.FMultiTitle = FTitleParams->MultiTitle();
@@ -234,7 +235,7 @@ void TCustomDBGridEh::FillSuperTitleDrawParams(TRect ARect, TDBGridMultiTitleNod
   T.FForeXDataOffset = 2;
   T.FForeYDataOffset = 2;
   T.FWordWrap = true;
-  T.FLayout = tlTop;
+  T.FLayout = tlCenter;
   T.FEndEllipsis = false;
   T.FHorzBorderInFillStyle = false;
 }
@@ -298,36 +299,75 @@ void TCustomDBGridEh::DrawColumnTitleForeground(TCanvas* Canvas, TColumnEh* Colu
   if (!Column)
     return;
   TDBGridDrawTitleCellParamsEh& T = *TitleState;
-  TRect ImageRect;
-  bool ImageOnly = false;
-  TRect TextRect = TitleTextRect(Column, T.FForeInsideRect, ImageRect, ImageOnly);
-  const Integer Marking = Column->Title()->GetSortMarkingWidth();
-  if (T.FDown) {
-    TextRect.Offset(1, 1);
-    ImageRect.Offset(1, 1);
+  TRect TextRect = T.FForeInsideRect;
+  TCustomImageList* Images = FTitleParams->Images();
+  const bool HasImage = Images && Column->Title()->ImageIndex() >= 0;
+  const bool ImageOnly = HasImage && !Column->ShowImageAndText();
+  const Integer ReservedWidth = ImageOnly ? Images->Width() : 0;
+
+  // A title that may hold several lines is pressed deeper than a one-line one.
+  const Integer Pressed = !T.FDown ? 0 : IsUseMultiTitle() || TitleHeight() != 0 || TitleLines() != 0 ? 2 : 1;
+
+  // The marker's room at the right end; too narrow a title gives it back,
+  // first the marker's part, then the index's.
+  const Integer MarkerRight = TextRect.Right;
+  bool DrawMarker = T.FSortMarker != smNoneEh;
+  bool DrawIndex = false;
+  String IndexText;
+  Integer IndexWidth = 0;
+  if (DrawMarker) {
+    TextRect.Right -= 16;
+    if (T.FDrawSortIndex && FSortMarkedColumns.size() > 1 && Column->Title()->SortIndex() > 0) {
+      IndexText = String::number(Column->Title()->SortIndex());
+      AssignSortIndexFont(Canvas->Font());
+      IndexWidth = Canvas->TextWidth(IndexText);
+      DrawIndex = true;
+    }
+    if (TextRect.Width() < ReservedWidth) {
+      TextRect.Right += 14 - IndexWidth;
+      DrawMarker = false;
+      if (TextRect.Width() < ReservedWidth) {
+        TextRect.Right += IndexWidth + 2;
+        DrawIndex = false;
+      }
+    }
   }
+
   Canvas->Font()->Assign(T.FFont.get());
-  if (!ImageRect.IsEmpty()) {
+  Canvas->Brush()->SetColor(T.FColor);
+  if (HasImage) {
+    TRect ImageRect = TextRect;
+    if (!ImageOnly) {
+      ImageRect.Right = std::min(TextRect.Right, TextRect.Left + Images->Width() + 1);
+      TextRect.Left = ImageRect.Right;
+    }
+    const Integer Shift = Pressed > 0 && ImageRect.Left == ARect.Left ? 2 : Pressed;
+    ImageRect.Offset(Shift, Shift);
     const TAlignment ImageAlignment = T.FMultiTitleNode || !ImageOnly ? taCenter : T.FAlignment;
-    DrawImageInRectEh(FTitleParams->Images(), nullptr, Canvas, ImageRect, Column->Title()->ImageIndex(), 0, 0,
-                      ImageAlignment, ImageRect, 1.0, true);
+    DrawImageInRectEh(Images, nullptr, Canvas, ImageRect, Column->Title()->ImageIndex(), 0, 0, ImageAlignment,
+                      ImageRect, 1.0, true);
   }
-  if (!ImageOnly)
-    WriteCellText(Canvas, TextRect, false, 2, 2, T.FText, T.FAlignment, T.FLayout, T.FWordWrap, T.FEndEllipsis, 0, 0,
-                  UseRightToLeftAlignment(), !T.FWordWrap);
-  if (Marking <= 0 || T.FSortMarker == smNoneEh)
+  if (!ImageOnly) {
+    TextRect.Offset(Pressed, Pressed);
+    WriteCellText(Canvas, TextRect, false, 2, 2, T.FText, T.FAlignment, T.FLayout, T.FWordWrap, T.FEndEllipsis, 0,
+                  0, UseRightToLeftAlignment(), !T.FWordWrap);
+  }
+  if (!DrawMarker && !DrawIndex)
     return;
-  // The marker in the style's shape, centred in its 16 pixels; the sort
-  // index beside it when several columns are sorted.
-  const Integer CX = ARect.Right - Marking + 8;
+
+  // The marker stands right-aligned before the index, centred in the height.
+  const TSize MarkerSize = FStyle ? FStyle->GetSortMarkerSize(Canvas, FTitleParams->SortMarkerStyle()) : TSize();
+  const Integer X = MarkerRight + Pressed - MarkerSize.cx - IndexWidth - 2;
   const Integer CY = (ARect.Top + ARect.Bottom) / 2;
-  DrawTitleSortMarker(Column, T.FSortMarker, TPoint(CX, CY));
-  if (T.FDrawSortIndex && FSortMarkedColumns.size() >= 2) {
+  if (DrawMarker)
+    DrawTitleSortMarker(Column, T.FSortMarker, TPoint(X + MarkerSize.cx / 2, CY));
+  if (DrawIndex) {
     AssignSortIndexFont(Canvas->Font());
-    Canvas->Brush()->SetColor(Column->Title()->Color());
-    WriteCellText(Canvas, TRect(CX + 6, ARect.Top, ARect.Right, ARect.Bottom), false, 0, 2,
-                  String::number(Column->Title()->SortIndex()), taLeftJustify, tlTop, false, false, 0, 0, false,
-                  true);
+    Canvas->Font()->SetColor(T.FHighlight ? clWhite
+                                          : MixColorsByFactorEh(GridLineColors()->GetDarkColor(), cl3DDkShadow, 128));
+    WriteCellText(Canvas, TRect(X + MarkerSize.cx, ARect.Top, MarkerRight + Pressed, ARect.Bottom), false, 0, 0,
+                  IndexText, taLeftJustify, tlCenter, false, false, 0, 0, false, true);
+    Canvas->Font()->Assign(T.FFont.get());
   }
 }
 

@@ -811,33 +811,130 @@ TConnection::~TConnection()
   }
 }
 
+namespace {
+
+// The handles of one connect, or the driver's diagnostics of its failure.
+struct TConnectResult {
+  SQLHENV Env = SQL_NULL_HENV;
+  SQLHDBC Dbc = SQL_NULL_HDBC;
+  bool Connected = false;
+  QString Failure;        // empty when the handles could not even be allocated
+  QString FailureState;
+};
+
+TConnectResult ConnectHandles(const QString& ConnectionString)
+{
+  TConnectResult R;
+  if (!Ok(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &R.Env))) {
+    R.Env = SQL_NULL_HENV;
+    R.Failure = QStringLiteral("Cannot allocate the ODBC environment");
+    return R;
+  }
+  SQLSetEnvAttr(R.Env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  if (!Ok(SQLAllocHandle(SQL_HANDLE_DBC, R.Env, &R.Dbc))) {
+    SQLFreeHandle(SQL_HANDLE_ENV, R.Env);
+    R.Env = SQL_NULL_HENV;
+    R.Dbc = SQL_NULL_HDBC;
+    R.Failure = QStringLiteral("Cannot allocate an ODBC connection");
+    return R;
+  }
+  SQLSMALLINT OutLen = 0;
+  const SQLRETURN Rc = SQLDriverConnectW(R.Dbc, nullptr, const_cast<SQLWCHAR*>(W(ConnectionString)), SQL_NTS,
+                                         nullptr, 0, &OutLen, SQL_DRIVER_NOPROMPT);
+  if (Ok(Rc)) {
+    R.Connected = true;
+    return R;
+  }
+  const auto Diags = Diagnostics(SQL_HANDLE_DBC, R.Dbc);
+  SQLFreeHandle(SQL_HANDLE_DBC, R.Dbc);
+  SQLFreeHandle(SQL_HANDLE_ENV, R.Env);
+  R.Dbc = SQL_NULL_HDBC;
+  R.Env = SQL_NULL_HENV;
+  R.Failure = Diags.empty() ? QStringLiteral("Cannot connect to the database") : CleanMessage(Diags[0].Text);
+  R.FailureState = Diags.empty() ? QStringLiteral("08001") : Diags[0].State;
+  return R;
+}
+
+void FreeConnectResult(TConnectResult& R)
+{
+  if (R.Dbc) {
+    if (R.Connected)
+      SQLDisconnect(R.Dbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, R.Dbc);
+  }
+  if (R.Env)
+    SQLFreeHandle(SQL_HANDLE_ENV, R.Env);
+  R = TConnectResult();
+}
+
+// The one connection made ahead: its string, and the thread making it.
+struct TConnectionAhead {
+  std::mutex Lock;
+  QString ConnectionString;
+  std::thread Maker;
+  TConnectResult Result;
+
+  // Waits for the connect under way and hands over what it made.
+  std::optional<TConnectResult> Take(const QString& Wanted)
+  {
+    std::lock_guard<std::mutex> Guard(Lock);
+    if (!Maker.joinable() || Wanted != ConnectionString)
+      return std::nullopt;
+    Maker.join();
+    TConnectResult Taken = Result;
+    Result = TConnectResult();
+    ConnectionString.clear();
+    return Taken;
+  }
+  void Drop()
+  {
+    std::lock_guard<std::mutex> Guard(Lock);
+    if (!Maker.joinable())
+      return;
+    Maker.join();
+    FreeConnectResult(Result);
+    ConnectionString.clear();
+  }
+  ~TConnectionAhead()
+  {
+    // Late in the process's end the driver may be gone: the thread is only
+    // waited for, its handles are left to the end of the process.
+    if (Maker.joinable())
+      Maker.join();
+  }
+};
+
+TConnectionAhead& ConnectionAhead()
+{
+  static TConnectionAhead Ahead;
+  return Ahead;
+}
+
+} // namespace
+
+void ConnectAhead(const QString& ConnectionString)
+{
+  TConnectionAhead& Ahead = ConnectionAhead();
+  Ahead.Drop();
+  std::lock_guard<std::mutex> Guard(Ahead.Lock);
+  Ahead.ConnectionString = ConnectionString;
+  Ahead.Maker = std::thread([&Ahead, ConnectionString] { Ahead.Result = ConnectHandles(ConnectionString); });
+}
+
+void DropConnectionAhead() { ConnectionAhead().Drop(); }
+
 void TConnection::Open(const QString& ConnectionString)
 {
   Close();
-  SQLHENV Env = SQL_NULL_HENV;
-  if (!Ok(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &Env)))
-    throw EOleException(QStringLiteral("Cannot allocate the ODBC environment"));
-  SQLSetEnvAttr(Env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-  FEnv = Env;
-  SQLHDBC Dbc = SQL_NULL_HDBC;
-  if (!Ok(SQLAllocHandle(SQL_HANDLE_DBC, Env, &Dbc))) {
-    SQLFreeHandle(SQL_HANDLE_ENV, Env);
-    FEnv = nullptr;
-    throw EOleException(QStringLiteral("Cannot allocate an ODBC connection"));
+  std::optional<TConnectResult> Made = ConnectionAhead().Take(ConnectionString);
+  TConnectResult R = Made ? *Made : ConnectHandles(ConnectionString);
+  if (!R.Connected) {
+    if (R.FailureState.isEmpty())
+      throw EOleException(R.Failure);
+    throw EOleException(R.Failure, QStringLiteral("Microsoft OLE DB Provider for ODBC Drivers"), R.FailureState);
   }
-  FDbc = Dbc;
-  SQLSMALLINT OutLen = 0;
-  SQLRETURN Rc = SQLDriverConnectW(Dbc, nullptr, const_cast<SQLWCHAR*>(W(ConnectionString)), SQL_NTS, nullptr,
-                                   0, &OutLen, SQL_DRIVER_NOPROMPT);
-  if (!Ok(Rc)) {
-    auto Diags = Diagnostics(SQL_HANDLE_DBC, Dbc);
-    SQLFreeHandle(SQL_HANDLE_DBC, Dbc);
-    SQLFreeHandle(SQL_HANDLE_ENV, Env);
-    FDbc = FEnv = nullptr;
-    QString Msg = Diags.empty() ? QStringLiteral("Cannot connect to the database") : CleanMessage(Diags[0].Text);
-    throw EOleException(Msg, QStringLiteral("Microsoft OLE DB Provider for ODBC Drivers"),
-                        Diags.empty() ? QStringLiteral("08001") : Diags[0].State);
-  }
+  FEnv = R.Env;
+  FDbc = R.Dbc;
   FConnected = true;
   FInTransaction = false;
   FTransactionFailed = false;

@@ -200,6 +200,15 @@ QString QuoteOdbcValue(const QString& Value);
 class TStatement;
 
 // A connection through the driver manager.
+// Starts connecting with ConnectionString on a thread of its own, so that a
+// program can build its windows meanwhile; the next TConnection::Open of the
+// same string takes that connection (or its failure, raised as Open would
+// raise it) instead of connecting again. A connection made ahead replaces an
+// earlier one nobody took.
+void ConnectAhead(const QString& ConnectionString);
+// Closes a connection made ahead that nobody took.
+void DropConnectionAhead();
+
 class TConnection {
 public:
   TConnection();

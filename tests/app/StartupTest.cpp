@@ -7,11 +7,14 @@
 #include "app/Unit23.h"
 #include "app/Unit6.h"
 #include "gridlib/editors/DBCtrlsEh.h"
+#include "platform/data/ADODB.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Screenshot.h"
 #include "platform/gui/Themes.h"
 
 #include <QFile>
+
+#include <set>
 
 namespace {
 
@@ -126,6 +129,27 @@ TEST_F(Startup, FormsAreCreatedInOrder)
     EXPECT_GT(At, Last);
     Last = At;
   }
+}
+
+// The client's main starts the data module's connect before anything else;
+// the data module, created later, opens on that very connection.
+TEST_F(Startup, DataModuleOpensOnTheConnectionMadeAhead)
+{
+  EXPECT_EQ(StoredOpenConnectionString(),
+            QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Data Source=velmora_dev"));
+  testsupport::OdbcSession Observer;
+  const std::set<long long> Before = testsupport::OtherBackends(Observer);
+  ConnectDataModuleAhead();
+  const std::set<long long> Ahead = testsupport::OtherBackendsOnce(
+    Observer, [&](const std::set<long long>& Now) { return Now.size() > Before.size(); });
+  ASSERT_EQ(Ahead.size(), Before.size() + 1);
+  StartClient();
+  TADOQuery Pid(nullptr);
+  Pid.SetConnection(DataModule6->ADO_DB);
+  Pid.SQL()->SetText(QStringLiteral("select pg_backend_pid()::int8 as pid"));
+  Pid.Open();
+  EXPECT_EQ(Ahead.count(Pid.FieldByName(QStringLiteral("pid"))->AsLargeInt()), 1u);
+  EXPECT_EQ(testsupport::OtherBackends(Observer), Ahead) << "no second connection";
 }
 
 // The started client reads forms that hold the grid library's editors:

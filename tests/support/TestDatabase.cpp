@@ -4,8 +4,10 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <chrono>
 #include <map>
 #include <stdexcept>
+#include <thread>
 
 #include <QString>
 #include <sql.h>
@@ -211,6 +213,27 @@ void ResetDatabase()
   OdbcSession Admin(DriverConnectionString("postgres"));
   Admin.Exec("DROP DATABASE IF EXISTS velmora WITH (FORCE)");
   Admin.Exec("CREATE DATABASE velmora TEMPLATE velmora_template");
+}
+
+std::set<long long> OtherBackends(OdbcSession& Session)
+{
+  std::set<long long> Pids;
+  for (const Row& R : Session.Rows("select pid from pg_stat_activity "
+                                   "where usename = current_user and pid <> pg_backend_pid()"))
+    if (R.at(0))
+      Pids.insert(std::stoll(*R.at(0)));
+  return Pids;
+}
+
+std::set<long long> OtherBackendsOnce(OdbcSession& Session,
+                                      const std::function<bool(const std::set<long long>&)>& Wanted)
+{
+  std::set<long long> Now = OtherBackends(Session);
+  for (int I = 0; I < 200 && !Wanted(Now); ++I) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Now = OtherBackends(Session);
+  }
+  return Now;
 }
 
 }  // namespace testsupport

@@ -2,8 +2,10 @@
 // the database to its fixture state and a raw ODBC session for checks.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,5 +51,12 @@ private:
   struct Handles;
   std::unique_ptr<Handles> H;
 };
+
+// The server processes of the test account other than Session's own.
+std::set<long long> OtherBackends(OdbcSession& Session);
+// The same once Wanted holds of them, or after ten seconds: a connect or a
+// disconnect reaches the server's list a little later.
+std::set<long long> OtherBackendsOnce(OdbcSession& Session,
+                                      const std::function<bool(const std::set<long long>&)>& Wanted);
 
 }  // namespace testsupport

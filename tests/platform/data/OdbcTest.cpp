@@ -10,6 +10,10 @@
 
 #include <QDate>
 
+#include <algorithm>
+#include <set>
+#include <utility>
+
 using namespace odbc;
 
 static QString Q(const std::string& S) { return QString::fromStdString(S); }
@@ -399,4 +403,73 @@ TEST_F(OdbcTest, TextsStayWholeWhenAColumnTurnsWide)
     ASSERT_EQ(R->Value(Row, 1).Text, Want);
     ASSERT_EQ(R->TextAt(Row, 1), Want);
   }
+}
+
+static std::int64_t BackendOf(TConnection& C)
+{
+  return C.Execute(QStringLiteral("select pg_backend_pid()::int8"), {})->Value(0, 0).Int;
+}
+
+// A connection made ahead is the one the next Open of its string gets, once;
+// an Open of another string leaves it, and dropping it ends it on the server.
+TEST(OdbcConnectAhead, TakenOnceByAnOpenOfTheSameString)
+{
+  using testsupport::OtherBackendsOnce;
+  const QString Cs = Q(testsupport::ConnectionString());
+  testsupport::OdbcSession Observer;
+  const std::set<long long> Before = testsupport::OtherBackends(Observer);
+  const auto OneMore = [&](const std::set<long long>& Now) {
+    return Now.size() == Before.size() + 1 && std::includes(Now.begin(), Now.end(), Before.begin(), Before.end());
+  };
+  const auto AsBefore = [&](const std::set<long long>& Now) { return Now == Before; };
+  ConnectAhead(Cs);
+  const std::set<long long> Ahead = OtherBackendsOnce(Observer, OneMore);
+  ASSERT_TRUE(OneMore(Ahead)) << "connected on its own thread before anyone opened";
+  long long AheadPid = 0;
+  for (long long Pid : Ahead)
+    if (!Before.count(Pid))
+      AheadPid = Pid;
+
+  TConnection Taker;
+  Taker.Open(Cs);
+  EXPECT_EQ(BackendOf(Taker), AheadPid);
+  EXPECT_EQ(testsupport::OtherBackends(Observer), Ahead) << "no second connect";
+  TConnection Second;
+  Second.Open(Cs);
+  EXPECT_NE(BackendOf(Second), AheadPid) << "taken once";
+  Second.Close();
+  Taker.Close();
+
+  // Another string connects by itself; the one ahead waits to be dropped.
+  ASSERT_EQ(OtherBackendsOnce(Observer, AsBefore), Before);
+  ConnectAhead(Cs);
+  const std::set<long long> Waiting = OtherBackendsOnce(Observer, OneMore);
+  ASSERT_TRUE(OneMore(Waiting));
+  TConnection Other;
+  Other.Open(Cs + QStringLiteral(";ApplicationName=other"));
+  EXPECT_EQ(Waiting.count(BackendOf(Other)), 0u);
+  Other.Close();
+  DropConnectionAhead();
+  EXPECT_EQ(OtherBackendsOnce(Observer, AsBefore), Before) << "dropped: gone from the server";
+}
+
+// A connect ahead that fails gives the Open of its string the same error an
+// Open of its own would have raised.
+TEST(OdbcConnectAhead, FailureReachesTheOpenAsItsOwn)
+{
+  const QString Missing = QStringLiteral("DSN=velmora_no_such_source");
+  const auto Failure = [&](bool Ahead) {
+    if (Ahead)
+      ConnectAhead(Missing);
+    TConnection C;
+    try {
+      C.Open(Missing);
+    } catch (const EOleException& E) {
+      return std::make_pair(E.SqlState(), E.Message());
+    }
+    return std::make_pair(QString(), QStringLiteral("opened"));
+  };
+  const auto Own = Failure(false);
+  EXPECT_EQ(Own.first, QStringLiteral("IM002"));
+  EXPECT_EQ(Failure(true), Own);
 }
