@@ -1398,6 +1398,8 @@ public:
   void Refresh();
   void UpdateState();
   TGridRect SelectionToGridRect();
+  // Repaints the selected cells in view (the whole grid for everything).
+  void Invalidate();
   void Assign(TDBGridEhSelection* Source);
   void AssignAsBaseRef(TDBGridEhSelection* Source);
   void BeginUpdate() { ++FUpdateCount; }
