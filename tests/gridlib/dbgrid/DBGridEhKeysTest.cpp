@@ -384,6 +384,27 @@ TEST_F(GridKeysTest, ExtraHighlightTexts)
   EXPECT_EQ(YellowInCell(1, 0), 0);
 }
 
+// A character beyond the basic plane is searched as one character and
+// Backspace takes both its halves away.
+TEST_F(GridKeysTest, SearchForACharacterBeyondTheBasicPlane)
+{
+  dbgrid_keys_test::ExecAll({"update kb_part set s_name = '\U0001F600 Смайл' where id = 6"});
+  Open(MultiSelectOptions, "    OptionsEh = [dghFixed3D, dghHighlightFocus, dghClearSelection, dghIncSearch]\n");
+  Grid->Columns()->Columns(0)->SetReadOnly(true);
+  GoToId(1);
+  Grid->SetSelectedIndex(0);
+  Application->ProcessMessages();
+  const String Smile = QString::fromUcs4(U"\U0001F600");
+  Press(Qt::Key_unknown, Qt::NoModifier, Smile);
+  EXPECT_TRUE(Grid->InplaceSearching());
+  EXPECT_EQ(CurrentId(), 6);
+  EXPECT_EQ(Grid->InplaceSearchText(), Smile);
+  EXPECT_FALSE(Grid->InplaceEditorVisible());
+  Press(Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
+  EXPECT_TRUE(Grid->InplaceSearchText().isEmpty());
+  EXPECT_EQ(CurrentId(), 6);
+}
+
 // Ctrl+F starts a search that never times out; Esc, or moving to another
 // column, ends it.
 TEST_F(GridKeysTest, CtrlFSearchesWithoutTimeOut)
