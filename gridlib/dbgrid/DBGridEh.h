@@ -1621,8 +1621,8 @@ public:
   bool CheckEditAction(TGridEditActionEh Action);
   bool UpdateEditAction(TGridEditActionEh Action, bool& Enabled);
   bool ExecuteEditAction(TGridEditActionEh Action);
-  // The selection's kind and select-all, from the selection once it is
-  // attached; without one there is no selection.
+  // The selection's kind and select-all: the hooks, when set, answer
+  // instead of the grid's Selection().
   std::function<TDBGridEhSelectionType(TCustomDBGridEh* Grid)> SelectionKindHook;
   std::function<void(TCustomDBGridEh* Grid)> SelectAllHook;
   TDBGridEhSelectionType SelectionKind();
