@@ -204,8 +204,9 @@ TEST_F(SelectionTest, KindsAllowedByOptions)
     Application->ProcessMessages();
     Press(Qt::Key_Down, Qt::ShiftModifier);
     EXPECT_EQ(CurrentId(), 3);
-    if (!C.Records)
+    if (!C.Records) {
       EXPECT_EQ(Grid->Selection()->SelectionType(), gstNon);
+    }
     delete Form;
     Form = nullptr;
   }
