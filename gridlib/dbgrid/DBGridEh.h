@@ -1398,6 +1398,8 @@ public:
   void Refresh();
   void UpdateState();
   TGridRect SelectionToGridRect();
+  // Repaints the selected cells in view (the whole grid for everything).
+  void Invalidate();
   void Assign(TDBGridEhSelection* Source);
   void AssignAsBaseRef(TDBGridEhSelection* Source);
   void BeginUpdate() { ++FUpdateCount; }
@@ -1619,8 +1621,8 @@ public:
   bool CheckEditAction(TGridEditActionEh Action);
   bool UpdateEditAction(TGridEditActionEh Action, bool& Enabled);
   bool ExecuteEditAction(TGridEditActionEh Action);
-  // The selection's kind and select-all, from the selection once it is
-  // attached; without one there is no selection.
+  // The selection's kind and select-all: the hooks, when set, answer
+  // instead of the grid's Selection().
   std::function<TDBGridEhSelectionType(TCustomDBGridEh* Grid)> SelectionKindHook;
   std::function<void(TCustomDBGridEh* Grid)> SelectAllHook;
   TDBGridEhSelectionType SelectionKind();

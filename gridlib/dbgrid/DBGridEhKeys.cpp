@@ -567,7 +567,27 @@ void TCustomDBGridEh::WMChar(TMessage& Message)
     Ch = FormatSettings.DecimalSeparator;
     Message.WParam = Ch.unicode();
   }
-  FCompleteKeyPress = String(Ch);
+  // Whether the character only feeds the search: no editor opens for it.
+  auto ToSearch = [&] {
+    if (!DataLink()->Active())
+      return false;
+    const TDataSetState State = DataLink()->DataSet()->State();
+    const bool Printable = Ch >= QChar(' ') || (Ch == QChar('\b') && FInplaceSearching);
+    return Printable && State != dsEdit && State != dsInsert && State != dsSetKey &&
+           (FInplaceSearching || (FOptionsEh.Contains(dghIncSearch) && !CanEditAxisBar(SelectedIndex())) ||
+            (FOptionsEh.Contains(dghPreferIncSearch) && !FOptions.Contains(dgAlwaysShowEditor) &&
+             !InplaceEditorVisible()));
+  };
+  // The first half of a pair waits for the second when the pair is for the
+  // search: the key is both.
+  if (Ch.isHighSurrogate() && ToSearch()) {
+    FCompleteKeyPress = String(Ch);
+    return;
+  }
+  const QChar Lead = Ch.isLowSurrogate() && FCompleteKeyPress.size() == 1 && FCompleteKeyPress[0].isHighSurrogate()
+                         ? FCompleteKeyPress[0]
+                         : QChar();
+  FCompleteKeyPress = Lead.isNull() ? String(Ch) : String(Lead) + Ch;
   ScopeExit Done([&] { FCompleteKeyPress.clear(); });
 
   if (Ch == QLatin1Char(' ') && Column && !FOptions.Contains(dgRowSelect) &&
@@ -579,19 +599,8 @@ void TCustomDBGridEh::WMChar(TMessage& Message)
       Column->SetNextValue(GetKeyState(VK_SHIFT) < 0 ? -1 : 1);
     return;
   }
-  if (!DataLink()->Active()) {
-    inherited::WMChar(Message);
-    return;
-  }
-  const TDataSetState State = DataLink()->DataSet()->State();
-  const bool Printable = Ch >= QChar(' ') || (Ch == QChar('\b') && FInplaceSearching);
-  const bool ToSearch =
-      Printable && State != dsEdit && State != dsInsert && State != dsSetKey &&
-      (FInplaceSearching || (FOptionsEh.Contains(dghIncSearch) && !CanEditAxisBar(SelectedIndex())) ||
-       (FOptionsEh.Contains(dghPreferIncSearch) && !FOptions.Contains(dgAlwaysShowEditor) &&
-        !InplaceEditorVisible()));
-  if (ToSearch) {
-    // Only the key-press stage: the search takes the character, no editor opens.
+  if (ToSearch()) {
+    // Only the key-press stage: the search takes the character.
     QChar Key = Ch;
     KeyPress(Key);
     return;

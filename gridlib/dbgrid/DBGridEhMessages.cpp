@@ -299,6 +299,9 @@ void TCustomDBGridEh::WMSetFocus(TMessage& Message)
 {
   if (FOptions.Contains(dgRowSelect) && Row() >= 0)
     InvalidateRow(Row());
+  // Selected cells are painted otherwise in a grid without the focus.
+  if (FSelection)
+    FSelection->Invalidate();
   inherited::WMSetFocus(Message);
 }
 
@@ -306,6 +309,9 @@ void TCustomDBGridEh::WMKillFocus(TMessage& Message)
 {
   if (FOptions.Contains(dgRowSelect) && Row() >= 0)
     InvalidateRow(Row());
+  // Selected cells are painted otherwise in a grid without the focus.
+  if (FSelection)
+    FSelection->Invalidate();
   inherited::WMKillFocus(Message);
 }
 

@@ -178,6 +178,9 @@ void TCustomDBGridEh::StartInplaceSearch(const String& ss, Integer TimeOut, TLoc
       if (Found) {
         // The search text takes the letter case of the data.
         NewText = SearchCellTextEh(Column, !EditFormat).left(NewText.length());
+        // A view over all the records shows the found one in its middle.
+        if (UseViewScroll())
+          SafeSetTopRow(std::max(Row() - VisibleDataRowCount() / 2, TopDataOffset()));
       }
     }
   }

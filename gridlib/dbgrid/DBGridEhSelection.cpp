@@ -667,6 +667,19 @@ TGridRect TDBGridEhSelection::SelectionToGridRect()
   return NoGridRectEh;
 }
 
+void TDBGridEhSelection::Invalidate()
+{
+  if (!FGrid || !FGrid->HandleAllocated() || FSelectionType == gstNon)
+    return;
+  if (FSelectionType == gstAll) {
+    FGrid->Invalidate();
+    return;
+  }
+  const TGridRect R = SelectionToGridRect();
+  if (R.Left >= 0)
+    FGrid->InvalidateRect(R);
+}
+
 void TDBGridEhSelection::Assign(TDBGridEhSelection* Source)
 {
   if (Source->FSelectionType != FSelectionType)

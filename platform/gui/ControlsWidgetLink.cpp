@@ -206,18 +206,22 @@ bool TWidgetLink::KeyPress(QObject* Receiver, QKeyEvent* E)
   else if (VK == VK_TAB)
     Text = QStringLiteral("\t");
   const bool HasChar = !Text.isEmpty() && !Alt && !(E->modifiers() & Qt::ControlModifier && Text[0] >= QChar(' '));
+  // A character beyond the basic plane comes as its two halves, one
+  // WM_CHAR each, as the window system sends them.
+  const int Units = !HasChar ? 0 : Text.size() >= 2 && Text[0].isHighSurrogate() && Text[1].isLowSurrogate() ? 2 : 1;
   bool CharConsumed = false;
-  QChar NewChar;
-  if (HasChar) {
-    if (C->Perform(CN_CHAR, Text[0].unicode(), KeyData) != 0 || LinkGone(Self))
+  String NewText;
+  for (int I = 0; I < Units; ++I) {
+    if (C->Perform(CN_CHAR, Text[I].unicode(), KeyData) != 0 || LinkGone(Self))
       return true;
-    TMessage Chr{WM_CHAR, Text[0].unicode(), KeyData, 0};
-    CharConsumed = !PerformNative(C, Chr);
+    TMessage Chr{WM_CHAR, Text[I].unicode(), KeyData, 0};
+    CharConsumed = !PerformNative(C, Chr) || CharConsumed;
     if (LinkGone(Self))
       return true;
-    NewChar = QChar(char16_t(Chr.WParam));
+    NewText += QChar(char16_t(Chr.WParam));
   }
-  if (!KeyConsumed && (!HasChar || (!CharConsumed && NewChar == Text[0])))
+  const QChar NewChar = NewText.isEmpty() ? QChar() : NewText[0];
+  if (!KeyConsumed && (!HasChar || (!CharConsumed && NewText == Text.left(Units))))
     return DeliverNative(Receiver, E, true);   // the widget handles the key as it is
   if (HasChar && !CharConsumed) {
     // The key's own action was taken away or the character changed: the
@@ -231,7 +235,7 @@ bool TWidgetLink::KeyPress(QObject* Receiver, QKeyEvent* E)
       Key = Qt::Key_Tab;
     else if (NewChar == QChar(27))
       Key = Qt::Key_Escape;
-    QKeyEvent Char(QEvent::KeyPress, Key, E->modifiers() & ~Qt::ControlModifier, String(NewChar));
+    QKeyEvent Char(QEvent::KeyPress, Key, E->modifiers() & ~Qt::ControlModifier, NewText);
     DeliverNative(Receiver, &Char, true);
   }
   return true;

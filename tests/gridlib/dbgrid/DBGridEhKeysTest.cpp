@@ -345,6 +345,66 @@ TEST_F(GridKeysTest, TypingInAReadOnlyColumnSearches)
   EXPECT_TRUE(Grid->InplaceEditorVisible());
 }
 
+// An extra highlight text is painted wherever it stands in the cells of
+// its columns, and only there; registering it twice changes nothing.
+TEST_F(GridKeysTest, ExtraHighlightTexts)
+{
+  Open(MultiSelectOptions);
+  GoToId(10);
+  Grid->SetSelectedIndex(2);
+  Application->ProcessMessages();
+  TGridHighlightTextParamsEh Params;
+  Params.SetText(QStringLiteral("лт"));
+  Params.SetCaseInsensitivity(true);
+  Params.SetColumnsList({Grid->Columns()->Columns(0)});
+  Grid->AddHighlightTextParams(&Params);
+  Grid->AddHighlightTextParams(&Params);
+  ASSERT_EQ(Grid->ExtraHighlightTexts().size(), 1u);
+
+  auto YellowInCell = [&](Integer DataRow, Integer DataCol) {
+    Application->ProcessMessages();
+    const QImage Image = Grid->Widget()->grab().toImage();
+    const QPoint Origin = Grid->Widget()->mapFromGlobal(
+        QPoint(Grid->ClientToScreen(TPoint(0, 0)).X, Grid->ClientToScreen(TPoint(0, 0)).Y));
+    const TRect Cell = Grid->CellRect(Grid->DataColToGridCol(DataCol), DataRow + Grid->TopDataOffset(), false);
+    int N = 0;
+    for (int X = Cell.Left; X < Cell.Right; ++X)
+      for (int Y = Cell.Top; Y < Cell.Bottom; ++Y) {
+        const QColor C = Image.pixelColor(Origin.x() + X, Origin.y() + Y);
+        N += C.red() > 240 && C.green() > 240 && C.blue() < 30;
+      }
+    return N;
+  };
+  // Row 1 is "Болт"; row 0 "Анкер" has no such letters; column 2 is not listed.
+  EXPECT_GT(YellowInCell(1, 0), 10);
+  EXPECT_EQ(YellowInCell(0, 0), 0);
+  EXPECT_EQ(YellowInCell(1, 2), 0);
+  Grid->RemoveHighlightTextParams(&Params);
+  EXPECT_TRUE(Grid->ExtraHighlightTexts().empty());
+  EXPECT_EQ(YellowInCell(1, 0), 0);
+}
+
+// A character beyond the basic plane is searched as one character and
+// Backspace takes both its halves away.
+TEST_F(GridKeysTest, SearchForACharacterBeyondTheBasicPlane)
+{
+  dbgrid_keys_test::ExecAll({"update kb_part set s_name = '\U0001F600 Смайл' where id = 6"});
+  Open(MultiSelectOptions, "    OptionsEh = [dghFixed3D, dghHighlightFocus, dghClearSelection, dghIncSearch]\n");
+  Grid->Columns()->Columns(0)->SetReadOnly(true);
+  GoToId(1);
+  Grid->SetSelectedIndex(0);
+  Application->ProcessMessages();
+  const String Smile = QString::fromUcs4(U"\U0001F600");
+  Press(Qt::Key_unknown, Qt::NoModifier, Smile);
+  EXPECT_TRUE(Grid->InplaceSearching());
+  EXPECT_EQ(CurrentId(), 6);
+  EXPECT_EQ(Grid->InplaceSearchText(), Smile);
+  EXPECT_FALSE(Grid->InplaceEditorVisible());
+  Press(Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
+  EXPECT_TRUE(Grid->InplaceSearchText().isEmpty());
+  EXPECT_EQ(CurrentId(), 6);
+}
+
 // Ctrl+F starts a search that never times out; Esc, or moving to another
 // column, ends it.
 TEST_F(GridKeysTest, CtrlFSearchesWithoutTimeOut)

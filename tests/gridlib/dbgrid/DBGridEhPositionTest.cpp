@@ -221,12 +221,14 @@ TEST_F(PositionTest, InsertKey)
     Press(Qt::Key_Insert);
     EXPECT_EQ(Parts->State(), C.State);
     EXPECT_FALSE(Grid->DataAdding());
-    if (C.State == dsInsert)
+    if (C.State == dsInsert) {
       EXPECT_EQ(Parts->Eof(), C.AtEnd);
-    if (Parts->State() == dsInsert)
+    }
+    if (Parts->State() == dsInsert) {
       Parts->Cancel();
-    else
+    } else {
       EXPECT_EQ(Id(), 20);
+    }
     delete Form;
     Form = nullptr;
   }

@@ -156,6 +156,32 @@ TEST_F(SelectionTest, KindsAndChangeEvents)
   EXPECT_THROW(Sel->Rect()->TopRow(), EInvalidGridOperationEh);
 }
 
+// Losing and gaining the focus repaints the selected rows, which are drawn
+// otherwise without it.
+TEST_F(SelectionTest, FocusChangeRepaintsTheSelection)
+{
+  Open(RowSelectOptions);
+  auto* Other = new TEdit(Form);
+  Other->SetParent(Form);
+  Other->SetBounds(0, 330, 60, 10);
+  GoToId(1);
+  Application->ProcessMessages();
+  Press(Qt::Key_Down, 2, Qt::ShiftModifier);
+  ASSERT_EQ(SelectedIds(), Ids({1, 2, 3}));
+  auto* Tracking = dynamic_cast<dbgrid_test::TTrackingDBGridEh*>(Grid);
+  ASSERT_NE(Tracking, nullptr);
+  const Integer Top = Grid->TopDataOffset();
+  for (bool ToGrid : {false, true}) {
+    SCOPED_TRACE(ToGrid ? "gaining" : "losing");
+    Tracking->Rects.clear();
+    ToGrid ? Grid->SetFocus() : Other->SetFocus();
+    Application->ProcessMessages();
+    const std::set<Integer> Rows = Tracking->Rows();
+    for (Integer R = Top; R < Top + 3; ++R)
+      EXPECT_TRUE(Rows.count(R)) << R;
+  }
+}
+
 // Which kinds a grid may start, by its options.
 TEST_F(SelectionTest, KindsAllowedByOptions)
 {
@@ -178,11 +204,26 @@ TEST_F(SelectionTest, KindsAllowedByOptions)
     Application->ProcessMessages();
     Press(Qt::Key_Down, Qt::ShiftModifier);
     EXPECT_EQ(CurrentId(), 3);
-    if (!C.Records)
+    if (!C.Records) {
       EXPECT_EQ(Grid->Selection()->SelectionType(), gstNon);
+    }
     delete Form;
     Form = nullptr;
   }
+}
+
+// Nothing to select in an empty data set: the keys that select leave it
+// as it was.
+TEST_F(SelectionTest, EmptyDataSetSelectsNothing)
+{
+  Open(RowSelectOptions, "", "select id, s_name, n_qty, s_note, n_price, d_made from kb_part where id < 0");
+  ASSERT_TRUE(Parts->IsEmpty());
+  Grid->SelectedRows()->SetCurrentRowSelected(true);
+  Press(Qt::Key_Down, 2, Qt::ShiftModifier);
+  Press(Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
+  Press(Qt::Key_End, 1, Qt::ShiftModifier | Qt::ControlModifier);
+  EXPECT_EQ(Grid->SelectedRows()->Count(), 0);
+  EXPECT_EQ(Grid->Selection()->SelectionType(), gstNon);
 }
 
 // Shift over column titles: a range grown past the anchor and back, and a

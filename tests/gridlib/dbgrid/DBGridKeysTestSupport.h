@@ -41,7 +41,7 @@ inline std::string KeysForm(const std::string& Options, const std::string& Extra
   Caption = 'Номенклатура'
   ClientHeight = 340
   ClientWidth = 560
-  object DBGridEh1: TDBGridEh
+  object DBGridEh1: TTrackingDBGridEh
     Left = 8
     Top = 8
     Width = 540

@@ -333,6 +333,25 @@ TEST_F(GuiTest, WaitingKeyInputIsSeenBeforeItIsHandled)
   EXPECT_FALSE(InputPending());
 }
 
+// A character beyond the basic plane reaches the key-press handlers as its
+// two halves, in order, and the edit as the whole character.
+TEST_F(GuiTest, CharacterBeyondTheBasicPlaneComesAsTwoHalves)
+{
+  TForm* F = ShownForm();
+  auto* E = new TEdit(F);
+  E->SetParent(F);
+  E->SetFocus();
+  std::vector<char16_t> Seen;
+  E->OnKeyPress = [&](TObject*, QChar& Key) { Seen.push_back(Key.unicode()); };
+  const String Smile = QString::fromUcs4(U"\U0001F600");
+  ASSERT_EQ(Smile.size(), 2);
+  QKeyEvent Press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, Smile);
+  QCoreApplication::sendEvent(E->Widget(), &Press);
+  Application->ProcessMessages();
+  EXPECT_EQ(Seen, (std::vector<char16_t>{Smile[0].unicode(), Smile[1].unicode()}));
+  EXPECT_EQ(E->Text(), Smile);
+}
+
 TEST_F(GuiTest, ScrollWindowExReportsTheUncoveredStrip)
 {
   TForm* F = ShownForm();
