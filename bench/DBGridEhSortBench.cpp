@@ -144,12 +144,11 @@ void BM_TitleClickSortOneColumn(benchmark::State& State)
     State.ResumeTiming();
     ClickTitle(D.Grid, 0);
   }
-  State.PauseTiming();
+  // The same order as the plain sort, checked once the timing is over.
   std::vector<TSortRow> Check = D.Rows;
   const bool Desc = D.Grid->Columns()->Columns(0)->Title()->SortMarker() == smDownEh;
   std::stable_sort(Check.begin(), Check.end(), [Desc](const TSortRow& A, const TSortRow& B) { return QtyBefore(A, B, Desc); });
   CheckSameFirstRows(Check);
-  State.ResumeTiming();
 }
 
 void BM_StableSortOneColumn(benchmark::State& State)
@@ -182,7 +181,6 @@ void BM_MarkersSortTwoColumns(benchmark::State& State)
     State.ResumeTiming();
     D.Grid->SortMarkingChanged();
   }
-  State.PauseTiming();
   std::vector<TSortRow> Check = D.Rows;
   std::stable_sort(Check.begin(), Check.end(), [](const TSortRow& A, const TSortRow& B) {
     if (QtyBefore(A, B, false) || QtyBefore(B, A, false))
@@ -190,7 +188,6 @@ void BM_MarkersSortTwoColumns(benchmark::State& State)
     return A.Amount > B.Amount;
   });
   CheckSameFirstRows(Check);
-  State.ResumeTiming();
 }
 
 void BM_StableSortTwoColumns(benchmark::State& State)

@@ -218,19 +218,25 @@ void TCustomDBGridEh::UpdateViewRowLayout()
   const Integer NewCount = std::max(Rows, 1) + Top;
   if (Row() >= NewCount)
     MoveCurrentCell(Col(), NewCount - 1, false, false);
-  // Every data row takes the standard height: rows are made anew at it.
+  // Every data row takes the standard height: rows are made anew at it,
+  // unless they are all there at it already (a sort or a changed value).
   const Integer Footers = GetFullFooterRowCount();
-  SetContraRowCount(0);
-  SetRowCount(Top + 1);
-  SetDefaultRowHeight(RowHeight);
-  if (FOptions.Contains(dgTitles))
+  const bool Same = RowCount() == NewCount && DefaultRowHeight() == RowHeight && ContraRowCount() == Footers &&
+                    RowHeights(Top) == RowHeight && RowHeights(NewCount - 1) == RowHeight;
+  if (!Same) {
+    SetContraRowCount(0);
+    SetRowCount(Top + 1);
+    SetDefaultRowHeight(RowHeight);
+    if (RowHeights(Top) != RowHeight)
+      SetRowHeights(Top, RowHeight);
+    SetRowCount(NewCount);
+    SetContraRowCount(Footers);
+  }
+  if (FOptions.Contains(dgTitles) && RowHeights(0) != FTitleRowHeight + Line)
     SetRowHeights(0, FTitleRowHeight + Line);
-  if (RowHeights(Top) != RowHeight)
-    SetRowHeights(Top, RowHeight);
-  SetRowCount(NewCount);
-  SetContraRowCount(Footers);
   for (Integer I = 0; I < Footers; ++I)
-    SetRowHeights(RowCount() + I, RowHeight);
+    if (RowHeights(RowCount() + I) != RowHeight)
+      SetRowHeights(RowCount() + I, RowHeight);
   if (HandleAllocated() && DataLink()->Active() && IntMemTable() && !IsLoading()) {
     Integer Target = IntMemTable()->GetInstantReadCurRow() + Top;
     if (Target < Top || Target >= RowCount())

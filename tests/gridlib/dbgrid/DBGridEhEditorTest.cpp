@@ -224,6 +224,46 @@ TEST_P(DBGridEhEditorTest, EnterAsTabMovesToTheNextColumn)
   EXPECT_EQ(Grid->SelectedIndex(), 1) << "Enter steps like Tab";
 }
 
+// A required, empty value in a column that asks for it is marked while the
+// record is edited; the column's event has the last word.
+TEST_P(DBGridEhEditorTest, AMissingRequiredValueIsMarked)
+{
+  OpenParts();
+  Grid->SetSelectedIndex(0);
+  TColumnEh* Name = Grid->Columns()->Columns(0);
+  TField* F = Data->FieldByName(S("s_name"));
+  F->SetRequired(true);
+  Grid->ShowEditor();
+  Application->ProcessMessages();
+  ASSERT_TRUE(EditorShown());
+  struct Case {
+    bool Highlight;
+    bool Editing;
+    bool Empty;
+    int Veto;   // -1 no event, 0 the event says no, 1 yes
+    bool Expected;
+  };
+  const Case Cases[] = {
+    {true, true, true, -1, true},   {false, true, true, -1, false}, {true, false, true, -1, false},
+    {true, true, false, -1, false}, {true, true, true, 0, false},    {true, true, false, 1, true},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(testing::Message() << C.Highlight << C.Editing << C.Empty << C.Veto);
+    Name->SetHighlightRequired(C.Highlight);
+    if (C.Veto < 0)
+      Name->OnCheckDrawRequiredState = nullptr;
+    else
+      Name->OnCheckDrawRequiredState = [&C](TObject*, const String&, bool& Draw) { Draw = C.Veto == 1; };
+    if (C.Editing) {
+      Data->Edit();
+      if (C.Empty)
+        F->Clear();
+    }
+    EXPECT_EQ(Editor()->RequiredStateMissing(), C.Expected);
+    Data->Cancel();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, DBGridEhEditorTest, testing::Values(TBackend::Server, TBackend::MemTable),
                          [](const testing::TestParamInfo<TBackend>& Info) {
                            return Info.param == TBackend::Server ? "Server" : "MemTable";

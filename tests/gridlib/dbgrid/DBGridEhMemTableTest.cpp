@@ -179,6 +179,22 @@ TEST_F(DBGridEhMemTableTest, TheCurrentRowsIndicatorFollowsTheCursor)
   EXPECT_EQ(CurrentId(), 7) << "left again: the cursor's record reads";
 }
 
+// The previous record's value comes from the row above in the view, not
+// from a buffer the view does not keep.
+TEST_F(DBGridEhMemTableTest, ThePreviousRecordsValueIsTheRowAbove)
+{
+  MakeTable(200);
+  ShowGrid({"id", "n_qty"});
+  Table->SetRecNo(150);
+  Application->ProcessMessages();
+  Grid->SetSelectedIndex(1);
+  Grid->SetValueFromPrevRecord();
+  EXPECT_EQ(Table->State(), dsEdit);
+  EXPECT_EQ(Table->FieldByName(S("n_qty"))->AsInteger(), 149 % 7);
+  EXPECT_EQ(CurrentId(), 150);
+  Table->Cancel();
+}
+
 // id, parent: 1 [2 [4], 3], 5 [6].
 TEST_F(DBGridEhMemTableTest, TreeCellsTakeSlotsAndTheNodesOwnSlotTogglesIt)
 {
