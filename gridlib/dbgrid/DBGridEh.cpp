@@ -1838,6 +1838,13 @@ void TCustomDBGridEh::RegisterClass()
     .Property("Visible", &RD::Visible, &RD::SetVisible).Stored(false)
     .Property("TabOrder", &RD::TabOrder, &RD::SetTabOrder).Stored(false);
 
+  using ED = TGridEmptyDataInfoEh;
+  RegisterClassInfo<ED, TPersistent>("TGridEmptyDataInfoEh")
+    .Property("Active", &ED::Active, &ED::SetActive, false)
+    .Property("Font", &ED::Font, &ED::SetFont).Stored(&ED::IsFontStored)
+    .Property("ParentFont", &ED::ParentFont, &ED::SetParentFont, true)
+    .Property("Text", &ED::Text, &ED::SetText, String());
+
   using G = TCustomDBGridEh;
   const TDBGridOptions DefaultOptions{dgEditing, dgTitles,   dgIndicator,     dgColumnResize, dgColLines,
                                       dgRowLines, dgTabs,     dgConfirmDelete, dgCancelOnExit};
@@ -1881,6 +1888,7 @@ void TCustomDBGridEh::RegisterClass()
     .Property("SortLocal", &G::SortLocal, &G::SetSortLocal, false)
     .Property("SumList", &G::SumList, &G::SetSumList)
     .Property("PopupMenuParams", &G::PopupMenuParams, &G::SetPopupMenuParams)
+    .Property("EmptyDataInfo", &G::EmptyDataInfo, &G::SetEmptyDataInfo)
     .Property("TitleParams", &G::TitleParams, &G::SetTitleParams)
     .Property("TreeViewParams", &G::TreeViewParams, &G::SetTreeViewParams)
     .Property("BackgroundData", &G::GetBackgroundData, &G::SetBackgroundData)

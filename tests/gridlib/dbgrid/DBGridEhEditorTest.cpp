@@ -351,6 +351,20 @@ TEST_F(DBGridEhEmptyDataTest, TheTextIsPaintedInTheMiddleOfTheDataArea)
   Snapshot().save(QDir::temp().filePath(QStringLiteral("dbgrid-empty-data-wrapped.png")));
 }
 
+// The settings are stored in the form's description and written back.
+TEST_F(DBGridEhEmptyDataTest, ReadFromTheFormAndWrittenBack)
+{
+  ReadForm(ItemsForm("    EmptyDataInfo.Active = True\n    EmptyDataInfo.Text = 'Склад пуст'\n"));
+  EXPECT_TRUE(Grid->EmptyDataInfo()->Active());
+  EXPECT_EQ(Grid->EmptyDataInfo()->Text(), S("Склад пуст"));
+  EXPECT_TRUE(Grid->EmptyDataInfo()->ParentFont());
+  const QString Written = WriteComponentToText(Form);
+  EXPECT_TRUE(Written.contains(S("EmptyDataInfo.Active = True")));
+  EXPECT_TRUE(Written.contains(S("EmptyDataInfo.Text = '")));
+  EXPECT_FALSE(Written.contains(S("EmptyDataInfo.Font"))) << "a font that follows the grid is not stored";
+  EXPECT_FALSE(Written.contains(S("EmptyDataInfo.ParentFont")));
+}
+
 TEST_F(DBGridEhEmptyDataTest, AChangedFontNoLongerFollowsTheGrid)
 {
   Open("where id < 0");
