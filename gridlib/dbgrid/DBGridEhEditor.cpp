@@ -192,9 +192,11 @@ void TDBGridInplaceEdit::KeyDown(Word& Key, TShiftState Shift)
     Key = 0;
     return;
   }
-  // Enter puts the typed value into the field; Esc gives the field's
-  // value back (a second Esc cancels the record's changes).
-  if (Key == VK_RETURN && Shift.Empty() && !MRUDropped && !ListVisible()) {
+  // Enter puts the typed value into the field (an editor always shown keeps
+  // it until the record is left); Esc gives the field's value back, and a
+  // second Esc cancels the record's changes.
+  if (Key == VK_RETURN && Shift.Empty() && !MRUDropped && !ListVisible() &&
+      !G->Options().Contains(dgAlwaysShowEditor)) {
     G->UpdateText();
     G->DataLink()->UpdateRecord();
   } else if (Key == VK_ESCAPE && Shift.Empty() && !ListVisible() && !MRUDropped) {
