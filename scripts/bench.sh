@@ -33,6 +33,7 @@ benches=(
   "axisgridpaint_bench -"
   "dbgridpaint_bench server"
   "bench_dbgrid_footer server"
+  "bench_dbgrid_sort -"
   "bench_text_measure -"
   "bench_page_store -"
   "bench_report -"

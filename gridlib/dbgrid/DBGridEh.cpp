@@ -1264,6 +1264,8 @@ TCustomDBGridEh::TCustomDBGridEh(TComponent* AOwner) : TCustomDBAxisGridEh(AOwne
   FRowDetailControl->SetVisible(false);
   FRowDetailControl->SetParent(this);
   FRowDetailControl->SetBounds(0, 0, 0, 0);
+  FEmptyDataInfo = std::make_unique<TGridEmptyDataInfoEh>(this);
+  FMTEventReceiver = MakeMTEventReceiver();
   HideEditor();
 
   FBookmarks = std::make_unique<TBookmarkListEh>(this);
@@ -1280,6 +1282,8 @@ TCustomDBGridEh::~TCustomDBGridEh()
   // The columns outlive this part of the grid: their entries go first.
   ReleaseFooterSumValues();
   FSumList.reset();
+  // The memory table must not call a grid that is going.
+  DetachIntMemTable();
   SetDataSource(nullptr);
   if (FStyle)
     FStyle->RemoveChangeNotification(this);
@@ -1372,158 +1376,6 @@ void TCustomDBGridEh::DrawStyleChanged()
   Invalidate();
 }
 
-// ---------------------------------------------------------------------------
-// Options and their couplings.
-
-void TCustomDBGridEh::SetOptions(TDBGridOptions Value)
-{
-  if (Value.Contains(dgRowSelect)) {
-    Value.Exclude(dgEditing);
-    Value.Exclude(dgAlwaysShowEditor);
-  }
-  const TDBGridOptions Old = FOptions;
-  const TDBGridEhOptions OldEh = FOptionsEh;
-  FOptions = Value;
-  if (Value.Contains(dgIndicator) != Old.Contains(dgIndicator)) {
-    if (Value.Contains(dgIndicator))
-      FIndicatorOptions.Include(gioShowRowIndicatorEh);
-    else
-      FIndicatorOptions.Exclude(gioShowRowIndicatorEh);
-  }
-  if (!IsLoading())
-    SyncColumnResizeOptions(Old, OldEh);
-  ApplyGridOptions(Old);
-}
-
-void TCustomDBGridEh::SetOptionsEh(TDBGridEhOptions Value)
-{
-  const TDBGridOptions Old = FOptions;
-  const TDBGridEhOptions OldEh = FOptionsEh;
-  if (Value == OldEh)
-    return;
-  FOptionsEh = Value;
-  if (Value.Contains(dghShowRecNo) != OldEh.Contains(dghShowRecNo)) {
-    if (Value.Contains(dghShowRecNo))
-      FIndicatorOptions.Include(gioShowRecNoEh);
-    else
-      FIndicatorOptions.Exclude(gioShowRecNoEh);
-  }
-  // Only the first marker survives leaving multi-column sorting.
-  if (OldEh.Contains(dghMultiSortMarking) && !Value.Contains(dghMultiSortMarking) && FSortMarkedColumns.size() > 1) {
-    Columns()->BeginUpdate();
-    ScopeExit End([&] { Columns()->EndUpdate(); });
-    for (std::size_t I = 1; I < FSortMarkedColumns.size(); ++I) {
-      FSortMarkedColumns[I]->Title()->SetSortMarker(smNoneEh);
-      FSortMarkedColumns[I]->Title()->SetSortIndex(0);
-    }
-  }
-  if (OldEh.Contains(dghExtendVertLines) != Value.Contains(dghExtendVertLines))
-    GridLineParams()->SetVertEmptySpaceStyle(Value.Contains(dghExtendVertLines) ? dessGradiendEh : dessNonEh);
-  if (!IsLoading())
-    SyncColumnResizeOptions(Old, OldEh);
-  ApplyGridOptions(Old);
-  if (OldEh.Contains(dghFitRowHeightToText) != Value.Contains(dghFitRowHeightToText) ||
-      OldEh.Contains(dghShowRecNo) != Value.Contains(dghShowRecNo))
-    LayoutChanged();
-}
-
-void TCustomDBGridEh::SetIndicatorOptions(TDBGridEhIndicatorOptions Value)
-{
-  if (Value == FIndicatorOptions)
-    return;
-  FIndicatorOptions = Value;
-  TDBGridOptions O = FOptions;
-  if (Value.Contains(gioShowRowIndicatorEh))
-    O.Include(dgIndicator);
-  else
-    O.Exclude(dgIndicator);
-  TDBGridEhOptions OE = FOptionsEh;
-  if (Value.Contains(gioShowRecNoEh))
-    OE.Include(dghShowRecNo);
-  else
-    OE.Exclude(dghShowRecNo);
-  const TDBGridOptions Old = FOptions;
-  FOptions = O;
-  FOptionsEh = OE;
-  ApplyGridOptions(Old);
-  LayoutChanged();
-}
-
-// dgColumnResize stands for the pair dghColumnResize + dghColumnMove.
-void TCustomDBGridEh::SyncColumnResizeOptions(TDBGridOptions OldOptions, TDBGridEhOptions OldOptionsEh)
-{
-  const bool ResizeChanged = OldOptions.Contains(dgColumnResize) != FOptions.Contains(dgColumnResize);
-  const auto Pair = [](TDBGridEhOptions O) { return std::pair(O.Contains(dghColumnResize), O.Contains(dghColumnMove)); };
-  const bool PairChanged = Pair(OldOptionsEh) != Pair(FOptionsEh);
-  if (ResizeChanged || (!PairChanged && FOptions.Contains(dgColumnResize))) {
-    if (FOptions.Contains(dgColumnResize)) {
-      FOptionsEh.Include(dghColumnResize);
-      FOptionsEh.Include(dghColumnMove);
-    } else {
-      FOptionsEh.Exclude(dghColumnResize);
-      FOptionsEh.Exclude(dghColumnMove);
-    }
-    return;
-  }
-  if (!PairChanged)
-    return;
-  if (FOptionsEh.Contains(dghColumnResize) && FOptionsEh.Contains(dghColumnMove))
-    FOptions.Include(dgColumnResize);
-  else
-    FOptions.Exclude(dgColumnResize);
-}
-
-void TCustomDBGridEh::ApplyGridOptions(TDBGridOptions OldOptions)
-{
-  const bool Boundaries = GridLineParams()->GridBoundaries();
-  TGridOptionsEh B{goThumbTrackingEh};
-  const auto Add = [&B](bool When, TGridOptionEh O) {
-    if (When)
-      B.Include(O);
-  };
-  Add(FOptions.Contains(dgRowLines) || Boundaries, goContraHorzBoundaryLineEh);
-  Add(FOptions.Contains(dgColLines) || Boundaries, goContraVertBoundaryLineEh);
-  Add(FRowSizingAllowed, goRowSizingEh);
-  Add(FOptionsEh.Contains(dghExtendVertLines), goExtendVertLinesEh);
-  Add(FOptions.Contains(dgTabs), goTabsEh);
-  Add(FOptions.Contains(dgRowSelect), goRowSelectEh);
-  Add(FOptions.Contains(dgEditing), goEditingEh);
-  Add(FOptions.Contains(dgAlwaysShowEditor), goAlwaysShowEditorEh);
-  Add(FOptionsEh.Contains(dghColumnResize), goColSizingEh);
-  Add(FOptionsEh.Contains(dghColumnMove), goColMovingEh);
-  inherited::SetOptions(B);
-
-  static const TDBGridOption Relayout[] = {dgEditing, dgAlwaysShowEditor, dgTitles, dgIndicator,
-                                           dgColLines, dgRowLines, dgRowSelect, dgAlwaysShowSelection};
-  const bool Changed = std::any_of(std::begin(Relayout), std::end(Relayout), [&](TDBGridOption O) {
-    return OldOptions.Contains(O) != FOptions.Contains(O);
-  });
-  if (!Changed || IsLoading())
-    return;
-  const Integer Selected = SelectedIndex();
-  if (OldOptions.Contains(dgRowLines) != FOptions.Contains(dgRowLines))
-    MeasureStdRowHeight();
-  LayoutChanged();
-  if (Selected >= 0)
-    SetSelectedIndex(Selected);
-}
-
-void TCustomDBGridEh::SetEditButtonsShowOptions(TEditButtonsShowOptionsEh Value)
-{
-  if (Value == FEditButtonsShowOptions)
-    return;
-  FEditButtonsShowOptions = Value;
-  Invalidate();
-}
-
-void TCustomDBGridEh::SetRowSizingAllowed(bool Value)
-{
-  if (Value == FRowSizingAllowed)
-    return;
-  FRowSizingAllowed = Value;
-  ApplyGridOptions(FOptions);
-}
-
 void TCustomDBGridEh::SetEvenRowColor(TColor Value)
 {
   FEvenRowColorStored = true;
@@ -1571,11 +1423,6 @@ bool TCustomDBGridEh::CanEditModify()
   if (Index >= 0 && Index < Columns()->Count() && Columns()->Columns(Index)->GetBarType() == ctCheckboxes)
     return false;
   return CanEditModifyData();
-}
-
-bool TCustomDBGridEh::CanEditShow()
-{
-  return inherited::CanEditShow();
 }
 
 Integer TCustomDBGridEh::GetSelectedIndex()
@@ -1785,21 +1632,6 @@ void TCustomDBGridEh::GetChildren(const TGetChildProc& Proc, TComponent* Root)
     Proc(FRowDetailControl);
 }
 
-void TCustomDBGridEh::Notification(TComponent* AComponent, TOperation Operation)
-{
-  inherited::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == FRowDetailControl)
-    FRowDetailControl = nullptr;
-  if (Operation == opRemove && FSumList)
-    FSumList->DataSetGone(AComponent);
-  if (Operation != opRemove || !FTitleParams)
-    return;
-  if (AComponent == FTitleParams->FImages)
-    FTitleParams->SetImages(nullptr);
-  if (AComponent == FTitleParams->FPopupMenu)
-    FTitleParams->SetPopupMenu(nullptr);
-}
-
 void TCustomDBGridEh::CreateHandle()
 {
   BeginUpdateLock();
@@ -1843,6 +1675,8 @@ void TCustomDBGridEh::LinkActive(bool Value)
 {
   if (IsDestroying())
     return;
+  // The rows are read from a memory table's view when the link offers one.
+  UpdateIntMemTable();
   inherited::LinkActive(Value);
   if (FSelection)
     FSelection->SetLinkActive(Value);
@@ -2021,6 +1855,13 @@ void TCustomDBGridEh::RegisterClass()
     .Property("Visible", &RD::Visible, &RD::SetVisible).Stored(false)
     .Property("TabOrder", &RD::TabOrder, &RD::SetTabOrder).Stored(false);
 
+  using ED = TGridEmptyDataInfoEh;
+  RegisterClassInfo<ED, TPersistent>("TGridEmptyDataInfoEh")
+    .Property("Active", &ED::Active, &ED::SetActive, false)
+    .Property("Font", &ED::Font, &ED::SetFont).Stored(&ED::IsFontStored)
+    .Property("ParentFont", &ED::ParentFont, &ED::SetParentFont, true)
+    .Property("Text", &ED::Text, &ED::SetText, String());
+
   using G = TCustomDBGridEh;
   const TDBGridOptions DefaultOptions{dgEditing, dgTitles,   dgIndicator,     dgColumnResize, dgColLines,
                                       dgRowLines, dgTabs,     dgConfirmDelete, dgCancelOnExit};
@@ -2064,6 +1905,7 @@ void TCustomDBGridEh::RegisterClass()
     .Property("SortLocal", &G::SortLocal, &G::SetSortLocal, false)
     .Property("SumList", &G::SumList, &G::SetSumList)
     .Property("PopupMenuParams", &G::PopupMenuParams, &G::SetPopupMenuParams)
+    .Property("EmptyDataInfo", &G::EmptyDataInfo, &G::SetEmptyDataInfo)
     .Property("TitleParams", &G::TitleParams, &G::SetTitleParams)
     .Property("TreeViewParams", &G::TreeViewParams, &G::SetTreeViewParams)
     .Property("BackgroundData", &G::GetBackgroundData, &G::SetBackgroundData)

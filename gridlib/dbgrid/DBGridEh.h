@@ -8,6 +8,7 @@
 #include "platform/gui/Menus.h"
 #include "platform/rtl/ScopeExit.h"
 
+#include <utility>
 #include <vector>
 
 class TCustomDBGridEh;
@@ -99,6 +100,10 @@ using TDBGridEhDataHintShowEvent =
 using TDBGridEhHintShowPauseEvent =
   std::function<void(TCustomDBGridEh* Sender, TPoint CursorPos, TGridCoord Cell, TPoint InCellCursorPos,
                      TColumnEh* Column, Integer& HintPause, bool& Processed)>;
+// Whether the value in a column's editor counts as missing; the editor is
+// the Sender and DrawState may be changed.
+using TColumnEhCheckDrawRequiredStateEvent =
+  std::function<void(TObject* Sender, const String& Text, bool& DrawState)>;
 
 // ---------------------------------------------------------------------------
 // Titles and columns.
@@ -452,6 +457,7 @@ public:
   TDBGridEhAdvDrawDataCellEvent OnAdvDrawDataCell;
   TDBGridEhDataHintShowEvent OnDataHintShow;
   TDBGridEhHintShowPauseEvent OnHintShowPause;
+  TColumnEhCheckDrawRequiredStateEvent OnCheckDrawRequiredState;
 
   bool GetAutoFitColWidth() const override { return FAutoFitColWidth; }
   Integer GetWidth() const override;
@@ -1421,6 +1427,87 @@ private:
 };
 
 // ---------------------------------------------------------------------------
+// The cell editor and the text of an empty dataset (DBGridEhEditor.cpp).
+
+// The text the grid paints in the middle of its data area while its dataset
+// is open and empty.
+class TGridEmptyDataInfoEh : public TPersistent {
+  VELMORA_CLASS(TGridEmptyDataInfoEh)
+public:
+  explicit TGridEmptyDataInfoEh(TCustomDBGridEh* AGrid);
+  ~TGridEmptyDataInfoEh() override;
+  void Assign(TPersistent* Source) override;
+
+  TCustomDBGridEh* Grid() const { return FGrid; }
+  bool Active() const { return FActive; }
+  void SetActive(bool Value);
+  // The grid's font in grey until changed; a change clears ParentFont.
+  TFont* Font() const { return FFont.get(); }
+  void SetFont(TFont* Value) { FFont->Assign(Value); }
+  bool IsFontStored() const { return !FParentFont; }
+  bool ParentFont() const { return FParentFont; }
+  void SetParentFont(bool Value);
+  // Empty: the library's "no data" text.
+  String Text() const { return FText; }
+  void SetText(const String& Value);
+
+  String TextToShow() const;
+  bool Showing() const;
+  // The text's rectangle, centred in the data area inset by 10 pixels.
+  virtual void GetDrawRect(TRect& ADrawRect);
+  void PaintEmptyDataInfo();
+  // The grid font's size, name and charset, without counting as a change.
+  void RefreshDefaultFont();
+
+protected:
+  TPersistent* GetOwner() const override;
+
+private:
+  void FontChanged(TObject* Sender);
+  void GridRepaint();
+
+  bool FActive = false;
+  std::unique_ptr<TFont> FFont;
+  TCustomDBGridEh* FGrid;
+  bool FParentFont = true;
+  bool FRefreshing = false;
+  String FText;
+};
+
+// The grid's cell editor: the axis grid's editor with the grid's own keys
+// (Enter as Tab, the previous record's value, search and find).
+class TDBGridInplaceEdit : public TDBAxisGridInplaceEdit {
+  VELMORA_CLASS(TDBGridInplaceEdit)
+  using inherited = TDBAxisGridInplaceEdit;
+public:
+  explicit TDBGridInplaceEdit(TComponent* AOwner);
+  TCustomDBGridEh* DBGrid() const;
+  // Whether the value is required and missing: the column asks for it,
+  // the dataset edits or inserts, and the field is required and Null.
+  bool RequiredStateMissing();
+  // A red dotted line along the bottom of the editor while it is.
+  virtual void DrawRequiredState(TCanvas* Canvas);
+
+protected:
+  void KeyDown(Word& Key, TShiftState Shift) override;
+};
+
+// ---------------------------------------------------------------------------
+// What a kind of dataset does for the grid: the sort its markers ask for.
+// A handler registered for a dataset class serves every descendant; the
+// nearest registered ancestor wins.
+
+class TDatasetFeaturesEh : public TObject {
+public:
+  // Orders the dataset as the grid's sort markers say.
+  virtual void ApplySorting(TCustomDBGridEh* Grid, TDataSet* DataSet, bool IsReopen) = 0;
+};
+
+void RegisterDatasetFeaturesEh(TClass DataSetClass, std::shared_ptr<TDatasetFeaturesEh> Features);
+void UnregisterDatasetFeaturesEh(TClass DataSetClass);
+TDatasetFeaturesEh* FindDataSetFeaturesEh(const TDataSet* DataSet);
+
+// ---------------------------------------------------------------------------
 // The grid.
 
 class TCustomDBGridEh : public TCustomDBAxisGridEh {
@@ -1825,6 +1912,58 @@ public:
   TDBGridEhDrawDataCellEvent OnDrawDataCell;
   // --- End of cell areas, hints, hot buttons and window messages.
 
+  // --- Cell editor and empty-data text (DBGridEhEditor.cpp).
+  TGridEmptyDataInfoEh* EmptyDataInfo() const { return FEmptyDataInfo.get(); }
+  void SetEmptyDataInfo(TGridEmptyDataInfoEh* Value) { FEmptyDataInfo->Assign(Value); }
+  // The editor while one was made, else nullptr.
+  TDBGridInplaceEdit* DBInplaceEdit() const;
+  // The link's reset of an unmodified record: the dataset's changes go.
+  void CancelEditing() override;
+  // --- End of cell editor and empty-data text.
+
+  // --- Option setters, data source and notifications (DBGridEhOptions.cpp).
+  void SetDataSource(TDataSource* Value) override;
+  // Clears the selection when multi-selection ends or the data source
+  // changes.
+  void DropSelection();
+  // --- End of option setters, data source and notifications.
+
+  // --- Memory-table rows and tree cells (DBGridEhMemTable.cpp).
+  // Whether the grid reads a memory table's rows as its own (on by default).
+  bool TryUseMemTableInt() const { return FTryUseMemTableInt; }
+  void SetTryUseMemTableInt(bool Value);
+  void UpdateIntMemTable();
+  // Every view row of the memory table is a grid row.
+  bool UseViewScroll() override;
+  virtual bool IsExtendedScrollingMode();
+  // The rows that can be read: the view's rows, else the buffered ones.
+  Integer InstantReadRecordCount();
+  // Data row Index made readable without moving the dataset; every enter
+  // has its leave, also on an exception.
+  void InstantReadEnterRow(Integer Index);
+  void InstantReadLeaveRow();
+  bool IsInstantReadCurrentRow(Integer Index);
+  void UpdateViewRowLayout();
+  void ViewDataSetScrolled(Integer Distance);
+  // Asks a lazily fetching table for the rows the visible area lacks.
+  void FetchRecordsForView();
+  // The tree slots of the row being read: 18 pixels a level.
+  Integer GetCellTreeElmentsAreaWidth() override;
+  virtual void DrawCellTreeElements(Integer ACol, Integer ARow, TRect ARect, TGridDrawState State);
+  // Whether X, Y lies on the tree slots of a data row of the first column;
+  // without TestOnly a press on the node's own slot expands or collapses it.
+  virtual bool CellTreeElementMouseDown(Integer X, Integer Y, bool TestOnly);
+  virtual void CenterCurRowInView();
+  // Memory-table view events.
+  void MTViewEvent(Integer RowNum, TMTViewEventTypeEh Event, Integer OldRowNum);
+  // The data row of the dataset's current record.
+  Integer CurrentDataRow();
+  // The sort the markers ask for, by the dataset's registered features.
+  void ApplySortingByFeatures();
+  // Whether anyone sorts the data when the markers change.
+  bool CanSortData();
+  // --- End of memory-table rows and tree cells.
+
   static void RegisterClass();
 
 protected:
@@ -1864,6 +2003,8 @@ protected:
   // A record the search did not move to ends it.
   void InplaceSearchCheckPosition();
   void Paint() override;
+  // --- Cell editor (DBGridEhEditor.cpp).
+  TInplaceEdit* CreateEditor() override;
   // --- Hints and window messages (DBGridEhMessages.cpp).
   void WndProc(TMessage& Message) override;
   void CMHintShow(TMessage& Message);
@@ -1882,9 +2023,8 @@ protected:
   template <class F>
   void WithRowRecord(Integer ARow, F&& Fn)
   {
-    const Integer Old = DataLink()->ActiveRecord();
-    DataLink()->SetActiveRecord(ARow);
-    ScopeExit Back([&] { DataLink()->SetActiveRecord(Old); });
+    InstantReadEnterRow(ARow);
+    ScopeExit Back([&] { InstantReadLeaveRow(); });
     Fn();
   }
 
@@ -2030,6 +2170,21 @@ private:
   std::unique_ptr<TDBGridEhSumList> FSumList;
   std::unique_ptr<TDBGridEhPopupMenuParamsEh> FPopupMenuParams = std::make_unique<TDBGridEhPopupMenuParamsEh>();
   TPopupMenu* FFooterPopupMenu = nullptr;   // owned as a component
+  // --- Cell editor and empty-data text.
+  std::unique_ptr<TGridEmptyDataInfoEh> FEmptyDataInfo;
+  // --- Memory-table rows and tree cells.
+  void DrawCellTreeLines(TRect ARect, TColor Background);
+  std::unique_ptr<TComponent> MakeMTEventReceiver();
+  void DetachIntMemTable();
+  bool OldSelRowValid();
+  std::unique_ptr<TComponent> FMTEventReceiver;
+  bool FTryUseMemTableInt = true;
+  Integer FOldActiveRecord = -1;
+  // Each instant read entered, innermost last: a view row, or the link's
+  // active record to go back to.
+  std::vector<std::pair<bool, Integer>> FInstantReadStack;
+  bool FFetchingRecords = false;
+  bool FLockAutoShowCurCell = false;
 };
 
 class TDBGridEh : public TCustomDBGridEh {

@@ -134,22 +134,21 @@ void TCustomDBGridEh::SetValueFromPrevRecord()
 {
   if (!DataLink()->Active())
     return;
-  const Integer Pos = DataLink()->ActiveRecord();
+  const Integer Pos = CurrentDataRow();
   TColumnEh* Column = GridColumn(Col());
   if (Pos <= 0 || !Column || !Column->Field() || !Column->CanModify(false))
     return;
   TField* F = Column->Field();
   Variant Value;
   String Text;
-  {
-    DataLink()->SetActiveRecord(Pos - 1);
-    ScopeExit Back([&] { DataLink()->SetActiveRecord(Pos); });
+  // The row above is read where it stands: a buffer or a memory table's view.
+  WithRowRecord(Pos - 1, [&] {
     if (F->Lookup())
       Value = F->DataSet()->FieldValues(F->KeyFields());
     else
       Value = F->AsVariant();
     Text = F->AsString();
-  }
+  });
   // The record goes into editing for the value.
   if (!Column->CanModify(true))
     return;

@@ -306,6 +306,10 @@ void TCustomDBGridEh::UpdateRowCount()
 {
   if (!DataLink())
     return;
+  if (UseViewScroll()) {
+    UpdateViewRowLayout();
+    return;
+  }
   const Integer OldRows = RowCount();
   const Integer Top = TopDataOffset();
   if (RowCount() <= Top) {
@@ -360,6 +364,10 @@ void TCustomDBGridEh::UpdateRowCount()
 
 void TCustomDBGridEh::UpdateActive()
 {
+  if (UseViewScroll()) {
+    ViewDataSetScrolled(0);
+    return;
+  }
   if (!DataLink()->Active() || !HandleAllocated() || IsLoading())
     return;
   InplaceSearchCheckPosition();
@@ -383,6 +391,10 @@ Integer TCustomDBGridEh::MoveBy(Integer Distance)
 
 void TCustomDBGridEh::Scroll(Integer Distance)
 {
+  if (UseViewScroll()) {
+    ViewDataSetScrolled(Distance);
+    return;
+  }
   if (!HandleAllocated())
     return;
   if (DataLink()->ActiveRecord() >= RowCount() - TopDataOffset())
@@ -407,6 +419,11 @@ void TCustomDBGridEh::Scroll(Integer Distance)
 // A sequenced dataset scrolls by record numbers; any other has five stops.
 void TCustomDBGridEh::GetDataForVertScrollBar(Integer& APosition, Integer& AMin, Integer& APageSize, Integer& AMax)
 {
+  // Every row of a memory table's view is a grid row: the bar scrolls rows.
+  if (IsExtendedScrollingMode()) {
+    inherited::GetDataForVertScrollBar(APosition, AMin, APageSize, AMax);
+    return;
+  }
   TDataSet* DS = DataLink()->Active() ? DataLink()->DataSet() : nullptr;
   if (!DS) {
     APosition = 0;
@@ -430,7 +447,7 @@ void TCustomDBGridEh::GetDataForVertScrollBar(Integer& APosition, Integer& AMin,
 
 void TCustomDBGridEh::ScrollVertByCode(TScrollCode ScrollCode, Integer Pos)
 {
-  if (!DataLink()->Active()) {
+  if (!DataLink()->Active() || IsExtendedScrollingMode()) {
     inherited::ScrollVertByCode(ScrollCode, Pos);
     return;
   }

@@ -124,7 +124,7 @@ void TCustomDBGridEh::CMHintShow(TMessage& Message)
   }
 
   if (Area.VertType == vctDataEh) {
-    if (!DataLink()->Active() || AreaRow >= DataLink()->RecordCount())
+    if (!DataLink()->Active() || AreaRow >= InstantReadRecordCount())
       return;
     TDBGridEhDataHintParams Params;
     Params.HintPos = ScreenToClient(Info->HintPos);
@@ -293,6 +293,8 @@ void TCustomDBGridEh::CMFontChanged(TMessage& Message)
   ScopeExit Relayout([this] { EndLayout(); });
   FTitleParams->RefreshDefaultFont();
   FFooterParams->RefreshDefaultFont();
+  if (FEmptyDataInfo)
+    FEmptyDataInfo->RefreshDefaultFont();
 }
 
 void TCustomDBGridEh::WMSetFocus(TMessage& Message)

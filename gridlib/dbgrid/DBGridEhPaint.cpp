@@ -88,12 +88,18 @@ void TCustomDBGridEh::DrawColumnDataCell(TGridCoord Cell, TGridCoord AreaCell, T
 {
   TCanvas* C = Canvas();
   C->Brush()->SetColor(Column->Color());
-  const bool HasRecord = DataLink()->Active() && AreaCell.Y >= 0 && AreaCell.Y < DataLink()->RecordCount();
+  const bool HasRecord = DataLink()->Active() && AreaCell.Y >= 0 && AreaCell.Y < InstantReadRecordCount();
   if (!HasRecord) {
     C->FillRect(ARect);
     return;
   }
   WithRowRecord(AreaCell.Y, [&] {
+    // A tree's slots take the left of the first column.
+    if (Column == FirstVisibleColumn())
+      if (const Integer TreeWidth = GetCellTreeElmentsAreaWidth(); TreeWidth > 0) {
+        DrawCellTreeElements(Cell.X, Cell.Y, ARect, State);
+        ARect.Left = std::min(ARect.Left + TreeWidth, ARect.Right);
+      }
     TAxisColCellParamsEh* P = GetColCellParamsEh();
     Column->FillColCellParams(P);
     FCellFont->Assign(Column->Font());
@@ -499,6 +505,8 @@ void TCustomDBGridEh::Paint()
 {
   FHeadTree.ClearDrawn();
   inherited::Paint();
+  if (FEmptyDataInfo && FEmptyDataInfo->Showing())
+    FEmptyDataInfo->PaintEmptyDataInfo();
 }
 
 void TCustomDBGridEh::DrawIndicatorCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState State)
@@ -533,9 +541,9 @@ void TCustomDBGridEh::DrawIndicatorCell(Integer ACol, Integer ARow, TRect ARect,
   if (ARow < TopDataOffset() || ARow >= RowCount())
     return;
   const Integer DataRow = ARow - TopDataOffset();
-  if (DataRow >= DataLink()->RecordCount())
+  if (DataRow >= InstantReadRecordCount())
     return;
-  const bool Current = DataRow == DataLink()->ActiveRecord();
+  const bool Current = IsInstantReadCurrentRow(DataRow);
   const Integer GlyphWidth = FOptions.Contains(dgIndicator) ? (ShowRecNo ? 9 : 11) : 0;
   if (ShowRecNo) {
     Integer RecNo = 0;
@@ -1154,7 +1162,7 @@ void TCustomDBGridEh::CurrentCellMoved(TGridCoord OldCurrent)
     ColEnter();
   if (!DataLink()->Active() || Row() == OldCurrent.Y || Row() < TopDataOffset())
     return;
-  const Integer Distance = Row() - TopDataOffset() - DataLink()->ActiveRecord();
+  const Integer Distance = Row() - TopDataOffset() - CurrentDataRow();
   if (Distance != 0)
     MoveBy(Distance);
 }
@@ -1209,7 +1217,7 @@ void TCustomDBGridEh::TitleBtnClick(Integer ACol, TColumnEh* Column)
   if (OnTitleBtnClick)
     OnTitleBtnClick(this, ACol, Column);
   // A marker promises sorted data: without anyone to sort, none is set.
-  const bool Sorter = OnSortMarkingChanged || (FCenter && FCenter->OnApplySorting);
+  const bool Sorter = CanSortData();
   if (!FOptionsEh.Contains(dghAutoSortMarking) || !Sorter)
     return;
   Column->Title()->SetNextSortMarkerValue(FOptionsEh.Contains(dghMultiSortMarking) &&

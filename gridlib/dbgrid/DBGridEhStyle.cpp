@@ -801,9 +801,10 @@ void TDBGridEhCenter::DefaultApplyFilter(TCustomDBGridEh* Grid)
   (void)Grid;
 }
 
+// The dataset's registered features sort it; without any nothing happens.
 void TDBGridEhCenter::DefaultApplySorting(TCustomDBGridEh* Grid)
 {
-  (void)Grid;
+  Grid->ApplySortingByFeatures();
 }
 
 TSortOrderEh TDBGridEhCenter::GetSortOrderForSortMarker(TCustomDBGridEh* Grid, TColumnEh* Column,

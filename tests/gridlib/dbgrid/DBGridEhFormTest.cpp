@@ -104,10 +104,12 @@ TEST_F(DBGridEhFormTest, OptionCouplings)
   std::unique_ptr<TDBGridEh> Owned(Grid);
 
   Grid->SetOptions(Grid->Options() + TDBGridOptions{dgRowSelect, dgAlwaysShowEditor});
-  EXPECT_FALSE(Grid->Options().Contains(dgEditing)) << "row selection edits nothing";
-  EXPECT_FALSE(Grid->Options().Contains(dgAlwaysShowEditor));
+  EXPECT_TRUE(Grid->Options().Contains(dgEditing)) << "kept for when row selection ends";
+  EXPECT_TRUE(Grid->Options().Contains(dgAlwaysShowEditor));
   EXPECT_TRUE(Grid->TCustomGridEh::Options().Contains(goRowSelectEh));
-  EXPECT_FALSE(Grid->TCustomGridEh::Options().Contains(goEditingEh));
+  EXPECT_FALSE(Grid->TCustomGridEh::Options().Contains(goEditingEh)) << "row selection edits nothing";
+  EXPECT_FALSE(Grid->TCustomGridEh::Options().Contains(goAlwaysShowEditorEh));
+  EXPECT_FALSE(Grid->CanEditShow());
 
   Grid->SetOptionsEh(Grid->OptionsEh() - TDBGridEhOptions{dghColumnMove});
   EXPECT_FALSE(Grid->Options().Contains(dgColumnResize)) << "sizing without moving is not the pair";
