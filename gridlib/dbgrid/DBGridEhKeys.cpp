@@ -146,8 +146,9 @@ void TCustomDBGridEh::MoveToDataColumn(Integer Index, Integer Step, bool Extend)
   const bool Rect = Extend && CanSelectType(gstRectangle) && DataLink()->Active() && !DataLink()->DataSet()->IsEmpty();
   if (Rect && FSelection->SelectionType() != gstRectangle)
     FSelection->Rect()->Select(SelectedIndex(), DataLink()->DataSet()->Bookmark(), false);
+  // The link writes back only what the user changed.
   if (EditorMode() && DataLink()->Active())
-    UpdateData();
+    DataLink()->UpdateRecord();
   ColExit();
   StopInplaceSearch();
   SetSelectedIndex(Index);
@@ -545,7 +546,7 @@ void TCustomDBGridEh::KeyPress(QChar& Key)
   if (FOptionsEh.Contains(dghEnterAsTab) && Key == QChar('\r'))
     Key = QChar('\t');
   if (!FOptions.Contains(dgAlwaysShowEditor) && Key == QChar('\r') && EditorMode())
-    UpdateData();
+    DataLink()->UpdateRecord();
   inherited::KeyPress(Key);
   if (Key.isNull() || Key < QChar(' ') || !DataLink()->Active())
     return;
