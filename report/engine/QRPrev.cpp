@@ -823,9 +823,18 @@ String TQRStandardPreview::ReportDefaultSaveExtension() const
   return PrevSaveTypeExtension(stQRP);
 }
 
+TQRCompositeReport* TQRStandardPreview::ReportComposite() const
+{
+  return FCurrentReport ? dynamic_cast<TQRCompositeReport*>(FCurrentReport->ParentComposite) : nullptr;
+}
+
+// A composite's preview shows a report that only stands for the job: the
+// composite exports as a whole, every one of its reports in turn.
 void TQRStandardPreview::ReportExport(TQRExportFilter* Filter)
 {
-  if (FCurrentReport)
+  if (TQRCompositeReport* Composite = ReportComposite())
+    Composite->ExportToFilter(Filter);
+  else if (FCurrentReport)
     FCurrentReport->ExportToFilter(Filter);
   else
     FQRPrinter->ExportToFilter(Filter);
@@ -855,24 +864,23 @@ void TQRStandardPreview::ReportPrinterSetup()
     return;
   FQRPrinter->SetPrinterIndex(FCurrentReport->PrinterSettings()->PrinterIndex);
   ApplyPrintDialogChoices(FQRPrinter, *FCurrentReport->UserPrinterSettings());
+  const TQRPrinterSettings& U = *FCurrentReport->UserPrinterSettings();
+  // The composite prints all its reports in one job with its own settings:
+  // the choices go there, so the next print of the whole takes them.
+  if (TQRCompositeReport* Composite = ReportComposite()) {
+    TQRPrinterSettings& C = *Composite->PrinterSettings();
+    C.PrinterIndex = FCurrentReport->PrinterSettings()->PrinterIndex;
+    KeepPrintDialogChoices(C, U);
+    return;
+  }
   if (PrintStoredPages)
     return;
-  const TQRPrinterSettings& U = *FCurrentReport->UserPrinterSettings();
   TQRPrinterSettings& P = *FCurrentReport->PrinterSettings();
-  P.OutputBin = FQRPrinter->OutputBin();
-  P.UseCustomBinCode = FQRPrinter->UseCustomBinCode();
-  P.CustomBinCode = FQRPrinter->CustomBinCode();
-  P.Copies = U.Copies;
-  P.Duplex = U.Duplex;
-  P.FirstPage = U.FirstPage;
-  P.LastPage = U.LastPage;
+  KeepPrintDialogChoices(P, U);
   P.ExtendedDuplex = FQRPrinter->ExtendedDuplex();
   P.UseExtendedDuplex = FQRPrinter->UseExtendedDuplex();
   P.CustomPaperCode = U.CustomPaperCode;
   P.UseCustomPaperCode = U.UseCustomPaperCode;
-  P.PrintQuality = U.PrintQuality;
-  P.Collate = U.Collate;
-  P.ColorOption = U.ColorOption;
   P.Orientation = FCurrentReport->Page()->Orientation();
   P.PaperSize = FCurrentReport->Page()->PaperSize();
   if (FCurrentReport->PrintAfterSetup)

@@ -122,6 +122,8 @@ private:
   void ReportUserCancel();
   String ReportDefaultSaveExtension() const;
   void ReportExport(TQRExportFilter* Filter);
+  // The composite report the shown report stands for, or nullptr.
+  TQRCompositeReport* ReportComposite() const;
   void ReportTakeLoadedPaper();
   void ReportPrintAgain();
   void ReportPrinterSetup();

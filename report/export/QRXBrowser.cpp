@@ -1,5 +1,6 @@
 #include "report/export/QRXBrowser.h"
 
+#include "report/engine/QRPrnSu.h"
 #include "report/engine/QRReport.h"
 
 #include "platform/gui/Buttons.h"
@@ -21,6 +22,7 @@
 
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -84,7 +86,11 @@ bool TQRXSearchDlg::GetCase() const { return CheckBox1->Checked(); }
 
 TQRXStandardViewer::TQRXStandardViewer(TComponent* AOwner) : TForm(AOwner, 0)
 {
-  SetName(QStringLiteral("QRXStandardViewer"));
+  // Several documents may be viewed at once: each viewer takes a free name.
+  String Name = QStringLiteral("QRXStandardViewer");
+  for (Integer N = 2; AOwner && AOwner->FindComponent(Name); ++N)
+    Name = QStringLiteral("QRXStandardViewer_%1").arg(N);
+  SetName(Name);
   SetCaption(QStringLiteral("QRX Viewer"));
   SetClientWidth(828);
   SetClientHeight(542);
@@ -290,7 +296,15 @@ void TQRXStandardViewer::SetDocument(TQRXDocument* aDoc)
   SetBounds(aDoc->InitViewerLeft, aDoc->InitViewerTop, aDoc->InitViewerWidth, aDoc->InitViewerHeight);
   if (PrintFileName.isEmpty() && aDoc->Report() && aDoc->Report()->QRPrinter())
     PrintFileName = aDoc->Report()->QRPrinter()->OutputFileName();
+  if (aDoc->InitWindowState != wsNormal)
+    SetWindowState(aDoc->InitWindowState);
   PageNumber = 1;
+  switch (aDoc->InitZoomState) {
+  case qrZoomToFit: FZoomState = qrxZoomToFit; break;
+  case qrZoomToWidth: FZoomState = qrxZoomToWidth; break;
+  case qrZoom100: aDoc->SetZoomFactor(100); FZoomState = qrxZoom100; break;
+  default: break;
+  }
   ResizeThumb();
   UpdateInfo();
 }
@@ -507,19 +521,95 @@ void TQRXStandardViewer::PrintClick(TObject*)
     return;
   FQRXDocument->FireEvent(etPrintButton, String(), String(), 0);
   TPrinter P;
-  if (!PrintFileName.isEmpty())
-    P.SetFileName(PrintFileName);
   try {
+    ApplyPrinterSettings(&P);
+    if (!PrintFileName.isEmpty())
+      P.SetFileName(PrintFileName);
     FQRXDocument->Print(&P);
   } catch (const Exception& E) {
     ShowMessage(E.Message());
   }
 }
 
+void TQRXStandardViewer::ApplyPrinterSettings(TPrinter* APrinter)
+{
+  TCustomQRReport* Report = FQRXDocument ? FQRXDocument->Report() : nullptr;
+  if (!Report || !APrinter)
+    return;
+  const TQRPrinterSettings& S = *Report->PrinterSettings();
+  if (S.FirstPage > 0) {
+    FQRXDocument->FirstPage = S.FirstPage;
+    FQRXDocument->LastPage = S.LastPage;
+  }
+  const Integer Installed = Integer(APrinter->Printers().size());
+  if (Installed == 0)
+    return;
+  if (S.PrinterIndex >= 0 && S.PrinterIndex < Installed)
+    APrinter->SetPrinterIndex(S.PrinterIndex);
+  TPrinterSettings Device;
+  Device.SetPrinter(APrinter);
+  S.ApplySettings(Device);
+  // The paper is the report page's, in tenths of a millimetre.
+  TQRPage& Page = *Report->Page();
+  const TQRUnit Units = Page.Units();
+  Page.SetUnits(TQRUnit::MM);
+  Device.SetPaperLength(Integer(std::lround(Page.Length() * 10)));
+  Device.SetPaperWidth(Integer(std::lround(Page.Width() * 10)));
+  Page.SetUnits(Units);
+  Device.SetOrientation(Page.Orientation());
+  Device.UseCustomPaperCode = S.UseCustomPaperCode;
+  Device.CustomPaperCode = S.CustomPaperCode;
+  Device.ExtendedDuplex = S.UseExtendedDuplex ? S.ExtendedDuplex : 0;
+  Device.UseCustomBinCode = S.UseCustomBinCode;
+  Device.CustomBinCode = S.CustomBinCode;
+  Device.Collate = S.Collate;
+  Device.PrintQuality = S.PrintQuality;
+  Device.ColorOption = S.ColorOption;
+  Device.OnApplyPrinterSettings = Report->OnApplyPrinterSettings;
+  Device.ApplySettings();
+}
+
+// The report keeps the choices for its printing; a document loaded from a
+// file keeps only the page range.
 void TQRXStandardViewer::PrintSetupClick(TObject*)
 {
-  if (FQRXDocument)
-    FQRXDocument->FireEvent(etPrintSetup, String(), String(), 0);
+  if (!FQRXDocument)
+    return;
+  FQRXDocument->FireEvent(etPrintSetup, String(), String(), 0);
+  const Integer Pages = reportFinished ? FQRXDocument->Pagecount() : -1;
+  TCustomQRReport* Report = FQRXDocument->Report();
+  if (!Report) {
+    TQRPrintDialog D(this);
+    D.SetMinPage(Pages < 0 ? 0 : 1);
+    D.SetMaxPage(Pages < 0 ? 9999 : Pages);
+    D.SetFromPage(1);
+    D.SetToPage(std::max<Integer>(Pages, 1));
+    D.SetOptions({poPageNums, poWarning});
+    if (!D.Execute()) {
+      SetTag(1);
+      return;
+    }
+    const bool Range = D.PrintRange() == prPageNums;
+    FQRXDocument->FirstPage = Range ? D.FromPage() : 1;
+    FQRXDocument->LastPage = Range ? D.ToPage() : FQRXDocument->Pagecount();
+    SetTag(0);
+    return;
+  }
+  if (!QRReportPrinterSetup(Report, Pages)) {
+    SetTag(1);
+    return;
+  }
+  // The dialog's device choices become the report's own settings.
+  TQRPrinterSettings& S = *Report->PrinterSettings();
+  const TQRPrinterSettings& U = *Report->UserPrinterSettings();
+  KeepPrintDialogChoices(S, U);
+  S.Orientation = Report->Page()->Orientation();
+  S.ExtendedDuplex = U.ExtendedDuplex;
+  S.UseExtendedDuplex = U.ExtendedDuplex > 1;
+  S.CustomPaperCode = U.CustomPaperCode;
+  FQRXDocument->FirstPage = S.FirstPage > 0 ? S.FirstPage : 1;
+  FQRXDocument->LastPage = S.FirstPage > 0 ? S.LastPage : FQRXDocument->Pagecount();
+  SetTag(0);
 }
 
 void TQRXStandardViewer::SaveReportClick(TObject*)
@@ -625,7 +715,48 @@ void TQRXMLStandardPreviewInterface::newpage(Integer pnum) { FStandPrev->NewPage
 
 void TQRXMLStandardPreviewInterface::ReportCompleted(Integer pnum) { FStandPrev->ReportCompleted(pnum); }
 
+namespace {
+
+// What a report's PreviewXML asks for: a document owned by the report (or
+// composite report), set up as the report says, shown in the standard viewer.
+class TQRXReportViewerInterface : public TQRXPreviewInterface {
+public:
+  void Show(TComponent* Source, const TQRXPreviewSettings& S, bool Modal) override
+  {
+    auto* Doc = new TQRXDocument(Source);
+    Doc->Showthumbs = S.ShowThumbs;
+    Doc->ShowSearch = S.ShowSearch;
+    Doc->ShowToolbar = Doc->ShowPrintButtons = Doc->ShowSaveButton = Doc->ShowLoadButton = true;
+    Doc->InitViewerWidth = S.Width;
+    Doc->InitViewerHeight = S.Height;
+    Doc->InitViewerTop = S.Top;
+    Doc->InitViewerLeft = S.Left;
+    Doc->SetZoomFactor(S.Zoom);
+    Doc->InitZoomState = S.ZoomState;
+    Doc->InitWindowState = S.WindowState;
+    auto* Report = dynamic_cast<TCustomQRReport*>(Source);
+    auto* Composite = dynamic_cast<TQRCompositeReport*>(Source);
+    TCustomQRReport* Listener = Report ? Report
+                                : Composite && !Composite->Reports().empty() ? Composite->Reports().front()
+                                                                            : nullptr;
+    // The application hears the viewer's events; a Save it listens to is
+    // its own to do, else the viewer asks for a file.
+    if (Listener)
+      Doc->OnViewerEvent = [Listener](TPrevEventType Type, const String& Name, const String& Text, Integer Rec) {
+        Listener->FirePrevXEvent(Listener, Type, Name, Text, Rec);
+        return Type == etSaveButton && bool(Listener->OnPrevXEvent);
+      };
+    if (Report)
+      Modal ? Doc->ViewReportModal(Report) : Doc->ViewReport(Report);
+    else if (Composite)
+      Doc->ViewComposite(Composite, Modal);
+  }
+};
+
+}   // namespace
+
 void RegisterQRXStandardViewer()
 {
   QRXMLPreviewInterfaceClass() = [](TComponent* Owner) { return new TQRXMLStandardPreviewInterface(Owner); };
+  QRXPreviewInterfaceClass() = [] { return std::make_unique<TQRXReportViewerInterface>(); };
 }
