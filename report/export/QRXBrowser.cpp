@@ -178,6 +178,9 @@ TQRXStandardViewer::TQRXStandardViewer(TComponent* AOwner) : TForm(AOwner, 0)
   ThumbGrid->SetDefaultRowHeight(90);
   ThumbGrid->SetOptions({goRowSelect});
   ThumbGrid->OnResize = [this](TObject*) { ResizeThumb(); };
+  // The window laid out anew (shown by the window manager, resized): the
+  // thumbnails and a fitted page take the room they have now.
+  OnResize = [this](TObject*) { ResizeThumb(); };
   ThumbGrid->OnDrawCell = [this](TObject*, Integer, Integer R, TRect Rect, TGridDrawState) { ThumbGridDrawCell(R, Rect); };
   ThumbGrid->OnSelectCell = [this](TObject*, Integer, Integer R, bool& Can) {
     Can = true;
@@ -251,6 +254,7 @@ TQRXStandardViewer::TQRXStandardViewer(TComponent* AOwner) : TForm(AOwner, 0)
 
 TQRXStandardViewer::~TQRXStandardViewer()
 {
+  OnResize = nullptr;
   ThumbGrid->OnResize = nullptr;
   ThumbGrid->OnDrawCell = nullptr;
   ThumbGrid->OnSelectCell = nullptr;
@@ -329,6 +333,7 @@ void TQRXStandardViewer::ReportCompleted(Integer)
     ThumbGrid->SetRowCount(std::max<Integer>(1, FQRXDocument->Pagecount()));
     FQRXDocument->FirstPage = 1;
     FQRXDocument->LastPage = FQRXDocument->Pagecount();
+    ResizeThumb();
     SelectPage(std::max<Integer>(1, PageNumber));
   }
   ThumbGrid->Invalidate();
@@ -376,6 +381,9 @@ void TQRXStandardViewer::ResizeThumb()
   const Integer DrawW = std::max<Integer>(10, Col - 20);
   const Integer DrawH = Integer(DrawW * FQRXDocument->Pageheight() / FQRXDocument->Pagewidth());
   ThumbGrid->SetDefaultRowHeight(std::clamp<Integer>(DrawH, 20, 2000));
+  // The page follows the new room when it fits the window or its width.
+  if (FZoomState == qrxZoomToFit || FZoomState == qrxZoomToWidth)
+    ApplyZoomState();
 }
 
 void TQRXStandardViewer::ThumbGridDrawCell(Integer ARow, const TRect& Rect)
