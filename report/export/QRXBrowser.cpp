@@ -1,5 +1,6 @@
 #include "report/export/QRXBrowser.h"
 
+#include "report/engine/QRPrev.h"
 #include "report/engine/QRPrnSu.h"
 #include "report/engine/QRReport.h"
 
@@ -99,84 +100,41 @@ TQRXStandardViewer::TQRXStandardViewer(TComponent* AOwner) : TForm(AOwner, 0)
   OnKeyDown = [this](TObject* S, Word& Key, TShiftState Shift) { FormKeyDown(S, Key, Shift); };
   OnClose = [this](TObject*, TCloseAction& Action) { Action = TCloseAction::caFree; };
 
-  StatusBar = QrxbPut<TStatusBar>(this, this, "StatusBar");
-  StatusBar->SetAlign(alBottom);
-  const struct { const char* Text; Integer Width; TAlignment Alignment; } Panels[] = {
-    {"0%", 80, taRightJustify}, {"Page", 120, taLeftJustify}, {"", 200, taLeftJustify}, {"", 200, taLeftJustify}};
-  for (const auto& P : Panels) {
-    TStatusPanel* Panel = StatusBar->Panels()->Add();
-    Panel->SetText(QString::fromLatin1(P.Text));
-    Panel->SetWidth(P.Width);
-    Panel->SetAlignment(P.Alignment);
-  }
-
-  ToolBar1 = QrxbPut<TToolBar>(this, this, "ToolBar1");
-  ToolBar1->SetAlign(alTop);
-  ToolBar1->SetHeight(36);
-  ToolBar1->SetButtonWidth(32);
-  ToolBar1->SetButtonHeight(32);
-  ToolBar1->SetShowHint(true);
-  auto Button = [this](const char* Name, const char* Glyph, const char* Hint, void (TQRXStandardViewer::*Handler)(TObject*)) {
-    auto* B = QrxbPut<TToolButton>(ToolBar1, this, Name);
-    B->SetCaption(QString::fromUtf8(Glyph));
-    B->SetHint(QString::fromLatin1(Hint));
-    B->OnClick = [this, Handler](TObject* S) { (this->*Handler)(S); };
-    return B;
-  };
-  auto Separator = [this] {
-    auto* B = new TToolButton(this);
-    B->SetParent(ToolBar1);
-    B->SetStyle(tbsSeparator);
+  TQRPreviewFrameBuilder B(this);
+  StatusBar = B.StatusBar({{"0%", 80, taRightJustify}, {"Page", 120, taLeftJustify}, {"", 200, taLeftJustify},
+                           {"", 200, taLeftJustify}});
+  ToolBar1 = B.ToolBar(nullptr);
+  auto Button = [this, &B](const char* Name, const char* Glyph, const char* Hint,
+                           void (TQRXStandardViewer::*Handler)(TObject*)) {
+    return B.Button(Name, Glyph, tbsButton, [this, Handler](TObject* S) { (this->*Handler)(S); }, Hint);
   };
   ZoomFit = Button("ZoomFit", "Весь", "Zoom to fit", &TQRXStandardViewer::ZoomFitClick);
   ZoomToWidth = Button("ZoomToWidth", "↔", "Zoom to width", &TQRXStandardViewer::ZoomToWidthClick);
   Zoom100 = Button("Zoom100", "1:1", "100% Size", &TQRXStandardViewer::Zoom100Click);
-  ZoomPickButton = QrxbPut<TSpeedButton>(ToolBar1, this, "ZoomPickButton");
-  ZoomPickButton->SetFlat(true);
-  ZoomPickButton->SetCaption(QStringLiteral("%"));
-  ZoomPickButton->SetWidth(32);
-  ZoomPickButton->OnClick = [this](TObject*) {
+  ZoomPickButton = B.FlatButton("ZoomPickButton", QStringLiteral("%"), 32, [this](TObject*) {
     const TPoint P = ZoomPickButton->ClientToScreen(TPoint(ZoomPickButton->Width() / 2, ZoomPickButton->Height() / 2));
     Zoommenu->Popup(P.X, P.Y);
-  };
-  Separator();
+  });
+  B.Separator();
   FirstPage = Button("FirstPage", "|◀", "First page", &TQRXStandardViewer::FirstPageClick);
   PreviousPage = Button("PreviousPage", "◀", "Previous page", &TQRXStandardViewer::PreviousPageClick);
   nextpage = Button("nextpage", "▶", "Next page", &TQRXStandardViewer::nextpageClick);
   LastPage = Button("LastPage", "▶|", "Last page", &TQRXStandardViewer::LastPageClick);
   GotoPageButton = Button("GotoPageButton", "#", "Select a Page", &TQRXStandardViewer::GotoPageButtonClick);
   FindButton = Button("FindButton", "Найти", "Search for Text", &TQRXStandardViewer::FindButtonClick);
-  Separator();
+  B.Separator();
   PrintSetup = Button("PrintSetup", "Устр.", "Printer setup", &TQRXStandardViewer::PrintSetupClick);
   Print = Button("Print", "Печ.", "Print", &TQRXStandardViewer::PrintClick);
-  Separator();
+  B.Separator();
   SaveReport = Button("SaveReport", "Сохр.", "Save report", &TQRXStandardViewer::SaveReportClick);
   LoadReport = Button("LoadReport", "Откр.", "Load report", &TQRXStandardViewer::LoadReportClick);
-  Separator();
+  B.Separator();
   copybutton = Button("copybutton", "Копия", "Copy page to clipboard", &TQRXStandardViewer::copybuttonClick);
   cancelbutton = Button("cancelbutton", "Стоп", "Cancel the report", &TQRXStandardViewer::cancelbuttonClick);
-  ExitButton = QrxbPut<TSpeedButton>(ToolBar1, this, "ExitButton");
-  ExitButton->SetFlat(true);
-  ExitButton->SetWidth(60);
-  ExitButton->SetCaption(QStringLiteral("&Close"));
+  ExitButton = B.FlatButton("ExitButton", QStringLiteral("&Close"), 60, [this](TObject* S) { ExitButtonClick(S); });
   ExitButton->SetHint(QStringLiteral("Close Preview"));
-  ExitButton->OnClick = [this](TObject* S) { ExitButtonClick(S); };
 
-  Tabs = QrxbPut<TPageControl>(this, this, "Tabs");
-  Tabs->SetAlign(alLeft);
-  Tabs->SetWidth(144);
-  TabThumbs = new TTabSheet(this);
-  TabThumbs->SetName(QStringLiteral("TabThumbs"));
-  TabThumbs->SetPageControl(Tabs);
-  TabThumbs->SetCaption(QStringLiteral("ThumbNails"));
-  ThumbGrid = QrxbPut<TDrawGrid>(TabThumbs, this, "ThumbGrid");
-  ThumbGrid->SetAlign(alClient);
-  ThumbGrid->SetColCount(1);
-  ThumbGrid->SetFixedCols(0);
-  ThumbGrid->SetRowCount(1);
-  ThumbGrid->SetFixedRows(0);
-  ThumbGrid->SetDefaultRowHeight(90);
-  ThumbGrid->SetOptions({goRowSelect});
+  B.SideInto(*this, 144, "ThumbNails", "Search Results", "Search Text", 120);
   ThumbGrid->OnResize = [this](TObject*) { ResizeThumb(); };
   // The window laid out anew (shown by the window manager, resized): the
   // thumbnails and a fitted page take the room they have now.
@@ -187,23 +145,7 @@ TQRXStandardViewer::TQRXStandardViewer(TComponent* AOwner) : TForm(AOwner, 0)
     if (!FSelectingThumb)
       SelectPage(R + 1);
   };
-  TabSearchResult = new TTabSheet(this);
-  TabSearchResult->SetName(QStringLiteral("TabSearchResult"));
-  TabSearchResult->SetPageControl(Tabs);
-  TabSearchResult->SetCaption(QStringLiteral("Search Results"));
-  GroupBox1 = QrxbPut<TGroupBox>(TabSearchResult, this, "GroupBox1");
-  GroupBox1->SetAlign(alTop);
-  GroupBox1->SetHeight(41);
-  GroupBox1->SetCaption(QStringLiteral("Search Text"));
-  SearchTextLabel = QrxbPut<TLabel>(GroupBox1, this, "SearchTextLabel");
-  SearchTextLabel->SetBounds(8, 18, 120, 13);
-  SearchResultBox = QrxbPut<TListBox>(TabSearchResult, this, "SearchResultBox");
-  SearchResultBox->SetAlign(alClient);
-  SearchResultBox->SetEnabled(false);
   SearchResultBox->OnClick = [this](TObject* S) { SearchResultBoxClick(S); };
-  Splitter1 = QrxbPut<TSplitter>(this, this, "Splitter1");
-  Splitter1->SetAlign(alLeft);
-  Splitter1->SetLeft(Tabs->Left() + Tabs->Width());
 
   ScrollBox1 = QrxbPut<TScrollBox>(this, this, "ScrollBox1");
   ScrollBox1->SetAlign(alClient);
@@ -238,16 +180,7 @@ TQRXStandardViewer::TQRXStandardViewer(TComponent* AOwner) : TForm(AOwner, 0)
     }
   };
 
-  Zoommenu = new TPopupMenu(this);
-  Zoommenu->SetName(QStringLiteral("Zoommenu"));
-  for (Integer Z = 50; Z <= 200; Z += 10) {
-    auto* Item = new TMenuItem(this);
-    Item->SetName(QStringLiteral("N%1").arg(Z));
-    Item->SetCaption(QStringLiteral("%1%").arg(Z));
-    Item->SetRadioItem(true);
-    Item->OnClick = [this](TObject* S) { N50Click(S); };
-    Zoommenu->Items()->Add(Item);
-  }
+  Zoommenu = B.ZoomMenu(true, [this](TObject* S) { N50Click(S); });
   EnableCommands(false);
   QrxbViewers().push_back(this);
 }

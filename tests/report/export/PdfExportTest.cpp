@@ -235,26 +235,17 @@ TEST(PdfExport, QueryReportReadsBackThroughReaders)
   }
 
   // Page 1 as poppler draws it against the preview's own drawing of it.
-  std::unique_ptr<TMetafile> Page = Rig.Report->QRPrinter()->GetPage(1);
-  ASSERT_TRUE(Page);
-  TImageCanvas Own(Page->Width(), Page->Height(), clWhite);
-  Own.StretchDraw(TRect(0, 0, Page->Width(), Page->Height()), Page.get());
-  const String Prefix = Rig.Dir.filePath(QStringLiteral("p"));
-  ASSERT_EQ(RunReader(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-f"),
-                                                 QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
-                                                 QStringLiteral("-png"), File, Prefix})
-              .Exit,
-            0);
-  QImage Poppler(Prefix + QStringLiteral("-1.png"));
+  const QImage Mine = StoredPageImage(*Rig.Report->QRPrinter(), 1);
+  ASSERT_FALSE(Mine.isNull());
+  QImage Poppler = PdfPageImage(File, 1, 96, Rig.Dir.filePath(QStringLiteral("p")));
   ASSERT_FALSE(Poppler.isNull());
-  Poppler = Poppler.scaled(Page->Width(), Page->Height());
-  const QImage Mine = Own.Image().convertToFormat(QImage::Format_RGB32);
+  Poppler = Poppler.scaled(Mine.size());
   if (const QByteArray Out = qgetenv("VELMORA_TEST_OUTPUT"); !Out.isEmpty()) {
     QDir().mkpath(QString::fromLocal8Bit(Out));
     Poppler.save(QString::fromLocal8Bit(Out) + QStringLiteral("/pdf-export-page1-poppler.png"));
     Mine.save(QString::fromLocal8Bit(Out) + QStringLiteral("/pdf-export-page1-preview.png"));
   }
-  EXPECT_LT(InkMismatch(Mine, Poppler.convertToFormat(QImage::Format_RGB32), 8), 0.15);
+  EXPECT_LT(InkMismatch(Mine, Poppler, 8), 0.15);
 }
 
 // A locale with a decimal comma changes no number in the file.
@@ -300,11 +291,7 @@ struct TPdfCase {
 
 const QImage& PdfRendered(const String& File, const QTemporaryDir& Dir, QImage& Keep)
 {
-  const String Prefix = Dir.filePath(QStringLiteral("case"));
-  RunReader(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-f"),
-                                       QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
-                                       QStringLiteral("-png"), File, Prefix});
-  Keep = QImage(Prefix + QStringLiteral("-1.png")).convertToFormat(QImage::Format_RGB32);
+  Keep = PdfPageImage(File, 1, 72, Dir.filePath(QStringLiteral("case")));
   return Keep;
 }
 
@@ -603,19 +590,12 @@ TEST(PdfExport, GraphicControlsAndRichTextWhereThePageHasThem)
     "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs40 {\\b Rich} text of the master}");
 
   Rig.Report->Prepare();
-  std::unique_ptr<TMetafile> Page = Rig.Report->QRPrinter()->GetPage(1);
-  ASSERT_TRUE(Page);
-  TImageCanvas Own(Page->Width(), Page->Height(), clWhite);
-  Own.StretchDraw(TRect(0, 0, Page->Width(), Page->Height()), Page.get());
-  const QImage Mine = Own.Image().convertToFormat(QImage::Format_RGB32);
+  const QImage Mine = StoredPageImage(*Rig.Report->QRPrinter(), 1);
+  ASSERT_FALSE(Mine.isNull());
 
   const String File = Rig.Export("graphics.pdf");
   ExpectCleanPdf(File, Rig.Dir);
-  const String Prefix = Rig.Dir.filePath(QStringLiteral("g"));
-  RunReader(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-f"),
-                                       QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
-                                       QStringLiteral("-png"), File, Prefix});
-  const QImage Read = QImage(Prefix + QStringLiteral("-1.png")).scaled(Mine.size()).convertToFormat(QImage::Format_RGB32);
+  const QImage Read = PdfPageImage(File, 1, 96, Rig.Dir.filePath(QStringLiteral("g"))).scaled(Mine.size());
   ASSERT_FALSE(Read.isNull());
   Read.save(gui_test::OutputPath(QStringLiteral("pdf-graphic-controls.png")));
 
@@ -699,17 +679,10 @@ TEST(PdfExport, StoredPagesOfAJob)
   EXPECT_EQ(Read[0], Stored[1]);
   EXPECT_EQ(Read[1], Stored[2]);
   // The picture is the page: ink where the preview has ink.
-  std::unique_ptr<TMetafile> Page = Job->GetPage(2);
-  TImageCanvas Own(Page->Width(), Page->Height(), clWhite);
-  Own.StretchDraw(TRect(0, 0, Page->Width(), Page->Height()), Page.get());
-  const String Prefix = Rig.Dir.filePath(QStringLiteral("s"));
-  RunReader(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-f"),
-                                       QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
-                                       QStringLiteral("-png"), File, Prefix});
-  const QImage Drawn = QImage(Prefix + QStringLiteral("-1.png")).scaled(Page->Width(), Page->Height());
+  const QImage Own = StoredPageImage(*Job, 2);
+  const QImage Drawn = PdfPageImage(File, 1, 96, Rig.Dir.filePath(QStringLiteral("s"))).scaled(Own.size());
   ASSERT_FALSE(Drawn.isNull());
-  EXPECT_LT(InkMismatch(Own.Image().convertToFormat(QImage::Format_RGB32), Drawn.convertToFormat(QImage::Format_RGB32), 8),
-            0.1);
+  EXPECT_LT(InkMismatch(Own, Drawn, 8), 0.1);
 }
 
 namespace {
