@@ -6,6 +6,7 @@
 #include "report/engine/qrpBaseCtrls.h"
 
 #include "tests/platform/gui/GuiTestSupport.h"
+#include "tests/report/export/ReaderTools.h"
 
 #include "tests/report/engine/MemoryRows.h"
 #include "tests/report/engine/PageDump.h"
@@ -14,7 +15,6 @@
 #include "platform/rtl/ScopeExit.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -296,13 +296,6 @@ public:
   Integer Starts = 0;
 };
 
-String ToolOutput(const QString& Program, const QStringList& Args)
-{
-  QProcess P;
-  P.start(Program, Args);
-  P.waitForFinished(60000);
-  return QString::fromUtf8(P.readAllStandardOutput());
-}
 
 class QRCompositePreview : public gui_test::GuiTest {
 protected:
@@ -327,7 +320,9 @@ protected:
     QObject::connect(&Looker, &QTimer::timeout, [&] {
       TQRPrinter* Job = R.Composite->QRPrinter();
       auto* F = Job ? dynamic_cast<TQRStandardPreview*>(Job->PreviewControl()) : nullptr;
-      if (!F || !F->Print->Enabled() || Ran)
+      // The job ends a moment before the composite's run does; until then
+      // the composite refuses to print or export again.
+      if (!F || !F->Print->Enabled() || R.Composite->Generating() || Ran)
         return;
       Ran = true;
       Looker.stop();
@@ -387,18 +382,20 @@ TEST_F(QRCompositePreview, PrintSetupReachesThePrintOfEveryReport)
       D.Copies = 1;
       return true;
     });
-    gui_test::Click(F->PrintSetup, QPoint(10, 10));
+    // The buttons' own click: the window may not be laid out on screen yet.
+    F->PrintSetup->Click();
     SetPrintDialogHook(Old);
     EXPECT_EQ(R.Composite->PrinterSettings()->FirstPage, 2);
     EXPECT_EQ(R.Composite->PrinterSettings()->LastPage, 3);
     Printer()->SetFileName(Pdf);
-    gui_test::Click(F->Print, QPoint(10, 10));
+    F->Print->Click();
     Printer()->SetFileName(String());
   });
   ASSERT_GE(Pages, 4);
-  const String Info = ToolOutput(QStringLiteral("pdfinfo"), {Pdf});
+  const TReaderRun InfoRun = RunReader(QStringLiteral("pdfinfo"), {Pdf});
+  const String Info = InfoRun.Out + InfoRun.Err + QStringLiteral(" exit %1").arg(InfoRun.Exit);
   EXPECT_TRUE(Info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n")))) << Info.toStdString();
-  const String Text = ToolOutput(QStringLiteral("pdftotext"), {Pdf, QStringLiteral("-")});
+  const String Text = RunReader(QStringLiteral("pdftotext"), {Pdf, QStringLiteral("-")}).Out;
   // Page 2 holds the first report's end and the second's start; page 3 the
   // second report only.
   for (const char* Want : {"A:26", "A:30", "B:1", "PFB=2", "PFB=3"})
