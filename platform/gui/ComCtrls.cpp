@@ -104,10 +104,12 @@ void TTabSheet::SetTabVisible(bool Value)
     FPageControl->UpdateTabs();
 }
 
-// The sheet's widget lives inside the tab widget, which sizes it.
-QWidget* TTabSheet::CreateWidget(QWidget*)
+// The sheet's widget lives inside the tab widget, which sizes it. It is
+// made a child from the start: shown as a window of its own first, it would
+// take a window's default size and tell the sheet so.
+QWidget* TTabSheet::CreateWidget(QWidget* ParentWidget)
 {
-  auto* W = new TControlWidget(nullptr);
+  auto* W = new TControlWidget(ParentWidget);
   return W;
 }
 

@@ -4,11 +4,15 @@
 
 #include "platform/gui/GraphicsQt.h"
 
+#include <QFile>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QPrinterInfo>
 
 namespace {
+
+// Where a print to a file goes until the document is complete.
+String PartialFileName(const String& FileName) { return FileName + QStringLiteral(".part"); }
 
 // The canvas of the printed pages.
 class TPrinterCanvas : public TCanvas {
@@ -250,6 +254,12 @@ void TPrinter::BeginDoc()
     throw EPrinter(QStringLiteral("There is no default printer currently selected"));
   P->setDocName(FTitle);
   P->setCopyCount(FCopies);
+  // A file printed to takes its name only when the document is complete: an
+  // aborted print leaves no half a document, and an earlier file stays.
+  if (FFilePrinter) {
+    QFile::remove(PartialFileName(FFileName));
+    FFilePrinter->setOutputFileName(PartialFileName(FFileName));
+  }
   auto Canvas = std::make_unique<TPrinterCanvas>(P);
   Canvas->Begin();
   FCanvas = std::move(Canvas);
@@ -264,6 +274,15 @@ void TPrinter::EndDoc()
   static_cast<TPrinterCanvas*>(FCanvas.get())->End();
   FPrinting = false;
   FPageNumber = 0;
+  if (FFilePrinter) {
+    const String Partial = PartialFileName(FFileName);
+    FFilePrinter->setOutputFileName(FFileName);
+    if (QFile::exists(Partial)) {
+      QFile::remove(FFileName);
+      if (!QFile::rename(Partial, FFileName))
+        throw EPrinter(QStringLiteral("Cannot write the printed file %1").arg(FFileName));
+    }
+  }
 }
 
 void TPrinter::NewPage()
@@ -282,6 +301,10 @@ void TPrinter::Abort()
   FPrinting = false;
   FAborted = true;
   FPageNumber = 0;
+  if (FFilePrinter) {
+    QFile::remove(PartialFileName(FFileName));
+    FFilePrinter->setOutputFileName(FFileName);
+  }
 }
 
 Integer TPrinter::PageWidth() const

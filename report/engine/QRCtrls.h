@@ -93,6 +93,10 @@ protected:
   // The line height of the control's font on the report, at its zoom.
   Extended ExpandedLineHeight() const;
 
+  // One printed line to the export filter: a text record to the filters
+  // that keep them (with the column), else a plain text.
+  void ExportLine(const String& S, Extended X, Extended Y, Extended L, Extended T, Extended W, Extended H);
+
   bool FCaptionBased = true;
   String FPrintCaption;
   std::unique_ptr<TStringList> FLines;
@@ -104,7 +108,6 @@ private:
   void FormatSourceText(String T);
   void AddLine(const String& S) { FFormattedLines->Add(S); }
   void PrintJustified(TCanvas* ACanvas, const String& S, Extended X, Extended& Y, Extended LH, UINT Options);
-  void ExportLine(const String& S, Extended X, Extended Y, Extended L, Extended T, Extended W, Extended H);
   TAlignment MirroredAlignment() const;
 
   bool FAutoSize = true;

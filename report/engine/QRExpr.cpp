@@ -91,6 +91,17 @@ void TQREvElementString::Value(TQRFiFo&, TQREvResult& Result)
 
 void TQREvElementError::Value(TQRFiFo&, TQREvResult& Result) { SetErrorResult(FErrorMessage, Result); }
 
+TQREvElementWrapper::TQREvElementWrapper(TQREvElement* Embedded) : FEmbeddedFunction(Embedded)
+{
+  FIsAggreg = Embedded->IsAggreg();
+}
+
+TQREvElementWrapper::TQREvElementWrapper(std::unique_ptr<TQREvElement> Own)
+    : FOwn(std::move(Own)), FEmbeddedFunction(FOwn.get())
+{
+  FIsAggreg = FEmbeddedFunction->IsAggreg();
+}
+
 void TQREvElementWrapper::Value(TQRFiFo& FiFo, TQREvResult& Result) { FEmbeddedFunction->Value(FiFo, Result); }
 
 // Evaluates the element at the cursor; a list that ends early is an error.
@@ -1276,7 +1287,15 @@ TQREvEnvironment* GlobalEnvironment()
 
 TQREvEmbeddedFunction::TQREvEmbeddedFunction(const String& Expression) : FExpression(Expression) {}
 
-void TQREvEmbeddedFunction::Value(TQRFiFo&, TQREvResult& Result)
+void TQREvEmbeddedFunction::Prepare(std::vector<TDataSet*>* DataSets, TQREvEnvironment* Environment)
+{
+  Evaluator.SetDataSets(DataSets);
+  Evaluator.SetEnvironment(Environment);
+  Evaluator.Prepare(FExpression);
+  FIsAggreg = Evaluator.IsAggreg();
+}
+
+void TQREvEmbeddedFunction::Value(TQRFiFo& FiFo, TQREvResult& Result)
 {
   if (FInEvaluate) {
     SetErrorResult(QStringLiteral("Recursive calls not allowed"), Result);
@@ -1287,12 +1306,16 @@ void TQREvEmbeddedFunction::Value(TQRFiFo&, TQREvResult& Result)
     return;
   }
   FInEvaluate = true;
+  const bool Accumulate = FiFo.Aggreg();
+  Evaluator.SetAggregate(Accumulate);
   try {
     Evaluator.Value(Result);
   } catch (...) {
+    Evaluator.SetAggregate(false);
     FInEvaluate = false;
     throw;
   }
+  Evaluator.SetAggregate(false);
   FInEvaluate = false;
 }
 
@@ -1322,11 +1345,8 @@ void TQREvEnvironment::Clear()
 
 void TQREvEnvironment::PrepareEntry(TQREvEmbeddedFunction* E)
 {
-  if (!E)
-    return;
-  E->Evaluator.SetDataSets(FDatasets.Assigned());
-  E->Evaluator.SetEnvironment(this);
-  E->Evaluator.Prepare(E->Expression());
+  if (E)
+    E->Prepare(FDatasets.Assigned(), this);
 }
 
 void TQREvEnvironment::AddFunction(const String& AName, const String& AExpression)
@@ -1374,8 +1394,26 @@ void TQREvEnvironment::Unprepare()
 std::unique_ptr<TQREvElement> TQREvEnvironment::Element(const String& Name)
 {
   const Integer I = IndexOf(Name.toUpper());
-  if (I >= 0 && Entry(I))
+  if (I >= 0 && Entry(I)) {
+    // A total belongs to the expression that shows it: two controls naming
+    // the same summing entry must not add each record twice into one sum.
+    // An entry that names itself through others is shared, and its
+    // evaluation then answers the recursion error.
+    TQREvEmbeddedFunction* E = Entry(I);
+    if (E->IsAggreg() && E->Evaluator.Prepared() && !E->Copying) {
+      auto Own = std::make_unique<TQREvEmbeddedFunction>(E->Expression());
+      E->Copying = true;
+      try {
+        Own->Prepare(FDatasets.Assigned(), this);
+      } catch (...) {
+        E->Copying = false;
+        throw;
+      }
+      E->Copying = false;
+      return std::make_unique<TQREvElementWrapper>(std::move(Own));
+    }
     return std::make_unique<TQREvElementWrapper>(Entry(I));
+  }
   return std::make_unique<TQREvElementError>(QStringLiteral("Unknown function : %1").arg(Name));
 }
 

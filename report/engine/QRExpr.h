@@ -134,13 +134,19 @@ private:
   TField* FField = nullptr;
 };
 
+// Stands for an environment entry in a prepared list. An entry whose body
+// aggregates is the wrapper's own copy, so that each expression naming it
+// keeps its own total; the wrapper then owns it.
 class TQREvElementWrapper : public TQREvElement {
 public:
-  explicit TQREvElementWrapper(TQREvElement* Embedded) : FEmbeddedFunction(Embedded) {}
+  explicit TQREvElementWrapper(TQREvElement* Embedded);
+  explicit TQREvElementWrapper(std::unique_ptr<TQREvElement> Own);
   void Value(TQRFiFo& FiFo, TQREvResult& Result) override;
+  void Reset() override { FEmbeddedFunction->Reset(); }
   TQREvElement* EmbeddedFunction() const { return FEmbeddedFunction; }
 private:
-  TQREvElement* FEmbeddedFunction;   // not owned
+  std::unique_ptr<TQREvElement> FOwn;
+  TQREvElement* FEmbeddedFunction;   // FOwn, or an entry of the environment
 };
 
 // A function: takes its evaluated arguments from the list up to the
@@ -260,11 +266,15 @@ private:
 class TQREvEmbeddedFunction : public TQREvElement {
 public:
   explicit TQREvEmbeddedFunction(const String& Expression);
+  // Prepares the body; the entry aggregates when its body does.
+  void Prepare(std::vector<TDataSet*>* DataSets, TQREvEnvironment* Environment);
+  // Accumulates when the list that names the entry aggregates.
   void Value(TQRFiFo& FiFo, TQREvResult& Result) override;
   void Reset() override { Evaluator.Reset(); }
   const String& Expression() const { return FExpression; }
   TQREvElement* Peek(Integer Index) const { return Evaluator.Peek(Index); }
   TQREvaluator Evaluator;
+  bool Copying = false;   // a copy of the entry is being prepared
 
 private:
   String FExpression;

@@ -394,8 +394,9 @@ void TQRHTMLLabel::PrintLines(TCanvas* ACanvas, bool CanExpand, Extended LH, Ext
     if (QRFilterIsA(Filter, "TQRGHTMLDocumentFilter"))
       Filter->TextOut(X, Y, Font(), Color(), Alignment(), Placeholder());
     else if (Filter && !Text.isEmpty() && ShowOnDocs())
-      // Other documents show the caption as the page does.
-      Filter->TextOut(X, Y, Font(), Color(), Alignment(), Text);
+      // Other documents show the caption as the page does, as a label
+      // hands its line over: with its column where the filter keeps one.
+      ExportLine(Text, X, Y, L, T, W, H);
     Y += LH;
     SetPrintFinished(true);
   }

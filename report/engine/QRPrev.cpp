@@ -125,114 +125,53 @@ void TQRStandardPreview::BuildLayout()
   OnClose = [this](TObject* S, TCloseAction& Action) { FormClose(S, Action); };
 
   Images = new TImageList(this);
-  StatusBar = Put<TStatusBar>(this, this, "StatusBar");
-  StatusBar->SetAlign(alBottom);
-  StatusBar->SetHeight(19);
-  const struct { const char* Text; Integer Width; TAlignment Alignment; } Panels[] = {
-    {"0%", 60, taRightJustify}, {"Page", 120, taLeftJustify}, {"Zoom", 120, taLeftJustify}, {"Report", 50, taLeftJustify}};
-  for (const auto& P : Panels) {
-    TStatusPanel* Panel = StatusBar->Panels()->Add();
-    Panel->SetText(QString::fromLatin1(P.Text));
-    Panel->SetWidth(P.Width);
-    Panel->SetAlignment(P.Alignment);
-  }
-
-  ToolBar1 = Put<TToolBar>(this, this, "ToolBar1");
-  ToolBar1->SetAlign(alTop);
-  ToolBar1->SetHeight(36);
-  ToolBar1->SetButtonWidth(32);
-  ToolBar1->SetButtonHeight(32);
-  ToolBar1->SetImages(Images);
-  ToolBar1->SetShowHint(true);
-  auto Button = [this](const char* Name, const char* Glyph, TToolButtonStyle Style, auto Handler) {
-    auto* B = Put<TToolButton>(ToolBar1, this, Name);
-    B->SetStyle(Style);
-    B->SetCaption(QString::fromUtf8(Glyph));
-    B->OnClick = [this, Handler](TObject* S) { (this->*Handler)(S); };
-    return B;
+  TQRPreviewFrameBuilder B(this);
+  StatusBar = B.StatusBar({{"0%", 60, taRightJustify}, {"Page", 120, taLeftJustify}, {"Zoom", 120, taLeftJustify},
+                           {"Report", 50, taLeftJustify}});
+  ToolBar1 = B.ToolBar(Images);
+  auto On = [this](void (TQRStandardPreview::*Handler)(TObject*)) {
+    return TNotifyEvent([this, Handler](TObject* S) { (this->*Handler)(S); });
   };
-  auto Separator = [this] {
-    auto* B = new TToolButton(this);
-    B->SetParent(ToolBar1);
-    B->SetStyle(tbsSeparator);
-  };
-  ZoomFit = Button("ZoomFit", "Весь", tbsCheck, &TQRStandardPreview::ZoomFitClick);
-  ZoomToWidth = Button("ZoomToWidth", "↔", tbsCheck, &TQRStandardPreview::ZoomToWidthClick);
-  Zoom100 = Button("Zoom100", "1:1", tbsCheck, &TQRStandardPreview::Zoom100Click);
-  for (TToolButton* B : {ZoomFit, ZoomToWidth, Zoom100})
-    B->SetGrouped(true);
-  ZoomPickButton = Put<TSpeedButton>(ToolBar1, this, "ZoomPickButton");
-  ZoomPickButton->SetFlat(true);
-  ZoomPickButton->SetCaption(QStringLiteral("%"));
-  ZoomPickButton->SetWidth(32);
-  ZoomPickButton->OnClick = [this](TObject* S) { ZoomPickButtonClick(S); };
-  Separator();
-  FirstPage = Button("FirstPage", "|◀", tbsButton, &TQRStandardPreview::FirstPageClick);
-  PreviousPage = Button("PreviousPage", "◀", tbsButton, &TQRStandardPreview::PreviousPageClick);
-  nextPage = Button("nextPage", "▶", tbsButton, &TQRStandardPreview::NextPageClick);
-  LastPage = Button("LastPage", "▶|", tbsButton, &TQRStandardPreview::LastPageClick);
-  Separator();
-  GotoPageButton = Button("GotoPageButton", "#", tbsButton, &TQRStandardPreview::GotoPageButtonClick);
-  FindButton = Button("FindButton", "Найти", tbsButton, &TQRStandardPreview::FindButtonClick);
-  Separator();
-  copybutton = Button("copybutton", "Копия", tbsButton, &TQRStandardPreview::CopyButtonClick);
-  PrintSetup = Button("PrintSetup", "Устр.", tbsButton, &TQRStandardPreview::PrintSetupClick);
-  Print = Button("Print", "Печ.", tbsButton, &TQRStandardPreview::PrintClick);
-  LoadReport = Button("LoadReport", "Откр.", tbsButton, &TQRStandardPreview::LoadReportClick);
-  SaveReport = Button("SaveReport", "Сохр.", tbsButton, &TQRStandardPreview::SaveReportClick);
-  Separator();
-  CancelButton = Button("CancelButton", "Стоп", tbsButton, &TQRStandardPreview::CancelButtonClick);
-  ExitButton = Put<TSpeedButton>(ToolBar1, this, "ExitButton");
-  ExitButton->SetFlat(true);
-  ExitButton->SetWidth(60);
-  ExitButton->OnClick = [this](TObject* S) { ExitButtonClick(S); };
-  for (TControl* B : {static_cast<TControl*>(FirstPage), static_cast<TControl*>(PreviousPage),
+  ZoomFit = B.Button("ZoomFit", "Весь", tbsCheck, On(&TQRStandardPreview::ZoomFitClick));
+  ZoomToWidth = B.Button("ZoomToWidth", "↔", tbsCheck, On(&TQRStandardPreview::ZoomToWidthClick));
+  Zoom100 = B.Button("Zoom100", "1:1", tbsCheck, On(&TQRStandardPreview::Zoom100Click));
+  for (TToolButton* Z : {ZoomFit, ZoomToWidth, Zoom100})
+    Z->SetGrouped(true);
+  ZoomPickButton = B.FlatButton("ZoomPickButton", QStringLiteral("%"), 32, On(&TQRStandardPreview::ZoomPickButtonClick));
+  B.Separator();
+  FirstPage = B.Button("FirstPage", "|◀", tbsButton, On(&TQRStandardPreview::FirstPageClick));
+  PreviousPage = B.Button("PreviousPage", "◀", tbsButton, On(&TQRStandardPreview::PreviousPageClick));
+  nextPage = B.Button("nextPage", "▶", tbsButton, On(&TQRStandardPreview::NextPageClick));
+  LastPage = B.Button("LastPage", "▶|", tbsButton, On(&TQRStandardPreview::LastPageClick));
+  B.Separator();
+  GotoPageButton = B.Button("GotoPageButton", "#", tbsButton, On(&TQRStandardPreview::GotoPageButtonClick));
+  FindButton = B.Button("FindButton", "Найти", tbsButton, On(&TQRStandardPreview::FindButtonClick));
+  B.Separator();
+  copybutton = B.Button("copybutton", "Копия", tbsButton, On(&TQRStandardPreview::CopyButtonClick));
+  PrintSetup = B.Button("PrintSetup", "Устр.", tbsButton, On(&TQRStandardPreview::PrintSetupClick));
+  Print = B.Button("Print", "Печ.", tbsButton, On(&TQRStandardPreview::PrintClick));
+  LoadReport = B.Button("LoadReport", "Откр.", tbsButton, On(&TQRStandardPreview::LoadReportClick));
+  SaveReport = B.Button("SaveReport", "Сохр.", tbsButton, On(&TQRStandardPreview::SaveReportClick));
+  B.Separator();
+  CancelButton = B.Button("CancelButton", "Стоп", tbsButton, On(&TQRStandardPreview::CancelButtonClick));
+  ExitButton = B.FlatButton("ExitButton", String(), 60, On(&TQRStandardPreview::ExitButtonClick));
+  for (TControl* C : {static_cast<TControl*>(FirstPage), static_cast<TControl*>(PreviousPage),
                       static_cast<TControl*>(nextPage), static_cast<TControl*>(LastPage),
                       static_cast<TControl*>(GotoPageButton), static_cast<TControl*>(FindButton),
                       static_cast<TControl*>(copybutton), static_cast<TControl*>(PrintSetup),
                       static_cast<TControl*>(Print), static_cast<TControl*>(LoadReport),
                       static_cast<TControl*>(SaveReport), static_cast<TControl*>(CancelButton),
                       static_cast<TControl*>(ZoomPickButton)})
-    B->SetEnabled(false);
+    C->SetEnabled(false);
 
-  Tabs = Put<TPageControl>(this, this, "Tabs");
-  Tabs->SetAlign(alLeft);
-  Tabs->SetWidth(193);
-  TabThumbs = new TTabSheet(this);
-  TabThumbs->SetName(QStringLiteral("TabThumbs"));
-  TabThumbs->SetPageControl(Tabs);
-  TabThumbs->SetCaption(QStringLiteral("Thumbnails"));
-  ThumbGrid = Put<TDrawGrid>(TabThumbs, this, "ThumbGrid");
-  ThumbGrid->SetAlign(alClient);
-  ThumbGrid->SetColCount(1);
-  ThumbGrid->SetFixedCols(0);
-  ThumbGrid->SetRowCount(1);
-  ThumbGrid->SetFixedRows(0);
+  B.SideInto(*this, 193, "Thumbnails", "Search result", "Search text", 170);
   ThumbGrid->SetDefaultColWidth(90);
-  ThumbGrid->SetDefaultRowHeight(90);
-  ThumbGrid->SetOptions({goRowSelect});
   ThumbGrid->OnResize = [this](TObject*) { ThumbGridResize(); };
   ThumbGrid->OnDrawCell = [this](TObject*, Integer C, Integer R, TRect Rect, TGridDrawState) {
     ThumbGridDrawCell(C, R, Rect);
   };
   ThumbGrid->OnSelectCell = [this](TObject*, Integer, Integer R, bool& Can) { ThumbGridSelectCell(R, Can); };
-  TabSearchResult = new TTabSheet(this);
-  TabSearchResult->SetName(QStringLiteral("TabSearchResult"));
-  TabSearchResult->SetPageControl(Tabs);
-  TabSearchResult->SetCaption(QStringLiteral("Search result"));
-  GroupBox1 = Put<TGroupBox>(TabSearchResult, this, "GroupBox1");
-  GroupBox1->SetAlign(alTop);
-  GroupBox1->SetHeight(41);
-  GroupBox1->SetCaption(QStringLiteral("Search text"));
-  SearchTextLabel = Put<TLabel>(GroupBox1, this, "SearchTextLabel");
-  SearchTextLabel->SetBounds(8, 18, 170, 13);
-  SearchResultBox = Put<TListBox>(TabSearchResult, this, "SearchResultBox");
-  SearchResultBox->SetAlign(alClient);
-  SearchResultBox->SetEnabled(false);
   SearchResultBox->OnClick = [this](TObject* S) { SearchResultBoxClick(S); };
-  Splitter1 = Put<TSplitter>(this, this, "Splitter1");
-  Splitter1->SetAlign(alLeft);
-  Splitter1->SetLeft(Tabs->Left() + Tabs->Width());
 
   QRPreview = Put<TQRPreview>(this, this, "QRPreview");
   QRPreview->SetAlign(alClient);
@@ -250,15 +189,7 @@ void TQRStandardPreview::BuildLayout()
     Handled = true;
   };
 
-  Zoommenu = new TPopupMenu(this);
-  Zoommenu->SetName(QStringLiteral("Zoommenu"));
-  for (Integer Z = 50; Z <= 200; Z += 10) {
-    auto* Item = new TMenuItem(this);
-    Item->SetName(QStringLiteral("N%1").arg(Z));
-    Item->SetCaption(QStringLiteral("%1%").arg(Z));
-    Item->OnClick = [this](TObject* S) { ZoomMenuClick(S); };
-    Zoommenu->Items()->Add(Item);
-  }
+  Zoommenu = B.ZoomMenu(false, [this](TObject* S) { ZoomMenuClick(S); });
   // Made without a parent: never shown.
   Gauge = new TProgressBar(nullptr);
 }
@@ -823,9 +754,18 @@ String TQRStandardPreview::ReportDefaultSaveExtension() const
   return PrevSaveTypeExtension(stQRP);
 }
 
+TQRCompositeReport* TQRStandardPreview::ReportComposite() const
+{
+  return FCurrentReport ? dynamic_cast<TQRCompositeReport*>(FCurrentReport->ParentComposite) : nullptr;
+}
+
+// A composite's preview shows a report that only stands for the job: the
+// composite exports as a whole, every one of its reports in turn.
 void TQRStandardPreview::ReportExport(TQRExportFilter* Filter)
 {
-  if (FCurrentReport)
+  if (TQRCompositeReport* Composite = ReportComposite())
+    Composite->ExportToFilter(Filter);
+  else if (FCurrentReport)
     FCurrentReport->ExportToFilter(Filter);
   else
     FQRPrinter->ExportToFilter(Filter);
@@ -855,24 +795,23 @@ void TQRStandardPreview::ReportPrinterSetup()
     return;
   FQRPrinter->SetPrinterIndex(FCurrentReport->PrinterSettings()->PrinterIndex);
   ApplyPrintDialogChoices(FQRPrinter, *FCurrentReport->UserPrinterSettings());
+  const TQRPrinterSettings& U = *FCurrentReport->UserPrinterSettings();
+  // The composite prints all its reports in one job with its own settings:
+  // the choices go there, so the next print of the whole takes them.
+  if (TQRCompositeReport* Composite = ReportComposite()) {
+    TQRPrinterSettings& C = *Composite->PrinterSettings();
+    C.PrinterIndex = FCurrentReport->PrinterSettings()->PrinterIndex;
+    KeepPrintDialogChoices(C, U);
+    return;
+  }
   if (PrintStoredPages)
     return;
-  const TQRPrinterSettings& U = *FCurrentReport->UserPrinterSettings();
   TQRPrinterSettings& P = *FCurrentReport->PrinterSettings();
-  P.OutputBin = FQRPrinter->OutputBin();
-  P.UseCustomBinCode = FQRPrinter->UseCustomBinCode();
-  P.CustomBinCode = FQRPrinter->CustomBinCode();
-  P.Copies = U.Copies;
-  P.Duplex = U.Duplex;
-  P.FirstPage = U.FirstPage;
-  P.LastPage = U.LastPage;
+  KeepPrintDialogChoices(P, U);
   P.ExtendedDuplex = FQRPrinter->ExtendedDuplex();
   P.UseExtendedDuplex = FQRPrinter->UseExtendedDuplex();
   P.CustomPaperCode = U.CustomPaperCode;
   P.UseCustomPaperCode = U.UseCustomPaperCode;
-  P.PrintQuality = U.PrintQuality;
-  P.Collate = U.Collate;
-  P.ColorOption = U.ColorOption;
   P.Orientation = FCurrentReport->Page()->Orientation();
   P.PaperSize = FCurrentReport->Page()->PaperSize();
   if (FCurrentReport->PrintAfterSetup)
@@ -951,4 +890,119 @@ TWinControl* TQRStandardPreviewInterface::ShowModal(TQRPrinter* AQRPrinter)
   auto* Form = new TQRStandardPreview(Application, AQRPrinter);
   Form->ShowModal();
   return Form;
+}
+
+// ---------------------------------------------------------------------------
+// The frame of the preview windows
+
+TStatusBar* TQRPreviewFrameBuilder::StatusBar(std::initializer_list<TPanel> Panels)
+{
+  auto* Bar = Put<TStatusBar>(Form, Form, "StatusBar");
+  Bar->SetAlign(alBottom);
+  Bar->SetHeight(19);
+  for (const TPanel& P : Panels) {
+    TStatusPanel* Panel = Bar->Panels()->Add();
+    Panel->SetText(QString::fromLatin1(P.Text));
+    Panel->SetWidth(P.Width);
+    Panel->SetAlignment(P.Alignment);
+  }
+  return Bar;
+}
+
+TToolBar* TQRPreviewFrameBuilder::ToolBar(TImageList* Images)
+{
+  Bar = Put<TToolBar>(Form, Form, "ToolBar1");
+  Bar->SetAlign(alTop);
+  Bar->SetHeight(36);
+  Bar->SetButtonWidth(32);
+  Bar->SetButtonHeight(32);
+  if (Images)
+    Bar->SetImages(Images);
+  Bar->SetShowHint(true);
+  return Bar;
+}
+
+TToolButton* TQRPreviewFrameBuilder::Button(const char* Name, const char* Glyph, TToolButtonStyle Style,
+                                            TNotifyEvent OnClick, const char* Hint)
+{
+  auto* B = Put<TToolButton>(Bar, Form, Name);
+  B->SetStyle(Style);
+  B->SetCaption(QString::fromUtf8(Glyph));
+  if (Hint)
+    B->SetHint(QString::fromLatin1(Hint));
+  B->OnClick = std::move(OnClick);
+  return B;
+}
+
+void TQRPreviewFrameBuilder::Separator()
+{
+  auto* B = new TToolButton(Form);
+  B->SetParent(Bar);
+  B->SetStyle(tbsSeparator);
+}
+
+TSpeedButton* TQRPreviewFrameBuilder::FlatButton(const char* Name, const String& Caption, Integer Width,
+                                                 TNotifyEvent OnClick)
+{
+  auto* B = Put<TSpeedButton>(Bar, Form, Name);
+  B->SetFlat(true);
+  B->SetCaption(Caption);
+  B->SetWidth(Width);
+  B->OnClick = std::move(OnClick);
+  return B;
+}
+
+TQRPreviewFrameBuilder::TSide TQRPreviewFrameBuilder::Side(Integer Width, const char* ThumbsCaption,
+                                                           const char* ResultsCaption, const char* GroupCaption,
+                                                           Integer LabelWidth)
+{
+  TSide S;
+  S.Tabs = Put<TPageControl>(Form, Form, "Tabs");
+  S.Tabs->SetAlign(alLeft);
+  S.Tabs->SetWidth(Width);
+  auto Sheet = [&](const char* Name, const char* Caption) {
+    auto* T = new TTabSheet(Form);
+    T->SetName(QString::fromLatin1(Name));
+    T->SetPageControl(S.Tabs);
+    T->SetCaption(QString::fromLatin1(Caption));
+    return T;
+  };
+  S.Thumbs = Sheet("TabThumbs", ThumbsCaption);
+  S.Grid = Put<TDrawGrid>(S.Thumbs, Form, "ThumbGrid");
+  S.Grid->SetAlign(alClient);
+  S.Grid->SetColCount(1);
+  S.Grid->SetFixedCols(0);
+  S.Grid->SetRowCount(1);
+  S.Grid->SetFixedRows(0);
+  S.Grid->SetDefaultRowHeight(90);
+  S.Grid->SetOptions({goRowSelect});
+  S.Results = Sheet("TabSearchResult", ResultsCaption);
+  S.Group = Put<TGroupBox>(S.Results, Form, "GroupBox1");
+  S.Group->SetAlign(alTop);
+  S.Group->SetHeight(41);
+  S.Group->SetCaption(QString::fromLatin1(GroupCaption));
+  S.SearchLabel = Put<TLabel>(S.Group, Form, "SearchTextLabel");
+  S.SearchLabel->SetBounds(8, 18, LabelWidth, 13);
+  S.List = Put<TListBox>(S.Results, Form, "SearchResultBox");
+  S.List->SetAlign(alClient);
+  S.List->SetEnabled(false);
+  S.Splitter = Put<TSplitter>(Form, Form, "Splitter1");
+  S.Splitter->SetAlign(alLeft);
+  S.Splitter->SetLeft(S.Tabs->Left() + S.Tabs->Width());
+  return S;
+}
+
+TPopupMenu* TQRPreviewFrameBuilder::ZoomMenu(bool Radio, TNotifyEvent OnClick)
+{
+  auto* Menu = new TPopupMenu(Form);
+  Menu->SetName(QStringLiteral("Zoommenu"));
+  for (Integer Z = 50; Z <= 200; Z += 10) {
+    auto* Item = new TMenuItem(Form);
+    Item->SetName(QStringLiteral("N%1").arg(Z));
+    Item->SetCaption(QStringLiteral("%1%").arg(Z));
+    Item->SetRadioItem(Radio);
+    Item->OnClick = OnClick;
+    Menu->Items()->Add(Item);
+  }
+  return Menu;
 }

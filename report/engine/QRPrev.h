@@ -13,9 +13,67 @@
 #include "report/engine/QRPrntr.h"
 #include "report/engine/QRReport.h"
 
+#include <initializer_list>
+
 
 // The default extension (with its dot) of a save type.
 String PrevSaveTypeExtension(TPrevSaveType Type);
+
+// Builds the parts both preview windows (of report pages and of report
+// documents) are made of, as children of one form: the status bar, the tool
+// bar and its buttons, the side tabs of thumbnails and search results with
+// their splitter, and the zoom menu.
+class TQRPreviewFrameBuilder {
+public:
+  explicit TQRPreviewFrameBuilder(TForm* AForm) : Form(AForm) {}
+
+  struct TPanel {
+    const char* Text;
+    Integer Width;
+    TAlignment Alignment;
+  };
+  TStatusBar* StatusBar(std::initializer_list<TPanel> Panels);
+  // The tool bar the buttons below go on.
+  TToolBar* ToolBar(TImageList* Images);
+  TToolButton* Button(const char* Name, const char* Glyph, TToolButtonStyle Style, TNotifyEvent OnClick,
+                      const char* Hint = nullptr);
+  void Separator();
+  TSpeedButton* FlatButton(const char* Name, const String& Caption, Integer Width, TNotifyEvent OnClick);
+
+  struct TSide {
+    TPageControl* Tabs = nullptr;
+    TTabSheet* Thumbs = nullptr;
+    TDrawGrid* Grid = nullptr;
+    TTabSheet* Results = nullptr;
+    TGroupBox* Group = nullptr;
+    TLabel* SearchLabel = nullptr;
+    TListBox* List = nullptr;
+    TSplitter* Splitter = nullptr;
+  };
+  TSide Side(Integer Width, const char* ThumbsCaption, const char* ResultsCaption, const char* GroupCaption,
+             Integer LabelWidth);
+  // The side, kept in the preview window's fields of the same names.
+  template <class TWindow>
+  void SideInto(TWindow& W, Integer Width, const char* ThumbsCaption, const char* ResultsCaption,
+                const char* GroupCaption, Integer LabelWidth)
+  {
+    const TSide S = Side(Width, ThumbsCaption, ResultsCaption, GroupCaption, LabelWidth);
+    W.Tabs = S.Tabs;
+    W.TabThumbs = S.Thumbs;
+    W.ThumbGrid = S.Grid;
+    W.TabSearchResult = S.Results;
+    W.GroupBox1 = S.Group;
+    W.SearchTextLabel = S.SearchLabel;
+    W.SearchResultBox = S.List;
+    W.Splitter1 = S.Splitter;
+  }
+  // Items "50%" to "200%" named N50 to N200.
+  TPopupMenu* ZoomMenu(bool Radio, TNotifyEvent OnClick);
+
+private:
+  TForm* Form;
+  TToolBar* Bar = nullptr;
+};
 
 class TQRStandardPreview : public TForm {
   VELMORA_CLASS(TQRStandardPreview)
@@ -122,6 +180,8 @@ private:
   void ReportUserCancel();
   String ReportDefaultSaveExtension() const;
   void ReportExport(TQRExportFilter* Filter);
+  // The composite report the shown report stands for, or nullptr.
+  TQRCompositeReport* ReportComposite() const;
   void ReportTakeLoadedPaper();
   void ReportPrintAgain();
   void ReportPrinterSetup();

@@ -95,18 +95,20 @@ bool TQRPrintDialog::Execute()
   return true;
 }
 
-bool QRReportPrinterSetup(TCustomQRReport* Report)
+bool QRReportPrinterSetup(TCustomQRReport* Report, Integer Pages)
 {
   TQRPrintDialog D(Application);
   TPrinter* P = Printer();
   TQRPrinterSettings& Settings = *Report->PrinterSettings();
   TQRPrinterSettings& User = *Report->UserPrinterSettings();
   TQRPrinter* Job = Report->QRPrinter();
-  if (Job && Job->Status() == mpFinished) {
+  if (Pages < 0 && Job && Job->Status() == mpFinished)
+    Pages = Job->PageCount();
+  if (Pages >= 0) {
     D.SetMinPage(1);
-    D.SetMaxPage(Job->PageCount());
+    D.SetMaxPage(Pages);
     D.SetFromPage(1);
-    D.SetToPage(Job->PageCount());
+    D.SetToPage(Pages);
   } else {
     D.SetMinPage(0);
     D.SetMaxPage(9999);
@@ -167,4 +169,21 @@ void ApplyPrintDialogChoices(TQRPrinter* Job, const TQRPrinterSettings& Choices)
   Job->SetLastPage(Choices.LastPage);
   Job->SetExtendedDuplex(Choices.ExtendedDuplex);
   Job->SetUseExtendedDuplex(Choices.ExtendedDuplex > 1);
+}
+
+void KeepPrintDialogChoices(TQRPrinterSettings& Into, const TQRPrinterSettings& Choices)
+{
+  const Integer Code = Choices.CustomBinCode;
+  Into.UseCustomBinCode = Code >= 13;
+  if (Into.UseCustomBinCode)
+    Into.CustomBinCode = Code;
+  else
+    Into.OutputBin = BinOfCode(Code);
+  Into.Collate = Choices.Collate;
+  Into.ColorOption = Choices.ColorOption;
+  Into.PrintQuality = Choices.PrintQuality;
+  Into.Copies = Choices.Copies;
+  Into.Duplex = Choices.Duplex;
+  Into.FirstPage = Choices.FirstPage;
+  Into.LastPage = Choices.LastPage;
 }

@@ -105,8 +105,14 @@ class TQRPrinterSettings;
 
 // A report's printer setup: the print dialog over the platform printer, its
 // choices kept in the report's printer settings and in its user printer
-// settings. False when the user cancelled.
-bool QRReportPrinterSetup(TCustomQRReport* Report);
+// settings. False when the user cancelled. Pages, when not negative, is the
+// number of finished pages the range is offered from (else the report's
+// finished job tells it).
+bool QRReportPrinterSetup(TCustomQRReport* Report, Integer Pages = -1);
 // The choices of the last print dialog (a report's user printer settings)
 // set on a job's device settings.
 void ApplyPrintDialogChoices(TQRPrinter* Job, const TQRPrinterSettings& Choices);
+// The same choices kept in a report's or composite report's settings for
+// its next print: bin, copies, duplex, page range, quality, collation and
+// colour.
+void KeepPrintDialogChoices(TQRPrinterSettings& Into, const TQRPrinterSettings& Choices);

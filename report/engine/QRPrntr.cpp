@@ -668,6 +668,7 @@ TQRExportFilter::~TQRExportFilter() = default;
 
 void TQRExportFilter::Start(Integer, Integer, TFont*) { FActive = true; }
 void TQRExportFilter::Finish() { FActive = false; }
+void TQRExportFilter::Abandon() { FActive = false; }
 
 void TQRExportFilterLibrary::AddFilter(const TQRExportFilterClass& AFilter)
 {

@@ -204,6 +204,9 @@ public:
   // Also called once before the first page, which a filter must ignore.
   virtual void EndPage() {}
   virtual void Finish();
+  // A cancelled run ends here instead of in Finish: a filter writes nothing
+  // then, so no half a document is left where the whole was asked for.
+  virtual void Abandon();
   virtual void NewPage() {}
   virtual void AcceptGraphic(Extended /*Xoff*/, Extended /*Yoff*/, TControl* /*GControl*/) {}
   virtual void AcceptTextControl(Extended /*Xoff*/, Extended /*Yoff*/, TControl* /*GControl*/) {}

@@ -1029,18 +1029,23 @@ void TCustomQRReport::CreateReport(bool Continuing)
     PrepareControls(true);
     ContinuingRun = Continuing;
     RunController();
+    // A job cancelled from outside (its progress window, its preview) ends
+    // the run as cancelled: nothing is finished, printed or written.
+    if (FQRPrinter->Cancelled())
+      FCancelled = true;
     if (!Continuing) {
       FCurrentX = RoundInt(P.LeftMargin());
       FLastPage = true;
       if (!FCancelled)
         EndPage();
       if (FExporting && FExportFilter)
-        FExportFilter->Finish();
+        FCancelled ? FExportFilter->Abandon() : FExportFilter->Finish();
     } else if (Tag() == 999) {
       FLastPage = true;
-      EndPage();
+      if (!FCancelled)
+        EndPage();
       if (FExporting && FExportFilter)
-        FExportFilter->Finish();
+        FCancelled ? FExportFilter->Abandon() : FExportFilter->Finish();
     }
   } catch (...) {
     try {

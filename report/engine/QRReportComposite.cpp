@@ -195,6 +195,9 @@ void TQRCompositeReport::RunEach(TQRExportFilter* Export)
     throw;
   }
   if (Cancelled) {
+    // A report before the last one was cancelled: the export ends unwritten.
+    if (Export && Export->Active())
+      Export->Abandon();
     Job->AbortDoc();
     FQRPrinter.reset();
   } else {
@@ -237,6 +240,8 @@ std::unique_ptr<TQRReport> TQRCompositeReport::MakeStandIn(bool ForPreview)
   R->PrinterSettings()->Orientation = First->Page()->Orientation();
   R->PrinterSettings()->FirstPage = FPrinterSettings->FirstPage;
   R->PrinterSettings()->LastPage = FPrinterSettings->LastPage;
+  // The job is made for the stand-in: it prints where the composite says.
+  R->PrinterSettings()->UseStandardPrinter = FPrinterSettings->UseStandardPrinter;
   if (ForPreview) {
     R->SetPrevFormStyle(First->PrevFormStyle());
     R->SetPreviewInitialState(First->PreviewInitialState());

@@ -1,6 +1,7 @@
 #include "report/export/QRPDFFilt.h"
 
 #include "report/engine/QRCtrls.h"
+#include "report/engine/QRGrCtrls.h"
 #include "report/engine/QRReport.h"
 #include "report/export/QRLzw.h"
 #include "report/export/QRPDFFonts.h"
@@ -514,17 +515,37 @@ void TQRPDFDocumentFilter::AcceptGraphic(Extended Xoff, Extended Yoff, TControl*
 {
   if (!GControl || !PageInRange())
     return;
-  if (dynamic_cast<TQRShape*>(GControl))
+  if (dynamic_cast<TQRShape*>(GControl) || dynamic_cast<TQRPDFShape*>(GControl) || dynamic_cast<TQRHRule*>(GControl))
     ShapeOf(GControl, Xoff, Yoff);
   else
     PictureOf(GControl, Xoff, Yoff);
 }
 
+// The shape controls and the rule become vector paths of their kind.
 void TQRPDFDocumentFilter::ShapeOf(TControl* Control, Extended Xoff, Extended Yoff)
 {
-  auto* S = static_cast<TQRShape*>(Control);
+  TQRShapeType Kind = qrsHorLine;
+  TPen* Pen = nullptr;
+  TBrush* Brush = nullptr;
+  // A rule is a line as wide as its control, never filled.
+  bool Rule = false;
+  if (auto* S = dynamic_cast<TQRShape*>(Control)) {
+    Kind = S->Shape();
+    Pen = S->Pen();
+    Brush = S->Brush();
+  } else if (auto* P = dynamic_cast<TQRPDFShape*>(Control)) {
+    Kind = P->ShapeType();
+    Pen = P->Pen();
+    Brush = P->Brush();
+  } else if (auto* R = dynamic_cast<TQRHRule*>(Control)) {
+    Pen = R->Pen();
+    Brush = R->Brush();
+    Rule = true;
+  } else {
+    return;
+  }
   TPDFShapeType Type = S_BOX;
-  switch (S->Shape()) {
+  switch (Kind) {
   case qrsRectangle:
   case qrsRoundRect: Type = S_BOX; break;
   case qrsCircle: Type = S_CIRCLE; break;
@@ -541,14 +562,14 @@ void TQRPDFDocumentFilter::ShapeOf(TControl* Control, Extended Xoff, Extended Yo
   const Extended Screen = 72.0 / PdfScreenPpi;
   const Extended X = Xoff * Hx + FAdjustLM;
   const Extended Y = Yoff * PointsPerPixelY() + FAdjustTM;
-  const Extended W = S->Width() * Screen * BGHFactor;
-  const Extended H = S->Height() * Screen;
-  const Extended Thickness = S->Pen()->Width() * Screen;
+  const Extended W = Control->Width() * Screen * (Rule ? 1 : BGHFactor);
+  const Extended H = Control->Height() * Screen;
+  const Extended Thickness = Pen->Width() * Screen;
   const bool Lines = Type != S_BOX && Type != S_CIRCLE;
-  if (S->Brush()->Style() != bsClear && !Lines)
-    ShapeItem(Type, X, Y, W, H, Thickness, true, S->Pen()->Color(), S->Brush()->Color());
-  if (S->Pen()->Style() != psClear)
-    ShapeItem(Type, X, Y, W, H, Thickness, false, S->Pen()->Color(), S->Brush()->Color());
+  if (Brush->Style() != bsClear && !Lines)
+    ShapeItem(Type, X, Y, W, H, Thickness, true, Pen->Color(), Brush->Color());
+  if (Pen->Style() != psClear)
+    ShapeItem(Type, X, Y, W, H, Thickness, false, Pen->Color(), Brush->Color());
 }
 
 void TQRPDFDocumentFilter::PictureOf(TControl* Control, Extended Xoff, Extended Yoff)
@@ -556,7 +577,24 @@ void TQRPDFDocumentFilter::PictureOf(TControl* Control, Extended Xoff, Extended 
   Integer W = Control->Width();
   Integer H = Control->Height();
   std::unique_ptr<TBitmap> Image;
-  if (auto* I = dynamic_cast<TQRImage*>(Control)) {
+  if (auto* F = dynamic_cast<TQRGrImage*>(Control)) {
+    TGraphic* G = F->Picture()->Graphic();
+    if (!G || G->Empty() || W <= 0 || H <= 0)
+      return;
+    if (F->ClipImage()) {
+      Image = PdfScratch(W, H, G, false);
+    } else {
+      // Fitted as on the page, at a resolution that keeps the picture's own
+      // detail: the item is placed at the control's size whatever the pixels.
+      const Integer K = std::clamp<Integer>(Integer(std::ceil(std::max(Extended(G->Width()) / W,
+                                                                       Extended(G->Height()) / H))), 1, 8);
+      const TRect Box(0, 0, W * K, H * K);
+      const TRect R = F->Stretch() || !Is<TBitmap>(G)
+                        ? Box : QRFitPicture(Box, G->Width(), G->Height(), F->FitMode(), F->Center());
+      Image = PdfScratch(W * K, H * K, nullptr, false);
+      Image->Canvas()->StretchDraw(R, G);
+    }
+  } else if (auto* I = dynamic_cast<TQRImage*>(Control)) {
     TGraphic* G = I->Picture()->Graphic();
     if (!G || G->Empty())
       return;
@@ -1072,6 +1110,9 @@ void QRExportMetafileToPDF(TQRPrinter* Printer, const String& FileName, Integer 
 
 void RegisterQRPDFDocumentFilter()
 {
+  // Known by name: the rule and the PDF shape hand themselves to it only.
+  RegisterClass(TQRPAbstractExportFilter::StaticClass());
+  RegisterClass(TQRPDFDocumentFilter::StaticClass());
   QRExportFilterLibrary().AddFilter(ExportFilterClass<TQRPDFDocumentFilter>());
   QRMetafileExporter() = {QStringLiteral("PDF"), QRExportMetafileToPDF};
 }

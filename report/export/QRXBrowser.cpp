@@ -1,5 +1,7 @@
 #include "report/export/QRXBrowser.h"
 
+#include "report/engine/QRPrev.h"
+#include "report/engine/QRPrnSu.h"
 #include "report/engine/QRReport.h"
 
 #include "platform/gui/Buttons.h"
@@ -21,6 +23,7 @@
 
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -84,7 +87,11 @@ bool TQRXSearchDlg::GetCase() const { return CheckBox1->Checked(); }
 
 TQRXStandardViewer::TQRXStandardViewer(TComponent* AOwner) : TForm(AOwner, 0)
 {
-  SetName(QStringLiteral("QRXStandardViewer"));
+  // Several documents may be viewed at once: each viewer takes a free name.
+  String Name = QStringLiteral("QRXStandardViewer");
+  for (Integer N = 2; AOwner && AOwner->FindComponent(Name); ++N)
+    Name = QStringLiteral("QRXStandardViewer_%1").arg(N);
+  SetName(Name);
   SetCaption(QStringLiteral("QRX Viewer"));
   SetClientWidth(828);
   SetClientHeight(542);
@@ -93,108 +100,52 @@ TQRXStandardViewer::TQRXStandardViewer(TComponent* AOwner) : TForm(AOwner, 0)
   OnKeyDown = [this](TObject* S, Word& Key, TShiftState Shift) { FormKeyDown(S, Key, Shift); };
   OnClose = [this](TObject*, TCloseAction& Action) { Action = TCloseAction::caFree; };
 
-  StatusBar = QrxbPut<TStatusBar>(this, this, "StatusBar");
-  StatusBar->SetAlign(alBottom);
-  const struct { const char* Text; Integer Width; TAlignment Alignment; } Panels[] = {
-    {"0%", 80, taRightJustify}, {"Page", 120, taLeftJustify}, {"", 200, taLeftJustify}, {"", 200, taLeftJustify}};
-  for (const auto& P : Panels) {
-    TStatusPanel* Panel = StatusBar->Panels()->Add();
-    Panel->SetText(QString::fromLatin1(P.Text));
-    Panel->SetWidth(P.Width);
-    Panel->SetAlignment(P.Alignment);
-  }
-
-  ToolBar1 = QrxbPut<TToolBar>(this, this, "ToolBar1");
-  ToolBar1->SetAlign(alTop);
-  ToolBar1->SetHeight(36);
-  ToolBar1->SetButtonWidth(32);
-  ToolBar1->SetButtonHeight(32);
-  ToolBar1->SetShowHint(true);
-  auto Button = [this](const char* Name, const char* Glyph, const char* Hint, void (TQRXStandardViewer::*Handler)(TObject*)) {
-    auto* B = QrxbPut<TToolButton>(ToolBar1, this, Name);
-    B->SetCaption(QString::fromUtf8(Glyph));
-    B->SetHint(QString::fromLatin1(Hint));
-    B->OnClick = [this, Handler](TObject* S) { (this->*Handler)(S); };
-    return B;
-  };
-  auto Separator = [this] {
-    auto* B = new TToolButton(this);
-    B->SetParent(ToolBar1);
-    B->SetStyle(tbsSeparator);
+  TQRPreviewFrameBuilder B(this);
+  StatusBar = B.StatusBar({{"0%", 80, taRightJustify}, {"Page", 120, taLeftJustify}, {"", 200, taLeftJustify},
+                           {"", 200, taLeftJustify}});
+  ToolBar1 = B.ToolBar(nullptr);
+  auto Button = [this, &B](const char* Name, const char* Glyph, const char* Hint,
+                           void (TQRXStandardViewer::*Handler)(TObject*)) {
+    return B.Button(Name, Glyph, tbsButton, [this, Handler](TObject* S) { (this->*Handler)(S); }, Hint);
   };
   ZoomFit = Button("ZoomFit", "Весь", "Zoom to fit", &TQRXStandardViewer::ZoomFitClick);
   ZoomToWidth = Button("ZoomToWidth", "↔", "Zoom to width", &TQRXStandardViewer::ZoomToWidthClick);
   Zoom100 = Button("Zoom100", "1:1", "100% Size", &TQRXStandardViewer::Zoom100Click);
-  ZoomPickButton = QrxbPut<TSpeedButton>(ToolBar1, this, "ZoomPickButton");
-  ZoomPickButton->SetFlat(true);
-  ZoomPickButton->SetCaption(QStringLiteral("%"));
-  ZoomPickButton->SetWidth(32);
-  ZoomPickButton->OnClick = [this](TObject*) {
+  ZoomPickButton = B.FlatButton("ZoomPickButton", QStringLiteral("%"), 32, [this](TObject*) {
     const TPoint P = ZoomPickButton->ClientToScreen(TPoint(ZoomPickButton->Width() / 2, ZoomPickButton->Height() / 2));
     Zoommenu->Popup(P.X, P.Y);
-  };
-  Separator();
+  });
+  B.Separator();
   FirstPage = Button("FirstPage", "|◀", "First page", &TQRXStandardViewer::FirstPageClick);
   PreviousPage = Button("PreviousPage", "◀", "Previous page", &TQRXStandardViewer::PreviousPageClick);
   nextpage = Button("nextpage", "▶", "Next page", &TQRXStandardViewer::nextpageClick);
   LastPage = Button("LastPage", "▶|", "Last page", &TQRXStandardViewer::LastPageClick);
   GotoPageButton = Button("GotoPageButton", "#", "Select a Page", &TQRXStandardViewer::GotoPageButtonClick);
   FindButton = Button("FindButton", "Найти", "Search for Text", &TQRXStandardViewer::FindButtonClick);
-  Separator();
+  B.Separator();
   PrintSetup = Button("PrintSetup", "Устр.", "Printer setup", &TQRXStandardViewer::PrintSetupClick);
   Print = Button("Print", "Печ.", "Print", &TQRXStandardViewer::PrintClick);
-  Separator();
+  B.Separator();
   SaveReport = Button("SaveReport", "Сохр.", "Save report", &TQRXStandardViewer::SaveReportClick);
   LoadReport = Button("LoadReport", "Откр.", "Load report", &TQRXStandardViewer::LoadReportClick);
-  Separator();
+  B.Separator();
   copybutton = Button("copybutton", "Копия", "Copy page to clipboard", &TQRXStandardViewer::copybuttonClick);
   cancelbutton = Button("cancelbutton", "Стоп", "Cancel the report", &TQRXStandardViewer::cancelbuttonClick);
-  ExitButton = QrxbPut<TSpeedButton>(ToolBar1, this, "ExitButton");
-  ExitButton->SetFlat(true);
-  ExitButton->SetWidth(60);
-  ExitButton->SetCaption(QStringLiteral("&Close"));
+  ExitButton = B.FlatButton("ExitButton", QStringLiteral("&Close"), 60, [this](TObject* S) { ExitButtonClick(S); });
   ExitButton->SetHint(QStringLiteral("Close Preview"));
-  ExitButton->OnClick = [this](TObject* S) { ExitButtonClick(S); };
 
-  Tabs = QrxbPut<TPageControl>(this, this, "Tabs");
-  Tabs->SetAlign(alLeft);
-  Tabs->SetWidth(144);
-  TabThumbs = new TTabSheet(this);
-  TabThumbs->SetName(QStringLiteral("TabThumbs"));
-  TabThumbs->SetPageControl(Tabs);
-  TabThumbs->SetCaption(QStringLiteral("ThumbNails"));
-  ThumbGrid = QrxbPut<TDrawGrid>(TabThumbs, this, "ThumbGrid");
-  ThumbGrid->SetAlign(alClient);
-  ThumbGrid->SetColCount(1);
-  ThumbGrid->SetFixedCols(0);
-  ThumbGrid->SetRowCount(1);
-  ThumbGrid->SetFixedRows(0);
-  ThumbGrid->SetDefaultRowHeight(90);
-  ThumbGrid->SetOptions({goRowSelect});
+  B.SideInto(*this, 144, "ThumbNails", "Search Results", "Search Text", 120);
   ThumbGrid->OnResize = [this](TObject*) { ResizeThumb(); };
+  // The window laid out anew (shown by the window manager, resized): the
+  // thumbnails and a fitted page take the room they have now.
+  OnResize = [this](TObject*) { ResizeThumb(); };
   ThumbGrid->OnDrawCell = [this](TObject*, Integer, Integer R, TRect Rect, TGridDrawState) { ThumbGridDrawCell(R, Rect); };
   ThumbGrid->OnSelectCell = [this](TObject*, Integer, Integer R, bool& Can) {
     Can = true;
     if (!FSelectingThumb)
       SelectPage(R + 1);
   };
-  TabSearchResult = new TTabSheet(this);
-  TabSearchResult->SetName(QStringLiteral("TabSearchResult"));
-  TabSearchResult->SetPageControl(Tabs);
-  TabSearchResult->SetCaption(QStringLiteral("Search Results"));
-  GroupBox1 = QrxbPut<TGroupBox>(TabSearchResult, this, "GroupBox1");
-  GroupBox1->SetAlign(alTop);
-  GroupBox1->SetHeight(41);
-  GroupBox1->SetCaption(QStringLiteral("Search Text"));
-  SearchTextLabel = QrxbPut<TLabel>(GroupBox1, this, "SearchTextLabel");
-  SearchTextLabel->SetBounds(8, 18, 120, 13);
-  SearchResultBox = QrxbPut<TListBox>(TabSearchResult, this, "SearchResultBox");
-  SearchResultBox->SetAlign(alClient);
-  SearchResultBox->SetEnabled(false);
   SearchResultBox->OnClick = [this](TObject* S) { SearchResultBoxClick(S); };
-  Splitter1 = QrxbPut<TSplitter>(this, this, "Splitter1");
-  Splitter1->SetAlign(alLeft);
-  Splitter1->SetLeft(Tabs->Left() + Tabs->Width());
 
   ScrollBox1 = QrxbPut<TScrollBox>(this, this, "ScrollBox1");
   ScrollBox1->SetAlign(alClient);
@@ -229,22 +180,14 @@ TQRXStandardViewer::TQRXStandardViewer(TComponent* AOwner) : TForm(AOwner, 0)
     }
   };
 
-  Zoommenu = new TPopupMenu(this);
-  Zoommenu->SetName(QStringLiteral("Zoommenu"));
-  for (Integer Z = 50; Z <= 200; Z += 10) {
-    auto* Item = new TMenuItem(this);
-    Item->SetName(QStringLiteral("N%1").arg(Z));
-    Item->SetCaption(QStringLiteral("%1%").arg(Z));
-    Item->SetRadioItem(true);
-    Item->OnClick = [this](TObject* S) { N50Click(S); };
-    Zoommenu->Items()->Add(Item);
-  }
+  Zoommenu = B.ZoomMenu(true, [this](TObject* S) { N50Click(S); });
   EnableCommands(false);
   QrxbViewers().push_back(this);
 }
 
 TQRXStandardViewer::~TQRXStandardViewer()
 {
+  OnResize = nullptr;
   ThumbGrid->OnResize = nullptr;
   ThumbGrid->OnDrawCell = nullptr;
   ThumbGrid->OnSelectCell = nullptr;
@@ -290,7 +233,15 @@ void TQRXStandardViewer::SetDocument(TQRXDocument* aDoc)
   SetBounds(aDoc->InitViewerLeft, aDoc->InitViewerTop, aDoc->InitViewerWidth, aDoc->InitViewerHeight);
   if (PrintFileName.isEmpty() && aDoc->Report() && aDoc->Report()->QRPrinter())
     PrintFileName = aDoc->Report()->QRPrinter()->OutputFileName();
+  if (aDoc->InitWindowState != wsNormal)
+    SetWindowState(aDoc->InitWindowState);
   PageNumber = 1;
+  switch (aDoc->InitZoomState) {
+  case qrZoomToFit: FZoomState = qrxZoomToFit; break;
+  case qrZoomToWidth: FZoomState = qrxZoomToWidth; break;
+  case qrZoom100: aDoc->SetZoomFactor(100); FZoomState = qrxZoom100; break;
+  default: break;
+  }
   ResizeThumb();
   UpdateInfo();
 }
@@ -315,6 +266,7 @@ void TQRXStandardViewer::ReportCompleted(Integer)
     ThumbGrid->SetRowCount(std::max<Integer>(1, FQRXDocument->Pagecount()));
     FQRXDocument->FirstPage = 1;
     FQRXDocument->LastPage = FQRXDocument->Pagecount();
+    ResizeThumb();
     SelectPage(std::max<Integer>(1, PageNumber));
   }
   ThumbGrid->Invalidate();
@@ -362,6 +314,9 @@ void TQRXStandardViewer::ResizeThumb()
   const Integer DrawW = std::max<Integer>(10, Col - 20);
   const Integer DrawH = Integer(DrawW * FQRXDocument->Pageheight() / FQRXDocument->Pagewidth());
   ThumbGrid->SetDefaultRowHeight(std::clamp<Integer>(DrawH, 20, 2000));
+  // The page follows the new room when it fits the window or its width.
+  if (FZoomState == qrxZoomToFit || FZoomState == qrxZoomToWidth)
+    ApplyZoomState();
 }
 
 void TQRXStandardViewer::ThumbGridDrawCell(Integer ARow, const TRect& Rect)
@@ -507,19 +462,95 @@ void TQRXStandardViewer::PrintClick(TObject*)
     return;
   FQRXDocument->FireEvent(etPrintButton, String(), String(), 0);
   TPrinter P;
-  if (!PrintFileName.isEmpty())
-    P.SetFileName(PrintFileName);
   try {
+    ApplyPrinterSettings(&P);
+    if (!PrintFileName.isEmpty())
+      P.SetFileName(PrintFileName);
     FQRXDocument->Print(&P);
   } catch (const Exception& E) {
     ShowMessage(E.Message());
   }
 }
 
+void TQRXStandardViewer::ApplyPrinterSettings(TPrinter* APrinter)
+{
+  TCustomQRReport* Report = FQRXDocument ? FQRXDocument->Report() : nullptr;
+  if (!Report || !APrinter)
+    return;
+  const TQRPrinterSettings& S = *Report->PrinterSettings();
+  if (S.FirstPage > 0) {
+    FQRXDocument->FirstPage = S.FirstPage;
+    FQRXDocument->LastPage = S.LastPage;
+  }
+  const Integer Installed = Integer(APrinter->Printers().size());
+  if (Installed == 0)
+    return;
+  if (S.PrinterIndex >= 0 && S.PrinterIndex < Installed)
+    APrinter->SetPrinterIndex(S.PrinterIndex);
+  TPrinterSettings Device;
+  Device.SetPrinter(APrinter);
+  S.ApplySettings(Device);
+  // The paper is the report page's, in tenths of a millimetre.
+  TQRPage& Page = *Report->Page();
+  const TQRUnit Units = Page.Units();
+  Page.SetUnits(TQRUnit::MM);
+  Device.SetPaperLength(Integer(std::lround(Page.Length() * 10)));
+  Device.SetPaperWidth(Integer(std::lround(Page.Width() * 10)));
+  Page.SetUnits(Units);
+  Device.SetOrientation(Page.Orientation());
+  Device.UseCustomPaperCode = S.UseCustomPaperCode;
+  Device.CustomPaperCode = S.CustomPaperCode;
+  Device.ExtendedDuplex = S.UseExtendedDuplex ? S.ExtendedDuplex : 0;
+  Device.UseCustomBinCode = S.UseCustomBinCode;
+  Device.CustomBinCode = S.CustomBinCode;
+  Device.Collate = S.Collate;
+  Device.PrintQuality = S.PrintQuality;
+  Device.ColorOption = S.ColorOption;
+  Device.OnApplyPrinterSettings = Report->OnApplyPrinterSettings;
+  Device.ApplySettings();
+}
+
+// The report keeps the choices for its printing; a document loaded from a
+// file keeps only the page range.
 void TQRXStandardViewer::PrintSetupClick(TObject*)
 {
-  if (FQRXDocument)
-    FQRXDocument->FireEvent(etPrintSetup, String(), String(), 0);
+  if (!FQRXDocument)
+    return;
+  FQRXDocument->FireEvent(etPrintSetup, String(), String(), 0);
+  const Integer Pages = reportFinished ? FQRXDocument->Pagecount() : -1;
+  TCustomQRReport* Report = FQRXDocument->Report();
+  if (!Report) {
+    TQRPrintDialog D(this);
+    D.SetMinPage(Pages < 0 ? 0 : 1);
+    D.SetMaxPage(Pages < 0 ? 9999 : Pages);
+    D.SetFromPage(1);
+    D.SetToPage(std::max<Integer>(Pages, 1));
+    D.SetOptions({poPageNums, poWarning});
+    if (!D.Execute()) {
+      SetTag(1);
+      return;
+    }
+    const bool Range = D.PrintRange() == prPageNums;
+    FQRXDocument->FirstPage = Range ? D.FromPage() : 1;
+    FQRXDocument->LastPage = Range ? D.ToPage() : FQRXDocument->Pagecount();
+    SetTag(0);
+    return;
+  }
+  if (!QRReportPrinterSetup(Report, Pages)) {
+    SetTag(1);
+    return;
+  }
+  // The dialog's device choices become the report's own settings.
+  TQRPrinterSettings& S = *Report->PrinterSettings();
+  const TQRPrinterSettings& U = *Report->UserPrinterSettings();
+  KeepPrintDialogChoices(S, U);
+  S.Orientation = Report->Page()->Orientation();
+  S.ExtendedDuplex = U.ExtendedDuplex;
+  S.UseExtendedDuplex = U.ExtendedDuplex > 1;
+  S.CustomPaperCode = U.CustomPaperCode;
+  FQRXDocument->FirstPage = S.FirstPage > 0 ? S.FirstPage : 1;
+  FQRXDocument->LastPage = S.FirstPage > 0 ? S.LastPage : FQRXDocument->Pagecount();
+  SetTag(0);
 }
 
 void TQRXStandardViewer::SaveReportClick(TObject*)
@@ -625,7 +656,48 @@ void TQRXMLStandardPreviewInterface::newpage(Integer pnum) { FStandPrev->NewPage
 
 void TQRXMLStandardPreviewInterface::ReportCompleted(Integer pnum) { FStandPrev->ReportCompleted(pnum); }
 
+namespace {
+
+// What a report's PreviewXML asks for: a document owned by the report (or
+// composite report), set up as the report says, shown in the standard viewer.
+class TQRXReportViewerInterface : public TQRXPreviewInterface {
+public:
+  void Show(TComponent* Source, const TQRXPreviewSettings& S, bool Modal) override
+  {
+    auto* Doc = new TQRXDocument(Source);
+    Doc->Showthumbs = S.ShowThumbs;
+    Doc->ShowSearch = S.ShowSearch;
+    Doc->ShowToolbar = Doc->ShowPrintButtons = Doc->ShowSaveButton = Doc->ShowLoadButton = true;
+    Doc->InitViewerWidth = S.Width;
+    Doc->InitViewerHeight = S.Height;
+    Doc->InitViewerTop = S.Top;
+    Doc->InitViewerLeft = S.Left;
+    Doc->SetZoomFactor(S.Zoom);
+    Doc->InitZoomState = S.ZoomState;
+    Doc->InitWindowState = S.WindowState;
+    auto* Report = dynamic_cast<TCustomQRReport*>(Source);
+    auto* Composite = dynamic_cast<TQRCompositeReport*>(Source);
+    TCustomQRReport* Listener = Report ? Report
+                                : Composite && !Composite->Reports().empty() ? Composite->Reports().front()
+                                                                            : nullptr;
+    // The application hears the viewer's events; a Save it listens to is
+    // its own to do, else the viewer asks for a file.
+    if (Listener)
+      Doc->OnViewerEvent = [Listener](TPrevEventType Type, const String& Name, const String& Text, Integer Rec) {
+        Listener->FirePrevXEvent(Listener, Type, Name, Text, Rec);
+        return Type == etSaveButton && bool(Listener->OnPrevXEvent);
+      };
+    if (Report)
+      Modal ? Doc->ViewReportModal(Report) : Doc->ViewReport(Report);
+    else if (Composite)
+      Doc->ViewComposite(Composite, Modal);
+  }
+};
+
+}   // namespace
+
 void RegisterQRXStandardViewer()
 {
   QRXMLPreviewInterfaceClass() = [](TComponent* Owner) { return new TQRXMLStandardPreviewInterface(Owner); };
+  QRXPreviewInterfaceClass() = [] { return std::make_unique<TQRXReportViewerInterface>(); };
 }

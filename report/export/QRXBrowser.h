@@ -21,6 +21,7 @@ class TToolBar;
 class TToolButton;
 class TEdit;
 class TCheckBox;
+class TPrinter;
 
 enum TQRXZoomState { qrxZoomToFit, qrxZoomToWidth, qrxZoomOther, qrxZoom100 };
 
@@ -58,6 +59,9 @@ public:
   // Asks for the search text with the search dialog.
   bool GetTextSearch(bool& MatchCase, String& AText);
   void SetZoom(Extended Zoom, TQRXZoomState State);
+  // Before printing: the report's printer is selected and takes the
+  // report's printer settings; the document prints their page range.
+  void ApplyPrinterSettings(TPrinter* APrinter);
   TQRXZoomState ZoomState() const { return FZoomState; }
 
   void ZoomFitClick(TObject* Sender);
@@ -146,7 +150,8 @@ private:
   TQRXStandardViewer* FStandPrev = nullptr;
 };
 
-// Makes the standard viewer the one documents show themselves in.
+// Makes the standard viewer the one documents show themselves in, and the
+// one a report's or composite report's PreviewXML opens.
 void RegisterQRXStandardViewer();
 // The viewers open now.
 std::vector<TQRXStandardViewer*> QRXViewers();

@@ -1009,13 +1009,14 @@ void TQRXDocument::SaveAsPDFFile(const String& pdffile)
 // ---------------------------------------------------------------------------
 // Producing and showing
 
-void TQRXDocument::Run(TCustomQRReport* QReport, bool Modal)
+void TQRXDocument::Run(TCustomQRReport* QReport, const String& Title,
+                       const std::function<void(TQRExportFilter*)>& Export, bool Modal)
 {
   if (!QReport)
     throw Exception(QStringLiteral("Cannot assign a nil Report property"));
   FCurrentQR = QReport;
   FLoadedFromFile = false;
-  FTitle = QReport->ReportTitle();
+  FTitle = Title;
   FSearchText.clear();
   std::unique_ptr<TQRXMLPreviewInterface> Preview(QRXMLPreviewInterfaceClass() ? QRXMLPreviewInterfaceClass()(this)
                                                                                : nullptr);
@@ -1032,7 +1033,7 @@ void TQRXDocument::Run(TCustomQRReport* QReport, bool Modal)
   Filter.FSinglePageMode = true;
   QReport->SetShowProgress(ShowProgress);
   try {
-    QReport->ExportToFilter(&Filter);
+    Export(&Filter);
   } catch (...) {
     FPreview = nullptr;
     throw;
@@ -1042,9 +1043,25 @@ void TQRXDocument::Run(TCustomQRReport* QReport, bool Modal)
   FPreview = nullptr;
 }
 
-void TQRXDocument::ViewReport(TCustomQRReport* QReport) { Run(QReport, false); }
+void TQRXDocument::ViewReport(TCustomQRReport* QReport)
+{
+  Run(QReport, QReport ? QReport->ReportTitle() : String(), [QReport](TQRExportFilter* F) { QReport->ExportToFilter(F); },
+      false);
+}
 
-void TQRXDocument::ViewReportModal(TCustomQRReport* QReport) { Run(QReport, true); }
+void TQRXDocument::ViewReportModal(TCustomQRReport* QReport)
+{
+  Run(QReport, QReport ? QReport->ReportTitle() : String(), [QReport](TQRExportFilter* F) { QReport->ExportToFilter(F); },
+      true);
+}
+
+void TQRXDocument::ViewComposite(TQRCompositeReport* Composite, bool Modal)
+{
+  if (!Composite || Composite->Reports().empty())
+    throw Exception(QStringLiteral("The composite report has no reports to show"));
+  Run(Composite->Reports().front(), Composite->ReportTitle(),
+      [Composite](TQRExportFilter* F) { Composite->ExportToFilter(F); }, Modal);
+}
 
 bool TQRXDocument::SaveReportAsXML(TCustomQRReport* QReport, const String& fileName)
 {

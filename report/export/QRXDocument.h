@@ -69,6 +69,9 @@ public:
   // Producing and showing.
   void ViewReport(TCustomQRReport* QReport);
   void ViewReportModal(TCustomQRReport* QReport);
+  // All reports of the composite in one document; its first report answers
+  // the viewer's events and holds the printer settings.
+  void ViewComposite(TQRCompositeReport* Composite, bool Modal);
   bool SaveReportAsXML(TCustomQRReport* QReport, const String& fileName);
   void ViewDocument(bool modal);
   // False, with LoadError() saying why, when nothing could be loaded.
@@ -156,6 +159,9 @@ public:
   Integer InitViewerLeft = 50;
   Integer FirstPage = 0;
   Integer LastPage = 0;
+  // How the viewer opens: its zoom state and window state.
+  TQRZoomState InitZoomState = qrZoomOther;
+  TWindowState InitWindowState = wsNormal;
   String CurrentFile;
   // Called for a viewer event the report does not take; answers true when
   // it handled it.
@@ -167,7 +173,8 @@ private:
   void ClearPageItems();
   void RenderItems(TCanvas* Canvas, const TQRXPage& Page, Extended Zoom, Extended PixelsPerMM, bool Images,
                    bool Register, Extended OffsetX, Extended OffsetY) const;
-  void Run(TCustomQRReport* QReport, bool Modal);
+  void Run(TCustomQRReport* QReport, const String& Title, const std::function<void(TQRExportFilter*)>& Export,
+           bool Modal);
 
   std::vector<TQRXPage> FPages;
   QHash<String, String> FHeaderAttr;

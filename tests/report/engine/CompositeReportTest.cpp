@@ -1,13 +1,23 @@
 // CompositeReportTest.cpp: several reports run as one job with one page
 // numbering, and the label-sheet report that starts on a partly used sheet.
+#include "report/engine/QRCtrls.h"
+#include "report/engine/QRPrev.h"
 #include "report/engine/QRReport.h"
 #include "report/engine/qrpBaseCtrls.h"
+
+#include "tests/platform/gui/GuiTestSupport.h"
+#include "tests/report/export/ReaderTools.h"
 
 #include "tests/report/engine/MemoryRows.h"
 #include "tests/report/engine/PageDump.h"
 
 #include "platform/gui/DialogsCommon.h"
 #include "platform/rtl/ScopeExit.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -253,6 +263,145 @@ TEST(QRCompositeReport, PrinterSetupAnswersInTag)
     EXPECT_EQ(T.Settings->LastPage, 3);
     EXPECT_EQ(T.Settings->Copies, 3);
   }
+}
+
+// ---------------------------------------------------------------------------
+// The preview of a composite report
+
+namespace {
+
+// Writes the texts it is handed, a page mark between pages, and how often
+// it was started, into its file when it finishes.
+class TTextListFilter : public TQRExportFilter {
+  VELMORA_CLASS(TTextListFilter)
+public:
+  using TQRExportFilter::TQRExportFilter;
+  String GetName() const override { return QStringLiteral("Text list"); }
+  String GetFileExtension() const override { return QStringLiteral("LST"); }
+  void Start(Integer PaperWidth, Integer PaperHeight, TFont* Font) override
+  {
+    TQRExportFilter::Start(PaperWidth, PaperHeight, Font);
+    ++Starts;
+  }
+  void NewPage() override { Lines << QStringLiteral("|"); }
+  void TextOut(Extended, Extended, TFont*, TColor, TAlignment, const String& Text) override { Lines << Text; }
+  void Finish() override
+  {
+    TQRExportFilter::Finish();
+    QFile F(Filename());
+    if (F.open(QIODevice::WriteOnly))
+      F.write((QStringLiteral("starts=%1 ").arg(Starts) + Lines.join(QLatin1Char(' '))).toUtf8());
+  }
+  QStringList Lines;
+  Integer Starts = 0;
+};
+
+
+class QRCompositePreview : public gui_test::GuiTest {
+protected:
+  void SetUp() override
+  {
+    gui_test::GuiTest::SetUp();
+    RegisterClassInfo<TTextListFilter, TQRExportFilter>("TTextListFilter");
+    QRExportFilterLibrary().AddFilter(ExportFilterClass<TTextListFilter>());
+  }
+  void TearDown() override
+  {
+    QRExportFilterLibrary().RemoveFilter(ExportFilterClass<TTextListFilter>());
+    PrintStoredPages = false;
+    gui_test::GuiTest::TearDown();
+  }
+  // Runs Step on the composite's preview once its job has finished, then
+  // closes the preview.
+  void WithPreview(TCompositeRig& R, const std::function<void(TQRStandardPreview*)>& Step)
+  {
+    bool Ran = false;
+    QTimer Looker;
+    QObject::connect(&Looker, &QTimer::timeout, [&] {
+      TQRPrinter* Job = R.Composite->QRPrinter();
+      auto* F = Job ? dynamic_cast<TQRStandardPreview*>(Job->PreviewControl()) : nullptr;
+      // The job ends a moment before the composite's run does; until then
+      // the composite refuses to print or export again.
+      if (!F || !F->Print->Enabled() || R.Composite->Generating() || Ran)
+        return;
+      Ran = true;
+      Looker.stop();
+      Step(F);
+      F->Close();
+    });
+    Looker.start(20);
+    R.Composite->Preview();
+    EXPECT_TRUE(Ran) << "the preview showed the finished job";
+  }
+  QTemporaryDir Dir;
+};
+
+}   // namespace
+
+// Saving from the preview exports the composite as a whole: both reports,
+// one filter run, one page numbering; not the report that stands in for it.
+TEST_F(QRCompositePreview, SaveExportsEveryReportThroughTheFilterLibrary)
+{
+  TCompositeRig R(2, 2);
+  R.Second.Report->SetStartNewPageInComposite(true);
+  // Labels and fields hand their texts to the filter.
+  for (TPartReport* Part : {&R.First, &R.Second}) {
+    auto* Name = new TQRLabel(R.Form.get());
+    Name->SetParent(Part->Detail);
+    Name->Size()->SetLeft(60);
+    Name->SetCaption(Part->Report->Name().toLower());
+    auto* N = new TQRDBText(R.Form.get());
+    N->SetParent(Part->Detail);
+    N->Size()->SetLeft(80);
+    N->SetDataSet(Part->Data);
+    N->SetDataField(QStringLiteral("N"));
+  }
+  const String Name = Dir.filePath(QStringLiteral("all.lst"));
+  WithPreview(R, [&](TQRStandardPreview* F) { F->SaveAs(Name, 0); });
+  QFile Saved(Name);
+  ASSERT_TRUE(Saved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(Saved.readAll()).toStdString(), "starts=1 | a 1 a 2 | b 1 b 2");
+  for (TQRReport* Report : {R.First.Report, R.Second.Report})
+    EXPECT_EQ(Report->ExportFilter(), nullptr);
+}
+
+// Print setup in the preview goes to the composite: its next print takes
+// the chosen range across the pages of every report.
+TEST_F(QRCompositePreview, PrintSetupReachesThePrintOfEveryReport)
+{
+  TCompositeRig R(30, 60);
+  R.Composite->PrinterSettings()->UseStandardPrinter = true;
+  const String Pdf = Dir.filePath(QStringLiteral("range.pdf"));
+  Integer Pages = 0;
+  WithPreview(R, [&](TQRStandardPreview* F) {
+    Pages = R.Composite->QRPrinter()->PageCount();
+    const auto Old = SetPrintDialogHook([](TPrintDialogData& D) {
+      D.PrintRange = prPageNums;
+      D.FromPage = 2;
+      D.ToPage = 3;
+      D.Copies = 1;
+      return true;
+    });
+    // The buttons' own click: the window may not be laid out on screen yet.
+    F->PrintSetup->Click();
+    SetPrintDialogHook(Old);
+    EXPECT_EQ(R.Composite->PrinterSettings()->FirstPage, 2);
+    EXPECT_EQ(R.Composite->PrinterSettings()->LastPage, 3);
+    Printer()->SetFileName(Pdf);
+    F->Print->Click();
+    Printer()->SetFileName(String());
+  });
+  ASSERT_GE(Pages, 4);
+  const TReaderRun InfoRun = RunReader(QStringLiteral("pdfinfo"), {Pdf});
+  const String Info = InfoRun.Out + InfoRun.Err + QStringLiteral(" exit %1").arg(InfoRun.Exit);
+  EXPECT_TRUE(Info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n")))) << Info.toStdString();
+  const String Text = RunReader(QStringLiteral("pdftotext"), {Pdf, QStringLiteral("-")}).Out;
+  // Page 2 holds the first report's end and the second's start; page 3 the
+  // second report only.
+  for (const char* Want : {"A:26", "A:30", "B:1", "PFB=2", "PFB=3"})
+    EXPECT_TRUE(Text.contains(QString::fromLatin1(Want))) << Want << "\n" << Text.toStdString();
+  for (const char* Not : {"A:25", "PFA=1", "PFB=4"})
+    EXPECT_FALSE(Text.contains(QString::fromLatin1(Not) + QLatin1Char('\n'))) << Not;
 }
 
 // ---------------------------------------------------------------------------

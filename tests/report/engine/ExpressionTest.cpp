@@ -201,6 +201,46 @@ TEST(QREvaluator, AggregatesCountTheDetailPasses)
   Env.Unprepare();
 }
 
+// An entry whose body sums is a total of its own in every expression that
+// names it: it accumulates with that expression and resets with it.
+TEST(QREvEnvironment, EntryWithAnAggregateBodyTotalsPerExpression)
+{
+  TQREvEnvironment Env;
+  Env.AddFunction(QStringLiteral("X"), QStringLiteral("0"));
+  Env.AddFunction(QStringLiteral("TOTAL"), QStringLiteral("SUM(X)"));
+  Env.AddFunction(QStringLiteral("TWICE"), QStringLiteral("TOTAL * 2"));
+  Env.AddFunction(QStringLiteral("LOOP"), QStringLiteral("SUM(LOOP)"));
+  Env.Prepare();
+  struct Case { const char* Expr; const char* Result; };
+  const Case Cases[] = {
+    {"TOTAL", "i:6"},
+    {"total + 1", "i:7"},
+    {"TWICE", "i:12"},
+    {"TOTAL + SUM(X)", "i:12"},
+    {"LOOP", "e:"},   // a sum of its own recursion error: an error, not a hang
+  };
+  std::vector<std::unique_ptr<TQREvaluator>> Es;
+  for (const Case& C : Cases) {
+    Es.push_back(std::make_unique<TQREvaluator>());
+    Es.back()->SetEnvironment(&Env);
+    Es.back()->Prepare(QString::fromUtf8(C.Expr));
+    EXPECT_TRUE(Es.back()->IsAggreg()) << C.Expr;
+  }
+  // Every expression sees each record once, however many name the entry.
+  for (Int64 V : {1, 2, 3}) {
+    Env.UpdateConstant(QStringLiteral("X"), IntResult(V));
+    for (auto& E : Es)
+      E->DoAggregate();
+  }
+  for (std::size_t I = 0; I < Es.size(); ++I)
+    EXPECT_EQ(Shown(Es[I]->Value()), Cases[I].Result) << Cases[I].Expr;
+  Es[0]->Reset();
+  EXPECT_EQ(Shown(Es[0]->Value()), "i:0");
+  EXPECT_EQ(Shown(Es[2]->Value()), "i:12") << "another expression's total stays";
+  Es.clear();
+  Env.Unprepare();
+}
+
 TEST(QREvEnvironment, EntriesConstantsAndRecursion)
 {
   TQREvEnvironment Env;

@@ -4,8 +4,10 @@
 #include "report/export/QRPDFFilt.h"
 
 #include "report/engine/QRCtrls.h"
+#include "report/engine/QRGrCtrls.h"
 #include "report/engine/QRPrev.h"
 #include "report/engine/QRReport.h"
+#include "report/engine/QRRichText.h"
 
 #include "platform/data/ADODB.h"
 #include "platform/gui/Dialogs.h"
@@ -233,26 +235,17 @@ TEST(PdfExport, QueryReportReadsBackThroughReaders)
   }
 
   // Page 1 as poppler draws it against the preview's own drawing of it.
-  std::unique_ptr<TMetafile> Page = Rig.Report->QRPrinter()->GetPage(1);
-  ASSERT_TRUE(Page);
-  TImageCanvas Own(Page->Width(), Page->Height(), clWhite);
-  Own.StretchDraw(TRect(0, 0, Page->Width(), Page->Height()), Page.get());
-  const String Prefix = Rig.Dir.filePath(QStringLiteral("p"));
-  ASSERT_EQ(RunReader(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-f"),
-                                                 QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
-                                                 QStringLiteral("-png"), File, Prefix})
-              .Exit,
-            0);
-  QImage Poppler(Prefix + QStringLiteral("-1.png"));
+  const QImage Mine = StoredPageImage(*Rig.Report->QRPrinter(), 1);
+  ASSERT_FALSE(Mine.isNull());
+  QImage Poppler = PdfPageImage(File, 1, 96, Rig.Dir.filePath(QStringLiteral("p")));
   ASSERT_FALSE(Poppler.isNull());
-  Poppler = Poppler.scaled(Page->Width(), Page->Height());
-  const QImage Mine = Own.Image().convertToFormat(QImage::Format_RGB32);
+  Poppler = Poppler.scaled(Mine.size());
   if (const QByteArray Out = qgetenv("VELMORA_TEST_OUTPUT"); !Out.isEmpty()) {
     QDir().mkpath(QString::fromLocal8Bit(Out));
     Poppler.save(QString::fromLocal8Bit(Out) + QStringLiteral("/pdf-export-page1-poppler.png"));
     Mine.save(QString::fromLocal8Bit(Out) + QStringLiteral("/pdf-export-page1-preview.png"));
   }
-  EXPECT_LT(InkMismatch(Mine, Poppler.convertToFormat(QImage::Format_RGB32), 8), 0.15);
+  EXPECT_LT(InkMismatch(Mine, Poppler, 8), 0.15);
 }
 
 // A locale with a decimal comma changes no number in the file.
@@ -298,11 +291,7 @@ struct TPdfCase {
 
 const QImage& PdfRendered(const String& File, const QTemporaryDir& Dir, QImage& Keep)
 {
-  const String Prefix = Dir.filePath(QStringLiteral("case"));
-  RunReader(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-f"),
-                                       QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
-                                       QStringLiteral("-png"), File, Prefix});
-  Keep = QImage(Prefix + QStringLiteral("-1.png")).convertToFormat(QImage::Format_RGB32);
+  Keep = PdfPageImage(File, 1, 72, Dir.filePath(QStringLiteral("case")));
   return Keep;
 }
 
@@ -521,6 +510,134 @@ TEST(PdfExport, CasesReadBack)
   }
 }
 
+namespace {
+
+// A picture whose left half is red and right half blue.
+void PdfHalves(TGraphic* Into, int W, int H)
+{
+  auto* B = dynamic_cast<TBitmap*>(Into);
+  B->SetSize(W, H);
+  B->Canvas()->Brush()->SetColor(clRed);
+  B->Canvas()->FillRect(TRect(0, 0, W / 2, H));
+  B->Canvas()->Brush()->SetColor(clBlue);
+  B->Canvas()->FillRect(TRect(W / 2, 0, W, H));
+}
+
+enum TPdfInk { Red, Blue, Green, Dark, White };
+
+bool PdfInkIs(QRgb P, TPdfInk Ink)
+{
+  switch (Ink) {
+  case Red: return qRed(P) > 200 && qGreen(P) < 80 && qBlue(P) < 80;
+  case Blue: return qBlue(P) > 200 && qRed(P) < 80 && qGreen(P) < 80;
+  case Green: return qGreen(P) > 200 && qRed(P) < 80 && qBlue(P) < 80;
+  case Dark: return qGray(P) < 100;
+  case White: return qGray(P) > 235;
+  }
+  return false;
+}
+
+} // namespace
+
+// The graphic controls and a rich text written as PDF: clean for qpdf and
+// mupdf, each control's colours where the report's own page has them, the
+// HTML label's text read back, and the whole page inked as the page is.
+TEST(PdfExport, GraphicControlsAndRichTextWhereThePageHasThem)
+{
+  RegisterQRRichTextClasses();
+  TPdfRig Rig(3);
+  Rig.Title->Size()->SetHeight(70);
+  TComponent* Owner = Rig.Form.get();
+  auto Place = [&](TQRPrintable* C, Extended Left, Extended Top, Extended Width, Extended Height) {
+    C->SetParent(Rig.Title);
+    C->Size()->SetLeft(Left);
+    C->Size()->SetTop(Top);
+    C->Size()->SetWidth(Width);
+    C->Size()->SetHeight(Height);
+  };
+  auto* Box = new TQRShape(Owner);
+  Place(Box, 0, 20, 15, 10);
+  Box->Brush()->SetColor(clBlue);
+  auto* Disc = new TQRPDFShape(Owner);
+  Place(Disc, 20, 20, 12, 12);
+  Disc->SetShapeType(qrsCircle);
+  Disc->Brush()->SetColor(clRed);
+  auto* Rule = new TQRHRule(Owner);
+  Place(Rule, 40, 20, 30, 10);
+  Rule->Pen()->SetWidth(3);
+  auto* Picture = new TQRImage(Owner);
+  Place(Picture, 80, 20, 20, 10);
+  Picture->SetStretch(true);
+  PdfHalves(Picture->Picture()->Bitmap(), 40, 20);
+  // A 2:1 picture kept inside a 30 x 30 box: 30 x 15, centred down the box.
+  auto* Fitted = new TQRGrImage(Owner);
+  Place(Fitted, 110, 20, 30, 30);
+  Fitted->SetFitMode(fmInsideProp);
+  Fitted->SetCenter(true);
+  PdfHalves(Fitted->Picture()->Bitmap(), 200, 100);
+  auto* Link = new TQRHTMLLabel(Owner);
+  Place(Link, 0, 55, 80, 6);
+  Link->SetName(QStringLiteral("StockLink"));
+  Link->SetAutoSize(false);
+  Link->Font()->SetName(QStringLiteral("Arial"));
+  Link->Font()->SetSize(10);
+  Link->SetCaption(QStringLiteral("Остатки склада"));
+  Link->SetLinkText(QStringLiteral("https://example.invalid/stock"));
+  auto* Notes = new TQRCustomRichText(Owner);
+  Notes->SetName(QStringLiteral("Notes"));
+  Place(Notes, 0, 35, 100, 15);
+  Notes->OwnRichEdit()->SetRtfText(
+    "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs40 {\\b Rich} text of the master}");
+
+  Rig.Report->Prepare();
+  const QImage Mine = StoredPageImage(*Rig.Report->QRPrinter(), 1);
+  ASSERT_FALSE(Mine.isNull());
+
+  const String File = Rig.Export("graphics.pdf");
+  ExpectCleanPdf(File, Rig.Dir);
+  const QImage Read = PdfPageImage(File, 1, 96, Rig.Dir.filePath(QStringLiteral("g"))).scaled(Mine.size());
+  ASSERT_FALSE(Read.isNull());
+  Read.save(gui_test::OutputPath(QStringLiteral("pdf-graphic-controls.png")));
+
+  const double L = Rig.Report->Page()->LeftMargin(), T = Rig.Report->Page()->TopMargin();
+  struct TProbe { const char* What; double Xmm, Ymm; TPdfInk Ink; };
+  const TProbe Probes[] = {
+    {"shape fill", 7, 25, Blue},
+    {"PDF shape disc", 26, 26, Red},
+    {"corner outside the disc", 20.7, 20.7, White},
+    {"rule through its middle", 55, 25, Dark},
+    {"rule leaves the band above it", 55, 21, White},
+    {"picture, left half", 85, 25, Red},
+    {"picture, right half", 95, 25, Blue},
+    {"fitted picture, left half", 117, 35, Red},
+    {"fitted picture, right half", 133, 35, Blue},
+    {"fitted picture leaves the box's top", 125, 23, White},
+    {"fitted picture leaves the box's bottom", 125, 47, White},
+  };
+  for (const TProbe& P : Probes) {
+    const QPoint At(int((L + P.Xmm) * 96 / 25.4), int((T + P.Ymm) * 96 / 25.4));
+    // A line is looked for a few pixels around its middle.
+    const int Reach = P.Ink == Dark ? 3 : 0;
+    auto Has = [&](const QImage& I) {
+      for (int D = -Reach; D <= Reach; ++D)
+        if (PdfInkIs(I.pixel(At.x(), At.y() + D), P.Ink))
+          return true;
+      return false;
+    };
+    EXPECT_TRUE(Has(Mine)) << "own page: " << P.What;
+    EXPECT_TRUE(Has(Read)) << "read back: " << P.What << " " << std::hex << Read.pixel(At);
+  }
+  // The rich text is a picture: ink inside its box, as on the page.
+  int RichInk = 0;
+  for (int Y = int((T + 35) * 96 / 25.4); Y < int((T + 50) * 96 / 25.4); ++Y)
+    for (int X = int(L * 96 / 25.4); X < int((L + 100) * 96 / 25.4); ++X)
+      RichInk += qGray(Read.pixel(X, Y)) < 128;
+  EXPECT_GT(RichInk, 300);
+  EXPECT_LT(InkMismatch(Mine, Read, 8), 0.1);
+  const QStringList Words = PdfPageWords(File)[0];
+  EXPECT_TRUE(Words.join(' ').contains(QStringLiteral("Остатки склада"))) << Words.join(' ').toStdString();
+}
+
 // Two reports into one document: the second one's pages follow the first's.
 TEST(PdfExport, ConcatenatedReports)
 {
@@ -562,17 +679,10 @@ TEST(PdfExport, StoredPagesOfAJob)
   EXPECT_EQ(Read[0], Stored[1]);
   EXPECT_EQ(Read[1], Stored[2]);
   // The picture is the page: ink where the preview has ink.
-  std::unique_ptr<TMetafile> Page = Job->GetPage(2);
-  TImageCanvas Own(Page->Width(), Page->Height(), clWhite);
-  Own.StretchDraw(TRect(0, 0, Page->Width(), Page->Height()), Page.get());
-  const String Prefix = Rig.Dir.filePath(QStringLiteral("s"));
-  RunReader(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-f"),
-                                       QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
-                                       QStringLiteral("-png"), File, Prefix});
-  const QImage Drawn = QImage(Prefix + QStringLiteral("-1.png")).scaled(Page->Width(), Page->Height());
+  const QImage Own = StoredPageImage(*Job, 2);
+  const QImage Drawn = PdfPageImage(File, 1, 96, Rig.Dir.filePath(QStringLiteral("s"))).scaled(Own.size());
   ASSERT_FALSE(Drawn.isNull());
-  EXPECT_LT(InkMismatch(Own.Image().convertToFormat(QImage::Format_RGB32), Drawn.convertToFormat(QImage::Format_RGB32), 8),
-            0.1);
+  EXPECT_LT(InkMismatch(Own, Drawn, 8), 0.1);
 }
 
 namespace {

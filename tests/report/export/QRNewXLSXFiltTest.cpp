@@ -6,6 +6,8 @@
 #include "report/export/QRExportFilters.h"
 
 #include "report/engine/QRCtrls.h"
+#include "report/engine/QRGrCtrls.h"
+#include "report/engine/QRRichText.h"
 #include "report/engine/QRPrev.h"
 #include "report/engine/QRReport.h"
 
@@ -625,5 +627,63 @@ TEST_F(XlsxExportTest, OldCompatibleColumnsKeepColumnZero)
     for (qsizetype At = Sheet.indexOf("<x:c r=\""); At >= 0; At = Sheet.indexOf("<x:c r=\"", At + 1))
       Refs << QString::fromLatin1(Sheet.mid(At + 8, Sheet.indexOf('"', At + 8) - At - 8));
     EXPECT_EQ(Refs.join(QLatin1Char(' ')).toStdString(), C.Refs);
+  }
+}
+
+// Shapes, a rule, pictures and a rich text beside the texts: the sheet holds
+// the texts in their cells, HTML labels among them, and nothing for the
+// graphics (no stray rows or cells).
+TEST_F(XlsxExportTest, GraphicControlsLeaveTheTextsInTheirCells)
+{
+  RegisterQRRichTextClasses();
+  TXlsxRig R(XlsxNumberedRows(3));
+  R.Label(R.Header, 0, 1, QStringLiteral("Наименование"), "TitleName");
+  R.Label(R.Header, 50, 2, QStringLiteral("Кол-во"), "TitleQty");
+  R.Label(R.Header, 100, 3, QStringLiteral("Ссылка"), "TitleLink");
+  R.Field(0, 1, "Name");
+  R.Field(50, 2, "Qty", exptNumeric, nfGeneral);
+  auto* Link = R.Put(new TQRHTMLLabel(R.Form.get()), R.Detail, 100, 3, "CardLink");
+  Link->SetCaption(QStringLiteral("Карточка"));
+  Link->SetLinkText(QStringLiteral("https://example.invalid/card"));
+  auto Graphic = [&](TQRPrintable* G, TQRCustomBand* Band, Extended Left) {
+    G->SetParent(Band);
+    G->Size()->SetLeft(Left);
+    G->Size()->SetTop(0);
+    G->Size()->SetWidth(8);
+    G->Size()->SetHeight(5);
+    return G;
+  };
+  static_cast<TQRShape*>(Graphic(new TQRShape(R.Form.get()), R.Header, 150))->Brush()->SetColor(clBlue);
+  Graphic(new TQRPDFShape(R.Form.get()), R.Detail, 150);
+  Graphic(new TQRHRule(R.Form.get()), R.Detail, 160);
+  auto* Picture = static_cast<TQRImage*>(Graphic(new TQRImage(R.Form.get()), R.Detail, 170));
+  Picture->Picture()->Bitmap()->SetSize(8, 8);
+  auto* Fitted = static_cast<TQRGrImage*>(Graphic(new TQRGrImage(R.Form.get()), R.Header, 170));
+  Fitted->Picture()->Bitmap()->SetSize(16, 8);
+  TQRBand* Summary = R.Report->CreateBand(rbSummary);
+  Summary->Size()->SetHeight(20);
+  auto* Notes = static_cast<TQRCustomRichText*>(Graphic(new TQRCustomRichText(R.Form.get()), Summary, 100));
+  Notes->OwnRichEdit()->SetRtfText("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 {\\b Rich} note}");
+  auto* Total = R.Put(new TQRHTMLLabel(R.Form.get()), Summary, 0, 1, "TotalLink");
+  Total->SetCaption(QStringLiteral("Итого по складу"));
+
+  const TSheet S = Export(R.Report, "graphics.xlsx");
+  const QStringList Expected[] = {
+    {"", "Наименование", "Кол-во", "Ссылка"},
+    {"", "Строка 1", "1", "Карточка"},
+    {"", "Строка 2", "2", "Карточка"},
+    {"", "Строка 3", "3", "Карточка"},
+    {"", "Итого по складу"},
+  };
+  QStringList Shown;
+  for (const QStringList& Row : S)
+    Shown << Row.join(QLatin1Char('|'));
+  ASSERT_EQ(S.size(), std::size(Expected)) << Shown.join(QLatin1Char('\n')).toStdString();
+  for (std::size_t Row = 0; Row < std::size(Expected); ++Row) {
+    QStringList Got = S[Row];
+    while (!Got.isEmpty() && Got.back().isEmpty())
+      Got.removeLast();
+    EXPECT_EQ(Got.join(QLatin1Char('|')).toStdString(), Expected[Row].join(QLatin1Char('|')).toStdString())
+      << "row " << Row + 1;
   }
 }

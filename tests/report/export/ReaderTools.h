@@ -2,6 +2,10 @@
 // comparing a page as a reader draws it with the report's own drawing.
 #pragma once
 
+#include "report/engine/QRPrntr.h"
+
+#include "platform/gui/Graphics.h"
+#include "platform/gui/Metafile.h"
 #include "platform/rtl/System.h"
 
 #include <QImage>
@@ -45,4 +49,32 @@ inline double InkMismatch(const QImage& A, const QImage& B, int Cell)
       }
     }
   return Cells ? double(Differ) / Cells : 0;
+}
+
+// One page of a PDF file as poppler draws it at Dpi, read back through a PNG
+// file beginning with Prefix; null when poppler could not draw it.
+inline QImage PdfPageImage(const String& File, int Page, int Dpi, const String& Prefix)
+{
+  const String N = QString::number(Page);
+  RunReader(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(Dpi), QStringLiteral("-f"), N,
+                                        QStringLiteral("-l"), N, QStringLiteral("-png"), File, Prefix});
+  // pdftoppm pads the page number to the width of the last one.
+  for (const String& Name : {Prefix + QLatin1Char('-') + N, Prefix + QStringLiteral("-0") + N,
+                             Prefix + QStringLiteral("-00") + N}) {
+    QImage I(Name + QStringLiteral(".png"));
+    if (!I.isNull())
+      return I.convertToFormat(QImage::Format_RGB32);
+  }
+  return QImage();
+}
+
+// A stored page of a job as the preview draws it, on white.
+inline QImage StoredPageImage(TQRPrinter& Job, Integer Page)
+{
+  std::unique_ptr<TMetafile> M = Job.GetPage(Page);
+  if (!M)
+    return QImage();
+  TImageCanvas Own(M->Width(), M->Height(), clWhite);
+  Own.StretchDraw(TRect(0, 0, M->Width(), M->Height()), M.get());
+  return Own.Image().convertToFormat(QImage::Format_RGB32);
 }

@@ -216,11 +216,8 @@ TEST(XmlDocument, ReportRunReadsBackAndRendersLikeItsPages)
   EXPECT_TRUE(Named);
 
   for (int P = 1; P <= 3; ++P) {
-    std::unique_ptr<TMetafile> Page = Job.GetPage(P);
-    ASSERT_TRUE(Page);
-    TImageCanvas Own(Page->Width(), Page->Height(), clWhite);
-    Own.StretchDraw(TRect(0, 0, Page->Width(), Page->Height()), Page.get());
-    const QImage Mine = Own.Image().convertToFormat(QImage::Format_RGB32);
+    const QImage Mine = StoredPageImage(Job, P);
+    ASSERT_FALSE(Mine.isNull());
     const QImage Drawn = Doc.RenderPageImage(P - 1, 100)->Image().convertToFormat(QImage::Format_RGB32).scaled(Mine.size());
     if (const QByteArray Out = qgetenv("VELMORA_TEST_OUTPUT"); !Out.isEmpty()) {
       QDir().mkpath(QString::fromLocal8Bit(Out));
@@ -507,14 +504,8 @@ TEST(XmlDocument, ConvertsToHtmlAndPdf)
   EXPECT_TRUE(Words.Out.contains(QStringLiteral("Ведомость №3 <цех> & \"склад\""))) << Words.Out.left(400).toStdString();
   EXPECT_TRUE(Words.Out.contains(QStringLiteral("Деталь <40> & \"Ко\""))) << Words.Out.toStdString();
   // The picture keeps its colours in the PDF too.
-  const String Prefix = Rig.Dir.filePath(QStringLiteral("pp"));
-  ASSERT_EQ(RunReader(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-f"),
-                                                  QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
-                                                  QStringLiteral("-png"), Pdf, Prefix})
-              .Exit,
-            0);
-  const QImage Poppler(Prefix + QStringLiteral("-1.png"));
+  const QImage Poppler = PdfPageImage(Pdf, 1, 96, Rig.Dir.filePath(QStringLiteral("pp")));
   ASSERT_FALSE(Poppler.isNull());
   const QImage Own = Doc.RenderPageImage(0, 100)->Image().convertToFormat(QImage::Format_RGB32);
-  EXPECT_LT(InkMismatch(Own, Poppler.convertToFormat(QImage::Format_RGB32).scaled(Own.size()), 8), 0.12);
+  EXPECT_LT(InkMismatch(Own, Poppler.scaled(Own.size()), 8), 0.12);
 }

@@ -1,6 +1,8 @@
 // XmlViewerTest.cpp: the viewer of report XML documents, driven offscreen:
 // paging keys, thumbnails, zoom, go to page, search, print to a file, and
 // saving and loading through the file dialogs.
+#include "report/engine/QRCtrls.h"
+#include "report/export/QRExportFilters.h"
 #include "report/export/QRXBrowser.h"
 #include "report/export/QRXDocument.h"
 #include "report/export/QRXMLSFilt.h"
@@ -12,6 +14,7 @@
 #include "platform/gui/Menus.h"
 #include "platform/gui/StdCtrls.h"
 #include "tests/platform/gui/GuiTestSupport.h"
+#include "tests/report/engine/ReportTestSupport.h"
 #include "tests/report/export/ReaderTools.h"
 
 #include <QFile>
@@ -46,6 +49,15 @@ QByteArray QrxvTenPages()
 }
 
 String QrxvPanel(TQRXStandardViewer* V, Integer I) { return V->StatusBar->Panels()->Items(I)->Text(); }
+
+// The first text item of a page of the document.
+QString QrxvFirstText(const TQRXDocument& Doc, int Page)
+{
+  for (const TQRXItem& I : Doc.Pages()[std::size_t(Page)].Items)
+    if (!I.Text.isEmpty())
+      return I.Text;
+  return QString();
+}
 
 struct XmlViewerTest : gui_test::GuiTest {
   void SetUp() override
@@ -207,4 +219,79 @@ TEST_F(XmlViewerTest, PrintsToAFileAndSavesThroughTheDialog)
   ASSERT_EQ(Boxes.Requests.size(), 2u);
   EXPECT_TRUE(Boxes.Requests[1].Text.contains(QStringLiteral("bad.qrx"))) << Boxes.Requests[1].Text.toStdString();
   EXPECT_EQ(QRXViewers().size(), Open);
+}
+
+// A report shows itself in the viewer through PreviewXML: its pages, its
+// printer setup kept in the report's settings, the chosen range printed.
+TEST_F(XmlViewerTest, ReportPreviewedAsDocumentWithItsPrinterSetup)
+{
+  RegisterQRCtrlsClasses();
+  TADOConnection Db(nullptr);
+  OpenTestConnection(Db);
+  TComponent Form(nullptr);
+  auto* Query = new TADOQuery(&Form);
+  Query->SetName(QStringLiteral("Parts"));
+  Query->SetConnection(&Db);
+  Query->SQL()->SetText(QStringLiteral("select n, 'Деталь ' || n as name from generate_series(1, 120) n order by n"));
+  Query->Open();
+  auto* Report = new TQRReport(&Form);
+  Report->SetName(QStringLiteral("PartList"));
+  Report->SetReportTitle(QStringLiteral("Детали"));
+  Report->SetDataSet(Query);
+  Report->SetPrevInitialZoom(qrZoomToWidth);
+  TQRBand* Detail = Report->CreateBand(rbDetail);
+  Detail->Size()->SetHeight(8);
+  auto* Name = new TQRDBText(&Form);
+  Name->SetParent(Detail);
+  Name->SetDataSet(Query);
+  Name->SetDataField(QStringLiteral("name"));
+  std::vector<TPrevEventType> Heard;
+  Report->OnPrevXEvent = [&](TObject*, TPrevEventType T, const String&, const String&, Integer) { Heard.push_back(T); };
+
+  const std::size_t Before = QRXViewers().size();
+  Report->PreviewXML(false);
+  ASSERT_EQ(QRXViewers().size(), Before + 1);
+  TQRXStandardViewer* W = QRXViewers().back();
+  TQRXDocument* Shown = W->Document();
+  ASSERT_NE(Shown, nullptr);
+  EXPECT_EQ(Shown->Owner(), Report) << "the report owns its document";
+  const Integer Pages = Shown->Pagecount();
+  ASSERT_GE(Pages, 3);
+  EXPECT_EQ(QrxvPanel(W, 1), QStringLiteral("Page: 1 of %1").arg(Pages));
+  EXPECT_EQ(W->ZoomState(), qrxZoomToWidth);
+  EXPECT_EQ(W->Search(QStringLiteral("Деталь 120"), true), 1);
+  EXPECT_EQ(W->PageNumber, Pages);
+
+  // Cancelled: the viewer says so in its Tag and nothing changes.
+  auto Old = SetPrintDialogHook([](TPrintDialogData&) { return false; });
+  gui_test::Click(W->PrintSetup, QPoint(10, 10));
+  EXPECT_EQ(W->Tag(), 1);
+  EXPECT_EQ(Report->PrinterSettings()->FirstPage, 0);
+  SetPrintDialogHook([Pages](TPrintDialogData& D) {
+    EXPECT_EQ(D.MaxPage, Pages);
+    D.PrintRange = prPageNums;
+    D.FromPage = 2;
+    D.ToPage = 3;
+    D.Copies = 2;
+    D.Collate = true;
+    return true;
+  });
+  gui_test::Click(W->PrintSetup, QPoint(10, 10));
+  SetPrintDialogHook(Old);
+  EXPECT_EQ(W->Tag(), 0);
+  EXPECT_EQ(Report->PrinterSettings()->FirstPage, 2);
+  EXPECT_EQ(Report->PrinterSettings()->LastPage, 3);
+  EXPECT_EQ(Report->PrinterSettings()->Copies, 2);
+  EXPECT_EQ(Report->PrinterSettings()->Collate, 1);
+
+  W->PrintFileName = Dir.filePath(QStringLiteral("range.pdf"));
+  gui_test::Click(W->Print, QPoint(10, 10));
+  const String Info = RunReader(QStringLiteral("pdfinfo"), {W->PrintFileName}).Out;
+  EXPECT_TRUE(Info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n")))) << Info.toStdString();
+  const String Text = RunReader(QStringLiteral("pdftotext"), {W->PrintFileName, QStringLiteral("-")}).Out;
+  const QString FirstOfPage2 = QrxvFirstText(*Shown, 1), FirstOfPage1 = QrxvFirstText(*Shown, 0);
+  EXPECT_TRUE(Text.contains(FirstOfPage2)) << FirstOfPage2.toStdString() << "\n" << Text.toStdString();
+  EXPECT_FALSE(Text.contains(FirstOfPage1 + QLatin1Char('\n'))) << "page 1 is left out";
+  EXPECT_EQ(Heard, (std::vector<TPrevEventType>{etPrintSetup, etPrintSetup, etPrintButton}));
+  delete W;
 }
