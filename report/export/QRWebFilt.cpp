@@ -943,7 +943,9 @@ void TQRGHTMLDocumentFilter::AcceptGraphic(Extended Xoff, Extended Yoff, TContro
       Block(L, T, H, P, PC);
       Block(R - P, T, H, P, PC);
       Rule(L, T - VertAdjust - 8, P, W, PC);
-      Rule(L, B - 2, P, W, PC);
+      // The rule's line stands 8 pixels into its element (the hr's
+      // margin): lifted so, the bottom edge closes the frame.
+      Rule(L, B - P - 8, P, W, PC);
       T = T - VertAdjust - 8;
       break;
     default: break;

@@ -114,6 +114,30 @@ std::vector<TDrawnText> DrawnTexts(TMetafile& Page)
   return Result;
 }
 
+// The box of the pixels of a picture that Wanted picks; empty when none.
+QRect PixelBox(const QImage& Image, const std::function<bool(QRgb)>& Wanted, int FromX = 0)
+{
+  QRect Box;
+  for (int Y = 0; Y < Image.height(); ++Y)
+    for (int X = FromX; X < Image.width(); ++X)
+      if (Wanted(Image.pixel(X, Y)))
+        Box |= QRect(X, Y, 1, 1);
+  return Box;
+}
+
+bool IsLime(QRgb C) { return qGreen(C) > 200 && qRed(C) < 80 && qBlue(C) < 80; }
+bool IsBlue(QRgb C) { return qBlue(C) > 120 && qRed(C) < 90 && qGreen(C) < 90; }
+
+// The report's own first page as the preview draws it.
+QImage PreviewPage(TCustomQRReport& Report)
+{
+  Report.Prepare();
+  std::unique_ptr<TMetafile> Page = Report.QRPrinter()->GetPage(1);
+  TImageCanvas Own(Page->Width(), Page->Height(), clWhite);
+  Own.StretchDraw(TRect(0, 0, Page->Width(), Page->Height()), Page.get());
+  return Own.Image().convertToFormat(QImage::Format_RGB32);
+}
+
 // A picture of two halves, red and green, as PNG bytes.
 QByteArray TwoColourPng(int W, int H)
 {
@@ -496,6 +520,63 @@ std::vector<THtmlCase> HtmlCases()
                    QStringLiteral("select n, 'Изделие №' || n as name, case when n = 2 then null else "
                                   "decode('%1', 'base64') end as pic from generate_series(1, 3) n order by n")
                      .arg(String::fromLatin1(TwoColourPng(40, 20).toBase64()))});
+  // A solid rectangle is one block where the preview fills it; a frame
+  // with a clear brush is drawn by its edges; coloured text says its colour,
+  // black text none.
+  Cases.push_back({"rules, blocks and colours",
+                   [](THtmlRig& R) {
+                     R.Title->Size()->SetHeight(25);
+                     auto Shape = [&](const char* Name, Extended Left, TBrushStyle Brush) {
+                       auto* S = R.Put<TQRShape>(R.Title, Left, 20);
+                       S->SetName(QString::fromLatin1(Name));
+                       S->Size()->SetTop(2);
+                       S->Size()->SetHeight(8);
+                       S->SetShape(qrsRectangle);
+                       // A colour makes a clear brush solid: the style comes last.
+                       S->Brush()->SetColor(TColor(0x00FF00));
+                       S->Brush()->SetStyle(Brush);
+                       S->Pen()->SetColor(TColor(0xFF0000));
+                       S->Pen()->SetWidth(2);
+                     };
+                     Shape("Solid", 100, bsSolid);
+                     Shape("Frame", 140, bsClear);
+                     auto* Total = R.Put<TQRLabel>(R.Title, 0, 40);
+                     Total->SetName(QStringLiteral("Total"));
+                     Total->Size()->SetTop(16);
+                     Total->SetCaption(QStringLiteral("Итого"));
+                     Total->Font()->SetColor(TColor(0x0000FF));
+                     R.Field(0, 60, "name");
+                   },
+                   [](THtmlRig& R) { return QStringList{R.Export(QStringLiteral("shapes.htm"))}; },
+                   [](THtmlRig& R, const QStringList& Files, const QJsonArray&) {
+                     const String Text = FileText(Files[0]);
+                     EXPECT_TRUE(Text.contains(QStringLiteral("color:#ff0000;"))) << "red text";
+                     EXPECT_FALSE(Text.contains(QStringLiteral("color:#000000")));
+                     EXPECT_EQ(Text.count(QStringLiteral("background-color: #00ff00")), 1);
+                     EXPECT_EQ(Text.count(QStringLiteral("color=\"#0000ff\"")), 2);
+                     const QImage Shot = QImage(R.Dir.filePath(QStringLiteral("case.png"))).convertToFormat(QImage::Format_RGB32);
+                     const QImage Mine = PreviewPage(*R.Report).copy(0, 0, Shot.width(), Shot.height());
+                     const QRect Lime = PixelBox(Mine, IsLime), LimeShot = PixelBox(Shot, IsLime);
+                     ASSERT_FALSE(Lime.isEmpty());
+                     // The page draws the pen around the fill; the block is the fill's colour.
+                     for (int Edge = 0; Edge < 4; ++Edge) {
+                       const int A[] = {Lime.left(), Lime.top(), Lime.right(), Lime.bottom()};
+                       const int B[] = {LimeShot.left(), LimeShot.top(), LimeShot.right(), LimeShot.bottom()};
+                       EXPECT_NEAR(B[Edge], A[Edge], 3) << "fill edge " << Edge << ": " << B[Edge] << " against " << A[Edge];
+                     }
+                     // The frame: its blue edges around a white middle, within
+                     // a few pixels of the preview's.
+                     const QRect Frame = PixelBox(Mine, IsBlue, Lime.right() + 10),
+                                 FrameShot = PixelBox(Shot, IsBlue, Lime.right() + 10);
+                     ASSERT_FALSE(Frame.isEmpty());
+                     for (int Edge = 0; Edge < 4; ++Edge) {
+                       const int A[] = {Frame.left(), Frame.top(), Frame.right(), Frame.bottom()};
+                       const int B[] = {FrameShot.left(), FrameShot.top(), FrameShot.right(), FrameShot.bottom()};
+                       EXPECT_NEAR(B[Edge], A[Edge], 3) << "edge " << Edge << ": " << B[Edge] << " against " << A[Edge];
+                     }
+                     EXPECT_EQ(Shot.pixelColor(FrameShot.center()), QColor(Qt::white));
+                   },
+                   2});
   // HTML labels as links and anchors, with data-like link texts escaped.
   Cases.push_back({"HTML labels with links",
                    [](THtmlRig& R) {
@@ -676,4 +757,27 @@ TEST_F(HtmlPreviewTest, SaveWritesHtml)
   EXPECT_TRUE(PumpUntil([&] { return !Saver.isActive(); }));
   ASSERT_TRUE(QFile::exists(Saved));
   EXPECT_TRUE(FileText(Saved).contains(QStringLiteral("Изделие&nbsp;№10")));
+}
+
+// Without a file name the document goes into the filter's stream, whole,
+// and no file is written.
+TEST(HtmlExport, DocumentIntoTheStreamWithoutAFileName)
+{
+  THtmlRig Rig(3);
+  Rig.SheetFields();
+  const String Before = QDir::currentPath();
+  QDir::setCurrent(Rig.Dir.path());
+  TQRGHTMLDocumentFilter Filter{String()};
+  Rig.Report->ExportToFilter(&Filter);
+  QDir::setCurrent(Before);
+  ASSERT_NE(Filter.Stream(), nullptr);
+  auto* Memory = dynamic_cast<TMemoryStream*>(Filter.Stream());
+  ASSERT_NE(Memory, nullptr);
+  const QByteArray Bytes = Memory->Bytes();
+  EXPECT_TRUE(Bytes.startsWith("\xEF\xBB\xBF<!DOCTYPE html>\r\n"));
+  EXPECT_TRUE(Bytes.endsWith("</html>\r\n"));
+  EXPECT_EQ(Bytes.count("</html>"), 1);
+  EXPECT_TRUE(String::fromUtf8(Bytes).contains(QStringLiteral("Изделие&nbsp;№3")));
+  EXPECT_TRUE(QDir(Rig.Dir.path()).entryList(QDir::Files).isEmpty());
+  EXPECT_TRUE(Filter.WrittenFiles().isEmpty());
 }
