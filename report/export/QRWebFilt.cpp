@@ -7,22 +7,13 @@
 #include "platform/data/DB.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Graphics.h"
+#include "platform/gui/Imaging.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QImage>
-#include <QPainter>
-#include <QUrl>
-
+#include <algorithm>
 #include <cmath>
-#include <csetjmp>
-#include <cstdio>
-#include <cstdlib>
-
-#include <jpeglib.h>
 
 namespace {
 
@@ -125,68 +116,10 @@ const char* WebCharsetName(TTextEncoding E)
   return "utf-8";
 }
 
-// Whatever libjpeg's jump may leave behind lives here, in memory the
-// library has the address of.
-struct TWebJpegError {
-  jpeg_error_mgr Pub;
-  std::jmp_buf Jump;
-  unsigned char* Buffer = nullptr;
-  unsigned long Size = 0;
-};
-
-void WebJpegFail(j_common_ptr Info)
-{
-  std::longjmp(reinterpret_cast<TWebJpegError*>(Info->err)->Jump, 1);
-}
-
-// RGB rows through libjpeg; false when the library refused them.
-bool WebJpegBytes(const QImage& Rgb, QByteArray& Out)
-{
-  jpeg_compress_struct Info{};
-  TWebJpegError Err{};
-  Info.err = jpeg_std_error(&Err.Pub);
-  Err.Pub.error_exit = WebJpegFail;
-  if (setjmp(Err.Jump)) {
-    jpeg_destroy_compress(&Info);
-    std::free(Err.Buffer);
-    return false;
-  }
-  jpeg_create_compress(&Info);
-  jpeg_mem_dest(&Info, &Err.Buffer, &Err.Size);
-  Info.image_width = JDIMENSION(Rgb.width());
-  Info.image_height = JDIMENSION(Rgb.height());
-  Info.input_components = 3;
-  Info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&Info);
-  jpeg_set_quality(&Info, WebJpegQuality, TRUE);
-  // Screen pixels: 96 per inch.
-  Info.density_unit = 1;
-  Info.X_density = Info.Y_density = 96;
-  jpeg_start_compress(&Info, TRUE);
-  while (Info.next_scanline < Info.image_height) {
-    JSAMPROW Row = const_cast<JSAMPROW>(Rgb.constScanLine(int(Info.next_scanline)));
-    jpeg_write_scanlines(&Info, &Row, 1);
-  }
-  jpeg_finish_compress(&Info);
-  jpeg_destroy_compress(&Info);
-  Out = QByteArray(reinterpret_cast<const char*>(Err.Buffer), qsizetype(Err.Size));
-  std::free(Err.Buffer);
-  return true;
-}
-
-// Writes the bitmap as a JPEG file; transparent parts show white, as on paper.
+// Writes the bitmap as a JPEG file.
 void WebWriteJpeg(const TBitmap& Bitmap, const String& Path)
 {
-  QImage Paper(Bitmap.Width(), Bitmap.Height(), QImage::Format_RGB32);
-  Paper.fill(Qt::white);
-  {
-    QPainter P(&Paper);
-    P.drawImage(0, 0, Bitmap.Image());
-  }
-  const QImage Rgb = Paper.convertToFormat(QImage::Format_RGB888);
-  QByteArray Bytes;
-  if (!WebJpegBytes(Rgb, Bytes))
-    throw EFCreateError(QStringLiteral("Cannot create file \"%1\". The picture could not be encoded").arg(Path));
+  const QByteArray Bytes = EncodeJPEG(Bitmap, WebJpegQuality);
   TFileStream F(Path, fmCreate);
   F.WriteBuffer(Bytes);
 }
@@ -249,9 +182,9 @@ String QRColorToHTML(TColor C)
 
 String QRHTMLRelativeURL(const String& RelativePath)
 {
-  QStringList Parts = QDir::fromNativeSeparators(RelativePath).split(QChar('/'));
+  QStringList Parts = String(RelativePath).replace(QChar('\\'), QChar('/')).split(QChar('/'));
   for (String& P : Parts)
-    P = String::fromLatin1(QUrl::toPercentEncoding(P));
+    P = URLEncodeSegment(P);
   return Parts.join(QChar('/'));
 }
 
@@ -431,13 +364,13 @@ String TQRGHTMLDocumentFilter::CharsetMeta() const
 String TQRGHTMLDocumentFilter::PageFileName(Integer N) const
 {
   // The extension of the file name goes; a dot in a folder name stays.
-  const QFileInfo F(Filename());
-  return F.dir().filePath(F.completeBaseName() + QStringLiteral("%1.html").arg(N));
+  return ExtractFilePath(Filename()) + ChangeFileExt(ExtractFileName(Filename()), String()) +
+         QStringLiteral("%1.html").arg(N);
 }
 
 String TQRGHTMLDocumentFilter::PageLink(Integer N) const
 {
-  return LinkPrefix + QRHTMLRelativeURL(QFileInfo(PageFileName(N)).fileName());
+  return LinkPrefix + URLEncodeSegment(ExtractFileName(PageFileName(N)));
 }
 
 String TQRGHTMLDocumentFilter::UniqueId(const String& Name)
@@ -453,7 +386,7 @@ void TQRGHTMLDocumentFilter::OpenDocument(const String& FileName)
 {
   FUsedIds.clear();
   FUsedIds.insert(QStringLiteral("hintbox"), 1);
-  const String Title = FileName.isEmpty() ? String() : QFileInfo(FileName).fileName();
+  const String Title = ExtractFileName(FileName);
   AddLine(QStringLiteral("<!DOCTYPE html>"));
   AddLine(QStringLiteral("<html>"));
   AddLine(QStringLiteral("<head>"));
@@ -829,13 +762,15 @@ String TQRGHTMLDocumentFilter::PicturePath(const String& File, String& Src) cons
 {
   // Pictures go beside the HTML file (or into the picture folder, taken
   // from there), so the page finds them wherever the folder is moved.
-  const QDir Html = Filename().isEmpty() ? QDir::current() : QFileInfo(Filename()).absoluteDir();
+  const String Html =
+    IncludeTrailingPathDelimiter(Filename().isEmpty() ? GetCurrentDir() : ExtractFilePath(ExpandFileName(Filename())));
   const String Dir = PictureDir().trimmed();
-  const QDir Target = Dir.isEmpty() ? Html : QDir(Html.absoluteFilePath(Dir));
-  if (!Target.exists())
-    QDir().mkpath(Target.absolutePath());
-  const String Path = Target.absoluteFilePath(File);
-  Src = QRHTMLRelativeURL(Html.relativeFilePath(Path));
+  const String Target = Dir.isEmpty()             ? Html
+                        : Dir.startsWith(QChar('/')) ? IncludeTrailingPathDelimiter(ExpandFileName(Dir))
+                                                     : IncludeTrailingPathDelimiter(ExpandFileName(Html + Dir));
+  ForceDirectories(Target);
+  const String Path = Target + File;
+  Src = QRHTMLRelativeURL(ExtractRelativePath(Html, Path));
   return Path;
 }
 

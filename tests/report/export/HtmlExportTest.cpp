@@ -372,7 +372,8 @@ std::vector<THtmlCase> HtmlCases()
                      ASSERT_EQ(Row60.size(), 1u);
                      EXPECT_GT(Row60[0][QStringLiteral("top")].toDouble(), PageTop(2));
                    },
-                   60});
+                   60,
+                   String()});
   // One file per page, named from the file name only (a dot in a folder
   // name stays), with links to the pages beside it, the last page from the
   // real page count; each file carries its own page only.
@@ -418,9 +419,11 @@ std::vector<THtmlCase> HtmlCases()
                          EXPECT_LT(E.toObject()[QStringLiteral("top")].toDouble(), 1123);
                        }
                        EXPECT_GT(OnPage, 0) << I;
-                       for (const auto& L : P[QStringLiteral("links")].toArray())
-                         if (!L.toObject()[QStringLiteral("href")].toString().isEmpty())
+                       for (const auto& L : P[QStringLiteral("links")].toArray()) {
+                         if (!L.toObject()[QStringLiteral("href")].toString().isEmpty()) {
                            EXPECT_TRUE(QFile::exists(QUrl(L.toObject()[QStringLiteral("url")].toString()).toLocalFile()));
+                         }
+                       }
                        const String Text = FileText(Files[I]);
                        EXPECT_EQ(Text.count(QStringLiteral("id=\"hintbox\""), Qt::CaseInsensitive), 1);
                        EXPECT_TRUE(Text.contains(QStringLiteral("<meta charset=\"utf-8\">")));
@@ -431,7 +434,8 @@ std::vector<THtmlCase> HtmlCases()
                        All << N;
                      EXPECT_EQ(Rows, All);
                    },
-                   80});
+                   80,
+                   String()});
   // Two reports into one document: the second follows below the first,
   // the closing lines come once, at the end.
   Cases.push_back({"concatenated reports",
@@ -462,7 +466,8 @@ std::vector<THtmlCase> HtmlCases()
                                              [QStringLiteral("top")].toDouble()));
                      EXPECT_EQ(ElementsWithText(P, QStringLiteral("Изделие №3")).size(), 2u);
                    },
-                   3});
+                   3,
+                   String()});
   // Pictures: a form picture and pictures from a blob field, written as
   // JPEG beside the HTML in a folder whose name needs encoding; an empty
   // field writes nothing.
@@ -576,7 +581,8 @@ std::vector<THtmlCase> HtmlCases()
                      }
                      EXPECT_EQ(Shot.pixelColor(FrameShot.center()), QColor(Qt::white));
                    },
-                   2});
+                   2,
+                   String()});
   // HTML labels as links and anchors, with data-like link texts escaped.
   Cases.push_back({"HTML labels with links",
                    [](THtmlRig& R) {
@@ -610,7 +616,8 @@ std::vector<THtmlCase> HtmlCases()
                      EXPECT_TRUE(Seen.contains(QStringLiteral("К итогам | #totals | "))) << Seen.join('\n').toStdString();
                      EXPECT_EQ(TextOf(Pages[0].toObject(), QStringLiteral("totals")), QStringLiteral("Итоги"));
                    },
-                   2});
+                   2,
+                   String()});
   // Data with markup characters and Cyrillic comes back as the same text,
   // and makes no element of its own.
   Cases.push_back({"Cyrillic and markup characters in data",
@@ -658,7 +665,8 @@ std::vector<THtmlCase> HtmlCases()
                      EXPECT_EQ(Pages[0].toObject()[QStringLiteral("charset")].toString(), QStringLiteral("UTF-16LE"));
                      EXPECT_EQ(ElementsWithText(Pages[0].toObject(), QStringLiteral("Изделие №2")).size(), 1u);
                    },
-                   2});
+                   2,
+                   String()});
   return Cases;
 }
 
