@@ -38,6 +38,7 @@ benches=(
   "bench_page_store -"
   "bench_report -"
   "bench_pdf_export -"
+  "bench_html_export -"
   "bench_datetime_format -"
   "bench_xlsx_export -"
 )

@@ -4,9 +4,12 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 
 #include <jpeglib.h>
 
@@ -111,6 +114,50 @@ bool DecodeJpeg(const QByteArray& Bytes, QImage& Pixels, QByteArray& Error)
   return true;
 }
 
+// The library writes into a buffer it allocates; what the jump may leave
+// behind is reached through the error manager, memory the library knows.
+struct TJpegWriteState {
+  TJpegErrorManager Err;
+  unsigned char* Buffer = nullptr;
+  unsigned long Size = 0;
+};
+
+bool EncodeJpeg(const QImage& Rgb, int Quality, QByteArray& Out, QByteArray& Error)
+{
+  jpeg_compress_struct Info{};
+  TJpegWriteState State;
+  Info.err = jpeg_std_error(&State.Err.Std);
+  State.Err.Std.error_exit = JpegErrorExit;
+  State.Err.Std.output_message = JpegOutputMessage;
+  if (setjmp(State.Err.Jump)) {
+    jpeg_destroy_compress(&Info);
+    std::free(State.Buffer);
+    Error = State.Err.Message;
+    return false;
+  }
+  jpeg_create_compress(&Info);
+  jpeg_mem_dest(&Info, &State.Buffer, &State.Size);
+  Info.image_width = JDIMENSION(Rgb.width());
+  Info.image_height = JDIMENSION(Rgb.height());
+  Info.input_components = 3;
+  Info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&Info);
+  jpeg_set_quality(&Info, Quality, TRUE);
+  // Screen pixels: 96 to the inch.
+  Info.density_unit = 1;
+  Info.X_density = Info.Y_density = 96;
+  jpeg_start_compress(&Info, TRUE);
+  while (Info.next_scanline < Info.image_height) {
+    JSAMPROW Row = const_cast<JSAMPROW>(Rgb.constScanLine(int(Info.next_scanline)));
+    jpeg_write_scanlines(&Info, &Row, 1);
+  }
+  jpeg_finish_compress(&Info);
+  jpeg_destroy_compress(&Info);
+  Out = QByteArray(reinterpret_cast<const char*>(State.Buffer), qsizetype(State.Size));
+  std::free(State.Buffer);
+  return true;
+}
+
 QImage ReadWithQt(const QByteArray& Bytes, const char* Format)
 {
   QByteArray Copy = Bytes;
@@ -134,6 +181,22 @@ void TJPEGImage::Decode(const QByteArray& Bytes, TBitmap& Into) const
   if (!DecodeJpeg(Bytes, *Pixels, Error))
     throw EInvalidGraphic(QStringLiteral("JPEG image is not valid: %1").arg(QString::fromLatin1(Error)));
   SetPixels(Into, *Pixels);
+}
+
+QByteArray EncodeJPEG(const TBitmap& Bitmap, int Quality)
+{
+  if (Bitmap.Width() <= 0 || Bitmap.Height() <= 0)
+    throw EInvalidGraphic(QStringLiteral("An empty picture has no JPEG form"));
+  QImage Paper(Bitmap.Width(), Bitmap.Height(), QImage::Format_RGB32);
+  Paper.fill(Qt::white);
+  {
+    QPainter P(&Paper);
+    P.drawImage(0, 0, Bitmap.Image());
+  }
+  QByteArray Out, Error;
+  if (!EncodeJpeg(Paper.convertToFormat(QImage::Format_RGB888), std::clamp(Quality, 1, 100), Out, Error))
+    throw EInvalidGraphic(QStringLiteral("JPEG image not written: %1").arg(QString::fromLatin1(Error)));
+  return Out;
 }
 
 void TPngImage::Decode(const QByteArray& Bytes, TBitmap& Into) const { SetPixels(Into, ReadWithQt(Bytes, "png")); }

@@ -55,5 +55,10 @@ protected:
   void Decode(const QByteArray& Bytes, TBitmap& Into) const override;
 };
 
+// The bitmap as JPEG file bytes (libjpeg, 96 dpi) at Quality 1-100;
+// transparent parts come out white, as on paper. EInvalidGraphic for an
+// empty bitmap or when the library refuses.
+QByteArray EncodeJPEG(const TBitmap& Bitmap, int Quality);
+
 // Registers the three classes by name.
 void RegisterImagingClasses();

@@ -2275,6 +2275,14 @@ String ChangeFileExt(const String& FileName, const String& Extension)
 
 String ExpandFileName(const String& FileName) { return QDir::cleanPath(QFileInfo(FileName).absoluteFilePath()); }
 
+bool ForceDirectories(const String& Dir) { return !Dir.isEmpty() && QDir().mkpath(Dir); }
+
+String ExtractRelativePath(const String& BaseName, const String& DestName)
+{
+  return QDir(ExpandFileName(ExtractFilePath(BaseName).isEmpty() ? String(QStringLiteral(".")) : ExtractFilePath(BaseName)))
+    .relativeFilePath(ExpandFileName(DestName));
+}
+
 String URLEncodeSegment(const String& S) { return QString::fromLatin1(QUrl::toPercentEncoding(S)); }
 
 QStringList FindFileNames(const String& Folder, const String& Mask)

@@ -331,6 +331,11 @@ String ExtractFileExt(const String& FileName);
 String ChangeFileExt(const String& FileName, const String& Extension);
 // FileName made absolute against the current folder, "." and ".." resolved.
 String ExpandFileName(const String& FileName);
+// Makes the folder and the folders above it; true when it exists afterwards.
+bool ForceDirectories(const String& Dir);
+// DestName as a path relative to the folder of BaseName (a file name, or a
+// folder ending with '/'), with ".." where it leads up.
+String ExtractRelativePath(const String& BaseName, const String& DestName);
 // S as one segment of a URL: UTF-8 with all but unreserved bytes %-escaped.
 String URLEncodeSegment(const String& S);
 // The names (without folder) of the files in Folder that match Mask ('*' and

@@ -1419,6 +1419,19 @@ void TCustomQRReport::ExportToFilter(TQRExportFilter* AFilter)
   CreateReport(false);
 }
 
+std::function<void(TQRExportFilter*, TCustomQRReport*)>& TCustomQRReport::WebFormSetup()
+{
+  static std::function<void(TQRExportFilter*, TCustomQRReport*)> Setup;
+  return Setup;
+}
+
+void TCustomQRReport::ExportWebForm(TQRExportFilter* AFilter)
+{
+  if (AFilter && WebFormSetup())
+    WebFormSetup()(AFilter, this);
+  ExportToFilter(AFilter);
+}
+
 void TCustomQRReport::ExportComposite(TQRExportFilter* AFilter, TQRPrinter* pQRPrinter)
 {
   SetExportFilter(AFilter);

@@ -13,6 +13,7 @@
 #include "platform/rtl/SyncObjs.h"
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -816,6 +817,11 @@ public:
   virtual void Print();
   virtual void PrintBackground();
   virtual void ExportToFilter(TQRExportFilter* AFilter);
+  // ExportToFilter with the HTML filter's script layer on; other filters
+  // export as usual.
+  void ExportWebForm(TQRExportFilter* AFilter);
+  // Set by the HTML filter's unit: turns the script layer of a filter on.
+  static std::function<void(TQRExportFilter* Filter, TCustomQRReport* Report)>& WebFormSetup();
   // The print dialog; Tag tells the caller 0 (accepted) or 1 (cancelled).
   virtual void PrinterSetup();
   // Shows the report in the XML document viewer; raises when no viewer is

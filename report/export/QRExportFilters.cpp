@@ -3,6 +3,7 @@
 #include "report/engine/QRPrntr.h"
 #include "report/export/QRNewXLSXFilt.h"
 #include "report/export/QRPDFFilt.h"
+#include "report/export/QRWebFilt.h"
 #include "report/export/QRXMLSFilt.h"
 
 void RegisterQRExportFilters() {
@@ -10,4 +11,5 @@ void RegisterQRExportFilters() {
   RegisterQRPDFDocumentFilter();
   RegisterQRXDocumentFilter();
   RegisterQRNewXLSXFilt();
+  RegisterQRGHTMLDocumentFilter();
 }

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -81,6 +83,36 @@ TEST(FileNames, PartsOfAName)
   EXPECT_EQ(ExpandFileName(QStringLiteral("a/../b.txt")), QDir::current().absoluteFilePath(QStringLiteral("b.txt")));
   EXPECT_EQ(URLEncodeSegment(QStringLiteral("отчёт 1_image0.png")),
             QStringLiteral("%D0%BE%D1%82%D1%87%D1%91%D1%82%201_image0.png"));
+}
+
+// A path from a page's folder to a file it links, and folders made on the way.
+TEST(FileNamesTest, RelativePathsAndForcedFolders)
+{
+  struct Case {
+    const char* Base;
+    const char* Dest;
+    const char* Relative;
+  };
+  const Case Cases[] = {
+    {"/a/b/page.htm", "/a/b/pic.jpg", "pic.jpg"},
+    {"/a/b/page.htm", "/a/b/img/p.jpg", "img/p.jpg"},
+    {"/a/b/page.htm", "/a/c/p.jpg", "../c/p.jpg"},
+    {"/a/b/", "/a/b/x/../y.jpg", "y.jpg"},
+    {"/a/b/page.htm", "/d/картинки/p.jpg", "../../d/картинки/p.jpg"},
+  };
+  for (const Case& C : Cases)
+    EXPECT_EQ(ExtractRelativePath(QString::fromUtf8(C.Base), QString::fromUtf8(C.Dest)), QString::fromUtf8(C.Relative))
+      << C.Base << " " << C.Dest;
+  QTemporaryDir Dir;
+  const String Deep = Dir.filePath(QStringLiteral("x/y y/z"));
+  EXPECT_TRUE(ForceDirectories(Deep));
+  EXPECT_TRUE(QDir(Deep).exists());
+  EXPECT_TRUE(ForceDirectories(Deep));
+  EXPECT_FALSE(ForceDirectories(String()));
+  QFile File(Dir.filePath(QStringLiteral("file")));
+  ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+  File.close();
+  EXPECT_FALSE(ForceDirectories(Dir.filePath(QStringLiteral("file/under"))));
 }
 
 } // namespace

@@ -1,0 +1,791 @@
+// HtmlExportTest.cpp: reports run over the test server and written as HTML,
+// opened in headless Chromium (through html_probe.py) and checked with
+// xmllint: where the texts stand against the preview's own pages, the page
+// files and their links, pictures, links of HTML labels and escaping.
+#include "report/export/QRExportFilters.h"
+#include "report/export/QRWebFilt.h"
+
+#include "report/engine/QRCtrls.h"
+#include "report/engine/QRGrCtrls.h"
+#include "report/engine/QRPrev.h"
+#include "report/engine/QRReport.h"
+
+#include "platform/data/ADODB.h"
+#include "platform/gui/Graphics.h"
+#include "platform/gui/Metafile.h"
+#include "tests/platform/gui/GuiTestSupport.h"
+#include "tests/report/engine/ReportTestSupport.h"
+#include "tests/report/export/ReaderTools.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The class-wide settings outlive a filter: every test starts from these.
+void ResetHtmlSettings()
+{
+  TQRGHTMLDocumentFilter::SetTextEncoding(UTF8Encoding);
+  TQRGHTMLDocumentFilter::SetFirstLastLinks(false);
+  TQRGHTMLDocumentFilter::SetJavascriptSwitch(false);
+}
+
+// What the browser made of each file.
+QJsonArray Probe(const QStringList& Files, const String& Shot = String(), const String& Clip = String())
+{
+  QStringList Args{QString::fromLocal8Bit(qgetenv("VELMORA_SOURCE_DIR")) +
+                   QStringLiteral("/tests/report/export/html_probe.py")};
+  if (!Shot.isEmpty())
+    Args << QStringLiteral("--shot") << Shot << QStringLiteral("--shot-clip") << Clip;
+  Args << Files;
+  const TReaderRun R = RunReader(QStringLiteral("python3"), Args);
+  EXPECT_EQ(R.Exit, 0) << R.Err.toStdString();
+  return QJsonDocument::fromJson(R.Out.toUtf8()).array();
+}
+
+void ExpectNoErrors(const QJsonArray& Pages)
+{
+  for (const auto& P : Pages) {
+    const QJsonArray E = P.toObject()[QStringLiteral("errors")].toArray();
+    EXPECT_TRUE(E.isEmpty()) << P.toObject()[QStringLiteral("file")].toString().toStdString() << ": "
+                             << QJsonDocument(E).toJson().toStdString();
+  }
+}
+
+// xmllint's HTML parser reads the file without a word.
+void ExpectCleanMarkup(const String& File)
+{
+  const TReaderRun R = RunReader(QStringLiteral("xmllint"), {QStringLiteral("--html"), QStringLiteral("--noout"), File});
+  EXPECT_EQ(R.Exit, 0) << R.Err.toStdString();
+  EXPECT_TRUE(R.Err.trimmed().isEmpty()) << File.toStdString() << ": " << R.Err.toStdString();
+}
+
+QByteArray FileBytes(const String& File)
+{
+  QFile F(File);
+  return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+}
+
+String FileText(const String& File) { return String::fromUtf8(FileBytes(File)); }
+
+// The elements of a probed page whose text is Text.
+std::vector<QJsonObject> ElementsWithText(const QJsonObject& Page, const String& Text)
+{
+  std::vector<QJsonObject> Found;
+  for (const auto& E : Page[QStringLiteral("elements")].toArray())
+    if (E.toObject()[QStringLiteral("text")].toString() == Text)
+      Found.push_back(E.toObject());
+  return Found;
+}
+
+// One text of a stored page where the report drew it, in its pixels.
+struct TDrawnText {
+  String Text;
+  int X = 0;
+  int Y = 0;
+};
+
+std::vector<TDrawnText> DrawnTexts(TMetafile& Page)
+{
+  std::vector<TDrawnText> Result;
+  Page.Enumerate([&](const TEnhMetaRecord& Record) {
+    TEmrText T;
+    if (Record.iType == EMR_EXTTEXTOUTW && DecodeExtTextOut(Record, T))
+      Result.push_back({T.Text, T.Reference.X, T.Reference.Y});
+    return true;
+  });
+  return Result;
+}
+
+// The box of the pixels of a picture that Wanted picks; empty when none.
+QRect PixelBox(const QImage& Image, const std::function<bool(QRgb)>& Wanted, int FromX = 0)
+{
+  QRect Box;
+  for (int Y = 0; Y < Image.height(); ++Y)
+    for (int X = FromX; X < Image.width(); ++X)
+      if (Wanted(Image.pixel(X, Y)))
+        Box |= QRect(X, Y, 1, 1);
+  return Box;
+}
+
+bool IsLime(QRgb C) { return qGreen(C) > 200 && qRed(C) < 80 && qBlue(C) < 80; }
+bool IsBlue(QRgb C) { return qBlue(C) > 120 && qRed(C) < 90 && qGreen(C) < 90; }
+
+// The report's own first page as the preview draws it.
+QImage PreviewPage(TCustomQRReport& Report)
+{
+  Report.Prepare();
+  std::unique_ptr<TMetafile> Page = Report.QRPrinter()->GetPage(1);
+  TImageCanvas Own(Page->Width(), Page->Height(), clWhite);
+  Own.StretchDraw(TRect(0, 0, Page->Width(), Page->Height()), Page.get());
+  return Own.Image().convertToFormat(QImage::Format_RGB32);
+}
+
+// A picture of two halves, red and green, as PNG bytes.
+QByteArray TwoColourPng(int W, int H)
+{
+  QImage I(W, H, QImage::Format_RGB32);
+  I.fill(QColor(230, 20, 20));
+  for (int Y = 0; Y < H; ++Y)
+    for (int X = W / 2; X < W; ++X)
+      I.setPixel(X, Y, qRgb(20, 200, 20));
+  QByteArray Bytes;
+  QBuffer B(&Bytes);
+  B.open(QIODevice::WriteOnly);
+  I.save(&B, "PNG");
+  return Bytes;
+}
+
+// A production sheet over a real query: a title, and per row a name, a date
+// and a right-aligned amount; rows 8 mm high, so 120 rows fill 4 pages.
+struct THtmlRig {
+  explicit THtmlRig(int Rows = 120, const String& Sql = String())
+  {
+    ResetHtmlSettings();
+    RegisterQRCtrlsClasses();
+    RegisterQRExportFilters();
+    OpenTestConnection(Db);
+    Query = new TADOQuery(Form.get());
+    Query->SetName(QStringLiteral("Rows"));
+    Query->SetConnection(&Db);
+    Query->SQL()->SetText(!Sql.isEmpty() ? Sql
+                                          : QStringLiteral("select n, 'Изделие №' || n as name, date '2024-01-31' + n "
+                                                           "as day, (n * 1234.5)::numeric(12,2) as amount "
+                                                           "from generate_series(1, %1) n order by n")
+                                              .arg(Rows));
+    Query->Open();
+    Report = new TQRReport(Form.get());
+    Report->SetName(QStringLiteral("Sheet"));
+    Report->SetDataSet(Query);
+    Report->SetShowProgress(false);
+    Title = Report->CreateBand(rbTitle);
+    Title->SetName(QStringLiteral("TitleBand"));
+    Title->Size()->SetHeight(15);
+    Caption = Put<TQRLabel>(Title, 0, 150);
+    Caption->SetName(QStringLiteral("Caption"));
+    Caption->SetCaption(QStringLiteral("Ведомость выпуска (цех №3)"));
+    Caption->Font()->SetSize(14);
+    Caption->Font()->SetStyle(TFontStyles{fsBold});
+    Detail = Report->CreateBand(rbDetail);
+    Detail->SetName(QStringLiteral("DetailBand"));
+    Detail->Size()->SetHeight(8);
+  }
+
+  template <class T>
+  T* Put(TQRCustomBand* Band, Extended Left, Extended Width)
+  {
+    auto* C = new T(Form.get());
+    C->SetParent(Band);
+    if constexpr (requires { C->SetAutoSize(false); }) {
+      C->Font()->SetName(QStringLiteral("Arial"));
+      C->Font()->SetSize(10);
+      C->SetAutoSize(false);
+    }
+    C->Size()->SetLeft(Left);
+    C->Size()->SetTop(0);
+    C->Size()->SetWidth(Width);
+    C->Size()->SetHeight(6);
+    return C;
+  }
+  TQRDBText* Field(Extended Left, Extended Width, const char* Name)
+  {
+    auto* T = Put<TQRDBText>(Detail, Left, Width);
+    T->SetName(QStringLiteral("F_") + QString::fromLatin1(Name));
+    T->SetDataSet(Query);
+    T->SetDataField(QString::fromLatin1(Name));
+    return T;
+  }
+  void SheetFields()
+  {
+    Field(0, 70, "name");
+    Field(80, 40, "day");
+    Field(130, 50, "amount")->SetAlignment(taRightJustify);
+  }
+  // Runs the report into an HTML file of the filter's settings.
+  String Export(const String& Name, const std::function<void(TQRGHTMLDocumentFilter&)>& Setup = {})
+  {
+    const String File = Dir.filePath(Name);
+    QDir().mkpath(QFileInfo(File).absolutePath());
+    TQRGHTMLDocumentFilter Filter(File);
+    if (Setup)
+      Setup(Filter);
+    Report->ExportToFilter(&Filter);
+    return File;
+  }
+
+  TADOConnection Db{nullptr};
+  std::unique_ptr<TComponent> Form = std::make_unique<TComponent>(nullptr);
+  TADOQuery* Query = nullptr;
+  TQRReport* Report = nullptr;
+  TQRBand* Title = nullptr;
+  TQRBand* Detail = nullptr;
+  TQRLabel* Caption = nullptr;
+  QTemporaryDir Dir;
+};
+
+// Pixels from the document's top to page N's top on A4 paper.
+int PageTop(int N) { return int(std::lround(96 / 25.4 * 297 * (N - 1))); }
+
+} // namespace
+
+// The whole run in the browser: no error, every text the preview drew stands
+// where the preview drew it (pages one below the other), to the pixel; a
+// right-aligned amount ends where the preview's does. The first page's
+// screenshot has its ink where the preview's page has it.
+TEST(HtmlExport, QueryReportStandsWhereThePreviewDrawsIt)
+{
+  THtmlRig Rig;
+  Rig.SheetFields();
+  Rig.Report->Prepare();
+  TQRPrinter& Job = *Rig.Report->QRPrinter();
+  ASSERT_EQ(Job.PageCount(), 4);
+  std::vector<std::vector<TDrawnText>> Drawn;
+  for (Integer P = 1; P <= Job.PageCount(); ++P)
+    Drawn.push_back(DrawnTexts(*Job.GetPage(P)));
+
+  const String File = Rig.Export(QStringLiteral("sheet.htm"));
+  ExpectCleanMarkup(File);
+  const String Shot = Rig.Dir.filePath(QStringLiteral("shot.png"));
+  const QJsonArray Pages = Probe({File}, Shot, QStringLiteral("0,0,794,1123"));
+  ASSERT_EQ(Pages.size(), 1);
+  ExpectNoErrors(Pages);
+  const QJsonObject Page = Pages[0].toObject();
+  EXPECT_EQ(Page[QStringLiteral("title")].toString(), QStringLiteral("sheet.htm"));
+  EXPECT_EQ(Page[QStringLiteral("charset")].toString(), QStringLiteral("UTF-8"));
+
+  int Checked = 0, RightAligned = 0;
+  for (std::size_t P = 0; P < Drawn.size(); ++P)
+    for (const TDrawnText& T : Drawn[P]) {
+      const int Top = T.Y + PageTop(int(P) + 1);
+      std::vector<QJsonObject> Candidates;
+      for (const QJsonObject& E : ElementsWithText(Page, T.Text))
+        if (std::lround(E[QStringLiteral("top")].toDouble()) == Top)
+          Candidates.push_back(E);
+      ASSERT_EQ(Candidates.size(), 1u) << "page " << P + 1 << " \"" << T.Text.toStdString() << "\" at top " << Top;
+      const QJsonObject& E = Candidates[0];
+      if (E[QStringLiteral("id")].toString().startsWith(QStringLiteral("F_amount"))) {
+        EXPECT_NEAR(E[QStringLiteral("right")].toDouble(), T.X, 2.0) << T.Text.toStdString();
+        ++RightAligned;
+      } else {
+        EXPECT_EQ(E[QStringLiteral("left")].toDouble(), T.X) << T.Text.toStdString();
+      }
+      ++Checked;
+    }
+  EXPECT_EQ(Checked, 1 + 3 * 120);
+  EXPECT_EQ(RightAligned, 120);
+  // One marker per page, at its page's top.
+  for (int N = 1; N <= 4; ++N) {
+    bool Found = false;
+    for (const auto& E : Page[QStringLiteral("elements")].toArray())
+      if (E.toObject()[QStringLiteral("id")].toString() == QStringLiteral("page%1").arg(N)) {
+        EXPECT_EQ(E.toObject()[QStringLiteral("top")].toDouble(), PageTop(N));
+        Found = true;
+      }
+    EXPECT_TRUE(Found) << N;
+  }
+
+  // The browser's first page beside the preview's.
+  std::unique_ptr<TMetafile> First = Job.GetPage(1);
+  TImageCanvas Own(First->Width(), First->Height(), clWhite);
+  Own.StretchDraw(TRect(0, 0, First->Width(), First->Height()), First.get());
+  const QImage Mine = Own.Image().convertToFormat(QImage::Format_RGB32);
+  QImage Browser(Shot);
+  ASSERT_FALSE(Browser.isNull());
+  Browser = Browser.convertToFormat(QImage::Format_RGB32).scaled(Mine.size());
+  if (const QByteArray Out = qgetenv("VELMORA_TEST_OUTPUT"); !Out.isEmpty()) {
+    QDir().mkpath(QString::fromLocal8Bit(Out));
+    Browser.save(QString::fromLocal8Bit(Out) + QStringLiteral("/html-export-page1-chromium.png"));
+    Mine.save(QString::fromLocal8Bit(Out) + QStringLiteral("/html-export-page1-preview.png"));
+  }
+  EXPECT_LT(InkMismatch(Mine, Browser, 8), 0.2);
+}
+
+namespace {
+
+// One case of the table: a report, its export and what the browser and the
+// files must show.
+struct THtmlCase {
+  const char* Name;
+  std::function<void(THtmlRig&)> Build;
+  // Exports and answers the files to open, the first the main one.
+  std::function<QStringList(THtmlRig&)> Run;
+  std::function<void(THtmlRig&, const QStringList& Files, const QJsonArray& Pages)> Check;
+  int Rows = 3;
+  String Sql;
+};
+
+String TextOf(const QJsonObject& Page, const String& Id)
+{
+  for (const auto& E : Page[QStringLiteral("elements")].toArray())
+    if (E.toObject()[QStringLiteral("id")].toString() == Id)
+      return E.toObject()[QStringLiteral("text")].toString();
+  return QStringLiteral("<none>");
+}
+
+QStringList LinkTexts(const QJsonObject& Page)
+{
+  QStringList L;
+  for (const auto& A : Page[QStringLiteral("links")].toArray())
+    if (!A.toObject()[QStringLiteral("href")].toString().isEmpty())
+      L << A.toObject()[QStringLiteral("text")].toString() + QStringLiteral(" -> ") +
+             A.toObject()[QStringLiteral("href")].toString();
+  return L;
+}
+
+const String Tricky = QStringLiteral("<b>Цех & \"Литьё\"</b> 'x' > 5");
+
+std::vector<THtmlCase> HtmlCases()
+{
+  std::vector<THtmlCase> Cases;
+  // Two pages in one document: the second page's marker and items one
+  // paper height lower; closing lines once.
+  Cases.push_back({"single document, two pages",
+                   [](THtmlRig& R) { R.SheetFields(); },
+                   [](THtmlRig& R) { return QStringList{R.Export(QStringLiteral("two.htm"))}; },
+                   [](THtmlRig&, const QStringList& Files, const QJsonArray& Pages) {
+                     const String Text = FileText(Files[0]);
+                     EXPECT_EQ(Text.count(QStringLiteral("</html>")), 1);
+                     EXPECT_EQ(Text.count(QStringLiteral("class=\"pagemarker\"")), 2);
+                     EXPECT_TRUE(FileBytes(Files[0]).startsWith("\xEF\xBB\xBF<!DOCTYPE html>\r\n"));
+                     EXPECT_TRUE(Text.contains(QStringLiteral(" <meta charset=\"utf-8\">\r\n")));
+                     // Without the script layer nothing names a function.
+                     EXPECT_FALSE(Text.contains(QStringLiteral("onload")));
+                     const QJsonObject P = Pages[0].toObject();
+                     const auto Row60 = ElementsWithText(P, QStringLiteral("Изделие №60"));
+                     ASSERT_EQ(Row60.size(), 1u);
+                     EXPECT_GT(Row60[0][QStringLiteral("top")].toDouble(), PageTop(2));
+                   },
+                   60,
+                   String()});
+  // One file per page, named from the file name only (a dot in a folder
+  // name stays), with links to the pages beside it, the last page from the
+  // real page count; each file carries its own page only.
+  Cases.push_back({"one file per page with links",
+                   [](THtmlRig& R) { R.SheetFields(); },
+                   [](THtmlRig& R) {
+                     TQRGHTMLDocumentFilter::SetFirstLastLinks(true);
+                     const String File = R.Export(QStringLiteral("my.reports/out.htm"), [](TQRGHTMLDocumentFilter&) {
+                       TQRGHTMLDocumentFilter::SetMultiPage(true);
+                       TQRGHTMLDocumentFilter::SetPageLinks(true);
+                     });
+                     QStringList Files;
+                     for (int N = 1; N <= 3; ++N)
+                       Files << QFileInfo(File).dir().filePath(QStringLiteral("out%1.html").arg(N));
+                     EXPECT_FALSE(QFile::exists(File));
+                     EXPECT_FALSE(QFile::exists(QFileInfo(File).dir().filePath(QStringLiteral("out4.html"))));
+                     EXPECT_FALSE(QFile::exists(R.Dir.filePath(QStringLiteral("my1.html"))));
+                     return Files;
+                   },
+                   [](THtmlRig&, const QStringList& Files, const QJsonArray& Pages) {
+                     ASSERT_EQ(Pages.size(), 3);
+                     EXPECT_EQ(LinkTexts(Pages[0].toObject()),
+                               (QStringList{QStringLiteral("Next page -> out2.html"),
+                                            QStringLiteral("Last page -> out3.html")}));
+                     EXPECT_EQ(LinkTexts(Pages[1].toObject()),
+                               (QStringList{QStringLiteral("Previous page -> out1.html"),
+                                            QStringLiteral("Next page -> out3.html")}));
+                     EXPECT_EQ(LinkTexts(Pages[2].toObject()),
+                               (QStringList{QStringLiteral("First page -> out1.html"),
+                                            QStringLiteral("Previous page -> out2.html")}));
+                     // Every row once, each page file from the top.
+                     QList<int> Rows;
+                     for (int I = 0; I < 3; ++I) {
+                       const QJsonObject P = Pages[I].toObject();
+                       EXPECT_EQ(P[QStringLiteral("title")].toString(), QStringLiteral("out%1.html").arg(I + 1));
+                       int OnPage = 0;
+                       for (const auto& E : P[QStringLiteral("elements")].toArray()) {
+                         const String T = E.toObject()[QStringLiteral("text")].toString();
+                         if (!T.startsWith(QStringLiteral("Изделие №")))
+                           continue;
+                         Rows << T.mid(9).toInt();
+                         ++OnPage;
+                         EXPECT_LT(E.toObject()[QStringLiteral("top")].toDouble(), 1123);
+                       }
+                       EXPECT_GT(OnPage, 0) << I;
+                       for (const auto& L : P[QStringLiteral("links")].toArray()) {
+                         if (!L.toObject()[QStringLiteral("href")].toString().isEmpty()) {
+                           EXPECT_TRUE(QFile::exists(QUrl(L.toObject()[QStringLiteral("url")].toString()).toLocalFile()));
+                         }
+                       }
+                       const String Text = FileText(Files[I]);
+                       EXPECT_EQ(Text.count(QStringLiteral("id=\"hintbox\""), Qt::CaseInsensitive), 1);
+                       EXPECT_TRUE(Text.contains(QStringLiteral("<meta charset=\"utf-8\">")));
+                     }
+                     std::sort(Rows.begin(), Rows.end());
+                     QList<int> All;
+                     for (int N = 1; N <= 80; ++N)
+                       All << N;
+                     EXPECT_EQ(Rows, All);
+                   },
+                   80,
+                   String()});
+  // Two reports into one document: the second follows below the first,
+  // the closing lines come once, at the end.
+  Cases.push_back({"concatenated reports",
+                   [](THtmlRig& R) { R.SheetFields(); },
+                   [](THtmlRig& R) {
+                     const String File = R.Dir.filePath(QStringLiteral("both.htm"));
+                     TQRGHTMLDocumentFilter Filter(File);
+                     TQRGHTMLDocumentFilter::SetConcat(true);
+                     R.Report->ExportToFilter(&Filter);
+                     R.Caption->SetCaption(QStringLiteral("Второй отчёт"));
+                     R.Report->ExportToFilter(&Filter);
+                     EXPECT_FALSE(QFile::exists(File));
+                     Filter.EndConcat();
+                     return QStringList{File};
+                   },
+                   [](THtmlRig&, const QStringList& Files, const QJsonArray& Pages) {
+                     const String Text = FileText(Files[0]);
+                     EXPECT_EQ(Text.count(QStringLiteral("</html>")), 1);
+                     EXPECT_EQ(Text.count(QStringLiteral("<body")), 1);
+                     EXPECT_TRUE(Text.trimmed().endsWith(QStringLiteral("</html>")));
+                     const QJsonObject P = Pages[0].toObject();
+                     EXPECT_EQ(TextOf(P, QStringLiteral("page2")), String());
+                     EXPECT_EQ(TextOf(P, QStringLiteral("page3")), QStringLiteral("<none>"));
+                     const auto Second = ElementsWithText(P, QStringLiteral("Второй отчёт"));
+                     ASSERT_EQ(Second.size(), 1u);
+                     EXPECT_EQ(std::lround(Second[0][QStringLiteral("top")].toDouble()) - PageTop(2),
+                               std::lround(ElementsWithText(P, QStringLiteral("Ведомость выпуска (цех №3)"))[0]
+                                             [QStringLiteral("top")].toDouble()));
+                     EXPECT_EQ(ElementsWithText(P, QStringLiteral("Изделие №3")).size(), 2u);
+                   },
+                   3,
+                   String()});
+  // Pictures: a form picture and pictures from a blob field, written as
+  // JPEG beside the HTML in a folder whose name needs encoding; an empty
+  // field writes nothing.
+  Cases.push_back({"pictures as JPEG files",
+                   [](THtmlRig& R) {
+                     R.Field(0, 60, "name");
+                     auto* Logo = R.Put<TQRImage>(R.Title, 160, 20);
+                     Logo->SetName(QStringLiteral("Logo"));
+                     Logo->Size()->SetHeight(10);
+                     Logo->SetStretch(true);
+                     Logo->Picture()->LoadFromBytes(TwoColourPng(40, 20));
+                     auto* Pic = R.Put<TQRDBImage>(R.Detail, 100, 20);
+                     Pic->SetName(QStringLiteral("Photo"));
+                     Pic->SetDataSet(R.Query);
+                     Pic->SetDataField(QStringLiteral("pic"));
+                     Pic->Size()->SetHeight(7);
+                     Pic->SetStretch(true);
+                   },
+                   [](THtmlRig& R) {
+                     return QStringList{R.Export(QStringLiteral("отчёты 2024/листы.htm"), [](TQRGHTMLDocumentFilter&) {
+                       TQRGHTMLDocumentFilter::SetPictureDir(QStringLiteral("кар тинки"));
+                     })};
+                   },
+                   [](THtmlRig& R, const QStringList& Files, const QJsonArray& Pages) {
+                     const QDir Pics(QFileInfo(Files[0]).dir().filePath(QStringLiteral("кар тинки")));
+                     EXPECT_EQ(Pics.entryList(QDir::Files, QDir::Name),
+                               (QStringList{QStringLiteral("Logo.jpg"), QStringLiteral("Photo1.jpg"),
+                                            QStringLiteral("Photo2.jpg")}));
+                     const QJsonArray Images = Pages[0].toObject()[QStringLiteral("images")].toArray();
+                     ASSERT_EQ(Images.size(), 3);
+                     for (const auto& I : Images) {
+                       const QJsonObject O = I.toObject();
+                       EXPECT_TRUE(O[QStringLiteral("src")].toString().startsWith(
+                         QStringLiteral("%D0%BA%D0%B0%D1%80%20%D1%82%D0%B8%D0%BD%D0%BA%D0%B8/")))
+                         << O[QStringLiteral("src")].toString().toStdString();
+                       EXPECT_GT(O[QStringLiteral("natural")].toInt(), 0);
+                     }
+                     EXPECT_EQ(Images[0].toObject()[QStringLiteral("natural")].toInt(), 40);
+                     const QImage Jpeg(Pics.filePath(QStringLiteral("Photo1.jpg")));
+                     ASSERT_EQ(Jpeg.size(), QSize(40, 20));
+                     EXPECT_GT(qRed(Jpeg.pixel(5, 10)), 180);
+                     EXPECT_LT(qGreen(Jpeg.pixel(5, 10)), 80);
+                     EXPECT_GT(qGreen(Jpeg.pixel(35, 10)), 150);
+                     // The picture shows where the report puts it: red left, green right.
+                     const QImage Shot(R.Dir.filePath(QStringLiteral("case.png")));
+                     const QJsonObject Logo = Images[0].toObject();
+                     const int Y = int(Logo[QStringLiteral("top")].toDouble()) + 5;
+                     const int X = int(Logo[QStringLiteral("left")].toDouble());
+                     const int W = int(Logo[QStringLiteral("right")].toDouble()) - X;
+                     EXPECT_GT(qRed(Shot.pixel(X + W / 4, Y)), 180);
+                     EXPECT_GT(qGreen(Shot.pixel(X + 3 * W / 4, Y)), 150);
+                     EXPECT_LT(qRed(Shot.pixel(X + 3 * W / 4, Y)), 80);
+                   },
+                   3,
+                   QStringLiteral("select n, 'Изделие №' || n as name, case when n = 2 then null else "
+                                  "decode('%1', 'base64') end as pic from generate_series(1, 3) n order by n")
+                     .arg(String::fromLatin1(TwoColourPng(40, 20).toBase64()))});
+  // A solid rectangle is one block where the preview fills it; a frame
+  // with a clear brush is drawn by its edges; coloured text says its colour,
+  // black text none.
+  Cases.push_back({"rules, blocks and colours",
+                   [](THtmlRig& R) {
+                     R.Title->Size()->SetHeight(25);
+                     auto Shape = [&](const char* Name, Extended Left, TBrushStyle Brush) {
+                       auto* S = R.Put<TQRShape>(R.Title, Left, 20);
+                       S->SetName(QString::fromLatin1(Name));
+                       S->Size()->SetTop(2);
+                       S->Size()->SetHeight(8);
+                       S->SetShape(qrsRectangle);
+                       // A colour makes a clear brush solid: the style comes last.
+                       S->Brush()->SetColor(TColor(0x00FF00));
+                       S->Brush()->SetStyle(Brush);
+                       S->Pen()->SetColor(TColor(0xFF0000));
+                       S->Pen()->SetWidth(2);
+                     };
+                     Shape("Solid", 100, bsSolid);
+                     Shape("Frame", 140, bsClear);
+                     auto* Total = R.Put<TQRLabel>(R.Title, 0, 40);
+                     Total->SetName(QStringLiteral("Total"));
+                     Total->Size()->SetTop(16);
+                     Total->SetCaption(QStringLiteral("Итого"));
+                     Total->Font()->SetColor(TColor(0x0000FF));
+                     R.Field(0, 60, "name");
+                   },
+                   [](THtmlRig& R) { return QStringList{R.Export(QStringLiteral("shapes.htm"))}; },
+                   [](THtmlRig& R, const QStringList& Files, const QJsonArray&) {
+                     const String Text = FileText(Files[0]);
+                     EXPECT_TRUE(Text.contains(QStringLiteral("color:#ff0000;"))) << "red text";
+                     EXPECT_FALSE(Text.contains(QStringLiteral("color:#000000")));
+                     EXPECT_EQ(Text.count(QStringLiteral("background-color: #00ff00")), 1);
+                     EXPECT_EQ(Text.count(QStringLiteral("color=\"#0000ff\"")), 2);
+                     const QImage Shot = QImage(R.Dir.filePath(QStringLiteral("case.png"))).convertToFormat(QImage::Format_RGB32);
+                     const QImage Mine = PreviewPage(*R.Report).copy(0, 0, Shot.width(), Shot.height());
+                     const QRect Lime = PixelBox(Mine, IsLime), LimeShot = PixelBox(Shot, IsLime);
+                     ASSERT_FALSE(Lime.isEmpty());
+                     // The page draws the pen around the fill; the block is the fill's colour.
+                     for (int Edge = 0; Edge < 4; ++Edge) {
+                       const int A[] = {Lime.left(), Lime.top(), Lime.right(), Lime.bottom()};
+                       const int B[] = {LimeShot.left(), LimeShot.top(), LimeShot.right(), LimeShot.bottom()};
+                       EXPECT_NEAR(B[Edge], A[Edge], 3) << "fill edge " << Edge << ": " << B[Edge] << " against " << A[Edge];
+                     }
+                     // The frame: its blue edges around a white middle, within
+                     // a few pixels of the preview's.
+                     const QRect Frame = PixelBox(Mine, IsBlue, Lime.right() + 10),
+                                 FrameShot = PixelBox(Shot, IsBlue, Lime.right() + 10);
+                     ASSERT_FALSE(Frame.isEmpty());
+                     for (int Edge = 0; Edge < 4; ++Edge) {
+                       const int A[] = {Frame.left(), Frame.top(), Frame.right(), Frame.bottom()};
+                       const int B[] = {FrameShot.left(), FrameShot.top(), FrameShot.right(), FrameShot.bottom()};
+                       EXPECT_NEAR(B[Edge], A[Edge], 3) << "edge " << Edge << ": " << B[Edge] << " against " << A[Edge];
+                     }
+                     EXPECT_EQ(Shot.pixelColor(FrameShot.center()), QColor(Qt::white));
+                   },
+                   2,
+                   String()});
+  // HTML labels as links and anchors, with data-like link texts escaped.
+  Cases.push_back({"HTML labels with links",
+                   [](THtmlRig& R) {
+                     R.Field(0, 60, "name");
+                     auto Label = [&](const char* Name, Extended Left, const String& Cap, const String& Link,
+                                      TLinkDef Kind) {
+                       auto* L = R.Put<TQRHTMLLabel>(R.Title, Left, 40);
+                       L->SetName(QString::fromLatin1(Name));
+                       L->Size()->SetTop(8);
+                       L->SetCaption(Cap);
+                       L->SetLinkText(Link);
+                       L->SetLinkType(Kind);
+                     };
+                     Label("Site", 0, QStringLiteral("Сайт & цех"), QStringLiteral("https://example.org/?a=1&b=\"2\""),
+                           ldHTTPJump);
+                     Label("Jump", 50, QStringLiteral("К итогам"), QStringLiteral("totals"), ldNameJump);
+                     Label("Anchor", 100, QStringLiteral("Итоги"), QStringLiteral("totals"), ldNameLabel);
+                   },
+                   [](THtmlRig& R) { return QStringList{R.Export(QStringLiteral("links.htm"))}; },
+                   [](THtmlRig&, const QStringList&, const QJsonArray& Pages) {
+                     const QJsonArray Links = Pages[0].toObject()[QStringLiteral("links")].toArray();
+                     QStringList Seen;
+                     for (const auto& L : Links) {
+                       const QJsonObject O = L.toObject();
+                       Seen << O[QStringLiteral("text")].toString() + QStringLiteral(" | ") +
+                                 O[QStringLiteral("href")].toString() + QStringLiteral(" | ") +
+                                 O[QStringLiteral("name")].toString();
+                     }
+                     EXPECT_TRUE(Seen.contains(QStringLiteral("Сайт & цех | https://example.org/?a=1&b=\"2\" | ")))
+                       << Seen.join('\n').toStdString();
+                     EXPECT_TRUE(Seen.contains(QStringLiteral("К итогам | #totals | "))) << Seen.join('\n').toStdString();
+                     EXPECT_EQ(TextOf(Pages[0].toObject(), QStringLiteral("totals")), QStringLiteral("Итоги"));
+                   },
+                   2,
+                   String()});
+  // Data with markup characters and Cyrillic comes back as the same text,
+  // and makes no element of its own.
+  Cases.push_back({"Cyrillic and markup characters in data",
+                   [](THtmlRig& R) { R.Field(0, 150, "name"); },
+                   [](THtmlRig& R) { return QStringList{R.Export(QStringLiteral("data.htm"))}; },
+                   [](THtmlRig&, const QStringList& Files, const QJsonArray& Pages) {
+                     const QJsonObject P = Pages[0].toObject();
+                     EXPECT_EQ(ElementsWithText(P, Tricky).size(), 2u);
+                     EXPECT_EQ(P[QStringLiteral("bold")].toInt(), 0);
+                     EXPECT_FALSE(FileText(Files[0]).contains(QStringLiteral("<b>")));
+                   },
+                   2,
+                   QStringLiteral("select n, '%1'::text as name from generate_series(1, 2) n")
+                     .arg(String(Tricky).replace(QChar('\''), QStringLiteral("''")))});
+  // A single-byte encoding keeps the Cyrillic as references and says so.
+  Cases.push_back({"windows-1252 file keeps Cyrillic",
+                   [](THtmlRig& R) { R.Field(0, 150, "name"); },
+                   [](THtmlRig& R) {
+                     TQRGHTMLDocumentFilter::SetTextEncoding(AnsiEncoding);
+                     const String File = R.Export(QStringLiteral("ansi.htm"));
+                     TQRGHTMLDocumentFilter::SetTextEncoding(UTF8Encoding);
+                     return QStringList{File};
+                   },
+                   [](THtmlRig&, const QStringList& Files, const QJsonArray& Pages) {
+                     const QByteArray Bytes = FileBytes(Files[0]);
+                     EXPECT_TRUE(Bytes.startsWith("<!DOCTYPE html>"));
+                     EXPECT_TRUE(Bytes.contains("<meta charset=\"windows-1252\">"));
+                     EXPECT_EQ(Pages[0].toObject()[QStringLiteral("charset")].toString(), QStringLiteral("windows-1252"));
+                     EXPECT_EQ(ElementsWithText(Pages[0].toObject(), Tricky).size(), 2u);
+                   },
+                   2,
+                   QStringLiteral("select n, '%1'::text as name from generate_series(1, 2) n")
+                     .arg(String(Tricky).replace(QChar('\''), QStringLiteral("''")))});
+  // UTF-16 with its byte-order mark, read as such.
+  Cases.push_back({"UTF-16 file",
+                   [](THtmlRig& R) { R.Field(0, 150, "name"); },
+                   [](THtmlRig& R) {
+                     TQRGHTMLDocumentFilter::SetTextEncoding(UnicodeEncoding);
+                     const String File = R.Export(QStringLiteral("wide.htm"));
+                     TQRGHTMLDocumentFilter::SetTextEncoding(UTF8Encoding);
+                     return QStringList{File};
+                   },
+                   [](THtmlRig&, const QStringList& Files, const QJsonArray& Pages) {
+                     EXPECT_TRUE(FileBytes(Files[0]).startsWith("\xFF\xFE<\0!\0"));
+                     EXPECT_EQ(Pages[0].toObject()[QStringLiteral("charset")].toString(), QStringLiteral("UTF-16LE"));
+                     EXPECT_EQ(ElementsWithText(Pages[0].toObject(), QStringLiteral("Изделие №2")).size(), 1u);
+                   },
+                   2,
+                   String()});
+  return Cases;
+}
+
+} // namespace
+
+// Every case opens in the browser without an error, reads clean for
+// xmllint's HTML parser and shows what the case says.
+TEST(HtmlExport, CasesInTheBrowser)
+{
+  for (const THtmlCase& C : HtmlCases()) {
+    SCOPED_TRACE(C.Name);
+    THtmlRig Rig(C.Rows, C.Sql);
+    C.Build(Rig);
+    const QStringList Files = C.Run(Rig);
+    for (const String& F : Files) {
+      ASSERT_TRUE(QFile::exists(F)) << F.toStdString();
+      ExpectCleanMarkup(F);
+    }
+    const QJsonArray Pages = Probe(Files, Rig.Dir.filePath(QStringLiteral("case.png")), QStringLiteral("0,0,794,400"));
+    ASSERT_EQ(Pages.size(), Files.size());
+    ExpectNoErrors(Pages);
+    C.Check(Rig, Files, Pages);
+    ResetHtmlSettings();
+  }
+}
+
+// The web-form export: the head carries the script elements and the page
+// function the body calls on loading, once per file; in page files each
+// file its own. The report is the same afterwards, and a second export
+// writes the same bytes.
+TEST(HtmlExport, WebFormScriptsPerFileAndReportUnchanged)
+{
+  THtmlRig Rig(40);
+  Rig.SheetFields();
+  const QByteArray Before = WriteComponentToBinary(Rig.Report);
+  const String Plain = Rig.Export(QStringLiteral("plain.htm"));
+  EXPECT_EQ(FileBytes(Plain), FileBytes(Rig.Export(QStringLiteral("plain.htm"))));
+  EXPECT_EQ(WriteComponentToBinary(Rig.Report), Before);
+
+  const String Web = Rig.Dir.filePath(QStringLiteral("web.htm"));
+  {
+    TQRGHTMLDocumentFilter Filter(Web);
+    Rig.Report->ExportWebForm(&Filter);
+  }
+  const String Multi = Rig.Dir.filePath(QStringLiteral("webpages.htm"));
+  {
+    TQRGHTMLDocumentFilter Filter(Multi);
+    TQRGHTMLDocumentFilter::SetMultiPage(true);
+    Rig.Report->ExportWebForm(&Filter);
+  }
+  QStringList Files{Web};
+  for (int N = 1; N <= 2; ++N)
+    Files << Rig.Dir.filePath(QStringLiteral("webpages%1.html").arg(N));
+  for (const String& F : Files) {
+    SCOPED_TRACE(F.toStdString());
+    const String Text = FileText(F);
+    EXPECT_EQ(Text.count(QStringLiteral("function formLoaded(){")), 1);
+    EXPECT_EQ(Text.count(QStringLiteral("onload=\"formLoaded()\"")), 1);
+    EXPECT_EQ(Text.count(QStringLiteral("#hintbox{")), 1);
+    EXPECT_LT(Text.indexOf(QStringLiteral("function formLoaded")), Text.indexOf(QStringLiteral("</script>")));
+    ExpectCleanMarkup(F);
+  }
+  EXPECT_FALSE(QFile::exists(Rig.Dir.filePath(QStringLiteral("webpages3.html"))));
+  ExpectNoErrors(Probe(Files));
+  EXPECT_EQ(WriteComponentToBinary(Rig.Report), Before);
+  ResetHtmlSettings();
+}
+
+namespace {
+
+class HtmlPreviewTest : public gui_test::GuiTest {};
+
+} // namespace
+
+// The preview's Save lists the HTML document and writes it.
+TEST_F(HtmlPreviewTest, SaveWritesHtml)
+{
+  THtmlRig Rig(10);
+  Rig.SheetFields();
+  EXPECT_TRUE(QRExportFilterLibrary().SaveDialogFilterString().contains(
+    QStringLiteral("|HTML document (*.HTM)|*.HTM")));
+  const String Saved = Rig.Dir.filePath(QStringLiteral("saved.htm"));
+  QTimer Saver;
+  Saver.setInterval(20);
+  QObject::connect(&Saver, &QTimer::timeout, [&] {
+    auto* F = Rig.Report->QRPrinter() ? dynamic_cast<TQRStandardPreview*>(Rig.Report->QRPrinter()->PreviewControl())
+                                      : nullptr;
+    if (!F || !Rig.Report->Available())
+      return;
+    Saver.stop();
+    F->SaveAs(Saved, 1);
+    gui_test::Click(F->ExitButton, QPoint(10, 10));
+  });
+  Rig.Report->OnPreviewShowing = [&](TObject*) { Saver.start(); };
+  Rig.Report->Preview();
+  EXPECT_TRUE(PumpUntil([&] { return !Saver.isActive(); }));
+  ASSERT_TRUE(QFile::exists(Saved));
+  EXPECT_TRUE(FileText(Saved).contains(QStringLiteral("Изделие&nbsp;№10")));
+}
+
+// Without a file name the document goes into the filter's stream, whole,
+// and no file is written.
+TEST(HtmlExport, DocumentIntoTheStreamWithoutAFileName)
+{
+  THtmlRig Rig(3);
+  Rig.SheetFields();
+  const String Before = QDir::currentPath();
+  QDir::setCurrent(Rig.Dir.path());
+  TQRGHTMLDocumentFilter Filter{String()};
+  Rig.Report->ExportToFilter(&Filter);
+  QDir::setCurrent(Before);
+  ASSERT_NE(Filter.Stream(), nullptr);
+  auto* Memory = dynamic_cast<TMemoryStream*>(Filter.Stream());
+  ASSERT_NE(Memory, nullptr);
+  const QByteArray Bytes = Memory->Bytes();
+  EXPECT_TRUE(Bytes.startsWith("\xEF\xBB\xBF<!DOCTYPE html>\r\n"));
+  EXPECT_TRUE(Bytes.endsWith("</html>\r\n"));
+  EXPECT_EQ(Bytes.count("</html>"), 1);
+  EXPECT_TRUE(String::fromUtf8(Bytes).contains(QStringLiteral("Изделие&nbsp;№3")));
+  EXPECT_TRUE(QDir(Rig.Dir.path()).entryList(QDir::Files).isEmpty());
+  EXPECT_TRUE(Filter.WrittenFiles().isEmpty());
+}

@@ -1,0 +1,191 @@
+#!/usr/bin/env python3
+"""Opens HTML files in headless Chromium and says what the browser made of
+them, as one JSON document on standard output.
+
+    html_probe.py [--width W] [--height H] [--shot FILE.png --shot-clip X,Y,W,H] FILE...
+
+For each file: the errors the page raised (script exceptions, console
+errors, resources that failed to load), the title, the character set the
+browser decoded with, the box of every element with an id, every picture
+(source and natural size) and every link. Chromium is driven through the
+DevTools protocol over a pipe, so nothing but the standard library is needed.
+"""
+import argparse
+import base64
+import json
+import os
+import pathlib
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+PAGE_SCRIPT = r"""
+(() => {
+  const box = e => { const r = e.getBoundingClientRect();
+    return {left: r.left + scrollX, top: r.top + scrollY, right: r.right + scrollX, bottom: r.bottom + scrollY}; };
+  return JSON.stringify({
+    title: document.title,
+    charset: document.characterSet,
+    elements: [...document.querySelectorAll('[id]')].map(e => Object.assign(
+      {id: e.id, tag: e.tagName.toLowerCase(), text: e.textContent.replace(/\u00a0/g, ' ').trim(),
+       cls: e.className || ''}, box(e))),
+    images: [...document.images].map(i => Object.assign(
+      {src: i.getAttribute('src'), url: i.src, natural: i.naturalWidth, naturalHeight: i.naturalHeight,
+       complete: i.complete}, box(i))),
+    links: [...document.querySelectorAll('a')].map(a => Object.assign(
+      {href: a.getAttribute('href'), url: a.href, name: a.getAttribute('name'),
+       text: a.textContent.replace(/\u00a0/g, ' ').trim()}, box(a))),
+    bold: [...document.querySelectorAll('b')].length,
+    html: document.documentElement.outerHTML.length,
+  });
+})()
+"""
+
+
+class Browser:
+    def __init__(self, width, height):
+        exe = shutil.which('chromium') or shutil.which('chromium-browser')
+        if not exe:
+            raise SystemExit('chromium not found')
+        self.profile = tempfile.mkdtemp(prefix='html-probe-')
+        to_chrome_r, self.to_chrome = os.pipe()
+        self.from_chrome, from_chrome_w = os.pipe()
+        args = ['--headless=new', '--remote-debugging-pipe', '--no-sandbox', '--disable-gpu',
+                '--no-first-run', '--no-default-browser-check', '--disable-extensions',
+                '--disable-background-networking', '--hide-scrollbars', '--mute-audio',
+                '--font-render-hinting=none', '--force-device-scale-factor=1',
+                f'--user-data-dir={self.profile}', f'--window-size={width},{height}', 'about:blank']
+        # The protocol runs over descriptors 3 (to Chromium) and 4 (from it).
+        self.proc = subprocess.Popen(
+            ['/bin/sh', '-c', f'exec "$0" "$@" 3<&{to_chrome_r} 4>&{from_chrome_w}', exe] + args,
+            pass_fds=(to_chrome_r, from_chrome_w), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(to_chrome_r)
+        os.close(from_chrome_w)
+        self.buffer = b''
+        self.next_id = 0
+        self.events = []
+        self.width, self.height = width, height
+
+    def send(self, method, params=None, session=None):
+        self.next_id += 1
+        message = {'id': self.next_id, 'method': method, 'params': params or {}}
+        if session:
+            message['sessionId'] = session
+        os.write(self.to_chrome, json.dumps(message).encode() + b'\0')
+        wanted = self.next_id
+        while True:
+            m = self.read(60)
+            if m.get('id') == wanted:
+                if 'error' in m:
+                    raise RuntimeError(f'{method}: {m["error"]}')
+                return m.get('result', {})
+            self.events.append(m)
+
+    def read(self, timeout):
+        deadline = time.time() + timeout
+        while b'\0' not in self.buffer:
+            left = deadline - time.time()
+            if left <= 0 or not select.select([self.from_chrome], [], [], left)[0]:
+                raise TimeoutError('no answer from chromium')
+            chunk = os.read(self.from_chrome, 1 << 20)
+            if not chunk:
+                raise RuntimeError('chromium ended')
+            self.buffer += chunk
+        raw, self.buffer = self.buffer.split(b'\0', 1)
+        return json.loads(raw)
+
+    def wait_event(self, method, session, timeout=30):
+        for i, e in enumerate(self.events):
+            if e.get('method') == method and e.get('sessionId') == session:
+                return self.events.pop(i)
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            m = self.read(deadline - time.time())
+            if m.get('method') == method and m.get('sessionId') == session:
+                return m
+            self.events.append(m)
+        raise TimeoutError(method)
+
+    def drain(self, seconds):
+        deadline = time.time() + seconds
+        try:
+            while time.time() < deadline:
+                self.events.append(self.read(deadline - time.time()))
+        except TimeoutError:
+            pass
+
+    def probe(self, path, shot=None, clip=None):
+        target = self.send('Target.createTarget', {'url': 'about:blank'})['targetId']
+        session = self.send('Target.attachToTarget', {'targetId': target, 'flatten': True})['sessionId']
+        for method in ('Runtime.enable', 'Log.enable', 'Page.enable'):
+            self.send(method, session=session)
+        self.send('Emulation.setDeviceMetricsOverride',
+                  {'width': self.width, 'height': self.height, 'deviceScaleFactor': 1, 'mobile': False},
+                  session=session)
+        self.events.clear()
+        self.send('Page.navigate', {'url': pathlib.Path(path).resolve().as_uri()}, session=session)
+        self.wait_event('Page.loadEventFired', session)
+        self.drain(0.3)
+        errors = []
+        for e in self.events:
+            if e.get('sessionId') != session:
+                continue
+            p = e.get('params', {})
+            if e.get('method') == 'Runtime.exceptionThrown':
+                d = p.get('exceptionDetails', {})
+                errors.append('exception: ' + d.get('exception', {}).get('description', d.get('text', '')))
+            elif e.get('method') == 'Runtime.consoleAPICalled' and p.get('type') in ('error', 'assert'):
+                errors.append('console: ' + ' '.join(str(a.get('value', a.get('description', '')))
+                                                     for a in p.get('args', [])))
+            elif e.get('method') == 'Log.entryAdded' and p.get('entry', {}).get('level') == 'error':
+                errors.append('log: ' + p['entry'].get('text', '') + ' ' + p['entry'].get('url', ''))
+        result = self.send('Runtime.evaluate', {'expression': PAGE_SCRIPT, 'returnByValue': True},
+                           session=session)
+        page = json.loads(result['result']['value'])
+        page['file'] = str(path)
+        page['errors'] = errors
+        if shot:
+            x, y, w, h = clip or (0, 0, self.width, self.height)
+            data = self.send('Page.captureScreenshot',
+                             {'format': 'png', 'captureBeyondViewport': True,
+                              'clip': {'x': x, 'y': y, 'width': w, 'height': h, 'scale': 1}},
+                             session=session)['data']
+            pathlib.Path(shot).write_bytes(base64.b64decode(data))
+        self.send('Target.closeTarget', {'targetId': target})
+        return page
+
+    def close(self):
+        try:
+            self.send('Browser.close')
+        except (RuntimeError, TimeoutError, OSError):
+            pass
+        try:
+            self.proc.wait(10)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument('--width', type=int, default=1000)
+    ap.add_argument('--height', type=int, default=1200)
+    ap.add_argument('--shot', help='screenshot of the first file')
+    ap.add_argument('--shot-clip', help='x,y,w,h of the screenshot in page pixels')
+    ap.add_argument('files', nargs='+')
+    a = ap.parse_args()
+    clip = tuple(int(v) for v in a.shot_clip.split(',')) if a.shot_clip else None
+    browser = Browser(a.width, a.height)
+    try:
+        pages = [browser.probe(f, a.shot if i == 0 else None, clip) for i, f in enumerate(a.files)]
+    finally:
+        browser.close()
+    json.dump(pages, sys.stdout, ensure_ascii=False)
+
+
+if __name__ == '__main__':
+    main()
