@@ -2016,7 +2016,7 @@ private:
   std::unique_ptr<TControlCanvas> FCanvas;
 };
 
-class TDBAxisGridInplaceEdit : public TInplaceEdit, public IComboEditEh {
+class TDBAxisGridInplaceEdit : public TInplaceEdit, public IComboEditEh, public IEditButtonsBoxOwnerEh {
   VELMORA_CLASS(TDBAxisGridInplaceEdit)
   using inherited = TInplaceEdit;
 public:
@@ -2067,13 +2067,13 @@ public:
   virtual TRect CalcEditRect();
   virtual void CallEditButtonDropDownForm(TEditButtonEh* EditButton, TEditButtonControlEh* ButtonControl,
                                           bool& Handled);
-  virtual void CreateEditButtonControl(TEditButtonControlEh*& Control);
+  void CreateEditButtonControl(TEditButtonControlEh*& Control) override;
   virtual void ProcessTypedText(String& Text);
   virtual void DropDown();
-  virtual void EditButtonClick(TObject* Sender);
-  virtual void EditButtonDown(TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled);
-  virtual void EditButtonMouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y);
-  virtual void EditButtonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  void EditButtonClick(TObject* Sender) override;
+  void EditButtonDown(TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled) override;
+  void EditButtonMouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y) override;
+  void EditButtonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   virtual void FilterMRUItem(const String& Text, bool& Accept);
   virtual void GetEditValue(Variant& Value);
   virtual void SetEditValue(const Variant& Value);

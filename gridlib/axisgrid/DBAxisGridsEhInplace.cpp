@@ -563,23 +563,8 @@ void TDBAxisGridInplaceEdit::UpdateEditCoreControlBounds()
 
 void TDBAxisGridInplaceEdit::LayoutButtonsBox(TAxisBarEh* Column)
 {
-  if (!FButtonsBox) {
-    FButtonsBox = new TEditButtonsBoxEh(this);
-    FButtonsBox->SetVisible(false);
-    FButtonsBox->SetBounds(0, 0, 0, 0);
-    FButtonsBox->SetParent(this);
-    FButtonsBox->OnCreateEditButtonControl = [this](TEditButtonControlEh*& C) { CreateEditButtonControl(C); };
-    FButtonsBox->OnDown = [this](TObject* S, bool Top, bool& Repeat, bool& Handled) {
-      EditButtonDown(S, Top, Repeat, Handled);
-    };
-    FButtonsBox->OnClick = [this](TObject* S) { EditButtonClick(S); };
-    FButtonsBox->OnMouseMove = [this](TObject* S, TShiftState Sh, Integer X, Integer Y) {
-      EditButtonMouseMove(S, Sh, X, Y);
-    };
-    FButtonsBox->OnMouseUp = [this](TObject* S, TMouseButton B, TShiftState Sh, Integer X, Integer Y) {
-      EditButtonMouseUp(S, B, Sh, X, Y);
-    };
-  }
+  if (!FButtonsBox)
+    FButtonsBox = CreateEditButtonsBoxEh(this, this);
   TCustomDBAxisGridEh* G = GetGrid();
   FButtonsBox->BeginLayout();
   FButtonsBox->SetButtonsCount(Column->EditButtons()->Count() + 1);
@@ -627,13 +612,7 @@ void TDBAxisGridInplaceEdit::UpdateButtonsDefaultActions(TAxisBarEh* Column)
 
 void TDBAxisGridInplaceEdit::CreateEditButtonControl(TEditButtonControlEh*& Control)
 {
-  Control = new TEditButtonControlEh(this);
-  TControlStyle Style = Control->ControlStyle();
-  Style.Include(csReplicatable);
-  Control->SetControlStyle(Style);
-  Control->SetBounds(0, 0, 10, 17);
-  Control->SetVisible(true);
-  Control->SetTransparent(false);
+  Control = NewEditButtonControlEh(this);
 }
 
 // --- Values.

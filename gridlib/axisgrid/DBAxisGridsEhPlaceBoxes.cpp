@@ -549,11 +549,7 @@ bool TCustomDBAxisGridEh::IsEditButtonsBoxVisible()
 
 void TCustomDBAxisGridEh::CreateEditButtonControl(TEditButtonControlEh*& Control)
 {
-  Control = new TEditButtonControlEh(this);
-  Control->SetControlStyle(Control->ControlStyle() + TControlStyle{csReplicatable});
-  Control->SetBounds(0, 0, 10, 17);
-  Control->SetVisible(true);
-  Control->SetTransparent(false);
+  Control = NewEditButtonControlEh(this);
 }
 
 void TCustomDBAxisGridEh::HideEditButtonsBox()

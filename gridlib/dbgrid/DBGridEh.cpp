@@ -1265,6 +1265,13 @@ TCustomDBGridEh::TCustomDBGridEh(TComponent* AOwner) : TCustomDBAxisGridEh(AOwne
   FRowDetailControl->SetParent(this);
   FRowDetailControl->SetBounds(0, 0, 0, 0);
   HideEditor();
+
+  FBookmarks = std::make_unique<TBookmarkListEh>(this);
+  FSelection = std::make_unique<TDBGridEhSelection>(this);
+  FSearchFilterSelection = std::make_unique<TDBGridEhSelection>(nullptr);
+  FInplaceSearchTimer = new TTimer(this);
+  FInplaceSearchTimer->SetEnabled(false);
+  FInplaceSearchTimer->OnTimer = [this](TObject* Sender) { InplaceSearchTimerTimer(Sender); };
 }
 
 TCustomDBGridEh::~TCustomDBGridEh()
@@ -1837,6 +1844,10 @@ void TCustomDBGridEh::LinkActive(bool Value)
   if (IsDestroying())
     return;
   inherited::LinkActive(Value);
+  if (FSelection)
+    FSelection->SetLinkActive(Value);
+  FSelecting = false;
+  StopInplaceSearch();
   UpdateScrollBars();
   if (!ComponentState().Contains(csLoading))
     UpdateSumListDataSet();
@@ -1845,6 +1856,12 @@ void TCustomDBGridEh::LinkActive(bool Value)
 void TCustomDBGridEh::DataChanged()
 {
   inherited::DataChanged();
+  // Records deleted or re-sorted elsewhere: readers of SelectedRows walk
+  // only records that exist, in the order they are shown. A record being
+  // edited is left alone.
+  if (FBookmarks && FBookmarks->Count() > 0 && DataLink()->Active() &&
+      DataLink()->DataSet()->State() == dsBrowse)
+    FBookmarks->Refresh(true);
   if (!HandleAllocated())
     return;
   LayoutChanged();

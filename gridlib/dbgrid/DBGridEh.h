@@ -1144,6 +1144,12 @@ public:
 
   TNotifyEvent OnApplyFilter;
   TNotifyEvent OnApplySorting;
+  // Finds a record by a cell's text: the event when set, else the generic
+  // grid text search.
+  TLocateTextEventEh OnLocateText;
+  virtual bool LocateText(TCustomDBGridEh* Grid, const String& FieldName, const String& Text,
+                          TLocateTextOptionsEh Options, TLocateTextDirectionEh Direction,
+                          TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange);
   TGridEhCellMouseEvent OnCellMouseClick;
   TGridEhCellMouseEvent OnIndicatorTitleMouseDown;
 
@@ -1265,6 +1271,157 @@ using TDBGridEhDrawTitleCellEvent =
                      TDBGridDrawTitleCellParamsEh* TitleState, const TRect& Rect)>;
 
 // ---------------------------------------------------------------------------
+// Selection: records by bookmark, a rectangle of cells, columns or all
+// (DBGridEhSelection.cpp).
+
+class TDBGridEhSelection;
+
+// A cell by data column (an index into Columns, -1 unset) and record
+// (empty bookmark unset).
+struct TDBCell {
+  Integer Col = -1;
+  TBookmark Row;
+};
+
+using TDBGridSelectedRowsItemChangedEh =
+    std::function<void(TCustomDBGridEh* Sender, const TBookmark& Item, TListNotification Action)>;
+
+// Columns, not owned.
+class TColumnsEhList {
+public:
+  virtual ~TColumnsEhList() = default;
+  Integer Count() const { return Integer(FList.size()); }
+  TColumnEh* Items(Integer Index) const { return FList[std::size_t(Index)]; }
+  Integer IndexOf(const TColumnEh* Column) const;
+  void Add(TColumnEh* Column) { FList.push_back(Column); }
+  void Insert(Integer Index, TColumnEh* Column) { FList.insert(FList.begin() + Index, Column); }
+  void Delete(Integer Index) { FList.erase(FList.begin() + Index); }
+  bool Remove(const TColumnEh* Column);
+  virtual void Clear() { FList.clear(); }
+
+protected:
+  std::vector<TColumnEh*> FList;
+};
+
+// The grid's selected records (its SelectedRows), kept in the data set's
+// present order; every change repaints the grid and reaches its events.
+class TBookmarkListEh : public TBMListEh {
+  VELMORA_CLASS(TBookmarkListEh)
+  using inherited = TBMListEh;
+public:
+  explicit TBookmarkListEh(TCustomDBGridEh* AGrid);
+  ~TBookmarkListEh() override;
+  void SetCurrentRowSelected(bool Value) override;
+  void AddItem(const TBookmark& Item) override;
+  void InsertItem(Integer Index, const TBookmark& Item) override;
+  void DeleteItem(Integer Index) override;
+  void Clear() override;
+  void Assign(TBookmarkListEh* Source);
+  void AssignAsBaseRef(TBookmarkListEh* Source);
+  // The grid cells of the listed records in view; (-1, -1, -1, -1) when none.
+  TGridRect SelectionToGridRect();
+  TCustomDBGridEh* Grid() const { return FGrid; }
+
+protected:
+  TDataSet* GetDataSet() const override;
+  void Invalidate() override;
+  void ListChanged() override;
+  void UpdateState() override;
+
+private:
+  TCustomDBGridEh* FGrid;
+};
+
+class TDBGridEhSelectionCols : public TColumnsEhList {
+public:
+  explicit TDBGridEhSelectionCols(TCustomDBGridEh* AGrid);
+  void Select(TColumnEh* ACol, bool AddSel);
+  void InvertSelect(TColumnEh* ACol);
+  void SelectShift(TColumnEh* ACol);
+  void Clear() override;
+  void Refresh();
+  TGridRect SelectionToGridRect();
+  TColumnEh* Anchor() const { return FAnchor; }
+  TColumnEh* ShiftCol() const { return FShiftCol; }
+  void AddInOrder(TColumnEh* ACol);
+
+private:
+  TDBGridEhSelection* Owner() const;
+  void InvalidateColumn(TColumnEh* ACol);
+
+  TColumnEh* FAnchor = nullptr;
+  TCustomDBGridEh* FGrid;
+  TColumnEh* FShiftCol = nullptr;
+  TColumnsEhList FShiftSelectedCols;
+};
+
+// Two corner cells. Rows are compared in the data set's present order, so a
+// rectangle spans the records the user sees between its corners, also after
+// the data set re-sorted them.
+class TDBGridEhSelectionRect {
+public:
+  explicit TDBGridEhSelectionRect(TCustomDBGridEh* AGrid) : FGrid(AGrid) {}
+  void Select(Integer ACol, const TBookmark& ARow, bool AddSel);
+  bool DataCellSelected(Integer DataCol, const TBookmark& DataRow);
+  void Clear();
+  void Assign(TDBGridEhSelectionRect* Source);
+  TGridRect SelectionToGridRect();
+  TBookmark TopRow();
+  TBookmark BottomRow();
+  Integer LeftCol();
+  Integer RightCol();
+  TCustomDBGridEh* Grid() const { return FGrid; }
+  const TDBCell& Anchor() const { return FAnchor; }
+  const TDBCell& ShiftCell() const { return FShiftCell; }
+
+private:
+  void CheckActive(const char* Where);
+  Integer Compare(const TBookmark& A, const TBookmark& B);
+
+  TDBCell FAnchor;
+  TCustomDBGridEh* FGrid;
+  TDBCell FShiftCell;
+};
+
+class TDBGridEhSelection : public TObject {
+  VELMORA_CLASS(TDBGridEhSelection)
+public:
+  explicit TDBGridEhSelection(TCustomDBGridEh* AGrid);
+  ~TDBGridEhSelection() override;
+
+  TDBGridEhSelectionCols* Columns() const { return FColumns.get(); }
+  TDBGridEhSelectionRect* Rect() const { return FRect.get(); }
+  TBookmarkListEh* Rows() const;
+  TDBGridEhSelectionType SelectionType() const { return FSelectionType; }
+  TCustomDBGridEh* Grid() const { return FGrid; }
+
+  bool DataCellSelected(Integer DataCol, const TBookmark& DataRow);
+  void Clear();
+  void SelectAll();
+  void Refresh();
+  void UpdateState();
+  TGridRect SelectionToGridRect();
+  void Assign(TDBGridEhSelection* Source);
+  void AssignAsBaseRef(TDBGridEhSelection* Source);
+  void BeginUpdate() { ++FUpdateCount; }
+  void EndUpdate();
+  bool Updating() const { return FUpdateCount > 0; }
+  virtual void Changed();
+  void SetSelectionType(TDBGridEhSelectionType Value);
+  void SetLinkActive(bool Value);
+
+private:
+  friend class TBookmarkListEh;
+  std::unique_ptr<TDBGridEhSelectionCols> FColumns;
+  TCustomDBGridEh* FGrid;
+  std::unique_ptr<TDBGridEhSelectionRect> FRect;
+  TDBGridEhSelectionType FSelectionType = gstRecordBookmarks;
+  std::unique_ptr<TBookmarkListEh> FBMList;
+  Integer FUpdateCount = 0;
+  bool FSelectionChanged = false;
+};
+
+// ---------------------------------------------------------------------------
 // The grid.
 
 class TCustomDBGridEh : public TCustomDBAxisGridEh {
@@ -1282,7 +1439,7 @@ public:
   TDBGridEhIndicatorOptions IndicatorOptions() const { return FIndicatorOptions; }
   void SetIndicatorOptions(TDBGridEhIndicatorOptions Value);
   TDBGridEhAllowedSelections AllowedSelections() const { return FAllowedSelections; }
-  void SetAllowedSelections(TDBGridEhAllowedSelections Value) { FAllowedSelections = Value; }
+  void SetAllowedSelections(TDBGridEhAllowedSelections Value);
   TGridEditActionsEh EditActions() const { return FEditActions; }
   void SetEditActions(TGridEditActionsEh Value) { FEditActions = Value; }
   TEditButtonsShowOptionsEh EditButtonsShowOptions() const { return FEditButtonsShowOptions; }
@@ -1477,6 +1634,68 @@ public:
   void OptimizeColsWidth(const std::vector<TColumnEh*>& ColumnsList, Integer CheckRowCount, Integer MaxWaitingTime);
   void OptimizeAllColsWidth(Integer CheckRowCount, Integer MaxWaitingTime);
 
+  // --- Selection (DBGridEhSelection.cpp).
+  TDBGridEhSelection* Selection() const { return FSelection.get(); }
+  TBookmarkListEh* SelectedRows() const { return FBookmarks.get(); }
+  bool CanSelectType(TDBGridEhSelectionType Value);
+  virtual void DoSelectionChanged();
+  // A title, footer, indicator or data cell painted as selected.
+  bool IsCellSelected(Integer ACol, Integer ARow);
+  TNotifyEvent OnSelectionChanged;
+  TDBGridSelectedRowsItemChangedEh OnSelectedRowsItemChanged;
+  // --- End of selection.
+
+  // --- Keyboard (DBGridEhKeys.cpp).
+  // Moves the current record by Distance (to the end with ToEnd and a
+  // Distance of 1 or -1), extending the selection when Select.
+  void MoveByWithSelection(bool Select, Integer Distance, bool RowSelect, bool ToEnd);
+  void ClearSelection();
+  void ClearSelectionOnMove();
+  // Whether the records may go: asked with dgConfirmDelete only.
+  virtual bool ConfirmDelete();
+  // The character of the key being typed (both halves of a pair).
+  String GetCompleteKeyPress() const { return FCompleteKeyPress; }
+  // Makes data column Index current: with a Step of 1 or -1 hidden columns
+  // are passed over; with Extend the rectangle selection grows to it.
+  virtual void MoveToDataColumn(Integer Index, Integer Step, bool Extend);
+  // Parts of the grid that others provide; each does nothing while unset.
+  std::function<bool(TCustomDBGridEh* Grid, Word& Key, TShiftState Shift)> FilterRowKeyHook;
+  std::function<bool(TCustomDBGridEh* Grid, Word& Key, TShiftState Shift)> SearchPanelKeyHook;
+  std::function<bool(TCustomDBGridEh* Grid, Word& Key, TShiftState Shift)> RowDetailPanelKeyHook;
+  std::function<bool(TCustomDBGridEh* Grid, Word& Key, TShiftState Shift)> GroupRowKeyHook;
+  std::function<void(TCustomDBGridEh* Grid, bool Modal)> FindDialogHook;
+  // --- End of keyboard.
+
+  // --- Record position, vertical position and wheel (DBGridEhPosition.cpp).
+  void SaveBookmark();
+  void RestoreBookmark();
+  bool BookmarkInVisibleView(const TBookmark& Bookmark);
+  virtual void SaveVertPos(const String& KeyFieldNames);
+  virtual void RestoreVertPos(const String& KeyFieldNames);
+  Integer DataRowToRecNo(Integer DataRow);
+  Integer DataRowCount() { return RowCount() - TopDataOffset(); }
+  void DataInsert();
+  void DataAppend();
+  bool DataAdding() const { return FDataAdding; }
+  // --- End of record position.
+
+  // --- Incremental search (DBGridEhSearch.cpp).
+  virtual bool LocateText(TCustomDBGridEh* AGrid, const String& FieldName, const String& Text,
+                          TLocateTextOptionsEh Options, TLocateTextDirectionEh Direction,
+                          TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange);
+  void StartInplaceSearch(const String& ss, Integer TimeOut, TLocateTextDirectionEh InpsDirection);
+  void StopInplaceSearch();
+  bool InplaceSearching() const { return FInplaceSearching; }
+  String InplaceSearchText() const { return FInplaceSearchText; }
+  Integer InplaceSearchTimeOut() const { return FInplaceSearchTimeOut; }
+  bool InplaceSearchTimerActive() const { return FInplaceSearchTimerActive; }
+  // The column searched and highlighted: the first visible one in row mode.
+  TColumnEh* InplaceSearchColumn() const;
+  void AddHighlightTextParams(TGridHighlightTextParamsEh* Params);
+  void RemoveHighlightTextParams(TGridHighlightTextParamsEh* Params);
+  const std::vector<TGridHighlightTextParamsEh*>& ExtraHighlightTexts() const { return FExtraHighlightTexts; }
+  // --- End of incremental search.
+
   // Cell popup menus.
   TDBGridEhPopupMenuParamsEh* PopupMenuParams() const { return FPopupMenuParams.get(); }
   void SetPopupMenuParams(TDBGridEhPopupMenuParamsEh* Value);
@@ -1616,9 +1835,6 @@ public:
   void StopTracking();
   // The tracked title button is drawn pressed while the point stays on it.
   void TrackButton(Integer X, Integer Y);
-  // Makes data column DataCol current; a Direction steps over invisible
-  // columns, Select extends a cell rectangle to it.
-  void MoveToDataColumn(Integer DataCol, Integer Direction, bool Select);
   // Sort markers collected by Ctrl+clicks go to the sorting now.
   void ApplyDeferredSortMarking();
   // Ctrl+clicks are collecting sort markers.
@@ -1657,10 +1873,24 @@ protected:
   bool CanStartColMoving(Integer& Origin, Integer& Destination, TPoint MousePt) override;
   void ColumnMoved(Integer FromIndex, Integer ToIndex) override;
   // --- End of mouse.
-  void KeyDown(Word& Key, TShiftState Shift) override;
   bool CanSelectCell(Integer ACol, Integer ARow) override;
+  // --- Keyboard (DBGridEhKeys.cpp).
+  void KeyDown(Word& Key, TShiftState Shift) override;
+  void KeyPress(QChar& Key) override;
+  void WMChar(TMessage& Message) override;
+  // --- Wheel (DBGridEhPosition.cpp).
+  bool DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) override;
   bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
   bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
+  // --- Incremental search (DBGridEhSearch.cpp).
+  virtual void InplaceSearchTimerTimer(TObject* Sender);
+  void RestartInplaceSearchTimer();
+  void WriteDataCellText(TGridCoord Cell, TGridCoord AreaCell, TAxisBarEh* AxisBar, TCanvas* ACanvas, TRect ARect,
+                         bool FillRect, Integer DX, Integer DY, const String& Text, TAlignment Alignment,
+                         TTextLayout Layout, bool WordWrap, bool EndEllipsis, Integer LeftMarg, Integer RightMarg,
+                         bool SingleLine) override;
+  // A record the search did not move to ends it.
+  void InplaceSearchCheckPosition();
   void Paint() override;
   // --- Hints and window messages (DBGridEhMessages.cpp).
   void WndProc(TMessage& Message) override;
@@ -1697,6 +1927,10 @@ private:
   friend class TDBGridAreaParamsEh;
   friend class TDBGridEhStyle;
   friend class TDBGridEhCenter;
+  friend class TBookmarkListEh;
+  friend class TDBGridEhSelection;
+  friend class TDBGridEhSelectionCols;
+  friend class TDBGridEhSelectionRect;
   void AttachStyle(TDBGridEhStyle* Value);
   void ApplyGridOptions(TDBGridOptions OldOptions);
   void SyncColumnResizeOptions(TDBGridOptions OldOptions, TDBGridEhOptions OldOptionsEh);
@@ -1740,6 +1974,35 @@ private:
   TColumnFooterEh* CustomizableFooter(const TDBGridEhCellPopupInfo& Info);
   void WMRButtonUp(TMessage& Message) override;
 
+  // --- Selection, keyboard, record position and incremental search.
+  // The next-record and previous-record steps of the keys.
+  void NextRecordStep(bool Shift);
+  void PriorRecordStep(bool Shift);
+  void ColumnTabStep(bool Backward);
+  bool CanAppendByKey();
+  void DeleteByKey();
+  bool IncSearchWanted();
+  bool InplaceSearchKeyDown(Word& Key, TShiftState Shift);
+  std::unique_ptr<TBookmarkListEh> FBookmarks;
+  std::unique_ptr<TDBGridEhSelection> FSelection;
+  std::unique_ptr<TDBGridEhSelection> FSearchFilterSelection;
+  bool FSelecting = false;
+  TBookmark FSelectionAnchor;
+  bool FSelectionAnchorSelected = false;
+  bool FAntiSelection = false;
+  String FCompleteKeyPress;
+  TBookmark FLockedBookmark;
+  Integer FLookedOffset = 0;
+  Variant FLookedKeyValue;
+  bool FDataAdding = false;
+  bool FInplaceSearching = false;
+  TBookmark FInplaceSearchBookmark;   // where the search last put the grid
+  String FInplaceSearchText;
+  Integer FInplaceSearchTimeOut = -1;
+  TTimer* FInplaceSearchTimer = nullptr;   // owned as a component
+  bool FInplaceSearchTimerActive = false;
+  std::vector<TGridHighlightTextParamsEh*> FExtraHighlightTexts;
+  // --- End of selection, keyboard, record position and incremental search.
   TDBGridEhAllowedSelections FAllowedSelections = {gstRecordBookmarks, gstRectangle, gstColumns, gstAll};
   bool FAutoFitColWidths = false;
   Integer FContraColCount = 0;
@@ -1801,20 +2064,18 @@ private:
   bool TracedColSizing();
   void TitleButtonReleased(Integer DataCol, TShiftState Shift);
   void DataPressed(TGridCoord Cell, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  void DragSelect(TShiftState Shift, Integer X, Integer Y, bool Moved);
+  bool SelectOnPress(TGridCoord Cell, TGridCoord OldCell, const TBookmark& OldBookmark, TMouseButton Button,
+                     TShiftState Shift, Integer X, Integer Y);
   void ToggleCellValue(TColumnEh* Column, TShiftState Shift);
   bool FTracking = false;
   bool FPressed = false;
   bool FDataTracking = false;
   bool FIndicatorPressed = false;
-  bool FSelecting = false;
-  bool FAntiSelection = false;
-  bool FSelectionAnchorSelected = false;
-  TBookmark FSelectionAnchor;
   bool FSelectedCellPressed = false;
   bool FSortMarking = false;
   bool FDefaultRowChanged = false;
   bool FLockAutoShowCurCell = false;
-  bool FInColExit = false;
   bool FColumnMovedByRelease = false;
   TShiftState FStartShiftState;
   TShiftState FMouseShift;
@@ -1853,6 +2114,13 @@ extern TDBGridEhEditToolProc CopyDBGridEhToClipboard;
 extern TDBGridEhEditToolProc CutDBGridEhToClipboard;
 extern TDBGridEhEditToolProc PasteDBGridEhFromClipboard;
 extern TDBGridEhEditToolProc DeleteDBGridEhSelection;
+
+// The generic grid text search: walks the records in Direction for one
+// whose cell in the column named FieldName (the current column when empty)
+// matches Text, and stays there; answers whether one was found.
+bool LocateGridTextEh(TCustomDBGridEh* Grid, const String& FieldName, const String& Text,
+                      TLocateTextOptionsEh Options, TLocateTextDirectionEh Direction,
+                      TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange);
 
 // The classes of this unit that form descriptions name.
 void RegisterDBGridEhClasses();

@@ -21,7 +21,9 @@ TDBGridEhEditToolProc DeleteDBGridEhSelection;
 
 TDBGridEhSelectionType TCustomDBGridEh::SelectionKind()
 {
-  return SelectionKindHook ? SelectionKindHook(this) : gstNon;
+  if (SelectionKindHook)
+    return SelectionKindHook(this);
+  return FSelection ? FSelection->SelectionType() : gstNon;
 }
 
 bool TCustomDBGridEh::CheckCopyAction()
@@ -118,6 +120,8 @@ bool TCustomDBGridEh::ExecuteEditAction(TGridEditActionEh Action)
   case geaSelectAllEh:
     if (SelectAllHook)
       SelectAllHook(this);
+    else if (FSelection)
+      FSelection->SelectAll();
     break;
   }
   return true;

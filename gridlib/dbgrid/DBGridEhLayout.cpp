@@ -362,6 +362,7 @@ void TCustomDBGridEh::UpdateActive()
 {
   if (!DataLink()->Active() || !HandleAllocated() || IsLoading())
     return;
+  InplaceSearchCheckPosition();
   const Integer Target = DataLink()->ActiveRecord() + TopDataOffset();
   Integer TargetCol = Col();
   if (TargetCol < FixedColCount() - FrozenColCount())

@@ -118,44 +118,14 @@ void TCustomDBGridEh::KeyUp(Word& Key, TShiftState Shift)
 // ---------------------------------------------------------------------------
 // Columns.
 
-void TCustomDBGridEh::MoveToDataColumn(Integer DataCol, Integer Direction, bool Select)
-{
-  (void)Select;
-  DataLink()->UpdateRecord();
-  const Integer Last = Columns()->Count() - FContraColCount - 1;
-  if (Last < 0)
-    return;
-  DataCol = std::clamp(DataCol, 0, Last);
-  if (Direction != 0) {
-    while (DataCol >= 0 && DataCol <= Last && !Columns()->Columns(DataCol)->Visible())
-      DataCol += Direction;
-    if (DataCol < 0 || DataCol > Last)
-      return;
-  }
-  if (DataCol != SelectedIndex()) {
-    if (!FInColExit) {
-      const Integer Before = SelectedIndex();
-      FInColExit = true;
-      ScopeExit Out([this] { FInColExit = false; });
-      ColExit();
-      if (SelectedIndex() != Before)
-        return;
-    }
-    if (!FOptions.Contains(dgAlwaysShowEditor))
-      HideEditor();
-    const Integer OldCol = Col();
-    if (!FOptions.Contains(dgRowSelect))
-      SetCol(DataColToGridCol(DataCol));
-    if (FOptions.Contains(dgAlwaysShowEditor) && !IsValueStepColumn(Columns()->Columns(DataCol)))
-      ShowEditor();
-    // A move of the grid's column has already told the column it entered.
-    if (Col() == OldCol)
-      ColEnter();
-  }
-}
-
+// With columns selected, only one of them can be dragged.
 bool TCustomDBGridEh::CanStartColMoving(Integer& Origin, Integer& Destination, TPoint MousePt)
 {
+  if (FSelection->SelectionType() == gstColumns && FSelection->Columns()->Count() > 0) {
+    TColumnEh* Column = GridColumn(Origin);
+    if (!Column || FSelection->Columns()->IndexOf(Column) < 0)
+      return false;
+  }
   return inherited::CanStartColMoving(Origin, Destination, MousePt);
 }
 
@@ -242,6 +212,21 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
     return;
   }
 
+  // The column-selection cursor over a title's lower edge selects columns.
+  if (Button == mbLeft && Column && GetCursorAtPos(TPoint(X, Y)) == DBGridEhColumnSelectCursor()) {
+    InvalidateCol(Cell.X);
+    FDBGridEhState = dgsColSelecting;
+    if (Shift.Contains(ssShift)) {
+      FSelection->Columns()->SelectShift(Column);
+    } else if (Shift.Contains(ssCtrl)) {
+      FSelection->Columns()->InvertSelect(Column);
+    } else {
+      Invalidate();
+      FSelection->Columns()->Select(Column, false);
+    }
+    return;
+  }
+
   // Title rows.
   if (Cell.Y < TopDataOffset()) {
     if (Column && Cell.Y < TitleRowCount() && !ComponentState().Contains(csDesigning) &&
@@ -289,6 +274,7 @@ void TCustomDBGridEh::DataPressed(TGridCoord Cell, TMouseButton Button, TShiftSt
     DataLink()->UpdateRecord();
     HideEditor();
     const TGridCoord OldCell(Col(), Row());
+    const TBookmark OldBookmark = DataLink()->DataSet()->Bookmark();
     FLockAutoShowCurCell = true;
     // A Shift press that selects a range of rows leaves the record where it is.
     const bool RangePress = Shift.Contains(ssShift) && FOptions.Contains(dgMultiSelect) &&
@@ -302,6 +288,8 @@ void TCustomDBGridEh::DataPressed(TGridCoord Cell, TMouseButton Button, TShiftSt
       if (!MouseCapture() && Button == mbLeft)
         return;
     }
+    if (!SelectOnPress(Cell, OldCell, OldBookmark, Button, Shift, X, Y))
+      return;
     // The cell editor: a control in the cell takes the press, or the editor
     // opens on a second press in the current cell.
     if (Button == mbRight || OnIndicator) {
@@ -317,11 +305,104 @@ void TCustomDBGridEh::DataPressed(TGridCoord Cell, TMouseButton Button, TShiftSt
   RaiseMouseDown(Button, Shift, X, Y);
 }
 
+// What a data press does to the selection; False when the press is spent
+// (the mouse was let go on the way).
+bool TCustomDBGridEh::SelectOnPress(TGridCoord Cell, TGridCoord OldCell, const TBookmark& OldBookmark,
+                                    TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
+{
+  TDataSet* DS = DataLink()->DataSet();
+  const bool OnIndicator = Cell.X < FIndicatorOffset;
+  const Integer DataCol = Cell.X - FIndicatorOffset;
+  TColumnEh* Column = GridColumn(Cell.X);
+  const bool Multi = FOptions.Contains(dgMultiSelect);
+  const bool RowSelect = FOptions.Contains(dgRowSelect);
+  const bool RectPossible = CanSelectType(gstRectangle);
+  const bool RowsPossible = Multi && FAllowedSelections.Contains(gstRecordBookmarks);
+  const bool Checkboxes = FIndicatorOptions.Contains(gioShowRowselCheckboxesEh);
+  const bool Plain = !Shift.Contains(ssShift) && !Shift.Contains(ssCtrl);
+  const bool ClearSel = FOptionsEh.Contains(dghClearSelection);
+  if (PtInRect(DataRect(), TPoint(X, Y)) && !(Multi && RowSelect)) {
+    if (!MouseCapture())
+      return false;
+    FTracking = true;
+    FDataTracking = true;
+    // A right press on a selected cell keeps the selection for its menu.
+    if (Plain && ClearSel && !(Button == mbRight && FSelection->DataCellSelected(DataCol, DS->Bookmark())))
+      ClearSelection();
+    if (Column && RectPossible && Button == mbLeft && !(DS->Bof() && DS->Eof())) {
+      if (Shift.Contains(ssShift)) {
+        if (FSelection->SelectionType() != gstRectangle)
+          FSelection->Rect()->Select(OldCell.X - FIndicatorOffset, OldBookmark, false);
+        FSelection->Rect()->Select(DataCol, DS->Bookmark(), true);
+      } else if (ClearSel) {
+        ClearSelection();
+      }
+      FDBGridEhState = dgsRectSelecting;
+    }
+  }
+  if (!RowsPossible || !((RowSelect && !Checkboxes) || OnIndicator || (!RectPossible && !Checkboxes)))
+    return true;
+  const Integer CurRow = TopDataOffset() + DataLink()->ActiveRecord();
+  FSelecting = false;
+  if (Shift.Contains(ssShift) && Cell.Y != CurRow) {
+    // The range runs from the record of the last press; without one, from here.
+    FSelecting = !FSelectionAnchor.isEmpty() && DS->BookmarkValid(FSelectionAnchor);
+    FAntiSelection = true;
+    MoveByWithSelection(true, Cell.Y - CurRow, true, false);
+  } else if (Button == mbLeft && (Shift.Contains(ssCtrl) || !ClearSel || Checkboxes)) {
+    FBookmarks->SetCurrentRowSelected(!FBookmarks->CurrentRowSelected());
+  } else if (Button == mbLeft) {
+    FSelection->BeginUpdate();
+    ScopeExit End([this] { FSelection->EndUpdate(); });
+    if (ClearSel)
+      ClearSelection();
+    FBookmarks->SetCurrentRowSelected(true);
+  }
+  if (RowSelect || !RectPossible || OnIndicator) {
+    if (!MouseCapture())
+      return false;
+    FIndicatorPressed = true;
+    FTracking = true;
+    FSelecting = true;
+    FSelectionAnchorSelected = !FBookmarks->CurrentRowSelected();
+    FSelectionAnchor = DS->Bookmark();
+    FAntiSelection = Shift.Contains(ssCtrl) || !ClearSel || Checkboxes;
+    FDBGridEhState = dgsRowSelecting;
+  }
+  return true;
+}
+
 // ---------------------------------------------------------------------------
 // Move.
 
+// A drag from a data press: the record and the column follow the mouse,
+// held inside the rolling cells, and the selection grows with them.
+void TCustomDBGridEh::DragSelect(TShiftState Shift, Integer X, Integer Y, bool Moved)
+{
+  TGridAxisDataEh* H = HorzAxis();
+  TGridAxisDataEh* V = VertAxis();
+  const Integer CX = UseRightToLeftAlignment()
+                       ? std::clamp(X, ClientWidth() - H->RolInClientBoundary() + 1, std::max(ClientWidth() - 1, 0))
+                       : std::clamp(X, H->GridClientStart(), std::max(H->RolInClientBoundary() - 1, H->GridClientStart()));
+  const Integer CY = std::clamp(Y, V->GridClientStart(), std::max(V->RolInClientBoundary() - 1, V->GridClientStart()));
+  const TGridCoord Cell = MouseCoord(CX, CY);
+  const TRect D = DataRect();
+  const Integer CurRow = TopDataOffset() + DataLink()->ActiveRecord();
+  const bool Held = Shift.Contains(ssLeft);
+  if (Y > D.Top && Y < D.Bottom && Cell.Y >= TopDataOffset() && Cell.Y != CurRow)
+    MoveByWithSelection(Held && Moved, Cell.Y - CurRow, FDBGridEhState != dgsRectSelecting, false);
+  if (FDataTracking && X > D.Left && X < D.Right && Cell.X >= FIndicatorOffset && Cell.X != Col())
+    MoveToDataColumn(Cell.X - FIndicatorOffset, Cell.X > Col() ? 1 : -1, Held && CanSelectType(gstRectangle));
+  TDataSet* DS = DataLink()->DataSet();
+  if (FDBGridEhState == dgsRectSelecting && DataLink()->Active() && !(DS->Bof() && DS->Eof()))
+    FSelection->Rect()->Select(SelectedIndex(), DS->Bookmark(), Moved);
+  FDownMousePos = TPoint(X, Y);
+  FMouseShift = Shift;
+}
+
 void TCustomDBGridEh::MouseMove(TShiftState Shift, Integer X, Integer Y)
 {
+  const bool Moved = !(FMoveMousePos == TPoint(X, Y));
   FMoveMousePos = TPoint(X, Y);
   if (FTracking && FPressedCol != -1) {
     TrackButton(X, Y);
@@ -337,6 +418,15 @@ void TCustomDBGridEh::MouseMove(TShiftState Shift, Integer X, Integer Y)
       Canvas()->Pen()->SetColor(clSilver);
       inherited::MouseDown(mbLeft, Shift + TShiftState{ssLeft}, Down.X, Down.Y);
     }
+  } else if (FIndicatorPressed || FDataTracking || FDBGridEhState == dgsRectSelecting) {
+    if (DataLink()->Active())
+      DragSelect(Shift, X, Y, Moved);
+  } else if (FDBGridEhState == dgsColSelecting) {
+    const TGridCoord Cell = MouseCoord(X, Y);
+    const TRect D = DataRect();
+    if (X > D.Left && X < D.Right)
+      if (TColumnEh* Column = GridColumn(Cell.X))
+        FSelection->Columns()->SelectShift(Column);
   } else if (TracedColSizing()) {
     Integer Pos = SizingOfs() + X;
     if (UseRightToLeftAlignment())

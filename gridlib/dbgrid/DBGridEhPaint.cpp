@@ -134,8 +134,10 @@ bool TCustomDBGridEh::HighlightDataCellColor(Integer AreaCol, Integer AreaRow, c
 {
   if (!FStyle)
     return inherited::HighlightDataCellColor(AreaCol, AreaRow, Value, State, AColor, AFont);
-  return FStyle->HighlightDataCellColor(this, DataColToGridCol(AreaCol), AreaRow + TopDataOffset(), AreaCol,
-                                        AreaRow, Value, State, false, AColor, AFont);
+  const Integer ACol = DataColToGridCol(AreaCol);
+  const Integer ARow = AreaRow + TopDataOffset();
+  return FStyle->HighlightDataCellColor(this, ACol, ARow, AreaCol, AreaRow, Value, State, IsCellSelected(ACol, ARow),
+                                        AColor, AFont);
 }
 
 void TCustomDBGridEh::DrawTitleSortMarker(TColumnEh* Column, TSortMarkerEh Marker, TPoint Centre)
@@ -1117,74 +1119,3 @@ void TCustomDBGridEh::CurrentCellMoved(TGridCoord OldCurrent)
     MoveBy(Distance);
 }
 
-void TCustomDBGridEh::KeyDown(Word& Key, TShiftState Shift)
-{
-  if (CellButtonShortCut(Key, Shift)) {
-    Key = 0;
-    return;
-  }
-  if (Key == VK_APPS) {
-    bool Handled = false;
-    DoContextPopup(TPoint(-1, -1), Handled);
-    Key = 0;
-    return;
-  }
-  if (!DataLink()->Active() || Shift.Contains(ssAlt)) {
-    inherited::KeyDown(Key, Shift);
-    return;
-  }
-  TDataSet* DS = DataLink()->DataSet();
-  const bool Ctrl = Shift.Contains(ssCtrl);
-  switch (Key) {
-    case VK_UP:
-      MoveBy(-1);
-      break;
-    case VK_DOWN:
-      MoveBy(1);
-      break;
-    case VK_PRIOR:
-      MoveBy(-VisibleDataRowCount());
-      break;
-    case VK_NEXT:
-      MoveBy(VisibleDataRowCount());
-      break;
-    case VK_HOME:
-      if (!Ctrl && !FOptions.Contains(dgRowSelect)) {
-        inherited::KeyDown(Key, Shift);
-        return;
-      }
-      DS->First();
-      break;
-    case VK_END:
-      if (!Ctrl && !FOptions.Contains(dgRowSelect)) {
-        inherited::KeyDown(Key, Shift);
-        return;
-      }
-      DS->Last();
-      break;
-    default:
-      inherited::KeyDown(Key, Shift);
-      return;
-  }
-  Key = 0;
-}
-
-bool TCustomDBGridEh::DoMouseWheelDown(TShiftState Shift, TPoint MousePos)
-{
-  (void)Shift;
-  (void)MousePos;
-  if (!DataLink()->Active())
-    return false;
-  MoveBy(1);
-  return true;
-}
-
-bool TCustomDBGridEh::DoMouseWheelUp(TShiftState Shift, TPoint MousePos)
-{
-  (void)Shift;
-  (void)MousePos;
-  if (!DataLink()->Active())
-    return false;
-  MoveBy(-1);
-  return true;
-}

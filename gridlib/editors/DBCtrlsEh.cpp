@@ -275,12 +275,7 @@ TCustomDBEditEh::TCustomDBEditEh(TComponent* AOwner) : TCustomMaskEdit(AOwner)
 
 TCustomDBEditEh::~TCustomDBEditEh()
 {
-  // A drop-down form still open for this editor would call back into it.
-  for (Integer I = Screen ? Screen->FormCount() - 1 : -1; I >= 0; --I)
-    if (auto* Form = dynamic_cast<TCustomDropDownFormEh*>(Screen->Forms(I)))
-      if (auto* P = dynamic_cast<TEditControlDropDownFormSysParams*>(Form->SysParams()))
-        if (P->FEditControl == this && Form->CallbackProc())
-          Form->Close();
+  CloseDropDownFormsOfEh(this);
   FDataLink->OnDataChange = nullptr;
   FDataLink->OnEditingChange = nullptr;
   FDataLink->OnUpdateData = nullptr;

@@ -156,6 +156,45 @@ private:
   bool FBorderActive = false;
 };
 
+// What an editor that shows its edit buttons in a box hears from the box.
+class IEditButtonsBoxOwnerEh {
+public:
+  virtual ~IEditButtonsBoxOwnerEh() = default;
+  virtual void EditButtonDown(TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled) = 0;
+  virtual void EditButtonClick(TObject* Sender) = 0;
+  virtual void EditButtonMouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y) = 0;
+  virtual void EditButtonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y) = 0;
+  virtual void CreateEditButtonControl(TEditButtonControlEh*& Control) = 0;
+};
+
+// Sends the press, click, move and release of a buttons box or of a single
+// button control to Owner.
+template <class TButtonsEh>
+void RouteEditButtonEventsEh(TButtonsEh* Buttons, IEditButtonsBoxOwnerEh* Owner)
+{
+  Buttons->OnDown = [Owner](TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled) {
+    Owner->EditButtonDown(Sender, TopButton, AutoRepeat, Handled);
+  };
+  Buttons->OnClick = [Owner](TObject* Sender) { Owner->EditButtonClick(Sender); };
+  Buttons->OnMouseMove = [Owner](TObject* Sender, TShiftState Shift, Integer X, Integer Y) {
+    Owner->EditButtonMouseMove(Sender, Shift, X, Y);
+  };
+  Buttons->OnMouseUp = [Owner](TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+    Owner->EditButtonMouseUp(Sender, Button, Shift, X, Y);
+  };
+}
+// A hidden, empty buttons box in Editor whose events go to Owner.
+TEditButtonsBoxEh* CreateEditButtonsBoxEh(TWinControl* Editor, IEditButtonsBoxOwnerEh* Owner);
+// Pops Menu up under the button control that dropped it, as the button's
+// release.
+void PopupEditButtonMenuEh(TPopupMenu* Menu, TEditButtonControlEh* Control);
+// Shows button B in control C (look, state, width) and answers the height
+// the control takes in a strip of MaxHeight.
+Integer ShowEditButtonInControlEh(TEditButtonControlEh* C, TEditButtonEh* B, bool Flat, Integer MaxHeight);
+// The control an editor's button is shown by: 10 x 17, replicatable,
+// visible, opaque.
+TEditButtonControlEh* NewEditButtonControlEh(TComponent* Owner);
+
 // The width an editor's button takes in the flat look when its own width is
 // 0: the library's default, taken when the editors start.
 Integer EditorsFlatButtonWidthEh();
@@ -230,6 +269,10 @@ public:
   virtual void UpdateVisibility();
   virtual void UpdateCaption();
   void UpdateParent();
+  // The control moved to another parent: the label follows it there.
+  void ControlParentChanged();
+  // Stands where Location puts it beside its control.
+  void PlaceBy(const TControlLabelLocationEh* Location);
 
 protected:
   void Loaded() override;
@@ -425,7 +468,11 @@ public:
 // The base of the library's text-like data-aware editors: a masked edit box
 // over one field (or a value of its own), with edit buttons, an image, a
 // label, a placeholder, and an in-place mode for grids.
-class TCustomDBEditEh : public TCustomMaskEdit, public IInplaceEditEh, public IComboEditEh, public IControlLabelOwnerEh {
+class TCustomDBEditEh : public TCustomMaskEdit,
+                        public IInplaceEditEh,
+                        public IComboEditEh,
+                        public IControlLabelOwnerEh,
+                        public IEditButtonsBoxOwnerEh {
   friend class TControlEmptyDataInfoEh;
   friend void DBEditEhDefaultButtonAction(TCustomDBEditEh* EditControl, TEditButtonEh* EditButton,
                                           TEditButtonControlEh* EditButtonControl, bool& Handled, bool IsDown);
@@ -638,16 +685,16 @@ protected:
   // editor's read-only state, then OnOpenDropDownForm may change it.
   virtual void DoOpenDropDownForm(TControl* EditControl, TEditButtonEh* Button, TCustomForm*& DropDownForm,
                                   TDynVarsEh* DynParams);
-  virtual void CreateEditButtonControl(TEditButtonControlEh*& Control);
+  void CreateEditButtonControl(TEditButtonControlEh*& Control) override;
   virtual void EditButtonDropDown(TEditButtonEh* EditButton, TEditButtonControlEh* EditButtonControl);
-  virtual void EditButtonClick(TObject* Sender);
+  void EditButtonClick(TObject* Sender) override;
   virtual void DefaultEditButtonClick(TEditButtonEh* EditButton, TEditButtonControlEh* EditButtonControl,
                                       bool& Handled);
-  virtual void EditButtonDown(TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled);
+  void EditButtonDown(TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled) override;
   virtual void DefaultEditButtonDown(TEditButtonEh* EditButton, TEditButtonControlEh* EditButtonControl,
                                      bool TopButton, bool& AutoRepeat, bool& Handled);
-  virtual void EditButtonMouseMove(TObject*, TShiftState, Integer, Integer) {}
-  virtual void EditButtonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  void EditButtonMouseMove(TObject*, TShiftState, Integer, Integer) override {}
+  void EditButtonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   virtual void FilterMRUItem(const String& AText, bool& Accept);
   virtual TCustomForm* GetDefaultDropDownForm(bool& FreeFormOnClose);
   virtual Variant GetValueForDropDownForm();
@@ -797,6 +844,9 @@ void OpenEditButtonDropDownFormEh(TWinControl* EditControl, TFieldDataLinkEh* Da
                                   TEditButtonControlEh* ButtonControl,
                                   const TEditControlShowDropDownFormEventEh& OnOpenDropDownForm,
                                   const TDropDownFormCallbackProcEh& CallbackProc, bool& Handled);
+// Closes the drop-down forms open for EditControl: one left open would call
+// back into a freed control.
+void CloseDropDownFormsOfEh(TWinControl* EditControl);
 // Writes an accepted form's values back unless the edit control is
 // ReadOnly, keeps the form's size for next time, tells OnCloseDropDownForm
 // and marks the close for the re-open guard; an error is shown, not raised.
@@ -1438,7 +1488,7 @@ protected:
   bool ControlIsEmpty() override;
 };
 
-class TCustomDBImageEh : public TCustomControlEh {
+class TCustomDBImageEh : public TCustomControlEh, public IControlLabelOwnerEh, public IEditButtonsBoxOwnerEh {
   VELMORA_CLASS(TCustomDBImageEh)
   using inherited = TCustomControlEh;
 public:
@@ -1510,8 +1560,49 @@ public:
   // The assigned menu, else the control's own one, built afresh.
   TPopupMenu* GetPopupMenu();
 
+  // The one edit button, at the top-right corner.
+  TEditButtonEh* EditButton() const { return FEditButton.get(); }
+  void SetEditButton(TEditButtonEh* Value) { FEditButton->Assign(Value); }
+  TEditButtonControlEh* EditButtonControl() const { return FEditButtonControl; }
+  TControlLabelEh* ControlLabel() const { return FControlLabel; }
+  TControlLabelLocationEh* ControlLabelLocation() const { return FControlLabelLocation.get(); }
+  void SetControlLabelLocation(TControlLabelLocationEh* Value) { FControlLabelLocation->Assign(Value); }
+  bool DroppedDown() const { return FDroppedDown; }
+
+  String GetControlLabelCaption() override;
+  Integer GetControlTextBaseLine() override;
+  void AdjustLabelBounds() override;
+  void ControlLabelLocationChanged() override;
+  void SetParent(TWinControl* AParent) override;
+  void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
+
+  virtual TEditButtonEh* CreateEditButton();
+  void CreateEditButtonControl(TEditButtonControlEh*& Control) override;
+  void EditButtonClick(TObject* Sender) override;
+  void EditButtonDown(TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled) override;
+  void EditButtonMouseMove(TObject*, TShiftState, Integer, Integer) override {}
+  void EditButtonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  virtual void CloseUp(bool Accept);
+  virtual void ResetDroppedDownState() {}
+  virtual void SetDroppedDownState();
+  // The button control follows the edit button; its state the control's.
+  void UpdateEditButtonControl();
+  void UpdateEditButtonState();
+
+  TButtonClickEventEh OnButtonClick;
+  TButtonDownEventEh OnButtonDown;
+  TEditControlShowDropDownFormEventEh OnOpenDropDownForm;
+  TEditControlCloseDropDownFormEventEh OnCloseDropDownForm;
+
 protected:
   void Paint() override;
+  void Resize() override;
+  void InitializeWidget() override;
+  void SetNameInternal(const String& NewName) override;
+  void CMVisibleChanged(TMessage& Message) override;
+  // A drop-down form of the button closed: the field takes back only the
+  // values the button names.
+  void DropDownFormClosed(TCustomForm* Form, bool Accept, TDynVarsEh* DynParams, TDropDownFormSysParams* SysParams);
   void WMContextMenu(TMessage& Message) override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void KeyDown(Word& Key, TShiftState Shift) override;
@@ -1549,6 +1640,12 @@ private:
   bool FDragging = false;
   bool FZoomIsTemporary = false;
   bool FLoadingPicture = false;
+  std::unique_ptr<TEditButtonEh> FEditButton;
+  TEditButtonControlEh* FEditButtonControl = nullptr;
+  TControlLabelEh* FControlLabel = nullptr;
+  std::unique_ptr<TControlLabelLocationEh> FControlLabelLocation;
+  bool FDroppedDown = false;
+  bool FNoClickCloseUp = false;
 };
 
 class TDBImageEh : public TCustomDBImageEh {
@@ -1561,6 +1658,15 @@ public:
 using TDBImageEhBuildPopupMenuProc = std::function<void(TCustomDBImageEh* Control, TPopupMenu* Menu)>;
 void DBImageEhBuildPopupMenu(TCustomDBImageEh* Control, TPopupMenu* Menu);
 TDBImageEhBuildPopupMenuProc& DBImageEhBuildPopupMenuProc();
+
+// What the image editor's button does by default: a drop-down style shows
+// a menu, an ellipsis edits the picture in the picture editor.
+using TDBImageEhDefaultEditButtonActionProc =
+    std::function<void(TCustomDBImageEh* Control, TEditButtonEh* EditButton, TEditButtonControlEh* ButtonControl,
+                       bool& Handled, bool IsMouseDown)>;
+void DBImageEhDefaultEditButtonAction(TCustomDBImageEh* Control, TEditButtonEh* EditButton,
+                                      TEditButtonControlEh* ButtonControl, bool& Handled, bool IsMouseDown);
+TDBImageEhDefaultEditButtonActionProc& DBImageEhDefaultEditButtonActionProc();
 
 // Registers the image editor for form descriptions.
 void RegisterDBCtrlsEhImageClasses();

@@ -106,6 +106,23 @@ void TEditButtonsBoxEh::SetBorderActive(bool Value)
   Invalidate();
 }
 
+Integer ShowEditButtonInControlEh(TEditButtonControlEh* C, TEditButtonEh* B, bool Flat, Integer MaxHeight)
+{
+  C->SetVisible(B->Visible());
+  C->SetEnabled(B->Enabled());
+  C->SetStyle(B->Style());
+  C->SetGlyph(B->Glyph());
+  C->SetNumGlyphs(B->NumGlyphs());
+  C->SetHint(B->Hint());
+  C->SetDrawBackTime(B->DrawBackTime());
+  C->SetExternalEditButtonImages(B->Images());
+  C->SetFlat(Flat);
+  const Integer W = ButtonControlWidth(B, Flat);
+  C->SetWidthNoNotify(W);
+  // A tall strip gets buttons of their own proportion.
+  return MaxHeight > Integer(Round(W * 3.0 / 2)) ? EditButtonHeightForWidthEh(W, Flat) : MaxHeight;
+}
+
 void TEditButtonsBoxEh::UpdateEditButtonControlList()
 {
   constexpr Integer NoHeight = std::numeric_limits<Integer>::max();
@@ -118,23 +135,9 @@ void TEditButtonsBoxEh::UpdateEditButtonControlList()
     TEditButtonEh* B = Entry.EditButton;
     if (!C || !B)
       continue;
-    C->SetVisible(B->Visible());
-    C->SetEnabled(B->Enabled());
-    C->SetStyle(B->Style());
-    C->SetGlyph(B->Glyph());
-    C->SetNumGlyphs(B->NumGlyphs());
-    C->SetHint(B->Hint());
-    C->SetDrawBackTime(B->DrawBackTime());
-    C->SetExternalEditButtonImages(B->Images());
-    C->SetFlat(FFlat);
-    const Integer W = ButtonControlWidth(B, FFlat);
-    C->SetWidthNoNotify(W);
-    if (B->Visible()) {
-      Integer H = FMaxButtonHeight;
-      if (FMaxButtonHeight > Integer(Round(W * 3.0 / 2)))
-        H = EditButtonHeightForWidthEh(W, FFlat);
+    const Integer H = ShowEditButtonInControlEh(C, B, FFlat, FMaxButtonHeight);
+    if (B->Visible())
       MinHeight = std::min(MinHeight, H);
-    }
     const bool LineShown = Lines && B->Visible();
     Entry.ButtonLine->SetVisible(LineShown);
     Entry.ButtonLine->SetWidth(LineShown ? 1 : 0);
@@ -375,8 +378,59 @@ void TControlLabelEh::UpdateParent()
 // ---------------------------------------------------------------------------
 // Registration.
 
+TEditButtonsBoxEh* CreateEditButtonsBoxEh(TWinControl* Editor, IEditButtonsBoxOwnerEh* Owner)
+{
+  auto* Box = new TEditButtonsBoxEh(Editor);
+  Box->SetBounds(0, 0, 0, 0);
+  Box->SetVisible(false);
+  RouteEditButtonEventsEh(Box, Owner);
+  Box->OnCreateEditButtonControl = [Owner](TEditButtonControlEh*& Control) { Owner->CreateEditButtonControl(Control); };
+  Box->SetParent(Editor);
+  return Box;
+}
+
+void PopupEditButtonMenuEh(TPopupMenu* Menu, TEditButtonControlEh* Control)
+{
+  TPoint P = Control->ClientToScreen(TPoint(0, Control->Height()));
+  if (Menu->Alignment() == paRight)
+    P.X += Control->Width();
+  SkipPendingMouseDownEh(Control);
+  Control->Perform(WM_LBUTTONUP, 0, 0);
+  Menu->Popup(P.X, P.Y);
+}
+
+TEditButtonControlEh* NewEditButtonControlEh(TComponent* Owner)
+{
+  auto* Control = new TEditButtonControlEh(Owner);
+  TControlStyle Style = Control->ControlStyle();
+  Style.Include(csReplicatable);
+  Control->SetControlStyle(Style);
+  Control->SetBounds(0, 0, 10, 17);
+  Control->SetVisible(true);
+  Control->SetTransparent(false);
+  return Control;
+}
+
+void TControlLabelEh::ControlParentChanged()
+{
+  UpdateParent();
+  UpdateVisibility();
+  UpdateCaption();
+}
+
+void TControlLabelEh::PlaceBy(const TControlLabelLocationEh* Location)
+{
+  TPoint P;
+  Location->CalcLabelPosForControl(Width(), Height(), P);
+  SetBounds(P.X, P.Y, Width(), Height());
+}
+
 void RegisterDBCtrlsEhBoxClasses()
 {
+  static bool Done = false;
+  if (Done)
+    return;
+  Done = true;
   RegisterEnum<TLabelPositionEh>(
     "TLabelPositionEh",
     {"lpAboveLeftEh", "lpAboveCenterEh", "lpAboveRightEh", "lpBelowLeftEh", "lpBelowCenterEh", "lpBelowRightEh",

@@ -115,35 +115,9 @@ void TCustomDBEditEh::InitEditButtons()
   FMRUList->OwnerFilterItem = [this](const String& AText, bool& Accept) { FilterMRUItem(AText, Accept); };
 }
 
-void TCustomDBEditEh::CreateEditButtonControl(TEditButtonControlEh*& Control)
-{
-  Control = new TEditButtonControlEh(this);
-  TControlStyle Style = Control->ControlStyle();
-  Style.Include(csReplicatable);
-  Control->SetControlStyle(Style);
-  Control->SetBounds(0, 0, 10, 17);
-  Control->SetVisible(true);
-  Control->SetTransparent(false);
-}
+void TCustomDBEditEh::CreateEditButtonControl(TEditButtonControlEh*& Control) { Control = NewEditButtonControlEh(this); }
 
-void TCustomDBEditEh::CreateButtonsBox()
-{
-  FButtonsBox = new TEditButtonsBoxEh(this);
-  FButtonsBox->SetBounds(0, 0, 0, 0);
-  FButtonsBox->SetVisible(false);
-  FButtonsBox->OnDown = [this](TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled) {
-    EditButtonDown(Sender, TopButton, AutoRepeat, Handled);
-  };
-  FButtonsBox->OnClick = [this](TObject* Sender) { EditButtonClick(Sender); };
-  FButtonsBox->OnMouseMove = [this](TObject* Sender, TShiftState Shift, Integer X, Integer Y) {
-    EditButtonMouseMove(Sender, Shift, X, Y);
-  };
-  FButtonsBox->OnMouseUp = [this](TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
-    EditButtonMouseUp(Sender, Button, Shift, X, Y);
-  };
-  FButtonsBox->OnCreateEditButtonControl = [this](TEditButtonControlEh*& Control) { CreateEditButtonControl(Control); };
-  FButtonsBox->SetParent(this);
-}
+void TCustomDBEditEh::CreateButtonsBox() { FButtonsBox = CreateEditButtonsBoxEh(this, this); }
 
 void TCustomDBEditEh::UpdateEditButtons()
 {
@@ -244,13 +218,7 @@ void TCustomDBEditEh::EditButtonDown(TObject* Sender, bool TopButton, bool& Auto
   if (!Handled)
     DoOpenDropDownForm(Button, Control, Handled);
   if (!Handled && Button->DropdownMenu()) {
-    TPopupMenu* Menu = Button->DropdownMenu();
-    TPoint P = Control->ClientToScreen(TPoint(0, Control->Height()));
-    if (Menu->Alignment() == paRight)
-      P.X += Control->Width();
-    SkipPendingMouseDownEh(Control);
-    Control->Perform(WM_LBUTTONUP, 0, 0);
-    Menu->Popup(P.X, P.Y);
+    PopupEditButtonMenuEh(Button->DropdownMenu(), Control);
     Handled = true;
     return;
   }

@@ -1,6 +1,8 @@
 // DBCtrlsEhDropDown.cpp: the drop-down forms of the editors' buttons.
 #include "gridlib/editors/DBCtrlsEh.h"
 
+#include "gridlib/editors/DropDownFormEh.h"
+#include "platform/gui/Forms.h"
 #include "platform/rtl/ScopeExit.h"
 
 namespace {
@@ -33,6 +35,15 @@ void ReleaseButtonControls(TWinControl* Parent)
 }
 
 } // namespace
+
+void CloseDropDownFormsOfEh(TWinControl* EditControl)
+{
+  for (Integer I = Screen ? Screen->FormCount() - 1 : -1; I >= 0; --I)
+    if (auto* Form = dynamic_cast<TCustomDropDownFormEh*>(Screen->Forms(I)))
+      if (auto* P = dynamic_cast<TEditControlDropDownFormSysParams*>(Form->SysParams()))
+        if (P->FEditControl == EditControl && Form->CallbackProc())
+          Form->Close();
+}
 
 void OpenEditButtonDropDownFormEh(TWinControl* EditControl, TFieldDataLinkEh* DataLink, TField* Field,
                                   const Variant& Value, TEditButtonEh* EditButton,

@@ -8,6 +8,7 @@
 #include "gridlib/foundation/GridsEh.h"
 #include "platform/gui/Clipbrd.h"
 #include "platform/gui/DialogsCommon.h"
+#include "platform/gui/Menus.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/TypInfo.h"
 
@@ -106,10 +107,30 @@ TCustomDBImageEh::TCustomDBImageEh(TComponent* AOwner)
   FDataLink->SetControl(this);
   FDataLink->OnDataChange = [this](TObject* Sender) { DataChange(Sender); };
   FDataLink->OnUpdateData = [this](TObject*) { UpdateData(); };
+  FEditButton.reset(CreateEditButton());
+  FEditButton->OnChanged = [this](TObject*) {
+    if (!HandleAllocated())
+      return;
+    UpdateEditButtonControl();
+    UpdateEditButtonState();
+    Invalidate();
+  };
+  FEditButton->OnRefComponentChanged = [this](TObject*, TComponent* Ref) {
+    if (Ref)
+      Ref->FreeNotification(this);
+    Invalidate();
+  };
+  CreateEditButtonControl(FEditButtonControl);
+  FEditButtonControl->SetParent(this);
+  FEditButtonControl->SetVisible(false);
+  FControlLabel = new TControlLabelEh(this);
+  FControlLabel->FreeNotification(this);
+  FControlLabelLocation = std::make_unique<TControlLabelLocationEh>(this);
 }
 
 TCustomDBImageEh::~TCustomDBImageEh()
 {
+  CloseDropDownFormsOfEh(this);
   FDataLink->OnDataChange = nullptr;
   FDataLink->OnUpdateData = nullptr;
   FDataLink->SetDataSource(nullptr);
@@ -141,8 +162,12 @@ void TCustomDBImageEh::SetDataSource(TDataSource* Value)
 void TCustomDBImageEh::Notification(TComponent* AComponent, TOperation Operation)
 {
   inherited::Notification(AComponent, Operation);
-  if (Operation == opRemove && FDataLink && AComponent == FDataLink->DataSource())
+  if (Operation != opRemove)
+    return;
+  if (FDataLink && AComponent == FDataLink->DataSource())
     FDataLink->SetDataSource(nullptr);
+  if (AComponent == FControlLabel)
+    FControlLabel = nullptr;
 }
 
 void TCustomDBImageEh::SetPicturePlacement(TImagePlacementEh Value)
@@ -215,6 +240,9 @@ void TCustomDBImageEh::DataChange(TObject*)
   if (FAutoDisplay)
     LoadPicture();
   Invalidate();
+  // The field is known only once the data is open.
+  if (FControlLabel)
+    FControlLabel->UpdateCaption();
 }
 
 void TCustomDBImageEh::LoadPicture()
@@ -545,6 +573,187 @@ void TCustomDBImageEh::Paint()
     FEmptyDataInfo->PaintEmptyDataInfo();
 }
 
+// --- label
+
+String TCustomDBImageEh::GetControlLabelCaption() { return Field() ? Field()->DisplayName() : Name(); }
+
+Integer TCustomDBImageEh::GetControlTextBaseLine()
+{
+  TCanvas Measure;
+  Measure.Font()->Assign(Font());
+  return Measure.TextHeight(QStringLiteral("Wg")) + 2 * GetSystemMetrics(SM_CYBORDER) + 1;
+}
+
+void TCustomDBImageEh::AdjustLabelBounds()
+{
+  if (FControlLabel && FControlLabelLocation)
+    FControlLabel->PlaceBy(FControlLabelLocation.get());
+}
+
+void TCustomDBImageEh::ControlLabelLocationChanged()
+{
+  if (!ComponentState().Contains(csLoading))
+    AdjustLabelBounds();
+}
+
+void TCustomDBImageEh::SetParent(TWinControl* AParent)
+{
+  inherited::SetParent(AParent);
+  if (FControlLabel) {
+    FControlLabel->ControlParentChanged();
+    AdjustLabelBounds();
+  }
+}
+
+void TCustomDBImageEh::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight)
+{
+  inherited::SetBounds(ALeft, ATop, AWidth, AHeight);
+  AdjustLabelBounds();
+}
+
+void TCustomDBImageEh::SetNameInternal(const String& NewName)
+{
+  inherited::SetNameInternal(NewName);
+  if (FControlLabel)
+    FControlLabel->UpdateCaption();
+  AdjustLabelBounds();
+}
+
+void TCustomDBImageEh::CMVisibleChanged(TMessage& Message)
+{
+  inherited::CMVisibleChanged(Message);
+  if (FControlLabel)
+    FControlLabel->UpdateVisibility();
+}
+
+// --- the edit button
+
+TDBImageEhDefaultEditButtonActionProc& DBImageEhDefaultEditButtonActionProc()
+{
+  static TDBImageEhDefaultEditButtonActionProc Proc = DBImageEhDefaultEditButtonAction;
+  return Proc;
+}
+
+TEditButtonEh* TCustomDBImageEh::CreateEditButton() { return new TEditButtonEh(this); }
+
+void TCustomDBImageEh::CreateEditButtonControl(TEditButtonControlEh*& Control)
+{
+  Control = NewEditButtonControlEh(this);
+}
+
+void TCustomDBImageEh::UpdateEditButtonControl()
+{
+  TEditButtonControlEh* C = FEditButtonControl;
+  const Integer Height = ShowEditButtonInControlEh(C, FEditButton.get(), false, 16);
+  RouteEditButtonEventsEh(C, this);
+  C->SetTag(0);
+  if (FEditButton->Visible())
+    C->SetBounds(ClientWidth() - C->Width() - 2, 2, C->Width(), Height);
+}
+
+void TCustomDBImageEh::UpdateEditButtonState()
+{
+  FEditButtonControl->SetEnabled(Enabled() ? FEditButton->Enabled() : IsDataActive());
+  const TDropDownFormCallParamsEh* P = FEditButton->DropDownFormParams();
+  FEditButton->SetParentDefinedDefaultAction(!FEditButton->OnClick && !FEditButton->OnDown && !P->DropDownForm()
+                                             && P->DropDownFormClassName().isEmpty());
+}
+
+void TCustomDBImageEh::Resize()
+{
+  inherited::Resize();
+  if (HandleAllocated()) {
+    UpdateEditButtonControl();
+    Invalidate();
+  }
+}
+
+void TCustomDBImageEh::InitializeWidget()
+{
+  inherited::InitializeWidget();
+  UpdateEditButtonControl();
+  UpdateEditButtonState();
+}
+
+void TCustomDBImageEh::SetDroppedDownState() { FEditButtonControl->SetAlwaysDown(true); }
+
+void TCustomDBImageEh::CloseUp(bool) { FEditButtonControl->SetAlwaysDown(false); }
+
+void TCustomDBImageEh::EditButtonDown(TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled)
+{
+  if (CanFocus())
+    SetFocus();
+  Handled = false;
+  if (Sender != FEditButtonControl || !FEditButtonControl->Enabled())
+    return;
+  if (OnButtonDown)
+    OnButtonDown(Sender, TopButton, AutoRepeat, Handled);
+  if (!Handled)
+    OpenEditButtonDropDownFormEh(
+        this, DataLink(), Field(), Variant(), FEditButton.get(), FEditButtonControl, OnOpenDropDownForm,
+        [this](TCustomForm* Form, bool Accept, TDynVarsEh* DynParams, TDropDownFormSysParams* SysParams) {
+          DropDownFormClosed(Form, Accept, DynParams, SysParams);
+        },
+        Handled);
+  FDroppedDown = FDroppedDown || Handled;
+  if (!Handled && FEditButton->DefaultAction())
+    if (const TDBImageEhDefaultEditButtonActionProc& Proc = DBImageEhDefaultEditButtonActionProc())
+      Proc(this, FEditButton.get(), FEditButtonControl, Handled, true);
+}
+
+void TCustomDBImageEh::EditButtonClick(TObject* Sender)
+{
+  bool Handled = false;
+  if (Sender != FEditButtonControl)
+    return;
+  FEditButton->Click(Sender, Handled);
+  if (!Handled && OnButtonClick)
+    OnButtonClick(Sender, Handled);
+  if (!Handled && FDroppedDown && !FNoClickCloseUp)
+    CloseUp(false);
+  if (!Handled && FEditButton->DefaultAction())
+    if (const TDBImageEhDefaultEditButtonActionProc& Proc = DBImageEhDefaultEditButtonActionProc())
+      Proc(this, FEditButton.get(), FEditButtonControl, Handled, false);
+  FNoClickCloseUp = false;
+}
+
+void TCustomDBImageEh::EditButtonMouseUp(TObject* Sender, TMouseButton, TShiftState, Integer X, Integer Y)
+{
+  auto* Control = static_cast<TControl*>(Sender);
+  if (X < 0 || X >= Control->ClientWidth() || Y < 0 || Y > Control->ClientHeight())
+    FNoClickCloseUp = false;
+}
+
+void TCustomDBImageEh::DropDownFormClosed(TCustomForm* Form, bool Accept, TDynVarsEh* DynParams,
+                                          TDropDownFormSysParams* SysParams)
+{
+  FEditButtonControl->SetAlwaysDown(false);
+  FDroppedDown = false;
+  // A picture has no single value to take back: only named fields are.
+  CloseEditButtonDropDownFormEh(this, DataLink(), Form, OnCloseDropDownForm, nullptr, SysParams, DynParams, Accept,
+                                !CanModify());
+}
+
+void DBImageEhDefaultEditButtonAction(TCustomDBImageEh* Control, TEditButtonEh* EditButton,
+                                      TEditButtonControlEh* ButtonControl, bool& Handled, bool IsMouseDown)
+{
+  const TEditButtonStyleEh Style = EditButton->Style();
+  if (IsMouseDown && (Style == ebsDropDownEh || Style == ebsAltDropDownEh)) {
+    TPopupMenu* Menu = EditButton->DropdownMenu();
+    if (!Menu && !EditButton->Action())
+      Menu = Control->GetPopupMenu();
+    if (!Menu)
+      return;
+    PopupEditButtonMenuEh(Menu, ButtonControl);
+    Handled = true;
+    return;
+  }
+  if (!IsMouseDown && Style == ebsEllipsisEh) {
+    Control->EditPicture();
+    Handled = true;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // TDBImageEh
 
@@ -557,6 +766,8 @@ void RegisterDBCtrlsEhImageClasses()
     return;
   Done = true;
   RegisterGridLibFoundationClasses();
+  RegisterToolCtrlsEhButtonClasses();
+  RegisterDBCtrlsEhBoxClasses();
   RegisterEnum<TImagePlacementEh>("TImagePlacementEh",
       {"ipTopLeftEh", "ipTopCenterEh", "ipTopRightEh", "ipCenterLeftEh", "ipCenterCenterEh", "ipCenterRightEh",
        "ipBottomLeftEh", "ipBottomCenterEh", "ipBottomRightEh", "ipFillEh", "ipReduceFitEh", "ipFitEh",
@@ -570,6 +781,13 @@ void RegisterDBCtrlsEhImageClasses()
       .Property("DataField", &TDBImageEh::DataField, &TDBImageEh::SetDataField)
       .Property("DataSource", &TDBImageEh::DataSource, &TDBImageEh::SetDataSource)
       .Property("DynProps", &TDBImageEh::DynProps)
+      .Property("ControlLabel", &TDBImageEh::ControlLabel, nullptr)
+      .Property("ControlLabelLocation", &TDBImageEh::ControlLabelLocation, nullptr)
+      .Property("EditButton", &TDBImageEh::EditButton, &TDBImageEh::SetEditButton)
+      .Event("OnButtonClick", &TDBImageEh::OnButtonClick)
+      .Event("OnButtonDown", &TDBImageEh::OnButtonDown)
+      .Event("OnCloseDropDownForm", &TDBImageEh::OnCloseDropDownForm)
+      .Event("OnOpenDropDownForm", &TDBImageEh::OnOpenDropDownForm)
       .Property("Picture", &TDBImageEh::Picture, &TDBImageEh::SetPicture)
       .Stored(&TDBImageEh::PictureStored)
       .Property("PicturePlacement", &TDBImageEh::PicturePlacement, &TDBImageEh::SetPicturePlacement, ipReduceFitEh)

@@ -378,11 +378,8 @@ Integer TCustomDBEditEh::GetControlTextBaseLine()
 
 void TCustomDBEditEh::AdjustLabelBounds()
 {
-  if (!FControlLabel || !FControlLabelLocation)
-    return;
-  TPoint P;
-  FControlLabelLocation->CalcLabelPosForControl(FControlLabel->Width(), FControlLabel->Height(), P);
-  FControlLabel->SetBounds(P.X, P.Y, FControlLabel->Width(), FControlLabel->Height());
+  if (FControlLabel && FControlLabelLocation)
+    FControlLabel->PlaceBy(FControlLabelLocation);
 }
 
 void TCustomDBEditEh::ControlLabelLocationChanged()
@@ -401,9 +398,7 @@ void TCustomDBEditEh::SetParent(TWinControl* AParent)
 {
   inherited::SetParent(AParent);
   if (FControlLabel) {
-    FControlLabel->UpdateParent();
-    FControlLabel->UpdateVisibility();
-    FControlLabel->UpdateCaption();
+    FControlLabel->ControlParentChanged();
     AdjustLabelBounds();
   }
 }

@@ -1,7 +1,10 @@
 // DBRichEditEh.cpp: the data-aware rich-text editor.
 #include "gridlib/editors/DBRichEditEh.h"
 
+#include "gridlib/editors/RichEditFormsEh.h"
 #include "gridlib/foundation/DynVarsEh.h"
+#include "platform/gui/Forms.h"
+#include "platform/gui/Menus.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
@@ -31,10 +34,25 @@ TCustomDBRichEditEh::TCustomDBRichEditEh(TComponent* AOwner)
   FDataLink->OnDataChange = [this](TObject* Sender) { DataChange(Sender); };
   FDataLink->OnEditingChange = [this](TObject* Sender) { EditingChange(Sender); };
   FDataLink->OnUpdateData = [this](TObject* Sender) { UpdateData(Sender); };
+  FButtonsBox = CreateEditButtonsBoxEh(this, this);
+  FEditButtons.reset(CreateEditButtons());
+  FEditButtons->OnChanged = [this](TObject*) {
+    if (HandleAllocated())
+      UpdateEditButtons();
+  };
+  FEditButtons->OnRefComponentChanged = [this](TObject*, TComponent* Ref) {
+    if (Ref)
+      Ref->FreeNotification(this);
+    Invalidate();
+  };
+  FControlLabel = new TControlLabelEh(this);
+  FControlLabel->FreeNotification(this);
+  FControlLabelLocation = std::make_unique<TControlLabelLocationEh>(this);
 }
 
 TCustomDBRichEditEh::~TCustomDBRichEditEh()
 {
+  CloseDropDownFormsOfEh(this);
   FDataLink->OnDataChange = nullptr;
   FDataLink->OnEditingChange = nullptr;
   FDataLink->OnUpdateData = nullptr;
@@ -55,8 +73,12 @@ void TCustomDBRichEditEh::SetDataSource(TDataSource* Value)
 void TCustomDBRichEditEh::Notification(TComponent* AComponent, TOperation Operation)
 {
   inherited::Notification(AComponent, Operation);
-  if (Operation == opRemove && FDataLink && AComponent == DataSource())
+  if (Operation != opRemove)
+    return;
+  if (FDataLink && AComponent == DataSource())
     SetDataSource(nullptr);
+  if (AComponent == FControlLabel)
+    FControlLabel = nullptr;
 }
 
 void TCustomDBRichEditEh::SetDynProps(TDynVarsEh* Value) { FDynProps->Assign(Value); }
@@ -138,6 +160,8 @@ void TCustomDBRichEditEh::DataChange(TObject*)
     FMemoLoaded = true;
   }
   EditingChange(this);
+  if (FControlLabel)
+    FControlLabel->UpdateCaption();
 }
 
 void TCustomDBRichEditEh::ApplyReadOnly()
@@ -149,6 +173,15 @@ void TCustomDBRichEditEh::ApplyReadOnly()
 }
 
 void TCustomDBRichEditEh::EditingChange(TObject*) { ApplyReadOnly(); }
+
+bool TCustomDBRichEditEh::RefusesChange() const
+{
+  if (FDataLink->ReadOnly())
+    return true;
+  if (DataIndepended())
+    return false;
+  return !Field() || !FDataLink->CanModify();
+}
 
 void TCustomDBRichEditEh::UpdateData(TObject*)
 {
@@ -290,6 +323,305 @@ void TCustomDBRichEditEh::CMExit(TMessage& Message)
   inherited::CMExit(Message);
 }
 
+// ---------------------------------------------------------------------------
+// The caption label.
+
+void TCustomDBRichEditEh::SetControlLabelLocation(TControlLabelLocationEh* Value) { FControlLabelLocation->Assign(Value); }
+
+String TCustomDBRichEditEh::GetControlLabelCaption() { return Field() ? Field()->DisplayName() : Name(); }
+
+Integer TCustomDBRichEditEh::GetControlTextBaseLine()
+{
+  TCanvas Canvas;
+  Canvas.Font()->Assign(Font());
+  return Canvas.TextHeight(QStringLiteral("Wg")) + 2 * GetSystemMetrics(SM_CYBORDER) + 1;
+}
+
+void TCustomDBRichEditEh::AdjustLabelBounds()
+{
+  if (FControlLabel && FControlLabelLocation)
+    FControlLabel->PlaceBy(FControlLabelLocation.get());
+}
+
+void TCustomDBRichEditEh::ControlLabelLocationChanged()
+{
+  if (!ComponentState().Contains(csLoading))
+    AdjustLabelBounds();
+}
+
+void TCustomDBRichEditEh::SetParent(TWinControl* AParent)
+{
+  inherited::SetParent(AParent);
+  if (FControlLabel) {
+    FControlLabel->ControlParentChanged();
+    AdjustLabelBounds();
+  }
+}
+
+void TCustomDBRichEditEh::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight)
+{
+  inherited::SetBounds(ALeft, ATop, AWidth, AHeight);
+  AdjustLabelBounds();
+}
+
+void TCustomDBRichEditEh::SetNameInternal(const String& NewName)
+{
+  inherited::SetNameInternal(NewName);
+  if (FControlLabel)
+    FControlLabel->UpdateCaption();
+  AdjustLabelBounds();
+}
+
+void TCustomDBRichEditEh::CMVisibleChanged(TMessage& Message)
+{
+  inherited::CMVisibleChanged(Message);
+  if (FControlLabel)
+    FControlLabel->UpdateVisibility();
+}
+
+// ---------------------------------------------------------------------------
+// Edit buttons.
+
+TDBRichEditEhDefaultButtonActionProc& DBRichEditEhDefaultButtonActionProc()
+{
+  static TDBRichEditEhDefaultButtonActionProc Proc = DBRichEditEhDefaultButtonAction;
+  return Proc;
+}
+
+TClass& DBRichEditEhRichEditFormClass()
+{
+  static TClass FormClass = TRichEditWinEh::StaticClass();
+  return FormClass;
+}
+
+TEditButtonsEh* TCustomDBRichEditEh::CreateEditButtons()
+{
+  return new TEditButtonsEh(this, TVisibleEditButtonEh::StaticClass());
+}
+
+void TCustomDBRichEditEh::SetEditButtons(TEditButtonsEh* Value) { FEditButtons->Assign(Value); }
+
+void TCustomDBRichEditEh::CreateEditButtonControl(TEditButtonControlEh*& Control)
+{
+  Control = NewEditButtonControlEh(this);
+}
+
+TRect TCustomDBRichEditEh::GetEditButtonsRect()
+{
+  const TRect C = ClientRect();
+  const Integer Width = FButtonsBox ? FButtonsBox->ButtonsWidth() : 0;
+  return TRect(C.Right - Width, C.Top, C.Right, C.Bottom);
+}
+
+TRect TCustomDBRichEditEh::CalcEditRect()
+{
+  TRect R = ClientRect();
+  if (FButtonsBox && FButtonsBox->Visible())
+    R.Right -= FButtonsBox->Width();
+  return R;
+}
+
+void TCustomDBRichEditEh::UpdateEditButtons()
+{
+  FButtonsBox->BeginLayout();
+  FButtonsBox->SetButtonsCount(FEditButtons->Count());
+  FButtonsBox->SetMaxButtonHeight(ClientHeight());
+  for (Integer I = 0; I < FEditButtons->Count(); ++I)
+    FButtonsBox->SetEditButton(I, FEditButtons->Items(I));
+  FButtonsBox->EndLayout();
+  if (FButtonsBox->ButtonsWidth() <= 0) {
+    FButtonsBox->SetVisible(false);
+  } else {
+    FButtonsBox->SetBoundsRect(GetEditButtonsRect());
+    FButtonsBox->SetVisible(true);
+  }
+  FButtonsBox->SetBorderActive(true);
+  FButtonsBox->UpdateEditButtonControlsState();
+  // One button, the first with nothing else to do, opens the window.
+  bool Given = false;
+  for (Integer I = 0; I < FEditButtons->Count(); ++I) {
+    TEditButtonEh* B = FEditButtons->Items(I);
+    const TDropDownFormCallParamsEh* P = B->DropDownFormParams();
+    const bool Free = !B->OnClick && !B->OnDown && !P->DropDownForm() && P->DropDownFormClassName().isEmpty();
+    B->SetParentDefinedDefaultAction(Free && !Given);
+    Given = Given || Free;
+  }
+  TRect Edit = CalcEditRect();
+  Perform(EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&Edit));
+  Invalidate();
+}
+
+void TCustomDBRichEditEh::Resize()
+{
+  inherited::Resize();
+  if (HandleAllocated())
+    UpdateEditButtons();
+}
+
+void TCustomDBRichEditEh::InitializeWidget()
+{
+  inherited::InitializeWidget();
+  UpdateEditButtons();
+}
+
+TEditButtonEh* TCustomDBRichEditEh::ButtonOfControl(TObject* Sender) const
+{
+  for (const TEditButtonControlLineRec& Entry : FButtonsBox->BtnCtlList())
+    if (Entry.EditButtonControl == Sender)
+      return Entry.EditButton;
+  return nullptr;
+}
+
+void TCustomDBRichEditEh::ReleaseButtonControls()
+{
+  for (const TEditButtonControlLineRec& Entry : FButtonsBox->BtnCtlList())
+    if (Entry.EditButtonControl)
+      Entry.EditButtonControl->SetAlwaysDown(false);
+}
+
+String TCustomDBRichEditEh::RtfTextString() const { return RichEditTextEh(const_cast<TCustomDBRichEditEh*>(this)); }
+
+void TCustomDBRichEditEh::SetRtfTextString(const String& Value)
+{
+  SetRtfText(Value.startsWith(QLatin1String("{urtf")) ? Value.toUtf8() : StringToCodePage(Value, CP_RUSSIAN_ANSI));
+}
+
+void TCustomDBRichEditEh::PrepareDropDownFormParams(TEditButtonEh* EditButton, TEditButtonControlEh* EditButtonControl,
+                                                    bool WithDefaultForm)
+{
+  TDropDownFormCallParamsEh* Params = EditButton->DropDownFormParams();
+  Params->FEditButton = EditButton;
+  Params->FEditButtonControl = EditButtonControl;
+  Params->FEditControl = this;
+  Params->FDataLink = DataLink();
+  Params->FField = Field();
+  Params->FOnOpenDropDownFormProc = OnOpenDropDownForm;
+  Params->FOnCloseDropDownFormProc = [this](TControl* C, TEditButtonEh* B, bool Accept, TCustomForm* Form,
+                                            TDynVarsEh* DynParams) {
+    ReleaseButtonControls();
+    FDroppedDown = false;
+    if (OnCloseDropDownForm)
+      OnCloseDropDownForm(C, B, Accept, Form, DynParams);
+  };
+  Params->FOnSetVarValueProc = [this](const Variant& V) { SetRtfTextString(VarToStrSafeEh(V)); };
+  Params->FOnGetVarValueProc = [this](Variant& V) { V = Variant(RtfTextString()); };
+  Params->FOnGetActualDropDownFormProc = nullptr;
+  if (WithDefaultForm)
+    Params->FOnGetActualDropDownFormProc = [this](TCustomForm*& Form, bool& FreeFormOnClose) {
+      bool Handled = true;
+      Form = GetDefaultDropDownForm(Handled);
+      FreeFormOnClose = false;
+    };
+  // A locked editor opens its window read-only.
+  Params->OnCheckDataIsReadOnly = [this](bool& RO) { RO = RO || RefusesChange(); };
+}
+
+void TCustomDBRichEditEh::CheckShowDropDownForm(TEditButtonEh* EditButton, TEditButtonControlEh* EditButtonControl,
+                                                bool& Handled)
+{
+  PrepareDropDownFormParams(EditButton, EditButtonControl, false);
+  EditButton->DropDownFormParams()->CheckShowDropDownForm(Handled);
+  FDroppedDown = FDroppedDown || Handled;
+}
+
+void TCustomDBRichEditEh::CloseUp()
+{
+  if (!FButtonsBox->BtnCtlList().empty() && FButtonsBox->BtnCtlList().front().EditButtonControl)
+    FButtonsBox->BtnCtlList().front().EditButtonControl->SetAlwaysDown(false);
+}
+
+TCustomForm* TCustomDBRichEditEh::GetDefaultDropDownForm(bool& Handled)
+{
+  TCustomForm* Form = DBRichEditEhRichEditFormClass() ? DropDownFormGlobalRefEh(DBRichEditEhRichEditFormClass()) : nullptr;
+  if (Form)
+    Handled = false;
+  return Form;
+}
+
+void TCustomDBRichEditEh::EditButtonDown(TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled)
+{
+  Handled = false;
+  if (!Focused() && CanFocus())
+    SetFocus();
+  auto* Control = static_cast<TEditButtonControlEh*>(Sender);
+  TEditButtonEh* Button = ButtonOfControl(Sender);
+  if (!Button)
+    return;
+  if (Button->OnDown)
+    Button->OnDown(Sender, TopButton, AutoRepeat, Handled);
+  if (!Handled)
+    CheckShowDropDownForm(Button, Control, Handled);
+  if (!Handled && Button->DropdownMenu()) {
+    PopupEditButtonMenuEh(Button->DropdownMenu(), Control);
+    Handled = true;
+    return;
+  }
+  if (!Handled && Button->DefaultAction())
+    if (const TDBRichEditEhDefaultButtonActionProc& Proc = DBRichEditEhDefaultButtonActionProc())
+      Proc(this, Button, Control, Handled, true);
+}
+
+void TCustomDBRichEditEh::EditButtonClick(TObject* Sender)
+{
+  bool Handled = false;
+  TEditButtonEh* Button = ButtonOfControl(Sender);
+  if (!Button)
+    return;
+  Button->Click(Sender, Handled);
+  const bool First = !FButtonsBox->BtnCtlList().empty() && FButtonsBox->BtnCtlList().front().EditButtonControl == Sender;
+  if (!Handled && First && FDroppedDown && !FNoClickCloseUp) {
+    CloseUp();
+  } else if (!Handled && Button->DefaultAction()) {
+    if (const TDBRichEditEhDefaultButtonActionProc& Proc = DBRichEditEhDefaultButtonActionProc())
+      Proc(this, Button, static_cast<TEditButtonControlEh*>(Sender), Handled, false);
+  }
+  FNoClickCloseUp = false;
+}
+
+void TCustomDBRichEditEh::EditButtonMouseMove(TObject*, TShiftState, Integer, Integer) {}
+
+void TCustomDBRichEditEh::EditButtonMouseUp(TObject* Sender, TMouseButton, TShiftState, Integer X, Integer Y)
+{
+  auto* Control = static_cast<TControl*>(Sender);
+  if (X < 0 || X >= Control->ClientWidth() || Y < 0 || Y > Control->ClientHeight())
+    FNoClickCloseUp = false;
+}
+
+void DBRichEditEhDefaultButtonAction(TCustomDBRichEditEh* EditControl, TEditButtonEh* EditButton,
+                                     TEditButtonControlEh* EditButtonControl, bool& Handled, bool IsDown)
+{
+  const TEditButtonStyleEh Style = EditButton->Style();
+  if (IsDown && (Style == ebsDropDownEh || Style == ebsAltDropDownEh)) {
+    EditControl->PrepareDropDownFormParams(EditButton, EditButtonControl, true);
+    EditButton->DropDownFormParams()->CheckShowDropDownForm(Handled);
+    return;
+  }
+  if (IsDown || Style != ebsEllipsisEh)
+    return;
+  auto* Win = dynamic_cast<TCustomDropDownFormEh*>(
+      DBRichEditEhRichEditFormClass() ? DropDownFormGlobalRefEh(DBRichEditEhRichEditFormClass()) : nullptr);
+  auto* Interactable = dynamic_cast<IDynParamsInteractableEh*>(Win);
+  if (!Interactable)
+    return;
+  Handled = true;
+  TDynVarsEh Params(nullptr);
+  Params.CreateDynVar(String(), Variant(EditControl->RtfTextString()));
+  Interactable->SetDynParams(&Params);
+  // The bag lives here only: the window must not keep it.
+  const ScopeExit Forget([&] {
+    if (IsLiveControl(Win))
+      Interactable->SetDynParams(nullptr);
+  });
+  const bool ReadOnly = EditControl->RefusesChange();
+  Win->SetReadOnly(ReadOnly);
+  if (Win->ShowModal() != mrOk || ReadOnly)
+    return;
+  TDynVarsEh* Back = nullptr;
+  Interactable->GetDynParams(Back);
+  if (Back && Back->Count() > 0)
+    EditControl->SetRtfTextString(VarToStrSafeEh(Back->Items(0)->Value()));
+}
+
 void RegisterDBRichEditEhClasses()
 {
   static bool Done = false;
@@ -297,10 +629,19 @@ void RegisterDBRichEditEhClasses()
     return;
   Done = true;
   RegisterRichEditClasses();
+  RegisterRichEditFormsEhClasses();
+  RegisterToolCtrlsEhButtonClasses();
+  RegisterDBCtrlsEhBoxClasses();
   RegisterClassInfo<TCustomDBRichEditEh, TCustomRichEdit>("TCustomDBRichEditEh");
   RegisterClassInfo<TDBRichEditEh, TCustomDBRichEditEh>("TDBRichEditEh")
       .Property("AutoDisplay", &TDBRichEditEh::AutoDisplay, &TDBRichEditEh::SetAutoDisplay, true)
       .Property("DataField", &TDBRichEditEh::DataField, &TDBRichEditEh::SetDataField)
       .Property("DataSource", &TDBRichEditEh::DataSource, &TDBRichEditEh::SetDataSource)
-      .Property("ReadOnly", &TDBRichEditEh::ReadOnly, &TDBRichEditEh::SetReadOnly, false);
+      .Property("ReadOnly", &TDBRichEditEh::ReadOnly, &TDBRichEditEh::SetReadOnly, false)
+      .Property("ControlLabel", &TDBRichEditEh::ControlLabel, nullptr)
+      .Property("ControlLabelLocation", &TDBRichEditEh::ControlLabelLocation, nullptr)
+      .Property("DynProps", &TDBRichEditEh::DynProps, &TDBRichEditEh::SetDynProps)
+      .Property("EditButtons", &TDBRichEditEh::EditButtons, &TDBRichEditEh::SetEditButtons)
+      .Event("OnCloseDropDownForm", &TDBRichEditEh::OnCloseDropDownForm)
+      .Event("OnOpenDropDownForm", &TDBRichEditEh::OnOpenDropDownForm);
 }

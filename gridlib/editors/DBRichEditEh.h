@@ -9,8 +9,20 @@
 #include <memory>
 
 class TDynVarsEh;
+class TCustomDBRichEditEh;
 
-class TCustomDBRichEditEh : public TCustomRichEdit {
+// What a button of the default action does: a drop-down style drops the
+// rich-text window down, an ellipsis opens it as a dialog.
+using TDBRichEditEhDefaultButtonActionProc =
+    std::function<void(TCustomDBRichEditEh* EditControl, TEditButtonEh* EditButton,
+                       TEditButtonControlEh* EditButtonControl, bool& Handled, bool IsDown)>;
+void DBRichEditEhDefaultButtonAction(TCustomDBRichEditEh* EditControl, TEditButtonEh* EditButton,
+                                     TEditButtonControlEh* EditButtonControl, bool& Handled, bool IsDown);
+TDBRichEditEhDefaultButtonActionProc& DBRichEditEhDefaultButtonActionProc();
+// The class whose shared window is the default drop-down form.
+TClass& DBRichEditEhRichEditFormClass();
+
+class TCustomDBRichEditEh : public TCustomRichEdit, public IControlLabelOwnerEh, public IEditButtonsBoxOwnerEh {
   VELMORA_CLASS(TCustomDBRichEditEh)
   using inherited = TCustomRichEdit;
 public:
@@ -42,7 +54,59 @@ public:
   // Loads a blob's content that is not shown yet.
   virtual void LoadMemo();
 
+  TControlLabelEh* ControlLabel() const { return FControlLabel; }
+  TControlLabelLocationEh* ControlLabelLocation() const { return FControlLabelLocation.get(); }
+  void SetControlLabelLocation(TControlLabelLocationEh* Value);
+  TEditButtonsEh* EditButtons() const { return FEditButtons.get(); }
+  void SetEditButtons(TEditButtonsEh* Value);
+  TEditButtonsBoxEh* ButtonsBox() const { return FButtonsBox; }
+  bool DroppedDown() const { return FDroppedDown; }
+
+  String GetControlLabelCaption() override;
+  Integer GetControlTextBaseLine() override;
+  void AdjustLabelBounds() override;
+  void ControlLabelLocationChanged() override;
+
+  void SetParent(TWinControl* AParent) override;
+  void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
+
+  TEditControlShowDropDownFormEventEh OnOpenDropDownForm;
+  TEditControlCloseDropDownFormEventEh OnCloseDropDownForm;
+
+  // The buttons' strip at the right of the client area and the text's
+  // rectangle beside it.
+  virtual TRect GetEditButtonsRect();
+  virtual TRect CalcEditRect();
+  // Lays the buttons out and gives the default action to the first button
+  // that has nothing else to do.
+  void UpdateEditButtons();
+  // Fills the button's call parameters and lets them show its form.
+  virtual void CheckShowDropDownForm(TEditButtonEh* EditButton, TEditButtonControlEh* EditButtonControl,
+                                     bool& Handled);
+  virtual void CloseUp();
+  virtual TCustomForm* GetDefaultDropDownForm(bool& Handled);
+  // The button's call parameters with this editor's values and call-backs;
+  // WithDefaultForm: the default window is the form when none is named.
+  void PrepareDropDownFormParams(TEditButtonEh* EditButton, TEditButtonControlEh* EditButtonControl,
+                                 bool WithDefaultForm);
+  // The editor or its data refuses a change; asks nothing of the data set.
+  bool RefusesChange() const;
+  // The content as the drop-down form takes it and back.
+  String RtfTextString() const;
+  void SetRtfTextString(const String& Value);
+
 protected:
+  virtual TEditButtonsEh* CreateEditButtons();
+  void CreateEditButtonControl(TEditButtonControlEh*& EditButtonControl) override;
+  void EditButtonClick(TObject* Sender) override;
+  void EditButtonDown(TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled) override;
+  void EditButtonMouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y) override;
+  void EditButtonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void Resize() override;
+  void InitializeWidget() override;
+  void SetNameInternal(const String& NewName) override;
+  void CMVisibleChanged(TMessage& Message) override;
+
   void Notification(TComponent* AComponent, TOperation Operation) override;
   bool EditCanModify() override;
   void Change() override;
@@ -71,6 +135,15 @@ private:
   String FDataSave;
   bool FDataPosting = false;
   Integer FLoadingText = 0;
+
+  TEditButtonEh* ButtonOfControl(TObject* Sender) const;
+  void ReleaseButtonControls();
+  TControlLabelEh* FControlLabel = nullptr;
+  std::unique_ptr<TControlLabelLocationEh> FControlLabelLocation;
+  std::unique_ptr<TEditButtonsEh> FEditButtons;
+  TEditButtonsBoxEh* FButtonsBox = nullptr;
+  bool FDroppedDown = false;
+  bool FNoClickCloseUp = false;
 };
 
 class TDBRichEditEh : public TCustomDBRichEditEh {

@@ -69,19 +69,24 @@ protected:
       Event->accept();
       return;
     }
+    // A character past the limit is refused, as a full field refuses it.
+    const String T = Event->text();
+    const bool Adds = (!T.isEmpty() && T[0].isPrint()) || Event->key() == Qt::Key_Return
+                      || Event->key() == Qt::Key_Enter || Event->key() == Qt::Key_Tab;
+    if (Adds && !Event->matches(QKeySequence::Paste) && FEdit->InsertRoom(1) < 1) {
+      Event->accept();
+      QApplication::beep();
+      return;
+    }
     QTextEdit::keyPressEvent(Event);
   }
   void insertFromMimeData(const QMimeData* Source) override
   {
     if (!FEdit->CanModifyText())
       return;
-    if (Source->hasFormat(QLatin1String(RtfMimeType))) {
-      QTextDocument Pasted;
-      ReadRtf(Source->data(QLatin1String(RtfMimeType)), Pasted);
-      textCursor().insertFragment(QTextDocumentFragment(&Pasted));
-      return;
-    }
-    QTextEdit::insertFromMimeData(Source);
+    QTextCursor C = textCursor();
+    FEdit->InsertMimeData(Source, C);
+    setTextCursor(C);
   }
   QMimeData* createMimeDataFromSelection() const override
   {
@@ -729,6 +734,12 @@ void TCustomRichEdit::UpdateWidgetOptions()
                   std::max(0, Client.Right - FFormatRect.Right), std::max(0, Client.Bottom - FFormatRect.Bottom));
   QPalette P = E->palette();
   P.setColor(QPalette::Text, ToQColor(ColorToRGB(FDefColor)));
+  // Without the focus the selection is either invisible or shown as with it.
+  P.setColor(QPalette::Inactive, QPalette::Highlight,
+             FHideSelection ? P.color(QPalette::Active, QPalette::Base) : P.color(QPalette::Active, QPalette::Highlight));
+  P.setColor(QPalette::Inactive, QPalette::HighlightedText,
+             FHideSelection ? P.color(QPalette::Active, QPalette::Text)
+                            : P.color(QPalette::Active, QPalette::HighlightedText));
   E->setPalette(P);
 }
 
@@ -1019,14 +1030,43 @@ void TCustomRichEdit::PasteFromClipboard()
   const QMimeData* Data = QGuiApplication::clipboard()->mimeData();
   if (!Data)
     return;
+  InsertMimeData(Data, *FCursor);
+  SelectionMoved();
+}
+
+Integer TCustomRichEdit::InsertRoom(Integer Inserted) const
+{
+  if (FMaxLength <= 0)
+    return Inserted;
+  const Integer Selected = std::abs(FCursor->selectionEnd() - FCursor->selectionStart());
+  return std::clamp(FMaxLength - (GetTextLen() - Selected), 0, Inserted);
+}
+
+void TCustomRichEdit::InsertMimeData(const QMimeData* Data, QTextCursor& Cursor)
+{
+  *FCursor = Cursor;
   if (Data->hasFormat(QLatin1String(RtfMimeType))) {
     QTextDocument Pasted;
     ReadRtf(Data->data(QLatin1String(RtfMimeType)), Pasted);
-    FCursor->insertFragment(QTextDocumentFragment(&Pasted));
-  } else if (Data->hasText()) {
-    FCursor->insertText(Data->text());
+    const Integer Length = Pasted.characterCount() - 1;
+    if (InsertRoom(Length) == Length) {
+      Cursor.insertFragment(QTextDocumentFragment(&Pasted));
+      return;
+    }
+    const String Text = Pasted.toPlainText();
+    Cursor.insertText(Text.left(InsertRoom(Integer(Text.size()))));
+    return;
   }
-  SelectionMoved();
+  if (!Data->hasText())
+    return;
+  const String Text = Data->text();
+  Cursor.insertText(Text.left(InsertRoom(Integer(Text.size()))));
+}
+
+void TCustomRichEdit::SetHideSelection(bool Value)
+{
+  FHideSelection = Value;
+  UpdateWidgetOptions();
 }
 
 void TCustomRichEdit::Undo()

@@ -146,6 +146,8 @@ private:
   TCustomRichEdit* FRichEdit;
 };
 
+class QMimeData;
+
 class TCustomRichEdit : public TWinControl {
   VELMORA_CLASS(TCustomRichEdit)
   using inherited = TWinControl;
@@ -169,9 +171,12 @@ public:
   bool Modified() const;
   void SetModified(bool Value);
   Integer MaxLength() const { return FMaxLength; }
+  // The most characters the user may bring the text to; 0: no limit.
+  // Text set by the program is not cut.
   void SetMaxLength(Integer Value) { FMaxLength = std::max(Value, 0); }
+  // The selection shows only while the control has the focus.
   bool HideSelection() const { return FHideSelection; }
-  void SetHideSelection(bool Value) { FHideSelection = Value; }
+  void SetHideSelection(bool Value);
   bool HideScrollBars() const { return FHideScrollBars; }
   void SetHideScrollBars(bool Value) { FHideScrollBars = Value; }
   TScrollStyle ScrollBars() const { return FScrollBars; }
@@ -199,7 +204,9 @@ public:
   void SetSelText(const String& Value);
   void SelectAll();
   void Clear();
-  void ClearSelection() { SetSelText(String()); }
+  // Deletes the selection as the user's Delete does: not when the text may
+  // not change.
+  void ClearSelection() { Perform(WM_CLEAR, 0, 0); }
   // The length of the text as positions count it.
   Integer GetTextLen() const;
   void CopyToClipboard();
@@ -247,6 +254,9 @@ public:
   // Each paragraph of the selection changes by Change (through
   // EM_SETPARAFORMAT).
   void ChangeParagraphs(const std::function<void(QTextBlockFormat&)>& Change);
+  // Puts clipboard or dropped data in place of Cursor's selection: RTF
+  // with its formats, else text; under MaxLength only what fits, as text.
+  void InsertMimeData(const QMimeData* Data, QTextCursor& Cursor);
   // The colour of text that has none of its own.
   TColor DefaultColor() const { return FDefColor; }
   void SetDefaultColor(TColor Value);
@@ -260,6 +270,9 @@ protected:
   // before every change the user makes.
   virtual bool EditCanModify() { return true; }
   bool CanModifyText() { return !FReadOnly && EditCanModify(); }
+  // How many characters of Inserted the user may put in place of the
+  // selection under MaxLength.
+  Integer InsertRoom(Integer Inserted) const;
   TCaption GetText() const override;
   void SetTextValue(const TCaption& Value) override;
   QWidget* CreateWidget(QWidget* ParentWidget) override;

@@ -493,3 +493,156 @@ TEST_F(DBGridEhMouseTest, ClickOnACheckBoxCellTogglesItOnRelease)
 }
 
 } // namespace
+
+namespace {
+
+const char* const MultiRowOptions =
+  "dgTitles, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection, dgMultiSelect";
+const char* const MultiCellOptions = "dgTitles, dgColLines, dgRowLines, dgTabs, dgAlwaysShowSelection, dgMultiSelect";
+
+class DBGridEhMouseSelectionTest : public DBGridEhMouseTest {
+protected:
+  // The ids of the selected records, in their order.
+  std::vector<Integer> SelectedIds()
+  {
+    std::vector<Integer> Ids;
+    const TBookmark Back = Parts->GetBookmark();
+    Parts->DisableControls();
+    for (Integer I = 0; I < Grid->SelectedRows()->Count(); ++I) {
+      Parts->GotoBookmark(Grid->SelectedRows()->Items(I));
+      Ids.push_back(CurrentId());
+    }
+    Parts->GotoBookmark(Back);
+    Parts->EnableControls();
+    return Ids;
+  }
+  bool CellSelected(Integer DataCol, Integer Id)
+  {
+    const TBookmark Back = Parts->GetBookmark();
+    Parts->DisableControls();
+    Parts->Locate(QStringLiteral("id"), Variant(Id), {});
+    const bool Result = Grid->Selection()->DataCellSelected(DataCol, Parts->GetBookmark());
+    Parts->GotoBookmark(Back);
+    Parts->EnableControls();
+    return Result;
+  }
+  std::vector<Integer> SelectedColumns()
+  {
+    std::vector<Integer> Result;
+    for (Integer I = 0; I < Grid->Selection()->Columns()->Count(); ++I)
+      Result.push_back(Grid->Selection()->Columns()->Items(I)->Index());
+    return Result;
+  }
+};
+
+} // namespace
+
+// Row selection as the multi-select list forms have it: a click selects one
+// record, Shift a range from it, Ctrl toggles one; a right click keeps it all.
+TEST_F(DBGridEhMouseSelectionTest, ShiftAndCtrlClicksSelectRecords)
+{
+  Open(MultiRowOptions);
+  struct Step {
+    const char* What;
+    Integer Row;
+    Qt::MouseButton Button;
+    Qt::KeyboardModifiers Mods;
+    std::vector<Integer> Selected;
+    Integer Current;
+  };
+  const Step Steps[] = {
+    {"a click", 2, Qt::LeftButton, Qt::NoModifier, {2}, 2},
+    {"Shift down to the fourth", 4, Qt::LeftButton, Qt::ShiftModifier, {2, 3, 4}, 4},
+    {"Ctrl on the third", 3, Qt::LeftButton, Qt::ControlModifier, {2, 4}, 3},
+    {"Ctrl on the first", 1, Qt::LeftButton, Qt::ControlModifier, {1, 2, 4}, 1},
+    {"Shift from there to the third", 3, Qt::LeftButton, Qt::ShiftModifier, {1, 2, 3, 4}, 3},
+    {"right on a selected row", 2, Qt::RightButton, Qt::NoModifier, {1, 2, 3, 4}, 2},
+    {"a plain click leaves one", 4, Qt::LeftButton, Qt::NoModifier, {4}, 4},
+    {"right on an unselected row", 1, Qt::RightButton, Qt::NoModifier, {4}, 1},
+  };
+  for (const Step& S : Steps) {
+    SCOPED_TRACE(S.What);
+    Click(CellCentre(1, S.Row), S.Button, S.Mods);
+    EXPECT_EQ(SelectedIds(), S.Selected);
+    EXPECT_EQ(CurrentId(), S.Current);
+    EXPECT_FALSE(Grid->MouseCapture());
+    EXPECT_EQ(Grid->GridEhState(), dgsNormal);
+  }
+}
+
+TEST_F(DBGridEhMouseSelectionTest, DragOverRowsSelectsThem)
+{
+  Open(MultiRowOptions);
+  Press(CellCentre(1, 1));
+  MoveTo(CellCentre(1, 2));
+  MoveTo(CellCentre(1, 3));
+  EXPECT_EQ(Grid->GridEhState(), dgsRowSelecting);
+  Release(CellCentre(1, 3));
+  Application->ProcessMessages();
+  EXPECT_EQ(SelectedIds(), (std::vector<Integer>{1, 2, 3}));
+  // Ctrl keeps the others; the drag gives the rows it passes the state the
+  // pressed row took.
+  Send(QEvent::MouseMove, CellCentre(1, 4), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  Press(CellCentre(1, 4), Qt::LeftButton, Qt::ControlModifier);
+  MoveTo(CellCentre(1, 3), Qt::ControlModifier);
+  Release(CellCentre(1, 3), Qt::LeftButton, Qt::ControlModifier);
+  Application->ProcessMessages();
+  EXPECT_EQ(SelectedIds(), (std::vector<Integer>{1, 2, 3, 4}));
+}
+
+// Cells: Shift+click spans a rectangle from the current cell; a right click
+// inside it keeps it for a menu, anywhere else clears it.
+TEST_F(DBGridEhMouseSelectionTest, RectangleByShiftClickAndRightClicks)
+{
+  struct Case {
+    const char* What;
+    Integer Col, Row;
+    bool Kept;
+  };
+  for (const Case& C : {Case{"inside", 1, 2, true}, Case{"outside", 0, 4, false}}) {
+    SCOPED_TRACE(C.What);
+    Open(MultiCellOptions);
+    Click(CellCentre(1, 1));
+    Click(CellCentre(2, 3), Qt::LeftButton, Qt::ShiftModifier);
+    ASSERT_EQ(Grid->Selection()->SelectionType(), gstRectangle);
+    EXPECT_TRUE(CellSelected(1, 1));
+    EXPECT_TRUE(CellSelected(2, 2));
+    EXPECT_TRUE(CellSelected(2, 3));
+    EXPECT_FALSE(CellSelected(0, 2));
+    EXPECT_FALSE(CellSelected(2, 4));
+    Click(CellCentre(C.Col, C.Row), Qt::RightButton);
+    EXPECT_EQ(Grid->Selection()->SelectionType(), C.Kept ? gstRectangle : gstNon);
+    EXPECT_EQ(CellSelected(2, 3), C.Kept);
+    delete Form;
+    Form = nullptr;
+  }
+}
+
+// A press on a title's lower edge selects its column; Ctrl adds one, Shift a
+// range; a selected column is the only one a drag can move.
+TEST_F(DBGridEhMouseSelectionTest, TitleEdgeSelectsColumns)
+{
+  Open(MultiCellOptions);
+  const auto Edge = [this](Integer ACol) {
+    const TRect R = Grid->CalcCellRect(ACol, 0);
+    return TPoint((R.Left + R.Right) / 2, R.Bottom - 3);
+  };
+  Click(Edge(1));
+  EXPECT_EQ(SelectedColumns(), (std::vector<Integer>{1}));
+  EXPECT_EQ(Grid->GridEhState(), dgsNormal);
+  Click(Edge(3), Qt::LeftButton, Qt::ControlModifier);
+  EXPECT_EQ(SelectedColumns(), (std::vector<Integer>{1, 3}));
+  // Shift spans from the last column pressed.
+  Click(Edge(0), Qt::LeftButton, Qt::ShiftModifier);
+  EXPECT_EQ(SelectedColumns(), (std::vector<Integer>{0, 1, 2, 3}));
+  Click(Edge(2));
+  EXPECT_EQ(SelectedColumns(), (std::vector<Integer>{2}));
+  // An unselected column stays put when dragged.
+  const TPoint At = CellCentre(0, 0);
+  Press(At);
+  MoveTo(TPoint(At.X + 10, At.Y));
+  MoveTo(TPoint(Grid->CalcCellRect(3, 0).Right - 5, At.Y));
+  Release(TPoint(Grid->CalcCellRect(3, 0).Right - 5, At.Y));
+  Application->ProcessMessages();
+  EXPECT_EQ(ColumnFields(), (std::vector<std::string>{"s_kind", "n_qty", "s_name", "b_data", "b_done"}));
+}

@@ -37,6 +37,9 @@ const char* const FormText = R"(object ImageForm: TForm
     DataField = 'photo'
     DataSource = ItemSource
     PicturePlacement = ipStretchEh
+    ControlLabel.Visible = True
+    EditButton.Style = ebsEllipsisEh
+    EditButton.Visible = True
   end
   object NameImage: TDBImageEh
     Left = 216
@@ -391,4 +394,58 @@ TEST_F(DBImageEhTest, PictureEditorOkKeepsAndCancelDrops)
   EXPECT_FALSE(Photo->EditPicture());
   EXPECT_EQ(Photo->Picture()->Width(), 30);
   EXPECT_NE(Items->State(), dsEdit);
+}
+
+// The edit button stands in the top-right corner; its ellipsis edits the
+// picture in the picture editor, and a read-only control opens nothing that
+// could change it. The caption label shows the field's name above.
+TEST_F(DBImageEhTest, EditButtonEditsThePictureAndTheLabelNamesTheField)
+{
+  TEditButtonControlEh* Button = Photo->EditButtonControl();
+  ASSERT_TRUE(Button->Visible());
+  EXPECT_EQ(Button->Left(), Photo->ClientWidth() - Button->Width() - 2);
+  EXPECT_EQ(Button->Top(), 2);
+  EXPECT_LE(Button->Height(), 16);
+  EXPECT_FALSE(Name->EditButtonControl()->Visible()) << "no button unless asked for";
+  EXPECT_TRUE(Photo->EditButton()->DefaultAction());
+
+  TControlLabelEh* Label = Photo->ControlLabel();
+  ASSERT_NE(Label, nullptr);
+  EXPECT_TRUE(Label->Visible());
+  EXPECT_EQ(Label->Caption(), QStringLiteral("photo"));
+  EXPECT_EQ(Label->Left(), Photo->Left());
+  EXPECT_EQ(Label->Top() + Label->Height() + Photo->ControlLabelLocation()->Spacing(), Photo->Top());
+  Photo->SetBounds(20, 60, 200, 200);
+  EXPECT_EQ(Label->Left(), 20) << "the label follows its control";
+
+  auto* Dialog = dynamic_cast<TPictureEditorDialog*>(GlobalPictureEditorDialog());
+  ASSERT_NE(Dialog, nullptr);
+  const auto Shown = [Dialog] { return Dialog->Visible(); };
+  QTemporaryDir Dir;
+  const QString File = Dir.filePath(QStringLiteral("button.png"));
+  ASSERT_TRUE(Halves(24, 48).save(File));
+  SetFileDialogHook([&](TOpenDialog* D) {
+    D->FileName = File;
+    return true;
+  });
+  gui_test::WhenReady(Shown, [Dialog] {
+    Dialog->Load->Click();
+    Dialog->OKButton->Click();
+  });
+  gui_test::Click(Button);
+  Application->ProcessMessages();
+  EXPECT_EQ(Photo->Picture()->Width(), 24);
+  Items->Post();
+  EXPECT_EQ(StoredSize(1), "24x48");
+
+  // A handler of the button's own click keeps the default action away.
+  int Clicks = 0;
+  Photo->OnButtonClick = [&](TObject*, bool& Handled) {
+    ++Clicks;
+    Handled = true;
+  };
+  gui_test::Click(Button);
+  Application->ProcessMessages();
+  EXPECT_EQ(Clicks, 1);
+  EXPECT_FALSE(Dialog->Visible());
 }

@@ -5,6 +5,10 @@
 // every way of changing the text.
 #include "gridlib/editors/DBRichEditEh.h"
 
+#include "gridlib/editors/RichEditFormsEh.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/rtl/SysUtils.h"
+
 #include "platform/data/ADODB.h"
 #include "platform/gui/Clipbrd.h"
 
@@ -12,6 +16,7 @@
 #include "tests/platform/gui/GuiTestSupport.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QDir>
 #include <QMenu>
 #include <QMimeData>
 #include <QTextEdit>
@@ -31,6 +36,10 @@ const char* const RichFormText = R"(object NoteForm: TForm
     Height = 120
     DataField = 'body'
     DataSource = NoteSource
+    EditButtons = <
+      item
+        Style = ebsEllipsisEh
+      end>
   end
   object TitleEdit: TDBRichEditEh
     Left = 8
@@ -201,6 +210,7 @@ TEST_F(DBRichEditTest, ReadOnlyRefusesEveryWayOfChangingTheText)
        Body->PasteFromClipboard();
        Body->CutToClipboard();
        Body->Perform(WM_CLEAR, 0, 0);
+       Body->ClearSelection();
      }},
     {"popup menu", [&] {
        std::unique_ptr<QMenu> Menu(Window->createStandardContextMenu());
@@ -228,4 +238,240 @@ TEST_F(DBRichEditTest, ReadOnlyRefusesEveryWayOfChangingTheText)
   Other->SetFocus();
   Application->ProcessMessages();
   EXPECT_EQ(Db1("select body from rt_note where id = 1"), "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Hello {\\b bold} world}");
+}
+
+// ---------------------------------------------------------------------------
+// The edit button and the rich-text window.
+
+namespace {
+
+TEditButtonControlEh* ButtonControl(TDBRichEditEh* E, Integer Entry = 0)
+{
+  return E->ButtonsBox()->BtnCtlList().at(std::size_t(Entry)).EditButtonControl;
+}
+
+bool RichWinShown() { return TRichEditWinEh::GlobalRef()->Visible(); }
+
+} // namespace
+
+TEST_F(DBRichEditTest, TheEditButtonStandsRightOfTheText)
+{
+  TEditButtonsBoxEh* Box = Body->ButtonsBox();
+  ASSERT_TRUE(Box->Visible());
+  EXPECT_EQ(Box->Left() + Box->Width(), Body->ClientWidth());
+  EXPECT_GT(Box->Width(), 0);
+  TRect Text;
+  Body->Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&Text));
+  EXPECT_LE(Text.Right, Box->Left()) << "the text does not run under the button";
+  EXPECT_FALSE(Title->ButtonsBox()->Visible()) << "no buttons, no strip";
+  // Only the first button with nothing else to do opens the window.
+  TEditButtonEh* Second = Body->EditButtons()->Add();
+  Second->SetStyle(ebsEllipsisEh);
+  TEditButtonEh* Own = Body->EditButtons()->Add();
+  Own->OnClick = [](TObject*, bool& Handled) { Handled = true; };
+  EXPECT_TRUE(Body->EditButtons()->Items(0)->DefaultAction());
+  EXPECT_FALSE(Second->DefaultAction());
+  EXPECT_FALSE(Own->DefaultAction());
+  EXPECT_EQ(Body->ButtonsBox()->ButtonsCount(), 3);
+}
+
+TEST_F(DBRichEditTest, EllipsisEditsTheTextInTheRichTextWindow)
+{
+  String Shown;
+  bool BoldShown = false;
+  gui_test::WhenReady(RichWinShown, [&] {
+    TRichEditWinEh* Win = TRichEditWinEh::GlobalRef();
+    Shown = Win->Editor->Text().trimmed();
+    Win->Editor->SetSelStart(6);
+    Win->Editor->SetSelLength(4);
+    BoldShown = Win->Editor->SelAttributes()->Style().Contains(fsBold);
+    Win->Editor->SetSelStart(0);
+    Win->Editor->SetSelLength(5);
+    Win->Editor->SelAttributes()->SetStyle(TFontStyles{fsItalic});
+    Win->Editor->SetSelStart(Win->Editor->GetTextLen());
+    Win->Editor->SetSelText(QStringLiteral(" и ещё"));
+    EXPECT_TRUE(Win->OKButton->Enabled());
+    gui_test::Click(Win->OKButton);
+  });
+  gui_test::Click(ButtonControl(Body));
+  Application->ProcessMessages();
+  EXPECT_EQ(Shown, QStringLiteral("Hello bold world"));
+  EXPECT_TRUE(BoldShown) << "the window shows the formats";
+  EXPECT_EQ(Plain(Body), QStringLiteral("Hello bold world и ещё"));
+  EXPECT_TRUE(StyleAt(Body, 0, 5).Contains(fsItalic));
+  EXPECT_TRUE(StyleAt(Body, 6, 4).Contains(fsBold));
+  Other->SetFocus();
+  Application->ProcessMessages();
+  if (Items->State() != dsBrowse)
+    Items->Post();
+  const std::string Stored = Db1("select body from rt_note where id = 1");
+  EXPECT_EQ(Stored.rfind("{\\rtf", 0), 0u) << Stored;
+
+  // Cancel and Esc leave the text as it was.
+  const AnsiString Before = Body->RtfText();
+  for (const bool ByEsc : {false, true}) {
+    gui_test::WhenReady(RichWinShown, [ByEsc] {
+      TRichEditWinEh* Win = TRichEditWinEh::GlobalRef();
+      Win->Editor->SelectAll();
+      Win->Editor->SetSelText(QStringLiteral("другое"));
+      if (ByEsc)
+        gui_test::Key(Win->Editor, Qt::Key_Escape);
+      else
+        gui_test::Click(Win->CancelButton);
+    });
+    gui_test::Click(ButtonControl(Body));
+    Application->ProcessMessages();
+    EXPECT_EQ(Body->RtfText(), Before);
+  }
+}
+
+TEST_F(DBRichEditTest, ReadOnlyEditorOpensTheWindowReadOnly)
+{
+  Body->SetReadOnly(true);
+  bool OkEnabled = true, EditorReadOnly = false;
+  gui_test::WhenReady(RichWinShown, [&] {
+    TRichEditWinEh* Win = TRichEditWinEh::GlobalRef();
+    OkEnabled = Win->OKButton->Enabled();
+    EditorReadOnly = Win->Editor->ReadOnly();
+    Win->Editor->SelectAll();
+    gui_test::Type(Win->Editor, QStringLiteral("x"));
+    // Enter on the default button must not confirm either.
+    gui_test::Key(Win->Editor, Qt::Key_Return);
+    if (Win->Visible())
+      gui_test::Click(Win->CancelButton);
+  });
+  gui_test::Click(ButtonControl(Body));
+  Application->ProcessMessages();
+  EXPECT_FALSE(OkEnabled);
+  EXPECT_TRUE(EditorReadOnly);
+  EXPECT_EQ(Plain(Body), QStringLiteral("Hello bold world"));
+  EXPECT_EQ(Items->State(), dsBrowse);
+}
+
+TEST_F(DBRichEditTest, DropDownButtonDropsTheWindowDownUnderTheEditor)
+{
+  Body->EditButtons()->Items(0)->SetStyle(ebsDropDownEh);
+  std::vector<String> Events;
+  Body->OnOpenDropDownForm = [&](TControl*, TEditButtonEh*, TCustomForm*& F, TDynVarsEh*) {
+    Events.push_back(F == TRichEditWinEh::GlobalRef() ? QStringLiteral("open rich")
+                     : F                               ? QStringLiteral("open other")
+                                                       : QStringLiteral("open none"));
+  };
+  Body->OnCloseDropDownForm = [&](TControl*, TEditButtonEh*, bool Accept, TCustomForm*, TDynVarsEh*) {
+    Events.push_back(Accept ? QStringLiteral("close ok") : QStringLiteral("close cancel"));
+  };
+  gui_test::Click(ButtonControl(Body));
+  TRichEditWinEh* Win = TRichEditWinEh::GlobalRef();
+  ASSERT_TRUE(Win->Visible());
+  EXPECT_TRUE(ButtonControl(Body)->AlwaysDown()) << "the button stays down while the window is open";
+  TRect Screen;
+  GetControlScreenRectEh(Body, Screen);
+  EXPECT_GE(Win->Top(), Screen.Bottom - 1) << "dropped down under the editor";
+  EXPECT_EQ(Win->Editor->Text().trimmed(), QStringLiteral("Hello bold world"));
+  Win->Editor->SelectAll();
+  Win->Editor->SetSelText(QStringLiteral("Новый текст"));
+  gui_test::Click(Win->OKButton);
+  Application->ProcessMessages();
+  EXPECT_FALSE(Win->Visible());
+  EXPECT_FALSE(ButtonControl(Body)->AlwaysDown());
+  EXPECT_EQ(Plain(Body), QStringLiteral("Новый текст"));
+  // The handler is asked first whether it has a form of its own to give.
+  EXPECT_EQ(Events, (std::vector<String>{QStringLiteral("open none"), QStringLiteral("open rich"),
+                                         QStringLiteral("close ok")}));
+  Other->SetFocus();
+  Application->ProcessMessages();
+  if (Items->State() != dsBrowse)
+    Items->Post();
+  EXPECT_NE(Db1("select body from rt_note where id = 1").find("\\'cd\\'ee\\'e2"), std::string::npos)
+      << "stored as RTF in the Russian code page";
+}
+
+// The window alone: how its parameter is read, the name it saves under, the
+// ruler's indent and the overwrite question.
+TEST_F(DBRichEditTest, RichTextWindowReadsSavesAndIndentsAsItsUserExpects)
+{
+  TRichEditWinEh* Win = TRichEditWinEh::GlobalRef();
+  TDynVarsEh Params(nullptr);
+  const struct {
+    const char* Text;
+    bool Formatted;
+  } Signatures[] = {{"{\\rtf1\\ansi {\\b x}}", true}, {"{\\RTF1 x}", false}, {"plain", false}};
+  for (const auto& S : Signatures) {
+    SCOPED_TRACE(S.Text);
+    Params.Clear();
+    Params.CreateDynVar(String(), Variant(QString::fromLatin1(S.Text)));
+    Win->CustomDropDownFormEhInitForm(Win, &Params);
+    EXPECT_EQ(Win->Editor->Text().trimmed() == QStringLiteral("x"), S.Formatted);
+    Params.Items(0)->SetValue(Variant());
+    Win->CustomDropDownFormEhReturnParams(Win, &Params);
+    EXPECT_TRUE(VarToStrSafeEh(Params.Items(0)->Value()).startsWith(QStringLiteral("{\\rtf1")))
+        << "the content goes back as RTF";
+  }
+  Params.Clear();
+  Win->CustomDropDownFormEhInitForm(Win, &Params);
+  EXPECT_EQ(Win->PassParams(), pspByFieldNamesEh);
+  EXPECT_EQ(Win->Editor->GetTextLen(), 0) << "nothing handed in, nothing shown";
+
+  const struct {
+    const char* In;
+    const char* Out;
+  } Names[] = {{"report.txt", "report.txt.rtf"}, {"report.RTF", "report.RTF"}, {"report.rtf", "report.rtf"},
+               {"report.Rtf", "report.Rtf"}, {"rtf", "rtf.rtf"}};
+  for (const auto& N : Names)
+    EXPECT_EQ(TRichEditWinEh::SaveFileName(QString::fromLatin1(N.In)), QString::fromLatin1(N.Out));
+
+  // Dragging the left-indent marker 40 pixels right adds 30 points.
+  Win->Editor->SetText(QStringLiteral("абзац"));
+  Win->Editor->Paragraph()->SetFirstIndent(0);
+  Win->Editor->Paragraph()->SetLeftIndent(0);
+  Win->SelectionChange(Win);
+  const Integer Before = Win->Editor->Paragraph()->LeftIndent();
+  Win->RulerItemMouseDown(Win->LeftInd, mbLeft, {}, Win->LeftInd->Width() / 2, 2);
+  Win->RulerItemMouseMove(Win->LeftInd, {}, Win->LeftInd->Width() / 2 + 40, 2);
+  Win->LeftIndMouseUp(Win->LeftInd, mbLeft, {}, Win->LeftInd->Width() / 2, 2);
+  EXPECT_EQ(Win->Editor->Paragraph()->LeftIndent() - Before, 30);
+
+  // An existing file is overwritten only on Yes.
+  const QString Dir = gui_test::OutputDir();
+  const QString Path = Dir + QStringLiteral("/rich-window.rtf");
+  QFile::remove(Path);
+  Win->Editor->SetText(QStringLiteral("первый"));
+  auto OldFile = SetFileDialogHook([&](TOpenDialog* D) {
+    D->FileName = Dir + QStringLiteral("/rich-window");
+    return true;
+  });
+  Integer Answer = mrNo;
+  int Asked = 0;
+  auto OldBox = SetMessageBoxHook([&](const TMessageBoxRequest&) {
+    ++Asked;
+    return Answer == mrYes ? IDYES : IDNO;
+  });
+  Win->FileSave(Win);
+  EXPECT_EQ(Asked, 0) << "a new file needs no question";
+  ASSERT_TRUE(QFile::exists(Path)) << "\".rtf\" is added";
+  Win->Editor->SetText(QStringLiteral("второй"));
+  Win->FileSaveAs(Win);
+  EXPECT_EQ(Asked, 1);
+  Win->PerformFileOpen(Path);
+  EXPECT_EQ(Win->Editor->Text().trimmed(), QStringLiteral("первый")) << "No keeps the file";
+  Win->Editor->SetText(QStringLiteral("второй"));
+  Answer = mrYes;
+  Win->FileSave(Win);
+  Win->PerformFileOpen(Path);
+  EXPECT_EQ(Win->Editor->Text().trimmed(), QStringLiteral("второй"));
+  EXPECT_FALSE(Win->Editor->Modified());
+  SetFileDialogHook(OldFile);
+  SetMessageBoxHook(OldBox);
+
+  // The window as its user sees it, kept for a look.
+  Win->Editor->SetRtfText("{\\rtf1\\ansi\\ansicpg1251 {\\b \\'cf\\'f0\\'e8\\'ec\\'e5\\'f7\\'e0\\'ed\\'e8\\'e5}: "
+                          "\\i italic\\i0\\par\\pard\\qc centred\\par}");
+  Win->SetDropDownMode(false);
+  Win->Show();
+  Application->ProcessMessages();
+  TBitmap Shot(Win->Width(), Win->Height());
+  Win->PaintTo(Shot.Canvas()->Handle(), 0, 0);
+  EXPECT_TRUE(gui_test::SaveImage(Shot.Image(), QStringLiteral("rich-edit-window.png")));
+  Win->Hide();
+  Win->SetDropDownMode(true);
 }

@@ -403,23 +403,29 @@ TEST_P(DataSetTest, QueryOverOneTableWritesBackToIt)
   Join->Cancel();
 }
 
-// An unconstrained varchar longer than the driver's announced width arrives
-// whole, so a post neither writes it back cut nor misses the row it keys.
+// An unconstrained varchar or a text longer than the driver's announced
+// width (a text column is a string field of 8190) arrives whole, so a post
+// neither writes it back cut nor misses the row it keys.
 TEST_P(DataSetTest, LongUnconstrainedTextSurvivesPost)
 {
-  Exec("drop table if exists dt_wide; create table dt_wide (code int4, note varchar); "
-       "insert into dt_wide values (1, repeat('Ж', 2000))");
+  Exec("drop table if exists dt_wide; create table dt_wide (code int4, note varchar, body text); "
+       "insert into dt_wide values (1, repeat('Ж', 2000), repeat('ю', 10000))");
   testsupport::OdbcSession Check;
-  auto Q = Query(QStringLiteral("select code, note from dt_wide"));
+  auto Q = Query(QStringLiteral("select code, note, body from dt_wide"));
   Q->Open();
   EXPECT_EQ(Q->FieldByName(QStringLiteral("note"))->AsString().size(), 2000);
+  EXPECT_EQ(Q->FieldByName(QStringLiteral("body"))->AsString().size(), 10000);
   Q->Edit();
   Q->FieldByName(QStringLiteral("code"))->SetAsInteger(2);
   Q->Post();   // no key: the row is found by every old value
   Q->Edit();
   Q->FieldByName(QStringLiteral("note"))->SetAsString(Q->FieldByName(QStringLiteral("note"))->AsString() + "!");
   Q->Post();
-  EXPECT_EQ(Check.Scalar("select code || ' ' || length(note) from dt_wide"), std::optional<std::string>("2 2001"));
+  Q->Edit();
+  Q->FieldByName(QStringLiteral("body"))->SetAsString(Q->FieldByName(QStringLiteral("body"))->AsString() + "!");
+  Q->Post();
+  EXPECT_EQ(Check.Scalar("select code || ' ' || length(note) || ' ' || length(body) from dt_wide"),
+            std::optional<std::string>("2 2001 10001"));
 }
 
 TEST(AdoQuoting, TableNamesAreQuotedOrRefused)

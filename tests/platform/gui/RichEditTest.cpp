@@ -9,7 +9,10 @@
 
 #include "GuiTestSupport.h"
 
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -533,6 +536,77 @@ TEST_F(RichEditTest, ReadOnlyAndTheGateRefuseTheUsersChanges)
   Gated->SelectAll();
   gui_test::Type(Gated, QStringLiteral("ok"));
   EXPECT_EQ(Gated->Text(), QStringLiteral("ok"));
+}
+
+// ClearSelection is the user's Delete: a locked text keeps its selection's
+// characters. MaxLength holds for typing and for pasting (RTF as well as
+// text), while text the program sets is never cut. HideSelection decides
+// whether the selection shows without the focus.
+TEST_F(RichEditTest, ClearSelectionMaxLengthAndHideSelectionActAsTheUserSees)
+{
+  TRichEdit* Edit = NewEdit();
+  TRichEdit* Other = NewEdit();
+  Other->SetTop(120);
+  Other->SetHeight(40);
+  Edit->SetText(QStringLiteral("locked text"));
+  Edit->SetReadOnly(true);
+  Edit->SelectAll();
+  Edit->ClearSelection();
+  EXPECT_EQ(Edit->Text(), QStringLiteral("locked text")) << "a read-only text is not cleared";
+  Edit->SetReadOnly(false);
+  Edit->SetSelStart(0);
+  Edit->SetSelLength(7);
+  Edit->ClearSelection();
+  EXPECT_EQ(Edit->Text(), QStringLiteral("text"));
+
+  Edit->SetMaxLength(6);
+  Edit->SetText(QStringLiteral("longer than six"));
+  EXPECT_EQ(Edit->Text(), QStringLiteral("longer than six")) << "the program's text is not cut";
+  Edit->SetText(QStringLiteral("abcd"));
+  Form->Show();
+  Application->ProcessMessages();
+  Edit->SetFocus();
+  Application->ProcessMessages();
+  Edit->SetSelStart(4);
+  gui_test::Type(Edit, QStringLiteral("efgh"));
+  EXPECT_EQ(Edit->Text(), QStringLiteral("abcdef")) << "typing stops at the limit";
+  Edit->SetSelStart(0);
+  Edit->SetSelLength(2);
+  gui_test::Type(Edit, QStringLiteral("X"));
+  EXPECT_EQ(Edit->Text(), QStringLiteral("Xcdef")) << "a replaced selection makes room";
+
+  const struct {
+    const char* Name;
+    bool Rtf;
+  } Pastes[] = {{"text", false}, {"rtf", true}};
+  for (const auto& P : Pastes) {
+    SCOPED_TRACE(P.Name);
+    Edit->SetText(QStringLiteral("abcd"));
+    auto* Data = new QMimeData;
+    Data->setText(QStringLiteral("12345"));
+    if (P.Rtf)
+      Data->setData(QStringLiteral("text/rtf"), QByteArray("{\\rtf1\\ansi \\b 12345\\b0}"));
+    QGuiApplication::clipboard()->setMimeData(Data);
+    Edit->SetSelStart(4);
+    Edit->PasteFromClipboard();
+    EXPECT_EQ(Edit->Text(), QStringLiteral("abcd12"));
+    Edit->SetSelStart(2);
+    gui_test::Key(Edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Edit->Text(), QStringLiteral("abcd12")) << "a full text takes no more from the window's paste";
+  }
+  Edit->SetMaxLength(0);
+  Edit->SetSelStart(6);
+  Edit->PasteFromClipboard();
+  EXPECT_EQ(Edit->Text(), QStringLiteral("abcd1212345")) << "0 sets no limit";
+
+  QWidget* W = Edit->Widget();
+  ASSERT_NE(W, nullptr);
+  const auto InactiveHighlight = [&] { return W->palette().color(QPalette::Inactive, QPalette::Highlight); };
+  EXPECT_EQ(InactiveHighlight(), W->palette().color(QPalette::Active, QPalette::Base)) << "hidden by default";
+  Edit->SetHideSelection(false);
+  EXPECT_EQ(InactiveHighlight(), W->palette().color(QPalette::Active, QPalette::Highlight));
+  Edit->SetHideSelection(true);
+  EXPECT_EQ(InactiveHighlight(), W->palette().color(QPalette::Active, QPalette::Base));
 }
 
 // ---------------------------------------------------------------------------

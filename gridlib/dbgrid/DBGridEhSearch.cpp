@@ -1,0 +1,364 @@
+// DBGridEhSearch.cpp: incremental search: typed characters gather into a
+// search text, the grid goes to a record whose cell begins with it, and the
+// matched beginning of the current cell is painted highlighted; the search
+// ends after a pause, by Enter, Esc or F2, or when the grid moves elsewhere.
+#include "gridlib/dbgrid/DBGridEh.h"
+
+#include "gridlib/foundation/GridPlatformEh.h"
+#include "platform/gui/Clipbrd.h"
+#include "platform/gui/Forms.h"
+#include "platform/rtl/ScopeExit.h"
+
+#include <algorithm>
+
+namespace {
+
+// The text of Column in the data set's current record.
+String SearchCellTextEh(TColumnEh* Column, bool DisplayText)
+{
+  return DisplayText ? Column->DisplayText() : Column->EditText();
+}
+
+bool SearchTextMatchesEh(const String& CellText, const String& Text, TLocateTextOptionsEh Options,
+                         TLocateTextMatchingEh Matching)
+{
+  const Qt::CaseSensitivity Case =
+      Options.Contains(ltoCaseInsensitiveEh) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+  switch (Matching) {
+  case ltmFromBegingEh:
+    return CellText.startsWith(Text, Case);
+  case ltmWholeEh:
+    return CellText.compare(Text, Case) == 0;
+  case ltmAnyPartEh:
+    break;
+  }
+  return CellText.contains(Text, Case);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Finding a record.
+
+bool LocateGridTextEh(TCustomDBGridEh* Grid, const String& FieldName, const String& Text,
+                      TLocateTextOptionsEh Options, TLocateTextDirectionEh Direction,
+                      TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange)
+{
+  (void)TreeFindRange;
+  if (!Grid->DataLink()->Active() || Text.isEmpty())
+    return false;
+  TColumnEh* Column = nullptr;
+  if (FieldName.isEmpty())
+    Column = Grid->GridColumn(Grid->Col());
+  else
+    for (Integer I = 0; I < Grid->Columns()->Count() && !Column; ++I)
+      if (Grid->Columns()->Columns(I)->FieldName().compare(FieldName, Qt::CaseInsensitive) == 0)
+        Column = Grid->Columns()->Columns(I);
+  if (!Column || !Column->Field())
+    return false;
+  TDataSet* DS = Grid->DataLink()->DataSet();
+  if (DS->IsEmpty())
+    return false;
+  const bool Display = Options.Contains(ltoMatchFormatEh);
+  auto Matches = [&] { return SearchTextMatchesEh(SearchCellTextEh(Column, Display), Text, Options, Matching); };
+
+  const TBookmark Start = DS->Bookmark();
+  bool Found = false;
+  DS->DisableControls();
+  {
+    ScopeExit Restore([&] {
+      if (!Found && DataSetBookmarkValidEh(DS, Start))
+        DS->GotoBookmark(Start);
+      DS->EnableControls();
+    });
+    auto Walk = [&](bool Forward, auto&& More) {
+      while (Forward ? !DS->Eof() : !DS->Bof()) {
+        if (!More())
+          return;
+        if (Matches()) {
+          Found = true;
+          return;
+        }
+        Forward ? DS->Next() : DS->Prior();
+      }
+    };
+    auto Always = [] { return true; };
+    switch (Direction) {
+    case ltdDownEh:
+      DS->Next();
+      Walk(true, Always);
+      break;
+    case ltdUpEh:
+      DS->Prior();
+      Walk(false, Always);
+      break;
+    case ltdAllEh:
+      // From the current record to the end, then from the start up to it.
+      Walk(true, Always);
+      if (!Found) {
+        DS->First();
+        Walk(true, [&] { return DataSetCompareBookmarksEh(DS, DS->Bookmark(), Start) < 0; });
+      }
+      break;
+    }
+  }
+  return Found;
+}
+
+bool TDBGridEhCenter::LocateText(TCustomDBGridEh* Grid, const String& FieldName, const String& Text,
+                                 TLocateTextOptionsEh Options, TLocateTextDirectionEh Direction,
+                                 TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange)
+{
+  if (OnLocateText)
+    return OnLocateText(Grid, FieldName, Text, Options, Direction, Matching, TreeFindRange);
+  return LocateGridTextEh(Grid, FieldName, Text, Options, Direction, Matching, TreeFindRange);
+}
+
+bool TCustomDBGridEh::LocateText(TCustomDBGridEh* AGrid, const String& FieldName, const String& Text,
+                                 TLocateTextOptionsEh Options, TLocateTextDirectionEh Direction,
+                                 TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange)
+{
+  StartWaitCursorEh();
+  ScopeExit Done([&] { StopWaitCursorEh(); });
+  if (FCenter)
+    return FCenter->LocateText(AGrid, FieldName, Text, Options, Direction, Matching, TreeFindRange);
+  return LocateGridTextEh(AGrid, FieldName, Text, Options, Direction, Matching, TreeFindRange);
+}
+
+// ---------------------------------------------------------------------------
+// The running search.
+
+TColumnEh* TCustomDBGridEh::InplaceSearchColumn() const
+{
+  if (FOptions.Contains(dgRowSelect))
+    return FirstVisibleColumn();
+  return GridColumn(Col());
+}
+
+void TCustomDBGridEh::RestartInplaceSearchTimer()
+{
+  if (FInplaceSearchTimeOut < 0) {
+    FInplaceSearchTimer->SetEnabled(false);
+    FInplaceSearchTimerActive = false;
+    return;
+  }
+  FInplaceSearchTimer->SetEnabled(false);
+  FInplaceSearchTimer->SetInterval(Cardinal(std::max(FInplaceSearchTimeOut, 1)));
+  FInplaceSearchTimer->SetEnabled(true);
+  FInplaceSearchTimerActive = true;
+}
+
+void TCustomDBGridEh::StartInplaceSearch(const String& ss, Integer TimeOut, TLocateTextDirectionEh InpsDirection)
+{
+  if (!DataLink()->Active())
+    return;
+  String NewText = FInplaceSearchText + ss;
+  const String OldText = FInplaceSearchText;
+  bool Found = false;
+  if (!NewText.isEmpty()) {
+    LockPaint();
+    ScopeExit Unlock([&] { UnlockPaint(); });
+    TColumnEh* Column = InplaceSearchColumn();
+    if (Column) {
+      TLocateTextOptionsEh Options{ltoStopOnEscapeEh};
+      if (Column->CaseInsensitiveTextSearch())
+        Options.Include(ltoCaseInsensitiveEh);
+      const bool EditFormat = Column->Field() && IsNumericFieldEh(Column->Field()) && FCenter &&
+                              FCenter->PreferEditFormatForNumberFields();
+      if (!EditFormat)
+        Options.Include(ltoMatchFormatEh);
+      // The search's own move must not end the search.
+      const bool WasSearching = FInplaceSearching;
+      FInplaceSearching = false;
+      {
+        ScopeExit Back([&] { FInplaceSearching = WasSearching; });
+        Found = LocateText(this, Column->FieldName(), NewText, Options, InpsDirection, ltmFromBegingEh,
+                           lttInAllNodesEh);
+      }
+      if (Found) {
+        // The search text takes the letter case of the data.
+        NewText = SearchCellTextEh(Column, !EditFormat).left(NewText.length());
+      }
+    }
+  }
+  if (!FOptions.Contains(dgAlwaysShowEditor))
+    HideEditor();
+  FInplaceSearching = true;
+  FInplaceSearchText = Found ? NewText : OldText;
+  FInplaceSearchBookmark = DataLink()->DataSet()->IsEmpty() ? TBookmark() : DataLink()->DataSet()->Bookmark();
+  if (HandleAllocated())
+    Invalidate();
+  FInplaceSearchTimeOut = TimeOut;
+  RestartInplaceSearchTimer();
+}
+
+void TCustomDBGridEh::StopInplaceSearch()
+{
+  if (!FInplaceSearching)
+    return;
+  if (FInplaceSearchTimer)
+    FInplaceSearchTimer->SetEnabled(false);
+  FInplaceSearchTimerActive = false;
+  FInplaceSearching = false;
+  FInplaceSearchText.clear();
+  FInplaceSearchBookmark.clear();
+  if (HandleAllocated() && !IsDestroying()) {
+    Invalidate();
+    if (FOptions.Contains(dgAlwaysShowEditor) && IsDataEditorMode())
+      ShowEditor();
+  }
+}
+
+void TCustomDBGridEh::InplaceSearchTimerTimer(TObject* Sender)
+{
+  (void)Sender;
+  StopInplaceSearch();
+}
+
+void TCustomDBGridEh::InplaceSearchCheckPosition()
+{
+  if (!FInplaceSearching || !DataLink()->Active())
+    return;
+  TDataSet* DS = DataLink()->DataSet();
+  const TBookmark Now = DS->IsEmpty() ? TBookmark() : DS->Bookmark();
+  if (DataSetCompareBookmarksEh(DS, Now, FInplaceSearchBookmark) != 0)
+    StopInplaceSearch();
+}
+
+// The keys of a running search; answers whether the key was taken.
+bool TCustomDBGridEh::InplaceSearchKeyDown(Word& Key, TShiftState Shift)
+{
+  const TShortCut SC = ShortCut(Key, Shift);
+  if (Shift.Empty() && (Key == VK_RETURN || Key == VK_ESCAPE || Key == VK_F2)) {
+    // The key goes on to its own action afterwards.
+    StopInplaceSearch();
+    return false;
+  }
+  if (Shift.Empty() && Key == VK_BACK) {
+    String& T = FInplaceSearchText;
+    if (!T.isEmpty()) {
+      const bool Pair = T.size() >= 2 && T.back().isLowSurrogate();
+      T.chop(Pair ? 2 : 1);
+    }
+    if (HandleAllocated())
+      InvalidateRow(Row());
+    RestartInplaceSearchTimer();
+    Key = 0;
+    return true;
+  }
+  if (SC == IncSearchNextShortCut) {
+    StartInplaceSearch(String(), FInplaceSearchTimeOut, ltdDownEh);
+    Key = 0;
+    return true;
+  }
+  if (SC == IncSearchPriorShortCut) {
+    StartInplaceSearch(String(), FInplaceSearchTimeOut, ltdUpEh);
+    Key = 0;
+    return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Highlights.
+
+void TCustomDBGridEh::AddHighlightTextParams(TGridHighlightTextParamsEh* Params)
+{
+  if (std::find(FExtraHighlightTexts.begin(), FExtraHighlightTexts.end(), Params) != FExtraHighlightTexts.end())
+    return;
+  FExtraHighlightTexts.push_back(Params);
+  if (HandleAllocated())
+    Invalidate();
+}
+
+void TCustomDBGridEh::RemoveHighlightTextParams(TGridHighlightTextParamsEh* Params)
+{
+  const auto It = std::find(FExtraHighlightTexts.begin(), FExtraHighlightTexts.end(), Params);
+  if (It == FExtraHighlightTexts.end())
+    return;
+  FExtraHighlightTexts.erase(It);
+  if (HandleAllocated())
+    Invalidate();
+}
+
+namespace {
+
+// Paints Text[From, From + Count) of a single-line cell text on Back, in
+// FontColor when not clNone, where the cell's own drawing put those letters.
+void PaintSearchHighlightEh(TCanvas* C, const TRect& ARect, Integer DX, Integer DY, const String& Text,
+                            TAlignment Alignment, TTextLayout Layout, Integer From, Integer Count, TColor Back,
+                            TColor FontColor)
+{
+  if (Count <= 0 || From < 0 || From + Count > Text.length())
+    return;
+  const Integer W = C->TextWidth(Text);
+  Integer X0 = ARect.Left + DX;
+  if (Alignment == taRightJustify)
+    X0 = ARect.Right - DX - 1 - W;
+  else if (Alignment == taCenter)
+    X0 = ARect.Left + ARect.Width() / 2 - W / 2;
+  Integer Y = ARect.Top + DY;
+  const Integer H = C->TextHeight(QStringLiteral("Wg"));
+  if (Layout != tlTop && H < ARect.Height() - DY)
+    Y = Layout == tlCenter ? (ARect.Top + ARect.Bottom - H) / 2 : ARect.Bottom - H - DY;
+  TRect R(X0 + C->TextWidth(Text.left(From)), ARect.Top, X0 + C->TextWidth(Text.left(From + Count)), ARect.Bottom);
+  R.Left = std::max(R.Left, ARect.Left);
+  R.Right = std::min(R.Right, ARect.Right);
+  if (R.Right <= R.Left)
+    return;
+  const TColor SavedBrush = C->Brush()->Color();
+  const TColor SavedFont = C->Font()->Color();
+  C->Brush()->SetColor(Back);
+  C->FillRect(R);
+  if (FontColor != clNone)
+    C->Font()->SetColor(FontColor);
+  const TBrushStyle SavedStyle = C->Brush()->Style();
+  C->Brush()->SetStyle(bsClear);
+  C->TextRect(R, X0, Y, Text);
+  C->Brush()->SetStyle(SavedStyle);
+  C->Brush()->SetColor(SavedBrush);
+  C->Font()->SetColor(SavedFont);
+}
+
+} // namespace
+
+void TCustomDBGridEh::WriteDataCellText(TGridCoord Cell, TGridCoord AreaCell, TAxisBarEh* AxisBar,
+                                        TCanvas* ACanvas, TRect ARect, bool FillRect, Integer DX, Integer DY,
+                                        const String& Text, TAlignment Alignment, TTextLayout Layout,
+                                        bool WordWrap, bool EndEllipsis, Integer LeftMarg, Integer RightMarg,
+                                        bool SingleLine)
+{
+  inherited::WriteDataCellText(Cell, AreaCell, AxisBar, ACanvas, ARect, FillRect, DX, DY, Text, Alignment, Layout,
+                               WordWrap, EndEllipsis, LeftMarg, RightMarg, SingleLine);
+  // Only a plain single line is highlighted: wrapped or cut text places
+  // its letters otherwise.
+  if (WordWrap || UseRightToLeftAlignment() || Text.isEmpty())
+    return;
+  TColumnEh* Column = dynamic_cast<TColumnEh*>(AxisBar);
+  if (!Column)
+    return;
+  if (!FExtraHighlightTexts.empty()) {
+    for (TGridHighlightTextParamsEh* P : FExtraHighlightTexts) {
+      const auto& Cols = P->ColumnsList();
+      if (P->Text().isEmpty() || std::find(Cols.begin(), Cols.end(), Column) == Cols.end())
+        continue;
+      const Qt::CaseSensitivity Case = P->CaseInsensitivity() ? Qt::CaseInsensitive : Qt::CaseSensitive;
+      for (Integer At = Text.indexOf(P->Text(), 0, Case); At >= 0; At = Text.indexOf(P->Text(), At + 1, Case))
+        PaintSearchHighlightEh(ACanvas, ARect, DX, DY, Text, Alignment, Layout, At, P->Text().length(), P->Color(),
+                               clNone);
+    }
+  }
+  if (!FInplaceSearching || FInplaceSearchText.isEmpty() || !DataLink()->Active())
+    return;
+  if (AreaCell.Y != DataLink()->ActiveRecord() || Column != InplaceSearchColumn())
+    return;
+  if (!(Focused() || FOptions.Contains(dgAlwaysShowSelection)) || UpdateLock() > 0 ||
+      ComponentState().Contains(csDesigning))
+    return;
+  TCustomForm* Form = GetParentForm(this);
+  if (Form && Form->ActiveControl() != this)
+    return;
+  PaintSearchHighlightEh(ACanvas, ARect, DX, DY, Text, Alignment, Layout, 0,
+                         std::min<Integer>(FInplaceSearchText.length(), Text.length()), FoundTextBackColor,
+                         FoundTextFontColor);
+}

@@ -1,0 +1,375 @@
+// The grid's keyboard over a query of the test server, keys sent the way
+// the window system sends a user's: navigation, Tab, append at the end,
+// Ctrl+Delete and its confirmation box, Ctrl+A, the decimal comma and the
+// incremental search with its time-out, Backspace and next match.
+#include "tests/gridlib/dbgrid/DBGridKeysTestSupport.h"
+
+#include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QMessageBox>
+
+namespace {
+
+using dbgrid_keys_test::KeysTest;
+using dbgrid_keys_test::MultiSelectOptions;
+using dbgrid_keys_test::RowSelectOptions;
+
+using GridKeysTest = KeysTest;
+
+Integer ServerCount(const char* Where = "true")
+{
+  auto Db = dbgrid_keys_test::OpenTestConnection();
+  TADOQuery Q(nullptr);
+  Q.SetConnection(Db.get());
+  Q.SQL()->SetText(QStringLiteral("select count(*) as n from kb_part where %1").arg(QLatin1String(Where)));
+  Q.Open();
+  return Q.FieldByName(QStringLiteral("n"))->AsInteger();
+}
+
+// Navigation keys with and without Ctrl, in a grid of cells and in a
+// grid of rows.
+TEST_F(GridKeysTest, NavigationKeys)
+{
+  struct Case {
+    const char* Name;
+    const char* Options;
+    Integer StartId, StartCol;
+    int Key;
+    Qt::KeyboardModifiers Mods;
+    Integer Id, Col;
+  };
+  const Case Cases[] = {
+      {"Down", MultiSelectOptions, 3, 1, Qt::Key_Down, Qt::NoModifier, 4, 1},
+      {"Up", MultiSelectOptions, 3, 1, Qt::Key_Up, Qt::NoModifier, 2, 1},
+      {"Up at the first record", MultiSelectOptions, 1, 1, Qt::Key_Up, Qt::NoModifier, 1, 1},
+      {"PgDn", MultiSelectOptions, 3, 1, Qt::Key_PageDown, Qt::NoModifier, 10, 1},
+      {"PgUp", MultiSelectOptions, 6, 1, Qt::Key_PageUp, Qt::NoModifier, 1, 1},
+      {"Ctrl+Home", MultiSelectOptions, 6, 2, Qt::Key_Home, Qt::ControlModifier, 1, 2},
+      {"Ctrl+End", MultiSelectOptions, 6, 2, Qt::Key_End, Qt::ControlModifier, 10, 2},
+      {"Ctrl+Up: first record in view", MultiSelectOptions, 6, 2, Qt::Key_Up, Qt::ControlModifier, 1, 2},
+      {"Ctrl+PgDn: last record in view", MultiSelectOptions, 6, 2, Qt::Key_PageDown, Qt::ControlModifier, 10, 2},
+      {"Home: first column", MultiSelectOptions, 6, 3, Qt::Key_Home, Qt::NoModifier, 6, 0},
+      {"End: last column", MultiSelectOptions, 6, 1, Qt::Key_End, Qt::NoModifier, 6, 4},
+      {"Ctrl+Left: first column", MultiSelectOptions, 6, 3, Qt::Key_Left, Qt::ControlModifier, 6, 0},
+      {"Ctrl+Right: last column", MultiSelectOptions, 6, 1, Qt::Key_Right, Qt::ControlModifier, 6, 4},
+      {"Right", MultiSelectOptions, 6, 1, Qt::Key_Right, Qt::NoModifier, 6, 2},
+      {"Left at the first column", MultiSelectOptions, 6, 0, Qt::Key_Left, Qt::NoModifier, 6, 0},
+      {"Right at the last column", MultiSelectOptions, 6, 4, Qt::Key_Right, Qt::NoModifier, 6, 4},
+      {"row grid: End goes to the last record", RowSelectOptions, 3, 0, Qt::Key_End, Qt::NoModifier, 10, 0},
+      {"row grid: Home goes to the first record", RowSelectOptions, 7, 0, Qt::Key_Home, Qt::NoModifier, 1, 0},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Open(C.Options);
+    GoToId(C.StartId);
+    Grid->SetSelectedIndex(C.StartCol);
+    Application->ProcessMessages();
+    Press(C.Key, C.Mods);
+    EXPECT_EQ(CurrentId(), C.Id);
+    EXPECT_EQ(Grid->SelectedIndex(), C.Col);
+    EXPECT_EQ(Grid->Row() - Grid->TopDataOffset(), Grid->DataLink()->ActiveRecord());
+    delete Form;
+    Form = nullptr;
+  }
+}
+
+// Tab past the last column goes on to the next record's first column;
+// Shift+Tab before the first goes back a record and stays in the column.
+TEST_F(GridKeysTest, TabWraps)
+{
+  Open(MultiSelectOptions);
+  GoToId(3);
+  Grid->SetSelectedIndex(3);
+  Application->ProcessMessages();
+  Press(Qt::Key_Tab);
+  EXPECT_EQ(CurrentId(), 3);
+  EXPECT_EQ(Grid->SelectedIndex(), 4);
+  Press(Qt::Key_Tab);
+  EXPECT_EQ(CurrentId(), 4);
+  EXPECT_EQ(Grid->SelectedIndex(), 0);
+  Press(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(CurrentId(), 3);
+  EXPECT_EQ(Grid->SelectedIndex(), 0);
+  EXPECT_TRUE(Grid->Focused());
+}
+
+// Down on the last record appends only where editing and appending are
+// allowed; Down on the untouched new record does nothing, Up throws it away.
+TEST_F(GridKeysTest, DownAtTheEndAppendsWhereAllowed)
+{
+  struct Case { const char* Name; const char* Options; const char* Extra; bool Appends; };
+  const Case Cases[] = {
+      {"editing grid", MultiSelectOptions, "", true},
+      {"no dgEditing", RowSelectOptions, "", false},
+      {"read-only grid", MultiSelectOptions, "    ReadOnly = True\n", false},
+      {"no append allowed", MultiSelectOptions, "    AllowedOperations = [alopInsertEh, alopUpdateEh, alopDeleteEh]\n",
+       false},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Open(C.Options, C.Extra);
+    GoToId(9);
+    Application->ProcessMessages();
+    Press(Qt::Key_Down);
+    EXPECT_EQ(CurrentId(), 10);
+    EXPECT_EQ(Parts->State(), dsBrowse);
+    Press(Qt::Key_Down);
+    EXPECT_EQ(Parts->State(), C.Appends ? dsInsert : dsBrowse);
+    if (C.Appends) {
+      Press(Qt::Key_Down);
+      EXPECT_EQ(Parts->State(), dsInsert);
+      Press(Qt::Key_Up);
+      EXPECT_EQ(Parts->State(), dsBrowse);
+      EXPECT_EQ(CurrentId(), 10);
+    }
+    EXPECT_EQ(Parts->RecordCount(), 10);
+    delete Form;
+    Form = nullptr;
+  }
+  EXPECT_EQ(ServerCount(), 10);
+}
+
+// Ctrl+Delete asks before it deletes; only OK deletes. Cancel, Esc and
+// closing the box keep the records.
+TEST_F(GridKeysTest, CtrlDeleteAsksFirst)
+{
+  struct Case {
+    const char* Name;
+    std::vector<Integer> Selected;
+    const char* Answer;   // "ok", "cancel", "esc", "close", "" (no box)
+    const char* Question;
+    std::vector<Integer> Gone;
+    bool Confirm = true;
+  };
+  const Case Cases[] = {
+      {"one record, OK", {}, "ok", "Удалить запись?", {4}},
+      {"one record, Cancel", {}, "cancel", "Удалить запись?", {}},
+      {"one record, Esc", {}, "esc", "Удалить запись?", {}},
+      {"one record, box closed", {}, "close", "Удалить запись?", {}},
+      {"two selected, OK", {2, 6}, "ok", "Удалить 2 выбранных записей?", {2, 6}},
+      {"two selected, Esc", {2, 6}, "esc", "Удалить 2 выбранных записей?", {}},
+      {"no confirmation asked", {}, "", "", {4}, false},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    dbgrid_keys_test::MakePartsTable();
+    Open(C.Confirm ? RowSelectOptions : "dgTitles, dgIndicator, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgMultiSelect");
+    for (Integer Id : C.Selected) {
+      GoToId(Id);
+      Grid->SelectedRows()->SetCurrentRowSelected(true);
+    }
+    GoToId(4);
+    Application->ProcessMessages();
+    QString Asked;
+    int Boxes = 0;
+    const std::string Answer = C.Answer;
+    if (!Answer.empty())
+      gui_test::WhenReady(
+          [] {
+            auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            return Box && Box->isVisible();
+          },
+          [&] {
+            auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ++Boxes;
+            Asked = Box->text();
+            if (Answer == "esc") {
+              QKeyEvent Esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+              QCoreApplication::sendEvent(Box, &Esc);
+            } else if (Answer == "close")
+              Box->close();
+            else
+              for (QAbstractButton* B : Box->buttons())
+                if (B->text() == (Answer == "ok" ? QStringLiteral("OK") : QStringLiteral("Отмена")))
+                  B->click();
+          });
+    gui_test::MessageBoxRecorder* Recorder = nullptr;
+    std::unique_ptr<gui_test::MessageBoxRecorder> NoBox;
+    if (Answer.empty())
+      NoBox = std::make_unique<gui_test::MessageBoxRecorder>(IDCANCEL), Recorder = NoBox.get();
+    Press(Qt::Key_Delete, Qt::ControlModifier);
+    if (Answer.empty())
+      EXPECT_TRUE(Recorder->Requests.empty());
+    else {
+      EXPECT_EQ(Boxes, 1);
+      EXPECT_EQ(Asked.toStdString(), C.Question);
+    }
+    EXPECT_EQ(ServerCount(), 10 - Integer(C.Gone.size()));
+    for (Integer Id : C.Gone)
+      EXPECT_EQ(ServerCount(QStringLiteral("id = %1").arg(Id).toUtf8().constData()), 0) << Id;
+    delete Form;
+    Form = nullptr;
+  }
+}
+
+// Plain Delete outside the editor changes nothing.
+TEST_F(GridKeysTest, PlainDeleteDoesNothing)
+{
+  Open(MultiSelectOptions);
+  GoToId(4);
+  Application->ProcessMessages();
+  gui_test::MessageBoxRecorder Boxes(IDOK);
+  Press(Qt::Key_Delete);
+  EXPECT_TRUE(Boxes.Requests.empty());
+  EXPECT_EQ(ServerCount(), 10);
+  EXPECT_EQ(Parts->State(), dsBrowse);
+}
+
+// Ctrl+A selects everything, or every record where "all" is not an edit
+// action of the grid; a grid without multi-selection selects nothing.
+TEST_F(GridKeysTest, CtrlASelectsAll)
+{
+  struct Case { const char* Name; const char* Options; const char* Extra; TDBGridEhSelectionType Kind; Integer Rows; };
+  const Case Cases[] = {
+      {"select-all action", MultiSelectOptions, "    EditActions = [geaCopyEh, geaSelectAllEh]\n", gstAll, 0},
+      {"every record", RowSelectOptions, "", gstRecordBookmarks, 10},
+      {"no multi-selection", "dgEditing, dgTitles, dgIndicator, dgColLines, dgRowLines, dgTabs", "", gstNon, 0},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Open(C.Options, C.Extra);
+    GoToId(5);
+    Application->ProcessMessages();
+    Press(Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
+    EXPECT_EQ(Grid->Selection()->SelectionType(), C.Kind);
+    EXPECT_EQ(Grid->SelectedRows()->Count(), C.Rows);
+    EXPECT_EQ(CurrentId(), 5);
+    EXPECT_FALSE(Grid->InplaceEditorVisible());
+    delete Form;
+    Form = nullptr;
+  }
+}
+
+// "." typed into a number is the decimal comma of the Russian locale,
+// whether it opens the editor or comes after the first digit.
+TEST_F(GridKeysTest, PeriodTypedAsDecimalComma)
+{
+  struct Case { const char* Typed; const char* EditorText; const char* Stored; };
+  const Case Cases[] = {
+      {".5", ",5", "0.5"},
+      {"2.5", "2,5", "2.5"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Typed);
+    Open(MultiSelectOptions);
+    GoToId(2);
+    Grid->SetSelectedIndex(1);
+    Application->ProcessMessages();
+    // Each key handled before the next, as a person types.
+    for (QChar Ch : QString::fromUtf8(C.Typed)) {
+      gui_test::Type(Grid, QString(Ch));
+      Application->ProcessMessages();
+    }
+    ASSERT_TRUE(Grid->InplaceEditorVisible());
+    EXPECT_EQ(Grid->InplaceEditor()->Text(), QString::fromUtf8(C.EditorText));
+    Press(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    if (Parts->State() != dsBrowse)
+      Parts->Post();
+    EXPECT_EQ(ServerCount((std::string("id = 2 and n_qty = ") + C.Stored).c_str()), 1);
+    delete Form;
+    Form = nullptr;
+  }
+}
+
+// Typing in a read-only column searches instead of editing: the text grows
+// while it matches, takes the data's letter case, loses its last letter by
+// Backspace, finds the next match by Ctrl+Enter and ends after the pause.
+TEST_F(GridKeysTest, TypingInAReadOnlyColumnSearches)
+{
+  Open(MultiSelectOptions, "    OptionsEh = [dghFixed3D, dghHighlightFocus, dghClearSelection, dghIncSearch, dghDialogFind]\n");
+  Grid->Columns()->Columns(0)->SetReadOnly(true);
+  Grid->Columns()->Columns(0)->SetCaseInsensitiveTextSearch(true);
+  GoToId(1);
+  Grid->SetSelectedIndex(0);
+  Application->ProcessMessages();
+
+  gui_test::Type(Grid, QStringLiteral("г"));
+  EXPECT_TRUE(Grid->InplaceSearching());
+  EXPECT_FALSE(Grid->InplaceEditorVisible());
+  EXPECT_EQ(CurrentId(), 4);
+  EXPECT_EQ(Grid->InplaceSearchText(), QStringLiteral("Г"));
+  EXPECT_EQ(Grid->InplaceSearchTimeOut(), 1500);
+  EXPECT_TRUE(Grid->InplaceSearchTimerActive());
+
+  gui_test::Type(Grid, QStringLiteral("в"));
+  EXPECT_EQ(CurrentId(), 5);
+  EXPECT_EQ(Grid->InplaceSearchText(), QStringLiteral("Гв"));
+  gui_test::Type(Grid, QStringLiteral("ы"));
+  EXPECT_EQ(CurrentId(), 5);
+  EXPECT_EQ(Grid->InplaceSearchText(), QStringLiteral("Гв"));
+
+  Press(Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
+  EXPECT_EQ(Grid->InplaceSearchText(), QStringLiteral("Г"));
+  EXPECT_EQ(CurrentId(), 5);
+  EXPECT_TRUE(Grid->InplaceSearching());
+  // Ctrl+Shift+Enter: the match above; Ctrl+Enter: the one below.
+  Press(Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(CurrentId(), 4);
+  Press(Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(CurrentId(), 5);
+  Press(Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(CurrentId(), 5);   // no further match below
+  EXPECT_TRUE(Grid->InplaceSearching());
+
+  // The matched beginning of the current cell is painted highlighted.
+  Grid->Repaint();
+  const QImage Image = [&] {
+    Application->ProcessMessages();
+    return Grid->Widget()->grab().toImage();
+  }();
+  const TRect Cell = Grid->CellRect(Grid->Col(), Grid->Row(), false);
+  const QPoint Origin = Grid->Widget()->mapFromGlobal(QPoint(Grid->ClientToScreen(TPoint(0, 0)).X,
+                                                             Grid->ClientToScreen(TPoint(0, 0)).Y));
+  int Yellow = 0;
+  for (int X = Cell.Left; X < Cell.Left + 12; ++X)
+    for (int Y = Cell.Top; Y < Cell.Bottom; ++Y) {
+      const QColor C = Image.pixelColor(Origin.x() + X, Origin.y() + Y);
+      Yellow += C.red() > 240 && C.green() > 240 && C.blue() < 30;
+    }
+  EXPECT_GT(Yellow, 10);
+
+  // A pause longer than the time-out ends it.
+  QElapsedTimer T;
+  T.start();
+  while (Grid->InplaceSearching() && T.elapsed() < 4000)
+    Application->ProcessMessages();
+  EXPECT_FALSE(Grid->InplaceSearching());
+  EXPECT_GE(T.elapsed(), 1000);
+  EXPECT_TRUE(Grid->InplaceSearchText().isEmpty());
+
+  // Typing in an editable column opens the editor.
+  Grid->SetSelectedIndex(2);
+  Application->ProcessMessages();
+  gui_test::Type(Grid, QStringLiteral("z"));
+  EXPECT_FALSE(Grid->InplaceSearching());
+  EXPECT_TRUE(Grid->InplaceEditorVisible());
+}
+
+// Ctrl+F starts a search that never times out; Esc, or moving to another
+// column, ends it.
+TEST_F(GridKeysTest, CtrlFSearchesWithoutTimeOut)
+{
+  Open(MultiSelectOptions, "    OptionsEh = [dghFixed3D, dghHighlightFocus, dghClearSelection, dghIncSearch]\n");
+  GoToId(1);
+  Grid->SetSelectedIndex(2);
+  Application->ProcessMessages();
+  Press(Qt::Key_F, Qt::ControlModifier);
+  EXPECT_TRUE(Grid->InplaceSearching());
+  EXPECT_FALSE(Grid->InplaceSearchTimerActive());
+  gui_test::Type(Grid, QStringLiteral("a7"));
+  EXPECT_EQ(CurrentId(), 7);
+  EXPECT_EQ(Grid->InplaceEditorVisible(), false);
+  Press(Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
+  EXPECT_FALSE(Grid->InplaceSearching());
+
+  Press(Qt::Key_F, Qt::ControlModifier);
+  ASSERT_TRUE(Grid->InplaceSearching());
+  Press(Qt::Key_Right);
+  EXPECT_FALSE(Grid->InplaceSearching());
+  Press(Qt::Key_F, Qt::ControlModifier);
+  Press(Qt::Key_Down);
+  EXPECT_FALSE(Grid->InplaceSearching());
+  EXPECT_EQ(CurrentId(), 8);
+}
+
+} // namespace
