@@ -72,6 +72,9 @@ using TTitleEhClickEvent = std::function<void(TColumnEh* Column)>;
 using TDBGridEhCellClickEvent = std::function<void(TColumnEh* Column)>;
 using TTitleEhBtnClickEvent = std::function<void(TObject* Sender, Integer ACol, TColumnEh* Column)>;
 using TDBGridEhColumnMovedEvent = std::function<void(TObject* Sender, Integer FromIndex, Integer ToIndex)>;
+// Whether a title may act as a button; Enabled arrives holding the title's own answer.
+using TDBGridEhCheckButtonEvent =
+  std::function<void(TObject* Sender, Integer ACol, TColumnEh* Column, bool& Enabled)>;
 using TDBGridEhGetFooterParamsEvent =
   std::function<void(TObject* Sender, Integer DataCol, Integer Row, TColumnEh* Column, TFont* AFont,
                      TColor& Background, TAlignment& Alignment, TGridDrawState State, String& Text)>;
@@ -1964,6 +1967,27 @@ public:
   bool CanSortData();
   // --- End of memory-table rows and tree cells.
 
+  // --- Mouse: presses, title buttons, column moving and sizing, clicks (DBGridEhMouse.cpp).
+  TDBGridEhCheckButtonEvent OnCheckButton;
+  // A title button may be pressed only for a column of Columns; the form's
+  // OnCheckButton has the last word.
+  virtual void CheckTitleButton(Integer ACol, bool& Enabled);
+  // Ends whatever a press is tracking: a title button, a row or data drag.
+  void StopTracking();
+  // The tracked title button is drawn pressed while the point stays on it.
+  void TrackButton(Integer X, Integer Y);
+  // Sort markers collected by Ctrl+clicks go to the sorting now.
+  void ApplyDeferredSortMarking();
+  // Ctrl+clicks are collecting sort markers.
+  bool SortMarking() const { return FSortMarking; }
+  // A press tracks a title button, and whether it is drawn pressed.
+  bool Tracking() const { return FTracking; }
+  bool TitlePressed() const { return FPressed; }
+  Integer PressedDataCol() const { return FPressedDataCol; }
+  // A release ended a row sizing made by the user.
+  bool DefaultRowChanged() const { return FDefaultRowChanged; }
+  // --- End of mouse.
+
   static void RegisterClass();
 
 protected:
@@ -1982,8 +2006,14 @@ protected:
                            TColor& Color, bool& Visible) override;
   void DrawCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState State) override;
   void CurrentCellMoved(TGridCoord OldCurrent) override;
+  // --- Mouse (DBGridEhMouse.cpp).
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void KeyUp(Word& Key, TShiftState Shift) override;
+  bool CanStartColMoving(Integer& Origin, Integer& Destination, TPoint MousePt) override;
+  void ColumnMoved(Integer FromIndex, Integer ToIndex) override;
+  // --- End of mouse.
   bool CanSelectCell(Integer ACol, Integer ARow) override;
   // --- Keyboard (DBGridEhKeys.cpp).
   void KeyDown(Word& Key, TShiftState Shift) override;
@@ -2185,6 +2215,29 @@ private:
   std::vector<std::pair<bool, Integer>> FInstantReadStack;
   bool FFetchingRecords = false;
   bool FLockAutoShowCurCell = false;
+
+  // --- Mouse state (DBGridEhMouse.cpp).
+  void RaiseMouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  bool OnOwnTitlePart(TGridCoord Cell, Integer X, Integer Y);
+  bool TracedColSizing();
+  void TitleButtonReleased(Integer DataCol, TShiftState Shift);
+  void DataPressed(TGridCoord Cell, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  void DragSelect(TShiftState Shift, Integer X, Integer Y, bool Moved);
+  bool SelectOnPress(TGridCoord Cell, TGridCoord OldCell, const TBookmark& OldBookmark, TMouseButton Button,
+                     TShiftState Shift, Integer X, Integer Y);
+  void ToggleCellValue(TColumnEh* Column, TShiftState Shift);
+  bool FTracking = false;
+  bool FPressed = false;
+  bool FDataTracking = false;
+  bool FIndicatorPressed = false;
+  bool FSelectedCellPressed = false;
+  bool FSortMarking = false;
+  bool FDefaultRowChanged = false;
+  bool FLockAutoShowCurCell = false;
+  bool FColumnMovedByRelease = false;
+  TShiftState FStartShiftState;
+  TShiftState FMouseShift;
+  // --- End of mouse state.
 };
 
 class TDBGridEh : public TCustomDBGridEh {

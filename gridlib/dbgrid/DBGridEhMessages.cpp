@@ -314,17 +314,21 @@ void TCustomDBGridEh::WMKillFocus(TMessage& Message)
   // Selected cells are painted otherwise in a grid without the focus.
   if (FSelection)
     FSelection->Invalidate();
+  // Sort markers collected under Ctrl are applied when the focus leaves
+  // for anything but the grid's own editor.
+  bool ToOwnChild = false;
+  for (TControl* C = reinterpret_cast<TWinControl*>(Message.WParam); C && !ToOwnChild; C = C->Parent())
+    ToOwnChild = C == this;
+  if (!ToOwnChild)
+    ApplyDeferredSortMarking();
   inherited::WMKillFocus(Message);
 }
 
 void TCustomDBGridEh::CancelMode()
 {
   // A held title lets go without a click.
-  if (FDBGridEhState == dgsTitleDown && FPressedCol >= 0)
-    InvalidateCell(FPressedCol, TitleRowCount() - 1);
+  StopTracking();
   FDBGridEhState = dgsNormal;
-  FPressedCol = -1;
-  FPressedDataCol = -1;
   if (MouseCapture())
     SetMouseCapture(false);
   inherited::CancelMode();

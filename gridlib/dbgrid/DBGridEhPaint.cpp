@@ -1,5 +1,5 @@
 // DBGridEhPaint.cpp: the data-aware grid's cells by area (data, title,
-// indicator, footer) and what the mouse and keys do to rows and titles.
+// indicator, footer) and what the keys do to rows.
 #include "gridlib/dbgrid/DBGridEh.h"
 
 #include "platform/rtl/ScopeExit.h"
@@ -191,7 +191,7 @@ void TCustomDBGridEh::FillTitleCellDrawParams(Integer ACol, Integer ARow, Intege
   T.FSecondColor = FTitleParams->SecondColor();
   if (FStyle && FStyle->IsCustomStyleActive())
     T.FSecondColor = clNone;
-  T.FDown = Column && FDBGridEhState == dgsTitleDown && FPressedCol == ACol;
+  T.FDown = Column && FPressed && FDBGridEhState == dgsNormal && FPressedDataCol == Column->Index();
   T.FText = !Column ? String() : T.FMultiTitleNode ? T.FMultiTitleNode->Text : Column->Title()->Caption();
   T.FDrawSortIndex = true;
   T.FDrawFilterButton = false;
@@ -1165,69 +1165,5 @@ void TCustomDBGridEh::CurrentCellMoved(TGridCoord OldCurrent)
   const Integer Distance = Row() - TopDataOffset() - CurrentDataRow();
   if (Distance != 0)
     MoveBy(Distance);
-}
-
-void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
-{
-  const TGridCoord Cell = MouseCoord(X, Y);
-  Integer AreaCol = 0;
-  Integer AreaRow = 0;
-  const TCellAreaTypeEh Area = GetCellAreaType(Cell.X, Cell.Y, AreaCol, AreaRow);
-  const bool OnTitle = Cell.X >= FIndicatorOffset && Area.HorzType == hctDataEh && Area.VertType == vctTitleEh &&
-                       Cell.Y >= 0 && Button == mbLeft && !IsSizingStateAt(X, Y);
-  inherited::MouseDown(Button, Shift, X, Y);
-  if (OnTitle && GridColumn(Cell.X)) {
-    FDBGridEhState = dgsTitleDown;
-    FPressedCol = Cell.X;
-    FPressedDataCol = AreaCol;
-    InvalidateCell(Cell.X, Cell.Y);
-    return;
-  }
-  if (Area.VertType == vctDataEh && Cell.X >= FIndicatorOffset && Cell.Y >= 0)
-    InCellControlMouseDown(Cell, Button, Shift, X, Y);
-}
-
-void TCustomDBGridEh::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
-{
-  const TGridCoord Cell = MouseCoord(X, Y);
-  if (FDBGridEhState == dgsTitleDown) {
-    const Integer Pressed = FPressedCol;
-    FDBGridEhState = dgsNormal;
-    FPressedCol = -1;
-    FPressedDataCol = -1;
-    InvalidateCell(Pressed, 0);
-    inherited::MouseUp(Button, Shift, X, Y);
-    if (Cell.X == Pressed && Cell.Y >= 0 && Cell.Y < TitleRowCount())
-      if (TColumnEh* Column = GridColumn(Pressed)) {
-        TitleBtnClick(Pressed, Column);
-        TitleClick(Column);
-      }
-    return;
-  }
-  InCellControlMouseUp(Cell, Button, Shift, X, Y);
-  inherited::MouseUp(Button, Shift, X, Y);
-  if (Button == mbLeft && Cell.Y >= TopDataOffset() && Cell.Y < RowCount())
-    if (TColumnEh* Column = GridColumn(Cell.X))
-      CellClick(Column);
-}
-
-// The click's own event first; automatic marking then cycles the marker.
-void TCustomDBGridEh::TitleBtnClick(Integer ACol, TColumnEh* Column)
-{
-  if (OnTitleBtnClick)
-    OnTitleBtnClick(this, ACol, Column);
-  // A marker promises sorted data: without anyone to sort, none is set.
-  const bool Sorter = CanSortData();
-  if (!FOptionsEh.Contains(dghAutoSortMarking) || !Sorter)
-    return;
-  Column->Title()->SetNextSortMarkerValue(FOptionsEh.Contains(dghMultiSortMarking) &&
-                                          GetKeyState(VK_CONTROL) < 0);
-  SortMarkingChanged();
-}
-
-void TCustomDBGridEh::TitleClick(TColumnEh* Column)
-{
-  if (OnTitleClick)
-    OnTitleClick(Column);
 }
 

@@ -762,6 +762,14 @@ public:
   Integer CalcSizedCelLen(TGridAxisDataEh* Axis);
   Integer SizingPos() const { return FSizingPos; }
   Integer SizingIndex() const { return FSizingIndex; }
+  Integer SizingOfs() const { return FSizingOfs; }
+  // A descendant that sizes live sets the edge it follows.
+  void SetSizing(Integer Index, Integer Pos, Integer Ofs)
+  {
+    FSizingIndex = Index;
+    FSizingPos = Pos;
+    FSizingOfs = Ofs;
+  }
   Integer MoveFromIndex() const { return FMoveFromIndex; }
   Integer MoveToIndex() const { return FMoveToIndex; }
 

@@ -395,15 +395,23 @@ void TCustomGridEh::MouseMove(TShiftState Shift, Integer X, Integer Y)
     break;
   case gsSelectingEh: SelectingMouseMove(X, Y); break;
   case gsColMovingEh:
-  case gsRowMovingEh:
-    if (ComponentState().Contains(csDesigning)) {
+  case gsRowMovingEh: {
+    // The timer scrolls at the edges; inside the grid the target follows
+    // every move, so a quick drag lands where it is released.
+    const bool Cols = FGridState == gsColMovingEh;
+    TGridAxisDataEh& A = Cols ? *FHorzAxis : *FVertAxis;
+    Integer Pos = Cols ? X : Y;
+    if (Cols && UseRightToLeftAlignment())
+      Pos = ClientWidth() - Pos;
+    if (ComponentState().Contains(csDesigning) || (Pos >= A.FixedBoundary() && Pos < A.GridClientStop())) {
       const TGridCoord Cell = MouseCoord(X, Y);
-      if (FGridState == gsColMovingEh)
+      if (Cols)
         UpdateMovingTarget(X, Cell.X, TPoint(X, Y), false, FHorzAxis.get());
       else
         UpdateMovingTarget(Y, Cell.Y, TPoint(X, Y), true, FVertAxis.get());
     }
     break;
+  }
   default: UpdateHotTrack(X, Y); break;
   }
   inherited::MouseMove(Shift, X, Y);

@@ -154,10 +154,14 @@ TEST_F(DBGridEhPaintTest, TitleClickGivesTheColumnAndCyclesTheMarker)
   EXPECT_EQ(Grid->Columns()->Columns(1)->Title()->SortMarker(), smNoneEh) << "no automatic marking";
   EXPECT_EQ(CurrentId(), 10) << "a title click moves no record";
 
+  // Markers cycle on titles that act as buttons.
   Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghAutoSortMarking});
   ClickAt(CellCentre(1, 0));
+  EXPECT_EQ(Grid->Columns()->Columns(1)->Title()->SortMarker(), smNoneEh) << "a title that is no button";
+  Grid->ColumnDefValues()->Title()->SetTitleButton(true);
+  ClickAt(CellCentre(1, 0));
   EXPECT_EQ(Grid->Columns()->Columns(1)->Title()->SortMarker(), smNoneEh) << "nobody sorts: no marker pretends";
-  EXPECT_EQ(Form->TitleClicks, (std::vector<Integer>{1, 1}));
+  EXPECT_EQ(Form->TitleClicks, (std::vector<Integer>{1, 1, 1}));
   int Sortings = 0;
   Grid->OnSortMarkingChanged = [&](TObject*) { ++Sortings; };
   ClickAt(CellCentre(1, 0));
@@ -165,7 +169,7 @@ TEST_F(DBGridEhPaintTest, TitleClickGivesTheColumnAndCyclesTheMarker)
   ClickAt(CellCentre(1, 0));
   EXPECT_EQ(Grid->Columns()->Columns(1)->Title()->SortMarker(), smUpEh);
   EXPECT_EQ(Sortings, 2);
-  EXPECT_EQ(Form->TitleClicks, (std::vector<Integer>{1, 1, 1, 1}));
+  EXPECT_EQ(Form->TitleClicks, (std::vector<Integer>{1, 1, 1, 1, 1}));
   ClickAt(CellCentre(3, 0));
   EXPECT_EQ(Grid->Columns()->Columns(1)->Title()->SortMarker(), smNoneEh);
   EXPECT_EQ(Form->TitleClicks.back(), 3) << "the column's index, hidden columns counted";

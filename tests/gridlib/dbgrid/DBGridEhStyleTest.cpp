@@ -469,16 +469,24 @@ TEST_F(DBGridEhStyleTest, ApplySortingGoesThroughTheCenter)
   Grid->SetCenter(Center);
   EXPECT_TRUE(Center->GridInChangeNotification(Grid));
   TColumnEh* Qty = Grid->Columns()->Columns(1);
-  Grid->TitleBtnClick(2, Qty);
+  Grid->ColumnDefValues()->Title()->SetTitleButton(true);
+  // A user's click on the quantity's title.
+  const auto ClickTitle = [this] {
+    const TRect R = Grid->CalcCellRect(1, 0);
+    const TPoint At((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+    SendGridMouse(Grid, QEvent::MouseButtonPress, At, Qt::LeftButton, Qt::LeftButton);
+    SendGridMouse(Grid, QEvent::MouseButtonRelease, At, Qt::LeftButton, Qt::NoButton);
+  };
+  ClickTitle();
   EXPECT_EQ(Qty->Title()->SortMarker(), smNoneEh) << "nobody sorts";
   std::vector<TObject*> Sorted;
   Center->OnApplySorting = [&](TObject* Sender) { Sorted.push_back(Sender); };
-  Grid->TitleBtnClick(2, Qty);
+  ClickTitle();
   EXPECT_EQ(Qty->Title()->SortMarker(), smDownEh);
   EXPECT_EQ(Sorted, (std::vector<TObject*>{Grid}));
   int Own = 0;
   Grid->OnSortMarkingChanged = [&](TObject*) { ++Own; };
-  Grid->TitleBtnClick(2, Qty);
+  ClickTitle();
   EXPECT_EQ(Own, 1) << "the grid's own event decides first";
   EXPECT_EQ(Sorted.size(), 1u);
 }

@@ -10,6 +10,7 @@
 #include "platform/gui/StdCtrls.h"
 
 #include <QImage>
+#include <QMouseEvent>
 
 #include <set>
 
@@ -182,6 +183,28 @@ inline std::string ItemsForm(const std::string& Extra = "", const std::string& S
 )" + Query + R"(  end
 end
 )";
+}
+
+// A mouse event at a client point of the grid, as the window system sends it.
+inline void SendGridMouse(TCustomDBGridEh* Grid, QEvent::Type Type, TPoint At, Qt::MouseButton Button,
+                          Qt::MouseButtons Held, Qt::KeyboardModifiers Mods = Qt::NoModifier)
+{
+  QWidget* W = Grid->Widget();
+  const TPoint Origin = Grid->ClientToScreen(TPoint(0, 0));
+  const QPoint Frame = QPoint(Origin.X, Origin.Y) - W->mapToGlobal(QPoint(0, 0));
+  const QPointF P(At.X + Frame.x(), At.Y + Frame.y());
+  QMouseEvent E(Type, P, W->mapToGlobal(P), Button, Held, Mods);
+  QCoreApplication::sendEvent(W, &E);
+}
+
+// The sort a form asks of its query for the grid's markers: the marked
+// columns in their order, ascending under an up marker.
+inline String SortOfMarkers(TCustomDBGridEh* Grid)
+{
+  QStringList Keys;
+  for (TColumnEh* C : Grid->SortMarkedColumns())
+    Keys << C->FieldName() + (C->Title()->SortMarker() == smUpEh ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+  return Keys.join(QStringLiteral(", "));
 }
 
 // A list form read from its description over the parts of the test server.

@@ -212,6 +212,43 @@ TEST_F(GridInteraction, MovingAColumnAutoScrollsAndDrops)
   EXPECT_EQ(Grid->ColWidths(3), 50);
 }
 
+// A user's quick drag gives the grid no timer tick between the last move and
+// the release: the moves alone place the drop, for columns and for rows.
+TEST_F(GridInteraction, QuickDragLandsWhereItIsReleased)
+{
+  struct Case {
+    bool Rows;
+    Integer From, Over;   // the cell pressed, the cell the drag ends in (its far side)
+    Integer Lands;
+  };
+  for (const Case& C : {Case{false, 2, 4, 4}, Case{false, 4, 2, 2}, Case{true, 2, 5, 5}}) {
+    SCOPED_TRACE(::testing::Message() << (C.Rows ? "row " : "column ") << C.From << " over " << C.Over);
+    if (C.Rows) {
+      Grid->SetOptions(Grid->Options() + TGridOptionsEh{goRowMovingEh});
+      Grid->SetRowHeights(C.From, 31);   // marks the moved row
+    } else {
+      Grid->SetColWidths(C.From, 77);   // marks the moved column
+    }
+    Grid->CheckUpdateAxises();
+    const TPoint Start = C.Rows ? Centre(0, C.From) : Centre(C.From, 0);
+    const TRect R = Grid->CalcCellRect(C.Rows ? 0 : C.Over, C.Rows ? C.Over : 0, true);
+    const TPoint End = C.Rows ? TPoint(Start.X, R.Bottom - 3) : TPoint(C.From < C.Over ? R.Right - 5 : R.Left + 5, Start.Y);
+    LeftDown(Grid, Start.X, Start.Y);
+    ASSERT_EQ(Grid->GridState(), C.Rows ? gsRowMovingEh : gsColMovingEh);
+    MoveTo(Grid, (Start.X + End.X) / 2, (Start.Y + End.Y) / 2);
+    MoveTo(Grid, End.X, End.Y);
+    LeftUp(Grid, End.X, End.Y);
+    EXPECT_EQ(Grid->GridState(), gsNormalEh);
+    if (C.Rows) {
+      EXPECT_EQ(Grid->RowHeights(C.Lands), 31);
+      Grid->SetRowHeights(C.Lands, Grid->DefaultRowHeight());
+    } else {
+      EXPECT_EQ(Grid->ColWidths(C.Lands), 77);
+      Grid->SetColWidths(C.Lands, Grid->DefaultColWidth());
+    }
+  }
+}
+
 TEST_F(GridInteraction, MoveFeedbackWindowsLeaveTheFormActiveAndFocused)
 {
   auto ExpectFocusKept = [this] {
