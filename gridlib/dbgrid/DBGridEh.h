@@ -2233,7 +2233,6 @@ private:
   bool FSelectedCellPressed = false;
   bool FSortMarking = false;
   bool FDefaultRowChanged = false;
-  bool FLockAutoShowCurCell = false;
   bool FColumnMovedByRelease = false;
   TShiftState FStartShiftState;
   TShiftState FMouseShift;
