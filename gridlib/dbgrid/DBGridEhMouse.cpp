@@ -279,7 +279,7 @@ void TCustomDBGridEh::DataPressed(TGridCoord Cell, TMouseButton Button, TShiftSt
     // A Shift press that selects a range of rows leaves the record where it is.
     const bool RangePress = Shift.Contains(ssShift) && FOptions.Contains(dgMultiSelect) &&
                             (FOptions.Contains(dgRowSelect) || OnIndicator);
-    const Integer CurRow = TopDataOffset() + DataLink()->ActiveRecord();
+    const Integer CurRow = TopDataOffset() + CurrentDataRow();
     if (Cell.Y != CurRow && !RangePress)
       MoveBy(Cell.Y - CurRow);
     FLockAutoShowCurCell = false;
@@ -342,7 +342,7 @@ bool TCustomDBGridEh::SelectOnPress(TGridCoord Cell, TGridCoord OldCell, const T
   }
   if (!RowsPossible || !((RowSelect && !Checkboxes) || OnIndicator || (!RectPossible && !Checkboxes)))
     return true;
-  const Integer CurRow = TopDataOffset() + DataLink()->ActiveRecord();
+  const Integer CurRow = TopDataOffset() + CurrentDataRow();
   FSelecting = false;
   if (Shift.Contains(ssShift) && Cell.Y != CurRow) {
     // The range runs from the record of the last press; without one, from here.
@@ -387,7 +387,7 @@ void TCustomDBGridEh::DragSelect(TShiftState Shift, Integer X, Integer Y, bool M
   const Integer CY = std::clamp(Y, V->GridClientStart(), std::max(V->RolInClientBoundary() - 1, V->GridClientStart()));
   const TGridCoord Cell = MouseCoord(CX, CY);
   const TRect D = DataRect();
-  const Integer CurRow = TopDataOffset() + DataLink()->ActiveRecord();
+  const Integer CurRow = TopDataOffset() + CurrentDataRow();
   const bool Held = Shift.Contains(ssLeft);
   if (Y > D.Top && Y < D.Bottom && Cell.Y >= TopDataOffset() && Cell.Y != CurRow)
     MoveByWithSelection(Held && Moved, Cell.Y - CurRow, FDBGridEhState != dgsRectSelecting, false);

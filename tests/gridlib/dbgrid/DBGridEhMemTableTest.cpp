@@ -274,6 +274,7 @@ TEST_F(DBGridEhMemTableTest, TitleClickSortsTheMemoryTable)
   MakeTable(30);
   ShowGrid({"id", "s_name", "n_qty"});
   Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghAutoSortMarking, dghMultiSortMarking});
+  Grid->ColumnDefValues()->Title()->SetTitleButton(true);
   EXPECT_TRUE(Grid->CanSortData());
   ClickAt(CellCentre(Grid->DataColToGridCol(2), 0));
   TColumnEh* Qty = Grid->Columns()->Columns(2);

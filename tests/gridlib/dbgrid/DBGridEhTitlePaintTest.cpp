@@ -156,6 +156,9 @@ TEST_F(DBGridEhTitlePaintTest, PressedTitleMovesItsContent)
       Grid->SetTitleLines(C.Lines);
       Grid->SetUseMultiTitle(C.MultiTitle);
       OpenAndShow();
+      // Only a title that acts as a button is pressed.
+      for (Integer I = 0; I < Grid->Columns()->Count(); ++I)
+        Grid->Columns()->Columns(I)->Title()->SetTitleButton(true);
       const TRect Area = QtyTitleArea();
       const TTitleInk Up = InkOf(Snapshot(), Area);
       const TPoint At((Area.Left + Area.Right) / 2, Area.Bottom - 2);
