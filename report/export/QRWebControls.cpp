@@ -13,8 +13,6 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
 #include <cmath>
 
@@ -702,7 +700,7 @@ void TQRWebCheckBox::Paint()
     C->TextOut(R.Left + 4, R.Top + 2, FText);
     return;
   }
-  if (QFileInfo::exists(FDesignBMPFile)) {
+  if (FileExists(FDesignBMPFile)) {
     try {
       TPicture P;
       P.LoadFromFile(FDesignBMPFile);

@@ -10,10 +10,7 @@
 
 #include "platform/gui/Dialogs.h"
 #include "platform/rtl/Classes.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -219,7 +216,7 @@ void WebEnsurePost(TQRGHTMLDocumentFilter& F)
 
 String WebFolderOf(const TQRGHTMLDocumentFilter& F)
 {
-  return F.Filename().isEmpty() ? String() : QFileInfo(F.Filename()).absolutePath();
+  return F.Filename().isEmpty() ? String() : ExtractFilePath(ExpandFileName(F.Filename()));
 }
 
 // The finder's highlighter, in the head and beside the page.
@@ -332,13 +329,8 @@ void QRWebScriptHead(TQRGHTMLDocumentFilter& F, QStringList& /*Style*/, QStringL
 
 void QRWebWriteHilitor(const String& Folder)
 {
-  QFile File(QDir(Folder).filePath(QStringLiteral("qrhilitor.js")));
-  const QByteArray Text(QRWebHilitorScript());
-  if (File.exists() && File.size() == Text.size())
-    return;
-  if (!File.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(File.fileName(), File.errorString()));
-  File.write(Text);
+  TFileStream File(IncludeTrailingPathDelimiter(Folder) + QStringLiteral("qrhilitor.js"), fmCreate);
+  File.WriteBuffer(QByteArray(QRWebHilitorScript()));
 }
 
 const char* QRWebHilitorScript()

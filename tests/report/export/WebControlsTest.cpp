@@ -178,7 +178,11 @@ constexpr int DataRows = 90;
 String DataItem(int N) { return QStringLiteral("Изделие ") + QChar('A' + N % 3); }
 String DataShop(int N) { return QStringLiteral("Цех %1").arg(N % 2 + 1); }
 
-int ExportData(const QDir& Dir)
+// With Header, a page header band first on the report holds web controls
+// (Header places them) and the report goes out as a web form, one file per
+// page when MultiPage.
+int ExportData(const QDir& Dir, const std::function<void(TComponent& Owner, TQRBand* Band)>& Header = {},
+               bool MultiPage = false)
 {
   TADOConnection Db{nullptr};
   OpenTestConnection(Db);
@@ -193,6 +197,12 @@ int ExportData(const QDir& Dir)
   Report->SetName(QStringLiteral("Output"));
   Report->SetDataSet(Query);
   Report->SetShowProgress(false);
+  if (Header) {
+    auto* Band = Report->CreateBand(rbPageHeader);
+    Band->SetName(QStringLiteral("Head"));
+    Band->Size()->SetHeight(20);
+    Header(Owner, Band);
+  }
   auto* Detail = Report->CreateBand(rbDetail);
   Detail->SetName(QStringLiteral("Rows"));
   Detail->Size()->SetHeight(8);
@@ -212,7 +222,13 @@ int ExportData(const QDir& Dir)
     Left += 45;
   }
   TQRGHTMLDocumentFilter Filter(Dir.filePath(QStringLiteral("data.htm")));
-  Report->ExportToFilter(&Filter);
+  TQRGHTMLDocumentFilter::SetMultiPage(MultiPage);
+  if (Header)
+    Report->ExportWebForm(&Filter);
+  else
+    Report->ExportToFilter(&Filter);
+  ResetWebSettings();
+  TQRGHTMLDocumentFilter::SetMultiPage(false);
   return Filter.PageCount();
 }
 
@@ -790,4 +806,62 @@ TEST(WebControls, ElementsAndExportMessages)
                                           Click("Getter"), Click("Lbl"), Click("Box")});
   ExpectNoPageErrors(Probed);
   EXPECT_TRUE(Probed[QStringLiteral("steps")].toArray()[0].toBool());   // "This control needs code" in dark red
+}
+
+// A web form written one file per page: every page file carries the
+// controls of its own page, its own scripts once and the highlighter; the
+// search runs in the second page's file over its own rows.
+TEST(WebControls, PageFilesCarryTheirOwnScripts)
+{
+  TMessages Messages;
+  QTemporaryDir Dir;
+  const int Pages = ExportData(
+    QDir(Dir.path()),
+    [](TComponent& Owner, TQRBand* Band) {
+      auto Put = [&](auto* C, const char* Name, Extended L, Extended W) {
+        C->SetName(QString::fromLatin1(Name));
+        C->SetParent(Band);
+        C->Size()->SetLeft(L);
+        C->Size()->SetTop(2);
+        C->Size()->SetWidth(W);
+        C->Size()->SetHeight(7);
+        return C;
+      };
+      Put(new TQRWebLabel(&Owner), "FindLbl", 0, 50);
+      Put(new TQRWebInput(&Owner), "FindIn", 55, 40);
+      Put(new TQRWebButton(&Owner), "FindBtn", 100, 20);
+      auto* F = Put(new TQRWebFinder(&Owner), "Finder", 125, 10);
+      F->SetSearchButton(QStringLiteral("FindBtn"));
+      F->SetSearchInput(QStringLiteral("FindIn"));
+      F->SetSearchLabel(QStringLiteral("FindLbl"));
+    },
+    true);
+  ASSERT_EQ(Pages, 3);
+  EXPECT_TRUE(Messages.Texts.isEmpty()) << Messages.Texts.join(QChar('\n')).toStdString();
+  EXPECT_TRUE(QFile::exists(Dir.filePath(QStringLiteral("qrhilitor.js"))));
+  for (int N = 1; N <= Pages; ++N) {
+    SCOPED_TRACE(N);
+    const String File = Dir.filePath(QStringLiteral("data%1.html").arg(N));
+    QFile F(File);
+    ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+    const String Text = String::fromUtf8(F.readAll());
+    EXPECT_EQ(Text.count(QStringLiteral("function FindBtnClick(){")), 1);
+    EXPECT_EQ(Text.count(QStringLiteral("function formLoaded(){")), 1);
+    EXPECT_EQ(Text.count(QStringLiteral("src=\"qrhilitor.js\"")), 1);
+    EXPECT_EQ(Text.count(QStringLiteral("<DIV ID=\"FindBtn\"")), 1);
+    ExpectCleanPage(File);
+  }
+  const QJsonObject Page = Drive(Dir.filePath(QStringLiteral("data2.html")),
+                                 {Type("FindIn", QStringLiteral("изделие b")), Click("FindBtn"), Eval(Text("FindLbl")),
+                                  Eval(QStringLiteral("document.querySelectorAll('em.qrhit').length")),
+                                  Eval(QStringLiteral("[...document.querySelectorAll('em.qrhit')].every(e => "
+                                                      "e.textContent.replace(/\\u00a0/g,' ')=='Изделие B')"))});
+  ExpectNoPageErrors(Page);
+  const QJsonArray R = Page[QStringLiteral("steps")].toArray();
+  ASSERT_EQ(R.size(), 5);
+  const int Hits = R[3].toInt();
+  EXPECT_GT(Hits, 5);
+  EXPECT_LT(Hits, DataRows / 3);   // this page's rows only
+  EXPECT_EQ(R[2].toString(), QStringLiteral("found %1").arg(Hits));
+  EXPECT_TRUE(R[4].toBool());
 }
