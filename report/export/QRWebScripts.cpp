@@ -72,7 +72,11 @@ function getInputValue(cname){
   if(e.value!==undefined)return e.value;
   return getText(cname);
 }
-function getContText(contt){return (document.body.innerText!==undefined)?contt.innerText:contt.textContent;}
+function getContText(contt){
+  // Text of a hidden element (a content frame kept out of sight) is not rendered: its nodes' text then.
+  var t=(document.body.innerText!==undefined)?contt.innerText:"";
+  return t?t:contt.textContent;
+}
 function setText(cname,ctext){
   var e=document.getElementById(cname);
   if(!e)return;

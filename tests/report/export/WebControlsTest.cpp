@@ -865,3 +865,72 @@ TEST(WebControls, PageFilesCarryTheirOwnScripts)
   EXPECT_EQ(R[2].toString(), QStringLiteral("found %1").arg(Hits));
   EXPECT_TRUE(R[4].toBool());
 }
+
+// A frame that loads the output report by itself, an index of its item
+// texts that scrolls the frame to the clicked entry, the page extractor
+// that copies one page into another frame, and the clock label.
+TEST(WebControls, IndexExtractorAndClockOverASelfLoadingFrame)
+{
+  TWebForm W;
+  ASSERT_EQ(ExportData(QDir(W.Dir.path())), 3);
+  auto* Content = W.Add<TQRReportFrame>("Content", 0, 40, 120, 110);
+  Content->SetAutoLoad(true);
+  Content->SetRequestURL(QStringLiteral("data.htm"));
+  W.Add<TQRReportFrame>("Idx", 125, 40, 60, 50);
+  W.Add<TQRReportFrame>("One", 125, 95, 60, 100);
+  W.Add<TQRWebLabel>("PgLbl", 0, 20, 40, 7);
+  W.Add<TQRWebInput>("PgIn", 45, 20, 20, 7);
+  W.Button("IdxBtn", 0, 0, TQRButtonAction::null);
+  W.Button("PgBtn", 25, 0, TQRButtonAction::null);
+  W.Add<TQRWebData>("Clock", 50, 0, 40, 7)->SetDataType(wShortDate);
+  auto* I = W.Add<TQRWebIndex>("Index", 150, 0, 10, 5);
+  I->SetIndexButton(QStringLiteral("IdxBtn"));
+  I->SetContentFrame(QStringLiteral("Content"));
+  I->SetIndexFrame(QStringLiteral("Idx"));
+  I->SetIndexControl(QStringLiteral("F_qty"));
+  auto* E = W.Add<TQRWebPageExtractor>("Pager", 165, 0, 10, 5);
+  E->SetContentFrame(QStringLiteral("Content"));
+  E->SetDisplayFrame(QStringLiteral("One"));
+  E->SetSelectButton(QStringLiteral("PgBtn"));
+  E->SetPageInput(QStringLiteral("PgIn"));
+  E->SetPageLabel(QStringLiteral("PgLbl"));
+  const String File = W.Export(QStringLiteral("form.htm"));
+  EXPECT_TRUE(W.Messages.Texts.isEmpty()) << W.Messages.Texts.join(QChar('\n')).toStdString();
+
+  const String Tops = QStringLiteral("[...document.querySelectorAll('#One div')].map(d => parseInt(d.style.top))");
+  const QJsonObject Page = Drive(
+    File, {Wait(QStringLiteral("document.querySelectorAll('#Content .pagemarker').length==3")),
+           Eval(StyleOf("Content", "visibility")), Click("IdxBtn"),
+           Eval(QStringLiteral("[...document.querySelectorAll('#Idx div')].map(d => d.textContent.replace(/\\u00a0/g,' ').trim())")),
+           Eval(Text("Idx")), Click("css:#Idx div:nth-child(3)"),
+           Eval(QStringLiteral("getComputedStyle(document.querySelector('#Idx div:nth-child(3)')).backgroundColor")),
+           Eval(QStringLiteral("document.getElementById('Content').scrollTop")),
+           Eval(QStringLiteral("parseInt([...document.querySelectorAll('#Content > div')].find(d => d.id.startsWith('F_qty') && "
+                               "d.textContent.trim() == '11').style.top)")),
+           Type("PgIn", QStringLiteral("2")), Click("PgBtn"), Eval(Text("PgLbl")), Eval(Tops),
+           Eval(QStringLiteral("document.querySelectorAll('#Content div').length")), Eval(Text("Clock")),
+           Eval(QStringLiteral("(() => { const d = new Date(); return d.getDate() + '/' + (d.getMonth() + 1) + '/' + "
+                               "d.getFullYear(); })()"))});
+  ExpectNoPageErrors(Page);
+  const QJsonArray R = Page[QStringLiteral("steps")].toArray();
+  ASSERT_EQ(R.size(), 16);
+  ASSERT_TRUE(R[0].toBool());
+  EXPECT_EQ(R[1].toString(), QStringLiteral("hidden"));
+  // The quantities 1..90 sorted as texts: "1", "10", "11", ...
+  const QJsonArray Entries = R[3].toArray();
+  ASSERT_EQ(Entries.size(), DataRows);
+  EXPECT_EQ(Entries[0].toString(), QStringLiteral("1"));
+  EXPECT_EQ(Entries[2].toString(), QStringLiteral("11"));
+  EXPECT_TRUE(R[4].toString().endsWith(QStringLiteral("Done index. %1").arg(DataRows)));
+  EXPECT_EQ(R[6].toString(), QStringLiteral("rgb(240, 192, 192)"));
+  EXPECT_EQ(R[7].toInt(), R[8].toInt() - 25);
+  EXPECT_EQ(R[11].toString(), QStringLiteral("Page 2"));
+  const QJsonArray Copied = R[12].toArray();
+  EXPECT_GT(Copied.size(), 30);
+  EXPECT_LT(Copied.size(), R[13].toInt());
+  for (const auto& T : Copied) {
+    EXPECT_GE(T.toInt(), 0);
+    EXPECT_LT(T.toInt(), 1123);
+  }
+  EXPECT_EQ(R[14].toString(), R[15].toString());
+}

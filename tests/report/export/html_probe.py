@@ -15,7 +15,7 @@ With --http the files are served from their folder by a local HTTP server
 (pages that load content with requests need one). With --actions the first
 file is driven by a list of steps after it has loaded, each answering a
 value in "steps": {"click": id} and {"move": id} use the real mouse at the
-element's middle, {"drag": [id, dx, dy]} presses there, moves and releases,
+element's middle (an id, or "css:" and a selector), {"drag": [id, dx, dy]} presses there, moves and releases,
 {"type": [id, text]} fills an input, {"eval": expr} answers the expression's
 value and {"wait": expr} waits (10 s at most) until it is true.
 """
@@ -145,11 +145,14 @@ class Browser:
 
     def middle(self, session, element_id):
         # The element's middle in the viewport, the window scrolled to it first.
-        expr = ('(() => { const e = document.getElementById(%s); if (!e) return null;'
+        # An id, or "css:" and a selector.
+        find = ('document.querySelector(%s)' % json.dumps(element_id[4:]) if element_id.startswith('css:')
+                else 'document.getElementById(%s)' % json.dumps(element_id))
+        expr = ('(() => { const e = ' + find + '; if (!e) return null;'
                 ' let r = e.getBoundingClientRect();'
                 ' if (r.top < 0 || r.bottom > innerHeight) { scrollTo(0, scrollY + r.top - 20);'
                 ' r = e.getBoundingClientRect(); }'
-                ' return [r.left + r.width / 2, r.top + r.height / 2]; })()') % json.dumps(element_id)
+                ' return [r.left + r.width / 2, r.top + r.height / 2]; })()')
         at = self.evaluate(expr, session)
         if not at:
             raise RuntimeError(f'no element {element_id}')
