@@ -3,6 +3,7 @@
 #include "report/engine/QRPrntr.h"
 #include "report/export/QRNewXLSXFilt.h"
 #include "report/export/QRPDFFilt.h"
+#include "report/export/QRWebControls.h"
 #include "report/export/QRWebFilt.h"
 #include "report/export/QRXMLSFilt.h"
 
@@ -12,4 +13,6 @@ void RegisterQRExportFilters() {
   RegisterQRXDocumentFilter();
   RegisterQRNewXLSXFilt();
   RegisterQRGHTMLDocumentFilter();
+  // The web controls write their elements and scripts through the HTML filter.
+  RegisterQRWebControls();
 }
