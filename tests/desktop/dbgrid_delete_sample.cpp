@@ -5,47 +5,26 @@
 //   "DBGD: left=<rows left in the table> | id=<current id> | sel=<selected rows>
 //    | rows=<x,y;x,y> (the centres of the visible data rows' second cells, in the form's client area)
 //    | focus=<control>"
-#include "tests/desktop/DesktopSample.h"
-#include "tests/gridlib/dbgrid/DBGridTestSupport.h"
-
-#include "platform/gui/StdCtrls.h"
+#include "tests/desktop/DBGridSample.h"
 
 using namespace dbgrid_test;
 
 namespace {
 
-class TSampleForm : public TDesktopSampleForm {
+class TSampleForm : public TDBGridSampleForm {
 public:
-  explicit TSampleForm(TComponent* AOwner) : TDesktopSampleForm(AOwner)
+  explicit TSampleForm(TComponent* AOwner)
+    : TDBGridSampleForm(
+          AOwner,
+          {"drop table if exists dg_del",
+           "create table dg_del (id int4 primary key, s_name varchar(40), n_qty numeric(12,3), d_made date)",
+           "insert into dg_del select g, 'Деталь ' || g, g * 1.5, date '2026-01-01' + g from generate_series(1, 12) g"},
+          "select id, s_name, n_qty, d_made from dg_del order by id")
   {
-    SetBounds(200, 150, 560, 360);
-    ExecAll({"drop table if exists dg_del",
-             "create table dg_del (id int4 primary key, s_name varchar(40), n_qty numeric(12,3), d_made date)",
-             "insert into dg_del select g, 'Деталь ' || g, g * 1.5, date '2026-01-01' + g from generate_series(1, 12) g"});
-    Db = OpenTestConnection();
-    Items = new TItemsForm(this, 0);
-    ReadComponentFromText(QString::fromStdString(ItemsForm("", "select id, s_name, n_qty, d_made from dg_del order by id")),
-                          Items);
-    Parts = Find<TADOQuery>(Items, "Parts");
-    Parts->SetConnection(Db.get());
-    Items->Parts = Parts;
-    Grid = Find<TDBGridEh>(Items, "DBGridEh1");
-    Grid->SetParent(this);
-    Grid->SetBounds(8, 8, 540, 280);
     TDBGridOptions Options = Grid->Options();
     Options.Include(dgMultiSelect);
     Grid->SetOptions(Options);
     Parts->Open();
-
-    Edit = new TEdit(this);
-    Edit->SetName(QStringLiteral("Edit1"));
-    Edit->SetParent(this);
-    Edit->SetBounds(8, 300, 220, 24);
-  }
-  ~TSampleForm() override
-  {
-    delete Grid;
-    delete Items;
   }
 
   // Counted by the server, not by the grid's own rows.
@@ -60,25 +39,13 @@ public:
 
   String Report() override
   {
-    const TPoint Origin = ClientOrigin();
-    QStringList Rows;
-    for (Integer Row = Grid->TopDataOffset(); Row < Grid->RowCount(); ++Row) {
-      const TRect R = Grid->CalcCellRect(1, Row);
-      const TPoint S = Grid->ClientToScreen(TPoint((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2));
-      Rows << QStringLiteral("%1,%2").arg(S.X - Origin.X).arg(S.Y - Origin.Y);
-    }
     return QStringLiteral("DBGD: left=%1 | id=%2 | sel=%3 | rows=%4 | focus=%5")
       .arg(RowsLeft())
       .arg(Parts->Active() && !Parts->IsEmpty() ? Parts->FieldByName(QStringLiteral("id"))->AsInteger() : -1)
       .arg(Grid->SelectedRows()->Count())
-      .arg(Rows.join(QLatin1Char(';')), FocusName());
+      .arg(RowCentres(), FocusName());
   }
 
-  std::unique_ptr<TADOConnection> Db;
-  TItemsForm* Items = nullptr;
-  TADOQuery* Parts = nullptr;
-  TDBGridEh* Grid = nullptr;
-  TEdit* Edit = nullptr;
 };
 
 } // namespace

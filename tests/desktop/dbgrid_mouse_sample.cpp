@@ -5,36 +5,23 @@
 //   "DBG: ids=<ids of the first rows, in order> | sorts=<sortings run> | sort=<the last sort text>
 //    | cols=<fields of the columns, in order> | titles=<x,y;x,y> (the title centres, in the form's
 //    client area) | clicks=<title clicks> | focus=<control>"
-#include "tests/desktop/DesktopSample.h"
-#include "tests/gridlib/dbgrid/DBGridTestSupport.h"
-
-#include "platform/gui/StdCtrls.h"
+#include "tests/desktop/DBGridSample.h"
 
 using namespace dbgrid_test;
 
 namespace {
 
-class TSampleForm : public TDesktopSampleForm {
+class TSampleForm : public TDBGridSampleForm {
 public:
-  explicit TSampleForm(TComponent* AOwner) : TDesktopSampleForm(AOwner)
+  explicit TSampleForm(TComponent* AOwner)
+    : TDBGridSampleForm(AOwner,
+                        {"drop table if exists dm_part",
+                         "create table dm_part (id int4 primary key, s_kind varchar(10), n_qty int4, s_name varchar(40))",
+                         "insert into dm_part values (1, 'B', 5, 'Шайба'), (2, 'A', 7, 'Болт'), (3, 'B', 2, 'Гайка'),"
+                         " (4, 'A', 1, 'Винт'), (5, 'C', 7, 'Шпилька')"},
+                        "select id, s_kind as s_name, n_qty, s_name as group_name, "
+                        "current_date as d_made from dm_part order by id")
   {
-    SetBounds(200, 150, 560, 360);
-    ExecAll({"drop table if exists dm_part",
-             "create table dm_part (id int4 primary key, s_kind varchar(10), n_qty int4, s_name varchar(40))",
-             "insert into dm_part values (1, 'B', 5, 'Шайба'), (2, 'A', 7, 'Болт'), (3, 'B', 2, 'Гайка'),"
-             " (4, 'A', 1, 'Винт'), (5, 'C', 7, 'Шпилька')"});
-    Db = OpenTestConnection();
-    Items = new TItemsForm(this, 0);
-    ReadComponentFromText(QString::fromStdString(ItemsForm(
-                            "", "select id, s_kind as s_name, n_qty, s_name as group_name, "
-                                "current_date as d_made from dm_part order by id")),
-                          Items);
-    Parts = Find<TADOQuery>(Items, "Parts");
-    Parts->SetConnection(Db.get());
-    Items->Parts = Parts;
-    Grid = Find<TDBGridEh>(Items, "DBGridEh1");
-    Grid->SetParent(this);
-    Grid->SetBounds(8, 8, 540, 280);
     // Every column shown, its title a button that sorts; Ctrl adds columns.
     Grid->Columns()->Columns(2)->SetVisible(true);
     Grid->ColumnDefValues()->Title()->SetTitleButton(true);
@@ -45,27 +32,14 @@ public:
       Parts->SetSort(LastSort);
     };
     Parts->Open();
-
-    Edit = new TEdit(this);
-    Edit->SetName(QStringLiteral("Edit1"));
-    Edit->SetParent(this);
-    Edit->SetBounds(8, 300, 220, 24);
-  }
-  ~TSampleForm() override
-  {
-    delete Grid;
-    delete Items;
   }
 
   String Report() override
   {
-    const TPoint Origin = ClientOrigin();
     QStringList Titles, Cols, Ids;
     for (Integer I = 0; I < Grid->Columns()->Count(); ++I) {
       Cols << Grid->Columns()->Columns(I)->FieldName();
-      const TRect R = Grid->CalcCellRect(Grid->DataColToGridCol(I), 0);
-      const TPoint S = Grid->ClientToScreen(TPoint((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2));
-      Titles << QStringLiteral("%1,%2").arg(S.X - Origin.X).arg(S.Y - Origin.Y);
+      Titles << CellCentre(Grid->DataColToGridCol(I), 0);
     }
     if (Parts->Active()) {
       const Integer Old = Grid->DataLink()->ActiveRecord();
@@ -84,11 +58,6 @@ public:
       .arg(FocusName());
   }
 
-  std::unique_ptr<TADOConnection> Db;
-  TItemsForm* Items = nullptr;
-  TADOQuery* Parts = nullptr;
-  TDBGridEh* Grid = nullptr;
-  TEdit* Edit = nullptr;
   String LastSort;
   Integer Sorts = 0;
 };
