@@ -150,6 +150,15 @@ TRichEditWinEh::~TRichEditWinEh()
 {
   if (GlobalRichEditWin == this)
     GlobalRichEditWin = nullptr;
+  // The children outlive this part of the window while the form base tears
+  // them down: none may call back into it then.
+  Ruler->OnResize = nullptr;
+  Editor->OnChange = nullptr;
+  Editor->OnSelectionChange = nullptr;
+  Editor->OnKeyDown = nullptr;
+  FontName->OnChange = nullptr;
+  FontSize->OnChange = nullptr;
+  FontSizeOld->OnChange = nullptr;
 }
 
 TRichEditWinEh* TRichEditWinEh::GlobalRef()
