@@ -15,6 +15,7 @@
 #include "platform/gui/Metafile.h"
 #include "tests/platform/gui/GuiTestSupport.h"
 #include "tests/report/engine/ReportTestSupport.h"
+#include "tests/report/export/ExportReportRig.h"
 #include "tests/report/export/ReaderTools.h"
 
 #include <QBuffer>
@@ -155,25 +156,15 @@ QByteArray TwoColourPng(int W, int H)
 
 // A production sheet over a real query: a title, and per row a name, a date
 // and a right-aligned amount; rows 8 mm high, so 120 rows fill 4 pages.
-struct THtmlRig {
+struct THtmlRig : TExportReportRig {
   explicit THtmlRig(int Rows = 120, const String& Sql = String())
+    : TExportReportRig((ResetHtmlSettings(),
+                        !Sql.isEmpty() ? Sql
+                                       : QStringLiteral("select n, 'Изделие №' || n as name, date '2024-01-31' + n "
+                                                        "as day, (n * 1234.5)::numeric(12,2) as amount "
+                                                        "from generate_series(1, %1) n order by n")
+                                           .arg(Rows)))
   {
-    ResetHtmlSettings();
-    RegisterQRCtrlsClasses();
-    RegisterQRExportFilters();
-    OpenTestConnection(Db);
-    Query = new TADOQuery(Form.get());
-    Query->SetName(QStringLiteral("Rows"));
-    Query->SetConnection(&Db);
-    Query->SQL()->SetText(!Sql.isEmpty() ? Sql
-                                          : QStringLiteral("select n, 'Изделие №' || n as name, date '2024-01-31' + n "
-                                                           "as day, (n * 1234.5)::numeric(12,2) as amount "
-                                                           "from generate_series(1, %1) n order by n")
-                                              .arg(Rows));
-    Query->Open();
-    Report = new TQRReport(Form.get());
-    Report->SetName(QStringLiteral("Sheet"));
-    Report->SetDataSet(Query);
     Report->SetShowProgress(false);
     Title = Report->CreateBand(rbTitle);
     Title->SetName(QStringLiteral("TitleBand"));
@@ -188,28 +179,11 @@ struct THtmlRig {
     Detail->Size()->SetHeight(8);
   }
 
-  template <class T>
-  T* Put(TQRCustomBand* Band, Extended Left, Extended Width)
-  {
-    auto* C = new T(Form.get());
-    C->SetParent(Band);
-    if constexpr (requires { C->SetAutoSize(false); }) {
-      C->Font()->SetName(QStringLiteral("Arial"));
-      C->Font()->SetSize(10);
-      C->SetAutoSize(false);
-    }
-    C->Size()->SetLeft(Left);
-    C->Size()->SetTop(0);
-    C->Size()->SetWidth(Width);
-    C->Size()->SetHeight(6);
-    return C;
-  }
+  // Named, so that the page's elements carry the field's name.
   TQRDBText* Field(Extended Left, Extended Width, const char* Name)
   {
-    auto* T = Put<TQRDBText>(Detail, Left, Width);
+    TQRDBText* T = TExportReportRig::Field(Left, Width, Name);
     T->SetName(QStringLiteral("F_") + QString::fromLatin1(Name));
-    T->SetDataSet(Query);
-    T->SetDataField(QString::fromLatin1(Name));
     return T;
   }
   void SheetFields()
@@ -229,15 +203,6 @@ struct THtmlRig {
     Report->ExportToFilter(&Filter);
     return File;
   }
-
-  TADOConnection Db{nullptr};
-  std::unique_ptr<TComponent> Form = std::make_unique<TComponent>(nullptr);
-  TADOQuery* Query = nullptr;
-  TQRReport* Report = nullptr;
-  TQRBand* Title = nullptr;
-  TQRBand* Detail = nullptr;
-  TQRLabel* Caption = nullptr;
-  QTemporaryDir Dir;
 };
 
 // Pixels from the document's top to page N's top on A4 paper.

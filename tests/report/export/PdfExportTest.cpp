@@ -15,6 +15,7 @@
 #include "tests/platform/gui/GuiTestSupport.h"
 #include "tests/report/engine/PageDump.h"
 #include "tests/report/engine/ReportTestSupport.h"
+#include "tests/report/export/ExportReportRig.h"
 #include "tests/report/export/ReaderTools.h"
 
 #include <QDir>
@@ -120,23 +121,13 @@ void ExpectCleanPdf(const String& File, const QTemporaryDir& Dir)
 
 // A production sheet over a real query: a title, and per row a name, a date
 // and a right-aligned amount; rows 8 mm high, so 120 rows fill 4 pages.
-struct TPdfRig {
+struct TPdfRig : TExportReportRig {
   explicit TPdfRig(int Rows = 120)
+    : TExportReportRig(QStringLiteral("select n, 'Изделие №' || n as name, date '2024-01-31' + n as day, "
+                                      "(n * 1234.5)::numeric(12,2) as amount "
+                                      "from generate_series(1, %1) n order by n")
+                           .arg(Rows))
   {
-    RegisterQRCtrlsClasses();
-    RegisterQRExportFilters();
-    OpenTestConnection(Db);
-    Query = new TADOQuery(Form.get());
-    Query->SetName(QStringLiteral("Rows"));
-    Query->SetConnection(&Db);
-    Query->SQL()->SetText(QStringLiteral("select n, 'Изделие №' || n as name, date '2024-01-31' + n as day, "
-                                         "(n * 1234.5)::numeric(12,2) as amount "
-                                         "from generate_series(1, %1) n order by n")
-                            .arg(Rows));
-    Query->Open();
-    Report = new TQRReport(Form.get());
-    Report->SetName(QStringLiteral("Sheet"));
-    Report->SetDataSet(Query);
     Title = Report->CreateBand(rbTitle);
     Title->Size()->SetHeight(15);
     Caption = Put<TQRLabel>(Title, 0, 150);
@@ -150,27 +141,6 @@ struct TPdfRig {
     Field(130, 50, "amount")->SetAlignment(taRightJustify);
   }
 
-  template <class T>
-  T* Put(TQRCustomBand* Band, Extended Left, Extended Width)
-  {
-    auto* C = new T(Form.get());
-    C->SetParent(Band);
-    C->Font()->SetName(QStringLiteral("Arial"));
-    C->Font()->SetSize(10);
-    C->SetAutoSize(false);
-    C->Size()->SetLeft(Left);
-    C->Size()->SetTop(0);
-    C->Size()->SetWidth(Width);
-    C->Size()->SetHeight(6);
-    return C;
-  }
-  TQRDBText* Field(Extended Left, Extended Width, const char* Name)
-  {
-    auto* T = Put<TQRDBText>(Detail, Left, Width);
-    T->SetDataSet(Query);
-    T->SetDataField(QString::fromLatin1(Name));
-    return T;
-  }
   // Runs the report into a PDF file of the filter's settings.
   String Export(const char* Name, const std::function<void(TQRPDFDocumentFilter&)>& Setup = {})
   {
@@ -182,15 +152,6 @@ struct TPdfRig {
     Report->ExportToFilter(&Filter);
     return File;
   }
-
-  TADOConnection Db{nullptr};
-  std::unique_ptr<TComponent> Form = std::make_unique<TComponent>(nullptr);
-  TADOQuery* Query = nullptr;
-  TQRReport* Report = nullptr;
-  TQRBand* Title = nullptr;
-  TQRBand* Detail = nullptr;
-  TQRLabel* Caption = nullptr;
-  QTemporaryDir Dir;
 };
 
 } // namespace

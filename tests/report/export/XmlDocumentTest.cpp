@@ -13,6 +13,7 @@
 #include "tests/platform/gui/GuiTestSupport.h"
 #include "tests/report/engine/PageDump.h"
 #include "tests/report/engine/ReportTestSupport.h"
+#include "tests/report/export/ExportReportRig.h"
 #include "tests/report/export/ReaderTools.h"
 
 #include <QDir>
@@ -59,22 +60,12 @@ int QrxDark(const QImage& I, const QRect& R)
 // A sheet over a real query: a title with markup characters and Cyrillic,
 // shapes, a two-colour picture, and per row a name and a right-aligned
 // amount; 80 rows take three pages.
-struct TQrxRig {
+struct TQrxRig : TExportReportRig {
   explicit TQrxRig(int Rows = 80)
+    : TExportReportRig(QStringLiteral("select n, 'Деталь <' || n || '> & \"Ко\"' as name, "
+                                      "(n * 1234.5)::numeric(12,2) as amount from generate_series(1, %1) n order by n")
+                           .arg(Rows))
   {
-    RegisterQRCtrlsClasses();
-    RegisterQRExportFilters();
-    OpenTestConnection(Db);
-    Query = new TADOQuery(Form.get());
-    Query->SetName(QStringLiteral("Rows"));
-    Query->SetConnection(&Db);
-    Query->SQL()->SetText(QStringLiteral("select n, 'Деталь <' || n || '> & \"Ко\"' as name, "
-                                         "(n * 1234.5)::numeric(12,2) as amount from generate_series(1, %1) n order by n")
-                            .arg(Rows));
-    Query->Open();
-    Report = new TQRReport(Form.get());
-    Report->SetName(QStringLiteral("Sheet"));
-    Report->SetDataSet(Query);
     Title = Report->CreateBand(rbTitle);
     Title->Size()->SetHeight(30);
     Caption = new TQRLabel(Form.get());
@@ -120,21 +111,6 @@ struct TQrxRig {
     Field(130, 50, "amount")->SetAlignment(taRightJustify);
   }
 
-  TQRDBText* Field(Extended Left, Extended Width, const char* Name)
-  {
-    auto* T = new TQRDBText(Form.get());
-    T->SetParent(Detail);
-    T->Font()->SetName(QStringLiteral("Arial"));
-    T->Font()->SetSize(10);
-    T->SetAutoSize(false);
-    T->Size()->SetLeft(Left);
-    T->Size()->SetTop(0);
-    T->Size()->SetWidth(Width);
-    T->Size()->SetHeight(6);
-    T->SetDataSet(Query);
-    T->SetDataField(QString::fromLatin1(Name));
-    return T;
-  }
 
   String Export(const char* Name)
   {
@@ -143,15 +119,6 @@ struct TQrxRig {
     Report->ExportToFilter(&Filter);
     return File;
   }
-
-  TADOConnection Db{nullptr};
-  std::unique_ptr<TComponent> Form = std::make_unique<TComponent>(nullptr);
-  TADOQuery* Query = nullptr;
-  TQRReport* Report = nullptr;
-  TQRBand* Title = nullptr;
-  TQRBand* Detail = nullptr;
-  TQRLabel* Caption = nullptr;
-  QTemporaryDir Dir;
 };
 
 // A document of one page made by the filter alone, without a report.
