@@ -41,10 +41,18 @@ def row(n):
 
 def ask_delete():
     """Ctrl+Delete in the grid; answers the confirmation box's window."""
-    DESK.x("xdotool", "key", "--clearmodifiers", "ctrl+Delete")
-    try:
-        box = wait_for("the confirmation box", lambda: DESK.window_named(BOX_CAPTION), timeout=30)
-    except Failure:
+    # On a loaded machine a key sent just as the form gets the activation
+    # back may reach no window: pressed again, it goes to the grid, or to
+    # the box if the first press did arrive late.
+    box = None
+    for attempt in range(3):
+        DESK.x("xdotool", "key", "--clearmodifiers", "ctrl+Delete")
+        try:
+            box = wait_for("the confirmation box", lambda: DESK.window_named(BOX_CAPTION), timeout=10)
+            break
+        except Failure:
+            log(f"no box after Ctrl+Delete, attempt {attempt + 1}")
+    if not box:
         DESK.screenshot(os.path.join(OUTPUT, "dbgrid-delete-nobox.png"), [FORM])
         raise Failure(f"no confirmation box ('{title()}', active 0x{DESK.active_window():x})")
     wait_for("the box to be active", lambda: DESK.active_window() == box, timeout=30)
