@@ -106,6 +106,8 @@ TCustomDBLookupComboboxEh::TCustomDBLookupComboboxEh(TComponent* AOwner)
     DataChanged();
     UpdateListFields();
   };
+  // The base made its button before this class's kind of button existed.
+  RemakeEditButton();
   SetStyle(csDropDownListEh);
 }
 

@@ -134,7 +134,8 @@ TEST_F(DBLookupEh, DropDownClosesAndWritesTheChosenKey)
     SCOPED_TRACE(C.By);
     ASSERT_TRUE(Docs->Locate(S("id"), Variant(1), {}));
     Focus();
-    Combo->DropDown(nullptr);
+    // Alt+Down, the drop-down button's key, opens it.
+    gui_test::Key(Combo, Qt::Key_Down, Qt::AltModifier);
     Application->ProcessMessages();
     ASSERT_TRUE(Shown());
     EXPECT_EQ(Screen->ActiveForm(), Form);
