@@ -1,6 +1,7 @@
 // DBLookupGridsEhTest.cpp: the lookup grid over warehouses of the test
 // server: the row of the current key marked, keys and the special row,
 // incremental search, whole-row sizing, errors; the popup box's grip.
+#include "gridlib/axisgrid/DBLookupUtilsEh.h"
 #include "tests/gridlib/tools/LookupTestSupport.h"
 
 #include <QImage>
@@ -166,6 +167,46 @@ TEST_F(DBLookupGrid, Errors)
       EXPECT_TRUE(QString(E.Message()).endsWith(S(C.Message))) << E.Message().toStdString();
     }
   }
+}
+
+// Every data grid drops its lookup cells down in the popup data grid box
+// the tools install; the row chosen there is the record's key.
+TEST_F(DBLookupGrid, DataGridLookupCellDropsDownTheBox)
+{
+  auto* DataGrid = new TDBGridEh(Form);
+  DataGrid->SetParent(Form);
+  DataGrid->SetBounds(8, 8, 380, 200);
+  DataGrid->SetDataSource(DocSource.get());
+  TColumnEh* Warehouse = DataGrid->Columns()->Add();
+  Warehouse->SetFieldName(S("id_warehouse"));
+  TDBLookupDataEh* L = Warehouse->LookupParams();
+  L->SetLookupDataSet(Warehouses.get());
+  L->SetLookupKeyFieldNames(S("id"));
+  L->SetLookupDisplayFieldName(S("s_caption"));
+  L->SetKeyFieldNames(S("id_warehouse"));
+  Grid->SetVisible(false);
+  DataGrid->SetOptions(DataGrid->Options() + TDBGridOptions{dgEditing});
+  DataGrid->SetFocus();
+  DataGrid->SetSelectedIndex(0);
+  DataGrid->ShowEditor();
+  Application->ProcessMessages();
+  auto* E = dynamic_cast<TDBAxisGridInplaceEdit*>(DataGrid->InplaceEditor());
+  ASSERT_NE(E, nullptr);
+  E->DropDown();
+  Application->ProcessMessages();
+  auto* Box = dynamic_cast<TPopupDataGridBoxEh*>(E->ActiveList());
+  ASSERT_NE(Box, nullptr);
+  EXPECT_TRUE(E->ListVisible());
+  EXPECT_EQ(Screen->ActiveForm(), Form);
+  EXPECT_EQ(VarToStr(Box->KeyValue()), S("3"));
+  EXPECT_TRUE(Box->InnerDataGrid()->KeyRowVisible());
+  Box->InnerDataGrid()->Perform(WM_KEYDOWN, VK_DOWN, 0);
+  E->CloseUp(true);
+  Application->ProcessMessages();
+  EXPECT_FALSE(E->ListVisible());
+  if (Docs->State() != dsBrowse)
+    Docs->Post();
+  EXPECT_EQ(Stored("select id_warehouse from lk_doc where id = 1"), "4");
 }
 
 // The grip moves to the corner away from the editor when the box opens on
