@@ -12,42 +12,12 @@ namespace {
 
 bool IsNullLookupKey(const Variant& V) { return VarIsNull(V) || VarIsEmpty(V); }
 
-// The value of Fields in the current record: one value, or an array.
-Variant LookupFieldsValue(const std::vector<TField*>& Fields)
-{
-  if (Fields.size() == 1)
-    return Fields.front()->Value();
-  std::vector<Variant> Values;
-  for (TField* F : Fields)
-    Values.push_back(F->Value());
-  return VarArrayOf(Values);
-}
-
-String JoinLookupFieldNames(const std::vector<TField*>& Fields)
-{
-  QStringList Names;
-  for (TField* F : Fields)
-    Names << F->FieldName();
-  return Names.join(QLatin1Char(';'));
-}
-
 bool KeyFitsKeyFields(Integer KeyFieldCount, const Variant& Key)
 {
   if (KeyFieldCount <= 1)
     return true;
   return VarIsArray(Key) && VarArrayHighBound(Key, 1) - VarArrayLowBound(Key, 1) + 1 == KeyFieldCount;
 }
-
-class TLookupChange {
-public:
-  explicit TLookupChange(Integer& Counter) : FCounter(Counter) { ++FCounter; }
-  ~TLookupChange() { --FCounter; }
-  TLookupChange(const TLookupChange&) = delete;
-  TLookupChange& operator=(const TLookupChange&) = delete;
-
-private:
-  Integer& FCounter;
-};
 
 // Whether Cell begins with (or holds) Text, ignoring case: the typed text
 // is taken literally, wildcards and quotes included.
@@ -224,7 +194,7 @@ Variant TCustomDBLookupComboboxEh::CurrentListKey() const
   TDataSet* DS = ListDataSet();
   if (!DS || !DS->Active() || DS->IsEmpty() || FKeyFieldName.isEmpty())
     return Null;
-  return LookupFieldsValue(DS->GetFieldList(FKeyFieldName));
+  return LookupFieldsValueEh(DS->GetFieldList(FKeyFieldName));
 }
 
 String TCustomDBLookupComboboxEh::GetListFieldText() const
@@ -277,7 +247,7 @@ void TCustomDBLookupComboboxEh::UpdateDataFields()
       Masters = DS->GetFieldList(DataFields.front()->KeyFields());
     else
       Masters = DataFields;
-    FMasterFieldNames = JoinLookupFieldNames(Masters);
+    FMasterFieldNames = LookupFieldNamesEh(Masters);
   }
   const bool Lookup = DataFields.size() == 1 && DataFields.front()->FieldKind() == fkLookup;
   if (Lookup) {
@@ -385,7 +355,7 @@ void TCustomDBLookupComboboxEh::DataChanged()
   TDataSet* DS = FDataLink->DataSet();
   const std::vector<TField*> Masters = MasterFields();
   if (DS && DS->Active() && !Masters.empty())
-    ChangeKeyValue(LookupFieldsValue(Masters));
+    ChangeKeyValue(LookupFieldsValueEh(Masters));
   else if (!DS && FDataLink->DataIndepended())
     ChangeKeyValue(FDataLink->DataIndependentValue);
   else
@@ -490,7 +460,7 @@ Variant TCustomDBLookupComboboxEh::GetVariantValue() const
 
 bool TCustomDBLookupComboboxEh::LocateKey()
 {
-  TLookupChange Change(FInrenalListDataChanging);
+  TLookupListChangeEh Change(FInrenalListDataChanging);
   TDataSet* DS = ListDataSet();
   try {
     if (!DS || !DS->Active() || IsNullLookupKey(FKeyValue) || FKeyFieldName.isEmpty())
@@ -522,7 +492,7 @@ void TCustomDBLookupComboboxEh::SelectAll()
 
 void TCustomDBLookupComboboxEh::SelectNextValue(bool IsPrior)
 {
-  TLookupChange Change(FInrenalListDataChanging);
+  TLookupListChangeEh Change(FInrenalListDataChanging);
   TDataSet* DS = ListDataSet();
   if (!FListActive || !DS || !CanModify(true))
     return;
@@ -545,7 +515,7 @@ void TCustomDBLookupComboboxEh::SelectNextValue(bool IsPrior)
 
 bool TCustomDBLookupComboboxEh::LocateText(const String& AText, bool Partial)
 {
-  TLookupChange Change(FInrenalListDataChanging);
+  TLookupListChangeEh Change(FInrenalListDataChanging);
   TDataSet* DS = ListDataSet();
   if (!FListActive || !DS || !FListField || !CanModify(true))
     return false;
@@ -672,7 +642,7 @@ bool TCustomDBLookupComboboxEh::CanDropDown() { return Enabled() && FListActive;
 
 void TCustomDBLookupComboboxEh::DropDown(TEditButtonEh* AEditButton)
 {
-  TLookupChange Change(FInrenalListDataChanging);
+  TLookupListChangeEh Change(FInrenalListDataChanging);
   if (FListVisible || !FListActive || !FDataList)
     return;
   if (CanFocus() && !Focused()) {
@@ -702,7 +672,7 @@ void TCustomDBLookupComboboxEh::DropDown(TEditButtonEh* AEditButton)
     Box->InnerDataGrid()->SetReadOnly(!CanModify(false));
       Box->SetRowCount(Rows);
     Box->SetKeyField(FKeyFieldName);
-    Box->SetListField(JoinLookupFieldNames(FListFields) + QLatin1Char(';'));
+    Box->SetListField(LookupFieldNamesEh(FListFields) + QLatin1Char(';'));
     const auto It = std::find(FListFields.begin(), FListFields.end(), FListField);
     Box->SetListFieldIndex(It == FListFields.end() ? 0 : Integer(It - FListFields.begin()));
     Box->SetAutoFitColWidths(false);
@@ -814,7 +784,7 @@ void TCustomDBLookupComboboxEh::SetFocused(bool Value)
 
 void TCustomDBLookupComboboxEh::UpdateData()
 {
-  TLookupChange Change(FInrenalListDataChanging);
+  TLookupListChangeEh Change(FInrenalListDataChanging);
   if (!FKeyTextIndependent && FListActive && OnNotInList && !Text().isEmpty() && FListField) {
     TDataSet* DS = ListDataSet();
     if (DS && !DS->Locate(FListField->FieldName(), Text(), {loCaseInsensitive})) {

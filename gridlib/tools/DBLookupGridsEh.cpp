@@ -32,8 +32,9 @@ bool IsMemoField(const TField* F)
   return F && (F->DataType() == ftMemo || F->DataType() == ftOraClob || F->DataType() == ftWideMemo);
 }
 
-// The value of Fields in the current record: one value, or an array.
-Variant FieldsValue(const std::vector<TField*>& Fields)
+} // namespace
+
+Variant LookupFieldsValueEh(const std::vector<TField*>& Fields)
 {
   if (Fields.size() == 1)
     return Fields.front()->Value();
@@ -43,27 +44,13 @@ Variant FieldsValue(const std::vector<TField*>& Fields)
   return VarArrayOf(Values);
 }
 
-String JoinFieldNames(const std::vector<TField*>& Fields)
+String LookupFieldNamesEh(const std::vector<TField*>& Fields)
 {
   QStringList Names;
   for (TField* F : Fields)
     Names << F->FieldName();
   return Names.join(QLatin1Char(';'));
 }
-
-// Raised and lowered around a move the grid makes itself.
-class TInternalChange {
-public:
-  explicit TInternalChange(Integer& Counter) : FCounter(Counter) { ++FCounter; }
-  ~TInternalChange() { --FCounter; }
-  TInternalChange(const TInternalChange&) = delete;
-  TInternalChange& operator=(const TInternalChange&) = delete;
-
-private:
-  Integer& FCounter;
-};
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 // TLookupGridDataLinkEh
@@ -183,27 +170,21 @@ void TDBLookupGridEh::SetKeyValue(const Variant& Value)
 void TDBLookupGridEh::SetLookupOptions(TDBLookupGridEhOptions Value)
 {
   FOptions = Value;
-  TDBGridOptions O = Options();
-  const auto Map = [&O, &Value](TDBLookupGridEhOption From, TDBGridOption To) {
+  const auto Map = [&Value](auto& Set, TDBLookupGridEhOption From, auto To) {
     if (Value.Contains(From))
-      O << To;
+      Set << To;
     else
-      O >> To;
+      Set >> To;
   };
-  Map(dlgColumnResizeEh, dgColumnResize);
-  Map(dlgColLinesEh, dgColLines);
-  Map(dlgRowLinesEh, dgRowLines);
+  TDBGridOptions O = Options();
+  Map(O, dlgColumnResizeEh, dgColumnResize);
+  Map(O, dlgColLinesEh, dgColLines);
+  Map(O, dlgRowLinesEh, dgRowLines);
   SetOptions(O);
   TDBGridEhOptions E = OptionsEh();
-  const auto MapEh = [&E, &Value](TDBLookupGridEhOption From, TDBGridEhOption To) {
-    if (Value.Contains(From))
-      E << To;
-    else
-      E >> To;
-  };
-  MapEh(dlgAutoSortMarkingEh, dghAutoSortMarking);
-  MapEh(dlgMultiSortMarkingEh, dghMultiSortMarking);
-  MapEh(dlgAutoFitRowHeightEh, dghAutoFitRowHeight);
+  Map(E, dlgAutoSortMarkingEh, dghAutoSortMarking);
+  Map(E, dlgMultiSortMarkingEh, dghMultiSortMarking);
+  Map(E, dlgAutoFitRowHeightEh, dghAutoFitRowHeight);
   SetOptionsEh(E);
 }
 
@@ -256,7 +237,7 @@ Variant TDBLookupGridEh::CurrentListKey() const
   TDataSet* DS = ListDataSet();
   if (!DS || !DS->Active() || DS->IsEmpty() || FKeyFields.empty())
     return Null;
-  return FieldsValue(FKeyFields);
+  return LookupFieldsValueEh(FKeyFields);
 }
 
 void TDBLookupGridEh::UpdateDataFields()
@@ -272,7 +253,7 @@ void TDBLookupGridEh::UpdateDataFields()
       FMasterFields = DS->GetFieldList(FDataFields.front()->KeyFields());
     else
       FMasterFields = FDataFields;
-    FMasterFieldNames = JoinFieldNames(FMasterFields);
+    FMasterFieldNames = LookupFieldNamesEh(FMasterFields);
   }
   const bool Lookup = FDataFields.size() == 1 && FDataFields.front()->FieldKind() == fkLookup;
   if (Lookup) {
@@ -303,7 +284,7 @@ void TDBLookupGridEh::DataRecordChanged(TField* Field)
       SetKeyValue(Null);
     return;
   }
-  SetKeyValue(FieldsValue(FMasterFields));
+  SetKeyValue(LookupFieldsValueEh(FMasterFields));
 }
 
 void TDBLookupGridEh::UpdateListFields()
@@ -414,7 +395,7 @@ void TDBLookupGridEh::KeyValueChanged()
     FSpecRow->SetSelected(false);
   }
   {
-    TInternalChange Change(FInrenalListDataChanging);
+    TLookupListChangeEh Change(FInrenalListDataChanging);
     if (FListActive && !FLockPosition) {
       if (!Located)
         Found = LocateKey();
@@ -436,7 +417,7 @@ void TDBLookupGridEh::KeyValueChanged()
 
 bool TDBLookupGridEh::LocateKey()
 {
-  TInternalChange Change(FInrenalListDataChanging);
+  TLookupListChangeEh Change(FInrenalListDataChanging);
   bool Result = false;
   TDataSet* DS = ListDataSet();
   try {
@@ -551,7 +532,7 @@ bool TDBLookupGridEh::HighlightDataCellColor(Integer AreaCol, Integer AreaRow, c
   if (!DataLink()->Active() || FKeyFields.empty() || IsNullKey(FKeyValue) || (SpecRowVisible() && FSpecRow->Selected()))
     return false;
   // Painting reads the row's record: its key decides the mark.
-  if (!VarValuesEqualEh(FieldsValue(FKeyFields), FKeyValue))
+  if (!VarValuesEqualEh(LookupFieldsValueEh(FKeyFields), FKeyValue))
     return false;
   AColor = clHighlight;
   AFont->SetColor(clHighlightText);
@@ -602,7 +583,7 @@ void TDBLookupGridEh::DrawSpecRowCell(Integer DataCol, TRect ARect)
 
 Integer TDBLookupGridEh::MoveList(Integer Distance)
 {
-  TInternalChange Change(FInrenalListDataChanging);
+  TLookupListChangeEh Change(FInrenalListDataChanging);
   TDataSet* DS = ListDataSet();
   return DS ? DS->MoveBy(Distance) : 0;
 }
@@ -626,7 +607,7 @@ bool TDBLookupGridEh::StepKey(Word Key)
     break;
   default: return false;
   }
-  TInternalChange Change(FInrenalListDataChanging);
+  TLookupListChangeEh Change(FInrenalListDataChanging);
   FSearchText.clear();
   const bool OnSpec = SpecRowVisible() && FSpecRow->Selected();
   if (Key == VK_HOME || Key == VK_END) {
@@ -695,7 +676,7 @@ void TDBLookupGridEh::ProcessSearchKey(QChar Key)
   const String Candidate = FSearchText + Key;
   TDataSet* DS = ListDataSet();
   try {
-    TInternalChange Change(FInrenalListDataChanging);
+    TLookupListChangeEh Change(FInrenalListDataChanging);
     if (DS && DS->Locate(FListField->FieldName(), Candidate, {loCaseInsensitive, loPartialKey})) {
       FSpecRow->SetSelected(false);
       SelectCurrent();
@@ -711,7 +692,7 @@ void TDBLookupGridEh::ProcessSearchKey(QChar Key)
 
 void TDBLookupGridEh::SelectItemAt(Integer X, Integer Y)
 {
-  TInternalChange Change(FInrenalListDataChanging);
+  TLookupListChangeEh Change(FInrenalListDataChanging);
   TDataSet* DS = ListDataSet();
   if (!DS || !DS->Active())
     return;

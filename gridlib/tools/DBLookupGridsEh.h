@@ -7,6 +7,24 @@
 
 class TDBLookupGridEh;
 
+// The value of Fields in the current record: one value, or an array.
+Variant LookupFieldsValueEh(const std::vector<TField*>& Fields);
+// The fields' names joined by ";".
+String LookupFieldNamesEh(const std::vector<TField*>& Fields);
+
+// Raised and lowered around a move of the list that a lookup control makes
+// itself.
+class TLookupListChangeEh {
+public:
+  explicit TLookupListChangeEh(Integer& Counter) : FCounter(Counter) { ++FCounter; }
+  ~TLookupListChangeEh() { --FCounter; }
+  TLookupListChangeEh(const TLookupListChangeEh&) = delete;
+  TLookupListChangeEh& operator=(const TLookupListChangeEh&) = delete;
+
+private:
+  Integer& FCounter;
+};
+
 // The link to the dataset that receives the key.
 class TLookupGridDataLinkEh : public TDataLink {
   using inherited = TDataLink;
