@@ -164,8 +164,9 @@ void TCustomDBLookupComboboxEh::UpdateEditReadOnly()
     inherited::UpdateEditReadOnly();
     return;
   }
-  // In the list style every change of the text passes the control's keys.
-  SetEditReadOnly(!(FStyle == csDropDownEh && FDataLink->Editing() && !ReadOnly()));
+  // In the list style every change of the text passes the control's keys;
+  // free text is typed where the key may change (the typing starts the edit).
+  SetEditReadOnly(!(FStyle == csDropDownEh && !ReadOnly() && (FDataLink->Editing() || CanModify(false))));
 }
 
 void TCustomDBLookupComboboxEh::UpdateKeyTextIndependent()
@@ -408,13 +409,12 @@ void TCustomDBLookupComboboxEh::KeyValueChanged()
 {
   FDataLink->Modified();
   SetModified(true);
+  // A key without a record leaves the text alone: free text stays typed.
   if (!FKeyTextIndependent && FListActive) {
-    if (LocateKey() && !SpecRowStandsFor(FKeyValue))
-      SetTextInternally(GetListFieldText());
-    else if (SpecRowStandsFor(FKeyValue))
+    if (SpecRowStandsFor(FKeyValue))
       SetTextInternally(FDropDownBox->SpecRow()->GetCellText(FListFieldIndex));
-    else
-      SetTextInternally(String());
+    else if (LocateKey())
+      SetTextInternally(GetListFieldText());
   }
   if (FListVisible && FDataList)
     FDataList->SetKeyValue(FKeyValue);
@@ -787,10 +787,13 @@ void TCustomDBLookupComboboxEh::UpdateData()
   TLookupListChangeEh Change(FInrenalListDataChanging);
   if (!FKeyTextIndependent && FListActive && OnNotInList && !Text().isEmpty() && FListField) {
     TDataSet* DS = ListDataSet();
-    if (DS && !DS->Locate(FListField->FieldName(), Text(), {loCaseInsensitive})) {
+    // Kept: the handler may refresh the list, which shows the kept key again.
+    const String Typed = Text();
+    if (DS && !DS->Locate(FListField->FieldName(), Typed, {loCaseInsensitive})) {
       bool Recheck = false;
-      OnNotInList(this, Text(), Recheck);
-      if (Recheck && DS->Locate(FListField->FieldName(), Text(), {loCaseInsensitive}))
+      OnNotInList(this, Typed, Recheck);
+      DS = ListDataSet();
+      if (Recheck && DS && FListField && DS->Locate(FListField->FieldName(), Typed, {loCaseInsensitive}))
         ChangeKeyValue(CurrentListKey());
     }
   }
@@ -892,6 +895,9 @@ void TCustomDBLookupComboboxEh::KeyPress(QChar& Key)
     Key = QChar();
     return;
   }
+  // Free text starts the edit before the edit box takes the character.
+  if (!FKeyTextIndependent && FStyle == csDropDownEh && Key >= QChar(' ') && CanModify(true))
+    UpdateEditReadOnly();
   inherited::KeyPress(Key);
   if (Key.isNull() || FKeyTextIndependent)
     return;

@@ -271,6 +271,53 @@ TEST_F(DBLookupEh, TypingFilterTakesTheTextLiterally)
   EXPECT_FALSE(bool(Warehouses->OnFilterRecord));
 }
 
+// Delete clears key and text when the whole text is selected; with a
+// required field and only a part selected the key stays.
+TEST_F(DBLookupEh, DeleteClearsTheKey)
+{
+  Docs->FieldByName(S("id_warehouse"))->SetRequired(true);
+  Focus();
+  Combo->SetSelStart(2);
+  Combo->SetSelLength(3);
+  gui_test::Key(Combo, Qt::Key_Delete);
+  EXPECT_EQ(VarToStr(Combo->KeyValue()), S("3"));
+  Combo->SelectAll();
+  gui_test::Key(Combo, Qt::Key_Delete);
+  EXPECT_TRUE(VarIsNull(Combo->KeyValue()));
+  EXPECT_EQ(Combo->Text(), S(""));
+}
+
+// Free text in the drop-down style: a text no warehouse has clears the key;
+// OnNotInList may add it to the list, and the new record's key is taken.
+TEST_F(DBLookupEh, NotInListAddsTheTypedValue)
+{
+  auto* Free = new TDBLookupComboboxEh(Form);
+  Free->SetParent(Form);
+  Free->SetBounds(8, 60, 200, 24);
+  Free->SetStyle(csDropDownEh);
+  Free->SetListSource(WarehouseSource.get());
+  Free->SetKeyField(S("id"));
+  Free->SetListField(S("s_caption"));
+  int Asked = 0;
+  Free->OnNotInList = [&](TObject*, const String& NewText, bool& Recheck) {
+    ++Asked;
+    testsupport::OdbcSession().Exec("insert into lk_warehouse values (20, '" + NewText.toStdString() +
+                                    "', 'Тула', 2)");
+    Warehouses->Requery();
+    Recheck = true;
+  };
+  Free->SetFocus();
+  Application->ProcessMessages();
+  gui_test::Type(Free, S("Новый склад"));
+  EXPECT_EQ(Free->Text(), S("Новый склад"));
+  EXPECT_TRUE(VarIsNull(Free->KeyValue()));
+  Other->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_EQ(Asked, 1);
+  EXPECT_EQ(VarToStr(Free->KeyValue()), S("20"));
+  EXPECT_EQ(Free->Text(), S("Новый склад"));
+}
+
 TEST_F(DBLookupEh, ListErrors)
 {
   Combo->SetDataSource(nullptr);
