@@ -1019,15 +1019,11 @@ void TCustomDBLookupComboboxEh::WndProc(TMessage& Message)
       return;
     }
     break;
-  case CM_CANCELMODE: {
+  case CM_CANCELMODE:
     inherited::WndProc(Message);
-    auto* Sender = reinterpret_cast<TControl*>(Message.LParam);
-    auto* SenderWin = dynamic_cast<TWinControl*>(Sender);
-    if (FListVisible && FDataList && Sender != this && !(SenderWin && ContainsControl(SenderWin)) &&
-        Sender != FDataList && !(SenderWin && FDataList->ContainsControl(SenderWin)))
+    if (FListVisible && FDataList && CancelModeFromOutsideEh(this, FDataList, Message))
       CloseUp(false);
     return;
-  }
   default:
     break;
   }
