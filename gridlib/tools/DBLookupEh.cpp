@@ -621,14 +621,15 @@ void TCustomDBLookupComboboxEh::DefaultDropDownBoxApplyTextFilter(TDataSet* Data
     FFilteredDataSet = DataSet;
     DataSet->FreeNotification(this);
   }
-  TField* Field = DataSet->FindField(FieldName);
-  if (!Field)
+  if (!DataSet->FindField(FieldName))
     return;
-  // A predicate, not filter text: what was typed is matched literally.
+  // A predicate, not filter text: what was typed is matched literally. The
+  // field is found by name each time: a dataset that reopens makes new ones.
   const TFilterRecordEvent Own = FSavedFilterRecord;
   const bool IgnoreCase = FCaseInsensitiveTextSearch;
-  DataSet->SetOnFilterRecord([Field, FilterText, Operation, IgnoreCase, Own](TDataSet* DS, bool& Accept) {
-    Accept = TextPredicateAccepts(Field->AsString(), FilterText, Operation, IgnoreCase);
+  DataSet->SetOnFilterRecord([FieldName, FilterText, Operation, IgnoreCase, Own](TDataSet* DS, bool& Accept) {
+    TField* Field = DS->FindField(FieldName);
+    Accept = Field && TextPredicateAccepts(Field->AsString(), FilterText, Operation, IgnoreCase);
     if (Accept && Own)
       Own(DS, Accept);
   });

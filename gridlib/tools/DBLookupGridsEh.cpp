@@ -956,6 +956,9 @@ TPopupInnerDataGridEh::TPopupInnerDataGridEh(TComponent* AOwner) : TDBLookupGrid
   SetShowHint(true);
 }
 
+// The grid must not keep the highlight that goes with this part of it.
+TPopupInnerDataGridEh::~TPopupInnerDataGridEh() { RemoveHighlightTextParams(&FHighlight); }
+
 template <class F>
 void TPopupInnerDataGridEh::AsUser(F&& Fn)
 {

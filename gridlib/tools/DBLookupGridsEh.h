@@ -209,6 +209,7 @@ class TPopupInnerDataGridEh : public TDBLookupGridEh {
   using inherited = TDBLookupGridEh;
 public:
   explicit TPopupInnerDataGridEh(TComponent* AOwner);
+  ~TPopupInnerDataGridEh() override;
 
   Integer VisibleRowCount() { return VisibleDataRowCount(); }
   bool SizeGripResized() const { return FSizeGripResized; }
