@@ -120,10 +120,8 @@ void TCustomDBLookupComboboxEh::CheckNotLookupMode()
 
 void TCustomDBLookupComboboxEh::CheckNotCircular()
 {
-  TDataSet* List = ListDataSet();
-  TDataSet* Data = FDataLink->DataSet();
-  if (FListLink->Active() && List && Data && (List == Data || FDataLink->DataSource()->IsLinkedTo(List)))
-    DatabaseError(QStringLiteral("Circular datalinks are not allowed"), this);
+  if (FListLink->Active())
+    CheckLookupNotCircularEh(this, ListDataSet(), FDataLink->DataSource());
 }
 
 void TCustomDBLookupComboboxEh::SetKeyField(const String& Value)

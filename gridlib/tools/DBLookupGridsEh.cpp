@@ -117,12 +117,16 @@ void TDBLookupGridEh::CheckNotLookupMode()
     DatabaseError(QStringLiteral("Operation not allowed in a DBCtrlGrid"), this);
 }
 
+void CheckLookupNotCircularEh(TComponent* Control, TDataSet* List, TDataSource* Data)
+{
+  if (List && Data && (List == Data->DataSet() || Data->IsLinkedTo(List)))
+    DatabaseError(QStringLiteral("Circular datalinks are not allowed"), Control);
+}
+
 void TDBLookupGridEh::CheckNotCircular()
 {
-  TDataSet* List = ListDataSet();
-  TDataSource* Data = FDataLink->DataSource();
-  if (DataLink()->Active() && List && Data && (List == Data->DataSet() || Data->IsLinkedTo(List)))
-    DatabaseError(QStringLiteral("Circular datalinks are not allowed"), this);
+  if (DataLink()->Active())
+    CheckLookupNotCircularEh(this, ListDataSet(), FDataLink->DataSource());
 }
 
 void TDBLookupGridEh::SetKeyField(const String& Value)

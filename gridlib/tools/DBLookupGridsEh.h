@@ -11,6 +11,9 @@ class TDBLookupGridEh;
 Variant LookupFieldsValueEh(const std::vector<TField*>& Fields);
 // The fields' names joined by ";".
 String LookupFieldNamesEh(const std::vector<TField*>& Fields);
+// Fails with "Circular datalinks are not allowed" when the list dataset is
+// the data's own or linked to the data source.
+void CheckLookupNotCircularEh(TComponent* Control, TDataSet* List, TDataSource* Data);
 
 // Raised and lowered around a move of the list that a lookup control makes
 // itself.
