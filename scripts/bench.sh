@@ -41,6 +41,7 @@ benches=(
   "bench_html_export -"
   "bench_datetime_format -"
   "bench_xlsx_export -"
+  "bench_lookup_typing server"
 )
 
 die() { echo "bench: $*" >&2; exit 1; }

@@ -1351,6 +1351,11 @@ public:
 // Registers the combo box editor for form descriptions.
 void RegisterDBCtrlsEhComboBoxClasses();
 
+// Whether a cancel-mode notice (its LParam the control that sent it) comes
+// from outside an editor and the list it dropped down: such a notice closes
+// the list.
+bool CancelModeFromOutsideEh(TWinControl* Editor, TWinControl* List, const TMessage& Message);
+
 // ---------------------------------------------------------------------------
 // Date-time editor: a masked text laid out by the pattern of its Kind (or an
 // EditFormat of its own), holding its value apart from the text.

@@ -906,15 +906,11 @@ void TCustomDBComboBoxEh::WndProc(TMessage& Message)
     FCharTyped = false;
     return;
   }
-  case CM_CANCELMODE: {
+  case CM_CANCELMODE:
     inherited::WndProc(Message);
-    auto* Sender = reinterpret_cast<TControl*>(Message.LParam);
-    auto* SenderWin = dynamic_cast<TWinControl*>(Sender);
-    if (FListVisible && Sender != this && !(SenderWin && ContainsControl(SenderWin)) && Sender != FPopupListbox &&
-        !(SenderWin && FPopupListbox->ContainsControl(SenderWin)))
+    if (FListVisible && CancelModeFromOutsideEh(this, FPopupListbox, Message))
       CloseUp(false);
     return;
-  }
   default:
     break;
   }
@@ -940,6 +936,16 @@ void TCustomDBComboBoxEh::WMPaste(TMessage& Message)
     return;
   }
   inherited::WMPaste(Message);
+}
+
+bool CancelModeFromOutsideEh(TWinControl* Editor, TWinControl* List, const TMessage& Message)
+{
+  auto* Sender = reinterpret_cast<TControl*>(Message.LParam);
+  auto* SenderWin = dynamic_cast<TWinControl*>(Sender);
+  const auto Inside = [Sender, SenderWin](TWinControl* Control) {
+    return Control && (Sender == Control || (SenderWin && Control->ContainsControl(SenderWin)));
+  };
+  return !Inside(Editor) && !Inside(List);
 }
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 #include "gridlib/tools/DBGridEhToolCtrls.h"
 
 #include "gridlib/dbgrid/DBGridEh.h"
+#include "gridlib/tools/DBLookupEh.h"
 
 void RegisterGridToolsEhClasses()
 {
@@ -10,4 +11,5 @@ void RegisterGridToolsEhClasses()
     return;
   Done = true;
   RegisterDBGridEhClasses();
+  RegisterDBLookupEhClasses();
 }

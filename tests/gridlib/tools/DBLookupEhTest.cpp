@@ -1,0 +1,356 @@
+// DBLookupEhTest.cpp: the lookup combo box over warehouses of the test
+// server: the list value of the document's key, typing search taken
+// literally, the drop-down list and its closing, the typing filter, and the
+// key written back to the record.
+#include "tests/gridlib/tools/LookupTestSupport.h"
+
+using namespace lookup_test;
+
+namespace {
+
+class DBLookupEh : public LookupFormTest {
+protected:
+  void SetUp() override
+  {
+    LookupFormTest::SetUp();
+    Combo = new TDBLookupComboboxEh(Form);
+    Combo->SetName(S("cb_department"));
+    Combo->SetParent(Form);
+    Combo->SetBounds(8, 8, 200, 24);
+    Combo->SetListSource(WarehouseSource.get());
+    Combo->SetKeyField(S("id"));
+    Combo->SetListField(S("s_caption;s_city"));
+    Combo->SetDataSource(DocSource.get());
+    Combo->SetDataField(S("id_warehouse"));
+    ShowForm();
+  }
+  void Focus()
+  {
+    Combo->SetFocus();
+    Application->ProcessMessages();
+  }
+  Variant DocKey() { return Docs->FieldByName(S("id_warehouse"))->Value(); }
+  bool Shown() { return Combo->ListVisible() && Combo->DataList()->Visible(); }
+
+  TDBLookupComboboxEh* Combo = nullptr;
+};
+
+TEST_F(DBLookupEh, ShowsTheListValueOfTheRecordsKey)
+{
+  EXPECT_EQ(Combo->Text(), S("Склад готовой продукции"));
+  EXPECT_EQ(VarToStr(Combo->KeyValue()), S("3"));
+  Docs->Next();   // key 999: in no warehouse
+  EXPECT_EQ(Combo->Text(), S(""));
+  EXPECT_EQ(VarToStr(Combo->KeyValue()), S("999"));
+  Docs->Next();   // no key
+  EXPECT_EQ(Combo->Text(), S(""));
+  EXPECT_TRUE(VarIsNull(Combo->KeyValue()));
+}
+
+// A key the list lacks shows nothing, and leaving the control writes
+// nothing over it.
+TEST_F(DBLookupEh, KeyNotInTheListWritesNothing)
+{
+  ASSERT_TRUE(Docs->Locate(S("id"), Variant(2), {}));
+  Focus();
+  Other->SetFocus();
+  Application->ProcessMessages();
+  Docs->Edit();
+  Docs->FieldByName(S("s_note"))->SetAsString(S("правка"));
+  Docs->Post();
+  EXPECT_EQ(Stored("select id_warehouse from lk_doc where id = 2"), "999");
+  EXPECT_EQ(Stored("select s_note from lk_doc where id = 2"), "правка");
+}
+
+// Typed text is a literal, case-insensitive prefix: wildcards, quotes and
+// brackets find the warehouse that begins with them.
+TEST_F(DBLookupEh, TypingFindsTheLiteralPrefix)
+{
+  struct Case { const char* Typed; const char* Shown; int Key; };
+  const Case Cases[] = {
+    {"%", "%скидка", 5},
+    {"_", "_резерв", 6},
+    {"'", "'Кавычки", 7},
+    {"[", "[Склад]", 8},
+    {"СКЛАД С", "склад сырья", 4},
+    {"склад г", "Склад готовой продукции", 3},
+    {"ё", "Ёмкости", 9},
+    {"ab", "Abcde", 1},
+  };
+  Focus();
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Typed);
+    Combo->SelectAll();
+    gui_test::Key(Combo, Qt::Key_Delete);
+    gui_test::Type(Combo, S(C.Typed));
+    EXPECT_EQ(Combo->Text(), S(C.Shown));
+    EXPECT_EQ(VarToStr(Combo->KeyValue()), QString::number(C.Key));
+    // The completed part after the typed text stays selected.
+    EXPECT_EQ(Combo->SelStart(), S(C.Typed).size());
+    EXPECT_EQ(Combo->SelLength(), S(C.Shown).size() - S(C.Typed).size());
+  }
+  // Nothing begins with "abx": the key and the text stay.
+  gui_test::Type(Combo, S("x"));
+  EXPECT_EQ(Combo->Text(), S("Abcde"));
+  EXPECT_EQ(VarToStr(Combo->KeyValue()), S("1"));
+  // Backspace widens the selection without a search.
+  gui_test::Key(Combo, Qt::Key_Backspace, Qt::NoModifier, S("\b"));
+  EXPECT_EQ(Combo->SelStart(), 1);
+  EXPECT_EQ(VarToStr(Combo->KeyValue()), S("1"));
+}
+
+TEST_F(DBLookupEh, ArrowsStepThroughTheList)
+{
+  Focus();
+  gui_test::Key(Combo, Qt::Key_Down);
+  EXPECT_EQ(Combo->Text(), S("склад сырья"));
+  gui_test::Key(Combo, Qt::Key_Up);
+  gui_test::Key(Combo, Qt::Key_Up);
+  gui_test::Key(Combo, Qt::Key_Up);
+  gui_test::Key(Combo, Qt::Key_Up);
+  EXPECT_EQ(Combo->Text(), S("Abcde"));
+  Other->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_EQ(VarToStr(DocKey()), S("1"));
+}
+
+enum TCloseBy { cbEnter, cbEscape, cbClickElsewhere, cbClickOnRow };
+
+// The list drops down under the editor with its columns and titles, never
+// takes the activation, and closes four ways; only Enter and a click on a
+// row take the chosen key, and the record then holds it.
+TEST_F(DBLookupEh, DropDownClosesAndWritesTheChosenKey)
+{
+  struct Case { int By; const char* Written; const char* Shown; };
+  const Case Cases[] = {
+    {cbEnter, "4", "склад сырья"},
+    {cbEscape, "3", "Склад готовой продукции"},
+    {cbClickElsewhere, "3", "Склад готовой продукции"},
+    {cbClickOnRow, "5", "%скидка"},
+  };
+  Combo->DropDownBox()->SetShowTitles(true);
+  Combo->DropDownBox()->SetWidth(-1);
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.By);
+    ASSERT_TRUE(Docs->Locate(S("id"), Variant(1), {}));
+    Focus();
+    // Alt+Down, the drop-down button's key, opens it.
+    gui_test::Key(Combo, Qt::Key_Down, Qt::AltModifier);
+    Application->ProcessMessages();
+    ASSERT_TRUE(Shown());
+    EXPECT_EQ(Screen->ActiveForm(), Form);
+    EXPECT_EQ(Screen->ActiveControl(), Combo);
+    TPopupInnerDataGridEh* Grid = Combo->DataList()->InnerDataGrid();
+    EXPECT_EQ(Grid->Columns()->Count(), 2);
+    EXPECT_TRUE(Grid->ShowTitles());
+    EXPECT_EQ(Grid->ListRowCount(), 7);
+    EXPECT_GE(Combo->DataList()->Width(), Combo->Width());
+    // Below the editor.
+    EXPECT_GE(Combo->DataList()->Top(), Combo->ClientToScreen(TPoint(0, Combo->Height())).Y - 1);
+    EXPECT_TRUE(Grid->KeyRowVisible());
+    gui_test::Key(Combo, Qt::Key_Down);
+    EXPECT_EQ(VarToStr(Combo->DataList()->KeyValue()), S("4"));
+    switch (C.By) {
+    case cbEnter: gui_test::Key(Combo, Qt::Key_Return, Qt::NoModifier, S("\r")); break;
+    case cbEscape: gui_test::Key(Combo, Qt::Key_Escape, Qt::NoModifier, S("\x1b")); break;
+    case cbClickElsewhere:
+      gui_test::Click(Other);
+      Other->SetFocus();
+      break;
+    case cbClickOnRow: {
+      // The rows follow the mouse; the release on a row accepts it.
+      const TRect Row = Grid->CellRect(0, Grid->TopDataOffset() + 4, false);
+      gui_test::Click(Grid, QPoint(Row.Left + 5, (Row.Top + Row.Bottom) / 2));
+      break;
+    }
+    }
+    Application->ProcessMessages();
+    EXPECT_FALSE(Shown());
+    EXPECT_EQ(Screen->ActiveForm(), Form);
+    EXPECT_EQ(Combo->Text(), S(C.Shown));
+    Other->SetFocus();
+    Application->ProcessMessages();
+    if (Docs->State() != dsBrowse)
+      Docs->Post();
+    EXPECT_EQ(Stored("select id_warehouse from lk_doc where id = 1"), C.Written);
+    testsupport::OdbcSession().Exec("update lk_doc set id_warehouse = 3 where id = 1");
+    Docs->Requery();
+  }
+}
+
+// Moving over the open list without a button selects the row under the
+// mouse; setting the key from code is no user change.
+TEST_F(DBLookupEh, HoverSelectsTheRowUnderTheMouse)
+{
+  Focus();
+  Combo->DropDown(nullptr);
+  Application->ProcessMessages();
+  TPopupInnerDataGridEh* Grid = Combo->DataList()->InnerDataGrid();
+  int UserChanges = 0;
+  Grid->OnUserKeyValueChange = [&UserChanges](TObject*) { ++UserChanges; };
+  const TRect Row = Grid->CellRect(0, Grid->TopDataOffset() + 1, false);
+  QMouseEvent Move(QEvent::MouseMove, QPointF(Row.Left + 5, Row.Top + 3),
+                   Grid->Widget()->mapToGlobal(QPointF(Row.Left + 5, Row.Top + 3)), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QCoreApplication::sendEvent(Grid->Widget(), &Move);
+  EXPECT_EQ(VarToStr(Grid->KeyValue()), S("2"));
+  EXPECT_EQ(UserChanges, 1);
+  Grid->SetKeyValue(Variant(3));
+  EXPECT_EQ(UserChanges, 1);
+  Combo->CloseUp(false);
+}
+
+// A size the user gave the list with its grip is the size it opens with.
+TEST_F(DBLookupEh, ListKeepsTheSizeTheUserGaveIt)
+{
+  Combo->DropDownBox()->SetSizable(true);
+  Focus();
+  Combo->DropDown(nullptr);
+  Application->ProcessMessages();
+  TPopupDataGridBoxEh* Box = Combo->DataList();
+  const Integer RowH = Box->InnerDataGrid()->GetListRowHeight();
+  Box->SetBounds(Box->Left(), Box->Top(), 330, Box->Height() - 3 * RowH + 2);
+  EXPECT_TRUE(Box->SizeGripResized());
+  Combo->CloseUp(false);
+  EXPECT_EQ(Combo->DropDownBox()->Rows(), 4);
+  EXPECT_EQ(Combo->DropDownBox()->Width(), 330);
+  Combo->DropDown(nullptr);
+  Application->ProcessMessages();
+  EXPECT_EQ(Box->RowCount(), 4);
+  EXPECT_EQ(Box->Width(), 330);
+  EXPECT_FALSE(Box->SizeGripResized());
+  Combo->CloseUp(false);
+}
+
+// A short list opens as many rows as it has; the box never opens below one
+// row nor above a hundred.
+TEST_F(DBLookupEh, RowsFollowTheListAndStayInRange)
+{
+  auto Few = NewQuery("select id, s_caption from lk_warehouse where id <= 3 order by id");
+  Few->Open();
+  TDataSource FewSource(nullptr);
+  FewSource.SetDataSet(Few.get());
+  Combo->SetListField(S("s_caption"));
+  Combo->SetListSource(&FewSource);
+  Focus();
+  Combo->DropDown(nullptr);
+  Application->ProcessMessages();
+  EXPECT_EQ(Combo->DataList()->RowCount(), 3);
+  Combo->CloseUp(false);
+  for (const auto& [Asked, Got] : {std::pair{0, 1}, {-5, 1}, {1000, 100}}) {
+    Combo->DataList()->SetRowCount(Asked);
+    EXPECT_EQ(Combo->DataList()->RowCount(), Got);
+  }
+  Combo->SetListSource(WarehouseSource.get());
+}
+
+// The typing filter of the open list is a predicate: quotes and wildcards
+// typed match themselves, the dataset's own filter survives it, and the
+// rows come back at close-up.
+TEST_F(DBLookupEh, TypingFilterTakesTheTextLiterally)
+{
+  Combo->SetStyle(csDropDownEh);
+  Combo->DropDownBox()->SetListSourceAutoFilter(true);
+  Combo->DropDownBox()->SetListSourceAutoFilterType(lsftContainsEh);
+  Warehouses->SetFilter(S("n_type <> 0"));
+  Warehouses->SetFilteredValue(true);
+  const Integer Before = Warehouses->RecordCount();
+  Focus();
+  Combo->DropDown(nullptr);
+  Application->ProcessMessages();
+  struct Case { const char* Typed; int Rows; };
+  const Case Cases[] = {{"o'n", 1}, {"%", 1}, {"_", 1}, {"[", 1}, {"СКЛАД", 2}, {"*", 0}};
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Typed);
+    Combo->RefilterDropDownBoxListSource(S(C.Typed));
+    EXPECT_EQ(Warehouses->RecordCount(), C.Rows);
+  }
+  Combo->CloseUp(false);
+  EXPECT_EQ(Warehouses->RecordCount(), Before);
+  EXPECT_TRUE(Warehouses->Filtered());
+  EXPECT_FALSE(bool(Warehouses->OnFilterRecord));
+}
+
+// Delete clears key and text when the whole text is selected; with a
+// required field and only a part selected the key stays.
+TEST_F(DBLookupEh, DeleteClearsTheKey)
+{
+  Docs->FieldByName(S("id_warehouse"))->SetRequired(true);
+  Focus();
+  Combo->SetSelStart(2);
+  Combo->SetSelLength(3);
+  gui_test::Key(Combo, Qt::Key_Delete);
+  EXPECT_EQ(VarToStr(Combo->KeyValue()), S("3"));
+  Combo->SelectAll();
+  gui_test::Key(Combo, Qt::Key_Delete);
+  EXPECT_TRUE(VarIsNull(Combo->KeyValue()));
+  EXPECT_EQ(Combo->Text(), S(""));
+}
+
+// Free text in the drop-down style: a text no warehouse has clears the key;
+// OnNotInList may add it to the list, and the new record's key is taken.
+TEST_F(DBLookupEh, NotInListAddsTheTypedValue)
+{
+  auto* Free = new TDBLookupComboboxEh(Form);
+  Free->SetParent(Form);
+  Free->SetBounds(8, 60, 200, 24);
+  Free->SetStyle(csDropDownEh);
+  Free->SetListSource(WarehouseSource.get());
+  Free->SetKeyField(S("id"));
+  Free->SetListField(S("s_caption"));
+  int Asked = 0;
+  Free->OnNotInList = [&](TObject*, const String& NewText, bool& Recheck) {
+    ++Asked;
+    testsupport::OdbcSession().Exec("insert into lk_warehouse values (20, '" + NewText.toStdString() +
+                                    "', 'Тула', 2)");
+    Warehouses->Requery();
+    Recheck = true;
+  };
+  Free->SetFocus();
+  Application->ProcessMessages();
+  gui_test::Type(Free, S("Новый склад"));
+  EXPECT_EQ(Free->Text(), S("Новый склад"));
+  EXPECT_TRUE(VarIsNull(Free->KeyValue()));
+  Other->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_EQ(Asked, 1);
+  EXPECT_EQ(VarToStr(Free->KeyValue()), S("20"));
+  EXPECT_EQ(Free->Text(), S("Новый склад"));
+}
+
+TEST_F(DBLookupEh, ListErrors)
+{
+  Combo->SetDataSource(nullptr);
+  Combo->SetListField(String());
+  Combo->SetListSource(DocSource.get());
+  try {
+    Combo->SetDataSource(DocSource.get());
+    FAIL() << "no error";
+  } catch (const EDatabaseError& E) {
+    EXPECT_TRUE(QString(E.Message()).endsWith(S("Circular datalinks are not allowed"))) << E.Message().toStdString();
+  }
+  Combo->SetDataSource(nullptr);
+  Combo->SetListSource(WarehouseSource.get());
+  Combo->SetListField(S("s_caption"));
+  try {
+    Combo->SetListField(S("s_nowhere"));
+    FAIL() << "no error";
+  } catch (const EDatabaseError& E) {
+    EXPECT_TRUE(QString(E.Message()).endsWith(S("Field 's_nowhere' not found"))) << E.Message().toStdString();
+  }
+}
+
+// Without any data or list property the control is a plain edit box.
+TEST_F(DBLookupEh, PlainEditBoxWithoutListProperties)
+{
+  auto* Plain = new TDBLookupComboboxEh(Form);
+  Plain->SetParent(Form);
+  Plain->SetBounds(8, 60, 200, 24);
+  EXPECT_TRUE(Plain->KeyTextIndependent());
+  Plain->SetFocus();
+  Application->ProcessMessages();
+  gui_test::Type(Plain, S("abc"));
+  EXPECT_EQ(Plain->Text(), S("abc"));
+}
+
+} // namespace
