@@ -1408,6 +1408,10 @@ public:
   // The menu of a cell and its completion: the grid's own by default.
   virtual TPopupMenu* GetCellPopupMenu(TCustomDBGridEh* Grid, const TDBGridEhCellPopupInfo& Info);
   virtual void BuildCellPopupMenu(TCustomDBGridEh* Grid, TPopupMenu* PopupMenu, const TDBGridEhCellPopupInfo& Info);
+  // Every grid's detail panel may be kept shut or open here, before the
+  // grid's own events (DBGridEhDetailPanel.cpp); nothing by default.
+  virtual void RowDetailPanelShow(TCustomDBGridEh* Grid, bool& CanShow);
+  virtual void RowDetailPanelHide(TCustomDBGridEh* Grid, bool& CanHide);
 
 private:
   Integer FColWidthsOptimizationMaxWaitingTime = 2000;
@@ -2253,6 +2257,15 @@ public:
   // The column current inside the panel.
   Integer InRowPanelCol() const { return FInRowPanelCol; }
   void SetInRowPanelCol(Integer Value);
+  // A title cell dragged to another place of the panel: the cell it lands
+  // right of (-1: the line's start) and the line.
+  virtual void StartRowPanelColMoving(TColumnEh* Column, Integer X, Integer Y);
+  virtual void BeginRowPanelColMoving(TColumnEh* Column, TRect CellRect, Integer X, Integer Y);
+  virtual void RowPanelColMoving(TShiftState Shift, Integer X, Integer Y);
+  virtual void EndRowPanelColMoving(bool Accept);
+  bool RowPanelColMovingActive() const { return FRowPanelMovingColumn != nullptr; }
+  Integer ToMoveColumnIndex() const { return FToMoveColumnIndex; }
+  Integer ToMoveInRowLinePos() const { return FToMoveInRowLinePos; }
   virtual void DrawRowPanelTitleCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState State);
   virtual void DrawRowPanelDataCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState State);
   virtual void DrawRowPanelFooterCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState State);
@@ -2323,6 +2336,11 @@ protected:
   // own height (DBGridEhDetailPanel.cpp).
   void TopLeftChanged(Int64 OldLeftPos, Int64 OldTopPos) override;
   TRect CellEditRect(Integer ACol, Integer ARow) override;
+  // A panel wider than the view scrolls by pixels (DBGridEhRowPanel.cpp).
+  bool IsHorzSmoothScroll() override;
+  // Right of the last column the title, footer and rows may extend
+  // (DBGridEhIndicatorTitle.cpp).
+  void DrawEmptyAreaCell(Integer ACol, Integer ARow, TRect ARect) override;
   bool CanStartColMoving(Integer& Origin, Integer& Destination, TPoint MousePt) override;
   void ColumnMoved(Integer FromIndex, Integer ToIndex) override;
   // --- End of mouse.
@@ -2570,6 +2588,7 @@ private:
   bool RowPanelMouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
   bool DrawRowPanelCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState State);
   TPoint RowPanelPoint(Integer ACol, Integer ARow, Integer X, Integer Y);
+  TCursor RowPanelCursorAt(TPoint Pos);
   void ApplyRowPanelLayout();
   void ShowDataRowMoveMark(Integer Row, Integer X);
   void HideDataRowMoveMark();
@@ -2585,6 +2604,11 @@ private:
   Integer FInRowPanelCol = 0;
   TColumnEh* FRowPanelSizingColumn = nullptr;
   bool FRowPanelSizingSingle = false;
+  TColumnEh* FRowPanelMovingColumn = nullptr;
+  Integer FToMoveColumnIndex = -1;
+  Integer FToMoveInRowLinePos = 0;
+  TPoint FTopLeftCellOffset;
+  TRect FDragCellRect;
   std::unique_ptr<TDBGridEhIndicatorTitle> FIndicatorTitle;
   Integer FMoveRowSour = -1;
   Integer FMoveRowDest = -1;

@@ -383,10 +383,29 @@ void TCustomDBGridEh::RowDetailPanelVisibleChanging(bool Value, bool& Allowed)
   Allowed = !Value || (DataLink()->Active() && !DataLink()->DataSet()->IsEmpty());
   if (!Allowed || IsDestroying())
     return;
-  if (Value && OnRowDetailPanelShow)
-    OnRowDetailPanelShow(this, Allowed);
-  else if (!Value && OnRowDetailPanelHide)
-    OnRowDetailPanelHide(this, Allowed);
+  if (Value) {
+    if (FCenter)
+      FCenter->RowDetailPanelShow(this, Allowed);
+    if (Allowed && OnRowDetailPanelShow)
+      OnRowDetailPanelShow(this, Allowed);
+  } else {
+    if (FCenter)
+      FCenter->RowDetailPanelHide(this, Allowed);
+    if (Allowed && OnRowDetailPanelHide)
+      OnRowDetailPanelHide(this, Allowed);
+  }
+}
+
+void TDBGridEhCenter::RowDetailPanelShow(TCustomDBGridEh* Grid, bool& CanShow)
+{
+  (void)Grid;
+  (void)CanShow;
+}
+
+void TDBGridEhCenter::RowDetailPanelHide(TCustomDBGridEh* Grid, bool& CanHide)
+{
+  (void)Grid;
+  (void)CanHide;
 }
 
 Integer TCustomDBGridEh::NormalDataRowHeight()

@@ -234,3 +234,51 @@ bool TCustomDBGridEh::DrawIndicatorTitleCell(Integer ACol, Integer ARow, TRect A
   DrawIndicatorTitleDropDownSign(FIndicatorTitle->Down(), ARect);
   return true;
 }
+
+// ---------------------------------------------------------------------------
+// The empty area right of the last column.
+
+void TCustomDBGridEh::DrawEmptyAreaCell(Integer ACol, Integer ARow, TRect ARect)
+{
+  const TDBGridHorzEmptySpaceStyleEh Style = GridLineParams()->HorzEmptySpaceStyle();
+  if (ACol != -1 || ARow < 0 || Style == deshNonEh || ARect.IsEmpty()) {
+    inherited::DrawEmptyAreaCell(ACol, ARow, ARect);
+    return;
+  }
+  TCanvas* C = Canvas();
+  const Integer HLine = FOptions.Contains(dgRowLines) ? GridLineWidth() : 0;
+  const auto FillWithBottomLine = [&](TColor Fill, TColor Line) {
+    C->Brush()->SetStyle(bsSolid);
+    C->Brush()->SetColor(Fill);
+    C->FillRect(TRect(ARect.Left, ARect.Top, ARect.Right, ARect.Bottom - HLine));
+    C->Brush()->SetColor(Line);
+    C->FillRect(TRect(ARect.Left, ARect.Bottom - HLine, ARect.Right, ARect.Bottom));
+  };
+  if (ARow < TopDataOffset()) {
+    FillWithBottomLine(FTitleParams->Color(), GridLineParams()->GetDarkColor());
+    return;
+  }
+  if (Style != deshExtendGridWideSpaceEh) {
+    inherited::DrawEmptyAreaCell(ACol, ARow, ARect);
+    return;
+  }
+  if (ARow >= RowCount()) {
+    FillWithBottomLine(FFooterParams->GetColor(), GridLineParams()->GetBrightColor());
+    return;
+  }
+  // A data row: its even or odd colour, or its selection in row-select mode.
+  const Integer DataRow = ARow - TopDataOffset();
+  TColor Fill = Color();
+  if (DataLink()->Active() && DataRow < InstantReadRecordCount()) {
+    TDataSet* DS = DataLink()->DataSet();
+    WithRowRecord(DataRow, [&] {
+      if (OddRowColor() != EvenRowColor() && DS->IsSequenced())
+        Fill = DS->RecNo() % 2 != 0 ? OddRowColor() : EvenRowColor();
+      const bool Shows = Focused() || FOptions.Contains(dgAlwaysShowSelection);
+      const bool Selected = ARow == Row() || FBookmarks->CurrentRowSelected();
+      if (FOptions.Contains(dgRowSelect) && Shows && Selected)
+        Fill = clHighlight;
+    });
+  }
+  FillWithBottomLine(Fill, GridLineParams()->GetBrightColor());
+}

@@ -1135,6 +1135,8 @@ TCursor TCustomDBGridEh::GetCursorAtPos(TPoint Pos)
 {
   if ((GridState() != gsNormalEh || FDBGridEhState != dgsNormal) && Cursor() != crDefault)
     return Cursor();
+  if (const TCursor PanelCursor = RowPanelCursorAt(Pos); PanelCursor != crDefault)
+    return PanelCursor;
   if (GetSizingStateAt(Pos.X, Pos.Y) == gsColSizingEh)
     return crHSplit;
   const TGridCoord Cell = MouseCoord(Pos.X, Pos.Y);

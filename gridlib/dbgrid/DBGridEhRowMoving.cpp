@@ -277,6 +277,11 @@ void TCustomDBGridEh::GridTimerTimer(TObject* Sender)
     CalcDataRowMovingLinePos(P.Y, MouseCoord(P.X, P.Y).Y, P, false);
     return;
   }
+  if (FRowPanelMovingColumn) {
+    const TPoint P = ScreenToClient(Mouse()->CursorPos());
+    RowPanelColMoving(FMouseShift, P.X, P.Y);
+    return;
+  }
   if (FIndicatorPressed || FDataTracking || FDBGridEhState == dgsColSelecting) {
     TimerAutoScroll();
     return;
@@ -411,9 +416,25 @@ bool TCustomDBGridEh::PanelsMouseMove(TShiftState Shift, Integer X, Integer Y)
     CalcDataRowMovingLinePos(Y, MouseCoord(X, Y).Y, TPoint(X, Y), false);
     return true;
   }
-  // A press in the title panel is a click or a sizing, never a column move.
-  if (FRowPanelSizingColumn || (RowPanelActive() && FPressedCol >= 0))
+  // A press in the title panel is a click, a sizing or a move of its cell.
+  if (FRowPanelMovingColumn) {
+    RowPanelColMoving(Shift, X, Y);
     return true;
+  }
+  if (FRowPanelSizingColumn)
+    return true;
+  if (RowPanelActive() && FPressedCol >= 0) {
+    const bool Far = std::abs(X - FDownMousePos.X) > RowMoveDragThreshold ||
+                     std::abs(Y - FDownMousePos.Y) > RowMoveDragThreshold;
+    const bool Designing = ComponentState().Contains(csDesigning);
+    if (Far && FPressedDataCol >= 0 && FPressedDataCol < Columns()->Count() && TitleRowCount() > 0 &&
+        (FOptionsEh.Contains(dghColumnMove) || Designing) && FGridState == gsNormalEh &&
+        FDBGridEhState == dgsNormal) {
+      StartRowPanelColMoving(Columns()->Columns(FPressedDataCol), X, Y);
+      RowPanelColMoving(Shift, X, Y);
+    }
+    return true;
+  }
   FMoveMousePos = TPoint(X, Y);
   EnsureAutoScrollTimer();
   return false;

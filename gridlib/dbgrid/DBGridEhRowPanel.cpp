@@ -3,6 +3,7 @@
 // fitting, the cell at a point, sizing of the cells and the panel painting.
 #include "gridlib/dbgrid/DBGridEh.h"
 
+#include "gridlib/foundation/GridToolCtrlsEh.h"
 #include "gridlib/foundation/ToolCtrlsEh.h"
 #include "platform/rtl/ScopeExit.h"
 
@@ -322,6 +323,22 @@ TGridStateEh TCustomDBGridEh::RowPanelSizingStateAt(TPoint InCellPos, TColumnEh*
   return gsNormalEh;
 }
 
+// The split cursors over the title panel's sizing spots.
+TCursor TCustomDBGridEh::RowPanelCursorAt(TPoint Pos)
+{
+  if (!RowPanelActive())
+    return crDefault;
+  const TGridCoord Cell = MouseCoord(Pos.X, Pos.Y);
+  if (Cell.X != FIndicatorOffset || Cell.Y < 0 || Cell.Y >= TitleRowCount())
+    return crDefault;
+  TColumnEh* Column = nullptr;
+  switch (RowPanelSizingStateAt(RowPanelPoint(Cell.X, Cell.Y, Pos.X, Pos.Y), Column)) {
+  case gsColSizingEh: return crHSplit;
+  case gsRowSizingEh: return crVSplit;
+  default: return crDefault;
+  }
+}
+
 Integer TCustomDBGridEh::RowPanelSnappedWidth(TColumnEh* Column, Integer NewWidth)
 {
   const Integer Left = Column->RowPlacement().Left;
@@ -414,6 +431,11 @@ bool TCustomDBGridEh::WidenRowPanelCellToNeighbour(TColumnEh* Column)
   return true;
 }
 
+bool TCustomDBGridEh::IsHorzSmoothScroll()
+{
+  return RowPanelActive() || inherited::IsHorzSmoothScroll();
+}
+
 void TCustomDBGridEh::SetInRowPanelCol(Integer Value)
 {
   if (Value < 0 || Value >= Columns()->Count() || Value == FInRowPanelCol)
@@ -461,53 +483,54 @@ bool TCustomDBGridEh::DrawRowPanelCell(Integer ACol, Integer ARow, TRect ARect, 
 
 namespace {
 
-// The lines right of and under a cell of the panel, where it does not end
-// at the panel's edge.
-void DrawRowPanelCellLines(TCustomDBGridEh* Grid, TCanvas* C, const TRect& Panel, const TRect& Cell, TColor Color)
+// Fills the panel, then gives each visible column its cell (the whole cell,
+// or the data part of a data panel) after drawing the cell's right and
+// bottom lines where it does not end at the panel's edge.
+template <class F>
+void ForEachRowPanelCell(TCustomDBGridEh* Grid, const TRect& ARect, Integer PanelHeight, TColor Fill, bool DataPart,
+                         TColor LineColor, F&& Fn)
 {
-  C->Brush()->SetColor(Color);
-  if (Grid->Options().Contains(dgRowLines) && Cell.Bottom < Panel.Bottom)
-    C->FillRect(TRect(Cell.Left, Cell.Bottom, Cell.Right + 1, Cell.Bottom + Grid->GridLineWidth()));
-  if (Grid->Options().Contains(dgColLines) && Cell.Right < Panel.Right)
-    C->FillRect(TRect(Cell.Right, Cell.Top, Cell.Right + Grid->GridLineWidth(), Cell.Bottom + 1));
-}
-
-TRect PanelCellRect(const TRect& Panel, Integer Left, Integer Top, Integer Width, Integer Height)
-{
-  return TRect(Panel.Left + Left, Panel.Top + Top, Panel.Left + Left + Width, Panel.Top + Top + Height);
+  TCanvas* C = Grid->Canvas();
+  C->Brush()->SetColor(Fill);
+  C->FillRect(ARect);
+  const TRect Panel(ARect.Left, ARect.Top, ARect.Right, ARect.Top + PanelHeight);
+  const Integer Line = Grid->GridLineWidth();
+  for (Integer I = 0; I < Grid->Columns()->Count(); ++I) {
+    TColumnEh* Column = Grid->Columns()->Columns(I);
+    if (!Column->Visible())
+      continue;
+    const TColumnEhInRowPanelPlacement& P = Column->RowPlacement();
+    const Integer Left = DataPart ? P.DataCellLeft : P.Left;
+    const Integer Width = DataPart ? P.DataCellWidth : P.Width;
+    const TRect R(Panel.Left + Left, Panel.Top + P.Top, Panel.Left + Left + Width, Panel.Top + P.Top + P.Height);
+    C->Brush()->SetColor(LineColor);
+    if (Grid->Options().Contains(dgRowLines) && R.Bottom < Panel.Bottom)
+      C->FillRect(TRect(R.Left, R.Bottom, R.Right + 1, R.Bottom + Line));
+    if (Grid->Options().Contains(dgColLines) && R.Right < Panel.Right)
+      C->FillRect(TRect(R.Right, R.Top, R.Right + Line, R.Bottom + 1));
+    Fn(I, Column, R);
+  }
 }
 
 } // namespace
 
 void TCustomDBGridEh::DrawRowPanelTitleCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState State)
 {
-  TCanvas* C = Canvas();
-  C->Brush()->SetColor(FTitleParams->Color());
-  C->FillRect(ARect);
-  const TColor LineColor = GridLineParams()->GetDarkColor();
   const bool ShowsFocus = Focused() || FOptions.Contains(dgAlwaysShowSelection);
-  for (Integer I = 0; I < Columns()->Count(); ++I) {
-    TColumnEh* Column = Columns()->Columns(I);
-    if (!Column->Visible())
-      continue;
-    const TColumnEhInRowPanelPlacement& P = Column->RowPlacement();
-    const TRect R = PanelCellRect(ARect, P.Left, P.Top, P.Width, P.Height);
-    DrawRowPanelCellLines(this, C, ARect, R, LineColor);
-    TGridDrawState S = State - TGridDrawState{gdSelected, gdFocused, gdHotTrack};
-    const bool Current = I == FInRowPanelCol;
-    if (ShowsFocus && (Current || FOptions.Contains(dgRowSelect)) && ARow == Row())
-      S += TGridDrawState{gdFocused};
-    if (Current && ARow == Row())
-      S += TGridDrawState{gdSelected};
-    DrawTitleCell(ACol, ARow, Column, R, S);
-  }
+  ForEachRowPanelCell(this, ARect, ARect.Height(), FTitleParams->Color(), false, GridLineParams()->GetDarkColor(),
+                      [&](Integer I, TColumnEh* Column, const TRect& R) {
+                        TGridDrawState S = State - TGridDrawState{gdSelected, gdFocused, gdHotTrack};
+                        const bool Current = I == FInRowPanelCol && ARow == Row();
+                        if (ShowsFocus && ARow == Row() && (Current || FOptions.Contains(dgRowSelect)))
+                          S += TGridDrawState{gdFocused};
+                        if (Current)
+                          S += TGridDrawState{gdSelected};
+                        DrawTitleCell(ACol, ARow, Column, R, S);
+                      });
 }
 
 void TCustomDBGridEh::DrawRowPanelDataCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState State)
 {
-  TCanvas* C = Canvas();
-  C->Brush()->SetColor(Color());
-  C->FillRect(ARect);
   const bool CurrentRow = ARow == Row();
   const Integer LineH = std::max(InRowPanelLineHeight(), 1);
   TColor LineColor = GridLineParams()->GetBrightColor();
@@ -515,40 +538,25 @@ void TCustomDBGridEh::DrawRowPanelDataCell(Integer ACol, Integer ARow, TRect ARe
   if (!CurrentRow && FGridMasterCellHeight / LineH > 1)
     LineColor = MixColorsByFactorEh(LineColor, clWindow, 66.0 / 255.0);
   const bool ShowsFocus = Focused() || FOptions.Contains(dgAlwaysShowSelection);
-  const TRect Panel(ARect.Left, ARect.Top, ARect.Right, ARect.Top + FGridMasterCellHeight);
-  for (Integer I = 0; I < Columns()->Count(); ++I) {
-    TColumnEh* Column = Columns()->Columns(I);
-    if (!Column->Visible())
-      continue;
-    const TColumnEhInRowPanelPlacement& P = Column->RowPlacement();
-    const TRect R = PanelCellRect(ARect, P.DataCellLeft, P.Top, P.DataCellWidth, P.Height);
-    DrawRowPanelCellLines(this, C, Panel, R, LineColor);
-    TGridDrawState S = State - TGridDrawState{gdSelected, gdFocused, gdCurrent, gdHotTrack};
-    const bool Current = CurrentRow && I == FInRowPanelCol;
-    if (Current)
-      S += TGridDrawState{gdCurrent, gdSelected};
-    if (ShowsFocus && CurrentRow && (I == FInRowPanelCol || FOptions.Contains(dgRowSelect)))
-      S += TGridDrawState{gdFocused};
-    DrawColumnDataCell({ACol, ARow}, {I, ARow - TopDataOffset()}, Column, R, S);
-  }
+  ForEachRowPanelCell(this, ARect, FGridMasterCellHeight, Color(), true, LineColor,
+                      [&](Integer I, TColumnEh* Column, const TRect& R) {
+                        TGridDrawState S = State - TGridDrawState{gdSelected, gdFocused, gdCurrent, gdHotTrack};
+                        const bool Current = CurrentRow && I == FInRowPanelCol;
+                        if (Current)
+                          S += TGridDrawState{gdCurrent, gdSelected};
+                        if (ShowsFocus && CurrentRow && (Current || FOptions.Contains(dgRowSelect)))
+                          S += TGridDrawState{gdFocused};
+                        DrawColumnDataCell({ACol, ARow}, {I, ARow - TopDataOffset()}, Column, R, S);
+                      });
 }
 
 void TCustomDBGridEh::DrawRowPanelFooterCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState State)
 {
   (void)ACol;
-  TCanvas* C = Canvas();
-  C->Brush()->SetColor(Color());
-  C->FillRect(ARect);
-  const TColor LineColor = GridLineParams()->GetBrightColor();
-  for (Integer I = 0; I < Columns()->Count(); ++I) {
-    TColumnEh* Column = Columns()->Columns(I);
-    if (!Column->Visible())
-      continue;
-    const TColumnEhInRowPanelPlacement& P = Column->RowPlacement();
-    const TRect R = PanelCellRect(ARect, P.Left, P.Top, P.Width, P.Height);
-    DrawRowPanelCellLines(this, C, ARect, R, LineColor);
-    DrawFooterCell(I, ARow - RowCount(), Column, R, State);
-  }
+  ForEachRowPanelCell(this, ARect, ARect.Height(), Color(), false, GridLineParams()->GetBrightColor(),
+                      [&](Integer I, TColumnEh* Column, const TRect& R) {
+                        DrawFooterCell(I, ARow - RowCount(), Column, R, State);
+                      });
 }
 
 // ---------------------------------------------------------------------------
@@ -623,6 +631,13 @@ bool TCustomDBGridEh::RowPanelMouseDown(TMouseButton Button, TShiftState Shift, 
 
 bool TCustomDBGridEh::RowPanelMouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
 {
+  if (FRowPanelMovingColumn) {
+    EndRowPanelColMoving(Button == mbLeft);
+    StopTracking();
+    FPressedCol = -1;
+    FPressedDataCol = -1;
+    return true;
+  }
   if (TColumnEh* Sized = FRowPanelSizingColumn) {
     FRowPanelSizingColumn = nullptr;
     const TGridStateEh State = FGridState;
@@ -669,4 +684,111 @@ bool TCustomDBGridEh::RowPanelMouseUp(TMouseButton Button, TShiftState Shift, In
   }
   TitleClick(Column);
   return true;
+}
+
+// ---------------------------------------------------------------------------
+// A title cell moved inside the panel.
+
+void TCustomDBGridEh::StartRowPanelColMoving(TColumnEh* Column, Integer X, Integer Y)
+{
+  const TRect Panel = CalcCellRect(FIndicatorOffset, 0, false);
+  const TColumnEhInRowPanelPlacement& P = Column->RowPlacement();
+  const TRect Cell(Panel.Left + P.Left, Panel.Top + P.Top, Panel.Left + P.Left + P.Width,
+                   Panel.Top + P.Top + P.Height);
+  BeginRowPanelColMoving(Column, Cell, X, Y);
+}
+
+void TCustomDBGridEh::BeginRowPanelColMoving(TColumnEh* Column, TRect CellRect, Integer X, Integer Y)
+{
+  // The title button lets go; the drag keeps the mouse.
+  FTracking = false;
+  FPressed = false;
+  InvalidateRow(0);
+  FGridState = gsColMovingEh;
+  FRowPanelMovingColumn = Column;
+  FToMoveColumnIndex = Column->Index();
+  FToMoveInRowLinePos = Column->InRowLinePos();
+  FTopLeftCellOffset = TPoint(CellRect.Left - FDownMousePos.X, CellRect.Top - FDownMousePos.Y);
+  FDragCellRect = TRect(X + FTopLeftCellOffset.X, Y + FTopLeftCellOffset.Y,
+                        X + FTopLeftCellOffset.X + CellRect.Width(), Y + FTopLeftCellOffset.Y + CellRect.Height());
+  const TPoint At = ClientToScreen(FDragCellRect.TopLeft());
+  GetGridDragBoxEh()->StartShow(At, CellRect.Width(), CellRect.Height());
+}
+
+void TCustomDBGridEh::RowPanelColMoving(TShiftState Shift, Integer X, Integer Y)
+{
+  (void)Shift;
+  TColumnEh* Moved = FRowPanelMovingColumn;
+  if (!Moved)
+    return;
+  const TRect Panel = CalcCellRect(FIndicatorOffset, 0, false);
+  const Integer Step = InRowPanelLineHeight() + HorzLineOf(this);
+  const Integer Lines = std::max(FGridMasterCellHeight / std::max(Step, 1), 1);
+  const Integer T = std::max(Y + FTopLeftCellOffset.Y, 0);
+  const Integer Line = std::clamp((T - Panel.Top) / std::max(Step, 1), 0, Lines);
+  // The cell left of the mouse on that line whose right edge lies furthest right.
+  const Integer PX = UseRightToLeftAlignment() ? Panel.Right - X : X - Panel.Left;
+  const Integer LineTop = Line * Step;
+  Integer Target = -1;
+  Integer TargetRight = -1;
+  for (Integer I = 0; I < Columns()->Count(); ++I) {
+    TColumnEh* C = Columns()->Columns(I);
+    if (!C->Visible())
+      continue;
+    const TColumnEhInRowPanelPlacement& P = C->RowPlacement();
+    const Integer Right = P.Left + P.Width;
+    if (LineTop >= P.Top && LineTop < P.Top + P.Height + HorzLineOf(this) && Right < PX && Right > TargetRight) {
+      Target = I;
+      TargetRight = Right;
+    }
+  }
+  FDragCellRect = TRect(X + FTopLeftCellOffset.X, Y + FTopLeftCellOffset.Y,
+                        X + FTopLeftCellOffset.X + FDragCellRect.Width(),
+                        Y + FTopLeftCellOffset.Y + FDragCellRect.Height());
+  GetGridDragBoxEh()->MoveToFor(ClientToScreen(FDragCellRect.TopLeft()));
+  if (Target == FToMoveColumnIndex && Line == FToMoveInRowLinePos)
+    return;
+  FToMoveColumnIndex = Target;
+  FToMoveInRowLinePos = Line;
+  if (Target == Moved->Index())
+    return;
+  // The marker: a vertical line at the right edge of the cell it lands after.
+  const Integer MarkX = Target < 0 ? Panel.Left - 1
+                                   : Panel.Left + TargetRight - Integer(GetHorzRolStartVisPos()) + VertLineOf(this) - 1;
+  const TPoint At = ClientToScreen(TPoint(MarkX, Panel.Top + LineTop));
+  TGridMoveLineEh* Marker = GetGridMoveLineEh();
+  if (Marker->Visible())
+    Marker->SetVisible(false);
+  Marker->StartShow(At, true, std::max(Moved->RowPlacement().Height, 1), this);
+}
+
+void TCustomDBGridEh::EndRowPanelColMoving(bool Accept)
+{
+  TColumnEh* Moved = FRowPanelMovingColumn;
+  FRowPanelMovingColumn = nullptr;
+  GetGridMoveLineEh()->SetVisible(false);
+  GetGridDragBoxEh()->SetVisible(false);
+  FGridState = gsNormalEh;
+  SetMouseCapture(false);
+  if (!Moved || !Accept || FToMoveColumnIndex == Moved->Index())
+    return;
+  Columns()->BeginUpdate();
+  ScopeExit End([&] { Columns()->EndUpdate(); });
+  Moved->SetInRowLinePos(FToMoveInRowLinePos);
+  if (FToMoveColumnIndex < 0) {
+    Moved->SetIndex(0);
+    return;
+  }
+  // After every cell that ends no further right than the target.
+  const Integer TargetRight = Columns()->Columns(FToMoveColumnIndex)->RowPlacement().Left +
+                              Columns()->Columns(FToMoveColumnIndex)->RowPlacement().Width;
+  Integer Index = FToMoveColumnIndex;
+  for (Integer I = 0; I < Columns()->Count(); ++I) {
+    TColumnEh* C = Columns()->Columns(I);
+    if (C != Moved && C->Visible() && C->RowPlacement().Left + C->RowPlacement().Width <= TargetRight)
+      Index = std::max(Index, I);
+  }
+  if (Index < Moved->Index())
+    Index = std::min(Index + 1, Columns()->Count() - 1);
+  Moved->SetIndex(Index);
 }

@@ -74,14 +74,7 @@ protected:
     SendGridMouse(Grid, QEvent::MouseButtonRelease, At, Qt::LeftButton, Qt::NoButton);
     Application->ProcessMessages();
   }
-  QImage Snapshot()
-  {
-    Application->ProcessMessages();
-    QWidget* W = Grid->Widget();
-    const TPoint Origin = Grid->ClientToScreen(TPoint(0, 0));
-    const QPoint Frame = QPoint(Origin.X, Origin.Y) - W->mapToGlobal(QPoint(0, 0));
-    return W->grab().toImage().copy(Frame.x(), Frame.y(), Grid->ClientWidth(), Grid->ClientHeight());
-  }
+  QImage Snapshot() { return GridSnapshot(Grid); }
   static TColor Pixel(const QImage& Image, Integer X, Integer Y)
   {
     const QRgb C = Image.pixel(X, Y);
@@ -268,6 +261,37 @@ TEST_F(DBGridEhIndicatorTitleTest, CellButtonsShowThroughOutsideTheCurrentCell)
                                       : Grid->OptionsEh() - TDBGridEhOptions{dghRowHighlight});
     EXPECT_EQ(Grid->GetCellButtonTransparency(C.Col, C.Row, C.Filter), C.Transparency);
   }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DBGridEhIndicatorTitleTest, TheEmptyAreaExtendsTitlesAndRowsWhenAsked)
+{
+  // Three columns of 100 pixels leave room right of the last one.
+  Grid->SetEvenRowColor(clYellow);
+  Grid->SetOddRowColor(clAqua);
+  Table->SetRecNo(8);
+  const TRect Last = Grid->CalcCellRect(Grid->DataColToGridCol(2), 0);
+  const Integer X = Last.Right + 40;
+  ASSERT_LT(X, Grid->ClientWidth());
+  const auto At = [&](const QImage& Image, Integer GridRow) {
+    const TRect R = Grid->CalcCellRect(0, GridRow);
+    return Pixel(Image, X, (R.Top + R.Bottom) / 2);
+  };
+  const TColor Title = ColorToRGB(Grid->TitleParams()->Color());
+  QImage Image = Snapshot();
+  EXPECT_NE(At(Image, 0), Title) << "by default the grid's colour";
+  EXPECT_EQ(At(Image, Grid->TopDataOffset()), ColorToRGB(Grid->Color()));
+  Grid->GridLineParams()->SetHorzEmptySpaceStyle(deshExtendTitleWideSpaceEh);
+  Image = Snapshot();
+  EXPECT_EQ(At(Image, 0), Title) << "the title reaches across";
+  EXPECT_EQ(At(Image, Grid->TopDataOffset()), ColorToRGB(Grid->Color())) << "the rows do not";
+  Grid->GridLineParams()->SetHorzEmptySpaceStyle(deshExtendGridWideSpaceEh);
+  Image = Snapshot();
+  EXPECT_EQ(At(Image, Grid->TopDataOffset()), clAqua) << "the odd record's colour";
+  EXPECT_EQ(At(Image, Grid->TopDataOffset() + 1), clYellow);
 }
 
 } // namespace

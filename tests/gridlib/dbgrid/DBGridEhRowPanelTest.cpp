@@ -171,6 +171,10 @@ TEST_F(DBGridEhRowPanelTest, SizingSpotsLieWithinThreePixelsOfAnEdge)
     EXPECT_EQ(Grid->RowPanelSizingStateAt(TPoint(C.X, C.Y), Column), C.State);
     EXPECT_EQ(Column ? Column->FieldName().toStdString() : std::string(), C.Field);
   }
+  // The mouse shows them with the split cursors.
+  EXPECT_EQ(Grid->GetCursorAtPos(TitlePoint(TPoint(51, 5))), crHSplit);
+  EXPECT_EQ(Grid->GetCursorAtPos(TitlePoint(TPoint(20, L + 1))), crVSplit);
+  EXPECT_NE(Grid->GetCursorAtPos(TitlePoint(TPoint(25, 5))), crHSplit);
 }
 
 TEST_F(DBGridEhRowPanelTest, ADraggedEdgeSnapsOntoAnotherCellsEdge)
@@ -260,6 +264,32 @@ TEST_F(DBGridEhRowPanelTest, ScaleAndFitKeepCellsWhole)
   EXPECT_EQ(Col(0)->Width() + Col(1)->Width() + 2, 402) << "the line's cells share the width";
 }
 
+TEST_F(DBGridEhRowPanelTest, ATitleCellDraggedToAnotherPlaceMovesThere)
+{
+  Place({{"a", 0, 1, 50}, {"b", 0, 1, 60}, {"c", 1, 1, 80}, {"d", 1, 1, 40}});
+  const auto Order = [&] {
+    std::string Text;
+    for (Integer I = 0; I < Grid->Columns()->Count(); ++I)
+      Text += Col(I)->FieldName().toStdString() + std::to_string(Col(I)->InRowLinePos());
+    return Text;
+  };
+  const Integer L = Grid->InRowPanelLineHeight();
+  // d, left of every cell of line 0, becomes the first cell there.
+  Drag(TitlePoint(TPoint(100, Step() + L / 2)), TitlePoint(TPoint(4, L / 2)), Qt::NoModifier);
+  EXPECT_EQ(Order(), "d0a0b0c1");
+  EXPECT_EQ(At(0).Left, 0);
+  EXPECT_EQ(At(1).Left, 41);
+  EXPECT_FALSE(Grid->RowPanelColMovingActive());
+  // c goes up right of b, the line's last cell.
+  Drag(TitlePoint(TPoint(40, Step() + L / 2)), TitlePoint(TPoint(170, L / 2)), Qt::NoModifier);
+  EXPECT_EQ(Order(), "d0a0b0c0");
+  EXPECT_EQ(At(3).Left, At(2).Left + At(2).Width + 1);
+  // a dropped on line 1 at the start of the line.
+  Drag(TitlePoint(TPoint(60, L / 2)), TitlePoint(TPoint(4, Step() + L / 2)), Qt::NoModifier);
+  EXPECT_EQ(Order(), "a1d0b0c0");
+  EXPECT_EQ(At(0).Top, Step());
+}
+
 TEST_F(DBGridEhRowPanelTest, TitleClickNamesTheCellPressed)
 {
   Place(Skyline);
@@ -286,11 +316,7 @@ TEST_F(DBGridEhRowPanelTest, APanelRowIsPainted)
   EXPECT_EQ(Table->RecNo(), 3);
   EXPECT_EQ(Grid->InRowPanelCol(), 3);
 
-  Application->ProcessMessages();
-  QWidget* W = Grid->Widget();
-  const TPoint Origin = Grid->ClientToScreen(TPoint(0, 0));
-  const QPoint Frame = QPoint(Origin.X, Origin.Y) - W->mapToGlobal(QPoint(0, 0));
-  const QImage Image = W->grab().toImage().copy(Frame.x(), Frame.y(), Grid->ClientWidth(), Grid->ClientHeight());
+  const QImage Image = GridSnapshot(Grid);
   Image.save(QDir::temp().filePath(S("dbgrid-row-panel.png")));
   const auto Pixel = [&](Integer X, Integer Y) {
     const QRgb C = Image.pixel(X, Y);
