@@ -2573,6 +2573,8 @@ private:
   friend class TRowDetailPanelControlEh;
   friend class TGridRowPanelEh;
   void CreatePanelsParts();
+  // The panel's active control or the title's menu is going: forgotten.
+  void PanelsComponentGone(TComponent* AComponent);
   bool RowDetailPanelKeyDown(Word& Key, TShiftState Shift);
   void RowDetailPanelVisibleChanging(bool Value, bool& Allowed);
   void RowDetailPanelShown();

@@ -368,6 +368,14 @@ void TCustomDBGridEh::CreatePanelsParts()
   };
 }
 
+void TCustomDBGridEh::PanelsComponentGone(TComponent* AComponent)
+{
+  if (FRowDetailPanel && AComponent == FRowDetailPanel->FActiveControl)
+    FRowDetailPanel->FActiveControl = nullptr;
+  if (FIndicatorTitle && AComponent == FIndicatorTitle->FDropdownMenu)
+    FIndicatorTitle->FDropdownMenu = nullptr;
+}
+
 bool TCustomDBGridEh::CurrentRowHaveDetailPanel()
 {
   if (!FRowDetailPanel->Active() || !DataLink()->Active() || DataLink()->DataSet()->IsEmpty())

@@ -321,6 +321,22 @@ TEST_F(DBGridEhDetailPanelTest, HeightZeroFillsDownToTheFootersAndTheBarSizesIt)
   EXPECT_EQ(Grid->RowHeights(Grid->Row()), Grid->StdDefaultRowHeight() + 1 + 130);
 }
 
+TEST_F(DBGridEhDetailPanelTest, TheActiveControlTakesTheFocusUntilItGoes)
+{
+  auto* Note = new TEdit(Form);
+  Note->SetParent(Grid->RowDetailData());
+  Note->SetAlign(alBottom);
+  Grid->RowDetailPanel()->SetActiveControl(Note);
+  Key(Qt::Key_Down, Qt::ControlModifier);
+  EXPECT_TRUE(Note->Focused()) << "the panel's own choice";
+  Key(Qt::Key_Up, Qt::ControlModifier);
+  ASSERT_TRUE(Grid->Focused());
+  delete Note;
+  EXPECT_EQ(Grid->RowDetailPanel()->ActiveControl(), nullptr) << "a control that goes is forgotten";
+  Key(Qt::Key_Down);
+  EXPECT_TRUE(Inner->Focused()) << "then the first tab stop";
+}
+
 TEST_F(DBGridEhDetailPanelTest, WithoutParentPopupMenuNoGridMenuOverThePanel)
 {
   Grid->RowDetailPanel()->SetVisible(true);
