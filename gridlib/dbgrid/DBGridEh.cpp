@@ -597,7 +597,8 @@ void TDBGridColumnsEh::Update(TCollectionItem* Item)
       !G->ColumnsReady())
     return;
   auto* Column = static_cast<TColumnEh*>(Item);
-  if (Column && Column->Index() < G->ColCount() - G->IndicatorOffset()) {
+  // In the row panel one cell's change moves the others: all are laid out.
+  if (Column && Column->Index() < G->ColCount() - G->IndicatorOffset() && !G->RowPanelActive()) {
     const Integer GridCol = G->DataColToGridCol(Column->Index());
     G->InvalidateCol(GridCol);
     const Integer Line = G->Options().Contains(dgColLines) ? G->GridLineWidth() : 0;
@@ -1232,8 +1233,6 @@ TRect TDBGridBackgroundDataEh::BoundRect()
   return R;
 }
 
-TRowDetailPanelControlEh::TRowDetailPanelControlEh(TComponent* AOwner) : TCustomControl(AOwner) {}
-
 // ---------------------------------------------------------------------------
 // The grid: construction and destruction.
 
@@ -1264,6 +1263,7 @@ TCustomDBGridEh::TCustomDBGridEh(TComponent* AOwner) : TCustomDBAxisGridEh(AOwne
   FRowDetailControl->SetVisible(false);
   FRowDetailControl->SetParent(this);
   FRowDetailControl->SetBounds(0, 0, 0, 0);
+  CreatePanelsParts();
   FEmptyDataInfo = std::make_unique<TGridEmptyDataInfoEh>(this);
   FMTEventReceiver = MakeMTEventReceiver();
   HideEditor();
@@ -1910,6 +1910,9 @@ void TCustomDBGridEh::RegisterClass()
     .Property("TreeViewParams", &G::TreeViewParams, &G::SetTreeViewParams)
     .Property("BackgroundData", &G::GetBackgroundData, &G::SetBackgroundData)
     .Property("Columns", &G::Columns, &G::SetColumns).Stored(false)
+    .Property("RowDetailPanel", &G::RowDetailPanel, &G::SetRowDetailPanel)
+    .Property("RowPanel", &G::RowPanel, &G::SetRowPanel)
+    .Property("IndicatorTitle", &G::IndicatorTitle, &G::SetIndicatorTitle)
     .Event("OnCellClick", &G::OnCellClick)
     .Event("OnColEnter", &G::OnColEnter)
     .Event("OnColExit", &G::OnColExit)
@@ -1938,6 +1941,7 @@ void RegisterDBGridEhClasses()
     return;
   Done = true;
   RegisterDBAxisGridsEhClasses();
+  RegisterDBGridEhPanelsClasses();
   TCustomDBGridEh::RegisterClass();
   DBGridEhUnitStart();
 }

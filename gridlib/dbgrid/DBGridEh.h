@@ -5,6 +5,7 @@
 
 #include "gridlib/axisgrid/DBAxisGridsEh.h"
 
+#include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Menus.h"
 #include "platform/rtl/ScopeExit.h"
 
@@ -428,6 +429,16 @@ private:
   TColumnEh* FColumn;
 };
 
+// A column's place inside the row panel, in pixels from the panel's corner.
+struct TColumnEhInRowPanelPlacement {
+  Integer Left = 0;
+  Integer Top = 0;
+  Integer Width = 0;
+  Integer Height = 0;
+  Integer DataCellLeft = 0;
+  Integer DataCellWidth = 0;
+};
+
 class TColumnEh : public TBaseColumnEh {
   VELMORA_CLASS(TColumnEh)
   using inherited = TBaseColumnEh;
@@ -480,6 +491,17 @@ public:
   virtual TColumnFooterEh* CreateFooter();
   virtual TColumnFootersEh* CreateFooters();
 
+  // --- Place in the row panel (DBGridEhRowPanel.cpp).
+  // The in-row line the cell starts on (never below 0) and how many it
+  // spans (at least 1).
+  Integer InRowLinePos() const { return std::max(FInRowLinePos, 0); }
+  void SetInRowLinePos(Integer Value);
+  Integer InRowLineHeight() const { return std::max(FInRowLineHeight, 1); }
+  void SetInRowLineHeight(Integer Value);
+  const TColumnEhInRowPanelPlacement& RowPlacement() const { return FRowPlacement; }
+  TColumnEhInRowPanelPlacement FRowPlacement;
+  // --- End of place in the row panel.
+
 protected:
   friend class TColumnFooterEh;
 
@@ -493,6 +515,8 @@ private:
   Integer FMinWidth = 0;
   bool FNotInWidthRange = false;
   Integer FWidth = 0;
+  Integer FInRowLinePos = 0;
+  Integer FInRowLineHeight = 1;
 };
 
 // The column class that form descriptions store.
@@ -516,6 +540,13 @@ public:
   // Cached by the layout; nullptr when none.
   TColumnEh* FirstScrollVisibleColumn() const { return FFirstScrollVisibleColumn; }
   TColumnEh* LastScrollVisibleColumn() const { return FLastScrollVisibleColumn; }
+
+  // The row panel's placement of every column, packed line by line.
+  void RelayoutCellsInRowPanel();
+  // Widths scaled by Denominator / Divisor, edges kept where they meet.
+  void ScaleWidths(Integer Divisor, Integer Denominator);
+  // The auto-fit columns of each in-row line share GridWidth.
+  void FixupAutoFitColWidths(Integer GridWidth);
 
 protected:
   friend class TCustomDBGridEh;
@@ -838,13 +869,201 @@ private:
   String FText;
 };
 
-// The window that would hold a row's detail panel; the grid stores it as its
-// only child, empty unless controls are placed on it.
+// The window that holds a row's detail panel; the grid stores it as its
+// only child, empty unless controls are placed on it. With VertSizing its
+// bottom strip is a bar that drags the panel's height.
 class TRowDetailPanelControlEh : public TCustomControl {
   VELMORA_CLASS(TRowDetailPanelControlEh)
+  using inherited = TCustomControl;
 public:
   explicit TRowDetailPanelControlEh(TComponent* AOwner);
+  TBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TBorderStyle Value);
+  bool VertSizing() const { return FVertSizing; }
+  void SetVertSizing(bool Value);
+  Integer SizingBarHeight() const { return FSizingBarHeight; }
+  void SetSizingBarHeight(Integer Value);
+  bool SizingBarBeveled() const { return FSizingBarBeveled; }
+  void SetSizingBarBeveled(bool Value);
+  bool ParentPopupMenu() const { return FParentPopupMenu; }
+  void SetParentPopupMenu(bool Value) { FParentPopupMenu = Value; }
+  // The strip at the bottom that sizes the panel; empty without VertSizing.
+  TRect SizingBarRect() const;
+
+protected:
+  void WndProc(TMessage& Message) override;
+  void AdjustClientRect(TRect& Rect) override;
+  void Paint() override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+
+private:
+  TCustomDBGridEh* Grid() const;
+  TBorderStyle FBorderStyle = TBorderStyle::bsSingle;
+  TPoint FDownGlobPos;
+  TPoint FHitTest;
+  bool FParentPopupMenu = true;
+  bool FSizeArea = false;
+  bool FSizingBarBeveled = true;
+  Integer FSizingBarHeight = 8;
+  bool FVertSizing = false;
+  Integer FYDelta = 0;
 };
+
+// The settings of the panel a grid opens under its current row.
+class TRowDetailPanelEh : public TPersistent {
+  VELMORA_CLASS(TRowDetailPanelEh)
+public:
+  explicit TRowDetailPanelEh(TCustomDBGridEh* AGrid) : FGrid(AGrid) {}
+  // From another panel only whether it is active.
+  void Assign(TPersistent* Source) override;
+
+  bool Active() const { return FActive; }
+  void SetActive(bool Value);
+  // Shown for the current row; refused without data or by a veto.
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool Value);
+  // 0: up to the right edge of the data area.
+  Integer Width() const { return FWidth; }
+  void SetWidth(Integer Value);
+  Integer Height() const { return FHeight; }
+  void SetHeight(Integer Value);
+  TWinControl* ActiveControl() const { return FActiveControl; }
+  void SetActiveControl(TWinControl* Value);
+  TBevelEdges BevelEdges() const { return FBevelEdges; }
+  void SetBevelEdges(TBevelEdges Value);
+  TBevelCut BevelInner() const { return FBevelInner; }
+  void SetBevelInner(TBevelCut Value);
+  TBevelCut BevelOuter() const { return FBevelOuter; }
+  void SetBevelOuter(TBevelCut Value);
+  TBevelKind BevelKind() const { return FBevelKind; }
+  void SetBevelKind(TBevelKind Value);
+  TBevelWidth BevelWidth() const { return FBevelWidth; }
+  void SetBevelWidth(TBevelWidth Value);
+  TBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TBorderStyle Value);
+  // The grid's FixedColor until set; the grid's Color while ParentColor.
+  TColor Color() const;
+  void SetColor(TColor Value);
+  bool IsColorStored() const;
+  bool ParentColor() const { return FParentColor; }
+  void SetParentColor(bool Value);
+  bool VertSizing() const { return FVertSizing; }
+  void SetVertSizing(bool Value);
+  // 0: no maximum.
+  Integer MaxHeight() const { return FMaxHeight; }
+  void SetMaxHeight(Integer Value);
+  Integer MinHeight() const { return FMinHeight; }
+  void SetMinHeight(Integer Value);
+  Integer SizingBarHeight() const { return FSizingBarHeight; }
+  void SetSizingBarHeight(Integer Value);
+  bool SizingBarBeveled() const { return FSizingBarBeveled; }
+  void SetSizingBarBeveled(bool Value);
+  bool ParentPopupMenu() const;
+  void SetParentPopupMenu(bool Value);
+
+protected:
+  TPersistent* GetOwner() const override;
+
+private:
+  friend class TCustomDBGridEh;
+  void Replace();
+  TCustomDBGridEh* FGrid;
+  bool FActive = false;
+  bool FVisible = false;
+  Integer FWidth = 0;
+  Integer FHeight = 120;
+  TWinControl* FActiveControl = nullptr;   // not owned
+  TBevelEdges FBevelEdges{beLeft, beTop, beRight, beBottom};
+  TBevelCut FBevelInner = bvRaised;
+  TBevelCut FBevelOuter = bvLowered;
+  TBevelKind FBevelKind = bkNone;
+  TBevelWidth FBevelWidth = 1;
+  TBorderStyle FBorderStyle = TBorderStyle::bsSingle;
+  TColor FColor = clDefault;   // clDefault: the grid's FixedColor
+  bool FParentColor = false;
+  bool FVertSizing = false;
+  Integer FMaxHeight = 0;
+  Integer FMinHeight = 1;
+  Integer FSizingBarHeight = 8;
+  bool FSizingBarBeveled = true;
+};
+
+// Row-panel mode: each record one panel in which the columns lie on lines.
+enum TGridRowPanelNavKeysNavigationTypeEh { rpntRowToRowEh, rpntCellToCellEh };
+enum TGridRowPanelTabNavigationTypeEh { rpntUpToDownPriorityEh, rpntLeftToRightPriorityEh };
+
+class TGridRowPanelEh : public TPersistent {
+  VELMORA_CLASS(TGridRowPanelEh)
+public:
+  explicit TGridRowPanelEh(TCustomDBGridEh* AGrid) : FGrid(AGrid) {}
+  // From another row panel only whether it is active.
+  void Assign(TPersistent* Source) override;
+  bool Active() const { return FActive; }
+  void SetActive(bool Value);
+  TGridRowPanelNavKeysNavigationTypeEh NavKeysNavigationType() const { return FNavKeysNavigationType; }
+  void SetNavKeysNavigationType(TGridRowPanelNavKeysNavigationTypeEh Value);
+  TGridRowPanelTabNavigationTypeEh TabNavigationType() const { return FTabNavigationType; }
+  void SetTabNavigationType(TGridRowPanelTabNavigationTypeEh Value);
+
+protected:
+  TPersistent* GetOwner() const override;
+
+private:
+  bool FActive = false;
+  TCustomDBGridEh* FGrid;
+  TGridRowPanelNavKeysNavigationTypeEh FNavKeysNavigationType = rpntRowToRowEh;
+  TGridRowPanelTabNavigationTypeEh FTabNavigationType = rpntUpToDownPriorityEh;
+};
+
+// The indicator title (the top-left cell): a menu button or select-all.
+class TDBGridEhIndicatorTitle : public TPersistent {
+  VELMORA_CLASS(TDBGridEhIndicatorTitle)
+public:
+  explicit TDBGridEhIndicatorTitle(TCustomDBGridEh* AGrid) : FGrid(AGrid) {}
+  void Assign(TPersistent* Source) override;
+  // Drawn pressed while its menu is up.
+  bool Down() const { return FDown; }
+  void SetDown(bool Value) { FDown = Value; }
+  TPopupMenu* DropdownMenu() const { return FDropdownMenu; }
+  void SetDropdownMenu(TPopupMenu* Value);
+  bool ShowDropDownSign() const { return FShowDropDownSign; }
+  void SetShowDropDownSign(bool Value);
+  bool TitleButton() const { return FTitleButton; }
+  void SetTitleButton(bool Value) { FTitleButton = Value; }
+  bool UseGlobalMenu() const { return FUseGlobalMenu; }
+  void SetUseGlobalMenu(bool Value) { FUseGlobalMenu = Value; }
+
+protected:
+  TPersistent* GetOwner() const override;
+
+private:
+  friend class TCustomDBGridEh;
+  bool FDown = false;
+  TPopupMenu* FDropdownMenu = nullptr;   // not owned; cleared when it goes
+  TCustomDBGridEh* FGrid;
+  bool FShowDropDownSign = false;
+  bool FTitleButton = false;
+  bool FUseGlobalMenu = true;
+};
+
+using TDBGridEhRowDetailPanelShowEvent = std::function<void(TCustomDBGridEh* Sender, bool& CanShow)>;
+using TDBGridEhRowDetailPanelHideEvent = std::function<void(TCustomDBGridEh* Sender, bool& CanHide)>;
+using TDBGridEhCheckRowHaveDetailPanelEvent = std::function<void(TCustomDBGridEh* Sender, bool& RowHaveDetailPanel)>;
+// The records of BookmarkList go before record ToRecNo (at TreeLevel in a
+// tree); with CheckOnly nothing moves and the answer says whether it could.
+using TGridMoveRecordsEventEh = std::function<bool(TCustomDBGridEh* Sender, std::vector<TBookmark>& BookmarkList,
+                                                   Integer ToRecNo, Integer TreeLevel, bool CheckOnly)>;
+using TDBGridEhIndicatorTitleMouseDownEvent =
+  std::function<void(TCustomDBGridEh* Sender, TGridCoord Cell, TMouseButton Button, TShiftState Shift, Integer X,
+                     Integer Y, bool& Processed)>;
+
+// The fixed-point rounding of the row panel's scaling: halves to even.
+Integer RoundHalfEvenEh(double Value);
+// A list's values for a filter text: one value as text, an array as its
+// elements in single quotes (inner quotes doubled), comma separated.
+String VarToQuotedListStrEh(const Variant& Value);
 
 // ---------------------------------------------------------------------------
 // Multi-level titles: captions written "Top|Middle|Bottom" form a header tree
@@ -1189,6 +1408,10 @@ public:
   // The menu of a cell and its completion: the grid's own by default.
   virtual TPopupMenu* GetCellPopupMenu(TCustomDBGridEh* Grid, const TDBGridEhCellPopupInfo& Info);
   virtual void BuildCellPopupMenu(TCustomDBGridEh* Grid, TPopupMenu* PopupMenu, const TDBGridEhCellPopupInfo& Info);
+  // Every grid's detail panel may be kept shut or open here, before the
+  // grid's own events (DBGridEhDetailPanel.cpp); nothing by default.
+  virtual void RowDetailPanelShow(TCustomDBGridEh* Grid, bool& CanShow);
+  virtual void RowDetailPanelHide(TCustomDBGridEh* Grid, bool& CanHide);
 
 private:
   Integer FColWidthsOptimizationMaxWaitingTime = 2000;
@@ -1988,6 +2211,102 @@ public:
   bool DefaultRowChanged() const { return FDefaultRowChanged; }
   // --- End of mouse.
 
+  // --- Row detail panel (DBGridEhDetailPanel.cpp), row panel
+  // (DBGridEhRowPanel.cpp), indicator title and grid settings
+  // (DBGridEhIndicatorTitle.cpp), row moving and auto-scroll
+  // (DBGridEhRowMoving.cpp).
+  TRowDetailPanelEh* RowDetailPanel() const { return FRowDetailPanel.get(); }
+  void SetRowDetailPanel(TRowDetailPanelEh* Value) { FRowDetailPanel->Assign(Value); }
+  TDBGridEhRowDetailPanelShowEvent OnRowDetailPanelShow;
+  TDBGridEhRowDetailPanelHideEvent OnRowDetailPanelHide;
+  TDBGridEhCheckRowHaveDetailPanelEvent OnCheckRowHaveDetailPanel;
+  // Whether the current record may open a panel: active, and the form agrees.
+  bool CurrentRowHaveDetailPanel();
+  // The control placed under the current row, or hidden; the row grows.
+  void PlaceRowDetailPanel();
+  // The focus into the panel: its ActiveControl, else its first tab stop.
+  bool FocusRowDetailPanel();
+  // The height the current row takes above its normal one for its panel.
+  Integer RowDetailPanelExtraHeight();
+  // The 18-pixel sign at the cell's left; answers its width (0 without a panel).
+  virtual Integer DrawRowDetailPanelSign(TRect ARect, bool Selected, bool Expanded);
+  virtual bool CheckRowDetailPanelSignHit(Integer XInCell, TColumnEh* Column);
+  virtual bool CheckMouseHitRowDetailPanelSign(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+
+  TGridRowPanelEh* RowPanel() const { return FRowPanel.get(); }
+  void SetRowPanel(TGridRowPanelEh* Value);
+  bool RowPanelActive() const { return FRowPanel && FRowPanel->Active(); }
+  // One in-row line: the title font's "Wg" plus 4, plus 1 unless Flat.
+  virtual Integer InRowPanelLineHeight();
+  Integer GridMasterCellWidth() const { return FGridMasterCellWidth; }
+  Integer GridMasterCellHeight() const { return FGridMasterCellHeight; }
+  // The first column whose cell holds a point of the panel.
+  TColumnEh* GetColumnInRowPanelAtPos(TPoint InCellPos, bool IsTitleTypeCell);
+  TColumnEh* GetCellRectInRowPanelAtPos(TPoint InCellPos, TRect& ACellRect, bool IncludeLines);
+  // A sizing spot of the panel within 3 pixels of a cell's right or
+  // bottom edge: column or row sizing of that column, else normal.
+  TGridStateEh RowPanelSizingStateAt(TPoint InCellPos, TColumnEh*& Column);
+  // A width proposed by a drag, snapped onto another cell's right edge
+  // within 3 pixels.
+  Integer RowPanelSnappedWidth(TColumnEh* Column, Integer NewWidth);
+  // The release of a sizing drag: cells sharing the edge follow unless Single.
+  void ApplyRowPanelColSizing(TColumnEh* Column, Integer NewWidth, bool Single);
+  void ApplyRowPanelRowSizing(TColumnEh* Column, Integer NewLineHeight, bool Single);
+  // A double click on a cell's right edge widens it up to its neighbour.
+  bool WidenRowPanelCellToNeighbour(TColumnEh* Column);
+  // The column current inside the panel.
+  Integer InRowPanelCol() const { return FInRowPanelCol; }
+  void SetInRowPanelCol(Integer Value);
+  // A title cell dragged to another place of the panel: the cell it lands
+  // right of (-1: the line's start) and the line.
+  virtual void StartRowPanelColMoving(TColumnEh* Column, Integer X, Integer Y);
+  virtual void BeginRowPanelColMoving(TColumnEh* Column, TRect CellRect, Integer X, Integer Y);
+  virtual void RowPanelColMoving(TShiftState Shift, Integer X, Integer Y);
+  virtual void EndRowPanelColMoving(bool Accept);
+  bool RowPanelColMovingActive() const { return FRowPanelMovingColumn != nullptr; }
+  Integer ToMoveColumnIndex() const { return FToMoveColumnIndex; }
+  Integer ToMoveInRowLinePos() const { return FToMoveInRowLinePos; }
+  virtual void DrawRowPanelTitleCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState State);
+  virtual void DrawRowPanelDataCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState State);
+  virtual void DrawRowPanelFooterCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState State);
+
+  TDBGridEhIndicatorTitle* IndicatorTitle() const { return FIndicatorTitle.get(); }
+  void SetIndicatorTitle(TDBGridEhIndicatorTitle* Value) { FIndicatorTitle->Assign(Value); }
+  TDBGridEhIndicatorTitleMouseDownEvent OnIndicatorTitleMouseDown;
+  // The indicator title pressed: the form's event, else the default.
+  void IndicatorTitleMouseDown(TGridCoord Cell, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  virtual void DefaultIndicatorTitleMouseDown(TGridCoord Cell, TMouseButton Button, TShiftState Shift, Integer X,
+                                              Integer Y);
+  virtual void DefaultBuildIndicatorTitleMenu(TPopupMenu*& PopupMenu);
+  // How much of the background shows through a cell's buttons (0 opaque).
+  virtual Integer GetCellButtonTransparency(Integer ACol, Integer ARow, bool FilterEditing);
+  // The columns' order as their quoted field names, and back.
+  String ColumnsIndex() const;
+  void SetColumnsIndex(const String& Value);
+
+  TGridMoveRecordsEventEh OnMoveRecords;
+  // Whether a drag of a record's indicator may start here; without
+  // TestOnly it starts.
+  virtual bool TryStartDataRowMoving(Integer X, Integer Y, bool TestOnly);
+  virtual bool CanBeginDataRowMoving(Integer& Source, Integer& Destination, TPoint MousePt);
+  // The x of the mark for grid row Row and the tree level it proposes
+  // (-1 outside a tree).
+  virtual Integer GetTreeRowMoveLevelPos(Integer Row, TPoint MousePt, Integer& Level);
+  virtual void CalcDataRowMovingLinePos(Integer Y, Integer Row, TPoint MousePt, bool NoMirror);
+  virtual void FinishDataRowMoving(Integer X, Integer Y, bool Accept);
+  virtual bool MoveSelectedDataRows(Integer DataRow, Integer TreeLevel, bool CheckOnly);
+  virtual bool MoveDataRows(std::vector<TBookmark>& BookmarkList, Integer DataRow, Integer TreeLevel,
+                            bool CheckOnly);
+  virtual bool DefaultMoveDataRows(std::vector<TBookmark>& BookmarkList, Integer ToRecNo, Integer TreeLevel,
+                                   bool CheckOnly);
+  // One step of the scrolling while the mouse is held outside the data.
+  virtual void TimerAutoScroll();
+  Integer MoveRowSour() const { return FMoveRowSour; }
+  Integer MoveRowDest() const { return FMoveRowDest; }
+  Integer MoveRowDestLevel() const { return FMoveRowDestLevel; }
+  bool DataRowMoveMarkVisible() const { return FDataRowMoveVisible; }
+  // --- End of row detail panel, row panel, indicator title and row moving.
+
   static void RegisterClass();
 
 protected:
@@ -2011,6 +2330,17 @@ protected:
   void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void KeyUp(Word& Key, TShiftState Shift) override;
+  // Row moving, auto-scroll and the row panel's drags (DBGridEhRowMoving.cpp).
+  void GridTimerTimer(TObject* Sender) override;
+  // The detail panel follows scrolling; its row's editor keeps the row's
+  // own height (DBGridEhDetailPanel.cpp).
+  void TopLeftChanged(Int64 OldLeftPos, Int64 OldTopPos) override;
+  TRect CellEditRect(Integer ACol, Integer ARow) override;
+  // A panel wider than the view scrolls by pixels (DBGridEhRowPanel.cpp).
+  bool IsHorzSmoothScroll() override;
+  // Right of the last column the title, footer and rows may extend
+  // (DBGridEhIndicatorTitle.cpp).
+  void DrawEmptyAreaCell(Integer ACol, Integer ARow, TRect ARect) override;
   bool CanStartColMoving(Integer& Origin, Integer& Destination, TPoint MousePt) override;
   void ColumnMoved(Integer FromIndex, Integer ToIndex) override;
   // --- End of mouse.
@@ -2237,6 +2567,63 @@ private:
   TShiftState FStartShiftState;
   TShiftState FMouseShift;
   // --- End of mouse state.
+
+  // --- Row detail panel, row panel, indicator title and row moving.
+  friend class TRowDetailPanelEh;
+  friend class TRowDetailPanelControlEh;
+  friend class TGridRowPanelEh;
+  void CreatePanelsParts();
+  // The panel's active control or the title's menu is going: forgotten.
+  void PanelsComponentGone(TComponent* AComponent);
+  bool RowDetailPanelKeyDown(Word& Key, TShiftState Shift);
+  void RowDetailPanelVisibleChanging(bool Value, bool& Allowed);
+  void RowDetailPanelShown();
+  void SyncRowDetailRowHeight();
+  Integer NormalDataRowHeight();
+  Integer RowDetailSignLeft(TColumnEh* Column);
+  void AdjustRowDetailCellRect(TColumnEh* Column, TGridCoord Cell, TRect& ARect, TGridDrawState State);
+  bool FillRowDetailPlaceBox(Integer ACol, Integer ARow, TInCellPlaceBoxEh* PlaceBox, TColumnEh* Column);
+  bool PanelsMouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  bool PanelsMouseMove(TShiftState Shift, Integer X, Integer Y);
+  bool PanelsMouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  bool RowPanelMouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  bool RowPanelMouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  bool DrawRowPanelCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState State);
+  TPoint RowPanelPoint(Integer ACol, Integer ARow, Integer X, Integer Y);
+  TCursor RowPanelCursorAt(TPoint Pos);
+  void ApplyRowPanelLayout();
+  void ShowDataRowMoveMark(Integer Row, Integer X);
+  void HideDataRowMoveMark();
+  void EnsureAutoScrollTimer();
+  void CheckContraColCount(Integer Value);
+  bool DrawIndicatorTitleCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState State);
+  std::unique_ptr<TRowDetailPanelEh> FRowDetailPanel;
+  Integer FRowDetailRow = -1;        // the grid row grown for the panel
+  bool FRowDetailPlacing = false;
+  std::unique_ptr<TGridRowPanelEh> FRowPanel;
+  Integer FGridMasterCellWidth = 0;
+  Integer FGridMasterCellHeight = 0;
+  Integer FInRowPanelCol = 0;
+  TColumnEh* FRowPanelSizingColumn = nullptr;
+  bool FRowPanelSizingSingle = false;
+  TColumnEh* FRowPanelMovingColumn = nullptr;
+  Integer FToMoveColumnIndex = -1;
+  Integer FToMoveInRowLinePos = 0;
+  TPoint FTopLeftCellOffset;
+  TRect FDragCellRect;
+  std::unique_ptr<TDBGridEhIndicatorTitle> FIndicatorTitle;
+  Integer FMoveRowSour = -1;
+  Integer FMoveRowDest = -1;
+  Integer FMoveRowSourLevel = -1;
+  Integer FMoveRowDestLevel = -1;
+  TBookmark FMoveBookmarkSour;
+  Integer FMoveRowLeftBounds = 0;
+  Integer FDataRowMoveLeftBoundary = 0;
+  Integer FDataRowMoveRightBoundary = 0;
+  bool FDataRowMoveVisible = false;
+  bool FRowMovePending = false;
+  TPoint FRowMovePendingPos;
+  // --- End of row detail panel, row panel, indicator title and row moving.
 };
 
 class TDBGridEh : public TCustomDBGridEh {
@@ -2281,3 +2668,5 @@ bool LocateGridTextEh(TCustomDBGridEh* Grid, const String& FieldName, const Stri
 
 // The classes of this unit that form descriptions name.
 void RegisterDBGridEhClasses();
+// The detail panel's, the row panel's and the indicator title's classes.
+void RegisterDBGridEhPanelsClasses();

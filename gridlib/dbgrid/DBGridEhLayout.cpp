@@ -297,6 +297,7 @@ void TCustomDBGridEh::UpdateAxisBarsSizes()
   for (Integer I = FullColCount() - 1; I >= 0 && FLastVisibleCol < 0; --I)
     if (ColWidths(I) > 0)
       FLastVisibleCol = I;
+  ApplyRowPanelLayout();
 }
 
 // ---------------------------------------------------------------------------
@@ -338,7 +339,7 @@ void TCustomDBGridEh::UpdateRowCount()
   SetTopRow(FixedRowCount());
 
   if (DataLink()->Active() && HandleAllocated()) {
-    const Integer Room = VertAxis()->GridClientLen() - NonData;
+    const Integer Room = VertAxis()->GridClientLen() - NonData - RowDetailPanelExtraHeight();
     DataLink()->SetBufferCount(std::max(1, Room / std::max(FStdDefaultRowHeight + Line, 1)));
     SetContraRowCount(0);
     SetRowCount(std::max(DataLink()->RecordCount(), 1) + Top);
@@ -357,6 +358,7 @@ void TCustomDBGridEh::UpdateRowCount()
     SetRowHeights(RowCount() + I, FStdDefaultRowHeight + Line);
   if (DataLink()->Active() && HandleAllocated())
     UpdateActive();
+  PlaceRowDetailPanel();
   UpdateScrollBars();
   if (RowCount() != OldRows)
     Invalidate();
@@ -499,8 +501,10 @@ void TCustomDBGridEh::ScrollVertByCode(TScrollCode ScrollCode, Integer Pos)
 
 void TCustomDBGridEh::ColWidthsChanged()
 {
-  if ((!DataLink()->Active() && Columns()->State() != csCustomized) || !AcquireLayoutLock()) {
+  // In the row panel the grid column is the panel: the cells keep their widths.
+  if ((!DataLink()->Active() && Columns()->State() != csCustomized) || RowPanelActive() || !AcquireLayoutLock()) {
     inherited::ColWidthsChanged();
+    PlaceRowDetailPanel();
     InvalidateEditor();
     if (OnColWidthsChanged)
       OnColWidthsChanged(this);
@@ -544,6 +548,7 @@ void TCustomDBGridEh::ColWidthsChanged()
         break;
       }
   }
+  PlaceRowDetailPanel();
   InvalidateEditor();
   if (OnColWidthsChanged)
     OnColWidthsChanged(this);
@@ -580,6 +585,7 @@ void TCustomDBGridEh::SetFooterRowCount(Integer Value)
 
 void TCustomDBGridEh::SetContraColCount(Integer Value)
 {
+  CheckContraColCount(Value);
   Value = std::max(Value, 0);
   if (Value == FContraColCount)
     return;

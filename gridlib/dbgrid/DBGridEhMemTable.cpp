@@ -252,6 +252,7 @@ void TCustomDBGridEh::UpdateViewRowLayout()
     FSelRow = Row();
     FetchRecordsForView();
   }
+  PlaceRowDetailPanel();
   UpdateScrollBars();
   Invalidate();
 }

@@ -156,6 +156,8 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
   FSelectedCellPressed = false;
   if (!AcquireFocus())
     return;
+  if (PanelsMouseDown(Button, Shift, X, Y))
+    return;
   TGridCoord Cell = MouseCoord(X, Y);
   const bool CellValid = Cell.X >= 0 && Cell.Y >= 0 && Cell.X < FullColCount() && Cell.Y < FullRowCount();
   if (!CellValid)
@@ -403,6 +405,8 @@ void TCustomDBGridEh::DragSelect(TShiftState Shift, Integer X, Integer Y, bool M
 void TCustomDBGridEh::MouseMove(TShiftState Shift, Integer X, Integer Y)
 {
   const bool Moved = !(FMoveMousePos == TPoint(X, Y));
+  if (PanelsMouseMove(Shift, X, Y))
+    return;
   FMoveMousePos = TPoint(X, Y);
   if (FTracking && FPressedCol != -1) {
     TrackButton(X, Y);
@@ -475,6 +479,8 @@ void TCustomDBGridEh::ToggleCellValue(TColumnEh* Column, TShiftState Shift)
 
 void TCustomDBGridEh::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
 {
+  if (PanelsMouseUp(Button, Shift, X, Y))
+    return;
   const TGridCoord Cell = MouseCoord(X, Y);
   if (TracedColSizing()) {
     UpdateScrollBars();

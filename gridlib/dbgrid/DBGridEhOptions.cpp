@@ -215,6 +215,7 @@ void TCustomDBGridEh::Notification(TComponent* AComponent, TOperation Operation)
     return;
   if (AComponent == FRowDetailControl)
     FRowDetailControl = nullptr;
+  PanelsComponentGone(AComponent);
   if (FSumList)
     FSumList->DataSetGone(AComponent);
   if (!FTitleParams)

@@ -50,6 +50,8 @@ void TCustomDBGridEh::DrawCell(Integer ACol, Integer ARow, TRect ARect, TGridDra
   Integer AreaCol = 0;
   Integer AreaRow = 0;
   const TCellAreaTypeEh Area = GetCellAreaType(ACol, ARow, AreaCol, AreaRow);
+  if (DrawIndicatorTitleCell(ACol, ARow, ARect, State) || DrawRowPanelCell(ACol, ARow, ARect, State))
+    return;
   if (Area.HorzType == hctIndicatorEh) {
     DrawIndicatorCell(ACol, ARow, ARect, State);
     return;
@@ -100,6 +102,7 @@ void TCustomDBGridEh::DrawColumnDataCell(TGridCoord Cell, TGridCoord AreaCell, T
         DrawCellTreeElements(Cell.X, Cell.Y, ARect, State);
         ARect.Left = std::min(ARect.Left + TreeWidth, ARect.Right);
       }
+    AdjustRowDetailCellRect(Column, Cell, ARect, State);
     TAxisColCellParamsEh* P = GetColCellParamsEh();
     Column->FillColCellParams(P);
     FCellFont->Assign(Column->Font());
@@ -1015,6 +1018,8 @@ void TCustomDBGridEh::GetCellBorderParams(Integer ACol, Integer ARow, TGridCellB
 void TCustomDBGridEh::UpdatePlaceBoxListForCell(Integer ACol, Integer ARow, TInCellPlaceBoxEh* PlaceBox)
 {
   TColumnEh* Column = ARow >= TopDataOffset() && ARow < RowCount() ? GridColumn(ACol) : nullptr;
+  if (Column && FillRowDetailPlaceBox(ACol, ARow, PlaceBox, Column))
+    return;
   if (Column)
     FillPlaceBoxForCell(ACol, ARow, PlaceBox, Column);
   else
@@ -1130,6 +1135,8 @@ TCursor TCustomDBGridEh::GetCursorAtPos(TPoint Pos)
 {
   if ((GridState() != gsNormalEh || FDBGridEhState != dgsNormal) && Cursor() != crDefault)
     return Cursor();
+  if (const TCursor PanelCursor = RowPanelCursorAt(Pos); PanelCursor != crDefault)
+    return PanelCursor;
   if (GetSizingStateAt(Pos.X, Pos.Y) == gsColSizingEh)
     return crHSplit;
   const TGridCoord Cell = MouseCoord(Pos.X, Pos.Y);
@@ -1158,6 +1165,8 @@ TCursor TCustomDBGridEh::GetCursorAtPos(TPoint Pos)
 void TCustomDBGridEh::CurrentCellMoved(TGridCoord OldCurrent)
 {
   inherited::CurrentCellMoved(OldCurrent);
+  if (Row() != OldCurrent.Y)
+    PlaceRowDetailPanel();
   if (Col() != OldCurrent.X)
     ColEnter();
   if (!DataLink()->Active() || Row() == OldCurrent.Y || Row() < TopDataOffset())

@@ -95,6 +95,8 @@ bool PerformNative(TControl* Control, TMessage& Message);
 
 QFont ControlQFont(const TControl* Control);
 Word QtKeyToVirtualKey(int Key);
+// The keypad's arithmetic keys have their own virtual keys.
+Word QtKeyToVirtualKey(int Key, Qt::KeyboardModifiers Mods);
 int VirtualKeyToQtKey(Word VK);
 Word ShiftToKeys(Qt::KeyboardModifiers Mods, Qt::MouseButtons Buttons);
 TShiftState QtShiftState(Qt::KeyboardModifiers Mods, Qt::MouseButtons Buttons = Qt::NoButton);

@@ -11,6 +11,11 @@ class QTimer;
 enum class TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 using enum TBevelCut;
 using TBevelWidth = Integer;
+enum class TBevelEdge { beLeft, beTop, beRight, beBottom };
+using enum TBevelEdge;
+using TBevelEdges = TSet<TBevelEdge>;
+enum class TBevelKind { bkNone, bkTile, bkSoft, bkFlat };
+using enum TBevelKind;
 
 // Draws a 3D frame one pixel wide and moves the rectangle inside it.
 void Frame3D(TCanvas* Canvas, TRect& Rect, TColor TopColor, TColor BottomColor, Integer Width);

@@ -7,6 +7,7 @@ real window manager (openbox), the X utilities run on it, and waiting.
 The display and the window manager are ended whatever happens inside.
 """
 import os
+import re
 import struct
 import subprocess
 import time
@@ -227,6 +228,18 @@ class Desktop:
                 if w > 1 and h > 1:
                     found.append((wid, int(v["Absolute upper-left X"]), int(v["Absolute upper-left Y"]), w, h))
         return found
+
+
+def title_field(desk, wid, name):
+    """The value of name=<value> in a sample form's title ("" when absent)."""
+    m = re.search(rf"\b{name}=([^ |]*)", desk.title(wid))
+    return m.group(1) if m else ""
+
+
+def title_point(desk, wid, name, n, origin):
+    """The n-th x,y of a title field's list "x,y;x,y", made absolute."""
+    px, py = (int(v) for v in title_field(desk, wid, name).split(";")[n].split(","))
+    return origin[0] + px, origin[1] + py
 
 
 def read_xwd(raw):

@@ -164,7 +164,7 @@ TEST_F(DBGridEhLayoutTest, FrozenAndContraColumns)
     {0, 0, 0, 4, 0},
     {1, 0, 1, 4, 0},
     {1, 1, 1, 3, 1},
-    {0, 4, 0, 1, 3},
+    {0, 3, 0, 1, 3},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Frozen * 10 + C.Contra);
@@ -179,6 +179,12 @@ TEST_F(DBGridEhLayoutTest, FrozenAndContraColumns)
     delete Form;
     Form = nullptr;
   }
+  ReadForm(ItemsForm());
+  OpenAndShow();
+  EXPECT_THROW(Grid->SetContraColCount(4), EInvalidGridOperationEh) << "no scrolling column would stay";
+  EXPECT_EQ(Grid->ContraColCount(), 0);
+  delete Form;
+  Form = nullptr;
   ReadForm(ItemsForm());
   EXPECT_THROW(Grid->SetFrozenCols(4), EInvalidGridOperationEh) << "no scrolling column would stay";
 }

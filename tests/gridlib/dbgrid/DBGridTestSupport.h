@@ -207,6 +207,16 @@ inline String SortOfMarkers(TCustomDBGridEh* Grid)
   return Keys.join(QStringLiteral(", "));
 }
 
+// A grid's client area as the screen shows it.
+inline QImage GridSnapshot(TCustomDBGridEh* Grid)
+{
+  Application->ProcessMessages();
+  QWidget* W = Grid->Widget();
+  const TPoint Origin = Grid->ClientToScreen(TPoint(0, 0));
+  const QPoint Frame = QPoint(Origin.X, Origin.Y) - W->mapToGlobal(QPoint(0, 0));
+  return W->grab().toImage().copy(Frame.x(), Frame.y(), Grid->ClientWidth(), Grid->ClientHeight());
+}
+
 // A list form read from its description over the parts of the test server.
 class DBGridFormTest : public gui_test::GuiTest {
 protected:
@@ -253,14 +263,7 @@ protected:
     GuiTest::TearDown();
   }
   // The grid's client area as the screen shows it.
-  QImage Snapshot()
-  {
-    Application->ProcessMessages();
-    QWidget* W = Grid->Widget();
-    const TPoint Origin = Grid->ClientToScreen(TPoint(0, 0));
-    const QPoint Frame = QPoint(Origin.X, Origin.Y) - W->mapToGlobal(QPoint(0, 0));
-    return W->grab().toImage().copy(Frame.x(), Frame.y(), Grid->ClientWidth(), Grid->ClientHeight());
-  }
+  QImage Snapshot() { return GridSnapshot(Grid); }
   // The colour at a client point of the grid.
   static TColor PixelAt(const QImage& Image, TPoint P)
   {
