@@ -131,16 +131,19 @@ TEST_F(StockItems, TitleClicksToggleTheOrder)
   });
 }
 
-// A new item from the menu's catalogue: no kind, the numbers with either
-// separator, the paint flag from the paint consumption. The order the
-// titles gave stays after the save.
+// A new item from the menu's catalogue after an earlier closing (kind -1,
+// written as no kind), the numbers with either separator, the paint flag
+// from the paint consumption. The order the titles gave stays after the
+// save.
 TEST_F(StockItems, AddThroughTheDialog)
 {
+  Form3->NomId = -1;
   ShowCatalogue([&] {
     ClickGridCell(Form3->DBGridEh1, 0, 0);
     ASSERT_EQ(Std(List()->Sort()), "marka DESC, s_nom ASC");
     Later([&] {
       EXPECT_EQ(Form7->Tag(), 1);
+      EXPECT_EQ(Form7->combo_nomenclature->KeyValue().AsInteger(), -1);
       for (TEdit* Box : {Form7->Edit1, Form7->Edit2, Form7->Edit3, Form7->Edit4, Form7->Edit5, Form7->Edit6})
         EXPECT_TRUE(Box->Text().isEmpty());
       Form7->Edit1->SetText(QStringLiteral("Уголок 50х50х5"));
