@@ -10,13 +10,22 @@
 #include "app/Unit23.h"
 #include "app/Unit26.h"
 #include "app/Unit27.h"
+#include "app/Unit28.h"
+#include "app/Unit29.h"
+#include "app/Unit3.h"
 #include "app/Unit30.h"
+#include "app/Unit303.h"
 #include "app/Unit31.h"
+#include "app/Unit32.h"
 #include "app/Unit34.h"
+#include "app/Unit35.h"
+#include "app/Unit58.h"
 #include "app/Unit5.h"
 #include "app/Unit6.h"
+#include "app/Unit7.h"
 #include "app/Unit8.h"
 #include "app/Unit9.h"
+#include "gridlib/dbgrid/DBGridEh.h"
 #include "gridlib/editors/DBCtrlsEh.h"
 #include "gridlib/memtable/MemTableEh.h"
 #include "platform/data/ADODB.h"
@@ -104,6 +113,7 @@ void RegisterAppClasses()
   RegisterDBCtrlsEhNumberEditClasses();
   RegisterDBCtrlsEhDateTimeEditClasses();
   RegisterDBCtrlsEhComboBoxClasses();
+  RegisterDBGridEhClasses();
   RegisterUnit6Classes();
   RegisterUnit1Classes();
   RegisterUnit2Classes();
@@ -119,6 +129,14 @@ void RegisterAppClasses()
   RegisterUnit30Classes();
   RegisterUnit31Classes();
   RegisterUnit34Classes();
+  RegisterUnit3Classes();
+  RegisterUnit7Classes();
+  RegisterUnit28Classes();
+  RegisterUnit29Classes();
+  RegisterUnit32Classes();
+  RegisterUnit35Classes();
+  RegisterUnit58Classes();
+  RegisterUnit303Classes();
 }
 
 void ShowAppException(TObject*, Exception& E)
@@ -137,7 +155,9 @@ void CreateAppForms()
   Application->OnException = ShowAppException;
   Application->CreateForm(Form1);
   Application->CreateForm(Form2);
+  Application->CreateForm(Form3);
   Application->CreateForm(Form5);
+  Application->CreateForm(Form7);
   Application->CreateForm(Form8);
   Application->CreateForm(Form9);
   Application->CreateForm(Form10);
@@ -145,9 +165,15 @@ void CreateAppForms()
   Application->CreateForm(Form14);
   Application->CreateForm(Form26);
   Application->CreateForm(Form27);
+  Application->CreateForm(Form28);
+  Application->CreateForm(Form29);
   Application->CreateForm(Form30);
   Application->CreateForm(Form31);
+  Application->CreateForm(Form32);
   Application->CreateForm(Form34);
+  Application->CreateForm(Form35);
+  Application->CreateForm(Form303);
+  Application->CreateForm(Form58);
 }
 
 int ApplicationMain()

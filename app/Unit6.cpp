@@ -4,6 +4,7 @@
 
 #include "app/Unit23.h"
 #include "platform/data/Odbc.h"
+#include "platform/gui/Dialogs.h"
 #include "platform/rtl/Classes.h"
 
 #include <QFile>
@@ -142,23 +143,31 @@ void ExecuteCommand(TADOCommand* Cmd, const String& CommandText,
   Cmd->Execute();
 }
 
-bool TypedDecimal(const String& Text, Currency& Value)
+bool TypedNumberText(const String& Text, String& Plain)
 {
   if (Text.isEmpty()) {
-    Value = Currency();
+    Plain = QStringLiteral("0");
     return true;
   }
   static const QRegularExpression Number(QStringLiteral("^(?:[0-9]+[.,]?[0-9]*|[.,][0-9]+)$"));
   if (!Number.match(Text).hasMatch())
     return false;
-  TFormatSettings Settings;
-  Settings.DecimalSeparator = QLatin1Char('.');
-  String Plain = Text;
+  Plain = Text;
   Plain.replace(u',', u'.');
   if (Plain.endsWith(u'.'))
     Plain.chop(1);
   if (Plain.startsWith(u'.'))
     Plain.prepend(u'0');
+  return true;
+}
+
+bool TypedDecimal(const String& Text, Currency& Value)
+{
+  String Plain;
+  if (!TypedNumberText(Text, Plain))
+    return false;
+  TFormatSettings Settings;
+  Settings.DecimalSeparator = QLatin1Char('.');
   return TryStrToCurr(Plain, Value, Settings);
 }
 
@@ -200,6 +209,55 @@ void RestoreRecNo(TDataSet* DataSet, Integer RecNo)
 TComponent* FormObject(const char* Name)
 {
   return Application->FindComponent(QString::fromLatin1(Name));
+}
+
+void NumberBoxKeyPress(QChar& Key)
+{
+  if (!(Key.isDigit() && Key.unicode() < 128) && Key != u',' && Key != u'.' && Key != QChar(8))
+    Key = QChar(0);
+}
+
+bool TypedTextFits(const String& Text, Integer MaxChars, const String& BoxName)
+{
+  if (Text.size() <= MaxChars)
+    return true;
+  Application->MessageBox(QStringLiteral("В поле \"%1\" можно ввести не более %2 символов!").arg(BoxName).arg(MaxChars),
+                          QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
+  return false;
+}
+
+bool FieldFlag(TField* Field)
+{
+  const String Text = Field->AsString().trimmed();
+  return Text == u'1' || Text == QStringLiteral("-1") || Text.compare(QStringLiteral("t"), Qt::CaseInsensitive) == 0 ||
+         Text.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
+}
+
+void SetContainsFilter(TDataSet* DataSet, const String& FieldName, const String& Text)
+{
+  if (Text.isEmpty()) {
+    DataSet->SetOnFilterRecord(nullptr);
+    DataSet->SetFilteredValue(!DataSet->Filter().isEmpty());
+    return;
+  }
+  DataSet->SetOnFilterRecord([FieldName, Text](TDataSet* Set, bool& Accept) {
+    Accept = Set->FieldByName(FieldName)->AsString().contains(Text, Qt::CaseInsensitive);
+  });
+  DataSet->SetFilteredValue(true);
+}
+
+void DeleteListRow(TADOQuery* List, const String& DeleteText)
+{
+  if (List->IsEmpty())
+    return;
+  const Integer RecNo = List->RecNo();
+  if (Application->MessageBox(QStringLiteral("Удалить строку?"), QStringLiteral("Удаление"),
+                              MB_YESNO | MB_ICONQUESTION) == IDYES) {
+    ExecuteCommand(DeleteText, {{"id", List->FieldByName(QStringLiteral("id"))->AsInteger()}});
+    List->Close();
+    List->Open();
+  }
+  RestoreRecNo(List, RecNo);
 }
 
 void RegisterUnit6Classes()

@@ -132,4 +132,31 @@ T* OwnedComponent(TComponent* Owner, const char* Name)
 // their own names, through this object (SetOrdProp and GetOrdProp).
 TComponent* FormObject(const char* Name);
 
+// The same number as plain text with a "." separator and without a trailing
+// one (",5" gives "0.5", "" gives "0"), for a statement that takes it as
+// numeric text: digits beyond what a Currency holds are kept.
+bool TypedNumberText(const String& Text, String& Plain);
+
+// A key filter for number boxes: digits, "," and "." and Backspace pass;
+// every other character is dropped.
+void NumberBoxKeyPress(QChar& Key);
+
+// Checks a typed text against the characters its column holds; a longer one
+// is refused with a message that names the box.
+bool TypedTextFits(const String& Text, Integer MaxChars, const String& BoxName);
+
+// A field the driver delivers as a flag ("1"/"0", "t"/"f", "true"/"false").
+bool FieldFlag(TField* Field);
+
+// Shows only the rows whose FieldName contains Text anywhere, ignoring case;
+// the text is taken literally. A filter text the dataset carries (a kind, a
+// pick's condition) stays in force beside it; an empty Text leaves only that.
+void SetContainsFilter(TDataSet* DataSet, const String& FieldName, const String& Text);
+
+// "Удалить" of a list: asks "Удалить строку?" and on Yes runs DeleteText
+// with :id bound to the current row's id, then reopens the list; either way
+// the list comes back to the row number it was on while it has that many.
+// An empty list asks nothing.
+void DeleteListRow(TADOQuery* List, const String& DeleteText);
+
 void RegisterUnit6Classes();

@@ -167,7 +167,7 @@ void TQRStandardPreview::BuildLayout()
   B.SideInto(*this, 193, "Thumbnails", "Search result", "Search text", 170);
   ThumbGrid->SetDefaultColWidth(90);
   ThumbGrid->OnResize = [this](TObject*) { ThumbGridResize(); };
-  ThumbGrid->OnDrawCell = [this](TObject*, Integer C, Integer R, TRect Rect, TGridDrawState) {
+  ThumbGrid->OnDrawCell = [this](TObject*, Integer C, Integer R, TRect Rect, plaingrid::TGridDrawState) {
     ThumbGridDrawCell(C, R, Rect);
   };
   ThumbGrid->OnSelectCell = [this](TObject*, Integer, Integer R, bool& Can) { ThumbGridSelectCell(R, Can); };

@@ -139,7 +139,7 @@ TQRXStandardViewer::TQRXStandardViewer(TComponent* AOwner) : TForm(AOwner, 0)
   // The window laid out anew (shown by the window manager, resized): the
   // thumbnails and a fitted page take the room they have now.
   OnResize = [this](TObject*) { ResizeThumb(); };
-  ThumbGrid->OnDrawCell = [this](TObject*, Integer, Integer R, TRect Rect, TGridDrawState) { ThumbGridDrawCell(R, Rect); };
+  ThumbGrid->OnDrawCell = [this](TObject*, Integer, Integer R, TRect Rect, plaingrid::TGridDrawState) { ThumbGridDrawCell(R, Rect); };
   ThumbGrid->OnSelectCell = [this](TObject*, Integer, Integer R, bool& Can) {
     Can = true;
     if (!FSelectingThumb)

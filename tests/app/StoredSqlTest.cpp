@@ -31,6 +31,7 @@ const std::map<std::string, std::string> ParameterValues = {
   {"data1", "CAST('2024-03-01' AS timestamp)"},
   {"data2", "CAST('2024-04-01' AS timestamp)"},
   {"id_pt", "1"},
+  {"id_ii", "1"},
 };
 
 static std::string Lower(std::string S)

@@ -1,0 +1,184 @@
+// Unit7.cpp: the stock-item dialog.
+#include "app/Unit7.h"
+
+#include "app/Project1.h"
+#include "app/Unit6.h"
+#include "platform/data/ADODB.h"
+#include "platform/data/DBCtrls.h"
+#include "platform/gui/Dialogs.h"
+
+TForm7* Form7 = nullptr;
+
+TForm7::TForm7(TComponent* AOwner) : TForm(AOwner) {}
+
+TForm7::~TForm7()
+{
+  if (Form7 == this)
+    Form7 = nullptr;
+}
+
+void TForm7::Loaded()
+{
+  inherited::Loaded();
+  GroupBox1 = OwnedComponent<TGroupBox>(this, "GroupBox1");
+  Edit1 = OwnedComponent<TEdit>(this, "Edit1");
+  Edit2 = OwnedComponent<TEdit>(this, "Edit2");
+  Edit3 = OwnedComponent<TEdit>(this, "Edit3");
+  Edit4 = OwnedComponent<TEdit>(this, "Edit4");
+  Edit5 = OwnedComponent<TEdit>(this, "Edit5");
+  Edit6 = OwnedComponent<TEdit>(this, "Edit6");
+  cb_msm = OwnedComponent<TDBLookupComboBox>(this, "cb_msm");
+  combo_nomenclature = OwnedComponent<TDBLookupComboBox>(this, "combo_nomenclature");
+  cb_operation_state = OwnedComponent<TDBLookupComboBox>(this, "cb_operation_state");
+  Panel1 = OwnedComponent<TPanel>(this, "Panel1");
+  Button1 = OwnedComponent<TButton>(this, "Button1");
+  Button2 = OwnedComponent<TButton>(this, "Button2");
+  nomenclature = OwnedComponent<TADOTable>(this, "nomenclature");
+  operation_state = OwnedComponent<TADOTable>(this, "operation_state");
+  msm = OwnedComponent<TADOTable>(this, "msm");
+  DataSource1 = OwnedComponent<TDataSource>(this, "DataSource1");
+  DataSource2 = OwnedComponent<TDataSource>(this, "DataSource2");
+  DataSource3 = OwnedComponent<TDataSource>(this, "DataSource3");
+}
+
+void TForm7::FormCreate(TObject*) { CommonFormSetup(this); }
+
+// Nothing but message boxes opens over the dialog, so this runs once a
+// showing: the name box takes the focus.
+void TForm7::FormActivate(TObject*) { Edit1->SetFocus(); }
+
+// The catalogue closes the unit and type tables it opened.
+void TForm7::FormClose(TObject*, TCloseAction&) { nomenclature->Close(); }
+
+void TForm7::Edit2KeyPress(TObject*, QChar& Key) { NumberBoxKeyPress(Key); }
+
+namespace {
+
+void RefuseForm7(const String& Text)
+{
+  Application->MessageBox(Text, QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
+}
+
+bool LookupChosen(TDBLookupComboBox* Box)
+{
+  const Variant Key = Box->KeyValue();
+  return !VarIsNull(Key) && !VarIsEmpty(Key);
+}
+
+// The list shows the numbers with six decimals (the mass with four, as its
+// column keeps it); a number that does not fit is refused rather than
+// stored rounded or refused by the server.
+bool NumberFits(TEdit* Box, const char* Label, const String& Plain, qsizetype MaxWhole, qsizetype MaxFraction)
+{
+  const qsizetype Point = Plain.indexOf(u'.');
+  String Whole = Point < 0 ? Plain : Plain.left(Point);
+  const qsizetype Fraction = Point < 0 ? 0 : Plain.size() - Point - 1;
+  while (Whole.size() > 1 && Whole.startsWith(u'0'))
+    Whole.remove(0, 1);
+  const String Name = QString::fromUtf8(Label);
+  if (Whole.size() > MaxWhole) {
+    RefuseForm7(QStringLiteral("Число в поле \"%1\" слишком велико!").arg(Name));
+  } else if (Fraction > MaxFraction) {
+    RefuseForm7(QStringLiteral("В поле \"%1\" не более %2 знаков после запятой!").arg(Name).arg(MaxFraction));
+  } else {
+    return true;
+  }
+  Box->SetFocus();
+  return false;
+}
+
+// A number box as the numeric text the statement casts; a pasted text that
+// is no number, or one that does not fit, is refused with the box's label.
+bool BoxNumber(TEdit* Box, const char* Label, String& Plain, qsizetype MaxWhole = 15, qsizetype MaxFraction = 6)
+{
+  if (!TypedNumberText(Trim(Box->Text()), Plain)) {
+    RefuseForm7(QStringLiteral("В поле \"%1\" должно быть число!").arg(QString::fromUtf8(Label)));
+    Box->SetFocus();
+    return false;
+  }
+  return NumberFits(Box, Label, Plain, MaxWhole, MaxFraction);
+}
+
+bool AboveZero(const String& Plain)
+{
+  for (QChar C : Plain)
+    if (C.isDigit() && C != u'0')
+      return true;
+  return false;
+}
+
+}  // namespace
+
+void TForm7::Button1Click(TObject*)
+{
+  const String Name = Trim(Edit1->Text());
+  // Without a unit or a type the item would be stored where no list shows
+  // it right: asked for like the name.
+  if (Name.isEmpty() || !LookupChosen(cb_msm) || !LookupChosen(cb_operation_state)) {
+    RefuseForm7(QStringLiteral("Все поля должны быть заполнены!"));
+    return;
+  }
+  if (!TypedTextFits(Name, 254, QStringLiteral("Наименование")))
+    return;
+  String M, L, T, R, W;
+  if (!BoxNumber(Edit2, "Расх. МТР", M) || !BoxNumber(Edit3, "Длина (мм)", L) ||
+      !BoxNumber(Edit4, "Толщина (мм)", T) || !BoxNumber(Edit6, "Масса", W, 11, 4) ||
+      !BoxNumber(Edit5, "Расх. краски", R))
+    return;
+  // A kind of -1 is the catalogue's "none" after it was closed: no kind.
+  const Variant KindKey = combo_nomenclature->KeyValue();
+  const Integer Kind = LookupChosen(combo_nomenclature) ? std::max(KindKey.AsInteger(), 0) : 0;
+  const Integer Unit = cb_msm->KeyValue().AsInteger();
+  const Integer Type = cb_operation_state->KeyValue().AsInteger();
+  const bool Painted = AboveZero(R);
+
+  TADOQuery* Items = DataModule6->inventory_items;
+  if (Tag() == 1) {
+    ExecuteCommand(QStringLiteral("insert into cmn_inventory_items.inventory_items(marka, id_nom, massa, id_type, "
+                                  "width, thick, ral, id_msm, ral_cons, massa_kg)VALUES(:marka, :id_nom, "
+                                  "CAST(:massa AS numeric), :id_type, CAST(:width AS numeric), CAST(:thick AS numeric), "
+                                  "CAST(:ral AS integer)::boolean::t_boolean, :id_msm, CAST(:ral_cons AS numeric), "
+                                  "CAST(:massa_kg AS numeric))"),
+                   {{"marka", Name}, {"id_nom", Kind}, {"massa", M}, {"id_type", Type}, {"width", L},
+                    {"thick", T}, {"ral", Integer(Painted)}, {"id_msm", Unit}, {"ral_cons", R}, {"massa_kg", W}});
+  } else {
+    ExecuteCommand(QStringLiteral("UPDATE cmn_inventory_items.inventory_items SET marka=:marka, "
+                                  "massa=CAST(:massa AS numeric), id_nom=:id_nom, id_type=:id_type, "
+                                  "width=CAST(:width AS numeric), thick=CAST(:thick AS numeric), "
+                                  "ral=CAST(:ral AS integer)::boolean::t_boolean, id_msm=:id_msm, "
+                                  "ral_cons=CAST(:ral_cons AS numeric), massa_kg=CAST(:massa_kg AS numeric) "
+                                  "where id=:id"),
+                   {{"marka", Name}, {"massa", M}, {"id_nom", Kind}, {"id_type", Type}, {"width", L},
+                    {"thick", T}, {"ral", Integer(Painted)}, {"id_msm", Unit}, {"ral_cons", R}, {"massa_kg", W},
+                    {"id", Items->FieldByName(QStringLiteral("id"))->AsInteger()}});
+  }
+  // The catalogue keeps the order its titles gave it.
+  const String Sort = Items->Sort();
+  Items->Close();
+  Items->Open();
+  Items->SetSort(Sort);
+  Close();
+}
+
+// The wheel walks the kinds while their box has the focus.
+void TForm7::FormMouseWheelDown(TObject*, TShiftState, TPoint, bool&)
+{
+  WheelToFocusedBox({combo_nomenclature}, VK_DOWN);
+}
+
+void TForm7::FormMouseWheelUp(TObject*, TShiftState, TPoint, bool&)
+{
+  WheelToFocusedBox({combo_nomenclature}, VK_UP);
+}
+
+void RegisterUnit7Classes()
+{
+  RegisterClassInfo<TForm7, TForm>("TForm7")
+    .Handler("FormCreate", &TForm7::FormCreate)
+    .Handler("FormActivate", &TForm7::FormActivate)
+    .Handler("FormClose", &TForm7::FormClose)
+    .Handler("Edit2KeyPress", &TForm7::Edit2KeyPress)
+    .Handler("Button1Click", &TForm7::Button1Click)
+    .Handler("FormMouseWheelDown", &TForm7::FormMouseWheelDown)
+    .Handler("FormMouseWheelUp", &TForm7::FormMouseWheelUp);
+}
