@@ -151,6 +151,8 @@ bool TCustomDBGridEh::IsExtendedScrollingMode()
 
 Integer TCustomDBGridEh::InstantReadRecordCount()
 {
+  if (IsGroupingWorks())
+    return FDataGrouping->GroupDataTree()->FlatVisibleCount();
   if (UseViewScroll())
     return IntMemTable()->InstantReadRowCount();
   return DataLink()->Active() ? DataLink()->RecordCount() : 0;
@@ -158,6 +160,8 @@ Integer TCustomDBGridEh::InstantReadRecordCount()
 
 Integer TCustomDBGridEh::CurrentDataRow()
 {
+  if (IsGroupingWorks())
+    return std::max(FDataGrouping->GroupDataTree()->IndexOfVisibleNode(FCurGroupDataNode), 0);
   if (UseViewScroll())
     return IntMemTable()->GetInstantReadCurRow();
   return DataLink()->ActiveRecord();
@@ -165,6 +169,9 @@ Integer TCustomDBGridEh::CurrentDataRow()
 
 void TCustomDBGridEh::InstantReadEnterRow(Integer Index)
 {
+  // Grouped rows are nodes: a row reads its record, a group its first one.
+  if (IsGroupingWorks())
+    Index = std::max(GroupingViewRowOf(Index), 0);
   if (UseViewScroll()) {
     IntMemTable()->InstantReadEnter(Index);
     FInstantReadStack.push_back({true, -1});
@@ -204,6 +211,10 @@ void TCustomDBGridEh::UpdateViewRowLayout()
 {
   if (!DataLink())
     return;
+  if (IsGroupingWorks()) {
+    GroupingViewRowLayout();
+    return;
+  }
   DataLink()->SetBufferCount(1);
   const Integer Top = TopDataOffset();
   if (FrozenRowCount() > Top)
@@ -261,6 +272,11 @@ void TCustomDBGridEh::ViewDataSetScrolled(Integer Distance)
   (void)Distance;
   if (!DataLink()->Active() || !IntMemTable())
     return;
+  if (IsGroupingWorks()) {
+    UpdateRowPosFromDatasetPos();
+    InvalidateFooter();
+    return;
+  }
   InvalidateRow(Row());
   if (HandleAllocated() && !IsLoading()) {
     const Integer Top = TopDataOffset();
@@ -319,9 +335,13 @@ void TCustomDBGridEh::CenterCurRowInView()
 
 void TCustomDBGridEh::MTViewEvent(Integer RowNum, TMTViewEventTypeEh Event, Integer OldRowNum)
 {
-  (void)OldRowNum;
   if (IsDestroying() || !UseViewScroll())
     return;
+  if (FDataGrouping->IsGroupingWorks() && !IsLoading()) {
+    GroupingMTViewEvent(RowNum, Event, OldRowNum);
+    if (IsGroupingWorks())
+      return;
+  }
   switch (Event) {
   case mtRowChangedEh:
     if (RowNum >= 0 && HandleAllocated())

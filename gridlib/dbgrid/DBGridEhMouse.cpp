@@ -156,6 +156,8 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
   FSelectedCellPressed = false;
   if (!AcquireFocus())
     return;
+  if (GroupPanelMouseDown(Button, Shift, X, Y) || GroupRowMouseDown(Button, Shift, X, Y))
+    return;
   TGridCoord Cell = MouseCoord(X, Y);
   const bool CellValid = Cell.X >= 0 && Cell.Y >= 0 && Cell.X < FullColCount() && Cell.Y < FullRowCount();
   if (!CellValid)
@@ -404,6 +406,8 @@ void TCustomDBGridEh::MouseMove(TShiftState Shift, Integer X, Integer Y)
 {
   const bool Moved = !(FMoveMousePos == TPoint(X, Y));
   FMoveMousePos = TPoint(X, Y);
+  if (GroupPanelMouseMove(Shift, X, Y))
+    return;
   if (FTracking && FPressedCol != -1) {
     TrackButton(X, Y);
     const bool Far = std::abs(X - FDownMousePos.X) > MouseDragThresholdEh ||
@@ -475,6 +479,8 @@ void TCustomDBGridEh::ToggleCellValue(TColumnEh* Column, TShiftState Shift)
 
 void TCustomDBGridEh::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
 {
+  if (GroupPanelMouseUp(Button, Shift, X, Y))
+    return;
   const TGridCoord Cell = MouseCoord(X, Y);
   if (TracedColSizing()) {
     UpdateScrollBars();

@@ -54,6 +54,8 @@ void TCustomDBGridEh::DrawCell(Integer ACol, Integer ARow, TRect ARect, TGridDra
     DrawIndicatorCell(ACol, ARow, ARect, State);
     return;
   }
+  if (Area.VertType == vctDataEh && DrawGroupedDataCell(ACol, ARow, AreaRow, ARect, State))
+    return;
   TColumnEh* Column = GridColumn(ACol);
   switch (Area.VertType) {
     case vctFooterEh:
@@ -504,6 +506,7 @@ void TCustomDBGridEh::DrawSuperTitles(TColumnEh* Column, TRect CellRect)
 void TCustomDBGridEh::Paint()
 {
   FHeadTree.ClearDrawn();
+  FDrawnGroupList.clear();
   inherited::Paint();
   if (FEmptyDataInfo && FEmptyDataInfo->Showing())
     FEmptyDataInfo->PaintEmptyDataInfo();
@@ -844,8 +847,8 @@ void TCustomDBGridEh::GetCellBorderParams(Integer ACol, Integer ARow, TGridCellB
                                           bool& IsExtent, TColor& Color, bool& Visible)
 {
   const bool Vert = BorderType == cbtLeftEh || BorderType == cbtRightEh;
-  // A hidden column draws no vertical line.
-  if (Vert && ACol >= 0 && ACol < ColCount() && ColWidths(ACol) == 0) {
+  // A hidden column draws no vertical line, nor does a group row inside.
+  if (Vert && ACol >= 0 && ACol < ColCount() && (ColWidths(ACol) == 0 || GroupRowHidesColumnLine(ACol, ARow))) {
     Visible = false;
     IsExtent = false;
     Color = clNone;
