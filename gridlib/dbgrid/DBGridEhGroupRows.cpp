@@ -606,12 +606,12 @@ Integer TCustomDBGridEh::GroupDataMoveBy(Integer Distance, bool AllowAppend)
 
 void TCustomDBGridEh::GroupingMTViewEvent(Integer RowNum, TMTViewEventTypeEh Event, Integer OldRowNum)
 {
-  (void)OldRowNum;
   TGridGroupDataTreeEh* Tree = FDataGrouping->GroupDataTree();
   switch (Event) {
   case mtRowInsertedEh: Tree->RecordInserted(RowNum); break;
   case mtRowChangedEh: Tree->RecordChanged(RowNum); break;
   case mtRowDeletedEh: Tree->RecordDeleted(RowNum); break;
+  case mtRowMovedEh: Tree->RecordMoved(OldRowNum, RowNum); break;
   default:
     if (Tree->UpdateCount() > 0)
       return;

@@ -615,6 +615,13 @@ TGridDataGroupFootersEh::TGridDataGroupFootersEh(TPersistent* Owner, TClass Foot
 {
 }
 
+// The footers go while this collection can still hear of them.
+TGridDataGroupFootersEh::~TGridDataGroupFootersEh()
+{
+  FDestroying = true;
+  Clear();
+}
+
 TGridDataGroupsEh* TGridDataGroupFootersEh::GetMasterGroups() const
 {
   if (auto* Groups = dynamic_cast<TGridDataGroupsEh*>(FOwner))
@@ -647,6 +654,8 @@ void TGridDataGroupFootersEh::FooterValuesChanged()
 
 void TGridDataGroupFootersEh::VisibleFootersChanged()
 {
+  if (FDestroying)
+    return;
   FVisibleFooters.clear();
   for (Integer I = 0; I < Count(); ++I)
     if (GetFooter(I)->Visible())
@@ -1013,10 +1022,17 @@ TGridDataGroupLevelsEh::TGridDataGroupLevelsEh(TGridDataGroupsEh* DataGroups, TC
 
 TPersistent* TGridDataGroupLevelsEh::GetOwner() const { return FDataGroups; }
 
+TCollectionItem* TGridDataGroupLevelsEh::CreateItem()
+{
+  FCreatingItem = true;
+  ScopeExit Done([&] { FCreatingItem = false; });
+  return inherited::CreateItem();
+}
+
 void TGridDataGroupLevelsEh::Update(TCollectionItem* Item)
 {
   inherited::Update(Item);
-  if (FDataGroups)
+  if (FDataGroups && !FCreatingItem)
     FDataGroups->UpdateActiveGroupLevels();
 }
 
@@ -1507,6 +1523,37 @@ void TGridGroupDataTreeEh::RecordDeleted(Integer RecNum)
   if (TGroupDataTreeNodeEh* Node = GetNodeByRecordViewNo(RecNum))
     DeleteRecordNode(Node);
   ShiftViewNumbers(RecNum + 1, -1);
+  RecalculateFootersValues();
+  RebuildFlatVisibleList();
+}
+
+void TGridGroupDataTreeEh::RecordMoved(Integer OldRecNum, Integer RecNum)
+{
+  if (OldRecNum == RecNum || OldRecNum < 0 || RecNum < 0)
+    return;
+  TGroupDataTreeNodeEh* Moved = GetNodeByRecordViewNo(OldRecNum);
+  const Integer N = FGridDataGroups->ActiveGroupLevelsCount();
+  // The rows between close up behind the moved one; groups that pointed at
+  // the moved row follow it.
+  ForEachNode(Root(), [&](TGroupDataTreeNodeEh* Node) {
+    Integer& V = Node->FDataSetRecordViewNo;
+    if (V == OldRecNum)
+      V = RecNum;
+    else if (OldRecNum < RecNum && V > OldRecNum && V <= RecNum)
+      --V;
+    else if (RecNum < OldRecNum && V >= RecNum && V < OldRecNum)
+      ++V;
+    else
+      return;
+    if (Node->NodeType() != dntDataSetRecordEh)
+      return;
+    Node->FKeyValue = Variant(V);
+    if (Node->FFullKey.IsArray())
+      Node->FFullKey.PutElement(N, Variant(V));
+  });
+  // Records keep view-row order inside their group.
+  if (Moved)
+    UpdateRecordNodePosInTree(Moved);
   RecalculateFootersValues();
   RebuildFlatVisibleList();
 }

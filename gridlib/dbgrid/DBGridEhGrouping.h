@@ -190,6 +190,7 @@ class TGridDataGroupFootersEh : public TCollection {
   using inherited = TCollection;
 public:
   TGridDataGroupFootersEh(TPersistent* Owner, TClass FooterClass);
+  ~TGridDataGroupFootersEh() override;
   TGridDataGroupFooterEh* Add() { return static_cast<TGridDataGroupFooterEh*>(TCollection::Add()); }
   TGridDataGroupFooterEh* GetFooter(Integer Index) const
   {
@@ -213,6 +214,7 @@ protected:
 private:
   TPersistent* FOwner;   // the grouping or a level, not owned
   std::vector<TGridDataGroupFooterEh*> FVisibleFooters;
+  bool FDestroying = false;
 };
 
 class TGridDataGroupFootersDefValuesEh : public TPersistent {
@@ -367,10 +369,13 @@ public:
 
 protected:
   void Update(TCollectionItem* Item) override;
+  TCollectionItem* CreateItem() override;
   TPersistent* GetOwner() const override;
 
 private:
   TGridDataGroupsEh* FDataGroups;
+  // An item being made has no column yet and must not be read.
+  bool FCreatingItem = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -460,6 +465,8 @@ public:
   void RecordInserted(Integer RecNum);
   void RecordChanged(Integer RecNum);
   void RecordDeleted(Integer RecNum);
+  // A view row moved (a sorted view re-placed an edited record).
+  void RecordMoved(Integer OldRecNum, Integer RecNum);
   TGroupDataTreeNodeEh* AddRecordNodeForKey(const Variant& AKey, Integer RecViewNo);
   TGroupDataTreeNodeEh* GetNodeToInsertForKey1(TGroupDataTreeNodeEh* ParentNode, const Variant& Key1,
                                                TSortOrderEh SortOrder, TNodeAttachModeEh& InsertMode);

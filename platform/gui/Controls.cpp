@@ -233,6 +233,20 @@ Word QtKeyToVirtualKey(int Key)
   return 0;
 }
 
+Word QtKeyToVirtualKey(int Key, Qt::KeyboardModifiers Mods)
+{
+  if (Mods & Qt::KeypadModifier) {
+    switch (Key) {
+    case Qt::Key_Asterisk: return VK_MULTIPLY;
+    case Qt::Key_Plus: return VK_ADD;
+    case Qt::Key_Minus: return VK_SUBTRACT;
+    case Qt::Key_Slash: return VK_DIVIDE;
+    default: break;
+    }
+  }
+  return QtKeyToVirtualKey(Key);
+}
+
 int VirtualKeyToQtKey(Word VK)
 {
   if ((VK >= 'A' && VK <= 'Z') || (VK >= '0' && VK <= '9'))

@@ -95,6 +95,9 @@ bool PerformNative(TControl* Control, TMessage& Message);
 
 QFont ControlQFont(const TControl* Control);
 Word QtKeyToVirtualKey(int Key);
+// The keypad's operator keys are keys of their own (VK_MULTIPLY, VK_ADD,
+// VK_SUBTRACT, VK_DIVIDE); elsewhere as the key alone.
+Word QtKeyToVirtualKey(int Key, Qt::KeyboardModifiers Mods);
 int VirtualKeyToQtKey(Word VK);
 Word ShiftToKeys(Qt::KeyboardModifiers Mods, Qt::MouseButtons Buttons);
 TShiftState QtShiftState(Qt::KeyboardModifiers Mods, Qt::MouseButtons Buttons = Qt::NoButton);

@@ -176,7 +176,7 @@ bool TWidgetLink::Translate(QObject* Watched, QEvent* Event)
 
 bool TWidgetLink::KeyPress(QObject* Receiver, QKeyEvent* E)
 {
-  const Word VK = QtKeyToVirtualKey(E->key());
+  const Word VK = QtKeyToVirtualKey(E->key(), E->modifiers());
   const bool Alt = E->modifiers() & Qt::AltModifier;
   const LPARAM KeyData = (Alt ? 0x20000000 : 0) | (E->isAutoRepeat() ? 0x40000000 : 0) | 1;
   SetMessageTime(LongInt(E->timestamp()));
@@ -243,7 +243,7 @@ bool TWidgetLink::KeyPress(QObject* Receiver, QKeyEvent* E)
 
 bool TWidgetLink::KeyRelease(QObject* Receiver, QKeyEvent* E)
 {
-  const Word VK = QtKeyToVirtualKey(E->key());
+  const Word VK = QtKeyToVirtualKey(E->key(), E->modifiers());
   if (VK == 0)
     return DeliverNative(Receiver, E, true);
   const bool Alt = E->modifiers() & Qt::AltModifier;
