@@ -689,11 +689,8 @@ bool TCustomDBGridEh::DrawGroupedDataCell(Integer ACol, Integer ARow, Integer Da
   TColumnEh* Column = GridColumn(ACol);
   if (!Column)
     return false;
+  // The first column's indent is drawn as its tree slots are.
   DrawColumnDataCell({ACol, ARow}, {ACol - FIndicatorOffset, DataRow}, Column, ARect, State);
-  if (Column == FirstVisibleColumn() && FExtraFirstColumnWidth > 0)
-    DrawGroupLevelsIndent(
-      ARow, TRect(ARect.Left, ARect.Top, std::min(ARect.Left + FExtraFirstColumnWidth, ARect.Right), ARect.Bottom),
-      Node);
   return true;
 }
 

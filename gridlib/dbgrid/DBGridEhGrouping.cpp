@@ -1146,16 +1146,22 @@ void TGroupDataTreeNodeEh::AppendDataRec(IMemTableEh* AIntMemTable, TDataSet* AD
   const Integer Row = Last->DataSetRecordViewNo();
   if (AIntMemTable->InstantReadRowCount() == Row + 1) {
     ADataSet->Append();
-    return;
+  } else {
+    TBookmark Bookmark;
+    {
+      TGroupingInstantRead Read(AIntMemTable, Row);
+      Bookmark = ADataSet->Bookmark();
+    }
+    ADataSet->GotoBookmark(Bookmark);
+    ADataSet->Next();
+    ADataSet->Insert();
   }
-  TBookmark Bookmark;
-  {
-    TGroupingInstantRead Read(AIntMemTable, Row);
-    Bookmark = ADataSet->Bookmark();
+  // The new record takes the group's values, whatever the view told of it.
+  if (ADataSet->State() == dsInsert) {
+    Groups->SetInsertingKeyValue(Key);
+    Owner()->SetDataSetkeyValue();
+    Groups->SetInsertingKeyValue(Variant());
   }
-  ADataSet->GotoBookmark(Bookmark);
-  ADataSet->Next();
-  ADataSet->Insert();
 }
 
 bool TGroupDataTreeNodeEh::RecordNodeLastInGroup()

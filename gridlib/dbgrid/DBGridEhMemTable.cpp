@@ -364,6 +364,9 @@ static bool GridShowsTree(IMemTableEh* Table)
 
 Integer TCustomDBGridEh::GetCellTreeElmentsAreaWidth()
 {
+  // Grouped records stand behind a box per level.
+  if (IsGroupingWorks())
+    return FExtraFirstColumnWidth;
   if (!UseViewScroll() || !GridShowsTree(IntMemTable()))
     return 0;
   return TreeSlotWidth * std::max(IntMemTable()->GetTreeNodeLevel(), 0);
@@ -372,8 +375,12 @@ Integer TCustomDBGridEh::GetCellTreeElmentsAreaWidth()
 void TCustomDBGridEh::DrawCellTreeElements(Integer ACol, Integer ARow, TRect ARect, TGridDrawState State)
 {
   (void)ACol;
-  (void)ARow;
   (void)State;
+  if (IsGroupingWorks()) {
+    if (TGroupDataTreeNodeEh* Node = GroupDataNodeOfRow(ARow - TopDataOffset()))
+      DrawGroupLevelsIndent(ARow, TRect(ARect.Left, ARect.Top, ARect.Left + FExtraFirstColumnWidth, ARect.Bottom), Node);
+    return;
+  }
   if (!UseViewScroll() || !GridShowsTree(IntMemTable()))
     return;
   TCanvas* C = Canvas();
