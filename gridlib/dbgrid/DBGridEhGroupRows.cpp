@@ -472,7 +472,13 @@ void TCustomDBGridEh::UpdateRowPosFromDatasetPos()
   if (FInternalUpdatingDatasetPos || FLockRowPosFromDatasetPos > 0 || !IsGroupingWorks())
     return;
   TGridGroupDataTreeEh* Tree = FDataGrouping->GroupDataTree();
-  SetCurGroupDataNodeVisibleAncestor(Tree->GetNodeByRecordViewNo(IntMemTable()->GetInstantReadCurRow()));
+  const Integer ViewRow = IntMemTable()->GetInstantReadCurRow();
+  // A group or footer row stands for a record too: while the dataset stays
+  // on that record, the row stays current.
+  const Integer Index = Tree->IndexOfVisibleNode(FCurGroupDataNode);
+  if (Index >= 0 && GroupingViewRowOf(Index) == ViewRow)
+    return;
+  SetCurGroupDataNodeVisibleAncestor(Tree->GetNodeByRecordViewNo(ViewRow));
 }
 
 void TCustomDBGridEh::SetCurGroupDataNodeVisibleAncestor(TGroupDataTreeNodeEh* Node)

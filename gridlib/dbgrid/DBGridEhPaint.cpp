@@ -1018,7 +1018,12 @@ void TCustomDBGridEh::GetCellBorderParams(Integer ACol, Integer ARow, TGridCellB
 void TCustomDBGridEh::UpdatePlaceBoxListForCell(Integer ACol, Integer ARow, TInCellPlaceBoxEh* PlaceBox)
 {
   TColumnEh* Column = ARow >= TopDataOffset() && ARow < RowCount() ? GridColumn(ACol) : nullptr;
-  if (Column)
+  // Grouped rows: the first column's content starts after the level boxes.
+  if (Column && FExtraFirstColumnWidth > 0 && IsGroupingWorks() && Column == FirstVisibleColumn())
+    FillPlaceBox(ACol, ARow, PlaceBox, Column,
+                 RemoveCellLinesFromRect(ACol, ARow, TRect(0, 0, std::max(ColWidths(ACol) - FExtraFirstColumnWidth, 0),
+                                                           RowHeights(ARow))));
+  else if (Column)
     FillPlaceBoxForCell(ACol, ARow, PlaceBox, Column);
   else
     PlaceBox->Clear();

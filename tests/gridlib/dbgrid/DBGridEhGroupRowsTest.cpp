@@ -253,6 +253,24 @@ TEST_F(DBGridEhGroupRowsTest, TitlesAndBoxesDraggedInTheGroupingPanel)
   EXPECT_FALSE(ColumnOf("s_region")->Visible()) << "the grouped column hides";
   EXPECT_EQ(Tree()->FlatVisibleCount(), 5);
   EXPECT_GT(Grid->GroupPanelHeight(), Panel) << "a box stands in the panel now";
+  // The keys walk into a group opened by its sign and back out.
+  Click(SignPoint(3));
+  ASSERT_TRUE(Tree()->FlatVisibleItem(3)->Expanded());
+  Press(Qt::Key_Down);
+  ASSERT_EQ(Current()->NodeType(), dntDataSetRecordEh);
+  {
+    // The year, now first and right-aligned, ends at the column's right edge.
+    const QImage Shot = Snapshot();
+    const TRect R = Grid->CalcCellRect(Grid->IndicatorOffset() + 1, 5 + Top());
+    Integer Ink = 0;
+    for (Integer X = R.Right - 30; X < R.Right - 2; ++X)
+      for (Integer Y = R.Top + 2; Y < R.Bottom - 2; ++Y)
+        Ink += qGray(Shot.pixel(X, Y)) < 100 ? 1 : 0;
+    EXPECT_GT(Ink, 10) << "the year is written at the right of the first shown column";
+  }
+  Press(Qt::Key_Up);
+  EXPECT_EQ(Current(), Tree()->FlatVisibleItem(3));
+  Click(SignPoint(3));
 
   const TPoint Year = TitlePoint("n_year");
   const TRect First = Grid->DataGrouping()->ActiveGroupLevels(0)->FGroupPanelRect;
@@ -325,6 +343,12 @@ TEST_F(DBGridEhGroupRowsTest, GroupRowsFootersAndPanelPainted)
   EXPECT_EQ(PixelAt(Shot, TPoint(R4.Left + 6, R4.Top + 4)), clYellow);
   EXPECT_EQ(PixelAt(Shot, TPoint(R4.Left + 24, R4.Top + 4)), clAqua);
   EXPECT_EQ(PixelAt(Shot, TPoint(R4.Right - 3, R4.Top + 4)), ColorToRGB(Grid->Color()));
+  // The region's text starts after the boxes.
+  Integer Ink = 0;
+  for (Integer X = R4.Left + 36; X < R4.Left + 80; ++X)
+    for (Integer Y = R4.Top + 2; Y < R4.Bottom - 2; ++Y)
+      Ink += qGray(Shot.pixel(X, Y)) < 100 ? 1 : 0;
+  EXPECT_GT(Ink, 10) << "the first column's text stands after the indent";
   // The year's footer row follows its records; its quantity cell shows the
   // group's sum in the footer colour.
   Integer FooterRow = -1;
