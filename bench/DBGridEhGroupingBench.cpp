@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int Pairs = 7;
+const int Pairs = qEnvironmentVariableIsSet("BENCH_PAIRS") ? qEnvironmentVariableIntValue("BENCH_PAIRS") : 7;
 constexpr Integer Rows = 1000000;
 
 QString RegionOf(Integer G) { return QStringLiteral("R%1").arg(G % 40, 2, 10, QLatin1Char('0')); }
@@ -123,6 +123,23 @@ int main(int argc, char** argv)
     });
   };
 
+  if (qEnvironmentVariableIsSet("BENCH_PARTS")) {
+    // Where the time goes: one pass of instant reads, and the tree's parts.
+    IMemTableEh* T = &Table;
+    double Sum = 0;
+    std::printf("instant-read pass: %.1f ms\n", BenchTimeMs([&] {
+      for (Integer R = 0; R < Rows; ++R) {
+        T->InstantReadEnter(R);
+        Sum += Amount->AsFloat() + Region->AsVariant().AsString().size() + Year->AsInteger();
+        T->InstantReadLeave();
+      }
+    }));
+    Tree->Clear();
+    std::printf("rebuild without footers: %.1f ms\n", BenchTimeMs([&] { Tree->RebuildDataTree(&Table); }));
+    std::printf("footers: %.1f ms\n", BenchTimeMs([&] { Tree->RecalculateFootersValues(); }));
+    std::printf("flat list: %.1f ms\n", BenchTimeMs([&] { Tree->RebuildFlatVisibleList(); }));
+    std::printf("clear: %.1f ms (%g)\n", BenchTimeMs([&] { Tree->Clear(); }), Sum);
+  }
   const QString LoadBefore = BenchLoadAverage();
   std::vector<double> A, B, Ratios;
   RunOurs();

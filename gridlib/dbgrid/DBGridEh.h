@@ -2189,6 +2189,7 @@ public:
   // Memory-table view events and rows while grouping works.
   void GroupingMTViewEvent(Integer RowNum, TMTViewEventTypeEh Event, Integer OldRowNum);
   void GroupingViewRowLayout();
+  void SetUpViewFixedRows();
   Integer GroupingViewRowOf(Integer DataRow);
   TDBGridEhDataGroupGetRowParamsEvent OnDataGroupGetRowParams;
   TDBGridEhDataGroupGetFooterParamsEvent OnDataGroupGetFooterParams;

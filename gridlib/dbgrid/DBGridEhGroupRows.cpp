@@ -397,14 +397,8 @@ void TCustomDBGridEh::GroupingViewRowLayout()
   FGroupLayoutRunning = true;
   ScopeExit Done([&] { FGroupLayoutRunning = false; });
   TGridGroupDataTreeEh* Tree = FDataGrouping->GroupDataTree();
-  DataLink()->SetBufferCount(1);
+  SetUpViewFixedRows();
   const Integer Top = TopDataOffset();
-  if (FrozenRowCount() > Top)
-    SetFrozenRowCount(Top);
-  if (RowCount() <= Top)
-    SetRowCount(Top + 1);
-  SetFixedRowCount(Top);
-  SetFrozenRowCount(SubTitleRowCount());
   const Integer Line = FOptions.Contains(dgRowLines) ? GridLineWidth() : 0;
   const Integer StdHeight = FStdDefaultRowHeight + Line;
   const Integer Rows = Tree->FlatVisibleCount();

@@ -266,7 +266,12 @@ bool TGridDataGroupFooterColumnItemEh::CheckCustomConvertToDisplayText(Variant& 
 void TGridDataGroupFooterColumnItemEh::AggregateValue(Variant& AValue, TGroupDataTreeNodeEh* Node)
 {
   TField* F = Field();
-  const Variant V = F ? F->AsVariant() : Null;
+  AggregateFieldValue(AValue, F ? F->AsVariant() : Null, Node);
+}
+
+void TGridDataGroupFooterColumnItemEh::AggregateFieldValue(Variant& AValue, const Variant& V,
+                                                           TGroupDataTreeNodeEh* Node)
+{
   if (FValueType != gfvNonEh && CheckCustomAggregateValue(AValue, Node))
     return;
   if (AValue.IsEmpty()) {
@@ -1241,7 +1246,7 @@ TGroupDataTreeNodeEh* TGridGroupDataTreeEh::NewRecordNode(const Variant& Key, In
   return Node;
 }
 
-void TGridGroupDataTreeEh::AddViewRecords(IMemTableEh* AIntMemTable)
+void TGridGroupDataTreeEh::AddViewRecords(IMemTableEh* AIntMemTable, bool FeedFooters)
 {
   const Integer N = FGridDataGroups->ActiveGroupLevelsCount();
   std::vector<TGridDataGroupLevelEh*> Levels;
@@ -1254,20 +1259,28 @@ void TGridGroupDataTreeEh::AddViewRecords(IMemTableEh* AIntMemTable)
     for (Integer I = 0; I < N; ++I)
       Key.PutElement(I, Levels[std::size_t(I)]->GetKeyValue());
     Key.PutElement(N, Variant(R));
-    NewRecordNode(Key, R);
+    TGroupDataTreeNodeEh* Node = NewRecordNode(Key, R);
+    if (FeedFooters)
+      this->FeedFooters(Node);
   }
+}
+
+void TGridGroupDataTreeEh::Clear()
+{
+  inherited::Clear();
+  Root()->FFooterItemCount = 0;
+  FFlatVisibleList.clear();
 }
 
 void TGridGroupDataTreeEh::RebuildDataTree(IMemTableEh* AIntMemTable)
 {
   Clear();
-  Root()->FFooterItemCount = 0;
   BeginUpdate();
   {
     ScopeExit End([&] { EndUpdate(); });
     Root()->ResetFooters();
     if (AIntMemTable)
-      AddViewRecords(AIntMemTable);
+      AddViewRecords(AIntMemTable, false);
   }
   RebuildFlatVisibleList();
   UpdateAllDataRowHeights();
@@ -1294,11 +1307,16 @@ void TGridGroupDataTreeEh::RebuildDataTreeEx(IMemTableEh* AIntMemTable)
       DeleteNode(*It, true);
     if (Root()->FooterItemCount() != FGridDataGroups->Footers()->Count())
       Root()->ResetFooters();
+    // One pass over the records places them and feeds the footers.
+    const bool Footers = HasFooters();
+    if (Footers)
+      ResetFooterValues();
     if (AIntMemTable)
-      AddViewRecords(AIntMemTable);
+      AddViewRecords(AIntMemTable, Footers);
     DeleteEmptyNodes();
+    if (Footers)
+      FinalizeFooterValues();
   }
-  RecalculateFootersValues();
   RebuildFlatVisibleList();
   UpdateAllDataRowHeights();
 }
@@ -1723,59 +1741,93 @@ void TGridGroupDataTreeEh::RebuildFooters()
   RebuildFlatVisibleList();
 }
 
+bool TGridGroupDataTreeEh::HasFooters() const
+{
+  if (FGridDataGroups->Footers()->Count() > 0)
+    return true;
+  for (Integer I = 0; I < FGridDataGroups->GroupLevels()->Count(); ++I)
+    if (FGridDataGroups->GroupLevels()->GetItem(I)->Footers()->Count() > 0)
+      return true;
+  return false;
+}
+
+static void ResetNodeFooterValues(TGroupDataTreeNodeEh* N)
+{
+  for (Integer F = 0; F < N->FooterItemCount(); ++F) {
+    TGroupDataTreeNodeEh* Footer = N->GetFooterItem(F);
+    const std::size_t Items =
+      Footer->DataGroupFooter() ? std::size_t(Footer->DataGroupFooter()->ColumnItems()->Count()) : 0;
+    Footer->FooterValueArray().assign(Items, Variant());
+  }
+}
+
+void TGridGroupDataTreeEh::ResetFooterValues()
+{
+  ResetNodeFooterValues(Root());
+  ForEachNode(Root(), [](TGroupDataTreeNodeEh* N) { ResetNodeFooterValues(N); });
+}
+
+void TGridGroupDataTreeEh::FeedFooters(TGroupDataTreeNodeEh* Record)
+{
+  // Each field is read once per record, however many groups it feeds.
+  std::vector<std::pair<TField*, Variant>> Read;
+  const auto ValueOf = [&](TField* F) -> const Variant& {
+    for (const auto& [Field, Value] : Read)
+      if (Field == F)
+        return Value;
+    Read.emplace_back(F, F ? F->AsVariant() : Null);
+    return Read.back().second;
+  };
+  for (TGroupDataTreeNodeEh* A = Record->Parent(); A; A = A->Parent())
+    for (Integer F = 0; F < A->FooterItemCount(); ++F) {
+      TGroupDataTreeNodeEh* Footer = A->GetFooterItem(F);
+      TGridDataGroupFooterEh* Def = Footer->DataGroupFooter();
+      if (!Def)
+        continue;
+      std::vector<Variant>& Values = Footer->FooterValueArray();
+      const Integer Items = std::min(Def->ColumnItems()->Count(), Integer(Values.size()));
+      for (Integer J = 0; J < Items; ++J) {
+        TGridDataGroupFooterColumnItemEh* Item = Def->ColumnItem(J);
+        if (Item->ValueType() != gfvNonEh)
+          Item->AggregateFieldValue(Values[std::size_t(J)], ValueOf(Item->Field()), Record);
+      }
+    }
+}
+
+static void FinalizeNodeFooterValues(TGroupDataTreeNodeEh* N)
+{
+  for (Integer F = 0; F < N->FooterItemCount(); ++F) {
+    TGroupDataTreeNodeEh* Footer = N->GetFooterItem(F);
+    TGridDataGroupFooterEh* Def = Footer->DataGroupFooter();
+    if (!Def)
+      continue;
+    std::vector<Variant>& Values = Footer->FooterValueArray();
+    for (Integer J = 0; J < Def->ColumnItems()->Count() && J < Integer(Values.size()); ++J)
+      Def->ColumnItem(J)->FinalizeValue(Values[std::size_t(J)]);
+  }
+}
+
+void TGridGroupDataTreeEh::FinalizeFooterValues()
+{
+  FinalizeNodeFooterValues(Root());
+  ForEachNode(Root(), [](TGroupDataTreeNodeEh* N) { FinalizeNodeFooterValues(N); });
+}
+
 void TGridGroupDataTreeEh::RecalculateFootersValues()
 {
-  bool Any = FGridDataGroups->Footers()->Count() > 0;
-  for (Integer I = 0; I < FGridDataGroups->GroupLevels()->Count() && !Any; ++I)
-    Any = FGridDataGroups->GroupLevels()->GetItem(I)->Footers()->Count() > 0;
-  if (!Any)
+  if (!HasFooters())
     return;
-  const auto Reset = [](TGroupDataTreeNodeEh* N) {
-    for (Integer F = 0; F < N->FooterItemCount(); ++F) {
-      TGroupDataTreeNodeEh* Footer = N->GetFooterItem(F);
-      const std::size_t Items =
-        Footer->DataGroupFooter() ? std::size_t(Footer->DataGroupFooter()->ColumnItems()->Count()) : 0;
-      Footer->FFooterValue.assign(Items, Variant());
-    }
-  };
-  Reset(Root());
-  ForEachNode(Root(), [&](TGroupDataTreeNodeEh* N) { Reset(N); });
+  ResetFooterValues();
   if (IMemTableEh* Table = FGridDataGroups->MemTable()) {
     const Integer Rows = Table->InstantReadRowCount();
-    const auto Feed = [&](TGroupDataTreeNodeEh* Record) {
-      for (TGroupDataTreeNodeEh* A = Record->Parent(); A; A = A->Parent())
-        for (Integer F = 0; F < A->FooterItemCount(); ++F) {
-          TGroupDataTreeNodeEh* Footer = A->GetFooterItem(F);
-          TGridDataGroupFooterEh* Def = Footer->DataGroupFooter();
-          if (!Def)
-            continue;
-          const Integer Items = std::min(Def->ColumnItems()->Count(), Integer(Footer->FFooterValue.size()));
-          for (Integer J = 0; J < Items; ++J) {
-            TGridDataGroupFooterColumnItemEh* Item = Def->ColumnItem(J);
-            if (Item->ValueType() != gfvNonEh)
-              Item->AggregateValue(Footer->FFooterValue[std::size_t(J)], Record);
-          }
-        }
-    };
     ForEachNode(Root(), [&](TGroupDataTreeNodeEh* N) {
       if (N->NodeType() != dntDataSetRecordEh || N->DataSetRecordViewNo() < 0 || N->DataSetRecordViewNo() >= Rows)
         return;
       TGroupingInstantRead Read(Table, N->DataSetRecordViewNo());
-      Feed(N);
+      FeedFooters(N);
     });
   }
-  const auto Finalize = [](TGroupDataTreeNodeEh* N) {
-    for (Integer F = 0; F < N->FooterItemCount(); ++F) {
-      TGroupDataTreeNodeEh* Footer = N->GetFooterItem(F);
-      TGridDataGroupFooterEh* Def = Footer->DataGroupFooter();
-      if (!Def)
-        continue;
-      for (Integer J = 0; J < Def->ColumnItems()->Count() && J < Integer(Footer->FFooterValue.size()); ++J)
-        Def->ColumnItem(J)->FinalizeValue(Footer->FFooterValue[std::size_t(J)]);
-    }
-  };
-  Finalize(Root());
-  ForEachNode(Root(), [&](TGroupDataTreeNodeEh* N) { Finalize(N); });
+  FinalizeFooterValues();
   UpdateAllDataRowHeights();
   RebuildFlatVisibleList();
 }

@@ -81,6 +81,8 @@ public:
   Variant AggrValue(TGroupDataTreeNodeEh* FooterNode) const;
   String ConvertToDisplayText(const Variant& AValue);
   virtual void AggregateValue(Variant& AValue, TGroupDataTreeNodeEh* Node);
+  // The same with the field's value V of the record already read.
+  void AggregateFieldValue(Variant& AValue, const Variant& V, TGroupDataTreeNodeEh* Node);
   virtual void FinalizeValue(Variant& AValue);
   bool CheckCustomAggregateValue(Variant& AValue, TGroupDataTreeNodeEh* Node);
   bool CheckCustomFinalizeValue(Variant& AValue);
@@ -460,6 +462,8 @@ public:
   TGroupDataTreeNodeEh* FlatVisibleItem(Integer Index) const { return FFlatVisibleList.at(std::size_t(Index)); }
   TGroupDataTreeNodeEh* GetFlatVisibleItem(Integer Index) const { return FlatVisibleItem(Index); }
 
+  // Every node goes, the root's footers too; the flat list empties.
+  void Clear();
   void RebuildDataTree(IMemTableEh* AIntMemTable);
   void RebuildDataTreeEx(IMemTableEh* AIntMemTable);
   void RecordInserted(Integer RecNum);
@@ -520,7 +524,12 @@ public:
 private:
   TGroupDataTreeNodeEh* NewRecordNode(const Variant& Key, Integer RecViewNo);
   void ShiftViewNumbers(Integer From, Integer Delta);
-  void AddViewRecords(IMemTableEh* AIntMemTable);
+  void AddViewRecords(IMemTableEh* AIntMemTable, bool FeedFooters);
+  bool HasFooters() const;
+  void ResetFooterValues();
+  // The record being read added to the footers of every group above it.
+  void FeedFooters(TGroupDataTreeNodeEh* Record);
+  void FinalizeFooterValues();
   template <class F>
   void ForEachNode(TGroupDataTreeNodeEh* From, F&& Fn);
   TGridDataGroupsEh* FGridDataGroups;   // the owner, not owned

@@ -215,14 +215,8 @@ void TCustomDBGridEh::UpdateViewRowLayout()
     GroupingViewRowLayout();
     return;
   }
-  DataLink()->SetBufferCount(1);
+  SetUpViewFixedRows();
   const Integer Top = TopDataOffset();
-  if (FrozenRowCount() > Top)
-    SetFrozenRowCount(Top);
-  if (RowCount() <= Top)
-    SetRowCount(Top + 1);
-  SetFixedRowCount(Top);
-  SetFrozenRowCount(SubTitleRowCount());
   const Integer Line = FOptions.Contains(dgRowLines) ? GridLineWidth() : 0;
   const Integer RowHeight = FStdDefaultRowHeight + Line;
   const Integer Rows = DataLink()->Active() && IntMemTable() ? IntMemTable()->InstantReadRowCount() : 0;
@@ -265,6 +259,19 @@ void TCustomDBGridEh::UpdateViewRowLayout()
   }
   UpdateScrollBars();
   Invalidate();
+}
+
+// One buffered record; the title rows fixed, the sub-title rows frozen.
+void TCustomDBGridEh::SetUpViewFixedRows()
+{
+  DataLink()->SetBufferCount(1);
+  const Integer Top = TopDataOffset();
+  if (FrozenRowCount() > Top)
+    SetFrozenRowCount(Top);
+  if (RowCount() <= Top)
+    SetRowCount(Top + 1);
+  SetFixedRowCount(Top);
+  SetFrozenRowCount(SubTitleRowCount());
 }
 
 void TCustomDBGridEh::ViewDataSetScrolled(Integer Distance)
