@@ -34,6 +34,7 @@ benches=(
   "dbgridpaint_bench server"
   "bench_dbgrid_footer server"
   "bench_dbgrid_sort -"
+  "bench_dbgrid_grouping server"
   "bench_text_measure -"
   "bench_page_store -"
   "bench_report -"

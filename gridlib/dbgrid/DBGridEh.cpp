@@ -1266,6 +1266,11 @@ TCustomDBGridEh::TCustomDBGridEh(TComponent* AOwner) : TCustomDBAxisGridEh(AOwne
   CreatePanelsParts();
   FEmptyDataInfo = std::make_unique<TGridEmptyDataInfoEh>(this);
   FMTEventReceiver = MakeMTEventReceiver();
+  // Data grouping: its rows and keys.
+  FDataGrouping = std::make_unique<TDBGridEhDataGroupsEh>(this);
+  GroupRowKeyHook = [](TCustomDBGridEh* Grid, Word& Key, TShiftState Shift) {
+    return Grid->GroupDataKeyDown(Key, Shift);
+  };
   HideEditor();
 
   FBookmarks = std::make_unique<TBookmarkListEh>(this);
@@ -1456,6 +1461,8 @@ void TCustomDBGridEh::AxisBarDeleting(TAxisBarEh* AxisBar)
 {
   inherited::AxisBarDeleting(AxisBar);
   std::erase(FSortMarkedColumns, static_cast<TColumnEh*>(AxisBar));
+  if (FDataGrouping && !IsDestroying())
+    FDataGrouping->ColumnDeleting(static_cast<TColumnEh*>(AxisBar));
 }
 
 void TCustomDBGridEh::GetCellParams(TAxisBarEh* AxisBar, TFont* AFont, TColor& Background, TGridDrawState State)
@@ -1550,6 +1557,8 @@ void TCustomDBGridEh::Loaded()
   EnsureFooterSumValues();
   UpdateSumListDataSet();
   FSumList->ActivateIfReady();
+  FDataGrouping->ResolveColumnNames();
+  LayoutGroupPanel();
 }
 
 // The legacy names are read, never written: older descriptions still load.
@@ -1943,5 +1952,6 @@ void RegisterDBGridEhClasses()
   RegisterDBAxisGridsEhClasses();
   RegisterDBGridEhPanelsClasses();
   TCustomDBGridEh::RegisterClass();
+  RegisterDBGridEhGroupingBindingClasses();
   DBGridEhUnitStart();
 }

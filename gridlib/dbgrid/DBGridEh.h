@@ -4,6 +4,7 @@
 #pragma once
 
 #include "gridlib/axisgrid/DBAxisGridsEh.h"
+#include "gridlib/dbgrid/DBGridEhGrouping.h"
 
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Menus.h"
@@ -1734,6 +1735,144 @@ void UnregisterDatasetFeaturesEh(TClass DataSetClass);
 TDatasetFeaturesEh* FindDataSetFeaturesEh(const TDataSet* DataSet);
 
 // ---------------------------------------------------------------------------
+// Data grouping bound to the grid: levels by column, the grouping panel,
+// and the parameters of group rows and group footers.
+
+class TDBGridEhDataGroupsEh;
+
+class TDBGridEhGroupingPanelEh : public TPersistent {
+  VELMORA_CLASS(TDBGridEhGroupingPanelEh)
+public:
+  explicit TDBGridEhGroupingPanelEh(TDBGridEhDataGroupsEh* DataGroups) : FDataGroups(DataGroups) {}
+  // clDefault reads as the style's panel colour.
+  TColor Color() const;
+  void SetColor(TColor Value);
+
+private:
+  TDBGridEhDataGroupsEh* FDataGroups;
+  TColor FColor = clDefault;
+};
+
+class TDBGridEhDataGroupLevelEh;
+using TDBGridEhDataGroupGetKeyValueEvent =
+  std::function<void(TCustomDBGridEh* Sender, TDBGridEhDataGroupLevelEh* GroupLevel, Variant& KeyValue)>;
+using TDBGridEhDataGroupGetKeyValueAsTextEvent = std::function<void(
+  TCustomDBGridEh* Sender, TGroupDataTreeNodeEh* GroupDataTreeNode, const Variant& KeyValue, String& KeyValueAsText)>;
+using TDBGridEhDataGroupGetGroupRowTextEvent =
+  std::function<void(TCustomDBGridEh* Sender, TGroupDataTreeNodeEh* GroupDataTreeNode, String& GroupRowText)>;
+
+class TDBGridEhDataGroupLevelEh : public TGridDataGroupLevelEh {
+  VELMORA_CLASS(TDBGridEhDataGroupLevelEh)
+  using inherited = TGridDataGroupLevelEh;
+public:
+  using TGridDataGroupLevelEh::TGridDataGroupLevelEh;
+  void Assign(TPersistent* Source) override;
+  TColumnEh* Column() const;
+  void SetColumn(TColumnEh* Value) { inherited::SetColumn(Value); }
+  String ColumnName() const;
+  void SetColumnName(const String& Value);
+  TCustomDBGridEh* Grid() const;
+  TDBGridEhDataGroupGetKeyValueEvent OnGetKeyValue;
+  TDBGridEhDataGroupGetKeyValueAsTextEvent OnGetKeyValueAsText;
+  TDBGridEhDataGroupGetGroupRowTextEvent OnGetGroupRowText;
+  String FLoadingColumnName;
+
+  void DrawParamsChanged() override;
+  String GetGroupRowText(TGroupDataTreeNodeEh* GroupDataTreeNode) override;
+  Variant GetKeyValue() override;
+  String GetKeyValueAsText(TGroupDataTreeNodeEh* GroupDataTreeNode) override;
+};
+
+// What OnDataGroupGetRowParams may change of a group row.
+struct TGroupRowParamsEh {
+  TColor FColor = clWindow;
+  TFont* FFont = nullptr;
+  String FGroupRowText;
+  Integer FImageIndex = -1;
+  TCustomImageList* FImageList = nullptr;
+  TGridDrawState FState;
+};
+
+// What OnDataGroupGetFooterParams may change of a group footer cell.
+struct TGroupFooterParamsEh {
+  TColor FColor = clWindow;
+  TFont* FFont = nullptr;
+  TGridDrawState FState;
+  String FText;
+  Variant FValue;
+};
+
+using TDBGridEhDataGroupGetRowParamsEvent =
+  std::function<void(TCustomDBGridEh* Sender, TGroupDataTreeNodeEh* GroupDataTreeNode, TGroupRowParamsEh* Params)>;
+using TDBGridEhDataGroupGetFooterParamsEvent =
+  std::function<void(TCustomDBGridEh* Sender, TGroupDataTreeNodeEh* GroupDataTreeNode, TGroupFooterParamsEh* Params,
+                     TGridDataGroupFooterColumnItemEh* FooterColumnItem)>;
+using TGridDataGroupFooterItemAggregateValueEvent = std::function<void(
+  TCustomDBGridEh* Grid, TColumnEh* Column, TGridDataGroupFooterEh* GroupFooter,
+  TGridDataGroupFooterColumnItemEh* FooterColumnItem, Variant& AValue, TGroupDataTreeNodeEh* Node, bool& Processed)>;
+using TGridDataGroupFooterItemFinalizeValueEvent =
+  std::function<void(TCustomDBGridEh* Grid, TColumnEh* Column, TGridDataGroupFooterEh* GroupFooter,
+                     TGridDataGroupFooterColumnItemEh* FooterColumnItem, Variant& AValue, bool& Processed)>;
+using TGridDataGroupFooterItemToDisplayTextEvent = std::function<void(
+  TCustomDBGridEh* Grid, TColumnEh* Column, TGridDataGroupFooterEh* GroupFooter,
+  TGridDataGroupFooterColumnItemEh* FooterColumnItem, Variant& AValue, String& DisplayValue, bool& Processed)>;
+
+class TDBGridEhDataGroupsEh : public TGridDataGroupsEh {
+  VELMORA_CLASS(TDBGridEhDataGroupsEh)
+  using inherited = TGridDataGroupsEh;
+public:
+  explicit TDBGridEhDataGroupsEh(TCustomDBGridEh* AGrid);
+  TCustomDBGridEh* Grid() const;
+  TDBGridEhGroupingPanelEh* GroupPanel() const { return FGroupPanel.get(); }
+  void SetGroupPanel(TDBGridEhGroupingPanelEh* Value) { FGroupPanel->SetColor(Value->Color()); }
+  TDBGridEhDataGroupLevelEh* GroupLevel(Integer Index) const
+  {
+    return static_cast<TDBGridEhDataGroupLevelEh*>(GroupLevels()->GetItem(Index));
+  }
+  TDBGridEhDataGroupLevelEh* ActiveLevel(Integer Index) const
+  {
+    return static_cast<TDBGridEhDataGroupLevelEh*>(ActiveGroupLevels(Index));
+  }
+  TGroupDataTreeNodeEh* CurDataNode() const;
+  // Grouping works and at least one level is active.
+  bool IsGroupingWorksWithLevel();
+  virtual void ColumnDeleting(TColumnEh* Column);
+  // Levels read with their column names bind once the grid has loaded.
+  void ResolveColumnNames();
+  Integer FTop = 0;
+  Integer FHotTrackGroupLevelIdx = -1;
+
+  bool IsGroupingWorks() override;
+  TColor DefaultFooterColor() const override;
+  TFont* DefaultFooterFont() const override;
+  void DrawParamsChanged() override;
+  void RebuildActiveGroupLevels() override;
+  void ResortActiveLevel(Integer LevelIndex, TSortOrderEh SortOrder) override;
+  void ActiveChanged() override;
+  void ActiveGroupingStructChanged() override;
+  IMemTableEh* MemTable() override;
+  TDataSet* DataSet() override;
+  std::vector<TAxisBarEh*> GridColumns() override;
+  bool GridLoading() const override;
+  void GroupDataTreeChanged() override;
+  Integer GroupNodeRowHeight(TGroupDataTreeNodeEh* Node) override;
+  Integer RecordRowHeight() override;
+  void DataRowHeightChanged(Integer Index) override;
+  bool RecordSelected() override;
+  void BeginAppendDataRec(bool& OwnsFlag) override;
+  void EndAppendDataRec(bool OwnsFlag) override;
+  bool CustomAggregateValue(TGridDataGroupFooterColumnItemEh* Item, Variant& AValue,
+                            TGroupDataTreeNodeEh* Node) override;
+  bool CustomFinalizeValue(TGridDataGroupFooterColumnItemEh* Item, Variant& AValue) override;
+  bool CustomConvertToDisplayText(TGridDataGroupFooterColumnItemEh* Item, Variant& AValue,
+                                  String& DisplayValue) override;
+  void InvalidateGrid() override;
+
+private:
+  std::unique_ptr<TDBGridEhGroupingPanelEh> FGroupPanel;
+};
+
+// ---------------------------------------------------------------------------
 // The grid.
 
 class TCustomDBGridEh : public TCustomDBAxisGridEh {
@@ -2306,6 +2445,78 @@ public:
   Integer MoveRowDestLevel() const { return FMoveRowDestLevel; }
   bool DataRowMoveMarkVisible() const { return FDataRowMoveVisible; }
   // --- End of row detail panel, row panel, indicator title and row moving.
+  // --- Data grouping: group rows, group footers and the grouping panel
+  // (DBGridEhGroupRows.cpp).
+  TDBGridEhDataGroupsEh* DataGrouping() const { return FDataGrouping.get(); }
+  void SetDataGrouping(TDBGridEhDataGroupsEh* Value) { FDataGrouping->Assign(Value); }
+  // The rows are the group tree's visible nodes.
+  bool IsGroupingWorks();
+  TGroupDataTreeNodeEh* CurGroupDataNode() const { return FCurGroupDataNode; }
+  // The node of data row DataRow, nil outside the flat list.
+  TGroupDataTreeNodeEh* GroupDataNodeOfRow(Integer DataRow);
+  // Makes Node current (its ancestors expanded) and moves the dataset to it.
+  void SetCurGroupDataNode(TGroupDataTreeNodeEh* Node, bool MoveAnchor);
+  // The same for a node inside collapsed groups: its nearest shown ancestor.
+  void SetCurGroupDataNodeVisibleAncestor(TGroupDataTreeNodeEh* Node);
+  bool CurGroupDataListBof() const { return FCurGroupDataListBof; }
+  bool CurGroupDataListEof() const { return FCurGroupDataListEof; }
+  virtual void GroupDataTreeChanged();
+  virtual void UpdateRowPosFromDatasetPos();
+  // Moves by nodes; the distance moved.
+  Integer GroupDataMoveBy(Integer Distance, bool AllowAppend);
+  // The height of a group row or of a group footer row.
+  virtual Integer CalcGroupNodeRowHeight(TGroupDataTreeNodeEh* Node);
+  virtual Integer CalcRecordRowHeight();
+  Integer ExtraFirstColumnWidth() const { return FExtraFirstColumnWidth; }
+  virtual void DrawGroupDataRow(Integer ACol, Integer ARow, TRect ARect, TGridDrawState State,
+                                TGroupDataTreeNodeEh* Node);
+  virtual void DrawGroupLevelsIndent(Integer ARow, TRect ARect, TGroupDataTreeNodeEh* Node);
+  virtual void DrawGroupFooterCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState State,
+                                   TGroupDataTreeNodeEh* Node);
+  virtual void DrawGroupFooterIndent(Integer ARow, TRect ARect, TGroupDataTreeNodeEh* Node);
+  virtual void DrawGroupPanelLevelTitle(Integer LevelIndex, TRect ARect);
+  virtual bool HighlightGroupDataCellColor(Integer DataCol, Integer DataRow, const String& Value,
+                                           TGridDrawState AState, TColor& AColor, TFont* AFont);
+  // The grouping panel: its height inside the top indent, the boxes laid out.
+  Integer GroupPanelHeight() const { return FGroupPanelHeight; }
+  void LayoutGroupPanel();
+  // The active level whose box holds the point, -1 when none.
+  Integer GroupPanelLevelAt(TPoint Pos);
+  // Where a drop at X lands among the active levels.
+  Integer GroupPanelDropIndex(Integer X);
+  // Groups by Column at active position Index (a column already grouping
+  // moves its level there).
+  void InsertGroupLevel(TColumnEh* Column, Integer Index);
+  void MoveGroupLevel(Integer FromIndex, Integer ToIndex);
+  // Keys of group and footer rows, and vertical moves over the nodes.
+  bool GroupDataKeyDown(Word& Key, TShiftState Shift);
+  // Presses, drags and drops in the panel and on group signs.
+  virtual bool GroupPanelMouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  virtual void StartGroupPanelTitleMoving(Integer LevelIndex, TColumnEh* Column);
+  bool GroupPanelMouseMove(TShiftState Shift, Integer X, Integer Y);
+  bool GroupPanelMouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  bool GroupRowMouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  Integer GroupDataMovingIndex() const { return FGroupDataMovingIndex; }
+  TPoint GroupPanelMoveLinePos() const { return FGroupPanelMoveLinePos; }
+  void DrawTopOutBoundaryData(TRect ARect) override;
+  // A data cell of a group or footer row, or a record row's indent: false
+  // when the plain cell drawing is wanted.
+  bool DrawGroupedDataCell(Integer ACol, Integer ARow, Integer DataRow, TRect ARect, TGridDrawState State);
+  // Group rows draw no column lines inside.
+  bool GroupRowHidesColumnLine(Integer ACol, Integer ARow);
+  // Memory-table view events and rows while grouping works.
+  void GroupingMTViewEvent(Integer RowNum, TMTViewEventTypeEh Event, Integer OldRowNum);
+  void GroupingViewRowLayout();
+  void SetUpViewFixedRows();
+  Integer GroupingViewRowOf(Integer DataRow);
+  TDBGridEhDataGroupGetRowParamsEvent OnDataGroupGetRowParams;
+  TDBGridEhDataGroupGetFooterParamsEvent OnDataGroupGetFooterParams;
+  TDBGridEhDataGroupGetGroupRowTextEvent OnDataGroupGetRowText;
+  TNotifyEvent OnActiveGroupingStructChanged;
+  TGridDataGroupFooterItemAggregateValueEvent OnDataGroupFooterAggregateValue;
+  TGridDataGroupFooterItemFinalizeValueEvent OnDataGroupFooterFinalizeValue;
+  TGridDataGroupFooterItemToDisplayTextEvent OnDataGroupFooterToDisplayText;
+  // --- End of data grouping.
 
   static void RegisterClass();
 
@@ -2624,6 +2835,27 @@ private:
   bool FRowMovePending = false;
   TPoint FRowMovePendingPos;
   // --- End of row detail panel, row panel, indicator title and row moving.
+  // --- Data grouping state (DBGridEhGroupRows.cpp).
+  friend class TDBGridEhDataGroupsEh;
+  void GroupedCurrentCellMoved(Integer NewRow, bool MoveAnchor);
+  void SyncDataSetToGroupNode();
+  void DrawGroupIndentBoxes(TRect ARect, TGroupDataTreeNodeEh* Node, Integer Levels, Integer NextRow);
+  bool GroupSignHit(TGroupDataTreeNodeEh* Node, TRect CellRect, Integer X);
+  std::unique_ptr<TDBGridEhDataGroupsEh> FDataGrouping;
+  TGroupDataTreeNodeEh* FCurGroupDataNode = nullptr;
+  bool FCurGroupDataListBof = false;
+  bool FCurGroupDataListEof = false;
+  std::vector<TGroupDataTreeNodeEh*> FDrawnGroupList;
+  Integer FGroupDataMovingIndex = -1;
+  TColumnEh* FGroupDataMovingColumn = nullptr;
+  Integer FPressedDataGroupLevelIdx = -1;
+  bool FInternalUpdatingDatasetPos = false;
+  bool FGroupLayoutRunning = false;
+  Integer FLockRowPosFromDatasetPos = 0;
+  Integer FGroupPanelHeight = 0;
+  TPoint FGroupPanelPressPos;
+  TPoint FGroupPanelMoveLinePos = TPoint(-1, -1);
+  // --- End of data grouping state.
 };
 
 class TDBGridEh : public TCustomDBGridEh {
@@ -2670,3 +2902,5 @@ bool LocateGridTextEh(TCustomDBGridEh* Grid, const String& FieldName, const Stri
 void RegisterDBGridEhClasses();
 // The detail panel's, the row panel's and the indicator title's classes.
 void RegisterDBGridEhPanelsClasses();
+// The grid's grouping classes and its DataGrouping property.
+void RegisterDBGridEhGroupingBindingClasses();

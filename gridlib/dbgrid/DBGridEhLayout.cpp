@@ -277,6 +277,10 @@ void TCustomDBGridEh::AutoFitColumns()
 void TCustomDBGridEh::UpdateAxisBarsSizes()
 {
   FExtraFirstColumnWidth = 0;
+  // Grouped rows indent the first column by a box per level.
+  if (IsGroupingWorks())
+    FExtraFirstColumnWidth = 18 * (FDataGrouping->ActiveGroupLevelsCount() -
+                                   (FDataGrouping->ShiftFolldataGroupRow() ? 0 : 1));
   for (Integer I = 0; I < Columns()->Count(); ++I)
     Columns()->Columns(I)->SetInplaceEditorButtonHeight(Columns()->Columns(I)->CalcInplaceEditorButtonHeight());
   const Integer Line = FOptions.Contains(dgColLines) ? GridLineWidth() : 0;
@@ -388,6 +392,8 @@ void TCustomDBGridEh::UpdateActive()
 
 Integer TCustomDBGridEh::MoveBy(Integer Distance)
 {
+  if (IsGroupingWorks())
+    return GroupDataMoveBy(Distance, false);
   return DataLink()->Active() ? DataLink()->MoveBy(Distance) : 0;
 }
 

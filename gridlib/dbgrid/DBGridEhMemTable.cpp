@@ -151,6 +151,8 @@ bool TCustomDBGridEh::IsExtendedScrollingMode()
 
 Integer TCustomDBGridEh::InstantReadRecordCount()
 {
+  if (IsGroupingWorks())
+    return FDataGrouping->GroupDataTree()->FlatVisibleCount();
   if (UseViewScroll())
     return IntMemTable()->InstantReadRowCount();
   return DataLink()->Active() ? DataLink()->RecordCount() : 0;
@@ -158,6 +160,8 @@ Integer TCustomDBGridEh::InstantReadRecordCount()
 
 Integer TCustomDBGridEh::CurrentDataRow()
 {
+  if (IsGroupingWorks())
+    return std::max(FDataGrouping->GroupDataTree()->IndexOfVisibleNode(FCurGroupDataNode), 0);
   if (UseViewScroll())
     return IntMemTable()->GetInstantReadCurRow();
   return DataLink()->ActiveRecord();
@@ -165,6 +169,9 @@ Integer TCustomDBGridEh::CurrentDataRow()
 
 void TCustomDBGridEh::InstantReadEnterRow(Integer Index)
 {
+  // Grouped rows are nodes: a row reads its record, a group its first one.
+  if (IsGroupingWorks())
+    Index = std::max(GroupingViewRowOf(Index), 0);
   if (UseViewScroll()) {
     IntMemTable()->InstantReadEnter(Index);
     FInstantReadStack.push_back({true, -1});
@@ -204,14 +211,12 @@ void TCustomDBGridEh::UpdateViewRowLayout()
 {
   if (!DataLink())
     return;
-  DataLink()->SetBufferCount(1);
+  if (IsGroupingWorks()) {
+    GroupingViewRowLayout();
+    return;
+  }
+  SetUpViewFixedRows();
   const Integer Top = TopDataOffset();
-  if (FrozenRowCount() > Top)
-    SetFrozenRowCount(Top);
-  if (RowCount() <= Top)
-    SetRowCount(Top + 1);
-  SetFixedRowCount(Top);
-  SetFrozenRowCount(SubTitleRowCount());
   const Integer Line = FOptions.Contains(dgRowLines) ? GridLineWidth() : 0;
   const Integer RowHeight = FStdDefaultRowHeight + Line;
   const Integer Rows = DataLink()->Active() && IntMemTable() ? IntMemTable()->InstantReadRowCount() : 0;
@@ -257,11 +262,29 @@ void TCustomDBGridEh::UpdateViewRowLayout()
   Invalidate();
 }
 
+// One buffered record; the title rows fixed, the sub-title rows frozen.
+void TCustomDBGridEh::SetUpViewFixedRows()
+{
+  DataLink()->SetBufferCount(1);
+  const Integer Top = TopDataOffset();
+  if (FrozenRowCount() > Top)
+    SetFrozenRowCount(Top);
+  if (RowCount() <= Top)
+    SetRowCount(Top + 1);
+  SetFixedRowCount(Top);
+  SetFrozenRowCount(SubTitleRowCount());
+}
+
 void TCustomDBGridEh::ViewDataSetScrolled(Integer Distance)
 {
   (void)Distance;
   if (!DataLink()->Active() || !IntMemTable())
     return;
+  if (IsGroupingWorks()) {
+    UpdateRowPosFromDatasetPos();
+    InvalidateFooter();
+    return;
+  }
   InvalidateRow(Row());
   if (HandleAllocated() && !IsLoading()) {
     const Integer Top = TopDataOffset();
@@ -320,9 +343,13 @@ void TCustomDBGridEh::CenterCurRowInView()
 
 void TCustomDBGridEh::MTViewEvent(Integer RowNum, TMTViewEventTypeEh Event, Integer OldRowNum)
 {
-  (void)OldRowNum;
   if (IsDestroying() || !UseViewScroll())
     return;
+  if (FDataGrouping->IsGroupingWorks() && !IsLoading()) {
+    GroupingMTViewEvent(RowNum, Event, OldRowNum);
+    if (IsGroupingWorks())
+      return;
+  }
   switch (Event) {
   case mtRowChangedEh:
     if (RowNum >= 0 && HandleAllocated())
@@ -345,6 +372,9 @@ static bool GridShowsTree(IMemTableEh* Table)
 
 Integer TCustomDBGridEh::GetCellTreeElmentsAreaWidth()
 {
+  // Grouped records stand behind a box per level.
+  if (IsGroupingWorks())
+    return FExtraFirstColumnWidth;
   if (!UseViewScroll() || !GridShowsTree(IntMemTable()))
     return 0;
   return TreeSlotWidth * std::max(IntMemTable()->GetTreeNodeLevel(), 0);
@@ -353,8 +383,12 @@ Integer TCustomDBGridEh::GetCellTreeElmentsAreaWidth()
 void TCustomDBGridEh::DrawCellTreeElements(Integer ACol, Integer ARow, TRect ARect, TGridDrawState State)
 {
   (void)ACol;
-  (void)ARow;
   (void)State;
+  if (IsGroupingWorks()) {
+    if (TGroupDataTreeNodeEh* Node = GroupDataNodeOfRow(ARow - TopDataOffset()))
+      DrawGroupLevelsIndent(ARow, TRect(ARect.Left, ARect.Top, ARect.Left + FExtraFirstColumnWidth, ARect.Bottom), Node);
+    return;
+  }
   if (!UseViewScroll() || !GridShowsTree(IntMemTable()))
     return;
   TCanvas* C = Canvas();

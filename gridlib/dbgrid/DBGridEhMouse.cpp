@@ -156,7 +156,8 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
   FSelectedCellPressed = false;
   if (!AcquireFocus())
     return;
-  if (PanelsMouseDown(Button, Shift, X, Y))
+  if (PanelsMouseDown(Button, Shift, X, Y) || GroupPanelMouseDown(Button, Shift, X, Y) ||
+      GroupRowMouseDown(Button, Shift, X, Y))
     return;
   TGridCoord Cell = MouseCoord(X, Y);
   const bool CellValid = Cell.X >= 0 && Cell.Y >= 0 && Cell.X < FullColCount() && Cell.Y < FullRowCount();
@@ -408,6 +409,8 @@ void TCustomDBGridEh::MouseMove(TShiftState Shift, Integer X, Integer Y)
   if (PanelsMouseMove(Shift, X, Y))
     return;
   FMoveMousePos = TPoint(X, Y);
+  if (GroupPanelMouseMove(Shift, X, Y))
+    return;
   if (FTracking && FPressedCol != -1) {
     TrackButton(X, Y);
     const bool Far = std::abs(X - FDownMousePos.X) > MouseDragThresholdEh ||
@@ -479,7 +482,7 @@ void TCustomDBGridEh::ToggleCellValue(TColumnEh* Column, TShiftState Shift)
 
 void TCustomDBGridEh::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
 {
-  if (PanelsMouseUp(Button, Shift, X, Y))
+  if (PanelsMouseUp(Button, Shift, X, Y) || GroupPanelMouseUp(Button, Shift, X, Y))
     return;
   const TGridCoord Cell = MouseCoord(X, Y);
   if (TracedColSizing()) {

@@ -56,6 +56,8 @@ void TCustomDBGridEh::DrawCell(Integer ACol, Integer ARow, TRect ARect, TGridDra
     DrawIndicatorCell(ACol, ARow, ARect, State);
     return;
   }
+  if (Area.VertType == vctDataEh && DrawGroupedDataCell(ACol, ARow, AreaRow, ARect, State))
+    return;
   TColumnEh* Column = GridColumn(ACol);
   switch (Area.VertType) {
     case vctFooterEh:
@@ -507,6 +509,7 @@ void TCustomDBGridEh::DrawSuperTitles(TColumnEh* Column, TRect CellRect)
 void TCustomDBGridEh::Paint()
 {
   FHeadTree.ClearDrawn();
+  FDrawnGroupList.clear();
   inherited::Paint();
   if (FEmptyDataInfo && FEmptyDataInfo->Showing())
     FEmptyDataInfo->PaintEmptyDataInfo();
@@ -847,8 +850,8 @@ void TCustomDBGridEh::GetCellBorderParams(Integer ACol, Integer ARow, TGridCellB
                                           bool& IsExtent, TColor& Color, bool& Visible)
 {
   const bool Vert = BorderType == cbtLeftEh || BorderType == cbtRightEh;
-  // A hidden column draws no vertical line.
-  if (Vert && ACol >= 0 && ACol < ColCount() && ColWidths(ACol) == 0) {
+  // A hidden column draws no vertical line, nor does a group row inside.
+  if (Vert && ACol >= 0 && ACol < ColCount() && (ColWidths(ACol) == 0 || GroupRowHidesColumnLine(ACol, ARow))) {
     Visible = false;
     IsExtent = false;
     Color = clNone;
@@ -1020,7 +1023,12 @@ void TCustomDBGridEh::UpdatePlaceBoxListForCell(Integer ACol, Integer ARow, TInC
   TColumnEh* Column = ARow >= TopDataOffset() && ARow < RowCount() ? GridColumn(ACol) : nullptr;
   if (Column && FillRowDetailPlaceBox(ACol, ARow, PlaceBox, Column))
     return;
-  if (Column)
+  // Grouped rows: the first column's content starts after the level boxes.
+  if (Column && FExtraFirstColumnWidth > 0 && IsGroupingWorks() && Column == FirstVisibleColumn())
+    FillPlaceBox(ACol, ARow, PlaceBox, Column,
+                 RemoveCellLinesFromRect(ACol, ARow, TRect(0, 0, std::max(ColWidths(ACol) - FExtraFirstColumnWidth, 0),
+                                                           RowHeights(ARow))));
+  else if (Column)
     FillPlaceBoxForCell(ACol, ARow, PlaceBox, Column);
   else
     PlaceBox->Clear();

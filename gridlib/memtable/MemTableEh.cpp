@@ -1406,7 +1406,21 @@ void TCustomMemTableEh::InstantReadEnter(Integer RowNum)
   FInstantBuffers.push_back(Handle);
   FInstantReadMode = true;
   TMTRecBuf* B = RecBuf(Handle);
-  const TDataSetState S = State();
+  TDataSetState S = State();
+  if (FPostingToView) {
+    // The posted record stands in the view; a new record's row of the
+    // insert is still counted until the insert ends.
+    const Integer NewRow = FStateInsertRowNum >= 0 ? FStateInsertRowNum : FInstantReadCurRowNum;
+    if (S == dsInsert && NewRow >= 0) {
+      if (RowNum == NewRow) {
+        InternalInitRecord(Handle);
+        return;
+      }
+      if (RowNum > NewRow)
+        --RowNum;
+    }
+    S = dsBrowse;
+  }
   if ((S == dsEdit || S == dsInsert) && RowNum == FInstantReadCurRowNum && ActiveBuffer()) {
     CopyRecBuf(*RecBuf(ActiveBuffer()), *B);
     if (S == dsInsert) {

@@ -107,6 +107,8 @@ void TCustomMemTableEh::InternalPost()
 {
   inherited::InternalPost();
   TMTRecBuf* B = RecBuf(ActiveBuffer());
+  FPostingToView = true;
+  ScopeExit Posted([&] { FPostingToView = false; });
   BeginViewUpdate();
   ScopeExit End([&] { EndViewUpdate(false); });
   TMemoryRecordEh* R = PostBufferToStorage(B, State() == dsInsert);

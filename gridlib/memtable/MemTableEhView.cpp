@@ -1279,7 +1279,9 @@ void TMemTableDataFieldValueListEh::RefreshValues()
 
 Integer TCustomMemTableEh::ViewRowToDataSetRow(Integer Row) const
 {
-  if (FStateInsert && Row >= FInstantReadCurRowNum)
+  // Rows from the new record's row on stand one lower; its row is the one
+  // the insert reported, wherever the cursor has gone since.
+  if (FStateInsert && Row >= (FStateInsertRowNum >= 0 ? FStateInsertRowNum : FInstantReadCurRowNum))
     return Row + 1;
   return Row;
 }

@@ -523,3 +523,45 @@ TEST(MemTableStructure, OpeningErrorsAndExternalStorage)
 }
 
 }  // namespace
+
+// A grid hears of a post while the table is still editing: the rows it
+// reads then are the stored ones, also where a sorted view moved the edited
+// record away from its old row.
+class TPostReader : public TComponent, public IMTEventReceiverEh {
+public:
+  explicit TPostReader(TMemTableEh* Table) : TComponent(nullptr), FTable(Table) {}
+  void MTViewEvent(Integer, TMTViewEventTypeEh, Integer) override
+  {
+    Seen.clear();
+    for (Integer R = 0; R < FTable->InstantReadRowCount(); ++R) {
+      FTable->InstantReadEnter(R);
+      Seen.push_back(FTable->FieldByName(S("id"))->AsInteger());
+      FTable->InstantReadLeave();
+    }
+  }
+  std::vector<int> Seen;
+
+private:
+  TMemTableEh* FTable;
+};
+
+TEST(MemTableInstantRead, ViewEventsOfAPostReadTheStoredRows)
+{
+  auto T = NewTable(Sample);
+  T->SetSortOrder(S("id"));
+  TPostReader Reader(T.get());
+  T->RegisterEventReceiver(&Reader);
+  // Record 2 moves to the end of the view by its new id.
+  T->SetRecNo(2);
+  T->Edit();
+  T->FieldByName(S("id"))->SetAsInteger(9);
+  T->Post();
+  EXPECT_EQ(Reader.Seen, (std::vector<int>{1, 3, 4, 5, 6, 9}));
+  EXPECT_EQ(Ids(T.get()), (std::vector<int>{1, 3, 4, 5, 6, 9}));
+  // A new record placed first by the sort.
+  T->Append();
+  T->FieldByName(S("id"))->SetAsInteger(0);
+  T->Post();
+  EXPECT_EQ(Reader.Seen, (std::vector<int>{0, 1, 3, 4, 5, 6, 9}));
+  T->UnregisterEventReceiver(&Reader);
+}

@@ -1,6 +1,7 @@
 // ControlsTest.cpp: messages and their handlers, custom painting through the
 // canvas, handles created on first need, layout, focus events, the message
 // queue, and widgets replaced by handlers of their own events.
+#include "platform/gui/ControlsQt.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/StdCtrls.h"
@@ -500,5 +501,22 @@ TEST_F(GuiTest, ScrollBarKindChangedFromItsOwnHandlers)
     EXPECT_FALSE(Old->isVisible());
     FreeReleasedWidgets();
     EXPECT_FALSE(Old);
+  }
+}
+
+// The keypad's operators are keys of their own; the same signs on the main
+// keyboard keep their codes.
+TEST(ControlsKeys, KeypadOperatorsHaveTheirOwnVirtualKeys)
+{
+  struct Case { int Key; Qt::KeyboardModifiers Mods; Word VK; };
+  const Case Cases[] = {
+    {Qt::Key_Minus, Qt::KeypadModifier, VK_SUBTRACT}, {Qt::Key_Plus, Qt::KeypadModifier, VK_ADD},
+    {Qt::Key_Asterisk, Qt::KeypadModifier, VK_MULTIPLY}, {Qt::Key_Slash, Qt::KeypadModifier, VK_DIVIDE},
+    {Qt::Key_Minus, Qt::NoModifier, 0xBD}, {Qt::Key_Slash, Qt::NoModifier, 0xBF},
+    {Qt::Key_Minus, Qt::KeypadModifier | Qt::ControlModifier, VK_SUBTRACT},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Key);
+    EXPECT_EQ(QtKeyToVirtualKey(C.Key, C.Mods), C.VK);
   }
 }

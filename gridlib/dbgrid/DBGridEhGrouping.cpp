@@ -1,0 +1,2157 @@
+// DBGridEhGrouping.cpp: grouping levels, group footers and their aggregates,
+// and the group tree over a memory table's view.
+#include "gridlib/dbgrid/DBGridEhGrouping.h"
+
+#include "gridlib/axisgrid/DBAxisGridsEh.h"
+#include "gridlib/memtable/MemTableEh.h"
+#include "platform/data/DB.h"
+#include "platform/rtl/ScopeExit.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+// One instant read of a view row, left on every path.
+class TGroupingInstantRead {
+public:
+  TGroupingInstantRead(IMemTableEh* Table, Integer Row) : FTable(Table) { FTable->InstantReadEnter(Row); }
+  ~TGroupingInstantRead() { FTable->InstantReadLeave(); }
+  TGroupingInstantRead(const TGroupingInstantRead&) = delete;
+  TGroupingInstantRead& operator=(const TGroupingInstantRead&) = delete;
+
+private:
+  IMemTableEh* FTable;
+};
+
+// A Boolean adds as 1 when true: a sum over a Boolean column counts the
+// true values instead of going negative or failing.
+Variant GroupingSummand(const Variant& V)
+{
+  if (V.VType() == varBoolean)
+    return Variant(Integer(V.AsBoolean() ? 1 : 0));
+  return V;
+}
+
+bool GroupingKeyBefore(const Variant& A, const Variant& B, TSortOrderEh SortOrder)
+{
+  const TVariantRelationship R = CompareVarValuesEh(A, B);
+  return SortOrder == soAscEh ? R == vrLessThan : R == vrGreaterThan;
+}
+
+Variant NewGroupingKey(Integer N) { return VarArrayCreate({0, N}, varVariant); }
+
+} // namespace
+
+String GroupFooterFunctionPrefixEh(TGroupFooterValueTypeEh ValueType)
+{
+  switch (ValueType) {
+  case gfvSumEh: return QStringLiteral("Sum = ");
+  case gfvAvgEh: return QStringLiteral("Avg = ");
+  case gfvCountEh: return QStringLiteral("Cnt = ");
+  case gfvMaxEh: return QStringLiteral("Max = ");
+  case gfvMinEh: return QStringLiteral("Min = ");
+  default: return String();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Footer column items.
+
+TGridDataGroupFooterColumnItemEh::TGridDataGroupFooterColumnItemEh(TCollection* Collection)
+  : TCollectionItem(Collection), FFont(std::make_unique<TFont>())
+{
+}
+
+TGridDataGroupFooterEh* TGridDataGroupFooterColumnItemEh::Footer() const
+{
+  auto* Items = static_cast<TGridDataGroupFooterColumnItemsEh*>(Collection());
+  return Items ? Items->Footer() : nullptr;
+}
+
+void TGridDataGroupFooterColumnItemEh::Assign(TPersistent* Source)
+{
+  auto* S = dynamic_cast<TGridDataGroupFooterColumnItemEh*>(Source);
+  if (!S) {
+    inherited::Assign(Source);
+    return;
+  }
+  SetAlignment(S->FAlignment);
+  FColor = S->FColor;
+  SetDisplayFormat(S->FDisplayFormat);
+  FFont->Assign(S->FFont.get());
+  FParentColor = S->FParentColor;
+  FParentFont = S->FParentFont;
+  SetValueType(S->FValueType);
+  FShowFunctionName = S->FShowFunctionName;
+  FShowFunctionNameStored = S->FShowFunctionNameStored;
+  FRunTimeCustomizable = S->FRunTimeCustomizable;
+  FRunTimeCustomizableStored = S->FRunTimeCustomizableStored;
+  DrawParamsChanged();
+}
+
+void TGridDataGroupFooterColumnItemEh::SetAlignment(TAlignment Value)
+{
+  if (Value == FAlignment)
+    return;
+  FAlignment = Value;
+  DrawParamsChanged();
+}
+
+TColor TGridDataGroupFooterColumnItemEh::Color() const
+{
+  if (FParentColor && Footer())
+    return Footer()->Color();
+  return FColor;
+}
+
+void TGridDataGroupFooterColumnItemEh::SetColor(TColor Value)
+{
+  if (!FParentColor && Value == FColor)
+    return;
+  FColor = Value;
+  FParentColor = false;
+  DrawParamsChanged();
+}
+
+void TGridDataGroupFooterColumnItemEh::SetParentColor(bool Value)
+{
+  if (Value == FParentColor)
+    return;
+  FParentColor = Value;
+  DrawParamsChanged();
+}
+
+TFont* TGridDataGroupFooterColumnItemEh::Font() const
+{
+  if (FParentFont && Footer())
+    return Footer()->Font();
+  return FFont.get();
+}
+
+void TGridDataGroupFooterColumnItemEh::SetFont(TFont* Value)
+{
+  FFont->Assign(Value);
+  FParentFont = false;
+  DrawParamsChanged();
+}
+
+void TGridDataGroupFooterColumnItemEh::SetParentFont(bool Value)
+{
+  if (Value == FParentFont)
+    return;
+  if (!Value && Footer())
+    FFont->Assign(Footer()->Font());
+  FParentFont = Value;
+  DrawParamsChanged();
+}
+
+void TGridDataGroupFooterColumnItemEh::SetDisplayFormat(const String& Value)
+{
+  if (Value == FDisplayFormat)
+    return;
+  FDisplayFormat = Value;
+  DrawParamsChanged();
+}
+
+void TGridDataGroupFooterColumnItemEh::SetValueType(TGroupFooterValueTypeEh Value)
+{
+  if (Value == FValueType)
+    return;
+  FValueType = Value;
+  ValuesChanged();
+}
+
+void TGridDataGroupFooterColumnItemEh::SetText(const String& Value)
+{
+  if (Value == FText)
+    return;
+  FText = Value;
+  ValuesChanged();
+}
+
+bool TGridDataGroupFooterColumnItemEh::ShowFunctionName() const
+{
+  if (FShowFunctionNameStored || !Footer())
+    return FShowFunctionName;
+  return Footer()->ShowFunctionName();
+}
+
+void TGridDataGroupFooterColumnItemEh::SetShowFunctionName(bool Value)
+{
+  if (FShowFunctionNameStored && Value == FShowFunctionName)
+    return;
+  FShowFunctionNameStored = true;
+  FShowFunctionName = Value;
+  DrawParamsChanged();
+}
+
+void TGridDataGroupFooterColumnItemEh::SetShowFunctionNameStored(bool Value)
+{
+  if (Value == FShowFunctionNameStored)
+    return;
+  FShowFunctionNameStored = Value;
+  FShowFunctionName = Footer() ? Footer()->ShowFunctionName() : false;
+  ValuesChanged();
+}
+
+bool TGridDataGroupFooterColumnItemEh::RunTimeCustomizable() const
+{
+  if (FRunTimeCustomizableStored || !Footer())
+    return FRunTimeCustomizable;
+  return Footer()->RunTimeCustomizable();
+}
+
+void TGridDataGroupFooterColumnItemEh::SetRunTimeCustomizable(bool Value)
+{
+  FRunTimeCustomizableStored = true;
+  FRunTimeCustomizable = Value;
+}
+
+TField* TGridDataGroupFooterColumnItemEh::Field() const
+{
+  return FColumn ? FColumn->Field() : nullptr;
+}
+
+void TGridDataGroupFooterColumnItemEh::DrawParamsChanged()
+{
+  if (Footer())
+    Footer()->DrawParamsChanged();
+}
+
+void TGridDataGroupFooterColumnItemEh::ValuesChanged()
+{
+  if (auto* Items = static_cast<TGridDataGroupFooterColumnItemsEh*>(Collection()))
+    Items->ValuesChanged();
+}
+
+Variant TGridDataGroupFooterColumnItemEh::AggrValue(TGroupDataTreeNodeEh* FooterNode) const
+{
+  if (!FooterNode || Index() > FooterNode->FooterValueCount())
+    return Variant();
+  return FooterNode->GetFooterValues(Index());
+}
+
+static TGridDataGroupsEh* MasterGroupsOf(const TGridDataGroupFooterColumnItemEh* Item)
+{
+  TGridDataGroupFooterEh* Footer = Item->Footer();
+  TGridDataGroupFootersEh* Footers = Footer ? Footer->FootersCollection() : nullptr;
+  return Footers ? Footers->GetMasterGroups() : nullptr;
+}
+
+bool TGridDataGroupFooterColumnItemEh::CheckCustomAggregateValue(Variant& AValue, TGroupDataTreeNodeEh* Node)
+{
+  TGridDataGroupsEh* Groups = MasterGroupsOf(this);
+  if (!Groups || Groups->GridLoading())
+    return false;
+  return Groups->CustomAggregateValue(this, AValue, Node);
+}
+
+bool TGridDataGroupFooterColumnItemEh::CheckCustomFinalizeValue(Variant& AValue)
+{
+  TGridDataGroupsEh* Groups = MasterGroupsOf(this);
+  if (!Groups || Groups->GridLoading())
+    return false;
+  return Groups->CustomFinalizeValue(this, AValue);
+}
+
+bool TGridDataGroupFooterColumnItemEh::CheckCustomConvertToDisplayText(Variant& AValue, String& DisplayValue)
+{
+  TGridDataGroupsEh* Groups = MasterGroupsOf(this);
+  if (!Groups || Groups->GridLoading())
+    return false;
+  return Groups->CustomConvertToDisplayText(this, AValue, DisplayValue);
+}
+
+void TGridDataGroupFooterColumnItemEh::AggregateValue(Variant& AValue, TGroupDataTreeNodeEh* Node)
+{
+  TField* F = Field();
+  AggregateFieldValue(AValue, F ? F->AsVariant() : Null, Node);
+}
+
+void TGridDataGroupFooterColumnItemEh::AggregateFieldValue(Variant& AValue, const Variant& V,
+                                                           TGroupDataTreeNodeEh* Node)
+{
+  if (FValueType != gfvNonEh && CheckCustomAggregateValue(AValue, Node))
+    return;
+  if (AValue.IsEmpty()) {
+    switch (FValueType) {
+    case gfvNonEh: AValue = Null; break;
+    case gfvSumEh: AValue = GroupingSummand(V); break;
+    case gfvMaxEh:
+    case gfvMinEh: AValue = V; break;
+    case gfvAvgEh:
+      AValue = NewGroupingKey(1);
+      AValue.PutElement(0, GroupingSummand(V));
+      AValue.PutElement(1, Variant(Integer(V.IsNull() ? 0 : 1)));
+      break;
+    case gfvCountEh: AValue = Variant(Integer(V.IsNull() ? 0 : 1)); break;
+    case gfvStaticTextEh: AValue = Variant(FText); break;
+    case gfvCustomEh: AValue = Variant(QStringLiteral("Custom")); break;
+    }
+    return;
+  }
+  if (FValueType == gfvNonEh) {
+    AValue = Variant(String());
+    return;
+  }
+  if (FValueType == gfvStaticTextEh) {
+    AValue = Variant(FText);
+    return;
+  }
+  if (FValueType == gfvCustomEh) {
+    AValue = Variant(QStringLiteral("Custom"));
+    return;
+  }
+  if (V.IsNull() || V.IsEmpty())
+    return;
+  switch (FValueType) {
+  case gfvSumEh:
+    if (AValue.IsNull())
+      AValue = GroupingSummand(V);
+    else
+      AValue += GroupingSummand(V);
+    break;
+  case gfvAvgEh: {
+    Variant& Sum = AValue[0];
+    if (Sum.IsNull())
+      Sum = GroupingSummand(V);
+    else
+      Sum += GroupingSummand(V);
+    Variant& Count = AValue[1];
+    Count = Variant(Count.AsInteger() + 1);
+    break;
+  }
+  case gfvCountEh: AValue = Variant(AValue.AsInteger() + 1); break;
+  case gfvMaxEh:
+    if (AValue.IsNull() || CompareVarValuesEh(AValue, V) == vrLessThan)
+      AValue = V;
+    break;
+  case gfvMinEh:
+    if (AValue.IsNull() || CompareVarValuesEh(AValue, V) == vrGreaterThan)
+      AValue = V;
+    break;
+  default: break;
+  }
+}
+
+void TGridDataGroupFooterColumnItemEh::FinalizeValue(Variant& AValue)
+{
+  if (FValueType == gfvNonEh || CheckCustomFinalizeValue(AValue))
+    return;
+  if (FValueType == gfvAvgEh && AValue.IsArray()) {
+    const Integer Count = AValue.GetElement(1).AsInteger();
+    const Variant Sum = AValue.GetElement(0);
+    // No value that is not Null: no average rather than a division by zero.
+    AValue = Count == 0 || Sum.IsNull() ? Null : Variant(Sum.AsDouble() / Count);
+  } else if (FValueType == gfvCountEh && AValue.IsEmpty()) {
+    AValue = Variant(Integer(0));
+  }
+}
+
+String TGridDataGroupFooterColumnItemEh::ConvertToDisplayText(const Variant& AValue)
+{
+  Variant Value = AValue;
+  String Result;
+  if (FValueType != gfvNonEh && CheckCustomConvertToDisplayText(Value, Result))
+    return Result;
+  String Format = FDisplayFormat;
+  TField* F = Field();
+  if (Format.isEmpty() && FColumn && FValueType != gfvAvgEh)
+    Format = FColumn->DisplayFormat();
+  if (F && F->DataType() != ftBoolean) {
+    switch (FValueType) {
+    case gfvSumEh:
+    case gfvMaxEh:
+    case gfvMinEh: Result = FieldValueToDisplayTextEh(Value, F, Format); break;
+    case gfvAvgEh:
+      Result = FieldValueToDisplayTextEh(Value, F, FDisplayFormat.isEmpty() ? QStringLiteral("0.####") : Format);
+      break;
+    default: Result = VarToStr(Value); break;
+    }
+  } else if (FValueType == gfvAvgEh && !Value.IsNull() && !Value.IsEmpty()) {
+    Result = FormatFloat(FDisplayFormat.isEmpty() ? QStringLiteral("0.####") : FDisplayFormat, Value.AsDouble());
+  } else {
+    Result = VarToStr(Value);
+  }
+  if (ShowFunctionName() && FValueType >= gfvSumEh && FValueType <= gfvMinEh)
+    Result = GroupFooterFunctionPrefixEh(FValueType) + Result;
+  return Result;
+}
+
+// ---------------------------------------------------------------------------
+// Footer column item collections.
+
+TGridDataGroupFooterColumnItemsEh::TGridDataGroupFooterColumnItemsEh(TGridDataGroupFooterEh* Owner, TClass ItemClass)
+  : TCollection(ItemClass), FOwner(Owner)
+{
+}
+
+TPersistent* TGridDataGroupFooterColumnItemsEh::GetOwner() const { return FOwner; }
+
+Integer TGridDataGroupFooterColumnItemsEh::ItemIndexByColumn(TAxisBarEh* Column) const
+{
+  for (Integer I = 0; I < Count(); ++I)
+    if (GetItem(I)->Column() == Column)
+      return I;
+  return -1;
+}
+
+void TGridDataGroupFooterColumnItemsEh::Assign(TPersistent* Source)
+{
+  auto* S = dynamic_cast<TGridDataGroupFooterColumnItemsEh*>(Source);
+  if (!S) {
+    inherited::Assign(Source);
+    return;
+  }
+  BeginUpdate();
+  ScopeExit End([&] { EndUpdate(); });
+  for (Integer I = 0; I < S->Count() && I < Count(); ++I)
+    GetItem(I)->Assign(S->GetItem(I));
+}
+
+void TGridDataGroupFooterColumnItemsEh::ValuesChanged()
+{
+  if (FOwner)
+    FOwner->ValuesChanged();
+}
+
+// ---------------------------------------------------------------------------
+// Footers.
+
+TGridDataGroupFooterEh::TGridDataGroupFooterEh(TCollection* Collection)
+  : TCollectionItem(Collection),
+    FColumnItems(std::make_unique<TGridDataGroupFooterColumnItemsEh>(
+      this, TGridDataGroupFooterColumnItemEh::StaticClass())),
+    FFont(std::make_unique<TFont>())
+{
+  TGridDataGroupFootersEh* Footers = FootersCollection();
+  if (TGridDataGroupsEh* Groups = Footers ? Footers->GetMasterGroups() : nullptr) {
+    if (!Groups->GridLoading())
+      UpdateColumnItems(Groups->GridColumns());
+  }
+  if (Footers)
+    Footers->VisibleFootersChanged();
+}
+
+TGridDataGroupFooterEh::~TGridDataGroupFooterEh()
+{
+  TGridDataGroupFootersEh* Footers = FootersCollection();
+  FColumnItems.reset();
+  SetCollection(nullptr);
+  if (Footers)
+    Footers->VisibleFootersChanged();
+}
+
+TGridDataGroupFootersEh* TGridDataGroupFooterEh::FootersCollection() const
+{
+  return static_cast<TGridDataGroupFootersEh*>(Collection());
+}
+
+void TGridDataGroupFooterEh::Assign(TPersistent* Source)
+{
+  auto* S = dynamic_cast<TGridDataGroupFooterEh*>(Source);
+  if (!S) {
+    inherited::Assign(Source);
+    return;
+  }
+  FColor = S->FColor;
+  FFont->Assign(S->FFont.get());
+  SetVisible(S->FVisible);
+  FColumnItems->Assign(S->FColumnItems.get());
+  FParentColor = S->FParentColor;
+  FParentFont = S->FParentFont;
+  FShowFunctionName = S->FShowFunctionName;
+  FShowFunctionNameStored = S->FShowFunctionNameStored;
+  FRunTimeCustomizable = S->FRunTimeCustomizable;
+  FRunTimeCustomizableStored = S->FRunTimeCustomizableStored;
+  DrawParamsChanged();
+}
+
+TColor TGridDataGroupFooterEh::Color() const
+{
+  if (!FParentColor)
+    return FColor;
+  TGridDataGroupFootersEh* Footers = FootersCollection();
+  if (Footers && Footers->GroupLevel())
+    return Footers->GroupLevel()->DefaultFooterColor();
+  if (Footers && Footers->GetMasterGroups())
+    return Footers->GetMasterGroups()->DefaultFooterColor();
+  return FColor;
+}
+
+void TGridDataGroupFooterEh::SetColor(TColor Value)
+{
+  FColor = Value;
+  FParentColor = false;
+  DrawParamsChanged();
+}
+
+void TGridDataGroupFooterEh::SetParentColor(bool Value)
+{
+  if (Value == FParentColor)
+    return;
+  FParentColor = Value;
+  DrawParamsChanged();
+}
+
+TFont* TGridDataGroupFooterEh::Font() const
+{
+  if (!FParentFont)
+    return FFont.get();
+  TGridDataGroupFootersEh* Footers = FootersCollection();
+  if (Footers && Footers->GroupLevel())
+    return Footers->GroupLevel()->DefaultFooterFont();
+  if (Footers && Footers->GetMasterGroups())
+    return Footers->GetMasterGroups()->DefaultFooterFont();
+  return FFont.get();
+}
+
+void TGridDataGroupFooterEh::SetFont(TFont* Value)
+{
+  FFont->Assign(Value);
+  FParentFont = false;
+  DrawParamsChanged();
+}
+
+void TGridDataGroupFooterEh::SetParentFont(bool Value)
+{
+  if (Value == FParentFont)
+    return;
+  FParentFont = Value;
+  DrawParamsChanged();
+}
+
+void TGridDataGroupFooterEh::SetVisible(bool Value)
+{
+  if (Value == FVisible)
+    return;
+  FVisible = Value;
+  if (TGridDataGroupFootersEh* Footers = FootersCollection())
+    Footers->VisibleFootersChanged();
+}
+
+void TGridDataGroupFooterEh::SetShowFunctionName(bool Value)
+{
+  FShowFunctionNameStored = true;
+  FShowFunctionName = Value;
+  DrawParamsChanged();
+}
+
+void TGridDataGroupFooterEh::SetShowFunctionNameStored(bool Value)
+{
+  if (Value == FShowFunctionNameStored)
+    return;
+  FShowFunctionNameStored = Value;
+  FShowFunctionName = DefaultShowFunctionName();
+  ValuesChanged();
+}
+
+void TGridDataGroupFooterEh::SetRunTimeCustomizable(bool Value)
+{
+  FRunTimeCustomizableStored = true;
+  FRunTimeCustomizable = Value;
+}
+
+bool TGridDataGroupFooterEh::DefaultShowFunctionName() const
+{
+  TGridDataGroupFootersEh* Footers = FootersCollection();
+  TGridDataGroupsEh* Groups = Footers ? Footers->GetMasterGroups() : nullptr;
+  return Groups && Groups->FootersDefValues()->ShowFunctionName();
+}
+
+bool TGridDataGroupFooterEh::DefaultRunTimeCustomizable() const
+{
+  TGridDataGroupFootersEh* Footers = FootersCollection();
+  TGridDataGroupsEh* Groups = Footers ? Footers->GetMasterGroups() : nullptr;
+  return Groups && Groups->FootersDefValues()->RunTimeCustomizable();
+}
+
+bool TGridDataGroupFooterEh::UpdateColumnItems(const std::vector<TAxisBarEh*>& Columns)
+{
+  bool Changed = false;
+  for (Integer I = FColumnItems->Count() - 1; I >= 0; --I) {
+    TAxisBarEh* C = FColumnItems->GetItem(I)->Column();
+    if (std::find(Columns.begin(), Columns.end(), C) == Columns.end()) {
+      FColumnItems->Delete(I);
+      Changed = true;
+    }
+  }
+  for (Integer I = 0; I < Integer(Columns.size()); ++I) {
+    TAxisBarEh* C = Columns[std::size_t(I)];
+    const Integer At = FColumnItems->ItemIndexByColumn(C);
+    if (At < 0) {
+      auto* Item = static_cast<TGridDataGroupFooterColumnItemEh*>(FColumnItems->Insert(I));
+      Item->SetColumn(C);
+      Item->SetFieldName(C->FieldName());
+      Changed = true;
+      continue;
+    }
+    TGridDataGroupFooterColumnItemEh* Item = FColumnItems->GetItem(At);
+    if (At != I) {
+      Item->SetIndex(I);
+      Changed = true;
+    }
+    if (Item->FieldName() != C->FieldName()) {
+      Item->SetFieldName(C->FieldName());
+      Changed = true;
+    }
+  }
+  return Changed;
+}
+
+void TGridDataGroupFooterEh::DrawParamsChanged()
+{
+  if (TGridDataGroupFootersEh* Footers = FootersCollection())
+    Footers->DrawParamsChanged();
+}
+
+void TGridDataGroupFooterEh::ValuesChanged()
+{
+  if (TGridDataGroupFootersEh* Footers = FootersCollection())
+    Footers->FooterValuesChanged();
+}
+
+// ---------------------------------------------------------------------------
+// Footer collections.
+
+TGridDataGroupFootersEh::TGridDataGroupFootersEh(TPersistent* Owner, TClass FooterClass)
+  : TCollection(FooterClass), FOwner(Owner)
+{
+}
+
+// The footers go while this collection can still hear of them.
+TGridDataGroupFootersEh::~TGridDataGroupFootersEh()
+{
+  FDestroying = true;
+  Clear();
+}
+
+TGridDataGroupsEh* TGridDataGroupFootersEh::GetMasterGroups() const
+{
+  if (auto* Groups = dynamic_cast<TGridDataGroupsEh*>(FOwner))
+    return Groups;
+  if (auto* Level = dynamic_cast<TGridDataGroupLevelEh*>(FOwner))
+    return Level->DataGroups();
+  return nullptr;
+}
+
+TGridDataGroupsEh* TGridDataGroupFootersEh::Groups() const { return dynamic_cast<TGridDataGroupsEh*>(FOwner); }
+
+TGridDataGroupLevelEh* TGridDataGroupFootersEh::GroupLevel() const
+{
+  return dynamic_cast<TGridDataGroupLevelEh*>(FOwner);
+}
+
+void TGridDataGroupFootersEh::DrawParamsChanged()
+{
+  if (TGridDataGroupLevelEh* Level = GroupLevel())
+    Level->DrawParamsChanged();
+  else if (TGridDataGroupsEh* G = Groups())
+    G->DrawParamsChanged();
+}
+
+void TGridDataGroupFootersEh::FooterValuesChanged()
+{
+  if (TGridDataGroupsEh* G = GetMasterGroups())
+    G->FooterValuesChanged();
+}
+
+void TGridDataGroupFootersEh::VisibleFootersChanged()
+{
+  if (FDestroying)
+    return;
+  FVisibleFooters.clear();
+  for (Integer I = 0; I < Count(); ++I)
+    if (GetFooter(I)->Visible())
+      FVisibleFooters.push_back(GetFooter(I));
+  if (TGridDataGroupsEh* G = GetMasterGroups())
+    G->FooterStructureChanged();
+}
+
+void TGridDataGroupFootersDefValuesEh::Assign(TPersistent* Source)
+{
+  auto* S = dynamic_cast<TGridDataGroupFootersDefValuesEh*>(Source);
+  if (!S) {
+    TPersistent::Assign(Source);
+    return;
+  }
+  SetRunTimeCustomizable(S->FRunTimeCustomizable);
+  SetShowFunctionName(S->FShowFunctionName);
+}
+
+void TGridDataGroupFootersDefValuesEh::SetShowFunctionName(bool Value)
+{
+  if (Value == FShowFunctionName)
+    return;
+  FShowFunctionName = Value;
+  if (FDataGroups)
+    FDataGroups->FooterValuesChanged();
+}
+
+// ---------------------------------------------------------------------------
+// Group-row defaults.
+
+void TGridGroupLinePenEh::Assign(TPersistent* Source)
+{
+  auto* S = dynamic_cast<TGridGroupLinePenEh*>(Source);
+  if (!S) {
+    TPersistent::Assign(Source);
+    return;
+  }
+  SetColor(S->GetColor());
+  SetWidth(S->GetWidth());
+}
+
+void TGridGroupLinePenEh::SetColor(TColor Value)
+{
+  if (Value == FColor)
+    return;
+  FColor = Value;
+  if (FOwner && FOwner->DataGroups())
+    FOwner->DataGroups()->DrawParamsChanged();
+}
+
+void TGridGroupLinePenEh::SetWidth(Integer Value)
+{
+  if (Value == FWidth)
+    return;
+  FWidth = Value;
+  if (FOwner && FOwner->DataGroups())
+    FOwner->DataGroups()->DrawParamsChanged();
+}
+
+TGridDataGroupRowDefValuesEh::TGridDataGroupRowDefValuesEh(TGridDataGroupsEh* DataGroups)
+  : FBottomLine(std::make_unique<TGridGroupLinePenEh>(this)), FDataGroups(DataGroups)
+{
+}
+
+void TGridDataGroupRowDefValuesEh::SetFooterInGroupRow(bool Value)
+{
+  if (Value == FFooterInGroupRow)
+    return;
+  FFooterInGroupRow = Value;
+  FDataGroups->FooterStructureChanged();
+}
+
+void TGridDataGroupRowDefValuesEh::SetRowHeight(Integer Value)
+{
+  if (Value == FRowHeight)
+    return;
+  FRowHeight = Value;
+  FDataGroups->FooterStructureChanged();
+}
+
+void TGridDataGroupRowDefValuesEh::SetRowLines(Integer Value)
+{
+  if (Value == FRowLines)
+    return;
+  FRowLines = Value;
+  FDataGroups->FooterStructureChanged();
+}
+
+// ---------------------------------------------------------------------------
+// Levels.
+
+TGridDataGroupLevelEh::TGridDataGroupLevelEh(TCollection* Collection)
+  : TCollectionItem(Collection), FFont(std::make_unique<TFont>()),
+    FFooters(std::make_unique<TGridDataGroupFootersEh>(this, TGridDataGroupFooterEh::StaticClass()))
+{
+}
+
+TGridDataGroupLevelEh::~TGridDataGroupLevelEh() = default;
+
+void TGridDataGroupLevelEh::Assign(TPersistent* Source)
+{
+  auto* S = dynamic_cast<TGridDataGroupLevelEh*>(Source);
+  if (!S) {
+    inherited::Assign(Source);
+    return;
+  }
+  FColor = S->FColor;
+  FFont->Assign(S->FFont.get());
+  FParentColor = S->FParentColor;
+  FParentFont = S->FParentFont;
+  SetSortOrder(S->FSortOrder);
+  FRowHeight = S->FRowHeight;
+  FRowHeightStored = S->FRowHeightStored;
+  FRowLines = S->FRowLines;
+  FRowLinesStored = S->FRowLinesStored;
+  OnGetKeyValue = S->OnGetKeyValue;
+  OnGetTitleText = S->OnGetTitleText;
+  SetColumn(S->FColumn);
+}
+
+String TGridDataGroupLevelEh::DisplayName() const
+{
+  TGridDataGroupsEh* G = DataGroups();
+  String Result = (G ? G->GridName() : String()) + QStringLiteral(".DataGrouping");
+  if (FColumn && !FColumn->FieldName().isEmpty())
+    Result += QStringLiteral("['") + FColumn->FieldName() + QStringLiteral("']");
+  return Result;
+}
+
+TGridDataGroupLevelsEh* TGridDataGroupLevelEh::GridDataGroupLevels() const
+{
+  return static_cast<TGridDataGroupLevelsEh*>(Collection());
+}
+
+TGridDataGroupsEh* TGridDataGroupLevelEh::DataGroups() const
+{
+  return GridDataGroupLevels() ? GridDataGroupLevels()->DataGroup() : nullptr;
+}
+
+TColor TGridDataGroupLevelEh::Color() const
+{
+  if (FParentColor && DataGroups())
+    return DataGroups()->Color();
+  return FColor;
+}
+
+void TGridDataGroupLevelEh::SetColor(TColor Value)
+{
+  FColor = Value;
+  FParentColor = false;
+  DrawParamsChanged();
+}
+
+void TGridDataGroupLevelEh::SetParentColor(bool Value)
+{
+  if (Value == FParentColor)
+    return;
+  FParentColor = Value;
+  DrawParamsChanged();
+}
+
+TFont* TGridDataGroupLevelEh::Font() const
+{
+  if (FParentFont && DataGroups())
+    return DataGroups()->Font();
+  return FFont.get();
+}
+
+void TGridDataGroupLevelEh::SetFont(TFont* Value)
+{
+  FFont->Assign(Value);
+  FParentFont = false;
+  DrawParamsChanged();
+}
+
+void TGridDataGroupLevelEh::SetParentFont(bool Value)
+{
+  if (Value == FParentFont)
+    return;
+  if (!Value && DataGroups())
+    FFont->Assign(DataGroups()->Font());
+  FParentFont = Value;
+  DrawParamsChanged();
+}
+
+void TGridDataGroupLevelEh::SetColumn(TAxisBarEh* Value)
+{
+  if (Value == FColumn)
+    return;
+  FColumn = Value;
+  Changed(false);
+}
+
+bool TGridDataGroupLevelEh::FooterInGroupRow() const
+{
+  if (FFooterInGroupRowStored || !DataGroups())
+    return FFooterInGroupRow;
+  return DataGroups()->GroupRowDefValues()->FooterInGroupRow();
+}
+
+void TGridDataGroupLevelEh::SetFooterInGroupRow(bool Value)
+{
+  if (FFooterInGroupRowStored && Value == FFooterInGroupRow)
+    return;
+  FFooterInGroupRowStored = true;
+  FFooterInGroupRow = Value;
+  if (DataGroups())
+    DataGroups()->FooterStructureChanged();
+}
+
+void TGridDataGroupLevelEh::SetFooterInGroupRowStored(bool Value)
+{
+  if (Value == FFooterInGroupRowStored)
+    return;
+  FFooterInGroupRowStored = Value;
+  FFooterInGroupRow = DataGroups() ? DataGroups()->GroupRowDefValues()->FooterInGroupRow() : false;
+}
+
+Integer TGridDataGroupLevelEh::RowHeight() const
+{
+  if (FRowHeightStored)
+    return FRowHeight;
+  return DataGroups() ? DataGroups()->GroupRowDefValues()->RowHeight() : 0;
+}
+
+void TGridDataGroupLevelEh::SetRowHeight(Integer Value)
+{
+  if (FRowHeightStored && Value == FRowHeight)
+    return;
+  FRowHeightStored = true;
+  FRowHeight = Value;
+  if (DataGroups())
+    DataGroups()->FooterStructureChanged();
+}
+
+void TGridDataGroupLevelEh::SetRowHeightStored(bool Value)
+{
+  if (Value == FRowHeightStored)
+    return;
+  FRowHeightStored = Value;
+  FRowHeight = DataGroups() ? DataGroups()->GroupRowDefValues()->RowHeight() : 0;
+}
+
+Integer TGridDataGroupLevelEh::RowLines() const
+{
+  if (FRowLinesStored)
+    return FRowLines;
+  return DataGroups() ? DataGroups()->GroupRowDefValues()->RowLines() : 0;
+}
+
+void TGridDataGroupLevelEh::SetRowLines(Integer Value)
+{
+  if (FRowLinesStored && Value == FRowLines)
+    return;
+  FRowLinesStored = true;
+  FRowLines = Value;
+  if (DataGroups())
+    DataGroups()->FooterStructureChanged();
+}
+
+void TGridDataGroupLevelEh::SetRowLinesStored(bool Value)
+{
+  if (Value == FRowLinesStored)
+    return;
+  FRowLinesStored = Value;
+  FRowLines = DataGroups() ? DataGroups()->GroupRowDefValues()->RowLines() : 0;
+}
+
+void TGridDataGroupLevelEh::SetSortOrder(TSortOrderEh Value)
+{
+  if (Value == FSortOrder)
+    return;
+  FSortOrder = Value;
+  if (GridDataGroupLevels())
+    GridDataGroupLevels()->LevelSortOrderChanged(this);
+}
+
+void TGridDataGroupLevelEh::SetParentFooters(bool Value)
+{
+  if (Value == FParentFooters)
+    return;
+  FParentFooters = Value;
+  if (DataGroups())
+    DataGroups()->FooterStructureChanged();
+}
+
+TGridDataGroupFootersEh* TGridDataGroupLevelEh::UsedFooters() const
+{
+  if (FParentFooters && DataGroups())
+    return DataGroups()->Footers();
+  return FFooters.get();
+}
+
+Integer TGridDataGroupLevelEh::VisibleFootersCount() const { return UsedFooters()->Count(); }
+
+TGridDataGroupFooterEh* TGridDataGroupLevelEh::GetVisibleFooter(Integer Index) const
+{
+  return UsedFooters()->GetFooter(Index);
+}
+
+Integer TGridDataGroupLevelEh::ActiveIndex() const
+{
+  return DataGroups() ? DataGroups()->IndexOfActiveLevel(this) : -1;
+}
+
+void TGridDataGroupLevelEh::CollapseNodes()
+{
+  const Integer I = ActiveIndex();
+  if (I >= 0)
+    DataGroups()->GroupDataTree()->CollapseLevel(I + 1);
+}
+
+void TGridDataGroupLevelEh::ExpandNodes()
+{
+  const Integer I = ActiveIndex();
+  if (I >= 0)
+    DataGroups()->GroupDataTree()->ExpandLevel(I + 1);
+}
+
+TColor TGridDataGroupLevelEh::DefaultFooterColor() const
+{
+  return DataGroups() ? DataGroups()->DefaultFooterColor() : clWindow;
+}
+
+TFont* TGridDataGroupLevelEh::DefaultFooterFont() const
+{
+  return DataGroups() ? DataGroups()->DefaultFooterFont() : FFont.get();
+}
+
+void TGridDataGroupLevelEh::DrawParamsChanged()
+{
+  if (DataGroups())
+    DataGroups()->InvalidateGrid();
+}
+
+String TGridDataGroupLevelEh::GetGroupRowText(TGroupDataTreeNodeEh* GroupDataTreeNode)
+{
+  (void)GroupDataTreeNode;
+  return String();
+}
+
+Variant TGridDataGroupLevelEh::GetKeyValue()
+{
+  if (OnGetKeyValue) {
+    OnGetKeyValue(this);
+    return Null;
+  }
+  TField* F = FColumn ? FColumn->Field() : nullptr;
+  if (F && F->DataSet() && F->DataSet()->Active())
+    return F->AsVariant();
+  return Null;
+}
+
+String TGridDataGroupLevelEh::GetKeyValueAsText(TGroupDataTreeNodeEh* GroupDataTreeNode)
+{
+  return GroupDataTreeNode ? VarToStr(GroupDataTreeNode->KeyValue()) : String();
+}
+
+TGridDataGroupLevelsEh::TGridDataGroupLevelsEh(TGridDataGroupsEh* DataGroups, TClass ItemClass)
+  : TCollection(ItemClass), FDataGroups(DataGroups)
+{
+}
+
+TPersistent* TGridDataGroupLevelsEh::GetOwner() const { return FDataGroups; }
+
+TCollectionItem* TGridDataGroupLevelsEh::CreateItem()
+{
+  FCreatingItem = true;
+  ScopeExit Done([&] { FCreatingItem = false; });
+  return inherited::CreateItem();
+}
+
+void TGridDataGroupLevelsEh::Update(TCollectionItem* Item)
+{
+  inherited::Update(Item);
+  if (FDataGroups && !FCreatingItem)
+    FDataGroups->UpdateActiveGroupLevels();
+}
+
+void TGridDataGroupLevelsEh::LevelSortOrderChanged(TGridDataGroupLevelEh* Level)
+{
+  const Integer I = FDataGroups ? FDataGroups->IndexOfActiveLevel(Level) : -1;
+  if (I >= 0)
+    FDataGroups->ResortActiveLevel(I, Level->SortOrder());
+}
+
+// ---------------------------------------------------------------------------
+// Tree nodes.
+
+TGridGroupDataTreeEh* TGroupDataTreeNodeEh::Owner() const
+{
+  return static_cast<TGridGroupDataTreeEh*>(TBaseTreeNodeEh::Owner());
+}
+
+void TGroupDataTreeNodeEh::SetFooterItemCount(Integer Value)
+{
+  Value = std::max(Value, 0);
+  TGridGroupDataTreeEh* Tree = Owner();
+  while (FFooterItemCount < Value) {
+    auto* Node = static_cast<TGroupDataTreeNodeEh*>(Tree->CreateNode(String(), nullptr));
+    Node->FGroupDataTreeNodeType = dntDataGroupFooterEh;
+    Tree->AddNode(Node, this, naAddChildEh, false);
+    ++FFooterItemCount;
+  }
+  while (FFooterItemCount > Value) {
+    Tree->DeleteNode(GetDataItem(GetCount() - 1), false);
+    --FFooterItemCount;
+  }
+}
+
+Integer TGroupDataTreeNodeEh::RowHeight()
+{
+  if (FRowHeightNeedUpdate)
+    UpdateRowHeight();
+  return FRowHeight;
+}
+
+void TGroupDataTreeNodeEh::UpdateRowHeight()
+{
+  TGridDataGroupsEh* Groups = Owner() ? Owner()->GridDataGroups() : nullptr;
+  if (!Groups)
+    return;
+  if (FGroupDataTreeNodeType != dntDataSetRecordEh) {
+    SetRowHeight(Groups->GroupNodeRowHeight(this));
+    return;
+  }
+  IMemTableEh* Table = Groups->MemTable();
+  if (!Table || FDataSetRecordViewNo < 0 || FDataSetRecordViewNo >= Table->InstantReadRowCount()) {
+    SetRowHeight(Groups->RecordRowHeight());
+    return;
+  }
+  TGroupingInstantRead Read(Table, FDataSetRecordViewNo);
+  SetRowHeight(Groups->RecordRowHeight());
+}
+
+void TGroupDataTreeNodeEh::ResetFooters()
+{
+  TGridDataGroupsEh* Groups = Owner()->GridDataGroups();
+  TGridDataGroupFootersEh* Footers = FDataGroupLevel ? FDataGroupLevel->UsedFooters() : Groups->Footers();
+  SetFooterItemCount(Footers->Count());
+  for (Integer I = 0; I < FFooterItemCount; ++I) {
+    TGroupDataTreeNodeEh* F = GetFooterItem(I);
+    F->FGroupDataTreeNodeType = dntDataGroupFooterEh;
+    F->FDataGroupFooter = Footers->GetFooter(I);
+    F->FDataGroupLevel = nullptr;
+    F->FFooterValue.assign(std::size_t(F->FDataGroupFooter->ColumnItems()->Count()), Variant());
+    F->RowDataChanged();
+  }
+}
+
+TGroupDataTreeNodeEh* TGroupDataTreeNodeEh::GroupOfFooter()
+{
+  if (FGroupDataTreeNodeType == dntDataGroupEh)
+    return this;
+  if (FGroupDataTreeNodeType == dntDataGroupFooterEh && Parent() && Parent()->FooterItemCount() > 0 &&
+      Parent()->GetFooterItem(0) == this && Parent()->NodeType() == dntDataGroupEh)
+    return Parent();
+  return nullptr;
+}
+
+bool TGroupDataTreeNodeEh::CanAppendDataRec()
+{
+  TGroupDataTreeNodeEh* Group = GroupOfFooter();
+  if (!Group || !Group->FDataGroupLevel)
+    return false;
+  TGridDataGroupsEh* Groups = Owner()->GridDataGroups();
+  return Groups->IndexOfActiveLevel(Group->FDataGroupLevel) == Groups->ActiveGroupLevelsCount() - 1;
+}
+
+void TGroupDataTreeNodeEh::AppendDataRec(IMemTableEh* AIntMemTable, TDataSet* ADataSet)
+{
+  if (!CanAppendDataRec() || !AIntMemTable || !ADataSet)
+    return;
+  TGroupDataTreeNodeEh* Group = GroupOfFooter();
+  if (Group->Count() == 0 || Group->GetDataItem(0)->NodeType() != dntDataSetRecordEh)
+    return;
+  TGroupDataTreeNodeEh* Last = Group->GetDataItem(Group->Count() - 1);
+  TGridDataGroupsEh* Groups = Owner()->GridDataGroups();
+  // The group's own key, placed after every record of the group: the new
+  // record takes the group's values and lands at its end.
+  Variant Key = Last->FullKey();
+  Key.PutElement(VarArrayHighBound(Key, 1), Variant(Integer(INT_MAX)));
+  Groups->SetInsertingKeyValue(Key);
+  bool OwnsFlag = false;
+  Groups->BeginAppendDataRec(OwnsFlag);
+  ScopeExit Done([&] { Groups->EndAppendDataRec(OwnsFlag); });
+  const Integer Row = Last->DataSetRecordViewNo();
+  if (AIntMemTable->InstantReadRowCount() == Row + 1) {
+    ADataSet->Append();
+  } else {
+    TBookmark Bookmark;
+    {
+      TGroupingInstantRead Read(AIntMemTable, Row);
+      Bookmark = ADataSet->Bookmark();
+    }
+    ADataSet->GotoBookmark(Bookmark);
+    ADataSet->Next();
+    ADataSet->Insert();
+  }
+  // The new record takes the group's values, whatever the view told of it.
+  if (ADataSet->State() == dsInsert) {
+    Groups->SetInsertingKeyValue(Key);
+    Owner()->SetDataSetkeyValue();
+    Groups->SetInsertingKeyValue(Variant());
+  }
+}
+
+bool TGroupDataTreeNodeEh::RecordNodeLastInGroup()
+{
+  return FGroupDataTreeNodeType == dntDataSetRecordEh && Parent() && Parent()->Count() > 0 &&
+         Parent()->GetDataItem(Parent()->Count() - 1) == this;
+}
+
+TCheckBoxStateEh TGroupDataTreeNodeEh::ChildSelectionState()
+{
+  TGridDataGroupsEh* Groups = Owner()->GridDataGroups();
+  IMemTableEh* Table = Groups->MemTable();
+  Integer Records = 0;
+  Integer Selected = 0;
+  std::function<void(TGroupDataTreeNodeEh*)> Walk = [&](TGroupDataTreeNodeEh* N) {
+    for (Integer I = 0; I < N->Count(); ++I) {
+      TGroupDataTreeNodeEh* C = N->GetDataItem(I);
+      if (C->NodeType() != dntDataSetRecordEh) {
+        Walk(C);
+        continue;
+      }
+      ++Records;
+      if (Table) {
+        TGroupingInstantRead Read(Table, C->DataSetRecordViewNo());
+        if (Groups->RecordSelected())
+          ++Selected;
+      }
+    }
+  };
+  Walk(this);
+  if (Selected == 0)
+    return cbUncheckedEh;
+  return Selected == Records ? cbCheckedEh : cbGrayedEh;
+}
+
+void TGroupDataTreeNodeEh::SortData(TObject* ParamSort, bool ARecurse, const TCompareNodesEh& CompareProg)
+{
+  if (Count() > 1)
+    QuickSort(0, Count() - 1, ParamSort, CompareProg);
+  if (Owner())
+    Owner()->ReindexChildren(this, false, -1, -1);
+  if (!ARecurse)
+    return;
+  for (Integer I = 0; I < Count(); ++I)
+    GetDataItem(I)->SortData(ParamSort, true, CompareProg);
+}
+
+// ---------------------------------------------------------------------------
+// The group tree.
+
+TGridGroupDataTreeEh::TGridGroupDataTreeEh(TGridDataGroupsEh* GridDataGroups)
+  : TTreeListEh(&CreateTreeNodeEh<TGroupDataTreeNodeEh>), FGridDataGroups(GridDataGroups)
+{
+}
+
+TGridGroupDataTreeEh::~TGridGroupDataTreeEh() = default;
+
+template <class F>
+void TGridGroupDataTreeEh::ForEachNode(TGroupDataTreeNodeEh* From, F&& Fn)
+{
+  for (Integer I = 0; I < From->FullItemCount(); ++I) {
+    TGroupDataTreeNodeEh* N = From->GetDataItem(I);
+    Fn(N);
+    ForEachNode(N, Fn);
+  }
+}
+
+TGroupDataTreeNodeEh* TGridGroupDataTreeEh::NewRecordNode(const Variant& Key, Integer RecViewNo)
+{
+  TGroupDataTreeNodeEh* Node = AddRecordNodeForKey(Key, RecViewNo);
+  Node->FGroupDataTreeNodeType = dntDataSetRecordEh;
+  Node->FDataGroupLevel = nullptr;
+  Node->FDataSetRecordViewNo = RecViewNo;
+  Node->FFullKey = Key;
+  Node->FKeyValue = Variant(RecViewNo);
+  Node->RowDataChanged();
+  return Node;
+}
+
+void TGridGroupDataTreeEh::AddViewRecords(IMemTableEh* AIntMemTable, bool FeedFooters)
+{
+  const Integer N = FGridDataGroups->ActiveGroupLevelsCount();
+  std::vector<TGridDataGroupLevelEh*> Levels;
+  for (Integer I = 0; I < N; ++I)
+    Levels.push_back(FGridDataGroups->ActiveGroupLevels(I));
+  Variant Key = NewGroupingKey(N);
+  const Integer Rows = AIntMemTable->InstantReadRowCount();
+  for (Integer R = 0; R < Rows; ++R) {
+    TGroupingInstantRead Read(AIntMemTable, R);
+    for (Integer I = 0; I < N; ++I)
+      Key.PutElement(I, Levels[std::size_t(I)]->GetKeyValue());
+    Key.PutElement(N, Variant(R));
+    TGroupDataTreeNodeEh* Node = NewRecordNode(Key, R);
+    if (FeedFooters)
+      this->FeedFooters(Node);
+  }
+}
+
+void TGridGroupDataTreeEh::Clear()
+{
+  inherited::Clear();
+  Root()->FFooterItemCount = 0;
+  FFlatVisibleList.clear();
+}
+
+void TGridGroupDataTreeEh::RebuildDataTree(IMemTableEh* AIntMemTable)
+{
+  Clear();
+  BeginUpdate();
+  {
+    ScopeExit End([&] { EndUpdate(); });
+    Root()->ResetFooters();
+    if (AIntMemTable)
+      AddViewRecords(AIntMemTable, false);
+  }
+  RebuildFlatVisibleList();
+  UpdateAllDataRowHeights();
+}
+
+void TGridGroupDataTreeEh::RebuildDataTreeEx(IMemTableEh* AIntMemTable)
+{
+  BeginUpdate();
+  {
+    ScopeExit End([&] { EndUpdate(); });
+    DeleteRecordNodes();
+    // Groups whose level no longer stands at their depth go.
+    std::vector<TGroupDataTreeNodeEh*> Stale;
+    ForEachNode(Root(), [&](TGroupDataTreeNodeEh* N) {
+      N->FDataSetRecordViewNo = -1;
+      if (N->NodeType() != dntDataGroupEh || N->Count() > 0)
+        return;
+      const Integer Depth = N->Level() - 1;
+      if (Depth >= FGridDataGroups->ActiveGroupLevelsCount() ||
+          FGridDataGroups->ActiveGroupLevels(Depth) != N->DataGroupLevel())
+        Stale.push_back(N);
+    });
+    for (auto It = Stale.rbegin(); It != Stale.rend(); ++It)
+      DeleteNode(*It, true);
+    if (Root()->FooterItemCount() != FGridDataGroups->Footers()->Count())
+      Root()->ResetFooters();
+    // One pass over the records places them and feeds the footers.
+    const bool Footers = HasFooters();
+    if (Footers)
+      ResetFooterValues();
+    if (AIntMemTable)
+      AddViewRecords(AIntMemTable, Footers);
+    DeleteEmptyNodes();
+    if (Footers)
+      FinalizeFooterValues();
+  }
+  RebuildFlatVisibleList();
+  UpdateAllDataRowHeights();
+}
+
+TGroupDataTreeNodeEh* TGridGroupDataTreeEh::GetNodeToInsertForKey1(TGroupDataTreeNodeEh* ParentNode,
+                                                                   const Variant& Key1, TSortOrderEh SortOrder,
+                                                                   TNodeAttachModeEh& InsertMode)
+{
+  const Integer Count = ParentNode->Count();
+  if (Count == 0) {
+    InsertMode = naAddChildEh;
+    return nullptr;
+  }
+  TGroupDataTreeNodeEh* First = ParentNode->GetDataItem(0);
+  if (GroupingKeyBefore(Key1, First->KeyValue(), SortOrder)) {
+    InsertMode = naInsertEh;
+    return First;
+  }
+  TGroupDataTreeNodeEh* Last = ParentNode->GetDataItem(Count - 1);
+  if (GroupingKeyBefore(Last->KeyValue(), Key1, SortOrder)) {
+    InsertMode = naAddEh;
+    return Last;
+  }
+  Integer Low = 0;
+  Integer High = Count - 1;
+  Integer Mid = (Count - 1) / 2;
+  for (;;) {
+    TGroupDataTreeNodeEh* C = ParentNode->GetDataItem(Mid);
+    Integer Next = 0;
+    if (GroupingKeyBefore(Key1, C->KeyValue(), SortOrder)) {
+      High = Mid;
+      Next = (Mid + Low) / 2;
+    } else if (GroupingKeyBefore(C->KeyValue(), Key1, SortOrder)) {
+      Low = Mid;
+      Next = (Mid + High) / 2;
+    } else {
+      // Equal, or not comparable: the same group.
+      InsertMode = naAddChildEh;
+      return C;
+    }
+    if (Next == Mid) {
+      TGroupDataTreeNodeEh* R = ParentNode->GetDataItem(Mid + 1);
+      InsertMode = CompareVarValuesEh(R->KeyValue(), Key1) == vrEqual ? naAddChildEh : naInsertEh;
+      return R;
+    }
+    Mid = Next;
+  }
+}
+
+void TGridGroupDataTreeEh::AddDataNode(TGroupDataTreeNodeEh* Node, TGroupDataTreeNodeEh* Destination,
+                                       TNodeAttachModeEh Mode, bool ReIndex)
+{
+  if (!Destination)
+    Destination = Root();
+  // Footer children stay last.
+  if (Mode == naAddChildEh && Destination->FooterItemCount() > 0) {
+    AddNode(Node, Destination->GetFooterItem(0), naInsertEh, ReIndex);
+    return;
+  }
+  TGroupDataTreeNodeEh* Parent = Destination->Parent();
+  if (Mode == naAddEh && Parent && Parent->FooterItemCount() > 0) {
+    AddNode(Node, Parent->GetFooterItem(0), naInsertEh, ReIndex);
+    return;
+  }
+  AddNode(Node, Destination, Mode, ReIndex);
+}
+
+TGroupDataTreeNodeEh* TGridGroupDataTreeEh::AddChildDataNode(const String& Text, TGroupDataTreeNodeEh* Parent,
+                                                             TObject* Data)
+{
+  auto* Node = static_cast<TGroupDataTreeNodeEh*>(CreateNode(Text, Data));
+  try {
+    AddDataNode(Node, Parent, naAddChildEh, true);
+  } catch (...) {
+    delete Node;
+    throw;
+  }
+  return Node;
+}
+
+TGroupDataTreeNodeEh* TGridGroupDataTreeEh::AddRecordNodeForKey(const Variant& AKey, Integer RecViewNo)
+{
+  const Integer N = FGridDataGroups->ActiveGroupLevelsCount();
+  TGroupDataTreeNodeEh* Parent = Root();
+  bool Search = true;
+  for (Integer I = 0; I < N; ++I) {
+    TGridDataGroupLevelEh* Level = FGridDataGroups->ActiveGroupLevels(I);
+    const Variant K = AKey.GetElement(I);
+    TGroupDataTreeNodeEh* Pos = nullptr;
+    TNodeAttachModeEh Mode = naAddChildEh;
+    if (Search) {
+      Pos = GetNodeToInsertForKey1(Parent, K, Level->SortOrder(), Mode);
+      if (Pos && Mode == naAddChildEh) {
+        if (Pos->FDataSetRecordViewNo == -1)
+          Pos->FDataSetRecordViewNo = RecViewNo;
+        Parent = Pos;
+        continue;
+      }
+      Search = false;
+    }
+    auto* Group = static_cast<TGroupDataTreeNodeEh*>(CreateNode(String(), nullptr));
+    if (Pos)
+      AddDataNode(Group, Pos, Mode, true);
+    else
+      AddDataNode(Group, Parent, naAddChildEh, true);
+    Group->FDataGroupLevel = Level;
+    Group->FGroupDataTreeNodeType = dntDataGroupEh;
+    Group->FDataSetRecordViewNo = RecViewNo;
+    Group->FKeyValue = K;
+    Group->FDisplayValue = Level->GetKeyValueAsText(Group);
+    Group->SetExpanded(FGridDataGroups->DefaultStateExpanded());
+    Group->RowDataChanged();
+    Group->ResetFooters();
+    Parent = Group;
+  }
+  auto* Node = static_cast<TGroupDataTreeNodeEh*>(CreateNode(String(), nullptr));
+  TNodeAttachModeEh Mode = naAddChildEh;
+  TGroupDataTreeNodeEh* Pos = GetNodeToInsertForKey1(Parent, AKey.GetElement(N), soAscEh, Mode);
+  if (Pos)
+    AddDataNode(Node, Pos, Mode == naAddChildEh ? naInsertEh : Mode, true);
+  else
+    AddDataNode(Node, Parent, naAddChildEh, true);
+  return Node;
+}
+
+void TGridGroupDataTreeEh::ShiftViewNumbers(Integer From, Integer Delta)
+{
+  const Integer N = FGridDataGroups->ActiveGroupLevelsCount();
+  ForEachNode(Root(), [&](TGroupDataTreeNodeEh* Node) {
+    if (Node->FDataSetRecordViewNo < From)
+      return;
+    Node->FDataSetRecordViewNo += Delta;
+    if (Node->NodeType() != dntDataSetRecordEh)
+      return;
+    Node->FKeyValue = Variant(Node->FDataSetRecordViewNo);
+    if (Node->FFullKey.IsArray())
+      Node->FFullKey.PutElement(N, Variant(Node->FDataSetRecordViewNo));
+  });
+}
+
+void TGridGroupDataTreeEh::RecordInserted(Integer RecNum)
+{
+  IMemTableEh* Table = FGridDataGroups->MemTable();
+  if (!Table)
+    return;
+  ShiftViewNumbers(RecNum, 1);
+  TDataSet* DS = FGridDataGroups->DataSet();
+  const bool Inserting = DS && DS->State() == dsInsert && Table->GetInstantReadCurRow() == RecNum;
+  TGroupDataTreeNodeEh* Node = nullptr;
+  {
+    TGroupingInstantRead Read(Table, RecNum);
+    Variant Key = FGridDataGroups->GetKeyValueForViewRecNo(RecNum);
+    if (Inserting && !FGridDataGroups->InsertingKeyValue().IsEmpty()) {
+      SetDataSetkeyValue();
+      // The record goes where its group is, after the group's records.
+      Key = FGridDataGroups->InsertingKeyValue();
+    }
+    FGridDataGroups->SetInsertingKeyValue(Variant());
+    Node = NewRecordNode(Key, RecNum);
+    Node->FFullKey.PutElement(FGridDataGroups->ActiveGroupLevelsCount(), Variant(RecNum));
+  }
+  if (Inserting)
+    ExpandNodePathToView(Node);
+  RecalculateFootersValues();
+  RebuildFlatVisibleList();
+}
+
+void TGridGroupDataTreeEh::SetDataSetkeyValue()
+{
+  const Variant& Key = FGridDataGroups->InsertingKeyValue();
+  if (Key.IsEmpty())
+    return;
+  for (Integer I = 0; I < FGridDataGroups->ActiveGroupLevelsCount(); ++I) {
+    TAxisBarEh* Column = FGridDataGroups->ActiveGroupLevels(I)->Column();
+    if (TField* F = Column ? Column->Field() : nullptr)
+      F->SetAsVariant(Key.GetElement(I));
+  }
+}
+
+void TGridGroupDataTreeEh::RecordChanged(Integer RecNum)
+{
+  TGroupDataTreeNodeEh* Node = GetNodeByRecordViewNo(RecNum);
+  if (!Node)
+    return;
+  const Variant Key = FGridDataGroups->GetKeyValueForViewRecNo(RecNum);
+  if (CompareVarValuesEh(Key, Node->FullKey()) != vrEqual) {
+    Node->FFullKey = Key;
+    UpdateRecordNodePosInTree(Node);
+    RebuildFlatVisibleList();
+  } else {
+    Node->RowDataChanged();
+    const Integer I = IndexOfVisibleNode(Node);
+    if (I >= 0)
+      FGridDataGroups->DataRowHeightChanged(I);
+  }
+  RecalculateFootersValues();
+}
+
+void TGridGroupDataTreeEh::UpdateRecordNodePosInTree(TGroupDataTreeNodeEh* RecNode)
+{
+  const Variant Key = RecNode->FullKey();
+  const Integer Row = RecNode->DataSetRecordViewNo();
+  DeleteRecordNode(RecNode);
+  IMemTableEh* Table = FGridDataGroups->MemTable();
+  if (!Table) {
+    NewRecordNode(Key, Row);
+    return;
+  }
+  TGroupingInstantRead Read(Table, Row);
+  NewRecordNode(Key, Row);
+}
+
+void TGridGroupDataTreeEh::DeleteRecordNode(TGroupDataTreeNodeEh* RecNode)
+{
+  TGroupDataTreeNodeEh* Parent = RecNode->Parent();
+  DeleteNode(RecNode, true);
+  for (Integer Up = 0; Up < FGridDataGroups->ActiveGroupLevelsCount() && Parent && Parent != Root(); ++Up) {
+    if (Parent->Count() > 0)
+      break;
+    TGroupDataTreeNodeEh* Next = Parent->Parent();
+    DeleteNode(Parent, true);
+    Parent = Next;
+  }
+}
+
+void TGridGroupDataTreeEh::RecordDeleted(Integer RecNum)
+{
+  if (TGroupDataTreeNodeEh* Node = GetNodeByRecordViewNo(RecNum))
+    DeleteRecordNode(Node);
+  ShiftViewNumbers(RecNum + 1, -1);
+  RecalculateFootersValues();
+  RebuildFlatVisibleList();
+}
+
+void TGridGroupDataTreeEh::RecordMoved(Integer OldRecNum, Integer RecNum)
+{
+  if (OldRecNum == RecNum || OldRecNum < 0 || RecNum < 0)
+    return;
+  TGroupDataTreeNodeEh* Moved = GetNodeByRecordViewNo(OldRecNum);
+  const Integer N = FGridDataGroups->ActiveGroupLevelsCount();
+  // The rows between close up behind the moved one; groups that pointed at
+  // the moved row follow it.
+  ForEachNode(Root(), [&](TGroupDataTreeNodeEh* Node) {
+    Integer& V = Node->FDataSetRecordViewNo;
+    if (V == OldRecNum)
+      V = RecNum;
+    else if (OldRecNum < RecNum && V > OldRecNum && V <= RecNum)
+      --V;
+    else if (RecNum < OldRecNum && V >= RecNum && V < OldRecNum)
+      ++V;
+    else
+      return;
+    if (Node->NodeType() != dntDataSetRecordEh)
+      return;
+    Node->FKeyValue = Variant(V);
+    if (Node->FFullKey.IsArray())
+      Node->FFullKey.PutElement(N, Variant(V));
+  });
+  // Records keep view-row order inside their group.
+  if (Moved)
+    UpdateRecordNodePosInTree(Moved);
+  RecalculateFootersValues();
+  RebuildFlatVisibleList();
+}
+
+void TGridGroupDataTreeEh::DeleteRecordNodes()
+{
+  std::vector<TGroupDataTreeNodeEh*> Records;
+  ForEachNode(Root(), [&](TGroupDataTreeNodeEh* N) {
+    if (N->NodeType() == dntDataSetRecordEh)
+      Records.push_back(N);
+  });
+  // Last first, so that each removal leaves the positions before it alone.
+  for (auto It = Records.rbegin(); It != Records.rend(); ++It)
+    DeleteNode(*It, false);
+  ForEachNode(Root(), [&](TGroupDataTreeNodeEh* N) { ReindexChildren(N, false, -1, -1); });
+  ReindexChildren(Root(), false, -1, -1);
+}
+
+void TGridGroupDataTreeEh::DeleteEmptyNodes()
+{
+  // Deepest first: a group emptied by its children's removal goes too.
+  std::function<void(TGroupDataTreeNodeEh*)> Sweep = [&](TGroupDataTreeNodeEh* Parent) {
+    for (Integer I = Parent->Count() - 1; I >= 0; --I) {
+      TGroupDataTreeNodeEh* N = Parent->GetDataItem(I);
+      if (N->NodeType() != dntDataGroupEh)
+        continue;
+      Sweep(N);
+      if (N->Count() == 0)
+        DeleteNode(N, true);
+    }
+  };
+  Sweep(Root());
+}
+
+void TGridGroupDataTreeEh::DeleteRecordNodesUpToLevel(Integer Level)
+{
+  std::vector<TGroupDataTreeNodeEh*> Doomed;
+  ForEachNode(Root(), [&](TGroupDataTreeNodeEh* N) {
+    if (N->Level() == Level && N->NodeType() == dntDataGroupEh)
+      Doomed.push_back(N);
+  });
+  for (auto It = Doomed.rbegin(); It != Doomed.rend(); ++It)
+    DeleteNode(*It, true);
+  // Records straight under the surviving groups go as well: they are placed
+  // again by the next rebuild.
+  DeleteRecordNodes();
+}
+
+Integer TGridGroupDataTreeEh::CompareNodes(TBaseTreeNodeEh* Node1, TBaseTreeNodeEh* Node2, TObject* ParamSort)
+{
+  (void)ParamSort;
+  auto* N1 = static_cast<TGroupDataTreeNodeEh*>(Node1);
+  auto* N2 = static_cast<TGroupDataTreeNodeEh*>(Node2);
+  if (N1->NodeType() != dntDataGroupEh)
+    return 0;
+  const TSortOrderEh Order = N1->DataGroupLevel() ? N1->DataGroupLevel()->SortOrder() : soAscEh;
+  const TVariantRelationship R = CompareVarValuesEh(N1->KeyValue(), N2->KeyValue());
+  const Integer Result = R == vrLessThan ? -1 : R == vrGreaterThan ? 1 : 0;
+  return Order == soDescEh ? -Result : Result;
+}
+
+void TGridGroupDataTreeEh::ResortLevel(Integer LevelIndex, TSortOrderEh SortOrder)
+{
+  (void)SortOrder;
+  const TCompareNodesEh Compare = [this](TBaseTreeNodeEh* A, TBaseTreeNodeEh* B, TObject* P) {
+    return CompareNodes(A, B, P);
+  };
+  if (LevelIndex == 0) {
+    Root()->SortData(nullptr, false, Compare);
+  } else {
+    BeginUpdate();
+    ScopeExit End([&] { EndUpdate(); });
+    ForEachNode(Root(), [&](TGroupDataTreeNodeEh* N) {
+      if (N->Level() == LevelIndex && N->NodeType() == dntDataGroupEh)
+        N->SortData(nullptr, false, Compare);
+    });
+  }
+  RebuildFlatVisibleList();
+}
+
+void TGridGroupDataTreeEh::RebuildFlatVisibleList()
+{
+  FFlatVisibleList.clear();
+  std::function<void(TGroupDataTreeNodeEh*)> Visit = [&](TGroupDataTreeNodeEh* Parent) {
+    for (Integer I = 0; I < Parent->FullItemCount(); ++I) {
+      TGroupDataTreeNodeEh* N = Parent->GetDataItem(I);
+      if (!N->Visible())
+        continue;
+      if (N->NodeType() == dntDataGroupFooterEh) {
+        if (Parent == Root() || !N->DataGroupFooter() || !N->DataGroupFooter()->Visible())
+          continue;
+        if (I == Parent->Count() && Parent->DataGroupLevel() && Parent->DataGroupLevel()->FooterInGroupRow())
+          continue;
+        FFlatVisibleList.push_back(N);
+        continue;
+      }
+      FFlatVisibleList.push_back(N);
+      if (N->NodeType() == dntDataGroupEh && N->Expanded())
+        Visit(N);
+    }
+  };
+  Visit(Root());
+  FGridDataGroups->GroupDataTreeChanged();
+}
+
+void TGridGroupDataTreeEh::ExpandedChanged(TBaseTreeNodeEh* Node)
+{
+  inherited::ExpandedChanged(Node);
+  if (FUpateCount == 0)
+    RebuildFlatVisibleList();
+}
+
+void TGridGroupDataTreeEh::CollapseLevel(Integer Level)
+{
+  {
+    BeginUpdate();
+    ScopeExit End([&] { EndUpdate(); });
+    ForEachNode(Root(), [&](TGroupDataTreeNodeEh* N) {
+      if (N->Level() == Level && N->NodeType() == dntDataGroupEh)
+        N->SetExpanded(false);
+    });
+  }
+  RebuildFlatVisibleList();
+}
+
+void TGridGroupDataTreeEh::ExpandLevel(Integer Level)
+{
+  {
+    BeginUpdate();
+    ScopeExit End([&] { EndUpdate(); });
+    ForEachNode(Root(), [&](TGroupDataTreeNodeEh* N) {
+      if (N->Level() == Level && N->NodeType() == dntDataGroupEh)
+        N->SetExpanded(true);
+    });
+  }
+  RebuildFlatVisibleList();
+}
+
+void TGridGroupDataTreeEh::ExpandNodePathToView(TGroupDataTreeNodeEh* Node)
+{
+  BeginUpdate();
+  {
+    ScopeExit End([&] { EndUpdate(); });
+    for (TGroupDataTreeNodeEh* P = Node ? Node->Parent() : nullptr; P && P != Root(); P = P->Parent())
+      P->SetExpanded(true);
+  }
+  RebuildFlatVisibleList();
+}
+
+void TGridGroupDataTreeEh::RebuildFooters()
+{
+  Root()->ResetFooters();
+  ForEachNode(Root(), [&](TGroupDataTreeNodeEh* N) {
+    if (N->NodeType() == dntDataGroupEh)
+      N->ResetFooters();
+  });
+  if (!FGridDataGroups->Active())
+    return;
+  RecalculateFootersValues();
+  UpdateAllDataRowHeights();
+  RebuildFlatVisibleList();
+}
+
+bool TGridGroupDataTreeEh::HasFooters() const
+{
+  if (FGridDataGroups->Footers()->Count() > 0)
+    return true;
+  for (Integer I = 0; I < FGridDataGroups->GroupLevels()->Count(); ++I)
+    if (FGridDataGroups->GroupLevels()->GetItem(I)->Footers()->Count() > 0)
+      return true;
+  return false;
+}
+
+static void ResetNodeFooterValues(TGroupDataTreeNodeEh* N)
+{
+  for (Integer F = 0; F < N->FooterItemCount(); ++F) {
+    TGroupDataTreeNodeEh* Footer = N->GetFooterItem(F);
+    const std::size_t Items =
+      Footer->DataGroupFooter() ? std::size_t(Footer->DataGroupFooter()->ColumnItems()->Count()) : 0;
+    Footer->FooterValueArray().assign(Items, Variant());
+  }
+}
+
+void TGridGroupDataTreeEh::ResetFooterValues()
+{
+  ResetNodeFooterValues(Root());
+  ForEachNode(Root(), [](TGroupDataTreeNodeEh* N) { ResetNodeFooterValues(N); });
+}
+
+void TGridGroupDataTreeEh::FeedFooters(TGroupDataTreeNodeEh* Record)
+{
+  // Each field is read once per record, however many groups it feeds.
+  std::vector<std::pair<TField*, Variant>> Read;
+  const auto ValueOf = [&](TField* F) -> const Variant& {
+    for (const auto& [Field, Value] : Read)
+      if (Field == F)
+        return Value;
+    Read.emplace_back(F, F ? F->AsVariant() : Null);
+    return Read.back().second;
+  };
+  for (TGroupDataTreeNodeEh* A = Record->Parent(); A; A = A->Parent())
+    for (Integer F = 0; F < A->FooterItemCount(); ++F) {
+      TGroupDataTreeNodeEh* Footer = A->GetFooterItem(F);
+      TGridDataGroupFooterEh* Def = Footer->DataGroupFooter();
+      if (!Def)
+        continue;
+      std::vector<Variant>& Values = Footer->FooterValueArray();
+      const Integer Items = std::min(Def->ColumnItems()->Count(), Integer(Values.size()));
+      for (Integer J = 0; J < Items; ++J) {
+        TGridDataGroupFooterColumnItemEh* Item = Def->ColumnItem(J);
+        if (Item->ValueType() != gfvNonEh)
+          Item->AggregateFieldValue(Values[std::size_t(J)], ValueOf(Item->Field()), Record);
+      }
+    }
+}
+
+static void FinalizeNodeFooterValues(TGroupDataTreeNodeEh* N)
+{
+  for (Integer F = 0; F < N->FooterItemCount(); ++F) {
+    TGroupDataTreeNodeEh* Footer = N->GetFooterItem(F);
+    TGridDataGroupFooterEh* Def = Footer->DataGroupFooter();
+    if (!Def)
+      continue;
+    std::vector<Variant>& Values = Footer->FooterValueArray();
+    for (Integer J = 0; J < Def->ColumnItems()->Count() && J < Integer(Values.size()); ++J)
+      Def->ColumnItem(J)->FinalizeValue(Values[std::size_t(J)]);
+  }
+}
+
+void TGridGroupDataTreeEh::FinalizeFooterValues()
+{
+  FinalizeNodeFooterValues(Root());
+  ForEachNode(Root(), [](TGroupDataTreeNodeEh* N) { FinalizeNodeFooterValues(N); });
+}
+
+void TGridGroupDataTreeEh::RecalculateFootersValues()
+{
+  if (!HasFooters())
+    return;
+  ResetFooterValues();
+  if (IMemTableEh* Table = FGridDataGroups->MemTable()) {
+    const Integer Rows = Table->InstantReadRowCount();
+    ForEachNode(Root(), [&](TGroupDataTreeNodeEh* N) {
+      if (N->NodeType() != dntDataSetRecordEh || N->DataSetRecordViewNo() < 0 || N->DataSetRecordViewNo() >= Rows)
+        return;
+      TGroupingInstantRead Read(Table, N->DataSetRecordViewNo());
+      FeedFooters(N);
+    });
+  }
+  FinalizeFooterValues();
+  UpdateAllDataRowHeights();
+  RebuildFlatVisibleList();
+}
+
+void TGridGroupDataTreeEh::UpdateAllDataRowHeights()
+{
+  // Heights are read lazily: each node recomputes on its next reading.
+  ForEachNode(Root(), [](TGroupDataTreeNodeEh* N) { N->RowDataChanged(); });
+}
+
+TGroupDataTreeNodeEh* TGridGroupDataTreeEh::GetNodeByRecordViewNo(Integer RecordViewNo)
+{
+  TGroupDataTreeNodeEh* Found = nullptr;
+  std::function<bool(TGroupDataTreeNodeEh*)> Walk = [&](TGroupDataTreeNodeEh* Parent) {
+    for (Integer I = 0; I < Parent->Count(); ++I) {
+      TGroupDataTreeNodeEh* N = Parent->GetDataItem(I);
+      if (N->NodeType() == dntDataSetRecordEh) {
+        if (N->DataSetRecordViewNo() == RecordViewNo) {
+          Found = N;
+          return true;
+        }
+        continue;
+      }
+      if (Walk(N))
+        return true;
+    }
+    return false;
+  };
+  Walk(Root());
+  return Found;
+}
+
+Integer TGridGroupDataTreeEh::IndexOfVisibleNode(TGroupDataTreeNodeEh* Node) const
+{
+  const auto It = std::find(FFlatVisibleList.begin(), FFlatVisibleList.end(), Node);
+  return It == FFlatVisibleList.end() ? -1 : Integer(It - FFlatVisibleList.begin());
+}
+
+Integer TGridGroupDataTreeEh::IndexOfVisibleRecordViewNo(Integer RecordViewNo) const
+{
+  for (std::size_t I = 0; I < FFlatVisibleList.size(); ++I)
+    if (FFlatVisibleList[I]->DataSetRecordViewNo() == RecordViewNo)
+      return Integer(I);
+  return -1;
+}
+
+TGroupDataTreeNodeEh* TGridGroupDataTreeEh::GetFirstNodeAtLevel(Integer Level)
+{
+  return GetNextNodeAtLevel(nullptr, Level);
+}
+
+TGroupDataTreeNodeEh* TGridGroupDataTreeEh::GetNextNodeAtLevel(TGroupDataTreeNodeEh* Node, Integer Level)
+{
+  TGroupDataTreeNodeEh* N = Node ? GetNextVisible(Node, false) : GetFirstVisible();
+  while (N && N->Level() != Level)
+    N = GetNextVisible(N, false);
+  return N;
+}
+
+// ---------------------------------------------------------------------------
+// The grouping.
+
+TGridDataGroupsEh::TGridDataGroupsEh(TComponent* AGrid, TClass LevelClass)
+  : FFootersDefValues(std::make_unique<TGridDataGroupFootersDefValuesEh>(this)), FGrid(AGrid),
+    FGroupRowDefValues(std::make_unique<TGridDataGroupRowDefValuesEh>(this))
+{
+  FGroupLevels.reset(CreateGroupLevels(LevelClass ? LevelClass : TGridDataGroupLevelEh::StaticClass()));
+  FGroupDataTree = std::make_unique<TGridGroupDataTreeEh>(this);
+  FFooters = std::make_unique<TGridDataGroupFootersEh>(this, TGridDataGroupFooterEh::StaticClass());
+  FFont = std::make_unique<TFont>();
+}
+
+TGridDataGroupsEh::~TGridDataGroupsEh()
+{
+  FDestroying = true;
+  FGroupDataTree->Clear();
+  // Footers and levels go while the grouping they report to still stands.
+  FActive = false;
+  FFooters.reset();
+  FGroupLevels.reset();
+  FGroupDataTree.reset();
+}
+
+void TGridDataGroupsEh::Assign(TPersistent* Source)
+{
+  auto* S = dynamic_cast<TGridDataGroupsEh*>(Source);
+  if (!S) {
+    inherited::Assign(Source);
+    return;
+  }
+  SetActive(S->Active());
+  FGroupLevels->Assign(S->GroupLevels());
+  SetGroupPanelVisible(S->GroupPanelVisible());
+}
+
+TGridDataGroupLevelsEh* TGridDataGroupsEh::CreateGroupLevels(TClass LevelClass)
+{
+  return new TGridDataGroupLevelsEh(this, LevelClass);
+}
+
+TColor TGridDataGroupsEh::DefaultColor() const
+{
+  if (auto* Control = dynamic_cast<TControl*>(FGrid))
+    return Control->Color();
+  return FColor;
+}
+
+TFont* TGridDataGroupsEh::DefaultFont() const
+{
+  if (auto* Control = dynamic_cast<TControl*>(FGrid))
+    return Control->Font();
+  return FFont.get();
+}
+
+void TGridDataGroupsEh::SetActive(bool Value)
+{
+  if (Value == FActive)
+    return;
+  FActive = Value;
+  ActiveChanged();
+}
+
+void TGridDataGroupsEh::SetColor(TColor Value)
+{
+  FColor = Value;
+  FParentColor = false;
+  DrawParamsChanged();
+}
+
+void TGridDataGroupsEh::SetParentColor(bool Value)
+{
+  if (Value == FParentColor)
+    return;
+  FParentColor = Value;
+  DrawParamsChanged();
+}
+
+TFont* TGridDataGroupsEh::Font() const { return FParentFont ? DefaultFont() : FFont.get(); }
+
+void TGridDataGroupsEh::SetFont(TFont* Value)
+{
+  FFont->Assign(Value);
+  FParentFont = false;
+  DrawParamsChanged();
+}
+
+void TGridDataGroupsEh::SetParentFont(bool Value)
+{
+  if (Value == FParentFont)
+    return;
+  if (!Value)
+    FFont->Assign(DefaultFont());
+  FParentFont = Value;
+  DrawParamsChanged();
+}
+
+void TGridDataGroupsEh::SetGroupPanelVisible(bool Value)
+{
+  if (Value == FGroupPanelVisible)
+    return;
+  FGroupPanelVisible = Value;
+  ActiveGroupingStructChanged();
+}
+
+void TGridDataGroupsEh::SetShiftFolldataGroupRow(bool Value)
+{
+  if (Value == FShiftFolldataGroupRow)
+    return;
+  FShiftFolldataGroupRow = Value;
+  DrawParamsChanged();
+}
+
+Integer TGridDataGroupsEh::IndexOfActiveLevel(const TGridDataGroupLevelEh* Level) const
+{
+  const auto It = std::find(FActiveGroupLevels.begin(), FActiveGroupLevels.end(), Level);
+  return It == FActiveGroupLevels.end() ? -1 : Integer(It - FActiveGroupLevels.begin());
+}
+
+Variant TGridDataGroupsEh::GetKeyValueForViewRecNo(Integer ViewRecNo)
+{
+  const Integer N = ActiveGroupLevelsCount();
+  Variant Key = NewGroupingKey(N);
+  const auto Fill = [&] {
+    for (Integer I = 0; I < N; ++I)
+      Key.PutElement(I, FActiveGroupLevels[std::size_t(I)]->GetKeyValue());
+  };
+  IMemTableEh* Table = MemTable();
+  if (Table && Table->InstantReadViewRow() != ViewRecNo) {
+    TGroupingInstantRead Read(Table, ViewRecNo);
+    Fill();
+  } else {
+    Fill();
+  }
+  Key.PutElement(N, Variant(ViewRecNo));
+  return Key;
+}
+
+void TGridDataGroupsEh::UpdateActiveGroupLevels()
+{
+  if (FDestroying)
+    return;
+  std::vector<TGridDataGroupLevelEh*> Levels;
+  for (Integer I = 0; I < FGroupLevels->Count(); ++I)
+    if (FGroupLevels->GetItem(I)->Column())
+      Levels.push_back(FGroupLevels->GetItem(I));
+  std::size_t Matching = 0;
+  while (Matching < Levels.size() && Matching < FActiveGroupLevels.size() &&
+         Levels[Matching] == FActiveGroupLevels[Matching] &&
+         Levels[Matching]->Column() == FActiveGroupColumns[Matching])
+    ++Matching;
+  if (Matching == Levels.size() && Matching == FActiveGroupLevels.size())
+    return;
+  // The groups of the levels that still match keep their expanded state.
+  FGroupDataTree->DeleteRecordNodesUpToLevel(Integer(Matching) + 1);
+  FGroupDataTree->BeginUpdate();
+  IMemTableEh* Table = MemTable();
+  if (Table)
+    Table->MTDisableControls();
+  {
+    ScopeExit Enable([&] {
+      if (Table)
+        Table->MTEnableControls(true);
+      FGroupDataTree->EndUpdate();
+    });
+    RebuildActiveGroupLevels();
+  }
+  if (FActive)
+    ActiveGroupingStructChanged();
+}
+
+void TGridDataGroupsEh::RebuildActiveGroupLevels()
+{
+  FActiveGroupLevels.clear();
+  FActiveGroupColumns.clear();
+  for (Integer I = 0; I < FGroupLevels->Count(); ++I) {
+    TGridDataGroupLevelEh* Level = FGroupLevels->GetItem(I);
+    if (!Level->Column())
+      continue;
+    FActiveGroupLevels.push_back(Level);
+    FActiveGroupColumns.push_back(Level->Column());
+  }
+}
+
+void TGridDataGroupsEh::ResortActiveLevel(Integer LevelIndex, TSortOrderEh SortOrder)
+{
+  FGroupDataTree->ResortLevel(LevelIndex, SortOrder);
+}
+
+void TGridDataGroupsEh::DrawParamsChanged()
+{
+  if (!FDestroying)
+    InvalidateGrid();
+}
+
+void TGridDataGroupsEh::ColumnsChanged(const std::vector<TAxisBarEh*>& Columns)
+{
+  if (!FColumsLoaded || !FActive)
+    return;
+  bool Changed = false;
+  for (Integer I = 0; I < FFooters->Count(); ++I)
+    Changed = FFooters->GetFooter(I)->UpdateColumnItems(Columns) || Changed;
+  if (Changed)
+    FGroupDataTree->RebuildFooters();
+}
+
+void TGridDataGroupsEh::ColumnsLoaded(const std::vector<TAxisBarEh*>& Columns)
+{
+  FColumsLoaded = true;
+  for (Integer F = 0; F < FFooters->Count(); ++F) {
+    TGridDataGroupFooterColumnItemsEh* Items = FFooters->GetFooter(F)->ColumnItems();
+    while (Items->Count() < Integer(Columns.size()))
+      Items->Add();
+    for (Integer I = 0; I < Integer(Columns.size()); ++I) {
+      Items->GetItem(I)->SetColumn(Columns[std::size_t(I)]);
+      Items->GetItem(I)->SetFieldName(Columns[std::size_t(I)]->FieldName());
+    }
+  }
+}
+
+void TGridDataGroupsEh::FooterStructureChanged()
+{
+  if (FGroupDataTree && !FDestroying)
+    FGroupDataTree->RebuildFooters();
+}
+
+void TGridDataGroupsEh::FooterValuesChanged()
+{
+  if (!FGroupDataTree || FDestroying || !IsGroupingWorks())
+    return;
+  FGroupDataTree->RecalculateFootersValues();
+  FGroupDataTree->UpdateAllDataRowHeights();
+}
+
+String TGridDataGroupsEh::GridName() const { return FGrid ? FGrid->Name() : String(); }
+
+void RegisterDBGridEhGroupingClasses()
+{
+  RegisterEnum<TGroupFooterValueTypeEh>("TGroupFooterValueTypeEh",
+                                        {"gfvNonEh", "gfvSumEh", "gfvAvgEh", "gfvCountEh", "gfvMaxEh", "gfvMinEh",
+                                         "gfvStaticTextEh", "gfvCustomEh"});
+  using CI = TGridDataGroupFooterColumnItemEh;
+  RegisterClassInfo<CI, TCollectionItem>("TGridDataGroupFooterColumnItemEh")
+    .Property("Alignment", &CI::Alignment, &CI::SetAlignment, taRightJustify)
+    .Property("DisplayFormat", &CI::DisplayFormat, &CI::SetDisplayFormat, String())
+    .Property("ValueType", &CI::ValueType, &CI::SetValueType, gfvNonEh)
+    .Property("Text", &CI::Text, &CI::SetText, String());
+  RegisterClassInfo<TGridDataGroupFooterColumnItemsEh, TCollection>("TGridDataGroupFooterColumnItemsEh");
+  using GF = TGridDataGroupFooterEh;
+  RegisterClassInfo<GF, TCollectionItem>("TGridDataGroupFooterEh")
+    .Property("ColumnItems", &GF::ColumnItems)
+    .Property("ShowFunctionName", &GF::ShowFunctionName, &GF::SetShowFunctionName, false)
+    .Property("Visible", &GF::Visible, &GF::SetVisible);
+  RegisterClassInfo<TGridDataGroupFootersEh, TCollection>("TGridDataGroupFootersEh");
+  using GL = TGridDataGroupLevelEh;
+  RegisterClassInfo<GL, TCollectionItem>("TGridDataGroupLevelEh")
+    .Property("RowHeight", &GL::RowHeight, &GL::SetRowHeight, 0)
+    .Property("RowLines", &GL::RowLines, &GL::SetRowLines, 0);
+  RegisterClassInfo<TGridDataGroupLevelsEh, TCollection>("TGridDataGroupLevelsEh");
+  using GD = TGridDataGroupsEh;
+  RegisterClassInfo<GD, TPersistent>("TGridDataGroupsEh")
+    .Property("Active", &GD::Active, &GD::SetActive, false)
+    .Property("DefaultStateExpanded", &GD::DefaultStateExpanded, &GD::SetDefaultStateExpanded, false)
+    .Property("Footers", &GD::Footers)
+    .Property("GroupLevels", &GD::GroupLevels)
+    .Property("GroupPanelVisible", &GD::GroupPanelVisible, &GD::SetGroupPanelVisible, false)
+    .Property("ShiftFolldataGroupRow", &GD::ShiftFolldataGroupRow, &GD::SetShiftFolldataGroupRow, true);
+}

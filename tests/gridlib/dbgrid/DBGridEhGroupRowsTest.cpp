@@ -1,0 +1,397 @@
+// DBGridEhGroupRowsTest.cpp: the grouped grid as a user meets it: group
+// rows, record indents, group footers and the grouping panel painted and
+// probed by pixel, groups opened and closed by keys and clicks, Down at the
+// end of the last group, and titles dragged into the grouping panel.
+#include "tests/gridlib/dbgrid/DBGridGroupingTestSupport.h"
+
+#include "gridlib/foundation/GridLibLangConsts.h"
+
+#include <QDir>
+
+using namespace dbgrid_grouping_test;
+
+namespace {
+
+class DBGridEhGroupRowsTest : public GroupingTest {
+protected:
+  // Grouped by region and year, collapsed, with the focus in the grid.
+  void ShowGrouped(bool Expanded = false)
+  {
+    LoadTable();
+    ShowGrid();
+    GroupBy("s_region");
+    GroupBy("n_year");
+    Grid->DataGrouping()->SetDefaultStateExpanded(Expanded);
+    Grid->DataGrouping()->SetActive(true);
+    Grid->SetFocus();
+    Application->ProcessMessages();
+    // The first row: the dataset's first record is in another group.
+    Press(Qt::Key_Home, Qt::ControlModifier);
+  }
+  TGroupDataTreeNodeEh* Current() { return Grid->CurGroupDataNode(); }
+  String CurrentKey() { return Current() ? VarToStr(Current()->KeyValue()) : String(); }
+  // The middle of data row DataRow's first column, and of its sign.
+  TPoint RowPoint(Integer DataRow, Integer Dx = 60)
+  {
+    const TRect R = Grid->CalcCellRect(Grid->IndicatorOffset(), DataRow + Top());
+    return TPoint(R.Left + Dx, (R.Top + R.Bottom) / 2);
+  }
+  TPoint SignPoint(Integer DataRow)
+  {
+    TGroupDataTreeNodeEh* N = Tree()->FlatVisibleItem(DataRow);
+    return RowPoint(DataRow, (N->Level() - 1) * 18 + 9);
+  }
+  void Click(TPoint At, Qt::MouseButtons Extra = Qt::NoButton)
+  {
+    (void)Extra;
+    SendGridMouse(Grid, QEvent::MouseButtonPress, At, Qt::LeftButton, Qt::LeftButton);
+    SendGridMouse(Grid, QEvent::MouseButtonRelease, At, Qt::LeftButton, Qt::NoButton);
+    Application->ProcessMessages();
+  }
+  // A press at From, a drag through the given points, a release at the last.
+  void Drag(TPoint From, std::initializer_list<TPoint> Through)
+  {
+    SendGridMouse(Grid, QEvent::MouseButtonPress, From, Qt::LeftButton, Qt::LeftButton);
+    TPoint Last = From;
+    for (TPoint P : Through) {
+      SendGridMouse(Grid, QEvent::MouseMove, P, Qt::NoButton, Qt::LeftButton);
+      Application->ProcessMessages();
+      Last = P;
+    }
+    SendGridMouse(Grid, QEvent::MouseButtonRelease, Last, Qt::LeftButton, Qt::NoButton);
+    Application->ProcessMessages();
+  }
+  TPoint TitlePoint(const char* Field)
+  {
+    const TRect R = Grid->CalcCellRect(Grid->DataColToGridCol(ColumnOf(Field)->Index()), 0);
+    return TPoint((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+  }
+  TPoint BoxPoint(Integer Level)
+  {
+    const TRect R = Grid->DataGrouping()->ActiveGroupLevels(Level)->FGroupPanelRect;
+    return TPoint(R.Left + 6, (R.Top + R.Bottom) / 2);
+  }
+  std::vector<String> LevelFields()
+  {
+    std::vector<String> Out;
+    for (Integer I = 0; I < Grid->DataGrouping()->ActiveGroupLevelsCount(); ++I)
+      Out.push_back(Grid->DataGrouping()->ActiveLevel(I)->Column()->FieldName());
+    return Out;
+  }
+};
+
+// Up and Down go over group rows; Right and Left open and close the
+// current group; the keypad's * + - toggle, open and close it, and with
+// Ctrl every group of its level.
+TEST_F(DBGridEhGroupRowsTest, KeysMoveOverGroupRowsAndFoldThem)
+{
+  ShowGrouped();
+  ASSERT_EQ(Tree()->FlatVisibleCount(), 5) << "five regions, collapsed";
+  EXPECT_EQ(Grid->Row(), Top());
+  EXPECT_TRUE(Current()->KeyValue().IsNull()) << "the group without a region comes first";
+  Press(Qt::Key_Down);
+  EXPECT_EQ(CurrentKey(), S("Восток"));
+  EXPECT_EQ(Grid->Row(), Top() + 1);
+  TGroupDataTreeNodeEh* East = Current();
+  Press(Qt::Key_Right);
+  EXPECT_TRUE(East->Expanded());
+  EXPECT_EQ(Tree()->FlatVisibleCount(), 5 + 3);
+  Press(Qt::Key_Down);
+  EXPECT_EQ(Current()->Level(), 2);
+  EXPECT_EQ(CurrentKey(), S("2023"));
+  Press(Qt::Key_Right);
+  Press(Qt::Key_Down);
+  ASSERT_EQ(Current()->NodeType(), dntDataSetRecordEh);
+  // The dataset stands on the record the grid shows.
+  Table->InstantReadEnter(Current()->DataSetRecordViewNo());
+  const Integer Shown = Table->FieldByName(S("id"))->AsInteger();
+  Table->InstantReadLeave();
+  EXPECT_EQ(CurrentId(), Shown);
+  EXPECT_EQ(Table->FieldByName(S("s_region"))->AsString(), S("Восток"));
+  // Back to the region's row, which Left closes.
+  Press(Qt::Key_Up);
+  Press(Qt::Key_Up);
+  EXPECT_EQ(Current(), East);
+  Press(Qt::Key_Left);
+  EXPECT_FALSE(East->Expanded());
+  EXPECT_EQ(Tree()->FlatVisibleCount(), 5);
+  // The keypad.
+  Press(Qt::Key_Asterisk, Qt::KeypadModifier);
+  EXPECT_TRUE(East->Expanded());
+  Press(Qt::Key_Minus, Qt::KeypadModifier);
+  EXPECT_FALSE(East->Expanded());
+  Press(Qt::Key_Plus, Qt::KeypadModifier);
+  EXPECT_TRUE(East->Expanded());
+  // Ctrl+* on an open group closes its whole level, and opens it again.
+  Press(Qt::Key_Asterisk, Qt::KeypadModifier | Qt::ControlModifier);
+  for (Integer I = 0; I < Tree()->Root()->Count(); ++I)
+    EXPECT_FALSE(Tree()->Root()->GetDataItem(I)->Expanded());
+  Press(Qt::Key_Asterisk, Qt::KeypadModifier | Qt::ControlModifier);
+  // Every region open; the east's first year stayed open inside.
+  Integer Rows = 0;
+  for (Integer I = 0; I < Tree()->Root()->Count(); ++I) {
+    TGroupDataTreeNodeEh* Region = Tree()->Root()->GetDataItem(I);
+    EXPECT_TRUE(Region->Expanded());
+    Rows += 1 + Region->Count();
+    for (Integer Y = 0; Y < Region->Count(); ++Y)
+      Rows += Region->GetDataItem(Y)->Expanded() ? Region->GetDataItem(Y)->Count() : 0;
+  }
+  EXPECT_EQ(Tree()->FlatVisibleCount(), Rows);
+  EXPECT_EQ(Current(), East) << "the current group stays current";
+  EXPECT_EQ(Grid->RowCount() - Top(), Tree()->FlatVisibleCount());
+}
+
+// Down on the last record of the last group adds a record to that group
+// with the group's own values; it never makes a key up, and without the
+// right to add it stays.
+TEST_F(DBGridEhGroupRowsTest, DownAtTheEndAddsToTheLastGroupWithItsOwnKey)
+{
+  ShowGrouped(true);
+  const Integer Records = Table->RecordCount();
+  Press(Qt::Key_End, Qt::ControlModifier);
+  ASSERT_EQ(Current()->NodeType(), dntDataSetRecordEh);
+  TGroupDataTreeNodeEh* LastGroup = Current()->Parent();
+  EXPECT_EQ(VarToStr(LastGroup->KeyValue()), S("2025"));
+  EXPECT_EQ(VarToStr(LastGroup->Parent()->KeyValue()), S("Юг"));
+
+  // Without editing: nothing is added, the row stays.
+  Grid->SetOptions(Grid->Options() - TDBGridOptions{dgEditing});
+  const Integer Row = Grid->Row();
+  Press(Qt::Key_Down);
+  EXPECT_EQ(Table->State(), dsBrowse);
+  EXPECT_EQ(Table->RecordCount(), Records);
+  EXPECT_EQ(Grid->Row(), Row);
+
+  Grid->SetOptions(Grid->Options() + TDBGridOptions{dgEditing});
+  Press(Qt::Key_Down);
+  ASSERT_EQ(Table->State(), dsInsert);
+  EXPECT_EQ(Table->FieldByName(S("s_region"))->AsString(), S("Юг"));
+  EXPECT_EQ(Table->FieldByName(S("n_year"))->AsInteger(), 2025) << "the group's year, not one more";
+  Table->FieldByName(S("id"))->SetAsInteger(500);
+  Table->FieldByName(S("n_qty"))->SetAsFloat(1.5);
+  Table->Post();
+  Application->ProcessMessages();
+  EXPECT_EQ(Table->RecordCount(), Records + 1);
+  TGroupDataTreeNodeEh* Added = Tree()->GetNodeByRecordViewNo(Table->RecNo() - 1);
+  ASSERT_TRUE(Added);
+  EXPECT_EQ(Added->Parent(), LastGroup) << "the record joined the last group";
+  EXPECT_EQ(Current(), Added);
+}
+
+// Insert on a group row of the deepest level adds a record to that group.
+TEST_F(DBGridEhGroupRowsTest, InsertOnAGroupRowAddsToThatGroup)
+{
+  ShowGrouped();
+  Press(Qt::Key_Down, Qt::NoModifier);
+  Press(Qt::Key_Down);
+  Press(Qt::Key_Down);
+  ASSERT_EQ(CurrentKey(), S("Север"));
+  Press(Qt::Key_Insert);
+  EXPECT_EQ(Table->State(), dsBrowse) << "a group of an outer level takes no record";
+  Press(Qt::Key_Right);
+  Press(Qt::Key_Down);
+  ASSERT_EQ(CurrentKey(), S("2023"));
+  Press(Qt::Key_Insert);
+  ASSERT_EQ(Table->State(), dsInsert);
+  EXPECT_EQ(Table->FieldByName(S("s_region"))->AsString(), S("Север"));
+  EXPECT_EQ(Table->FieldByName(S("n_year"))->AsInteger(), 2023);
+  Table->Cancel();
+  Application->ProcessMessages();
+  EXPECT_EQ(Table->RecordCount(), 120);
+}
+
+// A click on a group's sign opens or closes it; a click elsewhere on the
+// row only makes it current; a double click toggles it.
+TEST_F(DBGridEhGroupRowsTest, ClicksOnGroupRows)
+{
+  ShowGrouped();
+  TGroupDataTreeNodeEh* North = Tree()->FlatVisibleItem(3);
+  ASSERT_EQ(VarToStr(North->KeyValue()), S("Север"));
+  Click(RowPoint(3, 120));
+  EXPECT_EQ(Current(), North);
+  EXPECT_FALSE(North->Expanded());
+  Click(SignPoint(3));
+  EXPECT_TRUE(North->Expanded());
+  EXPECT_EQ(Tree()->FlatVisibleCount(), 8);
+  // A year of the north: its sign sits one level further in.
+  TGroupDataTreeNodeEh* Year = Tree()->FlatVisibleItem(4);
+  Click(SignPoint(4));
+  EXPECT_TRUE(Year->Expanded());
+  EXPECT_EQ(Current(), Year);
+  // A record row under it: the dataset goes there.
+  Click(RowPoint(5, 150));
+  ASSERT_EQ(Current()->NodeType(), dntDataSetRecordEh);
+  EXPECT_EQ(Table->FieldByName(S("s_region"))->AsString(), S("Север"));
+  Click(SignPoint(3));
+  EXPECT_FALSE(North->Expanded());
+  EXPECT_EQ(Current(), North) << "closing the group of the current record makes the group current";
+  SendGridMouse(Grid, QEvent::MouseButtonDblClick, RowPoint(3, 150), Qt::LeftButton, Qt::LeftButton);
+  Application->ProcessMessages();
+  EXPECT_TRUE(North->Expanded());
+}
+
+// Titles dragged into the panel group by their columns, boxes dragged
+// along the panel reorder the levels, a box dropped on its own place
+// changes nothing.
+TEST_F(DBGridEhGroupRowsTest, TitlesAndBoxesDraggedInTheGroupingPanel)
+{
+  LoadTable();
+  ShowGrid(620);
+  Grid->DataGrouping()->SetGroupPanelVisible(true);
+  Grid->DataGrouping()->SetActive(true);
+  Grid->LayoutGroupPanel();
+  Application->ProcessMessages();
+  const Integer Panel = Grid->GroupPanelHeight();
+  ASSERT_GT(Panel, 10);
+  EXPECT_EQ(Grid->OutBoundaryData()->TopIndent(), Panel);
+  EXPECT_FALSE(Grid->IsGroupingWorks()) << "no level yet";
+
+  const TPoint Region = TitlePoint("s_region");
+  Drag(Region, {TPoint(Region.X + 10, Region.Y), TPoint(Region.X + 10, Panel / 2)});
+  ASSERT_EQ(LevelFields(), (std::vector<String>{S("s_region")}));
+  EXPECT_TRUE(Grid->IsGroupingWorks());
+  EXPECT_FALSE(ColumnOf("s_region")->Visible()) << "the grouped column hides";
+  EXPECT_EQ(Tree()->FlatVisibleCount(), 5);
+  EXPECT_GT(Grid->GroupPanelHeight(), Panel) << "a box stands in the panel now";
+  // The keys walk into a group opened by its sign and back out.
+  Click(SignPoint(3));
+  ASSERT_TRUE(Tree()->FlatVisibleItem(3)->Expanded());
+  Press(Qt::Key_Down);
+  ASSERT_EQ(Current()->NodeType(), dntDataSetRecordEh);
+  {
+    // The year, now first and right-aligned, ends at the column's right edge.
+    const QImage Shot = Snapshot();
+    const TRect R = Grid->CalcCellRect(Grid->IndicatorOffset() + 1, 5 + Top());
+    Integer Ink = 0;
+    for (Integer X = R.Right - 30; X < R.Right - 2; ++X)
+      for (Integer Y = R.Top + 2; Y < R.Bottom - 2; ++Y)
+        Ink += qGray(Shot.pixel(X, Y)) < 100 ? 1 : 0;
+    EXPECT_GT(Ink, 10) << "the year is written at the right of the first shown column";
+  }
+  Press(Qt::Key_Up);
+  EXPECT_EQ(Current(), Tree()->FlatVisibleItem(3));
+  Click(SignPoint(3));
+
+  const TPoint Year = TitlePoint("n_year");
+  const TRect First = Grid->DataGrouping()->ActiveGroupLevels(0)->FGroupPanelRect;
+  Drag(Year, {TPoint(Year.X + 10, Year.Y), TPoint(First.Right + 20, Grid->GroupPanelHeight() / 2)});
+  ASSERT_EQ(LevelFields(), (std::vector<String>{S("s_region"), S("n_year")}));
+
+  // The year's box onto its own place: nothing changes.
+  const TPoint YearBox = BoxPoint(1);
+  Drag(YearBox, {TPoint(YearBox.X + 5, YearBox.Y), TPoint(YearBox.X + 2, YearBox.Y)});
+  EXPECT_EQ(LevelFields(), (std::vector<String>{S("s_region"), S("n_year")}));
+  // Before the region's box: the year groups first.
+  Drag(YearBox, {TPoint(YearBox.X - 20, YearBox.Y), TPoint(2, BoxPoint(0).Y)});
+  ASSERT_EQ(LevelFields(), (std::vector<String>{S("n_year"), S("s_region")}));
+  EXPECT_EQ(Tree()->Root()->Count(), 3) << "three years";
+  EXPECT_EQ(TreeRecords(Tree()), ReferenceRecords(Table.get(), {"n_year", "s_region"}, {soAscEh, soAscEh}));
+}
+
+// A title that is a button flips its level's order from the panel.
+TEST_F(DBGridEhGroupRowsTest, PressOnATitleButtonBoxReversesItsGroups)
+{
+  LoadTable();
+  ShowGrid();
+  ColumnOf("s_region")->Title()->SetTitleButton(true);
+  GroupBy("s_region");
+  Grid->DataGrouping()->SetGroupPanelVisible(true);
+  Grid->DataGrouping()->SetActive(true);
+  Application->ProcessMessages();
+  EXPECT_TRUE(Tree()->Root()->GetDataItem(0)->KeyValue().IsNull());
+  Click(BoxPoint(0));
+  EXPECT_EQ(Grid->DataGrouping()->ActiveGroupLevels(0)->SortOrder(), soDescEh);
+  EXPECT_EQ(VarToStr(Tree()->Root()->GetDataItem(0)->KeyValue()), S("Юг"));
+  EXPECT_TRUE(Tree()->Root()->GetDataItem(4)->KeyValue().IsNull()) << "the empty region goes last";
+}
+
+// Group rows in their level's colour across the row, record rows indented
+// by a box per level, footers with their sums, and the panel's boxes.
+TEST_F(DBGridEhGroupRowsTest, GroupRowsFootersAndPanelPainted)
+{
+  LoadTable();
+  ShowGrid(560, 420);
+  TGridDataGroupFooterEh* F = AddFooter();
+  ItemOf(F, "n_qty")->SetValueType(gfvSumEh);
+  ItemOf(F, "id")->SetValueType(gfvCountEh);
+  TDBGridEhDataGroupLevelEh* Region = GroupBy("s_region");
+  TDBGridEhDataGroupLevelEh* Year = GroupBy("n_year");
+  Region->SetColor(clYellow);
+  Year->SetColor(clAqua);
+  Grid->DataGrouping()->SetGroupPanelVisible(true);
+  Grid->DataGrouping()->SetActive(true);
+  // The west open, and its first year.
+  TGroupDataTreeNodeEh* West = Tree()->Root()->GetDataItem(2);
+  ASSERT_EQ(VarToStr(West->KeyValue()), S("Запад"));
+  West->SetExpanded(true);
+  West->GetDataItem(0)->SetExpanded(true);
+  Grid->SetFocus();
+  Application->ProcessMessages();
+  const QImage Shot = Snapshot();
+  Shot.save(QDir::temp().filePath(QStringLiteral("dbgrid-group-rows.png")));
+
+  // Row 2: the west's group row, yellow right across the columns.
+  const TRect R2 = Grid->CalcCellRect(Grid->DataColToGridCol(3), 2 + Top());
+  EXPECT_EQ(PixelAt(Shot, TPoint(R2.Right - 2, R2.Top + 3)), clYellow);
+  EXPECT_EQ(Grid->ExtraFirstColumnWidth(), 36) << "two levels, each a box";
+  // Row 3: the year's group row, after a yellow box of the region.
+  const TRect R3 = Grid->CalcCellRect(Grid->IndicatorOffset(), 3 + Top());
+  EXPECT_EQ(PixelAt(Shot, TPoint(R3.Left + 6, R3.Top + 4)), clYellow);
+  EXPECT_EQ(PixelAt(Shot, TPoint(R3.Left + 120, R3.Top + 4)), clAqua);
+  // Row 4: a record, indented by a yellow and an aqua box, its cells white.
+  const TRect R4 = Grid->CalcCellRect(Grid->IndicatorOffset(), 4 + Top());
+  EXPECT_EQ(PixelAt(Shot, TPoint(R4.Left + 6, R4.Top + 4)), clYellow);
+  EXPECT_EQ(PixelAt(Shot, TPoint(R4.Left + 24, R4.Top + 4)), clAqua);
+  EXPECT_EQ(PixelAt(Shot, TPoint(R4.Right - 3, R4.Top + 4)), ColorToRGB(Grid->Color()));
+  // The region's text starts after the boxes.
+  Integer Ink = 0;
+  for (Integer X = R4.Left + 36; X < R4.Left + 80; ++X)
+    for (Integer Y = R4.Top + 2; Y < R4.Bottom - 2; ++Y)
+      Ink += qGray(Shot.pixel(X, Y)) < 100 ? 1 : 0;
+  EXPECT_GT(Ink, 10) << "the first column's text stands after the indent";
+  // The year's footer row follows its records; its quantity cell shows the
+  // group's sum in the footer colour.
+  Integer FooterRow = -1;
+  for (Integer I = 0; I < Tree()->FlatVisibleCount() && FooterRow < 0; ++I)
+    if (Tree()->FlatVisibleItem(I)->NodeType() == dntDataGroupFooterEh)
+      FooterRow = I;
+  ASSERT_GT(FooterRow, 4);
+  const TRect FQty = Grid->CalcCellRect(Grid->DataColToGridCol(ColumnOf("n_qty")->Index()), FooterRow + Top());
+  Integer Dark = 0;
+  for (Integer X = FQty.Left + 2; X < FQty.Right - 2; ++X)
+    for (Integer Y = FQty.Top + 2; Y < FQty.Bottom - 2; ++Y)
+      Dark += qGray(Shot.pixel(X, Y)) < 100 ? 1 : 0;
+  EXPECT_GT(Dark, 10) << "the sum is written";
+  EXPECT_EQ(PixelAt(Shot, TPoint(FQty.Left + 3, FQty.Top + 3)), ColorToRGB(Grid->FooterColor()));
+  // The panel: its own colour, a framed box per level.
+  const TRect Box = Grid->DataGrouping()->ActiveGroupLevels(0)->FGroupPanelRect;
+  EXPECT_EQ(PixelAt(Shot, TPoint(Box.Left - 3, Box.Top + 2)), Grid->DataGrouping()->GroupPanel()->Color());
+  EXPECT_EQ(PixelAt(Shot, TPoint(Box.Left, Box.Top + 3)), Grid->GridLineParams()->GetDarkColor());
+  Integer Caption = 0;
+  for (Integer X = Box.Left + 2; X < Box.Right - 18; ++X)
+    for (Integer Y = Box.Top + 2; Y < Box.Bottom - 2; ++Y)
+      Caption += qGray(Shot.pixel(X, Y)) < 100 ? 1 : 0;
+  EXPECT_GT(Caption, 10) << "the box shows its column's caption";
+}
+
+// Without levels the panel asks for a title to be dragged there.
+TEST_F(DBGridEhGroupRowsTest, EmptyPanelShowsItsHint)
+{
+  LoadTable();
+  ShowGrid();
+  Grid->DataGrouping()->SetGroupPanelVisible(true);
+  Grid->DataGrouping()->SetActive(true);
+  Grid->LayoutGroupPanel();
+  const QImage Shot = Snapshot();
+  Shot.save(QDir::temp().filePath(QStringLiteral("dbgrid-group-panel-empty.png")));
+  const TColor Panel = Grid->DataGrouping()->GroupPanel()->Color();
+  Integer Text = 0;
+  for (Integer X = 0; X < 300; ++X)
+    for (Integer Y = 0; Y < Grid->GroupPanelHeight() - 2; ++Y)
+      Text += PixelAt(Shot, TPoint(X, Y)) != Panel ? 1 : 0;
+  EXPECT_GT(Text, 50) << "the hint is written";
+  EXPECT_EQ(GridLibLanguageConsts()->GroupingPanelText(),
+            S("Перетащите сюда заголовок, чтобы сгруппировать по столбцу"));
+}
+
+} // namespace
