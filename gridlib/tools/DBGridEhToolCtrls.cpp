@@ -1,7 +1,7 @@
 // DBGridEhToolCtrls.cpp: the grid tools' registration.
 #include "gridlib/tools/DBGridEhToolCtrls.h"
 
-#include "gridlib/dbgrid/DBGridEh.h"
+#include "gridlib/tools/DBGridEhFindDlgs.h"
 
 void RegisterGridToolsEhClasses()
 {
@@ -10,4 +10,14 @@ void RegisterGridToolsEhClasses()
     return;
   Done = true;
   RegisterDBGridEhClasses();
+  // The grid's text search, its find dialog and its column-moving picture.
+  LocateGridTextEh = LocateTextInDBGridEh;
+  CaseInsensitiveFindProcEh = [](const String& SubText, const String& Text, bool IgnoreCase, Integer Offset,
+                                 bool WholeWords) {
+    return SearchWholeWordPosProcEh ? SearchWholeWordPosProcEh(SubText, Text, IgnoreCase, Offset, WholeWords)
+                                    : FindTextPosEh(SubText, Text, IgnoreCase, Offset, WholeWords);
+  };
+  RegisterDBGridEhFindDlgsClasses();
+  DBGridEhFindDialogProc = ShowGridFindDialogEh;
+  DBGridTitleDragWinProc = []() -> IDBGridTitleDragWinEh* { return GetTitleDragWin(); };
 }
