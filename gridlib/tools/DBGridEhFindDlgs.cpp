@@ -304,6 +304,7 @@ void TDBGridEhFindDlg::FormKeyDown(TObject*, Word& Key, TShiftState Shift)
   if (auto* Combo = dynamic_cast<TCustomDBComboBoxEh*>(Active); Combo && Combo->ListVisible())
     return;
   if (Key == VK_ESCAPE) {
+    // A modal dialog closes through its cancel button.
     if (!FormState().Contains(fsModal))
       Close();
   } else {
