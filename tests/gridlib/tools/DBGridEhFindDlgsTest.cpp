@@ -37,7 +37,9 @@ TEST_F(FindDialogTest, CtrlFOpensTheDialogAndEnterWalksTheHits)
   Application->ProcessMessages();
   bool Seen = false;
   std::vector<Integer> Walked;
-  gui_test::WhenReady([] { return DBGridEhFindDlg() && DBGridEhFindDlg()->Visible(); }, [&] {
+  // Ready once the text box has the keyboard: the window system moves the
+  // focus a little after the dialog shows.
+  gui_test::WhenReady([] { return DBGridEhFindDlg() && DBGridEhFindDlg()->Visible() && DBGridEhFindDlg()->cbText->Focused(); }, [&] {
     TDBGridEhFindDlg* D = DBGridEhFindDlg();
     Seen = true;
     EXPECT_EQ(D->Grid(), Grid);
@@ -66,6 +68,10 @@ TEST_F(FindDialogTest, CtrlFOpensTheDialogAndEnterWalksTheHits)
     }
     EXPECT_TRUE(D->Visible()) << "Enter searches, it does not close";
     gui_test::Key(D->cbText, Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
+    if (D->ModalResult() != mrCancel) {
+      ADD_FAILURE() << "Esc did not end the dialog";
+      D->bCancel->Click();   // the test goes on instead of waiting for ever
+    }
   });
   gui_test::Key(Grid, Qt::Key_F, Qt::ControlModifier);
   EXPECT_TRUE(Seen) << "Ctrl+F opened the dialog";
@@ -80,7 +86,7 @@ TEST_F(FindDialogTest, CtrlFOpensTheDialogAndEnterWalksTheHits)
   // A second Ctrl+F reuses the dialog, empty, with the history kept.
   TDBGridEhFindDlg* First = DBGridEhFindDlg();
   Seen = false;
-  gui_test::WhenReady([] { return DBGridEhFindDlg()->Visible(); }, [&] {
+  gui_test::WhenReady([] { return DBGridEhFindDlg()->Visible() && DBGridEhFindDlg()->cbText->Focused(); }, [&] {
     Seen = true;
     EXPECT_TRUE(DBGridEhFindDlg()->cbText->Text().isEmpty());
     EXPECT_EQ(ItemsOf(DBGridEhFindDlg()->cbText), QStringList{"cat"});
