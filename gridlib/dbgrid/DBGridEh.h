@@ -20,6 +20,10 @@ class TRegIniFile;
 class TSettingsKeeperEh;
 class TDBGridColumnsEh;
 
+// Decides a text search's hit for the current record's cell of Column
+// instead of the text comparison.
+using TLocateTextCheckValueEventEh = std::function<void(TColumnEh* Column, bool& Found)>;
+
 // ---------------------------------------------------------------------------
 // Option sets, in their stored order.
 
@@ -1375,7 +1379,8 @@ public:
   TLocateTextEventEh OnLocateText;
   virtual bool LocateText(TCustomDBGridEh* Grid, const String& FieldName, const String& Text,
                           TLocateTextOptionsEh Options, TLocateTextDirectionEh Direction,
-                          TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange);
+                          TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange,
+                          Cardinal TimeOut = 0, const TLocateTextCheckValueEventEh& CheckValueEvent = nullptr);
   TGridEhCellMouseEvent OnCellMouseClick;
   TGridEhCellMouseEvent OnIndicatorTitleMouseDown;
 
@@ -2133,7 +2138,10 @@ public:
   // --- Incremental search (DBGridEhSearch.cpp).
   virtual bool LocateText(TCustomDBGridEh* AGrid, const String& FieldName, const String& Text,
                           TLocateTextOptionsEh Options, TLocateTextDirectionEh Direction,
-                          TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange);
+                          TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange,
+                          Cardinal TimeOut = 0, const TLocateTextCheckValueEventEh& CheckValueEvent = nullptr);
+  // The find dialog of Ctrl+F runs modally over this grid.
+  virtual bool IsFindDialogShowAsModal() { return true; }
   void StartInplaceSearch(const String& ss, Integer TimeOut, TLocateTextDirectionEh InpsDirection);
   void StopInplaceSearch();
   bool InplaceSearching() const { return FInplaceSearching; }
@@ -2554,6 +2562,10 @@ protected:
   void DrawEmptyAreaCell(Integer ACol, Integer ARow, TRect ARect) override;
   bool CanStartColMoving(Integer& Origin, Integer& Destination, TPoint MousePt) override;
   void ColumnMoved(Integer FromIndex, Integer ToIndex) override;
+  // A moved column shows a floating picture of its title, where the grid
+  // tools provide one, instead of the base grid's move line.
+  void UpdateMoveLine() override;
+  void HideMoveLine() override;
   // --- End of mouse.
   bool CanSelectCell(Integer ACol, Integer ARow) override;
   // --- Keyboard (DBGridEhKeys.cpp).
@@ -2632,7 +2644,10 @@ private:
   void DrawSuperTitles(TColumnEh* Column, TRect LeafRect);
   void WriteFooterCellText(TRect ARect, TColumnEh* Column, TColumnFooterEh* Look, const String& Text,
                            TAlignment Alignment);
-  void DrawTitleSortMarker(TColumnEh* Column, TSortMarkerEh Marker, TPoint Centre);
+  void DrawTitleSortMarker(TCanvas* ACanvas, TColumnEh* Column, TSortMarkerEh Marker, TPoint Centre);
+  // The title cell of grid column GridCol in client coordinates: the leaf
+  // part with multi-level titles.
+  TRect TitleDragCellRect(Integer GridCol);
   TColumnEh* FirstVisibleColumn() const;
   // The last grid column with a width; -1 when none.
   Integer LastVisibleGridCol();
@@ -2891,12 +2906,45 @@ extern TDBGridEhEditToolProc CutDBGridEhToClipboard;
 extern TDBGridEhEditToolProc PasteDBGridEhFromClipboard;
 extern TDBGridEhEditToolProc DeleteDBGridEhSelection;
 
-// The generic grid text search: walks the records in Direction for one
-// whose cell in the column named FieldName (the current column when empty)
-// matches Text, and stays there; answers whether one was found.
-bool LocateGridTextEh(TCustomDBGridEh* Grid, const String& FieldName, const String& Text,
-                      TLocateTextOptionsEh Options, TLocateTextDirectionEh Direction,
-                      TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange);
+// The generic grid text search: walks the records in Direction for a cell
+// that matches Text, and stays there; answers whether one was found. The
+// grid tools set it when the program starts; unset, nothing is found.
+using TLocateGridTextProcEh =
+    std::function<bool(TCustomDBGridEh* Grid, const String& FieldName, const String& Text,
+                       TLocateTextOptionsEh Options, TLocateTextDirectionEh Direction,
+                       TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange, Cardinal TimeOut,
+                       const TLocateTextCheckValueEventEh& CheckValueEvent)>;
+extern TLocateGridTextProcEh LocateGridTextEh;
+
+// A caption offered for a column in the find dialog's column list.
+struct TColumnFieldItemEh {
+  String Caption;
+  TColumnEh* Column = nullptr;
+};
+using TColumnFieldsArrEh = std::vector<TColumnFieldItemEh>;
+
+// Opens the find dialog over Grid, starting with Text; the grid tools set it
+// when the program starts, and every grid's FindDialogHook calls it.
+using TDBGridEhFindDialogProcEh = std::function<void(TCustomDBGridEh* AGrid, const String& Text,
+                                                     const String& ColumnFieldName,
+                                                     const TColumnFieldsArrEh& ColumnFields, bool Modal)>;
+extern TDBGridEhFindDialogProcEh DBGridEhFindDialogProc;
+
+// The floating picture of a column title that follows the mouse while the
+// column is moved, with the insertion mark below it; screen coordinates.
+class IDBGridTitleDragWinEh {
+public:
+  virtual ~IDBGridTitleDragWinEh() = default;
+  virtual bool DragWinVisible() = 0;
+  virtual void StartShowAnimated(TColumnTitleEh* ADrawObject, TRect ASourceBounds, TPoint APos, Integer AWidth,
+                                 Integer AHeight, Integer AMovePointPos, Integer AMoveSize) = 0;
+  virtual void SetDragBounds(Integer X, Integer Y, Integer AWidth, Integer AHeight, Integer AMovePointPos,
+                             Integer AMoveSize) = 0;
+  virtual void HideAnimated(TRect ATargetBounds) = 0;
+};
+// The shared title drag window, made by the grid tools; unset, the base
+// grid's move line serves.
+extern std::function<IDBGridTitleDragWinEh*()> DBGridTitleDragWinProc;
 
 // The classes of this unit that form descriptions name.
 void RegisterDBGridEhClasses();

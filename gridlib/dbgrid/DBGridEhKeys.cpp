@@ -320,7 +320,7 @@ void TCustomDBGridEh::KeyDown(Word& Key, TShiftState Shift)
     if (FInplaceSearching && FOptionsEh.Contains(dghDialogFind) && FindDialogShortCut == IncSearchShortCut) {
       StopInplaceSearch();
       if (FindDialogHook)
-        FindDialogHook(this, true);
+        FindDialogHook(this, IsFindDialogShowAsModal());
     } else
       StartInplaceSearch(String(), -1, ltdAllEh);
     Key = 0;
@@ -328,7 +328,7 @@ void TCustomDBGridEh::KeyDown(Word& Key, TShiftState Shift)
   }
   if (SC == FindDialogShortCut && FOptionsEh.Contains(dghDialogFind)) {
     if (FindDialogHook)
-      FindDialogHook(this, true);
+      FindDialogHook(this, IsFindDialogShowAsModal());
     Key = 0;
     return;
   }

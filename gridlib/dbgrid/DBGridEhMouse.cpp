@@ -143,6 +143,85 @@ void TCustomDBGridEh::ColumnMoved(Integer FromIndex, Integer ToIndex)
 }
 
 // ---------------------------------------------------------------------------
+// Column moving feedback.
+
+std::function<IDBGridTitleDragWinEh*()> DBGridTitleDragWinProc;
+
+TRect TCustomDBGridEh::TitleDragCellRect(Integer GridCol)
+{
+  TRect R = CalcCellRect(GridCol, 0);
+  TColumnEh* Column = GridColumn(GridCol);
+  if (Column && IsUseMultiTitle() && ColumnLeaf(Column->Index()))
+    R = TitleLeafRect(Column, R);
+  return R;
+}
+
+namespace {
+
+TRect ScreenRectEh(TControl* Control, const TRect& R)
+{
+  const TPoint P = Control->ClientToScreen(R.TopLeft());
+  return TRect(P.X, P.Y, P.X + R.Width(), P.Y + R.Height());
+}
+
+} // namespace
+
+void TCustomDBGridEh::UpdateMoveLine()
+{
+  IDBGridTitleDragWinEh* Win =
+      GridState() == gsColMovingEh && DBGridTitleDragWinProc ? DBGridTitleDragWinProc() : nullptr;
+  TColumnEh* Column = Win ? GridColumn(MoveFromIndex()) : nullptr;
+  if (!Column) {
+    inherited::UpdateMoveLine();
+    return;
+  }
+  Integer LineLen = 0;
+  const Integer L = MoveLineStart(LineLen).X;
+  const TRect Source = TitleDragCellRect(MoveFromIndex());
+  // The picture floats over the title row, one pixel larger all round.
+  const Integer Left = FMoveMousePos.X - MoveFromCellOriginDistance();
+  TRect Image(Left, Source.Top - 5 - (Source.Height() + 2), Left + Source.Width() + 2, Source.Top - 5);
+  // The window carries the mark below it, so it reaches over the line.
+  if (Image.Left < L && Image.Right < L + 4)
+    Image.Right = L + 4;
+  else if (Image.Right > L && Image.Left > L - 4)
+    Image.Left = L - 4;
+  const TRect Screen = ScreenRectEh(this, Image);
+  const Integer ScreenL = ClientToScreen(TPoint(L, 0)).X;
+  if (Win->DragWinVisible())
+    Win->SetDragBounds(Screen.Left, Screen.Top, Screen.Width(), Screen.Height(), ScreenL, LineLen);
+  else
+    Win->StartShowAnimated(Column->Title(), ScreenRectEh(this, Source), Screen.TopLeft(), Screen.Width(),
+                           Screen.Height(), ScreenL, LineLen);
+}
+
+void TCustomDBGridEh::HideMoveLine()
+{
+  inherited::HideMoveLine();
+  IDBGridTitleDragWinEh* Win = DBGridTitleDragWinProc ? DBGridTitleDragWinProc() : nullptr;
+  if (!Win || !Win->DragWinVisible())
+    return;
+  TColumnEh* Column = GridColumn(MoveFromIndex());
+  if (GridState() != gsColMovingEh || !Column || !HandleAllocated()) {
+    Win->HideAnimated(TRect());
+    return;
+  }
+  // The picture shrinks into the cell where the column lands.
+  const Integer MovingWidth = TitleDragCellRect(MoveFromIndex()).Width();
+  TRect Target;
+  if (MoveToIndex() >= ColCount()) {
+    Target = TitleDragCellRect(ColCount() - 1);
+    Target.Offset(Target.Width(), 0);
+  } else {
+    Target = TitleDragCellRect(MoveToIndex());
+  }
+  Target.Right = Target.Left + MovingWidth;
+  if (MoveToIndex() > MoveFromIndex())
+    Target.Offset(-MovingWidth, 0);
+  Win->HideAnimated(ScreenRectEh(this, Target));
+}
+
+// ---------------------------------------------------------------------------
 // Press.
 
 void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)

@@ -151,15 +151,15 @@ bool TCustomDBGridEh::HighlightDataCellColor(Integer AreaCol, Integer AreaRow, c
                                         AColor, AFont);
 }
 
-void TCustomDBGridEh::DrawTitleSortMarker(TColumnEh* Column, TSortMarkerEh Marker, TPoint Centre)
+void TCustomDBGridEh::DrawTitleSortMarker(TCanvas* ACanvas, TColumnEh* Column, TSortMarkerEh Marker, TPoint Centre)
 {
   const TSortMarkerStyleEh MarkerStyle = FTitleParams->SortMarkerStyle();
   // Without a style (after the unit's end) no marker shows.
   if (!FStyle)
     return;
-  const TSize S = FStyle->GetSortMarkerSize(Canvas(), MarkerStyle);
+  const TSize S = FStyle->GetSortMarkerSize(ACanvas, MarkerStyle);
   const TRect R(Centre.X - S.cx / 2, Centre.Y - S.cy / 2, Centre.X - S.cx / 2 + S.cx, Centre.Y - S.cy / 2 + S.cy);
-  FStyle->DrawSortMarker(Canvas(), MarkerStyle, Column, Marker, false, R);
+  FStyle->DrawSortMarker(ACanvas, MarkerStyle, Column, Marker, false, R);
 }
 
 void TCustomDBGridEh::FillTitleCellDrawParams(Integer ACol, Integer ARow, Integer Index, Integer DataRow,
@@ -371,7 +371,7 @@ void TCustomDBGridEh::DrawColumnTitleForeground(TCanvas* Canvas, TColumnEh* Colu
   const Integer X = MarkerRight + Pressed - MarkerSize.cx - IndexWidth - 2;
   const Integer CY = (ARect.Top + ARect.Bottom) / 2;
   if (DrawMarker)
-    DrawTitleSortMarker(Column, T.FSortMarker, TPoint(X + MarkerSize.cx / 2, CY));
+    DrawTitleSortMarker(Canvas, Column, T.FSortMarker, TPoint(X + MarkerSize.cx / 2, CY));
   if (DrawIndex) {
     AssignSortIndexFont(Canvas->Font());
     Canvas->Font()->SetColor(T.FHighlight ? clWhite

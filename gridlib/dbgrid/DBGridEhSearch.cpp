@@ -19,110 +19,37 @@ String SearchCellTextEh(TColumnEh* Column, bool DisplayText)
   return DisplayText ? Column->DisplayText() : Column->EditText();
 }
 
-bool SearchTextMatchesEh(const String& CellText, const String& Text, TLocateTextOptionsEh Options,
-                         TLocateTextMatchingEh Matching)
-{
-  const Qt::CaseSensitivity Case =
-      Options.Contains(ltoCaseInsensitiveEh) ? Qt::CaseInsensitive : Qt::CaseSensitive;
-  switch (Matching) {
-  case ltmFromBegingEh:
-    return CellText.startsWith(Text, Case);
-  case ltmWholeEh:
-    return CellText.compare(Text, Case) == 0;
-  case ltmAnyPartEh:
-    break;
-  }
-  return CellText.contains(Text, Case);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
 // Finding a record.
 
-bool LocateGridTextEh(TCustomDBGridEh* Grid, const String& FieldName, const String& Text,
-                      TLocateTextOptionsEh Options, TLocateTextDirectionEh Direction,
-                      TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange)
-{
-  (void)TreeFindRange;
-  if (!Grid->DataLink()->Active() || Text.isEmpty())
-    return false;
-  TColumnEh* Column = nullptr;
-  if (FieldName.isEmpty())
-    Column = Grid->GridColumn(Grid->Col());
-  else
-    for (Integer I = 0; I < Grid->Columns()->Count() && !Column; ++I)
-      if (Grid->Columns()->Columns(I)->FieldName().compare(FieldName, Qt::CaseInsensitive) == 0)
-        Column = Grid->Columns()->Columns(I);
-  if (!Column || !Column->Field())
-    return false;
-  TDataSet* DS = Grid->DataLink()->DataSet();
-  if (DS->IsEmpty())
-    return false;
-  const bool Display = Options.Contains(ltoMatchFormatEh);
-  auto Matches = [&] { return SearchTextMatchesEh(SearchCellTextEh(Column, Display), Text, Options, Matching); };
-
-  const TBookmark Start = DS->Bookmark();
-  bool Found = false;
-  DS->DisableControls();
-  {
-    ScopeExit Restore([&] {
-      if (!Found && DataSetBookmarkValidEh(DS, Start))
-        DS->GotoBookmark(Start);
-      DS->EnableControls();
-    });
-    auto Walk = [&](bool Forward, auto&& More) {
-      while (Forward ? !DS->Eof() : !DS->Bof()) {
-        if (!More())
-          return;
-        if (Matches()) {
-          Found = true;
-          return;
-        }
-        Forward ? DS->Next() : DS->Prior();
-      }
-    };
-    auto Always = [] { return true; };
-    switch (Direction) {
-    case ltdDownEh:
-      DS->Next();
-      Walk(true, Always);
-      break;
-    case ltdUpEh:
-      DS->Prior();
-      Walk(false, Always);
-      break;
-    case ltdAllEh:
-      // From the current record to the end, then from the start up to it.
-      Walk(true, Always);
-      if (!Found) {
-        DS->First();
-        Walk(true, [&] { return DataSetCompareBookmarksEh(DS, DS->Bookmark(), Start) < 0; });
-      }
-      break;
-    }
-  }
-  return Found;
-}
+TLocateGridTextProcEh LocateGridTextEh;
+TDBGridEhFindDialogProcEh DBGridEhFindDialogProc;
 
 bool TDBGridEhCenter::LocateText(TCustomDBGridEh* Grid, const String& FieldName, const String& Text,
                                  TLocateTextOptionsEh Options, TLocateTextDirectionEh Direction,
-                                 TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange)
+                                 TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange,
+                                 Cardinal TimeOut, const TLocateTextCheckValueEventEh& CheckValueEvent)
 {
   if (OnLocateText)
     return OnLocateText(Grid, FieldName, Text, Options, Direction, Matching, TreeFindRange);
-  return LocateGridTextEh(Grid, FieldName, Text, Options, Direction, Matching, TreeFindRange);
+  return LocateGridTextEh &&
+         LocateGridTextEh(Grid, FieldName, Text, Options, Direction, Matching, TreeFindRange, TimeOut, CheckValueEvent);
 }
 
 bool TCustomDBGridEh::LocateText(TCustomDBGridEh* AGrid, const String& FieldName, const String& Text,
                                  TLocateTextOptionsEh Options, TLocateTextDirectionEh Direction,
-                                 TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange)
+                                 TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange,
+                                 Cardinal TimeOut, const TLocateTextCheckValueEventEh& CheckValueEvent)
 {
   StartWaitCursorEh();
   ScopeExit Done([&] { StopWaitCursorEh(); });
   if (FCenter)
-    return FCenter->LocateText(AGrid, FieldName, Text, Options, Direction, Matching, TreeFindRange);
-  return LocateGridTextEh(AGrid, FieldName, Text, Options, Direction, Matching, TreeFindRange);
+    return FCenter->LocateText(AGrid, FieldName, Text, Options, Direction, Matching, TreeFindRange, TimeOut,
+                               CheckValueEvent);
+  return LocateGridTextEh && LocateGridTextEh(AGrid, FieldName, Text, Options, Direction, Matching, TreeFindRange,
+                                              TimeOut, CheckValueEvent);
 }
 
 // ---------------------------------------------------------------------------

@@ -772,6 +772,11 @@ public:
   }
   Integer MoveFromIndex() const { return FMoveFromIndex; }
   Integer MoveToIndex() const { return FMoveToIndex; }
+  // How far right of the moved cell's left edge the press was.
+  Integer MoveFromCellOriginDistance() const { return FMoveFromCellOriginDistance; }
+  // Where the move marker stands in client coordinates (its top end for
+  // columns, its left end for rows), and its length in Len.
+  TPoint MoveLineStart(Integer& Len);
 
   // Current cell, selection, mouse and hot tracking.
   virtual bool CanCellDblClick(TGridCoord Cell, TMouseButton Button, TPoint InCellPos, TPoint MousePos,

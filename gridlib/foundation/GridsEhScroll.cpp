@@ -847,41 +847,40 @@ void TCustomGridEh::UpdateMovingTarget(Integer Pos, Integer CellIndex, TPoint Mo
   UpdateMoveLine();
 }
 
+TPoint TCustomGridEh::MoveLineStart(Integer& Len)
+{
+  TGridAxisDataEh& H = *FHorzAxis;
+  TGridAxisDataEh& V = *FVertAxis;
+  if (FGridState == gsRowMovingEh) {
+    const Integer To = std::min(FMoveToIndex, RowCount() - 1);
+    const Integer Y = FMoveFromIndex < FMoveToIndex ? BoxEdge(&V, To, false, false) : BoxEdge(&V, To, true, false);
+    Len = H.GridClientLen();
+    return TPoint(H.GridClientStart(), Y);
+  }
+  Integer X = 0;
+  if (FMoveToIndex >= ColCount())
+    X = BoxEdge(&H, ColCount() - 1, false, false);
+  else if (FMovePosRightSite)
+    X = BoxEdge(&H, FMoveToIndex, false, false);
+  else
+    X = BoxEdge(&H, FMoveToIndex, true, false) - 1;
+  if (UseRightToLeftAlignment())
+    X = ClientWidth() - X;
+  Len = FOptions.Contains(goExtendVertLinesEh) ? V.RolInClientBoundary() - V.GridClientStart() : V.GridClientLen();
+  return TPoint(X, V.GridClientStart());
+}
+
 void TCustomGridEh::UpdateMoveLine()
 {
   if (FGridState != gsRowMovingEh && FGridState != gsColMovingEh)
     return;
-  TGridAxisDataEh& H = *FHorzAxis;
-  TGridAxisDataEh& V = *FVertAxis;
-  TPoint Start;
   Integer Len = 0;
-  bool IsVert = false;
-  if (FGridState == gsRowMovingEh) {
-    const Integer To = std::min(FMoveToIndex, RowCount() - 1);
-    const Integer Y = FMoveFromIndex < FMoveToIndex ? BoxEdge(&V, To, false, false) : BoxEdge(&V, To, true, false);
-    Start = TPoint(H.GridClientStart(), Y);
-    Len = H.GridClientLen();
-  } else {
-    const bool Mirror = UseRightToLeftAlignment();
-    Integer X = 0;
-    if (FMoveToIndex >= ColCount())
-      X = BoxEdge(&H, ColCount() - 1, false, false);
-    else if (FMovePosRightSite)
-      X = BoxEdge(&H, FMoveToIndex, false, false);
-    else
-      X = BoxEdge(&H, FMoveToIndex, true, false) - 1;
-    if (Mirror)
-      X = ClientWidth() - X;
-    Start = TPoint(X, V.GridClientStart());
-    Len = FOptions.Contains(goExtendVertLinesEh) ? V.RolInClientBoundary() - V.GridClientStart() : V.GridClientLen();
-    IsVert = true;
-  }
-  const TPoint Screen = ClientToScreen(Start);
+  const TPoint Screen = ClientToScreen(MoveLineStart(Len));
   TGridMoveLineEh* Line = GetGridMoveLineEh();
   if (Line->Visible())
     Line->MoveToFor(Screen);
   else
-    Line->StartShow(Screen, IsVert, Len, this);
+    Line->StartShow(Screen, FGridState == gsColMovingEh, Len, this);
 }
 
 void TCustomGridEh::HideMoveLine()

@@ -3,6 +3,7 @@
 
 #include "gridlib/dbgrid/DBGridEh.h"
 #include "gridlib/tools/DBLookupEh.h"
+#include "gridlib/tools/DBGridEhFindDlgs.h"
 
 void RegisterGridToolsEhClasses()
 {
@@ -12,4 +13,14 @@ void RegisterGridToolsEhClasses()
   Done = true;
   RegisterDBGridEhClasses();
   RegisterDBLookupEhClasses();
+  // The grid's text search, its find dialog and its column-moving picture.
+  LocateGridTextEh = LocateTextInDBGridEh;
+  CaseInsensitiveFindProcEh = [](const String& SubText, const String& Text, bool IgnoreCase, Integer Offset,
+                                 bool WholeWords) {
+    return SearchWholeWordPosProcEh ? SearchWholeWordPosProcEh(SubText, Text, IgnoreCase, Offset, WholeWords)
+                                    : FindTextPosEh(SubText, Text, IgnoreCase, Offset, WholeWords);
+  };
+  RegisterDBGridEhFindDlgsClasses();
+  DBGridEhFindDialogProc = ShowGridFindDialogEh;
+  DBGridTitleDragWinProc = []() -> IDBGridTitleDragWinEh* { return GetTitleDragWin(); };
 }

@@ -4,6 +4,8 @@
 // incremental search with its time-out, Backspace and next match.
 #include "tests/gridlib/dbgrid/DBGridKeysTestSupport.h"
 
+#include "gridlib/tools/DBGridEhToolCtrls.h"
+
 #include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -14,7 +16,15 @@ using dbgrid_keys_test::KeysTest;
 using dbgrid_keys_test::MultiSelectOptions;
 using dbgrid_keys_test::RowSelectOptions;
 
-using GridKeysTest = KeysTest;
+// The grid finds its records through the grid tools' text search.
+class GridKeysTest : public KeysTest {
+protected:
+  void SetUp() override
+  {
+    KeysTest::SetUp();
+    RegisterGridToolsEhClasses();
+  }
+};
 
 Integer ServerCount(const char* Where = "true")
 {
@@ -308,7 +318,7 @@ TEST_F(GridKeysTest, TypingInAReadOnlyColumnSearches)
   Press(Qt::Key_Return, Qt::ControlModifier);
   EXPECT_EQ(CurrentId(), 5);
   Press(Qt::Key_Return, Qt::ControlModifier);
-  EXPECT_EQ(CurrentId(), 5);   // no further match below
+  EXPECT_EQ(CurrentId(), 4);   // past the last match it starts again at the top
   EXPECT_TRUE(Grid->InplaceSearching());
 
   // The matched beginning of the current cell is painted highlighted.
