@@ -28,6 +28,7 @@
 #include "gridlib/dbgrid/DBGridEh.h"
 #include "gridlib/editors/DBCtrlsEh.h"
 #include "gridlib/memtable/MemTableEh.h"
+#include "gridlib/tools/DBGridEhToolCtrls.h"
 #include "platform/data/ADODB.h"
 #include "platform/data/ConnectionLoss.h"
 #include "platform/gui/Dialogs.h"
@@ -113,7 +114,9 @@ void RegisterAppClasses()
   RegisterDBCtrlsEhNumberEditClasses();
   RegisterDBCtrlsEhDateTimeEditClasses();
   RegisterDBCtrlsEhComboBoxClasses();
-  RegisterDBGridEhClasses();
+  // The data grid with its tools: the find dialog on Ctrl+F, the lookup
+  // drop-down and the moved title's picture.
+  RegisterGridToolsEhClasses();
   RegisterUnit6Classes();
   RegisterUnit1Classes();
   RegisterUnit2Classes();
