@@ -12,7 +12,9 @@
 #include "app/Unit27.h"
 #include "app/Unit30.h"
 #include "app/Unit31.h"
+#include "app/Unit33.h"
 #include "app/Unit34.h"
+#include "app/Unit4.h"
 #include "app/Unit5.h"
 #include "app/Unit6.h"
 #include "app/Unit8.h"
@@ -119,6 +121,8 @@ void RegisterAppClasses()
   RegisterUnit30Classes();
   RegisterUnit31Classes();
   RegisterUnit34Classes();
+  RegisterUnit4Classes();
+  RegisterUnit33Classes();
 }
 
 void ShowAppException(TObject*, Exception& E)
@@ -137,6 +141,7 @@ void CreateAppForms()
   Application->OnException = ShowAppException;
   Application->CreateForm(Form1);
   Application->CreateForm(Form2);
+  Application->CreateForm(Form4);
   Application->CreateForm(Form5);
   Application->CreateForm(Form8);
   Application->CreateForm(Form9);
@@ -147,6 +152,7 @@ void CreateAppForms()
   Application->CreateForm(Form27);
   Application->CreateForm(Form30);
   Application->CreateForm(Form31);
+  Application->CreateForm(Form33);
   Application->CreateForm(Form34);
 }
 

@@ -117,7 +117,10 @@ private:
 };
 
 // The editor shown over the current cell: a masked edit with the field's
-// edit mask that hands the keys that move around the grid back to it.
+// edit mask that hands the keys that move around the grid back to it. The
+// grid library's data grid has an editor of the same name; the namespace
+// keeps the two apart in one program.
+inline namespace platform_dbgrids {
 class TDBGridInplaceEdit : public TCustomMaskEdit {
   VELMORA_CLASS(TDBGridInplaceEdit)
   using inherited = TCustomMaskEdit;
@@ -137,6 +140,7 @@ private:
   bool GridKey(Word Key, TShiftState Shift) const;
   TDBGrid* FGrid;
 };
+}  // namespace platform_dbgrids
 
 class TDBGrid : public TCustomControl {
   VELMORA_CLASS(TDBGrid)
@@ -215,7 +219,7 @@ public:
 protected:
   friend class TDBGridColumns;
   friend class TColumn;
-  friend class TDBGridInplaceEdit;
+  friend class platform_dbgrids::TDBGridInplaceEdit;
   void InitializeWidget() override;
   void Paint() override;
   void Resize() override;
