@@ -6,6 +6,7 @@
 #include "app/Unit1.h"
 #include "app/Unit10.h"
 #include "app/Unit22.h"
+#include "app/Unit33.h"
 #include "app/Unit6.h"
 #include "app/Unit8.h"
 #include "app/Unit9.h"
@@ -41,7 +42,7 @@ protected:
             "orderby) values (1, 2, 1, 10.5, 10, 1, 1), (2, 1, 1, 4, 10, 1, 2), (3, 4, 0, 20, 10, 1, 5)");
     Db.Exec("select setval('mnf_operation.operation_id_seq', 100)");
     StartClient();
-    Route = new TPickCaller("Form33");
+    Route = Form33;
     Route->RouteId = 1;
     Route->ItemId = 10;
     OpenRoute(1);
@@ -114,7 +115,7 @@ protected:
       QCoreApplication::sendEvent(W, &Up);
     }
   }
-  TPickCaller* Route = nullptr;
+  TForm33* Route = nullptr;
 };
 
 // ---------------------------------------------------------------------------
