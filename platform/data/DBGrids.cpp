@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+using namespace plaingrid;
+
 // How near a title's right edge the mouse must be to size the column.
 static constexpr Integer SizingZone = 2;
 
@@ -879,7 +881,7 @@ void TDBGrid::MouseMove(TShiftState Shift, Integer X, Integer Y)
 
 // ---- the in-place editor
 
-TDBGridInplaceEdit::TDBGridInplaceEdit(TDBGrid* AGrid) : TCustomMaskEdit(AGrid), FGrid(AGrid)
+plaingrid::TDBGridInplaceEdit::TDBGridInplaceEdit(TDBGrid* AGrid) : TCustomMaskEdit(AGrid), FGrid(AGrid)
 {
   SetBorderStyle(TBorderStyle::bsNone);
   SetTabStop(false);
@@ -887,9 +889,9 @@ TDBGridInplaceEdit::TDBGridInplaceEdit(TDBGrid* AGrid) : TCustomMaskEdit(AGrid),
   SetParent(AGrid);
 }
 
-bool TDBGridInplaceEdit::EditCanModify() { return FGrid->CanEditModify(); }
+bool plaingrid::TDBGridInplaceEdit::EditCanModify() { return FGrid->CanEditModify(); }
 
-void TDBGridInplaceEdit::Change()
+void plaingrid::TDBGridInplaceEdit::Change()
 {
   FGrid->EditorChanged();
   inherited::Change();
@@ -897,7 +899,7 @@ void TDBGridInplaceEdit::Change()
 
 // The keys that move between cells and rows, Enter, Escape and F2 belong to
 // the grid; Left and Right only at the ends of the text.
-bool TDBGridInplaceEdit::GridKey(Word Key, TShiftState Shift) const
+bool plaingrid::TDBGridInplaceEdit::GridKey(Word Key, TShiftState Shift) const
 {
   switch (Key) {
     case VK_UP: case VK_DOWN: case VK_PRIOR: case VK_NEXT: case VK_RETURN: case VK_ESCAPE: case VK_F2:
@@ -910,7 +912,7 @@ bool TDBGridInplaceEdit::GridKey(Word Key, TShiftState Shift) const
   }
 }
 
-void TDBGridInplaceEdit::KeyDown(Word& Key, TShiftState Shift)
+void plaingrid::TDBGridInplaceEdit::KeyDown(Word& Key, TShiftState Shift)
 {
   if (GridKey(Key, Shift)) {
     FGrid->KeyDown(Key, Shift);
@@ -926,7 +928,7 @@ void TDBGridInplaceEdit::KeyDown(Word& Key, TShiftState Shift)
 }
 
 // Typing, Backspace, paste and cut need the record in edit state first.
-void TDBGridInplaceEdit::KeyPress(QChar& Key)
+void plaingrid::TDBGridInplaceEdit::KeyPress(QChar& Key)
 {
   const char16_t K = Key.unicode();
   const bool Typing = K >= 32 || K == 8 || K == 22 || K == 24;
@@ -942,7 +944,7 @@ void TDBGridInplaceEdit::KeyPress(QChar& Key)
 }
 
 // Focus moving back to the grid is no leaving; anywhere else is.
-void TDBGridInplaceEdit::DoExit()
+void plaingrid::TDBGridInplaceEdit::DoExit()
 {
   inherited::DoExit();
   TCustomForm* Form = GetParentForm(this);
@@ -950,7 +952,7 @@ void TDBGridInplaceEdit::DoExit()
     FGrid->FocusLeft();
 }
 
-void TDBGridInplaceEdit::WMGetDlgCode(TMessage& Message)
+void plaingrid::TDBGridInplaceEdit::WMGetDlgCode(TMessage& Message)
 {
   inherited::WMGetDlgCode(Message);
   Message.Result |= DLGC_WANTARROWS | DLGC_WANTALLKEYS | DLGC_WANTCHARS;

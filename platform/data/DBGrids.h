@@ -16,16 +16,21 @@
 class TDBGrid;
 class TColumn;
 
+// The options and the cell editor share their names with the data grid
+// library's; like the draw states they keep to the plain grids' scope.
+namespace plaingrid {
 enum TDBGridOption {
   dgEditing, dgAlwaysShowEditor, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs,
   dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit, dgMultiSelect, dgTitleClick,
   dgTitleHotTrack
 };
 using TDBGridOptions = TSet<TDBGridOption>;
+class TDBGridInplaceEdit;
+}  // namespace plaingrid
 
 
 using TDrawColumnCellEvent =
-  std::function<void(TObject* Sender, const TRect& Rect, Integer DataCol, TColumn* Column, TGridDrawState State)>;
+  std::function<void(TObject* Sender, const TRect& Rect, Integer DataCol, TColumn* Column, plaingrid::TGridDrawState State)>;
 using TDBGridClickEvent = std::function<void(TColumn* Column)>;
 
 // The heading of a column; its font follows the grid's TitleFont until set.
@@ -117,10 +122,8 @@ private:
 };
 
 // The editor shown over the current cell: a masked edit with the field's
-// edit mask that hands the keys that move around the grid back to it. The
-// grid library's data grid has an editor of the same name; the namespace
-// keeps the two apart in one program.
-inline namespace platform_dbgrids {
+// edit mask that hands the keys that move around the grid back to it.
+namespace plaingrid {
 class TDBGridInplaceEdit : public TCustomMaskEdit {
   VELMORA_CLASS(TDBGridInplaceEdit)
   using inherited = TCustomMaskEdit;
@@ -140,7 +143,7 @@ private:
   bool GridKey(Word Key, TShiftState Shift) const;
   TDBGrid* FGrid;
 };
-}  // namespace platform_dbgrids
+}  // namespace plaingrid
 
 class TDBGrid : public TCustomControl {
   VELMORA_CLASS(TDBGrid)
@@ -154,8 +157,8 @@ public:
   TDataLink* DataLink() const;
   TDBGridColumns* Columns() const { return FColumns.get(); }
   void SetColumns(TDBGridColumns* Value) { FColumns->Assign(Value); }
-  TDBGridOptions Options() const { return FOptions; }
-  void SetOptions(TDBGridOptions Value);
+  plaingrid::TDBGridOptions Options() const { return FOptions; }
+  void SetOptions(plaingrid::TDBGridOptions Value);
   TFont* TitleFont() const { return FTitleFont.get(); }
   void SetTitleFont(TFont* Value) { FTitleFont->Assign(Value); }
   bool ReadOnly() const { return FReadOnly; }
@@ -202,13 +205,13 @@ public:
   // when the row is left.
   bool EditorMode() const { return FEditorMode; }
   void SetEditorMode(bool Value);
-  TDBGridInplaceEdit* InplaceEditor() const { return FInplaceEdit; }
+  plaingrid::TDBGridInplaceEdit* InplaceEditor() const { return FInplaceEdit; }
   // Whether the current cell may be edited at all.
   bool CanEditShow();
 
   // Writes the column's field text of the active record into Rect with the
   // canvas's current font and brush.
-  void DefaultDrawColumnCell(const TRect& Rect, Integer DataCol, TColumn* Column, TGridDrawState State);
+  void DefaultDrawColumnCell(const TRect& Rect, Integer DataCol, TColumn* Column, plaingrid::TGridDrawState State);
 
   TDrawColumnCellEvent OnDrawColumnCell;
   TDBGridClickEvent OnTitleClick;
@@ -219,7 +222,7 @@ public:
 protected:
   friend class TDBGridColumns;
   friend class TColumn;
-  friend class platform_dbgrids::TDBGridInplaceEdit;
+  friend class plaingrid::TDBGridInplaceEdit;
   void InitializeWidget() override;
   void Paint() override;
   void Resize() override;
@@ -238,7 +241,7 @@ protected:
   virtual void ColEnter();
   virtual void ColExit();
   virtual void TitleClick(TColumn* Column);
-  virtual void DrawColumnCell(const TRect& Rect, Integer DataCol, TColumn* Column, TGridDrawState State);
+  virtual void DrawColumnCell(const TRect& Rect, Integer DataCol, TColumn* Column, plaingrid::TGridDrawState State);
   virtual void ShowEditor();
   virtual void HideEditor();
   // Puts the dataset into edit state for typing; false when it may not change.
@@ -280,7 +283,7 @@ private:
   std::unique_ptr<TDBGridColumns> FDefaultColumns;   // one per visible field
   std::unique_ptr<TFont> FTitleFont;
   TNotifyEvent FControlFontChange;
-  TDBGridOptions FOptions;
+  plaingrid::TDBGridOptions FOptions;
   bool FReadOnly = false;
   bool FDefaultDrawing = true;
   Integer FSelectedIndex = 0;
@@ -293,7 +296,7 @@ private:
   Integer FSizingPos = -1;          // where its new right edge would be
   bool FSizeCursorShown = false;
   TCursor FCursorBeforeSizing = crDefault;
-  TDBGridInplaceEdit* FInplaceEdit = nullptr;   // a child control, made when first shown
+  plaingrid::TDBGridInplaceEdit* FInplaceEdit = nullptr;   // a child control, made when first shown
   bool FEditorMode = false;
   bool FEditorModified = false;   // typed since the field's text was loaded
   bool FLoadingEditor = false;

@@ -1,6 +1,8 @@
 // Grids.cpp: the owner-drawn grid.
 #include "platform/gui/Grids.h"
 
+using namespace plaingrid;
+
 TDrawGrid::TDrawGrid(TComponent* AOwner) : TCustomControl(AOwner)
 {
   FWidth = 320;

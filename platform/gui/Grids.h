@@ -4,16 +4,22 @@
 
 #include "platform/gui/Controls.h"
 
+// The draw states of the plain grids keep to a scope of their own, as a
+// unit's names do: the data grid library has a draw state of its own under
+// the same name, and a program holds both kinds of grid. Code of the plain
+// grids says "using namespace plaingrid;".
+namespace plaingrid {
 enum class TGridDrawStateItem { gdSelected, gdFocused, gdFixed };
 using enum TGridDrawStateItem;
 using TGridDrawState = TSet<TGridDrawStateItem>;
+}  // namespace plaingrid
 enum class TGridOption { goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect, goDrawFocusSelected,
                          goRowSizing, goColSizing, goRowMoving, goColMoving, goEditing, goTabs, goRowSelect,
                          goAlwaysShowEditor, goThumbTracking };
 using enum TGridOption;
 using TGridOptions = TSet<TGridOption>;
 
-using TDrawCellEvent = std::function<void(TObject* Sender, Integer ACol, Integer ARow, TRect Rect, TGridDrawState State)>;
+using TDrawCellEvent = std::function<void(TObject* Sender, Integer ACol, Integer ARow, TRect Rect, plaingrid::TGridDrawState State)>;
 using TSelectCellEvent = std::function<void(TObject* Sender, Integer ACol, Integer ARow, bool& CanSelect)>;
 
 class TDrawGrid : public TCustomControl {

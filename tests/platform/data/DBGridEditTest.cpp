@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace plaingrid;
+
 using datatest::One;
 
 // The grid as the norms form describes it: editing allowed, indicator shown.

@@ -16,6 +16,8 @@
 
 namespace {
 
+using namespace plaingrid;
+
 class TGridTestForm : public TForm {
   VELMORA_CLASS(TGridTestForm)
 public:
