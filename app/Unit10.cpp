@@ -40,6 +40,25 @@ void TForm10::Loaded()
   max_num = OwnedComponent<TADOQuery>(this, "max_num");
 }
 
+void TForm10::PrepareNewOperation(Integer RouteId)
+{
+  SetTag(1);
+  max_num->Close();
+  max_num->Parameters()->ParamByName(QStringLiteral("id_pt"))->SetValue(RouteId);
+  max_num->Open();
+  Edit1->SetText(max_num->FieldByName(QStringLiteral("orderby"))->AsString());
+  Edit2->Clear();
+  Edit3->Clear();
+  operation_state->Open();
+  cb_operation_state->SetKeyValue(-1);
+}
+
+void TForm10::FinishNewOperation()
+{
+  max_num->Close();
+  operation_state->Close();
+}
+
 void TForm10::FormCreate(TObject*) { CommonFormSetup(this); }
 
 void TForm10::FormActivate(TObject*) { Button1->SetFocus(); }

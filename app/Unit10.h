@@ -37,6 +37,11 @@ public:
   TDataSource* DataSource1 = nullptr;
   TADOQuery* max_num = nullptr;  // the route's next free position
 
+  // "Добавить" of the route dialog: Tag 1, the route's next free position
+  // proposed, no type, price or result shown; and what closes after it.
+  void PrepareNewOperation(Integer RouteId);
+  void FinishNewOperation();
+
   void FormCreate(TObject* Sender);
   void FormActivate(TObject* Sender);
   void FormShow(TObject* Sender);

@@ -12,30 +12,21 @@
 
 TForm33* Form33 = nullptr;
 
-const char* const RouteProductSql =
-  "select ii.*, (CASE ii.ral WHEN true THEN 'Да' END) as s_ral, it.s_caption as s_type, n.s_caption as s_nom, "
-  "s_identification,(select count(pt.id) from  mnf_proc_tech.proc_tech pt where pt.id_inventory_items = ii.id) as "
-  "tp_cnt, pt2.id_gds, ii2.marka as s_caption_gds  from cmn_inventory_items.inventory_items ii left join "
-  "cmn_inventory_items.ii_type it on ii.id_type = it.id left join cmn_inventory_items.nomenclature n on ii.id_nom = "
-  "n.id left join  cmn_msm.msm m on m.id = ii.id_msm left join mnf_proc_tech.proc_tech pt2 on "
+// The three texts differ only in their condition and in one blank.
+#define ROUTE_ITEMS_COLUMNS                                                                                      \
+  "select ii.*, (CASE ii.ral WHEN true THEN 'Да' END) as s_ral, it.s_caption as s_type, n.s_caption as s_nom, " \
+  "s_identification,"
+#define ROUTE_ITEMS_FROM                                                                                          \
+  "(select count(pt.id) from  mnf_proc_tech.proc_tech pt where pt.id_inventory_items = ii.id) as tp_cnt, "       \
+  "pt2.id_gds, ii2.marka as s_caption_gds  from cmn_inventory_items.inventory_items ii left join "                \
+  "cmn_inventory_items.ii_type it on ii.id_type = it.id left join cmn_inventory_items.nomenclature n on "          \
+  "ii.id_nom = n.id left join  cmn_msm.msm m on m.id = ii.id_msm left join mnf_proc_tech.proc_tech pt2 on "      \
   "ii.id=pt2.id_inventory_items left join cmn_inventory_items.inventory_items ii2 on ii2.id=pt2.id_gds where "
-  "ii.id_type <> 0";
-const char* const RouteMaterialSql =
-  "select ii.*, (CASE ii.ral WHEN true THEN 'Да' END) as s_ral, it.s_caption as s_type, n.s_caption as s_nom, "
-  "s_identification, (select count(pt.id) from  mnf_proc_tech.proc_tech pt where pt.id_inventory_items = ii.id) as "
-  "tp_cnt, pt2.id_gds, ii2.marka as s_caption_gds  from cmn_inventory_items.inventory_items ii left join "
-  "cmn_inventory_items.ii_type it on ii.id_type = it.id left join cmn_inventory_items.nomenclature n on ii.id_nom = "
-  "n.id left join  cmn_msm.msm m on m.id = ii.id_msm left join mnf_proc_tech.proc_tech pt2 on "
-  "ii.id=pt2.id_inventory_items left join cmn_inventory_items.inventory_items ii2 on ii2.id=pt2.id_gds where "
-  "ii.id_type <> -1";
-const char* const ChooserMaterialSql =
-  "select ii.*, (CASE ii.ral WHEN true THEN 'Да' END) as s_ral, it.s_caption as s_type, n.s_caption as s_nom, "
-  "s_identification, (select count(pt.id) from  mnf_proc_tech.proc_tech pt where pt.id_inventory_items = ii.id) as "
-  "tp_cnt, pt2.id_gds, ii2.marka as s_caption_gds  from cmn_inventory_items.inventory_items ii left join "
-  "cmn_inventory_items.ii_type it on ii.id_type = it.id left join cmn_inventory_items.nomenclature n on ii.id_nom = "
-  "n.id left join  cmn_msm.msm m on m.id = ii.id_msm left join mnf_proc_tech.proc_tech pt2 on "
-  "ii.id=pt2.id_inventory_items left join cmn_inventory_items.inventory_items ii2 on ii2.id=pt2.id_gds where "
-  "ii.id_type <> 1 and ii.id_type <> 3";
+const char* const RouteProductSql = ROUTE_ITEMS_COLUMNS ROUTE_ITEMS_FROM "ii.id_type <> 0";
+const char* const RouteMaterialSql = ROUTE_ITEMS_COLUMNS " " ROUTE_ITEMS_FROM "ii.id_type <> -1";
+const char* const ChooserMaterialSql = ROUTE_ITEMS_COLUMNS " " ROUTE_ITEMS_FROM "ii.id_type <> 1 and ii.id_type <> 3";
+#undef ROUTE_ITEMS_COLUMNS
+#undef ROUTE_ITEMS_FROM
 
 // The route name's column holds this many characters.
 static const int RouteNameLength = 254;
@@ -201,20 +192,9 @@ void TForm33::Button1Click(TObject*)
     RefuseHeader(QStringLiteral("Необходимо выбрать издение и материал."));
     return;
   }
-  Form10->SetTag(1);
-  Form10->max_num->Close();
-  Form10->max_num->Parameters()->ParamByName(QStringLiteral("id_pt"))->SetValue(RouteId);
-  Form10->max_num->Open();
-  Form10->Edit1->SetText(Form10->max_num->FieldByName(QStringLiteral("orderby"))->AsString());
-  Form10->Edit2->Clear();
-  Form10->Edit3->Clear();
-  Form10->operation_state->Open();
-  Form10->cb_operation_state->SetKeyValue(-1);
+  Form10->PrepareNewOperation(RouteId);
   {
-    ScopeExit After([&] {
-      Form10->max_num->Close();
-      Form10->operation_state->Close();
-    });
+    ScopeExit After([] { Form10->FinishNewOperation(); });
     Form10->ShowModal();
   }
   ReopenTotal();

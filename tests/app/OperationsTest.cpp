@@ -72,22 +72,8 @@ protected:
     ASSERT_TRUE(Types()->Locate(QStringLiteral("s_caption"), QString::fromUtf8(Name), {}));
   }
   // What the route dialog's "Добавить" does before it shows the dialog.
-  static void PrepareNewOperation(Integer RouteId)
-  {
-    Form10->SetTag(1);
-    Form10->max_num->Parameters()->ParamByName(QStringLiteral("id_pt"))->SetValue(RouteId);
-    Form10->max_num->Open();
-    Form10->Edit1->SetText(Form10->max_num->FieldByName(QStringLiteral("orderby"))->AsString());
-    Form10->Edit2->Clear();
-    Form10->Edit3->Clear();
-    Form10->operation_state->Open();
-    Form10->cb_operation_state->SetKeyValue(-1);
-  }
-  static void AfterNewOperation()
-  {
-    Form10->max_num->Close();
-    Form10->operation_state->Close();
-  }
+  static void PrepareNewOperation(Integer RouteId) { Form10->PrepareNewOperation(RouteId); }
+  static void AfterNewOperation() { Form10->FinishNewOperation(); }
   // Picks the type through "...": the list opens in its pick mode and the
   // type is double-clicked.
   static void PickType(const char* Prefix)

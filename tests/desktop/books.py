@@ -18,7 +18,7 @@ import sys
 import time
 from collections import namedtuple
 
-from client import run_client, steps_down
+from client import run_client, sign_in, steps_down
 from xdesktop import Failure, log, wait_for
 
 SOURCE, BUILD, OUTPUT = (os.path.abspath(a) for a in sys.argv[1:4])
@@ -41,19 +41,6 @@ BOOKS = [
          "select count(*) || '/' || sum(price) from mnf_operation.operation",
          "select count(*) from mnf_operation.operation where price = 77 and orderby = 9"),
 ]
-
-
-def sign_in(ui):
-    login = wait_for("the login window", lambda: ui.find_window("Авторизация"), timeout=600, pause=1)
-    ui.click(login, 150, 26)
-    ui.type_text(ACCOUNT[0])
-    ui.click(login, 150, 58)
-    ui.key("ctrl+a")
-    ui.type_text(ACCOUNT[1])
-    ui.key("Return")
-    main = wait_for("the main window", lambda: ui.find_window("VELMORA"), timeout=60)
-    time.sleep(1)
-    return main
 
 
 def open_book(ui, main, book, shot):
@@ -127,7 +114,7 @@ def check_book(ui, main, book, n):
 
 
 def scenario(ui):
-    main = sign_in(ui)
+    main = sign_in(ui, ACCOUNT)
     ui.screenshot("00-main")
     for n, book in enumerate(BOOKS, 1):
         check_book(ui, main, book, n)

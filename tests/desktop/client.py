@@ -130,6 +130,22 @@ class Ui:
 
 # --- the main menu ---------------------------------------------------------------
 
+def sign_in(ui, account, login=0):
+    """Types the account into the login window (found when not given) and
+    answers the main window it opens."""
+    login = login or wait_for("the login window", lambda: ui.find_window("Авторизация"), timeout=600, pause=1)
+    ui.click(login, 150, 26)
+    ui.key("ctrl+a")
+    ui.type_text(account[0])
+    ui.click(login, 150, 58)
+    ui.key("ctrl+a")
+    ui.type_text(account[1])
+    ui.key("Return")
+    main = wait_for("the main window", lambda: ui.find_window("VELMORA"), timeout=60)
+    time.sleep(1)
+    return main
+
+
 # "Справочники" in display order: each command with the form it shows; the
 # client offers a command only when its form is part of the program.
 BOOKS_MENU = [

@@ -17,7 +17,7 @@ import os
 import sys
 import time
 
-from client import run_client, steps_down
+from client import run_client, sign_in, steps_down
 from xdesktop import Failure, log, wait_for
 
 SOURCE, BUILD, OUTPUT = (os.path.abspath(a) for a in sys.argv[1:4])
@@ -48,12 +48,7 @@ def scenario(ui):
     ui.key("Return")
     wait_for("the login window back", lambda: ui.active_window() == login, timeout=30)
 
-    ui.click(login, 150, 58)
-    ui.key("ctrl+a")
-    ui.type_text(ACCOUNT[1])
-    ui.key("Return")
-    main = wait_for("the main window", lambda: ui.find_window("VELMORA"), timeout=60)
-    time.sleep(1)
+    main = sign_in(ui, ACCOUNT, login)
     ui.screenshot("03-main")
 
     ui.click(main, 40, 10)                       # "Справочники"
