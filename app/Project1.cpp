@@ -17,8 +17,10 @@
 #include "app/Unit303.h"
 #include "app/Unit31.h"
 #include "app/Unit32.h"
+#include "app/Unit33.h"
 #include "app/Unit34.h"
 #include "app/Unit35.h"
+#include "app/Unit4.h"
 #include "app/Unit58.h"
 #include "app/Unit5.h"
 #include "app/Unit6.h"
@@ -133,10 +135,12 @@ void RegisterAppClasses()
   RegisterUnit31Classes();
   RegisterUnit34Classes();
   RegisterUnit3Classes();
+  RegisterUnit4Classes();
   RegisterUnit7Classes();
   RegisterUnit28Classes();
   RegisterUnit29Classes();
   RegisterUnit32Classes();
+  RegisterUnit33Classes();
   RegisterUnit35Classes();
   RegisterUnit58Classes();
   RegisterUnit303Classes();
@@ -159,6 +163,7 @@ void CreateAppForms()
   Application->CreateForm(Form1);
   Application->CreateForm(Form2);
   Application->CreateForm(Form3);
+  Application->CreateForm(Form4);
   Application->CreateForm(Form5);
   Application->CreateForm(Form7);
   Application->CreateForm(Form8);
@@ -173,6 +178,7 @@ void CreateAppForms()
   Application->CreateForm(Form30);
   Application->CreateForm(Form31);
   Application->CreateForm(Form32);
+  Application->CreateForm(Form33);
   Application->CreateForm(Form34);
   Application->CreateForm(Form35);
   Application->CreateForm(Form303);

@@ -5,12 +5,8 @@
 #include "app/BuildStamp.h"   // rewritten when a source changes, so __DATE__ is the build's
 #include "app/Project1.h"
 #include "app/Unit23.h"
-#include "app/Unit26.h"
-#include "app/Unit34.h"
-#include "app/Unit5.h"
-#include "app/Unit30.h"
 #include "app/Unit6.h"
-#include "app/Unit8.h"
+#include "platform/data/ADODB.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/rtl/ScopeExit.h"
 
@@ -38,8 +34,19 @@ void TForm1::Loaded()
   N19 = OwnedComponent<TMenuItem>(this, "N19");
   N1 = OwnedComponent<TMenuItem>(this, "N1");
   N8 = OwnedComponent<TMenuItem>(this, "N8");
+  N21 = OwnedComponent<TMenuItem>(this, "N21");
   N24 = OwnedComponent<TMenuItem>(this, "N24");
+  N22 = OwnedComponent<TMenuItem>(this, "N22");
+  N9 = OwnedComponent<TMenuItem>(this, "N9");
+  N3 = OwnedComponent<TMenuItem>(this, "N3");
   N6 = OwnedComponent<TMenuItem>(this, "N6");
+  N4 = OwnedComponent<TMenuItem>(this, "N4");
+  N23 = OwnedComponent<TMenuItem>(this, "N23");
+  N20 = OwnedComponent<TMenuItem>(this, "N20");
+  N29 = OwnedComponent<TMenuItem>(this, "N29");
+  N13 = OwnedComponent<TMenuItem>(this, "N13");
+  N18 = OwnedComponent<TMenuItem>(this, "N18");
+  N16 = OwnedComponent<TMenuItem>(this, "N16");
   N11 = OwnedComponent<TMenuItem>(this, "N11");
   N7 = OwnedComponent<TMenuItem>(this, "N7");
   N12 = OwnedComponent<TMenuItem>(this, "N12");
@@ -82,51 +89,121 @@ void TForm1::Button1Click(TObject*) { Close(); }
 
 void TForm1::N5Click(TObject*) { Close(); }
 
-void TForm1::N19Click(TObject*)
+// A menu command that shows a list form, in the order it works: the Tag it
+// sets (-1: none), the dataset it opens ("owner.name", nullptr: none) with
+// its client sort, whether it shows "Добавить" and "Удалить" again (a list
+// opened to pick a row may have hidden them), and what else it closes after
+// the form closes. Forms are found by their form object's name, so that a
+// command is offered exactly when its module is part of the program.
+struct TListCommand {
+  const char* Item;
+  const char* Form;
+  Integer Tag;
+  const char* DataSet;
+  const char* Sort;
+  bool ShowButtons;
+  const char* AlsoClose;
+};
+
+static const TListCommand ListCommands[] = {
+  {"N19", "Form30", -1, "DataModule6.department", nullptr, false, nullptr},
+  {"N1", "Form5", 0, "DataModule6.workers", nullptr, true, nullptr},
+  {"N8", "Form26", -1, "DataModule6.staffpos", nullptr, false, nullptr},
+  {"N21", "Form32", -1, "DataModule6.role", nullptr, false, nullptr},
+  {"N24", "Form34", 0, "DataModule6.jur_person", nullptr, true, nullptr},
+  {"N9", "Form28", -1, "DataModule6.nomenclature", nullptr, false, nullptr},
+  // The catalogue opens its query itself.
+  {"N3", "Form3", 0, nullptr, nullptr, true, "DataModule6.inventory_items"},
+  {"N6", "Form8", 0, "DataModule6.operation_type", nullptr, true, nullptr},
+  {"N4", "Form4", 0, "DataModule6.proc_tech", nullptr, true, nullptr},
+  {"N20", "Form35", 0, "DataModule6.role", nullptr, true, nullptr},
+  {"N30", "Form59", -1, "Form59.gds_needed", nullptr, false, nullptr},
+  {"N31", "Form60", -1, "Form60.purchase_doc", nullptr, false, nullptr},
+  {"N15", "Form36", 0, "DataModule6.stock", "ii_caption ASC", true, nullptr},
+  {"N14", "Form50", -1, "Form50.stock", nullptr, false, nullptr},
+  {"N25", "Form46", -1, "Form46.app_spec", nullptr, false, nullptr},
+  {"N26", "Form55", -1, "Form55.app_spec", nullptr, false, nullptr},
+  {"N27", "Form45", -1, nullptr, nullptr, false, nullptr},
+  {"N17", "Form41", 0, "DataModule6.app_doc", "d_date DESC, s_person_caption ASC", true, "DataModule6.stock"},
+  {"N32", "Form67", -1, "Form67.stock_out", nullptr, false, nullptr},
+};
+
+static const TListCommand* ListCommandOf(const String& Item)
 {
-  DataModule6->department->Open();
-  ScopeExit CloseAfter([] { DataModule6->department->Close(); });
-  Form30->ShowModal();
+  for (const TListCommand& C : ListCommands)
+    if (Item == QLatin1String(C.Item))
+      return &C;
+  return nullptr;
 }
 
-// A list opened to pick a row may have hidden these buttons; the menu
-// shows them again.
-void TForm1::N1Click(TObject*)
+// "DataModule6.department", "Form59.gds_needed": a dataset of the data
+// module or of a form; nullptr while that form is not in the program.
+static TDataSet* DataSetNamed(const char* Path)
 {
-  Form5->SetTag(0);
-  DataModule6->workers->Open();
-  ScopeExit CloseAfter([] { DataModule6->workers->Close(); });
-  Form5->Button1->SetVisible(true);
-  Form5->Button3->SetVisible(true);
-  Form5->ShowModal();
+  if (!Path)
+    return nullptr;
+  const String Text = QString::fromLatin1(Path);
+  const String OwnerName = Text.section(u'.', 0, 0);
+  TComponent* Owner = OwnerName == QLatin1String("DataModule6") ? DataModule6 : FormObject(OwnerName.toLatin1().constData());
+  return Owner ? OwnedComponent<TDataSet>(Owner, Text.section(u'.', 1).toLatin1().constData()) : nullptr;
 }
 
-void TForm1::N8Click(TObject*)
+static TCustomForm* ListFormOf(const TListCommand& C)
 {
-  DataModule6->staffpos->Open();
-  ScopeExit CloseAfter([] { DataModule6->staffpos->Close(); });
-  Form26->ShowModal();
+  return dynamic_cast<TCustomForm*>(FormObject(C.Form));
 }
 
-void TForm1::N24Click(TObject*)
+void TForm1::ListCommandClick(TObject* Sender)
 {
-  Form34->SetTag(0);
-  DataModule6->jur_person->Open();
-  ScopeExit CloseAfter([] { DataModule6->jur_person->Close(); });
-  Form34->Button1->SetVisible(true);
-  Form34->Button3->SetVisible(true);
-  Form34->ShowModal();
+  auto* Item = dynamic_cast<TComponent*>(Sender);
+  const TListCommand* C = Item ? ListCommandOf(Item->Name()) : nullptr;
+  TCustomForm* List = C ? ListFormOf(*C) : nullptr;
+  if (!List)
+    return;
+  if (C->Tag >= 0)
+    List->SetTag(C->Tag);
+  TDataSet* Data = DataSetNamed(C->DataSet);
+  ScopeExit CloseAfter([&] {
+    if (Data)
+      Data->Close();
+    if (TDataSet* Also = DataSetNamed(C->AlsoClose))
+      Also->Close();
+  });
+  if (Data) {
+    Data->Open();
+    if (C->Sort)
+      if (auto* Query = dynamic_cast<TCustomADODataSet*>(Data))
+        Query->SetSort(QString::fromLatin1(C->Sort));
+  }
+  if (C->ShowButtons) {
+    OwnedComponent<TControl>(List, "Button1")->SetVisible(true);
+    OwnedComponent<TControl>(List, "Button3")->SetVisible(true);
+  }
+  List->ShowModal();
 }
 
-void TForm1::N6Click(TObject*)
+static bool AnyVisible(TMenuItem* Menu)
 {
-  Form8->SetTag(0);
-  DataModule6->operation_type->Open();
-  ScopeExit CloseAfter([] { DataModule6->operation_type->Close(); });
-  Form8->Button1->SetVisible(true);
-  Form8->Button3->SetVisible(true);
-  Form8->ShowModal();
+  for (Integer I = 0; I < Menu->Count(); ++I)
+    if (Menu->Items(I)->Visible() && Menu->Items(I)->Caption() != QLatin1String("-"))
+      return true;
+  return false;
 }
+
+void TForm1::ShowAvailableCommands()
+{
+  for (const TListCommand& C : ListCommands)
+    OwnedComponent<TMenuItem>(this, C.Item)->SetVisible(ListFormOf(C) != nullptr);
+  N23->SetVisible(N20->Visible());
+  for (TMenuItem* Menu : {N29, N13, N18, N16})
+    Menu->SetVisible(AnyVisible(Menu));
+  // Never shown, whatever the rights.
+  N11->SetVisible(false);
+  N7->SetVisible(false);
+}
+
+// Every showing: the modules are all created by then.
+void TForm1::FormShow(TObject*) { ShowAvailableCommands(); }
 
 const char* const CleanOutStatements[8] = {
   "SELECT truncate_tables('mnf_app');",
@@ -259,16 +336,16 @@ void CheckBuildVersion()
 
 void RegisterUnit1Classes()
 {
-  RegisterClassInfo<TForm1, TForm>("TForm1")
-    .Handler("FormCreate", &TForm1::FormCreate)
+  auto Form = RegisterClassInfo<TForm1, TForm>("TForm1");
+  Form.Handler("FormCreate", &TForm1::FormCreate)
     .Handler("FormActivate", &TForm1::FormActivate)
     .Handler("Timer1Timer", &TForm1::Timer1Timer)
     .Handler("Button1Click", &TForm1::Button1Click)
     .Handler("N5Click", &TForm1::N5Click)
-    .Handler("N19Click", &TForm1::N19Click)
-    .Handler("N1Click", &TForm1::N1Click)
-    .Handler("N8Click", &TForm1::N8Click)
-    .Handler("N24Click", &TForm1::N24Click)
-    .Handler("N6Click", &TForm1::N6Click)
-    .Handler("N28Click", &TForm1::N28Click);
+    .Handler("N28Click", &TForm1::N28Click)
+    .Handler("FormShow", &TForm1::FormShow);
+  for (const char* Name : {"N19Click", "N1Click", "N8Click", "N21Click", "N24Click", "N9Click", "N3Click", "N6Click",
+                           "N4Click", "N20Click", "N30Click", "N31Click", "N15Click", "N14Click", "N25Click",
+                           "N26Click", "N18Click", "N17Click", "N32Click"})
+    Form.Handler(Name, &TForm1::ListCommandClick);
 }

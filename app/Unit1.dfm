@@ -15,6 +15,7 @@ object Form1: TForm1
   Menu = MainMenu1
   Position = poScreenCenter
   OnActivate = FormActivate
+  OnShow = FormShow
   OnCreate = FormCreate
   TextHeight = 13
   object Image1: TImage
@@ -850,6 +851,7 @@ object Form1: TForm1
       object N21: TMenuItem
         Caption = 'Роли'
         Visible = False
+        OnClick = N21Click
       end
       object N24: TMenuItem
         Caption = 'Контрагенты'
@@ -861,10 +863,12 @@ object Form1: TForm1
       object N9: TMenuItem
         Caption = 'Вид номенклатуры'
         Visible = False
+        OnClick = N9Click
       end
       object N3: TMenuItem
         Caption = 'ТМЦ'
         Visible = False
+        OnClick = N3Click
       end
       object N6: TMenuItem
         Caption = 'Операции'
@@ -873,6 +877,7 @@ object Form1: TForm1
       object N4: TMenuItem
         Caption = 'Техпроцессы'
         Visible = False
+        OnClick = N4Click
       end
       object N23: TMenuItem
         Caption = '-'
@@ -881,6 +886,7 @@ object Form1: TForm1
       object N20: TMenuItem
         Caption = 'Администрарование'
         Visible = False
+        OnClick = N20Click
       end
     end
     object N29: TMenuItem
@@ -889,10 +895,12 @@ object Form1: TForm1
       object N30: TMenuItem
         Caption = 'Потребность'
         Visible = False
+        OnClick = N30Click
       end
       object N31: TMenuItem
         Caption = 'Закупка'
         Visible = False
+        OnClick = N31Click
       end
     end
     object N13: TMenuItem
@@ -901,10 +909,12 @@ object Form1: TForm1
       object N15: TMenuItem
         Caption = 'Склад сырья и заготовок'
         Visible = False
+        OnClick = N15Click
       end
       object N14: TMenuItem
         Caption = 'Склад ГП и заготовок'
         Visible = False
+        OnClick = N14Click
       end
     end
     object N18: TMenuItem
@@ -913,14 +923,17 @@ object Form1: TForm1
       object N25: TMenuItem
         Caption = 'Номенклатура'
         Visible = False
+        OnClick = N25Click
       end
       object N26: TMenuItem
         Caption = 'Заявки'
         Visible = False
+        OnClick = N26Click
       end
       object N27: TMenuItem
         Caption = 'Табель'
         Visible = False
+        OnClick = N18Click
       end
     end
     object N16: TMenuItem
@@ -929,10 +942,12 @@ object Form1: TForm1
       object N17: TMenuItem
         Caption = 'Заявки в производство'
         Visible = False
+        OnClick = N17Click
       end
       object N32: TMenuItem
         Caption = 'Заявки на отгрузку'
         Visible = False
+        OnClick = N32Click
       end
     end
     object N11: TMenuItem

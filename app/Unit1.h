@@ -26,8 +26,19 @@ public:
   TMenuItem* N19 = nullptr;   // "Подразделения"
   TMenuItem* N1 = nullptr;    // "Персонал"
   TMenuItem* N8 = nullptr;    // "Должности"
+  TMenuItem* N21 = nullptr;   // "Роли"
   TMenuItem* N24 = nullptr;   // "Контрагенты"
+  TMenuItem* N22 = nullptr;   // separator
+  TMenuItem* N9 = nullptr;    // "Вид номенклатуры"
+  TMenuItem* N3 = nullptr;    // "ТМЦ"
   TMenuItem* N6 = nullptr;    // "Операции"
+  TMenuItem* N4 = nullptr;    // "Техпроцессы"
+  TMenuItem* N23 = nullptr;   // separator
+  TMenuItem* N20 = nullptr;   // "Администрарование"
+  TMenuItem* N29 = nullptr;   // "Снабжение"
+  TMenuItem* N13 = nullptr;   // "Склады"
+  TMenuItem* N18 = nullptr;   // "Производство"
+  TMenuItem* N16 = nullptr;   // "Маркетинг"
   TMenuItem* N11 = nullptr;   // "Табель по времени"
   TMenuItem* N7 = nullptr;    // "Отчеты"
   TMenuItem* N12 = nullptr;   // "База"
@@ -35,16 +46,21 @@ public:
   TMenuItem* N5 = nullptr;    // "Выход"
 
   void FormCreate(TObject* Sender);
+  void FormShow(TObject* Sender);
   void FormActivate(TObject* Sender);
   void Timer1Timer(TObject* Sender);
   void Button1Click(TObject* Sender);
   void N5Click(TObject* Sender);
-  void N19Click(TObject* Sender);
-  void N1Click(TObject* Sender);
-  void N8Click(TObject* Sender);
-  void N24Click(TObject* Sender);
-  void N6Click(TObject* Sender);
   void N28Click(TObject* Sender);
+  // Every command that shows a list form (N19Click, N1Click, N8Click,
+  // N21Click, N24Click, N9Click, N3Click, N6Click, N4Click, N20Click,
+  // N30Click, N31Click, N15Click, N14Click, N25Click, N26Click, N18Click on
+  // "Табель", N17Click, N32Click): its row of the command table.
+  void ListCommandClick(TObject* Sender);
+
+  // Shows the commands whose forms are in the program and hides the others,
+  // with the submenus that are left empty.
+  void ShowAvailableCommands();
 
 protected:
   void Loaded() override;

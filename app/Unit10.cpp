@@ -2,11 +2,13 @@
 #include "app/Unit10.h"
 
 #include "app/Project1.h"
+#include "app/Unit22.h"
 #include "app/Unit6.h"
 #include "app/Unit8.h"
 #include "platform/data/ADODB.h"
 #include "platform/data/DBCtrls.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/rtl/ScopeExit.h"
 
 #include <QRegularExpression>
 
@@ -32,14 +34,53 @@ void TForm10::Loaded()
   Panel1 = OwnedComponent<TPanel>(this, "Panel1");
   Button1 = OwnedComponent<TButton>(this, "Button1");
   Button2 = OwnedComponent<TButton>(this, "Button2");
+  Button4 = OwnedComponent<TButton>(this, "Button4");
   operation_state = OwnedComponent<TADOTable>(this, "operation_state");
   DataSource1 = OwnedComponent<TDataSource>(this, "DataSource1");
   max_num = OwnedComponent<TADOQuery>(this, "max_num");
 }
 
+void TForm10::PrepareNewOperation(Integer RouteId)
+{
+  SetTag(1);
+  max_num->Close();
+  max_num->Parameters()->ParamByName(QStringLiteral("id_pt"))->SetValue(RouteId);
+  max_num->Open();
+  Edit1->SetText(max_num->FieldByName(QStringLiteral("orderby"))->AsString());
+  Edit2->Clear();
+  Edit3->Clear();
+  operation_state->Open();
+  cb_operation_state->SetKeyValue(-1);
+}
+
+void TForm10::FinishNewOperation()
+{
+  max_num->Close();
+  operation_state->Close();
+}
+
 void TForm10::FormCreate(TObject*) { CommonFormSetup(this); }
 
 void TForm10::FormActivate(TObject*) { Button1->SetFocus(); }
+
+// A new operation has no norms until it is saved.
+void TForm10::FormShow(TObject*) { Button4->SetEnabled(Tag() != 1); }
+
+// The norms grid over the operation the route's list stands on, which is the
+// one being changed.
+void TForm10::Button4Click(TObject*)
+{
+  TADOQuery* Operations = DataModule6->operation;
+  if (Tag() == 1 || !Operations->Active() || Operations->IsEmpty())
+    return;
+  TADOTable* Norms = Form22->norm;
+  Norms->Close();
+  Norms->SetFilter(QStringLiteral("o_id=") + IntToStr(Operations->FieldByName(QStringLiteral("id"))->AsInteger()));
+  Norms->SetFilteredValue(true);
+  Norms->Open();
+  ScopeExit CloseAfter([Norms] { Norms->Close(); });
+  Form22->ShowModal();
+}
 
 // Digits, the two decimal separators and Backspace; nothing else is typed.
 void TForm10::Edit3KeyPress(TObject*, QChar& Key)
@@ -133,6 +174,8 @@ void RegisterUnit10Classes()
   RegisterClassInfo<TForm10, TForm>("TForm10")
     .Handler("FormCreate", &TForm10::FormCreate)
     .Handler("FormActivate", &TForm10::FormActivate)
+    .Handler("FormShow", &TForm10::FormShow)
+    .Handler("Button4Click", &TForm10::Button4Click)
     .Handler("Edit3KeyPress", &TForm10::Edit3KeyPress)
     .Handler("Button3Click", &TForm10::Button3Click)
     .Handler("Button1Click", &TForm10::Button1Click);

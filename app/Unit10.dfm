@@ -15,6 +15,7 @@ object Form10: TForm10
   Position = poMainFormCenter
   OnActivate = FormActivate
   OnCreate = FormCreate
+  OnShow = FormShow
   TextHeight = 13
   object GroupBox1: TGroupBox
     Left = 0
@@ -115,6 +116,15 @@ object Form10: TForm10
       Default = True
       TabOrder = 0
       OnClick = Button1Click
+    end
+    object Button4: TButton
+      Left = 170
+      Top = 9
+      Width = 100
+      Height = 25
+      Caption = 'Нормативы'
+      TabOrder = 2
+      OnClick = Button4Click
     end
     object Button2: TButton
       Left = 324

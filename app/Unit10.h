@@ -32,12 +32,20 @@ public:
   TPanel* Panel1 = nullptr;
   TButton* Button1 = nullptr;    // "Записать"
   TButton* Button2 = nullptr;    // "Отмена"
+  TButton* Button4 = nullptr;    // "Нормативы": the norms of the operation being changed
   TADOTable* operation_state = nullptr;
   TDataSource* DataSource1 = nullptr;
   TADOQuery* max_num = nullptr;  // the route's next free position
 
+  // "Добавить" of the route dialog: Tag 1, the route's next free position
+  // proposed, no type, price or result shown; and what closes after it.
+  void PrepareNewOperation(Integer RouteId);
+  void FinishNewOperation();
+
   void FormCreate(TObject* Sender);
   void FormActivate(TObject* Sender);
+  void FormShow(TObject* Sender);
+  void Button4Click(TObject* Sender);
   void Edit3KeyPress(TObject* Sender, QChar& Key);
   void Button3Click(TObject* Sender);
   void Button1Click(TObject* Sender);

@@ -125,13 +125,8 @@ String TDataModule6::FormatSqlDecimal(const String& Text) const
   return Result;
 }
 
-void ExecuteCommand(const String& CommandText, std::initializer_list<std::pair<const char*, Variant>> Values)
-{
-  ExecuteCommand(DataModule6->cmd_all, CommandText, Values);
-}
-
-void ExecuteCommand(TADOCommand* Cmd, const String& CommandText,
-                    std::initializer_list<std::pair<const char*, Variant>> Values)
+static void BindCommand(TADOCommand* Cmd, const String& CommandText,
+                        std::initializer_list<std::pair<const char*, Variant>> Values)
 {
   Cmd->SetCommandText(CommandText);
   // Every parameter gets a value now: a name that stays from the previous
@@ -140,7 +135,41 @@ void ExecuteCommand(TADOCommand* Cmd, const String& CommandText,
     Cmd->Parameters()->Items(I)->SetValue(Null);
   for (const auto& [Name, Value] : Values)
     Cmd->Parameters()->ParamByName(QString::fromLatin1(Name))->SetValue(Value);
+}
+
+void ExecuteCommand(const String& CommandText, std::initializer_list<std::pair<const char*, Variant>> Values)
+{
+  ExecuteCommand(DataModule6->cmd_all, CommandText, Values);
+}
+
+void ExecuteCommand(TADOCommand* Cmd, const String& CommandText,
+                    std::initializer_list<std::pair<const char*, Variant>> Values)
+{
+  BindCommand(Cmd, CommandText, Values);
   Cmd->Execute();
+}
+
+Variant ExecuteScalar(const String& CommandText, std::initializer_list<std::pair<const char*, Variant>> Values)
+{
+  TADOCommand* Cmd = DataModule6->cmd_all;
+  BindCommand(Cmd, CommandText, Values);
+  std::unique_ptr<TADODataSet> Answer = Cmd->Execute();
+  if (!Answer || !Answer->Active() || Answer->IsEmpty() || Answer->FieldCount() == 0)
+    return Null;
+  return Answer->Fields()->Fields(0)->Value();
+}
+
+void DeleteCurrentRow(TADOQuery* List, const String& Question, const String& DeleteSql)
+{
+  if (!List->Active() || List->IsEmpty())
+    return;
+  const Integer RecNo = List->RecNo();
+  if (Application->MessageBox(Question, QStringLiteral("Удаление"), MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return;
+  ExecuteCommand(DeleteSql, {{"id", List->FieldByName(QStringLiteral("id"))->AsInteger()}});
+  List->Close();
+  List->Open();
+  RestoreRecNo(List, RecNo);
 }
 
 bool TypedNumberText(const String& Text, String& Plain)
@@ -190,8 +219,9 @@ void WheelToFocusedBox(std::initializer_list<TWinControl*> Boxes, Word Key)
 void SetPrefixFilter(TDataSet* DataSet, const String& FieldName, const String& Text)
 {
   if (Text.isEmpty()) {
-    DataSet->SetFilteredValue(false);
+    // A filter text the list was opened with (one product's routes) stays.
     DataSet->SetOnFilterRecord(nullptr);
+    DataSet->SetFilteredValue(!DataSet->Filter().isEmpty());
     return;
   }
   DataSet->SetOnFilterRecord([FieldName, Text](TDataSet* Set, bool& Accept) {

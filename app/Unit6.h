@@ -91,6 +91,16 @@ void ExecuteCommand(const String& CommandText, std::initializer_list<std::pair<c
 void ExecuteCommand(TADOCommand* Command, const String& CommandText,
                     std::initializer_list<std::pair<const char*, Variant>> Values = {});
 
+// The same for a statement that answers a row (INSERT ... RETURNING): the
+// first column of its first row, Null when it answers none.
+Variant ExecuteScalar(const String& CommandText, std::initializer_list<std::pair<const char*, Variant>> Values = {});
+
+// "Удалить" of a list: on a list with rows, asks Question (caption
+// "Удаление"), runs DeleteSql with :id bound to the current row's id through
+// DataModule6.cmd_all, reopens the list and goes back to the row number it
+// stood on. A refused DELETE leaves the list as it was.
+void DeleteCurrentRow(TADOQuery* List, const String& Question, const String& DeleteSql);
+
 // A number typed into a box that takes digits with one "," or "." as the
 // decimal separator: true with its value. A key filter does not stop a
 // pasted text, so anything else is false. An empty text is 0, as
@@ -99,8 +109,9 @@ bool TypedDecimal(const String& Text, Currency& Value);
 
 // Shows only the rows whose FieldName begins with Text, ignoring case; the
 // text is taken literally (quotes, "%" and "_" are ordinary characters). An
-// empty text switches the filter off. The filter stays on the dataset across
-// reopening, as a filter text would.
+// empty text switches the search off; a filter text set on the dataset
+// applies with the search and stays when the search is cleared. The search
+// stays on the dataset across reopening, as a filter text would.
 void SetPrefixFilter(TDataSet* DataSet, const String& FieldName, const String& Text);
 
 // Up and Down in a list's search box move the list while the box keeps the

@@ -7,6 +7,7 @@
 #include "app/Unit26.h"
 #include "app/Unit30.h"
 #include "app/Unit34.h"
+#include "app/Unit4.h"
 #include "app/Unit5.h"
 #include "app/Unit6.h"
 #include "app/Unit8.h"
@@ -14,6 +15,8 @@
 #include "platform/gui/Screenshot.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -23,29 +26,81 @@ using namespace apptest;
 
 class MainWindow : public AppTest {};
 
-TEST_F(MainWindow, MenuShowsOnlyTheBuiltModules)
+// The commands that show a list form, with the submenu that holds each and
+// the form object it shows.
+struct TMenuCase { const char* Item; const char* Menu; const char* Form; };
+const TMenuCase MenuCases[] = {
+  {"N19", "N2", "Form30"}, {"N1", "N2", "Form5"}, {"N8", "N2", "Form26"}, {"N21", "N2", "Form32"},
+  {"N24", "N2", "Form34"}, {"N9", "N2", "Form28"}, {"N3", "N2", "Form3"}, {"N6", "N2", "Form8"},
+  {"N4", "N2", "Form4"}, {"N20", "N2", "Form35"}, {"N30", "N29", "Form59"}, {"N31", "N29", "Form60"},
+  {"N15", "N13", "Form36"}, {"N14", "N13", "Form50"}, {"N25", "N18", "Form46"}, {"N26", "N18", "Form55"},
+  {"N27", "N18", "Form45"}, {"N17", "N16", "Form41"}, {"N32", "N16", "Form67"},
+};
+
+TMenuItem* MenuItem(const char* Name)
 {
-  StartClient();
-  SignIn([&] {
-    EXPECT_TRUE(Form1->N2->Visible());
-    EXPECT_TRUE(Form1->N19->Visible());
-    EXPECT_FALSE(Form1->N11->Visible()) << "\"Табель по времени\" never shows";
-    EXPECT_FALSE(Form1->N7->Visible()) << "\"Отчеты\" never shows";
-    EXPECT_TRUE(Form1->N12->Visible());
-    for (TMenuItem* Item : {Form1->N1, Form1->N8, Form1->N24, Form1->N6}) {
-      SCOPED_TRACE(Std(Item->Caption()));
-      EXPECT_TRUE(Item->Visible());
-      EXPECT_TRUE(bool(Item->OnClick));
-    }
-    // Submenus whose forms are not in the program yet stay out of the menu.
-    for (const char* Name : {"N21", "N9", "N3", "N4", "N20", "N29", "N13", "N18", "N16"}) {
-      SCOPED_TRACE(Name);
-      auto* Item = dynamic_cast<TMenuItem*>(Form1->FindComponent(QString::fromLatin1(Name)));
-      ASSERT_NE(Item, nullptr);
-      EXPECT_FALSE(Item->Visible());
-    }
-    EXPECT_TRUE(SaveScreenshot(Form1, OutputPath(QStringLiteral("app_main_window.png"))));
-  });
+  return OwnedComponent<TMenuItem>(Form1, Name);
+}
+
+// What a user can choose: the item and its submenu shown and enabled.
+bool Offered(const TMenuCase& C)
+{
+  TMenuItem* Item = MenuItem(C.Item);
+  TMenuItem* Menu = MenuItem(C.Menu);
+  return Item->Visible() && Item->Enabled() && bool(Item->OnClick) && Menu->Visible() && Menu->Enabled();
+}
+
+// The demo accounts of the embedded default, each signed in for real: the
+// menu offers exactly the commands whose forms are in the program, and the
+// reference books only to the logins that may keep them.
+TEST_F(MainWindow, MenuOffersTheBuiltCommandsByTheLoginsRights)
+{
+  struct Account { const char* Login; const char* Password; bool Books; };
+  const Account Accounts[] = {
+    {"sys", "sys2025", true}, {"master", "master2025", true}, {"kladov", "kladov2025", false},
+    {"econom", "econom2025", false}, {"tehnolog", "tehnolog2025", true},
+  };
+  {
+    testsupport::OdbcSession Db;
+    for (const Account& A : Accounts)
+      Db.Exec(std::string("DO $$ BEGIN CREATE ROLE ") + A.Login + " LOGIN PASSWORD '" + A.Password +
+              "'; EXCEPTION WHEN duplicate_object THEN NULL; END $$");
+  }
+  QDir().mkpath(ConfigDir());
+  QFile Rights(RightsFilePath());
+  ASSERT_TRUE(Rights.open(QIODevice::WriteOnly));
+  Rights.write("[Rights]\nClerks=kladov\nApprovers=master\n");
+  Rights.close();
+  for (const Account& A : Accounts) {
+    SCOPED_TRACE(A.Login);
+    StartClient();
+    ASSERT_NE(FormObject("Form4"), nullptr) << "the routes list is part of the program";
+    Form23->Edit1->SetText(QString::fromLatin1(A.Login));
+    Form23->Edit2->SetText(QString::fromLatin1(A.Password));
+    bool Ran = false;
+    Later([&] {
+      Ran = true;
+      for (const TMenuCase& C : MenuCases) {
+        SCOPED_TRACE(C.Item);
+        const bool Built = FormObject(C.Form) != nullptr;
+        EXPECT_EQ(Offered(C), Built && (std::string(C.Menu) != "N2" || A.Books));
+        EXPECT_EQ(MenuItem(C.Item)->Visible(), Built) << "a command without its form is not shown";
+      }
+      EXPECT_EQ(Form1->N28->Visible(), A.Books) << "the clean-out goes with the books";
+      EXPECT_FALSE(Form1->N11->Visible()) << "\"Табель по времени\" never shows";
+      EXPECT_FALSE(Form1->N7->Visible()) << "\"Отчеты\" never shows";
+      EXPECT_TRUE(Form1->N12->Visible());
+      EXPECT_EQ(Form1->N23->Visible(), Form1->N20->Visible());
+      if (std::string(A.Login) == "tehnolog") {
+        EXPECT_TRUE(SaveScreenshot(Form1, OutputPath(QStringLiteral("app_main_window.png"))));
+      }
+      Form1->Close();
+    });
+    Form23->Button1->Click();
+    EXPECT_TRUE(Ran) << "the main window was not shown";
+    EXPECT_TRUE(Boxes.empty()) << (Boxes.empty() ? "" : Std(Boxes[0].Text));
+    Application->ResetForTesting();
+  }
 }
 
 // The command opens the shared dataset before the list is shown and closes
@@ -77,6 +132,7 @@ TEST_F(MainWindow, BookCommandsPrepareTheirLists)
     {"N8", [] { return static_cast<TForm*>(Form26); }, [] { return DataModule6->staffpos; }, false},
     {"N24", [] { return static_cast<TForm*>(Form34); }, [] { return DataModule6->jur_person; }, true},
     {"N6", [] { return static_cast<TForm*>(Form8); }, [] { return DataModule6->operation_type; }, true},
+    {"N4", [] { return static_cast<TForm*>(Form4); }, [] { return DataModule6->proc_tech; }, true},
   };
   StartClient();
   SignIn([&] {
@@ -90,7 +146,9 @@ TEST_F(MainWindow, BookCommandsPrepareTheirLists)
         Button("Button3")->SetVisible(false);
       }
       bool Inside = false;
-      Later([&] {
+      // The data grid's list lets the toolkit run what is queued while its
+      // query opens: act once the list is up.
+      WhenActive(List, [&] {
         Inside = List->Showing();
         EXPECT_EQ(List->Tag(), C.Buttons ? 0 : 11) << "the lists that pick are set to maintenance";
         EXPECT_TRUE(C.DataSet()->Active());

@@ -6,6 +6,7 @@
 #include "app/Unit1.h"
 #include "app/Unit10.h"
 #include "app/Unit22.h"
+#include "app/Unit33.h"
 #include "app/Unit6.h"
 #include "app/Unit8.h"
 #include "app/Unit9.h"
@@ -41,7 +42,7 @@ protected:
             "orderby) values (1, 2, 1, 10.5, 10, 1, 1), (2, 1, 1, 4, 10, 1, 2), (3, 4, 0, 20, 10, 1, 5)");
     Db.Exec("select setval('mnf_operation.operation_id_seq', 100)");
     StartClient();
-    Route = new TPickCaller("Form33");
+    Route = Form33;
     Route->RouteId = 1;
     Route->ItemId = 10;
     OpenRoute(1);
@@ -71,22 +72,8 @@ protected:
     ASSERT_TRUE(Types()->Locate(QStringLiteral("s_caption"), QString::fromUtf8(Name), {}));
   }
   // What the route dialog's "Добавить" does before it shows the dialog.
-  static void PrepareNewOperation(Integer RouteId)
-  {
-    Form10->SetTag(1);
-    Form10->max_num->Parameters()->ParamByName(QStringLiteral("id_pt"))->SetValue(RouteId);
-    Form10->max_num->Open();
-    Form10->Edit1->SetText(Form10->max_num->FieldByName(QStringLiteral("orderby"))->AsString());
-    Form10->Edit2->Clear();
-    Form10->Edit3->Clear();
-    Form10->operation_state->Open();
-    Form10->cb_operation_state->SetKeyValue(-1);
-  }
-  static void AfterNewOperation()
-  {
-    Form10->max_num->Close();
-    Form10->operation_state->Close();
-  }
+  static void PrepareNewOperation(Integer RouteId) { Form10->PrepareNewOperation(RouteId); }
+  static void AfterNewOperation() { Form10->FinishNewOperation(); }
   // Picks the type through "...": the list opens in its pick mode and the
   // type is double-clicked.
   static void PickType(const char* Prefix)
@@ -114,7 +101,7 @@ protected:
       QCoreApplication::sendEvent(W, &Up);
     }
   }
-  TPickCaller* Route = nullptr;
+  TForm33* Route = nullptr;
 };
 
 // ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "app/Unit26.h"
 #include "app/Unit30.h"
 #include "app/Unit34.h"
+#include "app/Unit4.h"
 #include "app/Unit5.h"
 #include "app/Unit6.h"
 #include "app/Unit8.h"
@@ -39,6 +40,11 @@ protected:
     Db.Exec("delete from mnf_operation.operation_type");
     Db.Exec("insert into mnf_operation.operation_type(id, s_caption) values "
             "(1, 'Резка'), (2, 'Резка лазером'), (3, 'Резка плазмой'), (4, 'Гибка')");
+    Db.Exec("insert into cmn_inventory_items.inventory_items(id, marka, id_type) values "
+            "(10, 'Кронштейн А', 2), (11, 'Кронштейн Б', 2), (12, 'Кронштейн В', 2), (13, 'Стойка', 2), "
+            "(14, 'Лист', 0)");
+    Db.Exec("insert into mnf_proc_tech.proc_tech(id, s_caption, id_inventory_items, id_gds) values "
+            "(1, 'ТП 1', 10, 14), (2, 'ТП 2', 11, 14), (3, 'ТП 3', 12, 14), (4, 'ТП 4', 13, 14)");
     StartClient();
   }
 };
@@ -53,6 +59,7 @@ TEST_F(SearchBox, TypingFiltersArrowsMoveAndOtherKeysAreConsumed)
     {"workers", Form5, Form5->Edit1, DataModule6->workers, "Петров", "app_workers.png"},
     {"contractors", Form34, Form34->Edit1, DataModule6->jur_person, "Альфа", "app_contractors.png"},
     {"operation types", Form8, Form8->Edit1, DataModule6->operation_type, "Резка", "app_operation_types.png"},
+    {"routes", Form4, Form4->Edit1, DataModule6->proc_tech, "Кронштейн", "app_routes_search.png"},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.List);

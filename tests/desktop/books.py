@@ -1,0 +1,124 @@
+#!/usr/bin/env python3
+"""books.py: the reference books of the client as ./run.sh starts it, on a
+virtual display with a real window manager, driven by real input.
+
+For each book of the table: main menu -> "Справочники" -> the book; double
+clicks open its dialog on top; one field is emptied, another typed into, and
+"Записать" must show its refusal in a box over the dialog, the top and active
+window; Enter closes the box and nothing is written; the emptied field filled
+again, "Записать" saves what was typed before the refusal.
+
+  books.py SOURCE_DIR BUILD_DIR OUTPUT_DIR
+
+A book joins the test with one line in BOOKS. Screenshots of each step go to
+OUTPUT_DIR.
+"""
+import os
+import sys
+import time
+from collections import namedtuple
+
+from client import run_client, sign_in, steps_down
+from xdesktop import Failure, log, wait_for
+
+SOURCE, BUILD, OUTPUT = (os.path.abspath(a) for a in sys.argv[1:4])
+ACCOUNT = ("master", "master2025")
+
+# menu: the command in "Справочники"; title: the list's window; path: the
+# double clicks (client point, title of the window it opens) from the list
+# to the dialog with "Записать"; empty: a field emptied (point, and the text
+# that fills it again afterwards); typed: a field typed into (point, text);
+# save: "Записать"; rows: a query whose answer the refused save must not
+# change; kept: a query that answers "1" once the dialog, filled again, has
+# saved what was typed before the refusal.
+Book = namedtuple("Book", "menu title path empty typed save rows kept")
+
+BOOKS = [
+    # A route opens the route dialog, an operation of it the operation dialog.
+    Book("Техпроцессы", "Техпроцессы (4)",
+         [((200, 28), "Список операций (33)"), ((200, 144), "Операция (10)")],
+         ((184, 37), "9"), ((204, 133), "77"), (66, 187),
+         "select count(*) || '/' || sum(price) from mnf_operation.operation",
+         "select count(*) from mnf_operation.operation where price = 77 and orderby = 9"),
+]
+
+
+def open_book(ui, main, book, shot):
+    ui.click(main, 40, 10)                    # "Справочники"
+    time.sleep(1)
+    for _ in range(steps_down(SOURCE, book.menu)):
+        ui.key("Down")
+    ui.screenshot(f"{shot}-menu")
+    ui.key("Return")
+    window = wait_for(f"the list '{book.title}'", lambda: ui.find_window(book.title), timeout=30)
+    time.sleep(1)
+    return window
+
+
+def on_top(ui, wid, what):
+    wait_for(f"{what} active", lambda: ui.active_window() == wid, timeout=30)
+    if ui.stacking()[-1] != wid:
+        raise Failure(f"{what} is not the top window (top: '{ui.title(ui.stacking()[-1])}')")
+
+
+def check_book(ui, main, book, n):
+    shot = f"{n:02d}-{book.menu}"
+    before = ui.scalar(book.rows)
+    windows = [open_book(ui, main, book, shot)]
+    ui.screenshot(f"{shot}-list")
+    for (px, py), title in book.path:
+        ui.click(windows[-1], px, py, double=True)
+        opened = wait_for(f"'{title}'", lambda: ui.find_window(title), timeout=30)
+        on_top(ui, opened, f"'{title}'")
+        windows.append(opened)
+    dialog = windows[-1]
+    ui.screenshot(f"{shot}-dialog")
+
+    (tx, ty), text = book.typed
+    (ex, ey), refill = book.empty
+    # Select by keys: a number box's key filter takes Ctrl+A for a character.
+    ui.click(dialog, tx, ty)
+    ui.key("End")
+    ui.key("shift+Home")
+    ui.type_text(text)
+    ui.click(dialog, ex, ey)
+    ui.key("End")
+    ui.key("shift+Home")
+    ui.key("BackSpace")
+    ui.click(dialog, *book.save)               # "Записать"
+    box = ui.box_over(dialog, "the refusal's box")
+    ui.screenshot(f"{shot}-refusal")
+    if ui.title(box) != "Ошибка":
+        raise Failure(f"the box is titled '{ui.title(box)}'")
+    ui.key("Return")
+    wait_for("the box to close", lambda: box not in ui.stacking(), timeout=30)
+    time.sleep(1)
+    on_top(ui, dialog, "the dialog after the box")
+    after = ui.scalar(book.rows)
+    if after != before:
+        raise Failure(f"the refused save wrote ({before} before, {after} after)")
+
+    # Filled again, the dialog saves what it kept from before the refusal.
+    ui.click(dialog, ex, ey)
+    ui.type_text(refill)
+    ui.screenshot(f"{shot}-kept")
+    ui.click(dialog, *book.save)
+    wait_for("the dialog to close after the save", lambda: dialog not in ui.stacking(), timeout=30)
+    if ui.scalar(book.kept) != "1":
+        raise Failure(f"the dialog did not keep '{text}' through the refusal "
+                      f"({before} before, {ui.scalar(book.rows)} after)")
+    for wid in reversed(windows[:-1]):
+        ui.key("Escape")
+        wait_for("the window to close", lambda: wid not in ui.stacking(), timeout=30)
+    log(f"{book.menu}: passed")
+
+
+def scenario(ui):
+    main = sign_in(ui, ACCOUNT)
+    ui.screenshot("00-main")
+    for n, book in enumerate(BOOKS, 1):
+        check_book(ui, main, book, n)
+
+
+if __name__ == "__main__":
+    sys.exit(run_client(SOURCE, BUILD, OUTPUT, scenario))

@@ -1,0 +1,258 @@
+"""client.py: the client as ./run.sh starts it, on a virtual display with a
+real window manager (xdesktop.Desktop), and what its desktop tests share:
+finding its windows, clicking and typing into them, reading the embedded
+server, and the way down the main menu to a command.
+
+    run_client(SOURCE, BUILD, OUTPUT, scenario)   # scenario(ui) with ui a Ui
+
+Every process it starts (Xvfb, openbox, run.sh with its client and server) is
+ended, whatever happens.
+"""
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+from xdesktop import Desktop, Failure, log, wait_for
+
+
+class Ui:
+    """The test's display, its screenshots and the client's data folder."""
+
+    def __init__(self, desk, output, data):
+        self.desk, self.output, self.data = desk, output, data
+
+    def x(self, *args, check=True):
+        return self.desk.x(*args, check=check)
+
+    def ids(self, text):
+        return [int(v.strip(), 16) for v in text.split(",") if v.strip().startswith("0x")]
+
+    def active_window(self):
+        return self.desk.active_window()
+
+    def stacking(self):
+        """The managed windows, bottom to top."""
+        return self.ids(self.desk.root_prop("_NET_CLIENT_LIST_STACKING"))
+
+    def title(self, wid):
+        return self.desk.title(wid)
+
+    def transient_for(self, wid):
+        out = self.x("xprop", "-id", str(wid), "WM_TRANSIENT_FOR", check=False)
+        return int(out.rsplit("#", 1)[1].strip(), 16) if "window id #" in out else 0
+
+    def find_window(self, name):
+        """The managed window whose title is name, or starts with it and a
+        space (the login window adds the build), 0: none."""
+        for wid in self.stacking():
+            t = self.title(wid)
+            if t == name or t.startswith(name + " "):
+                return wid
+        return 0
+
+    def geometry(self, wid):
+        """The client area's place on the screen: x, y, width, height."""
+        out = self.x("xwininfo", "-id", str(wid))
+        v = {}
+        for line in out.splitlines():
+            key, _, value = line.strip().partition(":")
+            v[key] = value.strip()
+        return (int(v["Absolute upper-left X"]), int(v["Absolute upper-left Y"]),
+                int(v["Width"]), int(v["Height"]))
+
+    def click(self, wid, cx, cy, double=False):
+        """A left click (or a double click) at a point of a window's client area."""
+        gx, gy, _, _ = self.geometry(wid)
+        self.x("xdotool", "mousemove", "--sync", str(gx + cx), str(gy + cy))
+        self.x("xdotool", "click", *(["--repeat", "2", "--delay", "80"] if double else []), "1")
+        time.sleep(0.5)
+
+    def key(self, *names):
+        self.x("xdotool", "key", "--clearmodifiers", *names)
+        time.sleep(0.3)
+
+    def type_text(self, text):
+        self.x("xdotool", "type", "--delay", "5", text)
+        time.sleep(0.3)
+
+    def screenshot(self, name):
+        """The whole screen as OUTPUT/name.png."""
+        path = os.path.join(self.output, name + ".png")
+        try:
+            self.desk.screenshot(path, self.stacking())
+        except (struct.error, ValueError) as e:
+            log(f"screenshot {name} failed: {e}")
+        return path
+
+    def dark_pixels(self, wid, left, top, width, height):
+        """How many dark pixels a rectangle of a window's client area shows."""
+        _, _, rows = self.desk.xwd("-id", str(wid))
+        n = 0
+        for y in range(top, top + height):
+            row = rows[y]
+            for xx in range(left, left + width):
+                if sum(row[3 * xx:3 * xx + 3]) < 3 * 100:
+                    n += 1
+        return n
+
+    def box_over(self, owner, what):
+        """The message box that came up over owner: transient of it, the top
+        and the active window."""
+        box = wait_for(what, lambda: self.active_window() if self.active_window() not in (0, owner) else 0,
+                       timeout=30)
+        time.sleep(1)
+        if self.transient_for(box) != owner:
+            raise Failure(f"{what}: the box (0x{box:x}) is not a transient of 0x{owner:x}")
+        if self.stacking()[-1] != box:
+            raise Failure(f"{what}: the box is not the top window")
+        return box
+
+    def scalar(self, sql):
+        """The first column of the first row of a query on the embedded server."""
+        env = {}
+        with open(os.path.join(self.data, "velmora", "env")) as f:
+            for line in f:
+                k, _, v = line.strip().partition("=")
+                env[k] = v
+        r = subprocess.run(["psql", "-X", "-A", "-t", "-h", "127.0.0.1", "-p", env["VELMORA_PG_PORT"],
+                            "-U", env["VELMORA_PG_USER"], "-d", "velmora", "-c", sql],
+                           env=dict(os.environ, PGPASSWORD=env["VELMORA_PG_PASSWORD"]),
+                           capture_output=True, text=True, timeout=60)
+        if r.returncode != 0:
+            raise Failure(f"psql: {r.stderr.strip()}")
+        return r.stdout.strip()
+
+
+# --- the main menu ---------------------------------------------------------------
+
+def sign_in(ui, account, login=0):
+    """Types the account into the login window (found when not given) and
+    answers the main window it opens."""
+    login = login or wait_for("the login window", lambda: ui.find_window("Авторизация"), timeout=600, pause=1)
+    ui.click(login, 150, 26)
+    ui.key("ctrl+a")
+    ui.type_text(account[0])
+    ui.click(login, 150, 58)
+    ui.key("ctrl+a")
+    ui.type_text(account[1])
+    ui.key("Return")
+    main = wait_for("the main window", lambda: ui.find_window("VELMORA"), timeout=60)
+    time.sleep(1)
+    return main
+
+
+# "Справочники" in display order: each command with the form it shows; the
+# client offers a command only when its form is part of the program.
+BOOKS_MENU = [
+    ("Подразделения", "Form30"), ("Персонал", "Form5"), ("Должности", "Form26"), ("Роли", "Form32"),
+    ("Контрагенты", "Form34"), ("Вид номенклатуры", "Form28"), ("ТМЦ", "Form3"), ("Операции", "Form8"),
+    ("Техпроцессы", "Form4"), ("Администрарование", "Form35"),
+]
+
+
+def form_built(source, form):
+    return os.path.exists(os.path.join(source, "app", f"Unit{form[4:]}.dfm"))
+
+
+def steps_down(source, caption):
+    """How many Down keys reach a command of "Справочники" from its opened
+    popup, which starts with no item chosen."""
+    shown = [c for c, form in BOOKS_MENU if form_built(source, form)]
+    if caption not in shown:
+        raise Failure(f"the menu does not offer '{caption}'")
+    return shown.index(caption) + 1
+
+
+# --- processes ------------------------------------------------------------------
+
+def children(pid):
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                stat = f.read()
+        except OSError:
+            continue
+        comm = stat[stat.index("(") + 1:stat.rindex(")")]
+        ppid = int(stat[stat.rindex(")") + 2:].split()[1])
+        if ppid == pid:
+            found.append((int(entry), comm))
+    return found
+
+
+def end_client(run):
+    """Ends the client; run.sh then stops the server it started, as it does
+    when a person closes the program."""
+    if run is None or run.poll() is not None:
+        return
+    for pid, comm in children(run.pid):
+        if comm == "velmora":
+            os.kill(pid, signal.SIGTERM)
+    try:
+        run.wait(90)
+    except subprocess.TimeoutExpired:
+        log("run.sh did not end after its client; ending it")
+        os.killpg(run.pid, signal.SIGTERM)
+        run.wait(30)
+
+
+def on_term(signum, frame):
+    raise Failure(f"ended by signal {signum}")
+
+
+def run_client(source, build, output, scenario):
+    """Starts ./run.sh on a fresh desktop with fresh data and runs
+    scenario(ui); answers the test's exit code."""
+    signal.signal(signal.SIGTERM, on_term)
+    os.makedirs(output, exist_ok=True)
+    work = tempfile.mkdtemp(prefix="velmora-desktop-")
+    os.chmod(work, 0o755)
+    home, data, config = (os.path.join(work, d) for d in ("home", "data", "config"))
+    for d in (home, data, config):
+        os.makedirs(d)
+    env = dict(os.environ, HOME=home, XDG_DATA_HOME=data, XDG_CONFIG_HOME=config, LANG="C.UTF-8")
+    env.pop("QT_QPA_PLATFORM", None)
+    run = None
+    failed = None
+    logs = {}
+    desk = Desktop(output, size="1280x1024", first=90, last=400, env=env)
+    ui = Ui(desk, output, data)
+    try:
+        with desk:
+            try:
+                logs["run"] = open(os.path.join(output, "run.log"), "w")
+                run = subprocess.Popen(["./run.sh"], cwd=source, start_new_session=True,
+                                       env=dict(desk.env, VELMORA_BUILD_DIR=build, QT_QPA_PLATFORM="xcb"),
+                                       stdout=logs["run"], stderr=subprocess.STDOUT)
+                scenario(ui)
+            except Exception:   # any failure still ends every process below
+                if desk.running():
+                    ui.screenshot("failure")
+                raise
+            finally:
+                end_client(run)
+                # run.sh stops its server on its way out; this only catches a run.sh that never got there.
+                if os.path.exists(os.path.join(data, "velmora", "env")):
+                    subprocess.run([os.path.join(source, "scripts", "pgserver.sh"), "stop",
+                                    os.path.join(data, "velmora")], capture_output=True, timeout=120)
+    except Exception as e:
+        failed = e
+    finally:
+        for f in logs.values():
+            f.close()
+        shutil.rmtree(work, ignore_errors=True)
+    if failed is not None:
+        log(f"FAILED: {failed}")
+        if os.path.exists(os.path.join(output, "run.log")):
+            with open(os.path.join(output, "run.log")) as f:
+                sys.stdout.write(f.read()[-4000:])
+        return 1
+    log("passed")
+    return 0
