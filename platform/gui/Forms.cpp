@@ -1019,7 +1019,8 @@ namespace {
 // The font database: fontconfig's configuration and every installed face.
 // Reading it costs more than most forms, and nothing needs it before the
 // first text is measured; a worker reads it while the descriptions are read,
-// and the toolkit's own lock makes that first measure wait for it. Never
+// and the toolkit's own lock makes that first measure wait for it. The
+// program's images (the icon every form loads) are decoded there too. Never
 // destroyed: a process that ends without ending the toolkit must not find a
 // thread still joinable.
 std::thread* FontDatabaseReader = nullptr;
@@ -1034,7 +1035,10 @@ void ReadFontDatabaseAhead()
 {
   static std::once_flag Once;
   std::call_once(Once, [] {
-    FontDatabaseReader = new std::thread([] { (void)QFontDatabase::families(); });
+    FontDatabaseReader = new std::thread([] {
+      (void)QFontDatabase::families();
+      DecodeResourceImages();
+    });
     // Post routines run while the toolkit still holds its font database.
     qAddPostRoutine(JoinFontDatabaseReader);
   });

@@ -5,7 +5,9 @@
 #include "platform/gui/Metafile.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
 #include <QImageWriter>
@@ -908,6 +910,12 @@ static QImage ResourceIconImage(const String& ResName)
       return Decoded.insert(ResName, Img.convertToFormat(QImage::Format_ARGB32_Premultiplied)).value();
   }
   return QImage();
+}
+
+void DecodeResourceImages()
+{
+  for (const QString& File : QDir(QStringLiteral(":/images")).entryList(QDir::Files))
+    ResourceIconImage(QFileInfo(File).completeBaseName());
 }
 
 void TIcon::LoadFromResourceName(const String& ResName)
