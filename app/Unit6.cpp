@@ -67,38 +67,18 @@ void TDataModule6::Loaded()
 
 String StoredOpenConnectionString()
 {
-  const String Path = TResourceStream::PathOf(QStringLiteral("TDataModule6"));
-  QFile F(Path);
+  QFile F(TResourceStream::PathOf(QStringLiteral("TDataModule6")));
   if (!F.open(QIODevice::ReadOnly))
     return String();
-  // Only the connection's own lines count: from its object line to the end
-  // at the same indent.
-  const QList<QByteArray> Lines = F.readAll().split('\n');
-  qsizetype At = -1;
-  for (qsizetype I = 0; I < Lines.size() && At < 0; ++I)
-    if (Lines[I].trimmed() == "object ADO_DB: TADOConnection")
-      At = I;
-  if (At < 0)
-    return String();
-  const qsizetype Indent = Lines[At].indexOf('o');
-  String Value;
-  bool Open = false;
-  for (qsizetype I = At + 1; I < Lines.size(); ++I) {
-    const QByteArray Line = Lines[I].trimmed();
-    if (Line == "end" && Lines[I].indexOf('e') == Indent)
-      break;
-    if (Line == "Connected = True")
-      Open = true;
-    static const QByteArray Key = "ConnectionString = '";
-    if (Line.startsWith(Key) && Line.endsWith('\'')) {
-      const QByteArray Quoted = Line.mid(Key.size(), Line.size() - Key.size() - 1);
-      // A quote inside is doubled; a lone one means a value of several parts.
-      if (QByteArray(Quoted).replace("''", "").contains('\''))
-        return String();
-      Value = QString::fromUtf8(Quoted).replace(QStringLiteral("''"), QStringLiteral("'"));
-    }
+  QHash<String, String> Stored;
+  try {
+    Stored = StoredComponentValues(F.readAll(), QStringLiteral("ADO_DB"));
+  } catch (const EReadError&) {
+    return String();   // the data module's own read reports it
   }
-  return Open ? Value : String();
+  if (Stored.value(QStringLiteral("Connected")) != QLatin1String("True"))
+    return String();
+  return Stored.value(QStringLiteral("ConnectionString"));
 }
 
 void ConnectDataModuleAhead()

@@ -74,8 +74,7 @@ public:
 };
 
 // The connection string the data module's description stores for ADO_DB
-// when it also stores the connection open; empty otherwise, and for a value
-// written in any form other than one plain quoted string.
+// when it also stores the connection open; empty otherwise.
 String StoredOpenConnectionString();
 // Starts the data module's connection ahead of its creation (see
 // odbc::ConnectAhead), so that the connect overlaps the start-up work before

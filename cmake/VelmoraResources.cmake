@@ -3,7 +3,10 @@
 #
 # velmora_form_resources(<target> Unit30.dfm Unit31.dfm ...)
 #   names each resource after the class in the file's header line
-#   ("object Form30: TForm30" gives ":/forms/TForm30").
+#   ("object Form30: TForm30" gives ":/forms/TForm30"), and stores the
+#   description in its compact form (velmora_form_compiler), which the forms
+#   read at start-up without parsing text; a text that does not parse fails
+#   the build.
 # velmora_named_resources(<target> <name> <file> [<name> <file> ...])
 #   gives each file the name that follows it ("TGridLibLanguageConsts_RUS").
 
@@ -33,8 +36,15 @@ function(velmora_form_resources target)
     if(NOT CMAKE_MATCH_1)
       message(FATAL_ERROR "${file}: no 'object Name: TClass' header line")
     endif()
-    set_source_files_properties("${path}" PROPERTIES QT_RESOURCE_ALIAS "${CMAKE_MATCH_1}")
-    list(APPEND files "${path}")
+    set(name "${CMAKE_MATCH_1}")
+    set(compact "${CMAKE_CURRENT_BINARY_DIR}/compact_forms/${name}")
+    add_custom_command(OUTPUT "${compact}"
+      COMMAND velmora_form_compiler "${path}" "${compact}"
+      DEPENDS "${path}" velmora_form_compiler
+      COMMENT "Compact form of ${file}"
+      VERBATIM)
+    set_source_files_properties("${compact}" PROPERTIES GENERATED TRUE QT_RESOURCE_ALIAS "${name}")
+    list(APPEND files "${compact}")
   endforeach()
   _velmora_add_form_resources(${target} ${files})
 endfunction()

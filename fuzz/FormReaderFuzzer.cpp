@@ -1,5 +1,5 @@
-// FormReaderFuzzer.cpp: feeds form descriptions, text and binary, to the
-// reader and the converters. The first byte picks the path.
+// FormReaderFuzzer.cpp: feeds form descriptions, text, binary and compact,
+// to the readers and the converters. The first byte picks the path.
 #include "platform/rtl/Classes.h"
 
 #include <cstddef>
@@ -122,19 +122,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
       WriteComponentToText(Root.get());
       break;
     }
-    case 1: {   // binary read
-      TBytesStream S(QByteArray("TPF0") + Input);
-      std::unique_ptr<TComponent> Root(ReadComponentFromStream(&S, nullptr));
+    case 1: {   // binary read; with a line map at its end, the compact form's
+      const QByteArray Bytes = QByteArray("TPF0") + Input;
+      try {
+        StoredComponentValues(Bytes, QStringLiteral("Node1"));
+      } catch (const Exception&) {
+      }
+      std::unique_ptr<TComponent> Root;
+      if (Bytes.endsWith("VLN0")) {
+        Root.reset(ReadCompactForm(Bytes, nullptr));
+      } else {
+        TBytesStream S(Bytes);
+        Root.reset(ReadComponentFromStream(&S, nullptr));
+      }
       WriteComponentToBinary(Root.get());
       break;
     }
-    case 2: {   // text to binary to text
+    case 2: {   // text to binary to text, and to the compact form
       TBytesStream Text(Input);
       TMemoryStream Binary;
       ObjectTextToBinary(&Text, &Binary);
       Binary.SetPosition(0);
       TMemoryStream Back;
       ObjectBinaryToText(&Binary, &Back);
+      std::unique_ptr<TComponent> Compact(ReadCompactForm(CompileFormText(Input), nullptr));
       break;
     }
     default: {   // binary to text

@@ -26,7 +26,9 @@
 #include <QVBoxLayout>
 
 #include <map>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 TApplication* Application = new TApplication(nullptr);
 TScreen* Screen = new TScreen(nullptr);
@@ -1012,8 +1014,42 @@ THintEventFilter* HintFilter = nullptr;
 
 } // namespace
 
+namespace {
+
+// The font database: fontconfig's configuration and every installed face.
+// Reading it costs more than most forms, and nothing needs it before the
+// first text is measured; a worker reads it while the descriptions are read,
+// and the toolkit's own lock makes that first measure wait for it. The
+// program's images (the icon every form loads) are decoded there too. Never
+// destroyed: a process that ends without ending the toolkit must not find a
+// thread still joinable.
+std::thread* FontDatabaseReader = nullptr;
+
+void JoinFontDatabaseReader()
+{
+  if (FontDatabaseReader && FontDatabaseReader->joinable())
+    FontDatabaseReader->join();
+}
+
+void ReadFontDatabaseAhead()
+{
+  static std::once_flag Once;
+  std::call_once(Once, [] {
+    FontDatabaseReader = new std::thread([] {
+      (void)QFontDatabase::families();
+      DecodeResourceImages();
+    });
+    // Post routines run while the toolkit still holds its font database.
+    qAddPostRoutine(JoinFontDatabaseReader);
+  });
+}
+
+} // namespace
+
 void TApplication::Initialize()
 {
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    ReadFontDatabaseAhead();
   if (!HintFilter && QCoreApplication::instance()) {
     HintFilter = new THintEventFilter(QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(HintFilter);

@@ -5,11 +5,15 @@
 #include "platform/gui/Metafile.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
 #include <QImageWriter>
 
 #include <cmath>
+#include <mutex>
 
 // ---------------------------------------------------------------------------
 // Colours.
@@ -629,6 +633,18 @@ void TGraphic::SaveToFile(const String& FileName)
 // ---------------------------------------------------------------------------
 // TBitmap.
 
+// The formats the toolkit reads itself, told by their first bytes. Naming
+// the format keeps the reader from loading every image plugin to ask it,
+// which at start-up also waits for the database driver's libraries to load.
+static QByteArray BuiltInImageFormat(const QByteArray& Bytes)
+{
+  if (Bytes.startsWith("\x89PNG\r\n\x1A\n"))
+    return QByteArrayLiteral("png");
+  if (Bytes.startsWith("BM"))
+    return QByteArrayLiteral("bmp");
+  return QByteArray();
+}
+
 TBitmapCanvas::TBitmapCanvas(TBitmap* ABitmap) : FBitmap(ABitmap) {}
 
 TBitmapCanvas::~TBitmapCanvas() { EndPaint(); }
@@ -754,7 +770,8 @@ QImage& TBitmap::Pixels() const
 {
   if (!FEncoded.isEmpty()) {
     QImage Img;
-    Img.loadFromData(FEncoded);   // its header was read on load
+    const QByteArray Format = BuiltInImageFormat(FEncoded);
+    Img.loadFromData(FEncoded, Format.isEmpty() ? nullptr : Format.constData());   // its header was read on load
     *FImage = Img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     FEncoded.clear();
   }
@@ -776,7 +793,9 @@ void TBitmap::LoadFromBytes(const QByteArray& Bytes)
   QByteArray Copy = Bytes;
   QBuffer Buf(&Copy);
   Buf.open(QIODevice::ReadOnly);
-  QImageReader Reader(&Buf);
+  const QByteArray Format = BuiltInImageFormat(Bytes);
+  QImageReader Reader(&Buf, Format);
+  Reader.setAutoDetectImageFormat(Format.isEmpty());
   const QSize Size = Reader.canRead() ? Reader.size() : QSize();
   EndPaint();
   if (Size.isValid() && !Size.isEmpty()) {
@@ -873,20 +892,39 @@ QByteArray TIcon::SaveToBytes() const
   return Out;
 }
 
-void TIcon::LoadFromResourceName(const String& ResName)
+// Every form loads the program's icon when it is created: each resource
+// image is decoded once and the icons share it (a QImage copies on write).
+static QImage ResourceIconImage(const String& ResName)
 {
+  static std::mutex Lock;
+  static QHash<QString, QImage> Decoded;
+  std::lock_guard<std::mutex> Guard(Lock);
+  if (auto It = Decoded.constFind(ResName); It != Decoded.constEnd())
+    return It.value();
   for (const char* Ext : {".png", ".ico", ".bmp"}) {
     const String Path = QStringLiteral(":/images/") + ResName + QLatin1String(Ext);
-    if (QFile::exists(Path)) {
-      QImage Img(Path);
-      if (!Img.isNull()) {
-        *FImage = Img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        Changed();
-        return;
-      }
-    }
+    if (!QFile::exists(Path))
+      continue;
+    const QImage Img(Path);
+    if (!Img.isNull())
+      return Decoded.insert(ResName, Img.convertToFormat(QImage::Format_ARGB32_Premultiplied)).value();
   }
-  throw EResNotFound(QStringLiteral("Resource %1 not found").arg(ResName));
+  return QImage();
+}
+
+void DecodeResourceImages()
+{
+  for (const QString& File : QDir(QStringLiteral(":/images")).entryList(QDir::Files))
+    ResourceIconImage(QFileInfo(File).completeBaseName());
+}
+
+void TIcon::LoadFromResourceName(const String& ResName)
+{
+  const QImage Img = ResourceIconImage(ResName);
+  if (Img.isNull())
+    throw EResNotFound(QStringLiteral("Resource %1 not found").arg(ResName));
+  *FImage = Img;
+  Changed();
 }
 
 const QImage& TIcon::Image() const { return *FImage; }

@@ -18,6 +18,10 @@
 #include <optional>
 #include <vector>
 
+// Decodes every image resource of the program (":/images/") for
+// TIcon::LoadFromResourceName, which then only shares it; safe on any thread.
+void DecodeResourceImages();
+
 class TDCRecorder;
 
 // Coordinates are 28-bit on the window system; clamping a coordinate or an

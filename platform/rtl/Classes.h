@@ -865,6 +865,22 @@ String WriteComponentToText(TComponent* Instance, TStreamOriginalFormat Format =
 bool CollectionsEqual(TCollection* C1, TCollection* C2, TComponent* Owner1, TComponent* Owner2);
 QByteArray WriteComponentToBinary(TComponent* Instance);
 
+// The compact form of a text description, which the build stores in the
+// program in place of the text: the binary form followed by the text's line
+// of each item, so that read errors still name the line. A text that does not
+// parse is refused with EReadError naming its line.
+QByteArray CompileFormText(const QByteArray& Text);
+// Reads a compact description into Instance (nullptr: creates the root by
+// class name). Damaged bytes are refused with EReadError.
+TComponent* ReadCompactForm(const QByteArray& Bytes, TComponent* Instance);
+
+// The string and Boolean ("True", "False") values that a description, text
+// or compact, stores for the component named Name (the root or one inside
+// it), read without creating anything: the client reads its data module's
+// stored connection before the toolkit starts. Empty when there is no such
+// component; EReadError for a description that does not read.
+QHash<String, String> StoredComponentValues(const QByteArray& Description, const String& Name);
+
 // The description compiled into the program under ResName (the class name of
 // a form: "TForm30", or a language resource "TGridLibLanguageConsts_RUS").
 // Answers false when there is none.

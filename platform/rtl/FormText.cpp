@@ -814,20 +814,80 @@ QByteArray ReadRest(TStream* Stream)
   return B;
 }
 
-// Reads a text description with errors naming its lines.
-TComponent* ReadTextInto(const String& Text, TComponent* Instance)
+using TLineMap = std::vector<std::pair<Int64, int>>;   // binary offset, text line; ascending
+
+// Reads a binary description with errors naming the lines of the text it
+// was made from.
+TComponent* ReadBinaryWithLines(TStream* Binary, const TLineMap& Lines, TComponent* Instance)
 {
-  TMemoryStream Binary;
-  std::vector<std::pair<Int64, int>> Lines;
-  TTextToBinary(Text, &Binary, &Lines).Run();
-  Binary.SetPosition(0);
-  TReader Reader(&Binary);
+  TReader Reader(Binary);
   Reader.LineOfOffset = [&Lines](Int64 Offset) {
     auto It = std::upper_bound(Lines.begin(), Lines.end(), Offset,
                                [](Int64 O, const std::pair<Int64, int>& E) { return O < E.first; });
     return It == Lines.begin() ? 1 : std::prev(It)->second;
   };
   return Reader.ReadRootComponent(Instance);
+}
+
+// Reads a text description with errors naming its lines.
+TComponent* ReadTextInto(const String& Text, TComponent* Instance)
+{
+  TMemoryStream Binary;
+  TLineMap Lines;
+  TTextToBinary(Text, &Binary, &Lines).Run();
+  Binary.SetPosition(0);
+  return ReadBinaryWithLines(&Binary, Lines, Instance);
+}
+
+// The compact form ends with its line map: one (offset, line) pair of 32-bit
+// little-endian numbers an item, their count, and this mark. Readers of the
+// binary form stop at the root's end and never reach it.
+constexpr char CompactMark[4] = {'V', 'L', 'N', '0'};
+constexpr qsizetype CompactPairSize = 8;
+
+void PutU32(QByteArray& Out, std::uint32_t V)
+{
+  for (int I = 0; I < 4; ++I)
+    Out.append(char((V >> (8 * I)) & 0xFF));
+}
+
+std::uint32_t GetU32(const char* P)
+{
+  std::uint32_t V = 0;
+  for (int I = 0; I < 4; ++I)
+    V |= std::uint32_t(Byte(P[I])) << (8 * I);
+  return V;
+}
+
+[[noreturn]] void DamagedCompact()
+{
+  throw EReadError(QStringLiteral("Invalid compact form description: damaged line map"));
+}
+
+// Splits compact bytes into the size of their binary part and their line
+// map; false when the bytes end with no map (a plain binary stream).
+bool SplitCompact(const QByteArray& Bytes, qsizetype& BinarySize, TLineMap& Lines)
+{
+  const qsizetype Tail = qsizetype(sizeof CompactMark) + 4;
+  if (Bytes.size() < Tail || !Bytes.endsWith(QByteArray::fromRawData(CompactMark, sizeof CompactMark)))
+    return false;
+  const std::uint32_t Count = GetU32(Bytes.constData() + Bytes.size() - Tail);
+  // The binary part holds at least its signature.
+  if (Count > std::uint32_t((Bytes.size() - Tail - 4) / CompactPairSize))
+    DamagedCompact();
+  BinarySize = Bytes.size() - Tail - qsizetype(Count) * CompactPairSize;
+  const char* P = Bytes.constData() + BinarySize;
+  Lines.clear();
+  Lines.reserve(Count);
+  for (std::uint32_t I = 0; I < Count; ++I, P += CompactPairSize) {
+    const Int64 Offset = GetU32(P);
+    const std::uint32_t Line = GetU32(P + 4);
+    if (Offset >= BinarySize || Line == 0 || Line > std::uint32_t(INT32_MAX) ||
+        (!Lines.empty() && Offset < Lines.back().first))
+      DamagedCompact();
+    Lines.emplace_back(Offset, int(Line));
+  }
+  return true;
 }
 
 } // namespace
@@ -898,19 +958,125 @@ String WriteComponentToText(TComponent* Instance, TStreamOriginalFormat Format)
   return TBinaryToText(&Binary, Format != sofText).Run();
 }
 
+QByteArray CompileFormText(const QByteArray& Text)
+{
+  TMemoryStream Binary;
+  TLineMap Lines;
+  TTextToBinary(DecodeText(Text), &Binary, &Lines).Run();
+  if (Binary.Size() > INT32_MAX || Lines.size() > std::size_t(INT32_MAX))
+    throw EReadError(QStringLiteral("Form description too large"));
+  QByteArray Out = Binary.Bytes();
+  Out.reserve(Out.size() + qsizetype(Lines.size()) * CompactPairSize + 8);
+  for (const auto& [Offset, Line] : Lines) {
+    PutU32(Out, std::uint32_t(Offset));
+    PutU32(Out, std::uint32_t(Line));
+  }
+  PutU32(Out, std::uint32_t(Lines.size()));
+  Out.append(CompactMark, sizeof CompactMark);
+  return Out;
+}
+
+TComponent* ReadCompactForm(const QByteArray& Bytes, TComponent* Instance)
+{
+  qsizetype BinarySize = 0;
+  TLineMap Lines;
+  if (!SplitCompact(Bytes, BinarySize, Lines))
+    throw EReadError(QStringLiteral("Invalid compact form description: no line map"));
+  TMemoryStream Binary;
+  Binary.WriteBuffer(Bytes.constData(), Integer(BinarySize));
+  Binary.SetPosition(0);
+  if (TestStreamFormat(&Binary) != sofBinary)
+    throw EReadError(QStringLiteral("Invalid stream format"));
+  return ReadBinaryWithLines(&Binary, Lines, Instance);
+}
+
+namespace {
+
+bool IsStringValue(TValueType V)
+{
+  return V == vaString || V == vaLString || V == vaWString || V == vaUTF8String;
+}
+
+// Walks one component of a binary description (its prefix first); true once
+// the component named Name has given its values.
+bool FindStoredValues(TReader& Reader, const String& Name, QHash<String, String>& Values, int Depth)
+{
+  if (Depth > MaxTextNesting)
+    throw EReadError(QStringLiteral("Nesting too deep"));
+  TFilerFlags Flags;
+  Integer ChildPos;
+  Reader.ReadPrefix(Flags, ChildPos);
+  Reader.ReadStr();   // the class
+  const bool Wanted = Reader.ReadStr().compare(Name, Qt::CaseInsensitive) == 0;
+  while (!Reader.EndOfList()) {
+    const String Prop = Reader.ReadStr();
+    const TValueType V = Reader.NextValue();
+    if (Wanted && (V == vaTrue || V == vaFalse))
+      Values.insert(Prop, Reader.ReadBoolean() ? QStringLiteral("True") : QStringLiteral("False"));
+    else if (Wanted && IsStringValue(V))
+      Values.insert(Prop, Reader.ReadString());
+    else
+      Reader.SkipValue();
+  }
+  Reader.ReadListEnd();
+  if (Wanted)
+    return true;
+  while (!Reader.EndOfList())
+    if (FindStoredValues(Reader, Name, Values, Depth + 1))
+      return true;
+  Reader.ReadListEnd();
+  return false;
+}
+
+} // namespace
+
+QHash<String, String> StoredComponentValues(const QByteArray& Description, const String& Name)
+{
+  TMemoryStream Binary;
+  qsizetype BinarySize = Description.size();
+  TLineMap Lines;
+  if (Description.startsWith("TPF0")) {
+    SplitCompact(Description, BinarySize, Lines);
+    Binary.WriteBuffer(Description.constData(), Integer(BinarySize));
+  } else {
+    TTextToBinary(DecodeText(Description), &Binary, nullptr).Run();
+  }
+  Binary.SetPosition(0);
+  TReader Reader(&Binary);
+  Reader.ReadSignature();
+  QHash<String, String> Values;
+  FindStoredValues(Reader, Name, Values, 0);
+  return Values;
+}
+
+// A resource holds a description's text or, as the build makes them, its
+// compact form.
+static void ReadResourceInto(TResourceStream& Stream, TComponent* Instance)
+{
+  if (TestStreamFormat(&Stream) != sofBinary) {
+    ReadComponentFromStream(&Stream, Instance);
+    return;
+  }
+  const QByteArray Bytes = QByteArray::fromRawData(static_cast<const char*>(Stream.Memory()), qsizetype(Stream.Size()));
+  if (Bytes.endsWith(QByteArray::fromRawData(CompactMark, sizeof CompactMark)))
+    ReadCompactForm(Bytes, Instance);
+  else
+    Stream.ReadComponent(Instance);
+}
+
 bool ReadComponentResource(TComponent* Instance, const String& ResName)
 {
   if (!TResourceStream::Exists(ResName))
     return false;
   TResourceStream Stream(ResName);
-  ReadComponentFromStream(&Stream, Instance);
+  ReadResourceInto(Stream, Instance);
   return true;
 }
 
 void ReadFormResource(TComponent* Instance, const String& ClassName)
 {
   TResourceStream Stream(ClassName);
-  ReadComponentFromStream(&Stream, Instance);
+  ReadResourceInto(Stream, Instance);
 }
 
 bool InitInheritedComponent(TComponent* Instance, TClass RootAncestor)

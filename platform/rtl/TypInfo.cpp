@@ -5,6 +5,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <deque>
 
 namespace {
@@ -94,6 +95,17 @@ bool TPropInfo::Stored(const TObject* Instance) const
   return !IsStored || IsStored(Instance);
 }
 
+size_t qHash(const TCaseInsensitiveName& Key, size_t Seed) noexcept
+{
+  size_t H = Seed ^ size_t(Key.Name.size());
+  for (QChar C : Key.Name) {
+    const char16_t U = C.unicode();
+    const char16_t Folded = U < 128 ? (U >= 'A' && U <= 'Z' ? char16_t(U + 32) : U) : QChar::toCaseFolded(U);
+    H = H * 31 + Folded;
+  }
+  return H;
+}
+
 const std::vector<const TPropInfo*>& TClassInfo::Properties() const
 {
   const unsigned Gen = typinfo_detail::RegistryGeneration();
@@ -102,28 +114,31 @@ const std::vector<const TPropInfo*>& TClassInfo::Properties() const
   std::vector<const TPropInfo*> List;
   if (Parent)
     List = Parent->Properties();
+  QHash<TCaseInsensitiveName, const TPropInfo*> Index;
+  Index.reserve(qsizetype(List.size() + OwnProps.size()));
+  for (const TPropInfo* P : List)
+    Index.insert(TCaseInsensitiveName{P->Name}, P);
   for (const TPropInfo& P : OwnProps) {
-    bool Replaced = false;
-    for (const TPropInfo*& Old : List)
-      if (Old->Name.compare(P.Name, Qt::CaseInsensitive) == 0) {
-        Old = &P;
-        Replaced = true;
-        break;
-      }
-    if (!Replaced)
-      List.push_back(&P);
+    const TCaseInsensitiveName Key{P.Name};
+    auto It = Index.find(Key);
+    if (It != Index.end()) {
+      std::replace(List.begin(), List.end(), It.value(), &P);
+      It.value() = &P;
+      continue;
+    }
+    List.push_back(&P);
+    Index.insert(Key, &P);
   }
   FPropCache = std::move(List);
+  FPropIndex = std::move(Index);
   FPropCacheGeneration = Gen;
   return FPropCache;
 }
 
 const TPropInfo* TClassInfo::FindProperty(const String& Name) const
 {
-  for (const TPropInfo* P : Properties())
-    if (P->Name.compare(Name, Qt::CaseInsensitive) == 0)
-      return P;
-  return nullptr;
+  Properties();
+  return FPropIndex.value(TCaseInsensitiveName{Name}, nullptr);
 }
 
 const THandlerInfo* TClassInfo::FindHandler(const String& Name) const

@@ -4,6 +4,7 @@
 
 #include "platform/rtl/System.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <any>
@@ -95,6 +96,17 @@ struct THandlerInfo {
   std::function<std::any(TObject* Root)> Bind;
 };
 
+// A name that compares and hashes ignoring case, as the names of published
+// members and components do; looking one up copies no text.
+struct TCaseInsensitiveName {
+  String Name;
+  friend bool operator==(const TCaseInsensitiveName& A, const TCaseInsensitiveName& B)
+  {
+    return A.Name.size() == B.Name.size() && A.Name.compare(B.Name, Qt::CaseInsensitive) == 0;
+  }
+};
+size_t qHash(const TCaseInsensitiveName& Key, size_t Seed = 0) noexcept;
+
 // A registered class: its name, parent, factories and published members.
 struct TClassInfo {
   String Name;
@@ -115,6 +127,9 @@ struct TClassInfo {
   bool InheritsFrom(TClass AClass) const;
 
   mutable std::vector<const TPropInfo*> FPropCache;
+  // FPropCache by case-folded name: every property a description sets is
+  // looked up here.
+  mutable QHash<TCaseInsensitiveName, const TPropInfo*> FPropIndex;
   mutable unsigned FPropCacheGeneration = 0;
 };
 
@@ -422,8 +437,11 @@ private:
   TClassBuilder& Add(TPropInfo P)
   {
     ++typinfo_detail::RegistryGeneration();
+    // Names of another length never match; the length test keeps a class
+    // of many hundred properties from comparing each pair of names.
     for (std::size_t I = 0; I < FInfo->OwnProps.size(); ++I)
-      if (FInfo->OwnProps[I].Name.compare(P.Name, Qt::CaseInsensitive) == 0) {
+      if (FInfo->OwnProps[I].Name.size() == P.Name.size() &&
+          FInfo->OwnProps[I].Name.compare(P.Name, Qt::CaseInsensitive) == 0) {
         FInfo->OwnProps[I] = std::move(P);
         FLast = I;
         return *this;

@@ -182,4 +182,20 @@ end
   EXPECT_EQ(Box->ValueChecked(), QStringLiteral("Да"));
 }
 
+// The build stores every description the client reads in its compact form,
+// so that a form added later is read at start-up without parsing text too.
+TEST(StoredForms, EveryDescriptionIsCompact)
+{
+  const QStringList Names = TResourceStream::Names();
+  ASSERT_TRUE(Names.contains(QStringLiteral("TForm1")));
+  ASSERT_TRUE(Names.contains(QStringLiteral("TDataModule6")));
+  for (const String& Name : Names) {
+    SCOPED_TRACE(Name.toStdString());
+    TResourceStream Stream(Name);
+    const QByteArray Bytes = Stream.ReadBytes(Integer(Stream.Size()));
+    EXPECT_TRUE(Bytes.startsWith("TPF0"));
+    EXPECT_TRUE(Bytes.endsWith("VLN0"));
+  }
+}
+
 }  // namespace

@@ -284,36 +284,43 @@ String Lines(std::initializer_list<const char*> L)
   return R;
 }
 
+struct ReadErrorCase {
+  const char* Body;   // lines 3.. of a form whose line 2 is "object Button1: TButtonX"
+  const char* Message;
+};
+
+String ReadErrorForm(const ReadErrorCase& C)
+{
+  return QStringLiteral("object FormX1: TFormX\n  object Button1: TButtonX\n") + QString::fromUtf8(C.Body) +
+         QStringLiteral("\n  end\n  object Button2: TButtonX\n  end\nend\n");
+}
+
+const ReadErrorCase ReadErrorCases[] = {
+  {"    Nope = 1", "Error reading Button1.Nope: Property Nope does not exist on line 3"},
+  {"    Left = 'abc'", "Error reading Button1.Left: Invalid property value on line 3"},
+  {"    Left = 99999999999", "Error reading Button1.Left: Invalid property value on line 3"},
+  {"    Caption = 'x'\n    Align = axMiddle", "Error reading Button1.Align: Invalid property value on line 4"},
+  {"    Default = 1", "Error reading Button1.Default: Invalid property value on line 3"},
+  {"    Font.Style = [sxBold, sxStrike]", "Error reading Button1.Font.Style: Invalid property value on line 3"},
+  {"    Font.Nope = 1", "Error reading Button1.Font.Nope: Property Nope does not exist on line 3"},
+  {"    OnClick = Button9Click", "Error reading Button1.OnClick: Method Button9Click not found on line 3"},
+  {"    OnClick = WrongSignature",
+   "Error reading Button1.OnClick: Method WrongSignature does not fit event OnClick on line 3"},
+  {"    Buddy = Button7", "Invalid property value: component Button7 not found on line 3"},
+  {"    Columns = <\n      item\n        Nope = 2\n      end>",
+   "Error reading Button1.Columns: Property Nope does not exist on line 5"},
+  {"    Caption = 'open", "Unterminated string on line 3"},
+  {"    object Inner: TNope\n    end", "Class TNope not found on line 3"},
+  {"    object Button1: TButtonX\n    end", "A component named Button1 already exists on line 3"},
+  {"    Left 5", "'=' expected on line 3"},
+  {"    Data = {0G}", "Invalid binary value on line 3"},
+};
+
 TEST_F(FormStream, ReadErrorsNameTheLineAndLeaveNothingBehind)
 {
-  struct Case {
-    const char* Body;   // lines 3.. of a form whose line 2 is "object Button1: TButtonX"
-    const char* Message;
-  };
-  const Case Cases[] = {
-    {"    Nope = 1", "Error reading Button1.Nope: Property Nope does not exist on line 3"},
-    {"    Left = 'abc'", "Error reading Button1.Left: Invalid property value on line 3"},
-    {"    Left = 99999999999", "Error reading Button1.Left: Invalid property value on line 3"},
-    {"    Caption = 'x'\n    Align = axMiddle", "Error reading Button1.Align: Invalid property value on line 4"},
-    {"    Default = 1", "Error reading Button1.Default: Invalid property value on line 3"},
-    {"    Font.Style = [sxBold, sxStrike]", "Error reading Button1.Font.Style: Invalid property value on line 3"},
-    {"    Font.Nope = 1", "Error reading Button1.Font.Nope: Property Nope does not exist on line 3"},
-    {"    OnClick = Button9Click", "Error reading Button1.OnClick: Method Button9Click not found on line 3"},
-    {"    OnClick = WrongSignature",
-     "Error reading Button1.OnClick: Method WrongSignature does not fit event OnClick on line 3"},
-    {"    Buddy = Button7", "Invalid property value: component Button7 not found on line 3"},
-    {"    Columns = <\n      item\n        Nope = 2\n      end>",
-     "Error reading Button1.Columns: Property Nope does not exist on line 5"},
-    {"    Caption = 'open", "Unterminated string on line 3"},
-    {"    object Inner: TNope\n    end", "Class TNope not found on line 3"},
-    {"    object Button1: TButtonX\n    end", "A component named Button1 already exists on line 3"},
-    {"    Left 5", "'=' expected on line 3"},
-    {"    Data = {0G}", "Invalid binary value on line 3"},
-  };
-  for (const Case& C : Cases) {
+  for (const ReadErrorCase& C : ReadErrorCases) {
     SCOPED_TRACE(C.Body);
-    const String Text = QStringLiteral("object FormX1: TFormX\n  object Button1: TButtonX\n") +
-                        QString::fromUtf8(C.Body) + QStringLiteral("\n  end\n  object Button2: TButtonX\n  end\nend\n");
+    const String Text = ReadErrorForm(C);
     TButtonX::Live = 0;
     TFormX::Live = 0;
     {
@@ -336,6 +343,236 @@ TEST_F(FormStream, ReadErrorsNameTheLineAndLeaveNothingBehind)
     EXPECT_EQ(TButtonX::Live, 0);
     EXPECT_EQ(TFormX::Live, 0);
   }
+}
+
+// The compact form that the build stores gives the components, properties,
+// references and handlers that the text gives.
+TEST_F(FormStream, CompactFormReadsAsItsText)
+{
+  const char* const Texts[] = {
+    FullForm,
+    "object FormX1: TFormX\n  Caption = 'Empty'\nend\n",
+    // Strings split over lines, and a reference to a component read later.
+    "object FormX1: TFormX\n"
+    "  Caption = \n"
+    "    'part one, ' +\n"
+    "    'part two'\n"
+    "  object Button1: TButtonX\n"
+    "    Buddy = Button3\n"
+    "  end\n"
+    "  object Button3: TButtonX\n"
+    "    Caption = #1044'a'#1041\n"
+    "    Ratio = -0.25\n"
+    "  end\n"
+    "end\n",
+  };
+  for (const char* Text : Texts) {
+    SCOPED_TRACE(Text);
+    TFormX FromText(nullptr);
+    ReadComponentFromText(QString::fromUtf8(Text), &FromText);
+    TFormX FromCompact(nullptr);
+    ReadCompactForm(CompileFormText(QByteArray(Text)), &FromCompact);
+    EXPECT_EQ(WriteComponentToText(&FromCompact), WriteComponentToText(&FromText));
+    ASSERT_EQ(FromCompact.ComponentCount(), FromText.ComponentCount());
+    for (Integer I = 0; I < FromText.ComponentCount(); ++I) {
+      auto* A = dynamic_cast<TButtonX*>(FromText.Components(I));
+      auto* B = dynamic_cast<TButtonX*>(FromCompact.Components(I));
+      ASSERT_TRUE(A && B);
+      EXPECT_EQ(B->Name(), A->Name());
+      EXPECT_EQ(B->LoadedCalls, 1);
+      EXPECT_EQ(B->Buddy() ? B->Buddy()->Name() : String(), A->Buddy() ? A->Buddy()->Name() : String());
+      EXPECT_EQ(bool(B->OnClick), bool(A->OnClick));
+    }
+  }
+  // The handler bound from the compact form calls the form it was read into.
+  TFormX Form(nullptr);
+  ReadCompactForm(CompileFormText(QByteArray(FullForm)), &Form);
+  auto* B1 = dynamic_cast<TButtonX*>(Form.FindComponent(QStringLiteral("Button1")));
+  ASSERT_TRUE(B1 && B1->OnClick);
+  B1->OnClick(B1);
+  ASSERT_EQ(Form.Clicks.size(), 1u);
+  EXPECT_EQ(Form.Clicks[0], B1);
+}
+
+// A text that does not parse fails when it is compiled; one that parses but
+// names what does not exist fails when it is read. Either way the message
+// and its line are those of the text path.
+TEST_F(FormStream, CompactFormErrorsNameTheLinesOfTheText)
+{
+  for (const ReadErrorCase& C : ReadErrorCases) {
+    SCOPED_TRACE(C.Body);
+    TButtonX::Live = 0;
+    try {
+      TFormX Form(nullptr);
+      ReadCompactForm(CompileFormText(ReadErrorForm(C).toUtf8()), &Form);
+      ADD_FAILURE() << "no exception";
+    } catch (const EReadError& E) {
+      EXPECT_EQ(E.Message(), QString::fromUtf8(C.Message));
+    }
+    EXPECT_EQ(TButtonX::Live, 0);
+  }
+}
+
+// Pieces of a compact form, to damage them one at a time.
+struct CompactParts {
+  QByteArray Binary;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> Lines;   // offset, line
+};
+
+std::uint32_t U32At(const QByteArray& B, qsizetype At)
+{
+  std::uint32_t V = 0;
+  for (int I = 0; I < 4; ++I)
+    V |= std::uint32_t(Byte(B[At + I])) << (8 * I);
+  return V;
+}
+
+void AppendU32(QByteArray& B, std::uint32_t V)
+{
+  for (int I = 0; I < 4; ++I)
+    B.append(char((V >> (8 * I)) & 0xFF));
+}
+
+CompactParts SplitForTest(const QByteArray& Compact)
+{
+  const std::uint32_t Count = U32At(Compact, Compact.size() - 8);
+  CompactParts P;
+  const qsizetype BinarySize = Compact.size() - 8 - qsizetype(Count) * 8;
+  P.Binary = Compact.left(BinarySize);
+  for (std::uint32_t I = 0; I < Count; ++I)
+    P.Lines.emplace_back(U32At(Compact, BinarySize + I * 8), U32At(Compact, BinarySize + I * 8 + 4));
+  return P;
+}
+
+QByteArray JoinForTest(const CompactParts& P, std::uint32_t Count)
+{
+  QByteArray B = P.Binary;
+  for (const auto& [Offset, Line] : P.Lines) {
+    AppendU32(B, Offset);
+    AppendU32(B, Line);
+  }
+  AppendU32(B, Count);
+  B.append("VLN0");
+  return B;
+}
+
+TEST_F(FormStream, DamagedCompactFormIsRefused)
+{
+  const QByteArray Good = CompileFormText(QByteArray(FullForm));
+  ASSERT_TRUE(Good.startsWith("TPF0"));
+  ASSERT_TRUE(Good.endsWith("VLN0"));
+  const CompactParts Parts = SplitForTest(Good);
+  ASSERT_EQ(JoinForTest(Parts, std::uint32_t(Parts.Lines.size())), Good);
+
+  const auto Refusal = [](const QByteArray& Bytes) -> String {
+    TButtonX::Live = 0;
+    String Message;
+    try {
+      TFormX Form(nullptr);
+      ReadCompactForm(Bytes, &Form);
+    } catch (const EReadError& E) {
+      Message = E.Message();
+    }
+    EXPECT_EQ(TButtonX::Live, 0);
+    return Message;
+  };
+
+  struct Case {
+    const char* What;
+    QByteArray Bytes;
+    const char* Message;
+  };
+  CompactParts Descending = Parts;
+  std::swap(Descending.Lines[1], Descending.Lines[2]);
+  CompactParts PastTheEnd = Parts;
+  PastTheEnd.Lines.back().first = std::uint32_t(Parts.Binary.size());
+  CompactParts LineZero = Parts;
+  LineZero.Lines[0].second = 0;
+  CompactParts NoSignature = Parts;
+  NoSignature.Binary[0] = 'X';
+  const Case Cases[] = {
+    {"text", QByteArray(FullForm), "Invalid compact form description: no line map"},
+    {"no mark", Good.chopped(1), "Invalid compact form description: no line map"},
+    {"count past the start", JoinForTest(Parts, 0x7FFFFFFF), "Invalid compact form description: damaged line map"},
+    {"offsets out of order", JoinForTest(Descending, std::uint32_t(Parts.Lines.size())),
+     "Invalid compact form description: damaged line map"},
+    {"offset past the binary part", JoinForTest(PastTheEnd, std::uint32_t(Parts.Lines.size())),
+     "Invalid compact form description: damaged line map"},
+    {"line zero", JoinForTest(LineZero, std::uint32_t(Parts.Lines.size())),
+     "Invalid compact form description: damaged line map"},
+    {"no signature", JoinForTest(NoSignature, std::uint32_t(Parts.Lines.size())), "Invalid stream format"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.What);
+    EXPECT_EQ(Refusal(C.Bytes), QString::fromUtf8(C.Message));
+  }
+
+  // The binary part cut anywhere, its line map still whole: refused, and
+  // nothing made is left behind.
+  for (qsizetype Cut = 4; Cut < Parts.Binary.size(); ++Cut) {
+    SCOPED_TRACE(Cut);
+    CompactParts Cutted;
+    Cutted.Binary = Parts.Binary.left(Cut);
+    for (const auto& L : Parts.Lines)
+      if (L.first < Cut)
+        Cutted.Lines.push_back(L);
+    EXPECT_FALSE(Refusal(JoinForTest(Cutted, std::uint32_t(Cutted.Lines.size()))).isEmpty());
+  }
+}
+
+// The build stores form descriptions compact, and a read error in one still
+// names the line of its text.
+TEST_F(FormStream, FormResourcesAreStoredCompact)
+{
+  for (const char* Name : {"TFormX", "TFormY", "TFormZ"}) {
+    SCOPED_TRACE(Name);
+    TResourceStream Stream(QString::fromLatin1(Name));
+    const QByteArray Bytes = Stream.ReadBytes(Integer(Stream.Size()));
+    EXPECT_TRUE(Bytes.startsWith("TPF0"));
+    EXPECT_TRUE(Bytes.endsWith("VLN0"));
+  }
+  TFormX Form(nullptr);
+  try {
+    ReadFormResource(&Form, QStringLiteral("TFormZ"));
+    ADD_FAILURE() << "no exception";
+  } catch (const EReadError& E) {
+    EXPECT_EQ(E.Message(), QStringLiteral("Error reading Button2.Nope: Property Nope does not exist on line 8"));
+  }
+  EXPECT_EQ(Form.ComponentCount(), 0);
+}
+
+TEST_F(FormStream, StoredValuesAreReadWithoutMakingAnything)
+{
+  const QByteArray Text = "object FormX1: TFormX\n"
+                          "  Caption = 'Main'\n"
+                          "  object Button1: TButtonX\n"
+                          "    Caption = 'first ' +\n"
+                          "      'second'\n"
+                          "    Left = 10\n"
+                          "    Default = True\n"
+                          "    Font.Name = 'Arial'\n"
+                          "  end\n"
+                          "  object Button2: TButtonX\n"
+                          "    Default = False\n"
+                          "  end\n"
+                          "end\n";
+  const QHash<String, String> Button1{{QStringLiteral("Caption"), QStringLiteral("first second")},
+                                      {QStringLiteral("Default"), QStringLiteral("True")},
+                                      {QStringLiteral("Font.Name"), QStringLiteral("Arial")}};
+  TButtonX::Live = 0;
+  for (const QByteArray& Description : {Text, CompileFormText(Text)}) {
+    SCOPED_TRACE(Description.left(4).constData());
+    EXPECT_EQ(StoredComponentValues(Description, QStringLiteral("button1")), Button1);
+    EXPECT_EQ(StoredComponentValues(Description, QStringLiteral("Button2")),
+              (QHash<String, String>{{QStringLiteral("Default"), QStringLiteral("False")}}));
+    EXPECT_EQ(StoredComponentValues(Description, QStringLiteral("FormX1")),
+              (QHash<String, String>{{QStringLiteral("Caption"), QStringLiteral("Main")}}));
+    EXPECT_TRUE(StoredComponentValues(Description, QStringLiteral("Button9")).isEmpty());
+  }
+  EXPECT_EQ(TButtonX::Live, 0);
+  EXPECT_THROW(StoredComponentValues(QByteArray("object X: TFormX\n  Caption = 'open\nend\n"), QStringLiteral("X")),
+               EReadError);
+  EXPECT_THROW(StoredComponentValues(CompileFormText(Text).left(40), QStringLiteral("Button2")), EReadError);
 }
 
 TEST_F(FormStream, BinaryStreamRoundTrip)
