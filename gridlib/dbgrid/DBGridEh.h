@@ -1752,6 +1752,8 @@ public:
   // clDefault reads as the style's panel colour.
   TColor Color() const;
   void SetColor(TColor Value);
+  // What a description stores: the colour set, clDefault for the style's.
+  TColor StoredColor() const { return FColor; }
 
 private:
   TDBGridEhDataGroupsEh* FDataGroups;

@@ -1352,7 +1352,7 @@ void RegisterDBGridEhGroupingBindingClasses()
 {
   RegisterDBGridEhGroupingClasses();
   RegisterClassInfo<TDBGridEhGroupingPanelEh, TPersistent>("TDBGridEhGroupingPanelEh")
-    .Property("Color", &TDBGridEhGroupingPanelEh::Color, &TDBGridEhGroupingPanelEh::SetColor, clDefault);
+    .Property("Color", &TDBGridEhGroupingPanelEh::StoredColor, &TDBGridEhGroupingPanelEh::SetColor, clDefault);
   using L = TDBGridEhDataGroupLevelEh;
   RegisterClassInfo<L, TGridDataGroupLevelEh>("TDBGridEhDataGroupLevelEh")
     .Property("ColumnName", &L::ColumnName, &L::SetColumnName, String())

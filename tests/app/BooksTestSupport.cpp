@@ -68,9 +68,17 @@ void DoubleClickGridCell(TDBGridEh* Grid, Integer ACol, Integer ARow)
 
 Integer CurrentGridRow(TDBGridEh* Grid) { return Grid->Row(); }
 
+void NameStandIn(TForm* Form, const char* Name)
+{
+  const String Wanted = QString::fromLatin1(Name);
+  if (TComponent* Real = Application->FindComponent(Wanted); Real && Real != Form)
+    Real->SetName(Wanted + QStringLiteral("Aside"));
+  Form->SetName(Wanted);
+}
+
 TItemCaller::TItemCaller(const char* Name) : TForm(Application, 0)
 {
-  SetName(QString::fromLatin1(Name));
+  NameStandIn(this, Name);
   auto Make = [this](auto* Control, const char* ControlName) {
     Control->SetName(QString::fromLatin1(ControlName));
     Control->SetParent(this);

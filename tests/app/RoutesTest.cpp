@@ -4,6 +4,7 @@
 // the list back on its row, hostile input, the pickers beside an open
 // catalogue and the norms of an operation.
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/BooksTestSupport.h"
 #include "tests/platform/gui/GuiTestSupport.h"
 
 #include "app/Unit10.h"
@@ -542,7 +543,7 @@ class TCatalogueStandIn : public TForm {
 public:
   TCatalogueStandIn(const char* Name, bool OwnQuery) : TForm(Application, 0)
   {
-    SetName(QString::fromLatin1(Name));
+    apptest::NameStandIn(this, Name);
     for (const char* ButtonName : {"Button1", "Button2", "Button3"}) {
       auto* B = new TButton(this);
       B->SetName(QString::fromLatin1(ButtonName));
