@@ -9,6 +9,8 @@
 
 #include "app/Unit10.h"
 #include "app/Unit22.h"
+#include "app/Unit3.h"
+#include "app/Unit303.h"
 #include "app/Unit33.h"
 #include "app/Unit4.h"
 #include "app/Unit6.h"
@@ -534,136 +536,143 @@ TEST_F(Routes, HostileInputIsStoredAsTypedOrRefused)
 }
 
 // ---------------------------------------------------------------------------
-// The pickers
-
-// Stands in for the stock-item catalogue and its chooser, whose module joins
-// the program separately: the buttons and the query the pickers prepare,
-// and a count of how often each was shown.
-class TCatalogueStandIn : public TForm {
-public:
-  TCatalogueStandIn(const char* Name, bool OwnQuery) : TForm(Application, 0)
-  {
-    apptest::NameStandIn(this, Name);
-    for (const char* ButtonName : {"Button1", "Button2", "Button3"}) {
-      auto* B = new TButton(this);
-      B->SetName(QString::fromLatin1(ButtonName));
-      B->SetParent(this);
-    }
-    if (OwnQuery) {
-      auto* Q = new TADOQuery(this);
-      Q->SetName(QStringLiteral("inventory_items"));
-      Q->SetConnection(DataModule6->ADO_DB);
-    }
-    OnShow = [this](TObject*) { ++Shown; };
-  }
-  TButton* Button(const char* Name) { return OwnedComponent<TButton>(this, Name); }
-  int Shown = 0;
-};
+// The pickers, over the real catalogue and chooser
 
 class RoutePickers : public Routes {
 protected:
   void SetUp() override
   {
     Routes::SetUp();
-    Catalogue = new TCatalogueStandIn("Form3", false);
-    Chooser = new TCatalogueStandIn("Form303", true);
-    DataModule6->inventory_items->SQL()->SetText(QStringLiteral("select * from cmn_inventory_items.inventory_items"));
+    MenuSql = Std(Items()->SQL()->Text().trimmed());
   }
-  TCatalogueStandIn* Catalogue = nullptr;
-  TCatalogueStandIn* Chooser = nullptr;
+  // The catalogue's own query, as the menu shows it.
+  std::string MenuSql;
+  static TADOQuery* Items() { return DataModule6->inventory_items; }
+  static Integer CurrentId(TDataSet* Data) { return Data->FieldByName(QStringLiteral("id"))->AsInteger(); }
 };
 
 // With the catalogue not on screen, both "..." show it to pick, prepared
-// with the pick code and the item texts, and put it back afterwards.
-TEST_F(RoutePickers, CatalogueIsPreparedAndPutBack)
+// with the pick code and the item texts: the user searches, picks with
+// "Выбрать", and the new route is written with what was picked. The
+// catalogue is put back as the menu shows it.
+TEST_F(RoutePickers, ProductAndMaterialPickedFromTheCatalogue)
 {
-  struct Case { const char* What; TButton* (*Picker)(); Integer Code; const char* Sql; };
+  struct Case { const char* What; TButton* (*Picker)(); Integer Code; const char* Sql; const char* Search; Integer Id; };
   const Case Cases[] = {
-    {"product", [] { return Form33->Button4; }, 33, RouteProductSql},
-    {"material", [] { return Form33->Button5; }, 3, RouteMaterialSql},
+    {"product", [] { return Form33->Button4; }, 33, RouteProductSql, "Стой", 12},
+    {"material", [] { return Form33->Button5; }, 3, RouteMaterialSql, "Труба", 13},
   };
   OpenList();
-  bool Ran = false;
-  WhenActive(Form33, [&] {
-    Ran = true;
-    for (const Case& C : Cases) {
-      SCOPED_TRACE(C.What);
-      EXPECT_TRUE(C.Picker()->Enabled());
-      WhenActive(Catalogue, [&] {
-        EXPECT_EQ(Catalogue->Tag(), C.Code);
-        EXPECT_FALSE(Catalogue->Button("Button1")->Visible());
-        EXPECT_FALSE(Catalogue->Button("Button3")->Visible());
-        EXPECT_EQ(Std(Catalogue->Button("Button2")->Caption()), "Выбрать");
-        EXPECT_EQ(Std(DataModule6->inventory_items->SQL()->Text().trimmed()), C.Sql);
-        EXPECT_TRUE(DataModule6->inventory_items->Active());
-        EXPECT_GT(DataModule6->inventory_items->RecordCount(), 0);
-        Catalogue->Close();
-      });
-      C.Picker()->Click();
-      EXPECT_TRUE(Catalogue->Button("Button1")->Visible());
-      EXPECT_TRUE(Catalogue->Button("Button3")->Visible());
-      EXPECT_EQ(Std(Catalogue->Button("Button2")->Caption()), "Изменить");
-      EXPECT_FALSE(DataModule6->inventory_items->Active());
-      EXPECT_EQ(Std(DataModule6->inventory_items->SQL()->Text().trimmed()),
-                "select * from cmn_inventory_items.inventory_items");
-    }
-    Form33->Button8->Click();
+  Integer NewId = 0;
+  int Shown = 0;
+  WhenActive(Form4, [&] {
+    WhenActive(Form33, [&] {
+      for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        EXPECT_TRUE(C.Picker()->Enabled());
+        WhenActive(Form3, [&] {
+          ++Shown;
+          EXPECT_EQ(Form3->Tag(), C.Code);
+          EXPECT_FALSE(Form3->Button1->Visible());
+          EXPECT_FALSE(Form3->Button3->Visible());
+          EXPECT_EQ(Std(Form3->Button2->Caption()), "Выбрать");
+          EXPECT_EQ(Std(Items()->SQL()->Text().trimmed()), C.Sql);
+          Form3->Edit1->SetText(QString::fromUtf8(C.Search));
+          ASSERT_EQ(Items()->RecordCount(), 1) << "the search leaves one item";
+          EXPECT_EQ(CurrentId(Items()), C.Id);
+          Form3->Button2->Click();
+          QCoreApplication::processEvents();
+          EXPECT_NE(Form3->ModalResult(), mrNone) << "a pick closes the catalogue";
+        });
+        C.Picker()->Click();
+        EXPECT_TRUE(Form3->Button1->Visible());
+        EXPECT_TRUE(Form3->Button3->Visible());
+        EXPECT_EQ(Std(Form3->Button2->Caption()), "Изменить");
+        EXPECT_FALSE(Items()->Active());
+        EXPECT_EQ(Std(Items()->SQL()->Text().trimmed()), MenuSql);
+      }
+      EXPECT_EQ(Form33->ItemId, 12);
+      EXPECT_EQ(Std(Form33->Edit2->Text()), "Стойка");
+      EXPECT_EQ(Std(Form33->Edit3->Text()), "Стойка") << "the product's name proposed as the route's";
+      EXPECT_EQ(Form33->MaterialId, 13);
+      EXPECT_EQ(Std(Form33->Edit4->Text()), "Труба 40");
+      Form33->Button6->Click();
+      NewId = Form33->RouteId;
+      AddOperation("1", "Резка", 1, "2");
+      Form33->Button8->Click();
+    });
+    Form4->Button1->Click();
+    Form4->Button4->Click();
   });
-  Form4->Button1->Click();
-  EXPECT_TRUE(Ran);
-  EXPECT_EQ(Catalogue->Shown, 2);
-  EXPECT_EQ(Chooser->Shown, 0);
+  Form4->ShowModal();
+  EXPECT_EQ(Shown, 2);
+  const auto Route = RouteRows("id = " + std::to_string(NewId));
+  ASSERT_EQ(Route.size(), 1u);
+  EXPECT_EQ(*Route[0][1], "Стойка");
+  EXPECT_EQ(*Route[0][2], "12");
+  EXPECT_EQ(*Route[0][3], "13");
+  const auto Ops = OperationRows("id_proc_tech = " + std::to_string(NewId));
+  ASSERT_EQ(Ops.size(), 1u);
+  EXPECT_EQ(*Ops[0][4], "12") << "the operation makes the picked product";
 }
 
-// Reached through the catalogue (it is on screen below the routes list),
-// the route dialog never shows it a second time: the product stays the
-// catalogue's item and the material comes from the chooser.
+// The catalogue on screen, as the menu shows it; its routes button opens
+// the routes of the row's item. The route dialog never shows the
+// catalogue a second time: the product stays the catalogue's item and the
+// material comes from the chooser, for a new route and an existing one.
 TEST_F(RoutePickers, CatalogueOnScreenIsNeverShownAgain)
 {
+  Form3->SetTag(0);
+  int ChooserShown = 0;
+  Integer NewId = 0;
   bool Ran = false;
-  WhenActive(Catalogue, [&] {
-    List()->SetFilter(QStringLiteral("id_inventory_items=10"));
-    List()->SetFilteredValue(true);
-    List()->Open();
-    Form4->SetTag(2);
-    Form4->ItemId = 10;
-    Form4->ItemName = QStringLiteral("Кронштейн");
+  WhenActive(Form3, [&] {
+    Form3->Edit1->SetText(QStringLiteral("Кронштейн усил"));
+    ASSERT_EQ(CurrentId(Items()), 16);
     WhenActive(Form4, [&] {
-      // An existing route and a new one alike.
-      for (TButton* Command : {Form4->Button2, Form4->Button1}) {
+      EXPECT_EQ(Form4->Tag(), 2);
+      EXPECT_EQ(List()->RecordCount(), 1) << "the item's own routes";
+      for (TButton* Command : {Form4->Button1, Form4->Button2}) {
         WhenActive(Form33, [&] {
           Ran = true;
           EXPECT_FALSE(Form33->Button4->Enabled()) << "the product is the catalogue's item";
           Form33->Button4->Click();
-          EXPECT_TRUE(Form33->Button5->Enabled());
-          WhenActive(Chooser, [&] {
-            EXPECT_EQ(Chooser->Tag(), 3);
-            EXPECT_EQ(Std(Chooser->Button("Button2")->Caption()), "Выбрать");
-            auto* Items = OwnedComponent<TADOQuery>(Chooser, "inventory_items");
-            EXPECT_EQ(Std(Items->SQL()->Text().trimmed()), ChooserMaterialSql);
-            EXPECT_TRUE(Items->Active());
-            // What pick code 3 writes.
-            Form33->Edit4->SetText(QStringLiteral("Труба 40"));
-            Form33->MaterialId = 13;
-            Chooser->Close();
+          WhenActive(Form303, [&] {
+            ++ChooserShown;
+            EXPECT_EQ(Form303->Tag(), 3);
+            EXPECT_EQ(Std(Form303->Button2->Caption()), "Выбрать");
+            EXPECT_EQ(Std(Form303->inventory_items->SQL()->Text().trimmed()), ChooserMaterialSql);
+            Form303->Edit1->SetText(QStringLiteral("Труба"));
+            ASSERT_EQ(CurrentId(Form303->inventory_items), 13);
+            Form303->Button2->Click();
           });
           Form33->Button5->Click();
           EXPECT_EQ(Form33->MaterialId, 13);
+          EXPECT_EQ(Std(Form33->Edit4->Text()), "Труба 40");
+          if (Command == Form4->Button1) {
+            Form33->Edit3->SetText(QStringLiteral("Усиленный ТП 2"));
+            Form33->Button6->Click();
+            NewId = Form33->RouteId;
+          }
           Form33->Button8->Click();
         });
         Command->Click();
       }
       Form4->Button4->Click();
     });
-    Form4->ShowModal();
-    List()->Close();
-    List()->SetFilteredValue(false);
-    Catalogue->Close();
+    ClickGridCellButton(Form3->DBGridEh1, 12, CurrentGridRow(Form3->DBGridEh1));
+    EXPECT_TRUE(Form3->Visible()) << "the catalogue stays under the routes";
+    Form3->Button4->Click();
   });
-  Catalogue->ShowModal();
+  Form3->ShowModal();
+  Items()->Close();
   EXPECT_TRUE(Ran);
-  EXPECT_EQ(Catalogue->Shown, 1) << "shown once, by the test";
-  EXPECT_EQ(Chooser->Shown, 2);
+  EXPECT_EQ(ChooserShown, 2);
+  const auto Route = RouteRows("id = " + std::to_string(NewId));
+  ASSERT_EQ(Route.size(), 1u);
+  EXPECT_EQ(*Route[0][1], "Усиленный ТП 2");
+  EXPECT_EQ(*Route[0][2], "16") << "the catalogue's item";
+  EXPECT_EQ(*Route[0][3], "13") << "the chooser's material";
 }
 
 // ---------------------------------------------------------------------------

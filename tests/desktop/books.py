@@ -27,7 +27,8 @@ ACCOUNT = ("master", "master2025")
 # menu: the command in "Справочники"; title: the list's window; path: the
 # double clicks (client point, title of the window it opens) from the list
 # to the dialog with "Записать"; empty: a field emptied (point, and the text
-# that fills it again afterwards); typed: a field typed into (point, text);
+# that fills it again afterwards); typed: a field typed into (point, text),
+# None where the dialog has no other text box;
 # save: "Записать"; rows: a query whose answer the refused save must not
 # change; kept: a query that answers "1" once the dialog, filled again, has
 # saved what was typed before the refusal.
@@ -40,6 +41,24 @@ BOOKS = [
          ((184, 37), "9"), ((204, 133), "77"), (66, 187),
          "select count(*) || '/' || sum(price) from mnf_operation.operation",
          "select count(*) from mnf_operation.operation where price = 77 and orderby = 9"),
+    # The kind's dialog bears the list's title; its name is its one text box.
+    Book("Вид номенклатуры", "Номенклатура",
+         [((200, 28), "Номенклатура")],
+         ((294, 37), "Kind 77"), None, (66, 129),
+         "select count(*) || '/' || string_agg(s_caption, ',' order by id) from cmn_inventory_items.nomenclature",
+         "select count(*) from cmn_inventory_items.nomenclature where s_caption = 'Kind 77'"),
+    Book("ТМЦ", "ТМЦ (3)",
+         [((200, 28), "Ведение (7)")],
+         ((294, 38), "Item 77"), ((204, 198), "777"), (66, 351),
+         "select count(*) || '/' || string_agg(marka || ':' || width, ',' order by id) "
+         "from cmn_inventory_items.inventory_items",
+         "select count(*) from cmn_inventory_items.inventory_items where marka = 'Item 77' and width = 777"),
+    # Last: the signed-in login's own role may be the one changed.
+    Book("Администрарование", "Роли",
+         [((200, 28), "Ведение ролей (58)")],
+         ((284, 69), "role77"), ((284, 37), "Role 77"), (66, 159),
+         "select count(*) || '/' || string_agg(s_name || ':' || s_caption, ',' order by id) from adm_role.roles",
+         "select count(*) from adm_role.roles where s_name = 'role77' and s_caption = 'Role 77'"),
 ]
 
 
@@ -68,19 +87,20 @@ def check_book(ui, main, book, n):
     ui.screenshot(f"{shot}-list")
     for (px, py), title in book.path:
         ui.click(windows[-1], px, py, double=True)
-        opened = wait_for(f"'{title}'", lambda: ui.find_window(title), timeout=30)
+        opened = wait_for(f"'{title}'", lambda: ui.find_window(title, besides=windows), timeout=30)
         on_top(ui, opened, f"'{title}'")
         windows.append(opened)
     dialog = windows[-1]
     ui.screenshot(f"{shot}-dialog")
 
-    (tx, ty), text = book.typed
     (ex, ey), refill = book.empty
     # Select by keys: a number box's key filter takes Ctrl+A for a character.
-    ui.click(dialog, tx, ty)
-    ui.key("End")
-    ui.key("shift+Home")
-    ui.type_text(text)
+    if book.typed:
+        (tx, ty), text = book.typed
+        ui.click(dialog, tx, ty)
+        ui.key("End")
+        ui.key("shift+Home")
+        ui.type_text(text)
     ui.click(dialog, ex, ey)
     ui.key("End")
     ui.key("shift+Home")
@@ -105,7 +125,7 @@ def check_book(ui, main, book, n):
     ui.click(dialog, *book.save)
     wait_for("the dialog to close after the save", lambda: dialog not in ui.stacking(), timeout=30)
     if ui.scalar(book.kept) != "1":
-        raise Failure(f"the dialog did not keep '{text}' through the refusal "
+        raise Failure(f"the dialog did not keep what was typed through the refusal "
                       f"({before} before, {ui.scalar(book.rows)} after)")
     for wid in reversed(windows[:-1]):
         ui.key("Escape")

@@ -46,10 +46,13 @@ class Ui:
         out = self.x("xprop", "-id", str(wid), "WM_TRANSIENT_FOR", check=False)
         return int(out.rsplit("#", 1)[1].strip(), 16) if "window id #" in out else 0
 
-    def find_window(self, name):
+    def find_window(self, name, besides=()):
         """The managed window whose title is name, or starts with it and a
-        space (the login window adds the build), 0: none."""
+        space (the login window adds the build), 0: none. Windows in besides
+        are passed over (a dialog may bear its list's title)."""
         for wid in self.stacking():
+            if wid in besides:
+                continue
             t = self.title(wid)
             if t == name or t.startswith(name + " "):
                 return wid
