@@ -74,18 +74,7 @@ void TForm26::Button2Click(TObject*)
 
 void TForm26::Button3Click(TObject*)
 {
-  TADOQuery* Positions = DataModule6->staffpos;
-  if (Positions->IsEmpty())
-    return;
-  const Integer RecNo = Positions->RecNo();
-  if (Application->MessageBox(QStringLiteral("Удалить строку?"), QStringLiteral("Удаление"),
-                              MB_YESNO | MB_ICONQUESTION) == IDYES) {
-    ExecuteCommand(QStringLiteral("delete from hrms_staffpos.staffpos where id=:id"),
-                   {{"id", Positions->FieldByName(QStringLiteral("id"))->AsInteger()}});
-    Positions->Close();
-    Positions->Open();
-  }
-  RestoreRecNo(Positions, RecNo);
+  DeleteListRow(DataModule6->staffpos, QStringLiteral("delete from hrms_staffpos.staffpos where id=:id"));
 }
 
 void RegisterUnit26Classes()

@@ -74,18 +74,7 @@ void TForm30::Button2Click(TObject*)
 
 void TForm30::Button3Click(TObject*)
 {
-  TADOQuery* Departments = DataModule6->department;
-  if (Departments->IsEmpty())
-    return;
-  const Integer RecNo = Departments->RecNo();
-  if (Application->MessageBox(QStringLiteral("Удалить строку?"), QStringLiteral("Удаление"),
-                              MB_YESNO | MB_ICONQUESTION) == IDYES) {
-    ExecuteCommand(QStringLiteral("delete from cmn_department.department where id=:id"),
-                   {{"id", Departments->FieldByName(QStringLiteral("id"))->AsInteger()}});
-    Departments->Close();
-    Departments->Open();
-  }
-  RestoreRecNo(Departments, RecNo);
+  DeleteListRow(DataModule6->department, QStringLiteral("delete from cmn_department.department where id=:id"));
 }
 
 void RegisterUnit30Classes()

@@ -122,18 +122,7 @@ void TForm34::PickForPurchaseRequest()
 
 void TForm34::Button3Click(TObject*)
 {
-  TADOQuery* Contractors = DataModule6->jur_person;
-  if (Contractors->IsEmpty())
-    return;
-  const Integer RecNo = Contractors->RecNo();
-  if (Application->MessageBox(QStringLiteral("Удалить строку?"), QStringLiteral("Удаление"),
-                              MB_YESNO | MB_ICONQUESTION) == IDYES) {
-    ExecuteCommand(QStringLiteral("delete from cmn_contractor.jur_person where id=:id"),
-                   {{"id", Contractors->FieldByName(QStringLiteral("id"))->AsInteger()}});
-    Contractors->Close();
-    Contractors->Open();
-  }
-  RestoreRecNo(Contractors, RecNo);
+  DeleteListRow(DataModule6->jur_person, QStringLiteral("delete from cmn_contractor.jur_person where id=:id"));
 }
 
 void RegisterUnit34Classes()

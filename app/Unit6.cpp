@@ -258,16 +258,7 @@ void SetContainsFilter(TDataSet* DataSet, const String& FieldName, const String&
 
 void DeleteListRow(TADOQuery* List, const String& DeleteText)
 {
-  if (List->IsEmpty())
-    return;
-  const Integer RecNo = List->RecNo();
-  if (Application->MessageBox(QStringLiteral("Удалить строку?"), QStringLiteral("Удаление"),
-                              MB_YESNO | MB_ICONQUESTION) == IDYES) {
-    ExecuteCommand(DeleteText, {{"id", List->FieldByName(QStringLiteral("id"))->AsInteger()}});
-    List->Close();
-    List->Open();
-  }
-  RestoreRecNo(List, RecNo);
+  DeleteCurrentRow(List, QStringLiteral("Удалить строку?"), DeleteText);
 }
 
 void RegisterUnit6Classes()

@@ -163,10 +163,7 @@ bool FieldFlag(TField* Field);
 // pick's condition) stays in force beside it; an empty Text leaves only that.
 void SetContainsFilter(TDataSet* DataSet, const String& FieldName, const String& Text);
 
-// "Удалить" of a list: asks "Удалить строку?" and on Yes runs DeleteText
-// with :id bound to the current row's id, then reopens the list; either way
-// the list comes back to the row number it was on while it has that many.
-// An empty list asks nothing.
+// "Удалить" of a list: DeleteCurrentRow with the question "Удалить строку?".
 void DeleteListRow(TADOQuery* List, const String& DeleteText);
 
 void RegisterUnit6Classes();

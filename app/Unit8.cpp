@@ -90,19 +90,7 @@ void TForm8::Button2Click(TObject*)
 
 void TForm8::Button3Click(TObject*)
 {
-  TADOQuery* Types = DataModule6->operation_type;
-  if (Types->IsEmpty())
-    return;
-  const Integer RecNo = Types->RecNo();
-  if (Application->MessageBox(QStringLiteral("Удалить строку?"), QStringLiteral("Удаление"),
-                              MB_YESNO | MB_ICONQUESTION) != IDYES)
-    return;
-  ExecuteCommand(QStringLiteral("delete from mnf_operation.operation_type where id=:id"),
-                 {{"id", Types->FieldByName(QStringLiteral("id"))->AsInteger()}});
-  Types->Close();
-  Types->Open();
-  if (!Types->IsEmpty())
-    RestoreRecNo(Types, RecNo);
+  DeleteListRow(DataModule6->operation_type, QStringLiteral("delete from mnf_operation.operation_type where id=:id"));
 }
 
 void RegisterUnit8Classes()
