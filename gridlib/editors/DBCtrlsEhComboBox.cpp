@@ -826,15 +826,7 @@ void TCustomDBComboBoxEh::DefaultHandler(TMessage& Message)
       return;
     if (C >= QChar(' '))
       C = ApplyCharCase(String(C)).at(0);
-    if (C == QChar('\b')) {
-      if (SelLength() == 0 && SelStart() > 0) {
-        SetSelStart(SelStart() - 1);
-        SetSelLength(1);
-      }
-      SetSelText(String());
-    } else if (MaxLength() <= 0 || Text().size() - SelLength() < MaxLength()) {
-      SetSelText(String(C));
-    }
+    TypeCharacter(C);
     FCharTyped = true;
     return;
   }

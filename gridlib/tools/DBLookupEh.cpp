@@ -982,6 +982,14 @@ void TCustomDBLookupComboboxEh::WndProc(TMessage& Message)
         return;
       }
     }
+    // Free text: the edit deletes first, then the text finds its key.
+    if (Message.Msg == WM_KEYDOWN && Word(Message.WParam) == VK_DELETE && !FKeyTextIndependent &&
+        FStyle == csDropDownEh && CanModify(true)) {
+      const Integer Caret = SelStart();
+      EditInDefaultHandler(Message);
+      LocateWholeText(Caret);
+      return;
+    }
     break;
   case WM_KILLFOCUS:
     // The list never takes the focus: losing it means another window has it.
@@ -1004,16 +1012,17 @@ void TCustomDBLookupComboboxEh::WndProc(TMessage& Message)
     break;
   case WM_CHAR:
     if (!FKeyTextIndependent && FStyle == csDropDownEh) {
-      inherited::WndProc(Message);
+      const Integer Caret = SelStart();
+      EditInDefaultHandler(Message);
       const QChar C(char16_t(Message.WParam));
-      if (C >= QChar(' ') || C == QChar('\b')) {
+      if ((C >= QChar(' ') && C != QChar(0x7f)) || C == QChar('\b')) {
         const bool AtEnd = SelStart() == Integer(EditText().size()) && SelLength() == 0;
         if (FListVisible && FDropDownBox->ListSourceAutoFilter())
           RefilterDropDownBoxListSource(EditText());
         if (AtEnd && C != QChar('\b'))
           LocateText(EditText(), true);
-        else if (!LocateText(EditText(), false))
-          ChangeKeyValue(Null);
+        else
+          LocateWholeText(C == QChar('\b') ? -1 : Caret);
       }
       return;
     }
@@ -1052,6 +1061,33 @@ void TCustomDBLookupComboboxEh::WMPaste(TMessage& Message)
   inherited::WMPaste(Message);
   if (!FKeyTextIndependent && !LocateText(Text(), false))
     ChangeKeyValue(Null);
+}
+
+void TCustomDBLookupComboboxEh::WMCut(TMessage& Message)
+{
+  inherited::WMCut(Message);
+  if (!FKeyTextIndependent && FStyle == csDropDownEh)
+    LocateWholeText(-1);
+}
+
+// The edit applies the key before the free-text search reads the text.
+void TCustomDBLookupComboboxEh::EditInDefaultHandler(TMessage& Message)
+{
+  const bool Was = EditsInDefaultHandler();
+  SetEditsInDefaultHandler(true);
+  ScopeExit Restore([&] { SetEditsInDefaultHandler(Was); });
+  inherited::WndProc(Message);
+}
+
+// The whole text of the free-text style names its key, or no key; found,
+// the text from its end back to where the caret stood (Caret >= 0) is
+// selected.
+void TCustomDBLookupComboboxEh::LocateWholeText(Integer Caret)
+{
+  if (!LocateText(EditText(), false))
+    ChangeKeyValue(Null);
+  else if (Caret >= 0)
+    Perform(EM_SETSEL, WPARAM(EditText().size()), LPARAM(std::min<Integer>(Caret, Integer(EditText().size()))));
 }
 
 // ---------------------------------------------------------------------------

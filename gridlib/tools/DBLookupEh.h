@@ -138,8 +138,11 @@ protected:
   void WndProc(TMessage& Message) override;
   void CMWantSpecialKey(TMessage& Message) override;
   void WMPaste(TMessage& Message) override;
+  void WMCut(TMessage& Message) override;
 
 private:
+  void LocateWholeText(Integer Caret);
+  void EditInDefaultHandler(TMessage& Message);
   TDataSet* ListDataSet() const;
   std::vector<TField*> MasterFields() const;
   Variant CurrentListKey() const;

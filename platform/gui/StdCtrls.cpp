@@ -753,6 +753,12 @@ void TCustomEdit::DefaultHandler(TMessage& M)
   case WM_KEYDOWN:
     if (E && EditKeyCommand(Word(M.WParam)))
       return;
+    if (E && FEditsInDefaultHandler && InNativeEvent() && M.WParam == VK_DELETE && GetKeyState(VK_CONTROL) >= 0) {
+      if (SelLength() == 0 && SelStart() < Integer(Text().size()))
+        SetSelLength(1);
+      SetSelText(String());
+      return;
+    }
     TWinControl::DefaultHandler(M);
     // A line key that comes as a message moves the caret a shown line, as
     // the window system's edit would; the window's own input does so itself.
@@ -776,25 +782,33 @@ void TCustomEdit::DefaultHandler(TMessage& M)
       C = ApplyCharCase(String(C)).at(0);
       M.WParam = C.unicode();
     }
-    TWinControl::DefaultHandler(M);
     // A character that comes as a message rather than as the window
-    // system's input is typed here, as the window system's edit would.
-    if (InNativeEvent() || C.isNull() || ReadOnly())
-      return;
-    if (C == QChar('\b')) {
-      if (SelLength() == 0 && SelStart() > 0) {
-        SetSelStart(SelStart() - 1);
-        SetSelLength(1);
-      }
-      SetSelText(String());
-    } else if (Break) {
-      SetSelText(E.Multi->LineBreak());
-    } else if (C >= QChar(' ') && (MaxLength() <= 0 || Text().size() - SelLength() < MaxLength())) {
-      SetSelText(String(C));
-    }
+    // system's input is typed here, as the window system's edit would; so
+    // is the input's own where the control asked for it.
+    const bool Here = !InNativeEvent() || FEditsInDefaultHandler;
+    if (!InNativeEvent() || !FEditsInDefaultHandler)
+      TWinControl::DefaultHandler(M);
+    if (Here && !C.isNull() && !ReadOnly())
+      TypeCharacter(C);
     return;
   }
   default: TWinControl::DefaultHandler(M); return;
+  }
+}
+
+void TCustomEdit::TypeCharacter(QChar C)
+{
+  const TEditBox E(this);
+  if (C == QChar('\b')) {
+    if (SelLength() == 0 && SelStart() > 0) {
+      SetSelStart(SelStart() - 1);
+      SetSelLength(1);
+    }
+    SetSelText(String());
+  } else if (E.Multi && (C == QChar('\r') || C == QChar('\n'))) {
+    SetSelText(E.Multi->LineBreak());
+  } else if (C >= QChar(' ') && C != QChar(0x7f) && (MaxLength() <= 0 || Text().size() - SelLength() < MaxLength())) {
+    SetSelText(String(C));
   }
 }
 

@@ -171,6 +171,15 @@ protected:
   virtual bool WidgetInputEvent(class QEvent* Event);
   String ApplyCharCase(const String& Value) const;
   bool EditKeyCommand(Word Key);
+  // Types C at the caret as the window system's edit does: Backspace
+  // deletes back, Enter breaks the line of a multi-line edit, another
+  // character replaces the selection while the text stays within MaxLength.
+  void TypeCharacter(QChar C);
+  // Typed characters and Delete applied by the default handler itself, as
+  // the window system's edit applies them, so that a handler running after
+  // it sees the new text; otherwise the widget applies them afterwards.
+  bool EditsInDefaultHandler() const { return FEditsInDefaultHandler; }
+  void SetEditsInDefaultHandler(bool Value) { FEditsInDefaultHandler = Value; }
 
   bool FPaintsOverText = false;
   bool FReadOnly = false;
@@ -178,6 +187,7 @@ protected:
   QChar FPasswordChar;
   bool FNumbersOnly = false;
   TEditCharCase FCharCase = ecNormal;
+  bool FEditsInDefaultHandler = false;
   bool FAutoSelect = true;
   TAlignment FAlignment = taLeftJustify;
   TBorderStyle FBorderStyle = TBorderStyle::bsSingle;

@@ -287,6 +287,38 @@ TEST_F(DBLookupEh, DeleteClearsTheKey)
   EXPECT_EQ(Combo->Text(), S(""));
 }
 
+// Free text: typed at the end it completes; after Delete and Cut the whole
+// text names the key, or none; Delete selects from the end back to where
+// the caret stood.
+TEST_F(DBLookupEh, FreeTextDeleteAndCutFindTheKey)
+{
+  Combo->SetStyle(csDropDownEh);
+  Focus();
+  Combo->SelectAll();
+  gui_test::Type(Combo, S("Ab"));
+  EXPECT_EQ(Combo->Text(), S("Abcde")) << "completed at the end";
+  EXPECT_EQ(VarToStr(Combo->KeyValue()), S("1"));
+  EXPECT_EQ(Combo->SelStart(), 2);
+  EXPECT_EQ(Combo->SelLength(), 3);
+  gui_test::Type(Combo, S("dd"));
+  ASSERT_EQ(Combo->Text(), S("Abdd"));
+  EXPECT_TRUE(VarIsNull(Combo->KeyValue()));
+
+  Combo->SetSelStart(2);
+  Combo->SetSelLength(0);
+  gui_test::Key(Combo, Qt::Key_Delete);
+  EXPECT_EQ(Combo->Text(), S("Abd"));
+  EXPECT_EQ(VarToStr(Combo->KeyValue()), S("2"));
+  EXPECT_EQ(Combo->SelStart(), 2);
+  EXPECT_EQ(Combo->SelLength(), 1);
+
+  Combo->SetSelStart(1);
+  Combo->SetSelLength(1);
+  Combo->Perform(WM_CUT, 0, 0);
+  EXPECT_EQ(Combo->Text(), S("Ad"));
+  EXPECT_TRUE(VarIsNull(Combo->KeyValue())) << "no warehouse is called so";
+}
+
 // Free text in the drop-down style: a text no warehouse has clears the key;
 // OnNotInList may add it to the list, and the new record's key is taken.
 TEST_F(DBLookupEh, NotInListAddsTheTypedValue)
