@@ -81,12 +81,12 @@ void TForm60::Button3Click(TObject*)
   bool Refused = false;
   try {
     RunInTransaction([&] {
-      // Deleting the lines locks them, so none changes its state meanwhile.
-      const Variant Taken = ExecuteScalar(
-        QStringLiteral("with gone as (delete from stk_purchase.purchase_spec where id_purchase_doc=:id "
-                       "returning state) select count(*) from gone where state<>0"),
-        {{"id", Id}});
-      if (Taken.AsInteger() > 0) {
+      // Only lines still drawn up go; a line that another user moved on
+      // meanwhile stays, and then the request stays with all its lines.
+      ExecuteCommand(QStringLiteral("delete from stk_purchase.purchase_spec where id_purchase_doc=:id and state=0"),
+                     {{"id", Id}});
+      if (ExecuteScalar(QStringLiteral("select count(*) from stk_purchase.purchase_spec where id_purchase_doc=:id"),
+                        {{"id", Id}}).AsInteger() > 0) {
         Refused = true;
         throw EAbort(String());   // undoes the lines' deletion
       }

@@ -47,6 +47,7 @@ object Form60: TForm60
           item
             Style = ebsEllipsisEh
             OnClick = DBGridEh1Columns2CellButtons0Click
+            HorzPlacement = ebhpLeftEh
           end>
         FieldName = 's_jp_caption'
         Title.Alignment = taCenter

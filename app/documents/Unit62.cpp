@@ -94,7 +94,7 @@ void TForm62::DBGridEh1DblClick(TObject*)
   if (State != PurchaseDrawnUp && State != PurchaseBuying)
     return;
   ExecuteCommand(QStringLiteral("UPDATE stk_purchase.purchase_spec SET state=:state WHERE id=:id and state=:was"),
-                 {{"state", State == PurchaseDrawnUp ? PurchaseBuying : PurchaseDrawnUp},
+                 {{"state", Integer(State == PurchaseDrawnUp ? PurchaseBuying : PurchaseDrawnUp)},
                   {"id", purchase_spec->FieldByName(QStringLiteral("id"))->AsInteger()},
                   {"was", State}});
   ReopenAtRow(purchase_spec);

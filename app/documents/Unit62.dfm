@@ -131,6 +131,7 @@ object Form62: TForm62
           item
             Style = ebsEllipsisEh
             OnClick = DBGridEh1Columns3CellButtons0Click
+            HorzPlacement = ebhpLeftEh
           end>
         FieldName = 'gds_price'
         Title.Alignment = taCenter
