@@ -64,8 +64,7 @@ def scenario(ui):
 
     ui.click(main, 40, 10)            # "Справочники"
     time.sleep(1)
-    ui.key("Right")                   # "Снабжение"
-    ui.key("Down")
+    ui.key("Right")                   # "Снабжение", its first command chosen
     ui.key("Down")                    # "Закупка"
     ui.screenshot("01-menu")
     ui.key("Return")
