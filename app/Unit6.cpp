@@ -359,6 +359,11 @@ void ShowBookToPick(const char* BookName, Integer PickCode, TDataSet* Data)
   Pick->SetCaption(QStringLiteral("Выбрать"));
   Pick->SetDefault(true);
   Pick->SetVisible(true);
+  // A search left from an earlier use would hide the rows to pick from.
+  if (auto* Search = dynamic_cast<TEdit*>(Book->FindComponent(QStringLiteral("Edit1")))) {
+    Search->SetVisible(true);
+    Search->Clear();
+  }
   Book->SetTag(PickCode);
   ScopeExit CloseData([Data] { Data->Close(); });
   Data->Open();

@@ -196,9 +196,9 @@ void ReopenAtRow(TDataSet* DataSet);
 
 // Shows the reference list BookName to pick a row for the form that asked:
 // its Tag is PickCode, "Добавить" and "Удалить" are hidden and "Изменить"
-// is captioned "Выбрать" as the default button; Data is opened before and
-// closed after. Nothing happens while that list is not in the program or is
-// on screen already.
+// is captioned "Выбрать" as the default button, its search box is shown
+// empty; Data is opened before and closed after. Nothing happens while that
+// list is not in the program or is on screen already.
 void ShowBookToPick(const char* BookName, Integer PickCode, TDataSet* Data);
 
 void RegisterUnit6Classes();

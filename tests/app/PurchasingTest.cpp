@@ -259,13 +259,15 @@ TEST_F(Purchasing, HeaderDialogAddsAndChangesRequests)
   EXPECT_EQ(Requests->FieldByName(QStringLiteral("id"))->AsInteger(), 3) << "the list stays on the request";
 }
 
-// The executor comes from the worker list in its pick mode.
+// The executor comes from the worker list in its pick mode, all of it.
 TEST_F(Purchasing, ExecutorIsPickedFromTheWorkers)
 {
   Form61->PersonId = 0;
   Form61->Edit2->Clear();
+  Form5->Edit1->SetText(QStringLiteral("Волков"));   // left from an earlier search
   WhenActive(Form5, [&] {
     EXPECT_EQ(Form5->Tag(), 61);
+    EXPECT_TRUE(Form5->Edit1->Text().isEmpty()) << "every worker can be picked";
     EXPECT_EQ(Std(Form5->Button2->Caption()), "Выбрать");
     ASSERT_TRUE(DataModule6->workers->Locate(QStringLiteral("id"), 3, {}));
     Form5->Button2->Click();
@@ -377,6 +379,8 @@ TEST_F(Purchasing, PriceDialogPricesALine)
 {
   TADOQuery* Requests = OpenRequests();
   WithLines(3, [&] {
+    EXPECT_EQ(Std(Form62->DBEditEh1->Text()), "3") << "the header shows the request";
+    EXPECT_EQ(Std(Form62->DBEditEh4->Text()), "Белов Денис Евгеньевич");
     GoToLine(1);
     WhenActive(Form66, [&] {
       EXPECT_EQ(Std(Form66->GroupBox1->Caption()), "Лист х/к 1,5 мм 1250х2500");

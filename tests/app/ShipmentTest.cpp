@@ -126,6 +126,9 @@ TEST_F(Shipments, ShipmentRequestIsRaisedForAProductionRequest)
       EXPECT_FALSE(Form68->Edit2->Text().isEmpty());
       EXPECT_EQ(Std(Form68->Edit4->Text()), "2");
       EXPECT_EQ(Std(DateToStr(Form68->DateT->Date())), "15.03.2025");
+      ChooseRequest(0);
+      EXPECT_EQ(Form68->RequestId, 2) << "a list closed without a choice changes nothing";
+      EXPECT_EQ(Std(Form68->Edit4->Text()), "2");
       Form68->Button1->Click();
     });
     EXPECT_TRUE(Boxes.empty());
