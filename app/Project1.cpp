@@ -27,6 +27,14 @@
 #include "app/Unit7.h"
 #include "app/Unit8.h"
 #include "app/Unit9.h"
+#include "app/documents/Unit59.h"
+#include "app/documents/Unit60.h"
+#include "app/documents/Unit61.h"
+#include "app/documents/Unit62.h"
+#include "app/documents/Unit63.h"
+#include "app/documents/Unit66.h"
+#include "app/documents/Unit67.h"
+#include "app/documents/Unit68.h"
 #include "gridlib/dbgrid/DBGridEh.h"
 #include "gridlib/editors/DBCtrlsEh.h"
 #include "gridlib/memtable/MemTableEh.h"
@@ -144,6 +152,15 @@ void RegisterAppClasses()
   RegisterUnit35Classes();
   RegisterUnit58Classes();
   RegisterUnit303Classes();
+  // Purchasing and shipment requests.
+  RegisterUnit59Classes();
+  RegisterUnit60Classes();
+  RegisterUnit61Classes();
+  RegisterUnit62Classes();
+  RegisterUnit63Classes();
+  RegisterUnit66Classes();
+  RegisterUnit67Classes();
+  RegisterUnit68Classes();
 }
 
 void ShowAppException(TObject*, Exception& E)
@@ -183,6 +200,15 @@ void CreateAppForms()
   Application->CreateForm(Form35);
   Application->CreateForm(Form303);
   Application->CreateForm(Form58);
+  // Purchasing and shipment requests; the lines read the request list.
+  Application->CreateForm(Form59);
+  Application->CreateForm(Form60);
+  Application->CreateForm(Form61);
+  Application->CreateForm(Form62);
+  Application->CreateForm(Form63);
+  Application->CreateForm(Form66);
+  Application->CreateForm(Form67);
+  Application->CreateForm(Form68);
 }
 
 int ApplicationMain()

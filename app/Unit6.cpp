@@ -5,7 +5,9 @@
 #include "app/Unit23.h"
 #include "platform/data/Odbc.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/StdCtrls.h"
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/ScopeExit.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -259,6 +261,104 @@ void SetContainsFilter(TDataSet* DataSet, const String& FieldName, const String&
 void DeleteListRow(TADOQuery* List, const String& DeleteText)
 {
   DeleteCurrentRow(List, QStringLiteral("Удалить строку?"), DeleteText);
+}
+
+// The lists show numbers with six decimals; a number that does not fit is
+// refused rather than stored rounded or refused by the server.
+static bool NumberFits(TEdit* Box, const char* Label, const String& Plain, qsizetype MaxWhole, qsizetype MaxFraction)
+{
+  const qsizetype Point = Plain.indexOf(u'.');
+  String Whole = Point < 0 ? Plain : Plain.left(Point);
+  const qsizetype Fraction = Point < 0 ? 0 : Plain.size() - Point - 1;
+  while (Whole.size() > 1 && Whole.startsWith(u'0'))
+    Whole.remove(0, 1);
+  const String Name = QString::fromUtf8(Label);
+  String Refusal;
+  if (Whole.size() > MaxWhole)
+    Refusal = QStringLiteral("Число в поле \"%1\" слишком велико!").arg(Name);
+  else if (Fraction > MaxFraction)
+    Refusal = QStringLiteral("В поле \"%1\" не более %2 знаков после запятой!").arg(Name).arg(MaxFraction);
+  else
+    return true;
+  Application->MessageBox(Refusal, QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
+  Box->SetFocus();
+  return false;
+}
+
+bool BoxNumber(TEdit* Box, const char* Label, String& Plain, qsizetype MaxWhole, qsizetype MaxFraction)
+{
+  if (!TypedNumberText(Trim(Box->Text()), Plain)) {
+    Application->MessageBox(QStringLiteral("В поле \"%1\" должно быть число!").arg(QString::fromUtf8(Label)),
+                            QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
+    Box->SetFocus();
+    return false;
+  }
+  return NumberFits(Box, Label, Plain, MaxWhole, MaxFraction);
+}
+
+bool AboveZero(const String& Plain)
+{
+  for (QChar C : Plain)
+    if (C.isDigit() && C != u'0')
+      return true;
+  return false;
+}
+
+void RunInTransaction(const std::function<void()>& Action)
+{
+  TADOConnection* Db = DataModule6->ADO_DB;
+  Db->BeginTrans();
+  try {
+    Action();
+    Db->CommitTrans();
+  } catch (...) {
+    // A connection that is gone has no transaction left to end; the first
+    // refusal is the one the user is told.
+    try {
+      if (Db->InTransaction())
+        Db->RollbackTrans();
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
+void DecimalCommaKeyPress(QChar& Key)
+{
+  NumberBoxKeyPress(Key);
+  if (Key == u'.')
+    Key = u',';
+}
+
+void ReopenAtRow(TDataSet* DataSet)
+{
+  const Integer RecNo = DataSet->Active() ? DataSet->RecNo() : 0;
+  DataSet->Close();
+  DataSet->Open();
+  if (!DataSet->IsEmpty())
+    RestoreRecNo(DataSet, RecNo);
+}
+
+void ShowBookToPick(const char* BookName, Integer PickCode, TDataSet* Data)
+{
+  auto* Book = dynamic_cast<TCustomForm*>(FormObject(BookName));
+  if (!Book || Book->Showing())
+    return;
+  OwnedComponent<TControl>(Book, "Button1")->SetVisible(false);
+  OwnedComponent<TControl>(Book, "Button3")->SetVisible(false);
+  auto* Pick = OwnedComponent<TButton>(Book, "Button2");
+  Pick->SetCaption(QStringLiteral("Выбрать"));
+  Pick->SetDefault(true);
+  Pick->SetVisible(true);
+  // A search left from an earlier use would hide the rows to pick from.
+  if (auto* Search = dynamic_cast<TEdit*>(Book->FindComponent(QStringLiteral("Edit1")))) {
+    Search->SetVisible(true);
+    Search->Clear();
+  }
+  Book->SetTag(PickCode);
+  ScopeExit CloseData([Data] { Data->Close(); });
+  Data->Open();
+  Book->ShowModal();
 }
 
 void RegisterUnit6Classes()

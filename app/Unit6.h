@@ -6,7 +6,10 @@
 #include "platform/data/ADODB.h"
 #include "platform/gui/Forms.h"
 
+#include <functional>
 #include <initializer_list>
+
+class TEdit;
 
 class TDataModule6 : public TDataModule {
   VELMORA_CLASS(TDataModule6)
@@ -165,5 +168,34 @@ void SetContainsFilter(TDataSet* DataSet, const String& FieldName, const String&
 
 // "Удалить" of a list: DeleteCurrentRow with the question "Удалить строку?".
 void DeleteListRow(TADOQuery* List, const String& DeleteText);
+
+// A number box as the numeric text a statement casts ("1,5" gives "1.5",
+// "" gives "0"); a pasted text that is no number, or one with more whole
+// digits or decimals than the column shows, is refused with a message that
+// names the box by Label, and the box takes the focus.
+bool BoxNumber(TEdit* Box, const char* Label, String& Plain, qsizetype MaxWhole = 15, qsizetype MaxFraction = 6);
+// Whether a number text from BoxNumber is above zero.
+bool AboveZero(const String& Plain);
+
+// A user action that writes several statements runs in one transaction: all
+// of it is written, or, when the server refuses one statement, none of it;
+// the refusal goes on to the caller (and from there to the one message the
+// user sees).
+void RunInTransaction(const std::function<void()>& Action);
+
+// The document number boxes take what NumberBoxKeyPress takes and turn a
+// typed "." into ",".
+void DecimalCommaKeyPress(QChar& Key);
+
+// Closes and reopens a list and brings it back to the record number it
+// stood on, while it has that many rows.
+void ReopenAtRow(TDataSet* DataSet);
+
+// Shows the reference list BookName to pick a row for the form that asked:
+// its Tag is PickCode, "Добавить" and "Удалить" are hidden and "Изменить"
+// is captioned "Выбрать" as the default button, its search box is shown
+// empty; Data is opened before and closed after. Nothing happens while that
+// list is not in the program or is on screen already.
+void ShowBookToPick(const char* BookName, Integer PickCode, TDataSet* Data);
 
 void RegisterUnit6Classes();

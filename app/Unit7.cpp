@@ -65,48 +65,6 @@ bool LookupChosen(TDBLookupComboBox* Box)
   return !VarIsNull(Key) && !VarIsEmpty(Key);
 }
 
-// The list shows the numbers with six decimals (the mass with four, as its
-// column keeps it); a number that does not fit is refused rather than
-// stored rounded or refused by the server.
-bool NumberFits(TEdit* Box, const char* Label, const String& Plain, qsizetype MaxWhole, qsizetype MaxFraction)
-{
-  const qsizetype Point = Plain.indexOf(u'.');
-  String Whole = Point < 0 ? Plain : Plain.left(Point);
-  const qsizetype Fraction = Point < 0 ? 0 : Plain.size() - Point - 1;
-  while (Whole.size() > 1 && Whole.startsWith(u'0'))
-    Whole.remove(0, 1);
-  const String Name = QString::fromUtf8(Label);
-  if (Whole.size() > MaxWhole) {
-    RefuseForm7(QStringLiteral("Число в поле \"%1\" слишком велико!").arg(Name));
-  } else if (Fraction > MaxFraction) {
-    RefuseForm7(QStringLiteral("В поле \"%1\" не более %2 знаков после запятой!").arg(Name).arg(MaxFraction));
-  } else {
-    return true;
-  }
-  Box->SetFocus();
-  return false;
-}
-
-// A number box as the numeric text the statement casts; a pasted text that
-// is no number, or one that does not fit, is refused with the box's label.
-bool BoxNumber(TEdit* Box, const char* Label, String& Plain, qsizetype MaxWhole = 15, qsizetype MaxFraction = 6)
-{
-  if (!TypedNumberText(Trim(Box->Text()), Plain)) {
-    RefuseForm7(QStringLiteral("В поле \"%1\" должно быть число!").arg(QString::fromUtf8(Label)));
-    Box->SetFocus();
-    return false;
-  }
-  return NumberFits(Box, Label, Plain, MaxWhole, MaxFraction);
-}
-
-bool AboveZero(const String& Plain)
-{
-  for (QChar C : Plain)
-    if (C.isDigit() && C != u'0')
-      return true;
-  return false;
-}
-
 }  // namespace
 
 void TForm7::Button1Click(TObject*)

@@ -94,9 +94,17 @@ void DoubleClickRow(TWinControl* Grid, TRect Cell)
   }
 }
 
+void NameStandIn(TForm* Form, const char* Name)
+{
+  const String Wanted = QString::fromLatin1(Name);
+  if (TComponent* Real = Application->FindComponent(Wanted); Real && Real != Form)
+    Real->SetName(Wanted + QStringLiteral("Aside"));
+  Form->SetName(Wanted);
+}
+
 TPickCaller::TPickCaller(const char* Name) : TForm(Application, 0)
 {
-  SetName(QString::fromLatin1(Name));
+  NameStandIn(this, Name);
   Edit1 = new TEdit(this);
   Edit1->SetName(QStringLiteral("Edit1"));
   Edit1->SetParent(this);

@@ -64,6 +64,10 @@ void TurnWheel(TWinControl* Control, int Notches);
 // Double-clicks the middle of a cell (client pixels) of a shown grid.
 void DoubleClickRow(TWinControl* Grid, TRect Cell);
 
+// Names Form after Name; the program's own form of that name, if any, steps
+// aside for this test, so that whoever looks forms up by name finds Form.
+void NameStandIn(TForm* Form, const char* Name);
+
 // Stands in for a form of the document module that opens a book to pick a
 // row (the shift-record editor, the request headers, the route dialog): it
 // publishes the members the books write and read, and holds the boxes Edit1

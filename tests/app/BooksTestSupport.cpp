@@ -68,14 +68,6 @@ void DoubleClickGridCell(TDBGridEh* Grid, Integer ACol, Integer ARow)
 
 Integer CurrentGridRow(TDBGridEh* Grid) { return Grid->Row(); }
 
-void NameStandIn(TForm* Form, const char* Name)
-{
-  const String Wanted = QString::fromLatin1(Name);
-  if (TComponent* Real = Application->FindComponent(Wanted); Real && Real != Form)
-    Real->SetName(Wanted + QStringLiteral("Aside"));
-  Form->SetName(Wanted);
-}
-
 TItemCaller::TItemCaller(const char* Name) : TForm(Application, 0)
 {
   NameStandIn(this, Name);

@@ -46,8 +46,5 @@ public:
 };
 void RegisterItemCaller();
 
-// Names Form after Name; the program's own form of that name, if any, steps
-// aside for this test, so that whoever looks forms up by name finds Form.
-void NameStandIn(TForm* Form, const char* Name);
 
 }  // namespace apptest

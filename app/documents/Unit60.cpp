@@ -1,0 +1,153 @@
+// Unit60.cpp: the purchase-request list.
+#include "app/documents/Unit60.h"
+
+#include "app/Project1.h"
+#include "app/Unit6.h"
+#include "app/documents/Unit61.h"
+#include "app/documents/Unit62.h"
+#include "gridlib/dbgrid/DBGridEh.h"
+#include "platform/data/ADODB.h"
+#include "platform/data/DB.h"
+#include "platform/gui/ComCtrls.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/rtl/ScopeExit.h"
+
+TForm60* Form60 = nullptr;
+
+TForm60::TForm60(TComponent* AOwner) : TForm(AOwner) {}
+
+TForm60::~TForm60()
+{
+  if (Form60 == this)
+    Form60 = nullptr;
+}
+
+void TForm60::Loaded()
+{
+  inherited::Loaded();
+  DBGridEh1 = OwnedComponent<TDBGridEh>(this, "DBGridEh1");
+  Panel1 = OwnedComponent<TPanel>(this, "Panel1");
+  Button1 = OwnedComponent<TButton>(this, "Button1");
+  Button2 = OwnedComponent<TButton>(this, "Button2");
+  Button3 = OwnedComponent<TButton>(this, "Button3");
+  Button4 = OwnedComponent<TButton>(this, "Button4");
+  DataSource1 = OwnedComponent<TDataSource>(this, "DataSource1");
+  purchase_doc = OwnedComponent<TADOQuery>(this, "purchase_doc");
+}
+
+void TForm60::FormCreate(TObject*)
+{
+  CommonFormSetup(this);
+  SetPosition(poDesktopCenter);
+}
+
+// The executor and the supplier stay as the dialog last held them.
+void TForm60::Button1Click(TObject*)
+{
+  Form61->SetTag(1);
+  Form61->DateTimePicker1->SetDateTime(Now() + 1);
+  Form61->ShowModal();
+}
+
+void TForm60::Button2Click(TObject*)
+{
+  if (!purchase_doc->Active() || purchase_doc->IsEmpty())
+    return;
+  Form61->SetTag(0);
+  Form61->DateTimePicker1->SetDateTime(purchase_doc->FieldByName(QStringLiteral("d_in"))->AsDateTime());
+  Form61->Edit2->SetText(Trim(purchase_doc->FieldByName(QStringLiteral("s_person_caption"))->AsString()));
+  Form61->Edit1->SetText(Trim(purchase_doc->FieldByName(QStringLiteral("s_jp_caption"))->AsString()));
+  Form61->PersonId = purchase_doc->FieldByName(QStringLiteral("id_person"))->AsInteger();
+  Form61->ContractorId = purchase_doc->FieldByName(QStringLiteral("id_jur_person"))->AsInteger();
+  Form61->ShowModal();
+}
+
+// A request whose lines are being bought or already received keeps them:
+// the receipt orders and the stock refer to those lines. The lines go with
+// their request in one transaction, so a refusal of the server leaves both.
+void TForm60::Button3Click(TObject*)
+{
+  if (!purchase_doc->Active() || purchase_doc->IsEmpty())
+    return;
+  const Integer RecNo = purchase_doc->RecNo();
+  const Integer Id = purchase_doc->FieldByName(QStringLiteral("id"))->AsInteger();
+  ScopeExit Back([&] {
+    if (!purchase_doc->IsEmpty())
+      RestoreRecNo(purchase_doc, RecNo);
+  });
+  if (Application->MessageBox(QStringLiteral("Удалить заявку (будут удалены все строки спецификации)?"),
+                              QStringLiteral("Удаление"), MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return;
+  bool Refused = false;
+  try {
+    RunInTransaction([&] {
+      // Only lines still drawn up go; a line that another user moved on
+      // meanwhile stays, and then the request stays with all its lines.
+      ExecuteCommand(QStringLiteral("delete from stk_purchase.purchase_spec where id_purchase_doc=:id and state=0"),
+                     {{"id", Id}});
+      if (ExecuteScalar(QStringLiteral("select count(*) from stk_purchase.purchase_spec where id_purchase_doc=:id"),
+                        {{"id", Id}}).AsInteger() > 0) {
+        Refused = true;
+        throw EAbort(String());   // undoes the lines' deletion
+      }
+      ExecuteCommand(QStringLiteral("delete from stk_purchase.purchase_doc where id=:id"), {{"id", Id}});
+    });
+  } catch (const EAbort&) {
+    if (!Refused)
+      throw;
+  }
+  if (Refused) {
+    Application->MessageBox(QStringLiteral("Невозможно удалить заявку: в ней есть строки в закупке или на складе!"),
+                            QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
+    return;
+  }
+  purchase_doc->Close();
+  purchase_doc->Open();
+}
+
+void TForm60::Button4Click(TObject*) { Close(); }
+
+void TForm60::DBGridEh1DblClick(TObject*)
+{
+  if (!purchase_doc->Active() || purchase_doc->IsEmpty())
+    return;
+  Form62->SetTag(1);
+  Form62->PurchaseDocId = purchase_doc->FieldByName(QStringLiteral("id"))->AsInteger();
+  TADOQuery* Lines = Form62->purchase_spec;
+  Lines->Close();
+  Lines->Parameters()->ParamByName(QStringLiteral("id_purchase_doc"))->SetValue(Form62->PurchaseDocId);
+  Lines->Open();
+  ScopeExit CloseLines([Lines] { Lines->Close(); });
+  Form62->ShowModal();
+}
+
+void TForm60::DBGridEh1Columns5EditButtonClick(TObject* Sender, bool& Handled)
+{
+  Handled = true;
+  DBGridEh1DblClick(Sender);
+}
+
+// The supplier of the request under the cursor, chosen in the contractors
+// list; an automatically raised request gets its supplier this way.
+void TForm60::DBGridEh1Columns2CellButtons0Click(TObject*, bool& Handled)
+{
+  Handled = true;
+  if (!purchase_doc->Active() || purchase_doc->IsEmpty())
+    return;
+  ShowBookToPick("Form34", 60, DataModule6->jur_person);
+}
+
+void RegisterUnit60Classes()
+{
+  RegisterDBGridEhClasses();
+  using F = TForm60;
+  RegisterClassInfo<F, TForm>("TForm60")
+    .Handler("FormCreate", &F::FormCreate)
+    .Handler("Button1Click", &F::Button1Click)
+    .Handler("Button2Click", &F::Button2Click)
+    .Handler("Button3Click", &F::Button3Click)
+    .Handler("Button4Click", &F::Button4Click)
+    .Handler("DBGridEh1DblClick", &F::DBGridEh1DblClick)
+    .Handler("DBGridEh1Columns5EditButtonClick", &F::DBGridEh1Columns5EditButtonClick)
+    .Handler("DBGridEh1Columns2CellButtons0Click", &F::DBGridEh1Columns2CellButtons0Click);
+}
