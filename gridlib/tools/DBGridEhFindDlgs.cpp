@@ -34,10 +34,13 @@ bool GridShowsTreeEh(TCustomDBGridEh* Grid)
 
 TDBGridEhFindDlg::TDBGridEhFindDlg(TComponent* AOwner) : TForm(AOwner) {}
 
+// The form's OnDestroy runs in the base destructor, after this one: the
+// dialog's own cleanup runs here, while the dialog is still itself.
 TDBGridEhFindDlg::~TDBGridEhFindDlg()
 {
   if (SharedFindDlg == this)
     SharedFindDlg = nullptr;
+  FormDestroy(this);
   SetGrid(nullptr);
 }
 
@@ -68,7 +71,6 @@ void TDBGridEhFindDlg::Loaded()
   dbcTreeFindRange->OnChange = Restart;
   OnKeyDown = [this](TObject* Sender, Word& Key, TShiftState Shift) { FormKeyDown(Sender, Key, Shift); };
   OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
-  OnDestroy = [this](TObject* Sender) { FormDestroy(Sender); };
 }
 
 void TDBGridEhFindDlg::FormCreate(TObject*)

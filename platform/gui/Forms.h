@@ -113,6 +113,8 @@ public:
   void Deactivate();
 
   TNotifyEvent OnCreate;
+  // Runs in this class's destructor, when a derived form's part is gone: a
+  // derived form cleans up in its own destructor instead.
   TNotifyEvent OnDestroy;
   TNotifyEvent OnShow;
   TNotifyEvent OnHide;
