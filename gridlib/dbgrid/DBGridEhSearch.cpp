@@ -280,7 +280,7 @@ void TCustomDBGridEh::WriteDataCellText(TGridCoord Cell, TGridCoord AreaCell, TA
   }
   if (FSearchPanel->Enabled() && !FSearchPanel->SearchingText().isEmpty() && DataLink()->Active())
     PaintSearchPanelHits(Column, ACanvas, ARect, DX, DY, Text, Alignment, Layout,
-                         AreaCell.Y == DataLink()->ActiveRecord() && Column->Index() == SelectedIndex());
+                         Cell.X == Col() && Cell.Y == Row());
   if (!FInplaceSearching || FInplaceSearchText.isEmpty() || !DataLink()->Active())
     return;
   if (AreaCell.Y != DataLink()->ActiveRecord() || Column != InplaceSearchColumn())

@@ -391,10 +391,13 @@ void TCustomDBGridEh::UpdateSearchPanelBounds()
     TCustomControl* Panel = C->PanelControl();
     if (AtTop) {
       Height = C->CalcAutoHeight();
-      Panel->SetBounds(0, 0, ClientWidth(), Height);
+      // Aligned, it follows the grid's client width by itself.
+      Panel->SetAlign(alTop);
+      Panel->SetHeight(Height);
       Panel->SetVisible(true);
     } else if (FSearchPanel->Location() != splExternal) {
       Panel->SetVisible(false);
+      Panel->SetAlign(alNone);
     }
   }
   const Integer Top = Height + GroupPanelHeight();
@@ -547,7 +550,7 @@ void TCustomDBGridEh::ScheduleSearchFilterRerun()
 {
   if (!FSearchFilterRerun) {
     FSearchFilterRerun = new TTimer(this);
-    FSearchFilterRerun->SetInterval(0);
+    FSearchFilterRerun->SetInterval(1);
     FSearchFilterRerun->OnTimer = [this](TObject* Sender) { SearchFilterRerunTimer(Sender); };
   }
   FSearchFilterRerun->SetEnabled(false);

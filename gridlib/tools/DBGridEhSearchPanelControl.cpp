@@ -127,10 +127,8 @@ void TSearchResultThread::ReadSlice(Integer Row)
   TSlice Slice;
   IMemTableEh* MT = FGrid->IntMemTable();
   if (MT && !Terminated()) {
-    // A key for the search box stops the count: the text is likely to
-    // change. The rows of this slice still count.
-    if (KeyWaitingForFocusEh())
-      Terminate();
+    // A key for the search box stops the count (checked as the rows are
+    // read): the text is likely to change.
     const Integer Count = MT->InstantReadRowCount();
     const std::vector<TColumnEh*> Columns = CountedColumnsEh(FGrid);
     TDBGridSearchPanelEh* Panel = FGrid->SearchPanel();
@@ -138,9 +136,11 @@ void TSearchResultThread::ReadSlice(Integer Row)
     const Integer Selected = FGrid->SelectedIndex();
     const auto Until = TCountClockEh::now() + SliceTimeEh;
     Integer R = Row;
-    for (; R < Count; ++R) {
-      if ((R - Row) % 64 == 63 && TCountClockEh::now() > Until)
+    for (; R < Count && !Terminated(); ++R) {
+      if (R > Row && TCountClockEh::now() > Until)
         break;
+      if ((R - Row) % 16 == 15 && KeyWaitingForFocusEh())
+        Terminate();
       MT->InstantReadEnter(R);
       ScopeExit Leave([&] { MT->InstantReadLeave(); });
       for (TColumnEh* Column : Columns) {
@@ -156,6 +156,8 @@ void TSearchResultThread::ReadSlice(Integer Row)
       }
     }
     Slice.Rows = R - Row;
+    if (KeyWaitingForFocusEh())
+      Terminate();
   }
   {
     std::lock_guard Hold(FLock);
