@@ -8,6 +8,7 @@
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SyncObjs.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -28,6 +29,21 @@ std::vector<TColumnEh*> CountedColumnsEh(TCustomDBGridEh* Grid)
     if (Columns->Columns(I)->Visible())
       Result.push_back(Columns->Columns(I));
   return Result;
+}
+
+// The record value index of a column whose cell text is its stored text
+// as it is (a plain text field shown without lookup, key list, format or
+// text event), so the count reads the record itself; -1 for the others,
+// whose text the grid makes.
+Integer PlainTextValueIndexEh(TColumnEh* Column)
+{
+  auto* F = dynamic_cast<TStringField*>(Column->Field());
+  if (!F || F->FieldKind() != fkData || F->OnGetText || F->FixedChar() || F->FieldNo() <= 0)
+    return -1;
+  if (Column->LookupActiveEh() || Column->HasKeyList() || Column->GetBarType() == ctKeyImageList ||
+      !Column->DisplayFormat().isEmpty())
+    return -1;
+  return F->FieldNo() - 1;
 }
 
 bool KeyWaitingForFocusEh()
@@ -130,27 +146,51 @@ void TSearchResultThread::ReadSlice(Integer Row)
     // A key for the search box stops the count (checked as the rows are
     // read): the text is likely to change.
     const Integer Count = MT->InstantReadRowCount();
-    const std::vector<TColumnEh*> Columns = CountedColumnsEh(FGrid);
     TDBGridSearchPanelEh* Panel = FGrid->SearchPanel();
     const bool CurrentColumnOnly = Panel->SearchScope() == gssCurrentColumnEh;
     const Integer Selected = FGrid->SelectedIndex();
+    // The columns this count compares, with the record value each may be
+    // read from directly.
+    std::vector<TColumnEh*> Columns;
+    std::vector<Integer> Direct;
+    for (TColumnEh* Column : CountedColumnsEh(FGrid))
+      if (FGridDecides || !CurrentColumnOnly || Column->Index() == Selected) {
+        Columns.push_back(Column);
+        Direct.push_back(FGridDecides ? -1 : PlainTextValueIndexEh(Column));
+      }
+    // Records are read directly only while the view shows them as stored.
+    auto* Table = dynamic_cast<TCustomMemTableEh*>(MT);
+    TRecordsViewEh* View = Table && Table->State() == dsBrowse ? Table->RecordsView() : nullptr;
+    if (!View || View->ViewItemsCount() != Count)
+      std::fill(Direct.begin(), Direct.end(), -1);
+    const bool AllDirect = std::all_of(Direct.begin(), Direct.end(), [](Integer I) { return I >= 0; });
     const auto Until = TCountClockEh::now() + SliceTimeEh;
     Integer R = Row;
     for (; R < Count && !Terminated(); ++R) {
-      if (R > Row && TCountClockEh::now() > Until)
-        break;
-      if ((R - Row) % 16 == 15 && KeyWaitingForFocusEh())
-        Terminate();
-      MT->InstantReadEnter(R);
-      ScopeExit Leave([&] { MT->InstantReadLeave(); });
-      for (TColumnEh* Column : Columns) {
+      if ((R - Row) % (AllDirect ? 1024 : 16) == 15) {
+        if (TCountClockEh::now() > Until)
+          break;
+        if (KeyWaitingForFocusEh())
+          Terminate();
+      }
+      TMemoryRecordEh* Rec = View && !Direct.empty() ? View->GetViewRecord(R) : nullptr;
+      if (!AllDirect)
+        MT->InstantReadEnter(R);
+      ScopeExit Leave([&] {
+        if (!AllDirect)
+          MT->InstantReadLeave();
+      });
+      for (std::size_t C = 0; C < Columns.size(); ++C) {
         if (FGridDecides) {
           bool Hit = false;
-          FGrid->CheckCellHitSearchPanelData(Column, Hit);
+          FGrid->CheckCellHitSearchPanelData(Columns[C], Hit);
           Slice.Hits += Hit ? 1 : 0;
-        } else if (!CurrentColumnOnly || Column->Index() == Selected) {
+        } else if (Direct[C] >= 0 && Rec) {
+          const Variant Value = Rec->Value(Direct[C]);
+          Slice.Texts.push_back(Value.IsNull() || Value.IsEmpty() ? String() : Value.AsString());
+        } else {
           String Text;
-          FGrid->GetSearchCellText(Column, Text);
+          FGrid->GetSearchCellText(Columns[C], Text);
           Slice.Texts.push_back(std::move(Text));
         }
       }

@@ -386,6 +386,16 @@ TEST_F(SearchPanelMemTableTest, HitCountCountsCellsNotOccurrences)
   TypeInBox(S("деталь 10"));
   ASSERT_TRUE(WaitUntil([&] { return CountDone(); }));
   EXPECT_EQ(Panel->FoundCells(), 1) << "whole words: only Деталь 10";
+
+  // A field shown through its text event is counted as shown.
+  Table->FieldByName(S("s_note"))->OnGetText = [](TField* F, String& Text, bool) {
+    Text = F->AsString() == S("гайка") ? S("винт") : F->AsString();
+  };
+  Grid->SearchPanel()->SetWholeWords(false);
+  Box()->SetTextInternal(String());
+  TypeInBox(S("винт"));
+  ASSERT_TRUE(WaitUntil([&] { return CountDone(); }));
+  EXPECT_EQ(Panel->FoundCells(), 900);
 }
 
 TEST_F(SearchPanelMemTableTest, CountGrowsInParenthesesThenEndsAndRestartsOnANewText)
