@@ -272,6 +272,33 @@ TEST_F(SearchPanelQueryTest, FilterOnTypingKeepsTheApplicationsOwnFilter)
   EXPECT_EQ(PanelOf(Grid)->GetSearchInfoText(), String()) << "a query has no memory table: no count";
 }
 
+TEST_F(SearchPanelQueryTest, CurrentCellHitTakesItsOwnColour)
+{
+  Open(FindSql, PanelOn);
+  FocusBox();
+  gui_test::Type(Box(), S("болт"));
+  ASSERT_EQ(CurrentId(), 1);
+  ASSERT_EQ(CurrentField(), S("s_name"));
+  const QImage Image = dbgrid_test::GridSnapshot(Grid);
+  gui_test::SaveImage(Image, QStringLiteral("searchpanel-query-hits.png"));
+  auto Count = [&](const TRect& R, TColor Colour) {
+    Integer N = 0;
+    for (Integer Y = R.Top; Y < R.Bottom; ++Y)
+      for (Integer X = R.Left; X < R.Right; ++X) {
+        const QRgb C = Image.pixel(X, Y);
+        N += TColor(RGB(qRed(C), qGreen(C), qBlue(C))) == Colour ? 1 : 0;
+      }
+    return N;
+  };
+  const Integer Top = Grid->TopDataOffset();
+  const TColor Current = Grid->SearchPanel()->GetCurrentCellHitHighlightColor();
+  const TColor Hit = Grid->SearchPanel()->GetHitHighlightColor();
+  EXPECT_GT(Count(Grid->CalcCellRect(Grid->Col(), Top), Current), 20) << "Болт М6, the current cell";
+  EXPECT_GT(Count(Grid->CalcCellRect(Grid->Col(), Top + 1), Hit), 20) << "болт м8";
+  EXPECT_GT(Count(Grid->CalcCellRect(Grid->Col() + 1, Top + 4), Hit), 20) << "болт в заметке";
+  EXPECT_EQ(Count(Grid->CalcCellRect(Grid->Col(), Top + 2), Hit), 0) << "Гайка";
+}
+
 TEST_F(SearchPanelQueryTest, ClosedQueryTakesTheSearchFilterAlong)
 {
   Open(FindSql, FilterOnTyping);
