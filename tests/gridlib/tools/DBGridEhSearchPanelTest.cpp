@@ -115,6 +115,42 @@ TEST_F(SearchPanelQueryTest, EnabledPanelShowsAtTheTopAndLaysOutItsStrip)
   EXPECT_EQ(Grid->OutBoundaryData()->TopIndent(), 0);
 }
 
+TEST_F(SearchPanelQueryTest, PanelShowsByEnabledPersistentShowingAndText)
+{
+  Open(FindSql);
+  TDBGridSearchPanelEh* SP = Grid->SearchPanel();
+  EXPECT_FALSE(SP->Enabled());
+  EXPECT_FALSE(SP->Visible());
+  EXPECT_EQ(Grid->SearchPanelControl(), nullptr) << "no control until one is needed";
+  EXPECT_FALSE(WriteComponentToText(Form).contains(QStringLiteral("SearchPanel.ShortCut")))
+    << "Ctrl+F is not written";
+
+  SP->SetPersistentShowing(false);
+  SP->SetEnabled(true);
+  EXPECT_FALSE(SP->Visible()) << "without PersistentShowing an empty panel waits for search mode";
+  Grid->SetFocus();
+  gui_test::Key(Grid, Qt::Key_F, Qt::ControlModifier);
+  ASSERT_TRUE(WaitUntil([&] { return PanelOf(Grid) && Box()->Focused(); }));
+  EXPECT_TRUE(SP->Visible());
+  gui_test::Key(Box(), Qt::Key_Tab);
+  EXPECT_FALSE(SP->Visible()) << "leaving search mode with an empty text hides it";
+
+  gui_test::Key(Grid, Qt::Key_F, Qt::ControlModifier);
+  ASSERT_TRUE(WaitUntil([&] { return Box()->Focused(); }));
+  gui_test::Type(Box(), S("abc"));
+  gui_test::Key(Box(), Qt::Key_Tab);
+  EXPECT_TRUE(SP->Visible()) << "with text it stays";
+
+  SP->SetSearchingText(String());
+  SP->SetSearchingText(S("cab"));
+  EXPECT_EQ(Box()->Text(), S("cab")) << "the text from code reaches the box";
+  SP->SetShortCut(ShortCut(Word('K'), TShiftState{ssCtrl}));
+  EXPECT_TRUE(WriteComponentToText(Form).contains(QStringLiteral("SearchPanel.ShortCut")));
+  Grid->SetFocus();
+  gui_test::Key(Grid, Qt::Key_K, Qt::ControlModifier);
+  EXPECT_TRUE(WaitUntil([&] { return Box()->Focused(); })) << "its own shortcut opens it";
+}
+
 TEST_F(SearchPanelQueryTest, BaseStripLeavesEveryMasterActionToADescendant)
 {
   Open(FindSql);
