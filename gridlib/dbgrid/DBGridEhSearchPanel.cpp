@@ -10,6 +10,8 @@
 #include "platform/rtl/TypInfo.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 TDBGridEhSearchPanelControlProcEh DBGridEhSearchPanelControlProc;
 
@@ -371,7 +373,12 @@ bool TCustomDBGridEh::SearchPanelShortCut(Word& Key, TShiftState Shift)
 {
   if (!FSearchPanel->Enabled() || ShortCut(Key, Shift) != FSearchPanel->ShortCut())
     return false;
-  SetSearchEditorMode(true);
+  // Still in search mode with the focus gone back to the grid: the box
+  // takes it again.
+  if (FSearchEditorMode && !FSearchPanel->IsSearchEditorFocused())
+    FSearchPanel->SetSearchEditorActive(true);
+  else
+    SetSearchEditorMode(true);
   return true;
 }
 
@@ -481,6 +488,8 @@ std::vector<TColumnEh*> SelectedSearchColumnsEh(TCustomDBGridEh* Grid)
 
 void TCustomDBGridEh::SetSearchFilter(const String& Text)
 {
+  // A hook left on a dataset the grid no longer shows goes first.
+  CheckSearchFilterDataSet();
   FSearchFilter = Text;
   FSearchFilterColumns = SelectedSearchColumnsEh(this);
   FSearchFilteringInProgress = true;
@@ -506,8 +515,6 @@ void TCustomDBGridEh::SetSearchFilter(const String& Text)
     FSearchFilterActive = true;
   } else if (DataLink()->Active()) {
     TDataSet* DS = DataLink()->DataSet();
-    if (FLastDataSet && FLastDataSet != DS)
-      ReleaseSearchFilterDataSet();
     if (DS->SetExtraRecordFilter(Filter)) {
       FLastDataSet = DS;
       DS->FreeNotification(this);

@@ -346,6 +346,26 @@ TEST_F(SearchPanelQueryTest, ClosedQueryTakesTheSearchFilterAlong)
   EXPECT_FALSE(Items->HasExtraRecordFilter());
   Items->Open();
   EXPECT_EQ(IdsInView(Items), (std::vector<Integer>{1, 2, 3, 4, 5, 6}));
+
+  // Another dataset behind the grid: the first one keeps no search hook.
+  FocusBox();
+  gui_test::Type(Box(), S("abc"));
+  ASSERT_TRUE(Items->HasExtraRecordFilter());
+  TADOQuery Other(nullptr);
+  Other.SetConnection(Db.get());
+  Other.SQL()->SetText(QString::fromLatin1(FindSql));
+  Other.Open();
+  auto* Source = tools_test::Find<TDataSource>(Form, "ItemsSource");
+  Source->SetDataSet(nullptr);
+  Source->SetDataSet(&Other);
+  EXPECT_FALSE(Items->HasExtraRecordFilter());
+  EXPECT_EQ(IdsInView(Items), (std::vector<Integer>{1, 2, 3, 4, 5, 6}));
+  Grid->SearchPanel()->SetSearchingText(S("cab"));
+  Grid->SearchPanel()->ApplySearchFilter();
+  EXPECT_EQ(IdsInView(&Other), (std::vector<Integer>{6}));
+  Source->SetDataSet(nullptr);
+  Source->SetDataSet(Items);
+  EXPECT_FALSE(Other.HasExtraRecordFilter());
 }
 
 // ---------------------------------------------------------------------------
