@@ -45,6 +45,18 @@ bool WaitUntil(const std::function<bool()>& Done, int TimeoutMs = 20000)
   return true;
 }
 
+// How many pixels of R in Image have exactly Colour.
+Integer PixelsOfColour(const QImage& Image, const TRect& R, TColor Colour)
+{
+  Integer N = 0;
+  for (Integer Y = R.Top; Y < R.Bottom; ++Y)
+    for (Integer X = R.Left; X < R.Right; ++X) {
+      const QRgb C = Image.pixel(X, Y);
+      N += TColor(RGB(qRed(C), qGreen(C), qBlue(C))) == Colour ? 1 : 0;
+    }
+  return N;
+}
+
 // The ids of the records in view, in order.
 std::vector<Integer> IdsInView(TDataSet* DS)
 {
@@ -317,15 +329,7 @@ TEST_F(SearchPanelQueryTest, CurrentCellHitTakesItsOwnColour)
   ASSERT_EQ(CurrentField(), S("s_name"));
   const QImage Image = dbgrid_test::GridSnapshot(Grid);
   gui_test::SaveImage(Image, QStringLiteral("searchpanel-query-hits.png"));
-  auto Count = [&](const TRect& R, TColor Colour) {
-    Integer N = 0;
-    for (Integer Y = R.Top; Y < R.Bottom; ++Y)
-      for (Integer X = R.Left; X < R.Right; ++X) {
-        const QRgb C = Image.pixel(X, Y);
-        N += TColor(RGB(qRed(C), qGreen(C), qBlue(C))) == Colour ? 1 : 0;
-      }
-    return N;
-  };
+  auto Count = [&](const TRect& R, TColor Colour) { return PixelsOfColour(Image, R, Colour); };
   const Integer Top = Grid->TopDataOffset();
   const TColor Current = Grid->SearchPanel()->GetCurrentCellHitHighlightColor();
   const TColor Hit = Grid->SearchPanel()->GetHitHighlightColor();
@@ -601,15 +605,7 @@ TEST_F(SearchPanelMemTableTest, HitsArePaintedInTheCells)
   Application->ProcessMessages();
   const QImage Image = dbgrid_test::GridSnapshot(Grid);
   gui_test::SaveImage(Image, QStringLiteral("searchpanel-hits.png"));
-  auto CountColour = [&](const TRect& R, TColor Colour) {
-    Integer N = 0;
-    for (Integer Y = R.Top; Y < R.Bottom; ++Y)
-      for (Integer X = R.Left; X < R.Right; ++X) {
-        const QRgb C = Image.pixel(X, Y);
-        N += TColor(RGB(qRed(C), qGreen(C), qBlue(C))) == Colour ? 1 : 0;
-      }
-    return N;
-  };
+  auto CountColour = [&](const TRect& R, TColor Colour) { return PixelsOfColour(Image, R, Colour); };
   const TColor Hit = Grid->SearchPanel()->GetHitHighlightColor();
   const TColor Current = Grid->SearchPanel()->GetCurrentCellHitHighlightColor();
   EXPECT_EQ(Hit, TColor(RGB(255, 255, 150)));
