@@ -43,6 +43,7 @@ benches=(
   "bench_datetime_format -"
   "bench_xlsx_export -"
   "bench_lookup_typing server"
+  "bench_dbgrid_search_count server"
 )
 
 die() { echo "bench: $*" >&2; exit 1; }

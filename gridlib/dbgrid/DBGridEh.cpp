@@ -1285,11 +1285,18 @@ TCustomDBGridEh::TCustomDBGridEh(TComponent* AOwner) : TCustomDBAxisGridEh(AOwne
   FInplaceSearchTimer = new TTimer(this);
   FInplaceSearchTimer->SetEnabled(false);
   FInplaceSearchTimer->OnTimer = [this](TObject* Sender) { InplaceSearchTimerTimer(Sender); };
+  // The search panel: its settings now, its control on first need.
+  FSearchPanel.reset(CreateSearchPanel());
+  SearchPanelKeyHook = [](TCustomDBGridEh* Grid, Word& Key, TShiftState Shift) {
+    return Grid->SearchPanelShortCut(Key, Shift);
+  };
 }
 
 TCustomDBGridEh::~TCustomDBGridEh()
 {
   Destroying();
+  // The hit count reads the grid: it ends before anything else goes.
+  DestroySearchPanelParts();
   // The columns outlive this part of the grid: their entries go first.
   ReleaseFooterSumValues();
   FSumList.reset();
@@ -1697,6 +1704,7 @@ void TCustomDBGridEh::LinkActive(bool Value)
     FSelection->SetLinkActive(Value);
   FSelecting = false;
   StopInplaceSearch();
+  CheckSearchFilterDataSet();
   UpdateScrollBars();
   if (!ComponentState().Contains(csLoading))
     UpdateSumListDataSet();
@@ -1928,6 +1936,7 @@ void TCustomDBGridEh::RegisterClass()
     .Property("RowDetailPanel", &G::RowDetailPanel, &G::SetRowDetailPanel)
     .Property("RowPanel", &G::RowPanel, &G::SetRowPanel)
     .Property("IndicatorTitle", &G::IndicatorTitle, &G::SetIndicatorTitle)
+    .Property("SearchPanel", &G::SearchPanel, &G::SetSearchPanel)
     .Event("OnCellClick", &G::OnCellClick)
     .Event("OnColEnter", &G::OnColEnter)
     .Event("OnColExit", &G::OnColExit)
@@ -1957,6 +1966,7 @@ void RegisterDBGridEhClasses()
   Done = true;
   RegisterDBAxisGridsEhClasses();
   RegisterDBGridEhPanelsClasses();
+  TDBGridSearchPanelEh::RegisterClass();
   TCustomDBGridEh::RegisterClass();
   RegisterDBGridEhGroupingBindingClasses();
   DBGridEhUnitStart();

@@ -5,6 +5,7 @@
 
 #include "gridlib/axisgrid/DBAxisGridsEh.h"
 #include "gridlib/dbgrid/DBGridEhGrouping.h"
+#include "gridlib/dbgrid/DBGridEhSearchPanel.h"
 
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Menus.h"
@@ -2873,6 +2874,62 @@ private:
   TPoint FGroupPanelPressPos;
   TPoint FGroupPanelMoveLinePos = TPoint(-1, -1);
   // --- End of data grouping state.
+
+  // --- Search panel and its filter (DBGridEhSearchPanel.cpp).
+public:
+  TDBGridSearchPanelEh* SearchPanel() const { return FSearchPanel.get(); }
+  void SetSearchPanel(TDBGridSearchPanelEh* Value);
+  // Made on first need by the grid tools; nil without them.
+  IDBGridSearchPanelControlEh* SearchPanelControl() const { return FSearchPanelControl; }
+  IDBGridSearchPanelControlEh* SearchPanelControlNeeded();
+  bool SearchEditorMode() const { return FSearchEditorMode; }
+  void SetSearchEditorMode(bool Value);
+  virtual TDBGridSearchPanelEh* CreateSearchPanel();
+  // Keeps only the records with a cell holding Text; the application's own
+  // Filter, Filtered and OnFilterRecord stay as they are.
+  virtual void SetSearchFilter(const String& Text);
+  virtual void ResetSearchFilter();
+  bool SearchFilterActive() const { return FSearchFilterActive; }
+  virtual void CheckCellHitSearchPanelData(TColumnEh* Column, bool& Accept);
+  void DefaultCheckCellHitSearchPanelData(TColumnEh* Column, bool& Accept);
+  virtual void GetSearchCellText(TColumnEh* Column, String& Text);
+  void CheckCellHitSearchPanelText(const String& Text, bool& Accept);
+  // Places the search panel control at the grid's top (or hides it).
+  void UpdateSearchPanelBounds();
+  // The rows above the titles that the search panel takes.
+  Integer SearchPanelTopHeight();
+  // The search panel's shortcut while it is enabled: search mode on.
+  bool SearchPanelShortCut(Word& Key, TShiftState Shift);
+
+private:
+  void SearchFilterRecord(TDataSet* DataSet, bool& Accept);
+  void ReleaseSearchFilterDataSet();
+  void CheckSearchFilterDataSet();
+  // A pass the memory table broke off for a pending key runs again, whole,
+  // once the keys have been handled.
+  void ScheduleSearchFilterRerun();
+  void SearchFilterRerunTimer(TObject* Sender);
+  // A dataset the filter hooked is going: the hook goes with it.
+  void SearchPanelComponentRemoved(TComponent* AComponent);
+  // Stops the hit count and takes the filter hooks back (the grid goes).
+  void DestroySearchPanelParts();
+  void PaintSearchPanelHits(TColumnEh* Column, TCanvas* ACanvas, const TRect& ARect, Integer DX, Integer DY,
+                            const String& Text, TAlignment Alignment, TTextLayout Layout, bool CurrentCell);
+  std::unique_ptr<TDBGridSearchPanelEh> FSearchPanel;
+  IDBGridSearchPanelControlEh* FSearchPanelControl = nullptr;   // owned as a component
+  bool FSearchEditorMode = false;
+  String FSearchFilter;
+  std::vector<TColumnEh*> FSearchFilterColumns;   // a column selection's, else empty
+  bool FSearchFilterActive = false;
+  bool FSearchFilteringInProgress = false;
+  Int64 FSearchFilteringStartTime = 0;
+  bool FSearchFilteringWaitStarted = false;
+  bool FSearchFilterAborted = false;
+  TTimer* FSearchFilterRerun = nullptr;   // owned as a component
+  TMemTableFilterItemEh* FFilterObj = nullptr;
+  IMemTableEh* FFilterMemTable = nullptr;
+  TDataSet* FLastDataSet = nullptr;
+  // --- End of search panel.
 };
 
 class TDBGridEh : public TCustomDBGridEh {

@@ -4,6 +4,7 @@
 #include "gridlib/dbgrid/DBGridEh.h"
 
 #include "gridlib/foundation/ToolCtrlsEh.h"
+#include "gridlib/memtable/MemTableEh.h"
 #include "platform/rtl/ScopeExit.h"
 
 #include <algorithm>

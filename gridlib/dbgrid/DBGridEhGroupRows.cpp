@@ -954,6 +954,8 @@ void TCustomDBGridEh::LayoutGroupPanel()
   }
   FGroupPanelHeight = Height;
   FDataGrouping->FTop = 0;
+  // The search panel, when at the top, stands above the grouping panel.
+  Height += SearchPanelTopHeight();
   if (OutBoundaryData()->TopIndent() != Height)
     OutBoundaryData()->SetTopIndent(Height);
   Invalidate();

@@ -640,6 +640,8 @@ void TCustomDBGridEh::Resize()
   inherited::Resize();
   if (IsLoading() || IsDestroying())
     return;
+  if (FSearchPanel->Visible())
+    UpdateSearchPanelBounds();
   if (IsAutoFitColWidthsActive()) {
     LayoutChanged();
     InvalidateEditor();

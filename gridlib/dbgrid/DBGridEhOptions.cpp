@@ -215,6 +215,9 @@ void TCustomDBGridEh::Notification(TComponent* AComponent, TOperation Operation)
     return;
   if (AComponent == FRowDetailControl)
     FRowDetailControl = nullptr;
+  if (FSearchPanelControl && AComponent == FSearchPanelControl->PanelControl())
+    FSearchPanelControl = nullptr;
+  SearchPanelComponentRemoved(AComponent);
   PanelsComponentGone(AComponent);
   if (FSumList)
     FSumList->DataSetGone(AComponent);

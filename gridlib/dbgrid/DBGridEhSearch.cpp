@@ -278,6 +278,9 @@ void TCustomDBGridEh::WriteDataCellText(TGridCoord Cell, TGridCoord AreaCell, TA
                                clNone);
     }
   }
+  if (FSearchPanel->Enabled() && !FSearchPanel->SearchingText().isEmpty() && DataLink()->Active())
+    PaintSearchPanelHits(Column, ACanvas, ARect, DX, DY, Text, Alignment, Layout,
+                         Cell.X == Col() && Cell.Y == Row());
   if (!FInplaceSearching || FInplaceSearchText.isEmpty() || !DataLink()->Active())
     return;
   if (AreaCell.Y != DataLink()->ActiveRecord() || Column != InplaceSearchColumn())
@@ -291,4 +294,29 @@ void TCustomDBGridEh::WriteDataCellText(TGridCoord Cell, TGridCoord AreaCell, TA
   PaintSearchHighlightEh(ACanvas, ARect, DX, DY, Text, Alignment, Layout, 0,
                          std::min<Integer>(FInplaceSearchText.length(), Text.length()), FoundTextBackColor,
                          FoundTextFontColor);
+}
+
+// The search panel's text in a cell it hits, each place it stands; the
+// current cell in a colour of its own.
+void TCustomDBGridEh::PaintSearchPanelHits(TColumnEh* Column, TCanvas* ACanvas, const TRect& ARect, Integer DX,
+                                           Integer DY, const String& Text, TAlignment Alignment, TTextLayout Layout,
+                                           bool CurrentCell)
+{
+  if (FSearchPanel->SearchScope() == gssCurrentColumnEh && Column->Index() != SelectedIndex())
+    return;
+  const TColor Back = CurrentCell ? FSearchPanel->GetCurrentCellHitHighlightColor()
+                                  : FSearchPanel->GetHitHighlightColor();
+  if (FSearchPanel->OnGetHighlightStrings) {
+    std::vector<String> Strings;
+    FSearchPanel->OnGetHighlightStrings(this, Column, Strings);
+    for (const String& S : Strings)
+      for (Integer At = S.isEmpty() ? -1 : Integer(Text.indexOf(S, 0, Qt::CaseInsensitive)); At >= 0;
+           At = Integer(Text.indexOf(S, At + 1, Qt::CaseInsensitive)))
+        PaintSearchHighlightEh(ACanvas, ARect, DX, DY, Text, Alignment, Layout, At, Integer(S.length()), Back, clNone);
+    return;
+  }
+  const TSearchPanelMatchEh Match = FSearchPanel->Match();
+  for (Integer At : Match.HitPositions(Text))
+    PaintSearchHighlightEh(ACanvas, ARect, DX, DY, Text, Alignment, Layout, At, Integer(Match.Text.length()), Back,
+                           clNone);
 }

@@ -4,6 +4,7 @@
 #include "gridlib/dbgrid/DBGridEh.h"
 #include "gridlib/tools/DBLookupEh.h"
 #include "gridlib/tools/DBGridEhFindDlgs.h"
+#include "gridlib/tools/DBGridEhSearchPanelControl.h"
 
 void RegisterGridToolsEhClasses()
 {
@@ -22,5 +23,7 @@ void RegisterGridToolsEhClasses()
   };
   RegisterDBGridEhFindDlgsClasses();
   DBGridEhFindDialogProc = ShowGridFindDialogEh;
+  // The grids' search strip with its hit counter.
+  RegisterSearchPanelsEhClasses();
   DBGridTitleDragWinProc = []() -> IDBGridTitleDragWinEh* { return GetTitleDragWin(); };
 }

@@ -120,14 +120,21 @@ void TGridTextWalkEh::CollectColumns(const String& FieldName)
     FColumns.push_back(Columns->Columns(Current));
 }
 
+// While the search panel is active its last hit is the current column.
+static Integer SearchCurrentColumnEh(TCustomDBGridEh* Grid)
+{
+  TDBGridSearchPanelEh* Panel = Grid->SearchPanel();
+  return Panel && Panel->Active() ? Panel->FoundColumnIndex() : Grid->SelectedIndex();
+}
+
 void TGridTextWalkEh::TakeCurrentPosition(bool FieldNameGiven)
 {
-  const Integer Current = FGrid->SelectedIndex();
+  const Integer Current = SearchCurrentColumnEh(FGrid);
   const auto It = Current >= 0 && Current < FGrid->Columns()->Count()
                       ? std::find(FColumns.begin(), FColumns.end(), FGrid->Columns()->Columns(Current))
                       : FColumns.end();
   FColIndex = It == FColumns.end() ? 0 : Integer(It - FColumns.begin());
-  if (FGrid->Options().Contains(dgRowSelect) && !FieldNameGiven)
+  if (FGrid->Options().Contains(dgRowSelect) && !FieldNameGiven && !FGrid->SearchPanel()->Active())
     FColIndex = 0;
   if (!InBookmarks())
     return;
@@ -315,7 +322,12 @@ bool LocateTextInDBGridEh(TCustomDBGridEh* AGrid, const String& FieldName, const
       return CellTextMatchesEh(Display ? Column->DisplayText() : Column->EditText(), Text, Options, Matching);
     });
   }
-  if (Found)
+  if (!Found)
+    return false;
+  TDBGridSearchPanelEh* Panel = AGrid->SearchPanel();
+  if (Panel && Panel->Active())
+    Panel->SetFoundColumnIndex(Walk.CurrentColumn()->Index());
+  else
     AGrid->SetSelectedIndex(Walk.CurrentColumn()->Index());
-  return Found;
+  return true;
 }

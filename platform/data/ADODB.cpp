@@ -924,6 +924,12 @@ void TCustomADODataSet::RebuildView(bool KeepPosition)
       if (!RecordFilterAccepts(reinterpret_cast<TRecordBuffer>(&Probe)))
         continue;
     }
+    if (FExtraRecordFilter) {
+      Probe.Row = R;
+      Probe.HasValues = false;
+      if (!ExtraRecordFilterAccepts(reinterpret_cast<TRecordBuffer>(&Probe)))
+        continue;
+    }
     FView.push_back(R);
   }
   const std::vector<adofilter::TSortKey> Keys = adofilter::ParseSort(FSort);
@@ -1245,6 +1251,24 @@ void TCustomADODataSet::SetOnFilterRecord(const TFilterRecordEvent& Value)
   OnFilterRecord = Value;
   if (FFiltered)
     ApplyFilter(FFilterText, true);
+}
+
+// The rows in view change; the current record stays current while it is
+// still in view, else the first row becomes current.
+bool TCustomADODataSet::SetExtraRecordFilter(const TFilterRecordEvent& Value)
+{
+  if (!Active()) {
+    FExtraRecordFilter = Value;
+    return true;
+  }
+  CheckBrowseMode();
+  FExtraRecordFilter = Value;
+  RebuildView(true);
+  if (FRecPos < 0)
+    First();
+  else
+    Resync({});
+  return true;
 }
 
 void TCustomADODataSet::SetSort(const String& Value)

@@ -228,6 +228,7 @@ public:
   Variant Lookup(const String& KeyFields, const Variant& KeyValues, const String& ResultFields) override;
   TUpdateStatus UpdateStatus() const override;
   void SetOnFilterRecord(const TFilterRecordEvent& Value) override;
+  bool SetExtraRecordFilter(const TFilterRecordEvent& Value) override;
 
   // The fetched rows (for tests and the benchmark).
   const odbc::TRowStore* RowStore() const { return FStore.get(); }

@@ -1169,6 +1169,18 @@ bool TDataSet::RecordFilterAccepts(TRecordBuffer Buffer)
 {
   if (!OnFilterRecord)
     return true;
+  return RunRecordFilter(OnFilterRecord, Buffer);
+}
+
+bool TDataSet::ExtraRecordFilterAccepts(TRecordBuffer Buffer)
+{
+  if (!FExtraRecordFilter)
+    return true;
+  return RunRecordFilter(FExtraRecordFilter, Buffer);
+}
+
+bool TDataSet::RunRecordFilter(const TFilterRecordEvent& Filter, TRecordBuffer Buffer)
+{
   const TRecordBuffer SaveBuffer = FFilterBuffer;
   FFilterBuffer = Buffer;
   const TDataSetState Save = SetTempState(dsFilter);
@@ -1177,7 +1189,7 @@ bool TDataSet::RecordFilterAccepts(TRecordBuffer Buffer)
     FFilterBuffer = SaveBuffer;
   });
   bool Accept = true;
-  OnFilterRecord(this, Accept);
+  Filter(this, Accept);
   return Accept;
 }
 

@@ -1028,6 +1028,15 @@ public:
   TFilterOptions FilterOptions() const { return FFilterOptions; }
   void SetFilterOptionsValue(TFilterOptions Value) { SetFilterOptions(Value); }
   virtual void SetOnFilterRecord(const TFilterRecordEvent& Value);
+  // A record filter of a tool over the dataset (a grid's search), applied
+  // beside Filter, Filtered and OnFilterRecord, which it never changes; an
+  // empty event removes it. False: this kind of dataset has none.
+  virtual bool SetExtraRecordFilter(const TFilterRecordEvent& Value)
+  {
+    (void)Value;
+    return false;
+  }
+  bool HasExtraRecordFilter() const { return bool(FExtraRecordFilter); }
 
   // Controls.
   void DisableControls();
@@ -1130,6 +1139,10 @@ protected:
   virtual void SetFilterOptions(TFilterOptions Value);
   // Runs OnFilterRecord for a buffer (dsFilter state while it runs).
   bool RecordFilterAccepts(TRecordBuffer Buffer);
+  // Runs the extra record filter the same way.
+  bool ExtraRecordFilterAccepts(TRecordBuffer Buffer);
+  bool RunRecordFilter(const TFilterRecordEvent& Filter, TRecordBuffer Buffer);
+  TFilterRecordEvent FExtraRecordFilter;
 
   virtual void DataEvent(TDataEvent Event, NativeInt Info);
   void SetState(TDataSetState Value);
