@@ -27,6 +27,13 @@
 #include "app/Unit7.h"
 #include "app/Unit8.h"
 #include "app/Unit9.h"
+#include "app/documents/Unit41.h"
+#include "app/documents/Unit42.h"
+#include "app/documents/Unit43.h"
+#include "app/documents/Unit44.h"
+#include "app/documents/Unit46.h"
+#include "app/documents/Unit48.h"
+#include "app/documents/Unit55.h"
 #include "gridlib/dbgrid/DBGridEh.h"
 #include "gridlib/editors/DBCtrlsEh.h"
 #include "gridlib/memtable/MemTableEh.h"
@@ -144,6 +151,13 @@ void RegisterAppClasses()
   RegisterUnit35Classes();
   RegisterUnit58Classes();
   RegisterUnit303Classes();
+  RegisterUnit41Classes();
+  RegisterUnit42Classes();
+  RegisterUnit43Classes();
+  RegisterUnit44Classes();
+  RegisterUnit46Classes();
+  RegisterUnit48Classes();
+  RegisterUnit55Classes();
 }
 
 void ShowAppException(TObject*, Exception& E)
@@ -181,6 +195,13 @@ void CreateAppForms()
   Application->CreateForm(Form33);
   Application->CreateForm(Form34);
   Application->CreateForm(Form35);
+  Application->CreateForm(Form41);
+  Application->CreateForm(Form42);
+  Application->CreateForm(Form43);
+  Application->CreateForm(Form44);
+  Application->CreateForm(Form46);
+  Application->CreateForm(Form48);
+  Application->CreateForm(Form55);
   Application->CreateForm(Form303);
   Application->CreateForm(Form58);
 }
