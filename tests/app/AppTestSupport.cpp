@@ -96,7 +96,11 @@ void DoubleClickRow(TWinControl* Grid, TRect Cell)
 
 TPickCaller::TPickCaller(const char* Name) : TForm(Application, 0)
 {
-  SetName(QString::fromLatin1(Name));
+  // The program's own form of that name, once it is built, steps aside.
+  const String Wanted = QString::fromLatin1(Name);
+  if (TComponent* Real = Application->FindComponent(Wanted); Real && Real != this)
+    Real->SetName(Wanted + QStringLiteral("Aside"));
+  SetName(Wanted);
   Edit1 = new TEdit(this);
   Edit1->SetName(QStringLiteral("Edit1"));
   Edit1->SetParent(this);
