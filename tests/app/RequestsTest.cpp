@@ -25,11 +25,46 @@ namespace {
 
 using namespace apptest;
 
+// Stands in for the shipment-request dialog, which picks a request from
+// the list in mode 68.
+class TShipmentCaller : public TForm {
+  VELMORA_CLASS(TShipmentCaller)
+public:
+  TShipmentCaller() : TForm(Application, 0)
+  {
+    NameStandIn(this, "Form68");
+    for (TEdit** Edit : {&Edit1, &Edit2, &Edit4}) {
+      *Edit = new TEdit(this);
+      (*Edit)->SetParent(this);
+    }
+    Edit1->SetName(QStringLiteral("Edit1"));
+    Edit2->SetName(QStringLiteral("Edit2"));
+    Edit4->SetName(QStringLiteral("Edit4"));
+    DateT = new TDateTimePicker(this);
+    DateT->SetName(QStringLiteral("DateT"));
+    DateT->SetParent(this);
+  }
+  Integer RequestId = 0;
+  Integer ContractorId = 0;
+  TEdit* Edit1 = nullptr;
+  TEdit* Edit2 = nullptr;
+  TEdit* Edit4 = nullptr;
+  TDateTimePicker* DateT = nullptr;
+};
+
 class Requests : public AppTest {
 protected:
   void SetUp() override
   {
     AppTest::SetUp();
+    static bool Registered = false;
+    if (!Registered) {
+      using C = TShipmentCaller;
+      RegisterClassInfo<C, TForm>("TShipmentCaller")
+        .Property("RequestId", &C::RequestId, [](C* F, Integer V) { F->RequestId = V; })
+        .Property("ContractorId", &C::ContractorId, [](C* F, Integer V) { F->ContractorId = V; });
+      Registered = true;
+    }
     LoadDemoData();
     StartClient();
   }
@@ -285,6 +320,32 @@ TEST_F(Requests, LineDeleteOnlyWhileBeingDrawnUp)
     DoubleClickGridCell(Form41->DBGridEh1, 1, Form41->DBGridEh1->Row());
     EXPECT_TRUE(LinesShown) << "a double click opens the request's lines";
   });
+}
+
+// In pick mode 68 a double click hands the request to the shipment
+// request's dialog and closes the list; its lines are not opened.
+TEST_F(Requests, PickForAShipmentRequest)
+{
+  auto* Shipment = new TShipmentCaller;
+  DataModule6->app_doc->Open();
+  ASSERT_TRUE(DataModule6->app_doc->Locate(QStringLiteral("id"), 4, {}));
+  Form41->SetTag(68);
+  bool Ran = false;
+  WhenActive(Form41, [&] {
+    Ran = true;
+    DoubleClickGridCell(Form41->DBGridEh1, 1, Form41->DBGridEh1->Row());
+  });
+  Form41->ShowModal();
+  EXPECT_TRUE(Ran);
+  EXPECT_FALSE(Form41->Showing());
+  EXPECT_FALSE(Form42->Showing());
+  EXPECT_EQ(Shipment->RequestId, 4);
+  EXPECT_EQ(Shipment->ContractorId, 3);
+  EXPECT_EQ(Std(Shipment->Edit1->Text()), "ООО \"Стройдеталь\"");
+  EXPECT_EQ(Std(Shipment->Edit2->Text()), "Белов Денис Евгеньевич");
+  EXPECT_EQ(Std(Shipment->Edit4->Text()), "4");
+  EXPECT_EQ(DateOf(Shipment->DateT->DateTime()).Val, EncodeDate(2025, 1, 30).Val);
+  DataModule6->app_doc->Close();
 }
 
 }  // namespace
