@@ -49,4 +49,12 @@ void AddLine(testsupport::OdbcSession& Db, int Id, int Request, int Product, con
           "where pt.id_inventory_items = " + std::to_string(Product));
 }
 
+void DocumentsTest::SetUp()
+{
+  AppTest::SetUp();
+  testsupport::OdbcSession Db;
+  SeedReservationFixture(Db);
+  StartClient();
+}
+
 }  // namespace apptest

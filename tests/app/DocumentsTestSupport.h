@@ -25,4 +25,10 @@ void SeedReservationFixture(testsupport::OdbcSession& Db);
 // material from the product's route.
 void AddLine(testsupport::OdbcSession& Db, int Id, int Request, int Product, const char* Count, int Paint);
 
+// A clean database with the fixture above and the client's forms created.
+class DocumentsTest : public AppTest {
+protected:
+  void SetUp() override;
+};
+
 }  // namespace apptest

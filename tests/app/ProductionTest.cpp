@@ -24,15 +24,8 @@ namespace {
 
 using namespace apptest;
 
-class Production : public AppTest {
+class Production : public DocumentsTest {
 protected:
-  void SetUp() override
-  {
-    AppTest::SetUp();
-    testsupport::OdbcSession Db;
-    SeedReservationFixture(Db);
-    StartClient();
-  }
   static void Menu(const char* Item) { OwnedComponent<TMenuItem>(Form1, Item)->Click(); }
   // A click of the mouse in the middle of a shown control.
   static void ClickControl(TWinControl* Control)

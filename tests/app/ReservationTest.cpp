@@ -17,15 +17,8 @@ namespace {
 
 using namespace apptest;
 
-class Reservation : public AppTest {
+class Reservation : public DocumentsTest {
 protected:
-  void SetUp() override
-  {
-    AppTest::SetUp();
-    testsupport::OdbcSession Db;
-    SeedReservationFixture(Db);
-    StartClient();
-  }
   // A double click on the line in production's list.
   void Reserve(int Line)
   {
