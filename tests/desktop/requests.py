@@ -8,7 +8,8 @@ header dialog on top of the list, its "..." buttons the worker and the
 contractor lists on top of it, picked by a double click; "Записать" writes
 the request. A double click on the request opens its lines on top of the
 list, "Добавить" the line dialog on top of them: "Записать" with nothing
-typed is refused in a box over the dialog, the product is picked from the
+typed is refused in a box over the dialog (a second click under the box
+reaches nothing), the product is picked from the
 catalogue on top, quantity and price typed, and "Записать" writes the line.
 
   requests.py SOURCE_DIR BUILD_DIR OUTPUT_DIR
@@ -123,6 +124,12 @@ def scenario(ui):
     ui.screenshot("03-refusal")
     if ui.title(box) != "Ошибка":
         raise Failure(f"the box is titled '{ui.title(box)}'")
+    # A second click on "Записать" while the box is up reaches nothing.
+    ui.click(line, 66, 185)
+    time.sleep(1)
+    boxes = [w for w in ui.stacking() if ui.transient_for(w) == line]
+    if boxes != [box] or ui.stacking()[-1] != box:
+        raise Failure(f"a click under the box opened another window or lowered the box ({len(boxes)} boxes)")
     ui.key("Return")
     closes(ui, box, "the box")
     on_top(ui, line, "the line dialog after the box")
