@@ -21,6 +21,9 @@
 #include "platform/gui/Screenshot.h"
 #include "platform/rtl/DateUtils.h"
 
+#include <QColor>
+#include <QImage>
+
 namespace {
 
 using namespace apptest;
@@ -230,7 +233,18 @@ TEST_F(Requests, RequestWithTwoLinesEnteredChangedAndDeleted)
       TColor Background = clWindow;
       Form42->DBGridEh1GetCellParams(nullptr, nullptr, nullptr, Background, {});
       EXPECT_EQ(Background, DraftLineColor) << "lines being drawn up are pale red";
-      EXPECT_TRUE(SaveScreenshot(Form42, OutputPath(QStringLiteral("app_request_lines.png"))));
+      const String Shot = OutputPath(QStringLiteral("app_request_lines.png"));
+      ASSERT_TRUE(SaveScreenshot(Form42, Shot));
+      // The first line, not the current one, shows the pale red.
+      ASSERT_EQ(Form42->app_spec->RecNo(), 2);
+      const TRect Cell = Form42->DBGridEh1->CalcCellRect(0, 1);
+      const TPoint At = Form42->DBGridEh1->ClientToScreen(TPoint(Cell.Left + 200, (Cell.Top + Cell.Bottom) / 2));
+      const TPoint Origin = Form42->ClientToScreen(TPoint(0, 0));
+      // The picture holds the window's frame: a border round it and the title bar above.
+      const QImage Picture(Shot);
+      const int Border = (Picture.width() - Form42->ClientWidth()) / 2;
+      const int Title = Picture.height() - Form42->ClientHeight() - Border;
+      EXPECT_EQ(Picture.pixelColor(At.X - Origin.X + Border, At.Y - Origin.Y + Title), QColor(0xFF, 0xEE, 0xEE));
       // The second line goes.
       Answer = [](const TMessageBoxRequest&) { return IDYES; };
       ASSERT_TRUE(Form42->app_spec->Locate(QStringLiteral("id_ii"), 13, {}));
