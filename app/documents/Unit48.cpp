@@ -3,10 +3,12 @@
 #include "app/documents/Unit48.h"
 
 #include "app/Project1.h"
+#include "app/Unit23.h"
 #include "app/Unit6.h"
 #include "gridlib/dbgrid/DBGridEh.h"
 #include "gridlib/editors/DBCtrlsEh.h"
 #include "platform/data/ADODB.h"
+#include "platform/data/ConnectionLoss.h"
 #include "platform/data/DBCtrls.h"
 #include "platform/gui/Dialogs.h"
 
@@ -90,6 +92,13 @@ TDocumentRun RunDocumentAction(TADOConnection* Db, const String& FailureLead,
       Db->RollbackTrans();
     Run.Stop = Stop.Outcome;
     Run.Shown = Stop.Shown;
+  } catch (EConnectionLost&) {
+    // The server rolled back what the lost link left open.
+    if (Db->InTransaction())
+      Db->RollbackTrans();
+    Run.Stop = TReserveOutcome::Failed;
+    Run.Shown = {FailureLead + u'\n' + ConnectionLostText(Db->ConnectionString()), QStringLiteral("Ошибка"),
+                 MB_OK | MB_ICONERROR};
   } catch (Exception& E) {
     if (Db->InTransaction())
       Db->RollbackTrans();

@@ -10,6 +10,8 @@
 #include "app/documents/Unit55.h"
 #include "platform/data/ADODB.h"
 
+#include <QThread>
+
 #include <atomic>
 #include <thread>
 
@@ -173,6 +175,38 @@ TEST_F(Reservation, RefusedStatementLeavesNothingWritten)
   Db.Exec("drop trigger refuse_paint_issue on stk_stocks.spec_out");
   Reserve(1);
   EXPECT_EQ(LineState(1), "1,1;");
+}
+
+// The server drops the client's link while the user double-clicks a line:
+// one message in the client's words, nothing half-done, and the next
+// double click connects again and reserves.
+TEST_F(Reservation, ServerGoneTellsOnceAndTheNextTryWorks)
+{
+  {
+    testsupport::OdbcSession Db;
+    AddLine(Db, 1, 1, 110, "10", 0);
+  }
+  TADOQuery* Lines = Form55->app_spec;
+  Lines->SetFilteredValue(false);
+  Lines->Open();
+  ASSERT_TRUE(Lines->Locate(QStringLiteral("id"), 1, {}));
+  const Variant Backend = ExecuteScalar(QStringLiteral("select pg_backend_pid()"));
+  {
+    testsupport::OdbcSession Admin;
+    const std::string Pid = std::to_string(Backend.AsInteger());
+    Admin.Exec("select pg_terminate_backend(" + Pid + ")");
+    for (int I = 0; I < 100 && Admin.Scalar("select count(*) from pg_stat_activity where pid = " + Pid) != "0"; ++I)
+      QThread::msleep(50);
+  }
+  Form55->DBGridEh1DblClick(nullptr);
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_TRUE(Std(Boxes[0].Text).starts_with("Резерв не выполнен, ничего не записано.\nНет связи с сервером"))
+    << Std(Boxes[0].Text);
+  EXPECT_EQ(Issues(), "");
+  EXPECT_EQ(LineState(1), "0,0;");
+  Reserve(1);
+  EXPECT_EQ(LineState(1), "1,1;");
+  EXPECT_EQ(Boxes.size(), 1u);
 }
 
 // Two clients reserve the last stock of the sheet for two lines at the same
