@@ -35,6 +35,13 @@
 #include "app/documents/Unit66.h"
 #include "app/documents/Unit67.h"
 #include "app/documents/Unit68.h"
+#include "app/documents/Unit41.h"
+#include "app/documents/Unit42.h"
+#include "app/documents/Unit43.h"
+#include "app/documents/Unit44.h"
+#include "app/documents/Unit46.h"
+#include "app/documents/Unit48.h"
+#include "app/documents/Unit55.h"
 #include "gridlib/dbgrid/DBGridEh.h"
 #include "gridlib/editors/DBCtrlsEh.h"
 #include "gridlib/memtable/MemTableEh.h"
@@ -161,6 +168,14 @@ void RegisterAppClasses()
   RegisterUnit66Classes();
   RegisterUnit67Classes();
   RegisterUnit68Classes();
+  // Marketing requests, reservation and production's side of them.
+  RegisterUnit41Classes();
+  RegisterUnit42Classes();
+  RegisterUnit43Classes();
+  RegisterUnit44Classes();
+  RegisterUnit46Classes();
+  RegisterUnit48Classes();
+  RegisterUnit55Classes();
 }
 
 void ShowAppException(TObject*, Exception& E)
@@ -198,6 +213,13 @@ void CreateAppForms()
   Application->CreateForm(Form33);
   Application->CreateForm(Form34);
   Application->CreateForm(Form35);
+  Application->CreateForm(Form41);
+  Application->CreateForm(Form42);
+  Application->CreateForm(Form43);
+  Application->CreateForm(Form44);
+  Application->CreateForm(Form46);
+  Application->CreateForm(Form48);
+  Application->CreateForm(Form55);
   Application->CreateForm(Form303);
   Application->CreateForm(Form58);
   // Purchasing and shipment requests; the lines read the request list.

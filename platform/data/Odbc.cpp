@@ -1745,6 +1745,10 @@ std::unique_ptr<TRowStore> TConnection::Execute(const QString& OdbcSql, const st
   for (;;) {
     SQLSMALLINT Cols = 0;
     SQLNumResultCols(Stmt.H, &Cols);
+    // An UPDATE or DELETE ... RETURNING that met no row ends with
+    // SQL_NO_DATA and leaves no cursor to fetch from: its answer is empty.
+    if (Cols > 0 && Rc == SQL_NO_DATA)
+      return std::make_unique<TRowStore>(DescribeColumns(Stmt.H, Cols));
     if (Cols > 0)
       return FetchAll(*this, Stmt.H, Cols);
     if (RowsAffected) {

@@ -10,6 +10,7 @@
 #include "app/Unit4.h"
 #include "app/Unit5.h"
 #include "app/Unit6.h"
+#include "app/documents/Unit41.h"
 #include "app/Unit8.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Screenshot.h"
@@ -133,6 +134,7 @@ TEST_F(MainWindow, BookCommandsPrepareTheirLists)
     {"N24", [] { return static_cast<TForm*>(Form34); }, [] { return DataModule6->jur_person; }, true},
     {"N6", [] { return static_cast<TForm*>(Form8); }, [] { return DataModule6->operation_type; }, true},
     {"N4", [] { return static_cast<TForm*>(Form4); }, [] { return DataModule6->proc_tech; }, true},
+    {"N17", [] { return static_cast<TForm*>(Form41); }, [] { return DataModule6->app_doc; }, true},
   };
   StartClient();
   SignIn([&] {

@@ -644,6 +644,23 @@ TEST_P(DataSetTest, ParametersOfEachType)
   EXPECT_EQ(P->RecordCount(), 2);
 }
 
+// A guarded change that meets no row answers no row, not an error.
+TEST_P(DataSetTest, ReturningThatMeetsNoRowAnswersAnEmptySet)
+{
+  for (const char* Text : {"delete from dt_items where id = :id returning id",
+                           "update dt_items set qty = 1 where id = :id returning id"}) {
+    SCOPED_TRACE(Text);
+    auto Cmd = std::make_unique<TADOCommand>(nullptr);
+    Cmd->SetConnection(Db.get());
+    Cmd->SetCommandText(QString::fromLatin1(Text));
+    Cmd->Parameters()->ParamByName(QStringLiteral("id"))->SetValue(999);
+    auto Result = Cmd->Execute();
+    ASSERT_TRUE(Result);
+    EXPECT_TRUE(Result->IsEmpty());
+    EXPECT_EQ(Result->FieldCount(), 1);
+  }
+}
+
 TEST_P(DataSetTest, CommandReturnsInsertedId)
 {
   auto Cmd = std::make_unique<TADOCommand>(nullptr);

@@ -1,0 +1,159 @@
+// Unit55.cpp: production's side of the requests.
+#include "app/documents/Unit55.h"
+
+#include "app/Project1.h"
+#include "app/Unit6.h"
+#include "gridlib/dbgrid/DBGridEh.h"
+#include "platform/data/ADODB.h"
+#include "platform/data/DBCtrls.h"
+#include "platform/gui/Dialogs.h"
+
+TForm55* Form55 = nullptr;
+
+TForm55::TForm55(TComponent* AOwner) : TForm(AOwner) {}
+
+TForm55::~TForm55()
+{
+  if (Form55 == this)
+    Form55 = nullptr;
+}
+
+void TForm55::Loaded()
+{
+  inherited::Loaded();
+  DBGridEh1 = OwnedComponent<TDBGridEh>(this, "DBGridEh1");
+  Panel1 = OwnedComponent<TPanel>(this, "Panel1");
+  CheckBox1 = OwnedComponent<TCheckBox>(this, "CheckBox1");
+  Button1 = OwnedComponent<TButton>(this, "Button1");
+  Button2 = OwnedComponent<TButton>(this, "Button2");
+  Button4 = OwnedComponent<TButton>(this, "Button4");
+  DataSource1 = OwnedComponent<TDataSource>(this, "DataSource1");
+  app_spec = OwnedComponent<TADOQuery>(this, "app_spec");
+}
+
+void TForm55::FormCreate(TObject*)
+{
+  CommonFormSetup(this);
+  SetPosition(poDesktopCenter);
+}
+
+void TForm55::FormActivate(TObject* Sender) { CheckBox1Click(Sender); }
+
+// Not ticked: only the lines with something left to make.
+void TForm55::CheckBox1Click(TObject*)
+{
+  app_spec->SetFilteredValue(!CheckBox1->Checked());
+}
+
+void TForm55::DBGridEh1DblClick(TObject*) { ReserveRequestLine(app_spec, this); }
+
+static const char* const ClearStopped = "Работы по строке не очищены, ничего не записано.";
+
+[[noreturn]] static void RefuseClear(const char* Text)
+{
+  throw EDocumentStop(TReserveOutcome::Refused,
+                      {QString::fromUtf8(Text), QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR});
+}
+
+// Returns Used of Item to the warehouse row the line's issue line names.
+static void GiveBackToStock(TDocumentStatements& S, Integer LineId, Integer Item, const Variant& Used)
+{
+  if (Item == 0 || VarIsNull(Used) || Used.AsCurrency() <= Currency())
+    return;
+  const Variant Row = S.Scalar("SELECT s.id FROM stk_stocks.spec_out so JOIN stk_stocks.stock s "
+                               "ON s.id_stock = so.id_stock_out AND s.id_ii = so.id_gds "
+                               "WHERE so.id_app_spec = :line AND so.id_gds = :item ORDER BY so.id LIMIT 1 "
+                               "FOR UPDATE OF s",
+                               {{"line", LineId}, {"item", Item}});
+  if (VarIsNull(Row))
+    RefuseClear("Не найден склад, с которого строке выданы ТМЦ: работы по строке не очищены.");
+  S.Exec("UPDATE stk_stocks.stock SET reserve=reserve+:used, count=count+:used WHERE id=:id",
+         {{"used", Used}, {"id", Row}});
+}
+
+TDocumentRun ClearLineWork(TADOConnection* Db, Integer LineId)
+{
+  return RunDocumentAction(Db, QString::fromUtf8(ClearStopped), [LineId](TDocumentStatements& S) {
+    std::unique_ptr<TADOQuery> Line = S.Rows(
+      "SELECT accept_stock, id_ii, coalesce(id_gds, 0) AS id_gds, id_ral FROM mnf_app.app_spec WHERE id = :id "
+      "FOR UPDATE",
+      {{"id", LineId}});
+    if (Line->IsEmpty())
+      RefuseClear("Строка заявки не найдена: её удалили.");
+    if (Line->FieldByName(QStringLiteral("accept_stock"))->AsInteger() == 2)
+      RefuseClear("Продукция строки уже принята на склад: работы по строке не очищены.");
+    const Integer Product = Line->FieldByName(QStringLiteral("id_ii"))->AsInteger();
+    S.Exec("UPDATE mnf_app.app_spec SET done=0, state=2 WHERE id=:id", {{"id", LineId}});
+    const Variant Route =
+      S.Scalar("SELECT pt.id FROM mnf_proc_tech.proc_tech pt WHERE pt.id_inventory_items = :id_ii ORDER BY pt.id "
+               "LIMIT 1",
+               {{"id_ii", Product}});
+    S.Exec("UPDATE mnf_proc_tech.tp_operation SET done=0 WHERE app_spec_id=:id and tp_id=:route",
+           {{"id", LineId}, {"route", Route}});
+    // What the shift records took off the stock: the material on the first
+    // operation of the route, the paint on painting.
+    std::unique_ptr<TADOQuery> Used = S.Rows(
+      "SELECT coalesce(sum(s.kol_vo) FILTER (WHERE o.orderby = 1), 0) * coalesce(ii.massa, 0) AS gds_used, "
+      "coalesce(sum(s.kol_vo) FILTER (WHERE trim(ot.s_caption) = 'ПОКРАСКА'), 0) * coalesce(ii.ral_cons, 0) "
+      "AS ral_used FROM mnf_app.app_spec as1 JOIN cmn_inventory_items.inventory_items ii ON ii.id = as1.id_ii "
+      "LEFT JOIN accounts_dep.smena s ON s.id_doc_item = as1.id "
+      "LEFT JOIN mnf_operation.operation o ON o.id = s.o_id "
+      "LEFT JOIN mnf_operation.operation_type ot ON ot.id = o.id_type "
+      "WHERE as1.id = :id GROUP BY ii.massa, ii.ral_cons",
+      {{"id", LineId}});
+    GiveBackToStock(S, LineId, Line->FieldByName(QStringLiteral("id_gds"))->AsInteger(),
+                    Used->FieldByName(QStringLiteral("gds_used"))->Value());
+    GiveBackToStock(S, LineId, Line->FieldByName(QStringLiteral("id_ral"))->AsInteger(),
+                    Used->FieldByName(QStringLiteral("ral_used"))->Value());
+    std::unique_ptr<TADOQuery> Records = S.Rows(
+      "SELECT s.w_id, s.smena, s.time, extract(day FROM s.data)::integer AS day, "
+      "extract(month FROM s.data)::integer AS month, extract(year FROM s.data)::integer AS year "
+      "FROM accounts_dep.smena s WHERE s.id_doc_item = :id ORDER BY s.id",
+      {{"id", LineId}});
+    for (Records->First(); !Records->Eof(); Records->Next()) {
+      auto Int = [&](const char* Name) { return Records->FieldByName(QString::fromLatin1(Name))->AsInteger(); };
+      // The day's column is named by a day number the server gave.
+      const Integer Day = Int("day");
+      S.Exec(QStringLiteral("update accounts_dep.h_tabel set d%1=d%1-:time where w_id=:w_id and smena=:smena "
+                            "and month=:month and year=:year")
+               .arg(Day),
+             {{"time", Int("time")}, {"w_id", Int("w_id")}, {"smena", Int("smena")}, {"month", Int("month")},
+              {"year", Int("year")}});
+    }
+    S.Exec("delete from accounts_dep.smena where id_doc_item=:id", {{"id", LineId}});
+  });
+}
+
+void TForm55::Button1Click(TObject*)
+{
+  if (!app_spec->Active() || app_spec->IsEmpty())
+    return;
+  if (app_spec->FieldByName(QStringLiteral("accept_stock"))->AsInteger() == 2) {
+    Application->MessageBox(QStringLiteral("Продукция строки уже принята на склад: работы по строке не очищены."),
+                            QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
+    return;
+  }
+  if (Application->MessageBox(QStringLiteral("Очистить работы по строке? Сделанное по строке обнулится, её "
+                                             "сменные записи будут удалены, а использованные ТМЦ и краска "
+                                             "вернутся на склад."),
+                              QStringLiteral("Внимание"), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
+    return;
+  const TDocumentRun Run = ClearLineWork(DataModule6->ADO_DB, app_spec->FieldByName(QStringLiteral("id"))->AsInteger());
+  const Integer RecNo = app_spec->RecNo();
+  app_spec->Close();
+  app_spec->Open();
+  RestoreRecNo(app_spec, RecNo);
+  if (!Run.Written)
+    Application->MessageBox(Run.Shown.Text, Run.Shown.Caption, Run.Shown.Flags);
+}
+
+void RegisterUnit55Classes()
+{
+  using F = TForm55;
+  RegisterClassInfo<F, TForm>("TForm55")
+    .Handler("FormCreate", &F::FormCreate)
+    .Handler("FormActivate", &F::FormActivate)
+    .Handler("CheckBox1Click", &F::CheckBox1Click)
+    .Handler("DBGridEh1DblClick", &F::DBGridEh1DblClick)
+    .Handler("Button1Click", &F::Button1Click);
+}
