@@ -4,6 +4,7 @@
 #include "gridlib/dbgrid/DBGridEh.h"
 
 #include "gridlib/memtable/MemTableEh.h"
+#include "platform/data/ADODB.h"
 #include "platform/rtl/ScopeExit.h"
 
 #include <algorithm>
@@ -51,14 +52,21 @@ public:
     }
     Table->SetSortOrder(Order);
   }
+  void ApplyFilter(TCustomDBGridEh* Grid, TDataSet* DataSet, bool IsReopen) override
+  {
+    (void)IsReopen;
+    if (auto* Table = dynamic_cast<TCustomMemTableEh*>(DataSet))
+      ApplyGridSTFilterToMemTableEh(Grid, Table);
+  }
 };
 
-// The registered dataset features, by dataset class; the memory table's own
-// from the start.
+// The registered dataset features, by dataset class; the memory table's and
+// the ADO datasets' own from the start.
 std::map<TClass, std::shared_ptr<TDatasetFeaturesEh>>& DatasetFeaturesRegistry()
 {
   static std::map<TClass, std::shared_ptr<TDatasetFeaturesEh>> Registry{
-    {TCustomMemTableEh::StaticClass(), std::make_shared<TMemTableFeaturesEh>()}};
+    {TCustomMemTableEh::StaticClass(), std::make_shared<TMemTableFeaturesEh>()},
+    {TCustomADODataSet::StaticClass(), MakeADODataSetFeaturesEh()}};
   return Registry;
 }
 

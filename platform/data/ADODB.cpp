@@ -918,10 +918,17 @@ void TCustomADODataSet::RebuildView(bool KeepPosition)
       continue;
     if (FFiltered && FFilter && !FFilter->Accepts(*FStore, R))
       continue;
-    if (UseEvent) {
+    if (UseEvent || !FExtraFilters.empty()) {
       Probe.Row = R;
       Probe.HasValues = false;
-      if (!RecordFilterAccepts(reinterpret_cast<TRecordBuffer>(&Probe)))
+      const TRecordBuffer B = reinterpret_cast<TRecordBuffer>(&Probe);
+      if (UseEvent && !RecordFilterAccepts(B))
+        continue;
+      bool Accepted = true;
+      for (const auto& Extra : FExtraFilters)
+        if (!(Accepted = RecordFilterAccepts(B, Extra.second)))
+          break;
+      if (!Accepted)
         continue;
     }
     FView.push_back(R);
@@ -1245,6 +1252,39 @@ void TCustomADODataSet::SetOnFilterRecord(const TFilterRecordEvent& Value)
   OnFilterRecord = Value;
   if (FFiltered)
     ApplyFilter(FFilterText, true);
+}
+
+void TCustomADODataSet::SetExtraRecordFilter(const void* Owner, const TFilterRecordEvent& Accepts)
+{
+  auto It = std::find_if(FExtraFilters.begin(), FExtraFilters.end(), [&](const auto& E) { return E.first == Owner; });
+  if (It == FExtraFilters.end() && !Accepts)
+    return;
+  if (Active())
+    CheckBrowseMode();
+  const auto Before = FExtraFilters;
+  if (!Accepts)
+    FExtraFilters.erase(It);
+  else if (It != FExtraFilters.end())
+    It->second = Accepts;
+  else
+    FExtraFilters.emplace_back(Owner, Accepts);
+  if (!Active())
+    return;
+  try {
+    RebuildView(false);
+  } catch (...) {
+    // Never a half-built view: the filters in force before come back whole.
+    FExtraFilters = Before;
+    RebuildView(false);
+    First();
+    throw;
+  }
+  First();
+}
+
+bool TCustomADODataSet::HasExtraRecordFilter(const void* Owner) const
+{
+  return std::any_of(FExtraFilters.begin(), FExtraFilters.end(), [&](const auto& E) { return E.first == Owner; });
 }
 
 void TCustomADODataSet::SetSort(const String& Value)

@@ -229,6 +229,14 @@ public:
   TUpdateStatus UpdateStatus() const override;
   void SetOnFilterRecord(const TFilterRecordEvent& Value) override;
 
+  // Record filters of the dataset's users (a grid's column filters), kept
+  // apart from Filter, Filtered and OnFilterRecord, which stay the
+  // application's: a row shows when all of them accept it. Owner keys one
+  // user's filter; an empty Accepts removes it. When a filter raises, the
+  // ones in force before stay, and the error goes on.
+  void SetExtraRecordFilter(const void* Owner, const TFilterRecordEvent& Accepts);
+  bool HasExtraRecordFilter(const void* Owner) const;
+
   // The fetched rows (for tests and the benchmark).
   const odbc::TRowStore* RowStore() const { return FStore.get(); }
   // Shows rows fetched elsewhere (the result of a command).
@@ -315,6 +323,7 @@ private:
   std::unique_ptr<odbc::TRowStore> FStore;
   std::unique_ptr<odbc::TRowStore> FAttached;
   std::unique_ptr<adofilter::TFilter> FFilter;
+  std::vector<std::pair<const void*, TFilterRecordEvent>> FExtraFilters;
   std::vector<int> FView;          // store rows in view order
   std::vector<int> FViewPos;       // store row -> view index, -1 when hidden
   std::vector<bool> FDeleted;      // store rows deleted through this dataset

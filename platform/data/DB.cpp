@@ -1167,7 +1167,12 @@ void TDataSet::UpdateCalcFields()
 
 bool TDataSet::RecordFilterAccepts(TRecordBuffer Buffer)
 {
-  if (!OnFilterRecord)
+  return RecordFilterAccepts(Buffer, OnFilterRecord);
+}
+
+bool TDataSet::RecordFilterAccepts(TRecordBuffer Buffer, const TFilterRecordEvent& Accepts)
+{
+  if (!Accepts)
     return true;
   const TRecordBuffer SaveBuffer = FFilterBuffer;
   FFilterBuffer = Buffer;
@@ -1177,7 +1182,7 @@ bool TDataSet::RecordFilterAccepts(TRecordBuffer Buffer)
     FFilterBuffer = SaveBuffer;
   });
   bool Accept = true;
-  OnFilterRecord(this, Accept);
+  Accepts(this, Accept);
   return Accept;
 }
 

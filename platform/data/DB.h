@@ -1130,6 +1130,8 @@ protected:
   virtual void SetFilterOptions(TFilterOptions Value);
   // Runs OnFilterRecord for a buffer (dsFilter state while it runs).
   bool RecordFilterAccepts(TRecordBuffer Buffer);
+  // The same for another record filter than OnFilterRecord.
+  bool RecordFilterAccepts(TRecordBuffer Buffer, const TFilterRecordEvent& Accepts);
 
   virtual void DataEvent(TDataEvent Event, NativeInt Info);
   void SetState(TDataSetState Value);
