@@ -4,6 +4,7 @@
 #include "gridlib/dbgrid/DBGridEh.h"
 #include "gridlib/tools/DBLookupEh.h"
 #include "gridlib/tools/DBGridEhFindDlgs.h"
+#include "gridlib/tools/DBGridEhSimpleFilterDlg.h"
 
 void RegisterGridToolsEhClasses()
 {
@@ -23,4 +24,7 @@ void RegisterGridToolsEhClasses()
   RegisterDBGridEhFindDlgsClasses();
   DBGridEhFindDialogProc = ShowGridFindDialogEh;
   DBGridTitleDragWinProc = []() -> IDBGridTitleDragWinEh* { return GetTitleDragWin(); };
+  // The column filter's custom-condition dialog.
+  RegisterDBGridEhSimpleFilterDlgClasses();
+  TCustomDBGridEh::SimpleFilterDialogProc = ShowDBGridEhSimpleFilterDialog;
 }
