@@ -2155,6 +2155,9 @@ public:
   // The simple filter dialog for a column, from the grid tools; true when
   // it closed with OK.
   static inline std::function<bool(TColumnEh* Column)> SimpleFilterDialogProc;
+  // The column's value list dropped from its title (Ctrl+T with the filter
+  // in the titles), from the grid tools.
+  static inline std::function<void(TCustomDBGridEh* Grid, TColumnEh* Column)> FilterDropDownFormProc;
 
 private:
   std::unique_ptr<TSTDBGridEhFilter> FSTFilter;

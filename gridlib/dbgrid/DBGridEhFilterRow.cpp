@@ -701,7 +701,17 @@ TSTDBGridEhFilter* TCustomDBGridEh::STFilter()
   // Up at the first record (or with Ctrl) edits the filter row.
   if (!FilterRowKeyHook)
     FilterRowKeyHook = [](TCustomDBGridEh* Grid, Word& Key, TShiftState Shift) {
-      (void)Shift;
+      if (Key == 'T' && Shift.Contains(ssCtrl)) {
+        TSTDBGridEhFilter* F = Grid->FSTFilter.get();
+        const Integer Index = Grid->GetSelectedIndex();
+        if (!F || !F->Visible() || F->Location() != stflInTitleFilterEh || Index < 0 ||
+            Index >= Grid->Columns()->Count() || !Grid->Columns()->Columns(Index)->STFilter()->Visible() ||
+            !FilterDropDownFormProc)
+          return false;
+        Key = 0;
+        FilterDropDownFormProc(Grid, Grid->Columns()->Columns(Index));
+        return true;
+      }
       if (Key != VK_UP || !Grid->FSTFilter || !Grid->FSTFilter->Visible() ||
           Grid->FSTFilter->Location() != stflUnderTitleFilterEh)
         return false;

@@ -5,6 +5,7 @@
 #include "gridlib/tools/DBLookupEh.h"
 #include "gridlib/tools/DBGridEhFindDlgs.h"
 #include "gridlib/tools/DBGridEhSimpleFilterDlg.h"
+#include "gridlib/tools/DBGridFilterDropDownFormsEh.h"
 
 void RegisterGridToolsEhClasses()
 {
@@ -27,4 +28,5 @@ void RegisterGridToolsEhClasses()
   // The column filter's custom-condition dialog.
   RegisterDBGridEhSimpleFilterDlgClasses();
   TCustomDBGridEh::SimpleFilterDialogProc = ShowDBGridEhSimpleFilterDialog;
+  TCustomDBGridEh::FilterDropDownFormProc = ShowDBGridFilterDropDownForm;
 }
