@@ -16,6 +16,10 @@ namespace {
 
 bool IsCompareOperator(TSTFilterOperatorEh Op) { return Op >= foEqual && Op <= foNotIn; }
 
+// The filter editor whose list is dropped: its rows serve that editor's
+// column (the popup list is no child of the editor).
+TInplaceFilterEditEh* DroppedFilterEditEh = nullptr;
+
 // The operator a bare value gets in a column of the type: the behaviour
 // object's choice for the type.
 TSTFilterDefaultOperatorEh DefaultOperatorOf(TCustomDBGridEh* Grid, TSTOperandTypeEh Type)
@@ -38,22 +42,10 @@ Variant MapOperandValues(const Variant& Operand, F Map)
 {
   if (!Operand.IsArray())
     return Map(Operand);
-  std::vector<Variant> Items;
-  for (int I = VarArrayLowBound(Operand, 1); I <= VarArrayHighBound(Operand, 1); ++I)
-    Items.push_back(Map(Operand[I]));
+  std::vector<Variant> Items = STFilterOperandValuesEh(Operand);
+  for (Variant& V : Items)
+    V = Map(V);
   return VarArrayOf(Items);
-}
-
-std::vector<Variant> OperandValueList(const Variant& Operand)
-{
-  std::vector<Variant> R;
-  if (!Operand.IsArray()) {
-    R.push_back(Operand);
-    return R;
-  }
-  for (int I = VarArrayLowBound(Operand, 1); I <= VarArrayHighBound(Operand, 1); ++I)
-    R.push_back(Operand[I]);
-  return R;
 }
 
 bool EndsWithRelationWord(const String& T)
@@ -309,7 +301,7 @@ void TSTColumnFilterEh::GetListValuesCheckingState(TStrings* Items, std::vector<
   const TSTFilterExpressionEh& E = FExpression;
   const bool OrEqual = E.Relation == foOR && E.Operator2 == foEqual;
   if (E.Operator1 == foIn) {
-    Chosen = OperandValueList(E.Operand1);
+    Chosen = STFilterOperandValuesEh(E.Operand1);
   } else if (E.Operator1 == foEqual || E.Operator1 == foNull) {
     Chosen.push_back(E.Operator1 == foNull ? Null : E.Operand1);
     if (OrEqual)
@@ -358,7 +350,7 @@ String TSTColumnFilterEh::GetOperandAsString(TSTFilterOperatorEh Operator, const
   if (!Value.IsArray())
     return ElementText(Value);
   QStringList Parts;
-  for (const Variant& V : OperandValueList(Value))
+  for (const Variant& V : STFilterOperandValuesEh(Value))
     Parts << ElementText(V);
   return Parts.join(u',');
 }
@@ -604,9 +596,7 @@ bool TSTGridRecordFilterEh::Accepts(TDataSet* DataSet) const
 // Dataset features: the record filter on the platform's ADO datasets and on
 // the memory table; the ADO datasets' sort.
 
-namespace {
-
-String SortOrderOfMarkers(TCustomDBGridEh* Grid)
+String SortOrderOfMarkersEh(TCustomDBGridEh* Grid)
 {
   String Order;
   for (TColumnEh* Column : Grid->SortMarkedColumns()) {
@@ -622,6 +612,8 @@ String SortOrderOfMarkers(TCustomDBGridEh* Grid)
   return Order;
 }
 
+namespace {
+
 TFilterRecordEvent RecordFilterProc(const std::shared_ptr<TSTGridRecordFilterEh>& Filter)
 {
   return [Filter](TDataSet* DataSet, bool& Accept) { Accept = Accept && Filter->Accepts(DataSet); };
@@ -633,7 +625,7 @@ public:
   {
     (void)IsReopen;
     if (auto* DS = dynamic_cast<TCustomADODataSet*>(DataSet))
-      DS->SetSort(SortOrderOfMarkers(Grid));
+      DS->SetSort(SortOrderOfMarkersEh(Grid));
   }
   void ApplyFilter(TCustomDBGridEh* Grid, TDataSet* DataSet, bool IsReopen) override
   {
@@ -1036,6 +1028,43 @@ void TCustomDBGridEh::DrawSubTitleCell(Integer ACol, Integer ARow, TColumnEh* Co
 // ---------------------------------------------------------------------------
 // The filter-row editor.
 
+namespace {
+
+bool AtTextStart(TCustomEdit* E) { return E->SelStart() == 0 && E->SelLength() == 0; }
+bool AtTextEnd(TCustomEdit* E) { return E->SelStart() == E->Text().size() && E->SelLength() == 0; }
+
+// Edits the next (Step 1) or previous (-1) filterable column, wrapping round
+// when Wrap; ToEnd goes to the last or first one.
+void StepFilterColumn(TCustomDBGridEh* G, Integer Step, bool Wrap, bool ToEnd = false)
+{
+  const Integer N = G->Columns()->Count();
+  if (N == 0)
+    return;
+  if (ToEnd) {
+    for (Integer I = Step > 0 ? N - 1 : 0; I >= 0 && I < N; I -= Step)
+      if (G->IsFilterableColumn(I)) {
+        G->StartFilterEdit(I);
+        return;
+      }
+    return;
+  }
+  Integer I = G->FilterCol();
+  for (Integer Tried = 0; Tried < N; ++Tried) {
+    I += Step;
+    if (I < 0 || I >= N) {
+      if (!Wrap)
+        return;
+      I = I < 0 ? N - 1 : 0;
+    }
+    if (G->IsFilterableColumn(I)) {
+      G->StartFilterEdit(I);
+      return;
+    }
+  }
+}
+
+} // namespace
+
 TInplaceFilterEditEh::TInplaceFilterEditEh(TComponent* AOwner) : TDBComboBoxEh(AOwner) {}
 
 TCustomDBGridEh* TInplaceFilterEditEh::Grid() const { return dynamic_cast<TCustomDBGridEh*>(Owner()); }
@@ -1044,11 +1073,19 @@ TColor TInplaceFilterEditEh::GetPopupListboxColor() { return Grid() ? Grid()->Co
 
 TFont* TInplaceFilterEditEh::GetPopupListboxFont() { return Grid() ? Grid()->Font() : Font(); }
 
+TInplaceFilterEditEh::~TInplaceFilterEditEh()
+{
+  if (DroppedFilterEditEh == this)
+    DroppedFilterEditEh = nullptr;
+}
+
 void TInplaceFilterEditEh::CloseUp(bool Accept)
 {
   if (FColumn && FColumn->STFilter()->FInFilterListBox)
     return;
   inherited::CloseUp(Accept);
+  if (FColumn)
+    FColumn->STFilter()->FEnterNotClearData = false;
 }
 
 void TInplaceFilterEditEh::DropDown(TEditButtonEh* AEditButton)
@@ -1060,6 +1097,7 @@ void TInplaceFilterEditEh::DropDown(TEditButtonEh* AEditButton)
     FColumn->STFilter()->GetListValuesCheckingState(Items(), FColumn->STFilter()->FListValuesCheckingState);
   }
   SetItemIndex(-1);
+  DroppedFilterEditEh = this;
   inherited::DropDown(AEditButton);
 }
 
@@ -1096,6 +1134,36 @@ void TInplaceFilterEditEh::KeyDown(Word& Key, TShiftState Shift)
       return;
     }
     break;
+  case VK_TAB:
+    if (G->Options().Contains(dgTabs)) {
+      StepFilterColumn(G, Shift.Contains(ssShift) ? -1 : 1, true);
+      Key = 0;
+      return;
+    }
+    break;
+  case VK_HOME:
+  case VK_END:
+    if (Shift.Contains(ssCtrl) || (Key == VK_HOME ? AtTextStart(this) : AtTextEnd(this))) {
+      StepFilterColumn(G, Key == VK_HOME ? -1 : 1, false, true);
+      Key = 0;
+      return;
+    }
+    break;
+  case VK_LEFT:
+  case VK_RIGHT: {
+    const bool Left = (Key == VK_LEFT) != G->UseRightToLeftAlignment();
+    if (Shift.Contains(ssCtrl) || (Left ? AtTextStart(this) : AtTextEnd(this))) {
+      StepFilterColumn(G, Left ? -1 : 1, true);
+      Key = 0;
+      return;
+    }
+    break;
+  }
+  case VK_F2:
+    SetSelStart(Text().size());
+    SetSelLength(0);
+    Key = 0;
+    return;
   case VK_ESCAPE:
     // The text goes back to the condition in force.
     if (FColumn)
@@ -1123,6 +1191,13 @@ void TInplaceFilterEditEh::KeyPress(QChar& Key)
   inherited::KeyPress(Key);
 }
 
+void TInplaceFilterEditEh::WMGetDlgCode(TMessage& Message)
+{
+  inherited::WMGetDlgCode(Message);
+  if (TCustomDBGridEh* G = Grid(); G && G->Options().Contains(dgTabs))
+    Message.Result |= DLGC_WANTTAB;
+}
+
 void SetDBEditEhValueAndText(TCustomDBEditEh* Edit, const Variant& Value, const String& Text)
 {
   Edit->SetValue(Value);
@@ -1137,7 +1212,7 @@ TColumnEh* TDBGridFilterPopupListboxItemEh::GetColumn(TCustomListboxEh* Listbox)
   for (TComponent* O = Listbox; O; O = O->Owner())
     if (auto* Edit = dynamic_cast<TInplaceFilterEditEh*>(O))
       return Edit->FColumn;
-  return nullptr;
+  return DroppedFilterEditEh ? DroppedFilterEditEh->FColumn : nullptr;
 }
 
 void TPopupListboxItemEhLine::DrawItem(TCustomListboxEh* Listbox, Integer Index, TRect Rect, TGridDrawState State)

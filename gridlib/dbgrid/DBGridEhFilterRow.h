@@ -171,6 +171,7 @@ class TInplaceFilterEditEh : public TDBComboBoxEh {
   using inherited = TDBComboBoxEh;
 public:
   explicit TInplaceFilterEditEh(TComponent* AOwner);
+  ~TInplaceFilterEditEh() override;
   TCustomDBGridEh* Grid() const;
   TColumnEh* FColumn = nullptr;
   void CloseUp(bool Accept) override;
@@ -184,6 +185,8 @@ protected:
   void SelectNextValue(bool IsPrior) override;
   void KeyDown(Word& Key, TShiftState Shift) override;
   void KeyPress(QChar& Key) override;
+  // Tab steps between the filter cells when the grid's Tab does.
+  void WMGetDlgCode(TMessage& Message) override;
 };
 
 class TDBGridFilterPopupListboxItemEh : public TPopupListboxItemEh {
@@ -249,6 +252,8 @@ void SetDBEditEhValueAndText(TCustomDBEditEh* Edit, const Variant& Value, const 
 class TDatasetFeaturesEh;
 class TCustomMemTableEh;
 std::shared_ptr<TDatasetFeaturesEh> MakeADODataSetFeaturesEh();
+// "Name, Qty DESC": the sort-marked columns in their order.
+String SortOrderOfMarkersEh(TCustomDBGridEh* Grid);
 void ApplyGridSTFilterToMemTableEh(TCustomDBGridEh* Grid, TCustomMemTableEh* Table);
 
 // The filter text of all the grid's filtered columns, each condition written

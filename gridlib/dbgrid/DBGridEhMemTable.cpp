@@ -39,18 +39,7 @@ public:
     auto* Table = dynamic_cast<TCustomMemTableEh*>(DataSet);
     if (!Table)
       return;
-    String Order;
-    for (TColumnEh* Column : Grid->SortMarkedColumns()) {
-      const TSortMarkerEh Marker = Column->Title()->SortMarker();
-      if (Marker == smNoneEh || Column->FieldName().isEmpty())
-        continue;
-      if (!Order.isEmpty())
-        Order += QStringLiteral(", ");
-      Order += Column->FieldName();
-      if (Grid->Center() && Grid->Center()->GetSortOrderForSortMarker(Grid, Column, Marker) == soDescEh)
-        Order += QStringLiteral(" DESC");
-    }
-    Table->SetSortOrder(Order);
+    Table->SetSortOrder(SortOrderOfMarkersEh(Grid));
   }
   void ApplyFilter(TCustomDBGridEh* Grid, TDataSet* DataSet, bool IsReopen) override
   {

@@ -270,6 +270,7 @@ bool ShowDBGridEhSimpleFilterDialog(TColumnEh* Column)
   if (Column->GetGrid())
     Column->GetGrid()->FreeNotification(D);
   D->Init();
+  D->SetActiveControl(D->ComboBox1);
   return D->ShowModal() == mrOk;
 }
 

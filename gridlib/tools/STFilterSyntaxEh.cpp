@@ -416,18 +416,6 @@ String STFilterValueText(const Variant& V, const TSTFilterDateToTextEh& DateToTe
   return QuotedStr(VarToStr(V));
 }
 
-std::vector<Variant> STFilterElements(const Variant& Operand)
-{
-  std::vector<Variant> R;
-  if (!Operand.IsArray()) {
-    R.push_back(Operand);
-    return R;
-  }
-  for (int I = VarArrayLowBound(Operand, 1); I <= VarArrayHighBound(Operand, 1); ++I)
-    R.push_back(Operand[I]);
-  return R;
-}
-
 bool STFilterOperatorHasValue(TSTFilterOperatorEh Op)
 {
   return Op != foNull && Op != foNotNull && Op != foEqualToNull && Op != foNotEqualToNull;
@@ -437,7 +425,7 @@ bool STFilterOperatorHasValue(TSTFilterOperatorEh Op)
 String STFilterCompositeText(TSTFilterOperatorEh Op, const QStringList& Names, const Variant& Value,
                              const TSTFilterDateToTextEh& DateToText)
 {
-  const std::vector<Variant> Values = STFilterElements(Value);
+  const std::vector<Variant> Values = STFilterOperandValuesEh(Value);
   String T = QStringLiteral("( ");
   for (qsizetype I = 0; I < Names.size(); ++I) {
     if (I > 0)
@@ -463,7 +451,7 @@ String STFilterListText(TSTFilterOperatorEh Op, const Variant& Operand, const St
   const QStringList Names = STFilterKeyNames(FieldName);
   const bool Composite = Names.size() > 1;
   const String Name = FilterBracketName(FieldName);
-  const std::vector<Variant> Elements = STFilterElements(Operand);
+  const std::vector<Variant> Elements = STFilterOperandValuesEh(Operand);
   bool HasValue = false;
   for (const Variant& E : Elements)
     HasValue = HasValue || !(E.IsNull() || E.IsEmpty());
@@ -552,7 +540,7 @@ bool STFilterLikeMatches(const Variant& Value, const Variant& Pattern, bool Case
 
 bool STFilterInList(const Variant& Value, const Variant& Operand, bool CaseInsensitive)
 {
-  for (const Variant& E : STFilterElements(Operand)) {
+  for (const Variant& E : STFilterOperandValuesEh(Operand)) {
     if (E.IsEmpty())
       continue;   // a value not found in a lookup list
     if (E.IsNull() ? STFilterIsBlank(Value) : !STFilterIsBlank(Value) && STFilterCompare(Value, E, CaseInsensitive) == 0)
@@ -628,7 +616,7 @@ String STFilterConditionDisplayText(TSTFilterOperatorEh Op, const Variant& Opera
     return QStringLiteral("<>Null");
   if (Op == foIn || Op == foNotIn) {
     QStringList Items;
-    for (const Variant& E : STFilterElements(Operand))
+    for (const Variant& E : STFilterOperandValuesEh(Operand))
       Items << STFilterDisplayValue(E, true);
     return STFilterOperatorSignEh(Op) + QStringLiteral(" (") + Items.join(u',') + u')';
   }
@@ -682,6 +670,18 @@ TSTOperandTypeEh STFilterOperandTypeOfFieldEh(TFieldType DataType)
   }
 }
 
+std::vector<Variant> STFilterOperandValuesEh(const Variant& Operand)
+{
+  std::vector<Variant> R;
+  if (!Operand.IsArray()) {
+    R.push_back(Operand);
+    return R;
+  }
+  for (int I = VarArrayLowBound(Operand, 1); I <= VarArrayHighBound(Operand, 1); ++I)
+    R.push_back(Operand[I]);
+  return R;
+}
+
 void ClearSTFilterExpressionEh(TSTFilterExpressionEh& Expression)
 {
   Expression.Operator1 = foNon;
@@ -709,7 +709,7 @@ void ConvertSTFilterOperandEh(Variant& Operand, TSTOperandTypeEh OperandType)
     Operand = ConvertSTFilterValue(Operand, OperandType);
     return;
   }
-  std::vector<Variant> Items = STFilterElements(Operand);
+  std::vector<Variant> Items = STFilterOperandValuesEh(Operand);
   for (Variant& E : Items) {
     if (VarIsStr(E) && SameText(E.AsString().trimmed(), QStringLiteral("Null")))
       E = Null;

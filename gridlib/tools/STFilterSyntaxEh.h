@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 // The operators; the same values serve as token kinds while parsing.
 enum TSTFilterOperatorEh : std::uint8_t {
@@ -69,6 +70,9 @@ void ConvertSTFilterOperandEh(Variant& Operand, TSTOperandTypeEh OperandType);
 // "=Null"); parsing the text gives the expression back. Empty when the
 // expression is not in force or has no operand type.
 String STFilterExpressionToTextEh(const TSTFilterExpressionEh& Expression);
+
+// The values of an operand: an array's elements, else the value itself.
+std::vector<Variant> STFilterOperandValuesEh(const Variant& Operand);
 
 // Turns a date-time operand into filter text; unset: the program's date text
 // in quotes.

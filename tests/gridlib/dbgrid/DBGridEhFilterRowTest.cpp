@@ -209,6 +209,36 @@ TEST_F(DBGridEhFilterRowTest, UpAtTheTopEntersTheFilterRowAndDownLeavesIt)
   EXPECT_EQ(Parts->RecNo(), 1);
 }
 
+TEST_F(DBGridEhFilterRowTest, KeysStepBetweenTheFilterCellsKeepingWhatWasTyped)
+{
+  ShowQueryGrid();
+  Grid->SetFocus();
+  Grid->StartFilterEdit(0);
+  Application->ProcessMessages();
+  gui_test::Type(Grid->FilterEdit(), S("~ a%"));
+  // The hidden third column has no filter cell: the walk passes it.
+  struct Step {
+    int Key;
+    Qt::KeyboardModifiers Mods;
+    Integer FilterCol;
+  };
+  const Step Steps[] = {
+    {Qt::Key_Tab, Qt::NoModifier, 1},     {Qt::Key_Backtab, Qt::ShiftModifier, 0},
+    {Qt::Key_End, Qt::ControlModifier, 3}, {Qt::Key_Right, Qt::NoModifier, 0},
+    {Qt::Key_Home, Qt::NoModifier, 0},    {Qt::Key_Left, Qt::NoModifier, 3},
+    {Qt::Key_Home, Qt::ControlModifier, 0},
+    {Qt::Key_F2, Qt::NoModifier, 0},      {Qt::Key_Right, Qt::NoModifier, 1},
+  };
+  for (const Step& St : Steps) {
+    SCOPED_TRACE(St.Key);
+    gui_test::Key(Grid->FilterEdit(), St.Key, St.Mods);
+    Application->ProcessMessages();
+    EXPECT_EQ(Grid->FilterCol(), St.FilterCol);
+    EXPECT_TRUE(Grid->FilterEdit()->Visible());
+  }
+  EXPECT_EQ(Grid->Columns()->Columns(0)->STFilter()->ExpressionStr(), S("~ a%"));
+}
+
 TEST_F(DBGridEhFilterRowTest, TheValueListHoldsCommandsAndTheDistinctValuesOfTheOtherFilters)
 {
   ShowQueryGrid();
@@ -235,6 +265,24 @@ TEST_F(DBGridEhFilterRowTest, TheValueListHoldsCommandsAndTheDistinctValuesOfThe
   EXPECT_EQ(Back, Checks);
   Grid->ApplyFilter();
   EXPECT_EQ(Ids(Parts), (std::vector<Integer>{3, 5}));
+}
+
+// A sort marker on a query's title orders its rows: no marker shows an
+// order the data does not follow.
+TEST_F(DBGridEhFilterRowTest, SortMarkersOrderTheQuery)
+{
+  ShowQueryGrid();
+  Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghAutoSortMarking});
+  Grid->ColumnDefValues()->Title()->SetTitleButton(true);
+  ASSERT_TRUE(Grid->CanSortData());
+  const TRect R = Grid->CalcCellRect(Grid->DataColToGridCol(1), 0);
+  gui_test::Click(Grid, QPoint((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2));
+  Application->ProcessMessages();
+  ASSERT_NE(Grid->Columns()->Columns(1)->Title()->SortMarker(), smNoneEh);
+  const bool Down = Grid->Columns()->Columns(1)->Title()->SortMarker() == smDownEh;
+  EXPECT_EQ(Parts->Sort(), Down ? S("n_qty DESC") : S("n_qty"));
+  TypeCondition(1, S("< 10"));
+  EXPECT_EQ(Ids(Parts), Down ? (std::vector<Integer>{4, 3, 6, 7, 5}) : (std::vector<Integer>{5, 6, 7, 3, 4}));
 }
 
 // --- Memory table.
