@@ -7,7 +7,7 @@ column filters sit in the titles; parts 4 and 9 are washers. Driven by real
 input: Ctrl+T over the name column drops the value list without taking the
 activation from the form; its "(Условие...)" button closes it and opens the
 custom-filter dialog on top and active; a click on the grid behind the
-modal dialog changes nothing; the keyboard picks "содержит", types "washer"
+modal dialog changes nothing; the keyboard picks "содержит", types "special"
 and Enter confirms: the grid shows the two washers and the form is active
 again with the grid focused.
 
@@ -88,7 +88,7 @@ def scenario():
         DESK.x("xdotool", "key", "--clearmodifiers", "Down")
         time.sleep(0.05)
     DESK.x("xdotool", "key", "--clearmodifiers", "Tab")
-    DESK.x("xdotool", "type", "--delay", "60", "washer")
+    DESK.x("xdotool", "type", "--delay", "60", "special")
     time.sleep(0.5)
     DESK.x("xdotool", "key", "--clearmodifiers", "Return")
     wait_for("the dialog to close", lambda: not shown(CAPTION), timeout=30)
@@ -97,8 +97,8 @@ def scenario():
     except Failure:
         DESK.screenshot(os.path.join(OUTPUT, "filter-dialog-after.png"), [FORM])
         raise Failure(f"the grid does not show the two washers ('{title()}')")
-    if field("cond") != "~'%washer%'":
-        raise Failure(f"the name column's condition is not ~'%washer%' ('{title()}')")
+    if field("cond") != "~'%special%'":
+        raise Failure(f"the name column's condition is not ~'%special%' ('{title()}')")
     wait_for("the form to be active again", lambda: DESK.active_window() == FORM, timeout=30)
     wait_for("the grid focused again", lambda: field("focus") == "DBGridEh1", timeout=20)
     DESK.screenshot(os.path.join(OUTPUT, "filter-dialog-after.png"), [FORM])
