@@ -1291,6 +1291,7 @@ void TPopupListboxItemEhData::DrawItem(TCustomListboxEh* Listbox, Integer Index,
   TRect B(Rect.Left + 2, Rect.Top + (Rect.Height() - Box) / 2, Rect.Left + 2 + Box,
           Rect.Top + (Rect.Height() - Box) / 2 + Box);
   PaintButtonControlEh(C, B, clNone, bcsCheckboxEh, 0, true, false, true, Checked ? 1 : 0);
+  C->Brush()->SetStyle(bsClear);
   String Text = Listbox->Items()->Strings(Index);
   if (Text.isEmpty())
     Text = GridLibLanguageConsts()->STFilterListItem_Empties();

@@ -36,6 +36,7 @@ public:
     const TRect B(Rect.Left + 2, Rect.Top + (Rect.Height() - Box) / 2, Rect.Left + 2 + Box,
                   Rect.Top + (Rect.Height() - Box) / 2 + Box);
     PaintButtonControlEh(C, B, clNone, bcsCheckboxEh, 0, true, false, true, Check);
+    C->Brush()->SetStyle(bsClear);
     String Text = Listbox->Items()->Strings(Index);
     if (Text.isEmpty())
       Text = GridLibLanguageConsts()->STFilterListItem_Empties();
@@ -159,6 +160,8 @@ TFilterDropDownForm::TFilterDropDownForm(TComponent* AOwner)
   SetClientWidth(273);
   SetClientHeight(320);
   SetKeyPreview(true);
+  // Size grips at both sides; no close button, no sizing bar.
+  SetFormElements({ddfeLeftGripEh, ddfeRightGripEh});
   FMenuItemHeight = GetSystemMetrics(SM_CYMENU) + 2;
   FLeftMargin = FMenuItemHeight;
   Panel1 = new TPanel(this);
