@@ -91,8 +91,11 @@ void TDBGridEhSimpleFilterDialog::Loaded()
 void TDBGridEhSimpleFilterDialog::Notification(TComponent* AComponent, TOperation Operation)
 {
   inherited::Notification(AComponent, Operation);
-  if (Operation == opRemove && Column && AComponent == Column->GetGrid())
+  // The grid's columns may be gone already: the grid alone is compared.
+  if (Operation == opRemove && ColumnGrid && AComponent == ColumnGrid) {
     Column = nullptr;
+    ColumnGrid = nullptr;
+  }
 }
 
 void TDBGridEhSimpleFilterDialog::UpdateLanguageVars()
@@ -264,11 +267,12 @@ bool ShowDBGridEhSimpleFilterDialog(TColumnEh* Column)
     SharedSimpleFilterDialog = CreateFormInstance<TDBGridEhSimpleFilterDialog>(Application);
   }
   TDBGridEhSimpleFilterDialog* D = SharedSimpleFilterDialog;
-  if (D->Column && D->Column->GetGrid())
-    D->Column->GetGrid()->RemoveFreeNotification(D);
+  if (D->ColumnGrid && D->ColumnGrid != Column->GetGrid())
+    D->ColumnGrid->RemoveFreeNotification(D);
   D->Column = Column;
-  if (Column->GetGrid())
-    Column->GetGrid()->FreeNotification(D);
+  D->ColumnGrid = Column->GetGrid();
+  if (D->ColumnGrid)
+    D->ColumnGrid->FreeNotification(D);
   D->Init();
   D->SetActiveControl(D->ComboBox1);
   return D->ShowModal() == mrOk;

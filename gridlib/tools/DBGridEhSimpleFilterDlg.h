@@ -34,8 +34,9 @@ public:
   TButton* bOk = nullptr;
   TButton* bCancel = nullptr;
 
-  // The column being filtered; nil once it was freed.
+  // The column being filtered and its grid; nil once the grid goes.
   TColumnEh* Column = nullptr;
+  TCustomDBGridEh* ColumnGrid = nullptr;
 
   // Prepares both rows from the column's condition and values.
   void Init();

@@ -110,8 +110,11 @@ void TDBGridFilterDropDownForm::RealignControls()
 void TDBGridFilterDropDownForm::Notification(TComponent* AComponent, TOperation Operation)
 {
   inherited::Notification(AComponent, Operation);
-  if (Operation == opRemove && FColumn && AComponent == FColumn->GetGrid())
+  // The grid's columns may be gone already: the grid alone is compared.
+  if (Operation == opRemove && FColumnGrid && AComponent == FColumnGrid) {
     FColumn = nullptr;
+    FColumnGrid = nullptr;
+  }
 }
 
 TDBGridFilterDropDownForm* GetDBGridFilterDropDownForm()
@@ -128,9 +131,10 @@ void ShowDBGridFilterDropDownForm(TCustomDBGridEh* Grid, TColumnEh* Column)
   TDBGridFilterDropDownForm* F = GetDBGridFilterDropDownForm();
   if (F->Visible())
     return;
-  if (F->FColumn && F->FColumn->GetGrid() && F->FColumn->GetGrid() != Grid)
-    F->FColumn->GetGrid()->RemoveFreeNotification(F);
+  if (F->FColumnGrid && F->FColumnGrid != Grid)
+    F->FColumnGrid->RemoveFreeNotification(F);
   F->FColumn = Column;
+  F->FColumnGrid = Grid;
   Grid->FreeNotification(F);
   F->BaseList()->Clear();
   Grid->DefaultFillSTFilterListDataValues(Column, F->BaseList());

@@ -14,6 +14,8 @@ public:
   ~TDBGridFilterDropDownForm() override;
 
   TColumnEh* FColumn = nullptr;
+  // The column's grid, watched: nil with FColumn once it goes.
+  TCustomDBGridEh* FColumnGrid = nullptr;
   TMenuButtonEh* FSortButton1 = nullptr;
   TMenuButtonEh* FSortButton2 = nullptr;
   TMenuButtonEh* FLineMenuButton1 = nullptr;
