@@ -5,8 +5,6 @@
 #include "gridlib/foundation/GridLibLangConsts.h"
 #include "platform/data/FilterExprParser.h"
 
-#include <QLocale>
-
 #include <vector>
 
 namespace {
@@ -412,7 +410,7 @@ String STFilterValueText(const Variant& V, const TSTFilterDateToTextEh& DateToTe
     break;
   }
   if (VarIsNumeric(V) || VarIsFMTBcd(V))
-    return QString::number(V.AsDouble(), 'g', QLocale::FloatingPointShortest);
+    return FloatToStr(V.AsDouble(), TFormatSettings::Invariant());
   return QuotedStr(VarToStr(V));
 }
 

@@ -10,22 +10,12 @@
 
 namespace {
 
+using tools_test::Ids;
 using tools_test::ToolsGridTest;
 
 const char* const FindSql = "select id, s_name, s_note, n_qty, s_hidden from tl_find order by id";
 
 QString S(const char* Text) { return QString::fromUtf8(Text); }
-
-std::vector<Integer> Ids(TDataSet* DS)
-{
-  std::vector<Integer> R;
-  DS->DisableControls();
-  for (DS->First(); !DS->Eof(); DS->Next())
-    R.push_back(DS->FieldByName(QStringLiteral("id"))->AsInteger());
-  DS->First();
-  DS->EnableControls();
-  return R;
-}
 
 class FilterDropDownTest : public ToolsGridTest {
 protected:
