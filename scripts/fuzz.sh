@@ -14,6 +14,7 @@ targets=(
   "form_reader       form_reader        form_reader.dict"
   "ado_filter        ado_filter         ado_filter.dict"
   "filter_expr       filter_expr        filter_expr.dict"
+  "stfilter          stfilter           stfilter.dict"
   "metafile          metafile           metafile.dict"
   "rtf_reader        rtf_reader         rtf_reader.dict"
   "report_file       report_file        -"

@@ -1302,6 +1302,8 @@ TCustomDBGridEh::~TCustomDBGridEh()
   FSumList.reset();
   // The memory table must not call a grid that is going.
   DetachIntMemTable();
+  // A shared dataset keeps no filter of a grid that is gone.
+  ReleaseSTFilterDataSet();
   SetDataSource(nullptr);
   if (FStyle)
     FStyle->RemoveChangeNotification(this);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "gridlib/axisgrid/DBAxisGridsEh.h"
+#include "gridlib/dbgrid/DBGridEhFilterRow.h"
 #include "gridlib/dbgrid/DBGridEhGrouping.h"
 #include "gridlib/dbgrid/DBGridEhSearchPanel.h"
 
@@ -507,6 +508,14 @@ public:
   const TColumnEhInRowPanelPlacement& RowPlacement() const { return FRowPlacement; }
   TColumnEhInRowPanelPlacement FRowPlacement;
   // --- End of place in the row panel.
+
+  // --- Column filter (DBGridEhFilterRow.cpp).
+  // The column's condition, made on first use.
+  TSTColumnFilterEh* STFilter();
+  void SetSTFilter(TSTColumnFilterEh* Value) { STFilter()->Assign(Value); }
+  bool HasSTFilter() const { return FSTFilter != nullptr; }
+  std::unique_ptr<TSTColumnFilterEh> FSTFilter;
+  // --- End of column filter.
 
 protected:
   friend class TColumnFooterEh;
@@ -1313,11 +1322,6 @@ private:
 
 enum TDBGridEhStyleIndicatorTitleMenuEh { itmVisibleColumnsEh, itmCut, itmCopy, itmPaste, itmDelete, itmSelectAll };
 using TDBGridEhStyleIndicatorTitleMenusEh = TSet<TDBGridEhStyleIndicatorTitleMenuEh>;
-enum TSTFilterDefaultOperatorEh {
-  fdoAuto, fdoEqual, fdoNotEqual, fdoGreaterThan, fdoLessThan, fdoGreaterOrEqual, fdoLessOrEqual, fdoLike,
-  fdoNotLike, fdoIn, fdoNotIn, fdoBeginsWith, fdoDoesntBeginWith, fdoEndsWith, fdoDoesntEndWith, fdoContains,
-  fdoDoesntContain
-};
 enum TDBGridEhSettingsKeeperOption {
   gskoRowHeightEh, gskoSearchPanelScopesEh, gskoSearchPanelCaseSensitiveEh, gskoSearchPanelWholeWordsEh,
   gskoSearchPanelBeginsWithEh
@@ -1734,6 +1738,12 @@ class TDatasetFeaturesEh : public TObject {
 public:
   // Orders the dataset as the grid's sort markers say.
   virtual void ApplySorting(TCustomDBGridEh* Grid, TDataSet* DataSet, bool IsReopen) = 0;
+  // Shows only the records the grid's column conditions accept, leaving the
+  // application's own filter as it is; a grid without conditions lifts it.
+  virtual void ApplyFilter(TCustomDBGridEh* Grid, TDataSet* DataSet, bool IsReopen)
+  {
+    (void)Grid; (void)DataSet; (void)IsReopen;
+  }
 };
 
 void RegisterDatasetFeaturesEh(TClass DataSetClass, std::shared_ptr<TDatasetFeaturesEh> Features);
@@ -2093,6 +2103,72 @@ public:
   void OptimizeColsWidth(const std::vector<TColumnEh*>& ColumnsList, Integer CheckRowCount, Integer MaxWaitingTime);
   void OptimizeAllColsWidth(Integer CheckRowCount, Integer MaxWaitingTime);
 
+  // --- Column filters and the filter row (DBGridEhFilterRow.cpp).
+  // The filter-row settings, made on first use.
+  TSTDBGridEhFilter* STFilter();
+  void SetSTFilter(TSTDBGridEhFilter* Value) { STFilter()->Assign(Value); }
+  TInplaceFilterEditEh* FilterEdit() const { return FFilterEdit; }
+  Integer FilterCol() const { return FFilterCol; }
+  bool FilterEditMode() const { return FFilterEditMode; }
+  void SetFilterEditMode(bool Value);
+  // Whether data column Index has a filter cell in the row under the titles.
+  bool IsFilterableColumn(Integer Index);
+  // Edits the filter cell of data column Index.
+  void StartFilterEdit(Integer Index);
+  void ExitFilterEditMode();
+  void UpdateFilterEdit(bool Prepare);
+  virtual bool CanShowFilterEdit();
+  virtual TInplaceFilterEditEh* CreateInplaceFilterEdit();
+  virtual void PrepareFilterEdit(Integer Index);
+  // The editor's text becomes the condition of data column Index.
+  virtual void SetColumnFilterFromEdit(Integer Index);
+  virtual void FillSTFilterListValues(TColumnEh* Column, TStrings* Items);
+  virtual void DefaultFillSTFilterListValues(TColumnEh* Column, TStrings* Items);
+  void DefaultFillSTFilterListCommandValues(TColumnEh* Column, TStrings* Items);
+  void DefaultFillSTFilterListDataValues(TColumnEh* Column, TStrings* Items);
+  // The column conditions laid on the dataset: what the filter row, its
+  // lists and dialogs call after changing a condition. OnApplyFilter when
+  // set, else the behaviour object's filtering through the dataset's
+  // features.
+  void ApplyFilter() { InternalApplyFilter(); }
+  void InternalApplyFilter();
+  virtual void DefaultApplyFilter();
+  // Through the dataset's registered features; nothing without them.
+  void ApplyFilterByFeatures();
+  // Empties every column's condition; the data stays filtered until the
+  // next ApplyFilter.
+  void ClearFilter();
+  void InvalidateTitle();
+  // 1 while the filter row shows under the titles.
+  virtual Integer SubTitleRowCount();
+  // The filter cell of a column in the row under the titles.
+  virtual void DrawSubTitleCell(Integer ACol, Integer ARow, TColumnEh* Column, TRect ARect, TGridDrawState State);
+  // The filter row's click: starts editing the cell's condition.
+  bool FilterRowMouseDown(TMouseButton Button, Integer X, Integer Y);
+  // The filter's own mark on a memory table's extra filters, and the
+  // dataset the grid filtered last.
+  TMemTableFilterItemEh* FSTFilterItem = nullptr;
+  TDataSet* FSTFilteredDataSet = nullptr;
+  // Lets go of what the grid laid on its dataset.
+  void ReleaseSTFilterDataSet();
+  TNotifyEvent OnApplyFilter;
+  std::function<void(TObject* Sender, TColumnEh* Column, TStrings* Items, bool& Processed)> OnFillSTFilterListValues;
+  // The simple filter dialog for a column, from the grid tools; true when
+  // it closed with OK.
+  static inline std::function<bool(TColumnEh* Column)> SimpleFilterDialogProc;
+  // The column's value list dropped from its title (Ctrl+T with the filter
+  // in the titles), from the grid tools.
+  static inline std::function<void(TCustomDBGridEh* Grid, TColumnEh* Column)> FilterDropDownFormProc;
+
+private:
+  std::unique_ptr<TSTDBGridEhFilter> FSTFilter;
+  TInplaceFilterEditEh* FFilterEdit = nullptr;
+  Integer FFilterCol = -1;
+  bool FFilterEditMode = false;
+
+public:
+  // --- End of column filters and the filter row.
+
   // --- Selection (DBGridEhSelection.cpp).
   TDBGridEhSelection* Selection() const { return FSelection.get(); }
   TBookmarkListEh* SelectedRows() const { return FBookmarks.get(); }
@@ -2192,7 +2268,6 @@ public:
   virtual bool IsIndicatorColumnVisible();
   virtual bool IsAutoFitColWidthsActive();
   virtual Integer TitleRowCount();
-  virtual Integer SubTitleRowCount() { return 0; }
   virtual Integer GetFullFooterRowCount() { return FFooterRowCount; }
   virtual bool IsUseMultiTitle() { return FTitleParams->MultiTitle(); }
   virtual bool IsCurrentRowHighlighted();

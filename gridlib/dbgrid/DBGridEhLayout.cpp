@@ -333,6 +333,8 @@ void TCustomDBGridEh::UpdateRowCount()
     SetRowHeights(0, FTitleRowHeight + Line);
     NonData += FTitleRowHeight + Line;
   }
+  if (SubTitleRowCount() > 0)
+    NonData += STFilter()->RowFullRowHeight() + Line;
   const Integer Footers = GetFullFooterRowCount();
   NonData += Footers * (FStdDefaultRowHeight + Line);
   if (Footers > 0)
@@ -340,6 +342,8 @@ void TCustomDBGridEh::UpdateRowCount()
   SetDefaultRowHeight(FStdDefaultRowHeight + Line);
   if (FOptions.Contains(dgTitles))
     SetRowHeights(0, FTitleRowHeight + Line);
+  if (SubTitleRowCount() > 0)
+    SetRowHeights(TitleRowCount(), STFilter()->RowFullRowHeight() + Line);
   SetTopRow(FixedRowCount());
 
   if (DataLink()->Active() && HandleAllocated()) {

@@ -4,6 +4,7 @@
 #include "gridlib/dbgrid/DBGridEh.h"
 
 #include "gridlib/memtable/MemTableEh.h"
+#include "platform/data/ADODB.h"
 #include "platform/rtl/ScopeExit.h"
 
 #include <algorithm>
@@ -38,27 +39,23 @@ public:
     auto* Table = dynamic_cast<TCustomMemTableEh*>(DataSet);
     if (!Table)
       return;
-    String Order;
-    for (TColumnEh* Column : Grid->SortMarkedColumns()) {
-      const TSortMarkerEh Marker = Column->Title()->SortMarker();
-      if (Marker == smNoneEh || Column->FieldName().isEmpty())
-        continue;
-      if (!Order.isEmpty())
-        Order += QStringLiteral(", ");
-      Order += Column->FieldName();
-      if (Grid->Center() && Grid->Center()->GetSortOrderForSortMarker(Grid, Column, Marker) == soDescEh)
-        Order += QStringLiteral(" DESC");
-    }
-    Table->SetSortOrder(Order);
+    Table->SetSortOrder(SortOrderOfMarkersEh(Grid));
+  }
+  void ApplyFilter(TCustomDBGridEh* Grid, TDataSet* DataSet, bool IsReopen) override
+  {
+    (void)IsReopen;
+    if (auto* Table = dynamic_cast<TCustomMemTableEh*>(DataSet))
+      ApplyGridSTFilterToMemTableEh(Grid, Table);
   }
 };
 
-// The registered dataset features, by dataset class; the memory table's own
-// from the start.
+// The registered dataset features, by dataset class; the memory table's and
+// the ADO datasets' own from the start.
 std::map<TClass, std::shared_ptr<TDatasetFeaturesEh>>& DatasetFeaturesRegistry()
 {
   static std::map<TClass, std::shared_ptr<TDatasetFeaturesEh>> Registry{
-    {TCustomMemTableEh::StaticClass(), std::make_shared<TMemTableFeaturesEh>()}};
+    {TCustomMemTableEh::StaticClass(), std::make_shared<TMemTableFeaturesEh>()},
+    {TCustomADODataSet::StaticClass(), MakeADODataSetFeaturesEh()}};
   return Registry;
 }
 

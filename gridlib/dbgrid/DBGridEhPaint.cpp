@@ -71,6 +71,9 @@ void TCustomDBGridEh::DrawCell(Integer ACol, Integer ARow, TRect ARect, TGridDra
         Canvas()->FillRect(ARect);
       }
       break;
+    case vctSubTitleEh:
+      DrawSubTitleCell(ACol, ARow, Column, ARect, State);
+      break;
     default:
       DrawTitleCell(ACol, ARow, Column, ARect, State);
       break;

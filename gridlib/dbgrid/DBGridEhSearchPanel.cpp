@@ -515,7 +515,8 @@ void TCustomDBGridEh::SetSearchFilter(const String& Text)
     FSearchFilterActive = true;
   } else if (DataLink()->Active()) {
     TDataSet* DS = DataLink()->DataSet();
-    if (DS->SetExtraRecordFilter(Filter)) {
+    // Keyed apart from the column filters, which the grid itself keys.
+    if (DS->SetExtraRecordFilter(FSearchPanel.get(), Filter)) {
       FLastDataSet = DS;
       DS->FreeNotification(this);
       FSearchFilterActive = true;
@@ -613,7 +614,7 @@ void TCustomDBGridEh::ReleaseSearchFilterDataSet()
   TDataSet* DS = FLastDataSet;
   FLastDataSet = nullptr;
   if (!DS->ComponentState().Contains(csDestroying))
-    DS->SetExtraRecordFilter(nullptr);
+    DS->SetExtraRecordFilter(FSearchPanel.get(), nullptr);
 }
 
 void TCustomDBGridEh::CheckSearchFilterDataSet()

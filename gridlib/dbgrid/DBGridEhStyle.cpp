@@ -796,9 +796,10 @@ void TDBGridEhCenter::ApplySorting(TCustomDBGridEh* Grid)
     DefaultApplySorting(Grid);
 }
 
+// The dataset's registered features filter it; without any nothing happens.
 void TDBGridEhCenter::DefaultApplyFilter(TCustomDBGridEh* Grid)
 {
-  (void)Grid;
+  Grid->ApplyFilterByFeatures();
 }
 
 // The dataset's registered features sort it; without any nothing happens.

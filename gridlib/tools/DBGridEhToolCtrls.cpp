@@ -5,6 +5,8 @@
 #include "gridlib/tools/DBLookupEh.h"
 #include "gridlib/tools/DBGridEhFindDlgs.h"
 #include "gridlib/tools/DBGridEhSearchPanelControl.h"
+#include "gridlib/tools/DBGridEhSimpleFilterDlg.h"
+#include "gridlib/tools/DBGridFilterDropDownFormsEh.h"
 
 void RegisterGridToolsEhClasses()
 {
@@ -26,4 +28,8 @@ void RegisterGridToolsEhClasses()
   // The grids' search strip with its hit counter.
   RegisterSearchPanelsEhClasses();
   DBGridTitleDragWinProc = []() -> IDBGridTitleDragWinEh* { return GetTitleDragWin(); };
+  // The column filter's custom-condition dialog.
+  RegisterDBGridEhSimpleFilterDlgClasses();
+  TCustomDBGridEh::SimpleFilterDialogProc = ShowDBGridEhSimpleFilterDialog;
+  TCustomDBGridEh::FilterDropDownFormProc = ShowDBGridFilterDropDownForm;
 }

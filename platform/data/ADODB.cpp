@@ -918,16 +918,17 @@ void TCustomADODataSet::RebuildView(bool KeepPosition)
       continue;
     if (FFiltered && FFilter && !FFilter->Accepts(*FStore, R))
       continue;
-    if (UseEvent) {
+    if (UseEvent || !FExtraFilters.empty()) {
       Probe.Row = R;
       Probe.HasValues = false;
-      if (!RecordFilterAccepts(reinterpret_cast<TRecordBuffer>(&Probe)))
+      const TRecordBuffer B = reinterpret_cast<TRecordBuffer>(&Probe);
+      if (UseEvent && !RecordFilterAccepts(B))
         continue;
-    }
-    if (FExtraRecordFilter) {
-      Probe.Row = R;
-      Probe.HasValues = false;
-      if (!ExtraRecordFilterAccepts(reinterpret_cast<TRecordBuffer>(&Probe)))
+      bool Accepted = true;
+      for (const auto& Extra : FExtraFilters)
+        if (!(Accepted = RecordFilterAccepts(B, Extra.second)))
+          break;
+      if (!Accepted)
         continue;
     }
     FView.push_back(R);
@@ -1255,20 +1256,42 @@ void TCustomADODataSet::SetOnFilterRecord(const TFilterRecordEvent& Value)
 
 // The rows in view change; the current record stays current while it is
 // still in view, else the first row becomes current.
-bool TCustomADODataSet::SetExtraRecordFilter(const TFilterRecordEvent& Value)
+bool TCustomADODataSet::SetExtraRecordFilter(const void* Owner, const TFilterRecordEvent& Accepts)
 {
-  if (!Active()) {
-    FExtraRecordFilter = Value;
+  auto It = std::find_if(FExtraFilters.begin(), FExtraFilters.end(), [&](const auto& E) { return E.first == Owner; });
+  if (It == FExtraFilters.end() && !Accepts)
     return true;
+  if (Active())
+    CheckBrowseMode();
+  const auto Before = FExtraFilters;
+  if (!Accepts)
+    FExtraFilters.erase(It);
+  else if (It != FExtraFilters.end())
+    It->second = Accepts;
+  else
+    FExtraFilters.emplace_back(Owner, Accepts);
+  if (!Active())
+    return true;
+  try {
+    RebuildView(true);
+  } catch (...) {
+    // Never a half-built view: the filters in force before come back whole.
+    FExtraFilters = Before;
+    RebuildView(false);
+    First();
+    throw;
   }
-  CheckBrowseMode();
-  FExtraRecordFilter = Value;
-  RebuildView(true);
   if (FRecPos < 0)
     First();
   else
     Resync({});
   return true;
+}
+
+bool TCustomADODataSet::HasExtraRecordFilter(const void* Owner) const
+{
+  return std::any_of(FExtraFilters.begin(), FExtraFilters.end(),
+                     [&](const auto& E) { return !Owner || E.first == Owner; });
 }
 
 void TCustomADODataSet::SetSort(const String& Value)

@@ -228,7 +228,10 @@ public:
   Variant Lookup(const String& KeyFields, const Variant& KeyValues, const String& ResultFields) override;
   TUpdateStatus UpdateStatus() const override;
   void SetOnFilterRecord(const TFilterRecordEvent& Value) override;
-  bool SetExtraRecordFilter(const TFilterRecordEvent& Value) override;
+
+  // The current record stays current while the new view still shows it.
+  bool SetExtraRecordFilter(const void* Owner, const TFilterRecordEvent& Accepts) override;
+  bool HasExtraRecordFilter(const void* Owner = nullptr) const override;
 
   // The fetched rows (for tests and the benchmark).
   const odbc::TRowStore* RowStore() const { return FStore.get(); }
@@ -316,6 +319,7 @@ private:
   std::unique_ptr<odbc::TRowStore> FStore;
   std::unique_ptr<odbc::TRowStore> FAttached;
   std::unique_ptr<adofilter::TFilter> FFilter;
+  std::vector<std::pair<const void*, TFilterRecordEvent>> FExtraFilters;
   std::vector<int> FView;          // store rows in view order
   std::vector<int> FViewPos;       // store row -> view index, -1 when hidden
   std::vector<bool> FDeleted;      // store rows deleted through this dataset

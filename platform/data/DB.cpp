@@ -1167,20 +1167,13 @@ void TDataSet::UpdateCalcFields()
 
 bool TDataSet::RecordFilterAccepts(TRecordBuffer Buffer)
 {
-  if (!OnFilterRecord)
-    return true;
-  return RunRecordFilter(OnFilterRecord, Buffer);
+  return RecordFilterAccepts(Buffer, OnFilterRecord);
 }
 
-bool TDataSet::ExtraRecordFilterAccepts(TRecordBuffer Buffer)
+bool TDataSet::RecordFilterAccepts(TRecordBuffer Buffer, const TFilterRecordEvent& Accepts)
 {
-  if (!FExtraRecordFilter)
+  if (!Accepts)
     return true;
-  return RunRecordFilter(FExtraRecordFilter, Buffer);
-}
-
-bool TDataSet::RunRecordFilter(const TFilterRecordEvent& Filter, TRecordBuffer Buffer)
-{
   const TRecordBuffer SaveBuffer = FFilterBuffer;
   FFilterBuffer = Buffer;
   const TDataSetState Save = SetTempState(dsFilter);
@@ -1189,7 +1182,7 @@ bool TDataSet::RunRecordFilter(const TFilterRecordEvent& Filter, TRecordBuffer B
     FFilterBuffer = SaveBuffer;
   });
   bool Accept = true;
-  Filter(this, Accept);
+  Accepts(this, Accept);
   return Accept;
 }
 

@@ -1028,15 +1028,24 @@ public:
   TFilterOptions FilterOptions() const { return FFilterOptions; }
   void SetFilterOptionsValue(TFilterOptions Value) { SetFilterOptions(Value); }
   virtual void SetOnFilterRecord(const TFilterRecordEvent& Value);
-  // A record filter of a tool over the dataset (a grid's search), applied
-  // beside Filter, Filtered and OnFilterRecord, which it never changes; an
-  // empty event removes it. False: this kind of dataset has none.
-  virtual bool SetExtraRecordFilter(const TFilterRecordEvent& Value)
+  // Record filters of tools over the dataset (a grid's column filters, its
+  // search), applied beside Filter, Filtered and OnFilterRecord, which stay
+  // the application's: a row shows when all of them accept it. Owner keys
+  // one tool's filter; an empty Accepts removes it. When a filter raises,
+  // the ones in force before stay, and the error goes on. False: this kind
+  // of dataset has none.
+  virtual bool SetExtraRecordFilter(const void* Owner, const TFilterRecordEvent& Accepts)
   {
-    (void)Value;
+    (void)Owner;
+    (void)Accepts;
     return false;
   }
-  bool HasExtraRecordFilter() const { return bool(FExtraRecordFilter); }
+  // Whether Owner (any tool for nullptr) has a record filter in force.
+  virtual bool HasExtraRecordFilter(const void* Owner = nullptr) const
+  {
+    (void)Owner;
+    return false;
+  }
 
   // Controls.
   void DisableControls();
@@ -1139,10 +1148,8 @@ protected:
   virtual void SetFilterOptions(TFilterOptions Value);
   // Runs OnFilterRecord for a buffer (dsFilter state while it runs).
   bool RecordFilterAccepts(TRecordBuffer Buffer);
-  // Runs the extra record filter the same way.
-  bool ExtraRecordFilterAccepts(TRecordBuffer Buffer);
-  bool RunRecordFilter(const TFilterRecordEvent& Filter, TRecordBuffer Buffer);
-  TFilterRecordEvent FExtraRecordFilter;
+  // The same for another record filter than OnFilterRecord.
+  bool RecordFilterAccepts(TRecordBuffer Buffer, const TFilterRecordEvent& Accepts);
 
   virtual void DataEvent(TDataEvent Event, NativeInt Info);
   void SetState(TDataSetState Value);

@@ -314,6 +314,9 @@ TEST_F(DBGridEhMemTableTest, TitleClickSortsTheMemoryTable)
 TEST_F(DBGridEhMemTableTest, AQueryWithoutSorterGetsNoMarker)
 {
   ReadForm(ItemsForm());
+  // A dataset nobody sorts: the query's class without its features.
+  UnregisterDatasetFeaturesEh(TCustomADODataSet::StaticClass());
+  ScopeExit Restore([] { RegisterDatasetFeaturesEh(TCustomADODataSet::StaticClass(), MakeADODataSetFeaturesEh()); });
   OpenAndShow();
   Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghAutoSortMarking});
   EXPECT_FALSE(Grid->CanSortData()) << "no features for the query's class";

@@ -148,6 +148,9 @@ TEST_F(DBGridEhPaintTest, ClickMovesToTheRowAndDoubleClickReachesTheForm)
 TEST_F(DBGridEhPaintTest, TitleClickGivesTheColumnAndCyclesTheMarker)
 {
   ReadForm(ItemsForm());
+  // A dataset nobody sorts: the query's class without its features.
+  UnregisterDatasetFeaturesEh(TCustomADODataSet::StaticClass());
+  ScopeExit Restore([] { RegisterDatasetFeaturesEh(TCustomADODataSet::StaticClass(), MakeADODataSetFeaturesEh()); });
   OpenAndShow();
   ClickAt(CellCentre(1, 0));
   EXPECT_EQ(Form->TitleClicks, (std::vector<Integer>{1}));

@@ -462,6 +462,9 @@ TEST_F(DBGridEhStyleTest, BlobFieldsAreNotComparable)
 TEST_F(DBGridEhStyleTest, ApplySortingGoesThroughTheCenter)
 {
   ReadForm(ItemsForm());
+  // A dataset nobody sorts: the query's class without its features.
+  UnregisterDatasetFeaturesEh(TCustomADODataSet::StaticClass());
+  ScopeExit Restore([] { RegisterDatasetFeaturesEh(TCustomADODataSet::StaticClass(), MakeADODataSetFeaturesEh()); });
   OpenAndShow();
   Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghAutoSortMarking});
   auto* Center = new TDBGridEhCenter();

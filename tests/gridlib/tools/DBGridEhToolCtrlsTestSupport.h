@@ -8,6 +8,7 @@
 #include "tests/platform/gui/GuiTestSupport.h"
 
 #include <string>
+#include <vector>
 
 namespace tools_test {
 
@@ -88,6 +89,19 @@ inline std::string FindForm(const std::string& Sql, const std::string& Extra = "
   end
 end
 )";
+}
+
+// The ids of the dataset's records in their order; the first one current
+// afterwards.
+inline std::vector<Integer> Ids(TDataSet* DS)
+{
+  std::vector<Integer> R;
+  DS->DisableControls();
+  for (DS->First(); !DS->Eof(); DS->Next())
+    R.push_back(DS->FieldByName(QStringLiteral("id"))->AsInteger());
+  DS->First();
+  DS->EnableControls();
+  return R;
 }
 
 class ToolsGridTest : public gui_test::GuiTest {

@@ -1,0 +1,1346 @@
+// DBGridEhFilterRow.cpp: column conditions, the filter-row settings, the
+// filter text of a grid and the record filter the grid lays on its dataset.
+#include "gridlib/dbgrid/DBGridEhFilterRow.h"
+
+#include "gridlib/axisgrid/DBLookupUtilsEh.h"
+#include "gridlib/dbgrid/DBGridEh.h"
+#include "gridlib/foundation/GridLibLangConsts.h"
+#include "gridlib/memtable/MemTableEh.h"
+#include "platform/data/ADODB.h"
+#include "platform/gui/Windows.h"
+#include "platform/rtl/ScopeExit.h"
+
+#include <algorithm>
+
+namespace {
+
+bool IsCompareOperator(TSTFilterOperatorEh Op) { return Op >= foEqual && Op <= foNotIn; }
+
+// The filter editor whose list is dropped: its rows serve that editor's
+// column (the popup list is no child of the editor).
+TInplaceFilterEditEh* DroppedFilterEditEh = nullptr;
+
+// The operator a bare value gets in a column of the type: the behaviour
+// object's choice for the type.
+TSTFilterDefaultOperatorEh DefaultOperatorOf(TCustomDBGridEh* Grid, TSTOperandTypeEh Type)
+{
+  TDBGridEhCenter* C = Grid ? Grid->Center() : nullptr;
+  if (!C)
+    return fdoAuto;
+  switch (Type) {
+  case botString: return C->STFilterDefaultStringOperator();
+  case botNumber: return C->STFilterDefaultNumberOperator();
+  case botDateTime: return C->STFilterDefaultDateTimeOperator();
+  case botBoolean: return C->STFilterDefaultBooleanOperator();
+  default: return fdoAuto;
+  }
+}
+
+// Each value of an operand, an array's elements one by one.
+template <class F>
+Variant MapOperandValues(const Variant& Operand, F Map)
+{
+  if (!Operand.IsArray())
+    return Map(Operand);
+  std::vector<Variant> Items = STFilterOperandValuesEh(Operand);
+  for (Variant& V : Items)
+    V = Map(V);
+  return VarArrayOf(Items);
+}
+
+bool EndsWithRelationWord(const String& T)
+{
+  const String U = T.toUpper();
+  return U.endsWith(QStringLiteral(" OR")) || U.endsWith(QStringLiteral(" AND")) || U == u"OR" || U == u"AND";
+}
+
+TField* LookupFieldOfColumn(TColumnEh* Column)
+{
+  TField* F = Column ? Column->Field() : nullptr;
+  return F && F->FieldKind() == fkLookup ? F : nullptr;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TSTColumnFilterEh
+
+TSTColumnFilterEh::TSTColumnFilterEh(TColumnEh* AColumn) : FColumn(AColumn) {}
+
+TSTColumnFilterEh::~TSTColumnFilterEh() = default;
+
+void TSTColumnFilterEh::Assign(TPersistent* Source)
+{
+  if (auto* S = dynamic_cast<TSTColumnFilterEh*>(Source)) {
+    FDataField = S->FDataField;
+    SetVisible(S->FVisible);
+    return;
+  }
+  inherited::Assign(Source);
+}
+
+TCustomDBGridEh* TSTColumnFilterEh::Grid() const { return FColumn ? FColumn->GetGrid() : nullptr; }
+
+void TSTColumnFilterEh::SetVisible(bool Value)
+{
+  if (Value == FVisible)
+    return;
+  FVisible = Value;
+  if (FColumn)
+    FColumn->Changed(false);
+}
+
+void TSTColumnFilterEh::Changed()
+{
+  TCustomDBGridEh* G = Grid();
+  if (!G)
+    return;
+  G->InvalidateTitle();
+  if (G->FilterEdit() && G->FilterEdit()->Visible())
+    G->UpdateFilterEdit(true);
+}
+
+void TSTColumnFilterEh::SetExpression(const TSTFilterExpressionEh& Value)
+{
+  FExpression = Value;
+  FExpressionStr = GetExpressionAsText();
+  if (TCustomDBGridEh* G = Grid())
+    G->InvalidateTitle();
+}
+
+void TSTColumnFilterEh::SetExpressionStr(const String& Value)
+{
+  InternalSetExpressionStr(Value);
+  Changed();
+}
+
+void TSTColumnFilterEh::Clear() { SetExpressionStr(String()); }
+
+TSTOperandTypeEh TSTColumnFilterEh::OperandType() const
+{
+  if (!FColumn)
+    return botNon;
+  if (FColumn->LookupParams() && FColumn->LookupParams()->LookupActive())
+    return botString;
+  if (LookupFieldOfColumn(FColumn))
+    return botString;
+  TSTOperandTypeEh T = botNon;
+  if (TField* F = FColumn->Field())
+    T = STFilterOperandTypeOfFieldEh(F->DataType());
+  if (FColumn->HasKeyList() && FColumn->HasPickList())
+    T = botString;
+  return T;
+}
+
+void TSTColumnFilterEh::InternalSetExpressionStr(const String& Text)
+{
+  // Parsed into a copy: a text that does not parse leaves the condition in
+  // force and the text shown as they were.
+  TSTFilterExpressionEh Parsed;
+  Parsed.ExpressionType = OperandType();
+  const TSTFilterDefaultOperatorEh Default = DefaultOperatorOf(Grid(), Parsed.ExpressionType);
+  ParseSTFilterExpressionEh(Text, Parsed, Default);
+  CheckRecodeKeyList(Parsed, true);
+  if (ListIsLookup())
+    RecodeToKeys(Parsed);
+  FExpression = Parsed;
+  FExpressionStr = Text;
+}
+
+String TSTColumnFilterEh::GetExpressionAsText()
+{
+  TSTFilterExpressionEh Shown = FExpression;
+  if (ListIsLookup()) {
+    Shown.Operand1 = MapOperandValues(Shown.Operand1, [this](const Variant& V) { return KeyToDisplay(V); });
+    Shown.Operand2 = MapOperandValues(Shown.Operand2, [this](const Variant& V) { return KeyToDisplay(V); });
+  }
+  CheckRecodeKeyList(Shown, false);
+  return STFilterExpressionToTextEh(Shown);
+}
+
+String TSTColumnFilterEh::CurrentDataField() const
+{
+  if (!FDataField.isEmpty())
+    return FDataField;
+  if (TField* F = LookupFieldOfColumn(FColumn))
+    return F->KeyFields();
+  if (FColumn && FColumn->LookupParams() && FColumn->LookupParams()->LookupActive())
+    return FColumn->LookupParams()->KeyFieldNames();
+  return FColumn ? FColumn->FieldName() : String();
+}
+
+String TSTColumnFilterEh::CurrentKeyField() const
+{
+  if (TField* F = LookupFieldOfColumn(FColumn))
+    return F->LookupKeyFields();
+  if (FColumn && FColumn->LookupParams() && FColumn->LookupParams()->LookupActive())
+    return FColumn->LookupParams()->LookupKeyFieldNames();
+  return String();
+}
+
+TDataSet* TSTColumnFilterEh::CurrentListDataSet() const
+{
+  if (TField* F = LookupFieldOfColumn(FColumn))
+    return F->LookupDataSet();
+  if (FColumn && FColumn->LookupParams() && FColumn->LookupParams()->LookupActive())
+    return FColumn->LookupParams()->LookupDataSet();
+  return nullptr;
+}
+
+String TSTColumnFilterEh::CurrentListField() const
+{
+  if (TField* F = LookupFieldOfColumn(FColumn))
+    return F->LookupResultField();
+  if (FColumn && FColumn->LookupParams() && FColumn->LookupParams()->LookupActive())
+    return FColumn->LookupParams()->LookupDisplayFieldName();
+  return String();
+}
+
+bool TSTColumnFilterEh::ListIsLookup() const
+{
+  return !CurrentKeyField().isEmpty() && CurrentListDataSet() && !CurrentListField().isEmpty();
+}
+
+// A display text to its key; a text the list does not hold stays unfound
+// (Unassigned, which matches nothing), the empty text is Null.
+Variant TSTColumnFilterEh::DisplayToKey(const Variant& Value)
+{
+  if (Value.IsNull() || Value.IsEmpty())
+    return Value;
+  TDataSet* List = CurrentListDataSet();
+  if (!List || !List->Active())
+    return Value;
+  const Variant Key = List->Lookup(CurrentListField(), Value, CurrentKeyField());
+  if (!Key.IsNull() && !Key.IsEmpty())
+    return Key;
+  return VarToStr(Value).isEmpty() ? Null : Unassigned;
+}
+
+Variant TSTColumnFilterEh::KeyToDisplay(const Variant& Value)
+{
+  if (Value.IsNull() || Value.IsEmpty())
+    return Value;
+  TDataSet* List = CurrentListDataSet();
+  if (!List || !List->Active())
+    return Value;
+  const Variant Text = List->Lookup(CurrentKeyField(), Value, CurrentListField());
+  return Text.IsNull() || Text.IsEmpty() ? Value : Text;
+}
+
+void TSTColumnFilterEh::RecodeToKeys(TSTFilterExpressionEh& E)
+{
+  TDataSet* List = CurrentListDataSet();
+  if (!List || !List->Active())
+    return;
+  auto Recode = [this](const Variant& V) { return DisplayToKey(V); };
+  if (IsCompareOperator(E.Operator1)) {
+    E.Operand1 = MapOperandValues(E.Operand1, Recode);
+    if (E.Operator1 == foEqual && E.Operand1.IsNull())
+      E.Operator1 = foNull;
+  }
+  if (IsCompareOperator(E.Operator2)) {
+    E.Operand2 = MapOperandValues(E.Operand2, Recode);
+    if (E.Operator2 == foEqual && E.Operand2.IsNull())
+      E.Operator2 = foNull;
+  }
+}
+
+void TSTColumnFilterEh::CheckRecodeKeyList(TSTFilterExpressionEh& E, bool DisplayToData)
+{
+  if (!FColumn || !FColumn->HasKeyList() || !FColumn->HasPickList())
+    return;
+  TStrings* From = DisplayToData ? FColumn->PickList() : FColumn->KeyList();
+  TStrings* To = DisplayToData ? FColumn->KeyList() : FColumn->PickList();
+  auto Recode = [&](const Variant& V) -> Variant {
+    if (V.IsNull() || V.IsEmpty())
+      return V;
+    const Integer I = From->IndexOf(VarToStr(V));
+    return I >= 0 && I < To->Count() ? Variant(To->Strings(I)) : V;
+  };
+  if (IsCompareOperator(E.Operator1))
+    E.Operand1 = MapOperandValues(E.Operand1, Recode);
+  if (IsCompareOperator(E.Operator2))
+    E.Operand2 = MapOperandValues(E.Operand2, Recode);
+}
+
+void TSTColumnFilterEh::SetExpressionFromCheckedValues(TStrings* Items, const std::vector<bool>& Checks)
+{
+  const TSTOperandTypeEh Type = FColumn && FColumn->Field() ? STFilterOperandTypeOfFieldEh(FColumn->Field()->DataType())
+                                                            : botNon;
+  const bool LookupActive = ListIsLookup();
+  QStringList Written;
+  for (std::size_t I = 0; I < Checks.size() && Integer(I) < Items->Count(); ++I) {
+    auto* Item = dynamic_cast<TCustomListboxItemEh*>(Items->Objects(Integer(I)));
+    if (!Item || !Item->IsDataItem() || !Checks[I])
+      continue;
+    const String Text = Items->Strings(Integer(I));
+    if (Text.isEmpty() && !LookupActive && (Type == botNumber || Type == botDateTime || Type == botBoolean))
+      Written << QStringLiteral("Null");
+    else
+      Written << QuotedStr(Text);
+  }
+  String Expr;
+  if (Written.size() == 1)
+    Expr = u'=' + Written.front();
+  else if (Written.size() > 1)
+    Expr = QStringLiteral("in (") + Written.join(u',') + u')';
+  InternalSetExpressionStr(Expr);
+  TCustomDBGridEh* G = Grid();
+  if (!G)
+    return;
+  if (G->FilterEdit() && G->FilterEdit()->Visible() && G->FilterEdit()->FColumn == FColumn)
+    SetDBEditEhValueAndText(G->FilterEdit(), Null, Expr);
+  G->InvalidateTitle();
+  if (G->STFilter()->InstantApply())
+    G->InternalApplyFilter();
+}
+
+void TSTColumnFilterEh::GetListValuesCheckingState(TStrings* Items, std::vector<bool>& Checks)
+{
+  std::vector<Variant> Chosen;
+  const TSTFilterExpressionEh& E = FExpression;
+  const bool OrEqual = E.Relation == foOR && E.Operator2 == foEqual;
+  if (E.Operator1 == foIn) {
+    Chosen = STFilterOperandValuesEh(E.Operand1);
+  } else if (E.Operator1 == foEqual || E.Operator1 == foNull) {
+    Chosen.push_back(E.Operator1 == foNull ? Null : E.Operand1);
+    if (OrEqual)
+      Chosen.push_back(E.Operand2);
+  }
+  if (ListIsLookup())
+    for (Variant& V : Chosen)
+      V = KeyToDisplay(V);
+  const bool PickTranslated = FColumn && (FColumn->GetBarType() == ctKeyPickList ||
+                                          FColumn->GetBarType() == ctKeyImageList ||
+                                          FColumn->GetBarType() == ctCheckboxes);
+  Checks.resize(std::size_t(std::max<Integer>(Items->Count(), Integer(Checks.size()))), false);
+  for (const Variant& V : Chosen) {
+    if (V.IsEmpty())
+      continue;
+    const String ChosenText = VarToStr(V);
+    for (Integer I = 0; I < Items->Count(); ++I) {
+      auto* Item = dynamic_cast<TCustomListboxItemEh*>(Items->Objects(I));
+      if (!Item || !Item->IsDataItem())
+        continue;
+      String Text = Items->Strings(I);
+      if (PickTranslated) {
+        const Integer P = FColumn->PickList()->IndexOf(Text);
+        if (P >= 0 && P < FColumn->KeyList()->Count())
+          Text = FColumn->KeyList()->Strings(P);
+      }
+      if (Text == ChosenText)
+        Checks[std::size_t(I)] = true;
+    }
+  }
+}
+
+String TSTColumnFilterEh::GetOperandAsString(TSTFilterOperatorEh Operator, const Variant& Value)
+{
+  auto ElementText = [&](const Variant& V) {
+    const Variant Shown = ListIsLookup() ? KeyToDisplay(V) : V;
+    String T;
+    if (VarType(Shown) == varDate)
+      T = DateToStr(Shown.AsDateTime());
+    else
+      T = VarToStr(Shown);
+    const bool Quote = ((Operator == foIn || Operator == foNotIn) && T.contains(u',')) || T.startsWith(u' ') ||
+                       T.endsWith(u' ') || T.startsWith(u'\'') || EndsWithRelationWord(T);
+    return Quote ? QuotedStr(T) : T;
+  };
+  if (!Value.IsArray())
+    return ElementText(Value);
+  QStringList Parts;
+  for (const Variant& V : STFilterOperandValuesEh(Value))
+    Parts << ElementText(V);
+  return Parts.join(u',');
+}
+
+// ---------------------------------------------------------------------------
+// TSTDBGridEhFilter
+
+TSTDBGridEhFilter::TSTDBGridEhFilter(TCustomDBGridEh* AGrid) : FFont(std::make_unique<TFont>()), FGrid(AGrid)
+{
+  FFont->OnChange = [this](TObject* Sender) { FontChanged(Sender); };
+  RefreshDefaultFont();
+}
+
+TSTDBGridEhFilter::~TSTDBGridEhFilter() = default;
+
+void TSTDBGridEhFilter::Assign(TPersistent* Source)
+{
+  if (auto* S = dynamic_cast<TSTDBGridEhFilter*>(Source)) {
+    SetVisible(S->FVisible);
+    FLocal = S->FLocal;
+    return;
+  }
+  inherited::Assign(Source);
+}
+
+void TSTDBGridEhFilter::FontChanged(TObject* Sender)
+{
+  (void)Sender;
+  if (FRefreshingFont)
+    return;
+  if (!FGrid->ComponentState().Contains(csLoading))
+    FParentFont = false;
+  FGrid->LayoutChanged();
+}
+
+void TSTDBGridEhFilter::RefreshDefaultFont()
+{
+  if (!FParentFont)
+    return;
+  FRefreshingFont = true;
+  ScopeExit Done([&] { FRefreshingFont = false; });
+  FFont->Assign(DefaultFont());
+  FFont->SetColor(clBlue);
+}
+
+TFont* TSTDBGridEhFilter::DefaultFont() { return FGrid->Font(); }
+
+void TSTDBGridEhFilter::SetColor(TColor Value)
+{
+  if (Value == FColor)
+    return;
+  FColor = Value;
+  FGrid->Invalidate();
+}
+
+void TSTDBGridEhFilter::SetFilterButtonDrawTime(TDBGridFilterButtonDrawTimeEh Value)
+{
+  if (Value == FFilterButtonDrawTime)
+    return;
+  FFilterButtonDrawTime = Value;
+  FGrid->Invalidate();
+}
+
+void TSTDBGridEhFilter::SetParentFont(bool Value)
+{
+  if (Value == FParentFont)
+    return;
+  FParentFont = Value;
+  RefreshDefaultFont();
+  FGrid->Invalidate();
+}
+
+void TSTDBGridEhFilter::SetHorzLineColor(TColor Value)
+{
+  if (Value == FHorzLineColor)
+    return;
+  FHorzLineColor = Value;
+  FGrid->Invalidate();
+}
+
+void TSTDBGridEhFilter::SetVertLineColor(TColor Value)
+{
+  if (Value == FVertLineColor)
+    return;
+  FVertLineColor = Value;
+  FGrid->Invalidate();
+}
+
+void TSTDBGridEhFilter::SetInstantApply(bool Value)
+{
+  FInstantApply = Value;
+  FIsInstantApplyStored = true;
+}
+
+void TSTDBGridEhFilter::SetLocation(TSTFilterLocationEh Value)
+{
+  if (Value == FLocation)
+    return;
+  FLocation = Value;
+  FGrid->LayoutChanged();
+}
+
+void TSTDBGridEhFilter::SetRowHeight(Integer Value)
+{
+  if (Value == FRowHeight)
+    return;
+  FRowHeight = Value;
+  FGrid->LayoutChanged();
+}
+
+void TSTDBGridEhFilter::SetRowLines(Integer Value)
+{
+  if (Value == FRowLines)
+    return;
+  FRowLines = Value;
+  FGrid->LayoutChanged();
+}
+
+void TSTDBGridEhFilter::SetVisible(bool Value)
+{
+  if (Value == FVisible)
+    return;
+  FVisible = Value;
+  if (!Value)
+    FGrid->ExitFilterEditMode();
+  FGrid->LayoutChanged();
+}
+
+TColor TSTDBGridEhFilter::GetColor()
+{
+  if (FColor != clDefault)
+    return FColor;
+  return MixColorsByFactorEh(clWindow, FGrid->FixedColor(), 8);
+}
+
+TColor TSTDBGridEhFilter::GetHorzLineColor()
+{
+  return FHorzLineColor != clDefault ? FHorzLineColor : FGrid->GridLineParams()->GetDarkColor();
+}
+
+TColor TSTDBGridEhFilter::GetVertLineColor()
+{
+  return FVertLineColor != clDefault ? FVertLineColor : FGrid->GridLineParams()->GetDarkColor();
+}
+
+Integer TSTDBGridEhFilter::RowFullRowHeight()
+{
+  const bool SameSize = FFont->Size() == DefaultFont()->Size();
+  if (SameSize && FRowLines <= 0 && FRowHeight <= 0)
+    return FGrid->StdDefaultRowHeight();
+  TCanvas* C = FGrid->Canvas();
+  C->Font()->Assign(FFont.get());
+  const Integer TextHeight = C->TextHeight(QStringLiteral("Wg"));
+  if (FRowLines > 0 || FRowHeight > 0)
+    return TextHeight * std::max<Integer>(FRowLines, 0) + FGrid->Interlinear() + FRowHeight;
+  return TextHeight + FGrid->Interlinear();
+}
+
+// ---------------------------------------------------------------------------
+// The dataset side.
+
+void GetGridSTFilterTextEh(TCustomDBGridEh* Grid, const TSTFilterConditionWriterEh& Writer,
+                           const TSTFilterDateToTextEh& DateToText, String& Text, bool UseInList,
+                           bool NullAsEquality, bool UseLike, bool UseFieldOrigin)
+{
+  Text.clear();
+  if (!Grid->DataLink()->DataSet())
+    return;
+  for (Integer I = 0; I < Grid->Columns()->Count(); ++I) {
+    TColumnEh* Column = Grid->Columns()->Columns(I);
+    TSTColumnFilterEh* F = Column->STFilter();
+    const TSTFilterExpressionEh E = F->Expression();
+    if (E.Operator1 == foNon || E.ExpressionType == botNon)
+      continue;
+    TField* Field = Column->Field();
+    if (!Field)
+      continue;
+    String Name = F->GetFilterFieldName();
+    if (UseFieldOrigin && !Field->Origin().isEmpty() && F->DataField().isEmpty())
+      Name = Field->Origin();
+    String Condition;
+    Writer(E.Operator1, E.Operand1, Name, Condition, UseInList, NullAsEquality, UseLike, DateToText);
+    if (E.Relation != foNon && E.Operator2 != foNon) {
+      String Second;
+      Writer(E.Operator2, E.Operand2, Name, Second, false, NullAsEquality, UseLike, DateToText);
+      Condition += u' ' + STFilterOperatorTextEh(E.Relation) + Second;
+      if (E.Relation == foOR)
+        Condition = u'(' + Condition + u')';
+    }
+    Text += Condition + QStringLiteral(" AND ");
+  }
+  if (Text.endsWith(QStringLiteral(" AND ")))
+    Text.chop(5);
+}
+
+std::shared_ptr<TSTGridRecordFilterEh> TSTGridRecordFilterEh::FromGrid(TCustomDBGridEh* Grid)
+{
+  auto R = std::make_shared<TSTGridRecordFilterEh>();
+  for (Integer I = 0; I < Grid->Columns()->Count(); ++I) {
+    TColumnEh* Column = Grid->Columns()->Columns(I);
+    if (!Column->HasSTFilter())
+      continue;
+    TSTColumnFilterEh* F = Column->STFilter();
+    const TSTFilterExpressionEh E = F->Expression();
+    if (E.Operator1 == foNon || E.ExpressionType == botNon)
+      continue;
+    QStringList Names = F->GetFilterFieldName().split(u';', Qt::SkipEmptyParts);
+    if (Names.isEmpty())
+      continue;
+    for (QString& N : Names)
+      N = N.trimmed();
+    R->FConditions.push_back({Names, E});
+  }
+  return R;
+}
+
+bool TSTGridRecordFilterEh::Accepts(TDataSet* DataSet) const
+{
+  for (const TCondition& C : FConditions) {
+    Variant Value;
+    if (C.FieldNames.size() == 1) {
+      TField* F = DataSet->FindField(C.FieldNames.front());
+      if (!F)
+        return false;   // a filter on a field the data lacks shows nothing
+      Value = F->Value();
+    } else {
+      std::vector<Variant> Parts;
+      for (const QString& N : C.FieldNames) {
+        TField* F = DataSet->FindField(N);
+        if (!F)
+          return false;
+        Parts.push_back(F->Value());
+      }
+      Value = VarArrayOf(Parts);
+    }
+    if (!STFilterValueMatchesEh(C.Expression, Value, true))
+      return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Dataset features: the record filter on the platform's ADO datasets and on
+// the memory table; the ADO datasets' sort.
+
+String SortOrderOfMarkersEh(TCustomDBGridEh* Grid)
+{
+  String Order;
+  for (TColumnEh* Column : Grid->SortMarkedColumns()) {
+    const TSortMarkerEh Marker = Column->Title()->SortMarker();
+    if (Marker == smNoneEh || Column->FieldName().isEmpty())
+      continue;
+    if (!Order.isEmpty())
+      Order += QStringLiteral(", ");
+    Order += Column->FieldName();
+    if (Grid->Center() && Grid->Center()->GetSortOrderForSortMarker(Grid, Column, Marker) == soDescEh)
+      Order += QStringLiteral(" DESC");
+  }
+  return Order;
+}
+
+namespace {
+
+TFilterRecordEvent RecordFilterProc(const std::shared_ptr<TSTGridRecordFilterEh>& Filter)
+{
+  return [Filter](TDataSet* DataSet, bool& Accept) { Accept = Accept && Filter->Accepts(DataSet); };
+}
+
+class TADODataSetFeaturesEh : public TDatasetFeaturesEh {
+public:
+  void ApplySorting(TCustomDBGridEh* Grid, TDataSet* DataSet, bool IsReopen) override
+  {
+    (void)IsReopen;
+    if (auto* DS = dynamic_cast<TCustomADODataSet*>(DataSet))
+      DS->SetSort(SortOrderOfMarkersEh(Grid));
+  }
+  void ApplyFilter(TCustomDBGridEh* Grid, TDataSet* DataSet, bool IsReopen) override
+  {
+    (void)IsReopen;
+    auto* DS = dynamic_cast<TCustomADODataSet*>(DataSet);
+    if (!DS)
+      return;
+    const auto Filter = TSTGridRecordFilterEh::FromGrid(Grid);
+    DS->SetExtraRecordFilter(Grid, Filter->Empty() ? TFilterRecordEvent() : RecordFilterProc(Filter));
+    Grid->FSTFilteredDataSet = Filter->Empty() ? nullptr : DS;
+  }
+};
+
+} // namespace
+
+std::shared_ptr<TDatasetFeaturesEh> MakeADODataSetFeaturesEh() { return std::make_shared<TADODataSetFeaturesEh>(); }
+
+void ApplyGridSTFilterToMemTableEh(TCustomDBGridEh* Grid, TCustomMemTableEh* Table)
+{
+  IMemTableEh* MT = Table;
+  if (Grid->FSTFilteredDataSet != Table)
+    Grid->FSTFilterItem = nullptr;   // a mark on another table
+  const auto Filter = TSTGridRecordFilterEh::FromGrid(Grid);
+  if (Filter->Empty()) {
+    if (Grid->FSTFilterItem)
+      MT->RemoveExtraFilter(Grid->FSTFilterItem);
+    Grid->FSTFilterItem = nullptr;
+    Grid->FSTFilteredDataSet = nullptr;
+    return;
+  }
+  const TFilterRecordEvent Proc = RecordFilterProc(Filter);
+  if (!Grid->FSTFilterItem || !MT->UpdateExtraFilter(Grid->FSTFilterItem, String(), Proc, false))
+    Grid->FSTFilterItem = MT->AddExtraFilter(String(), Proc);
+  Grid->FSTFilteredDataSet = Table;
+}
+
+void TCustomDBGridEh::ReleaseSTFilterDataSet()
+{
+  TDataSet* DS = FSTFilteredDataSet;
+  FSTFilteredDataSet = nullptr;
+  if (!DS || DataLink()->DataSet() != DS)
+    return;
+  if (auto* ADO = dynamic_cast<TCustomADODataSet*>(DS))
+    ADO->SetExtraRecordFilter(this, nullptr);
+  else if (auto* MT = dynamic_cast<TCustomMemTableEh*>(DS); MT && FSTFilterItem)
+    static_cast<IMemTableEh*>(MT)->RemoveExtraFilter(FSTFilterItem);
+  FSTFilterItem = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The grid: settings, filter cells and their editor.
+
+TSTColumnFilterEh* TColumnEh::STFilter()
+{
+  if (!FSTFilter)
+    FSTFilter = std::make_unique<TSTColumnFilterEh>(this);
+  return FSTFilter.get();
+}
+
+TSTDBGridEhFilter* TCustomDBGridEh::STFilter()
+{
+  if (FSTFilter)
+    return FSTFilter.get();
+  FSTFilter = std::make_unique<TSTDBGridEhFilter>(this);
+  // Up at the first record (or with Ctrl) edits the filter row.
+  if (!FilterRowKeyHook)
+    FilterRowKeyHook = [](TCustomDBGridEh* Grid, Word& Key, TShiftState Shift) {
+      if (Key == 'T' && Shift.Contains(ssCtrl)) {
+        TSTDBGridEhFilter* F = Grid->FSTFilter.get();
+        const Integer Index = Grid->GetSelectedIndex();
+        if (!F || !F->Visible() || F->Location() != stflInTitleFilterEh || Index < 0 ||
+            Index >= Grid->Columns()->Count() || !Grid->Columns()->Columns(Index)->STFilter()->Visible() ||
+            !FilterDropDownFormProc)
+          return false;
+        Key = 0;
+        FilterDropDownFormProc(Grid, Grid->Columns()->Columns(Index));
+        return true;
+      }
+      if (Key != VK_UP || !Grid->FSTFilter || !Grid->FSTFilter->Visible() ||
+          Grid->FSTFilter->Location() != stflUnderTitleFilterEh)
+        return false;
+      Integer Index = Grid->GetSelectedIndex();
+      if (!Grid->IsFilterableColumn(Index))
+        for (Index = 0; Index < Grid->Columns()->Count() && !Grid->IsFilterableColumn(Index); ++Index) {
+        }
+      if (Index >= Grid->Columns()->Count())
+        return false;
+      Grid->StartFilterEdit(Index);
+      return true;
+    };
+  return FSTFilter.get();
+}
+
+Integer TCustomDBGridEh::SubTitleRowCount()
+{
+  return FSTFilter && FSTFilter->Visible() && FSTFilter->Location() == stflUnderTitleFilterEh ? 1 : 0;
+}
+
+void TCustomDBGridEh::InvalidateTitle()
+{
+  if (!HandleAllocated())
+    return;
+  for (Integer R = 0; R < TopDataOffset() && R < RowCount(); ++R)
+    InvalidateRow(R);
+}
+
+bool TCustomDBGridEh::IsFilterableColumn(Integer Index)
+{
+  if (Index < 0 || Index >= Columns()->Count() || SubTitleRowCount() == 0)
+    return false;
+  TColumnEh* Column = Columns()->Columns(Index);
+  return Column->Visible() && Column->STFilter()->Visible();
+}
+
+void TCustomDBGridEh::SetFilterEditMode(bool Value)
+{
+  if (Value == FFilterEditMode)
+    return;
+  if (Value)
+    StartFilterEdit(GetSelectedIndex());
+  else
+    ExitFilterEditMode();
+}
+
+TInplaceFilterEditEh* TCustomDBGridEh::CreateInplaceFilterEdit() { return new TInplaceFilterEditEh(this); }
+
+void TCustomDBGridEh::StartFilterEdit(Integer Index)
+{
+  if (!IsFilterableColumn(Index))
+    return;
+  if (DataLink()->Active())
+    DataLink()->DataSet()->CheckBrowseMode();
+  if (!FFilterEdit) {
+    FFilterEdit = CreateInplaceFilterEdit();
+    FFilterEdit->Hide();
+    FFilterEdit->SetParent(this);
+    FFilterEdit->Font()->Assign(STFilter()->Font());
+    FFilterEdit->SetColor(STFilter()->GetColor());
+    FFilterEdit->SetFlat(Flat());
+  }
+  if (FFilterEdit->Visible() && FFilterCol >= 0 && FFilterCol != Index) {
+    SetColumnFilterFromEdit(FFilterCol);
+    FFilterEdit->Hide();
+  }
+  FFilterCol = Index;
+  FFilterEditMode = true;
+  HideEditor();
+  if (FOptions.Contains(dgRowSelect))
+    MakeCellVisible(TGridCoord(DataColToGridCol(Index), Row()), true, false);   // keeps the current row
+  else
+    MoveToDataColumn(Index, 0, false);
+  InvalidateTitle();
+  InvalidateRow(Row());
+  UpdateFilterEdit(true);
+}
+
+void TCustomDBGridEh::ExitFilterEditMode()
+{
+  if (!FFilterEditMode || (FSTFilter && FSTFilter->Updating()))
+    return;
+  FFilterEditMode = false;
+  InvalidateTitle();
+  InvalidateRow(Row());
+  if (FFilterEdit && FFilterEdit->Visible()) {
+    const bool HadFocus = FFilterEdit->Focused();
+    SetColumnFilterFromEdit(FFilterCol);
+    FFilterEdit->Hide();
+    if (HadFocus && CanFocus())
+      SetFocus();
+  }
+  if (FOptions.Contains(dgAlwaysShowEditor) && !IsDestroying())
+    ShowEditor();
+}
+
+bool TCustomDBGridEh::CanShowFilterEdit()
+{
+  return FFilterEditMode && !(Selection()->SelectionType() != gstNon && FOptionsEh.Contains(dghClearSelection));
+}
+
+void TCustomDBGridEh::UpdateFilterEdit(bool Prepare)
+{
+  if (FSTFilter && FSTFilter->Updating())
+    return;
+  if (!FFilterEditMode || !IsFilterableColumn(FFilterCol) || !FFilterEdit) {
+    if (FFilterEditMode)
+      ExitFilterEditMode();
+    return;
+  }
+  TRect R = CellRect(DataColToGridCol(FFilterCol), TitleRowCount(), false);
+  R.Left += 1;
+  if (!CanShowFilterEdit() || R.Width() <= 0) {
+    FFilterEdit->Hide();
+    return;
+  }
+  if (Prepare) {
+    PrepareFilterEdit(FFilterCol);
+    FFilterEdit->SelectAll();
+  }
+  FFilterEdit->SetBoundsRect(R);
+  FFilterEdit->Show();
+  if (HandleAllocated() && (Focused() || (InplaceEditor() && InplaceEditor()->Focused())))
+    FFilterEdit->SetFocus();
+}
+
+void TCustomDBGridEh::PrepareFilterEdit(Integer Index)
+{
+  TColumnEh* Column = Columns()->Columns(Index);
+  TSTColumnFilterEh* F = Column->STFilter();
+  FFilterEdit->FColumn = Column;
+  FFilterEdit->Items()->Clear();
+  SetDBEditEhValueAndText(FFilterEdit, Null, F->ExpressionStr());
+  FFilterEdit->DropDownBox()->SetWidth(F->DropDownListWidth() > 0 ? F->DropDownListWidth() : 100);
+  FFilterEdit->DropDownBox()->SetRows(F->DropDownListRows() > 0 ? F->DropDownListRows() : 17);
+}
+
+void TCustomDBGridEh::SetColumnFilterFromEdit(Integer Index)
+{
+  if (!FFilterEdit || Index < 0 || Index >= Columns()->Count())
+    return;
+  TColumnEh* Column = Columns()->Columns(Index);
+  if (Column->FieldName().isEmpty())
+    return;
+  if (Column->STFilter()->ExpressionStr() != FFilterEdit->Text())
+    Column->STFilter()->SetExpressionStr(FFilterEdit->Text());
+}
+
+void TCustomDBGridEh::FillSTFilterListValues(TColumnEh* Column, TStrings* Items)
+{
+  bool Processed = false;
+  if (OnFillSTFilterListValues)
+    OnFillSTFilterListValues(this, Column, Items, Processed);
+  if (!Processed)
+    DefaultFillSTFilterListValues(Column, Items);
+}
+
+void TCustomDBGridEh::DefaultFillSTFilterListValues(TColumnEh* Column, TStrings* Items)
+{
+  if (STFilter()->Location() == stflUnderTitleFilterEh)
+    DefaultFillSTFilterListCommandValues(Column, Items);
+  DefaultFillSTFilterListDataValues(Column, Items);
+}
+
+void TCustomDBGridEh::DefaultFillSTFilterListCommandValues(TColumnEh* Column, TStrings* Items)
+{
+  TGridLibLanguageConsts* L = GridLibLanguageConsts();
+  if (FOptionsEh.Contains(dghAutoSortMarking) && Column->Title()->TitleButton()) {
+    Items->AddObject(L->STFilterListItem_SortingByAscend(), STFilterSortItemEh(smUpEh));
+    Items->AddObject(L->STFilterListItem_SortingByDescend(), STFilterSortItemEh(smDownEh));
+    Items->AddObject(QStringLiteral("-"), STFilterLineItemEh());
+  }
+  Items->AddObject(L->STFilterListItem_ClearFilter(), STFilterSpecItemEh(ptFilterSpecItemClearFilter));
+  if (!STFilter()->InstantApply())
+    Items->AddObject(L->STFilterListItem_ApplyFilter(), STFilterSpecItemEh(ptFilterApply));
+  Items->AddObject(L->STFilterListItem_CustomFilter(), STFilterSpecItemEh(ptFilterSpecItemDialog));
+  Items->AddObject(L->STFilterListItem_All(), STFilterSpecItemEh(ptFilterSpecItemAll));
+  Items->AddObject(L->STFilterListItem_NotEmpties(), STFilterSpecItemEh(ptFilterSpecItemNotEmties));
+  Items->AddObject(L->STFilterListItem_Empties(), STFilterSpecItemEh(ptFilterSpecItemEmpties));
+}
+
+// The column's distinct values in the records the other columns' conditions
+// leave; a lookup column shows the display texts.
+void TCustomDBGridEh::DefaultFillSTFilterListDataValues(TColumnEh* Column, TStrings* Items)
+{
+  TField* Field = Column->Field();
+  TDataSet* DS = DataLink()->Active() ? DataLink()->DataSet() : nullptr;
+  if (!Field || !DS)
+    return;
+  std::vector<TSTFilterExpressionEh> Others;
+  std::vector<TField*> OtherFields;
+  for (Integer I = 0; I < Columns()->Count(); ++I) {
+    TColumnEh* C = Columns()->Columns(I);
+    if (C == Column || !C->HasSTFilter())
+      continue;
+    const TSTFilterExpressionEh E = C->STFilter()->Expression();
+    TField* F = DS->FindField(C->STFilter()->GetFilterFieldName());
+    if (E.Operator1 == foNon || !F)
+      continue;
+    Others.push_back(E);
+    OtherFields.push_back(F);
+  }
+  // The column's own condition holds no record back from its list, so the
+  // values are read beside the grid's filter, from every record.
+  std::vector<String> Values;
+  const bool Filtered = FSTFilteredDataSet == DS;
+  if (Filtered)
+    ReleaseSTFilterDataSet();
+  {
+    ScopeExit Refilter([&] {
+      if (Filtered)
+        ApplyFilterByFeatures();
+    });
+    DS->DisableControls();
+    ScopeExit Enable([&] { DS->EnableControls(); });
+    const TBookmark Mark = DS->GetBookmark();
+    ScopeExit Back([&] {
+      if (DS->BookmarkValid(Mark))
+        DS->GotoBookmark(Mark);
+    });
+    for (DS->First(); !DS->Eof(); DS->Next()) {
+      bool Pass = true;
+      for (std::size_t I = 0; I < Others.size() && Pass; ++I)
+        Pass = STFilterValueMatchesEh(Others[I], OtherFields[I]->Value(), true);
+      if (Pass)
+        Values.push_back(Field->IsNull() ? String() : Field->DisplayText());
+    }
+  }
+  std::sort(Values.begin(), Values.end(), [](const String& A, const String& B) { return CollateText(A, B, false) < 0; });
+  Values.erase(std::unique(Values.begin(), Values.end()), Values.end());
+  for (const String& V : Values)
+    Items->AddObject(V, STFilterDataItemEh());
+}
+
+void TCustomDBGridEh::InternalApplyFilter()
+{
+  if (FFilterEdit && FFilterEdit->Visible() && FFilterCol >= 0)
+    SetColumnFilterFromEdit(FFilterCol);
+  const Integer SaveLeft = LeftCol();
+  ScopeExit Restore([&] {
+    if (FFilterEditMode && LeftCol() != SaveLeft)
+      SetLeftCol(SaveLeft);
+    if (FFilterEdit && FFilterEdit->Visible())
+      UpdateFilterEdit(false);
+    if (SumList()->Active())
+      SumList()->RecalcAll();
+    Invalidate();
+  });
+  if (OnApplyFilter)
+    OnApplyFilter(this);
+  else
+    DefaultApplyFilter();
+}
+
+void TCustomDBGridEh::DefaultApplyFilter()
+{
+  ScopeExit Done([&] {
+    UpdateScrollBars();
+    Invalidate();
+  });
+  if (FCenter)
+    FCenter->ApplyFilter(this);
+}
+
+void TCustomDBGridEh::ApplyFilterByFeatures()
+{
+  TDataSet* DS = DataLink()->Active() ? DataLink()->DataSet() : nullptr;
+  if (TDatasetFeaturesEh* Features = FindDataSetFeaturesEh(DS))
+    Features->ApplyFilter(this, DS, false);
+}
+
+void TCustomDBGridEh::ClearFilter()
+{
+  ExitFilterEditMode();
+  for (Integer I = 0; I < Columns()->Count(); ++I)
+    if (Columns()->Columns(I)->HasSTFilter())
+      Columns()->Columns(I)->STFilter()->Clear();
+  Invalidate();
+}
+
+bool TCustomDBGridEh::FilterRowMouseDown(TMouseButton Button, Integer X, Integer Y)
+{
+  if (SubTitleRowCount() == 0 || (Button != mbLeft && Button != mbRight))
+    return false;
+  const TGridCoord Cell = MouseCoord(X, Y);
+  if (Cell.Y != TitleRowCount() || Cell.X < FIndicatorOffset)
+    return false;
+  const Integer Index = Cell.X - FIndicatorOffset;
+  if (!IsFilterableColumn(Index))
+    return false;
+  if (FOptionsEh.Contains(dghClearSelection))
+    Selection()->Clear();
+  StartFilterEdit(Index);
+  return true;
+}
+
+void TCustomDBGridEh::DrawSubTitleCell(Integer ACol, Integer ARow, TColumnEh* Column, TRect ARect,
+                                       TGridDrawState State)
+{
+  (void)ACol;
+  (void)ARow;
+  (void)State;
+  TCanvas* C = Canvas();
+  C->Font()->Assign(STFilter()->Font());
+  C->Brush()->SetColor(STFilter()->GetColor());
+  C->FillRect(ARect);
+  if (!Column || !Column->STFilter()->Visible())
+    return;
+  TRect TextRect = ARect;
+  const Integer ButtonWidth = GetSystemMetrics(SM_CXVSCROLL);
+  const bool Button = Column->STFilter()->IsDropDownButtonVisible() && ARect.Width() > ButtonWidth * 2;
+  if (Button)
+    TextRect.Right -= ButtonWidth + (Flat() ? 1 : 0);
+  TextRect.Left += 2;
+  C->TextRect(TextRect, TextRect.Left, TextRect.Top + 2, Column->STFilter()->ExpressionStr());
+  if (!Button)
+    return;
+  const TRect B(ARect.Right - ButtonWidth, ARect.Top, ARect.Right, std::min(ARect.Bottom, ARect.Top + 20));
+  PaintButtonControlEh(C, B, Flat() ? clBtnShadow : clNone, bcsDropDownEh, 0, Flat(), false, true, 0);
+}
+
+// ---------------------------------------------------------------------------
+// The filter-row editor.
+
+namespace {
+
+bool AtTextStart(TCustomEdit* E) { return E->SelStart() == 0 && E->SelLength() == 0; }
+bool AtTextEnd(TCustomEdit* E) { return E->SelStart() == E->Text().size() && E->SelLength() == 0; }
+
+// Edits the next (Step 1) or previous (-1) filterable column, wrapping round
+// when Wrap; ToEnd goes to the last or first one.
+void StepFilterColumn(TCustomDBGridEh* G, Integer Step, bool Wrap, bool ToEnd = false)
+{
+  const Integer N = G->Columns()->Count();
+  if (N == 0)
+    return;
+  if (ToEnd) {
+    for (Integer I = Step > 0 ? N - 1 : 0; I >= 0 && I < N; I -= Step)
+      if (G->IsFilterableColumn(I)) {
+        G->StartFilterEdit(I);
+        return;
+      }
+    return;
+  }
+  Integer I = G->FilterCol();
+  for (Integer Tried = 0; Tried < N; ++Tried) {
+    I += Step;
+    if (I < 0 || I >= N) {
+      if (!Wrap)
+        return;
+      I = I < 0 ? N - 1 : 0;
+    }
+    if (G->IsFilterableColumn(I)) {
+      G->StartFilterEdit(I);
+      return;
+    }
+  }
+}
+
+} // namespace
+
+TInplaceFilterEditEh::TInplaceFilterEditEh(TComponent* AOwner) : TDBComboBoxEh(AOwner) {}
+
+TCustomDBGridEh* TInplaceFilterEditEh::Grid() const { return dynamic_cast<TCustomDBGridEh*>(Owner()); }
+
+TColor TInplaceFilterEditEh::GetPopupListboxColor() { return Grid() ? Grid()->Color() : Color(); }
+
+TFont* TInplaceFilterEditEh::GetPopupListboxFont() { return Grid() ? Grid()->Font() : Font(); }
+
+TInplaceFilterEditEh::~TInplaceFilterEditEh()
+{
+  if (DroppedFilterEditEh == this)
+    DroppedFilterEditEh = nullptr;
+}
+
+void TInplaceFilterEditEh::CloseUp(bool Accept)
+{
+  if (FColumn && FColumn->STFilter()->FInFilterListBox)
+    return;
+  inherited::CloseUp(Accept);
+  if (FColumn)
+    FColumn->STFilter()->FEnterNotClearData = false;
+}
+
+void TInplaceFilterEditEh::DropDown(TEditButtonEh* AEditButton)
+{
+  if (TCustomDBGridEh* G = Grid(); G && FColumn) {
+    Items()->Clear();
+    G->FillSTFilterListValues(FColumn, Items());
+    FColumn->STFilter()->FListValuesCheckingState.assign(std::size_t(Items()->Count()), false);
+    FColumn->STFilter()->GetListValuesCheckingState(Items(), FColumn->STFilter()->FListValuesCheckingState);
+  }
+  SetItemIndex(-1);
+  DroppedFilterEditEh = this;
+  inherited::DropDown(AEditButton);
+}
+
+void TInplaceFilterEditEh::SelectNextValue(bool IsPrior)
+{
+  (void)IsPrior;   // the typed text never steps through the list
+}
+
+void TInplaceFilterEditEh::KeyDown(Word& Key, TShiftState Shift)
+{
+  TCustomDBGridEh* G = Grid();
+  if (!G || ListVisible()) {
+    inherited::KeyDown(Key, Shift);
+    return;
+  }
+  const bool Plain = !Shift.Contains(ssShift) && !Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt);
+  switch (Key) {
+  case VK_DOWN:
+    if (Plain || Shift == TShiftState{ssCtrl}) {
+      const Integer Col = G->FilterCol();
+      G->ExitFilterEditMode();
+      if (G->DataLink()->Active() && Plain)
+        G->DataLink()->DataSet()->First();
+      G->SetSelectedIndex(Col);
+      if (G->CanFocus())
+        G->SetFocus();
+      Key = 0;
+      return;
+    }
+    break;
+  case VK_UP:
+    if (Plain) {
+      Key = 0;
+      return;
+    }
+    break;
+  case VK_TAB:
+    if (G->Options().Contains(dgTabs)) {
+      StepFilterColumn(G, Shift.Contains(ssShift) ? -1 : 1, true);
+      Key = 0;
+      return;
+    }
+    break;
+  case VK_HOME:
+  case VK_END:
+    if (Shift.Contains(ssCtrl) || (Key == VK_HOME ? AtTextStart(this) : AtTextEnd(this))) {
+      StepFilterColumn(G, Key == VK_HOME ? -1 : 1, false, true);
+      Key = 0;
+      return;
+    }
+    break;
+  case VK_LEFT:
+  case VK_RIGHT: {
+    const bool Left = (Key == VK_LEFT) != G->UseRightToLeftAlignment();
+    if (Shift.Contains(ssCtrl) || (Left ? AtTextStart(this) : AtTextEnd(this))) {
+      StepFilterColumn(G, Left ? -1 : 1, true);
+      Key = 0;
+      return;
+    }
+    break;
+  }
+  case VK_F2:
+    SetSelStart(Text().size());
+    SetSelLength(0);
+    Key = 0;
+    return;
+  case VK_ESCAPE:
+    // The text goes back to the condition in force.
+    if (FColumn)
+      SetDBEditEhValueAndText(this, Null, FColumn->STFilter()->ExpressionStr());
+    Key = 0;
+    return;
+  default:
+    break;
+  }
+  inherited::KeyDown(Key, Shift);
+}
+
+void TInplaceFilterEditEh::KeyPress(QChar& Key)
+{
+  if (Key == QChar(u'\t')) {
+    Key = QChar();
+    return;
+  }
+  if (Key == QChar(u'\r') && !ListVisible()) {
+    Key = QChar();
+    if (TCustomDBGridEh* G = Grid())
+      G->InternalApplyFilter();
+    return;
+  }
+  inherited::KeyPress(Key);
+}
+
+void TInplaceFilterEditEh::WMGetDlgCode(TMessage& Message)
+{
+  inherited::WMGetDlgCode(Message);
+  if (TCustomDBGridEh* G = Grid(); G && G->Options().Contains(dgTabs))
+    Message.Result |= DLGC_WANTTAB;
+}
+
+void SetDBEditEhValueAndText(TCustomDBEditEh* Edit, const Variant& Value, const String& Text)
+{
+  Edit->SetValue(Value);
+  Edit->SetText(Text);
+}
+
+// ---------------------------------------------------------------------------
+// Items of the filter lists.
+
+TColumnEh* TDBGridFilterPopupListboxItemEh::GetColumn(TCustomListboxEh* Listbox)
+{
+  for (TComponent* O = Listbox; O; O = O->Owner())
+    if (auto* Edit = dynamic_cast<TInplaceFilterEditEh*>(O))
+      return Edit->FColumn;
+  return DroppedFilterEditEh ? DroppedFilterEditEh->FColumn : nullptr;
+}
+
+void TPopupListboxItemEhLine::DrawItem(TCustomListboxEh* Listbox, Integer Index, TRect Rect, TGridDrawState State)
+{
+  (void)Index;
+  (void)State;
+  TCanvas* C = Listbox->Canvas();
+  C->Brush()->SetColor(Listbox->Color());
+  C->FillRect(Rect);
+  C->Pen()->SetColor(clBtnShadow);
+  const Integer Y = (Rect.Top + Rect.Bottom) / 2;
+  C->MoveTo(Rect.Left, Y);
+  C->LineTo(Rect.Right, Y);
+}
+
+void TPopupListboxItemEhSort::Execute(TCustomListboxEh* Sender, Integer ItemIndex, TPoint InItemPos,
+                                      TShiftState Shift)
+{
+  (void)ItemIndex;
+  (void)InItemPos;
+  (void)Shift;
+  TColumnEh* Column = GetColumn(Sender);
+  if (!Column || !Column->GetGrid())
+    return;
+  Column->Title()->SetSortMarker(FSortState);
+  Column->GetGrid()->SortMarkingChanged();
+}
+
+void TPopupListboxItemEhSpec::Execute(TCustomListboxEh* Sender, Integer ItemIndex, TPoint InItemPos,
+                                      TShiftState Shift)
+{
+  (void)ItemIndex;
+  (void)InItemPos;
+  (void)Shift;
+  TColumnEh* Column = GetColumn(Sender);
+  TCustomDBGridEh* G = Column ? Column->GetGrid() : nullptr;
+  if (!G)
+    return;
+  TSTColumnFilterEh* F = Column->STFilter();
+  switch (FType) {
+  case ptFilterSpecItemClearFilter: G->ClearFilter(); break;
+  case ptFilterSpecItemAll: F->SetExpressionStr(String()); break;
+  case ptFilterSpecItemEmpties: F->SetExpressionStr(QStringLiteral("=Null")); break;
+  case ptFilterSpecItemNotEmties: F->SetExpressionStr(QStringLiteral("<>Null")); break;
+  case ptFilterApply: G->InternalApplyFilter(); return;
+  case ptFilterSpecItemDialog: {
+    if (G->FilterEdit() && G->FilterEdit()->Visible() && G->FilterCol() >= 0)
+      G->SetColumnFilterFromEdit(G->FilterCol());
+    if (TCustomDBGridEh::SimpleFilterDialogProc && TCustomDBGridEh::SimpleFilterDialogProc(Column) &&
+        G->STFilter()->InstantApply())
+      G->InternalApplyFilter();
+    if (G->FilterEdit() && G->FilterEdit()->Visible())
+      SetDBEditEhValueAndText(G->FilterEdit(), Null, F->ExpressionStr());
+    return;
+  }
+  }
+  if (G->FilterEdit() && G->FilterEdit()->Visible())
+    SetDBEditEhValueAndText(G->FilterEdit(), Null, F->ExpressionStr());
+  if (FType == ptFilterSpecItemClearFilter || (G->Center() && G->Center()->FilterEditCloseUpApplyFilter()) ||
+      G->STFilter()->InstantApply())
+    G->InternalApplyFilter();
+}
+
+void TPopupListboxItemEhData::DrawItem(TCustomListboxEh* Listbox, Integer Index, TRect Rect, TGridDrawState State)
+{
+  TColumnEh* Column = GetColumn(Listbox);
+  const bool Checked = Column && Index >= 0 &&
+                       std::size_t(Index) < Column->STFilter()->FListValuesCheckingState.size() &&
+                       Column->STFilter()->FListValuesCheckingState[std::size_t(Index)];
+  TCanvas* C = Listbox->Canvas();
+  const bool Selected = State.Contains(gdSelected);
+  C->Brush()->SetColor(Selected ? clHighlight : Listbox->Color());
+  C->Font()->SetColor(Selected ? clHighlightText : Listbox->Font()->Color());
+  C->FillRect(Rect);
+  const Integer Box = std::min<Integer>(13, Rect.Height() - 2);
+  TRect B(Rect.Left + 2, Rect.Top + (Rect.Height() - Box) / 2, Rect.Left + 2 + Box,
+          Rect.Top + (Rect.Height() - Box) / 2 + Box);
+  PaintButtonControlEh(C, B, clNone, bcsCheckboxEh, 0, true, false, true, Checked ? 1 : 0);
+  C->Brush()->SetStyle(bsClear);
+  String Text = Listbox->Items()->Strings(Index);
+  if (Text.isEmpty())
+    Text = GridLibLanguageConsts()->STFilterListItem_Empties();
+  C->TextOut(B.Right + 4, Rect.Top + 1, Text);
+}
+
+void TPopupListboxItemEhData::Execute(TCustomListboxEh* Sender, Integer ItemIndex, TPoint InItemPos,
+                                      TShiftState Shift)
+{
+  (void)InItemPos;
+  (void)Shift;
+  TColumnEh* Column = GetColumn(Sender);
+  if (!Column || ItemIndex < 0)
+    return;
+  TSTColumnFilterEh* F = Column->STFilter();
+  F->FInFilterListBox = true;
+  ScopeExit Done([&] { F->FInFilterListBox = false; });
+  auto& Checks = F->FListValuesCheckingState;
+  Checks.resize(std::max<std::size_t>(Checks.size(), std::size_t(Sender->Items()->Count())), false);
+  if (!F->FEnterNotClearData)
+    std::fill(Checks.begin(), Checks.end(), false);
+  Checks[std::size_t(ItemIndex)] = !Checks[std::size_t(ItemIndex)];
+  F->SetExpressionFromCheckedValues(Sender->Items(), Checks);
+  Sender->InvalidateIndex(ItemIndex);
+}
+
+TPopupListboxItemEhSort* STFilterSortItemEh(TSortMarkerEh State)
+{
+  static TPopupListboxItemEhSort Up(smUpEh), Down(smDownEh);
+  return State == smDownEh ? &Down : &Up;
+}
+
+TPopupListboxItemEhSpec* STFilterSpecItemEh(TPopupListboxItemEhSpecType Type)
+{
+  static TPopupListboxItemEhSpec Items[] = {
+    TPopupListboxItemEhSpec(ptFilterSpecItemClearFilter), TPopupListboxItemEhSpec(ptFilterSpecItemAll),
+    TPopupListboxItemEhSpec(ptFilterSpecItemEmpties),     TPopupListboxItemEhSpec(ptFilterSpecItemNotEmties),
+    TPopupListboxItemEhSpec(ptFilterSpecItemDialog),      TPopupListboxItemEhSpec(ptFilterApply)};
+  return &Items[Type];
+}
+
+TPopupListboxItemEhLine* STFilterLineItemEh()
+{
+  static TPopupListboxItemEhLine Line;
+  return &Line;
+}
+
+TPopupListboxItemEhData* STFilterDataItemEh()
+{
+  static TPopupListboxItemEhData Data;
+  return &Data;
+}

@@ -1,0 +1,377 @@
+// DBGridEhFilterRowTest.cpp: the filter row under the titles over a query of
+// the test server and over a memory table: conditions typed into the filter
+// cells filter the rows, literally, beside the application's own filter;
+// clearing brings every row back; a text that does not parse changes
+// nothing; the value list of a column.
+#include "tests/gridlib/dbgrid/DBGridTestSupport.h"
+
+#include "gridlib/foundation/GridLibLangConsts.h"
+#include "gridlib/memtable/MemTableEh.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace dbgrid_test;
+
+QString S(const char* Text) { return QString::fromUtf8(Text); }
+
+void MakeFilterTable()
+{
+  ExecAll({
+    "drop table if exists flt_part",
+    "create table flt_part (id int4 primary key, s_name varchar(40), n_qty numeric(12,3), d_made date)",
+    "insert into flt_part values (1, 'Болт М8', 12.5, '2026-03-01'), (2, 'Гайка М8', 40, null),"
+    " (3, 'Кабель', 3, '2026-01-15'), (4, 'O''Neil', 7, null), (5, '50%', 1.5, null),"
+    " (6, 'a_b', 2, null), (7, 'axb', 2, null), (8, 'x]y', null, null)",
+  });
+}
+
+// The ids of the dataset's records in their order, read from the dataset.
+std::vector<Integer> Ids(TDataSet* DS)
+{
+  std::vector<Integer> R;
+  const TBookmark Mark = DS->GetBookmark();
+  DS->DisableControls();
+  for (DS->First(); !DS->Eof(); DS->Next())
+    R.push_back(DS->FieldByName(QStringLiteral("id"))->AsInteger());
+  DS->GotoBookmark(Mark);
+  DS->EnableControls();
+  return R;
+}
+
+// Where the application's own filter stands.
+struct TAppFilter {
+  String Filter;
+  bool Filtered;
+  bool operator==(const TAppFilter&) const = default;
+};
+TAppFilter AppFilterOf(TDataSet* DS) { return {DS->Filter(), DS->Filtered()}; }
+
+// Columns: s_name 0, n_qty 1, group_name 2 (hidden), d_made 3.
+class DBGridEhFilterRowTest : public DBGridFormTest {
+protected:
+  void SetUp() override
+  {
+    DBGridFormTest::SetUp();
+    MakeFilterTable();
+    Exceptions.clear();
+    Application->OnException = [this](TObject*, const Exception& E) { Exceptions.push_back(E.Message()); };
+  }
+  void TearDown() override
+  {
+    Application->OnException = nullptr;
+    DBGridFormTest::TearDown();
+  }
+  void ShowQueryGrid()
+  {
+    ReadForm(ItemsForm("", "select id, s_name, n_qty, s_name as group_name, d_made from flt_part order by id"));
+    Grid->STFilter()->SetVisible(true);
+    OpenAndShow();
+  }
+  // The user clicks the column's filter cell, types the text over what it
+  // holds and presses Enter.
+  void TypeCondition(Integer DataCol, const QString& Text)
+  {
+    const TRect R = Grid->CalcCellRect(Grid->DataColToGridCol(DataCol), Grid->TitleRowCount());
+    gui_test::Click(Grid, QPoint(R.Left + 5, (R.Top + R.Bottom) / 2));
+    Application->ProcessMessages();
+    ASSERT_TRUE(Grid->FilterEdit() && Grid->FilterEdit()->Visible()) << "the click edits the filter cell";
+    Grid->FilterEdit()->SelectAll();
+    gui_test::Key(Grid->FilterEdit(), Qt::Key_Delete);
+    gui_test::Type(Grid->FilterEdit(), Text);
+    gui_test::Key(Grid->FilterEdit(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    Application->ProcessMessages();
+  }
+  std::vector<String> Exceptions;
+};
+
+struct FilterCase {
+  Integer Col;
+  const char* Typed;
+  std::vector<Integer> Expected;
+};
+
+// Typed values with ' % _ ] filter literally; % and _ are wildcards only of
+// a pattern (~ or a bare text).
+const FilterCase TypedCases[] = {
+  {0, "= 'O''Neil'", {4}},
+  {0, "= '50%'", {5}},
+  {0, "= 'a_b'", {6}},
+  {0, "~ a_b", {6, 7}},
+  {0, "= 'x]y'", {8}},
+  {0, "x]y", {8}},
+  {0, "болт%", {1}},
+  {0, "~ %М8 | = Кабель", {1, 2, 3}},
+  {0, "!in('a_b','axb')", {1, 2, 3, 4, 5, 8}},
+  {1, ">= 3 AND < 40", {1, 3, 4}},
+  {1, "= 1,5", {5}},
+  {1, "= 1.5", {5}},
+  {1, "in (2,3)", {3, 6, 7}},
+  {1, "=Null", {8}},
+  {3, "> 01.02.2026", {1}},
+  {3, "<>Null", {1, 3}},
+};
+
+TEST_F(DBGridEhFilterRowTest, TypedConditionsFilterTheQueryBesideTheApplicationsFilter)
+{
+  ShowQueryGrid();
+  // A dormant filter of the application that would hide every row.
+  Parts->SetFilter(QStringLiteral("id > 100"));
+  const TAppFilter Before = AppFilterOf(Parts);
+  const String Sql = Parts->SQL()->Text();
+  for (const FilterCase& C : TypedCases) {
+    SCOPED_TRACE(C.Typed);
+    TypeCondition(C.Col, S(C.Typed));
+    EXPECT_EQ(Ids(Parts), C.Expected);
+    EXPECT_EQ(Grid->Columns()->Columns(C.Col)->STFilter()->ExpressionStr(), S(C.Typed));
+    EXPECT_TRUE(Exceptions.empty()) << Exceptions.front().toStdString();
+    Grid->ClearFilter();
+    Grid->ApplyFilter();
+    EXPECT_EQ(Ids(Parts), (std::vector<Integer>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_TRUE(AppFilterOf(Parts) == Before);
+  }
+  EXPECT_EQ(Parts->SQL()->Text(), Sql) << "typed values never reach the statement";
+}
+
+TEST_F(DBGridEhFilterRowTest, ColumnsCombineAndClearingRestoresExactlyTheApplicationsFilter)
+{
+  ShowQueryGrid();
+  // The application filters itself, with its own record handler too.
+  int HandlerCalls = 0;
+  Parts->SetOnFilterRecord([&](TDataSet* DS, bool& Accept) {
+    ++HandlerCalls;
+    Accept = DS->FieldByName(QStringLiteral("id"))->AsInteger() != 3;
+  });
+  Parts->SetFilter(QStringLiteral("id < 8"));
+  Parts->SetFilteredValue(true);
+  const TAppFilter Before = AppFilterOf(Parts);
+  EXPECT_EQ(Ids(Parts), (std::vector<Integer>{1, 2, 4, 5, 6, 7}));
+
+  TypeCondition(0, S("~ %М8"));
+  TypeCondition(1, S("> 20"));
+  EXPECT_EQ(Ids(Parts), (std::vector<Integer>{2}));
+  EXPECT_TRUE(AppFilterOf(Parts) == Before);
+
+  // The application swaps its handler while the grid filters: the grid
+  // never puts the old one back.
+  Parts->SetOnFilterRecord([](TDataSet*, bool& Accept) { Accept = true; });
+  Grid->ClearFilter();
+  EXPECT_EQ(Ids(Parts), (std::vector<Integer>{2})) << "cleared conditions filter until applied";
+  Grid->ApplyFilter();
+  EXPECT_EQ(Ids(Parts), (std::vector<Integer>{1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_TRUE(AppFilterOf(Parts) == Before);
+  EXPECT_GT(HandlerCalls, 0);
+
+  // The query read again keeps the grid's condition in force.
+  TypeCondition(1, S("< 5"));
+  Parts->Requery();
+  EXPECT_EQ(Ids(Parts), (std::vector<Integer>{3, 5, 6, 7}));
+}
+
+TEST_F(DBGridEhFilterRowTest, AnUnparsableTextLeavesTheConditionInForce)
+{
+  ShowQueryGrid();
+  TypeCondition(1, S(">= 3 AND < 40"));
+  ASSERT_EQ(Ids(Parts), (std::vector<Integer>{1, 3, 4}));
+  const char* Bad[] = {"= 5 AND", "= abc", "= 'abc", "in 1"};
+  for (const char* B : Bad) {
+    SCOPED_TRACE(B);
+    Exceptions.clear();
+    TypeCondition(1, S(B));
+    ASSERT_EQ(Exceptions.size(), 1u) << "the error is shown";
+    EXPECT_EQ(Ids(Parts), (std::vector<Integer>{1, 3, 4}));
+    const TSTFilterExpressionEh E = Grid->Columns()->Columns(1)->STFilter()->Expression();
+    EXPECT_EQ(E.Operator1, foGreaterOrEqual);
+    EXPECT_EQ(Grid->Columns()->Columns(1)->STFilter()->ExpressionStr(), S(">= 3 AND < 40"));
+  }
+  // Esc brings the condition in force back into the cell.
+  gui_test::Key(Grid->FilterEdit(), Qt::Key_Escape);
+  EXPECT_EQ(Grid->FilterEdit()->Text(), S(">= 3 AND < 40"));
+}
+
+TEST_F(DBGridEhFilterRowTest, UpAtTheTopEntersTheFilterRowAndDownLeavesIt)
+{
+  ShowQueryGrid();
+  Grid->SetFocus();
+  Application->ProcessMessages();
+  Parts->First();
+  gui_test::Key(Grid, Qt::Key_Up);
+  Application->ProcessMessages();
+  ASSERT_TRUE(Grid->FilterEditMode());
+  ASSERT_TRUE(Grid->FilterEdit()->Visible());
+  gui_test::Type(Grid->FilterEdit(), S("~ %М8"));
+  gui_test::Key(Grid->FilterEdit(), Qt::Key_Down);
+  Application->ProcessMessages();
+  EXPECT_FALSE(Grid->FilterEditMode());
+  EXPECT_FALSE(Grid->FilterEdit()->Visible());
+  EXPECT_EQ(Grid->Columns()->Columns(0)->STFilter()->ExpressionStr(), S("~ %М8")) << "leaving keeps the text";
+  EXPECT_EQ(Parts->RecNo(), 1);
+}
+
+TEST_F(DBGridEhFilterRowTest, KeysStepBetweenTheFilterCellsKeepingWhatWasTyped)
+{
+  ShowQueryGrid();
+  Grid->SetFocus();
+  Grid->StartFilterEdit(0);
+  Application->ProcessMessages();
+  gui_test::Type(Grid->FilterEdit(), S("~ a%"));
+  // The hidden third column has no filter cell: the walk passes it.
+  struct Step {
+    int Key;
+    Qt::KeyboardModifiers Mods;
+    Integer FilterCol;
+  };
+  const Step Steps[] = {
+    {Qt::Key_Tab, Qt::NoModifier, 1},     {Qt::Key_Backtab, Qt::ShiftModifier, 0},
+    {Qt::Key_End, Qt::ControlModifier, 3}, {Qt::Key_Right, Qt::NoModifier, 0},
+    {Qt::Key_Home, Qt::NoModifier, 0},    {Qt::Key_Left, Qt::NoModifier, 3},
+    {Qt::Key_Home, Qt::ControlModifier, 0},
+    {Qt::Key_F2, Qt::NoModifier, 0},      {Qt::Key_Right, Qt::NoModifier, 1},
+  };
+  for (const Step& St : Steps) {
+    SCOPED_TRACE(St.Key);
+    gui_test::Key(Grid->FilterEdit(), St.Key, St.Mods);
+    Application->ProcessMessages();
+    EXPECT_EQ(Grid->FilterCol(), St.FilterCol);
+    EXPECT_TRUE(Grid->FilterEdit()->Visible());
+  }
+  EXPECT_EQ(Grid->Columns()->Columns(0)->STFilter()->ExpressionStr(), S("~ a%"));
+}
+
+TEST_F(DBGridEhFilterRowTest, TheValueListHoldsCommandsAndTheDistinctValuesOfTheOtherFilters)
+{
+  ShowQueryGrid();
+  TypeCondition(1, S("<= 3"));
+  auto Items = std::make_unique<TStringList>();
+  Grid->FillSTFilterListValues(Grid->Columns()->Columns(0), Items.get());
+  TGridLibLanguageConsts* L = GridLibLanguageConsts();
+  QStringList Texts;
+  for (Integer I = 0; I < Items->Count(); ++I)
+    Texts << Items->Strings(I);
+  const QStringList Expected = {L->STFilterListItem_ClearFilter(), L->STFilterListItem_ApplyFilter(),
+                                L->STFilterListItem_CustomFilter(), L->STFilterListItem_All(),
+                                L->STFilterListItem_NotEmpties(),   L->STFilterListItem_Empties(),
+                                S("50%"), S("a_b"), S("axb"), S("Кабель")};
+  EXPECT_EQ(Texts, Expected);
+  // Checking two values makes them the column's condition.
+  std::vector<bool> Checks(std::size_t(Items->Count()), false);
+  Checks[6] = Checks[9] = true;
+  TSTColumnFilterEh* F = Grid->Columns()->Columns(0)->STFilter();
+  F->SetExpressionFromCheckedValues(Items.get(), Checks);
+  EXPECT_EQ(F->ExpressionStr(), S("in ('50%','Кабель')"));
+  std::vector<bool> Back;
+  F->GetListValuesCheckingState(Items.get(), Back);
+  EXPECT_EQ(Back, Checks);
+  Grid->ApplyFilter();
+  EXPECT_EQ(Ids(Parts), (std::vector<Integer>{3, 5}));
+}
+
+// A sort marker on a query's title orders its rows: no marker shows an
+// order the data does not follow.
+TEST_F(DBGridEhFilterRowTest, SortMarkersOrderTheQuery)
+{
+  ShowQueryGrid();
+  Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghAutoSortMarking});
+  Grid->ColumnDefValues()->Title()->SetTitleButton(true);
+  ASSERT_TRUE(Grid->CanSortData());
+  const TRect R = Grid->CalcCellRect(Grid->DataColToGridCol(1), 0);
+  gui_test::Click(Grid, QPoint((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2));
+  Application->ProcessMessages();
+  ASSERT_NE(Grid->Columns()->Columns(1)->Title()->SortMarker(), smNoneEh);
+  const bool Down = Grid->Columns()->Columns(1)->Title()->SortMarker() == smDownEh;
+  EXPECT_EQ(Parts->Sort(), Down ? S("n_qty DESC") : S("n_qty"));
+  TypeCondition(1, S("< 10"));
+  EXPECT_EQ(Ids(Parts), Down ? (std::vector<Integer>{4, 3, 6, 7, 5}) : (std::vector<Integer>{5, 6, 7, 3, 4}));
+}
+
+// --- Memory table.
+
+class DBGridEhFilterRowMemTableTest : public DBGridFormTest {
+protected:
+  void TearDown() override
+  {
+    if (Source)
+      Source->SetDataSet(nullptr);
+    Table.reset();
+    DBGridFormTest::TearDown();
+    Source.reset();
+  }
+  void MakeTable()
+  {
+    Table = std::make_unique<TMemTableEh>(nullptr);
+    Table->FieldDefs()->Add(S("id"), ftInteger);
+    Table->FieldDefs()->Add(S("s_name"), ftWideString, 40);
+    Table->FieldDefs()->Add(S("n_qty"), ftFloat);
+    Table->CreateDataSet();
+    const char* Names[] = {"Болт М8", "Гайка М8", "Кабель", "O'Neil", "50%", "a_b", "axb", "x]y"};
+    const double Qty[] = {12.5, 40, 3, 7, 1.5, 2, 2, -1};
+    for (Integer I = 0; I < 8; ++I) {
+      Table->Append();
+      Table->FieldByName(S("id"))->SetAsInteger(I + 1);
+      Table->FieldByName(S("s_name"))->SetAsString(S(Names[I]));
+      if (Qty[I] >= 0)
+        Table->FieldByName(S("n_qty"))->SetAsFloat(Qty[I]);
+      Table->Post();
+    }
+    Table->First();
+  }
+  void ShowGrid()
+  {
+    Form = new TItemsForm(Application, 0);
+    Form->SetBounds(0, 0, 420, 320);
+    Grid = new TDBGridEh(Form);
+    Grid->SetParent(Form);
+    Grid->SetBounds(8, 8, 400, 300);
+    for (const char* F : {"s_name", "n_qty", "id"}) {
+      TColumnEh* C = Grid->Columns()->Add();
+      C->SetFieldName(S(F));
+      C->SetWidth(120);
+    }
+    Source = std::make_unique<TDataSource>(nullptr);
+    Source->SetDataSet(Table.get());
+    Grid->SetDataSource(Source.get());
+    Grid->STFilter()->SetVisible(true);
+    Form->Show();
+    Application->ProcessMessages();
+  }
+  void SetCondition(Integer Col, const char* Text)
+  {
+    Grid->StartFilterEdit(Col);
+    Grid->FilterEdit()->SetText(S(Text));
+    gui_test::Key(Grid->FilterEdit(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    Application->ProcessMessages();
+  }
+  std::unique_ptr<TMemTableEh> Table;
+  std::unique_ptr<TDataSource> Source;
+};
+
+TEST_F(DBGridEhFilterRowMemTableTest, TypedConditionsFilterTheTableAndClearingRestoresIt)
+{
+  MakeTable();
+  ShowGrid();
+  Table->SetFilter(QStringLiteral("id > 100"));
+  const TAppFilter Before = AppFilterOf(Table.get());
+  for (const FilterCase& C : TypedCases) {
+    if (C.Col == 3)
+      continue;   // no date column here
+    SCOPED_TRACE(C.Typed);
+    SetCondition(C.Col, C.Typed);
+    EXPECT_EQ(Ids(Table.get()), C.Expected);
+    Grid->ClearFilter();
+    Grid->ApplyFilter();
+    EXPECT_EQ(Ids(Table.get()), (std::vector<Integer>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_TRUE(AppFilterOf(Table.get()) == Before);
+  }
+  // The table's own filter and the grid's condition hold together.
+  SetCondition(1, ">= 7");
+  EXPECT_EQ(Ids(Table.get()), (std::vector<Integer>{1, 2, 4}));
+  Table->SetFilter(QStringLiteral("id <> 2"));
+  Table->SetFilteredValue(true);
+  EXPECT_EQ(Ids(Table.get()), (std::vector<Integer>{1, 4}));
+  Grid->ClearFilter();
+  Grid->ApplyFilter();
+  EXPECT_EQ(Ids(Table.get()), (std::vector<Integer>{1, 3, 4, 5, 6, 7, 8}));
+}
+
+} // namespace
