@@ -1787,6 +1787,7 @@ public:
   void DrawParamsChanged() override;
   String GetGroupRowText(TGroupDataTreeNodeEh* GroupDataTreeNode) override;
   Variant GetKeyValue() override;
+  TField* KeyField() override;
   String GetKeyValueAsText(TGroupDataTreeNodeEh* GroupDataTreeNode) override;
 };
 
@@ -1868,6 +1869,7 @@ public:
   bool RecordSelected() override;
   void BeginAppendDataRec(bool& OwnsFlag) override;
   void EndAppendDataRec(bool OwnsFlag) override;
+  bool HasCustomAggregateValue(TGridDataGroupFooterColumnItemEh* Item) override;
   bool CustomAggregateValue(TGridDataGroupFooterColumnItemEh* Item, Variant& AValue,
                             TGroupDataTreeNodeEh* Node) override;
   bool CustomFinalizeValue(TGridDataGroupFooterColumnItemEh* Item, Variant& AValue) override;

@@ -163,6 +163,11 @@ Variant TDBGridEhDataGroupLevelEh::GetKeyValue()
   return Key;
 }
 
+TField* TDBGridEhDataGroupLevelEh::KeyField()
+{
+  return OnGetKeyValue && Column() ? nullptr : inherited::KeyField();
+}
+
 String TDBGridEhDataGroupLevelEh::GetKeyValueAsText(TGroupDataTreeNodeEh* GroupDataTreeNode)
 {
   TColumnEh* C = Column();
@@ -322,6 +327,13 @@ void TDBGridEhDataGroupsEh::EndAppendDataRec(bool OwnsFlag)
   TCustomDBGridEh* G = Grid();
   G->FInternalUpdatingDatasetPos = false;
   G->UpdateRowPosFromDatasetPos();
+}
+
+bool TDBGridEhDataGroupsEh::HasCustomAggregateValue(TGridDataGroupFooterColumnItemEh* Item)
+{
+  (void)Item;
+  TCustomDBGridEh* G = Grid();
+  return G && G->OnDataGroupFooterAggregateValue;
 }
 
 bool TDBGridEhDataGroupsEh::CustomAggregateValue(TGridDataGroupFooterColumnItemEh* Item, Variant& AValue,
