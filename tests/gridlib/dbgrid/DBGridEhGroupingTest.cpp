@@ -167,6 +167,99 @@ TEST_F(DBGridEhGroupingTest, RemovingAMiddleLevelKeepsTheOuterGroupsAndTheirStat
   EXPECT_EQ(TreeRecords(Tree()), ReferenceRecords(Table.get(), {"s_region", "b_paid"}, {soAscEh, soAscEh}));
 }
 
+// Keys of every kind a column holds, with Nulls, texts in one and in two
+// bytes a character, a negative zero and Booleans: the tree groups them as
+// the plain grouping does, over and over, and each record's key array is
+// its own values.
+TEST_F(DBGridEhGroupingTest, EveryKindOfKeyGroupsLikeAPlainGrouping)
+{
+  Table = std::make_unique<TMemTableEh>(nullptr);
+  const std::vector<std::pair<const char*, TFieldType>> Defs = {
+    {"id", ftInteger},  {"t_latin", ftWideString}, {"t_cyr", ftWideString}, {"n_int", ftInteger},
+    {"n_float", ftFloat}, {"d_date", ftDateTime},   {"b_bool", ftBoolean}};
+  for (const auto& [Name, Type] : Defs)
+    Table->FieldDefs()->Add(S(Name), Type, Type == ftWideString ? 10 : 0);
+  Table->CreateDataSet();
+  const char* Latin[] = {"b", "a", "B", "ab"};
+  const char* Cyr[] = {"Юг", "Север", "юг"};
+  const double Floats[] = {0.0, -0.0, 1.5, -2.25};
+  for (int G = 0; G < 60; ++G) {
+    Table->Append();
+    auto Put = [&](const char* F, bool IsNull, const Variant& V) {
+      if (!IsNull)
+        Table->FieldByName(S(F))->SetValue(V);
+    };
+    Put("id", false, Variant(G));
+    Put("t_latin", G % 7 == 0, Variant(S(Latin[G % 4])));
+    Put("t_cyr", G % 5 == 0, Variant(S(Cyr[G % 3])));
+    Put("n_int", G % 6 == 0, Variant(G % 4 - 1));
+    Put("n_float", G % 9 == 0, Variant(Floats[G % 4]));
+    Put("d_date", G % 8 == 0, Variant(TDateTime{45000.0 + G % 3}));
+    Put("b_bool", G % 10 == 0, Variant(G % 2 == 0));
+    Table->Post();
+  }
+  Table->First();
+  ShowGridOf({"id", "t_latin", "t_cyr", "n_int", "n_float", "d_date", "b_bool"});
+
+  struct TCase {
+    const char* First;
+    const char* Second;
+    TSortOrderEh SecondOrder;
+  };
+  const TCase Cases[] = {
+    {"t_latin", "n_int", soAscEh},  {"t_cyr", "n_float", soDescEh}, {"d_date", "t_latin", soAscEh},
+    {"n_float", "b_bool", soAscEh}, {"b_bool", "t_cyr", soDescEh},  {"n_int", "d_date", soDescEh},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(std::string(C.First) + ", " + C.Second);
+    Grid->DataGrouping()->SetActive(false);
+    Grid->DataGrouping()->GroupLevels()->Clear();
+    GroupBy(C.First);
+    GroupBy(C.Second)->SetSortOrder(C.SecondOrder);
+    Grid->DataGrouping()->SetActive(true);
+    const std::vector<std::string> Want = ReferenceRecords(Table.get(), {C.First, C.Second}, {soAscEh, C.SecondOrder});
+    EXPECT_EQ(TreeRecords(Tree()), Want);
+    ExpectGroupsStrictlyOrdered(Tree()->Root());
+    // A whole-view change keeps the groups and places the records again.
+    Grid->MTViewEvent(-1, mtViewDataChangedEh, -1);
+    EXPECT_EQ(TreeRecords(Tree()), Want);
+    std::function<void(TGroupDataTreeNodeEh*)> CheckKeys = [&](TGroupDataTreeNodeEh* N) {
+      for (Integer I = 0; I < N->Count(); ++I) {
+        TGroupDataTreeNodeEh* R = N->GetDataItem(I);
+        if (R->NodeType() != dntDataSetRecordEh) {
+          CheckKeys(R);
+          continue;
+        }
+        const Variant Key = Grid->DataGrouping()->GetKeyValueForViewRecNo(R->DataSetRecordViewNo());
+        EXPECT_EQ(CompareVarValuesEh(R->FullKey(), Key), vrEqual) << "row " << R->DataSetRecordViewNo();
+      }
+    };
+    CheckKeys(Tree()->Root());
+  }
+
+  // A key from the level's handler groups by what the handler gives.
+  Grid->DataGrouping()->SetActive(false);
+  Grid->DataGrouping()->GroupLevels()->Clear();
+  GroupBy("n_int")->OnGetKeyValue = [](TCustomDBGridEh*, TDBGridEhDataGroupLevelEh*, Variant& Key) {
+    if (!Key.IsNull())
+      Key = Variant(Key.AsInteger() % 2 == 0 ? S("чёт") : S("нечет"));
+  };
+  Grid->DataGrouping()->SetActive(true);
+  std::vector<std::string> Groups;
+  for (Integer I = 0; I < Tree()->Root()->Count(); ++I) {
+    TGroupDataTreeNodeEh* G = Tree()->Root()->GetDataItem(I);
+    Groups.push_back(G->KeyValue().IsNull() ? "<null>" : VarToStr(G->KeyValue()).toStdString());
+    for (Integer J = 0; J < G->Count(); ++J) {
+      Table->InstantReadEnter(G->GetDataItem(J)->DataSetRecordViewNo());
+      const Variant N = Table->FieldByName(S("n_int"))->AsVariant();
+      Table->InstantReadLeave();
+      EXPECT_EQ(N.IsNull() ? std::string("<null>") : std::string(N.AsInteger() % 2 == 0 ? "чёт" : "нечет"),
+                Groups.back());
+    }
+  }
+  EXPECT_EQ(Groups, (std::vector<std::string>{"<null>", "нечет", "чёт"}));
+}
+
 // Footers over groups: sum, count, average, minimum, maximum, a fixed text
 // and a value from the form's handler; Nulls never count; a Boolean sum
 // counts its true values.
