@@ -444,6 +444,17 @@ struct TColumnEhInRowPanelPlacement {
   Integer DataCellWidth = 0;
 };
 
+// The handlers of a group footer item's value, on a column and on its grid.
+using TGridDataGroupFooterItemAggregateValueEvent = std::function<void(
+  TCustomDBGridEh* Grid, TColumnEh* Column, TGridDataGroupFooterEh* GroupFooter,
+  TGridDataGroupFooterColumnItemEh* FooterColumnItem, Variant& AValue, TGroupDataTreeNodeEh* Node, bool& Processed)>;
+using TGridDataGroupFooterItemFinalizeValueEvent =
+  std::function<void(TCustomDBGridEh* Grid, TColumnEh* Column, TGridDataGroupFooterEh* GroupFooter,
+                     TGridDataGroupFooterColumnItemEh* FooterColumnItem, Variant& AValue, bool& Processed)>;
+using TGridDataGroupFooterItemToDisplayTextEvent = std::function<void(
+  TCustomDBGridEh* Grid, TColumnEh* Column, TGridDataGroupFooterEh* GroupFooter,
+  TGridDataGroupFooterColumnItemEh* FooterColumnItem, Variant& AValue, String& DisplayValue, bool& Processed)>;
+
 class TColumnEh : public TBaseColumnEh {
   VELMORA_CLASS(TColumnEh)
   using inherited = TBaseColumnEh;
@@ -473,6 +484,10 @@ public:
   TColumnFooterEh* UsedFooter(Integer Index) const;
 
   TGetCellEhParamsEvent OnGetCellParams;
+  // Asked before the grid's handlers of the same name.
+  TGridDataGroupFooterItemAggregateValueEvent OnDataGroupFooterAggregateValue;
+  TGridDataGroupFooterItemFinalizeValueEvent OnDataGroupFooterFinalizeValue;
+  TGridDataGroupFooterItemToDisplayTextEvent OnDataGroupFooterToDisplayText;
   TDBGridEhAdvDrawDataCellEvent OnAdvDrawDataCell;
   TDBGridEhDataHintShowEvent OnDataHintShow;
   TDBGridEhHintShowPauseEvent OnHintShowPause;
@@ -1760,6 +1775,8 @@ private:
   TColor FColor = clDefault;
 };
 
+using TGetDBGridEhRowHeightEvent = std::function<void(TObject* Sender, Integer& Height)>;
+
 class TDBGridEhDataGroupLevelEh;
 using TDBGridEhDataGroupGetKeyValueEvent =
   std::function<void(TCustomDBGridEh* Sender, TDBGridEhDataGroupLevelEh* GroupLevel, Variant& KeyValue)>;
@@ -1815,15 +1832,6 @@ using TDBGridEhDataGroupGetRowParamsEvent =
 using TDBGridEhDataGroupGetFooterParamsEvent =
   std::function<void(TCustomDBGridEh* Sender, TGroupDataTreeNodeEh* GroupDataTreeNode, TGroupFooterParamsEh* Params,
                      TGridDataGroupFooterColumnItemEh* FooterColumnItem)>;
-using TGridDataGroupFooterItemAggregateValueEvent = std::function<void(
-  TCustomDBGridEh* Grid, TColumnEh* Column, TGridDataGroupFooterEh* GroupFooter,
-  TGridDataGroupFooterColumnItemEh* FooterColumnItem, Variant& AValue, TGroupDataTreeNodeEh* Node, bool& Processed)>;
-using TGridDataGroupFooterItemFinalizeValueEvent =
-  std::function<void(TCustomDBGridEh* Grid, TColumnEh* Column, TGridDataGroupFooterEh* GroupFooter,
-                     TGridDataGroupFooterColumnItemEh* FooterColumnItem, Variant& AValue, bool& Processed)>;
-using TGridDataGroupFooterItemToDisplayTextEvent = std::function<void(
-  TCustomDBGridEh* Grid, TColumnEh* Column, TGridDataGroupFooterEh* GroupFooter,
-  TGridDataGroupFooterColumnItemEh* FooterColumnItem, Variant& AValue, String& DisplayValue, bool& Processed)>;
 
 class TDBGridEhDataGroupsEh : public TGridDataGroupsEh {
   VELMORA_CLASS(TDBGridEhDataGroupsEh)
@@ -2478,7 +2486,10 @@ public:
   Integer GroupDataMoveBy(Integer Distance, bool AllowAppend);
   // The height of a group row or of a group footer row.
   virtual Integer CalcGroupNodeRowHeight(TGroupDataTreeNodeEh* Node);
+  // The height of the record row being read: the standard height, or with
+  // auto-fit the tallest visible column's; then OnGetRowHeight's.
   virtual Integer CalcRecordRowHeight();
+  TGetDBGridEhRowHeightEvent OnGetRowHeight;
   Integer ExtraFirstColumnWidth() const { return FExtraFirstColumnWidth; }
   virtual void DrawGroupDataRow(Integer ACol, Integer ARow, TRect ARect, TGridDrawState State,
                                 TGroupDataTreeNodeEh* Node);

@@ -1755,7 +1755,8 @@ void TGridGroupDataTreeEh::RebuildDataTreeEx(IMemTableEh* AIntMemTable)
       FinalizeFooterValues();
   }
   RebuildFlatVisibleList();
-  UpdateAllDataRowHeights();
+  // The records are all new, their heights flagged when made.
+  ForEachGroupNode(Root(), [](TGroupDataTreeNodeEh* N) { N->RowDataChanged(); });
 }
 
 TGroupDataTreeNodeEh* TGridGroupDataTreeEh::GetNodeToInsertForKey1(TGroupDataTreeNodeEh* ParentNode,

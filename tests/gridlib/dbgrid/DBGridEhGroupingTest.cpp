@@ -384,3 +384,100 @@ TEST_F(DBGridEhGroupingTest, FooterRowsFollowVisibilityAndColumns)
 }
 
 } // namespace
+
+// A column's footer handlers come before the grid's: what the column takes
+// the grid's handler never sees; what it leaves goes on to the grid.
+TEST_F(DBGridEhGroupingTest, ColumnFooterHandlersComeBeforeTheGrids)
+{
+  LoadTable();
+  ShowGrid();
+  GroupBy("s_region");
+  TGridDataGroupFooterEh* F = AddFooter();
+  ItemOf(F, "n_qty")->SetValueType(gfvSumEh);
+  ItemOf(F, "n_year")->SetValueType(gfvCountEh);
+  TColumnEh* Qty = ColumnOf("n_qty");
+  std::map<std::string, int> GridAsked;
+  Grid->OnDataGroupFooterAggregateValue = [&](TCustomDBGridEh*, TColumnEh* C, TGridDataGroupFooterEh*,
+                                              TGridDataGroupFooterColumnItemEh*, Variant&, TGroupDataTreeNodeEh*,
+                                              bool&) { ++GridAsked["aggregate " + C->FieldName().toStdString()]; };
+  Grid->OnDataGroupFooterFinalizeValue = [&](TCustomDBGridEh*, TColumnEh* C, TGridDataGroupFooterEh*,
+                                             TGridDataGroupFooterColumnItemEh*, Variant&, bool&) {
+    ++GridAsked["finalize " + C->FieldName().toStdString()];
+  };
+  Grid->OnDataGroupFooterToDisplayText = [&](TCustomDBGridEh*, TColumnEh* C, TGridDataGroupFooterEh*,
+                                             TGridDataGroupFooterColumnItemEh*, Variant&, String& Text,
+                                             bool& Processed) {
+    ++GridAsked["text " + C->FieldName().toStdString()];
+    Text = S("сетка");
+    Processed = true;
+  };
+  // The quantity column counts its records itself and shows its own text.
+  Qty->OnDataGroupFooterAggregateValue = [&](TCustomDBGridEh* G, TColumnEh* C, TGridDataGroupFooterEh*,
+                                             TGridDataGroupFooterColumnItemEh*, Variant& V, TGroupDataTreeNodeEh*,
+                                             bool& Processed) {
+    EXPECT_EQ(G, Grid);
+    EXPECT_EQ(C, Qty);
+    V = Variant((V.IsEmpty() ? 0 : V.AsInteger()) + 1);
+    Processed = true;
+  };
+  Qty->OnDataGroupFooterFinalizeValue = [&](TCustomDBGridEh*, TColumnEh*, TGridDataGroupFooterEh*,
+                                            TGridDataGroupFooterColumnItemEh*, Variant& V, bool& Processed) {
+    V = Variant(V.AsInteger() * 10);
+    Processed = true;
+  };
+  Qty->OnDataGroupFooterToDisplayText = [&](TCustomDBGridEh*, TColumnEh*, TGridDataGroupFooterEh*,
+                                            TGridDataGroupFooterColumnItemEh*, Variant& V, String& Text,
+                                            bool& Processed) {
+    Text = S("кол. ") + V.AsString();
+    Processed = true;
+  };
+  Grid->DataGrouping()->SetActive(true);
+
+  Integer Records = 0;
+  for (Integer G = 0; G < Tree()->Root()->Count(); ++G) {
+    TGroupDataTreeNodeEh* Group = Tree()->Root()->GetDataItem(G);
+    TGroupDataTreeNodeEh* Footer = Group->GetFooterItem(0);
+    EXPECT_EQ(Footer->GetFooterValues(Qty->Index()).AsInteger(), Group->Count() * 10);
+    EXPECT_EQ(ItemOf(F, "n_qty")->ConvertToDisplayText(Footer->GetFooterValues(Qty->Index())),
+              S("кол. ") + QString::number(Group->Count() * 10));
+    EXPECT_EQ(ItemOf(F, "n_year")->ConvertToDisplayText(Footer->GetFooterValues(ColumnOf("n_year")->Index())),
+              S("сетка"));
+    Records += Group->Count();
+  }
+  EXPECT_EQ(Records, 120);
+  EXPECT_EQ(GridAsked.count("aggregate n_qty") + GridAsked.count("finalize n_qty") + GridAsked.count("text n_qty"),
+            0u);
+  // Every record feeds its group's footer and the grand total's.
+  EXPECT_EQ(GridAsked["aggregate n_year"], 2 * 120);
+  EXPECT_GT(GridAsked["finalize n_year"], 0);
+}
+
+// A record row's height is the application's where grouping works; a
+// height below one pixel is kept at one.
+TEST_F(DBGridEhGroupingTest, RecordRowsTakeTheApplicationsHeight)
+{
+  LoadTable();
+  ShowGrid();
+  GroupBy("s_region");
+  Grid->DataGrouping()->SetDefaultStateExpanded(true);
+  Grid->OnGetRowHeight = [&](TObject* Sender, Integer& Height) {
+    EXPECT_EQ(Sender, Grid);
+    const Integer Id = Table->FieldByName(S("id"))->AsInteger();
+    Height = Id % 10 == 0 ? -5 : Id % 2 == 0 ? 40 : Height;
+  };
+  Grid->DataGrouping()->SetActive(true);
+  const Integer Line = Grid->Options().Contains(dgRowLines) ? Grid->GridLineWidth() : 0;
+  Integer Checked = 0;
+  for (Integer I = 0; I < Tree()->FlatVisibleCount(); ++I) {
+    TGroupDataTreeNodeEh* N = Tree()->FlatVisibleItem(I);
+    if (N->NodeType() != dntDataSetRecordEh)
+      continue;
+    Table->InstantReadEnter(N->DataSetRecordViewNo());
+    const Integer Id = Table->FieldByName(S("id"))->AsInteger();
+    Table->InstantReadLeave();
+    const Integer Want = Id % 10 == 0 ? 1 : Id % 2 == 0 ? 40 : Grid->DefaultRowHeight() - Line;
+    EXPECT_EQ(Grid->RowHeights(I + Top()), Want + Line) << "id " << Id;
+    ++Checked;
+  }
+  EXPECT_EQ(Checked, 120);
+}
