@@ -2329,6 +2329,13 @@ public:
   void InstantReadLeaveRow();
   bool IsInstantReadCurrentRow(Integer Index);
   void UpdateViewRowLayout();
+  // A data row's height in view scrolling, its grid line excluded: the
+  // standard height unless rows auto-fit or grouping works.
+  virtual Integer GetDataRowHeight(Integer DataRow);
+  // Data row DataRow takes its height, the row detail panel's included.
+  virtual void UpdateDataRowHeight(Integer DataRow);
+  void UpdateAllGridDataRowHeights();
+  bool FViewRowsFitted = false;   // rows hold their records' own heights
   void ViewDataSetScrolled(Integer Distance);
   // Asks a lazily fetching table for the rows the visible area lacks.
   void FetchRecordsForView();
