@@ -1233,7 +1233,7 @@ public:
   }
   void* Take(std::size_t Bytes)
   {
-    if (Bytes != sizeof(TGroupDataTreeNodeEh))
+    if (Bytes != sizeof(TGroupDataTreeNodeEh) || !Pooling)
       return ::operator new(Bytes);   // a derived node class
     while (FFirstFree < FSlabs.size() && FSlabs[FFirstFree].FreeCount == 0)
       ++FFirstFree;
@@ -1250,7 +1250,7 @@ public:
   }
   void Give(void* P, std::size_t Bytes) noexcept
   {
-    if (Bytes != sizeof(TGroupDataTreeNodeEh)) {
+    if (Bytes != sizeof(TGroupDataTreeNodeEh) || !Pooling) {
       ::operator delete(P);
       return;
     }
@@ -1275,6 +1275,13 @@ public:
   }
 
 private:
+  // Under the address checker every node has its own heap block, so that
+  // a node used after its deletion is caught.
+#if defined(__SANITIZE_ADDRESS__)
+  static constexpr bool Pooling = false;
+#else
+  static constexpr bool Pooling = true;
+#endif
   static constexpr std::size_t SlabCells = 4096;
   struct alignas(TGroupDataTreeNodeEh) TCell {
     unsigned char Bytes[sizeof(TGroupDataTreeNodeEh)];
