@@ -1714,6 +1714,7 @@ void TGridGroupDataTreeEh::Clear()
   inherited::Clear();
   Root()->FFooterItemCount = 0;
   FFlatVisibleList.clear();
+  FFlatListStale = false;
 }
 
 void TGridGroupDataTreeEh::RebuildDataTree(IMemTableEh* AIntMemTable)
@@ -2122,9 +2123,10 @@ void TGridGroupDataTreeEh::ResortLevel(Integer LevelIndex, TSortOrderEh SortOrde
   RebuildFlatVisibleList();
 }
 
-void TGridGroupDataTreeEh::RebuildFlatVisibleList()
+void TGridGroupDataTreeEh::CollectFlatVisibleList() const
 {
   FFlatVisibleList.clear();
+  FFlatListStale = false;
   std::function<void(TGroupDataTreeNodeEh*)> Visit = [&](TGroupDataTreeNodeEh* Parent) {
     for (Integer I = 0; I < Parent->FullItemCount(); ++I) {
       TGroupDataTreeNodeEh* N = Parent->GetDataItem(I);
@@ -2144,6 +2146,18 @@ void TGridGroupDataTreeEh::RebuildFlatVisibleList()
     }
   };
   Visit(Root());
+}
+
+const std::vector<TGroupDataTreeNodeEh*>& TGridGroupDataTreeEh::FlatList() const
+{
+  if (FFlatListStale)
+    CollectFlatVisibleList();
+  return FFlatVisibleList;
+}
+
+void TGridGroupDataTreeEh::RebuildFlatVisibleList()
+{
+  CollectFlatVisibleList();
   FGridDataGroups->GroupDataTreeChanged();
 }
 
@@ -2318,14 +2332,16 @@ TGroupDataTreeNodeEh* TGridGroupDataTreeEh::GetNodeByRecordViewNo(Integer Record
 
 Integer TGridGroupDataTreeEh::IndexOfVisibleNode(TGroupDataTreeNodeEh* Node) const
 {
-  const auto It = std::find(FFlatVisibleList.begin(), FFlatVisibleList.end(), Node);
-  return It == FFlatVisibleList.end() ? -1 : Integer(It - FFlatVisibleList.begin());
+  const std::vector<TGroupDataTreeNodeEh*>& List = FlatList();
+  const auto It = std::find(List.begin(), List.end(), Node);
+  return It == List.end() ? -1 : Integer(It - List.begin());
 }
 
 Integer TGridGroupDataTreeEh::IndexOfVisibleRecordViewNo(Integer RecordViewNo) const
 {
-  for (std::size_t I = 0; I < FFlatVisibleList.size(); ++I)
-    if (FFlatVisibleList[I]->DataSetRecordViewNo() == RecordViewNo)
+  const std::vector<TGroupDataTreeNodeEh*>& List = FlatList();
+  for (std::size_t I = 0; I < List.size(); ++I)
+    if (List[I]->DataSetRecordViewNo() == RecordViewNo)
       return Integer(I);
   return -1;
 }

@@ -470,8 +470,15 @@ public:
 
   TGridDataGroupsEh* GridDataGroups() const { return FGridDataGroups; }
   TGroupDataTreeNodeEh* Root() const { return static_cast<TGroupDataTreeNodeEh*>(TTreeListEh::Root()); }
-  Integer FlatVisibleCount() const { return Integer(FFlatVisibleList.size()); }
-  TGroupDataTreeNodeEh* FlatVisibleItem(Integer Index) const { return FFlatVisibleList.at(std::size_t(Index)); }
+  Integer FlatVisibleCount() const { return Integer(FlatList().size()); }
+  TGroupDataTreeNodeEh* FlatVisibleItem(Integer Index) const { return FlatList().at(std::size_t(Index)); }
+  // A deleted node leaves the flat list as well: the list is made again
+  // before it is next read.
+  void DeleteNode(TBaseTreeNodeEh* Node, bool ReIndex)
+  {
+    inherited::DeleteNode(Node, ReIndex);
+    FFlatListStale = true;
+  }
   TGroupDataTreeNodeEh* GetFlatVisibleItem(Integer Index) const { return FlatVisibleItem(Index); }
 
   // Every node goes, the root's footers too; the flat list empties.
@@ -556,7 +563,11 @@ private:
   void ForEachGroupNode(TGroupDataTreeNodeEh* From, F&& Fn);
   static bool HoldsRecords(const TGroupDataTreeNodeEh* Node);
   TGridDataGroupsEh* FGridDataGroups;   // the owner, not owned
-  std::vector<TGroupDataTreeNodeEh*> FFlatVisibleList;
+  const std::vector<TGroupDataTreeNodeEh*>& FlatList() const;
+  // The flat list made from the tree, without telling the grid.
+  void CollectFlatVisibleList() const;
+  mutable std::vector<TGroupDataTreeNodeEh*> FFlatVisibleList;
+  mutable bool FFlatListStale = false;
   Integer FUpateCount = 0;
 };
 
