@@ -1224,13 +1224,6 @@ namespace {
 // it. Every slab goes back to the heap when the last node goes.
 class TGroupNodePool {
 public:
-  // Nodes still alive when the thread ends keep their slabs.
-  ~TGroupNodePool()
-  {
-    if (FLive != 0)
-      for (TSlab& S : FSlabs)
-        (void)S.Cells.release();
-  }
   void* Take(std::size_t Bytes)
   {
     if (Bytes != sizeof(TGroupDataTreeNodeEh) || !Pooling)
@@ -1307,10 +1300,11 @@ private:
   std::size_t FLive = 0;
 };
 
+// Never destroyed: a grid may outlive the thread's own objects at exit.
 TGroupNodePool& GroupNodePool()
 {
-  thread_local TGroupNodePool Pool;
-  return Pool;
+  thread_local TGroupNodePool* Pool = new TGroupNodePool;
+  return *Pool;
 }
 
 } // namespace
