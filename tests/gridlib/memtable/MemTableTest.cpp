@@ -487,25 +487,8 @@ TEST(MemTableInstantRead, StoredValuesAreReadInPlaceOnlyWhereTheyAreTheFieldsVal
 
   // A calculated field is no stored value, and an instant read still
   // computes it for each row.
-  auto C = std::make_unique<TMemTableEh>(nullptr);
-  C->FieldDefs()->Add(S("id"), ftInteger);
-  C->CreateDataSet();
-  C->Close();
-  for (Integer I = 0; I < C->FieldDefs()->Count(); ++I)
-    C->FieldDefs()->Items(I)->CreateField(C.get())->SetDataSet(C.get());
-  auto* Neg = new TIntegerField(C.get());
-  Neg->SetFieldName(S("neg"));
-  Neg->SetFieldKind(fkCalculated);
-  Neg->SetDataSet(C.get());
-  C->OnCalcFields = [](TDataSet* D) {
-    D->FieldByName(S("neg"))->SetAsInteger(-D->FieldByName(S("id"))->AsInteger());
-  };
-  C->Open();
-  for (int I : {4, 7}) {
-    C->Append();
-    C->FieldByName(S("id"))->SetAsInteger(I);
-    C->Post();
-  }
+  auto C = mttest::NewNegatedIdTable({4, 7});
+  TField* Neg = C->FieldByName(S("neg"));
   IMemTableEh* CGrid = C.get();
   for (Integer Row = 0; Row < 2; ++Row) {
     CGrid->InstantReadEnter(Row);
