@@ -11,7 +11,9 @@
 #include <QFile>
 #include <QString>
 
+#include <cstdio>
 #include <map>
+#include <vector>
 
 // Opens Db on the server's data source as the account of its environment.
 inline void ConnectBenchServer(TADOConnection& Db, const std::map<QString, QString>& Env)
@@ -22,6 +24,19 @@ inline void ConnectBenchServer(TADOConnection& Db, const std::map<QString, QStri
                          QStringLiteral(";User ID=") + QuoteConnectionValue(Env.at(QStringLiteral("VELMORA_PG_USER"))) +
                          QStringLiteral(";Data Source=velmora_dev"));
   Db.Open();
+}
+
+// The start of a benchmark against the server whose folder is the
+// program's argument: the data classes registered and Db open. False, with
+// the reason written, when there is no server.
+inline bool OpenBenchServer(int argc, char** argv, TADOConnection& Db)
+{
+  const auto Env = ServerEnvOfArgs(argc, argv);
+  if (Env.empty())
+    return false;
+  RegisterADOClasses();
+  ConnectBenchServer(Db, Env);
+  return true;
 }
 
 // Table made afresh from Select, with the planner's statistics taken, so
@@ -49,4 +64,36 @@ double BenchTimeMs(F&& Work)
   T.start();
   Work();
   return double(T.nsecsElapsed()) / 1e6;
+}
+
+// The times of ours against the server's side, run in pairs.
+struct TBenchPairTimes {
+  std::vector<double> Ours, Peer, Ratios;
+};
+
+// One untimed run of each side, then Pairs turns whose first side
+// alternates, so that a change in the shared machine's speed reaches both;
+// each side returns its time in milliseconds. Each turn's line is printed
+// with Label.
+template <class FOurs, class FPeer>
+TBenchPairTimes RunBenchPairs(int Pairs, const char* Label, FOurs&& Ours, FPeer&& Peer)
+{
+  TBenchPairTimes T;
+  Ours();
+  Peer();
+  for (int I = 0; I < Pairs; ++I) {
+    double X, Y;
+    if (I % 2 == 0) {
+      X = Ours();
+      Y = Peer();
+    } else {
+      Y = Peer();
+      X = Ours();
+    }
+    T.Ours.push_back(X);
+    T.Peer.push_back(Y);
+    T.Ratios.push_back(X / Y);
+    std::printf("%s, pair %d: ours %.3f ms, server %.3f ms, ratio %.4f\n", Label, I + 1, X, Y, X / Y);
+  }
+  return T;
 }

@@ -32,13 +32,10 @@ int main(int argc, char** argv)
 {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication App(argc, argv);
-  const auto Env = ServerEnvOfArgs(argc, argv);
-  if (Env.empty())
-    return 2;
-  RegisterADOClasses();
-  RegisterDBGridEhClasses();
   TADOConnection Db(nullptr);
-  ConnectBenchServer(Db, Env);
+  if (!OpenBenchServer(argc, argv, Db))
+    return 2;
+  RegisterDBGridEhClasses();
   // Amounts are whole quarters, so both sides count exactly.
   FillBenchTable(Db, QStringLiteral("bench_footer"),
                  QStringLiteral("select g as id, (g % 1000) / 4.0 as amount, "
@@ -121,27 +118,11 @@ int main(int argc, char** argv)
   bool Ok = true;
   for (const auto& [Name, Ours] : {std::pair<const char*, std::function<double()>>{"after a change", RunChange},
                                    std::pair<const char*, std::function<double()>>{"full recount", RunRecount}}) {
-    std::vector<double> A, B, Ratios;
-    Ours();
-    RunServer();
-    for (int I = 0; I < Pairs; ++I) {
-      double X, Y;
-      if (I % 2 == 0) {
-        X = Ours();
-        Y = RunServer();
-      } else {
-        Y = RunServer();
-        X = Ours();
-      }
-      A.push_back(X);
-      B.push_back(Y);
-      Ratios.push_back(X / Y);
-      std::printf("%s, pair %d: footers %.3f ms, server %.3f ms, ratio %.4f\n", Name, I + 1, X, Y, X / Y);
-    }
+    const TBenchPairTimes T = RunBenchPairs(Pairs, Name, Ours, RunServer);
     std::printf("%s: footers %s; server before the changes reached it %s\n", Name, qPrintable(OurText),
                 qPrintable(ServerText));
     const std::string Measure = std::string("footer totals of 1,000,000 rows ") + Name + " / server sum";
-    ReportMeasure(Measure.c_str(), Median(A), Median(B), "ms", Median(Ratios), 1.0);
+    ReportMeasure(Measure.c_str(), Median(T.Ours), Median(T.Peer), "ms", Median(T.Ratios), 1.0);
   }
   // The totals agree with the server's once it holds the same values.
   Db.Execute(QStringLiteral("update bench_footer set amount = %1 where id = 1")

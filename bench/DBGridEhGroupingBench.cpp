@@ -22,7 +22,7 @@
 
 namespace {
 
-const int Pairs = qEnvironmentVariableIsSet("BENCH_PAIRS") ? qEnvironmentVariableIntValue("BENCH_PAIRS") : 7;
+const int Pairs = qEnvironmentVariableIsSet("BENCH_PAIRS") ? qEnvironmentVariableIntValue("BENCH_PAIRS") : 5;
 constexpr Integer Rows = 1000000;
 
 QString RegionOf(Integer G) { return QStringLiteral("R%1").arg(G % 40, 2, 10, QLatin1Char('0')); }
@@ -33,13 +33,10 @@ int main(int argc, char** argv)
 {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication App(argc, argv);
-  const auto Env = ServerEnvOfArgs(argc, argv);
-  if (Env.empty())
-    return 2;
-  RegisterADOClasses();
-  RegisterDBGridEhClasses();
   TADOConnection Db(nullptr);
-  ConnectBenchServer(Db, Env);
+  if (!OpenBenchServer(argc, argv, Db))
+    return 2;
+  RegisterDBGridEhClasses();
   // 40 regions by 25 years: 1,000 groups under 40; amounts are whole
   // quarters, so both sides sum exactly.
   FillBenchTable(Db, QStringLiteral("bench_grouping"),
@@ -141,23 +138,9 @@ int main(int argc, char** argv)
     std::printf("clear: %.1f ms (%g)\n", BenchTimeMs([&] { Tree->Clear(); }), Sum);
   }
   const QString LoadBefore = BenchLoadAverage();
-  std::vector<double> A, B, Ratios;
-  RunOurs();
-  RunServer();
-  for (int I = 0; I < Pairs; ++I) {
-    double X, Y;
-    if (I % 2 == 0) {
-      X = RunOurs();
-      Y = RunServer();
-    } else {
-      Y = RunServer();
-      X = RunOurs();
-    }
-    A.push_back(X);
-    B.push_back(Y);
-    Ratios.push_back(X / Y);
-    std::printf("pair %d: grouping %.3f ms, server rollup %.3f ms, ratio %.4f\n", I + 1, X, Y, X / Y);
-  }
+  const TBenchPairTimes T = RunBenchPairs(Pairs, "grouping / rollup", RunOurs, RunServer);
+  const std::vector<double>& A = T.Ours;
+  const std::vector<double>& B = T.Peer;
   std::printf("groups: ours %d, server %d; total: ours %.2f, server %.2f; load before %s\n", OurGroups, ServerGroups,
               OurTotal, ServerTotal, qPrintable(LoadBefore));
   std::printf("medians: grouping %.3f ms, server %.3f ms, ratio of medians %.4f\n", Median(A), Median(B),

@@ -29,12 +29,9 @@ int main(int argc, char** argv)
 {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication App(argc, argv);
-  const auto Env = ServerEnvOfArgs(argc, argv);
-  if (Env.empty())
-    return 2;
-  RegisterADOClasses();
   TADOConnection Db(nullptr);
-  ConnectBenchServer(Db, Env);
+  if (!OpenBenchServer(argc, argv, Db))
+    return 2;
   FillBenchTable(Db, QStringLiteral("bench_values"),
                  QStringLiteral("select g as id, ('Изделие ' || (g::bigint * 7919 % 1000))::varchar(40) as name "
                                 "from generate_series(1, 1000000) g"));
@@ -52,17 +49,14 @@ int main(int argc, char** argv)
   Distinct.SQL()->SetText(QStringLiteral("select distinct name from bench_values order by name"));
 
   const QString LoadBefore = BenchLoadAverage();
-  std::vector<double> Ours, Server, Ratios;
   Integer OurCount = 0, ServerCount = 0;
   auto RunOurs = [&] {
     List.SetFieldName(QString());   // obsolete: the next read walks the rows again
     List.SetFieldName(QStringLiteral("name"));
-    const double T = BenchTimeMs([&] { OurCount = List.Values()->Count(); });
-    Ours.push_back(T);
-    return T;
+    return BenchTimeMs([&] { OurCount = List.Values()->Count(); });
   };
   auto RunServer = [&] {
-    const double T = BenchTimeMs([&] {
+    return BenchTimeMs([&] {
       Distinct.Open();
       QStringList Values;
       for (; !Distinct.Eof(); Distinct.Next())
@@ -70,25 +64,11 @@ int main(int argc, char** argv)
       ServerCount = Integer(Values.size());
       Distinct.Close();
     });
-    Server.push_back(T);
-    return T;
   };
-  RunOurs();   // warm-up of both, not counted
-  RunServer();
-  Ours.clear();
-  Server.clear();
-  for (int I = 0; I < Pairs; ++I) {
-    double A, B;
-    if (I % 2 == 0) {
-      A = RunOurs();
-      B = RunServer();
-    } else {
-      B = RunServer();
-      A = RunOurs();
-    }
-    Ratios.push_back(A / B);
-    std::printf("pair %d: value list %.1f ms, server DISTINCT %.1f ms, ratio %.2f\n", I + 1, A, B, A / B);
-  }
+  const TBenchPairTimes Times = RunBenchPairs(Pairs, "value list / server DISTINCT", RunOurs, RunServer);
+  const std::vector<double>& Ours = Times.Ours;
+  const std::vector<double>& Server = Times.Peer;
+  const std::vector<double>& Ratios = Times.Ratios;
   const QString LoadAfter = BenchLoadAverage();
   Db.Execute(QStringLiteral("drop table bench_values"));
 

@@ -446,6 +446,17 @@ struct TColumnEhInRowPanelPlacement {
   Integer DataCellWidth = 0;
 };
 
+// The handlers of a group footer item's value, on a column and on its grid.
+using TGridDataGroupFooterItemAggregateValueEvent = std::function<void(
+  TCustomDBGridEh* Grid, TColumnEh* Column, TGridDataGroupFooterEh* GroupFooter,
+  TGridDataGroupFooterColumnItemEh* FooterColumnItem, Variant& AValue, TGroupDataTreeNodeEh* Node, bool& Processed)>;
+using TGridDataGroupFooterItemFinalizeValueEvent =
+  std::function<void(TCustomDBGridEh* Grid, TColumnEh* Column, TGridDataGroupFooterEh* GroupFooter,
+                     TGridDataGroupFooterColumnItemEh* FooterColumnItem, Variant& AValue, bool& Processed)>;
+using TGridDataGroupFooterItemToDisplayTextEvent = std::function<void(
+  TCustomDBGridEh* Grid, TColumnEh* Column, TGridDataGroupFooterEh* GroupFooter,
+  TGridDataGroupFooterColumnItemEh* FooterColumnItem, Variant& AValue, String& DisplayValue, bool& Processed)>;
+
 class TColumnEh : public TBaseColumnEh {
   VELMORA_CLASS(TColumnEh)
   using inherited = TBaseColumnEh;
@@ -475,6 +486,10 @@ public:
   TColumnFooterEh* UsedFooter(Integer Index) const;
 
   TGetCellEhParamsEvent OnGetCellParams;
+  // Asked before the grid's handlers of the same name.
+  TGridDataGroupFooterItemAggregateValueEvent OnDataGroupFooterAggregateValue;
+  TGridDataGroupFooterItemFinalizeValueEvent OnDataGroupFooterFinalizeValue;
+  TGridDataGroupFooterItemToDisplayTextEvent OnDataGroupFooterToDisplayText;
   TDBGridEhAdvDrawDataCellEvent OnAdvDrawDataCell;
   TDBGridEhDataHintShowEvent OnDataHintShow;
   TDBGridEhHintShowPauseEvent OnHintShowPause;
@@ -1771,6 +1786,8 @@ private:
   TColor FColor = clDefault;
 };
 
+using TGetDBGridEhRowHeightEvent = std::function<void(TObject* Sender, Integer& Height)>;
+
 class TDBGridEhDataGroupLevelEh;
 using TDBGridEhDataGroupGetKeyValueEvent =
   std::function<void(TCustomDBGridEh* Sender, TDBGridEhDataGroupLevelEh* GroupLevel, Variant& KeyValue)>;
@@ -1798,6 +1815,7 @@ public:
   void DrawParamsChanged() override;
   String GetGroupRowText(TGroupDataTreeNodeEh* GroupDataTreeNode) override;
   Variant GetKeyValue() override;
+  TField* KeyField() override;
   String GetKeyValueAsText(TGroupDataTreeNodeEh* GroupDataTreeNode) override;
 };
 
@@ -1825,15 +1843,6 @@ using TDBGridEhDataGroupGetRowParamsEvent =
 using TDBGridEhDataGroupGetFooterParamsEvent =
   std::function<void(TCustomDBGridEh* Sender, TGroupDataTreeNodeEh* GroupDataTreeNode, TGroupFooterParamsEh* Params,
                      TGridDataGroupFooterColumnItemEh* FooterColumnItem)>;
-using TGridDataGroupFooterItemAggregateValueEvent = std::function<void(
-  TCustomDBGridEh* Grid, TColumnEh* Column, TGridDataGroupFooterEh* GroupFooter,
-  TGridDataGroupFooterColumnItemEh* FooterColumnItem, Variant& AValue, TGroupDataTreeNodeEh* Node, bool& Processed)>;
-using TGridDataGroupFooterItemFinalizeValueEvent =
-  std::function<void(TCustomDBGridEh* Grid, TColumnEh* Column, TGridDataGroupFooterEh* GroupFooter,
-                     TGridDataGroupFooterColumnItemEh* FooterColumnItem, Variant& AValue, bool& Processed)>;
-using TGridDataGroupFooterItemToDisplayTextEvent = std::function<void(
-  TCustomDBGridEh* Grid, TColumnEh* Column, TGridDataGroupFooterEh* GroupFooter,
-  TGridDataGroupFooterColumnItemEh* FooterColumnItem, Variant& AValue, String& DisplayValue, bool& Processed)>;
 
 class TDBGridEhDataGroupsEh : public TGridDataGroupsEh {
   VELMORA_CLASS(TDBGridEhDataGroupsEh)
@@ -1879,6 +1888,7 @@ public:
   bool RecordSelected() override;
   void BeginAppendDataRec(bool& OwnsFlag) override;
   void EndAppendDataRec(bool OwnsFlag) override;
+  bool HasCustomAggregateValue(TGridDataGroupFooterColumnItemEh* Item) override;
   bool CustomAggregateValue(TGridDataGroupFooterColumnItemEh* Item, Variant& AValue,
                             TGroupDataTreeNodeEh* Node) override;
   bool CustomFinalizeValue(TGridDataGroupFooterColumnItemEh* Item, Variant& AValue) override;
@@ -2395,6 +2405,13 @@ public:
   void InstantReadLeaveRow();
   bool IsInstantReadCurrentRow(Integer Index);
   void UpdateViewRowLayout();
+  // A data row's height in view scrolling, its grid line excluded: the
+  // standard height unless rows auto-fit or grouping works.
+  virtual Integer GetDataRowHeight(Integer DataRow);
+  // Data row DataRow takes its height, the row detail panel's included.
+  virtual void UpdateDataRowHeight(Integer DataRow);
+  void UpdateAllGridDataRowHeights();
+  bool FViewRowsFitted = false;   // rows hold their records' own heights
   void ViewDataSetScrolled(Integer Distance);
   // Asks a lazily fetching table for the rows the visible area lacks.
   void FetchRecordsForView();
@@ -2552,7 +2569,10 @@ public:
   Integer GroupDataMoveBy(Integer Distance, bool AllowAppend);
   // The height of a group row or of a group footer row.
   virtual Integer CalcGroupNodeRowHeight(TGroupDataTreeNodeEh* Node);
+  // The height of the record row being read: the standard height, or with
+  // auto-fit the tallest visible column's; then OnGetRowHeight's.
   virtual Integer CalcRecordRowHeight();
+  TGetDBGridEhRowHeightEvent OnGetRowHeight;
   Integer ExtraFirstColumnWidth() const { return FExtraFirstColumnWidth; }
   virtual void DrawGroupDataRow(Integer ACol, Integer ARow, TRect ARect, TGridDrawState State,
                                 TGroupDataTreeNodeEh* Node);

@@ -417,9 +417,13 @@ void TDBGridEhCenter::RowDetailPanelHide(TCustomDBGridEh* Grid, bool& CanHide)
   (void)CanHide;
 }
 
+// The own height of the row carrying the panel, its grid line included.
 Integer TCustomDBGridEh::NormalDataRowHeight()
 {
-  return FStdDefaultRowHeight + (FOptions.Contains(dgRowLines) ? GridLineWidth() : 0);
+  const Integer Line = FOptions.Contains(dgRowLines) ? GridLineWidth() : 0;
+  if (FRowDetailRow < TopDataOffset() || FRowDetailRow >= RowCount())
+    return FStdDefaultRowHeight + Line;
+  return GetDataRowHeight(FRowDetailRow - TopDataOffset()) + Line;
 }
 
 Integer TCustomDBGridEh::RowDetailPanelExtraHeight()
@@ -471,16 +475,20 @@ void TCustomDBGridEh::RowDetailPanelShown()
 // The current row carries the panel's height; the row that had it goes back.
 void TCustomDBGridEh::SyncRowDetailRowHeight()
 {
-  const Integer Normal = NormalDataRowHeight();
   const bool Shows = RowDetailPanelExtraHeight() > 0 && DataLink()->Active() && Row() >= TopDataOffset() &&
                      Row() < RowCount();
   const Integer Want = Shows ? Row() : -1;
-  if (FRowDetailRow != Want && FRowDetailRow >= TopDataOffset() && FRowDetailRow < RowCount() &&
-      RowHeights(FRowDetailRow) != Normal)
-    SetRowHeights(FRowDetailRow, Normal);
+  if (FRowDetailRow != Want && FRowDetailRow >= TopDataOffset() && FRowDetailRow < RowCount()) {
+    const Integer Normal = NormalDataRowHeight();
+    if (RowHeights(FRowDetailRow) != Normal)
+      SetRowHeights(FRowDetailRow, Normal);
+  }
   FRowDetailRow = Want;
-  if (Want >= 0 && RowHeights(Want) != Normal + RowDetailPanelExtraHeight())
-    SetRowHeights(Want, Normal + RowDetailPanelExtraHeight());
+  if (Want >= 0) {
+    const Integer Normal = NormalDataRowHeight();
+    if (RowHeights(Want) != Normal + RowDetailPanelExtraHeight())
+      SetRowHeights(Want, Normal + RowDetailPanelExtraHeight());
+  }
 }
 
 // Where the sign of a first-column cell starts: past the tree slots of the

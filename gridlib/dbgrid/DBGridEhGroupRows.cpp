@@ -163,6 +163,11 @@ Variant TDBGridEhDataGroupLevelEh::GetKeyValue()
   return Key;
 }
 
+TField* TDBGridEhDataGroupLevelEh::KeyField()
+{
+  return OnGetKeyValue && Column() ? nullptr : inherited::KeyField();
+}
+
 String TDBGridEhDataGroupLevelEh::GetKeyValueAsText(TGroupDataTreeNodeEh* GroupDataTreeNode)
 {
   TColumnEh* C = Column();
@@ -324,22 +329,36 @@ void TDBGridEhDataGroupsEh::EndAppendDataRec(bool OwnsFlag)
   G->UpdateRowPosFromDatasetPos();
 }
 
+bool TDBGridEhDataGroupsEh::HasCustomAggregateValue(TGridDataGroupFooterColumnItemEh* Item)
+{
+  TCustomDBGridEh* G = Grid();
+  TColumnEh* C = ColumnOfItem(Item);
+  return (G && G->OnDataGroupFooterAggregateValue) || (C && C->OnDataGroupFooterAggregateValue);
+}
+
+// The column's handler first; the grid's when the column's left it.
 bool TDBGridEhDataGroupsEh::CustomAggregateValue(TGridDataGroupFooterColumnItemEh* Item, Variant& AValue,
                                                  TGroupDataTreeNodeEh* Node)
 {
   TCustomDBGridEh* G = Grid();
+  TColumnEh* C = ColumnOfItem(Item);
   bool Processed = false;
-  if (G && G->OnDataGroupFooterAggregateValue)
-    G->OnDataGroupFooterAggregateValue(G, ColumnOfItem(Item), Item->Footer(), Item, AValue, Node, Processed);
+  if (C && C->OnDataGroupFooterAggregateValue)
+    C->OnDataGroupFooterAggregateValue(G, C, Item->Footer(), Item, AValue, Node, Processed);
+  if (!Processed && G && G->OnDataGroupFooterAggregateValue)
+    G->OnDataGroupFooterAggregateValue(G, C, Item->Footer(), Item, AValue, Node, Processed);
   return Processed;
 }
 
 bool TDBGridEhDataGroupsEh::CustomFinalizeValue(TGridDataGroupFooterColumnItemEh* Item, Variant& AValue)
 {
   TCustomDBGridEh* G = Grid();
+  TColumnEh* C = ColumnOfItem(Item);
   bool Processed = false;
-  if (G && G->OnDataGroupFooterFinalizeValue)
-    G->OnDataGroupFooterFinalizeValue(G, ColumnOfItem(Item), Item->Footer(), Item, AValue, Processed);
+  if (C && C->OnDataGroupFooterFinalizeValue)
+    C->OnDataGroupFooterFinalizeValue(G, C, Item->Footer(), Item, AValue, Processed);
+  if (!Processed && G && G->OnDataGroupFooterFinalizeValue)
+    G->OnDataGroupFooterFinalizeValue(G, C, Item->Footer(), Item, AValue, Processed);
   return Processed;
 }
 
@@ -347,9 +366,12 @@ bool TDBGridEhDataGroupsEh::CustomConvertToDisplayText(TGridDataGroupFooterColum
                                                        String& DisplayValue)
 {
   TCustomDBGridEh* G = Grid();
+  TColumnEh* C = ColumnOfItem(Item);
   bool Processed = false;
-  if (G && G->OnDataGroupFooterToDisplayText)
-    G->OnDataGroupFooterToDisplayText(G, ColumnOfItem(Item), Item->Footer(), Item, AValue, DisplayValue, Processed);
+  if (C && C->OnDataGroupFooterToDisplayText)
+    C->OnDataGroupFooterToDisplayText(G, C, Item->Footer(), Item, AValue, DisplayValue, Processed);
+  if (!Processed && G && G->OnDataGroupFooterToDisplayText)
+    G->OnDataGroupFooterToDisplayText(G, C, Item->Footer(), Item, AValue, DisplayValue, Processed);
   return Processed;
 }
 
@@ -659,7 +681,20 @@ Integer TCustomDBGridEh::CalcGroupNodeRowHeight(TGroupDataTreeNodeEh* Node)
   return Items > 0 ? Height : FStdDefaultRowHeight;
 }
 
-Integer TCustomDBGridEh::CalcRecordRowHeight() { return FStdDefaultRowHeight; }
+Integer TCustomDBGridEh::CalcRecordRowHeight()
+{
+  Integer Height = FStdDefaultRowHeight;
+  if (FOptionsEh.Contains(dghAutoFitRowHeight))
+    for (Integer I = 0; I < Columns()->Count(); ++I) {
+      TColumnEh* C = Columns()->Columns(I);
+      if (C->Visible())
+        Height = std::max(Height, C->CalcRowHeight());
+    }
+  if (OnGetRowHeight)
+    OnGetRowHeight(this, Height);
+  // A row keeps at least one pixel: a row of no height could not be reached.
+  return std::max(Height, 1);
+}
 
 // ---------------------------------------------------------------------------
 // Painting group rows, record indents and group footers.

@@ -8,7 +8,13 @@
 #include "platform/rtl/ScopeExit.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <climits>
+#include <cmath>
+#include <cstdint>
+#include <deque>
+#include <memory>
 
 namespace {
 
@@ -270,9 +276,9 @@ void TGridDataGroupFooterColumnItemEh::AggregateValue(Variant& AValue, TGroupDat
 }
 
 void TGridDataGroupFooterColumnItemEh::AggregateFieldValue(Variant& AValue, const Variant& V,
-                                                           TGroupDataTreeNodeEh* Node)
+                                                           TGroupDataTreeNodeEh* Node, bool AskHandlers)
 {
-  if (FValueType != gfvNonEh && CheckCustomAggregateValue(AValue, Node))
+  if (AskHandlers && FValueType != gfvNonEh && CheckCustomAggregateValue(AValue, Node))
     return;
   if (AValue.IsEmpty()) {
     switch (FValueType) {
@@ -1015,6 +1021,14 @@ Variant TGridDataGroupLevelEh::GetKeyValue()
   return Null;
 }
 
+TField* TGridDataGroupLevelEh::KeyField()
+{
+  if (OnGetKeyValue)
+    return nullptr;
+  TField* F = FColumn ? FColumn->Field() : nullptr;
+  return F && F->DataSet() && F->DataSet()->Active() ? F : nullptr;
+}
+
 String TGridDataGroupLevelEh::GetKeyValueAsText(TGroupDataTreeNodeEh* GroupDataTreeNode)
 {
   return GroupDataTreeNode ? VarToStr(GroupDataTreeNode->KeyValue()) : String();
@@ -1202,6 +1216,122 @@ TCheckBoxStateEh TGroupDataTreeNodeEh::ChildSelectionState()
   return Selected == Records ? cbCheckedEh : cbGrayedEh;
 }
 
+namespace {
+
+// The nodes' pool: slabs of node-sized cells with a bit a cell. A cell is
+// taken at the lowest free place, so a tree built after a clear lies in
+// memory in the order it is built and walked, as a fresh heap would give
+// it. Every slab goes back to the heap when the last node goes.
+class TGroupNodePool {
+public:
+  void* Take(std::size_t Bytes)
+  {
+    if (Bytes != sizeof(TGroupDataTreeNodeEh) || !Pooling)
+      return ::operator new(Bytes);   // a derived node class
+    while (FFirstFree < FSlabs.size() && FSlabs[FFirstFree].FreeCount == 0)
+      ++FFirstFree;
+    if (FFirstFree == FSlabs.size())
+      Grow();
+    TSlab& S = FSlabs[FFirstFree];
+    while (S.Used[S.FirstWord] == ~std::uint64_t(0))
+      ++S.FirstWord;
+    const unsigned Bit = unsigned(std::countr_one(S.Used[S.FirstWord]));
+    S.Used[S.FirstWord] |= std::uint64_t(1) << Bit;
+    --S.FreeCount;
+    ++FLive;
+    return &S.Cells[S.FirstWord * 64 + Bit];
+  }
+  void Give(void* P, std::size_t Bytes) noexcept
+  {
+    if (Bytes != sizeof(TGroupDataTreeNodeEh) || !Pooling) {
+      ::operator delete(P);
+      return;
+    }
+    const auto At = reinterpret_cast<std::uintptr_t>(P);
+    // The slab holding P: the last one that starts at or below it.
+    auto It = std::upper_bound(FByAddress.begin(), FByAddress.end(), At,
+                               [](std::uintptr_t A, const std::pair<std::uintptr_t, std::size_t>& E) {
+                                 return A < E.first;
+                               });
+    const std::size_t Index = std::prev(It)->second;
+    TSlab& S = FSlabs[Index];
+    const std::size_t Cell = (At - reinterpret_cast<std::uintptr_t>(S.Cells.get())) / sizeof(TCell);
+    S.Used[Cell / 64] &= ~(std::uint64_t(1) << (Cell % 64));
+    S.FirstWord = std::min(S.FirstWord, Cell / 64);
+    ++S.FreeCount;
+    FFirstFree = std::min(FFirstFree, Index);
+    if (--FLive == 0) {
+      FSlabs.clear();
+      FByAddress.clear();
+      FFirstFree = 0;
+    }
+  }
+
+private:
+  // Under the address checker every node has its own heap block, so that
+  // a node used after its deletion is caught.
+#if defined(__SANITIZE_ADDRESS__)
+  static constexpr bool Pooling = false;
+#else
+  static constexpr bool Pooling = true;
+#endif
+  static constexpr std::size_t SlabCells = 4096;
+  struct alignas(TGroupDataTreeNodeEh) TCell {
+    unsigned char Bytes[sizeof(TGroupDataTreeNodeEh)];
+  };
+  struct TSlab {
+    std::unique_ptr<TCell[]> Cells;
+    std::array<std::uint64_t, SlabCells / 64> Used{};
+    std::size_t FirstWord = 0;
+    std::size_t FreeCount = SlabCells;
+  };
+  void Grow()
+  {
+    TSlab S;
+    S.Cells.reset(new TCell[SlabCells]);
+    const auto At = reinterpret_cast<std::uintptr_t>(S.Cells.get());
+    FByAddress.insert(std::upper_bound(FByAddress.begin(), FByAddress.end(), std::make_pair(At, std::size_t(0))),
+                      {At, FSlabs.size()});
+    FSlabs.push_back(std::move(S));
+  }
+  std::vector<TSlab> FSlabs;
+  std::vector<std::pair<std::uintptr_t, std::size_t>> FByAddress;   // slab starts, ascending
+  std::size_t FFirstFree = 0;
+  std::size_t FLive = 0;
+};
+
+// Never destroyed: a grid may outlive the thread's own objects at exit.
+TGroupNodePool& GroupNodePool()
+{
+  thread_local TGroupNodePool* Pool = new TGroupNodePool;
+  return *Pool;
+}
+
+} // namespace
+
+void* TGroupDataTreeNodeEh::operator new(std::size_t Bytes) { return GroupNodePool().Take(Bytes); }
+
+void TGroupDataTreeNodeEh::operator delete(void* P, std::size_t Bytes) noexcept
+{
+  if (P)
+    GroupNodePool().Give(P, Bytes);
+}
+
+Variant TGroupDataTreeNodeEh::FullKey() const
+{
+  if (!FFullKey.IsEmpty() || FGroupDataTreeNodeType != dntDataSetRecordEh)
+    return FFullKey;
+  std::vector<const TGroupDataTreeNodeEh*> Groups;
+  for (const TGroupDataTreeNodeEh* P = Parent(); P && P->NodeType() == dntDataGroupEh; P = P->Parent())
+    Groups.push_back(P);
+  const Integer N = Integer(Groups.size());
+  Variant Key = NewGroupingKey(N);
+  for (Integer I = 0; I < N; ++I)
+    Key.PutElement(I, Groups[std::size_t(N - 1 - I)]->KeyValue());
+  Key.PutElement(N, FKeyValue);
+  return Key;
+}
+
 void TGroupDataTreeNodeEh::SortData(TObject* ParamSort, bool ARecurse, const TCompareNodesEh& CompareProg)
 {
   if (Count() > 1)
@@ -1223,6 +1353,22 @@ TGridGroupDataTreeEh::TGridGroupDataTreeEh(TGridDataGroupsEh* GridDataGroups)
 }
 
 TGridGroupDataTreeEh::~TGridGroupDataTreeEh() = default;
+
+bool TGridGroupDataTreeEh::HoldsRecords(const TGroupDataTreeNodeEh* Node)
+{
+  // A node's data children are all records or all groups.
+  return Node->Count() > 0 && Node->GetDataItem(0)->NodeType() == dntDataSetRecordEh;
+}
+
+template <class F>
+void TGridGroupDataTreeEh::ForEachGroupNode(TGroupDataTreeNodeEh* From, F&& Fn)
+{
+  for (Integer I = HoldsRecords(From) ? From->Count() : 0; I < From->FullItemCount(); ++I) {
+    TGroupDataTreeNodeEh* N = From->GetDataItem(I);
+    Fn(N);
+    ForEachGroupNode(N, Fn);
+  }
+}
 
 template <class F>
 void TGridGroupDataTreeEh::ForEachNode(TGroupDataTreeNodeEh* From, F&& Fn)
@@ -1246,22 +1392,314 @@ TGroupDataTreeNodeEh* TGridGroupDataTreeEh::NewRecordNode(const Variant& Key, In
   return Node;
 }
 
+// What one pass over the view's records keeps: the groups met so far by the
+// key read in place from the stored record, and the footer items that take
+// values with the fields they read. The groups met are only a shortcut: a
+// key not met yet, or one that cannot be read in place, is placed by the
+// ordered search, and a group is remembered only under a key identical to
+// its own, which the search would take for the same group.
+struct TGridGroupDataTreeEh::TViewPass {
+  enum TKeyForm : std::uint8_t { kfNull, kfInt, kfFloat, kfDate, kfText };
+  struct TKey {
+    const TGroupDataTreeNodeEh* Parent = nullptr;
+    TKeyForm Form = kfNull;
+    Int64 Int = 0;
+    double Float = 0;
+    QLatin1StringView Latin1;   // a probe's text read in one byte a character
+    QStringView Utf16;          // a probe's text otherwise, or a remembered key's
+    size_t Hash = 0;
+  };
+  struct TKeyEqual {
+    bool operator()(const TKey& A, const TKey& B) const
+    {
+      if (A.Parent != B.Parent || A.Form != B.Form)
+        return false;
+      switch (A.Form) {
+      case kfNull: return true;
+      case kfInt: return A.Int == B.Int;
+      case kfFloat:
+      case kfDate: return A.Float == B.Float;
+      case kfText: break;
+      }
+      if (A.Latin1.data() && B.Latin1.data())
+        return A.Latin1 == B.Latin1;
+      if (A.Latin1.data())
+        return B.Utf16 == A.Latin1;
+      if (B.Latin1.data())
+        return A.Utf16 == B.Latin1;
+      return A.Utf16 == B.Utf16;
+    }
+  };
+  struct TFeedItem {
+    Integer J;
+    TGridDataGroupFooterColumnItemEh* Item;
+    Integer Field;       // index into Fields
+    bool AskHandlers;
+  };
+  struct TFeedPlan {
+    TGridDataGroupFooterEh* Footer;
+    std::vector<TFeedItem> Items;
+  };
+
+  TViewPass(TGridDataGroupsEh* Groups, IMemTableEh* ATable) : FGroups(Groups), Table(ATable)
+  {
+    for (Integer I = 0; I < Groups->ActiveGroupLevelsCount(); ++I) {
+      Levels.push_back(Groups->ActiveGroupLevels(I));
+      KeyFields.push_back(Levels.back()->KeyField());
+    }
+  }
+
+  // The key of level I of the record being read, in place; False when it
+  // cannot be read so.
+  bool ReadKey(Integer I, const TGroupDataTreeNodeEh* Parent, TKey& K) const
+  {
+    TField* F = KeyFields[std::size_t(I)];
+    Integer Slot = -1;
+    const TRecValuesEh* V = F ? Table->GetStoredValues(F, Slot) : nullptr;
+    if (!V)
+      return false;
+    K.Parent = Parent;
+    K.Latin1 = QLatin1StringView();
+    K.Utf16 = QStringView();
+    size_t H = std::hash<const void*>()(Parent);
+    switch (V->Tag(Slot)) {
+    case TRecValuesEh::tEmpty:
+    case TRecValuesEh::tNull: K.Form = kfNull; break;
+    case TRecValuesEh::tShortInt:
+    case TRecValuesEh::tByte:
+    case TRecValuesEh::tSmallint:
+    case TRecValuesEh::tWord:
+    case TRecValuesEh::tInteger:
+    case TRecValuesEh::tLongWord:
+    case TRecValuesEh::tInt64:
+      K.Form = kfInt;
+      K.Int = V->Int64Value(Slot);
+      H ^= std::hash<Int64>()(K.Int) * 31;
+      break;
+    case TRecValuesEh::tSingle:
+    case TRecValuesEh::tDouble:
+    case TRecValuesEh::tDate:
+      K.Form = V->Tag(Slot) == TRecValuesEh::tDate ? kfDate : kfFloat;
+      K.Float = V->Number(Slot);
+      if (std::isnan(K.Float))
+        return false;
+      H ^= std::hash<double>()(K.Float == 0 ? 0.0 : K.Float) * 31;
+      break;
+    case TRecValuesEh::tLatin1:
+    case TRecValuesEh::tUtf16:
+      K.Form = kfText;
+      V->Text(Slot, K.Latin1, K.Utf16);
+      H ^= TextHash(K) * 31;
+      break;
+    default: return false;
+    }
+    H ^= K.Form;
+    // The table takes the low bits: mix the high ones down.
+    H ^= H >> 29;
+    H *= 0xbf58476d1ce4e5b9ull;
+    K.Hash = H ^ (H >> 32);
+    return true;
+  }
+
+  // Remembers Group under the probe's key when its own key is identical.
+  void Remember(const TKey& Probe, TGroupDataTreeNodeEh* Group)
+  {
+    const Variant& Own = Group->KeyValue();
+    TKey K = Probe;
+    switch (Probe.Form) {
+    case kfNull:
+      if (!Own.IsNull())
+        return;
+      break;
+    case kfInt:
+      if (Own.VType() != varInteger && Own.VType() != varSmallint && Own.VType() != varShortInt &&
+          Own.VType() != varByte && Own.VType() != varWord && Own.VType() != varLongWord && Own.VType() != varInt64)
+        return;
+      if (Own.AsInt64() != Probe.Int)
+        return;
+      break;
+    case kfFloat:
+      if ((Own.VType() != varDouble && Own.VType() != varSingle) || Own.AsDouble() != Probe.Float)
+        return;
+      break;
+    case kfDate:
+      if (Own.VType() != varDate || Own.AsDouble() != Probe.Float)
+        return;
+      break;
+    case kfText: {
+      if (Own.VType() != varUString)
+        return;
+      Texts.push_back(Own.AsString());
+      K.Latin1 = QLatin1StringView();
+      K.Utf16 = QStringView(Texts.back());
+      if (!TKeyEqual()(K, Probe)) {
+        Texts.pop_back();
+        return;
+      }
+      break;
+    }
+    }
+    if ((MetCount + 1) * 2 > Met.size())
+      GrowMet();
+    PutMet(K, Group);
+  }
+
+  TGroupDataTreeNodeEh* Find(const TKey& K) const
+  {
+    if (Met.empty())
+      return nullptr;
+    const std::size_t Mask = Met.size() - 1;
+    for (std::size_t I = K.Hash & Mask;; I = (I + 1) & Mask) {
+      const TMet& M = Met[I];
+      if (!M.Group)
+        return nullptr;
+      if (M.Key.Hash == K.Hash && TKeyEqual()(M.Key, K))
+        return M.Group;
+    }
+  }
+
+  // The feed of a footer definition, made on its first use.
+  const TFeedPlan& PlanOf(TGridDataGroupFooterEh* Footer)
+  {
+    for (const TFeedPlan& P : Plans)
+      if (P.Footer == Footer)
+        return P;
+    TFeedPlan P{Footer, {}};
+    for (Integer J = 0; J < Footer->ColumnItems()->Count(); ++J) {
+      TGridDataGroupFooterColumnItemEh* Item = Footer->ColumnItem(J);
+      if (Item->ValueType() == gfvNonEh)
+        continue;
+      TField* F = Item->Field();
+      const auto It = std::find(Fields.begin(), Fields.end(), F);
+      const Integer FieldIndex = Integer(It - Fields.begin());
+      if (It == Fields.end()) {
+        Fields.push_back(F);
+        Values.emplace_back();
+        ReadAt.push_back(-1);
+      }
+      P.Items.push_back({J, Item, FieldIndex, FGroups->HasCustomAggregateValue(Item)});
+    }
+    Plans.push_back(std::move(P));
+    return Plans.back();
+  }
+
+  // Field I's value in the record of view row Row, read once per record.
+  const Variant& ValueOf(Integer I, Integer Row)
+  {
+    Variant& V = Values[std::size_t(I)];
+    if (ReadAt[std::size_t(I)] == Row)
+      return V;
+    ReadAt[std::size_t(I)] = Row;
+    TField* F = Fields[std::size_t(I)];
+    V = F ? TypedValue(F) : Variant(Null);
+    return V;
+  }
+
+  std::vector<TGridDataGroupLevelEh*> Levels;
+  std::vector<TField*> KeyFields;
+
+private:
+  static size_t TextHash(const TKey& K)
+  {
+    // The same for a text in one byte a character and in two.
+    size_t H = 1469598103934665603ull;
+    if (K.Latin1.data())
+      for (char C : K.Latin1)
+        H = (H ^ static_cast<unsigned char>(C)) * 1099511628211ull;
+    else
+      for (QChar C : K.Utf16)
+        H = (H ^ C.unicode()) * 1099511628211ull;
+    return H;
+  }
+  // A number field's value as the field gives it, read in place; any other
+  // field's through the field.
+  Variant TypedValue(TField* F) const
+  {
+    Integer Slot = -1;
+    const TRecValuesEh* V = Table->GetStoredValues(F, Slot);
+    if (V) {
+      const TRecValuesEh::TTag T = V->Tag(Slot);
+      if (T == TRecValuesEh::tNull || T == TRecValuesEh::tEmpty)
+        return Null;
+      const bool Whole = T >= TRecValuesEh::tShortInt && T <= TRecValuesEh::tInteger;
+      if (F->DataType() == ftFloat && (Whole || T == TRecValuesEh::tDouble || T == TRecValuesEh::tSingle))
+        return Variant(V->Number(Slot));
+      if ((F->DataType() == ftInteger || F->DataType() == ftSmallint || F->DataType() == ftAutoInc) && Whole)
+        return Variant(Integer(V->Int64Value(Slot)));
+    }
+    return F->AsVariant();
+  }
+
+  // The groups met: open addressing over a power of two, at most half full.
+  struct TMet {
+    TKey Key;
+    TGroupDataTreeNodeEh* Group = nullptr;
+  };
+  void PutMet(const TKey& K, TGroupDataTreeNodeEh* Group)
+  {
+    const std::size_t Mask = Met.size() - 1;
+    std::size_t I = K.Hash & Mask;
+    while (Met[I].Group)
+      I = (I + 1) & Mask;
+    Met[I] = {K, Group};
+    ++MetCount;
+  }
+  void GrowMet()
+  {
+    std::vector<TMet> Old(std::max<std::size_t>(64, Met.size() * 2));
+    Old.swap(Met);
+    MetCount = 0;
+    for (const TMet& M : Old)
+      if (M.Group)
+        PutMet(M.Key, M.Group);
+  }
+
+  TGridDataGroupsEh* FGroups;
+  IMemTableEh* Table;
+  std::vector<TMet> Met;
+  std::size_t MetCount = 0;
+  std::deque<String> Texts;   // the remembered keys' texts, in place while the pass lasts
+  std::vector<TFeedPlan> Plans;
+  std::vector<TField*> Fields;
+  std::vector<Variant> Values;
+  std::vector<Integer> ReadAt;
+};
+
 void TGridGroupDataTreeEh::AddViewRecords(IMemTableEh* AIntMemTable, bool FeedFooters)
 {
-  const Integer N = FGridDataGroups->ActiveGroupLevelsCount();
-  std::vector<TGridDataGroupLevelEh*> Levels;
-  for (Integer I = 0; I < N; ++I)
-    Levels.push_back(FGridDataGroups->ActiveGroupLevels(I));
-  Variant Key = NewGroupingKey(N);
+  TViewPass Pass(FGridDataGroups, AIntMemTable);
+  const Integer N = Integer(Pass.Levels.size());
   const Integer Rows = AIntMemTable->InstantReadRowCount();
   for (Integer R = 0; R < Rows; ++R) {
     TGroupingInstantRead Read(AIntMemTable, R);
-    for (Integer I = 0; I < N; ++I)
-      Key.PutElement(I, Levels[std::size_t(I)]->GetKeyValue());
-    Key.PutElement(N, Variant(R));
-    TGroupDataTreeNodeEh* Node = NewRecordNode(Key, R);
+    TGroupDataTreeNodeEh* Parent = Root();
+    bool Search = true;
+    Integer I = 0;
+    TViewPass::TKey K;
+    for (; I < N && Pass.ReadKey(I, Parent, K); ++I) {
+      TGroupDataTreeNodeEh* Group = Search ? Pass.Find(K) : nullptr;
+      if (Group) {
+        if (Group->FDataSetRecordViewNo == -1)
+          Group->FDataSetRecordViewNo = R;
+      } else {
+        Group = PlaceInGroup(Parent, I, Pass.Levels[std::size_t(I)]->GetKeyValue(), R, Search);
+        Pass.Remember(K, Group);
+      }
+      Parent = Group;
+    }
+    // A key that cannot be read in place: the rest of the way by the
+    // levels' own keys.
+    for (; I < N; ++I)
+      Parent = PlaceInGroup(Parent, I, Pass.Levels[std::size_t(I)]->GetKeyValue(), R, Search);
+    // The record's key is its groups' keys, equal to its own values.
+    TGroupDataTreeNodeEh* Node = PlaceRecord(Parent, R);
+    Node->FGroupDataTreeNodeType = dntDataSetRecordEh;
+    Node->FDataGroupLevel = nullptr;
+    Node->FDataSetRecordViewNo = R;
+    Node->FKeyValue = Variant(R);
+    Node->RowDataChanged();
     if (FeedFooters)
-      this->FeedFooters(Node);
+      this->FeedFooters(Node, Pass);
   }
 }
 
@@ -1270,6 +1708,7 @@ void TGridGroupDataTreeEh::Clear()
   inherited::Clear();
   Root()->FFooterItemCount = 0;
   FFlatVisibleList.clear();
+  FFlatListStale = false;
 }
 
 void TGridGroupDataTreeEh::RebuildDataTree(IMemTableEh* AIntMemTable)
@@ -1318,7 +1757,8 @@ void TGridGroupDataTreeEh::RebuildDataTreeEx(IMemTableEh* AIntMemTable)
       FinalizeFooterValues();
   }
   RebuildFlatVisibleList();
-  UpdateAllDataRowHeights();
+  // The records are all new, their heights flagged when made.
+  ForEachGroupNode(Root(), [](TGroupDataTreeNodeEh* N) { N->RowDataChanged(); });
 }
 
 TGroupDataTreeNodeEh* TGridGroupDataTreeEh::GetNodeToInsertForKey1(TGroupDataTreeNodeEh* ParentNode,
@@ -1397,49 +1837,66 @@ TGroupDataTreeNodeEh* TGridGroupDataTreeEh::AddChildDataNode(const String& Text,
   return Node;
 }
 
+TGroupDataTreeNodeEh* TGridGroupDataTreeEh::PlaceInGroup(TGroupDataTreeNodeEh* Parent, Integer LevelIndex,
+                                                         const Variant& K, Integer RecViewNo, bool& Search)
+{
+  TGridDataGroupLevelEh* Level = FGridDataGroups->ActiveGroupLevels(LevelIndex);
+  TGroupDataTreeNodeEh* Pos = nullptr;
+  TNodeAttachModeEh Mode = naAddChildEh;
+  if (Search) {
+    Pos = GetNodeToInsertForKey1(Parent, K, Level->SortOrder(), Mode);
+    if (Pos && Mode == naAddChildEh) {
+      if (Pos->FDataSetRecordViewNo == -1)
+        Pos->FDataSetRecordViewNo = RecViewNo;
+      return Pos;
+    }
+    Search = false;
+  }
+  auto* Group = static_cast<TGroupDataTreeNodeEh*>(CreateNode(String(), nullptr));
+  if (Pos)
+    AddDataNode(Group, Pos, Mode, true);
+  else
+    AddDataNode(Group, Parent, naAddChildEh, true);
+  Group->FDataGroupLevel = Level;
+  Group->FGroupDataTreeNodeType = dntDataGroupEh;
+  Group->FDataSetRecordViewNo = RecViewNo;
+  Group->FKeyValue = K;
+  Group->FDisplayValue = Level->GetKeyValueAsText(Group);
+  Group->SetExpanded(FGridDataGroups->DefaultStateExpanded());
+  Group->RowDataChanged();
+  Group->ResetFooters();
+  return Group;
+}
+
+TGroupDataTreeNodeEh* TGridGroupDataTreeEh::PlaceRecord(TGroupDataTreeNodeEh* Group, Integer RecViewNo)
+{
+  auto* Node = static_cast<TGroupDataTreeNodeEh*>(CreateNode(String(), nullptr));
+  const Integer Count = Group->Count();
+  TGroupDataTreeNodeEh* Last = Count > 0 ? Group->GetDataItem(Count - 1) : nullptr;
+  // Records come in view-row order in the common case: after the last one.
+  if (Last && Last->NodeType() == dntDataSetRecordEh && Last->FDataSetRecordViewNo < RecViewNo &&
+      Last->FKeyValue.VType() == varInteger) {
+    AddDataNode(Node, Last, naAddEh, true);
+    return Node;
+  }
+  TNodeAttachModeEh Mode = naAddChildEh;
+  TGroupDataTreeNodeEh* Pos = GetNodeToInsertForKey1(Group, Variant(RecViewNo), soAscEh, Mode);
+  if (Pos)
+    AddDataNode(Node, Pos, Mode == naAddChildEh ? naInsertEh : Mode, true);
+  else
+    AddDataNode(Node, Group, naAddChildEh, true);
+  return Node;
+}
+
 TGroupDataTreeNodeEh* TGridGroupDataTreeEh::AddRecordNodeForKey(const Variant& AKey, Integer RecViewNo)
 {
   const Integer N = FGridDataGroups->ActiveGroupLevelsCount();
   TGroupDataTreeNodeEh* Parent = Root();
   bool Search = true;
-  for (Integer I = 0; I < N; ++I) {
-    TGridDataGroupLevelEh* Level = FGridDataGroups->ActiveGroupLevels(I);
-    const Variant K = AKey.GetElement(I);
-    TGroupDataTreeNodeEh* Pos = nullptr;
-    TNodeAttachModeEh Mode = naAddChildEh;
-    if (Search) {
-      Pos = GetNodeToInsertForKey1(Parent, K, Level->SortOrder(), Mode);
-      if (Pos && Mode == naAddChildEh) {
-        if (Pos->FDataSetRecordViewNo == -1)
-          Pos->FDataSetRecordViewNo = RecViewNo;
-        Parent = Pos;
-        continue;
-      }
-      Search = false;
-    }
-    auto* Group = static_cast<TGroupDataTreeNodeEh*>(CreateNode(String(), nullptr));
-    if (Pos)
-      AddDataNode(Group, Pos, Mode, true);
-    else
-      AddDataNode(Group, Parent, naAddChildEh, true);
-    Group->FDataGroupLevel = Level;
-    Group->FGroupDataTreeNodeType = dntDataGroupEh;
-    Group->FDataSetRecordViewNo = RecViewNo;
-    Group->FKeyValue = K;
-    Group->FDisplayValue = Level->GetKeyValueAsText(Group);
-    Group->SetExpanded(FGridDataGroups->DefaultStateExpanded());
-    Group->RowDataChanged();
-    Group->ResetFooters();
-    Parent = Group;
-  }
-  auto* Node = static_cast<TGroupDataTreeNodeEh*>(CreateNode(String(), nullptr));
-  TNodeAttachModeEh Mode = naAddChildEh;
-  TGroupDataTreeNodeEh* Pos = GetNodeToInsertForKey1(Parent, AKey.GetElement(N), soAscEh, Mode);
-  if (Pos)
-    AddDataNode(Node, Pos, Mode == naAddChildEh ? naInsertEh : Mode, true);
-  else
-    AddDataNode(Node, Parent, naAddChildEh, true);
-  return Node;
+  for (Integer I = 0; I < N; ++I)
+    Parent = PlaceInGroup(Parent, I, AKey.GetElement(I), RecViewNo, Search);
+  const Variant Row = AKey.GetElement(N);
+  return PlaceRecord(Parent, Row.IsNull() || Row.IsEmpty() ? RecViewNo : Row.AsInteger());
 }
 
 void TGridGroupDataTreeEh::ShiftViewNumbers(Integer From, Integer Delta)
@@ -1600,6 +2057,8 @@ void TGridGroupDataTreeEh::DeleteEmptyNodes()
 {
   // Deepest first: a group emptied by its children's removal goes too.
   std::function<void(TGroupDataTreeNodeEh*)> Sweep = [&](TGroupDataTreeNodeEh* Parent) {
+    if (HoldsRecords(Parent))
+      return;
     for (Integer I = Parent->Count() - 1; I >= 0; --I) {
       TGroupDataTreeNodeEh* N = Parent->GetDataItem(I);
       if (N->NodeType() != dntDataGroupEh)
@@ -1658,9 +2117,10 @@ void TGridGroupDataTreeEh::ResortLevel(Integer LevelIndex, TSortOrderEh SortOrde
   RebuildFlatVisibleList();
 }
 
-void TGridGroupDataTreeEh::RebuildFlatVisibleList()
+void TGridGroupDataTreeEh::CollectFlatVisibleList() const
 {
   FFlatVisibleList.clear();
+  FFlatListStale = false;
   std::function<void(TGroupDataTreeNodeEh*)> Visit = [&](TGroupDataTreeNodeEh* Parent) {
     for (Integer I = 0; I < Parent->FullItemCount(); ++I) {
       TGroupDataTreeNodeEh* N = Parent->GetDataItem(I);
@@ -1680,6 +2140,18 @@ void TGridGroupDataTreeEh::RebuildFlatVisibleList()
     }
   };
   Visit(Root());
+}
+
+const std::vector<TGroupDataTreeNodeEh*>& TGridGroupDataTreeEh::FlatList() const
+{
+  if (FFlatListStale)
+    CollectFlatVisibleList();
+  return FFlatVisibleList;
+}
+
+void TGridGroupDataTreeEh::RebuildFlatVisibleList()
+{
+  CollectFlatVisibleList();
   FGridDataGroups->GroupDataTreeChanged();
 }
 
@@ -1764,20 +2236,13 @@ static void ResetNodeFooterValues(TGroupDataTreeNodeEh* N)
 void TGridGroupDataTreeEh::ResetFooterValues()
 {
   ResetNodeFooterValues(Root());
-  ForEachNode(Root(), [](TGroupDataTreeNodeEh* N) { ResetNodeFooterValues(N); });
+  ForEachGroupNode(Root(), [](TGroupDataTreeNodeEh* N) { ResetNodeFooterValues(N); });
 }
 
-void TGridGroupDataTreeEh::FeedFooters(TGroupDataTreeNodeEh* Record)
+void TGridGroupDataTreeEh::FeedFooters(TGroupDataTreeNodeEh* Record, TViewPass& Pass)
 {
   // Each field is read once per record, however many groups it feeds.
-  std::vector<std::pair<TField*, Variant>> Read;
-  const auto ValueOf = [&](TField* F) -> const Variant& {
-    for (const auto& [Field, Value] : Read)
-      if (Field == F)
-        return Value;
-    Read.emplace_back(F, F ? F->AsVariant() : Null);
-    return Read.back().second;
-  };
+  const Integer Row = Record->DataSetRecordViewNo();
   for (TGroupDataTreeNodeEh* A = Record->Parent(); A; A = A->Parent())
     for (Integer F = 0; F < A->FooterItemCount(); ++F) {
       TGroupDataTreeNodeEh* Footer = A->GetFooterItem(F);
@@ -1785,12 +2250,10 @@ void TGridGroupDataTreeEh::FeedFooters(TGroupDataTreeNodeEh* Record)
       if (!Def)
         continue;
       std::vector<Variant>& Values = Footer->FooterValueArray();
-      const Integer Items = std::min(Def->ColumnItems()->Count(), Integer(Values.size()));
-      for (Integer J = 0; J < Items; ++J) {
-        TGridDataGroupFooterColumnItemEh* Item = Def->ColumnItem(J);
-        if (Item->ValueType() != gfvNonEh)
-          Item->AggregateFieldValue(Values[std::size_t(J)], ValueOf(Item->Field()), Record);
-      }
+      for (const TViewPass::TFeedItem& It : Pass.PlanOf(Def).Items)
+        if (It.J < Integer(Values.size()))
+          It.Item->AggregateFieldValue(Values[std::size_t(It.J)], Pass.ValueOf(It.Field, Row), Record,
+                                       It.AskHandlers);
     }
 }
 
@@ -1810,7 +2273,7 @@ static void FinalizeNodeFooterValues(TGroupDataTreeNodeEh* N)
 void TGridGroupDataTreeEh::FinalizeFooterValues()
 {
   FinalizeNodeFooterValues(Root());
-  ForEachNode(Root(), [](TGroupDataTreeNodeEh* N) { FinalizeNodeFooterValues(N); });
+  ForEachGroupNode(Root(), [](TGroupDataTreeNodeEh* N) { FinalizeNodeFooterValues(N); });
 }
 
 void TGridGroupDataTreeEh::RecalculateFootersValues()
@@ -1820,11 +2283,12 @@ void TGridGroupDataTreeEh::RecalculateFootersValues()
   ResetFooterValues();
   if (IMemTableEh* Table = FGridDataGroups->MemTable()) {
     const Integer Rows = Table->InstantReadRowCount();
+    TViewPass Pass(FGridDataGroups, Table);
     ForEachNode(Root(), [&](TGroupDataTreeNodeEh* N) {
       if (N->NodeType() != dntDataSetRecordEh || N->DataSetRecordViewNo() < 0 || N->DataSetRecordViewNo() >= Rows)
         return;
       TGroupingInstantRead Read(Table, N->DataSetRecordViewNo());
-      FeedFooters(N);
+      FeedFooters(N, Pass);
     });
   }
   FinalizeFooterValues();
@@ -1862,14 +2326,16 @@ TGroupDataTreeNodeEh* TGridGroupDataTreeEh::GetNodeByRecordViewNo(Integer Record
 
 Integer TGridGroupDataTreeEh::IndexOfVisibleNode(TGroupDataTreeNodeEh* Node) const
 {
-  const auto It = std::find(FFlatVisibleList.begin(), FFlatVisibleList.end(), Node);
-  return It == FFlatVisibleList.end() ? -1 : Integer(It - FFlatVisibleList.begin());
+  const std::vector<TGroupDataTreeNodeEh*>& List = FlatList();
+  const auto It = std::find(List.begin(), List.end(), Node);
+  return It == List.end() ? -1 : Integer(It - List.begin());
 }
 
 Integer TGridGroupDataTreeEh::IndexOfVisibleRecordViewNo(Integer RecordViewNo) const
 {
-  for (std::size_t I = 0; I < FFlatVisibleList.size(); ++I)
-    if (FFlatVisibleList[I]->DataSetRecordViewNo() == RecordViewNo)
+  const std::vector<TGroupDataTreeNodeEh*>& List = FlatList();
+  for (std::size_t I = 0; I < List.size(); ++I)
+    if (List[I]->DataSetRecordViewNo() == RecordViewNo)
       return Integer(I);
   return -1;
 }

@@ -82,7 +82,8 @@ public:
   String ConvertToDisplayText(const Variant& AValue);
   virtual void AggregateValue(Variant& AValue, TGroupDataTreeNodeEh* Node);
   // The same with the field's value V of the record already read.
-  void AggregateFieldValue(Variant& AValue, const Variant& V, TGroupDataTreeNodeEh* Node);
+  // AskHandlers False: the caller knows no handler is assigned.
+  void AggregateFieldValue(Variant& AValue, const Variant& V, TGroupDataTreeNodeEh* Node, bool AskHandlers = true);
   virtual void FinalizeValue(Variant& AValue);
   bool CheckCustomAggregateValue(Variant& AValue, TGroupDataTreeNodeEh* Node);
   bool CheckCustomFinalizeValue(Variant& AValue);
@@ -338,6 +339,9 @@ public:
   virtual String GetGroupRowText(TGroupDataTreeNodeEh* GroupDataTreeNode);
   // The level's key of the record being read.
   virtual Variant GetKeyValue();
+  // The field whose value GetKeyValue gives as it stands; nullptr when a
+  // handler gives the key or there is no such field.
+  virtual TField* KeyField();
   virtual String GetKeyValueAsText(TGroupDataTreeNodeEh* GroupDataTreeNode);
 
 private:
@@ -388,6 +392,12 @@ class TGroupDataTreeNodeEh : public TBaseTreeNodeEh {
   using inherited = TBaseTreeNodeEh;
 public:
   TGroupDataTreeNodeEh() = default;
+  // A tree holds one node a record: nodes come from a pool of the thread
+  // (the grid's), kept while any node lives, so a whole-view rebuild reuses
+  // the memory of the nodes it deleted instead of asking the heap a million
+  // times.
+  static void* operator new(std::size_t Bytes);
+  static void operator delete(void* P, std::size_t Bytes) noexcept;
 
   // Data children first, then the footer children.
   Integer Count() const { return std::max(GetCount() - FFooterItemCount, 0); }
@@ -408,7 +418,9 @@ public:
   TGridDataGroupLevelEh* DataGroupLevel() const { return FDataGroupLevel; }
   Integer DataSetRecordViewNo() const { return FDataSetRecordViewNo; }
   String DisplayValue() const { return FDisplayValue; }
-  const Variant& FullKey() const { return FFullKey; }
+  // A record's key array. A record placed by a whole-view pass keeps none
+  // of its own: its groups' keys are equal to its values.
+  Variant FullKey() const;
   const Variant& KeyValue() const { return FKeyValue; }
   TGroupDataTreeNodeTypeEh NodeType() const { return FGroupDataTreeNodeType; }
   TGroupDataTreeNodeEh* Parent() const { return static_cast<TGroupDataTreeNodeEh*>(TBaseTreeNodeEh::Parent()); }
@@ -458,8 +470,15 @@ public:
 
   TGridDataGroupsEh* GridDataGroups() const { return FGridDataGroups; }
   TGroupDataTreeNodeEh* Root() const { return static_cast<TGroupDataTreeNodeEh*>(TTreeListEh::Root()); }
-  Integer FlatVisibleCount() const { return Integer(FFlatVisibleList.size()); }
-  TGroupDataTreeNodeEh* FlatVisibleItem(Integer Index) const { return FFlatVisibleList.at(std::size_t(Index)); }
+  Integer FlatVisibleCount() const { return Integer(FlatList().size()); }
+  TGroupDataTreeNodeEh* FlatVisibleItem(Integer Index) const { return FlatList().at(std::size_t(Index)); }
+  // A deleted node leaves the flat list as well: the list is made again
+  // before it is next read.
+  void DeleteNode(TBaseTreeNodeEh* Node, bool ReIndex)
+  {
+    inherited::DeleteNode(Node, ReIndex);
+    FFlatListStale = true;
+  }
   TGroupDataTreeNodeEh* GetFlatVisibleItem(Integer Index) const { return FlatVisibleItem(Index); }
 
   // Every node goes, the root's footers too; the flat list empties.
@@ -522,18 +541,33 @@ public:
   void ExpandedChanged(TBaseTreeNodeEh* Node) override;
 
 private:
+  struct TViewPass;
   TGroupDataTreeNodeEh* NewRecordNode(const Variant& Key, Integer RecViewNo);
+  // One step of placing a record: the group of level LevelIndex for key K
+  // under Parent, found or made; Search is False below a group made anew.
+  TGroupDataTreeNodeEh* PlaceInGroup(TGroupDataTreeNodeEh* Parent, Integer LevelIndex, const Variant& K,
+                                     Integer RecViewNo, bool& Search);
+  // A new record node for view row RecViewNo among Group's records.
+  TGroupDataTreeNodeEh* PlaceRecord(TGroupDataTreeNodeEh* Group, Integer RecViewNo);
   void ShiftViewNumbers(Integer From, Integer Delta);
   void AddViewRecords(IMemTableEh* AIntMemTable, bool FeedFooters);
   bool HasFooters() const;
   void ResetFooterValues();
   // The record being read added to the footers of every group above it.
-  void FeedFooters(TGroupDataTreeNodeEh* Record);
+  void FeedFooters(TGroupDataTreeNodeEh* Record, TViewPass& Pass);
   void FinalizeFooterValues();
   template <class F>
   void ForEachNode(TGroupDataTreeNodeEh* From, F&& Fn);
+  // Every node but records, in depth-first order.
+  template <class F>
+  void ForEachGroupNode(TGroupDataTreeNodeEh* From, F&& Fn);
+  static bool HoldsRecords(const TGroupDataTreeNodeEh* Node);
   TGridDataGroupsEh* FGridDataGroups;   // the owner, not owned
-  std::vector<TGroupDataTreeNodeEh*> FFlatVisibleList;
+  const std::vector<TGroupDataTreeNodeEh*>& FlatList() const;
+  // The flat list made from the tree, without telling the grid.
+  void CollectFlatVisibleList() const;
+  mutable std::vector<TGroupDataTreeNodeEh*> FFlatVisibleList;
+  mutable bool FFlatListStale = false;
   Integer FUpateCount = 0;
 };
 
@@ -616,6 +650,12 @@ public:
   // A record was added to a group: the grid's current node follows.
   virtual void BeginAppendDataRec(bool& OwnsFlag) { OwnsFlag = false; }
   virtual void EndAppendDataRec(bool OwnsFlag) { (void)OwnsFlag; }
+  // Whether CustomAggregateValue may take over an item's value.
+  virtual bool HasCustomAggregateValue(TGridDataGroupFooterColumnItemEh* Item)
+  {
+    (void)Item;
+    return false;
+  }
   // The application's handlers of an item's value; answer Processed.
   virtual bool CustomAggregateValue(TGridDataGroupFooterColumnItemEh* Item, Variant& AValue,
                                     TGroupDataTreeNodeEh* Node)

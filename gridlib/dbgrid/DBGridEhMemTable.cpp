@@ -224,7 +224,8 @@ void TCustomDBGridEh::UpdateViewRowLayout()
   // unless they are all there at it already (a sort or a changed value).
   const Integer Footers = GetFullFooterRowCount();
   const bool Same = RowCount() == NewCount && DefaultRowHeight() == RowHeight && ContraRowCount() == Footers &&
-                    RowHeights(Top) == RowHeight && RowHeights(NewCount - 1) == RowHeight;
+                    RowHeights(Top) == RowHeight && RowHeights(NewCount - 1) == RowHeight &&
+                    (!FViewRowsFitted || FOptionsEh.Contains(dghAutoFitRowHeight));
   if (!Same) {
     SetContraRowCount(0);
     SetRowCount(Top + 1);
@@ -254,9 +255,52 @@ void TCustomDBGridEh::UpdateViewRowLayout()
     FSelRow = Row();
     FetchRecordsForView();
   }
+  FViewRowsFitted = false;
+  if (FOptionsEh.Contains(dghAutoFitRowHeight))
+    UpdateAllGridDataRowHeights();
   PlaceRowDetailPanel();
   UpdateScrollBars();
   Invalidate();
+}
+
+Integer TCustomDBGridEh::GetDataRowHeight(Integer DataRow)
+{
+  IMemTableEh* Table = IntMemTable();
+  if (!DataLink()->Active() || !Table || !UseViewScroll() ||
+      (!FOptionsEh.Contains(dghAutoFitRowHeight) && !IsGroupingWorks()))
+    return FStdDefaultRowHeight;
+  if (IsGroupingWorks()) {
+    TGroupDataTreeNodeEh* Node = GroupDataNodeOfRow(DataRow);
+    return Node ? Node->RowHeight() : FStdDefaultRowHeight;
+  }
+  if (DataRow < 0 || DataRow >= Table->InstantReadRowCount())
+    return FStdDefaultRowHeight;
+  InstantReadEnterRow(DataRow);
+  ScopeExit Leave([&] { InstantReadLeaveRow(); });
+  return CalcRecordRowHeight();
+}
+
+void TCustomDBGridEh::UpdateDataRowHeight(Integer DataRow)
+{
+  const Integer Row = DataRow + TopDataOffset();
+  if (DataRow < 0 || Row >= RowCount())
+    return;
+  Integer Height = GetDataRowHeight(DataRow) + (FOptions.Contains(dgRowLines) ? GridLineWidth() : 0);
+  if (Row == FRowDetailRow)
+    Height += RowDetailPanelExtraHeight();
+  if (RowHeights(Row) != Height)
+    SetRowHeights(Row, Height);
+}
+
+void TCustomDBGridEh::UpdateAllGridDataRowHeights()
+{
+  IMemTableEh* Table = IntMemTable();
+  if (!DataLink()->Active() || !Table || IsGroupingWorks())
+    return;
+  const Integer Rows = std::min(Table->InstantReadRowCount(), RowCount() - TopDataOffset());
+  for (Integer R = 0; R < Rows; ++R)
+    UpdateDataRowHeight(R);
+  FViewRowsFitted = true;
 }
 
 // One buffered record; the title rows fixed, the sub-title rows frozen.
@@ -349,6 +393,9 @@ void TCustomDBGridEh::MTViewEvent(Integer RowNum, TMTViewEventTypeEh Event, Inte
   }
   switch (Event) {
   case mtRowChangedEh:
+    // A changed record may need another height.
+    if (RowNum >= 0 && FOptionsEh.Contains(dghAutoFitRowHeight))
+      UpdateDataRowHeight(RowNum);
     if (RowNum >= 0 && HandleAllocated())
       InvalidateRow(RowNum + TopDataOffset());
     break;

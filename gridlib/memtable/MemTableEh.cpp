@@ -253,7 +253,13 @@ void TMTRecBuf::SetLength(Integer Len)
   Clear();
 }
 
-void TMTRecBuf::Clear() { std::fill(Values.begin(), Values.end(), Variant(Null)); }
+void TMTRecBuf::Clear()
+{
+  // Most slots are Null already: an instant read clears a buffer per record.
+  for (Variant& V : Values)
+    if (!V.IsNull())
+      V = Variant(Null);
+}
 
 TMTRecBuf* TCustomMemTableEh::RecBuf(TRecordBuffer Buffer) const
 {
@@ -1443,7 +1449,9 @@ void TCustomMemTableEh::InstantReadEnter(Integer RowNum)
     B->RecordNumber = RowNum;
     B->BookmarkFlag = bfCurrent;
     B->MemRec = R;
-    B->RecView = ViewEntryAtRow(RowNum);
+    // A flat view's entry only keeps calculated and lookup values; without
+    // such fields a read does not make one for each record it passes.
+    B->RecView = FRecordsView->ViewAsTreeList() || HasCalcFields() ? ViewEntryAtRow(RowNum) : nullptr;
     B->UseMemRec = true;
     B->NeedUpdateCalcFields = false;
     B->BookmarkData.RecId = R->RecordId();
@@ -1488,6 +1496,21 @@ void TCustomMemTableEh::InstantReadLeave()
   FInstantBuffers.pop_back();
   FreeRecordBuffer(Handle);
   FInstantReadMode = !FInstantBuffers.empty();
+}
+
+const TRecValuesEh* TCustomMemTableEh::GetStoredValues(const TField* Field, Integer& Slot)
+{
+  Slot = -1;
+  TMTRecBuf* B = nullptr;
+  if (!Field || Field->DataSet() != this || OnGetFieldValue || State() == dsOldValue || !GetActiveRecBuf(B))
+    return nullptr;
+  if (Field->FieldKind() != fkData && Field->FieldKind() != fkInternalCalc)
+    return nullptr;
+  const Integer I = StorageIndex(Field);
+  if (!B->UseMemRec || !B->MemRec || I < 0 || I >= B->MemRec->ValueCount())
+    return nullptr;
+  Slot = I;
+  return &B->MemRec->Values();
 }
 
 Integer TCustomMemTableEh::FetchRecords(Integer Count)

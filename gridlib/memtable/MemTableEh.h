@@ -319,6 +319,12 @@ public:
   virtual void MTEnableControls(bool ForceUpdateState) = 0;
   virtual void InstantReadEnter(Integer RowNum) = 0;
   virtual void InstantReadLeave() = 0;
+  // The stored values of the record the fields read now (an instant read's
+  // or the current one) and the storage column of Field in them, for typed
+  // reads without a Variant over many records; nullptr where Field's value
+  // is not the stored one (calculated and lookup fields, an edited buffer,
+  // old values, a value handler).
+  virtual const TRecValuesEh* GetStoredValues(const TField* Field, Integer& Slot) = 0;
   virtual void RegisterEventReceiver(TComponent* Component) = 0;
   virtual void UnregisterEventReceiver(TComponent* Component) = 0;
   virtual void SetFilterAborted() = 0;
@@ -490,6 +496,7 @@ public:
   void InstantReadEnter(TMemRecViewEh* RecView, Integer RowNum);
   void InstantReadEnter(TMemoryRecordEh* MemRec, Integer RowNum);
   void InstantReadLeave() override;
+  const TRecValuesEh* GetStoredValues(const TField* Field, Integer& Slot) override;
   bool InstantReadMode() const { return FInstantReadMode; }
   Integer InstantReadCurRow() { return GetInstantReadCurRow(); }
 

@@ -1520,7 +1520,22 @@ Variant operator*(const Variant& A, const Variant& B) { return Arith(A, B, TOp::
 Variant operator/(const Variant& A, const Variant& B) { return Arith(A, B, TOp::Div); }
 Variant operator%(const Variant& A, const Variant& B) { return Arith(A, B, TOp::Mod); }
 
-Variant& Variant::operator+=(const Variant& O) { return *this = *this + O; }
+Variant& Variant::operator+=(const Variant& O)
+{
+  // A running total adds in place: the same result as the general rule.
+  if (FType == varDouble && O.FType == varDouble) {
+    FDouble += O.FDouble;
+    return *this;
+  }
+  if (FType == varInteger && O.FType == varInteger) {
+    Int64 Z = FInt + O.FInt;
+    if (Z >= INT32_MIN && Z <= INT32_MAX) {
+      FInt = Z;
+      return *this;
+    }
+  }
+  return *this = *this + O;
+}
 Variant& Variant::operator-=(const Variant& O) { return *this = *this - O; }
 Variant& Variant::operator*=(const Variant& O) { return *this = *this * O; }
 Variant& Variant::operator/=(const Variant& O) { return *this = *this / O; }

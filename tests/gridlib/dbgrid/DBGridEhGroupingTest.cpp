@@ -167,6 +167,99 @@ TEST_F(DBGridEhGroupingTest, RemovingAMiddleLevelKeepsTheOuterGroupsAndTheirStat
   EXPECT_EQ(TreeRecords(Tree()), ReferenceRecords(Table.get(), {"s_region", "b_paid"}, {soAscEh, soAscEh}));
 }
 
+// Keys of every kind a column holds, with Nulls, texts in one and in two
+// bytes a character, a negative zero and Booleans: the tree groups them as
+// the plain grouping does, over and over, and each record's key array is
+// its own values.
+TEST_F(DBGridEhGroupingTest, EveryKindOfKeyGroupsLikeAPlainGrouping)
+{
+  Table = std::make_unique<TMemTableEh>(nullptr);
+  const std::vector<std::pair<const char*, TFieldType>> Defs = {
+    {"id", ftInteger},  {"t_latin", ftWideString}, {"t_cyr", ftWideString}, {"n_int", ftInteger},
+    {"n_float", ftFloat}, {"d_date", ftDateTime},   {"b_bool", ftBoolean}};
+  for (const auto& [Name, Type] : Defs)
+    Table->FieldDefs()->Add(S(Name), Type, Type == ftWideString ? 10 : 0);
+  Table->CreateDataSet();
+  const char* Latin[] = {"b", "a", "B", "ab"};
+  const char* Cyr[] = {"Юг", "Север", "юг"};
+  const double Floats[] = {0.0, -0.0, 1.5, -2.25};
+  for (int G = 0; G < 60; ++G) {
+    Table->Append();
+    auto Put = [&](const char* F, bool IsNull, const Variant& V) {
+      if (!IsNull)
+        Table->FieldByName(S(F))->SetValue(V);
+    };
+    Put("id", false, Variant(G));
+    Put("t_latin", G % 7 == 0, Variant(S(Latin[G % 4])));
+    Put("t_cyr", G % 5 == 0, Variant(S(Cyr[G % 3])));
+    Put("n_int", G % 6 == 0, Variant(G % 4 - 1));
+    Put("n_float", G % 9 == 0, Variant(Floats[G % 4]));
+    Put("d_date", G % 8 == 0, Variant(TDateTime{45000.0 + G % 3}));
+    Put("b_bool", G % 10 == 0, Variant(G % 2 == 0));
+    Table->Post();
+  }
+  Table->First();
+  ShowGridOf({"id", "t_latin", "t_cyr", "n_int", "n_float", "d_date", "b_bool"});
+
+  struct TCase {
+    const char* First;
+    const char* Second;
+    TSortOrderEh SecondOrder;
+  };
+  const TCase Cases[] = {
+    {"t_latin", "n_int", soAscEh},  {"t_cyr", "n_float", soDescEh}, {"d_date", "t_latin", soAscEh},
+    {"n_float", "b_bool", soAscEh}, {"b_bool", "t_cyr", soDescEh},  {"n_int", "d_date", soDescEh},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(std::string(C.First) + ", " + C.Second);
+    Grid->DataGrouping()->SetActive(false);
+    Grid->DataGrouping()->GroupLevels()->Clear();
+    GroupBy(C.First);
+    GroupBy(C.Second)->SetSortOrder(C.SecondOrder);
+    Grid->DataGrouping()->SetActive(true);
+    const std::vector<std::string> Want = ReferenceRecords(Table.get(), {C.First, C.Second}, {soAscEh, C.SecondOrder});
+    EXPECT_EQ(TreeRecords(Tree()), Want);
+    ExpectGroupsStrictlyOrdered(Tree()->Root());
+    // A whole-view change keeps the groups and places the records again.
+    Grid->MTViewEvent(-1, mtViewDataChangedEh, -1);
+    EXPECT_EQ(TreeRecords(Tree()), Want);
+    std::function<void(TGroupDataTreeNodeEh*)> CheckKeys = [&](TGroupDataTreeNodeEh* N) {
+      for (Integer I = 0; I < N->Count(); ++I) {
+        TGroupDataTreeNodeEh* R = N->GetDataItem(I);
+        if (R->NodeType() != dntDataSetRecordEh) {
+          CheckKeys(R);
+          continue;
+        }
+        const Variant Key = Grid->DataGrouping()->GetKeyValueForViewRecNo(R->DataSetRecordViewNo());
+        EXPECT_EQ(CompareVarValuesEh(R->FullKey(), Key), vrEqual) << "row " << R->DataSetRecordViewNo();
+      }
+    };
+    CheckKeys(Tree()->Root());
+  }
+
+  // A key from the level's handler groups by what the handler gives.
+  Grid->DataGrouping()->SetActive(false);
+  Grid->DataGrouping()->GroupLevels()->Clear();
+  GroupBy("n_int")->OnGetKeyValue = [](TCustomDBGridEh*, TDBGridEhDataGroupLevelEh*, Variant& Key) {
+    if (!Key.IsNull())
+      Key = Variant(Key.AsInteger() % 2 == 0 ? S("чёт") : S("нечет"));
+  };
+  Grid->DataGrouping()->SetActive(true);
+  std::vector<std::string> Groups;
+  for (Integer I = 0; I < Tree()->Root()->Count(); ++I) {
+    TGroupDataTreeNodeEh* G = Tree()->Root()->GetDataItem(I);
+    Groups.push_back(G->KeyValue().IsNull() ? "<null>" : VarToStr(G->KeyValue()).toStdString());
+    for (Integer J = 0; J < G->Count(); ++J) {
+      Table->InstantReadEnter(G->GetDataItem(J)->DataSetRecordViewNo());
+      const Variant N = Table->FieldByName(S("n_int"))->AsVariant();
+      Table->InstantReadLeave();
+      EXPECT_EQ(N.IsNull() ? std::string("<null>") : std::string(N.AsInteger() % 2 == 0 ? "чёт" : "нечет"),
+                Groups.back());
+    }
+  }
+  EXPECT_EQ(Groups, (std::vector<std::string>{"<null>", "нечет", "чёт"}));
+}
+
 // Footers over groups: sum, count, average, minimum, maximum, a fixed text
 // and a value from the form's handler; Nulls never count; a Boolean sum
 // counts its true values.
@@ -291,3 +384,100 @@ TEST_F(DBGridEhGroupingTest, FooterRowsFollowVisibilityAndColumns)
 }
 
 } // namespace
+
+// A column's footer handlers come before the grid's: what the column takes
+// the grid's handler never sees; what it leaves goes on to the grid.
+TEST_F(DBGridEhGroupingTest, ColumnFooterHandlersComeBeforeTheGrids)
+{
+  LoadTable();
+  ShowGrid();
+  GroupBy("s_region");
+  TGridDataGroupFooterEh* F = AddFooter();
+  ItemOf(F, "n_qty")->SetValueType(gfvSumEh);
+  ItemOf(F, "n_year")->SetValueType(gfvCountEh);
+  TColumnEh* Qty = ColumnOf("n_qty");
+  std::map<std::string, int> GridAsked;
+  Grid->OnDataGroupFooterAggregateValue = [&](TCustomDBGridEh*, TColumnEh* C, TGridDataGroupFooterEh*,
+                                              TGridDataGroupFooterColumnItemEh*, Variant&, TGroupDataTreeNodeEh*,
+                                              bool&) { ++GridAsked["aggregate " + C->FieldName().toStdString()]; };
+  Grid->OnDataGroupFooterFinalizeValue = [&](TCustomDBGridEh*, TColumnEh* C, TGridDataGroupFooterEh*,
+                                             TGridDataGroupFooterColumnItemEh*, Variant&, bool&) {
+    ++GridAsked["finalize " + C->FieldName().toStdString()];
+  };
+  Grid->OnDataGroupFooterToDisplayText = [&](TCustomDBGridEh*, TColumnEh* C, TGridDataGroupFooterEh*,
+                                             TGridDataGroupFooterColumnItemEh*, Variant&, String& Text,
+                                             bool& Processed) {
+    ++GridAsked["text " + C->FieldName().toStdString()];
+    Text = S("сетка");
+    Processed = true;
+  };
+  // The quantity column counts its records itself and shows its own text.
+  Qty->OnDataGroupFooterAggregateValue = [&](TCustomDBGridEh* G, TColumnEh* C, TGridDataGroupFooterEh*,
+                                             TGridDataGroupFooterColumnItemEh*, Variant& V, TGroupDataTreeNodeEh*,
+                                             bool& Processed) {
+    EXPECT_EQ(G, Grid);
+    EXPECT_EQ(C, Qty);
+    V = Variant((V.IsEmpty() ? 0 : V.AsInteger()) + 1);
+    Processed = true;
+  };
+  Qty->OnDataGroupFooterFinalizeValue = [&](TCustomDBGridEh*, TColumnEh*, TGridDataGroupFooterEh*,
+                                            TGridDataGroupFooterColumnItemEh*, Variant& V, bool& Processed) {
+    V = Variant(V.AsInteger() * 10);
+    Processed = true;
+  };
+  Qty->OnDataGroupFooterToDisplayText = [&](TCustomDBGridEh*, TColumnEh*, TGridDataGroupFooterEh*,
+                                            TGridDataGroupFooterColumnItemEh*, Variant& V, String& Text,
+                                            bool& Processed) {
+    Text = S("кол. ") + V.AsString();
+    Processed = true;
+  };
+  Grid->DataGrouping()->SetActive(true);
+
+  Integer Records = 0;
+  for (Integer G = 0; G < Tree()->Root()->Count(); ++G) {
+    TGroupDataTreeNodeEh* Group = Tree()->Root()->GetDataItem(G);
+    TGroupDataTreeNodeEh* Footer = Group->GetFooterItem(0);
+    EXPECT_EQ(Footer->GetFooterValues(Qty->Index()).AsInteger(), Group->Count() * 10);
+    EXPECT_EQ(ItemOf(F, "n_qty")->ConvertToDisplayText(Footer->GetFooterValues(Qty->Index())),
+              S("кол. ") + QString::number(Group->Count() * 10));
+    EXPECT_EQ(ItemOf(F, "n_year")->ConvertToDisplayText(Footer->GetFooterValues(ColumnOf("n_year")->Index())),
+              S("сетка"));
+    Records += Group->Count();
+  }
+  EXPECT_EQ(Records, 120);
+  EXPECT_EQ(GridAsked.count("aggregate n_qty") + GridAsked.count("finalize n_qty") + GridAsked.count("text n_qty"),
+            0u);
+  // Every record feeds its group's footer and the grand total's.
+  EXPECT_EQ(GridAsked["aggregate n_year"], 2 * 120);
+  EXPECT_GT(GridAsked["finalize n_year"], 0);
+}
+
+// A record row's height is the application's where grouping works; a
+// height below one pixel is kept at one.
+TEST_F(DBGridEhGroupingTest, RecordRowsTakeTheApplicationsHeight)
+{
+  LoadTable();
+  ShowGrid();
+  GroupBy("s_region");
+  Grid->DataGrouping()->SetDefaultStateExpanded(true);
+  Grid->OnGetRowHeight = [&](TObject* Sender, Integer& Height) {
+    EXPECT_EQ(Sender, Grid);
+    const Integer Id = Table->FieldByName(S("id"))->AsInteger();
+    Height = Id % 10 == 0 ? -5 : Id % 2 == 0 ? 40 : Height;
+  };
+  Grid->DataGrouping()->SetActive(true);
+  const Integer Line = Grid->Options().Contains(dgRowLines) ? Grid->GridLineWidth() : 0;
+  Integer Checked = 0;
+  for (Integer I = 0; I < Tree()->FlatVisibleCount(); ++I) {
+    TGroupDataTreeNodeEh* N = Tree()->FlatVisibleItem(I);
+    if (N->NodeType() != dntDataSetRecordEh)
+      continue;
+    Table->InstantReadEnter(N->DataSetRecordViewNo());
+    const Integer Id = Table->FieldByName(S("id"))->AsInteger();
+    Table->InstantReadLeave();
+    const Integer Want = Id % 10 == 0 ? 1 : Id % 2 == 0 ? 40 : Grid->DefaultRowHeight() - Line;
+    EXPECT_EQ(Grid->RowHeights(I + Top()), Want + Line) << "id " << Id;
+    ++Checked;
+  }
+  EXPECT_EQ(Checked, 120);
+}

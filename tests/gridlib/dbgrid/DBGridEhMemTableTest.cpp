@@ -326,4 +326,66 @@ TEST_F(DBGridEhMemTableTest, AQueryWithoutSorterGetsNoMarker)
   EXPECT_EQ(Form->TitleClicks, (std::vector<Integer>{0})) << "the form still hears the click";
 }
 
+// With auto-fit every row takes its record's height, the application's
+// last; a changed, an inserted and a deleted record keep every row at its
+// own record's height. Without auto-fit the application is not asked.
+TEST_F(DBGridEhMemTableTest, AutoFitRowsFollowTheirRecordsThroughViewEvents)
+{
+  MakeTable(30);
+  ShowGrid({"id", "n_qty"});
+  const Integer Line = Grid->Options().Contains(dgRowLines) ? Grid->GridLineWidth() : 0;
+  const Integer Std = Grid->DefaultRowHeight() - Line;
+  int Asked = 0;
+  Grid->OnGetRowHeight = [&](TObject*, Integer& Height) {
+    ++Asked;
+    const Integer Qty = Table->FieldByName(S("n_qty"))->AsInteger();
+    Height = Qty == 0 ? 3 * Height : Qty == 6 ? 0 : Height;
+  };
+  auto HeightOf = [&](Integer Qty) { return (Qty == 0 ? 3 * Std : Qty == 6 ? 1 : Std) + Line; };
+  // Every data row against its record's quantity, read where it stands.
+  auto Check = [&](const std::string& Step) {
+    SCOPED_TRACE(Step);
+    IMemTableEh* T = Table.get();
+    ASSERT_EQ(Grid->RowCount() - Top(), T->InstantReadRowCount());
+    for (Integer R = 0; R < T->InstantReadRowCount(); ++R) {
+      T->InstantReadEnter(R);
+      const Integer Qty = Table->FieldByName(S("n_qty"))->AsInteger();
+      T->InstantReadLeave();
+      EXPECT_EQ(Grid->RowHeights(R + Top()), HeightOf(Qty)) << "row " << R;
+    }
+  };
+  Grid->SetOptionsEh(TDBGridEhOptions(Grid->OptionsEh()).Include(dghAutoFitRowHeight));
+  Application->ProcessMessages();
+  Check("auto-fit on");
+
+  Table->SetRecNo(5);
+  Table->Edit();
+  Table->FieldByName(S("n_qty"))->SetAsInteger(0);
+  Table->Post();
+  Application->ProcessMessages();
+  Check("a record changed");
+
+  Table->SetRecNo(10);
+  Table->Insert();
+  Table->FieldByName(S("id"))->SetAsInteger(100);
+  Table->FieldByName(S("n_qty"))->SetAsInteger(6);
+  Table->Post();
+  Application->ProcessMessages();
+  Check("a record inserted");
+
+  Table->SetRecNo(1);
+  Table->Delete();
+  Application->ProcessMessages();
+  Check("a record deleted");
+
+  Grid->SetOptionsEh(TDBGridEhOptions(Grid->OptionsEh()).Exclude(dghAutoFitRowHeight));
+  Application->ProcessMessages();
+  Asked = 0;
+  Grid->Invalidate();
+  Snapshot();
+  EXPECT_EQ(Asked, 0);
+  for (Integer R = Top(); R < Grid->RowCount(); ++R)
+    EXPECT_EQ(Grid->RowHeights(R), Std + Line) << "row " << R;
+}
+
 } // namespace

@@ -84,17 +84,23 @@ protected:
   // A shown grid of the sales columns over the table.
   void ShowGrid(Integer Width = 560, Integer Height = 400)
   {
+    ShowGridOf({"s_region", "n_year", "n_qty", "b_paid", "id"}, {"Регион", "Год", "Количество", "Оплачено", "Код"},
+               Width, Height);
+  }
+  // The same with columns of other fields; a column without a title shows
+  // its field's name.
+  void ShowGridOf(const std::vector<const char*>& Fields, const std::vector<const char*>& Titles = {},
+                  Integer Width = 560, Integer Height = 400)
+  {
     Form = new TItemsForm(Application, 0);
     Form->SetBounds(0, 0, Width + 20, Height + 20);
     Grid = new TDBGridEh(Form);
     Grid->SetParent(Form);
     Grid->SetBounds(8, 8, Width, Height);
-    const char* Fields[] = {"s_region", "n_year", "n_qty", "b_paid", "id"};
-    const char* Titles[] = {"Регион", "Год", "Количество", "Оплачено", "Код"};
-    for (std::size_t I = 0; I < std::size(Fields); ++I) {
+    for (std::size_t I = 0; I < Fields.size(); ++I) {
       TColumnEh* C = Grid->Columns()->Add();
       C->SetFieldName(S(Fields[I]));
-      C->Title()->SetCaption(S(Titles[I]));
+      C->Title()->SetCaption(S(I < Titles.size() ? Titles[I] : Fields[I]));
       C->SetWidth(100);
     }
     Source = std::make_unique<TDataSource>(nullptr);

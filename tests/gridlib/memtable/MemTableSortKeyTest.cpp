@@ -183,7 +183,6 @@ TEST(MemTableSortKeys, NumericOrdersSortWithoutPairwiseCompares)
 TEST(MemTableSortKeys, OrdersWithoutNumericKeysUseTheCompareRoutine)
 {
   auto T = NewTable();
-  TField* Calc = nullptr;
   // A text item gives a key length, but no record reads as a number.
   std::unique_ptr<TMTOrderByList> ByName = T->ParseOrderByStr(S("qty, name"));
   EXPECT_EQ(ByName->KeyLength(), 2);
@@ -197,25 +196,7 @@ TEST(MemTableSortKeys, OrdersWithoutNumericKeysUseTheCompareRoutine)
   EXPECT_EQ(Ids(T.get()), (std::vector<int>{6, 2, 4, 7, 3, 5, 1}));
 
   // A calculated field has no stored value to read.
-  auto C = std::make_unique<TMemTableEh>(nullptr);
-  C->FieldDefs()->Add(S("id"), ftInteger);
-  C->CreateDataSet();
-  C->Close();
-  for (Integer I = 0; I < C->FieldDefs()->Count(); ++I)
-    C->FieldDefs()->Items(I)->CreateField(C.get())->SetDataSet(C.get());
-  Calc = new TIntegerField(C.get());
-  Calc->SetFieldName(S("neg"));
-  Calc->SetFieldKind(fkCalculated);
-  Calc->SetDataSet(C.get());
-  C->OnCalcFields = [](TDataSet* D) {
-    D->FieldByName(S("neg"))->SetAsInteger(-D->FieldByName(S("id"))->AsInteger());
-  };
-  C->Open();
-  for (int Id : {2, 1, 3}) {
-    C->Append();
-    C->FieldByName(S("id"))->SetAsInteger(Id);
-    C->Post();
-  }
+  auto C = mttest::NewNegatedIdTable({2, 1, 3});
   EXPECT_EQ(C->ParseOrderByStr(S("neg"))->KeyLength(), 0);
   C->SetSortOrder(S("neg"));
   EXPECT_EQ(Ids(C.get()), (std::vector<int>{3, 2, 1}));

@@ -434,6 +434,70 @@ TEST(MemTableInstantRead, ReadsRowsWithoutMovingTheCursor)
   T->Cancel();
 }
 
+// A walk over many records reads the stored values in place, where they
+// are the field's values; elsewhere it is told to read through the field.
+TEST(MemTableInstantRead, StoredValuesAreReadInPlaceOnlyWhereTheyAreTheFieldsValues)
+{
+  auto T = NewTable(Sample);
+  IMemTableEh* Grid = T.get();
+  TField* Id = T->FieldByName(S("id"));
+  TField* Name = T->FieldByName(S("name"));
+  TField* Amount = T->FieldByName(S("amount"));
+  // Each row under an instant read, and the current row, as the fields give them.
+  for (Integer Row = -1; Row < Grid->InstantReadRowCount(); ++Row) {
+    SCOPED_TRACE(Row);
+    if (Row >= 0)
+      Grid->InstantReadEnter(Row);
+    Integer IdSlot = -1, NameSlot = -1, AmountSlot = -1;
+    const TRecValuesEh* V = Grid->GetStoredValues(Id, IdSlot);
+    ASSERT_NE(V, nullptr);
+    EXPECT_EQ(V->Int64Value(IdSlot), Id->AsInteger());
+    ASSERT_EQ(Grid->GetStoredValues(Name, NameSlot), V);
+    if (Name->IsNull()) {
+      EXPECT_EQ(V->Tag(NameSlot), TRecValuesEh::tNull);
+    } else {
+      QLatin1StringView Latin1;
+      QStringView Utf16;
+      V->Text(NameSlot, Latin1, Utf16);
+      EXPECT_EQ(Latin1.data() ? QString(Latin1) : Utf16.toString(), Name->AsString());
+    }
+    ASSERT_EQ(Grid->GetStoredValues(Amount, AmountSlot), V);
+    if (Amount->IsNull())
+      EXPECT_EQ(V->Tag(AmountSlot), TRecValuesEh::tNull);
+    else
+      EXPECT_EQ(V->Number(AmountSlot), Amount->AsFloat());
+    if (Row >= 0)
+      Grid->InstantReadLeave();
+  }
+
+  Integer Slot = 0;
+  // A field of another table, and a record being edited, are no stored values.
+  auto Other = NewTable(Sample);
+  EXPECT_EQ(Grid->GetStoredValues(Other->FieldByName(S("id")), Slot), nullptr);
+  EXPECT_EQ(Slot, -1);
+  T->Edit();
+  Id->SetAsInteger(99);
+  EXPECT_EQ(Grid->GetStoredValues(Id, Slot), nullptr);
+  T->Cancel();
+  EXPECT_NE(Grid->GetStoredValues(Id, Slot), nullptr);
+  // A value handler may change what the field gives.
+  T->OnGetFieldValue = [](TCustomMemTableEh*, TField*, Variant&) {};
+  EXPECT_EQ(Grid->GetStoredValues(Id, Slot), nullptr);
+  T->OnGetFieldValue = nullptr;
+
+  // A calculated field is no stored value, and an instant read still
+  // computes it for each row.
+  auto C = mttest::NewNegatedIdTable({4, 7});
+  TField* Neg = C->FieldByName(S("neg"));
+  IMemTableEh* CGrid = C.get();
+  for (Integer Row = 0; Row < 2; ++Row) {
+    CGrid->InstantReadEnter(Row);
+    EXPECT_EQ(Neg->AsInteger(), Row == 0 ? -4 : -7);
+    EXPECT_EQ(CGrid->GetStoredValues(Neg, Slot), nullptr);
+    CGrid->InstantReadLeave();
+  }
+}
+
 TEST(MemTableAggregates, RangeValuesOfTheView)
 {
   auto T = NewTable(Sample);

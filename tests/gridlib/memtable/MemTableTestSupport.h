@@ -3,7 +3,9 @@
 #pragma once
 
 #include "gridlib/memtable/MemTableDataEh.h"
+#include "gridlib/memtable/MemTableEh.h"
 
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -84,5 +86,31 @@ inline QString S(const char* Text) { return QString::fromUtf8(Text); }
 
 // The ids of a dataset's rows in their order.
 inline std::vector<int> Ids(TDataSet* D) { return ColumnInts(D); }
+
+// A table of the given ids, in that order, with a calculated field "neg":
+// the id negated.
+inline std::unique_ptr<TMemTableEh> NewNegatedIdTable(std::initializer_list<int> RowIds)
+{
+  auto C = std::make_unique<TMemTableEh>(nullptr);
+  C->FieldDefs()->Add(S("id"), ftInteger);
+  C->CreateDataSet();
+  C->Close();
+  for (Integer I = 0; I < C->FieldDefs()->Count(); ++I)
+    C->FieldDefs()->Items(I)->CreateField(C.get())->SetDataSet(C.get());
+  TField* Neg = new TIntegerField(C.get());
+  Neg->SetFieldName(S("neg"));
+  Neg->SetFieldKind(fkCalculated);
+  Neg->SetDataSet(C.get());
+  C->OnCalcFields = [](TDataSet* D) {
+    D->FieldByName(S("neg"))->SetAsInteger(-D->FieldByName(S("id"))->AsInteger());
+  };
+  C->Open();
+  for (int Id : RowIds) {
+    C->Append();
+    C->FieldByName(S("id"))->SetAsInteger(Id);
+    C->Post();
+  }
+  return C;
+}
 
 } // namespace mttest

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <limits>
 
 namespace {
@@ -188,6 +190,20 @@ TEST(Variant, Arithmetic)
   for (int I = 1; I <= 4; ++I)
     Sum += I;
   EXPECT_EQ(Sum.AsInteger(), 10);
+  // A running total adds in place exactly as + does, past Integer too.
+  const std::pair<Variant, Variant> Adds[] = {
+      {Variant(0.25), Variant(0.5)},      {Variant(INT32_MAX), Variant(1)}, {Variant(INT32_MIN), Variant(-1)},
+      {Variant(-3), Variant(5)},          {Variant(2), Variant(0.5)},       {Variant(1.5), Variant(Currency(1))},
+      {Variant(Null), Variant(1.0)},      {Variant(1.0), Variant(Null)},
+  };
+  for (const auto& [A, B] : Adds) {
+    Variant X = A;
+    X += B;
+    const Variant Y = A + B;
+    SCOPED_TRACE(VarToStr(Y).toStdString());
+    EXPECT_EQ(VarType(X), VarType(Y));
+    EXPECT_EQ(VarToStr(X), VarToStr(Y));
+  }
 }
 
 TEST(Variant, CompareValueOnMixedKinds)
