@@ -1000,6 +1000,22 @@ void TPopupInnerDataGridEh::MouseMove(TShiftState Shift, Integer X, Integer Y)
   });
 }
 
+void TPopupInnerDataGridEh::FollowPointer(bool Start)
+{
+  TPoint P;
+  if (!GetCursorPos(P))
+    return;
+  const bool Moved = !Start && !(P == FLastPointer);
+  FLastPointer = P;
+  if (!Moved || !Showing() || ReadOnly() || FTracking)
+    return;
+  if (IsMouseButtonDownEh(mbLeft) || IsMouseButtonDownEh(mbRight) || IsMouseButtonDownEh(mbMiddle))
+    return;
+  const TPoint Local = ScreenToClient(P);
+  if (ClientRect().Contains(Local))
+    AsUser([&] { SelectItemAt(Local.X, Local.Y); });
+}
+
 void TPopupInnerDataGridEh::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
 {
   const bool WasNormal = GridState() == gsNormalEh;
@@ -1154,8 +1170,30 @@ void TPopupDataGridBoxEh::SetBounds(Integer ALeft, Integer ATop, Integer AWidth,
   }
 }
 
+TPopupDataGridBoxEh::~TPopupDataGridBoxEh() { StopFollowingPointer(); }
+
+void TPopupDataGridBoxEh::StopFollowingPointer()
+{
+  if (FPointerTimer)
+    KillTimer(nullptr, FPointerTimer);
+  FPointerTimer = 0;
+}
+
 void TPopupDataGridBoxEh::WndProc(TMessage& Message)
 {
+  if (Message.Msg == CM_VISIBLECHANGED) {
+    inherited::WndProc(Message);
+    // The window system need not send the pointer's moves over a window
+    // that never takes the activation: the open list watches the pointer.
+    StopFollowingPointer();
+    if (Visible()) {
+      FInnerDataGrid->FollowPointer(true);
+      FPointerTimer = SetTimer(nullptr, 0, 40, [this](HWND, UINT, UINT_PTR, DWORD) {
+        FInnerDataGrid->FollowPointer(false);
+      });
+    }
+    return;
+  }
   if (Message.Msg == WM_USER + 100) {
     FInnerDataGrid->Perform(Message.Msg, Message.WParam, Message.LParam);
     return;

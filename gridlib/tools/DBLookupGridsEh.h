@@ -219,6 +219,9 @@ public:
   void SetSizeGripResized(bool Value) { FSizeGripResized = Value; }
   // Highlights Text in the list field's column; empty for none.
   void ResetHighlightSubstr(const String& Text);
+  // The row under the pointer follows it while no button is held; the
+  // first call only notes where the pointer rests.
+  void FollowPointer(bool Start);
   bool AutoHeight() override { return false; }
   void SetColResizedControlWidth(Integer NewControlWidth) override;
   bool CanResize(Integer& NewWidth, Integer& NewHeight) override;
@@ -242,6 +245,7 @@ private:
   bool FUserKeyValueChanged = false;
   bool FKeySelection = false;
   TGridHighlightTextParamsEh FHighlight;
+  TPoint FLastPointer;
 };
 
 // The drop-down list of lookup editors: an inactive popup filled by one
@@ -292,15 +296,18 @@ public:
   void SetColResizedControlWidth(Integer NewControlWidth);
   void HandleNeeded();
   void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
+  ~TPopupDataGridBoxEh() override;
 
 protected:
   void WndProc(TMessage& Message) override;
 
 private:
+  void StopFollowingPointer();
   TPopupInnerDataGridEh* FInnerDataGrid = nullptr;
   TPersistent* FAxisBarOwner = nullptr;
   bool FInitSizing = false;
   bool FSettingBounds = false;
+  UINT_PTR FPointerTimer = 0;
 };
 
 // Registers the lookup grid's classes and installs the popup data grid box

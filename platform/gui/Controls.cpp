@@ -1103,9 +1103,6 @@ void TWinControl::SetWidgetMouseTracking(bool Value)
 {
   if (QWidget* W = Widget())
     W->setMouseTracking(Value);
-  // Moves without a button reach the deepest widget only when it tracks.
-  if (HandleAllocated() && FWidgetState->Client)
-    FWidgetState->Client->setMouseTracking(Value);
 }
 
 void TWinControl::InitializeWidget()
@@ -1263,7 +1260,6 @@ void TWinControl::UpdateNonClientArea(const TRect& Window)
     if (Frame == TRect(0, 0, 0, 0))
       return;
     auto* Inner = new TControlWidget(Widget());
-    Inner->setMouseTracking(Widget()->hasMouseTracking());
     S->Client = Inner;
     // Children made before the frame appeared move into the client area.
     for (TControl* Child : FControls)

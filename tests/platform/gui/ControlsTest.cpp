@@ -408,49 +408,6 @@ TEST_F(GuiTest, HandleCreationThatFailsCanBeTriedAgain)
   }
 }
 
-// A control with a frame of its own, whose client area is a widget inside.
-class TFramedProbe : public TProbeControl {
-public:
-  using TProbeControl::TProbeControl;
-  using TWinControl::SetWidgetMouseTracking;
-  Integer Border = 0;
-
-protected:
-  void WndProc(TMessage& M) override
-  {
-    TProbeControl::WndProc(M);
-    if (M.Msg == WM_NCCALCSIZE && M.WParam)
-      reinterpret_cast<NCCALCSIZE_PARAMS*>(M.LParam)->rgrc[0].Inflate(-Border, -Border);
-  }
-};
-
-// Moves with no button held reach the deepest widget under the pointer
-// only where that widget tracks them: a frame's client widget tracks as its
-// control does, whether the frame came before the tracking or after it.
-TEST_F(GuiTest, FramedControlTracksTheMouseInItsClientArea)
-{
-  TForm* F = ShownForm();
-  for (bool TrackingFirst : {true, false}) {
-    SCOPED_TRACE(TrackingFirst);
-    auto* P = new TFramedProbe(F);
-    P->SetBounds(10, 10, 100, 40);
-    P->SetParent(F);
-    P->HandleNeeded();
-    if (TrackingFirst)
-      P->SetWidgetMouseTracking(true);
-    P->Border = 2;
-    P->UpdateNonClientArea();
-    ASSERT_NE(P->ClientWidget(), P->Widget()) << "the frame made a client widget";
-    if (!TrackingFirst)
-      P->SetWidgetMouseTracking(true);
-    EXPECT_TRUE(P->Widget()->hasMouseTracking());
-    EXPECT_TRUE(P->ClientWidget()->hasMouseTracking());
-    P->SetWidgetMouseTracking(false);
-    EXPECT_FALSE(P->ClientWidget()->hasMouseTracking());
-    delete P;
-  }
-}
-
 TEST_F(GuiTest, ControlRecreatedFromItsOwnMouseHandler)
 {
   TForm* F = ShownForm();
