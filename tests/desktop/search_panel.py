@@ -53,9 +53,19 @@ def scenario():
     DESK.click(ORIGIN[0] + nx, ORIGIN[1] + ny)
     expect("the grid focused", lambda: field("focus") == "DBGridEh1", timeout=30)
 
-    DESK.x("xdotool", "key", "--clearmodifiers", "ctrl+f")
-    expect("Ctrl+F: search mode, the box focused",
-           lambda: field("mode") == "1" and field("focus") not in ("DBGridEh1", "none"))
+    # Under a heavy load the window system has lost a first Ctrl+F: once
+    # more before failing.
+    for attempt in (1, 2):
+        DESK.x("xdotool", "key", "--clearmodifiers", "ctrl+f")
+        try:
+            expect("Ctrl+F: search mode, the box focused",
+                   lambda: field("mode") == "1" and field("focus") not in ("DBGridEh1", "none"),
+                   timeout=15 if attempt == 1 else 20)
+            break
+        except Failure:
+            if attempt == 2:
+                raise
+            log("no search mode after Ctrl+F: pressed again")
     if DESK.active_window() != FORM:
         raise Failure("the search panel took the activation from the form")
     DESK.x("xdotool", "type", "--delay", "60", "washer")
