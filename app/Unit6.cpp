@@ -304,9 +304,10 @@ bool AboveZero(const String& Plain)
   return false;
 }
 
-void RunInTransaction(const std::function<void()>& Action)
+void RunInTransaction(const std::function<void()>& Action, TADOConnection* Db)
 {
-  TADOConnection* Db = DataModule6->ADO_DB;
+  if (!Db)
+    Db = DataModule6->ADO_DB;
   Db->BeginTrans();
   try {
     Action();

@@ -180,8 +180,8 @@ bool AboveZero(const String& Plain);
 // A user action that writes several statements runs in one transaction: all
 // of it is written, or, when the server refuses one statement, none of it;
 // the refusal goes on to the caller (and from there to the one message the
-// user sees).
-void RunInTransaction(const std::function<void()>& Action);
+// user sees). On the data module's connection unless Db is given.
+void RunInTransaction(const std::function<void()>& Action, TADOConnection* Db = nullptr);
 
 // The document number boxes take what NumberBoxKeyPress takes and turn a
 // typed "." into ",".

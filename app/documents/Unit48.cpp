@@ -81,27 +81,23 @@ TDocumentRun RunDocumentAction(TADOConnection* Db, const String& FailureLead,
                                const std::function<void(TDocumentStatements&)>& Action)
 {
   TDocumentRun Run;
-  Db->BeginTrans();
   try {
-    TDocumentStatements S(Db);
-    Action(S);
-    Db->CommitTrans();
+    RunInTransaction(
+      [&] {
+        TDocumentStatements S(Db);
+        Action(S);
+      },
+      Db);
     Run.Written = true;
   } catch (EDocumentStop& Stop) {
-    if (Db->InTransaction())
-      Db->RollbackTrans();
     Run.Stop = Stop.Outcome;
     Run.Shown = Stop.Shown;
   } catch (EConnectionLost&) {
     // The server rolled back what the lost link left open.
-    if (Db->InTransaction())
-      Db->RollbackTrans();
     Run.Stop = TReserveOutcome::Failed;
     Run.Shown = {FailureLead + u'\n' + ConnectionLostText(Db->ConnectionString()), QStringLiteral("Ошибка"),
                  MB_OK | MB_ICONERROR};
   } catch (Exception& E) {
-    if (Db->InTransaction())
-      Db->RollbackTrans();
     Run.Stop = TReserveOutcome::Failed;
     Run.Shown = {FailureLead + u'\n' + E.Message(), QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR};
   }
