@@ -83,6 +83,8 @@ TSortBenchData& SortData()
       TColumnEh* C = R.Grid->Columns()->Add();
       C->SetFieldName(QString::fromLatin1(F));
       C->SetWidth(150);
+      // Only a title button sorts on a click.
+      C->Title()->SetTitleButton(true);
     }
     R.Grid->SetOptionsEh(R.Grid->OptionsEh() + TDBGridEhOptions{dghAutoSortMarking, dghMultiSortMarking});
     R.Source = std::make_unique<TDataSource>(nullptr);
