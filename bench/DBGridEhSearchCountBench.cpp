@@ -35,14 +35,11 @@ int main(int argc, char** argv)
 {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication App(argc, argv);
-  const auto Env = ServerEnvOfArgs(argc, argv);
-  if (Env.empty())
-    return 2;
   Application->Initialize();
-  RegisterADOClasses();
   RegisterGridToolsEhClasses();
   TADOConnection Db(nullptr);
-  ConnectBenchServer(Db, Env);
+  if (!OpenBenchServer(argc, argv, Db))
+    return 2;
   FillBenchTable(Db, QStringLiteral("bench_search_count"), QString::fromUtf8(TextSql).arg(Rows));
 
   // The memory table holds the very rows of the server's table.

@@ -39,14 +39,11 @@ int main(int argc, char** argv)
 {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication App(argc, argv);
-  const auto Env = ServerEnvOfArgs(argc, argv);
-  if (Env.empty())
-    return 2;
   Application->Initialize();
-  RegisterADOClasses();
   RegisterGridToolsEhClasses();
   TADOConnection Db(nullptr);
-  ConnectBenchServer(Db, Env);
+  if (!OpenBenchServer(argc, argv, Db))
+    return 2;
   FillBenchTable(Db, QStringLiteral("bench_lookup"),
                  QStringLiteral("select g as id, ((array['Склад','Цех','Участок','Отдел','Бригада'])[g % 5 + 1]"
                                 " || ' ' || (g::bigint * 7919 % 100000))::varchar(60) as s_caption"
