@@ -1125,8 +1125,11 @@ void TCustomGridEh::AttachDrawStyle(TGridDrawStyleEh* Value)
   if (FDrawStyle)
     FDrawStyle->RemoveChangeNotification(this);
   FDrawStyle = Value;
-  if (FDrawStyle)
-    FDrawStyle->AddChangeNotification(this);
+  // None is left only when the library's default goes at the program's end,
+  // after the toolkit: there is nothing to lay out by then.
+  if (!FDrawStyle)
+    return;
+  FDrawStyle->AddChangeNotification(this);
   DrawStyleChanged();
 }
 

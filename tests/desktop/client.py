@@ -234,6 +234,7 @@ def run_client(source, build, output, scenario):
                 run = subprocess.Popen(["./run.sh"], cwd=source, start_new_session=True,
                                        env=dict(desk.env, VELMORA_BUILD_DIR=build, QT_QPA_PLATFORM="xcb"),
                                        stdout=logs["run"], stderr=subprocess.STDOUT)
+                ui.run = run
                 scenario(ui)
             except Exception:   # any failure still ends every process below
                 if desk.running():
