@@ -1213,6 +1213,15 @@ public:
   {
     (void)Grid; (void)DataSet; (void)IsReopen;
   }
+  // Puts the records of BookmarkList at ToRecNo (or, with CheckOnly, only
+  // says whether it could). A dataset whose order comes from elsewhere, a
+  // query's from the server, cannot: False.
+  virtual bool MoveRecords(TCustomDBGridEh* Grid, TDataSet* DataSet, std::vector<TBookmark>& BookmarkList,
+                           Integer ToRecNo, Integer TreeLevel, bool CheckOnly)
+  {
+    (void)Grid; (void)DataSet; (void)BookmarkList; (void)ToRecNo; (void)TreeLevel; (void)CheckOnly;
+    return false;
+  }
 };
 
 void RegisterDatasetFeaturesEh(TClass DataSetClass, std::shared_ptr<TDatasetFeaturesEh> Features);

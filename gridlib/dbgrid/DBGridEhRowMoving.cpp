@@ -254,8 +254,9 @@ bool TCustomDBGridEh::MoveDataRows(std::vector<TBookmark>& BookmarkList, Integer
   return DefaultMoveDataRows(BookmarkList, ToRecNo, TreeLevel, CheckOnly);
 }
 
-// Only a memory table can put its records in another order; the rows of a
-// query come as the server sends them, so nothing else moves by default.
+// A memory table moves its records itself; any other dataset through the
+// handler registered for its class, and the rows about the current one stay
+// where the user sees them.
 bool TCustomDBGridEh::DefaultMoveDataRows(std::vector<TBookmark>& BookmarkList, Integer ToRecNo, Integer TreeLevel,
                                           bool CheckOnly)
 {
@@ -264,7 +265,21 @@ bool TCustomDBGridEh::DefaultMoveDataRows(std::vector<TBookmark>& BookmarkList, 
       DataLink()->UpdateRecord();
     return Table->MoveRecords(BookmarkList, ToRecNo, TreeLevel, CheckOnly);
   }
-  return false;
+  TDataSet* DS = DataLink()->Active() ? DataLink()->DataSet() : nullptr;
+  if (!DS || !FCenter)
+    return false;
+  if (CheckOnly)
+    return FCenter->MoveDataRows(this, BookmarkList, ToRecNo, TreeLevel, true);
+  DataLink()->UpdateRecord();
+  // The buffer's first record and the current row's place in it.
+  const Integer Active = DataLink()->ActiveRecord();
+  const Integer TopRecNo = DS->RecNo() - Active;
+  const bool Moved = FCenter->MoveDataRows(this, BookmarkList, ToRecNo, TreeLevel, false);
+  if (Moved && DS->Active() && TopRecNo >= 1 && TopRecNo <= DS->RecordCount()) {
+    DS->SetRecNo(TopRecNo);
+    DS->MoveBy(Active);
+  }
+  return Moved;
 }
 
 // ---------------------------------------------------------------------------

@@ -808,6 +808,20 @@ void TDBGridEhCenter::DefaultApplySorting(TCustomDBGridEh* Grid)
   Grid->ApplySortingByFeatures();
 }
 
+bool TDBGridEhCenter::MoveDataRows(TCustomDBGridEh* Grid, std::vector<TBookmark>& BookmarkList, Integer ToRecNo,
+                                   Integer TreeLevel, bool CheckOnly)
+{
+  return DefaultMoveDataRows(Grid, BookmarkList, ToRecNo, TreeLevel, CheckOnly);
+}
+
+bool TDBGridEhCenter::DefaultMoveDataRows(TCustomDBGridEh* Grid, std::vector<TBookmark>& BookmarkList, Integer ToRecNo,
+                                          Integer TreeLevel, bool CheckOnly)
+{
+  TDataSet* DS = Grid->DataSource() ? Grid->DataSource()->DataSet() : nullptr;
+  TDatasetFeaturesEh* Features = FindDataSetFeaturesEh(DS);
+  return Features && Features->MoveRecords(Grid, DS, BookmarkList, ToRecNo, TreeLevel, CheckOnly);
+}
+
 TSortOrderEh TDBGridEhCenter::GetSortOrderForSortMarker(TCustomDBGridEh* Grid, TColumnEh* Column,
                                                         TSortMarkerEh SortMarker)
 {

@@ -238,6 +238,12 @@ public:
   // No dataset-feature handler is registered here: the defaults do nothing.
   virtual void DefaultApplyFilter(TCustomDBGridEh* Grid);
   virtual void DefaultApplySorting(TCustomDBGridEh* Grid);
+  // Records of a dataset that is not the grid's memory table moved by its
+  // dataset-feature handler; False without one.
+  virtual bool MoveDataRows(TCustomDBGridEh* Grid, std::vector<TBookmark>& BookmarkList, Integer ToRecNo,
+                            Integer TreeLevel, bool CheckOnly);
+  virtual bool DefaultMoveDataRows(TCustomDBGridEh* Grid, std::vector<TBookmark>& BookmarkList, Integer ToRecNo,
+                                   Integer TreeLevel, bool CheckOnly);
   virtual void DefaultCellMouseClick(TCustomGridEh* Grid, TGridCoord Cell, TMouseButton Button, TShiftState Shift,
                                      Integer X, Integer Y);
   // Hooks for a descendant that adjusts every grid's cells and titles.

@@ -4,7 +4,9 @@
 // edge, and the selection's auto-scroll steps, all on the test clock.
 #include "gridlib/dbgrid/DBGridEh.h"
 
+#include "gridlib/dbgrid/DBGridEhFilterRow.h"
 #include "gridlib/memtable/MemTableEh.h"
+#include "platform/data/ADODB.h"
 #include "tests/gridlib/dbgrid/DBGridTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -282,6 +284,87 @@ TEST_F(DBGridEhRowMovingTest, SelectingPastTheEdgeScrollsAtLeastOneRecordAndNeve
   Clock.Advance(Grid->GridTimer()->Interval());
   EXPECT_FALSE(Grid->GridTimer()->Enabled()) << "back inside the data the timer stops";
   Release(TPoint(60, Data.Bottom - 5));
+}
+
+// A query's order is the server's: a form that keeps its own order column
+// moves records through the handler registered for its dataset class.
+class TOrderColumnFeatures : public TDatasetFeaturesEh {
+public:
+  explicit TOrderColumnFeatures(TADOConnection* ADb) : Db(ADb) {}
+  void ApplySorting(TCustomDBGridEh*, TDataSet*, bool) override {}
+  bool MoveRecords(TCustomDBGridEh*, TDataSet* DataSet, std::vector<TBookmark>& BookmarkList, Integer ToRecNo,
+                   Integer TreeLevel, bool CheckOnly) override
+  {
+    Calls.push_back({ToRecNo, CheckOnly});
+    EXPECT_EQ(TreeLevel, -1);
+    if (CheckOnly)
+      return true;
+    // The ids in the query's order, the moved one taken out and put back at ToRecNo.
+    std::vector<Integer> Order;
+    const TBookmark Here = DataSet->GetBookmark();
+    DataSet->SetBookmark(BookmarkList.front());
+    const Integer Moved = DataSet->FieldByName(S("id"))->AsInteger();
+    for (DataSet->First(); !DataSet->Eof(); DataSet->Next())
+      if (DataSet->FieldByName(S("id"))->AsInteger() != Moved)
+        Order.push_back(DataSet->FieldByName(S("id"))->AsInteger());
+    Order.insert(Order.begin() + (ToRecNo - 1), Moved);
+    for (std::size_t I = 0; I < Order.size(); ++I)
+      Db->Execute(S("update mv_part set n_order = %1 where id = %2").arg(I + 1).arg(Order[I]));
+    DataSet->SetBookmark(Here);
+    static_cast<TADOQuery*>(DataSet)->Requery();
+    return true;
+  }
+  TADOConnection* Db;
+  std::vector<std::pair<Integer, bool>> Calls;
+};
+
+TEST_F(DBGridEhRowMovingTest, AQueryMovesItsRecordsThroughItsDatasetHandler)
+{
+  ExecAll({"drop table if exists mv_part",
+           "create table mv_part (id int4 primary key, n_order int4, s_name varchar(20))",
+           "insert into mv_part select g, g, 'Запись ' || g from generate_series(1, 8) g"});
+  std::unique_ptr<TADOConnection> Db = axisgrid_test::OpenTestConnection();
+  auto Features = std::make_shared<TOrderColumnFeatures>(Db.get());
+  RegisterDatasetFeaturesEh(TCustomADODataSet::StaticClass(), Features);
+  ScopeExit Restore([] { RegisterDatasetFeaturesEh(TCustomADODataSet::StaticClass(), MakeADODataSetFeaturesEh()); });
+  TADOQuery Query(nullptr);
+  Query.SetConnection(Db.get());
+  Query.SQL()->SetText(S("select id, s_name from mv_part order by n_order"));
+  Query.Open();
+  Source = std::make_unique<TDataSource>(nullptr);
+  Source->SetDataSet(&Query);
+  Form = new TForm(Application, 0);
+  Form->SetBounds(0, 0, 420, 320);
+  Grid = new TDBGridEh(Form);
+  Grid->SetParent(Form);
+  Grid->SetBounds(8, 8, 400, 300);
+  Grid->SetOptions(TDBGridOptions{dgTitles, dgIndicator, dgColLines, dgRowLines, dgTabs});
+  Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghRecordMoving});
+  Grid->SetDataSource(Source.get());
+  Form->Show();
+  Grid->SetFocus();
+  Application->ProcessMessages();
+  Query.SetRecNo(3);
+  Application->ProcessMessages();
+
+  Drag(Indicator(1), Indicator(4));
+  ASSERT_FALSE(Features->Calls.empty());
+  EXPECT_EQ(Features->Calls.back(), std::make_pair(Integer(5), false)) << "asked once to move, to the fifth place";
+  for (std::size_t I = 0; I + 1 < Features->Calls.size(); ++I)
+    EXPECT_TRUE(Features->Calls[I].second) << "every move before the drop only asks";
+  EXPECT_EQ(axisgrid_test::Stored("select string_agg(id::text, ',' order by n_order) from mv_part"), "1,3,4,5,2,6,7,8");
+  std::vector<Integer> Shown;
+  for (Query.First(); !Query.Eof(); Query.Next())
+    Shown.push_back(Query.FieldByName(S("id"))->AsInteger());
+  EXPECT_EQ(Shown, (std::vector<Integer>{1, 3, 4, 5, 2, 6, 7, 8})) << "the grid shows the server's new order";
+  Features->Calls.clear();
+  // Without a handler that can, a query's rows stay as they are.
+  RegisterDatasetFeaturesEh(TCustomADODataSet::StaticClass(), MakeADODataSetFeaturesEh());
+  Drag(Indicator(0), Indicator(3));
+  EXPECT_EQ(axisgrid_test::Stored("select string_agg(id::text, ',' order by n_order) from mv_part"), "1,3,4,5,2,6,7,8");
+  delete Form;
+  Form = nullptr;
+  Source.reset();
 }
 
 } // namespace
