@@ -1923,6 +1923,7 @@ public:
   // Groups by Column at active position Index (a column already grouping
   // moves its level there).
   void InsertGroupLevel(TColumnEh* Column, Integer Index);
+  void RemoveGroupLevelToGrid(Integer LevelIndex, Integer X, Integer Y);
   void MoveGroupLevel(Integer FromIndex, Integer ToIndex);
   // Keys of group and footer rows, and vertical moves over the nodes.
   bool GroupDataKeyDown(Word& Key, TShiftState Shift);

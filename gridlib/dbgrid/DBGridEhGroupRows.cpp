@@ -1048,6 +1048,32 @@ void TCustomDBGridEh::InsertGroupLevel(TColumnEh* Column, Integer Index)
   LayoutGroupPanel();
 }
 
+// A level box dragged out of the panel onto the grid: the grouping by that
+// column ends and the column is shown again where it was dropped.
+void TCustomDBGridEh::RemoveGroupLevelToGrid(Integer LevelIndex, Integer X, Integer Y)
+{
+  if (LevelIndex < 0 || LevelIndex >= FDataGrouping->ActiveGroupLevelsCount())
+    return;
+  TGridDataGroupLevelEh* Level = FDataGrouping->ActiveGroupLevels(LevelIndex);
+  TColumnEh* Column = FDataGrouping->ActiveLevel(LevelIndex)->Column();
+  if (FRowDetailPanel->Visible())
+    FRowDetailPanel->SetVisible(false);
+  Columns()->BeginUpdate();
+  {
+    ScopeExit End([&] { Columns()->EndUpdate(); });
+    if (Column) {
+      const TGridCoord Cell = MouseCoord(X, Y);
+      TColumnEh* Target = Cell.X >= FIndicatorOffset ? GridColumn(Cell.X) : nullptr;
+      // Before the title it was dropped on.
+      if (Target && Target != Column)
+        Column->SetIndex(Column->Index() < Target->Index() ? Target->Index() - 1 : Target->Index());
+      Column->SetVisible(true);
+    }
+  }
+  FDataGrouping->GroupLevels()->Delete(Level->Index());
+  LayoutGroupPanel();
+}
+
 void TCustomDBGridEh::MoveGroupLevel(Integer FromIndex, Integer ToIndex)
 {
   const Integer N = FDataGrouping->ActiveGroupLevelsCount();
@@ -1235,6 +1261,8 @@ bool TCustomDBGridEh::GroupPanelMouseUp(TMouseButton Button, TShiftState Shift, 
       // Dropped back on its own place: nothing changes.
       if (Drop != From && Drop != From + 1)
         MoveGroupLevel(From, Drop > From ? Drop - 1 : Drop);
+    } else if (PtInRect(ClientRect(), TPoint(X, Y))) {
+      RemoveGroupLevelToGrid(From, X, Y);
     }
     Invalidate();
     return true;

@@ -286,6 +286,17 @@ TEST_F(DBGridEhGroupRowsTest, TitlesAndBoxesDraggedInTheGroupingPanel)
   ASSERT_EQ(LevelFields(), (std::vector<String>{S("n_year"), S("s_region")}));
   EXPECT_EQ(Tree()->Root()->Count(), 3) << "three years";
   EXPECT_EQ(TreeRecords(Tree()), ReferenceRecords(Table.get(), {"n_year", "s_region"}, {soAscEh, soAscEh}));
+
+  // The region's box dropped back on the titles: that grouping ends and the
+  // column shows again where it was dropped.
+  const TPoint RegionBox = BoxPoint(1);
+  const Integer Before = TitlePoint("n_qty").X;
+  Drag(RegionBox, {TPoint(RegionBox.X + 5, RegionBox.Y), TPoint(Before, Grid->GroupPanelHeight() + 10),
+                   TPoint(Before, TitlePoint("n_qty").Y)});
+  EXPECT_EQ(LevelFields(), (std::vector<String>{S("n_year")}));
+  EXPECT_TRUE(ColumnOf("s_region")->Visible());
+  EXPECT_EQ(ColumnOf("s_region")->Index() + 1, ColumnOf("n_qty")->Index()) << "before the title it was dropped on";
+  EXPECT_EQ(TreeRecords(Tree()), ReferenceRecords(Table.get(), {"n_year"}, {soAscEh}));
 }
 
 // A title that is a button flips its level's order from the panel.
