@@ -801,6 +801,13 @@ public:
   void SetRowHeight(Integer Value);
   Integer RowLines() const { return FRowLines; }
   void SetRowLines(Integer Value);
+  // The height of footer row Index (without its line) as the grid last
+  // measured it; 0 before that.
+  Integer CalculatedRowHeight(Integer Index) const
+  {
+    return Index >= 0 && Index < Integer(FCalculatedRowHeights.size()) ? FCalculatedRowHeights[std::size_t(Index)] : 0;
+  }
+  void SetCalculatedRowHeights(std::vector<Integer> Value) { FCalculatedRowHeights = std::move(Value); }
 
 protected:
   TDBGridEhOption Raised3DOption() const override { return dghFooter3D; }
@@ -812,6 +819,7 @@ private:
   TColor FColor = clDefault;
   Integer FRowHeight = 0;
   Integer FRowLines = 0;
+  std::vector<Integer> FCalculatedRowHeights;
 };
 
 // Line settings: data lines follow the grid's dgRowLines and dgColLines.
@@ -1741,6 +1749,13 @@ public:
   // Data row DataRow takes its height, the row detail panel's included.
   virtual void UpdateDataRowHeight(Integer DataRow);
   void UpdateAllGridDataRowHeights();
+  // Footer rows: their own lines or height, else the grid's standard row
+  // when the footer font is the grid's size, else the footer text's.
+  virtual void UpdateFooterRowHeights();
+  Integer CalcFontLinesHeight(TFont* AFont, Integer Lines, Integer Extra);
+  // Footer row Index's height with its line; the footer rows set to theirs.
+  Integer FooterRowFullHeight(Integer Index) const;
+  void PlaceFooterRowHeights();
   bool FViewRowsFitted = false;   // rows hold their records' own heights
   void ViewDataSetScrolled(Integer Distance);
   // Asks a lazily fetching table for the rows the visible area lacks.

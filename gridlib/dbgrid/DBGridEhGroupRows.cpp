@@ -441,9 +441,7 @@ void TCustomDBGridEh::GroupingViewRowLayout()
   SetContraRowCount(Footers);
   if (FOptions.Contains(dgTitles) && RowHeights(0) != FTitleRowHeight + Line)
     SetRowHeights(0, FTitleRowHeight + Line);
-  for (Integer I = 0; I < Footers; ++I)
-    if (RowHeights(RowCount() + I) != StdHeight)
-      SetRowHeights(RowCount() + I, StdHeight);
+  PlaceFooterRowHeights();
   if (HandleAllocated() && !IsLoading()) {
     const Integer Index = Tree->IndexOfVisibleNode(FCurGroupDataNode);
     const Integer Target = Index >= 0 ? Index + Top : Top;

@@ -77,6 +77,42 @@ void TCustomDBGridEh::MeasureStdRowHeight()
   FAllowWordWrap = FInterlinear + LineH < FStdDefaultRowHeight;
 }
 
+Integer TCustomDBGridEh::CalcFontLinesHeight(TFont* AFont, Integer Lines, Integer Extra)
+{
+  TCanvas* C = Canvas();
+  C->Font()->Assign(AFont);
+  return Extra + Lines * C->TextHeight(QStringLiteral("Wg"));
+}
+
+void TCustomDBGridEh::UpdateFooterRowHeights()
+{
+  std::vector<Integer> Heights;
+  const Integer Count = GetFullFooterRowCount();
+  TDBGridFooterParamsEh* P = FFooterParams.get();
+  for (Integer I = 0; I < Count; ++I) {
+    if (P->RowLines() > 0 || P->RowHeight() > 0)
+      Heights.push_back(CalcFontLinesHeight(P->Font(), P->RowLines(), P->RowHeight()));
+    else if (P->Font()->Size() == Font()->Size())
+      Heights.push_back(FStdDefaultRowHeight);
+    else
+      Heights.push_back(CalcFontLinesHeight(P->Font(), 1, Interlinear()));
+  }
+  P->SetCalculatedRowHeights(std::move(Heights));
+}
+
+Integer TCustomDBGridEh::FooterRowFullHeight(Integer Index) const
+{
+  return std::max(FFooterParams->CalculatedRowHeight(Index), 1) + (FOptions.Contains(dgRowLines) ? GridLineWidth() : 0);
+}
+
+void TCustomDBGridEh::PlaceFooterRowHeights()
+{
+  UpdateFooterRowHeights();
+  for (Integer I = 0; I < GetFullFooterRowCount(); ++I)
+    if (RowHeights(RowCount() + I) != FooterRowFullHeight(I))
+      SetRowHeights(RowCount() + I, FooterRowFullHeight(I));
+}
+
 Integer TCustomDBGridEh::CalcTitleRowHeight()
 {
   TCanvas* C = Canvas();
@@ -336,7 +372,9 @@ void TCustomDBGridEh::UpdateRowCount()
   if (SubTitleRowCount() > 0)
     NonData += STFilter()->RowFullRowHeight() + Line;
   const Integer Footers = GetFullFooterRowCount();
-  NonData += Footers * (FStdDefaultRowHeight + Line);
+  UpdateFooterRowHeights();
+  for (Integer I = 0; I < Footers; ++I)
+    NonData += FooterRowFullHeight(I);
   if (Footers > 0)
     NonData += Line;
   SetDefaultRowHeight(FStdDefaultRowHeight + Line);
@@ -362,8 +400,7 @@ void TCustomDBGridEh::UpdateRowCount()
       if (RowHeights(I) != FStdDefaultRowHeight + Line)
         SetRowHeights(I, FStdDefaultRowHeight + Line);
   SetContraRowCount(Footers);
-  for (Integer I = 0; I < Footers; ++I)
-    SetRowHeights(RowCount() + I, FStdDefaultRowHeight + Line);
+  PlaceFooterRowHeights();
   if (DataLink()->Active() && HandleAllocated())
     UpdateActive();
   PlaceRowDetailPanel();

@@ -237,9 +237,7 @@ void TCustomDBGridEh::UpdateViewRowLayout()
   }
   if (FOptions.Contains(dgTitles) && RowHeights(0) != FTitleRowHeight + Line)
     SetRowHeights(0, FTitleRowHeight + Line);
-  for (Integer I = 0; I < Footers; ++I)
-    if (RowHeights(RowCount() + I) != RowHeight)
-      SetRowHeights(RowCount() + I, RowHeight);
+  PlaceFooterRowHeights();
   if (HandleAllocated() && DataLink()->Active() && IntMemTable() && !IsLoading()) {
     Integer Target = IntMemTable()->GetInstantReadCurRow() + Top;
     if (Target < Top || Target >= RowCount())

@@ -175,6 +175,36 @@ TEST_F(DBGridEhFooterTest, FooterLookFollowsTheGridUntilSet)
   EXPECT_FALSE(Grid->GetFooterValue(0, Grid->Columns()->Columns(1)).isEmpty());
 }
 
+// Footer rows take their own height: lines and extra pixels when set, the
+// grid's row for a footer font of the grid's size, else the footer text's.
+TEST_F(DBGridEhFooterTest, FooterRowsTakeTheirOwnHeights)
+{
+  ReadForm(TwoFooterRowsForm());
+  OpenAndShow();
+  const Integer Line = Grid->GridLineWidth();
+  const Integer Std = Grid->RowHeights(Grid->TopDataOffset());
+  const Integer First = Grid->RowCount();
+  EXPECT_EQ(Grid->RowHeights(First), Std) << "the grid's own row";
+  EXPECT_EQ(Grid->RowHeights(First + 1), Std);
+
+  TCanvas* C = Grid->Canvas();
+  Grid->FooterParams()->Font()->SetSize(Grid->Font()->Size() * 2);
+  Application->ProcessMessages();
+  C->Font()->Assign(Grid->FooterParams()->Font());
+  const Integer BigText = C->TextHeight(QStringLiteral("Wg"));
+  EXPECT_EQ(Grid->RowHeights(Grid->RowCount()), BigText + Grid->Interlinear() + Line) << "a larger footer font";
+
+  Grid->FooterParams()->SetRowLines(2);
+  Grid->FooterParams()->SetRowHeight(5);
+  Application->ProcessMessages();
+  EXPECT_EQ(Grid->RowHeights(Grid->RowCount()), 2 * BigText + 5 + Line);
+  EXPECT_EQ(Grid->RowHeights(Grid->RowCount() + 1), 2 * BigText + 5 + Line);
+  // The footers still end at the bottom of the grid.
+  const TRect Last = Grid->CalcCellRect(1, Grid->RowCount() + 1);
+  EXPECT_LE(Last.Bottom, Grid->ClientHeight());
+  EXPECT_GE(Last.Bottom, Grid->ClientHeight() - 2);
+}
+
 // Footer hints default to the grid's column defaults.
 TEST_F(DBGridEhFooterTest, FooterHintsFollowTheColumnDefaults)
 {
