@@ -1,0 +1,320 @@
+// PivotBuildTest.cpp: the cross-table build against a plain group-by at
+// every prefix level, filters, cancel and time metrics, the axis tables and
+// trees.
+#include "PivotTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace pivottest;
+
+namespace {
+
+class TRecordingConsumer : public IPivotDataSourceNotificationEh {
+public:
+  bool BuildDataProgress(TObject*, LongWord, Integer Percent) override
+  {
+    Percents.push_back(Percent);
+    return CancelAt >= 0 && Percent >= CancelAt;
+  }
+  void PivotFieldsChanged(TObject*) override { Events.push_back("fields"); }
+  void PivotDefinitionChanged(TObject*) override { Events.push_back("definition"); }
+  void PivotDataChanged(TObject*) override { Events.push_back("data"); }
+  void PivotDataStartChanging(TObject*) override { Events.push_back("start"); }
+  void PivotDataChangeCanceled(TObject*) override { Events.push_back("canceled"); }
+  void PivotDataFinishChanging(TObject*) override { Events.push_back("finish"); }
+  Integer CancelAt = -1;
+  std::vector<Integer> Percents;
+  std::vector<std::string> Events;
+};
+
+void ExpectSameCells(const TCellsMap& Built, const TCellsMap& Reference)
+{
+  EXPECT_EQ(Built.size(), Reference.size());
+  for (const auto& [Key, Values] : Reference) {
+    auto It = Built.find(Key);
+    if (It == Built.end()) {
+      ADD_FAILURE() << "missing cell " << Key.toStdString();
+      continue;
+    }
+    EXPECT_EQ(It->second, Values) << Key.toStdString();
+  }
+  for (const auto& [Key, Values] : Built)
+    if (!Reference.count(Key))
+      ADD_FAILURE() << "cell the data does not have " << Key.toStdString();
+}
+
+Integer RowCount(TDataSet* T)
+{
+  return T->Active() ? T->RecordCount() : 0;
+}
+
+} // namespace
+
+TEST(PivotDataSourceBuild, CrossTableMatchesPlainGroupByAtEveryLevel)
+{
+  for (quint32 Seed : {1u, 7u, 2024u}) {
+    SCOPED_TRACE(Seed);
+    const auto Rows = RandomSales(600, Seed);
+    auto Table = SalesTable(Rows);
+    TPivotDataSourceEh DS(nullptr);
+    DS.SetDataSet(Table.get());
+    DefineSalesLayout(DS);
+    DS.LoadAndBuildPivotData();
+    bool Duplicate = false;
+    const TCellsMap Built = BuiltCells(DS, Duplicate);
+    EXPECT_FALSE(Duplicate);
+    ExpectSameCells(Built, ReferenceCells(Rows, SalesReference(), [](const TSaleRow&) { return true; }));
+    // The grand total row holds one entry per column-axis entry.
+    EXPECT_EQ(DS.ColsTable()->RecordCount() > 0, true);
+  }
+}
+
+TEST(PivotDataSourceBuild, PlaceholdersWithoutAxesAndCountWithoutValues)
+{
+  const auto Rows = RandomSales(50, 3);
+  auto Table = SalesTable(Rows);
+  TPivotDataSourceEh DS(nullptr);
+  DS.SetDataSet(Table.get());
+  DS.PivotFields()->AddAllPivotFields(true);
+  DS.RowFields()->Add(S("region"));
+  DS.LoadAndBuildPivotData();
+  EXPECT_EQ(DS.ColsFieldNames(), S("%Value-C"));
+  EXPECT_EQ(DS.ActualValueFields()->Items(0)->PivotFieldName(), S("Count(*)"));
+  // Columns: the placeholder's single key and the grand total.
+  ASSERT_EQ(DS.ColsTable()->RecordCount(), 2);
+  bool Duplicate = false;
+  const TCellsMap Built = BuiltCells(DS, Duplicate);
+  TReferenceLayout L;
+  L.RowKeys = [](const TSaleRow& R) { return std::vector<Variant>{R.Region}; };
+  L.ColKeys = [](const TSaleRow&) { return std::vector<Variant>{Integer(0)}; };
+  L.Aggregates = {[](const std::vector<const TSaleRow*>& M) { return Variant(Integer(M.size())); }};
+  ExpectSameCells(Built, ReferenceCells(Rows, L, [](const TSaleRow&) { return true; }));
+}
+
+TEST(PivotDataSourceBuild, EmptyDataSetLeavesAxesEmpty)
+{
+  auto Table = SalesTable({});
+  TPivotDataSourceEh DS(nullptr);
+  DS.SetDataSet(Table.get());
+  DefineSalesLayout(DS);
+  DS.LoadAndBuildPivotData();
+  EXPECT_EQ(DS.ColsTable()->RecordCount(), 0);
+  EXPECT_EQ(DS.RowsTable()->RecordCount(), 0);
+  EXPECT_EQ(DS.ResultAggrTable()->RecordCount(), 0);
+}
+
+TEST(PivotDataSourceBuild, AxisTableClosesGroupsWithSubtotals)
+{
+  std::vector<TSaleRow> Rows;
+  for (auto [Y, M] : {std::pair{2024, 1}, {2023, 2}, {2023, 1}, {2023, 2}})
+    Rows.push_back({S("x"), 1, Variant(EncodeDate(Word(Y), Word(M), 5)), 1, 1.0});
+  auto Table = SalesTable(Rows);
+  TPivotDataSourceEh DS(nullptr);
+  DS.SetDataSet(Table.get());
+  DS.PivotFields()->AddAllPivotFields(true);
+  DS.ColumnFields()->Add(S("day.Year"));
+  DS.ColumnFields()->Add(S("day.Month"));
+  DS.LoadAndBuildPivotData();
+  std::vector<String> Entries;
+  for (TMemoryRecordEh* Rec : DS.ColsTable()->MemTableData()->RecordsList()->Recs())
+    Entries.push_back(
+      (Rec->Value(0).IsEmpty() ? S("—") : QString::number(YearOf(Rec->Value(0).AsDateTime()))) + QLatin1Char(',') +
+      (Rec->Value(1).IsEmpty() ? S("—") : QString::number(MonthOf(Rec->Value(1).AsDateTime()))) + QLatin1Char(',') +
+      QString::number(Rec->Value(2).AsInteger()));
+  EXPECT_EQ(Entries, (std::vector<String>{S("2023,1,0"), S("2023,2,0"), S("2023,—,1"), S("2024,1,0"), S("2024,—,1"),
+                                          S("—,—,2")}));
+  // Two column fields: a transposed block for level 2, then one for level 1.
+  std::vector<Integer> Levels;
+  for (TMemoryRecordEh* Rec : DS.TransResultAggrTable()->MemTableData()->RecordsList()->Recs())
+    if (Levels.empty() || Levels.back() != Rec->Value(Rec->ValueCount() - 1).AsInteger())
+      Levels.push_back(Rec->Value(Rec->ValueCount() - 1).AsInteger());
+  EXPECT_EQ(Levels, (std::vector<Integer>{2}));   // one row field: no row subtotals below level 2
+}
+
+// Hiding keys of every kind (text with a quote, Null, number, date) keeps
+// exactly the rows whose keys show; a field on no axis filters nothing.
+TEST(PivotDataSourceFilter, HiddenKeysDropExactlyTheirRows)
+{
+  const auto Rows = RandomSales(600, 11);
+  auto Table = SalesTable(Rows);
+  TPivotDataSourceEh DS(nullptr);
+  DS.SetDataSet(Table.get());
+  DefineSalesLayout(DS);
+  DS.LoadAndBuildPivotData();
+  auto Hide = [&](const char* Field, const Variant& Key) {
+    TPivotKeyValueStateEh* State = DS.PivotFields()->FindFieldByName(S(Field))->KeyValueStates()->GetItemByKeyValue(Key);
+    ASSERT_NE(State, nullptr) << Field;
+    State->SetVisible(false);
+  };
+  Hide("region", S("O'Brien"));
+  Hide("region", Null);
+  Hide("city", 2);
+  Hide("day.Year", Variant(EncodeDate(2024, 1, 1)));
+  Hide("price", Rows[0].Price);   // on no axis
+  DS.SetDataFilter();
+  auto Keep = [](const TSaleRow& R) {
+    return !R.Region.IsNull() && R.Region.AsString() != S("O'Brien") && (R.City.IsNull() || R.City.AsInteger() != 2) &&
+           (R.Day.IsNull() || YearOf(R.Day.AsDateTime()) != 2024);
+  };
+  bool Duplicate = false;
+  ExpectSameCells(BuiltCells(DS, Duplicate), ReferenceCells(Rows, SalesReference(), Keep));
+  Integer Kept = 0;
+  for (const TSaleRow& R : Rows)
+    Kept += Keep(R) ? 1 : 0;
+  EXPECT_EQ(DS.FilteredRowCount(), Kept);
+
+  // Showing them again brings every row back.
+  for (const char* F : {"region", "city", "day.Year"}) {
+    TPivotKeyValueStatesEh* States = DS.PivotFields()->FindFieldByName(S(F))->KeyValueStates();
+    for (Integer I = 0; I < States->Count(); ++I)
+      States->GetItem(I)->SetVisible(true);
+  }
+  DS.SetDataFilter();
+  EXPECT_EQ(DS.FilteredRowCount(), Integer(Rows.size()));
+
+  // Every key of a field hidden: no row at all, not all of them.
+  TPivotKeyValueStatesEh* Cities = DS.PivotFields()->FindFieldByName(S("city"))->KeyValueStates();
+  for (Integer I = 0; I < Cities->Count(); ++I)
+    Cities->GetItem(I)->SetVisible(false);
+  DS.SetDataFilter();
+  EXPECT_EQ(DS.FilteredRowCount(), 0);
+  EXPECT_EQ(RowCount(DS.RowsTable()), 0);
+}
+
+TEST(PivotDataSourceBuild, CancelLeavesEmptyTablesAndMetricsAreReported)
+{
+  const auto Rows = RandomSales(300, 5);
+  auto Table = SalesTable(Rows);
+  TPivotDataSourceEh DS(nullptr);
+  DS.SetDataSet(Table.get());
+  std::vector<String> Metrics;
+  DS.OnLogTimeMetric = [&](TObject*, const String& Name, LongWord) { Metrics.push_back(Name); };
+  DefineSalesLayout(DS);
+  TRecordingConsumer Consumer;
+  DS.RegisterChanges(&Consumer);
+  DS.LoadAndBuildPivotData();
+  ASSERT_GT(DS.RowsTable()->RecordCount(), 0);
+  for (const char* Name : {"CreateAndFillSourceTable", "  CreateSourceTableStruct", "  FillSourceTable",
+                           "  UpdateKeyValueStates", "BuildPivotData", "  CreateAndFillBaseTable",
+                           "  MakeColsRowsTables", "  MakeResultAggrTable", "  MakeTransResultAggrTable",
+                           "  PivotDataFinishChanging"})
+    EXPECT_NE(std::find(Metrics.begin(), Metrics.end(), S(Name)), Metrics.end()) << Name;
+  EXPECT_EQ(Consumer.Percents.back(), 100);
+
+  for (Integer CancelAt : {0, 100}) {
+    SCOPED_TRACE(CancelAt);
+    Consumer.Events.clear();
+    Consumer.CancelAt = CancelAt;
+    DS.BuildPivotData();
+    EXPECT_EQ(Consumer.Events, (std::vector<std::string>{"start", "canceled", "finish"}));
+    for (TDataSet* T : {(TDataSet*)DS.RowsTable(), (TDataSet*)DS.ColsTable(), (TDataSet*)DS.ResultAggrTable(),
+                        (TDataSet*)DS.TransResultAggrTable()})
+      EXPECT_EQ(RowCount(T), 0);
+    // A cancelled re-filter leaves nothing half-built either.
+    Consumer.Events.clear();
+    DS.SetDataFilter();
+    EXPECT_EQ(RowCount(DS.ResultAggrTable()), 0);
+    EXPECT_EQ(RowCount(DS.RowsTable()), 0);
+  }
+  Consumer.CancelAt = -1;
+  DS.BuildPivotData();
+  EXPECT_GT(DS.RowsTable()->RecordCount(), 0);
+  DS.UnRegisterChanges(&Consumer);
+}
+
+TEST(PivotDataSourceBuild, CustomAggregateIsRefusedAndNothingIsHalfBuilt)
+{
+  auto Table = SalesTable(RandomSales(20, 9));
+  TPivotDataSourceEh DS(nullptr);
+  DS.SetDataSet(Table.get());
+  DefineSalesLayout(DS);
+  DS.LoadAndBuildPivotData();
+  ASSERT_GT(DS.RowsTable()->RecordCount(), 0);
+  TRecordingConsumer Consumer;
+  DS.RegisterChanges(&Consumer);
+  DS.ValueFieldDefs()->Items(0)->SetSumFunction(svtCustomEh);
+  Consumer.Events.clear();
+  EXPECT_THROW(DS.BuildPivotData(), EPivotDefinitionErrorEh);
+  EXPECT_EQ(Consumer.Events, (std::vector<std::string>{"start", "finish"}));
+  EXPECT_EQ(RowCount(DS.RowsTable()), 0);
+  EXPECT_EQ(RowCount(DS.ResultAggrTable()), 0);
+  DS.UnRegisterChanges(&Consumer);
+}
+
+TEST(PivotDataSourceBuild, ColumnWidthsFollowTheirKeys)
+{
+  auto Table = SalesTable(RandomSales(200, 4));
+  TPivotDataSourceEh DS(nullptr);
+  DS.SetDataSet(Table.get());
+  DefineSalesLayout(DS);
+  DS.LoadAndBuildPivotData();
+  TPivotMemTableEh* Cols = DS.BaseColsTable();
+  const Integer WidthCol = Cols->Fields()->Count() - 1;
+  for (TMemoryRecordEh* Rec : Cols->MemTableData()->RecordsList()->Recs())
+    Rec->SetDataValue(WidthCol, dvvValueEh, Integer(77));
+  // A year hidden and filtered: the base axis is made over all rows again
+  // and keeps the widths.
+  DS.PivotFields()->FindFieldByName(S("day.Year"))->KeyValueStates()->GetItem(1)->SetVisible(false);
+  DS.BuildPivotData();
+  for (TMemoryRecordEh* Rec : Cols->MemTableData()->RecordsList()->Recs())
+    EXPECT_EQ(Rec->Value(WidthCol).AsInteger(), 77);
+  // Another column layout: no widths to hand on.
+  DS.ColumnFields()->Delete(1);
+  DS.BuildPivotData();
+  for (TMemoryRecordEh* Rec : DS.BaseColsTable()->MemTableData()->RecordsList()->Recs())
+    EXPECT_EQ(Rec->Value(DS.BaseColsTable()->Fields()->Count() - 1).AsInteger(), -1);
+}
+
+// ---------------------------------------------------------------------------
+// Axis trees.
+
+TEST(PivotAxisGroupingTree, WalkOrderFlatListAndNullNode)
+{
+  std::vector<TSaleRow> Rows;
+  for (auto [Y, M] : {std::pair{2023, 1}, {2023, 2}, {2024, 1}})
+    Rows.push_back({S("x"), 1, Variant(EncodeDate(Word(Y), Word(M), 5)), 1, 1.0});
+  Rows.push_back({S("x"), 1, Null, 1, 1.0});
+  auto Table = SalesTable(Rows);
+  TPivotDataSourceEh DS(nullptr);
+  DS.SetDataSet(Table.get());
+  DS.PivotFields()->AddAllPivotFields(true);
+  DS.RowFields()->Add(S("day.Year"));
+  DS.RowFields()->Add(S("day.Month"));
+  DS.LoadAndBuildPivotData();
+
+  TPivotAxisGroupingTreeEh Tree(&DS, padVerticalEh);
+  Tree.BuildTree();
+  Tree.SetGridArrayAxisNums();
+  std::vector<String> Walk;
+  Tree.ForAllNode(nullptr, false, true, [&](TPivotAxisTreeNodeEh* Node, TObject*) {
+    Walk.push_back(QStringLiteral("%1:%2").arg(Node->Level()).arg(Node->AxisPos()));
+  });
+  // <Null> (its month <Null>), 2023/1, 2023/2, 2023, 2024/1, 2024; totals after data.
+  EXPECT_EQ(Walk, (std::vector<String>{S("2:0"), S("1:1"), S("2:2"), S("2:3"), S("1:4"), S("2:5"), S("1:6")}));
+  EXPECT_EQ(Tree.Root()->Items(0)->Text(), S("<Null>"));
+  ASSERT_EQ(Tree.Root()->Count(), 3);
+  EXPECT_EQ(Tree.Root()->Items(1)->Count(), 2);
+  EXPECT_NE(Tree.Root()->Items(1)->PivotKeyValueState(), nullptr);
+
+  Tree.BuildFlatList();
+  EXPECT_EQ(Tree.FlatListCount(), 7);
+  int Rebuilds = 0;
+  Tree.OnAxisExpandedChanged = [&](TPivotAxisGroupingTreeEh*) { ++Rebuilds; };
+  Tree.SetLevelExpanded(1, false);
+  EXPECT_EQ(Rebuilds, 1);
+  Tree.BuildFlatList();
+  EXPECT_EQ(Tree.FlatListCount(), 3);
+  EXPECT_EQ(Tree.GetExpandedCounts(1), 0);
+  EXPECT_EQ(Tree.Root()->Items(2)->Items(0)->AxisPos(), 5);   // positions stay
+  // The expanded state lives in the key states and survives a rebuild.
+  DS.BuildPivotData();
+  Tree.BuildTree();
+  Tree.RestoreExpandedFromKeyStates();
+  EXPECT_EQ(Tree.GetExpandedCounts(1), 0);
+
+  // Sorting the years by a value, descending.
+  Tree.SortData(1, [](TPivotAxisTreeNodeEh* Node) { return Node->KeyValue()[0]; }, soDescEh);
+  EXPECT_EQ(Tree.Root()->Items(2)->Text(), S("<Null>"));
+}
