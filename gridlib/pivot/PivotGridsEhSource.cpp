@@ -350,10 +350,8 @@ void TPivotDataSourceEh::FillSourceTable()
     FSourceTable->EnableControls();
     FDataSet->EnableControls();
   });
-  FDataSet->First();
   std::vector<Variant> Values(static_cast<size_t>(N));
-  while (!FDataSet->Eof()) {
-    TMemoryRecordEh* SourceRec = MemSource ? MemSource->Rec() : nullptr;
+  auto FillRow = [&](TMemoryRecordEh* SourceRec) {
     for (Integer I = 0; I < N; ++I) {
       TPivotFieldEh* P = FPivotFields->Items(I);
       Variant Value = Null;
@@ -368,6 +366,21 @@ void TPivotDataSourceEh::FillSourceTable()
       Values[size_t(I)] = std::move(Value);
     }
     FSourceTable->AppendValues(Values);
+  };
+  // A flat memory table is read from its view's records without moving its
+  // cursor, unless a fetch handler may read the dataset's current row.
+  bool Handlers = false;
+  for (Integer I = 0; I < N; ++I)
+    Handlers = Handlers || bool(FPivotFields->Items(I)->OnFetchValue);
+  if (MemSource && !Handlers && !MemSource->TreeList()->Active()) {
+    TRecordsViewEh* View = MemSource->RecordsView();
+    for (Integer R = 0; R < View->ViewItemsCount(); ++R)
+      FillRow(View->GetViewRecord(R));
+    return;
+  }
+  FDataSet->First();
+  while (!FDataSet->Eof()) {
+    FillRow(MemSource ? MemSource->Rec() : nullptr);
     FDataSet->Next();
   }
 }

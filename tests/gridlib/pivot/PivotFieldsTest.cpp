@@ -208,3 +208,23 @@ TEST(PivotFieldFilter, ColumnFilterTextWrittenAndReadBack)
   X.Field("city")->UpdateFilterFromValuesCheckingState(nullptr, {false, false, false});
   EXPECT_FALSE(X.Field("city")->KeyValueStates()->HaveHiddenKeys());
 }
+
+// A field without a source column is filled by its event, which reads the
+// dataset's current row.
+TEST(PivotFields, FetchEventFillsAFieldOfItsOwn)
+{
+  TFilterFixture X;
+  TPivotFieldEh* Double = X.DS.PivotFields()->Add();
+  Double->SetFieldName(S("twice"));
+  Double->TypeDef()->SetDataType(ftInteger);
+  Double->OnFetchValue = [&](TPivotDataSourceEh* DS, TPivotFieldEh*, Variant& Value, bool& Processed) {
+    Value = DS->DataSet()->FieldByName(S("amount"))->AsInteger() * 2;
+    Processed = true;
+  };
+  X.DS.CreateAndFillSourceTable();
+  std::vector<Integer> Twice;
+  for (TMemoryRecordEh* Rec : X.DS.SourceTable()->MemTableData()->RecordsList()->Recs())
+    Twice.push_back(Rec->Value(X.DS.PivotFields()->IndexOf(Double)).AsInteger());
+  EXPECT_EQ(Twice, (std::vector<Integer>{2, 4, 6, 8}));
+  EXPECT_EQ(Double->KeyValueStates()->Count(), 4);
+}
