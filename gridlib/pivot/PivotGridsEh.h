@@ -603,6 +603,10 @@ private:
   std::vector<Integer> FAllRows;                     // every source row
   std::vector<Integer> FFilteredRows;                // the rows the filters keep
   Integer FBaseRowCount = 0;
+  // Notes any change of the source table's rows (an edited cell too): the
+  // key states and their row indexes are then made again before a build.
+  std::unique_ptr<TRecordsListNotificatorEh> FSourceWatch;
+  bool FSourceChanged = true;
 };
 
 // ---------------------------------------------------------------------------

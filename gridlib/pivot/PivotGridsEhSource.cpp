@@ -86,6 +86,8 @@ TPivotDataSourceEh::TPivotDataSourceEh(TComponent* AOwner)
   FBaseColsTable = std::make_unique<TPivotMemTableEh>(nullptr);
   FOldBaseColsTable = std::make_unique<TPivotMemTableEh>(nullptr);
   FSourceTable->FOnCallBackProgress = [this](TObject* Sender) { BaseTableCallBackProgress(Sender); };
+  FSourceWatch = std::make_unique<TRecordsListNotificatorEh>(nullptr);
+  FSourceWatch->OnDataEvent = [this](TMemoryRecordEh*, Integer, TRecordsListNotification) { FSourceChanged = true; };
 }
 
 TPivotDataSourceEh::~TPivotDataSourceEh()
@@ -321,6 +323,8 @@ void TPivotDataSourceEh::CreateSourceTableStruct()
     Columns.push_back(C);
   }
   FSourceTable->CreateStruct(Columns);
+  FSourceWatch->SetDataObject(FSourceTable->MemTableData());
+  FSourceChanged = true;
 }
 
 void TPivotDataSourceEh::FillSourceTable()
@@ -389,6 +393,7 @@ void TPivotDataSourceEh::UpdateKeyValueStates()
 {
   for (Integer I = 0; I < FPivotFields->Count(); ++I)
     FPivotFields->Items(I)->UpdateKeyValueStates();
+  FSourceChanged = false;
 }
 
 void TPivotDataSourceEh::LoadAndBuildPivotData()
@@ -463,6 +468,8 @@ void TPivotDataSourceEh::CreateAndFillBaseTable()
 {
   if (!FSourceTable->Active())
     throw Exception(Name() + QStringLiteral(": source table is not loaded"));
+  if (FSourceChanged)
+    UpdateKeyValueStates();
   FBaseKeys.clear();
   FBaseValues.clear();
   auto CopyAxis = [this](TStringList* Defined, TStringList* Actual, const char* Placeholder, String& Names) {
@@ -485,8 +492,6 @@ void TPivotDataSourceEh::CreateAndFillBaseTable()
         Names += QLatin1Char(';');
       Names += F->FieldName();
       FSourceTable->FieldByName(F->FieldName());
-      if (Integer(F->KeyValueStates()->RecordKeyIndexes().size()) != FSourceTable->MemTableData()->RecordsList()->Count())
-        F->UpdateKeyValueStates();
       FBaseKeys.push_back({F, &F->KeyValueStates()->RecordKeyIndexes(), std::max(F->KeyValueStates()->Count(), 1)});
     }
   };

@@ -318,3 +318,29 @@ TEST(PivotAxisGroupingTree, WalkOrderFlatListAndNullNode)
   Tree.SortData(1, [](TPivotAxisTreeNodeEh* Node) { return Node->KeyValue()[0]; }, soDescEh);
   EXPECT_EQ(Tree.Root()->Items(2)->Text(), S("<Null>"));
 }
+
+// A key edited in the source table reaches the next build, and the hidden
+// keys that remain stay hidden.
+TEST(PivotDataSourceBuild, EditedSourceRowsReachTheNextBuild)
+{
+  std::vector<TSaleRow> Rows = {{S("Север"), 1, Null, 5, 1.0}, {S("Юг"), 2, Null, 7, 1.0}, {S("Запад"), 3, Null, 1, 1.0}};
+  auto Table = SalesTable(Rows);
+  TPivotDataSourceEh DS(nullptr);
+  DS.SetDataSet(Table.get());
+  DefineSalesLayout(DS);
+  DS.LoadAndBuildPivotData();
+  TPivotFieldEh* Region = DS.PivotFields()->FindFieldByName(S("region"));
+  Region->KeyValueStates()->GetItemByKeyValue(S("Запад"))->SetVisible(false);
+  TPivotMemTableEh* Source = DS.SourceTable();
+  ASSERT_TRUE(Source->Locate(S("region"), S("Юг"), {}));
+  Source->Edit();
+  Source->FieldByName(S("region"))->SetAsString(S("Восток"));
+  Source->Post();
+  DS.BuildPivotData();
+  std::vector<String> Regions;
+  for (TMemoryRecordEh* Rec : DS.RowsTable()->MemTableData()->RecordsList()->Recs())
+    if (Rec->Value(2).AsInteger() == 0)
+      Regions.push_back(Rec->Value(0).AsString());
+  EXPECT_EQ(Regions, (std::vector<String>{S("Восток"), S("Север")}));
+  EXPECT_FALSE(Region->KeyValueStates()->GetItemByKeyValue(S("Запад"))->Visible());
+}
