@@ -219,6 +219,7 @@ class TPivotKeyValueStateEh : public TCollectionItem {
   using inherited = TCollectionItem;
 public:
   explicit TPivotKeyValueStateEh(TCollection* Collection);
+  ~TPivotKeyValueStateEh() override;
   static std::unique_ptr<TPivotKeyValueStateEh> CreateApart(const Variant& KeyValue);
 
   TPivotKeyValueStatesEh* List() const;
@@ -407,7 +408,8 @@ class TPivotFieldValueInfoEh : public TCollectionItem {
   VELMORA_CLASS(TPivotFieldValueInfoEh)
   using inherited = TCollectionItem;
 public:
-  explicit TPivotFieldValueInfoEh(TCollection* Collection) : TCollectionItem(Collection) {}
+  explicit TPivotFieldValueInfoEh(TCollection* Collection);
+  ~TPivotFieldValueInfoEh() override;
   void Assign(TPersistent* Source) override;
   const String& DisplayFormat() const { return FDisplayFormat; }
   void SetDisplayFormat(const String& Value) { FDisplayFormat = Value; }

@@ -92,13 +92,19 @@ void TPivotFieldDataTypeDefEh::Assign(TPersistent* Source)
 // ---------------------------------------------------------------------------
 // TPivotFieldEh
 
+// An item joins its collection only once it is whole, and leaves it while it
+// still is: the collection's notices read the items.
 TPivotFieldEh::TPivotFieldEh(TCollection* Collection)
-  : TCollectionItem(Collection), FTypeDef(std::make_unique<TPivotFieldDataTypeDefEh>()),
+  : TCollectionItem(nullptr), FTypeDef(std::make_unique<TPivotFieldDataTypeDefEh>()),
     FKeyValueStates(std::make_unique<TPivotKeyValueStatesEh>(this))
 {
+  SetCollection(Collection);
 }
 
-TPivotFieldEh::~TPivotFieldEh() = default;
+TPivotFieldEh::~TPivotFieldEh()
+{
+  SetCollection(nullptr);
+}
 
 TPivotFieldsEh* TPivotFieldEh::PivotFields() const
 {
@@ -467,6 +473,16 @@ void TPivotFieldsEh::AddAllPivotFields(bool DeleteExistend)
 
 // ---------------------------------------------------------------------------
 // Value-field definitions.
+
+TPivotFieldValueInfoEh::TPivotFieldValueInfoEh(TCollection* Collection) : TCollectionItem(nullptr)
+{
+  SetCollection(Collection);
+}
+
+TPivotFieldValueInfoEh::~TPivotFieldValueInfoEh()
+{
+  SetCollection(nullptr);
+}
 
 void TPivotFieldValueInfoEh::Assign(TPersistent* Source)
 {

@@ -83,7 +83,15 @@ void TPivotMemTableEh::AppendValues(const std::vector<Variant>& Values)
 // ---------------------------------------------------------------------------
 // Key value states.
 
-TPivotKeyValueStateEh::TPivotKeyValueStateEh(TCollection* Collection) : TCollectionItem(Collection) {}
+TPivotKeyValueStateEh::TPivotKeyValueStateEh(TCollection* Collection) : TCollectionItem(nullptr)
+{
+  SetCollection(Collection);
+}
+
+TPivotKeyValueStateEh::~TPivotKeyValueStateEh()
+{
+  SetCollection(nullptr);
+}
 
 std::unique_ptr<TPivotKeyValueStateEh> TPivotKeyValueStateEh::CreateApart(const Variant& KeyValue)
 {

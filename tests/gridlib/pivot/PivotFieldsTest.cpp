@@ -228,3 +228,26 @@ TEST(PivotFields, FetchEventFillsAFieldOfItsOwn)
   EXPECT_EQ(Twice, (std::vector<Integer>{2, 4, 6, 8}));
   EXPECT_EQ(Double->KeyValueStates()->Count(), 4);
 }
+
+// Adding and deleting fields and value definitions outside an update tells
+// the data source each time, while the items are whole.
+TEST(PivotFields, DefinitionsChangeOutsideAnUpdate)
+{
+  auto Table = SalesTable(RandomSales(10, 1));
+  TPivotDataSourceEh DS(nullptr);
+  DS.SetDataSet(Table.get());
+  DS.PivotFields()->AddAllPivotFields(true);
+  DS.RowFields()->Add(S("region"));
+  TPivotFieldValueInfoEh* V = DS.ValueFieldDefs()->Add();
+  V->SetPivotFieldName(S("amount"));
+  EXPECT_EQ(V->PivotField(), DS.PivotFields()->FindFieldByName(S("amount")));
+  EXPECT_EQ(DS.RowFields()->Objects(0), DS.PivotFields()->FindFieldByName(S("region")));
+  DS.ValueFieldDefs()->Delete(0);
+  EXPECT_EQ(DS.ValueFieldDefs()->Count(), 0);
+  TPivotFieldEh* Extra = DS.PivotFields()->Add();
+  Extra->SetFieldName(S("extra"));
+  DS.PivotFields()->Delete(DS.PivotFields()->IndexOf(Extra));
+  DS.PivotFields()->Delete(DS.PivotFields()->IndexOf(DS.PivotFields()->FindFieldByName(S("region"))));
+  EXPECT_EQ(DS.RowFields()->Objects(0), nullptr);
+  EXPECT_THROW(DS.LoadAndBuildPivotData(), Exception);   // the row field is gone: the build says so
+}
