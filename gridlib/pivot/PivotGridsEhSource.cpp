@@ -609,6 +609,20 @@ Variant TPivotDataSourceEh::KeyValueAt(Integer KeyPos, Integer Row) const
   return K.Field->KeyValueStates()->GetItem((*K.Codes)[size_t(Row)])->KeyValue();
 }
 
+// How many of the key positions (-1: a key aggregated away, always equal)
+// two rows share from the first.
+Integer TPivotDataSourceEh::EqualLeadingKeys(Integer Prev, Integer Cur, const std::vector<Integer>& KeyPositions) const
+{
+  Integer B = 0;
+  for (Integer Pos : KeyPositions) {
+    const std::vector<Integer>* Codes = Pos < 0 ? nullptr : FBaseKeys[size_t(Pos)].Codes;
+    if (Codes && (*Codes)[size_t(Prev)] != (*Codes)[size_t(Cur)])
+      break;
+    ++B;
+  }
+  return B;
+}
+
 std::vector<TPivotMemTableEh::TColumnDefEh> TPivotDataSourceEh::AxisColumnDefs(Integer First, Integer Count) const
 {
   std::vector<TPivotMemTableEh::TColumnDefEh> Defs;
@@ -690,13 +704,7 @@ void TPivotDataSourceEh::FillAxisTable(TPivotMemTableEh* Table, const std::vecto
   Integer Prev = Rows.front();
   for (size_t I = 1; I < Rows.size(); ++I) {
     const Integer Cur = Rows[I];
-    Integer B = 0;
-    while (B < N) {
-      const TBaseKeyEh& K = FBaseKeys[size_t(KeyPositions[size_t(B)])];
-      if (K.Codes && (*K.Codes)[size_t(Prev)] != (*K.Codes)[size_t(Cur)])
-        break;
-      ++B;
-    }
+    const Integer B = EqualLeadingKeys(Prev, Cur, KeyPositions);
     if (B < N) {
       Close(Prev, B);
       Prev = Cur;
@@ -835,22 +843,33 @@ private:
 
 } // namespace
 
+// Keys, value columns and "%RecType"; the transposed table (columns first)
+// also the column level of its rows.
+void TPivotDataSourceEh::CreateAggregateStruct(TPivotMemTableEh* Table, bool ColsFirst)
+{
+  auto Defs = BaseColumnDefs(ColsFirst);
+  Defs.push_back({QStringLiteral("%RecType"), ftInteger, 0, String()});
+  if (ColsFirst)
+    Defs.push_back({QStringLiteral("ForGridAggrLevel"), ftInteger, 0, String()});
+  Table->CreateStruct(Defs);
+}
+
 void TPivotDataSourceEh::MakeResultAggrTable()
 {
   const Integer R = FActualRowFlds->Count();
   const Integer C = FActualColFlds->Count();
   const Integer K = R + C;
   const Integer V = FActualValueFields->Count();
-  auto Defs = BaseColumnDefs(false);
-  Defs.push_back({QStringLiteral("%RecType"), ftInteger, 0, String()});
-  FResultAggrTable->CreateStruct(Defs);
+  CreateAggregateStruct(FResultAggrTable.get(), false);
   NotifyProgress(37);
   TRecordsListEh* List = FResultAggrTable->MemTableData()->RecordsList();
   List->BeginUpdate();
   ScopeExit Done([&] { List->EndUpdate(); });
 
   TPivotLevelsEh Levels(K, FActualValueFields.get());
-  std::vector<Variant> Out(Defs.size());
+  std::vector<Integer> KeyPositions(static_cast<size_t>(K));
+  std::iota(KeyPositions.begin(), KeyPositions.end(), 0);
+  std::vector<Variant> Out(size_t(K + V + 1));
   auto Write = [&](Integer Row, Integer Fixed, const std::vector<Variant>& Results) {
     for (Integer P = 0; P < K; ++P)
       Out[size_t(P)] = P < Fixed ? KeyValueAt(P, Row) : Unassigned;
@@ -864,11 +883,7 @@ void TPivotDataSourceEh::MakeResultAggrTable()
     const Integer Cur = Rows[I];
     if (I > 0) {
       const Integer Prev = Rows[I - 1];
-      Integer B = 0;
-      while (B < K && (!FBaseKeys[size_t(B)].Codes || (*FBaseKeys[size_t(B)].Codes)[size_t(Prev)] ==
-                                                          (*FBaseKeys[size_t(B)].Codes)[size_t(Cur)]))
-        ++B;
-      for (Integer J = K; J > B; --J)
+      for (Integer J = K; J > EqualLeadingKeys(Prev, Cur, KeyPositions); --J)
         Write(Prev, J, Levels.Close(J, true));
     }
     Levels.Feed(FBaseValues, Cur);
@@ -906,10 +921,7 @@ void TPivotDataSourceEh::MakeTransResultAggrTable()
   const Integer C = FActualColFlds->Count();
   const Integer K = R + C;
   const Integer V = FActualValueFields->Count();
-  auto Defs = BaseColumnDefs(true);
-  Defs.push_back({QStringLiteral("%RecType"), ftInteger, 0, String()});
-  Defs.push_back({QStringLiteral("ForGridAggrLevel"), ftInteger, 0, String()});
-  FTransResultAggrTable->CreateStruct(Defs);
+  CreateAggregateStruct(FTransResultAggrTable.get(), true);
   NotifyProgress(40);
   TRecordsListEh* List = FTransResultAggrTable->MemTableData()->RecordsList();
   List->BeginUpdate();
@@ -917,7 +929,7 @@ void TPivotDataSourceEh::MakeTransResultAggrTable()
 
   // Position j of the transposed key: column j for j < C, else row j - C.
   auto BasePos = [&](Integer J) { return J < C ? R + J : J - C; };
-  std::vector<Variant> Out(Defs.size());
+  std::vector<Variant> Out(size_t(K + V + 2));
   std::vector<Integer> Rows;
   for (Integer A = C; A >= 1; --A) {
     std::vector<Integer> Order;
@@ -929,6 +941,9 @@ void TPivotDataSourceEh::MakeTransResultAggrTable()
     SortRows(Rows, Order);
     NotifyProgress(80);
     auto Masked = [&](Integer J) { return J >= A && J < C; };
+    std::vector<Integer> KeyPositions;
+    for (Integer J = 0; J < K; ++J)
+      KeyPositions.push_back(Masked(J) ? -1 : BasePos(J));
     auto Wanted = [&](Integer J) { return J < K && !Masked(J) && (A == C || J > C); };
     auto Write = [&](Integer Row, Integer Fixed, const std::vector<Variant>& Results) {
       for (Integer J = 0; J < K; ++J)
@@ -952,13 +967,7 @@ void TPivotDataSourceEh::MakeTransResultAggrTable()
       const Integer Cur = Rows[I];
       if (I > 0) {
         const Integer Prev = Rows[I - 1];
-        Integer B = 0;
-        while (B < K) {
-          const TBaseKeyEh& Key = FBaseKeys[size_t(BasePos(B))];
-          if (!Masked(B) && Key.Codes && (*Key.Codes)[size_t(Prev)] != (*Key.Codes)[size_t(Cur)])
-            break;
-          ++B;
-        }
+        const Integer B = EqualLeadingKeys(Prev, Cur, KeyPositions);
         if (B < K)
           CloseDownTo(Prev, B);
       }

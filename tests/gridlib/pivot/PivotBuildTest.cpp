@@ -29,22 +29,6 @@ public:
   std::vector<std::string> Events;
 };
 
-void ExpectSameCells(const TCellsMap& Built, const TCellsMap& Reference)
-{
-  EXPECT_EQ(Built.size(), Reference.size());
-  for (const auto& [Key, Values] : Reference) {
-    auto It = Built.find(Key);
-    if (It == Built.end()) {
-      ADD_FAILURE() << "missing cell " << Key.toStdString();
-      continue;
-    }
-    EXPECT_EQ(It->second, Values) << Key.toStdString();
-  }
-  for (const auto& [Key, Values] : Built)
-    if (!Reference.count(Key))
-      ADD_FAILURE() << "cell the data does not have " << Key.toStdString();
-}
-
 Integer RowCount(TDataSet* T)
 {
   return T->Active() ? T->RecordCount() : 0;
@@ -57,17 +41,7 @@ TEST(PivotDataSourceBuild, CrossTableMatchesPlainGroupByAtEveryLevel)
   for (quint32 Seed : {1u, 7u, 2024u}) {
     SCOPED_TRACE(Seed);
     const auto Rows = RandomSales(600, Seed);
-    auto Table = SalesTable(Rows);
-    TPivotDataSourceEh DS(nullptr);
-    DS.SetDataSet(Table.get());
-    DefineSalesLayout(DS);
-    DS.LoadAndBuildPivotData();
-    bool Duplicate = false;
-    const TCellsMap Built = BuiltCells(DS, Duplicate);
-    EXPECT_FALSE(Duplicate);
-    ExpectSameCells(Built, ReferenceCells(Rows, SalesReference(), [](const TSaleRow&) { return true; }));
-    // The grand total row holds one entry per column-axis entry.
-    EXPECT_EQ(DS.ColsTable()->RecordCount() > 0, true);
+    ExpectSameCells(BuildSalesCells(Rows), ReferenceCells(Rows, SalesReference(), [](const TSaleRow&) { return true; }));
   }
 }
 

@@ -69,22 +69,6 @@ TEST(PivotGroupingSetsPg, CrossTableMatchesTheServer)
     Server[Key] = {Number(G[5]), Number(G[6]), Number(G[7])};
   }
 
-  auto Table = SalesTable(Rows);
-  TPivotDataSourceEh DS(nullptr);
-  DS.SetDataSet(Table.get());
-  DefineSalesLayout(DS);
-  DS.LoadAndBuildPivotData();
-  bool Duplicate = false;
-  const TCellsMap Built = BuiltCells(DS, Duplicate);
-  EXPECT_FALSE(Duplicate);
   EXPECT_GT(Server.size(), 200u);
-  EXPECT_EQ(Built.size(), Server.size());
-  for (const auto& [Key, Values] : Server) {
-    auto It = Built.find(Key);
-    if (It == Built.end()) {
-      ADD_FAILURE() << "missing cell " << Key.toStdString();
-      continue;
-    }
-    EXPECT_EQ(It->second, Values) << Key.toStdString();
-  }
+  ExpectSameCells(BuildSalesCells(Rows), Server);
 }

@@ -8,6 +8,8 @@
 
 #include <QRandomGenerator>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -227,6 +229,20 @@ inline void DefineSalesLayout(TPivotDataSourceEh& DS)
   DS.PivotDataStructEndUpdate();
 }
 
+// The cells of the sales layout built over Rows; a cell twice fails.
+inline TCellsMap BuildSalesCells(const std::vector<TSaleRow>& Rows)
+{
+  auto Table = SalesTable(Rows);
+  TPivotDataSourceEh DS(nullptr);
+  DS.SetDataSet(Table.get());
+  DefineSalesLayout(DS);
+  DS.LoadAndBuildPivotData();
+  bool Duplicate = false;
+  TCellsMap Cells = BuiltCells(DS, Duplicate);
+  EXPECT_FALSE(Duplicate);
+  return Cells;
+}
+
 inline TReferenceLayout SalesReference()
 {
   TReferenceLayout L;
@@ -234,6 +250,22 @@ inline TReferenceLayout SalesReference()
   L.ColKeys = [](const TSaleRow& R) { return std::vector<Variant>{YearStart(R.Day), MonthStart(R.Day)}; };
   L.Aggregates = {RefSum, RefCount, RefMaxPrice};
   return L;
+}
+
+inline void ExpectSameCells(const TCellsMap& Built, const TCellsMap& Reference)
+{
+  EXPECT_EQ(Built.size(), Reference.size());
+  for (const auto& [Key, Values] : Reference) {
+    auto It = Built.find(Key);
+    if (It == Built.end()) {
+      ADD_FAILURE() << "missing cell " << Key.toStdString();
+      continue;
+    }
+    EXPECT_EQ(It->second, Values) << Key.toStdString();
+  }
+  for (const auto& [Key, Values] : Built)
+    if (!Reference.count(Key))
+      ADD_FAILURE() << "cell the data does not have " << Key.toStdString();
 }
 
 } // namespace pivottest
