@@ -543,7 +543,6 @@ protected:
 private:
   struct TAxisKeyEh;
   void NotifyProgress(Integer Percent);
-  void BaseTableCallBackProgress(TObject* Sender);
   void CreateSourceTableStruct();
   void FillSourceTable();
   void UpdateKeyValueStates();

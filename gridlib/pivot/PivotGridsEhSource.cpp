@@ -85,7 +85,6 @@ TPivotDataSourceEh::TPivotDataSourceEh(TComponent* AOwner)
   FTransResultAggrTable = std::make_unique<TPivotMemTableEh>(nullptr);
   FBaseColsTable = std::make_unique<TPivotMemTableEh>(nullptr);
   FOldBaseColsTable = std::make_unique<TPivotMemTableEh>(nullptr);
-  FSourceTable->FOnCallBackProgress = [this](TObject* Sender) { BaseTableCallBackProgress(Sender); };
   FSourceWatch = std::make_unique<TRecordsListNotificatorEh>(nullptr);
   FSourceWatch->OnDataEvent = [this](TMemoryRecordEh*, Integer, TRecordsListNotification) { FSourceChanged = true; };
 }
@@ -278,12 +277,6 @@ void TPivotDataSourceEh::NotifyProgress(Integer Percent)
     Abort();
 }
 
-void TPivotDataSourceEh::BaseTableCallBackProgress(TObject* Sender)
-{
-  (void)Sender;
-  NotifyProgress(FPercent);
-}
-
 // ---------------------------------------------------------------------------
 // Stage 1: the source table.
 
@@ -415,10 +408,13 @@ void TPivotDataSourceEh::BuildPivotData()
 void TPivotDataSourceEh::BuildGridData()
 {
   const Int64 Start = GetTickCountEh();
-  if (FRowFields->Count() == 0 && FColumnFields->Count() == 0 && FValueFieldsInfo->Count() == 0)
+  if (FRowFields->Count() == 0 && FColumnFields->Count() == 0 && FValueFieldsInfo->Count() == 0) {
+    PivotDataStartChanging();
     PivotDataChanged();
-  else
+    PivotDataFinishChanging();
+  } else {
     RunBuildStages(false);
+  }
   LogTimeMetric(QStringLiteral("BuildGridData"), LongWord(GetTickCountEh() - Start));
 }
 
@@ -436,7 +432,7 @@ void TPivotDataSourceEh::RunBuildStages(bool OnlyFilter)
   FBuildDataProgressTicks = FCheckCancelRequestTime = GetTickCountEh();
   PivotDataStartChanging();
   try {
-    if (!OnlyFilter || FBaseKeys.empty()) {
+    if (!OnlyFilter || FBaseKeys.empty() || FSourceChanged) {
       const Int64 T = GetTickCountEh();
       CreateAndFillBaseTable();
       LogTimeMetric(QStringLiteral("  CreateAndFillBaseTable"), LongWord(GetTickCountEh() - T));

@@ -67,6 +67,21 @@ TEST(PivotDataSourceBuild, PlaceholdersWithoutAxesAndCountWithoutValues)
   ExpectSameCells(Built, ReferenceCells(Rows, L, [](const TSaleRow&) { return true; }));
 }
 
+TEST(PivotDataSourceBuild, NoFieldsOnlyReportsTheData)
+{
+  auto Table = SalesTable(RandomSales(5, 2));
+  TPivotDataSourceEh DS(nullptr);
+  DS.SetDataSet(Table.get());
+  DS.PivotFields()->AddAllPivotFields(true);
+  DS.CreateAndFillSourceTable();
+  TRecordingConsumer Consumer;
+  DS.RegisterChanges(&Consumer);
+  DS.BuildGridData();
+  EXPECT_EQ(Consumer.Events, (std::vector<std::string>{"start", "data", "finish"}));
+  EXPECT_TRUE(DS.DataIsEmpty());
+  DS.UnRegisterChanges(&Consumer);
+}
+
 TEST(PivotDataSourceBuild, EmptyDataSetLeavesAxesEmpty)
 {
   auto Table = SalesTable({});
