@@ -377,7 +377,6 @@ private:
   Integer FDisplayWidth = 0;
   std::unique_ptr<TPivotKeyValueStatesEh> FKeyValueStates;
   std::vector<bool> FListValuesCheckingState;
-  Integer FPopupListboxDownIndex = -1;
 };
 
 class TPivotFieldsEh : public TCollection {

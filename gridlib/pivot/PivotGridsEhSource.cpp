@@ -208,6 +208,10 @@ void TPivotDataSourceEh::ResetPivotTables()
     T->Close();
     T->FieldDefs()->Clear();
   }
+  // The last build's fields may be gone: nothing may point at them.
+  FActualRowFlds->Clear();
+  FActualColFlds->Clear();
+  FActualValueFields->Clear();
   FBaseKeys.clear();
   FBaseValues.clear();
   FAllRows.clear();

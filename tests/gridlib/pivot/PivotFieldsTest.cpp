@@ -247,7 +247,11 @@ TEST(PivotFields, DefinitionsChangeOutsideAnUpdate)
   TPivotFieldEh* Extra = DS.PivotFields()->Add();
   Extra->SetFieldName(S("extra"));
   DS.PivotFields()->Delete(DS.PivotFields()->IndexOf(Extra));
+  DS.LoadAndBuildPivotData();
+  EXPECT_EQ(DS.ActualRowFlds()->Objects(0), DS.PivotFields()->FindFieldByName(S("region")));
   DS.PivotFields()->Delete(DS.PivotFields()->IndexOf(DS.PivotFields()->FindFieldByName(S("region"))));
   EXPECT_EQ(DS.RowFields()->Objects(0), nullptr);
+  EXPECT_EQ(DS.ActualRowFlds()->Count(), 0);   // the build's tables went with the field
+  EXPECT_TRUE(DS.DataIsEmpty());
   EXPECT_THROW(DS.LoadAndBuildPivotData(), Exception);   // the row field is gone: the build says so
 }
