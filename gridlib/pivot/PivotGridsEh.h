@@ -4,6 +4,7 @@
 // grouping trees that the pivot grid shows.
 #pragma once
 
+#include "gridlib/foundation/GridsEh.h"
 #include "gridlib/foundation/MemTreeEh.h"
 #include "gridlib/foundation/ToolCtrlsEh.h"
 #include "gridlib/memtable/MemTableEh.h"
@@ -334,6 +335,8 @@ public:
   void SetNextSortOrder() { FSortOrder = FSortOrder == soAscEh ? soDescEh : soAscEh; }
   TPivotKeyValueStatesEh* KeyValueStates() const { return FKeyValueStates.get(); }
   std::vector<bool>& ListValuesCheckingState() { return FListValuesCheckingState; }
+  Integer PopupListboxDownIndex() const { return FPopupListboxDownIndex; }
+  void SetPopupListboxDownIndex(Integer Value) { FPopupListboxDownIndex = Value; }
 
   virtual TPivotValueTypeEh DefaultSumFunction() const;
   TPivotValueTypeEh ProposedSumFunction() const { return SumFunction(); }
@@ -377,6 +380,7 @@ private:
   Integer FDisplayWidth = 0;
   std::unique_ptr<TPivotKeyValueStatesEh> FKeyValueStates;
   std::vector<bool> FListValuesCheckingState;
+  Integer FPopupListboxDownIndex = -1;
 };
 
 class TPivotFieldsEh : public TCollection {
@@ -460,6 +464,67 @@ protected:
 private:
   TPivotDataSourceEh* FPivotDataSource;
 };
+
+// ---------------------------------------------------------------------------
+// The items of a pivot field's filter list (in the pivot grid's title).
+
+enum TPopupListboxItemEhSpecType { ptFilterSpecSelectAll, ptFilterApply, ptFilterRowLine };
+
+// The owner of a filter list box (the pivot grid) names the field whose
+// list is open.
+class IPivotFilterListOwnerEh {
+public:
+  virtual ~IPivotFilterListOwnerEh() = default;
+  virtual TPivotFieldEh* InTitleFilterPivotField() const = 0;
+};
+
+class TPivotGridFilterPopupListboxItemEh : public TPopupListboxItemEh {
+  VELMORA_CLASS(TPivotGridFilterPopupListboxItemEh)
+public:
+  // The field of the list's owner; nullptr when the owner names none.
+  static TPivotFieldEh* PivotFieldOf(TCustomListboxEh* Listbox);
+  void MouseDown(TCustomListboxEh* Listbox, Integer Index, TMouseButton Button, TShiftState Shift,
+                 TPoint InItemPos) override;
+
+protected:
+  static TRect CheckBoxRect(TCustomListboxEh* Listbox, const TRect& Rect);
+  static void DrawShiftedText(TCustomListboxEh* Listbox, Integer Index, TRect Rect, TGridDrawState State);
+};
+
+// An entry that stands for one key value of the field: a check box and the
+// key's text; a click toggles its check, the list stays open.
+class TPopupListboxItemEhData : public TPivotGridFilterPopupListboxItemEh {
+  VELMORA_CLASS(TPopupListboxItemEhData)
+public:
+  bool CloseOnExecute(TCustomListboxEh* Sender, Integer ItemIndex) override;
+  void DrawItem(TCustomListboxEh* Listbox, Integer Index, TRect Rect, TGridDrawState State) override;
+  void MouseMove(TCustomListboxEh* Listbox, Integer Index, TShiftState Shift, TPoint InItemPos) override;
+  void MouseUpInPopup(TCustomListboxEh* Listbox, Integer Index, bool& IsCloseListbox, TShiftState Shift,
+                      TMouseButton Button, TPoint Pos) override;
+  void Execute(TCustomListboxEh* Sender, Integer ItemIndex, TPoint InItemPos, TShiftState Shift) override;
+};
+
+// Select all, apply, or a separating line.
+class TPopupListboxItemEhSpec : public TPivotGridFilterPopupListboxItemEh {
+  VELMORA_CLASS(TPopupListboxItemEhSpec)
+public:
+  explicit TPopupListboxItemEhSpec(TPopupListboxItemEhSpecType AType) : FType(AType) {}
+  TPopupListboxItemEhSpecType Type() const { return FType; }
+  bool IsDataItem() override { return FType != ptFilterRowLine; }
+  void DrawItem(TCustomListboxEh* Listbox, Integer Index, TRect Rect, TGridDrawState State) override;
+  void MouseUpInPopup(TCustomListboxEh* Listbox, Integer Index, bool& IsCloseListbox, TShiftState Shift,
+                      TMouseButton Button, TPoint Pos) override;
+  // The checks of the data entries become the field's shown keys, and the
+  // data source filters by them.
+  void Execute(TCustomListboxEh* Sender, Integer ItemIndex, TPoint InItemPos, TShiftState Shift) override;
+
+private:
+  TPopupListboxItemEhSpecType FType;
+};
+
+// The one item of each kind that every filter list shares.
+TPopupListboxItemEhData* PivotFilterDataItemEh();
+TPopupListboxItemEhSpec* PivotFilterSpecItemEh(TPopupListboxItemEhSpecType Type);
 
 // ---------------------------------------------------------------------------
 // The pivot data source.

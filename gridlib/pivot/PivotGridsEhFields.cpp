@@ -274,14 +274,17 @@ TSTOperandTypeEh TPivotFieldEh::FilterOperandType() const
   }
 }
 
+// The entries follow those Items holds already; each is checked while its key
+// shows.
 void TPivotFieldEh::FillFilterValues(TStrings* Items)
 {
   const TPivotKeyValueStatesEh* States = FKeyValueStates.get();
-  FListValuesCheckingState.assign(size_t(States->Count()), false);
+  const Integer First = Items->Count();
+  FListValuesCheckingState.assign(size_t(First + States->Count()), false);
   for (Integer I = 0; I < States->Count(); ++I) {
     const Variant& Key = States->GetItem(I)->KeyValue();
-    Items->Add(Key.IsNull() ? QStringLiteral("<Null>") : ValueAsDispayText(Key));
-    FListValuesCheckingState[size_t(I)] = States->GetItem(I)->Visible();
+    Items->Add(Key.IsNull() ? GridLibLanguageConsts()->STFilterListItem_Empties() : ValueAsDispayText(Key));
+    FListValuesCheckingState[size_t(First + I)] = States->GetItem(I)->Visible();
   }
 }
 

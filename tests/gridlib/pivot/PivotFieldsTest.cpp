@@ -148,7 +148,7 @@ TEST(PivotFieldFilter, ListFollowsTheAxisOrder)
   auto Items = std::make_unique<TStringList>();
   X.Field("city")->FillFilterValues(Items.get());
   ASSERT_EQ(Items->Count(), 3);
-  EXPECT_EQ(Items->Strings(0), S("<Null>"));
+  EXPECT_EQ(Items->Strings(0), S("(Пустые)"));
   EXPECT_EQ(Items->Strings(1), S("9"));
   EXPECT_EQ(Items->Strings(2), S("10"));
   Items->Clear();
