@@ -455,12 +455,17 @@ void TPivotDataSourceEh::RunBuildStages(bool OnlyFilter)
   PivotDataFinishChanging();
 }
 
+// The base data goes too: a stage left midway may have made only part of it,
+// and the next re-filter must not take that for a whole.
 void TPivotDataSourceEh::EmptyResultTables()
 {
   for (TPivotMemTableEh* T : {FColsTable.get(), FRowsTable.get(), FResultAggrTable.get(),
                               FTransResultAggrTable.get(), FBaseColsTable.get()})
     if (T->Active())
       T->EmptyTable();
+  FBaseKeys.clear();
+  FBaseValues.clear();
+  FAllRows.clear();
   FFilteredRows.clear();
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QThread>
+
 #include <set>
 
 using namespace pivottest;
@@ -21,10 +23,16 @@ public:
   void PivotFieldsChanged(TObject*) override { Events.push_back("fields"); }
   void PivotDefinitionChanged(TObject*) override { Events.push_back("definition"); }
   void PivotDataChanged(TObject*) override { Events.push_back("data"); }
-  void PivotDataStartChanging(TObject*) override { Events.push_back("start"); }
+  void PivotDataStartChanging(TObject*) override
+  {
+    Events.push_back("start");
+    if (StartSleepMs > 0)
+      QThread::msleep(StartSleepMs);
+  }
   void PivotDataChangeCanceled(TObject*) override { Events.push_back("canceled"); }
   void PivotDataFinishChanging(TObject*) override { Events.push_back("finish"); }
   Integer CancelAt = -1;
+  unsigned long StartSleepMs = 0;   // the first progress report then comes at once
   std::vector<Integer> Percents;
   std::vector<std::string> Events;
 };
@@ -210,6 +218,33 @@ TEST(PivotDataSourceBuild, CancelLeavesEmptyTablesAndMetricsAreReported)
   Consumer.CancelAt = -1;
   DS.BuildPivotData();
   EXPECT_GT(DS.RowsTable()->RecordCount(), 0);
+  DS.UnRegisterChanges(&Consumer);
+}
+
+// Cancelled while the base data was being made: the next re-filter makes it
+// whole again instead of using the part.
+TEST(PivotDataSourceBuild, CancelWhileMakingTheBaseLeavesNoPart)
+{
+  const auto Rows = RandomSales(200, 8);
+  auto Table = SalesTable(Rows);
+  TPivotDataSourceEh DS(nullptr);
+  DS.SetDataSet(Table.get());
+  DefineSalesLayout(DS);
+  DS.LoadAndBuildPivotData();
+  TRecordingConsumer Consumer;
+  DS.RegisterChanges(&Consumer);
+  Consumer.CancelAt = 0;
+  Consumer.StartSleepMs = 350;
+  DS.BuildPivotData();
+  ASSERT_FALSE(Consumer.Percents.empty());
+  EXPECT_EQ(Consumer.Percents.front(), 1);
+  EXPECT_EQ(Consumer.Events, (std::vector<std::string>{"start", "canceled", "finish"}));
+  EXPECT_EQ(RowCount(DS.RowsTable()), 0);
+  Consumer.CancelAt = -1;
+  Consumer.StartSleepMs = 0;
+  DS.SetDataFilter();
+  bool Duplicate = false;
+  ExpectSameCells(BuiltCells(DS, Duplicate), ReferenceCells(Rows, SalesReference(), [](const TSaleRow&) { return true; }));
   DS.UnRegisterChanges(&Consumer);
 }
 
