@@ -503,6 +503,13 @@ void TPivotDataSourceEh::CreateAndFillBaseTable()
   CopyAxis(FRowFields.get(), FActualRowFlds.get(), "%Value-R", FRowsFieldNames);
   NotifyProgress(1);
   CopyAxis(FColumnFields.get(), FActualColFlds.get(), "%Value-C", FColsFieldNames);
+  // Every key and value is a column of the result tables: a field twice on
+  // the axes, or a value twice, would be two columns of one name.
+  for (size_t I = 0; I < FBaseKeys.size(); ++I)
+    for (size_t J = 0; J < I; ++J)
+      if (FBaseKeys[I].Field && FBaseKeys[I].Field == FBaseKeys[J].Field)
+        throw EPivotDefinitionErrorEh(QStringLiteral("Поле «%1» стоит в строках или столбцах дважды")
+                                        .arg(FBaseKeys[I].Field->DisplayName()));
 
   FActualValueFields->Clear();
   for (Integer I = 0; I < FValueFieldsInfo->Count(); ++I) {
@@ -513,6 +520,11 @@ void TPivotDataSourceEh::CreateAndFillBaseTable()
       throw Exception(QStringLiteral("Field '%1' not found").arg(Def->PivotFieldName()));
     }
     CreatePivotCalculatorEh(Def->SumFunction(), Def->PivotFieldName());   // refuses a custom kind now
+    for (Integer J = 0; J < I; ++J)
+      if (FValueFieldsInfo->Items(J)->PivotField() == Def->PivotField() &&
+          FValueFieldsInfo->Items(J)->SumFunction() == Def->SumFunction())
+        throw EPivotDefinitionErrorEh(QStringLiteral("Значение «%1» стоит в значениях дважды")
+                                        .arg(Def->DisplayDescription()));
     FActualValueFields->Add()->Assign(Def);
   }
   if (FActualValueFields->Count() == 0) {

@@ -267,6 +267,30 @@ TEST(PivotDataSourceBuild, CustomAggregateIsRefusedAndNothingIsHalfBuilt)
   DS.UnRegisterChanges(&Consumer);
 }
 
+TEST(PivotDataSourceBuild, AFieldTwiceIsRefusedByName)
+{
+  auto Table = SalesTable(RandomSales(20, 9));
+  TPivotDataSourceEh DS(nullptr);
+  DS.SetDataSet(Table.get());
+  DefineSalesLayout(DS);
+  DS.CreateAndFillSourceTable();
+  DS.ColumnFields()->Add(S("region"));
+  try {
+    DS.BuildPivotData();
+    FAIL() << "region is on the rows and the columns";
+  } catch (const EPivotDefinitionErrorEh& E) {
+    EXPECT_TRUE(E.Message().contains(S("region"))) << E.Message().toStdString();
+  }
+  DS.ColumnFields()->Delete(DS.ColumnFields()->Count() - 1);
+  TPivotFieldValueInfoEh* Again = DS.ValueFieldDefs()->Add();
+  Again->SetPivotFieldName(S("amount"));
+  Again->SetSumFunction(svtSumEh);
+  EXPECT_THROW(DS.BuildPivotData(), EPivotDefinitionErrorEh);
+  Again->SetSumFunction(svtAvgEh);
+  DS.BuildPivotData();
+  EXPECT_GT(DS.ResultAggrTable()->RecordCount(), 0);
+}
+
 TEST(PivotDataSourceBuild, ColumnWidthsFollowTheirKeys)
 {
   auto Table = SalesTable(RandomSales(200, 4));
