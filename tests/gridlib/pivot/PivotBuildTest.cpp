@@ -92,10 +92,8 @@ TEST(PivotDataSourceBuild, NoFieldsOnlyReportsTheData)
 
 TEST(PivotDataSourceBuild, EmptyDataSetLeavesAxesEmpty)
 {
-  auto Table = SalesTable({});
-  TPivotDataSourceEh DS(nullptr);
-  DS.SetDataSet(Table.get());
-  DefineSalesLayout(DS);
+  TSalesSource Sales({});
+  TPivotDataSourceEh& DS = Sales.DS;
   DS.LoadAndBuildPivotData();
   EXPECT_EQ(DS.ColsTable()->RecordCount(), 0);
   EXPECT_EQ(DS.RowsTable()->RecordCount(), 0);
@@ -135,10 +133,8 @@ TEST(PivotDataSourceBuild, AxisTableClosesGroupsWithSubtotals)
 TEST(PivotDataSourceFilter, HiddenKeysDropExactlyTheirRows)
 {
   const auto Rows = RandomSales(600, 11);
-  auto Table = SalesTable(Rows);
-  TPivotDataSourceEh DS(nullptr);
-  DS.SetDataSet(Table.get());
-  DefineSalesLayout(DS);
+  TSalesSource Sales(Rows);
+  TPivotDataSourceEh& DS = Sales.DS;
   DS.LoadAndBuildPivotData();
   auto Hide = [&](const char* Field, const Variant& Key) {
     TPivotKeyValueStateEh* State = DS.PivotFields()->FindFieldByName(S(Field))->KeyValueStates()->GetItemByKeyValue(Key);
@@ -226,10 +222,8 @@ TEST(PivotDataSourceBuild, CancelLeavesEmptyTablesAndMetricsAreReported)
 TEST(PivotDataSourceBuild, CancelWhileMakingTheBaseLeavesNoPart)
 {
   const auto Rows = RandomSales(200, 8);
-  auto Table = SalesTable(Rows);
-  TPivotDataSourceEh DS(nullptr);
-  DS.SetDataSet(Table.get());
-  DefineSalesLayout(DS);
+  TSalesSource Sales(Rows);
+  TPivotDataSourceEh& DS = Sales.DS;
   DS.LoadAndBuildPivotData();
   TRecordingConsumer Consumer;
   DS.RegisterChanges(&Consumer);
@@ -250,10 +244,8 @@ TEST(PivotDataSourceBuild, CancelWhileMakingTheBaseLeavesNoPart)
 
 TEST(PivotDataSourceBuild, CustomAggregateIsRefusedAndNothingIsHalfBuilt)
 {
-  auto Table = SalesTable(RandomSales(20, 9));
-  TPivotDataSourceEh DS(nullptr);
-  DS.SetDataSet(Table.get());
-  DefineSalesLayout(DS);
+  TSalesSource Sales(RandomSales(20, 9));
+  TPivotDataSourceEh& DS = Sales.DS;
   DS.LoadAndBuildPivotData();
   ASSERT_GT(DS.RowsTable()->RecordCount(), 0);
   TRecordingConsumer Consumer;
@@ -269,10 +261,8 @@ TEST(PivotDataSourceBuild, CustomAggregateIsRefusedAndNothingIsHalfBuilt)
 
 TEST(PivotDataSourceBuild, AFieldTwiceIsRefusedByName)
 {
-  auto Table = SalesTable(RandomSales(20, 9));
-  TPivotDataSourceEh DS(nullptr);
-  DS.SetDataSet(Table.get());
-  DefineSalesLayout(DS);
+  TSalesSource Sales(RandomSales(20, 9));
+  TPivotDataSourceEh& DS = Sales.DS;
   DS.CreateAndFillSourceTable();
   DS.ColumnFields()->Add(S("region"));
   try {
@@ -293,10 +283,8 @@ TEST(PivotDataSourceBuild, AFieldTwiceIsRefusedByName)
 
 TEST(PivotDataSourceBuild, ColumnWidthsFollowTheirKeys)
 {
-  auto Table = SalesTable(RandomSales(200, 4));
-  TPivotDataSourceEh DS(nullptr);
-  DS.SetDataSet(Table.get());
-  DefineSalesLayout(DS);
+  TSalesSource Sales(RandomSales(200, 4));
+  TPivotDataSourceEh& DS = Sales.DS;
   DS.LoadAndBuildPivotData();
   TPivotMemTableEh* Cols = DS.BaseColsTable();
   const Integer WidthCol = Cols->Fields()->Count() - 1;
@@ -372,10 +360,8 @@ TEST(PivotAxisGroupingTree, WalkOrderFlatListAndNullNode)
 TEST(PivotDataSourceBuild, EditedSourceRowsReachTheNextBuild)
 {
   std::vector<TSaleRow> Rows = {{S("Север"), 1, Null, 5, 1.0}, {S("Юг"), 2, Null, 7, 1.0}, {S("Запад"), 3, Null, 1, 1.0}};
-  auto Table = SalesTable(Rows);
-  TPivotDataSourceEh DS(nullptr);
-  DS.SetDataSet(Table.get());
-  DefineSalesLayout(DS);
+  TSalesSource Sales(Rows);
+  TPivotDataSourceEh& DS = Sales.DS;
   DS.LoadAndBuildPivotData();
   TPivotFieldEh* Region = DS.PivotFields()->FindFieldByName(S("region"));
   Region->KeyValueStates()->GetItemByKeyValue(S("Запад"))->SetVisible(false);

@@ -229,16 +229,24 @@ inline void DefineSalesLayout(TPivotDataSourceEh& DS)
   DS.PivotDataStructEndUpdate();
 }
 
+// A data source with the sales layout over a table of Rows.
+struct TSalesSource {
+  explicit TSalesSource(const std::vector<TSaleRow>& Rows) : Table(SalesTable(Rows))
+  {
+    DS.SetDataSet(Table.get());
+    DefineSalesLayout(DS);
+  }
+  std::unique_ptr<TMemTableEh> Table;
+  TPivotDataSourceEh DS{nullptr};
+};
+
 // The cells of the sales layout built over Rows; a cell twice fails.
 inline TCellsMap BuildSalesCells(const std::vector<TSaleRow>& Rows)
 {
-  auto Table = SalesTable(Rows);
-  TPivotDataSourceEh DS(nullptr);
-  DS.SetDataSet(Table.get());
-  DefineSalesLayout(DS);
-  DS.LoadAndBuildPivotData();
+  TSalesSource Sales(Rows);
+  Sales.DS.LoadAndBuildPivotData();
   bool Duplicate = false;
-  TCellsMap Cells = BuiltCells(DS, Duplicate);
+  TCellsMap Cells = BuiltCells(Sales.DS, Duplicate);
   EXPECT_FALSE(Duplicate);
   return Cells;
 }
