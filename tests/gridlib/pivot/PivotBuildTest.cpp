@@ -378,3 +378,50 @@ TEST(PivotDataSourceBuild, EditedSourceRowsReachTheNextBuild)
   EXPECT_EQ(Regions, (std::vector<String>{S("Восток"), S("Север")}));
   EXPECT_FALSE(Region->KeyValueStates()->GetItemByKeyValue(S("Запад"))->Visible());
 }
+
+// The aggregates come in the order the grid walks them: per row-axis entry
+// its cells along the column axis (a row subtotal only its total over all
+// columns), then the grand-total row along the column axis.
+TEST(PivotDataSourceBuild, AggregatesComeInTheGridsWalkOrder)
+{
+  TSalesSource Sales(RandomSales(300, 21));
+  TPivotDataSourceEh& DS = Sales.DS;
+  DS.LoadAndBuildPivotData();
+  const Integer R = DS.ActualRowFlds()->Count();
+  const Integer C = DS.ActualColFlds()->Count();
+  auto Keys = [](TMemoryRecordEh* Rec, Integer From, Integer Count) {
+    String T;
+    for (Integer I = From; I < From + Count; ++I)
+      T += (Rec->Value(I).IsEmpty() ? S("—") : KeyText(Rec->Value(I))) + QLatin1Char(';');
+    return T;
+  };
+  const auto& RowEntries = DS.RowsTable()->MemTableData()->RecordsList()->Recs();
+  const auto& ColEntries = DS.ColsTable()->MemTableData()->RecordsList()->Recs();
+  std::vector<String> Expected;
+  for (TMemoryRecordEh* Row : RowEntries) {
+    const Integer RecType = Row->Value(R).AsInteger();
+    if (RecType == R)
+      continue;   // the grand total comes last
+    for (TMemoryRecordEh* Col : ColEntries) {
+      const bool GrandCol = Col->Value(C).AsInteger() == C;
+      if (RecType != 0 && !GrandCol)
+        continue;
+      Expected.push_back(Keys(Row, 0, R) + QLatin1Char('|') + Keys(Col, 0, C));
+    }
+  }
+  for (TMemoryRecordEh* Col : ColEntries)
+    Expected.push_back(String(S("—;")).repeated(R) + QLatin1Char('|') + Keys(Col, 0, C));
+  std::vector<String> Built;
+  for (TMemoryRecordEh* Rec : DS.ResultAggrTable()->MemTableData()->RecordsList()->Recs())
+    Built.push_back(Keys(Rec, 0, R) + QLatin1Char('|') + Keys(Rec, R, C));
+  // A row key has cells only where it has data: the cells are the walk with
+  // gaps, never out of its order.
+  size_t E = 0;
+  for (size_t I = 0; I < Built.size(); ++I) {
+    while (E < Expected.size() && Expected[E] != Built[I])
+      ++E;
+    ASSERT_LT(E, Expected.size()) << "entry " << I << " out of order: " << Built[I].toStdString();
+    ++E;
+  }
+  EXPECT_GT(Built.size(), 100u);
+}
