@@ -39,6 +39,8 @@ if [ "${1:-}" = --extra ]; then
   packages+=(libsqlite3-dev)
   # the XLSX export benchmark's peer
   packages+=(libxlsxwriter-dev)
+  # the pivot benchmark's peer: pandas' pivot_table
+  packages+=(python3-pandas)
 fi
 
 missing=()
