@@ -145,19 +145,23 @@ void TCustomDBGridEh::DefaultIndicatorTitleMouseDown(TGridCoord Cell, TMouseButt
   SkipPendingMouseDownInClientEh(this);
 }
 
-// The process's menu: the title's own items, then the columns to show.
+// The process's menu: the title's own items, then the columns to show and
+// the edit commands the behaviour object offers.
 void TCustomDBGridEh::DefaultBuildIndicatorTitleMenu(TPopupMenu*& PopupMenu)
 {
   TPopupMenuEh* Global = DBGridEhGlobalPopupMenu();
   Global->Items()->Clear();
-  const bool Global_ = FIndicatorTitle->UseGlobalMenu() && FCenter &&
-                       FCenter->IndicatorTitleMenus().Contains(itmVisibleColumnsEh) && Columns()->Count() > 0;
+  const bool UseGlobal = FIndicatorTitle->UseGlobalMenu() && FCenter;
+  const TDBGridEhStyleIndicatorTitleMenusEh Offered = UseGlobal ? FCenter->IndicatorTitleMenus()
+                                                                : TDBGridEhStyleIndicatorTitleMenusEh{};
+  const bool ColumnsMenu = Offered.Contains(itmVisibleColumnsEh) && Columns()->Count() > 0;
   if (TPopupMenu* Own = FIndicatorTitle->DropdownMenu())
-    CopyPopupMenuItemsEh(Own, Global, 0, Global_);
-  if (Global_) {
+    CopyPopupMenuItemsEh(Own, Global, 0, UseGlobal && !Offered.Empty());
+  TGridLibLanguageConsts* Texts = GridLibLanguageConsts();
+  if (ColumnsMenu) {
     auto* Parent = new TDBGridEhMenuItem(Global);
     Parent->Grid = this;
-    Parent->SetCaption(GridLibLanguageConsts()->VisibleColumns());
+    Parent->SetCaption(Texts->VisibleColumns());
     Global->Items()->Add(Parent);
     for (Integer I = 0; I < Columns()->Count(); ++I) {
       TColumnEh* Column = Columns()->Columns(I);
@@ -174,6 +178,37 @@ void TCustomDBGridEh::DefaultBuildIndicatorTitleMenu(TPopupMenu*& PopupMenu)
       };
       Parent->Add(Item);
     }
+  }
+  // The edit commands, each enabled as its key would act.
+  struct TEditItem {
+    TDBGridEhStyleIndicatorTitleMenuEh Menu;
+    String Caption;
+    Word Key;
+    TGridEditActionEh Action;
+    bool Allowed;
+    std::function<void()> Run;
+  };
+  const TEditItem Items[] = {
+    {itmCut, Texts->Cut(), 'X', geaCutEh, CheckCutAction() && bool(CutDBGridEhToClipboard),
+     [this] { CutDBGridEhToClipboard(this, false); }},
+    {itmCopy, Texts->Copy(), 'C', geaCopyEh, CheckCopyAction() && bool(CopyDBGridEhToClipboard),
+     [this] { CopyDBGridEhToClipboard(this, false); }},
+    {itmPaste, Texts->Paste(), 'V', geaPasteEh, CheckPasteAction() && bool(PasteDBGridEhFromClipboard),
+     [this] { PasteDBGridEhFromClipboard(this, false); }},
+    {itmDelete, Texts->Delete(), 'D', geaDeleteEh, CheckDeleteAction() && bool(DeleteDBGridEhSelection),
+     [this] { DeleteDBGridEhSelection(this, false); }},
+    {itmSelectAll, Texts->SelectAll(), 'A', geaSelectAllEh, CheckSelectAllAction(), [this] { FSelection->SelectAll(); }},
+  };
+  for (const TEditItem& E : Items) {
+    if (!Offered.Contains(E.Menu))
+      continue;
+    auto* Item = new TDBGridEhMenuItem(Global);
+    Item->Grid = this;
+    Item->SetCaption(E.Caption);
+    Item->SetShortCut(ShortCut(E.Key, TShiftState{ssCtrl}));
+    Item->SetEnabled(E.Allowed && FEditActions.Contains(E.Action));
+    Item->OnClick = [Run = E.Run](TObject*) { Run(); };
+    Global->Items()->Add(Item);
   }
   PopupMenu = Global;
 }

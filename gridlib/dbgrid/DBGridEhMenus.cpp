@@ -86,17 +86,12 @@ void CopyPopupMenuItemsEh(TMenu* Source, TMenu* Target, Integer IndexOffset, boo
 
 namespace {
 
-// Forgets the process's menu when the application frees it.
+// Forgets the process's menu when it is freed: owned by the menu, it goes
+// with it whatever order its owner frees its components in.
 class TGlobalPopupMenuWatcher : public TComponent {
 public:
-  explicit TGlobalPopupMenuWatcher(TComponent* AOwner, TPopupMenuEh*& Menu) : TComponent(AOwner), FMenu(Menu) {}
-protected:
-  void Notification(TComponent* AComponent, TOperation Operation) override
-  {
-    TComponent::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == FMenu)
-      FMenu = nullptr;
-  }
+  explicit TGlobalPopupMenuWatcher(TPopupMenuEh*& Menu) : TComponent(Menu), FMenu(Menu) {}
+  ~TGlobalPopupMenuWatcher() override { FMenu = nullptr; }
 private:
   TPopupMenuEh*& FMenu;
 };
@@ -110,7 +105,7 @@ TPopupMenuEh* DBGridEhGlobalPopupMenu()
   if (!GlobalPopupMenu) {
     GlobalPopupMenu = new TPopupMenuEh(Application);
     GlobalPopupMenu->SetName(QStringLiteral("DBGridEhGlobalPopupMenu"));
-    GlobalPopupMenu->FreeNotification(new TGlobalPopupMenuWatcher(Application, GlobalPopupMenu));
+    new TGlobalPopupMenuWatcher(GlobalPopupMenu);
   }
   return GlobalPopupMenu;
 }

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <string>
 #include <vector>
 
@@ -126,15 +128,14 @@ TEST_F(DBGridEhIndicatorTitleTest, TitleButtonOpensItsMenuUnderTheCell)
       Captions.push_back(Menu->Items()->Items(I)->Caption().toStdString());
     DownWhileUp = Grid->IndicatorTitle()->Down();
     // The columns' submenu: hide the quantity.
-    TMenuItem* Columns = Menu->Items()->Items(Menu->Items()->Count() - 1);
+    TMenuItem* Columns = Menu->Items()->Items(2);
     Choose = Columns->Count() == 3 ? Columns->Items(2) : nullptr;
     return Choose;
   });
   Click(IndicatorTitle());
-  ASSERT_EQ(Captions.size(), 3u);
-  EXPECT_EQ(Captions[0], "Обновить") << "the title's own items first";
-  EXPECT_EQ(Captions[1], "-");
-  EXPECT_EQ(Captions[2], GridLibLanguageConsts()->VisibleColumns().toStdString());
+  const std::vector<std::string> Expected{"Обновить", "-", "Видимые столбцы", "Вырезать", "Копировать",
+                                          "Вставить", "Удалить", "Выбрать все"};
+  EXPECT_EQ(Captions, Expected) << "the title's own items first, then the columns and the edit commands";
   EXPECT_TRUE(DownWhileUp) << "drawn pressed while the menu is up";
   EXPECT_FALSE(Grid->IndicatorTitle()->Down());
   ASSERT_NE(Choose, nullptr);
@@ -142,9 +143,7 @@ TEST_F(DBGridEhIndicatorTitleTest, TitleButtonOpensItsMenuUnderTheCell)
 
   // The last visible column cannot be hidden from the menu.
   Grid->Columns()->Columns(0)->SetVisible(false);
-  TPopupMenu::SetPopupHook([&](TPopupMenu* Menu) -> TMenuItem* {
-    return Menu->Items()->Items(Menu->Items()->Count() - 1)->Items(1);
-  });
+  TPopupMenu::SetPopupHook([&](TPopupMenu* Menu) -> TMenuItem* { return Menu->Items()->Items(2)->Items(1); });
   Click(IndicatorTitle());
   EXPECT_TRUE(Grid->Columns()->Columns(1)->Visible());
 
@@ -159,6 +158,34 @@ TEST_F(DBGridEhIndicatorTitleTest, TitleButtonOpensItsMenuUnderTheCell)
   EXPECT_EQ(Grid->GridEhState(), dgsTitleDown);
   SendGridMouse(Grid, QEvent::MouseButtonRelease, IndicatorTitle(), Qt::LeftButton, Qt::NoButton);
   EXPECT_EQ(Grid->GridEhState(), dgsNormal);
+}
+
+// The edit commands are enabled as their keys would act, and run them.
+TEST_F(DBGridEhIndicatorTitleTest, EditCommandsOfTheTitleMenu)
+{
+  Grid->IndicatorTitle()->SetTitleButton(true);
+  Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+  Grid->SetEditActions(TGridEditActionsEh{geaCutEh, geaCopyEh, geaPasteEh, geaDeleteEh, geaSelectAllEh});
+  std::map<std::string, bool> Enabled;
+  TPopupMenu::SetPopupHook([&](TPopupMenu* Menu) -> TMenuItem* {
+    Enabled.clear();
+    TMenuItem* SelectAll = nullptr;
+    for (Integer I = 0; I < Menu->Items()->Count(); ++I) {
+      TMenuItem* Item = Menu->Items()->Items(I);
+      Enabled[Item->Caption().toStdString()] = Item->Enabled();
+      if (Item->Caption() == GridLibLanguageConsts()->SelectAll())
+        SelectAll = Item;
+    }
+    return SelectAll;
+  });
+  Click(IndicatorTitle());
+  EXPECT_TRUE(Enabled["Выбрать все"]);
+  EXPECT_EQ(Grid->Selection()->SelectionType(), gstAll) << "the command selected everything";
+  // Without the command among the grid's edit actions it is offered but disabled.
+  Grid->SetEditActions(TGridEditActionsEh{geaCopyEh});
+  Click(IndicatorTitle());
+  EXPECT_FALSE(Enabled["Выбрать все"]);
+  EXPECT_FALSE(Enabled["Вставить"]);
 }
 
 TEST_F(DBGridEhIndicatorTitleTest, DropDownSignIsPainted)
