@@ -1445,13 +1445,25 @@ bool TCustomDBGridEh::CanEditModify()
   return CanEditModifyData();
 }
 
+// In row-panel mode the one grid column holds every cell: the selected
+// column is the one current inside the panel.
 Integer TCustomDBGridEh::GetSelectedIndex()
 {
+  if (FRowPanel && FRowPanel->Active())
+    return FInRowPanelCol;
   return Col() - FIndicatorOffset;
 }
 
 void TCustomDBGridEh::SetSelectedIndex(Integer Value)
 {
+  if (FRowPanel && FRowPanel->Active()) {
+    if (Value < 0 || Value >= Columns()->Count())
+      return;
+    SetInRowPanelCol(Value);
+    if (Col() != FIndicatorOffset && FIndicatorOffset < ColCount())
+      MoveCurrentCell(FIndicatorOffset, Row(), true, false);
+    return;
+  }
   const Integer Target = DataColToGridCol(Value);
   if (Target < FixedColCount() - FrozenColCount() || Target >= ColCount())
     return;

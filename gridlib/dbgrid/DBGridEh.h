@@ -1844,6 +1844,15 @@ public:
   // The column current inside the panel.
   Integer InRowPanelCol() const { return FInRowPanelCol; }
   void SetInRowPanelCol(Integer Value);
+  // Row-panel neighbours for the arrow keys: the shown cell beside From on
+  // its line (Dir -1 left, 1 right), or across the lines nearest to X (Dir
+  // -1 up, 1 down; with Wrap, the cell under X at the panel's bottom or top
+  // edge, as the next record in that direction is entered); -1 when none.
+  Integer RowPanelColumnBeside(Integer From, Integer Dir);
+  Integer RowPanelColumnAcross(Integer From, Integer Dir, Integer X, bool Wrap);
+  // Left, Right, Up and Down cell to cell inside the panel; False when the
+  // grid does not navigate that way.
+  bool RowPanelNavKey(Word Key);
   // A title cell dragged to another place of the panel: the cell it lands
   // right of (-1: the line's start) and the line.
   virtual void StartRowPanelColMoving(TColumnEh* Column, Integer X, Integer Y);
@@ -2274,6 +2283,10 @@ private:
   Integer FGridMasterCellWidth = 0;
   Integer FGridMasterCellHeight = 0;
   Integer FInRowPanelCol = 0;
+  // The column whose middle Up and Down keep to in the panel; -1 when the
+  // in-panel column was set otherwise.
+  Integer FRowPanelAnchorCol = -1;
+  bool FRowPanelKeepAnchor = false;
   TColumnEh* FRowPanelSizingColumn = nullptr;
   bool FRowPanelSizingSingle = false;
   TColumnEh* FRowPanelMovingColumn = nullptr;

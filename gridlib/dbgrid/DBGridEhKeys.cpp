@@ -479,6 +479,8 @@ void TCustomDBGridEh::KeyDown(Word& Key, TShiftState Shift)
   case VK_LEFT:
   case VK_RIGHT: {
     const Integer Dir = Key == VK_RIGHT ? 1 : -1;
+    if (!ShiftSelect && RowPanelNavKey(Key))
+      break;
     if (RowSelectMode) {
       ScrollHorzByCode(Dir > 0 ? scLineDown : scLineUp, 0);
       break;
@@ -489,10 +491,14 @@ void TCustomDBGridEh::KeyDown(Word& Key, TShiftState Shift)
     break;
   }
   case VK_UP:
+    if (!ShiftHeld && RowPanelNavKey(Key))
+      break;
     PriorRecordStep(ShiftHeld);
     break;
   case VK_DOWN:
     if (RowDetailPanelKeyHook && RowDetailPanelKeyHook(this, Key, Shift))
+      break;
+    if (!ShiftHeld && RowPanelNavKey(Key))
       break;
     NextRecordStep(ShiftHeld);
     break;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -441,6 +442,8 @@ void TCustomDBGridEh::SetInRowPanelCol(Integer Value)
   if (Value < 0 || Value >= Columns()->Count() || Value == FInRowPanelCol)
     return;
   FInRowPanelCol = Value;
+  if (!FRowPanelKeepAnchor)
+    FRowPanelAnchorCol = -1;
   // The cell's data part is scrolled into view.
   const TColumnEhInRowPanelPlacement& P = Columns()->Columns(Value)->RowPlacement();
   const Int64 Pos = GetHorzRolStartVisPos();
@@ -451,6 +454,110 @@ void TCustomDBGridEh::SetInRowPanelCol(Integer Value)
   else if (P.DataCellLeft < Pos)
     SetHorzRolStartVisPos(P.DataCellLeft);
   InvalidateRow(Row());
+}
+
+// ---------------------------------------------------------------------------
+// Arrow keys inside the panel.
+
+namespace {
+
+// How far X lies outside a cell's span; 0 inside.
+Integer SpanDistanceEh(Integer X, Integer Left, Integer Width)
+{
+  if (X < Left)
+    return Left - X;
+  return X >= Left + Width ? X - (Left + Width) + 1 : 0;
+}
+
+} // namespace
+
+Integer TCustomDBGridEh::RowPanelColumnBeside(Integer From, Integer Dir)
+{
+  if (From < 0 || From >= Columns()->Count())
+    return -1;
+  const TColumnEhInRowPanelPlacement& F = Columns()->Columns(From)->RowPlacement();
+  // The middle of the cell's first line: a cell over several lines steps
+  // along its top one.
+  const Integer MidY = F.Top + std::min(F.Height, InRowPanelLineHeight()) / 2;
+  Integer Best = -1;
+  Integer BestLeft = 0;
+  for (Integer I = 0; I < Columns()->Count(); ++I) {
+    TColumnEh* C = Columns()->Columns(I);
+    if (I == From || !C->Visible())
+      continue;
+    const TColumnEhInRowPanelPlacement& P = C->RowPlacement();
+    if (MidY < P.Top || MidY >= P.Top + P.Height || (Dir > 0 ? P.Left <= F.Left : P.Left >= F.Left))
+      continue;
+    if (Best < 0 || (Dir > 0 ? P.Left < BestLeft : P.Left > BestLeft)) {
+      Best = I;
+      BestLeft = P.Left;
+    }
+  }
+  return Best;
+}
+
+Integer TCustomDBGridEh::RowPanelColumnAcross(Integer From, Integer Dir, Integer X, bool Wrap)
+{
+  if (From < 0 || From >= Columns()->Count())
+    return -1;
+  const TColumnEhInRowPanelPlacement& F = Columns()->Columns(From)->RowPlacement();
+  // A cell under X first, then the nearest line, then the nearest to X.
+  std::tuple<Integer, Integer, Integer> BestKey;
+  Integer Best = -1;
+  for (Integer I = 0; I < Columns()->Count(); ++I) {
+    TColumnEh* C = Columns()->Columns(I);
+    if (!C->Visible() || (I == From && !Wrap))
+      continue;
+    const TColumnEhInRowPanelPlacement& P = C->RowPlacement();
+    if (!Wrap && (Dir < 0 ? P.Top + P.Height > F.Top : P.Top < F.Top + F.Height))
+      continue;
+    const Integer Distance = SpanDistanceEh(X, P.Left, P.Width);
+    const std::tuple<Integer, Integer, Integer> Key{Distance > 0 ? 1 : 0, Dir < 0 ? -(P.Top + P.Height) : P.Top,
+                                                    Distance};
+    if (Best < 0 || Key < BestKey) {
+      Best = I;
+      BestKey = Key;
+    }
+  }
+  return Best;
+}
+
+bool TCustomDBGridEh::RowPanelNavKey(Word Key)
+{
+  if (!FRowPanel->Active() || FRowPanel->NavKeysNavigationType() != rpntCellToCellEh ||
+      FOptions.Contains(dgRowSelect) || !DataLink()->Active())
+    return false;
+  const Integer From = FInRowPanelCol;
+  if (Key == VK_LEFT || Key == VK_RIGHT) {
+    ClearSelectionOnMove();
+    const Integer To = RowPanelColumnBeside(From, Key == VK_RIGHT ? 1 : -1);
+    if (To >= 0)
+      MoveToDataColumn(To, 0, false);
+    return true;
+  }
+  if (Key != VK_UP && Key != VK_DOWN)
+    return false;
+  const Integer Dir = Key == VK_DOWN ? 1 : -1;
+  if (FRowPanelAnchorCol < 0 || FRowPanelAnchorCol >= Columns()->Count())
+    FRowPanelAnchorCol = From;
+  const TColumnEhInRowPanelPlacement& A = Columns()->Columns(FRowPanelAnchorCol)->RowPlacement();
+  const Integer X = A.Left + A.Width / 2;
+  FRowPanelKeepAnchor = true;
+  ScopeExit Keep([this] { FRowPanelKeepAnchor = false; });
+  Integer To = RowPanelColumnAcross(From, Dir, X, false);
+  if (To < 0) {
+    // Past the panel's edge: the next record, at the far edge under X.
+    TDataSet* DS = DataLink()->DataSet();
+    if (Dir > 0 && DS->Eof())
+      return true;
+    const Integer Moved = MoveBy(Dir);
+    if (Moved == 0)
+      return true;
+    To = RowPanelColumnAcross(From, Dir, X, true);
+  }
+  if (To >= 0)
+    MoveToDataColumn(To, 0, false);
+  return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -303,6 +303,37 @@ TEST_F(DBGridEhRowPanelTest, TitleClickNamesTheCellPressed)
   EXPECT_EQ(Clicked, (std::vector<std::string>{"b", "c", "d"}));
 }
 
+// Cell to cell, the arrows walk the panel's plan: along a line, to the line
+// above or below under the column Up and Down started from, and over the
+// panel's edge into the next or previous record.
+TEST_F(DBGridEhRowPanelTest, ArrowKeysWalkThePanelCellToCell)
+{
+  Place(Skyline);
+  Grid->RowPanel()->SetNavKeysNavigationType(rpntCellToCellEh);
+  Grid->SetFocus();
+  Application->ProcessMessages();
+  struct Step { int Key; const char* Field; Integer RecNo; };
+  const Step Steps[] = {
+    {Qt::Key_Right, "b", 1}, {Qt::Key_Right, "d", 1}, {Qt::Key_Right, "d", 1},   // the line's end
+    {Qt::Key_Left, "b", 1},  {Qt::Key_Down, "c", 1},                              // c lies under b
+    {Qt::Key_Down, "b", 2},                                                      // over the edge, back under b
+    {Qt::Key_Up, "c", 1},    {Qt::Key_Up, "b", 1},    {Qt::Key_Up, "b", 1},      // the first record stays
+    {Qt::Key_Left, "a", 1},  {Qt::Key_Right, "b", 1}, {Qt::Key_Right, "d", 1},
+    {Qt::Key_Down, "d", 2},  {Qt::Key_Left, "b", 2},                             // d spans both lines
+  };
+  for (const Step& S_ : Steps) {
+    gui_test::Key(Grid, S_.Key);
+    SCOPED_TRACE(S_.Field);
+    EXPECT_EQ(Col(Grid->InRowPanelCol())->FieldName(), S(S_.Field));
+    EXPECT_EQ(Table->RecNo(), S_.RecNo);
+  }
+  // Row to row (the default), Down goes to the next record and keeps the cell.
+  Grid->RowPanel()->SetNavKeysNavigationType(rpntRowToRowEh);
+  gui_test::Key(Grid, Qt::Key_Down);
+  EXPECT_EQ(Col(Grid->InRowPanelCol())->FieldName(), S("b"));
+  EXPECT_EQ(Table->RecNo(), 3);
+}
+
 TEST_F(DBGridEhRowPanelTest, APanelRowIsPainted)
 {
   Place(Skyline);
