@@ -324,6 +324,13 @@ void TCustomDBAxisGridEh::CreateParts()
   FColCellParamsEh.reset(CreateColCellParams());
 }
 
+void TCustomDBAxisGridEh::RecreateAxisBars()
+{
+  if (FAxisBars && FAxisBars->Count() > 0)
+    throw Exception(QStringLiteral("Columns are made anew only while there are none"));
+  FAxisBars.reset(CreateAxisBars());
+}
+
 TAxisBarDefValuesEh* TCustomDBAxisGridEh::CreateAxisBarDefValues()
 {
   return new TAxisBarDefValuesEh(this);

@@ -1789,6 +1789,9 @@ protected:
   // parameters through the factories. The constructor calls it; a
   // descendant with factories of its own calls it again in its constructor.
   void CreateParts();
+  // Only the bars made anew through the factory, while there are none yet:
+  // for a descendant whose columns are of a class of its own.
+  void RecreateAxisBars();
   // Whether the cell editor's read-only state was set explicitly (by a
   // cell-parameter event), and to what.
   virtual bool EditorReadOnlyStated(bool& ReadOnly);

@@ -53,6 +53,113 @@ String LookupFieldNamesEh(const std::vector<TField*>& Fields)
 }
 
 // ---------------------------------------------------------------------------
+// TGridColumnSpecCellEh
+
+TGridColumnSpecCellEh::TGridColumnSpecCellEh(TColumnEh* AOwner) : FOwner(AOwner), FFont(std::make_unique<TFont>())
+{
+  FFont->OnChange = [this](TObject*) {
+    if (FFontSyncing)
+      return;
+    FFontAssigned = true;
+    Changed();
+  };
+}
+
+TGridColumnSpecCellEh::~TGridColumnSpecCellEh() { FFont->OnChange = nullptr; }
+
+TSpecRowEh* TGridColumnSpecCellEh::GridSpecRow() const
+{
+  auto* Grid = dynamic_cast<TDBLookupGridEh*>(FOwner ? FOwner->GetGrid() : nullptr);
+  return Grid ? Grid->SpecRow() : nullptr;
+}
+
+void TGridColumnSpecCellEh::Changed()
+{
+  if (TCustomDBGridEh* Grid = FOwner ? FOwner->GetGrid() : nullptr)
+    Grid->Invalidate();
+}
+
+String TGridColumnSpecCellEh::Text() const
+{
+  if (FTextAssigned)
+    return FText;
+  TSpecRowEh* Row = GridSpecRow();
+  return Row && FOwner ? Row->GetCellText(FOwner->Index()) : FText;
+}
+
+void TGridColumnSpecCellEh::SetText(const String& Value)
+{
+  if (FTextAssigned && Value == FText)
+    return;
+  FText = Value;
+  FTextAssigned = true;
+  Changed();
+}
+
+TColor TGridColumnSpecCellEh::Color() const
+{
+  if (FColorAssigned)
+    return FColor;
+  TSpecRowEh* Row = GridSpecRow();
+  return Row ? Row->Color() : FColor;
+}
+
+void TGridColumnSpecCellEh::SetColor(TColor Value)
+{
+  if (FColorAssigned && Value == FColor)
+    return;
+  FColor = Value;
+  FColorAssigned = true;
+  Changed();
+}
+
+// An unassigned font follows the special row's, quietly.
+TFont* TGridColumnSpecCellEh::Font() const
+{
+  if (!FFontAssigned)
+    if (TSpecRowEh* Row = GridSpecRow()) {
+      auto* Self = const_cast<TGridColumnSpecCellEh*>(this);
+      Self->FFontSyncing = true;
+      FFont->Assign(Row->Font());
+      Self->FFontSyncing = false;
+    }
+  return FFont.get();
+}
+
+void TGridColumnSpecCellEh::SetImageIndex(Integer Value)
+{
+  if (Value == FImageIndex)
+    return;
+  FImageIndex = Value;
+  Changed();
+}
+
+void TGridColumnSpecCellEh::Assign(TPersistent* Source)
+{
+  auto* Src = dynamic_cast<TGridColumnSpecCellEh*>(Source);
+  if (!Src) {
+    inherited::Assign(Source);
+    return;
+  }
+  SetText(Src->Text());
+  SetColor(Src->Color());
+  if (Src->IsFontStored())
+    SetFont(Src->Font());
+}
+
+TDBLookupGridColumnEh::TDBLookupGridColumnEh(TCollection* Collection)
+    : TColumnEh(Collection), FSpecCell(std::make_unique<TGridColumnSpecCellEh>(this))
+{
+}
+
+void TDBLookupGridColumnEh::Assign(TPersistent* Source)
+{
+  inherited::Assign(Source);
+  if (auto* Src = dynamic_cast<TDBLookupGridColumnEh*>(Source))
+    FSpecCell->Assign(Src->SpecCell());
+}
+
+// ---------------------------------------------------------------------------
 // TLookupGridDataLinkEh
 
 void TLookupGridDataLinkEh::ActiveChanged() { FDBLookupGrid->UpdateDataFields(); }
@@ -68,6 +175,8 @@ TDBLookupGridEh::TDBLookupGridEh(TComponent* AOwner)
   : TCustomDBGridEh(AOwner), FDataLink(std::make_unique<TLookupGridDataLinkEh>(this)),
     FLookupSource(std::make_unique<TDataSource>(nullptr)), FSpecRow(std::make_unique<TSpecRowEh>(this))
 {
+  // The columns carry their cells of the special row.
+  RecreateAxisBars();
   SetParentColor(false);
   SetControlStyle(ControlStyle() + TControlStyle{csReplicatable});
   SetOptions(TDBGridOptions{dgColLines, dgRowSelect});
@@ -560,21 +669,31 @@ void TDBLookupGridEh::DrawCell(Integer ACol, Integer ARow, TRect ARect, TGridDra
   inherited::DrawCell(ACol, ARow, ARect, State);
 }
 
+TGridAxisBarsEh* TDBLookupGridEh::CreateAxisBars()
+{
+  return new TDBGridColumnsEh(this, TDBLookupGridColumnEh::StaticClass());
+}
+
+// Each column's cell of the special row: the column's own text and colour
+// when set, else the special row's.
 void TDBLookupGridEh::DrawSpecRowCell(Integer DataCol, TRect ARect)
 {
   TCanvas* C = Canvas();
-  C->Font()->Assign(FSpecRow->Font());
-  TColor Back = FSpecRow->Color();
+  TColumnEh* Column = DataCol >= 0 && DataCol < Columns()->Count() ? Columns()->Columns(DataCol) : nullptr;
+  TGridColumnSpecCellEh* Cell = nullptr;
+  if (auto* LookupColumn = dynamic_cast<TDBLookupGridColumnEh*>(Column))
+    Cell = LookupColumn->SpecCell();
+  C->Font()->Assign(Cell ? Cell->Font() : FSpecRow->Font());
+  TColor Back = Cell ? Cell->Color() : FSpecRow->Color();
   if (FSpecRow->Selected()) {
     Back = clHighlight;
     C->Font()->SetColor(clHighlightText);
   }
   C->Brush()->SetColor(Back);
   C->FillRect(ARect);
-  TColumnEh* Column = DataCol >= 0 && DataCol < Columns()->Count() ? Columns()->Columns(DataCol) : nullptr;
   const TAlignment Alignment = Column ? Column->Alignment() : taLeftJustify;
-  DrawCellTextEh(C, ARect, false, 2, 2, FSpecRow->GetCellText(DataCol), Alignment, tlCenter, false, false, 0, 0,
-                 false, true);
+  DrawCellTextEh(C, ARect, false, 2, 2, Cell ? Cell->Text() : FSpecRow->GetCellText(DataCol), Alignment, tlCenter,
+                 false, false, 0, 0, false, true);
   if (FSpecRow->Selected() && DataCol == 0) {
     TRect Row = ARect;
     Row.Right = ClientWidth();
@@ -948,6 +1067,15 @@ void TDBLookupGridEh::RegisterClass()
     .Property("AutoFitColWidths", &G::LookupAutoFitColWidths, &G::SetLookupAutoFitColWidths, false)
     .Event("OnClick", &G::OnLookupClick);
   RegisterClasses({TDBLookupGridEh::StaticClass()});
+  RegisterClassInfo<TGridColumnSpecCellEh, TPersistent>("TGridColumnSpecCellEh")
+    .Property("Text", &TGridColumnSpecCellEh::Text, &TGridColumnSpecCellEh::SetText)
+    .Stored(&TGridColumnSpecCellEh::IsTextStored)
+    .Property("Color", &TGridColumnSpecCellEh::Color, &TGridColumnSpecCellEh::SetColor)
+    .Stored(&TGridColumnSpecCellEh::IsColorStored)
+    .Property("Font", &TGridColumnSpecCellEh::Font, &TGridColumnSpecCellEh::SetFont)
+    .Stored(&TGridColumnSpecCellEh::IsFontStored);
+  RegisterClassInfo<TDBLookupGridColumnEh, TColumnEh>("TDBLookupGridColumnEh")
+    .Property("SpecCell", &TDBLookupGridColumnEh::SpecCell, &TDBLookupGridColumnEh::SetSpecCell);
 }
 
 // ---------------------------------------------------------------------------

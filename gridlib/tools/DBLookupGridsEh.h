@@ -43,6 +43,59 @@ private:
   TDBLookupGridEh* FDBLookupGrid;
 };
 
+// The special row's cell of one column: its own text, colour and font, or
+// the special row's while not set.
+class TGridColumnSpecCellEh : public TPersistent {
+  VELMORA_CLASS(TGridColumnSpecCellEh)
+  using inherited = TPersistent;
+public:
+  explicit TGridColumnSpecCellEh(TColumnEh* AOwner);
+  ~TGridColumnSpecCellEh() override;
+  void Assign(TPersistent* Source) override;
+
+  String Text() const;
+  void SetText(const String& Value);
+  bool IsTextStored() const { return FTextAssigned; }
+  TColor Color() const;
+  void SetColor(TColor Value);
+  bool IsColorStored() const { return FColorAssigned; }
+  TFont* Font() const;
+  void SetFont(TFont* Value) { FFont->Assign(Value); }
+  bool IsFontStored() const { return FFontAssigned; }
+  Integer ImageIndex() const { return FImageIndex; }
+  void SetImageIndex(Integer Value);
+
+protected:
+  TPersistent* GetOwner() const override { return FOwner; }
+
+private:
+  TSpecRowEh* GridSpecRow() const;
+  void Changed();
+
+  TColumnEh* FOwner;
+  std::unique_ptr<TFont> FFont;
+  TColor FColor = clWindow;
+  String FText;
+  Integer FImageIndex = -1;
+  bool FColorAssigned = false;
+  bool FFontAssigned = false;
+  bool FTextAssigned = false;
+  bool FFontSyncing = false;
+};
+
+class TDBLookupGridColumnEh : public TColumnEh {
+  VELMORA_CLASS(TDBLookupGridColumnEh)
+  using inherited = TColumnEh;
+public:
+  explicit TDBLookupGridColumnEh(TCollection* Collection);
+  void Assign(TPersistent* Source) override;
+  TGridColumnSpecCellEh* SpecCell() const { return FSpecCell.get(); }
+  void SetSpecCell(TGridColumnSpecCellEh* Value) { FSpecCell->Assign(Value); }
+
+private:
+  std::unique_ptr<TGridColumnSpecCellEh> FSpecCell;
+};
+
 class TDBLookupGridEh : public TCustomDBGridEh {
   VELMORA_CLASS(TDBLookupGridEh)
   using inherited = TCustomDBGridEh;
@@ -132,6 +185,7 @@ protected:
   virtual void DataRecordChanged(TField* Field);
 
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  TGridAxisBarsEh* CreateAxisBars() override;
   void DataChanged() override;
   void DefineFieldMap() override;
   void GetDataSetFieldList(TList* List) override;

@@ -93,6 +93,40 @@ TEST_F(DBLookupGrid, UpFromTheFirstRecordSelectsTheSpecialRow)
   EXPECT_TRUE(Grid->SpecRow()->Selected());
 }
 
+// Each column's cell of the special row: its own text and colour when set,
+// else the special row's.
+TEST_F(DBLookupGrid, SpecialRowCellsPerColumn)
+{
+  Grid->SpecRow()->SetCellsText(S("<нет>;<любой>"));
+  Grid->SpecRow()->SetColor(clWhite);
+  Grid->SpecRow()->SetVisible(true);
+  ASSERT_EQ(Grid->Columns()->Count(), 2);
+  auto* City = dynamic_cast<TDBLookupGridColumnEh*>(Grid->Columns()->Columns(1));
+  ASSERT_NE(City, nullptr) << "the lookup grid's columns carry their special cells";
+  auto* Caption = static_cast<TDBLookupGridColumnEh*>(Grid->Columns()->Columns(0));
+  EXPECT_EQ(City->SpecCell()->Text(), S("<любой>")) << "the special row's text until set";
+  EXPECT_EQ(Caption->SpecCell()->Color(), clWhite);
+  City->SpecCell()->SetText(S("все города"));
+  City->SpecCell()->SetColor(clYellow);
+  Caption->SetWidth(120);
+  City->SetWidth(120);
+  Application->ProcessMessages();
+  const QImage Image = Grid->Widget()->grab().toImage();
+  Image.save(gui_test::OutputDir() + S("/lookup_grid_spec_cells.png"));
+  const auto At = [&](Integer Col) {
+    const TRect R = Grid->CellRect(Grid->IndicatorOffset() + Col, Grid->TitleRowCount(), false);
+    return Image.pixelColor(R.Right - 3, (R.Top + R.Bottom) / 2);
+  };
+  EXPECT_EQ(At(1), QColor(Qt::yellow));
+  EXPECT_EQ(At(0), QColor(Qt::white));
+  EXPECT_FALSE(Caption->SpecCell()->IsTextStored());
+  EXPECT_TRUE(City->SpecCell()->IsTextStored());
+  // Assigning a column copies its cell.
+  Caption->Assign(City);
+  EXPECT_EQ(Caption->SpecCell()->Text(), S("все города"));
+  EXPECT_EQ(Caption->SpecCell()->Color(), clYellow);
+}
+
 // Typing searches the list field from its beginning, ignoring case, within
 // two seconds a keystroke; a longer pause starts a new prefix.
 TEST_F(DBLookupGrid, SearchesIncrementally)
