@@ -362,6 +362,28 @@ void ShowBookToPick(const char* BookName, Integer PickCode, TDataSet* Data)
   Book->ShowModal();
 }
 
+void PickFromCatalogue(const char* PickSql, Integer PickCode)
+{
+  auto* Catalogue = dynamic_cast<TCustomForm*>(FormObject("Form3"));
+  if (!Catalogue || Catalogue->Showing())
+    return;
+  TADOQuery* Items = DataModule6->inventory_items;
+  const String Kept = Items->SQL()->Text();
+  ScopeExit Restore([&] {
+    OwnedComponent<TControl>(Catalogue, "Button1")->SetVisible(true);
+    OwnedComponent<TControl>(Catalogue, "Button3")->SetVisible(true);
+    auto* Change = OwnedComponent<TButton>(Catalogue, "Button2");
+    Change->SetDefault(false);
+    Change->SetCaption(QStringLiteral("Изменить"));
+    Items->SetFilteredValue(false);
+    Items->Close();
+    Items->SQL()->SetText(Kept);
+  });
+  Items->Close();
+  Items->SQL()->SetText(QString::fromUtf8(PickSql));
+  ShowBookToPick("Form3", PickCode, Items);
+}
+
 void RegisterUnit6Classes()
 {
   RegisterClassInfo<TDataModule6, TDataModule>("TDataModule6");
