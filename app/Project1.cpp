@@ -48,6 +48,10 @@
 #include "app/documents/Unit39.h"
 #include "app/documents/Unit40.h"
 #include "app/documents/Unit47.h"
+#include "app/documents/Unit50.h"
+#include "app/documents/Unit51.h"
+#include "app/documents/Unit53.h"
+#include "app/documents/Unit54.h"
 #include "app/documents/Unit57.h"
 #include "app/documents/Unit65.h"
 #include "gridlib/dbgrid/DBGridEh.h"
@@ -193,6 +197,11 @@ void RegisterAppClasses()
   RegisterUnit65Classes();
   RegisterUnit47Classes();
   RegisterUnit57Classes();
+  // The finished-goods warehouse.
+  RegisterUnit50Classes();
+  RegisterUnit51Classes();
+  RegisterUnit53Classes();
+  RegisterUnit54Classes();
 }
 
 void ShowAppException(TObject*, Exception& E)
@@ -257,6 +266,11 @@ void CreateAppForms()
   Application->CreateForm(Form65);
   Application->CreateForm(Form47);
   Application->CreateForm(Form57);
+  // The finished-goods warehouse; the receipt reads the order list.
+  Application->CreateForm(Form50);
+  Application->CreateForm(Form51);
+  Application->CreateForm(Form53);
+  Application->CreateForm(Form54);
 }
 
 int ApplicationMain()
