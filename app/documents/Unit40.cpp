@@ -33,9 +33,10 @@ void TForm40::FormCreate(TObject*)
 
 void TForm40::FormClose(TObject*, TCloseAction&) { Label5->SetCaption(String()); }
 
-// Every item but blanks and the placeholder item 0.
+// Every item but blanks and the placeholder item 0, with every field the
+// catalogue's list binds.
 static const char* const ReceiptItemSql =
-  "SELECT os.s_caption as s_type, ii.marka, massa, width, ral, ral_cons, thick, ii.id, id_nom,  n.s_caption s_nom, "
+  "SELECT os.s_caption as s_type, ii.marka, massa, ii.massa_kg, width, ral, ral_cons, thick, ii.id, id_nom,  n.s_caption s_nom, "
   "ii.id_type, ii.id_msm, (select count(pt.id) from  mnf_proc_tech.proc_tech pt where pt.id_inventory_items = ii.id) "
   "as tp_cnt, (CASE ral WHEN true THEN '+' END) as s_ral, m.s_identification, n.s_caption, NULL as s_caption_gds, "
   "0::t_id as id_gds, 0.0 as cost_price FROM cmn_inventory_items.inventory_items ii left join "

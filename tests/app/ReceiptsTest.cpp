@@ -27,6 +27,7 @@ using namespace apptest;
 
 class Receipts : public DocumentsTest {
 protected:
+  static TCustomForm* FormByName(const char* Name) { return dynamic_cast<TCustomForm*>(FormObject(Name)); }
   static void Order(int Id, int Warehouse)
   {
     testsupport::OdbcSession Db;
@@ -231,9 +232,17 @@ TEST_F(Receipts, OrderEnteredTakenFromPurchasesAndPosted)
   WhenActive(Form38, [&] {
     Ran = true;
     WhenActive(Form40, [&] {
-      Form40->Edit2->SetText(QStringLiteral("Лист"));
-      Form40->ItemId = 101;
-      Form40->MsmId = 1;
+      // The item is picked from the catalogue: blanks are not offered.
+      WhenActive(FormByName("Form3"), [&] {
+        TADOQuery* Items = DataModule6->inventory_items;
+        EXPECT_FALSE(Items->Locate(QStringLiteral("id"), 103, {}));
+        ASSERT_TRUE(Items->Locate(QStringLiteral("id"), 101, {}));
+        OwnedComponent<TButton>(FormByName("Form3"), "Button2")->Click();
+      });
+      Form40->Button5->Click();
+      EXPECT_EQ(Std(Form40->Edit2->Text()), "Лист");
+      EXPECT_EQ(Form40->ItemId, 101);
+      EXPECT_EQ(Std(Form40->Label5->Caption()), "кг");
       Form40->Edit3->SetText(QStringLiteral("10"));
       Form40->Edit4->SetText(QStringLiteral("16,5"));
       Form40->Button1->Click();
