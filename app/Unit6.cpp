@@ -154,6 +154,38 @@ void DeleteCurrentRow(TADOQuery* List, const String& Question, const String& Del
   RestoreRecNo(List, RecNo);
 }
 
+static void RefuseTakenDocument()
+{
+  Application->MessageBox(QStringLiteral("У ордера есть принятые строки спецификации!\nУдаление невозможно."),
+                          QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
+}
+
+void DeleteDocumentUnlessTaken(TADOQuery* List, TADOQuery* CountTaken, const char* ParamName,
+                               const String& Question, const String& DeleteSql)
+{
+  if (!List->Active() || List->IsEmpty())
+    return;
+  const Integer Id = List->FieldByName(QStringLiteral("id"))->AsInteger();
+  CountTaken->Close();
+  CountTaken->Parameters()->ParamByName(QString::fromLatin1(ParamName))->SetValue(Id);
+  CountTaken->Open();
+  const Int64 Taken = CountTaken->FieldByName(QStringLiteral("cnt"))->AsLargeInt();
+  CountTaken->Close();
+  if (Taken != 0) {
+    RefuseTakenDocument();
+    return;
+  }
+  const Integer RecNo = List->RecNo();
+  if (Application->MessageBox(Question, QStringLiteral("Удаление"), MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return;
+  if (VarIsNull(ExecuteScalar(DeleteSql, {{"id", Id}})))
+    RefuseTakenDocument();
+  List->Close();
+  List->Open();
+  if (!List->IsEmpty())
+    RestoreRecNo(List, RecNo);
+}
+
 bool TypedNumberText(const String& Text, String& Plain)
 {
   if (Text.isEmpty()) {

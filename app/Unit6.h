@@ -104,6 +104,16 @@ Variant ExecuteScalar(const String& CommandText, std::initializer_list<std::pair
 // stood on. A refused DELETE leaves the list as it was.
 void DeleteCurrentRow(TADOQuery* List, const String& Question, const String& DeleteSql);
 
+// "Удалить" of a document list: while CountTaken (its parameter ParamName
+// set to the current document's id) counts lines of it taken further, the
+// delete is refused with "У ордера есть принятые строки спецификации!";
+// otherwise Question is asked and DeleteSql (":id", answering the id of
+// the row it deleted) runs. DeleteSql checks the lines again, so a line
+// taken meanwhile keeps its document and the refusal is shown. The list is
+// reopened on the row number it stood on.
+void DeleteDocumentUnlessTaken(TADOQuery* List, TADOQuery* CountTaken, const char* ParamName,
+                               const String& Question, const String& DeleteSql);
+
 // A number typed into a box that takes digits with one "," or "." as the
 // decimal separator: true with its value. A key filter does not stop a
 // pasted text, so anything else is false. An empty text is 0, as

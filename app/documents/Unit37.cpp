@@ -76,36 +76,11 @@ void TForm37::Button2Click(TObject*)
 
 void DeleteReceiptOrder(TADOQuery* Orders, TADOQuery* PostedLines, const String& Question)
 {
-  if (!Orders->Active() || Orders->IsEmpty())
-    return;
-  const Integer Id = Orders->FieldByName(QStringLiteral("id"))->AsInteger();
-  auto Refuse = [] {
-    Application->MessageBox(QStringLiteral("У ордера есть принятые строки спецификации!\nУдаление невозможно."),
-                            QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
-  };
-  PostedLines->Close();
-  PostedLines->Parameters()->ParamByName(QStringLiteral("id_stock_in"))->SetValue(Id);
-  PostedLines->Open();
-  const Int64 Posted = PostedLines->FieldByName(QStringLiteral("cnt"))->AsLargeInt();
-  PostedLines->Close();
-  if (Posted != 0) {
-    Refuse();
-    return;
-  }
-  const Integer RecNo = Orders->RecNo();
-  if (Application->MessageBox(Question, QStringLiteral("Удаление"), MB_YESNO | MB_ICONQUESTION) != IDYES)
-    return;
   // The order's lines go with it (the schema's cascade).
-  const Variant Deleted = ExecuteScalar(
-    QStringLiteral("delete from stk_stocks.stock_in where id=:id and not exists (select 1 from "
-                   "stk_stocks.spec_in si where si.id_stock_in = :id and si.accept) returning id"),
-    {{"id", Id}});
-  if (VarIsNull(Deleted))
-    Refuse();
-  Orders->Close();
-  Orders->Open();
-  if (!Orders->IsEmpty())
-    RestoreRecNo(Orders, RecNo);
+  DeleteDocumentUnlessTaken(Orders, PostedLines, "id_stock_in", Question,
+                            QStringLiteral("delete from stk_stocks.stock_in where id=:id and not exists (select 1 "
+                                           "from stk_stocks.spec_in si where si.id_stock_in = :id and si.accept) "
+                                           "returning id"));
 }
 
 void TForm37::Button3Click(TObject*)
