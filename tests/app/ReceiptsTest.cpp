@@ -18,6 +18,9 @@
 #include "platform/gui/ComCtrls.h"
 #include "platform/rtl/DateUtils.h"
 
+#include <QImage>
+#include <QWidget>
+
 #include <atomic>
 #include <thread>
 
@@ -311,6 +314,61 @@ TEST_F(Receipts, OrderWithPostedLinesIsNotDeleted)
   EXPECT_EQ(Query("select id from stk_stocks.stock_in order by id"), "1;3;");
   EXPECT_EQ(Query("select id from stk_stocks.spec_in"), "1;");
   EXPECT_EQ(Orders->FieldByName(QStringLiteral("id"))->AsInteger(), 3);
+}
+
+// The background of a grid row away from its text, in a picture of the grid.
+QColor RowBackground(const QImage& Picture, TDBGridEh* Grid, Integer Row)
+{
+  const TRect R = Grid->CalcCellRect(Grid->DataColToGridCol(0), Row);
+  const TPoint Origin = Grid->ClientToScreen(TPoint(0, 0));
+  const QPoint Frame = QPoint(Origin.X, Origin.Y) - Grid->Widget()->mapToGlobal(QPoint(0, 0));
+  return Picture.pixelColor(R.Right - 3 + Frame.x(), (R.Top + R.Bottom) / 2 + Frame.y());
+}
+
+// An unposted line is drawn pale pink, a posted one in the grid's own
+// white; the order list marks the order that still has unposted lines.
+TEST_F(Receipts, UnpostedLinesAndOrdersArePink)
+{
+  Order(1, 21);
+  Order(2, 21);
+  Line(1, 1, 102, "1", "50");   // "Краска синяя", first by name
+  Line(2, 1, 101, "1", "10");
+  Line(3, 2, 101, "1", "10");
+  ShowLines(2);
+  Post(3);
+  ShowLines(1);
+  Post(2);
+  const QColor Pink(0xFF, 0xEE, 0xEE), White(255, 255, 255);
+  QImage OnLast, OnFirst;
+  WhenActive(Form38, [&] {
+    Form38->spec_in->Last();
+    Application->ProcessMessages();
+    OnLast = Form38->DBGridEh1->Widget()->grab().toImage();
+    Form38->spec_in->First();
+    Application->ProcessMessages();
+    OnFirst = Form38->DBGridEh1->Widget()->grab().toImage();
+    Form38->Button4->Click();
+  });
+  Form38->ShowModal();
+  ASSERT_FALSE(OnLast.isNull());
+  OnLast.save(OutputPath(QStringLiteral("app_receipt_lines.png")), "PNG");
+  EXPECT_EQ(RowBackground(OnLast, Form38->DBGridEh1, 1), Pink);
+  EXPECT_EQ(RowBackground(OnFirst, Form38->DBGridEh1, 2), White);
+
+  TADOQuery* Orders = DataModule6->stock_in;
+  Orders->Open();
+  Orders->SetSort(QStringLiteral("id ASC"));
+  QImage Orders2;
+  WhenActive(Form37, [&] {
+    Orders->Last();
+    Application->ProcessMessages();
+    Orders2 = Form37->DBGridEh1->Widget()->grab().toImage();
+    Form37->Button4->Click();
+  });
+  Form37->ShowModal();
+  ASSERT_FALSE(Orders2.isNull());
+  Orders2.save(OutputPath(QStringLiteral("app_receipt_orders.png")), "PNG");
+  EXPECT_EQ(RowBackground(Orders2, Form37->DBGridEh1, 1), Pink);
 }
 
 // From the opening sort by date descending, the date title toggles and
