@@ -112,12 +112,6 @@ void TForm38::Button6Click(TObject*)
   Form65->ShowModal();
 }
 
-[[noreturn]] static void RefusePosting(const char* Text)
-{
-  throw EDocumentStop(TReserveOutcome::Refused,
-                      {QString::fromUtf8(Text), QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR});
-}
-
 TDocumentRun PostReceiptLine(TADOConnection* Db, Integer LineId)
 {
   return RunDocumentAction(Db, QStringLiteral("Строка не принята на склад, ничего не записано."),
@@ -128,9 +122,9 @@ TDocumentRun PostReceiptLine(TADOConnection* Db, Integer LineId)
       "RETURNING si.id_gds, o.id_department, (si.cnt_gds > 0) AS counted",
       {{"id", LineId}});
     if (Line->IsEmpty())
-      throw EDocumentStop(TReserveOutcome::Refused, {});
+      RefuseDocument(String());
     if (!FieldFlag(Line->FieldByName(QStringLiteral("counted"))))
-      RefusePosting("Количество в строке должно быть больше 0: строка не принята на склад.");
+      RefuseDocument("Количество в строке должно быть больше 0: строка не принята на склад.");
     const Integer Item = Line->FieldByName(QStringLiteral("id_gds"))->AsInteger();
     const Integer Warehouse = Line->FieldByName(QStringLiteral("id_department"))->AsInteger();
     // Postings of one item take their turns; every stock row of it is read
@@ -146,7 +140,7 @@ TDocumentRun PostReceiptLine(TADOConnection* Db, Integer LineId)
       {{"w", Warehouse}, {"item", Item}, {"id", LineId}});
     const Variant A = Average->FieldByName(QStringLiteral("a"))->Value();
     if (VarIsNull(A))
-      RefusePosting("Остаток ТМЦ на складах с этой строкой не больше 0: средняя цена не определена, строка не "
+      RefuseDocument("Остаток ТМЦ на складах с этой строкой не больше 0: средняя цена не определена, строка не "
                     "принята на склад.");
     if (Average->FieldByName(QStringLiteral("here"))->AsInteger() != 0)
       S.Exec("UPDATE stk_stocks.stock SET count=count+(SELECT cnt_gds FROM stk_stocks.spec_in WHERE id=:id), "
@@ -171,8 +165,7 @@ void TForm38::DBGridEh1DblClick(TObject*)
   ReopenAtRow(spec_in);
   if (DataModule6->stock->Active())
     ReopenAtRow(DataModule6->stock);
-  if (!Run.Written && !Run.Shown.Text.isEmpty())
-    Application->MessageBox(Run.Shown.Text, Run.Shown.Caption, Run.Shown.Flags);
+  ShowDocumentStop(Run);
 }
 
 void RegisterUnit38Classes()

@@ -44,14 +44,6 @@ static TADOQuery* IssueLines() { return DataModule6->spec_out; }
 
 static bool HasIssueLine() { return IssueLines()->Active() && !IssueLines()->IsEmpty(); }
 
-[[noreturn]] static void StopIssue(const char* Text)
-{
-  throw EDocumentStop(TReserveOutcome::Refused,
-                      {QString::fromUtf8(Text), QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR});
-}
-
-[[noreturn]] static void StopSilently() { throw EDocumentStop(TReserveOutcome::Refused, {}); }
-
 static const char* const NoWarehouse = "Необходимо указать склад отгрузки ТМЦ!";
 
 TDocumentRun IssueToProduction(TADOConnection* Db, Integer IssueLineId)
@@ -67,9 +59,9 @@ TDocumentRun IssueToProduction(TADOConnection* Db, Integer IssueLineId)
       {{"id", IssueLineId}});
     if (Line->IsEmpty() || Line->FieldByName(QStringLiteral("id_nom"))->AsInteger() == 7 ||
         FieldFlag(Line->FieldByName(QStringLiteral("accept"))))
-      StopSilently();
+      RefuseDocument(String());
     if (Line->FieldByName(QStringLiteral("id_stock_out"))->AsInteger() == 0)
-      StopIssue(NoWarehouse);
+      RefuseDocument(NoWarehouse);
     const Integer L = Line->FieldByName(QStringLiteral("id_app_spec"))->AsInteger();
     // The paint issue line of this very request line.
     if (Line->FieldByName(QStringLiteral("id_ral"))->AsInteger() > 0) {
@@ -79,12 +71,12 @@ TDocumentRun IssueToProduction(TADOConnection* Db, Integer IssueLineId)
                  "LIMIT 1",
                  {{"l", L}});
       if (VarIsNull(PaintWarehouse) || PaintWarehouse.AsInteger() == 0)
-        StopIssue("Необходимо указать склад отгрузки для краски!");
+        RefuseDocument("Необходимо указать склад отгрузки для краски!");
     }
     // Every issue line of the request line is issued with it.
     if (S.Scalar("SELECT count(*) FROM stk_stocks.spec_out WHERE id_app_spec = :l AND id_stock_out = 0", {{"l", L}})
           .AsInteger() > 0)
-      StopIssue(NoWarehouse);
+      RefuseDocument(NoWarehouse);
     std::unique_ptr<TADOQuery> Operations = S.Rows(
       "INSERT INTO mnf_proc_tech.tp_operation(app_spec_id, tp_id, operation_id, done, cnt, orderby) "
       "SELECT as1.id, pt.id, o.id, 0, as1.cnt, o.orderby "
@@ -94,7 +86,7 @@ TDocumentRun IssueToProduction(TADOConnection* Db, Integer IssueLineId)
       "AND o.id_type = ot.id AND as1.id = :l ORDER BY o.orderby, o.id RETURNING id",
       {{"l", L}});
     if (Operations->IsEmpty())
-      StopIssue("Нет опреаций!");
+      RefuseDocument("Нет опреаций!");
     S.Exec("UPDATE stk_stocks.spec_out SET accept=true WHERE id_app_spec=:l", {{"l", L}});
     S.Exec("UPDATE mnf_app.app_spec SET state=2, gds_price=(SELECT coalesce(sum(so.price*so.cnt_gds), 0) "
            "FROM stk_stocks.spec_out so WHERE so.id_app_spec = :l) WHERE id=:l",
@@ -109,7 +101,7 @@ TDocumentRun ChooseIssueWarehouse(TADOConnection* Db, Integer IssueLineId, Integ
       S.Rows("SELECT accept, id_stock_out, id_gds, cnt_gds FROM stk_stocks.spec_out WHERE id = :id FOR UPDATE",
              {{"id", IssueLineId}});
     if (Line->IsEmpty() || FieldFlag(Line->FieldByName(QStringLiteral("accept"))))
-      StopSilently();
+      RefuseDocument(String());
     const Integer Was = Line->FieldByName(QStringLiteral("id_stock_out"))->AsInteger();
     if (Was == Warehouse)
       return;
@@ -123,7 +115,7 @@ TDocumentRun ChooseIssueWarehouse(TADOConnection* Db, Integer IssueLineId, Integ
       "SELECT count(*) FROM stk_stocks.stock s, stk_stocks.spec_out so WHERE so.id = :id AND s.id_ii = so.id_gds "
       "AND s.id_stock = :now AND (CASE WHEN :was = 0 THEN s.reserve ELSE s.count - s.reserve END) >= so.cnt_gds";
     if (S.Scalar(Covered, {{"id", IssueLineId}, {"now", Warehouse}, {"was", Was}}).AsInteger() == 0)
-      StopIssue("Недостаточно ТМЦ на складе!");
+      RefuseDocument("Недостаточно ТМЦ на складе!");
     if (Was != 0) {
       const char* const Move =
         "UPDATE stk_stocks.stock s SET reserve = s.reserve + CASE WHEN s.id_stock = :now THEN so.cnt_gds "
@@ -135,19 +127,13 @@ TDocumentRun ChooseIssueWarehouse(TADOConnection* Db, Integer IssueLineId, Integ
   });
 }
 
-static void ShowStop(const TDocumentRun& Run)
-{
-  if (!Run.Written && !Run.Shown.Text.isEmpty())
-    Application->MessageBox(Run.Shown.Text, Run.Shown.Caption, Run.Shown.Flags);
-}
-
 void TForm47::Button1Click(TObject*)
 {
   if (!HasIssueLine())
     return;
   const TDocumentRun Run = IssueToProduction(DataModule6->ADO_DB, IssueLines()->FieldByName(QStringLiteral("id"))->AsInteger());
   ReopenAtRow(IssueLines());
-  ShowStop(Run);
+  ShowDocumentStop(Run);
 }
 
 void TForm47::DBGridEh1Columns1CellButtons0Click(TObject*, bool& Handled)

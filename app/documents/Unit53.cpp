@@ -121,11 +121,6 @@ double Number53(TADOQuery* Q, const char* Name)
   return F->IsNull() ? 0.0 : F->AsFloat();
 }
 
-[[noreturn]] void StopPosting(const String& Text)
-{
-  throw EDocumentStop(TReserveOutcome::Refused, {Text, QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR});
-}
-
 // The product's costs after the line: its stock's averages over every
 // warehouse weighed by count against the line's totals.
 TReceiptCosts AverageCosts(TDocumentStatements& S, TADOQuery* Line, Integer Product)
@@ -144,7 +139,7 @@ TReceiptCosts AverageCosts(TDocumentStatements& S, TADOQuery* Line, Integer Prod
   const double Ml = RoundTo4(Number53(Line, "gds_price"));
   const double U = RoundTo4(Number53(Line, "one_price"));
   if (C + N == 0)
-    StopPosting(QStringLiteral("Количество продукции \"%1\" равно 0, а на складах её нет: приход не выполнен, "
+    RefuseDocument(QStringLiteral("Количество продукции \"%1\" равно 0, а на складах её нет: приход не выполнен, "
                                "ничего не записано.")
                   .arg(Trim(Line->FieldByName(QStringLiteral("marka"))->AsString())));
   return {RoundTo4((P * C + U) / (C + N)), RoundTo4((J * C + Jl) / (C + N)), RoundTo4((M * C + Ml) / (C + N))};
@@ -193,7 +188,7 @@ TDocumentRun PostFinishedGoods(TADOConnection* Db, Integer OrderId)
     const Variant Warehouse =
       S.Scalar("SELECT id_department FROM stk_stocks.stock_in WHERE id = :id FOR UPDATE", {{"id", OrderId}});
     if (VarIsNull(Warehouse))
-      StopPosting(QStringLiteral("Приходный ордер не найден: его удалили."));
+      RefuseDocument(QStringLiteral("Приходный ордер не найден: его удалили."));
     std::unique_ptr<TADOQuery> Lines = S.Rows(
       "SELECT as2.id, as2.id_ii, as2.done, as2.job_price, as2.gds_price, as2.id_ral, ii.marka, "
       "(as2.job_price + as2.gds_price)::t_money AS one_price FROM mnf_app.app_spec as2 "
@@ -211,8 +206,7 @@ void TForm53::Button3Click(TObject*)
   const TDocumentRun Run = PostFinishedGoods(DataModule6->ADO_DB, OrderId);
   if (!Run.Written) {
     ReopenAtRow(app_spec_in);
-    if (!Run.Shown.Text.isEmpty())
-      Application->MessageBox(Run.Shown.Text, Run.Shown.Caption, Run.Shown.Flags);
+    ShowDocumentStop(Run);
     return;
   }
   if (DataModule6->stock->Active())

@@ -52,7 +52,7 @@ void TForm57::Button1Click(TObject*)
   const TDocumentRun Run = ChooseIssueWarehouse(DataModule6->ADO_DB, Issues->FieldByName(QStringLiteral("id"))->AsInteger(),
                                                 stk_id->FieldByName(QStringLiteral("id"))->AsInteger());
   if (!Run.Written && !Run.Shown.Text.isEmpty()) {
-    Application->MessageBox(Run.Shown.Text, Run.Shown.Caption, Run.Shown.Flags);
+    ShowDocumentStop(Run);
     return;
   }
   ReopenAtRow(Issues);
