@@ -11,7 +11,8 @@ from the keyboard and the order is written. A double click on the order
 opens its lines on top of the list, "Добавить" the line dialog on top of
 them, "..." the catalogue on top of that; quantity and price are typed and
 the line written; a double click posts it, and a second double click
-changes nothing.
+changes nothing. "Заявка" shows the purchase lines being bought on top of
+the lines; two of them chosen with Ctrl+click are taken into the order.
 
   warehouse.py SOURCE_DIR BUILD_DIR OUTPUT_DIR
 """
@@ -31,6 +32,7 @@ HEADER = "Ведение приходных ордеров (39)"
 LINES = "Ведение спецификаций (38)"
 LINE = "Ведение спецификации (40)"
 CATALOGUE = "ТМЦ (3)"
+PURCHASES = "Заявки на закупку (65)"
 
 
 def refusal(ui, owner, what):
@@ -120,6 +122,27 @@ def scenario(ui):
     if abs(after - before - 5) > 1e-9:
         raise Failure(f"the stock of the item moved from {before} to {after}")
     ui.screenshot("05-posted")
+
+    # Two purchase lines being bought, taken over by a multi-selection.
+    ui.scalar("update stk_purchase.purchase_spec set state = 1 where state = 0 and gds_price is not null")
+    buying = ui.scalar("select string_agg(id::text, ',' order by id) from stk_purchase.purchase_spec where state = 1")
+    if len(buying.split(",")) != 2:
+        raise Failure(f"the demo should have two purchase lines being bought, not '{buying}'")
+    ui.click(lines, 341, 442)                  # "Заявка"
+    purchases = opens_on_top(ui, PURCHASES, lines)
+    ui.click(purchases, 150, 27)
+    ui.x("xdotool", "keydown", "ctrl")
+    ui.click(purchases, 150, 45)
+    ui.x("xdotool", "keyup", "ctrl")
+    ui.screenshot("06-purchases")
+    ui.click(purchases, 53, 402)               # "Выбрать"
+    closes(ui, purchases, "the purchase lines")
+    on_top(ui, lines, "the lines after the purchase lines")
+    taken = ui.scalar(f"select count(*) from stk_stocks.spec_in where id_stock_in = {order}")
+    states = ui.scalar(f"select string_agg(state::text, ',') from stk_purchase.purchase_spec where id in ({buying})")
+    if taken != "3" or states != "2,2":
+        raise Failure(f"the order has {taken} lines and the purchase lines are in states {states}")
+    ui.screenshot("07-taken")
 
     for wid, what in ((lines, "the lines"), (orders, "the orders"), (stock, "the stock list")):
         ui.key("Escape")
