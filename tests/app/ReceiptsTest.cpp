@@ -371,6 +371,51 @@ TEST_F(Receipts, UnpostedLinesAndOrdersArePink)
   EXPECT_EQ(RowBackground(Orders2, Form37->DBGridEh1, 1), Pink);
 }
 
+// The number boxes let through what a number needs; a pasted text that is
+// no number, an empty box or a quantity of 0 is refused with a message and
+// the dialog keeps what was typed. The document number takes digits only.
+TEST_F(Receipts, DialogsRefuseBadInput)
+{
+  struct KeyCase { QChar Key; bool Line; bool Header; };
+  const KeyCase Keys[] = {{u'7', true, true}, {u',', true, false}, {u'.', true, false}, {QChar(8), true, true},
+                          {u'a', false, false}, {u'-', false, false}, {u' ', false, false}};
+  for (const KeyCase& K : Keys) {
+    QChar Line = K.Key, Header = K.Key;
+    Form40->Edit3KeyPress(nullptr, Line);
+    Form39->Edit1KeyPress(nullptr, Header);
+    EXPECT_EQ(Line != QChar(0), K.Line) << int(K.Key.unicode());
+    EXPECT_EQ(Header != QChar(0), K.Header) << int(K.Key.unicode());
+  }
+  Order(1, 21);
+  ShowLines(1);
+  struct Case { const char* Count; const char* Price; bool Item; const char* Message; };
+  const Case Cases[] = {
+    {"", "5", true, "Все поля должны быть заполнены!"},
+    {"5", "5", false, "Все поля должны быть заполнены!"},
+    {"1,2,3", "5", true, "В поле \"Количество\" должно быть число!"},
+    {"5", "abc", true, "В поле \"Цена\" должно быть число!"},
+    {"0", "5", true, "Количество не может быть 0!"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Count);
+    Boxes.clear();
+    WhenActive(Form40, [&] {
+      Form40->Edit2->SetText(C.Item ? QStringLiteral("Лист") : String());
+      Form40->ItemId = C.Item ? 101 : 0;
+      Form40->Edit3->SetText(QString::fromUtf8(C.Count));
+      Form40->Edit4->SetText(QString::fromUtf8(C.Price));
+      Form40->Button1->Click();
+      EXPECT_TRUE(Form40->Showing());
+      EXPECT_EQ(Std(Form40->Edit3->Text()), C.Count);
+      Form40->Button2->Click();
+    });
+    Form40->SetTag(1);
+    Form40->ShowModal();
+    EXPECT_EQ(BoxTexts(), std::vector<String>{QString::fromUtf8(C.Message)});
+  }
+  EXPECT_EQ(Query("select count(*) from stk_stocks.spec_in"), "0;");
+}
+
 // From the opening sort by date descending, the date title toggles and
 // the supplier title keeps one order.
 TEST_F(Receipts, TitleClicksSortTheOrders)
