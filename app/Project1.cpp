@@ -42,6 +42,18 @@
 #include "app/documents/Unit46.h"
 #include "app/documents/Unit48.h"
 #include "app/documents/Unit55.h"
+#include "app/documents/Unit36.h"
+#include "app/documents/Unit37.h"
+#include "app/documents/Unit38.h"
+#include "app/documents/Unit39.h"
+#include "app/documents/Unit40.h"
+#include "app/documents/Unit47.h"
+#include "app/documents/Unit50.h"
+#include "app/documents/Unit51.h"
+#include "app/documents/Unit53.h"
+#include "app/documents/Unit54.h"
+#include "app/documents/Unit57.h"
+#include "app/documents/Unit65.h"
 #include "gridlib/dbgrid/DBGridEh.h"
 #include "gridlib/editors/DBCtrlsEh.h"
 #include "gridlib/memtable/MemTableEh.h"
@@ -176,6 +188,20 @@ void RegisterAppClasses()
   RegisterUnit46Classes();
   RegisterUnit48Classes();
   RegisterUnit55Classes();
+  // The raw-material warehouse.
+  RegisterUnit36Classes();
+  RegisterUnit37Classes();
+  RegisterUnit38Classes();
+  RegisterUnit39Classes();
+  RegisterUnit40Classes();
+  RegisterUnit65Classes();
+  RegisterUnit47Classes();
+  RegisterUnit57Classes();
+  // The finished-goods warehouse.
+  RegisterUnit50Classes();
+  RegisterUnit51Classes();
+  RegisterUnit53Classes();
+  RegisterUnit54Classes();
 }
 
 void ShowAppException(TObject*, Exception& E)
@@ -231,6 +257,20 @@ void CreateAppForms()
   Application->CreateForm(Form66);
   Application->CreateForm(Form67);
   Application->CreateForm(Form68);
+  // The raw-material warehouse; the lines read the order list.
+  Application->CreateForm(Form36);
+  Application->CreateForm(Form37);
+  Application->CreateForm(Form38);
+  Application->CreateForm(Form39);
+  Application->CreateForm(Form40);
+  Application->CreateForm(Form65);
+  Application->CreateForm(Form47);
+  Application->CreateForm(Form57);
+  // The finished-goods warehouse; the receipt reads the order list.
+  Application->CreateForm(Form50);
+  Application->CreateForm(Form51);
+  Application->CreateForm(Form53);
+  Application->CreateForm(Form54);
 }
 
 int ApplicationMain()

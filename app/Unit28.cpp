@@ -22,15 +22,8 @@ TForm28::~TForm28()
 void TForm28::Loaded()
 {
   inherited::Loaded();
-  DBGridEh1 = OwnedComponent<TDBGridEh>(this, "DBGridEh1");
-  Panel1 = OwnedComponent<TPanel>(this, "Panel1");
-  Button1 = OwnedComponent<TButton>(this, "Button1");
-  Button2 = OwnedComponent<TButton>(this, "Button2");
-  Button3 = OwnedComponent<TButton>(this, "Button3");
-  Button4 = OwnedComponent<TButton>(this, "Button4");
-  Edit1 = OwnedComponent<TEdit>(this, "Edit1");
-  Panel6 = OwnedComponent<TPanel>(this, "Panel6");
-  DataSource1 = OwnedComponent<TDataSource>(this, "DataSource1");
+  BindListParts(this);
+  BindOwned(this, Edit1, "Edit1", Panel6, "Panel6");
 }
 
 void TForm28::FormCreate(TObject*) { CommonFormSetup(this); }

@@ -154,6 +154,38 @@ void DeleteCurrentRow(TADOQuery* List, const String& Question, const String& Del
   RestoreRecNo(List, RecNo);
 }
 
+static void RefuseTakenDocument()
+{
+  Application->MessageBox(QStringLiteral("У ордера есть принятые строки спецификации!\nУдаление невозможно."),
+                          QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
+}
+
+void DeleteDocumentUnlessTaken(TADOQuery* List, TADOQuery* CountTaken, const char* ParamName,
+                               const String& Question, const String& DeleteSql)
+{
+  if (!List->Active() || List->IsEmpty())
+    return;
+  const Integer Id = List->FieldByName(QStringLiteral("id"))->AsInteger();
+  CountTaken->Close();
+  CountTaken->Parameters()->ParamByName(QString::fromLatin1(ParamName))->SetValue(Id);
+  CountTaken->Open();
+  const Int64 Taken = CountTaken->FieldByName(QStringLiteral("cnt"))->AsLargeInt();
+  CountTaken->Close();
+  if (Taken != 0) {
+    RefuseTakenDocument();
+    return;
+  }
+  const Integer RecNo = List->RecNo();
+  if (Application->MessageBox(Question, QStringLiteral("Удаление"), MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return;
+  if (VarIsNull(ExecuteScalar(DeleteSql, {{"id", Id}})))
+    RefuseTakenDocument();
+  List->Close();
+  List->Open();
+  if (!List->IsEmpty())
+    RestoreRecNo(List, RecNo);
+}
+
 bool TypedNumberText(const String& Text, String& Plain)
 {
   if (Text.isEmpty()) {
@@ -360,6 +392,28 @@ void ShowBookToPick(const char* BookName, Integer PickCode, TDataSet* Data)
   ScopeExit CloseData([Data] { Data->Close(); });
   Data->Open();
   Book->ShowModal();
+}
+
+void PickFromCatalogue(const char* PickSql, Integer PickCode)
+{
+  auto* Catalogue = dynamic_cast<TCustomForm*>(FormObject("Form3"));
+  if (!Catalogue || Catalogue->Showing())
+    return;
+  TADOQuery* Items = DataModule6->inventory_items;
+  const String Kept = Items->SQL()->Text();
+  ScopeExit Restore([&] {
+    OwnedComponent<TControl>(Catalogue, "Button1")->SetVisible(true);
+    OwnedComponent<TControl>(Catalogue, "Button3")->SetVisible(true);
+    auto* Change = OwnedComponent<TButton>(Catalogue, "Button2");
+    Change->SetDefault(false);
+    Change->SetCaption(QStringLiteral("Изменить"));
+    Items->SetFilteredValue(false);
+    Items->Close();
+    Items->SQL()->SetText(Kept);
+  });
+  Items->Close();
+  Items->SQL()->SetText(QString::fromUtf8(PickSql));
+  ShowBookToPick("Form3", PickCode, Items);
 }
 
 void RegisterUnit6Classes()

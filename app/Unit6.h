@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <utility>
 
 class TEdit;
 
@@ -103,6 +104,16 @@ Variant ExecuteScalar(const String& CommandText, std::initializer_list<std::pair
 // stood on. A refused DELETE leaves the list as it was.
 void DeleteCurrentRow(TADOQuery* List, const String& Question, const String& DeleteSql);
 
+// "Удалить" of a document list: while CountTaken (its parameter ParamName
+// set to the current document's id) counts lines of it taken further, the
+// delete is refused with "У ордера есть принятые строки спецификации!";
+// otherwise Question is asked and DeleteSql (":id", answering the id of
+// the row it deleted) runs. DeleteSql checks the lines again, so a line
+// taken meanwhile keeps its document and the refusal is shown. The list is
+// reopened on the row number it stood on.
+void DeleteDocumentUnlessTaken(TADOQuery* List, TADOQuery* CountTaken, const char* ParamName,
+                               const String& Question, const String& DeleteSql);
+
 // A number typed into a box that takes digits with one "," or "." as the
 // decimal separator: true with its value. A key filter does not stop a
 // pasted text, so anything else is false. An empty text is 0, as
@@ -197,5 +208,31 @@ void ReopenAtRow(TDataSet* DataSet);
 // empty; Data is opened before and closed after. Nothing happens while that
 // list is not in the program or is on screen already.
 void ShowBookToPick(const char* BookName, Integer PickCode, TDataSet* Data);
+
+// Shows the stock-item catalogue (Form3) to pick an item for the form that
+// asked, over the rows of PickSql instead of its own query; afterwards its
+// buttons and its query are as they were. Nothing happens while the
+// catalogue is not in the program or is on screen already.
+void PickFromCatalogue(const char* PickSql, Integer PickCode);
+
+// Binds each member to the component of the form description named after
+// it: BindOwned(this, Grid, "DBGridEh1", Panel, "Panel1").
+template <class T, class... More>
+void BindOwned(TComponent* Owner, T*& Member, const char* Name, More&&... Rest)
+{
+  Member = OwnedComponent<T>(Owner, Name);
+  if constexpr (sizeof...(Rest) > 0)
+    BindOwned(Owner, std::forward<More>(Rest)...);
+}
+
+// The parts a list form has under the same names: its grid, the button
+// panel with "Добавить", "Изменить", "Удалить" and "Выход", and the data
+// source of its list.
+template <class F>
+void BindListParts(F* Form)
+{
+  BindOwned(Form, Form->DBGridEh1, "DBGridEh1", Form->Panel1, "Panel1", Form->Button1, "Button1", Form->Button2,
+            "Button2", Form->Button3, "Button3", Form->Button4, "Button4", Form->DataSource1, "DataSource1");
+}
 
 void RegisterUnit6Classes();

@@ -26,13 +26,7 @@ TForm41::~TForm41()
 void TForm41::Loaded()
 {
   inherited::Loaded();
-  DBGridEh1 = OwnedComponent<TDBGridEh>(this, "DBGridEh1");
-  Panel1 = OwnedComponent<TPanel>(this, "Panel1");
-  Button1 = OwnedComponent<TButton>(this, "Button1");
-  Button2 = OwnedComponent<TButton>(this, "Button2");
-  Button3 = OwnedComponent<TButton>(this, "Button3");
-  Button4 = OwnedComponent<TButton>(this, "Button4");
-  DataSource1 = OwnedComponent<TDataSource>(this, "DataSource1");
+  BindListParts(this);
   cnt_order_in = OwnedComponent<TADOQuery>(this, "cnt_order_in");
 }
 
@@ -96,42 +90,15 @@ void TForm41::Button2Click(TObject*)
   Form43->ShowModal();
 }
 
-static void RefuseDelete()
-{
-  Application->MessageBox(QStringLiteral("У ордера есть принятые строки спецификации!\nУдаление невозможно."),
-                          QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
-}
-
 // The delete itself checks the lines again: a line that production took up
 // after the question keeps its request.
 void TForm41::Button3Click(TObject*)
 {
-  if (!HasRequest())
-    return;
-  TADOQuery* R = Requests();
-  const Integer Id = R->FieldByName(QStringLiteral("id"))->AsInteger();
-  const Integer RecNo = R->RecNo();
-  cnt_order_in->Close();
-  cnt_order_in->Parameters()->ParamByName(QStringLiteral("id_app_doc"))->SetValue(Id);
-  cnt_order_in->Open();
-  const Int64 Taken = cnt_order_in->FieldByName(QStringLiteral("cnt"))->AsLargeInt();
-  cnt_order_in->Close();
-  if (Taken != 0) {
-    RefuseDelete();
-    return;
-  }
-  if (Application->MessageBox(QStringLiteral("Удалить заявку (будут удалены все строки спецификации)?"),
-                              QStringLiteral("Удаление"), MB_YESNO | MB_ICONQUESTION) != IDYES)
-    return;
-  const Variant Deleted =
-    ExecuteScalar(QStringLiteral("delete from mnf_app.app_doc where id=:id and not exists (select 1 from "
-                                 "mnf_app.app_spec as2 where as2.id_app_doc = :id and as2.state != 0) returning id"),
-                  {{"id", Id}});
-  if (VarIsNull(Deleted))
-    RefuseDelete();
-  R->Close();
-  R->Open();
-  RestoreRecNo(R, RecNo);
+  DeleteDocumentUnlessTaken(Requests(), cnt_order_in, "id_app_doc",
+                            QStringLiteral("Удалить заявку (будут удалены все строки спецификации)?"),
+                            QStringLiteral("delete from mnf_app.app_doc where id=:id and not exists (select 1 from "
+                                           "mnf_app.app_spec as2 where as2.id_app_doc = :id and as2.state != 0) "
+                                           "returning id"));
 }
 
 void TForm41::Button4Click(TObject*) { Close(); }

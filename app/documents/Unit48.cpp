@@ -104,6 +104,19 @@ TDocumentRun RunDocumentAction(TADOConnection* Db, const String& FailureLead,
   return Run;
 }
 
+void RefuseDocument(const String& Text)
+{
+  if (Text.isEmpty())
+    throw EDocumentStop(TReserveOutcome::Refused, {});
+  throw EDocumentStop(TReserveOutcome::Refused, {Text, QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR});
+}
+
+void ShowDocumentStop(const TDocumentRun& Run)
+{
+  if (!Run.Written && !Run.Shown.Text.isEmpty())
+    Application->MessageBox(Run.Shown.Text, Run.Shown.Caption, Run.Shown.Flags);
+}
+
 namespace {
 
 TReserveMessage ReserveError(const char* Text)
@@ -114,11 +127,6 @@ TReserveMessage ReserveError(const char* Text)
 TReserveMessage ReserveNotice(const char* Text)
 {
   return {QString::fromUtf8(Text), QStringLiteral("Сообщение"), MB_OK | MB_ICONINFORMATION};
-}
-
-[[noreturn]] void RefuseReserve(const char* Text)
-{
-  throw EDocumentStop(TReserveOutcome::Refused, ReserveError(Text));
 }
 
 [[noreturn]] void StockChanged()
@@ -153,7 +161,7 @@ TReserveLine ReadReserveLine(TDocumentStatements& S, Integer LineId)
 {
   std::unique_ptr<TADOQuery> Q = S.Rows(ReserveLineSql, {{"id", LineId}});
   if (Q->IsEmpty())
-    RefuseReserve("Строка заявки не найдена: её удалили.");
+    RefuseDocument("Строка заявки не найдена: её удалили.");
   auto Int = [&](const char* Name) { return Q->FieldByName(QString::fromLatin1(Name))->AsInteger(); };
   auto Money = [&](const char* Name) { return Q->FieldByName(QString::fromLatin1(Name))->AsCurrency(); };
   TReserveLine L;
@@ -201,12 +209,12 @@ void AllocateReserve(TDocumentStatements& S, const TReserveLine& L, Integer Item
 void ReserveStock(TDocumentStatements& S, const TReserveLine& L)
 {
   if (L.MaterialNeed == Currency())
-    RefuseReserve("Потребность ТМЦ не может быть 0");
+    RefuseDocument("Потребность ТМЦ не может быть 0");
   if (L.PaintNeed == Currency() && L.Paint != 0)
-    RefuseReserve("Потребность краски не может быть 0");
+    RefuseDocument("Потребность краски не может быть 0");
   if (VarIsNull(S.Scalar("SELECT pt.id FROM mnf_proc_tech.proc_tech pt WHERE pt.id_inventory_items = :id_ii LIMIT 1",
                          {{"id_ii", L.Product}})))
-    RefuseReserve("Техпроцесс не найден!");
+    RefuseDocument("Техпроцесс не найден!");
   AllocateReserve(S, L, L.Material, L.MaterialNeed);
   if (L.Paint >= 1)
     AllocateReserve(S, L, L.Paint, L.PaintNeed);
@@ -292,9 +300,9 @@ TReserveResult ReserveOnServer(TADOConnection* Db, Integer LineId, TReserveSeen 
       std::unique_ptr<TADOQuery> Line =
         S.Rows("SELECT accept FROM mnf_app.app_spec WHERE id = :id FOR UPDATE", {{"id", LineId}});
       if (Line->IsEmpty())
-        RefuseReserve("Строка заявки не найдена: её удалили.");
+        RefuseDocument("Строка заявки не найдена: её удалили.");
       if (FieldFlag(Line->FieldByName(QStringLiteral("accept"))))
-        RefuseReserve("Позиция уже в работе!");
+        RefuseDocument("Позиция уже в работе!");
       S.Rows("SELECT s.id FROM stk_stocks.stock s, mnf_app.app_spec as1 WHERE as1.id = :id "
              "AND s.id_ii IN (as1.id_gds, as1.id_ral) AND s.id_ii <> 0 ORDER BY s.id FOR UPDATE OF s",
              {{"id", LineId}});

@@ -100,6 +100,11 @@ public:
   TReserveMessage Shown;
 };
 
+// Ends a document action with an error box of Text (caption "Ошибка");
+// an empty Text ends it with nothing to tell (it had nothing to do).
+[[noreturn]] void RefuseDocument(const String& Text);
+[[noreturn]] inline void RefuseDocument(const char* Text) { RefuseDocument(QString::fromUtf8(Text)); }
+
 struct TDocumentRun {
   bool Written = false;
   TReserveOutcome Stop = TReserveOutcome::Failed;
@@ -111,6 +116,10 @@ struct TDocumentRun {
 // statement is told as FailureLead followed by the server's text.
 TDocumentRun RunDocumentAction(TADOConnection* Db, const String& FailureLead,
                                const std::function<void(TDocumentStatements&)>& Action);
+
+// Shows why a document action wrote nothing, when there is something to
+// tell.
+void ShowDocumentStop(const TDocumentRun& Run);
 
 // What the list showed of the line when the user chose it: whether its
 // stock covered its needs (-1: not known).

@@ -49,12 +49,6 @@ void TForm55::DBGridEh1DblClick(TObject*) { ReserveRequestLine(app_spec, this); 
 
 static const char* const ClearStopped = "Работы по строке не очищены, ничего не записано.";
 
-[[noreturn]] static void RefuseClear(const char* Text)
-{
-  throw EDocumentStop(TReserveOutcome::Refused,
-                      {QString::fromUtf8(Text), QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR});
-}
-
 // Returns Used of Item to the warehouse row the line's issue line names.
 static void GiveBackToStock(TDocumentStatements& S, Integer LineId, Integer Item, const Variant& Used)
 {
@@ -66,7 +60,7 @@ static void GiveBackToStock(TDocumentStatements& S, Integer LineId, Integer Item
                                "FOR UPDATE OF s",
                                {{"line", LineId}, {"item", Item}});
   if (VarIsNull(Row))
-    RefuseClear("Не найден склад, с которого строке выданы ТМЦ: работы по строке не очищены.");
+    RefuseDocument("Не найден склад, с которого строке выданы ТМЦ: работы по строке не очищены.");
   S.Exec("UPDATE stk_stocks.stock SET reserve=reserve+:used, count=count+:used WHERE id=:id",
          {{"used", Used}, {"id", Row}});
 }
@@ -79,9 +73,9 @@ TDocumentRun ClearLineWork(TADOConnection* Db, Integer LineId)
       "FOR UPDATE",
       {{"id", LineId}});
     if (Line->IsEmpty())
-      RefuseClear("Строка заявки не найдена: её удалили.");
+      RefuseDocument("Строка заявки не найдена: её удалили.");
     if (Line->FieldByName(QStringLiteral("accept_stock"))->AsInteger() == 2)
-      RefuseClear("Продукция строки уже принята на склад: работы по строке не очищены.");
+      RefuseDocument("Продукция строки уже принята на склад: работы по строке не очищены.");
     const Integer Product = Line->FieldByName(QStringLiteral("id_ii"))->AsInteger();
     S.Exec("UPDATE mnf_app.app_spec SET done=0, state=2 WHERE id=:id", {{"id", LineId}});
     const Variant Route =

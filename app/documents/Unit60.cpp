@@ -25,13 +25,7 @@ TForm60::~TForm60()
 void TForm60::Loaded()
 {
   inherited::Loaded();
-  DBGridEh1 = OwnedComponent<TDBGridEh>(this, "DBGridEh1");
-  Panel1 = OwnedComponent<TPanel>(this, "Panel1");
-  Button1 = OwnedComponent<TButton>(this, "Button1");
-  Button2 = OwnedComponent<TButton>(this, "Button2");
-  Button3 = OwnedComponent<TButton>(this, "Button3");
-  Button4 = OwnedComponent<TButton>(this, "Button4");
-  DataSource1 = OwnedComponent<TDataSource>(this, "DataSource1");
+  BindListParts(this);
   purchase_doc = OwnedComponent<TADOQuery>(this, "purchase_doc");
 }
 

@@ -114,29 +114,8 @@ void TForm63::Button1Click(TObject*)
   Close();
 }
 
-// The stock-item list in pick mode over the bought materials; its buttons
-// stay as the pick left them, its query gets its own text back.
-void TForm63::Button5Click(TObject*)
-{
-  auto* Catalogue = dynamic_cast<TCustomForm*>(FormObject("Form3"));
-  if (!Catalogue || Catalogue->Showing())
-    return;
-  TADOQuery* Items = DataModule6->inventory_items;
-  const String Kept = Items->SQL()->Text();
-  ScopeExit Restore([&] {
-    OwnedComponent<TControl>(Catalogue, "Button1")->SetVisible(true);
-    OwnedComponent<TControl>(Catalogue, "Button3")->SetVisible(true);
-    auto* Change = OwnedComponent<TButton>(Catalogue, "Button2");
-    Change->SetDefault(false);
-    Change->SetCaption(QStringLiteral("Изменить"));
-    Items->SetFilteredValue(false);
-    Items->Close();
-    Items->SQL()->SetText(Kept);
-  });
-  Items->Close();
-  Items->SQL()->SetText(QString::fromUtf8(PurchaseMaterialSql));
-  ShowBookToPick("Form3", 63, Items);
-}
+// The stock-item list in pick mode over the bought materials.
+void TForm63::Button5Click(TObject*) { PickFromCatalogue(PurchaseMaterialSql, 63); }
 
 void RegisterUnit63Classes()
 {

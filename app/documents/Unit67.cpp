@@ -22,13 +22,7 @@ TForm67::~TForm67()
 void TForm67::Loaded()
 {
   inherited::Loaded();
-  DBGridEh1 = OwnedComponent<TDBGridEh>(this, "DBGridEh1");
-  Panel1 = OwnedComponent<TPanel>(this, "Panel1");
-  Button1 = OwnedComponent<TButton>(this, "Button1");
-  Button2 = OwnedComponent<TButton>(this, "Button2");
-  Button3 = OwnedComponent<TButton>(this, "Button3");
-  Button4 = OwnedComponent<TButton>(this, "Button4");
-  DataSource1 = OwnedComponent<TDataSource>(this, "DataSource1");
+  BindListParts(this);
   stock_out = OwnedComponent<TADOQuery>(this, "stock_out");
 }
 

@@ -39,6 +39,7 @@ void SeedReservationFixture(testsupport::OdbcSession& Db)
           "(1, 1, 1, '2025-04-01', '2025-04-10'), (2, 1, 1, '2025-04-02', '2025-04-11')");
   Db.Exec("select setval('mnf_app.app_doc_id_seq', 100)");
   Db.Exec("select setval('mnf_app.app_spec_id_seq', 100)");
+  Db.Exec("select setval('stk_stocks.stock_id_seq', 100)");
 }
 
 void AddLine(testsupport::OdbcSession& Db, int Id, int Request, int Product, const char* Count, int Paint)

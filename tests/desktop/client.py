@@ -171,6 +171,64 @@ def steps_down(source, caption):
     return shown.index(caption) + 1
 
 
+# The main menu's submenus in display order, each with the forms whose
+# commands it holds: a submenu shows while one of its forms is built.
+TOP_MENUS = [
+    ("Справочники", ["Form30"]),
+    ("Снабжение", ["Form59", "Form60"]),
+    ("Склады", ["Form36", "Form50"]),
+    ("Производство", ["Form46", "Form55", "Form45"]),
+    ("Маркетинг", ["Form41", "Form67"]),
+]
+
+
+def document_form_built(source, form):
+    number = form[4:]
+    return any(os.path.exists(os.path.join(source, "app", folder, f"Unit{number}.dfm"))
+               for folder in ("", "documents"))
+
+
+def steps_right(source, caption):
+    """How many Right keys lead from "Справочники" to a submenu."""
+    shown = [c for c, forms in TOP_MENUS if any(document_form_built(source, f) for f in forms)]
+    if caption not in shown:
+        raise Failure(f"the menu does not offer '{caption}'")
+    return shown.index(caption)
+
+
+def first_command(ui, main, source, submenu):
+    """Opens a submenu of the main menu from the keyboard and runs its first
+    command."""
+    ui.click(main, 40, 10)                     # "Справочники"
+    time.sleep(1)
+    for _ in range(steps_right(source, submenu)):
+        ui.key("Right")
+    ui.screenshot("01-menu")
+    ui.key("Return")
+
+
+def on_top(ui, wid, what):
+    wait_for(f"{what} active", lambda: ui.active_window() == wid, timeout=30)
+    time.sleep(0.5)
+    if ui.stacking()[-1] != wid:
+        raise Failure(f"{what} is not the top window (top: '{ui.title(ui.stacking()[-1])}')")
+
+
+def opens_on_top(ui, title, over):
+    """The window titled title, opened over the window over: active and on
+    top, and over still below it."""
+    wid = wait_for(f"'{title}'", lambda: ui.find_window(title), timeout=30)
+    on_top(ui, wid, f"'{title}'")
+    if over not in ui.stacking():
+        raise Failure(f"'{title}' opened but the window below it is gone")
+    return wid
+
+
+def closes(ui, wid, what):
+    wait_for(f"{what} to close", lambda: wid not in ui.stacking(), timeout=30)
+    time.sleep(0.5)
+
+
 # --- processes ------------------------------------------------------------------
 
 def children(pid):

@@ -18,58 +18,11 @@ import os
 import sys
 import time
 
-from client import run_client, sign_in
+from client import closes, first_command, on_top, opens_on_top, run_client, sign_in
 from xdesktop import Failure, log, wait_for
 
 SOURCE, BUILD, OUTPUT = (os.path.abspath(a) for a in sys.argv[1:4])
 ACCOUNT = ("master", "master2025")
-
-# The main menu's submenus in display order, each with the forms whose
-# commands it holds: a submenu shows while one of its forms is built.
-TOP_MENUS = [
-    ("Справочники", ["Form30"]),
-    ("Снабжение", ["Form59", "Form60"]),
-    ("Склады", ["Form36", "Form50"]),
-    ("Производство", ["Form46", "Form55", "Form45"]),
-    ("Маркетинг", ["Form41", "Form67"]),
-]
-
-
-def form_built(form):
-    number = form[4:]
-    return any(os.path.exists(os.path.join(SOURCE, "app", folder, f"Unit{number}.dfm"))
-               for folder in ("", "documents"))
-
-
-def steps_right(caption):
-    """How many Right keys lead from "Справочники" to a submenu."""
-    shown = [c for c, forms in TOP_MENUS if any(form_built(f) for f in forms)]
-    if caption not in shown:
-        raise Failure(f"the menu does not offer '{caption}'")
-    return shown.index(caption)
-
-
-def on_top(ui, wid, what):
-    wait_for(f"{what} active", lambda: ui.active_window() == wid, timeout=30)
-    time.sleep(0.5)
-    if ui.stacking()[-1] != wid:
-        raise Failure(f"{what} is not the top window (top: '{ui.title(ui.stacking()[-1])}')")
-
-
-def opens_on_top(ui, title, over):
-    """The window titled title, opened over the window over: active and on
-    top, and over still below it."""
-    wid = wait_for(f"'{title}'", lambda: ui.find_window(title), timeout=30)
-    on_top(ui, wid, f"'{title}'")
-    if over not in ui.stacking():
-        raise Failure(f"'{title}' opened but the window below it is gone")
-    return wid
-
-
-def closes(ui, wid, what):
-    wait_for(f"{what} to close", lambda: wid not in ui.stacking(), timeout=30)
-    time.sleep(0.5)
-
 
 def pick_row(ui, title, over, opener, typed=None, row=1):
     """Opens a reference list by a "..." button and picks a row (1: the
@@ -90,12 +43,7 @@ def scenario(ui):
     main = sign_in(ui, ACCOUNT)
     requests_before = int(ui.scalar("select count(*) from mnf_app.app_doc where id_app_doc = 0"))
 
-    ui.click(main, 40, 10)                     # "Справочники"
-    time.sleep(1)
-    for _ in range(steps_right("Маркетинг")):
-        ui.key("Right")
-    ui.screenshot("01-menu")
-    ui.key("Return")                           # "Заявки в производство", the first command
+    first_command(ui, main, SOURCE, "Маркетинг")   # "Заявки в производство"
     lst = wait_for("the request list", lambda: ui.find_window("Заявки в производство (41)"), timeout=30)
     on_top(ui, lst, "the request list")
 

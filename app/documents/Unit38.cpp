@@ -1,0 +1,185 @@
+// Unit38.cpp: the lines of a raw-material receipt order and their posting.
+#include "app/documents/Unit38.h"
+
+#include "app/Project1.h"
+#include "app/Unit6.h"
+#include "app/documents/Unit37.h"
+#include "app/documents/Unit40.h"
+#include "app/documents/Unit42.h"
+#include "app/documents/Unit65.h"
+#include "gridlib/editors/DBCtrlsEh.h"
+#include "platform/data/ADODB.h"
+#include "platform/data/DB.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/StdCtrls.h"
+#include "platform/rtl/ScopeExit.h"
+
+TForm38* Form38 = nullptr;
+
+TForm38::TForm38(TComponent* AOwner) : TForm(AOwner) {}
+
+TForm38::~TForm38()
+{
+  if (Form38 == this)
+    Form38 = nullptr;
+}
+
+void TForm38::Loaded()
+{
+  inherited::Loaded();
+  BindListParts(this);
+  BindOwned(this, GroupBox1, "GroupBox1", DBEditEh1, "DBEditEh1", DBEditEh2, "DBEditEh2", DBEditEh3, "DBEditEh3",
+            DBEditEh4, "DBEditEh4", Button6, "Button6", spec_in, "spec_in");
+}
+
+void TForm38::FormCreate(TObject*)
+{
+  CommonFormSetup(this);
+  SetPosition(poDesktopCenter);
+}
+
+static bool HasLine(TADOQuery* Lines) { return Lines->Active() && !Lines->IsEmpty(); }
+
+static bool LinePosted(TADOQuery* Lines) { return FieldFlag(Lines->FieldByName(QStringLiteral("accept"))); }
+
+void TForm38::DBGridEh1GetCellParams(TObject*, TColumnEh*, TFont*, TColor& Background, TGridDrawState)
+{
+  if (HasLine(spec_in) && !LinePosted(spec_in))
+    Background = DraftLineColor;
+}
+
+// The item and its unit of an earlier line must not stand behind the
+// emptied boxes.
+void TForm38::Button1Click(TObject*)
+{
+  Form40->Edit2->Clear();
+  Form40->Edit3->Clear();
+  Form40->Edit4->Clear();
+  Form40->ItemId = 0;
+  Form40->MsmId = 0;
+  Form40->GroupBox1->SetCaption(QStringLiteral("Приходный ордер № ") + IntToStr(OrderId));
+  Form40->SetTag(1);
+  TADOTable* Units = DataModule6->msm;
+  ScopeExit CloseUnits([Units] { Units->Close(); });
+  Units->Open();
+  Form40->ShowModal();
+}
+
+void TForm38::Button2Click(TObject*)
+{
+  if (!HasLine(spec_in))
+    return;
+  const Integer RecNo = spec_in->RecNo();
+  Form40->Edit2->SetText(Trim(spec_in->FieldByName(QStringLiteral("marka"))->AsString()));
+  Form40->ItemId = spec_in->FieldByName(QStringLiteral("id_gds"))->AsInteger();
+  Form40->LineId = spec_in->FieldByName(QStringLiteral("id"))->AsInteger();
+  Form40->Edit3->SetText(spec_in->FieldByName(QStringLiteral("cnt_gds"))->AsString());
+  Form40->Edit4->SetText(spec_in->FieldByName(QStringLiteral("price"))->AsString());
+  Form40->SetTag(0);
+  TADOTable* Units = DataModule6->msm;
+  ScopeExit CloseUnits([Units] { Units->Close(); });
+  Units->Open();
+  Form40->ShowModal();
+  if (!spec_in->IsEmpty())
+    RestoreRecNo(spec_in, RecNo);
+}
+
+// The delete names the state it expects: a line posted meanwhile stays.
+void TForm38::Button3Click(TObject*)
+{
+  if (!HasLine(spec_in))
+    return;
+  if (LinePosted(spec_in)) {
+    Application->MessageBox(QStringLiteral("Невозможно удалить принятую строку спецификации!"),
+                            QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
+    return;
+  }
+  DeleteListRow(spec_in, QStringLiteral("delete from stk_stocks.spec_in where id=:id and not accept"));
+}
+
+// The order list shows whether the order still has unposted lines.
+void TForm38::Button4Click(TObject*)
+{
+  if (DataModule6->stock_in->Active())
+    ReopenAtRow(DataModule6->stock_in);
+}
+
+void TForm38::Button6Click(TObject*)
+{
+  TADOQuery* Lines = Form65->purchase_spec;
+  ScopeExit CloseLines([Lines] { Lines->Close(); });
+  Lines->Open();
+  Form65->ShowModal();
+}
+
+TDocumentRun PostReceiptLine(TADOConnection* Db, Integer LineId)
+{
+  return RunDocumentAction(Db, QStringLiteral("Строка не принята на склад, ничего не записано."),
+                           [LineId](TDocumentStatements& S) {
+    std::unique_ptr<TADOQuery> Line = S.Rows(
+      "UPDATE stk_stocks.spec_in si SET accept=true FROM stk_stocks.stock_in o "
+      "WHERE si.id=:id AND NOT si.accept AND o.id = si.id_stock_in "
+      "RETURNING si.id_gds, o.id_department, (si.cnt_gds > 0) AS counted",
+      {{"id", LineId}});
+    if (Line->IsEmpty())
+      RefuseDocument(String());
+    if (!FieldFlag(Line->FieldByName(QStringLiteral("counted"))))
+      RefuseDocument("Количество в строке должно быть больше 0: строка не принята на склад.");
+    const Integer Item = Line->FieldByName(QStringLiteral("id_gds"))->AsInteger();
+    const Integer Warehouse = Line->FieldByName(QStringLiteral("id_department"))->AsInteger();
+    // Postings of one item take their turns; every stock row of it is read
+    // after the one before has written.
+    S.Rows("SELECT id FROM cmn_inventory_items.inventory_items WHERE id=:id FOR UPDATE", {{"id", Item}});
+    // The item's value in stock and its count over every warehouse; the new
+    // average price weighs the received quantity at its price against them.
+    std::unique_ptr<TADOQuery> Average = S.Rows(
+      "SELECT CASE WHEN t.c + si.cnt_gds > 0 THEN ((t.v + si.price*si.cnt_gds) / (t.c + si.cnt_gds))::float8 "
+      "END AS a, t.here FROM stk_stocks.spec_in si, (SELECT coalesce(sum(s.price*s.count), 0) AS v, "
+      "coalesce(sum(s.count), 0) AS c, count(*) FILTER (WHERE s.id_stock = :w) AS here "
+      "FROM stk_stocks.stock s WHERE s.id_ii = :item) t WHERE si.id = :id",
+      {{"w", Warehouse}, {"item", Item}, {"id", LineId}});
+    const Variant A = Average->FieldByName(QStringLiteral("a"))->Value();
+    if (VarIsNull(A))
+      RefuseDocument("Остаток ТМЦ на складах с этой строкой не больше 0: средняя цена не определена, строка не "
+                    "принята на склад.");
+    if (Average->FieldByName(QStringLiteral("here"))->AsInteger() != 0)
+      S.Exec("UPDATE stk_stocks.stock SET count=count+(SELECT cnt_gds FROM stk_stocks.spec_in WHERE id=:id), "
+             "price=:a WHERE id_stock=:w AND id_ii=:item",
+             {{"id", LineId}, {"a", A}, {"w", Warehouse}, {"item", Item}});
+    else
+      S.Exec("INSERT INTO stk_stocks.stock (id_stock, id_ii, count, price) SELECT :w, :item, si.cnt_gds, :a "
+             "FROM stk_stocks.spec_in si WHERE si.id=:id",
+             {{"w", Warehouse}, {"item", Item}, {"a", A}, {"id", LineId}});
+    S.Exec("UPDATE stk_stocks.stock SET price=:a WHERE id_ii=:item", {{"a", A}, {"item", Item}});
+    S.Exec("UPDATE cmn_inventory_items.inventory_items set cost_price = :a WHERE id=:item", {{"a", A}, {"item", Item}});
+  });
+}
+
+// A posted line does nothing; a line another client posted meanwhile is
+// shown posted.
+void TForm38::DBGridEh1DblClick(TObject*)
+{
+  if (!HasLine(spec_in) || LinePosted(spec_in))
+    return;
+  const TDocumentRun Run = PostReceiptLine(DataModule6->ADO_DB, spec_in->FieldByName(QStringLiteral("id"))->AsInteger());
+  ReopenAtRow(spec_in);
+  if (DataModule6->stock->Active())
+    ReopenAtRow(DataModule6->stock);
+  ShowDocumentStop(Run);
+}
+
+void RegisterUnit38Classes()
+{
+  RegisterDBGridEhClasses();
+  using F = TForm38;
+  RegisterClassInfo<F, TForm>("TForm38")
+    .Property("OrderId", &F::OrderId, [](F* Form, Integer V) { Form->OrderId = V; })
+    .Handler("FormCreate", &F::FormCreate)
+    .Handler("Button1Click", &F::Button1Click)
+    .Handler("Button2Click", &F::Button2Click)
+    .Handler("Button3Click", &F::Button3Click)
+    .Handler("Button4Click", &F::Button4Click)
+    .Handler("Button6Click", &F::Button6Click)
+    .Handler("DBGridEh1DblClick", &F::DBGridEh1DblClick)
+    .Handler("DBGridEh1GetCellParams", &F::DBGridEh1GetCellParams);
+}

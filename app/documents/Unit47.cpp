@@ -1,0 +1,163 @@
+// Unit47.cpp: the issue lines and the issue of material to production.
+#include "app/documents/Unit47.h"
+
+#include "app/Project1.h"
+#include "app/Unit6.h"
+#include "app/documents/Unit57.h"
+#include "gridlib/dbgrid/DBGridEh.h"
+#include "platform/data/ADODB.h"
+#include "platform/data/DB.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/StdCtrls.h"
+#include "platform/rtl/ScopeExit.h"
+
+TForm47* Form47 = nullptr;
+
+TForm47::TForm47(TComponent* AOwner) : TForm(AOwner) {}
+
+TForm47::~TForm47()
+{
+  if (Form47 == this)
+    Form47 = nullptr;
+}
+
+void TForm47::Loaded()
+{
+  inherited::Loaded();
+  BindOwned(this, DBGridEh1, "DBGridEh1", Panel1, "Panel1", Button1, "Button1", Button4, "Button4", DataSource1,
+            "DataSource1");
+}
+
+void TForm47::FormCreate(TObject*)
+{
+  CommonFormSetup(this);
+  SetPosition(poDesktopCenter);
+}
+
+void TForm47::FormClose(TObject*, TCloseAction&)
+{
+  DataModule6->spec_out->SetFilteredValue(false);
+  DataModule6->spec_out->Close();
+}
+
+static TADOQuery* IssueLines() { return DataModule6->spec_out; }
+
+static bool HasIssueLine() { return IssueLines()->Active() && !IssueLines()->IsEmpty(); }
+
+static const char* const NoWarehouse = "Необходимо указать склад отгрузки ТМЦ!";
+
+TDocumentRun IssueToProduction(TADOConnection* Db, Integer IssueLineId)
+{
+  return RunDocumentAction(Db, QStringLiteral("ТМЦ не отпущены в производство, ничего не записано."),
+                           [IssueLineId](TDocumentStatements& S) {
+    // The request line is locked: two clients issuing it take turns, and the
+    // second finds it issued.
+    std::unique_ptr<TADOQuery> Line = S.Rows(
+      "SELECT so.accept, so.id_stock_out, so.id_app_spec, ii.id_nom, as1.id_ral FROM stk_stocks.spec_out so "
+      "JOIN cmn_inventory_items.inventory_items ii ON ii.id = so.id_gds "
+      "JOIN mnf_app.app_spec as1 ON as1.id = so.id_app_spec WHERE so.id = :id FOR UPDATE OF as1",
+      {{"id", IssueLineId}});
+    if (Line->IsEmpty() || Line->FieldByName(QStringLiteral("id_nom"))->AsInteger() == 7 ||
+        FieldFlag(Line->FieldByName(QStringLiteral("accept"))))
+      RefuseDocument(String());
+    if (Line->FieldByName(QStringLiteral("id_stock_out"))->AsInteger() == 0)
+      RefuseDocument(NoWarehouse);
+    const Integer L = Line->FieldByName(QStringLiteral("id_app_spec"))->AsInteger();
+    // The paint issue line of this very request line.
+    if (Line->FieldByName(QStringLiteral("id_ral"))->AsInteger() > 0) {
+      const Variant PaintWarehouse =
+        S.Scalar("SELECT so.id_stock_out FROM stk_stocks.spec_out so, mnf_app.app_spec as2 "
+                 "WHERE so.id_gds = as2.id_ral AND as2.id = so.id_app_spec AND so.id_app_spec = :l ORDER BY so.id "
+                 "LIMIT 1",
+                 {{"l", L}});
+      if (VarIsNull(PaintWarehouse) || PaintWarehouse.AsInteger() == 0)
+        RefuseDocument("Необходимо указать склад отгрузки для краски!");
+    }
+    // Every issue line of the request line is issued with it.
+    if (S.Scalar("SELECT count(*) FROM stk_stocks.spec_out WHERE id_app_spec = :l AND id_stock_out = 0", {{"l", L}})
+          .AsInteger() > 0)
+      RefuseDocument(NoWarehouse);
+    std::unique_ptr<TADOQuery> Operations = S.Rows(
+      "INSERT INTO mnf_proc_tech.tp_operation(app_spec_id, tp_id, operation_id, done, cnt, orderby) "
+      "SELECT as1.id, pt.id, o.id, 0, as1.cnt, o.orderby "
+      "FROM mnf_proc_tech.proc_tech pt, mnf_app.app_spec as1, cmn_inventory_items.inventory_items ii, "
+      "mnf_operation.operation o, mnf_operation.operation_type ot "
+      "WHERE as1.id_ii = ii.id AND as1.state = 1 AND pt.id_inventory_items = ii.id AND o.id_proc_tech = pt.id "
+      "AND o.id_type = ot.id AND as1.id = :l ORDER BY o.orderby, o.id RETURNING id",
+      {{"l", L}});
+    if (Operations->IsEmpty())
+      RefuseDocument("Нет опреаций!");
+    S.Exec("UPDATE stk_stocks.spec_out SET accept=true WHERE id_app_spec=:l", {{"l", L}});
+    S.Exec("UPDATE mnf_app.app_spec SET state=2, gds_price=(SELECT coalesce(sum(so.price*so.cnt_gds), 0) "
+           "FROM stk_stocks.spec_out so WHERE so.id_app_spec = :l) WHERE id=:l",
+           {{"l", L}});
+  });
+}
+
+TDocumentRun ChooseIssueWarehouse(TADOConnection* Db, Integer IssueLineId, Integer Warehouse)
+{
+  return RunDocumentAction(Db, QStringLiteral("Склад отгрузки не изменён."), [&](TDocumentStatements& S) {
+    std::unique_ptr<TADOQuery> Line =
+      S.Rows("SELECT accept, id_stock_out, id_gds, cnt_gds FROM stk_stocks.spec_out WHERE id = :id FOR UPDATE",
+             {{"id", IssueLineId}});
+    if (Line->IsEmpty() || FieldFlag(Line->FieldByName(QStringLiteral("accept"))))
+      RefuseDocument(String());
+    const Integer Was = Line->FieldByName(QStringLiteral("id_stock_out"))->AsInteger();
+    if (Was == Warehouse)
+      return;
+    const Integer Item = Line->FieldByName(QStringLiteral("id_gds"))->AsInteger();
+    S.Rows("SELECT id FROM stk_stocks.stock WHERE id_ii = :item AND id_stock IN (:was, :now) ORDER BY id FOR UPDATE",
+           {{"item", Item}, {"was", Was}, {"now", Warehouse}});
+    // Without a warehouse the line's reserve is not known to stand anywhere:
+    // the chosen warehouse's reserve must cover it. Reserved elsewhere, it
+    // needs free stock here and takes its reserve along.
+    const char* const Covered =
+      "SELECT count(*) FROM stk_stocks.stock s, stk_stocks.spec_out so WHERE so.id = :id AND s.id_ii = so.id_gds "
+      "AND s.id_stock = :now AND (CASE WHEN :was = 0 THEN s.reserve ELSE s.count - s.reserve END) >= so.cnt_gds";
+    if (S.Scalar(Covered, {{"id", IssueLineId}, {"now", Warehouse}, {"was", Was}}).AsInteger() == 0)
+      RefuseDocument("Недостаточно ТМЦ на складе!");
+    if (Was != 0) {
+      const char* const Move =
+        "UPDATE stk_stocks.stock s SET reserve = s.reserve + CASE WHEN s.id_stock = :now THEN so.cnt_gds "
+        "ELSE -so.cnt_gds END FROM stk_stocks.spec_out so WHERE so.id = :id AND s.id_ii = so.id_gds "
+        "AND s.id_stock IN (:was, :now)";
+      S.Exec(Move, {{"now", Warehouse}, {"id", IssueLineId}, {"was", Was}});
+    }
+    S.Exec("UPDATE stk_stocks.spec_out SET id_stock_out=:now WHERE id=:id", {{"now", Warehouse}, {"id", IssueLineId}});
+  });
+}
+
+void TForm47::Button1Click(TObject*)
+{
+  if (!HasIssueLine())
+    return;
+  const TDocumentRun Run = IssueToProduction(DataModule6->ADO_DB, IssueLines()->FieldByName(QStringLiteral("id"))->AsInteger());
+  ReopenAtRow(IssueLines());
+  ShowDocumentStop(Run);
+}
+
+void TForm47::DBGridEh1Columns1CellButtons0Click(TObject*, bool& Handled)
+{
+  Handled = true;
+  if (!HasIssueLine() || FieldFlag(IssueLines()->FieldByName(QStringLiteral("accept"))))
+    return;
+  TADOQuery* Warehouses = Form57->stk_id;
+  ScopeExit CloseWarehouses([Warehouses] { Warehouses->Close(); });
+  Warehouses->Close();
+  Warehouses->Parameters()->ParamByName(QStringLiteral("id_ii"))->SetValue(
+    IssueLines()->FieldByName(QStringLiteral("ii_id"))->AsInteger());
+  Warehouses->Open();
+  Form57->LCB_id_stk->SetKeyValue(Null);
+  Form57->ShowModal();
+}
+
+void RegisterUnit47Classes()
+{
+  RegisterDBGridEhClasses();
+  using F = TForm47;
+  RegisterClassInfo<F, TForm>("TForm47")
+    .Handler("FormCreate", &F::FormCreate)
+    .Handler("FormClose", &F::FormClose)
+    .Handler("Button1Click", &F::Button1Click)
+    .Handler("DBGridEh1Columns1CellButtons0Click", &F::DBGridEh1Columns1CellButtons0Click);
+}
