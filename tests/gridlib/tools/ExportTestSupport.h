@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace export_test {
@@ -110,5 +111,8 @@ inline std::vector<QStringList> SheetAsShown(const QString& File, QString* Log =
     Rows.push_back(CsvRecord(Text, Pos));
   return Rows;
 }
+
+// A row's cells joined by "|", for messages a reader can follow.
+inline std::string Cells(const QStringList& Row) { return Row.join(QLatin1Char('|')).toStdString(); }
 
 } // namespace export_test
