@@ -229,7 +229,9 @@ void TDBGridEhExportAsRTF::WriteCellDefinition(Integer Col, TColor Shading, bool
   for (const auto& [Present, Word] : Edges)
     if (Present)
       Put(QByteArray(Word) + "\\brdrs" + "\\brdrcf0" + RtfCrLf);
-  Put("\\clshdng10000\\clcfpat" + RtfNumber(ColorIndex(Shading)) + "\\cellx" +
+  // The shading as the cell's background colour: a full pattern in the
+  // pattern colour draws the cells black in common word processors.
+  Put("\\clcbpat" + RtfNumber(ColorIndex(Shading)) + "\\cellx" +
       RtfNumber(FRightEdges[std::size_t(Col)]) + RtfCrLf);
 }
 
