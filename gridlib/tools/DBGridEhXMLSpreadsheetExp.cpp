@@ -10,6 +10,8 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <cmath>
+
 namespace {
 
 TSpShHorizontalAlignmentEh SpShAlignment(TAlignment A)
@@ -19,22 +21,6 @@ TSpShHorizontalAlignmentEh SpShAlignment(TAlignment A)
   case taCenter: return haCenterEh;
   default: return haLeftJustifyEh;
   }
-}
-
-bool IsSpShNumericType(TFieldType T)
-{
-  switch (T) {
-  case ftSmallint: case ftInteger: case ftWord: case ftFloat: case ftCurrency: case ftBCD: case ftAutoInc:
-  case ftLargeint: case ftFMTBcd: case ftLongWord: case ftShortint: case ftByte: case ftExtended: case ftSingle:
-    return true;
-  default:
-    return false;
-  }
-}
-
-bool IsSpShDateTimeType(TFieldType T)
-{
-  return T == ftDate || T == ftTime || T == ftDateTime || T == ftTimeStamp || T == ftOraTimeStamp;
 }
 
 bool IsSpShBinaryType(TFieldType T)
@@ -210,19 +196,21 @@ void TDBGridEhExportAsXMLSpreadsheet::WriteDataCell(TColumnEh* Column, TColCellP
     Value = Field->Text();
   } else if (FOptions.Contains(xmlssDataAsDisplayTextEh)) {
     Value = ColCellParams->Text();
-  } else if (IsSpShDateTimeType(Field->DataType()) && !SpShHasDateTimeCell(Field->AsDateTime())) {
+  } else if (IsDateTimeFieldType(Field->DataType()) && !SpShHasDateTimeCell(Field->AsDateTime())) {
     Value = ColCellParams->Text();
   } else if (IsSpShBinaryType(Field->DataType())) {
     // nothing a cell can show
-  } else if (IsSpShDateTimeType(Field->DataType())) {
+  } else if (IsDateTimeFieldType(Field->DataType())) {
     Type = QStringLiteral("DateTime");
     Value = FormatDateTime(QStringLiteral("yyyy-mm-dd\"T\"hh:nn:ss.zzz"), Field->AsDateTime(),
                            TFormatSettings::Invariant());
     Style.SpShNumberFormat = QStringLiteral("Short Date");
-  } else if (IsSpShNumericType(Field->DataType())) {
-    if (IsPlainNumberFormat(Column->DisplayFormat()))
+  } else if (IsNumericFieldType(Field->DataType())) {
+    const Variant V = Field->Value();
+    // An infinity or NaN in a Number cell makes the spreadsheet refuse the file.
+    if (IsPlainNumberFormat(Column->DisplayFormat()) && std::isfinite(V.AsDouble()))
       Type = QStringLiteral("Number");
-    Value = SpShNumberText(Field->Value());
+    Value = SpShNumberText(V);
   } else {
     Value = Field->AsString();
   }

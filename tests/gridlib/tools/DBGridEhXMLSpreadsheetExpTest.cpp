@@ -42,13 +42,22 @@ protected:
     E.ExportToStream(&S, All);
     return String::fromUtf8(S.Bytes());
   }
-  static QString SaveBook(const QTemporaryDir& Dir, const String& Doc, const char* Name)
+  // The sheet as the spreadsheet shows it, each row's cells joined by "|".
+  static std::vector<std::string> ShownRows(const String& Doc)
   {
-    const QString Path = Dir.filePath(U(Name));
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath(U("book.xml"));
     QFile F(Path);
     EXPECT_TRUE(F.open(QIODevice::WriteOnly));
     F.write(Doc.toUtf8());
-    return Path;
+    F.close();
+    QString Log;
+    std::vector<std::string> Rows;
+    for (const QStringList& Row : SheetAsShown(Path, &Log))
+      Rows.push_back(Cells(Row));
+    if (Rows.empty())
+      ADD_FAILURE() << "LibreOffice read nothing: " << Log.toStdString();
+    return Rows;
   }
 };
 
@@ -86,16 +95,14 @@ TEST_F(DBGridEhXMLSpreadsheetExpTest, SpreadsheetReadsValuesAndTexts)
   EXPECT_TRUE(Doc.contains(U("<Data ss:Type=\"Number\">1234.5</Data>")));
   EXPECT_TRUE(Doc.contains(U("<Data ss:Type=\"Number\">1237.35</Data>"))) << "the sum footer is a number";
 
-  QTemporaryDir Dir;
-  QString Log;
-  const std::vector<QStringList> Sheet = SheetAsShown(SaveBook(Dir, Doc, "parts.xml"), &Log);
-  ASSERT_EQ(Sheet.size(), 6u) << Log.toStdString();
-  EXPECT_EQ(Cells(Sheet[0]), "Номер|Наименование|Цена|Дата|Примечание");
-  EXPECT_EQ(Cells(Sheet[1]), "1|Болт М6|1234.5|3/1/2026|");
-  EXPECT_EQ(Cells(Sheet[2]), "2|первая строка\nвторая\tс табуляцией|0.1|3/2/2026|");
-  EXPECT_EQ(Cells(Sheet[3]), "3|" + MarkupText.toStdString() + "|-2.25||звонок и конец");
-  EXPECT_EQ(Cells(Sheet[4]), "4||5|01.12.1899|a;b");
-  EXPECT_EQ(Cells(Sheet[5]), "Итого||1237.35||");
+  EXPECT_EQ(ShownRows(Doc), (std::vector<std::string>{
+                              "Номер|Наименование|Цена|Дата|Примечание",
+                              "1|Болт М6|1234.5|3/1/2026|",
+                              "2|первая строка\nвторая\tс табуляцией|0.1|3/2/2026|",
+                              "3|" + MarkupText.toStdString() + "|-2.25||звонок и конец",
+                              "4||5|01.12.1899|a;b",
+                              "Итого||1237.35||",
+                            }));
 }
 
 TEST_F(DBGridEhXMLSpreadsheetExpTest, EachSelectionWritesItsRowsAndColumns)
@@ -164,13 +171,8 @@ TEST_F(DBGridEhXMLSpreadsheetExpTest, MultiLevelTitlesAreMergedCells)
   EXPECT_TRUE(Doc.contains(U("ss:Index=\"4\" ss:StyleID=")));
   EXPECT_TRUE(Doc.contains(U("ss:ExpandedColumnCount=\"5\" ss:ExpandedRowCount=\"3\"")));
 
-  QTemporaryDir Dir;
-  QString Log;
-  const std::vector<QStringList> Sheet = SheetAsShown(SaveBook(Dir, Doc, "titles.xml"), &Log);
-  ASSERT_EQ(Sheet.size(), 3u) << Log.toStdString();
-  EXPECT_EQ(Cells(Sheet[0]), "Изделие||Цена|Выпуск|");
-  EXPECT_EQ(Cells(Sheet[1]), "Номер|Наименование||Дата|Примечание");
-  EXPECT_EQ(Cells(Sheet[2]), "1|Болт М6|1234.5|3/1/2026|");
+  EXPECT_EQ(ShownRows(Doc), (std::vector<std::string>{"Изделие||Цена|Выпуск|", "Номер|Наименование||Дата|Примечание",
+                                                      "1|Болт М6|1234.5|3/1/2026|"}));
 }
 
 // Dates, times and moments before the spreadsheet's first day; and the

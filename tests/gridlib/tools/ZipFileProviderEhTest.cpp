@@ -4,24 +4,23 @@
 #include "gridlib/tools/ZipFileProviderEh.h"
 
 #include "platform/rtl/SysUtils.h"
+#include "tests/gridlib/tools/ExportTestSupport.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
+// The tool's output; its exit code in ExitCode.
 QString ZipRunTool(const QString& Program, const QStringList& Args, int* ExitCode = nullptr)
 {
-  QProcess P;
-  P.start(Program, Args);
-  P.waitForFinished(60000);
+  const export_test::TToolRun R = export_test::RunTool(Program, Args);
   if (ExitCode)
-    *ExitCode = P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1;
-  return QString::fromUtf8(P.readAllStandardOutput() + P.readAllStandardError());
+    *ExitCode = R.Exit;
+  return QString::fromUtf8(R.Out);
 }
 
 QByteArray ReadFileBytes(const QString& Path)
