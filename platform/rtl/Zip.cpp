@@ -3,7 +3,6 @@
 
 #include <zip.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -82,12 +81,16 @@ void TZipFile::Add(const QByteArray& Data, const String& ArchiveFileName, TZipCo
   if (Name.isEmpty() || Name.endsWith(QLatin1Char('/')))
     throw EZipException(QStringLiteral("Invalid file name in zip archive: \"%1\"").arg(ArchiveFileName));
 
-  // libzip frees the copy with free() once the archive is written or dropped.
-  void* Copy = std::malloc(std::size_t(std::max<qsizetype>(Data.size(), 1)));
-  if (!Copy)
-    throw EOutOfMemory(QStringLiteral("Out of memory"));
-  std::memcpy(Copy, Data.constData(), std::size_t(Data.size()));
-  zip_source_t* Source = zip_source_buffer(FZip, Copy, zip_uint64_t(Data.size()), 1);
+  // libzip frees the copy with free() once the archive is written or
+  // dropped; it keeps no block for an empty entry, so none is made.
+  void* Copy = nullptr;
+  if (!Data.isEmpty()) {
+    Copy = std::malloc(std::size_t(Data.size()));
+    if (!Copy)
+      throw EOutOfMemory(QStringLiteral("Out of memory"));
+    std::memcpy(Copy, Data.constData(), std::size_t(Data.size()));
+  }
+  zip_source_t* Source = zip_source_buffer(FZip, Copy, zip_uint64_t(Data.size()), Copy ? 1 : 0);
   if (!Source) {
     std::free(Copy);
     RaiseError(QStringLiteral("Cannot add \"%1\" to zip archive").arg(Name));
