@@ -66,6 +66,23 @@ static QStringList SplitFieldNames(const String& Names)
   return R;
 }
 
+bool IsNumericFieldType(TFieldType T)
+{
+  switch (T) {
+  case ftSmallint: case ftInteger: case ftWord: case ftFloat: case ftCurrency: case ftBCD: case ftAutoInc:
+  case ftLargeint: case ftFMTBcd: case ftLongWord: case ftShortint: case ftByte: case ftExtended: case ftSingle:
+    return true;
+  default:
+    return false;
+  }
+}
+
+bool IsDateTimeFieldType(TFieldType T)
+{
+  return T == ftDate || T == ftTime || T == ftDateTime || T == ftTimeStamp || T == ftOraTimeStamp ||
+         T == ftTimeStampOffset;
+}
+
 // ---------------------------------------------------------------------------
 // Definitions and parameters
 

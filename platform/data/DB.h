@@ -44,6 +44,10 @@ enum TFieldType {
   ftConnection, ftParams, ftStream, ftTimeStampOffset, ftObject, ftSingle
 };
 
+// Types whose values are numbers, and those whose values are date-times.
+bool IsNumericFieldType(TFieldType T);
+bool IsDateTimeFieldType(TFieldType T);
+
 enum TFieldKind { fkData, fkCalculated, fkLookup, fkInternalCalc, fkAggregate };
 enum TGetMode { gmCurrent, gmNext, gmPrior };
 enum TGetResult { grOK, grBOF, grEOF, grError };

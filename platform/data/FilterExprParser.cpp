@@ -582,23 +582,6 @@ struct TExpr {
 };
 using PExpr = std::unique_ptr<TExpr>;
 
-bool IsDateType(TFieldType T)
-{
-  return T == ftDate || T == ftTime || T == ftDateTime || T == ftTimeStamp || T == ftOraTimeStamp ||
-         T == ftTimeStampOffset;
-}
-
-bool IsNumberType(TFieldType T)
-{
-  switch (T) {
-  case ftSmallint: case ftInteger: case ftWord: case ftFloat: case ftCurrency: case ftBCD: case ftAutoInc:
-  case ftLargeint: case ftFMTBcd: case ftLongWord: case ftShortint: case ftByte: case ftExtended: case ftSingle:
-    return true;
-  default:
-    return false;
-  }
-}
-
 QByteArray Bytes32(std::int32_t V)
 {
   QByteArray B(4, '\0');
@@ -772,12 +755,12 @@ private:
     if (Field.Class != enField || C.Lit != TLit::Text)
       return;
     const TFieldType T = Field.Field.DataType;
-    if (IsDateType(T)) {
+    if (IsDateTimeFieldType(T)) {
       const QDateTime D = FilterTextToDateTime(C.Text);
       if (!D.isValid())
         Fail(QStringLiteral("\"%1\" is not a date").arg(C.Text));
       SetDate(C, D, FFieldMap[std::size_t(T)]);
-    } else if (IsNumberType(T)) {
+    } else if (IsNumericFieldType(T)) {
       const QString Number = QString(C.Text).replace(u',', u'.').trimmed();
       if (!SetNumber(C, Number))
         Fail(QStringLiteral("\"%1\" is not a number").arg(C.Text));

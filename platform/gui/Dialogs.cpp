@@ -53,6 +53,10 @@ Integer ShowMessageBox(const String& Text, const String& ACaption, UINT Flags)
     Buttons = {{"Да", IDYES, QMessageBox::YesRole}, {"Нет", IDNO, QMessageBox::NoRole},
                {"Отмена", IDCANCEL, QMessageBox::RejectRole}};
     break;
+  case MB_YESNOALL:
+    Buttons = {{"Да", IDYES, QMessageBox::YesRole}, {"Нет", IDNO, QMessageBox::NoRole},
+               {"Все", IDALL, QMessageBox::YesRole}};
+    break;
   case MB_YESNO: Buttons = {{"Да", IDYES, QMessageBox::YesRole}, {"Нет", IDNO, QMessageBox::NoRole}}; break;
   case MB_RETRYCANCEL: Buttons = {{"Повторить", IDRETRY, QMessageBox::AcceptRole}, {"Отмена", IDCANCEL, QMessageBox::RejectRole}}; break;
   default: Buttons = {{"OK", IDOK, QMessageBox::AcceptRole}}; break;
@@ -94,7 +98,9 @@ Integer MessageDlg(const String& Msg, TMsgDlgType DlgType, TMsgDlgButtons Button
   case mtConfirmation: Flags |= MB_ICONQUESTION; break;
   default: break;
   }
-  if (Buttons.Contains(mbYes) && Buttons.Contains(mbNo))
+  if (Buttons.Contains(mbYes) && Buttons.Contains(mbNo) && Buttons.Contains(mbAll))
+    Flags |= MB_YESNOALL;
+  else if (Buttons.Contains(mbYes) && Buttons.Contains(mbNo))
     Flags |= Buttons.Contains(mbCancel) ? MB_YESNOCANCEL : MB_YESNO;
   else if (Buttons.Contains(mbOK) && Buttons.Contains(mbCancel))
     Flags |= MB_OKCANCEL;

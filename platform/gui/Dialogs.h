@@ -20,6 +20,11 @@ struct TMessageBoxRequest {
   UINT Flags = 0;
 };
 
+// The message dialog's Yes / No / All buttons (no window system box has
+// them); All answers mrAll (12).
+inline constexpr UINT MB_YESNOALL = 0x8;
+inline constexpr Integer IDALL = 12;
+
 // A hook that answers every message box (IDOK, IDYES…) instead of a person;
 // an empty hook shows the box. Answers the previous hook.
 using TMessageBoxHook = std::function<Integer(const TMessageBoxRequest& Request)>;

@@ -1,0 +1,559 @@
+// DBGridEhImpExp.cpp: the export and import walks over a data grid, the
+// text, Unicode text, CSV and grid record formats, and the grid's clipboard
+// commands.
+#include "gridlib/tools/DBGridEhImpExp.h"
+
+#include "gridlib/dbgrid/DBGridEhStyle.h"
+#include "gridlib/foundation/GridLibLangConsts.h"
+#include "platform/data/DB.h"
+#include "platform/gui/Controls.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/Graphics.h"
+#include "platform/rtl/Classes.h"
+#include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <cmath>
+#include <exception>
+
+namespace {
+
+bool IsIntegerFooterType(TFieldType T) { return T == ftSmallint || T == ftInteger || T == ftWord || T == ftAutoInc; }
+bool IsFloatFooterType(TFieldType T) { return T == ftFloat || T == ftCurrency; }
+bool IsBcdFooterType(TFieldType T) { return T == ftBCD || T == ftFMTBcd; }
+// A date is a day count inside: its sum means nothing.
+bool IsDateTimeFooterType(TFieldType T)
+{
+  return T == ftDate || T == ftTime || T == ftDateTime || T == ftTimeStamp || T == ftOraTimeStamp;
+}
+
+// Runs Restore while an exception leaves the walk: the exception in flight
+// is the one the caller must see.
+template <class F>
+void RestoreQuietlyEh(F Restore) noexcept
+{
+  try {
+    Restore();
+  } catch (...) {
+  }
+}
+
+} // namespace
+
+std::unique_ptr<TColumnsEhList> VisibleColumnsListEh(TCustomDBGridEh* Grid)
+{
+  auto List = std::make_unique<TColumnsEhList>();
+  for (Integer I = 0; I < Grid->Columns()->Count(); ++I)
+    if (Grid->Columns()->Columns(I)->Visible())
+      List->Add(Grid->Columns()->Columns(I));
+  return List;
+}
+
+// ---------------------------------------------------------------------------
+// Export.
+
+TDBGridEhExport::TDBGridEhExport()
+  : FColCellParamsEh(std::make_unique<TColCellParamsEh>()),
+    FCellFont(std::make_unique<TFont>()),
+    FFooterFont(std::make_unique<TFont>())
+{
+}
+
+TDBGridEhExport::~TDBGridEhExport() = default;
+
+TDataSet* TDBGridEhExport::DataSet() const
+{
+  TDataSource* Source = FDBGridEh ? FDBGridEh->DataSource() : nullptr;
+  return Source ? Source->DataSet() : nullptr;
+}
+
+void TDBGridEhExport::StartFooters(Integer ColumnCount)
+{
+  FooterValues.assign(std::size_t(std::max(0, FDBGridEh->FooterRowCount() * ColumnCount)), Currency());
+}
+
+void TDBGridEhExport::WriteHead(TColumnsEhList* Columns)
+{
+  StartFooters(Columns->Count());
+  WritePrefix();
+  if (FDBGridEh->Options().Contains(dgTitles))
+    WriteTitle(Columns);
+}
+
+void TDBGridEhExport::WriteFooters(TColumnsEhList* Columns)
+{
+  for (Integer N = 0; N < FDBGridEh->FooterRowCount(); ++N)
+    WriteFooter(Columns, N);
+}
+
+void TDBGridEhExport::ExportToStream(TStream* AStream, bool IsExportAll)
+{
+  TDataSet* DS = DataSet();
+  if (!DS)
+    throw Exception(QStringLiteral("TDBGridEhExport.ExportToStream: the grid has no dataset"));
+  FStream = AStream;
+  const TDBGridEhSelectionType Kind = IsExportAll ? gstAll : FDBGridEh->Selection()->SelectionType();
+  std::unique_ptr<TColumnsEhList> Built;
+  const bool GoBack = Kind != gstNon;
+
+  DS->DisableControls();
+  FDBGridEh->SaveBookmark();
+  bool Done = false;
+  ScopeExit Leave([&] {
+    if (Done)
+      return;
+    RestoreQuietlyEh([&] {
+      if (GoBack)
+        FDBGridEh->RestoreBookmark();
+    });
+    RestoreQuietlyEh([&] { DS->EnableControls(); });
+  });
+
+  switch (Kind) {
+  case gstRecordBookmarks: {
+    Built = VisibleColumnsListEh(FDBGridEh);
+    if (!FExpCols)
+      FExpCols = Built.get();
+    WriteHead(Built.get());
+    TBookmarkListEh* Rows = FDBGridEh->Selection()->Rows();
+    for (Integer I = 0; I < Rows->Count(); ++I) {
+      DS->GotoBookmark(Rows->Items(I));
+      AccumulateFooterValues();
+      WriteRecord(Built.get());
+    }
+    WriteFooters(Built.get());
+    break;
+  }
+  case gstRectangle: {
+    TDBGridEhSelectionRect* R = FDBGridEh->Selection()->Rect();
+    Built = std::make_unique<TColumnsEhList>();
+    for (Integer I = R->LeftCol(); I <= R->RightCol() && I < FDBGridEh->Columns()->Count(); ++I)
+      if (I >= 0 && FDBGridEh->Columns()->Columns(I)->Visible())
+        Built->Add(FDBGridEh->Columns()->Columns(I));
+    if (!FExpCols)
+      FExpCols = Built.get();
+    WriteHead(Built.get());
+    const TBookmark Bottom = R->BottomRow();
+    DS->GotoBookmark(R->TopRow());
+    while (!DS->Eof()) {
+      WriteRecord(Built.get());
+      AccumulateFooterValues();
+      if (DS->CompareBookmarks(DS->Bookmark(), Bottom) == 0)
+        break;
+      DS->Next();
+    }
+    WriteFooters(Built.get());
+    break;
+  }
+  case gstColumns:
+  case gstAll: {
+    TColumnsEhList* List = nullptr;
+    if (Kind == gstColumns) {
+      List = FDBGridEh->Selection()->Columns();
+    } else {
+      Built = VisibleColumnsListEh(FDBGridEh);
+      List = Built.get();
+    }
+    if (!FExpCols)
+      FExpCols = List;
+    WriteHead(List);
+    const Integer Count = DS->RecordCount();
+    DS->First();
+    while (!DS->Eof()) {
+      WriteRecord(List);
+      AccumulateFooterValues();
+      if (DS->IsSequenced() && DS->RecNo() >= Count)
+        break;
+      DS->Next();
+    }
+    WriteFooters(List);
+    break;
+  }
+  case gstNon: {
+    if (DS->IsEmpty()) {
+      Done = true;
+      DS->EnableControls();
+      FExpCols = nullptr;
+      return;
+    }
+    Built = std::make_unique<TColumnsEhList>();
+    const Integer Current = FDBGridEh->SelectedIndex();
+    if (Current >= 0 && Current < FDBGridEh->Columns()->Count())
+      Built->Add(FDBGridEh->Columns()->Columns(Current));
+    if (!FExpCols)
+      FExpCols = Built.get();
+    WritePrefix();
+    WriteRecord(Built.get());
+    break;
+  }
+  }
+
+  Done = true;
+  {
+    // The suffix is written after the grid is back where it was; a failure
+    // there still enables the controls.
+    ScopeExit Enable([&] { DS->EnableControls(); });
+    if (GoBack)
+      FDBGridEh->RestoreBookmark();
+  }
+  WriteSuffix();
+  if (Built && FExpCols == Built.get())
+    FExpCols = nullptr;
+}
+
+void TDBGridEhExport::ExportToFile(const String& FileName, bool IsExportAll)
+{
+  TFileStream File(FileName, fmCreate);
+  ExportToStream(&File, IsExportAll);
+}
+
+void TDBGridEhExport::WriteRecord(TColumnsEhList* ColumnsList)
+{
+  TColCellParamsEh* P = FColCellParamsEh.get();
+  for (Integer I = 0; I < ColumnsList->Count(); ++I) {
+    TColumnEh* Column = ColumnsList->Items(I);
+    FCellFont->Assign(Column->Font());
+    P->SetRow(-1);
+    P->SetCol(-1);
+    P->SetState(TGridDrawState());
+    P->SetFont(FCellFont.get());
+    P->SetBackground(Column->Color());
+    P->SetAlignment(Column->Alignment());
+    P->SetImageIndex(Column->GetImageIndex());
+    P->SetText(Column->DisplayText());
+    P->SetCheckboxState(Column->CheckboxState());
+    if (FDBGridEh->OnGetCellParams) {
+      TColor Background = P->Background();
+      FDBGridEh->OnGetCellParams(FDBGridEh, Column, FCellFont.get(), Background, TGridDrawState());
+      P->SetBackground(Background);
+    }
+    Column->GetColCellParams(false, P);
+    WriteDataCell(Column, P);
+  }
+}
+
+void TDBGridEhExport::WriteFooter(TColumnsEhList* ColumnsList, Integer FooterNo)
+{
+  for (Integer I = 0; I < ColumnsList->Count(); ++I) {
+    TColumnEh* Column = ColumnsList->Items(I);
+    TColumnFooterEh* Footer = Column->UsedFooter(FooterNo);
+    FFooterFont->Assign(Footer->Font());
+    TColor Background = Footer->Color();
+    TAlignment Alignment = Footer->Alignment();
+    String Text;
+    if (Footer->ValueType() == fvtSum || Footer->ValueType() == fvtCount)
+      Text = GetFooterValueText(FooterNo, I);
+    else
+      Text = FDBGridEh->GetFooterValue(FooterNo, Column);
+    if (FDBGridEh->OnGetFooterParams)
+      FDBGridEh->OnGetFooterParams(FDBGridEh, Column->Index(), FooterNo, Column, FFooterFont.get(), Background,
+                                   Alignment, TGridDrawState(), Text);
+    WriteFooterCell(I, FooterNo, Text, Alignment, Background, FFooterFont.get(), Column);
+  }
+}
+
+TField* TDBGridEhExport::FooterField(TColumnEh* Column, TColumnFooterEh* Footer) const
+{
+  const String Name = Footer->FieldName().isEmpty() ? Column->FieldName() : Footer->FieldName();
+  return Name.isEmpty() ? nullptr : DataSet()->FindField(Name);
+}
+
+void TDBGridEhExport::AccumulateFooterValues()
+{
+  if (!FExpCols)
+    return;
+  const Integer ColCount = FExpCols->Count();
+  for (Integer Row = 0; Row < FDBGridEh->FooterRowCount(); ++Row)
+    for (Integer I = 0; I < ColCount; ++I) {
+      TColumnEh* Column = FExpCols->Items(I);
+      TColumnFooterEh* Footer = Column->UsedFooter(Row);
+      const std::size_t At = std::size_t(I + Row * ColCount);
+      if (At >= FooterValues.size())
+        continue;
+      TField* F = FooterField(Column, Footer);
+      if (!F)
+        continue;
+      if (Footer->ValueType() == fvtSum) {
+        if (!F->IsNull() && !IsDateTimeFooterType(F->DataType()))
+          FooterValues[At] += Currency(F->AsFloat());
+      } else if (Footer->ValueType() == fvtCount) {
+        FooterValues[At] += Currency(1);
+      }
+    }
+}
+
+String TDBGridEhExport::GetFooterValueText(Integer FooterNo, Integer ColumnIndex)
+{
+  if (!FExpCols || ColumnIndex < 0 || ColumnIndex >= FExpCols->Count())
+    return String();
+  TColumnEh* Column = FExpCols->Items(ColumnIndex);
+  TColumnFooterEh* Footer = Column->UsedFooter(FooterNo);
+  const std::size_t At = std::size_t(ColumnIndex + FooterNo * FExpCols->Count());
+  const Currency Value = At < FooterValues.size() ? FooterValues[At] : Currency();
+  if (Footer->ValueType() == fvtCount) {
+    if (!Footer->DisplayFormat().isEmpty())
+      return FormatFloat(Footer->DisplayFormat(), Value.ToDouble());
+    return FloatToStr(Value.ToDouble());
+  }
+  if (Footer->ValueType() != fvtSum)
+    return String();
+  TField* F = FooterField(Column, Footer);
+  if (!F)
+    return String();
+  String Format = Footer->DisplayFormat();
+  if (Format.isEmpty())
+    if (auto* N = dynamic_cast<TNumericField*>(F))
+      Format = N->DisplayFormat();
+  const TFieldType T = F->DataType();
+  if (IsIntegerFooterType(T)) {
+    if (!Format.isEmpty())
+      return FormatFloat(Format, Value.ToDouble());
+    return IntToStr(Int64(std::llround(Value.ToDouble())));
+  }
+  if (IsFloatFooterType(T) || IsBcdFooterType(T)) {
+    if (!Format.isEmpty())
+      return IsBcdFooterType(T) ? FormatCurr(Format, Value) : FormatFloat(Format, Value.ToDouble());
+    bool IsCurrency = false;
+    Integer Precision = 15;
+    if (auto* Fl = dynamic_cast<TFloatField*>(F)) {
+      IsCurrency = Fl->IsCurrency();
+      Precision = Fl->Precision();
+    } else if (auto* B = dynamic_cast<TBCDField*>(F)) {
+      IsCurrency = B->IsCurrency();
+    }
+    if (IsCurrency)
+      return CurrToStrF(Value, ffCurrency, FormatSettings.CurrencyDecimals);
+    if (IsBcdFooterType(T))
+      return CurrToStrF(Value, ffGeneral, 0);
+    return FloatToStrF(Value.ToDouble(), ffGeneral, Precision, 0);
+  }
+  return String();
+}
+
+// ---------------------------------------------------------------------------
+// Import.
+
+TDBGridEhImport::~TDBGridEhImport() = default;
+
+bool TDBGridEhImport::FieldReadyForValue(TField* Field)
+{
+  if (!Field)
+    return false;
+  TDataSet* DS = Field->DataSet();
+  if (!DS || !DS->CanModify())
+    return false;
+  DS->Edit();
+  return DS->State() == dsEdit || DS->State() == dsInsert;
+}
+
+void TDBGridEhImport::StoreValueGuarded(const std::function<void()>& Store)
+{
+  try {
+    Store();
+  } catch (const EAbort&) {
+    throw;
+  } catch (const Exception& E) {
+    if (FIgnoreAll)
+      return;
+    const TGridLibLanguageConsts* L = GridLibLanguageConsts();
+    const String Text = L->ErrorDuringInsertValue() + QLatin1Char('\n') + E.Message() + QStringLiteral("\n\n") +
+                        L->IgnoreError();
+    switch (MessageDlg(Text, mtError, {mbYes, mbNo, mbAll})) {
+    case mrYes:
+      break;
+    case mrAll:
+      FIgnoreAll = true;
+      break;
+    default:
+      Abort();
+    }
+  }
+}
+
+void TDBGridEhImport::ReadRecord(TColumnsEhList* ColumnsList)
+{
+  for (Integer I = 0; I < ColumnsList->Count(); ++I)
+    ReadValue(ColumnsList->Items(I));
+}
+
+void TDBGridEhImport::AppendLoop(TDataSet* DS, bool AppendMode, Integer I)
+{
+  const auto Editing = [DS] { return DS->State() == dsEdit || DS->State() == dsInsert; };
+  while (!Eos) {
+    if (I > 0 && Editing())
+      DS->Post();
+    if (AppendMode)
+      DS->Append();
+    else
+      DS->Insert();
+    ReadRecord(FImpCols);
+    if (!AppendMode && !Eos)
+      DS->Next();
+    ++I;
+  }
+  // One record brought into an insert the user began stays open for them.
+  if (I > 1 && Editing())
+    DS->Post();
+}
+
+void TDBGridEhImport::ImportFromStream(TStream* AStream, bool IsImportAll)
+{
+  TDataSource* Source = FDBGridEh ? FDBGridEh->DataSource() : nullptr;
+  TDataSet* DS = Source ? Source->DataSet() : nullptr;
+  if (!DS)
+    throw Exception(QStringLiteral("TDBGridEhImport.ImportFromStream: the grid has no dataset"));
+  FStream = AStream;
+  Eos = false;
+  if (IsImportAll) {
+    FDBGridEh->Selection()->Clear();
+    DS->First();
+    for (Integer I = 0; I < FDBGridEh->Columns()->Count(); ++I)
+      if (FDBGridEh->Columns()->Columns(I)->Visible()) {
+        FDBGridEh->SetSelectedIndex(I);
+        break;
+      }
+  }
+  bool AppendMode = DS->Eof();
+  bool InsertState = DS->State() == dsInsert;
+  const bool GoBack = !InsertState;
+  if (GoBack)
+    FDBGridEh->SaveBookmark();
+  DS->DisableControls();
+  bool Done = false;
+  ScopeExit Leave([&] {
+    FImpCols = nullptr;
+    FOwnImpCols.reset();
+    if (Done)
+      return;
+    RestoreQuietlyEh([&] {
+      if (GoBack)
+        FDBGridEh->RestoreBookmark();
+    });
+    RestoreQuietlyEh([&] { DS->EnableControls(); });
+  });
+
+  const TDBGridEhSelectionType Kind = FDBGridEh->Selection()->SelectionType();
+  const auto Editing = [DS] { return DS->State() == dsEdit || DS->State() == dsInsert; };
+  switch (Kind) {
+  case gstRecordBookmarks: {
+    FOwnImpCols = VisibleColumnsListEh(FDBGridEh);
+    FImpCols = FOwnImpCols.get();
+    ReadPrefix();
+    if (InsertState) {
+      AppendLoop(DS, AppendMode, 0);
+      break;
+    }
+    TBookmarkListEh* Rows = FDBGridEh->Selection()->Rows();
+    for (Integer I = 0; I < Rows->Count(); ++I) {
+      DS->GotoBookmark(Rows->Items(I));
+      ReadRecord(FImpCols);
+    }
+    break;
+  }
+  case gstRectangle: {
+    TDBGridEhSelectionRect* R = FDBGridEh->Selection()->Rect();
+    FOwnImpCols = std::make_unique<TColumnsEhList>();
+    for (Integer I = std::max(0, R->LeftCol()); I <= R->RightCol() && I < FDBGridEh->Columns()->Count(); ++I)
+      if (FDBGridEh->Columns()->Columns(I)->Visible())
+        FOwnImpCols->Add(FDBGridEh->Columns()->Columns(I));
+    FImpCols = FOwnImpCols.get();
+    ReadPrefix();
+    if (InsertState) {
+      AppendLoop(DS, AppendMode, 0);
+      break;
+    }
+    const TBookmark Bottom = R->BottomRow();
+    DS->GotoBookmark(R->TopRow());
+    while (!DS->Eof()) {
+      ReadRecord(FImpCols);
+      if (DS->CompareBookmarks(DS->Bookmark(), Bottom) == 0)
+        break;
+      DS->Next();
+    }
+    break;
+  }
+  case gstColumns:
+  case gstAll: {
+    if (Kind == gstColumns) {
+      FImpCols = FDBGridEh->Selection()->Columns();
+    } else {
+      FOwnImpCols = VisibleColumnsListEh(FDBGridEh);
+      FImpCols = FOwnImpCols.get();
+    }
+    ReadPrefix();
+    if (InsertState) {
+      AppendLoop(DS, AppendMode, 0);
+      break;
+    }
+    DS->First();
+    while (!DS->Eof()) {
+      ReadRecord(FImpCols);
+      DS->Next();
+    }
+    break;
+  }
+  case gstNon: {
+    FOwnImpCols = std::make_unique<TColumnsEhList>();
+    for (Integer I = std::max(0, FDBGridEh->SelectedIndex()); I < FDBGridEh->Columns()->Count(); ++I)
+      if (FDBGridEh->Columns()->Columns(I)->Visible())
+        FOwnImpCols->Add(FDBGridEh->Columns()->Columns(I));
+    FImpCols = FOwnImpCols.get();
+    ReadPrefix();
+    if (InsertState) {
+      AppendLoop(DS, AppendMode, 0);
+      break;
+    }
+    if (GoBack)
+      FDBGridEh->RestoreBookmark();
+    Integer Moves = 0;
+    while (!DS->Eof()) {
+      ReadRecord(FImpCols);
+      if (Eos)
+        break;
+      DS->Next();
+      ++Moves;
+    }
+    if (Moves > 0 && Editing())
+      DS->Post();
+    if (FDBGridEh->AllowedOperations().Contains(alopAppendEh)) {
+      InsertState = true;
+      AppendMode = true;
+      AppendLoop(DS, AppendMode, Moves);
+    }
+    break;
+  }
+  }
+
+  Done = true;
+  {
+    ScopeExit Enable([&] { DS->EnableControls(); });
+    if (GoBack && !InsertState)
+      FDBGridEh->RestoreBookmark();
+  }
+  ReadSuffix();
+}
+
+void TDBGridEhImport::ImportFromFile(const String& FileName, bool IsImportAll)
+{
+  TFileStream File(FileName, fmOpenRead | fmShareDenyWrite);
+  ImportFromStream(&File, IsImportAll);
+}
+
+// ---------------------------------------------------------------------------
+// The class-parameterised routines.
+
+void ExportDBGridEhToStream(TDBGridEhExportClass ExportClass, TCustomDBGridEh* Grid, TStream* Stream,
+                            bool IsExportAll)
+{
+  std::unique_ptr<TDBGridEhExport> Exporter = ExportClass();
+  Exporter->SetDBGridEh(Grid);
+  Exporter->ExportToStream(Stream, IsExportAll);
+}
+
+void ImportDBGridEhFromStream(TDBGridEhImportClass ImportClass, TCustomDBGridEh* Grid, TStream* Stream,
+                              bool IsImportAll)
+{
+  std::unique_ptr<TDBGridEhImport> Importer = ImportClass();
+  Importer->SetDBGridEh(Grid);
+  Importer->ImportFromStream(Stream, IsImportAll);
+}

@@ -1,0 +1,263 @@
+// DBGridEhImpExpTest.cpp: the export and import walks over a grid on a
+// memory table: what each selection exports, footers over the exported
+// rows, the import into selections, insert state and appending, and the
+// error box that stops or goes on.
+#include "gridlib/tools/DBGridEhImpExp.h"
+
+#include "tests/gridlib/tools/DBGridEhImpExpTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace impexp_test;
+
+namespace {
+
+// Writes what the walk asks for as readable text.
+class TRecordingExport : public TDBGridEhExport {
+public:
+  std::string Log;
+
+protected:
+  void Put(const QString& S) { Log += S.toStdString(); }
+  void WritePrefix() override { Put(U("[")); }
+  void WriteSuffix() override { Put(U("]")); }
+  void WriteTitle(TColumnsEhList* L) override
+  {
+    Put(U("T:"));
+    for (Integer I = 0; I < L->Count(); ++I)
+      Put(L->Items(I)->Title()->Caption() + U(";"));
+  }
+  void WriteRecord(TColumnsEhList* L) override
+  {
+    Put(U(" R:"));
+    TDBGridEhExport::WriteRecord(L);
+  }
+  void WriteDataCell(TColumnEh*, TColCellParamsEh* P) override { Put(P->Text() + U(";")); }
+  void WriteFooter(TColumnsEhList* L, Integer N) override
+  {
+    Put(U(" F:"));
+    TDBGridEhExport::WriteFooter(L, N);
+  }
+  void WriteFooterCell(Integer, Integer, const String& Text, TAlignment, TColor, TFont*, TColumnEh*) override
+  {
+    Put(Text + U(";"));
+  }
+};
+
+std::string ExportLog(TDBGridEh* G, bool All = false)
+{
+  TRecordingExport E;
+  E.SetDBGridEh(G);
+  TMemoryStream S;
+  E.ExportToStream(&S, All);
+  return E.Log;
+}
+
+// Reads rows of texts given to it; each value goes in through the column.
+class TRowsImport : public TDBGridEhImport {
+public:
+  static inline std::vector<std::vector<QString>> Source;
+
+protected:
+  void ReadPrefix() override
+  {
+    FRow = 0;
+    FCell = 0;
+    Eos = Source.empty();
+  }
+  void ReadRecord(TColumnsEhList* L) override
+  {
+    if (Eos)
+      return;
+    FCell = 0;
+    TDBGridEhImport::ReadRecord(L);
+    if (++FRow >= Integer(Source.size()))
+      Eos = true;
+  }
+  void ReadValue(TColumnEh* Column) override
+  {
+    const std::vector<QString>& Row = Source[std::size_t(FRow)];
+    if (FCell >= Integer(Row.size()))
+      return;
+    const QString Text = Row[std::size_t(FCell++)];
+    if (!Column->CanModify(false))
+      return;
+    StoreValueGuarded([&] {
+      if (FieldReadyForValue(Column->Field()))
+        Column->SetValueAsText(Text);
+    });
+  }
+
+private:
+  Integer FRow = 0;
+  Integer FCell = 0;
+};
+
+void Import(TDBGridEh* G, std::vector<std::vector<QString>> Rows, bool All = false)
+{
+  TRowsImport::Source = std::move(Rows);
+  TMemoryStream S;
+  ImportDBGridEhFromStream(ImportClassEh<TRowsImport>(), G, &S, All);
+}
+
+class DBGridEhImpExpTest : public ImpExpGridTest {
+protected:
+  TMemTableEh* Parts()
+  {
+    return MakeTable({{1, U("Болт"), 0.1, EncodeDate(2026, 3, 1), {}},
+                      {2, U("Гайка"), 0.1, EncodeDate(2026, 3, 2), U("x")},
+                      {3, U("Шайба"), 0.1, {}, {}},
+                      {4, U("Винт"), 5.0, {}, {}}});
+  }
+};
+
+TEST_F(DBGridEhImpExpTest, EachSelectionExportsItsCells)
+{
+  TMemTableEh* T = Parts();
+  TDBGridEh* G = ShowGrid(T);
+  for (Integer I : {3, 4})
+    G->Columns()->Columns(I)->SetVisible(false);
+  struct TCase {
+    const char* Name;
+    std::function<void()> Select;
+    const char* Log;
+  };
+  const TCase Cases[] = {
+    {"nothing selected: the current cell, no title", [&] {
+       G->Selection()->Clear();
+       G->Selection()->SetSelectionType(gstNon);
+       T->First();
+       T->Next();
+       G->SetSelectedIndex(1);
+     }, "[ R:Гайка;]"},
+    {"rows in list order", [&] { SelectRows(G, T, {2, 0}); }, "[T:Номер;Наименование;Цена; R:1;Болт;0,1; R:3;Шайба;0,1;]"},
+    {"a rectangle from its top row to its bottom row, visible columns only",
+     [&] { SelectRect(G, T, 1, 1, 4, 2); }, "[T:Наименование;Цена; R:Гайка;0,1; R:Шайба;0,1;]"},
+    {"whole columns", [&] { SelectColumns(G, {2, 0}); }, "[T:Номер;Цена; R:1;0,1; R:2;0,1; R:3;0,1; R:4;5;]"},
+  };
+  for (const TCase& C : Cases) {
+    C.Select();
+    const TBookmark Before = T->Bookmark();
+    EXPECT_EQ(ExportLog(G), C.Log) << C.Name;
+    EXPECT_EQ(T->CompareBookmarks(T->Bookmark(), Before), 0) << C.Name << ": the grid stays on its record";
+  }
+  EXPECT_EQ(ExportLog(G, true), "[T:Номер;Наименование;Цена; R:1;Болт;0,1; R:2;Гайка;0,1; R:3;Шайба;0,1; R:4;Винт;5;]");
+}
+
+TEST_F(DBGridEhImpExpTest, NothingSelectedOnAnEmptyTableWritesNothingAtAll)
+{
+  TMemTableEh* T = MakeTable({});
+  TDBGridEh* G = ShowGrid(T);
+  G->Selection()->SetSelectionType(gstNon);
+  EXPECT_EQ(ExportLog(G), "");
+  TMemoryStream S;
+  ExportDBGridEhToStream(ExportClassEh<TRecordingExport>(), G, &S, false);
+  EXPECT_EQ(S.Size(), 0);
+}
+
+// Sums and counts add the exported rows in fixed point; other footers show
+// the grid's value over all rows; a date is never summed.
+TEST_F(DBGridEhImpExpTest, FootersAddTheExportedRowsOnly)
+{
+  TMemTableEh* T = Parts();
+  TDBGridEh* G = ShowGrid(T);
+  G->SetFooterRowCount(2);
+  for (Integer I : {1, 4})
+    G->Columns()->Columns(I)->SetVisible(false);
+  TColumnEh* Id = G->Columns()->Columns(0);
+  TColumnEh* Price = G->Columns()->Columns(2);
+  TColumnEh* Made = G->Columns()->Columns(3);
+  for (TColumnEh* C : {Id, Price, Made})
+    C->Footers()->Add();
+  Id->Footers()->Items(0)->SetValueType(fvtCount);
+  Price->Footers()->Items(0)->SetValueType(fvtSum);
+  Made->Footers()->Items(0)->SetValueType(fvtSum);
+  Id->Footers()->Add()->SetValueType(fvtStaticText);
+  Id->Footers()->Items(1)->SetValue(U("Итого"));
+  Price->Footers()->Add()->SetValueType(fvtAvg);
+  Made->Footers()->Add();
+  G->SumList()->SetActive(true);
+  SelectRows(G, T, {0, 1, 2});
+  EXPECT_EQ(ExportLog(G), "[T:Номер;Цена;Дата; R:1;0,1;01.03.2026; R:2;0,1;02.03.2026; R:3;0,1;; F:3;0,3;; F:Итого;"
+                          "1,325;;]");
+}
+
+TEST_F(DBGridEhImpExpTest, ImportFillsSelectedRowsAndIgnoresTheRest)
+{
+  TMemTableEh* T = Parts();
+  TDBGridEh* G = ShowGrid(T);
+  SelectRows(G, T, {0, 2});
+  Import(G, {{U("10"), U("А")}, {U("30"), U("В")}, {U("50"), U("Д")}});
+  EXPECT_EQ(Rows(T), (std::vector<std::string>{"10|А|0,1|01.03.2026|<null>", "2|Гайка|0,1|02.03.2026|x",
+                                               "30|В|0,1|<null>|<null>", "4|Винт|5|<null>|<null>"}));
+  SelectRows(G, T, {0, 1});
+  Import(G, {{U("11")}});
+  EXPECT_EQ(Rows(T)[0], "11|А|0,1|01.03.2026|<null>");
+  EXPECT_EQ(Rows(T)[1], "2|Гайка|0,1|02.03.2026|x") << "a row past the data keeps its values";
+}
+
+// Begun in insert state, every record is appended; a single one stays open
+// for the user to finish, two or more are all posted.
+TEST_F(DBGridEhImpExpTest, InsertStateAppendsAndLeavesASingleRecordOpen)
+{
+  TMemTableEh* T = Parts();
+  TDBGridEh* G = ShowGrid(T);
+  G->Selection()->SetSelectionType(gstNon);
+  T->Last();
+  T->Append();
+  Import(G, {{U("7"), U("Шпилька")}});
+  EXPECT_EQ(T->State(), dsInsert);
+  T->Post();
+  EXPECT_EQ(Rows(T).back(), "7|Шпилька|<null>|<null>|<null>");
+  T->Append();
+  Import(G, {{U("8"), U("Ось")}, {U("9"), U("Вал")}});
+  EXPECT_EQ(T->State(), dsBrowse);
+  ASSERT_EQ(T->RecordCount(), 7);
+  EXPECT_EQ(Rows(T)[6], "9|Вал|<null>|<null>|<null>");
+}
+
+// With no selection the records from the current one are overwritten and
+// what remains is appended.
+TEST_F(DBGridEhImpExpTest, NoSelectionOverwritesFromTheCurrentRecordThenAppends)
+{
+  TMemTableEh* T = Parts();
+  TDBGridEh* G = ShowGrid(T);
+  G->Selection()->SetSelectionType(gstNon);
+  T->First();
+  T->MoveBy(2);
+  G->SetSelectedIndex(1);
+  Import(G, {{U("Один"), U("1,5")}, {U("Два"), U("2,5")}, {U("Три"), U("3,5")}});
+  EXPECT_EQ(Rows(T), (std::vector<std::string>{"1|Болт|0,1|01.03.2026|<null>", "2|Гайка|0,1|02.03.2026|x",
+                                               "3|Один|1,5|<null>|<null>", "4|Два|2,5|<null>|<null>",
+                                               "<null>|Три|3,5|<null>|<null>"}));
+}
+
+TEST_F(DBGridEhImpExpTest, ErrorBoxGoesOnStopsSilentlyOrStopsAsking)
+{
+  TMemTableEh* T = Parts();
+  TDBGridEh* G = ShowGrid(T);
+  SelectColumns(G, {0});
+  const std::vector<std::vector<QString>> Bad = {{U("x")}, {U("y")}, {U("z")}, {U("40")}};
+  {
+    TBoxAnswers Box({IDYES});
+    Import(G, Bad);
+    ASSERT_EQ(Box.Texts.size(), 3u);
+    EXPECT_TRUE(Box.Texts[0].startsWith(U("Ошибка при вставке значения:\n"))) << Box.Texts[0].toStdString();
+    EXPECT_TRUE(Box.Texts[0].endsWith(U("\n\nИгнорировать ошибку?")));
+    EXPECT_EQ(Box.Flags[0] & 0xF, MB_YESNOALL);
+    EXPECT_EQ(Rows(T)[3].substr(0, 3), "40|");
+  }
+  {
+    TBoxAnswers Box({IDALL});
+    Import(G, Bad);
+    EXPECT_EQ(Box.Texts.size(), 1u) << "All asks no more in this import";
+  }
+  {
+    TBoxAnswers Box({IDNO});
+    EXPECT_THROW(Import(G, Bad), EAbort);
+    EXPECT_EQ(Box.Texts.size(), 1u);
+    EXPECT_NE(T->State(), dsEdit);
+  }
+}
+
+} // namespace
