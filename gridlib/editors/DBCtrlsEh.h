@@ -1191,6 +1191,12 @@ private:
   Integer FWidth = 0;
 };
 
+// A press made on Source, which holds the capture, dragged into a shown
+// drop-down List: from there on List tracks it as if it had begun there,
+// and Tracking names Source. The release goes to List the same way.
+bool DragPressIntoListEh(TControl* Source, TControl* List, TControl*& Tracking, Integer X, Integer Y);
+bool ReleasePressIntoListEh(TControl* Source, TControl* List, TControl*& Tracking, Integer X, Integer Y);
+
 class TCustomDBComboBoxEh : public TCustomDBEditEh {
   VELMORA_CLASS(TCustomDBComboBoxEh)
   using inherited = TCustomDBEditEh;

@@ -656,38 +656,47 @@ LPARAM PointParam(TPoint P) { return MakeLParam(Word(SmallInt(P.X)), Word(SmallI
 
 } // namespace
 
-bool TCustomDBComboBoxEh::DragIntoList(TControl* Source, Integer X, Integer Y)
+bool DragPressIntoListEh(TControl* Source, TControl* List, TControl*& Tracking, Integer X, Integer Y)
 {
-  if (!FListVisible)
+  if (!List || !Source)
     return false;
-  TPopupListboxGridEh* Grid = FPopupListbox->ListGrid();
-  const TPoint P = Grid->ScreenToClient(Source->ClientToScreen(TPoint(X, Y)));
-  if (FListTrackingSource == Source) {
-    Grid->Perform(WM_MOUSEMOVE, MK_LBUTTON, PointParam(P));
+  const TPoint P = List->ScreenToClient(Source->ClientToScreen(TPoint(X, Y)));
+  if (Tracking == Source) {
+    List->Perform(WM_MOUSEMOVE, MK_LBUTTON, PointParam(P));
     return true;
   }
-  if (Mouse()->Capture() != Source || !Grid->ClientRect().Contains(P))
+  if (Mouse()->Capture() != Source || !List->ClientRect().Contains(P))
     return false;
   // The list tracks the press from here on, as if it had begun there. The
   // source lets its press go but keeps the capture: the window system goes
   // on sending it the mouse, which it passes to the list.
   Source->Perform(WM_CANCELMODE);
-  FListTrackingSource = Source;
-  Grid->Perform(WM_LBUTTONDOWN, MK_LBUTTON, PointParam(P));
+  Tracking = Source;
+  List->Perform(WM_LBUTTONDOWN, MK_LBUTTON, PointParam(P));
   Mouse()->SetCapture(Source);
   return true;
 }
 
+bool ReleasePressIntoListEh(TControl* Source, TControl* List, TControl*& Tracking, Integer X, Integer Y)
+{
+  if (Tracking != Source || !Source)
+    return false;
+  Tracking = nullptr;
+  if (!List)
+    return false;
+  List->Perform(WM_LBUTTONUP, 0, PointParam(List->ScreenToClient(Source->ClientToScreen(TPoint(X, Y)))));
+  return true;
+}
+
+bool TCustomDBComboBoxEh::DragIntoList(TControl* Source, Integer X, Integer Y)
+{
+  return DragPressIntoListEh(Source, FListVisible ? FPopupListbox->ListGrid() : nullptr, FListTrackingSource, X, Y);
+}
+
 bool TCustomDBComboBoxEh::ReleaseIntoList(TControl* Source, Integer X, Integer Y)
 {
-  if (FListTrackingSource != Source || !Source)
-    return false;
-  FListTrackingSource = nullptr;
-  if (!FListVisible)
-    return false;
-  TPopupListboxGridEh* Grid = FPopupListbox->ListGrid();
-  Grid->Perform(WM_LBUTTONUP, 0, PointParam(Grid->ScreenToClient(Source->ClientToScreen(TPoint(X, Y)))));
-  return true;
+  return ReleasePressIntoListEh(Source, FListVisible ? FPopupListbox->ListGrid() : nullptr, FListTrackingSource, X,
+                                Y);
 }
 
 void TCustomDBComboBoxEh::EditButtonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X,

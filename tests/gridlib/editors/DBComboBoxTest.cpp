@@ -119,64 +119,9 @@ protected:
         gui_test::Type(Control, QString(C));
     }
   }
-  // The left button pressed on a control (a graphic one through its
-  // parent's window), moved with it held and let go. The mouse moves on the
-  // screen: the window that had the press keeps getting it, and a control
-  // that moves under it sees it where it really is.
-  class TMouseDrag {
-  public:
-    TMouseDrag(TControl* Control, QPoint From)
-    {
-      auto* Win = dynamic_cast<TWinControl*>(Control);
-      QPoint Offset;
-      if (!Win) {
-        Win = Control->Parent();
-        Offset = QPoint(Control->Left(), Control->Top());
-      }
-      Win->HandleNeeded();
-      FWidget = Win->Widget();
-      FControl = Control;
-      FOffset = Offset;
-      FFrom = From;
-      Send(QEvent::MouseButtonPress, FWidget->mapToGlobal(QPointF(From + Offset)), Qt::LeftButton, Qt::LeftButton);
-    }
-    // To: a point in the control's own coordinates, as it stood at the press.
-    void MoveTo(QPoint To)
-    {
-      FAt = Start() + QPointF(To - FFrom) / 2;
-      Send(QEvent::MouseMove, FAt, Qt::NoButton, Qt::LeftButton);
-      FAt = Start() + QPointF(To - FFrom);
-      Send(QEvent::MouseMove, FAt, Qt::NoButton, Qt::LeftButton);
-    }
-    void Release() { Send(QEvent::MouseButtonRelease, FAt, Qt::LeftButton, Qt::NoButton); }
-
-  private:
-    QPointF Start()
-    {
-      if (!FStarted) {
-        FStart = FWidget->mapToGlobal(QPointF(FFrom + FOffset));
-        FStarted = true;
-      }
-      return FStart;
-    }
-    void Send(QEvent::Type Type, QPointF Global, Qt::MouseButton Button, Qt::MouseButtons Held)
-    {
-      if (!FStarted) {
-        FStart = Global;
-        FStarted = true;
-      }
-      QMouseEvent E(Type, FWidget->mapFromGlobal(Global), Global, Button, Held, Qt::NoModifier);
-      QCoreApplication::sendEvent(FWidget, &E);
-    }
-    QWidget* FWidget = nullptr;
-    TControl* FControl = nullptr;
-    QPoint FOffset, FFrom;
-    QPointF FStart, FAt;
-    bool FStarted = false;
-  };
   static void Drag(TControl* Control, QPoint From, QPoint To)
   {
-    TMouseDrag D(Control, From);
+    gui_test::TMouseDrag D(Control, From);
     D.MoveTo(To);
     D.Release();
   }
@@ -617,7 +562,7 @@ TEST_F(DBComboBoxTest, PressOnTheButtonDragIntoTheListAndRelease)
   // The press opens the list; the release over its third item picks it
   // without a second click.
   {
-    TMouseDrag D(Button, Start);
+    gui_test::TMouseDrag D(Button, Start);
     ASSERT_TRUE(Kind->ListVisible());
     const TPoint Item = Button->ScreenToClient(List->ListGrid()->ClientToScreen(TPoint(10, List->ItemHeight() * 5 / 2)));
     D.MoveTo(QPoint(Item.X, Item.Y));
@@ -631,7 +576,7 @@ TEST_F(DBComboBoxTest, PressOnTheButtonDragIntoTheListAndRelease)
   // Let go beside the list: nothing is picked and the list stays open.
   Focus(Kind);
   {
-    TMouseDrag D(Button, Start);
+    gui_test::TMouseDrag D(Button, Start);
     ASSERT_TRUE(Kind->ListVisible());
     D.MoveTo(Start + QPoint(-30, 0));
     D.Release();

@@ -198,4 +198,60 @@ protected:
   void TearDown() override { Application->ResetForTesting(); }
 };
 
+// The left button pressed on a control (a graphic one through its
+// parent's window), moved with it held and let go. The mouse moves on the
+// screen: the window that had the press keeps getting it, and a control
+// that moves under it sees it where it really is.
+class TMouseDrag {
+public:
+  TMouseDrag(TControl* Control, QPoint From)
+  {
+    auto* Win = dynamic_cast<TWinControl*>(Control);
+    QPoint Offset;
+    if (!Win) {
+      Win = Control->Parent();
+      Offset = QPoint(Control->Left(), Control->Top());
+    }
+    Win->HandleNeeded();
+    FWidget = Win->Widget();
+    FControl = Control;
+    FOffset = Offset;
+    FFrom = From;
+    Send(QEvent::MouseButtonPress, FWidget->mapToGlobal(QPointF(From + Offset)), Qt::LeftButton, Qt::LeftButton);
+  }
+  // To: a point in the control's own coordinates, as it stood at the press.
+  void MoveTo(QPoint To)
+  {
+    FAt = Start() + QPointF(To - FFrom) / 2;
+    Send(QEvent::MouseMove, FAt, Qt::NoButton, Qt::LeftButton);
+    FAt = Start() + QPointF(To - FFrom);
+    Send(QEvent::MouseMove, FAt, Qt::NoButton, Qt::LeftButton);
+  }
+  void Release() { Send(QEvent::MouseButtonRelease, FAt, Qt::LeftButton, Qt::NoButton); }
+
+private:
+  QPointF Start()
+  {
+    if (!FStarted) {
+      FStart = FWidget->mapToGlobal(QPointF(FFrom + FOffset));
+      FStarted = true;
+    }
+    return FStart;
+  }
+  void Send(QEvent::Type Type, QPointF Global, Qt::MouseButton Button, Qt::MouseButtons Held)
+  {
+    if (!FStarted) {
+      FStart = Global;
+      FStarted = true;
+    }
+    QMouseEvent E(Type, FWidget->mapFromGlobal(Global), Global, Button, Held, Qt::NoModifier);
+    QCoreApplication::sendEvent(FWidget, &E);
+  }
+  QWidget* FWidget = nullptr;
+  TControl* FControl = nullptr;
+  QPoint FOffset, FFrom;
+  QPointF FStart, FAt;
+  bool FStarted = false;
+};
+
 } // namespace gui_test
