@@ -927,6 +927,41 @@ void TCustomDBLookupComboboxEh::MouseDown(TMouseButton Button, TShiftState Shift
   DropDown(nullptr);
 }
 
+TControl* TCustomDBLookupComboboxEh::ShownListGrid() const
+{
+  return FListVisible && FDataList ? FDataList->InnerDataGrid() : nullptr;
+}
+
+// A press on the text or the button that opened the list, dragged into it,
+// picks there on release in one gesture.
+void TCustomDBLookupComboboxEh::MouseMove(TShiftState Shift, Integer X, Integer Y)
+{
+  if (!DragPressIntoListEh(this, ShownListGrid(), FListTrackingSource, X, Y))
+    inherited::MouseMove(Shift, X, Y);
+}
+
+void TCustomDBLookupComboboxEh::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
+{
+  if (Button == mbLeft && ReleasePressIntoListEh(this, ShownListGrid(), FListTrackingSource, X, Y))
+    return;
+  inherited::MouseUp(Button, Shift, X, Y);
+}
+
+void TCustomDBLookupComboboxEh::EditButtonMouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y)
+{
+  DragPressIntoListEh(dynamic_cast<TControl*>(Sender), ShownListGrid(), FListTrackingSource, X, Y);
+  inherited::EditButtonMouseMove(Sender, Shift, X, Y);
+}
+
+void TCustomDBLookupComboboxEh::EditButtonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X,
+                                                  Integer Y)
+{
+  if (Button == mbLeft &&
+      ReleasePressIntoListEh(dynamic_cast<TControl*>(Sender), ShownListGrid(), FListTrackingSource, X, Y))
+    return;
+  inherited::EditButtonMouseUp(Sender, Button, Shift, X, Y);
+}
+
 void TCustomDBLookupComboboxEh::Click()
 {
   inherited::Click();

@@ -131,6 +131,10 @@ protected:
   void KeyDown(Word& Key, TShiftState Shift) override;
   void KeyPress(QChar& Key) override;
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void EditButtonMouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y) override;
+  void EditButtonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void Click() override;
   bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
   bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
@@ -154,8 +158,12 @@ private:
   void SetTextInternally(const String& Value);
   void DataListCloseUp(bool Accept);
   bool WheelSteps(TShiftState Shift, bool IsPrior);
+  // The shown list's grid, which a press dragged into it goes on in.
+  TControl* ShownListGrid() const;
 
   bool FCaseInsensitiveTextSearch = true;
+  // The control whose press the shown list tracks (the text or a button).
+  TControl* FListTrackingSource = nullptr;
   String FDataFieldName;
   TPopupDataGridBoxEh* FDataList = nullptr;
   std::unique_ptr<TLookupComboboxDropDownBoxEh> FDropDownBox;

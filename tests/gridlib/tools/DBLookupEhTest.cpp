@@ -178,6 +178,40 @@ TEST_F(DBLookupEh, DropDownClosesAndWritesTheChosenKey)
   }
 }
 
+// A press on the drop-down button, dragged into the list and let go over a
+// row, picks that row in one gesture; let go beside the list, nothing.
+TEST_F(DBLookupEh, PressOnTheButtonDragIntoTheListAndRelease)
+{
+  ASSERT_TRUE(Docs->Locate(S("id"), Variant(1), {}));
+  Focus();
+  TEditButtonControlEh* Button = Combo->GetEditButtonControlByEditButton(Combo->EditButton());
+  ASSERT_NE(Button, nullptr);
+  const QPoint Start(Button->Width() / 2, Button->Height() / 2);
+  {
+    gui_test::TMouseDrag D(Button, Start);
+    ASSERT_TRUE(Shown());
+    TPopupInnerDataGridEh* Grid = Combo->DataList()->InnerDataGrid();
+    const TRect Row = Grid->CellRect(0, Grid->TopDataOffset() + 4, false);
+    const TPoint At = Button->ScreenToClient(Grid->ClientToScreen(TPoint(Row.Left + 5, (Row.Top + Row.Bottom) / 2)));
+    D.MoveTo(QPoint(At.X, At.Y));
+    D.Release();
+  }
+  Application->ProcessMessages();
+  EXPECT_FALSE(Shown());
+  EXPECT_EQ(Combo->Text(), S("%скидка"));
+  EXPECT_EQ(VarToStr(Combo->KeyValue()), S("5"));
+
+  {
+    gui_test::TMouseDrag D(Button, Start);
+    ASSERT_TRUE(Shown());
+    D.MoveTo(Start + QPoint(-40, 0));
+    D.Release();
+  }
+  Application->ProcessMessages();
+  EXPECT_EQ(VarToStr(Combo->KeyValue()), S("5")) << "let go beside the list: nothing picked";
+  Combo->CloseUp(false);
+}
+
 // Moving over the open list without a button selects the row under the
 // mouse; setting the key from code is no user change.
 TEST_F(DBLookupEh, HoverSelectsTheRowUnderTheMouse)
