@@ -585,6 +585,12 @@ void RegisterToolCtrlsEhMRUClasses()
       .Property("Rows", &TMRUListEh::Rows, &TMRUListEh::SetRows, 7);
   RegisterClassInfo<TSpecRowEh, TPersistent>("TSpecRowEh")
       .Property("CellsText", &TSpecRowEh::CellsText, &TSpecRowEh::SetCellsText)
+      .Property("Color", &TSpecRowEh::Color, &TSpecRowEh::SetColor)
+      .Idents(ColorIdentConverter(), ColorIntConverter())
+      .Stored(&TSpecRowEh::IsColorStored)
+      .Property("Font", &TSpecRowEh::Font, &TSpecRowEh::SetFont)
+      .Stored(&TSpecRowEh::IsFontStored)
+      .Property("ShortCut", &TSpecRowEh::ShortCut, &TSpecRowEh::SetShortCut, TShortCut(32814))
       .Property("ShowIfNotInKeyList", &TSpecRowEh::ShowIfNotInKeyList, &TSpecRowEh::SetShowIfNotInKeyList, true)
       .Property("Visible", &TSpecRowEh::Visible, &TSpecRowEh::SetVisible, false);
 }

@@ -1071,6 +1071,7 @@ void TDBLookupGridEh::RegisterClass()
     .Property("Text", &TGridColumnSpecCellEh::Text, &TGridColumnSpecCellEh::SetText)
     .Stored(&TGridColumnSpecCellEh::IsTextStored)
     .Property("Color", &TGridColumnSpecCellEh::Color, &TGridColumnSpecCellEh::SetColor)
+    .Idents(ColorIdentConverter(), ColorIntConverter())
     .Stored(&TGridColumnSpecCellEh::IsColorStored)
     .Property("Font", &TGridColumnSpecCellEh::Font, &TGridColumnSpecCellEh::SetFont)
     .Stored(&TGridColumnSpecCellEh::IsFontStored);

@@ -127,6 +127,49 @@ TEST_F(DBLookupGrid, SpecialRowCellsPerColumn)
   EXPECT_EQ(Caption->SpecCell()->Color(), clYellow);
 }
 
+// The special row's settings and a column's own cell are read from a form
+// description and written back.
+TEST_F(DBLookupGrid, SpecialRowSettingsInTheFormDescription)
+{
+  auto* Holder = new TForm(Application, 0);
+  ScopeExit Free([Holder] { delete Holder; });
+  const char* Text = R"(object Holder: TForm
+  object List: TDBLookupGridEh
+    Left = 0
+    Top = 0
+    Width = 200
+    Height = 120
+    SpecRow.CellsText = '<нет>;<любой>'
+    SpecRow.Color = clYellow
+    SpecRow.Font.Style = [fsBold]
+    SpecRow.ShortCut = 16430
+    SpecRow.Visible = True
+    Columns = <
+      item
+        FieldName = 's_caption'
+        SpecCell.Text = 'ничего'
+        SpecCell.Color = clAqua
+      end>
+  end
+end
+)";
+  ReadComponentFromText(QString::fromUtf8(Text), Holder);
+  auto* List = dynamic_cast<TDBLookupGridEh*>(Holder->FindComponent(S("List")));
+  ASSERT_NE(List, nullptr);
+  EXPECT_EQ(List->SpecRow()->Color(), clYellow);
+  EXPECT_TRUE(List->SpecRow()->Font()->Style().Contains(fsBold));
+  EXPECT_EQ(List->SpecRow()->ShortCut(), TShortCut(16430));
+  ASSERT_EQ(List->Columns()->Count(), 1);
+  auto* Column = static_cast<TDBLookupGridColumnEh*>(List->Columns()->Columns(0));
+  EXPECT_EQ(Column->SpecCell()->Text(), S("ничего"));
+  EXPECT_EQ(Column->SpecCell()->Color(), clAqua);
+  const String Written = WriteComponentToText(Holder);
+  for (const char* Line : {"SpecRow.Color = clYellow", "SpecRow.ShortCut = 16430", "SpecCell.Text = ",
+                           "SpecCell.Color = clAqua"})
+    EXPECT_TRUE(Written.contains(S(Line))) << Line << "\n" << Written.toStdString();
+  EXPECT_FALSE(Written.contains(S("SpecCell.Font"))) << "an unset font is not written";
+}
+
 // Typing searches the list field from its beginning, ignoring case, within
 // two seconds a keystroke; a longer pause starts a new prefix.
 TEST_F(DBLookupGrid, SearchesIncrementally)
