@@ -392,11 +392,22 @@ void TCustomDBGridEh::UpdateSearchPanelBounds()
   if (IsDestroying())
     return;
   const bool AtTop = FSearchPanel->Visible() && FSearchPanel->Location() == splGridTopEh;
-  IDBGridSearchPanelControlEh* C = AtTop ? SearchPanelControlNeeded() : FSearchPanelControl;
+  IDBGridEhNavigatorHostEh* Navigator = HandleAllocated() ? NavigatorHost() : nullptr;
+  const bool InNavigator = FSearchPanel->Visible() && FSearchPanel->Location() == splHorzScrollBarExtraPanelEh &&
+                           Navigator && HorzScrollBar()->ExtraPanel()->Visible();
+  IDBGridSearchPanelControlEh* C = AtTop || InNavigator ? SearchPanelControlNeeded() : FSearchPanelControl;
   Integer Height = 0;
   if (C) {
     TCustomControl* Panel = C->PanelControl();
-    if (AtTop) {
+    // Only the navigator holds it away from the grid; anywhere else it
+    // comes back first.
+    if (Navigator && !InNavigator && Navigator->NavigatorSearchPanelControl() == Panel)
+      Navigator->SetNavigatorSearchPanelControl(nullptr);
+    if (InNavigator) {
+      Panel->SetAlign(alNone);
+      Panel->SetVisible(true);
+      Navigator->SetNavigatorSearchPanelControl(Panel);
+    } else if (AtTop) {
       Height = C->CalcAutoHeight();
       // Aligned, it follows the grid's client width by itself.
       Panel->SetAlign(alTop);
