@@ -1962,6 +1962,7 @@ void TCustomDBGridEh::RegisterClass()
     .Event("OnTitleBtnClick", &G::OnTitleBtnClick)
     .Event("OnTitleClick", &G::OnTitleClick)
     .Event("OnTopLeftChanged", &G::OnTopLeftChanged);
+  RegisterSTFilterClasses();
   RegisterClassInfo<TDBGridEh, TCustomDBGridEh>("TDBGridEh");
 }
 

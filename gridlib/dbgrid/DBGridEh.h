@@ -2459,6 +2459,34 @@ private:
   // The navigator's button states and totals again, when it shows.
   void NavigatorDataSetChanged();
   void NavigatorSelectionChanged();
+
+  // The in-title filter button and its list (DBGridEhFilterRow.cpp).
+public:
+  // 8 when P lies on the filter button of a column's title cell (its
+  // rectangle and column given back), else 0.
+  Integer TitleFilterButtonHitTest(TGridCoord Cell, TPoint P, TRect& ButtonRect, TColumnEh*& Column);
+  // The button's place at the right end of a column's title cell.
+  TRect CalcTitleFilterButtonRect(TColumnEh* Column, TRect CellRect);
+  TColumnEh* InTitleFilterListboxColumn() const { return FInTitleFilterListboxColumn; }
+  bool InTitleFilterListboxVisible() const { return FInTitleFilterListboxVisible; }
+  // The list tells the grid it opened (Column) or closed (nullptr); a close
+  // is remembered until the press that caused it has been handled.
+  void SetInTitleFilterListbox(TColumnEh* Column);
+  // Drops the column's value list under its title, unless that list has
+  // just closed (the press on its button closed it).
+  void OpenInTitleFilterListbox(TColumnEh* Column);
+  bool IsInTitleFilterClosePending(TColumnEh* Column);
+
+private:
+  bool InTitleFilterButtonShown(TColumnEh* Column, TGridDrawState State);
+  void DrawInTitleFilterButton(TCanvas* ACanvas, TColumnEh* Column, const TRect& ButtonRect, TGridDrawState State);
+  TColumnEh* FInTitleFilterListboxColumn = nullptr;
+  bool FInTitleFilterListboxVisible = false;
+
+public:
+  // The column filters' classes and the STFilter properties of the grid
+  // and its columns that form descriptions name.
+  static void RegisterSTFilterClasses();
   // --- End of navigator and scroll-bar panels.
 };
 
