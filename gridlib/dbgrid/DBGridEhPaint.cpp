@@ -553,6 +553,10 @@ void TCustomDBGridEh::DrawIndicatorCell(Integer ACol, Integer ARow, TRect ARect,
   };
   // The record count under the numbers, in the first footer row.
   if (ARow == RowCount() && ShowRecNo) {
+    // The navigator shows the count already.
+    const TDBGridEhScrollBarPanel* Extra = HorzScrollBar()->ExtraPanel();
+    if (Extra->Visible() && Extra->VisibleItems().Contains(gsbiRecordsInfoEh))
+      return;
     const Integer Count = DS->RecordCount();
     if (Count >= 1 && DS->State() != dsInsert)
       WriteNumberText(ARect, String::number(Count));

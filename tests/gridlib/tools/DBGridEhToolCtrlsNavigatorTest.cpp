@@ -210,6 +210,59 @@ TEST_F(NavigatorQueryTest, ClicksMoveTheRecordAndTheCountShowsSelectedRows)
   EXPECT_FALSE(Nav->SelectionInfoPanel()->Visible()) << "no totals without a memory table";
 }
 
+TEST_F(NavigatorQueryTest, KeysMoveTheFocusMarkAndSpaceClicksIt)
+{
+  Open(FindSql, NavigatorOn);
+  TDBGridEhNavigatorPanel* Nav = NavOf(Grid);
+  ASSERT_TRUE(Nav);
+  Nav->SetTabStop(true);
+  gui_test::Click(Nav->NavButton(nbNextEh));
+  Application->ProcessMessages();
+  EXPECT_EQ(CurrentId(), 2);
+  EXPECT_EQ(Nav->FocusedButton(), nbNextEh) << "the pressed button gets the mark";
+  ASSERT_TRUE(Nav->Focused()) << "a tab-stop navigator takes the focus";
+  gui_test::Key(Nav, Qt::Key_Right);
+  EXPECT_EQ(Nav->FocusedButton(), nbLastEh);
+  gui_test::Key(Nav, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+  Application->ProcessMessages();
+  EXPECT_EQ(CurrentId(), 6);
+  gui_test::Key(Nav, Qt::Key_Left);
+  gui_test::Key(Nav, Qt::Key_Left);
+  EXPECT_EQ(Nav->FocusedButton(), nbPriorEh);
+  gui_test::Key(Nav, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+  Application->ProcessMessages();
+  EXPECT_EQ(CurrentId(), 5);
+  // Hidden buttons are stepped over.
+  Grid->HorzScrollBar()->ExtraPanel()->SetNavigatorButtons({nbFirstEh, nbPriorEh, nbRefreshEh});
+  Application->ProcessMessages();
+  gui_test::Key(Nav, Qt::Key_Right);
+  EXPECT_EQ(Nav->FocusedButton(), nbRefreshEh);
+  EXPECT_FALSE(Nav->NavButton(nbNextEh)->Visible());
+  EXPECT_GE(Nav->NavButton(nbNextEh)->Left(), Nav->Width()) << "a hidden button stands beyond the right edge";
+}
+
+TEST_F(NavigatorQueryTest, FooterIndicatorLeavesTheCountToTheNavigator)
+{
+  Open(FindSql, NavigatorOn);
+  Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghShowRecNo});
+  Grid->SetFooterRowCount(1);
+  Application->ProcessMessages();
+  // The indicator column below the data rows, down to the scroll bar.
+  auto FooterIndicatorInk = [&] {
+    const TRect Last = Grid->CalcCellRect(0, Grid->RowCount() - 1);
+    TGridScrollBarPanelControlEh* Bar = Grid->HorzScrollBarPanelControl();
+    const Integer Bottom = Bar->Visible() ? Bar->Top() : Grid->ClientHeight();
+    const QImage Image = dbgrid_test::GridSnapshot(Grid);
+    return DarkPixels(Image, TRect(Last.Left + 1, Last.Bottom + 1, Last.Right - 1, Bottom));
+  };
+  const Integer WithNavigator = FooterIndicatorInk();
+  Grid->HorzScrollBar()->ExtraPanel()->SetVisible(false);
+  Application->ProcessMessages();
+  const Integer Without = FooterIndicatorInk();
+  EXPECT_EQ(WithNavigator, 0) << "the count is not written twice";
+  EXPECT_GT(Without, 5) << "without the navigator the indicator writes it";
+}
+
 TEST_F(NavigatorQueryTest, HeldNextButtonRepeatsAfter400ThenEvery100Ms)
 {
   Open(FindSql, NavigatorOn);
