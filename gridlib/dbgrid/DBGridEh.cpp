@@ -1741,6 +1741,8 @@ void TCustomDBGridEh::DataChanged()
     UpdateActive();
   InvalidateEditor();
   Invalidate();
+  // Read-only or allowed operations may have changed with the data.
+  NavigatorDataSetChanged();
 }
 
 void TCustomDBGridEh::EditingChanged()
@@ -1951,12 +1953,15 @@ void TCustomDBGridEh::RegisterClass()
     .Property("RowPanel", &G::RowPanel, &G::SetRowPanel)
     .Property("IndicatorTitle", &G::IndicatorTitle, &G::SetIndicatorTitle)
     .Property("SearchPanel", &G::SearchPanel, &G::SetSearchPanel)
+    .Property("HorzScrollBar", &G::HorzScrollBar, &G::SetHorzScrollBar)
+    .Property("VertScrollBar", &G::VertScrollBar, &G::SetVertScrollBar)
     .Event("OnCellClick", &G::OnCellClick)
     .Event("OnColEnter", &G::OnColEnter)
     .Event("OnColExit", &G::OnColExit)
     .Event("OnColumnMoved", &G::OnColumnMoved)
     .Event("OnCheckButton", &G::OnCheckButton)
     .Event("OnColWidthsChanged", &G::OnColWidthsChanged)
+    .Event("OnNavigatorPanelButtonClick", &G::OnNavigatorPanelButtonClick)
     .Event("OnDrawColumnCell", &G::OnDrawColumnCell)
     .Event("OnDrawFooterCell", &G::OnDrawFooterCell)
     .Event("OnDrawTitleCell", &G::OnDrawTitleCell)
@@ -1969,6 +1974,7 @@ void TCustomDBGridEh::RegisterClass()
     .Event("OnTitleBtnClick", &G::OnTitleBtnClick)
     .Event("OnTitleClick", &G::OnTitleClick)
     .Event("OnTopLeftChanged", &G::OnTopLeftChanged);
+  RegisterSTFilterClasses();
   RegisterClassInfo<TDBGridEh, TCustomDBGridEh>("TDBGridEh");
 }
 
@@ -1981,6 +1987,7 @@ void RegisterDBGridEhClasses()
   RegisterDBAxisGridsEhClasses();
   RegisterDBGridEhPanelsClasses();
   TDBGridSearchPanelEh::RegisterClass();
+  RegisterDBGridEhScrollBarsClasses();
   TCustomDBGridEh::RegisterClass();
   RegisterDBGridEhGroupingBindingClasses();
   DBGridEhUnitStart();

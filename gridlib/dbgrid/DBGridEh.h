@@ -1238,6 +1238,97 @@ TDatasetFeaturesEh* FindDataSetFeaturesEh(const TDataSet* DataSet);
 
 #include "gridlib/dbgrid/DBGridEhDataGroups.h"  // IWYU pragma: export
 
+// --- Navigator and scroll-bar panels (DBGridEhScrollBars.cpp).
+// The horizontal scroll bar's extra panel: the records count, the record
+// buttons and the selection's totals; the grid tools make the control.
+
+enum TNavigateBtnEh {
+  nbFirstEh, nbPriorEh, nbNextEh, nbLastEh, nbInsertEh, nbDeleteEh, nbEditEh, nbPostEh, nbCancelEh, nbRefreshEh
+};
+using TNavButtonSetEh = TSet<TNavigateBtnEh>;
+enum TGridSBItemEh { gsbiRecordsInfoEh, gsbiNavigator, gsbiSelAggregationInfoEh };
+using TGridSBItemsEh = TSet<TGridSBItemEh>;
+
+inline const TNavButtonSetEh AllNavButtonsEh{nbFirstEh,  nbPriorEh, nbNextEh, nbLastEh,   nbInsertEh,
+                                             nbDeleteEh, nbEditEh,  nbPostEh, nbCancelEh, nbRefreshEh};
+inline const TGridSBItemsEh AllGridSBItemsEh{gsbiRecordsInfoEh, gsbiNavigator, gsbiSelAggregationInfoEh};
+
+// What the grid asks of the navigator in its horizontal scroll-bar panel.
+class IDBGridEhNavigatorHostEh {
+public:
+  virtual ~IDBGridEhNavigatorHostEh() = default;
+  // The navigator follows the extra panel's settings and the grid's data.
+  virtual void UpdateNavigator(bool Visible, TDataSource* DataSource, TColor BorderColor,
+                               TNavButtonSetEh Buttons, TGridSBItemsEh Items) = 0;
+  // Takes the search panel control in (nullptr gives it back to the grid).
+  virtual void SetNavigatorSearchPanelControl(TCustomControl* Control) = 0;
+  virtual TCustomControl* NavigatorSearchPanelControl() = 0;
+  // The button states again (the dataset, the editing state or the group
+  // row changed).
+  virtual void DataSetChanged() = 0;
+  // The selection's totals again.
+  virtual void GridSelectionChanged() = 0;
+};
+
+using TDBGridEhScrollBarPanelControlProcEh =
+    std::function<TGridScrollBarPanelControlEh*(TCustomDBGridEh* Grid, TScrollBarKind Kind)>;
+// Set by the grid tools; unset, the grid's scroll bars carry no navigator.
+extern TDBGridEhScrollBarPanelControlProcEh DBGridEhScrollBarPanelControlProc;
+
+class THorzDBGridEhScrollBar;
+
+// What the horizontal scroll bar's extra panel shows.
+class TDBGridEhScrollBarPanel : public TPersistent {
+  VELMORA_CLASS(TDBGridEhScrollBarPanel)
+  using inherited = TPersistent;
+public:
+  explicit TDBGridEhScrollBarPanel(THorzDBGridEhScrollBar* AScrollBar) : FScrollBar(AScrollBar) {}
+  void Assign(TPersistent* Source) override;
+  TCustomDBGridEh* Grid() const;
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool Value);
+  TNavButtonSetEh NavigatorButtons() const { return FNavigatorButtons; }
+  void SetNavigatorButtons(TNavButtonSetEh Value);
+  TGridSBItemsEh VisibleItems() const { return FVisibleItems; }
+  void SetVisibleItems(TGridSBItemsEh Value);
+
+private:
+  void Changed();
+  THorzDBGridEhScrollBar* FScrollBar;
+  bool FVisible = false;
+  TNavButtonSetEh FNavigatorButtons = AllNavButtonsEh;
+  TGridSBItemsEh FVisibleItems = AllGridSBItemsEh;
+};
+
+class THorzDBGridEhScrollBar : public TGridScrollBarEh {
+  VELMORA_CLASS(THorzDBGridEhScrollBar)
+  using inherited = TGridScrollBarEh;
+public:
+  explicit THorzDBGridEhScrollBar(TCustomGridEh* AGrid);
+  void Assign(TPersistent* Source) override;
+  TDBGridEhScrollBarPanel* ExtraPanel() const { return FExtraPanel.get(); }
+  void SetExtraPanel(TDBGridEhScrollBarPanel* Value) { FExtraPanel->Assign(Value); }
+  bool ScrollBarShowingByMode() override;
+  bool ScrollBarPanel() override { return FExtraPanel->Visible(); }
+  bool IsKeepMaxSizeInDefault() override;
+  Integer ActualScrollBarBoxSize() override;
+
+private:
+  std::unique_ptr<TDBGridEhScrollBarPanel> FExtraPanel;
+};
+
+class TVertDBGridEhScrollBar : public TGridScrollBarEh {
+  VELMORA_CLASS(TVertDBGridEhScrollBar)
+  using inherited = TGridScrollBarEh;
+public:
+  explicit TVertDBGridEhScrollBar(TCustomGridEh* AGrid) : TGridScrollBarEh(AGrid, sbVertical) {}
+  void Assign(TPersistent* Source) override;
+};
+
+// The scroll bars' classes that form descriptions name.
+void RegisterDBGridEhScrollBarsClasses();
+// --- End of navigator and scroll-bar panels.
+
 // ---------------------------------------------------------------------------
 // The grid.
 
@@ -2384,6 +2475,57 @@ private:
   IMemTableEh* FFilterMemTable = nullptr;
   TDataSet* FLastDataSet = nullptr;
   // --- End of search panel.
+
+  // --- Navigator and scroll-bar panels (DBGridEhScrollBars.cpp).
+public:
+  THorzDBGridEhScrollBar* HorzScrollBar() const;
+  void SetHorzScrollBar(THorzDBGridEhScrollBar* Value);
+  TVertDBGridEhScrollBar* VertScrollBar() const;
+  void SetVertScrollBar(TVertDBGridEhScrollBar* Value);
+  // The navigator of the horizontal scroll bar's panel; nullptr without
+  // the grid tools.
+  IDBGridEhNavigatorHostEh* NavigatorHost();
+  // A navigator button was pressed; Handled skips its own action.
+  virtual void NavigatorPanelButtonClick(TNavigateBtnEh Button, bool& Handled);
+  std::function<void(TCustomDBGridEh* Grid, TNavigateBtnEh Button, bool& Handled)> OnNavigatorPanelButtonClick;
+  TGridScrollBarEh* CreateScrollBar(TScrollBarKind AKind) override;
+  TGridScrollBarPanelControlEh* CreateHorzScrollBarPanelControl() override;
+  TGridScrollBarPanelControlEh* CreateVertScrollBarPanelControl() override;
+  void UpdateScrollBarPanels() override;
+
+private:
+  // The navigator's button states and totals again, when it shows.
+  void NavigatorDataSetChanged();
+  void NavigatorSelectionChanged();
+
+  // The in-title filter button and its list (DBGridEhFilterRow.cpp).
+public:
+  // 8 when P lies on the filter button of a column's title cell (its
+  // rectangle and column given back), else 0.
+  Integer TitleFilterButtonHitTest(TGridCoord Cell, TPoint P, TRect& ButtonRect, TColumnEh*& Column);
+  // The button's place at the right end of a column's title cell.
+  TRect CalcTitleFilterButtonRect(TColumnEh* Column, TRect CellRect);
+  TColumnEh* InTitleFilterListboxColumn() const { return FInTitleFilterListboxColumn; }
+  bool InTitleFilterListboxVisible() const { return FInTitleFilterListboxVisible; }
+  // The list tells the grid it opened (Column) or closed (nullptr); a close
+  // is remembered until the press that caused it has been handled.
+  void SetInTitleFilterListbox(TColumnEh* Column);
+  // Drops the column's value list under its title, unless that list has
+  // just closed (the press on its button closed it).
+  void OpenInTitleFilterListbox(TColumnEh* Column);
+  bool IsInTitleFilterClosePending(TColumnEh* Column);
+
+private:
+  bool InTitleFilterButtonShown(TColumnEh* Column, TGridDrawState State);
+  void DrawInTitleFilterButton(TCanvas* ACanvas, TColumnEh* Column, const TRect& ButtonRect, TGridDrawState State);
+  TColumnEh* FInTitleFilterListboxColumn = nullptr;
+  bool FInTitleFilterListboxVisible = false;
+
+public:
+  // The column filters' classes and the STFilter properties of the grid
+  // and its columns that form descriptions name.
+  static void RegisterSTFilterClasses();
+  // --- End of navigator and scroll-bar panels.
 };
 
 class TDBGridEh : public TCustomDBGridEh {

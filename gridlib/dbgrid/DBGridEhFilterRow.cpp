@@ -7,6 +7,8 @@
 #include "gridlib/foundation/GridLibLangConsts.h"
 #include "gridlib/memtable/MemTableEh.h"
 #include "platform/data/ADODB.h"
+#include "platform/gui/Forms.h"
+#include "platform/gui/ImgList.h"
 #include "platform/gui/Windows.h"
 #include "platform/rtl/ScopeExit.h"
 
@@ -65,7 +67,10 @@ TField* LookupFieldOfColumn(TColumnEh* Column)
 // ---------------------------------------------------------------------------
 // TSTColumnFilterEh
 
-TSTColumnFilterEh::TSTColumnFilterEh(TColumnEh* AColumn) : FColumn(AColumn) {}
+TSTColumnFilterEh::TSTColumnFilterEh(TColumnEh* AColumn)
+    : FColumn(AColumn), FListLink(std::make_unique<TDataLink>())
+{
+}
 
 TSTColumnFilterEh::~TSTColumnFilterEh() = default;
 
@@ -73,6 +78,9 @@ void TSTColumnFilterEh::Assign(TPersistent* Source)
 {
   if (auto* S = dynamic_cast<TSTColumnFilterEh*>(Source)) {
     FDataField = S->FDataField;
+    FKeyField = S->FKeyField;
+    FListField = S->FListField;
+    SetListSource(S->ListSource());
     SetVisible(S->FVisible);
     return;
   }
@@ -80,6 +88,20 @@ void TSTColumnFilterEh::Assign(TPersistent* Source)
 }
 
 TCustomDBGridEh* TSTColumnFilterEh::Grid() const { return FColumn ? FColumn->GetGrid() : nullptr; }
+
+TDataSource* TSTColumnFilterEh::ListSource() const { return FListLink->DataSource(); }
+
+void TSTColumnFilterEh::SetListSource(TDataSource* Value)
+{
+  FListLink->SetDataSource(Value);
+}
+
+// The own list dataset when it is open.
+static TDataSet* OwnListDataSet(const TSTColumnFilterEh* F)
+{
+  TDataSource* S = F->ListSource();
+  return S ? S->DataSet() : nullptr;
+}
 
 void TSTColumnFilterEh::SetVisible(bool Value)
 {
@@ -171,6 +193,8 @@ String TSTColumnFilterEh::CurrentDataField() const
 
 String TSTColumnFilterEh::CurrentKeyField() const
 {
+  if (!FKeyField.isEmpty())
+    return FKeyField;
   if (TField* F = LookupFieldOfColumn(FColumn))
     return F->LookupKeyFields();
   if (FColumn && FColumn->LookupParams() && FColumn->LookupParams()->LookupActive())
@@ -180,6 +204,8 @@ String TSTColumnFilterEh::CurrentKeyField() const
 
 TDataSet* TSTColumnFilterEh::CurrentListDataSet() const
 {
+  if (ListSource())
+    return OwnListDataSet(this);
   if (TField* F = LookupFieldOfColumn(FColumn))
     return F->LookupDataSet();
   if (FColumn && FColumn->LookupParams() && FColumn->LookupParams()->LookupActive())
@@ -189,6 +215,8 @@ TDataSet* TSTColumnFilterEh::CurrentListDataSet() const
 
 String TSTColumnFilterEh::CurrentListField() const
 {
+  if (!FListField.isEmpty())
+    return FListField;
   if (TField* F = LookupFieldOfColumn(FColumn))
     return F->LookupResultField();
   if (FColumn && FColumn->LookupParams() && FColumn->LookupParams()->LookupActive())
@@ -411,6 +439,32 @@ void TSTDBGridEhFilter::SetFilterButtonDrawTime(TDBGridFilterButtonDrawTimeEh Va
   if (Value == FFilterButtonDrawTime)
     return;
   FFilterButtonDrawTime = Value;
+  FGrid->Invalidate();
+}
+
+TEditButtonDrawBackTimeEh TSTDBGridEhFilter::FilterButtonDrawBackTime() const
+{
+  if (FFilterButtonDrawBackTimeStored)
+    return FFilterButtonDrawBackTime;
+  return FGrid->ColumnDefValues()->EditButtonDrawBackTime();
+}
+
+void TSTDBGridEhFilter::SetFilterButtonDrawBackTime(TEditButtonDrawBackTimeEh Value)
+{
+  if (FFilterButtonDrawBackTimeStored && Value == FFilterButtonDrawBackTime)
+    return;
+  FFilterButtonDrawBackTime = Value;
+  FFilterButtonDrawBackTimeStored = true;
+  FGrid->Invalidate();
+}
+
+void TSTDBGridEhFilter::SetFilterButtonDrawBackTimeStored(bool Value)
+{
+  if (Value == FFilterButtonDrawBackTimeStored)
+    return;
+  if (Value)
+    FFilterButtonDrawBackTime = FilterButtonDrawBackTime();
+  FFilterButtonDrawBackTimeStored = Value;
   FGrid->Invalidate();
 }
 
@@ -701,7 +755,7 @@ TSTDBGridEhFilter* TCustomDBGridEh::STFilter()
             !FilterDropDownFormProc)
           return false;
         Key = 0;
-        FilterDropDownFormProc(Grid, Grid->Columns()->Columns(Index));
+        Grid->OpenInTitleFilterListbox(Grid->Columns()->Columns(Index));
         return true;
       }
       if (Key != VK_UP || !Grid->FSTFilter || !Grid->FSTFilter->Visible() ||
@@ -887,8 +941,38 @@ void TCustomDBGridEh::DefaultFillSTFilterListCommandValues(TColumnEh* Column, TS
 
 // The column's distinct values in the records the other columns' conditions
 // leave; a lookup column shows the display texts.
+// A column filter's own list: the distinct texts of its list field.
+static bool FillOwnListValuesEh(TColumnEh* Column, TStrings* Items)
+{
+  TSTColumnFilterEh* F = Column->STFilter();
+  TDataSet* List = F->ListSource() ? F->ListSource()->DataSet() : nullptr;
+  if (!List || !List->Active())
+    return F->ListSource() != nullptr;
+  TField* Field = List->FindField(F->ListField().isEmpty() ? Column->FieldName() : F->ListField());
+  if (!Field)
+    return true;
+  std::vector<String> Values;
+  List->DisableControls();
+  ScopeExit Enable([&] { List->EnableControls(); });
+  const TBookmark Mark = List->GetBookmark();
+  ScopeExit Back([&] {
+    if (List->BookmarkValid(Mark))
+      List->GotoBookmark(Mark);
+  });
+  for (List->First(); !List->Eof(); List->Next())
+    if (!Field->IsNull())
+      Values.push_back(Field->DisplayText());
+  std::sort(Values.begin(), Values.end(), [](const String& A, const String& B) { return CollateText(A, B, false) < 0; });
+  Values.erase(std::unique(Values.begin(), Values.end()), Values.end());
+  for (const String& V : Values)
+    Items->AddObject(V, STFilterDataItemEh());
+  return true;
+}
+
 void TCustomDBGridEh::DefaultFillSTFilterListDataValues(TColumnEh* Column, TStrings* Items)
 {
+  if (Column->HasSTFilter() && FillOwnListValuesEh(Column, Items))
+    return;
   TField* Field = Column->Field();
   TDataSet* DS = DataLink()->Active() ? DataLink()->DataSet() : nullptr;
   if (!Field || !DS)
@@ -1005,7 +1089,6 @@ void TCustomDBGridEh::DrawSubTitleCell(Integer ACol, Integer ARow, TColumnEh* Co
 {
   (void)ACol;
   (void)ARow;
-  (void)State;
   TCanvas* C = Canvas();
   C->Font()->Assign(STFilter()->Font());
   C->Brush()->SetColor(STFilter()->GetColor());
@@ -1013,7 +1096,7 @@ void TCustomDBGridEh::DrawSubTitleCell(Integer ACol, Integer ARow, TColumnEh* Co
   if (!Column || !Column->STFilter()->Visible())
     return;
   TRect TextRect = ARect;
-  const Integer ButtonWidth = GetSystemMetrics(SM_CXVSCROLL);
+  const Integer ButtonWidth = FInplaceEditorButtonWidth > 0 ? FInplaceEditorButtonWidth : GetSystemMetrics(SM_CXVSCROLL);
   const bool Button = Column->STFilter()->IsDropDownButtonVisible() && ARect.Width() > ButtonWidth * 2;
   if (Button)
     TextRect.Right -= ButtonWidth + (Flat() ? 1 : 0);
@@ -1021,8 +1104,192 @@ void TCustomDBGridEh::DrawSubTitleCell(Integer ACol, Integer ARow, TColumnEh* Co
   C->TextRect(TextRect, TextRect.Left, TextRect.Top + 2, Column->STFilter()->ExpressionStr());
   if (!Button)
     return;
-  const TRect B(ARect.Right - ButtonWidth, ARect.Top, ARect.Right, std::min(ARect.Bottom, ARect.Top + 20));
-  PaintButtonControlEh(C, B, Flat() ? clBtnShadow : clNone, bcsDropDownEh, 0, Flat(), false, true, 0);
+  const Integer ButtonHeight = FInplaceEditorButtonHeight > 0 ? FInplaceEditorButtonHeight : ARect.Height();
+  const TRect B(ARect.Right - ButtonWidth, ARect.Top, ARect.Right, std::min(ARect.Bottom, ARect.Top + ButtonHeight));
+  const bool OverButton = State.Contains(gdHotTrack) && FHotTrackEditButton == 0;
+  const bool CellHot = State.Contains(gdHotTrack) && FOptionsEh.Contains(dghHotTrack);
+  // The buttons of the row stay faint until the mouse comes near.
+  if (STFilter()->FilterButtonDrawBackTime() == edbtAlwaysEh) {
+    Integer Transparency = 80;
+    if (ComponentState().Contains(csDesigning))
+      Transparency = 30;
+    else if (FFilterEditMode || OverButton)
+      Transparency = 0;
+    else if (CellHot)
+      Transparency = 30;
+    DrawCellEditButton(Column, C, true, -1, nullptr, Transparency, nullptr, STFilter()->GetColor(),
+                       DataLink()->Active(), Flat(), OverButton, 0, B, B, ebsDropDownEh);
+  } else {
+    const bool Back = STFilter()->FilterButtonDrawBackTime() == edbtWhenHotEh && OverButton;
+    DrawCellEditButton(Column, C, Back, -1, nullptr, 0, nullptr, STFilter()->GetColor(), DataLink()->Active(),
+                       Flat(), OverButton, 0, B, B, ebsAltDropDownEh);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The filter button in the titles and its value list.
+
+namespace {
+
+// A funnel: the button of a column that filters. One list for the
+// program, owned by the application; the pointer goes with it.
+class TFilteredButtonImagesEh : public TImageList {
+public:
+  explicit TFilteredButtonImagesEh(TComponent* AOwner);
+  ~TFilteredButtonImagesEh() override;
+};
+
+TFilteredButtonImagesEh* GFilteredButtonImages = nullptr;
+
+TFilteredButtonImagesEh::TFilteredButtonImagesEh(TComponent* AOwner) : TImageList(AOwner)
+{
+  SetWidth(9);
+  SetHeight(9);
+  TBitmap Bmp;
+  Bmp.SetSize(9, 9);
+  TCanvas* C = Bmp.Canvas();
+  C->Brush()->SetColor(clFuchsia);
+  C->FillRect(TRect(0, 0, 9, 9));
+  C->Brush()->SetColor(clBlack);
+  C->Pen()->SetColor(clBlack);
+  C->Polygon({TPoint(0, 1), TPoint(8, 1), TPoint(5, 4), TPoint(5, 8), TPoint(3, 8), TPoint(3, 4)});
+  AddMasked(&Bmp, clFuchsia);
+}
+
+TFilteredButtonImagesEh::~TFilteredButtonImagesEh()
+{
+  if (GFilteredButtonImages == this)
+    GFilteredButtonImages = nullptr;
+}
+
+TCustomImageList* FilteredButtonImages()
+{
+  if (!GFilteredButtonImages)
+    GFilteredButtonImages = new TFilteredButtonImagesEh(Application);
+  return GFilteredButtonImages;
+}
+
+} // namespace
+
+TRect TCustomDBGridEh::CalcTitleFilterButtonRect(TColumnEh* Column, TRect CellRect)
+{
+  (void)Column;
+  if (FOptionsEh.Contains(dghFixed3D))
+    CellRect.Inflate(-1, -1);
+  Integer W = Flat() ? FInplaceEditorButtonWidth + (StyleThemesEnabledEh() ? 0 : 1) : GetSystemMetrics(SM_CXVSCROLL);
+  W = std::min(W, CellRect.Width() / 2);
+  TRect R(CellRect.Right - W, CellRect.Top, CellRect.Right, CellRect.Bottom);
+  if (UseRightToLeftAlignment())
+    R = TRect(CellRect.Left, CellRect.Top, CellRect.Left + W, CellRect.Bottom);
+  const Integer H = FInplaceEditorButtonHeight;
+  if (H > 0 && CellRect.Height() > H) {
+    R.Top = CellRect.Top + (CellRect.Height() - H) / 2;
+    R.Bottom = R.Top + H;
+  }
+  return R;
+}
+
+Integer TCustomDBGridEh::TitleFilterButtonHitTest(TGridCoord Cell, TPoint P, TRect& ButtonRect, TColumnEh*& Column)
+{
+  Column = nullptr;
+  ButtonRect = TRect();
+  if (!FOptions.Contains(dgTitles) || Cell.Y != 0 || Cell.X < FIndicatorOffset || !FSTFilter ||
+      !FSTFilter->Visible() || FSTFilter->Location() != stflInTitleFilterEh)
+    return 0;
+  TColumnEh* C = GridColumn(Cell.X);
+  if (!C || !C->STFilter()->Visible())
+    return 0;
+  TRect R = CellRect(Cell.X, Cell.Y, false);
+  // Of multi-level titles only the column's own leaf carries the button.
+  if (IsUseMultiTitle())
+    if (const TDBGridMultiTitleNodeEh* Leaf = ColumnLeaf(C->Index()))
+      R.Top = std::max(R.Top, R.Bottom - Leaf->Height);
+  const TRect B = CalcTitleFilterButtonRect(C, R);
+  if (!PtInRect(B, P))
+    return 0;
+  ButtonRect = B;
+  Column = C;
+  return 8;
+}
+
+bool TCustomDBGridEh::InTitleFilterButtonShown(TColumnEh* Column, TGridDrawState State)
+{
+  if (!Column || !FSTFilter || !FSTFilter->Visible() || FSTFilter->Location() != stflInTitleFilterEh ||
+      !Column->STFilter()->Visible())
+    return false;
+  if (!Column->STFilter()->ExpressionStr().isEmpty())
+    return true;
+  const bool NoMouseOperation = FGridState == gsNormalEh && FDBGridEhState == dgsNormal;
+  switch (FSTFilter->FilterButtonDrawTime()) {
+  case fbdtAlwaysEh:
+    return true;
+  case fbdtWhenCellHotEh:
+    return ComponentState().Contains(csDesigning) ||
+           (FInTitleFilterListboxVisible && FInTitleFilterListboxColumn == Column) ||
+           (State.Contains(gdHotTrack) && NoMouseOperation);
+  case fbdtWhenRowHotEh:
+    return ComponentState().Contains(csDesigning) || FInTitleFilterListboxVisible ||
+           (FMouseInTrackRowRect && NoMouseOperation);
+  }
+  return false;
+}
+
+void TCustomDBGridEh::DrawInTitleFilterButton(TCanvas* ACanvas, TColumnEh* Column, const TRect& ButtonRect,
+                                              TGridDrawState State)
+{
+  const bool NoMouseOperation = FGridState == gsNormalEh && FDBGridEhState == dgsNormal;
+  const bool Hot = State.Contains(gdHotTrack) && FHotTrackEditButton == 0 && NoMouseOperation;
+  const bool Open = FInTitleFilterListboxVisible && FInTitleFilterListboxColumn == Column;
+  const bool Filtered = !Column->STFilter()->ExpressionStr().isEmpty();
+  Integer Transparency = 80;
+  if (ComponentState().Contains(csDesigning))
+    Transparency = 30;
+  else if (Hot || Open || Filtered)
+    Transparency = 0;
+  else if (State.Contains(gdHotTrack) && !FHotTrackMultiTitleOver)
+    Transparency = 30;
+  bool Back = false;
+  switch (FSTFilter->FilterButtonDrawBackTime()) {
+  case edbtAlwaysEh:
+    Back = true;
+    break;
+  case edbtWhenHotEh:
+    Back = Hot || Open;
+    break;
+  case edbtNeverEh:
+    break;
+  }
+  if (Back && Hot)
+    Transparency = 0;
+  TCustomImageList* Images = Filtered ? FilteredButtonImages() : nullptr;
+  DrawCellEditButton(Column, ACanvas, Back, Filtered ? 0 : -1, Images, Transparency, nullptr, clNone,
+                     DataLink()->Active(), Flat(), Hot || Open, Open ? 1 : 0, ButtonRect, ButtonRect,
+                     Filtered ? ebsGlyphEh : ebsAltDropDownEh);
+}
+
+void TCustomDBGridEh::SetInTitleFilterListbox(TColumnEh* Column)
+{
+  if (!Column && FInTitleFilterListboxVisible && HandleAllocated())
+    // The press that closed the list must not open it again.
+    PostMessage(this, WM_USER, WPARAM(static_cast<HWND>(this)), LPARAM(FInTitleFilterListboxColumn));
+  FInTitleFilterListboxVisible = Column != nullptr;
+  if (Column)
+    FInTitleFilterListboxColumn = Column;
+  InvalidateTitle();
+}
+
+bool TCustomDBGridEh::IsInTitleFilterClosePending(TColumnEh* Column)
+{
+  // The same notice the cell buttons' drop-downs leave, for the column.
+  return IsDropDownClosePending(Column);
+}
+
+void TCustomDBGridEh::OpenInTitleFilterListbox(TColumnEh* Column)
+{
+  if (!Column || !FilterDropDownFormProc || FInTitleFilterListboxVisible || IsInTitleFilterClosePending(Column))
+    return;
+  FilterDropDownFormProc(this, Column);
+  InvalidateTitle();
 }
 
 // ---------------------------------------------------------------------------
@@ -1343,4 +1610,46 @@ TPopupListboxItemEhData* STFilterDataItemEh()
 {
   static TPopupListboxItemEhData Data;
   return &Data;
+}
+
+// ---------------------------------------------------------------------------
+// Registration.
+
+void TCustomDBGridEh::RegisterSTFilterClasses()
+{
+  RegisterEnum<TSTFilterLocationEh>("TSTFilterLocationEh", {"stflUnderTitleFilterEh", "stflInTitleFilterEh"});
+  RegisterEnum<TDBGridFilterButtonDrawTimeEh>("TDBGridFilterButtonDrawTimeEh",
+                                              {"fbdtAlwaysEh", "fbdtWhenRowHotEh", "fbdtWhenCellHotEh"});
+  using SF = TSTColumnFilterEh;
+  RegisterClassInfo<SF, TPersistent>("TSTColumnFilterEh")
+    .Property("DataField", &SF::DataField, &SF::SetDataField, String())
+    .Property("KeyField", &SF::KeyField, &SF::SetKeyField, String())
+    .Property("ListField", &SF::ListField, &SF::SetListField, String())
+    .Property("ListSource", &SF::ListSource, &SF::SetListSource)
+    .Property("Visible", &SF::Visible, &SF::SetVisible, true);
+  using GF = TSTDBGridEhFilter;
+  RegisterClassInfo<GF, TPersistent>("TSTDBGridEhFilter")
+    .Property("Color", &GF::Color, &GF::SetColor, clDefault).Idents(ColorIdentConverter(), ColorIntConverter())
+    .Property("FilterButtonDrawBackTimeStored", &GF::FilterButtonDrawBackTimeStored,
+              &GF::SetFilterButtonDrawBackTimeStored, false)
+    .Property("FilterButtonDrawBackTime", &GF::FilterButtonDrawBackTime, &GF::SetFilterButtonDrawBackTime)
+    .Stored(&GF::FilterButtonDrawBackTimeStored)
+    .Property("FilterButtonDrawTime", &GF::FilterButtonDrawTime, &GF::SetFilterButtonDrawTime, fbdtAlwaysEh)
+    .Property("Font", &GF::Font, &GF::SetFont).Stored(&GF::IsFontStored)
+    .Property("ParentFont", &GF::ParentFont, &GF::SetParentFont, true)
+    .Property("HorzLineColor", &GF::HorzLineColor, &GF::SetHorzLineColor, clDefault)
+    .Idents(ColorIdentConverter(), ColorIntConverter())
+    .Property("InstantApply", &GF::InstantApply, &GF::SetInstantApply).Stored(&GF::IsInstantApplyStored)
+    .Property("Local", &GF::Local, &GF::SetLocal, false)
+    .Property("Location", &GF::Location, &GF::SetLocation, stflUnderTitleFilterEh)
+    .Property("RowHeight", &GF::RowHeight, &GF::SetRowHeight, 0)
+    .Property("RowLines", &GF::RowLines, &GF::SetRowLines, 0)
+    .Property("VertLineColor", &GF::VertLineColor, &GF::SetVertLineColor, clDefault)
+    .Idents(ColorIdentConverter(), ColorIntConverter())
+    .Property("Visible", &GF::Visible, &GF::SetVisible, false);
+  // Made on first use: reading or writing the property makes them.
+  RegisterClassInfo<TColumnEh, TBaseColumnEh>("TColumnEh")
+    .Property("STFilter", [](const TColumnEh* C) { return const_cast<TColumnEh*>(C)->STFilter(); });
+  RegisterClassInfo<TCustomDBGridEh, TCustomDBAxisGridEh>("TCustomDBGridEh")
+    .Property("STFilter", [](const TCustomDBGridEh* G) { return const_cast<TCustomDBGridEh*>(G)->STFilter(); });
 }

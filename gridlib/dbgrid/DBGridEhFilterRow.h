@@ -31,6 +31,14 @@ public:
   TCustomDBGridEh* Grid() const;
   const String& DataField() const { return FDataField; }
   void SetDataField(const String& Value) { FDataField = Value; }
+  // The column's own value list: the display field of a list dataset and
+  // its key field, which the condition's values become.
+  TDataSource* ListSource() const;
+  void SetListSource(TDataSource* Value);
+  const String& ListField() const { return FListField; }
+  void SetListField(const String& Value) { FListField = Value; }
+  const String& KeyField() const { return FKeyField; }
+  void SetKeyField(const String& Value) { FKeyField = Value; }
   bool Visible() const { return FVisible; }
   void SetVisible(bool Value);
   Integer DropDownListRows() const { return FDropDownListRows; }
@@ -82,6 +90,9 @@ private:
 
   TColumnEh* FColumn;
   String FDataField;
+  String FKeyField;
+  String FListField;
+  std::unique_ptr<TDataLink> FListLink;   // to ListSource
   Integer FDropDownListRows = 15;
   Integer FDropDownListWidth = 0;
   TSTFilterExpressionEh FExpression;
@@ -108,6 +119,11 @@ public:
   void SetColor(TColor Value);
   TDBGridFilterButtonDrawTimeEh FilterButtonDrawTime() const { return FFilterButtonDrawTime; }
   void SetFilterButtonDrawTime(TDBGridFilterButtonDrawTimeEh Value);
+  // When the filter buttons draw their back; the columns' default until set.
+  TEditButtonDrawBackTimeEh FilterButtonDrawBackTime() const;
+  void SetFilterButtonDrawBackTime(TEditButtonDrawBackTimeEh Value);
+  bool FilterButtonDrawBackTimeStored() const { return FFilterButtonDrawBackTimeStored; }
+  void SetFilterButtonDrawBackTimeStored(bool Value);
   TFont* Font() const { return FFont.get(); }
   void SetFont(TFont* Value) { FFont->Assign(Value); }
   bool ParentFont() const { return FParentFont; }
@@ -121,6 +137,8 @@ public:
   void SetInstantApply(bool Value);
   bool Local() const { return FLocal; }
   void SetLocal(bool Value) { FLocal = Value; }
+  bool IsInstantApplyStored() const { return FIsInstantApplyStored; }
+  bool IsFontStored() const { return !FParentFont; }
   TSTFilterLocationEh Location() const { return FLocation; }
   void SetLocation(TSTFilterLocationEh Value);
   Integer RowHeight() const { return FRowHeight; }
@@ -147,6 +165,8 @@ private:
 
   TColor FColor = clDefault;
   TDBGridFilterButtonDrawTimeEh FFilterButtonDrawTime = fbdtAlwaysEh;
+  TEditButtonDrawBackTimeEh FFilterButtonDrawBackTime = edbtAlwaysEh;
+  bool FFilterButtonDrawBackTimeStored = false;
   std::unique_ptr<TFont> FFont;
   TCustomDBGridEh* FGrid;
   TColor FHorzLineColor = clDefault;

@@ -541,6 +541,8 @@ void TCustomDBGridEh::SetCurGroupDataNode(TGroupDataTreeNodeEh* Node, bool MoveA
     FSelRow = Row();
   }
   SyncDataSetToGroupNode();
+  // A group row takes the record buttons away, a data row gives them back.
+  NavigatorDataSetChanged();
 }
 
 // The dataset goes to the node's record: a group's first, a footer's

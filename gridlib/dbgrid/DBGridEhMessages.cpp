@@ -48,10 +48,21 @@ bool TCustomDBGridEh::IsCell3D(Integer ACol, Integer ARow, TGridDrawState State)
 Integer TCustomDBGridEh::EditButtonIndexAtPos(Integer ACol, Integer ARow, Integer InCellY, Integer InCellX,
                                               TColumnEh* Column)
 {
-  (void)ACol;
   Integer AreaCol = 0;
   Integer AreaRow = 0;
-  if (!Column || GetCellAreaType(ACol, ARow, AreaCol, AreaRow).VertType != vctSubTitleEh)
+  if (!Column)
+    return -1;
+  const TCellAreaTypeEh Area = GetCellAreaType(ACol, ARow, AreaCol, AreaRow);
+  if (Area.VertType == vctTitleEh) {
+    const TRect Cell = CellRect(ACol, ARow, false);
+    TRect ButtonRect;
+    TColumnEh* Hit = nullptr;
+    return TitleFilterButtonHitTest(TGridCoord(ACol, ARow), TPoint(Cell.Left + InCellX, Cell.Top + InCellY),
+                                    ButtonRect, Hit) == 8
+             ? 0
+             : -1;
+  }
+  if (Area.VertType != vctSubTitleEh)
     return -1;
   // The filter cell's drop-down button: the editor button's width at the
   // right edge, from the top.

@@ -311,6 +311,17 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
 
   // Title rows.
   if (Cell.Y < TopDataOffset()) {
+    // The filter button in the title drops the column's value list; a press
+    // while the list is open only closes it (the list sees to that).
+    TRect FilterButton;
+    TColumnEh* FilterColumn = nullptr;
+    if (Button == mbLeft && !ComponentState().Contains(csDesigning) &&
+        TitleFilterButtonHitTest(Cell, TPoint(X, Y), FilterButton, FilterColumn) == 8) {
+      if (!FInTitleFilterListboxVisible)
+        OpenInTitleFilterListbox(FilterColumn);
+      InvalidateTitle();
+      return;
+    }
     if (Column && Cell.Y < TitleRowCount() && !ComponentState().Contains(csDesigning) &&
         OnOwnTitlePart(Cell, X, Y) && Button == mbLeft) {
       bool Enabled = Column->Title()->TitleButton();

@@ -202,7 +202,7 @@ void TCustomDBGridEh::FillTitleCellDrawParams(Integer ACol, Integer ARow, Intege
   T.FDown = Column && FPressed && FDBGridEhState == dgsNormal && FPressedDataCol == Column->Index();
   T.FText = !Column ? String() : T.FMultiTitleNode ? T.FMultiTitleNode->Text : Column->Title()->Caption();
   T.FDrawSortIndex = true;
-  T.FDrawFilterButton = false;
+  T.FDrawFilterButton = InTitleFilterButtonShown(Column, State);
   if (Column && Column->Field() && (OnGetBtnParams || FCenter)) {
     // The form's handler sees the title before the behaviour object and
     // has the last word after it.
@@ -322,6 +322,12 @@ void TCustomDBGridEh::DrawColumnTitleForeground(TCanvas* Canvas, TColumnEh* Colu
   // A title that may hold several lines is pressed deeper than a one-line one.
   const Integer Pressed = !T.FDown ? 0 : IsUseMultiTitle() || TitleHeight() != 0 || TitleLines() != 0 ? 2 : 1;
 
+  // The filter button takes the right end, the marker stands before it.
+  TRect FilterButtonRect;
+  if (T.FDrawFilterButton) {
+    FilterButtonRect = CalcTitleFilterButtonRect(Column, ARect);
+    TextRect.Right = std::min(TextRect.Right, FilterButtonRect.Left);
+  }
   // The marker's room at the right end; too narrow a title gives it back,
   // first the marker's part, then the index's.
   const Integer MarkerRight = TextRect.Right;
@@ -365,6 +371,11 @@ void TCustomDBGridEh::DrawColumnTitleForeground(TCanvas* Canvas, TColumnEh* Colu
     TextRect.Offset(Pressed, Pressed);
     WriteCellText(Canvas, TextRect, false, 2, 2, T.FText, T.FAlignment, T.FLayout, T.FWordWrap, T.FEndEllipsis, 0,
                   0, UseRightToLeftAlignment(), !T.FWordWrap);
+  }
+  if (T.FDrawFilterButton) {
+    DrawInTitleFilterButton(Canvas, Column, FilterButtonRect, T.FCellState);
+    Canvas->Font()->Assign(T.FFont.get());
+    Canvas->Brush()->SetColor(T.FColor);
   }
   if (!DrawMarker && !DrawIndex)
     return;
@@ -542,6 +553,10 @@ void TCustomDBGridEh::DrawIndicatorCell(Integer ACol, Integer ARow, TRect ARect,
   };
   // The record count under the numbers, in the first footer row.
   if (ARow == RowCount() && ShowRecNo) {
+    // The navigator shows the count already.
+    const TDBGridEhScrollBarPanel* Extra = HorzScrollBar()->ExtraPanel();
+    if (Extra->Visible() && Extra->VisibleItems().Contains(gsbiRecordsInfoEh))
+      return;
     const Integer Count = DS->RecordCount();
     if (Count >= 1 && DS->State() != dsInsert)
       WriteNumberText(ARect, String::number(Count));
@@ -1109,8 +1124,12 @@ void TCustomDBGridEh::UpdateHotTrack(Integer X, Integer Y)
   }
   // The title row tells whether the mouse is over it.
   const bool InTitleRow = New.Y == 0 && TitleRowCount() > 0 && New.X >= FIndicatorOffset;
-  if (InTitleRow != FMouseInTrackRowRect)
+  if (InTitleRow != FMouseInTrackRowRect) {
     FMouseInTrackRowRect = InTitleRow;
+    // Filter buttons shown while the mouse is over the titles.
+    if (FSTFilter && FSTFilter->Visible() && FSTFilter->Location() == stflInTitleFilterEh)
+      InvalidateTitle();
+  }
   // The row follows the mouse: its old and new rows repaint, nothing else.
   if (!FOptionsEh.Contains(dghHotTrack) ||
       !(FOptionsEh.Contains(dghRowHighlight) || FOptions.Contains(dgRowSelect)))

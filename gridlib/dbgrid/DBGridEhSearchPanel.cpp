@@ -3,9 +3,11 @@
 #include "gridlib/dbgrid/DBGridEhSearchPanel.h"
 
 #include "gridlib/dbgrid/DBGridEh.h"
+#include "gridlib/foundation/GridLibLangConsts.h"
 #include "gridlib/foundation/GridPlatformEh.h"
 #include "gridlib/memtable/MemTableEh.h"
 #include "platform/gui/Controls.h"
+#include "platform/gui/Forms.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/TypInfo.h"
 
@@ -392,11 +394,22 @@ void TCustomDBGridEh::UpdateSearchPanelBounds()
   if (IsDestroying())
     return;
   const bool AtTop = FSearchPanel->Visible() && FSearchPanel->Location() == splGridTopEh;
-  IDBGridSearchPanelControlEh* C = AtTop ? SearchPanelControlNeeded() : FSearchPanelControl;
+  IDBGridEhNavigatorHostEh* Navigator = HandleAllocated() ? NavigatorHost() : nullptr;
+  const bool InNavigator = FSearchPanel->Visible() && FSearchPanel->Location() == splHorzScrollBarExtraPanelEh &&
+                           Navigator && HorzScrollBar()->ExtraPanel()->Visible();
+  IDBGridSearchPanelControlEh* C = AtTop || InNavigator ? SearchPanelControlNeeded() : FSearchPanelControl;
   Integer Height = 0;
   if (C) {
     TCustomControl* Panel = C->PanelControl();
-    if (AtTop) {
+    // Only the navigator holds it away from the grid; anywhere else it
+    // comes back first.
+    if (Navigator && !InNavigator && Navigator->NavigatorSearchPanelControl() == Panel)
+      Navigator->SetNavigatorSearchPanelControl(nullptr);
+    if (InNavigator) {
+      Panel->SetAlign(alNone);
+      Panel->SetVisible(true);
+      Navigator->SetNavigatorSearchPanelControl(Panel);
+    } else if (AtTop) {
       Height = C->CalcAutoHeight();
       // Aligned, it follows the grid's client width by itself.
       Panel->SetAlign(alTop);
@@ -655,4 +668,112 @@ void TCustomDBGridEh::DestroySearchPanelParts()
     FFilterMemTable->RemoveExtraFilter(std::exchange(FFilterObj, nullptr));
   FFilterMemTable = nullptr;
   ReleaseSearchFilterDataSet();
+}
+
+// ---------------------------------------------------------------------------
+// The search panel's options menu.
+
+namespace {
+
+// The menu's entries, made once for the program and lent to each menu;
+// the application owns them, and the pointer goes with them.
+class TSearchOptionsMenuEh : public TComponent {
+public:
+  explicit TSearchOptionsMenuEh(TComponent* AOwner);
+  ~TSearchOptionsMenuEh() override;
+  TDBGridEhMenuItem* Scope = nullptr;
+  TDBGridEhMenuItem* CurrentColumn = nullptr;
+  TDBGridEhMenuItem* EntireGrid = nullptr;
+  TDBGridEhMenuItem* CaseSensitive = nullptr;
+  TDBGridEhMenuItem* WholeWords = nullptr;
+  TDBGridEhMenuItem* BeginsWith = nullptr;
+  TDBGridEhMenuItem* Close = nullptr;
+};
+
+TSearchOptionsMenuEh* GSearchOptionsMenu = nullptr;
+
+TSearchOptionsMenuEh::TSearchOptionsMenuEh(TComponent* AOwner) : TComponent(AOwner)
+{
+  for (TDBGridEhMenuItem** Item : {&Scope, &CurrentColumn, &EntireGrid, &CaseSensitive, &WholeWords, &BeginsWith,
+                                   &Close})
+    *Item = new TDBGridEhMenuItem(this);
+}
+
+TSearchOptionsMenuEh::~TSearchOptionsMenuEh()
+{
+  // Lent entries still alive leave the menus they stand in before they go.
+  for (Integer I = ComponentCount() - 1; I >= 0; --I)
+    if (auto* Item = dynamic_cast<TMenuItem*>(Components(I)); Item && Item->Parent())
+      Item->Parent()->Remove(Item);
+  if (GSearchOptionsMenu == this)
+    GSearchOptionsMenu = nullptr;
+}
+
+TSearchOptionsMenuEh& SearchOptionsMenuEh()
+{
+  if (!GSearchOptionsMenu)
+    GSearchOptionsMenu = new TSearchOptionsMenuEh(Application);
+  return *GSearchOptionsMenu;
+}
+
+} // namespace
+
+void TDBGridEhCenter::BuildSearchPanelOptionsPopupMenu(TCustomDBGridEh* Grid, TPopupMenu* PopupMenu)
+{
+  TSearchOptionsMenuEh& M = SearchOptionsMenuEh();
+  TGridLibLanguageConsts* T = GridLibLanguageConsts();
+  TDBGridSearchPanelEh* SP = Grid->SearchPanel();
+  const TDBGridSearchPanelOptionMenuItemsEh Offered = SP->OptionsPopupMenuItems();
+  // An option stays in the menu after a click; only "(Закрыть)" closes it.
+  auto Lend = [&](TDBGridEhMenuItem* Item, TMenuItem* To, const String& Caption, bool Checked, bool KeepOpen) {
+    if (Item->Parent())
+      Item->Parent()->Remove(Item);
+    Item->Grid = Grid;
+    Item->SetCaption(Caption);
+    Item->SetChecked(Checked);
+    Item->SetEnabled(true);
+    Item->SetCloseMenuOnClick(!KeepOpen);
+    Item->OnClick = KeepOpen ? TNotifyEvent([this](TObject* Sender) { MenuSearchPanelOptionsClick(Sender); })
+                             : TNotifyEvent();
+    To->Add(Item);
+  };
+  if (Offered.Contains(gsmuSearchScopesEh)) {
+    while (M.Scope->Count() > 0)   // emptied, never freed: the entries are shared
+      M.Scope->Delete(M.Scope->Count() - 1);
+    Lend(M.Scope, PopupMenu->Items(), T->SearchScopeEh(), false, true);
+    M.Scope->OnClick = nullptr;
+    Lend(M.CurrentColumn, M.Scope, T->CurrentColumnEh(), SP->SearchScope() == gssCurrentColumnEh, true);
+    Lend(M.EntireGrid, M.Scope, T->TheEntireGridEh(), SP->SearchScope() == gssEntireGridEh, true);
+  }
+  if (Offered.Contains(gsmuCaseSensitiveEh))
+    Lend(M.CaseSensitive, PopupMenu->Items(), T->CaseSensitiveEh(), SP->CaseSensitive(), true);
+  if (Offered.Contains(gsmuWholeWordsEh))
+    Lend(M.WholeWords, PopupMenu->Items(), T->WholeWordsEh(), SP->WholeWords(), true);
+  if (Offered.Contains(gsmuBeginsWithEh))
+    Lend(M.BeginsWith, PopupMenu->Items(), T->BeginsWithEh(), SP->CellBeginsWithMode(), true);
+  if (PopupMenu->Items()->Count() > 0)
+    Lend(M.Close, PopupMenu->Items(), T->CloseInBracketsEh(), false, false);
+}
+
+void TDBGridEhCenter::MenuSearchPanelOptionsClick(TObject* Sender)
+{
+  auto* Item = dynamic_cast<TDBGridEhMenuItem*>(Sender);
+  if (!Item || !Item->Grid)
+    return;
+  TSearchOptionsMenuEh& M = SearchOptionsMenuEh();
+  TDBGridSearchPanelEh* SP = Item->Grid->SearchPanel();
+  if (Item == M.CurrentColumn || Item == M.EntireGrid) {
+    TDBGridEhMenuItem* Other = Item == M.CurrentColumn ? M.EntireGrid : M.CurrentColumn;
+    Item->SetChecked(!Item->Checked());
+    Other->SetChecked(!Item->Checked());
+    SP->SetSearchScope(M.CurrentColumn->Checked() ? gssCurrentColumnEh : gssEntireGridEh);
+    return;
+  }
+  Item->SetChecked(!Item->Checked());
+  if (Item == M.CaseSensitive)
+    SP->SetCaseSensitive(Item->Checked());
+  else if (Item == M.WholeWords)
+    SP->SetWholeWords(Item->Checked());
+  else if (Item == M.BeginsWith)
+    SP->SetCellBeginsWithMode(Item->Checked());
 }

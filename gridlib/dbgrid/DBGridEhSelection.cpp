@@ -746,6 +746,7 @@ void TCustomDBGridEh::DoSelectionChanged()
 {
   if (IsDestroying())
     return;
+  NavigatorSelectionChanged();
   if (OnSelectionChanged)
     OnSelectionChanged(this);
 }

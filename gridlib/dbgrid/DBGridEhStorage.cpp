@@ -337,11 +337,26 @@ TSettingsKeeperEh* TCustomDBGridEh::WriteGridSettings(TSettingsKeeperEh* Keeper,
   return Keeper;
 }
 
-// The grid has no search panel yet: its part of the tree stays empty.
+// Booleans go in as the texts "True" and "False".
+static String SettingsBoolTextEh(bool Value)
+{
+  return Value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
 TSettingsKeeperEh* TCustomDBGridEh::WriteSearchPanelSettings(TSettingsKeeperEh* Keeper,
                                                              TDBGridEhSettingsKeeperOptions Options)
 {
-  (void)Options;
+  TDBGridSearchPanelEh* SP = FSearchPanel.get();
+  if (Options.Contains(gskoSearchPanelScopesEh))
+    Keeper->Add(QStringLiteral("SearchScope"), SP->SearchScope() == gssCurrentColumnEh
+                                                 ? QStringLiteral("gssCurrentColumnEh")
+                                                 : QStringLiteral("gssEntireGridEh"));
+  if (Options.Contains(gskoSearchPanelCaseSensitiveEh))
+    Keeper->Add(QStringLiteral("CaseSensitive"), SettingsBoolTextEh(SP->CaseSensitive()));
+  if (Options.Contains(gskoSearchPanelWholeWordsEh))
+    Keeper->Add(QStringLiteral("WholeWords"), SettingsBoolTextEh(SP->WholeWords()));
+  if (Options.Contains(gskoSearchPanelBeginsWithEh))
+    Keeper->Add(QStringLiteral("CellBeginsWithMode"), SettingsBoolTextEh(SP->CellBeginsWithMode()));
   return Keeper;
 }
 
@@ -409,8 +424,26 @@ void TCustomDBGridEh::ReadGridSettings(TSettingsKeeperEh* Keeper, TDBGridEhSetti
 
 void TCustomDBGridEh::ReadSearchPanelSettings(TSettingsKeeperEh* Keeper, TDBGridEhSettingsKeeperOptions Options)
 {
-  (void)Keeper;
-  (void)Options;
+  TDBGridSearchPanelEh* SP = FSearchPanel.get();
+  String Text;
+  // A text that is neither value leaves the setting as it is.
+  auto ReadBool = [&](TDBGridEhSettingsKeeperOption Option, const char* Key, void (TDBGridSearchPanelEh::*Set)(bool)) {
+    if (!Options.Contains(Option) || !Keeper->TryGetStringValue(QLatin1String(Key), Text))
+      return;
+    if (Text.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0)
+      (SP->*Set)(true);
+    else if (Text.compare(QStringLiteral("False"), Qt::CaseInsensitive) == 0)
+      (SP->*Set)(false);
+  };
+  if (Options.Contains(gskoSearchPanelScopesEh) && Keeper->TryGetStringValue(QStringLiteral("SearchScope"), Text)) {
+    if (Text == QLatin1String("gssCurrentColumnEh"))
+      SP->SetSearchScope(gssCurrentColumnEh);
+    else if (Text == QLatin1String("gssEntireGridEh"))
+      SP->SetSearchScope(gssEntireGridEh);
+  }
+  ReadBool(gskoSearchPanelCaseSensitiveEh, "CaseSensitive", &TDBGridSearchPanelEh::SetCaseSensitive);
+  ReadBool(gskoSearchPanelWholeWordsEh, "WholeWords", &TDBGridSearchPanelEh::SetWholeWords);
+  ReadBool(gskoSearchPanelBeginsWithEh, "CellBeginsWithMode", &TDBGridSearchPanelEh::SetCellBeginsWithMode);
 }
 
 void TCustomDBGridEh::ReadColumnsSettings(TSettingsKeeperEh* Keeper, TColumnEhSettingsKeeperOptions Options)

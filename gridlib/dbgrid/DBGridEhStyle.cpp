@@ -882,6 +882,9 @@ TDBGridEhSettingsKeeperOptions TDBGridEhCenter::GetGridSettingsKeeperOptions(TCu
   TDBGridEhSettingsKeeperOptions Result;
   if (Grid->RowSizingAllowed())
     Result.Include(gskoRowHeightEh);
+  if (Grid->SearchPanel()->Enabled())
+    Result += TDBGridEhSettingsKeeperOptions{gskoSearchPanelScopesEh, gskoSearchPanelCaseSensitiveEh,
+                                             gskoSearchPanelWholeWordsEh, gskoSearchPanelBeginsWithEh};
   return Result;
 }
 

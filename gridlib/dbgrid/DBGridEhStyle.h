@@ -257,6 +257,11 @@ public:
   // grid's own events (DBGridEhDetailPanel.cpp); nothing by default.
   virtual void RowDetailPanelShow(TCustomDBGridEh* Grid, bool& CanShow);
   virtual void RowDetailPanelHide(TCustomDBGridEh* Grid, bool& CanHide);
+  // --- The search panel's options menu (DBGridEhSearchPanel.cpp): the
+  // offered options of the grid's search panel, checked as they stand.
+  virtual void BuildSearchPanelOptionsPopupMenu(TCustomDBGridEh* Grid, TPopupMenu* PopupMenu);
+  virtual void MenuSearchPanelOptionsClick(TObject* Sender);
+  // --- End of the search panel's options menu.
 
 private:
   Integer FColWidthsOptimizationMaxWaitingTime = 2000;

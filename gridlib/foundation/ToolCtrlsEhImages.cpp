@@ -13,10 +13,11 @@
 // ---------------------------------------------------------------------------
 // Popup menus.
 
+// Never destroyed: menus held in statics end after every other static.
 TPopupListEh* PopupListEh()
 {
-  static TPopupListEh List;
-  return &List;
+  static TPopupListEh* List = new TPopupListEh();
+  return List;
 }
 
 void TPopupListEh::Add(TPopupMenuEh* Menu)

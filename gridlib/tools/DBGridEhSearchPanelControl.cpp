@@ -285,8 +285,15 @@ void TDBGridSearchPanelControlEh::AcquireMasterControlFocus() { FGrid->AcquireFo
 // menu stays empty and is not shown.
 void TDBGridSearchPanelControlEh::GetOptionsPopupMenu(TPopupMenu*& Menu)
 {
+  // The center's entries are shared and outlive every menu: they come out
+  // before the base empties the menu, which frees what it holds.
+  TMenuItem* Items = SearchPanelOptionsMenuEh()->Items();
+  while (Items->Count() > 0)
+    Items->Delete(Items->Count() - 1);
   inherited::GetOptionsPopupMenu(Menu);
   Menu->Items()->Clear();
+  if (TDBGridEhCenter* Center = FGrid->Center())
+    Center->BuildSearchPanelOptionsPopupMenu(FGrid, Menu);
 }
 
 void TDBGridSearchPanelControlEh::FindEditorUserChanged()

@@ -84,6 +84,10 @@ void TDBGridEhSimpleFilterDialog::Loaded()
   Label3 = SimpleFilterDlgComponent<TLabel>(this, "Label3");
   bOk = SimpleFilterDlgComponent<TButton>(this, "bOk");
   bCancel = SimpleFilterDlgComponent<TButton>(this, "bCancel");
+  DBNumberEditEh1 = SimpleFilterDlgComponent<TDBNumberEditEh>(this, "DBNumberEditEh1");
+  DBNumberEditEh2 = SimpleFilterDlgComponent<TDBNumberEditEh>(this, "DBNumberEditEh2");
+  DBDateTimeEditEh1 = SimpleFilterDlgComponent<TDBDateTimeEditEh>(this, "DBDateTimeEditEh1");
+  DBDateTimeEditEh2 = SimpleFilterDlgComponent<TDBDateTimeEditEh>(this, "DBDateTimeEditEh2");
   OnCloseQuery = [this](TObject* Sender, bool& CanClose) { FormCloseQuery(Sender, CanClose); };
   UpdateLanguageVars();
 }
@@ -290,5 +294,7 @@ void RegisterDBGridEhSimpleFilterDlgClasses()
   RegisterExtCtrlsClasses();
   RegisterDBCtrlsEhClasses();
   RegisterDBCtrlsEhComboBoxClasses();
+  RegisterDBCtrlsEhNumberEditClasses();
+  RegisterDBCtrlsEhDateTimeEditClasses();
   RegisterClassInfo<TDBGridEhSimpleFilterDialog, TForm>("TDBGridEhSimpleFilterDialog");
 }

@@ -107,6 +107,38 @@ object DBGridEhSimpleFilterDialog: TDBGridEhSimpleFilterDialog
     DropDownBox.Sizable = True
     TabOrder = 7
   end
+  object DBNumberEditEh1: TDBNumberEditEh
+    Left = 186
+    Top = 38
+    Width = 216
+    Height = 21
+    TabOrder = 10
+    Visible = False
+  end
+  object DBNumberEditEh2: TDBNumberEditEh
+    Left = 186
+    Top = 104
+    Width = 216
+    Height = 21
+    TabOrder = 11
+    Visible = False
+  end
+  object DBDateTimeEditEh1: TDBDateTimeEditEh
+    Left = 186
+    Top = 38
+    Width = 216
+    Height = 21
+    TabOrder = 12
+    Visible = False
+  end
+  object DBDateTimeEditEh2: TDBDateTimeEditEh
+    Left = 186
+    Top = 104
+    Width = 216
+    Height = 21
+    TabOrder = 13
+    Visible = False
+  end
   object bOk: TButton
     Left = 246
     Top = 184

@@ -33,6 +33,11 @@ public:
   TLabel* Label3 = nullptr;
   TButton* bOk = nullptr;
   TButton* bCancel = nullptr;
+  // Hidden editors the form carries beside the operand boxes.
+  TDBNumberEditEh* DBNumberEditEh1 = nullptr;
+  TDBNumberEditEh* DBNumberEditEh2 = nullptr;
+  TDBDateTimeEditEh* DBDateTimeEditEh1 = nullptr;
+  TDBDateTimeEditEh* DBDateTimeEditEh2 = nullptr;
 
   // The column being filtered and its grid; nil once the grid goes.
   TColumnEh* Column = nullptr;

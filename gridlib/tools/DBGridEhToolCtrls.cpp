@@ -32,4 +32,8 @@ void RegisterGridToolsEhClasses()
   RegisterDBGridEhSimpleFilterDlgClasses();
   TCustomDBGridEh::SimpleFilterDialogProc = ShowDBGridEhSimpleFilterDialog;
   TCustomDBGridEh::FilterDropDownFormProc = ShowDBGridFilterDropDownForm;
+  // The navigator in the horizontal scroll bar.
+  DBGridEhScrollBarPanelControlProc = [](TCustomDBGridEh* Grid, TScrollBarKind Kind) -> TGridScrollBarPanelControlEh* {
+    return new TDBGridEhScrollBarPanelControl(Grid, Kind);
+  };
 }

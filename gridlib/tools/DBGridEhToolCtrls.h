@@ -1,11 +1,16 @@
 // DBGridEhToolCtrls.h: the grid tools' registration: the classes that form
 // descriptions name, and the hooks every TDBGridEh reaches its tools through;
-// the grid text search with its text-matching hooks, and the floating title
-// picture with its insertion mark shown while a column is moved.
+// the grid text search with its text-matching hooks, the floating title
+// picture with its insertion mark shown while a column is moved, and the
+// navigator that the grid's horizontal scroll bar carries.
 #pragma once
 
 #include "gridlib/dbgrid/DBGridEh.h"
 #include "gridlib/foundation/GridToolCtrlsEh.h"
+#include "platform/gui/Buttons.h"
+#include "platform/gui/ImgList.h"
+
+#include <array>
 
 // Registers the tools' classes and installs their hooks into the data grid;
 // a second call does nothing.
@@ -130,3 +135,216 @@ private:
 // The shared title drag window, made on first use and owned by the
 // application object.
 TDBGridTitleDragWin* GetTitleDragWin();
+
+// ---------------------------------------------------------------------------
+// Navigator and scroll-bar panels (DBGridEhToolCtrlsNavigator.cpp).
+
+class TDBGridEhNavigatorPanel;
+
+// The navigator's pictures (ten 10 x 10 glyphs in button order, normal and
+// greyed) and the menu that copies a total; one for the program.
+class TDBGridEhRes : public TComponent {
+  VELMORA_CLASS(TDBGridEhRes)
+  using inherited = TComponent;
+public:
+  explicit TDBGridEhRes(TComponent* AOwner);
+  ~TDBGridEhRes() override;
+  TImageList* IMList10 = nullptr;
+  TImageList* IMList10D = nullptr;
+  TPopupMenu* PopupMenu1 = nullptr;
+  TMenuItem* Copy1 = nullptr;
+  TCustomImageList* GetIMList10() const { return IMList10; }
+  TCustomImageList* GetIMList10Disabled() const { return IMList10D; }
+  // Puts the item's hint (a total's text) on the clipboard.
+  void Copy1Click(TObject* Sender);
+};
+TDBGridEhRes* DBGridEhRes();
+
+enum TNavButtonStyleItem { nsAllowTimer, nsFocusRect };
+using TNavButtonStyle = TSet<TNavButtonStyleItem>;
+using TNavClickEh = std::function<void(TObject* Sender, TNavigateBtnEh Button)>;
+
+// A record button, a divider or an information box of the navigator.
+class TNavButtonEh : public TSpeedButton {
+  VELMORA_CLASS(TNavButtonEh)
+  using inherited = TSpeedButton;
+public:
+  explicit TNavButtonEh(TComponent* AOwner);
+  TNavigateBtnEh Index() const { return FIndex; }
+  TNavButtonStyle NavStyle() const { return FNavStyle; }
+  void SetNavStyle(TNavButtonStyle Value) { FNavStyle = Value; }
+  Integer ImageIndex() const { return FImageIndex; }
+  void SetImageIndex(Integer Value);
+  TCustomImageList* Images() const { return FImages; }
+  void SetImages(TCustomImageList* Value);
+  TCustomImageList* DisabledImages() const { return FDisabledImages; }
+  void SetDisabledImages(TCustomImageList* Value);
+  TTimer* RepeatTimer() const { return FRepeatTimer; }
+  // Set: paints the element instead of a button.
+  TNotifyEvent FOnPaint;
+
+protected:
+  void Paint() override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+
+private:
+  friend class TDBGridEhNavigatorPanel;
+  void TimerExpired(TObject* Sender);
+  TCustomImageList* FDisabledImages = nullptr;
+  Integer FImageIndex = -1;
+  TCustomImageList* FImages = nullptr;
+  TNavigateBtnEh FIndex = nbFirstEh;
+  TNavButtonStyle FNavStyle;
+  TTimer* FRepeatTimer = nullptr;   // owned as a component, made on demand
+};
+
+class TNavDataLinkEh : public TDataLink {
+  VELMORA_CLASS(TNavDataLinkEh)
+public:
+  explicit TNavDataLinkEh(TDBGridEhNavigatorPanel* ANav) : FNavigator(ANav) {}
+  ~TNavDataLinkEh() override;
+
+protected:
+  void EditingChanged() override;
+  void DataSetChanged() override;
+  void ActiveChanged() override;
+
+private:
+  TDBGridEhNavigatorPanel* FNavigator;
+};
+
+// A total's text and where it stands in the selection box.
+struct TSelectionInfoPanelDataItemEh {
+  String Text;
+  Integer Start = 0;
+  Integer Finish = 0;
+};
+
+// The navigator at the left end of the grid's horizontal scroll bar: the
+// records count, the record buttons, the search panel when it lives here,
+// and the totals of the selected cells.
+class TDBGridEhNavigatorPanel : public TCustomControl {
+  VELMORA_CLASS(TDBGridEhNavigatorPanel)
+  using inherited = TCustomControl;
+public:
+  explicit TDBGridEhNavigatorPanel(TComponent* AOwner);
+  ~TDBGridEhNavigatorPanel() override;
+
+  TDataSource* DataSource() const { return FDataLink->DataSource(); }
+  void SetDataSource(TDataSource* Value);
+  TNavButtonSetEh VisibleButtons() const { return FVisibleButtons; }
+  void SetVisibleButtons(TNavButtonSetEh Value);
+  TGridSBItemsEh VisibleItems() const { return FVisibleItems; }
+  void SetVisibleItems(TGridSBItemsEh Value);
+  TStrings* Hints() const { return FHints.get(); }
+  void SetHints(TStrings* Value);
+  TCustomImageList* Images() const { return FImages; }
+  void SetImages(TCustomImageList* Value);
+  TCustomImageList* DisabledImages() const { return FDisabledImages; }
+  void SetDisabledImages(TCustomImageList* Value);
+  bool Flat() const { return FFlat; }
+  void SetFlat(bool Value);
+  TColor BorderColor() const { return FBorderColor; }
+  void SetBorderColor(TColor Value);
+  TCustomControl* SearchPanelControl() const { return FSearchPanelControl; }
+  void SetSearchPanelControl(TCustomControl* Value);
+  TNavigateBtnEh FocusedButton() const { return FFocusedButton; }
+  TNavButtonEh* NavButton(TNavigateBtnEh Index) const { return NavButtons[std::size_t(Index)]; }
+  TNavButtonEh* RecordsInfoPanel() const { return FRecordsInfoPanel; }
+  TNavButtonEh* SelectionInfoPanel() const { return FSelectionInfoPanel; }
+  TNavButtonEh* NavButtonsDivider() const { return FNavButtonsDivider; }
+  TNavButtonEh* SelectionInfoDivider() const { return FSelectionInfoDivider; }
+  const std::vector<TSelectionInfoPanelDataItemEh>& SelectionInfoPanelDataEh() const { return FSelectionInfoData; }
+  // The grid is always the parent's parent.
+  TCustomDBGridEh* Grid() const;
+
+  virtual Integer DividerWidth() { return 7; }
+  virtual void NavBtnClick(TNavigateBtnEh Index);
+
+  // Sum, count, average, minimum and maximum of the selected cells; count 0
+  // and the others Null when nothing counts.
+  bool GetGridAggrInfo(std::array<Variant, 5>& ResultArr);
+  String GetSelectionInfoPanelText();
+  String RecordsInfoText();
+  Integer OptimalWidth();
+  void ResetWidth();
+  bool CheckConfirmDelete();
+  void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
+
+  // The button states, on dataset, editing and activation changes.
+  void UpdateButtonStates();
+  // The records count and the totals, on selection changes.
+  void UpdateInfo();
+  // Lays the elements out from the left edge; answers the total width.
+  Integer AlignElements();
+
+  TNavClickEh FBeforeAction;
+  TNavClickEh FOnNavClick;
+
+protected:
+  void Paint() override;
+  void Loaded() override;
+  void KeyDown(Word& Key, TShiftState Shift) override;
+  void WMGetDlgCode(TMessage& Message) override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+
+private:
+  friend class TNavDataLinkEh;
+  void InitButtons();
+  void ApplyHints();
+  void VisibilityChanged();
+  void BtnMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  void SelectionInfoMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  void PaintRecordsInfo(TObject* Sender);
+  void PaintSelectionInfo(TObject* Sender);
+  void PaintDivider(TObject* Sender);
+  void DeleteSelection(TCustomDBGridEh* G);
+  void SetFocusedButton(TNavigateBtnEh Value);
+
+  std::unique_ptr<TNavDataLinkEh> FDataLink;
+  TNavButtonSetEh FVisibleButtons = AllNavButtonsEh;
+  std::unique_ptr<TStringList> FHints;
+  std::unique_ptr<TStringList> FDefHints;
+  Integer ButtonWidth = 0;
+  TPoint MinBtnSize{10, 10};
+  TNavigateBtnEh FFocusedButton = nbFirstEh;
+  bool FFlat = true;
+  TCustomImageList* FDisabledImages = nullptr;
+  TCustomImageList* FImages = nullptr;
+  TColor FBorderColor = clBtnShadow;
+  String FSelectionInfoPanelText;
+  TGridSBItemsEh FVisibleItems = AllGridSBItemsEh;
+  TCustomControl* FSearchPanelControl = nullptr;
+  std::array<TNavButtonEh*, 10> NavButtons{};
+  TNavButtonEh* FNavButtonsDivider = nullptr;
+  TNavButtonEh* FRecordsInfoPanel = nullptr;
+  TNavButtonEh* FSelectionInfoDivider = nullptr;
+  TNavButtonEh* FSelectionInfoPanel = nullptr;
+  std::vector<TSelectionInfoPanelDataItemEh> FSelectionInfoData;
+  String FRecordsInfoText;
+};
+
+// The grid's scroll-bar panel with the navigator beside its bar (the
+// horizontal kind only).
+class TDBGridEhScrollBarPanelControl : public TGridScrollBarPanelControlEh, public IDBGridEhNavigatorHostEh {
+  VELMORA_CLASS(TDBGridEhScrollBarPanelControl)
+  using inherited = TGridScrollBarPanelControlEh;
+public:
+  TDBGridEhScrollBarPanelControl(TComponent* AOwner, TScrollBarKind AKind);
+  TDBGridEhNavigatorPanel* ExtraPanel() const { return FExtraPanel; }
+
+  void GridSelectionChanged() override;
+  void DataSetChanged() override;
+  void UpdateNavigator(bool Visible, TDataSource* DataSource, TColor BorderColor, TNavButtonSetEh Buttons,
+                       TGridSBItemsEh Items) override;
+  void SetNavigatorSearchPanelControl(TCustomControl* Control) override;
+  TCustomControl* NavigatorSearchPanelControl() override;
+
+protected:
+  void Resize() override;
+
+private:
+  TDBGridEhNavigatorPanel* FExtraPanel = nullptr;   // owned as a component
+};

@@ -146,10 +146,13 @@ void ShowDBGridFilterDropDownForm(TCustomDBGridEh* Grid, TColumnEh* Column)
   const TPoint TopLeft = Grid->ClientToScreen(TPoint(R.Left, R.Top));
   const TPoint BottomRight = Grid->ClientToScreen(TPoint(R.Right, R.Bottom));
   const TRect Screen(TopLeft.X, TopLeft.Y, BottomRight.X, BottomRight.Y);
+  Grid->SetInTitleFilterListbox(Column);
   F->ExecuteNomodal(Screen, nullptr,
                     [F](TCustomForm*, bool Accept, TDynVarsEh*, TDropDownFormSysParams*) {
                       TColumnEh* C = F->FColumn;
                       TCustomDBGridEh* G = C ? C->GetGrid() : nullptr;
+                      if (G)
+                        G->SetInTitleFilterListbox(nullptr);
                       if (!Accept || !G)
                         return;
                       C->STFilter()->SetExpressionFromCheckedValues(F->BaseList(), F->FListValuesCheckingState);

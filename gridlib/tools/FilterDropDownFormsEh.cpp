@@ -6,6 +6,8 @@
 #include "gridlib/foundation/ToolCtrlsEh.h"
 #include "platform/gui/Windows.h"
 
+#include <algorithm>
+
 namespace {
 
 TFilterDropDownForm* FormOfList(TCustomListboxEh* Listbox)
@@ -25,7 +27,8 @@ public:
   {
     TFilterDropDownForm* F = FormOfList(Listbox);
     TCanvas* C = Listbox->Canvas();
-    const bool Selected = State.Contains(gdSelected);
+    const bool Dragged = F && F->InDragRange(Index);
+    const bool Selected = State.Contains(gdSelected) || Dragged;
     C->Brush()->SetColor(Selected ? clHighlight : Listbox->Color());
     C->Font()->SetColor(Selected ? clHighlightText : Listbox->Font()->Color());
     C->FillRect(Rect);
@@ -35,20 +38,46 @@ public:
     const Integer Box = std::min<Integer>(13, Rect.Height() - 2);
     const TRect B(Rect.Left + 2, Rect.Top + (Rect.Height() - Box) / 2, Rect.Left + 2 + Box,
                   Rect.Top + (Rect.Height() - Box) / 2 + Box);
-    PaintButtonControlEh(C, B, clNone, bcsCheckboxEh, 0, true, false, true, Check);
+    PaintButtonControlEh(C, B, clNone, bcsCheckboxEh, Dragged ? 1 : 0, true, false, true, Check);
     C->Brush()->SetStyle(bsClear);
     String Text = Listbox->Items()->Strings(Index);
     if (Text.isEmpty())
       Text = GridLibLanguageConsts()->STFilterListItem_Empties();
     C->TextOut(B.Right + 4, Rect.Top + 1, Text);
   }
+  void MouseDown(TCustomListboxEh* Listbox, Integer Index, TMouseButton Button, TShiftState, TPoint) override
+  {
+    TFilterDropDownForm* F = FormOfList(Listbox);
+    if (!F || Button != mbLeft)
+      return;
+    F->FPopupListboxDownIndex = Index;
+    F->FPopupListboxDragHoverIndex = Index;
+    Listbox->Invalidate();
+  }
+  void MouseMove(TCustomListboxEh* Listbox, Integer Index, TShiftState, TPoint) override
+  {
+    TFilterDropDownForm* F = FormOfList(Listbox);
+    if (!F || F->FPopupListboxDownIndex < 0 || Index == F->FPopupListboxDragHoverIndex)
+      return;
+    F->FPopupListboxDragHoverIndex = Index;
+    Listbox->Invalidate();
+  }
   void MouseUp(TCustomListboxEh* Listbox, Integer Index, TMouseButton Button, TShiftState, TPoint) override
   {
     TFilterDropDownForm* F = FormOfList(Listbox);
     if (!F || Button != mbLeft)
       return;
-    F->FEnterNotClearData = true;
-    F->ExecuteRow(Index);
+    const Integer Down = F->FPopupListboxDownIndex;
+    if (Down >= 0 && Index != Down) {
+      F->FPopupListboxDragHoverIndex = Index;
+      F->FinishDragChecking();
+    } else {
+      F->FEnterNotClearData = true;
+      F->ExecuteRow(Index);
+    }
+    F->FPopupListboxDownIndex = -1;
+    F->FPopupListboxDragHoverIndex = -1;
+    Listbox->Invalidate();
   }
   void KeyPress(TCustomListboxEh* Listbox, Integer Index, QChar& Key, TShiftState) override
   {
@@ -272,6 +301,35 @@ void TFilterDropDownForm::ExecuteRow(Integer VisibleIndex)
     UpdateSelectAllState();
   }
   FEnterNotClearData = false;
+  FFilterList->Invalidate();
+}
+
+bool TFilterDropDownForm::InDragRange(Integer VisibleIndex) const
+{
+  const Integer Down = FPopupListboxDownIndex;
+  const Integer Hover = FPopupListboxDragHoverIndex;
+  if (Down < 0 || Hover < 0 || Down == Hover)
+    return false;
+  return VisibleIndex >= std::min(Down, Hover) && VisibleIndex <= std::max(Down, Hover);
+}
+
+void TFilterDropDownForm::FinishDragChecking()
+{
+  const Integer Rows = Integer(FListRefCheckingState.size());
+  const Integer Down = FPopupListboxDownIndex;
+  const Integer Hover = std::clamp(FPopupListboxDragHoverIndex, 0, Rows - 1);
+  if (Down < 0 || Down >= Rows)
+    return;
+  // The select-all row stands for its own state; the range counts from the
+  // first value row.
+  const bool Former = Down == 0 ? FSelectAllState == cbChecked
+                                : FListValuesCheckingState[std::size_t(FListRefCheckingState[std::size_t(Down)])];
+  for (Integer I = std::max(std::min(Down, Hover), 1); I <= std::max(Down, Hover); ++I) {
+    const Integer Base = FListRefCheckingState[std::size_t(I)];
+    if (Base >= 0 && std::size_t(Base) < FListValuesCheckingState.size())
+      FListValuesCheckingState[std::size_t(Base)] = !Former;
+  }
+  UpdateSelectAllState();
   FFilterList->Invalidate();
 }
 

@@ -55,6 +55,14 @@ public:
   std::vector<Integer> FListRefCheckingState;
   TCheckBoxState FSelectAllState = cbUnchecked;
   bool FEnterNotClearData = false;
+  // The visible rows pressed and dragged over while checking several.
+  Integer FPopupListboxDownIndex = -1;
+  Integer FPopupListboxDragHoverIndex = -1;
+  // Whether a visible row lies in the range being dragged over.
+  bool InDragRange(Integer VisibleIndex) const;
+  // The drag ended on another row: every row of the range takes the
+  // opposite of the pressed row's former state.
+  void FinishDragChecking();
   Integer FMenuItemHeight = 0;
   Integer FLeftMargin = 0;
 

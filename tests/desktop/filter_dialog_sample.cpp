@@ -6,7 +6,8 @@
 //    | dlg=<1 while the dialog shows> | cond=<the name column's condition>
 //    | name=<x,y> (the first row's name cell, in the form's client area)
 //    | custom=<x,y> (the drop-down's "(Условие...)" button, on the screen)
-//    | focus=<control>"
+//    | focus=<control> | fbtn=<x,y> (the name title's filter button, in the
+//    form's client area)"
 #include "tests/desktop/DBGridSample.h"
 
 #include "gridlib/tools/DBGridEhSimpleFilterDlg.h"
@@ -44,12 +45,17 @@ public:
           TPoint(F->FCustomFilterButton->Width() / 2, F->FCustomFilterButton->Height() / 2));
       Custom = QStringLiteral("%1,%2").arg(P.X).arg(P.Y);
     }
-    return QStringLiteral("FILTER: rows=%1 | dd=%2 | dlg=%3 | cond=%4 | name=%5 | custom=%6 | focus=%7")
+    TColumnEh* Name = Grid->Columns()->Columns(0);
+    const TRect B = Grid->CalcTitleFilterButtonRect(Name, Grid->CellRect(Grid->DataColToGridCol(0), 0, false));
+    const TPoint BS = Grid->ClientToScreen(TPoint((B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2));
+    const TPoint Origin = ClientOrigin();
+    const String Button = QStringLiteral("%1,%2").arg(BS.X - Origin.X).arg(BS.Y - Origin.Y);
+    return QStringLiteral("FILTER: rows=%1 | dd=%2 | dlg=%3 | cond=%4 | name=%5 | custom=%6 | focus=%7 | fbtn=%8")
       .arg(Parts->Active() ? Parts->RecordCount() : -1)
       .arg(F->Visible() ? 1 : 0)
       .arg(D && D->Visible() ? 1 : 0)
       .arg(QString(Grid->Columns()->Columns(0)->STFilter()->ExpressionStr()).replace(QLatin1Char(' '), QLatin1Char('_')))
-      .arg(CellCentre(0, Grid->TopDataOffset()), Custom, FocusName());
+      .arg(CellCentre(0, Grid->TopDataOffset()), Custom, FocusName(), Button);
   }
 };
 

@@ -287,6 +287,51 @@ TEST_F(DBGridEhFilterRowTest, SortMarkersOrderTheQuery)
 
 // --- Memory table.
 
+// The filter cells' drop-down buttons stay faint until the mouse comes to
+// them; with the back drawn only when hot, a button away from the mouse is
+// a bare arrow.
+TEST_F(DBGridEhFilterRowTest, FilterCellButtonsDrawFaintUntilTheMouseIsOverThem)
+{
+  ShowQueryGrid();
+  const Integer GridCol = Grid->DataColToGridCol(0);
+  const TRect Cell = Grid->CalcCellRect(GridCol, Grid->TitleRowCount());
+  const Integer W = Grid->InplaceEditorButtonWidth();
+  ASSERT_GT(W, 4);
+  const TRect Button(Cell.Right - W, Cell.Top, Cell.Right, Cell.Bottom);
+  // How much the button's place differs from the cell's own background.
+  auto Ink = [&](const QImage& Image) {
+    const QRgb Back = Image.pixel(Cell.Left + 3, Cell.Bottom - 2);
+    Integer N = 0;
+    for (Integer Y = Button.Top; Y < Button.Bottom; ++Y)
+      for (Integer X = Button.Left; X < Button.Right; ++X) {
+        const QRgb P = Image.pixel(X, Y);
+        N += std::abs(qRed(P) - qRed(Back)) + std::abs(qGreen(P) - qGreen(Back)) + std::abs(qBlue(P) - qBlue(Back));
+      }
+    return N;
+  };
+  auto MoveTo = [&](TPoint P) {
+    SendGridMouse(Grid, QEvent::MouseMove, P, Qt::NoButton, Qt::NoButton);
+    Application->ProcessMessages();
+  };
+  MoveTo(TPoint(Cell.Left + 3, Grid->ClientHeight() - 5));
+  const QImage Faint = Snapshot();
+  MoveTo(TPoint(Button.Left + W / 2, (Button.Top + Button.Bottom) / 2));
+  const QImage Hot = Snapshot();
+  gui_test::SaveImage(Faint, QStringLiteral("filter_cell_button_faint.png"));
+  gui_test::SaveImage(Hot, QStringLiteral("filter_cell_button_hot.png"));
+  EXPECT_GT(Ink(Faint), 0) << "drawn faintly";
+  EXPECT_GT(Ink(Hot), Ink(Faint) * 2) << "the mouse over the button draws it in full";
+
+  Grid->STFilter()->SetFilterButtonDrawBackTime(edbtWhenHotEh);
+  MoveTo(TPoint(Cell.Left + 3, Grid->ClientHeight() - 5));
+  const QImage Bare = Snapshot();
+  MoveTo(TPoint(Button.Left + W / 2, (Button.Top + Button.Bottom) / 2));
+  const QImage BackWhenHot = Snapshot();
+  EXPECT_GT(Ink(Bare), 0) << "the arrow shows without its back";
+  EXPECT_GT(Ink(BackWhenHot), Ink(Bare)) << "the back comes with the mouse";
+  EXPECT_TRUE(Grid->STFilter()->FilterButtonDrawBackTimeStored());
+}
+
 class DBGridEhFilterRowMemTableTest : public DBGridFormTest {
 protected:
   void TearDown() override

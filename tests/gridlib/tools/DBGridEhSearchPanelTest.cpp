@@ -5,7 +5,9 @@
 // user goes on typing, stopped by a key and by the grid going.
 #include "tests/gridlib/tools/DBGridEhToolCtrlsTestSupport.h"
 
+#include "gridlib/foundation/SettingsKeepersEh.h"
 #include "gridlib/memtable/MemTableEh.h"
+#include "platform/gui/Menus.h"
 #include "gridlib/tools/DBGridEhSearchPanelControl.h"
 #include "tests/gridlib/dbgrid/DBGridTestSupport.h"
 
@@ -622,6 +624,98 @@ TEST_F(SearchPanelMemTableTest, HitsArePaintedInTheCells)
   EXPECT_GT(CountColour(OtherHit, Hit), 20);
   EXPECT_EQ(CountColour(OtherHit, Current), 0);
   EXPECT_EQ(CountColour(NoHit, Hit), 0);
+}
+
+// The options button's menu: the offered options checked as they stand; a
+// click changes the option and leaves the menu open; the options are kept
+// in the grid's saved layout while the panel is enabled.
+TEST_F(SearchPanelQueryTest, OptionsMenuOffersTheOptionsAndTheLayoutKeepsThem)
+{
+  Open(FindSql, PanelOn);
+  TDBGridSearchPanelControlEh* Panel = PanelOf(Grid);
+  ASSERT_TRUE(Panel);
+  TDBGridSearchPanelEh* SP = Grid->SearchPanel();
+  QStringList Captions;
+  QStringList ScopeCaptions;
+  std::vector<bool> ScopeChecks;
+  String Pick;
+  TPopupMenu::SetPopupHook([&](TPopupMenu* Menu) -> TMenuItem* {
+    Captions.clear();
+    ScopeCaptions.clear();
+    ScopeChecks.clear();
+    TMenuItem* Picked = nullptr;
+    for (Integer I = 0; I < Menu->Items()->Count(); ++I) {
+      TMenuItem* Item = Menu->Items()->Items(I);
+      Captions << Item->Caption() + (Item->Checked() ? QStringLiteral(" [x]") : QString());
+      for (Integer J = 0; J < Item->Count(); ++J) {
+        ScopeCaptions << Item->Items(J)->Caption();
+        ScopeChecks.push_back(Item->Items(J)->Checked());
+        if (Item->Items(J)->Caption() == Pick)
+          Picked = Item->Items(J);
+      }
+      if (Item->Caption() == Pick)
+        Picked = Item;
+    }
+    return Picked;
+  });
+  ScopeExit Unhook([] { TPopupMenu::SetPopupHook(nullptr); });
+  auto Choose = [&](const char* Caption) {
+    Pick = S(Caption);
+    gui_test::Click(Panel->FindButton(gnfbOptionsEh));
+    Application->ProcessMessages();
+  };
+
+  Choose("С учетом регистра");
+  EXPECT_EQ(Captions, QStringList({S("Область поиска"), S("С учетом регистра"), S("Целые слова"), S("Начинается с"),
+                                   S("(Закрыть)")}));
+  EXPECT_EQ(ScopeCaptions, QStringList({S("Текущая колонка"), S("Вся таблица")}));
+  EXPECT_EQ(ScopeChecks, (std::vector<bool>{false, true}));
+  EXPECT_TRUE(SP->CaseSensitive());
+  Choose("Целые слова");
+  EXPECT_TRUE(Captions.contains(S("С учетом регистра [x]"))) << "checked as it stands";
+  EXPECT_TRUE(SP->WholeWords());
+  Choose("Текущая колонка");
+  EXPECT_EQ(SP->SearchScope(), gssCurrentColumnEh);
+  Choose("Текущая колонка");
+  EXPECT_EQ(ScopeChecks, (std::vector<bool>{true, false}));
+  EXPECT_EQ(SP->SearchScope(), gssEntireGridEh) << "the checked scope clicked again flips both";
+  Choose("Начинается с");
+  EXPECT_TRUE(SP->CellBeginsWithMode());
+  Choose("(Закрыть)");
+  EXPECT_TRUE(SP->CellBeginsWithMode()) << "closing changes nothing";
+
+  SP->SetOptionsPopupMenuItems({gsmuWholeWordsEh});
+  Choose("Целые слова");
+  EXPECT_EQ(Captions, QStringList({S("Целые слова [x]"), S("(Закрыть)")}));
+  EXPECT_FALSE(SP->WholeWords());
+
+  // Kept in the saved layout and read back into a grid with the defaults.
+  SP->SetSearchScope(gssCurrentColumnEh);
+  auto Keeper = std::make_unique<TSettingsKeeperEh>();
+  Grid->WriteSettings(Keeper.get());
+  TSettingsKeeperEh* Saved = nullptr;
+  ASSERT_TRUE(Keeper->TryGetSubsettingsValue(S("SearchPanel"), Saved));
+  String Text;
+  ASSERT_TRUE(Saved->TryGetStringValue(S("SearchScope"), Text));
+  EXPECT_EQ(Text, S("gssCurrentColumnEh"));
+  ASSERT_TRUE(Saved->TryGetStringValue(S("CaseSensitive"), Text));
+  EXPECT_EQ(Text, S("True"));
+  ASSERT_TRUE(Saved->TryGetStringValue(S("WholeWords"), Text));
+  EXPECT_EQ(Text, S("False"));
+  SP->SetSearchScope(gssEntireGridEh);
+  SP->SetCaseSensitive(false);
+  SP->SetCellBeginsWithMode(false);
+  Grid->ReadSettings(Keeper.get());
+  EXPECT_EQ(SP->SearchScope(), gssCurrentColumnEh);
+  EXPECT_TRUE(SP->CaseSensitive());
+  EXPECT_TRUE(SP->CellBeginsWithMode());
+
+  // Without the panel the layout says nothing of it.
+  SP->SetEnabled(false);
+  auto Bare = std::make_unique<TSettingsKeeperEh>();
+  Grid->WriteSettings(Bare.get());
+  ASSERT_TRUE(Bare->TryGetSubsettingsValue(S("SearchPanel"), Saved));
+  EXPECT_FALSE(Saved->TryGetStringValue(S("CaseSensitive"), Text));
 }
 
 } // namespace

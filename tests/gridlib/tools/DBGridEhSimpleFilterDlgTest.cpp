@@ -66,6 +66,9 @@ TEST_F(SimpleFilterDialogTest, TwoConditionsChosenInTheDialogFilterTheRows)
     EXPECT_EQ(D->bCancel->Caption(), S("Отмена"));
     EXPECT_EQ(D->ComboBox1->Items()->Count(), 11) << "a number column: the empty row and 10 operators";
     EXPECT_EQ(D->DBComboBoxEh1->Items()->Count(), 6) << "the column's distinct values";
+    for (TControl* Hidden : std::initializer_list<TControl*>{D->DBNumberEditEh1, D->DBNumberEditEh2,
+                                                            D->DBDateTimeEditEh1, D->DBDateTimeEditEh2})
+      EXPECT_FALSE(Hidden->Visible()) << "the form carries its number and date editors hidden";
     ChooseOperator(D->ComboBox1, S("больше или равно"));
     D->DBComboBoxEh1->SetText(S("2"));
     ChooseOperator(D->ComboBox2, S("меньше"));
