@@ -69,7 +69,7 @@ private:
 // does not define, is replaced and conversion goes on. InUnit is the size
 // of one source unit to skip on an error.
 QByteArray Convert(const TIconv& Cd, const char* In, size_t InLength, size_t InUnit,
-                   const QByteArray& Replacement)
+                   const QByteArray& Replacement, size_t* Replaced = nullptr)
 {
   QByteArray Out;
   std::vector<char> Buffer(4096);
@@ -96,12 +96,32 @@ QByteArray Convert(const TIconv& Cd, const char* In, size_t InLength, size_t InU
     Src += Units;
     Left -= Units;
     Out.append(Replacement);
+    if (Replaced)
+      ++*Replaced;
     iconv(Cd.Handle(), nullptr, nullptr, nullptr, nullptr);   // reset shift state
   }
   return Out;
 }
 
 }  // namespace
+
+bool TryStringToCodePage(const String& S, Cardinal CodePage, AnsiString& Out)
+{
+  if (CodePage == CP_UTF8) {
+    Out = S.toUtf8();
+    return true;
+  }
+  const TCodePageName* N = Find(CodePage);
+  if (!N)
+    return false;
+  TIconv Cd(N->Iconv, "UTF-16LE");
+  if (!Cd.Valid())
+    return false;
+  size_t Replaced = 0;
+  Out = Convert(Cd, reinterpret_cast<const char*>(S.utf16()), static_cast<size_t>(S.size()) * 2, 2,
+                QByteArrayLiteral("?"), &Replaced);
+  return Replaced == 0;
+}
 
 AnsiString StringToCodePage(const String& S, Cardinal CodePage)
 {
