@@ -10,10 +10,12 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Graphics.h"
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/CodePages.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <cmath>
+#include <cstring>
 #include <exception>
 
 namespace {
@@ -537,6 +539,316 @@ void TDBGridEhImport::ImportFromFile(const String& FileName, bool IsImportAll)
 {
   TFileStream File(FileName, fmOpenRead | fmShareDenyWrite);
   ImportFromStream(&File, IsImportAll);
+}
+
+// ---------------------------------------------------------------------------
+// Tab-separated text, Unicode text and CSV.
+
+QChar DBGridEhCSVSeparator = QLatin1Char(';');
+QChar DBGridEhCSVQuoteChar = QLatin1Char('"');
+
+namespace {
+
+const QChar TabCharEh = QLatin1Char('\t');
+const QChar QuoteCharEh = QLatin1Char('"');
+const QByteArray Utf8BomEh("\xEF\xBB\xBF");
+
+// A tab text cell that a reader would split or unquote.
+bool TextCellNeedsQuotesEh(const String& Text)
+{
+  if (Text.startsWith(QuoteCharEh))
+    return true;
+  for (QChar C : Text)
+    if (C == TabCharEh || C == QLatin1Char('\r') || C == QLatin1Char('\n'))
+      return true;
+  return false;
+}
+
+String QuotedEh(const String& Text, QChar Quote)
+{
+  String Doubled = Text;
+  Doubled.replace(Quote, String(2, Quote));
+  return Quote + Doubled + Quote;
+}
+
+bool IsLineEndEh(QChar C) { return C == QLatin1Char('\r') || C == QLatin1Char('\n'); }
+
+} // namespace
+
+void TDBGridEhExportAsText::ExportToStream(TStream* AStream, bool IsExportAll)
+{
+  FirstRec = true;
+  FStringValue.clear();
+  TDBGridEhExport::ExportToStream(AStream, IsExportAll);
+}
+
+void TDBGridEhExportAsText::WriteRowSeparator()
+{
+  if (FirstRec)
+    FirstRec = false;
+  else
+    FStringValue += QStringLiteral("\r\n");
+}
+
+void TDBGridEhExportAsText::WriteCellSeparator()
+{
+  if (FirstCell)
+    FirstCell = false;
+  else
+    FStringValue += TabCharEh;
+}
+
+String TDBGridEhExportAsText::CellText(const String& Text) const
+{
+  return TextCellNeedsQuotesEh(Text) ? QuotedEh(Text, QuoteCharEh) : Text;
+}
+
+void TDBGridEhExportAsText::WriteTitle(TColumnsEhList* ColumnsList)
+{
+  WriteRowSeparator();
+  FirstCell = true;
+  for (Integer I = 0; I < ColumnsList->Count(); ++I) {
+    WriteCellSeparator();
+    FStringValue += CellText(ColumnsList->Items(I)->Title()->Caption());
+  }
+}
+
+void TDBGridEhExportAsText::WriteRecord(TColumnsEhList* ColumnsList)
+{
+  WriteRowSeparator();
+  FirstCell = true;
+  TDBGridEhExport::WriteRecord(ColumnsList);
+}
+
+void TDBGridEhExportAsText::WriteFooter(TColumnsEhList* ColumnsList, Integer FooterNo)
+{
+  WriteRowSeparator();
+  FirstCell = true;
+  TDBGridEhExport::WriteFooter(ColumnsList, FooterNo);
+}
+
+void TDBGridEhExportAsText::WriteDataCell(TColumnEh* Column, TColCellParamsEh* ColCellParams)
+{
+  WriteCellSeparator();
+  TField* F = Column->Field();
+  const bool EditFormat = F && dynamic_cast<TNumericField*>(F) && FDBGridEh->Center() &&
+                          FDBGridEh->Center()->PreferEditFormatForNumberFields();
+  FStringValue += CellText(EditFormat ? Column->EditText() : ColCellParams->Text());
+}
+
+void TDBGridEhExportAsText::WriteFooterCell(Integer, Integer, const String& Text, TAlignment, TColor, TFont*,
+                                            TColumnEh*)
+{
+  WriteCellSeparator();
+  FStringValue += CellText(Text);
+}
+
+void TDBGridEhExportAsText::WriteSuffix()
+{
+  Stream()->WriteBuffer(EncodeText(FStringValue));
+  FStringValue.clear();
+}
+
+QByteArray TDBGridEhExportAsText::EncodeText(const String& Text) const
+{
+  AnsiString Bytes;
+  if (TryStringToCodePage(Text, CP_RUSSIAN_ANSI, Bytes))
+    return Bytes;
+  // The code page would turn characters into '?': keep them all instead.
+  return Utf8BomEh + Text.toUtf8();
+}
+
+QByteArray TDBGridEhExportAsUnicodeText::EncodeText(const String& Text) const
+{
+  static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "UTF-16 code units are written as they lie in memory");
+  return QByteArray(reinterpret_cast<const char*>(Text.utf16()), Text.size() * 2);
+}
+
+TDBGridEhExportAsCSV::TDBGridEhExportAsCSV() : FSeparator(DBGridEhCSVSeparator), FQuoteChar(DBGridEhCSVQuoteChar) {}
+
+void TDBGridEhExportAsCSV::WriteCellSeparator()
+{
+  if (FirstCell)
+    FirstCell = false;
+  else if (!FSeparator.isNull())
+    FStringValue += FSeparator;
+}
+
+String TDBGridEhExportAsCSV::CellText(const String& Text) const
+{
+  return FQuoteChar.isNull() ? Text : QuotedEh(Text, FQuoteChar);
+}
+
+void TDBGridEhExportAsCSV::WriteTitle(TColumnsEhList* ColumnsList)
+{
+  TDBGridEhExportAsText::WriteTitle(ColumnsList);
+}
+
+void TDBGridEhExportAsCSV::WriteDataCell(TColumnEh*, TColCellParamsEh* ColCellParams)
+{
+  WriteCellSeparator();
+  FStringValue += CellText(ColCellParams->Text());
+}
+
+std::vector<std::vector<String>> ParseSeparatedTextEh(const String& Text, QChar Separator, QChar Quote)
+{
+  std::vector<std::vector<String>> Rows;
+  const qsizetype End = [&] {
+    const qsizetype Nul = Text.indexOf(QChar(0));
+    return Nul < 0 ? Text.size() : Nul;
+  }();
+  qsizetype I = 0;
+  std::vector<String> Row;
+  while (I < End) {
+    String Field;
+    if (!Quote.isNull() && Text[I] == Quote) {
+      // A quoted field: runs to the quote not doubled; without one it is
+      // plain text after all.
+      qsizetype J = I + 1;
+      String Inner;
+      bool Closed = false;
+      while (J < End) {
+        if (Text[J] == Quote) {
+          if (J + 1 < End && Text[J + 1] == Quote) {
+            Inner += Quote;
+            J += 2;
+            continue;
+          }
+          Closed = true;
+          ++J;
+          break;
+        }
+        Inner += Text[J++];
+      }
+      if (Closed) {
+        Field = Inner;
+        I = J;
+      }
+    }
+    // Plain text (or what follows a closing quote) up to a separator or a line end.
+    while (I < End && Text[I] != Separator && !IsLineEndEh(Text[I]))
+      Field += Text[I++];
+    Row.push_back(Field);
+    if (I >= End)
+      break;
+    if (Text[I] == Separator) {
+      ++I;
+      if (I >= End)
+        Row.push_back(String());   // a separator at the very end: one more empty field
+      continue;
+    }
+    // A line end: CR LF, LF or CR.
+    if (Text[I] == QLatin1Char('\r') && I + 1 < End && Text[I + 1] == QLatin1Char('\n'))
+      ++I;
+    ++I;
+    Rows.push_back(std::move(Row));
+    Row.clear();
+  }
+  if (!Row.empty())
+    Rows.push_back(std::move(Row));
+  return Rows;
+}
+
+void TDBGridEhImportAsText::ImportFromStream(TStream* AStream, bool IsImportAll)
+{
+  FIgnoreAll = false;
+  TDBGridEhImport::ImportFromStream(AStream, IsImportAll);
+}
+
+String TDBGridEhImportAsText::DecodeText(const QByteArray& Bytes) const
+{
+  if (Bytes.startsWith(Utf8BomEh))
+    return QString::fromUtf8(Bytes.constData() + Utf8BomEh.size(), Bytes.size() - Utf8BomEh.size());
+  return CodePageToString(Bytes, CP_RUSSIAN_ANSI);
+}
+
+String TDBGridEhImportAsUnicodeText::DecodeText(const QByteArray& Bytes) const
+{
+  qsizetype Units = 0;
+  while (Units * 2 + 1 < Bytes.size() && (Bytes[Units * 2] != 0 || Bytes[Units * 2 + 1] != 0))
+    ++Units;
+  // A half code unit at the end of the data is not UTF-16 text.
+  if (Units * 2 + 1 == Bytes.size())
+    throw Exception(String::fromLatin1(ClassNameForErrors()) + QStringLiteral(".CheckState: ") +
+                    GridLibLanguageConsts()->InvalidTextFormat());
+  String Text(Units, Qt::Uninitialized);
+  std::memcpy(Text.data(), Bytes.constData(), std::size_t(Units) * 2);
+  if (Text.startsWith(QChar(0xFEFF)))
+    Text.remove(0, 1);
+  return Text;
+}
+
+void TDBGridEhImportAsText::ReadPrefix()
+{
+  const Int64 Left = FStream->Size() - FStream->Position();
+  QByteArray Bytes;
+  if (Left > 0) {
+    Bytes.resize(qsizetype(Left));
+    Bytes.resize(FStream->Read(Bytes.data(), Integer(Left)));
+  }
+  // The whole text is split before a value is stored: bad text stores nothing.
+  FRows = ParseSeparatedTextEh(DecodeText(Bytes), TabCharEh, QuoteCharEh);
+  FRowIndex = 0;
+  Eos = FRows.empty();
+}
+
+void TDBGridEhImportAsText::ReadSuffix()
+{
+  FRows.clear();
+  FRowIndex = 0;
+}
+
+void TDBGridEhImportAsText::ReadRecord(TColumnsEhList* ColumnsList)
+{
+  if (FRowIndex >= FRows.size()) {
+    Eos = true;
+    return;
+  }
+  const std::vector<String>& Row = FRows[FRowIndex++];
+  for (FFieldIndex = 0; FFieldIndex < Row.size() && Integer(FFieldIndex) < ColumnsList->Count(); ++FFieldIndex) {
+    FLastString = Row[FFieldIndex];
+    ReadValue(ColumnsList->Items(Integer(FFieldIndex)));
+  }
+  if (FRowIndex >= FRows.size())
+    Eos = true;
+}
+
+void TDBGridEhImportAsText::ReadValue(TColumnEh* Column)
+{
+  if (Column)
+    StoreText(Column, FLastString);
+}
+
+void TDBGridEhImportAsText::StoreText(TColumnEh* Column, const String& Text)
+{
+  TField* F = Column->Field();
+  if (!Column->CanModify(false))
+    return;
+  if (F && F->Lookup() && F->KeyFields().isEmpty())
+    return;
+  const auto NotInList = [&Text] {
+    return Exception(Format(GridLibLanguageConsts()->ValueNotInListEh(), {Variant(Text)}));
+  };
+  StoreValueGuarded([&] {
+    if (!FieldReadyForValue(F))
+      return;
+    if (F->Lookup()) {
+      // Only the row whose shown value is the text, never one that starts with it.
+      TDataSet* List = F->LookupDataSet();
+      if (!List || !List->Locate(F->LookupResultField(), Variant(Text), TLocateOptions{loCaseInsensitive}))
+        throw NotInList();
+      Column->SetValueAsVariant(List->FieldValues(F->LookupKeyFields()));
+      return;
+    }
+    if (Column->GetBarType() == ctKeyPickList) {
+      const Integer At = Column->PickList()->IndexOf(Text);
+      if (At < 0 || At >= Column->KeyList()->Count())
+        throw NotInList();
+      Column->SetValueAsText(Column->KeyList()->Strings(At));
+      return;
+    }
+    Column->SetValueAsText(Column->GetAcceptableEditText(Text));
+  });
 }
 
 // ---------------------------------------------------------------------------

@@ -139,3 +139,107 @@ void ImportDBGridEhFromStream(TDBGridEhImportClass ImportClass, TCustomDBGridEh*
 
 // The grid's visible columns in their order.
 std::unique_ptr<TColumnsEhList> VisibleColumnsListEh(TCustomDBGridEh* Grid);
+
+// ---------------------------------------------------------------------------
+// Tab-separated text, Unicode text and CSV.
+
+// The separator and quote of CSV for the whole library (NUL: none).
+extern QChar DBGridEhCSVSeparator;
+extern QChar DBGridEhCSVQuoteChar;
+
+// Tab-separated text: cells by TAB, rows by CR LF, no terminator. A cell
+// holding a TAB, a line break or a leading quote is quoted as spreadsheets
+// do, so that it reads back into one cell. The bytes are Windows-1251, or
+// UTF-8 with its byte-order mark when that code page cannot hold the text.
+class TDBGridEhExportAsText : public TDBGridEhExport {
+  VELMORA_CLASS(TDBGridEhExportAsText)
+public:
+  void ExportToStream(TStream* AStream, bool IsExportAll) override;
+
+protected:
+  virtual void WriteRowSeparator();
+  virtual void WriteCellSeparator();
+  void WriteTitle(TColumnsEhList* ColumnsList) override;
+  void WriteRecord(TColumnsEhList* ColumnsList) override;
+  void WriteDataCell(TColumnEh* Column, TColCellParamsEh* ColCellParams) override;
+  void WriteFooter(TColumnsEhList* ColumnsList, Integer FooterNo) override;
+  void WriteFooterCell(Integer DataCol, Integer Row, const String& Text, TAlignment Alignment, TColor Background,
+                       TFont* AFont, TColumnEh* Column) override;
+  void WriteSuffix() override;
+  // A cell's text as it goes into the output.
+  virtual String CellText(const String& Text) const;
+  // The finished text as bytes.
+  virtual QByteArray EncodeText(const String& Text) const;
+
+  bool FirstRec = true;
+  bool FirstCell = true;
+  String FStringValue;
+};
+
+// The same in UTF-16 little-endian, without byte-order mark.
+class TDBGridEhExportAsUnicodeText : public TDBGridEhExportAsText {
+  VELMORA_CLASS(TDBGridEhExportAsUnicodeText)
+protected:
+  QByteArray EncodeText(const String& Text) const override;
+};
+
+// Separated values, every cell quoted (titles, numbers and footers too),
+// rows by CR LF; the display text of every cell.
+class TDBGridEhExportAsCSV : public TDBGridEhExportAsText {
+  VELMORA_CLASS(TDBGridEhExportAsCSV)
+public:
+  TDBGridEhExportAsCSV();
+  QChar Separator() const { return FSeparator; }
+  void SetSeparator(QChar Value) { FSeparator = Value; }
+  QChar QuoteChar() const { return FQuoteChar; }
+  void SetQuoteChar(QChar Value) { FQuoteChar = Value; }
+
+protected:
+  void WriteCellSeparator() override;
+  void WriteTitle(TColumnsEhList* ColumnsList) override;
+  void WriteDataCell(TColumnEh* Column, TColCellParamsEh* ColCellParams) override;
+  String CellText(const String& Text) const override;
+
+private:
+  QChar FSeparator;
+  QChar FQuoteChar;
+};
+
+// Splits separated text into rows of fields as spreadsheets write it:
+// lines end with CR LF, LF or CR; a field that begins with Quote runs to
+// its closing quote (a doubled quote is one) and may hold separators and
+// line breaks; a NUL ends the text. A final line break adds no row.
+std::vector<std::vector<String>> ParseSeparatedTextEh(const String& Text, QChar Separator, QChar Quote);
+
+// Reads tab-separated text into the grid; a row per line, a value per
+// field, by position. Windows-1251, or UTF-8 after its byte-order mark.
+class TDBGridEhImportAsText : public TDBGridEhImport {
+  VELMORA_CLASS(TDBGridEhImportAsText)
+public:
+  void ImportFromStream(TStream* AStream, bool IsImportAll) override;
+
+protected:
+  void ReadPrefix() override;
+  void ReadSuffix() override;
+  void ReadRecord(TColumnsEhList* ColumnsList) override;
+  void ReadValue(TColumnEh* Column) override;
+  // The rest of the stream as text.
+  virtual String DecodeText(const QByteArray& Bytes) const;
+  virtual const char* ClassNameForErrors() const { return "TDBGridEhImportAsText"; }
+
+  String FLastString;
+
+private:
+  void StoreText(TColumnEh* Column, const String& Text);
+  std::vector<std::vector<String>> FRows;
+  std::size_t FRowIndex = 0;
+  std::size_t FFieldIndex = 0;
+};
+
+// The same from UTF-16 little-endian (a byte-order mark is skipped).
+class TDBGridEhImportAsUnicodeText : public TDBGridEhImportAsText {
+  VELMORA_CLASS(TDBGridEhImportAsUnicodeText)
+protected:
+  String DecodeText(const QByteArray& Bytes) const override;
+  const char* ClassNameForErrors() const override { return "TDBGridEhImportAsUnicodeText"; }
+};
