@@ -3,6 +3,7 @@
 // commands.
 #include "gridlib/tools/DBGridEhImpExp.h"
 
+#include "gridlib/axisgrid/DBLookupUtilsEh.h"
 #include "gridlib/dbgrid/DBGridEhStyle.h"
 #include "gridlib/foundation/GridLibLangConsts.h"
 #include "platform/data/DB.h"
@@ -15,6 +16,7 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 
@@ -848,6 +850,301 @@ void TDBGridEhImportAsText::StoreText(TColumnEh* Column, const String& Text)
       return;
     }
     Column->SetValueAsText(Column->GetAcceptableEditText(Text));
+  });
+}
+
+// ---------------------------------------------------------------------------
+// GRIDDBIF.
+
+namespace {
+
+const char GRIDDBIFSignature[7] = {'G', 'R', 'I', 'D', 'D', 'B', 'I'};
+
+[[noreturn]] void RaiseGRIDDBIFFormatError()
+{
+  throw Exception(QStringLiteral("TDBGridEhImportAsGRIDDBIF.ReadPrefix: ") +
+                  GridLibLanguageConsts()->InvalidGRIDDBIFFormat());
+}
+
+Int64 BytesLeftEh(TStream* S) { return S->Size() - S->Position(); }
+
+void ReadExactlyEh(TStream* S, void* Buffer, Integer Count)
+{
+  if (Count < 0 || BytesLeftEh(S) < Count || S->Read(Buffer, Count) != Count)
+    RaiseGRIDDBIFFormatError();
+}
+
+// A length read before its bytes: never negative, never past the data.
+Integer ReadLengthEh(TStream* S)
+{
+  Integer Length = 0;
+  ReadExactlyEh(S, &Length, 4);
+  if (Length < 0 || Length > BytesLeftEh(S))
+    RaiseGRIDDBIFFormatError();
+  return Length;
+}
+
+void WriteTagEh(TStream* S, Byte Tag) { S->WriteBuffer(&Tag, 1); }
+
+void WriteBytesValueEh(TStream* S, Byte Tag, const QByteArray& Bytes)
+{
+  WriteTagEh(S, Tag);
+  const Integer Length = Integer(Bytes.size());
+  S->WriteBuffer(&Length, 4);
+  S->WriteBuffer(Bytes);
+}
+
+void WriteWideTextEh(TStream* S, const String& Text)
+{
+  WriteBytesValueEh(S, GRIDDBIF_WideText,
+                    QByteArray(reinterpret_cast<const char*>(Text.utf16()), Text.size() * 2));
+}
+
+enum class TGRIDDBIFKind { NoValue, Integer, Float, AnsiText, Binary, WideText };
+
+TGRIDDBIFKind GRIDDBIFKindOf(TFieldType T)
+{
+  switch (T) {
+  case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftShortint: case ftByte:
+    return TGRIDDBIFKind::Integer;
+  case ftFloat: case ftCurrency: case ftBCD: case ftDate: case ftTime: case ftDateTime: case ftTimeStamp:
+  case ftFMTBcd: case ftSingle:
+    return TGRIDDBIFKind::Float;
+  // Text of any kind as UTF-16: an 8-bit code page would lose characters.
+  case ftString: case ftMemo: case ftFixedChar: case ftOraClob: case ftWideString: case ftFixedWideChar:
+  case ftWideMemo:
+    return TGRIDDBIFKind::WideText;
+  case ftBoolean: case ftLargeint: case ftGuid: case ftOraTimeStamp: case ftOraInterval: case ftLongWord:
+  case ftExtended:
+    return TGRIDDBIFKind::AnsiText;
+  case ftBytes: case ftVarBytes: case ftBlob: case ftGraphic: case ftFmtMemo: case ftParadoxOle: case ftDBaseOle:
+  case ftTypedBinary: case ftOraBlob:
+    return TGRIDDBIFKind::Binary;
+  default:
+    return TGRIDDBIFKind::NoValue;
+  }
+}
+
+QByteArray FieldBytesEh(TField* F)
+{
+  if (auto* Blob = dynamic_cast<TBlobField*>(F))
+    return Blob->AsBytes();
+  return F->AsVariant().AsBytes();
+}
+
+bool IsNumericFieldEh(TField* F) { return dynamic_cast<TNumericField*>(F) != nullptr; }
+
+} // namespace
+
+void TDBGridEhExportAsGRIDDBIF::WritePrefix()
+{
+  TGRIDDBIF_BOF Bof{};
+  std::memcpy(Bof.Signatura, GRIDDBIFSignature, sizeof Bof.Signatura);
+  Bof.Version = 1;
+  Bof.ColCount = FExpCols ? FExpCols->Count() : 0;
+  Stream()->WriteBuffer(&Bof, sizeof Bof);
+  for (Integer I = 0; I < Bof.ColCount; ++I) {
+    const Byte Descriptor[2] = {Byte(FExpCols->Items(I)->Visible() ? 1 : 0), 0};
+    Stream()->WriteBuffer(Descriptor, 2);
+  }
+}
+
+void TDBGridEhExportAsGRIDDBIF::WriteDataCell(TColumnEh* Column, TColCellParamsEh*)
+{
+  TStream* S = Stream();
+  if (Column->LookupParams() && Column->LookupParams()->LookupActive()) {
+    TDataSet* DS = DBGridEh()->DataSource()->DataSet();
+    TStringList Keys;
+    for (TField* F : DS->GetFieldList(Column->LookupParams()->KeyFieldNames()))
+      Keys.Add(F->AsString());
+    WriteWideTextEh(S, Keys.CommaText());
+    return;
+  }
+  TField* F = Column->Field();
+  if (!F) {
+    WriteTagEh(S, GRIDDBIF_NoValue);
+    return;
+  }
+  if (F->IsNull()) {
+    WriteTagEh(S, GRIDDBIF_Null);
+    return;
+  }
+  switch (GRIDDBIFKindOf(F->DataType())) {
+  case TGRIDDBIFKind::Integer: {
+    WriteTagEh(S, GRIDDBIF_Integer);
+    const Integer V = F->AsInteger();
+    S->WriteBuffer(&V, 4);
+    break;
+  }
+  case TGRIDDBIFKind::Float: {
+    WriteTagEh(S, GRIDDBIF_Float);
+    const double V = F->AsFloat();
+    S->WriteBuffer(&V, 8);
+    break;
+  }
+  case TGRIDDBIFKind::AnsiText: WriteBytesValueEh(S, GRIDDBIF_AnsiText, F->AsString().toUtf8()); break;
+  case TGRIDDBIFKind::Binary: WriteBytesValueEh(S, GRIDDBIF_Binary, FieldBytesEh(F)); break;
+  case TGRIDDBIFKind::WideText: WriteWideTextEh(S, F->AsString()); break;
+  case TGRIDDBIFKind::NoValue: WriteTagEh(S, GRIDDBIF_NoValue); break;
+  }
+}
+
+void TDBGridEhExportAsGRIDDBIF::WriteSuffix() { WriteTagEh(Stream(), GRIDDBIF_End); }
+
+bool ReadValueFromGRIDDBIFStream(TStream* Stream, Variant& Value)
+{
+  Value = Variant();
+  Byte Tag = 0;
+  ReadExactlyEh(Stream, &Tag, 1);
+  switch (Tag) {
+  case GRIDDBIF_End:
+    return false;
+  case GRIDDBIF_NoValue:
+    // A copied column without a field: nothing to store, not an error.
+    return true;
+  case GRIDDBIF_Null:
+    Value = Null;
+    return true;
+  case GRIDDBIF_Integer: {
+    Integer V = 0;
+    ReadExactlyEh(Stream, &V, 4);
+    Value = Variant(V);
+    return true;
+  }
+  case GRIDDBIF_Float: {
+    double V = 0;
+    ReadExactlyEh(Stream, &V, 8);
+    Value = Variant(V);
+    return true;
+  }
+  case GRIDDBIF_AnsiText:
+  case GRIDDBIF_Binary:
+  case GRIDDBIF_WideText: {
+    const Integer Length = ReadLengthEh(Stream);
+    if (Tag == GRIDDBIF_WideText && Length % 2 != 0)
+      RaiseGRIDDBIFFormatError();
+    QByteArray Bytes(Length, Qt::Uninitialized);
+    ReadExactlyEh(Stream, Bytes.data(), Length);
+    if (Tag == GRIDDBIF_AnsiText)
+      Value = Variant(QString::fromUtf8(Bytes));
+    else if (Tag == GRIDDBIF_Binary)
+      Value = Variant::FromBytes(Bytes);
+    else
+      Value = Variant(QString(reinterpret_cast<const QChar*>(Bytes.constData()), Length / 2));
+    return true;
+  }
+  default:
+    throw Exception(QStringLiteral("ReadValueFromGRIDDBIFStream: Unixpected value type: ") + IntToStr(Tag));
+  }
+}
+
+TDBGridEhImportAsGRIDDBIF::TDBGridEhImportAsGRIDDBIF() = default;
+TDBGridEhImportAsGRIDDBIF::~TDBGridEhImportAsGRIDDBIF() = default;
+
+void TDBGridEhImportAsGRIDDBIF::ImportFromStream(TStream* AStream, bool IsImportAll)
+{
+  FIgnoreAll = false;
+  UseFieldNames = false;
+  FieldNames = std::make_unique<TStringList>();
+  ScopeExit Free([&] {
+    FieldNames.reset();
+    FValues.clear();
+  });
+  TDBGridEhImport::ImportFromStream(AStream, IsImportAll);
+}
+
+void TDBGridEhImportAsGRIDDBIF::ReadGRIDDBIFPrefix()
+{
+  ReadExactlyEh(FStream, &Prefix, sizeof Prefix);
+  if (std::memcmp(Prefix.Signatura, GRIDDBIFSignature, sizeof Prefix.Signatura) != 0)
+    RaiseGRIDDBIFFormatError();
+  // Each descriptor takes two bytes at least: a count past the data is false.
+  if (Prefix.ColCount < 0 || Int64(Prefix.ColCount) * 2 > BytesLeftEh(FStream))
+    RaiseGRIDDBIFFormatError();
+  for (Integer I = 0; I < Prefix.ColCount; ++I) {
+    Byte Visible = 0;
+    ReadExactlyEh(FStream, &Visible, 1);
+    QByteArray Name;
+    for (char C = 0;;) {
+      ReadExactlyEh(FStream, &C, 1);
+      if (C == 0)
+        break;
+      Name += C;
+    }
+    FieldNames->AddObject(QString::fromUtf8(Name), reinterpret_cast<TObject*>(std::intptr_t(Visible)));
+    if (!Name.isEmpty())
+      UseFieldNames = true;
+  }
+}
+
+void TDBGridEhImportAsGRIDDBIF::ReadPrefix()
+{
+  ReadGRIDDBIFPrefix();
+  // Every value is read and checked before the first one is stored.
+  FValues.clear();
+  FNext = 0;
+  Variant V;
+  while (ReadValueFromGRIDDBIFStream(FStream, V))
+    FValues.push_back(V);
+  Eos = false;
+  ReadAhead();
+}
+
+void TDBGridEhImportAsGRIDDBIF::ReadAhead()
+{
+  if (Eos)
+    return;
+  if (FNext >= FValues.size()) {
+    LastValue = Variant();
+    Eos = true;
+    return;
+  }
+  LastValue = FValues[FNext++];
+}
+
+void TDBGridEhImportAsGRIDDBIF::ReadRecord(TColumnsEhList* ColumnsList)
+{
+  for (Integer I = 0; I < Prefix.ColCount; ++I)
+    ReadValue(I < ColumnsList->Count() ? ColumnsList->Items(I) : nullptr);
+}
+
+void TDBGridEhImportAsGRIDDBIF::ReadValue(TColumnEh* Column)
+{
+  if (Eos)
+    return;
+  const Variant Value = LastValue;
+  ReadAhead();
+  StoreValue(Column, Value);
+}
+
+void TDBGridEhImportAsGRIDDBIF::StoreValue(TColumnEh* Column, const Variant& Value)
+{
+  if (Value.IsEmpty() || !Column || !Column->CanModify(false))
+    return;
+  if (Column->LookupParams() && Column->LookupParams()->LookupActive()) {
+    TDataSet* DS = DBGridEh()->DataSource()->DataSet();
+    TStringList Items;
+    Items.SetCommaText(Value.AsString());
+    const std::vector<TField*> Keys = DS->GetFieldList(Column->LookupParams()->KeyFieldNames());
+    for (std::size_t I = 0; I < Keys.size() && Integer(I) < Items.Count(); ++I)
+      StoreValueGuarded([&] {
+        if (!FieldReadyForValue(Keys[I]))
+          return;
+        if (Keys.size() == 1)
+          Column->SetValueAsVariant(Variant(Items.Strings(Integer(I))));
+        else
+          Keys[I]->SetAsString(Items.Strings(Integer(I)));
+      });
+    return;
+  }
+  TField* F = Column->Field();
+  StoreValueGuarded([&] {
+    if (!FieldReadyForValue(F))
+      return;
+    if (IsNumericFieldEh(F) && !Value.IsNull() && Value.AsString().isEmpty())
+      Column->SetValueAsVariant(Null);
+    else
+      Column->SetValueAsVariant(Value);
   });
 }
 

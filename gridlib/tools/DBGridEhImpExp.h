@@ -243,3 +243,64 @@ protected:
   String DecodeText(const QByteArray& Bytes) const override;
   const char* ClassNameForErrors() const override { return "TDBGridEhImportAsUnicodeText"; }
 };
+
+// ---------------------------------------------------------------------------
+// GRIDDBIF: the grid's own record format (typed values by position).
+
+#pragma pack(push, 1)
+struct TGRIDDBIF_BOF {
+  char Signatura[7];
+  Byte Version;
+  Integer ColCount;
+};
+#pragma pack(pop)
+static_assert(sizeof(TGRIDDBIF_BOF) == 12, "the header is 12 bytes on every compiler");
+
+// Value tags.
+enum : Byte {
+  GRIDDBIF_End = 0, GRIDDBIF_NoValue = 1, GRIDDBIF_Null = 2, GRIDDBIF_Integer = 3, GRIDDBIF_Float = 4,
+  GRIDDBIF_AnsiText = 5, GRIDDBIF_Binary = 6, GRIDDBIF_WideText = 7
+};
+
+// Writes the header, a descriptor per column, a tagged value per cell and
+// the end tag. Text fields go out as UTF-16, so that no character is lost.
+class TDBGridEhExportAsGRIDDBIF : public TDBGridEhExport {
+  VELMORA_CLASS(TDBGridEhExportAsGRIDDBIF)
+protected:
+  void WritePrefix() override;
+  void WriteDataCell(TColumnEh* Column, TColCellParamsEh* ColCellParams) override;
+  void WriteSuffix() override;
+};
+
+// Reads one value; false at the end tag. Value is Unassigned for a tag
+// that carries no value. Raises on an unknown tag, a length that is
+// negative, odd for UTF-16 or longer than what remains, and a short stream.
+bool ReadValueFromGRIDDBIFStream(TStream* Stream, Variant& Value);
+
+// Reads a GRIDDBIF stream into the grid, values to columns by position.
+// The whole stream is checked before a value is stored: a stream cut short
+// or with a false length stores nothing.
+class TDBGridEhImportAsGRIDDBIF : public TDBGridEhImport {
+  VELMORA_CLASS(TDBGridEhImportAsGRIDDBIF)
+public:
+  TDBGridEhImportAsGRIDDBIF();
+  ~TDBGridEhImportAsGRIDDBIF() override;
+  void ImportFromStream(TStream* AStream, bool IsImportAll) override;
+
+protected:
+  void ReadPrefix() override;
+  void ReadRecord(TColumnsEhList* ColumnsList) override;
+  void ReadValue(TColumnEh* Column) override;
+
+  TGRIDDBIF_BOF Prefix{};
+  Variant LastValue;
+  std::unique_ptr<TStringList> FieldNames;
+  bool UseFieldNames = false;
+
+private:
+  void ReadGRIDDBIFPrefix();
+  void ReadAhead();
+  void StoreValue(TColumnEh* Column, const Variant& Value);
+  std::vector<Variant> FValues;
+  std::size_t FNext = 0;
+};
