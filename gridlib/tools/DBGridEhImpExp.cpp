@@ -7,6 +7,7 @@
 #include "gridlib/dbgrid/DBGridEhStyle.h"
 #include "gridlib/foundation/GridLibLangConsts.h"
 #include "platform/data/DB.h"
+#include "platform/gui/Clipbrd.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Graphics.h"
@@ -14,6 +15,8 @@
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
+
+#include <QStringDecoder>
 
 #include <cmath>
 #include <cstdint>
@@ -757,10 +760,16 @@ void TDBGridEhImportAsText::ImportFromStream(TStream* AStream, bool IsImportAll)
   TDBGridEhImport::ImportFromStream(AStream, IsImportAll);
 }
 
+// Text from programs of this desktop is UTF-8, often without its mark;
+// Windows-1251 Cyrillic is never valid UTF-8.
 String TDBGridEhImportAsText::DecodeText(const QByteArray& Bytes) const
 {
   if (Bytes.startsWith(Utf8BomEh))
     return QString::fromUtf8(Bytes.constData() + Utf8BomEh.size(), Bytes.size() - Utf8BomEh.size());
+  QStringDecoder Utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  String Text = Utf8.decode(Bytes);
+  if (!Utf8.hasError())
+    return Text;
   return CodePageToString(Bytes, CP_RUSSIAN_ANSI);
 }
 
@@ -1146,6 +1155,234 @@ void TDBGridEhImportAsGRIDDBIF::StoreValue(TColumnEh* Column, const Variant& Val
     else
       Column->SetValueAsVariant(Value);
   });
+}
+
+// ---------------------------------------------------------------------------
+// Clipboard.
+
+Word CF_CSV = 0;
+Word CF_GRIDDBIF = 0;
+Word CF_RICH_TEXT_FORMAT = 0;
+
+void RegisterDBGridEhImpExpEh()
+{
+  CF_GRIDDBIF = RegisterClipboardFormat(QStringLiteral("GRIDDBIF"), QStringLiteral("application/x-velmora-griddbif"));
+  CF_CSV = RegisterClipboardFormat(QStringLiteral("Csv"), QStringLiteral("text/csv"));
+  CF_RICH_TEXT_FORMAT = RegisterClipboardFormat(QStringLiteral("Rich Text Format"), QStringLiteral("text/rtf"));
+  CopyDBGridEhToClipboard = CopyDBGridEhToClipboardProc;
+  PasteDBGridEhFromClipboard = PasteDBGridEhFromClipboardProc;
+  CutDBGridEhToClipboard = CutDBGridEhToClipboardProc;
+  DeleteDBGridEhSelection = DeleteDBGridEhSelectionProc;
+}
+
+const std::vector<TDBGridEhClipboardProducerEh>& DBGridEhClipboardProducersEh()
+{
+  if (CF_GRIDDBIF == 0)
+    RegisterDBGridEhImpExpEh();
+  static const std::vector<TDBGridEhClipboardProducerEh> Producers = {
+    {CF_TEXT, ExportClassEh<TDBGridEhExportAsText>(), 1},
+    {CF_UNICODETEXT, ExportClassEh<TDBGridEhExportAsUnicodeText>(), 2},
+    {CF_CSV, ExportClassEh<TDBGridEhExportAsCSV>(), 1},
+    // RTF (CF_RICH_TEXT_FORMAT, terminator 1) goes here.
+    {CF_GRIDDBIF, ExportClassEh<TDBGridEhExportAsGRIDDBIF>(), 0},
+    // XML Spreadsheet (terminator 0) goes here.
+  };
+  return Producers;
+}
+
+void PutStreamToClipboardEh(Word Format, TMemoryStream* Stream)
+{
+  Clipboard()->SetFormatBytes(Format, Stream->Bytes());
+}
+
+void GetStreamFromClipboardEh(Word Format, TStream* Stream)
+{
+  if (!Clipboard()->HasFormat(Format))
+    return;
+  Stream->WriteBuffer(Clipboard()->FormatBytes(Format));
+}
+
+namespace {
+
+TDataSet* GridDataSetEh(TCustomDBGridEh* Grid)
+{
+  TDataSource* Source = Grid ? Grid->DataSource() : nullptr;
+  return Source ? Source->DataSet() : nullptr;
+}
+
+void ClearFieldEh(TField* F)
+{
+  TDataSet* DS = F ? F->DataSet() : nullptr;
+  if (!DS || !DS->CanModify())
+    return;
+  DS->Edit();
+  if (DS->State() == dsEdit || DS->State() == dsInsert)
+    F->Clear();
+}
+
+void ClearCellsEh(TCustomDBGridEh* Grid, TColumnsEhList* Columns)
+{
+  for (Integer I = 0; I < Columns->Count(); ++I) {
+    TColumnEh* Column = Columns->Items(I);
+    if (!Column->CanModify(false))
+      continue;
+    if (Column->LookupParams() && Column->LookupParams()->LookupActive()) {
+      for (TField* F : GridDataSetEh(Grid)->GetFieldList(Column->LookupParams()->KeyFieldNames()))
+        ClearFieldEh(F);
+    } else {
+      ClearFieldEh(Column->Field());
+    }
+  }
+}
+
+void PostIfEditingEh(TDataSet* DS)
+{
+  if (DS->State() == dsEdit || DS->State() == dsInsert)
+    DS->Post();
+}
+
+} // namespace
+
+void CopyDBGridEhToClipboardProc(TCustomDBGridEh* Grid, bool ForWholeGrid)
+{
+  TDataSet* DS = GridDataSetEh(Grid);
+  if (!DS)
+    return;
+  TClipboard* C = Clipboard();
+  C->Open();
+  DS->DisableControls();
+  bool Done = false;
+  // A copy that fails half-way leaves the clipboard as it was.
+  ScopeExit Close([&] {
+    RestoreQuietlyEh([&] { C->Close(Done); });
+    RestoreQuietlyEh([&] { DS->EnableControls(); });
+  });
+  TMemoryStreamEh S;
+  S.SetHalfMemoryDelta(0x8000);
+  for (const TDBGridEhClipboardProducerEh& P : DBGridEhClipboardProducersEh()) {
+    ExportDBGridEhToStream(P.Producer, Grid, &S, ForWholeGrid);
+    const QByteArray Terminator(P.Terminator, '\0');
+    S.WriteBuffer(Terminator);
+    PutStreamToClipboardEh(P.Format, &S);
+    S.Clear();
+  }
+  Done = true;
+}
+
+void PasteDBGridEhFromClipboardProc(TCustomDBGridEh* Grid, bool ForWholeGrid)
+{
+  if (CF_GRIDDBIF == 0)
+    RegisterDBGridEhImpExpEh();
+  TClipboard* C = Clipboard();
+  C->Open();
+  ScopeExit Close([&] { C->Close(); });
+  TMemoryStreamEh S;
+  const auto PasteAs = [&](Word Format, TDBGridEhImportClass Reader) {
+    GetStreamFromClipboardEh(Format, &S);
+    S.SetPosition(0);
+    ImportDBGridEhFromStream(Reader, Grid, &S, ForWholeGrid);
+  };
+  if (C->HasFormat(CF_GRIDDBIF))
+    PasteAs(CF_GRIDDBIF, ImportClassEh<TDBGridEhImportAsGRIDDBIF>());
+  else if (C->HasFormat(CF_UNICODETEXT))
+    PasteAs(CF_UNICODETEXT, ImportClassEh<TDBGridEhImportAsUnicodeText>());
+  else if (C->HasFormat(CF_TEXT))
+    PasteAs(CF_TEXT, ImportClassEh<TDBGridEhImportAsText>());
+}
+
+void CutDBGridEhToClipboardProc(TCustomDBGridEh* Grid, bool ForWholeGrid)
+{
+  CopyDBGridEhToClipboardProc(Grid, ForWholeGrid);
+  DeleteDBGridEhSelectionProc(Grid, ForWholeGrid);
+}
+
+bool ConfirmDBGridEhSelectionDelete(TCustomDBGridEh* Grid, TDBGridEhSelectionType Kind)
+{
+  const TGridLibLanguageConsts* L = GridLibLanguageConsts();
+  String Question;
+  switch (Kind) {
+  case gstRecordBookmarks: {
+    const Integer Count = Grid->Selection()->Rows()->Count();
+    Question = Count < 2 ? QStringLiteral("Delete record?")
+                         : Format(L->DeleteMultipleRecordsQuestionEh(), {Variant(Count)});
+    break;
+  }
+  // Clearing whole columns empties every record: it asks as a rectangle does.
+  case gstRectangle:
+  case gstColumns:
+    Question = L->ClearSelectedCells();
+    break;
+  case gstAll:
+    Question = L->DeleteAllRecordsQuestionEh();
+    break;
+  case gstNon:
+    return false;
+  }
+  if (!Grid->Options().Contains(dgConfirmDelete))
+    return true;
+  return MessageDlg(Question, mtConfirmation, {mbOK, mbCancel}) == mrOk;
+}
+
+void DeleteDBGridEhSelectionProc(TCustomDBGridEh* Grid, bool ForWholeGrid)
+{
+  TDataSet* DS = GridDataSetEh(Grid);
+  const TDBGridEhSelectionType Kind = ForWholeGrid ? gstAll : Grid->Selection()->SelectionType();
+  if (!DS || Kind == gstNon)
+    return;
+  if (!ConfirmDBGridEhSelectionDelete(Grid, Kind))
+    return;
+  Grid->SaveBookmark();
+  DS->DisableControls();
+  ScopeExit Enable([&] { RestoreQuietlyEh([&] { DS->EnableControls(); }); });
+  switch (Kind) {
+  case gstRecordBookmarks: {
+    TBookmarkListEh* Rows = Grid->Selection()->Rows();
+    // A copy: deleting a record takes its bookmark out of the list.
+    std::vector<TBookmark> Marks;
+    for (Integer I = 0; I < Rows->Count(); ++I)
+      Marks.push_back(Rows->Items(I));
+    for (auto It = Marks.rbegin(); It != Marks.rend(); ++It) {
+      if (!DS->BookmarkValid(*It))
+        continue;
+      DS->GotoBookmark(*It);
+      DS->Delete();
+    }
+    Grid->Selection()->Clear();
+    return;
+  }
+  case gstRectangle: {
+    TDBGridEhSelectionRect* R = Grid->Selection()->Rect();
+    TColumnsEhList Columns;
+    for (Integer I = std::max(0, R->LeftCol()); I <= R->RightCol() && I < Grid->Columns()->Count(); ++I)
+      if (Grid->Columns()->Columns(I)->Visible())
+        Columns.Add(Grid->Columns()->Columns(I));
+    const TBookmark Bottom = R->BottomRow();
+    DS->GotoBookmark(R->TopRow());
+    while (!DS->Eof()) {
+      ClearCellsEh(Grid, &Columns);
+      if (DS->CompareBookmarks(DS->Bookmark(), Bottom) == 0)
+        break;
+      DS->Next();
+    }
+    break;
+  }
+  case gstColumns:
+    DS->First();
+    while (!DS->Eof()) {
+      ClearCellsEh(Grid, Grid->Selection()->Columns());
+      DS->Next();
+    }
+    break;
+  case gstAll:
+    DS->First();
+    while (!DS->IsEmpty())
+      DS->Delete();
+    return;
+  case gstNon:
+    return;
+  }
+  PostIfEditingEh(DS);
+  Grid->RestoreBookmark();
 }
 
 // ---------------------------------------------------------------------------

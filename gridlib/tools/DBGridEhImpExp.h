@@ -212,7 +212,7 @@ private:
 std::vector<std::vector<String>> ParseSeparatedTextEh(const String& Text, QChar Separator, QChar Quote);
 
 // Reads tab-separated text into the grid; a row per line, a value per
-// field, by position. Windows-1251, or UTF-8 after its byte-order mark.
+// field, by position. Windows-1251, or UTF-8 (with or without its mark).
 class TDBGridEhImportAsText : public TDBGridEhImport {
   VELMORA_CLASS(TDBGridEhImportAsText)
 public:
@@ -304,3 +304,36 @@ private:
   std::vector<Variant> FValues;
   std::size_t FNext = 0;
 };
+
+// ---------------------------------------------------------------------------
+// Clipboard commands on the grid's selection.
+
+// The grid's named formats, registered by RegisterDBGridEhImpExpEh.
+extern Word CF_CSV;
+extern Word CF_GRIDDBIF;
+extern Word CF_RICH_TEXT_FORMAT;
+
+// One format a copy puts on the clipboard: its producer and the NUL bytes
+// added after it.
+struct TDBGridEhClipboardProducerEh {
+  Word Format;
+  TDBGridEhExportClass Producer;
+  Integer Terminator;
+};
+// The formats of a copy, in the order they are put.
+const std::vector<TDBGridEhClipboardProducerEh>& DBGridEhClipboardProducersEh();
+
+// Registers the clipboard formats and gives every grid its clipboard
+// commands (CopyDBGridEhToClipboard … DeleteDBGridEhSelection).
+void RegisterDBGridEhImpExpEh();
+
+void PutStreamToClipboardEh(Word Format, TMemoryStream* Stream);
+void GetStreamFromClipboardEh(Word Format, TStream* Stream);
+
+// Asks before the selection of kind Kind is deleted or cleared; true to go on.
+bool ConfirmDBGridEhSelectionDelete(TCustomDBGridEh* Grid, TDBGridEhSelectionType Kind);
+
+void CopyDBGridEhToClipboardProc(TCustomDBGridEh* Grid, bool ForWholeGrid);
+void PasteDBGridEhFromClipboardProc(TCustomDBGridEh* Grid, bool ForWholeGrid);
+void CutDBGridEhToClipboardProc(TCustomDBGridEh* Grid, bool ForWholeGrid);
+void DeleteDBGridEhSelectionProc(TCustomDBGridEh* Grid, bool ForWholeGrid);

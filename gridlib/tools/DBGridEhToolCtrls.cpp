@@ -1,6 +1,8 @@
 // DBGridEhToolCtrls.cpp: the grid tools' registration.
 #include "gridlib/tools/DBGridEhToolCtrls.h"
 
+#include "gridlib/tools/DBGridEhImpExp.h"
+
 #include "gridlib/dbgrid/DBGridEh.h"
 #include "gridlib/tools/DBLookupEh.h"
 #include "gridlib/tools/DBGridEhFindDlgs.h"
@@ -32,4 +34,6 @@ void RegisterGridToolsEhClasses()
   RegisterDBGridEhSimpleFilterDlgClasses();
   TCustomDBGridEh::SimpleFilterDialogProc = ShowDBGridEhSimpleFilterDialog;
   TCustomDBGridEh::FilterDropDownFormProc = ShowDBGridFilterDropDownForm;
+  // Copy, paste, cut and delete of the grids' selections.
+  RegisterDBGridEhImpExpEh();
 }
