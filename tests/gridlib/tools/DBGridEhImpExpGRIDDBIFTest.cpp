@@ -94,6 +94,15 @@ TEST_F(DBGridEhImpExpGRIDDBIFTest, ValuesGoToColumnsByPosition)
   Import(G, Header(3) + IntValue(7) + WideValue(U("")) + WideValue(U("x")) + IntValue(8) +
               QByteArray("\x01", 1) + WideValue(U("y")) + EndTag);
   EXPECT_EQ(Rows(T), (std::vector<std::string>{"7|a|<null>|<null>|<null>", "8|b|2|<null>|<null>"}));
+
+  // A day count no calendar date has is refused through the error box.
+  SelectColumns(G, {3});
+  double Far = 1e300;
+  TBoxAnswers Box({IDYES});
+  Import(G, Header(1) + QByteArray("\x04", 1) + QByteArray(reinterpret_cast<const char*>(&Far), 8) + EndTag);
+  ASSERT_EQ(Box.Texts.size(), 1u);
+  EXPECT_TRUE(Box.Texts[0].contains(U("is not a valid date"))) << Box.Texts[0].toStdString();
+  EXPECT_EQ(Rows(T)[0], "7|a|<null>|<null>|<null>");
 }
 
 // Streams another program could have put on the clipboard.
