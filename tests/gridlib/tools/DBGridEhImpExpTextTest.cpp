@@ -147,6 +147,65 @@ TEST_F(DBGridEhImpExpTextTest, PickListTextNotInTheListIsReported)
   EXPECT_TRUE(Box.Texts.back().contains(U("Значение не найдено в списке: Крепёжный")));
 }
 
+// A lookup column takes the key of the row whose shown value is the text,
+// whatever its case; a text that only begins a shown value stores nothing.
+TEST_F(DBGridEhImpExpTextTest, LookupTextMatchesExactlyOrIsReported)
+{
+  auto Kinds = std::make_unique<TMemTableEh>(nullptr);
+  Kinds->FieldDefs()->Add(U("kid"), ftInteger);
+  Kinds->FieldDefs()->Add(U("kname"), ftWideString, 20);
+  Kinds->CreateDataSet();
+  for (auto [Id, Name] : {std::pair{1, "Иванова"}, std::pair{2, "Иванов"}, std::pair{3, "Петров"}}) {
+    Kinds->Append();
+    Kinds->FieldByName(U("kid"))->SetAsInteger(Id);
+    Kinds->FieldByName(U("kname"))->SetAsString(U(Name));
+    Kinds->Post();
+  }
+  auto Items = std::make_unique<TMemTableEh>(nullptr);
+  Items->FieldDefs()->Add(U("id"), ftInteger);
+  Items->FieldDefs()->Add(U("kid"), ftInteger);
+  Items->CreateDataSet();
+  Items->Close();
+  for (Integer I = 0; I < Items->FieldDefs()->Count(); ++I)
+    Items->FieldDefs()->Items(I)->CreateField(Items.get())->SetDataSet(Items.get());
+  auto* Kind = new TWideStringField(Items.get());
+  Kind->SetFieldName(U("kind"));
+  Kind->SetSize(20);
+  Kind->SetFieldKind(fkLookup);
+  Kind->SetLookupDataSet(Kinds.get());
+  Kind->SetKeyFields(U("kid"));
+  Kind->SetLookupKeyFields(U("kid"));
+  Kind->SetLookupResultField(U("kname"));
+  Kind->SetDataSet(Items.get());
+  Items->Open();
+  for (Integer Id : {1, 2}) {
+    Items->Append();
+    Items->FieldByName(U("id"))->SetAsInteger(Id);
+    Items->FieldByName(U("kid"))->SetAsInteger(3);
+    Items->Post();
+  }
+  Items->First();
+  Form = new TForm(Application, 0);
+  auto* G = new TDBGridEh(Form);
+  G->SetParent(Form);
+  G->SetBounds(0, 0, 300, 200);
+  for (const char* F : {"id", "kind"})
+    G->Columns()->Add()->SetFieldName(U(F));
+  TDataSource Source(nullptr);
+  Source.SetDataSet(Items.get());
+  G->SetDataSource(&Source);
+  Form->Show();
+  G->Selection()->SetSelectionType(gstNon);
+  G->SetSelectedIndex(1);
+  TBoxAnswers Box({IDYES});
+  TBytesStream S(U("ИВАНОВ\r\nИван").toUtf8());
+  ImportDBGridEhFromStream(ImportClassEh<TDBGridEhImportAsText>(), G, &S, false);
+  EXPECT_EQ(Rows(Items.get()), (std::vector<std::string>{"1|2|Иванов", "2|3|Петров"}));
+  ASSERT_EQ(Box.Texts.size(), 1u);
+  EXPECT_TRUE(Box.Texts[0].contains(U("Значение не найдено в списке: Иван"))) << Box.Texts[0].toStdString();
+  G->SetDataSource(nullptr);
+}
+
 // Values with Null, empty text, line breaks, tabs, quotes, ';' and Cyrillic
 // come back as they were shown (text has no Null: an empty text is one).
 TEST_F(DBGridEhImpExpTextTest, RoundTripsIntoAnEmptyTable)
