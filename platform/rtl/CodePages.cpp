@@ -3,7 +3,11 @@
 
 #include <iconv.h>
 
+#include <array>
 #include <cerrno>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -72,7 +76,9 @@ QByteArray Convert(const TIconv& Cd, const char* In, size_t InLength, size_t InU
                    const QByteArray& Replacement, size_t* Replaced = nullptr)
 {
   QByteArray Out;
-  std::vector<char> Buffer(4096);
+  // One byte a unit for an 8-bit target: the usual case is one allocation.
+  Out.reserve(qsizetype(InLength / InUnit) + 16);
+  std::vector<char> Buffer(65536);
   char* Src = const_cast<char*>(In);
   size_t Left = InLength;
   while (Left > 0) {
@@ -103,6 +109,44 @@ QByteArray Convert(const TIconv& Cd, const char* In, size_t InLength, size_t InU
   return Out;
 }
 
+// The byte of each UTF-16 unit in a one-byte code page (0: none, or NUL
+// itself), built once through iconv from the page's 256 bytes.
+using TSingleByteTable = std::array<unsigned char, 65536>;
+
+const TSingleByteTable* SingleByteTable(Cardinal CodePage)
+{
+  static std::mutex Lock;
+  static std::map<Cardinal, std::unique_ptr<TSingleByteTable>> Tables;
+  const std::lock_guard<std::mutex> Guard(Lock);
+  auto It = Tables.find(CodePage);
+  if (It != Tables.end())
+    return It->second.get();
+  std::unique_ptr<TSingleByteTable> Table;
+  const TCodePageName* N = Find(CodePage);
+  const bool SingleByte = N && CodePage != CP_UTF8 && CodePage != CP_UTF16LE && CodePage != CP_UTF16BE &&
+                          CodePage != 932 && CodePage != 936 && CodePage != 949 && CodePage != 950;
+  if (SingleByte) {
+    TIconv Cd("UTF-16LE", N->Iconv);
+    if (Cd.Valid()) {
+      Table = std::make_unique<TSingleByteTable>();
+      Table->fill(0);
+      for (int B = 1; B < 256; ++B) {
+        char In = char(B);
+        char16_t Unit = 0;
+        char* Src = &In;
+        size_t InLeft = 1;
+        char* Dst = reinterpret_cast<char*>(&Unit);
+        size_t OutLeft = 2;
+        if (iconv(Cd.Handle(), &Src, &InLeft, &Dst, &OutLeft) != static_cast<size_t>(-1) && OutLeft == 0 &&
+            (*Table)[Unit] == 0)
+          (*Table)[Unit] = static_cast<unsigned char>(B);
+        iconv(Cd.Handle(), nullptr, nullptr, nullptr, nullptr);
+      }
+    }
+  }
+  return (Tables[CodePage] = std::move(Table)).get();
+}
+
 }  // namespace
 
 bool TryStringToCodePage(const String& S, Cardinal CodePage, AnsiString& Out)
@@ -110,6 +154,23 @@ bool TryStringToCodePage(const String& S, Cardinal CodePage, AnsiString& Out)
   if (CodePage == CP_UTF8) {
     Out = S.toUtf8();
     return true;
+  }
+  // A one-byte page by table: a long export converts tens of megabytes.
+  if (const TSingleByteTable* Table = SingleByteTable(CodePage)) {
+    Out.resize(S.size());
+    char* To = Out.data();
+    bool Lossless = true;
+    for (const QChar C : S) {
+      const char16_t U = C.unicode();
+      const unsigned char B = (*Table)[U];
+      if (B == 0 && U != 0) {
+        Lossless = false;
+        *To++ = '?';
+      } else {
+        *To++ = char(B);
+      }
+    }
+    return Lossless;
   }
   const TCodePageName* N = Find(CodePage);
   if (!N)
