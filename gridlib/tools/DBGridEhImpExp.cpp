@@ -226,9 +226,12 @@ void TDBGridEhExport::WriteRecord(TColumnsEhList* ColumnsList)
     P->SetFont(FCellFont.get());
     P->SetBackground(Column->Color());
     P->SetAlignment(Column->Alignment());
-    P->SetImageIndex(Column->GetImageIndex());
+    // Only an image or check-box column shows these; reading them costs a
+    // field read each on every cell.
+    const TAxisBarEhType Kind = Column->GetBarType();
+    P->SetImageIndex(Kind == ctKeyImageList ? Column->GetImageIndex() : -1);
     P->SetText(Column->DisplayText());
-    P->SetCheckboxState(Column->CheckboxState());
+    P->SetCheckboxState(Kind == ctCheckboxes ? Column->CheckboxState() : cbUnchecked);
     if (FDBGridEh->OnGetCellParams) {
       TColor Background = P->Background();
       FDBGridEh->OnGetCellParams(FDBGridEh, Column, FCellFont.get(), Background, TGridDrawState());
@@ -569,12 +572,22 @@ bool TextCellNeedsQuotesEh(const String& Text)
   return false;
 }
 
-String QuotedEh(const String& Text, QChar Quote)
+// Appends Text to Out in Quote with every Quote inside doubled.
+void AppendQuotedEh(String& Out, const String& Text, QChar Quote)
 {
-  String Doubled = Text;
-  Doubled.replace(Quote, String(2, Quote));
-  return Quote + Doubled + Quote;
+  Out += Quote;
+  qsizetype From = 0;
+  for (qsizetype At; (At = Text.indexOf(Quote, From)) >= 0; From = At + 1) {
+    Out.append(QStringView(Text).mid(From, At + 1 - From));
+    Out += Quote;
+  }
+  Out.append(QStringView(Text).mid(From));
+  Out += Quote;
 }
+
+// The text is encoded in pieces of about this many characters, so that a
+// long export never holds it twice.
+constexpr qsizetype TextChunkEh = 1 << 16;
 
 bool IsLineEndEh(QChar C) { return C == QLatin1Char('\r') || C == QLatin1Char('\n'); }
 
@@ -584,6 +597,8 @@ void TDBGridEhExportAsText::ExportToStream(TStream* AStream, bool IsExportAll)
 {
   FirstRec = true;
   FStringValue.clear();
+  FBytes.clear();
+  FUtf8 = false;
   TDBGridEhExport::ExportToStream(AStream, IsExportAll);
 }
 
@@ -603,9 +618,14 @@ void TDBGridEhExportAsText::WriteCellSeparator()
     FStringValue += TabCharEh;
 }
 
-String TDBGridEhExportAsText::CellText(const String& Text) const
+void TDBGridEhExportAsText::AppendCell(const String& Text)
 {
-  return TextCellNeedsQuotesEh(Text) ? QuotedEh(Text, QuoteCharEh) : Text;
+  if (FStringValue.size() >= TextChunkEh)
+    FlushText();
+  if (TextCellNeedsQuotesEh(Text))
+    AppendQuotedEh(FStringValue, Text, QuoteCharEh);
+  else
+    FStringValue += Text;
 }
 
 void TDBGridEhExportAsText::WriteTitle(TColumnsEhList* ColumnsList)
@@ -614,7 +634,7 @@ void TDBGridEhExportAsText::WriteTitle(TColumnsEhList* ColumnsList)
   FirstCell = true;
   for (Integer I = 0; I < ColumnsList->Count(); ++I) {
     WriteCellSeparator();
-    FStringValue += CellText(ColumnsList->Items(I)->Title()->Caption());
+    AppendCell(ColumnsList->Items(I)->Title()->Caption());
   }
 }
 
@@ -638,35 +658,54 @@ void TDBGridEhExportAsText::WriteDataCell(TColumnEh* Column, TColCellParamsEh* C
   TField* F = Column->Field();
   const bool EditFormat = F && dynamic_cast<TNumericField*>(F) && FDBGridEh->Center() &&
                           FDBGridEh->Center()->PreferEditFormatForNumberFields();
-  FStringValue += CellText(EditFormat ? Column->EditText() : ColCellParams->Text());
+  AppendCell(EditFormat ? Column->EditText() : ColCellParams->Text());
 }
 
 void TDBGridEhExportAsText::WriteFooterCell(Integer, Integer, const String& Text, TAlignment, TColor, TFont*,
                                             TColumnEh*)
 {
   WriteCellSeparator();
-  FStringValue += CellText(Text);
+  AppendCell(Text);
+}
+
+void TDBGridEhExportAsText::FlushText()
+{
+  if (FStringValue.isEmpty())
+    return;
+  EncodeText(FStringValue);
+  FStringValue.clear();
 }
 
 void TDBGridEhExportAsText::WriteSuffix()
 {
-  Stream()->WriteBuffer(EncodeText(FStringValue));
-  FStringValue.clear();
+  FlushText();
+  if (FUtf8)
+    Stream()->WriteBuffer(Utf8BomEh);
+  Stream()->WriteBuffer(FBytes);
+  FBytes.clear();
+  FUtf8 = false;
 }
 
-QByteArray TDBGridEhExportAsText::EncodeText(const String& Text) const
+void TDBGridEhExportAsText::EncodeText(const String& Text)
 {
-  AnsiString Bytes;
-  if (TryStringToCodePage(Text, CP_RUSSIAN_ANSI, Bytes))
-    return Bytes;
-  // The code page would turn characters into '?': keep them all instead.
-  return Utf8BomEh + Text.toUtf8();
+  if (!FUtf8) {
+    AnsiString Bytes;
+    if (TryStringToCodePage(Text, CP_RUSSIAN_ANSI, Bytes)) {
+      FBytes += Bytes;
+      return;
+    }
+    // The code page would turn characters into '?': the whole text goes
+    // out as UTF-8 instead (what came before was held without loss).
+    FBytes = CodePageToString(FBytes, CP_RUSSIAN_ANSI).toUtf8();
+    FUtf8 = true;
+  }
+  FBytes += Text.toUtf8();
 }
 
-QByteArray TDBGridEhExportAsUnicodeText::EncodeText(const String& Text) const
+void TDBGridEhExportAsUnicodeText::EncodeText(const String& Text)
 {
   static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "UTF-16 code units are written as they lie in memory");
-  return QByteArray(reinterpret_cast<const char*>(Text.utf16()), Text.size() * 2);
+  FBytes.append(reinterpret_cast<const char*>(Text.utf16()), Text.size() * 2);
 }
 
 TDBGridEhExportAsCSV::TDBGridEhExportAsCSV() : FSeparator(DBGridEhCSVSeparator), FQuoteChar(DBGridEhCSVQuoteChar) {}
@@ -679,20 +718,20 @@ void TDBGridEhExportAsCSV::WriteCellSeparator()
     FStringValue += FSeparator;
 }
 
-String TDBGridEhExportAsCSV::CellText(const String& Text) const
+void TDBGridEhExportAsCSV::AppendCell(const String& Text)
 {
-  return FQuoteChar.isNull() ? Text : QuotedEh(Text, FQuoteChar);
-}
-
-void TDBGridEhExportAsCSV::WriteTitle(TColumnsEhList* ColumnsList)
-{
-  TDBGridEhExportAsText::WriteTitle(ColumnsList);
+  if (FStringValue.size() >= TextChunkEh)
+    FlushText();
+  if (FQuoteChar.isNull())
+    FStringValue += Text;
+  else
+    AppendQuotedEh(FStringValue, Text, FQuoteChar);
 }
 
 void TDBGridEhExportAsCSV::WriteDataCell(TColumnEh*, TColCellParamsEh* ColCellParams)
 {
   WriteCellSeparator();
-  FStringValue += CellText(ColCellParams->Text());
+  AppendCell(ColCellParams->Text());
 }
 
 std::vector<std::vector<String>> ParseSeparatedTextEh(const String& Text, QChar Separator, QChar Quote)
@@ -1095,6 +1134,9 @@ void TDBGridEhImportAsGRIDDBIF::ReadPrefix()
   Variant V;
   while (ReadValueFromGRIDDBIFStream(FStream, V))
     FValues.push_back(V);
+  // Values without a column to hold them would make records without end.
+  if (Prefix.ColCount == 0 && !FValues.empty())
+    RaiseGRIDDBIFFormatError();
   Eos = false;
   ReadAhead();
 }

@@ -166,21 +166,24 @@ protected:
   void WriteFooterCell(Integer DataCol, Integer Row, const String& Text, TAlignment Alignment, TColor Background,
                        TFont* AFont, TColumnEh* Column) override;
   void WriteSuffix() override;
-  // A cell's text as it goes into the output.
-  virtual String CellText(const String& Text) const;
-  // The finished text as bytes.
-  virtual QByteArray EncodeText(const String& Text) const;
+  // Appends a cell's text as it goes into the output.
+  virtual void AppendCell(const String& Text);
+  // Adds a piece of the text to the bytes written at the end.
+  virtual void EncodeText(const String& Text);
+  void FlushText();
 
   bool FirstRec = true;
   bool FirstCell = true;
   String FStringValue;
+  QByteArray FBytes;
+  bool FUtf8 = false;
 };
 
 // The same in UTF-16 little-endian, without byte-order mark.
 class TDBGridEhExportAsUnicodeText : public TDBGridEhExportAsText {
   VELMORA_CLASS(TDBGridEhExportAsUnicodeText)
 protected:
-  QByteArray EncodeText(const String& Text) const override;
+  void EncodeText(const String& Text) override;
 };
 
 // Separated values, every cell quoted (titles, numbers and footers too),
@@ -196,9 +199,8 @@ public:
 
 protected:
   void WriteCellSeparator() override;
-  void WriteTitle(TColumnsEhList* ColumnsList) override;
   void WriteDataCell(TColumnEh* Column, TColCellParamsEh* ColCellParams) override;
-  String CellText(const String& Text) const override;
+  void AppendCell(const String& Text) override;
 
 private:
   QChar FSeparator;

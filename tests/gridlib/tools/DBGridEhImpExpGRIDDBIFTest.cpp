@@ -123,6 +123,7 @@ TEST_F(DBGridEhImpExpGRIDDBIFTest, HostileStreamsAreRefusedAndNothingIsStored)
     {"a column count past the data", Header(0).left(8) + Le32(0x40000000) + EndTag, FormatError},
     {"a negative column count", Header(0).left(8) + Le32(-1) + EndTag, FormatError},
     {"no end tag", Good.left(Good.size() - 1), FormatError},
+    {"values but no columns", Header(0) + IntValue(5) + EndTag, FormatError},
     {"an unknown tag", Header(1) + IntValue(5) + QByteArray("\x09", 1) + EndTag,
      U("ReadValueFromGRIDDBIFStream: Unixpected value type: 9")},
   };

@@ -83,6 +83,23 @@ TEST_F(DBGridEhImpExpTextTest, CodePageOrUtf8NeverQuestionMarks)
   TargetGrid->SetSelectedIndex(1);
   ImportBytes(ImportClassEh<TDBGridEhImportAsText>(), TargetGrid, Tab);
   EXPECT_EQ(Rows(Target), std::vector<std::string>{"<null>|Ω-кольцо 中|1,5|<null>|<null>"});
+
+  // Long text goes out piece by piece: a character far down still turns
+  // all of it into UTF-8.
+  T->Edit();
+  T->FieldByName(U("s_name"))->SetAsString(U("中"));
+  T->Post();
+  T->First();
+  for (int I = 0; I < 3000; ++I) {
+    T->Insert();
+    T->FieldByName(U("s_name"))->SetAsString(U("Болт оцинкованный М%1").arg(I));
+    T->Post();
+  }
+  const QByteArray Long = ExportBytes(ExportClassEh<TDBGridEhExportAsText>(), G);
+  ASSERT_TRUE(Long.startsWith("\xEF\xBB\xBF"));
+  const QByteArray Wide = ExportBytes(ExportClassEh<TDBGridEhExportAsUnicodeText>(), G);
+  EXPECT_EQ(QString::fromUtf8(Long.mid(3)), QString(reinterpret_cast<const QChar*>(Wide.constData()), Wide.size() / 2));
+  EXPECT_GT(Long.size(), 70000);
 }
 
 // What spreadsheets write reads into the right cells: LF or CR line ends,
