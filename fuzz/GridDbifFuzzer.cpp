@@ -2,12 +2,6 @@
 // on a memory table, and reads them value by value on their own.
 #include "GridImportFuzzSupport.h"
 
-extern "C" int LLVMFuzzerInitialize(int* Argc, char*** Argv)
-{
-  grid_import_fuzz::StartApplication(Argc, Argv);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Bytes, size_t Size)
 {
   grid_import_fuzz::TPasteTarget Target;

@@ -84,3 +84,10 @@ public:
 };
 
 } // namespace grid_import_fuzz
+
+// Each fuzz target that includes this starts the application once.
+extern "C" int LLVMFuzzerInitialize(int* Argc, char*** Argv)
+{
+  grid_import_fuzz::StartApplication(Argc, Argv);
+  return 0;
+}

@@ -2,12 +2,6 @@
 // text into a grid on a memory table.
 #include "GridImportFuzzSupport.h"
 
-extern "C" int LLVMFuzzerInitialize(int* Argc, char*** Argv)
-{
-  grid_import_fuzz::StartApplication(Argc, Argv);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Bytes, size_t Size)
 {
   grid_import_fuzz::TPasteTarget Text;

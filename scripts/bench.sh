@@ -44,6 +44,7 @@ benches=(
   "bench_xlsx_export -"
   "bench_lookup_typing server"
   "bench_dbgrid_search_count server"
+  "bench_csv_export server"
 )
 
 die() { echo "bench: $*" >&2; exit 1; }

@@ -45,7 +45,44 @@ void RestoreQuietlyEh(F Restore) noexcept
   }
 }
 
+// What a walk leaves when it fails: the grid where it was (GoBack) and the
+// controls enabled.
+void LeaveWalkQuietlyEh(TCustomDBGridEh* Grid, TDataSet* DS, bool GoBack) noexcept
+{
+  RestoreQuietlyEh([&] {
+    if (GoBack)
+      Grid->RestoreBookmark();
+  });
+  RestoreQuietlyEh([&] { DS->EnableControls(); });
+}
+
+// Visits the records of a rectangle selection from its top row to its
+// bottom row (or the end of the data).
+template <class F>
+void ForEachRectRowEh(TDataSet* DS, TDBGridEhSelectionRect* Rect, F Visit)
+{
+  const TBookmark Bottom = Rect->BottomRow();
+  DS->GotoBookmark(Rect->TopRow());
+  while (!DS->Eof()) {
+    Visit();
+    if (DS->CompareBookmarks(DS->Bookmark(), Bottom) == 0)
+      break;
+    DS->Next();
+  }
+}
+
 } // namespace
+
+// The visible columns of a rectangle selection, from its left to its right column.
+std::unique_ptr<TColumnsEhList> RectColumnsListEh(TCustomDBGridEh* Grid)
+{
+  TDBGridEhSelectionRect* R = Grid->Selection()->Rect();
+  auto List = std::make_unique<TColumnsEhList>();
+  for (Integer I = std::max(0, R->LeftCol()); I <= R->RightCol() && I < Grid->Columns()->Count(); ++I)
+    if (Grid->Columns()->Columns(I)->Visible())
+      List->Add(Grid->Columns()->Columns(I));
+  return List;
+}
 
 std::unique_ptr<TColumnsEhList> VisibleColumnsListEh(TCustomDBGridEh* Grid)
 {
@@ -99,6 +136,7 @@ void TDBGridEhExport::ExportToStream(TStream* AStream, bool IsExportAll)
   if (!DS)
     throw Exception(QStringLiteral("TDBGridEhExport.ExportToStream: the grid has no dataset"));
   FStream = AStream;
+  FBarTypesOf = nullptr;
   const TDBGridEhSelectionType Kind = IsExportAll ? gstAll : FDBGridEh->Selection()->SelectionType();
   std::unique_ptr<TColumnsEhList> Built;
   const bool GoBack = Kind != gstNon;
@@ -107,13 +145,8 @@ void TDBGridEhExport::ExportToStream(TStream* AStream, bool IsExportAll)
   FDBGridEh->SaveBookmark();
   bool Done = false;
   ScopeExit Leave([&] {
-    if (Done)
-      return;
-    RestoreQuietlyEh([&] {
-      if (GoBack)
-        FDBGridEh->RestoreBookmark();
-    });
-    RestoreQuietlyEh([&] { DS->EnableControls(); });
+    if (!Done)
+      LeaveWalkQuietlyEh(FDBGridEh, DS, GoBack);
   });
 
   switch (Kind) {
@@ -132,23 +165,14 @@ void TDBGridEhExport::ExportToStream(TStream* AStream, bool IsExportAll)
     break;
   }
   case gstRectangle: {
-    TDBGridEhSelectionRect* R = FDBGridEh->Selection()->Rect();
-    Built = std::make_unique<TColumnsEhList>();
-    for (Integer I = R->LeftCol(); I <= R->RightCol() && I < FDBGridEh->Columns()->Count(); ++I)
-      if (I >= 0 && FDBGridEh->Columns()->Columns(I)->Visible())
-        Built->Add(FDBGridEh->Columns()->Columns(I));
+    Built = RectColumnsListEh(FDBGridEh);
     if (!FExpCols)
       FExpCols = Built.get();
     WriteHead(Built.get());
-    const TBookmark Bottom = R->BottomRow();
-    DS->GotoBookmark(R->TopRow());
-    while (!DS->Eof()) {
+    ForEachRectRowEh(DS, FDBGridEh->Selection()->Rect(), [&] {
       WriteRecord(Built.get());
       AccumulateFooterValues();
-      if (DS->CompareBookmarks(DS->Bookmark(), Bottom) == 0)
-        break;
-      DS->Next();
-    }
+    });
     WriteFooters(Built.get());
     break;
   }
@@ -228,7 +252,7 @@ void TDBGridEhExport::WriteRecord(TColumnsEhList* ColumnsList)
     P->SetAlignment(Column->Alignment());
     // Only an image or check-box column shows these; reading them costs a
     // field read each on every cell.
-    const TAxisBarEhType Kind = Column->GetBarType();
+    const TAxisBarEhType Kind = BarTypeOf(ColumnsList, I);
     P->SetImageIndex(Kind == ctKeyImageList ? Column->GetImageIndex() : -1);
     P->SetText(Column->DisplayText());
     P->SetCheckboxState(Kind == ctCheckboxes ? Column->CheckboxState() : cbUnchecked);
@@ -240,6 +264,18 @@ void TDBGridEhExport::WriteRecord(TColumnsEhList* ColumnsList)
     Column->GetColCellParams(false, P);
     WriteDataCell(Column, P);
   }
+}
+
+// A column's kind, read once a walk: it is asked on every cell.
+TAxisBarEhType TDBGridEhExport::BarTypeOf(TColumnsEhList* ColumnsList, Integer Index)
+{
+  if (FBarTypesOf != ColumnsList || Integer(FBarTypes.size()) != ColumnsList->Count()) {
+    FBarTypes.clear();
+    for (Integer I = 0; I < ColumnsList->Count(); ++I)
+      FBarTypes.push_back(ColumnsList->Items(I)->GetBarType());
+    FBarTypesOf = ColumnsList;
+  }
+  return FBarTypes[std::size_t(Index)];
 }
 
 void TDBGridEhExport::WriteFooter(TColumnsEhList* ColumnsList, Integer FooterNo)
@@ -433,13 +469,8 @@ void TDBGridEhImport::ImportFromStream(TStream* AStream, bool IsImportAll)
   ScopeExit Leave([&] {
     FImpCols = nullptr;
     FOwnImpCols.reset();
-    if (Done)
-      return;
-    RestoreQuietlyEh([&] {
-      if (GoBack)
-        FDBGridEh->RestoreBookmark();
-    });
-    RestoreQuietlyEh([&] { DS->EnableControls(); });
+    if (!Done)
+      LeaveWalkQuietlyEh(FDBGridEh, DS, GoBack);
   });
 
   const TDBGridEhSelectionType Kind = FDBGridEh->Selection()->SelectionType();
@@ -461,25 +492,14 @@ void TDBGridEhImport::ImportFromStream(TStream* AStream, bool IsImportAll)
     break;
   }
   case gstRectangle: {
-    TDBGridEhSelectionRect* R = FDBGridEh->Selection()->Rect();
-    FOwnImpCols = std::make_unique<TColumnsEhList>();
-    for (Integer I = std::max(0, R->LeftCol()); I <= R->RightCol() && I < FDBGridEh->Columns()->Count(); ++I)
-      if (FDBGridEh->Columns()->Columns(I)->Visible())
-        FOwnImpCols->Add(FDBGridEh->Columns()->Columns(I));
+    FOwnImpCols = RectColumnsListEh(FDBGridEh);
     FImpCols = FOwnImpCols.get();
     ReadPrefix();
     if (InsertState) {
       AppendLoop(DS, AppendMode, 0);
       break;
     }
-    const TBookmark Bottom = R->BottomRow();
-    DS->GotoBookmark(R->TopRow());
-    while (!DS->Eof()) {
-      ReadRecord(FImpCols);
-      if (DS->CompareBookmarks(DS->Bookmark(), Bottom) == 0)
-        break;
-      DS->Next();
-    }
+    ForEachRectRowEh(DS, FDBGridEh->Selection()->Rect(), [&] { ReadRecord(FImpCols); });
     break;
   }
   case gstColumns:
@@ -691,7 +711,7 @@ void TDBGridEhExportAsText::EncodeText(const String& Text)
   if (!FUtf8) {
     AnsiString Bytes;
     if (TryStringToCodePage(Text, CP_RUSSIAN_ANSI, Bytes)) {
-      FBytes += Bytes;
+      AppendBytes(Bytes);
       return;
     }
     // The code page would turn characters into '?': the whole text goes
@@ -699,13 +719,21 @@ void TDBGridEhExportAsText::EncodeText(const String& Text)
     FBytes = CodePageToString(FBytes, CP_RUSSIAN_ANSI).toUtf8();
     FUtf8 = true;
   }
-  FBytes += Text.toUtf8();
+  AppendBytes(Text.toUtf8());
+}
+
+// Doubling room: a long export adds thousands of pieces.
+void TDBGridEhExportAsText::AppendBytes(const QByteArray& Bytes)
+{
+  if (FBytes.capacity() - FBytes.size() < Bytes.size())
+    FBytes.reserve(std::max(FBytes.capacity() * 2, FBytes.size() + Bytes.size()));
+  FBytes.append(Bytes);
 }
 
 void TDBGridEhExportAsUnicodeText::EncodeText(const String& Text)
 {
   static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "UTF-16 code units are written as they lie in memory");
-  FBytes.append(reinterpret_cast<const char*>(Text.utf16()), Text.size() * 2);
+  AppendBytes(QByteArray::fromRawData(reinterpret_cast<const char*>(Text.utf16()), Text.size() * 2));
 }
 
 TDBGridEhExportAsCSV::TDBGridEhExportAsCSV() : FSeparator(DBGridEhCSVSeparator), FQuoteChar(DBGridEhCSVQuoteChar) {}
@@ -1393,19 +1421,8 @@ void DeleteDBGridEhSelectionProc(TCustomDBGridEh* Grid, bool ForWholeGrid)
     return;
   }
   case gstRectangle: {
-    TDBGridEhSelectionRect* R = Grid->Selection()->Rect();
-    TColumnsEhList Columns;
-    for (Integer I = std::max(0, R->LeftCol()); I <= R->RightCol() && I < Grid->Columns()->Count(); ++I)
-      if (Grid->Columns()->Columns(I)->Visible())
-        Columns.Add(Grid->Columns()->Columns(I));
-    const TBookmark Bottom = R->BottomRow();
-    DS->GotoBookmark(R->TopRow());
-    while (!DS->Eof()) {
-      ClearCellsEh(Grid, &Columns);
-      if (DS->CompareBookmarks(DS->Bookmark(), Bottom) == 0)
-        break;
-      DS->Next();
-    }
+    const std::unique_ptr<TColumnsEhList> Columns = RectColumnsListEh(Grid);
+    ForEachRectRowEh(DS, Grid->Selection()->Rect(), [&] { ClearCellsEh(Grid, Columns.get()); });
     break;
   }
   case gstColumns:

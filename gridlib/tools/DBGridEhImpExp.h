@@ -69,12 +69,15 @@ protected:
 private:
   TDataSet* DataSet() const;
   TField* FooterField(TColumnEh* Column, TColumnFooterEh* Footer) const;
+  TAxisBarEhType BarTypeOf(TColumnsEhList* ColumnsList, Integer Index);
   void StartFooters(Integer ColumnCount);
   void WriteHead(TColumnsEhList* Columns);
   void WriteFooters(TColumnsEhList* Columns);
 
   std::unique_ptr<TFont> FCellFont;
   std::unique_ptr<TFont> FFooterFont;
+  TColumnsEhList* FBarTypesOf = nullptr;
+  std::vector<TAxisBarEhType> FBarTypes;
 };
 
 // A class of exporter: answers a new exporter of its class.
@@ -139,6 +142,8 @@ void ImportDBGridEhFromStream(TDBGridEhImportClass ImportClass, TCustomDBGridEh*
 
 // The grid's visible columns in their order.
 std::unique_ptr<TColumnsEhList> VisibleColumnsListEh(TCustomDBGridEh* Grid);
+// The visible columns of the grid's rectangle selection, left to right.
+std::unique_ptr<TColumnsEhList> RectColumnsListEh(TCustomDBGridEh* Grid);
 
 // ---------------------------------------------------------------------------
 // Tab-separated text, Unicode text and CSV.
@@ -171,6 +176,7 @@ protected:
   // Adds a piece of the text to the bytes written at the end.
   virtual void EncodeText(const String& Text);
   void FlushText();
+  void AppendBytes(const QByteArray& Bytes);
 
   bool FirstRec = true;
   bool FirstCell = true;

@@ -31,14 +31,6 @@ protected:
                       {2, U("Гайка"), 2.0, {}, {}},
                       {3, U("Шайба"), 0.5, EncodeDate(2026, 3, 3), U("c")}});
   }
-  std::pair<TMemTableEh*, TDBGridEh*> EmptyTarget()
-  {
-    TMemTableEh* T = MakeTable({});
-    TDBGridEh* G = ShowGrid(T, 560);
-    G->Selection()->SetSelectionType(gstNon);
-    G->SetSelectedIndex(0);
-    return {T, G};
-  }
   static QStringList Formats() { return QApplication::clipboard()->mimeData()->formats(); }
   static QByteArray Data(const char* Mime) { return QApplication::clipboard()->mimeData()->data(U(Mime)); }
 };

@@ -42,14 +42,6 @@ protected:
     TBytesStream S(Bytes);
     ImportDBGridEhFromStream(ImportClassEh<TDBGridEhImportAsGRIDDBIF>(), G, &S, false);
   }
-  std::pair<TMemTableEh*, TDBGridEh*> EmptyTarget()
-  {
-    TMemTableEh* T = MakeTable({});
-    TDBGridEh* G = ShowGrid(T, 560);
-    G->Selection()->SetSelectionType(gstNon);
-    G->SetSelectedIndex(0);
-    return {T, G};
-  }
 };
 
 TEST_F(DBGridEhImpExpGRIDDBIFTest, TwoIntegerColumnsOfThreeRecordsAre47Bytes)

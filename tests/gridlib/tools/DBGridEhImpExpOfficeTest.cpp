@@ -106,10 +106,7 @@ TEST_F(DBGridEhImpExpOfficeTest, TabTextWrittenBySpreadsheetGoesIntoTheRightCell
     SCOPED_TRACE(File);
     const QByteArray Bytes = ReadFile(Dir.filePath(U(File)));
     ASSERT_FALSE(Bytes.isEmpty());
-    TMemTableEh* Target = MakeTable({});
-    TDBGridEh* G = ShowGrid(Target, 560);
-    G->Selection()->SetSelectionType(gstNon);
-    G->SetSelectedIndex(0);
+    auto [Target, G] = EmptyTarget();
     TBytesStream S(Bytes);
     ImportDBGridEhFromStream(Reader, G, &S, false);
     EXPECT_EQ(Rows(Target), Expected);

@@ -42,15 +42,6 @@ protected:
     G->Columns()->Columns(4)->Title()->SetCaption(U("Y"));
     return G;
   }
-  // An empty table's grid that takes every column of the parts.
-  std::pair<TMemTableEh*, TDBGridEh*> EmptyTarget()
-  {
-    TMemTableEh* T = MakeTable({});
-    TDBGridEh* G = ShowGrid(T, 560);
-    G->Selection()->SetSelectionType(gstNon);
-    G->SetSelectedIndex(0);
-    return {T, G};
-  }
 };
 
 TEST_F(DBGridEhImpExpTextTest, TextAndCsvBytes)
