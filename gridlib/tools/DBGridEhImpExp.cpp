@@ -475,83 +475,73 @@ void TDBGridEhImport::ImportFromStream(TStream* AStream, bool IsImportAll)
 
   const TDBGridEhSelectionType Kind = FDBGridEh->Selection()->SelectionType();
   const auto Editing = [DS] { return DS->State() == dsEdit || DS->State() == dsInsert; };
+  // The receiving columns.
   switch (Kind) {
-  case gstRecordBookmarks: {
+  case gstRecordBookmarks:
+  case gstAll:
     FOwnImpCols = VisibleColumnsListEh(FDBGridEh);
-    FImpCols = FOwnImpCols.get();
-    ReadPrefix();
-    if (InsertState) {
-      AppendLoop(DS, AppendMode, 0);
-      break;
-    }
-    TBookmarkListEh* Rows = FDBGridEh->Selection()->Rows();
-    for (Integer I = 0; I < Rows->Count(); ++I) {
-      DS->GotoBookmark(Rows->Items(I));
-      ReadRecord(FImpCols);
-    }
     break;
-  }
-  case gstRectangle: {
+  case gstRectangle:
     FOwnImpCols = RectColumnsListEh(FDBGridEh);
-    FImpCols = FOwnImpCols.get();
-    ReadPrefix();
-    if (InsertState) {
-      AppendLoop(DS, AppendMode, 0);
-      break;
-    }
-    ForEachRectRowEh(DS, FDBGridEh->Selection()->Rect(), [&] { ReadRecord(FImpCols); });
     break;
-  }
   case gstColumns:
-  case gstAll: {
-    if (Kind == gstColumns) {
-      FImpCols = FDBGridEh->Selection()->Columns();
-    } else {
-      FOwnImpCols = VisibleColumnsListEh(FDBGridEh);
-      FImpCols = FOwnImpCols.get();
-    }
-    ReadPrefix();
-    if (InsertState) {
-      AppendLoop(DS, AppendMode, 0);
-      break;
-    }
-    DS->First();
-    while (!DS->Eof()) {
-      ReadRecord(FImpCols);
-      DS->Next();
-    }
     break;
-  }
-  case gstNon: {
+  case gstNon:
     FOwnImpCols = std::make_unique<TColumnsEhList>();
     for (Integer I = std::max(0, FDBGridEh->SelectedIndex()); I < FDBGridEh->Columns()->Count(); ++I)
       if (FDBGridEh->Columns()->Columns(I)->Visible())
         FOwnImpCols->Add(FDBGridEh->Columns()->Columns(I));
-    FImpCols = FOwnImpCols.get();
-    ReadPrefix();
-    if (InsertState) {
-      AppendLoop(DS, AppendMode, 0);
-      break;
-    }
-    if (GoBack)
-      FDBGridEh->RestoreBookmark();
-    Integer Moves = 0;
-    while (!DS->Eof()) {
-      ReadRecord(FImpCols);
-      if (Eos)
-        break;
-      DS->Next();
-      ++Moves;
-    }
-    if (Moves > 0 && Editing())
-      DS->Post();
-    if (FDBGridEh->AllowedOperations().Contains(alopAppendEh)) {
-      InsertState = true;
-      AppendMode = true;
-      AppendLoop(DS, AppendMode, Moves);
-    }
     break;
   }
+  FImpCols = Kind == gstColumns ? FDBGridEh->Selection()->Columns() : FOwnImpCols.get();
+  ReadPrefix();
+
+  // Begun in insert state every record is new; otherwise records are read
+  // over the selected ones.
+  if (InsertState) {
+    AppendLoop(DS, AppendMode, 0);
+  } else {
+    switch (Kind) {
+    case gstRecordBookmarks: {
+      TBookmarkListEh* Rows = FDBGridEh->Selection()->Rows();
+      for (Integer I = 0; I < Rows->Count(); ++I) {
+        DS->GotoBookmark(Rows->Items(I));
+        ReadRecord(FImpCols);
+      }
+      break;
+    }
+    case gstRectangle:
+      ForEachRectRowEh(DS, FDBGridEh->Selection()->Rect(), [&] { ReadRecord(FImpCols); });
+      break;
+    case gstColumns:
+    case gstAll:
+      DS->First();
+      while (!DS->Eof()) {
+        ReadRecord(FImpCols);
+        DS->Next();
+      }
+      break;
+    case gstNon: {
+      if (GoBack)
+        FDBGridEh->RestoreBookmark();
+      Integer Moves = 0;
+      while (!DS->Eof()) {
+        ReadRecord(FImpCols);
+        if (Eos)
+          break;
+        DS->Next();
+        ++Moves;
+      }
+      if (Moves > 0 && Editing())
+        DS->Post();
+      if (FDBGridEh->AllowedOperations().Contains(alopAppendEh)) {
+        InsertState = true;
+        AppendMode = true;
+        AppendLoop(DS, AppendMode, Moves);
+      }
+      break;
+    }
+    }
   }
 
   Done = true;
