@@ -16,8 +16,6 @@
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 
-#include <QStringDecoder>
-
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -823,9 +821,8 @@ String TDBGridEhImportAsText::DecodeText(const QByteArray& Bytes) const
 {
   if (Bytes.startsWith(Utf8BomEh))
     return QString::fromUtf8(Bytes.constData() + Utf8BomEh.size(), Bytes.size() - Utf8BomEh.size());
-  QStringDecoder Utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  String Text = Utf8.decode(Bytes);
-  if (!Utf8.hasError())
+  String Text;
+  if (TryUtf8ToString(Bytes, Text))
     return Text;
   return CodePageToString(Bytes, CP_RUSSIAN_ANSI);
 }

@@ -1,6 +1,8 @@
 // CodePages.cpp: 8-bit code pages through iconv, one converter per call.
 #include "platform/rtl/CodePages.h"
 
+#include <QStringDecoder>
+
 #include <iconv.h>
 
 #include <array>
@@ -182,6 +184,13 @@ bool TryStringToCodePage(const String& S, Cardinal CodePage, AnsiString& Out)
   Out = Convert(Cd, reinterpret_cast<const char*>(S.utf16()), static_cast<size_t>(S.size()) * 2, 2,
                 QByteArrayLiteral("?"), &Replaced);
   return Replaced == 0;
+}
+
+bool TryUtf8ToString(const AnsiString& Bytes, String& Out)
+{
+  QStringDecoder Utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  Out = Utf8.decode(Bytes);
+  return !Utf8.hasError();
 }
 
 AnsiString StringToCodePage(const String& S, Cardinal CodePage)
