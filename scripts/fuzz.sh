@@ -23,6 +23,9 @@ targets=(
   "lzw_decode        lzw_decode         -"
   "qrx_document      qrx_document       qrx_document.dict"
   "xlsx_text         xlsx_text          -"
+  "grid_dbif         grid_dbif          grid_dbif.dict"
+  "grid_text         grid_text          grid_text.dict"
+  "grid_csv          grid_csv           grid_text.dict"
 )
 
 usage() { echo "usage: scripts/fuzz.sh [TARGET] [SECONDS]; targets: ${targets[*]%% *}" >&2; exit 2; }

@@ -255,7 +255,8 @@
   X(PrintPageSetupDialog_PageHeader) \
   X(PrintPageSetupDialog_PageFooter) \
   X(PrintPageSetupDialog_Center) \
-  X(MemoEditWin_Caption)
+  X(MemoEditWin_Caption) \
+  X(ValueNotInListEh)
 
 class TGridLibLanguageConsts : public TComponent {
   VELMORA_CLASS(TGridLibLanguageConsts)

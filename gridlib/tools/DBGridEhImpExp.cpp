@@ -3,17 +3,26 @@
 // commands.
 #include "gridlib/tools/DBGridEhImpExp.h"
 
+#include "gridlib/tools/DBGridEhRTFExp.h"
+#include "gridlib/tools/DBGridEhXMLSpreadsheetExp.h"
+#include "gridlib/tools/XMLSpreadsheetFormatEh.h"
+
+#include "gridlib/axisgrid/DBLookupUtilsEh.h"
 #include "gridlib/dbgrid/DBGridEhStyle.h"
 #include "gridlib/foundation/GridLibLangConsts.h"
 #include "platform/data/DB.h"
+#include "platform/gui/Clipbrd.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Graphics.h"
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/CodePages.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <exception>
 
 namespace {
@@ -38,7 +47,44 @@ void RestoreQuietlyEh(F Restore) noexcept
   }
 }
 
+// What a walk leaves when it fails: the grid where it was (GoBack) and the
+// controls enabled.
+void LeaveWalkQuietlyEh(TCustomDBGridEh* Grid, TDataSet* DS, bool GoBack) noexcept
+{
+  RestoreQuietlyEh([&] {
+    if (GoBack)
+      Grid->RestoreBookmark();
+  });
+  RestoreQuietlyEh([&] { DS->EnableControls(); });
+}
+
+// Visits the records of a rectangle selection from its top row to its
+// bottom row (or the end of the data).
+template <class F>
+void ForEachRectRowEh(TDataSet* DS, TDBGridEhSelectionRect* Rect, F Visit)
+{
+  const TBookmark Bottom = Rect->BottomRow();
+  DS->GotoBookmark(Rect->TopRow());
+  while (!DS->Eof()) {
+    Visit();
+    if (DS->CompareBookmarks(DS->Bookmark(), Bottom) == 0)
+      break;
+    DS->Next();
+  }
+}
+
 } // namespace
+
+// The visible columns of a rectangle selection, from its left to its right column.
+std::unique_ptr<TColumnsEhList> RectColumnsListEh(TCustomDBGridEh* Grid)
+{
+  TDBGridEhSelectionRect* R = Grid->Selection()->Rect();
+  auto List = std::make_unique<TColumnsEhList>();
+  for (Integer I = std::max(0, R->LeftCol()); I <= R->RightCol() && I < Grid->Columns()->Count(); ++I)
+    if (Grid->Columns()->Columns(I)->Visible())
+      List->Add(Grid->Columns()->Columns(I));
+  return List;
+}
 
 std::unique_ptr<TColumnsEhList> VisibleColumnsListEh(TCustomDBGridEh* Grid)
 {
@@ -92,6 +138,7 @@ void TDBGridEhExport::ExportToStream(TStream* AStream, bool IsExportAll)
   if (!DS)
     throw Exception(QStringLiteral("TDBGridEhExport.ExportToStream: the grid has no dataset"));
   FStream = AStream;
+  FBarTypesOf = nullptr;
   const TDBGridEhSelectionType Kind = IsExportAll ? gstAll : FDBGridEh->Selection()->SelectionType();
   std::unique_ptr<TColumnsEhList> Built;
   const bool GoBack = Kind != gstNon;
@@ -100,13 +147,8 @@ void TDBGridEhExport::ExportToStream(TStream* AStream, bool IsExportAll)
   FDBGridEh->SaveBookmark();
   bool Done = false;
   ScopeExit Leave([&] {
-    if (Done)
-      return;
-    RestoreQuietlyEh([&] {
-      if (GoBack)
-        FDBGridEh->RestoreBookmark();
-    });
-    RestoreQuietlyEh([&] { DS->EnableControls(); });
+    if (!Done)
+      LeaveWalkQuietlyEh(FDBGridEh, DS, GoBack);
   });
 
   switch (Kind) {
@@ -125,23 +167,14 @@ void TDBGridEhExport::ExportToStream(TStream* AStream, bool IsExportAll)
     break;
   }
   case gstRectangle: {
-    TDBGridEhSelectionRect* R = FDBGridEh->Selection()->Rect();
-    Built = std::make_unique<TColumnsEhList>();
-    for (Integer I = R->LeftCol(); I <= R->RightCol() && I < FDBGridEh->Columns()->Count(); ++I)
-      if (I >= 0 && FDBGridEh->Columns()->Columns(I)->Visible())
-        Built->Add(FDBGridEh->Columns()->Columns(I));
+    Built = RectColumnsListEh(FDBGridEh);
     if (!FExpCols)
       FExpCols = Built.get();
     WriteHead(Built.get());
-    const TBookmark Bottom = R->BottomRow();
-    DS->GotoBookmark(R->TopRow());
-    while (!DS->Eof()) {
+    ForEachRectRowEh(DS, FDBGridEh->Selection()->Rect(), [&] {
       WriteRecord(Built.get());
       AccumulateFooterValues();
-      if (DS->CompareBookmarks(DS->Bookmark(), Bottom) == 0)
-        break;
-      DS->Next();
-    }
+    });
     WriteFooters(Built.get());
     break;
   }
@@ -219,9 +252,12 @@ void TDBGridEhExport::WriteRecord(TColumnsEhList* ColumnsList)
     P->SetFont(FCellFont.get());
     P->SetBackground(Column->Color());
     P->SetAlignment(Column->Alignment());
-    P->SetImageIndex(Column->GetImageIndex());
+    // Only an image or check-box column shows these; reading them costs a
+    // field read each on every cell.
+    const TAxisBarEhType Kind = BarTypeOf(ColumnsList, I);
+    P->SetImageIndex(Kind == ctKeyImageList ? Column->GetImageIndex() : -1);
     P->SetText(Column->DisplayText());
-    P->SetCheckboxState(Column->CheckboxState());
+    P->SetCheckboxState(Kind == ctCheckboxes ? Column->CheckboxState() : cbUnchecked);
     if (FDBGridEh->OnGetCellParams) {
       TColor Background = P->Background();
       FDBGridEh->OnGetCellParams(FDBGridEh, Column, FCellFont.get(), Background, TGridDrawState());
@@ -230,6 +266,18 @@ void TDBGridEhExport::WriteRecord(TColumnsEhList* ColumnsList)
     Column->GetColCellParams(false, P);
     WriteDataCell(Column, P);
   }
+}
+
+// A column's kind, read once a walk: it is asked on every cell.
+TAxisBarEhType TDBGridEhExport::BarTypeOf(TColumnsEhList* ColumnsList, Integer Index)
+{
+  if (FBarTypesOf != ColumnsList || Integer(FBarTypes.size()) != ColumnsList->Count()) {
+    FBarTypes.clear();
+    for (Integer I = 0; I < ColumnsList->Count(); ++I)
+      FBarTypes.push_back(ColumnsList->Items(I)->GetBarType());
+    FBarTypesOf = ColumnsList;
+  }
+  return FBarTypes[std::size_t(Index)];
 }
 
 void TDBGridEhExport::WriteFooter(TColumnsEhList* ColumnsList, Integer FooterNo)
@@ -423,105 +471,79 @@ void TDBGridEhImport::ImportFromStream(TStream* AStream, bool IsImportAll)
   ScopeExit Leave([&] {
     FImpCols = nullptr;
     FOwnImpCols.reset();
-    if (Done)
-      return;
-    RestoreQuietlyEh([&] {
-      if (GoBack)
-        FDBGridEh->RestoreBookmark();
-    });
-    RestoreQuietlyEh([&] { DS->EnableControls(); });
+    if (!Done)
+      LeaveWalkQuietlyEh(FDBGridEh, DS, GoBack);
   });
 
   const TDBGridEhSelectionType Kind = FDBGridEh->Selection()->SelectionType();
   const auto Editing = [DS] { return DS->State() == dsEdit || DS->State() == dsInsert; };
+  // The receiving columns.
   switch (Kind) {
-  case gstRecordBookmarks: {
+  case gstRecordBookmarks:
+  case gstAll:
     FOwnImpCols = VisibleColumnsListEh(FDBGridEh);
-    FImpCols = FOwnImpCols.get();
-    ReadPrefix();
-    if (InsertState) {
-      AppendLoop(DS, AppendMode, 0);
-      break;
-    }
-    TBookmarkListEh* Rows = FDBGridEh->Selection()->Rows();
-    for (Integer I = 0; I < Rows->Count(); ++I) {
-      DS->GotoBookmark(Rows->Items(I));
-      ReadRecord(FImpCols);
-    }
     break;
-  }
-  case gstRectangle: {
-    TDBGridEhSelectionRect* R = FDBGridEh->Selection()->Rect();
-    FOwnImpCols = std::make_unique<TColumnsEhList>();
-    for (Integer I = std::max(0, R->LeftCol()); I <= R->RightCol() && I < FDBGridEh->Columns()->Count(); ++I)
-      if (FDBGridEh->Columns()->Columns(I)->Visible())
-        FOwnImpCols->Add(FDBGridEh->Columns()->Columns(I));
-    FImpCols = FOwnImpCols.get();
-    ReadPrefix();
-    if (InsertState) {
-      AppendLoop(DS, AppendMode, 0);
-      break;
-    }
-    const TBookmark Bottom = R->BottomRow();
-    DS->GotoBookmark(R->TopRow());
-    while (!DS->Eof()) {
-      ReadRecord(FImpCols);
-      if (DS->CompareBookmarks(DS->Bookmark(), Bottom) == 0)
-        break;
-      DS->Next();
-    }
+  case gstRectangle:
+    FOwnImpCols = RectColumnsListEh(FDBGridEh);
     break;
-  }
   case gstColumns:
-  case gstAll: {
-    if (Kind == gstColumns) {
-      FImpCols = FDBGridEh->Selection()->Columns();
-    } else {
-      FOwnImpCols = VisibleColumnsListEh(FDBGridEh);
-      FImpCols = FOwnImpCols.get();
-    }
-    ReadPrefix();
-    if (InsertState) {
-      AppendLoop(DS, AppendMode, 0);
-      break;
-    }
-    DS->First();
-    while (!DS->Eof()) {
-      ReadRecord(FImpCols);
-      DS->Next();
-    }
     break;
-  }
-  case gstNon: {
+  case gstNon:
     FOwnImpCols = std::make_unique<TColumnsEhList>();
     for (Integer I = std::max(0, FDBGridEh->SelectedIndex()); I < FDBGridEh->Columns()->Count(); ++I)
       if (FDBGridEh->Columns()->Columns(I)->Visible())
         FOwnImpCols->Add(FDBGridEh->Columns()->Columns(I));
-    FImpCols = FOwnImpCols.get();
-    ReadPrefix();
-    if (InsertState) {
-      AppendLoop(DS, AppendMode, 0);
-      break;
-    }
-    if (GoBack)
-      FDBGridEh->RestoreBookmark();
-    Integer Moves = 0;
-    while (!DS->Eof()) {
-      ReadRecord(FImpCols);
-      if (Eos)
-        break;
-      DS->Next();
-      ++Moves;
-    }
-    if (Moves > 0 && Editing())
-      DS->Post();
-    if (FDBGridEh->AllowedOperations().Contains(alopAppendEh)) {
-      InsertState = true;
-      AppendMode = true;
-      AppendLoop(DS, AppendMode, Moves);
-    }
     break;
   }
+  FImpCols = Kind == gstColumns ? FDBGridEh->Selection()->Columns() : FOwnImpCols.get();
+  ReadPrefix();
+
+  // Begun in insert state every record is new; otherwise records are read
+  // over the selected ones.
+  if (InsertState) {
+    AppendLoop(DS, AppendMode, 0);
+  } else {
+    switch (Kind) {
+    case gstRecordBookmarks: {
+      TBookmarkListEh* Rows = FDBGridEh->Selection()->Rows();
+      for (Integer I = 0; I < Rows->Count(); ++I) {
+        DS->GotoBookmark(Rows->Items(I));
+        ReadRecord(FImpCols);
+      }
+      break;
+    }
+    case gstRectangle:
+      ForEachRectRowEh(DS, FDBGridEh->Selection()->Rect(), [&] { ReadRecord(FImpCols); });
+      break;
+    case gstColumns:
+    case gstAll:
+      DS->First();
+      while (!DS->Eof()) {
+        ReadRecord(FImpCols);
+        DS->Next();
+      }
+      break;
+    case gstNon: {
+      if (GoBack)
+        FDBGridEh->RestoreBookmark();
+      Integer Moves = 0;
+      while (!DS->Eof()) {
+        ReadRecord(FImpCols);
+        if (Eos)
+          break;
+        DS->Next();
+        ++Moves;
+      }
+      if (Moves > 0 && Editing())
+        DS->Post();
+      if (FDBGridEh->AllowedOperations().Contains(alopAppendEh)) {
+        InsertState = true;
+        AppendMode = true;
+        AppendLoop(DS, AppendMode, Moves);
+      }
+      break;
+    }
+    }
   }
 
   Done = true;
@@ -537,6 +559,881 @@ void TDBGridEhImport::ImportFromFile(const String& FileName, bool IsImportAll)
 {
   TFileStream File(FileName, fmOpenRead | fmShareDenyWrite);
   ImportFromStream(&File, IsImportAll);
+}
+
+// ---------------------------------------------------------------------------
+// Tab-separated text, Unicode text and CSV.
+
+QChar DBGridEhCSVSeparator = QLatin1Char(';');
+QChar DBGridEhCSVQuoteChar = QLatin1Char('"');
+
+namespace {
+
+const QChar TabCharEh = QLatin1Char('\t');
+const QChar QuoteCharEh = QLatin1Char('"');
+const QByteArray Utf8BomEh("\xEF\xBB\xBF");
+
+// A tab text cell that a reader would split or unquote.
+bool TextCellNeedsQuotesEh(const String& Text)
+{
+  if (Text.startsWith(QuoteCharEh))
+    return true;
+  for (QChar C : Text)
+    if (C == TabCharEh || C == QLatin1Char('\r') || C == QLatin1Char('\n'))
+      return true;
+  return false;
+}
+
+// Appends Text to Out in Quote with every Quote inside doubled.
+void AppendQuotedEh(String& Out, const String& Text, QChar Quote)
+{
+  Out += Quote;
+  qsizetype From = 0;
+  for (qsizetype At; (At = Text.indexOf(Quote, From)) >= 0; From = At + 1) {
+    Out.append(QStringView(Text).mid(From, At + 1 - From));
+    Out += Quote;
+  }
+  Out.append(QStringView(Text).mid(From));
+  Out += Quote;
+}
+
+// The text is encoded in pieces of about this many characters, so that a
+// long export never holds it twice.
+constexpr qsizetype TextChunkEh = 1 << 16;
+
+bool IsLineEndEh(QChar C) { return C == QLatin1Char('\r') || C == QLatin1Char('\n'); }
+
+} // namespace
+
+void TDBGridEhExportAsText::ExportToStream(TStream* AStream, bool IsExportAll)
+{
+  FirstRec = true;
+  FStringValue.clear();
+  FBytes.clear();
+  FUtf8 = false;
+  TDBGridEhExport::ExportToStream(AStream, IsExportAll);
+}
+
+void TDBGridEhExportAsText::WriteRowSeparator()
+{
+  if (FirstRec)
+    FirstRec = false;
+  else
+    FStringValue += QStringLiteral("\r\n");
+}
+
+void TDBGridEhExportAsText::WriteCellSeparator()
+{
+  if (FirstCell)
+    FirstCell = false;
+  else
+    FStringValue += TabCharEh;
+}
+
+void TDBGridEhExportAsText::AppendCell(const String& Text)
+{
+  if (FStringValue.size() >= TextChunkEh)
+    FlushText();
+  if (TextCellNeedsQuotesEh(Text))
+    AppendQuotedEh(FStringValue, Text, QuoteCharEh);
+  else
+    FStringValue += Text;
+}
+
+void TDBGridEhExportAsText::WriteTitle(TColumnsEhList* ColumnsList)
+{
+  WriteRowSeparator();
+  FirstCell = true;
+  for (Integer I = 0; I < ColumnsList->Count(); ++I) {
+    WriteCellSeparator();
+    AppendCell(ColumnsList->Items(I)->Title()->Caption());
+  }
+}
+
+void TDBGridEhExportAsText::WriteRecord(TColumnsEhList* ColumnsList)
+{
+  WriteRowSeparator();
+  FirstCell = true;
+  TDBGridEhExport::WriteRecord(ColumnsList);
+}
+
+void TDBGridEhExportAsText::WriteFooter(TColumnsEhList* ColumnsList, Integer FooterNo)
+{
+  WriteRowSeparator();
+  FirstCell = true;
+  TDBGridEhExport::WriteFooter(ColumnsList, FooterNo);
+}
+
+void TDBGridEhExportAsText::WriteDataCell(TColumnEh* Column, TColCellParamsEh* ColCellParams)
+{
+  WriteCellSeparator();
+  TField* F = Column->Field();
+  const bool EditFormat = F && dynamic_cast<TNumericField*>(F) && FDBGridEh->Center() &&
+                          FDBGridEh->Center()->PreferEditFormatForNumberFields();
+  AppendCell(EditFormat ? Column->EditText() : ColCellParams->Text());
+}
+
+void TDBGridEhExportAsText::WriteFooterCell(Integer, Integer, const String& Text, TAlignment, TColor, TFont*,
+                                            TColumnEh*)
+{
+  WriteCellSeparator();
+  AppendCell(Text);
+}
+
+void TDBGridEhExportAsText::FlushText()
+{
+  if (FStringValue.isEmpty())
+    return;
+  EncodeText(FStringValue);
+  FStringValue.clear();
+}
+
+void TDBGridEhExportAsText::WriteSuffix()
+{
+  FlushText();
+  if (FUtf8)
+    Stream()->WriteBuffer(Utf8BomEh);
+  Stream()->WriteBuffer(FBytes);
+  FBytes.clear();
+  FUtf8 = false;
+}
+
+void TDBGridEhExportAsText::EncodeText(const String& Text)
+{
+  if (!FUtf8) {
+    AnsiString Bytes;
+    if (TryStringToCodePage(Text, CP_RUSSIAN_ANSI, Bytes)) {
+      AppendBytes(Bytes);
+      return;
+    }
+    // The code page would turn characters into '?': the whole text goes
+    // out as UTF-8 instead (what came before was held without loss).
+    FBytes = CodePageToString(FBytes, CP_RUSSIAN_ANSI).toUtf8();
+    FUtf8 = true;
+  }
+  AppendBytes(Text.toUtf8());
+}
+
+// Doubling room: a long export adds thousands of pieces.
+void TDBGridEhExportAsText::AppendBytes(const QByteArray& Bytes)
+{
+  if (FBytes.capacity() - FBytes.size() < Bytes.size())
+    FBytes.reserve(std::max(FBytes.capacity() * 2, FBytes.size() + Bytes.size()));
+  FBytes.append(Bytes);
+}
+
+void TDBGridEhExportAsUnicodeText::EncodeText(const String& Text)
+{
+  static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "UTF-16 code units are written as they lie in memory");
+  AppendBytes(QByteArray::fromRawData(reinterpret_cast<const char*>(Text.utf16()), Text.size() * 2));
+}
+
+TDBGridEhExportAsCSV::TDBGridEhExportAsCSV() : FSeparator(DBGridEhCSVSeparator), FQuoteChar(DBGridEhCSVQuoteChar) {}
+
+void TDBGridEhExportAsCSV::WriteCellSeparator()
+{
+  if (FirstCell)
+    FirstCell = false;
+  else if (!FSeparator.isNull())
+    FStringValue += FSeparator;
+}
+
+void TDBGridEhExportAsCSV::AppendCell(const String& Text)
+{
+  if (FStringValue.size() >= TextChunkEh)
+    FlushText();
+  if (FQuoteChar.isNull())
+    FStringValue += Text;
+  else
+    AppendQuotedEh(FStringValue, Text, FQuoteChar);
+}
+
+void TDBGridEhExportAsCSV::WriteDataCell(TColumnEh*, TColCellParamsEh* ColCellParams)
+{
+  WriteCellSeparator();
+  AppendCell(ColCellParams->Text());
+}
+
+std::vector<std::vector<String>> ParseSeparatedTextEh(const String& Text, QChar Separator, QChar Quote)
+{
+  std::vector<std::vector<String>> Rows;
+  const qsizetype End = [&] {
+    const qsizetype Nul = Text.indexOf(QChar(0));
+    return Nul < 0 ? Text.size() : Nul;
+  }();
+  qsizetype I = 0;
+  std::vector<String> Row;
+  while (I < End) {
+    String Field;
+    if (!Quote.isNull() && Text[I] == Quote) {
+      // A quoted field: runs to the quote not doubled; without one it is
+      // plain text after all.
+      qsizetype J = I + 1;
+      String Inner;
+      bool Closed = false;
+      while (J < End) {
+        if (Text[J] == Quote) {
+          if (J + 1 < End && Text[J + 1] == Quote) {
+            Inner += Quote;
+            J += 2;
+            continue;
+          }
+          Closed = true;
+          ++J;
+          break;
+        }
+        Inner += Text[J++];
+      }
+      if (Closed) {
+        Field = Inner;
+        I = J;
+      }
+    }
+    // Plain text (or what follows a closing quote) up to a separator or a line end.
+    while (I < End && Text[I] != Separator && !IsLineEndEh(Text[I]))
+      Field += Text[I++];
+    Row.push_back(Field);
+    if (I >= End)
+      break;
+    if (Text[I] == Separator) {
+      ++I;
+      if (I >= End)
+        Row.push_back(String());   // a separator at the very end: one more empty field
+      continue;
+    }
+    // A line end: CR LF, LF or CR.
+    if (Text[I] == QLatin1Char('\r') && I + 1 < End && Text[I + 1] == QLatin1Char('\n'))
+      ++I;
+    ++I;
+    Rows.push_back(std::move(Row));
+    Row.clear();
+  }
+  if (!Row.empty())
+    Rows.push_back(std::move(Row));
+  return Rows;
+}
+
+void TDBGridEhImportAsText::ImportFromStream(TStream* AStream, bool IsImportAll)
+{
+  FIgnoreAll = false;
+  TDBGridEhImport::ImportFromStream(AStream, IsImportAll);
+}
+
+// Text from programs of this desktop is UTF-8, often without its mark;
+// Windows-1251 Cyrillic is never valid UTF-8.
+String TDBGridEhImportAsText::DecodeText(const QByteArray& Bytes) const
+{
+  if (Bytes.startsWith(Utf8BomEh))
+    return QString::fromUtf8(Bytes.constData() + Utf8BomEh.size(), Bytes.size() - Utf8BomEh.size());
+  String Text;
+  if (TryUtf8ToString(Bytes, Text))
+    return Text;
+  return CodePageToString(Bytes, CP_RUSSIAN_ANSI);
+}
+
+String TDBGridEhImportAsUnicodeText::DecodeText(const QByteArray& Bytes) const
+{
+  qsizetype Units = 0;
+  while (Units * 2 + 1 < Bytes.size() && (Bytes[Units * 2] != 0 || Bytes[Units * 2 + 1] != 0))
+    ++Units;
+  // A half code unit at the end of the data is not UTF-16 text.
+  if (Units * 2 + 1 == Bytes.size())
+    throw Exception(String::fromLatin1(ClassNameForErrors()) + QStringLiteral(".CheckState: ") +
+                    GridLibLanguageConsts()->InvalidTextFormat());
+  String Text(Units, Qt::Uninitialized);
+  std::memcpy(Text.data(), Bytes.constData(), std::size_t(Units) * 2);
+  if (Text.startsWith(QChar(0xFEFF)))
+    Text.remove(0, 1);
+  return Text;
+}
+
+void TDBGridEhImportAsText::ReadPrefix()
+{
+  const Int64 Left = FStream->Size() - FStream->Position();
+  QByteArray Bytes;
+  if (Left > 0) {
+    Bytes.resize(qsizetype(Left));
+    Bytes.resize(FStream->Read(Bytes.data(), Integer(Left)));
+  }
+  // The whole text is split before a value is stored: bad text stores nothing.
+  FRows = ParseSeparatedTextEh(DecodeText(Bytes), TabCharEh, QuoteCharEh);
+  FRowIndex = 0;
+  Eos = FRows.empty();
+}
+
+void TDBGridEhImportAsText::ReadSuffix()
+{
+  FRows.clear();
+  FRowIndex = 0;
+}
+
+void TDBGridEhImportAsText::ReadRecord(TColumnsEhList* ColumnsList)
+{
+  if (FRowIndex >= FRows.size()) {
+    Eos = true;
+    return;
+  }
+  const std::vector<String>& Row = FRows[FRowIndex++];
+  for (FFieldIndex = 0; FFieldIndex < Row.size() && Integer(FFieldIndex) < ColumnsList->Count(); ++FFieldIndex) {
+    FLastString = Row[FFieldIndex];
+    ReadValue(ColumnsList->Items(Integer(FFieldIndex)));
+  }
+  if (FRowIndex >= FRows.size())
+    Eos = true;
+}
+
+void TDBGridEhImportAsText::ReadValue(TColumnEh* Column)
+{
+  if (Column)
+    StoreText(Column, FLastString);
+}
+
+void TDBGridEhImportAsText::StoreText(TColumnEh* Column, const String& Text)
+{
+  TField* F = Column->Field();
+  if (!Column->CanModify(false))
+    return;
+  if (F && F->Lookup() && F->KeyFields().isEmpty())
+    return;
+  const auto NotInList = [&Text] {
+    return Exception(Format(GridLibLanguageConsts()->ValueNotInListEh(), {Variant(Text)}));
+  };
+  StoreValueGuarded([&] {
+    if (!FieldReadyForValue(F))
+      return;
+    if (F->Lookup()) {
+      // Only the row whose shown value is the text, never one that starts with it.
+      TDataSet* List = F->LookupDataSet();
+      if (!List || !List->Locate(F->LookupResultField(), Variant(Text), TLocateOptions{loCaseInsensitive}))
+        throw NotInList();
+      Column->SetValueAsVariant(List->FieldValues(F->LookupKeyFields()));
+      return;
+    }
+    if (Column->GetBarType() == ctKeyPickList) {
+      const Integer At = Column->PickList()->IndexOf(Text);
+      if (At < 0 || At >= Column->KeyList()->Count())
+        throw NotInList();
+      Column->SetValueAsText(Column->KeyList()->Strings(At));
+      return;
+    }
+    Column->SetValueAsText(Column->GetAcceptableEditText(Text));
+  });
+}
+
+// ---------------------------------------------------------------------------
+// GRIDDBIF.
+
+namespace {
+
+const char GRIDDBIFSignature[7] = {'G', 'R', 'I', 'D', 'D', 'B', 'I'};
+
+[[noreturn]] void RaiseGRIDDBIFFormatError()
+{
+  throw Exception(QStringLiteral("TDBGridEhImportAsGRIDDBIF.ReadPrefix: ") +
+                  GridLibLanguageConsts()->InvalidGRIDDBIFFormat());
+}
+
+Int64 BytesLeftEh(TStream* S) { return S->Size() - S->Position(); }
+
+void ReadExactlyEh(TStream* S, void* Buffer, Integer Count)
+{
+  if (Count < 0 || BytesLeftEh(S) < Count || S->Read(Buffer, Count) != Count)
+    RaiseGRIDDBIFFormatError();
+}
+
+// A length read before its bytes: never negative, never past the data.
+Integer ReadLengthEh(TStream* S)
+{
+  Integer Length = 0;
+  ReadExactlyEh(S, &Length, 4);
+  if (Length < 0 || Length > BytesLeftEh(S))
+    RaiseGRIDDBIFFormatError();
+  return Length;
+}
+
+void WriteTagEh(TStream* S, Byte Tag) { S->WriteBuffer(&Tag, 1); }
+
+void WriteBytesValueEh(TStream* S, Byte Tag, const QByteArray& Bytes)
+{
+  WriteTagEh(S, Tag);
+  const Integer Length = Integer(Bytes.size());
+  S->WriteBuffer(&Length, 4);
+  S->WriteBuffer(Bytes);
+}
+
+void WriteWideTextEh(TStream* S, const String& Text)
+{
+  WriteBytesValueEh(S, GRIDDBIF_WideText,
+                    QByteArray(reinterpret_cast<const char*>(Text.utf16()), Text.size() * 2));
+}
+
+enum class TGRIDDBIFKind { NoValue, Integer, Float, AnsiText, Binary, WideText };
+
+TGRIDDBIFKind GRIDDBIFKindOf(TFieldType T)
+{
+  switch (T) {
+  case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftShortint: case ftByte:
+    return TGRIDDBIFKind::Integer;
+  case ftFloat: case ftCurrency: case ftBCD: case ftDate: case ftTime: case ftDateTime: case ftTimeStamp:
+  case ftFMTBcd: case ftSingle:
+    return TGRIDDBIFKind::Float;
+  // Text of any kind as UTF-16: an 8-bit code page would lose characters.
+  case ftString: case ftMemo: case ftFixedChar: case ftOraClob: case ftWideString: case ftFixedWideChar:
+  case ftWideMemo:
+    return TGRIDDBIFKind::WideText;
+  case ftBoolean: case ftLargeint: case ftGuid: case ftOraTimeStamp: case ftOraInterval: case ftLongWord:
+  case ftExtended:
+    return TGRIDDBIFKind::AnsiText;
+  case ftBytes: case ftVarBytes: case ftBlob: case ftGraphic: case ftFmtMemo: case ftParadoxOle: case ftDBaseOle:
+  case ftTypedBinary: case ftOraBlob:
+    return TGRIDDBIFKind::Binary;
+  default:
+    return TGRIDDBIFKind::NoValue;
+  }
+}
+
+QByteArray FieldBytesEh(TField* F)
+{
+  if (auto* Blob = dynamic_cast<TBlobField*>(F))
+    return Blob->AsBytes();
+  return F->AsVariant().AsBytes();
+}
+
+bool IsNumericFieldEh(TField* F) { return dynamic_cast<TNumericField*>(F) != nullptr; }
+
+} // namespace
+
+void TDBGridEhExportAsGRIDDBIF::WritePrefix()
+{
+  TGRIDDBIF_BOF Bof{};
+  std::memcpy(Bof.Signatura, GRIDDBIFSignature, sizeof Bof.Signatura);
+  Bof.Version = 1;
+  Bof.ColCount = FExpCols ? FExpCols->Count() : 0;
+  Stream()->WriteBuffer(&Bof, sizeof Bof);
+  for (Integer I = 0; I < Bof.ColCount; ++I) {
+    const Byte Descriptor[2] = {Byte(FExpCols->Items(I)->Visible() ? 1 : 0), 0};
+    Stream()->WriteBuffer(Descriptor, 2);
+  }
+}
+
+void TDBGridEhExportAsGRIDDBIF::WriteDataCell(TColumnEh* Column, TColCellParamsEh*)
+{
+  TStream* S = Stream();
+  if (Column->LookupParams() && Column->LookupParams()->LookupActive()) {
+    TDataSet* DS = DBGridEh()->DataSource()->DataSet();
+    TStringList Keys;
+    for (TField* F : DS->GetFieldList(Column->LookupParams()->KeyFieldNames()))
+      Keys.Add(F->AsString());
+    WriteWideTextEh(S, Keys.CommaText());
+    return;
+  }
+  TField* F = Column->Field();
+  if (!F) {
+    WriteTagEh(S, GRIDDBIF_NoValue);
+    return;
+  }
+  if (F->IsNull()) {
+    WriteTagEh(S, GRIDDBIF_Null);
+    return;
+  }
+  switch (GRIDDBIFKindOf(F->DataType())) {
+  case TGRIDDBIFKind::Integer: {
+    WriteTagEh(S, GRIDDBIF_Integer);
+    const Integer V = F->AsInteger();
+    S->WriteBuffer(&V, 4);
+    break;
+  }
+  case TGRIDDBIFKind::Float: {
+    WriteTagEh(S, GRIDDBIF_Float);
+    const double V = F->AsFloat();
+    S->WriteBuffer(&V, 8);
+    break;
+  }
+  case TGRIDDBIFKind::AnsiText: WriteBytesValueEh(S, GRIDDBIF_AnsiText, F->AsString().toUtf8()); break;
+  case TGRIDDBIFKind::Binary: WriteBytesValueEh(S, GRIDDBIF_Binary, FieldBytesEh(F)); break;
+  case TGRIDDBIFKind::WideText: WriteWideTextEh(S, F->AsString()); break;
+  case TGRIDDBIFKind::NoValue: WriteTagEh(S, GRIDDBIF_NoValue); break;
+  }
+}
+
+void TDBGridEhExportAsGRIDDBIF::WriteSuffix() { WriteTagEh(Stream(), GRIDDBIF_End); }
+
+bool ReadValueFromGRIDDBIFStream(TStream* Stream, Variant& Value)
+{
+  Value = Variant();
+  Byte Tag = 0;
+  ReadExactlyEh(Stream, &Tag, 1);
+  switch (Tag) {
+  case GRIDDBIF_End:
+    return false;
+  case GRIDDBIF_NoValue:
+    // A copied column without a field: nothing to store, not an error.
+    return true;
+  case GRIDDBIF_Null:
+    Value = Null;
+    return true;
+  case GRIDDBIF_Integer: {
+    Integer V = 0;
+    ReadExactlyEh(Stream, &V, 4);
+    Value = Variant(V);
+    return true;
+  }
+  case GRIDDBIF_Float: {
+    double V = 0;
+    ReadExactlyEh(Stream, &V, 8);
+    Value = Variant(V);
+    return true;
+  }
+  case GRIDDBIF_AnsiText:
+  case GRIDDBIF_Binary:
+  case GRIDDBIF_WideText: {
+    const Integer Length = ReadLengthEh(Stream);
+    if (Tag == GRIDDBIF_WideText && Length % 2 != 0)
+      RaiseGRIDDBIFFormatError();
+    QByteArray Bytes(Length, Qt::Uninitialized);
+    ReadExactlyEh(Stream, Bytes.data(), Length);
+    if (Tag == GRIDDBIF_AnsiText)
+      Value = Variant(QString::fromUtf8(Bytes));
+    else if (Tag == GRIDDBIF_Binary)
+      Value = Variant::FromBytes(Bytes);
+    else
+      Value = Variant(QString(reinterpret_cast<const QChar*>(Bytes.constData()), Length / 2));
+    return true;
+  }
+  default:
+    throw Exception(QStringLiteral("ReadValueFromGRIDDBIFStream: Unixpected value type: ") + IntToStr(Tag));
+  }
+}
+
+TDBGridEhImportAsGRIDDBIF::TDBGridEhImportAsGRIDDBIF() = default;
+TDBGridEhImportAsGRIDDBIF::~TDBGridEhImportAsGRIDDBIF() = default;
+
+void TDBGridEhImportAsGRIDDBIF::ImportFromStream(TStream* AStream, bool IsImportAll)
+{
+  FIgnoreAll = false;
+  UseFieldNames = false;
+  FieldNames = std::make_unique<TStringList>();
+  ScopeExit Free([&] {
+    FieldNames.reset();
+    FValues.clear();
+  });
+  TDBGridEhImport::ImportFromStream(AStream, IsImportAll);
+}
+
+void TDBGridEhImportAsGRIDDBIF::ReadGRIDDBIFPrefix()
+{
+  ReadExactlyEh(FStream, &Prefix, sizeof Prefix);
+  if (std::memcmp(Prefix.Signatura, GRIDDBIFSignature, sizeof Prefix.Signatura) != 0)
+    RaiseGRIDDBIFFormatError();
+  // Each descriptor takes two bytes at least: a count past the data is false.
+  if (Prefix.ColCount < 0 || Int64(Prefix.ColCount) * 2 > BytesLeftEh(FStream))
+    RaiseGRIDDBIFFormatError();
+  for (Integer I = 0; I < Prefix.ColCount; ++I) {
+    Byte Visible = 0;
+    ReadExactlyEh(FStream, &Visible, 1);
+    QByteArray Name;
+    for (char C = 0;;) {
+      ReadExactlyEh(FStream, &C, 1);
+      if (C == 0)
+        break;
+      Name += C;
+    }
+    FieldNames->AddObject(QString::fromUtf8(Name), reinterpret_cast<TObject*>(std::intptr_t(Visible)));
+    if (!Name.isEmpty())
+      UseFieldNames = true;
+  }
+}
+
+void TDBGridEhImportAsGRIDDBIF::ReadPrefix()
+{
+  ReadGRIDDBIFPrefix();
+  // Every value is read and checked before the first one is stored.
+  FValues.clear();
+  FNext = 0;
+  Variant V;
+  while (ReadValueFromGRIDDBIFStream(FStream, V))
+    FValues.push_back(V);
+  // Values without a column to hold them would make records without end.
+  if (Prefix.ColCount == 0 && !FValues.empty())
+    RaiseGRIDDBIFFormatError();
+  Eos = false;
+  ReadAhead();
+}
+
+void TDBGridEhImportAsGRIDDBIF::ReadAhead()
+{
+  if (Eos)
+    return;
+  if (FNext >= FValues.size()) {
+    LastValue = Variant();
+    Eos = true;
+    return;
+  }
+  LastValue = FValues[FNext++];
+}
+
+void TDBGridEhImportAsGRIDDBIF::ReadRecord(TColumnsEhList* ColumnsList)
+{
+  for (Integer I = 0; I < Prefix.ColCount; ++I)
+    ReadValue(I < ColumnsList->Count() ? ColumnsList->Items(I) : nullptr);
+}
+
+void TDBGridEhImportAsGRIDDBIF::ReadValue(TColumnEh* Column)
+{
+  if (Eos)
+    return;
+  const Variant Value = LastValue;
+  ReadAhead();
+  StoreValue(Column, Value);
+}
+
+void TDBGridEhImportAsGRIDDBIF::StoreValue(TColumnEh* Column, const Variant& Value)
+{
+  if (Value.IsEmpty() || !Column || !Column->CanModify(false))
+    return;
+  if (Column->LookupParams() && Column->LookupParams()->LookupActive()) {
+    TDataSet* DS = DBGridEh()->DataSource()->DataSet();
+    TStringList Items;
+    Items.SetCommaText(Value.AsString());
+    const std::vector<TField*> Keys = DS->GetFieldList(Column->LookupParams()->KeyFieldNames());
+    for (std::size_t I = 0; I < Keys.size() && Integer(I) < Items.Count(); ++I)
+      StoreValueGuarded([&] {
+        if (!FieldReadyForValue(Keys[I]))
+          return;
+        if (Keys.size() == 1)
+          Column->SetValueAsVariant(Variant(Items.Strings(Integer(I))));
+        else
+          Keys[I]->SetAsString(Items.Strings(Integer(I)));
+      });
+    return;
+  }
+  TField* F = Column->Field();
+  StoreValueGuarded([&] {
+    if (!FieldReadyForValue(F))
+      return;
+    if (IsNumericFieldEh(F) && !Value.IsNull() && Value.AsString().isEmpty())
+      Column->SetValueAsVariant(Null);
+    else
+      Column->SetValueAsVariant(Value);
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Clipboard.
+
+Word CF_CSV = 0;
+Word CF_GRIDDBIF = 0;
+Word CF_RICH_TEXT_FORMAT = 0;
+
+void RegisterDBGridEhImpExpEh()
+{
+  CF_GRIDDBIF = RegisterClipboardFormat(QStringLiteral("GRIDDBIF"), QStringLiteral("application/x-velmora-griddbif"));
+  CF_CSV = RegisterClipboardFormat(QStringLiteral("Csv"), QStringLiteral("text/csv"));
+  CF_RICH_TEXT_FORMAT = RegisterClipboardFormat(QStringLiteral("Rich Text Format"), QStringLiteral("text/rtf"));
+  RegisterXMLSpreadsheetClipboardFormatEh();
+  CopyDBGridEhToClipboard = CopyDBGridEhToClipboardProc;
+  PasteDBGridEhFromClipboard = PasteDBGridEhFromClipboardProc;
+  CutDBGridEhToClipboard = CutDBGridEhToClipboardProc;
+  DeleteDBGridEhSelection = DeleteDBGridEhSelectionProc;
+}
+
+const std::vector<TDBGridEhClipboardProducerEh>& DBGridEhClipboardProducersEh()
+{
+  if (CF_GRIDDBIF == 0)
+    RegisterDBGridEhImpExpEh();
+  static const std::vector<TDBGridEhClipboardProducerEh> Producers = {
+    {CF_TEXT, ExportClassEh<TDBGridEhExportAsText>(), 1},
+    {CF_UNICODETEXT, ExportClassEh<TDBGridEhExportAsUnicodeText>(), 2},
+    {CF_CSV, ExportClassEh<TDBGridEhExportAsCSV>(), 1},
+    {CF_RICH_TEXT_FORMAT, ExportClassEh<TDBGridEhExportAsRTF>(), 1},
+    {CF_GRIDDBIF, ExportClassEh<TDBGridEhExportAsGRIDDBIF>(), 0},
+    {CF_XML_SPREADSHEET, ExportClassEh<TDBGridEhExportAsXMLSpreadsheet>(), 0},
+  };
+  return Producers;
+}
+
+void PutStreamToClipboardEh(Word Format, TMemoryStream* Stream)
+{
+  Clipboard()->SetFormatBytes(Format, Stream->Bytes());
+}
+
+void GetStreamFromClipboardEh(Word Format, TStream* Stream)
+{
+  if (!Clipboard()->HasFormat(Format))
+    return;
+  Stream->WriteBuffer(Clipboard()->FormatBytes(Format));
+}
+
+namespace {
+
+TDataSet* GridDataSetEh(TCustomDBGridEh* Grid)
+{
+  TDataSource* Source = Grid ? Grid->DataSource() : nullptr;
+  return Source ? Source->DataSet() : nullptr;
+}
+
+void ClearFieldEh(TField* F)
+{
+  TDataSet* DS = F ? F->DataSet() : nullptr;
+  if (!DS || !DS->CanModify())
+    return;
+  DS->Edit();
+  if (DS->State() == dsEdit || DS->State() == dsInsert)
+    F->Clear();
+}
+
+void ClearCellsEh(TCustomDBGridEh* Grid, TColumnsEhList* Columns)
+{
+  for (Integer I = 0; I < Columns->Count(); ++I) {
+    TColumnEh* Column = Columns->Items(I);
+    if (!Column->CanModify(false))
+      continue;
+    if (Column->LookupParams() && Column->LookupParams()->LookupActive()) {
+      for (TField* F : GridDataSetEh(Grid)->GetFieldList(Column->LookupParams()->KeyFieldNames()))
+        ClearFieldEh(F);
+    } else {
+      ClearFieldEh(Column->Field());
+    }
+  }
+}
+
+void PostIfEditingEh(TDataSet* DS)
+{
+  if (DS->State() == dsEdit || DS->State() == dsInsert)
+    DS->Post();
+}
+
+} // namespace
+
+void CopyDBGridEhToClipboardProc(TCustomDBGridEh* Grid, bool ForWholeGrid)
+{
+  TDataSet* DS = GridDataSetEh(Grid);
+  if (!DS)
+    return;
+  TClipboard* C = Clipboard();
+  C->Open();
+  DS->DisableControls();
+  bool Done = false;
+  // A copy that fails half-way leaves the clipboard as it was.
+  ScopeExit Close([&] {
+    RestoreQuietlyEh([&] { C->Close(Done); });
+    RestoreQuietlyEh([&] { DS->EnableControls(); });
+  });
+  TMemoryStreamEh S;
+  S.SetHalfMemoryDelta(0x8000);
+  for (const TDBGridEhClipboardProducerEh& P : DBGridEhClipboardProducersEh()) {
+    ExportDBGridEhToStream(P.Producer, Grid, &S, ForWholeGrid);
+    const QByteArray Terminator(P.Terminator, '\0');
+    S.WriteBuffer(Terminator);
+    PutStreamToClipboardEh(P.Format, &S);
+    S.Clear();
+  }
+  Done = true;
+}
+
+void PasteDBGridEhFromClipboardProc(TCustomDBGridEh* Grid, bool ForWholeGrid)
+{
+  if (CF_GRIDDBIF == 0)
+    RegisterDBGridEhImpExpEh();
+  TClipboard* C = Clipboard();
+  C->Open();
+  ScopeExit Close([&] { C->Close(); });
+  TMemoryStreamEh S;
+  const auto PasteAs = [&](Word Format, TDBGridEhImportClass Reader) {
+    GetStreamFromClipboardEh(Format, &S);
+    S.SetPosition(0);
+    ImportDBGridEhFromStream(Reader, Grid, &S, ForWholeGrid);
+  };
+  if (C->HasFormat(CF_GRIDDBIF))
+    PasteAs(CF_GRIDDBIF, ImportClassEh<TDBGridEhImportAsGRIDDBIF>());
+  else if (C->HasFormat(CF_UNICODETEXT))
+    PasteAs(CF_UNICODETEXT, ImportClassEh<TDBGridEhImportAsUnicodeText>());
+  else if (C->HasFormat(CF_TEXT))
+    PasteAs(CF_TEXT, ImportClassEh<TDBGridEhImportAsText>());
+}
+
+void CutDBGridEhToClipboardProc(TCustomDBGridEh* Grid, bool ForWholeGrid)
+{
+  CopyDBGridEhToClipboardProc(Grid, ForWholeGrid);
+  DeleteDBGridEhSelectionProc(Grid, ForWholeGrid);
+}
+
+bool ConfirmDBGridEhSelectionDelete(TCustomDBGridEh* Grid, TDBGridEhSelectionType Kind)
+{
+  const TGridLibLanguageConsts* L = GridLibLanguageConsts();
+  String Question;
+  switch (Kind) {
+  case gstRecordBookmarks: {
+    const Integer Count = Grid->Selection()->Rows()->Count();
+    Question = Count < 2 ? QStringLiteral("Delete record?")
+                         : Format(L->DeleteMultipleRecordsQuestionEh(), {Variant(Count)});
+    break;
+  }
+  // Clearing whole columns empties every record: it asks as a rectangle does.
+  case gstRectangle:
+  case gstColumns:
+    Question = L->ClearSelectedCells();
+    break;
+  case gstAll:
+    Question = L->DeleteAllRecordsQuestionEh();
+    break;
+  case gstNon:
+    return false;
+  }
+  if (!Grid->Options().Contains(dgConfirmDelete))
+    return true;
+  return MessageDlg(Question, mtConfirmation, {mbOK, mbCancel}) == mrOk;
+}
+
+void DeleteDBGridEhSelectionProc(TCustomDBGridEh* Grid, bool ForWholeGrid)
+{
+  TDataSet* DS = GridDataSetEh(Grid);
+  const TDBGridEhSelectionType Kind = ForWholeGrid ? gstAll : Grid->Selection()->SelectionType();
+  if (!DS || Kind == gstNon)
+    return;
+  if (!ConfirmDBGridEhSelectionDelete(Grid, Kind))
+    return;
+  Grid->SaveBookmark();
+  DS->DisableControls();
+  ScopeExit Enable([&] { RestoreQuietlyEh([&] { DS->EnableControls(); }); });
+  switch (Kind) {
+  case gstRecordBookmarks: {
+    TBookmarkListEh* Rows = Grid->Selection()->Rows();
+    // A copy: deleting a record takes its bookmark out of the list.
+    std::vector<TBookmark> Marks;
+    for (Integer I = 0; I < Rows->Count(); ++I)
+      Marks.push_back(Rows->Items(I));
+    for (auto It = Marks.rbegin(); It != Marks.rend(); ++It) {
+      if (!DS->BookmarkValid(*It))
+        continue;
+      DS->GotoBookmark(*It);
+      DS->Delete();
+    }
+    Grid->Selection()->Clear();
+    return;
+  }
+  case gstRectangle: {
+    const std::unique_ptr<TColumnsEhList> Columns = RectColumnsListEh(Grid);
+    ForEachRectRowEh(DS, Grid->Selection()->Rect(), [&] { ClearCellsEh(Grid, Columns.get()); });
+    break;
+  }
+  case gstColumns:
+    DS->First();
+    while (!DS->Eof()) {
+      ClearCellsEh(Grid, Grid->Selection()->Columns());
+      DS->Next();
+    }
+    break;
+  case gstAll:
+    DS->First();
+    while (!DS->IsEmpty())
+      DS->Delete();
+    return;
+  case gstNon:
+    return;
+  }
+  PostIfEditingEh(DS);
+  Grid->RestoreBookmark();
 }
 
 // ---------------------------------------------------------------------------

@@ -69,12 +69,15 @@ protected:
 private:
   TDataSet* DataSet() const;
   TField* FooterField(TColumnEh* Column, TColumnFooterEh* Footer) const;
+  TAxisBarEhType BarTypeOf(TColumnsEhList* ColumnsList, Integer Index);
   void StartFooters(Integer ColumnCount);
   void WriteHead(TColumnsEhList* Columns);
   void WriteFooters(TColumnsEhList* Columns);
 
   std::unique_ptr<TFont> FCellFont;
   std::unique_ptr<TFont> FFooterFont;
+  TColumnsEhList* FBarTypesOf = nullptr;
+  std::vector<TAxisBarEhType> FBarTypes;
 };
 
 // A class of exporter: answers a new exporter of its class.
@@ -139,3 +142,206 @@ void ImportDBGridEhFromStream(TDBGridEhImportClass ImportClass, TCustomDBGridEh*
 
 // The grid's visible columns in their order.
 std::unique_ptr<TColumnsEhList> VisibleColumnsListEh(TCustomDBGridEh* Grid);
+// The visible columns of the grid's rectangle selection, left to right.
+std::unique_ptr<TColumnsEhList> RectColumnsListEh(TCustomDBGridEh* Grid);
+
+// ---------------------------------------------------------------------------
+// Tab-separated text, Unicode text and CSV.
+
+// The separator and quote of CSV for the whole library (NUL: none).
+extern QChar DBGridEhCSVSeparator;
+extern QChar DBGridEhCSVQuoteChar;
+
+// Tab-separated text: cells by TAB, rows by CR LF, no terminator. A cell
+// holding a TAB, a line break or a leading quote is quoted as spreadsheets
+// do, so that it reads back into one cell. The bytes are Windows-1251, or
+// UTF-8 with its byte-order mark when that code page cannot hold the text.
+class TDBGridEhExportAsText : public TDBGridEhExport {
+  VELMORA_CLASS(TDBGridEhExportAsText)
+public:
+  void ExportToStream(TStream* AStream, bool IsExportAll) override;
+
+protected:
+  virtual void WriteRowSeparator();
+  virtual void WriteCellSeparator();
+  void WriteTitle(TColumnsEhList* ColumnsList) override;
+  void WriteRecord(TColumnsEhList* ColumnsList) override;
+  void WriteDataCell(TColumnEh* Column, TColCellParamsEh* ColCellParams) override;
+  void WriteFooter(TColumnsEhList* ColumnsList, Integer FooterNo) override;
+  void WriteFooterCell(Integer DataCol, Integer Row, const String& Text, TAlignment Alignment, TColor Background,
+                       TFont* AFont, TColumnEh* Column) override;
+  void WriteSuffix() override;
+  // Appends a cell's text as it goes into the output.
+  virtual void AppendCell(const String& Text);
+  // Adds a piece of the text to the bytes written at the end.
+  virtual void EncodeText(const String& Text);
+  void FlushText();
+  void AppendBytes(const QByteArray& Bytes);
+
+  bool FirstRec = true;
+  bool FirstCell = true;
+  String FStringValue;
+  QByteArray FBytes;
+  bool FUtf8 = false;
+};
+
+// The same in UTF-16 little-endian, without byte-order mark.
+class TDBGridEhExportAsUnicodeText : public TDBGridEhExportAsText {
+  VELMORA_CLASS(TDBGridEhExportAsUnicodeText)
+protected:
+  void EncodeText(const String& Text) override;
+};
+
+// Separated values, every cell quoted (titles, numbers and footers too),
+// rows by CR LF; the display text of every cell.
+class TDBGridEhExportAsCSV : public TDBGridEhExportAsText {
+  VELMORA_CLASS(TDBGridEhExportAsCSV)
+public:
+  TDBGridEhExportAsCSV();
+  QChar Separator() const { return FSeparator; }
+  void SetSeparator(QChar Value) { FSeparator = Value; }
+  QChar QuoteChar() const { return FQuoteChar; }
+  void SetQuoteChar(QChar Value) { FQuoteChar = Value; }
+
+protected:
+  void WriteCellSeparator() override;
+  void WriteDataCell(TColumnEh* Column, TColCellParamsEh* ColCellParams) override;
+  void AppendCell(const String& Text) override;
+
+private:
+  QChar FSeparator;
+  QChar FQuoteChar;
+};
+
+// Splits separated text into rows of fields as spreadsheets write it:
+// lines end with CR LF, LF or CR; a field that begins with Quote runs to
+// its closing quote (a doubled quote is one) and may hold separators and
+// line breaks; a NUL ends the text. A final line break adds no row.
+std::vector<std::vector<String>> ParseSeparatedTextEh(const String& Text, QChar Separator, QChar Quote);
+
+// Reads tab-separated text into the grid; a row per line, a value per
+// field, by position. Windows-1251, or UTF-8 (with or without its mark).
+class TDBGridEhImportAsText : public TDBGridEhImport {
+  VELMORA_CLASS(TDBGridEhImportAsText)
+public:
+  void ImportFromStream(TStream* AStream, bool IsImportAll) override;
+
+protected:
+  void ReadPrefix() override;
+  void ReadSuffix() override;
+  void ReadRecord(TColumnsEhList* ColumnsList) override;
+  void ReadValue(TColumnEh* Column) override;
+  // The rest of the stream as text.
+  virtual String DecodeText(const QByteArray& Bytes) const;
+  virtual const char* ClassNameForErrors() const { return "TDBGridEhImportAsText"; }
+
+  String FLastString;
+
+private:
+  void StoreText(TColumnEh* Column, const String& Text);
+  std::vector<std::vector<String>> FRows;
+  std::size_t FRowIndex = 0;
+  std::size_t FFieldIndex = 0;
+};
+
+// The same from UTF-16 little-endian (a byte-order mark is skipped).
+class TDBGridEhImportAsUnicodeText : public TDBGridEhImportAsText {
+  VELMORA_CLASS(TDBGridEhImportAsUnicodeText)
+protected:
+  String DecodeText(const QByteArray& Bytes) const override;
+  const char* ClassNameForErrors() const override { return "TDBGridEhImportAsUnicodeText"; }
+};
+
+// ---------------------------------------------------------------------------
+// GRIDDBIF: the grid's own record format (typed values by position).
+
+#pragma pack(push, 1)
+struct TGRIDDBIF_BOF {
+  char Signatura[7];
+  Byte Version;
+  Integer ColCount;
+};
+#pragma pack(pop)
+static_assert(sizeof(TGRIDDBIF_BOF) == 12, "the header is 12 bytes on every compiler");
+
+// Value tags.
+enum : Byte {
+  GRIDDBIF_End = 0, GRIDDBIF_NoValue = 1, GRIDDBIF_Null = 2, GRIDDBIF_Integer = 3, GRIDDBIF_Float = 4,
+  GRIDDBIF_AnsiText = 5, GRIDDBIF_Binary = 6, GRIDDBIF_WideText = 7
+};
+
+// Writes the header, a descriptor per column, a tagged value per cell and
+// the end tag. Text fields go out as UTF-16, so that no character is lost.
+class TDBGridEhExportAsGRIDDBIF : public TDBGridEhExport {
+  VELMORA_CLASS(TDBGridEhExportAsGRIDDBIF)
+protected:
+  void WritePrefix() override;
+  void WriteDataCell(TColumnEh* Column, TColCellParamsEh* ColCellParams) override;
+  void WriteSuffix() override;
+};
+
+// Reads one value; false at the end tag. Value is Unassigned for a tag
+// that carries no value. Raises on an unknown tag, a length that is
+// negative, odd for UTF-16 or longer than what remains, and a short stream.
+bool ReadValueFromGRIDDBIFStream(TStream* Stream, Variant& Value);
+
+// Reads a GRIDDBIF stream into the grid, values to columns by position.
+// The whole stream is checked before a value is stored: a stream cut short
+// or with a false length stores nothing.
+class TDBGridEhImportAsGRIDDBIF : public TDBGridEhImport {
+  VELMORA_CLASS(TDBGridEhImportAsGRIDDBIF)
+public:
+  TDBGridEhImportAsGRIDDBIF();
+  ~TDBGridEhImportAsGRIDDBIF() override;
+  void ImportFromStream(TStream* AStream, bool IsImportAll) override;
+
+protected:
+  void ReadPrefix() override;
+  void ReadRecord(TColumnsEhList* ColumnsList) override;
+  void ReadValue(TColumnEh* Column) override;
+
+  TGRIDDBIF_BOF Prefix{};
+  Variant LastValue;
+  std::unique_ptr<TStringList> FieldNames;
+  bool UseFieldNames = false;
+
+private:
+  void ReadGRIDDBIFPrefix();
+  void ReadAhead();
+  void StoreValue(TColumnEh* Column, const Variant& Value);
+  std::vector<Variant> FValues;
+  std::size_t FNext = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Clipboard commands on the grid's selection.
+
+// The grid's named formats, registered by RegisterDBGridEhImpExpEh.
+extern Word CF_CSV;
+extern Word CF_GRIDDBIF;
+extern Word CF_RICH_TEXT_FORMAT;
+
+// One format a copy puts on the clipboard: its producer and the NUL bytes
+// added after it.
+struct TDBGridEhClipboardProducerEh {
+  Word Format;
+  TDBGridEhExportClass Producer;
+  Integer Terminator;
+};
+// The formats of a copy, in the order they are put.
+const std::vector<TDBGridEhClipboardProducerEh>& DBGridEhClipboardProducersEh();
+
+// Registers the clipboard formats and gives every grid its clipboard
+// commands (CopyDBGridEhToClipboard … DeleteDBGridEhSelection).
+void RegisterDBGridEhImpExpEh();
+
+void PutStreamToClipboardEh(Word Format, TMemoryStream* Stream);
+void GetStreamFromClipboardEh(Word Format, TStream* Stream);
+
+// Asks before the selection of kind Kind is deleted or cleared; true to go on.
+bool ConfirmDBGridEhSelectionDelete(TCustomDBGridEh* Grid, TDBGridEhSelectionType Kind);
+
+void CopyDBGridEhToClipboardProc(TCustomDBGridEh* Grid, bool ForWholeGrid);
+void PasteDBGridEhFromClipboardProc(TCustomDBGridEh* Grid, bool ForWholeGrid);
+void CutDBGridEhToClipboardProc(TCustomDBGridEh* Grid, bool ForWholeGrid);
+void DeleteDBGridEhSelectionProc(TCustomDBGridEh* Grid, bool ForWholeGrid);

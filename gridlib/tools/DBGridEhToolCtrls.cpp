@@ -1,6 +1,8 @@
 // DBGridEhToolCtrls.cpp: the grid tools' registration.
 #include "gridlib/tools/DBGridEhToolCtrls.h"
 
+#include "gridlib/tools/DBGridEhImpExp.h"
+
 #include "gridlib/dbgrid/DBGridEh.h"
 #include "gridlib/tools/DBLookupEh.h"
 #include "gridlib/tools/DBGridEhFindDlgs.h"
@@ -36,4 +38,6 @@ void RegisterGridToolsEhClasses()
   DBGridEhScrollBarPanelControlProc = [](TCustomDBGridEh* Grid, TScrollBarKind Kind) -> TGridScrollBarPanelControlEh* {
     return new TDBGridEhScrollBarPanelControl(Grid, Kind);
   };
+  // Copy, paste, cut and delete of the grids' selections.
+  RegisterDBGridEhImpExpEh();
 }

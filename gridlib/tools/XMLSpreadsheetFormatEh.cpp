@@ -2,6 +2,8 @@
 // cells collected as text, the style table and the frame written at the end.
 #include "gridlib/tools/XMLSpreadsheetFormatEh.h"
 
+#include "platform/gui/Clipbrd.h"
+
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
@@ -256,4 +258,12 @@ void TXMLSpreadsheetExportEh::ExportToStream(TStream* AStream)
   Doc += QStringLiteral("  </Worksheet>") + SpShCrLf;
   Doc += QStringLiteral("</Workbook>") + SpShCrLf;
   AStream->WriteBuffer(Doc.toUtf8());
+}
+
+Word CF_XML_SPREADSHEET = 0;
+
+void RegisterXMLSpreadsheetClipboardFormatEh()
+{
+  CF_XML_SPREADSHEET =
+    RegisterClipboardFormat(QStringLiteral("XML Spreadsheet"), QStringLiteral("application/x-velmora-xml-spreadsheet"));
 }

@@ -97,6 +97,11 @@ private:
   String FXMLStream;
 };
 
+// The clipboard's "XML Spreadsheet" format, registered by the function
+// (the grid tools' registration calls it); 0 before.
+extern Word CF_XML_SPREADSHEET;
+void RegisterXMLSpreadsheetClipboardFormatEh();
+
 // Text as XML 1.0 element content or attribute value: markup characters
 // escaped, line breaks as references, characters XML cannot carry dropped.
 String XMLSpShEscapeText(const String& S, bool Attribute = false);

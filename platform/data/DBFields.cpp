@@ -1,6 +1,7 @@
 // DBFields.cpp: the field classes (values, conversions, display formats, blobs) and the field list.
 #include "platform/data/DB.h"
 
+#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/Variants.h"
 
@@ -1189,6 +1190,8 @@ String TTimeField::DefaultFormat() const { return FormatSettings.LongTimeFormat;
 Variant TDateTimeField::Normalize(const Variant& V) const
 {
   TDateTime D = V.AsDateTime();
+  // A day count no calendar date has would be stored and never shown.
+  CheckDateTimeInRange(D.Val);
   if (DataType() == ftDate)
     D = TDateTime(std::trunc(D.Val));
   else if (DataType() == ftTime)

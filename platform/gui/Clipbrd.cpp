@@ -2,13 +2,114 @@
 #include "platform/gui/Clipbrd.h"
 
 #include "platform/gui/Graphics.h"
+#include "platform/rtl/CodePages.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
 
+#include <utility>
+#include <vector>
+
+namespace {
+
+const Word FirstRegisteredFormat = 0xC000;
+const QString AnsiTextMime = QStringLiteral("text/plain;charset=windows-1251");
+
+struct TRegisteredFormat {
+  String Name;
+  String Mime;
+};
+
+std::vector<TRegisteredFormat>& RegisteredFormats()
+{
+  static std::vector<TRegisteredFormat> Formats;
+  return Formats;
+}
+
+// A registered name stands for its MIME type; anything else is one itself.
+String MimeForName(const String& Name)
+{
+  for (const TRegisteredFormat& F : RegisteredFormats())
+    if (F.Name == Name)
+      return F.Mime;
+  return Name;
+}
+
+QByteArray WithoutTerminator(QByteArray Bytes, qsizetype Width)
+{
+  const QByteArray Nul(Width, '\0');
+  while (Bytes.size() >= Width && Bytes.endsWith(Nul))
+    Bytes.chop(Width);
+  return Bytes;
+}
+
+} // namespace
+
+Word RegisterClipboardFormat(const String& Name, const String& MimeType)
+{
+  std::vector<TRegisteredFormat>& Formats = RegisteredFormats();
+  for (std::size_t I = 0; I < Formats.size(); ++I)
+    if (Formats[I].Name == Name)
+      return Word(FirstRegisteredFormat + I);
+  Formats.push_back({Name, MimeType.isEmpty() ? Name : MimeType});
+  return Word(FirstRegisteredFormat + Formats.size() - 1);
+}
+
+String ClipboardFormatMimeType(Word Format)
+{
+  switch (Format) {
+  case CF_UNICODETEXT: return QStringLiteral("text/plain");
+  case CF_TEXT: return AnsiTextMime;
+  default: break;
+  }
+  const std::size_t I = std::size_t(Format) - FirstRegisteredFormat;
+  if (Format < FirstRegisteredFormat || I >= RegisteredFormats().size())
+    return String();
+  return RegisteredFormats()[I].Mime;
+}
+
+TClipboard::~TClipboard() { delete FPending; }
+
+QMimeData* TClipboard::Target()
+{
+  if (FOpenCount > 0) {
+    if (!FPending)
+      FPending = new QMimeData;
+    return FPending;
+  }
+  return new QMimeData;
+}
+
+// A format set while closed replaces the clipboard at once.
+void TClipboard::Publish(QMimeData* Data)
+{
+  if (Data != FPending)
+    QApplication::clipboard()->setMimeData(Data);
+}
+
+void TClipboard::Open() { ++FOpenCount; }
+
+void TClipboard::Close(bool Commit)
+{
+  if (FOpenCount == 0 || --FOpenCount > 0)
+    return;
+  QMimeData* Pending = std::exchange(FPending, nullptr);
+  if (Commit && Pending && !Pending->formats().isEmpty())
+    QApplication::clipboard()->setMimeData(Pending);
+  else
+    delete Pending;
+}
+
 String TClipboard::AsText() const { return QApplication::clipboard()->text(); }
-void TClipboard::SetAsText(const String& Value) { QApplication::clipboard()->setText(Value); }
+
+void TClipboard::SetAsText(const String& Value)
+{
+  QMimeData* M = Target();
+  M->setText(Value);
+  Publish(M);
+}
 
 bool TClipboard::HasFormat(Word Format) const
 {
@@ -16,31 +117,67 @@ bool TClipboard::HasFormat(Word Format) const
   if (!M)
     return false;
   switch (Format) {
-  case CF_TEXT: case CF_UNICODETEXT: return M->hasText();
+  case CF_TEXT: return M->hasText() || M->hasFormat(AnsiTextMime);
+  case CF_UNICODETEXT: return M->hasText();
   case CF_BITMAP: return M->hasImage();
-  default: return false;
+  default: {
+    const String Mime = ClipboardFormatMimeType(Format);
+    return !Mime.isEmpty() && M->hasFormat(Mime);
   }
+  }
+}
+
+void TClipboard::SetFormatBytes(Word Format, const QByteArray& Bytes)
+{
+  const String Mime = ClipboardFormatMimeType(Format);
+  if (Mime.isEmpty())
+    throw Exception(QStringLiteral("Clipboard format %1 is not registered").arg(Format));
+  QMimeData* M = Target();
+  if (Format == CF_UNICODETEXT) {
+    const QByteArray Units = WithoutTerminator(Bytes, 2);
+    M->setText(QString(reinterpret_cast<const QChar*>(Units.constData()), Units.size() / 2));
+  } else if (Format == CF_TEXT || Mime.startsWith(QLatin1String("text/"))) {
+    M->setData(Mime, WithoutTerminator(Bytes, 1));
+  } else {
+    M->setData(Mime, Bytes);
+  }
+  Publish(M);
+}
+
+QByteArray TClipboard::FormatBytes(Word Format) const
+{
+  const QMimeData* M = QApplication::clipboard()->mimeData();
+  if (!M)
+    return QByteArray();
+  if (Format == CF_UNICODETEXT || (Format == CF_TEXT && !M->hasFormat(AnsiTextMime))) {
+    const QString Text = M->text();
+    if (Format == CF_TEXT)
+      return StringToCodePage(Text, CP_RUSSIAN_ANSI);
+    return QByteArray(reinterpret_cast<const char*>(Text.utf16()), Text.size() * 2);
+  }
+  const String Mime = ClipboardFormatMimeType(Format);
+  return Mime.isEmpty() ? QByteArray() : M->data(Mime);
 }
 
 void TClipboard::Clear() { QApplication::clipboard()->clear(); }
 
 void TClipboard::SetData(const String& MimeName, const QByteArray& Data)
 {
-  auto* M = new QMimeData;
-  M->setData(MimeName, Data);
-  QApplication::clipboard()->setMimeData(M);
+  QMimeData* M = Target();
+  M->setData(MimeForName(MimeName), Data);
+  Publish(M);
 }
 
 QByteArray TClipboard::GetData(const String& MimeName) const
 {
   const QMimeData* M = QApplication::clipboard()->mimeData();
-  return M ? M->data(MimeName) : QByteArray();
+  return M ? M->data(MimeForName(MimeName)) : QByteArray();
 }
 
 bool TClipboard::HasData(const String& MimeName) const
 {
   const QMimeData* M = QApplication::clipboard()->mimeData();
-  return M && M->hasFormat(MimeName);
+  return M && M->hasFormat(MimeForName(MimeName));
 }
 
 void TClipboard::Assign(TPersistent* Source)

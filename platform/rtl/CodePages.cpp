@@ -1,9 +1,15 @@
 // CodePages.cpp: 8-bit code pages through iconv, one converter per call.
 #include "platform/rtl/CodePages.h"
 
+#include <QStringDecoder>
+
 #include <iconv.h>
 
+#include <array>
 #include <cerrno>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -69,10 +75,12 @@ private:
 // does not define, is replaced and conversion goes on. InUnit is the size
 // of one source unit to skip on an error.
 QByteArray Convert(const TIconv& Cd, const char* In, size_t InLength, size_t InUnit,
-                   const QByteArray& Replacement)
+                   const QByteArray& Replacement, size_t* Replaced = nullptr)
 {
   QByteArray Out;
-  std::vector<char> Buffer(4096);
+  // One byte a unit for an 8-bit target: the usual case is one allocation.
+  Out.reserve(qsizetype(InLength / InUnit) + 16);
+  std::vector<char> Buffer(65536);
   char* Src = const_cast<char*>(In);
   size_t Left = InLength;
   while (Left > 0) {
@@ -96,12 +104,94 @@ QByteArray Convert(const TIconv& Cd, const char* In, size_t InLength, size_t InU
     Src += Units;
     Left -= Units;
     Out.append(Replacement);
+    if (Replaced)
+      ++*Replaced;
     iconv(Cd.Handle(), nullptr, nullptr, nullptr, nullptr);   // reset shift state
   }
   return Out;
 }
 
+// The byte of each UTF-16 unit in a one-byte code page (0: none, or NUL
+// itself), built once through iconv from the page's 256 bytes.
+using TSingleByteTable = std::array<unsigned char, 65536>;
+
+const TSingleByteTable* SingleByteTable(Cardinal CodePage)
+{
+  static std::mutex Lock;
+  static std::map<Cardinal, std::unique_ptr<TSingleByteTable>> Tables;
+  const std::lock_guard<std::mutex> Guard(Lock);
+  auto It = Tables.find(CodePage);
+  if (It != Tables.end())
+    return It->second.get();
+  std::unique_ptr<TSingleByteTable> Table;
+  const TCodePageName* N = Find(CodePage);
+  const bool SingleByte = N && CodePage != CP_UTF8 && CodePage != CP_UTF16LE && CodePage != CP_UTF16BE &&
+                          CodePage != 932 && CodePage != 936 && CodePage != 949 && CodePage != 950;
+  if (SingleByte) {
+    TIconv Cd("UTF-16LE", N->Iconv);
+    if (Cd.Valid()) {
+      Table = std::make_unique<TSingleByteTable>();
+      Table->fill(0);
+      for (int B = 1; B < 256; ++B) {
+        char In = char(B);
+        char16_t Unit = 0;
+        char* Src = &In;
+        size_t InLeft = 1;
+        char* Dst = reinterpret_cast<char*>(&Unit);
+        size_t OutLeft = 2;
+        if (iconv(Cd.Handle(), &Src, &InLeft, &Dst, &OutLeft) != static_cast<size_t>(-1) && OutLeft == 0 &&
+            (*Table)[Unit] == 0)
+          (*Table)[Unit] = static_cast<unsigned char>(B);
+        iconv(Cd.Handle(), nullptr, nullptr, nullptr, nullptr);
+      }
+    }
+  }
+  return (Tables[CodePage] = std::move(Table)).get();
+}
+
 }  // namespace
+
+bool TryStringToCodePage(const String& S, Cardinal CodePage, AnsiString& Out)
+{
+  if (CodePage == CP_UTF8) {
+    Out = S.toUtf8();
+    return true;
+  }
+  // A one-byte page by table: a long export converts tens of megabytes.
+  if (const TSingleByteTable* Table = SingleByteTable(CodePage)) {
+    Out.resize(S.size());
+    char* To = Out.data();
+    bool Lossless = true;
+    for (const QChar C : S) {
+      const char16_t U = C.unicode();
+      const unsigned char B = (*Table)[U];
+      if (B == 0 && U != 0) {
+        Lossless = false;
+        *To++ = '?';
+      } else {
+        *To++ = char(B);
+      }
+    }
+    return Lossless;
+  }
+  const TCodePageName* N = Find(CodePage);
+  if (!N)
+    return false;
+  TIconv Cd(N->Iconv, "UTF-16LE");
+  if (!Cd.Valid())
+    return false;
+  size_t Replaced = 0;
+  Out = Convert(Cd, reinterpret_cast<const char*>(S.utf16()), static_cast<size_t>(S.size()) * 2, 2,
+                QByteArrayLiteral("?"), &Replaced);
+  return Replaced == 0;
+}
+
+bool TryUtf8ToString(const AnsiString& Bytes, String& Out)
+{
+  QStringDecoder Utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  Out = Utf8.decode(Bytes);
+  return !Utf8.hasError();
+}
 
 AnsiString StringToCodePage(const String& S, Cardinal CodePage)
 {

@@ -19,6 +19,11 @@ inline constexpr Cardinal CP_RUSSIAN_ANSI = CP_WINDOWS_1251;
 
 // Characters the code page lacks become '?'.
 AnsiString StringToCodePage(const String& S, Cardinal CodePage);
+// False when the code page lacks a character of S (Out then holds '?' for
+// it) or is unknown.
+bool TryStringToCodePage(const String& S, Cardinal CodePage, AnsiString& Out);
+// False when Bytes are not valid UTF-8 (Out is then undefined).
+bool TryUtf8ToString(const AnsiString& Bytes, String& Out);
 // Bytes the code page does not define become U+FFFD.
 String CodePageToString(const AnsiString& Bytes, Cardinal CodePage);
 // "windows-1251", "cp1251", "koi8-r", "utf-8", … (case-insensitive) to the

@@ -13,6 +13,7 @@
 
 #include <unicode/ucol.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -623,8 +624,11 @@ TDecimal DecimalOfDouble(double V)
     D.Negative = false;
     return D;
   }
+  // The digits printf's %.17e gives, without its locale and format parsing:
+  // every number a grid shows passes here.
   char Buf[40];
-  std::snprintf(Buf, sizeof Buf, "%.17e", std::fabs(V));
+  const auto End = std::to_chars(Buf, Buf + sizeof Buf - 1, std::fabs(V), std::chars_format::scientific, 17).ptr;
+  *End = '\0';
   D.Digits.reserve(18);
   D.Digits.push_back(Buf[0]);
   const char* P = Buf + 2;

@@ -57,6 +57,7 @@ TEST(GridLibLanguageConsts, StoredRussianTexts)
     {"PrintPageSetupDialog_PrNormalSize", "% от натуральной величины"},
     {"PrintPageSetupDialog_Center", "По центру"},
     {"MemoEditWin_Caption", ""},
+    {"ValueNotInListEh", "Значение не найдено в списке: %s"},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Property);
@@ -71,8 +72,8 @@ TEST(GridLibLanguageConsts, StoredRussianTexts)
 #define COUNT_TEXT(Name) ++Count; Filled += T->Name().isEmpty() ? 0 : 1;
   GRIDLIB_LANGUAGE_TEXTS(COUNT_TEXT)
 #undef COUNT_TEXT
-  EXPECT_EQ(Count, 250);
-  EXPECT_EQ(Filled, 249);
+  EXPECT_EQ(Count, 251);
+  EXPECT_EQ(Filled, 250);
 }
 
 TEST(LanguageResourceManager, RereadsTextsFromALanguageFile)

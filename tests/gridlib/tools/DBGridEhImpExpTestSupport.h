@@ -146,6 +146,16 @@ protected:
     Application->ProcessMessages();
     return G;
   }
+  // An empty table's grid that takes every column of the parts, from its
+  // first column on, with nothing selected.
+  std::pair<TMemTableEh*, TDBGridEh*> EmptyTarget()
+  {
+    TMemTableEh* T = MakeTable({});
+    TDBGridEh* G = ShowGrid(T, 560);
+    G->Selection()->SetSelectionType(gstNon);
+    G->SetSelectedIndex(0);
+    return {T, G};
+  }
   // Selects the rows of the table at the given 0-based positions.
   static void SelectRows(TDBGridEh* G, TDataSet* T, std::initializer_list<int> Positions)
   {

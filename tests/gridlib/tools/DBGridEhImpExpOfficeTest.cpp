@@ -1,0 +1,116 @@
+// DBGridEhImpExpOfficeTest.cpp: the grid's CSV and tab text read by a
+// spreadsheet program (LibreOffice, headless) with numbers as numbers,
+// dates as dates and Cyrillic intact; and tab text that program writes
+// read into the right cells.
+#include "gridlib/tools/DBGridEhImpExp.h"
+
+#include "tests/gridlib/tools/DBGridEhImpExpTestSupport.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace impexp_test;
+
+namespace {
+
+// Runs soffice on Files in Dir with a locale of its own; its profile stays
+// in Dir, away from any other run on the machine.
+bool RunOffice(const QTemporaryDir& Dir, const QString& Locale, const QStringList& Args)
+{
+  QProcess P;
+  QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+  Env.insert(U("LC_ALL"), Locale);
+  Env.insert(U("LANG"), Locale);
+  P.setProcessEnvironment(Env);
+  P.setWorkingDirectory(Dir.path());
+  P.start(U("soffice"), QStringList{U("-env:UserInstallation=file://") + Dir.filePath(U("profile")), U("--headless")} +
+                          Args);
+  if (!P.waitForFinished(180000))
+    return false;
+  return P.exitStatus() == QProcess::NormalExit && P.exitCode() == 0;
+}
+
+QByteArray ReadFile(const QString& Path)
+{
+  QFile F(Path);
+  return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+}
+
+class DBGridEhImpExpOfficeTest : public ImpExpGridTest {
+protected:
+  void SetUp() override
+  {
+    ImpExpGridTest::SetUp();
+    if (QStandardPaths::findExecutable(U("soffice")).isEmpty())
+      GTEST_SKIP() << "soffice is not installed (scripts/setup.sh)";
+    ASSERT_TRUE(Dir.isValid());
+  }
+  QTemporaryDir Dir;
+};
+
+// CSV and tab text from the grid, opened by the spreadsheet program and
+// saved as CSV with its text cells quoted: numbers and dates come out bare.
+TEST_F(DBGridEhImpExpOfficeTest, SpreadsheetReadsNumbersDatesAndCyrillic)
+{
+  TMemTableEh* T = MakeTable({{1, U("Болт М6 \"оцинк.\""), 1.5, EncodeDate(2026, 3, 1), U("две\r\nстроки")},
+                              {2, U("Гайка\tполная"), -0.25, EncodeDate(1999, 12, 31), U("Ёж")}});
+  TDBGridEh* G = ShowGrid(T);
+  for (auto [Class, Name] : {std::pair{ExportClassEh<TDBGridEhExportAsCSV>(), "grid.csv"},
+                             std::pair{ExportClassEh<TDBGridEhExportAsText>(), "grid_tab.csv"}}) {
+    TFileStream F(Dir.filePath(U(Name)), fmCreate);
+    ExportDBGridEhToStream(Class, G, &F, true);
+  }
+  // ';' or TAB between cells, '"' quotes, Windows-1251, first line 1, Russian numbers and dates.
+  ASSERT_TRUE(RunOffice(Dir, U("C.UTF-8"),
+                        {U("--infilter=CSV:59/9,34,34,1,,1049"), U("--convert-to"),
+                         U("csv:Text - txt - csv (StarCalc):59,34,76,1,,1033,true"), U("--outdir"), U("out"),
+                         U("grid.csv"), U("grid_tab.csv")}));
+  const QString Expected = U("\"Номер\";\"Наименование\";\"Цена\";\"Дата\";\"Примечание\"\n"
+                             "1;\"Болт М6 \"\"оцинк.\"\"\";1.5;03/01/26;\"две\nстроки\"\n"
+                             "2;\"Гайка\tполная\";-0.25;12/31/99;\"Ёж\"\n");
+  EXPECT_EQ(QString::fromUtf8(ReadFile(Dir.filePath(U("out/grid.csv")))), Expected);
+  EXPECT_EQ(QString::fromUtf8(ReadFile(Dir.filePath(U("out/grid_tab.csv")))), Expected);
+}
+
+// The spreadsheet program's own tab text (LF line ends, quoted cells with
+// tabs, line breaks and quotes, an empty row) in Windows-1251 and in
+// UTF-16 goes into the right cells.
+TEST_F(DBGridEhImpExpOfficeTest, TabTextWrittenBySpreadsheetGoesIntoTheRightCells)
+{
+  {
+    QFile F(Dir.filePath(U("sheet.csv")));
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write(U("1,Болт М6,\"1,5\",01.03.2026,\"две\nстроки\"\n"
+              "2,\"таб\tвнутри\",2,31.12.1999,\"\"\"кавычки\"\"\"\n"
+              ",,,,\n"
+              "3,Ёж,-7,,конец\n")
+              .toUtf8());
+  }
+  ASSERT_TRUE(RunOffice(Dir, U("ru_RU.UTF-8"),
+                        {U("--infilter=CSV:44,34,76,1,,1049"), U("--convert-to"),
+                         U("txt:Text - txt - csv (StarCalc):9,34,34,1,,1049"), U("--outdir"), U("ansi"),
+                         U("sheet.csv")}));
+  ASSERT_TRUE(RunOffice(Dir, U("ru_RU.UTF-8"),
+                        {U("--infilter=CSV:44,34,76,1,,1049"), U("--convert-to"),
+                         U("txt:Text - txt - csv (StarCalc):9,34,65535,1,,1049"), U("--outdir"), U("utf16"),
+                         U("sheet.csv")}));
+  const std::vector<std::string> Expected = {"1|Болт М6|1,5|01.03.2026|две\nстроки",
+                                             "2|таб\tвнутри|2|31.12.1999|\"кавычки\"",
+                                             "<null>||<null>|<null>|", "3|Ёж|-7|<null>|конец"};
+  for (auto [Reader, File] : {std::pair{ImportClassEh<TDBGridEhImportAsText>(), "ansi/sheet.txt"},
+                              std::pair{ImportClassEh<TDBGridEhImportAsUnicodeText>(), "utf16/sheet.txt"}}) {
+    SCOPED_TRACE(File);
+    const QByteArray Bytes = ReadFile(Dir.filePath(U(File)));
+    ASSERT_FALSE(Bytes.isEmpty());
+    auto [Target, G] = EmptyTarget();
+    TBytesStream S(Bytes);
+    ImportDBGridEhFromStream(Reader, G, &S, false);
+    EXPECT_EQ(Rows(Target), Expected);
+  }
+}
+
+} // namespace

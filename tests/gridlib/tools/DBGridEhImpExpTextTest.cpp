@@ -1,0 +1,247 @@
+// DBGridEhImpExpTextTest.cpp: tab text, Unicode text and CSV from a grid on
+// a memory table: their bytes, quoting of cells a reader would split, the
+// code page and its fallback, reading spreadsheet-style text back, and
+// round trips into an empty table.
+#include "gridlib/tools/DBGridEhImpExp.h"
+
+#include "platform/rtl/CodePages.h"
+
+#include "tests/gridlib/tools/DBGridEhImpExpTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace impexp_test;
+
+namespace {
+
+QByteArray Utf16(const QString& S) { return QByteArray(reinterpret_cast<const char*>(S.utf16()), S.size() * 2); }
+
+QByteArray ExportBytes(TDBGridEhExportClass Class, TDBGridEh* G, bool All = true)
+{
+  TMemoryStream S;
+  ExportDBGridEhToStream(Class, G, &S, All);
+  return S.Bytes();
+}
+
+void ImportBytes(TDBGridEhImportClass Class, TDBGridEh* G, const QByteArray& Bytes)
+{
+  TBytesStream S(Bytes);
+  ImportDBGridEhFromStream(Class, G, &S, false);
+}
+
+class DBGridEhImpExpTextTest : public ImpExpGridTest {
+protected:
+  // Two columns X and Y over the rows A|B and C|D.
+  TDBGridEh* TwoByTwo()
+  {
+    TMemTableEh* T = MakeTable({{1, U("A"), {}, {}, U("B")}, {2, U("C"), {}, {}, U("D")}});
+    TDBGridEh* G = ShowGrid(T);
+    for (Integer I : {0, 2, 3})
+      G->Columns()->Columns(I)->SetVisible(false);
+    G->Columns()->Columns(1)->Title()->SetCaption(U("X"));
+    G->Columns()->Columns(4)->Title()->SetCaption(U("Y"));
+    return G;
+  }
+};
+
+TEST_F(DBGridEhImpExpTextTest, TextAndCsvBytes)
+{
+  TDBGridEh* G = TwoByTwo();
+  EXPECT_EQ(ExportBytes(ExportClassEh<TDBGridEhExportAsText>(), G), QByteArray("X\tY\r\nA\tB\r\nC\tD"));
+  EXPECT_EQ(ExportBytes(ExportClassEh<TDBGridEhExportAsUnicodeText>(), G), Utf16(U("X\tY\r\nA\tB\r\nC\tD")));
+  EXPECT_EQ(ExportBytes(ExportClassEh<TDBGridEhExportAsCSV>(), G),
+            QByteArray("\"X\";\"Y\"\r\n\"A\";\"B\"\r\n\"C\";\"D\""));
+}
+
+// Cyrillic goes out in Windows-1251; a character that code page lacks
+// turns the whole text into UTF-8 with its mark instead of '?'.
+TEST_F(DBGridEhImpExpTextTest, CodePageOrUtf8NeverQuestionMarks)
+{
+  TMemTableEh* T = MakeTable({{1, U("Цена \"опт\""), 1.5, {}, {}}});
+  TDBGridEh* G = ShowGrid(T);
+  for (Integer I : {0, 3, 4})
+    G->Columns()->Columns(I)->SetVisible(false);
+  G->SetOptions(G->Options() - TDBGridOptions{dgTitles});
+  EXPECT_EQ(ExportBytes(ExportClassEh<TDBGridEhExportAsCSV>(), G),
+            QByteArray("\"\xD6\xE5\xED\xE0 \"\"\xEE\xEF\xF2\"\"\";\"1,5\""));
+  T->Edit();
+  T->FieldByName(U("s_name"))->SetAsString(U("Ω-кольцо 中"));
+  T->Post();
+  const QByteArray Csv = ExportBytes(ExportClassEh<TDBGridEhExportAsCSV>(), G);
+  EXPECT_EQ(Csv, QByteArray("\xEF\xBB\xBF") + U("\"Ω-кольцо 中\";\"1,5\"").toUtf8());
+  const QByteArray Tab = ExportBytes(ExportClassEh<TDBGridEhExportAsText>(), G);
+  auto [Target, TargetGrid] = EmptyTarget();
+  TargetGrid->SetSelectedIndex(1);
+  ImportBytes(ImportClassEh<TDBGridEhImportAsText>(), TargetGrid, Tab);
+  EXPECT_EQ(Rows(Target), std::vector<std::string>{"<null>|Ω-кольцо 中|1,5|<null>|<null>"});
+
+  // Long text goes out piece by piece: a character far down still turns
+  // all of it into UTF-8.
+  T->Edit();
+  T->FieldByName(U("s_name"))->SetAsString(U("中"));
+  T->Post();
+  T->First();
+  for (int I = 0; I < 3000; ++I) {
+    T->Insert();
+    T->FieldByName(U("s_name"))->SetAsString(U("Болт оцинкованный М%1").arg(I));
+    T->Post();
+  }
+  const QByteArray Long = ExportBytes(ExportClassEh<TDBGridEhExportAsText>(), G);
+  ASSERT_TRUE(Long.startsWith("\xEF\xBB\xBF"));
+  const QByteArray Wide = ExportBytes(ExportClassEh<TDBGridEhExportAsUnicodeText>(), G);
+  EXPECT_EQ(QString::fromUtf8(Long.mid(3)), QString(reinterpret_cast<const QChar*>(Wide.constData()), Wide.size() / 2));
+  EXPECT_GT(Long.size(), 70000);
+}
+
+// What spreadsheets write reads into the right cells: LF or CR line ends,
+// quoted cells with tabs and line breaks, empty fields, a NUL at the end.
+TEST_F(DBGridEhImpExpTextTest, ReadsTextAsSpreadsheetsWriteIt)
+{
+  struct TCase {
+    const char* Name;
+    const char* Text;
+    std::vector<std::string> Rows;
+  };
+  const TCase Cases[] = {
+    {"empty middle field", "1\tA\t\t\tn", {"1|A|<null>|<null>|n"}},
+    {"line starting with a tab", "\tA", {"<null>|A|<null>|<null>|<null>"}},
+    {"LF line ends and a final line end", "1\tA\n2\tB\n", {"1|A|<null>|<null>|<null>", "2|B|<null>|<null>|<null>"}},
+    {"CR line ends", "1\tA\r2\tB", {"1|A|<null>|<null>|<null>", "2|B|<null>|<null>|<null>"}},
+    {"quoted cells", "1\t\"a\tb\"\t\t\t\"x\r\ny \"\"z\"\"\"\r\n2\t\"\"\"q\"",
+     {"1|a\tb|<null>|<null>|x\r\ny \"z\"", "2|\"q|<null>|<null>|<null>"}},
+    {"an unclosed quote is plain text", "1\t\"abc", {"1|\"abc|<null>|<null>|<null>"}},
+    {"NUL ends the text", nullptr, {"1|A|<null>|<null>|<null>"}},
+    {"extra fields dropped", "1\tA\t2,5\t01.02.2026\tn\textra", {"1|A|2,5|01.02.2026|n"}},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    auto [T, G] = EmptyTarget();
+    const QByteArray Bytes = C.Text ? QByteArray(C.Text) : QByteArray("1\tA\0" "2\tB", 7);
+    ImportBytes(ImportClassEh<TDBGridEhImportAsText>(), G, Bytes);
+    EXPECT_EQ(Rows(T), C.Rows);
+    auto [T2, G2] = EmptyTarget();
+    ImportBytes(ImportClassEh<TDBGridEhImportAsUnicodeText>(), G2, Utf16(QString::fromLatin1(Bytes)));
+    EXPECT_EQ(Rows(T2), C.Rows) << "as Unicode text";
+  }
+}
+
+TEST_F(DBGridEhImpExpTextTest, HalfAUtf16UnitIsRefusedAndNothingStored)
+{
+  auto [T, G] = EmptyTarget();
+  try {
+    ImportBytes(ImportClassEh<TDBGridEhImportAsUnicodeText>(), G, Utf16(U("1\tA\r\n2\tB")) + QByteArray("x"));
+    FAIL() << "accepted";
+  } catch (const Exception& E) {
+    EXPECT_EQ(E.Message(), U("TDBGridEhImportAsUnicodeText.CheckState: Неверный формат текста"));
+  }
+  EXPECT_TRUE(T->IsEmpty());
+}
+
+// A pick-list text not in the list leaves the value and says so.
+TEST_F(DBGridEhImpExpTextTest, PickListTextNotInTheListIsReported)
+{
+  TMemTableEh* T = MakeTable({{1, U("Болт"), {}, {}, U("k1")}, {2, U("Гайка"), {}, {}, U("k1")}});
+  TDBGridEh* G = ShowGrid(T);
+  TColumnEh* Kind = G->Columns()->Columns(4);
+  Kind->PickList()->SetText(U("Крепёж\nПрочее"));
+  Kind->KeyList()->SetText(U("k1\nk2"));
+  ASSERT_EQ(Kind->GetBarType(), ctKeyPickList);
+  SelectColumns(G, {4});
+  TBoxAnswers Box({IDYES});
+  ImportBytes(ImportClassEh<TDBGridEhImportAsText>(), G,
+              StringToCodePage(U("Прочее\r\nКрепёжный"), CP_RUSSIAN_ANSI));
+  EXPECT_EQ(Rows(T), (std::vector<std::string>{"1|Болт|<null>|<null>|k2", "2|Гайка|<null>|<null>|k1"}));
+  ASSERT_FALSE(Box.Texts.empty());
+  EXPECT_TRUE(Box.Texts.back().contains(U("Значение не найдено в списке: Крепёжный")));
+}
+
+// A lookup column takes the key of the row whose shown value is the text,
+// whatever its case; a text that only begins a shown value stores nothing.
+TEST_F(DBGridEhImpExpTextTest, LookupTextMatchesExactlyOrIsReported)
+{
+  auto Kinds = std::make_unique<TMemTableEh>(nullptr);
+  Kinds->FieldDefs()->Add(U("kid"), ftInteger);
+  Kinds->FieldDefs()->Add(U("kname"), ftWideString, 20);
+  Kinds->CreateDataSet();
+  for (auto [Id, Name] : {std::pair{1, "Иванова"}, std::pair{2, "Иванов"}, std::pair{3, "Петров"}}) {
+    Kinds->Append();
+    Kinds->FieldByName(U("kid"))->SetAsInteger(Id);
+    Kinds->FieldByName(U("kname"))->SetAsString(U(Name));
+    Kinds->Post();
+  }
+  auto Items = std::make_unique<TMemTableEh>(nullptr);
+  Items->FieldDefs()->Add(U("id"), ftInteger);
+  Items->FieldDefs()->Add(U("kid"), ftInteger);
+  Items->CreateDataSet();
+  Items->Close();
+  for (Integer I = 0; I < Items->FieldDefs()->Count(); ++I)
+    Items->FieldDefs()->Items(I)->CreateField(Items.get())->SetDataSet(Items.get());
+  auto* Kind = new TWideStringField(Items.get());
+  Kind->SetFieldName(U("kind"));
+  Kind->SetSize(20);
+  Kind->SetFieldKind(fkLookup);
+  Kind->SetLookupDataSet(Kinds.get());
+  Kind->SetKeyFields(U("kid"));
+  Kind->SetLookupKeyFields(U("kid"));
+  Kind->SetLookupResultField(U("kname"));
+  Kind->SetDataSet(Items.get());
+  Items->Open();
+  for (Integer Id : {1, 2}) {
+    Items->Append();
+    Items->FieldByName(U("id"))->SetAsInteger(Id);
+    Items->FieldByName(U("kid"))->SetAsInteger(3);
+    Items->Post();
+  }
+  Items->First();
+  Form = new TForm(Application, 0);
+  auto* G = new TDBGridEh(Form);
+  G->SetParent(Form);
+  G->SetBounds(0, 0, 300, 200);
+  for (const char* F : {"id", "kind"})
+    G->Columns()->Add()->SetFieldName(U(F));
+  TDataSource Source(nullptr);
+  Source.SetDataSet(Items.get());
+  G->SetDataSource(&Source);
+  Form->Show();
+  G->Selection()->SetSelectionType(gstNon);
+  G->SetSelectedIndex(1);
+  TBoxAnswers Box({IDYES});
+  TBytesStream S(U("ИВАНОВ\r\nИван").toUtf8());
+  ImportDBGridEhFromStream(ImportClassEh<TDBGridEhImportAsText>(), G, &S, false);
+  EXPECT_EQ(Rows(Items.get()), (std::vector<std::string>{"1|2|Иванов", "2|3|Петров"}));
+  ASSERT_EQ(Box.Texts.size(), 1u);
+  EXPECT_TRUE(Box.Texts[0].contains(U("Значение не найдено в списке: Иван"))) << Box.Texts[0].toStdString();
+  G->SetDataSource(nullptr);
+}
+
+// Values with Null, empty text, line breaks, tabs, quotes, ';' and Cyrillic
+// come back as they were shown (text has no Null: an empty text is one).
+TEST_F(DBGridEhImpExpTextTest, RoundTripsIntoAnEmptyTable)
+{
+  const std::vector<TPartRow> Parts = {
+    {1, U("Болт М6; \"оцинк.\""), 12.5, EncodeDate(2026, 1, 31), U("строка 1\r\nстрока 2")},
+    {2, U("\"в кавычках\""), -0.25, {}, U("таб\tвнутри")},
+    {3, U("Ёлка"), {}, EncodeDate(1999, 12, 31), U("LF\nтолько")},
+    {{}, U(" пробелы "), 1e6, {}, {}},
+    {5, U(""), 0.0, {}, U("")},
+  };
+  const auto Shown = [](TDataSet* T) {
+    std::vector<std::string> R = Rows(T);
+    for (std::string& Row : R)
+      for (std::size_t At; (At = Row.find("<null>")) != std::string::npos;)
+        Row.erase(At, 6);
+    return R;
+  };
+  TMemTableEh* Source = MakeTable(Parts);
+  TDBGridEh* SourceGrid = ShowGrid(Source);
+  SourceGrid->SetOptions(SourceGrid->Options() - TDBGridOptions{dgTitles});
+  for (auto [Writer, Reader] : {std::pair{ExportClassEh<TDBGridEhExportAsText>(), ImportClassEh<TDBGridEhImportAsText>()},
+                                std::pair{ExportClassEh<TDBGridEhExportAsUnicodeText>(),
+                                          ImportClassEh<TDBGridEhImportAsUnicodeText>()}}) {
+    auto [T, G] = EmptyTarget();
+    ImportBytes(Reader, G, ExportBytes(Writer, SourceGrid));
+    EXPECT_EQ(Shown(T), Shown(Source));
+  }
+}
+
+} // namespace
