@@ -28,7 +28,17 @@ Integer RoundEvenEh(double Value) { return Integer(std::nearbyint(Value)); }
 void LoadRichTextEh(TCustomRichEdit* Edit, const String& Text)
 {
   if (Text.startsWith(QLatin1String("{\\rtf")) || Text.startsWith(QLatin1String("{urtf"))) {
-    Edit->SetRtfText(Text.toLatin1());
+    // RTF written by hand may hold characters beyond a byte: they become
+    // the format's own Unicode escapes rather than question marks.
+    AnsiString Bytes;
+    Bytes.reserve(Text.size());
+    for (const QChar C : Text) {
+      if (C.unicode() < 0x100)
+        Bytes.append(char(C.unicode()));
+      else
+        Bytes.append("\\u" + QByteArray::number(qint16(C.unicode())) + "?");
+    }
+    Edit->SetRtfText(Bytes);
     return;
   }
   Edit->Clear();
