@@ -299,12 +299,19 @@ bool ExecutePageSetupDialog(TBasePrintServiceComponentEh* PrintService)
   S->SetScale(Integer(std::lround(NumberOf(D->neScale))));
   S->SetFitToPagesWide(Integer(std::lround(NumberOf(D->neFitToWide))));
   S->SetFitToPagesTall(Integer(std::lround(NumberOf(D->neFitToTall))));
-  M->SetCurRegionalMetricLeft(Currency(NumberOf(D->neLeftMargin)));
-  M->SetCurRegionalMetricTop(Currency(NumberOf(D->neTopMargin)));
-  M->SetCurRegionalMetricBottom(Currency(NumberOf(D->neBottomMargin)));
-  M->SetCurRegionalMetricRight(Currency(NumberOf(D->neRightMargin)));
-  M->SetCurRegionalMetricHeader(Currency(NumberOf(D->neHeader)));
-  M->SetCurRegionalMetricFooter(Currency(NumberOf(D->neFooter)));
+  // A margin the user left as shown keeps its exact value: the one decimal
+  // shown would otherwise move it on every confirmation.
+  const auto Store = [](TDBNumberEditEh* Edit, Currency Shown, auto Setter) {
+    const double Value = NumberOf(Edit);
+    if (std::abs(Value - OneDecimal(Shown)) > 1e-9)
+      Setter(Currency(Value));
+  };
+  Store(D->neLeftMargin, M->CurRegionalMetricLeft(), [M](Currency V) { M->SetCurRegionalMetricLeft(V); });
+  Store(D->neTopMargin, M->CurRegionalMetricTop(), [M](Currency V) { M->SetCurRegionalMetricTop(V); });
+  Store(D->neBottomMargin, M->CurRegionalMetricBottom(), [M](Currency V) { M->SetCurRegionalMetricBottom(V); });
+  Store(D->neRightMargin, M->CurRegionalMetricRight(), [M](Currency V) { M->SetCurRegionalMetricRight(V); });
+  Store(D->neHeader, M->CurRegionalMetricHeader(), [M](Currency V) { M->SetCurRegionalMetricHeader(V); });
+  Store(D->neFooter, M->CurRegionalMetricFooter(), [M](Currency V) { M->SetCurRegionalMetricFooter(V); });
   H->SetLeftText(StoredRichText(D->reHeaderLeft));
   H->SetCenterText(StoredRichText(D->reHeaderCenter));
   H->SetRightText(StoredRichText(D->reHeaderRight));

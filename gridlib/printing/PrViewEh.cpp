@@ -182,6 +182,8 @@ TPreviewBox::TPreviewBox(TComponent* AOwner) : TCustomGridEh(AOwner), FPrinter(s
 
 TPreviewBox::~TPreviewBox()
 {
+  if (FPrinterSetupOwner)
+    FPrinterSetupOwner->RemoveFreeNotification(this);
   FPrinter->SetPreviewer(nullptr);
 }
 
@@ -207,8 +209,24 @@ void TPreviewBox::SetPageIndex(Integer Value)
 
 void TPreviewBox::SetPrinterSetupOwner(TComponent* Value)
 {
+  if (FPrinterSetupOwner && FPrinterSetupOwner != Value)
+    FPrinterSetupOwner->RemoveFreeNotification(this);
   FPrinterSetupOwner = Value;
+  if (FPrinterSetupOwner)
+    FPrinterSetupOwner->FreeNotification(this);
   UpdatePageSetup();
+}
+
+// The page setup handlers belong to the owner: they go with it.
+void TPreviewBox::Notification(TComponent* AComponent, TOperation Operation)
+{
+  inherited::Notification(AComponent, Operation);
+  if (Operation != opRemove || AComponent != FPrinterSetupOwner)
+    return;
+  FPrinterSetupOwner = nullptr;
+  OnPrinterSetupDialog = nullptr;
+  OnPrinterSetupChanged = nullptr;
+  PreviewChanged();
 }
 
 void TPreviewBox::SetViewMode(TViewMode Value)
