@@ -2322,3 +2322,5 @@ void OutputDebugString(const String& Text)
 {
   qDebug().noquote() << Text;
 }
+
+bool LocaleUsesMetricSystem() { return QLocale().measurementSystem() != QLocale::ImperialUSSystem; }
