@@ -11,8 +11,6 @@
 #include "platform/gui/Windows.h"
 #include "platform/rtl/SysUtils.h"
 
-#include <QLocale>
-
 #include <algorithm>
 #include <cmath>
 
@@ -49,7 +47,7 @@ String RichTextOfEh(const TCustomRichEdit* Edit) { return QString::fromLatin1(Ed
 
 bool RegionalMetricIsCentimetreEh()
 {
-  return QLocale().measurementSystem() != QLocale::ImperialUSSystem;
+  return LocaleUsesMetricSystem();
 }
 
 // ---------------------------------------------------------------------------
