@@ -8,6 +8,8 @@
 #include "platform/gui/Menus.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <algorithm>
+
 namespace {
 
 TToolButton* NewPreviewButton(TToolBar* Bar, TNotifyEvent OnClick)
@@ -85,10 +87,20 @@ void TPreviewFormEh::UpdateLanguageTexts()
       {tbtNextPage, {T->PreviewForm_NextPage_Caption(), T->PreviewForm_NextPage_Hint()}},
       {tbStop, {T->PreviewForm_Stop_Caption(), T->PreviewForm_Stop_Caption()}},
       {tbClose, {T->PreviewForm_Close_Caption(), T->PreviewForm_Close_Hint()}}};
+  // Buttons are as wide as the longest caption needs, never narrower than
+  // the toolbar's own width.
+  TBitmap Measure(1, 1);
+  Measure.Canvas()->Font()->Assign(Font());
+  Integer Widest = 66;
   for (const auto& [Button, CaptionHint] : Texts) {
     Button->SetCaption(CaptionHint.first);
     Button->SetHint(CaptionHint.second);
+    Widest = std::max(Widest, Measure.Canvas()->TextWidth(CaptionHint.first) + 16);
   }
+  tbrMain->SetButtonWidth(Widest);
+  tbrMain->Realign();
+  // The window shows the whole toolbar.
+  SetClientWidth(std::max(ClientWidth(), Integer(std::size(Texts)) * Widest + 8));
   for (Integer I = 0; I < 8; ++I)
     ScaleItems[I]->SetCaption(QString::fromLatin1(ScaleCaptions[I]));
   ScaleItems[vmPageWidth]->SetCaption(T->PreviewForm_MenuPageWidth());
