@@ -723,35 +723,30 @@ void TBaseGridPrintServiceEh::AddPageDrawnCell(Integer ACol, Integer ARow)
   FPageDrawenCells.emplace_back(ACol, ARow);
 }
 
-void TBaseGridPrintServiceEh::ProcessDataBeforeGrid()
+// The layout pass measures with the layout handler or the default, the
+// print pass draws with the print handler or the default.
+void TBaseGridPrintServiceEh::ProcessGridData(bool BeforeGrid)
 {
-  bool Processed = false;
   const bool Layout = FPrintPageMode == ppdmLayoutDataEh;
-  const TPrintServiceGridDataEventEh& Event = Layout ? OnCalcLayoutDataBeforeGrid : OnPrintDataBeforeGrid;
+  Integer& Height = BeforeGrid ? FBeforeGridOnPageHeight : FAfterGridOnPageHeight;
+  Integer& FullHeight = BeforeGrid ? FBeforeGridFullHeight : FAfterGridFullHeight;
+  const TPrintServiceGridDataEventEh& Event =
+      BeforeGrid ? (Layout ? OnCalcLayoutDataBeforeGrid : OnPrintDataBeforeGrid)
+                 : (Layout ? OnCalcLayoutDataAfterGrid : OnPrintDataAfterGrid);
+  bool Processed = false;
   if (Event)
-    Event(this, FBeforeGridOnPageHeight, FBeforeGridFullHeight, Processed);
+    Event(this, Height, FullHeight, Processed);
   if (Processed)
     return;
-  if (Layout)
-    DefaultCalcLayoutDataBeforeGrid(FBeforeGridOnPageHeight, FBeforeGridFullHeight);
+  if (BeforeGrid)
+    Layout ? DefaultCalcLayoutDataBeforeGrid(Height, FullHeight) : DefaultPrintDataBeforeGrid(Height, FullHeight);
   else
-    DefaultPrintDataBeforeGrid(FBeforeGridOnPageHeight, FBeforeGridFullHeight);
+    Layout ? DefaultCalcLayoutDataAfterGrid(Height, FullHeight) : DefaultPrintDataAfterGrid(Height, FullHeight);
 }
 
-void TBaseGridPrintServiceEh::ProcessDataAfterGrid()
-{
-  bool Processed = false;
-  const bool Layout = FPrintPageMode == ppdmLayoutDataEh;
-  const TPrintServiceGridDataEventEh& Event = Layout ? OnCalcLayoutDataAfterGrid : OnPrintDataAfterGrid;
-  if (Event)
-    Event(this, FAfterGridOnPageHeight, FAfterGridFullHeight, Processed);
-  if (Processed)
-    return;
-  if (Layout)
-    DefaultCalcLayoutDataAfterGrid(FAfterGridOnPageHeight, FAfterGridFullHeight);
-  else
-    DefaultPrintDataAfterGrid(FAfterGridOnPageHeight, FAfterGridFullHeight);
-}
+void TBaseGridPrintServiceEh::ProcessDataBeforeGrid() { ProcessGridData(true); }
+
+void TBaseGridPrintServiceEh::ProcessDataAfterGrid() { ProcessGridData(false); }
 
 String TBaseGridPrintServiceEh::SubstitutedText(const String& Text)
 {
@@ -763,28 +758,32 @@ String TBaseGridPrintServiceEh::SubstitutedText(const String& Text)
   return ReplaceInRichText(Text, Pairs);
 }
 
+// Which pass runs decides whether the text is measured or drawn; the
+// before-text starts at the top of the data area, the after-text below the
+// grid.
+void TBaseGridPrintServiceEh::TextBlockAt(const String& Text, Integer& Height, Integer& FullHeight, Integer Offset)
+{
+  PrintRichTextBlock(SubstitutedText(Text), Height, FullHeight, Offset);
+}
+
 void TBaseGridPrintServiceEh::DefaultCalcLayoutDataBeforeGrid(Integer& BeforeGridHeight, Integer& FullHeight)
 {
-  Integer Offset = 0;
-  PrintRichTextBlock(SubstitutedText(FTextBeforeContent), BeforeGridHeight, FullHeight, Offset);
+  TextBlockAt(FTextBeforeContent, BeforeGridHeight, FullHeight, 0);
 }
 
 void TBaseGridPrintServiceEh::DefaultPrintDataBeforeGrid(Integer& BeforeGridHeight, Integer& FullHeight)
 {
-  Integer Offset = 0;
-  PrintRichTextBlock(SubstitutedText(FTextBeforeContent), BeforeGridHeight, FullHeight, Offset);
+  TextBlockAt(FTextBeforeContent, BeforeGridHeight, FullHeight, 0);
 }
 
 void TBaseGridPrintServiceEh::DefaultCalcLayoutDataAfterGrid(Integer& AfterGridHeight, Integer& FullHeight)
 {
-  Integer Offset = AfterGridHeight;
-  PrintRichTextBlock(SubstitutedText(FTextAfterContent), AfterGridHeight, FullHeight, Offset);
+  TextBlockAt(FTextAfterContent, AfterGridHeight, FullHeight, AfterGridHeight);
 }
 
 void TBaseGridPrintServiceEh::DefaultPrintDataAfterGrid(Integer& AfterGridHeight, Integer& FullHeight)
 {
-  Integer Offset = AfterGridHeight;
-  PrintRichTextBlock(SubstitutedText(FTextAfterContent), AfterGridHeight, FullHeight, Offset);
+  TextBlockAt(FTextAfterContent, AfterGridHeight, FullHeight, AfterGridHeight);
 }
 
 void TBaseGridPrintServiceEh::PrintRichTextBlock(const String& Text, Integer& OnPageHeight, Integer& FullHeight,

@@ -329,6 +329,8 @@ private:
   static Integer CountPages(const std::vector<Integer>& Sizes, Int64 PageLen);
   static Integer FitScale(const std::vector<Integer>& Sizes, Int64 Extra, Integer Avail, Integer Pages);
   String SubstitutedText(const String& Text);
+  void ProcessGridData(bool BeforeGrid);
+  void TextBlockAt(const String& Text, Integer& Height, Integer& FullHeight, Integer Offset);
 };
 
 // Print services by grid kind: each kind registers how to make a service
