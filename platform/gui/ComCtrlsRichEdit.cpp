@@ -1349,8 +1349,10 @@ private:
 
 } // namespace
 
-Integer TCustomRichEdit::FormatRange(const TFormatRange* Range, bool Render)
+Integer TCustomRichEdit::FormatRange(const TFormatRange* Range, bool Render, Integer* UsedHeight)
 {
+  if (UsedHeight)
+    *UsedHeight = 0;
   if (!Range) {
     FLayout.reset();
     return 0;
@@ -1387,6 +1389,8 @@ Integer TCustomRichEdit::FormatRange(const TFormatRange* Range, bool Render)
       break;
     }
   }
+  if (UsedHeight && Last != First)
+    *UsedHeight = Integer(std::ceil(std::prev(Last)->Top + std::prev(Last)->Height - First->Top));
   if (Render && Range->hdc && Last != First) {
     const HDC DC = Range->hdc;
     const Integer DpiX = std::max(GetDeviceCaps(DC, LOGPIXELSX), 1), DpiY = std::max(GetDeviceCaps(DC, LOGPIXELSY), 1);

@@ -226,8 +226,9 @@ public:
   // Render, draws it on Range->hdc; answers the position of the first
   // character that did not fit (the range's end when all did; the first
   // character itself when not even one line fits). A null Range releases
-  // the layout kept between calls.
-  Integer FormatRange(const TFormatRange* Range, bool Render);
+  // the layout kept between calls. UsedHeight, when given, receives the
+  // height of the lines placed, in twips.
+  Integer FormatRange(const TFormatRange* Range, bool Render, Integer* UsedHeight = nullptr);
   // Prints the text on the printer, page by page, as a document of that
   // title.
   void Print(const String& Caption);

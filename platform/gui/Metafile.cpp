@@ -619,6 +619,12 @@ TMetafileCanvas::TMetafileCanvas(TMetafile* AMetafile, HDC, const String& Create
   SetHandle(FDC.get());
 }
 
+void TMetafileCanvas::SetResolution(Integer DpiX, Integer DpiY)
+{
+  FDC->DpiX = std::max(DpiX, 1);
+  FDC->DpiY = std::max(DpiY, 1);
+}
+
 TMetafileCanvas::~TMetafileCanvas()
 {
   SetHandle(nullptr);

@@ -98,6 +98,9 @@ public:
   TMetafileCanvas(TMetafile* AMetafile, HDC ReferenceDevice, const String& CreatedBy,
                   const String& Description);
   ~TMetafileCanvas() override;
+  // The resolution the canvas reports and measures text for: a page
+  // recorded for a printer answers with the printer's dots per inch.
+  void SetResolution(Integer DpiX, Integer DpiY);
 
 protected:
   void CreateHandle() override {}

@@ -327,8 +327,23 @@ TCanvas* TPrinter::Canvas()
 
 HDC TPrinter::Handle() { return FPrinting ? FCanvas->Handle() : nullptr; }
 
+static TPrinter*& CurrentPrinter()
+{
+  static TPrinter* P = nullptr;
+  return P;
+}
+
 TPrinter* Printer()
 {
-  static TPrinter* P = new TPrinter;
+  TPrinter*& P = CurrentPrinter();
+  if (!P)
+    P = new TPrinter;
   return P;
+}
+
+TPrinter* SetPrinter(TPrinter* NewPrinter)
+{
+  TPrinter* Old = Printer();
+  CurrentPrinter() = NewPrinter;
+  return Old;
 }

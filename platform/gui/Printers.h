@@ -111,3 +111,6 @@ private:
 };
 
 TPrinter* Printer();
+// Makes NewPrinter the global printer for a while (not owned; nullptr: a
+// fresh one on the next call) and answers the one it replaces.
+TPrinter* SetPrinter(TPrinter* NewPrinter);

@@ -2326,3 +2326,5 @@ void OutputDebugString(const String& Text)
 {
   qDebug().noquote() << Text;
 }
+
+bool LocaleUsesMetricSystem() { return QLocale().measurementSystem() != QLocale::ImperialUSSystem; }

@@ -121,6 +121,10 @@ struct TFormatSettings {
 // The settings every routine without an explicit TFormatSettings uses.
 extern TFormatSettings FormatSettings;
 
+// The user locale's measurement system (the locale value "1" is U.S.):
+// false for inches, true for the metric system.
+bool LocaleUsesMetricSystem();
+
 // ---- Strings (positions count from 1) -------------------------------------
 
 enum TReplaceFlag { rfReplaceAll, rfIgnoreCase };

@@ -1,0 +1,60 @@
+// PrvFrmEh.h: the preview window around the preview box: a toolbar (print,
+// page setup, zoom, previous and next page, stop, close), a zoom menu and a
+// status line with the page number.
+#pragma once
+
+#include "gridlib/printing/PrViewEh.h"
+#include "platform/gui/Forms.h"
+
+class TToolBar;
+class TToolButton;
+class TStatusBar;
+class TPopupMenu;
+class TMenuItem;
+class TSplitter;
+
+class TPreviewFormEh : public TForm {
+  VELMORA_CLASS(TPreviewFormEh)
+  using inherited = TForm;
+public:
+  explicit TPreviewFormEh(TComponent* AOwner);
+
+  TPreviewBox* PreviewEh1 = nullptr;
+  TSplitter* Splitter = nullptr;
+  TToolBar* tbrMain = nullptr;
+  TToolButton* tbtPrint = nullptr;
+  TToolButton* tbtPrinterSetupDialog = nullptr;
+  TToolButton* tbtScale = nullptr;
+  TToolButton* tbtPrevPage = nullptr;
+  TToolButton* tbtNextPage = nullptr;
+  TToolButton* tbStop = nullptr;
+  TToolButton* tbClose = nullptr;
+  TStatusBar* stbMain = nullptr;
+  TPopupMenu* pmnScale = nullptr;
+  // The zoom items, by view mode.
+  TMenuItem* ScaleItems[10] = {};
+
+  void UpdateLanguageTexts();
+  bool ClosePending() const { return FNeedClose; }
+
+  void PreviewEh1PrinterPreviewChanged(TObject* Sender);
+  void PreviewEh1OpenPreviewer(TObject* Sender);
+  void tbtPrintClick(TObject* Sender);
+  void tbtPrinterSetupDialogClick(TObject* Sender);
+  void tbtScaleClick(TObject* Sender);
+  void tbtPrevPageClick(TObject* Sender);
+  void tbtNextPageClick(TObject* Sender);
+  void tbStopClick(TObject* Sender);
+  void tbCloseClick(TObject* Sender);
+  void mniScaleClick(TObject* Sender);
+  void FormCloseQuery(TObject* Sender, bool& CanClose);
+  void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+
+private:
+  bool FNeedClose = false;
+};
+
+// The preview window shared by the program (created on first use, owned by
+// the application) and its preview printer.
+TPreviewFormEh* SharedPreviewFormEh();
+TPrinterPreview* SharedPrinterPreview();

@@ -1,0 +1,146 @@
+// PrintPreviewTest.cpp: the preview printer records pages that the preview
+// box shows one per row; page index limits, zoom boxes, pages sent on to a
+// PDF file, and the preview window's buttons following the print.
+#include "gridlib/printing/PrvFrmEh.h"
+
+#include "PrintTestSupport.h"
+
+#include "platform/gui/ComCtrlsToolBar.h"
+
+#include <gtest/gtest.h>
+
+
+using namespace printtest;
+
+namespace {
+
+class PrintPreview : public gui_test::GuiTest {
+protected:
+  // A producer of Count pages, each with its number written on it.
+  static void ProducePages(TVirtualPrinter* P, Integer Count)
+  {
+    P->BeginDoc();
+    for (Integer I = 1; I <= Count; ++I) {
+      if (I > 1)
+        P->NewPage();
+      P->Canvas()->Font()->SetSize(10);
+      P->Canvas()->TextOut(600, 600, S("Страница номер %1").arg(I));
+    }
+    P->EndDoc();
+  }
+};
+
+TEST_F(PrintPreview, PagesRecordedOneRowEach)
+{
+  TForm* Form = gridtest::ShownForm(500, 600);
+  auto* Box = new TPreviewBox(Form);
+  Box->SetParent(Form);
+  Box->SetBounds(0, 0, 480, 580);
+  ProducePages(Box->Printer(), 5);
+  EXPECT_EQ(Box->Printer()->PageCount(), 5);
+  EXPECT_EQ(Box->PageCount(), 5);
+  EXPECT_EQ(Box->RowCount(), 7);
+  EXPECT_EQ(Box->ColCount(), 3);
+  EXPECT_FALSE(Box->Printer()->Printing());
+  EXPECT_EQ(Box->Printer()->PageNumber(), -1);
+  // The page index stays within the pages.
+  for (auto [Set, Expected] : std::initializer_list<std::pair<Integer, Integer>>{{0, 1}, {3, 3}, {9, 5}, {-2, 1}}) {
+    Box->SetPageIndex(Set);
+    EXPECT_EQ(Box->PageIndex(), Expected) << Set;
+  }
+
+  ProducePages(Box->Printer(), 1);
+  EXPECT_EQ(Box->PageCount(), 1);
+  EXPECT_EQ(Box->RowCount(), 3);
+}
+
+TEST_F(PrintPreview, PageBoxFollowsZoom)
+{
+  TForm* Form = gridtest::ShownForm(300, 700);
+  auto* Box = new TPreviewBox(Form);
+  Box->SetParent(Form);
+  Box->SetBounds(0, 0, 200, 650);
+  ProducePages(Box->Printer(), 2);
+  // Without a printer: 4676 pixels at 600 per inch, paper 198 x 285 mm.
+  Box->SetViewMode(vm100);
+  EXPECT_EQ(Box->CalcPageBoxSize().X, 4676 * 96 / 600);
+  EXPECT_EQ(Box->CalcPageBoxSize().Y, (4676 * 96 / 600) * 285 / 198);
+  Box->SetViewMode(vm50);
+  EXPECT_EQ(Box->CalcPageBoxSize().X, 50 * 4676 * 96 / 600 / 100);
+  // A tall narrow window fits the whole page to its width.
+  Box->SetViewMode(vmFullPage);
+  const TPoint Full = Box->CalcPageBoxSize();
+  EXPECT_EQ(Full.X, Box->GridClientWidth() - 16);
+  EXPECT_LT(Full.Y, Box->GridClientHeight() - 16);
+  EXPECT_EQ(Box->ColWidths(1), Full.X);
+  EXPECT_EQ(Box->RowHeights(1), Full.Y);
+}
+
+TEST_F(PrintPreview, PrintsChosenPagesToFile)
+{
+  TPrinterPreview Preview;
+  ProducePages(&Preview, 5);
+  const QString File = PdfPath(QStringLiteral("preview-pages-2-3.pdf"));
+  Preview.Printer()->SetFileName(File);
+  Preview.PrintPages(2, 3);
+  ASSERT_EQ(PdfPageCount(File), 2);
+  const QString Text = PdfText(File);
+  EXPECT_TRUE(Text.contains(S("Страница номер 2")));
+  EXPECT_TRUE(Text.contains(S("Страница номер 3")));
+  EXPECT_FALSE(Text.contains(S("Страница номер 1")));
+  EXPECT_FALSE(Text.contains(S("Страница номер 4")));
+  // The global printer is the program's own again.
+  EXPECT_NE(Printer(), Preview.Printer());
+}
+
+TEST_F(PrintPreview, WindowButtonsFollowThePrint)
+{
+  TPreviewFormEh* Form = SharedPreviewFormEh();
+  TPrinterPreview* P = SharedPrinterPreview();
+  EXPECT_EQ(P, Form->PreviewEh1->Printer());
+  P->BeginDoc();
+  EXPECT_TRUE(Form->tbStop->Enabled());
+  EXPECT_FALSE(Form->tbClose->Enabled());
+  P->NewPage();
+  // The window shows itself at the first page break.
+  EXPECT_TRUE(Form->Visible());
+  P->NewPage();
+  P->EndDoc();
+  EXPECT_FALSE(Form->tbStop->Enabled());
+  EXPECT_TRUE(Form->tbClose->Enabled());
+  // No printer installed here: nothing to print on.
+  EXPECT_FALSE(Form->tbtPrint->Enabled());
+  EXPECT_FALSE(Form->tbtPrevPage->Enabled());
+  EXPECT_TRUE(Form->tbtNextPage->Enabled());
+  EXPECT_EQ(Form->stbMain->SimpleText(), S("Страница 1 из 3"));
+  Form->tbtNextPage->Click();
+  Form->tbtNextPage->Click();
+  Form->tbtNextPage->Click();
+  EXPECT_EQ(Form->PreviewEh1->PageIndex(), 3);
+  EXPECT_EQ(Form->stbMain->SimpleText(), S("Страница 3 из 3"));
+  EXPECT_FALSE(Form->tbtNextPage->Enabled());
+
+  // Closing while printing stops the print and closes when it has ended.
+  P->BeginDoc();
+  Form->Close();
+  EXPECT_TRUE(P->Aborted());
+  EXPECT_TRUE(Form->Visible());
+  EXPECT_TRUE(Form->ClosePending());
+  P->EndDoc();
+  EXPECT_FALSE(Form->Visible());
+}
+
+TEST_F(PrintPreview, ClickTogglesWholePageAnd150)
+{
+  TPreviewFormEh* Form = SharedPreviewFormEh();
+  ProducePages(SharedPrinterPreview(), 2);
+  TPreviewBox* Box = Form->PreviewEh1;
+  Box->SetViewMode(vmFullPage);
+  const TRect R = Box->CalcCellRect(1, 1);
+  TimedClick(Box, QPoint(R.Left + 30, R.Top + 30));
+  EXPECT_EQ(Box->ViewMode(), vm150);
+  TimedClick(Box, QPoint(R.Left + 30, R.Top + 30));
+  EXPECT_EQ(Box->ViewMode(), vmFullPage);
+}
+
+} // namespace
