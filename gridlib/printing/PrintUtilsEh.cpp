@@ -797,9 +797,10 @@ void TBaseGridPrintServiceEh::PrintRichTextBlock(const String& Text, Integer& On
   LoadRichTextEh(Edit, Text);
   const Integer Length = Edit->GetTextLen();
   const bool Render = FPrintPageMode == ppdmPrintDataEh;
-  const HDC DC = Canvas()->Handle();
   Integer Start = 0;
   while (Start < Length) {
+    // Each page has a canvas of its own.
+    const HDC DC = Canvas()->Handle();
     TRect Area = FLogDataPrintRec;
     Area.Top += Offset;
     TFormatRange Range;
