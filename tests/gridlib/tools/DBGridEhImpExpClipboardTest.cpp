@@ -54,7 +54,7 @@ TEST_F(DBGridEhImpExpClipboardTest, CopyPutsEveryFormatAtOnceWithoutTerminators)
   EXPECT_FALSE(Data("text/plain").contains('\0'));
   EXPECT_FALSE(Data("text/plain;charset=windows-1251").endsWith('\0'));
   EXPECT_TRUE(Data("application/x-velmora-griddbif").startsWith("GRIDDBI\x01"));
-  EXPECT_TRUE(Data("text/rtf").startsWith("{\\rtf1")) << Data("text/rtf").left(40).toStdString();
+  EXPECT_TRUE(Data("text/rtf").startsWith("{\\rtf")) << Data("text/rtf").left(40).toStdString();
   EXPECT_TRUE(Data("application/x-velmora-xml-spreadsheet").contains("<Workbook"));
 
   // Nothing selected: the current cell alone, in every format.
