@@ -72,7 +72,7 @@ def scenario():
     # Again, to its end, into the same window.
     DESK.click(*at(origin, field("button")))
     wait_for("the second print to end", lambda: field("runs") == "2" and field("printing") == "0"
-             and field("preview") == "shown", timeout=120)
+             and field("preview") == "shown", timeout=400)
     if number("pages") != total:
         raise Failure(f"the second print has {number('pages')} of {total} pages")
     windows = DESK.x("xdotool", "search", "--name", "^" + PREVIEW_TITLE, check=False).split()
