@@ -13,11 +13,10 @@ value, the others take nothing.
   grid_popup.py SAMPLE_PROGRAM OUTPUT_DIR
 """
 import os
-import re
 import sys
 import time
 
-from xdesktop import Failure, log, run_sample, wait_for
+from xdesktop import Failure, log, run_sample, title_field, wait_for
 
 PROGRAM, OUTPUT = (os.path.abspath(a) for a in sys.argv[1:3])
 DESK = None
@@ -30,8 +29,7 @@ def title():
 
 
 def field(name):
-    m = re.search(rf"\b{name}=([^ |]*)", title())
-    return m.group(1) if m else ""
+    return title_field(DESK, FORM, name)
 
 
 def point(text):

@@ -12,10 +12,9 @@ and gives the grid its focus back; a click on the box enters search mode.
   search_panel.py SAMPLE_PROGRAM OUTPUT_DIR
 """
 import os
-import re
 import sys
 
-from xdesktop import Failure, log, run_sample, wait_for
+from xdesktop import Failure, log, run_sample, title_field, wait_for
 
 PROGRAM, OUTPUT = (os.path.abspath(a) for a in sys.argv[1:3])
 DESK = None
@@ -29,8 +28,7 @@ def title():
 
 
 def field(name):
-    m = re.search(rf"\b{name}=([^ |]*)", title())
-    return m.group(1) if m else ""
+    return title_field(DESK, FORM, name)
 
 
 def expect(what, cond, timeout=20):
