@@ -441,6 +441,7 @@ void TCustomDBGridEh::GroupingViewRowLayout()
   SetContraRowCount(Footers);
   if (FOptions.Contains(dgTitles) && RowHeights(0) != FTitleRowHeight + Line)
     SetRowHeights(0, FTitleRowHeight + Line);
+  UpdateFooterRowHeights();
   PlaceFooterRowHeights();
   if (HandleAllocated() && !IsLoading()) {
     const Integer Index = Tree->IndexOfVisibleNode(FCurGroupDataNode);

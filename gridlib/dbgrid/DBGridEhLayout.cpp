@@ -107,7 +107,6 @@ Integer TCustomDBGridEh::FooterRowFullHeight(Integer Index) const
 
 void TCustomDBGridEh::PlaceFooterRowHeights()
 {
-  UpdateFooterRowHeights();
   for (Integer I = 0; I < GetFullFooterRowCount(); ++I)
     if (RowHeights(RowCount() + I) != FooterRowFullHeight(I))
       SetRowHeights(RowCount() + I, FooterRowFullHeight(I));

@@ -237,6 +237,7 @@ void TCustomDBGridEh::UpdateViewRowLayout()
   }
   if (FOptions.Contains(dgTitles) && RowHeights(0) != FTitleRowHeight + Line)
     SetRowHeights(0, FTitleRowHeight + Line);
+  UpdateFooterRowHeights();
   PlaceFooterRowHeights();
   if (HandleAllocated() && DataLink()->Active() && IntMemTable() && !IsLoading()) {
     Integer Target = IntMemTable()->GetInstantReadCurRow() + Top;
