@@ -592,5 +592,7 @@ void RegisterToolCtrlsEhMRUClasses()
       .Stored(&TSpecRowEh::IsFontStored)
       .Property("ShortCut", &TSpecRowEh::ShortCut, &TSpecRowEh::SetShortCut, TShortCut(32814))
       .Property("ShowIfNotInKeyList", &TSpecRowEh::ShowIfNotInKeyList, &TSpecRowEh::SetShowIfNotInKeyList, true)
+      .Property("Value", &TSpecRowEh::Value, &TSpecRowEh::SetValue)
+      .Stored(&TSpecRowEh::IsValueStored)
       .Property("Visible", &TSpecRowEh::Visible, &TSpecRowEh::SetVisible, false);
 }

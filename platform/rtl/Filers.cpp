@@ -815,6 +815,9 @@ void TReader::ReadPropValue(TPersistent* Instance, const TPropInfo* Prop)
   case TPropKind::String:
     Prop->SetStr(Instance, ReadString());
     break;
+  case TPropKind::Variant:
+    Prop->SetVar(Instance, ReadVariant());
+    break;
   case TPropKind::Class:
   case TPropKind::Component: {
     if (V == vaNil) {
@@ -1383,6 +1386,20 @@ void TWriter::WriteProperty(TPersistent* Instance, const TPropInfo* Prop, TPersi
       return;
     WritePropName(Prop->Name);
     WriteString(Value);
+    return;
+  }
+  case TPropKind::Variant: {
+    const Variant Value = Prop->GetVar(Instance);
+    // Unassigned is the default; an ancestor's value counts only with its type.
+    if (AncestorObj) {
+      const Variant Old = Prop->GetVar(AncestorObj);
+      if (Value.VType() == Old.VType() && (VarIsEmpty(Value) || VarIsNull(Value) || Value == Old))
+        return;
+    } else if (VarIsEmpty(Value)) {
+      return;
+    }
+    WritePropName(Prop->Name);
+    WriteVariant(Value);
     return;
   }
   case TPropKind::Event: {

@@ -85,6 +85,8 @@ bool TPropInfo::Writable() const
     return bool(SetObj);
   case TPropKind::Event:
     return bool(SetEvent);
+  case TPropKind::Variant:
+    return bool(SetVar);
   default:
     return bool(SetOrd);
   }

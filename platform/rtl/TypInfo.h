@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/rtl/System.h"
+#include "platform/rtl/Variants.h"
 
 #include <QHash>
 #include <QStringList>
@@ -33,6 +34,7 @@ enum class TPropKind {
   Component,    // a reference to a component, resolved by name after loading
   Collection,   // a TCollection sub-object: < item ... end >
   Event,        // a std::function member bound by name to a handler of the root
+  Variant,      // a Variant: written with the type of the value it holds
 };
 
 // The identifiers of an enumeration, in value order starting at MinValue.
@@ -75,6 +77,8 @@ struct TPropInfo {
   std::function<void(TObject*, const String&)> SetStr;
   std::function<TObject*(const TObject*)> GetObj;       // Class, Component, Collection
   std::function<void(TObject*, TObject*)> SetObj;       // may be empty for sub-objects read in place
+  std::function<::Variant(const TObject*)> GetVar;      // Variant
+  std::function<void(TObject*, const ::Variant&)> SetVar;
 
   // Events: whether one is assigned; assign a bound handler (false when the
   // handler's parameter list does not fit the event); clear it.
@@ -380,7 +384,13 @@ private:
     P.Name = QString::fromLatin1(Name);
     auto Get = [Getter](const TObject* Obj) -> V { return std::invoke(Getter, static_cast<const C*>(Obj)); };
 
-    if constexpr (std::is_same_v<V, String>) {
+    if constexpr (std::is_same_v<V, ::Variant>) {
+      P.Kind = TPropKind::Variant;
+      P.TypeName = QStringLiteral("Variant");
+      P.GetVar = Get;
+      if constexpr (HasSetter)
+        P.SetVar = [Setter](TObject* Obj, const ::Variant& Value) { std::invoke(Setter, static_cast<C*>(Obj), Value); };
+    } else if constexpr (std::is_same_v<V, String>) {
       P.Kind = TPropKind::String;
       P.TypeName = QStringLiteral("String");
       P.GetStr = Get;

@@ -143,6 +143,7 @@ TEST_F(DBLookupGrid, SpecialRowSettingsInTheFormDescription)
     SpecRow.Color = clYellow
     SpecRow.Font.Style = [fsBold]
     SpecRow.ShortCut = 16430
+    SpecRow.Value = 7
     SpecRow.Visible = True
     Columns = <
       item
@@ -159,12 +160,13 @@ end
   EXPECT_EQ(List->SpecRow()->Color(), clYellow);
   EXPECT_TRUE(List->SpecRow()->Font()->Style().Contains(fsBold));
   EXPECT_EQ(List->SpecRow()->ShortCut(), TShortCut(16430));
+  EXPECT_TRUE(List->SpecRow()->LocateKey(Variant(7)));
   ASSERT_EQ(List->Columns()->Count(), 1);
   auto* Column = static_cast<TDBLookupGridColumnEh*>(List->Columns()->Columns(0));
   EXPECT_EQ(Column->SpecCell()->Text(), S("ничего"));
   EXPECT_EQ(Column->SpecCell()->Color(), clAqua);
   const String Written = WriteComponentToText(Holder);
-  for (const char* Line : {"SpecRow.Color = clYellow", "SpecRow.ShortCut = 16430", "SpecCell.Text = ",
+  for (const char* Line : {"SpecRow.Color = clYellow", "SpecRow.ShortCut = 16430", "SpecRow.Value = 7", "SpecCell.Text = ",
                            "SpecCell.Color = clAqua"})
     EXPECT_TRUE(Written.contains(S(Line))) << Line << "\n" << Written.toStdString();
   EXPECT_FALSE(Written.contains(S("SpecCell.Font"))) << "an unset font is not written";

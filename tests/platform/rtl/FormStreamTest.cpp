@@ -75,6 +75,8 @@ public:
   void SetRatio(double V) { FRatio = V; }
   QChar Mark() const { return FMark; }
   void SetMark(QChar V) { FMark = V; }
+  Variant Value() const { return FValue; }
+  void SetValue(const Variant& V) { FValue = V; }
   TFontX* Font() const { return FFont.get(); }
   void SetFont(TFontX* V) { FFont->Assign(V); }
   TStrings* Lines() const { return FLines.get(); }
@@ -118,6 +120,7 @@ private:
   TAlignX FAlign = axNone;
   double FRatio = 0;
   QChar FMark = QLatin1Char('*');
+  Variant FValue;
   std::unique_ptr<TFontX> FFont;
   std::unique_ptr<TStringList> FLines;
   std::unique_ptr<TOwnedCollection> FColumns;
@@ -173,6 +176,7 @@ void RegisterTestClasses()
     .Property("Align", &TButtonX::Align, &TButtonX::SetAlign, axNone)
     .Property("Ratio", &TButtonX::Ratio, &TButtonX::SetRatio)
     .Property("Mark", &TButtonX::Mark, &TButtonX::SetMark, QLatin1Char('*'))
+    .Property("Value", &TButtonX::Value, &TButtonX::SetValue)
     .Property("Font", &TButtonX::Font, &TButtonX::SetFont)
     .Property("Lines", &TButtonX::Lines, &TButtonX::SetLines)
     .Property("Columns", &TButtonX::Columns)
@@ -282,6 +286,48 @@ String Lines(std::initializer_list<const char*> L)
   for (const char* S : L)
     R += QString::fromUtf8(S) + QLatin1Char('\n');
   return R;
+}
+
+// A variant property keeps the type of what it holds, through text and binary;
+// unassigned is its default and is not written.
+TEST_F(FormStream, VariantPropertyKeepsItsType)
+{
+  struct Case { const char* Text; Variant Expected; };
+  const Case Cases[] = {
+    {"7", Variant(std::int8_t(7))},
+    {"-100000", Variant(std::int32_t(-100000))},
+    {"#1089#1082#1083#1072#1076", Variant(QStringLiteral("склад"))},
+    {"2.500000000000000000", Variant(2.5)},
+    {"True", Variant(true)},
+    {"Null", Null},
+  };
+  for (const Case& C : Cases) {
+    const String Text = Lines({"object FormX1: TFormX", "  object Button1: TButtonX", "    Left = 0"}) +
+                        QStringLiteral("    Value = %1\n").arg(QString::fromUtf8(C.Text)) +
+                        Lines({"    Font.Style = []", "  end", "end"});
+    TFormX Form(nullptr);
+    ReadComponentFromText(Text, &Form);
+    auto* B = dynamic_cast<TButtonX*>(Form.FindComponent(QStringLiteral("Button1")));
+    ASSERT_NE(B, nullptr) << C.Text;
+    EXPECT_EQ(B->Value().VType(), C.Expected.VType()) << C.Text;
+    if (!VarIsNull(C.Expected))
+      EXPECT_TRUE(B->Value() == C.Expected) << C.Text;
+    EXPECT_EQ(WriteComponentToText(&Form, sofText), Text) << C.Text;
+    TMemoryStream Binary;
+    Binary.WriteComponent(&Form);
+    Binary.SetPosition(0);
+    TFormX Again(nullptr);
+    Binary.ReadComponent(&Again);
+    auto* B2 = dynamic_cast<TButtonX*>(Again.FindComponent(QStringLiteral("Button1")));
+    ASSERT_NE(B2, nullptr);
+    EXPECT_EQ(B2->Value().VType(), C.Expected.VType()) << C.Text;
+  }
+  // A value of no variant type is refused by name.
+  TFormX Form(nullptr);
+  EXPECT_THROW(ReadComponentFromText(Lines({"object FormX1: TFormX", "  object Button1: TButtonX", "    Value = (",
+                                            "      'a')", "  end", "end"}),
+                                     &Form),
+               Exception);
 }
 
 struct ReadErrorCase {
