@@ -1,0 +1,236 @@
+// PivotGridTest.cpp: the pivot grid over the cross table of a real query:
+// the cell array, merged labels and totals, expanding and collapsing by node
+// and by level, sorting rows by key and by a data column, column widths kept
+// through a rebuild, and the layouts without value captions or axes.
+#include "PivotGridTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace pivotgridtest;
+
+namespace {
+
+std::vector<String> Texts(std::initializer_list<const char*> Items)
+{
+  std::vector<String> R;
+  for (const char* I : Items)
+    R.push_back(S(I));
+  return R;
+}
+
+} // namespace
+
+TEST(PivotGrid, CellArrayOfAKnownQuery)
+{
+  TSalesPivot P;
+  TPivotGridEh& G = *P.Grid;
+  const std::vector<std::string> Expected = {
+    ". . cyear .- .- .- .- .- .-",
+    ".- .- a2022 a~2022 a2023 a~2023 a- a~- .-",
+    "rregion rcity kamount kamount kamount kamount kamount kamount .-",
+    "aN aa d10 d1 d5 d1 h15 h2 .-",
+    "a~N ab d7 d1 d0 d0 h7 h1 .-",
+    "aN a- h17 h2 h5 h1 h22 h3 .-",
+    "aS ac d0 d0 d7 d2 h7 h2 .-",
+    "aS a- v0 v0 h7 h2 h7 h2 .-",
+    "a- a- h17 h2 h12 h3 h29 h5 .-",
+  };
+  EXPECT_EQ(ArrayRows(G), Expected);
+  EXPECT_EQ(G.StartDataCol(), 2);
+  EXPECT_EQ(G.StartDataRow(), 3);
+  // Eight visible columns (the affix column is not needed), nine rows; the
+  // row fields are the fixed columns.
+  EXPECT_EQ(G.FullVisPivotColCount(), 8);
+  EXPECT_EQ(G.VisPivotRowCount(), 9);
+  EXPECT_EQ(G.FixedColCount(), 2);
+  EXPECT_EQ(G.FixedRowCount(), 3);
+
+  // Merged blocks: N's block runs over rows 3 to 5 without inner lines; the
+  // subtotal label covers both row-field columns; a year header spans its
+  // two value columns.
+  EXPECT_FALSE(G.PivotCell(0, 3)->DrawDownLine);
+  EXPECT_FALSE(G.PivotCell(0, 4)->DrawDownLine);
+  EXPECT_TRUE(G.PivotCell(0, 5)->DrawDownLine);
+  EXPECT_EQ(G.PivotCell(0, 4)->MasterRow, 3);
+  EXPECT_FALSE(G.PivotCell(0, 5)->DrawRightLine);
+  EXPECT_TRUE(G.PivotCell(1, 5)->DrawRightLine);
+  EXPECT_FALSE(G.PivotCell(2, 1)->DrawRightLine);
+  EXPECT_TRUE(G.PivotCell(3, 1)->DrawRightLine);
+  EXPECT_TRUE(G.PivotCell(0, 3)->ShowGroupingSign);
+  EXPECT_FALSE(G.PivotCell(1, 3)->ShowGroupingSign);
+
+  EXPECT_EQ(VisibleColumn(G, 0), Texts({"N", "", "N Итог", "S", "S Итог", "Общий итог"}));
+  EXPECT_EQ(VisibleColumn(G, 1), Texts({"a", "b", "", "c", "", ""}));
+  // Each value column is formatted by its own value field: sums with two
+  // decimals, counts as they are.
+  EXPECT_EQ(VisibleColumn(G, 2), Texts({"10,00", "7,00", "17,00", "", "", "17,00"}));
+  EXPECT_EQ(VisibleColumn(G, 3), Texts({"1", "1", "2", "", "", "2"}));
+  EXPECT_EQ(VisibleColumn(G, 7), Texts({"2", "1", "3", "2", "2", "5"}));
+  EXPECT_EQ(G.AxisCellDisplayText(6, 1, G.GetVisPivotGridArray(6, 1)), S("Общий итог"));
+  EXPECT_EQ(G.AxisCellDisplayText(7, 1, G.GetVisPivotGridArray(7, 1)), S(""));
+  EXPECT_EQ(G.AxisCellDisplayText(2, 1, G.GetVisPivotGridArray(2, 1)), S("2022"));
+}
+
+TEST(PivotGrid, ExpandAndCollapseByNodeAndByLevel)
+{
+  TSalesPivot P;
+  TPivotGridEh& G = *P.Grid;
+  int Layouts = 0;
+  G.OnGridLayoutChanged = [&](TObject*) { ++Layouts; };
+
+  // Collapsing N keeps its subtotal line, labelled as a total.
+  G.SetRowNodeExpanded(G.GetVisPivotGridArray(0, 3), false);
+  EXPECT_EQ(VisibleColumn(G, 0), Texts({"N Итог", "S", "S Итог", "Общий итог"}));
+  EXPECT_EQ(VisibleColumn(G, 2), Texts({"17,00", "", "", "17,00"}));
+  EXPECT_EQ(G.RowCount() + G.ContraRowCount(), 7);
+  EXPECT_EQ(Layouts, 1);
+  // The region name still shows expanded: S is.
+  EXPECT_TRUE(G.PivotCell(0, 2)->Expanded);
+
+  // The state lives with the key: a rebuild keeps N collapsed.
+  P.DS->BuildPivotData();
+  EXPECT_EQ(VisibleColumn(G, 0), Texts({"N Итог", "S", "S Итог", "Общий итог"}));
+
+  // The whole level through the field name's level; then back.
+  G.SetColLevelExpanded(G.PivotCell(0, 2)->VertAggrLevelRow, false);
+  EXPECT_EQ(VisibleColumn(G, 0), Texts({"N Итог", "S Итог", "Общий итог"}));
+  EXPECT_FALSE(G.PivotCell(0, 2)->Expanded);
+  G.SetColLevelExpanded(G.PivotCell(0, 2)->VertAggrLevelRow, true);
+  EXPECT_EQ(VisibleColumn(G, 0), Texts({"N", "", "N Итог", "S", "S Итог", "Общий итог"}));
+  EXPECT_TRUE(G.PivotCell(0, 2)->Expanded);
+}
+
+TEST(PivotGrid, ColumnNodesAndLevelsCollapse)
+{
+  // Two column fields: year, then region.
+  TSalesPivot P;
+  P.DS->PivotDataStructBeginUpdate();
+  P.DS->ColumnFields()->Add(S("region"));
+  P.DS->RowFields()->Delete(0);
+  P.DS->PivotDataStructEndUpdate();
+  P.DS->BuildPivotData();
+  TPivotGridEh& G = *P.Grid;
+  // Rows: city; columns 2022 (N), 2022 total, 2023 (N, S), 2023 total, grand
+  // total; two value columns each.
+  const Integer Start = G.StartDataCol();
+  ASSERT_EQ(Start, 1);
+  EXPECT_EQ(G.FullVisPivotColCount(), Start + 6 * 2);
+  // A column subtotal's label stands in the row of the level it closes.
+  EXPECT_EQ(G.AxisCellDisplayText(Start + 2, 1, G.GetVisPivotGridArray(Start + 2, 1)), S("2022 Итог"));
+  EXPECT_FALSE(G.GetVisPivotGridArray(Start + 2, 1)->DrawDownLine);
+  G.SetColNodeExpanded(G.GetVisPivotGridArray(Start, 1), false);
+  EXPECT_EQ(G.FullVisPivotColCount(), Start + 5 * 2);
+  EXPECT_EQ(G.AxisCellDisplayText(Start, 1, G.GetVisPivotGridArray(Start, 1)), S("2022 Итог"));
+  // The level of the years: every year collapses, the field name says so.
+  G.SetRowLevelExpanded(G.GetVisPivotGridArray(Start, 0)->HorzAggrLevelCol, false);
+  EXPECT_EQ(G.FullVisPivotColCount(), Start + 3 * 2);
+  EXPECT_FALSE(G.GetVisPivotGridArray(Start, 0)->Expanded);
+  EXPECT_EQ(G.AxisCellDisplayText(Start + 2, 1, G.GetVisPivotGridArray(Start + 2, 1)), S("2023 Итог"));
+}
+
+TEST(PivotGrid, SortRowsByKeyAndByDataColumn)
+{
+  TSalesPivot P;
+  TPivotGridEh& G = *P.Grid;
+  P.Field("region")->SetNextSortOrder();
+  G.SortRowsByKeys();
+  EXPECT_EQ(VisibleColumn(G, 0), Texts({"S", "S Итог", "N", "", "N Итог", "Общий итог"}));
+
+  // The 2022 sums, descending: N (17) before S (none); a (10) before b (7).
+  G.SortRowsByDataColumn(2);
+  EXPECT_EQ(G.DataSortColNum(), 2);
+  EXPECT_EQ(G.DataSortSortOrder(), soDescEh);
+  EXPECT_EQ(VisibleColumn(G, 1), Texts({"a", "b", "", "c", "", ""}));
+  // Again: ascending, the empty ones first. The block keeps its label on
+  // its first line in key order (a), now its second.
+  G.SortRowsByDataColumn(2);
+  EXPECT_EQ(G.DataSortSortOrder(), soAscEh);
+  EXPECT_EQ(VisibleColumn(G, 0), Texts({"S", "S Итог", "", "N", "N Итог", "Общий итог"}));
+  EXPECT_EQ(VisibleColumn(G, 1), Texts({"c", "", "b", "a", "", ""}));
+  // A rebuild goes back to the keys' order.
+  P.DS->BuildPivotData();
+  EXPECT_EQ(G.DataSortColNum(), -1);
+  EXPECT_EQ(VisibleColumn(G, 1), Texts({"c", "", "a", "b", "", ""}));
+}
+
+TEST(PivotGrid, ColumnWidthsKeptThroughRebuild)
+{
+  TSalesPivot P;
+  TPivotGridEh& G = *P.Grid;
+  EXPECT_EQ(G.ColWidths(2), 80);
+  G.SetColWidths(0, 120);   // as the user's sizing does
+  G.SetColWidths(1, 2);     // too narrow to keep
+  G.SetColWidths(4, 150);   // 2023, the sum column
+  EXPECT_EQ(P.Field("region")->DisplayWidth(), 120);
+  EXPECT_EQ(P.Field("city")->DisplayWidth(), 0);
+  P.DS->BuildPivotData();
+  EXPECT_EQ(G.ColWidths(0), 120);
+  EXPECT_EQ(G.ColWidths(1), 80);
+  EXPECT_EQ(G.ColWidths(2), 80);
+  // The block's value columns share the width stored with its key.
+  EXPECT_EQ(G.ColWidths(4), 150);
+  EXPECT_EQ(G.ColWidths(5), 150);
+  // With 2022 filtered away 2023 moves left and keeps its width.
+  P.Field("year")->KeyValueStates()->GetItemByKeyValue(Integer(2022))->SetVisible(false);
+  P.DS->BuildPivotData();
+  EXPECT_EQ(G.AxisCellDisplayText(2, 1, G.GetVisPivotGridArray(2, 1)), S("2023"));
+  EXPECT_EQ(G.ColWidths(2), 150);
+}
+
+TEST(PivotGrid, LayoutsWithoutCaptionsOrAxes)
+{
+  {
+    SCOPED_TRACE("one value field: no caption row");
+    TSalesPivot P(SalesSql(), false);
+    EXPECT_EQ(P.Grid->StartDataRow(), 2);
+    EXPECT_EQ(CellText(P.Grid->PivotCell(0, 1)), "rregion");
+    EXPECT_EQ(CellText(P.Grid->PivotCell(2, 2)), "d10");
+  }
+  {
+    SCOPED_TRACE("no column fields: no grand-total column");
+    TSalesPivot P("select 'N'::varchar(5) as region, 'a'::varchar(5) as city, 2022 as year, 1 as amount");
+    P.DS->ColumnFields()->Clear();
+    P.DS->BuildPivotData();
+    TPivotGridEh& G = *P.Grid;
+    EXPECT_EQ(G.GrandTotalColCount(), 0);
+    // The header shows the first value's description; the pseudo field's
+    // name is not shown.
+    EXPECT_EQ(G.AxisCellDisplayText(2, 1, G.GetVisPivotGridArray(2, 1)), S(""));
+    EXPECT_EQ(VarToStr(G.GetVisPivotGridArray(2, 1)->Value), S("amount (Сумма)"));
+    EXPECT_FALSE(G.GetVisPivotGridArray(2, 0)->ShowValue);
+  }
+}
+
+TEST(PivotGrid, DataSourceReportsReachTheGrid)
+{
+  TSalesPivot P;
+  TPivotGridEh& G = *P.Grid;
+  int Definitions = 0;
+  G.OnGridDefinitionChanged = [&](TObject*) { ++Definitions; };
+  // A changed layout alone keeps the last build on show.
+  P.DS->ColumnFields()->Clear();
+  EXPECT_EQ(Definitions, 1);
+  EXPECT_EQ(G.VisPivotRowCount(), 9);
+  // A build cancelled midway leaves the empty layout.
+  struct TCancel : IPivotDataSourceNotificationEh {
+    bool BuildDataProgress(TObject*, LongWord, Integer Percent) override { return Percent > 20; }
+    void PivotFieldsChanged(TObject*) override {}
+    void PivotDefinitionChanged(TObject*) override {}
+    void PivotDataChanged(TObject*) override {}
+    void PivotDataStartChanging(TObject*) override {}
+    void PivotDataChangeCanceled(TObject*) override {}
+    void PivotDataFinishChanging(TObject*) override {}
+  } Cancel;
+  P.DS->RegisterChanges(&Cancel);
+  try {
+    P.DS->BuildPivotData();
+  } catch (const EAbort&) {
+  }
+  P.DS->UnRegisterChanges(&Cancel);
+  EXPECT_EQ(G.PivotArrayColCount(), 3);
+  EXPECT_EQ(G.PivotArrayRowCount(), 4);
+  EXPECT_FALSE(G.ShowingLoadingMode());
+  // The data source freed: the grid lets go of it.
+  P.DS.reset();
+  EXPECT_EQ(G.PivotDataSource(), nullptr);
+}
