@@ -601,12 +601,14 @@ void TCustomPivotGridEh::DrawRowGroupCaptionsAtTop()
     if (Cell->MasterRow < 0 || Below->MasterRow < 0 || Cell->VertAggrLevelRow >= Cell->VertAggrLevelCol)
       continue;
     TPivotCellEh* Master = PivotCell(I, Cell->MasterRow);
+    // A whole line at the top of the data area; the row below belongs to
+    // the same block, so the caption may reach into it.
     TRect Rect = CalcCellRect(I, Top);
+    const Integer Height = RowHeights(Top) - (Cell->DrawDownLine ? 1 : 0);
     Rect.Top = std::max(Rect.Top, DataTop);
+    Rect.Bottom = std::max(Rect.Bottom, Rect.Top + Height);
     if (Cell->DrawRightLine)
       Rect.Right -= 1;
-    if (Rect.Bottom <= Rect.Top)
-      continue;
     const bool SavedShow = Master->ShowValue;
     const bool SavedSign = Master->ShowGroupingSign;
     ScopeExit Restore([&] {

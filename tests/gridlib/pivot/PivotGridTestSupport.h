@@ -25,6 +25,13 @@ inline const char* SalesSql()
          "             ('S', 'c', 2023, 3), ('S', 'c', 2023, 4)) as t(region, city, yr, amount)";
 }
 
+// The grid with its painting reachable from a test.
+class TTestPivotGridEh : public TPivotGridEh {
+public:
+  using TPivotGridEh::TPivotGridEh;
+  void PaintInto(TCanvas* ACanvas) { PaintWindow(ACanvas->Handle()); }
+};
+
 // A query on the test server, a pivot data source over it and a grid that
 // shows it: rows region, city; columns year; values amount sum and count.
 struct TSalesPivot {
@@ -55,7 +62,9 @@ struct TSalesPivot {
     if (TwoValues)
       AddValue(svtCountEh);
     DS->PivotDataStructEndUpdate();
-    Grid = std::make_unique<TPivotGridEh>(nullptr);
+    Grid = std::make_unique<TTestPivotGridEh>(nullptr);
+    Grid->HorzScrollBar()->SetVisibleMode(sbNeverShowEh);
+    Grid->VertScrollBar()->SetVisibleMode(sbNeverShowEh);
     Grid->SetBounds(0, 0, 900, 400);
     Grid->SetPivotDataSource(DS.get());
     DS->LoadAndBuildPivotData();
@@ -70,7 +79,7 @@ struct TSalesPivot {
   std::unique_ptr<TADOConnection> Db;
   std::unique_ptr<TADOQuery> Query;
   std::unique_ptr<TPivotDataSourceEh> DS;
-  std::unique_ptr<TPivotGridEh> Grid;
+  std::unique_ptr<TTestPivotGridEh> Grid;
 };
 
 // A cell as text: its kind ('.' empty, 'r'/'c' row or column field name,
