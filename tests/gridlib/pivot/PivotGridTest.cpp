@@ -234,3 +234,50 @@ TEST(PivotGrid, DataSourceReportsReachTheGrid)
   P.DS.reset();
   EXPECT_EQ(G.PivotDataSource(), nullptr);
 }
+
+TEST(PivotGrid, AffixColumnsGiveEveryColumnFieldItsName)
+{
+  TSalesPivot P("select 'N'::varchar(5) as region, 'a'::varchar(5) as city, 2022 as year, 1 as amount", false);
+  P.DS->PivotDataStructBeginUpdate();
+  P.DS->RowFields()->Clear();
+  P.DS->ColumnFields()->Add(S("region"));
+  P.DS->ColumnFields()->Add(S("city"));
+  P.DS->PivotDataStructEndUpdate();
+  P.DS->BuildPivotData();
+  TPivotGridEh& G = *P.Grid;
+  // The years collapsed: one column-axis entry and the grand total leave
+  // too few columns for three names.
+  G.SetRowLevelExpanded(G.GetVisPivotGridArray(1, 0)->HorzAggrLevelCol, false);
+  EXPECT_EQ(G.VisPivotColCount(), 3);
+  EXPECT_EQ(G.FullVisPivotColCount(), 4);
+  std::vector<String> Names;
+  for (Integer Col = 1; Col < 4; ++Col)
+    Names.push_back(VarToStr(G.GetVisPivotGridArray(Col, 0)->Value));
+  EXPECT_EQ(Names, Texts({"year", "region", "city"}));
+  EXPECT_EQ(G.GetVisPivotGridArray(3, 0)->CelType(), sctFieldNameForColEh);
+}
+
+TEST(PivotGrid, EmptyResultAndBuildProgress)
+{
+  TSalesPivot P("select 'N'::varchar(5) as region, 'a'::varchar(5) as city, 2022 as year, 1 as amount where false");
+  TTestPivotGridEh& G = *P.Grid;
+  EXPECT_EQ(G.PivotArrayRowCount(), 3);
+  TImageCanvas Canvas(G.Width(), G.Height());
+  G.PaintInto(&Canvas);   // cells past the array are only filled
+
+  // Nothing shows during the first second of a build; then the dimmed
+  // overlay, and Escape waiting in the queue cancels.
+  EXPECT_FALSE(G.BuildDataProgress(P.DS.get(), 500, 40));
+  EXPECT_FALSE(G.ShowingLoadingMode());
+  EXPECT_FALSE(G.BuildDataProgress(P.DS.get(), 1500, 40));
+  EXPECT_TRUE(G.ShowingLoadingMode());
+  G.HandleNeeded();
+  PostMessage(G.Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_TRUE(G.BuildDataProgress(P.DS.get(), 1800, 60));
+  RemovePendingMessage(G.Handle(), WM_KEYDOWN);
+  G.PivotDataFinishChanging(P.DS.get());
+  EXPECT_FALSE(G.ShowingLoadingMode());
+  G.SetShowDataBuildingProgress(false);
+  EXPECT_FALSE(G.BuildDataProgress(P.DS.get(), 5000, 60));
+  EXPECT_FALSE(G.ShowingLoadingMode());
+}
