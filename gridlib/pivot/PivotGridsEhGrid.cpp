@@ -136,6 +136,8 @@ TCustomPivotGridEh::TCustomPivotGridEh(TComponent* AOwner) : TCustomGridEh(AOwne
   FDrawCellParams = std::make_unique<TPivotCellDrawParamsEh>();
   FDrawCellParams->InitFont(&FDrawParamsFont);
   FGridCellParams.reset(CreateGridCellParams());
+  FProgressPanel = new TPivotProgressIndicatorPanelEh(this);
+  FProgressPanel->SetParent(this);
   EmptyGridData();
 }
 
@@ -1055,12 +1057,11 @@ void TCustomPivotGridEh::SortRowsByDataColumn(Integer AArrayCol)
 // ---------------------------------------------------------------------------
 // The data source's reports.
 
-bool TCustomPivotGridEh::BuildDataProgress(TObject*, LongWord ElapsedTicks, Integer)
+bool TCustomPivotGridEh::BuildDataProgress(TObject*, LongWord ElapsedTicks, Integer Percent)
 {
   if (!FShowDataBuildingProgress || Integer(ElapsedTicks) < FDataBuildingProgressDelay)
     return false;
-  if (!FShowingLoadingMode)
-    StartLoadingStatus(-1);
+  ShowBuildProgress(ElapsedTicks, Percent);
   TMsg Msg;
   return PeekMessage(Msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE) && Msg.wParam == VK_ESCAPE;
 }
@@ -1095,5 +1096,6 @@ void TCustomPivotGridEh::PivotDataChangeCanceled(TObject*)
 
 void TCustomPivotGridEh::PivotDataFinishChanging(TObject*)
 {
+  HideBuildProgress();
   FinishLoadingStatus(-1);
 }

@@ -5,7 +5,10 @@
 #pragma once
 
 #include "gridlib/foundation/GridsEh.h"
+#include "platform/gui/ComCtrls.h"
+#include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Graphics.h"
+#include "platform/gui/StdCtrls.h"
 
 #include <functional>
 #include <memory>
@@ -195,6 +198,34 @@ public:
   using TGridLineColorsEh::TGridLineColorsEh;
 };
 
+// The bar of the build-progress panel.
+class TPivotProgressBarEh : public TProgressBar {
+  VELMORA_CLASS(TPivotProgressBarEh)
+public:
+  using TProgressBar::TProgressBar;
+};
+
+// The panel over the dimmed grid while the data source builds: the bar, the
+// note, the Escape hint and the time passed.
+class TPivotProgressIndicatorPanelEh : public TCustomPanel {
+  VELMORA_CLASS(TPivotProgressIndicatorPanelEh)
+public:
+  explicit TPivotProgressIndicatorPanelEh(TComponent* AOwner);
+  TLabel* LabelEsc() const { return FLabelEsc; }
+  TLabel* LabelNote() const { return FLabelNote; }
+  TLabel* LabelTimePassed() const { return FLabelTimePassed; }
+  TPivotProgressBarEh* ProgressBar() const { return FProgressBar; }
+  // Children placed for the reading direction.
+  void FlipChildren(bool RightToLeft);
+
+private:
+  bool FControlFlipChildren = false;
+  TLabel* FLabelEsc = nullptr;
+  TLabel* FLabelNote = nullptr;
+  TLabel* FLabelTimePassed = nullptr;
+  TPivotProgressBarEh* FProgressBar = nullptr;
+};
+
 using TGetPivotDataCellDrawParamsEventEh = std::function<void(TCustomPivotGridEh* Grid, Integer ACol, Integer ARow,
                                                               TPivotCellDrawParamsEh* Params, bool& Processed)>;
 using TPivotGridCurrentCellMovedEventEh = std::function<void(TObject* Sender, TGridCoord OldCurrent)>;
@@ -281,6 +312,9 @@ public:
   // toggles the order, another starts descending.
   void SortRowsByDataColumn(Integer AArrayCol);
 
+  void ShowBuildProgress(LongWord ElapsedTicks, Integer Percent);
+  void HideBuildProgress();
+  TPivotProgressIndicatorPanelEh* ProgressPanel() const { return FProgressPanel; }
   void StartLoadingStatus(Integer RenderDuration = -1);
   void FinishLoadingStatus(Integer RenderDuration = -1);
 
@@ -327,6 +361,10 @@ protected:
   void Resize() override;
   void Paint() override;
   void CMFontChanged(TMessage& Message) override;
+  void WndProc(TMessage& Message) override;
+  void CMHintShow(TMessage& Message);
+  void CMHintShowPause(TMessage& Message);
+  String CellFullText(Integer ACol, Integer ARow, TFont*& AFont);
 
   TGridLineColorsEh* CreateGridLineColors() override;
   virtual TPivotGridCellParamsEh* CreateGridCellParams();
@@ -411,7 +449,7 @@ private:
   bool FShowingLoadingMode = false;
   TPivotGridOptionsEh FOptions;
   TPivotDataSourceEh* FPivotDataSource = nullptr;
-  TControl* FProgressPanel = nullptr;
+  TPivotProgressIndicatorPanelEh* FProgressPanel = nullptr;
   bool FRowAggrBeforeData = false;
   Integer FRowHeight = 0;
   Integer FRowLines = 0;

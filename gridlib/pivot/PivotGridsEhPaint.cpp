@@ -677,3 +677,188 @@ void TCustomPivotGridEh::FinishLoadingStatus(Integer)
   Invalidate();
   UpdateScrollBars();
 }
+
+// Where a cell's text goes: after the glyph or sign, before the filter
+// button and the sort marker.
+TRect TCustomPivotGridEh::GetCellContentRect(Integer ACol, Integer ARow, TPivotCellEh* PivotCel, TRect ACellRect)
+{
+  TRect R = ACellRect;
+  switch (PivotCel->CelType()) {
+    case sctEmptyEh:
+      return ACellRect;
+    case sctFieldNameForRowEh:
+    case sctFieldNameForColEh:
+      if (PivotCel->VertAggrLevelRow > 0 || PivotCel->HorzAggrLevelCol > 0)
+        R.Left += PivotGlyphBoxWidth;
+      if (PivotCel->DrawFilterButton && FOptions.Contains(pgoDataFiltersEh) && PivotCel->PivotField)
+        R.Right = PivotFilterButtonRect(ACellRect, DefaultRowHeight(), Flat()).Left;
+      if (PivotCel->CelType() == sctFieldNameForRowEh && FDataSortColNum == -1 && PivotCel->PivotField &&
+          FOptions.Contains(pgoDataSortingEh))
+        R.Right -= SortMarkerWidth();
+      break;
+    case sctAxisValueEh:
+    case sctValuesColCaptionEh:
+      if (ACol < ActualRowFldsCount())
+        R = ExtendAxisValueCellRect(ACol, ARow, R, false);
+      if (PivotCel->ShowGroupingSign)
+        R.Left += PivotGlyphBoxWidth;
+      break;
+    default:
+      break;
+  }
+  R.Left += 2;
+  R.Top += 2;
+  return R;
+}
+
+// ---------------------------------------------------------------------------
+// The build-progress panel.
+
+TPivotProgressIndicatorPanelEh::TPivotProgressIndicatorPanelEh(TComponent* AOwner) : TCustomPanel(AOwner)
+{
+  SetBounds(9, 10, 265, 81);
+  SetBevelOuter(bvNone);
+  SetShowCaption(false);
+  SetVisible(false);
+  FProgressBar = new TPivotProgressBarEh(this);
+  FProgressBar->SetParent(this);
+  FProgressBar->SetBounds(8, 16, Width() - 16, 17);
+  FProgressBar->SetAnchors({akLeft, akTop, akRight});
+  FLabelNote = new TLabel(this);
+  FLabelNote->SetParent(this);
+  FLabelNote->SetAutoSize(false);
+  FLabelNote->SetBounds(8, 40, Width() - 16, 15);
+  FLabelNote->SetCaption(GridLibLanguageConsts()->PivotDataBuildingInProgressEh());
+  FLabelEsc = new TLabel(this);
+  FLabelEsc->SetParent(this);
+  FLabelEsc->SetLeft(155);
+  FLabelEsc->SetTop(60);
+  FLabelEsc->SetCaption(GridLibLanguageConsts()->PressESCToCancelEh());
+  FLabelTimePassed = new TLabel(this);
+  FLabelTimePassed->SetParent(this);
+  FLabelTimePassed->SetLeft(8);
+  FLabelTimePassed->SetTop(60);
+  FLabelTimePassed->SetCaption(GridLibLanguageConsts()->ElapsedTimeEh());
+}
+
+void TPivotProgressIndicatorPanelEh::FlipChildren(bool RightToLeft)
+{
+  if (FControlFlipChildren == RightToLeft)
+    return;
+  FControlFlipChildren = RightToLeft;
+  if (RightToLeft) {
+    if (Parent())
+      SetLeft(Parent()->Width() - Width() - 9);
+    FLabelEsc->SetLeft(8);
+    FLabelTimePassed->SetLeft(Width() - FLabelTimePassed->Width() - 8);
+  } else {
+    SetLeft(9);
+    FLabelEsc->SetLeft(155);
+    FLabelTimePassed->SetLeft(8);
+  }
+}
+
+void TCustomPivotGridEh::ShowBuildProgress(LongWord ElapsedTicks, Integer Percent)
+{
+  if (!FProgressPanel->Visible()) {
+    StartLoadingStatus(-1);
+    Repaint();
+    FProgressPanel->FlipChildren(UseRightToLeftAlignment());
+    FProgressPanel->SetVisible(true);
+  }
+  FProgressPanel->ProgressBar()->SetPosition(Percent);
+  const LongWord Seconds = ElapsedTicks / 1000;
+  FProgressPanel->LabelTimePassed()->SetCaption(
+    GridLibLanguageConsts()->ElapsedTimeEh() + QStringLiteral(" - ") +
+    QStringLiteral("%1:%2").arg(Seconds / 60, 2, 10, QLatin1Char('0')).arg(Seconds % 60, 2, 10, QLatin1Char('0')));
+  FProgressPanel->Repaint();
+}
+
+void TCustomPivotGridEh::HideBuildProgress()
+{
+  if (!FProgressPanel->Visible())
+    return;
+  FProgressPanel->SetVisible(false);
+  Repaint();
+}
+
+// ---------------------------------------------------------------------------
+// Tooltips: a cut text shows whole at once.
+
+void TCustomPivotGridEh::WndProc(TMessage& Message)
+{
+  switch (Message.Msg) {
+    case CM_HINTSHOW:
+      CMHintShow(Message);
+      return;
+    case CM_HINTSHOWPAUSE:
+      CMHintShowPause(Message);
+      return;
+    default:
+      inherited::WndProc(Message);
+  }
+}
+
+// The cell's whole text and the font it is painted in; empty when the cell
+// shows none.
+String TCustomPivotGridEh::CellFullText(Integer ACol, Integer ARow, TFont*& AFont)
+{
+  TPivotCellEh* Cell = GetVisPivotGridArray(ACol, ARow);
+  switch (Cell->CelType()) {
+    case sctFieldNameForRowEh:
+    case sctFieldNameForColEh:
+      AFont = FGridCellParams->FieldNameFont();
+      return Cell->ShowValue ? VarToStr(Cell->Value) : String();
+    case sctAxisValueEh:
+    case sctValuesColCaptionEh:
+    case sctDataEh:
+    case sctHorzAggregateData:
+    case sctVertAggregateData:
+      FillCellDrawParams(ACol, ARow, Cell, {});
+      AFont = FDrawCellParams->Font();
+      return FDrawCellParams->DisplayValue();
+    default:
+      return String();
+  }
+}
+
+void TCustomPivotGridEh::CMHintShow(TMessage& Message)
+{
+  auto* Info = reinterpret_cast<THintInfo*>(Message.LParam);
+  const TGridCoord Cell = Info ? MouseCoord(Info->CursorPos.X, Info->CursorPos.Y) : TGridCoord(-1, -1);
+  if (!FShowToolTips || Cell.X < 0 || Cell.Y < 0 || Cell.X >= FFullVisPivotColCount ||
+      Cell.Y >= FVisPivotRowCount) {
+    inherited::WndProc(Message);
+    return;
+  }
+  if (!ShowHint())
+    Info->HintStr.clear();
+  Message.Result = 1;   // no hint unless the text is cut
+  TFont* Font = nullptr;
+  const String Text = CellFullText(Cell.X, Cell.Y, Font);
+  if (Text.isEmpty())
+    return;
+  const TRect CellR = CalcCellRect(Cell.X, Cell.Y);
+  const TRect Content = GetCellContentRect(Cell.X, Cell.Y, GetVisPivotGridArray(Cell.X, Cell.Y), CellR);
+  Canvas()->Font()->Assign(Font);
+  if (!Content.Contains(Info->CursorPos) || Content.Width() >= Canvas()->TextWidth(Text))
+    return;
+  Info->HintStr = Text;
+  Info->CursorRect = Content;
+  Info->HintPos = ClientToScreen(TPoint(CellR.Left, CellR.Bottom));
+  Message.Result = 0;
+}
+
+void TCustomPivotGridEh::CMHintShowPause(TMessage& Message)
+{
+  auto* Pause = reinterpret_cast<Integer*>(Message.LParam);
+  if (!FShowToolTips || !Pause) {
+    inherited::WndProc(Message);
+    return;
+  }
+  const TGridCoord Cell = MouseCoord(FMoveMousePos.X, FMoveMousePos.Y);
+  if (Cell.X >= 0 && Cell.Y >= 0)
+    *Pause = 0;
+  else
+    inherited::WndProc(Message);
+}

@@ -269,15 +269,55 @@ TEST(PivotGrid, EmptyResultAndBuildProgress)
   // overlay, and Escape waiting in the queue cancels.
   EXPECT_FALSE(G.BuildDataProgress(P.DS.get(), 500, 40));
   EXPECT_FALSE(G.ShowingLoadingMode());
-  EXPECT_FALSE(G.BuildDataProgress(P.DS.get(), 1500, 40));
+  EXPECT_FALSE(G.ProgressPanel()->Visible());
+  EXPECT_FALSE(G.BuildDataProgress(P.DS.get(), 61500, 40));
   EXPECT_TRUE(G.ShowingLoadingMode());
+  EXPECT_TRUE(G.ProgressPanel()->Visible());
+  EXPECT_EQ(G.ProgressPanel()->ProgressBar()->Position(), 40);
+  EXPECT_TRUE(G.ProgressPanel()->LabelTimePassed()->Caption().endsWith(S(" - 01:01")));
   G.HandleNeeded();
   PostMessage(G.Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
   EXPECT_TRUE(G.BuildDataProgress(P.DS.get(), 1800, 60));
   RemovePendingMessage(G.Handle(), WM_KEYDOWN);
   G.PivotDataFinishChanging(P.DS.get());
   EXPECT_FALSE(G.ShowingLoadingMode());
+  EXPECT_FALSE(G.ProgressPanel()->Visible());
   G.SetShowDataBuildingProgress(false);
   EXPECT_FALSE(G.BuildDataProgress(P.DS.get(), 5000, 60));
   EXPECT_FALSE(G.ShowingLoadingMode());
+}
+
+TEST(PivotGrid, CutTextsShowWholeAsToolTips)
+{
+  TSalesPivot P;
+  TTestPivotGridEh& G = *P.Grid;
+  G.SetShowToolTips(true);
+  EXPECT_TRUE(G.ShowHint());
+  G.SetColWidths(0, 24);
+  G.SetColWidths(1, 24);
+  auto Ask = [&](Integer Col, Integer Row, THintInfo& Info) {
+    const TRect R = G.CalcCellRect(Col, Row);
+    Info.CursorPos = TPoint(R.Left + 5, R.Top + 5);
+    return G.Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&Info));
+  };
+  // "Общий итог" is cut even over both row-field columns.
+  THintInfo Total;
+  EXPECT_EQ(Ask(0, 8, Total), 0);
+  EXPECT_EQ(Total.HintStr, S("Общий итог"));
+  EXPECT_EQ(Total.CursorRect.Left, G.CalcCellRect(0, 8).Left + 2);
+  // "a" fits: no hint.
+  THintInfo Fits;
+  EXPECT_EQ(Ask(1, 3, Fits), 1);
+  EXPECT_TRUE(Fits.HintStr.isEmpty());
+  // A data text in a narrow column.
+  G.SetColWidths(2, 20);
+  THintInfo Data;
+  EXPECT_EQ(Ask(2, 3, Data), 0);
+  EXPECT_EQ(Data.HintStr, S("10,00"));
+  // Over a cell the hint comes at once.
+  const TRect R = G.CalcCellRect(2, 3);
+  G.Perform(WM_MOUSEMOVE, 0, MakeLParam(Word(R.Left + 3), Word(R.Top + 3)));
+  Integer Pause = 500;
+  G.Perform(CM_HINTSHOWPAUSE, 0, reinterpret_cast<LPARAM>(&Pause));
+  EXPECT_EQ(Pause, 0);
 }
