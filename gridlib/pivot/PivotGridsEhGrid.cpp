@@ -63,6 +63,41 @@ double VarToFloatDef(const Variant& Value, double Default)
   return Value.IsEmpty() || Value.IsNull() ? Default : Value.AsDouble();
 }
 
+void SetFieldValueFromVariant(TField* Field, const Variant& Value)
+{
+  if (!dynamic_cast<TLargeintField*>(Field)) {
+    Field->SetValue(Value);
+    return;
+  }
+  if (Value.IsNull() || Value.IsEmpty())
+    Field->Clear();
+  else
+    Field->SetAsLargeInt(Value.AsInt64());
+}
+
+namespace {
+
+Integer PivotWaitCursorCount = 0;
+TCursor PivotSavedCursor = crDefault;
+
+} // namespace
+
+void StartWaitCursor()
+{
+  if (PivotWaitCursorCount++ == 0) {
+    PivotSavedCursor = Screen->Cursor();
+    Screen->SetCursor(crHourGlass);
+  }
+}
+
+void StopWaitCursor()
+{
+  if (PivotWaitCursorCount == 0)
+    return;
+  if (--PivotWaitCursorCount == 0)
+    Screen->SetCursor(PivotSavedCursor);
+}
+
 // ---------------------------------------------------------------------------
 // The cell.
 
@@ -143,8 +178,12 @@ TCustomPivotGridEh::TCustomPivotGridEh(TComponent* AOwner) : TCustomGridEh(AOwne
 
 TCustomPivotGridEh::~TCustomPivotGridEh()
 {
-  SetPivotDataSource(nullptr);
-  SetPivotGridArraySize(0, 0);
+  if (FPivotDataSource) {
+    FPivotDataSource->UnRegisterChanges(this);
+    FPivotDataSource->RemoveFreeNotification(this);
+    FPivotDataSource = nullptr;
+  }
+  PivotGridArray.clear();
 }
 
 TGridOptionsEh TCustomPivotGridEh::PivotOptionsToGridOptions(TPivotGridOptionsEh Value)
@@ -182,8 +221,15 @@ void TCustomPivotGridEh::CreateHandle()
 void TCustomPivotGridEh::Notification(TComponent* AComponent, TOperation Operation)
 {
   inherited::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == FPivotDataSource)
-    SetPivotDataSource(nullptr);
+  if (Operation != opRemove || AComponent != FPivotDataSource)
+    return;
+  // The source is being destroyed (its own part already is): no calls into
+  // it, only let go of it and of the trees over its tables.
+  FPivotDataSource = nullptr;
+  FRowsAxisTree = std::make_unique<TPivotAxisGroupingTreeEh>(nullptr, padVerticalEh);
+  FColsAxisTree = std::make_unique<TPivotAxisGroupingTreeEh>(nullptr, padHorizontalEh);
+  if (!ComponentState().Contains(csDestroying))
+    EmptyGridData();
 }
 
 // ---------------------------------------------------------------------------

@@ -490,3 +490,10 @@ Integer CompareNullableVarValues(const Variant& A, const Variant& B);
 Integer CompareVarArrays(const std::vector<Variant>& A, const std::vector<Variant>& B);
 String GetSumFunctionDisplayName(TPivotValueTypeEh AValueType);
 double VarToFloatDef(const Variant& Value, double Default);
+// A 64-bit integer field takes Null as clear and anything else as an
+// integer; other fields take the value as it is.
+void SetFieldValueFromVariant(TField* Field, const Variant& Value);
+// The hourglass while long work runs; nested calls keep it until the last
+// stop, which brings back the cursor of the first start.
+void StartWaitCursor();
+void StopWaitCursor();

@@ -321,3 +321,50 @@ TEST(PivotGrid, CutTextsShowWholeAsToolTips)
   G.Perform(CM_HINTSHOWPAUSE, 0, reinterpret_cast<LPARAM>(&Pause));
   EXPECT_EQ(Pause, 0);
 }
+
+TEST(PivotGridRoutines, OrderingPrefixesFieldValuesAndWaitCursor)
+{
+  struct Case { Variant A, B; Integer Expected; };
+  const Case Cases[] = {
+    {Integer(1), Integer(2), 1}, {S("b"), S("a"), 2}, {Integer(3), 3.0, 0},
+    {Null, Integer(1), 2}, {Integer(1), Null, 1}, {Null, Null, 0},
+    {Unassigned, Null, 2}, {Null, Unassigned, 1}, {Unassigned, Unassigned, 0},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(VarToStr(C.A).toStdString() + " / " + VarToStr(C.B).toStdString());
+    EXPECT_EQ(CompareNullableVarValues(C.A, C.B), C.Expected);
+  }
+  EXPECT_EQ(CompareVarArrays({Integer(1), Null}, {Integer(1)}), 3);
+  EXPECT_EQ(CompareVarArrays({Integer(1), Null}, {Integer(1), Integer(0)}), 2);
+  const std::vector<Variant> A = {S("N"), S("a"), Unassigned};
+  EXPECT_EQ(VarArraysPrefixMatchCount(A, {S("N"), S("b"), Unassigned}, 3), 1);
+  EXPECT_EQ(VarArraysPrefixMatchCount(A, A, 2), 2);
+  EXPECT_TRUE(VarArraysPrefixEqual(A, A));
+  EXPECT_EQ(VarToFloatDef(Null, 7.5), 7.5);
+  EXPECT_EQ(VarToFloatDef(Integer(2), 7.5), 2.0);
+
+  TMemTableEh T(nullptr);
+  T.FieldDefs()->Add(S("big"), ftLargeint);
+  T.FieldDefs()->Add(S("n"), ftInteger);
+  T.CreateDataSet();
+  T.Append();
+  SetFieldValueFromVariant(T.FieldByName(S("big")), 5.0);
+  EXPECT_EQ(T.FieldByName(S("big"))->AsLargeInt(), 5);
+  SetFieldValueFromVariant(T.FieldByName(S("big")), Null);
+  EXPECT_TRUE(T.FieldByName(S("big"))->IsNull());
+  SetFieldValueFromVariant(T.FieldByName(S("n")), Integer(4));
+  EXPECT_EQ(T.FieldByName(S("n"))->AsInteger(), 4);
+  T.Cancel();
+
+  Screen->SetCursor(crCross);
+  StartWaitCursor();
+  StartWaitCursor();
+  EXPECT_EQ(Screen->Cursor(), crHourGlass);
+  StopWaitCursor();
+  EXPECT_EQ(Screen->Cursor(), crHourGlass);
+  StopWaitCursor();
+  EXPECT_EQ(Screen->Cursor(), crCross);
+  StopWaitCursor();   // one stop too many changes nothing
+  EXPECT_EQ(Screen->Cursor(), crCross);
+  Screen->SetCursor(crDefault);
+}
