@@ -431,10 +431,10 @@ private:
   static TGridOptionsEh PivotOptionsToGridOptions(TPivotGridOptionsEh Value);
   Integer LineHeight();
   bool HasData() const;
-  TRect DrawCellRect(Integer ACol, Integer ARow, TRect ARect);
   void DrawCellText(TRect ARect, const String& Text, TAlignment Alignment);
   void DrawLevelGlyph(TRect ABox, bool Expanded);
-  void SetColWidthInternal(Integer ACol, Integer Width);
+  std::unique_ptr<TImageCanvas> SnapshotForLoadingStatus();
+  void AnimateLoadingFade(TImageCanvas& From, TImageCanvas& To, Integer Duration);
 
   std::unique_ptr<TPivotAxisGroupingTreeEh> FColsAxisTree;
   std::unique_ptr<TPivotAxisGroupingTreeEh> FRowsAxisTree;

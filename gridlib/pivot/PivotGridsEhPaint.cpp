@@ -647,35 +647,83 @@ void TCustomPivotGridEh::DrawDataNotLoadedInfo()
 
 // The grid is shown dimmed while the data source builds, so that its
 // changing cells are not painted half made.
-void TCustomPivotGridEh::StartLoadingStatus(Integer)
+void TCustomPivotGridEh::StartLoadingStatus(Integer RenderDuration)
 {
   ++FLoadingModeCallCount;
   if (FLoadingModeCallCount == 1) {
     const Integer W = std::max(ClientWidth(), 1);
     const Integer H = std::max(ClientHeight(), 1);
-    TImageCanvas Current(W, H, ColorToRGB(Color()));
-    FDrawenCellArr.clear();
-    PaintWindow(Current.Handle());
-    FLoadingModeBitmap = std::make_unique<TImageCanvas>(W, H, PivotStyleColor(clGray));
     FLoadingModeSize = TSize(W, H);
+    auto Current = SnapshotForLoadingStatus();
+    auto Dimmed = std::make_unique<TImageCanvas>(W, H, PivotStyleColor(clGray));
     BLENDFUNCTION Blend;
     Blend.SourceConstantAlpha = 102;
-    AlphaBlend(FLoadingModeBitmap->Handle(), 0, 0, W, H, Current.Handle(), 0, 0, W, H, Blend);
+    AlphaBlend(Dimmed->Handle(), 0, 0, W, H, Current->Handle(), 0, 0, W, H, Blend);
+    FShowingLoadingMode = true;
+    AnimateLoadingFade(*Current, *Dimmed, RenderDuration < 0 ? FStartLoadingStatusRenderDuration : RenderDuration);
+    FLoadingModeBitmap = std::move(Dimmed);
   }
   FShowingLoadingMode = true;
   Invalidate();
 }
 
-void TCustomPivotGridEh::FinishLoadingStatus(Integer)
+void TCustomPivotGridEh::FinishLoadingStatus(Integer RenderDuration)
 {
   if (FLoadingModeCallCount == 0)
     return;
   if (--FLoadingModeCallCount > 0)
     return;
+  if (FLoadingModeBitmap) {
+    auto Fresh = SnapshotForLoadingStatus();
+    auto Dimmed = std::move(FLoadingModeBitmap);
+    AnimateLoadingFade(*Dimmed, *Fresh, RenderDuration < 0 ? FFinishLoadingStatusRenderDuration : RenderDuration);
+  }
   FShowingLoadingMode = false;
   FLoadingModeBitmap.reset();
   Invalidate();
   UpdateScrollBars();
+}
+
+// The grid as it paints with the overlay off.
+std::unique_ptr<TImageCanvas> TCustomPivotGridEh::SnapshotForLoadingStatus()
+{
+  auto Image = std::make_unique<TImageCanvas>(FLoadingModeSize.cx, FLoadingModeSize.cy, ColorToRGB(Color()));
+  const bool Showing = FShowingLoadingMode;
+  FShowingLoadingMode = false;
+  FDrawenCellArr.clear();
+  PaintWindow(Image->Handle());
+  FShowingLoadingMode = Showing;
+  return Image;
+}
+
+// Cross-fades the overlay from one image to the other: a frame per repaint,
+// the frames stepping by the time they really take, so the fade lasts about
+// the duration however fast the machine paints. Only a grid on the screen
+// is worth the wait.
+void TCustomPivotGridEh::AnimateLoadingFade(TImageCanvas& From, TImageCanvas& To, Integer Duration)
+{
+  if (Duration <= 0 || !HandleAllocated() || !Showing())
+    return;
+  const Integer W = FLoadingModeSize.cx;
+  const Integer H = FLoadingModeSize.cy;
+  FLoadingModeBitmap = std::make_unique<TImageCanvas>(W, H, PivotStyleColor(clWindow));
+  TImageCanvas* Work = FLoadingModeBitmap.get();
+  const Int64 Start = GetTickCountEh();
+  Integer Frames = 0;
+  for (Integer D = 1; D <= Duration;) {
+    const Integer A = Integer(255.0 * D / Duration + 0.5);
+    Work->Brush()->SetColor(PivotStyleColor(clWindow));
+    Work->FillRect(TRect(0, 0, W, H));
+    BLENDFUNCTION Blend;
+    Blend.SourceConstantAlpha = Byte(255 - A);
+    AlphaBlend(Work->Handle(), 0, 0, W, H, From.Handle(), 0, 0, W, H, Blend);
+    Blend.SourceConstantAlpha = Byte(A);
+    AlphaBlend(Work->Handle(), 0, 0, W, H, To.Handle(), 0, 0, W, H, Blend);
+    Repaint();
+    ++Frames;
+    D += std::max<Integer>(1, Integer((GetTickCountEh() - Start) / Frames));
+  }
+  FLoadingModeBitmap.reset();
 }
 
 // Where a cell's text goes: after the glyph or sign, before the filter

@@ -4,6 +4,8 @@
 // through a rebuild, and the layouts without value captions or axes.
 #include "PivotGridTestSupport.h"
 
+#include "platform/gui/Forms.h"
+
 #include <gtest/gtest.h>
 
 using namespace pivotgridtest;
@@ -367,4 +369,37 @@ TEST(PivotGridRoutines, OrderingPrefixesFieldValuesAndWaitCursor)
   StopWaitCursor();   // one stop too many changes nothing
   EXPECT_EQ(Screen->Cursor(), crCross);
   Screen->SetCursor(crDefault);
+}
+
+TEST(PivotGrid, LoadingOverlayFadesOnlyOnTheScreen)
+{
+  TSalesPivot P;
+  TTestPivotGridEh& G = *P.Grid;
+  // Not on the screen: no fade to wait for.
+  Int64 Start = GetTickCountEh();
+  G.StartLoadingStatus(400);
+  G.FinishLoadingStatus(400);
+  EXPECT_LT(GetTickCountEh() - Start, 300);
+
+  auto* Form = new TForm(Application, 0);
+  Form->SetBounds(10, 10, 950, 450);
+  Form->Show();
+  G.SetParent(Form);
+  G.HandleNeeded();
+  Start = GetTickCountEh();
+  G.StartLoadingStatus(120);
+  EXPECT_GE(GetTickCountEh() - Start, 100);
+  EXPECT_TRUE(G.ShowingLoadingMode());
+  // Nested starts and finishes: only the last one ends the overlay.
+  G.StartLoadingStatus(120);
+  G.FinishLoadingStatus(80);
+  EXPECT_TRUE(G.ShowingLoadingMode());
+  Start = GetTickCountEh();
+  G.FinishLoadingStatus(80);
+  EXPECT_GE(GetTickCountEh() - Start, 60);
+  EXPECT_FALSE(G.ShowingLoadingMode());
+  G.FinishLoadingStatus(80);   // one too many does nothing
+  EXPECT_FALSE(G.ShowingLoadingMode());
+  G.SetParent(nullptr);
+  delete Form;
 }
