@@ -162,8 +162,7 @@ TCustomPivotGridEh::TCustomPivotGridEh(TComponent* AOwner) : TCustomGridEh(AOwne
 {
   HorzScrollBar()->SetSmoothStep(true);
   VertScrollBar()->SetSmoothStep(true);
-  FOptions = {pgoColSizingEh, pgoEditingEh, pgoWantTabEh, pgoFieldDraggingEh, pgoGrandTotalColumnEh,
-              pgoGrandTotalRowEh, pgoDataSortingEh, pgoDataFiltersEh};
+  FOptions = DefaultOptions();
   SetGridOptionsEh(this, PivotOptionsToGridOptions(FOptions));
   inherited::SetDefaultColWidth(80);
   FRowsAxisTree = std::make_unique<TPivotAxisGroupingTreeEh>(nullptr, padVerticalEh);
@@ -184,6 +183,12 @@ TCustomPivotGridEh::~TCustomPivotGridEh()
     FPivotDataSource = nullptr;
   }
   PivotGridArray.clear();
+}
+
+TPivotGridOptionsEh TCustomPivotGridEh::DefaultOptions()
+{
+  return {pgoColSizingEh, pgoEditingEh, pgoWantTabEh, pgoFieldDraggingEh, pgoGrandTotalColumnEh,
+          pgoGrandTotalRowEh, pgoDataSortingEh, pgoDataFiltersEh};
 }
 
 TGridOptionsEh TCustomPivotGridEh::PivotOptionsToGridOptions(TPivotGridOptionsEh Value)
@@ -1144,4 +1149,57 @@ void TCustomPivotGridEh::PivotDataFinishChanging(TObject*)
 {
   HideBuildProgress();
   FinishLoadingStatus(-1);
+}
+
+// ---------------------------------------------------------------------------
+// Form descriptions.
+
+void RegisterPivotGridsEhClasses()
+{
+  static bool Done = false;
+  if (Done)
+    return;
+  Done = true;
+  RegisterGridLibFoundationClasses();
+  RegisterEnum<TPivotGridOptionEh>("TPivotGridOptionEh",
+      {"pgoRowSizingEh", "pgoColSizingEh", "pgoEditingEh", "pgoWantTabEh", "pgoFieldDraggingEh",
+       "pgoGrandTotalColumnEh", "pgoGrandTotalRowEh", "pgoDataSortingEh", "pgoDataFiltersEh"});
+  using P = TPivotGridCellParamsEh;
+  RegisterClassInfo<P, TPersistent>("TPivotGridCellParamsEh")
+      .Property("AxisAggregateFont", &P::AxisAggregateFont, &P::SetAxisAggregateFont)
+      .Stored(&P::AxisAggregateFontStored)
+      .Property("AxisColor", &P::AxisColor, &P::SetAxisColor, clDefault).Idents(ColorIdentConverter(), ColorIntConverter())
+      .Property("AxisFont", &P::AxisFont, &P::SetAxisFont)
+      .Stored(&P::AxisFontStored)
+      .Property("DataAggregateColor", &P::DataAggregateColor, &P::SetDataAggregateColor, clDefault)
+      .Idents(ColorIdentConverter(), ColorIntConverter())
+      .Property("DataAggregateFont", &P::DataAggregateFont, &P::SetDataAggregateFont)
+      .Stored(&P::DataAggregateFontStored)
+      .Property("DataColor", &P::DataColor, &P::SetDataColor, clDefault).Idents(ColorIdentConverter(), ColorIntConverter())
+      .Property("DataFont", &P::DataFont, &P::SetDataFont)
+      .Stored(&P::DataFontStored)
+      .Property("FieldNameColor", &P::FieldNameColor, &P::SetFieldNameColor, clDefault)
+      .Idents(ColorIdentConverter(), ColorIntConverter())
+      .Property("FieldNameFont", &P::FieldNameFont, &P::SetFieldNameFont)
+      .Stored(&P::FieldNameFontStored)
+      .Property("ParentAxisAggregateFont", &P::ParentAxisAggregateFont, &P::SetParentAxisAggregateFont, true)
+      .Property("ParentAxisFont", &P::ParentAxisFont, &P::SetParentAxisFont, true)
+      .Property("ParentDataAggregateFont", &P::ParentDataAggregateFont, &P::SetParentDataAggregateFont, true)
+      .Property("ParentDataFont", &P::ParentDataFont, &P::SetParentDataFont, true)
+      .Property("ParentFieldNameFont", &P::ParentFieldNameFont, &P::SetParentFieldNameFont, true);
+  using G = TCustomPivotGridEh;
+  RegisterClassInfo<G, TCustomGridEh>("TCustomPivotGridEh");
+  RegisterClassInfo<TPivotGridEh, G>("TPivotGridEh")
+      .Property("DataBuildingProgressDelay", &G::DataBuildingProgressDelay, &G::SetDataBuildingProgressDelay, 1000)
+      .Property("DefaultColWidth", &G::DefaultColWidth, &G::SetDefaultColWidth, 80)
+      .Property("GridCellParams", &G::GridCellParams)
+      .Property("Options", &G::Options, &G::SetOptions, G::DefaultOptions())
+      .Property("RowHeight", &G::RowHeight, &G::SetRowHeight, 0)
+      .Property("RowLines", &G::RowLines, &G::SetRowLines, 0)
+      .Property("ShowDataBuildingProgress", &G::ShowDataBuildingProgress, &G::SetShowDataBuildingProgress, true)
+      .Property("ShowToolTips", &G::ShowToolTips, &G::SetShowToolTips, false)
+      .Event("OnDrawDataCell", &G::OnDrawDataCell)
+      .Event("OnGridDefinitionChanged", &G::OnGridDefinitionChanged)
+      .Event("OnGridLayoutChanged", &G::OnGridLayoutChanged)
+      .Event("OnCurrentCellMoved", &G::OnCurrentCellMoved);
 }

@@ -103,6 +103,13 @@ public:
   bool ParentFieldNameFont() const { return FParentFieldNameFont; }
   void SetParentFieldNameFont(bool Value) { SetParentFlag(FParentFieldNameFont, Value); }
 
+  // A font is stored only when it does not follow the grid font.
+  bool AxisAggregateFontStored() const { return !FParentAxisAggregateFont; }
+  bool AxisFontStored() const { return !FParentAxisFont; }
+  bool DataAggregateFontStored() const { return !FParentDataAggregateFont; }
+  bool DataFontStored() const { return !FParentDataFont; }
+  bool FieldNameFontStored() const { return !FParentFieldNameFont; }
+
   virtual TFont* DefaultFont() const;
   virtual TColor ActualDataColor() const;
   virtual TColor ActualDataAggregateColor() const;
@@ -248,6 +255,8 @@ public:
   void SetGridCellParams(TPivotGridCellParamsEh* Value) { FGridCellParams->Assign(Value); }
   TGridLineColorsEh* GridLineParams() { return GridLineColors(); }
   void SetGridLineParams(TGridLineColorsEh* Value) { SetGridLineColors(Value); }
+  // Every option but row sizing.
+  static TPivotGridOptionsEh DefaultOptions();
   TPivotGridOptionsEh Options() const { return FOptions; }
   void SetOptions(TPivotGridOptionsEh Value);
   TPivotDataSourceEh* PivotDataSource() const { return FPivotDataSource; }
@@ -481,6 +490,9 @@ class TPivotGridEh : public TCustomPivotGridEh {
 public:
   using TCustomPivotGridEh::TCustomPivotGridEh;
 };
+
+// Registers the pivot grid and its parameter objects for form descriptions.
+void RegisterPivotGridsEhClasses();
 
 // Shared pivot routines.
 Integer VarArraysPrefixMatchCount(const std::vector<Variant>& A, const std::vector<Variant>& B, Integer Count);
