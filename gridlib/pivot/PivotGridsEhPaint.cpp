@@ -5,6 +5,7 @@
 #include "gridlib/pivot/PivotGridsEh.h"
 
 #include "gridlib/foundation/GridLibLangConsts.h"
+#include "platform/gui/Forms.h"
 #include "platform/gui/Themes.h"
 #include "platform/gui/Windows.h"
 #include "platform/rtl/ScopeExit.h"
