@@ -255,8 +255,13 @@ void TCustomPivotGridEh::SetPivotDataSource(TPivotDataSourceEh* Value)
     FPivotDataSource->RegisterChanges(this);
     FPivotDataSource->FreeNotification(this);
   }
-  if (!ComponentState().Contains(csDestroying))
+  if (ComponentState().Contains(csDestroying))
+    return;
+  // A source that has built already is shown at once.
+  if (DataSourceIsEmpty())
     EmptyGridData();
+  else
+    RebuildGrid();
 }
 
 void TCustomPivotGridEh::SetOptions(TPivotGridOptionsEh Value)

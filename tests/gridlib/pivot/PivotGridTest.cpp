@@ -232,6 +232,14 @@ TEST(PivotGrid, DataSourceReportsReachTheGrid)
   EXPECT_EQ(G.PivotArrayColCount(), 3);
   EXPECT_EQ(G.PivotArrayRowCount(), 4);
   EXPECT_FALSE(G.ShowingLoadingMode());
+  // A grid given a source that has built shows its data at once.
+  P.DS->ColumnFields()->Add(S("year"));
+  P.DS->BuildPivotData();
+  TPivotGridEh Second(nullptr);
+  Second.SetPivotDataSource(P.DS.get());
+  EXPECT_EQ(ArrayRows(Second), ArrayRows(G));
+  Second.SetPivotDataSource(nullptr);
+  EXPECT_EQ(Second.PivotArrayRowCount(), 4);
   // The data source freed: the grid lets go of it.
   P.DS.reset();
   EXPECT_EQ(G.PivotDataSource(), nullptr);
