@@ -5,6 +5,7 @@
 // against a QTableView over a model returning the same display texts, in
 // the same run.
 #include "bench/QtBenchMain.h"
+#include "bench/TableViewRender.h"
 
 #include "gridlib/pivot/PivotGridsEh.h"
 #include "gridlib/memtable/MemTableEh.h"
@@ -169,13 +170,7 @@ void BM_QTableViewPaint(benchmark::State& State)
   View.verticalHeader()->setDefaultSectionSize(D.Grid.RowHeights(D.Grid.StartDataRow()));
   View.horizontalHeader()->setDefaultSectionSize(80);
   View.scrollTo(Model.index(D.Grid.StartDataRow() + TopEntry, 0), QAbstractItemView::PositionAtTop);
-  QImage Image(ViewWidth, ViewHeight, QImage::Format_ARGB32_Premultiplied);
-  View.render(&Image);
-  for (auto _ : State) {
-    View.viewport()->update();
-    View.render(&Image);
-    benchmark::DoNotOptimize(Image.constBits());
-  }
+  RenderTableViewEachIteration(State, View, ViewWidth, ViewHeight);
 }
 BENCHMARK(BM_QTableViewPaint)->Unit(benchmark::kMillisecond);
 

@@ -433,7 +433,6 @@ private:
   void FillDataCells();
   void InitGridArrayDimensions();
   void ColFieldNameCell(TPivotCellEh* Cell, Integer I);
-  void BindTreeToPivotKeyValueStates(TPivotAxisGroupingTreeEh* Tree);
   void BindAxisTreeToBaseAxisRecs();
   void SetTreeNodesToArray(TPivotAxisGroupingTreeEh* Tree);
   void SetColWidthsFromStore();
