@@ -806,6 +806,7 @@ void TCustomPivotGridEh::MakeVisPivotGridArray()
     FVisPivotColCount = FFullVisPivotColCount = PivotArrayColCount();
     FVisPivotColCountAffix = 0;
     FVisPivotRowCount = PivotArrayRowCount();
+    SetRowHeightsColumnWidths();
     return;
   }
   const Integer C = ActualColFldsCount();
@@ -1013,7 +1014,7 @@ void TCustomPivotGridEh::RebuildGrid()
   const Int64 Top = GetVertRolStartVisPos();
   Integer CurCol = Col();
   Integer CurRow = Row();
-  EmptyGridData();
+  // The array is resized in place: its cells serve the new build too.
   MakePivotGridArray();
   AggregateGridForColumns();
   MakeRowSortingTree();
