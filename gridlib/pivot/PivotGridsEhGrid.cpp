@@ -268,9 +268,26 @@ void TCustomPivotGridEh::SetOptions(TPivotGridOptionsEh Value)
 {
   if (Value == FOptions)
     return;
+  const TPivotGridOptionsEh Totals = {pgoGrandTotalColumnEh, pgoGrandTotalRowEh};
+  const bool TotalsChanged = (Value * Totals) != (FOptions * Totals);
   FOptions = Value;
   SetGridOptionsEh(this, PivotOptionsToGridOptions(FOptions));
+  // The array always holds the grand totals: switching them shows or hides
+  // them at once, without a build.
+  if (TotalsChanged && HasData()) {
+    UpdateGrandTotalsShown();
+    MakeVisPivotGridArray();
+  }
   InvalidateGrid();
+}
+
+void TCustomPivotGridEh::UpdateGrandTotalsShown()
+{
+  const Integer Nc = FPivotArrayDataColCount / ActualValueFldsCount();
+  // With a single axis value its table holds the value and the grand total
+  // only, and the grand total would repeat it.
+  FShowGrandTotalCols = Nc > 2 && FOptions.Contains(pgoGrandTotalColumnEh);
+  FShowGrandTotalRows = FPivotArrayDataRowCount > 2 && FOptions.Contains(pgoGrandTotalRowEh);
 }
 
 void TCustomPivotGridEh::SetDefaultColWidth(Integer Value)
@@ -431,10 +448,7 @@ void TCustomPivotGridEh::InitGridArrayDimensions()
   FStartDataRow = C + FValsCapDeltaRow + 1;
   FPivotArrayDataColCount = Nc * V;
   FPivotArrayDataRowCount = Nr;
-  // With a single axis value its table holds the value and the grand total
-  // only, and the grand total would repeat it.
-  FShowGrandTotalCols = Nc > 2 && FOptions.Contains(pgoGrandTotalColumnEh);
-  FShowGrandTotalRows = Nr > 2 && FOptions.Contains(pgoGrandTotalRowEh);
+  UpdateGrandTotalsShown();
   SetPivotGridArraySize(C + Nc * V + R, Nr + C + FValsCapDeltaRow + 1);
   FDataSortColNum = -1;
 }

@@ -432,6 +432,7 @@ private:
   void FillColsAxisCells();
   void FillDataCells();
   void InitGridArrayDimensions();
+  void UpdateGrandTotalsShown();
   void ColFieldNameCell(TPivotCellEh* Cell, Integer I);
   void BindAxisTreeToBaseAxisRecs();
   void SetTreeNodesToArray(TPivotAxisGroupingTreeEh* Tree);

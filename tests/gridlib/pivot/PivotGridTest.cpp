@@ -71,6 +71,15 @@ TEST(PivotGrid, CellArrayOfAKnownQuery)
   EXPECT_EQ(G.AxisCellDisplayText(6, 1, G.GetVisPivotGridArray(6, 1)), S("Общий итог"));
   EXPECT_EQ(G.AxisCellDisplayText(7, 1, G.GetVisPivotGridArray(7, 1)), S(""));
   EXPECT_EQ(G.AxisCellDisplayText(2, 1, G.GetVisPivotGridArray(2, 1)), S("2022"));
+
+  // Grand totals switched off and on: at once, without a build.
+  G.SetOptions(G.Options() - TPivotGridOptionsEh{pgoGrandTotalColumnEh, pgoGrandTotalRowEh});
+  EXPECT_EQ(G.FullVisPivotColCount(), 6);
+  EXPECT_EQ(G.VisPivotRowCount(), 8);
+  EXPECT_EQ(VisibleColumn(G, 0), Texts({"N", "", "N Итог", "S", "S Итог"}));
+  G.SetOptions(G.Options() + TPivotGridOptionsEh{pgoGrandTotalColumnEh, pgoGrandTotalRowEh});
+  EXPECT_EQ(G.FullVisPivotColCount(), 8);
+  EXPECT_EQ(VisibleColumn(G, 7), Texts({"2", "1", "3", "2", "2", "5"}));
 }
 
 TEST(PivotGrid, ExpandAndCollapseByNodeAndByLevel)
