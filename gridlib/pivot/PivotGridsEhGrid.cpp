@@ -830,7 +830,75 @@ void TCustomPivotGridEh::MakeVisPivotGridArray()
   FVisPivotColCountAffix = FVisPivotColCount - FStartDataCol < C ? C + FStartDataCol - FVisPivotColCount : 0;
   FFullVisPivotColCount = FVisPivotColCount + FVisPivotColCountAffix;
   FillGridDataForActualRowFlds();
+  MergeVisibleRowAxisCells();
+  MergeVisibleColAxisCells();
   SetRowHeightsColumnWidths();
+}
+
+// The axis cells merge over the lines on show, in the order on show: a
+// block's label and sign stand on its first visible line, so a collapsed
+// group keeps its sign on its total line and a sorted block its label on
+// top. Built in key order with every group open, this is what the array
+// was filled with.
+void TCustomPivotGridEh::MergeVisibleRowAxisCells()
+{
+  const Integer R = ActualRowFldsCount();
+  std::vector<Variant> Prev(static_cast<size_t>(R), Unassigned);
+  std::vector<Integer> BlockStart(static_cast<size_t>(R), -1);
+  Integer PrevRow = -1;
+  for (Integer K = 0; K < FRowsAxisTree->FlatListCount(); ++K) {
+    TPivotAxisTreeNodeEh* Node = FRowsAxisTree->GetFlatList(K);
+    const Integer Row = FStartDataRow + Node->AxisPos();
+    const Integer E = R - Node->Level();
+    const Integer Same = VarArraysPrefixMatchCount(Node->KeyValue(), Prev, R);
+    for (Integer I = 0; I < R; ++I) {
+      TPivotCellEh* Cell = PivotCell(I, Row);
+      if (Same > I) {
+        const bool Closing = E > 0 && I == R - E - 1;
+        Cell->ShowValue = Closing;
+        Cell->ShowGroupingSign = false;
+        Cell->MasterRow = Closing ? -1 : BlockStart[size_t(I)];
+        PivotCell(I, PrevRow)->DrawDownLine = false;
+      } else {
+        Cell->ShowValue = true;
+        Cell->ShowGroupingSign = I < R - 1 && I <= R - E - 1;
+        BlockStart[size_t(I)] = Row;
+        Cell->MasterRow = Row;
+      }
+      Cell->DrawDownLine = true;
+    }
+    Prev = Node->KeyValue();
+    PrevRow = Row;
+  }
+}
+
+void TCustomPivotGridEh::MergeVisibleColAxisCells()
+{
+  const Integer C = ActualColFldsCount();
+  const Integer V = ActualValueFldsCount();
+  const bool HasRowFields = FPivotDataSource->RowFields()->Count() > 0;
+  std::vector<Variant> Prev(static_cast<size_t>(C), Unassigned);
+  Integer PrevLast = -1;
+  for (Integer K = 0; K < FColsAxisTree->FlatListCount(); ++K) {
+    TPivotAxisTreeNodeEh* Node = FColsAxisTree->GetFlatList(K);
+    const Integer Col = FStartDataCol + Node->AxisPos();
+    const Integer H = C - Node->Level();
+    const Integer Same = VarArraysPrefixMatchCount(Node->KeyValue(), Prev, C);
+    for (Integer I = 0; I < C; ++I) {
+      TPivotCellEh* Cell = PivotCell(Col, I + 1);
+      if (Same > I) {
+        Cell->ShowValue = H > 0 && I == C - H - 1 && HasRowFields;
+        Cell->ShowGroupingSign = false;
+        PivotCell(PrevLast, I + 1)->DrawRightLine = false;
+      } else {
+        Cell->ShowValue = true;
+        Cell->ShowGroupingSign = I < C - 1 && I <= C - H - 1;
+      }
+      PivotCell(Col + V - 1, I + 1)->DrawRightLine = true;
+    }
+    Prev = Node->KeyValue();
+    PrevLast = Col + V - 1;
+  }
 }
 
 void TCustomPivotGridEh::FillGridDataForActualRowFlds()

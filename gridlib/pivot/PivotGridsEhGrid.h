@@ -433,6 +433,8 @@ private:
   void FillDataCells();
   void InitGridArrayDimensions();
   void UpdateGrandTotalsShown();
+  void MergeVisibleRowAxisCells();
+  void MergeVisibleColAxisCells();
   void ColFieldNameCell(TPivotCellEh* Cell, Integer I);
   void BindAxisTreeToBaseAxisRecs();
   void SetTreeNodesToArray(TPivotAxisGroupingTreeEh* Tree);

@@ -82,6 +82,16 @@ TEST(PivotGridPaint, MergedLabelsAndTotals)
   TPainted Narrow = PaintGrid(G, "pivot_merged_narrow.png");
   EXPECT_GT(Narrow.Ink(G.CalcCellRect(1, 8)), 5);
   EXPECT_EQ(Narrow.Ink(G.CalcCellRect(0, 4)), 0) << "a repeated region cell stays empty";
+
+  // N collapsed: its total line shows the collapsed sign before its label.
+  G.SetColWidths(0, 80);
+  G.SetRowNodeExpanded(G.GetVisPivotGridArray(0, 3), false);
+  TPainted Collapsed = PaintGrid(G, "pivot_collapsed.png");
+  const TRect Total = G.CalcCellRect(0, 3);
+  EXPECT_GT(Collapsed.Ink(TRect(Total.Left, Total.Top, Total.Left + 18, Total.Bottom)), 5);
+  EXPECT_NE(Collapsed.Ink(TRect(Total.Left, Total.Top, Total.Left + 18, Total.Bottom)),
+            P.Ink(TRect(N1.Left, N1.Top, N1.Left + 18, N1.Bottom)))
+    << "the collapsed sign differs from the expanded one";
 }
 
 TEST(PivotGridPaint, GroupCaptionStaysAtTopWhileScrolling)

@@ -95,6 +95,9 @@ TEST(PivotGrid, ExpandAndCollapseByNodeAndByLevel)
   EXPECT_EQ(VisibleColumn(G, 2), Texts({"17,00", "", "", "17,00"}));
   EXPECT_EQ(G.RowCount() + G.ContraRowCount(), 7);
   EXPECT_EQ(Layouts, 1);
+  // The collapsed group's total line carries its sign, to open it again.
+  EXPECT_TRUE(G.GetVisPivotGridArray(0, 3)->ShowGroupingSign);
+  EXPECT_TRUE(G.GetVisPivotGridArray(0, 3)->DrawDownLine);
   // The region name still shows expanded: S is.
   EXPECT_TRUE(G.PivotCell(0, 2)->Expanded);
 
@@ -131,6 +134,9 @@ TEST(PivotGrid, ColumnNodesAndLevelsCollapse)
   EXPECT_FALSE(G.GetVisPivotGridArray(Start + 2, 1)->DrawDownLine);
   G.SetColNodeExpanded(G.GetVisPivotGridArray(Start, 1), false);
   EXPECT_EQ(G.FullVisPivotColCount(), Start + 5 * 2);
+  // The collapsed year's total column carries its sign and ends its block.
+  EXPECT_TRUE(G.GetVisPivotGridArray(Start, 1)->ShowGroupingSign);
+  EXPECT_TRUE(G.GetVisPivotGridArray(Start + 1, 1)->DrawRightLine);
   EXPECT_EQ(G.AxisCellDisplayText(Start, 1, G.GetVisPivotGridArray(Start, 1)), S("2022 Итог"));
   // The level of the years: every year collapses, the field name says so.
   G.SetRowLevelExpanded(G.GetVisPivotGridArray(Start, 0)->HorzAggrLevelCol, false);
@@ -152,11 +158,14 @@ TEST(PivotGrid, SortRowsByKeyAndByDataColumn)
   EXPECT_EQ(G.DataSortColNum(), 2);
   EXPECT_EQ(G.DataSortSortOrder(), soDescEh);
   EXPECT_EQ(VisibleColumn(G, 1), Texts({"a", "b", "", "c", "", ""}));
-  // Again: ascending, the empty ones first. The block keeps its label on
-  // its first line in key order (a), now its second.
+  // Again: ascending, the empty ones first; N's label and sign move to its
+  // first line on show (b).
   G.SortRowsByDataColumn(2);
   EXPECT_EQ(G.DataSortSortOrder(), soAscEh);
-  EXPECT_EQ(VisibleColumn(G, 0), Texts({"S", "S Итог", "", "N", "N Итог", "Общий итог"}));
+  EXPECT_EQ(VisibleColumn(G, 0), Texts({"S", "S Итог", "N", "", "N Итог", "Общий итог"}));
+  EXPECT_TRUE(G.GetVisPivotGridArray(0, 5)->ShowGroupingSign);
+  EXPECT_FALSE(G.GetVisPivotGridArray(0, 5)->DrawDownLine);
+  EXPECT_FALSE(G.GetVisPivotGridArray(0, 6)->ShowGroupingSign);
   EXPECT_EQ(VisibleColumn(G, 1), Texts({"c", "", "b", "a", "", ""}));
   // A rebuild goes back to the keys' order.
   P.DS->BuildPivotData();
