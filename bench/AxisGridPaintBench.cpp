@@ -3,6 +3,7 @@
 // model with the same texts, in the same run.
 #include "bench/DemoTableModel.h"
 #include "bench/QtBenchMain.h"
+#include "bench/TableViewRender.h"
 
 #include "gridlib/axisgrid/DBAxisGridsEh.h"
 #include "gridlib/memtable/MemTableEh.h"
@@ -149,13 +150,7 @@ void BM_QTableViewPaint(benchmark::State& State)
   View.horizontalHeader()->setDefaultSectionSize(50);
   View.setColumnWidth(0, 110);
   View.scrollTo(Model.index(TopRecord, 0), QAbstractItemView::PositionAtTop);
-  QImage Image(ViewWidth, ViewHeight, QImage::Format_ARGB32_Premultiplied);
-  View.render(&Image);
-  for (auto _ : State) {
-    View.viewport()->update();
-    View.render(&Image);
-    benchmark::DoNotOptimize(Image.constBits());
-  }
+  RenderTableViewEachIteration(State, View, ViewWidth, ViewHeight);
 }
 BENCHMARK(BM_QTableViewPaint)->Unit(benchmark::kMillisecond);
 

@@ -8,6 +8,7 @@
 #include "bench/BenchServerEnv.h"
 #include "bench/DemoTableModel.h"
 #include "bench/QtBenchMain.h"
+#include "bench/TableViewRender.h"
 
 #include "gridlib/dbgrid/DBGridEh.h"
 #include "gridlib/memtable/MemTableEh.h"
@@ -188,13 +189,7 @@ void PaintViewRepeatedly(benchmark::State& State, QAbstractTableModel& Model)
   QTableView View;
   PrepareView(View, Model);
   View.scrollTo(Model.index(TopRecord, 0), QAbstractItemView::PositionAtTop);
-  QImage Image(ViewWidth, ViewHeight, QImage::Format_ARGB32_Premultiplied);
-  View.render(&Image);
-  for (auto _ : State) {
-    View.viewport()->update();
-    View.render(&Image);
-    benchmark::DoNotOptimize(Image.constBits());
-  }
+  RenderTableViewEachIteration(State, View, ViewWidth, ViewHeight);
 }
 
 void BM_DBGridPaint(benchmark::State& State)

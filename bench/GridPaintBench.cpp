@@ -2,6 +2,7 @@
 // a QTableView over a model with the same cells, in the same run.
 #include "bench/DemoTableModel.h"
 #include "bench/QtBenchMain.h"
+#include "bench/TableViewRender.h"
 
 #include <QHeaderView>
 #include <QImage>
@@ -42,13 +43,7 @@ void BM_QTableViewPaint(benchmark::State& State)
   View.horizontalHeader()->setDefaultSectionSize(50);
   View.setColumnWidth(0, 110);
   View.scrollTo(Model.index(5000, 0), QAbstractItemView::PositionAtTop);
-  QImage Image(ViewWidth, ViewHeight, QImage::Format_ARGB32_Premultiplied);
-  View.render(&Image);
-  for (auto _ : State) {
-    View.viewport()->update();
-    View.render(&Image);
-    benchmark::DoNotOptimize(Image.constBits());
-  }
+  RenderTableViewEachIteration(State, View, ViewWidth, ViewHeight);
 }
 BENCHMARK(BM_QTableViewPaint)->Unit(benchmark::kMillisecond);
 

@@ -45,6 +45,7 @@ benches=(
   "bench_lookup_typing server"
   "bench_dbgrid_search_count server"
   "bench_pivot_build server"
+  "bench_pivot_grid -"
   "bench_csv_export server"
 )
 

@@ -249,7 +249,11 @@ void TCustomGridEh::PaintEmptyAreas()
     }
     if (VBottom < V.ContraStart())
       DrawEmptyAreaCell(-1, -1, TRect(HRight, VBottom, H.ContraStart(), V.ContraStart()));
-    Y = V.ContraStart() + (ContraRowCount() > 0 && FOptions.Contains(goContraHorzBoundaryLineEh) ? 1 : 0);
+    // The contra rows' boundary line runs only under the cells.
+    const bool HLine = ContraRowCount() > 0 && FOptions.Contains(goContraHorzBoundaryLineEh);
+    if (HLine)
+      DrawEmptyAreaCell(-1, -1, TRect(HRight, V.ContraStart(), H.ContraStart(), V.ContraStart() + 1));
+    Y = V.ContraStart() + (HLine ? 1 : 0);
     for (Integer R = RowCount(); R < FullRowCount(); ++R) {
       DrawEmptyAreaCell(-1, R, TRect(HRight, Y, H.ContraStart(), Y + RowHeights(R)));
       Y += RowHeights(R);
@@ -268,7 +272,10 @@ void TCustomGridEh::PaintEmptyAreas()
       DrawEmptyAreaCell(C, -1, TRect(std::max(X, H.FixedBoundary()), VBottom, Right, V.ContraStart()));
       X += ColWidths(C);
     }
-    X = H.ContraStart() + (ContraColCount() > 0 && FOptions.Contains(goContraVertBoundaryLineEh) ? 1 : 0);
+    const bool VLine = ContraColCount() > 0 && FOptions.Contains(goContraVertBoundaryLineEh);
+    if (VLine)
+      DrawEmptyAreaCell(-1, -1, TRect(H.ContraStart(), VBottom, H.ContraStart() + 1, V.ContraStart()));
+    X = H.ContraStart() + (VLine ? 1 : 0);
     for (Integer C = ColCount(); C < FullColCount(); ++C) {
       DrawEmptyAreaCell(C, -1, TRect(X, VBottom, X + ColWidths(C), V.ContraStart()));
       X += ColWidths(C);

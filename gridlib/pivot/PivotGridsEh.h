@@ -677,6 +677,11 @@ private:
 };
 
 // ---------------------------------------------------------------------------
+// The pivot grid control.
+
+#include "gridlib/pivot/PivotGridsEhGrid.h"
+
+// ---------------------------------------------------------------------------
 // Axis grouping trees.
 
 enum TPivotAxisDirectionEh { padVerticalEh, padHorizontalEh };
@@ -691,12 +696,17 @@ public:
   TPivotKeyValueStateEh* PivotKeyValueState() const { return FPivotKeyValueState; }
   TPivotAxisTreeNodeEh* Items(Integer Index) const { return static_cast<TPivotAxisTreeNodeEh*>(GetItem(Index)); }
   TPivotAxisTreeNodeEh* Parent() const { return static_cast<TPivotAxisTreeNodeEh*>(inherited::Parent()); }
+  // The column node's record of the data source's base columns table (its
+  // stored width), set by the pivot grid.
+  TMemoryRecordEh* RefBaseAxisTableRec() const { return FRefBaseAxisTableRec; }
 
 private:
   friend class TPivotAxisGroupingTreeEh;
+  friend class TCustomPivotGridEh;
   Integer FAxisPos = -1;
   std::vector<Variant> FKeyValue;
   TPivotKeyValueStateEh* FPivotKeyValueState = nullptr;
+  TMemoryRecordEh* FRefBaseAxisTableRec = nullptr;
 };
 
 using TPivotAxisNodeProcEh = std::function<void(TPivotAxisTreeNodeEh* Node, TObject* Param)>;

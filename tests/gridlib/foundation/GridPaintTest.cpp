@@ -132,6 +132,22 @@ TEST(GridPaint, AreasBordersAndLineColours)
   EXPECT_EQ(Grid->PaintedCols.count(40), 0u);
 }
 
+// A grid shorter and narrower than its client area with contra cells: the
+// empty area takes in the contra boundary lines too, no pixel is left.
+TEST(GridPaint, EmptyAreaCoversTheContraBoundaryLines)
+{
+  auto Grid = MakeDemo();
+  Grid->SetColCount(4);
+  Grid->SetRowCount(5);
+  Grid->SetContraColCount(1);
+  Painted P = Paint(*Grid, "demo_short_contra.png");
+  Integer Unpainted = 0;
+  for (Integer Y = 0; Y < Grid->Height(); ++Y)
+    for (Integer X = 0; X < Grid->Width(); ++X)
+      Unpainted += P.At(X, Y) == clFuchsia;
+  EXPECT_EQ(Unpainted, 0);
+}
+
 TEST(GridPaint, ZeroWidthColumnsAreSkipped)
 {
   auto Grid = MakeDemo();
