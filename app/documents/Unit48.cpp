@@ -111,6 +111,21 @@ void RefuseDocument(const String& Text)
   throw EDocumentStop(TReserveOutcome::Refused, {Text, QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR});
 }
 
+void ChangeLineStock(TDocumentStatements& S, Integer LineId, Integer Item, Currency Delta, const char* Missing)
+{
+  if (Item == 0 || Delta == Currency())
+    return;
+  const Variant Row = S.Scalar("SELECT s.id FROM stk_stocks.spec_out so JOIN stk_stocks.stock s "
+                               "ON s.id_stock = so.id_stock_out AND s.id_ii = so.id_gds "
+                               "WHERE so.id_app_spec = :line AND so.id_gds = :item ORDER BY so.id LIMIT 1 "
+                               "FOR UPDATE OF s",
+                               {{"line", LineId}, {"item", Item}});
+  if (VarIsNull(Row))
+    RefuseDocument(Missing);
+  S.Exec("UPDATE stk_stocks.stock SET reserve=reserve+:delta, count=count+:delta WHERE id=:id",
+         {{"delta", Delta}, {"id", Row}});
+}
+
 void ShowDocumentStop(const TDocumentRun& Run)
 {
   if (!Run.Written && !Run.Shown.Text.isEmpty())

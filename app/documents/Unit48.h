@@ -117,6 +117,12 @@ struct TDocumentRun {
 TDocumentRun RunDocumentAction(TADOConnection* Db, const String& FailureLead,
                                const std::function<void(TDocumentStatements&)>& Action);
 
+// Moves Delta of Item into (above zero) or out of (below zero) the
+// warehouse row that request line LineId's issue names for that item, its
+// count and reserve alike; item 0 and a zero Delta move nothing. A line
+// without such a row stops the action with Missing.
+void ChangeLineStock(TDocumentStatements& S, Integer LineId, Integer Item, Currency Delta, const char* Missing);
+
 // Shows why a document action wrote nothing, when there is something to
 // tell.
 void ShowDocumentStop(const TDocumentRun& Run);

@@ -52,17 +52,10 @@ static const char* const ClearStopped = "Работы по строке не о�
 // Returns Used of Item to the warehouse row the line's issue line names.
 static void GiveBackToStock(TDocumentStatements& S, Integer LineId, Integer Item, const Variant& Used)
 {
-  if (Item == 0 || VarIsNull(Used) || Used.AsCurrency() <= Currency())
+  if (VarIsNull(Used) || Used.AsCurrency() <= Currency())
     return;
-  const Variant Row = S.Scalar("SELECT s.id FROM stk_stocks.spec_out so JOIN stk_stocks.stock s "
-                               "ON s.id_stock = so.id_stock_out AND s.id_ii = so.id_gds "
-                               "WHERE so.id_app_spec = :line AND so.id_gds = :item ORDER BY so.id LIMIT 1 "
-                               "FOR UPDATE OF s",
-                               {{"line", LineId}, {"item", Item}});
-  if (VarIsNull(Row))
-    RefuseDocument("Не найден склад, с которого строке выданы ТМЦ: работы по строке не очищены.");
-  S.Exec("UPDATE stk_stocks.stock SET reserve=reserve+:used, count=count+:used WHERE id=:id",
-         {{"used", Used}, {"id", Row}});
+  ChangeLineStock(S, LineId, Item, Used.AsCurrency(),
+                  "Не найден склад, с которого строке выданы ТМЦ: работы по строке не очищены.");
 }
 
 TDocumentRun ClearLineWork(TADOConnection* Db, Integer LineId)
