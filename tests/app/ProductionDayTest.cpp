@@ -7,7 +7,9 @@
 // stock, reserves, counters, prices and time sheet are read on the server
 // and compared with what was worked out by hand.
 #include "tests/app/BooksTestSupport.h"
+#include "tests/app/DocumentsTestSupport.h"
 
+#include "app/Unit1.h"
 #include "app/Unit3.h"
 #include "app/Unit5.h"
 #include "app/Unit6.h"

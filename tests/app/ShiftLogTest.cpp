@@ -6,6 +6,7 @@
 // another worker with both time sheets recounted; a saved crew that "Выход"
 // leaves alone and an unsaved one it takes back.
 #include "tests/app/BooksTestSupport.h"
+#include "tests/app/DocumentsTestSupport.h"
 
 #include "app/Unit1.h"
 #include "app/Unit5.h"
@@ -139,7 +140,8 @@ TEST_F(ShiftLog, FourShiftsOfADate)
 
 // "Добавить": the only product with work in production, its line, the
 // line's next open operation (bending; cutting is done) with its price; a
-// worker picked in the book and kept when the book closes; "Запись"; then a
+// worker picked in the book and kept when the book closes, dropped when the
+// line is chosen again; "Запись"; then a
 // crew member picked, the record's own worker refused, "Сохранить" shares
 // the record. The books on the server follow.
 TEST_F(ShiftLog, AddThroughTheEditor)
@@ -162,6 +164,14 @@ TEST_F(ShiftLog, AddThroughTheEditor)
       EXPECT_EQ(Form11->RequestLineId, 1);
       EXPECT_EQ(Form11->OperationId, 2);
       EXPECT_EQ(Std(Form11->DBText1->Caption()), "ГИБКА");
+
+      // A line chosen again drops the worker picked for the one before.
+      PickWorkerWhenShown(6);
+      Form11->Button3->Click();
+      EXPECT_EQ(Form11->WorkerId, 6);
+      Choose(Form11->LCB_id_doc_item, 1);
+      EXPECT_EQ(Form11->WorkerId, 0);
+      EXPECT_EQ(Std(Form11->Edit1->Text()), "");
 
       PickWorkerWhenShown(7);
       Form11->Button3->Click();
@@ -199,7 +209,8 @@ TEST_F(ShiftLog, AddThroughTheEditor)
     Form45->Button1->Click();
     EXPECT_TRUE(Edited);
     EXPECT_FALSE(Form11->Showing());
-    // The log shows the record and its share.
+    // The log keeps its date and shows the record and its share.
+    EXPECT_EQ(DateOf(Form45->DateT->DateTime()), EncodeDate(2025, 2, 13));
     EXPECT_EQ(Names(DataModule6->Smena1), "Егоров Михаил Олегович;Козлов Павел Андреевич;");
   });
   EXPECT_EQ(Query("select w_id, o_id, kol_vo::float8, time, cena::float8, data, smena, (m_id is not null)::int "

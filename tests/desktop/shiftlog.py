@@ -16,7 +16,7 @@ import os
 import sys
 import time
 
-from client import closes, on_top, opens_on_top, run_client, sign_in, steps_right
+from client import closes, on_top, opens_on_top, pick_in_box, refused_twice, run_client, sign_in, steps_right
 from xdesktop import Failure, log, wait_for
 
 SOURCE, BUILD, OUTPUT = (os.path.abspath(a) for a in sys.argv[1:4])
@@ -34,17 +34,6 @@ QUANTITY = (148, 146)
 HOURS = (428, 146)
 WRITE = (61, 276)
 LEAVE = (544, 449)
-
-
-def pick_in_box(ui, dialog, point, what):
-    """Opens a list box by a click and takes its first row with Down and
-    Enter; the dialog stays the active window."""
-    ui.click(dialog, *point)
-    time.sleep(1)
-    ui.key("Down")
-    ui.key("Return")
-    time.sleep(0.5)
-    on_top(ui, dialog, f"the editor after {what}")
 
 
 def clear_and_type(ui, dialog, point, text):
@@ -76,18 +65,7 @@ def scenario(ui):
     editor = opens_on_top(ui, EDITOR, shift_log)
     ui.screenshot("02-editor")
 
-    ui.click(editor, *WRITE)                   # "Запись" with nothing chosen
-    box = ui.box_over(editor, "the refusal's box")
-    if ui.title(box) != "Ошибка":
-        raise Failure(f"the box is titled '{ui.title(box)}'")
-    ui.click(editor, *WRITE)                   # a second click under the box
-    time.sleep(1)
-    boxes = [w for w in ui.stacking() if ui.transient_for(w) == editor]
-    if boxes != [box] or ui.stacking()[-1] != box:
-        raise Failure(f"a click under the box opened another window or lowered the box ({len(boxes)} boxes)")
-    ui.key("Return")
-    closes(ui, box, "the box")
-    on_top(ui, editor, "the editor after the box")
+    refused_twice(ui, editor, WRITE, "03-refusal")   # "Запись" with nothing chosen
 
     pick_in_box(ui, editor, PRODUCT, "the product")
     pick_in_box(ui, editor, LINE, "the request line")
@@ -97,18 +75,18 @@ def scenario(ui):
                        "order by s_caption offset 1 limit 1")
     ui.click(editor, *WORKER_BUTTON)           # "..."
     workers = opens_on_top(ui, WORKERS, editor)
-    ui.screenshot("03-workers")
+    ui.screenshot("04-workers")
     ui.click(workers, 150, 46, double=True)
     closes(ui, workers, "the workers book")
     on_top(ui, editor, "the editor after the pick")
 
     clear_and_type(ui, editor, QUANTITY, "10")
     clear_and_type(ui, editor, HOURS, "8")
-    ui.screenshot("04-record")
+    ui.screenshot("05-record")
     ui.click(editor, *WRITE)                   # "Запись"
     time.sleep(1)
     on_top(ui, editor, "the editor after the save")
-    ui.screenshot("05-saved")
+    ui.screenshot("06-saved")
     if int(ui.scalar("select count(*) from accounts_dep.smena")) != records_before + 1:
         raise Failure("the record was not written")
     written = ui.scalar("select p.s_caption || '|' || s.kol_vo || '|' || s.time || '|' || s.o_id "
@@ -120,7 +98,7 @@ def scenario(ui):
     ui.click(editor, *LEAVE)                   # "Выход"
     closes(ui, editor, "the editor")
     on_top(ui, shift_log, "the shift log after the editor")
-    ui.screenshot("06-log")
+    ui.screenshot("07-log")
     ui.key("Escape")
     closes(ui, shift_log, "the shift log")
     on_top(ui, main, "the main window")
