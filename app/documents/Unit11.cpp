@@ -291,8 +291,14 @@ static void ShowSaveError(const char* Text)
 static bool WholeNumber(TEdit* Box, const char* Label, Integer& Value)
 {
   String Plain;
-  if (!BoxNumber(Box, Label, Plain, 6, 0))
+  if (!BoxNumber(Box, Label, Plain, 6))
     return false;
+  if (Plain.contains(u'.')) {
+    Application->MessageBox(QStringLiteral("В поле \"%1\" должно быть целое число!").arg(QString::fromUtf8(Label)),
+                            QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
+    Box->SetFocus();
+    return false;
+  }
   Value = Plain.toInt();
   return true;
 }
@@ -594,12 +600,12 @@ void RecountTimeSheetDay(TDocumentStatements& S, Integer Worker, Integer Shift, 
           {"d", VarFromDateTime(DateOf(Day))}});
 }
 
+// The record takes its new id and blank only once all of it is written.
 TDocumentRun SaveShiftRecord(TADOConnection* Db, TShiftRecord& Record)
 {
   TShiftRecord Working = Record;
   const TDocumentRun Run =
     RunDocumentAction(Db, QStringLiteral("Запись смены не сохранена, ничего не записано."), [&](TDocumentStatements& S) {
-      Working = Record;
       if (Record.RecordId == 0)
         SaveNewShiftRecord(S, Working);
       else

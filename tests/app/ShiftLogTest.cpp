@@ -13,6 +13,7 @@
 #include "app/Unit6.h"
 #include "app/documents/Unit11.h"
 #include "app/documents/Unit45.h"
+#include "app/documents/Unit55.h"
 #include "platform/data/ADODB.h"
 #include "platform/data/DBCtrls.h"
 #include "platform/data/DBGrids.h"
@@ -94,7 +95,8 @@ protected:
 
 // The login leaves shift 1 and the user on the log; on showing only shift
 // 1 is read, "Обновить" reads the others; a date change reads all four and
-// marks a Saturday or Sunday "Выходной" and unmarks a weekday.
+// marks a Saturday or Sunday "Выходной" and unmarks a weekday; "Заявки"
+// shows the requests.
 TEST_F(ShiftLog, FourShiftsOfADate)
 {
   testsupport::OdbcSession().Exec(
@@ -126,6 +128,19 @@ TEST_F(ShiftLog, FourShiftsOfADate)
     EXPECT_TRUE(Form45->RadioButton4->Font()->Style().Contains(fsBold));
     EXPECT_FALSE(Form45->RadioButton1->Font()->Style().Contains(fsBold));
     EXPECT_EQ(Form45->RadioButton1->Color(), clBtnFace);
+
+    // "Заявки" shows production's request list with its "Очистить работы".
+    bool Shown = false;
+    WhenActive(Form55, [&] {
+      Shown = true;
+      EXPECT_TRUE(Form55->app_spec->Active());
+      EXPECT_TRUE(Form55->Button1->Visible());
+      Form55->Close();
+    });
+    Form45->Button7->Click();
+    EXPECT_TRUE(Shown);
+    EXPECT_FALSE(Form55->app_spec->Active());
+    EXPECT_FALSE(Form55->Button1->Visible());
 
     ShowDate(2024, 12, 16);
     EXPECT_TRUE(Form45->CBox1->Checked() == false);
@@ -184,7 +199,13 @@ TEST_F(ShiftLog, AddThroughTheEditor)
       ASSERT_EQ(Boxes.size(), 1u);
       EXPECT_EQ(Std(Boxes.back().Text), "Количество изделий не может быть больше требуемого!");
       EXPECT_EQ(Form11->RecordId, 0);
+      // Hours are whole hours.
       Form11->Edit3->SetText(QStringLiteral("40"));
+      Form11->Edit6->SetText(QStringLiteral("7,5"));
+      Form11->Button1->Click();
+      ASSERT_EQ(Boxes.size(), 2u);
+      EXPECT_EQ(Std(Boxes.back().Text), "В поле \"Время\" должно быть целое число!");
+      EXPECT_EQ(Form11->RecordId, 0);
       Form11->Edit6->SetText(QStringLiteral("8"));
       Form11->Button1->Click();
       ASSERT_GT(Form11->RecordId, 0) << Std(Boxes.back().Text);
