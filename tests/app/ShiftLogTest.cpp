@@ -143,7 +143,7 @@ TEST_F(ShiftLog, FourShiftsOfADate)
     EXPECT_FALSE(Form55->Button1->Visible());
 
     ShowDate(2024, 12, 16);
-    EXPECT_TRUE(Form45->CBox1->Checked() == false);
+    EXPECT_FALSE(Form45->CBox1->Checked());
     // A record whose products the warehouse took is shown, not changed.
     ClickShift(Form45->RadioButton1);
     EXPECT_EQ(Names(DataModule6->Smena1), "Семёнов Роман Александрович;");
