@@ -528,6 +528,8 @@ void SaveNewShiftRecord(TDocumentStatements& S, TShiftRecord& R)
                    "Выберите строку заново.");
   auto OpField = [&](const char* Name) { return Op->FieldByName(QString::fromLatin1(Name)); };
   R.BlankItemId = OpField("id_gds")->AsInteger();
+  // The line's records so far have used the first part of what it was issued.
+  const TLineStockUsed UsedBefore = LineStockUsed(S, R.RequestLineId);
   const Variant Id = S.Scalar(
     "INSERT INTO accounts_dep.smena(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, vvod, ok, prize, "
     "id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) "
@@ -555,9 +557,10 @@ void SaveNewShiftRecord(TDocumentStatements& S, TShiftRecord& R)
            {{"l", R.RequestLineId}});
   }
   if (OpField("orderby")->AsInteger() == 1)
-    ChangeLineStock(S, R.RequestLineId, R.BlankItemId, -OpField("massa")->AsCurrency(), NoIssuedStock);
+    ChangeLineStock(S, R.RequestLineId, R.BlankItemId, UsedBefore.Material, -OpField("massa")->AsCurrency(),
+                    NoIssuedStock);
   if (OpField("vid_oper")->AsString() == QStringLiteral("ПОКРАСКА"))
-    ChangeLineStock(S, R.RequestLineId, Line->FieldByName(QStringLiteral("id_ral"))->AsInteger(),
+    ChangeLineStock(S, R.RequestLineId, Line->FieldByName(QStringLiteral("id_ral"))->AsInteger(), UsedBefore.Paint,
                     -OpField("ral_cons")->AsCurrency(), NoIssuedStock);
 }
 

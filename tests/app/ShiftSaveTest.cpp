@@ -11,6 +11,7 @@
 #include "app/documents/Unit11.h"
 #include "app/documents/Unit47.h"
 #include "app/documents/Unit48.h"
+#include "app/documents/Unit55.h"
 #include "platform/data/ADODB.h"
 
 #include <functional>
@@ -43,21 +44,21 @@ protected:
     ASSERT_TRUE(ChooseIssueWarehouse(DataModule6->ADO_DB, Sheet, 22).Written);
     ASSERT_TRUE(IssueToProduction(DataModule6->ADO_DB, Sheet).Written);
   }
-  static int RouteRow(int Operation)
+  static int RouteRow(int Operation, int Line = 1)
   {
     return std::stoi(testsupport::OdbcSession()
                        .Scalar("select id from mnf_proc_tech.tp_operation where operation_id = " +
-                               std::to_string(Operation))
+                               std::to_string(Operation) + " and app_spec_id = " + std::to_string(Line))
                        .value_or("0"));
   }
-  static TShiftRecord NewRecord(int Worker, int Operation, int Pieces, int Hours)
+  static TShiftRecord NewRecord(int Worker, int Operation, int Pieces, int Hours, int Line = 1)
   {
     TShiftRecord R;
     R.WorkerId = Worker;
     R.ItemId = 110;
     R.RequestId = 1;
-    R.RequestLineId = 1;
-    R.RouteOperationId = RouteRow(Operation);
+    R.RequestLineId = Line;
+    R.RouteOperationId = RouteRow(Operation, Line);
     R.Price = Currency(5);
     R.Quantity = Currency(Pieces);
     R.Hours = Hours;
@@ -152,6 +153,36 @@ TEST_F(ShiftSave, RecordsKeepTheBooksInStep)
     EXPECT_EQ(Stock(), S.Stock);
   }
   EXPECT_FALSE(DataModule6->ADO_DB->InTransaction());
+}
+
+// Thirteen pieces need 26 of sheet: 25 were reserved in warehouse 21 and 1
+// in 22. Records take the sheet in that order, 24 and then 2 (1 from each
+// row), and clearing the line's work gives the 26 back the same way.
+TEST_F(ShiftSave, SplitIssueIsTakenRowByRow)
+{
+  {
+    testsupport::OdbcSession Db;
+    AddLine(Db, 2, 1, 110, "13", 102);
+  }
+  ASSERT_EQ(ReserveOnServer(DataModule6->ADO_DB, 2).Outcome, TReserveOutcome::Reserved);
+  EXPECT_EQ(Query("select id_stock_out, cnt_gds::float8 from stk_stocks.spec_out where id_app_spec = 2 "
+                  "and id_gds = 101 order by id"),
+            "21,25;22,1;");
+  const int Sheet = std::stoi(testsupport::OdbcSession()
+                                .Scalar("select min(id) from stk_stocks.spec_out where id_app_spec = 2")
+                                .value_or("0"));
+  ASSERT_TRUE(IssueToProduction(DataModule6->ADO_DB, Sheet).Written);
+  const char* const Sheets = "select id, count::float8, reserve::float8 from stk_stocks.stock where id in (1, 2) "
+                             "order by id";
+  EXPECT_EQ(Query(Sheets), "1,30,30;2,10,9;");
+  TShiftRecord R = NewRecord(2, 31, 12, 8, 2);
+  ASSERT_TRUE(SaveShiftRecord(DataModule6->ADO_DB, R).Written);
+  EXPECT_EQ(Query(Sheets), "1,6,6;2,10,9;");
+  R = NewRecord(3, 31, 1, 1, 2);
+  ASSERT_TRUE(SaveShiftRecord(DataModule6->ADO_DB, R).Written);
+  EXPECT_EQ(Query(Sheets), "1,5,5;2,9,8;");
+  ASSERT_TRUE(ClearLineWork(DataModule6->ADO_DB, 2).Written);
+  EXPECT_EQ(Query(Sheets), "1,30,30;2,10,9;");
 }
 
 // What the save refuses writes nothing and says why: more pieces than are
