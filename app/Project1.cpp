@@ -54,6 +54,8 @@
 #include "app/documents/Unit54.h"
 #include "app/documents/Unit57.h"
 #include "app/documents/Unit65.h"
+#include "app/documents/Unit11.h"
+#include "app/documents/Unit45.h"
 #include "gridlib/dbgrid/DBGridEh.h"
 #include "gridlib/editors/DBCtrlsEh.h"
 #include "gridlib/memtable/MemTableEh.h"
@@ -202,6 +204,9 @@ void RegisterAppClasses()
   RegisterUnit51Classes();
   RegisterUnit53Classes();
   RegisterUnit54Classes();
+  // The shift log and the shift-record editor.
+  RegisterUnit45Classes();
+  RegisterUnit11Classes();
 }
 
 void ShowAppException(TObject*, Exception& E)
@@ -271,6 +276,9 @@ void CreateAppForms()
   Application->CreateForm(Form51);
   Application->CreateForm(Form53);
   Application->CreateForm(Form54);
+  // The shift log and its editor, which reads the log's shift list.
+  Application->CreateForm(Form45);
+  Application->CreateForm(Form11);
 }
 
 int ApplicationMain()

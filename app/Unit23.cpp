@@ -9,6 +9,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Themes.h"
 #include "platform/rtl/IniFiles.h"
+#include "platform/rtl/TypInfo.h"
 
 #include <QStandardPaths>
 
@@ -289,10 +290,15 @@ void TForm23::ApplyRights(const TLoginRights& Rights)
   Form1->N11->SetEnabled(Rights.Books);
   Form1->N7->SetEnabled(Rights.Reports);
   Form1->N28->SetVisible(Rights.Books);
-  // The shift log joins the program with the production module.
+  // The shift log joins the program with the production module; it keeps
+  // the signed-in user.
   TComponent* ShiftLog = Application->FindComponent(QStringLiteral("Form45"));
   if (!ShiftLog)
     return;
+  SetOrdProp(ShiftLog, QStringLiteral("ShiftNo"), SignedInUser.ShiftNo);
+  SetOrdProp(ShiftLog, QStringLiteral("UserId"), SignedInUser.UserId);
+  SetOrdProp(ShiftLog, QStringLiteral("PersonId"), SignedInUser.PersonId);
+  SetStrProp(ShiftLog, QStringLiteral("Login"), String::fromUtf8(SignedInUser.Login));
   for (const char* Name : {"Button1", "Button2", "Button3"})
     SetEnabledByName(ShiftLog, Name, Rights.ShiftEdit);
   SetEnabledByName(ShiftLog, "Button5", Rights.ShiftAccept);

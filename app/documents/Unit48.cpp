@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 TForm48* Form48 = nullptr;
 
@@ -109,6 +110,60 @@ void RefuseDocument(const String& Text)
   if (Text.isEmpty())
     throw EDocumentStop(TReserveOutcome::Refused, {});
   throw EDocumentStop(TReserveOutcome::Refused, {Text, QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR});
+}
+
+void ChangeLineStock(TDocumentStatements& S, Integer LineId, Integer Item, Currency Used, Currency Delta,
+                     const char* Missing)
+{
+  if (Item == 0 || Delta == Currency())
+    return;
+  std::unique_ptr<TADOQuery> Rows = S.Rows("SELECT s.id, so.cnt_gds FROM stk_stocks.spec_out so "
+                                           "JOIN stk_stocks.stock s ON s.id_stock = so.id_stock_out AND s.id_ii = so.id_gds "
+                                           "WHERE so.id_app_spec = :line AND so.id_gds = :item ORDER BY so.id "
+                                           "FOR UPDATE OF s",
+                                           {{"line", LineId}, {"item", Item}});
+  if (Rows->IsEmpty())
+    RefuseDocument(Missing);
+  struct TIssued {
+    Integer Row;
+    Currency Count;
+  };
+  std::vector<TIssued> Issued;
+  for (Rows->First(); !Rows->Eof(); Rows->Next())
+    Issued.push_back({Rows->FieldByName(QStringLiteral("id"))->AsInteger(),
+                      Rows->FieldByName(QStringLiteral("cnt_gds"))->AsCurrency()});
+  // The span [Used, Used + |Delta|) of what the line was issued, laid over
+  // its issue lines one after the other.
+  const Currency Amount = Delta < Currency() ? -Delta : Delta;
+  Currency Start, Left = Amount;
+  for (std::size_t I = 0; I < Issued.size() && Left > Currency(); ++I) {
+    const Currency End = Start + Issued[I].Count;
+    const Currency From = std::max(Start, Used + (Amount - Left));
+    const Currency Part = I + 1 == Issued.size() ? Left : std::min(Left, std::max(End - From, Currency()));
+    Start = End;
+    if (Part == Currency())
+      continue;
+    Left = Left - Part;
+    S.Exec("UPDATE stk_stocks.stock SET reserve=reserve+:delta, count=count+:delta WHERE id=:id",
+           {{"delta", Delta < Currency() ? -Part : Part}, {"id", Issued[I].Row}});
+  }
+}
+
+TLineStockUsed LineStockUsed(TDocumentStatements& S, Integer LineId)
+{
+  std::unique_ptr<TADOQuery> Used = S.Rows(
+    "SELECT coalesce(sum(s.kol_vo) FILTER (WHERE o.orderby = 1), 0) * coalesce(ii.massa, 0) AS gds_used, "
+    "coalesce(sum(s.kol_vo) FILTER (WHERE trim(ot.s_caption) = 'ПОКРАСКА'), 0) * coalesce(ii.ral_cons, 0) "
+    "AS ral_used FROM mnf_app.app_spec as1 JOIN cmn_inventory_items.inventory_items ii ON ii.id = as1.id_ii "
+    "LEFT JOIN accounts_dep.smena s ON s.id_doc_item = as1.id "
+    "LEFT JOIN mnf_operation.operation o ON o.id = s.o_id "
+    "LEFT JOIN mnf_operation.operation_type ot ON ot.id = o.id_type "
+    "WHERE as1.id = :id GROUP BY ii.massa, ii.ral_cons",
+    {{"id", LineId}});
+  if (Used->IsEmpty())
+    return {};
+  return {Used->FieldByName(QStringLiteral("gds_used"))->AsCurrency(),
+          Used->FieldByName(QStringLiteral("ral_used"))->AsCurrency()};
 }
 
 void ShowDocumentStop(const TDocumentRun& Run)

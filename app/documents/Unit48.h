@@ -117,6 +117,25 @@ struct TDocumentRun {
 TDocumentRun RunDocumentAction(TADOConnection* Db, const String& FailureLead,
                                const std::function<void(TDocumentStatements&)>& Action);
 
+// Moves Delta of Item into (above zero) or out of (below zero) the
+// warehouse rows that request line LineId's issue lines name for that item,
+// count and reserve alike. The line uses its issue lines in their order:
+// Used of it is gone already, so the next |Delta| comes from the rows that
+// still hold the line's part (a rest past all of them from the last). Item
+// 0 and a zero Delta move nothing; a line without such a row stops the
+// action with Missing.
+void ChangeLineStock(TDocumentStatements& S, Integer LineId, Integer Item, Currency Used, Currency Delta,
+                     const char* Missing);
+
+// What the shift records of request line LineId have taken off the stock
+// so far: the material with the route's first operation (the product's mass
+// a piece), the paint with painting (its paint use a piece).
+struct TLineStockUsed {
+  Currency Material;
+  Currency Paint;
+};
+TLineStockUsed LineStockUsed(TDocumentStatements& S, Integer LineId);
+
 // Shows why a document action wrote nothing, when there is something to
 // tell.
 void ShowDocumentStop(const TDocumentRun& Run);

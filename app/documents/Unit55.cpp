@@ -49,20 +49,13 @@ void TForm55::DBGridEh1DblClick(TObject*) { ReserveRequestLine(app_spec, this); 
 
 static const char* const ClearStopped = "Работы по строке не очищены, ничего не записано.";
 
-// Returns Used of Item to the warehouse row the line's issue line names.
-static void GiveBackToStock(TDocumentStatements& S, Integer LineId, Integer Item, const Variant& Used)
+// Returns Used of Item to the warehouse rows the line's issue lines name.
+static void GiveBackToStock(TDocumentStatements& S, Integer LineId, Integer Item, Currency Used)
 {
-  if (Item == 0 || VarIsNull(Used) || Used.AsCurrency() <= Currency())
+  if (Used <= Currency())
     return;
-  const Variant Row = S.Scalar("SELECT s.id FROM stk_stocks.spec_out so JOIN stk_stocks.stock s "
-                               "ON s.id_stock = so.id_stock_out AND s.id_ii = so.id_gds "
-                               "WHERE so.id_app_spec = :line AND so.id_gds = :item ORDER BY so.id LIMIT 1 "
-                               "FOR UPDATE OF s",
-                               {{"line", LineId}, {"item", Item}});
-  if (VarIsNull(Row))
-    RefuseDocument("Не найден склад, с которого строке выданы ТМЦ: работы по строке не очищены.");
-  S.Exec("UPDATE stk_stocks.stock SET reserve=reserve+:used, count=count+:used WHERE id=:id",
-         {{"used", Used}, {"id", Row}});
+  ChangeLineStock(S, LineId, Item, Currency(), Used,
+                  "Не найден склад, с которого строке выданы ТМЦ: работы по строке не очищены.");
 }
 
 TDocumentRun ClearLineWork(TADOConnection* Db, Integer LineId)
@@ -86,19 +79,9 @@ TDocumentRun ClearLineWork(TADOConnection* Db, Integer LineId)
            {{"id", LineId}, {"route", Route}});
     // What the shift records took off the stock: the material on the first
     // operation of the route, the paint on painting.
-    std::unique_ptr<TADOQuery> Used = S.Rows(
-      "SELECT coalesce(sum(s.kol_vo) FILTER (WHERE o.orderby = 1), 0) * coalesce(ii.massa, 0) AS gds_used, "
-      "coalesce(sum(s.kol_vo) FILTER (WHERE trim(ot.s_caption) = 'ПОКРАСКА'), 0) * coalesce(ii.ral_cons, 0) "
-      "AS ral_used FROM mnf_app.app_spec as1 JOIN cmn_inventory_items.inventory_items ii ON ii.id = as1.id_ii "
-      "LEFT JOIN accounts_dep.smena s ON s.id_doc_item = as1.id "
-      "LEFT JOIN mnf_operation.operation o ON o.id = s.o_id "
-      "LEFT JOIN mnf_operation.operation_type ot ON ot.id = o.id_type "
-      "WHERE as1.id = :id GROUP BY ii.massa, ii.ral_cons",
-      {{"id", LineId}});
-    GiveBackToStock(S, LineId, Line->FieldByName(QStringLiteral("id_gds"))->AsInteger(),
-                    Used->FieldByName(QStringLiteral("gds_used"))->Value());
-    GiveBackToStock(S, LineId, Line->FieldByName(QStringLiteral("id_ral"))->AsInteger(),
-                    Used->FieldByName(QStringLiteral("ral_used"))->Value());
+    const TLineStockUsed Used = LineStockUsed(S, LineId);
+    GiveBackToStock(S, LineId, Line->FieldByName(QStringLiteral("id_gds"))->AsInteger(), Used.Material);
+    GiveBackToStock(S, LineId, Line->FieldByName(QStringLiteral("id_ral"))->AsInteger(), Used.Paint);
     std::unique_ptr<TADOQuery> Records = S.Rows(
       "SELECT s.w_id, s.smena, s.time, extract(day FROM s.data)::integer AS day, "
       "extract(month FROM s.data)::integer AS month, extract(year FROM s.data)::integer AS year "

@@ -5,6 +5,7 @@
 #include "app/Unit1.h"
 #include "app/Unit23.h"
 #include "app/Unit6.h"
+#include "app/documents/Unit45.h"
 #include "platform/gui/Forms.h"
 
 #include <QFile>
@@ -195,6 +196,11 @@ TEST_F(LoginDb, GoodPasswordSignsInAndRunsTheMainWindow)
     EXPECT_EQ(SignedInUser.UserId, 41);
     EXPECT_EQ(SignedInUser.PersonId, 7);
     EXPECT_EQ(SignedInUser.Login.toStdString(), testsupport::UserName());
+    // The shift log keeps the signed-in user.
+    EXPECT_EQ(Form45->ShiftNo, 1);
+    EXPECT_EQ(Form45->UserId, 41);
+    EXPECT_EQ(Form45->PersonId, 7);
+    EXPECT_EQ(Form45->Login.toStdString(), testsupport::UserName());
     EXPECT_TRUE(Form23->Edit2->Text().isEmpty()) << "the typed password is not kept";
     EXPECT_TRUE(DataModule6->ADO_DB->Connected());
     EXPECT_EQ(Std(VarToStr(DataModule6->Smena3->Parameters()->ParamByName(QStringLiteral("OK"))->Value())), "ta");

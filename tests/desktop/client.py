@@ -229,6 +229,36 @@ def closes(ui, wid, what):
     time.sleep(0.5)
 
 
+def pick_in_box(ui, dialog, point, what):
+    """Opens a lookup box's list by a click on it and takes its first row
+    with Down and Enter; the dialog stays the active window."""
+    ui.click(dialog, *point)
+    time.sleep(1)
+    ui.key("Down")
+    ui.key("Return")
+    time.sleep(0.5)
+    on_top(ui, dialog, f"the dialog after {what}")
+
+
+def refused_twice(ui, owner, point, shot):
+    """Clicks the command at point of owner, which is refused in an error box
+    over owner; a second click on it while the box is up reaches nothing;
+    Enter closes the box."""
+    ui.click(owner, *point)
+    box = ui.box_over(owner, "the refusal's box")
+    ui.screenshot(shot)
+    if ui.title(box) != "Ошибка":
+        raise Failure(f"the box is titled '{ui.title(box)}'")
+    ui.click(owner, *point)
+    time.sleep(1)
+    boxes = [w for w in ui.stacking() if ui.transient_for(w) == owner]
+    if boxes != [box] or ui.stacking()[-1] != box:
+        raise Failure(f"a click under the box opened another window or lowered the box ({len(boxes)} boxes)")
+    ui.key("Return")
+    closes(ui, box, "the box")
+    on_top(ui, owner, "the window under the box")
+
+
 # --- processes ------------------------------------------------------------------
 
 def children(pid):

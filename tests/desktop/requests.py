@@ -18,7 +18,7 @@ import os
 import sys
 import time
 
-from client import closes, first_command, on_top, opens_on_top, run_client, sign_in
+from client import closes, first_command, on_top, opens_on_top, refused_twice, run_client, sign_in
 from xdesktop import Failure, log, wait_for
 
 SOURCE, BUILD, OUTPUT = (os.path.abspath(a) for a in sys.argv[1:4])
@@ -67,20 +67,9 @@ def scenario(ui):
     lines = opens_on_top(ui, "Ведение данных (42)", lst)
     ui.click(lines, 58, 439)                   # "Добавить"
     line = opens_on_top(ui, "Ведение данных (44)", lines)
-    ui.click(line, 66, 185)                    # "Записать" with nothing typed
-    box = ui.box_over(line, "the refusal's box")
-    ui.screenshot("03-refusal")
-    if ui.title(box) != "Ошибка":
-        raise Failure(f"the box is titled '{ui.title(box)}'")
-    # A second click on "Записать" while the box is up reaches nothing.
-    ui.click(line, 66, 185)
-    time.sleep(1)
-    boxes = [w for w in ui.stacking() if ui.transient_for(w) == line]
-    if boxes != [box] or ui.stacking()[-1] != box:
-        raise Failure(f"a click under the box opened another window or lowered the box ({len(boxes)} boxes)")
-    ui.key("Return")
-    closes(ui, box, "the box")
-    on_top(ui, line, "the line dialog after the box")
+    # "Записать" with nothing typed; a second click under its box reaches
+    # nothing.
+    refused_twice(ui, line, (66, 185), "03-refusal")
 
     # "-1" leaves "Кронштейн КР-1" and "Опора ОП-1", which has no paint.
     pick_row(ui, "ТМЦ (3)", line, (469, 33), typed="-1", row=2)

@@ -20,7 +20,7 @@ import os
 import sys
 import time
 
-from client import closes, first_command, on_top, opens_on_top, run_client, sign_in
+from client import closes, first_command, on_top, opens_on_top, pick_in_box, run_client, sign_in
 from xdesktop import Failure, log, wait_for
 
 SOURCE, BUILD, OUTPUT = (os.path.abspath(a) for a in sys.argv[1:4])
@@ -43,17 +43,6 @@ def refusal(ui, owner, what):
     ui.key("Return")
     closes(ui, box, f"{what}'s box")
     on_top(ui, owner, f"the window under {what}'s box")
-
-
-def pick_in_box(ui, dialog, point, what):
-    """Opens a lookup box's list by a click on it and takes its first row
-    with Down and Enter; the dialog stays the active window."""
-    ui.click(dialog, *point)
-    time.sleep(1)
-    ui.key("Down")
-    ui.key("Return")
-    time.sleep(0.5)
-    on_top(ui, dialog, f"the dialog after {what}")
 
 
 def scenario(ui):

@@ -1,0 +1,648 @@
+// Unit11.cpp: the shift-record editor, its crew and the save of a record.
+#include "app/documents/Unit11.h"
+
+#include "app/Project1.h"
+#include "app/Unit5.h"
+#include "app/Unit6.h"
+#include "app/documents/Unit45.h"
+#include "platform/data/ADODB.h"
+#include "platform/data/DB.h"
+#include "platform/data/DBCtrls.h"
+#include "platform/data/DBGrids.h"
+#include "platform/gui/ComCtrls.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Math.h"
+#include "platform/rtl/ScopeExit.h"
+
+#include <utility>
+#include <vector>
+
+TForm11* Form11 = nullptr;
+
+TForm11::TForm11(TComponent* AOwner) : TForm(AOwner) {}
+
+TForm11::~TForm11()
+{
+  if (Form11 == this)
+    Form11 = nullptr;
+}
+
+void TForm11::Loaded()
+{
+  inherited::Loaded();
+  BindOwned(this, GroupBox1, "GroupBox1", Label13, "Label13", LCB_id_doc, "LCB_id_doc", Label14, "Label14",
+            LCB_id_doc_item, "LCB_id_doc_item", Edit1, "Edit1", Button3, "Button3", DBText1, "DBText1", Edit3,
+            "Edit3", Edit4, "Edit4", Edit6, "Edit6", DTimeP, "DTimeP", Edit7, "Edit7", Edit8, "Edit8", Edit5, "Edit5");
+  BindOwned(this, Button1, "Button1", Button5, "Button5", Label10, "Label10", DBGrid2, "DBGrid2", Button7, "Button7",
+            Button8, "Button8", Button9, "Button9", Button2, "Button2");
+  BindOwned(this, app_spec, "app_spec", app_doc_by_gds, "app_doc_by_gds", tp_operation, "tp_operation",
+            v_mnf_requisition, "v_mnf_requisition", v_mnf_requisition_item, "v_mnf_requisition_item", fio_smena_gds,
+            "fio_smena_gds", smena_gds_use, "smena_gds_use", ins_person, "ins_person", save_all, "save_all", SmenaIU,
+            "SmenaIU");
+  BindOwned(this, DataSource1, "DataSource1", DataSource2, "DataSource2", DataSource3, "DataSource3", DataSource4,
+            "DataSource4", DataSource5, "DataSource5", DataSource8, "DataSource8");
+}
+
+void TForm11::FormCreate(TObject*)
+{
+  CommonFormSetup(this);
+  SetPosition(poDesktopCenter);
+}
+
+// Once per showing: the worker list closing reactivates the editor, and a
+// worker picked there must stay picked.
+void TForm11::FormShow(TObject*)
+{
+  FUnsavedCrew.clear();
+  if (Tag() == 2)
+    return;
+  CrewPersonId = 0;
+  ItemId = 0;
+  WorkerId = 0;
+  SavedWorkerId = 0;
+}
+
+void TForm11::FormClose(TObject*, TCloseAction&)
+{
+  DropUnsavedCrew();
+  GroupBox1->SetEnabled(true);
+  Button1->SetEnabled(true);
+  fio_smena_gds->Close();
+  tp_operation->Close();
+  fio_smena_gds->Parameters()->ParamByName(QStringLiteral("s_id"))->SetValue(-1);
+}
+
+void TForm11::FormMouseWheelDown(TObject*, TShiftState, TPoint, bool&)
+{
+  WheelToFocusedBox({LCB_id_doc, LCB_id_doc_item}, VK_DOWN);
+}
+
+void TForm11::FormMouseWheelUp(TObject*, TShiftState, TPoint, bool&)
+{
+  WheelToFocusedBox({LCB_id_doc, LCB_id_doc_item}, VK_UP);
+}
+
+void TForm11::Edit3KeyPress(TObject*, QChar& Key) { NumberBoxKeyPress(Key); }
+
+static void ZeroWhenEmpty(TEdit* Box)
+{
+  if (Trim(Box->Text()).isEmpty())
+    Box->SetText(QStringLiteral("0"));
+}
+
+void TForm11::ShowSum(const Currency& Quantity)
+{
+  Edit5->SetText(FloatToStr(RoundTo(Quantity.ToDouble() * Price, -4)));
+}
+
+// The route's piece price; an edited record keeps the price it was saved
+// with, as its route row is not loaded.
+void TForm11::Edit3Exit(TObject*)
+{
+  ZeroWhenEmpty(Edit6);
+  ZeroWhenEmpty(Edit3);
+  if (Tag() != 2) {
+    const bool HasOperation = tp_operation->Active() && !tp_operation->IsEmpty();
+    BasePrice = HasOperation ? tp_operation->FieldByName(QStringLiteral("price"))->AsFloat() : 0.0;
+    Price = BasePrice;
+  }
+  Edit8->SetText(FloatToStr(Price));
+  Edit7->SetText(FloatToStr(BasePrice));
+  Currency Quantity;
+  if (TypedDecimal(Trim(Edit3->Text()), Quantity))
+    ShowSum(Quantity);
+}
+
+void TForm11::Edit4Exit(TObject*) { ZeroWhenEmpty(Edit4); }
+
+void TForm11::Edit6Exit(TObject*) { ZeroWhenEmpty(Edit6); }
+
+// The key the box shows, as the current row of its list.
+static bool GoToChosen(TDBLookupComboBox* Box, TDataSet* List, const char* KeyField)
+{
+  const Variant Key = Box->KeyValue();
+  if (!List->Active() || VarIsNull(Key) || VarIsEmpty(Key))
+    return false;
+  return List->Locate(QString::fromLatin1(KeyField), Key, {});
+}
+
+void TForm11::LCB_id_docCloseUp(TObject*)
+{
+  if (Tag() == 2 || !GoToChosen(LCB_id_doc, app_spec, "id_ii"))
+    return;
+  app_doc_by_gds->Close();
+  ItemId = app_spec->FieldByName(QStringLiteral("id_ii"))->AsInteger();
+  app_doc_by_gds->Parameters()->ParamByName(QStringLiteral("id_ii"))->SetValue(ItemId);
+  tp_operation->Close();
+  app_doc_by_gds->Open();
+  LCB_id_doc_item->SetKeyValue(0);
+}
+
+// Every record takes the line's next open operation: the first of the
+// route, in its order, with work left.
+void TForm11::LCB_id_doc_itemCloseUp(TObject*)
+{
+  if (Tag() == 2)
+    return;
+  if (GoToChosen(LCB_id_doc_item, app_doc_by_gds, "id_app_spec") && !LCB_id_doc_item->DisplayText().isEmpty()) {
+    Edit1->SetEnabled(true);
+    Button3->SetEnabled(true);
+    auto Field = [&](const char* Name) { return app_doc_by_gds->FieldByName(QString::fromLatin1(Name)); };
+    ItemId = Field("id_ii")->AsInteger();
+    QuantityLimit = Field("cnt_done")->AsFloat();
+    Edit3->SetText(FloatToStr(QuantityLimit));
+    RequestId = Field("id_app_doc")->AsInteger();
+    RequestLineId = Field("id_app_spec")->AsInteger();
+    tp_operation->Close();
+    tp_operation->Parameters()->ParamByName(QStringLiteral("app_spec_id"))->SetValue(RequestLineId);
+    tp_operation->Open();
+    tp_operation->First();
+    OperationId = tp_operation->IsEmpty() ? 0 : tp_operation->FieldByName(QStringLiteral("operation_id"))->AsInteger();
+  }
+  Edit1->Clear();
+  CrewPersonId = 0;
+  WorkerId = 0;
+}
+
+void TForm11::Button3Click(TObject*)
+{
+  if (!Button3->Enabled())
+    return;
+  ShowBookToPick("Form5", 11, DataModule6->workers);
+}
+
+void TForm11::RG1Click(TObject*)
+{
+  app_spec->Close();
+  app_spec->Open();
+  app_doc_by_gds->Close();
+  app_doc_by_gds->Open();
+  Label13->SetCaption(QStringLiteral("Продукция"));
+  DataSource3->SetDataSet(app_spec);
+  DataSource4->SetDataSet(app_doc_by_gds);
+}
+
+void TForm11::SetCrewEntry(bool On)
+{
+  GroupBox1->SetEnabled(!On);
+  Button1->SetEnabled(!On);
+  DBGrid2->SetEnabled(On);
+  Button7->SetEnabled(On);
+  Button8->SetEnabled(On);
+  Button9->SetEnabled(On);
+}
+
+void TForm11::PrepareAdd(TDateTime Day)
+{
+  DTimeP->SetDateTime(Day);
+  for (TEdit* Box : {Edit1, Edit3, Edit5, Edit7, Edit8})
+    Box->Clear();
+  Edit4->SetText(QStringLiteral("0"));
+  Edit6->SetText(QStringLiteral("0"));
+  SetCaption(QStringLiteral("Заведение новой позиции (11)"));
+  SetTag(1);
+  app_spec->Close();
+  app_spec->Open();
+  app_doc_by_gds->Close();
+  app_doc_by_gds->Parameters()->ParamByName(QStringLiteral("id_ii"))->SetValue(0);
+  app_doc_by_gds->Open();
+  LCB_id_doc->SetListSource(DataSource3);
+  LCB_id_doc_item->SetListSource(DataSource4);
+  LCB_id_doc->SetKeyValue(0);
+  LCB_id_doc_item->SetKeyValue(0);
+  SetCrewEntry(false);
+  Label10->SetCaption(String());
+  LCB_id_doc->SetEnabled(true);
+  LCB_id_doc_item->SetEnabled(true);
+  RecordId = 0;
+  Price = BasePrice = QuantityLimit = 0;
+  RG1Click(this);
+}
+
+void TForm11::PrepareEdit(TDataSet* Shift)
+{
+  auto Field = [&](const char* Name) { return Shift->FieldByName(QString::fromLatin1(Name)); };
+  SetCaption(QStringLiteral("Изменение данных о позиции (11)"));
+  SetTag(2);
+  Price = Field("cena")->AsFloat();
+  BasePrice = Price;
+  RecordId = Field("id")->AsInteger();
+  Edit8->SetText(FloatToStr(RoundTo(Price, -4)));
+  DTimeP->SetDateTime(Field("data")->AsDateTime());
+  Edit1->SetText(Trim(Field("fio")->AsString()));
+  Edit3->SetText(Trim(Field("kol_vo")->AsString()));
+  Edit4->SetText(Trim(Field("brak")->AsString()));
+  WorkerId = Field("w_id")->AsInteger();
+  ItemId = Field("i_id")->AsInteger();
+  OperationId = Field("o_id")->AsInteger();
+  Edit6->SetText(Trim(Field("time")->AsString()));
+
+  DataSource3->SetDataSet(v_mnf_requisition);
+  DataSource4->SetDataSet(v_mnf_requisition_item);
+  v_mnf_requisition->Close();
+  v_mnf_requisition_item->Close();
+  LCB_id_doc->SetListSource(DataSource1);
+  LCB_id_doc_item->SetListSource(DataSource5);
+  v_mnf_requisition->Parameters()->ParamByName(QStringLiteral("s_id"))->SetValue(RecordId);
+  v_mnf_requisition->Open();
+  v_mnf_requisition->First();
+  LCB_id_doc->SetKeyValue(v_mnf_requisition->FieldByName(QStringLiteral("id_ii"))->Value());
+  v_mnf_requisition_item->Parameters()->ParamByName(QStringLiteral("s_id"))->SetValue(RecordId);
+  v_mnf_requisition_item->Open();
+  v_mnf_requisition_item->First();
+  LCB_id_doc_item->SetKeyValue(v_mnf_requisition_item->FieldByName(QStringLiteral("id_app_spec"))->Value());
+  QuantityLimit = v_mnf_requisition->FieldByName(QStringLiteral("f_qty_need"))->AsFloat();
+
+  if (auto* Source = Form45 ? Form45->DBGrid2->DataSource() : nullptr)
+    DBText1->SetDataSource(Source);
+  Button3->SetEnabled(true);
+  Button1->SetEnabled(true);
+  Button7->SetEnabled(false);
+  Button8->SetEnabled(false);
+  Button9->SetEnabled(false);
+  GroupBox1->SetEnabled(true);
+  Edit1->SetEnabled(true);
+  Edit4->SetEnabled(true);
+  Edit6->SetEnabled(true);
+  Edit3->SetEnabled(false);
+  LCB_id_doc->SetEnabled(false);
+  LCB_id_doc_item->SetEnabled(false);
+  Currency Quantity;
+  if (TypedDecimal(Edit3->Text(), Quantity))
+    ShowSum(Quantity);
+  Label10->SetCaption(IntToStr(RecordId));
+  fio_smena_gds->Close();
+}
+
+// ---------------------------------------------------------------------------
+// The save
+
+static const char* const AllFields = "Все поля должны быть заполнены!";
+static const char* const TooMany = "Количество изделий не может быть больше требуемого!";
+
+static void ShowSaveError(const char* Text)
+{
+  Application->MessageBox(QString::fromUtf8(Text), QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
+}
+
+// A whole number of hours or pieces; anything else is refused in the words
+// of the number boxes, naming the box.
+static bool WholeNumber(TEdit* Box, const char* Label, Integer& Value)
+{
+  String Plain;
+  if (!BoxNumber(Box, Label, Plain, 6))
+    return false;
+  if (Plain.contains(u'.')) {
+    Application->MessageBox(QStringLiteral("В поле \"%1\" должно быть целое число!").arg(QString::fromUtf8(Label)),
+                            QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
+    Box->SetFocus();
+    return false;
+  }
+  Value = Plain.toInt();
+  return true;
+}
+
+bool TForm11::CheckedInput(Currency& Quantity, Integer& Defects, Integer& Hours)
+{
+  String Plain;
+  if (!BoxNumber(Edit3, "Кол-во", Plain, 9, 4))
+    return false;
+  Edit3Exit(this);
+  const bool Blank = Trim(Edit1->Text()).isEmpty() || Trim(Edit3->Text()).isEmpty() ||
+                     Trim(Edit4->Text()).isEmpty() || Trim(Edit6->Text()).isEmpty() ||
+                     LCB_id_doc->DisplayText().isEmpty() || LCB_id_doc_item->DisplayText().isEmpty() || WorkerId == 0;
+  if (Blank) {
+    ShowSaveError(AllFields);
+    return false;
+  }
+  if (!WholeNumber(Edit4, "Брак", Defects) || !WholeNumber(Edit6, "Время", Hours))
+    return false;
+  TypedDecimal(Trim(Edit3->Text()), Quantity);
+  if (Quantity > Currency(QuantityLimit)) {
+    ShowSaveError(TooMany);
+    return false;
+  }
+  return true;
+}
+
+static TADOQuery* ShiftList()
+{
+  return Form45 && Form45->ShiftQuery ? Form45->ShiftQuery : DataModule6->Smena1;
+}
+
+static Integer ShiftShown() { return Form45 ? Form45->ShiftNo : 1; }
+
+// Reads the list again with the order it had.
+static void ReopenKeepingSort(TADOQuery* List)
+{
+  const String Sort = List->Sort();
+  List->Close();
+  List->Open();
+  if (!Sort.isEmpty())
+    List->SetSort(Sort);
+}
+
+static void CloseTimeSheetQueries()
+{
+  for (TADOQuery* Sheet : {DataModule6->H_Tabel_1, DataModule6->H_Tabel_2, DataModule6->H_Tabel_3})
+    Sheet->Close();
+}
+
+void TForm11::SaveNew(const Currency& Quantity, Integer Defects, Integer Hours)
+{
+  if (!tp_operation->Active() || tp_operation->IsEmpty()) {
+    ShowSaveError(AllFields);
+    return;
+  }
+  TShiftRecord R;
+  R.WorkerId = WorkerId;
+  R.ItemId = ItemId;
+  R.RequestId = RequestId;
+  R.RequestLineId = RequestLineId;
+  R.RouteOperationId = tp_operation->FieldByName(QStringLiteral("id"))->AsInteger();
+  R.Price = Currency(RoundTo(Price, -4));
+  R.Quantity = Quantity;
+  R.Defects = Defects;
+  R.Hours = Hours;
+  R.Day = DateOf(DTimeP->DateTime());
+  R.ShiftNo = ShiftShown();
+  const TDocumentRun Run = SaveShiftRecord(DataModule6->ADO_DB, R);
+  if (!Run.Written) {
+    ShowDocumentStop(Run);
+    return;
+  }
+  RecordId = R.RecordId;
+  BlankItemId = R.BlankItemId;
+  OperationId = tp_operation->FieldByName(QStringLiteral("operation_id"))->AsInteger();
+  SavedWorkerId = WorkerId;
+  CloseTimeSheetQueries();
+  TADOQuery* List = ShiftList();
+  ReopenKeepingSort(List);
+  List->Locate(QStringLiteral("id"), RecordId, {loCaseInsensitive});
+  Label10->SetCaption(IntToStr(RecordId));
+  fio_smena_gds->Close();
+  fio_smena_gds->Parameters()->ParamByName(QStringLiteral("s_id"))->SetValue(RecordId);
+  fio_smena_gds->Open();
+  SetCrewEntry(true);
+}
+
+void TForm11::SaveChange(Integer Hours)
+{
+  TShiftRecord R;
+  R.RecordId = RecordId;
+  R.WorkerId = WorkerId;
+  R.Hours = Hours;
+  const TDocumentRun Run = SaveShiftRecord(DataModule6->ADO_DB, R);
+  if (!Run.Written) {
+    ShowDocumentStop(Run);
+    return;
+  }
+  CloseTimeSheetQueries();
+  TADOQuery* List = ShiftList();
+  const Integer RecNo = List->Active() ? List->RecNo() : 0;
+  ReopenKeepingSort(List);
+  if (!List->IsEmpty() && RecNo >= 1)
+    RestoreRecNo(List, RecNo);
+  Close();
+}
+
+void TForm11::Button1Click(TObject*)
+{
+  Currency Quantity;
+  Integer Defects = 0, Hours = 0;
+  if (!CheckedInput(Quantity, Defects, Hours))
+    return;
+  if (Tag() == 1 && RecordId == 0)
+    SaveNew(Quantity, Defects, Hours);
+  else
+    SaveChange(Hours);
+}
+
+// ---------------------------------------------------------------------------
+// The crew
+
+static void ShowCrewError()
+{
+  Application->MessageBox(QStringLiteral("Невозможно сохранить данные в БД!"), QStringLiteral("Ошибка"),
+                          MB_OK | MB_ICONERROR);
+}
+
+void TForm11::Button7Click(TObject*)
+{
+  ShowBookToPick("Form5", 11, DataModule6->workers);
+  if (!Form5 || Form5->WorkerPicked != 1)
+    return;
+  try {
+    ins_person->Close();
+    ins_person->Parameters()->ParamByName(QStringLiteral("s_id"))->SetValue(RecordId);
+    ins_person->Parameters()->ParamByName(QStringLiteral("p_id"))->SetValue(CrewPersonId);
+    ins_person->Open();
+    FUnsavedCrew.push_back(ins_person->Fields()->Fields(0)->AsInteger());
+    ins_person->Close();
+  } catch (Exception&) {
+    ins_person->Close();
+    ShowCrewError();
+    return;
+  }
+  fio_smena_gds->Close();
+  fio_smena_gds->Open();
+}
+
+void TForm11::Button8Click(TObject*)
+{
+  if (!fio_smena_gds->Active() || fio_smena_gds->IsEmpty())
+    return;
+  const Integer Row = fio_smena_gds->FieldByName(QStringLiteral("id"))->AsInteger();
+  ExecuteCommand(SmenaIU, QStringLiteral("delete from accounts_dep.person_temp where id=:id"), {{"id", Row}});
+  std::erase(FUnsavedCrew, Row);
+  ReopenAtRow(fio_smena_gds);
+}
+
+void TForm11::Button9Click(TObject*)
+{
+  try {
+    save_all->Close();
+    save_all->Parameters()->ParamByName(QStringLiteral("s_id"))->SetValue(RecordId);
+    save_all->Open();
+    save_all->Close();
+    FUnsavedCrew.clear();
+  } catch (Exception&) {
+    save_all->Close();
+    ShowCrewError();
+  }
+  Close();
+}
+
+// Only what this session added and did not share out goes again: a saved
+// crew stays whatever closes the editor.
+void TForm11::DropUnsavedCrew()
+{
+  if (FUnsavedCrew.empty())
+    return;
+  const std::vector<Integer> Rows = std::exchange(FUnsavedCrew, {});
+  RunInTransaction([&] {
+    for (Integer Row : Rows)
+      ExecuteCommand(DataModule6->DelSmena,
+                     QStringLiteral("delete from accounts_dep.person_temp where id = :id and id_smena = :s"),
+                     {{"id", Row}, {"s", RecordId}});
+  });
+}
+
+void TForm11::Button2Click(TObject*)
+{
+  DropUnsavedCrew();
+  smena_gds_use->Close();
+}
+
+// ---------------------------------------------------------------------------
+// The save on the server
+
+namespace {
+
+const char* const NoIssuedStock = "Не найден склад, с которого строке выданы ТМЦ: запись не сохранена.";
+
+void SaveNewShiftRecord(TDocumentStatements& S, TShiftRecord& R)
+{
+  // The line first: two foremen recording on it take turns, and the
+  // second sees what the first counted.
+  std::unique_ptr<TADOQuery> Line = S.Rows("SELECT state, cnt - done AS left_cnt, id_ral FROM mnf_app.app_spec "
+                                           "WHERE id = :l FOR UPDATE",
+                                           {{"l", R.RequestLineId}});
+  if (Line->IsEmpty() || Line->FieldByName(QStringLiteral("state"))->AsInteger() != 2)
+    RefuseDocument("Строка заявки уже не в производстве: запись не сохранена.");
+  const Variant Quantity = R.Quantity;
+  if (R.Quantity > Line->FieldByName(QStringLiteral("left_cnt"))->AsCurrency())
+    RefuseDocument(TooMany);
+  std::unique_ptr<TADOQuery> Op = S.Rows(
+    "SELECT to2.id, to2.orderby, trim(coalesce(ot.s_caption, '')) AS vid_oper, coalesce(pt.id_gds, 0) AS id_gds, "
+    "coalesce(ii.massa, 0) * CAST(:q AS numeric) AS massa, coalesce(ii.ral_cons, 0) * CAST(:q AS numeric) AS ral_cons "
+    "FROM mnf_proc_tech.tp_operation to2 JOIN mnf_operation.operation o ON o.id = to2.operation_id "
+    "LEFT JOIN mnf_operation.operation_type ot ON ot.id = o.id_type "
+    "LEFT JOIN mnf_proc_tech.proc_tech pt ON pt.id = o.id_proc_tech "
+    "LEFT JOIN cmn_inventory_items.inventory_items ii ON ii.id = pt.id_inventory_items "
+    "WHERE to2.app_spec_id = :l AND to2.cnt > to2.done ORDER BY to2.orderby, to2.id LIMIT 1 FOR UPDATE OF to2",
+    {{"q", Quantity}, {"l", R.RequestLineId}});
+  if (Op->IsEmpty() || Op->FieldByName(QStringLiteral("id"))->AsInteger() != R.RouteOperationId)
+    RefuseDocument("Операция строки уже записана другим, пока окно было открыто: запись не сохранена. "
+                   "Выберите строку заново.");
+  auto OpField = [&](const char* Name) { return Op->FieldByName(QString::fromLatin1(Name)); };
+  R.BlankItemId = OpField("id_gds")->AsInteger();
+  // The line's records so far have used the first part of what it was issued.
+  const TLineStockUsed UsedBefore = LineStockUsed(S, R.RequestLineId);
+  const Variant Id = S.Scalar(
+    "INSERT INTO accounts_dep.smena(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, vvod, ok, prize, "
+    "id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) "
+    "SELECT :w, :i, to2.operation_id, round(CAST(:cena AS numeric), 4), CAST(:q AS numeric), :brak, CAST(:d AS date), "
+    ":shift, 0, :hours, now(), 'no', 0, :doc, :line, 0, :blank, 0 "
+    "FROM mnf_proc_tech.tp_operation to2 WHERE to2.id = :op RETURNING id",
+    {{"w", R.WorkerId}, {"i", R.ItemId}, {"cena", R.Price}, {"q", Quantity}, {"brak", R.Defects},
+     {"d", VarFromDateTime(DateOf(R.Day))}, {"shift", R.ShiftNo}, {"hours", R.Hours}, {"doc", R.RequestId},
+     {"line", R.RequestLineId}, {"blank", R.BlankItemId}, {"op", R.RouteOperationId}});
+  R.RecordId = Id.AsInteger();
+  RecountTimeSheetDay(S, R.WorkerId, R.ShiftNo, R.Day);
+  S.Exec("UPDATE mnf_app.app_spec SET done = done + CAST(:q AS numeric) WHERE id = :l",
+         {{"q", Quantity}, {"l", R.RequestLineId}});
+  S.Exec("UPDATE mnf_proc_tech.tp_operation SET done = done + CAST(:q AS numeric) WHERE id = :op",
+         {{"q", Quantity}, {"op", R.RouteOperationId}});
+  // The line's quantity is reached: it counts its next operation from zero,
+  // or it is made when no operation has work left.
+  if (S.Scalar("SELECT cnt - done <= 0 FROM mnf_app.app_spec WHERE id = :l", {{"l", R.RequestLineId}}).AsBoolean()) {
+    const bool WorkLeft =
+      S.Scalar("SELECT count(*) FROM mnf_proc_tech.tp_operation WHERE app_spec_id = :l AND cnt > done",
+               {{"l", R.RequestLineId}})
+        .AsInteger() > 0;
+    S.Exec(WorkLeft ? "UPDATE mnf_app.app_spec SET done = 0 WHERE id = :l"
+                    : "UPDATE mnf_app.app_spec SET state = 3 WHERE id = :l",
+           {{"l", R.RequestLineId}});
+  }
+  if (OpField("orderby")->AsInteger() == 1)
+    ChangeLineStock(S, R.RequestLineId, R.BlankItemId, UsedBefore.Material, -OpField("massa")->AsCurrency(),
+                    NoIssuedStock);
+  if (OpField("vid_oper")->AsString() == QStringLiteral("ПОКРАСКА"))
+    ChangeLineStock(S, R.RequestLineId, Line->FieldByName(QStringLiteral("id_ral"))->AsInteger(), UsedBefore.Paint,
+                    -OpField("ral_cons")->AsCurrency(), NoIssuedStock);
+}
+
+// A changed record keeps its date and shift; both its former and its new
+// worker get that day recounted.
+void ChangeShiftRecord(TDocumentStatements& S, const TShiftRecord& R)
+{
+  std::unique_ptr<TADOQuery> Was =
+    S.Rows("SELECT w_id, smena, data, trim(ok) AS ok FROM accounts_dep.smena WHERE id = :id FOR UPDATE",
+           {{"id", R.RecordId}});
+  if (Was->IsEmpty())
+    RefuseDocument("Запись смены не найдена: её удалили.");
+  if (Was->FieldByName(QStringLiteral("ok"))->AsString() == QLatin1String("ok"))
+    RefuseDocument("Продукция по записи уже принята на склад: запись не изменена.");
+  S.Exec("UPDATE accounts_dep.smena SET w_id = :w, time = :hours, vvod = now() WHERE id = :id",
+         {{"w", R.WorkerId}, {"hours", R.Hours}, {"id", R.RecordId}});
+  const Integer Former = Was->FieldByName(QStringLiteral("w_id"))->AsInteger();
+  const Integer Shift = Was->FieldByName(QStringLiteral("smena"))->AsInteger();
+  const TDateTime Day = Was->FieldByName(QStringLiteral("data"))->AsDateTime();
+  if (Former != R.WorkerId)
+    RecountTimeSheetDay(S, Former, Shift, Day);
+  RecountTimeSheetDay(S, R.WorkerId, Shift, Day);
+}
+
+}  // namespace
+
+void RecountTimeSheetDay(TDocumentStatements& S, Integer Worker, Integer Shift, TDateTime Day)
+{
+  Word Year = 0, Month = 0, DayOfMonth = 0;
+  DecodeDate(Day, Year, Month, DayOfMonth);
+  // The day's column is named by a day number of a decoded date.
+  S.Exec(QStringLiteral("INSERT INTO accounts_dep.h_tabel(w_id, smena, month, year, d%1) "
+                        "SELECT CAST(:w AS integer), CAST(:shift AS integer), CAST(:month AS integer), "
+                        "CAST(:year AS integer), coalesce(sum(s.time), 0) FROM accounts_dep.smena s "
+                        "WHERE s.w_id = CAST(:w AS integer) AND s.smena = CAST(:shift AS integer) "
+                        "AND s.data = CAST(:d AS date) "
+                        "ON CONFLICT (w_id, smena, month, year) DO UPDATE SET d%1 = EXCLUDED.d%1")
+           .arg(Integer(DayOfMonth)),
+         {{"w", Worker}, {"shift", Shift}, {"month", Integer(Month)}, {"year", Integer(Year)},
+          {"d", VarFromDateTime(DateOf(Day))}});
+}
+
+// The record takes its new id and blank only once all of it is written.
+TDocumentRun SaveShiftRecord(TADOConnection* Db, TShiftRecord& Record)
+{
+  TShiftRecord Working = Record;
+  const TDocumentRun Run =
+    RunDocumentAction(Db, QStringLiteral("Запись смены не сохранена, ничего не записано."), [&](TDocumentStatements& S) {
+      if (Record.RecordId == 0)
+        SaveNewShiftRecord(S, Working);
+      else
+        ChangeShiftRecord(S, Working);
+    });
+  if (Run.Written)
+    Record = Working;
+  return Run;
+}
+
+void RegisterUnit11Classes()
+{
+  using F = TForm11;
+  // The worker list writes the crew member under its older name as well.
+  RegisterClassInfo<F, TForm>("TForm11")
+    .Property("WorkerId", &F::WorkerId, [](F* Form, Integer V) { Form->WorkerId = V; })
+    .Property("SavedWorkerId", &F::SavedWorkerId, [](F* Form, Integer V) { Form->SavedWorkerId = V; })
+    .Property("CrewPersonId", &F::CrewPersonId, [](F* Form, Integer V) { Form->CrewPersonId = V; })
+    .Property("CoWorkerId", &F::CrewPersonId, [](F* Form, Integer V) { Form->CrewPersonId = V; })
+    .Handler("FormCreate", &F::FormCreate)
+    .Handler("FormShow", &F::FormShow)
+    .Handler("FormClose", &F::FormClose)
+    .Handler("FormMouseWheelDown", &F::FormMouseWheelDown)
+    .Handler("FormMouseWheelUp", &F::FormMouseWheelUp)
+    .Handler("Edit3KeyPress", &F::Edit3KeyPress)
+    .Handler("Edit3Exit", &F::Edit3Exit)
+    .Handler("Edit4Exit", &F::Edit4Exit)
+    .Handler("Edit6Exit", &F::Edit6Exit)
+    .Handler("LCB_id_docCloseUp", &F::LCB_id_docCloseUp)
+    .Handler("LCB_id_doc_itemCloseUp", &F::LCB_id_doc_itemCloseUp)
+    .Handler("Button3Click", &F::Button3Click)
+    .Handler("Button1Click", &F::Button1Click)
+    .Handler("Button7Click", &F::Button7Click)
+    .Handler("Button8Click", &F::Button8Click)
+    .Handler("Button9Click", &F::Button9Click)
+    .Handler("Button2Click", &F::Button2Click);
+}
