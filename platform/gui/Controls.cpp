@@ -344,6 +344,7 @@ TControl::~TControl()
 {
   if (GCapture == this)
     GCapture = nullptr;
+  DragControlGone(this);
   if (FParent)
     FParent->RemoveControl(this);
   // A control made later at this address must not get what was meant for this one.
@@ -646,6 +647,8 @@ void TControl::WMLButtonDown(TMessage& M)
     SetMouseCapture(true);
   if (FControlStyle.Contains(csClickEvents))
     FControlState << csClicked;
+  if (FDragMode == dmAutomatic)
+    BeginDrag(false);
   TWMMouse W(M);
   MouseDown(mbLeft, KeysToShiftState(W.Keys()), W.XPos(), W.YPos());
   DefaultHandler(M);
