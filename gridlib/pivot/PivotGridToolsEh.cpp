@@ -470,7 +470,9 @@ TCustomPivotGridToolBoxEh::TCustomPivotGridToolBoxEh(TComponent* AOwner)
 
   FPivotDataPanel->SetAlign(alBottom);
   FSplitter->SetAlign(alBottom);
-  FSplitter->SetTop(FPivotDataPanel->Top() - 1);
+  // A splitter stands on the left until aligned: across the box it is a
+  // bar as thick as it was wide.
+  FSplitter->SetBounds(0, FPivotDataPanel->Top() - 3, Width(), 3);
   FFieldListPanel->SetAlign(alClient);
 
   FFieldListGrid = MakeList(FFieldListPanel, sgftFieldsListEh);

@@ -349,6 +349,11 @@ TEST_F(PivotGridToolsTest, AreaListsShareTheFreeHeightInThirds)
     EXPECT_EQ(Box->ColsLabel()->Top(), Box->RowsListGrid()->Top() + C.Rows + 5);
     EXPECT_EQ(Box->ValsListGrid()->Top(), Box->ValsLabel()->Top() + 13 + 3);
     EXPECT_EQ(Box->ValsListGrid()->Width(), Box->PivotDataPanel()->Width() - 20);
+    // The field list fills the rest, 10 pixels inside its panel.
+    TWinControl* FieldPanel = Box->FieldListGrid()->Parent();
+    EXPECT_EQ(FieldPanel->Height(), Box->ClientHeight() - C.PanelHeight - 3);
+    EXPECT_EQ(Box->FieldListGrid()->BoundsRect(),
+              TRect(10, 10, FieldPanel->ClientWidth() - 10, FieldPanel->ClientHeight() - 10));
   }
 }
 
