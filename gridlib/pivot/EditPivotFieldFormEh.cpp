@@ -11,15 +11,6 @@ namespace {
 
 TfEditPivotField* RunningEditPivotField = nullptr;
 
-template <class T>
-T* EditPivotFieldComponent(TComponent* Owner, const char* Name)
-{
-  auto* Found = dynamic_cast<T*>(Owner->FindComponent(QString::fromLatin1(Name)));
-  if (!Found)
-    throw EComponentError(QStringLiteral("TfEditPivotField has no component %1").arg(QString::fromLatin1(Name)));
-  return Found;
-}
-
 } // namespace
 
 TfEditPivotField::TfEditPivotField(TComponent* AOwner) : TForm(AOwner) {}
@@ -27,13 +18,13 @@ TfEditPivotField::TfEditPivotField(TComponent* AOwner) : TForm(AOwner) {}
 void TfEditPivotField::Loaded()
 {
   inherited::Loaded();
-  lFieldName = EditPivotFieldComponent<TLabel>(this, "lFieldName");
-  fAggrFunc = EditPivotFieldComponent<TLabel>(this, "fAggrFunc");
-  ListBox1 = EditPivotFieldComponent<TListBox>(this, "ListBox1");
-  lDisplayFormat = EditPivotFieldComponent<TLabel>(this, "lDisplayFormat");
-  cbDisplayFormat = EditPivotFieldComponent<TDBComboBoxEh>(this, "cbDisplayFormat");
-  bOk = EditPivotFieldComponent<TButton>(this, "bOk");
-  bCancel = EditPivotFieldComponent<TButton>(this, "bCancel");
+  lFieldName = OwnedComponent<TLabel>(this, "lFieldName");
+  fAggrFunc = OwnedComponent<TLabel>(this, "fAggrFunc");
+  ListBox1 = OwnedComponent<TListBox>(this, "ListBox1");
+  lDisplayFormat = OwnedComponent<TLabel>(this, "lDisplayFormat");
+  cbDisplayFormat = OwnedComponent<TDBComboBoxEh>(this, "cbDisplayFormat");
+  bOk = OwnedComponent<TButton>(this, "bOk");
+  bCancel = OwnedComponent<TButton>(this, "bCancel");
 }
 
 void TfEditPivotField::FormCreate(TObject* Sender)

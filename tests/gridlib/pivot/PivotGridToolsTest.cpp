@@ -151,10 +151,12 @@ protected:
     EXPECT_EQ(Entries(Box->ValsListGrid()), Values);
     DS->BuildPivotData();
     EXPECT_EQ(NamesOf(DS->ActualRowFlds()), Rows);
-    if (!Cols.empty())
+    if (!Cols.empty()) {
       EXPECT_EQ(NamesOf(DS->ActualColFlds()), Cols);
-    if (!Values.empty())   // else the build counts rows
+    }
+    if (!Values.empty()) {   // else the build counts rows
       EXPECT_EQ(ValueNames(DS->ActualValueFields()), Values);
+    }
   }
 
   std::unique_ptr<TADOConnection> Db;
@@ -317,13 +319,11 @@ TEST_F(PivotGridToolsTest, ValuesShowTheirFunctionAndUnknownNamesAreGrey)
   const QImage Shot = GridSnapshot(Box->ValsListGrid());
   gui_test::SaveImage(Shot, QStringLiteral("pivot-tools-values.png"));
   // The first entry's text reaches past the field's own name.
-  const QFont F = Box->ValsListGrid()->Widget()->font();
   bool InkFar = false;
   for (int X = 60; X < Shot.width() && !InkFar; ++X)
     for (int Y = 2; Y < 14 && !InkFar; ++Y)
       InkFar = qGray(Shot.pixel(X, Y)) < 100;
   EXPECT_TRUE(InkFar) << "the function's name is drawn";
-  (void)F;
 }
 
 TEST_F(PivotGridToolsTest, AreaListsShareTheFreeHeightInThirds)
