@@ -1080,6 +1080,8 @@ void TWinControl::ApplyWindowStyles()
   else if (Ex & WS_EX_TOOLWINDOW)
     F = (F & ~Qt::WindowType_Mask) | Qt::Tool;
   F.setFlag(Qt::WindowStaysOnTopHint, (Ex & WS_EX_TOPMOST) || F.testFlag(Qt::WindowStaysOnTopHint));
+  if ((Ex & WS_EX_TRANSPARENT) && (Ex & WS_EX_LAYERED))
+    F |= Qt::WindowTransparentForInput;   // the mouse passes through
   const bool WasVisible = W->isVisible();
   W->setWindowFlags(F);
   W->setAttribute(Qt::WA_ShowWithoutActivating, NoActivate);

@@ -78,10 +78,14 @@ def scenario():
              timeout=30)
     log(f"form 0x{FORM:x} at {ORIGIN}: '{title()}'")
 
-    # "shop" onto the upper half of "city": between region and city.
+    # "shop" onto the upper half of "city": between region and city. The
+    # release is on the drop line itself, which lets the mouse through.
     drag_path(entry("fields", 2), entry("rowsat", 1, dy=-3))
-    if field("drag") != "1":
-        raise Failure(f"no drag under way with the button held ('{title()}')")
+    wait_for("the drop line", lambda: field("line") not in ("", "none"), timeout=20)
+    lx, ly = (int(v) for v in field("line").split(","))
+    move(ORIGIN[0] + lx, ORIGIN[1] + ly)
+    if field("drag") != "1" or field("line") == "none":
+        raise Failure(f"no drag or no drop line with the button held ('{title()}')")
     DESK.screenshot(os.path.join(OUTPUT, "pivot-tools-dragging.png"), [FORM])
     DESK.x("xdotool", "mouseup", "1")
     try:

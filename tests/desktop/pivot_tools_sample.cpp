@@ -4,11 +4,13 @@
 // driver what it cannot see from outside:
 //   "PIVOT: rows=<row fields> | cols=<column fields> | vals=<field:function index:format,...>
 //    | drag=<1 while a drag runs> | dlg=<1 while the value-field dialog shows> | fields=<x,y;...>
-//    | rowsat=<x,y;...> | colsat=<x,y;...> | valsat=<x,y;...> | focus=<control>"
-// (points in the form's client area: the centres of the lists' entries).
+//    | rowsat=<x,y;...> | colsat=<x,y;...> | valsat=<x,y;...> | line=<x,y|none> | focus=<control>"
+// (points in the form's client area: the centres of the lists' entries, a
+// point on the drop line's bar while it shows).
 #include "tests/desktop/DesktopSample.h"
 #include "tests/gridlib/axisgrid/AxisGridTestSupport.h"
 
+#include "gridlib/foundation/GridToolCtrlsEh.h"
 #include "gridlib/pivot/EditPivotFieldFormEh.h"
 #include "gridlib/pivot/PivotGridToolsEh.h"
 #include "platform/data/ADODB.h"
@@ -61,13 +63,17 @@ public:
       Values << QStringLiteral("%1:%2:%3").arg(V->PivotFieldName()).arg(Integer(V->SumFunction())).arg(V->DisplayFormat());
     }
     TfEditPivotField* Dlg = EditPivotFieldFormEh();
+    TGridMoveLineEh* Line = GetGridMoveLineEh();
+    const TPoint Origin = ClientOrigin();
+    const String LineAt = Line->Visible() ? QStringLiteral("%1,%2").arg(Line->Left() + 20 - Origin.X).arg(Line->Top() + 3 - Origin.Y)
+                                          : QStringLiteral("none");
     return QStringLiteral("PIVOT: rows=%1 | cols=%2 | vals=%3 | drag=%4 | dlg=%5 | fields=%6 | rowsat=%7 | colsat=%8"
-                          " | valsat=%9 | focus=%10")
+                          " | valsat=%9 | line=%10 | focus=%11")
       .arg(Source->RowFields()->CommaText(), Source->ColumnFields()->CommaText(), Values.join(QLatin1Char(',')))
       .arg(CurrentDragObject() ? 1 : 0)
       .arg(Dlg && Dlg->Visible() ? 1 : 0)
       .arg(Centres(Box->FieldListGrid()), Centres(Box->RowsListGrid()), Centres(Box->ColsListGrid()),
-           Centres(Box->ValsListGrid()), FocusName());
+           Centres(Box->ValsListGrid()), LineAt, FocusName());
   }
 
   TEdit* Edit = nullptr;
