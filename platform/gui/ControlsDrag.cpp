@@ -76,7 +76,7 @@ public:
     FThreshold = Threshold < 0 ? QApplication::startDragDistance() : Threshold;
     qApp->installEventFilter(this);
     if (Immediate)
-      Start(FStartPos);
+      Start();
   }
 
   // Ends the drag; a drop only where the last target accepted.
@@ -155,7 +155,7 @@ private:
       }
       if (E->type() != QEvent::MouseMove || !BeyondThreshold(Pos))
         return false;
-      Start(Pos);
+      Start();
       if (!Active())
         return true;
     }
@@ -180,7 +180,7 @@ private:
     return std::abs(Pos.x() - FStartPos.x()) > FThreshold || std::abs(Pos.y() - FStartPos.y()) > FThreshold;
   }
 
-  void Start(QPoint Pos)
+  void Start()
   {
     TControl* Source = FSource;
     const QPointer<TDragTracker> Self(this);
@@ -207,7 +207,6 @@ private:
     FTarget = nullptr;
     FAccepted = false;
     FCursor = crNone;
-    (void)Pos;
     SetCursor(FObject->GetDragCursor(false, 0, 0));
   }
 
