@@ -139,17 +139,6 @@ void WheelToFocusedBox(std::initializer_list<TWinControl*> Boxes, Word Key);
 // many rows; otherwise it stays where it is.
 void RestoreRecNo(TDataSet* DataSet, Integer RecNo);
 
-// The component of that name and class owned by Owner; a form description
-// that lacks it is a programming error.
-template <class T>
-T* OwnedComponent(TComponent* Owner, const char* Name)
-{
-  T* Found = dynamic_cast<T*>(Owner->FindComponent(QString::fromLatin1(Name)));
-  if (!Found)
-    throw EComponentError(QStringLiteral("%1 has no component %2").arg(Owner->Name(), QString::fromLatin1(Name)));
-  return Found;
-}
-
 // The application's form object of that name, or nullptr while the module
 // that holds it is not part of the program. A list opened to pick a row for
 // another form writes that form's public members, which it publishes under

@@ -12,6 +12,8 @@
 #include "platform/gui/Windows.h"
 #include "platform/rtl/ScopeExit.h"
 
+using namespace dbgridfilterrow;
+
 #include <algorithm>
 
 namespace {

@@ -233,6 +233,11 @@ public:
   TSortMarkerEh FSortState;
 };
 
+// The filter row's own special and data items. Their names are the grid
+// unit's: the pivot unit has items of the same names, so each keeps its own
+// scope.
+namespace dbgridfilterrow {
+
 enum TPopupListboxItemEhSpecType {
   ptFilterSpecItemClearFilter, ptFilterSpecItemAll, ptFilterSpecItemEmpties, ptFilterSpecItemNotEmties,
   ptFilterSpecItemDialog, ptFilterApply
@@ -255,11 +260,13 @@ public:
   void Execute(TCustomListboxEh* Sender, Integer ItemIndex, TPoint InItemPos, TShiftState Shift) override;
 };
 
+} // namespace dbgridfilterrow
+
 // The shared item objects of the filter lists.
 TPopupListboxItemEhSort* STFilterSortItemEh(TSortMarkerEh State);
-TPopupListboxItemEhSpec* STFilterSpecItemEh(TPopupListboxItemEhSpecType Type);
+dbgridfilterrow::TPopupListboxItemEhSpec* STFilterSpecItemEh(dbgridfilterrow::TPopupListboxItemEhSpecType Type);
 TPopupListboxItemEhLine* STFilterLineItemEh();
-TPopupListboxItemEhData* STFilterDataItemEh();
+dbgridfilterrow::TPopupListboxItemEhData* STFilterDataItemEh();
 
 // Sets an editor's value, then its text.
 void SetDBEditEhValueAndText(TCustomDBEditEh* Edit, const Variant& Value, const String& Text);

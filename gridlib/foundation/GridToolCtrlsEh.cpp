@@ -497,7 +497,8 @@ void TGridMoveLineEh::UpdateLayeredWnd()
 {
   if (!HandleAllocated())
     return;
-  SetWindowLong(this, GWL_EXSTYLE, GetWindowLong(this, GWL_EXSTYLE) | LongInt(WS_EX_LAYERED));
+  // The marker lies where the user drops: the mouse passes through it.
+  SetWindowLong(this, GWL_EXSTYLE, GetWindowLong(this, GWL_EXSTYLE) | LongInt(WS_EX_LAYERED | WS_EX_TRANSPARENT));
   SetLayeredWindowAttributes(this, COLORREF(ColorToRGB(clWhite)), FAlphaBlendValue,
                              FAlphaBlend ? LWA_COLORKEY | LWA_ALPHA : LWA_COLORKEY);
 }

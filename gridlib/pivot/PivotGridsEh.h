@@ -760,3 +760,29 @@ private:
   TSortOrderEh FSortOrder = soAscEh;
   Integer FUpdateCount = 0;
 };
+
+// ---------------------------------------------------------------------------
+// The drag object of pivot field names: from a field name of the pivot grid
+// (FDragCell) or from an entry of a tool box list (the field, its text and,
+// from the values list, its value definition).
+
+class TPivotCellEh;
+
+class TPivotGridDrabObj : public TDragControlObjectEx {
+  VELMORA_CLASS(TPivotGridDrabObj)
+public:
+  using TDragControlObjectEx::TDragControlObjectEx;
+  // Over the list of all fields a drop takes the field off the layout: the
+  // drop-to-garbage cursor says so.
+  TCursor GetDragCursor(bool Accepted, Integer X, Integer Y) override;
+
+  TPivotCellEh* FDragCell = nullptr;
+  TPivotFieldEh* FPivotField = nullptr;
+  String FPivotFieldName;
+  TPivotFieldValueInfoEh* FPivotFieldValueInfo = nullptr;
+};
+
+// The screen cursor number of the drop-to-garbage cursor, registered in the
+// first free slot on first use (crDrag when the image is missing).
+TCursor PivotDropToGarbageCursorEh();
+

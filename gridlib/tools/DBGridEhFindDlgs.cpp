@@ -14,15 +14,6 @@ namespace {
 // The shared dialog; it forgets itself when freed.
 TDBGridEhFindDlg* SharedFindDlg = nullptr;
 
-template <class T>
-T* FindDlgComponent(TComponent* Owner, const char* Name)
-{
-  auto* Found = dynamic_cast<T*>(Owner->FindComponent(QString::fromLatin1(Name)));
-  if (!Found)
-    throw EComponentError(QStringLiteral("TDBGridEhFindDlg has no component %1").arg(QString::fromLatin1(Name)));
-  return Found;
-}
-
 bool GridShowsTreeEh(TCustomDBGridEh* Grid)
 {
   TDataSet* DS = Grid && Grid->DataLink()->Active() ? Grid->DataLink()->DataSet() : nullptr;
@@ -47,20 +38,20 @@ TDBGridEhFindDlg::~TDBGridEhFindDlg()
 void TDBGridEhFindDlg::Loaded()
 {
   inherited::Loaded();
-  cbText = FindDlgComponent<TDBComboBoxEh>(this, "cbText");
-  bFind = FindDlgComponent<TButton>(this, "bFind");
-  bCancel = FindDlgComponent<TButton>(this, "bCancel");
-  Label1 = FindDlgComponent<TLabel>(this, "Label1");
-  cbFindIn = FindDlgComponent<TDBComboBoxEh>(this, "cbFindIn");
-  Label2 = FindDlgComponent<TLabel>(this, "Label2");
-  cbMatchinType = FindDlgComponent<TDBComboBoxEh>(this, "cbMatchinType");
-  cbMatchType = FindDlgComponent<TLabel>(this, "cbMatchType");
-  cbFindDirection = FindDlgComponent<TDBComboBoxEh>(this, "cbFindDirection");
-  Label3 = FindDlgComponent<TLabel>(this, "Label3");
-  cbCharCase = FindDlgComponent<TDBCheckBoxEh>(this, "cbCharCase");
-  cbUseFormat = FindDlgComponent<TDBCheckBoxEh>(this, "cbUseFormat");
-  Label4 = FindDlgComponent<TLabel>(this, "Label4");
-  dbcTreeFindRange = FindDlgComponent<TDBComboBoxEh>(this, "dbcTreeFindRange");
+  cbText = OwnedComponent<TDBComboBoxEh>(this, "cbText");
+  bFind = OwnedComponent<TButton>(this, "bFind");
+  bCancel = OwnedComponent<TButton>(this, "bCancel");
+  Label1 = OwnedComponent<TLabel>(this, "Label1");
+  cbFindIn = OwnedComponent<TDBComboBoxEh>(this, "cbFindIn");
+  Label2 = OwnedComponent<TLabel>(this, "Label2");
+  cbMatchinType = OwnedComponent<TDBComboBoxEh>(this, "cbMatchinType");
+  cbMatchType = OwnedComponent<TLabel>(this, "cbMatchType");
+  cbFindDirection = OwnedComponent<TDBComboBoxEh>(this, "cbFindDirection");
+  Label3 = OwnedComponent<TLabel>(this, "Label3");
+  cbCharCase = OwnedComponent<TDBCheckBoxEh>(this, "cbCharCase");
+  cbUseFormat = OwnedComponent<TDBCheckBoxEh>(this, "cbUseFormat");
+  Label4 = OwnedComponent<TLabel>(this, "Label4");
+  dbcTreeFindRange = OwnedComponent<TDBComboBoxEh>(this, "dbcTreeFindRange");
 
   bFind->OnClick = [this](TObject* Sender) { bFindClick(Sender); };
   bCancel->OnClick = [this](TObject* Sender) { bCancelClick(Sender); };

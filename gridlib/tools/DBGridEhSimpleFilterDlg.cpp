@@ -8,16 +8,6 @@ namespace {
 
 TDBGridEhSimpleFilterDialog* SharedSimpleFilterDialog = nullptr;
 
-template <class T>
-T* SimpleFilterDlgComponent(TComponent* Owner, const char* Name)
-{
-  auto* Found = dynamic_cast<T*>(Owner->FindComponent(QString::fromLatin1(Name)));
-  if (!Found)
-    throw EComponentError(
-        QStringLiteral("TDBGridEhSimpleFilterDialog has no component %1").arg(QString::fromLatin1(Name)));
-  return Found;
-}
-
 // The operator codes of the boxes: their texts and the filter sign.
 const char* const SimpleFilterSigns[] = {"",   "=",  "<>", ">",  ">=", "<",  "<=",  "~",     "!~",    "~",
                                          "!~", "~",  "!~", "~",  "!~", "in", "!in", "=Null", "<>Null"};
@@ -70,24 +60,24 @@ TDBGridEhSimpleFilterDialog::~TDBGridEhSimpleFilterDialog()
 void TDBGridEhSimpleFilterDialog::Loaded()
 {
   inherited::Loaded();
-  Label1 = SimpleFilterDlgComponent<TLabel>(this, "Label1");
-  Bevel1 = SimpleFilterDlgComponent<TBevel>(this, "Bevel1");
-  ComboBox1 = SimpleFilterDlgComponent<TComboBox>(this, "ComboBox1");
-  Edit1 = SimpleFilterDlgComponent<TEdit>(this, "Edit1");
-  DBComboBoxEh1 = SimpleFilterDlgComponent<TDBComboBoxEh>(this, "DBComboBoxEh1");
-  rbAnd = SimpleFilterDlgComponent<TRadioButton>(this, "rbAnd");
-  rbOr = SimpleFilterDlgComponent<TRadioButton>(this, "rbOr");
-  ComboBox2 = SimpleFilterDlgComponent<TComboBox>(this, "ComboBox2");
-  Edit2 = SimpleFilterDlgComponent<TEdit>(this, "Edit2");
-  DBComboBoxEh2 = SimpleFilterDlgComponent<TDBComboBoxEh>(this, "DBComboBoxEh2");
-  Label2 = SimpleFilterDlgComponent<TLabel>(this, "Label2");
-  Label3 = SimpleFilterDlgComponent<TLabel>(this, "Label3");
-  bOk = SimpleFilterDlgComponent<TButton>(this, "bOk");
-  bCancel = SimpleFilterDlgComponent<TButton>(this, "bCancel");
-  DBNumberEditEh1 = SimpleFilterDlgComponent<TDBNumberEditEh>(this, "DBNumberEditEh1");
-  DBNumberEditEh2 = SimpleFilterDlgComponent<TDBNumberEditEh>(this, "DBNumberEditEh2");
-  DBDateTimeEditEh1 = SimpleFilterDlgComponent<TDBDateTimeEditEh>(this, "DBDateTimeEditEh1");
-  DBDateTimeEditEh2 = SimpleFilterDlgComponent<TDBDateTimeEditEh>(this, "DBDateTimeEditEh2");
+  Label1 = OwnedComponent<TLabel>(this, "Label1");
+  Bevel1 = OwnedComponent<TBevel>(this, "Bevel1");
+  ComboBox1 = OwnedComponent<TComboBox>(this, "ComboBox1");
+  Edit1 = OwnedComponent<TEdit>(this, "Edit1");
+  DBComboBoxEh1 = OwnedComponent<TDBComboBoxEh>(this, "DBComboBoxEh1");
+  rbAnd = OwnedComponent<TRadioButton>(this, "rbAnd");
+  rbOr = OwnedComponent<TRadioButton>(this, "rbOr");
+  ComboBox2 = OwnedComponent<TComboBox>(this, "ComboBox2");
+  Edit2 = OwnedComponent<TEdit>(this, "Edit2");
+  DBComboBoxEh2 = OwnedComponent<TDBComboBoxEh>(this, "DBComboBoxEh2");
+  Label2 = OwnedComponent<TLabel>(this, "Label2");
+  Label3 = OwnedComponent<TLabel>(this, "Label3");
+  bOk = OwnedComponent<TButton>(this, "bOk");
+  bCancel = OwnedComponent<TButton>(this, "bCancel");
+  DBNumberEditEh1 = OwnedComponent<TDBNumberEditEh>(this, "DBNumberEditEh1");
+  DBNumberEditEh2 = OwnedComponent<TDBNumberEditEh>(this, "DBNumberEditEh2");
+  DBDateTimeEditEh1 = OwnedComponent<TDBDateTimeEditEh>(this, "DBDateTimeEditEh1");
+  DBDateTimeEditEh2 = OwnedComponent<TDBDateTimeEditEh>(this, "DBDateTimeEditEh2");
   OnCloseQuery = [this](TObject* Sender, bool& CanClose) { FormCloseQuery(Sender, CanClose); };
   UpdateLanguageVars();
 }

@@ -344,6 +344,7 @@ TControl::~TControl()
 {
   if (GCapture == this)
     GCapture = nullptr;
+  DragControlGone(this);
   if (FParent)
     FParent->RemoveControl(this);
   // A control made later at this address must not get what was meant for this one.
@@ -646,6 +647,8 @@ void TControl::WMLButtonDown(TMessage& M)
     SetMouseCapture(true);
   if (FControlStyle.Contains(csClickEvents))
     FControlState << csClicked;
+  if (FDragMode == dmAutomatic)
+    BeginDrag(false);
   TWMMouse W(M);
   MouseDown(mbLeft, KeysToShiftState(W.Keys()), W.XPos(), W.YPos());
   DefaultHandler(M);
@@ -1077,6 +1080,8 @@ void TWinControl::ApplyWindowStyles()
   else if (Ex & WS_EX_TOOLWINDOW)
     F = (F & ~Qt::WindowType_Mask) | Qt::Tool;
   F.setFlag(Qt::WindowStaysOnTopHint, (Ex & WS_EX_TOPMOST) || F.testFlag(Qt::WindowStaysOnTopHint));
+  if ((Ex & WS_EX_TRANSPARENT) && (Ex & WS_EX_LAYERED))
+    F |= Qt::WindowTransparentForInput;   // the mouse passes through
   const bool WasVisible = W->isVisible();
   W->setWindowFlags(F);
   W->setAttribute(Qt::WA_ShowWithoutActivating, NoActivate);

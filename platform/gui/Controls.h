@@ -122,6 +122,76 @@ using TImeName = String;
 enum TScalingFlag { sfLeft, sfTop, sfWidth, sfHeight, sfFont };
 using TScalingFlags = TSet<TScalingFlag>;
 
+// Drag and drop between controls of the program.
+enum TDragMode { dmManual, dmAutomatic };
+enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+
+class TControl;
+
+// What a drag carries from its source to the controls it passes over.
+class TDragObject : public TObject {
+  VELMORA_CLASS(TDragObject)
+public:
+  TDragObject() = default;
+  ~TDragObject() override;
+  // The cursor over a target that accepts the drop, or over one (or none)
+  // that refuses it.
+  virtual TCursor GetDragCursor(bool Accepted, Integer X, Integer Y);
+  // Told once when the drag ends, dropped or not.
+  virtual void Finished(TObject* Target, Integer X, Integer Y, bool Accepted);
+  // Whether the drag frees the object when it ends.
+  virtual bool AutoFree() const { return false; }
+  // The control under the cursor, the cursor's screen position and where it
+  // lies in that control.
+  TControl* DragTarget() const { return FDragTarget; }
+  TPoint DragPos() const { return FDragPos; }
+  TPoint DragTargetPos() const { return FDragTargetPos; }
+  bool Cancelling() const { return FCancelling; }
+  bool Dropped() const { return FDropped; }
+
+private:
+  friend class TDragTracker;
+  TControl* FDragTarget = nullptr;
+  TPoint FDragPos;
+  TPoint FDragTargetPos;
+  bool FCancelling = false;
+  bool FDropped = false;
+};
+
+// A drag that carries a control (its source).
+class TBaseDragControlObject : public TDragObject {
+  VELMORA_CLASS(TBaseDragControlObject)
+public:
+  explicit TBaseDragControlObject(TControl* AControl) : FControl(AControl) {}
+  TControl* Control() const { return FControl; }
+  void SetControl(TControl* Value) { FControl = Value; }
+
+private:
+  TControl* FControl;
+};
+
+// Shows the source control's DragCursor over a target that accepts.
+class TDragControlObject : public TBaseDragControlObject {
+  VELMORA_CLASS(TDragControlObject)
+public:
+  using TBaseDragControlObject::TBaseDragControlObject;
+  TCursor GetDragCursor(bool Accepted, Integer X, Integer Y) override;
+};
+
+// A control drag object that the drag frees when it ends.
+class TDragControlObjectEx : public TDragControlObject {
+  VELMORA_CLASS(TDragControlObjectEx)
+public:
+  using TDragControlObject::TDragControlObject;
+  bool AutoFree() const override { return true; }
+};
+
+using TDragOverEvent = std::function<void(TObject* Sender, TObject* Source, Integer X, Integer Y, TDragState State,
+                                          bool& Accept)>;
+using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, Integer X, Integer Y)>;
+using TStartDragEvent = std::function<void(TObject* Sender, TDragObject*& DragObject)>;
+using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, Integer X, Integer Y)>;
+
 class TControl : public TComponent {
   VELMORA_CLASS(TControl)
   using inherited = TComponent;
@@ -230,6 +300,23 @@ public:
   virtual void Click();
   virtual void DblClick();
 
+  // Drag and drop. A drag begins at once or once the mouse, its button
+  // held, has moved more than Threshold pixels (-1: the platform's drag
+  // distance); the controls under the cursor are asked by DragOver, the one
+  // that accepts gets DragDrop on release, and the source gets DoEndDrag
+  // whatever the outcome. Escape cancels.
+  TDragMode DragMode() const { return FDragMode; }
+  void SetDragMode(TDragMode Value) { FDragMode = Value; }
+  TCursor DragCursor() const { return FDragCursor; }
+  void SetDragCursor(TCursor Value) { FDragCursor = Value; }
+  void BeginDrag(bool Immediate, Integer Threshold = -1);
+  bool Dragging() const;
+  void EndDrag(bool Drop);
+  // Source is the drag object the source made, or the source control when
+  // it made none.
+  virtual void DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept);
+  virtual void DragDrop(TObject* Source, Integer X, Integer Y);
+
   TNotifyEvent OnClick;
   TNotifyEvent OnDblClick;
   TMouseEvent OnMouseDown;
@@ -238,6 +325,10 @@ public:
   TNotifyEvent OnMouseEnter;
   TNotifyEvent OnMouseLeave;
   TNotifyEvent OnResize;
+  TDragOverEvent OnDragOver;
+  TDragDropEvent OnDragDrop;
+  TStartDragEvent OnStartDrag;
+  TEndDragEvent OnEndDrag;
   TMouseWheelEvent OnMouseWheel;
   TMouseWheelUpDownEvent OnMouseWheelDown;
   TMouseWheelUpDownEvent OnMouseWheelUp;
@@ -245,6 +336,12 @@ public:
 protected:
   friend class TWinControl;
   friend class TWidgetLink;
+  friend class TDragTracker;
+  // The drag starts: the source may make its drag object (the drag makes
+  // one for the control when it leaves none).
+  virtual void DoStartDrag(TDragObject*& DragObject);
+  // The drag ended: Target is the control that took the drop, or nullptr.
+  virtual void DoEndDrag(TObject* Target, Integer X, Integer Y);
   virtual TCaption GetText() const { return FText; }
   virtual void SetTextValue(const TCaption& Value) { FText = Value; }
   virtual void Changed();
@@ -316,6 +413,8 @@ protected:
   bool FAnchorsValid = false;
   bool FMouseInControl = false;
   TScalingFlags FScalingFlags;
+  TDragMode FDragMode = dmManual;
+  TCursor FDragCursor = crDrag;
 
 private:
   void FontChanged(TObject*);
@@ -587,6 +686,12 @@ public:
   Integer WheelScrollLines() const { return 3; }
 };
 TMouse* Mouse();
+
+// The drag under way (nullptr when none) and the cursor it shows.
+TDragObject* CurrentDragObject();
+TCursor CurrentDragCursor();
+// The enabled control under a screen point that a drag would ask.
+TControl* FindDragTarget(TPoint Pos, bool AllowDisabled = false);
 
 // The control of a window.
 TWinControl* FindControl(HWND Handle);

@@ -619,6 +619,17 @@ LongInt SetWindowLong(HWND Wnd, Integer Index, LongInt NewLong)
   if (Changed & WS_EX_TOPMOST)
     SetWindowPos(Wnd, (Ex & WS_EX_TOPMOST) ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  if (Changed & (WS_EX_TRANSPARENT | WS_EX_LAYERED)) {
+    // A layered window that is transparent lets the mouse through to what
+    // lies below it, as a drag's feedback window must.
+    const bool Through = (Ex & WS_EX_TRANSPARENT) && (Ex & WS_EX_LAYERED);
+    if (W->windowFlags().testFlag(Qt::WindowTransparentForInput) != Through) {
+      const bool Visible = W->isVisible();
+      W->setWindowFlag(Qt::WindowTransparentForInput, Through);
+      if (Visible)
+        W->show();
+    }
+  }
   if ((Changed & WS_EX_LAYERED) && !(Ex & WS_EX_LAYERED)) {
     // No longer layered: opaque and rectangular again (but for its region).
     S->LayeredFlags = 0;

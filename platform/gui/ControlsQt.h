@@ -84,6 +84,12 @@ inline constexpr Word HitClient = 1;
 
 // The time of the input being handled, as GetMessageTime answers it.
 void SetMessageTime(LongInt Time);
+// The screen position of the mouse input being handled: where a drag that
+// begins in its handler starts from.
+void NoteMouseEventPos(QPoint Global);
+QPoint LastMouseEventPos();
+// Ends the drag of a control that goes away, and forgets it as a target.
+void DragControlGone(TControl* Control);
 // Stops the timers of a control that goes away.
 void KillTimersOf(HWND Wnd);
 // Drops the posted messages that wait for a control that goes away.

@@ -261,6 +261,7 @@ bool TWidgetLink::Mouse(QWidget* Receiver, QMouseEvent* E)
   SetMessageTime(LongInt(E->timestamp()));
   QWidget* Client = FControl->ClientWidget();
   const QPoint Global = E->globalPosition().toPoint();
+  NoteMouseEventPos(Global);
   QPoint Local = (Client ? Client : FControl->Widget())->mapFromGlobal(Global);
   TControl* Target = FControl;
   // A graphic child under the mouse (or holding the capture) gets the message.

@@ -197,6 +197,17 @@ T* CreateFormInstance(TComponent* Owner)
   return Instance;
 }
 
+// The component of that name and class owned by Owner; a form description
+// that lacks it is a programming error.
+template <class T>
+T* OwnedComponent(TComponent* Owner, const char* Name)
+{
+  T* Found = dynamic_cast<T*>(Owner->FindComponent(QString::fromLatin1(Name)));
+  if (!Found)
+    throw EComponentError(QStringLiteral("%1 has no component %2").arg(Owner->Name(), QString::fromLatin1(Name)));
+  return Found;
+}
+
 class TDataModule : public TComponent {
   VELMORA_CLASS(TDataModule)
   using inherited = TComponent;

@@ -1817,9 +1817,17 @@ void TListBox::InitializeWidget()
   L->setSelectionMode(FMultiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
   ApplyControlColors(this, L, true);
   ItemsChanged();
+  // The toolkit makes the first row current when the list takes the focus,
+  // without selecting it: only a selected row is the ItemIndex of a
+  // single-selection list, as the user has chosen nothing yet.
   QObject::connect(L, &QListWidget::currentRowChanged, L, [this](int Row) {
     if (FSyncing)
       return;
+    QListWidget* W = ListOf(this);
+    if (!FMultiSelect && Row >= 0 && W->item(Row) && !W->item(Row)->isSelected())
+      return;
+    if (!FMultiSelect && Row == FItemIndex)
+      return;   // the selection's notice came first and told it
     FItemIndex = Row;
     Guarded(this, [this] { Click(); });
   });
@@ -1829,6 +1837,10 @@ void TListBox::InitializeWidget()
     QListWidget* W = ListOf(this);
     for (Integer I = 0; I < Integer(FSelected.size()); ++I)
       FSelected[std::size_t(I)] = W->item(I) && W->item(I)->isSelected();
+    if (!FMultiSelect && W->currentRow() >= 0 && W->currentItem()->isSelected() && W->currentRow() != FItemIndex) {
+      FItemIndex = W->currentRow();
+      Guarded(this, [this] { Click(); });
+    }
   });
   QObject::connect(L, &QListWidget::itemDoubleClicked, L, [this](QListWidgetItem*) {
     Guarded(this, [this] { DblClick(); });

@@ -70,3 +70,28 @@ TEST_F(StdCtrlsLookTest, DisabledEditTextIsGrey)
   EXPECT_EQ(P.color(QPalette::Active, QPalette::Text), ToQColor(COLORREF(ColorToRGB(clNavy))));
   delete F;
 }
+
+// A list that takes the focus has chosen nothing yet: the toolkit's current
+// row is no selection, and a dialog's OK must not read one.
+TEST_F(StdCtrlsLookTest, ListBoxTakingTheFocusSelectsNothing)
+{
+  auto* F = new TForm(Application, 0);
+  F->SetBounds(0, 0, 200, 200);
+  auto* List = new TListBox(F);
+  List->SetParent(F);
+  List->SetBounds(5, 5, 150, 150);
+  List->Items()->Add(QStringLiteral("Сумма"));
+  List->Items()->Add(QStringLiteral("Количество"));
+  int Clicks = 0;
+  List->OnClick = [&](TObject*) { ++Clicks; };
+  F->Show();
+  List->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_EQ(List->ItemIndex(), -1);
+  EXPECT_EQ(Clicks, 0);
+  // A key chooses a row: that row, once.
+  gui_test::Key(List, Qt::Key_Down);
+  ASSERT_GE(List->ItemIndex(), 0);
+  EXPECT_TRUE(List->Selected(List->ItemIndex()));
+  EXPECT_EQ(Clicks, 1);
+}
