@@ -290,7 +290,7 @@ void TForm23::ApplyRights(const TLoginRights& Rights)
   Form1->N7->SetEnabled(Rights.Reports);
   Form1->N28->SetVisible(Rights.Books);
   // The shift log joins the program with the production module.
-  TComponent* ShiftLog = Application->FindComponent(QStringLiteral("Form45"));
+  TComponent* ShiftLog = FormObject("Form45");
   if (!ShiftLog)
     return;
   for (const char* Name : {"Button1", "Button2", "Button3"})

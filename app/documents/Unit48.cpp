@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <memory>
 
-TForm48* Form48 = nullptr;
+TFormObject<TForm48> Form48("Form48");
 
 TForm48::TForm48(TComponent* AOwner) : TForm(AOwner) {}
 
