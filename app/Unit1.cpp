@@ -193,7 +193,7 @@ static bool AnyVisible(TMenuItem* Menu)
 void TForm1::ShowAvailableCommands()
 {
   for (const TListCommand& C : ListCommands)
-    OwnedComponent<TMenuItem>(this, C.Item)->SetVisible(ListFormOf(C) != nullptr);
+    OwnedComponent<TMenuItem>(this, C.Item)->SetVisible(FormInProgram(C.Form));
   N23->SetVisible(N20->Visible());
   for (TMenuItem* Menu : {N29, N13, N18, N16})
     Menu->SetVisible(AnyVisible(Menu));
@@ -202,7 +202,7 @@ void TForm1::ShowAvailableCommands()
   N7->SetVisible(false);
 }
 
-// Every showing: the modules are all created by then.
+// Every showing: the modules are all in the program by then.
 void TForm1::FormShow(TObject*) { ShowAvailableCommands(); }
 
 const char* const CleanOutStatements[8] = {

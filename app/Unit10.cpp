@@ -12,7 +12,7 @@
 
 #include <QRegularExpression>
 
-TForm10* Form10 = nullptr;
+TFormObject<TForm10> Form10("Form10");
 
 TForm10::TForm10(TComponent* AOwner) : TForm(AOwner) {}
 

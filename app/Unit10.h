@@ -57,6 +57,6 @@ private:
   void Refuse(const String& Text);
 };
 
-extern TForm10* Form10;
+extern TFormObject<TForm10> Form10;
 
 void RegisterUnit10Classes();

@@ -5,7 +5,7 @@
 #include "app/Unit6.h"
 #include "platform/gui/Dialogs.h"
 
-TForm14* Form14 = nullptr;
+TFormObject<TForm14> Form14("Form14");
 
 TForm14::TForm14(TComponent* AOwner) : TForm(AOwner) {}
 

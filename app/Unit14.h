@@ -32,6 +32,6 @@ protected:
   void Loaded() override;
 };
 
-extern TForm14* Form14;
+extern TFormObject<TForm14> Form14;
 
 void RegisterUnit14Classes();

@@ -7,7 +7,7 @@
 #include "platform/data/DBCtrls.h"
 #include "platform/gui/Dialogs.h"
 
-TForm2* Form2 = nullptr;
+TFormObject<TForm2> Form2("Form2");
 
 TForm2::TForm2(TComponent* AOwner) : TForm(AOwner) {}
 

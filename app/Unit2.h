@@ -49,6 +49,6 @@ protected:
   void Loaded() override;
 };
 
-extern TForm2* Form2;
+extern TFormObject<TForm2> Form2;
 
 void RegisterUnit2Classes();

@@ -7,7 +7,7 @@
 #include "platform/data/DBCtrls.h"
 #include "platform/data/DBGrids.h"
 
-TForm22* Form22 = nullptr;
+TFormObject<TForm22> Form22("Form22");
 
 TForm22::TForm22(TComponent* AOwner) : TForm(AOwner) {}
 

@@ -38,6 +38,6 @@ private:
   void PostChanges();
 };
 
-extern TForm22* Form22;
+extern TFormObject<TForm22> Form22;
 
 void RegisterUnit22Classes();

@@ -292,7 +292,7 @@ void TForm23::ApplyRights(const TLoginRights& Rights)
   Form1->N28->SetVisible(Rights.Books);
   // The shift log joins the program with the production module; it keeps
   // the signed-in user.
-  TComponent* ShiftLog = Application->FindComponent(QStringLiteral("Form45"));
+  TComponent* ShiftLog = FormObject("Form45");
   if (!ShiftLog)
     return;
   SetOrdProp(ShiftLog, QStringLiteral("ShiftNo"), SignedInUser.ShiftNo);

@@ -9,7 +9,7 @@
 #include "platform/data/DBGrids.h"
 #include "platform/gui/Dialogs.h"
 
-TForm26* Form26 = nullptr;
+TFormObject<TForm26> Form26("Form26");
 
 TForm26::TForm26(TComponent* AOwner) : TForm(AOwner) {}
 

@@ -36,6 +36,6 @@ protected:
   void Loaded() override;
 };
 
-extern TForm26* Form26;
+extern TFormObject<TForm26> Form26;
 
 void RegisterUnit26Classes();

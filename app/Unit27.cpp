@@ -6,7 +6,7 @@
 #include "platform/data/DBCtrls.h"
 #include "platform/gui/Dialogs.h"
 
-TForm27* Form27 = nullptr;
+TFormObject<TForm27> Form27("Form27");
 
 TForm27::TForm27(TComponent* AOwner) : TForm(AOwner) {}
 

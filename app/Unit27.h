@@ -38,6 +38,6 @@ protected:
   void Loaded() override;
 };
 
-extern TForm27* Form27;
+extern TFormObject<TForm27> Form27;
 
 void RegisterUnit27Classes();

@@ -9,7 +9,7 @@
 #include "platform/data/DBCtrls.h"
 #include "platform/rtl/ScopeExit.h"
 
-TForm28* Form28 = nullptr;
+TFormObject<TForm28> Form28("Form28");
 
 TForm28::TForm28(TComponent* AOwner) : TForm(AOwner) {}
 

@@ -38,6 +38,6 @@ protected:
   void Loaded() override;
 };
 
-extern TForm28* Form28;
+extern TFormObject<TForm28> Form28;
 
 void RegisterUnit28Classes();

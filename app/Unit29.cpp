@@ -6,7 +6,7 @@
 #include "platform/data/DBCtrls.h"
 #include "platform/gui/Dialogs.h"
 
-TForm29* Form29 = nullptr;
+TFormObject<TForm29> Form29("Form29");
 
 TForm29::TForm29(TComponent* AOwner) : TForm(AOwner) {}
 

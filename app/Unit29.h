@@ -36,6 +36,6 @@ protected:
   void Loaded() override;
 };
 
-extern TForm29* Form29;
+extern TFormObject<TForm29> Form29;
 
 void RegisterUnit29Classes();

@@ -11,7 +11,7 @@
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/TypInfo.h"
 
-TForm3* Form3 = nullptr;
+TFormObject<TForm3> Form3("Form3");
 
 TForm3::TForm3(TComponent* AOwner) : TForm(AOwner) {}
 

@@ -61,7 +61,7 @@ private:
   bool PickForRequestLine();
 };
 
-extern TForm3* Form3;
+extern TFormObject<TForm3> Form3;
 
 // What the catalogue and the chooser share.
 // Set-up when shown: the list opened, sorted by name, and filtered by what

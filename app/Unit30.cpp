@@ -9,7 +9,7 @@
 #include "platform/data/DBGrids.h"
 #include "platform/gui/Dialogs.h"
 
-TForm30* Form30 = nullptr;
+TFormObject<TForm30> Form30("Form30");
 
 TForm30::TForm30(TComponent* AOwner) : TForm(AOwner) {}
 

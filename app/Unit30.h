@@ -36,6 +36,6 @@ protected:
   void Loaded() override;
 };
 
-extern TForm30* Form30;
+extern TFormObject<TForm30> Form30;
 
 void RegisterUnit30Classes();

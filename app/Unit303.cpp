@@ -9,7 +9,7 @@
 #include "platform/data/DBCtrls.h"
 #include "platform/rtl/ScopeExit.h"
 
-TForm303* Form303 = nullptr;
+TFormObject<TForm303> Form303("Form303");
 
 TForm303::TForm303(TComponent* AOwner) : TForm(AOwner) {}
 

@@ -39,6 +39,6 @@ protected:
   void Loaded() override;
 };
 
-extern TForm303* Form303;
+extern TFormObject<TForm303> Form303;
 
 void RegisterUnit303Classes();

@@ -6,7 +6,7 @@
 #include "platform/data/DBCtrls.h"
 #include "platform/gui/Dialogs.h"
 
-TForm31* Form31 = nullptr;
+TFormObject<TForm31> Form31("Form31");
 
 const char* const WarehouseTypeNames[3] = {"Склад ГП", "Склад заготовок", "Склад сырья"};
 

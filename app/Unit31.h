@@ -50,6 +50,6 @@ protected:
   void Loaded() override;
 };
 
-extern TForm31* Form31;
+extern TFormObject<TForm31> Form31;
 
 void RegisterUnit31Classes();

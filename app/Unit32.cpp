@@ -6,7 +6,7 @@
 #include "platform/data/DBCtrls.h"
 #include "platform/data/DBGrids.h"
 
-TForm32* Form32 = nullptr;
+TFormObject<TForm32> Form32("Form32");
 
 TForm32::TForm32(TComponent* AOwner) : TForm(AOwner) {}
 

@@ -32,6 +32,6 @@ protected:
   void Loaded() override;
 };
 
-extern TForm32* Form32;
+extern TFormObject<TForm32> Form32;
 
 void RegisterUnit32Classes();

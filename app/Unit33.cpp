@@ -10,7 +10,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/rtl/ScopeExit.h"
 
-TForm33* Form33 = nullptr;
+TFormObject<TForm33> Form33("Form33");
 
 // The three texts differ only in their condition and in one blank.
 #define ROUTE_ITEMS_COLUMNS                                                                                      \

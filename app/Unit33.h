@@ -77,7 +77,7 @@ private:
   void ReopenTotal();
 };
 
-extern TForm33* Form33;
+extern TFormObject<TForm33> Form33;
 
 // The stock-item texts that the pickers put into the catalogue's and the
 // chooser's queries.

@@ -9,7 +9,7 @@
 #include "platform/data/DBGrids.h"
 #include "platform/gui/Dialogs.h"
 
-TForm34* Form34 = nullptr;
+TFormObject<TForm34> Form34("Form34");
 
 TForm34::TForm34(TComponent* AOwner) : TForm(AOwner) {}
 

@@ -44,6 +44,6 @@ private:
   void PickForPurchaseRequest();
 };
 
-extern TForm34* Form34;
+extern TFormObject<TForm34> Form34;
 
 void RegisterUnit34Classes();

@@ -7,7 +7,7 @@
 #include "gridlib/dbgrid/DBGridEh.h"
 #include "platform/data/DB.h"
 
-TForm35* Form35 = nullptr;
+TFormObject<TForm35> Form35("Form35");
 
 TForm35::TForm35(TComponent* AOwner) : TForm(AOwner) {}
 

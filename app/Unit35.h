@@ -34,6 +34,6 @@ protected:
   void Loaded() override;
 };
 
-extern TForm35* Form35;
+extern TFormObject<TForm35> Form35;
 
 void RegisterUnit35Classes();

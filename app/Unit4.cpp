@@ -9,7 +9,7 @@
 #include "platform/data/DBCtrls.h"
 #include "platform/gui/Dialogs.h"
 
-TForm4* Form4 = nullptr;
+TFormObject<TForm4> Form4("Form4");
 
 TForm4::TForm4(TComponent* AOwner) : TForm(AOwner) {}
 

@@ -49,7 +49,7 @@ protected:
   void Loaded() override;
 };
 
-extern TForm4* Form4;
+extern TFormObject<TForm4> Form4;
 
 // The sort a title click gives the routes list: Column is the clicked
 // column's index, Current the list's sort now. An unchanged sort for the

@@ -9,7 +9,7 @@
 #include "platform/data/DBGrids.h"
 #include "platform/gui/Dialogs.h"
 
-TForm5* Form5 = nullptr;
+TFormObject<TForm5> Form5("Form5");
 
 TForm5::TForm5(TComponent* AOwner) : TForm(AOwner) {}
 

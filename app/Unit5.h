@@ -49,6 +49,6 @@ private:
   void PickForHeader(const char* FormName);
 };
 
-extern TForm5* Form5;
+extern TFormObject<TForm5> Form5;
 
 void RegisterUnit5Classes();

@@ -5,7 +5,7 @@
 #include "app/Unit6.h"
 #include "platform/gui/Dialogs.h"
 
-TForm58* Form58 = nullptr;
+TFormObject<TForm58> Form58("Form58");
 
 TForm58::TForm58(TComponent* AOwner) : TForm(AOwner) {}
 

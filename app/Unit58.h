@@ -29,6 +29,6 @@ protected:
   void Loaded() override;
 };
 
-extern TForm58* Form58;
+extern TFormObject<TForm58> Form58;
 
 void RegisterUnit58Classes();

@@ -252,7 +252,16 @@ void RestoreRecNo(TDataSet* DataSet, Integer RecNo)
 
 TComponent* FormObject(const char* Name)
 {
-  return Application->FindComponent(QString::fromLatin1(Name));
+  const String Wanted = QString::fromLatin1(Name);
+  if (TComponent* Found = Application->FindComponent(Wanted))
+    return Found;
+  return CreateDeferredForm(Wanted) ? Application->FindComponent(Wanted) : nullptr;
+}
+
+bool FormInProgram(const char* Name)
+{
+  const String Wanted = QString::fromLatin1(Name);
+  return Application->FindComponent(Wanted) || FormCreationDeferred(Wanted);
 }
 
 void NumberBoxKeyPress(QChar& Key)

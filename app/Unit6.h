@@ -140,10 +140,13 @@ void WheelToFocusedBox(std::initializer_list<TWinControl*> Boxes, Word Key);
 void RestoreRecNo(TDataSet* DataSet, Integer RecNo);
 
 // The application's form object of that name, or nullptr while the module
-// that holds it is not part of the program. A list opened to pick a row for
-// another form writes that form's public members, which it publishes under
-// their own names, through this object (SetOrdProp and GetOrdProp).
+// that holds it is not part of the program; a form whose creation waits is
+// created. A list opened to pick a row for another form writes that form's
+// public members, which it publishes under their own names, through this
+// object (SetOrdProp and GetOrdProp).
 TComponent* FormObject(const char* Name);
+// Whether that form is part of the program, without creating it.
+bool FormInProgram(const char* Name);
 
 // The same number as plain text with a "." separator and without a trailing
 // one (",5" gives "0.5", "" gives "0"), for a statement that takes it as

@@ -7,7 +7,7 @@
 #include "platform/data/DBCtrls.h"
 #include "platform/gui/Dialogs.h"
 
-TForm7* Form7 = nullptr;
+TFormObject<TForm7> Form7("Form7");
 
 TForm7::TForm7(TComponent* AOwner) : TForm(AOwner) {}
 

@@ -49,6 +49,6 @@ protected:
   void Loaded() override;
 };
 
-extern TForm7* Form7;
+extern TFormObject<TForm7> Form7;
 
 void RegisterUnit7Classes();

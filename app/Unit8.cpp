@@ -10,7 +10,7 @@
 #include "platform/data/DBGrids.h"
 #include "platform/gui/Dialogs.h"
 
-TForm8* Form8 = nullptr;
+TFormObject<TForm8> Form8("Form8");
 
 TForm8::TForm8(TComponent* AOwner) : TForm(AOwner) {}
 

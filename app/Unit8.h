@@ -37,6 +37,6 @@ protected:
   void Loaded() override;
 };
 
-extern TForm8* Form8;
+extern TFormObject<TForm8> Form8;
 
 void RegisterUnit8Classes();

@@ -5,7 +5,7 @@
 #include "app/Unit6.h"
 #include "platform/gui/Dialogs.h"
 
-TForm9* Form9 = nullptr;
+TFormObject<TForm9> Form9("Form9");
 
 TForm9::TForm9(TComponent* AOwner) : TForm(AOwner) {}
 

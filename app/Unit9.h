@@ -29,6 +29,6 @@ protected:
   void Loaded() override;
 };
 
-extern TForm9* Form9;
+extern TFormObject<TForm9> Form9;
 
 void RegisterUnit9Classes();

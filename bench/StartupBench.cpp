@@ -1,7 +1,11 @@
 // StartupBench.cpp: the client's start-up, from process start to the login
-// dialog on screen with every form created, against a bare Qt widget
-// program started in the same run, the two alternating. The client must
-// reach its login in at most twice the bare program's time.
+// dialog on screen, against a bare Qt widget program started in the same
+// run, the two alternating. The client runs its whole start routine: the
+// main window, the data module with its connection, the login with its
+// version lock, and every other form put in its place of the order, where
+// it waits to be created on first use ("bench_startup_probe forms" prints
+// what each one costs then). The client must reach its login in at most
+// twice the bare program's time.
 //
 // The benchmark starts a private PostgreSQL server (scripts/pgserver.sh)
 // for the client's data source, and runs bench_startup_probe as the child

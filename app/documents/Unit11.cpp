@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-TForm11* Form11 = nullptr;
+TFormObject<TForm11> Form11("Form11");
 
 TForm11::TForm11(TComponent* AOwner) : TForm(AOwner) {}
 

@@ -121,7 +121,7 @@ private:
   std::vector<Integer> FUnsavedCrew;
 };
 
-extern TForm11* Form11;
+extern TFormObject<TForm11> Form11;
 
 // One shift record as the save writes it.
 struct TShiftRecord {

@@ -11,7 +11,7 @@
 #include "platform/gui/StdCtrls.h"
 #include "platform/rtl/ScopeExit.h"
 
-TForm36* Form36 = nullptr;
+TFormObject<TForm36> Form36("Form36");
 
 TForm36::TForm36(TComponent* AOwner) : TForm(AOwner) {}
 

@@ -33,6 +33,6 @@ protected:
   void Loaded() override;
 };
 
-extern TForm36* Form36;
+extern TFormObject<TForm36> Form36;
 
 void RegisterUnit36Classes();

@@ -14,7 +14,7 @@
 #include "platform/gui/StdCtrls.h"
 #include "platform/rtl/ScopeExit.h"
 
-TForm37* Form37 = nullptr;
+TFormObject<TForm37> Form37("Form37");
 
 TForm37::TForm37(TComponent* AOwner) : TForm(AOwner) {}
 

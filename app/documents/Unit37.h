@@ -43,7 +43,7 @@ private:
   void OpenLines();
 };
 
-extern TForm37* Form37;
+extern TFormObject<TForm37> Form37;
 
 // The sort a click on the title of column Index gives the order list, from
 // the sort it has now (only the date and the number toggle).

@@ -14,7 +14,7 @@
 #include "platform/gui/StdCtrls.h"
 #include "platform/rtl/ScopeExit.h"
 
-TForm38* Form38 = nullptr;
+TFormObject<TForm38> Form38("Form38");
 
 TForm38::TForm38(TComponent* AOwner) : TForm(AOwner) {}
 

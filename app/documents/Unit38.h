@@ -54,7 +54,7 @@ protected:
   void Loaded() override;
 };
 
-extern TForm38* Form38;
+extern TFormObject<TForm38> Form38;
 
 // Posts receipt line LineId into the stock of its order's warehouse on the
 // connection Db, as one transaction: the line is marked posted first and

@@ -10,7 +10,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/StdCtrls.h"
 
-TForm39* Form39 = nullptr;
+TFormObject<TForm39> Form39("Form39");
 
 TForm39::TForm39(TComponent* AOwner) : TForm(AOwner) {}
 

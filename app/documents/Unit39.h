@@ -39,6 +39,6 @@ protected:
   void Loaded() override;
 };
 
-extern TForm39* Form39;
+extern TFormObject<TForm39> Form39;
 
 void RegisterUnit39Classes();

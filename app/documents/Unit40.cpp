@@ -8,7 +8,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/StdCtrls.h"
 
-TForm40* Form40 = nullptr;
+TFormObject<TForm40> Form40("Form40");
 
 TForm40::TForm40(TComponent* AOwner) : TForm(AOwner) {}
 

@@ -40,6 +40,6 @@ protected:
   void Loaded() override;
 };
 
-extern TForm40* Form40;
+extern TFormObject<TForm40> Form40;
 
 void RegisterUnit40Classes();

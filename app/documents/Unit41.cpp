@@ -13,7 +13,7 @@
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/TypInfo.h"
 
-TForm41* Form41 = nullptr;
+TFormObject<TForm41> Form41("Form41");
 
 TForm41::TForm41(TComponent* AOwner) : TForm(AOwner) {}
 

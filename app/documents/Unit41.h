@@ -44,6 +44,6 @@ private:
   void PickForShipment();
 };
 
-extern TForm41* Form41;
+extern TFormObject<TForm41> Form41;
 
 void RegisterUnit41Classes();

@@ -12,7 +12,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/rtl/ScopeExit.h"
 
-TForm42* Form42 = nullptr;
+TFormObject<TForm42> Form42("Form42");
 
 TForm42::TForm42(TComponent* AOwner) : TForm(AOwner) {}
 

@@ -55,7 +55,7 @@ private:
   void BindHeader();
 };
 
-extern TForm42* Form42;
+extern TFormObject<TForm42> Form42;
 
 // A line still being drawn up shows on this background (a pale red).
 constexpr TColor DraftLineColor = TColor(15658751);

@@ -11,7 +11,7 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/ScopeExit.h"
 
-TForm43* Form43 = nullptr;
+TFormObject<TForm43> Form43("Form43");
 
 TForm43::TForm43(TComponent* AOwner) : TForm(AOwner) {}
 

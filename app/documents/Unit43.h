@@ -39,6 +39,6 @@ protected:
   void Loaded() override;
 };
 
-extern TForm43* Form43;
+extern TFormObject<TForm43> Form43;
 
 void RegisterUnit43Classes();

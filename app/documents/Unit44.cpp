@@ -12,7 +12,7 @@
 
 #include <string>
 
-TForm44* Form44 = nullptr;
+TFormObject<TForm44> Form44("Form44");
 
 static const std::string RequestProductText = std::string(RouteProductSql) + " and ii.id <> 0 order by ii.marka";
 const char* const RequestProductSql = RequestProductText.c_str();

@@ -55,7 +55,7 @@ private:
   bool CheckLine(String& Quantity, String& Price, Integer& Paint);
 };
 
-extern TForm44* Form44;
+extern TFormObject<TForm44> Form44;
 
 // The stock items a request line may make: those with a process route.
 extern const char* const RequestProductSql;

@@ -16,7 +16,7 @@
 
 #include <array>
 
-TForm45* Form45 = nullptr;
+TFormObject<TForm45> Form45("Form45");
 
 TForm45::TForm45(TComponent* AOwner) : TForm(AOwner) {}
 

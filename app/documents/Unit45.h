@@ -70,7 +70,7 @@ private:
   void ShowWeekend();
 };
 
-extern TForm45* Form45;
+extern TFormObject<TForm45> Form45;
 
 // The data module's shift list of a shift number (Smena1 for one out of
 // range).

@@ -9,7 +9,7 @@
 #include "platform/data/DBCtrls.h"
 #include "platform/rtl/ScopeExit.h"
 
-TForm46* Form46 = nullptr;
+TFormObject<TForm46> Form46("Form46");
 
 TForm46::TForm46(TComponent* AOwner) : TForm(AOwner) {}
 

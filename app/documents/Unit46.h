@@ -32,6 +32,6 @@ protected:
   void Loaded() override;
 };
 
-extern TForm46* Form46;
+extern TFormObject<TForm46> Form46;
 
 void RegisterUnit46Classes();

@@ -11,7 +11,7 @@
 #include "platform/gui/StdCtrls.h"
 #include "platform/rtl/ScopeExit.h"
 
-TForm47* Form47 = nullptr;
+TFormObject<TForm47> Form47("Form47");
 
 TForm47::TForm47(TComponent* AOwner) : TForm(AOwner) {}
 

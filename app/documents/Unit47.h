@@ -33,7 +33,7 @@ protected:
   void Loaded() override;
 };
 
-extern TForm47* Form47;
+extern TFormObject<TForm47> Form47;
 
 // Issues the request line of issue line IssueLineId on the connection Db,
 // as one transaction: the request line is locked and must still be in state

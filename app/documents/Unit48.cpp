@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-TForm48* Form48 = nullptr;
+TFormObject<TForm48> Form48("Form48");
 
 TForm48::TForm48(TComponent* AOwner) : TForm(AOwner) {}
 

@@ -43,7 +43,7 @@ protected:
   void Loaded() override;
 };
 
-extern TForm48* Form48;
+extern TFormObject<TForm48> Form48;
 
 // One message box of a reservation run, shown in order once it is over.
 struct TReserveMessage {

@@ -10,7 +10,7 @@
 #include "platform/gui/StdCtrls.h"
 #include "platform/rtl/ScopeExit.h"
 
-TForm50* Form50 = nullptr;
+TFormObject<TForm50> Form50("Form50");
 
 TForm50::TForm50(TComponent* AOwner) : TForm(AOwner) {}
 

@@ -35,6 +35,6 @@ protected:
   void Loaded() override;
 };
 
-extern TForm50* Form50;
+extern TFormObject<TForm50> Form50;
 
 void RegisterUnit50Classes();

@@ -12,7 +12,7 @@
 #include "platform/gui/StdCtrls.h"
 #include "platform/rtl/ScopeExit.h"
 
-TForm51* Form51 = nullptr;
+TFormObject<TForm51> Form51("Form51");
 
 TForm51::TForm51(TComponent* AOwner) : TForm(AOwner) {}
 

@@ -37,6 +37,6 @@ protected:
   void Loaded() override;
 };
 
-extern TForm51* Form51;
+extern TFormObject<TForm51> Form51;
 
 void RegisterUnit51Classes();

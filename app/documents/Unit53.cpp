@@ -15,7 +15,7 @@
 #include <cfenv>
 #include <cmath>
 
-TForm53* Form53 = nullptr;
+TFormObject<TForm53> Form53("Form53");
 
 TForm53::TForm53(TComponent* AOwner) : TForm(AOwner) {}
 

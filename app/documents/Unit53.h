@@ -52,7 +52,7 @@ protected:
   void Loaded() override;
 };
 
-extern TForm53* Form53;
+extern TFormObject<TForm53> Form53;
 
 // Value brought to 4 decimal places, halves to the even one.
 double RoundTo4(double Value);

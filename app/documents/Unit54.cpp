@@ -9,7 +9,7 @@
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/Dialogs.h"
 
-TForm54* Form54 = nullptr;
+TFormObject<TForm54> Form54("Form54");
 
 TForm54::TForm54(TComponent* AOwner) : TForm(AOwner) {}
 

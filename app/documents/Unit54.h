@@ -35,6 +35,6 @@ protected:
   void Loaded() override;
 };
 
-extern TForm54* Form54;
+extern TFormObject<TForm54> Form54;
 
 void RegisterUnit54Classes();

@@ -8,7 +8,7 @@
 #include "platform/data/DBCtrls.h"
 #include "platform/gui/Dialogs.h"
 
-TForm55* Form55 = nullptr;
+TFormObject<TForm55> Form55("Form55");
 
 TForm55::TForm55(TComponent* AOwner) : TForm(AOwner) {}
 

@@ -37,7 +37,7 @@ protected:
   void Loaded() override;
 };
 
-extern TForm55* Form55;
+extern TFormObject<TForm55> Form55;
 
 // Takes back the work booked on request line LineId, as one transaction:
 // the line goes back to state 2 with nothing done, its route operations to

@@ -10,7 +10,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/StdCtrls.h"
 
-TForm57* Form57 = nullptr;
+TFormObject<TForm57> Form57("Form57");
 
 TForm57::TForm57(TComponent* AOwner) : TForm(AOwner) {}
 

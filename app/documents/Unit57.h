@@ -29,6 +29,6 @@ protected:
   void Loaded() override;
 };
 
-extern TForm57* Form57;
+extern TFormObject<TForm57> Form57;
 
 void RegisterUnit57Classes();

@@ -6,7 +6,7 @@
 #include "platform/data/ADODB.h"
 #include "platform/data/DB.h"
 
-TForm59* Form59 = nullptr;
+TFormObject<TForm59> Form59("Form59");
 
 TForm59::TForm59(TComponent* AOwner) : TForm(AOwner) {}
 

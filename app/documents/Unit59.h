@@ -32,7 +32,7 @@ protected:
   void Loaded() override;
 };
 
-extern TForm59* Form59;
+extern TFormObject<TForm59> Form59;
 
 // The colours of a needs row by its amount to buy: pale red on dark red to
 // buy, pale green on green for stock beyond the need, the grid's own for 0.

@@ -12,7 +12,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/rtl/ScopeExit.h"
 
-TForm60* Form60 = nullptr;
+TFormObject<TForm60> Form60("Form60");
 
 TForm60::TForm60(TComponent* AOwner) : TForm(AOwner) {}
 

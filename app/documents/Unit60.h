@@ -40,6 +40,6 @@ protected:
   void Loaded() override;
 };
 
-extern TForm60* Form60;
+extern TFormObject<TForm60> Form60;
 
 void RegisterUnit60Classes();

@@ -8,7 +8,7 @@
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/Dialogs.h"
 
-TForm61* Form61 = nullptr;
+TFormObject<TForm61> Form61("Form61");
 
 TForm61::TForm61(TComponent* AOwner) : TForm(AOwner) {}
 

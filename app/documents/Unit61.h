@@ -38,6 +38,6 @@ protected:
   void Loaded() override;
 };
 
-extern TForm61* Form61;
+extern TFormObject<TForm61> Form61;
 
 void RegisterUnit61Classes();

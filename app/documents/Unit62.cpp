@@ -13,7 +13,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/rtl/ScopeExit.h"
 
-TForm62* Form62 = nullptr;
+TFormObject<TForm62> Form62("Form62");
 
 TForm62::TForm62(TComponent* AOwner) : TForm(AOwner) {}
 

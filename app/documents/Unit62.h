@@ -46,7 +46,7 @@ protected:
   void Loaded() override;
 };
 
-extern TForm62* Form62;
+extern TFormObject<TForm62> Form62;
 
 // A purchase line's states.
 enum : Integer { PurchaseDrawnUp = 0, PurchaseBuying = 1, PurchaseReceived = 2 };

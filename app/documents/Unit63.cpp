@@ -10,7 +10,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/rtl/ScopeExit.h"
 
-TForm63* Form63 = nullptr;
+TFormObject<TForm63> Form63("Form63");
 
 const char* const PurchaseMaterialSql =
   "select ii.*, (CASE ii.ral WHEN true THEN 'Да' END) as s_ral, it.s_caption as s_type, n.s_caption as s_nom, "

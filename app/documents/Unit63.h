@@ -43,7 +43,7 @@ private:
   bool AlreadyListed(Integer PurchaseDocId);
 };
 
-extern TForm63* Form63;
+extern TFormObject<TForm63> Form63;
 
 // The stock-item text the material pick shows: bought materials only.
 extern const char* const PurchaseMaterialSql;

@@ -12,7 +12,7 @@
 
 #include <vector>
 
-TForm65* Form65 = nullptr;
+TFormObject<TForm65> Form65("Form65");
 
 TForm65::TForm65(TComponent* AOwner) : TForm(AOwner) {}
 

@@ -30,6 +30,6 @@ protected:
   void Loaded() override;
 };
 
-extern TForm65* Form65;
+extern TFormObject<TForm65> Form65;
 
 void RegisterUnit65Classes();

@@ -8,7 +8,7 @@
 #include "platform/data/DB.h"
 #include "platform/gui/Dialogs.h"
 
-TForm66* Form66 = nullptr;
+TFormObject<TForm66> Form66("Form66");
 
 TForm66::TForm66(TComponent* AOwner) : TForm(AOwner) {}
 

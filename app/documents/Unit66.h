@@ -24,6 +24,6 @@ protected:
   void Loaded() override;
 };
 
-extern TForm66* Form66;
+extern TFormObject<TForm66> Form66;
 
 void RegisterUnit66Classes();

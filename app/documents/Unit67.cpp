@@ -9,7 +9,7 @@
 #include "platform/data/DB.h"
 #include "platform/gui/ComCtrls.h"
 
-TForm67* Form67 = nullptr;
+TFormObject<TForm67> Form67("Form67");
 
 TForm67::TForm67(TComponent* AOwner) : TForm(AOwner) {}
 

@@ -34,6 +34,6 @@ protected:
   void Loaded() override;
 };
 
-extern TForm67* Form67;
+extern TFormObject<TForm67> Form67;
 
 void RegisterUnit67Classes();

@@ -8,7 +8,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/rtl/ScopeExit.h"
 
-TForm68* Form68 = nullptr;
+TFormObject<TForm68> Form68("Form68");
 
 TForm68::TForm68(TComponent* AOwner) : TForm(AOwner) {}
 

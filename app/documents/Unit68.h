@@ -38,6 +38,6 @@ protected:
   void Loaded() override;
 };
 
-extern TForm68* Form68;
+extern TFormObject<TForm68> Form68;
 
 void RegisterUnit68Classes();

@@ -8,6 +8,7 @@
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/ControlsQt.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/FormObjects.h"
 #include "platform/gui/ImgList.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/Themes.h"
@@ -1044,6 +1045,18 @@ void ReadFontDatabaseAhead()
   });
 }
 
+// The form or data module of that name, among those that exist.
+TComponent* ScreenFormOrModule(const String& Name)
+{
+  for (Integer I = 0; I < Screen->FormCount(); ++I)
+    if (Screen->Forms(I)->Name().compare(Name, Qt::CaseInsensitive) == 0)
+      return Screen->Forms(I);
+  for (Integer I = 0; I < Screen->DataModuleCount(); ++I)
+    if (Screen->DataModules(I)->Name().compare(Name, Qt::CaseInsensitive) == 0)
+      return Screen->DataModules(I);
+  return nullptr;
+}
+
 } // namespace
 
 void TApplication::Initialize()
@@ -1054,14 +1067,11 @@ void TApplication::Initialize()
     HintFilter = new THintEventFilter(QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(HintFilter);
   }
+  // A description that refers to a form whose creation waits creates it.
   SetFindGlobalComponent([](const String& Name) -> TComponent* {
-    for (Integer I = 0; I < Screen->FormCount(); ++I)
-      if (Screen->Forms(I)->Name().compare(Name, Qt::CaseInsensitive) == 0)
-        return Screen->Forms(I);
-    for (Integer I = 0; I < Screen->DataModuleCount(); ++I)
-      if (Screen->DataModules(I)->Name().compare(Name, Qt::CaseInsensitive) == 0)
-        return Screen->DataModules(I);
-    return nullptr;
+    if (TComponent* Found = ScreenFormOrModule(Name))
+      return Found;
+    return CreateDeferredForm(Name) ? ScreenFormOrModule(Name) : nullptr;
   });
   RegisterGuiClasses();
   SetStyleChangedHook([] {
@@ -1213,6 +1223,7 @@ void TApplication::ResetForTesting()
   FHintHidePause = 2500;
   FHintColor = clInfoBk;
   OnShowHint = nullptr;
+  DropDeferredForms();
   while (Screen->FormCount() > 0)
     delete Screen->Forms(Screen->FormCount() - 1);
   while (Screen->DataModuleCount() > 0)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/gui/Controls.h"
+#include "platform/gui/FormObjects.h"
 
 #include <QStringList>
 
@@ -322,6 +323,13 @@ public:
     }
     Reference = Instance;
     FormCreated(Instance);
+  }
+  // The form of a form object is created on its first use (FormObjects.h),
+  // by the call above; until then it waits in this place of the order.
+  template <class T>
+  void CreateForm(TFormObject<T>& Object)
+  {
+    DeferFormCreation(QString::fromLatin1(Object.Name()), [this, &Object] { CreateForm(Object.Reference()); });
   }
   // Shows the main form and handles messages until the application is told
   // to terminate.

@@ -5,10 +5,14 @@
 #include "app/Project1.h"
 #include "app/Unit1.h"
 #include "app/Unit23.h"
+#include "app/Unit30.h"
+#include "app/documents/Unit37.h"
+#include "app/documents/Unit38.h"
 #include "app/Unit6.h"
 #include "gridlib/editors/DBCtrlsEh.h"
 #include "platform/data/ADODB.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/Menus.h"
 #include "platform/gui/Screenshot.h"
 #include "platform/gui/Themes.h"
 
@@ -111,24 +115,74 @@ TEST_F(Startup, LoginDialogIsTheMainWindow)
   EXPECT_TRUE(Application->Terminated());
 }
 
-// The forms are created in the program's fixed order; the data module and
-// the login dialog inside the main window's creation.
+// The main window comes up first, with the data module and the login
+// dialog inside its creation; the hidden forms wait in their places of the
+// order, each created when first reached.
 TEST_F(Startup, FormsAreCreatedInOrder)
 {
   StartClient();
-  const char* const Order[] = {"Form1", "DataModule6", "Form23", "Form2", "Form5", "Form8", "Form9", "Form10",
-                               "Form22", "Form14", "Form26", "Form27", "Form30", "Form31", "Form34"};
-  Integer Last = -1;
-  for (const char* Name : Order) {
-    SCOPED_TRACE(Name);
-    Integer At = -1;
+  auto IndexOf = [](const char* Name) {
     for (Integer I = 0; I < Application->ComponentCount(); ++I)
       if (Application->Components(I)->Name() == QLatin1String(Name))
-        At = I;
+        return I;
+    return Integer(-1);
+  };
+  Integer Last = -1;
+  for (const char* Name : {"Form1", "DataModule6", "Form23"}) {
+    SCOPED_TRACE(Name);
+    const Integer At = IndexOf(Name);
     ASSERT_GE(At, 0) << "not created";
     EXPECT_GT(At, Last);
     Last = At;
   }
+  const char* const Hidden[] = {"Form2", "Form5", "Form8", "Form9", "Form10", "Form22", "Form14",
+                                "Form26", "Form27", "Form30", "Form31", "Form34", "Form38", "Form54"};
+  for (const char* Name : Hidden) {
+    SCOPED_TRACE(Name);
+    EXPECT_EQ(IndexOf(Name), -1) << "created before its first use";
+    EXPECT_TRUE(FormInProgram(Name));
+  }
+  EXPECT_EQ(Application->MainForm(), Form23);
+  // Reached, each is created once and lives on.
+  TComponent* Book = FormObject("Form30");
+  ASSERT_NE(Book, nullptr);
+  EXPECT_EQ(Book, FormObject("Form30"));
+  EXPECT_EQ(Book->Owner(), Application);
+  EXPECT_GT(IndexOf("Form30"), Last);
+  EXPECT_EQ(Application->MainForm(), Form23);
+}
+
+// A form created on first use works as one created at start: the menu offers
+// its command before it exists, the command creates and shows it over its
+// open list, and a form whose description binds to another form's data
+// source creates that one too.
+TEST_F(Startup, FormsCreatedOnFirstUseWorkFromTheMenu)
+{
+  testsupport::OdbcSession Db;
+  Db.Exec("insert into cmn_department.department(id, s_caption, s_description, id_parent, type, s_type) values "
+          "(1, 'Администрация', 'Управление', 0, -1, '')");
+  StartClient();
+  SignIn([&] {
+    EXPECT_EQ(Form30.Created(), nullptr) << "shown menus create no form";
+    EXPECT_TRUE(Form1->N19->Visible());
+    EXPECT_TRUE(OwnedComponent<TMenuItem>(Form1, "N15")->Visible());
+    Integer Rows = -1;
+    bool Shown = false;
+    Later([&] {
+      Shown = Form30->Showing();
+      Rows = DataModule6->department->RecordCount();
+      Form30->Button4->Click();
+    });
+    Form1->N19->Click();
+    EXPECT_TRUE(Shown);
+    EXPECT_EQ(Rows, 1);
+    EXPECT_FALSE(DataModule6->department->Active());
+
+    ASSERT_EQ(Form37.Created(), nullptr);
+    TForm38* Lines = Form38;
+    ASSERT_NE(Form37.Created(), nullptr) << "the order list its description binds to";
+    EXPECT_EQ(Lines->DBEditEh1->DataSource(), Form37->DataSource1);
+  });
 }
 
 // The client's main starts the data module's connect before anything else;

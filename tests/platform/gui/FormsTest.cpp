@@ -337,6 +337,34 @@ TSampleForm* BuildSampleForm()
 // loop runs then).
 void Later(int Ms, std::function<void()> Fn) { QTimer::singleShot(Ms, qApp, std::move(Fn)); }
 
+// A form whose creation waits behind its form object; the first one made
+// may be told to fail.
+class TLaterForm : public TForm {
+public:
+  explicit TLaterForm(TComponent* AOwner);
+  ~TLaterForm() override;
+  static inline int Made = 0;
+  static inline bool FailNext = false;
+};
+
+TFormObject<TLaterForm> LaterForm("LaterForm");
+
+TLaterForm::TLaterForm(TComponent* AOwner) : TForm(AOwner, 0)
+{
+  if (FailNext) {
+    FailNext = false;
+    throw Exception(QStringLiteral("the description does not read"));
+  }
+  ++Made;
+  SetName(QStringLiteral("LaterForm"));
+}
+
+TLaterForm::~TLaterForm()
+{
+  if (LaterForm == this)
+    LaterForm = nullptr;
+}
+
 } // namespace
 
 TEST_F(GuiTest, FormFromDescriptionHasEveryControlWithItsProperties)
@@ -792,4 +820,58 @@ TEST_F(GuiTest, FormStoredAsVisibleIsShownWhenItsCreationCompletes)
   EXPECT_EQ(Shows, 1);
   EXPECT_EQ(Application->ActiveForm(), F);
   EXPECT_THROW(F->ShowModal(), EInvalidOperation);   // a visible form cannot be made modal
+}
+
+// A form object's form waits in its place of the order until its first use:
+// reaching through the object or looking the name up creates it, once and
+// owned by the application; comparing with it creates nothing.
+TEST_F(GuiTest, FormObjectCreatesItsFormOnFirstUse)
+{
+  TLaterForm::Made = 0;
+  TForm* Main = nullptr;
+  Application->CreateForm(Main);
+  Application->CreateForm(LaterForm);
+  EXPECT_TRUE(FormCreationDeferred(QStringLiteral("LaterForm")));
+  EXPECT_EQ(LaterForm.Created(), nullptr);
+  EXPECT_TRUE(LaterForm == static_cast<TLaterForm*>(nullptr));
+  EXPECT_EQ(TLaterForm::Made, 0);
+  EXPECT_EQ(Application->MainForm(), Main);
+
+  // A description's reference to it, as "LaterForm.Component" or by name.
+  TComponent* Found = FindGlobalComponent(QStringLiteral("laterform"));
+  ASSERT_NE(Found, nullptr);
+  EXPECT_EQ(TLaterForm::Made, 1);
+  EXPECT_EQ(Found, LaterForm.Created());
+  EXPECT_EQ(Found->Owner(), Application);
+  EXPECT_FALSE(FormCreationDeferred(QStringLiteral("LaterForm")));
+  EXPECT_EQ(LaterForm->Name(), QStringLiteral("LaterForm"));
+  TLaterForm* AsPointer = LaterForm;
+  EXPECT_EQ(AsPointer, Found);
+  EXPECT_EQ(TLaterForm::Made, 1);
+  EXPECT_EQ(Application->MainForm(), Main);   // a later form never takes it
+
+  // A form that exists was never deferred, and an unknown name stays unknown.
+  EXPECT_FALSE(CreateDeferredForm(QStringLiteral("LaterForm")));
+  EXPECT_EQ(FindGlobalComponent(QStringLiteral("NoSuchForm")), nullptr);
+}
+
+// A creation that fails reaches its caller and waits again: the next use
+// tries once more instead of finding nothing.
+TEST_F(GuiTest, FormObjectRetriesACreationThatFailed)
+{
+  TLaterForm::Made = 0;
+  Application->CreateForm(LaterForm);
+  TLaterForm::FailNext = true;
+  EXPECT_THROW(LaterForm->Name(), Exception);
+  EXPECT_EQ(LaterForm.Created(), nullptr);
+  EXPECT_TRUE(FormCreationDeferred(QStringLiteral("LaterForm")));
+  ASSERT_NE(LaterForm.Get(), nullptr);
+  EXPECT_EQ(TLaterForm::Made, 1);
+  // The application's reset forgets what still waits.
+  Application->ResetForTesting();
+  EXPECT_EQ(LaterForm.Created(), nullptr);
+  Application->CreateForm(LaterForm);
+  Application->ResetForTesting();
+  EXPECT_FALSE(FormCreationDeferred(QStringLiteral("LaterForm")));
+  EXPECT_EQ(LaterForm.Get(), nullptr);
 }
