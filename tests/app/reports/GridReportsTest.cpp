@@ -1,0 +1,1 @@
+// SpreadsheetTest.cpp: placeholder, filled below.
