@@ -104,7 +104,8 @@ String TExcelApplication::ProgramPath()
 
 std::shared_ptr<TExcelApplication> TExcelApplication::GetOrStart()
 {
-  if (auto Running = RunningExcel().lock())
+  // One that has handed its workbook to the program is done with it.
+  if (auto Running = RunningExcel().lock(); Running && !Running->Visible())
     return Running;
   const String Program = ProgramPath();
   if (Program.isEmpty())

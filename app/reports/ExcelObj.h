@@ -50,7 +50,8 @@ private:
 
 class TExcelApplication {
 public:
-  // The running application, started when none runs yet; nullptr when no
+  // The running application (until it has been made visible), started
+  // when none runs; nullptr when no
   // spreadsheet program is installed. The program is the one that
   // $VELMORA_SPREADSHEET names, or the first of the usual ones on the path.
   static std::shared_ptr<TExcelApplication> GetOrStart();
