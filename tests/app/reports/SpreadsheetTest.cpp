@@ -2,10 +2,13 @@
 // workbook, read back by LibreOffice; the automation routines' own errors;
 // and what happens when no spreadsheet program is installed.
 #include "app/reports/ExcelObj.h"
+#include "app/reports/Unit15.h"
 #include "app/reports/Unit18.h"
+#include "app/reports/Unit19.h"
 #include "tests/app/reports/ReportsTestSupport.h"
 
 #include "platform/gui/ComCtrls.h"
+#include "platform/data/ADODB.h"
 #include "platform/gui/ExtCtrls.h"
 
 #include <QDir>
@@ -149,4 +152,33 @@ TEST_F(Spreadsheet, WriteExcelCellAnswersAndMessages)
   ASSERT_EQ(Rows[0].size(), 2);
   EXPECT_TRUE(Rows[0][0].isEmpty()) << "the empty text wrote a cell";
   EXPECT_DOUBLE_EQ(Number(Rows[0][1]), 12.5) << "a number is written as a number";
+}
+
+// The time sheet's workbook: the month in row 1, the day numbers in row 2,
+// then each worker's hours per day and their sum; the button counts them.
+TEST_F(Spreadsheet, TimeSheetWrittenAsWorkbook)
+{
+  Form19->ComboBox1->SetItemIndex(0);
+  Form19->ComboBox2->SetItemIndex(Form19->ComboBox2->Items()->IndexOf(QStringLiteral("2025")));
+  Form19->ComboBox1Change(Form19->ComboBox1);
+  RebuildTimeSheet(1, 2025);
+  Form19->Button2->Click();
+  EXPECT_TRUE(Boxes.empty());
+  EXPECT_EQ(Std(Form19->Button2->Caption()), "Excel (3 из 3)");
+  ASSERT_EQ(Workbooks().size(), 1);
+  const auto Rows = SheetRows(QDir(Documents()).filePath(Workbooks()[0]));
+  ASSERT_EQ(Rows.size(), 5u);
+  EXPECT_EQ(Std(Rows[0][0]), "Январь 2025");
+  ASSERT_EQ(Rows[1].size(), 33);
+  EXPECT_EQ(Std(Rows[1][0]), "Фамилия И.О.");
+  EXPECT_EQ(Std(Rows[1][31]), "31");
+  EXPECT_EQ(Std(Rows[1][32]), "Итого");
+  EXPECT_EQ(Std(Rows[2][0]), "Алексеев Иван Петрович");
+  EXPECT_EQ(Std(Rows[2][32]), "248");
+  EXPECT_EQ(Std(Rows[4][0]), "Власов Пётр Ильич");
+  EXPECT_EQ(Std(Rows[4][32]), Scalar("select sum(time) from accounts_dep.smena where w_id = 203 and "
+                                     "data between '2025-01-01' and '2025-01-31'"));
+  EXPECT_FALSE(Form15->H_Tabel->Active());
+  Form19->FormActivate(Form19);
+  EXPECT_EQ(Std(Form19->Button2->Caption()), "Excel");
 }
