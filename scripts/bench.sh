@@ -46,6 +46,7 @@ benches=(
   "bench_dbgrid_search_count server"
   "bench_pivot_build server"
   "bench_csv_export server"
+  "bench_report_workers server"
 )
 
 die() { echo "bench: $*" >&2; exit 1; }
