@@ -93,7 +93,9 @@ void TForm18::RunLayout(TLayoutForm* Layout, const String& Name, bool CloseFirst
   ScopeExit CloseQuery([Query] { Query->Close(); });
   Layout->QRLabel1->SetCaption(ReportTitle(Name));
   Layout->Report1->Prepare();
-  Layout->Report1->Preview();
+  // Modal over the launcher: a second click behind the preview would run
+  // the report again under the pages the preview shows.
+  Layout->Report1->PreviewModal();
 }
 
 // A layout reads its query with the parameters of the last run until it is

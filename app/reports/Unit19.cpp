@@ -252,7 +252,7 @@ void TForm19::Button6Click(TObject*)
   Form15->QRLabel1->SetCaption(ComboBox1->Items()->Strings(ComboBox1->ItemIndex()) + QStringLiteral(" ") +
                                ComboBox2->Text() + QStringLiteral(" г."));
   Form15->Report1->Prepare();
-  Form15->Report1->Preview();
+  Form15->Report1->PreviewModal();   // as the launcher's reports
 }
 
 void TForm19::Button2Click(TObject*)

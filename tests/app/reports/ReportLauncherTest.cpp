@@ -108,9 +108,8 @@ TEST_F(ReportLauncher, EachReportIsMadeOnFirstUseAndPreviewed)
     QTimer Looker;
     QObject::connect(&Looker, &QTimer::timeout, [&] {
       TLayoutForm* L = C.Layout();
-      auto* F = L && L->Report1->QRPrinter()
-                  ? dynamic_cast<TQRStandardPreview*>(L->Report1->QRPrinter()->PreviewControl()) : nullptr;
-      if (!F || !F->Print->Enabled())
+      TQRStandardPreview* F = ShownPreview();
+      if (!L || !F || !F->Print->Enabled())
         return;
       Looker.stop();
       Pages = L->Report1->QRPrinter()->PageCount();

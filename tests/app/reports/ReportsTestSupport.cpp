@@ -1,6 +1,7 @@
 // ReportsTestSupport.cpp: the month of shift records and the readers.
 #include "tests/app/reports/ReportsTestSupport.h"
 
+#include "report/engine/QRPrev.h"
 #include "report/engine/QRReport.h"
 #include "report/export/QRPDFFilt.h"
 
@@ -70,6 +71,14 @@ void ReportsTest::SetUp()
   testsupport::OdbcSession Db;
   SeedShiftMonth(Db);
   StartClient();
+}
+
+TQRStandardPreview* ShownPreview()
+{
+  for (Integer I = 0; I < Screen->FormCount(); ++I)
+    if (auto* F = dynamic_cast<TQRStandardPreview*>(Screen->Forms(I)); F && F->Visible())
+      return F;
+  return nullptr;
 }
 
 int RunProgram(const QString& Program, const QStringList& Args, QString* Out)

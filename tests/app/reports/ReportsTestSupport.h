@@ -11,6 +11,7 @@
 #include <vector>
 
 class TCustomQRReport;
+class TQRStandardPreview;
 
 namespace apptest {
 
@@ -43,6 +44,9 @@ struct TPdfText {
 TPdfText ExportPdf(TCustomQRReport* Report, const QString& Name);
 // One page of a PDF drawn by poppler at Dpi into the test output folder.
 QString RenderPdfPage(const QString& File, int Page, const QString& PngName, int Dpi = 60);
+
+// The report preview on the screen, if one is shown.
+TQRStandardPreview* ShownPreview();
 
 // Runs a program, answers its exit code and standard output.
 int RunProgram(const QString& Program, const QStringList& Args, QString* Out = nullptr);

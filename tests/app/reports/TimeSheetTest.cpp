@@ -201,8 +201,7 @@ TEST_F(TimeSheet, PrintedWithEachWorkersDaysAndTotal)
   bool Shown = false;
   QTimer Looker;
   QObject::connect(&Looker, &QTimer::timeout, [&] {
-    auto* F = Form15 && Form15->Report1->QRPrinter()
-                ? dynamic_cast<TQRStandardPreview*>(Form15->Report1->QRPrinter()->PreviewControl()) : nullptr;
+    TQRStandardPreview* F = ShownPreview();
     if (!F || !F->Print->Enabled())
       return;
     Looker.stop();
