@@ -9,6 +9,7 @@
 //   ODBCINI=/tmp/benchdb/odbc.ini build-bench/bench/bench_report_workers /tmp/benchdb [records]
 #include "BenchReport.h"
 #include "BenchServerTable.h"
+#include "TextDocumentTable.h"
 
 #include "app/reports/Unit20.h"
 #include "platform/data/ADODB.h"
@@ -17,11 +18,6 @@
 #include "report/engine/QRReport.h"
 
 #include <QApplication>
-#include <QPainter>
-#include <QPicture>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTextTable>
 
 #include <cstdio>
 #include <cstdlib>
@@ -67,17 +63,9 @@ void SetPeriod(TADOQuery* Q)
 
 QString Money(double V) { return QString::number(V, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')); }
 
-// The report's rows and totals as a QTextDocument table on A4 pages with
-// 10 mm margins (96 dpi), laid out, each page painted into a QPicture.
+// The report's rows and totals laid out by the QTextDocument peer.
 int TextDocumentPages(TDataSet* Data)
 {
-  QTextDocument Doc;
-  QFont Font(QStringLiteral("Arial"));
-  Font.setPointSizeF(8);
-  Doc.setDefaultFont(Font);
-  const QSizeF Page(794, 1123);
-  Doc.setPageSize(Page);
-  Doc.setDocumentMargin(38);
   std::vector<QStringList> Table;
   Table.push_back({QStringLiteral("Марка"), QStringLiteral("Операция"), QString(), QString(),
                    QStringLiteral("Количество"), QStringLiteral("Брак"), QStringLiteral("Сумма"),
@@ -121,28 +109,7 @@ int TextDocumentPages(TDataSet* Data)
   Table.push_back({QString(), QString(), QString(), QStringLiteral("С премией:"), QString(), QString(),
                    Money(AllSumma + AllPrize)});
 
-  QTextCursor Cursor(&Doc);
-  Cursor.insertText(QStringLiteral("Детальный отчет по рабочим"));
-  QTextTableFormat Format;
-  Format.setHeaderRowCount(1);
-  Format.setCellPadding(1);
-  Format.setBorder(0);
-  Cursor.insertTable(int(Table.size()), 8, Format);
-  for (std::size_t R = 0; R < Table.size(); ++R)
-    for (int Col = 0; Col < 8; ++Col) {
-      if (R > 0 || Col > 0)
-        Cursor.movePosition(QTextCursor::NextCell);
-      if (!Table[R].value(Col).isEmpty())
-        Cursor.insertText(Table[R].value(Col));
-    }
-  const int Pages = Doc.pageCount();
-  for (int Pg = 0; Pg < Pages; ++Pg) {
-    QPicture Picture;
-    QPainter Painter(&Picture);
-    Painter.translate(0, -Pg * Page.height());
-    Doc.drawContents(&Painter, QRectF(0, Pg * Page.height(), Page.width(), Page.height()));
-  }
-  return Pages;
+  return TextDocumentTablePages(QStringLiteral("Детальный отчет по рабочим"), Table, 8);
 }
 
 } // namespace

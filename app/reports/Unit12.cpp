@@ -1,5 +1,5 @@
-// Unit12.cpp: the grid report per worker, and what it shares with the one
-// per product.
+// Unit12.cpp: the grid report per worker, and the form it shares with the
+// one per product.
 #include "app/reports/Unit12.h"
 
 #include "app/Project1.h"
@@ -13,14 +13,6 @@
 #include "platform/gui/Graphics.h"
 
 TForm12* Form12 = nullptr;
-
-void SelectGridReport(TADOQuery* Query, TRadioGroup* Kind, TDateTimePicker* Start, TDateTimePicker* End)
-{
-  Query->Close();
-  SetReportPeriod(Query, Start->Date(), End->Date());
-  SetProductKindFilter(Query, Kind->ItemIndex());
-  Query->Open();
-}
 
 void DrawProductKindCell(TDBGrid* Grid, const TRect& Rect, TColumn* Column)
 {
@@ -42,7 +34,38 @@ void DrawProductKindCell(TDBGrid* Grid, const TRect& Rect, TColumn* Column)
   C->TextOut(Rect.Left + 2, Rect.Top + 2, Text);
 }
 
-TForm12::TForm12(TComponent* AOwner) : TForm(AOwner) {}
+TGridReportForm::TGridReportForm(TComponent* AOwner) : TForm(AOwner) {}
+
+void TGridReportForm::Loaded()
+{
+  inherited::Loaded();
+  BindOwned(this, RadioGroup1, "RadioGroup1", GroupBox1, "GroupBox1", DTPicker1, "DTPicker1", DTPicker2, "DTPicker2",
+            Button1, "Button1", Button3, "Button3", DBGrid1, "DBGrid1", DataSource1, "DataSource1");
+}
+
+void TGridReportForm::FormCreate(TObject*) { CommonFormSetup(this); }
+
+// The query closed, its period and product kind set, and opened again.
+void TGridReportForm::Button1Click(TObject*)
+{
+  TADOQuery* Query = ReportQuery();
+  if (!Query)
+    return;
+  Query->Close();
+  SetReportPeriod(Query, DTPicker1->Date(), DTPicker2->Date());
+  SetProductKindFilter(Query, RadioGroup1->ItemIndex());
+  Query->Open();
+}
+
+void TGridReportForm::Button3Click(TObject*) { Close(); }
+
+void TGridReportForm::DBGrid1DrawColumnCell(TObject*, const TRect& Rect, Integer, TColumn* Column,
+                                            plaingrid::TGridDrawState)
+{
+  DrawProductKindCell(DBGrid1, Rect, Column);
+}
+
+TForm12::TForm12(TComponent* AOwner) : TGridReportForm(AOwner) {}
 
 TForm12::~TForm12()
 {
@@ -53,21 +76,10 @@ TForm12::~TForm12()
 void TForm12::Loaded()
 {
   inherited::Loaded();
-  BindOwned(this, RadioGroup1, "RadioGroup1", GroupBox1, "GroupBox1", DTPicker1, "DTPicker1", DTPicker2, "DTPicker2",
-            Button1, "Button1", Button3, "Button3", Button2, "Button2", Button4, "Button4", DBGrid1, "DBGrid1",
-            DataSource1, "DataSource1");
+  BindOwned(this, Button2, "Button2", Button4, "Button4");
 }
 
-void TForm12::FormCreate(TObject*) { CommonFormSetup(this); }
-
-void TForm12::Button1Click(TObject*) { SelectGridReport(DataModule6->w_Report, RadioGroup1, DTPicker1, DTPicker2); }
-
-void TForm12::Button3Click(TObject*) { Close(); }
-
-void TForm12::DBGrid1DrawColumnCell(TObject*, const TRect& Rect, Integer, TColumn* Column, plaingrid::TGridDrawState)
-{
-  DrawProductKindCell(DBGrid1, Rect, Column);
-}
+TADOQuery* TForm12::ReportQuery() const { return DataModule6->w_Report; }
 
 // The two report buttons are there but do nothing yet.
 void TForm12::Button2Click(TObject*) {}
@@ -75,12 +87,12 @@ void TForm12::Button4Click(TObject*) {}
 
 void RegisterUnit12Classes()
 {
-  using F = TForm12;
-  RegisterClassInfo<F, TForm>("TForm12")
-    .Handler("FormCreate", &F::FormCreate)
-    .Handler("Button1Click", &F::Button1Click)
-    .Handler("Button2Click", &F::Button2Click)
-    .Handler("Button3Click", &F::Button3Click)
-    .Handler("DBGrid1DrawColumnCell", &F::DBGrid1DrawColumnCell)
-    .Handler("Button4Click", &F::Button4Click);
+  RegisterClassInfo<TGridReportForm, TForm>("TGridReportForm")
+    .Handler("FormCreate", &TGridReportForm::FormCreate)
+    .Handler("Button1Click", &TGridReportForm::Button1Click)
+    .Handler("Button3Click", &TGridReportForm::Button3Click)
+    .Handler("DBGrid1DrawColumnCell", &TGridReportForm::DBGrid1DrawColumnCell);
+  RegisterClassInfo<TForm12, TGridReportForm>("TForm12")
+    .Handler("Button2Click", &TForm12::Button2Click)
+    .Handler("Button4Click", &TForm12::Button4Click);
 }

@@ -1,21 +1,23 @@
-// Unit12.h: production figures per worker for a period, shown in a grid.
+// Unit12.h: production figures per worker for a period, shown in a grid;
+// and the form the two grid reports share.
 #pragma once
 
-#include "platform/gui/Forms.h"
 #include "platform/data/DBGrids.h"
+#include "platform/gui/Forms.h"
 #include "platform/gui/StdCtrls.h"
 
+class TADOQuery;
 class TDataSource;
 class TDateTimePicker;
 class TRadioGroup;
 
-
-class TForm12 : public TForm {
-  VELMORA_CLASS(TForm12)
+// A product kind, a period, "Отбор" and a grid whose kind column is
+// written as words.
+class TGridReportForm : public TForm {
+  VELMORA_CLASS(TGridReportForm)
   using inherited = TForm;
 public:
-  explicit TForm12(TComponent* AOwner);
-  ~TForm12() override;
+  explicit TGridReportForm(TComponent* AOwner);
 
   TRadioGroup* RadioGroup1 = nullptr;   // "Вид продукции"
   TGroupBox* GroupBox1 = nullptr;       // "Период отбора"
@@ -23,8 +25,6 @@ public:
   TDateTimePicker* DTPicker2 = nullptr;
   TButton* Button1 = nullptr;   // "Отбор"
   TButton* Button3 = nullptr;   // "Выход"
-  TButton* Button2 = nullptr;   // "Детальный отчет"
-  TButton* Button4 = nullptr;   // "Отчет"
   TDBGrid* DBGrid1 = nullptr;
   TDataSource* DataSource1 = nullptr;
 
@@ -33,24 +33,36 @@ public:
   void Button3Click(TObject* Sender);
   void DBGrid1DrawColumnCell(TObject* Sender, const TRect& Rect, Integer DataCol, TColumn* Column,
                              plaingrid::TGridDrawState State);
+
+protected:
+  void Loaded() override;
+  // The data module's query the form shows.
+  virtual TADOQuery* ReportQuery() const { return nullptr; }
+};
+
+class TForm12 : public TGridReportForm {
+  VELMORA_CLASS(TForm12)
+  using inherited = TGridReportForm;
+public:
+  explicit TForm12(TComponent* AOwner);
+  ~TForm12() override;
+
+  TButton* Button2 = nullptr;   // "Детальный отчет"
+  TButton* Button4 = nullptr;   // "Отчет"
+
   void Button2Click(TObject* Sender);
   void Button4Click(TObject* Sender);
 
 protected:
   void Loaded() override;
+  TADOQuery* ReportQuery() const override;
 };
 
 extern TForm12* Form12;
 
-void RegisterUnit12Classes();
-
-class TADOQuery;
-class TCanvas;
-struct TRect;
-// The grid reports' selection: the query closed, its period and product
-// kind set from the form's boxes, and opened again.
-void SelectGridReport(TADOQuery* Query, TRadioGroup* Kind, TDateTimePicker* Start, TDateTimePicker* End);
 // Writes the product kind of the grid's current row over the kind column's
 // cell: "Готовая продукция", "Заготовки" or "Ошибка"; an empty cell for a
 // row without a mark.
 void DrawProductKindCell(TDBGrid* Grid, const TRect& Rect, TColumn* Column);
+
+void RegisterUnit12Classes();
