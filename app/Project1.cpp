@@ -56,6 +56,16 @@
 #include "app/documents/Unit65.h"
 #include "app/documents/Unit11.h"
 #include "app/documents/Unit45.h"
+#include "app/reports/Unit12.h"
+#include "app/reports/Unit13.h"
+#include "app/reports/Unit15.h"
+#include "app/reports/Unit16.h"
+#include "app/reports/Unit17.h"
+#include "app/reports/Unit18.h"
+#include "app/reports/Unit19.h"
+#include "app/reports/Unit20.h"
+#include "app/reports/Unit21.h"
+#include "app/reports/Unit25.h"
 #include "gridlib/dbgrid/DBGridEh.h"
 #include "gridlib/editors/DBCtrlsEh.h"
 #include "gridlib/memtable/MemTableEh.h"
@@ -68,6 +78,7 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/Themes.h"
 #include "platform/rtl/ScopeExit.h"
+#include "report/export/QRExportFilters.h"
 
 #include <QDir>
 #include <QFile>
@@ -207,6 +218,19 @@ void RegisterAppClasses()
   // The shift log and the shift-record editor.
   RegisterUnit45Classes();
   RegisterUnit11Classes();
+  // The report forms and their printed layouts; the preview saves through
+  // the export filters.
+  RegisterQRExportFilters();
+  RegisterUnit12Classes();
+  RegisterUnit13Classes();
+  RegisterUnit18Classes();
+  RegisterUnit19Classes();
+  RegisterUnit15Classes();
+  RegisterUnit16Classes();
+  RegisterUnit17Classes();
+  RegisterUnit20Classes();
+  RegisterUnit21Classes();
+  RegisterUnit25Classes();
 }
 
 void ShowAppException(TObject*, Exception& E)
@@ -279,6 +303,11 @@ void CreateAppForms()
   // The shift log and its editor, which reads the log's shift list.
   Application->CreateForm(Form45);
   Application->CreateForm(Form11);
+  // The report forms; their printed layouts are made when first used.
+  Application->CreateForm(Form12);
+  Application->CreateForm(Form13);
+  Application->CreateForm(Form18);
+  Application->CreateForm(Form19);
 }
 
 int ApplicationMain()

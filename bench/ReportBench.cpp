@@ -10,14 +10,9 @@
 
 #include "bench/BenchTiming.h"
 #include "bench/SalesRows.h"
+#include "bench/TextDocumentTable.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QApplication>
-#include <QPainter>
-#include <QPicture>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTextTable>
 
 #include <cstdio>
 #include <map>
@@ -92,13 +87,6 @@ TQRReport* BuildReport(TComponent* Form, TDataSet* Data)
 // margins (at 96 dpi), laid out, then each page painted into a QPicture.
 int TextDocumentPages(const std::vector<std::vector<Variant>>& Rows)
 {
-  QTextDocument Doc;
-  QFont Font(QStringLiteral("Arial"));
-  Font.setPointSizeF(8);
-  Doc.setDefaultFont(Font);
-  const QSizeF Page(794, 1123);
-  Doc.setPageSize(Page);
-  Doc.setDocumentMargin(38);
   // The rows of the table (headers, details, footers) first, so that the
   // table is made at its full size and filled cell by cell in order.
   std::vector<QStringList> Table;
@@ -134,28 +122,7 @@ int TextDocumentPages(const std::vector<std::vector<Variant>>& Rows)
   Footer(RegionSum);
   Table.push_back({QString(), QString(), QString(), QStringLiteral("Всего"), QString(), Money(Total)});
 
-  QTextCursor Cursor(&Doc);
-  Cursor.insertText(QStringLiteral("Продажи по регионам и городам"));
-  QTextTableFormat Format;
-  Format.setHeaderRowCount(1);
-  Format.setCellPadding(1);
-  Format.setBorder(0);
-  Cursor.insertTable(int(Table.size()), 6, Format);
-  for (std::size_t R = 0; R < Table.size(); ++R)
-    for (int C = 0; C < 6; ++C) {
-      if (R > 0 || C > 0)
-        Cursor.movePosition(QTextCursor::NextCell);
-      if (!Table[R].value(C).isEmpty())
-        Cursor.insertText(Table[R].value(C));
-    }
-  const int Pages = Doc.pageCount();
-  for (int P = 0; P < Pages; ++P) {
-    QPicture Picture;
-    QPainter Painter(&Picture);
-    Painter.translate(0, -P * Page.height());
-    Doc.drawContents(&Painter, QRectF(0, P * Page.height(), Page.width(), Page.height()));
-  }
-  return Pages;
+  return TextDocumentTablePages(QStringLiteral("Продажи по регионам и городам"), Table, 6);
 }
 
 } // namespace

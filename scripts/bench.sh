@@ -47,6 +47,7 @@ benches=(
   "bench_pivot_build server"
   "bench_pivot_grid -"
   "bench_csv_export server"
+  "bench_report_workers server"
 )
 
 die() { echo "bench: $*" >&2; exit 1; }

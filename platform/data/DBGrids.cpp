@@ -118,11 +118,39 @@ void TColumnTitle::Changed()
 // ---------------------------------------------------------------------------
 // TColumn
 
-TColumn::TColumn(TCollection* Collection) : TCollectionItem(Collection), FTitle(std::make_unique<TColumnTitle>(this))
+TColumn::TColumn(TCollection* Collection)
+  : TCollectionItem(Collection), FTitle(std::make_unique<TColumnTitle>(this)), FFont(std::make_unique<TFont>())
 {
+  FFont->OnChange = [this](TObject*) {
+    FFontAssigned = true;
+    Changed(false);
+  };
 }
 
-TColumn::~TColumn() = default;
+TColumn::~TColumn() { FFont->OnChange = nullptr; }
+
+TFont* TColumn::ShownFont() const
+{
+  if (FFontAssigned || !Grid())
+    return FFont.get();
+  return Grid()->Font();
+}
+
+TColor TColumn::Color() const
+{
+  if (FColorAssigned || !Grid())
+    return FColor;
+  return Grid()->Color();
+}
+
+void TColumn::SetColor(TColor Value)
+{
+  FColorAssigned = true;
+  if (Value == FColor)
+    return;
+  FColor = Value;
+  Changed(false);
+}
 
 TDBGrid* TColumn::Grid() const
 {
@@ -664,12 +692,12 @@ void TDBGrid::DrawRows(TCanvas* C)
         if (Focused())
           State << gdFocused;
       }
-      C->Font()->Assign(Font());
+      C->Font()->Assign(S.Column->ShownFont());
       if (State.Contains(gdSelected)) {
         C->Brush()->SetColor(clHighlight);
         C->Font()->SetColor(clHighlightText);
       } else {
-        C->Brush()->SetColor(Color());
+        C->Brush()->SetColor(S.Column->Color());
       }
       C->FillRect(R);
       if (FDefaultDrawing)
@@ -1321,6 +1349,9 @@ void RegisterDBGridsClasses()
     .Property("Font", &TColumnTitle::Font, &TColumnTitle::SetFont).Stored(&TColumnTitle::IsFontStored);
   RegisterClassInfo<TColumn, TCollectionItem>("TColumn")
     .Property("Alignment", &TColumn::Alignment, &TColumn::SetAlignment).Stored(&TColumn::IsAlignmentStored)
+    .Property("Color", &TColumn::Color, &TColumn::SetColor).Stored(&TColumn::IsColorStored)
+    .Idents(ColorIdentConverter(), ColorIntConverter())
+    .Property("Font", &TColumn::Font, &TColumn::SetFont).Stored(&TColumn::IsFontStored)
     .Property("FieldName", &TColumn::FieldName, &TColumn::SetFieldName)
     .Property("ReadOnly", &TColumn::ReadOnly, &TColumn::SetReadOnly, false)
     .Property("Title", &TColumn::Title)

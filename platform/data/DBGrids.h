@@ -88,6 +88,14 @@ public:
   bool ReadOnly() const { return FReadOnly; }
   void SetReadOnly(bool Value) { FReadOnly = Value; }
   TColumnTitle* Title() const { return FTitle.get(); }
+  // The cells' font and background; the grid's until set.
+  TFont* Font() const { return FFont.get(); }
+  void SetFont(TFont* Value) { FFont->Assign(Value); }
+  bool IsFontStored() const { return FFontAssigned; }
+  TFont* ShownFont() const;
+  TColor Color() const;
+  void SetColor(TColor Value);
+  bool IsColorStored() const { return FColorAssigned; }
   String DisplayName() const override;
 
 private:
@@ -99,6 +107,10 @@ private:
   bool FVisible = true;
   bool FReadOnly = false;
   std::unique_ptr<TColumnTitle> FTitle;
+  std::unique_ptr<TFont> FFont;
+  bool FFontAssigned = false;
+  TColor FColor = clWindow;
+  bool FColorAssigned = false;
   mutable TField* FField = nullptr;
   mutable Int64 FFieldListVersion = 0;   // of the list FField was found in; 0: none
 };
