@@ -3,6 +3,7 @@
 // printed through its layout and written into a spreadsheet workbook.
 #pragma once
 
+#include "platform/data/ADODB.h"
 #include "platform/data/DBGrids.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/StdCtrls.h"

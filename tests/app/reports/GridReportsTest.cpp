@@ -119,7 +119,7 @@ class GridReports : public ReportsTest {};
 TEST_F(GridReports, WorkersKindColumnWrittenOverTheNumber)
 {
   SeedOddRows();
-  Select(Form12, 0);
+  Select(Form12.Get(), 0);
   TADOQuery* Data = DataModule6->w_Report;
   ASSERT_TRUE(Data->Active());
   EXPECT_EQ(std::to_string(Data->RecordCount()),
@@ -127,7 +127,7 @@ TEST_F(GridReports, WorkersKindColumnWrittenOverTheNumber)
                    "join accounts_dep.inventory_items i on i.id = s.i_id join accounts_dep.oper o on o.id = s.o_id "
                    "where s.data between '2025-01-01' and '2025-01-31' group by w.fio, i.marka, o.vid, o.naimen) g"));
   std::set<std::string> Seen;
-  CheckKindCells(Form12, Data, 3, &Seen);
+  CheckKindCells(Form12.Get(), Data, 3, &Seen);
   EXPECT_TRUE(Seen.count("Ошибка"));
   EXPECT_TRUE(Seen.count(""));
   EXPECT_TRUE(Seen.count("Готовая продукция"));
@@ -137,7 +137,7 @@ TEST_F(GridReports, WorkersKindColumnWrittenOverTheNumber)
 // and the kind change what the grid holds.
 TEST_F(GridReports, ProductsFilteredToBlanks)
 {
-  Select(Form13, 2);
+  Select(Form13.Get(), 2);
   TADOQuery* Data = DataModule6->i_Report;
   ASSERT_TRUE(Data->Active());
   ASSERT_GT(Data->RecordCount(), 0);
@@ -149,9 +149,9 @@ TEST_F(GridReports, ProductsFilteredToBlanks)
   EXPECT_DOUBLE_EQ(Total, std::stod(Scalar("select sum((kol_vo - brak) * cena) from accounts_dep.smena "
                                            "where o_id = 61 and data between '2025-01-01' and '2025-01-31'")));
   std::set<std::string> Seen;
-  CheckKindCells(Form13, Data, 2, &Seen);
+  CheckKindCells(Form13.Get(), Data, 2, &Seen);
   EXPECT_EQ(Seen, std::set<std::string>{"Заготовки"});
-  Select(Form13, 1);
+  Select(Form13.Get(), 1);
   for (Data->First(); !Data->Eof(); Data->Next())
     EXPECT_EQ(Data->FieldByName(QStringLiteral("naimen"))->AsInteger(), 0);
 }
