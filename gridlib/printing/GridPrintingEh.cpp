@@ -8,6 +8,23 @@
 #include "gridlib/printing/PrintPivotGridsEh.h"
 #include "gridlib/pivot/PivotGridsEh.h"
 
+namespace {
+
+// Grids of the class GridT print through a new ServiceT.
+template <class GridT, class ServiceT>
+void RegisterPrintServiceKindOfEh()
+{
+  RegisterGridPrintServiceKindEh(
+      {[](TComponent* Grid) { return dynamic_cast<GridT*>(Grid) != nullptr; },
+       [](TComponent* Grid, TComponent* AOwner) -> TBaseGridPrintServiceEh* {
+         auto* Service = new ServiceT(AOwner);
+         Service->SetGrid(static_cast<GridT*>(Grid));
+         return Service;
+       }});
+}
+
+} // namespace
+
 void RegisterGridPrintingClassesEh()
 {
   static bool Registered = false;
@@ -15,20 +32,8 @@ void RegisterGridPrintingClassesEh()
     return;
   Registered = true;
   PageSetupDialogProcEh() = [](TBasePrintServiceComponentEh* Service) { return ExecutePageSetupDialog(Service); };
-  RegisterGridPrintServiceKindEh(
-      {[](TComponent* Grid) { return dynamic_cast<TCustomDBGridEh*>(Grid) != nullptr; },
-       [](TComponent* Grid, TComponent* AOwner) -> TBaseGridPrintServiceEh* {
-         auto* Service = new TDBGridEhPrintServiceEh(AOwner);
-         Service->SetGrid(static_cast<TCustomDBGridEh*>(Grid));
-         return Service;
-       }});
-  RegisterGridPrintServiceKindEh(
-      {[](TComponent* Grid) { return dynamic_cast<TCustomPivotGridEh*>(Grid) != nullptr; },
-       [](TComponent* Grid, TComponent* AOwner) -> TBaseGridPrintServiceEh* {
-         auto* Service = new TPivotGridPrintServiceEh(AOwner);
-         Service->SetGrid(static_cast<TCustomPivotGridEh*>(Grid));
-         return Service;
-       }});
+  RegisterPrintServiceKindOfEh<TCustomDBGridEh, TDBGridEhPrintServiceEh>();
+  RegisterPrintServiceKindOfEh<TCustomPivotGridEh, TPivotGridPrintServiceEh>();
   // Every pivot grid made from now on has its own, as a subcomponent.
   PivotGridPrintServiceFactoryEh() = [](TCustomPivotGridEh* Grid) -> TCustomPivotGridPrintServiceEh* {
     auto* Service = new TPivotGridPrintServiceEh(Grid);

@@ -239,6 +239,13 @@ TEST_F(PivotGridPrint, ServiceOfTheGridAndWithoutAGrid)
   EXPECT_EQ(Service->Owner(), Pivot->Grid.get());
   EXPECT_EQ(Service->Grid(), Pivot->Grid.get());
   EXPECT_NE(dynamic_cast<TPivotGridPrintServiceEh*>(Service), nullptr);
+  // The printing library's service for any grid serves pivot grids too.
+  {
+    std::unique_ptr<TBaseGridPrintServiceEh> Made(CreateGridPrintServiceEh(Pivot->Grid.get(), nullptr));
+    auto* Pivoted = dynamic_cast<TPivotGridPrintServiceEh*>(Made.get());
+    ASSERT_NE(Pivoted, nullptr);
+    EXPECT_EQ(Pivoted->Grid(), Pivot->Grid.get());
+  }
 
   // A service of its own, without a grid, to the printer and the preview.
   TPivotGridPrintServiceEh Lone(nullptr);
