@@ -186,6 +186,28 @@ TEST_F(PivotGridPrint, TotalsCaptionsAndFieldNames)
     EXPECT_EQ(CountNumber(Text, S(Year)), 1) << Year;
 }
 
+TEST_F(PivotGridPrint, ColumnBlockCutByAPageIsLabelledAgain)
+{
+  // Region, city, then sum and count under 2022, 2023 and the total: three
+  // columns of 200 pixels to a page cut the block of 2022.
+  MakePivot(pivotgridtest::SalesSql(), true);
+  TCustomPivotGridEh& G = Grid();
+  ASSERT_EQ(G.FullColCount(), 8);
+  for (Integer C = 0; C < G.FullColCount(); ++C)
+    G.SetColWidths(C, 200);
+  const QString File = PrintToPdf("pivot-column-pages.pdf");
+  ASSERT_EQ(Service->LogDataPrintRec().Width() / Service->ColWidths.at(0), 3);
+  ASSERT_EQ(PdfPageCount(File), 3);
+  const QString First = PdfText(File, 1, 1), Second = PdfText(File, 2, 2), Third = PdfText(File, 3, 3);
+  EXPECT_EQ(CountNumber(First, S("2022")), 1);
+  EXPECT_EQ(CountNumber(Second, S("2022")), 1);   // its count column goes on here
+  EXPECT_EQ(CountNumber(Second, S("2023")), 1);
+  EXPECT_EQ(CountNumber(Third, S("2023")), 0);
+  EXPECT_EQ(Third.count(S("Общий итог")), 1);
+  // The rows' labels stay on the first page.
+  EXPECT_EQ(Second.count(S("Итог")), 0);
+}
+
 TEST_F(PivotGridPrint, AffixColumnsAreNotPrinted)
 {
   MakePivot("select 'N'::varchar(5) as region, 'a'::varchar(5) as city, 2022 as year, 1 as amount", false);
@@ -204,6 +226,8 @@ TEST_F(PivotGridPrint, AffixColumnsAreNotPrinted)
   EXPECT_TRUE(Text.contains(S("year")));
   EXPECT_TRUE(Text.contains(S("region")));
   EXPECT_FALSE(Text.contains(S("city")));
+  // The grand-total block is counted from the last column before the affix.
+  EXPECT_EQ(Text.count(S("Общий итог")), 1);
   // The room is kept, as on screen.
   EXPECT_EQ(Integer(Service->ColWidths.size()), G.FullColCount());
 }
