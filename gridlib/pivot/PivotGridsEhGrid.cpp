@@ -172,7 +172,15 @@ TCustomPivotGridEh::TCustomPivotGridEh(TComponent* AOwner) : TCustomGridEh(AOwne
   FGridCellParams.reset(CreateGridCellParams());
   FProgressPanel = new TPivotProgressIndicatorPanelEh(this);
   FProgressPanel->SetParent(this);
+  if (PivotGridPrintServiceFactoryEh())
+    FPrintService = PivotGridPrintServiceFactoryEh()(this);
   EmptyGridData();
+}
+
+TPivotGridPrintServiceFactoryEh& PivotGridPrintServiceFactoryEh()
+{
+  static TPivotGridPrintServiceFactoryEh Factory;
+  return Factory;
 }
 
 TCustomPivotGridEh::~TCustomPivotGridEh()

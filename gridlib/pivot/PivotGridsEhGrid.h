@@ -17,6 +17,7 @@
 class TPivotAxisGroupingTreeEh;
 class TPivotAxisTreeNodeEh;
 class TCustomPivotGridEh;
+class TCustomPivotGridPrintServiceEh;
 class TMemoryRecordEh;
 
 enum TPivotCelTypeEh { sctEmptyEh, sctFieldNameForRowEh, sctFieldNameForColEh, sctAxisValueEh, sctDataEh,
@@ -270,6 +271,8 @@ public:
   void SetShowDataBuildingProgress(bool Value) { FShowDataBuildingProgress = Value; }
   bool ShowToolTips() const { return FShowToolTips; }
   void SetShowToolTips(bool Value);
+  // Made with the grid when the printing library is installed.
+  TCustomPivotGridPrintServiceEh* PrintService() const { return FPrintService; }
 
   TStringList* ActualColFlds() const;
   TStringList* ActualRowFlds() const;
@@ -467,7 +470,9 @@ private:
   Integer FRowLines = 0;
   bool FShowDataBuildingProgress = true;
   bool FShowToolTips = false;
-  TComponent* FPrintService = nullptr;
+  // The printing library makes it and prints the grid's cells through it.
+  friend class TCustomPivotGridPrintServiceEh;
+  TCustomPivotGridPrintServiceEh* FPrintService = nullptr;
   Integer FDataBuildingProgressDelay = 1000;
   Integer FDataSortColNum = -1;
   TSortOrderEh FDataSortSortOrder = soAscEh;
@@ -493,6 +498,11 @@ class TPivotGridEh : public TCustomPivotGridEh {
 public:
   using TCustomPivotGridEh::TCustomPivotGridEh;
 };
+
+// Makes a pivot grid's print service (owned by the grid); installed by the
+// printing library, so that the grid needs no printing code.
+using TPivotGridPrintServiceFactoryEh = std::function<TCustomPivotGridPrintServiceEh*(TCustomPivotGridEh* Grid)>;
+TPivotGridPrintServiceFactoryEh& PivotGridPrintServiceFactoryEh();
 
 // Registers the pivot grid and its parameter objects for form descriptions.
 void RegisterPivotGridsEhClasses();
