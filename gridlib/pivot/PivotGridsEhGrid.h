@@ -24,7 +24,8 @@ enum TPivotCelTypeEh { sctEmptyEh, sctFieldNameForRowEh, sctFieldNameForColEh, s
 enum TPivotGridOptionEh { pgoRowSizingEh, pgoColSizingEh, pgoEditingEh, pgoWantTabEh, pgoFieldDraggingEh,
                           pgoGrandTotalColumnEh, pgoGrandTotalRowEh, pgoDataSortingEh, pgoDataFiltersEh };
 using TPivotGridOptionsEh = TSet<TPivotGridOptionEh>;
-enum TSpicGridStateEh { dgsNormal, dgsFilterButtonDown };
+// Scoped: the data grid names its own states alike.
+enum class TSpicGridStateEh { dgsNormal, dgsFilterButtonDown };
 enum TPivotCellSignTypeEh { pcstNonEh, pcstRectangleEh, pcstCircleEh };
 
 // One cell of the pivot grid array.
@@ -424,7 +425,7 @@ protected:
   Integer FHotTrackEditButton = 0;
   bool FInTitleFilterListboxVisible = false;
   TPivotFieldEh* FInTitleFilterPivotField = nullptr;
-  TSpicGridStateEh FSpicGridState = dgsNormal;
+  TSpicGridStateEh FSpicGridState = TSpicGridStateEh::dgsNormal;
   TRect FTrackingStateRect;
 
 private:

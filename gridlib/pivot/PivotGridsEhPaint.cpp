@@ -306,7 +306,7 @@ void TCustomPivotGridEh::DrawFieldFilterButton(TRect ARect, TGridDrawState State
   if (ComponentState().Contains(csDesigning))
     Transparency = 30;
   else if (State.Contains(gdHotTrack))
-    Transparency = FSpicGridState == dgsNormal ? 0 : 30;
+    Transparency = FSpicGridState == TSpicGridStateEh::dgsNormal ? 0 : 30;
   TImageCanvas Button(ARect.Width(), ARect.Height(), ColorToRGB(Canvas()->Brush()->Color()));
   const TRect Local(0, 0, ARect.Width(), ARect.Height());
   if (HasHiddenKeys) {
