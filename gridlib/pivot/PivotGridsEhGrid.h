@@ -354,6 +354,26 @@ public:
   virtual void GridSizesChanged() { SetRowHeightsColumnWidths(); }
   virtual void GridLayoutChanged();
 
+  // Dragging field names inside the grid and to or from the tool box.
+  void DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) override;
+  void DragDrop(TObject* Source, Integer X, Integer Y) override;
+  // Where a drop at the client point lands: the field-name cell (visible
+  // position), the insertion index in its field list, the top of the
+  // vertical insertion line and its height; false when not on a field name.
+  bool CalcDropTarget(Integer X, Integer Y, TGridCoord& Cell, Integer& Index, TPoint& LinePoint,
+                      Integer& LineHeight);
+  // Called by a tool box list whose drag ended over this grid.
+  virtual void FinishDragFrom(TObject* Source);
+  // What a press at a point of a field-name cell meets: 4 the level glyph,
+  // 1 the filter button, 0 elsewhere.
+  Integer FieldNameCellButtonAt(Integer ACol, Integer ARow, TPivotCellEh* Cell, TPoint InCellPos);
+  // The selection as tab text (raw values), or the current cell's value.
+  virtual void CopySelectionToClipboard();
+  String SelectionAsText();
+  // Sum, count, min, max and average of the numbers selected, and the
+  // cell count; empty without a multi-cell selection.
+  String SelectionInfoText();
+
   // IPivotDataSourceNotificationEh.
   bool BuildDataProgress(TObject* Sender, LongWord ElapsedTicks, Integer Percent) override;
   void PivotFieldsChanged(TObject* Sender) override;
@@ -413,13 +433,28 @@ protected:
   virtual void DrawDataNotLoadedInfo();
   Integer SortMarkerWidth();
 
+  // Mouse, keys and drags.
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void KeyDown(Word& Key, TShiftState Shift) override;
+  void CellMouseDown(TGridCoord Cell, TMouseButton Button, TPoint InCellPos, TPoint MousePos, TRect CellRect,
+                     TShiftState Shift) override;
+  void CellMouseClick(TGridCoord Cell, TMouseButton Button, TPoint InCellPos, TPoint MousePos, TRect CellRect,
+                      TShiftState Shift) override;
+  void DoStartDrag(TDragObject*& DragObject) override;
+  void DoEndDrag(TObject* Target, Integer X, Integer Y) override;
+  void HideDragMoveLine();
+  // The field's drop-down list of values under a field-name cell.
+  virtual void ShowFilterDropDown(TGridCoord Cell);
+
   // The field drag, the filter drop-down and the editor keep their state
-  // here; their behaviour comes with the grid's interaction.
+  // here. FDragPos and FDropToPos are indexes in a field list.
   bool FDragStarted = false;
   TGridCoord FDragCell{-1, -1};
-  TPoint FDragPos;
+  Integer FDragPos = -1;
   TGridCoord FDropToCell{-1, -1};
-  TPoint FDropToPos;
+  Integer FDropToPos = -1;
+  bool FMoveLineShown = false;
   TPoint FMouseDownPos;
   Variant FEditText;
   Integer FHotTrackEditButton = 0;
@@ -512,3 +547,5 @@ void SetFieldValueFromVariant(TField* Field, const Variant& Value);
 // stop, which brings back the cursor of the first start.
 void StartWaitCursor();
 void StopWaitCursor();
+// The filter button of a field-name cell: at its right, as high as a row.
+TRect PivotFilterButtonRectEh(const TRect& Cell, Integer DefaultRowHeight, bool Flat);

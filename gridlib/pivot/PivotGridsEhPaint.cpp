@@ -256,7 +256,7 @@ Integer TCustomPivotGridEh::SortMarkerWidth()
   return PivotSortMarkerW + 4;
 }
 
-static TRect PivotFilterButtonRect(const TRect& Cell, Integer DefaultRowHeight, bool Flat)
+TRect PivotFilterButtonRectEh(const TRect& Cell, Integer DefaultRowHeight, bool Flat)
 {
   Integer W = DefaultEditButtonWidthEh() + (StyleThemesEnabledEh() ? 0 : 1);
   W = std::min(W, Cell.Width() / 2);
@@ -281,7 +281,7 @@ void TCustomPivotGridEh::DrawFieldNameCell(Integer, Integer, TRect ARect, TGridD
     TextRect.Left += PivotGlyphBoxWidth;
   }
   if (Cell->DrawFilterButton && FOptions.Contains(pgoDataFiltersEh) && Cell->PivotField) {
-    const TRect Button = PivotFilterButtonRect(ARect, DefaultRowHeight(), Flat());
+    const TRect Button = PivotFilterButtonRectEh(ARect, DefaultRowHeight(), Flat());
     DrawFieldFilterButton(Button, State, Cell->PivotField->KeyValueStates()->HaveHiddenKeys());
     TextRect.Right = Button.Left;
   }
@@ -740,7 +740,7 @@ TRect TCustomPivotGridEh::GetCellContentRect(Integer ACol, Integer ARow, TPivotC
       if (PivotCel->VertAggrLevelRow > 0 || PivotCel->HorzAggrLevelCol > 0)
         R.Left += PivotGlyphBoxWidth;
       if (PivotCel->DrawFilterButton && FOptions.Contains(pgoDataFiltersEh) && PivotCel->PivotField)
-        R.Right = PivotFilterButtonRect(ACellRect, DefaultRowHeight(), Flat()).Left;
+        R.Right = PivotFilterButtonRectEh(ACellRect, DefaultRowHeight(), Flat()).Left;
       if (PivotCel->CelType() == sctFieldNameForRowEh && FDataSortColNum == -1 && PivotCel->PivotField &&
           FOptions.Contains(pgoDataSortingEh))
         R.Right -= SortMarkerWidth();

@@ -1,0 +1,403 @@
+// PivotGridsEhInteract.cpp: what the user does in the pivot grid besides
+// scrolling: expanding and collapsing, sorting, dragging field names inside
+// the grid and to or from the tool box, copying cells, and the selection's
+// sum, count, minimum, maximum and average.
+#include "gridlib/pivot/PivotGridsEh.h"
+
+#include "gridlib/foundation/GridLibLangConsts.h"
+#include "gridlib/foundation/GridToolCtrlsEh.h"
+#include "platform/gui/Clipbrd.h"
+#include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Variants.h"
+
+#include <algorithm>
+
+namespace {
+
+// Width of the box at a cell's left that holds its sign or level glyph.
+constexpr Integer PivotInteractSignBox = 18;
+
+bool PivotPointInSignBox(TPoint InCellPos, TRect CellRect, bool RightToLeft)
+{
+  return RightToLeft ? InCellPos.X >= CellRect.Width() - PivotInteractSignBox : InCellPos.X < PivotInteractSignBox;
+}
+
+bool PivotIsFieldNameCell(const TPivotCellEh* Cell)
+{
+  return Cell && (Cell->CelType() == sctFieldNameForRowEh || Cell->CelType() == sctFieldNameForColEh);
+}
+
+// The number kinds a selection adds up: every integer, float, currency
+// and exact decimal (server numerics arrive as exact decimals).
+bool PivotSelectionNumber(const Variant& V, double& Out)
+{
+  switch (VarType(V)) {
+  case varSmallint:
+  case varInteger:
+  case varShortInt:
+  case varByte:
+  case varWord:
+  case varLongWord:
+  case varInt64:
+  case varUInt64:
+  case varSingle:
+  case varDouble:
+  case varCurrency:
+  case varFMTBcd: Out = VarToFloatDef(V, 0); return true;
+  default: return false;
+  }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Mouse.
+
+void TCustomPivotGridEh::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
+{
+  FMouseDownPos = TPoint(X, Y);
+  inherited::MouseDown(Button, Shift, X, Y);
+}
+
+void TCustomPivotGridEh::MouseMove(TShiftState Shift, Integer X, Integer Y)
+{
+  inherited::MouseMove(Shift, X, Y);
+  if (MouseCapture() && FDragCell.X >= 0 && !FDragStarted && GridState() == gsNormalEh &&
+      !(TPoint(X, Y) == FMouseDownPos)) {
+    FDragStarted = true;
+    BeginDrag(true, -1);
+  }
+}
+
+void TCustomPivotGridEh::CellMouseDown(TGridCoord Cell, TMouseButton Button, TPoint InCellPos, TPoint MousePos,
+                                       TRect CellRect, TShiftState Shift)
+{
+  FDragStarted = false;
+  FDragCell = TGridCoord{-1, -1};
+  FDragPos = -1;
+  inherited::CellMouseDown(Cell, Button, InCellPos, MousePos, CellRect, Shift);
+  if (Button != mbLeft || Cell.X < 0 || Cell.Y < 0 || Cell.X >= ColCount() || Cell.Y >= RowCount() ||
+      IsSizingStateAt(MousePos.X, MousePos.Y) || Cell.X >= FFullVisPivotColCount || Cell.Y >= FVisPivotRowCount ||
+      PivotArrayColCount() == 0)
+    return;
+  TPivotCellEh* PCell = GetVisPivotGridArray(Cell.X, Cell.Y);
+  const bool InSign = PivotPointInSignBox(InCellPos, CellRect, UseRightToLeftAlignment());
+  if (PivotIsFieldNameCell(PCell)) {
+    const Integer Button4 = FieldNameCellButtonAt(Cell.X, Cell.Y, PCell, InCellPos);
+    if (Button4 == 1) {
+      ShowFilterDropDown(Cell);
+    } else if (Button4 == 4) {
+      PCell->Expanded = !PCell->Expanded;
+      if (PCell->VertAggrLevelRow >= 1)
+        SetColLevelExpanded(PCell->VertAggrLevelRow, PCell->Expanded);
+      else
+        SetRowLevelExpanded(PCell->HorzAggrLevelCol, PCell->Expanded);
+      InvalidateGrid();
+    } else if (PCell->PivotField) {
+      FDragCell = Cell;
+      TStringList* List = PCell->CelType() == sctFieldNameForRowEh ? ActualRowFlds() : ActualColFlds();
+      FDragPos = List ? List->IndexOf(PCell->PivotField->FieldName()) : -1;
+    }
+    return;
+  }
+  if (PCell->CelType() == sctAxisValueEh && PCell->ShowGroupingSign && InSign) {
+    if (Cell.X < ActualRowFldsCount())
+      SetRowNodeExpanded(PCell, !(PCell->RowsTreeNode && PCell->RowsTreeNode->Expanded()));
+    else
+      SetColNodeExpanded(PCell, !(PCell->ColsTreeNode && PCell->ColsTreeNode->Expanded()));
+    InvalidateGrid();
+  }
+}
+
+Integer TCustomPivotGridEh::FieldNameCellButtonAt(Integer ACol, Integer ARow, TPivotCellEh* Cell, TPoint InCellPos)
+{
+  if (!PivotIsFieldNameCell(Cell))
+    return 0;
+  const TRect R = CalcCellRect(ACol, ARow, false);
+  const TRect Local(0, 0, R.Width(), R.Height());
+  const bool RTL = UseRightToLeftAlignment();
+  if ((Cell->VertAggrLevelRow > 0 || Cell->HorzAggrLevelCol > 0) && PivotPointInSignBox(InCellPos, Local, RTL))
+    return 4;
+  if (Cell->DrawFilterButton && Cell->PivotField && FOptions.Contains(pgoDataFiltersEh)) {
+    TRect B = PivotFilterButtonRectEh(Local, DefaultRowHeight(), Flat());
+    if (RTL)
+      B = TRect(Local.Width() - B.Right, B.Top, Local.Width() - B.Left, B.Bottom);
+    if (PtInRect(B, InCellPos))
+      return 1;
+  }
+  return 0;
+}
+
+void TCustomPivotGridEh::CellMouseClick(TGridCoord Cell, TMouseButton Button, TPoint InCellPos, TPoint MousePos,
+                                        TRect CellRect, TShiftState Shift)
+{
+  inherited::CellMouseClick(Cell, Button, InCellPos, MousePos, CellRect, Shift);
+  if (Shift.Contains(ssDouble) || !HasData() || FDragStarted || Button != mbLeft ||
+      !FOptions.Contains(pgoDataSortingEh) || Cell.X < 0 || Cell.Y < 0 || Cell.X >= FVisPivotColCount ||
+      Cell.Y >= FVisPivotRowCount)
+    return;
+  TPivotCellEh* PCell = GetVisPivotGridArray(Cell.X, Cell.Y);
+  if (PivotIsFieldNameCell(PCell) && PCell->PivotField) {
+    if (FieldNameCellButtonAt(Cell.X, Cell.Y, PCell, InCellPos) != 0)
+      return;
+    PCell->PivotField->SetNextSortOrder();
+    SortRowsByKeys();
+  } else if (Cell.Y == FStartDataRow - 1 && Cell.X >= FStartDataCol) {
+    Integer ArrayCol = 0, ArrayRow = 0;
+    VisPivotPosToSrcArrayPos(Cell.X, Cell.Y, ArrayCol, ArrayRow);
+    SortRowsByDataColumn(ArrayCol);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Dragging field names.
+
+void TCustomPivotGridEh::DoStartDrag(TDragObject*& DragObject)
+{
+  inherited::DoStartDrag(DragObject);
+  auto* Obj = new TPivotGridDrabObj(this);
+  if (FDragCell.X >= 0)
+    Obj->FDragCell = GetVisPivotGridArray(FDragCell.X, FDragCell.Y);
+  DragObject = Obj;
+}
+
+void TCustomPivotGridEh::DoEndDrag(TObject* Target, Integer X, Integer Y)
+{
+  HideDragMoveLine();
+  FDragCell = TGridCoord{-1, -1};
+  FDragStarted = false;
+  inherited::DoEndDrag(Target, X, Y);
+}
+
+void TCustomPivotGridEh::FinishDragFrom(TObject* Source)
+{
+  (void)Source;
+  HideDragMoveLine();
+}
+
+void TCustomPivotGridEh::HideDragMoveLine()
+{
+  if (!FMoveLineShown)
+    return;
+  FMoveLineShown = false;
+  GetGridMoveLineEh()->Hide();
+}
+
+bool TCustomPivotGridEh::CalcDropTarget(Integer X, Integer Y, TGridCoord& Cell, Integer& Index, TPoint& LinePoint,
+                                        Integer& LineHeight)
+{
+  if (!FPivotDataSource || PivotArrayColCount() == 0)
+    return false;
+  TGridCoord C = MouseCoord(X, Y);
+  if (C.X < 0 || C.Y < 0)
+    return false;
+  const Integer R = ActualRowFldsCount();
+  const Integer CF = ActualColFldsCount();
+  const Integer NameRow = CF + FValsCapDeltaRow;
+  // The point is taken to the nearest field name of its row.
+  if (C.Y == 0 && CF > 0 && C.X < R)
+    C = TGridCoord{R, 0};
+  else if (C.Y == 0 && CF > 0 && C.X >= R + CF)
+    C = TGridCoord{R + CF - 1, 0};
+  else if (C.Y == NameRow && R > 0 && C.X >= R)
+    C = TGridCoord{R - 1, NameRow};
+  if (C.X >= FFullVisPivotColCount || C.Y >= FVisPivotRowCount)
+    return false;
+  TPivotCellEh* Target = GetVisPivotGridArray(C.X, C.Y);
+  if (!PivotIsFieldNameCell(Target))
+    return false;
+  const TRect Rect = CalcCellRect(C.X, C.Y, true);
+  const bool LeftHalf = X < (Rect.Left + Rect.Right) / 2;
+  LinePoint = TPoint(LeftHalf ? Rect.Left : Rect.Right, Rect.Top);
+  LineHeight = Rect.Height();
+  if (Target->CelType() == sctFieldNameForColEh) {
+    Index = C.X - R;
+    if (!LeftHalf && FPivotDataSource->ColumnFields()->Count() > 0)
+      ++Index;
+  } else {
+    Index = C.X;
+    if (!LeftHalf && FPivotDataSource->RowFields()->Count() > 0)
+      ++Index;
+  }
+  Cell = C;
+  return true;
+}
+
+void TCustomPivotGridEh::DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept)
+{
+  inherited::DragOver(Source, X, Y, State, Accept);
+  Accept = false;
+  if (State == dsDragLeave) {
+    HideDragMoveLine();
+    return;
+  }
+  auto* Obj = dynamic_cast<TPivotGridDrabObj*>(Source);
+  TGridCoord Cell{-1, -1};
+  Integer Index = 0, LineHeight = 0;
+  TPoint LinePoint;
+  bool Valid = Obj && CalcDropTarget(X, Y, Cell, Index, LinePoint, LineHeight);
+  if (Valid && Obj->FDragCell && FPivotDataSource) {
+    // A name dragged from a grid needs its own list to be there.
+    const bool FromRows = Obj->FDragCell->CelType() == sctFieldNameForRowEh;
+    Valid = (FromRows ? FPivotDataSource->RowFields() : FPivotDataSource->ColumnFields())->Count() > 0;
+  } else if (Valid && !Obj->FPivotField) {
+    // A value entry of the tool box names no field to put on an axis.
+    Valid = false;
+  }
+  if (!Valid) {
+    HideDragMoveLine();
+    return;
+  }
+  Accept = true;
+  FDropToCell = Cell;
+  FDropToPos = Index;
+  TGridMoveLineEh* Line = GetGridMoveLineEh();
+  const TPoint ScreenPos = ClientToScreen(LinePoint);
+  if (FMoveLineShown && Line->Visible()) {
+    Line->MoveToFor(ScreenPos);
+  } else {
+    Line->StartShow(ScreenPos, true, LineHeight, this);
+    FMoveLineShown = true;
+  }
+}
+
+void TCustomPivotGridEh::DragDrop(TObject* Source, Integer X, Integer Y)
+{
+  inherited::DragDrop(Source, X, Y);
+  auto* Obj = dynamic_cast<TPivotGridDrabObj*>(Source);
+  TGridCoord Cell{-1, -1};
+  Integer Index = 0, LineHeight = 0;
+  TPoint LinePoint;
+  if (!Obj || !FPivotDataSource || !CalcDropTarget(X, Y, Cell, Index, LinePoint, LineHeight)) {
+    HideDragMoveLine();
+    return;
+  }
+  TPivotCellEh* Target = GetVisPivotGridArray(Cell.X, Cell.Y);
+  TStringList* Rows = FPivotDataSource->RowFields();
+  TStringList* Cols = FPivotDataSource->ColumnFields();
+  const bool OnRows = Target->CelType() == sctFieldNameForRowEh;
+  TStringList* Own = OnRows ? Rows : Cols;
+  TStringList* Other = OnRows ? Cols : Rows;
+  bool Changed = false;
+  FPivotDataSource->PivotDataStructBeginUpdate();
+  {
+    ScopeExit EndUpdate([this] { FPivotDataSource->PivotDataStructEndUpdate(); });
+    if (!Obj->FDragCell) {
+      TPivotFieldEh* Field = Obj->FPivotField;
+      if (Field && Own->IndexOf(Field->FieldName()) < 0) {
+        // A field is on one axis only: it leaves the other one first.
+        if (const Integer I = Other->IndexOf(Field->FieldName()); I >= 0)
+          Other->Delete(I);
+        Own->InsertObject(std::min(Index, Own->Count()), Field->FieldName(), Field);
+        Changed = true;
+      }
+    } else if (Obj->FDragCell != Target && Obj->FDragCell->PivotField) {
+      TPivotFieldEh* Field = Obj->FDragCell->PivotField;
+      const bool FromRows = Obj->FDragCell->CelType() == sctFieldNameForRowEh;
+      TStringList* From = FromRows ? Rows : Cols;
+      const Integer Cur = From->IndexOf(Field->FieldName());
+      if (Cur >= 0 && From == Own) {
+        const Integer New = std::min(Index > Cur ? Index - 1 : Index, Own->Count() - 1);
+        if (New != Cur) {
+          Own->Move(Cur, New);
+          Changed = true;
+        }
+      } else if (Cur >= 0) {
+        From->Delete(Cur);
+        Own->InsertObject(std::min(Index, Own->Count()), Field->FieldName(), Field);
+        Changed = true;
+      }
+    }
+  }
+  HideDragMoveLine();
+  if (!Changed)
+    return;
+  StartWaitCursor();
+  ScopeExit Stop([] { StopWaitCursor(); });
+  FPivotDataSource->BuildGridData();
+}
+
+// ---------------------------------------------------------------------------
+// Keys and the clipboard.
+
+void TCustomPivotGridEh::KeyDown(Word& Key, TShiftState Shift)
+{
+  inherited::KeyDown(Key, Shift);
+  const TShiftState Mods = Shift * TShiftState{ssShift, ssAlt, ssCtrl};
+  if ((Key == 'C' || Key == VK_INSERT) && Mods == TShiftState{ssCtrl})
+    CopySelectionToClipboard();
+}
+
+String TCustomPivotGridEh::SelectionAsText()
+{
+  if (PivotArrayColCount() == 0)
+    return String();
+  if (!HasMultiCellSelection()) {
+    const TGridCoord Cur{Col(), Row()};
+    if (Cur.X >= FFullVisPivotColCount || Cur.Y >= FVisPivotRowCount)
+      return String();
+    return VarToStr(GetVisPivotGridArray(Cur.X, Cur.Y)->Value);
+  }
+  const TGridRect Sel = GetSelection();
+  String Text;
+  for (Integer R = Sel.Top; R <= Sel.Bottom && R < FVisPivotRowCount; ++R) {
+    if (R > Sel.Top)
+      Text += QStringLiteral("\r\n");
+    for (Integer C = Sel.Left; C <= Sel.Right && C < FFullVisPivotColCount; ++C) {
+      if (C > Sel.Left)
+        Text += QLatin1Char('\t');
+      Text += VarToStr(GetVisPivotGridArray(C, R)->Value);
+    }
+  }
+  return Text;
+}
+
+void TCustomPivotGridEh::CopySelectionToClipboard()
+{
+  Clipboard()->SetAsText(SelectionAsText());
+}
+
+// ---------------------------------------------------------------------------
+// Selection information.
+
+String TCustomPivotGridEh::SelectionInfoText()
+{
+  if (!HasMultiCellSelection() || PivotArrayColCount() == 0)
+    return String();
+  const TGridRect Sel = GetSelection();
+  Integer Cells = 0, Count = 0;
+  double Sum = 0, Min = 0, Max = 0;
+  for (Integer R = Sel.Top; R <= Sel.Bottom && R < FVisPivotRowCount; ++R)
+    for (Integer C = Sel.Left; C <= Sel.Right && C < FFullVisPivotColCount; ++C) {
+      ++Cells;
+      TPivotCellEh* Cell = GetVisPivotGridArray(C, R);
+      double V = 0;
+      if (!Cell->ShowValue || !PivotSelectionNumber(Cell->Value, V))
+        continue;
+      Sum += V;
+      Min = Count == 0 ? V : std::min(Min, V);
+      Max = Count == 0 ? V : std::max(Max, V);
+      ++Count;
+    }
+  TGridLibLanguageConsts* Texts = GridLibLanguageConsts();
+  const String Fmt = QStringLiteral(",0.####");
+  QStringList Parts;
+  if (Count > 0) {
+    Parts << Texts->GridSelectionInfo_Sum() + QStringLiteral(": ") + FormatFloat(Fmt, Sum);
+    Parts << Texts->GridSelectionInfo_Cnt() + QStringLiteral(": ") + FormatFloat(QStringLiteral(",0"), Count);
+    Parts << Texts->GridSelectionInfo_Min() + QStringLiteral(": ") + FormatFloat(Fmt, Min);
+    Parts << Texts->GridSelectionInfo_Max() + QStringLiteral(": ") + FormatFloat(Fmt, Max);
+    Parts << Texts->GridSelectionInfo_Evg() + QStringLiteral(": ") + FormatFloat(Fmt, Sum / Count);
+  }
+  Parts << Texts->CellCountEh() + QStringLiteral(": ") + IntToStr(Cells);
+  return Parts.join(QStringLiteral("    "));
+}
+
+// ---------------------------------------------------------------------------
+// The filter drop-down.
+
+void TCustomPivotGridEh::ShowFilterDropDown(TGridCoord Cell)
+{
+  (void)Cell;
+}

@@ -1,0 +1,223 @@
+// PivotGridInteractTest.cpp: the pivot grid over a query of the test server
+// driven by the mouse and the keys: signs and level glyphs expand and
+// collapse, clicks sort, field names dragged inside the grid, in from the
+// tool box and out onto it, Ctrl+C of a selection, and the selection's sum,
+// count, minimum, maximum and average over integers, floats and decimals.
+#include "PivotGridTestSupport.h"
+
+#include "gridlib/foundation/GridToolCtrlsEh.h"
+#include "gridlib/pivot/PivotGridToolsEh.h"
+#include "platform/gui/Clipbrd.h"
+#include "platform/gui/Forms.h"
+
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+using namespace pivotgridtest;
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+Names NamesOf(TStrings* L)
+{
+  Names N;
+  for (Integer I = 0; I < L->Count(); ++I)
+    N.push_back(L->Strings(I).toStdString());
+  return N;
+}
+
+// The sales pivot on a form on the screen, driven by real mouse events.
+struct TOnScreen {
+  explicit TOnScreen(TSalesPivot& P) : G(*P.Grid)
+  {
+    Form = new TForm(Application, 0);
+    Form->SetBounds(0, 0, 800, 450);   // within the offscreen screen
+    G.SetParent(Form);
+    Form->Show();
+    Application->ProcessMessages();
+    Window = Form->Widget()->windowHandle();
+  }
+  ~TOnScreen()
+  {
+    G.SetParent(nullptr);
+    delete Form;
+  }
+  QPoint At(TControl* C, TPoint P) const
+  {
+    const TPoint S = C->ClientToScreen(P);
+    return Window->mapFromGlobal(QPoint(S.X, S.Y));
+  }
+  // A point of a visible cell: Dx from its left (negative: from its right).
+  QPoint Cell(Integer Col, Integer Row, Integer Dx) const
+  {
+    const TRect R = G.CalcCellRect(Col, Row, true);
+    return At(&G, TPoint(Dx >= 0 ? R.Left + Dx : R.Right + Dx, (R.Top + R.Bottom) / 2));
+  }
+  void Click(QPoint P, Qt::KeyboardModifiers Mods = Qt::NoModifier)
+  {
+    QTest::mouseClick(Window, Qt::LeftButton, Mods, P);
+    Application->ProcessMessages();
+  }
+  void Drag(QPoint From, QPoint To)
+  {
+    QTest::mousePress(Window, Qt::LeftButton, Qt::NoModifier, From);
+    QTest::mouseMove(Window, From + QPoint(6, 0));
+    QTest::mouseMove(Window, To);
+    QTest::mouseRelease(Window, Qt::LeftButton, Qt::NoModifier, To);
+    Application->ProcessMessages();
+  }
+
+  TPivotGridEh& G;
+  TForm* Form = nullptr;
+  QWindow* Window = nullptr;
+};
+
+// Column 0 of the rows on show: the region labels, blanks under merged ones.
+std::vector<String> Regions(TPivotGridEh& G) { return VisibleColumn(G, 0); }
+
+} // namespace
+
+// Rows: region, city (names at row 2); column: year (name at (2, 0)); data
+// from row 3. N holds a and b, S holds c.
+TEST(PivotGridInteract, SignsGlyphsAndClicksExpandCollapseAndSort)
+{
+  TSalesPivot P;
+  TOnScreen Screen(P);
+  TPivotGridEh& G = *P.Grid;
+  ASSERT_EQ(G.VisPivotRowCount(), 9);
+
+  // The sign of N's block: N shrinks to its total line, and opens again.
+  Screen.Click(Screen.Cell(0, 3, 5));
+  EXPECT_EQ(G.VisPivotRowCount(), 7);
+  Screen.Click(Screen.Cell(0, 3, 5));
+  EXPECT_EQ(G.VisPivotRowCount(), 9);
+  // A click beside the sign leaves the block as it is.
+  Screen.Click(Screen.Cell(0, 3, 40));
+  EXPECT_EQ(G.VisPivotRowCount(), 9);
+
+  // The level glyph of "region" closes and opens every region.
+  Screen.Click(Screen.Cell(0, 2, 5));
+  EXPECT_EQ(G.VisPivotRowCount(), 6);
+  EXPECT_FALSE(G.GetVisPivotGridArray(0, 2)->Expanded);
+  Screen.Click(Screen.Cell(0, 2, 5));
+  EXPECT_EQ(G.VisPivotRowCount(), 9);
+
+  // The name's text flips the region order; a value caption sorts by its
+  // column, descending first, then ascending; the name returns to keys.
+  Screen.Click(Screen.Cell(0, 2, 30));
+  EXPECT_EQ(P.Field("region")->SortOrder(), soDescEh);
+  EXPECT_EQ(VarToStr(G.GetVisPivotGridArray(0, 3)->Value), S("S"));
+  Screen.Click(Screen.Cell(2, 2, 20));
+  EXPECT_EQ(G.DataSortColNum(), 2);
+  EXPECT_EQ(G.DataSortSortOrder(), soDescEh);
+  EXPECT_EQ(VarToStr(G.GetVisPivotGridArray(0, 3)->Value), S("N")) << "17 before 0";
+  EXPECT_EQ(VarToStr(G.GetVisPivotGridArray(1, 3)->Value), S("a")) << "10 before 7";
+  Screen.Click(Screen.Cell(2, 2, 20));
+  EXPECT_EQ(G.DataSortSortOrder(), soAscEh);
+  EXPECT_EQ(VarToStr(G.GetVisPivotGridArray(0, 3)->Value), S("S"));
+  Screen.Click(Screen.Cell(0, 2, 30));
+  EXPECT_EQ(G.DataSortColNum(), -1);
+  EXPECT_EQ(P.Field("region")->SortOrder(), soAscEh);
+  EXPECT_EQ(VarToStr(G.GetVisPivotGridArray(0, 3)->Value), S("N"));
+}
+
+// Drops onto the grid as a drag would make them: asked, then dropped where
+// the grid accepts; the layout after the drop and the rebuilt pivot.
+TEST(PivotGridInteract, DropsOnFieldNamesRearrangeTheAxes)
+{
+  struct TCase {
+    const char* What;
+    bool FromBox;           // a tool box field, else the grid's name cell
+    const char* Field;      // the field (box) or the name dragged (grid)
+    Integer Col, Row, Dx;   // the drop point: visible cell, offset from its left (<0: right)
+    bool Accepted;
+    Names Rows, Cols;
+  };
+  const TCase Cases[] = {
+    {"on itself", false, "region", 0, 2, 5, true, {"region", "city"}, {"year"}},
+    {"city before region", false, "city", 0, 2, 5, true, {"city", "region"}, {"year"}},
+    {"region after city", false, "region", 1, 2, -5, true, {"city", "region"}, {"year"}},
+    {"region after the year", false, "region", 2, 0, -5, true, {"city"}, {"year", "region"}},
+    {"the year before region", false, "year", 0, 2, 5, true, {"year", "region", "city"}, {}},
+    {"year right of the last name", false, "year", 5, 2, 5, true, {"region", "city", "year"}, {}},
+    {"the box's year leaves the columns", true, "year", 1, 2, -5, true, {"region", "city", "year"}, {}},
+    {"the box's city already there", true, "city", 0, 2, 5, true, {"region", "city"}, {"year"}},
+    {"onto a data cell", false, "city", 3, 4, 5, false, {"region", "city"}, {"year"}},
+    {"a value entry names no field", true, nullptr, 0, 2, 5, false, {"region", "city"}, {"year"}},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    TSalesPivot P;
+    TPivotGridEh& G = *P.Grid;
+    G.SetBounds(0, 0, 1200, 400);
+    std::unique_ptr<TPivotGridDrabObj> Obj;
+    if (C.FromBox) {
+      Obj = std::make_unique<TPivotGridDrabObj>(nullptr);
+      Obj->FPivotField = C.Field ? P.Field(C.Field) : nullptr;
+    } else {
+      Obj = std::make_unique<TPivotGridDrabObj>(&G);
+      const bool IsRow = std::string(C.Field) != "year";
+      Obj->FDragCell = G.GetVisPivotGridArray(std::string(C.Field) == "city" ? 1 : IsRow ? 0 : 2, IsRow ? 2 : 0);
+      ASSERT_EQ(Obj->FDragCell->PivotField, P.Field(C.Field));
+    }
+    const TRect R = G.CalcCellRect(C.Col, C.Row, true);
+    const TPoint Pt(C.Dx >= 0 ? R.Left + C.Dx : R.Right + C.Dx, (R.Top + R.Bottom) / 2);
+    bool Accept = false;
+    G.DragOver(Obj.get(), Pt.X, Pt.Y, dsDragEnter, Accept);
+    EXPECT_EQ(Accept, C.Accepted);
+    EXPECT_EQ(GetGridMoveLineEh()->Visible(), C.Accepted) << "the line marks an accepted place";
+    if (Accept)
+      G.DragDrop(Obj.get(), Pt.X, Pt.Y);
+    else
+      G.DragOver(Obj.get(), Pt.X, Pt.Y, dsDragLeave, Accept);
+    EXPECT_FALSE(GetGridMoveLineEh()->Visible());
+    EXPECT_EQ(NamesOf(P.DS->RowFields()), C.Rows);
+    EXPECT_EQ(NamesOf(P.DS->ColumnFields()), C.Cols);
+    EXPECT_EQ(NamesOf(P.DS->ActualRowFlds()), C.Rows) << "the pivot was built with the new layout";
+    if (!C.Cols.empty()) {
+      EXPECT_EQ(NamesOf(P.DS->ActualColFlds()), C.Cols);
+    }
+  }
+}
+
+// Real drags: a row name onto the column name inside the grid, then a name
+// out of the grid onto the tool box, which takes it off the layout.
+TEST(PivotGridInteract, MouseDragsInsideTheGridAndOntoTheToolBox)
+{
+  TSalesPivot P;
+  TOnScreen Screen(P);
+  TPivotGridEh& G = *P.Grid;
+  G.SetBounds(260, 0, 530, 400);
+  auto* Box = new TPivotGridToolBoxEh(Screen.Form);
+  Box->SetParent(Screen.Form);
+  Box->SetBounds(0, 0, 250, 440);
+  Box->PivotDataPanel()->SetHeight(300);
+  Box->SetPivotDataSource(P.DS.get());
+  Application->ProcessMessages();
+
+  Screen.Drag(Screen.Cell(1, 2, 30), Screen.Cell(2, 0, -5));
+  EXPECT_EQ(NamesOf(P.DS->RowFields()), (Names{"region"}));
+  EXPECT_EQ(NamesOf(P.DS->ColumnFields()), (Names{"year", "city"}));
+  EXPECT_EQ(NamesOf(P.DS->ActualColFlds()), (Names{"year", "city"}));
+  EXPECT_FALSE(G.Dragging());
+  EXPECT_FALSE(GetGridMoveLineEh()->Visible());
+
+  // The region name out onto the tool box's rows list.
+  TCustomPivotGridFieldsEh* Rows = Box->RowsListGrid();
+  const TRect Entry = Rows->CalcCellRect(0, Rows->TopDataOffset(), true);
+  ASSERT_EQ(G.GetVisPivotGridArray(0, 3)->PivotField, P.Field("region"));
+  const QPoint From = Screen.Cell(0, 3, 30);
+  QTest::mousePress(Screen.Window, Qt::LeftButton, Qt::NoModifier, From);
+  QTest::mouseMove(Screen.Window, From + QPoint(6, 0));
+  QTest::mouseMove(Screen.Window, Screen.At(Rows, TPoint(Entry.Left + 20, Entry.Top + 3)));
+  QTest::mouseRelease(Screen.Window, Qt::LeftButton, Qt::NoModifier, Screen.At(Rows, TPoint(Entry.Left + 20, Entry.Top + 3)));
+  Application->ProcessMessages();
+  EXPECT_EQ(NamesOf(P.DS->RowFields()), Names{});
+  EXPECT_EQ(P.DS->ActualRowFlds()->IndexOf(S("region")), -1) << "rebuilt without it";
+  EXPECT_EQ(Rows->EntryCount(), 0);
+  EXPECT_FALSE(GetGridMoveLineEh()->Visible());
+  delete Box;
+}
