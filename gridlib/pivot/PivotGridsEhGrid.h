@@ -4,6 +4,7 @@
 // Included by PivotGridsEh.h, whose engine classes it uses.
 #pragma once
 
+#include "gridlib/foundation/GridToolCtrlsEh.h"
 #include "gridlib/foundation/GridsEh.h"
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/ExtCtrls.h"
@@ -234,6 +235,55 @@ private:
   TPivotProgressBarEh* FProgressBar = nullptr;
 };
 
+// The text of the selection's sum, count, minimum, maximum and average,
+// left of the horizontal scroll bar.
+class TPivotGridSelectionInfoPanel : public TCustomControl {
+  VELMORA_CLASS(TPivotGridSelectionInfoPanel)
+  using inherited = TCustomControl;
+public:
+  explicit TPivotGridSelectionInfoPanel(TComponent* AOwner);
+  ~TPivotGridSelectionInfoPanel() override;
+  // The owner of the scroll-bar panel that owns this one.
+  TCustomPivotGridEh* Grid() const;
+  const String& AggrText() const { return FAggrText; }
+  bool HaveData() const { return !FAggrText.isEmpty(); }
+  void UpdateInfo();
+  Integer GetTextWidth();
+
+protected:
+  void Paint() override;
+
+private:
+  String FAggrText;
+};
+
+// The horizontal scroll-bar panel with the selection information beside
+// the bar.
+class TPivotGridScrollBarPanelControl : public TGridScrollBarPanelControlEh {
+  VELMORA_CLASS(TPivotGridScrollBarPanelControl)
+  using inherited = TGridScrollBarPanelControlEh;
+public:
+  TPivotGridScrollBarPanelControl(TComponent* AOwner, TScrollBarKind AKind);
+  ~TPivotGridScrollBarPanelControl() override;
+  TPivotGridSelectionInfoPanel* SelInfoPanel() const { return FSelInfoPanel; }
+  void GridSelectionChanged();
+
+protected:
+  void CreateHandle() override { inherited::CreateHandle(); }
+  void Resize() override;
+
+private:
+  TPivotGridSelectionInfoPanel* FSelInfoPanel = nullptr;
+};
+
+// The horizontal scroll bar shows while there is selection information.
+class TPivotGridScrollBarEh : public TGridScrollBarEh {
+  VELMORA_CLASS(TPivotGridScrollBarEh)
+public:
+  using TGridScrollBarEh::TGridScrollBarEh;
+  bool ScrollBarShowingByMode() override;
+};
+
 using TGetPivotDataCellDrawParamsEventEh = std::function<void(TCustomPivotGridEh* Grid, Integer ACol, Integer ARow,
                                                               TPivotCellDrawParamsEh* Params, bool& Processed)>;
 using TPivotGridCurrentCellMovedEventEh = std::function<void(TObject* Sender, TGridCoord OldCurrent)>;
@@ -434,6 +484,9 @@ protected:
   Integer SortMarkerWidth();
 
   // Mouse, keys and drags.
+  TGridScrollBarEh* CreateScrollBar(TScrollBarKind AKind) override;
+  TGridScrollBarPanelControlEh* CreateHorzScrollBarPanelControl() override;
+  void SelectionChanged(TGridRect OldSelection) override;
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
   void KeyDown(Word& Key, TShiftState Shift) override;

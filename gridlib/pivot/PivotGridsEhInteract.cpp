@@ -7,6 +7,7 @@
 #include "gridlib/foundation/GridLibLangConsts.h"
 #include "gridlib/foundation/GridToolCtrlsEh.h"
 #include "platform/gui/Clipbrd.h"
+#include "platform/gui/Themes.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variants.h"
@@ -400,4 +401,118 @@ String TCustomPivotGridEh::SelectionInfoText()
 void TCustomPivotGridEh::ShowFilterDropDown(TGridCoord Cell)
 {
   (void)Cell;
+}
+
+// ---------------------------------------------------------------------------
+// The selection information beside the horizontal scroll bar.
+
+TGridScrollBarEh* TCustomPivotGridEh::CreateScrollBar(TScrollBarKind AKind)
+{
+  if (AKind == sbHorizontal)
+    return new TPivotGridScrollBarEh(this, AKind);
+  return inherited::CreateScrollBar(AKind);
+}
+
+TGridScrollBarPanelControlEh* TCustomPivotGridEh::CreateHorzScrollBarPanelControl()
+{
+  return new TPivotGridScrollBarPanelControl(this, sbHorizontal);
+}
+
+void TCustomPivotGridEh::SelectionChanged(TGridRect OldSelection)
+{
+  inherited::SelectionChanged(OldSelection);
+  // A range is copied and summed, not typed into: its keys go to the grid.
+  if (HasMultiCellSelection() && EditorMode())
+    HideEditor();
+  if (auto* Panel = dynamic_cast<TPivotGridScrollBarPanelControl*>(HorzScrollBarPanelControl()))
+    Panel->GridSelectionChanged();
+}
+
+bool TPivotGridScrollBarEh::ScrollBarShowingByMode()
+{
+  auto* G = dynamic_cast<TCustomPivotGridEh*>(Grid());
+  auto* Panel = G ? dynamic_cast<TPivotGridScrollBarPanelControl*>(G->HorzScrollBarPanelControl()) : nullptr;
+  if (Panel && Panel->SelInfoPanel()->HaveData())
+    return true;
+  return TGridScrollBarEh::ScrollBarShowingByMode();
+}
+
+TPivotGridScrollBarPanelControl::TPivotGridScrollBarPanelControl(TComponent* AOwner, TScrollBarKind AKind)
+  : TGridScrollBarPanelControlEh(AOwner, AKind)
+{
+  FSelInfoPanel = new TPivotGridSelectionInfoPanel(this);
+  FSelInfoPanel->SetVisible(false);
+  FSelInfoPanel->SetParent(this);
+}
+
+TPivotGridScrollBarPanelControl::~TPivotGridScrollBarPanelControl() = default;
+
+void TPivotGridScrollBarPanelControl::GridSelectionChanged()
+{
+  FSelInfoPanel->UpdateInfo();
+  // The bar gives room to the text even when the panel keeps its size.
+  Resize();
+}
+
+void TPivotGridScrollBarPanelControl::Resize()
+{
+  inherited::Resize();
+  if (!HandleAllocated() || !FSelInfoPanel)
+    return;
+  if (!FSelInfoPanel->HaveData()) {
+    FSelInfoPanel->SetVisible(false);
+    return;
+  }
+  const Integer W = std::min(FSelInfoPanel->GetTextWidth() + 6, Width());
+  TScrollBar* Bar = ScrollBar();
+  auto* G = dynamic_cast<TCustomPivotGridEh*>(Owner());
+  if (G && G->UseRightToLeftAlignment()) {
+    FSelInfoPanel->SetBounds(Width() - W, 0, W, Height());
+    Bar->SetBounds(0, Bar->Top(), Width() - W, Bar->Height());
+  } else {
+    FSelInfoPanel->SetBounds(0, 0, W, Height());
+    Bar->SetBounds(W, Bar->Top(), Width() - W, Bar->Height());
+  }
+  FSelInfoPanel->SetVisible(true);
+}
+
+TPivotGridSelectionInfoPanel::TPivotGridSelectionInfoPanel(TComponent* AOwner) : TCustomControl(AOwner) {}
+
+TPivotGridSelectionInfoPanel::~TPivotGridSelectionInfoPanel() = default;
+
+TCustomPivotGridEh* TPivotGridSelectionInfoPanel::Grid() const
+{
+  return Owner() ? dynamic_cast<TCustomPivotGridEh*>(Owner()->Owner()) : nullptr;
+}
+
+void TPivotGridSelectionInfoPanel::UpdateInfo()
+{
+  TCustomPivotGridEh* G = Grid();
+  const String Text = G ? G->SelectionInfoText() : String();
+  const bool Changed = Text != FAggrText;
+  FAggrText = Text;
+  if (G && (Changed || Text.isEmpty()))
+    G->UpdateBoundaries();
+  Invalidate();
+}
+
+Integer TPivotGridSelectionInfoPanel::GetTextWidth()
+{
+  if (TCustomPivotGridEh* G = Grid())
+    Canvas()->Font()->Assign(G->Font());
+  return Canvas()->TextWidth(FAggrText);
+}
+
+void TPivotGridSelectionInfoPanel::Paint()
+{
+  TCanvas* C = Canvas();
+  TCustomPivotGridEh* G = Grid();
+  if (G) {
+    C->Brush()->SetColor(ColorToRGB(StyleServices()->GetSystemColor(G->FixedColor())));
+    C->Font()->Assign(G->Font());
+    C->Font()->SetColor(ColorToRGB(StyleServices()->GetSystemColor(G->Font()->Color())));
+  }
+  const TRect R = ClientRect();
+  C->FillRect(R);
+  C->TextRect(R, R.Left + 2, R.Top + 2, FAggrText);
 }

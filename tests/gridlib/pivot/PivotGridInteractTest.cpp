@@ -9,6 +9,7 @@
 #include "gridlib/pivot/PivotGridToolsEh.h"
 #include "platform/gui/Clipbrd.h"
 #include "platform/gui/Forms.h"
+#include "tests/platform/gui/GuiTestSupport.h"
 
 #include <QTest>
 #include <QWindow>
@@ -39,6 +40,8 @@ struct TOnScreen {
     Form->Show();
     Application->ProcessMessages();
     Window = Form->Widget()->windowHandle();
+    G.SetFocus();
+    Application->ProcessMessages();
   }
   ~TOnScreen()
   {
@@ -220,4 +223,92 @@ TEST(PivotGridInteract, MouseDragsInsideTheGridAndOntoTheToolBox)
   EXPECT_EQ(Rows->EntryCount(), 0);
   EXPECT_FALSE(GetGridMoveLineEh()->Visible());
   delete Box;
+}
+
+// Data from (2, 3): N/a 10 1 5 1, N/b 7 1 - -, N total 17 2 5 1.
+TEST(PivotGridInteract, CopyGivesRawValuesAsTabText)
+{
+  struct TCase {
+    const char* What;
+    Integer Col0, Row0, Col1, Row1;   // the selection: anchor and far corner
+    Word Key;
+    Qt::KeyboardModifiers Mods;
+    const char* Clipboard;
+  };
+  const TCase Cases[] = {
+    {"2 x 3 by Ctrl+C", 2, 3, 3, 5, 'C', Qt::ControlModifier, "10\t1\r\n7\t1\r\n17\t2"},
+    {"reversed corners", 3, 5, 2, 3, 'C', Qt::ControlModifier, "10\t1\r\n7\t1\r\n17\t2"},
+    {"totals by Ctrl+Insert", 6, 5, 7, 5, VK_INSERT, Qt::ControlModifier, "22\t3"},
+    {"one cell", 4, 3, 4, 3, 'C', Qt::ControlModifier, "5"},
+    {"one empty cell", 4, 4, 4, 4, 'C', Qt::ControlModifier, ""},
+    {"Ctrl+Shift+C copies nothing", 2, 3, 3, 5, 'C', Qt::ControlModifier | Qt::ShiftModifier, "untouched"},
+    {"plain C copies nothing", 2, 3, 2, 3, 'C', Qt::NoModifier, "untouched"},
+  };
+  TSalesPivot P;
+  TOnScreen Screen(P);
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    Clipboard()->SetAsText(S("untouched"));
+    Screen.Click(Screen.Cell(C.Col0, C.Row0, 30));
+    if (C.Col1 != C.Col0 || C.Row1 != C.Row0)
+      Screen.Click(Screen.Cell(C.Col1, C.Row1, 30), Qt::ShiftModifier);
+    gui_test::Key(P.Grid.get(), C.Key == VK_INSERT ? Qt::Key_Insert : Qt::Key_C, C.Mods);
+    Application->ProcessMessages();
+    EXPECT_EQ(Clipboard()->AsText().toStdString(), C.Clipboard);
+  }
+}
+
+// One value field: data from (2, 2): N/a 10 5 15, N/b 7 - 7, N total 17 5
+// 22. The amounts pass through an expression of the kind under test.
+TEST(PivotGridInteract, SelectionInfoOverEveryNumberKind)
+{
+  struct TCase {
+    const char* What;
+    const char* Amount;     // SQL over the sales amount
+    Integer Col0, Row0, Col1, Row1;
+    const char* Info;
+  };
+  const TCase Cases[] = {
+    {"integers", "amount", 2, 2, 4, 2, "Sum: 30    Count: 3    Min: 5    Max: 15    Average: 10    Cell Count: 3"},
+    {"64-bit integers", "amount::int8", 2, 2, 4, 2,
+     "Sum: 30    Count: 3    Min: 5    Max: 15    Average: 10    Cell Count: 3"},
+    {"floats", "amount::float8 / 4", 2, 2, 4, 2,
+     "Sum: 7,5    Count: 3    Min: 1,25    Max: 3,75    Average: 2,5    Cell Count: 3"},
+    {"currency", "(amount::numeric / 4)::numeric(10, 2)", 2, 2, 4, 2,
+     "Sum: 7,5    Count: 3    Min: 1,25    Max: 3,75    Average: 2,5    Cell Count: 3"},
+    {"decimals", "(amount::numeric / 4)::numeric(30, 6)", 2, 2, 4, 2,
+     "Sum: 7,5    Count: 3    Min: 1,25    Max: 3,75    Average: 2,5    Cell Count: 3"},
+    {"a sum of 0 still averages", "case when amount = 10 then -5 else amount end", 2, 2, 3, 2,
+     "Sum: 0    Count: 2    Min: -5    Max: 5    Average: 0    Cell Count: 2"},
+    {"an empty cell is a cell, not a number", "amount", 2, 3, 3, 3,
+     "Sum: 7    Count: 1    Min: 7    Max: 7    Average: 7    Cell Count: 2"},
+    {"empty cells only", "case when city = 'b' then null else amount end", 2, 3, 3, 3, "Cell Count: 2"},
+    {"one cell", "amount", 2, 2, 2, 2, ""},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    const std::string Sql = std::string("select region, city, year, ") + C.Amount + " as amount from (" +
+                            SalesSql() + ") s";
+    TSalesPivot P(Sql.c_str(), false);
+    TOnScreen Screen(P);
+    TPivotGridEh& G = *P.Grid;
+    Screen.Click(Screen.Cell(C.Col0, C.Row0, 30));
+    if (C.Col1 != C.Col0 || C.Row1 != C.Row0)
+      Screen.Click(Screen.Cell(C.Col1, C.Row1, 30), Qt::ShiftModifier);
+    EXPECT_EQ(G.SelectionInfoText().toStdString(), C.Info);
+    TPivotGridScrollBarPanelControl* Bar = nullptr;
+    for (Integer I = 0; I < G.ComponentCount(); ++I)
+      if (auto* B = dynamic_cast<TPivotGridScrollBarPanelControl*>(G.Components(I)))
+        Bar = B;
+    ASSERT_TRUE(Bar);
+    EXPECT_EQ(Bar->SelInfoPanel()->AggrText().toStdString(), C.Info);
+    // The panel shows beside the bar while there is text, though the fixture
+    // hides the bar itself.
+    EXPECT_EQ(Bar->Visible(), *C.Info != 0);
+    if (*C.Info) {
+      EXPECT_TRUE(Bar->SelInfoPanel()->Visible());
+      EXPECT_GT(Bar->SelInfoPanel()->Width(), 40);
+      EXPECT_EQ(Bar->ScrollBar()->Left(), Bar->SelInfoPanel()->Width());
+    }
+  }
 }
