@@ -177,6 +177,7 @@ TCustomPivotGridEh::TCustomPivotGridEh(TComponent* AOwner) : TCustomGridEh(AOwne
 
 TCustomPivotGridEh::~TCustomPivotGridEh()
 {
+  ForgetFilterDropDown();
   if (FPivotDataSource) {
     FPivotDataSource->UnRegisterChanges(this);
     FPivotDataSource->RemoveFreeNotification(this);

@@ -19,6 +19,7 @@ class TPivotAxisGroupingTreeEh;
 class TPivotAxisTreeNodeEh;
 class TCustomPivotGridEh;
 class TMemoryRecordEh;
+class TFilterDropDownForm;
 
 enum TPivotCelTypeEh { sctEmptyEh, sctFieldNameForRowEh, sctFieldNameForColEh, sctAxisValueEh, sctDataEh,
                        sctHorzAggregateData, sctVertAggregateData, sctValuesColCaptionEh };
@@ -423,6 +424,10 @@ public:
   // Sum, count, min, max and average of the numbers selected, and the
   // cell count; empty without a multi-cell selection.
   String SelectionInfoText();
+  // The drop-down list of a field's values, shared by the pivot grids.
+  virtual TFilterDropDownForm* GetFilterDropDownForm();
+  virtual void HideTitleFilterDropDown();
+  TPivotFieldEh* InTitleFilterPivotField() const { return FInTitleFilterPivotField; }
 
   // IPivotDataSourceNotificationEh.
   bool BuildDataProgress(TObject* Sender, LongWord ElapsedTicks, Integer Percent) override;
@@ -499,6 +504,9 @@ protected:
   void HideDragMoveLine();
   // The field's drop-down list of values under a field-name cell.
   virtual void ShowFilterDropDown(TGridCoord Cell);
+  void FilterDropDownClosed(TPivotCellEh* Cell, bool Accept);
+  // A grid that goes closes the list open for it.
+  void ForgetFilterDropDown();
 
   // The field drag, the filter drop-down and the editor keep their state
   // here. FDragPos and FDropToPos are indexes in a field list.

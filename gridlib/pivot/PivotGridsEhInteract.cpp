@@ -6,6 +6,8 @@
 
 #include "gridlib/foundation/GridLibLangConsts.h"
 #include "gridlib/foundation/GridToolCtrlsEh.h"
+#include "gridlib/tools/FilterDropDownFormsEh.h"
+#include "platform/gui/Forms.h"
 #include "platform/gui/Clipbrd.h"
 #include "platform/gui/Themes.h"
 #include "platform/rtl/ScopeExit.h"
@@ -398,9 +400,83 @@ String TCustomPivotGridEh::SelectionInfoText()
 // ---------------------------------------------------------------------------
 // The filter drop-down.
 
+namespace {
+
+// One drop-down serves every pivot grid; the grid it is open for.
+TFilterDropDownForm* PivotSharedFilterForm = nullptr;
+TCustomPivotGridEh* PivotFilterFormGrid = nullptr;
+
+} // namespace
+
+TFilterDropDownForm* TCustomPivotGridEh::GetFilterDropDownForm()
+{
+  if (!PivotSharedFilterForm)
+    PivotSharedFilterForm = new TFilterDropDownForm(Application);
+  return PivotSharedFilterForm;
+}
+
+void TCustomPivotGridEh::HideTitleFilterDropDown() {}
+
 void TCustomPivotGridEh::ShowFilterDropDown(TGridCoord Cell)
 {
-  (void)Cell;
+  TPivotCellEh* PCell = GetVisPivotGridArray(Cell.X, Cell.Y);
+  // The click that has just closed this cell's list does not open it again.
+  TMsg Waiting;
+  if (HandleAllocated() && PeekMessage(Waiting, Handle(), WM_USER, WM_USER, PM_NOREMOVE) &&
+      Waiting.wParam == WPARAM(Handle()) && Waiting.lParam == LPARAM(PCell))
+    return;
+  TFilterDropDownForm* F = GetFilterDropDownForm();
+  if (F->Visible())
+    return;
+  FInTitleFilterPivotField = nullptr;
+  if (PivotIsFieldNameCell(PCell) && PCell->PivotField) {
+    F->BaseList()->Clear();
+    PCell->PivotField->FillFilterValues(F->BaseList());
+    F->InitDataForBaseList();
+    PCell->PivotField->UpdateValuesCheckingStateFromFilter(F->BaseList(), F->FListValuesCheckingState);
+    F->FListValuesCheckingState.resize(size_t(F->BaseList()->Count()), false);
+    FInTitleFilterPivotField = PCell->PivotField;
+  }
+  const TRect R = CalcCellRect(Cell.X, Cell.Y, true);
+  const TPoint TopLeft = ClientToScreen(TPoint(R.Left, R.Top));
+  const TPoint BottomRight = ClientToScreen(TPoint(R.Right, R.Bottom));
+  PivotFilterFormGrid = this;
+  F->ExecuteNomodal(TRect(TopLeft.X, TopLeft.Y, BottomRight.X, BottomRight.Y), nullptr,
+                    [PCell](TCustomForm*, bool Accept, TDynVarsEh*, TDropDownFormSysParams*) {
+                      // The grid may have gone while the list was open.
+                      TCustomPivotGridEh* G = PivotFilterFormGrid;
+                      PivotFilterFormGrid = nullptr;
+                      if (G)
+                        G->FilterDropDownClosed(PCell, Accept);
+                    },
+                    nullptr, nullptr, UseRightToLeftAlignment() ? taRightJustify : taLeftJustify);
+}
+
+void TCustomPivotGridEh::FilterDropDownClosed(TPivotCellEh* Cell, bool Accept)
+{
+  if (HandleAllocated())
+    PostMessage(Handle(), WM_USER, WPARAM(Handle()), LPARAM(Cell));
+  FInTitleFilterListboxVisible = false;
+  TPivotFieldEh* Field = FInTitleFilterPivotField;
+  FInTitleFilterPivotField = nullptr;
+  if (!Accept || !Field || !FPivotDataSource)
+    return;
+  TFilterDropDownForm* F = GetFilterDropDownForm();
+  Field->UpdateFilterFromValuesCheckingState(F->BaseList(), F->FListValuesCheckingState);
+  F->Hide();
+  StartWaitCursor();
+  ScopeExit Stop([] { StopWaitCursor(); });
+  FPivotDataSource->SetDataFilter();
+  InvalidateGrid();
+}
+
+void TCustomPivotGridEh::ForgetFilterDropDown()
+{
+  if (PivotFilterFormGrid != this)
+    return;
+  PivotFilterFormGrid = nullptr;
+  if (PivotSharedFilterForm && PivotSharedFilterForm->Visible())
+    PivotSharedFilterForm->Close();
 }
 
 // ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include "gridlib/foundation/GridToolCtrlsEh.h"
 #include "gridlib/pivot/PivotGridToolsEh.h"
+#include "gridlib/tools/FilterDropDownFormsEh.h"
 #include "platform/gui/Clipbrd.h"
 #include "platform/gui/Forms.h"
 #include "tests/platform/gui/GuiTestSupport.h"
@@ -311,4 +312,62 @@ TEST(PivotGridInteract, SelectionInfoOverEveryNumberKind)
       EXPECT_EQ(Bar->ScrollBar()->Left(), Bar->SelInfoPanel()->Width());
     }
   }
+}
+
+// The filter button of "city" opens its list of values with their checks;
+// what is unchecked leaves the rows; the click that closes the list does
+// not open it again, and a cancelled list changes nothing.
+TEST(PivotGridInteract, FilterDropDownChecksChangeTheRows)
+{
+  TSalesPivot P;
+  TOnScreen Screen(P);
+  TPivotGridEh& G = *P.Grid;
+  const TRect Name = G.CalcCellRect(1, 2, true);
+  const TRect Button = PivotFilterButtonRectEh(Name, G.DefaultRowHeight(), G.Flat());
+  const QPoint AtButton = Screen.At(&G, TPoint((Button.Left + Button.Right) / 2, (Button.Top + Button.Bottom) / 2));
+  TFilterDropDownForm* F = G.GetFilterDropDownForm();
+  auto Cities = [&] {
+    std::vector<std::string> R;
+    for (const String& T : VisibleColumn(G, 1))
+      R.push_back(T.toStdString());
+    return R;
+  };
+  const std::vector<std::string> All = Cities();
+
+  Screen.Click(AtButton);
+  ASSERT_TRUE(F->Visible());
+  EXPECT_EQ(G.InTitleFilterPivotField(), P.Field("city"));
+  EXPECT_EQ(NamesOf(F->BaseList()), (Names{"a", "b", "c"}));
+  EXPECT_EQ(F->FListValuesCheckingState, (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(G.Col(), G.FixedColCount()) << "a press on the button leaves the current cell";
+
+  // Cancelled, then the closing click on the very button: still closed.
+  F->FListValuesCheckingState[0] = false;
+  F->bCancelClick(nullptr);
+  QTest::mouseClick(Screen.Window, Qt::LeftButton, Qt::NoModifier, AtButton);
+  EXPECT_FALSE(F->Visible()) << "the closing click does not reopen the list";
+  Application->ProcessMessages();
+  EXPECT_EQ(Cities(), All);
+  EXPECT_FALSE(P.Field("city")->KeyValueStates()->HaveHiddenKeys());
+
+  // Opened again: "a" unchecked and applied.
+  Screen.Click(AtButton);
+  ASSERT_TRUE(F->Visible());
+  EXPECT_EQ(F->FListValuesCheckingState, (std::vector<bool>{true, true, true}));
+  F->FListValuesCheckingState[0] = false;
+  F->bOkClick(nullptr);
+  Application->ProcessMessages();
+  EXPECT_FALSE(F->Visible());
+  EXPECT_TRUE(P.Field("city")->KeyValueStates()->HaveHiddenKeys());
+  const std::vector<std::string> Rows = Cities();
+  EXPECT_EQ(std::count(Rows.begin(), Rows.end(), "a"), 0);
+  EXPECT_EQ(std::count(Rows.begin(), Rows.end(), "b"), 1);
+  EXPECT_EQ(VarToStr(G.GetVisPivotGridArray(2, 3)->Value), S("7")) << "N/b 2022 first";
+
+  // The list shows the filter it made.
+  Screen.Click(AtButton);
+  ASSERT_TRUE(F->Visible());
+  EXPECT_EQ(F->FListValuesCheckingState, (std::vector<bool>{false, true, true}));
+  F->bCancelClick(nullptr);
+  Application->ProcessMessages();
 }
