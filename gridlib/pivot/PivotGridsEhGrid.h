@@ -236,6 +236,97 @@ private:
   TPivotProgressBarEh* FProgressBar = nullptr;
 };
 
+// What the editor of a data cell starts with; a handler may allow
+// modifying (CanModify) and change the text, the colour and the font.
+class TPivotDataCellEditorParamsEh : public TPersistent {
+  VELMORA_CLASS(TPivotDataCellEditorParamsEh)
+public:
+  TPivotDataCellEditorParamsEh() = default;
+  Integer AreaCol() const { return FAreaCol; }
+  Integer AreaRow() const { return FAreaRow; }
+  bool CanModify() const { return FCanModify; }
+  void SetCanModify(bool Value) { FCanModify = Value; }
+  Integer Col() const { return FCol; }
+  const std::vector<Variant>& ColsAxisPos() const { return FColsAxisPos; }
+  Integer ColsGroupLevel() const { return FColsGroupLevel; }
+  const String& EditValue() const { return FEditValue; }
+  void SetEditValue(const String& Value) { FEditValue = Value; }
+  TColor FillColor() const { return FFillColor; }
+  void SetFillColor(TColor Value) { FFillColor = Value; }
+  TFont* Font() { return &FFont; }
+  Integer Row() const { return FRow; }
+  const std::vector<Variant>& RowsAxisPos() const { return FRowsAxisPos; }
+  Integer RowsGroupLevel() const { return FRowsGroupLevel; }
+  const Variant& Value() const { return FValue; }
+
+private:
+  friend class TCustomPivotGridEh;
+  Integer FAreaCol = 0;
+  Integer FAreaRow = 0;
+  bool FCanModify = false;
+  Integer FCol = 0;
+  std::vector<Variant> FColsAxisPos;
+  Integer FColsGroupLevel = 0;
+  String FEditValue;
+  TColor FFillColor = clNone;
+  TFont FFont;
+  Integer FRow = 0;
+  std::vector<Variant> FRowsAxisPos;
+  Integer FRowsGroupLevel = 0;
+  Variant FValue;
+};
+
+// A typed value on its way to the source table; a handler that stores it
+// itself clears UpdateInternalTables.
+class TPivotDataCellEditorSetValueParamsEh : public TPersistent {
+  VELMORA_CLASS(TPivotDataCellEditorSetValueParamsEh)
+public:
+  TPivotDataCellEditorSetValueParamsEh() = default;
+  Integer AreaCol() const { return FAreaCol; }
+  Integer AreaRow() const { return FAreaRow; }
+  Integer Col() const { return FCol; }
+  const std::vector<Variant>& ColsAxisPos() const { return FColsAxisPos; }
+  Integer ColsGroupLevel() const { return FColsGroupLevel; }
+  const String& EditValue() const { return FEditValue; }
+  Integer Row() const { return FRow; }
+  const std::vector<Variant>& RowsAxisPos() const { return FRowsAxisPos; }
+  Integer RowsGroupLevel() const { return FRowsGroupLevel; }
+  bool UpdateInternalTables() const { return FUpdateInternalTables; }
+  void SetUpdateInternalTables(bool Value) { FUpdateInternalTables = Value; }
+  Integer ValuesAxisPos() const { return FValuesAxisPos; }
+
+private:
+  friend class TCustomPivotGridEh;
+  Integer FAreaCol = 0;
+  Integer FAreaRow = 0;
+  Integer FCol = 0;
+  std::vector<Variant> FColsAxisPos;
+  Integer FColsGroupLevel = 0;
+  String FEditValue;
+  Integer FRow = 0;
+  std::vector<Variant> FRowsAxisPos;
+  Integer FRowsGroupLevel = 0;
+  bool FUpdateInternalTables = true;
+  Integer FValuesAxisPos = 0;
+};
+
+using TGetDataCellEditorParamsEventEh = std::function<void(TCustomPivotGridEh* Grid, Integer ACol, Integer ARow,
+                                                           TPivotDataCellEditorParamsEh* Params)>;
+using TSetDataCellEditorValueEventEh = std::function<void(TCustomPivotGridEh* Grid, Integer ACol, Integer ARow,
+                                                          TPivotDataCellEditorSetValueParamsEh* Params)>;
+
+// The pivot grid's editor: its text, font and read-only state come from
+// the data cell's editor parameters.
+class TPivotGridInplaceEditEh : public TInplaceEdit {
+  VELMORA_CLASS(TPivotGridInplaceEditEh)
+  using inherited = TInplaceEdit;
+public:
+  explicit TPivotGridInplaceEditEh(TComponent* AOwner);
+  ~TPivotGridInplaceEditEh() override;
+  TCustomPivotGridEh* Grid() const;
+  void UpdateContents() override;
+};
+
 // The text of the selection's sum, count, minimum, maximum and average,
 // left of the horizontal scroll bar.
 class TPivotGridSelectionInfoPanel : public TCustomControl {
@@ -405,6 +496,27 @@ public:
   virtual void GridSizesChanged() { SetRowHeightsColumnWidths(); }
   virtual void GridLayoutChanged();
 
+  // Editing a data cell: read-only unless OnGetDataCellEditorParams allows
+  // it; a typed value goes to the data source's source table.
+  TGetDataCellEditorParamsEventEh OnGetDataCellEditorParams;
+  TSetDataCellEditorValueEventEh OnSetDataCellEditorValue;
+  String GetEditText(Integer ACol, Integer ARow) override;
+  void SetEditText(Integer ACol, Integer ARow, const String& Value) override;
+  void ShowEditor() override;
+  void HideEditor() override;
+  void UpdateText(bool TextChanged = false) override;
+  bool CanEditModify() override;
+  void FillDataCellEditorParams(TPivotDataCellEditorParamsEh* Params, Integer ACol, Integer ARow);
+  void FillDataCellEditorSetValueParams(TPivotDataCellEditorSetValueParamsEh* Params, Integer ACol, Integer ARow);
+  void GetAxisPosKeyValues(Integer AreaCol, Integer AreaRow, std::vector<Variant>& RowsAxisPos,
+                           std::vector<Variant>& ColsAxisPos);
+  // True when the typed value reached the source table.
+  virtual bool ApplyDataCellEditorValue();
+  // False when no source record has the cell's keys.
+  bool UpdateSourceTableValue(TPivotDataCellEditorSetValueParamsEh* Params);
+  // Escape: the editor closes and nothing is applied.
+  void CancelEditing();
+
   // Dragging field names inside the grid and to or from the tool box.
   void DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) override;
   void DragDrop(TObject* Source, Integer X, Integer Y) override;
@@ -488,6 +600,7 @@ protected:
   virtual void DrawDataNotLoadedInfo();
   Integer SortMarkerWidth();
 
+  TInplaceEdit* CreateEditor() override;
   // Mouse, keys and drags.
   TGridScrollBarEh* CreateScrollBar(TScrollBarKind AKind) override;
   TGridScrollBarPanelControlEh* CreateHorzScrollBarPanelControl() override;

@@ -9,6 +9,7 @@
 #include "gridlib/tools/FilterDropDownFormsEh.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Clipbrd.h"
+#include "platform/gui/Dialogs.h"
 #include "platform/gui/Themes.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
@@ -151,6 +152,251 @@ void TCustomPivotGridEh::CellMouseClick(TGridCoord Cell, TMouseButton Button, TP
     VisPivotPosToSrcArrayPos(Cell.X, Cell.Y, ArrayCol, ArrayRow);
     SortRowsByDataColumn(ArrayCol);
   }
+}
+
+// ---------------------------------------------------------------------------
+// Editing a data cell.
+
+namespace {
+
+String PivotEditRefusedAggregateText()
+{
+  return QStringLiteral("Итоговое значение изменить нельзя: измените значения, из которых оно складывается.");
+}
+
+String PivotEditNoSourceRecordText()
+{
+  return QStringLiteral("Значение не записано: в исходных данных нет записи с такими ключами.");
+}
+
+void PivotEditRefused(const String& Text)
+{
+  MessageDlg(Text, mtWarning, {mbOK});
+}
+
+} // namespace
+
+TPivotGridInplaceEditEh::TPivotGridInplaceEditEh(TComponent* AOwner) : TInplaceEdit(AOwner) {}
+
+TPivotGridInplaceEditEh::~TPivotGridInplaceEditEh() = default;
+
+TCustomPivotGridEh* TPivotGridInplaceEditEh::Grid() const
+{
+  return dynamic_cast<TCustomPivotGridEh*>(inherited::Grid());
+}
+
+void TPivotGridInplaceEditEh::UpdateContents()
+{
+  inherited::UpdateContents();
+  TCustomPivotGridEh* G = Grid();
+  if (!G)
+    return;
+  TPivotDataCellEditorParamsEh Params;
+  Params.Font()->Assign(Font());
+  G->FillDataCellEditorParams(&Params, G->Col(), G->Row());
+  Font()->Assign(Params.Font());
+  SetText(Params.EditValue());
+  SetReadOnly(!Params.CanModify());
+  SetMaxLength(G->GetEditLimit());
+}
+
+TInplaceEdit* TCustomPivotGridEh::CreateEditor()
+{
+  return new TPivotGridInplaceEditEh(this);
+}
+
+String TCustomPivotGridEh::GetEditText(Integer ACol, Integer ARow)
+{
+  if (ACol >= FFullVisPivotColCount || ARow >= FVisPivotRowCount || PivotArrayColCount() == 0)
+    return String();
+  return VarToStr(GetVisPivotGridArray(ACol, ARow)->Value);
+}
+
+void TCustomPivotGridEh::SetEditText(Integer, Integer, const String& Value)
+{
+  FEditText = Value;
+}
+
+void TCustomPivotGridEh::UpdateText(bool TextChanged)
+{
+  // Only what the user typed is a new value; the text the editor closes
+  // with is not.
+  if (TextChanged)
+    inherited::UpdateText(TextChanged);
+}
+
+// Asked before a typed key opens the editor: the current cell's own answer.
+bool TCustomPivotGridEh::CanEditModify()
+{
+  TPivotDataCellEditorParamsEh Params;
+  FillDataCellEditorParams(&Params, Col(), Row());
+  return Params.CanModify();
+}
+
+void TCustomPivotGridEh::ShowEditor()
+{
+  if (!EditorMode())
+    FEditText = Unassigned;
+  inherited::ShowEditor();
+}
+
+void TCustomPivotGridEh::HideEditor()
+{
+  bool Applied = false;
+  if (EditorMode() && !FEditText.IsEmpty())
+    Applied = ApplyDataCellEditorValue();
+  FEditText = Unassigned;
+  inherited::HideEditor();
+  if (Applied && FPivotDataSource) {
+    FPivotDataSource->BuildPivotData();
+    RebuildGrid();
+  }
+}
+
+void TCustomPivotGridEh::CancelEditing()
+{
+  if (!EditorMode())
+    return;
+  FEditText = Unassigned;
+  HideEditor();
+}
+
+void TCustomPivotGridEh::GetAxisPosKeyValues(Integer AreaCol, Integer AreaRow, std::vector<Variant>& RowsAxisPos,
+                                             std::vector<Variant>& ColsAxisPos)
+{
+  const Integer CF = Integer(ColsAxisPos.size());
+  for (Integer N = 0; N < CF; ++N) {
+    TPivotCellEh* Cell = GetVisPivotGridArray(AreaCol + FStartDataCol, N + 1);
+    ColsAxisPos[size_t(N)] = Cell->HorzAggrLevelCol < CF - N ? Cell->Value : Variant(Unassigned);
+  }
+  const Integer RF = Integer(RowsAxisPos.size());
+  for (Integer K = 0; K < RF; ++K) {
+    TPivotCellEh* Cell = GetVisPivotGridArray(K, AreaRow + FStartDataRow);
+    RowsAxisPos[size_t(K)] = RF - K > Cell->VertAggrLevelRow ? Cell->Value : Variant(Unassigned);
+  }
+}
+
+void TCustomPivotGridEh::FillDataCellEditorParams(TPivotDataCellEditorParamsEh* Params, Integer ACol, Integer ARow)
+{
+  Params->FCol = ACol;
+  Params->FRow = ARow;
+  Params->FAreaCol = ACol - FStartDataCol;
+  Params->FAreaRow = ARow - FStartDataRow;
+  Params->FCanModify = false;
+  if (!FPivotDataSource || ACol >= FFullVisPivotColCount || ARow >= FVisPivotRowCount || PivotArrayColCount() == 0)
+    return;
+  TPivotCellEh* Cell = GetVisPivotGridArray(ACol, ARow);
+  if (!Cell->IsData())
+    return;
+  Params->FColsAxisPos.assign(size_t(FPivotDataSource->ColumnFields()->Count()), Unassigned);
+  Params->FRowsAxisPos.assign(size_t(FPivotDataSource->RowFields()->Count()), Unassigned);
+  GetAxisPosKeyValues(Params->FAreaCol, Params->FAreaRow, Params->FRowsAxisPos, Params->FColsAxisPos);
+  if (Cell->IsAggregate()) {
+    Params->FFillColor = FGridCellParams->ActualDataAggregateColor();
+    Params->FFont.Assign(FGridCellParams->DataAggregateFont());
+    Params->FFont.SetColor(ColorToRGB(StyleServices()->GetSystemColor(FGridCellParams->DataAggregateFont()->Color())));
+  } else {
+    Params->FFont.Assign(FGridCellParams->DataFont());
+  }
+  Params->FValue = Cell->Value;
+  Params->FEditValue = VarToStr(Cell->Value);
+  Params->FRowsGroupLevel = GetVisPivotGridArray(0, ARow)->VertAggrLevelRow;
+  Params->FColsGroupLevel = GetVisPivotGridArray(ACol, std::min(1, FVisPivotRowCount - 1))->HorzAggrLevelCol;
+  if (OnGetDataCellEditorParams)
+    OnGetDataCellEditorParams(this, ACol, ARow, Params);
+  // Without value fields of its own the grid counts rows: there is no
+  // source field a typed value could go to.
+  if (FPivotDataSource->ValueFieldDefs()->Count() == 0)
+    Params->FCanModify = false;
+}
+
+void TCustomPivotGridEh::FillDataCellEditorSetValueParams(TPivotDataCellEditorSetValueParamsEh* Params, Integer ACol,
+                                                          Integer ARow)
+{
+  Params->FCol = ACol;
+  Params->FRow = ARow;
+  Params->FAreaCol = ACol - FStartDataCol;
+  Params->FAreaRow = ARow - FStartDataRow;
+  Params->FColsAxisPos.assign(size_t(FPivotDataSource->ColumnFields()->Count()), Unassigned);
+  Params->FRowsAxisPos.assign(size_t(FPivotDataSource->RowFields()->Count()), Unassigned);
+  GetAxisPosKeyValues(Params->FAreaCol, Params->FAreaRow, Params->FRowsAxisPos, Params->FColsAxisPos);
+  Params->FEditValue = VarToStr(FEditText);
+  Params->FRowsGroupLevel = GetVisPivotGridArray(0, ARow)->VertAggrLevelRow;
+  Params->FColsGroupLevel = GetVisPivotGridArray(ACol, std::min(1, FVisPivotRowCount - 1))->HorzAggrLevelCol;
+  Integer ArrayCol = 0, ArrayRow = 0;
+  VisPivotPosToSrcArrayPos(ACol, ARow, ArrayCol, ArrayRow);
+  const Integer Values = FPivotDataSource->ValueFieldDefs()->Count();
+  Params->FValuesAxisPos = Values > 0 ? (ArrayCol - FStartDataCol) % Values : 0;
+}
+
+bool TCustomPivotGridEh::ApplyDataCellEditorValue()
+{
+  if (FEditText.IsEmpty() || !FPivotDataSource || FPivotDataSource->ValueFieldDefs()->Count() == 0 ||
+      Col() >= FFullVisPivotColCount || Row() >= FVisPivotRowCount || PivotArrayColCount() == 0)
+    return false;
+  TPivotCellEh* Cell = GetVisPivotGridArray(Col(), Row());
+  if (!Cell->IsData())
+    return false;
+  TPivotDataCellEditorSetValueParamsEh Params;
+  FillDataCellEditorSetValueParams(&Params, Col(), Row());
+  Params.FUpdateInternalTables = true;
+  if (OnSetDataCellEditorValue)
+    OnSetDataCellEditorValue(this, Col(), Row(), &Params);
+  if (!Params.FUpdateInternalTables)
+    return false;
+  // A total stands for many source records: which one would take the
+  // value is not for the grid to guess.
+  if (Cell->IsAggregate()) {
+    PivotEditRefused(PivotEditRefusedAggregateText());
+    return false;
+  }
+  try {
+    if (!UpdateSourceTableValue(&Params)) {
+      PivotEditRefused(PivotEditNoSourceRecordText());
+      return false;
+    }
+  } catch (const Exception& E) {
+    PivotEditRefused(E.Message());
+    return false;
+  }
+  return true;
+}
+
+bool TCustomPivotGridEh::UpdateSourceTableValue(TPivotDataCellEditorSetValueParamsEh* Params)
+{
+  TStringList* Cols = FPivotDataSource->ColumnFields();
+  TStringList* Rows = FPivotDataSource->RowFields();
+  QStringList Names;
+  std::vector<Variant> Keys;
+  for (Integer I = 0; I < Cols->Count(); ++I) {
+    Names << Cols->Strings(I);
+    Keys.push_back(Params->FColsAxisPos[size_t(I)]);
+  }
+  for (Integer I = 0; I < Rows->Count(); ++I) {
+    Names << Rows->Strings(I);
+    Keys.push_back(Params->FRowsAxisPos[size_t(I)]);
+  }
+  TValueFieldsCollectionEh* Values = FPivotDataSource->ValueFieldDefs();
+  if (Names.isEmpty() || Params->FValuesAxisPos < 0 || Params->FValuesAxisPos >= Values->Count())
+    return false;
+  for (const Variant& K : Keys)
+    if (K.IsEmpty())
+      return false;
+  TPivotMemTableEh* Source = FPivotDataSource->SourceTable();
+  const Variant KeyValues = Keys.size() == 1 ? Keys[0] : VarArrayOf(Keys);
+  if (!Source->Locate(Names.join(QLatin1Char(';')), KeyValues, TLocateOptions()))
+    return false;
+  TField* Field = Source->FieldByName(Values->Items(Params->FValuesAxisPos)->PivotFieldName());
+  Source->Edit();
+  try {
+    Field->SetAsString(Params->FEditValue);
+    Source->Post();
+  } catch (...) {
+    // A text the field refuses leaves the record as it was.
+    Source->Cancel();
+    throw;
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -330,6 +576,8 @@ void TCustomPivotGridEh::KeyDown(Word& Key, TShiftState Shift)
   const TShiftState Mods = Shift * TShiftState{ssShift, ssAlt, ssCtrl};
   if ((Key == 'C' || Key == VK_INSERT) && Mods == TShiftState{ssCtrl})
     CopySelectionToClipboard();
+  else if (Key == VK_ESCAPE)
+    CancelEditing();
 }
 
 String TCustomPivotGridEh::SelectionAsText()

@@ -371,3 +371,76 @@ TEST(PivotGridInteract, FilterDropDownChecksChangeTheRows)
   F->bCancelClick(nullptr);
   Application->ProcessMessages();
 }
+
+// Typing into a data cell as a user does, with Enter or Escape to end;
+// the source table and the rebuilt pivot show what reached them, and a
+// refused edit says why in a message. N/a 2022 is 10 at (2, 3); the N
+// subtotal of 2022 is 17 at (2, 5); N/b 2023 has no record at (4, 4).
+TEST(PivotGridInteract, EditsReachTheSourceTableOnlyWhereAllowed)
+{
+  enum THandler { hNone, hAllow, hAllowSelfStored };
+  struct TCase {
+    const char* What;
+    THandler Handler;
+    Integer Col, Row;
+    const char* Typed;
+    int EndKey;
+    const char* Message;   // a part of the refusal's text, "" for none
+    const char* NA2022;    // N/a 2022 after it (the cell and the source)
+    const char* N2022;     // N's 2022 subtotal after it
+  };
+  const TCase Cases[] = {
+    {"read-only without a handler", hNone, 2, 3, "12", Qt::Key_Return, "", "10", "17"},
+    {"allowed: written and rebuilt", hAllow, 2, 3, "12", Qt::Key_Return, "", "12", "19"},
+    {"Escape applies nothing", hAllow, 2, 3, "12", Qt::Key_Escape, "", "10", "17"},
+    {"a subtotal is refused", hAllow, 2, 5, "30", Qt::Key_Return, "Итоговое значение", "10", "17"},
+    {"no source record", hAllow, 4, 4, "3", Qt::Key_Return, "нет записи", "10", "17"},
+    {"a text the field refuses", hAllow, 2, 3, "x", Qt::Key_Return, "x", "10", "17"},
+    {"the handler stores it itself", hAllowSelfStored, 2, 3, "12", Qt::Key_Return, "", "10", "17"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    TSalesPivot P;
+    TOnScreen Screen(P);
+    TPivotGridEh& G = *P.Grid;
+    std::vector<std::string> Stored;
+    if (C.Handler != hNone)
+      G.OnGetDataCellEditorParams = [](TCustomPivotGridEh*, Integer, Integer, TPivotDataCellEditorParamsEh* Params) {
+        Params->SetCanModify(true);
+      };
+    if (C.Handler == hAllowSelfStored)
+      G.OnSetDataCellEditorValue = [&](TCustomPivotGridEh*, Integer, Integer,
+                                       TPivotDataCellEditorSetValueParamsEh* Params) {
+        Stored.push_back(Params->EditValue().toStdString());
+        EXPECT_EQ(VarToStr(Params->RowsAxisPos()[1]), S("a"));
+        EXPECT_EQ(VarToStr(Params->ColsAxisPos()[0]), S("2022"));
+        EXPECT_EQ(Params->ValuesAxisPos(), 0);
+        Params->SetUpdateInternalTables(false);
+      };
+    gui_test::MessageBoxRecorder Boxes;
+    Screen.Click(Screen.Cell(C.Col, C.Row, 30));
+    ASSERT_EQ(G.Col(), C.Col);
+    gui_test::Type(&G, S(C.Typed));
+    Application->ProcessMessages();
+    ASSERT_TRUE(G.EditorMode());
+    EXPECT_EQ(G.InplaceEditor()->ReadOnly(), C.Handler == hNone);
+    gui_test::Key(&G, C.EndKey);
+    Application->ProcessMessages();
+    EXPECT_FALSE(G.EditorMode());
+    if (*C.Message) {
+      ASSERT_EQ(Boxes.Requests.size(), 1u);
+      EXPECT_TRUE(Boxes.Requests[0].Text.contains(S(C.Message))) << Boxes.Requests[0].Text.toStdString();
+    } else {
+      EXPECT_TRUE(Boxes.Requests.empty());
+    }
+    EXPECT_EQ(VarToStr(G.GetVisPivotGridArray(2, 3)->Value).toStdString(), C.NA2022);
+    EXPECT_EQ(VarToStr(G.GetVisPivotGridArray(2, 5)->Value).toStdString(), C.N2022);
+    TPivotMemTableEh* Source = P.DS->SourceTable();
+    ASSERT_TRUE(Source->Locate(S("year;region;city"), VarArrayOf({2022, S("N"), S("a")}), TLocateOptions()));
+    EXPECT_EQ(Source->FieldByName(S("amount"))->AsString().toStdString(), C.NA2022);
+    EXPECT_NE(Source->State(), dsEdit) << "no record left half-edited";
+    if (C.Handler == hAllowSelfStored) {
+      EXPECT_EQ(Stored, (std::vector<std::string>{"12"}));
+    }
+  }
+}
