@@ -530,6 +530,9 @@ public:
   // What a press at a point of a field-name cell meets: 4 the level glyph,
   // 1 the filter button, 0 elsewhere.
   Integer FieldNameCellButtonAt(Integer ACol, Integer ARow, TPivotCellEh* Cell, TPoint InCellPos);
+  // The group caption painted over a row-field column at the top of the
+  // data area; false when that column shows none.
+  bool RowGroupCaptionRect(Integer ACol, TRect& ARect);
   // The selection as tab text (raw values), or the current cell's value.
   virtual void CopySelectionToClipboard();
   String SelectionAsText();
@@ -597,6 +600,9 @@ protected:
   virtual void FillAxisValueCellDrawParams(Integer ACol, Integer ARow, TPivotCellEh* Cell, TGridDrawState State);
   virtual void FillDataCellDrawParams(Integer ACol, Integer ARow, TPivotCellEh* Cell, TGridDrawState State);
   virtual void DrawRowGroupCaptionsAtTop();
+  // A press on a caption's sign collapses its group; true when handled.
+  virtual bool RowGroupCaptionMouseDown(Integer X, Integer Y, TShiftState Shift);
+  void WMLButtonDown(TMessage& Message) override;
   virtual void DrawDataNotLoadedInfo();
   Integer SortMarkerWidth();
 

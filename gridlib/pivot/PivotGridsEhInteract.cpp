@@ -114,6 +114,40 @@ void TCustomPivotGridEh::CellMouseDown(TGridCoord Cell, TMouseButton Button, TPo
   }
 }
 
+void TCustomPivotGridEh::WMLButtonDown(TMessage& Message)
+{
+  const TWMMouse M(Message);
+  if (RowGroupCaptionMouseDown(M.XPos(), M.YPos(), KeysToShiftState(M.Keys())))
+    return;
+  inherited::WMLButtonDown(Message);
+}
+
+bool TCustomPivotGridEh::RowGroupCaptionMouseDown(Integer X, Integer Y, TShiftState)
+{
+  const bool RTL = UseRightToLeftAlignment();
+  for (Integer I = 0; I < ActualRowFldsCount() - 1; ++I) {
+    TRect R;
+    if (!RowGroupCaptionRect(I, R) || !PtInRect(R, TPoint(X, Y)))
+      continue;
+    const Integer InBox = RTL ? R.Right - X : X - R.Left;
+    if (InBox >= PivotInteractSignBox)
+      return false;
+    TPivotCellEh* Cell = GetVisPivotGridArray(I, TopRow());
+    TPivotCellEh* First = PivotCell(I, Cell->MasterRow);
+    TPivotAxisTreeNodeEh* Node = First->RowsTreeNode;
+    SetRowNodeExpanded(First, false);
+    // The collapsed group's line comes to the top.
+    for (Integer Row = FStartDataRow; Row < FVisPivotRowCount; ++Row)
+      if (GetVisPivotGridArray(I, Row)->RowsTreeNode == Node) {
+        SafeSetTopRow(Row);
+        break;
+      }
+    InvalidateGrid();
+    return true;
+  }
+  return false;
+}
+
 Integer TCustomPivotGridEh::FieldNameCellButtonAt(Integer ACol, Integer ARow, TPivotCellEh* Cell, TPoint InCellPos)
 {
   if (!PivotIsFieldNameCell(Cell))

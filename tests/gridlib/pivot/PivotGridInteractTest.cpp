@@ -444,3 +444,36 @@ TEST(PivotGridInteract, EditsReachTheSourceTableOnlyWhereAllowed)
     }
   }
 }
+
+// Scrolled into N's block, the region column shows N's caption at the top;
+// a press on its sign collapses N and brings N's line to the top, a press
+// beside the sign is the grid's as always.
+TEST(PivotGridInteract, GroupCaptionAtTheTopCollapsesItsGroup)
+{
+  const char* Sql =
+    "select region::varchar(20) as region, city::varchar(20) as city, yr as year, amount "
+    "from (values ('N', 'a', 2022, 10), ('N', 'b', 2022, 7), ('N', 'd', 2022, 2), ('N', 'e', 2022, 1), "
+    "             ('S', 'c', 2023, 3)) as t(region, city, yr, amount)";
+  TSalesPivot P(Sql, false);
+  TOnScreen Screen(P);
+  TPivotGridEh& G = *P.Grid;
+  G.SetBounds(0, 0, 500, 5 * G.DefaultRowHeight());
+  Application->ProcessMessages();
+  // Rows from 2: N/a, N/b, N/d, N/e, N total, S/c, S total, grand total.
+  ASSERT_EQ(G.VisPivotRowCount(), 10);
+  G.SafeSetTopRow(3);
+  ASSERT_EQ(G.TopRow(), 3);
+  TRect Caption;
+  ASSERT_TRUE(G.RowGroupCaptionRect(0, Caption));
+  EXPECT_FALSE(G.RowGroupCaptionRect(1, Caption)) << "the last row field has none";
+  ASSERT_TRUE(G.RowGroupCaptionRect(0, Caption));
+
+  Screen.Click(Screen.At(&G, TPoint(Caption.Left + 40, (Caption.Top + Caption.Bottom) / 2)));
+  EXPECT_EQ(G.VisPivotRowCount(), 10) << "beside the sign nothing collapses";
+
+  Screen.Click(Screen.At(&G, TPoint(Caption.Left + 5, (Caption.Top + Caption.Bottom) / 2)));
+  EXPECT_EQ(G.VisPivotRowCount(), 6);
+  EXPECT_EQ(G.TopRow(), 2) << "N's line at the top";
+  EXPECT_EQ(VarToStr(G.GetVisPivotGridArray(0, 2)->Value), S("N"));
+  EXPECT_EQ(VarToStr(G.GetVisPivotGridArray(2, 2)->Value), S("20"));
+}
