@@ -12,7 +12,9 @@
 #include "platform/gui/Forms.h"
 #include "tests/platform/gui/GuiTestSupport.h"
 
+#include <QImage>
 #include <QTest>
+#include <QWidget>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -310,6 +312,17 @@ TEST(PivotGridInteract, SelectionInfoOverEveryNumberKind)
       EXPECT_TRUE(Bar->SelInfoPanel()->Visible());
       EXPECT_GT(Bar->SelInfoPanel()->Width(), 40);
       EXPECT_EQ(Bar->ScrollBar()->Left(), Bar->SelInfoPanel()->Width());
+      // The text on the fixed colour, with room for all of it.
+      const QImage Shot = Bar->SelInfoPanel()->Widget()->grab().toImage();
+      const TColor Fixed = ColorToRGB(G.FixedColor());
+      const QRgb Back = qRgb(GetRValue(Fixed), GetGValue(Fixed), GetBValue(Fixed));
+      EXPECT_EQ(Shot.pixel(1, 1) & 0xFFFFFF, Back & 0xFFFFFF);
+      EXPECT_EQ(Shot.pixel(Shot.width() - 2, Shot.height() / 2) & 0xFFFFFF, Back & 0xFFFFFF) << "nothing cut off";
+      Integer Ink = 0;
+      for (int X = 0; X < Shot.width(); ++X)
+        for (int Y = 0; Y < Shot.height(); ++Y)
+          Ink += qGray(Shot.pixel(X, Y)) < 100;
+      EXPECT_GT(Ink, 20) << "the text is painted";
     }
   }
 }
