@@ -644,6 +644,8 @@ protected:
   TRect FTrackingStateRect;
 
 private:
+  template <class TParams>
+  void FillEditorCellPlace(TParams* Params, Integer ACol, Integer ARow);
   void FillRowsAxisCells();
   void FillColsAxisCells();
   void FillDataCells();

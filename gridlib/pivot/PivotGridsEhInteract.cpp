@@ -36,21 +36,10 @@ bool PivotIsFieldNameCell(const TPivotCellEh* Cell)
 // and exact decimal (server numerics arrive as exact decimals).
 bool PivotSelectionNumber(const Variant& V, double& Out)
 {
-  switch (VarType(V)) {
-  case varSmallint:
-  case varInteger:
-  case varShortInt:
-  case varByte:
-  case varWord:
-  case varLongWord:
-  case varInt64:
-  case varUInt64:
-  case varSingle:
-  case varDouble:
-  case varCurrency:
-  case varFMTBcd: Out = VarToFloatDef(V, 0); return true;
-  default: return false;
-  }
+  if (!(VarIsOrdinal(V) && VarType(V) != varBoolean) && !VarIsFloat(V) && !VarIsFMTBcd(V))
+    return false;
+  Out = VarToFloatDef(V, 0);
+  return true;
 }
 
 } // namespace
@@ -310,6 +299,22 @@ void TCustomPivotGridEh::GetAxisPosKeyValues(Integer AreaCol, Integer AreaRow, s
   }
 }
 
+// The cell, its place in the data area, its keys and group levels: the
+// same in both parameter objects.
+template <class TParams>
+void TCustomPivotGridEh::FillEditorCellPlace(TParams* Params, Integer ACol, Integer ARow)
+{
+  Params->FCol = ACol;
+  Params->FRow = ARow;
+  Params->FAreaCol = ACol - FStartDataCol;
+  Params->FAreaRow = ARow - FStartDataRow;
+  Params->FColsAxisPos.assign(size_t(FPivotDataSource->ColumnFields()->Count()), Unassigned);
+  Params->FRowsAxisPos.assign(size_t(FPivotDataSource->RowFields()->Count()), Unassigned);
+  GetAxisPosKeyValues(Params->FAreaCol, Params->FAreaRow, Params->FRowsAxisPos, Params->FColsAxisPos);
+  Params->FRowsGroupLevel = GetVisPivotGridArray(0, ARow)->VertAggrLevelRow;
+  Params->FColsGroupLevel = GetVisPivotGridArray(ACol, std::min(1, FVisPivotRowCount - 1))->HorzAggrLevelCol;
+}
+
 void TCustomPivotGridEh::FillDataCellEditorParams(TPivotDataCellEditorParamsEh* Params, Integer ACol, Integer ARow)
 {
   Params->FCol = ACol;
@@ -322,9 +327,7 @@ void TCustomPivotGridEh::FillDataCellEditorParams(TPivotDataCellEditorParamsEh* 
   TPivotCellEh* Cell = GetVisPivotGridArray(ACol, ARow);
   if (!Cell->IsData())
     return;
-  Params->FColsAxisPos.assign(size_t(FPivotDataSource->ColumnFields()->Count()), Unassigned);
-  Params->FRowsAxisPos.assign(size_t(FPivotDataSource->RowFields()->Count()), Unassigned);
-  GetAxisPosKeyValues(Params->FAreaCol, Params->FAreaRow, Params->FRowsAxisPos, Params->FColsAxisPos);
+  FillEditorCellPlace(Params, ACol, ARow);
   if (Cell->IsAggregate()) {
     Params->FFillColor = FGridCellParams->ActualDataAggregateColor();
     Params->FFont.Assign(FGridCellParams->DataAggregateFont());
@@ -334,8 +337,6 @@ void TCustomPivotGridEh::FillDataCellEditorParams(TPivotDataCellEditorParamsEh* 
   }
   Params->FValue = Cell->Value;
   Params->FEditValue = VarToStr(Cell->Value);
-  Params->FRowsGroupLevel = GetVisPivotGridArray(0, ARow)->VertAggrLevelRow;
-  Params->FColsGroupLevel = GetVisPivotGridArray(ACol, std::min(1, FVisPivotRowCount - 1))->HorzAggrLevelCol;
   if (OnGetDataCellEditorParams)
     OnGetDataCellEditorParams(this, ACol, ARow, Params);
   // Without value fields of its own the grid counts rows: there is no
@@ -347,16 +348,8 @@ void TCustomPivotGridEh::FillDataCellEditorParams(TPivotDataCellEditorParamsEh* 
 void TCustomPivotGridEh::FillDataCellEditorSetValueParams(TPivotDataCellEditorSetValueParamsEh* Params, Integer ACol,
                                                           Integer ARow)
 {
-  Params->FCol = ACol;
-  Params->FRow = ARow;
-  Params->FAreaCol = ACol - FStartDataCol;
-  Params->FAreaRow = ARow - FStartDataRow;
-  Params->FColsAxisPos.assign(size_t(FPivotDataSource->ColumnFields()->Count()), Unassigned);
-  Params->FRowsAxisPos.assign(size_t(FPivotDataSource->RowFields()->Count()), Unassigned);
-  GetAxisPosKeyValues(Params->FAreaCol, Params->FAreaRow, Params->FRowsAxisPos, Params->FColsAxisPos);
+  FillEditorCellPlace(Params, ACol, ARow);
   Params->FEditValue = VarToStr(FEditText);
-  Params->FRowsGroupLevel = GetVisPivotGridArray(0, ARow)->VertAggrLevelRow;
-  Params->FColsGroupLevel = GetVisPivotGridArray(ACol, std::min(1, FVisPivotRowCount - 1))->HorzAggrLevelCol;
   Integer ArrayCol = 0, ArrayRow = 0;
   VisPivotPosToSrcArrayPos(ACol, ARow, ArrayCol, ArrayRow);
   const Integer Values = FPivotDataSource->ValueFieldDefs()->Count();
