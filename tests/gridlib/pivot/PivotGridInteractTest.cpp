@@ -490,3 +490,27 @@ TEST(PivotGridInteract, GroupCaptionAtTheTopCollapsesItsGroup)
   EXPECT_EQ(VarToStr(G.GetVisPivotGridArray(0, 2)->Value), S("N"));
   EXPECT_EQ(VarToStr(G.GetVisPivotGridArray(2, 2)->Value), S("20"));
 }
+
+// Columns year, city: the level glyph of the "year" name closes every
+// year to its total column and opens them again.
+TEST(PivotGridInteract, ColumnNameGlyphClosesAndOpensTheLevel)
+{
+  TSalesPivot P(SalesSql(), false);
+  P.DS->PivotDataStructBeginUpdate();
+  P.DS->RowFields()->Delete(1);
+  P.DS->ColumnFields()->Add(S("city"));
+  P.DS->PivotDataStructEndUpdate();
+  P.DS->BuildPivotData();
+  TOnScreen Screen(P);
+  TPivotGridEh& G = *P.Grid;
+  TPivotCellEh* Year = G.GetVisPivotGridArray(1, 0);
+  ASSERT_EQ(Year->PivotField, P.Field("year"));
+  ASSERT_EQ(Year->HorzAggrLevelCol, 1);
+  const Integer Open = G.VisPivotColCount();
+  Screen.Click(Screen.Cell(1, 0, 5));
+  EXPECT_LT(G.VisPivotColCount(), Open);
+  EXPECT_FALSE(G.GetVisPivotGridArray(1, 0)->Expanded);
+  Screen.Click(Screen.Cell(1, 0, 5));
+  EXPECT_EQ(G.VisPivotColCount(), Open);
+  EXPECT_TRUE(G.GetVisPivotGridArray(1, 0)->Expanded);
+}
