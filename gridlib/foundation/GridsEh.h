@@ -810,7 +810,9 @@ public:
   virtual void HideEditor();
   virtual void ShowEditor();
   virtual void InvalidateEditor();
-  virtual void UpdateText();
+  // Hands the editor's text to SetEditText: TextChanged when the user
+  // changed it, false when it is stored as the editor closes or on demand.
+  virtual void UpdateText(bool TextChanged = false);
   bool CreateEditorIfNone();
   void HideEdit();
   void ShowEditorChar(QChar Ch);

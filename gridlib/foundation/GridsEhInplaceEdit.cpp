@@ -57,7 +57,7 @@ void TCustomGridEh::UpdateEdit()
     FInplaceEdit->Move(CellEditRect(FCurCell.X, FCurCell.Y));
 }
 
-void TCustomGridEh::UpdateText()
+void TCustomGridEh::UpdateText(bool)
 {
   if (FInplaceEdit && FInplaceCol != -1 && FInplaceRow != -1)
     SetEditText(FInplaceCol, FInplaceRow, FInplaceEdit->Text());
@@ -478,7 +478,7 @@ void TInplaceEditCoreControl::Change()
 {
   inherited::Change();
   if (TCustomGridEh* G = Grid(); G && Showing())
-    G->UpdateText();
+    G->UpdateText(true);
   FParentEdit->EditChanged();
 }
 

@@ -283,6 +283,8 @@ void TCustomPivotGridFieldsEh::DoEndDrag(TObject* Target, Integer X, Integer Y)
 {
   inherited::DoEndDrag(Target, X, Y);
   HideMoveLine();
+  if (auto* Grid = dynamic_cast<TCustomPivotGridEh*>(Target))
+    Grid->FinishDragFrom(this);
 }
 
 void TCustomPivotGridFieldsEh::ShowMoveLine(Integer X, Integer Y, bool& Accept)
@@ -325,9 +327,10 @@ void TCustomPivotGridFieldsEh::DragOver(TObject* Source, Integer X, Integer Y, T
     return;
   }
   if (Obj->FDragCell) {
-    // A field name dragged out of a pivot grid is taken in by the grid's
-    // own drag support, which is not part of the tool box.
-    Accept = false;
+    // A name out of a pivot grid leaves the layout, wherever it lands.
+    const bool FromRows = Obj->FDragCell->CelType() == sctFieldNameForRowEh;
+    Accept = !FPivotDataSource ||
+             (FromRows ? FPivotDataSource->RowFields() : FPivotDataSource->ColumnFields())->Count() > 0;
     return;
   }
   auto* From = dynamic_cast<TCustomPivotGridFieldsEh*>(Obj->Control());
@@ -353,8 +356,26 @@ void TCustomPivotGridFieldsEh::DragDrop(TObject* Source, Integer X, Integer Y)
   HideMoveLine();
   if (!Obj || !FPivotDataSource)
     return;
-  if (auto* From = dynamic_cast<TCustomPivotGridFieldsEh*>(Obj->Control()))
+  if (Obj->FDragCell)
+    DropFromPivotGrid(Obj);
+  else if (auto* From = dynamic_cast<TCustomPivotGridFieldsEh*>(Obj->Control()))
     DropFromFieldList(From, Obj, X, Y);
+}
+
+void TCustomPivotGridFieldsEh::DropFromPivotGrid(TPivotGridDrabObj* Obj)
+{
+  TPivotFieldEh* Field = Obj->FDragCell->PivotField;
+  if (!Field)
+    return;
+  const bool FromRows = Obj->FDragCell->CelType() == sctFieldNameForRowEh;
+  TStringList* Own = FromRows ? FPivotDataSource->RowFields() : FPivotDataSource->ColumnFields();
+  const Integer I = Own->IndexOf(Field->FieldName());
+  if (I < 0)
+    return;
+  Own->Delete(I);
+  StartWaitCursor();
+  ScopeExit Stop([] { StopWaitCursor(); });
+  FPivotDataSource->BuildPivotData();
 }
 
 void TCustomPivotGridFieldsEh::DropFromFieldList(TCustomPivotGridFieldsEh* From, TPivotGridDrabObj* Obj, Integer X,

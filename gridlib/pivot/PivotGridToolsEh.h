@@ -66,6 +66,7 @@ private:
   TObject* CurrentEntryObject() const;
   String CurrentEntryText() const;
   void AppendEntry(const String& Text, TObject* Object);
+  void DropFromPivotGrid(TPivotGridDrabObj* Obj);
   void DropFromFieldList(TCustomPivotGridFieldsEh* From, TPivotGridDrabObj* Obj, Integer X, Integer Y);
   void DropOnAxisList(TStringList* Own, TStringList* Other, TCustomPivotGridFieldsEh* From, TPivotFieldEh* Field,
                       const String& Name, Integer Pos);

@@ -185,6 +185,7 @@ TPivotGridPrintServiceFactoryEh& PivotGridPrintServiceFactoryEh()
 
 TCustomPivotGridEh::~TCustomPivotGridEh()
 {
+  ForgetFilterDropDown();
   if (FPivotDataSource) {
     FPivotDataSource->UnRegisterChanges(this);
     FPivotDataSource->RemoveFreeNotification(this);

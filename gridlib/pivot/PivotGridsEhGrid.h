@@ -4,6 +4,7 @@
 // Included by PivotGridsEh.h, whose engine classes it uses.
 #pragma once
 
+#include "gridlib/foundation/GridToolCtrlsEh.h"
 #include "gridlib/foundation/GridsEh.h"
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/ExtCtrls.h"
@@ -19,6 +20,7 @@ class TPivotAxisTreeNodeEh;
 class TCustomPivotGridEh;
 class TCustomPivotGridPrintServiceEh;
 class TMemoryRecordEh;
+class TFilterDropDownForm;
 
 enum TPivotCelTypeEh { sctEmptyEh, sctFieldNameForRowEh, sctFieldNameForColEh, sctAxisValueEh, sctDataEh,
                        sctHorzAggregateData, sctVertAggregateData, sctValuesColCaptionEh };
@@ -235,6 +237,146 @@ private:
   TPivotProgressBarEh* FProgressBar = nullptr;
 };
 
+// What the editor of a data cell starts with; a handler may allow
+// modifying (CanModify) and change the text, the colour and the font.
+class TPivotDataCellEditorParamsEh : public TPersistent {
+  VELMORA_CLASS(TPivotDataCellEditorParamsEh)
+public:
+  TPivotDataCellEditorParamsEh() = default;
+  Integer AreaCol() const { return FAreaCol; }
+  Integer AreaRow() const { return FAreaRow; }
+  bool CanModify() const { return FCanModify; }
+  void SetCanModify(bool Value) { FCanModify = Value; }
+  Integer Col() const { return FCol; }
+  const std::vector<Variant>& ColsAxisPos() const { return FColsAxisPos; }
+  Integer ColsGroupLevel() const { return FColsGroupLevel; }
+  const String& EditValue() const { return FEditValue; }
+  void SetEditValue(const String& Value) { FEditValue = Value; }
+  TColor FillColor() const { return FFillColor; }
+  void SetFillColor(TColor Value) { FFillColor = Value; }
+  TFont* Font() { return &FFont; }
+  Integer Row() const { return FRow; }
+  const std::vector<Variant>& RowsAxisPos() const { return FRowsAxisPos; }
+  Integer RowsGroupLevel() const { return FRowsGroupLevel; }
+  const Variant& Value() const { return FValue; }
+
+private:
+  friend class TCustomPivotGridEh;
+  Integer FAreaCol = 0;
+  Integer FAreaRow = 0;
+  bool FCanModify = false;
+  Integer FCol = 0;
+  std::vector<Variant> FColsAxisPos;
+  Integer FColsGroupLevel = 0;
+  String FEditValue;
+  TColor FFillColor = clNone;
+  TFont FFont;
+  Integer FRow = 0;
+  std::vector<Variant> FRowsAxisPos;
+  Integer FRowsGroupLevel = 0;
+  Variant FValue;
+};
+
+// A typed value on its way to the source table; a handler that stores it
+// itself clears UpdateInternalTables.
+class TPivotDataCellEditorSetValueParamsEh : public TPersistent {
+  VELMORA_CLASS(TPivotDataCellEditorSetValueParamsEh)
+public:
+  TPivotDataCellEditorSetValueParamsEh() = default;
+  Integer AreaCol() const { return FAreaCol; }
+  Integer AreaRow() const { return FAreaRow; }
+  Integer Col() const { return FCol; }
+  const std::vector<Variant>& ColsAxisPos() const { return FColsAxisPos; }
+  Integer ColsGroupLevel() const { return FColsGroupLevel; }
+  const String& EditValue() const { return FEditValue; }
+  Integer Row() const { return FRow; }
+  const std::vector<Variant>& RowsAxisPos() const { return FRowsAxisPos; }
+  Integer RowsGroupLevel() const { return FRowsGroupLevel; }
+  bool UpdateInternalTables() const { return FUpdateInternalTables; }
+  void SetUpdateInternalTables(bool Value) { FUpdateInternalTables = Value; }
+  Integer ValuesAxisPos() const { return FValuesAxisPos; }
+
+private:
+  friend class TCustomPivotGridEh;
+  Integer FAreaCol = 0;
+  Integer FAreaRow = 0;
+  Integer FCol = 0;
+  std::vector<Variant> FColsAxisPos;
+  Integer FColsGroupLevel = 0;
+  String FEditValue;
+  Integer FRow = 0;
+  std::vector<Variant> FRowsAxisPos;
+  Integer FRowsGroupLevel = 0;
+  bool FUpdateInternalTables = true;
+  Integer FValuesAxisPos = 0;
+};
+
+using TGetDataCellEditorParamsEventEh = std::function<void(TCustomPivotGridEh* Grid, Integer ACol, Integer ARow,
+                                                           TPivotDataCellEditorParamsEh* Params)>;
+using TSetDataCellEditorValueEventEh = std::function<void(TCustomPivotGridEh* Grid, Integer ACol, Integer ARow,
+                                                          TPivotDataCellEditorSetValueParamsEh* Params)>;
+
+// The pivot grid's editor: its text, font and read-only state come from
+// the data cell's editor parameters.
+class TPivotGridInplaceEditEh : public TInplaceEdit {
+  VELMORA_CLASS(TPivotGridInplaceEditEh)
+  using inherited = TInplaceEdit;
+public:
+  explicit TPivotGridInplaceEditEh(TComponent* AOwner);
+  ~TPivotGridInplaceEditEh() override;
+  TCustomPivotGridEh* Grid() const;
+  void UpdateContents() override;
+};
+
+// The text of the selection's sum, count, minimum, maximum and average,
+// left of the horizontal scroll bar.
+class TPivotGridSelectionInfoPanel : public TCustomControl {
+  VELMORA_CLASS(TPivotGridSelectionInfoPanel)
+  using inherited = TCustomControl;
+public:
+  explicit TPivotGridSelectionInfoPanel(TComponent* AOwner);
+  ~TPivotGridSelectionInfoPanel() override;
+  // The owner of the scroll-bar panel that owns this one.
+  TCustomPivotGridEh* Grid() const;
+  const String& AggrText() const { return FAggrText; }
+  bool HaveData() const { return !FAggrText.isEmpty(); }
+  void UpdateInfo();
+  Integer GetTextWidth();
+
+protected:
+  void Paint() override;
+
+private:
+  String FAggrText;
+};
+
+// The horizontal scroll-bar panel with the selection information beside
+// the bar.
+class TPivotGridScrollBarPanelControl : public TGridScrollBarPanelControlEh {
+  VELMORA_CLASS(TPivotGridScrollBarPanelControl)
+  using inherited = TGridScrollBarPanelControlEh;
+public:
+  TPivotGridScrollBarPanelControl(TComponent* AOwner, TScrollBarKind AKind);
+  ~TPivotGridScrollBarPanelControl() override;
+  TPivotGridSelectionInfoPanel* SelInfoPanel() const { return FSelInfoPanel; }
+  void GridSelectionChanged();
+
+protected:
+  void CreateHandle() override { inherited::CreateHandle(); }
+  void Resize() override;
+
+private:
+  TPivotGridSelectionInfoPanel* FSelInfoPanel = nullptr;
+};
+
+// The horizontal scroll bar shows while there is selection information.
+class TPivotGridScrollBarEh : public TGridScrollBarEh {
+  VELMORA_CLASS(TPivotGridScrollBarEh)
+public:
+  using TGridScrollBarEh::TGridScrollBarEh;
+  bool ScrollBarShowingByMode() override;
+};
+
 using TGetPivotDataCellDrawParamsEventEh = std::function<void(TCustomPivotGridEh* Grid, Integer ACol, Integer ARow,
                                                               TPivotCellDrawParamsEh* Params, bool& Processed)>;
 using TPivotGridCurrentCellMovedEventEh = std::function<void(TObject* Sender, TGridCoord OldCurrent)>;
@@ -357,6 +499,54 @@ public:
   virtual void GridSizesChanged() { SetRowHeightsColumnWidths(); }
   virtual void GridLayoutChanged();
 
+  // Editing a data cell: read-only unless OnGetDataCellEditorParams allows
+  // it; a typed value goes to the data source's source table.
+  TGetDataCellEditorParamsEventEh OnGetDataCellEditorParams;
+  TSetDataCellEditorValueEventEh OnSetDataCellEditorValue;
+  String GetEditText(Integer ACol, Integer ARow) override;
+  void SetEditText(Integer ACol, Integer ARow, const String& Value) override;
+  void ShowEditor() override;
+  void HideEditor() override;
+  void UpdateText(bool TextChanged = false) override;
+  bool CanEditModify() override;
+  void FillDataCellEditorParams(TPivotDataCellEditorParamsEh* Params, Integer ACol, Integer ARow);
+  void FillDataCellEditorSetValueParams(TPivotDataCellEditorSetValueParamsEh* Params, Integer ACol, Integer ARow);
+  void GetAxisPosKeyValues(Integer AreaCol, Integer AreaRow, std::vector<Variant>& RowsAxisPos,
+                           std::vector<Variant>& ColsAxisPos);
+  // True when the typed value reached the source table.
+  virtual bool ApplyDataCellEditorValue();
+  // False when no source record has the cell's keys.
+  bool UpdateSourceTableValue(TPivotDataCellEditorSetValueParamsEh* Params);
+  // Escape: the editor closes and nothing is applied.
+  void CancelEditing();
+
+  // Dragging field names inside the grid and to or from the tool box.
+  void DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) override;
+  void DragDrop(TObject* Source, Integer X, Integer Y) override;
+  // Where a drop at the client point lands: the field-name cell (visible
+  // position), the insertion index in its field list, the top of the
+  // vertical insertion line and its height; false when not on a field name.
+  bool CalcDropTarget(Integer X, Integer Y, TGridCoord& Cell, Integer& Index, TPoint& LinePoint,
+                      Integer& LineHeight);
+  // Called by a tool box list whose drag ended over this grid.
+  virtual void FinishDragFrom(TObject* Source);
+  // What a press at a point of a field-name cell meets: 4 the level glyph,
+  // 1 the filter button, 0 elsewhere.
+  Integer FieldNameCellButtonAt(Integer ACol, Integer ARow, TPivotCellEh* Cell, TPoint InCellPos);
+  // The group caption painted over a row-field column at the top of the
+  // data area; false when that column shows none.
+  bool RowGroupCaptionRect(Integer ACol, TRect& ARect);
+  // The selection as tab text (raw values), or the current cell's value.
+  virtual void CopySelectionToClipboard();
+  String SelectionAsText();
+  // Sum, count, min, max and average of the numbers selected, and the
+  // cell count; empty without a multi-cell selection.
+  String SelectionInfoText();
+  // The drop-down list of a field's values, shared by the pivot grids.
+  virtual TFilterDropDownForm* GetFilterDropDownForm();
+  virtual void HideTitleFilterDropDown();
+  TPivotFieldEh* InTitleFilterPivotField() const { return FInTitleFilterPivotField; }
+
   // IPivotDataSourceNotificationEh.
   bool BuildDataProgress(TObject* Sender, LongWord ElapsedTicks, Integer Percent) override;
   void PivotFieldsChanged(TObject* Sender) override;
@@ -413,16 +603,41 @@ protected:
   virtual void FillAxisValueCellDrawParams(Integer ACol, Integer ARow, TPivotCellEh* Cell, TGridDrawState State);
   virtual void FillDataCellDrawParams(Integer ACol, Integer ARow, TPivotCellEh* Cell, TGridDrawState State);
   virtual void DrawRowGroupCaptionsAtTop();
+  // A press on a caption's sign collapses its group; true when handled.
+  virtual bool RowGroupCaptionMouseDown(Integer X, Integer Y, TShiftState Shift);
+  void WMLButtonDown(TMessage& Message) override;
   virtual void DrawDataNotLoadedInfo();
   Integer SortMarkerWidth();
 
+  TInplaceEdit* CreateEditor() override;
+  // Mouse, keys and drags.
+  TGridScrollBarEh* CreateScrollBar(TScrollBarKind AKind) override;
+  TGridScrollBarPanelControlEh* CreateHorzScrollBarPanelControl() override;
+  void SelectionChanged(TGridRect OldSelection) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void KeyDown(Word& Key, TShiftState Shift) override;
+  void CellMouseDown(TGridCoord Cell, TMouseButton Button, TPoint InCellPos, TPoint MousePos, TRect CellRect,
+                     TShiftState Shift) override;
+  void CellMouseClick(TGridCoord Cell, TMouseButton Button, TPoint InCellPos, TPoint MousePos, TRect CellRect,
+                      TShiftState Shift) override;
+  void DoStartDrag(TDragObject*& DragObject) override;
+  void DoEndDrag(TObject* Target, Integer X, Integer Y) override;
+  void HideDragMoveLine();
+  // The field's drop-down list of values under a field-name cell.
+  virtual void ShowFilterDropDown(TGridCoord Cell);
+  void FilterDropDownClosed(TPivotCellEh* Cell, bool Accept);
+  // A grid that goes closes the list open for it.
+  void ForgetFilterDropDown();
+
   // The field drag, the filter drop-down and the editor keep their state
-  // here; their behaviour comes with the grid's interaction.
+  // here. FDragPos and FDropToPos are indexes in a field list.
   bool FDragStarted = false;
   TGridCoord FDragCell{-1, -1};
-  TPoint FDragPos;
+  Integer FDragPos = -1;
   TGridCoord FDropToCell{-1, -1};
-  TPoint FDropToPos;
+  Integer FDropToPos = -1;
+  bool FMoveLineShown = false;
   TPoint FMouseDownPos;
   Variant FEditText;
   Integer FHotTrackEditButton = 0;
@@ -432,6 +647,8 @@ protected:
   TRect FTrackingStateRect;
 
 private:
+  template <class TParams>
+  void FillEditorCellPlace(TParams* Params, Integer ACol, Integer ARow);
   void FillRowsAxisCells();
   void FillColsAxisCells();
   void FillDataCells();
@@ -522,3 +739,5 @@ void SetFieldValueFromVariant(TField* Field, const Variant& Value);
 // stop, which brings back the cursor of the first start.
 void StartWaitCursor();
 void StopWaitCursor();
+// The filter button of a field-name cell: at its right, as high as a row.
+TRect PivotFilterButtonRectEh(const TRect& Cell, Integer DefaultRowHeight, bool Flat);

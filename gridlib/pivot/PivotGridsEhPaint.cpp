@@ -256,7 +256,7 @@ Integer TCustomPivotGridEh::SortMarkerWidth()
   return PivotSortMarkerW + 4;
 }
 
-static TRect PivotFilterButtonRect(const TRect& Cell, Integer DefaultRowHeight, bool Flat)
+TRect PivotFilterButtonRectEh(const TRect& Cell, Integer DefaultRowHeight, bool Flat)
 {
   Integer W = DefaultEditButtonWidthEh() + (StyleThemesEnabledEh() ? 0 : 1);
   W = std::min(W, Cell.Width() / 2);
@@ -281,7 +281,7 @@ void TCustomPivotGridEh::DrawFieldNameCell(Integer, Integer, TRect ARect, TGridD
     TextRect.Left += PivotGlyphBoxWidth;
   }
   if (Cell->DrawFilterButton && FOptions.Contains(pgoDataFiltersEh) && Cell->PivotField) {
-    const TRect Button = PivotFilterButtonRect(ARect, DefaultRowHeight(), Flat());
+    const TRect Button = PivotFilterButtonRectEh(ARect, DefaultRowHeight(), Flat());
     DrawFieldFilterButton(Button, State, Cell->PivotField->KeyValueStates()->HaveHiddenKeys());
     TextRect.Right = Button.Left;
   }
@@ -586,6 +586,27 @@ void TCustomPivotGridEh::DrawDataCell(Integer ACol, Integer ARow, TRect ARect, T
 
 // A group whose first rows have scrolled away keeps its caption in the
 // first visible row of its column.
+bool TCustomPivotGridEh::RowGroupCaptionRect(Integer ACol, TRect& ARect)
+{
+  const Integer Top = TopRow();
+  if (!HasData() || ACol < 0 || ACol >= ActualRowFldsCount() - 1 || Top < FStartDataRow ||
+      Top + 1 >= FVisPivotRowCount || Top >= RowCount())
+    return false;
+  TPivotCellEh* Cell = GetVisPivotGridArray(ACol, Top);
+  TPivotCellEh* Below = GetVisPivotGridArray(ACol, Top + 1);
+  if (Cell->MasterRow < 0 || Below->MasterRow < 0 || Cell->VertAggrLevelRow >= Cell->VertAggrLevelCol)
+    return false;
+  // A whole line at the top of the data area; the row below belongs to
+  // the same block, so the caption may reach into it.
+  ARect = CalcCellRect(ACol, Top);
+  const Integer Height = RowHeights(Top) - (Cell->DrawDownLine ? 1 : 0);
+  ARect.Top = std::max(ARect.Top, VertAxis()->FixedBoundary());
+  ARect.Bottom = std::max(ARect.Bottom, ARect.Top + Height);
+  if (Cell->DrawRightLine)
+    ARect.Right -= 1;
+  return true;
+}
+
 void TCustomPivotGridEh::DrawRowGroupCaptionsAtTop()
 {
   if (!HasData())
@@ -595,21 +616,12 @@ void TCustomPivotGridEh::DrawRowGroupCaptionsAtTop()
   const Integer Top = TopRow();
   if (Top < FStartDataRow || Top + 1 >= FVisPivotRowCount || Top >= RowCount())
     return;
-  const Integer DataTop = VertAxis()->FixedBoundary();
   for (Integer I = 0; I < R - 1; ++I) {
-    TPivotCellEh* Cell = GetVisPivotGridArray(I, Top);
-    TPivotCellEh* Below = GetVisPivotGridArray(I, Top + 1);
-    if (Cell->MasterRow < 0 || Below->MasterRow < 0 || Cell->VertAggrLevelRow >= Cell->VertAggrLevelCol)
+    TRect Rect;
+    if (!RowGroupCaptionRect(I, Rect))
       continue;
+    TPivotCellEh* Cell = GetVisPivotGridArray(I, Top);
     TPivotCellEh* Master = PivotCell(I, Cell->MasterRow);
-    // A whole line at the top of the data area; the row below belongs to
-    // the same block, so the caption may reach into it.
-    TRect Rect = CalcCellRect(I, Top);
-    const Integer Height = RowHeights(Top) - (Cell->DrawDownLine ? 1 : 0);
-    Rect.Top = std::max(Rect.Top, DataTop);
-    Rect.Bottom = std::max(Rect.Bottom, Rect.Top + Height);
-    if (Cell->DrawRightLine)
-      Rect.Right -= 1;
     const bool SavedShow = Master->ShowValue;
     const bool SavedSign = Master->ShowGroupingSign;
     ScopeExit Restore([&] {
@@ -740,7 +752,7 @@ TRect TCustomPivotGridEh::GetCellContentRect(Integer ACol, Integer ARow, TPivotC
       if (PivotCel->VertAggrLevelRow > 0 || PivotCel->HorzAggrLevelCol > 0)
         R.Left += PivotGlyphBoxWidth;
       if (PivotCel->DrawFilterButton && FOptions.Contains(pgoDataFiltersEh) && PivotCel->PivotField)
-        R.Right = PivotFilterButtonRect(ACellRect, DefaultRowHeight(), Flat()).Left;
+        R.Right = PivotFilterButtonRectEh(ACellRect, DefaultRowHeight(), Flat()).Left;
       if (PivotCel->CelType() == sctFieldNameForRowEh && FDataSortColNum == -1 && PivotCel->PivotField &&
           FOptions.Contains(pgoDataSortingEh))
         R.Right -= SortMarkerWidth();

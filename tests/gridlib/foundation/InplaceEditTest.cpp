@@ -9,7 +9,9 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <algorithm>
 #include <map>
+#include <vector>
 
 using namespace gridtest;
 
@@ -36,6 +38,13 @@ public:
 protected:
   String GetEditText(Integer ACol, Integer ARow) override { return Text(ACol, ARow); }
   void SetEditText(Integer ACol, Integer ARow, const String& Value) override { Texts[{ACol, ARow}] = Value; }
+  void UpdateText(bool TextChanged) override
+  {
+    Updates.push_back(TextChanged);
+    TCustomGridEh::UpdateText(TextChanged);
+  }
+public:
+  std::vector<bool> Updates;   // the TextChanged of each text handed over
   String GetEditMask(Integer, Integer) override { return Mask; }
   bool CanEditModify() override { return Modifiable; }
   bool CanEditAcceptKey(QChar Key) override { return !Refused.contains(Key); }
@@ -93,6 +102,26 @@ TEST_F(InplaceEdit, FirstTypedCharacterOpensTheEditorWithIt)
   Key(Grid, Qt::Key_Return);
   EXPECT_TRUE(EditorShown()) << "and opens it again";
   EXPECT_EQ(Grid->InplaceEditor()->Text(), QStringLiteral("xyz"));
+}
+
+// The grid hears whether a text comes from the user's typing or from the
+// editor closing: a grid that acts only on typed text tells them apart.
+TEST_F(InplaceEdit, TypedTextAndClosingTextAreToldApart)
+{
+  auto Typed = [this] { return std::count(Grid->Updates.begin(), Grid->Updates.end(), true); };
+  Key(Grid, Qt::Key_Return);
+  ASSERT_TRUE(EditorShown());
+  Key(Grid, Qt::Key_Return);
+  ASSERT_FALSE(EditorShown());
+  EXPECT_FALSE(Grid->Updates.empty()) << "the closing editor hands its text over";
+  EXPECT_EQ(Typed(), 0) << "opened and closed untouched";
+  Grid->Updates.clear();
+  Type(QStringLiteral("ab"));
+  EXPECT_EQ(Typed(), 2) << "one change per character";
+  Key(Grid, Qt::Key_Return);
+  EXPECT_EQ(Typed(), 2);
+  EXPECT_FALSE(Grid->Updates.back()) << "the close is no change";
+  EXPECT_EQ(Grid->Text(1, 1), QStringLiteral("ab"));
 }
 
 TEST_F(InplaceEdit, TypingCyrillicText)
