@@ -56,8 +56,6 @@ void RebuildTimeSheet(Integer Month, Integer Year, const std::function<void(Inte
 {
   TADOConnection* Db = DataModule6->ADO_DB;
   TADOQuery* Day = Form19->dt;
-  if (!Day)
-    throw Exception(QStringLiteral("The time sheet form is not created"));
   const String Key = QStringLiteral(" and month=%1 and year=%2").arg(Month).arg(Year);
   // Half a rebuilt month is worse than the old one: either every day is
   // written again or nothing changes.

@@ -9,6 +9,7 @@
 // entries, of the filter list's rows, first the select-all row, and of its
 // OK button).
 #include "tests/desktop/DesktopSample.h"
+#include "tests/desktop/PivotSample.h"
 #include "tests/gridlib/axisgrid/AxisGridTestSupport.h"
 
 #include "gridlib/pivot/PivotGridToolsEh.h"
@@ -33,15 +34,7 @@ public:
     Query->SetConnection(Db.get());
     Query->SQL()->SetText(QStringLiteral("select region, city, yr, amount from pv_gridesk"));
     Query->Open();
-    Source = new TPivotDataSourceEh(this);
-    Source->SetDataSet(Query);
-    Source->PivotFields()->AddAllPivotFields(true);
-    Source->PivotDataStructBeginUpdate();
-    Source->RowFields()->Add(QStringLiteral("region"));
-    Source->RowFields()->Add(QStringLiteral("city"));
-    Source->ColumnFields()->Add(QStringLiteral("yr"));
-    Source->ValueFieldDefs()->AddForPivotField(Source->PivotFields()->FindFieldByName(QStringLiteral("amount")), 0);
-    Source->PivotDataStructEndUpdate();
+    Source = NewSamplePivotSource(this, Query);
 
     Box = new TPivotGridToolBoxEh(this);
     Box->SetName(QStringLiteral("ToolBox"));

@@ -8,6 +8,7 @@
 // (points in the form's client area: the centres of the lists' entries, a
 // point on the drop line's bar while it shows).
 #include "tests/desktop/DesktopSample.h"
+#include "tests/desktop/PivotSample.h"
 #include "tests/gridlib/axisgrid/AxisGridTestSupport.h"
 
 #include "gridlib/foundation/GridToolCtrlsEh.h"
@@ -32,15 +33,7 @@ public:
     Query->SetConnection(Db.get());
     Query->SQL()->SetText(QStringLiteral("select region, city, shop, yr, amount from pv_desk"));
     Query->Open();
-    Source = new TPivotDataSourceEh(this);
-    Source->SetDataSet(Query);
-    Source->PivotFields()->AddAllPivotFields(true);
-    Source->PivotDataStructBeginUpdate();
-    Source->RowFields()->Add(QStringLiteral("region"));
-    Source->RowFields()->Add(QStringLiteral("city"));
-    Source->ColumnFields()->Add(QStringLiteral("yr"));
-    Source->ValueFieldDefs()->AddForPivotField(Source->PivotFields()->FindFieldByName(QStringLiteral("amount")), 0);
-    Source->PivotDataStructEndUpdate();
+    Source = NewSamplePivotSource(this, Query);
 
     Box = new TPivotGridToolBoxEh(this);
     Box->SetName(QStringLiteral("ToolBox"));
