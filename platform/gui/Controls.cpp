@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWheelEvent>
@@ -39,6 +40,77 @@ std::unordered_set<const TControl*>& LiveControls()
 
 TControl* GCapture = nullptr;
 LongInt GMessageTime = 0;
+
+// The modifier keys and mouse buttons as the input event seen last left
+// them, as the window system keeps them with each message. Every input event
+// sent to any object passes here in the order it is handled, input held back
+// and given back later included; until the first one the devices are asked.
+class TInputState : public QObject {
+public:
+  Qt::KeyboardModifiers Modifiers() const
+  {
+    return FKnown ? FModifiers : QGuiApplication::queryKeyboardModifiers();
+  }
+  Qt::MouseButtons Buttons() const { return FKnown ? FButtons : QGuiApplication::mouseButtons(); }
+
+  bool eventFilter(QObject*, QEvent* E) override
+  {
+    switch (E->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+      const auto* K = static_cast<const QKeyEvent*>(E);
+      Qt::KeyboardModifiers M = K->modifiers();
+      // A modifier's own press or release carries the state before it.
+      const Qt::KeyboardModifier Own = K->key() == Qt::Key_Control ? Qt::ControlModifier
+                                       : K->key() == Qt::Key_Shift ? Qt::ShiftModifier
+                                       : K->key() == Qt::Key_Alt   ? Qt::AltModifier
+                                                                   : Qt::NoModifier;
+      if (Own != Qt::NoModifier)
+        M.setFlag(Own, E->type() == QEvent::KeyPress);
+      Note(M, Buttons());
+      break;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel: {
+      const auto* P = static_cast<const QSinglePointEvent*>(E);
+      Note(P->modifiers(), P->buttons());
+      break;
+    }
+    default:
+      break;
+    }
+    return false;
+  }
+
+private:
+  void Note(Qt::KeyboardModifiers M, Qt::MouseButtons B)
+  {
+    FModifiers = M & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    FButtons = B;
+    FKnown = true;
+  }
+
+  bool FKnown = false;
+  Qt::KeyboardModifiers FModifiers;
+  Qt::MouseButtons FButtons;
+};
+
+TInputState& InputState()
+{
+  // Never freed: a static object would outlive the toolkit it belongs to.
+  static TInputState* State = new TInputState;
+  static QPointer<QCoreApplication> Watched;
+  // The first filter in is the last asked: input the message queue holds
+  // back reaches this one only when it is given back.
+  if (QCoreApplication* App = QCoreApplication::instance(); App && Watched != App) {
+    App->installEventFilter(State);
+    Watched = App;
+  }
+  return *State;
+}
 
 // The Qt event being translated: which message, and whether it reached the
 // control's DefaultHandler.
@@ -190,7 +262,8 @@ TShiftState QtShiftState(Qt::KeyboardModifiers Mods, Qt::MouseButtons Buttons)
 
 TShiftState GetShiftState()
 {
-  return QtShiftState(QGuiApplication::queryKeyboardModifiers(), QGuiApplication::mouseButtons());
+  const TInputState& I = InputState();
+  return QtShiftState(I.Modifiers(), I.Buttons());
 }
 
 Word ShiftToKeys(Qt::KeyboardModifiers Mods, Qt::MouseButtons Buttons)
@@ -258,10 +331,10 @@ int VirtualKeyToQtKey(Word VK)
   return 0;
 }
 
-SmallInt GetKeyState(Integer VirtKey)
+namespace {
+
+SmallInt KeyStateIn(Qt::KeyboardModifiers M, Qt::MouseButtons B, Integer VirtKey)
 {
-  const Qt::KeyboardModifiers M = QGuiApplication::queryKeyboardModifiers();
-  const Qt::MouseButtons B = QGuiApplication::mouseButtons();
   bool Down = false;
   switch (VirtKey) {
   case VK_SHIFT: case VK_LSHIFT: case VK_RSHIFT: Down = M & Qt::ShiftModifier; break;
@@ -275,7 +348,21 @@ SmallInt GetKeyState(Integer VirtKey)
   return Down ? SmallInt(-128) : SmallInt(0);
 }
 
-SmallInt GetAsyncKeyState(Integer VirtKey) { return GetKeyState(VirtKey); }
+} // namespace
+
+// As of the input the program has reached, not as the keyboard is now: a
+// busy program handles Ctrl+A after the user has let Ctrl go.
+SmallInt GetKeyState(Integer VirtKey)
+{
+  const TInputState& I = InputState();
+  return KeyStateIn(I.Modifiers(), I.Buttons(), VirtKey);
+}
+
+SmallInt GetAsyncKeyState(Integer VirtKey)
+{
+  return KeyStateIn(QGuiApplication::queryKeyboardModifiers(), QGuiApplication::mouseButtons(), VirtKey);
+}
+void WatchInputState() { InputState(); }
 LongInt GetMessageTime() { return GMessageTime; }
 void SetMessageTime(LongInt Time) { GMessageTime = Time; }
 static TMessageBeepHook& BeepHook()

@@ -84,6 +84,8 @@ inline constexpr Word HitClient = 1;
 
 // The time of the input being handled, as GetMessageTime answers it.
 void SetMessageTime(LongInt Time);
+// Starts following the keys and buttons of the input the program handles.
+void WatchInputState();
 // The screen position of the mouse input being handled: where a drag that
 // begins in its handler starts from.
 void NoteMouseEventPos(QPoint Global);

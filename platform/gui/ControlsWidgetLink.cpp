@@ -23,6 +23,7 @@ static bool LinkGone(const QPointer<TWidgetLink>& Link) { return !Link || !IsLiv
 
 void TWidgetLink::Watch(QWidget* Widget)
 {
+  WatchInputState();
   Widget->installEventFilter(this);
   for (QWidget* Child : Widget->findChildren<QWidget*>())
     if (!Child->isWindow())

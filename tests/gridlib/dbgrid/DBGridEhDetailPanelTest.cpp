@@ -284,9 +284,10 @@ TEST_F(DBGridEhDetailPanelTest, TheGridScrollsWithThePanelOpen)
     const TRect Cell = Grid->CalcCellRect(Grid->DataColToGridCol(0), Grid->Row());
     EXPECT_EQ(PanelRect().Top, Cell.Top + Normal) << "the panel follows the current row";
     EXPECT_LE(PanelRect().Bottom, Grid->VertAxis()->ContraStart());
-    for (Integer R = Grid->TopDataOffset(); R < Grid->RowCount(); ++R)
+    for (Integer R = Grid->TopDataOffset(); R < Grid->RowCount(); ++R) {
       if (R != Grid->Row())
         EXPECT_EQ(Grid->RowHeights(R), Normal) << "only the current row is tall, row " << R;
+    }
   }
   EXPECT_EQ(CurrentGroup(), 26);
   EXPECT_EQ(InnerIds(), (std::vector<Integer>{260, 261, 262})) << "the inner grid shows the current group";

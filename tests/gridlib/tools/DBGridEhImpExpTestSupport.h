@@ -22,9 +22,9 @@ inline QString U(const char* Text) { return QString::fromUtf8(Text); }
 struct TPartRow {
   std::optional<int> Id;
   std::optional<QString> Name;
-  std::optional<double> Price;
-  std::optional<TDateTime> Made;
-  std::optional<QString> Note;
+  std::optional<double> Price = {};
+  std::optional<TDateTime> Made = {};
+  std::optional<QString> Note = {};
 };
 
 inline void AddPartFields(TMemTableEh* T)

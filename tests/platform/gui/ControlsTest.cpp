@@ -334,6 +334,38 @@ TEST_F(GuiTest, WaitingKeyInputIsSeenBeforeItIsHandled)
   EXPECT_FALSE(InputPending());
 }
 
+// Keys held back by a peek and handled after the user let Ctrl go still see
+// Ctrl as it was when they were pressed, in the shift state and in
+// GetKeyState alike.
+TEST_F(GuiTest, KeysSeeTheModifiersOfTheirOwnTime)
+{
+  TForm* F = ShownForm();
+  auto* E = new TEdit(F);
+  E->SetParent(F);
+  E->SetFocus();
+  struct TSeen { Word Key; bool ShiftCtrl, StateCtrl; };
+  std::vector<TSeen> Seen;
+  E->OnKeyDown = [&](TObject*, Word& Key, TShiftState Shift) {
+    Seen.push_back({Key, Shift.Contains(ssCtrl), GetKeyState(VK_CONTROL) < 0});
+  };
+  QWidget* W = E->Widget();
+  QCoreApplication::postEvent(W, new QKeyEvent(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier));
+  QCoreApplication::postEvent(W, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01")));
+  QCoreApplication::postEvent(W, new QKeyEvent(QEvent::KeyRelease, Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01")));
+  QCoreApplication::postEvent(W, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier));
+  TMsg M;
+  ASSERT_TRUE(PeekMessage(M, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE));
+  Application->ProcessMessages();
+  ASSERT_EQ(Seen.size(), 2u);
+  EXPECT_EQ(Seen[0].Key, VK_CONTROL);
+  EXPECT_TRUE(Seen[0].StateCtrl) << "Ctrl's own press holds it down";
+  EXPECT_EQ(Seen[1].Key, Word('A'));
+  EXPECT_TRUE(Seen[1].ShiftCtrl) << "Ctrl+A arrives with Ctrl";
+  EXPECT_TRUE(Seen[1].StateCtrl);
+  EXPECT_GE(GetKeyState(VK_CONTROL), 0) << "Ctrl's release lets it go";
+  EXPECT_EQ(GetShiftState(), TShiftState{});
+}
+
 // A character beyond the basic plane reaches the key-press handlers as its
 // two halves, in order, and the edit as the whole character.
 TEST_F(GuiTest, CharacterBeyondTheBasicPlaneComesAsTwoHalves)
