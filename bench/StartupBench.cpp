@@ -1,15 +1,19 @@
 // StartupBench.cpp: the client's start-up, from process start to the login
 // dialog on screen, against a bare Qt widget program started in the same
-// run, the two alternating. The client runs its whole start routine: the
+// run, the runs alternating. The client runs its whole start routine: the
 // main window, the data module with its connection, the login with its
 // version lock, and every other form put in its place of the order, where
 // it waits to be created on first use ("bench_startup_probe forms" prints
-// what each one costs then). The client must reach its login in at most
-// twice the bare program's time.
+// what each one costs then, "phases" when each step ended, "connect" what
+// the connection costs alone). The client must reach its login in at most
+// twice the time of the probe's bare run, which is the same program showing
+// a plain window: it loads the client's libraries too. A second line sets the
+// client beside a bare program of its own (bench_startup_bare), which loads
+// Qt alone; it has no target.
 //
 // The benchmark starts a private PostgreSQL server (scripts/pgserver.sh)
-// for the client's data source, and runs bench_startup_probe as the child
-// process that is timed.
+// for the client's data source, and runs the programs it times as child
+// processes.
 #include "BenchReport.h"
 
 #include <benchmark/benchmark.h>
@@ -26,13 +30,14 @@
 
 namespace {
 
-// Milliseconds from starting the probe to its "shown" line.
-double TimeToShown(const QString& Mode, const QProcessEnvironment& Env)
+// Milliseconds from starting the program to its "shown" line.
+double TimeToShown(const char* Program, const QString& Mode, const QProcessEnvironment& Env)
 {
   QProcess Probe;
   Probe.setProcessEnvironment(Env);
-  Probe.setProgram(QStringLiteral(VELMORA_STARTUP_PROBE));
-  Probe.setArguments({Mode});
+  Probe.setProgram(QString::fromLocal8Bit(Program));
+  if (!Mode.isEmpty())
+    Probe.setArguments({Mode});
   QElapsedTimer Clock;
   Clock.start();
   Probe.start();
@@ -78,29 +83,39 @@ void BM_ClientStartup(benchmark::State& State)
   Env.insert(QStringLiteral("XDG_CONFIG_HOME"), Config.path());
   if (!Env.contains(QStringLiteral("QT_QPA_PLATFORM")))
     Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  const auto Client = [&] { return TimeToShown(VELMORA_STARTUP_PROBE, QStringLiteral("client"), Env); };
+  const auto Bare = [&] { return TimeToShown(VELMORA_STARTUP_PROBE, QStringLiteral("bare"), Env); };
+  const auto OwnBare = [&] { return TimeToShown(VELMORA_STARTUP_BARE, QString(), Env); };
   // Warm the file cache and the server once.
-  TimeToShown(QStringLiteral("client"), Env);
-  TimeToShown(QStringLiteral("bare"), Env);
+  Client();
+  Bare();
+  OwnBare();
 
-  std::vector<double> Bare, Client, Ratios;
+  std::vector<double> Bares, Clients, OwnBares, Ratios, OwnRatios;
   for (auto _ : State) {
-    const double B = TimeToShown(QStringLiteral("bare"), Env);
-    const double C = TimeToShown(QStringLiteral("client"), Env);
-    if (B < 0 || C < 0) {
+    const double B = Bare();
+    const double C = Client();
+    const double O = OwnBare();
+    if (B < 0 || C < 0 || O < 0) {
       State.SkipWithError("a probe did not show its window");
       return;
     }
-    Bare.push_back(B);
-    Client.push_back(C);
+    Bares.push_back(B);
+    Clients.push_back(C);
+    OwnBares.push_back(O);
     Ratios.push_back(C / B);
+    OwnRatios.push_back(C / O);
     State.SetIterationTime(C / 1000.0);
   }
   const double Ratio = Median(Ratios);
-  State.counters["bare_ms"] = Median(Bare);
-  State.counters["client_ms"] = Median(Client);
+  State.counters["bare_ms"] = Median(Bares);
+  State.counters["own_bare_ms"] = Median(OwnBares);
+  State.counters["client_ms"] = Median(Clients);
   State.counters["ratio"] = Ratio;
-  ReportMeasure("client to its login / bare Qt window", Median(Client), Median(Bare), "ms", Ratio,
+  ReportMeasure("client to its login / bare Qt window", Median(Clients), Median(Bares), "ms", Ratio,
                 TargetRatio);
+  ReportMeasure("client to its login / bare Qt program of its own", Median(Clients), Median(OwnBares), "ms",
+                Median(OwnRatios));
   if (Ratio > TargetRatio)
     State.SkipWithError("the client starts more than twice as slow as a bare Qt program");
 }

@@ -1,11 +1,15 @@
 // StartupProbe.cpp: the child process that StartupBench times. "bare" shows
 // one Qt widget; "client" runs the client's start routine up to its login
-// dialog. Either prints "shown" once the window is on screen. "forms" does
-// what "client" does, then creates each form that waits for its first use
-// and prints what each one cost (milliseconds), for a look by hand.
+// dialog. Either prints "shown" once the window is on screen. For a look by
+// hand: "forms" does what "client" does, then creates each form that waits for
+// its first use and prints what each one cost (milliseconds); "phases" does
+// what "client" does and prints when each step of the start routine ended,
+// in milliseconds from main; "connect" makes the data module's connection
+// ahead, as the client's main starts it, and prints how long it took alone.
 #include "app/Project1.h"
 #include "app/Unit23.h"
 #include "app/Unit6.h"
+#include "platform/data/Odbc.h"
 #include "platform/gui/FormObjects.h"
 #include "platform/gui/Forms.h"
 
@@ -15,6 +19,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 static int Shown(bool Ok)
 {
@@ -22,6 +28,8 @@ static int Shown(bool Ok)
   std::fflush(stdout);
   return Ok ? 0 : 1;
 }
+
+static double Ms(const QElapsedTimer& Clock) { return double(Clock.nsecsElapsed()) / 1e6; }
 
 // Form objects are named FormN; each one that waits is created in turn.
 static void PrintFirstUseCosts()
@@ -34,20 +42,32 @@ static void PrintFirstUseCosts()
     QElapsedTimer Clock;
     Clock.start();
     CreateDeferredForm(Name);
-    const double Ms = double(Clock.nsecsElapsed()) / 1e6;
-    Total += Ms;
-    std::printf("%s\t%.2f\n", qPrintable(Name), Ms);
+    const double Cost = Ms(Clock);
+    Total += Cost;
+    std::printf("%s\t%.2f\n", qPrintable(Name), Cost);
   }
   std::printf("all\t%.2f\n", Total);
 }
 
 int main(int argc, char** argv)
 {
-  const bool Bare = argc > 1 && std::strcmp(argv[1], "bare") == 0;
+  QElapsedTimer FromMain;
+  FromMain.start();
+  const char* Mode = argc > 1 ? argv[1] : "client";
+  const bool Bare = std::strcmp(Mode, "bare") == 0;
+  if (std::strcmp(Mode, "connect") == 0) {
+    ConnectDataModuleAhead();
+    odbc::DropConnectionAhead();   // waits for the connect, then closes it
+    std::printf("connect\t%.2f\n", Ms(FromMain));
+    return 0;
+  }
   // As the client's main does: the connect starts before the toolkit.
   if (!Bare)
     ConnectDataModuleAhead();
+  std::vector<std::pair<const char*, double>> Phases;
+  const auto Phase = [&](const char* Name) { Phases.emplace_back(Name, Ms(FromMain)); };
   QApplication App(argc, argv);
+  Phase("toolkit");
   if (Bare) {
     QWidget Window;
     Window.resize(305, 178);
@@ -56,12 +76,22 @@ int main(int argc, char** argv)
     return Shown(Window.isVisible());
   }
   Application->Initialize();
+  Phase("initialize");
   RegisterAppClasses();
+  Phase("classes");
   ApplyStyleFile();
+  Phase("style");
+  // The main window, the data module (which waits for its connection) and
+  // the login with its version lock; the other forms wait for first use.
   CreateAppForms();
+  Phase("forms");
   QCoreApplication::processEvents();
+  Phase("events");
   const int Result = Shown(Form23 && Form23->Showing());
-  if (argc > 1 && std::strcmp(argv[1], "forms") == 0)
+  if (std::strcmp(Mode, "forms") == 0)
     PrintFirstUseCosts();
+  if (std::strcmp(Mode, "phases") == 0)
+    for (const auto& [Name, At] : Phases)
+      std::printf("%s\t%.2f\n", Name, At);
   return Result;
 }
