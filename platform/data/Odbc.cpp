@@ -253,12 +253,16 @@ struct TRowStore::ColumnData {
   TRowBlocks<QByteArray> Bin;              // binary
 };
 
-// Chunks of characters, 2 MB each; a text never spans two. A place packs the
-// chunk number above the position in it.
+// Chunks of characters, 2 MB each but the first few; a text never spans two.
+// A place packs the chunk number above the position in it. The first chunk
+// is small and the next ones double up to 2 MB: a short result (a one-row
+// table, a lookup) would otherwise take a whole huge page, which the system
+// clears, and may compact memory for, before the first text lands in it.
 template <class Char>
 struct TRowStore::TArena {
   static constexpr unsigned PosBits = sizeof(Char) == 1 ? 21 : 20;
   static constexpr std::uint32_t ChunkSize = 1u << PosBits;
+  static constexpr std::uint32_t FirstChunkSize = ChunkSize >> 5;
   static constexpr std::size_t MaxChunks = std::size_t(1) << (32 - PosBits);
 
   std::vector<std::unique_ptr<Char[], TFreeMemory>> Chunks;
@@ -276,9 +280,12 @@ struct TRowStore::TArena {
       Place = std::uint32_t(Chunks.size() - 1) << PosBits;
       return Chunks.back().get();
     }
-    if (Fill < 0 || Used + Len > ChunkSize) {
-      Chunks.emplace_back(static_cast<Char*>(AllocateChunk(ChunkSize * sizeof(Char))));
-      Sizes.push_back(ChunkSize);
+    if (Fill < 0 || Used + Len > Sizes[std::size_t(Fill)]) {
+      std::uint32_t Size = Fill < 0 ? FirstChunkSize : std::min(ChunkSize, Sizes[std::size_t(Fill)] * 2);
+      while (Size < Len)
+        Size *= 2;   // stays within ChunkSize: Len does
+      Chunks.emplace_back(static_cast<Char*>(AllocateChunk(std::size_t(Size) * sizeof(Char))));
+      Sizes.push_back(Size);
       Fill = int(Chunks.size() - 1);
       Used = 0;
     }

@@ -126,6 +126,34 @@ TEST(OdbcRowStore, ValuesStayPutAcrossBlocks)
   Check(Count + 5000);
 }
 
+// A short result keeps its texts in little memory (no whole 2 MB chunk for
+// one row), and texts longer than the first chunks, narrow and wide, still
+// land whole, in order, however the chunks grow.
+TEST(OdbcRowStore, ShortResultsTakeLittleRoom)
+{
+  std::vector<TColumn> Columns(2);
+  Columns[0].Kind = TValueKind::AnsiText;
+  Columns[1].Kind = TValueKind::WideText;
+  TRowStore Store(std::move(Columns));
+  const auto Put = [&](const QString& Narrow, const QString& Wide) {
+    const int Row = Store.AppendRow();
+    Store.SetValue(Row, 0, TValue::FromText(Narrow));
+    Store.SetValue(Row, 1, TValue::FromText(Wide));
+  };
+  Put(QStringLiteral("."), QStringLiteral("версия"));
+  EXPECT_LT(Store.MemoryUsed(), std::size_t(256) << 10);
+  std::vector<std::pair<QString, QString>> Texts{{QStringLiteral("."), QStringLiteral("версия")}};
+  for (const int Len : {100000, 70000, 3000000, 40000, 900000, 5, 1500000}) {
+    Texts.emplace_back(QString(Len, QChar(u'a' + Len % 26)), QString(Len / 2 + 1, QChar(u'я')));
+    Put(Texts.back().first, Texts.back().second);
+  }
+  for (int Row = 0; Row < Store.RowCount(); ++Row) {
+    SCOPED_TRACE(Row);
+    EXPECT_EQ(Store.TextAt(Row, 0), Texts[std::size_t(Row)].first);
+    EXPECT_EQ(Store.TextAt(Row, 1), Texts[std::size_t(Row)].second);
+  }
+}
+
 // Rows added in runs of any length start Null in every column, whatever
 // word of the Null marks a run starts or ends in, and leave the rows before
 // them as they were.
