@@ -1921,12 +1921,27 @@ void TADOTable::SetReadOnly(bool Value)
   FReadOnlyCursor = Value;
 }
 
+// A name the server takes unquoted: an identifier, or schema.identifier.
+// Checked by hand: the start-up's version check opens the first table, and
+// a pattern compiled for it there costs more than the query's own work.
+static bool IsPlainTableName(QStringView Name)
+{
+  const auto Letter = [](QChar C) { return (C >= u'A' && C <= u'Z') || (C >= u'a' && C <= u'z') || C == u'_'; };
+  const auto Rest = [&](QChar C) { return Letter(C) || (C >= u'0' && C <= u'9') || C == u'$'; };
+  const auto Identifier = [&](QStringView Part) {
+    return !Part.isEmpty() && Letter(Part.front()) && std::all_of(Part.begin() + 1, Part.end(), Rest);
+  };
+  const qsizetype Dot = Name.indexOf(u'.');
+  if (Dot < 0)
+    return Identifier(Name);
+  return Identifier(Name.left(Dot)) && Identifier(Name.mid(Dot + 1));
+}
+
 String TADOTable::CommandSQL() const
 {
   if (FTableName.trimmed().isEmpty())
     DatabaseError(QStringLiteral("No table name specified"), this);
-  static const QRegularExpression Plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*(\\.[A-Za-z_][A-Za-z0-9_$]*)?$"));
-  if (!FTableName.contains(u'"') && !Plain.match(FTableName.trimmed()).hasMatch())
+  if (!FTableName.contains(u'"') && !IsPlainTableName(FTableName.trimmed()))
     DatabaseError(QStringLiteral("Invalid table name \"%1\"").arg(FTableName), this);
   return QStringLiteral("select * from ") + QuoteTable(FTableName.trimmed());
 }

@@ -452,6 +452,27 @@ TEST(AdoQuoting, TableNamesAreQuotedOrRefused)
   EXPECT_EQ(QuoteIdent(QStringLiteral("\"id\"")), QStringLiteral("\"\"\"id\"\"\""));
 }
 
+// A table name without quotes is taken as the server takes it unquoted: an
+// identifier or schema.identifier of ASCII letters, digits, '_' and '$'.
+TEST(AdoQuoting, UnquotedTableNamesAreIdentifiers)
+{
+  struct TTable : TADOTable {
+    using TADOTable::TADOTable;
+    using TADOTable::CommandSQL;
+  };
+  TTable T(nullptr);
+  for (const char* Name : {"ver", " public.dt_items ", "_t$1", "S.t9", "a_b.c$d"}) {
+    SCOPED_TRACE(Name);
+    T.SetTableName(QString::fromUtf8(Name));
+    EXPECT_EQ(T.CommandSQL(), QStringLiteral("select * from ") + QuoteTable(QString::fromUtf8(Name).trimmed()));
+  }
+  for (const char* Name : {"1ver", "$a", "a b", "public . t", "a.b.c", "a.", ".a", "a-b", "a.1b", "вер", "a\nb"}) {
+    SCOPED_TRACE(Name);
+    T.SetTableName(QString::fromUtf8(Name));
+    EXPECT_THROW(T.CommandSQL(), EDatabaseError);
+  }
+}
+
 // A table and a column whose names hold '"' are read and written.
 TEST_P(DataSetTest, TableNameWithQuoteIsQuoted)
 {
