@@ -12,6 +12,7 @@
 #include "platform/gui/ImgList.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/Themes.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -1023,7 +1024,9 @@ namespace {
 // and the toolkit's own lock makes that first measure wait for it. The
 // program's images (the icon every form loads) are decoded there too. Never
 // destroyed: a process that ends without ending the toolkit must not find a
-// thread still joinable.
+// thread still joinable. The text collation's tables are loaded there too:
+// the login's sorted style list is the first to need them, and the library
+// keeps them for every thread, so the form's own collator then opens at once.
 std::thread* FontDatabaseReader = nullptr;
 
 void JoinFontDatabaseReader()
@@ -1039,6 +1042,11 @@ void ReadFontDatabaseAhead()
     FontDatabaseReader = new std::thread([] {
       (void)QFontDatabase::families();
       DecodeResourceImages();
+      try {
+        (void)CollateText(u"а", u"б", false);
+      } catch (const Exception&) {
+        // The first list that sorts reports it.
+      }
     });
     // Post routines run while the toolkit still holds its font database.
     qAddPostRoutine(JoinFontDatabaseReader);
