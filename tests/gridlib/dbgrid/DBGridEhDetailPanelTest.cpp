@@ -285,8 +285,9 @@ TEST_F(DBGridEhDetailPanelTest, TheGridScrollsWithThePanelOpen)
     EXPECT_EQ(PanelRect().Top, Cell.Top + Normal) << "the panel follows the current row";
     EXPECT_LE(PanelRect().Bottom, Grid->VertAxis()->ContraStart());
     for (Integer R = Grid->TopDataOffset(); R < Grid->RowCount(); ++R) {
-      if (R != Grid->Row())
+      if (R != Grid->Row()) {
         EXPECT_EQ(Grid->RowHeights(R), Normal) << "only the current row is tall, row " << R;
+      }
     }
   }
   EXPECT_EQ(CurrentGroup(), 26);
