@@ -362,6 +362,7 @@ SmallInt GetAsyncKeyState(Integer VirtKey)
 {
   return KeyStateIn(QGuiApplication::queryKeyboardModifiers(), QGuiApplication::mouseButtons(), VirtKey);
 }
+
 void WatchInputState() { InputState(); }
 LongInt GetMessageTime() { return GMessageTime; }
 void SetMessageTime(LongInt Time) { GMessageTime = Time; }

@@ -16,7 +16,7 @@ import os
 import sys
 import time
 
-from xdesktop import Failure, log, run_sample, title_field, wait_for
+from xdesktop import Failure, log, run_sample, title_field, title_point, wait_for
 
 PROGRAM, OUTPUT = (os.path.abspath(a) for a in sys.argv[1:3])
 DESK = None
@@ -33,8 +33,7 @@ def field(name):
 
 
 def point(name, n=0):
-    px, py = (int(v) for v in field(name).split(";")[n].split(","))
-    return ORIGIN[0] + px, ORIGIN[1] + py
+    return title_point(DESK, FORM, name, n, ORIGIN)
 
 
 def move(x, y):

@@ -18,7 +18,7 @@ import os
 import sys
 import time
 
-from xdesktop import Failure, log, run_sample, title_field, wait_for
+from xdesktop import Failure, log, run_sample, title_field, title_point, wait_for
 
 PROGRAM, OUTPUT = (os.path.abspath(a) for a in sys.argv[1:3])
 DESK = None
@@ -36,8 +36,8 @@ def field(name):
 
 
 def entry(lst, n, dy=0):
-    px, py = (int(v) for v in field(lst).split(";")[n].split(","))
-    return ORIGIN[0] + px, ORIGIN[1] + py + dy
+    x, y = title_point(DESK, FORM, lst, n, ORIGIN)
+    return x, y + dy
 
 
 def move(x, y):
