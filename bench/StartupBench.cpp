@@ -9,7 +9,10 @@
 // twice the time of the probe's bare run, which is the same program showing
 // a plain window: it loads the client's libraries too. A second line sets the
 // client beside a bare program of its own (bench_startup_bare), which loads
-// Qt alone; it has no target.
+// Qt alone; a third times the probe making the client's connection and
+// nothing else, from the launch to the connection ready: the floor that the
+// client's start cannot go under, since its login waits for the connection.
+// Neither has a target.
 //
 // The benchmark starts a private PostgreSQL server (scripts/pgserver.sh)
 // for the client's data source, and runs the programs it times as child
@@ -30,8 +33,10 @@
 
 namespace {
 
-// Milliseconds from starting the program to its "shown" line.
-double TimeToShown(const char* Program, const QString& Mode, const QProcessEnvironment& Env)
+// Milliseconds from starting the program to its first line, which must begin
+// with Word.
+double TimeToLine(const char* Program, const QString& Mode, const QProcessEnvironment& Env,
+                  const char* Word = "shown")
 {
   QProcess Probe;
   Probe.setProcessEnvironment(Env);
@@ -46,7 +51,7 @@ double TimeToShown(const char* Program, const QString& Mode, const QProcessEnvir
     Out += Probe.readAllStandardOutput();
   const double Ms = double(Clock.nsecsElapsed()) / 1e6;
   Probe.waitForFinished(30000);
-  if (!Out.startsWith("shown"))
+  if (!Out.startsWith(Word))
     return -1;
   return Ms;
 }
@@ -83,39 +88,47 @@ void BM_ClientStartup(benchmark::State& State)
   Env.insert(QStringLiteral("XDG_CONFIG_HOME"), Config.path());
   if (!Env.contains(QStringLiteral("QT_QPA_PLATFORM")))
     Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  const auto Client = [&] { return TimeToShown(VELMORA_STARTUP_PROBE, QStringLiteral("client"), Env); };
-  const auto Bare = [&] { return TimeToShown(VELMORA_STARTUP_PROBE, QStringLiteral("bare"), Env); };
-  const auto OwnBare = [&] { return TimeToShown(VELMORA_STARTUP_BARE, QString(), Env); };
+  const auto Client = [&] { return TimeToLine(VELMORA_STARTUP_PROBE, QStringLiteral("client"), Env); };
+  const auto Bare = [&] { return TimeToLine(VELMORA_STARTUP_PROBE, QStringLiteral("bare"), Env); };
+  const auto OwnBare = [&] { return TimeToLine(VELMORA_STARTUP_BARE, QString(), Env); };
+  const auto Connect = [&] { return TimeToLine(VELMORA_STARTUP_PROBE, QStringLiteral("connect"), Env, "ready"); };
   // Warm the file cache and the server once.
   Client();
   Bare();
   OwnBare();
+  Connect();
 
-  std::vector<double> Bares, Clients, OwnBares, Ratios, OwnRatios;
+  std::vector<double> Bares, Clients, OwnBares, Connects, Ratios, OwnRatios, FloorRatios;
   for (auto _ : State) {
     const double B = Bare();
     const double C = Client();
     const double O = OwnBare();
-    if (B < 0 || C < 0 || O < 0) {
-      State.SkipWithError("a probe did not show its window");
+    const double F = Connect();
+    if (B < 0 || C < 0 || O < 0 || F < 0) {
+      State.SkipWithError("a probe did not show its window or make its connection");
       return;
     }
     Bares.push_back(B);
     Clients.push_back(C);
     OwnBares.push_back(O);
+    Connects.push_back(F);
     Ratios.push_back(C / B);
     OwnRatios.push_back(C / O);
+    FloorRatios.push_back(F / B);
     State.SetIterationTime(C / 1000.0);
   }
   const double Ratio = Median(Ratios);
   State.counters["bare_ms"] = Median(Bares);
   State.counters["own_bare_ms"] = Median(OwnBares);
   State.counters["client_ms"] = Median(Clients);
+  State.counters["connect_ms"] = Median(Connects);
   State.counters["ratio"] = Ratio;
   ReportMeasure("client to its login / bare Qt window", Median(Clients), Median(Bares), "ms", Ratio,
                 TargetRatio);
   ReportMeasure("client to its login / bare Qt program of its own", Median(Clients), Median(OwnBares), "ms",
                 Median(OwnRatios));
+  ReportMeasure("connection alone, launch to ready / bare Qt window", Median(Connects), Median(Bares), "ms",
+                Median(FloorRatios));
   if (Ratio > TargetRatio)
     State.SkipWithError("the client starts more than twice as slow as a bare Qt program");
 }

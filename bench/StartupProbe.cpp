@@ -5,10 +5,13 @@
 // its first use and prints what each one cost (milliseconds); "phases" does
 // what "client" does and prints when each step of the start routine ended,
 // in milliseconds from main; "connect" makes the data module's connection
-// ahead, as the client's main starts it, and prints how long it took alone.
+// as the client's start does (begun ahead, taken by an open) and nothing
+// else, then prints "ready" and how long it took from main: StartupBench times
+// it from the launch as the floor under the client's start.
 #include "app/Project1.h"
 #include "app/Unit23.h"
 #include "app/Unit6.h"
+#include "platform/data/ADODB.h"
 #include "platform/data/Odbc.h"
 #include "platform/gui/FormObjects.h"
 #include "platform/gui/Forms.h"
@@ -57,8 +60,10 @@ int main(int argc, char** argv)
   const bool Bare = std::strcmp(Mode, "bare") == 0;
   if (std::strcmp(Mode, "connect") == 0) {
     ConnectDataModuleAhead();
-    odbc::DropConnectionAhead();   // waits for the connect, then closes it
-    std::printf("connect\t%.2f\n", Ms(FromMain));
+    odbc::TConnection Connection;
+    Connection.Open(OdbcConnectionString(StoredOpenConnectionString()));
+    std::printf("ready\t%.2f\n", Ms(FromMain));
+    std::fflush(stdout);
     return 0;
   }
   // As the client's main does: the connect starts before the toolkit.
