@@ -9,7 +9,7 @@
 // entries, of the filter list's rows, first the select-all row, and of its
 // OK button).
 #include "tests/desktop/DesktopSample.h"
-#include "tests/desktop/PivotSample.h"
+#include "tests/gridlib/pivot/PivotSample.h"
 #include "tests/gridlib/axisgrid/AxisGridTestSupport.h"
 
 #include "gridlib/pivot/PivotGridToolsEh.h"

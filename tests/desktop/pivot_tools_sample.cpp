@@ -8,7 +8,7 @@
 // (points in the form's client area: the centres of the lists' entries, a
 // point on the drop line's bar while it shows).
 #include "tests/desktop/DesktopSample.h"
-#include "tests/desktop/PivotSample.h"
+#include "tests/gridlib/pivot/PivotSample.h"
 #include "tests/gridlib/axisgrid/AxisGridTestSupport.h"
 
 #include "gridlib/foundation/GridToolCtrlsEh.h"

@@ -8,6 +8,7 @@
 #include "gridlib/pivot/PivotGridToolsEh.h"
 
 #include "tests/gridlib/dbgrid/DBGridTestSupport.h"
+#include "tests/gridlib/pivot/PivotSample.h"
 
 #include "platform/data/ADODB.h"
 
@@ -64,15 +65,7 @@ protected:
     Query->SetConnection(Db.get());
     Query->SQL()->SetText(QStringLiteral("select region, city, shop, yr, amount from pv_sales"));
     Query->Open();
-    DS = new TPivotDataSourceEh(Application);
-    DS->SetDataSet(Query.get());
-    DS->PivotFields()->AddAllPivotFields(true);
-    DS->PivotDataStructBeginUpdate();
-    DS->RowFields()->Add(QStringLiteral("region"));
-    DS->RowFields()->Add(QStringLiteral("city"));
-    DS->ColumnFields()->Add(QStringLiteral("yr"));
-    DS->ValueFieldDefs()->AddForPivotField(DS->PivotFields()->FindFieldByName(QStringLiteral("amount")), 0);
-    DS->PivotDataStructEndUpdate();
+    DS = NewSamplePivotSource(Application, Query.get());
     DS->LoadAndBuildPivotData();
 
     Form = new TForm(Application, 0);

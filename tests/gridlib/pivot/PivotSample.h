@@ -1,5 +1,5 @@
-// PivotSample.h: the layout the pivot samples show over their query: rows
-// region and city, columns yr, the sum of amount.
+// PivotSample.h: the layout the pivot tool tests and the desktop samples
+// set over their query: rows region and city, columns yr, the sum of amount.
 #pragma once
 
 #include "gridlib/pivot/PivotGridsEh.h"
