@@ -1340,8 +1340,9 @@ void TBlobField::LoadFromFile(const String& FileName)
 
 void TBlobField::SaveToFile(const String& FileName) const
 {
-  TFileStream File(FileName, fmCreate);
+  TSafeFileStream File(FileName);
   SaveToStream(&File);
+  File.Commit();
 }
 
 // ---- blob streams

@@ -10,12 +10,11 @@
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
+#include "platform/rtl/Zip.h"
 
 #include <QByteArray>
 #include <QDate>
 #include <QString>
-
-#include <zip.h>
 
 #include <algorithm>
 #include <charconv>
@@ -507,44 +506,16 @@ QByteArray XlsxWorkbookRels()
          "</Relationships>\n";
 }
 
-String XlsxZipError(zip_error_t* Error) { return String::fromUtf8(zip_error_strerror(Error)); }
-
-// The parts into the archive at Path, written whole or not at all: the
-// archive library writes a file of its own beside Path and puts it in
-// Path's place only when everything is in.
+// The parts into the archive at Path, written whole or not at all.
 void XlsxWriteZip(const String& Path, const std::vector<std::pair<const char*, const QByteArray*>>& Parts)
 {
-  int Code = 0;
-  const QByteArray Name = Path.toLocal8Bit();
-  zip_t* Zip = zip_open(Name.constData(), ZIP_CREATE | ZIP_TRUNCATE, &Code);
-  if (!Zip) {
-    zip_error_t Error;
-    zip_error_init_with_code(&Error, Code);
-    const String Text = XlsxZipError(&Error);
-    zip_error_fini(&Error);
-    throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(Path, Text));
-  }
-  auto Fail = [&](zip_error_t* Error) {
-    const String Text = XlsxZipError(Error);
-    zip_discard(Zip);
-    throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(Path, Text));
-  };
-  for (const auto& [PartName, Data] : Parts) {
-    zip_source_t* Source = zip_source_buffer(Zip, Data->constData(), zip_uint64_t(Data->size()), 0);
-    if (!Source)
-      Fail(zip_get_error(Zip));
-    const zip_int64_t Index = zip_file_add(Zip, PartName, Source, ZIP_FL_ENC_UTF_8);
-    if (Index < 0) {
-      zip_source_free(Source);
-      Fail(zip_get_error(Zip));
-    }
-    // zlib's own default level: the archive library's default is the
-    // slowest, for a few per cent less.
-    if (zip_set_file_compression(Zip, zip_uint64_t(Index), ZIP_CM_DEFLATE, 6) < 0)
-      Fail(zip_get_error(Zip));
-  }
-  if (zip_close(Zip) < 0)
-    Fail(zip_get_error(Zip));
+  TSafeFileStream File(Path);
+  TZipFile Zip;
+  Zip.Open(&File);
+  for (const auto& [PartName, Data] : Parts)
+    Zip.Add(*Data, QString::fromLatin1(PartName), TZipFile::zcDeflate);
+  Zip.Close();
+  File.Commit();
 }
 
 } // namespace

@@ -1003,8 +1003,7 @@ void TQRPDFDocumentFilter::WriteDocument()
   if (FStream) {
     FStream->Write(Out.constData(), Integer(Out.size()));
   } else if (!Filename().isEmpty()) {
-    TFileStream File(Filename(), fmCreate);
-    File.Write(Out.constData(), Integer(Out.size()));
+    SaveBytesToFile(Filename(), Out);
   }
 }
 

@@ -120,8 +120,7 @@ const char* WebCharsetName(TTextEncoding E)
 void WebWriteJpeg(const TBitmap& Bitmap, const String& Path)
 {
   const QByteArray Bytes = EncodeJPEG(Bitmap, WebJpegQuality);
-  TFileStream F(Path, fmCreate);
-  F.WriteBuffer(Bytes);
+  SaveBytesToFile(Path, Bytes);
 }
 
 Integer WebRoundEven(Extended V) { return Integer(std::nearbyint(V)); }
@@ -207,7 +206,7 @@ TQRGAbstractExportFilter::~TQRGAbstractExportFilter() = default;
 
 void TQRGAbstractExportFilter::OpenStream(const String& FileName)
 {
-  FStream = std::make_unique<TFileStream>(FileName, fmCreate);
+  FStream = std::make_unique<TSafeFileStream>(FileName);
 }
 
 void TQRGAbstractExportFilter::CloseStream() { FStream.reset(); }
@@ -478,8 +477,7 @@ void TQRGHTMLDocumentFilter::SaveLines(const QStringList& Lines, const String& F
       FStream->WriteBuffer(Bytes);
     return;
   }
-  TFileStream F(FileName, fmCreate);
-  F.WriteBuffer(Bytes);
+  SaveBytesToFile(FileName, Bytes);
   FWrittenFiles << FileName;
 }
 

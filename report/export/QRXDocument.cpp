@@ -484,9 +484,7 @@ void TQRXDocument::SaveToFile(const String& filename) const
 {
   if (!FDocumentLoaded)
     return;
-  const QByteArray B = SaveToBytes();
-  TFileStream F(filename, fmCreate);
-  F.WriteBuffer(B);
+  SaveBytesToFile(filename, SaveToBytes());
 }
 
 void TQRXDocument::SaveToStream(TStream* outstr) const
@@ -970,8 +968,7 @@ void TQRXDocument::SaveAsHTMLFile(const String& htmfile)
   }
   Out << QStringLiteral("</body>") << QStringLiteral("</html>");
   const QByteArray Bytes = (Out.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
-  TFileStream F(htmfile, fmCreate);
-  F.WriteBuffer(Bytes);
+  SaveBytesToFile(htmfile, Bytes);
 }
 
 void TQRXDocument::SaveAsPDFStream(TStream* pdfstream)
@@ -1002,8 +999,9 @@ void TQRXDocument::SaveAsPDFStream(TStream* pdfstream)
 
 void TQRXDocument::SaveAsPDFFile(const String& pdffile)
 {
-  TFileStream S(pdffile, fmCreate);
+  TSafeFileStream S(pdffile);
   SaveAsPDFStream(&S);
+  S.Commit();
 }
 
 // ---------------------------------------------------------------------------

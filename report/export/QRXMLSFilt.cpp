@@ -193,7 +193,7 @@ TQRXAbstractExportFilter::~TQRXAbstractExportFilter() = default;
 
 void TQRXAbstractExportFilter::CreateStream(const String& FileName)
 {
-  FStream = std::make_unique<TFileStream>(FileName, fmCreate);
+  FStream = std::make_unique<TSafeFileStream>(FileName);
 }
 
 void TQRXAbstractExportFilter::FreeStream() { FStream.reset(); }
@@ -527,8 +527,7 @@ void TQRXDocumentFilter::Finish()
       Lines << finalDoc->Strings(I);
     const QByteArray Bytes = (Lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
     if (!Filename().isEmpty()) {
-      TFileStream F(Filename(), fmCreate);
-      F.WriteBuffer(Bytes);
+      SaveBytesToFile(Filename(), Bytes);
     } else if (FStream) {
       FStream->WriteBuffer(Bytes);
       FStream->SetPosition(0);
