@@ -199,6 +199,7 @@ public:
 
 private:
   void RefreshValues();
+  void RefreshValuesOfView(TRecordsViewEh* View);
 
   bool FDataObsoleted = true;
   TDataSet* FDataSet;
@@ -620,6 +621,9 @@ protected:
   void DataEvent(TDataEvent Event, NativeInt Info) override;
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // A form description carries the table's own storage as its child.
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+  void ReadState(TReader& Reader) override;
   virtual std::unique_ptr<TMemTableDataEh> CreateMemTableData();
   // The table's own storage, made by CreateMemTableData when first needed.
   TMemTableDataEh* InternMemTableData();
