@@ -1647,6 +1647,7 @@ private:
   std::unique_ptr<TDataSetExprParserEh> FAggrExpr;
   TDataSet* FDataSet;
   TFieldType FDataType = ftUnknown;
+  bool FForField = false;   // made by Reset for an aggregate field
   String FExpression;
   bool FInUse = false;
   Variant FValue = Null;

@@ -1067,11 +1067,29 @@ void TCustomMemTableEh::SetAggregatesActive(bool Value)
 
 Variant TCustomMemTableEh::GetAggregateValue(TField* Field) const
 {
-  (void)Field;
-  return Null;
+  auto* A = dynamic_cast<TAggregateField*>(Field);
+  TMTRecBuf* B = nullptr;
+  if (!A || !A->Handle() || !FAggregates->Active() || !GetActiveRecBuf(B))
+    return Null;
+  return static_cast<TMTAggregateEh*>(A->Handle())->Value();
 }
 
-void TCustomMemTableEh::ResetAggField(TField* Field) { (void)Field; }
+void TCustomMemTableEh::ResetAggField(TField* Field)
+{
+  auto* A = dynamic_cast<TAggregateField*>(Field);
+  auto* Item = A ? static_cast<TMTAggregateEh*>(A->Handle()) : nullptr;
+  if (!Item || A->DataSet() != this)
+    return;
+  {
+    FAggregates->BeginUpdate();
+    ScopeExit End([this] { FAggregates->EndUpdate(); });
+    Item->Assign(A);
+  }
+  Item->Reset();
+  Item->Recalc();
+  if (Active())
+    DataEvent(deDataSetChange, 0);
+}
 
 void TCustomMemTableEh::SetExternalMemData(TCustomMemTableEh* Value)
 {

@@ -6,6 +6,7 @@
 
 #include "gridlib/memtable/MemTableDataEh.h"
 #include "platform/data/DB.h"
+#include "platform/data/DBAggregateField.h"
 #include "platform/rtl/Classes.h"
 
 #include <array>
@@ -373,7 +374,7 @@ private:
   std::vector<TField*> FFields;
 };
 
-class TCustomMemTableEh : public TDataSet, public IMemTableEh {
+class TCustomMemTableEh : public TDataSet, public IMemTableEh, public IAggregateFieldHost {
   VELMORA_CLASS(TCustomMemTableEh)
   using inherited = TDataSet;
 public:
@@ -584,7 +585,7 @@ protected:
   void SetFieldData(TField* Field, const Variant& Value) override;
   Variant GetOldFieldValue(TField* Field) const override;
   Variant GetAggregateValue(TField* Field) const;
-  void ResetAggField(TField* Field);
+  void ResetAggField(TField* Field) override;
 
   // --- cursor
   TGetResult GetRecord(TRecordBuffer Buffer, TGetMode GetMode, bool DoCheck) override;

@@ -655,6 +655,49 @@ TEST(MemTableAggregates, RangeSumsOfLargeIntegersAndCurrencyAreExact)
   EXPECT_EQ(R[agfSumEh].AsCurrency().Raw(), 2 * Kept);
 }
 
+// An aggregate field gives the value its expression computes over the
+// view, kept current as records change, its expression changes or the
+// aggregates are switched off.
+TEST(MemTableAggregates, AggregateFieldGivesItsValue)
+{
+  TMemTableEh T(nullptr);
+  T.FieldDefs()->Add(S("id"), ftInteger);
+  T.FieldDefs()->Add(S("amount"), ftFloat);
+  T.CreateDataSet();
+  T.Close();
+  for (Integer I = 0; I < T.FieldDefs()->Count(); ++I)
+    T.FieldDefs()->Items(I)->CreateField(&T)->SetDataSet(&T);
+  auto* Total = new TAggregateField(&T);
+  Total->SetFieldName(S("total"));
+  Total->SetExpression(S("SUM(amount)"));
+  Total->SetActive(true);
+  Total->SetDataSet(&T);
+  T.SetAggregatesActive(true);
+  T.Open();
+  for (const Variant& A : {Variant(2.5), Variant(Null), Variant(4.0)}) {
+    T.Append();
+    T.FieldByName(S("amount"))->SetValue(A);
+    T.Post();
+  }
+  ASSERT_NE(Total->Handle(), nullptr);
+  EXPECT_EQ(Total->ResultType(), ftFloat);
+  EXPECT_DOUBLE_EQ(Total->AsFloat(), 6.5);
+  T.First();
+  T.Edit();
+  T.FieldByName(S("amount"))->SetAsFloat(10);
+  T.Post();
+  EXPECT_DOUBLE_EQ(Total->AsFloat(), 14.0);
+  Total->SetExpression(S("MAX(amount) * 2"));
+  EXPECT_DOUBLE_EQ(Total->AsFloat(), 20.0);
+  Total->SetActive(false);
+  EXPECT_TRUE(Total->IsNull());
+  Total->SetActive(true);
+  T.SetAggregatesActive(false);
+  EXPECT_TRUE(Total->IsNull());
+  T.SetAggregatesActive(true);
+  EXPECT_DOUBLE_EQ(Total->AsFloat(), 20.0);
+}
+
 TEST(MemTableMasterDetail, DetailFollowsTheMasterRecord)
 {
   auto Master = NewTable({{Variant(1), Variant(S("Цех")), Null}, {Variant(2), Variant(S("Склад")), Null},
