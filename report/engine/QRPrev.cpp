@@ -58,6 +58,7 @@ TQRStandardPreview::TQRStandardPreview(TComponent* AOwner, TQRPrinter* aQRPrinte
   BuildLayout();
   SetTexts();
   QRPreview->SetQRPrinter(FQRPrinter);
+  FPrintStoredPages = PrintStoredPages || (FQRPrinter && FQRPrinter->ReportLoaded());
   udpifact = FQRPrinter ? FQRPrinter->CurrentScreenDPI() : 1.0;
   FCurrentReport = FQRPrinter ? dynamic_cast<TCustomQRReport*>(FQRPrinter->ParentReport()) : nullptr;
   FReportOrientation = FQRPrinter ? FQRPrinter->Orientation() : poPortrait;
@@ -584,7 +585,7 @@ void TQRStandardPreview::LoadFrom(const String& FileName)
   FSelectingThumb = true;
   ThumbGrid->SetRow(0);
   FSelectingThumb = false;
-  PrintStoredPages = true;
+  FPrintStoredPages = true;
   Print->SetEnabled(true);
 }
 
@@ -597,7 +598,7 @@ void TQRStandardPreview::PrintClick(TObject*)
     return;
   ExitButton->SetEnabled(false);
   try {
-    if (!PrintStoredPages && dynamic_cast<TQRReport*>(FCurrentReport))
+    if (!FPrintStoredPages && dynamic_cast<TQRReport*>(FCurrentReport))
       ReportPrintAgain();
     else
       FQRPrinter->Print();
@@ -804,7 +805,7 @@ void TQRStandardPreview::ReportPrinterSetup()
     KeepPrintDialogChoices(C, U);
     return;
   }
-  if (PrintStoredPages)
+  if (FPrintStoredPages)
     return;
   TQRPrinterSettings& P = *FCurrentReport->PrinterSettings();
   KeepPrintDialogChoices(P, U);
