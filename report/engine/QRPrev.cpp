@@ -8,6 +8,8 @@
 #include "report/engine/QRPrnSu.h"
 #include "report/engine/QRSearchDlg.h"
 
+#include <QBuffer>
+#include <QImage>
 
 String PrevSaveTypeExtension(TPrevSaveType Type)
 {
@@ -477,8 +479,25 @@ void TQRStandardPreview::CopyButtonClick(TObject*)
 {
   if (HookHandled(spCopy, QStringLiteral("Copy")))
     return;
-  if (TMetafile* Page = QRPreview->PreviewImage()->Metafile())
-    Clipboard()->SetData(QStringLiteral("image/x-emf"), Page->SaveToBytes());
+  TMetafile* Page = QRPreview->PreviewImage()->Metafile();
+  if (!Page || Page->Empty())
+    return;
+  // Programs on this desktop paste a picture, not a metafile: the page goes
+  // up as PNG beside it, in one clipboard change.
+  TBitmap Shot;
+  Shot.SetSize(Page->Width(), Page->Height());
+  Shot.Canvas()->Brush()->SetColor(clWhite);
+  Shot.Canvas()->FillRect(TRect(0, 0, Page->Width(), Page->Height()));
+  Shot.Canvas()->Draw(0, 0, Page);
+  QByteArray Png;
+  QBuffer Buffer(&Png);
+  Buffer.open(QIODevice::WriteOnly);
+  Shot.Image().save(&Buffer, "PNG");
+  Clipboard()->Open();
+  Clipboard()->SetData(QStringLiteral("image/x-emf"), Page->SaveToBytes());
+  if (!Png.isEmpty())
+    Clipboard()->SetData(QStringLiteral("image/png"), Png);
+  Clipboard()->Close();
 }
 
 void TQRStandardPreview::CancelButtonClick(TObject*)

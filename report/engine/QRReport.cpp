@@ -1244,6 +1244,9 @@ bool TCustomQRReport::NewPrinterObject()
 
 void TCustomQRReport::SetupPreviewJob()
 {
+  // Each run decides for itself: a file loaded in an earlier preview does
+  // not make this one print stored screen pages.
+  PrintStoredPages = FPrinterSettings->PrintMetafile;
   FQRPrinter->SetDestination(qrdMetafile);
   FQRPrinter->OnExportToFilter = [this](TQRExportFilter* F) { ExportToFilter(F); };
   FQRPrinter->SetTitle(FReportTitle);
@@ -1264,9 +1267,6 @@ void TCustomQRReport::Prepare()
 // be done here.
 bool TCustomQRReport::BeginPreview(bool Modal)
 {
-  // Each run decides for itself: a file loaded in an earlier preview does
-  // not make this one print stored screen pages.
-  PrintStoredPages = FPrinterSettings->PrintMetafile;
   if (BeforePreview)
     BeforePreview(this);
   if (!Modal)
