@@ -1630,14 +1630,9 @@ void TCustomMemTableEh::GetAggregatedValuesForRange(const TBookmark& FromBM, con
       ++Count;
     if (!Numeric)
       continue;
+    // The variant sum: exact for integers, currency and decimals.
     if ((AggrFuncs.Contains(agfSumEh) || AggrFuncs.Contains(agfAvg)) && !IsDate)
-    {
-      // The variant sum, exact for integers, currency and decimals.
-      if (VarIsNull(Sum))
-        Sum = V;
-      else
-        Sum += V;
-    }
+      Sum = VarIsNull(Sum) ? V : Sum + V;
     if (AggrFuncs.Contains(agfMin) && (VarIsNull(Min) || VarCompareValue(V, Min) == vrLessThan))
       Min = V;
     if (AggrFuncs.Contains(agfMax) && (VarIsNull(Max) || VarCompareValue(V, Max) == vrGreaterThan))
