@@ -936,6 +936,10 @@ void RegisterQRGHTMLDocumentFilter()
       return;
     Html->acceptImageURL(Image, Job->XPos(OfsX + Image->Size()->Left()), Job->YPos(OfsY + Image->Size()->Top()));
   };
+  TQRCustomBand::HTMLTagSink() = [](TQRExportFilter* Filter, const String& Tag, Integer Top) {
+    if (auto* Html = dynamic_cast<TQRGHTMLDocumentFilter*>(Filter))
+      Html->acceptHTMLTag(Tag, Top);
+  };
   TCustomQRReport::WebFormSetup() = [](TQRExportFilter* Filter, TCustomQRReport* Report) {
     if (auto* Html = dynamic_cast<TQRGHTMLDocumentFilter*>(Filter)) {
       TQRGHTMLDocumentFilter::SetJavascriptSwitch(true);

@@ -227,6 +227,17 @@ TEST(HtmlExport, QueryReportStandsWhereThePreviewDrawsIt)
 
   const String File = Rig.Export(QStringLiteral("sheet.htm"));
   ExpectCleanMarkup(File);
+  {
+    // Every band printed leaves a hidden placeholder at its top for the page
+    // scripts; a band printed again numbers its id.
+    QFile Doc(File);
+    ASSERT_TRUE(Doc.open(QIODevice::ReadOnly));
+    const QString Html = QString::fromUtf8(Doc.readAll());
+    EXPECT_GE(Html.count(QStringLiteral("class=\"qrband\"")), 120);
+    EXPECT_TRUE(Html.contains(QStringLiteral("<DIV id=\"DetailBand\" name=\"DetailBand\" class=\"qrband\"")));
+    EXPECT_TRUE(Html.contains(QStringLiteral("<DIV id=\"DetailBand_120\" name=\"DetailBand\"")));
+    EXPECT_FALSE(Html.contains(QStringLiteral("!xx!")));
+  }
   const String Shot = Rig.Dir.filePath(QStringLiteral("shot.png"));
   const QJsonArray Pages = Probe({File}, Shot, QStringLiteral("0,0,794,1123"));
   ASSERT_EQ(Pages.size(), 1);
