@@ -519,7 +519,15 @@ Integer TADOConnection::BeginTrans()
   return 1;
 }
 
-void TADOConnection::CommitTrans() { FOdbc.CommitTrans(); }
+void TADOConnection::CommitTrans()
+{
+  try {
+    FOdbc.CommitTrans();
+  } catch (const EConnectionLost&) {
+    DropLostLink();
+    throw;
+  }
+}
 
 // The server has rolled back whatever a lost link left open.
 void TADOConnection::RollbackTrans()

@@ -78,6 +78,7 @@ TEST(Login, RightsFollowTheLogin)
     EXPECT_EQ(R.ShiftAccept, C.Accept);
     EXPECT_EQ(R.ShiftLog, C.ShiftLog);
     EXPECT_EQ(R.Books, C.Books);
+    EXPECT_EQ(R.CleanOut, C.Accept && C.Books) << "the approvers only";
     EXPECT_EQ(R.Reports, C.Reports);
   }
 }
@@ -300,12 +301,12 @@ TEST_F(LoginDb, ServerAndDatabaseFromTheCommandLine)
 
 TEST_F(LoginDb, RightsFileDecidesTheMenu)
 {
-  struct Case { const char* Name; std::string File; bool Books; bool Reports; };
+  struct Case { const char* Name; std::string File; bool Books; bool Reports; bool CleanOut; };
   const std::string User = testsupport::UserName();
   const Case Cases[] = {
-    {"ordinary", "", true, true},
-    {"clerk", "[Rights]\nClerks=kladov, " + User + "\n", false, false},
-    {"approver", "[Rights]\nApprovers=" + User + "\n", true, true},
+    {"ordinary", "", true, true, false},
+    {"clerk", "[Rights]\nClerks=kladov, " + User + "\n", false, false, false},
+    {"approver", "[Rights]\nApprovers=" + User + "\n", true, true, true},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -315,7 +316,7 @@ TEST_F(LoginDb, RightsFileDecidesTheMenu)
       EXPECT_EQ(Form1->N2->Enabled(), C.Books);
       EXPECT_EQ(Form1->N11->Enabled(), C.Books);
       EXPECT_EQ(Form1->N7->Enabled(), C.Reports);
-      EXPECT_EQ(Form1->N28->Visible(), C.Books) << "the clean-out is offered with the books";
+      EXPECT_EQ(Form1->N28->Visible(), C.CleanOut) << "the clean-out is offered to the approvers only";
     });
     Application->ResetForTesting();
   }
