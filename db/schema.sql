@@ -599,7 +599,9 @@ CREATE VIEW mnf_app.v_app_spec55 AS
   JOIN cmn_inventory_items.inventory_items ii ON ii.id = as1.id_ii
   LEFT JOIN cmn_msm.msm m ON m.id = ii.id_msm
   LEFT JOIN cmn_inventory_items.inventory_items ral ON ral.id = as1.id_ral
-  LEFT JOIN cmn_inventory_items.inventory_items gds ON gds.id = as1.id_gds;
+  LEFT JOIN cmn_inventory_items.inventory_items gds ON gds.id = as1.id_gds
+  -- In the order the lines were entered: a line written to does not move.
+  ORDER BY as1.id;
 
 -- A purchase line taken into a receipt goes back to "Закупка" when its
 -- receipt line goes unposted, alone or with its order: it is still to be
