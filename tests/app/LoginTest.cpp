@@ -277,6 +277,39 @@ TEST_F(LoginDb, TypedAccountCannotAddConnectionAttributes)
   }
 }
 
+// Roles whose names the driver cannot read plain in its connection string
+// (a ';', a leading '{', quotes and a backslash) sign in as themselves.
+TEST_F(LoginDb, LoginsWithConnectionStringCharactersSignIn)
+{
+  const char* const Logins[] = {"ko;n}b", "{br", "{x}", "o'n\\e;"};
+  {
+    testsupport::OdbcSession Db;
+    for (const char* L : Logins) {
+      std::string Quoted = L;
+      for (std::size_t I = 0; (I = Quoted.find('"', I)) != std::string::npos; I += 2)
+        Quoted.insert(I, 1, '"');
+      Db.Exec("create role \"" + Quoted + "\" login password 'p;a}s{s=1'");
+    }
+  }
+  StartClient();
+  for (const char* L : Logins) {
+    SCOPED_TRACE(L);
+    Boxes.clear();
+    Form23->Edit1->SetText(QString::fromUtf8(L));
+    Form23->Edit2->SetText(QStringLiteral("p;a}s{s=1"));
+    String User;
+    Later([&] {
+      User = ExecuteScalar(QStringLiteral("select current_user")).AsString();
+      Form1->Close();
+    });
+    Form23->Button1->Click();
+    EXPECT_EQ(Std(User), L);
+    EXPECT_TRUE(Boxes.empty()) << Std(Boxes.empty() ? String() : Boxes[0].Text);
+    Application->ResetForTesting();
+    StartClient();
+  }
+}
+
 TEST_F(LoginDb, ServerAndDatabaseFromTheCommandLine)
 {
   StartClient();
