@@ -169,7 +169,7 @@ object Form42: TForm42
       item
         Checkboxes = True
         FieldName = 'b_state'
-        Title.Caption = ' '
+        Title.Caption = ''
         KeyList.Strings = (
           '1'
           '0')
