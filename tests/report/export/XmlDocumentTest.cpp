@@ -573,3 +573,44 @@ TEST(XmlDocument, LongReportToPdfStaysSmall)
   EXPECT_TRUE(Words.Out.contains(QStringLiteral("Деталь <7700> & \"Ко\""))) << Words.Out.right(300).toStdString();
   EXPECT_TRUE(Words.Out.contains(QStringLiteral("Деталь <1> & \"Ко\"")));
 }
+
+// The document's own members: a page added as its XML, HTML into a stream,
+// and the viewer settings and events that form descriptions store.
+TEST(XmlDocument, AddsPagesWritesHtmlStreamsAndStoresViewerSettings)
+{
+  RegisterQRExportFilters();
+  TQRXDocument Doc(nullptr);
+  ASSERT_TRUE(Doc.LoadFromBytes(QrxOnePage([](TQRXDocumentFilter& W) {
+    TFont F;
+    F.SetName(QStringLiteral("Arial"));
+    W.TextOut(100, 100, &F, clWhite, taLeftJustify, QStringLiteral("первая"));
+  })));
+  ASSERT_EQ(Doc.Pagecount(), 1);
+  EXPECT_TRUE(Doc.AddPage(QStringLiteral("<Page Number=\"2\"><Item Type=\"Text\" LY=\"0\" X=\"10\" Y=\"20\" "
+                                         "Font=\"Arial\" Height=\"10\">вторая &amp; 2</Item></Page>")));
+  ASSERT_EQ(Doc.Pagecount(), 2);
+  EXPECT_EQ(QrxTexts(Doc, 1), std::vector<String>{QStringLiteral("вторая & 2")});
+  EXPECT_FALSE(Doc.AddPage(QStringLiteral("<Page><Item")));
+  EXPECT_FALSE(Doc.LoadError().isEmpty());
+  EXPECT_EQ(Doc.Pagecount(), 2);
+
+  TMemoryStream Html;
+  Doc.SaveAsHTMLStream(&Html);
+  const String Text = String::fromUtf8(Html.Bytes());
+  EXPECT_TRUE(Text.contains(QStringLiteral("первая")));
+  EXPECT_TRUE(Text.contains(QStringLiteral("вторая &amp; 2")));
+
+  // Stored through the registry as a form description sets them.
+  for (const char* Event : {"OnClick", "OnBandClick", "OnMouseOver", "OnMouseOut", "OnPrintClicked",
+                            "OnPrintSetupClicked", "OnSaveClicked", "OnLoadClicked"})
+    EXPECT_NE(GetPropInfo(&Doc, QString::fromLatin1(Event)), nullptr) << Event;
+  SetOrdProp(&Doc, QStringLiteral("InitViewerZoom"), 150);
+  EXPECT_EQ(Doc.InitViewerZoom, 150);
+  SetEnumProp(&Doc, GetPropInfo(&Doc, QStringLiteral("InitViewerZoomState")), QStringLiteral("qrZoomToWidth"));
+  EXPECT_EQ(Doc.InitViewerZoomState, qrZoomToWidth);
+  SetEnumProp(&Doc, GetPropInfo(&Doc, QStringLiteral("InitViewerState")), QStringLiteral("wsMaximized"));
+  EXPECT_EQ(Doc.InitViewerState, wsMaximized);
+  Doc.HTMLExportMode = hmMultipage;
+  Doc.HTMLImageURL = QStringLiteral("http://example.invalid/img");
+  EXPECT_EQ(Doc.HTMLExportMode, hmMultipage);
+}
