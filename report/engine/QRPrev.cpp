@@ -520,6 +520,7 @@ void TQRStandardPreview::SaveReportClick(TObject*)
   Dialog.Title = QStringLiteral("Save report");
   Dialog.Filter = QRExportFilterLibrary().SaveDialogFilterString();
   Dialog.FileName = QStringLiteral("*") + ReportDefaultSaveExtension();
+  Dialog.Options.Include(ofOverwritePrompt);
   if (!Dialog.Execute())
     return;
   SaveAs(Dialog.FileName, Dialog.FilterIndex);
@@ -566,6 +567,7 @@ void TQRStandardPreview::SaveAs(String FileName, Integer FilterIndex)
   if (Ext == QStringLiteral("XLSX"))
     FileName = QStringLiteral("+++") + FileName;
   const std::unique_ptr<TQRExportFilter> Filter = Entry->ExportFilterClass.Create(FileName);
+  Filter->PrepareUserSave(FCurrentReport ? FCurrentReport->ReportTitle() : FReportTitle);
   ReportExport(Filter.get());
 }
 

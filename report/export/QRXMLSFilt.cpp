@@ -424,7 +424,8 @@ void TQRXDocumentFilter::AcceptGraphic(Extended Xoff, Extended Yoff, TControl* G
     String FT = QStringLiteral("Out");
     int LY = 1;
     const TQRShapeType Type = S->Shape();
-    if (Type == qrsRectangle || Type == qrsCircle) {
+    // The closed shapes keep their fill.
+    if (Type == qrsRectangle || Type == qrsCircle || Type == qrsRoundRect) {
       const bool Brush = S->Brush()->Style() != bsClear;
       const bool Pen = S->Pen()->Style() != psClear;
       if (Brush) {
