@@ -88,4 +88,6 @@ void TSystemZipFileProviderEh::FinalizeZipFile(TStream* AStream)
   ScopeExit Cleanup([this] { Clear(); });
   FZipFile->Close();
   AStream->CopyFrom(FStream.get(), 0);
+  if (!FFileName.isEmpty())
+    static_cast<TSafeFileStream*>(FStream.get())->Commit();
 }
