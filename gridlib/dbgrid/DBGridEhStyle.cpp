@@ -355,7 +355,9 @@ bool TDBGridEhStyle::HighlightDataCellColor(TCustomDBGridEh* Grid, Integer ACol,
   if (CurrentCell && (Focused || AlwaysShow)) {
     if (!Themed || IsCustomStyleActive())
       AFont->SetColor(SelFontColor);
-    if (!Themed)
+    // A style's themed selection is drawn only while the grid has the focus:
+    // without it the row takes the inactive colour under its selection text.
+    if (!Themed || IsCustomStyleActive())
       AColor = GetSelectionInactiveColor();
   } else {
     AColor = RichColorDisplay() ? LightenColor(AColor, clBtnShadow, false) : clBtnFace;

@@ -453,11 +453,17 @@ void ApplyControlColors(TWinControl* Control, QWidget* Widget, bool BaseRole)
     P.setColor(QPalette::WindowText, Text);
     P.setColor(QPalette::ButtonText, Text);
   }
-  // The font's colour is the enabled text's; disabled text stays grey.
+  KeepDisabledTextGrey(P);
+  Widget->setPalette(P);
+}
+
+// The font's colour is the enabled text's; disabled text stays grey, as the
+// original's disabled controls draw it.
+void KeepDisabledTextGrey(QPalette& P)
+{
   const QColor Grey = ToQColor(COLORREF(ColorToRGB(clGrayText)));
   for (QPalette::ColorRole Role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
     P.setColor(QPalette::Disabled, Role, Grey);
-  Widget->setPalette(P);
 }
 
 // ---------------------------------------------------------------------------
@@ -1418,6 +1424,7 @@ void TWinControl::UpdateWidgetFont()
   P.setColor(QPalette::WindowText, Text);
   P.setColor(QPalette::Text, Text);
   P.setColor(QPalette::ButtonText, Text);
+  KeepDisabledTextGrey(P);
   Widget()->setPalette(P);
 }
 

@@ -14,6 +14,7 @@
 #include <memory>
 
 class QKeyEvent;
+class QPalette;
 class QMouseEvent;
 class QWheelEvent;
 
@@ -118,3 +119,5 @@ Word ShiftToKeys(Qt::KeyboardModifiers Mods, Qt::MouseButtons Buttons);
 TShiftState QtShiftState(Qt::KeyboardModifiers Mods, Qt::MouseButtons Buttons = Qt::NoButton);
 // Resets the palette of a widget to the control's colour and font colour.
 void ApplyControlColors(TWinControl* Control, QWidget* Widget, bool BaseRole);
+// Sets the disabled text roles to the style's grey text colour.
+void KeepDisabledTextGrey(QPalette& P);
