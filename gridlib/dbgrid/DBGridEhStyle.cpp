@@ -342,9 +342,9 @@ bool TDBGridEhStyle::HighlightDataCellColor(TCustomDBGridEh* Grid, Integer ACol,
   if (Grid->ContainsFocus()) {
     if (CurrentCell || !FLuminateSelection || !RichColorDisplay()) {
       AColor = SelColor;
-      // A theme's own light selection keeps the cell's text colour.
-      if (!Themed || IsCustomStyleActive())
-        AFont->SetColor(SelFontColor);
+      // The themed selection of the focused grid is the full highlight too:
+      // the text is the highlight's.
+      AFont->SetColor(SelFontColor);
       return true;
     }
     AColor = LightenColor(AColor, SelColor, true);

@@ -413,10 +413,8 @@ bool TCustomGridEh::IsCellSelectionThemed(Integer, Integer, TGridDrawState State
          (State.Contains(gdSelected) || State.Contains(gdRowSelected));
 }
 
-// The themed selection is drawn with the style's highlight. A list view's
-// selected item is a light one under the item's own text colour: a mix
-// with the window's colour, lighter when the focus is elsewhere; a grid's
-// is the full highlight under the highlight's text, while it has the focus.
+// The themed selection is drawn with the style's highlight: full for the
+// focused grid, a lighter mix when the focus is elsewhere.
 void TCustomGridEh::DrawCellThemedSelection(Integer ACol, Integer ARow, TGridDrawState State, TRect ARect)
 {
   const TGridSelectionDrawStyleEh Style = FSelectionDrawParams->GetActualSelectionStyle();
@@ -424,7 +422,7 @@ void TCustomGridEh::DrawCellThemedSelection(Integer ACol, Integer ARow, TGridDra
   TColor Fill = clNone;
   if (Style == gsdsListViewThemedEh) {
     if ((State.Contains(gdSelected) || State.Contains(gdFocused)) && Focused)
-      Fill = MixColorsByPercentEh(ColorToRGB(clHighlight), ColorToRGB(clWindow), 30);
+      Fill = ColorToRGB(clHighlight);
     else if (State.Contains(gdSelected) || State.Contains(gdCurrent))
       Fill = MixColorsByPercentEh(ColorToRGB(clHighlight), ColorToRGB(clWindow), 60);
   } else if (Style == gsdsGridThemedEh) {
