@@ -131,9 +131,36 @@ void WriteStyleName(const String& Name)
   SaveStyleLines(Lines);
 }
 
+// A name as a message can show it: control characters as '?', and only
+// its start when it is long.
+static String ShownStyleName(String Name)
+{
+  constexpr qsizetype Shown = 40;
+  if (Name.size() > Shown)
+    Name = Name.left(Shown) + QChar(0x2026);
+  for (QChar& C : Name)
+    if (!C.isPrint())
+      C = QLatin1Char('?');
+  return Name;
+}
+
 void ApplyStyleFile()
 {
-  TStyleManager::TrySetStyle(ReadStyleName(), true);
+  const String Name = ReadStyleName();
+  if (TStyleManager::TrySetStyle(Name, false))
+    return;
+  // A first line that names no style (a damaged file) is replaced, so the
+  // user hears of it once and not at every start.
+  TStringList Lines;
+  Lines.LoadFromFile(StyleFilePath(), TEncoding::ANSI());
+  if (Lines.Count() == 0)
+    Lines.Add(String());
+  Lines.SetStrings(0, QString::fromLatin1(DefaultStyle));
+  SaveStyleLines(Lines);
+  TStyleManager::TrySetStyle(QString::fromLatin1(DefaultStyle), false);
+  MessageDlg(QStringLiteral("Стиль оформления \"%1\" не найден, выбран стиль \"%2\".")
+               .arg(ShownStyleName(Name), QString::fromLatin1(DefaultStyle)),
+             mtError, {mbOK});
 }
 
 void CommonFormSetup(TCustomForm* Form, bool IconOnly)
@@ -252,6 +279,9 @@ void ShowAppException(TObject*, Exception& E)
 // Forms of the later modules join this order where their numbers stand.
 void CreateAppForms()
 {
+  // Boxes without a caption of their own show the program's title, not the
+  // file's name.
+  Application->SetTitle(QStringLiteral("VELMORA"));
   Application->OnException = ShowAppException;
   Application->CreateForm(Form1);
   Application->CreateForm(Form2);
