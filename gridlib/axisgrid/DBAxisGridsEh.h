@@ -965,6 +965,9 @@ protected:
   friend class TAxisBarTitleEh;
   friend class TCustomDBAxisGridEh;
   void FreeLookupParamsEh();
+  // The parts whose kind a descendant chooses, made again once the bar is
+  // whole: its constructor reached only this class's factories.
+  void CreateFactoryParts();
   void MarkOwn(TAxisBarEhValue Value) { FAssignedValues.Include(Value); }
   bool Own(TAxisBarEhValue Value) const { return FAssignedValues.Contains(Value); }
   TAxisBarDefValuesEh* GridDefValues() const;
@@ -1096,6 +1099,7 @@ protected:
   TPersistent* GetOwner() const override;
   void Notify(TCollectionItem* Item, TCollectionNotification Action) override;
   void Update(TCollectionItem* Item) override { (void)Item; }
+  TCollectionItem* CreateItem() override;
 
 private:
   TCustomDBAxisGridEh* FGrid;
@@ -1477,7 +1481,9 @@ private:
 // The data-aware grid base.
 
 // The message a grid posts to itself to lay out once its locks are free.
-constexpr UINT WM_DEFERREDLAYOUTEH = WM_USER + 100;
+// Not WM_USER + 100: the drop-down placement sends that one to every popup,
+// and the lookup popup grid, an axis grid, takes it as its grip's side.
+constexpr UINT WM_DEFERREDLAYOUTEH = WM_USER + 110;
 
 class TCustomDBAxisGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   VELMORA_CLASS(TCustomDBAxisGridEh)
@@ -1718,6 +1724,9 @@ public:
   void UpdateHotTrack(Integer X, Integer Y) override;
   void TopLeftChanged(Int64 OldLeftPos, Int64 OldTopPos) override;
   void CurrentCellMoved(TGridCoord OldCurrent) override;
+  // A repaint request also renews the place boxes the cells are drawn and
+  // hit-tested by.
+  void InvalidateRect(TGridRect ARect) override;
   void ColWidthsChanged() override;
   void RowHeightsChanged() override;
   void CelCountChanged() override;

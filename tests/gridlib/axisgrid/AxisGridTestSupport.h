@@ -110,6 +110,14 @@ public:
     TCustomDBAxisGridEh::InternalLayout();
   }
   void DataChanged() override { ++DataChangedCount; }
+  // Runs while the window is being made.
+  std::function<void()> OnCreatingParams;
+  void CreateParams(TCreateParams& Params) override
+  {
+    if (OnCreatingParams)
+      OnCreatingParams();
+    TCustomDBAxisGridEh::CreateParams(Params);
+  }
   // The bar of a data column: the columns after the fixed ones, in order.
   TAxisBarEh* ColumnBar(Integer ACol) const
   {

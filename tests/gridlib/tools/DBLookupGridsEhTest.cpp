@@ -307,4 +307,24 @@ TEST(PopupDataGridBox, GripMovesWithTheSideItOpensOn)
   }
 }
 
+// The grid's own deferred layout is no word about the side the box opened
+// on: the grip stays where it was and the layout runs.
+TEST(PopupDataGridBox, DeferredLayoutLeavesTheGripAlone)
+{
+  TPopupDataGridBoxEh Box(nullptr);
+  TPopupInnerDataGridEh* Grid = Box.InnerDataGrid();
+  Box.HandleNeeded();
+  Grid->HandleNeeded();
+  ASSERT_TRUE(Grid->HandleAllocated());
+  Grid->SetSizeGripPostion(sgpBottomRight);
+  Grid->BeginLayout();
+  Grid->EndLayoutDeferred();
+  Application->ProcessMessages();
+  EXPECT_EQ(Grid->SizeGripPostion(), sgpBottomRight);
+  EXPECT_EQ(Grid->LayoutLock(), 0);
+  TMsg Msg;
+  EXPECT_FALSE(PeekMessage(Msg, Grid->Handle(), WM_DEFERREDLAYOUTEH, WM_DEFERREDLAYOUTEH, PM_NOREMOVE))
+      << "the layout ran and was not asked for again";
+}
+
 } // namespace
