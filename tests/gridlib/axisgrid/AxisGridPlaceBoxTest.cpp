@@ -408,6 +408,17 @@ TEST_F(AxisGridPlaceBoxTest, TextAndImageBoundsOfTheHotCellMakeLinks)
     EXPECT_EQ(Box->MousePointInCellTextBoundIndex(), S.Index) << S.InCell.X;
     EXPECT_EQ(Box->IsMouseOverCellDataLink(), S.OverData) << S.InCell.X;
     EXPECT_EQ(Box->IsMouseOverCellImageLink(), S.Index == 0 && Bar->GetCellImageIsLink()) << S.InCell.X;
+    // The text under the mouse is drawn underlined as a link; other cells not.
+    TFont Font;
+    for (const Integer Row : {1, 2}) {
+      TAxisColCellParamsEh Params;
+      Params.SetCol(0);
+      Params.SetRow(Row);
+      Params.SetFont(&Font);
+      Font.SetStyle({});
+      Bar->GetColCellParams(false, &Params);
+      EXPECT_EQ(Font.Style().Contains(fsUnderline), S.OverData && Row == 1) << S.InCell.X << " row " << Row;
+    }
   }
 }
 

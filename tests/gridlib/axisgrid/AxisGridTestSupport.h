@@ -68,6 +68,7 @@ public:
   // A cell-parameter event, as a data grid's column fires one.
   void GetColCellParams(bool EditMode, TAxisColCellParamsEh* Params) override
   {
+    TAxisBarEh::GetColCellParams(EditMode, Params);
     if (OnCellParams)
       OnCellParams(EditMode, Params);
   }
