@@ -189,6 +189,13 @@ public:
 // comes with the data grid; a box class installs its factory, and until
 // one does, lookup bars drop nothing down.
 
+// The look of the drop-down data grid (the box's inner grid).
+enum TDBLookupGridEhOption {
+  dlgColumnResizeEh, dlgColLinesEh, dlgRowLinesEh, dlgAutoSortMarkingEh, dlgMultiSortMarkingEh,
+  dlgAutoFitRowHeightEh
+};
+using TDBLookupGridEhOptions = TSet<TDBLookupGridEhOption>;
+
 class IPopupDataGridBoxEh {
 public:
   virtual ~IPopupDataGridBoxEh() = default;
@@ -232,6 +239,11 @@ public:
   // Sender is the box's window; Accept when the release chose a row.
   virtual void SetOnMouseCloseUp(TCloseUpEventEh Value) = 0;
   virtual void SetOnColumnMoved(TNotifyEvent Value) = 0;
+  // The grid inside the box, whose columns and defaults a bar's settings
+  // reach, and its options.
+  virtual TCustomDBAxisGridEh* InnerGrid() = 0;
+  virtual TDBLookupGridEhOptions LookupOptions() = 0;
+  virtual void SetLookupOptions(TDBLookupGridEhOptions Value) = 0;
 };
 
 // Makes a box window that implements IPopupDataGridBoxEh, owned by Owner.
@@ -548,11 +560,6 @@ public:
 // The drop-down list of records of a bar: its settings, and the interface
 // through which they reach the list's inner grid.
 
-enum TDBLookupGridEhOption {
-  dlgColumnResizeEh, dlgColLinesEh, dlgRowLinesEh, dlgAutoSortMarkingEh, dlgMultiSortMarkingEh,
-  dlgAutoFitRowHeightEh
-};
-using TDBLookupGridEhOptions = TSet<TDBLookupGridEhOption>;
 
 // The owner of a drop-down data grid (a bar, a lookup combo box).
 class ILookupGridOwner {
@@ -912,9 +919,11 @@ public:
   }
   // ILookupGridOwner.
   void LookupGridFreeNotification(TComponent* AComponent) override;
-  TCustomDBAxisGridEh* GetLookupGrid() override { return nullptr; }
-  TDBLookupGridEhOptions GetLookupGridOptions() override { return FLookupGridOptions; }
-  void SetLookupGridOptions(TDBLookupGridEhOptions Value) override { FLookupGridOptions = Value; }
+  // The inner grid of the bar's drop-down box, made on first use; nullptr
+  // while no box class is installed.
+  TCustomDBAxisGridEh* GetLookupGrid() override;
+  TDBLookupGridEhOptions GetLookupGridOptions() override;
+  void SetLookupGridOptions(TDBLookupGridEhOptions Value) override;
   // --- End of user operations.
 
   // Stored tests of the description.

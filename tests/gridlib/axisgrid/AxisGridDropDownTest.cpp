@@ -34,6 +34,10 @@ public:
   }
 
   TWinControl* BoxControl() override { return this; }
+  TCustomDBAxisGridEh* InnerGrid() override { return nullptr; }
+  TDBLookupGridEhOptions LookupOptions() override { return FOptions; }
+  void SetLookupOptions(TDBLookupGridEhOptions Value) override { FOptions = Value; }
+  TDBLookupGridEhOptions FOptions{dlgColLinesEh};
   void SetAxisBarOwner(TPersistent* Settings) override { AxisBarOwner = Settings; }
   void StartInitSize() override { SetInternalResizing(true); }
   void StopInitSize() override { SetInternalResizing(false); }
