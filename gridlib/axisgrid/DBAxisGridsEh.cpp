@@ -3,6 +3,7 @@
 // edited, the write-back of edited text, and the routines the axis grids share.
 #include "gridlib/axisgrid/DBAxisGridsEh.h"
 
+#include "gridlib/axisgrid/DBLookupUtilsEh.h"
 #include "gridlib/foundation/GridLibLangConsts.h"
 #include "platform/gui/Windows.h"
 #include "platform/rtl/ScopeExit.h"
@@ -1085,6 +1086,24 @@ Integer TCustomDBAxisGridEh::GetEditLimit()
 
 // --- Write-back.
 
+// A text typed into a lookup cell that its list lacks: the bar's handler
+// may add the row; the key of the row it added is the one written.
+static void TakeNotInListEh(TAxisBarEh* Bar, const String& Text, Variant& KeyValue)
+{
+  TDataSet* List = Bar->GetDropDownListDataSet();
+  TDBLookupDataEh* Lookup = Bar->LookupParams();
+  if (!List || !Lookup || !List->Active())
+    return;
+  const String DisplayField = Lookup->LookupDisplayFieldName();
+  const TLocateOptions Options{loCaseInsensitive};
+  if (List->Locate(DisplayField, Variant(Text), Options))
+    return;
+  bool Accept = false;
+  Bar->OnNotInList(Bar, Text, Accept);
+  if (Accept && List->Locate(DisplayField, Variant(Text), Options))
+    KeyValue = FieldsValuesAsVariantEh(Lookup->LookupKeyFields());
+}
+
 void TCustomDBAxisGridEh::UpdateData()
 {
   const Integer Index = SelectedIndex();
@@ -1092,6 +1111,8 @@ void TCustomDBAxisGridEh::UpdateData()
     return;
   TAxisBarEh* Bar = FAxisBars->AxisBar(Index);
   if (Bar->LookupActiveEh()) {
+    if (VarIsNull(FEditKeyValue) && !FEditText.isEmpty() && Bar->OnNotInList)
+      TakeNotInListEh(Bar, FEditText, FEditKeyValue);
     if (Bar->LookupKeyFieldsCanModifyEh()) {
       FDataLink->Edit();
       Bar->UpdateDataValue(FEditText, FEditKeyValue, false);

@@ -189,6 +189,13 @@ public:
 // comes with the data grid; a box class installs its factory, and until
 // one does, lookup bars drop nothing down.
 
+// The look of the drop-down data grid (the box's inner grid).
+enum TDBLookupGridEhOption {
+  dlgColumnResizeEh, dlgColLinesEh, dlgRowLinesEh, dlgAutoSortMarkingEh, dlgMultiSortMarkingEh,
+  dlgAutoFitRowHeightEh
+};
+using TDBLookupGridEhOptions = TSet<TDBLookupGridEhOption>;
+
 class IPopupDataGridBoxEh {
 public:
   virtual ~IPopupDataGridBoxEh() = default;
@@ -232,6 +239,11 @@ public:
   // Sender is the box's window; Accept when the release chose a row.
   virtual void SetOnMouseCloseUp(TCloseUpEventEh Value) = 0;
   virtual void SetOnColumnMoved(TNotifyEvent Value) = 0;
+  // The grid inside the box, whose columns and defaults a bar's settings
+  // reach, and its options.
+  virtual TCustomDBAxisGridEh* InnerGrid() = 0;
+  virtual TDBLookupGridEhOptions LookupOptions() = 0;
+  virtual void SetLookupOptions(TDBLookupGridEhOptions Value) = 0;
 };
 
 // Makes a box window that implements IPopupDataGridBoxEh, owned by Owner.
@@ -548,11 +560,6 @@ public:
 // The drop-down list of records of a bar: its settings, and the interface
 // through which they reach the list's inner grid.
 
-enum TDBLookupGridEhOption {
-  dlgColumnResizeEh, dlgColLinesEh, dlgRowLinesEh, dlgAutoSortMarkingEh, dlgMultiSortMarkingEh,
-  dlgAutoFitRowHeightEh
-};
-using TDBLookupGridEhOptions = TSet<TDBLookupGridEhOption>;
 
 // The owner of a drop-down data grid (a bar, a lookup combo box).
 class ILookupGridOwner {
@@ -912,9 +919,11 @@ public:
   }
   // ILookupGridOwner.
   void LookupGridFreeNotification(TComponent* AComponent) override;
-  TCustomDBAxisGridEh* GetLookupGrid() override { return nullptr; }
-  TDBLookupGridEhOptions GetLookupGridOptions() override { return FLookupGridOptions; }
-  void SetLookupGridOptions(TDBLookupGridEhOptions Value) override { FLookupGridOptions = Value; }
+  // The inner grid of the bar's drop-down box, made on first use; nullptr
+  // while no box class is installed.
+  TCustomDBAxisGridEh* GetLookupGrid() override;
+  TDBLookupGridEhOptions GetLookupGridOptions() override;
+  void SetLookupGridOptions(TDBLookupGridEhOptions Value) override;
   // --- End of user operations.
 
   // Stored tests of the description.
@@ -965,6 +974,9 @@ protected:
   friend class TAxisBarTitleEh;
   friend class TCustomDBAxisGridEh;
   void FreeLookupParamsEh();
+  // The parts whose kind a descendant chooses, made again once the bar is
+  // whole: its constructor reached only this class's factories.
+  void CreateFactoryParts();
   void MarkOwn(TAxisBarEhValue Value) { FAssignedValues.Include(Value); }
   bool Own(TAxisBarEhValue Value) const { return FAssignedValues.Contains(Value); }
   TAxisBarDefValuesEh* GridDefValues() const;
@@ -1096,6 +1108,7 @@ protected:
   TPersistent* GetOwner() const override;
   void Notify(TCollectionItem* Item, TCollectionNotification Action) override;
   void Update(TCollectionItem* Item) override { (void)Item; }
+  TCollectionItem* CreateItem() override;
 
 private:
   TCustomDBAxisGridEh* FGrid;
@@ -1477,7 +1490,9 @@ private:
 // The data-aware grid base.
 
 // The message a grid posts to itself to lay out once its locks are free.
-constexpr UINT WM_DEFERREDLAYOUTEH = WM_USER + 100;
+// Not WM_USER + 100: the drop-down placement sends that one to every popup,
+// and the lookup popup grid, an axis grid, takes it as its grip's side.
+constexpr UINT WM_DEFERREDLAYOUTEH = WM_USER + 110;
 
 class TCustomDBAxisGridEh : public TCustomGridEh, public IInplaceEditHolderEh {
   VELMORA_CLASS(TCustomDBAxisGridEh)
@@ -1718,6 +1733,9 @@ public:
   void UpdateHotTrack(Integer X, Integer Y) override;
   void TopLeftChanged(Int64 OldLeftPos, Int64 OldTopPos) override;
   void CurrentCellMoved(TGridCoord OldCurrent) override;
+  // A repaint request also renews the place boxes the cells are drawn and
+  // hit-tested by.
+  void InvalidateRect(TGridRect ARect) override;
   void ColWidthsChanged() override;
   void RowHeightsChanged() override;
   void CelCountChanged() override;

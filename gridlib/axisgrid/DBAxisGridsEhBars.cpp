@@ -622,9 +622,16 @@ bool TAxisBarEh::GridLinkActive() const
   return G && G->DataLink()->Active();
 }
 
+// Buttons added or hidden, a new alignment: the cells are laid out anew
+// before they are drawn or hit-tested again.
 void TAxisBarEh::Changed(bool AllItems)
 {
   inherited::Changed(AllItems);
+  if (TCustomDBAxisGridEh* G = Grid()) {
+    G->InvalidatePlaceBoxes();
+    if (G->HandleAllocated())
+      G->Invalidate();
+  }
 }
 
 TAxisBarTitleEh* TAxisBarEh::CreateTitle()
@@ -640,6 +647,14 @@ TAxisBarMainEditButtonEh* TAxisBarEh::CreateEditButton()
 TAxisBarEditButtonsEh* TAxisBarEh::CreateEditButtons()
 {
   return new TAxisBarEditButtonsEh(this, TAxisBarVisibleEditButtonEh::StaticClass());
+}
+
+void TAxisBarEh::CreateFactoryParts()
+{
+  FCellButtons.reset(CreateCellButtons());
+  FCellButtons->OnChanged = [this](TObject*) { Changed(false); };
+  FreeLookupParamsEh();
+  FLookupParams = CreateLookupParams();
 }
 
 TCellButtonsEh* TAxisBarEh::CreateCellButtons()
@@ -1647,6 +1662,14 @@ bool TGridAxisBarsEh::CheckItemInList(TAxisBarEh* AxisBar) const
     if (Items(I) == AxisBar)
       return true;
   return false;
+}
+
+TCollectionItem* TGridAxisBarsEh::CreateItem()
+{
+  TCollectionItem* Item = inherited::CreateItem();
+  if (auto* Bar = dynamic_cast<TAxisBarEh*>(Item))
+    Bar->CreateFactoryParts();
+  return Item;
 }
 
 void TGridAxisBarsEh::Notify(TCollectionItem* Item, TCollectionNotification Action)

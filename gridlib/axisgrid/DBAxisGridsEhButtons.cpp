@@ -196,21 +196,24 @@ void TCellButtonEh::FillMouseParams(TCustomDBAxisGridEh* Grid, Integer ACol, Int
   M->FButtonRect = BoxControlRect(PlaceBox);
 }
 
+// A rectangle of the grid's client area on the screen.
+static TRect ToScreen(TCustomDBAxisGridEh* Grid, TRect R)
+{
+  const TPoint Origin = Grid->ClientToScreen(TPoint(0, 0));
+  R.Offset(Origin.X, Origin.Y);
+  return R;
+}
+
 void TCellButtonEh::InCellMouseDown(Integer ACol, Integer ARow, TObject* PlaceBox, TMouseButton Button,
                                     TShiftState Shift, Integer X, Integer Y)
 {
   TCustomDBAxisGridEh* G = FAxisBar ? FAxisBar->Grid() : nullptr;
   if (!G || !GetEnabledState())
     return;
-  // The press that closed the button's menu is not a press of the button.
-  if (IsWaitingForRepress(PlaceBox))
-    return;
   bool Handled = false;
   TRect CellRect;
   G->GetAxisBarCellDataRect(ACol, ARow, CellRect, FAxisBar);
-  TRect ScreenRect = CellRect;
-  const TPoint Origin = G->ClientToScreen(TPoint(0, 0));
-  ScreenRect.Offset(Origin.X, Origin.Y);
+  const TRect ScreenRect = ToScreen(G, CellRect);
 
   G->PressInCellPlaceBox(PlaceBox, TGridCoord(ACol, ARow));
   G->InvalidateCell(ACol, ARow);
@@ -228,7 +231,8 @@ void TCellButtonEh::InCellMouseDown(Integer ACol, Integer ARow, TObject* PlaceBo
       G->InvalidateCell(ACol, ARow);
     }
   }
-  if (!Handled && DropdownMenu()) {
+  // The press that closed the button's menu does not open it again.
+  if (!Handled && DropdownMenu() && !IsWaitingForRepress(PlaceBox)) {
     TRect R = BoxControlRect(PlaceBox);
     R.Offset(CellRect.Left, CellRect.Top);
     const TPoint At = G->ClientToScreen(
@@ -251,6 +255,11 @@ void TCellButtonEh::InCellMouseDown(Integer ACol, Integer ARow, TObject* PlaceBo
   }
   if (!Handled && DefaultAction())
     DefaultMouseDown(ACol, ARow, PlaceBox, Button, Shift, X, Y, Handled);
+  if (!Handled && DefaultAction() && !G->IsDropDownClosePending(PlaceBox)) {
+    G->EditButtonDefaultAction(FAxisBar, nullptr, PlaceBox, this, nullptr, ScreenRect, true, Handled);
+    if (Handled)
+      G->InvalidateCell(ACol, ARow);
+  }
 }
 
 void TCellButtonEh::DefaultMouseDown(Integer ACol, Integer ARow, TObject* PlaceBox, TMouseButton Button,
@@ -333,6 +342,13 @@ void TCellButtonEh::InCellMouseUp(Integer ACol, Integer ARow, TObject* PlaceBox,
     FillMouseParams(G, ACol, ARow, PlaceBox, false);
     FCellButtonMouseParams->FCellRect = G->CellRectAbs(ACol, ARow, false);
     OnMouseClick(G, FAxisBar, this, Button, Shift, TPoint(X, Y), FCellButtonMouseParams.get(), Handled);
+  }
+  if (!Handled && DefaultAction() && !G->IsDropDownClosePending(PlaceBox)) {
+    TRect CellRect;
+    G->GetAxisBarCellDataRect(ACol, ARow, CellRect, FAxisBar);
+    G->EditButtonDefaultAction(FAxisBar, nullptr, PlaceBox, this, nullptr, ToScreen(G, CellRect), false, Handled);
+    if (Handled)
+      G->InvalidateCell(ACol, ARow);
   }
 }
 

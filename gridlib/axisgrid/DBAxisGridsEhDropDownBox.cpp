@@ -123,11 +123,15 @@ void TColumnDropDownBoxEh::RegisterClass()
   using D = TColumnDropDownBoxEh;
   RegisterClassInfo<TColumnDropDownBoxEh, TPersistent>("TColumnDropDownBoxEh")
     .Property("AutoFitColWidths", &D::AutoFitColWidths, &D::SetAutoFitColWidths, true)
+    .Property("ColumnDefValues", &D::ColumnDefValues, &D::SetColumnDefValues)
+    .Property("Columns", &D::Columns, &D::SetColumns)
+    .Stored(&D::IsColumnsStored)
     .Property("ListFieldNames", &D::ListFieldNames, &D::SetListFieldNames, "")
     .Property("ListSource", &D::ListSource, &D::SetListSource)
     .Property("ListSourceAutoFilter", &D::ListSourceAutoFilter, &D::SetListSourceAutoFilter, false)
     .Property("ListSourceAutoFilterType", &D::ListSourceAutoFilterType, &D::SetListSourceAutoFilterType,
               lsftBeginsWithEh)
+    .Property("Options", &D::Options, &D::SetOptions, TDBLookupGridEhOptions{dlgColLinesEh})
     .Property("SortLocal", &D::SortLocal, &D::SetSortLocal, false)
     .Property("UseMultiTitle", &D::UseMultiTitle, &D::SetUseMultiTitle, false);
 }

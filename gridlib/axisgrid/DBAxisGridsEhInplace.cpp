@@ -722,11 +722,27 @@ void TDBAxisGridInplaceEdit::DefaultHandler(TMessage& Message)
   inherited::DefaultHandler(Message);
 }
 
+// Whether the list of records the drop-down grid shows holds Text in its
+// display field (any case); the list's row moves to it.
+static bool ListHoldsTextEh(TAxisBarEh* Column, const String& Text)
+{
+  TDataSet* List = Column->GetDropDownListDataSet();
+  const String Field = Column->GetDropDownBoxListField();
+  return List && List->Active() && !Field.isEmpty() &&
+         List->Locate(Field, Variant(Text), TLocateOptions{loCaseInsensitive});
+}
+
 void TDBAxisGridInplaceEdit::ListKeyDown(Word& Key, TShiftState Shift)
 {
   const bool Alt = Shift.Contains(ssAlt);
   if ((Key == VK_RETURN || Key == VK_ESCAPE) && FListVisible && !Alt && FActiveList != FPopupCalculator) {
-    CloseUp(Key == VK_RETURN);
+    bool Accept = Key == VK_RETURN;
+    // A typed text the list lacks is the column's OnNotInList to settle
+    // when the data is written, not the row the list happens to show.
+    TAxisBarEh* Column = GetAxisBar();
+    if (Accept && FActiveList == FDataList && Column && Column->OnNotInList && !ListHoldsTextEh(Column, Text()))
+      Accept = false;
+    CloseUp(Accept);
     Key = 0;
     return;
   }
@@ -1173,9 +1189,26 @@ void TDBAxisGridInplaceEdit::EditButtonClick(TObject* Sender)
   FNoClickCloseUp = false;
 }
 
+// Dragging from the held main button into the open list picks there: the
+// button lets the mouse go and the list receives the press.
 void TDBAxisGridInplaceEdit::EditButtonMouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y)
 {
-  (void)Sender; (void)Shift; (void)X; (void)Y;
+  (void)Shift;
+  auto* Button = dynamic_cast<TControl*>(Sender);
+  if (!FListVisible || !FActiveList || !Button || !FButtonsBox || FButtonsBox->ButtonsCount() == 0 ||
+      Button != FButtonsBox->BtnCtlList()[0].EditButtonControl || !Button->MouseCapture())
+    return;
+  const TPoint InList = FActiveList->ScreenToClient(Button->ClientToScreen(TPoint(X, Y)));
+  IPopupDataGridBoxEh* Box = FActiveList == FDataList ? PopupDataGridBoxOf(FActiveList) : nullptr;
+  const TRect Area = Box ? Box->DataRect() : FActiveList->ClientRect();
+  if (!PtInRect(Area, InList))
+    return;
+  auto* Target = dynamic_cast<TWinControl*>(FActiveList->ControlAtPos(InList, false, true));
+  if (!Target)
+    Target = FActiveList;
+  const TPoint At = Target->ScreenToClient(FActiveList->ClientToScreen(InList));
+  Button->Perform(WM_CANCELMODE, 0, 0);
+  Target->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(Word(At.X), Word(At.Y)));
 }
 
 void TDBAxisGridInplaceEdit::EditButtonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X,

@@ -95,6 +95,28 @@ TCustomForm* TAxisBarEh::GetDataListBox()
   return FDataListBox;
 }
 
+TCustomDBAxisGridEh* TAxisBarEh::GetLookupGrid()
+{
+  TCustomForm* Box = GetDataListBox();
+  IPopupDataGridBoxEh* Intf = Box ? PopupDataGridBoxOf(Box) : nullptr;
+  return Intf ? Intf->InnerGrid() : nullptr;
+}
+
+TDBLookupGridEhOptions TAxisBarEh::GetLookupGridOptions()
+{
+  TCustomForm* Box = GetDataListBox();
+  IPopupDataGridBoxEh* Intf = Box ? PopupDataGridBoxOf(Box) : nullptr;
+  return Intf ? Intf->LookupOptions() : FLookupGridOptions;
+}
+
+void TAxisBarEh::SetLookupGridOptions(TDBLookupGridEhOptions Value)
+{
+  FLookupGridOptions = Value;
+  TCustomForm* Box = GetDataListBox();
+  if (IPopupDataGridBoxEh* Intf = Box ? PopupDataGridBoxOf(Box) : nullptr)
+    Intf->SetLookupOptions(Value);
+}
+
 // ---------------------------------------------------------------------------
 // Opening.
 

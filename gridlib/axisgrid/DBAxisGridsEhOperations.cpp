@@ -4,6 +4,8 @@
 // share for the default actions of edit buttons.
 #include "gridlib/axisgrid/DBAxisGridsEh.h"
 
+#include "gridlib/editors/PictureEditFormsEh.h"
+
 #include "gridlib/editors/MemoEditFormsEh.h"
 #include "gridlib/foundation/GridPlatformEh.h"
 #include "platform/gui/Clipbrd.h"
@@ -394,13 +396,33 @@ static bool IsDropDownStyle(TEditButtonEh* Button)
   return Button->Style() == ebsDropDownEh || Button->Style() == ebsAltDropDownEh;
 }
 
+// The field's picture in the picture editor; an accepted picture goes back
+// into the field when the bar and its record can take it.
+static void EditBarPicture(TCustomDBAxisGridEh* Grid, TAxisBarEh* AxisBar, bool& Handled)
+{
+  TField* F = AxisBar->Field();
+  if (!F)
+    return;
+  auto Picture = std::make_unique<TPicture>();
+  LoadPictureFromBlobFieldEh(F, Picture.get());
+  if (!EditPictureProcEh()(Picture.get()))
+    return;
+  Handled = true;
+  if (!AxisBar->CanModifyValue() || !Grid->DataLink()->Edit())
+    return;
+  AssignGraphicToField(F, Picture->Graphic());
+}
+
 void TDBAxisGridEhCenter::EditButtonDefaultActionForImage(TCustomDBAxisGridEh* Grid, TAxisBarEh* AxisBar,
                                                           TWinControl* EditControl, TEditButtonEh* EditButton,
                                                           TEditButtonControlEh* EditButtonControl, bool IsMouseDown,
                                                           bool& Handled)
 {
-  (void)Grid;
   (void)EditControl;
+  if (!IsMouseDown && EditButton->Style() == ebsEllipsisEh) {
+    EditBarPicture(Grid, AxisBar, Handled);
+    return;
+  }
   if (!IsMouseDown || !IsDropDownStyle(EditButton) || !EditButtonControl)
     return;
   TPopupMenu* Menu = AxisBar->GetPopupMenu();

@@ -519,10 +519,18 @@ void TCustomDBAxisGridEh::TopLeftChanged(Int64 OldLeftPos, Int64 OldTopPos)
   UpdateEditButtonsBox();
 }
 
+// The cell buttons a cell shows may follow the current cell.
 void TCustomDBAxisGridEh::CurrentCellMoved(TGridCoord OldCurrent)
 {
+  InvalidatePlaceBoxes();
   inherited::CurrentCellMoved(OldCurrent);
   UpdateEditButtonsBox();
+}
+
+void TCustomDBAxisGridEh::InvalidateRect(TGridRect ARect)
+{
+  InvalidatePlaceBoxes();
+  inherited::InvalidateRect(ARect);
 }
 
 // ---------------------------------------------------------------------------

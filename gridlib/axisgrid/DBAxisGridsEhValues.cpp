@@ -365,10 +365,17 @@ bool TAxisBarEh::GetCellImageIsLink()
   return Params.FImageIsLink;
 }
 
+// The text under the mouse of a cell whose data is a link is underlined.
 void TAxisBarEh::GetColCellParams(bool EditMode, TAxisColCellParamsEh* ColCellParamsEh)
 {
   (void)EditMode;
-  (void)ColCellParamsEh;
+  TCustomDBAxisGridEh* G = Grid();
+  TFont* Font = ColCellParamsEh ? ColCellParamsEh->Font() : nullptr;
+  if (!G || !Font)
+    return;
+  const TGridCoord Hot = G->HotTrackCell();
+  if (ColCellParamsEh->Col() == Hot.X && ColCellParamsEh->Row() == Hot.Y && G->IsMouseOverCellDataLink())
+    Font->SetStyle(Font->Style() + TFontStyles{fsUnderline});
 }
 
 // ---------------------------------------------------------------------------

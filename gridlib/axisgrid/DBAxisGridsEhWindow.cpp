@@ -80,6 +80,8 @@ void TCustomDBAxisGridEh::WMIMEStartComposition(TMessage& Message)
 void TCustomDBAxisGridEh::CreateHandle()
 {
   // A layout asked for while the window is made runs once, at the end.
+  BeginUpdateLock();
+  ScopeExit Unlock([this] { EndUpdateLock(); });
   inherited::CreateHandle();
   FInplaceEditorButtonWidth = Flat() ? EditorsFlatButtonWidthEh() : GetSystemMetrics(SM_CXVSCROLL);
   FOriginalImeName = ImeName();
@@ -179,11 +181,20 @@ void TCustomDBAxisGridEh::InplaceEditTextChanged()
 void TCustomDBAxisGridEh::CMSysColorChange(TMessage& Message)
 {
   DefaultHandler(Message);
+  // The cached button faces were painted in the old colours.
+  ClearButtonsBitmapCacheEh();
+  Invalidate();
 }
+
+// The window system's number of the message; the platform names no IME
+// messages of its own.
+constexpr UINT WM_IME_STARTCOMPOSITIONEH = 0x010D;
 
 bool TCustomDBAxisGridEh::WindowMessage(TMessage& Message)
 {
   switch (Message.Msg) {
+  case WM_IME_STARTCOMPOSITIONEH: WMIMEStartComposition(Message); return true;
+  case CM_SYSCOLORCHANGE: CMSysColorChange(Message); return true;
   case WM_COMMAND: WMCommand(Message); return true;
   case WM_NCCALCSIZE: WMNCCalcSize(Message); return true;
   case WM_NCPAINT: WMNCPaint(Message); return true;

@@ -537,6 +537,18 @@ public:
   // Read-only, or its data cannot change: a window the editor opens offers
   // no change and none it returns is taken.
   bool RefusesChange() const { return FReadOnly || !FDataLink->CanModify(); }
+  // A Value a form description keeps: only one of its own, not Null.
+  bool ValueStored() const { return DataIndepended() && !VarIsNull(Value()); }
+
+  // What an editor of the family publishes beyond the shared properties:
+  // the text and its mask, WordWrap, the multi-line keys with
+  // OnGetFieldData, PasswordChar, the main button with its events, Value.
+  enum TPublishedPartEh { ppTextEh, ppWordWrapEh, ppMultiLineEh, ppPasswordCharEh, ppButtonEh, ppValueEh };
+  using TPublishedPartsEh = TSet<TPublishedPartEh>;
+  // Registers the published properties of Class (an editor of the family)
+  // through this one list, so that the editors publish the same names with
+  // the same defaults.
+  static void RegisterPublishedProperties(TClass Class, TPublishedPartsEh Parts);
 
   void SetText(const String& Value);
   // Virtual: the base's own paths (a write from code, the link's post) must
@@ -1614,6 +1626,7 @@ protected:
   void InitializeWidget() override;
   void SetNameInternal(const String& NewName) override;
   void CMVisibleChanged(TMessage& Message) override;
+  void Dispatch(TMessage& Message) override;
   // A drop-down form of the button closed: the field takes back only the
   // values the button names.
   void DropDownFormClosed(TCustomForm* Form, bool Accept, TDynVarsEh* DynParams, TDropDownFormSysParams* SysParams);

@@ -479,14 +479,10 @@ void TCustomDBEditEh::SetEditButton(TEditButtonEh* Value) { FEditButton->Assign(
 void TCustomDBEditEh::SetEditButtons(TEditButtonsEh* Value) { FEditButtons->Assign(Value); }
 void TCustomDBEditEh::SetMRUList(TMRUListEh* Value) { FMRUList->Assign(Value); }
 
+void RegisterDBEditEhClass();   // DBCtrlsEhPaint.cpp
+
 void RegisterDBCtrlsEhButtonsClasses()
 {
-  RegisterClassInfo<TCustomDBEditEh, TCustomMaskEdit>("TCustomDBEditEh");
-  RegisterClassInfo<TDBEditEh, TCustomDBEditEh>("TDBEditEh")
-    .Property("EditButton", &TDBEditEh::EditButton, &TDBEditEh::SetEditButton)
-    .Property("EditButtons", &TDBEditEh::EditButtons, &TDBEditEh::SetEditButtons)
-    .Property("MRUList", &TDBEditEh::MRUList, &TDBEditEh::SetMRUList)
-    .Event("OnButtonClick", &TDBEditEh::OnButtonClick)
-    .Event("OnButtonDown", &TDBEditEh::OnButtonDown);
+  RegisterDBEditEhClass();
   RegisterMemoEditFormsEhClasses();
 }

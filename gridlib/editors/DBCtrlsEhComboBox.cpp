@@ -963,48 +963,19 @@ void RegisterDBCtrlsEhComboBoxClasses()
     .Property("Width", &TDropDownBoxEh::Width, &TDropDownBoxEh::SetWidth, 0);
   RegisterClassInfo<TCustomDBComboBoxEh, TCustomDBEditEh>("TCustomDBComboBoxEh");
   RegisterClassInfo<TDBComboBoxEh, TCustomDBComboBoxEh>("TDBComboBoxEh")
-    .Property("Alignment", &TDBComboBoxEh::Alignment, &TDBComboBoxEh::SetAlignment)
-    .Stored(&TDBComboBoxEh::AlignmentStored)
-    .Property("AlwaysShowBorder", &TDBComboBoxEh::AlwaysShowBorder, &TDBComboBoxEh::SetAlwaysShowBorder, false)
-    .Property("AutoSize", &TDBComboBoxEh::AutoSize, &TDBComboBoxEh::SetAutoSize, true)
     .Property("CaseInsensitiveTextSearch", &TDBComboBoxEh::CaseInsensitiveTextSearch,
               &TDBComboBoxEh::SetCaseInsensitiveTextSearch, true)
-    .Property("ControlLabel", &TDBComboBoxEh::ControlLabel, nullptr)
-    .Property("ControlLabelLocation", &TDBComboBoxEh::ControlLabelLocation, nullptr)
-    .Property("DataField", &TDBComboBoxEh::DataField, &TDBComboBoxEh::SetDataField)
-    .Property("DataSource", &TDBComboBoxEh::DataSource, &TDBComboBoxEh::SetDataSource)
     .Property("DropDownBox", &TDBComboBoxEh::DropDownBox, &TDBComboBoxEh::SetDropDownBox)
-    .Property("DynProps", &TDBComboBoxEh::DynProps, &TDBComboBoxEh::SetDynProps)
-    .Property("EditButton", &TDBComboBoxEh::EditButton, &TDBComboBoxEh::SetEditButton)
-    .Property("EditButtons", &TDBComboBoxEh::EditButtons, &TDBComboBoxEh::SetEditButtons)
-    .Property("EditMask", &TDBComboBoxEh::EditMask, &TDBComboBoxEh::SetEditMask)
-    .Stored(&TDBComboBoxEh::EditMaskStored)
-    .Property("EmptyDataInfo", &TDBComboBoxEh::EmptyDataInfo, &TDBComboBoxEh::SetEmptyDataInfo)
-    .Property("Flat", &TDBComboBoxEh::Flat, &TDBComboBoxEh::SetFlat, false)
-    .Property("HighlightRequired", &TDBComboBoxEh::HighlightRequired, &TDBComboBoxEh::SetHighlightRequired, false)
-    .Property("Images", &TDBComboBoxEh::Images, &TDBComboBoxEh::SetImages)
     .Property("Items", &TDBComboBoxEh::Items, &TDBComboBoxEh::SetItems)
     .Property("KeyItems", &TDBComboBoxEh::KeyItems, &TDBComboBoxEh::SetKeyItems)
     .Property("LimitTextToListValues", &TDBComboBoxEh::LimitTextToListValues,
               &TDBComboBoxEh::SetLimitTextToListValues)
     .Stored(&TDBComboBoxEh::LimitTextToListValuesStored)
-    .Property("MRUList", &TDBComboBoxEh::MRUList, &TDBComboBoxEh::SetMRUList)
-    .Property("ReadOnly", &TDBComboBoxEh::ReadOnly, &TDBComboBoxEh::SetReadOnly, false)
-    .Property("ShowHint", &TDBComboBoxEh::ShowHint, &TDBComboBoxEh::SetShowHint, false)
-    .Property("Text", &TDBComboBoxEh::Text, &TDBComboBoxEh::SetText)
-    .Stored(&TDBComboBoxEh::TextStored)
-    .Property("Tooltips", &TDBComboBoxEh::Tooltips, &TDBComboBoxEh::SetTooltips, false)
-    .Property("WordWrap", &TDBComboBoxEh::WordWrap, &TDBComboBoxEh::SetWordWrap, false)
-    .Event("OnButtonClick", &TDBComboBoxEh::OnButtonClick)
-    .Event("OnButtonDown", &TDBComboBoxEh::OnButtonDown)
-    .Event("OnCheckDrawRequiredState", &TDBComboBoxEh::OnCheckDrawRequiredState)
-    .Event("OnCloseDropDownForm", &TDBComboBoxEh::OnCloseDropDownForm)
     .Event("OnCloseUp", &TDBComboBoxEh::OnCloseUp)
     .Event("OnDropDown", &TDBComboBoxEh::OnDropDown)
-    .Event("OnGetImageIndex", &TDBComboBoxEh::OnGetImageIndex)
     .Event("OnGetItemImageIndex", &TDBComboBoxEh::OnGetItemImageIndex)
-    .Event("OnNotInList", &TDBComboBoxEh::OnNotInList)
-    .Event("OnOpenDropDownForm", &TDBComboBoxEh::OnOpenDropDownForm)
-    .Event("OnUpdateData", &TDBComboBoxEh::OnUpdateData);
+    .Event("OnNotInList", &TDBComboBoxEh::OnNotInList);
+  using P = TCustomDBEditEh;
+  P::RegisterPublishedProperties(TDBComboBoxEh::StaticClass(), {P::ppTextEh, P::ppWordWrapEh, P::ppButtonEh});
   RegisterClasses({TDBComboBoxEh::StaticClass()});
 }

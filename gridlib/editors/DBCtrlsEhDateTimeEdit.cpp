@@ -691,20 +691,11 @@ void RegisterDBCtrlsEhDateTimeEditClasses()
   RegisterEnum<TDateTimeKindEh>("TDateTimeKindEh", {"dtkDateEh", "dtkTimeEh", "dtkDateTimeEh", "dtkCustomEh"});
   RegisterClassInfo<TCustomDBDateTimeEditEh, TCustomDBEditEh>("TCustomDBDateTimeEditEh");
   RegisterClassInfo<TDBDateTimeEditEh, TCustomDBDateTimeEditEh>("TDBDateTimeEditEh")
-    .Property("Alignment", &TDBDateTimeEditEh::Alignment, &TDBDateTimeEditEh::SetAlignment)
-    .Stored(&TDBDateTimeEditEh::AlignmentStored)
-    .Property("DataField", &TDBDateTimeEditEh::DataField, &TDBDateTimeEditEh::SetDataField)
-    .Property("DataSource", &TDBDateTimeEditEh::DataSource, &TDBDateTimeEditEh::SetDataSource)
-    .Property("EditButton", &TDBDateTimeEditEh::EditButton, &TDBDateTimeEditEh::SetEditButton)
-    .Property("EditButtons", &TDBDateTimeEditEh::EditButtons, &TDBDateTimeEditEh::SetEditButtons)
-    .Property("EmptyDataInfo", &TDBDateTimeEditEh::EmptyDataInfo, &TDBDateTimeEditEh::SetEmptyDataInfo)
-    .Property("Flat", &TDBDateTimeEditEh::Flat, &TDBDateTimeEditEh::SetFlat, false)
-    .Property("HighlightRequired", &TDBDateTimeEditEh::HighlightRequired, &TDBDateTimeEditEh::SetHighlightRequired, false)
     .Property("Kind", &TDBDateTimeEditEh::Kind, &TDBDateTimeEditEh::SetKind)
     .Stored(&TDBDateTimeEditEh::KindStored)
-    .Property("ReadOnly", &TDBDateTimeEditEh::ReadOnly, &TDBDateTimeEditEh::SetReadOnly, false)
     .Event("OnCloseUp", &TDBDateTimeEditEh::OnCloseUp)
-    .Event("OnDropDown", &TDBDateTimeEditEh::OnDropDown)
-    .Event("OnUpdateData", &TDBDateTimeEditEh::OnUpdateData);
+    .Event("OnDropDown", &TDBDateTimeEditEh::OnDropDown);
+  using P = TCustomDBEditEh;
+  P::RegisterPublishedProperties(TDBDateTimeEditEh::StaticClass(), {P::ppButtonEh, P::ppValueEh});
   RegisterClasses({TDBDateTimeEditEh::StaticClass()});
 }

@@ -626,6 +626,20 @@ void TCustomDBImageEh::CMVisibleChanged(TMessage& Message)
     FControlLabel->UpdateVisibility();
 }
 
+void TCustomDBImageEh::Dispatch(TMessage& Message)
+{
+  switch (Message.Msg) {
+  case CM_GETDATALINK: Message.Result = LRESULT(FDataLink.get()); return;
+  case CM_SYSCOLORCHANGE:
+    // The cached button faces were painted in the old colours.
+    ClearButtonsBitmapCacheEh();
+    inherited::Dispatch(Message);
+    Invalidate();
+    return;
+  default: inherited::Dispatch(Message); return;
+  }
+}
+
 // --- the edit button
 
 TDBImageEhDefaultEditButtonActionProc& DBImageEhDefaultEditButtonActionProc()
@@ -690,7 +704,14 @@ void TCustomDBImageEh::EditButtonDown(TObject* Sender, bool TopButton, bool& Aut
     OnButtonDown(Sender, TopButton, AutoRepeat, Handled);
   if (!Handled)
     OpenEditButtonDropDownFormEh(
-        this, DataLink(), Field(), Variant(), FEditButton.get(), FEditButtonControl, OnOpenDropDownForm,
+        this, DataLink(), Field(), Variant(), FEditButton.get(), FEditButtonControl,
+        // The form offers no change the editor would refuse to take back.
+        [this](TControl* EditControl, TEditButtonEh* Button, TCustomForm*& Form, TDynVarsEh* DynParams) {
+          if (auto* DropDown = dynamic_cast<IDropDownFormEh*>(Form))
+            DropDown->SetReadOnly(FReadOnly || !FDataLink->CanModify());
+          if (OnOpenDropDownForm)
+            OnOpenDropDownForm(EditControl, Button, Form, DynParams);
+        },
         [this](TCustomForm* Form, bool Accept, TDynVarsEh* DynParams, TDropDownFormSysParams* SysParams) {
           DropDownFormClosed(Form, Accept, DynParams, SysParams);
         },

@@ -676,28 +676,19 @@ void RegisterDBCtrlsEhNumberEditClasses()
   RegisterCalculatorEhClasses();
   RegisterClassInfo<TCustomDBNumberEditEh, TCustomDBEditEh>("TCustomDBNumberEditEh");
   RegisterClassInfo<TDBNumberEditEh, TCustomDBNumberEditEh>("TDBNumberEditEh")
-    .Property("Alignment", &TDBNumberEditEh::Alignment, &TDBNumberEditEh::SetAlignment)
-    .Stored(&TDBNumberEditEh::AlignmentStored)
     .Property("currency", &TDBNumberEditEh::currency, &TDBNumberEditEh::SetCurrency)
     .Stored(&TDBNumberEditEh::CurrencyStored)
-    .Property("DataField", &TDBNumberEditEh::DataField, &TDBNumberEditEh::SetDataField)
-    .Property("DataSource", &TDBNumberEditEh::DataSource, &TDBNumberEditEh::SetDataSource)
     .Property("DecimalPlaces", &TDBNumberEditEh::DecimalPlaces, &TDBNumberEditEh::SetDecimalPlaces, Cardinal(2))
     .Property("DisplayFormat", &TDBNumberEditEh::DisplayFormat, &TDBNumberEditEh::SetDisplayFormat)
     .Stored(&TDBNumberEditEh::DisplayFormatStored)
-    .Property("EditButton", &TDBNumberEditEh::EditButton, &TDBNumberEditEh::SetEditButton)
-    .Property("EditButtons", &TDBNumberEditEh::EditButtons, &TDBNumberEditEh::SetEditButtons)
-    .Property("EmptyDataInfo", &TDBNumberEditEh::EmptyDataInfo, &TDBNumberEditEh::SetEmptyDataInfo)
-    .Property("Flat", &TDBNumberEditEh::Flat, &TDBNumberEditEh::SetFlat, false)
-    .Property("HighlightRequired", &TDBNumberEditEh::HighlightRequired, &TDBNumberEditEh::SetHighlightRequired, false)
     .Property("Increment", &TDBNumberEditEh::Increment, &TDBNumberEditEh::SetIncrement, 1.0)
     .Property("MaxValue", &TDBNumberEditEh::MaxValue, &TDBNumberEditEh::SetMaxValue)
     .Stored(&TDBNumberEditEh::MaxValueStored)
     .Property("MinValue", &TDBNumberEditEh::MinValue, &TDBNumberEditEh::SetMinValue)
     .Stored(&TDBNumberEditEh::MinValueStored)
-    .Property("ReadOnly", &TDBNumberEditEh::ReadOnly, &TDBNumberEditEh::SetReadOnly, false)
     .Event("OnCloseUp", &TDBNumberEditEh::OnCloseUp)
-    .Event("OnDropDown", &TDBNumberEditEh::OnDropDown)
-    .Event("OnUpdateData", &TDBNumberEditEh::OnUpdateData);
+    .Event("OnDropDown", &TDBNumberEditEh::OnDropDown);
+  using P = TCustomDBEditEh;
+  P::RegisterPublishedProperties(TDBNumberEditEh::StaticClass(), {P::ppPasswordCharEh, P::ppButtonEh, P::ppValueEh});
   RegisterClasses({TDBNumberEditEh::StaticClass()});
 }

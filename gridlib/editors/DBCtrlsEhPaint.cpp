@@ -487,6 +487,15 @@ void TCustomDBEditEh::Dispatch(TMessage& Message)
 {
   switch (Message.Msg) {
   case CM_HINTSHOW: CMHintShow(Message); return;
+  case CM_GETDATALINK: Message.Result = LRESULT(FDataLink.get()); return;
+  case CM_SYSCOLORCHANGE:
+    // The cached button faces were painted in the old colours.
+    ClearButtonsBitmapCacheEh();
+    inherited::Dispatch(Message);
+    if (FButtonsBox)
+      for (Integer I = 0; I < FButtonsBox->ControlCount(); ++I)
+        FButtonsBox->Controls(I)->Invalidate();
+    return;
   case CM_EDITIMAGECHANGEDEH:
     UpdateHeight();
     UpdateEditRect();
@@ -652,6 +661,67 @@ void TCustomDBEditEh::PaintEmptyDataInfo(TCustomControlEmptyDataInfoEh* Info)
 // ---------------------------------------------------------------------------
 // Registration
 
+void TCustomDBEditEh::RegisterPublishedProperties(TClass Class, TPublishedPartsEh Parts)
+{
+  using E = TCustomDBEditEh;
+  TClassBuilder<E> B(const_cast<TClassInfo*>(Class));
+  B.Property("Alignment", &E::Alignment, &E::SetAlignment)
+    .Stored(&E::AlignmentStored)
+    .Property("AlwaysShowBorder", &E::AlwaysShowBorder, &E::SetAlwaysShowBorder, false)
+    .Property("AutoSize", &E::AutoSize, &E::SetAutoSize, true)
+    .Property("ControlLabel", &E::ControlLabel, nullptr)
+    .Property("ControlLabelLocation", &E::ControlLabelLocation, nullptr)
+    .Property("DataField", &E::DataField, &E::SetDataField)
+    .Property("DataSource", &E::DataSource, &E::SetDataSource)
+    .Property("DynProps", &E::DynProps, &E::SetDynProps)
+    .Property("EditButtons", &E::EditButtons, &E::SetEditButtons)
+    .Property("EmptyDataInfo", &E::EmptyDataInfo, &E::SetEmptyDataInfo)
+    .Property("Flat", &E::Flat, &E::SetFlat, false)
+    .Property("HighlightRequired", &E::HighlightRequired, &E::SetHighlightRequired, false)
+    .Property("Images", &E::Images, &E::SetImages)
+    .Property("MRUList", &E::MRUList, &E::SetMRUList)
+    .Property("ReadOnly", &E::ReadOnly, &E::SetReadOnly, false)
+    .Property("ShowHint", &E::ShowHint, &E::SetShowHint, false)
+    .Property("Tooltips", &E::Tooltips, &E::SetTooltips, false)
+    .Event("OnCheckDrawRequiredState", &E::OnCheckDrawRequiredState)
+    .Event("OnCloseDropDownForm", &E::OnCloseDropDownForm)
+    .Event("OnGetImageIndex", &E::OnGetImageIndex)
+    .Event("OnOpenDropDownForm", &E::OnOpenDropDownForm)
+    .Event("OnUpdateData", &E::OnUpdateData);
+  if (Parts.Contains(ppTextEh))
+    B.Property("EditMask", &E::EditMask, &E::SetEditMask)
+      .Stored(&E::EditMaskStored)
+      .Property("Text", &E::Text, &E::SetText)
+      .Stored(&E::TextStored);
+  if (Parts.Contains(ppWordWrapEh))
+    B.Property("WordWrap", &E::WordWrap, &E::SetWordWrap, false);
+  if (Parts.Contains(ppMultiLineEh))
+    B.Property("WantReturns", &E::WantReturns, &E::SetWantReturns, false)
+      .Property("WantTabs", &E::WantTabs, &E::SetWantTabs, false)
+      .Event("OnGetFieldData", &E::OnGetFieldData);
+  if (Parts.Contains(ppPasswordCharEh))
+    B.Property("PasswordChar", &E::PasswordChar, &E::SetPasswordChar, QChar());
+  if (Parts.Contains(ppButtonEh))
+    B.Property("EditButton", &E::EditButton, &E::SetEditButton)
+      .Event("OnButtonClick", &E::OnButtonClick)
+      .Event("OnButtonDown", &E::OnButtonDown);
+  if (Parts.Contains(ppValueEh))
+    B.Property("Value", &E::Value, &E::SetValue).Stored(&E::ValueStored);
+}
+
+// The plain editor; its buttons' registration needs it too.
+void RegisterDBEditEhClass()
+{
+  RegisterClassInfo<TCustomDBEditEh, TCustomMaskEdit>("TCustomDBEditEh");
+  RegisterClassInfo<TDBEditEh, TCustomDBEditEh>("TDBEditEh");
+  // The plain editor also keeps its main button: descriptions written
+  // before carry it.
+  using P = TCustomDBEditEh;
+  P::RegisterPublishedProperties(TDBEditEh::StaticClass(), {P::ppTextEh, P::ppWordWrapEh, P::ppMultiLineEh,
+                                                            P::ppPasswordCharEh, P::ppButtonEh});
+  RegisterClasses({TDBEditEh::StaticClass()});
+}
+
 void RegisterDBCtrlsEhClasses()
 {
   RegisterGridLibFoundationClasses();
@@ -671,39 +741,5 @@ void RegisterDBCtrlsEhClasses()
     .Property("UseImageHeight", &TEditImageEh::UseImageHeight, &TEditImageEh::SetUseImageHeight, true)
     .Property("Visible", &TEditImageEh::Visible, &TEditImageEh::SetVisible, false)
     .Property("Width", &TEditImageEh::Width, &TEditImageEh::SetWidth, 0);
-  RegisterClassInfo<TCustomDBEditEh, TCustomMaskEdit>("TCustomDBEditEh");
-  RegisterClassInfo<TDBEditEh, TCustomDBEditEh>("TDBEditEh")
-    .Property("Alignment", &TDBEditEh::Alignment, &TDBEditEh::SetAlignment)
-    .Stored(&TDBEditEh::AlignmentStored)
-    .Property("AlwaysShowBorder", &TDBEditEh::AlwaysShowBorder, &TDBEditEh::SetAlwaysShowBorder, false)
-    .Property("AutoSize", &TDBEditEh::AutoSize, &TDBEditEh::SetAutoSize, true)
-    .Property("ControlLabel", &TDBEditEh::ControlLabel, nullptr)
-    .Property("ControlLabelLocation", &TDBEditEh::ControlLabelLocation, nullptr)
-    .Property("DataField", &TDBEditEh::DataField, &TDBEditEh::SetDataField)
-    .Property("DataSource", &TDBEditEh::DataSource, &TDBEditEh::SetDataSource)
-    .Property("DynProps", &TDBEditEh::DynProps, &TDBEditEh::SetDynProps)
-    .Property("EditButtons", &TDBEditEh::EditButtons, &TDBEditEh::SetEditButtons)
-    .Property("EditMask", &TDBEditEh::EditMask, &TDBEditEh::SetEditMask)
-    .Stored(&TDBEditEh::EditMaskStored)
-    .Property("EmptyDataInfo", &TDBEditEh::EmptyDataInfo, &TDBEditEh::SetEmptyDataInfo)
-    .Property("Flat", &TDBEditEh::Flat, &TDBEditEh::SetFlat, false)
-    .Property("HighlightRequired", &TDBEditEh::HighlightRequired, &TDBEditEh::SetHighlightRequired, false)
-    .Property("Images", &TDBEditEh::Images, &TDBEditEh::SetImages)
-    .Property("MRUList", &TDBEditEh::MRUList, &TDBEditEh::SetMRUList)
-    .Property("PasswordChar", &TDBEditEh::PasswordChar, &TDBEditEh::SetPasswordChar, QChar())
-    .Property("ReadOnly", &TDBEditEh::ReadOnly, &TDBEditEh::SetReadOnly, false)
-    .Property("ShowHint", &TDBEditEh::ShowHint, &TDBEditEh::SetShowHint, false)
-    .Property("Text", &TDBEditEh::Text, &TDBEditEh::SetText)
-    .Stored(&TDBEditEh::TextStored)
-    .Property("Tooltips", &TDBEditEh::Tooltips, &TDBEditEh::SetTooltips, false)
-    .Property("WantReturns", &TDBEditEh::WantReturns, &TDBEditEh::SetWantReturns, false)
-    .Property("WantTabs", &TDBEditEh::WantTabs, &TDBEditEh::SetWantTabs, false)
-    .Property("WordWrap", &TDBEditEh::WordWrap, &TDBEditEh::SetWordWrap, false)
-    .Event("OnCheckDrawRequiredState", &TDBEditEh::OnCheckDrawRequiredState)
-    .Event("OnCloseDropDownForm", &TDBEditEh::OnCloseDropDownForm)
-    .Event("OnGetFieldData", &TDBEditEh::OnGetFieldData)
-    .Event("OnGetImageIndex", &TDBEditEh::OnGetImageIndex)
-    .Event("OnOpenDropDownForm", &TDBEditEh::OnOpenDropDownForm)
-    .Event("OnUpdateData", &TDBEditEh::OnUpdateData);
-  RegisterClasses({TDBEditEh::StaticClass()});
+  RegisterDBEditEhClass();
 }

@@ -288,6 +288,10 @@ void TCustomDBRichEditEh::KeyPress(QChar& Key)
 // record that cannot be edited keeps its formats.
 void TCustomDBRichEditEh::WndProc(TMessage& Message)
 {
+  if (Message.Msg == CM_GETDATALINK) {
+    Message.Result = LRESULT(FDataLink.get());
+    return;
+  }
   if ((Message.Msg == EM_SETCHARFORMAT || Message.Msg == EM_SETPARAFORMAT) && !CanModifyText()) {
     Message.Result = 0;
     return;

@@ -168,8 +168,17 @@ Integer TGridAxisDataEh::RolLastFullVisCel()
   return FRolLastFullVisCel;
 }
 
+// Callers reach these with indices from outside (a form description, a
+// column index): one past the axis would read or write beyond the arrays.
+void TGridAxisDataEh::CheckCelIndex(Integer Index) const
+{
+  if (Index < 0 || Index >= FullCelCount())
+    throw Exception(QStringLiteral("Cell index %1 out of range [0, %2)").arg(Index).arg(FullCelCount()));
+}
+
 Integer TGridAxisDataEh::CelLens(Integer Index) const
 {
+  CheckCelIndex(Index);
   if (Index < FFixedCelCount)
     return FixedCelLens(Index);
   if (Index < CelCount())
@@ -179,6 +188,7 @@ Integer TGridAxisDataEh::CelLens(Integer Index) const
 
 void TGridAxisDataEh::SetCelLens(Integer Index, Integer Value)
 {
+  CheckCelIndex(Index);
   if (Index < FFixedCelCount)
     SetFixedCelLens(Index, Value);
   else if (Index < CelCount())
@@ -411,6 +421,8 @@ void TGridAxisDataEh::RolCelCountChanged()
 
 void TGridAxisDataEh::SetFixedCelLens(Integer Index, Integer Value)
 {
+  if (Index < 0 || Index >= FFixedCelCount)
+    throw Exception(QStringLiteral("FixedCelLens index %1 out of range [0, %2)").arg(Index).arg(FFixedCelCount));
   const Integer Old = FFixedCelLens[std::size_t(Index)];
   if (Old == Value)
     return;
@@ -421,6 +433,8 @@ void TGridAxisDataEh::SetFixedCelLens(Integer Index, Integer Value)
 
 void TGridAxisDataEh::SetRolCelLens(Integer Index, Integer Value)
 {
+  if (Index < 0 || Index >= FRolCelCount)
+    throw Exception(QStringLiteral("RolCelLens index %1 out of range [0, %2)").arg(Index).arg(FRolCelCount));
   const Integer Old = FRolCelLens[std::size_t(Index)];
   if (Old == Value)
     return;
@@ -434,6 +448,9 @@ void TGridAxisDataEh::SetRolCelLens(Integer Index, Integer Value)
 
 void TGridAxisDataEh::SetContraCelLens(Integer Index, Integer Value)
 {
+  if (Index < 0 || Index >= Integer(FContraCelLens.size()))
+    throw Exception(
+        QStringLiteral("ContraCelLens index %1 out of range [0, %2)").arg(Index).arg(Integer(FContraCelLens.size())));
   const Integer Old = FContraCelLens[std::size_t(Index)];
   if (Old == Value)
     return;
@@ -1374,6 +1391,8 @@ void TCustomGridEh::RegisterClass()
       .Property("Options", &TCustomGridEh::Options, &TCustomGridEh::SetOptions, DefaultGridOptions);
 }
 
+void RegisterGridsEhListBoxClasses();   // GridsEhListBoxes.cpp
+
 void RegisterGridLibFoundationClasses()
 {
   static bool Done = false;
@@ -1386,6 +1405,7 @@ void RegisterGridLibFoundationClasses()
   RegisterToolCtrlsEhButtonClasses();
   RegisterToolCtrlsEhMRUClasses();
   TCustomGridEh::RegisterClass();
+  RegisterGridsEhListBoxClasses();
 }
 
 void SetGridOptionsEh(TCustomGridEh* Grid, TGridOptionsEh Options)
@@ -1492,6 +1512,14 @@ void TCustomGridEh::CelCountChanged()
   R = std::max(R, FixedRowCount() - FrozenRowCount());
   FCurCell = TGridCoord(C, R);
   FAnchorCell = FCurCell;
+  // An editor whose cell has gone is closed; its text has no cell to go to.
+  if (FInplaceEdit && FInplaceCol != -1 &&
+      (FInplaceCol >= FullColCount() || FInplaceRow >= FullRowCount())) {
+    FInplaceCol = -1;
+    FInplaceRow = -1;
+    FEditorMode = FOptions.Contains(goAlwaysShowEditorEh);
+    HideEdit();
+  }
 }
 
 void TCustomGridEh::CelLenChanged(TGridAxisDataEh* Axis, Integer Index, Integer)
@@ -1527,6 +1555,11 @@ void TCustomGridEh::CelMoved(TGridAxisDataEh* Axis, Integer FromIndex, Integer T
 
 void TCustomGridEh::DeleteColumn(Integer ACol)
 {
+  // Said here: the move below would only name areas the caller never asked for.
+  if (ACol >= 0 && ACol < FixedColCount())
+    throw Exception(QStringLiteral("Can't delete fixed column %1").arg(ACol));
+  if (ACol < 0 || ACol >= ColCount())
+    throw Exception(QStringLiteral("Can't delete column %1: the grid has columns 0..%2").arg(ACol).arg(ColCount() - 1));
   // The last rolling column: with contra columns the last full-axis index
   // lies in another area and the move could not be made.
   MoveColumn(ACol, ColCount() - 1);

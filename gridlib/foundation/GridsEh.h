@@ -130,8 +130,10 @@ public:
   void SetRolCelLens(Integer Index, Integer Value);
   Integer ContraCelLens(Integer Index) const { return FContraCelLens[std::size_t(Index)]; }
   void SetContraCelLens(Integer Index, Integer Value);
+  // Full-axis index; one outside the axis raises.
   Integer CelLens(Integer Index) const;
   void SetCelLens(Integer Index, Integer Value);
+  void CheckCelIndex(Integer Index) const;
   Int64 RolLocCelPosArr(Integer Index);
   void SetRolLocCelPosArr(Integer Index, Int64 Value) { FRolLocCelPosArr[std::size_t(Index)] = Value; }
   bool RolLocCelPosArrObsolete() const { return FRolLocCelPosArrObsolete; }
@@ -1350,6 +1352,18 @@ public:
   void SetInternalResizing(bool Value) { FInternalResizing = Value; }
   TCustomImageList* ImageList() const { return FListGrid->ImageList(); }
   void SetImageList(TCustomImageList* Value) { FListGrid->SetImageList(Value); }
+  TStrings* ExtItems() const { return FListGrid->ExtItems(); }
+  void SetExtItems(TStrings* Value) { FListGrid->SetExtItems(Value); }
+  bool SizeGripAlwaysShow() const { return FListGrid->SizeGripAlwaysShow(); }
+  void SetSizeGripAlwaysShow(bool Value) { FListGrid->SetSizeGripAlwaysShow(Value); }
+  TGridSelectionDrawParamsEh* SelectionDrawParams() const { return FListGrid->SelectionDrawParams(); }
+  void SetSelectionDrawParams(TGridSelectionDrawParamsEh* Value) { FListGrid->SetSelectionDrawParams(Value); }
+  bool Sorted() const { return FListGrid->Sorted(); }
+  void SetSorted(bool Value) { FListGrid->SetSorted(Value); }
+  bool UseItemObjects() const { return FListGrid->UseItemObjects(); }
+  void SetUseItemObjects(bool Value) { FListGrid->SetUseItemObjects(Value); }
+  // The list grid asks the form's handler, with the form as the sender.
+  TListGetImageIndexEventEh OnGetImageIndex;
 
   void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
   void HandleNeeded();

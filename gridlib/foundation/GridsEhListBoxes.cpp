@@ -149,7 +149,11 @@ void TCustomListboxEh::SyncRowCount()
 {
   BeginUpdateBoundaries();
   ScopeExit Done([this] { EndUpdateBoundaries(); });
-  SetRowCount(std::max(Count(), 1));
+  const Integer Items = Count();
+  // The row an empty list keeps is no item: nothing stays selected.
+  if (Items == 0)
+    FRowSeleced = false;
+  SetRowCount(std::max(Items, 1));
   for (Integer R = 0; R < RowCount(); ++R)
     SetRowHeights(R, DefaultRowHeight());
 }
@@ -644,6 +648,10 @@ TPopupListboxFormEh::TPopupListboxFormEh(TComponent* AOwner) : TPopupInactiveFor
     ListGridMouseUp(Sender, Button, Shift, X, Y);
   };
   SetMasterActionsControl(FListGrid);
+  FListGrid->OnGetImageIndex = [this](TObject* Sender, Integer Index, Integer& ImageIndex) {
+    if (OnGetImageIndex)
+      OnGetImageIndex(Sender, Index, ImageIndex);
+  };
 }
 
 void TPopupListboxFormEh::ListGridMouseUp(TObject*, TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
@@ -713,4 +721,12 @@ bool TPopupListboxFormEh::DoMouseWheel(TShiftState Shift, Integer WheelDelta, TP
   if (inherited::DoMouseWheel(Shift, WheelDelta, MousePos))
     return true;
   return FListGrid->GridDoMouseWheel(Shift, WheelDelta, MousePos);
+}
+
+void RegisterGridsEhListBoxClasses()
+{
+  RegisterClassInfo<TPopupInactiveFormEh, TForm>("TPopupInactiveFormEh");
+  RegisterClassInfo<TPopupListboxFormEh, TPopupInactiveFormEh>("TPopupListboxFormEh");
+  RegisterClassInfo<TMRUListboxEh, TPopupListboxFormEh>("TMRUListboxEh")
+    .Property("Sorted", &TMRUListboxEh::Sorted, &TMRUListboxEh::SetSorted, false);
 }

@@ -346,6 +346,9 @@ public:
   void GridKeyUp(Word& Key, TShiftState Shift) override;
   void SetOnMouseCloseUp(TCloseUpEventEh Value) override { FInnerDataGrid->OnMouseCloseUp = std::move(Value); }
   void SetOnColumnMoved(TNotifyEvent Value) override;
+  TCustomDBAxisGridEh* InnerGrid() override { return FInnerDataGrid; }
+  TDBLookupGridEhOptions LookupOptions() override { return FInnerDataGrid->LookupOptions(); }
+  void SetLookupOptions(TDBLookupGridEhOptions Value) override { FInnerDataGrid->SetLookupOptions(Value); }
 
   void SetColResizedControlWidth(Integer NewControlWidth);
   void HandleNeeded();

@@ -2,6 +2,7 @@
 // the grid's defaults, copying, the kind of a bar, the collection's stream
 // and names, and the shared routines.
 #include "gridlib/axisgrid/DBAxisGridsEh.h"
+#include "gridlib/axisgrid/DBLookupUtilsEh.h"
 
 #include "platform/gui/ImgList.h"
 #include "tests/gridlib/axisgrid/AxisGridTestSupport.h"
@@ -34,6 +35,34 @@ protected:
   TTestAxisGridEh* Grid = nullptr;
 };
 
+// A bar kind that brings its own cell buttons and lookup data.
+class TOwnCellButtonsEh : public TCellButtonsEh {
+  VELMORA_CLASS(TOwnCellButtonsEh)
+public:
+  using TCellButtonsEh::TCellButtonsEh;
+};
+
+class TOwnLookupDataEh : public TDBLookupDataEh {
+  VELMORA_CLASS(TOwnLookupDataEh)
+public:
+  using TDBLookupDataEh::TDBLookupDataEh;
+};
+
+class TOwnPartsBarEh : public TTestAxisBarEh {
+  VELMORA_CLASS(TOwnPartsBarEh)
+public:
+  using TTestAxisBarEh::TTestAxisBarEh;
+protected:
+  TCellButtonsEh* CreateCellButtons() override { return new TOwnCellButtonsEh(this, TCellButtonEh::StaticClass()); }
+  TDBLookupDataEh* CreateLookupParams() override { return new TOwnLookupDataEh(this); }
+};
+
+class TOwnPartsGridEh : public TTestAxisGridEh {
+public:
+  explicit TOwnPartsGridEh(TComponent* AOwner) : TTestAxisGridEh(AOwner) { RecreateAxisBars(); }
+  TGridAxisBarsEh* CreateAxisBars() override { return new TGridAxisBarsEh(this, TOwnPartsBarEh::StaticClass()); }
+};
+
 // One flag of a bar that falls back to the grid's column defaults.
 struct FlagCase {
   const char* Name;
@@ -43,6 +72,19 @@ struct FlagCase {
   std::function<bool(TAxisBarEh*)> IsStored;
   bool FiresChanged;
 };
+
+// A descendant's factories make the bar's parts, also for bars a form
+// description adds; the parts work as the base's do.
+TEST_F(AxisBarTest, DescendantFactoriesMakeTheBarsParts)
+{
+  TOwnPartsGridEh Own(nullptr);
+  auto* Bar = static_cast<TAxisBarEh*>(Own.AxisBars()->Add());
+  EXPECT_NE(dynamic_cast<TOwnCellButtonsEh*>(Bar->CellButtons()), nullptr);
+  EXPECT_NE(dynamic_cast<TOwnLookupDataEh*>(Bar->LookupParams()), nullptr);
+  TCellButtonEh* B = Bar->CellButtons()->Add();
+  B->SetWidth(12);
+  EXPECT_EQ(Bar->CellButtons()->Count(), 1);
+}
 
 TEST_F(AxisBarTest, FlagsFollowTheGridDefaultsUntilOwnAndRestore)
 {

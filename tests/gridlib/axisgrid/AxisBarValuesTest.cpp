@@ -123,6 +123,54 @@ TEST_F(AxisBarValuesTest, LookupByOneKeyShowsTheGroupName)
   EXPECT_TRUE(VarIsNull(L->GetLookupValue()));
 }
 
+// A text written into a lookup cell that its list lacks goes to the bar's
+// OnNotInList; the key of a row the handler adds is written. A text the list
+// holds, and a handler that declines, ask nothing more.
+TEST_F(AxisBarValuesTest, LookupTextMissingFromTheListAsksTheBar)
+{
+  Groups->Open();
+  Items->Open();
+  TAxisBarEh* Bar = AddGroupLookup();
+  Grid->SetSelectedIndex(Bar->Index());
+  struct Case {
+    const char* Name;
+    const char* Text;
+    bool Adds;
+    int Asked;
+    Variant Key;   // the group written
+  };
+  const Case Cases[] = {
+    {"a name of the list", "электрика", false, 0, Variant()},
+    {"declined", "Сантехника", false, 1, Variant()},
+    {"added", "Сантехника", true, 1, Variant(7)},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    GoTo(4);
+    int Asked = 0;
+    Bar->OnNotInList = [&](TObject* Sender, const String& Text, bool& Accept) {
+      ++Asked;
+      EXPECT_EQ(Sender, Bar);
+      EXPECT_EQ(Text, S(C.Text));
+      if (C.Adds) {
+        testsupport::OdbcSession().Exec("insert into lk_group values (7, 'Сантехника')");
+        Groups->Requery();
+      }
+      Accept = C.Adds;
+    };
+    Grid->SetEditText(Grid->Col(), Grid->Row(), S(C.Text));
+    Grid->SetEditKeyValue(Null);
+    Grid->UpdateData();
+    EXPECT_EQ(Asked, C.Asked);
+    if (VarIsEmpty(C.Key))
+      EXPECT_TRUE(Field("group_id")->IsNull());
+    else
+      EXPECT_EQ(Field("group_id")->AsInteger(), 7);
+    Items->Cancel();
+  }
+  Bar->OnNotInList = nullptr;
+}
+
 TEST_F(AxisBarValuesTest, LookupByTwoKeysUsesValueArrays)
 {
   Kinds->Open();

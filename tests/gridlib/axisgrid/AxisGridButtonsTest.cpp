@@ -383,7 +383,7 @@ TEST_F(AxisGridButtonsTest, MenuDoesNotReopenOnThePressThatClosedIt)
   Clock.Advance(50);
   ClickAt(Grid, At);
   EXPECT_EQ(Pops, 1) << "the press that closed the menu";
-  EXPECT_EQ(Form->CellButtonClicks, 0) << "nor does its release click";
+  EXPECT_EQ(Form->CellButtonClicks, 1) << "only the menu waits: the press is still the button's";
   Clock.Advance(100);
   ClickAt(Grid, At);
   EXPECT_EQ(Pops, 2);

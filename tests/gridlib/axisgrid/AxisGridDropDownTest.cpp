@@ -34,6 +34,10 @@ public:
   }
 
   TWinControl* BoxControl() override { return this; }
+  TCustomDBAxisGridEh* InnerGrid() override { return nullptr; }
+  TDBLookupGridEhOptions LookupOptions() override { return FOptions; }
+  void SetLookupOptions(TDBLookupGridEhOptions Value) override { FOptions = Value; }
+  TDBLookupGridEhOptions FOptions{dlgColLinesEh};
   void SetAxisBarOwner(TPersistent* Settings) override { AxisBarOwner = Settings; }
   void StartInitSize() override { SetInternalResizing(true); }
   void StopInitSize() override { SetInternalResizing(false); }
@@ -475,6 +479,56 @@ TEST_F(AxisGridDropDownTest, LookupChoiceTakenFromTheBox)
   EXPECT_EQ(VarToStr(Grid->EditKeyValue()), S("2"));
   Parts->Post();
   EXPECT_EQ(testsupport::OdbcSession().Scalar("select group_id from ax_part where id = 10").value_or(""), "2");
+}
+
+// Enter on the open list of records while the text is one the list lacks
+// takes no row when the column settles such texts (OnNotInList); a text the
+// list holds takes its row.
+TEST_F(AxisGridDropDownTest, EnterWithATextTheListLacksTakesNoRow)
+{
+  Group->OnNotInList = [](TObject*, const String&, bool&) {};
+  struct Case {
+    const char* Text;
+    Integer Row;     // the list's row when Enter is pressed
+    Integer Group;   // the part's group after Enter
+  };
+  for (const Case& C : {Case{"Сантехника", 2, 1}, Case{"электрика", 1, 2}}) {
+    SCOPED_TRACE(C.Text);
+    TDropDownTestEdit* E = EditCell(10, 3, esLookupDataList);
+    ASSERT_NE(E, nullptr);
+    Open(E);
+    ASSERT_TRUE(E->ListVisible());
+    auto* Box = dynamic_cast<TTestDataGridBox*>(E->ActiveList());
+    ASSERT_NE(Box, nullptr);
+    Box->SetItemIndex(C.Row);
+    E->SetText(S(C.Text));
+    E->EditCoreControl()->Perform(WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_FALSE(E->ListVisible());
+    EXPECT_EQ(Parts->FieldByName(S("group_id"))->AsInteger(), C.Group);
+    Done();
+  }
+  Group->OnNotInList = nullptr;
+}
+
+// Dragging from the held drop-down button into the open list picks the row
+// the pointer reaches, as a press there would.
+TEST_F(AxisGridDropDownTest, DragFromTheHeldButtonIntoTheListPicks)
+{
+  TDropDownTestEdit* E = EditCell(11, 0, esPickList);
+  ASSERT_NE(E, nullptr);
+  TEditButtonControlEh* Button = E->ButtonsBox()->BtnCtlList()[0].EditButtonControl;
+  ASSERT_NE(Button, nullptr);
+  Button->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(Word(Button->Width() / 2), Word(Button->Height() / 2)));
+  Application->ProcessMessages();
+  ASSERT_TRUE(E->ListVisible());
+  ASSERT_TRUE(Button->MouseCapture());
+  TPopupListboxGridEh* List = E->PickList()->ListGrid();
+  const TRect Row = List->CalcCellRect(0, 3, true);
+  const TPoint At = Button->ScreenToClient(List->ClientToScreen(TPoint(Row.Left + 5, Row.Top + 3)));
+  Button->Perform(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(Word(SmallInt(At.X)), Word(SmallInt(At.Y))));
+  EXPECT_FALSE(Button->MouseCapture()) << "the button let the mouse go";
+  EXPECT_EQ(E->PickList()->ItemIndex(), 3);
+  Done();
 }
 
 // A choice the server refuses: the part's group must exist. The record

@@ -6,6 +6,7 @@
 #include "gridlib/axisgrid/DBAxisGridsEh.h"
 
 #include "gridlib/editors/MemoEditFormsEh.h"
+#include "gridlib/editors/PictureEditFormsEh.h"
 #include "gridlib/memtable/MemTableEh.h"
 #include "platform/gui/Clipbrd.h"
 #include "platform/gui/DialogsCommon.h"
@@ -650,6 +651,48 @@ TEST_F(AxisGridOperationsTest, DropDownOfAPictureBarOpensItsMenu)
   Grid->EditButtonDefaultAction(Pict, nullptr, nullptr, Pict->EditButton(), Button, TRect(), false, Handled);
   EXPECT_FALSE(Handled);
   EXPECT_EQ(Offered, String());
+}
+
+// A click on the ellipsis of a picture bar edits the field's picture in the
+// picture editor; an accepted picture is written, a cancelled one or one of
+// a read-only bar is not.
+TEST_F(AxisGridOperationsTest, EllipsisOfAPictureBarEditsThePicture)
+{
+  Pict->SetTextEditing(false);
+  Pict->SetButtonStyle(cbsEllipsis);
+  Pict->EditButton()->SetStyle(ebsEllipsisEh);
+  ASSERT_EQ(Pict->GetBarType(), ctGraphicData);
+  ASSERT_EQ(Pict->EditButton()->Style(), ebsEllipsisEh);
+  struct TCase {
+    const char* Name;
+    bool Accept;
+    bool ReadOnly;
+    QSize Stored;
+  } Cases[] = {
+    {"accepted", true, false, QSize(8, 6)},
+    {"cancelled", false, false, QSize(30, 20)},
+    {"read-only bar", true, true, QSize(30, 20)},
+  };
+  const TEditPictureProcEh Old = EditPictureProcEh();
+  ScopeExit Restore([&] { EditPictureProcEh() = Old; });
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Table->First();
+    Pict->SetReadOnly(C.ReadOnly);
+    QSize Seen;
+    EditPictureProcEh() = [&](TPicture* Picture) {
+      Seen = QSize(Picture->Width(), Picture->Height());
+      Picture->Bitmap()->SetSize(8, 6);
+      return C.Accept;
+    };
+    bool Handled = false;
+    Grid->EditButtonDefaultAction(Pict, nullptr, nullptr, Pict->EditButton(), nullptr, TRect(), false, Handled);
+    EXPECT_EQ(Handled, C.Accept);
+    EXPECT_EQ(Seen, QSize(30, 20)) << "the editor shows the field's picture";
+    EXPECT_EQ(FieldImage().size(), C.Stored);
+    Table->Cancel();
+  }
+  Pict->SetReadOnly(false);
 }
 
 // A picture bar without text editing shows its buttons in the grid's box

@@ -5,6 +5,8 @@
 // tracking over buttons, text and images shown as links, data hints, the
 // grid-line colour schemes and the border.
 #include "gridlib/axisgrid/DBAxisGridsEh.h"
+#include "gridlib/editors/MemoEditFormsEh.h"
+#include "platform/rtl/ScopeExit.h"
 
 #include "tests/gridlib/axisgrid/AxisGridTestSupport.h"
 
@@ -213,6 +215,71 @@ TEST_F(AxisGridPlaceBoxTest, EveryVisibleCellHasItsBoxAndHiddenCellsNone)
   EXPECT_EQ(Box->GetCellPlaceBox(2, 1)->ChildCount(), 1);
 }
 
+// Cell buttons added, hidden or shown while the grid runs are laid out at
+// once, for drawing and for hit testing, without anyone renewing the boxes.
+TEST_F(AxisGridPlaceBoxTest, ButtonsChangedAtRunTimeAreLaidOutAtOnce)
+{
+  MakeGrid(1);
+  TAxisBarEh* Bar = Box->AxisBars()->AxisBar(0);
+  Bar->SetInplaceEditorButtonHeight(CellHeight);
+  Box->InvalidatePlaceBoxes();
+  ASSERT_EQ(Box->GetCellPlaceBox(0, 1)->ChildCount(), 1);
+  TCellButtonEh* B = Bar->CellButtons()->Add();
+  B->SetWidth(20);
+  EXPECT_EQ(Box->GetCellPlaceBox(0, 1)->ChildCount(), 2) << "added";
+  TInCellPlaceBoxEh* Hit = Box->GetCellPlaceBoxChildAtPos(0, 1, CellWidth - 5, CellHeight / 2, Bar);
+  ASSERT_NE(Hit, nullptr);
+  EXPECT_EQ(Hit->Control(), B) << "the new button is hit-tested";
+  B->SetVisible(false);
+  EXPECT_EQ(Box->GetCellPlaceBox(0, 1)->ChildCount(), 1) << "hidden";
+  B->SetVisible(true);
+  EXPECT_EQ(Box->GetCellPlaceBox(0, 1)->ChildCount(), 2) << "shown again";
+  Bar->CellButtons()->Clear();
+  EXPECT_EQ(Box->GetCellPlaceBox(0, 1)->ChildCount(), 1) << "removed";
+}
+
+// A cell button without handlers takes the bar's default action on its
+// release: the ellipsis of a text bar edits the cell's text in the memo
+// editor. A handler that takes the click leaves the default action out.
+TEST_F(AxisGridPlaceBoxTest, CellButtonTakesTheDefaultActionOnRelease)
+{
+  MakeGrid(1);
+  TAxisBarEh* Bar = Box->AxisBars()->AxisBar(0);
+  TCellButtonEh* B = Bar->CellButtons()->Add();
+  B->SetStyle(ebsEllipsisEh);
+  B->SetWidth(20);
+  B->SetDefaultAction(true);
+  Bar->SetInplaceEditorButtonHeight(CellHeight);
+  const String Before = Bar->DisplayText();
+  int Calls = 0;
+  String Shown;
+  const TEditMemoTextProcEh Old = EditMemoTextProcEh();
+  ScopeExit Restore([&] { EditMemoTextProcEh() = Old; });
+  EditMemoTextProcEh() = [&](String& Text, const TRect&, bool) {
+    ++Calls;
+    Shown = Text;
+    Text += QStringLiteral(", длинный");
+    return true;
+  };
+  auto Click = [&] {
+    TInCellPlaceBoxEh* Child = Box->GetCellPlaceBox(0, 1)->FindChildBoxByControl(B);
+    ASSERT_NE(Child, nullptr);
+    B->InCellMouseDown(0, 1, Child, mbLeft, {}, 3, 3);
+    EXPECT_EQ(Calls, 0) << "the press is not the ellipsis' action";
+    B->InCellMouseUp(0, 1, Child, mbLeft, {}, 3, 3);
+  };
+  Click();
+  EXPECT_EQ(Calls, 1);
+  EXPECT_EQ(Shown, Before);
+  EXPECT_EQ(Bar->Field()->AsString(), Before + QStringLiteral(", длинный"));
+  Parts->Cancel();
+
+  B->OnClick = [](TObject*, bool& Handled) { Handled = true; };
+  Calls = 0;
+  Click();
+  EXPECT_EQ(Calls, 0);
+}
+
 TEST_F(AxisGridPlaceBoxTest, BufferCoordinatesOfFixedScrollingAndContraCells)
 {
   MakeGrid(11);
@@ -341,6 +408,17 @@ TEST_F(AxisGridPlaceBoxTest, TextAndImageBoundsOfTheHotCellMakeLinks)
     EXPECT_EQ(Box->MousePointInCellTextBoundIndex(), S.Index) << S.InCell.X;
     EXPECT_EQ(Box->IsMouseOverCellDataLink(), S.OverData) << S.InCell.X;
     EXPECT_EQ(Box->IsMouseOverCellImageLink(), S.Index == 0 && Bar->GetCellImageIsLink()) << S.InCell.X;
+    // The text under the mouse is drawn underlined as a link; other cells not.
+    TFont Font;
+    for (const Integer Row : {1, 2}) {
+      TAxisColCellParamsEh Params;
+      Params.SetCol(0);
+      Params.SetRow(Row);
+      Params.SetFont(&Font);
+      Font.SetStyle({});
+      Bar->GetColCellParams(false, &Params);
+      EXPECT_EQ(Font.Style().Contains(fsUnderline), S.OverData && Row == 1) << S.InCell.X << " row " << Row;
+    }
   }
 }
 

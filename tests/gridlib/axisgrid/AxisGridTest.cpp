@@ -331,6 +331,57 @@ TEST_F(AxisGridTest, EditedTextIsWrittenIntoTheSelectedField)
   EXPECT_EQ(Parts->FieldByName(QStringLiteral("s_name"))->AsString(), QStringLiteral("Болт М8"));
 }
 
+// The window system's messages the grid answers: the start of an input-method
+// composition opens the editor, a colour change drops the cached button
+// faces.
+TEST_F(AxisGridTest, CompositionOpensTheEditorAndColourChangeDropsButtonFaces)
+{
+  ReadForm(PartsForm("").c_str());
+  Parts->Open();
+  Grid->SetOptions(Grid->Options() + TGridOptionsEh{goEditingEh});
+  Form->Show();
+  Grid->SetSelectedIndex(1);
+  Grid->SetFocus();
+  Application->ProcessMessages();
+  ASSERT_FALSE(Grid->EditorMode());
+  Grid->Perform(0x010D, 0, 0);   // WM_IME_STARTCOMPOSITION
+  EXPECT_TRUE(Grid->EditorMode());
+  Grid->HideEditor();
+
+  const bool Was = UseButtonsBitmapCacheEh();
+  SetUseButtonsBitmapCacheEh(true);
+  TButtonBitmapInfoEh Key;
+  Key.Size = TSize{16, 16};
+  ButtonsBitmapCacheEh()->GetButtonBitmap(Key);
+  ASSERT_GT(ButtonsBitmapCacheEh()->Count(), 0);
+  Grid->Perform(CM_SYSCOLORCHANGE, 0, 0);
+  EXPECT_EQ(ButtonsBitmapCacheEh()->Count(), 0);
+  SetUseButtonsBitmapCacheEh(Was);
+}
+
+// A layout asked for while the window is made waits for its end and runs once.
+TEST_F(AxisGridTest, WindowIsMadeUnderTheUpdateLock)
+{
+  ReadForm(PartsForm("").c_str());
+  Parts->Open();
+  Integer LockWhileMade = -1;
+  int LaidOutWhileMade = -1;
+  Grid->OnCreatingParams = [&] {
+    LockWhileMade = Grid->UpdateLock();
+    const int Before = Grid->LayoutCount;
+    Grid->LayoutChanged();
+    Grid->LayoutChanged();
+    LaidOutWhileMade = Grid->LayoutCount - Before;
+  };
+  const int Start = Grid->LayoutCount;
+  Grid->HandleNeeded();
+  Grid->OnCreatingParams = nullptr;
+  EXPECT_GE(LockWhileMade, 1);
+  EXPECT_EQ(LaidOutWhileMade, 0) << "asked while the window is made, the layout waits";
+  EXPECT_EQ(Grid->UpdateLock(), 0);
+  EXPECT_GT(Grid->LayoutCount, Start) << "and runs once the window is there";
+}
+
 TEST_F(AxisGridTest, FieldValuesAsIntegers)
 {
   ReadForm(PartsForm("").c_str());

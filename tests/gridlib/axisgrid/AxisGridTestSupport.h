@@ -68,6 +68,7 @@ public:
   // A cell-parameter event, as a data grid's column fires one.
   void GetColCellParams(bool EditMode, TAxisColCellParamsEh* Params) override
   {
+    TAxisBarEh::GetColCellParams(EditMode, Params);
     if (OnCellParams)
       OnCellParams(EditMode, Params);
   }
@@ -110,6 +111,14 @@ public:
     TCustomDBAxisGridEh::InternalLayout();
   }
   void DataChanged() override { ++DataChangedCount; }
+  // Runs while the window is being made.
+  std::function<void()> OnCreatingParams;
+  void CreateParams(TCreateParams& Params) override
+  {
+    if (OnCreatingParams)
+      OnCreatingParams();
+    TCustomDBAxisGridEh::CreateParams(Params);
+  }
   // The bar of a data column: the columns after the fixed ones, in order.
   TAxisBarEh* ColumnBar(Integer ACol) const
   {

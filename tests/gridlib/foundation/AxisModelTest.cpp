@@ -311,6 +311,67 @@ TEST(GridAxisData, DeleteRowRemovesScrollingRowsOnly)
   }
 }
 
+// A width or height asked or set for a cell outside the axis raises and
+// changes nothing; the cells of every area are reached.
+TEST(GridAxisData, LengthsOutsideTheAxisRaise)
+{
+  auto Grid = MakeGrid(300, 100);
+  Grid->SetColCount(6);   // one fixed column, five scrolling ones
+  Grid->SetContraColCount(1);
+  Grid->SetRowCount(4);
+  for (Integer C = 0; C < Grid->FullColCount(); ++C)
+    Grid->SetColWidths(C, 30 + C);
+  EXPECT_EQ(Grid->ColWidths(0), 30);
+  EXPECT_EQ(Grid->ColWidths(6), 36) << "the contra column";
+  for (const Integer Index : {-1, 7, 99, -100000}) {
+    SCOPED_TRACE(Index);
+    EXPECT_THROW(Grid->ColWidths(Index), Exception);
+    EXPECT_THROW(Grid->SetColWidths(Index, 12), Exception);
+    EXPECT_THROW(Grid->RowHeights(Index), Exception);
+    EXPECT_THROW(Grid->SetRowHeights(Index, 12), Exception);
+    EXPECT_THROW(Grid->HorzAxis()->SetFixedCelLens(Index, 12), Exception);
+    EXPECT_THROW(Grid->HorzAxis()->SetRolCelLens(Index, 12), Exception);
+    EXPECT_THROW(Grid->HorzAxis()->SetContraCelLens(Index, 12), Exception);
+  }
+  try {
+    Grid->ColWidths(99);
+  } catch (const Exception& E) {
+    EXPECT_EQ(E.Message(), QStringLiteral("Cell index 99 out of range [0, 7)"));
+  }
+  for (Integer C = 0; C < Grid->FullColCount(); ++C)
+    EXPECT_EQ(Grid->ColWidths(C), 30 + C);
+}
+
+// Deleting a fixed column or one the grid does not have says so, and the
+// columns stay as they were.
+TEST(GridAxisData, DeletingAFixedOrMissingColumnSaysSo)
+{
+  auto Grid = MakeGrid(300, 100);
+  Grid->SetColCount(6);
+  struct Case {
+    Integer Col;
+    const char* Message;
+  };
+  const Case Cases[] = {
+    {0, "Can't delete fixed column 0"},
+    {6, "Can't delete column 6: the grid has columns 0..5"},
+    {99, "Can't delete column 99: the grid has columns 0..5"},
+    {-1, "Can't delete column -1: the grid has columns 0..5"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Col);
+    try {
+      Grid->DeleteColumn(C.Col);
+      ADD_FAILURE() << "no exception";
+    } catch (const Exception& E) {
+      EXPECT_EQ(E.Message(), QString::fromUtf8(C.Message));
+    }
+    EXPECT_EQ(Grid->ColCount(), 6);
+  }
+  Grid->DeleteColumn(3);
+  EXPECT_EQ(Grid->ColCount(), 5);
+}
+
 // LeftCol and TopRow scroll to a scrolling cell: an index before them or past
 // them takes the first or the last one.
 TEST(GridAxisData, LeftColAndTopRowStayOnScrollingCells)

@@ -193,6 +193,38 @@ TEST_F(InplaceEdit, RefusedInputAndReadOnlyCells)
   EXPECT_EQ(Grid->InplaceEditor()->Text(), QStringLiteral("ab"));
 }
 
+// Columns or rows cut below the cell being edited close its editor; the
+// typed text has no cell to go to and no other cell receives it.
+TEST_F(InplaceEdit, AnEditorWhoseCellIsRemovedClosesWithoutWriting)
+{
+  struct Case {
+    const char* Name;
+    bool Cols;
+  };
+  for (const Case& C : {Case{"columns", true}, Case{"rows", false}}) {
+    SCOPED_TRACE(C.Name);
+    Grid->SetColCount(6);
+    Grid->SetRowCount(30);
+    Grid->SetCol(5);
+    Grid->SetRow(3);
+    Grid->SetFocus();
+    QCoreApplication::processEvents();
+    Type(QStringLiteral("xyz"));
+    ASSERT_TRUE(EditorShown());
+    Grid->Texts.clear();
+    if (C.Cols)
+      Grid->SetColCount(3);
+    else
+      Grid->SetRowCount(2);
+    EXPECT_FALSE(EditorShown());
+    EXPECT_FALSE(Grid->EditorMode());
+    Other->SetFocus();   // the focus leaving hands an open editor's text over
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Grid->Texts.empty()) << "written to " << Grid->Texts.begin()->first.first << ","
+                                     << Grid->Texts.begin()->first.second;
+  }
+}
+
 TEST_F(InplaceEdit, NoEditorWithoutEditingOrWithRowSelect)
 {
   Grid->SetOptions(Grid->Options() - TGridOptionsEh{goEditingEh});

@@ -72,6 +72,76 @@ TEST_F(Listbox, NewListAndItemIndexEdges)
   EXPECT_EQ(L->ColWidths(0), L->GridClientWidth()) << "the one column fills the list";
 }
 
+// A list emptied while an item was selected selects nothing, also for the
+// popup list over outside items whose count falls to 0.
+TEST_F(Listbox, AnEmptiedListHasNoSelection)
+{
+  auto* L = new TCustomListboxEh(Form);
+  L->SetParent(Form);
+  L->SetBounds(0, 0, 120, 100);
+  for (const char* Item : {"Сталь", "Медь", "Латунь"})
+    L->Items()->Add(QString::fromUtf8(Item));
+  L->SetItemIndex(2);
+  ASSERT_EQ(L->ItemIndex(), 2);
+  L->Items()->Clear();
+  EXPECT_EQ(L->Count(), 0);
+  EXPECT_EQ(L->ItemIndex(), -1);
+  L->Items()->Add(QStringLiteral("Чугун"));
+  EXPECT_EQ(L->ItemIndex(), -1) << "a new item is not selected by itself";
+
+  auto* P = new TPopupListboxEh(Form);
+  P->SetParent(Form);
+  P->SetBounds(0, 0, 120, 100);
+  TStringList Ext;
+  Ext.Add(QStringLiteral("один"));
+  Ext.Add(QStringLiteral("два"));
+  P->SetExtItems(&Ext);
+  P->SetCount(2);
+  P->SetItemIndex(1);
+  ASSERT_EQ(P->ItemIndex(), 1);
+  P->SetCount(0);
+  EXPECT_EQ(P->ItemIndex(), -1);
+}
+
+// The popup form hands its list's members through to the list grid, and the
+// grid asks the form's image handler with the form as the sender.
+TEST_F(Listbox, PopupFormForwardsItsListMembers)
+{
+  TPopupListboxFormEh F(Form);
+  TPopupListboxGridEh* G = F.ListGrid();
+  TStringList Ext;
+  Ext.Add(QStringLiteral("один"));
+  F.SetExtItems(&Ext);
+  EXPECT_EQ(G->ExtItems(), &Ext);
+  EXPECT_EQ(F.ExtItems(), &Ext);
+  EXPECT_TRUE(G->VirtualItems());
+  F.SetExtItems(nullptr);
+  F.SetSizeGripAlwaysShow(false);
+  EXPECT_FALSE(G->SizeGripAlwaysShow());
+  F.SetSizeGripAlwaysShow(true);
+  EXPECT_TRUE(F.SizeGripAlwaysShow());
+  F.SetSorted(true);
+  EXPECT_TRUE(G->Sorted());
+  F.SetUseItemObjects(true);
+  EXPECT_TRUE(G->UseItemObjects());
+  EXPECT_EQ(F.SelectionDrawParams(), G->SelectionDrawParams());
+  TGridSelectionDrawParamsEh Params(nullptr);
+  Params.SetSelectionStyle(gsdsClassicEh);
+  F.SetSelectionDrawParams(&Params);
+  EXPECT_EQ(G->SelectionDrawParams()->SelectionStyle(), gsdsClassicEh);
+
+  TObject* Sender = nullptr;
+  F.OnGetImageIndex = [&](TObject* S, Integer Index, Integer& ImageIndex) {
+    Sender = S;
+    ImageIndex = Index + 10;
+  };
+  Integer Image = 1;
+  ASSERT_TRUE(bool(G->OnGetImageIndex));
+  G->OnGetImageIndex(&F, 1, Image);
+  EXPECT_EQ(Image, 11);
+  EXPECT_EQ(Sender, &F);
+}
+
 TEST_F(Listbox, VirtualListsAndExtItems)
 {
   auto* L = new TPopupListboxEh(Form);

@@ -5,6 +5,7 @@
 #include "tests/gridlib/tools/LookupTestSupport.h"
 
 #include <QImage>
+#include <QRegularExpression>
 #include <QThread>
 
 using namespace lookup_test;
@@ -288,6 +289,47 @@ TEST_F(DBLookupGrid, DataGridLookupCellDropsDownTheBox)
   EXPECT_EQ(Stored("select id_warehouse from lk_doc where id = 1"), "4");
 }
 
+// A column's drop-down box settings reach the inner grid of its box: the
+// columns, the column defaults and the options; a description keeps them.
+TEST_F(DBLookupGrid, DropDownBoxSettingsReachTheInnerGrid)
+{
+  auto* DataGrid = new TDBGridEh(Form);
+  DataGrid->SetName(S("DataGrid"));
+  DataGrid->SetParent(Form);
+  TColumnEh* Warehouse = DataGrid->Columns()->Add();
+  Warehouse->SetFieldName(S("id_warehouse"));
+  TColumnDropDownBoxEh* Settings = Warehouse->DropDownBox();
+  ASSERT_NE(Settings->Columns(), nullptr);
+  Settings->Columns()->Add()->SetFieldName(S("s_city"));
+  Settings->SetOptions({dlgRowLinesEh, dlgColumnResizeEh});
+  Settings->ColumnDefValues()->SetAlwaysShowEditButton(true);
+  auto* Box = dynamic_cast<TPopupDataGridBoxEh*>(Warehouse->GetDataListBox());
+  ASSERT_NE(Box, nullptr);
+  TPopupInnerDataGridEh* Inner = Box->InnerDataGrid();
+  ASSERT_EQ(Inner->AxisBars()->Count(), 1);
+  EXPECT_EQ(Inner->AxisBars()->AxisBar(0)->FieldName(), S("s_city"));
+  EXPECT_EQ(Inner->LookupOptions(), (TDBLookupGridEhOptions{dlgRowLinesEh, dlgColumnResizeEh}));
+  EXPECT_TRUE(Inner->ColumnDefValues()->AlwaysShowEditButton());
+
+  const String Text = WriteComponentToText(DataGrid);
+  EXPECT_TRUE(Text.contains(S("DropDownBox.Columns = <"))) << Text.toStdString();
+  EXPECT_TRUE(Text.contains(S("DropDownBox.Options = [dlgColumnResizeEh, dlgRowLinesEh]"))) << Text.toStdString();
+  auto Copy = std::make_unique<TDBGridEh>(nullptr);
+  ReadComponentFromText(Text, Copy.get());
+  ASSERT_EQ(Copy->Columns()->Count(), 1);
+  TColumnDropDownBoxEh* Read = Copy->Columns()->Items(0)->DropDownBox();
+  ASSERT_NE(Read->Columns(), nullptr);
+  ASSERT_EQ(Read->Columns()->Count(), 1);
+  EXPECT_EQ(Read->Columns()->AxisBar(0)->FieldName(), S("s_city"));
+  EXPECT_EQ(Read->Options(), (TDBLookupGridEhOptions{dlgRowLinesEh, dlgColumnResizeEh}));
+  EXPECT_TRUE(Read->ColumnDefValues()->AlwaysShowEditButton());
+  // The copy has no parent, so no place in a tab order.
+  const auto WithoutTabOrder = [](String T) {
+    return T.remove(QRegularExpression(QStringLiteral("  TabOrder = \\d+\\n"))).toStdString();
+  };
+  EXPECT_EQ(WithoutTabOrder(WriteComponentToText(Copy.get())), WithoutTabOrder(Text));
+}
+
 // The grip moves to the corner away from the editor when the box opens on
 // another side.
 TEST(PopupDataGridBox, GripMovesWithTheSideItOpensOn)
@@ -305,6 +347,26 @@ TEST(PopupDataGridBox, GripMovesWithTheSideItOpensOn)
     Box.Perform(WM_USER + 100, WPARAM(C.Side), 0);
     EXPECT_EQ(Grid->SizeGripPostion(), C.After) << int(C.Before) << "/" << int(C.Side);
   }
+}
+
+// The grid's own deferred layout is no word about the side the box opened
+// on: the grip stays where it was and the layout runs.
+TEST(PopupDataGridBox, DeferredLayoutLeavesTheGripAlone)
+{
+  TPopupDataGridBoxEh Box(nullptr);
+  TPopupInnerDataGridEh* Grid = Box.InnerDataGrid();
+  Box.HandleNeeded();
+  Grid->HandleNeeded();
+  ASSERT_TRUE(Grid->HandleAllocated());
+  Grid->SetSizeGripPostion(sgpBottomRight);
+  Grid->BeginLayout();
+  Grid->EndLayoutDeferred();
+  Application->ProcessMessages();
+  EXPECT_EQ(Grid->SizeGripPostion(), sgpBottomRight);
+  EXPECT_EQ(Grid->LayoutLock(), 0);
+  TMsg Msg;
+  EXPECT_FALSE(PeekMessage(Msg, Grid->Handle(), WM_DEFERREDLAYOUTEH, WM_DEFERREDLAYOUTEH, PM_NOREMOVE))
+      << "the layout ran and was not asked for again";
 }
 
 } // namespace

@@ -1,0 +1,269 @@
+// EditorPropertiesTest.cpp: form descriptions that set every published
+// property of each text editor load and are written back with the same
+// settings; the editors answer for their data link and refresh their button
+// faces on a system colour change.
+#include "gridlib/editors/DBCtrlsEh.h"
+#include "gridlib/editors/DBRichEditEh.h"
+
+#include "platform/data/DB.h"
+#include "platform/gui/ImgList.h"
+#include "tests/platform/gui/GuiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+namespace {
+
+// The root of the descriptions: one handler for each kind of editor event.
+class TPropsFormEh : public TForm {
+  VELMORA_CLASS(TPropsFormEh)
+public:
+  using TForm::TForm;
+  void Flag(TObject*, bool&) {}
+  void ButtonDown(TObject*, bool, bool&, bool&) {}
+  void ImageIndex(TObject*, Integer&) {}
+  void OpenForm(TControl*, TEditButtonEh*, TCustomForm*&, TDynVarsEh*) {}
+  void CloseForm(TControl*, TEditButtonEh*, bool, TCustomForm*, TDynVarsEh*) {}
+  void FieldData(TObject*, Variant&, bool&) {}
+  void CloseUp(TObject*, bool) {}
+  void Notify(TObject*) {}
+  void ItemImage(TObject*, Integer, Integer&) {}
+  void NotInList(TObject*, const String&, bool&) {}
+};
+
+void RegisterPropsForm()
+{
+  RegisterDBCtrlsEhClasses();
+  RegisterDBCtrlsEhNumberEditClasses();
+  RegisterDBCtrlsEhDateTimeEditClasses();
+  RegisterDBCtrlsEhComboBoxClasses();
+  RegisterDBClasses();
+  RegisterClassInfo<TPropsFormEh, TForm>("TPropsFormEh")
+    .Handler("Flag", &TPropsFormEh::Flag)
+    .Handler("ButtonDown", &TPropsFormEh::ButtonDown)
+    .Handler("ImageIndex", &TPropsFormEh::ImageIndex)
+    .Handler("OpenForm", &TPropsFormEh::OpenForm)
+    .Handler("CloseForm", &TPropsFormEh::CloseForm)
+    .Handler("FieldData", &TPropsFormEh::FieldData)
+    .Handler("CloseUp", &TPropsFormEh::CloseUp)
+    .Handler("Notify", &TPropsFormEh::Notify)
+    .Handler("ItemImage", &TPropsFormEh::ItemImage)
+    .Handler("NotInList", &TPropsFormEh::NotInList);
+}
+
+// The settings every editor of the family publishes.
+const char* const SharedSettings = R"(    AlwaysShowBorder = True
+    AutoSize = False
+    ControlLabel.Caption = 'Сумма'
+    ControlLabel.Visible = True
+    ControlLabelLocation.Spacing = 5
+    ControlLabelLocation.Position = lpLeftCenterEh
+    DynProps = <
+      item
+        Name = 'Склад'
+      end>
+    EditButtons = <
+      item
+        Style = ebsEllipsisEh
+      end>
+    EmptyDataInfo.Text = 'нет данных'
+    Flat = True
+    HighlightRequired = True
+    Images = ImageList1
+    MRUList.Active = True
+    MRUList.Rows = 9
+    ShowHint = True
+    Tooltips = True
+    OnCheckDrawRequiredState = Flag
+    OnCloseDropDownForm = CloseForm
+    OnGetImageIndex = ImageIndex
+    OnOpenDropDownForm = OpenForm
+    OnUpdateData = Flag
+)";
+
+struct EditorCase {
+  const char* Class;
+  // Settings of a data-bound editor and of one that holds its own value.
+  const char* Bound;
+  const char* Own;
+};
+
+const EditorCase Cases[] = {
+  {"TDBEditEh",
+   "    Alignment = taRightJustify\n    DataField = 's_name'\n    DataSource = DataSource1\n"
+   "    ReadOnly = True\n    WantReturns = True\n    WantTabs = True\n    WordWrap = True\n"
+   "    EditButton.Style = ebsPlusEh\n    OnButtonClick = Flag\n    OnButtonDown = ButtonDown\n"
+   "    OnGetFieldData = FieldData\n    EditMask = '000;1;_'\n",
+   "    PasswordChar = '*'\n    Text = 'Кладовщик'\n"},
+  {"TDBNumberEditEh",
+   "    Alignment = taCenter\n    DataField = 'n_qty'\n    DataSource = DataSource1\n    ReadOnly = True\n"
+   "    currency = True\n    DecimalPlaces = 3\n    DisplayFormat = '0.000'\n    Increment = 2.500000000000000000\n"
+   "    MaxValue = 100.000000000000000000\n    MinValue = -5.000000000000000000\n"
+   "    EditButton.Style = ebsUpDownEh\n    OnButtonClick = Flag\n    OnButtonDown = ButtonDown\n"
+   "    OnCloseUp = CloseUp\n    OnDropDown = Notify\n",
+   "    PasswordChar = '#'\n    Value = 12.500000000000000000\n"},
+  {"TDBDateTimeEditEh",
+   "    Alignment = taRightJustify\n    DataField = 'd_made'\n    DataSource = DataSource1\n    ReadOnly = True\n"
+   "    Kind = dtkDateTimeEh\n    EditButton.Style = ebsUpDownEh\n    OnButtonClick = Flag\n"
+   "    OnButtonDown = ButtonDown\n    OnCloseUp = CloseUp\n    OnDropDown = Notify\n",
+   "    EditFormat = 'DD.MM.YYYY'\n    Value = 45366d\n"},
+  {"TDBComboBoxEh",
+   "    Alignment = taCenter\n    DataField = 's_code'\n    DataSource = DataSource1\n    ReadOnly = True\n"
+   "    WordWrap = True\n    CaseInsensitiveTextSearch = False\n    DropDownBox.Rows = 12\n"
+   "    Items.Strings = (\n      'Сталь'\n      'Медь')\n    KeyItems.Strings = (\n      'S'\n      'C')\n"
+   "    LimitTextToListValues = True\n    EditButton.Style = ebsGlyphEh\n    OnButtonClick = Flag\n"
+   "    OnButtonDown = ButtonDown\n    OnCloseUp = CloseUp\n    OnDropDown = Notify\n"
+   "    OnGetItemImageIndex = ItemImage\n    OnNotInList = NotInList\n    EditMask = '>LLLL;1;_'\n",
+   "    Text = 'Латунь'\n"},
+};
+
+String Description(const EditorCase& C)
+{
+  String Text = QStringLiteral("object PropsForm: TPropsFormEh\n  Left = 0\n  Top = 0\n  Caption = 'Свойства'\n"
+                               "  object ImageList1: TImageList\n  end\n"
+                               "  object DataSource1: TDataSource\n  end\n");
+  for (const auto& [Name, Own] : {std::pair{"Bound", C.Bound}, std::pair{"Own", C.Own}})
+    Text += QStringLiteral("  object %1: %2\n").arg(QString::fromLatin1(Name), QString::fromLatin1(C.Class)) +
+            QString::fromUtf8(SharedSettings) + QString::fromUtf8(Own) + QStringLiteral("  end\n");
+  return Text + QStringLiteral("end\n");
+}
+
+// The lines of one child's block, without its first and last line.
+QStringList Block(const String& Text, const String& Name)
+{
+  const QStringList Lines = Text.split(QLatin1Char('\n'));
+  QStringList Result;
+  bool In = false;
+  for (const String& L : Lines) {
+    if (L.startsWith(QStringLiteral("  object %1:").arg(Name))) {
+      In = true;
+      continue;
+    }
+    if (In && L == QStringLiteral("  end"))
+      break;
+    if (In)
+      Result << L;
+  }
+  return Result;
+}
+
+// The names of the published properties the library's own classes of Class
+// register, down to the editor base.
+QStringList LibraryProperties(TClass Class)
+{
+  QStringList Names;
+  for (TClass C = Class; C; C = C->Parent) {
+    for (const TPropInfo& P : C->OwnProps)
+      if (!Names.contains(P.Name))
+        Names << P.Name;
+    if (C == TCustomDBEditEh::StaticClass())
+      break;
+  }
+  return Names;
+}
+
+class EditorProperties : public gui_test::GuiTest {
+protected:
+  static void SetUpTestSuite() { RegisterPropsForm(); }
+  String ReadAndWrite(const String& Text)
+  {
+    auto Form = std::make_unique<TPropsFormEh>(nullptr);
+    ReadComponentFromText(Text, Form.get());
+    return WriteComponentToText(Form.get());
+  }
+};
+
+} // namespace
+
+TEST_F(EditorProperties, EveryPublishedPropertyLoadsAndIsWrittenBack)
+{
+  for (const EditorCase& C : Cases) {
+    SCOPED_TRACE(C.Class);
+    const String Text = Description(C);
+    String Written;
+    ASSERT_NO_THROW(Written = ReadAndWrite(Text)) << Text.toStdString();
+    QStringList AllWritten;
+    for (const char* Name : {"Bound", "Own"}) {
+      SCOPED_TRACE(Name);
+      const QStringList Wanted = Block(Text, QString::fromLatin1(Name));
+      const QStringList Got = Block(Written, QString::fromLatin1(Name));
+      for (const String& L : Wanted)
+        EXPECT_TRUE(Got.contains(L)) << "not written back: " << L.toStdString() << "\nwritten:\n"
+                                     << Got.join(QLatin1Char('\n')).toStdString();
+      AllWritten << Got;
+    }
+    EXPECT_EQ(ReadAndWrite(Written), Written) << "a written description reads back the same";
+    // Every property the editor publishes was set by one of the two.
+    for (const String& Name : LibraryProperties(GetClass(QString::fromLatin1(C.Class)))) {
+      const bool Set = std::any_of(AllWritten.begin(), AllWritten.end(), [&](const String& L) {
+        const String T = L.trimmed();
+        return T.startsWith(Name + QStringLiteral(" =")) || T.startsWith(Name + QLatin1Char('.'));
+      });
+      EXPECT_TRUE(Set) << "never set: " << Name.toStdString();
+    }
+  }
+}
+
+// The editors have the same published list: a property one publishes and
+// another lacks is a drift, unless the family leaves it out on purpose.
+TEST_F(EditorProperties, TheEditorsShareOneList)
+{
+  const QStringList Plain = LibraryProperties(TDBEditEh::StaticClass());
+  const QSet<String> LeftOut = {QStringLiteral("Text"), QStringLiteral("EditMask"), QStringLiteral("WordWrap"),
+                                QStringLiteral("WantReturns"), QStringLiteral("WantTabs"),
+                                QStringLiteral("PasswordChar"), QStringLiteral("OnGetFieldData")};
+  for (TClass Class : {TDBNumberEditEh::StaticClass(), TDBDateTimeEditEh::StaticClass(),
+                       TDBComboBoxEh::StaticClass()}) {
+    SCOPED_TRACE(Class->Name.toStdString());
+    const QStringList Own = LibraryProperties(Class);
+    for (const String& Name : Plain)
+      if (!LeftOut.contains(Name))
+        EXPECT_TRUE(Own.contains(Name)) << Name.toStdString();
+  }
+}
+
+// Each data-aware editor tells whoever asks which data link it has.
+TEST_F(EditorProperties, EveryDataAwareEditorAnswersForItsDataLink)
+{
+  TForm Form(nullptr, 0);
+  auto Link = [](TControl* C) { return reinterpret_cast<TFieldDataLinkEh*>(C->Perform(CM_GETDATALINK, 0, 0)); };
+  auto* Edit = new TDBEditEh(&Form);
+  auto* Number = new TDBNumberEditEh(&Form);
+  auto* Date = new TDBDateTimeEditEh(&Form);
+  auto* Combo = new TDBComboBoxEh(&Form);
+  auto* Check = new TDBCheckBoxEh(&Form);
+  auto* Image = new TDBImageEh(&Form);
+  auto* Rich = new TDBRichEditEh(&Form);
+  EXPECT_EQ(Link(Edit), Edit->DataLink());
+  EXPECT_EQ(Link(Number), Number->DataLink());
+  EXPECT_EQ(Link(Date), Date->DataLink());
+  EXPECT_EQ(Link(Combo), Combo->DataLink());
+  EXPECT_EQ(Link(Check), Check->DataLink());
+  EXPECT_EQ(Link(Image), Image->DataLink());
+  EXPECT_EQ(Link(Rich), Rich->DataLink());
+  for (TControl* C : std::initializer_list<TControl*>{Edit, Number, Date, Combo, Check, Image, Rich})
+    EXPECT_NE(Link(C), nullptr) << C->ClassName().toStdString();
+}
+
+// A system colour change empties the cache of painted button faces, so that
+// the buttons are painted again in the new colours.
+TEST_F(EditorProperties, SystemColourChangeDropsTheCachedButtonFaces)
+{
+  const bool Was = UseButtonsBitmapCacheEh();
+  SetUseButtonsBitmapCacheEh(true);
+  TForm Form(nullptr, 0);
+  auto* Edit = new TDBNumberEditEh(&Form);
+  Edit->SetParent(&Form);
+  auto* Image = new TDBImageEh(&Form);
+  Image->SetParent(&Form);
+  for (TControl* C : std::initializer_list<TControl*>{Edit, Image}) {
+    TButtonBitmapInfoEh Key;
+    Key.Size = TSize{16, 16};
+    ButtonsBitmapCacheEh()->GetButtonBitmap(Key);
+    ASSERT_GT(ButtonsBitmapCacheEh()->Count(), 0);
+    C->Perform(CM_SYSCOLORCHANGE, 0, 0);
+    EXPECT_EQ(ButtonsBitmapCacheEh()->Count(), 0) << C->ClassName().toStdString();
+  }
+  SetUseButtonsBitmapCacheEh(Was);
+}
