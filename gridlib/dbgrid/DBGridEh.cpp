@@ -1714,6 +1714,9 @@ void TCustomDBGridEh::LinkActive(bool Value)
   // The rows are read from a memory table's view when the link offers one.
   UpdateIntMemTable();
   inherited::LinkActive(Value);
+  // The row the indicator was last painted on is gone with the data.
+  if (!Value)
+    FSelRow = -1;
   if (FSelection)
     FSelection->SetLinkActive(Value);
   FSelecting = false;
@@ -1748,7 +1751,8 @@ void TCustomDBGridEh::DataChanged()
 void TCustomDBGridEh::EditingChanged()
 {
   inherited::EditingChanged();
-  if (FOptions.Contains(dgIndicator) && FIndicatorOffset > 0 && FSelRow >= 0)
+  if (FOptions.Contains(dgIndicator) && FIndicatorOffset > 0 && DataLink()->Active() && FSelRow >= 0 &&
+      FSelRow < RowCount())
     InvalidateCell(0, FSelRow);
 }
 
