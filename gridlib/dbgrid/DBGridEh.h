@@ -166,6 +166,8 @@ public:
   // no entry whose field the dataset lacks.
   bool Participates() const { return (FGroupOperation == goCount || !FFieldName.isEmpty()) && !FFieldMissing; }
   bool FieldMissing() const { return FFieldMissing; }
+  // The total left the Currency range; it is known again after a full scan.
+  bool Overflow() const { return FOverflow; }
 
   Currency Value;                    // the current record's old value
   Integer FNotNullRecordCount = 0;   // averages: records with a value
@@ -178,6 +180,7 @@ private:
   String FFieldName;
   TGroupOperation FGroupOperation = goSum;
   bool FFieldMissing = false;
+  bool FOverflow = false;
   // The taken part of a delete, applied once the dataset has deleted.
   Currency FDeleteSum;
   Integer FDeleteNotNull = 0;
