@@ -1936,6 +1936,7 @@ private:
   void ColumnTabStep(bool Backward);
   bool CanAppendByKey();
   void DeleteByKey();
+  void DeleteSelectedRows();
   bool IncSearchWanted();
   bool InplaceSearchKeyDown(Word& Key, TShiftState Shift);
   std::unique_ptr<TBookmarkListEh> FBookmarks;

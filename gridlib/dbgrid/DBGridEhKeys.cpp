@@ -266,7 +266,20 @@ void TCustomDBGridEh::DeleteByKey()
   if (FBookmarks->Count() == 0)
     DS->Delete();
   else
+    DeleteSelectedRows();
+}
+
+// The selected records go together or not at all; after a refusal the
+// records shown again count in the totals again.
+void TCustomDBGridEh::DeleteSelectedRows()
+{
+  try {
     FBookmarks->Delete();
+  } catch (...) {
+    if (FSumList && FSumList->Active() && DataLink()->Active())
+      FSumList->RecalcAll();
+    throw;
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -212,6 +212,57 @@ TEST_F(GridKeysTest, CtrlDeleteAsksFirst)
   }
 }
 
+// Ctrl+Delete of several selected records, one of them still in use: the
+// server's refusal is shown and every record stays, selected, with the
+// totals as they were; once free, all of them go at once.
+TEST_F(GridKeysTest, RefusedDeleteOfSelectedRowsKeepsThemAll)
+{
+  using dbgrid_keys_test::ExecAll;
+  ExecAll({"drop table if exists kb_use", "create table kb_use (part_id int4 not null references kb_part(id))",
+           "insert into kb_use values (5)"});
+  // The parts table is made again for each test: the reference goes first.
+  struct TDropUse {
+    ~TDropUse() { ExecAll({"drop table if exists kb_use"}); }
+  } DropUse;
+  Open(RowSelectOptions);
+  Grid->SetFooterRowCount(1);
+  TColumnEh* Price = Grid->Columns()->Columns(3);
+  Price->Footer()->SetValueType(fvtSum);
+  Grid->SumList()->SetActive(true);
+  for (Integer Id : {3, 4, 5, 6, 7}) {
+    GoToId(Id);
+    Grid->SelectedRows()->SetCurrentRowSelected(true);
+  }
+  GoToId(2);
+  Application->ProcessMessages();
+  const String Total = Grid->GetFooterValue(0, Price);
+  {
+    gui_test::MessageBoxRecorder Boxes(IDOK);
+    Press(Qt::Key_Delete, Qt::ControlModifier);
+    ASSERT_EQ(Boxes.Requests.size(), 2u);
+    EXPECT_EQ(Boxes.Requests[0].Text.toStdString(), "Удалить 5 выбранных записей?");
+    EXPECT_TRUE(Boxes.Requests[1].Text.contains(QStringLiteral("kb_use"))) << Boxes.Requests[1].Text.toStdString();
+  }
+  EXPECT_EQ(ServerCount(), 10);
+  EXPECT_EQ(ShownIds(), (std::vector<Integer>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(SelectedIds(), (std::vector<Integer>{3, 4, 5, 6, 7}));
+  EXPECT_EQ(Grid->GetFooterValue(0, Price), Total);
+  EXPECT_EQ(Parts->State(), dsBrowse);
+  Grid->Repaint();
+  Application->ProcessMessages();
+
+  ExecAll({"delete from kb_use"});
+  {
+    gui_test::MessageBoxRecorder Boxes(IDOK);
+    Press(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(Boxes.Requests.size(), 1u);
+  }
+  EXPECT_EQ(ServerCount(), 5);
+  EXPECT_EQ(ShownIds(), (std::vector<Integer>{1, 2, 8, 9, 10}));
+  EXPECT_TRUE(SelectedIds().empty());
+  EXPECT_EQ(Grid->GetFooterValue(0, Price), CurrToStr(Currency(10.5 + 2 + 15 + 0.75 + 99)));
+}
+
 // Plain Delete outside the editor changes nothing.
 TEST_F(GridKeysTest, PlainDeleteDoesNothing)
 {
