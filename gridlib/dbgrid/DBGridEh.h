@@ -574,6 +574,11 @@ public:
   TColumnEh* FirstScrollVisibleColumn() const { return FFirstScrollVisibleColumn; }
   TColumnEh* LastScrollVisibleColumn() const { return FLastScrollVisibleColumn; }
 
+  // Tab stops are the visible columns that take input, short of the contra
+  // columns. The next one from ForColumn in the direction; ForColumn when
+  // there is none.
+  TColumnEh* GetNextTabColumn(TColumnEh* ForColumn, bool GoForward) const;
+
   // The row panel's placement of every column, packed line by line.
   void RelayoutCellsInRowPanel();
   // Widths scaled by Denominator / Divisor, edges kept where they meet.

@@ -103,6 +103,42 @@ TEST_F(GridKeysTest, TabWraps)
   EXPECT_TRUE(Grid->Focused());
 }
 
+// Tab stops only at columns that take input: a read-only column and one
+// whose field the query lacks are passed over, both ways.
+TEST_F(GridKeysTest, TabPassesReadOnlyAndFieldlessColumns)
+{
+  Open(MultiSelectOptions);
+  Grid->Columns()->Columns(1)->SetReadOnly(true);
+  Grid->Columns()->Columns(3)->SetFieldName(QStringLiteral("no_such_field"));
+  GoToId(3);
+  Grid->SetSelectedIndex(0);
+  Application->ProcessMessages();
+  TDBGridColumnsEh* Cols = Grid->Columns();
+  EXPECT_EQ(Cols->GetNextTabColumn(Cols->Columns(0), true), Cols->Columns(2));
+  EXPECT_EQ(Cols->GetNextTabColumn(Cols->Columns(4), false), Cols->Columns(2));
+  EXPECT_EQ(Cols->GetNextTabColumn(Cols->Columns(4), true), Cols->Columns(4)) << "none after the last";
+  std::vector<std::pair<Integer, Integer>> Visited;
+  for (int I = 0; I < 3; ++I) {
+    Press(Qt::Key_Tab);
+    Visited.emplace_back(CurrentId(), Grid->SelectedIndex());
+  }
+  EXPECT_EQ(Visited, (std::vector<std::pair<Integer, Integer>>{{3, 2}, {3, 4}, {4, 0}}));
+  Press(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(CurrentId(), 3);
+  EXPECT_EQ(Grid->SelectedIndex(), 0);
+  Grid->SetSelectedIndex(4);
+  Press(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(Grid->SelectedIndex(), 2);
+
+  // Nothing takes input: Tab goes from record to record.
+  for (Integer I = 0; I < Cols->Count(); ++I)
+    Cols->Columns(I)->SetReadOnly(true);
+  EXPECT_EQ(Cols->GetNextTabColumn(Cols->Columns(2), true), Cols->Columns(2));
+  Press(Qt::Key_Tab);
+  EXPECT_EQ(CurrentId(), 4);
+  EXPECT_EQ(Grid->SelectedIndex(), 2);
+}
+
 // Down on the last record appends only where editing and appending are
 // allowed; Down on the untouched new record does nothing, Up throws it away.
 TEST_F(GridKeysTest, DownAtTheEndAppendsWhereAllowed)
