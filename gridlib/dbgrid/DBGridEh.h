@@ -113,6 +113,9 @@ using TDBGridEhHintShowPauseEvent =
                      TColumnEh* Column, Integer& HintPause, bool& Processed)>;
 // Whether the value in a column's editor counts as missing; the editor is
 // the Sender and DrawState may be changed.
+// Turns a cell's text into the value a hidden-duplicates column compares.
+using TColumnEhGetHideDuplicatesValueEvent =
+  std::function<void(TCustomDBGridEh* Grid, TColumnEh* Column, Variant& Value)>;
 using TColumnEhCheckDrawRequiredStateEvent =
   std::function<void(TObject* Sender, const String& Text, bool& DrawState)>;
 
@@ -498,6 +501,13 @@ public:
   TDBGridEhHintShowPauseEvent OnHintShowPause;
   TColumnEhCheckDrawRequiredStateEvent OnCheckDrawRequiredState;
 
+  // --- Hidden duplicates (DBGridEhPaint.cpp).
+  // A value equal to the row above is not shown, and no line parts them.
+  bool HideDuplicates() const { return FHideDuplicates; }
+  void SetHideDuplicates(bool Value);
+  TColumnEhGetHideDuplicatesValueEvent OnGetHideDuplicatesValue;
+  // --- End of hidden duplicates.
+
   bool GetAutoFitColWidth() const override { return FAutoFitColWidth; }
   Integer GetWidth() const override;
   Integer GetMinWidth() const override { return FMinWidth; }
@@ -550,6 +560,7 @@ private:
   Integer FWidth = 0;
   Integer FInRowLinePos = 0;
   Integer FInRowLineHeight = 1;
+  bool FHideDuplicates = false;
 };
 
 // The column class that form descriptions store.
@@ -1176,6 +1187,8 @@ public:
   TNotifyEvent OnColWidthsChanged;
   TNotifyEvent OnSortMarkingChanged;
   TDBGridEhDrawColumnCellEvent OnDrawColumnCell;
+  // The standard content of a data cell, for OnDrawColumnCell handlers.
+  void DefaultDrawColumnCell(const TRect& Rect, Integer DataCol, TColumnEh* Column, TGridDrawState State);
   TDBGridEhGetFooterParamsEvent OnGetFooterParams;
   TDBGridEhDrawFooterCellEvent OnDrawFooterCell;
 
@@ -1436,6 +1449,11 @@ public:
   virtual void CellClick(TColumnEh* Column);
   virtual void ColEnter();
   virtual void ColExit();
+  // Whether the column's value in the row above (CheckPrevRow) or below
+  // DataRow equals Text, this row's; only neighbours the paint can read.
+  bool CheckColumnDuplicateValues(TColumnEh* Column, Integer DataRow, bool CheckPrevRow, const String& Text);
+  bool HideDuplicateValue(TColumnEh* Column, Integer DataRow, TAxisColCellParamsEh* P);
+  void EraseRowLineBelow(const TRect& ARect, TColor Background);
   virtual void DrawColumnDataCell(TGridCoord Cell, TGridCoord AreaCell, TColumnEh* Column, TRect ARect,
                                   TGridDrawState State);
   virtual void DrawTitleCell(Integer ACol, Integer ARow, TColumnEh* Column, TRect ARect, TGridDrawState State);
@@ -1480,6 +1498,7 @@ public:
   void UpdateActive() override;
   void UpdateAxisBarsSizes() override;
   void ChangeScale(Integer M, Integer D) override;
+  void ScaleOwnFonts(Integer M, Integer D);
   void UpdatePlaceBoxListForCell(Integer ACol, Integer ARow, TInCellPlaceBoxEh* PlaceBox) override;
   void DrawPlaceBoxControls(TGridCoord Cell, TGridCoord AreaCell, TAxisBarEh* AxisBar, TRect CellRect,
                             TAxisColCellParamsEh* Params) override;
@@ -1789,6 +1808,7 @@ public:
   // --- End of data grouping.
 
   static void RegisterClass();
+  static void RegisterPublishedMembers();
 
 protected:
   void Loaded() override;

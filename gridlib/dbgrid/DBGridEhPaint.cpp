@@ -134,12 +134,126 @@ void TCustomDBGridEh::DrawColumnDataCell(TGridCoord Cell, TGridCoord AreaCell, T
       Column->OnAdvDrawDataCell(this, Cell, AreaCell, Column, ARect, P, Processed);
     if (Processed)
       return;
+    const bool MergedBelow = HideDuplicateValue(Column, AreaCell.Y, P);
     DefaultDrawDataCell(Cell, AreaCell, Column, ARect, P);
+    if (MergedBelow && FOptions.Contains(dgRowLines))
+      EraseRowLineBelow(ARect, P->Background());
     if (OnDrawDataCell && Columns()->State() == csDefault)
       OnDrawDataCell(this, ARect, Column->Field(), P->State());
     if (OnDrawColumnCell)
       OnDrawColumnCell(this, ARect, AreaCell.X, Column, P->State());
   });
+}
+
+// ---------------------------------------------------------------------------
+// Hidden duplicates.
+
+void TColumnEh::SetHideDuplicates(bool Value)
+{
+  if (Value == FHideDuplicates)
+    return;
+  FHideDuplicates = Value;
+  Changed(false);
+}
+
+bool TCustomDBGridEh::CheckColumnDuplicateValues(TColumnEh* Column, Integer DataRow, bool CheckPrevRow,
+                                                 const String& Text)
+{
+  const Integer Other = DataRow + (CheckPrevRow ? -1 : 1);
+  if (Other < 0 || Other >= InstantReadRecordCount())
+    return false;
+  // A row scrolled out above is not compared: the top row shows its value.
+  if (CheckPrevRow && Other < TopRow() - TopDataOffset())
+    return false;
+  // Group rows and footers part the records around them.
+  if (IsGroupingWorks()) {
+    TGridGroupDataTreeEh* Tree = FDataGrouping->GroupDataTree();
+    if (Tree->FlatVisibleItem(DataRow)->NodeType() != dntDataSetRecordEh ||
+        Tree->FlatVisibleItem(Other)->NodeType() != dntDataSetRecordEh)
+      return false;
+  }
+  const auto ValueOf = [&](const String& CellText) {
+    Variant V = CellText;
+    if (Column->OnGetHideDuplicatesValue)
+      Column->OnGetHideDuplicatesValue(this, Column, V);
+    return V;
+  };
+  const Variant Mine = ValueOf(Text);
+  Variant Theirs;
+  WithRowRecord(Other, [&] { Theirs = ValueOf(Column->DisplayText()); });
+  if (!Column->OnGetHideDuplicatesValue)
+    return Mine.AsString() == Theirs.AsString();
+  if (VarIsNull(Mine) || VarIsNull(Theirs))
+    return VarIsNull(Mine) && VarIsNull(Theirs);
+  return Mine == Theirs;
+}
+
+// The cell's value is blanked when the row above holds the same; answers
+// whether the row below does, so that the line between them goes.
+bool TCustomDBGridEh::HideDuplicateValue(TColumnEh* Column, Integer DataRow, TAxisColCellParamsEh* P)
+{
+  if (!Column->HideDuplicates() || P->BlankCell())
+    return false;
+  const String Text = P->Text();
+  const bool Below = CheckColumnDuplicateValues(Column, DataRow, false, Text);
+  if (CheckColumnDuplicateValues(Column, DataRow, true, Text)) {
+    P->SetText(String());
+    P->SetImageIndex(-1);
+  }
+  return Below;
+}
+
+void TCustomDBGridEh::EraseRowLineBelow(const TRect& ARect, TColor Background)
+{
+  TBrush* Brush = Canvas()->Brush();
+  const TColor Saved = Brush->Color();
+  Brush->SetColor(Background);
+  Canvas()->FillRect(TRect(ARect.Left, ARect.Bottom, ARect.Right, ARect.Bottom + GridLineWidth()));
+  Brush->SetColor(Saved);
+}
+
+// For handlers that draw the cell themselves and want the standard content
+// in it: the background, then the column's text, check box, image or picture.
+void TCustomDBGridEh::DefaultDrawColumnCell(const TRect& Rect, Integer DataCol, TColumnEh* Column,
+                                            TGridDrawState State)
+{
+  (void)DataCol;
+  (void)State;
+  if (!Column)
+    return;
+  TCanvas* C = Canvas();
+  TRect R = Rect;
+  // A raised data cell keeps its frame.
+  const bool Raised = FOptionsEh.Contains(dghData3D);
+  if (Raised)
+    R.Inflate(-1, -1);
+  const Integer DX = Raised ? 1 : 2;
+  const Integer DY = Flat() ? DX - 1 : DX;
+  C->FillRect(R);
+  switch (Column->GetBarType()) {
+    case ctCheckboxes: {
+      TRect Box = R;
+      CenterCheckBoxRect(Box);
+      DrawCheckBox(C, Box, Column->CheckboxState(), Flat());
+      break;
+    }
+    case ctKeyImageList:
+      if (Column->ImageList())
+        DrawCellImage(Column->ImageList(), nullptr, R, taCenter, 0, Column->GetImageIndex(), R, C);
+      break;
+    case ctGraphicData:
+      DrawCellPicture(C, Column, 1.0, false, R);
+      break;
+    default: {
+      String Text = Column->DisplayText();
+      const Integer DataRow = CurrentDataRow();
+      if (Column->HideDuplicates() && CheckColumnDuplicateValues(Column, DataRow, true, Text))
+        Text.clear();
+      WriteCellText(Column, C, R, false, DX, DY, Text, Column->Alignment(), Column->Layout(), Column->WordWrap(),
+                    Column->EndEllipsis(), 0, 0, false);
+      break;
+    }
+  }
 }
 
 // The shared style decides a data cell's selection colours.

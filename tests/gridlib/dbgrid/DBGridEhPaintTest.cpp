@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 using namespace dbgrid_test;
@@ -238,6 +239,99 @@ TEST_F(DBGridEhPaintTest, IndicatorShowsTheCurrentRecordAndNumbers)
     for (Integer Y = Other.Top + 2; Y < Other.Bottom - 2; ++Y)
       Dark += qGray(Every.pixel(X, Y)) < 80 ? 1 : 0;
   EXPECT_GT(Dark, 0);
+}
+
+// Dark pixels (text) inside a cell, its edges left out.
+Integer DarkPixels(const QImage& Image, TRect R)
+{
+  Integer Dark = 0;
+  for (Integer X = R.Left + 1; X < R.Right - 1; ++X)
+    for (Integer Y = R.Top + 1; Y < R.Bottom - 1; ++Y)
+      Dark += qGray(Image.pixel(X, Y)) < 100 ? 1 : 0;
+  return Dark;
+}
+
+// Five rows, the first three made on the same day.
+std::string DuplicatesSql()
+{
+  return "select g as id, ''x'' || g as s_name, g * 10 as n_qty, ''x'' as group_name,"
+         " case when g <= 3 then date ''2026-01-01'' when g = 4 then date ''2026-02-01''"
+         " else date ''2026-03-01'' end as d_made from generate_series(1, 5) g order by g";
+}
+
+// Equal dates down a column show once; no line parts them. A handler
+// that makes every value the same hides all but the first; the rows are
+// compared by what the handler gives.
+TEST_F(DBGridEhPaintTest, HiddenDuplicatesShowOnceWithoutLines)
+{
+  ReadForm(ItemsForm("", DuplicatesSql()));
+  TColumnEh* Made = Grid->Columns()->Columns(3);
+  Made->SetHideDuplicates(true);
+  OpenAndShow();
+  Parts->Last();
+  QImage Image = Snapshot();
+  gui_test::SaveImage(Image, QStringLiteral("dbgrid_hide_duplicates.png"));
+  // The last row is the current one, in the highlight: rows 1 to 4 are read.
+  const auto Text = [&](Integer Row) { return DarkPixels(Image, Grid->CalcCellRect(3, Row)); };
+  EXPECT_GT(Text(1), 0) << "the first of the equal dates";
+  EXPECT_EQ(Text(2), 0);
+  EXPECT_EQ(Text(3), 0);
+  EXPECT_GT(Text(4), 0) << "another date";
+  // The line under a cell: gone between equal names, kept elsewhere.
+  const TColor Line = ColorToRGB(Grid->GridLineColors()->GetBrightColor());
+  const auto LineUnder = [&](Integer Col, Integer Row) {
+    const TRect R = Grid->CalcCellRect(Col, Row);
+    return PixelAt(Image, TPoint((R.Left + R.Right) / 2, R.Bottom - 1));
+  };
+  EXPECT_EQ(LineUnder(3, 1), ColorToRGB(clWindow));
+  EXPECT_EQ(LineUnder(3, 2), ColorToRGB(clWindow));
+  EXPECT_EQ(LineUnder(3, 3), Line);
+  EXPECT_EQ(LineUnder(1, 1), Line) << "other columns keep their lines";
+
+  std::vector<String> Asked;
+  Made->OnGetHideDuplicatesValue = [&](TCustomDBGridEh* G, TColumnEh* C, Variant& Value) {
+    EXPECT_EQ(G, Grid);
+    EXPECT_EQ(C, Made);
+    Asked.push_back(Value.AsString());
+    Value = 1;
+  };
+  Grid->Invalidate();
+  Image = Snapshot();
+  EXPECT_GT(Text(1), 0);
+  EXPECT_EQ(Text(4), 0) << "equal by the handler's value";
+  EXPECT_NE(std::find(Asked.begin(), Asked.end(), Made->Field()->DisplayText()), Asked.end());
+
+  // Switched off, every row shows its date again.
+  Made->SetHideDuplicates(false);
+  Image = Snapshot();
+  for (Integer Row = 1; Row <= 4; ++Row)
+    EXPECT_GT(Text(Row), 0) << Row;
+}
+
+// A handler that draws the cell itself and asks for the standard content:
+// the background it chose, the column's text, a duplicate left out.
+TEST_F(DBGridEhPaintTest, DefaultDrawColumnCellForHandlers)
+{
+  ReadForm(ItemsForm("", DuplicatesSql()));
+  TColumnEh* Made = Grid->Columns()->Columns(3);
+  Made->SetHideDuplicates(true);
+  Grid->OnDrawColumnCell = [&](TObject*, const TRect& Rect, Integer DataCol, TColumnEh* Column, TGridDrawState State) {
+    if (Column != Made)
+      return;
+    Grid->Canvas()->Brush()->SetColor(clYellow);
+    Grid->Canvas()->Font()->SetColor(clBlack);
+    Grid->DefaultDrawColumnCell(Rect, DataCol, Column, State);
+  };
+  Grid->SetOptions(Grid->Options() - TDBGridOptions{dgRowSelect});
+  OpenAndShow();
+  Parts->Last();
+  Grid->SetSelectedIndex(1);
+  const QImage Image = Snapshot();
+  EXPECT_EQ(PixelAt(Image, CellProbe(3, 1)), ColorToRGB(clYellow));
+  EXPECT_EQ(PixelAt(Image, CellProbe(3, 2)), ColorToRGB(clYellow));
+  EXPECT_GT(DarkPixels(Image, Grid->CalcCellRect(3, 1)), 0);
+  EXPECT_EQ(DarkPixels(Image, Grid->CalcCellRect(3, 2)), 0) << "equal to the row above";
+  EXPECT_GT(DarkPixels(Image, Grid->CalcCellRect(3, 4)), 0);
 }
 
 } // namespace
