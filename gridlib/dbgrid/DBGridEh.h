@@ -1186,6 +1186,17 @@ public:
   TDBGridEhColumnMovedEvent OnColumnMoved;
   TNotifyEvent OnColWidthsChanged;
   TNotifyEvent OnSortMarkingChanged;
+  // --- Loading overlay (DBGridEhPaint.cpp).
+  // A dimmed picture of the grid, with a caption when asked, while the
+  // application loads data; calls nest, the outermost finish removes it.
+  // A duration of -1 is the style's; an empty caption the library's text.
+  void StartLoadingStatus(const String& LoadingCaption = String(), Integer RenderDuration = -1,
+                          bool ShowCaption = true);
+  void FinishLoadingStatus(Integer RenderDuration = -1);
+  bool ShowingLoadingMode() const { return FShowingLoadingMode; }
+  const String& LoadingModeText() const { return FLoadingModeText; }
+  // --- End of loading overlay.
+
   TDBGridEhDrawColumnCellEvent OnDrawColumnCell;
   // The standard content of a data cell, for OnDrawColumnCell handlers.
   void DefaultDrawColumnCell(const TRect& Rect, Integer DataCol, TColumnEh* Column, TGridDrawState State);
@@ -1868,6 +1879,9 @@ protected:
   // A record the search did not move to ends it.
   void InplaceSearchCheckPosition();
   void Paint() override;
+  QImage LoadingModeGridImage();
+  QImage LoadingModeOverlay(const QImage& Shown);
+  void LoadingModeCrossFade(const QImage& From, const QImage& To, Integer RenderDuration);
   // --- Cell editor (DBGridEhEditor.cpp).
   TInplaceEdit* CreateEditor() override;
   // --- Hints and window messages (DBGridEhMessages.cpp).
@@ -2041,6 +2055,11 @@ private:
   TPopupMenu* FFooterPopupMenu = nullptr;   // owned as a component
   // --- Cell editor and empty-data text.
   std::unique_ptr<TGridEmptyDataInfoEh> FEmptyDataInfo;
+  Integer FLoadingModeCallCount = 0;
+  bool FShowingLoadingMode = false;
+  bool FLoadingShowText = false;
+  String FLoadingModeText;
+  std::unique_ptr<TBitmap> FLoadingModeBitmap;
   // --- Memory-table rows and tree cells.
   void DrawCellTreeLines(TRect ARect, TColor Background);
   std::unique_ptr<TComponent> MakeMTEventReceiver();

@@ -2,7 +2,14 @@
 // indicator, footer) and what the keys do to rows.
 #include "gridlib/dbgrid/DBGridEh.h"
 
+#include "gridlib/foundation/GridLibLangConsts.h"
+#include "platform/gui/ControlsQt.h"
 #include "platform/rtl/ScopeExit.h"
+
+#include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -636,11 +643,130 @@ void TCustomDBGridEh::DrawSuperTitles(TColumnEh* Column, TRect CellRect)
 
 void TCustomDBGridEh::Paint()
 {
+  if (FShowingLoadingMode && FLoadingModeBitmap) {
+    Canvas()->Draw(0, 0, FLoadingModeBitmap.get());
+    return;
+  }
   FHeadTree.ClearDrawn();
   FDrawnGroupList.clear();
   inherited::Paint();
   if (FEmptyDataInfo && FEmptyDataInfo->Showing())
     FEmptyDataInfo->PaintEmptyDataInfo();
+}
+
+// ---------------------------------------------------------------------------
+// Loading overlay.
+
+void TCustomDBGridEh::StartLoadingStatus(const String& LoadingCaption, Integer RenderDuration, bool ShowCaption)
+{
+  FLoadingModeText = LoadingCaption.isEmpty() ? GridLibLanguageConsts()->GridLoadingModeTextEh() : LoadingCaption;
+  FLoadingShowText = ShowCaption;
+  if (FLoadingModeCallCount == 0)
+    FLoadingModeBitmap = std::make_unique<TBitmap>();
+  ++FLoadingModeCallCount;
+  if (RenderDuration < 0)
+    RenderDuration = FStyle ? FStyle->StartLoadingStatusRenderDuration() : 300;
+  // A nested start dims what is shown, the overlay included, once more.
+  const QImage Shown = LoadingModeGridImage();
+  const QImage Overlay = LoadingModeOverlay(Shown);
+  LoadingModeCrossFade(Shown, Overlay, RenderDuration);
+  FLoadingModeBitmap->Image() = Overlay;
+  FShowingLoadingMode = true;
+  Repaint();
+}
+
+void TCustomDBGridEh::FinishLoadingStatus(Integer RenderDuration)
+{
+  if (FLoadingModeCallCount == 0)
+    throw Exception(QStringLiteral("FinishLoadingStatus occurred before StartLoadingStatus"));
+  if (--FLoadingModeCallCount > 0)
+    return;
+  if (RenderDuration < 0)
+    RenderDuration = FStyle ? FStyle->FinishLoadingStatusRenderDuration() : 500;
+  if (RenderDuration > 1 && HandleAllocated()) {
+    const QImage Overlay = FLoadingModeBitmap->Image();
+    FShowingLoadingMode = false;
+    const QImage Fresh = LoadingModeGridImage();
+    FShowingLoadingMode = true;
+    LoadingModeCrossFade(Overlay, Fresh, RenderDuration);
+  }
+  FShowingLoadingMode = false;
+  FLoadingModeBitmap.reset();
+  Repaint();
+  UpdateScrollBars();
+}
+
+// The client area as the screen shows it now; empty without a window.
+QImage TCustomDBGridEh::LoadingModeGridImage()
+{
+  if (!HandleAllocated() || ClientWidth() <= 0 || ClientHeight() <= 0)
+    return QImage();
+  QWidget* W = Widget();
+  const TPoint Origin = ClientToScreen(TPoint(0, 0));
+  const QPoint Frame = QPoint(Origin.X, Origin.Y) - W->mapToGlobal(QPoint(0, 0));
+  return W->grab().toImage().copy(Frame.x(), Frame.y(), ClientWidth(), ClientHeight()).convertToFormat(
+      QImage::Format_ARGB32_Premultiplied);
+}
+
+// Gray under the grid's picture at alpha 102, and the caption in a framed
+// box in the middle.
+QImage TCustomDBGridEh::LoadingModeOverlay(const QImage& Shown)
+{
+  QImage Result(std::max(ClientWidth(), 1), std::max(ClientHeight(), 1), QImage::Format_ARGB32_Premultiplied);
+  Result.fill(QColor(128, 128, 128));
+  QPainter P(&Result);
+  P.setOpacity(102.0 / 255.0);
+  P.drawImage(0, 0, Shown);
+  P.setOpacity(1.0);
+  if (FLoadingShowText && !FLoadingModeText.isEmpty()) {
+    const QFont F = ControlQFont(this);
+    const QFontMetrics M(F);
+    const QSize Extent(M.horizontalAdvance(FLoadingModeText), M.height() + 2);
+    QRect Box(QPoint((Result.width() - Extent.width()) / 2, (Result.height() - Extent.height()) / 2), Extent);
+    Box.adjust(-5, -5, 5, 5);
+    const TColor Back = ColorToRGB(Color());
+    const TColor Fore = ColorToRGB(Font()->Color());
+    const TColor Line = MixColorsByFactorEh(Fore, Back, 128);
+    P.fillRect(Box, QColor(GetRValue(Back), GetGValue(Back), GetBValue(Back)));
+    P.setPen(QColor(GetRValue(Line), GetGValue(Line), GetBValue(Line)));
+    P.drawRect(Box.adjusted(-1, -1, 0, 0));
+    P.setPen(QColor(GetRValue(Fore), GetGValue(Fore), GetBValue(Fore)));
+    P.setFont(F);
+    P.drawText(Box, Qt::AlignCenter, FLoadingModeText);
+  }
+  return Result;
+}
+
+// Frames from one picture to the other over RenderDuration milliseconds,
+// each frame painted before the next is made.
+void TCustomDBGridEh::LoadingModeCrossFade(const QImage& From, const QImage& To, Integer RenderDuration)
+{
+  if (RenderDuration <= 1 || !HandleAllocated() || From.isNull() || To.isNull())
+    return;
+  QElapsedTimer Clock;
+  Clock.start();
+  const TColor Window = ColorToRGB(clWindow);
+  Integer T = 1;
+  Integer Frames = 0;
+  const bool WasShowing = FShowingLoadingMode;
+  ScopeExit Restore([&] { FShowingLoadingMode = WasShowing; });
+  FShowingLoadingMode = true;
+  while (T < RenderDuration) {
+    const double A = std::round(255.0 * T / RenderDuration) / 255.0;
+    QImage Frame(To.size(), QImage::Format_ARGB32_Premultiplied);
+    Frame.fill(QColor(GetRValue(Window), GetGValue(Window), GetBValue(Window)));
+    {
+      QPainter P(&Frame);
+      P.setOpacity(1.0 - A);
+      P.drawImage(0, 0, From);
+      P.setOpacity(A);
+      P.drawImage(0, 0, To);
+    }
+    FLoadingModeBitmap->Image() = Frame;
+    Repaint();
+    ++Frames;
+    T += std::max<Integer>(1, Integer(std::lround(double(Clock.elapsed()) / Frames)));
+  }
 }
 
 void TCustomDBGridEh::DrawIndicatorCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState State)

@@ -334,6 +334,48 @@ TEST_F(DBGridEhPaintTest, DefaultDrawColumnCellForHandlers)
   EXPECT_GT(DarkPixels(Image, Grid->CalcCellRect(3, 4)), 0);
 }
 
+// The loading overlay dims the grid and shows its caption; starts nest,
+// the last finish brings the grid back, one finish too many is an error.
+TEST_F(DBGridEhPaintTest, LoadingOverlayNestsAndLifts)
+{
+  ReadForm(ItemsForm());
+  OpenAndShow();
+  const TPoint Probe = CellProbe(1, 3);
+  const TColor Plain = PixelAt(Snapshot(), Probe);
+  ASSERT_EQ(Plain, ColorToRGB(clWindow));
+
+  Grid->StartLoadingStatus(String(), 0);
+  EXPECT_TRUE(Grid->ShowingLoadingMode());
+  EXPECT_EQ(Grid->LoadingModeText(), QStringLiteral("Загрузка..."));
+  QImage Image = Snapshot();
+  gui_test::SaveImage(Image, QStringLiteral("dbgrid_loading.png"));
+  const QRgb Dimmed = Image.pixel(Probe.X, Probe.Y);
+  EXPECT_NEAR(qRed(Dimmed), 128 + (255 - 128) * 102 / 255, 2) << "gray under the grid at alpha 102";
+  const TRect Middle(Grid->ClientWidth() / 2 - 40, Grid->ClientHeight() / 2 - 8, Grid->ClientWidth() / 2 + 40,
+                     Grid->ClientHeight() / 2 + 8);
+  EXPECT_GT(DarkPixels(Image, Middle), 0) << "the caption";
+  Integer BoxPixels = 0;
+  for (Integer X = Middle.Left; X < Middle.Right; ++X)
+    BoxPixels += PixelAt(Image, TPoint(X, Middle.Top + 8)) == ColorToRGB(Grid->Color()) ? 1 : 0;
+  EXPECT_GT(BoxPixels, 0) << "its box in the grid's colour";
+
+  // A nested start with a fade and no caption; one finish leaves it.
+  Grid->StartLoadingStatus(QStringLiteral("Чтение"), 40, false);
+  Grid->FinishLoadingStatus(0);
+  EXPECT_TRUE(Grid->ShowingLoadingMode());
+  EXPECT_LT(qRed(Snapshot().pixel(Probe.X, Probe.Y)), qRed(Dimmed)) << "dimmed once more";
+  Grid->FinishLoadingStatus(40);
+  EXPECT_FALSE(Grid->ShowingLoadingMode());
+  EXPECT_EQ(PixelAt(Snapshot(), Probe), Plain);
+  try {
+    Grid->FinishLoadingStatus();
+    ADD_FAILURE() << "a finish without a start";
+  } catch (const Exception& E) {
+    EXPECT_EQ(E.Message(), QStringLiteral("FinishLoadingStatus occurred before StartLoadingStatus"));
+  }
+  EXPECT_FALSE(Grid->ShowingLoadingMode());
+}
+
 } // namespace
 
 namespace {
