@@ -1480,6 +1480,10 @@ public:
   virtual void DrawColumnTitleForeground(TCanvas* Canvas, TColumnEh* Column,
                                          TDBGridDrawTitleCellParamsEh* TitleState, TRect ARect);
   virtual void DrawIndicatorCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState State);
+  bool IndicatorRowSelected();
+  void IndicatorSelectedColors(TColor& Back, TColor& Ink);
+  void DrawIndicatorRowBackground(TRect ARect, bool Current, bool Selected);
+  Integer CalcRowselCheckboxesWidth();
   virtual void DrawFooterCell(Integer DataCol, Integer Row, TColumnEh* Column, TRect ARect, TGridDrawState State);
 
   Integer CalcIndicatorColWidth();
@@ -2028,6 +2032,7 @@ private:
   Integer FPressedCol = -1;
   Integer FPressedDataCol = -1;
   Integer FRecNoTextWidth = 0;
+  Integer FRowselCheckboxesWidth = 0;
   TRowDetailPanelControlEh* FRowDetailControl = nullptr;   // owned as a child component
   Integer FRowLines = 0;
   bool FRowSizingAllowed = false;

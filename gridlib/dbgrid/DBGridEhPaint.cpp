@@ -782,10 +782,11 @@ void TCustomDBGridEh::DrawIndicatorCell(Integer ACol, Integer ARow, TRect ARect,
     return;
   TDataSet* DS = DataLink()->DataSet();
   const bool ShowRecNo = FOptionsEh.Contains(dghShowRecNo);
-  const auto WriteNumberText = [&](TRect R, const String& Text) {
+  const auto WriteNumberText = [&](TRect R, const String& Text, TColor Ink) {
     if (Text.isEmpty())
       return;
     C->Font()->Assign(Font());
+    C->Font()->SetColor(Ink);
     C->Font()->SetSize(std::max(C->Font()->Size() - 1, 1));
     C->Brush()->SetStyle(bsClear);
     WriteCellText(C, R, false, 0, 2, Text, taCenter, tlTop, false, false, 0, 0, false, true);
@@ -799,7 +800,7 @@ void TCustomDBGridEh::DrawIndicatorCell(Integer ACol, Integer ARow, TRect ARect,
       return;
     const Integer Count = DS->RecordCount();
     if (Count >= 1 && DS->State() != dsInsert)
-      WriteNumberText(ARect, String::number(Count));
+      WriteNumberText(ARect, String::number(Count), Font()->Color());
     return;
   }
   if (ARow < TopDataOffset() || ARow >= RowCount())
@@ -809,17 +810,34 @@ void TCustomDBGridEh::DrawIndicatorCell(Integer ACol, Integer ARow, TRect ARect,
     return;
   const bool Current = IsInstantReadCurrentRow(DataRow);
   const Integer GlyphWidth = FOptions.Contains(dgIndicator) ? (ShowRecNo ? 9 : 11) : 0;
+  Integer RecNo = 0;
+  bool Selected = false;
+  WithRowRecord(DataRow, [&] {
+    RecNo = DS->RecNo();
+    Selected = IndicatorRowSelected();
+  });
+  DrawIndicatorRowBackground(ARect, Current, Selected);
+  // The check boxes sit left of the state glyph's area, the numbers left of them.
+  const Integer CheckRight = ARect.Right - (FOptions.Contains(dgIndicator) ? 11 : 0);
+  if (FIndicatorOptions.Contains(gioShowRowselCheckboxesEh) && FRowselCheckboxesWidth > 0) {
+    TRect Box(CheckRight - FRowselCheckboxesWidth, ARect.Top, CheckRight, ARect.Bottom);
+    CenterCheckBoxRect(Box);
+    DrawCheckBox(C, Box, Selected ? cbChecked : cbUnchecked, Flat());
+  }
   if (ShowRecNo) {
-    Integer RecNo = 0;
-    WithRowRecord(DataRow, [&] { RecNo = DS->RecNo(); });
     const bool Inserting = Current && DS->State() == dsInsert;
     const String Text =
       Inserting ? String() : DBGridEhRecNoText(RecNo, FIndicatorParams->RecNoShowStep(), DS->RecordCount(), Current);
-    WriteNumberText(TRect(ARect.Left, ARect.Top, ARect.Right - GlyphWidth, ARect.Bottom), Text);
+    TColor Back = clNone, Ink = Font()->Color();
+    if (Selected)
+      IndicatorSelectedColors(Back, Ink);
+    const Integer NumbersRight = FRowselCheckboxesWidth > 0 ? CheckRight - FRowselCheckboxesWidth : ARect.Right - GlyphWidth;
+    WriteNumberText(TRect(ARect.Left, ARect.Top, NumbersRight, ARect.Bottom), Text, Ink);
   }
   if (GlyphWidth == 0 || !Current)
     return;
-  Integer Index = 0;
+  // A selected row's arrow is the light one; an incremental search shows its own.
+  Integer Index = Selected ? 1 : (FInplaceSearching ? 4 : 0);
   switch (DS->State()) {
     case dsEdit:
       Index = 2;
@@ -833,6 +851,46 @@ void TCustomDBGridEh::DrawIndicatorCell(Integer ACol, Integer ARow, TRect ARect,
   const TRect GlyphRect(ShowRecNo ? ARect.Right - GlyphWidth : ARect.Left, ARect.Top, ARect.Right, ARect.Bottom);
   DrawIndicatorStateGlyph(Index, 0, 0, GlyphRect);
   FSelRow = ARow;
+}
+
+// Whether the record being read is among the selected ones.
+bool TCustomDBGridEh::IndicatorRowSelected()
+{
+  const TDBGridEhSelectionType Kind = FSelection->SelectionType();
+  return Kind == gstAll || (Kind == gstRecordBookmarks && FBookmarks->CurrentRowSelected());
+}
+
+// The colours of a selected indicator cell: the style's, else dark grey
+// toward the highlight with white numbers.
+void TCustomDBGridEh::IndicatorSelectedColors(TColor& Back, TColor& Ink)
+{
+  TFont* Probe = DummiFont();
+  Probe->Assign(Font());
+  Back = FIndicatorParams->Color();
+  if (!FStyle ||
+      !FStyle->HighlightNonDataCellColor(this, 0, 0, 0, 0, {hctIndicatorEh, vctDataEh}, {}, true, Back, Probe)) {
+    Back = MixColorsByFactorEh(TColor(RGB(64, 64, 64)), clHighlight, 63);
+    Probe->SetColor(clWhite);
+  }
+  Ink = Probe->Color();
+}
+
+// A selected row in the selected colours; the current row a tenth darker
+// where themes draw the indicator.
+void TCustomDBGridEh::DrawIndicatorRowBackground(TRect ARect, bool Current, bool Selected)
+{
+  TColor Back = FIndicatorParams->Color();
+  TColor Ink = clNone;
+  if (Selected)
+    IndicatorSelectedColors(Back, Ink);
+  else if (Current && StyleThemesEnabledEh())
+    Back = MixColorsByFactorEh(Back, clBlack, 25);
+  else
+    return;
+  TCanvas* C = Canvas();
+  C->Brush()->SetColor(Back);
+  C->FillRect(FOptionsEh.Contains(dghFixed3D) ? TRect(ARect.Left + 1, ARect.Top + 1, ARect.Right - 1, ARect.Bottom - 1)
+                                               : ARect);
 }
 
 String DBGridEhRecNoText(Integer RecNo, Integer Step, Integer RecordCount, bool Current)

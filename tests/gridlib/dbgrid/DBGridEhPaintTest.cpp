@@ -376,6 +376,56 @@ TEST_F(DBGridEhPaintTest, LoadingOverlayNestsAndLifts)
   EXPECT_FALSE(Grid->ShowingLoadingMode());
 }
 
+// Row-select check boxes in the indicator: a strip wide enough for them,
+// ticked on the selected rows, which take the selected colours; a click on
+// a box selects its row.
+TEST_F(DBGridEhPaintTest, IndicatorShowsRowSelectCheckBoxesAndSelectedRows)
+{
+  ReadForm(ItemsForm());
+  Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+  Grid->SetIndicatorOptions({gioShowRowselCheckboxesEh});
+  OpenAndShow();
+  ASSERT_EQ(Grid->IndicatorOffset(), 1);
+  const Integer Width = Grid->ColWidths(0);
+  EXPECT_GE(Width, Integer(CheckBoxGlyphSizeEh().cx) + 2) << "room for the box";
+  Parts->SetRecNo(2);
+  Grid->SelectedRows()->SetCurrentRowSelected(true);
+  Parts->SetRecNo(1);
+  QImage Image = Snapshot();
+  gui_test::SaveImage(Image, QStringLiteral("dbgrid_rowsel_checkboxes.png"));
+  const TRect Selected = Grid->CalcCellRect(0, 2);
+  const TRect Plain = Grid->CalcCellRect(0, 3);
+  const TColor SelectedBack = ColorToRGB(MixColorsByFactorEh(TColor(RGB(64, 64, 64)), clHighlight, 63));
+  Integer SelectedPixels = 0;
+  for (Integer X = Selected.Left; X < Selected.Right; ++X)
+    SelectedPixels += PixelAt(Image, TPoint(X, Selected.Top + 2)) == SelectedBack ? 1 : 0;
+  EXPECT_GT(SelectedPixels, 0) << "the selected row's indicator in the selected colours";
+  EXPECT_NE(PixelAt(Image, TPoint(Plain.Left + 1, Plain.Top + 2)), SelectedBack);
+  // The tick: the two boxes differ inside.
+  const auto BoxPixels = [&](const QImage& I, TRect R) {
+    TRect Box = R;
+    const TSize Size = CheckBoxGlyphSizeEh();
+    Box = TRect(R.Left + (R.Width() - Size.cx) / 2, R.Top + (R.Height() - Size.cy) / 2,
+                R.Left + (R.Width() + Size.cx) / 2, R.Top + (R.Height() + Size.cy) / 2);
+    std::vector<QRgb> Pixels;
+    for (Integer Y = Box.Top + 2; Y < Box.Bottom - 2; ++Y)
+      for (Integer X = Box.Left + 2; X < Box.Right - 2; ++X)
+        Pixels.push_back(I.pixel(X, Y));
+    return Pixels;
+  };
+  const auto Unticked = BoxPixels(Image, Plain);
+  std::set<QRgb> Inside(Unticked.begin(), Unticked.end());
+  EXPECT_EQ(Inside.size(), 1u) << "an empty box";
+
+  // A click on the third row's box selects it too.
+  ClickAt(CellCentre(0, 3));
+  EXPECT_EQ(Grid->SelectedRows()->Count(), 2);
+  Image = Snapshot();
+  const auto Ticked = BoxPixels(Image, Plain);
+  std::set<QRgb> Marked(Ticked.begin(), Ticked.end());
+  EXPECT_GT(Marked.size(), 1u) << "a tick in the box";
+}
+
 } // namespace
 
 namespace {
