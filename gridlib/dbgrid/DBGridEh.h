@@ -1258,6 +1258,7 @@ public:
                                   TColumnEhSettingsKeeperOptions Options);
   // The column's own name in a stored layout: its field, with its ID when
   // it has no field or shares it.
+  Integer StorageMaxWidth() const;
   String ColumnStorageKey(TColumnEh* Column) const;
   TColumnEh* FindColumnByStorageKey(const String& Key) const;
 
