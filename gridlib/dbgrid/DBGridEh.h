@@ -1060,7 +1060,7 @@ void RegisterDBGridEhScrollBarsClasses();
 // ---------------------------------------------------------------------------
 // The grid.
 
-class TCustomDBGridEh : public TCustomDBAxisGridEh {
+class TCustomDBGridEh : public TCustomDBAxisGridEh, public IActionTarget {
   VELMORA_CLASS(TCustomDBGridEh)
   using inherited = TCustomDBAxisGridEh;
 public:
@@ -1272,6 +1272,10 @@ public:
   bool CheckEditAction(TGridEditActionEh Action);
   bool UpdateEditAction(TGridEditActionEh Action, bool& Enabled);
   bool ExecuteEditAction(TGridEditActionEh Action);
+  // The standard edit actions (TEditCopy and the others) while the grid has
+  // the focus, for the commands its EditActions allow.
+  bool UpdateAction(TBasicAction* Action) override;
+  bool ExecuteAction(TBasicAction* Action) override;
   // The selection's kind and select-all: the hooks, when set, answer
   // instead of the grid's Selection().
   std::function<TDBGridEhSelectionType(TCustomDBGridEh* Grid)> SelectionKindHook;
