@@ -1689,6 +1689,7 @@ void TCustomDBGridEh::ChangeScale(Integer M, Integer D)
       ScopeExit Done([&] { FSelfChangingFooterFont = false; });
       FFooterParams->Font()->SetSize(MulDiv(FFooterParams->Font()->Size(), M, D));
     }
+    ScaleOwnFonts(M, D);
     Columns()->BeginUpdate();
     ScopeExit End([&] { Columns()->EndUpdate(); });
     Integer Sum = 0;
@@ -1704,6 +1705,44 @@ void TCustomDBGridEh::ChangeScale(Integer M, Integer D)
   inherited::ChangeScale(M, D);
 }
 
+// The fonts set on the columns' footers and on the grouping, its levels and
+// their footers: those that follow the grid's fonts scale with them.
+void TCustomDBGridEh::ScaleOwnFonts(Integer M, Integer D)
+{
+  const auto Scale = [&](TFont* F) { F->SetSize(MulDiv(F->Size(), M, D)); };
+  for (Integer I = 0; I < Columns()->Count(); ++I) {
+    TColumnEh* C = Columns()->Columns(I);
+    if (C->Footer()->IsFontStored())
+      Scale(C->Footer()->Font());
+    for (Integer J = 0; J < C->Footers()->Count(); ++J)
+      if (C->Footers()->Items(J)->IsFontStored())
+        Scale(C->Footers()->Items(J)->Font());
+  }
+  const auto ScaleFooters = [&](TGridDataGroupFootersEh* Footers) {
+    for (Integer I = 0; Footers && I < Footers->Count(); ++I) {
+      TGridDataGroupFooterEh* Footer = Footers->GetFooter(I);
+      if (!Footer->ParentFont())
+        Scale(Footer->Font());
+      for (Integer J = 0; J < Footer->ColumnItems()->Count(); ++J)
+        if (!Footer->ColumnItems()->GetItem(J)->ParentFont())
+          Scale(Footer->ColumnItems()->GetItem(J)->Font());
+    }
+  };
+  TDBGridEhDataGroupsEh* Groups = DataGrouping();
+  if (!Groups)
+    return;
+  if (!Groups->ParentFont())
+    Scale(Groups->Font());
+  ScaleFooters(Groups->Footers());
+  for (Integer I = 0; I < Groups->GroupLevels()->Count(); ++I) {
+    TGridDataGroupLevelEh* Level = Groups->GroupLevels()->GetItem(I);
+    if (!Level->ParentFont())
+      Scale(Level->Font());
+    if (!Level->ParentFooters())
+      ScaleFooters(Level->Footers());
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Data link reactions.
 
@@ -1714,6 +1753,9 @@ void TCustomDBGridEh::LinkActive(bool Value)
   // The rows are read from a memory table's view when the link offers one.
   UpdateIntMemTable();
   inherited::LinkActive(Value);
+  // The row the indicator was last painted on is gone with the data.
+  if (!Value)
+    FSelRow = -1;
   if (FSelection)
     FSelection->SetLinkActive(Value);
   FSelecting = false;
@@ -1748,7 +1790,8 @@ void TCustomDBGridEh::DataChanged()
 void TCustomDBGridEh::EditingChanged()
 {
   inherited::EditingChanged();
-  if (FOptions.Contains(dgIndicator) && FIndicatorOffset > 0 && FSelRow >= 0)
+  if (FOptions.Contains(dgIndicator) && FIndicatorOffset > 0 && DataLink()->Active() && FSelRow >= 0 &&
+      FSelRow < RowCount())
     InvalidateCell(0, FSelRow);
 }
 
@@ -1975,7 +2018,69 @@ void TCustomDBGridEh::RegisterClass()
     .Event("OnTitleClick", &G::OnTitleClick)
     .Event("OnTopLeftChanged", &G::OnTopLeftChanged);
   RegisterSTFilterClasses();
+  RegisterPublishedMembers();
   RegisterClassInfo<TDBGridEh, TCustomDBGridEh>("TDBGridEh");
+}
+
+// The rest of the grid's and its columns' published members: form
+// descriptions that set them load and are written back unchanged.
+void TCustomDBGridEh::RegisterPublishedMembers()
+{
+  RegisterEnum<TGridSelectionDrawStyleEh>("TGridSelectionDrawStyleEh",
+      {"gsdsDefaultEh", "gsdsClassicEh", "gsdsGridThemedEh", "gsdsListViewThemedEh"});
+  using SD = TGridSelectionDrawParamsEh;
+  RegisterClassInfo<SD, TPersistent>("TGridSelectionDrawParamsEh")
+    .Property("SelectionStyle", &SD::SelectionStyle, &SD::SetSelectionStyle, gsdsDefaultEh)
+    .Property("DrawFocusFrame", [](const SD* P) { return const_cast<SD*>(P)->DrawFocusFrame(); },
+              &SD::SetDrawFocusFrame)
+    .Stored(&SD::DrawFocusFrameStored);
+
+  RegisterClassInfo<TDBGridTitleParamsEh, TDBGridFontParamsEh>("TDBGridTitleParamsEh")
+    .Property("Images", &TDBGridTitleParamsEh::Images, &TDBGridTitleParamsEh::SetImages);
+
+  RegisterClassInfo<TColumnEh, TBaseColumnEh>("TColumnEh")
+    .Property("HideDuplicates", &TColumnEh::HideDuplicates, &TColumnEh::SetHideDuplicates, false)
+    .Event("OnAdvDrawDataCell", &TColumnEh::OnAdvDrawDataCell)
+    .Event("OnCheckDrawRequiredState", &TColumnEh::OnCheckDrawRequiredState)
+    .Event("OnDataGroupFooterAggregateValue", &TColumnEh::OnDataGroupFooterAggregateValue)
+    .Event("OnDataGroupFooterFinalizeValue", &TColumnEh::OnDataGroupFooterFinalizeValue)
+    .Event("OnDataGroupFooterToDisplayText", &TColumnEh::OnDataGroupFooterToDisplayText)
+    .Event("OnDataHintShow", &TColumnEh::OnDataHintShow)
+    .Event("OnGetHideDuplicatesValue", &TColumnEh::OnGetHideDuplicatesValue)
+    .Event("OnHintShowPause", &TColumnEh::OnHintShowPause);
+
+  using G = TCustomDBGridEh;
+  // The fonts and images are kept by the parameter objects, which store them.
+  RegisterClassInfo<G, TCustomDBAxisGridEh>("TCustomDBGridEh")
+    .Property("FooterFont", &G::FooterFont, [](G* Grid, TFont* F) { Grid->FooterParams()->SetFont(F); })
+    .Stored(false)
+    .Property("TitleFont", &G::TitleFont, [](G* Grid, TFont* F) { Grid->SetTitleFont(F); })
+    .Stored(false)
+    .Property("TitleImages", [](const G* Grid) { return Grid->TitleParams()->Images(); },
+              [](G* Grid, TCustomImageList* L) { Grid->TitleParams()->SetImages(L); })
+    .Stored(false)
+    .Property("SelectionDrawParams", &G::SelectionDrawParams, &G::SetSelectionDrawParams)
+    .Event("OnAdvDrawDataCell", &G::OnAdvDrawDataCell)
+    .Event("OnApplyFilter", &G::OnApplyFilter)
+    .Event("OnBuildIndicatorTitleMenu", &G::OnBuildIndicatorTitleMenu)
+    .Event("OnCellMouseClick", &G::OnCellMouseClick)
+    .Event("OnCheckRowHaveDetailPanel", &G::OnCheckRowHaveDetailPanel)
+    .Event("OnContextPopup", &G::OnContextPopup)
+    .Event("OnDataGroupFooterAggregateValue", &G::OnDataGroupFooterAggregateValue)
+    .Event("OnDataGroupFooterFinalizeValue", &G::OnDataGroupFooterFinalizeValue)
+    .Event("OnDataGroupFooterToDisplayText", &G::OnDataGroupFooterToDisplayText)
+    .Event("OnDataHintShow", &G::OnDataHintShow)
+    .Event("OnDrawDataCell", &G::OnDrawDataCell)
+    .Event("OnFillSTFilterListValues", &G::OnFillSTFilterListValues)
+    .Event("OnGetBtnParams", &G::OnGetBtnParams)
+    .Event("OnGetRowHeight", &G::OnGetRowHeight)
+    .Event("OnHintShowPause", &G::OnHintShowPause)
+    .Event("OnIndicatorTitleMouseDown", &G::OnIndicatorTitleMouseDown)
+    .Event("OnMoveRecords", &G::OnMoveRecords)
+    .Event("OnRowDetailPanelHide", &G::OnRowDetailPanelHide)
+    .Event("OnRowDetailPanelShow", &G::OnRowDetailPanelShow)
+    .Event("OnSelectedRowsItemChanged", &G::OnSelectedRowsItemChanged)
+    .Event("OnSelectionChanged", &G::OnSelectionChanged);
 }
 
 void RegisterDBGridEhClasses()

@@ -113,6 +113,9 @@ using TDBGridEhHintShowPauseEvent =
                      TColumnEh* Column, Integer& HintPause, bool& Processed)>;
 // Whether the value in a column's editor counts as missing; the editor is
 // the Sender and DrawState may be changed.
+// Turns a cell's text into the value a hidden-duplicates column compares.
+using TColumnEhGetHideDuplicatesValueEvent =
+  std::function<void(TCustomDBGridEh* Grid, TColumnEh* Column, Variant& Value)>;
 using TColumnEhCheckDrawRequiredStateEvent =
   std::function<void(TObject* Sender, const String& Text, bool& DrawState)>;
 
@@ -166,6 +169,8 @@ public:
   // no entry whose field the dataset lacks.
   bool Participates() const { return (FGroupOperation == goCount || !FFieldName.isEmpty()) && !FFieldMissing; }
   bool FieldMissing() const { return FFieldMissing; }
+  // The total left the Currency range; it is known again after a full scan.
+  bool Overflow() const { return FOverflow; }
 
   Currency Value;                    // the current record's old value
   Integer FNotNullRecordCount = 0;   // averages: records with a value
@@ -178,6 +183,7 @@ private:
   String FFieldName;
   TGroupOperation FGroupOperation = goSum;
   bool FFieldMissing = false;
+  bool FOverflow = false;
   // The taken part of a delete, applied once the dataset has deleted.
   Currency FDeleteSum;
   Integer FDeleteNotNull = 0;
@@ -495,6 +501,13 @@ public:
   TDBGridEhHintShowPauseEvent OnHintShowPause;
   TColumnEhCheckDrawRequiredStateEvent OnCheckDrawRequiredState;
 
+  // --- Hidden duplicates (DBGridEhPaint.cpp).
+  // A value equal to the row above is not shown, and no line parts them.
+  bool HideDuplicates() const { return FHideDuplicates; }
+  void SetHideDuplicates(bool Value);
+  TColumnEhGetHideDuplicatesValueEvent OnGetHideDuplicatesValue;
+  // --- End of hidden duplicates.
+
   bool GetAutoFitColWidth() const override { return FAutoFitColWidth; }
   Integer GetWidth() const override;
   Integer GetMinWidth() const override { return FMinWidth; }
@@ -547,6 +560,7 @@ private:
   Integer FWidth = 0;
   Integer FInRowLinePos = 0;
   Integer FInRowLineHeight = 1;
+  bool FHideDuplicates = false;
 };
 
 // The column class that form descriptions store.
@@ -570,6 +584,11 @@ public:
   // Cached by the layout; nullptr when none.
   TColumnEh* FirstScrollVisibleColumn() const { return FFirstScrollVisibleColumn; }
   TColumnEh* LastScrollVisibleColumn() const { return FLastScrollVisibleColumn; }
+
+  // Tab stops are the visible columns that take input, short of the contra
+  // columns. The next one from ForColumn in the direction; ForColumn when
+  // there is none.
+  TColumnEh* GetNextTabColumn(TColumnEh* ForColumn, bool GoForward) const;
 
   // The row panel's placement of every column, packed line by line.
   void RelayoutCellsInRowPanel();
@@ -1041,7 +1060,7 @@ void RegisterDBGridEhScrollBarsClasses();
 // ---------------------------------------------------------------------------
 // The grid.
 
-class TCustomDBGridEh : public TCustomDBAxisGridEh {
+class TCustomDBGridEh : public TCustomDBAxisGridEh, public IActionTarget {
   VELMORA_CLASS(TCustomDBGridEh)
   using inherited = TCustomDBAxisGridEh;
 public:
@@ -1167,7 +1186,20 @@ public:
   TDBGridEhColumnMovedEvent OnColumnMoved;
   TNotifyEvent OnColWidthsChanged;
   TNotifyEvent OnSortMarkingChanged;
+  // --- Loading overlay (DBGridEhPaint.cpp).
+  // A dimmed picture of the grid, with a caption when asked, while the
+  // application loads data; calls nest, the outermost finish removes it.
+  // A duration of -1 is the style's; an empty caption the library's text.
+  void StartLoadingStatus(const String& LoadingCaption = String(), Integer RenderDuration = -1,
+                          bool ShowCaption = true);
+  void FinishLoadingStatus(Integer RenderDuration = -1);
+  bool ShowingLoadingMode() const { return FShowingLoadingMode; }
+  const String& LoadingModeText() const { return FLoadingModeText; }
+  // --- End of loading overlay.
+
   TDBGridEhDrawColumnCellEvent OnDrawColumnCell;
+  // The standard content of a data cell, for OnDrawColumnCell handlers.
+  void DefaultDrawColumnCell(const TRect& Rect, Integer DataCol, TColumnEh* Column, TGridDrawState State);
   TDBGridEhGetFooterParamsEvent OnGetFooterParams;
   TDBGridEhDrawFooterCellEvent OnDrawFooterCell;
 
@@ -1226,6 +1258,7 @@ public:
                                   TColumnEhSettingsKeeperOptions Options);
   // The column's own name in a stored layout: its field, with its ID when
   // it has no field or shares it.
+  Integer StorageMaxWidth() const;
   String ColumnStorageKey(TColumnEh* Column) const;
   TColumnEh* FindColumnByStorageKey(const String& Key) const;
 
@@ -1239,6 +1272,10 @@ public:
   bool CheckEditAction(TGridEditActionEh Action);
   bool UpdateEditAction(TGridEditActionEh Action, bool& Enabled);
   bool ExecuteEditAction(TGridEditActionEh Action);
+  // The standard edit actions (TEditCopy and the others) while the grid has
+  // the focus, for the commands its EditActions allow.
+  bool UpdateAction(TBasicAction* Action) override;
+  bool ExecuteAction(TBasicAction* Action) override;
   // The selection's kind and select-all: the hooks, when set, answer
   // instead of the grid's Selection().
   std::function<TDBGridEhSelectionType(TCustomDBGridEh* Grid)> SelectionKindHook;
@@ -1428,6 +1465,11 @@ public:
   virtual void CellClick(TColumnEh* Column);
   virtual void ColEnter();
   virtual void ColExit();
+  // Whether the column's value in the row above (CheckPrevRow) or below
+  // DataRow equals Text, this row's; only neighbours the paint can read.
+  bool CheckColumnDuplicateValues(TColumnEh* Column, Integer DataRow, bool CheckPrevRow, const String& Text);
+  bool HideDuplicateValue(TColumnEh* Column, Integer DataRow, TAxisColCellParamsEh* P);
+  void EraseRowLineBelow(const TRect& ARect, TColor Background);
   virtual void DrawColumnDataCell(TGridCoord Cell, TGridCoord AreaCell, TColumnEh* Column, TRect ARect,
                                   TGridDrawState State);
   virtual void DrawTitleCell(Integer ACol, Integer ARow, TColumnEh* Column, TRect ARect, TGridDrawState State);
@@ -1443,6 +1485,10 @@ public:
   virtual void DrawColumnTitleForeground(TCanvas* Canvas, TColumnEh* Column,
                                          TDBGridDrawTitleCellParamsEh* TitleState, TRect ARect);
   virtual void DrawIndicatorCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState State);
+  bool IndicatorRowSelected();
+  void IndicatorSelectedColors(TColor& Back, TColor& Ink);
+  void DrawIndicatorRowBackground(TRect ARect, bool Current, bool Selected);
+  Integer CalcRowselCheckboxesWidth();
   virtual void DrawFooterCell(Integer DataCol, Integer Row, TColumnEh* Column, TRect ARect, TGridDrawState State);
 
   Integer CalcIndicatorColWidth();
@@ -1472,6 +1518,7 @@ public:
   void UpdateActive() override;
   void UpdateAxisBarsSizes() override;
   void ChangeScale(Integer M, Integer D) override;
+  void ScaleOwnFonts(Integer M, Integer D);
   void UpdatePlaceBoxListForCell(Integer ACol, Integer ARow, TInCellPlaceBoxEh* PlaceBox) override;
   void DrawPlaceBoxControls(TGridCoord Cell, TGridCoord AreaCell, TAxisBarEh* AxisBar, TRect CellRect,
                             TAxisColCellParamsEh* Params) override;
@@ -1781,6 +1828,7 @@ public:
   // --- End of data grouping.
 
   static void RegisterClass();
+  static void RegisterPublishedMembers();
 
 protected:
   void Loaded() override;
@@ -1840,6 +1888,9 @@ protected:
   // A record the search did not move to ends it.
   void InplaceSearchCheckPosition();
   void Paint() override;
+  QImage LoadingModeGridImage();
+  QImage LoadingModeOverlay(const QImage& Shown);
+  void LoadingModeCrossFade(const QImage& From, const QImage& To, Integer RenderDuration);
   // --- Cell editor (DBGridEhEditor.cpp).
   TInplaceEdit* CreateEditor() override;
   // --- Hints and window messages (DBGridEhMessages.cpp).
@@ -1933,6 +1984,7 @@ private:
   void ColumnTabStep(bool Backward);
   bool CanAppendByKey();
   void DeleteByKey();
+  void DeleteSelectedRows();
   bool IncSearchWanted();
   bool InplaceSearchKeyDown(Word& Key, TShiftState Shift);
   std::unique_ptr<TBookmarkListEh> FBookmarks;
@@ -1985,6 +2037,7 @@ private:
   Integer FPressedCol = -1;
   Integer FPressedDataCol = -1;
   Integer FRecNoTextWidth = 0;
+  Integer FRowselCheckboxesWidth = 0;
   TRowDetailPanelControlEh* FRowDetailControl = nullptr;   // owned as a child component
   Integer FRowLines = 0;
   bool FRowSizingAllowed = false;
@@ -2012,6 +2065,11 @@ private:
   TPopupMenu* FFooterPopupMenu = nullptr;   // owned as a component
   // --- Cell editor and empty-data text.
   std::unique_ptr<TGridEmptyDataInfoEh> FEmptyDataInfo;
+  Integer FLoadingModeCallCount = 0;
+  bool FShowingLoadingMode = false;
+  bool FLoadingShowText = false;
+  String FLoadingModeText;
+  std::unique_ptr<TBitmap> FLoadingModeBitmap;
   // --- Memory-table rows and tree cells.
   void DrawCellTreeLines(TRect ARect, TColor Background);
   std::unique_ptr<TComponent> MakeMTEventReceiver();

@@ -9,6 +9,7 @@
 #include "platform/rtl/ScopeExit.h"
 
 #include <algorithm>
+#include <optional>
 
 // The clipboard tools of the grid; each stays unset until its unit sets it.
 TDBGridEhEditToolProc CopyDBGridEhToClipboard;
@@ -125,6 +126,45 @@ bool TCustomDBGridEh::ExecuteEditAction(TGridEditActionEh Action)
     break;
   }
   return true;
+}
+
+namespace {
+
+// The grid's command of a standard edit action, in the order they are asked.
+std::optional<TGridEditActionEh> GridEditActionOf(TBasicAction* Action)
+{
+  if (dynamic_cast<TEditCopy*>(Action))
+    return geaCopyEh;
+  if (dynamic_cast<TEditPaste*>(Action))
+    return geaPasteEh;
+  if (dynamic_cast<TEditCut*>(Action))
+    return geaCutEh;
+  if (dynamic_cast<TEditSelectAll*>(Action))
+    return geaSelectAllEh;
+  if (dynamic_cast<TEditDelete*>(Action))
+    return geaDeleteEh;
+  return std::nullopt;
+}
+
+} // namespace
+
+bool TCustomDBGridEh::UpdateAction(TBasicAction* Action)
+{
+  const auto Command = GridEditActionOf(Action);
+  bool Enabled = false;
+  if (!Command || !UpdateEditAction(*Command, Enabled))
+    return false;
+  if (auto* A = dynamic_cast<TCustomAction*>(Action))
+    A->SetEnabled(Enabled);
+  return true;
+}
+
+bool TCustomDBGridEh::ExecuteAction(TBasicAction* Action)
+{
+  if (DataLink()->ExecuteAction(Action))
+    return true;
+  const auto Command = GridEditActionOf(Action);
+  return Command && ExecuteEditAction(*Command);
 }
 
 // ---------------------------------------------------------------------------

@@ -162,37 +162,51 @@ void TCustomDBGridEh::MoveToDataColumn(Integer Index, Integer Step, bool Extend)
 
 namespace {
 
-// The first (Dir 1) or last (Dir -1) visible column short of the contra
-// columns; -1 when none.
-Integer EdgeVisibleColumnEh(TCustomDBGridEh* Grid, Integer Dir)
+bool IsTabStopEh(TColumnEh* Column) { return Column->IsEditable(); }
+
+// The first (Dir 1) or last (Dir -1) visible column, or tab stop, short of
+// the contra columns; -1 when none.
+Integer EdgeVisibleColumnEh(TCustomDBGridEh* Grid, Integer Dir, bool TabStopsOnly = false)
 {
   TDBGridColumnsEh* Cols = Grid->Columns();
   const Integer Last = Cols->Count() - Grid->ContraColCount() - 1;
   for (Integer I = Dir > 0 ? 0 : Last; I >= 0 && I <= Last; I += Dir)
-    if (Cols->Columns(I)->Visible())
+    if (TabStopsOnly ? IsTabStopEh(Cols->Columns(I)) : Cols->Columns(I)->Visible())
       return I;
   return -1;
 }
 
 } // namespace
 
+TColumnEh* TDBGridColumnsEh::GetNextTabColumn(TColumnEh* ForColumn, bool GoForward) const
+{
+  TCustomDBGridEh* G = Grid();
+  if (!ForColumn || !G)
+    return ForColumn;
+  const Integer Last = Count() - G->ContraColCount() - 1;
+  const Integer Dir = GoForward ? 1 : -1;
+  for (Integer I = ForColumn->Index() + Dir; I >= 0 && I <= Last; I += Dir)
+    if (IsTabStopEh(Columns(I)))
+      return Columns(I);
+  return ForColumn;
+}
+
 void TCustomDBGridEh::ColumnTabStep(bool Backward)
 {
   ClearSelectionOnMove();
-  const Integer Dir = Backward ? -1 : 1;
   TDBGridColumnsEh* Cols = Columns();
-  const Integer Last = Cols->Count() - FContraColCount - 1;
-  Integer Next = SelectedIndex() + Dir;
-  while (Next >= 0 && Next <= Last && !Cols->Columns(Next)->Visible())
-    Next += Dir;
+  const Integer Current = SelectedIndex();
+  TColumnEh* From = Current >= 0 && Current < Cols->Count() ? Cols->Columns(Current) : nullptr;
+  TColumnEh* To = Cols->GetNextTabColumn(From, !Backward);
+  Integer Next = To && To != From ? To->Index() : -1;
   BeginUpdateLock();
   ScopeExit Done([&] { EndUpdateLock(); });
-  if (Next < 0 || Next > Last) {
+  if (Next < 0) {
     // Past the last tab column: the next record's first one; before the
     // first: the previous record, in the same column.
     if (!Backward) {
       NextRecordStep(false);
-      Next = EdgeVisibleColumnEh(this, 1);
+      Next = EdgeVisibleColumnEh(this, 1, true);
     } else {
       PriorRecordStep(false);
       Next = SelectedIndex();
@@ -266,7 +280,20 @@ void TCustomDBGridEh::DeleteByKey()
   if (FBookmarks->Count() == 0)
     DS->Delete();
   else
+    DeleteSelectedRows();
+}
+
+// The selected records go together or not at all; after a refusal the
+// records shown again count in the totals again.
+void TCustomDBGridEh::DeleteSelectedRows()
+{
+  try {
     FBookmarks->Delete();
+  } catch (...) {
+    if (FSumList && FSumList->Active() && DataLink()->Active())
+      FSumList->RecalcAll();
+    throw;
+  }
 }
 
 // ---------------------------------------------------------------------------

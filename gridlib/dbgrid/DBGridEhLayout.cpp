@@ -141,11 +141,26 @@ Integer TCustomDBGridEh::DefaultCalcIndicatorRowNumAreaWidth()
   return std::max(W, 11);
 }
 
+// The row-select check boxes' strip: a digit's width in the numbers' font
+// and the check box.
+Integer TCustomDBGridEh::CalcRowselCheckboxesWidth()
+{
+  FRowselCheckboxesWidth = 0;
+  if (!FIndicatorOptions.Contains(gioShowRowselCheckboxesEh) || !HandleAllocated())
+    return 0;
+  TCanvas* C = Canvas();
+  C->Font()->Assign(Font());
+  C->Font()->SetSize(std::max(C->Font()->Size() - 1, 1));
+  FRowselCheckboxesWidth = C->TextWidth(QStringLiteral("0")) + Integer(CheckBoxGlyphSizeEh().cx);
+  return FRowselCheckboxesWidth;
+}
+
 Integer TCustomDBGridEh::CalcIndicatorColWidth()
 {
   Integer W = FOptions.Contains(dgIndicator) ? 11 : 0;
   if (FOptionsEh.Contains(dghShowRecNo) && DataSource())
     W += FCenter ? FCenter->CalcIndicatorRowNumAreaWidth(this) : DefaultCalcIndicatorRowNumAreaWidth();
+  W += CalcRowselCheckboxesWidth();
   return W;
 }
 

@@ -2,7 +2,14 @@
 // indicator, footer) and what the keys do to rows.
 #include "gridlib/dbgrid/DBGridEh.h"
 
+#include "gridlib/foundation/GridLibLangConsts.h"
+#include "platform/gui/ControlsQt.h"
 #include "platform/rtl/ScopeExit.h"
+
+#include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -134,12 +141,126 @@ void TCustomDBGridEh::DrawColumnDataCell(TGridCoord Cell, TGridCoord AreaCell, T
       Column->OnAdvDrawDataCell(this, Cell, AreaCell, Column, ARect, P, Processed);
     if (Processed)
       return;
+    const bool MergedBelow = HideDuplicateValue(Column, AreaCell.Y, P);
     DefaultDrawDataCell(Cell, AreaCell, Column, ARect, P);
+    if (MergedBelow && FOptions.Contains(dgRowLines))
+      EraseRowLineBelow(ARect, P->Background());
     if (OnDrawDataCell && Columns()->State() == csDefault)
       OnDrawDataCell(this, ARect, Column->Field(), P->State());
     if (OnDrawColumnCell)
       OnDrawColumnCell(this, ARect, AreaCell.X, Column, P->State());
   });
+}
+
+// ---------------------------------------------------------------------------
+// Hidden duplicates.
+
+void TColumnEh::SetHideDuplicates(bool Value)
+{
+  if (Value == FHideDuplicates)
+    return;
+  FHideDuplicates = Value;
+  Changed(false);
+}
+
+bool TCustomDBGridEh::CheckColumnDuplicateValues(TColumnEh* Column, Integer DataRow, bool CheckPrevRow,
+                                                 const String& Text)
+{
+  const Integer Other = DataRow + (CheckPrevRow ? -1 : 1);
+  if (Other < 0 || Other >= InstantReadRecordCount())
+    return false;
+  // A row scrolled out above is not compared: the top row shows its value.
+  if (CheckPrevRow && Other < TopRow() - TopDataOffset())
+    return false;
+  // Group rows and footers part the records around them.
+  if (IsGroupingWorks()) {
+    TGridGroupDataTreeEh* Tree = FDataGrouping->GroupDataTree();
+    if (Tree->FlatVisibleItem(DataRow)->NodeType() != dntDataSetRecordEh ||
+        Tree->FlatVisibleItem(Other)->NodeType() != dntDataSetRecordEh)
+      return false;
+  }
+  const auto ValueOf = [&](const String& CellText) {
+    Variant V = CellText;
+    if (Column->OnGetHideDuplicatesValue)
+      Column->OnGetHideDuplicatesValue(this, Column, V);
+    return V;
+  };
+  const Variant Mine = ValueOf(Text);
+  Variant Theirs;
+  WithRowRecord(Other, [&] { Theirs = ValueOf(Column->DisplayText()); });
+  if (!Column->OnGetHideDuplicatesValue)
+    return Mine.AsString() == Theirs.AsString();
+  if (VarIsNull(Mine) || VarIsNull(Theirs))
+    return VarIsNull(Mine) && VarIsNull(Theirs);
+  return Mine == Theirs;
+}
+
+// The cell's value is blanked when the row above holds the same; answers
+// whether the row below does, so that the line between them goes.
+bool TCustomDBGridEh::HideDuplicateValue(TColumnEh* Column, Integer DataRow, TAxisColCellParamsEh* P)
+{
+  if (!Column->HideDuplicates() || P->BlankCell())
+    return false;
+  const String Text = P->Text();
+  const bool Below = CheckColumnDuplicateValues(Column, DataRow, false, Text);
+  if (CheckColumnDuplicateValues(Column, DataRow, true, Text)) {
+    P->SetText(String());
+    P->SetImageIndex(-1);
+  }
+  return Below;
+}
+
+void TCustomDBGridEh::EraseRowLineBelow(const TRect& ARect, TColor Background)
+{
+  TBrush* Brush = Canvas()->Brush();
+  const TColor Saved = Brush->Color();
+  Brush->SetColor(Background);
+  Canvas()->FillRect(TRect(ARect.Left, ARect.Bottom, ARect.Right, ARect.Bottom + GridLineWidth()));
+  Brush->SetColor(Saved);
+}
+
+// For handlers that draw the cell themselves and want the standard content
+// in it: the background, then the column's text, check box, image or picture.
+void TCustomDBGridEh::DefaultDrawColumnCell(const TRect& Rect, Integer DataCol, TColumnEh* Column,
+                                            TGridDrawState State)
+{
+  (void)DataCol;
+  (void)State;
+  if (!Column)
+    return;
+  TCanvas* C = Canvas();
+  TRect R = Rect;
+  // A raised data cell keeps its frame.
+  const bool Raised = FOptionsEh.Contains(dghData3D);
+  if (Raised)
+    R.Inflate(-1, -1);
+  const Integer DX = Raised ? 1 : 2;
+  const Integer DY = Flat() ? DX - 1 : DX;
+  C->FillRect(R);
+  switch (Column->GetBarType()) {
+    case ctCheckboxes: {
+      TRect Box = R;
+      CenterCheckBoxRect(Box);
+      DrawCheckBox(C, Box, Column->CheckboxState(), Flat());
+      break;
+    }
+    case ctKeyImageList:
+      if (Column->ImageList())
+        DrawCellImage(Column->ImageList(), nullptr, R, taCenter, 0, Column->GetImageIndex(), R, C);
+      break;
+    case ctGraphicData:
+      DrawCellPicture(C, Column, 1.0, false, R);
+      break;
+    default: {
+      String Text = Column->DisplayText();
+      const Integer DataRow = CurrentDataRow();
+      if (Column->HideDuplicates() && CheckColumnDuplicateValues(Column, DataRow, true, Text))
+        Text.clear();
+      WriteCellText(Column, C, R, false, DX, DY, Text, Column->Alignment(), Column->Layout(), Column->WordWrap(),
+                    Column->EndEllipsis(), 0, 0, false);
+      break;
+    }
+  }
 }
 
 // The shared style decides a data cell's selection colours.
@@ -522,11 +643,130 @@ void TCustomDBGridEh::DrawSuperTitles(TColumnEh* Column, TRect CellRect)
 
 void TCustomDBGridEh::Paint()
 {
+  if (FShowingLoadingMode && FLoadingModeBitmap) {
+    Canvas()->Draw(0, 0, FLoadingModeBitmap.get());
+    return;
+  }
   FHeadTree.ClearDrawn();
   FDrawnGroupList.clear();
   inherited::Paint();
   if (FEmptyDataInfo && FEmptyDataInfo->Showing())
     FEmptyDataInfo->PaintEmptyDataInfo();
+}
+
+// ---------------------------------------------------------------------------
+// Loading overlay.
+
+void TCustomDBGridEh::StartLoadingStatus(const String& LoadingCaption, Integer RenderDuration, bool ShowCaption)
+{
+  FLoadingModeText = LoadingCaption.isEmpty() ? GridLibLanguageConsts()->GridLoadingModeTextEh() : LoadingCaption;
+  FLoadingShowText = ShowCaption;
+  if (FLoadingModeCallCount == 0)
+    FLoadingModeBitmap = std::make_unique<TBitmap>();
+  ++FLoadingModeCallCount;
+  if (RenderDuration < 0)
+    RenderDuration = FStyle ? FStyle->StartLoadingStatusRenderDuration() : 300;
+  // A nested start dims what is shown, the overlay included, once more.
+  const QImage Shown = LoadingModeGridImage();
+  const QImage Overlay = LoadingModeOverlay(Shown);
+  LoadingModeCrossFade(Shown, Overlay, RenderDuration);
+  FLoadingModeBitmap->Image() = Overlay;
+  FShowingLoadingMode = true;
+  Repaint();
+}
+
+void TCustomDBGridEh::FinishLoadingStatus(Integer RenderDuration)
+{
+  if (FLoadingModeCallCount == 0)
+    throw Exception(QStringLiteral("FinishLoadingStatus occurred before StartLoadingStatus"));
+  if (--FLoadingModeCallCount > 0)
+    return;
+  if (RenderDuration < 0)
+    RenderDuration = FStyle ? FStyle->FinishLoadingStatusRenderDuration() : 500;
+  if (RenderDuration > 1 && HandleAllocated()) {
+    const QImage Overlay = FLoadingModeBitmap->Image();
+    FShowingLoadingMode = false;
+    const QImage Fresh = LoadingModeGridImage();
+    FShowingLoadingMode = true;
+    LoadingModeCrossFade(Overlay, Fresh, RenderDuration);
+  }
+  FShowingLoadingMode = false;
+  FLoadingModeBitmap.reset();
+  Repaint();
+  UpdateScrollBars();
+}
+
+// The client area as the screen shows it now; empty without a window.
+QImage TCustomDBGridEh::LoadingModeGridImage()
+{
+  if (!HandleAllocated() || ClientWidth() <= 0 || ClientHeight() <= 0)
+    return QImage();
+  QWidget* W = Widget();
+  const TPoint Origin = ClientToScreen(TPoint(0, 0));
+  const QPoint Frame = QPoint(Origin.X, Origin.Y) - W->mapToGlobal(QPoint(0, 0));
+  return W->grab().toImage().copy(Frame.x(), Frame.y(), ClientWidth(), ClientHeight()).convertToFormat(
+      QImage::Format_ARGB32_Premultiplied);
+}
+
+// Gray under the grid's picture at alpha 102, and the caption in a framed
+// box in the middle.
+QImage TCustomDBGridEh::LoadingModeOverlay(const QImage& Shown)
+{
+  QImage Result(std::max(ClientWidth(), 1), std::max(ClientHeight(), 1), QImage::Format_ARGB32_Premultiplied);
+  Result.fill(QColor(128, 128, 128));
+  QPainter P(&Result);
+  P.setOpacity(102.0 / 255.0);
+  P.drawImage(0, 0, Shown);
+  P.setOpacity(1.0);
+  if (FLoadingShowText && !FLoadingModeText.isEmpty()) {
+    const QFont F = ControlQFont(this);
+    const QFontMetrics M(F);
+    const QSize Extent(M.horizontalAdvance(FLoadingModeText), M.height() + 2);
+    QRect Box(QPoint((Result.width() - Extent.width()) / 2, (Result.height() - Extent.height()) / 2), Extent);
+    Box.adjust(-5, -5, 5, 5);
+    const TColor Back = ColorToRGB(Color());
+    const TColor Fore = ColorToRGB(Font()->Color());
+    const TColor Line = MixColorsByFactorEh(Fore, Back, 128);
+    P.fillRect(Box, QColor(GetRValue(Back), GetGValue(Back), GetBValue(Back)));
+    P.setPen(QColor(GetRValue(Line), GetGValue(Line), GetBValue(Line)));
+    P.drawRect(Box.adjusted(-1, -1, 0, 0));
+    P.setPen(QColor(GetRValue(Fore), GetGValue(Fore), GetBValue(Fore)));
+    P.setFont(F);
+    P.drawText(Box, Qt::AlignCenter, FLoadingModeText);
+  }
+  return Result;
+}
+
+// Frames from one picture to the other over RenderDuration milliseconds,
+// each frame painted before the next is made.
+void TCustomDBGridEh::LoadingModeCrossFade(const QImage& From, const QImage& To, Integer RenderDuration)
+{
+  if (RenderDuration <= 1 || !HandleAllocated() || From.isNull() || To.isNull())
+    return;
+  QElapsedTimer Clock;
+  Clock.start();
+  const TColor Window = ColorToRGB(clWindow);
+  Integer T = 1;
+  Integer Frames = 0;
+  const bool WasShowing = FShowingLoadingMode;
+  ScopeExit Restore([&] { FShowingLoadingMode = WasShowing; });
+  FShowingLoadingMode = true;
+  while (T < RenderDuration) {
+    const double A = std::round(255.0 * T / RenderDuration) / 255.0;
+    QImage Frame(To.size(), QImage::Format_ARGB32_Premultiplied);
+    Frame.fill(QColor(GetRValue(Window), GetGValue(Window), GetBValue(Window)));
+    {
+      QPainter P(&Frame);
+      P.setOpacity(1.0 - A);
+      P.drawImage(0, 0, From);
+      P.setOpacity(A);
+      P.drawImage(0, 0, To);
+    }
+    FLoadingModeBitmap->Image() = Frame;
+    Repaint();
+    ++Frames;
+    T += std::max<Integer>(1, Integer(std::lround(double(Clock.elapsed()) / Frames)));
+  }
 }
 
 void TCustomDBGridEh::DrawIndicatorCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState State)
@@ -542,10 +782,11 @@ void TCustomDBGridEh::DrawIndicatorCell(Integer ACol, Integer ARow, TRect ARect,
     return;
   TDataSet* DS = DataLink()->DataSet();
   const bool ShowRecNo = FOptionsEh.Contains(dghShowRecNo);
-  const auto WriteNumberText = [&](TRect R, const String& Text) {
+  const auto WriteNumberText = [&](TRect R, const String& Text, TColor Ink) {
     if (Text.isEmpty())
       return;
     C->Font()->Assign(Font());
+    C->Font()->SetColor(Ink);
     C->Font()->SetSize(std::max(C->Font()->Size() - 1, 1));
     C->Brush()->SetStyle(bsClear);
     WriteCellText(C, R, false, 0, 2, Text, taCenter, tlTop, false, false, 0, 0, false, true);
@@ -559,7 +800,7 @@ void TCustomDBGridEh::DrawIndicatorCell(Integer ACol, Integer ARow, TRect ARect,
       return;
     const Integer Count = DS->RecordCount();
     if (Count >= 1 && DS->State() != dsInsert)
-      WriteNumberText(ARect, String::number(Count));
+      WriteNumberText(ARect, String::number(Count), Font()->Color());
     return;
   }
   if (ARow < TopDataOffset() || ARow >= RowCount())
@@ -569,17 +810,34 @@ void TCustomDBGridEh::DrawIndicatorCell(Integer ACol, Integer ARow, TRect ARect,
     return;
   const bool Current = IsInstantReadCurrentRow(DataRow);
   const Integer GlyphWidth = FOptions.Contains(dgIndicator) ? (ShowRecNo ? 9 : 11) : 0;
+  Integer RecNo = 0;
+  bool Selected = false;
+  WithRowRecord(DataRow, [&] {
+    RecNo = DS->RecNo();
+    Selected = IndicatorRowSelected();
+  });
+  DrawIndicatorRowBackground(ARect, Current, Selected);
+  // The check boxes sit left of the state glyph's area, the numbers left of them.
+  const Integer CheckRight = ARect.Right - (FOptions.Contains(dgIndicator) ? 11 : 0);
+  if (FIndicatorOptions.Contains(gioShowRowselCheckboxesEh) && FRowselCheckboxesWidth > 0) {
+    TRect Box(CheckRight - FRowselCheckboxesWidth, ARect.Top, CheckRight, ARect.Bottom);
+    CenterCheckBoxRect(Box);
+    DrawCheckBox(C, Box, Selected ? cbChecked : cbUnchecked, Flat());
+  }
   if (ShowRecNo) {
-    Integer RecNo = 0;
-    WithRowRecord(DataRow, [&] { RecNo = DS->RecNo(); });
     const bool Inserting = Current && DS->State() == dsInsert;
     const String Text =
       Inserting ? String() : DBGridEhRecNoText(RecNo, FIndicatorParams->RecNoShowStep(), DS->RecordCount(), Current);
-    WriteNumberText(TRect(ARect.Left, ARect.Top, ARect.Right - GlyphWidth, ARect.Bottom), Text);
+    TColor Back = clNone, Ink = Font()->Color();
+    if (Selected)
+      IndicatorSelectedColors(Back, Ink);
+    const Integer NumbersRight = FRowselCheckboxesWidth > 0 ? CheckRight - FRowselCheckboxesWidth : ARect.Right - GlyphWidth;
+    WriteNumberText(TRect(ARect.Left, ARect.Top, NumbersRight, ARect.Bottom), Text, Ink);
   }
   if (GlyphWidth == 0 || !Current)
     return;
-  Integer Index = 0;
+  // A selected row's arrow is the light one; an incremental search shows its own.
+  Integer Index = Selected ? 1 : (FInplaceSearching ? 4 : 0);
   switch (DS->State()) {
     case dsEdit:
       Index = 2;
@@ -593,6 +851,46 @@ void TCustomDBGridEh::DrawIndicatorCell(Integer ACol, Integer ARow, TRect ARect,
   const TRect GlyphRect(ShowRecNo ? ARect.Right - GlyphWidth : ARect.Left, ARect.Top, ARect.Right, ARect.Bottom);
   DrawIndicatorStateGlyph(Index, 0, 0, GlyphRect);
   FSelRow = ARow;
+}
+
+// Whether the record being read is among the selected ones.
+bool TCustomDBGridEh::IndicatorRowSelected()
+{
+  const TDBGridEhSelectionType Kind = FSelection->SelectionType();
+  return Kind == gstAll || (Kind == gstRecordBookmarks && FBookmarks->CurrentRowSelected());
+}
+
+// The colours of a selected indicator cell: the style's, else dark grey
+// toward the highlight with white numbers.
+void TCustomDBGridEh::IndicatorSelectedColors(TColor& Back, TColor& Ink)
+{
+  TFont* Probe = DummiFont();
+  Probe->Assign(Font());
+  Back = FIndicatorParams->Color();
+  if (!FStyle ||
+      !FStyle->HighlightNonDataCellColor(this, 0, 0, 0, 0, {hctIndicatorEh, vctDataEh}, {}, true, Back, Probe)) {
+    Back = MixColorsByFactorEh(TColor(RGB(64, 64, 64)), clHighlight, 63);
+    Probe->SetColor(clWhite);
+  }
+  Ink = Probe->Color();
+}
+
+// A selected row in the selected colours; the current row a tenth darker
+// where themes draw the indicator.
+void TCustomDBGridEh::DrawIndicatorRowBackground(TRect ARect, bool Current, bool Selected)
+{
+  TColor Back = FIndicatorParams->Color();
+  TColor Ink = clNone;
+  if (Selected)
+    IndicatorSelectedColors(Back, Ink);
+  else if (Current && StyleThemesEnabledEh())
+    Back = MixColorsByFactorEh(Back, clBlack, 25);
+  else
+    return;
+  TCanvas* C = Canvas();
+  C->Brush()->SetColor(Back);
+  C->FillRect(FOptionsEh.Contains(dghFixed3D) ? TRect(ARect.Left + 1, ARect.Top + 1, ARect.Right - 1, ARect.Bottom - 1)
+                                               : ARect);
 }
 
 String DBGridEhRecNoText(Integer RecNo, Integer Step, Integer RecordCount, bool Current)

@@ -8,6 +8,8 @@
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/ScopeExit.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <optional>
 
@@ -53,12 +55,14 @@ String ExtractWordEh(Integer N, const String& Text, const QByteArray& Delimiters
 
 namespace {
 
-// The stored fields by position: an empty field is a missing one, so that
-// "2,,120" never moves 120 into the sort marker.
+// The stored fields by position: a comma or a run of blanks parts them, an
+// empty field between two commas is a missing one, so that "2,,120" never
+// moves 120 into the sort marker.
 std::vector<std::optional<Integer>> StorageFields(const String& Value)
 {
+  static const QRegularExpression Separator(QStringLiteral("\\s*,\\s*|\\s+"));
   std::vector<std::optional<Integer>> Result;
-  for (const String& Part : Value.split(QLatin1Char(','))) {
+  for (const String& Part : Value.trimmed().split(Separator)) {
     bool Ok = false;
     const Integer V = Part.trimmed().toInt(&Ok);
     Result.push_back(Ok ? std::optional<Integer>(V) : std::nullopt);
@@ -72,6 +76,12 @@ std::optional<Integer> StorageField(const std::vector<std::optional<Integer>>& F
 }
 
 const String StorageDefaultKey = QStringLiteral("(Default)");
+
+// Bounds past which a stored value is taken for damage and left unused.
+constexpr Integer StorageMaxRowHeight = 1000;
+constexpr Integer StorageMaxRowLines = 100;
+constexpr Integer StorageMaxDropDownRows = 1000;
+constexpr Integer StorageMaxInRowLines = 100;
 
 const char* const StorageSortMarkerNames[] = {"smNoneEh", "smDownEh", "smUpEh"};
 
@@ -87,6 +97,12 @@ std::optional<bool> StorageBool(const String& Text)
 String StorageBoolText(bool Value) { return Value ? QStringLiteral("True") : QStringLiteral("False"); }
 
 } // namespace
+
+// A stored width past ten screens' worth is damage, not a choice.
+Integer TCustomDBGridEh::StorageMaxWidth() const
+{
+  return 10 * std::max(ClientWidth(), 1920);
+}
 
 // ---------------------------------------------------------------------------
 // Keys: the field name, and for a column without a field or sharing its
@@ -129,8 +145,8 @@ void TCustomDBGridEh::ColumnsLayoutIniWriter(TCustomIniFile* Store, const String
                        .arg(C->Title()->SortIndex())
                        .arg(C->DropDownRows())
                        .arg(C->DropDownWidth())
-                       .arg(0)
-                       .arg(0);
+                       .arg(C->InRowLinePos())
+                       .arg(C->InRowLineHeight());
     if (!dynamic_cast<TRegIniFile*>(Store) && Value.size() >= 2 && Value.front() == Value.back() &&
         (Value.front() == QLatin1Char('"') || Value.front() == QLatin1Char('\'')))
       Value = QLatin1Char('"') + Value + QLatin1Char('"');
@@ -185,7 +201,7 @@ void TCustomDBGridEh::ColumnsLayoutIniReader(TCustomIniFile* Store, const String
       if (auto P = StorageField(Fields, 0); P && *P >= 0 && *P < Count)
         E.Position = *P;
       if (RestoreParams.Contains(crpColWidthsEh))
-        if (auto W = StorageField(Fields, 1); W && *W >= 0)
+        if (auto W = StorageField(Fields, 1); W && *W >= 0 && *W <= StorageMaxWidth())
           C->SetWidth(*W);
       if (RestoreParams.Contains(crpSortMarkerEh)) {
         if (auto M = StorageField(Fields, 2); M && *M >= 0 && *M <= Integer(smUpEh))
@@ -197,11 +213,17 @@ void TCustomDBGridEh::ColumnsLayoutIniReader(TCustomIniFile* Store, const String
         if (auto V = StorageField(Fields, 3))
           C->SetVisible(*V != 0);
       if (RestoreParams.Contains(crpDropDownRowsEh))
-        if (auto R = StorageField(Fields, 5); R && *R >= 0)
+        if (auto R = StorageField(Fields, 5); R && *R >= 0 && *R <= StorageMaxDropDownRows)
           C->SetDropDownRows(*R);
       if (RestoreParams.Contains(crpDropDownWidthEh))
-        if (auto DW = StorageField(Fields, 6); DW && *DW >= -1)
+        if (auto DW = StorageField(Fields, 6); DW && *DW >= -1 && *DW <= StorageMaxWidth())
           C->SetDropDownWidth(*DW);
+      if (RestoreParams.Contains(crpRowPanelColPlacementEh)) {
+        if (auto P = StorageField(Fields, 7); P && *P >= 0 && *P < StorageMaxInRowLines)
+          C->SetInRowLinePos(*P);
+        if (auto H = StorageField(Fields, 8); H && *H >= 1 && *H <= StorageMaxInRowLines)
+          C->SetInRowLineHeight(*H);
+      }
     }
     if (RestoreParams.Contains(crpSortMarkerEh))
       for (TEntry& E : Entries)
@@ -233,9 +255,9 @@ void TCustomDBGridEh::GridLayoutIniReader(TCustomIniFile* Store, const String& S
     return;
   // Without a grid record the row keeps its height.
   const auto Fields = StorageFields(Store->ReadString(Section, StorageDefaultKey, String()));
-  if (auto H = StorageField(Fields, 0); H && *H >= 0)
+  if (auto H = StorageField(Fields, 0); H && *H >= 0 && *H <= StorageMaxRowHeight)
     SetRowHeight(*H);
-  if (auto L = StorageField(Fields, 1); L && *L >= 0)
+  if (auto L = StorageField(Fields, 1); L && *L >= 0 && *L <= StorageMaxRowLines)
     SetRowLines(*L);
 }
 
@@ -390,6 +412,13 @@ TSettingsKeeperEh* TCustomDBGridEh::WriteColumnSettings(TSettingsKeeperEh* Keepe
     Keeper->Add(QStringLiteral("DropDownRows"), Column->DropDownRows());
   if (Options.Contains(cskoDropDownWidthEh))
     Keeper->Add(QStringLiteral("DropDownWidth"), Column->DropDownWidth());
+  if (Options.Contains(cskoRowPanelColPlacementEh)) {
+    Keeper->Add(QStringLiteral("InRowLinePos"), Column->InRowLinePos());
+    Keeper->Add(QStringLiteral("InRowLineHeight"), Column->InRowLineHeight());
+  }
+  if (Options.Contains(cskoColSTFilterEh))
+    Keeper->Add(QStringLiteral("STFilterExpressionStr"),
+                Column->HasSTFilter() ? Column->STFilter()->ExpressionStr() : String());
   return Keeper;
 }
 
@@ -412,9 +441,9 @@ void TCustomDBGridEh::ReadGridSettings(TSettingsKeeperEh* Keeper, TDBGridEhSetti
 {
   if (Options.Contains(gskoRowHeightEh)) {
     Integer V = 0;
-    if (Keeper->TryGetIntegerValue(QStringLiteral("RowHeight"), V) && V >= 0)
+    if (Keeper->TryGetIntegerValue(QStringLiteral("RowHeight"), V) && V >= 0 && V <= StorageMaxRowHeight)
       SetRowHeight(V);
-    if (Keeper->TryGetIntegerValue(QStringLiteral("RowLines"), V) && V >= 0)
+    if (Keeper->TryGetIntegerValue(QStringLiteral("RowLines"), V) && V >= 0 && V <= StorageMaxRowLines)
       SetRowLines(V);
   }
   TSettingsKeeperEh* SearchPanel = nullptr;
@@ -472,7 +501,8 @@ void TCustomDBGridEh::ReadColumnSettings(TSettingsKeeperEh* Keeper, TColumnEh* C
   if (Options.Contains(cskoColIndexEh) && Keeper->TryGetIntegerValue(QStringLiteral("ColIndex"), V) && V >= 0 &&
       V < Columns()->Count())
     Column->SetIndex(V);
-  if (Options.Contains(cskoColWidthsEh) && Keeper->TryGetIntegerValue(QStringLiteral("ColWidth"), V) && V >= 0)
+  if (Options.Contains(cskoColWidthsEh) && Keeper->TryGetIntegerValue(QStringLiteral("ColWidth"), V) && V >= 0 &&
+      V <= StorageMaxWidth())
     Column->SetWidth(V);
   if (Options.Contains(cskoSortMarkerEh)) {
     if (Keeper->TryGetStringValue(QStringLiteral("TitleSortMarker"), S))
@@ -485,9 +515,18 @@ void TCustomDBGridEh::ReadColumnSettings(TSettingsKeeperEh* Keeper, TColumnEh* C
   if (Options.Contains(cskoColVisibleEh) && Keeper->TryGetStringValue(QStringLiteral("Visible"), S))
     if (auto B = StorageBool(S))
       Column->SetVisible(*B);
-  if (Options.Contains(cskoDropDownRowsEh) && Keeper->TryGetIntegerValue(QStringLiteral("DropDownRows"), V) && V >= 0)
+  if (Options.Contains(cskoDropDownRowsEh) && Keeper->TryGetIntegerValue(QStringLiteral("DropDownRows"), V) && V >= 0 &&
+      V <= StorageMaxDropDownRows)
     Column->SetDropDownRows(V);
   if (Options.Contains(cskoDropDownWidthEh) && Keeper->TryGetIntegerValue(QStringLiteral("DropDownWidth"), V) &&
-      V >= -1)
+      V >= -1 && V <= StorageMaxWidth())
     Column->SetDropDownWidth(V);
+  if (Options.Contains(cskoRowPanelColPlacementEh)) {
+    if (Keeper->TryGetIntegerValue(QStringLiteral("InRowLinePos"), V) && V >= 0 && V < StorageMaxInRowLines)
+      Column->SetInRowLinePos(V);
+    if (Keeper->TryGetIntegerValue(QStringLiteral("InRowLineHeight"), V) && V >= 1 && V <= StorageMaxInRowLines)
+      Column->SetInRowLineHeight(V);
+  }
+  if (Options.Contains(cskoColSTFilterEh) && Keeper->TryGetStringValue(QStringLiteral("STFilterExpressionStr"), S))
+    Column->STFilter()->SetExpressionStr(S);
 }

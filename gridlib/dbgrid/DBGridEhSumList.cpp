@@ -78,10 +78,34 @@ TDBSum* TDBSumCollection::GetSumByOpAndFName(TGroupOperation AGroupOperation, co
 
 namespace {
 
-// A field value as a total: four decimals, a tie to the even digit.
+// A field value as a total: four decimals, a tie to the even digit. Exact
+// decimals are taken from their digits, never through a double; a value
+// past the Currency range is an overflow.
 Currency SumListFieldAmount(TField* F)
 {
-  return F->IsNull() ? Currency() : Currency(F->AsFloat());
+  if (F->IsNull())
+    return Currency();
+  try {
+    return F->AsCurrency();
+  } catch (const EVariantError& E) {
+    throw EOverflow(E.Message());
+  }
+}
+
+// One step of an entry's arithmetic. A total that leaves the Currency range
+// is marked and stays so until the next full scan: the rest of the list and
+// the dataset's operation go on.
+template <typename Step>
+void SumListStep(TDBSum* S, bool& Overflow, Step&& Op)
+{
+  if (Overflow)
+    return;
+  try {
+    Op();
+  } catch (const EOverflow&) {
+    Overflow = true;
+    S->SumValue = Currency();
+  }
 }
 
 // The field an entry totals; nullptr for a count of all records.
@@ -289,6 +313,7 @@ void TDBSumListProducer::ClearSumValues()
     S->Value = Currency();
     S->FSumValueAsSum = Currency();
     S->FNotNullRecordCount = 0;
+    S->FOverflow = false;
   }
   DoSumListChanged();
 }
@@ -404,21 +429,25 @@ void TDBSumListProducer::RecalcAll()
     FDataSet->First();
     while (!FDataSet->Eof()) {
       for (auto& [S, F] : Entries) {
-        switch (S->GroupOperation()) {
-        case goSum:
-          if (!F->IsNull())
-            S->SumValue += SumListFieldAmount(F);
-          break;
-        case goAvg:
-          if (!F->IsNull())
-            ++S->FNotNullRecordCount;
-          S->FSumValueAsSum += SumListFieldAmount(F);
-          break;
-        case goCount:
-          if (!F || !F->IsNull())
-            S->SumValue += 1;
-          break;
-        }
+        TDBSum* Sum = S;
+        TField* Field = F;
+        SumListStep(Sum, Sum->FOverflow, [&] {
+          switch (Sum->GroupOperation()) {
+          case goSum:
+            if (!Field->IsNull())
+              Sum->SumValue += SumListFieldAmount(Field);
+            break;
+          case goAvg:
+            if (!Field->IsNull())
+              ++Sum->FNotNullRecordCount;
+            Sum->FSumValueAsSum += SumListFieldAmount(Field);
+            break;
+          case goCount:
+            if (!Field || !Field->IsNull())
+              Sum->SumValue += 1;
+            break;
+          }
+        });
       }
       if (FVirtualRecords)
         FVirtualRecList.push_back(FDataSet->GetBookmark());
@@ -429,7 +458,7 @@ void TDBSumListProducer::RecalcAll()
     else
       FDataSet->First();
     for (auto& [S, F] : Entries)
-      if (S->GroupOperation() == goAvg)
+      if (S->GroupOperation() == goAvg && !S->FOverflow)
         S->SumValue = SumListAverage(S->FSumValueAsSum, S->FNotNullRecordCount);
   }
   if (OnAfterRecalcAll)
@@ -455,24 +484,36 @@ void TDBSumListProducer::RecalcAllForIntMemTable()
     if (!S->Participates())
       continue;
     TAggrResultArr Result;
-    const auto ToCurrency = [](const Variant& V) { return VarIsNull(V) || VarIsEmpty(V) ? Currency() : Currency(V.AsDouble()); };
-    switch (S->GroupOperation()) {
-    case goSum:
-      MemTable->GetAggregatedValuesForRange(TBookmark(), TBookmark(), S->FieldName(), Result, {agfSumEh});
-      S->SumValue = ToCurrency(Result[agfSumEh]);
-      break;
-    case goAvg:
-      MemTable->GetAggregatedValuesForRange(TBookmark(), TBookmark(), S->FieldName(), Result,
-                                            {agfSumEh, agfCountEh, agfAvg});
-      S->FSumValueAsSum = ToCurrency(Result[agfSumEh]);
-      S->FNotNullRecordCount = VarIsNull(Result[agfCountEh]) ? 0 : Result[agfCountEh].AsInteger();
-      S->SumValue = SumListAverage(S->FSumValueAsSum, S->FNotNullRecordCount);
-      break;
-    case goCount:
-      MemTable->GetAggregatedValuesForRange(TBookmark(), TBookmark(), S->FieldName(), Result, {agfCountEh});
-      S->SumValue = ToCurrency(Result[agfCountEh]);
-      break;
-    }
+    // The table's sums of decimals are exact decimals: taken as they are.
+    const auto ToCurrency = [](const Variant& V) {
+      if (VarIsNull(V) || VarIsEmpty(V))
+        return Currency();
+      try {
+        return V.AsCurrency();
+      } catch (const EVariantError& E) {
+        throw EOverflow(E.Message());
+      }
+    };
+    S->FOverflow = false;
+    SumListStep(S, S->FOverflow, [&] {
+      switch (S->GroupOperation()) {
+      case goSum:
+        MemTable->GetAggregatedValuesForRange(TBookmark(), TBookmark(), S->FieldName(), Result, {agfSumEh});
+        S->SumValue = ToCurrency(Result[agfSumEh]);
+        break;
+      case goAvg:
+        MemTable->GetAggregatedValuesForRange(TBookmark(), TBookmark(), S->FieldName(), Result,
+                                              {agfSumEh, agfCountEh, agfAvg});
+        S->FSumValueAsSum = ToCurrency(Result[agfSumEh]);
+        S->FNotNullRecordCount = VarIsNull(Result[agfCountEh]) ? 0 : Result[agfCountEh].AsInteger();
+        S->SumValue = SumListAverage(S->FSumValueAsSum, S->FNotNullRecordCount);
+        break;
+      case goCount:
+        MemTable->GetAggregatedValuesForRange(TBookmark(), TBookmark(), S->FieldName(), Result, {agfCountEh});
+        S->SumValue = ToCurrency(Result[agfCountEh]);
+        break;
+      }
+    });
   }
   if (OnAfterRecalcAll)
     OnAfterRecalcAll(this);
@@ -523,7 +564,7 @@ void TDBSumListProducer::RememberOldValues(bool Inserting)
     switch (S->GroupOperation()) {
     case goSum:
     case goAvg:
-      S->Value = Inserting ? Currency() : SumListFieldAmount(F);
+      SumListStep(S, S->FOverflow, [&] { S->Value = Inserting ? Currency() : SumListFieldAmount(F); });
       S->VarValue = Inserting || F->IsNull() ? Variant(Null) : F->AsVariant();
       break;
     case goCount:
@@ -566,29 +607,31 @@ void TDBSumListProducer::DataSetAfterPost(TDataSet* DataSet)
         continue;
       TField* F = SumListEntryField(DataSet, S);
       const bool IsNull = F ? F->IsNull() : false;
-      switch (S->GroupOperation()) {
-      case goSum:
-        S->SumValue = IsNull ? S->SumValue - S->Value : SumListFieldAmount(F) + (S->SumValue - S->Value);
-        break;
-      case goAvg:
-        if (IsNull) {
-          if (!VarIsNull(S->VarValue))
-            --S->FNotNullRecordCount;
-          S->FSumValueAsSum -= S->Value;
-        } else {
-          if (VarIsNull(S->VarValue))
-            ++S->FNotNullRecordCount;
-          S->FSumValueAsSum = SumListFieldAmount(F) + (S->FSumValueAsSum - S->Value);
+      SumListStep(S, S->FOverflow, [&] {
+        switch (S->GroupOperation()) {
+        case goSum:
+          S->SumValue = IsNull ? S->SumValue - S->Value : SumListFieldAmount(F) + (S->SumValue - S->Value);
+          break;
+        case goAvg:
+          if (IsNull) {
+            if (!VarIsNull(S->VarValue))
+              --S->FNotNullRecordCount;
+            S->FSumValueAsSum -= S->Value;
+          } else {
+            if (VarIsNull(S->VarValue))
+              ++S->FNotNullRecordCount;
+            S->FSumValueAsSum = SumListFieldAmount(F) + (S->FSumValueAsSum - S->Value);
+          }
+          S->SumValue = SumListAverage(S->FSumValueAsSum, S->FNotNullRecordCount);
+          break;
+        case goCount:
+          S->SumValue = S->SumValue - S->Value + (IsNull ? 0 : 1);
+          break;
         }
-        S->SumValue = SumListAverage(S->FSumValueAsSum, S->FNotNullRecordCount);
-        break;
-      case goCount:
-        S->SumValue = S->SumValue - S->Value + (IsNull ? 0 : 1);
-        break;
-      }
-      // A second post of the same record starts from what it now holds.
-      S->Value = S->GroupOperation() == goCount ? Currency(IsNull ? 0 : 1) : (IsNull ? Currency() : SumListFieldAmount(F));
-      S->VarValue = !F || IsNull ? Variant(Null) : F->AsVariant();
+        // A second post of the same record starts from what it now holds.
+        S->Value = S->GroupOperation() == goCount ? Currency(IsNull ? 0 : 1) : (IsNull ? Currency() : SumListFieldAmount(F));
+        S->VarValue = !F || IsNull ? Variant(Null) : F->AsVariant();
+      });
     }
     if (FTryedInsert && FVirtualRecords) {
       const TBookmark B = DataSet->GetBookmark();
@@ -631,18 +674,20 @@ void TDBSumListProducer::DataSetBeforeDelete(TDataSet* DataSet)
     TField* F = SumListEntryField(DataSet, S);
     S->FDeleteSum = Currency();
     S->FDeleteNotNull = 0;
-    switch (S->GroupOperation()) {
-    case goSum:
-      S->FDeleteSum = Editing ? S->Value : SumListFieldAmount(F);
-      break;
-    case goAvg:
-      S->FDeleteSum = Editing ? S->Value : SumListFieldAmount(F);
-      S->FDeleteNotNull = (Editing ? !VarIsNull(S->VarValue) : !F->IsNull()) ? 1 : 0;
-      break;
-    case goCount:
-      S->FDeleteSum = Editing ? S->Value : Currency(!F || !F->IsNull() ? 1 : 0);
-      break;
-    }
+    SumListStep(S, S->FOverflow, [&] {
+      switch (S->GroupOperation()) {
+      case goSum:
+        S->FDeleteSum = Editing ? S->Value : SumListFieldAmount(F);
+        break;
+      case goAvg:
+        S->FDeleteSum = Editing ? S->Value : SumListFieldAmount(F);
+        S->FDeleteNotNull = (Editing ? !VarIsNull(S->VarValue) : !F->IsNull()) ? 1 : 0;
+        break;
+      case goCount:
+        S->FDeleteSum = Editing ? S->Value : Currency(!F || !F->IsNull() ? 1 : 0);
+        break;
+      }
+    });
   }
   FDeleteBookmark = FVirtualRecords ? DataSet->GetBookmark() : TBookmark();
   FDeletePending = true;
@@ -656,13 +701,15 @@ void TDBSumListProducer::DataSetAfterDelete(TDataSet* DataSet)
       TDBSum* S = FSumCollection->Items(I);
       if (!S->Participates())
         continue;
-      if (S->GroupOperation() == goAvg) {
-        S->FSumValueAsSum -= S->FDeleteSum;
-        S->FNotNullRecordCount -= S->FDeleteNotNull;
-        S->SumValue = SumListAverage(S->FSumValueAsSum, S->FNotNullRecordCount);
-      } else {
-        S->SumValue -= S->FDeleteSum;
-      }
+      SumListStep(S, S->FOverflow, [&] {
+        if (S->GroupOperation() == goAvg) {
+          S->FSumValueAsSum -= S->FDeleteSum;
+          S->FNotNullRecordCount -= S->FDeleteNotNull;
+          S->SumValue = SumListAverage(S->FSumValueAsSum, S->FNotNullRecordCount);
+        } else {
+          S->SumValue -= S->FDeleteSum;
+        }
+      });
     }
     if (!FDeleteBookmark.isEmpty()) {
       const auto It = std::find(FVirtualRecList.begin(), FVirtualRecList.end(), FDeleteBookmark);
@@ -809,7 +856,7 @@ void TDBGridEhSumList::RecalcAll()
 
 Variant TColumnFooterEh::SumValue() const
 {
-  return FDBSum ? Variant(FDBSum->SumValue) : Variant(Null);
+  return FDBSum && !FDBSum->Overflow() ? Variant(FDBSum->SumValue) : Variant(Null);
 }
 
 void TColumnFooterEh::ReleaseSumValue()
@@ -920,6 +967,10 @@ void TCustomDBGridEh::ReleaseFooterSumValues()
 
 namespace {
 
+// What a footer shows for a total past the Currency range: never a number
+// a user might take for the total.
+String SumListOverflowText() { return QStringLiteral("Переполнение"); }
+
 bool SumListCurrencyField(const TField* F)
 {
   if (auto* Float = dynamic_cast<const TFloatField*>(F))
@@ -944,13 +995,15 @@ String TCustomDBGridEh::GetFooterTotalText(TColumnFooterEh* Footer, TColumnEh* C
   if (!F)
     return QStringLiteral("0");
   TDBSum* S = FSumList->SumCollection()->GetSumByOpAndFName(Footer->ValueType() == fvtSum ? goSum : goAvg, F->FieldName());
+  if (S && S->Overflow())
+    return SumListOverflowText();
   const Currency Value = S ? S->SumValue : Currency();
   String Format = Footer->DisplayFormat();
   if (Format.isEmpty() && IsNumericFieldEh(F))
     if (auto* N = dynamic_cast<TNumericField*>(F))
       Format = N->DisplayFormat();
   if (!Format.isEmpty())
-    return FormatFloat(Format, Value.ToDouble());
+    return FormatCurr(Format, Value);
   if (SumListCurrencyField(F))
     return CurrToStrF(Value, ffCurrency, FormatSettings.CurrencyDecimals);
   return CurrToStr(Value);

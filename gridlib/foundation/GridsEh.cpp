@@ -1851,6 +1851,12 @@ TRect TCustomGridEh::CalcBoxRect(Integer ALeft, Integer ATop, Integer ARight, In
   if (ARight < ALeft || ABottom < ATop)
     return EmptyRectEh();
   CheckUpdateAxises();
+  // A box remembered before the grid shrank may reach past its last cell:
+  // only the part that still exists has edges.
+  if (ALeft >= FullColCount() || ATop >= FullRowCount())
+    return EmptyRectEh();
+  ARight = std::min(ARight, FullColCount() - 1);
+  ABottom = std::min(ABottom, FullRowCount() - 1);
   TRect R(BoxEdge(FHorzAxis.get(), ALeft, true, true), BoxEdge(FVertAxis.get(), ATop, true, true),
           BoxEdge(FHorzAxis.get(), ARight, false, true), BoxEdge(FVertAxis.get(), ABottom, false, true));
   if (R.Right < R.Left || R.Bottom < R.Top)
@@ -1868,6 +1874,8 @@ TRect TCustomGridEh::CalcCellRect(Integer ACol, Integer ARow, bool Mirror)
 TRect TCustomGridEh::CalcCellRectAbs(Integer ACol, Integer ARow)
 {
   CheckUpdateAxises();
+  if (ACol < 0 || ARow < 0 || ACol >= FullColCount() || ARow >= FullRowCount())
+    return EmptyRectEh();
   TRect R(BoxEdge(FHorzAxis.get(), ACol, true, false), BoxEdge(FVertAxis.get(), ARow, true, false),
           BoxEdge(FHorzAxis.get(), ACol, false, false), BoxEdge(FVertAxis.get(), ARow, false, false));
   if (UseRightToLeftAlignment())

@@ -2,6 +2,7 @@
 // value list of a dataset field, with its data link.
 #include "gridlib/foundation/ToolCtrlsEh.h"
 
+#include "platform/data/ADODB.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <QSet>
@@ -295,19 +296,30 @@ void TBMListEh::Delete()
   TDataSet* DS = DataSet();
   if (!DS)
     return;
+  const std::vector<TBookmark> Marked = FList;
+  const auto DeleteMarked = [&] {
+    for (auto It = Marked.rbegin(); It != Marked.rend(); ++It) {
+      DS->GotoBookmark(*It);
+      DS->Delete();
+    }
+  };
   DS->DisableControls();
   try {
-    for (Integer I = Count() - 1; I >= 0; --I) {
-      DS->GotoBookmark(FList[std::size_t(I)]);
-      DS->Delete();
-      DeleteItem(I);
-    }
+    // Where the dataset can undo, a refusal keeps every marked record.
+    if (auto* Ado = dynamic_cast<TCustomADODataSet*>(DS))
+      Ado->DeleteAllOrNone(DeleteMarked);
+    else
+      DeleteMarked();
   } catch (...) {
     DS->EnableControls();
+    // Records deleted before the refusal leave the list; the rest stay marked.
+    Refresh(true);
     UpdateState();
     throw;
   }
   DS->EnableControls();
+  for (Integer I = Count() - 1; I >= 0; --I)
+    DeleteItem(I);
   UpdateState();
 }
 

@@ -1354,6 +1354,38 @@ void TCustomADODataSet::Requery()
   DoAfterRefresh();
 }
 
+void TCustomADODataSet::DeleteAllOrNone(const std::function<void()>& Deletes)
+{
+  CheckActive();
+  if (!FConnection || FConnection->InTransaction()) {
+    Deletes();
+    return;
+  }
+  const std::vector<bool> Kept = FDeleted;
+  const TBookmark Current = GetBookmark();
+  FConnection->BeginTrans();
+  try {
+    Deletes();
+    FConnection->CommitTrans();
+  } catch (...) {
+    // The rows deleted on the server are back there: show them again.
+    try {
+      FConnection->RollbackTrans();
+    } catch (const Exception&) {
+      // A lost connection ends the transaction by itself; the refusal is the news.
+    }
+    if (Active() && FStore) {
+      for (std::size_t R = 0; R < Kept.size() && R < FDeleted.size(); ++R)
+        FDeleted[R] = Kept[R];
+      RebuildView(true);
+      Resync({});
+      if (!Current.isEmpty() && BookmarkValid(Current))
+        GotoBookmark(Current);
+    }
+    throw;
+  }
+}
+
 void TCustomADODataSet::InternalRefresh()
 {
   Execute();

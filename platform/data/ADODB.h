@@ -220,6 +220,11 @@ public:
   Integer RowsAffected() const { return FRowsAffected; }
   // Runs the statement again and shows its rows from the first one.
   void Requery();
+  // Runs Deletes (deletes through this dataset) as one change of the
+  // server: in a transaction of the connection, unless the caller holds one
+  // open. When a delete is refused the transaction is rolled back, the
+  // records deleted meanwhile are shown again and the refusal is raised.
+  void DeleteAllOrNone(const std::function<void()>& Deletes);
 
   bool IsSequenced() const override { return true; }
   bool BookmarkValid(const TBookmark& Bookmark) const override;

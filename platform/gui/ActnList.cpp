@@ -1,6 +1,8 @@
 // ActnList.cpp: actions and the links that keep their clients in step.
 #include "platform/gui/ActnList.h"
 
+#include "platform/gui/Forms.h"
+
 #include <algorithm>
 
 TBasicAction::~TBasicAction()
@@ -10,10 +12,27 @@ TBasicAction::~TBasicAction()
     FClients.back()->SetAction(nullptr);
 }
 
+namespace {
+
+// The focused control, or the nearest of its parents, that takes actions.
+template <class F>
+bool OfferToFocusedControl(F&& Offer)
+{
+  if (!Screen)
+    return false;
+  for (TWinControl* C = Screen->ActiveControl(); C; C = C->Parent())
+    if (auto* Target = dynamic_cast<IActionTarget*>(C))
+      if (Offer(Target))
+        return true;
+  return false;
+}
+
+} // namespace
+
 bool TBasicAction::Execute()
 {
   if (!OnExecute)
-    return false;
+    return OfferToFocusedControl([this](IActionTarget* T) { return T->ExecuteAction(this); });
   OnExecute(this);
   return true;
 }
@@ -21,7 +40,7 @@ bool TBasicAction::Execute()
 bool TBasicAction::Update()
 {
   if (!OnUpdate)
-    return false;
+    return OfferToFocusedControl([this](IActionTarget* T) { return T->UpdateAction(this); });
   OnUpdate(this);
   return true;
 }
@@ -110,4 +129,10 @@ void RegisterActnListClasses()
     .Property("Hint", &TAction::Hint, &TAction::SetHint)
     .Property("ShortCut", &TAction::ShortCut, &TAction::SetShortCut, TShortCut(0))
     .Property("Visible", &TAction::Visible, &TAction::SetVisible, true);
+  RegisterClassInfo<TEditAction, TAction>("TEditAction");
+  RegisterClassInfo<TEditCut, TEditAction>("TEditCut");
+  RegisterClassInfo<TEditCopy, TEditAction>("TEditCopy");
+  RegisterClassInfo<TEditPaste, TEditAction>("TEditPaste");
+  RegisterClassInfo<TEditSelectAll, TEditAction>("TEditSelectAll");
+  RegisterClassInfo<TEditDelete, TEditAction>("TEditDelete");
 }

@@ -106,4 +106,53 @@ public:
   virtual void SetVisible(bool Value) { (void)Value; }
 };
 
+// A control that takes the actions it has the focus for: an action without
+// its own handler is offered to the focused control and its parents.
+class IActionTarget {
+public:
+  virtual ~IActionTarget() = default;
+  // Sets the action's state and answers True when this control handles it.
+  virtual bool UpdateAction(TBasicAction* Action) = 0;
+  // Carries the action out and answers True when this control handled it.
+  virtual bool ExecuteAction(TBasicAction* Action) = 0;
+};
+
+// The standard edit commands (a main menu's "Копировать" and the like):
+// the focused control carries them out.
+class TEditAction : public TAction {
+  VELMORA_CLASS(TEditAction)
+public:
+  explicit TEditAction(TComponent* AOwner) : TAction(AOwner) {}
+};
+
+class TEditCut : public TEditAction {
+  VELMORA_CLASS(TEditCut)
+public:
+  explicit TEditCut(TComponent* AOwner) : TEditAction(AOwner) {}
+};
+
+class TEditCopy : public TEditAction {
+  VELMORA_CLASS(TEditCopy)
+public:
+  explicit TEditCopy(TComponent* AOwner) : TEditAction(AOwner) {}
+};
+
+class TEditPaste : public TEditAction {
+  VELMORA_CLASS(TEditPaste)
+public:
+  explicit TEditPaste(TComponent* AOwner) : TEditAction(AOwner) {}
+};
+
+class TEditSelectAll : public TEditAction {
+  VELMORA_CLASS(TEditSelectAll)
+public:
+  explicit TEditSelectAll(TComponent* AOwner) : TEditAction(AOwner) {}
+};
+
+class TEditDelete : public TEditAction {
+  VELMORA_CLASS(TEditDelete)
+public:
+  explicit TEditDelete(TComponent* AOwner) : TEditAction(AOwner) {}
+};
+
 void RegisterActnListClasses();

@@ -58,17 +58,23 @@ Currency::Currency(double Value)
   FValue = static_cast<Int64>(R);
 }
 
+// On overflow the operand keeps its value: a caller that catches the error
+// never holds a wrapped number.
 Currency& Currency::operator+=(Currency O)
 {
-  if (__builtin_add_overflow(FValue, O.FValue, &FValue))
+  Int64 R = 0;
+  if (__builtin_add_overflow(FValue, O.FValue, &R))
     RaiseOverflow();
+  FValue = R;
   return *this;
 }
 
 Currency& Currency::operator-=(Currency O)
 {
-  if (__builtin_sub_overflow(FValue, O.FValue, &FValue))
+  Int64 R = 0;
+  if (__builtin_sub_overflow(FValue, O.FValue, &R))
     RaiseOverflow();
+  FValue = R;
   return *this;
 }
 

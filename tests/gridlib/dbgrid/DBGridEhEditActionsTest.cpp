@@ -3,6 +3,7 @@
 // the grid's clipboard tools only while the grid has the focus, the previous
 // record's value copied into the current one and column widths fitted.
 #include "gridlib/dbgrid/DBGridEh.h"
+#include "platform/gui/ActnList.h"
 #include "platform/gui/Clipbrd.h"
 #include "platform/gui/StdCtrls.h"
 
@@ -131,6 +132,53 @@ TEST_F(DBGridEhEditActionsTest, CommandsReachTheToolsOnlyFromAFocusedGrid)
   CopyDBGridEhToClipboard = nullptr;
   EXPECT_TRUE(Grid->ExecuteEditAction(geaCopyEh));
   EXPECT_EQ(Calls.size(), 1u);
+}
+
+// A main menu's standard edit actions reach the focused grid: enabled by
+// the grid's checks, carried out by its tools; with another control
+// focused the grid leaves them alone.
+TEST_F(DBGridEhEditActionsTest, StandardEditActionsReachTheFocusedGrid)
+{
+  OpenAndShow();
+  std::vector<std::string> Calls;
+  CopyDBGridEhToClipboard = [&](TCustomDBGridEh*, bool Whole) {
+    EXPECT_FALSE(Whole);
+    Calls.push_back("copy");
+  };
+  DeleteDBGridEhSelection = [&](TCustomDBGridEh*, bool) { Calls.push_back("delete"); };
+  Grid->SetEditActions({geaCopyEh, geaDeleteEh, geaSelectAllEh});
+  auto* Copy = new TEditCopy(Form);
+  auto* Delete = new TEditDelete(Form);
+  auto* All = new TEditSelectAll(Form);
+  auto* Paste = new TEditPaste(Form);
+  auto* Plain = new TAction(Form);
+
+  auto* Other = new TEdit(Form);
+  Other->SetParent(Form);
+  Other->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_FALSE(Copy->Execute()) << "the grid has not the focus";
+  EXPECT_FALSE(Copy->Update());
+
+  Grid->SetFocus();
+  Application->ProcessMessages();
+  ASSERT_TRUE(Grid->Focused());
+  Copy->SetEnabled(false);
+  EXPECT_TRUE(Copy->Update());
+  EXPECT_TRUE(Copy->Enabled());
+  EXPECT_TRUE(Delete->Update());
+  EXPECT_FALSE(Delete->Enabled()) << "nothing selected";
+  EXPECT_FALSE(Paste->Update()) << "not among the EditActions";
+  EXPECT_FALSE(Plain->Execute()) << "not an edit action";
+  EXPECT_TRUE(Copy->Execute());
+  EXPECT_TRUE(All->Execute());
+  EXPECT_NE(Grid->Selection()->SelectionType(), gstNon) << "selected all";
+  EXPECT_TRUE(Delete->Update());
+  EXPECT_TRUE(Delete->Enabled());
+  EXPECT_TRUE(Delete->Execute());
+  EXPECT_EQ(Calls, (std::vector<std::string>{"copy", "delete"}));
+  CopyDBGridEhToClipboard = nullptr;
+  DeleteDBGridEhSelection = nullptr;
 }
 
 TEST_F(DBGridEhEditActionsTest, PreviousRecordValue)

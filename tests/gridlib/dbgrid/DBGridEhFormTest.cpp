@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <map>
+
 using namespace dbgrid_test;
 
 namespace {
@@ -223,6 +227,266 @@ TEST_F(DBGridEhFormTest, ColumnWidthLimits)
   TColumnEh* D = Grid->Columns()->Add();
   D->SetWidth(-1);
   EXPECT_FALSE(D->AssignedValues().Contains(cvWidth)) << "-1 leaves the width unassigned";
+}
+
+// ---------------------------------------------------------------------------
+// Every published event of the grid and of its columns bound by name.
+
+// A form whose handlers of any signature count their calls.
+class TEventsForm : public TItemsForm {
+  VELMORA_CLASS(TEventsForm)
+public:
+  using TItemsForm::TItemsForm;
+  template <class R, class... A>
+  R Record(A...)
+  {
+    ++Calls;
+    if constexpr (!std::is_void_v<R>)
+      return R();
+  }
+  int Calls = 0;
+};
+
+// The handler "H" + Prefix + the event's name, of the event's own signature.
+template <class R, class... A, class Owner>
+void AddRecorder(TClassBuilder<TEventsForm>& B, std::map<std::string, std::string>& Names, const std::string& Prefix,
+                 const char* Event, std::function<R(A...)> Owner::*)
+{
+  static std::vector<std::unique_ptr<std::string>> Kept;
+  Kept.push_back(std::make_unique<std::string>("H" + Prefix + Event));
+  B.Handler(Kept.back()->c_str(), &TEventsForm::Record<R, A...>);
+  Names[Event] = *Kept.back();
+}
+
+struct TEventNames {
+  std::map<std::string, std::string> Grid;
+  std::map<std::string, std::string> Column;
+};
+
+const TEventNames& RegisterEventsForm()
+{
+  static TEventNames Names;
+  if (!Names.Grid.empty())
+    return Names;
+  auto B = RegisterClassInfo<TEventsForm, TItemsForm>("TEventsForm");
+  using G = TCustomDBGridEh;
+#define VELMORA_GRID_EVENT(Owner, Name) AddRecorder(B, Names.Grid, "", #Name, &Owner::Name)
+  VELMORA_GRID_EVENT(TControl, OnClick);
+  VELMORA_GRID_EVENT(TControl, OnDblClick);
+  VELMORA_GRID_EVENT(TControl, OnMouseDown);
+  VELMORA_GRID_EVENT(TControl, OnMouseMove);
+  VELMORA_GRID_EVENT(TControl, OnMouseUp);
+  VELMORA_GRID_EVENT(TControl, OnMouseEnter);
+  VELMORA_GRID_EVENT(TControl, OnMouseLeave);
+  VELMORA_GRID_EVENT(TControl, OnMouseWheel);
+  VELMORA_GRID_EVENT(TControl, OnMouseWheelDown);
+  VELMORA_GRID_EVENT(TControl, OnMouseWheelUp);
+  VELMORA_GRID_EVENT(TControl, OnResize);
+  VELMORA_GRID_EVENT(TWinControl, OnEnter);
+  VELMORA_GRID_EVENT(TWinControl, OnExit);
+  VELMORA_GRID_EVENT(TWinControl, OnKeyDown);
+  VELMORA_GRID_EVENT(TWinControl, OnKeyPress);
+  VELMORA_GRID_EVENT(TWinControl, OnKeyUp);
+  VELMORA_GRID_EVENT(TCustomDBAxisGridEh, OnEditButtonClick);
+  VELMORA_GRID_EVENT(G, OnActiveGroupingStructChanged);
+  VELMORA_GRID_EVENT(G, OnAdvDrawDataCell);
+  VELMORA_GRID_EVENT(G, OnApplyFilter);
+  VELMORA_GRID_EVENT(G, OnBuildIndicatorTitleMenu);
+  VELMORA_GRID_EVENT(G, OnCellClick);
+  VELMORA_GRID_EVENT(G, OnCellMouseClick);
+  VELMORA_GRID_EVENT(G, OnCheckButton);
+  VELMORA_GRID_EVENT(G, OnCheckRowHaveDetailPanel);
+  VELMORA_GRID_EVENT(G, OnColEnter);
+  VELMORA_GRID_EVENT(G, OnColExit);
+  VELMORA_GRID_EVENT(G, OnColumnMoved);
+  VELMORA_GRID_EVENT(G, OnColWidthsChanged);
+  VELMORA_GRID_EVENT(G, OnContextPopup);
+  VELMORA_GRID_EVENT(G, OnDataGroupFooterAggregateValue);
+  VELMORA_GRID_EVENT(G, OnDataGroupFooterFinalizeValue);
+  VELMORA_GRID_EVENT(G, OnDataGroupFooterToDisplayText);
+  VELMORA_GRID_EVENT(G, OnDataGroupGetFooterParams);
+  VELMORA_GRID_EVENT(G, OnDataGroupGetRowParams);
+  VELMORA_GRID_EVENT(G, OnDataGroupGetRowText);
+  VELMORA_GRID_EVENT(G, OnDataHintShow);
+  VELMORA_GRID_EVENT(G, OnDrawColumnCell);
+  VELMORA_GRID_EVENT(G, OnDrawDataCell);
+  VELMORA_GRID_EVENT(G, OnDrawFooterCell);
+  VELMORA_GRID_EVENT(G, OnDrawTitleCell);
+  VELMORA_GRID_EVENT(G, OnFillSTFilterListValues);
+  VELMORA_GRID_EVENT(G, OnGetBtnParams);
+  VELMORA_GRID_EVENT(G, OnGetCellParams);
+  VELMORA_GRID_EVENT(G, OnGetFooterParams);
+  VELMORA_GRID_EVENT(G, OnGetRowHeight);
+  VELMORA_GRID_EVENT(G, OnGetTitleParams);
+  VELMORA_GRID_EVENT(G, OnHintShowPause);
+  VELMORA_GRID_EVENT(G, OnIndicatorTitleMouseDown);
+  VELMORA_GRID_EVENT(G, OnMoveRecords);
+  VELMORA_GRID_EVENT(G, OnNavigatorPanelButtonClick);
+  VELMORA_GRID_EVENT(G, OnRowDetailPanelHide);
+  VELMORA_GRID_EVENT(G, OnRowDetailPanelShow);
+  VELMORA_GRID_EVENT(G, OnSelectedRowsItemChanged);
+  VELMORA_GRID_EVENT(G, OnSelectionChanged);
+  VELMORA_GRID_EVENT(G, OnSortMarkingChanged);
+  VELMORA_GRID_EVENT(G, OnSumListAfterRecalcAll);
+  VELMORA_GRID_EVENT(G, OnSumListRecalcAll);
+  VELMORA_GRID_EVENT(G, OnTitleBtnClick);
+  VELMORA_GRID_EVENT(G, OnTitleClick);
+  VELMORA_GRID_EVENT(G, OnTopLeftChanged);
+#undef VELMORA_GRID_EVENT
+#define VELMORA_COLUMN_EVENT(Owner, Name) AddRecorder(B, Names.Column, "Col", #Name, &Owner::Name)
+  VELMORA_COLUMN_EVENT(TAxisBarEh, OnCellDataLinkClick);
+  VELMORA_COLUMN_EVENT(TAxisBarEh, OnCloseDropDownForm);
+  VELMORA_COLUMN_EVENT(TAxisBarEh, OnNotInList);
+  VELMORA_COLUMN_EVENT(TAxisBarEh, OnOpenDropDownForm);
+  VELMORA_COLUMN_EVENT(TAxisBarEh, OnUpdateData);
+  VELMORA_COLUMN_EVENT(TColumnEh, OnAdvDrawDataCell);
+  VELMORA_COLUMN_EVENT(TColumnEh, OnCheckDrawRequiredState);
+  VELMORA_COLUMN_EVENT(TColumnEh, OnDataGroupFooterAggregateValue);
+  VELMORA_COLUMN_EVENT(TColumnEh, OnDataGroupFooterFinalizeValue);
+  VELMORA_COLUMN_EVENT(TColumnEh, OnDataGroupFooterToDisplayText);
+  VELMORA_COLUMN_EVENT(TColumnEh, OnDataHintShow);
+  VELMORA_COLUMN_EVENT(TColumnEh, OnGetCellParams);
+  VELMORA_COLUMN_EVENT(TColumnEh, OnGetHideDuplicatesValue);
+  VELMORA_COLUMN_EVENT(TColumnEh, OnHintShowPause);
+#undef VELMORA_COLUMN_EVENT
+  return Names;
+}
+
+// The registered events of a class, by name.
+std::vector<std::string> RegisteredEvents(TClass Class)
+{
+  std::vector<std::string> Result;
+  for (const TPropInfo* P : Class->Properties())
+    if (P->Kind == TPropKind::Event)
+      Result.push_back(P->Name.toStdString());
+  return Result;
+}
+
+// The lines of a text, sorted: the same settings in any order.
+std::vector<std::string> SortedLines(const std::string& Text)
+{
+  std::vector<std::string> Lines;
+  std::size_t At = 0;
+  while (At < Text.size()) {
+    const std::size_t End = Text.find('\n', At);
+    Lines.push_back(Text.substr(At, End == std::string::npos ? std::string::npos : End - At));
+    At = End == std::string::npos ? Text.size() : End + 1;
+  }
+  std::sort(Lines.begin(), Lines.end());
+  return Lines;
+}
+
+TEST_F(DBGridEhFormTest, EveryPublishedEventAndPropertyLoadsAndIsWrittenBack)
+{
+  const TEventNames& Names = RegisterEventsForm();
+  for (TClass Class : {TDBGridEh::StaticClass(), TDBGridColumnEh::StaticClass()}) {
+    const auto& Bound = Class == TDBGridEh::StaticClass() ? Names.Grid : Names.Column;
+    for (const std::string& Event : RegisteredEvents(Class))
+      EXPECT_TRUE(Bound.count(Event)) << Class->Name.toStdString() << " " << Event << " is not set by the test";
+  }
+  for (const char* Event : {"OnAdvDrawDataCell", "OnGetBtnParams", "OnSelectionChanged", "OnSelectedRowsItemChanged",
+                            "OnCheckRowHaveDetailPanel", "OnBuildIndicatorTitleMenu", "OnContextPopup"}) {
+    const auto Events = RegisteredEvents(TDBGridEh::StaticClass());
+    EXPECT_NE(std::find(Events.begin(), Events.end(), Event), Events.end()) << Event;
+  }
+
+  // Grid events before the columns, the images on the form, the grid's
+  // remaining published settings; column events in the first column.
+  std::string GridLines = "    TitleImages = Images1\n    SelectionDrawParams.SelectionStyle = gsdsClassicEh\n"
+                          "    SelectionDrawParams.DrawFocusFrame = False\n";
+  for (const auto& [Event, Handler] : Names.Grid)
+    if (Event != "OnDblClick" && Event != "OnGetCellParams" && Event != "OnTitleClick")
+      GridLines += "    " + Event + " = " + Handler + "\n";
+  std::string ColumnLines = "        HideDuplicates = True\n";
+  for (const auto& [Event, Handler] : Names.Column)
+    ColumnLines += "        " + Event + " = " + Handler + "\n";
+  std::string Text = ItemsForm(GridLines);
+  Text.replace(Text.find("TItemsForm"), 10, "TEventsForm");
+  for (const char* Handler : {"DBGridEh1DblClick", "DBGridEh1GetCellParams", "DBGridEh1TitleClick"})
+    Text.replace(Text.find(Handler), std::string(Handler).size(), Names.Grid.at(Handler == std::string("DBGridEh1DblClick")
+                                                                                    ? "OnDblClick"
+                                                                                    : Handler == std::string("DBGridEh1TitleClick")
+                                                                                    ? "OnTitleClick"
+                                                                                    : "OnGetCellParams"));
+  const std::string FirstField = "        FieldName = 's_name'\n";
+  Text.insert(Text.find(FirstField) + FirstField.size(), ColumnLines);
+  Text.insert(Text.find("  object PartsSource"), "  object Images1: TImageList\n  end\n");
+
+  Db = OpenTestConnection();
+  auto* Events = new TEventsForm(Application, 0);
+  Form = Events;
+  ReadComponentFromText(QString::fromStdString(Text), Form);
+  Grid = Find<TDBGridEh>(Form, "DBGridEh1");
+  EXPECT_TRUE(bool(Grid->OnAdvDrawDataCell));
+  EXPECT_TRUE(bool(Grid->OnSelectedRowsItemChanged));
+  EXPECT_TRUE(bool(Grid->Columns()->Columns(0)->OnGetHideDuplicatesValue));
+  EXPECT_TRUE(Grid->Columns()->Columns(0)->HideDuplicates());
+  EXPECT_EQ(Grid->TitleParams()->Images(), Find<TImageList>(Form, "Images1"));
+  EXPECT_EQ(Grid->SelectionDrawParams()->SelectionStyle(), gsdsClassicEh);
+  EXPECT_FALSE(Grid->SelectionDrawParams()->DrawFocusFrame());
+  EXPECT_TRUE(Grid->SelectionDrawParams()->DrawFocusFrameStored());
+
+  // The bound handlers are the form's.
+  const int Before = Events->Calls;
+  bool Processed = false;
+  TAxisColCellParamsEh* Params = nullptr;
+  Grid->OnAdvDrawDataCell(Grid, {0, 0}, {0, 0}, Grid->Columns()->Columns(0), TRect(), Params, Processed);
+  Variant Value;
+  Grid->Columns()->Columns(0)->OnGetHideDuplicatesValue(Grid, Grid->Columns()->Columns(0), Value);
+  EXPECT_EQ(Events->Calls - Before, 2);
+
+  // Written back: the same settings; the images are the title parameters'.
+  const std::string Written = WriteComponentToText(Form).toStdString();
+  std::string Expected = Text;
+  Expected.replace(Expected.find("    TitleImages = Images1\n"), 26, "    TitleParams.Images = Images1\n");
+  const auto Got = SortedLines(GridPart(Written));
+  const auto Want = SortedLines(GridPart(Expected));
+  std::vector<std::string> Extra, Missing;
+  std::set_difference(Got.begin(), Got.end(), Want.begin(), Want.end(), std::back_inserter(Extra));
+  std::set_difference(Want.begin(), Want.end(), Got.begin(), Got.end(), std::back_inserter(Missing));
+  EXPECT_EQ(Extra, std::vector<std::string>()) << "written but not in the description";
+  EXPECT_EQ(Missing, std::vector<std::string>()) << "in the description but not written";
+  EXPECT_NE(Written.find("  object Images1: TImageList"), std::string::npos);
+}
+
+// Scaling a form scales the fonts set on column footers and on the
+// grouping, its levels and their footers; fonts that follow the grid's stay.
+TEST_F(DBGridEhFormTest, ChangeScaleScalesFooterAndGroupingFonts)
+{
+  auto Grid = std::make_unique<TDBGridEh>(nullptr);
+  TColumnEh* Own = Grid->Columns()->Add();
+  Own->Footer()->Font()->SetSize(10);
+  TColumnEh* Plain = Grid->Columns()->Add();
+  TColumnFooterEh* Second = Own->Footers()->Add();
+  Second->Font()->SetSize(12);
+  const Integer PlainSize = Plain->Footer()->Font()->Size();
+  TDBGridEhDataGroupsEh* Groups = Grid->DataGrouping();
+  const auto Sized = [](Integer Size) {
+    auto F = std::make_unique<TFont>();
+    F->SetSize(Size);
+    return F;
+  };
+  Groups->SetFont(Sized(10).get());
+  TGridDataGroupLevelEh* Level = Groups->GroupLevels()->Add();
+  Level->SetFont(Sized(8).get());
+  Level->SetParentFooters(false);
+  TGridDataGroupFooterEh* LevelFooter = Level->Footers()->Add();
+  LevelFooter->SetFont(Sized(14).get());
+  ASSERT_GT(LevelFooter->ColumnItems()->Count(), 0) << "an item a column";
+  TGridDataGroupFooterColumnItemEh* Item = LevelFooter->ColumnItems()->GetItem(0);
+  Item->SetFont(Sized(6).get());
+  ASSERT_FALSE(Groups->ParentFont());
+  ASSERT_FALSE(Level->ParentFont());
+  ASSERT_FALSE(Item->ParentFont());
+
+  Grid->ChangeScale(3, 2);
+  EXPECT_EQ(Own->Footer()->Font()->Size(), 15);
+  EXPECT_EQ(Second->Font()->Size(), 18);
+  EXPECT_EQ(Plain->Footer()->Font()->Size(), PlainSize) << "follows the grid's footer font";
+  EXPECT_EQ(Groups->Font()->Size(), 15);
+  EXPECT_EQ(Level->Font()->Size(), 12);
+  EXPECT_EQ(LevelFooter->Font()->Size(), 21);
+  EXPECT_EQ(Item->Font()->Size(), 9);
 }
 
 } // namespace

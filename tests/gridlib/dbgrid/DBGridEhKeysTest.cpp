@@ -103,6 +103,42 @@ TEST_F(GridKeysTest, TabWraps)
   EXPECT_TRUE(Grid->Focused());
 }
 
+// Tab stops only at columns that take input: a read-only column and one
+// whose field the query lacks are passed over, both ways.
+TEST_F(GridKeysTest, TabPassesReadOnlyAndFieldlessColumns)
+{
+  Open(MultiSelectOptions);
+  Grid->Columns()->Columns(1)->SetReadOnly(true);
+  Grid->Columns()->Columns(3)->SetFieldName(QStringLiteral("no_such_field"));
+  GoToId(3);
+  Grid->SetSelectedIndex(0);
+  Application->ProcessMessages();
+  TDBGridColumnsEh* Cols = Grid->Columns();
+  EXPECT_EQ(Cols->GetNextTabColumn(Cols->Columns(0), true), Cols->Columns(2));
+  EXPECT_EQ(Cols->GetNextTabColumn(Cols->Columns(4), false), Cols->Columns(2));
+  EXPECT_EQ(Cols->GetNextTabColumn(Cols->Columns(4), true), Cols->Columns(4)) << "none after the last";
+  std::vector<std::pair<Integer, Integer>> Visited;
+  for (int I = 0; I < 3; ++I) {
+    Press(Qt::Key_Tab);
+    Visited.emplace_back(CurrentId(), Grid->SelectedIndex());
+  }
+  EXPECT_EQ(Visited, (std::vector<std::pair<Integer, Integer>>{{3, 2}, {3, 4}, {4, 0}}));
+  Press(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(CurrentId(), 3);
+  EXPECT_EQ(Grid->SelectedIndex(), 0);
+  Grid->SetSelectedIndex(4);
+  Press(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(Grid->SelectedIndex(), 2);
+
+  // Nothing takes input: Tab goes from record to record.
+  for (Integer I = 0; I < Cols->Count(); ++I)
+    Cols->Columns(I)->SetReadOnly(true);
+  EXPECT_EQ(Cols->GetNextTabColumn(Cols->Columns(2), true), Cols->Columns(2));
+  Press(Qt::Key_Tab);
+  EXPECT_EQ(CurrentId(), 4);
+  EXPECT_EQ(Grid->SelectedIndex(), 2);
+}
+
 // Down on the last record appends only where editing and appending are
 // allowed; Down on the untouched new record does nothing, Up throws it away.
 TEST_F(GridKeysTest, DownAtTheEndAppendsWhereAllowed)
@@ -210,6 +246,57 @@ TEST_F(GridKeysTest, CtrlDeleteAsksFirst)
     delete Form;
     Form = nullptr;
   }
+}
+
+// Ctrl+Delete of several selected records, one of them still in use: the
+// server's refusal is shown and every record stays, selected, with the
+// totals as they were; once free, all of them go at once.
+TEST_F(GridKeysTest, RefusedDeleteOfSelectedRowsKeepsThemAll)
+{
+  using dbgrid_keys_test::ExecAll;
+  ExecAll({"drop table if exists kb_use", "create table kb_use (part_id int4 not null references kb_part(id))",
+           "insert into kb_use values (5)"});
+  // The parts table is made again for each test: the reference goes first.
+  struct TDropUse {
+    ~TDropUse() { ExecAll({"drop table if exists kb_use"}); }
+  } DropUse;
+  Open(RowSelectOptions);
+  Grid->SetFooterRowCount(1);
+  TColumnEh* Price = Grid->Columns()->Columns(3);
+  Price->Footer()->SetValueType(fvtSum);
+  Grid->SumList()->SetActive(true);
+  for (Integer Id : {3, 4, 5, 6, 7}) {
+    GoToId(Id);
+    Grid->SelectedRows()->SetCurrentRowSelected(true);
+  }
+  GoToId(2);
+  Application->ProcessMessages();
+  const String Total = Grid->GetFooterValue(0, Price);
+  {
+    gui_test::MessageBoxRecorder Boxes(IDOK);
+    Press(Qt::Key_Delete, Qt::ControlModifier);
+    ASSERT_EQ(Boxes.Requests.size(), 2u);
+    EXPECT_EQ(Boxes.Requests[0].Text.toStdString(), "Удалить 5 выбранных записей?");
+    EXPECT_TRUE(Boxes.Requests[1].Text.contains(QStringLiteral("kb_use"))) << Boxes.Requests[1].Text.toStdString();
+  }
+  EXPECT_EQ(ServerCount(), 10);
+  EXPECT_EQ(ShownIds(), (std::vector<Integer>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(SelectedIds(), (std::vector<Integer>{3, 4, 5, 6, 7}));
+  EXPECT_EQ(Grid->GetFooterValue(0, Price), Total);
+  EXPECT_EQ(Parts->State(), dsBrowse);
+  Grid->Repaint();
+  Application->ProcessMessages();
+
+  ExecAll({"delete from kb_use"});
+  {
+    gui_test::MessageBoxRecorder Boxes(IDOK);
+    Press(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(Boxes.Requests.size(), 1u);
+  }
+  EXPECT_EQ(ServerCount(), 5);
+  EXPECT_EQ(ShownIds(), (std::vector<Integer>{1, 2, 8, 9, 10}));
+  EXPECT_TRUE(SelectedIds().empty());
+  EXPECT_EQ(Grid->GetFooterValue(0, Price), CurrToStr(Currency(10.5 + 2 + 15 + 0.75 + 99)));
 }
 
 // Plain Delete outside the editor changes nothing.

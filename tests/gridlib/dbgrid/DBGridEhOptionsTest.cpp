@@ -218,4 +218,57 @@ TEST_F(DBGridEhOptionsTest, DataSourceAndDatasetChangesReachTheGrid)
   Grid->Repaint();
 }
 
+// The data taken away while a record below the first row is edited or
+// inserted, the indicator shown: the grid forgets the row it marked and
+// paints the closed state; opened again, it shows the records.
+TEST_F(DBGridEhOptionsTest, DataTakenAwayDuringAnEditUnderTheIndicator)
+{
+  const auto Close = [this] { Parts->Close(); };
+  const auto Open = [this] { Parts->Open(); };
+  const auto Drop = [this] { Grid->SetDataSource(nullptr); };
+  const auto Bind = [this] { Grid->SetDataSource(Find<TDataSource>(Form, "PartsSource")); };
+  struct TCase {
+    const char* Name;
+    bool Insert;
+    std::function<void()> TakeAway, GiveBack;
+  };
+  const std::vector<TCase> Cases = {
+      {"closed while editing", false, Close, Open},
+      {"closed while inserting", true, Close, Open},
+      {"no data source while editing", false, Drop, Bind},
+      {"no data source while inserting", true, Drop, Bind},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    ReadForm(ItemsForm());
+    Grid->SetOptions(Grid->Options() - TDBGridOptions{dgRowSelect} + TDBGridOptions{dgIndicator, dgEditing});
+    Grid->SetIndicatorOptions({gioShowRowIndicatorEh});
+    OpenAndShow();
+    ASSERT_EQ(Grid->IndicatorOffset(), 1);
+    Parts->Last();
+    if (C.Insert)
+      Parts->Append();
+    else
+      Parts->Edit();
+    Grid->Repaint();
+    Application->ProcessMessages();
+    C.TakeAway();
+    EXPECT_FALSE(Grid->DataLink()->Active());
+    Grid->Repaint();
+    Application->ProcessMessages();
+    if (Parts->State() != dsInactive)
+      Parts->Cancel();
+    C.GiveBack();
+    Application->ProcessMessages();
+    EXPECT_EQ(Grid->RowCount(), Grid->TopDataOffset() + 3);
+    Parts->Last();
+    Parts->Edit();
+    Grid->Repaint();
+    Application->ProcessMessages();
+    Parts->Cancel();
+    delete Form;
+    Form = nullptr;
+  }
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 using namespace dbgrid_test;
@@ -238,6 +239,191 @@ TEST_F(DBGridEhPaintTest, IndicatorShowsTheCurrentRecordAndNumbers)
     for (Integer Y = Other.Top + 2; Y < Other.Bottom - 2; ++Y)
       Dark += qGray(Every.pixel(X, Y)) < 80 ? 1 : 0;
   EXPECT_GT(Dark, 0);
+}
+
+// Dark pixels (text) inside a cell, its edges left out.
+Integer DarkPixels(const QImage& Image, TRect R)
+{
+  Integer Dark = 0;
+  for (Integer X = R.Left + 1; X < R.Right - 1; ++X)
+    for (Integer Y = R.Top + 1; Y < R.Bottom - 1; ++Y)
+      Dark += qGray(Image.pixel(X, Y)) < 100 ? 1 : 0;
+  return Dark;
+}
+
+// Five rows, the first three made on the same day.
+std::string DuplicatesSql()
+{
+  return "select g as id, ''x'' || g as s_name, g * 10 as n_qty, ''x'' as group_name,"
+         " case when g <= 3 then date ''2026-01-01'' when g = 4 then date ''2026-02-01''"
+         " else date ''2026-03-01'' end as d_made from generate_series(1, 5) g order by g";
+}
+
+// Equal dates down a column show once; no line parts them. A handler
+// that makes every value the same hides all but the first; the rows are
+// compared by what the handler gives.
+TEST_F(DBGridEhPaintTest, HiddenDuplicatesShowOnceWithoutLines)
+{
+  ReadForm(ItemsForm("", DuplicatesSql()));
+  TColumnEh* Made = Grid->Columns()->Columns(3);
+  Made->SetHideDuplicates(true);
+  OpenAndShow();
+  Parts->Last();
+  QImage Image = Snapshot();
+  gui_test::SaveImage(Image, QStringLiteral("dbgrid_hide_duplicates.png"));
+  // The last row is the current one, in the highlight: rows 1 to 4 are read.
+  const auto Text = [&](Integer Row) { return DarkPixels(Image, Grid->CalcCellRect(3, Row)); };
+  EXPECT_GT(Text(1), 0) << "the first of the equal dates";
+  EXPECT_EQ(Text(2), 0);
+  EXPECT_EQ(Text(3), 0);
+  EXPECT_GT(Text(4), 0) << "another date";
+  // The line under a cell: gone between equal names, kept elsewhere.
+  const TColor Line = ColorToRGB(Grid->GridLineColors()->GetBrightColor());
+  const auto LineUnder = [&](Integer Col, Integer Row) {
+    const TRect R = Grid->CalcCellRect(Col, Row);
+    return PixelAt(Image, TPoint((R.Left + R.Right) / 2, R.Bottom - 1));
+  };
+  EXPECT_EQ(LineUnder(3, 1), ColorToRGB(clWindow));
+  EXPECT_EQ(LineUnder(3, 2), ColorToRGB(clWindow));
+  EXPECT_EQ(LineUnder(3, 3), Line);
+  EXPECT_EQ(LineUnder(1, 1), Line) << "other columns keep their lines";
+
+  std::vector<String> Asked;
+  Made->OnGetHideDuplicatesValue = [&](TCustomDBGridEh* G, TColumnEh* C, Variant& Value) {
+    EXPECT_EQ(G, Grid);
+    EXPECT_EQ(C, Made);
+    Asked.push_back(Value.AsString());
+    Value = 1;
+  };
+  Grid->Invalidate();
+  Image = Snapshot();
+  EXPECT_GT(Text(1), 0);
+  EXPECT_EQ(Text(4), 0) << "equal by the handler's value";
+  EXPECT_NE(std::find(Asked.begin(), Asked.end(), Made->Field()->DisplayText()), Asked.end());
+
+  // Switched off, every row shows its date again.
+  Made->SetHideDuplicates(false);
+  Image = Snapshot();
+  for (Integer Row = 1; Row <= 4; ++Row)
+    EXPECT_GT(Text(Row), 0) << Row;
+}
+
+// A handler that draws the cell itself and asks for the standard content:
+// the background it chose, the column's text, a duplicate left out.
+TEST_F(DBGridEhPaintTest, DefaultDrawColumnCellForHandlers)
+{
+  ReadForm(ItemsForm("", DuplicatesSql()));
+  TColumnEh* Made = Grid->Columns()->Columns(3);
+  Made->SetHideDuplicates(true);
+  Grid->OnDrawColumnCell = [&](TObject*, const TRect& Rect, Integer DataCol, TColumnEh* Column, TGridDrawState State) {
+    if (Column != Made)
+      return;
+    Grid->Canvas()->Brush()->SetColor(clYellow);
+    Grid->Canvas()->Font()->SetColor(clBlack);
+    Grid->DefaultDrawColumnCell(Rect, DataCol, Column, State);
+  };
+  Grid->SetOptions(Grid->Options() - TDBGridOptions{dgRowSelect});
+  OpenAndShow();
+  Parts->Last();
+  Grid->SetSelectedIndex(1);
+  const QImage Image = Snapshot();
+  EXPECT_EQ(PixelAt(Image, CellProbe(3, 1)), ColorToRGB(clYellow));
+  EXPECT_EQ(PixelAt(Image, CellProbe(3, 2)), ColorToRGB(clYellow));
+  EXPECT_GT(DarkPixels(Image, Grid->CalcCellRect(3, 1)), 0);
+  EXPECT_EQ(DarkPixels(Image, Grid->CalcCellRect(3, 2)), 0) << "equal to the row above";
+  EXPECT_GT(DarkPixels(Image, Grid->CalcCellRect(3, 4)), 0);
+}
+
+// The loading overlay dims the grid and shows its caption; starts nest,
+// the last finish brings the grid back, one finish too many is an error.
+TEST_F(DBGridEhPaintTest, LoadingOverlayNestsAndLifts)
+{
+  ReadForm(ItemsForm());
+  OpenAndShow();
+  const TPoint Probe = CellProbe(1, 3);
+  const TColor Plain = PixelAt(Snapshot(), Probe);
+  ASSERT_EQ(Plain, ColorToRGB(clWindow));
+
+  Grid->StartLoadingStatus(String(), 0);
+  EXPECT_TRUE(Grid->ShowingLoadingMode());
+  EXPECT_EQ(Grid->LoadingModeText(), QStringLiteral("Загрузка..."));
+  QImage Image = Snapshot();
+  gui_test::SaveImage(Image, QStringLiteral("dbgrid_loading.png"));
+  const QRgb Dimmed = Image.pixel(Probe.X, Probe.Y);
+  EXPECT_NEAR(qRed(Dimmed), 128 + (255 - 128) * 102 / 255, 2) << "gray under the grid at alpha 102";
+  const TRect Middle(Grid->ClientWidth() / 2 - 40, Grid->ClientHeight() / 2 - 8, Grid->ClientWidth() / 2 + 40,
+                     Grid->ClientHeight() / 2 + 8);
+  EXPECT_GT(DarkPixels(Image, Middle), 0) << "the caption";
+  Integer BoxPixels = 0;
+  for (Integer X = Middle.Left; X < Middle.Right; ++X)
+    BoxPixels += PixelAt(Image, TPoint(X, Middle.Top + 8)) == ColorToRGB(Grid->Color()) ? 1 : 0;
+  EXPECT_GT(BoxPixels, 0) << "its box in the grid's colour";
+
+  // A nested start with a fade and no caption; one finish leaves it.
+  Grid->StartLoadingStatus(QStringLiteral("Чтение"), 40, false);
+  Grid->FinishLoadingStatus(0);
+  EXPECT_TRUE(Grid->ShowingLoadingMode());
+  EXPECT_LT(qRed(Snapshot().pixel(Probe.X, Probe.Y)), qRed(Dimmed)) << "dimmed once more";
+  Grid->FinishLoadingStatus(40);
+  EXPECT_FALSE(Grid->ShowingLoadingMode());
+  EXPECT_EQ(PixelAt(Snapshot(), Probe), Plain);
+  try {
+    Grid->FinishLoadingStatus();
+    ADD_FAILURE() << "a finish without a start";
+  } catch (const Exception& E) {
+    EXPECT_EQ(E.Message(), QStringLiteral("FinishLoadingStatus occurred before StartLoadingStatus"));
+  }
+  EXPECT_FALSE(Grid->ShowingLoadingMode());
+}
+
+// Row-select check boxes in the indicator: a strip wide enough for them,
+// ticked on the selected rows, which take the selected colours; a click on
+// a box selects its row.
+TEST_F(DBGridEhPaintTest, IndicatorShowsRowSelectCheckBoxesAndSelectedRows)
+{
+  ReadForm(ItemsForm());
+  Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+  Grid->SetIndicatorOptions({gioShowRowselCheckboxesEh});
+  OpenAndShow();
+  ASSERT_EQ(Grid->IndicatorOffset(), 1);
+  const Integer Width = Grid->ColWidths(0);
+  EXPECT_GE(Width, Integer(CheckBoxGlyphSizeEh().cx) + 2) << "room for the box";
+  Parts->SetRecNo(2);
+  Grid->SelectedRows()->SetCurrentRowSelected(true);
+  Parts->SetRecNo(1);
+  QImage Image = Snapshot();
+  gui_test::SaveImage(Image, QStringLiteral("dbgrid_rowsel_checkboxes.png"));
+  const TRect Selected = Grid->CalcCellRect(0, 2);
+  const TRect Plain = Grid->CalcCellRect(0, 3);
+  const TColor SelectedBack = ColorToRGB(MixColorsByFactorEh(TColor(RGB(64, 64, 64)), clHighlight, 63));
+  Integer SelectedPixels = 0;
+  for (Integer X = Selected.Left; X < Selected.Right; ++X)
+    SelectedPixels += PixelAt(Image, TPoint(X, Selected.Top + 2)) == SelectedBack ? 1 : 0;
+  EXPECT_GT(SelectedPixels, 0) << "the selected row's indicator in the selected colours";
+  EXPECT_NE(PixelAt(Image, TPoint(Plain.Left + 1, Plain.Top + 2)), SelectedBack);
+  // The tick: the two boxes differ inside.
+  const auto BoxPixels = [&](const QImage& I, TRect R) {
+    TRect Box = R;
+    const TSize Size = CheckBoxGlyphSizeEh();
+    Box = TRect(R.Left + (R.Width() - Size.cx) / 2, R.Top + (R.Height() - Size.cy) / 2,
+                R.Left + (R.Width() + Size.cx) / 2, R.Top + (R.Height() + Size.cy) / 2);
+    std::vector<QRgb> Pixels;
+    for (Integer Y = Box.Top + 2; Y < Box.Bottom - 2; ++Y)
+      for (Integer X = Box.Left + 2; X < Box.Right - 2; ++X)
+        Pixels.push_back(I.pixel(X, Y));
+    return Pixels;
+  };
+  const auto Unticked = BoxPixels(Image, Plain);
+  std::set<QRgb> Inside(Unticked.begin(), Unticked.end());
+  EXPECT_EQ(Inside.size(), 1u) << "an empty box";
+
+  // A click on the third row's box selects it too.
+  ClickAt(CellCentre(0, 3));
+  EXPECT_EQ(Grid->SelectedRows()->Count(), 2);
+  Image = Snapshot();
+  const auto Ticked = BoxPixels(Image, Plain);
+  std::set<QRgb> Marked(Ticked.begin(), Ticked.end());
+  EXPECT_GT(Marked.size(), 1u) << "a tick in the box";
 }
 
 } // namespace

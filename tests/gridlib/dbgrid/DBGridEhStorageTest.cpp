@@ -267,6 +267,63 @@ TEST_F(DBGridEhStorageTest, NoGridRecordKeepsTheRowHeight)
   EXPECT_EQ(Restored->Columns()->Columns(0)->Width(), 101);
 }
 
+// The row-panel placement and the column filter come back from each
+// store; values parted by blanks are read; absurd sizes are left unused.
+TEST_F(DBGridEhStorageTest, PlacementFilterBlanksAndBounds)
+{
+  const TDBGridEhRestoreParams All{grpColIndexEh,      grpColWidthsEh,     grpSortMarkerEh,
+                                   grpColVisibleEh,    grpRowHeightEh,     grpDropDownRowsEh,
+                                   grpDropDownWidthEh, grpRowPanelColPlacementEh};
+  auto Saved = NewGrid();
+  Saved->Columns()->Columns(1)->SetInRowLinePos(2);
+  Saved->Columns()->Columns(1)->SetInRowLineHeight(3);
+  Saved->Columns()->Columns(4)->STFilter()->SetExpressionStr(St(">10"));
+
+  // INI file: the placement is fields 8 and 9.
+  Saved->SaveGridLayoutIni(IniName, St("Orders"), true);
+  auto FromIni = NewGrid();
+  FromIni->RestoreGridLayoutIni(IniName, St("Orders"), All);
+  EXPECT_EQ(FromIni->Columns()->Columns(1)->InRowLinePos(), 2);
+  EXPECT_EQ(FromIni->Columns()->Columns(1)->InRowLineHeight(), 3);
+
+  // Settings tree: the placement and the filter expression.
+  TSettingsKeeperEh Tree;
+  Saved->WriteSettings(&Tree, {}, {cskoRowPanelColPlacementEh, cskoColSTFilterEh});
+  auto FromTree = NewGrid();
+  FromTree->ReadSettings(&Tree);
+  EXPECT_EQ(FromTree->Columns()->Columns(1)->InRowLinePos(), 2);
+  EXPECT_EQ(FromTree->Columns()->Columns(1)->InRowLineHeight(), 3);
+  EXPECT_EQ(FromTree->Columns()->Columns(4)->STFilter()->ExpressionStr(), St(">10"));
+
+  // Damaged or hand-written records, for the id column and the grid.
+  struct TCase {
+    const char* Name;
+    const char* Column;
+    const char* Grid;
+    Integer Width, Rows, LinePos, RowHeight;
+  };
+  const TCase Cases[] = {
+    {"blanks part the fields", "0 77 0 1 0 9 0 1 1", "25 1", 77, 9, 1, 25},
+    {"blanks around commas", "0 , 78,0,1 ,0,  8", "26,1", 78, 8, 0, 26},
+    {"huge values", "0,2147483647,0,1,0,100000,0,5000,1", "100000,100000", 64, 7, 0, -1},
+  };
+  for (const TCase& C : Cases) {
+    TIniFile Ini(IniName);
+    auto Grid = NewGrid();
+    Ini.WriteString(St("Orders"), Grid->Name() + St(".") + Grid->ColumnStorageKey(Grid->Columns()->Columns(0)),
+                    St(C.Column));
+    Ini.WriteString(St("Orders"), St("(Default)"), St(C.Grid));
+    const Integer HeightBefore = Grid->RowHeight();
+    Grid->RestoreGridLayoutIni(IniName, St("Orders"), All);
+    TColumnEh* Id = Grid->Columns()->Columns(0);
+    EXPECT_EQ(Id->Width(), C.Width) << C.Name;
+    EXPECT_EQ(Id->DropDownRows(), C.Rows) << C.Name;
+    EXPECT_EQ(Id->InRowLinePos(), C.LinePos) << C.Name;
+    EXPECT_EQ(Grid->RowHeight(), C.RowHeight < 0 ? HeightBefore : C.RowHeight) << C.Name;
+    EXPECT_LE(Grid->RowLines(), 1) << C.Name;
+  }
+}
+
 TEST(DBGridEhWords, WordsAreSplitAtRunsOfDelimiters)
 {
   const QByteArray D(" ,");

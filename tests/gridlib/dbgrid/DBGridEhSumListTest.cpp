@@ -491,4 +491,142 @@ TEST_F(DBGridEhSumListServerTest, MissingTotalFieldIsOneErrorWhenBound)
   EXPECT_NE(Grid->GetFooterValue(0, Qty), Sl("0"));
 }
 
+// ---------------------------------------------------------------------------
+// Totals of every numeric kind against the server's sums.
+
+std::string WideSumForm()
+{
+  std::string Columns;
+  for (const char* Field : {"n_big", "n_wide", "n_plain", "n_float"})
+    Columns += std::string("      item\n        FieldName = '") + Field +
+               "'\n        Footer.ValueType = fvtSum\n        Width = 120\n      end\n";
+  Columns.replace(Columns.size() - 5, 4, "end>");
+  return R"(object ItemsForm: TItemsForm
+  Left = 0
+  Top = 0
+  ClientHeight = 300
+  ClientWidth = 520
+  object DBGridEh1: TDBGridEh
+    Left = 8
+    Top = 8
+    Width = 500
+    Height = 280
+    DataSource = ItemsSource
+    FooterRowCount = 1
+    SumList.Active = True
+    Columns = <
+)" + Columns + R"(  end
+  object ItemsSource: TDataSource
+    DataSet = Items
+  end
+  object Items: TADOQuery
+    SQL.Strings = (
+      'select id, n_big, n_wide, n_plain, n_float from sl_wide order by id')
+  end
+end
+)";
+}
+
+class DBGridEhWideSumTest : public DBGridFormTest {
+protected:
+  void SetUp() override
+  {
+    DBGridFormTest::SetUp();
+    ExecAll({
+      "drop table if exists sl_wide",
+      "create table sl_wide (id int4 primary key, n_big int8, n_wide numeric(24,4), n_plain numeric(12,2),"
+      " n_float float8)",
+      "insert into sl_wide values (1, 900000000000, 98765432109876.5432, 1234567890.12, 0.25),"
+      " (2, 3, 0.0001, 0.01, 1.5), (3, null, null, null, null), (4, -7, 12345678901.2345, -5.5, 2.125)",
+    });
+  }
+  void TearDown() override
+  {
+    DBGridFormTest::TearDown();
+    ExecAll({"drop table if exists sl_wide"});
+  }
+  void ReadWideForm()
+  {
+    Db = OpenTestConnection();
+    Form = new TItemsForm(Application, 0);
+    ReadComponentFromText(QString::fromStdString(WideSumForm()), Form);
+    Items = Find<TADOQuery>(Form, "Items");
+    Items->SetConnection(Db.get());
+    Parts = Items;
+    Grid = Find<TDBGridEh>(Form, "DBGridEh1");
+  }
+  // The server's sum of a column as the footer writes it.
+  static String ServerSum(const char* Field)
+  {
+    testsupport::OdbcSession S;
+    const auto Sum = S.Scalar(std::string("select coalesce(sum(") + Field + "), 0)::numeric(30,4) from sl_wide");
+    return CurrToStr(Currency::FromRaw(std::stoll(QString::fromStdString(*Sum).remove(u'.').toStdString())));
+  }
+  TADOQuery* Items = nullptr;
+};
+
+TEST_F(DBGridEhWideSumTest, TotalsOfEveryNumericKindEqualTheServersSums)
+{
+  ReadWideForm();
+  OpenAndShow();
+  const auto Expect = [&](const char* Step) {
+    for (Integer I = 0; I < Grid->Columns()->Count(); ++I) {
+      TColumnEh* C = Grid->Columns()->Columns(I);
+      EXPECT_EQ(Grid->GetFooterValue(0, C), ServerSum(C->FieldName().toUtf8().constData()))
+          << Step << ": " << C->FieldName().toStdString();
+    }
+  };
+  Expect("opened");
+  EXPECT_EQ(Grid->GetFooterValue(0, Grid->Columns()->Columns(1)), Sl("98777777788777,7778"));
+
+  // Edited to a value with every digit, then deleted: the differences stay exact.
+  ASSERT_TRUE(Items->Locate(Sl("id"), Variant(2), {}));
+  Items->Edit();
+  Items->FieldByName(Sl("n_wide"))->SetAsString(Sl("11111111111.1111"));
+  Items->Post();
+  Expect("edited");
+  ASSERT_TRUE(Items->Locate(Sl("id"), Variant(4), {}));
+  Items->Delete();
+  Expect("deleted");
+}
+
+// A total past the Currency range: the data opens, the footer shows the
+// overflow and no wrapped number, the other totals and the cursor are right.
+TEST_F(DBGridEhWideSumTest, TotalPastTheCurrencyRangeShowsAnOverflow)
+{
+  ExecAll({"insert into sl_wide values (5, 1, 600000000000000, 1, 1), (6, 1, 600000000000000, 1, 1)"});
+  ReadWideForm();
+  Form->Show();
+  EXPECT_NO_THROW(Items->Open());
+  Application->ProcessMessages();
+  ASSERT_TRUE(Items->Active());
+  EXPECT_EQ(Items->FieldByName(Sl("id"))->AsInteger(), 1) << "the scan returns to the first record";
+  TColumnEh* Wide = Grid->Columns()->Columns(1);
+  EXPECT_EQ(Grid->GetFooterValue(0, Wide), Sl("Переполнение"));
+  EXPECT_TRUE(VarIsNull(Wide->Footer()->SumValue()));
+  EXPECT_EQ(Grid->GetFooterValue(0, Grid->Columns()->Columns(0)), ServerSum("n_big"));
+  EXPECT_EQ(Grid->GetFooterValue(0, Grid->Columns()->Columns(2)), ServerSum("n_plain"));
+
+  // Edits go on; the overflowing total stays marked until the data is read again.
+  ASSERT_TRUE(Items->Locate(Sl("id"), Variant(2), {}));
+  Items->Edit();
+  Items->FieldByName(Sl("n_plain"))->SetAsString(Sl("2"));
+  EXPECT_NO_THROW(Items->Post());
+  EXPECT_EQ(Grid->GetFooterValue(0, Grid->Columns()->Columns(2)), ServerSum("n_plain"));
+  EXPECT_EQ(Grid->GetFooterValue(0, Wide), Sl("Переполнение"));
+  Grid->Repaint();
+  Application->ProcessMessages();
+
+  ExecAll({"delete from sl_wide where id = 6"});
+  Items->Close();
+  Items->Open();
+  EXPECT_EQ(Grid->GetFooterValue(0, Wide), ServerSum("n_wide")) << "back in range after reading again";
+
+  // A single value past the range is an overflow too, not an error.
+  ExecAll({"update sl_wide set n_wide = 99999999999999999999.0000 where id = 5"});
+  Items->Close();
+  EXPECT_NO_THROW(Items->Open());
+  EXPECT_EQ(Grid->GetFooterValue(0, Wide), Sl("Переполнение"));
+}
+
 } // namespace
