@@ -148,6 +148,7 @@ private:
 
 class TDBSumListProducer;
 class TDBSumCollection;
+struct TSumListLink;
 
 enum TGroupOperation { goSum, goAvg, goCount };
 
@@ -297,8 +298,16 @@ private:
   bool FDestroying = false;
   bool FDeletePending = false;
   TBookmark FDeleteBookmark;
-  TDataSetNotifyEvent OldAfterCancel, OldAfterClose, OldAfterEdit, OldAfterInsert, OldAfterOpen, OldAfterPost,
-      OldAfterScroll, OldBeforeDelete, OldAfterDelete, OldMasterAfterScroll;
+  // One link per watched handler. A link stays in the dataset's chain until
+  // it can be taken out, so lists that watch one dataset may leave in any
+  // order; a link whose list has gone only passes the call on.
+  enum TWatchedEvent { weAfterOpen, weAfterClose, weAfterEdit, weAfterInsert, weAfterPost, weAfterScroll,
+                       weBeforeDelete, weAfterDelete, weAfterCancel, weMasterAfterScroll, weCount };
+  std::shared_ptr<TSumListLink> FLinks[weCount];
+  void HookEvent(TWatchedEvent Event, TDataSet* DS, TDataSetNotifyEvent TDataSet::*Slot,
+                 void (TDBSumListProducer::*Handler)(TDataSet*));
+  void UnhookEvent(TWatchedEvent Event, TDataSet* DS, TDataSetNotifyEvent TDataSet::*Slot);
+  void CallOld(TWatchedEvent Event, TDataSet* DataSet);
 
 protected:
   friend class TCustomDBGridEh;
