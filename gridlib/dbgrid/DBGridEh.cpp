@@ -420,8 +420,13 @@ TColumnFooterEh* TColumnEh::UsedFooter(Integer Index) const
 
 TColumnEh::~TColumnEh()
 {
-  if (TCustomDBGridEh* Grid = GetGrid())
+  if (TCustomDBGridEh* Grid = GetGrid()) {
     std::erase(Grid->FSortMarkedColumns, this);
+    // A column freed directly is not announced as deleted: a level bound to
+    // it would keep it for the next paint.
+    if (Grid->FDataGrouping && !Grid->IsDestroying())
+      Grid->FDataGrouping->ColumnDeleting(this);
+  }
 }
 
 TAxisBarTitleEh* TColumnEh::CreateTitle()

@@ -80,6 +80,38 @@ protected:
   }
 };
 
+// A column a level groups by goes, whichever way: the level lets it go and
+// the grouping no longer uses it; the next paints and keys run on.
+TEST_F(DBGridEhGroupRowsTest, GroupedColumnFreedAnyWayUnbindsItsLevel)
+{
+  struct TCase {
+    const char* Name;
+    std::function<void(TDBGridEh*, TColumnEh*)> Free;
+  };
+  const std::vector<TCase> Cases = {
+    {"freed", [](TDBGridEh*, TColumnEh* C) { delete C; }},
+    {"deleted from the columns", [](TDBGridEh* G, TColumnEh* C) { G->Columns()->Delete(C->Index()); }},
+    {"columns cleared", [](TDBGridEh* G, TColumnEh*) { G->Columns()->Clear(); }},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    ShowGrouped(true);
+    TDBGridEhDataGroupLevelEh* Region = Grid->DataGrouping()->ActiveLevel(0);
+    ASSERT_EQ(Region->Column(), ColumnOf("s_region"));
+    C.Free(Grid, ColumnOf("s_region"));
+    EXPECT_EQ(Region->Column(), nullptr);
+    for (Integer I = 0; I < Grid->DataGrouping()->ActiveGroupLevelsCount(); ++I)
+      EXPECT_NE(Grid->DataGrouping()->ActiveLevel(I), Region) << "the level groups no more";
+    Grid->Invalidate();
+    Grid->Repaint();
+    Press(Qt::Key_Down);
+    Application->ProcessMessages();
+    Source->SetDataSet(nullptr);
+    delete Form;
+    Form = nullptr;
+  }
+}
+
 // Up and Down go over group rows; Right and Left open and close the
 // current group; the keypad's * + - toggle, open and close it, and with
 // Ctrl every group of its level.
