@@ -1859,6 +1859,9 @@ protected:
   void CMFontChanged(TMessage& Message) override;
   void WMSetFocus(TMessage& Message) override;
   void WMKillFocus(TMessage& Message) override;
+  void DoExit() override;
+  // Whether the focus is moving to the grid's own editor, not away.
+  bool FocusStaysInGrid();
   // The caption's rectangle in a title cell; the image's strip (empty
   // without an image) and whether the image stands for the caption.
   TRect TitleTextRect(TColumnEh* Column, TRect ARect, TRect& ImageRect, bool& ImageOnly);
