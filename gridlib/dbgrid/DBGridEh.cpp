@@ -1719,6 +1719,8 @@ void TCustomDBGridEh::LinkActive(bool Value)
   // The rows are read from a memory table's view when the link offers one.
   UpdateIntMemTable();
   inherited::LinkActive(Value);
+  if (!Value)
+    HideRowDetailPanelOnDataReset();
   if (FSelection)
     FSelection->SetLinkActive(Value);
   FSelecting = false;
@@ -1738,6 +1740,9 @@ void TCustomDBGridEh::DataChanged()
   if (FBookmarks && FBookmarks->Count() > 0 && DataLink()->Active() &&
       DataLink()->DataSet()->State() == dsBrowse)
     FBookmarks->Refresh(true);
+  if (DataLink()->Active() && DataLink()->DataSet()->IsEmpty())
+    HideRowDetailPanelOnDataReset();
+  DropSelectionRectOnReorder();
   if (!HandleAllocated())
     return;
   LayoutChanged();

@@ -808,6 +808,10 @@ public:
   TCustomDBGridEh* Grid() const { return FGrid; }
   const TDBCell& Anchor() const { return FAnchor; }
   const TDBCell& ShiftCell() const { return FShiftCell; }
+  // Whether the records may stand in another order than when the corners
+  // were chosen (another sort, index or filter): the rows between the
+  // corners would be others.
+  bool DataOrderChanged();
 
 private:
   void CheckActive(const char* Where);
@@ -2070,6 +2074,11 @@ private:
   bool RowDetailPanelKeyDown(Word& Key, TShiftState Shift);
   void RowDetailPanelVisibleChanging(bool Value, bool& Allowed);
   void RowDetailPanelShown();
+  // The whole data went (closed, emptied, view reset): an open panel shuts
+  // and stays shut until it is asked for again.
+  void HideRowDetailPanelOnDataReset();
+  // A rectangle chosen under another order of the records goes.
+  void DropSelectionRectOnReorder();
   void SyncRowDetailRowHeight();
   Integer NormalDataRowHeight();
   Integer RowDetailSignLeft(TColumnEh* Column);
