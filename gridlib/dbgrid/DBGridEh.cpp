@@ -403,6 +403,19 @@ TColumnEh::TColumnEh(TCollection* Collection) : TBaseColumnEh(Collection)
   FInitWidth = Width();
 }
 
+void TColumnEh::OptimizeWidth()
+{
+  if (TCustomDBGridEh* Grid = GetGrid())
+    Grid->OptimizeColsWidth({this}, -1, 0);
+}
+
+Integer TColumnTitleEh::ImageAreaWidth()
+{
+  TCustomDBGridEh* Grid = Column()->GetGrid();
+  TCustomImageList* Images = Grid ? Grid->TitleParams()->Images() : nullptr;
+  return Images && ImageIndex() != -1 ? Images->Width() + 2 : 0;
+}
+
 TColumnFooterEh* TColumnEh::CreateFooter()
 {
   return TColumnFooterEh::CreateApart(this);
@@ -1988,6 +2001,35 @@ void TCustomDBGridEh::RegisterClass()
   RegisterClassInfo<TDBGridEh, TCustomDBGridEh>("TDBGridEh");
 }
 
+// The published events of the columns and of the grid's panels, selection,
+// record moving and group footers, so descriptions that set them load.
+static void RegisterDBGridEhColumnAndPanelEvents()
+{
+  RegisterClassInfo<TColumnEh, TBaseColumnEh>("TColumnEh")
+    .Event("OnAdvDrawDataCell", &TColumnEh::OnAdvDrawDataCell)
+    .Event("OnCheckDrawRequiredState", &TColumnEh::OnCheckDrawRequiredState)
+    .Event("OnDataGroupFooterAggregateValue", &TColumnEh::OnDataGroupFooterAggregateValue)
+    .Event("OnDataGroupFooterFinalizeValue", &TColumnEh::OnDataGroupFooterFinalizeValue)
+    .Event("OnDataGroupFooterToDisplayText", &TColumnEh::OnDataGroupFooterToDisplayText)
+    .Event("OnDataHintShow", &TColumnEh::OnDataHintShow)
+    .Event("OnGroupGetKeyValue", &TColumnEh::OnGroupGetKeyValue)
+    .Event("OnGroupGetKeyValueAsText", &TColumnEh::OnGroupGetKeyValueAsText)
+    .Event("OnHintShowPause", &TColumnEh::OnHintShowPause);
+  using G = TCustomDBGridEh;
+  RegisterClassInfo<G, TCustomDBAxisGridEh>("TCustomDBGridEh")
+    .Event("OnBuildIndicatorTitleMenu", &G::OnBuildIndicatorTitleMenu)
+    .Event("OnCheckRowHaveDetailPanel", &G::OnCheckRowHaveDetailPanel)
+    .Event("OnDataGroupFooterAggregateValue", &G::OnDataGroupFooterAggregateValue)
+    .Event("OnDataGroupFooterFinalizeValue", &G::OnDataGroupFooterFinalizeValue)
+    .Event("OnDataGroupFooterToDisplayText", &G::OnDataGroupFooterToDisplayText)
+    .Event("OnGetRowHeight", &G::OnGetRowHeight)
+    .Event("OnIndicatorTitleMouseDown", &G::OnIndicatorTitleMouseDown)
+    .Event("OnMoveRecords", &G::OnMoveRecords)
+    .Event("OnRowDetailPanelHide", &G::OnRowDetailPanelHide)
+    .Event("OnRowDetailPanelShow", &G::OnRowDetailPanelShow)
+    .Event("OnSelectionChanged", &G::OnSelectionChanged);
+}
+
 void RegisterDBGridEhClasses()
 {
   static bool Done = false;
@@ -2000,5 +2042,6 @@ void RegisterDBGridEhClasses()
   RegisterDBGridEhScrollBarsClasses();
   TCustomDBGridEh::RegisterClass();
   RegisterDBGridEhGroupingBindingClasses();
+  RegisterDBGridEhColumnAndPanelEvents();
   DBGridEhUnitStart();
 }

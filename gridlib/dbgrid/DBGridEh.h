@@ -115,6 +115,11 @@ using TDBGridEhHintShowPauseEvent =
 // the Sender and DrawState may be changed.
 using TColumnEhCheckDrawRequiredStateEvent =
   std::function<void(TObject* Sender, const String& Text, bool& DrawState)>;
+// A column's say in the key and key text of its group level.
+using TDBGridEhColumnGroupGetKeyValueEvent =
+  std::function<void(TCustomDBGridEh* Grid, TColumnEh* Column, Variant& KeyValue)>;
+using TDBGridEhDataGroupGetKeyValueAsTextEvent = std::function<void(
+  TCustomDBGridEh* Sender, TGroupDataTreeNodeEh* GroupDataTreeNode, const Variant& KeyValue, String& KeyValueAsText)>;
 
 // ---------------------------------------------------------------------------
 // Titles and columns.
@@ -134,6 +139,8 @@ public:
   // The next marker of a title click; KeepMulti keeps the other columns'.
   void SetNextSortMarkerValue(bool KeepMulti);
   Integer GetSortMarkingWidth();
+  // The room of the title's image and its gap; 0 without one.
+  Integer ImageAreaWidth();
 
 private:
   bool InColumnsUpdate() const;
@@ -503,6 +510,9 @@ public:
   TDBGridEhDataHintShowEvent OnDataHintShow;
   TDBGridEhHintShowPauseEvent OnHintShowPause;
   TColumnEhCheckDrawRequiredStateEvent OnCheckDrawRequiredState;
+  // Asked before the level's handlers of the same kind.
+  TDBGridEhColumnGroupGetKeyValueEvent OnGroupGetKeyValue;
+  TDBGridEhDataGroupGetKeyValueAsTextEvent OnGroupGetKeyValueAsText;
 
   bool GetAutoFitColWidth() const override { return FAutoFitColWidth; }
   Integer GetWidth() const override;
@@ -521,6 +531,8 @@ public:
   void SetField(TField* Value) override;
   virtual TColumnFooterEh* CreateFooter();
   virtual TColumnFootersEh* CreateFooters();
+  // The width of the widest text of the column, over every record.
+  virtual void OptimizeWidth();
 
   // --- Place in the row panel (DBGridEhRowPanel.cpp).
   // The in-row line the cell starts on (never below 0) and how many it
@@ -531,6 +543,8 @@ public:
   void SetInRowLineHeight(Integer Value);
   const TColumnEhInRowPanelPlacement& RowPlacement() const { return FRowPlacement; }
   TColumnEhInRowPanelPlacement FRowPlacement;
+  // Descriptions keep the two values above as defined properties.
+  void DefineProperties(TFiler& Filer) override;
   // --- End of place in the row panel.
 
   // --- Column filter (DBGridEhFilterRow.cpp).
@@ -820,6 +834,7 @@ private:
   TDBCell FAnchor;
   TCustomDBGridEh* FGrid;
   TDBCell FShiftCell;
+  String FDataOrderKey;
 };
 
 class TDBGridEhSelection : public TObject {
