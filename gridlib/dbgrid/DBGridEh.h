@@ -716,6 +716,8 @@ void CopyPopupMenuItemsEh(TMenu* Source, TMenu* Target, Integer IndexOffset, boo
 void CopyMenuItemPropsEh(TMenuItem* Source, TMenuItem* Target);
 // The one menu every grid fills for a popup when it builds its menus.
 TPopupMenuEh* DBGridEhGlobalPopupMenu();
+// The process's menu of the indicator title, built anew for each popup.
+TPopupMenuEh* DBGridEhIndicatorTitlePopupMenu();
 
 #include "gridlib/dbgrid/DBGridEhStyle.h"  // IWYU pragma: export
 
@@ -1178,6 +1180,11 @@ public:
     return I >= 0 && I < Integer(FLeafFieldArr.size()) ? FLeafFieldArr[std::size_t(I)] : nullptr;
   }
   const std::vector<TColumnEh*>& SortMarkedColumns() const { return FSortMarkedColumns; }
+  // Whether a sort-marked column shows values the dataset cannot sort by
+  // itself (a lookup or a key pick list): the sort must be done outside.
+  bool RequireExternalSorting() const;
+  // The edit value of the Index-th sort-marked column in the current record.
+  void GetSortValue(Variant& VarValue, Integer Index) const;
   void SetSortMarkedColumns();
 
   // Grid column versus data column.
