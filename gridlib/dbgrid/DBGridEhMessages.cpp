@@ -337,6 +337,8 @@ void TCustomDBGridEh::WMKillFocus(TMessage& Message)
 
 void TCustomDBGridEh::CancelMode()
 {
+  // Stopping the tracking resets the state: what was running is taken first.
+  const TDBGridEhState State = FDBGridEhState;
   if (MouseCapture())
     SetMouseCapture(false);
   // A cell dragged in the row panel stays where it was.
@@ -351,7 +353,7 @@ void TCustomDBGridEh::CancelMode()
   inherited::CancelMode();
   // A held title lets go without a click.
   StopTracking();
-  switch (FDBGridEhState) {
+  switch (State) {
   case dgsRowMoving:
     HideDataRowMoveMark();
     StopTimer();
