@@ -42,6 +42,7 @@
 #include "app/documents/Unit46.h"
 #include "app/documents/Unit48.h"
 #include "app/documents/Unit55.h"
+#include "app/documents/Unit24.h"
 #include "app/documents/Unit36.h"
 #include "app/documents/Unit37.h"
 #include "app/documents/Unit38.h"
@@ -50,8 +51,10 @@
 #include "app/documents/Unit47.h"
 #include "app/documents/Unit50.h"
 #include "app/documents/Unit51.h"
+#include "app/documents/Unit52.h"
 #include "app/documents/Unit53.h"
 #include "app/documents/Unit54.h"
+#include "app/documents/Unit56.h"
 #include "app/documents/Unit57.h"
 #include "app/documents/Unit65.h"
 #include "app/documents/Unit11.h"
@@ -212,6 +215,9 @@ void RegisterAppClasses()
   RegisterUnit57Classes();
   // The finished-goods warehouse.
   RegisterUnit50Classes();
+  RegisterUnit52Classes();
+  RegisterUnit56Classes();
+  RegisterUnit24Classes();
   RegisterUnit51Classes();
   RegisterUnit53Classes();
   RegisterUnit54Classes();
@@ -258,6 +264,8 @@ void CreateAppForms()
   Application->CreateForm(Form10);
   Application->CreateForm(Form22);
   Application->CreateForm(Form14);
+  // Created, never shown: the shift-record editor's material use.
+  Application->CreateForm(Form24);
   Application->CreateForm(Form26);
   Application->CreateForm(Form27);
   Application->CreateForm(Form28);
@@ -298,8 +306,10 @@ void CreateAppForms()
   // The finished-goods warehouse; the receipt reads the order list.
   Application->CreateForm(Form50);
   Application->CreateForm(Form51);
+  Application->CreateForm(Form52);   // created, never shown
   Application->CreateForm(Form53);
   Application->CreateForm(Form54);
+  Application->CreateForm(Form56);   // created, never shown; reads the order list
   // The shift log and its editor, which reads the log's shift list.
   Application->CreateForm(Form45);
   Application->CreateForm(Form11);

@@ -236,8 +236,9 @@ void TDBGridEhExport::ExportToStream(TStream* AStream, bool IsExportAll)
 
 void TDBGridEhExport::ExportToFile(const String& FileName, bool IsExportAll)
 {
-  TFileStream File(FileName, fmCreate);
+  TSafeFileStream File(FileName);
   ExportToStream(&File, IsExportAll);
+  File.Commit();
 }
 
 void TDBGridEhExport::WriteRecord(TColumnsEhList* ColumnsList)

@@ -152,6 +152,42 @@ TEST_F(Startup, FormsAreCreatedInOrder)
   EXPECT_EQ(Application->MainForm(), Form23);
 }
 
+// The forms that no command shows are in the program all the same, with
+// their captions, buttons and the common set-up, hidden; their lists read
+// from the server.
+TEST_F(Startup, FormsNoCommandShowsAreBuilt)
+{
+  StartClient();
+  struct Case { const char* Name; const char* Caption; std::vector<const char*> Buttons; const char* List; };
+  const Case Cases[] = {
+    {"Form24", "Расход ТМЦ (24)", {"Выход"}, "smena_gds_use"},
+    {"Form52", "Готовая продукция", {"Отгрузить", "Изменить", "Удалить", "Выход"}, "spec_in"},
+    {"Form56", "Приходный ордер мастера (56)", {"Добавить", "Изменить", "Удалить", "Выход"}, "spec_in"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    EXPECT_TRUE(FormInProgram(C.Name));
+    auto* Form = dynamic_cast<TForm*>(FormObject(C.Name));
+    ASSERT_NE(Form, nullptr);
+    EXPECT_EQ(Std(Form->Caption()), C.Caption);
+    EXPECT_FALSE(Form->Visible());
+    EXPECT_EQ(Form->BorderStyle(), bsSingle);
+    EXPECT_EQ(Form->Position(), poDesktopCenter);
+    std::vector<std::string> Captions;
+    for (Integer I = 0; I < Form->ComponentCount(); ++I)
+      if (auto* B = dynamic_cast<TButton*>(Form->Components(I)))
+        Captions.push_back(Std(B->Caption()));
+    EXPECT_EQ(Captions, std::vector<std::string>(C.Buttons.begin(), C.Buttons.end()));
+    auto* List = dynamic_cast<TADOQuery*>(Form->FindComponent(QString::fromLatin1(C.List)));
+    ASSERT_NE(List, nullptr);
+    if (List->Parameters()->Count() > 0)
+      List->Parameters()->Items(0)->SetValue(0);
+    List->Open();
+    EXPECT_TRUE(List->Active());
+    List->Close();
+  }
+}
+
 // A form created on first use works as one created at start: the menu offers
 // its command before it exists, the command creates and shows it over its
 // open list, and a form whose description binds to another form's data
