@@ -403,6 +403,19 @@ TColumnEh::TColumnEh(TCollection* Collection) : TBaseColumnEh(Collection)
   FInitWidth = Width();
 }
 
+void TColumnEh::OptimizeWidth()
+{
+  if (TCustomDBGridEh* Grid = GetGrid())
+    Grid->OptimizeColsWidth({this}, -1, 0);
+}
+
+Integer TColumnTitleEh::ImageAreaWidth()
+{
+  TCustomDBGridEh* Grid = Column()->GetGrid();
+  TCustomImageList* Images = Grid ? Grid->TitleParams()->Images() : nullptr;
+  return Images && ImageIndex() != -1 ? Images->Width() + 2 : 0;
+}
+
 TColumnFooterEh* TColumnEh::CreateFooter()
 {
   return TColumnFooterEh::CreateApart(this);
@@ -420,8 +433,13 @@ TColumnFooterEh* TColumnEh::UsedFooter(Integer Index) const
 
 TColumnEh::~TColumnEh()
 {
-  if (TCustomDBGridEh* Grid = GetGrid())
+  if (TCustomDBGridEh* Grid = GetGrid()) {
     std::erase(Grid->FSortMarkedColumns, this);
+    // A column freed directly is not announced as deleted: a level bound to
+    // it would keep it for the next paint.
+    if (Grid->FDataGrouping && !Grid->IsDestroying())
+      Grid->FDataGrouping->ColumnDeleting(this);
+  }
 }
 
 TAxisBarTitleEh* TColumnEh::CreateTitle()
@@ -1753,9 +1771,11 @@ void TCustomDBGridEh::LinkActive(bool Value)
   // The rows are read from a memory table's view when the link offers one.
   UpdateIntMemTable();
   inherited::LinkActive(Value);
-  // The row the indicator was last painted on is gone with the data.
-  if (!Value)
+  if (!Value) {
+    // The row the indicator was last painted on is gone with the data.
     FSelRow = -1;
+    HideRowDetailPanelOnDataReset();
+  }
   if (FSelection)
     FSelection->SetLinkActive(Value);
   FSelecting = false;
@@ -1775,6 +1795,9 @@ void TCustomDBGridEh::DataChanged()
   if (FBookmarks && FBookmarks->Count() > 0 && DataLink()->Active() &&
       DataLink()->DataSet()->State() == dsBrowse)
     FBookmarks->Refresh(true);
+  if (DataLink()->Active() && DataLink()->DataSet()->IsEmpty())
+    HideRowDetailPanelOnDataReset();
+  DropSelectionRectOnReorder();
   if (!HandleAllocated())
     return;
   LayoutChanged();
@@ -2047,6 +2070,8 @@ void TCustomDBGridEh::RegisterPublishedMembers()
     .Event("OnDataGroupFooterToDisplayText", &TColumnEh::OnDataGroupFooterToDisplayText)
     .Event("OnDataHintShow", &TColumnEh::OnDataHintShow)
     .Event("OnGetHideDuplicatesValue", &TColumnEh::OnGetHideDuplicatesValue)
+    .Event("OnGroupGetKeyValue", &TColumnEh::OnGroupGetKeyValue)
+    .Event("OnGroupGetKeyValueAsText", &TColumnEh::OnGroupGetKeyValueAsText)
     .Event("OnHintShowPause", &TColumnEh::OnHintShowPause);
 
   using G = TCustomDBGridEh;

@@ -118,6 +118,11 @@ using TColumnEhGetHideDuplicatesValueEvent =
   std::function<void(TCustomDBGridEh* Grid, TColumnEh* Column, Variant& Value)>;
 using TColumnEhCheckDrawRequiredStateEvent =
   std::function<void(TObject* Sender, const String& Text, bool& DrawState)>;
+// A column's say in the key and key text of its group level.
+using TDBGridEhColumnGroupGetKeyValueEvent =
+  std::function<void(TCustomDBGridEh* Grid, TColumnEh* Column, Variant& KeyValue)>;
+using TDBGridEhDataGroupGetKeyValueAsTextEvent = std::function<void(
+  TCustomDBGridEh* Sender, TGroupDataTreeNodeEh* GroupDataTreeNode, const Variant& KeyValue, String& KeyValueAsText)>;
 
 // ---------------------------------------------------------------------------
 // Titles and columns.
@@ -137,6 +142,8 @@ public:
   // The next marker of a title click; KeepMulti keeps the other columns'.
   void SetNextSortMarkerValue(bool KeepMulti);
   Integer GetSortMarkingWidth();
+  // The room of the title's image and its gap; 0 without one.
+  Integer ImageAreaWidth();
 
 private:
   bool InColumnsUpdate() const;
@@ -151,6 +158,7 @@ private:
 
 class TDBSumListProducer;
 class TDBSumCollection;
+struct TSumListLink;
 
 enum TGroupOperation { goSum, goAvg, goCount };
 
@@ -303,8 +311,16 @@ private:
   bool FDestroying = false;
   bool FDeletePending = false;
   TBookmark FDeleteBookmark;
-  TDataSetNotifyEvent OldAfterCancel, OldAfterClose, OldAfterEdit, OldAfterInsert, OldAfterOpen, OldAfterPost,
-      OldAfterScroll, OldBeforeDelete, OldAfterDelete, OldMasterAfterScroll;
+  // One link per watched handler. A link stays in the dataset's chain until
+  // it can be taken out, so lists that watch one dataset may leave in any
+  // order; a link whose list has gone only passes the call on.
+  enum TWatchedEvent { weAfterOpen, weAfterClose, weAfterEdit, weAfterInsert, weAfterPost, weAfterScroll,
+                       weBeforeDelete, weAfterDelete, weAfterCancel, weMasterAfterScroll, weCount };
+  std::shared_ptr<TSumListLink> FLinks[weCount];
+  void HookEvent(TWatchedEvent Event, TDataSet* DS, TDataSetNotifyEvent TDataSet::*Slot,
+                 void (TDBSumListProducer::*Handler)(TDataSet*));
+  void UnhookEvent(TWatchedEvent Event, TDataSet* DS, TDataSetNotifyEvent TDataSet::*Slot);
+  void CallOld(TWatchedEvent Event, TDataSet* DataSet);
 
 protected:
   friend class TCustomDBGridEh;
@@ -500,6 +516,9 @@ public:
   TDBGridEhDataHintShowEvent OnDataHintShow;
   TDBGridEhHintShowPauseEvent OnHintShowPause;
   TColumnEhCheckDrawRequiredStateEvent OnCheckDrawRequiredState;
+  // Asked before the level's handlers of the same kind.
+  TDBGridEhColumnGroupGetKeyValueEvent OnGroupGetKeyValue;
+  TDBGridEhDataGroupGetKeyValueAsTextEvent OnGroupGetKeyValueAsText;
 
   // --- Hidden duplicates (DBGridEhPaint.cpp).
   // A value equal to the row above is not shown, and no line parts them.
@@ -525,6 +544,8 @@ public:
   void SetField(TField* Value) override;
   virtual TColumnFooterEh* CreateFooter();
   virtual TColumnFootersEh* CreateFooters();
+  // The width of the widest text of the column, over every record.
+  virtual void OptimizeWidth();
 
   // --- Place in the row panel (DBGridEhRowPanel.cpp).
   // The in-row line the cell starts on (never below 0) and how many it
@@ -535,6 +556,8 @@ public:
   void SetInRowLineHeight(Integer Value);
   const TColumnEhInRowPanelPlacement& RowPlacement() const { return FRowPlacement; }
   TColumnEhInRowPanelPlacement FRowPlacement;
+  // Descriptions keep the two values above as defined properties.
+  void DefineProperties(TFiler& Filer) override;
   // --- End of place in the row panel.
 
   // --- Column filter (DBGridEhFilterRow.cpp).
@@ -712,6 +735,8 @@ void CopyPopupMenuItemsEh(TMenu* Source, TMenu* Target, Integer IndexOffset, boo
 void CopyMenuItemPropsEh(TMenuItem* Source, TMenuItem* Target);
 // The one menu every grid fills for a popup when it builds its menus.
 TPopupMenuEh* DBGridEhGlobalPopupMenu();
+// The process's menu of the indicator title, built anew for each popup.
+TPopupMenuEh* DBGridEhIndicatorTitlePopupMenu();
 
 #include "gridlib/dbgrid/DBGridEhStyle.h"  // IWYU pragma: export
 
@@ -818,6 +843,10 @@ public:
   TCustomDBGridEh* Grid() const { return FGrid; }
   const TDBCell& Anchor() const { return FAnchor; }
   const TDBCell& ShiftCell() const { return FShiftCell; }
+  // Whether the records may stand in another order than when the corners
+  // were chosen (another sort, index or filter): the rows between the
+  // corners would be others.
+  bool DataOrderChanged();
 
 private:
   void CheckActive(const char* Where);
@@ -826,6 +855,7 @@ private:
   TDBCell FAnchor;
   TCustomDBGridEh* FGrid;
   TDBCell FShiftCell;
+  String FDataOrderKey;
 };
 
 class TDBGridEhSelection : public TObject {
@@ -1169,6 +1199,11 @@ public:
     return I >= 0 && I < Integer(FLeafFieldArr.size()) ? FLeafFieldArr[std::size_t(I)] : nullptr;
   }
   const std::vector<TColumnEh*>& SortMarkedColumns() const { return FSortMarkedColumns; }
+  // Whether a sort-marked column shows values the dataset cannot sort by
+  // itself (a lookup or a key pick list): the sort must be done outside.
+  bool RequireExternalSorting() const;
+  // The edit value of the Index-th sort-marked column in the current record.
+  void GetSortValue(Variant& VarValue, Integer Index) const;
   void SetSortMarkedColumns();
 
   // Grid column versus data column.
@@ -1901,6 +1936,9 @@ protected:
   void CMFontChanged(TMessage& Message) override;
   void WMSetFocus(TMessage& Message) override;
   void WMKillFocus(TMessage& Message) override;
+  void DoExit() override;
+  // Whether the focus is moving to the grid's own editor, not away.
+  bool FocusStaysInGrid();
   // The caption's rectangle in a title cell; the image's strip (empty
   // without an image) and whether the image stands for the caption.
   TRect TitleTextRect(TColumnEh* Column, TRect ARect, TRect& ImageRect, bool& ImageOnly);
@@ -2116,6 +2154,11 @@ private:
   bool RowDetailPanelKeyDown(Word& Key, TShiftState Shift);
   void RowDetailPanelVisibleChanging(bool Value, bool& Allowed);
   void RowDetailPanelShown();
+  // The whole data went (closed, emptied, view reset): an open panel shuts
+  // and stays shut until it is asked for again.
+  void HideRowDetailPanelOnDataReset();
+  // A rectangle chosen under another order of the records goes.
+  void DropSelectionRectOnReorder();
   void SyncRowDetailRowHeight();
   Integer NormalDataRowHeight();
   Integer RowDetailSignLeft(TColumnEh* Column);

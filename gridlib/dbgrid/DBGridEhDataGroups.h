@@ -26,8 +26,6 @@ using TGetDBGridEhRowHeightEvent = std::function<void(TObject* Sender, Integer& 
 class TDBGridEhDataGroupLevelEh;
 using TDBGridEhDataGroupGetKeyValueEvent =
   std::function<void(TCustomDBGridEh* Sender, TDBGridEhDataGroupLevelEh* GroupLevel, Variant& KeyValue)>;
-using TDBGridEhDataGroupGetKeyValueAsTextEvent = std::function<void(
-  TCustomDBGridEh* Sender, TGroupDataTreeNodeEh* GroupDataTreeNode, const Variant& KeyValue, String& KeyValueAsText)>;
 using TDBGridEhDataGroupGetGroupRowTextEvent =
   std::function<void(TCustomDBGridEh* Sender, TGroupDataTreeNodeEh* GroupDataTreeNode, String& GroupRowText)>;
 

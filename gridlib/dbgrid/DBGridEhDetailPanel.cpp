@@ -435,6 +435,15 @@ Integer TCustomDBGridEh::RowDetailPanelExtraHeight()
 
 // The panel came or went: the rows make room, the panel is placed, and a
 // panel that opened is brought into view with its row.
+void TCustomDBGridEh::HideRowDetailPanelOnDataReset()
+{
+  if (!FRowDetailPanel || !FRowDetailPanel->FVisible || IsDestroying())
+    return;
+  // No veto: there is no record left for the panel to show.
+  FRowDetailPanel->FVisible = false;
+  RowDetailPanelShown();
+}
+
 void TCustomDBGridEh::RowDetailPanelShown()
 {
   if (!HandleAllocated() || IsLoading()) {

@@ -158,20 +158,26 @@ String TDBGridEhDataGroupLevelEh::GetGroupRowText(TGroupDataTreeNodeEh* GroupDat
 Variant TDBGridEhDataGroupLevelEh::GetKeyValue()
 {
   Variant Key = inherited::GetKeyValue();
-  if (OnGetKeyValue && Column())
+  TColumnEh* C = Column();
+  if (C && C->OnGroupGetKeyValue)
+    C->OnGroupGetKeyValue(Grid(), C, Key);
+  if (OnGetKeyValue && C)
     OnGetKeyValue(Grid(), this, Key);
   return Key;
 }
 
 TField* TDBGridEhDataGroupLevelEh::KeyField()
 {
-  return OnGetKeyValue && Column() ? nullptr : inherited::KeyField();
+  TColumnEh* C = Column();
+  return C && (OnGetKeyValue || C->OnGroupGetKeyValue) ? nullptr : inherited::KeyField();
 }
 
 String TDBGridEhDataGroupLevelEh::GetKeyValueAsText(TGroupDataTreeNodeEh* GroupDataTreeNode)
 {
   TColumnEh* C = Column();
   String Text = C ? C->DisplayText() : inherited::GetKeyValueAsText(GroupDataTreeNode);
+  if (C && C->OnGroupGetKeyValueAsText)
+    C->OnGroupGetKeyValueAsText(Grid(), GroupDataTreeNode, GroupDataTreeNode->KeyValue(), Text);
   if (OnGetKeyValueAsText)
     OnGetKeyValueAsText(Grid(), GroupDataTreeNode, GroupDataTreeNode->KeyValue(), Text);
   return Text;

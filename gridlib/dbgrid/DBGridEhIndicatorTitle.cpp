@@ -3,6 +3,7 @@
 // the columns' stored order and the quoted value lists of filters.
 #include "gridlib/dbgrid/DBGridEh.h"
 
+#include "gridlib/axisgrid/DBLookupUtilsEh.h"
 #include "gridlib/foundation/GridLibLangConsts.h"
 #include "gridlib/foundation/ToolCtrlsEh.h"
 #include "platform/rtl/ScopeExit.h"
@@ -149,7 +150,7 @@ void TCustomDBGridEh::DefaultIndicatorTitleMouseDown(TGridCoord Cell, TMouseButt
 // the edit commands the behaviour object offers.
 void TCustomDBGridEh::DefaultBuildIndicatorTitleMenu(TPopupMenu*& PopupMenu)
 {
-  TPopupMenuEh* Global = DBGridEhGlobalPopupMenu();
+  TPopupMenuEh* Global = DBGridEhIndicatorTitlePopupMenu();
   Global->Items()->Clear();
   const bool UseGlobal = FIndicatorTitle->UseGlobalMenu() && FCenter;
   const TDBGridEhStyleIndicatorTitleMenusEh Offered = UseGlobal ? FCenter->IndicatorTitleMenus()
@@ -211,6 +212,21 @@ void TCustomDBGridEh::DefaultBuildIndicatorTitleMenu(TPopupMenu*& PopupMenu)
     Global->Items()->Add(Item);
   }
   PopupMenu = Global;
+}
+
+bool TCustomDBGridEh::RequireExternalSorting() const
+{
+  for (TColumnEh* C : FSortMarkedColumns)
+    if (C && ((C->LookupParams() && C->LookupParams()->LookupActive()) || C->GetBarType() == ctKeyPickList))
+      return true;
+  return false;
+}
+
+void TCustomDBGridEh::GetSortValue(Variant& VarValue, Integer Index) const
+{
+  if (Index < 0 || Index >= Integer(FSortMarkedColumns.size()) || !FSortMarkedColumns[std::size_t(Index)])
+    throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
+  VarValue = FSortMarkedColumns[std::size_t(Index)]->EditValue();
 }
 
 Integer TCustomDBGridEh::GetCellButtonTransparency(Integer ACol, Integer ARow, bool FilterEditing)

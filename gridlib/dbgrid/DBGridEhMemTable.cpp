@@ -385,6 +385,8 @@ void TCustomDBGridEh::MTViewEvent(Integer RowNum, TMTViewEventTypeEh Event, Inte
 {
   if (IsDestroying() || !UseViewScroll())
     return;
+  if (Event == mtViewDataChangedEh)
+    HideRowDetailPanelOnDataReset();
   if (FDataGrouping->IsGroupingWorks() && !IsLoading()) {
     GroupingMTViewEvent(RowNum, Event, OldRowNum);
     if (IsGroupingWorks())

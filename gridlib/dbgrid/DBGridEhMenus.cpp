@@ -97,17 +97,30 @@ private:
 };
 
 TPopupMenuEh* GlobalPopupMenu = nullptr;
+TPopupMenuEh* IndicatorTitlePopupMenu = nullptr;
+
+// A menu of the process, made once under its name; the pointer is cleared
+// when the menu goes with the application.
+TPopupMenuEh* SharedPopupMenuEh(TPopupMenuEh*& Menu, const char* Name)
+{
+  if (!Menu) {
+    Menu = new TPopupMenuEh(Application);
+    Menu->SetName(QString::fromLatin1(Name));
+    new TGlobalPopupMenuWatcher(Menu);
+  }
+  return Menu;
+}
 
 } // namespace
 
 TPopupMenuEh* DBGridEhGlobalPopupMenu()
 {
-  if (!GlobalPopupMenu) {
-    GlobalPopupMenu = new TPopupMenuEh(Application);
-    GlobalPopupMenu->SetName(QStringLiteral("DBGridEhGlobalPopupMenu"));
-    new TGlobalPopupMenuWatcher(GlobalPopupMenu);
-  }
-  return GlobalPopupMenu;
+  return SharedPopupMenuEh(GlobalPopupMenu, "DBGridEhGlobalPopupMenu");
+}
+
+TPopupMenuEh* DBGridEhIndicatorTitlePopupMenu()
+{
+  return SharedPopupMenuEh(IndicatorTitlePopupMenu, "DBGridEhIndicatorTitlePopupMenu");
 }
 
 // ---------------------------------------------------------------------------

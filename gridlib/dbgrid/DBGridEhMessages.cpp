@@ -337,10 +337,68 @@ void TCustomDBGridEh::WMKillFocus(TMessage& Message)
 
 void TCustomDBGridEh::CancelMode()
 {
-  // A held title lets go without a click.
-  StopTracking();
-  FDBGridEhState = dgsNormal;
+  // Stopping the tracking resets the state: what was running is taken first.
+  const TDBGridEhState State = FDBGridEhState;
   if (MouseCapture())
     SetMouseCapture(false);
+  // A cell dragged in the row panel stays where it was.
+  if (FRowPanelMovingColumn)
+    EndRowPanelColMoving(false);
+  // A row-panel sizing ends with the size it has.
+  if (FRowPanelSizingColumn) {
+    FRowPanelSizingColumn = nullptr;
+    FGridState = gsNormalEh;
+  }
+  FRowMovePending = false;
   inherited::CancelMode();
+  // A held title lets go without a click.
+  StopTracking();
+  switch (State) {
+  case dgsRowMoving:
+    HideDataRowMoveMark();
+    StopTimer();
+    break;
+  case dgsGroupPanelTitleMoving:
+  case dgsGroupPanelTitleDown:
+    FGroupDataMovingIndex = -1;
+    FGroupDataMovingColumn = nullptr;
+    FPressedDataGroupLevelIdx = -1;
+    FGroupPanelMoveLinePos = TPoint(-1, -1);
+    Invalidate();
+    break;
+  default:
+    StopTimer();
+    break;
+  }
+  FDBGridEhState = dgsNormal;
+}
+
+bool TCustomDBGridEh::FocusStaysInGrid()
+{
+  if (InternalFocusResetting())
+    return true;
+  const auto Within = [this](TWinControl* C) { return C && (C == this || ContainsControl(C)); };
+  TCustomForm* Form = GetParentForm(this);
+  TWinControl* Active = Form ? Form->ActiveControl() : nullptr;
+  return Active && Active != this && Within(Active) && Within(GetFocus());
+}
+
+// The focus leaves for another control of the form: an untouched new row is
+// dropped under dgCancelOnExit, anything else typed reaches the field.
+void TCustomDBGridEh::DoExit()
+{
+  if (!FocusStaysInGrid() && DataLink() && DataLink()->Active()) {
+    TDataSet* DS = DataLink()->DataSet();
+    try {
+      if (FOptions.Contains(dgCancelOnExit) && DS->State() == dsInsert && !DS->Modified() &&
+          !DataLink()->IsModified())
+        DS->Cancel();
+      else
+        DataLink()->UpdateRecord();
+    } catch (...) {
+      SetFocus();
+      throw;
+    }
+  }
+  inherited::DoExit();
 }

@@ -59,6 +59,17 @@ void TColumnEh::SetInRowLineHeight(Integer Value)
   Changed(true);
 }
 
+void TColumnEh::DefineProperties(TFiler& Filer)
+{
+  inherited::DefineProperties(Filer);
+  Filer.DefineProperty(
+    QStringLiteral("InRowLinePos"), [this](TReader& Reader) { SetInRowLinePos(Reader.ReadInteger()); },
+    [this](TWriter& Writer) { Writer.WriteInteger(FInRowLinePos); }, FInRowLinePos != 0);
+  Filer.DefineProperty(
+    QStringLiteral("InRowLineHeight"), [this](TReader& Reader) { SetInRowLineHeight(Reader.ReadInteger()); },
+    [this](TWriter& Writer) { Writer.WriteInteger(FInRowLineHeight); }, FInRowLineHeight != 1);
+}
+
 // A skyline packing: each cell starts right of the widest of the lines it
 // spans.
 void TDBGridColumnsEh::RelayoutCellsInRowPanel()

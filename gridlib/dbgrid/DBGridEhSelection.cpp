@@ -5,6 +5,7 @@
 
 #include "gridlib/foundation/GridPlatformEh.h"
 #include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/TypInfo.h"
 
 #include <algorithm>
 
@@ -370,6 +371,35 @@ TGridRect TDBGridEhSelectionCols::SelectionToGridRect()
 // ---------------------------------------------------------------------------
 // TDBGridEhSelectionRect.
 
+namespace {
+
+// What decides the order and the set of the records a dataset shows, as far
+// as its published settings tell.
+String DataSetOrderKeyEh(TDataSet* DS)
+{
+  if (!DS)
+    return String();
+  QStringList Key;
+  for (const char* Name : {"Sort", "SortOrder", "IndexFieldNames", "IndexName"})
+    if (const TPropInfo* Info = GetPropInfo(DS, QString::fromLatin1(Name)))
+      Key << GetStrProp(DS, Info);
+  Key << (DS->Filtered() ? DS->Filter() : String());
+  return Key.join(QChar(0x1F));
+}
+
+} // namespace
+
+bool TDBGridEhSelectionRect::DataOrderChanged()
+{
+  return FGrid && FGrid->DataLink()->Active() && DataSetOrderKeyEh(FGrid->DataLink()->DataSet()) != FDataOrderKey;
+}
+
+void TCustomDBGridEh::DropSelectionRectOnReorder()
+{
+  if (FSelection && FSelection->SelectionType() == gstRectangle && FSelection->Rect()->DataOrderChanged())
+    FSelection->Clear();
+}
+
 void TDBGridEhSelectionRect::CheckActive(const char* Where)
 {
   if (!SelectionDataSetActiveEh(FGrid))
@@ -433,6 +463,8 @@ void TDBGridEhSelectionRect::Select(Integer ACol, const TBookmark& ARow, bool Ad
     FShiftCell.Col = ACol;
   }
   FShiftCell.Row = ARow;
+  if (FGrid && FGrid->DataLink()->Active())
+    FDataOrderKey = DataSetOrderKeyEh(FGrid->DataLink()->DataSet());
   const bool OneCell = FAnchor.Col == FShiftCell.Col && FGrid && FGrid->DataSetActive() &&
                        Compare(FAnchor.Row, FShiftCell.Row) == 0;
   if (Sel) {
@@ -476,6 +508,7 @@ void TDBGridEhSelectionRect::Assign(TDBGridEhSelectionRect* Source)
   Clear();
   FAnchor = Source->FAnchor;
   FShiftCell = Source->FShiftCell;
+  FDataOrderKey = Source->FDataOrderKey;
 }
 
 TGridRect TDBGridEhSelectionRect::SelectionToGridRect()

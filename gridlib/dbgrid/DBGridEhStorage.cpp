@@ -334,7 +334,10 @@ void TCustomDBGridEh::RestoreGridLayoutIni(const String& IniFileName, const Stri
 
 void TCustomDBGridEh::WriteSettings(TSettingsKeeperEh* Keeper)
 {
-  WriteSettings(Keeper, FCenter->GetGridSettingsKeeperOptions(this), FCenter->GetColumnSettingsKeeperOptions(this));
+  // A grid without a behaviour object keeps what the default one would.
+  TDBGridEhCenter Default;
+  TDBGridEhCenter* Center = FCenter ? FCenter : &Default;
+  WriteSettings(Keeper, Center->GetGridSettingsKeeperOptions(this), Center->GetColumnSettingsKeeperOptions(this));
 }
 
 void TCustomDBGridEh::WriteSettings(TSettingsKeeperEh* Keeper, TDBGridEhSettingsKeeperOptions GridOptions,

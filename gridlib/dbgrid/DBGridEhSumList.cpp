@@ -12,6 +12,32 @@
 
 #include <algorithm>
 
+// A link of a dataset handler's chain: the list's handler while the list
+// is there, and the handler that was in place before it.
+struct TSumListLink {
+  TDBSumListProducer* Producer = nullptr;
+  void (TDBSumListProducer::*Handler)(TDataSet*) = nullptr;
+  TDataSetNotifyEvent Old;
+};
+
+namespace {
+
+// What the dataset holds; recognised when a leaving list walks the chain.
+struct TSumListHook {
+  std::shared_ptr<TSumListLink> Link;
+  void operator()(TDataSet* DataSet) const
+  {
+    // Held here: the handler may free the grid, and with it this hook.
+    const std::shared_ptr<TSumListLink> L = Link;
+    if (L->Producer)
+      (L->Producer->*L->Handler)(DataSet);
+    else if (L->Old)
+      L->Old(DataSet);
+  }
+};
+
+} // namespace
+
 // ---------------------------------------------------------------------------
 // Entries.
 
@@ -128,6 +154,10 @@ TDBSumListProducer::~TDBSumListProducer()
 {
   FDestroying = true;
   Deactivate(false);
+  // Links a dataset still holds only pass calls on from now.
+  for (const std::shared_ptr<TSumListLink>& Link : FLinks)
+    if (Link)
+      Link->Producer = nullptr;
   FSumCollection.reset();
 }
 
@@ -234,6 +264,48 @@ void TDBSumListProducer::SetVirtualRecords(bool Value)
     RecalcAll();
 }
 
+void TDBSumListProducer::HookEvent(TWatchedEvent Event, TDataSet* DS, TDataSetNotifyEvent TDataSet::*Slot,
+                                   void (TDBSumListProducer::*Handler)(TDataSet*))
+{
+  auto Link = std::make_shared<TSumListLink>();
+  Link->Producer = this;
+  Link->Handler = Handler;
+  Link->Old = DS->*Slot;
+  FLinks[Event] = Link;
+  DS->*Slot = TSumListHook{Link};
+}
+
+// Takes this list's link out of the chain wherever it sits, and every
+// passed-on link met on the way. A handler set over the chain by someone
+// else hides the rest: the link then stays and only passes the call on.
+void TDBSumListProducer::UnhookEvent(TWatchedEvent Event, TDataSet* DS, TDataSetNotifyEvent TDataSet::*Slot)
+{
+  const std::shared_ptr<TSumListLink> Mine = std::move(FLinks[Event]);
+  if (!Mine)
+    return;
+  Mine->Producer = nullptr;
+  if (!DS || DS->ComponentState().Contains(csDestroying))
+    return;
+  TDataSetNotifyEvent* At = &(DS->*Slot);
+  while (auto* Hook = At->target<TSumListHook>()) {
+    const std::shared_ptr<TSumListLink> Link = Hook->Link;
+    if (Link == Mine || !Link->Producer) {
+      TDataSetNotifyEvent Next = Link->Old;
+      *At = std::move(Next);
+      if (Link == Mine)
+        return;
+      continue;
+    }
+    At = &Link->Old;
+  }
+}
+
+void TDBSumListProducer::CallOld(TWatchedEvent Event, TDataSet* DataSet)
+{
+  if (const std::shared_ptr<TSumListLink> Link = FLinks[Event]; Link && Link->Old)
+    Link->Old(DataSet);
+}
+
 void TDBSumListProducer::SetDataSetEvents()
 {
   if (!FDataSet || FEventsOverloaded)
@@ -243,30 +315,21 @@ void TDBSumListProducer::SetDataSetEvents()
     if (auto* Source = dynamic_cast<TDataSource*>(GetObjectProp(FDataSet, Info)))
       FMasterDataSet = Source->DataSet();
   TDataSet* DS = FDataSet;
-  OldAfterOpen = DS->AfterOpen;
-  OldAfterClose = DS->AfterClose;
-  OldAfterEdit = DS->AfterEdit;
-  OldAfterInsert = DS->AfterInsert;
-  OldAfterPost = DS->AfterPost;
-  OldAfterScroll = DS->AfterScroll;
-  OldBeforeDelete = DS->BeforeDelete;
-  OldAfterDelete = DS->AfterDelete;
-  OldAfterCancel = DS->AfterCancel;
-  DS->AfterOpen = [this](TDataSet* D) { DataSetAfterOpen(D); };
-  DS->AfterClose = [this](TDataSet* D) { DataSetAfterClose(D); };
-  DS->AfterEdit = [this](TDataSet* D) { DataSetAfterEdit(D); };
-  DS->AfterInsert = [this](TDataSet* D) { DataSetAfterInsert(D); };
-  DS->AfterPost = [this](TDataSet* D) { DataSetAfterPost(D); };
-  DS->AfterScroll = [this](TDataSet* D) { DataSetAfterScroll(D); };
-  DS->BeforeDelete = [this](TDataSet* D) { DataSetBeforeDelete(D); };
-  DS->AfterDelete = [this](TDataSet* D) { DataSetAfterDelete(D); };
-  DS->AfterCancel = [this](TDataSet* D) { DataSetAfterCancel(D); };
+  HookEvent(weAfterOpen, DS, &TDataSet::AfterOpen, &TDBSumListProducer::DataSetAfterOpen);
+  HookEvent(weAfterClose, DS, &TDataSet::AfterClose, &TDBSumListProducer::DataSetAfterClose);
+  HookEvent(weAfterEdit, DS, &TDataSet::AfterEdit, &TDBSumListProducer::DataSetAfterEdit);
+  HookEvent(weAfterInsert, DS, &TDataSet::AfterInsert, &TDBSumListProducer::DataSetAfterInsert);
+  HookEvent(weAfterPost, DS, &TDataSet::AfterPost, &TDBSumListProducer::DataSetAfterPost);
+  HookEvent(weAfterScroll, DS, &TDataSet::AfterScroll, &TDBSumListProducer::DataSetAfterScroll);
+  HookEvent(weBeforeDelete, DS, &TDataSet::BeforeDelete, &TDBSumListProducer::DataSetBeforeDelete);
+  HookEvent(weAfterDelete, DS, &TDataSet::AfterDelete, &TDBSumListProducer::DataSetAfterDelete);
+  HookEvent(weAfterCancel, DS, &TDataSet::AfterCancel, &TDBSumListProducer::DataSetAfterCancel);
   if (FMasterDataSet) {
     // The owner hears of the master's end and tells this list.
     if (FOwner)
       FMasterDataSet->FreeNotification(FOwner);
-    OldMasterAfterScroll = FMasterDataSet->AfterScroll;
-    FMasterDataSet->AfterScroll = [this](TDataSet* D) { MasterDataSetAfterScroll(D); };
+    HookEvent(weMasterAfterScroll, FMasterDataSet, &TDataSet::AfterScroll,
+              &TDBSumListProducer::MasterDataSetAfterScroll);
   }
   FEventsOverloaded = true;
 }
@@ -276,21 +339,16 @@ void TDBSumListProducer::RestoreDataSetEvents()
   if (!FEventsOverloaded || !FDataSet)
     return;
   TDataSet* DS = FDataSet;
-  if (!DS->ComponentState().Contains(csDestroying)) {
-    DS->AfterOpen = OldAfterOpen;
-    DS->AfterClose = OldAfterClose;
-    DS->AfterEdit = OldAfterEdit;
-    DS->AfterInsert = OldAfterInsert;
-    DS->AfterPost = OldAfterPost;
-    DS->AfterScroll = OldAfterScroll;
-    DS->BeforeDelete = OldBeforeDelete;
-    DS->AfterDelete = OldAfterDelete;
-    DS->AfterCancel = OldAfterCancel;
-  }
-  if (FMasterDataSet && !FMasterDataSet->ComponentState().Contains(csDestroying))
-    FMasterDataSet->AfterScroll = OldMasterAfterScroll;
-  OldAfterOpen = OldAfterClose = OldAfterEdit = OldAfterInsert = OldAfterPost = OldAfterScroll = nullptr;
-  OldBeforeDelete = OldAfterDelete = OldAfterCancel = OldMasterAfterScroll = nullptr;
+  UnhookEvent(weAfterOpen, DS, &TDataSet::AfterOpen);
+  UnhookEvent(weAfterClose, DS, &TDataSet::AfterClose);
+  UnhookEvent(weAfterEdit, DS, &TDataSet::AfterEdit);
+  UnhookEvent(weAfterInsert, DS, &TDataSet::AfterInsert);
+  UnhookEvent(weAfterPost, DS, &TDataSet::AfterPost);
+  UnhookEvent(weAfterScroll, DS, &TDataSet::AfterScroll);
+  UnhookEvent(weBeforeDelete, DS, &TDataSet::BeforeDelete);
+  UnhookEvent(weAfterDelete, DS, &TDataSet::AfterDelete);
+  UnhookEvent(weAfterCancel, DS, &TDataSet::AfterCancel);
+  UnhookEvent(weMasterAfterScroll, FMasterDataSet, &TDataSet::AfterScroll);
   FMasterDataSet = nullptr;
   FEventsOverloaded = false;
   FDeletePending = false;
@@ -300,7 +358,7 @@ void TDBSumListProducer::RestoreDataSetEvents()
 void TDBSumListProducer::DataSetGone(TComponent* AComponent)
 {
   if (AComponent == FMasterDataSet && AComponent) {
-    OldMasterAfterScroll = nullptr;
+    UnhookEvent(weMasterAfterScroll, nullptr, &TDataSet::AfterScroll);
     FMasterDataSet = nullptr;
   }
 }
@@ -536,8 +594,7 @@ void TDBSumListProducer::DataSetAfterOpen(TDataSet* DataSet)
       Error = E.Message();
     }
   }
-  if (OldAfterOpen)
-    OldAfterOpen(DataSet);
+  CallOld(weAfterOpen, DataSet);
   if (!Error.isEmpty())
     throw EDatabaseError(Error);
 }
@@ -550,8 +607,7 @@ void TDBSumListProducer::DataSetAfterClose(TDataSet* DataSet)
   }
   FVirtualRecList.clear();
   FDeletePending = false;
-  if (OldAfterClose)
-    OldAfterClose(DataSet);
+  CallOld(weAfterClose, DataSet);
 }
 
 void TDBSumListProducer::RememberOldValues(bool Inserting)
@@ -578,8 +634,7 @@ void TDBSumListProducer::DataSetAfterEdit(TDataSet* DataSet)
 {
   if (FActive)
     RememberOldValues(false);
-  if (OldAfterEdit)
-    OldAfterEdit(DataSet);
+  CallOld(weAfterEdit, DataSet);
 }
 
 void TDBSumListProducer::DataSetAfterInsert(TDataSet* DataSet)
@@ -594,8 +649,7 @@ void TDBSumListProducer::DataSetAfterInsert(TDataSet* DataSet)
         FTryedInsert = true;
     }
   }
-  if (OldAfterInsert)
-    OldAfterInsert(DataSet);
+  CallOld(weAfterInsert, DataSet);
 }
 
 void TDBSumListProducer::DataSetAfterPost(TDataSet* DataSet)
@@ -652,16 +706,14 @@ void TDBSumListProducer::DataSetAfterPost(TDataSet* DataSet)
     FTryedInsert = false;
     DoSumListChanged();
   }
-  if (OldAfterPost)
-    OldAfterPost(DataSet);
+  CallOld(weAfterPost, DataSet);
 }
 
 // What the record holds is taken now but subtracted only once the dataset
 // has deleted it: a delete the server refuses leaves the totals as they were.
 void TDBSumListProducer::DataSetBeforeDelete(TDataSet* DataSet)
 {
-  if (OldBeforeDelete)
-    OldBeforeDelete(DataSet);
+  CallOld(weBeforeDelete, DataSet);
   FDeletePending = false;
   if (!FActive)
     return;
@@ -718,21 +770,18 @@ void TDBSumListProducer::DataSetAfterDelete(TDataSet* DataSet)
     }
     DoSumListChanged();
   }
-  if (OldAfterDelete)
-    OldAfterDelete(DataSet);
+  CallOld(weAfterDelete, DataSet);
 }
 
 void TDBSumListProducer::DataSetAfterCancel(TDataSet* DataSet)
 {
-  if (OldAfterCancel)
-    OldAfterCancel(DataSet);
+  CallOld(weAfterCancel, DataSet);
   FTryedInsert = false;
 }
 
 void TDBSumListProducer::DataSetAfterScroll(TDataSet* DataSet)
 {
-  if (OldAfterScroll)
-    OldAfterScroll(DataSet);
+  CallOld(weAfterScroll, DataSet);
   if (!FActive || FChanging)
     return;
   if (DataSet->Filtered() != FFiltered || (DataSet->Filtered() && DataSet->Filter() != FFilter))
@@ -741,8 +790,7 @@ void TDBSumListProducer::DataSetAfterScroll(TDataSet* DataSet)
 
 void TDBSumListProducer::MasterDataSetAfterScroll(TDataSet* DataSet)
 {
-  if (OldMasterAfterScroll)
-    OldMasterAfterScroll(DataSet);
+  CallOld(weMasterAfterScroll, DataSet);
   if (FActive && !FChanging)
     RecalcAll();
 }

@@ -192,6 +192,14 @@ void TCustomGridEh::EditorFocusLeft(HWND FocusedWnd)
   if (FInternalFocusResetting || WindowWithin(FocusedWnd, this))
     return;
   InvalidateGrid();
+  // Another control of the form takes the focus: the grid is left as if it
+  // had held the focus itself, so its exit handling runs.
+  if (TWinControl* To = FocusedWnd ? FindControl(FocusedWnd) : nullptr; To && GetParentForm(To) == GetParentForm(this)) {
+    DoExit();
+    if (FOptions.Contains(goAlwaysShowEditorEh))
+      HideEdit();
+    return;
+  }
   if (!FOptions.Contains(goAlwaysShowEditorEh))
     HideEditor();
   else

@@ -42,6 +42,16 @@ public:
     delete Items;
   }
 
+  // The rows of a table, counted by the server, not by the grid.
+  Integer ServerRowCount(const char* Table)
+  {
+    TADOQuery Count(nullptr);
+    Count.SetConnection(Db.get());
+    Count.SQL()->SetText(QStringLiteral("select count(*) from %1").arg(QLatin1String(Table)));
+    Count.Open();
+    return Count.Fields()->Fields(0)->AsInteger();
+  }
+
   // The centre of a grid cell, in the form's client area: "x,y".
   String CellCentre(Integer ACol, Integer ARow)
   {

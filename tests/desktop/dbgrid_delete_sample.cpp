@@ -27,20 +27,10 @@ public:
     Parts->Open();
   }
 
-  // Counted by the server, not by the grid's own rows.
-  Integer RowsLeft()
-  {
-    TADOQuery Count(nullptr);
-    Count.SetConnection(Db.get());
-    Count.SQL()->SetText(QStringLiteral("select count(*) from dg_del"));
-    Count.Open();
-    return Count.Fields()->Fields(0)->AsInteger();
-  }
-
   String Report() override
   {
     return QStringLiteral("DBGD: left=%1 | id=%2 | sel=%3 | rows=%4 | focus=%5")
-      .arg(RowsLeft())
+      .arg(ServerRowCount("dg_del"))
       .arg(Parts->Active() && !Parts->IsEmpty() ? Parts->FieldByName(QStringLiteral("id"))->AsInteger() : -1)
       .arg(Grid->SelectedRows()->Count())
       .arg(RowCentres(), FocusName());

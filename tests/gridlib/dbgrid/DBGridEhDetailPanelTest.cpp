@@ -253,6 +253,38 @@ TEST_F(DBGridEhDetailPanelTest, VetoesAndEmptyDataKeepItClosed)
   EXPECT_FALSE(Grid->RowDetailPanel()->Visible()) << "no record, no panel";
 }
 
+// An open panel shuts when the data goes (closed, filtered to nothing) even
+// if the form would keep it, and does not come back with the data.
+TEST_F(DBGridEhDetailPanelTest, DataResetShutsThePanelForGood)
+{
+  Grid->OnRowDetailPanelHide = [](TCustomDBGridEh*, bool& CanHide) { CanHide = false; };
+  struct TCase {
+    const char* Name;
+    std::function<void()> Reset;
+    std::function<void()> Back;
+  };
+  const std::vector<TCase> Cases = {
+    {"closed", [&] { Groups->Close(); }, [&] { Groups->Open(); }},
+    {"filtered to nothing",
+     [&] { Groups->SetFilter(S("id < 0")); Groups->SetFilteredValue(true); },
+     [&] { Groups->SetFilteredValue(false); }},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Grid->RowDetailPanel()->SetVisible(true);
+    Application->ProcessMessages();
+    ASSERT_TRUE(Grid->RowDetailPanel()->Visible());
+    C.Reset();
+    Application->ProcessMessages();
+    EXPECT_FALSE(Grid->RowDetailPanel()->Visible());
+    EXPECT_FALSE(Grid->RowDetailData()->Visible()) << "no detail under an empty grid";
+    C.Back();
+    Application->ProcessMessages();
+    EXPECT_FALSE(Grid->RowDetailPanel()->Visible()) << "it does not reopen by itself";
+    EXPECT_FALSE(Grid->RowDetailData()->Visible());
+  }
+}
+
 TEST_F(DBGridEhDetailPanelTest, NearTheBottomTheViewScrollsJustEnough)
 {
   // The last row in view: opening scrolls the buffer so the panel shows,

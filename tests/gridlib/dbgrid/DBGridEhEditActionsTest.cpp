@@ -214,6 +214,9 @@ TEST_F(DBGridEhEditActionsTest, ColumnWidthsFitTheirContents)
   const Integer AllRows = Name->Width();
   EXPECT_GT(AllRows, FirstRow) << "'Гайка М8' is wider than 'Болт М8'";
   EXPECT_GT(FirstRow, 20);
+  Name->SetWidth(20);
+  Name->OptimizeWidth();
+  EXPECT_EQ(Name->Width(), AllRows) << "the column's own fitting reads every record";
 
   Name->SetMaxWidth(40);
   Grid->OptimizeColsWidth({Name}, -1, 0);

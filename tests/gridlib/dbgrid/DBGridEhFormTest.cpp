@@ -68,6 +68,109 @@ TEST_F(DBGridEhFormTest, ListFormReadsOverTheQueryAndWritesBackTheSameText)
   EXPECT_EQ(GridPart(WriteComponentToText(Form).toStdString()), Grid1);
 }
 
+// A form whose handlers take whatever their events pass.
+class TEventsForm : public TItemsForm {
+  VELMORA_CLASS(TEventsForm)
+public:
+  using TItemsForm::TItemsForm;
+  template <class R, class... A>
+  R Any(A...)
+  {
+    ++Calls;
+    return R();
+  }
+  int Calls = 0;
+};
+
+template <class F>
+struct THandlerOf;
+template <class R, class... A>
+struct THandlerOf<std::function<R(A...)>> {
+  static constexpr auto Method = &TEventsForm::Any<R, A...>;
+};
+
+// Every event of the columns and of the grid's panels, selection, record
+// moving and group footers, bound by name, and the row-panel places of a
+// column: read and written back as they were.
+TEST_F(DBGridEhFormTest, EveryColumnAndPanelEventLoadsAndWritesBack)
+{
+  using G = TCustomDBGridEh;
+  using C = TColumnEh;
+  RegisterClassInfo<TEventsForm, TItemsForm>("TEventsForm")
+    .Handler("AdvDraw", THandlerOf<decltype(C::OnAdvDrawDataCell)>::Method)
+    .Handler("CheckRequired", THandlerOf<decltype(C::OnCheckDrawRequiredState)>::Method)
+    .Handler("FooterAggregate", THandlerOf<decltype(C::OnDataGroupFooterAggregateValue)>::Method)
+    .Handler("FooterFinalize", THandlerOf<decltype(C::OnDataGroupFooterFinalizeValue)>::Method)
+    .Handler("FooterText", THandlerOf<decltype(C::OnDataGroupFooterToDisplayText)>::Method)
+    .Handler("DataHint", THandlerOf<decltype(C::OnDataHintShow)>::Method)
+    .Handler("GroupKey", THandlerOf<decltype(C::OnGroupGetKeyValue)>::Method)
+    .Handler("GroupKeyText", THandlerOf<decltype(C::OnGroupGetKeyValueAsText)>::Method)
+    .Handler("HintPause", THandlerOf<decltype(C::OnHintShowPause)>::Method)
+    .Handler("TitleMenu", THandlerOf<decltype(G::OnBuildIndicatorTitleMenu)>::Method)
+    .Handler("HaveDetail", THandlerOf<decltype(G::OnCheckRowHaveDetailPanel)>::Method)
+    .Handler("RowHeight", THandlerOf<decltype(G::OnGetRowHeight)>::Method)
+    .Handler("IndicatorDown", THandlerOf<decltype(G::OnIndicatorTitleMouseDown)>::Method)
+    .Handler("MoveRecords", THandlerOf<decltype(G::OnMoveRecords)>::Method)
+    .Handler("DetailHide", THandlerOf<decltype(G::OnRowDetailPanelHide)>::Method)
+    .Handler("DetailShow", THandlerOf<decltype(G::OnRowDetailPanelShow)>::Method)
+    .Handler("SelectionChanged", THandlerOf<decltype(G::OnSelectionChanged)>::Method);
+
+  std::string Text = ItemsForm(
+      "    OnBuildIndicatorTitleMenu = TitleMenu\n"
+      "    OnCheckRowHaveDetailPanel = HaveDetail\n"
+      "    OnDataGroupFooterAggregateValue = FooterAggregate\n"
+      "    OnDataGroupFooterFinalizeValue = FooterFinalize\n"
+      "    OnDataGroupFooterToDisplayText = FooterText\n"
+      "    OnGetRowHeight = RowHeight\n"
+      "    OnIndicatorTitleMouseDown = IndicatorDown\n"
+      "    OnMoveRecords = MoveRecords\n"
+      "    OnRowDetailPanelHide = DetailHide\n"
+      "    OnRowDetailPanelShow = DetailShow\n"
+      "    OnSelectionChanged = SelectionChanged\n");
+  const std::string QtyColumn = "        FieldName = 'n_qty'\n        Title.Caption = 'Количество'\n        Width = 90\n";
+  const std::size_t At = Text.find(QtyColumn);
+  ASSERT_NE(At, std::string::npos);
+  Text.replace(At, QtyColumn.size(),
+               QtyColumn +
+                   "        OnAdvDrawDataCell = AdvDraw\n"
+                   "        OnCheckDrawRequiredState = CheckRequired\n"
+                   "        OnDataGroupFooterAggregateValue = FooterAggregate\n"
+                   "        OnDataGroupFooterFinalizeValue = FooterFinalize\n"
+                   "        OnDataGroupFooterToDisplayText = FooterText\n"
+                   "        OnDataHintShow = DataHint\n"
+                   "        OnGroupGetKeyValue = GroupKey\n"
+                   "        OnGroupGetKeyValueAsText = GroupKeyText\n"
+                   "        OnHintShowPause = HintPause\n"
+                   "        InRowLinePos = 1\n"
+                   "        InRowLineHeight = 2\n");
+  Text.replace(Text.find("TItemsForm"), 10, "TEventsForm");
+
+  Db = OpenTestConnection();
+  auto* Events = new TEventsForm(Application, 0);
+  Form = Events;
+  ReadComponentFromText(QString::fromStdString(Text), Form);
+  Grid = Find<TDBGridEh>(Form, "DBGridEh1");
+  TColumnEh* Qty = Grid->Columns()->Columns(1);
+  EXPECT_EQ(Qty->InRowLinePos(), 1);
+  EXPECT_EQ(Qty->InRowLineHeight(), 2);
+  for (bool Bound : {bool(Qty->OnAdvDrawDataCell), bool(Qty->OnCheckDrawRequiredState),
+                     bool(Qty->OnDataGroupFooterAggregateValue), bool(Qty->OnDataGroupFooterFinalizeValue),
+                     bool(Qty->OnDataGroupFooterToDisplayText), bool(Qty->OnDataHintShow),
+                     bool(Qty->OnGroupGetKeyValue), bool(Qty->OnGroupGetKeyValueAsText), bool(Qty->OnHintShowPause),
+                     bool(Grid->OnBuildIndicatorTitleMenu), bool(Grid->OnCheckRowHaveDetailPanel),
+                     bool(Grid->OnDataGroupFooterAggregateValue), bool(Grid->OnDataGroupFooterFinalizeValue),
+                     bool(Grid->OnDataGroupFooterToDisplayText), bool(Grid->OnGetRowHeight),
+                     bool(Grid->OnIndicatorTitleMouseDown), bool(Grid->OnMoveRecords),
+                     bool(Grid->OnRowDetailPanelHide), bool(Grid->OnRowDetailPanelShow),
+                     bool(Grid->OnSelectionChanged)})
+    EXPECT_TRUE(Bound);
+  Grid->OnSelectionChanged(Grid);
+  EXPECT_EQ(Events->Calls, 1) << "the form's handler runs";
+  const std::string Grid1 = GridPart(Text);
+  ASSERT_FALSE(Grid1.empty());
+  EXPECT_EQ(GridPart(WriteComponentToText(Form).toStdString()), Grid1);
+}
+
 // Descriptions written by older versions keep the title and footer settings
 // under names of their own: they load, and saving writes the new names only.
 TEST_F(DBGridEhFormTest, OlderPropertyNamesLoadAndAreNotWrittenAgain)

@@ -80,6 +80,69 @@ protected:
   }
 };
 
+// A column a level groups by goes, whichever way: the level lets it go and
+// the grouping no longer uses it; the next paints and keys run on.
+TEST_F(DBGridEhGroupRowsTest, GroupedColumnFreedAnyWayUnbindsItsLevel)
+{
+  struct TCase {
+    const char* Name;
+    std::function<void(TDBGridEh*, TColumnEh*)> Free;
+  };
+  const std::vector<TCase> Cases = {
+    {"freed", [](TDBGridEh*, TColumnEh* C) { delete C; }},
+    {"deleted from the columns", [](TDBGridEh* G, TColumnEh* C) { G->Columns()->Delete(C->Index()); }},
+    {"columns cleared", [](TDBGridEh* G, TColumnEh*) { G->Columns()->Clear(); }},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    ShowGrouped(true);
+    TDBGridEhDataGroupLevelEh* Region = Grid->DataGrouping()->ActiveLevel(0);
+    ASSERT_EQ(Region->Column(), ColumnOf("s_region"));
+    C.Free(Grid, ColumnOf("s_region"));
+    EXPECT_EQ(Region->Column(), nullptr);
+    for (Integer I = 0; I < Grid->DataGrouping()->ActiveGroupLevelsCount(); ++I)
+      EXPECT_NE(Grid->DataGrouping()->ActiveLevel(I), Region) << "the level groups no more";
+    Grid->Invalidate();
+    Grid->Repaint();
+    Press(Qt::Key_Down);
+    Application->ProcessMessages();
+    Source->SetDataSet(nullptr);
+    delete Form;
+    Form = nullptr;
+  }
+}
+
+// The column has its say in its level's key and key text before the
+// level's own handlers.
+TEST_F(DBGridEhGroupRowsTest, ColumnHandlersShapeTheGroupKeyAndItsText)
+{
+  LoadTable();
+  ShowGrid();
+  TColumnEh* Region = ColumnOf("s_region");
+  std::vector<std::string> Order;
+  Region->OnGroupGetKeyValue = [&](TCustomDBGridEh*, TColumnEh* C, Variant& Key) {
+    EXPECT_EQ(C, Region);
+    Order.push_back("column");
+    Key = Variant(S("Все"));
+  };
+  Region->OnGroupGetKeyValueAsText = [](TCustomDBGridEh*, TGroupDataTreeNodeEh*, const Variant&, String& Text) {
+    Text = S("Все регионы");
+  };
+  TDBGridEhDataGroupLevelEh* Level = GroupBy("s_region");
+  Level->OnGetKeyValue = [&](TCustomDBGridEh*, TDBGridEhDataGroupLevelEh*, Variant& Key) {
+    Order.push_back("level");
+    EXPECT_EQ(VarToStr(Key), S("Все")) << "the level sees what the column made";
+  };
+  Grid->DataGrouping()->SetActive(true);
+  Application->ProcessMessages();
+  ASSERT_EQ(Tree()->Root()->Count(), 1) << "every record under the one key the column gives";
+  TGroupDataTreeNodeEh* Group = Tree()->Root()->GetDataItem(0);
+  EXPECT_TRUE(Level->GetGroupRowText(Group).contains(S("Все регионы")));
+  ASSERT_GE(Order.size(), 2u);
+  EXPECT_EQ(Order[0], "column");
+  EXPECT_EQ(Order[1], "level");
+}
+
 // Up and Down go over group rows; Right and Left open and close the
 // current group; the keypad's * + - toggle, open and close it, and with
 // Ctrl every group of its level.

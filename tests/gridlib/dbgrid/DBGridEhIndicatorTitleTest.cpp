@@ -122,7 +122,9 @@ TEST_F(DBGridEhIndicatorTitleTest, TitleButtonOpensItsMenuUnderTheCell)
   std::vector<std::string> Captions;
   bool DownWhileUp = false;
   TMenuItem* Choose = nullptr;
+  String MenuName;
   TPopupMenu::SetPopupHook([&](TPopupMenu* Menu) -> TMenuItem* {
+    MenuName = Menu->Name();
     Captions.clear();
     for (Integer I = 0; I < Menu->Items()->Count(); ++I)
       Captions.push_back(Menu->Items()->Items(I)->Caption().toStdString());
@@ -136,6 +138,7 @@ TEST_F(DBGridEhIndicatorTitleTest, TitleButtonOpensItsMenuUnderTheCell)
   const std::vector<std::string> Expected{"Обновить", "-", "Видимые столбцы", "Вырезать", "Копировать",
                                           "Вставить", "Удалить", "Выбрать все"};
   EXPECT_EQ(Captions, Expected) << "the title's own items first, then the columns and the edit commands";
+  EXPECT_EQ(MenuName, S("DBGridEhIndicatorTitlePopupMenu")) << "the process's title menu, not the cells'";
   EXPECT_TRUE(DownWhileUp) << "drawn pressed while the menu is up";
   EXPECT_FALSE(Grid->IndicatorTitle()->Down());
   ASSERT_NE(Choose, nullptr);
@@ -319,6 +322,33 @@ TEST_F(DBGridEhIndicatorTitleTest, TheEmptyAreaExtendsTitlesAndRowsWhenAsked)
   Image = Snapshot();
   EXPECT_EQ(At(Image, Grid->TopDataOffset()), clAqua) << "the odd record's colour";
   EXPECT_EQ(At(Image, Grid->TopDataOffset() + 1), clYellow);
+}
+
+// A sort marked on a column whose values the dataset holds as keys must be
+// done outside the dataset; the marked columns' values in sort order.
+TEST_F(DBGridEhIndicatorTitleTest, SortMarkedColumnsTellHowToSort)
+{
+  Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghMultiSortMarking});
+  TColumnEh* Name = Grid->Columns()->Columns(1);
+  TColumnEh* Qty = Grid->Columns()->Columns(2);
+  Qty->Title()->SetSortMarker(smDownEh);
+  Name->Title()->SetSortMarker(smUpEh);
+  EXPECT_FALSE(Grid->RequireExternalSorting()) << "plain fields sort in the dataset";
+  Table->Locate(S("id"), Variant(4), {});
+  Variant V;
+  Grid->GetSortValue(V, 0);
+  EXPECT_EQ(V.AsInteger(), 12);
+  Grid->GetSortValue(V, 1);
+  EXPECT_EQ(VarToStr(V), S("Деталь 4"));
+  EXPECT_THROW(Grid->GetSortValue(V, 2), EListError);
+
+  // Quantities shown by name through a key list.
+  Qty->KeyList()->SetText(S("3\n6\n12"));
+  Qty->PickList()->SetText(S("мало\nсредне\nмного"));
+  EXPECT_EQ(Qty->GetBarType(), ctKeyPickList);
+  EXPECT_TRUE(Grid->RequireExternalSorting());
+  Qty->Title()->SetSortMarker(smNoneEh);
+  EXPECT_FALSE(Grid->RequireExternalSorting()) << "only marked columns count";
 }
 
 } // namespace

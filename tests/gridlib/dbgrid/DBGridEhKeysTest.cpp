@@ -5,6 +5,7 @@
 #include "tests/gridlib/dbgrid/DBGridKeysTestSupport.h"
 
 #include "gridlib/tools/DBGridEhToolCtrls.h"
+#include "platform/gui/StdCtrls.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
@@ -363,6 +364,58 @@ TEST_F(GridKeysTest, PeriodTypedAsDecimalComma)
     if (Parts->State() != dsBrowse)
       Parts->Post();
     EXPECT_EQ(ServerCount((std::string("id = 2 and n_qty = ") + C.Stored).c_str()), 1);
+    delete Form;
+    Form = nullptr;
+  }
+}
+
+// The focus leaves for another box of the form: under dgCancelOnExit an
+// untouched new row goes, and whatever was typed reaches its field.
+TEST_F(GridKeysTest, LeavingTheGridCancelsAnUntouchedRowAndKeepsTypedText)
+{
+  const std::string NoCancel =
+      "dgEditing, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgConfirmDelete, dgMultiSelect";
+  struct TCase {
+    const char* Name;
+    std::string Options;
+    Integer Id;            // 0: a new row by Insert
+    Integer Column;
+    const char* Typed;     // nothing typed when empty
+    TDataSetState State;   // after leaving
+    const char* Field;
+    const char* Value;
+  };
+  const TCase Cases[] = {
+    {"untouched new row", MultiSelectOptions, 0, 0, "", dsBrowse, "s_name", ""},
+    {"untouched new row kept without the option", NoCancel, 0, 0, "", dsInsert, "s_name", ""},
+    {"new row with a name", MultiSelectOptions, 0, 0, "Шайба", dsInsert, "s_name", "Шайба"},
+    {"note typed", MultiSelectOptions, 3, 2, "правка", dsEdit, "s_note", "правка"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Open(C.Options);
+    auto* Other = new TEdit(Form);
+    Other->SetParent(Form);
+    Other->SetBounds(8, 330, 100, 8);
+    if (C.Id)
+      GoToId(C.Id);
+    else
+      Press(Qt::Key_Insert);
+    Grid->SetSelectedIndex(C.Column);
+    Application->ProcessMessages();
+    for (QChar Ch : QString::fromUtf8(C.Typed)) {
+      gui_test::Type(Grid, QString(Ch));
+      Application->ProcessMessages();
+    }
+    Other->SetFocus();
+    Application->ProcessMessages();
+    EXPECT_EQ(Parts->State(), C.State);
+    if (Parts->State() != dsBrowse || *C.Value) {
+      EXPECT_EQ(Parts->FieldByName(QString::fromUtf8(C.Field))->AsString(), QString::fromUtf8(C.Value));
+    }
+    if (Parts->State() == dsInsert)
+      Parts->Cancel();
+    EXPECT_EQ(ServerCount(), 10) << "nothing reached the server";
     delete Form;
     Form = nullptr;
   }

@@ -228,6 +228,30 @@ TEST_F(DBGridEhRowMovingTest, HeldBelowTheDataTheViewScrollsARowEveryTick)
   EXPECT_EQ(After[std::size_t(Dest)], 2) << "the record lands where the mark was";
 }
 
+// A popup or a modal box that opens during a move cancels it: the mark
+// goes, the scrolling stops and nothing moves on the later release.
+TEST_F(DBGridEhRowMovingTest, CancelModeEndsAMoveWithItsMarkAndTimer)
+{
+  MakeTable(40);
+  ShowGrid({}, 200);
+  const std::vector<Integer> Before = Ids();
+  Press(Indicator(1));
+  MoveTo(Over(3, 20));
+  ASSERT_EQ(Grid->GridEhState(), dgsRowMoving);
+  MoveTo(TPoint(20, Grid->ClientHeight() + 15));
+  ASSERT_TRUE(Grid->GridTimer()->Enabled());
+  ASSERT_TRUE(GetGridMoveLineEh()->Visible());
+  Grid->Perform(WM_CANCELMODE, 0, 0);
+  EXPECT_EQ(Grid->GridEhState(), dgsNormal);
+  EXPECT_FALSE(GetGridMoveLineEh()->Visible()) << "the move mark is hidden";
+  EXPECT_FALSE(Grid->GridTimer()->Enabled()) << "the view stops scrolling";
+  const Integer Top = Grid->TopRow();
+  Clock.Advance(200);
+  EXPECT_EQ(Grid->TopRow(), Top);
+  Release(Over(5, 20));
+  EXPECT_EQ(Ids(), Before) << "the release after the cancel moves nothing";
+}
+
 TEST_F(DBGridEhRowMovingTest, InATreeTheMouseProposesTheLevel)
 {
   // 1 { 2 { 3 }, 4 }, 5, 6

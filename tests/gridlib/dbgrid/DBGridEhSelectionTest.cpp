@@ -338,4 +338,48 @@ TEST_F(SelectionTest, RectangleAfterSortClearsOnlyTheCellsSeen)
   EXPECT_EQ(Q.FieldByName(QStringLiteral("n"))->AsInteger(), 3);
 }
 
+// A rectangle chosen before the records change their order or set would
+// spread over records between its corners that were never chosen: a sort or
+// a filter drops it. Moving over the records (Ctrl+End, a walk by a reader)
+// keeps it.
+TEST_F(SelectionTest, RectangleChosenBeforeASortOrFilterGoes)
+{
+  struct TCase {
+    const char* Name;
+    std::function<void()> Change;
+    bool Kept;
+  };
+  const std::vector<TCase> Cases = {
+    {"sorted", [&] { Parts->SetSort(QStringLiteral("n_qty desc")); }, false},
+    {"filtered", [&] { Parts->SetFilter(QStringLiteral("id <> 3")); Parts->SetFilteredValue(true); }, false},
+    {"walked over by a reader", [&] { for (Parts->First(); !Parts->Eof(); Parts->Next()) {} GoToId(4); }, true},
+    {"to the last record and back", [&] { Parts->Last(); GoToId(4); }, true},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Open(MultiSelectOptions);
+    GoToId(2);
+    Grid->SetSelectedIndex(2);
+    Application->ProcessMessages();
+    Press(Qt::Key_Down, 3, Qt::ShiftModifier);
+    Press(Qt::Key_Right, 1, Qt::ShiftModifier);
+    ASSERT_EQ(Grid->Selection()->SelectionType(), gstRectangle);
+    C.Change();
+    Application->ProcessMessages();
+    std::vector<Integer> Chosen;
+    for (Parts->First(); !Parts->Eof(); Parts->Next())
+      if (Grid->Selection()->DataCellSelected(2, Parts->Bookmark()))
+        Chosen.push_back(CurrentId());
+    if (C.Kept) {
+      EXPECT_EQ(Grid->Selection()->SelectionType(), gstRectangle);
+      EXPECT_EQ(Chosen, Ids({2, 3, 4, 5}));
+    } else {
+      EXPECT_EQ(Grid->Selection()->SelectionType(), gstNon);
+      EXPECT_TRUE(Chosen.empty());
+    }
+    delete Form;
+    Form = nullptr;
+  }
+}
+
 } // namespace

@@ -324,6 +324,29 @@ TEST_F(DBGridEhStorageTest, PlacementFilterBlanksAndBounds)
   }
 }
 
+// A grid without a behaviour object writes what the default one chooses.
+TEST_F(DBGridEhStorageTest, SettingsWrittenWithoutABehaviourObject)
+{
+  const auto Written = [this](TDBGridEh* G, const char* File) {
+    TSettingsKeeperEh K;
+    G->WriteSettings(&K);
+    const String Name = Dir.filePath(St(File));
+    TMemIniFile Ini(Name);
+    SaveSettingsKeeperToIniEh(&K, &Ini, St("Tree"));
+    Ini.UpdateFile();
+    QFile F(Name);
+    EXPECT_TRUE(F.open(QIODevice::ReadOnly));
+    return F.readAll();
+  };
+  auto Grid = NewGrid();
+  Arrange(Grid.get());
+  const QByteArray WithCenter = Written(Grid.get(), "with.ini");
+  Grid->SetCenter(nullptr);
+  const QByteArray Without = Written(Grid.get(), "without.ini");
+  EXPECT_FALSE(Without.isEmpty());
+  EXPECT_EQ(Without, WithCenter);
+}
+
 TEST(DBGridEhWords, WordsAreSplitAtRunsOfDelimiters)
 {
   const QByteArray D(" ,");

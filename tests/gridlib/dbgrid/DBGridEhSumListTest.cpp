@@ -93,8 +93,10 @@ protected:
   // Sum of amounts, average of quantities and a count of all records.
   void MakeGrid()
   {
-    Source = std::make_unique<TDataSource>(nullptr);
-    Source->SetDataSet(Table.get());
+    if (!Source) {
+      Source = std::make_unique<TDataSource>(nullptr);
+      Source->SetDataSet(Table.get());
+    }
     Grid = std::make_unique<TDBGridEh>(nullptr);
     Grid->SetFooterRowCount(1);
     auto AddColumn = [&](const char* Field, TFooterValueType Type) {
@@ -219,6 +221,47 @@ TEST_F(DBGridEhSumListTest, ValueTypeChangeDropsAndRestoresTheEntry)
   Table->Post();
   EXPECT_EQ(Posts, 2) << "the table's own handler is back";
   EXPECT_EQ(Grid->GetFooterValue(0, Amount), Sl("0")) << "an inactive list keeps no totals";
+}
+
+// Two grids total one table: each keeps its own watch, whichever goes first,
+// and the table's own handlers are back once both have gone.
+TEST_F(DBGridEhSumListTest, TwoGridsOverOneTableLeaveInEitherOrder)
+{
+  for (const bool FirstGoesFirst : {true, false}) {
+    SCOPED_TRACE(FirstGoesFirst ? "freed in creation order" : "freed in reverse order");
+    Model = {};
+    MakeTable(30);
+    int Scrolls = 0, Posts = 0;
+    Table->AfterScroll = [&](TDataSet*) { ++Scrolls; };
+    Table->AfterPost = [&](TDataSet*) { ++Posts; };
+    MakeGrid();
+    std::unique_ptr<TDBGridEh> First = std::move(Grid);
+    TColumnEh* FirstAmount = Amount;
+    MakeGrid();
+    std::unique_ptr<TDBGridEh> Second = std::move(Grid);
+    TColumnEh* SecondAmount = Amount;
+    // The one that stays must still follow the data.
+    Grid = FirstGoesFirst ? std::move(Second) : std::move(First);
+    Amount = FirstGoesFirst ? SecondAmount : FirstAmount;
+    (FirstGoesFirst ? First : Second).reset();
+    Locate(5);
+    Table->Edit();
+    Model.Rows[5].Quarters = 777;
+    SetRow(5, Model.Rows[5]);
+    Table->Post();
+    EXPECT_EQ(Grid->GetFooterValue(0, Amount), Model.SumText()) << "the remaining grid's total";
+    EXPECT_EQ(Posts, 1);
+    Grid.reset();
+    const int Before = Scrolls;
+    Table->First();
+    Table->Next();
+    EXPECT_EQ(Scrolls, Before + 2) << "the table's own handler runs, no grid's";
+    Table->Edit();
+    Table->Post();
+    EXPECT_EQ(Posts, 2);
+    Source.reset();
+    Table.reset();
+  }
 }
 
 // A filter change recounts on the next scroll; scrolls of the count's own
