@@ -27,6 +27,12 @@ targets=(
   "grid_text         grid_text          grid_text.dict"
   "grid_csv          grid_csv           grid_text.dict"
   "text_values       text_values        -"
+  "memtable_expr     memtable_expr      memtable_expr.dict"
+  "ini_file          ini_file           ini_file.dict"
+  "odbc_connstr      odbc_connstr       odbc_connstr.dict"
+  "sql_text          sql_text           sql_text.dict"
+  "datetime_format   datetime_format    datetime_format.dict"
+  "picture           picture            -"
 )
 
 usage() { echo "usage: scripts/fuzz.sh [TARGET] [SECONDS]; targets: ${targets[*]%% *}" >&2; exit 2; }
