@@ -192,6 +192,26 @@ String PivotEditNoSourceRecordText()
   return QStringLiteral("Значение не записано: в исходных данных нет записи с такими ключами.");
 }
 
+// Over one record these aggregates equal the record's value, so a typed
+// value can go back into it; a count or a spread cannot.
+bool PivotEditKindWritesBack(TPivotValueTypeEh Kind)
+{
+  return Kind == svtSumEh || Kind == svtAvgEh || Kind == svtMaxEh || Kind == svtMinEh || Kind == svtProductEh;
+}
+
+String PivotEditRefusedKindText(const String& What)
+{
+  return QStringLiteral("Значение «%1» не записано: оно вычисляется по записям и в исходное поле не переносится.")
+      .arg(What);
+}
+
+String PivotEditRefusedManyRecordsText(const String& What)
+{
+  return QStringLiteral("Значение «%1» не записано: ячейка складывается из нескольких записей исходных данных, "
+                        "измените их по отдельности.")
+      .arg(What);
+}
+
 void PivotEditRefused(const String& Text)
 {
   MessageDlg(Text, mtWarning, {mbOK});
@@ -409,11 +429,21 @@ bool TCustomPivotGridEh::UpdateSourceTableValue(TPivotDataCellEditorSetValuePara
   for (const Variant& K : Keys)
     if (K.IsEmpty())
       return false;
+  TPivotFieldValueInfoEh* Value = Values->Items(Params->FValuesAxisPos);
+  if (!PivotEditKindWritesBack(Value->SumFunction()))
+    throw Exception(PivotEditRefusedKindText(Value->DisplayDescription()));
   TPivotMemTableEh* Source = FPivotDataSource->SourceTable();
+  const String KeyFields = Names.join(QLatin1Char(';'));
   const Variant KeyValues = Keys.size() == 1 ? Keys[0] : VarArrayOf(Keys);
-  if (!Source->Locate(Names.join(QLatin1Char(';')), KeyValues, TLocateOptions()))
+  // Only a cell over a single record takes the typed value as it is.
+  const Integer First = Source->FindRec(KeyFields, KeyValues, TLocateOptions(), 0, false);
+  if (First < 0)
     return false;
-  TField* Field = Source->FieldByName(Values->Items(Params->FValuesAxisPos)->PivotFieldName());
+  if (Source->FindRec(KeyFields, KeyValues, TLocateOptions(), First + 1, false) >= 0)
+    throw Exception(PivotEditRefusedManyRecordsText(Value->DisplayDescription()));
+  if (!Source->Locate(KeyFields, KeyValues, TLocateOptions()))
+    return false;
+  TField* Field = Source->FieldByName(Value->PivotFieldName());
   Source->Edit();
   try {
     Field->SetAsString(Params->FEditValue);

@@ -458,6 +458,57 @@ TEST(PivotGridInteract, EditsReachTheSourceTableOnlyWhereAllowed)
   }
 }
 
+// A typed value goes back only where it becomes the cell's value exactly:
+// a Sum over one record. S/c 2023 (4, 6) sums two records, the count
+// column (3, 3) counts one; N/b 2022 (2, 4) and N/a 2023 (4, 3) are single
+// records, the latter showing one character.
+TEST(PivotGridInteract, EditsWrittenBackOnlyWhereExact)
+{
+  struct TCase {
+    const char* What;
+    Integer Col, Row;
+    const char* Typed;
+    const char* Message;   // a part of the refusal's text, "" for none
+    const char* Shown;     // the cell after it
+    const char* Amounts;   // the source table's amounts after it
+  };
+  const TCase Cases[] = {
+    {"a sum over two records is refused", 4, 6, "12", "нескольких записей", "7", "10 5 7 3 4"},
+    {"a count is never written into the amount", 3, 3, "5", "вычисляется по записям", "1", "10 5 7 3 4"},
+    {"a sum over one record is written", 2, 4, "8", "", "8", "10 5 8 3 4"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    TSalesPivot P;
+    TOnScreen Screen(P);
+    TPivotGridEh& G = *P.Grid;
+    G.OnGetDataCellEditorParams = [](TCustomPivotGridEh*, Integer, Integer, TPivotDataCellEditorParamsEh* Params) {
+      Params->SetCanModify(true);
+    };
+    gui_test::MessageBoxRecorder Boxes;
+    Screen.Click(Screen.Cell(C.Col, C.Row, 30));
+    ASSERT_EQ(G.Col(), C.Col);
+    gui_test::Type(&G, S(C.Typed));
+    Application->ProcessMessages();
+    ASSERT_TRUE(G.EditorMode());
+    gui_test::Key(&G, Qt::Key_Return);
+    Application->ProcessMessages();
+    EXPECT_FALSE(G.EditorMode());
+    if (*C.Message) {
+      ASSERT_EQ(Boxes.Requests.size(), 1u);
+      EXPECT_TRUE(Boxes.Requests[0].Text.contains(S(C.Message))) << Boxes.Requests[0].Text.toStdString();
+    } else {
+      EXPECT_TRUE(Boxes.Requests.empty());
+    }
+    EXPECT_EQ(VarToStr(G.GetVisPivotGridArray(C.Col, C.Row)->Value).toStdString(), C.Shown);
+    TPivotMemTableEh* Source = P.DS->SourceTable();
+    std::string Amounts;
+    for (Source->First(); !Source->Eof(); Source->Next())
+      Amounts += (Amounts.empty() ? "" : " ") + Source->FieldByName(S("amount"))->AsString().toStdString();
+    EXPECT_EQ(Amounts, C.Amounts);
+  }
+}
+
 // Scrolled into N's block, the region column shows N's caption at the top;
 // a press on its sign collapses N and brings N's line to the top, a press
 // beside the sign is the grid's as always.
