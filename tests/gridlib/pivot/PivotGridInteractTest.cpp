@@ -67,6 +67,18 @@ struct TOnScreen {
     QTest::mouseClick(Window, Qt::LeftButton, Mods, P);
     Application->ProcessMessages();
   }
+  // A click on the cell, the text typed, the key that ends the edit.
+  void TypeInto(Integer Col, Integer Row, const char* Typed, int EndKey)
+  {
+    Click(Cell(Col, Row, 30));
+    EXPECT_EQ(G.Col(), Col);
+    gui_test::Type(&G, QString::fromUtf8(Typed));
+    Application->ProcessMessages();
+    EXPECT_TRUE(G.EditorMode());
+    gui_test::Key(&G, EndKey);
+    Application->ProcessMessages();
+    EXPECT_FALSE(G.EditorMode());
+  }
   void Drag(QPoint From, QPoint To)
   {
     QTest::mousePress(Window, Qt::LeftButton, Qt::NoModifier, From);
@@ -461,7 +473,8 @@ TEST(PivotGridInteract, EditsReachTheSourceTableOnlyWhereAllowed)
 // A typed value goes back only where it becomes the cell's value exactly:
 // a Sum over one record. S/c 2023 (4, 6) sums two records, the count
 // column (3, 3) counts one; N/b 2022 (2, 4) and N/a 2023 (4, 3) are single
-// records, the latter showing one character.
+// records, the latter showing one character: the typed text replaces it
+// in the order typed.
 TEST(PivotGridInteract, EditsWrittenBackOnlyWhereExact)
 {
   struct TCase {
@@ -476,6 +489,7 @@ TEST(PivotGridInteract, EditsWrittenBackOnlyWhereExact)
     {"a sum over two records is refused", 4, 6, "12", "нескольких записей", "7", "10 5 7 3 4"},
     {"a count is never written into the amount", 3, 3, "5", "вычисляется по записям", "1", "10 5 7 3 4"},
     {"a sum over one record is written", 2, 4, "8", "", "8", "10 5 8 3 4"},
+    {"typed over a one-character value", 4, 3, "123", "", "123", "10 123 7 3 4"},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.What);
@@ -486,14 +500,7 @@ TEST(PivotGridInteract, EditsWrittenBackOnlyWhereExact)
       Params->SetCanModify(true);
     };
     gui_test::MessageBoxRecorder Boxes;
-    Screen.Click(Screen.Cell(C.Col, C.Row, 30));
-    ASSERT_EQ(G.Col(), C.Col);
-    gui_test::Type(&G, S(C.Typed));
-    Application->ProcessMessages();
-    ASSERT_TRUE(G.EditorMode());
-    gui_test::Key(&G, Qt::Key_Return);
-    Application->ProcessMessages();
-    EXPECT_FALSE(G.EditorMode());
+    Screen.TypeInto(C.Col, C.Row, C.Typed, Qt::Key_Return);
     if (*C.Message) {
       ASSERT_EQ(Boxes.Requests.size(), 1u);
       EXPECT_TRUE(Boxes.Requests[0].Text.contains(S(C.Message))) << Boxes.Requests[0].Text.toStdString();
