@@ -741,6 +741,11 @@ void TCustomPivotGridEh::ShowFilterDropDown(TGridCoord Cell)
     PCell->PivotField->UpdateValuesCheckingStateFromFilter(F->BaseList(), F->FListValuesCheckingState);
     F->FListValuesCheckingState.resize(size_t(F->BaseList()->Count()), false);
     FInTitleFilterPivotField = PCell->PivotField;
+    // The list's entries by key, so its checks land on the keys they show.
+    FInTitleFilterKeys.clear();
+    const TPivotKeyValueStatesEh* States = PCell->PivotField->KeyValueStates();
+    for (Integer I = 0; I < States->Count(); ++I)
+      FInTitleFilterKeys.push_back(States->GetItem(I)->KeyValue());
   }
   const TRect R = CalcCellRect(Cell.X, Cell.Y, true);
   const TPoint TopLeft = ClientToScreen(TPoint(R.Left, R.Top));
@@ -767,7 +772,18 @@ void TCustomPivotGridEh::FilterDropDownClosed(TPivotCellEh* Cell, bool Accept)
   if (!Accept || !Field || !FPivotDataSource)
     return;
   TFilterDropDownForm* F = GetFilterDropDownForm();
-  Field->UpdateFilterFromValuesCheckingState(F->BaseList(), F->FListValuesCheckingState);
+  const TPivotKeyValueStatesEh* States = Field->KeyValueStates();
+  std::vector<bool> Checks(size_t(States->Count()));
+  for (Integer I = 0; I < States->Count(); ++I)
+    Checks[size_t(I)] = States->GetItem(I)->Visible();
+  const size_t Listed = std::min(FInTitleFilterKeys.size(), F->FListValuesCheckingState.size());
+  for (size_t I = 0; I < Listed; ++I) {
+    const Integer At = States->BinarySearch(FInTitleFilterKeys[I]);
+    if (At >= 0)
+      Checks[size_t(At)] = F->FListValuesCheckingState[I];
+  }
+  FInTitleFilterKeys.clear();
+  Field->UpdateFilterFromValuesCheckingState(F->BaseList(), Checks);
   F->Hide();
   StartWaitCursor();
   ScopeExit Stop([] { StopWaitCursor(); });
@@ -775,8 +791,12 @@ void TCustomPivotGridEh::FilterDropDownClosed(TPivotCellEh* Cell, bool Accept)
   InvalidateGrid();
 }
 
+// The list shows keys of the data it was opened on: when that data goes,
+// the list closes with nothing applied and its field is let go.
 void TCustomPivotGridEh::ForgetFilterDropDown()
 {
+  FInTitleFilterPivotField = nullptr;
+  FInTitleFilterKeys.clear();
   if (PivotFilterFormGrid != this)
     return;
   PivotFilterFormGrid = nullptr;

@@ -397,6 +397,60 @@ TEST(PivotGridInteract, FilterDropDownChecksChangeTheRows)
   Application->ProcessMessages();
 }
 
+// The city list left open while the data reloads with a city in front of
+// the others, or while the fields are made anew: the list closes and lets
+// go of its field; opened again it lists the new keys and hides the one
+// unchecked.
+TEST(PivotGridInteract, FilterListClosesWhenTheDataReloads)
+{
+  enum TChange { cReload, cFieldsRebuilt };
+  for (TChange Change : {cReload, cFieldsRebuilt}) {
+    SCOPED_TRACE(Change == cReload ? "reload" : "fields rebuilt");
+    TSalesPivot P;
+    TOnScreen Screen(P);
+    TPivotGridEh& G = *P.Grid;
+    TFilterDropDownForm* F = G.GetFilterDropDownForm();
+    auto OpenCityList = [&] {
+      const TRect Name = G.CalcCellRect(1, 2, true);
+      const TRect Button = PivotFilterButtonRectEh(Name, G.DefaultRowHeight(), G.Flat());
+      Screen.Click(Screen.At(&G, TPoint((Button.Left + Button.Right) / 2, (Button.Top + Button.Bottom) / 2)));
+    };
+    OpenCityList();
+    ASSERT_TRUE(F->Visible());
+    ASSERT_EQ(NamesOf(F->BaseList()), (Names{"a", "b", "c"}));
+    F->FListValuesCheckingState[0] = false;
+    if (Change == cReload) {
+      P.Query->Close();
+      P.Query->SQL()->SetText(S("select * from (") + S(SalesSql()) +
+                              S(") s union all select 'N', '0', 2022, 1 order by 1, 2, 3"));
+      P.Query->Open();
+      P.DS->LoadAndBuildPivotData();
+    } else {
+      P.DS->PivotFields()->AddAllPivotFields(true);
+      P.DS->LoadAndBuildPivotData();
+    }
+    Application->ProcessMessages();
+    EXPECT_FALSE(F->Visible()) << "the list of the old data is closed";
+    EXPECT_EQ(G.InTitleFilterPivotField(), nullptr) << "no field of the old data is kept";
+    F->bOkClick(nullptr);   // a late OK applies nothing
+    Application->ProcessMessages();
+    EXPECT_FALSE(P.Field("city")->KeyValueStates()->HaveHiddenKeys());
+    if (Change != cReload)
+      continue;
+    OpenCityList();
+    ASSERT_TRUE(F->Visible());
+    ASSERT_EQ(NamesOf(F->BaseList()), (Names{"0", "a", "b", "c"}));
+    F->FListValuesCheckingState[1] = false;
+    F->bOkClick(nullptr);
+    Application->ProcessMessages();
+    std::vector<std::string> Cities;
+    for (const String& T : VisibleColumn(G, 1))
+      Cities.push_back(T.toStdString());
+    EXPECT_EQ(std::count(Cities.begin(), Cities.end(), "a"), 0);
+    EXPECT_EQ(std::count(Cities.begin(), Cities.end(), "0"), 1);
+  }
+}
+
 // Typing into a data cell as a user does, with Enter or Escape to end;
 // the source table and the rebuilt pivot show what reached them, and a
 // refused edit says why in a message. N/a 2022 is 10 at (2, 3); the N
