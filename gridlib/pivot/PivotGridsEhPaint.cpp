@@ -523,10 +523,14 @@ String TCustomPivotGridEh::FormatValueFieldValue(Integer AValueFieldIndex, const
   TValueFieldsCollectionEh* Fields = ActualValueFields();
   if (!VarIsNumericEh(Value) || !Fields || AValueFieldIndex >= Fields->Count())
     return VarToStr(Value);
+  // A date (the latest, the earliest) stays a date.
+  if (Value.VType() == varDate)
+    return VarToDisplayStrEh(Value);
   TPivotFieldValueInfoEh* Info = Fields->Items(AValueFieldIndex);
   if (!Info->DisplayFormat().isEmpty())
     return FormatFloat(Info->DisplayFormat(), Value.AsDouble());
-  if (Info->SumFunction() == svtCountEh)
+  // Counts are whole numbers.
+  if (Info->SumFunction() == svtCountEh || Info->SumFunction() == svtCountDistinctEh)
     return FloatToStr(Value.AsDouble());
   return FormatFloat(QStringLiteral("#,##0.00"), Value.AsDouble());
 }
