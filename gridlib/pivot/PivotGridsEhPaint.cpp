@@ -377,7 +377,8 @@ String TCustomPivotGridEh::AxisCellDisplayText(Integer ACol, Integer ARow, TPivo
     return GridLibLanguageConsts()->GrandTotalEh();
   String Text;
   if (Cell->ShowValue && Cell->PivotField && Cell->VertAggrLevelRow < R && Cell->HorzAggrLevelCol < C)
-    Text = Cell->PivotField->ValueAsDispayText(Cell->Value);
+    Text = Cell->Value.IsNull() ? GridLibLanguageConsts()->STFilterListItem_Empties()
+                                : Cell->PivotField->ValueAsDispayText(Cell->Value);
   if ((Cell->VertAggrLevelRow > 0 || Cell->HorzAggrLevelCol > 0) && !Text.isEmpty())
     Text += QLatin1Char(' ') + GridLibLanguageConsts()->TotalEh();
   return Text;

@@ -212,3 +212,18 @@ TEST(PivotGridPaint, ValuesShownByTheirKind)
   EXPECT_EQ(Date.rfind("30.12.2025", 0), 0u) << Date;
   EXPECT_EQ(G.GetDataCellDisplayText(3, 3, G.GetVisPivotGridArray(3, 3)).toStdString(), "1");
 }
+
+// A Null key is named as the filter list names it, on its line and on its
+// subtotal.
+TEST(PivotGridPaint, NullKeyHasALabel)
+{
+  TSalesPivot Pivot("select region::varchar(20) as region, city::varchar(20) as city, yr as year, amount "
+                    "from (values ('N', 'a', 2022, 10), (null, null, 2022, 1)) as t(region, city, yr, amount)");
+  TTestPivotGridEh& G = *Pivot.Grid;
+  const String Empties = GridLibLanguageConsts()->STFilterListItem_Empties();
+  const std::vector<String> Regions = VisibleColumn(G, 0), Cities = VisibleColumn(G, 1);
+  EXPECT_NE(std::find(Regions.begin(), Regions.end(), Empties), Regions.end());
+  EXPECT_NE(std::find(Regions.begin(), Regions.end(), Empties + QLatin1Char(' ') + GridLibLanguageConsts()->TotalEh()),
+            Regions.end());
+  EXPECT_NE(std::find(Cities.begin(), Cities.end(), Empties), Cities.end());
+}
