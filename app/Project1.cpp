@@ -42,6 +42,7 @@
 #include "app/documents/Unit46.h"
 #include "app/documents/Unit48.h"
 #include "app/documents/Unit55.h"
+#include "app/documents/Unit24.h"
 #include "app/documents/Unit36.h"
 #include "app/documents/Unit37.h"
 #include "app/documents/Unit38.h"
@@ -50,8 +51,10 @@
 #include "app/documents/Unit47.h"
 #include "app/documents/Unit50.h"
 #include "app/documents/Unit51.h"
+#include "app/documents/Unit52.h"
 #include "app/documents/Unit53.h"
 #include "app/documents/Unit54.h"
+#include "app/documents/Unit56.h"
 #include "app/documents/Unit57.h"
 #include "app/documents/Unit65.h"
 #include "app/documents/Unit11.h"
@@ -128,9 +131,36 @@ void WriteStyleName(const String& Name)
   SaveStyleLines(Lines);
 }
 
+// A name as a message can show it: control characters as '?', and only
+// its start when it is long.
+static String ShownStyleName(String Name)
+{
+  constexpr qsizetype Shown = 40;
+  if (Name.size() > Shown)
+    Name = Name.left(Shown) + QChar(0x2026);
+  for (QChar& C : Name)
+    if (!C.isPrint())
+      C = QLatin1Char('?');
+  return Name;
+}
+
 void ApplyStyleFile()
 {
-  TStyleManager::TrySetStyle(ReadStyleName(), true);
+  const String Name = ReadStyleName();
+  if (TStyleManager::TrySetStyle(Name, false))
+    return;
+  // A first line that names no style (a damaged file) is replaced, so the
+  // user hears of it once and not at every start.
+  TStringList Lines;
+  Lines.LoadFromFile(StyleFilePath(), TEncoding::ANSI());
+  if (Lines.Count() == 0)
+    Lines.Add(String());
+  Lines.SetStrings(0, QString::fromLatin1(DefaultStyle));
+  SaveStyleLines(Lines);
+  TStyleManager::TrySetStyle(QString::fromLatin1(DefaultStyle), false);
+  MessageDlg(QStringLiteral("Стиль оформления \"%1\" не найден, выбран стиль \"%2\".")
+               .arg(ShownStyleName(Name), QString::fromLatin1(DefaultStyle)),
+             mtError, {mbOK});
 }
 
 void CommonFormSetup(TCustomForm* Form, bool IconOnly)
@@ -212,6 +242,9 @@ void RegisterAppClasses()
   RegisterUnit57Classes();
   // The finished-goods warehouse.
   RegisterUnit50Classes();
+  RegisterUnit52Classes();
+  RegisterUnit56Classes();
+  RegisterUnit24Classes();
   RegisterUnit51Classes();
   RegisterUnit53Classes();
   RegisterUnit54Classes();
@@ -246,6 +279,9 @@ void ShowAppException(TObject*, Exception& E)
 // Forms of the later modules join this order where their numbers stand.
 void CreateAppForms()
 {
+  // Boxes without a caption of their own show the program's title, not the
+  // file's name.
+  Application->SetTitle(QStringLiteral("VELMORA"));
   Application->OnException = ShowAppException;
   Application->CreateForm(Form1);
   Application->CreateForm(Form2);
@@ -258,6 +294,8 @@ void CreateAppForms()
   Application->CreateForm(Form10);
   Application->CreateForm(Form22);
   Application->CreateForm(Form14);
+  // Created, never shown: the shift-record editor's material use.
+  Application->CreateForm(Form24);
   Application->CreateForm(Form26);
   Application->CreateForm(Form27);
   Application->CreateForm(Form28);
@@ -298,8 +336,10 @@ void CreateAppForms()
   // The finished-goods warehouse; the receipt reads the order list.
   Application->CreateForm(Form50);
   Application->CreateForm(Form51);
+  Application->CreateForm(Form52);   // created, never shown
   Application->CreateForm(Form53);
   Application->CreateForm(Form54);
+  Application->CreateForm(Form56);   // created, never shown; reads the order list
   // The shift log and its editor, which reads the log's shift list.
   Application->CreateForm(Form45);
   Application->CreateForm(Form11);

@@ -15,8 +15,9 @@ String StyleFilePath();
 String ReadStyleName();
 // Replaces the style file with the one line Name.
 void WriteStyleName(const String& Name);
-// Applies the style the style file names; an unknown name is reported by the
-// style manager and the current style stays.
+// Applies the style the style file names. A first line that names no style
+// (a damaged file) is reported once and replaced by "Windows" in the file,
+// and "Windows" is applied.
 void ApplyStyleFile();
 
 // What every form of the client does first when it is created: the program's

@@ -219,6 +219,8 @@ const char* const CleanOutStatements[8] = {
 // Empties every document table: asked first, and all or nothing.
 void TForm1::N28Click(TObject*)
 {
+  if (!ActionAllowed(SignedInUser.Rights.CleanOut))
+    return;
   const Integer Answer = Application->MessageBox(
     QStringLiteral("Удалить все документы, складские остатки, сменные записи и табель? "
                    "Справочники останутся. Отменить это будет нельзя."),

@@ -43,6 +43,10 @@ void TForm14::Button5Click(TObject*)
                             MB_OK | MB_ICONERROR);
     return;
   }
+  if (!TypedTextFits(Edit2->Text(), 254, QStringLiteral("Наименование")) ||
+      !TypedTextFits(Edit1->Text(), 254, QStringLiteral("Полное ниамен.")) ||
+      !TypedTextFits(Edit3->Text(), 254, QStringLiteral("ИНН")) || !TypedTextFits(Edit4->Text(), 254, QStringLiteral("ОГРН")))
+    return;
   if (Tag() == 1) {
     ExecuteCommand(QStringLiteral("INSERT INTO cmn_contractor.jur_person(s_caption, s_full_caption, s_ogrn, s_inn)"
                                   "VALUES(:s_caption, :s_full_caption, :s_ogrn, :s_inn)"),

@@ -70,6 +70,16 @@ void TForm2::Button1Click(TObject*)
     return;
   }
   const String FullName = S + u' ' + F + u' ' + T;
+  // The full name is kept whole in one column of the same length.
+  if (!TypedTextFits(S, 254, QStringLiteral("Фамилия")) || !TypedTextFits(F, 254, QStringLiteral("Имя")) ||
+      !TypedTextFits(T, 254, QStringLiteral("Отчество")))
+    return;
+  if (FullName.toUcs4().size() > 254) {
+    Application->MessageBox(QStringLiteral("В полях \"Фамилия\", \"Имя\" и \"Отчество\" вместе можно ввести не "
+                                           "более 252 символов!"),
+                            QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
+    return;
+  }
   if (Tag() == 1) {
     ExecuteCommand(cmd_person,
                    QStringLiteral("INSERT INTO cmn_contractor.person (s_caption, s_second_name, s_first_name, "

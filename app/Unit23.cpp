@@ -127,6 +127,7 @@ TLoginRights RightsForLogin(const String& Login, const QStringList& Clerks, cons
   TLoginRights Rights;
   if (Login == QLatin1String("sys") || Approvers.contains(Login, Qt::CaseSensitive)) {
     Rights.ShiftAccept = true;
+    Rights.CleanOut = true;
   } else if (Clerks.contains(Login, Qt::CaseSensitive)) {
     Rights.ShiftEdit = false;
     Rights.ShiftAccept = true;
@@ -137,6 +138,7 @@ TLoginRights RightsForLogin(const String& Login, const QStringList& Clerks, cons
     Rights.ShiftEdit = false;
     Rights.ShiftLog = false;
     Rights.Books = false;
+    Rights.CleanOut = false;
   }
   return Rights;
 }
@@ -284,12 +286,21 @@ static void SetEnabledByName(TComponent* Owner, const char* Name, bool Enabled)
     Control->SetEnabled(Enabled);
 }
 
+bool ActionAllowed(bool Granted)
+{
+  if (!Granted)
+    Application->MessageBox(QStringLiteral("Недостаточно прав для этого действия."), QStringLiteral("Ошибка"),
+                            MB_OK | MB_ICONERROR);
+  return Granted;
+}
+
 void TForm23::ApplyRights(const TLoginRights& Rights)
 {
+  SignedInUser.Rights = Rights;
   Form1->N2->SetEnabled(Rights.Books);
   Form1->N11->SetEnabled(Rights.Books);
   Form1->N7->SetEnabled(Rights.Reports);
-  Form1->N28->SetVisible(Rights.Books);
+  Form1->N28->SetVisible(Rights.CleanOut);
   // The shift log joins the program with the production module; it keeps
   // the signed-in user.
   TComponent* ShiftLog = FormObject("Form45");

@@ -39,8 +39,9 @@ struct TLoginRights {
   bool ShiftEdit = true;     // shift log "Добавить", "Изменить", "Удалить"
   bool ShiftAccept = false;  // shift log "Принять"
   bool ShiftLog = true;      // shift log: shifts, "Выходной", "Обновить", grid, date
-  bool Books = true;         // "Справочники", "Табель по времени", "Очистить базу"
+  bool Books = true;         // "Справочники", "Табель по времени", routes from the pickers
   bool Reports = true;       // "Отчеты"
+  bool CleanOut = false;     // "Очистить базу": the server lets only the approvers empty the tables
 };
 // Clerks and Approvers come from the site's rights file; "sys" is always an
 // approver and "econom" always locked. Logins compare exactly.
@@ -56,8 +57,14 @@ struct TSignedInUser {
   Integer UserId = 0;
   Integer PersonId = 0;
   AnsiString Login;
+  TLoginRights Rights;
 };
 extern TSignedInUser SignedInUser;
+
+// The action's own check of the signed-in user's rights, for whatever
+// reaches it past the menus and buttons that the rights hide: false, with a
+// message, when the right is not granted.
+bool ActionAllowed(bool Granted);
 
 class TForm23 : public TForm {
   VELMORA_CLASS(TForm23)

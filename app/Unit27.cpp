@@ -43,6 +43,9 @@ void TForm27::Button1Click(TObject*)
                             MB_OK | MB_ICONERROR);
     return;
   }
+  if (!TypedTextFits(Name, 254, QStringLiteral("Наименование")) ||
+      !TypedTextFits(Trim(Edit2->Text()), 4000, QStringLiteral("Описание")))
+    return;
   const Variant Key = p_department->KeyValue();
   const Integer Department = VarIsNull(Key) || VarIsEmpty(Key) ? 0 : Key.AsInteger();
   if (Tag() == 1) {

@@ -2,6 +2,7 @@
 #include "app/Unit3.h"
 
 #include "app/Project1.h"
+#include "app/Unit23.h"
 #include "app/Unit6.h"
 #include "app/Unit7.h"
 #include "gridlib/dbgrid/DBGridEh.h"
@@ -105,7 +106,13 @@ void TForm3::FormCreate(TObject*) { CommonFormSetup(this); }
 
 // The order by name is set when the catalogue comes on screen; a dialog
 // closing over it leaves the order the titles gave and the row it was on.
-void TForm3::FormShow(TObject*) { ShowCatalogueList(DataModule6->inventory_items, Edit1); }
+void TForm3::FormShow(TObject*)
+{
+  // A picker reaches the catalogue also for a login without the books.
+  for (TButton* Edits : {Button1, Button3})
+    Edits->SetEnabled(SignedInUser.Rights.Books);
+  ShowCatalogueList(DataModule6->inventory_items, Edit1);
+}
 
 void TForm3::FormActivate(TObject*)
 {
@@ -154,6 +161,8 @@ static void CloseItemTables()
 
 void TForm3::Button1Click(TObject*)
 {
+  if (!ActionAllowed(SignedInUser.Rights.Books))
+    return;
   TADOQuery* Items = DataModule6->inventory_items;
   const Integer RecNo = Items->RecNo();
   for (TEdit* Box : {Form7->Edit1, Form7->Edit2, Form7->Edit3, Form7->Edit4, Form7->Edit5, Form7->Edit6})
@@ -228,7 +237,8 @@ void TForm3::Button2Click(TObject*)
   bool Picked = false;
   switch (Tag()) {
   case 0:
-    EditItem();
+    if (ActionAllowed(SignedInUser.Rights.Books))
+      EditItem();
     return;
   case 3:
     Picked = PickRouteMaterial(Items);
@@ -273,6 +283,8 @@ void TForm3::Button2Click(TObject*)
 
 void TForm3::Button3Click(TObject*)
 {
+  if (!ActionAllowed(SignedInUser.Rights.Books))
+    return;
   DeleteListRow(DataModule6->inventory_items,
                 QStringLiteral("delete from cmn_inventory_items.inventory_items where id=:id"));
 }

@@ -66,6 +66,9 @@ void TForm31::Button1Click(TObject*)
                             MB_OK | MB_ICONERROR);
     return;
   }
+  if (!TypedTextFits(Name, 254, QStringLiteral("Наименование")) ||
+      !TypedTextFits(Trim(Edit2->Text()), 4000, QStringLiteral("Описание")))
+    return;
   const Variant ParentKey = p_department->KeyValue();
   const Integer Parent = VarIsNull(ParentKey) || VarIsEmpty(ParentKey) ? 0 : ParentKey.AsInteger();
   const Integer TypeIndex = type_combo->ItemIndex();

@@ -3,6 +3,7 @@
 
 #include "app/Project1.h"
 #include "app/Unit33.h"
+#include "app/Unit23.h"
 #include "app/Unit6.h"
 #include "gridlib/dbgrid/DBGridEh.h"
 #include "platform/data/ADODB.h"
@@ -47,6 +48,9 @@ void TForm4::FormShow(TObject*)
   TADOQuery* Routes = DataModule6->proc_tech;
   if (Tag() != 2)
     Routes->SetFilter(String());
+  // From a picker the routes are read-only for a login without the books.
+  for (TButton* Edits : {Button1, Button2, Button3})
+    Edits->SetEnabled(SignedInUser.Rights.Books);
   if (!Trim(Edit1->Text()).isEmpty())
     Edit1Change(Edit1);
 }
@@ -96,6 +100,8 @@ void TForm4::DBGrid1TitleClick(TColumnEh* Column)
 // product's.
 void TForm4::Button1Click(TObject*)
 {
+  if (!ActionAllowed(SignedInUser.Rights.Books))
+    return;
   TForm33* Route = Form33;
   Route->SetTag(1);
   Route->OpenTotal(0);
@@ -124,6 +130,8 @@ void TForm4::Button1Click(TObject*)
 
 void TForm4::Button2Click(TObject*)
 {
+  if (!ActionAllowed(SignedInUser.Rights.Books))
+    return;
   TADOQuery* Routes = DataModule6->proc_tech;
   if (!Routes->Active() || Routes->IsEmpty())
     return;
@@ -155,6 +163,8 @@ void TForm4::Button2Click(TObject*)
 // The route's operations go with it (the database cascades).
 void TForm4::Button3Click(TObject*)
 {
+  if (!ActionAllowed(SignedInUser.Rights.Books))
+    return;
   DeleteCurrentRow(DataModule6->proc_tech, QStringLiteral("Удалить строку (будет удалена вся спецификация ТП)?"),
                    QStringLiteral("delete from mnf_proc_tech.proc_tech where id=:id"));
 }

@@ -3,6 +3,7 @@
 #include "app/Unit6.h"
 
 #include "app/Unit23.h"
+#include "gridlib/foundation/GridsEh.h"
 #include "platform/data/Odbc.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/StdCtrls.h"
@@ -272,7 +273,8 @@ void NumberBoxKeyPress(QChar& Key)
 
 bool TypedTextFits(const String& Text, Integer MaxChars, const String& BoxName)
 {
-  if (Text.size() <= MaxChars)
+  // The server counts characters, not UTF-16 units: an emoji is one.
+  if (Text.toUcs4().size() <= MaxChars)
     return true;
   Application->MessageBox(QStringLiteral("В поле \"%1\" можно ввести не более %2 символов!").arg(BoxName).arg(MaxChars),
                           QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
@@ -352,7 +354,6 @@ void RunInTransaction(const std::function<void()>& Action, TADOConnection* Db)
   Db->BeginTrans();
   try {
     Action();
-    Db->CommitTrans();
   } catch (...) {
     // A connection that is gone has no transaction left to end; the first
     // refusal is the one the user is told.
@@ -362,6 +363,11 @@ void RunInTransaction(const std::function<void()>& Action, TADOConnection* Db)
     } catch (...) {
     }
     throw;
+  }
+  try {
+    Db->CommitTrans();
+  } catch (const EConnectionLost& Lost) {
+    throw ECommitOutcomeUnknown(Lost);
   }
 }
 
@@ -374,11 +380,29 @@ void DecimalCommaKeyPress(QChar& Key)
 
 void ReopenAtRow(TDataSet* DataSet)
 {
-  const Integer RecNo = DataSet->Active() ? DataSet->RecNo() : 0;
+  const bool Was = DataSet->Active() && !DataSet->IsEmpty();
+  const Integer RecNo = Was ? DataSet->RecNo() : 0;
+  TField* Key = Was ? DataSet->FindField(QStringLiteral("id")) : nullptr;
+  const Variant Id = Key ? Key->Value() : Variant();
   DataSet->Close();
   DataSet->Open();
-  if (!DataSet->IsEmpty())
-    RestoreRecNo(DataSet, RecNo);
+  if (DataSet->IsEmpty())
+    return;
+  if (Key && !VarIsNull(Id) && DataSet->Locate(QStringLiteral("id"), Id, {}))
+    return;
+  RestoreRecNo(DataSet, RecNo);
+}
+
+bool DoubleClickOnCurrentRow(TCustomGridEh* Grid)
+{
+  if (!Grid)
+    return true;
+  const TPoint At = Grid->ScreenToClient(Mouse()->CursorPos());
+  const TRect Client = Grid->ClientRect();
+  if (At.X < Client.Left || At.Y < Client.Top || At.X >= Client.Right || At.Y >= Client.Bottom)
+    return true;
+  const TGridCoord Cell = Grid->MouseCoord(At.X, At.Y);
+  return Cell.Y >= Grid->FixedRowCount() && Cell.Y < Grid->RowCount();
 }
 
 void ShowBookToPick(const char* BookName, Integer PickCode, TDataSet* Data)

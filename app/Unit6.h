@@ -4,11 +4,14 @@
 #pragma once
 
 #include "platform/data/ADODB.h"
+#include "platform/data/ConnectionLoss.h"
 #include "platform/gui/Forms.h"
 
 #include <functional>
 #include <initializer_list>
 #include <utility>
+
+class TCustomGridEh;
 
 class TEdit;
 
@@ -183,16 +186,30 @@ bool AboveZero(const String& Plain);
 // A user action that writes several statements runs in one transaction: all
 // of it is written, or, when the server refuses one statement, none of it;
 // the refusal goes on to the caller (and from there to the one message the
-// user sees). On the data module's connection unless Db is given.
+// user sees). On the data module's connection unless Db is given. The link
+// lost with COMMIT on its way raises ECommitOutcomeUnknown: the server may
+// have written all of it.
+class ECommitOutcomeUnknown : public EConnectionLost {
+public:
+  using EConnectionLost::EConnectionLost;
+};
 void RunInTransaction(const std::function<void()>& Action, TADOConnection* Db = nullptr);
 
 // The document number boxes take what NumberBoxKeyPress takes and turn a
 // typed "." into ",".
 void DecimalCommaKeyPress(QChar& Key);
 
-// Closes and reopens a list and brings it back to the record number it
-// stood on, while it has that many rows.
+// Closes and reopens a list and brings it back to the record it stood on,
+// found by its "id": an action that reorders the list leaves the highlight
+// on the row acted on. A record gone (deleted) leaves it at the record
+// number it stood on, while the list has that many rows.
 void ReopenAtRow(TDataSet* DataSet);
+
+// Whether a double click on Grid acts on its current row: not when the
+// pointer stands on the grid off its data rows (below the last row, on
+// the titles). With the pointer elsewhere the call came from the keyboard
+// or the program, and it acts.
+bool DoubleClickOnCurrentRow(TCustomGridEh* Grid);
 
 // Shows the reference list BookName to pick a row for the form that asked:
 // its Tag is PickCode, "Добавить" and "Удалить" are hidden and "Изменить"

@@ -352,7 +352,10 @@ CREATE TABLE stk_stocks.spec_in (
   nds         numeric,
   d_datetime  timestamp NOT NULL DEFAULT now(),
   accept      boolean NOT NULL DEFAULT false,
-  id_app_spec integer REFERENCES mnf_app.app_spec (id)
+  id_app_spec integer REFERENCES mnf_app.app_spec (id),
+  -- The purchase line the receipt line was taken from. No foreign key: the
+  -- clean-out empties the purchases and the stock books one schema at a time.
+  id_purchase_spec integer
 );
 CREATE INDEX spec_in_id_stock_in ON stk_stocks.spec_in (id_stock_in);
 
@@ -596,7 +599,36 @@ CREATE VIEW mnf_app.v_app_spec55 AS
   JOIN cmn_inventory_items.inventory_items ii ON ii.id = as1.id_ii
   LEFT JOIN cmn_msm.msm m ON m.id = ii.id_msm
   LEFT JOIN cmn_inventory_items.inventory_items ral ON ral.id = as1.id_ral
-  LEFT JOIN cmn_inventory_items.inventory_items gds ON gds.id = as1.id_gds;
+  LEFT JOIN cmn_inventory_items.inventory_items gds ON gds.id = as1.id_gds
+  -- In the order the lines were entered: a line written to does not move.
+  ORDER BY as1.id;
+
+-- A purchase line taken into a receipt goes back to "Закупка" when its
+-- receipt line goes unposted, alone or with its order: it is still to be
+-- received.
+CREATE FUNCTION stk_stocks.spec_in_give_back_purchase() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+  IF NOT OLD.accept AND OLD.id_purchase_spec IS NOT NULL THEN
+    UPDATE stk_purchase.purchase_spec SET state = 1 WHERE id = OLD.id_purchase_spec AND state = 2;
+  END IF;
+  RETURN OLD;
+END
+$$;
+CREATE TRIGGER spec_in_give_back_purchase AFTER DELETE ON stk_stocks.spec_in
+  FOR EACH ROW EXECUTE FUNCTION stk_stocks.spec_in_give_back_purchase();
+
+-- The one process route a request line works off, the same for its issue,
+-- reservation and clear: the route of its product whose material is the
+-- line's, else the product's first route.
+CREATE FUNCTION mnf_proc_tech.line_route(line numeric) RETURNS numeric
+LANGUAGE sql STABLE AS $$
+  SELECT pt.id FROM mnf_app.app_spec as1
+    JOIN mnf_proc_tech.proc_tech pt ON pt.id_inventory_items = as1.id_ii
+   WHERE as1.id = line
+   ORDER BY (pt.id_gds IS NOT DISTINCT FROM as1.id_gds) DESC, pt.id
+   LIMIT 1
+$$;
 
 -- ---------------------------------------------------------------------------
 -- Deletes of reference rows still in use are refused, also where the naming

@@ -1,6 +1,7 @@
 // GridCsvFuzzer.cpp: splits bytes as separated values (';' and '"', and the
 // tab text's TAB) and checks what a split gives: rows of fields that, quoted
-// and joined again, split to the same rows.
+// and joined again, split to the same rows; or the text format error of a
+// quote left open, and only for a text that holds a quote.
 #include "gridlib/tools/DBGridEhImpExp.h"
 
 #include <cstdint>
@@ -26,7 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Bytes, size_t Size)
 {
   const String Text = QString::fromUtf8(reinterpret_cast<const char*>(Bytes), qsizetype(Size));
   for (QChar Separator : {QChar(u';'), QChar(u'\t')}) {
-    const auto Rows = ParseSeparatedTextEh(Text, Separator, QChar(u'"'));
+    std::vector<std::vector<String>> Rows;
+    try {
+      Rows = ParseSeparatedTextEh(Text, Separator, QChar(u'"'));
+    } catch (const Exception&) {
+      if (!Text.contains(QChar(u'"')))
+        std::abort();
+      continue;
+    }
     for (const auto& Row : Rows)
       for (const String& Cell : Row)
         if (Cell.contains(QChar(0)))

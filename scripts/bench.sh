@@ -26,6 +26,7 @@ benches=(
   "bench_memtable server"
   "bench_field_values server"
   "bench_memtable_data -"
+  "bench_memtable_detail -"
   "bench_form_reader -"
   "bench_startup -"
   "gridpaint_bench -"

@@ -26,6 +26,7 @@ targets=(
   "grid_dbif         grid_dbif          grid_dbif.dict"
   "grid_text         grid_text          grid_text.dict"
   "grid_csv          grid_csv           grid_text.dict"
+  "text_values       text_values        -"
 )
 
 usage() { echo "usage: scripts/fuzz.sh [TARGET] [SECONDS]; targets: ${targets[*]%% *}" >&2; exit 2; }

@@ -133,19 +133,23 @@ server_running() {  # datadir
 # Starts the server on $port. Another program may take the port between our
 # look and the server's bind: then another port is tried.
 start_server() {  # datadir log
-  local datadir=$1 log=$2 tries=0 from
+  local datadir=$1 log=$2 tries=0 from said taken
   while :; do
     from=$(stat -c %s "$log" 2>/dev/null || echo 0)
-    # The server must not hold the clients' lock.
-    if as_pg "$(pg_bindir)/pg_ctl" -D "$datadir" -l "$log" -w -t 60 -o "-p $port" start >/dev/null 9>&-; then
+    # The server must not hold the clients' lock. What pg_ctl says of a
+    # failure is told below only when it is not a taken port.
+    if said=$(as_pg "$(pg_bindir)/pg_ctl" -D "$datadir" -l "$log" -w -t 60 -o "-p $port" start 2>&1 >/dev/null 9>&-); then
       return 0
     fi
     tries=$((tries + 1))
     # The bind error names the address family in every language.
     if [ "$tries" -lt 5 ] && tail -c +"$((from + 1))" "$log" 2>/dev/null | grep -q 'IPv4\|TCP/IP'; then
+      taken=$port
       port=$(free_port)
+      echo "pgserver: port $taken taken, using $port" >&2
       continue
     fi
+    [ -z "$said" ] || echo "$said" >&2
     tail -c +"$((from + 1))" "$log" >&2 || true
     die "server did not start"
   done
@@ -244,7 +248,10 @@ cmd_start() {
     # A kept server keeps its port, so that data sources pointing at it stay valid.
     port_taken "$VELMORA_PG_PORT" || port=$VELMORA_PG_PORT
   fi
-  [ -n "$port" ] || port=$(free_port)
+  if [ -z "$port" ]; then
+    port=$(free_port)
+    [ -z "$persistent" ] || [ "$fresh" = 1 ] || echo "pgserver: port $VELMORA_PG_PORT taken, using $port" >&2
+  fi
   # The env file is there before the server, so that a failed start can be stopped.
   write_env "$dir" "$base" "$datadir" "$sockdir" "$port" "$user" "$pass"
   start_server "$datadir" "$sockdir/server.log"

@@ -16,6 +16,8 @@ packages=(
   postgresql postgresql-client acl locales
   # tests, and a virtual desktop with a window manager to run the client in
   libgtest-dev googletest poppler-utils qpdf mupdf-tools libxml2-utils unzip
+  # which system calls a save makes
+  strace
   # the HTML export is opened in a real browser, driven over its debugging pipe
   chromium
   xvfb x11-apps x11-utils openbox xdotool python3

@@ -15,6 +15,7 @@
 #include "platform/rtl/Math.h"
 #include "platform/rtl/ScopeExit.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -280,6 +281,10 @@ void TForm11::PrepareEdit(TDataSet* Shift)
 
 static const char* const AllFields = "Все поля должны быть заполнены!";
 static const char* const TooMany = "Количество изделий не может быть больше требуемого!";
+static const char* const DefectsAboveQuantity = "В поле \"Брак\" не может быть больше, чем в поле \"Кол-во\"!";
+static const char* const DayTooLong = "В поле \"Время\" не может быть больше 24 часов за день!";
+// A day has no more hours, whatever shifts and records fill it.
+static constexpr Integer HoursInDay = 24;
 
 static void ShowSaveError(const char* Text)
 {
@@ -323,6 +328,16 @@ bool TForm11::CheckedInput(Currency& Quantity, Integer& Defects, Integer& Hours)
     ShowSaveError(TooMany);
     return false;
   }
+  if (Tag() == 1 && RecordId == 0 && Currency(Defects) > Quantity) {
+    ShowSaveError(DefectsAboveQuantity);
+    Edit4->SetFocus();
+    return false;
+  }
+  if (Hours > HoursInDay) {
+    ShowSaveError(DayTooLong);
+    Edit6->SetFocus();
+    return false;
+  }
   return true;
 }
 
@@ -349,6 +364,20 @@ static void CloseTimeSheetQueries()
     Sheet->Close();
 }
 
+// A save whose outcome is not known leaves the editor for the shift log,
+// read again from the server, so that the record is not entered twice.
+void TForm11::ShowSaveStop(const TDocumentRun& Run)
+{
+  if (Run.Stop == TReserveOutcome::Unknown) {
+    CloseTimeSheetQueries();
+    ReopenKeepingSort(ShiftList());
+    ShowDocumentStop(Run);
+    Close();
+    return;
+  }
+  ShowDocumentStop(Run);
+}
+
 void TForm11::SaveNew(const Currency& Quantity, Integer Defects, Integer Hours)
 {
   if (!tp_operation->Active() || tp_operation->IsEmpty()) {
@@ -369,7 +398,7 @@ void TForm11::SaveNew(const Currency& Quantity, Integer Defects, Integer Hours)
   R.ShiftNo = ShiftShown();
   const TDocumentRun Run = SaveShiftRecord(DataModule6->ADO_DB, R);
   if (!Run.Written) {
-    ShowDocumentStop(Run);
+    ShowSaveStop(Run);
     return;
   }
   RecordId = R.RecordId;
@@ -395,7 +424,7 @@ void TForm11::SaveChange(Integer Hours)
   R.Hours = Hours;
   const TDocumentRun Run = SaveShiftRecord(DataModule6->ADO_DB, R);
   if (!Run.Written) {
-    ShowDocumentStop(Run);
+    ShowSaveStop(Run);
     return;
   }
   CloseTimeSheetQueries();
@@ -502,6 +531,15 @@ namespace {
 
 const char* const NoIssuedStock = "Не найден склад, с которого строке выданы ТМЦ: запись не сохранена.";
 
+// The worker's records of the day, in every shift, fit in one day.
+void CheckWorkersDay(TDocumentStatements& S, Integer Worker, TDateTime Day)
+{
+  if (S.Scalar("SELECT coalesce(sum(time), 0) FROM accounts_dep.smena WHERE w_id = :w AND data = CAST(:d AS date)",
+               {{"w", Worker}, {"d", VarFromDateTime(DateOf(Day))}})
+        .AsInteger() > HoursInDay)
+    RefuseDocument(DayTooLong);
+}
+
 void SaveNewShiftRecord(TDocumentStatements& S, TShiftRecord& R)
 {
   // The line first: two foremen recording on it take turns, and the
@@ -514,6 +552,8 @@ void SaveNewShiftRecord(TDocumentStatements& S, TShiftRecord& R)
   const Variant Quantity = R.Quantity;
   if (R.Quantity > Line->FieldByName(QStringLiteral("left_cnt"))->AsCurrency())
     RefuseDocument(TooMany);
+  if (R.Defects < 0 || Currency(R.Defects) > R.Quantity)
+    RefuseDocument(DefectsAboveQuantity);
   std::unique_ptr<TADOQuery> Op = S.Rows(
     "SELECT to2.id, to2.orderby, trim(coalesce(ot.s_caption, '')) AS vid_oper, coalesce(pt.id_gds, 0) AS id_gds, "
     "coalesce(ii.massa, 0) * CAST(:q AS numeric) AS massa, coalesce(ii.ral_cons, 0) * CAST(:q AS numeric) AS ral_cons "
@@ -540,6 +580,7 @@ void SaveNewShiftRecord(TDocumentStatements& S, TShiftRecord& R)
      {"d", VarFromDateTime(DateOf(R.Day))}, {"shift", R.ShiftNo}, {"hours", R.Hours}, {"doc", R.RequestId},
      {"line", R.RequestLineId}, {"blank", R.BlankItemId}, {"op", R.RouteOperationId}});
   R.RecordId = Id.AsInteger();
+  CheckWorkersDay(S, R.WorkerId, R.Day);
   RecountTimeSheetDay(S, R.WorkerId, R.ShiftNo, R.Day);
   S.Exec("UPDATE mnf_app.app_spec SET done = done + CAST(:q AS numeric) WHERE id = :l",
          {{"q", Quantity}, {"l", R.RequestLineId}});
@@ -565,7 +606,8 @@ void SaveNewShiftRecord(TDocumentStatements& S, TShiftRecord& R)
 }
 
 // A changed record keeps its date and shift; both its former and its new
-// worker get that day recounted.
+// worker get that day recounted. Its crew worked its hours: their shares
+// take the new hours and their days are recounted too.
 void ChangeShiftRecord(TDocumentStatements& S, const TShiftRecord& R)
 {
   std::unique_ptr<TADOQuery> Was =
@@ -575,14 +617,26 @@ void ChangeShiftRecord(TDocumentStatements& S, const TShiftRecord& R)
     RefuseDocument("Запись смены не найдена: её удалили.");
   if (Was->FieldByName(QStringLiteral("ok"))->AsString() == QLatin1String("ok"))
     RefuseDocument("Продукция по записи уже принята на склад: запись не изменена.");
+  if (R.Hours < 0 || R.Hours > HoursInDay)
+    RefuseDocument(DayTooLong);
   S.Exec("UPDATE accounts_dep.smena SET w_id = :w, time = :hours, vvod = now() WHERE id = :id",
          {{"w", R.WorkerId}, {"hours", R.Hours}, {"id", R.RecordId}});
+  std::unique_ptr<TADOQuery> Crew = S.Rows(
+    "UPDATE accounts_dep.smena SET time = :hours WHERE m_id = :id RETURNING w_id", {{"hours", R.Hours}, {"id", R.RecordId}});
   const Integer Former = Was->FieldByName(QStringLiteral("w_id"))->AsInteger();
   const Integer Shift = Was->FieldByName(QStringLiteral("smena"))->AsInteger();
   const TDateTime Day = Was->FieldByName(QStringLiteral("data"))->AsDateTime();
+  std::vector<Integer> Workers{R.WorkerId};
   if (Former != R.WorkerId)
-    RecountTimeSheetDay(S, Former, Shift, Day);
-  RecountTimeSheetDay(S, R.WorkerId, Shift, Day);
+    Workers.push_back(Former);
+  for (Crew->First(); !Crew->Eof(); Crew->Next())
+    Workers.push_back(Crew->FieldByName(QStringLiteral("w_id"))->AsInteger());
+  std::sort(Workers.begin(), Workers.end());
+  Workers.erase(std::unique(Workers.begin(), Workers.end()), Workers.end());
+  for (Integer Worker : Workers) {
+    CheckWorkersDay(S, Worker, Day);
+    RecountTimeSheetDay(S, Worker, Shift, Day);
+  }
 }
 
 }  // namespace

@@ -113,6 +113,7 @@ private:
   bool CheckedInput(Currency& Quantity, Integer& Defects, Integer& Hours);
   void SaveNew(const Currency& Quantity, Integer Defects, Integer Hours);
   void SaveChange(Integer Hours);
+  void ShowSaveStop(const TDocumentRun& Run);
   void SetCrewEntry(bool On);
   void DropUnsavedCrew();
   void ShowSum(const Currency& Quantity);

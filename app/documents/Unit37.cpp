@@ -105,6 +105,8 @@ void TForm37::OpenLines()
 
 void TForm37::DBGridEh1DblClick(TObject*)
 {
+  if (!DoubleClickOnCurrentRow(DBGridEh1))
+    return;
   if (HasOrder())
     OpenLines();
 }

@@ -159,6 +159,8 @@ TDocumentRun PostReceiptLine(TADOConnection* Db, Integer LineId)
 // shown posted.
 void TForm38::DBGridEh1DblClick(TObject*)
 {
+  if (!DoubleClickOnCurrentRow(DBGridEh1))
+    return;
   if (!HasLine(spec_in) || LinePosted(spec_in))
     return;
   const TDocumentRun Run = PostReceiptLine(DataModule6->ADO_DB, spec_in->FieldByName(QStringLiteral("id"))->AsInteger());

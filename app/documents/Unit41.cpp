@@ -120,6 +120,8 @@ void TForm41::OpenRequestLines()
 // In pick mode the row is the choice; otherwise its lines are shown.
 void TForm41::DBGridEh1DblClick(TObject* Sender)
 {
+  if (!DoubleClickOnCurrentRow(DBGridEh1))
+    return;
   if (Tag() == 68)
     Button1Click(Sender);
   else

@@ -169,6 +169,7 @@ object Form42: TForm42
       item
         Checkboxes = True
         FieldName = 'b_state'
+        Title.Caption = ''
         KeyList.Strings = (
           '1'
           '0')

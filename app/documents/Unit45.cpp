@@ -2,6 +2,7 @@
 #include "app/documents/Unit45.h"
 
 #include "app/Project1.h"
+#include "app/Unit23.h"
 #include "app/Unit6.h"
 #include "app/documents/Unit11.h"
 #include "app/documents/Unit55.h"
@@ -145,6 +146,8 @@ static void ReopenWithSort(TADOQuery* List)
 
 void TForm45::Button1Click(TObject*)
 {
+  if (!ActionAllowed(SignedInUser.Rights.ShiftEdit))
+    return;
   ShiftQuery = ShiftListOf(ShiftNo);
   Form11->PrepareAdd(DateT->DateTime());
   Form11->ShowModal();
@@ -154,6 +157,8 @@ void TForm45::Button1Click(TObject*)
 // A record whose products the warehouse has taken is not changed any more.
 void TForm45::Button2Click(TObject*)
 {
+  if (!ActionAllowed(SignedInUser.Rights.ShiftEdit))
+    return;
   ShiftQuery = ShiftListOf(ShiftNo);
   TADOQuery* List = ShiftQuery;
   const Integer RecNo = List->Active() ? List->RecNo() : 0;
@@ -177,7 +182,8 @@ void TForm45::Button7Click(TObject*)
   if (!Form55)
     return;
   Form55->app_spec->Open();
-  Form55->Button1->SetVisible(true);
+  // Clearing deletes shift records: only for who may change them.
+  Form55->Button1->SetVisible(SignedInUser.Rights.ShiftEdit);
   ScopeExit After([] {
     Form55->app_spec->Close();
     Form55->Button1->SetVisible(false);

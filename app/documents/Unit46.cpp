@@ -39,6 +39,8 @@ void TForm46::FormCreate(TObject*)
 
 void TForm46::DBGridEh1DblClick(TObject*)
 {
+  if (!DoubleClickOnCurrentRow(DBGridEh1))
+    return;
   if (!app_spec->Active() || app_spec->IsEmpty())
     return;
   TADOQuery* Lines = DataModule6->app_spec;

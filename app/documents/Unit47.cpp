@@ -82,7 +82,8 @@ TDocumentRun IssueToProduction(TADOConnection* Db, Integer IssueLineId)
       "SELECT as1.id, pt.id, o.id, 0, as1.cnt, o.orderby "
       "FROM mnf_proc_tech.proc_tech pt, mnf_app.app_spec as1, cmn_inventory_items.inventory_items ii, "
       "mnf_operation.operation o, mnf_operation.operation_type ot "
-      "WHERE as1.id_ii = ii.id AND as1.state = 1 AND pt.id_inventory_items = ii.id AND o.id_proc_tech = pt.id "
+      "WHERE as1.id_ii = ii.id AND as1.state = 1 AND pt.id = mnf_proc_tech.line_route(as1.id) "
+      "AND o.id_proc_tech = pt.id "
       "AND o.id_type = ot.id AND as1.id = :l ORDER BY o.orderby, o.id RETURNING id",
       {{"l", L}});
     if (Operations->IsEmpty())

@@ -93,6 +93,15 @@ TDocumentRun RunDocumentAction(TADOConnection* Db, const String& FailureLead,
   } catch (EDocumentStop& Stop) {
     Run.Stop = Stop.Outcome;
     Run.Shown = Stop.Shown;
+  } catch (ECommitOutcomeUnknown&) {
+    // The caller reads its list again once the link is back: that shows
+    // what the server has.
+    Run.Stop = TReserveOutcome::Unknown;
+    Run.Shown = {QStringLiteral("Связь с сервером прервалась, когда запись уже ушла на сервер: записано ли, "
+                                "узнать не удалось. Список прочитан с сервера заново: проверьте по нему, что "
+                                "записано, прежде чем повторять.\n") +
+                   ConnectionLostText(Db->ConnectionString()),
+                 QStringLiteral("Внимание"), MB_OK | MB_ICONWARNING};
   } catch (EConnectionLost&) {
     // The server rolled back what the lost link left open.
     Run.Stop = TReserveOutcome::Failed;
@@ -133,13 +142,17 @@ void ChangeLineStock(TDocumentStatements& S, Integer LineId, Integer Item, Curre
     Issued.push_back({Rows->FieldByName(QStringLiteral("id"))->AsInteger(),
                       Rows->FieldByName(QStringLiteral("cnt_gds"))->AsCurrency()});
   // The span [Used, Used + |Delta|) of what the line was issued, laid over
-  // its issue lines one after the other.
-  const Currency Amount = Delta < Currency() ? -Delta : Delta;
+  // its issue lines one after the other; a consumption changed in the
+  // catalogue after the issue takes no more than is left of it.
+  Currency Total;
+  for (const TIssued& Row : Issued)
+    Total = Total + Row.Count;
+  const Currency Amount = std::min(Delta < Currency() ? -Delta : Delta, std::max(Total - Used, Currency()));
   Currency Start, Left = Amount;
   for (std::size_t I = 0; I < Issued.size() && Left > Currency(); ++I) {
     const Currency End = Start + Issued[I].Count;
     const Currency From = std::max(Start, Used + (Amount - Left));
-    const Currency Part = I + 1 == Issued.size() ? Left : std::min(Left, std::max(End - From, Currency()));
+    const Currency Part = std::min(Left, std::max(End - From, Currency()));
     Start = End;
     if (Part == Currency())
       continue;
@@ -152,13 +165,18 @@ void ChangeLineStock(TDocumentStatements& S, Integer LineId, Integer Item, Curre
 TLineStockUsed LineStockUsed(TDocumentStatements& S, Integer LineId)
 {
   std::unique_ptr<TADOQuery> Used = S.Rows(
-    "SELECT coalesce(sum(s.kol_vo) FILTER (WHERE o.orderby = 1), 0) * coalesce(ii.massa, 0) AS gds_used, "
+    "WITH u AS (SELECT as1.id_gds, as1.id_ral, "
+    "coalesce(sum(s.kol_vo) FILTER (WHERE o.orderby = 1), 0) * coalesce(ii.massa, 0) AS gds_used, "
     "coalesce(sum(s.kol_vo) FILTER (WHERE trim(ot.s_caption) = 'ПОКРАСКА'), 0) * coalesce(ii.ral_cons, 0) "
     "AS ral_used FROM mnf_app.app_spec as1 JOIN cmn_inventory_items.inventory_items ii ON ii.id = as1.id_ii "
     "LEFT JOIN accounts_dep.smena s ON s.id_doc_item = as1.id "
     "LEFT JOIN mnf_operation.operation o ON o.id = s.o_id "
     "LEFT JOIN mnf_operation.operation_type ot ON ot.id = o.id_type "
-    "WHERE as1.id = :id GROUP BY ii.massa, ii.ral_cons",
+    "WHERE as1.id = :id GROUP BY as1.id_gds, as1.id_ral, ii.massa, ii.ral_cons) "
+    "SELECT least(u.gds_used, (SELECT coalesce(sum(so.cnt_gds), 0) FROM stk_stocks.spec_out so "
+    "WHERE so.id_app_spec = :id AND so.id_gds = u.id_gds)) AS gds_used, "
+    "least(u.ral_used, (SELECT coalesce(sum(so.cnt_gds), 0) FROM stk_stocks.spec_out so "
+    "WHERE so.id_app_spec = :id AND so.id_gds = u.id_ral)) AS ral_used FROM u",
     {{"id", LineId}});
   if (Used->IsEmpty())
     return {};
@@ -267,8 +285,7 @@ void ReserveStock(TDocumentStatements& S, const TReserveLine& L)
     RefuseDocument("Потребность ТМЦ не может быть 0");
   if (L.PaintNeed == Currency() && L.Paint != 0)
     RefuseDocument("Потребность краски не может быть 0");
-  if (VarIsNull(S.Scalar("SELECT pt.id FROM mnf_proc_tech.proc_tech pt WHERE pt.id_inventory_items = :id_ii LIMIT 1",
-                         {{"id_ii", L.Product}})))
+  if (VarIsNull(S.Scalar("SELECT mnf_proc_tech.line_route(:id)", {{"id", L.Id}})))
     RefuseDocument("Техпроцесс не найден!");
   AllocateReserve(S, L, L.Material, L.MaterialNeed);
   if (L.Paint >= 1)
@@ -285,7 +302,7 @@ void RaiseBlankRequest(TDocumentStatements& S, const TReserveLine& L, TReserveRe
     return;
   }
   const Variant BlankMaterial = S.Scalar(
-    "SELECT pt.id_gds FROM mnf_proc_tech.proc_tech pt WHERE pt.id_inventory_items = :blank LIMIT 1",
+    "SELECT pt.id_gds FROM mnf_proc_tech.proc_tech pt WHERE pt.id_inventory_items = :blank ORDER BY pt.id LIMIT 1",
     {{"blank", L.Material}});
   if (VarIsNull(BlankMaterial)) {
     R.Messages.push_back(ReserveError("Нет ТП для производства заготовок"));
@@ -397,12 +414,8 @@ bool ListShowsEnoughStock(TDataSet* Lines)
 
 static void ReopenKeepingRow(TDataSet* DataSet)
 {
-  if (!DataSet || !DataSet->Active())
-    return;
-  const Integer RecNo = DataSet->RecNo();
-  DataSet->Close();
-  DataSet->Open();
-  RestoreRecNo(DataSet, RecNo);
+  if (DataSet && DataSet->Active())
+    ReopenAtRow(DataSet);
 }
 
 static TDataSet* FormDataSet(const char* Form, const char* Name)

@@ -58,7 +58,8 @@ enum class TReserveOutcome {
   FollowUps,   // short: follow-up requests raised or reported as present
   Refused,     // a check refused it; nothing written
   Changed,     // the stock changed since the list was read; nothing written
-  Failed       // the server refused a statement; nothing written
+  Failed,      // the server refused a statement; nothing written
+  Unknown      // the link broke with COMMIT on its way: written or not
 };
 
 struct TReserveResult {
@@ -121,15 +122,16 @@ TDocumentRun RunDocumentAction(TADOConnection* Db, const String& FailureLead,
 // warehouse rows that request line LineId's issue lines name for that item,
 // count and reserve alike. The line uses its issue lines in their order:
 // Used of it is gone already, so the next |Delta| comes from the rows that
-// still hold the line's part (a rest past all of them from the last). Item
-// 0 and a zero Delta move nothing; a line without such a row stops the
-// action with Missing.
+// still hold the line's part. Nothing moves past what the line was issued,
+// so no row's reserve goes below zero. Item 0 and a zero Delta move
+// nothing; a line without such a row stops the action with Missing.
 void ChangeLineStock(TDocumentStatements& S, Integer LineId, Integer Item, Currency Used, Currency Delta,
                      const char* Missing);
 
 // What the shift records of request line LineId have taken off the stock
 // so far: the material with the route's first operation (the product's mass
-// a piece), the paint with painting (its paint use a piece).
+// a piece), the paint with painting (its paint use a piece); never more than
+// the line was issued of each.
 struct TLineStockUsed {
   Currency Material;
   Currency Paint;

@@ -58,6 +58,8 @@ void TForm51::Button4Click(TObject*) { Close(); }
 
 void TForm51::DBGridEh1DblClick(TObject*)
 {
+  if (!DoubleClickOnCurrentRow(DBGridEh1))
+    return;
   Form53->SetTag(1);
   if (stock_in->Active() && !stock_in->IsEmpty())
     Form53->ShowModal();

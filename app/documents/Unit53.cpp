@@ -74,6 +74,8 @@ static const char* const AcceptedJobPrice =
 // meanwhile is shown as it now stands.
 void TForm53::DBGridEh1DblClick(TObject*)
 {
+  if (!DoubleClickOnCurrentRow(DBGridEh1))
+    return;
   if (!app_spec_in->Active() || app_spec_in->IsEmpty())
     return;
   const Integer Id = app_spec_in->FieldByName(QStringLiteral("id"))->AsInteger();
@@ -109,10 +111,12 @@ double RoundTo4(double Value)
 
 namespace {
 
+// Held to four places, as written: a binary fraction would reach the
+// columns with all its digits (92.200000000000003).
 struct TReceiptCosts {
-  double A = 0;    // average unit cost
-  double AJ = 0;   // average unit work cost
-  double AM = 0;   // average unit material cost
+  Currency A;    // average unit cost
+  Currency AJ;   // average unit work cost
+  Currency AM;   // average unit material cost
 };
 
 double Number53(TADOQuery* Q, const char* Name)
@@ -142,7 +146,8 @@ TReceiptCosts AverageCosts(TDocumentStatements& S, TADOQuery* Line, Integer Prod
     RefuseDocument(QStringLiteral("Количество продукции \"%1\" равно 0, а на складах её нет: приход не выполнен, "
                                "ничего не записано.")
                   .arg(Trim(Line->FieldByName(QStringLiteral("marka"))->AsString())));
-  return {RoundTo4((P * C + U) / (C + N)), RoundTo4((J * C + Jl) / (C + N)), RoundTo4((M * C + Ml) / (C + N))};
+  return {Currency(RoundTo4((P * C + U) / (C + N))), Currency(RoundTo4((J * C + Jl) / (C + N))),
+          Currency(RoundTo4((M * C + Ml) / (C + N)))};
 }
 
 void PostFinishedLine(TDocumentStatements& S, TADOQuery* Line, Integer OrderId, Integer Warehouse)

@@ -2,6 +2,7 @@
 #include "app/documents/Unit55.h"
 
 #include "app/Project1.h"
+#include "app/Unit23.h"
 #include "app/Unit6.h"
 #include "gridlib/dbgrid/DBGridEh.h"
 #include "platform/data/ADODB.h"
@@ -45,7 +46,11 @@ void TForm55::CheckBox1Click(TObject*)
   app_spec->SetFilteredValue(!CheckBox1->Checked());
 }
 
-void TForm55::DBGridEh1DblClick(TObject*) { ReserveRequestLine(app_spec, this); }
+void TForm55::DBGridEh1DblClick(TObject*)
+{
+  if (DoubleClickOnCurrentRow(DBGridEh1))
+    ReserveRequestLine(app_spec, this);
+}
 
 static const char* const ClearStopped = "Работы по строке не очищены, ничего не записано.";
 
@@ -62,21 +67,24 @@ TDocumentRun ClearLineWork(TADOConnection* Db, Integer LineId)
 {
   return RunDocumentAction(Db, QString::fromUtf8(ClearStopped), [LineId](TDocumentStatements& S) {
     std::unique_ptr<TADOQuery> Line = S.Rows(
-      "SELECT accept_stock, id_ii, coalesce(id_gds, 0) AS id_gds, id_ral FROM mnf_app.app_spec WHERE id = :id "
+      "SELECT accept_stock, coalesce(id_gds, 0) AS id_gds, id_ral FROM mnf_app.app_spec WHERE id = :id "
       "FOR UPDATE",
       {{"id", LineId}});
     if (Line->IsEmpty())
       RefuseDocument("Строка заявки не найдена: её удалили.");
     if (Line->FieldByName(QStringLiteral("accept_stock"))->AsInteger() == 2)
       RefuseDocument("Продукция строки уже принята на склад: работы по строке не очищены.");
-    const Integer Product = Line->FieldByName(QStringLiteral("id_ii"))->AsInteger();
-    S.Exec("UPDATE mnf_app.app_spec SET done=0, state=2 WHERE id=:id", {{"id", LineId}});
-    const Variant Route =
-      S.Scalar("SELECT pt.id FROM mnf_proc_tech.proc_tech pt WHERE pt.id_inventory_items = :id_ii ORDER BY pt.id "
-               "LIMIT 1",
-               {{"id_ii", Product}});
-    S.Exec("UPDATE mnf_proc_tech.tp_operation SET done=0 WHERE app_spec_id=:id and tp_id=:route",
-           {{"id", LineId}, {"route", Route}});
+    // Only an issued line has work to clear: one only reserved, or new,
+    // stays where it is, with its reserve.
+    if (S.Scalar("SELECT count(*) FROM mnf_proc_tech.tp_operation WHERE app_spec_id = :id", {{"id", LineId}})
+            .AsInteger() == 0 &&
+        S.Scalar("SELECT count(*) FROM accounts_dep.smena WHERE id_doc_item = :id", {{"id", LineId}}).AsInteger() == 0)
+      RefuseDocument("Строка ещё не отпущена в производство: очищать нечего.");
+    // A finished line goes back into production, and a receipt it was
+    // accepted for, with the work cost of its records, is undone with them.
+    S.Exec("UPDATE mnf_app.app_spec SET done=0, state=least(state, 2), accept_stock=0, job_price=0 WHERE id=:id",
+           {{"id", LineId}});
+    S.Exec("UPDATE mnf_proc_tech.tp_operation SET done=0 WHERE app_spec_id=:id", {{"id", LineId}});
     // What the shift records took off the stock: the material on the first
     // operation of the route, the paint on painting.
     const TLineStockUsed Used = LineStockUsed(S, LineId);
@@ -103,7 +111,7 @@ TDocumentRun ClearLineWork(TADOConnection* Db, Integer LineId)
 
 void TForm55::Button1Click(TObject*)
 {
-  if (!app_spec->Active() || app_spec->IsEmpty())
+  if (!app_spec->Active() || app_spec->IsEmpty() || !ActionAllowed(SignedInUser.Rights.ShiftEdit))
     return;
   if (app_spec->FieldByName(QStringLiteral("accept_stock"))->AsInteger() == 2) {
     Application->MessageBox(QStringLiteral("Продукция строки уже принята на склад: работы по строке не очищены."),
@@ -116,12 +124,8 @@ void TForm55::Button1Click(TObject*)
                               QStringLiteral("Внимание"), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
     return;
   const TDocumentRun Run = ClearLineWork(DataModule6->ADO_DB, app_spec->FieldByName(QStringLiteral("id"))->AsInteger());
-  const Integer RecNo = app_spec->RecNo();
-  app_spec->Close();
-  app_spec->Open();
-  RestoreRecNo(app_spec, RecNo);
-  if (!Run.Written)
-    Application->MessageBox(Run.Shown.Text, Run.Shown.Caption, Run.Shown.Flags);
+  ReopenAtRow(app_spec);
+  ShowDocumentStop(Run);
 }
 
 void RegisterUnit55Classes()

@@ -51,11 +51,12 @@ void TForm57::Button1Click(TObject*)
     stk_id->First();
   const TDocumentRun Run = ChooseIssueWarehouse(DataModule6->ADO_DB, Issues->FieldByName(QStringLiteral("id"))->AsInteger(),
                                                 stk_id->FieldByName(QStringLiteral("id"))->AsInteger());
-  if (!Run.Written && !Run.Shown.Text.isEmpty()) {
+  if (!Run.Written && Run.Stop != TReserveOutcome::Unknown && !Run.Shown.Text.isEmpty()) {
     ShowDocumentStop(Run);
     return;
   }
   ReopenAtRow(Issues);
+  ShowDocumentStop(Run);
   Close();
 }
 

@@ -27,21 +27,27 @@ void TForm59::Loaded()
   gds_needed = OwnedComponent<TADOQuery>(this, "gds_needed");
 }
 
+// "Новая заявка" has no command: it is not offered as if it had one.
 void TForm59::FormCreate(TObject*)
 {
   CommonFormSetup(this);
   SetPosition(poDesktopCenter);
+  Button1->SetEnabled(false);
 }
 
 void TForm59::DBGridEh1GetCellParams(TObject*, TColumnEh*, TFont* AFont, TColor& Background, TGridDrawState)
 {
   if (!gds_needed->Active() || gds_needed->IsEmpty())
     return;
+  // "Купить" shows no negative amount: the stock over the need is told by
+  // the colour alone.
   const Integer ToBuy = gds_needed->FieldByName(QStringLiteral("gds_need"))->AsInteger();
+  const Integer Over = gds_needed->FieldByName(QStringLiteral("gds_stk"))->AsInteger() -
+                       gds_needed->FieldByName(QStringLiteral("all_gds_need"))->AsInteger();
   if (ToBuy > 0) {
     Background = NeedToBuyBackground;
     AFont->SetColor(NeedToBuyFont);
-  } else if (ToBuy < 0) {
+  } else if (Over > 0) {
     Background = NeedCoveredBackground;
     AFont->SetColor(NeedCoveredFont);
   }

@@ -103,6 +103,8 @@ void TForm60::Button4Click(TObject*) { Close(); }
 
 void TForm60::DBGridEh1DblClick(TObject*)
 {
+  if (!DoubleClickOnCurrentRow(DBGridEh1))
+    return;
   if (!purchase_doc->Active() || purchase_doc->IsEmpty())
     return;
   Form62->SetTag(1);

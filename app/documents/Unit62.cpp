@@ -84,6 +84,8 @@ void TForm62::Button1Click(TObject*)
 // meanwhile is left alone and shown as it now stands.
 void TForm62::DBGridEh1DblClick(TObject*)
 {
+  if (!DoubleClickOnCurrentRow(DBGridEh1))
+    return;
   if (!HasCurrentLine(purchase_spec))
     return;
   if (purchase_spec->FieldByName(QStringLiteral("gds_price"))->AsCurrency() == 0) {

@@ -68,8 +68,9 @@ void TForm65::Button2Click(TObject*)
         {{"id", Id}});
       if (VarIsNull(Taken))
         continue;
-      ExecuteCommand(QStringLiteral("INSERT INTO stk_stocks.spec_in(id_gds, id_stock_in, id_msm, cnt_gds, price) "
-                                    "SELECT ps.id_gds, :order, ii.id_msm, ps.cnt, coalesce(ps.gds_price, 0) "
+      ExecuteCommand(QStringLiteral("INSERT INTO stk_stocks.spec_in(id_gds, id_stock_in, id_msm, cnt_gds, price, "
+                                    "id_purchase_spec) SELECT ps.id_gds, :order, ii.id_msm, ps.cnt, "
+                                    "coalesce(ps.gds_price, 0), ps.id "
                                     "FROM stk_purchase.purchase_spec ps JOIN cmn_inventory_items.inventory_items ii "
                                     "ON ii.id = ps.id_gds WHERE ps.id = :id"),
                      {{"order", Order}, {"id", Id}});

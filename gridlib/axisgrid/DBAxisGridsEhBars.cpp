@@ -1676,8 +1676,9 @@ void TGridAxisBarsEh::SaveToStream(TStream* S)
 
 void TGridAxisBarsEh::SaveToFile(const String& FileName)
 {
-  TFileStream S(FileName, fmCreate);
+  TSafeFileStream S(FileName);
   SaveToStream(&S);
+  S.Commit();
 }
 
 void TGridAxisBarsEh::LoadFromStream(TStream* S)

@@ -4,6 +4,7 @@
 #include "gridlib/axisgrid/DBAxisGridsEh.h"
 
 #include "gridlib/axisgrid/DBLookupUtilsEh.h"
+#include "gridlib/foundation/TextValuesEh.h"
 #include "platform/gui/ImgList.h"
 #include "platform/rtl/ScopeExit.h"
 
@@ -79,6 +80,17 @@ bool FieldAcceptsChar(TField* F, QChar Key)
   if (Integral)
     return false;
   return Key == FormatSettings.DecimalSeparator || Key == QLatin1Char('E') || Key == QLatin1Char('e');
+}
+
+// The name a refusal gives the cell: the last line of the bar's title.
+String BarBoxName(const TAxisBarEh* Bar)
+{
+  const String Caption = Bar->Title() ? Bar->Title()->Caption() : String();
+  const String Last = Caption.section(QLatin1Char('|'), -1).trimmed();
+  if (!Last.isEmpty())
+    return Last;
+  TField* F = Bar->Field();
+  return F ? F->DisplayName() : Bar->FieldName();
 }
 
 // Steps through a list of Count items: forward for a positive step,
@@ -420,14 +432,20 @@ bool TAxisBarEh::CanEditAcceptKey(QChar Key)
   return FieldAcceptsChar(F, Key);
 }
 
+// Text pasted or imported is never filtered character by character: a
+// number that reads whole comes in the locale's notation, anything else
+// comes as it is, to be read whole or refused when it is written.
 String TAxisBarEh::GetAcceptableEditText(const String& Text)
 {
-  String Result;
-  for (QChar C : Text)
-    if (CanEditAcceptKey(C))
-      Result += C;
-  return Result;
+  TField* F = Field();
+  if (!F || HasKeyList() || LookupIsSetUpEh() || !IsNumericFieldTypeEh(F->DataType()))
+    return Text;
+  String Decimal;
+  if (!TextToDecimalEh(Text, Decimal))
+    return Text;
+  return Decimal.replace(QLatin1Char('.'), FormatSettings.DecimalSeparator);
 }
+
 
 bool TAxisBarEh::CanModify(bool TryEdit)
 {
@@ -551,6 +569,9 @@ void TAxisBarEh::UpdateDataValue(const String& Text, const Variant& Value, bool 
   } else if (F) {
     if (MemoTextMode(G, F))
       F->SetAsString(AText);
+    else if (!F->OnSetText && FieldReadsTextAsValueEh(F))
+      // The whole text is one value of the field, or it is refused whole.
+      F->SetValue(TextToFieldValueEh(F, AText, BarBoxName(this)));
     else
       F->SetText(AText);
   }

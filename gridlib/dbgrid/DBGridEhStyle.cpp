@@ -342,9 +342,9 @@ bool TDBGridEhStyle::HighlightDataCellColor(TCustomDBGridEh* Grid, Integer ACol,
   if (Grid->ContainsFocus()) {
     if (CurrentCell || !FLuminateSelection || !RichColorDisplay()) {
       AColor = SelColor;
-      // A theme's own light selection keeps the cell's text colour.
-      if (!Themed || IsCustomStyleActive())
-        AFont->SetColor(SelFontColor);
+      // The themed selection of the focused grid is the full highlight too:
+      // the text is the highlight's.
+      AFont->SetColor(SelFontColor);
       return true;
     }
     AColor = LightenColor(AColor, SelColor, true);
@@ -355,7 +355,9 @@ bool TDBGridEhStyle::HighlightDataCellColor(TCustomDBGridEh* Grid, Integer ACol,
   if (CurrentCell && (Focused || AlwaysShow)) {
     if (!Themed || IsCustomStyleActive())
       AFont->SetColor(SelFontColor);
-    if (!Themed)
+    // A style's themed selection is drawn only while the grid has the focus:
+    // without it the row takes the inactive colour under its selection text.
+    if (!Themed || IsCustomStyleActive())
       AColor = GetSelectionInactiveColor();
   } else {
     AColor = RichColorDisplay() ? LightenColor(AColor, clBtnShadow, false) : clBtnFace;

@@ -2,6 +2,7 @@
 #include "gridlib/editors/CalculatorEh.h"
 
 #include "gridlib/foundation/GridsEh.h"
+#include "gridlib/foundation/TextValuesEh.h"
 #include "platform/gui/Clipbrd.h"
 #include "platform/gui/Windows.h"
 
@@ -359,7 +360,7 @@ void TCalculatorEh::Paste()
   // A key handler must not raise: an error box would close the popup and
   // the calculation would be lost.
   double Value = 0;
-  if (!TryStrToFloat(Clipboard()->AsText().trimmed(), Value)) {
+  if (!TextToNumberEh(Clipboard()->AsText(), Value)) {
     MessageBeep(0);
     return;
   }

@@ -1436,8 +1436,11 @@ protected:
 
 private:
   String ValueText(const Variant& V) const;
+  // A pasted text as the editor's value, merged into Value; false when it is none.
+  bool PastedValue(const String& Clip, Variant& Value) const;
   void ReadValueFromText();
   void JumpToElementAfter(QChar Separator);
+  bool SkipTypedBlank();
   bool CanStep();
   void CalendarClosed(bool Accept);
   bool InsideCalendar(TControl* Control) const;

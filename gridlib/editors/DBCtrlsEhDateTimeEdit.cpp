@@ -3,6 +3,7 @@
 // jumps, stepping of the element at the caret and the popup calendar.
 #include "gridlib/editors/DBCtrlsEh.h"
 #include "gridlib/editors/DateTimeCalendarPickersEh.h"
+#include "gridlib/foundation/TextValuesEh.h"
 
 #include "platform/gui/Clipbrd.h"
 #include "platform/gui/Windows.h"
@@ -13,6 +14,14 @@ namespace {
 bool IsLoading(const TComponent* C) { return C->ComponentState().Contains(csLoading); }
 
 bool IsNullOrEmpty(const Variant& V) { return VarIsNull(V) || VarIsEmpty(V); }
+
+bool IsDigitsOnly(const String& S)
+{
+  for (QChar C : S)
+    if (C < QLatin1Char('0') || C > QLatin1Char('9'))
+      return false;
+  return !S.isEmpty();
+}
 
 bool IsElementLetter(QChar C)
 {
@@ -441,7 +450,12 @@ void TCustomDBDateTimeEditEh::IncrementElementAtCaret(bool Up)
 void TCustomDBDateTimeEditEh::JumpToElementAfter(QChar Separator)
 {
   const String Text = EditText();
-  const Integer Caret = SelStart();
+  Integer Caret = SelStart();
+  // After an element's last digit the mask has already put the caret past
+  // the separator: the separator typed then confirms the element the caret
+  // stands in, it must not skip it.
+  if (Caret > 0 && Caret <= Text.size() && Text[Caret - 1] == Separator)
+    --Caret;
   const qsizetype Found = Text.mid(Caret).indexOf(Separator);
   const String Template = DateTimeEditFormatToTemplateEh(FEditFormat);
   if (Template.isEmpty())
@@ -509,7 +523,30 @@ void TCustomDBDateTimeEditEh::KeyPress(QChar& Key)
     Key = QChar();
     return;
   }
+  if (IsMasked() && Key == QLatin1Char(' ') && SkipTypedBlank()) {
+    Key = QChar();
+    return;
+  }
   inherited::KeyPress(Key);
+}
+
+// The blank between the date and the time, typed as people write it: past
+// it already (the mask moved there after the year), it is taken as read; on
+// it, the caret steps over. It never blanks a place of the time.
+bool TCustomDBDateTimeEditEh::SkipTypedBlank()
+{
+  const String Template = DateTimeEditFormatToTemplateEh(FEditFormat);
+  const Integer Caret = SelStart();
+  if (SelLength() > 1)
+    return false;
+  if (Caret > 0 && Caret <= Template.size() && Template[Caret - 1] == QLatin1Char(' '))
+    return true;
+  if (Caret < Template.size() && Template[Caret] == QLatin1Char(' ')) {
+    SetSelStart(Caret + 1);
+    SetSelLength(0);
+    return true;
+  }
+  return false;
 }
 
 bool TCustomDBDateTimeEditEh::DoMouseWheelDown(TShiftState Shift, TPoint MousePos)
@@ -593,10 +630,58 @@ void TCustomDBDateTimeEditEh::CMEnter(TMessage& Message)
 
 void TCustomDBDateTimeEditEh::WMPaste(TMessage& Message)
 {
+  const String Clip = Clipboard()->AsText();
   // A pasted value replaces the whole date, not one place of it.
-  if (SelStart() == 0 && SelLength() <= 1 && !Clipboard()->AsText().isEmpty())
+  if (SelStart() == 0 && SelLength() <= 1 && !Clip.isEmpty())
     SelectAll();
-  inherited::WMPaste(Message);
+  const bool Whole = SelLength() >= EditText().size();
+  // Digits pasted over a part of the date fill its places as typed digits do.
+  if (!IsMasked() || Clip.isEmpty() || (IsDigitsOnly(Clip) && !Whole)) {
+    inherited::WMPaste(Message);
+    return;
+  }
+  if (!EditCanModify())
+    return;
+  // Anything else is one whole date read as such, or refused: the masked
+  // places never take it character by character, and the exit completion
+  // never invents what the paste lacked.
+  Variant V = FValue;
+  if (!PastedValue(Clip, V)) {
+    MessageBeep(0);
+    return;
+  }
+  InternalSetValue(V);
+  UserChanged();
+  SelectAll();
+}
+
+bool TCustomDBDateTimeEditEh::PastedValue(const String& Clip, Variant& Value) const
+{
+  const TDateTimeElementsMaskPosEh& P = FDateTimeMaskPos;
+  const bool Dates = P.Year.Present || P.Month.Present || P.Day.Present;
+  const bool Times = P.Hour.Present || P.Min.Present || P.Sec.Present;
+  if (IsDigitsOnly(Clip)) {
+    // Bare digits fill every place of the mask, or they are no date.
+    const String Empty = FormatMaskText(EditMask(), String());
+    if (Clip.size() != Empty.count(QLatin1Char(' ')))
+      return false;
+    String Filled = Empty;
+    qsizetype Next = 0;
+    for (QChar& C : Filled)
+      if (C == QLatin1Char(' '))
+        C = Clip[Next++];
+    return TextToDateTimeValue(Filled, Value, false);
+  }
+  TDateTime DT;
+  const TTextDateKindEh Kind = Dates && Times ? tdkDateTimeEh : Times ? tdkTimeEh : tdkDateEh;
+  if (!TextToDateTimeEh(Clip, Kind, DT))
+    return false;
+  TDateTimePartsEh Parts = ValueToDateTimePartsEh(VarFromDateTime(DT));
+  if (!Times)
+    Parts.Hour = Parts.Min = Parts.Sec = -1;
+  if (!Dates)
+    Parts.Year = Parts.Month = Parts.Day = -1;
+  return DateTimePartsToValueEh(Parts, P, Value, true);
 }
 
 void RegisterDBCtrlsEhDateTimeEditClasses()

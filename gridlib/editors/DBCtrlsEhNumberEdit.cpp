@@ -2,6 +2,7 @@
 // clamping and rounding, stepping, paste and the popup calculator.
 #include "gridlib/editors/CalculatorEh.h"
 #include "gridlib/editors/DBCtrlsEh.h"
+#include "gridlib/foundation/TextValuesEh.h"
 
 #include "platform/gui/Clipbrd.h"
 #include "platform/gui/Windows.h"
@@ -18,6 +19,21 @@ bool Reading(const TComponent* C) { return C->ComponentState().Contains(csLoadin
 bool IsDigit(QChar C) { return C >= QLatin1Char('0') && C <= QLatin1Char('9'); }
 
 bool IsSignText(const String& S) { return S == QLatin1String("+") || S == QLatin1String("-"); }
+
+// A text typed so far that names no number yet but starts one: a lone
+// sign, a lone decimal separator, or both.
+bool IsNumberStart(const String& S)
+{
+  const QChar Dec = FormatSettings.DecimalSeparator;
+  return S.isEmpty() || IsSignText(S) || S == Dec || (S.size() == 2 && IsSignText(S.left(1)) && S[1] == Dec);
+}
+
+// The decimals of a plain decimal text ("12.345" has 3).
+Cardinal DecimalsOf(const String& Decimal)
+{
+  const qsizetype P = Decimal.indexOf(QLatin1Char('.'));
+  return P < 0 ? 0 : Cardinal(Decimal.size() - P - 1);
+}
 
 // The edit format derived from a display format: the first section's
 // "#", ",", "." and "0" outside quotes; exponents dropped.
@@ -302,10 +318,17 @@ void TCustomDBNumberEditEh::InternalSetValue(const Variant& AValue)
 
 void TCustomDBNumberEditEh::InternalSetText(const String& AText)
 {
-  if (AText.isEmpty())
+  if (AText.trimmed().isEmpty()) {
     InternalSetValue(Null);
-  else
-    InternalSetValue(StrToFloat(NormalizedText(AText)));
+    return;
+  }
+  double V = 0;
+  if (!TextToNumberEh(AText, V)) {
+    TField* F = Field();
+    throw EConvertError(QStringLiteral("В поле \"%1\" должно быть число, а введено \"%2\".")
+                          .arg(F ? F->DisplayName() : Name(), AText));
+  }
+  InternalSetValue(V);
 }
 
 void TCustomDBNumberEditEh::InternalUpdateData()
@@ -328,7 +351,7 @@ void TCustomDBNumberEditEh::ReadValueFromText()
   }
   // Deleting can leave "1e" or "-e": no number yet, the text stays as typed.
   double V = 0;
-  FValue = TryStrToFloat(S, V) ? Variant(AdjustValue(V)) : Null;
+  FValue = TextToNumberEh(S, V) ? Variant(AdjustValue(V)) : Null;
 }
 
 void TCustomDBNumberEditEh::DataChanged()
@@ -417,10 +440,11 @@ bool TCustomDBNumberEditEh::IsValidChar(QChar Key)
     if (Cardinal(End - P - 1) > FDecimalPlaces)
       return false;
   }
-  if (Candidate.isEmpty())
+  // ",5" is typed from its separator: the separator starts the number.
+  if (IsNumberStart(Candidate))
     return true;
   double V = 0;
-  if (!IsSignText(Candidate) && !TryStrToFloat(Candidate, V))
+  if (!TextToNumberEh(Candidate, V))
     return false;
   return !(FMinValue >= 0 && FMaxValue > 0 && V < 0);
 }
@@ -492,10 +516,18 @@ void TCustomDBNumberEditEh::WMPaste(TMessage&)
     return;
   const String Old = EditText();
   try {
-    const double V = AdjustValue(StrToFloat(NormalizedText(Clipboard()->AsText())));
-    SetValue(V);
+    // The clipboard text is one number or nothing: never the digits picked
+    // out of it, and never rounded to fewer decimals without a word.
+    String Decimal;
+    if (!TextToDecimalEh(Clipboard()->AsText(), Decimal) || DecimalsOf(Decimal) > FDecimalPlaces)
+      throw EConvertError(QStringLiteral("not a number"));
+    double V = 0;
+    if (!TextToNumberEh(Decimal, V))
+      throw EConvertError(QStringLiteral("not a number"));
+    SetValue(AdjustValue(V));
     ReadValueFromText();
   } catch (const std::exception&) {
+    MessageBeep(0);
     SetOwnText(Old);
     ReadValueFromText();
     SelectAll();

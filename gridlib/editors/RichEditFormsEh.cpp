@@ -288,6 +288,11 @@ void TRichEditWinEh::BuildControls()
   Editor->OnChange = [this](TObject* S) { RichEditChange(S); };
   Editor->OnSelectionChange = [this](TObject* S) { SelectionChange(S); };
   Editor->OnKeyDown = [this](TObject* S, Word& Key, TShiftState Shift) { EditorKeyDown(S, Key, Shift); };
+  // The first dropped file is loaded as Open loads it.
+  Editor->OnDropFiles = [this](TObject*, const QStringList& Files) {
+    if (!Files.isEmpty())
+      PerformFileOpen(Files.first());
+  };
 }
 
 void TRichEditWinEh::BuildMenu()

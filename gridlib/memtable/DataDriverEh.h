@@ -360,6 +360,10 @@ public:
   }
 
 protected:
+  // Adds to a where clause the comparison of Fields (or of the driver's
+  // version field) with the values read, so a row changed since is not hit.
+  void GenerateReadValuesCheck(TCustomSQLDataDriverEh* Driver, TMemoryRecordEh* MemRec, const QStringList& Fields,
+                               TStrings* Lines);
   // Runs a key query through the driver's service command and answers the
   // first column of its first row; raises when no row comes back.
   Variant RunKeyQuery(TCustomSQLDataDriverEh* SQLDataDriver, const String& Query);

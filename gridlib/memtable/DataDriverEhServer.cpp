@@ -115,6 +115,39 @@ void TServerSpecOperationsEh::GenerateWhereClause(const String& KeyFields, TStri
   }
 }
 
+// The row must still hold what was read: each named field is compared with
+// its old value (a Null one with "is null", which "=" never matches), so a
+// change another user committed since is seen as "no row" instead of being
+// overwritten. A version field, when the driver names one, stands for them.
+void TServerSpecOperationsEh::GenerateReadValuesCheck(TCustomSQLDataDriverEh* Driver, TMemoryRecordEh* MemRec,
+                                                      const QStringList& Fields, TStrings* Lines)
+{
+  const QStringList Keys = CommaTextNamesEh(Driver->DynaSQLParams()->KeyFields());
+  TMTDataStructEh* Struct = MemRec->DataStruct();
+  QStringList Checked;
+  const String Version = Driver->SpecParams()->Values(QStringLiteral("VERSION_FIELD")).trimmed();
+  if (!Version.isEmpty()) {
+    if (Struct->FieldIndex(Version) < 0)
+      DatabaseError(QStringLiteral("SpecParams.VERSION_FIELD names no field of the record: \"%1\"").arg(Version));
+    Checked << Version;
+  } else {
+    for (const String& F : Fields)
+      if (!Keys.contains(F, Qt::CaseInsensitive) && !Checked.contains(F, Qt::CaseInsensitive))
+        Checked << F;
+  }
+  for (const String& F : Checked) {
+    const Integer I = Struct->FieldIndex(F);
+    if (I < 0)
+      continue;
+    if (Lines->Count() > 0)
+      Lines->SetStrings(Lines->Count() - 1, Lines->Strings(Lines->Count() - 1) + QStringLiteral(" and"));
+    if (MemRec->GetDataValue(I, dvvOldestValue).IsNull())
+      Lines->Add(QStringLiteral(" %1 is null").arg(SQLName(F)));
+    else
+      Lines->Add(QStringLiteral(" %1 = :OLD_%2").arg(SQLName(F), ParamName(F)));
+  }
+}
+
 void TServerSpecOperationsEh::GetChangedFields(TMemoryRecordEh* MemRec, TStrings* Fields, TStrings* Changed)
 {
   Changed->Clear();
@@ -192,10 +225,12 @@ void TServerSpecOperationsEh::GenerateDynaSQLCommand(TMemoryRecordEh* MemRec, TC
                   .arg(SQLName(Fields[I]), ParamName(Fields[I]),
                        I + 1 < Fields.Count() ? QStringLiteral(",") : String()));
     GenerateWhereClause(P->KeyFields(), Text);
+    GenerateReadValuesCheck(Driver, MemRec, Fields.ToStringList(), Text);
     break;
   case usDeleted:
     Text->Add(QStringLiteral("delete from %1").arg(SQLTableName(P->UpdateTable())));
     GenerateWhereClause(P->KeyFields(), Text);
+    GenerateReadValuesCheck(Driver, MemRec, Fields.ToStringList(), Text);
     break;
   default:
     break;

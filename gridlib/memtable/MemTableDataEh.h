@@ -1428,7 +1428,11 @@ public:
   bool NodeExpanded() const { return Expanded(); }
   void SetNodeExpanded(bool Value) { SetExpanded(Value); }
   bool NodeHasChildren() const { return HasChildren(); }
-  bool NodeHasVisibleChildren() { return GetHasVisibleChildren(); }
+  // A node with no children answers the value given to it (a lazily loaded
+  // tree shows its "+" before the children come); one with children, whether
+  // any of them is visible.
+  bool NodeHasVisibleChildren() { return NodesCount() > 0 ? GetHasVisibleChildren() : FHasVisibleChildrenGiven; }
+  void SetNodeHasVisibleChildren(bool Value) { FHasVisibleChildrenGiven = Value; }
   bool NodeVisible() const { return Visible(); }
   Integer VisibleNodeIndex() const { return VisibleIndex(); }
   Integer VisibleNodesCount() { return GetVisibleCount(); }
@@ -1453,6 +1457,7 @@ private:
   TRecDataValues FLookupBuffer;
   TRecordsViewEh* FRecordsView = nullptr;
   bool FLockUpdate = false;
+  bool FHasVisibleChildrenGiven = false;
 };
 
 // The tree of a records view: one node per record, under the node of the
@@ -1642,6 +1647,7 @@ private:
   std::unique_ptr<TDataSetExprParserEh> FAggrExpr;
   TDataSet* FDataSet;
   TFieldType FDataType = ftUnknown;
+  bool FForField = false;   // made by Reset for an aggregate field
   String FExpression;
   bool FInUse = false;
   Variant FValue = Null;

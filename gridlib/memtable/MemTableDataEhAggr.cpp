@@ -2,6 +2,8 @@
 // records, and the view's single-field aggregate.
 #include "gridlib/memtable/MemTableDataEh.h"
 
+#include "platform/data/DBAggregateField.h"
+
 #include "platform/rtl/ScopeExit.h"
 
 // ---------------------------------------------------------------------------
@@ -133,7 +135,14 @@ TMTAggregateEh::TMTAggregateEh(TMTAggregatesEh* Aggregates, TDataSet* ADataSet)
 {
 }
 
-TMTAggregateEh::~TMTAggregateEh() = default;
+TMTAggregateEh::~TMTAggregateEh()
+{
+  if (!FDataSet)
+    return;
+  for (TField* F : *FDataSet->Fields())
+    if (auto* A = dynamic_cast<TAggregateField*>(F); A && A->Handle() == this)
+      A->SetHandle(nullptr);
+}
 
 TMTAggregatesEh* TMTAggregateEh::Aggregates() const
 {
@@ -145,6 +154,11 @@ void TMTAggregateEh::Assign(TPersistent* Source)
   if (auto* Other = dynamic_cast<TMTAggregateEh*>(Source)) {
     SetActive(Other->Active());
     SetExpression(Other->Expression());
+    return;
+  }
+  if (auto* Field = dynamic_cast<TAggregateField*>(Source)) {
+    SetActive(Field->Active());
+    SetExpression(Field->Expression());
     return;
   }
   TCollectionItem::Assign(Source);
@@ -238,13 +252,31 @@ void TMTAggregatesEh::SetActive(bool Value)
   Reset();
 }
 
+// One item for each aggregate field of the data set, made again; items added
+// by hand stay and are reset.
 void TMTAggregatesEh::Reset()
 {
   {
     BeginUpdate();
     ScopeExit End([this] { EndUpdate(); });
+    for (Integer I = Count() - 1; I >= 0; --I)
+      if (Items(I)->FForField)
+        Delete(I);
     for (Integer I = 0; I < Count(); ++I)
       Items(I)->Reset();
+    if (FDataSet)
+      for (TField* F : *FDataSet->Fields()) {
+        auto* Field = dynamic_cast<TAggregateField*>(F);
+        if (!Field)
+          continue;
+        TMTAggregateEh* Item = Add();
+        Item->FForField = true;
+        Item->Assign(Field);
+        Item->Reset();
+        Field->SetHandle(Item);
+        if (Item->DataType() != ftUnknown)
+          Field->SetResultType(Item->DataType());
+      }
   }
   Recalc();
 }

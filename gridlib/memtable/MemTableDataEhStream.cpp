@@ -9,9 +9,9 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
 
-#include <filesystem>
+#include <QRegularExpression>
+
 #include <mutex>
-#include <random>
 
 // ---------------------------------------------------------------------------
 // Stream format.
@@ -312,31 +312,40 @@ void TMemTableDataEh::SaveToFile(const String& FileName, bool AsText)
     Text.SetPosition(0);
     Image.CopyFrom(&Text, 0);
   }
-  static std::mt19937 Rng{std::random_device{}()};
-  const String TempName = FileName + QStringLiteral(".%1.tmp").arg(Rng(), 8, 16, QChar('0'));
-  const std::filesystem::path TempPath(TempName.toStdString());
-  try {
-    {
-      TFileStream File(TempName, fmCreate);
-      Image.SetPosition(0);
-      File.CopyFrom(&Image, 0);
-    }
-    std::filesystem::rename(TempPath, std::filesystem::path(FileName.toStdString()));
-  } catch (const std::filesystem::filesystem_error& E) {
-    std::error_code Ignored;
-    std::filesystem::remove(TempPath, Ignored);
-    throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, String::fromLocal8Bit(E.what())));
-  } catch (...) {
-    std::error_code Ignored;
-    std::filesystem::remove(TempPath, Ignored);
-    throw;
-  }
+  TSafeFileStream File(FileName);
+  Image.SetPosition(0);
+  File.CopyFrom(&Image, 0);
+  File.Commit();
+}
+
+// What a user is told of a file that does not read: in Russian, with the
+// record, field or line where the reading stopped when the reader said so.
+static String DamagedFileText(const String& FileName, const String& Reason)
+{
+  QStringList Where;
+  static const QRegularExpression Record(QStringLiteral("Record (\\d+)"));
+  static const QRegularExpression Field(QStringLiteral("field \"([^\"]*)\""));
+  static const QRegularExpression Line(QStringLiteral("on line (\\d+)"));
+  if (const auto M = Record.match(Reason); M.hasMatch())
+    Where << QStringLiteral("запись %1").arg(M.captured(1));
+  if (const auto M = Field.match(Reason); M.hasMatch())
+    Where << QStringLiteral("поле «%1»").arg(M.captured(1));
+  if (const auto M = Line.match(Reason); M.hasMatch())
+    Where << QStringLiteral("строка %1").arg(M.captured(1));
+  const String Head = QStringLiteral("Файл таблицы «%1» повреждён или не является файлом таблицы").arg(FileName);
+  return Where.isEmpty() ? Head + QLatin1Char('.') : Head + QStringLiteral(": ") + Where.join(QStringLiteral(", ")) + QLatin1Char('.');
 }
 
 void TMemTableDataEh::LoadFromFile(const String& FileName)
 {
   TFileStream File(FileName, fmOpenRead | fmShareDenyWrite);
-  LoadFromStream(&File);
+  try {
+    LoadFromStream(&File);
+  } catch (const EOutOfMemory&) {
+    throw;
+  } catch (const Exception& E) {
+    throw EReadError(DamagedFileText(FileName, E.Message()));
+  }
 }
 
 // ---------------------------------------------------------------------------

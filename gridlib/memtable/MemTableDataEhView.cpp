@@ -1692,6 +1692,7 @@ TMemRecViewEh* TMemoryTreeListEh::AddChild(const String& Name, TMemRecViewEh* Pa
   Node->FLockUpdate = true;
   Node->SetExpanded(FDefaultNodeExpanded);
   Node->FLockUpdate = false;
+  Node->SetNodeHasVisibleChildren(FDefaultNodeHasChildren);
   FVisibleItemsObsolete = true;
   return Node;
 }
@@ -1811,7 +1812,7 @@ void TMemoryTreeListEh::UpdateNodeState(TMemRecViewEh* Node, bool IsUpdateParent
   FVisibleItemsObsolete = true;
   if (!Node || Node == MemRoot())
     return;
-  if (!Node->NodeHasVisibleChildren())
+  if (!Node->GetHasVisibleChildren())
     Node->SetVisible(FRecordsViewEh->IsRecordInFilter(Node->Rec(), Node->Rec()->Index()));
   else
     Node->SetVisible(true);
@@ -1839,7 +1840,7 @@ void TMemoryTreeListEh::SpreadVisibility(TMemRecViewEh* Node)
     TMemRecViewEh* Child = Start->GetNodeItem(I);
     if (!Child->NodeVisible())
       continue;
-    if (Child->NodeHasVisibleChildren()) {
+    if (Child->GetHasVisibleChildren()) {
       SpreadVisibility(Child);
       continue;
     }

@@ -332,9 +332,14 @@ void TCustomMemTableEh::FillRecBuf(TMemoryRecordEh* Rec, Integer Row, TRecordBuf
   B->MemRec = Rec;
   B->BookmarkData.RecId = Rec ? Rec->RecordId() : 0;
   B->BookmarkData.RecViewIndex = Row;
-  B->BookmarkData.InSortedListIndex = Row < 0 ? -1 : ViewEntryAtRow(Row) ? ViewEntryAtRow(Row)->InSortedListIndex() : -1;
-  B->RecView = nullptr;
+  TMemRecViewEh* Entry = ViewEntryAtRow(Row);
+  B->BookmarkData.InSortedListIndex = Entry ? Entry->InSortedListIndex() : -1;
+  // The view entry keeps the calculated and lookup values of its record, so
+  // a row read again does not compute them again. A flat view makes entries
+  // only for a table that has such fields.
+  B->RecView = Entry && (FRecordsView->ViewAsTreeList() || HasCalcFields()) ? Entry : nullptr;
   B->UseMemRec = true;
+  B->NeedUpdateCalcFields = !B->RecView || B->RecView->LookupBuffer().empty();
   GetCalcFields(Buffer);
 }
 
@@ -575,8 +580,11 @@ void TCustomMemTableEh::CalculateFields(TRecordBuffer Buffer)
   TMTRecBuf* B = RecBuf(Buffer);
   if (!B)
     return;
-  if (B->UseMemRec && !B->NeedUpdateCalcFields && B->RecView)
+  if (B->UseMemRec && !B->NeedUpdateCalcFields && B->RecView && !B->RecView->LookupBuffer().empty())
     return;   // the view entry's cached values serve
+  // The values computed below go into the view entry as well.
+  if (B->UseMemRec && B->RecView)
+    B->RecView->SetLookupBufferLength(FieldCount());
   const TDataSetState Save = State();
   const bool Temp = Save != dsCalcFields && Save != dsInternalCalc;
   if (Temp)
@@ -597,9 +605,16 @@ void TCustomMemTableEh::CalculateFields(TRecordBuffer Buffer)
 // scrolling does not compute them again.
 void TCustomMemTableEh::RecordsViewCalcLookupBuffer(TMemoryRecordEh* Rec, TMemRecViewEh* RecView)
 {
-  if (!FActive || !HasCalcFields() || !FFilterRecBuf)
+  if (!FActive || !HasCalcFields() || !RecView)
     return;
-  TMTRecBuf* B = RecBuf(FFilterRecBuf);
+  // A buffer of its own: the one under a filter test is still in use.
+  TRecordBuffer Handle = AllocRecordBuffer();
+  const TRecordBuffer SaveCalc = FCalcBuffer;
+  ScopeExit Free([&] {
+    FCalcBuffer = SaveCalc;
+    FreeRecordBuffer(Handle);
+  });
+  TMTRecBuf* B = RecBuf(Handle);
   const TDataSetState Save = SetTempState(dsCalcFields);
   ScopeExit Restore([&] { RestoreState(Save); });
   RecView->SetLookupBufferLength(FieldCount());
@@ -609,9 +624,7 @@ void TCustomMemTableEh::RecordsViewCalcLookupBuffer(TMemoryRecordEh* Rec, TMemRe
   B->RecView = RecView;
   B->NeedUpdateCalcFields = true;
   B->RecordNumber = FRecordsView->IndexOfRec(Rec);
-  CalculateFields(FFilterRecBuf);
-  B->RecView = nullptr;
-  B->MemRec = nullptr;
+  CalculateFields(Handle);
 }
 
 void TCustomMemTableEh::CalcInternalCalcFields(TMemoryRecordEh* MemRec, TRecDataValues& Values)
@@ -926,7 +939,10 @@ TCustomMemTableEh::TCustomMemTableEh(TComponent* AOwner) : TDataSet(AOwner)
   FRecordsView->OnCompareTreeNode = [this](TBaseTreeNodeEh* A, TBaseTreeNodeEh* B, TObject* P) {
     return CompareTreeNodes(A, B, P);
   };
-  FRecordsView->OnGetPrefilteredList = [this]() -> const std::vector<TMemoryRecordEh*>* { return nullptr; };
+  // A detail over an index: only the index's matches are judged.
+  FRecordsView->OnGetPrefilteredList = [this]() -> const std::vector<TMemoryRecordEh*>* {
+    return FDetailRecListActive ? &FDetailRecList : nullptr;
+  };
   FRecordsView->OnViewDataEvent = [this](TMemoryRecordEh* R, Integer I, TRecordsListNotification A) {
     RecordsViewDataEvent(R, I, A);
   };
@@ -1051,11 +1067,29 @@ void TCustomMemTableEh::SetAggregatesActive(bool Value)
 
 Variant TCustomMemTableEh::GetAggregateValue(TField* Field) const
 {
-  (void)Field;
-  return Null;
+  auto* A = dynamic_cast<TAggregateField*>(Field);
+  TMTRecBuf* B = nullptr;
+  if (!A || !A->Handle() || !FAggregates->Active() || !GetActiveRecBuf(B))
+    return Null;
+  return static_cast<TMTAggregateEh*>(A->Handle())->Value();
 }
 
-void TCustomMemTableEh::ResetAggField(TField* Field) { (void)Field; }
+void TCustomMemTableEh::ResetAggField(TField* Field)
+{
+  auto* A = dynamic_cast<TAggregateField*>(Field);
+  auto* Item = A ? static_cast<TMTAggregateEh*>(A->Handle()) : nullptr;
+  if (!Item || A->DataSet() != this)
+    return;
+  {
+    FAggregates->BeginUpdate();
+    ScopeExit End([this] { FAggregates->EndUpdate(); });
+    Item->Assign(A);
+  }
+  Item->Reset();
+  Item->Recalc();
+  if (Active())
+    DataEvent(deDataSetChange, 0);
+}
 
 void TCustomMemTableEh::SetExternalMemData(TCustomMemTableEh* Value)
 {
@@ -1596,8 +1630,9 @@ void TCustomMemTableEh::GetAggregatedValuesForRange(const TBookmark& FromBM, con
       ++Count;
     if (!Numeric)
       continue;
+    // The variant sum: exact for integers, currency and decimals.
     if ((AggrFuncs.Contains(agfSumEh) || AggrFuncs.Contains(agfAvg)) && !IsDate)
-      Sum = VarIsNull(Sum) ? V : VT == varFMTBcd ? Sum + V : Variant(Sum.AsDouble() + V.AsDouble());
+      Sum = VarIsNull(Sum) ? V : Sum + V;
     if (AggrFuncs.Contains(agfMin) && (VarIsNull(Min) || VarCompareValue(V, Min) == vrLessThan))
       Min = V;
     if (AggrFuncs.Contains(agfMax) && (VarIsNull(Max) || VarCompareValue(V, Max) == vrGreaterThan))

@@ -6,6 +6,7 @@
 
 #include "gridlib/memtable/MemTableDataEh.h"
 #include "platform/data/DB.h"
+#include "platform/data/DBAggregateField.h"
 #include "platform/rtl/Classes.h"
 
 #include <array>
@@ -199,6 +200,7 @@ public:
 
 private:
   void RefreshValues();
+  void RefreshValuesOfView(TRecordsViewEh* View);
 
   bool FDataObsoleted = true;
   TDataSet* FDataSet;
@@ -372,7 +374,7 @@ private:
   std::vector<TField*> FFields;
 };
 
-class TCustomMemTableEh : public TDataSet, public IMemTableEh {
+class TCustomMemTableEh : public TDataSet, public IMemTableEh, public IAggregateFieldHost {
   VELMORA_CLASS(TCustomMemTableEh)
   using inherited = TDataSet;
 public:
@@ -583,7 +585,7 @@ protected:
   void SetFieldData(TField* Field, const Variant& Value) override;
   Variant GetOldFieldValue(TField* Field) const override;
   Variant GetAggregateValue(TField* Field) const;
-  void ResetAggField(TField* Field);
+  void ResetAggField(TField* Field) override;
 
   // --- cursor
   TGetResult GetRecord(TRecordBuffer Buffer, TGetMode GetMode, bool DoCheck) override;
@@ -620,6 +622,9 @@ protected:
   void DataEvent(TDataEvent Event, NativeInt Info) override;
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // A form description carries the table's own storage as its child.
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+  void ReadState(TReader& Reader) override;
   virtual std::unique_ptr<TMemTableDataEh> CreateMemTableData();
   // The table's own storage, made by CreateMemTableData when first needed.
   TMemTableDataEh* InternMemTableData();

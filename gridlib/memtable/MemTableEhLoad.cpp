@@ -125,6 +125,15 @@ Integer TCustomMemTableEh::LoadFromMemTableEh(TCustomMemTableEh* Source, Integer
           All.push_back(L->Rec(I));
       if (TMemoryRecordEh* R = Source->Active() ? Source->Rec() : nullptr)
         Current = Integer(std::find(All.begin(), All.end(), R) - All.begin());
+    } else if (Source->RecordsView()->ViewAsTreeList()) {
+      // Every tree item the filter lets through, in tree order, also those
+      // under a collapsed node: collapsing is how the tree is shown, not
+      // which records it holds.
+      TMemoryTreeListEh* Tree = Source->RecordsView()->MemoryTreeList();
+      for (Integer I = 0; I < Tree->AccountableCount(); ++I)
+        All.push_back(Tree->GetAccountableItem(I)->Rec());
+      if (TMemoryRecordEh* R = Source->Active() ? Source->Rec() : nullptr)
+        Current = Integer(std::find(All.begin(), All.end(), R) - All.begin());
     } else {
       TRecordsViewEh* View = Source->RecordsView();
       for (Integer I = 0; I < View->ViewItemsCount(); ++I)
@@ -265,4 +274,43 @@ void TCustomMemTableEh::LoadFromFile(const String& FileName)
     Open();
     throw;
   }
+}
+
+// ---------------------------------------------------------------------------
+// The storage in a form description.
+
+// Its structure always; its records only when nothing else brings them (no
+// driver); with a driver only a structure the table keeps for itself. A
+// borrowed storage belongs to the table that owns it.
+void TCustomMemTableEh::GetChildren(const TGetChildProc& Proc, TComponent* Root)
+{
+  inherited::GetChildren(Proc, Root);
+  if (FExternalMemData || !FInternMemTableData || FInternMemTableData->DataStruct()->Count() == 0)
+    return;
+  const bool WithRecords = !FDataDriver;
+  if (!WithRecords && !Options().Contains(mtoPersistentStructEh))
+    return;
+  FInternMemTableData->SetStoreStructInStream(true);
+  FInternMemTableData->SetStoreRecordsInStream(WithRecords);
+  Proc(FInternMemTableData.get());
+}
+
+// The storage child is read into the table's own storage, never into a new
+// component.
+void TCustomMemTableEh::ReadState(TReader& Reader)
+{
+  auto OldHook = Reader.OnCreateComponent;
+  ScopeExit Restore([&] { Reader.OnCreateComponent = OldHook; });
+  Reader.OnCreateComponent = [this, OldHook](TReader* R, TClass ComponentClass, TComponent*& Component) {
+    if (ClassInheritsFrom(ComponentClass, TMemTableDataEh::StaticClass())) {
+      if (Active())
+        Close();
+      InternMemTableData()->DestroyTable();
+      Component = InternMemTableData();
+      return;
+    }
+    if (OldHook)
+      OldHook(R, ComponentClass, Component);
+  };
+  inherited::ReadState(Reader);
 }

@@ -81,11 +81,12 @@ bool TCustomMemTableEh::TreeNodeHasVisibleChildren() const
   return N && N->NodeHasVisibleChildren();
 }
 
-// A node knows its visible children itself; only a record being inserted,
-// which has no node yet, keeps the wish for when it gets one.
+// A record being inserted has no node yet: the buffer keeps the value for
+// when it gets one.
 void TCustomMemTableEh::SetTreeNodeHasVisibleChildren(bool Value)
 {
-  if (TreeNode()) {
+  if (TMemRecViewEh* N = TreeNode()) {
+    N->SetNodeHasVisibleChildren(Value);
     Resync({});
     return;
   }
@@ -291,8 +292,7 @@ bool TMemTableTreeListEh::Locate(const String& KeyFields, const Variant& KeyValu
       String Text = VarToStr(Value);
       if (Options.Contains(loPartialKey))
         Text = Text.left(KeyText.size());
-      Match = Case == Qt::CaseInsensitive ? QString::localeAwareCompare(Text.toLower(), KeyText.toLower()) == 0
-                                          : Text == KeyText;
+      Match = Case == Qt::CaseInsensitive ? CollateText(Text, KeyText, false) == 0 : Text == KeyText;
     } else {
       Match = TCustomMemTableEh::VariantsEqual(Value, KeyValues);
     }

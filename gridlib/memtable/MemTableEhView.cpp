@@ -243,15 +243,13 @@ bool TCustomMemTableEh::RecordsViewFilterRecord(TMemoryRecordEh* ARec, TMemRecVi
     if (Filtered() && OnFilterRecord)
       OnFilterRecord(this, Accept);
     if (Accept && FDetailMode && FMasterDetailSide != mdsOnProviderEh) {
-      if (FDetailRecListActive) {
-        Accept = std::find(FDetailRecList.begin(), FDetailRecList.end(), ARec) != FDetailRecList.end();
-      } else {
-        std::vector<Variant> Vals;
-        for (TField* F : FDetailFieldList)
-          Vals.push_back(ARec->Value(F->FieldNo() - 1));
-        const Variant Mine = Vals.size() == 1 ? Vals[0] : VarArrayOf(Vals);
-        Accept = VariantsEqual(Mine, FMasterValues);
-      }
+      // Over an index only the index's matches come here; the test stays
+      // the same, and costs one comparison.
+      std::vector<Variant> Vals;
+      for (TField* F : FDetailFieldList)
+        Vals.push_back(ARec->Value(F->FieldNo() - 1));
+      const Variant Mine = Vals.size() == 1 ? Vals[0] : VarArrayOf(Vals);
+      Accept = VariantsEqual(Mine, FMasterValues);
     }
     if (Accept && FExtraFilters->ActiveFilterCount() > 0)
       Accept = FExtraFilters->IsCurRecordInFilter(ARec);
@@ -326,11 +324,15 @@ void TCustomMemTableEh::RefreshFilter()
       TMTIndexEh* X = Indexes->GetItem(I);
       if (!X->Active() || MemTableData()->DataStruct()->FieldsIndex(X->Fields()) != Slots)
         continue;
-      for (Integer J = 0; J < X->Count(); ++J) {
-        const TIndexItemEh& Item = X->GetItems(J);
-        if (VariantsEqual(Item.Value, FMasterValues))
-          FDetailRecList.push_back(MemTableData()->RecordsList()->Rec(Item.RecIndex));
-      }
+      // The matches by a binary search of the index, in list order: the
+      // order the view shows unsorted records in.
+      std::vector<TIndexItemEh> Matched;
+      X->FillMatchedKeyList(FMasterValues, Matched);
+      std::sort(Matched.begin(), Matched.end(),
+                [](const TIndexItemEh& A, const TIndexItemEh& B) { return A.RecIndex < B.RecIndex; });
+      FDetailRecList.reserve(Matched.size());
+      for (const TIndexItemEh& Item : Matched)
+        FDetailRecList.push_back(MemTableData()->RecordsList()->Rec(Item.RecIndex));
       FDetailRecListActive = true;
       break;
     }
@@ -929,7 +931,8 @@ bool IsCaseInsType(TFieldType T)
   return T == ftString || T == ftMemo || T == ftFmtMemo || T == ftFixedChar || T == ftWideString || T == ftOraClob;
 }
 
-// Empty and Null sort first; texts compare by the locale.
+// Empty and Null sort first; texts compare in the program's text order,
+// the same as MIN, MAX and the grids, whatever the process locale.
 Integer CompareItemValues(const Variant& A, const Variant& B, bool IgnoreCase, bool Desc)
 {
   Integer R = 0;
@@ -937,10 +940,8 @@ Integer CompareItemValues(const Variant& A, const Variant& B, bool IgnoreCase, b
     R = IsNullOrEmpty(B) ? 0 : -1;
   else if (IsNullOrEmpty(B))
     R = 1;
-  else if (IgnoreCase && VarIsStr(A) && VarIsStr(B))
-    R = QString::localeAwareCompare(A.AsString().toLower(), B.AsString().toLower());
   else if (VarIsStr(A) && VarIsStr(B))
-    R = QString::localeAwareCompare(A.AsString(), B.AsString());
+    R = CollateText(A.AsString(), B.AsString(), !IgnoreCase);
   else
     switch (VarCompareValue(A, B)) {
     case vrLessThan: R = -1; break;
@@ -1230,6 +1231,10 @@ void TMemTableDataFieldValueListEh::RefreshValues()
 {
   FValues->Clear();
   FDataObsoleted = false;
+  if (auto* View = dynamic_cast<TRecordsViewEh*>(DataObject())) {
+    RefreshValuesOfView(View);
+    return;
+  }
   auto* Data = dynamic_cast<TMemTableDataEh*>(DataObject());
   if (!Data)
     return;
@@ -1272,6 +1277,25 @@ void TMemTableDataFieldValueListEh::RefreshValues()
     Prev = Text;
     Any = true;
   }
+}
+
+// The rows of a view are already filtered: its values as texts, sorted and
+// without repeats.
+void TMemTableDataFieldValueListEh::RefreshValuesOfView(TRecordsViewEh* View)
+{
+  TMemTableDataEh* Data = View->MemTableData();
+  const Integer Col = Data ? Data->DataStruct()->FieldIndex(FFieldName) : -1;
+  if (Col < 0)
+    return;
+  TStringList Texts;
+  for (Integer I = 0; I < View->ViewItemsCount(); ++I) {
+    const Variant& V = View->GetViewRecord(I)->Value(Col);
+    Texts.Add(V.VType() == varDate ? DateTimeToStr(VarToDateTime(V)) : VarToStr(V));
+  }
+  Texts.Sort();
+  for (Integer I = 0; I < Texts.Count(); ++I)
+    if (I == 0 || Texts.Strings(I) != Texts.Strings(I - 1))
+      FValues->Add(Texts.Strings(I));
 }
 
 // ---------------------------------------------------------------------------

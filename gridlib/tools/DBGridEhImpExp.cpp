@@ -10,6 +10,7 @@
 #include "gridlib/axisgrid/DBLookupUtilsEh.h"
 #include "gridlib/dbgrid/DBGridEhStyle.h"
 #include "gridlib/foundation/GridLibLangConsts.h"
+#include "gridlib/foundation/TextValuesEh.h"
 #include "platform/data/DB.h"
 #include "platform/gui/Clipbrd.h"
 #include "platform/gui/Controls.h"
@@ -20,6 +21,7 @@
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -236,8 +238,9 @@ void TDBGridEhExport::ExportToStream(TStream* AStream, bool IsExportAll)
 
 void TDBGridEhExport::ExportToFile(const String& FileName, bool IsExportAll)
 {
-  TFileStream File(FileName, fmCreate);
+  TSafeFileStream File(FileName);
   ExportToStream(&File, IsExportAll);
+  File.Commit();
 }
 
 void TDBGridEhExport::WriteRecord(TColumnsEhList* ColumnsList)
@@ -738,14 +741,29 @@ void TDBGridEhExportAsCSV::WriteCellSeparator()
     FStringValue += FSeparator;
 }
 
+// A spreadsheet opening the file evaluates a cell that starts like a
+// formula ("=1+1", "@SUM(...)", "+7 999"); such a text, unless it is a number
+// ("-5"), goes out behind an apostrophe so that it is read as text.
+static String SpreadsheetSafeText(const String& Text)
+{
+  static const String FormulaStarts = QStringLiteral("=+-@\t\r");
+  if (Text.size() < 2 || !FormulaStarts.contains(Text[0]))
+    return Text;
+  String Decimal;
+  if (TextToDecimalEh(Text, Decimal))
+    return Text;
+  return QLatin1Char('\'') + Text;
+}
+
 void TDBGridEhExportAsCSV::AppendCell(const String& Text)
 {
   if (FStringValue.size() >= TextChunkEh)
     FlushText();
+  const String Safe = SpreadsheetSafeText(Text);
   if (FQuoteChar.isNull())
-    FStringValue += Text;
+    FStringValue += Safe;
   else
-    AppendQuotedEh(FStringValue, Text, FQuoteChar);
+    AppendQuotedEh(FStringValue, Safe, FQuoteChar);
 }
 
 void TDBGridEhExportAsCSV::WriteDataCell(TColumnEh*, TColCellParamsEh* ColCellParams)
@@ -753,6 +771,23 @@ void TDBGridEhExportAsCSV::WriteDataCell(TColumnEh*, TColCellParamsEh* ColCellPa
   WriteCellSeparator();
   AppendCell(ColCellParams->Text());
 }
+
+namespace {
+
+// The 1-based line of the text that holds position Pos (CR LF, LF, CR).
+qsizetype LineOfPosition(const String& Text, qsizetype Pos)
+{
+  qsizetype Line = 1;
+  for (qsizetype I = 0; I < Pos && I < Text.size(); ++I) {
+    if (Text[I] == QLatin1Char('\n'))
+      ++Line;
+    else if (Text[I] == QLatin1Char('\r') && (I + 1 >= Text.size() || Text[I + 1] != QLatin1Char('\n')))
+      ++Line;
+  }
+  return Line;
+}
+
+}  // namespace
 
 std::vector<std::vector<String>> ParseSeparatedTextEh(const String& Text, QChar Separator, QChar Quote)
 {
@@ -784,6 +819,13 @@ std::vector<std::vector<String>> ParseSeparatedTextEh(const String& Text, QChar 
         }
         Inner += Text[J++];
       }
+      // A quote that closes only past a line end and not at the end of a
+      // field has run into the following lines: its own closing quote is
+      // missing, and reading on would merge lines and lose rows.
+      const bool EndsField = J >= End || Text[J] == Separator || IsLineEndEh(Text[J]);
+      if (Closed && !EndsField && std::any_of(Inner.cbegin(), Inner.cend(), IsLineEndEh))
+        throw Exception(GridLibLanguageConsts()->InvalidTextFormat() +
+                        QStringLiteral(": в строке %1 кавычка не закрыта").arg(LineOfPosition(Text, I)));
       if (Closed) {
         Field = Inner;
         I = J;

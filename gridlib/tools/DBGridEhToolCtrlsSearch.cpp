@@ -4,6 +4,7 @@
 #include "gridlib/tools/DBGridEhToolCtrls.h"
 
 #include "gridlib/foundation/GridPlatformEh.h"
+#include "gridlib/foundation/TextValuesEh.h"
 #include "platform/gui/Controls.h"
 #include "platform/rtl/ScopeExit.h"
 
@@ -257,9 +258,10 @@ bool CellTextMatchesEh(const String& CellText, const String& Text, TLocateTextOp
 {
   if (Options.Contains(ltoWholeWordsEh) && Matching == ltmAnyPartEh)
     return SearchWholeWordPosProcEh && SearchWholeWordPosProcEh(Text, CellText, true, 1, true) > 0;
+  // People type е for ё and the reverse: both find either.
   const bool IgnoreCase = Options.Contains(ltoCaseInsensitiveEh);
-  const String Cell = IgnoreCase ? AnsiUpperCaseEh(CellText) : CellText;
-  const String Sought = IgnoreCase ? AnsiUpperCaseEh(Text) : Text;
+  const String Cell = FoldYoEh(IgnoreCase ? AnsiUpperCaseEh(CellText) : CellText);
+  const String Sought = FoldYoEh(IgnoreCase ? AnsiUpperCaseEh(Text) : Text);
   switch (Matching) {
   case ltmWholeEh:
     return Cell == Sought;

@@ -3,6 +3,7 @@
 #include "gridlib/tools/DBLookupEh.h"
 
 #include "gridlib/foundation/GridPlatformEh.h"
+#include "gridlib/foundation/TextValuesEh.h"
 #include "platform/gui/Clipbrd.h"
 #include "platform/rtl/ScopeExit.h"
 
@@ -526,6 +527,8 @@ bool TCustomDBLookupComboboxEh::LocateText(const String& AText, bool Partial)
     bool Found = DS->Locate(FListField->FieldName(), AText, Options);
     if (!Found && FCaseInsensitiveTextSearch)
       Found = DS->Locate(FListField->FieldName(), AText, Options + TLocateOptions{loCaseInsensitive});
+    if (!Found)
+      Found = LocateFoldingYo(DS, AText, Partial);
     if (!Found) {
       if (FStyle == csDropDownEh)
         ChangeKeyValue(Null);
@@ -548,6 +551,30 @@ bool TCustomDBLookupComboboxEh::LocateText(const String& AText, bool Partial)
     }
     return false;
   }
+}
+
+// People type е for ё and the reverse: a list row that differs from the
+// typed text only so is found too (the first in the list's order).
+bool TCustomDBLookupComboboxEh::LocateFoldingYo(TDataSet* DS, const String& AText, bool Partial)
+{
+  const auto Fold = [this](const String& S) { return FoldYoEh(FCaseInsensitiveTextSearch ? AnsiUpperCaseEh(S) : S); };
+  if (FoldYoEh(AText) == AText && !AText.contains(QChar(0x0435)) && !AText.contains(QChar(0x0415)))
+    return false;
+  const String Sought = Fold(AText);
+  TField* F = DS->FindField(FListField->FieldName());
+  if (!F)
+    return false;
+  const TBookmark Here = DS->Bookmark();
+  DS->DisableControls();
+  auto Restore = ScopeExit([DS] { DS->EnableControls(); });
+  for (DS->First(); !DS->Eof(); DS->Next()) {
+    const String Cell = Fold(F->AsString());
+    if (Partial ? Cell.startsWith(Sought) : Cell == Sought)
+      return true;
+  }
+  if (!Here.isEmpty())
+    DS->GotoBookmark(Here);
+  return false;
 }
 
 bool TCustomDBLookupComboboxEh::ProcessSearchText(const String& AText)

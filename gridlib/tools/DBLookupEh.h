@@ -75,6 +75,7 @@ public:
   void SelectNextValue(bool IsPrior);
   // The list's record for AText (a prefix when Partial) becomes the key.
   virtual bool LocateText(const String& AText, bool Partial);
+  bool LocateFoldingYo(TDataSet* DS, const String& AText, bool Partial);
   virtual bool LocateKey();
   // Puts the typing filter on the drop-down's list dataset; empty: off.
   void RefilterDropDownBoxListSource(const String& FilterText);

@@ -41,7 +41,7 @@ TStream* TSystemZipFileProviderEh::InitZipFile(const String& FileName)
   if (FileName.isEmpty())
     Target = std::make_unique<TMemoryStream>();
   else
-    Target = std::make_unique<TFileStream>(FileName, fmCreate);
+    Target = std::make_unique<TSafeFileStream>(FileName);
   auto Zip = std::make_unique<TZipFile>();
   Zip->Open(Target.get());
   FStream = std::move(Target);
@@ -74,8 +74,10 @@ void TSystemZipFileProviderEh::FinalizeZipFile()
     return;
   ScopeExit Cleanup([this] { Clear(); });
   // Nobody could read an archive kept in memory once the provider lets it go.
-  if (!FFileName.isEmpty())
-    FZipFile->Close();
+  if (FFileName.isEmpty())
+    return;
+  FZipFile->Close();
+  static_cast<TSafeFileStream*>(FStream.get())->Commit();
 }
 
 void TSystemZipFileProviderEh::FinalizeZipFile(TStream* AStream)
@@ -86,4 +88,6 @@ void TSystemZipFileProviderEh::FinalizeZipFile(TStream* AStream)
   ScopeExit Cleanup([this] { Clear(); });
   FZipFile->Close();
   AStream->CopyFrom(FStream.get(), 0);
+  if (!FFileName.isEmpty())
+    static_cast<TSafeFileStream*>(FStream.get())->Commit();
 }

@@ -488,7 +488,23 @@ void TADOConnection::Open(const String& UserID, const String& Password)
   Attrs.erase(std::remove_if(Attrs.begin(), Attrs.end(), [](const odbc::TConnAttr& A) {
     return SameKey(A.Key, "UID") || SameKey(A.Key, "PWD");
   }), Attrs.end());
-  Attrs.push_back({QStringLiteral("UID"), UserID});
+  // The PostgreSQL driver takes a braced UID literally, braces and all (it
+  // unbraces only PWD): a login it cannot read plain goes to the server as
+  // libpq's own "user", quoted in libpq's words, and UID stays empty.
+  if (UserID.contains(u';') || UserID.startsWith(u'{')) {
+    String Quoted = UserID;
+    Quoted.replace(u'\\', QLatin1String("\\\\")).replace(u'\'', QLatin1String("\\'"));
+    const String User = QStringLiteral("user='") + Quoted + u'\'';
+    auto Options =
+      std::find_if(Attrs.begin(), Attrs.end(), [](const odbc::TConnAttr& A) { return SameKey(A.Key, "pqopt"); });
+    if (Options == Attrs.end())
+      Attrs.push_back({QStringLiteral("pqopt"), User});
+    else
+      Options->Value = Options->Value + u' ' + User;
+    Attrs.push_back({QStringLiteral("UID"), String()});
+  } else {
+    Attrs.push_back({QStringLiteral("UID"), UserID});
+  }
   Attrs.push_back({QStringLiteral("PWD"), Password});
   FOpenedWith = odbc::BuildOdbcConnectionString(Attrs);
   FOdbc.Open(FOpenedWith);
@@ -519,7 +535,15 @@ Integer TADOConnection::BeginTrans()
   return 1;
 }
 
-void TADOConnection::CommitTrans() { FOdbc.CommitTrans(); }
+void TADOConnection::CommitTrans()
+{
+  try {
+    FOdbc.CommitTrans();
+  } catch (const EConnectionLost&) {
+    DropLostLink();
+    throw;
+  }
+}
 
 // The server has rolled back whatever a lost link left open.
 void TADOConnection::RollbackTrans()

@@ -1,5 +1,6 @@
 // DB.cpp: the dataset record protocol, definitions, data sources and links.
 #include "platform/data/DB.h"
+#include "platform/data/DBAggregateField.h"
 
 #include "platform/rtl/ScopeExit.h"
 
@@ -1744,6 +1745,10 @@ void RegisterDBClasses()
     .Event("OnGetText", &TField::OnGetText)
     .Event("OnSetText", &TField::OnSetText)
     .Event("OnValidate", &TField::OnValidate);
+  RegisterClassInfo<TAggregateField, TField>("TAggregateField")
+    .Property("Active", &TAggregateField::Active, &TAggregateField::SetActive, false)
+    .Property("DisplayFormat", &TAggregateField::DisplayFormat, &TAggregateField::SetDisplayFormat)
+    .Property("Expression", &TAggregateField::Expression, &TAggregateField::SetExpression);
   RegisterClassInfo<TStringField, TField>("TStringField")
     .Property("FixedChar", &TStringField::FixedChar, &TStringField::SetFixedChar, false)
     .Property("Size", &TField::Size, &TField::SetSize, 20)

@@ -1,8 +1,10 @@
 // DBFields.cpp: the field classes (values, conversions, display formats, blobs) and the field list.
 #include "platform/data/DB.h"
+#include "platform/data/DBAggregateField.h"
 
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variants.h"
 
 #include <QHash>
@@ -1340,8 +1342,9 @@ void TBlobField::LoadFromFile(const String& FileName)
 
 void TBlobField::SaveToFile(const String& FileName) const
 {
-  TFileStream File(FileName, fmCreate);
+  TSafeFileStream File(FileName);
   SaveToStream(&File);
+  File.Commit();
 }
 
 // ---- blob streams
@@ -1535,4 +1538,74 @@ void TFields::SetFieldIndex(TField* Field, Integer Value)
   FDataSet->DataEvent(deFieldListChange, 0);
   if (FDataSet->Active())
     FDataSet->DataEvent(deLayoutChange, 0);
+}
+
+// ---------------------------------------------------------------------------
+// TAggregateField
+
+TAggregateField::TAggregateField(TComponent* AOwner) : TField(AOwner)
+{
+  SetFieldKind(fkAggregate);
+  SetDataType(ftFloat);
+}
+
+void TAggregateField::SetActive(bool Value)
+{
+  if (Value == FActive)
+    return;
+  FActive = Value;
+  Changed();
+}
+
+void TAggregateField::SetExpression(const String& Value)
+{
+  if (Value == FExpression)
+    return;
+  FExpression = Value;
+  Changed();
+}
+
+void TAggregateField::Changed()
+{
+  if (auto* Host = dynamic_cast<IAggregateFieldHost*>(DataSet()))
+    Host->ResetAggField(this);
+}
+
+String TAggregateField::GetAsString() const { return VarToStr(GetAsVariant()); }
+
+Integer TAggregateField::GetAsInteger() const
+{
+  const Variant V = GetAsVariant();
+  return V.IsNull() ? 0 : V.AsInteger();
+}
+
+Int64 TAggregateField::GetAsLargeInt() const
+{
+  const Variant V = GetAsVariant();
+  return V.IsNull() ? 0 : V.AsInt64();
+}
+
+double TAggregateField::GetAsFloat() const
+{
+  const Variant V = GetAsVariant();
+  return V.IsNull() ? 0.0 : V.AsDouble();
+}
+
+Currency TAggregateField::GetAsCurrency() const
+{
+  const Variant V = GetAsVariant();
+  return V.IsNull() ? Currency() : V.AsCurrency();
+}
+
+void TAggregateField::GetText(String& Text, bool DisplayText) const
+{
+  const Variant V = GetAsVariant();
+  if (V.IsNull()) {
+    Text.clear();
+    return;
+  }
+  if (DisplayText && !FDisplayFormat.isEmpty() && (VarIsNumeric(V) || V.VType() == varFMTBcd))
+    Text = FormatFloat(FDisplayFormat, V.AsDouble());
+  else
+    Text = VarToStr(V);
 }

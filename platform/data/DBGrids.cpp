@@ -530,6 +530,17 @@ void TDBGrid::MouseCoord(Integer X, Integer Y, Integer& Column, Integer& Row)
     Column = -1;   // below the last row is nowhere
 }
 
+// Where a cell's text starts: aligned while it fits; a text too wide for its
+// cell shows its start and is cut at the end, whatever its alignment.
+static Integer CellTextLeft(TCanvas* C, const TRect& R, const String& Text, TAlignment Alignment)
+{
+  const Integer Left = R.Left + 2;
+  if (Alignment == taLeftJustify)
+    return Left;
+  const Integer W = C->TextWidth(Text);
+  return std::max(Left, Alignment == taRightJustify ? R.Right - 3 - W : R.Left + (R.Width() - W) / 2);
+}
+
 void TDBGrid::DefaultDrawColumnCell(const TRect& Rect, Integer DataCol, TColumn* Column, TGridDrawState State)
 {
   (void)DataCol;
@@ -537,12 +548,7 @@ void TDBGrid::DefaultDrawColumnCell(const TRect& Rect, Integer DataCol, TColumn*
   TCanvas* C = Canvas();
   TField* F = Column ? Column->Field() : nullptr;
   const String Text = F ? F->DisplayText() : String();
-  Integer X = Rect.Left + 2;
-  if (Column && Column->Alignment() != taLeftJustify) {
-    const Integer W = C->TextWidth(Text);
-    X = Column->Alignment() == taRightJustify ? Rect.Right - 3 - W : Rect.Left + (Rect.Width() - W) / 2;
-  }
-  C->TextRect(Rect, X, Rect.Top + 2, Text);
+  C->TextRect(Rect, CellTextLeft(C, Rect, Text, Column ? Column->Alignment() : taLeftJustify), Rect.Top + 2, Text);
 }
 
 void TDBGrid::DrawColumnCell(const TRect& Rect, Integer DataCol, TColumn* Column, TGridDrawState State)
@@ -628,13 +634,7 @@ void TDBGrid::DrawTitles(TCanvas* C)
     C->Font()->Assign(Col->Title()->ShownFont());
     C->Brush()->SetColor(clBtnFace);
     const String Text = Col->Title()->Caption();
-    const Integer W = C->TextWidth(Text);
-    Integer X = R.Left + 2;
-    if (Col->Title()->Alignment() == taCenter)
-      X = R.Left + (R.Width() - W) / 2;
-    else if (Col->Title()->Alignment() == taRightJustify)
-      X = R.Right - 3 - W;
-    C->TextRect(R, X, R.Top + 2, Text);
+    C->TextRect(R, CellTextLeft(C, R, Text, Col->Title()->Alignment()), R.Top + 2, Text);
     C->Pen()->SetColor(clBtnShadow);
     C->MoveTo(R.Right, 0);
     C->LineTo(R.Right, H);

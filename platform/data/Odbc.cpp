@@ -998,8 +998,15 @@ void TConnection::CommitTrans()
   FInTransaction = false;
   FTransactionFailed = false;
   SQLSetConnectAttrW(FDbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
-  if (!Ok(Rc))
+  if (!Ok(Rc)) {
+    // COMMIT went out and no answer came back: the link broke on the way,
+    // and whether the server wrote is not known.
+    const auto Diags = Diagnostics(SQL_HANDLE_DBC, FDbc);
+    if (std::all_of(Diags.begin(), Diags.end(), [](const TDiag& D) { return D.State.startsWith(QLatin1String("01")); }))
+      throw EConnectionLost(QStringLiteral("Commit failed"), QStringLiteral("Microsoft OLE DB Provider for ODBC Drivers"),
+                            QStringLiteral("08S01"), 0);
     RaiseError(SQL_HANDLE_DBC, FDbc, QStringLiteral("Commit failed"));
+  }
   if (Failed)
     throw EOleException(QStringLiteral("The transaction was rolled back after an error: %1").arg(Failure));
 }

@@ -12,6 +12,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QKeyEvent>
@@ -23,6 +24,7 @@
 #include <QTextEdit>
 #include <QTextLayout>
 #include <QTextList>
+#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -79,6 +81,43 @@ protected:
       return;
     }
     QTextEdit::keyPressEvent(Event);
+  }
+  // Files dragged from a file manager go to the editor's owner, not into
+  // the text, when it takes them.
+  static QStringList LocalFiles(const QMimeData* Source)
+  {
+    QStringList Files;
+    if (Source && Source->hasUrls())
+      for (const QUrl& U : Source->urls())
+        if (U.isLocalFile())
+          Files << U.toLocalFile();
+    return Files;
+  }
+  void dragEnterEvent(QDragEnterEvent* Event) override
+  {
+    if (FEdit->OnDropFiles && !LocalFiles(Event->mimeData()).isEmpty()) {
+      Event->acceptProposedAction();
+      return;
+    }
+    QTextEdit::dragEnterEvent(Event);
+  }
+  void dragMoveEvent(QDragMoveEvent* Event) override
+  {
+    if (FEdit->OnDropFiles && !LocalFiles(Event->mimeData()).isEmpty()) {
+      Event->acceptProposedAction();
+      return;
+    }
+    QTextEdit::dragMoveEvent(Event);
+  }
+  void dropEvent(QDropEvent* Event) override
+  {
+    const QStringList Files = LocalFiles(Event->mimeData());
+    if (FEdit->OnDropFiles && !Files.isEmpty()) {
+      Event->acceptProposedAction();
+      FEdit->OnDropFiles(FEdit, Files);
+      return;
+    }
+    QTextEdit::dropEvent(Event);
   }
   void insertFromMimeData(const QMimeData* Source) override
   {

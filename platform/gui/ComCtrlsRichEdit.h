@@ -240,6 +240,9 @@ public:
 
   TNotifyEvent OnChange;
   TNotifyEvent OnSelectionChange;
+  // Files dropped on the editor, in the order given; when assigned, a drop
+  // of files goes here instead of into the text.
+  std::function<void(TObject* Sender, const QStringList& Files)> OnDropFiles;
 
   // Platform only: the document behind the control.
   QTextDocument* Document() const { return FDocument.get(); }

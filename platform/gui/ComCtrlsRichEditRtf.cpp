@@ -10,6 +10,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
+#include <QTextTable>
 
 #include <algorithm>
 #include <array>
@@ -25,6 +26,7 @@ constexpr int RtfMaxDepth = 100;
 // Numbers are cut to 32 bits; a control word has at most 32 letters.
 constexpr int RtfMaxWordLength = 32;
 constexpr int RtfMaxTabs = 64;
+constexpr int RtfMaxCells = 63;   // cells of a table row
 // What a format may hold, so that a hostile value cannot upset the layout.
 constexpr int RtfMaxHalfPoints = 3276;
 constexpr int RtfMaxTwips = 31680;   // 22 inches
@@ -161,6 +163,11 @@ private:
   void EndParagraph();
   void Finish();
   void ApplyParagraph();
+  // Tables: the cursor to the end of the current cell, the table or its
+  // next row made first; and out of the table after its last row.
+  void EnterCell();
+  void LeaveTable();
+  bool TableWord(const QByteArray& Word);
   int ResolveFont(int Number) const;
   Cardinal CurrentCodePage() const;
   QTextCharFormat CharFormat(const TRtfChar& C) const;
@@ -197,6 +204,11 @@ private:
   bool FAnyParagraph = false;
   QTextList* FLastList = nullptr;
   QTextListFormat::Style FLastListStyle = QTextListFormat::ListStyleUndefined;
+  QTextTable* FTable = nullptr;   // the table being read
+  int FRow = 0, FCol = 0;         // its cell
+  int FRowCells = 0;              // the cells the row definition declares
+  bool FRowOpen = false;          // the row has begun and not ended
+  bool FInTable = false;          // the paragraph is in a table (\intbl)
 };
 
 void TRtfReader::Run()
@@ -447,11 +459,91 @@ void TRtfReader::Char16(QChar C)
   FText += C;
 }
 
+void TRtfReader::EnterCell()
+{
+  if (!FTable) {
+    // The table goes after the paragraph just ended: inserted at its end,
+    // it leaves no empty paragraph before it.
+    FBreakPending = false;
+    QTextTableFormat F;
+    F.setCellPadding(2);
+    F.setBorder(1);
+    F.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    F.setBorderCollapse(true);
+    F.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+    FTable = FCursor.insertTable(1, std::clamp(FRowCells, 1, RtfMaxCells), F);
+    FRow = FCol = 0;
+    FRowOpen = true;
+  } else if (!FRowOpen) {
+    FTable->appendRows(1);
+    FRow = FTable->rows() - 1;
+    FCol = 0;
+    FRowOpen = true;
+    FBreakPending = false;
+  }
+  const int Wanted = std::min(std::max(FRowCells, FCol + 1), RtfMaxCells);
+  if (FTable->columns() < Wanted)
+    FTable->appendColumns(Wanted - FTable->columns());
+  FCursor = FTable->cellAt(FRow, std::min(FCol, FTable->columns() - 1)).lastCursorPosition();
+}
+
+void TRtfReader::LeaveTable()
+{
+  if (!FTable)
+    return;
+  FCursor = FTable->lastCursorPosition();
+  FCursor.movePosition(QTextCursor::NextBlock);
+  FTable = nullptr;
+  FRowOpen = false;
+  FBreakPending = false;
+}
+
+// The words that lay out tables; false for any other word.
+bool TRtfReader::TableWord(const QByteArray& Word)
+{
+  if (Word == "trowd") {
+    FRowCells = 0;
+    return true;
+  }
+  if (Word == "cellx") {
+    FRowCells = std::min(FRowCells + 1, RtfMaxCells);
+    return true;
+  }
+  if (Word == "intbl") {
+    FInTable = true;
+    return true;
+  }
+  if (Word == "cell" && (FInTable || FTable)) {
+    FInTable = true;
+    FlushText();
+    EnterCell();
+    if (FCol < RtfMaxCells - 1) {
+      ApplyParagraph();
+      ++FCol;
+      FBreakPending = false;
+    } else {
+      Char16(QLatin1Char('\t'));   // cells past the last column share it
+    }
+    return true;
+  }
+  if (Word == "row" && FTable) {
+    FlushText();
+    FRowOpen = false;
+    FBreakPending = false;
+    return true;
+  }
+  return false;
+}
+
 void TRtfReader::FlushText()
 {
   FlushBytes();
   if (FText.isEmpty())
     return;
+  if (FInTable)
+    EnterCell();
+  else if (FTable)
+    LeaveTable();
   if (FBreakPending) {
     FCursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
     FBreakPending = false;
@@ -560,6 +652,10 @@ void TRtfReader::ApplyParagraph()
 void TRtfReader::EndParagraph()
 {
   FlushText();
+  if (FInTable)
+    EnterCell();
+  else if (FTable)
+    LeaveTable();
   if (FBreakPending)
     FCursor.insertBlock(QTextBlockFormat(), CharFormat(Top().Char));
   ApplyParagraph();
@@ -722,6 +818,7 @@ bool TRtfReader::ParaWord(const QByteArray& Word, bool HasParam, int Param)
   const int Twips = std::clamp(Param, -RtfMaxTwips, RtfMaxTwips);
   if (Word == "pard") {
     P = TRtfPara();
+    FInTable = false;
   } else if (Word == "ql") {
     P.Align = Qt::AlignLeft;
   } else if (Word == "qc") {
@@ -763,6 +860,8 @@ void TRtfReader::TextWord(const QByteArray& Word, bool HasParam, int Param)
 {
   TRtfGroup& G = Top();
   if (Word == "rtf" || Word == "urtf")
+    return;
+  if (TableWord(Word))
     return;
   if (Word == "ansicpg") {
     if (HasParam && IsCodePageSupported(Cardinal(std::max(Param, 0))))
@@ -884,6 +983,8 @@ private:
   TRtfRun RunOf(const QTextCharFormat& F);
   void Collect();
   void WriteParagraph(const QTextBlock& Block);
+  // The table as rows of cells; answers the block after it.
+  QTextBlock WriteTable(QTextTable* Table);
   void WriteRun(const TRtfRun& R);
   static QByteArray Encoded(const String& Text, int Charset);
   static int CharsetOf(const QTextCharFormat& F);
@@ -895,6 +996,7 @@ private:
   QByteArray FBody;
   TRtfRun FState;
   bool FStateKnown = false;
+  bool FInCell = false;
   int FSymbolFont = -1;
 };
 
@@ -1026,7 +1128,7 @@ QByteArray TRtfWriter::Encoded(const String& Text, int Charset)
 void TRtfWriter::WriteParagraph(const QTextBlock& Block)
 {
   const QTextBlockFormat F = Block.blockFormat();
-  QByteArray P = "\\pard";
+  QByteArray P = FInCell ? "\\pard\\intbl" : "\\pard";
   const Qt::Alignment A = F.alignment() & Qt::AlignHorizontal_Mask;
   if (A & Qt::AlignHCenter)
     P += "\\qc";
@@ -1082,16 +1184,55 @@ void TRtfWriter::WriteParagraph(const QTextBlock& Block)
     WriteRun(RunOf(Block.charFormat()));
 }
 
+QTextBlock TRtfWriter::WriteTable(QTextTable* Table)
+{
+  // Columns share the width of the text on A4 paper with 2 cm margins.
+  constexpr int TextTwips = 9638;
+  const int Cols = std::max(1, Table->columns());
+  for (int R = 0; R < Table->rows(); ++R) {
+    FBody += "\\trowd\\trgaph108";
+    for (int C = 1; C <= Cols; ++C)
+      FBody += "\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx" + RtfNumber(TextTwips * C / Cols);
+    FBody += "\r\n";
+    for (int C = 0; C < Cols; ++C) {
+      const QTextTableCell Cell = Table->cellAt(R, C);
+      FInCell = true;
+      // A cell spanned by another is written empty.
+      if (Cell.row() == R && Cell.column() == C) {
+        const QTextBlock Last = Cell.lastCursorPosition().block();
+        for (QTextBlock B = Cell.firstCursorPosition().block(); B.isValid(); B = B.next()) {
+          WriteParagraph(B);
+          if (B == Last)
+            break;
+          FBody += "\\par\r\n";
+        }
+      } else {
+        FBody += "\\pard\\intbl";
+      }
+      FInCell = false;
+      FBody += "\\cell\r\n";
+    }
+    FBody += "\\row\r\n";
+  }
+  FBody += "\\pard";
+  return Table->lastCursorPosition().block().next();
+}
+
 QByteArray TRtfWriter::Run()
 {
   Collect();
   // A par word ends each paragraph but the last, which the closing brace
   // ends; an empty last paragraph after others needs its own, or readers
   // drop it.
-  for (QTextBlock B = FDoc.begin(); B.isValid(); B = B.next()) {
+  for (QTextBlock B = FDoc.begin(); B.isValid();) {
+    if (QTextTable* T = QTextCursor(B).currentTable()) {
+      B = WriteTable(T);
+      continue;
+    }
     WriteParagraph(B);
     if (B.next().isValid() || (B.length() <= 1 && B.previous().isValid()))
       FBody += "\\par\r\n";
+    B = B.next();
   }
   QByteArray Out = "{\\rtf1\\ansi\\ansicpg1251\\deff0\\deflang1049{\\fonttbl";
   for (std::size_t I = 0; I < FFonts.size(); ++I) {

@@ -291,7 +291,27 @@ const TKeyMap KeyMap[] = {
   {Qt::Key_NumLock, VK_NUMLOCK}, {Qt::Key_ScrollLock, VK_SCROLL}, {Qt::Key_Asterisk, VK_MULTIPLY},
   {Qt::Key_Plus, VK_ADD}, {Qt::Key_Minus, 0xBD}, {Qt::Key_Comma, 0xBC}, {Qt::Key_Period, 0xBE},
   {Qt::Key_Slash, 0xBF}, {Qt::Key_Semicolon, 0xBA}, {Qt::Key_Equal, 0xBB},
+  {Qt::Key_Apostrophe, 0xDE}, {Qt::Key_QuoteDbl, 0xDE}, {Qt::Key_BracketLeft, 0xDB},
+  {Qt::Key_BracketRight, 0xDD}, {Qt::Key_Backslash, 0xDC}, {Qt::Key_QuoteLeft, 0xC0},
 };
+
+// The typewriter keys by their place on the keyboard (X key codes, the
+// evdev codes plus 8), with the virtual keys the US layout gives them. The
+// original's key messages carry these whatever layout is active, so Ctrl+F
+// stays Ctrl+F while the Russian layout types "а" with that key.
+const Word KeyOfPosition[] = {
+  /* 10 */ '1', '2', '3', '4', '5', '6', '7', '8', '9', '0', 0xBD, 0xBB, 0, 0,
+  /* 24 */ 'Q', 'W', 'E', 'R', 'T', 'Y', 'U', 'I', 'O', 'P', 0xDB, 0xDD, 0, 0,
+  /* 38 */ 'A', 'S', 'D', 'F', 'G', 'H', 'J', 'K', 'L', 0xBA, 0xDE, 0xC0, 0, 0xDC,
+  /* 52 */ 'Z', 'X', 'C', 'V', 'B', 'N', 'M', 0xBC, 0xBE, 0xBF,
+};
+constexpr quint32 FirstPositionCode = 10;
+
+Word VirtualKeyOfPosition(quint32 ScanCode)
+{
+  const quint32 I = ScanCode - FirstPositionCode;
+  return ScanCode >= FirstPositionCode && I < std::size(KeyOfPosition) ? KeyOfPosition[I] : 0;
+}
 } // namespace
 
 Word QtKeyToVirtualKey(int Key)
@@ -317,6 +337,27 @@ Word QtKeyToVirtualKey(int Key, Qt::KeyboardModifiers Mods)
     default: break;
     }
   return QtKeyToVirtualKey(Key);
+}
+
+Word QtKeyToVirtualKey(const QKeyEvent* E)
+{
+  const Word ByCharacter = QtKeyToVirtualKey(E->key(), E->modifiers());
+  // A Latin letter keeps the key its layout gives it, as the original's
+  // Latin layouts do; any other character of a typewriter key goes by place.
+  if (ByCharacter >= 'A' && ByCharacter <= 'Z')
+    return ByCharacter;
+  if (E->modifiers() & Qt::KeypadModifier)
+    return ByCharacter;
+  const Word ByPosition = VirtualKeyOfPosition(E->nativeScanCode());
+  return ByPosition ? ByPosition : ByCharacter;
+}
+
+int LatinKeyOfEvent(const QKeyEvent* E)
+{
+  const Word VK = QtKeyToVirtualKey(E);
+  if (VK >= 'A' && VK <= 'Z' && E->key() != int(VK))
+    return int(VK);
+  return 0;
 }
 
 int VirtualKeyToQtKey(Word VK)
@@ -412,11 +453,17 @@ void ApplyControlColors(TWinControl* Control, QWidget* Widget, bool BaseRole)
     P.setColor(QPalette::WindowText, Text);
     P.setColor(QPalette::ButtonText, Text);
   }
-  // The font's colour is the enabled text's; disabled text stays grey.
+  KeepDisabledTextGrey(P);
+  Widget->setPalette(P);
+}
+
+// The font's colour is the enabled text's; disabled text stays grey, as the
+// original's disabled controls draw it.
+void KeepDisabledTextGrey(QPalette& P)
+{
   const QColor Grey = ToQColor(COLORREF(ColorToRGB(clGrayText)));
   for (QPalette::ColorRole Role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
     P.setColor(QPalette::Disabled, Role, Grey);
-  Widget->setPalette(P);
 }
 
 // ---------------------------------------------------------------------------
@@ -1377,6 +1424,7 @@ void TWinControl::UpdateWidgetFont()
   P.setColor(QPalette::WindowText, Text);
   P.setColor(QPalette::Text, Text);
   P.setColor(QPalette::ButtonText, Text);
+  KeepDisabledTextGrey(P);
   Widget()->setPalette(P);
 }
 

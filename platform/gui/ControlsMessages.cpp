@@ -340,8 +340,7 @@ bool PeekMessage(TMsg& Msg, HWND Wnd, UINT FilterMin, UINT FilterMax, UINT Remov
       continue;
     Msg = TMsg{Target, M, 0, 0, DWORD(GetMessageTime()), TPoint()};
     if (M == WM_KEYDOWN || M == WM_KEYUP)
-      Msg.wParam = QtKeyToVirtualKey(static_cast<QKeyEvent*>(It->Event.get())->key(),
-                                     static_cast<QKeyEvent*>(It->Event.get())->modifiers());
+      Msg.wParam = QtKeyToVirtualKey(static_cast<QKeyEvent*>(It->Event.get()));
     // A held press tells where it is, as a queued one does.
     if (It->Event->type() == QEvent::MouseButtonPress || It->Event->type() == QEvent::MouseButtonDblClick ||
         It->Event->type() == QEvent::MouseButtonRelease) {

@@ -14,6 +14,7 @@
 #include <memory>
 
 class QKeyEvent;
+class QPalette;
 class QMouseEvent;
 class QWheelEvent;
 
@@ -38,6 +39,7 @@ private:
   bool MouseActivate(UINT Msg);
   bool Wheel(QObject* Receiver, QWheelEvent* Event);
   bool DeliverNative(QObject* Receiver, QEvent* Event, bool Climb);
+  bool DeliverKey(QObject* Receiver, QKeyEvent* E);
   bool Paint(QObject* Receiver, QEvent* Event);
   TWinControl* FControl;
   bool FBypass = false;
@@ -105,8 +107,17 @@ QFont ControlQFont(const TControl* Control);
 Word QtKeyToVirtualKey(int Key);
 // The keypad's arithmetic keys have their own virtual keys.
 Word QtKeyToVirtualKey(int Key, Qt::KeyboardModifiers Mods);
+// The virtual key of a key event: Latin letters as the layout gives them,
+// the other typewriter keys by their place (the event's native scan code),
+// so that shortcuts work under the Russian layout.
+Word QtKeyToVirtualKey(const QKeyEvent* E);
+// The Latin letter key that the event's key stands for when its character
+// is another (a Russian letter), else 0.
+int LatinKeyOfEvent(const QKeyEvent* E);
 int VirtualKeyToQtKey(Word VK);
 Word ShiftToKeys(Qt::KeyboardModifiers Mods, Qt::MouseButtons Buttons);
 TShiftState QtShiftState(Qt::KeyboardModifiers Mods, Qt::MouseButtons Buttons = Qt::NoButton);
 // Resets the palette of a widget to the control's colour and font colour.
 void ApplyControlColors(TWinControl* Control, QWidget* Widget, bool BaseRole);
+// Sets the disabled text roles to the style's grey text colour.
+void KeepDisabledTextGrey(QPalette& P);

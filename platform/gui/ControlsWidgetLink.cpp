@@ -63,6 +63,22 @@ bool TWidgetLink::DeliverNative(QObject* Receiver, QEvent* Event, bool Climb)
   return true;
 }
 
+// A Ctrl shortcut typed under another layout (Ctrl+С of the Russian one)
+// reaches the widget as the Latin key of its place, so that its own editing
+// keys (Ctrl+C, Ctrl+V, Ctrl+A…) answer as they do under the Latin layout.
+bool TWidgetLink::DeliverKey(QObject* Receiver, QKeyEvent* E)
+{
+  const int Latin = (E->modifiers() & Qt::ControlModifier) && !(E->modifiers() & Qt::AltModifier)
+                      ? LatinKeyOfEvent(E) : 0;
+  if (!Latin)
+    return DeliverNative(Receiver, E, true);
+  QKeyEvent Key(E->type(), Latin, E->modifiers(), E->nativeScanCode(), E->nativeVirtualKey(),
+                E->nativeModifiers(), QString(QChar(Latin - Qt::Key_A + 1)), E->isAutoRepeat(), E->count());
+  const bool Result = DeliverNative(Receiver, &Key, true);
+  E->setAccepted(Key.isAccepted());
+  return Result;
+}
+
 static LPARAM PointParam(QPoint P) { return MakeLParam(Word(SmallInt(P.x())), Word(SmallInt(P.y()))); }
 
 // Exceptions never cross the event loop: the application handles them.
@@ -177,7 +193,7 @@ bool TWidgetLink::Translate(QObject* Watched, QEvent* Event)
 
 bool TWidgetLink::KeyPress(QObject* Receiver, QKeyEvent* E)
 {
-  const Word VK = QtKeyToVirtualKey(E->key(), E->modifiers());
+  const Word VK = QtKeyToVirtualKey(E);
   const bool Alt = E->modifiers() & Qt::AltModifier;
   const LPARAM KeyData = (Alt ? 0x20000000 : 0) | (E->isAutoRepeat() ? 0x40000000 : 0) | 1;
   SetMessageTime(LongInt(E->timestamp()));
@@ -206,6 +222,8 @@ bool TWidgetLink::KeyPress(QObject* Receiver, QKeyEvent* E)
     Text = QString(QChar(27));
   else if (VK == VK_TAB)
     Text = QStringLiteral("\t");
+  else if (VK >= 'A' && VK <= 'Z' && (E->modifiers() & Qt::ControlModifier) && !Alt)
+    Text = QString(QChar(VK - 'A' + 1));   // Ctrl+letter: its control character under any layout
   const bool HasChar = !Text.isEmpty() && !Alt && !(E->modifiers() & Qt::ControlModifier && Text[0] >= QChar(' '));
   // A character beyond the basic plane comes as its two halves, one
   // WM_CHAR each, as the window system sends them.
@@ -223,7 +241,7 @@ bool TWidgetLink::KeyPress(QObject* Receiver, QKeyEvent* E)
   }
   const QChar NewChar = NewText.isEmpty() ? QChar() : NewText[0];
   if (!KeyConsumed && (!HasChar || (!CharConsumed && NewText == Text.left(Units))))
-    return DeliverNative(Receiver, E, true);   // the widget handles the key as it is
+    return DeliverKey(Receiver, E);   // the widget handles the key as it is
   if (HasChar && !CharConsumed) {
     // The key's own action was taken away or the character changed: the
     // widget gets only the character.
@@ -244,14 +262,14 @@ bool TWidgetLink::KeyPress(QObject* Receiver, QKeyEvent* E)
 
 bool TWidgetLink::KeyRelease(QObject* Receiver, QKeyEvent* E)
 {
-  const Word VK = QtKeyToVirtualKey(E->key(), E->modifiers());
+  const Word VK = QtKeyToVirtualKey(E);
   if (VK == 0)
     return DeliverNative(Receiver, E, true);
   const bool Alt = E->modifiers() & Qt::AltModifier;
   TMessage Up{UINT(Alt ? WM_SYSKEYUP : WM_KEYUP), VK, LPARAM(0xC0000001 | (Alt ? 0x20000000 : 0)), 0};
   const QPointer<TWidgetLink> Self(this);
   if (PerformNative(FControl, Up) && !LinkGone(Self))
-    DeliverNative(Receiver, E, true);
+    DeliverKey(Receiver, E);
   return true;
 }
 

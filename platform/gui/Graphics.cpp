@@ -624,10 +624,7 @@ void TGraphic::LoadFromFile(const String& FileName)
 
 void TGraphic::SaveToFile(const String& FileName)
 {
-  QFile F(FileName);
-  if (!F.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, F.errorString()));
-  F.write(SaveToBytes());
+  SaveBytesToFile(FileName, SaveToBytes());
 }
 
 // ---------------------------------------------------------------------------

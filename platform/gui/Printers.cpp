@@ -278,9 +278,11 @@ void TPrinter::EndDoc()
     const String Partial = PartialFileName(FFileName);
     FFilePrinter->setOutputFileName(FFileName);
     if (QFile::exists(Partial)) {
-      QFile::remove(FFileName);
-      if (!QFile::rename(Partial, FFileName))
+      try {
+        RenameFileDurably(Partial, FFileName);
+      } catch (const EWriteError& E) {
         throw EPrinter(QStringLiteral("Cannot write the printed file %1").arg(FFileName));
+      }
     }
   }
 }

@@ -12,6 +12,11 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <random>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // ---------------------------------------------------------------------------
@@ -919,8 +924,9 @@ void TStrings::LoadFromStream(TStream* Stream, TEncoding* Encoding)
 
 void TStrings::SaveToFile(const String& FileName, TEncoding* Encoding) const
 {
-  TFileStream Stream(FileName, fmCreate);
+  TSafeFileStream Stream(FileName);
   SaveToStream(&Stream, Encoding);
+  Stream.Commit();
 }
 
 void TStrings::SaveToStream(TStream* Stream, TEncoding* Encoding) const
@@ -1310,8 +1316,9 @@ void TCustomMemoryStream::SaveToStream(TStream* Stream) const
 
 void TCustomMemoryStream::SaveToFile(const String& FileName) const
 {
-  TFileStream Stream(FileName, fmCreate);
+  TSafeFileStream Stream(FileName);
   SaveToStream(&Stream);
+  Stream.Commit();
 }
 
 void TCustomMemoryStream::SetPointer(void* Ptr, Int64 Size)
@@ -1459,8 +1466,150 @@ TFileStream::TFileStream(const String& AFileName, Word Mode) : FFileName(AFileNa
 
 TFileStream::~TFileStream()
 {
+  CloseFile();
+}
+
+void TFileStream::CloseFile()
+{
   if (FFile)
     std::fclose(FFile);   // nothing is left buffered to fail here: Write flushes
+  FFile = nullptr;
+}
+
+static String ErrnoText()
+{
+  return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// A name beside the target that no other file has, opened exclusively; the
+// mode lets the umask decide, as a plain create would. A link is followed,
+// so that the file it names is replaced and the link stays; a device, a pipe
+// or another special file has no file to replace and is written in place.
+TSafeFileStream::TTempFile TSafeFileStream::CreateTempBeside(const String& FileName)
+{
+  const QByteArray Path = QFile::encodeName(FileName);
+  struct stat St {};
+  if (::stat(Path.constData(), &St) == 0 && !S_ISREG(St.st_mode)) {
+    std::FILE* F = std::fopen(Path.constData(), "wb");
+    if (!F)
+      throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, ErrnoText()));
+    return {F, String(), FileName};
+  }
+  String Target = FileName;
+  if (::lstat(Path.constData(), &St) == 0 && S_ISLNK(St.st_mode)) {
+    char Real[PATH_MAX];
+    if (::realpath(Path.constData(), Real))
+      Target = QFile::decodeName(Real);
+  }
+  static std::mt19937 Rng{std::random_device{}()};
+  for (int Attempt = 0; Attempt < 100; ++Attempt) {
+    const String Name = Target + QStringLiteral(".%1.tmp").arg(Rng(), 8, 16, QChar('0'));
+    const int Fd = ::open(QFile::encodeName(Name).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (Fd >= 0)
+      return {::fdopen(Fd, "w+b"), Name, Target};
+    if (errno != EEXIST)
+      break;
+  }
+  throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, ErrnoText()));
+}
+
+TSafeFileStream::TSafeFileStream(const String& AFileName) : TSafeFileStream(AFileName, CreateTempBeside(AFileName)) {}
+
+TSafeFileStream::TSafeFileStream(const String& AFileName, const TTempFile& Temp)
+  : TFileStream(AFileName, Temp.File), FTempName(Temp.Name), FTarget(Temp.Target)
+{
+}
+
+TSafeFileStream::~TSafeFileStream()
+{
+  if (FCommitted || FTempName.isEmpty())
+    return;
+  CloseFile();
+  ::unlink(QFile::encodeName(FTempName).constData());
+}
+
+// The folder's entry for the new name is on the disk only once the folder
+// itself is flushed.
+static bool SyncFolderOf(const QByteArray& Path)
+{
+  const int Slash = Path.lastIndexOf('/');
+  const QByteArray Folder = Slash < 0 ? QByteArray(".") : (Slash == 0 ? QByteArray("/") : Path.left(Slash));
+  const int Fd = ::open(Folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (Fd < 0)
+    return false;
+  const bool Synced = ::fsync(Fd) == 0;
+  ::close(Fd);
+  return Synced;
+}
+
+static EWriteError WriteErrorFor(const String& FileName)
+{
+  return EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, ErrnoText()));
+}
+
+// Data flushed and mode set by the caller: the rename and the folder.
+static void MoveIntoPlace(const QByteArray& Written, const String& FileName)
+{
+  const QByteArray Target = QFile::encodeName(FileName);
+  if (::rename(Written.constData(), Target.constData()) != 0) {
+    const EWriteError Error = WriteErrorFor(FileName);
+    ::unlink(Written.constData());
+    throw Error;
+  }
+  if (!SyncFolderOf(Target))
+    throw WriteErrorFor(FileName);
+}
+
+// A replaced file keeps who may read it.
+static bool KeepModeOf(const QByteArray& Target, int Fd)
+{
+  struct stat Old {};
+  return ::stat(Target.constData(), &Old) != 0 || ::fchmod(Fd, Old.st_mode & 07777) == 0;
+}
+
+void TSafeFileStream::Commit()
+{
+  if (FCommitted)
+    return;
+  std::FILE* F = File();
+  if (FTempName.isEmpty()) {
+    // Written in place: what a special file takes it has taken once flushed.
+    FCommitted = true;
+    if (std::fflush(F) != 0)
+      throw WriteErrorFor(FileName());
+    return;
+  }
+  const QByteArray Temp = QFile::encodeName(FTempName);
+  if (std::fflush(F) != 0 || ::fsync(::fileno(F)) != 0 || !KeepModeOf(QFile::encodeName(FTarget), ::fileno(F))) {
+    const EWriteError Error = WriteErrorFor(FileName());
+    CloseFile();
+    ::unlink(Temp.constData());
+    FCommitted = true;   // nothing left to remove
+    throw Error;
+  }
+  CloseFile();
+  FCommitted = true;
+  MoveIntoPlace(Temp, FTarget);
+}
+
+void RenameFileDurably(const String& Written, const String& FileName)
+{
+  const QByteArray From = QFile::encodeName(Written);
+  const int Fd = ::open(From.constData(), O_RDWR | O_CLOEXEC);
+  const bool Flushed = Fd >= 0 && ::fsync(Fd) == 0 && KeepModeOf(QFile::encodeName(FileName), Fd);
+  const EWriteError Error = WriteErrorFor(FileName);
+  if (Fd >= 0)
+    ::close(Fd);
+  if (!Flushed)
+    throw Error;
+  MoveIntoPlace(From, FileName);
+}
+
+void SaveBytesToFile(const String& FileName, const QByteArray& Bytes)
+{
+  TSafeFileStream File(FileName);
+  File.WriteBuffer(Bytes.constData(), Integer(Bytes.size()));
+  File.Commit();
 }
 
 Integer TFileStream::Read(void* Buffer, Integer Count)

@@ -429,10 +429,51 @@ public:
   void SetSize(Int64 NewSize) override;
   const String& FileName() const { return FFileName; }
 
+protected:
+  TFileStream(const String& AFileName, std::FILE* AFile) : FFileName(AFileName), FFile(AFile) {}
+  std::FILE* File() const { return FFile; }
+  void CloseFile();
+
 private:
   String FFileName;
   std::FILE* FFile = nullptr;
 };
+
+// Every file the program saves is written through this stream: a new file
+// beside the old one, put in its place by Commit only when it is whole and on
+// the disk, so that a crash or a power cut leaves the old file or the new one,
+// never a part. Freed without Commit, it removes what it wrote. FileName() is
+// the file being replaced.
+class TSafeFileStream : public TFileStream {
+  VELMORA_CLASS(TSafeFileStream)
+public:
+  explicit TSafeFileStream(const String& AFileName);
+  ~TSafeFileStream() override;
+
+  // Flushes the new file to the disk, renames it over the old one and flushes
+  // the folder. EWriteError when any step fails; the old file then stands.
+  void Commit();
+  const String& TempFileName() const { return FTempName; }
+
+private:
+  struct TTempFile {
+    std::FILE* File;
+    String Name;     // empty when the file is written in place
+    String Target;   // the file replaced: FileName, or the file a link names
+  };
+  static TTempFile CreateTempBeside(const String& FileName);
+  TSafeFileStream(const String& AFileName, const TTempFile& Temp);
+
+  String FTempName;
+  String FTarget;
+  bool FCommitted = false;
+};
+
+// Writes Bytes as the whole of FileName through TSafeFileStream.
+void SaveBytesToFile(const String& FileName, const QByteArray& Bytes);
+// Puts a file that another writer made (a printer's output) in FileName's
+// place the way TSafeFileStream::Commit does.
+void RenameFileDurably(const String& Written, const String& FileName);
 
 // A read-only stream over a resource compiled into the program: the form
 // descriptions and language files (":/forms/<name>").

@@ -96,6 +96,8 @@ protected:
   // One printed line to the export filter: a text record to the filters
   // that keep them (with the column), else a plain text.
   void ExportLine(const String& S, Extended X, Extended Y, Extended L, Extended T, Extended W, Extended H);
+  // The number behind the text, when the control shows one of its own.
+  virtual bool ExportNumber(Extended& /*Value*/) { return false; }
 
   bool FCaptionBased = true;
   String FPrintCaption;
@@ -176,6 +178,7 @@ public:
 
 protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  bool ExportNumber(Extended& Value) override;
 
 private:
   // The field to read now: default fields are taken again by index.

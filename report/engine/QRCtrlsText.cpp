@@ -574,6 +574,13 @@ void TQRCustomLabel::ExportLine(const String& S, Extended X, Extended Y, Extende
     Rec.controlTop = T;
     Rec.XLNumFormat = XLNumFormat();
     Rec.VAlignment = FVerticalAlignment;
+    Rec.WholeText = GetCaptionBased() ? FPrintCaption : FLines->Text();
+    Rec.WholeText.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar(13), QChar(10));
+    if (!GetCaptionBased() && Rec.WholeText.endsWith(QLatin1Char('\n')))
+      Rec.WholeText.chop(1);
+    Rec.Line = FCurrentLine;
+    Rec.LineCount = FFormattedLines->Count();
+    Rec.HasNumber = ExportAs() == exptNumeric && ExportNumber(Rec.Number);
     Filter->TextOutRec(Rec);
   } else {
     Filter->TextOut(X, Y, Font(), Color(), MirroredAlignment(), S);
@@ -798,6 +805,19 @@ void TQRDBText::GetFieldString(String& DataStr)
     FieldText(F, DataStr);
   } catch (const std::exception&) {
     DataStr.clear();
+  }
+}
+
+bool TQRDBText::ExportNumber(Extended& Value)
+{
+  TField* F = CurrentField();
+  if (!F || F->IsNull() || !Is<TNumericField>(F))
+    return false;
+  try {
+    Value = Is<TLargeintField>(F) ? Extended(F->AsLargeInt()) : F->AsFloat();
+    return std::isfinite(Value);
+  } catch (const std::exception&) {
+    return false;
   }
 }
 

@@ -71,10 +71,48 @@ String EvResultToString(const TQREvResult& Result)
   return Result.StringVal;
 }
 
-// Wrapping 64-bit arithmetic, without the undefined behaviour of signed overflow.
-static Int64 WrapAdd(Int64 A, Int64 B) { return Int64(UInt64(A) + UInt64(B)); }
-static Int64 WrapSub(Int64 A, Int64 B) { return Int64(UInt64(A) - UInt64(B)); }
-static Int64 WrapMul(Int64 A, Int64 B) { return Int64(UInt64(A) * UInt64(B)); }
+// 64-bit integer arithmetic: a result past the range is an error, never a
+// wrapped total printed as if it were right.
+static const char* const IntegerOverflowText = "Integer overflow";
+
+static TQREvResult CheckedIntResult(bool Overflow, Int64 Value)
+{
+  TQREvResult R = IntResult(Value);
+  if (Overflow)
+    SetErrorResult(QLatin1String(IntegerOverflowText), R);
+  return R;
+}
+
+static TQREvResult CheckedAdd(Int64 A, Int64 B)
+{
+  Int64 R = 0;
+  const bool Overflow = __builtin_add_overflow(A, B, &R);
+  return CheckedIntResult(Overflow, R);
+}
+
+static TQREvResult CheckedSub(Int64 A, Int64 B)
+{
+  Int64 R = 0;
+  const bool Overflow = __builtin_sub_overflow(A, B, &R);
+  return CheckedIntResult(Overflow, R);
+}
+
+static TQREvResult CheckedMul(Int64 A, Int64 B)
+{
+  Int64 R = 0;
+  const bool Overflow = __builtin_mul_overflow(A, B, &R);
+  return CheckedIntResult(Overflow, R);
+}
+
+// A whole float as a 64-bit integer; false when it lies outside the range
+// (where a plain cast is undefined) or is not a number.
+static bool FloatToInt64(double V, Int64& Out)
+{
+  if (!(V >= -9223372036854775808.0 && V < 9223372036854775808.0))
+    return false;
+  Out = Int64(V);
+  return true;
+}
 
 // ---------------------------------------------------------------------------
 // Elements
@@ -185,9 +223,9 @@ static TQREvResult Combine(TQREvOperator Op, const TQREvResult& L, const TQREvRe
     if (IsComparison(Op))
       return BoolResult(Compare(Op, A, B));
     switch (Op) {
-    case opPlus: return IntResult(WrapAdd(A, B));
-    case opMinus: return IntResult(WrapSub(A, B));
-    case opMul: return IntResult(WrapMul(A, B));
+    case opPlus: return CheckedAdd(A, B);
+    case opMinus: return CheckedSub(A, B);
+    case opMul: return CheckedMul(A, B);
     case opDiv:
       if (B == 0)
         return ErrorResult(QStringLiteral("Cannot divide by 0"));
@@ -237,6 +275,7 @@ void TQREvElementOperator::Value(TQRFiFo& FiFo, TQREvResult& Result)
   TQREvResult L, R;
   EvaluateNext(FiFo, L);
   EvaluateNext(FiFo, R);
+  const bool NullOperand = L.IsNull || R.IsNull;
   MatchKinds(L, R);
   if (L.Kind == resError) {
     Result = L;
@@ -247,6 +286,10 @@ void TQREvElementOperator::Value(TQRFiFo& FiFo, TQREvResult& Result)
     return;
   }
   Result = Combine(FOpCode, L, R);
+  // Arithmetic over a Null field stays Null for the aggregates.
+  if (NullOperand && Result.Kind != resError &&
+      (FOpCode == opPlus || FOpCode == opMinus || FOpCode == opMul || FOpCode == opDiv))
+    Result.IsNull = true;
 }
 
 TQREvElementDataField::TQREvElementDataField(TField* aField)
@@ -273,6 +316,8 @@ void TQREvElementDataField::Value(TQRFiFo&, TQREvResult& Result)
     Result = StringResult(F->DisplayText());
   else
     SetErrorResult(QStringLiteral("Field %1 is of unknown type").arg(F->FieldName()), Result);
+  if (Result.Kind != resError)
+    Result.IsNull = F->IsNull();
 }
 
 void TQREvElementFunction::GetArguments(TQRFiFo& FiFo)
@@ -584,7 +629,15 @@ Int64 TQREvaluator::AsInteger()
   const TQREvResult R = Value();
   switch (R.Kind) {
   case resInt: return R.intResult;
-  case resDouble: return Int64(std::nearbyint(R.dblResult));
+  case resDouble: {
+    Int64 Whole = 0;
+    if (!FloatToInt64(std::nearbyint(R.dblResult), Whole)) {
+      TQREvResult E;
+      SetErrorResult(QLatin1String(IntegerOverflowText), E);
+      ExpressionError(E);
+    }
+    return Whole;
+  }
   case resError: ExpressionError(R);
   default: NotA("numeric");
   }
@@ -1010,6 +1063,8 @@ public:
       return;
     }
     const TQREvResult& V = Arg(0);
+    if (V.IsNull)
+      return;   // a Null field takes no part, as in SQL
     if (!ResAssigned) {
       SumResult = IsNumeric(V) ? V : ErrorResult(QString());
     } else if (SumResult.Kind != resError) {
@@ -1017,7 +1072,7 @@ public:
         SumResult.Kind = resError;
       else if (IsNumeric(V)) {
         if (SumResult.Kind == resInt && V.Kind == resInt)
-          SumResult.intResult = WrapAdd(SumResult.intResult, V.intResult);
+          SumResult = CheckedAdd(SumResult.intResult, V.intResult);
         else
           SumResult = FloatResult(AsNumber(SumResult) + AsNumber(V));
       }
@@ -1037,6 +1092,8 @@ public:
   TQREvAverageFunction() { aResult = FloatResult(0); }
   void Aggregate() override
   {
+    if (ArgCount() == 1 && Arg(0).IsNull)
+      return;
     TQREvSumFunction::Aggregate();
     ++Count;
     if (IsNumeric(SumResult))
@@ -1068,6 +1125,8 @@ public:
       return;
     }
     const TQREvResult& V = Arg(0);
+    if (V.IsNull)
+      return;
     if (!ResAssigned) {
       FResult = V;
       ResAssigned = true;
@@ -1142,10 +1201,15 @@ private:
 class TQREvIntFunction : public TQREvElementFunction {
   void Calculate(TQREvResult& Result) override
   {
-    if (ArgCount() == 1 && IsNumeric(Arg(0)))
-      Result = IntResult(Arg(0).Kind == resInt ? Arg(0).intResult : Int64(std::trunc(Arg(0).dblResult)));
-    else
+    if (ArgCount() != 1 || !IsNumeric(Arg(0))) {
       SetErrorResult(WrongArguments("INT"), Result);
+      return;
+    }
+    Int64 Whole = Arg(0).intResult;
+    if (Arg(0).Kind == resDouble && !FloatToInt64(std::trunc(Arg(0).dblResult), Whole))
+      SetErrorResult(QLatin1String(IntegerOverflowText), Result);
+    else
+      Result = IntResult(Whole);
   }
 };
 
@@ -1178,12 +1242,17 @@ class TQREvDivFunction : public TQREvElementFunction {
       SetErrorResult(WrongArguments("DIV"), Result);
       return;
     }
-    auto Whole = [](const TQREvResult& R) { return R.Kind == resInt ? R.intResult : Int64(std::nearbyint(R.dblResult)); };
-    const Int64 A = Whole(Arg(0)), B = Whole(Arg(1));
-    if (B == 0)
+    auto Whole = [](const TQREvResult& R, Int64& Out) {
+      Out = R.intResult;
+      return R.Kind == resInt || FloatToInt64(std::nearbyint(R.dblResult), Out);
+    };
+    Int64 A = 0, B = 0;
+    if (!Whole(Arg(0), A) || !Whole(Arg(1), B))
+      SetErrorResult(QLatin1String(IntegerOverflowText), Result);
+    else if (B == 0)
       SetErrorResult(QStringLiteral("Division by Zero"), Result);
     else if (B == -1)
-      Result = IntResult(WrapSub(0, A));   // the one quotient that overflows
+      Result = CheckedSub(0, A);   // the one quotient that overflows
     else
       Result = IntResult(A / B);
   }

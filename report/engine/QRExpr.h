@@ -27,6 +27,9 @@ struct TQREvResult {
   Int64 intResult = 0;
   double dblResult = 0;
   bool booResult = false;
+  // Comes from a Null field: the value reads as the field gives it (0, empty
+  // text), but aggregates leave it out.
+  bool IsNull = false;
 };
 
 TQREvResult IntResult(Int64 Value);

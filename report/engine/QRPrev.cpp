@@ -8,6 +8,8 @@
 #include "report/engine/QRPrnSu.h"
 #include "report/engine/QRSearchDlg.h"
 
+#include <QBuffer>
+#include <QImage>
 
 String PrevSaveTypeExtension(TPrevSaveType Type)
 {
@@ -58,6 +60,7 @@ TQRStandardPreview::TQRStandardPreview(TComponent* AOwner, TQRPrinter* aQRPrinte
   BuildLayout();
   SetTexts();
   QRPreview->SetQRPrinter(FQRPrinter);
+  FPrintStoredPages = PrintStoredPages || (FQRPrinter && FQRPrinter->ReportLoaded());
   udpifact = FQRPrinter ? FQRPrinter->CurrentScreenDPI() : 1.0;
   FCurrentReport = FQRPrinter ? dynamic_cast<TCustomQRReport*>(FQRPrinter->ParentReport()) : nullptr;
   FReportOrientation = FQRPrinter ? FQRPrinter->Orientation() : poPortrait;
@@ -476,8 +479,25 @@ void TQRStandardPreview::CopyButtonClick(TObject*)
 {
   if (HookHandled(spCopy, QStringLiteral("Copy")))
     return;
-  if (TMetafile* Page = QRPreview->PreviewImage()->Metafile())
-    Clipboard()->SetData(QStringLiteral("image/x-emf"), Page->SaveToBytes());
+  TMetafile* Page = QRPreview->PreviewImage()->Metafile();
+  if (!Page || Page->Empty())
+    return;
+  // Programs on this desktop paste a picture, not a metafile: the page goes
+  // up as PNG beside it, in one clipboard change.
+  TBitmap Shot;
+  Shot.SetSize(Page->Width(), Page->Height());
+  Shot.Canvas()->Brush()->SetColor(clWhite);
+  Shot.Canvas()->FillRect(TRect(0, 0, Page->Width(), Page->Height()));
+  Shot.Canvas()->Draw(0, 0, Page);
+  QByteArray Png;
+  QBuffer Buffer(&Png);
+  Buffer.open(QIODevice::WriteOnly);
+  Shot.Image().save(&Buffer, "PNG");
+  Clipboard()->Open();
+  Clipboard()->SetData(QStringLiteral("image/x-emf"), Page->SaveToBytes());
+  if (!Png.isEmpty())
+    Clipboard()->SetData(QStringLiteral("image/png"), Png);
+  Clipboard()->Close();
 }
 
 void TQRStandardPreview::CancelButtonClick(TObject*)
@@ -500,6 +520,7 @@ void TQRStandardPreview::SaveReportClick(TObject*)
   Dialog.Title = QStringLiteral("Save report");
   Dialog.Filter = QRExportFilterLibrary().SaveDialogFilterString();
   Dialog.FileName = QStringLiteral("*") + ReportDefaultSaveExtension();
+  Dialog.Options.Include(ofOverwritePrompt);
   if (!Dialog.Execute())
     return;
   SaveAs(Dialog.FileName, Dialog.FilterIndex);
@@ -546,6 +567,7 @@ void TQRStandardPreview::SaveAs(String FileName, Integer FilterIndex)
   if (Ext == QStringLiteral("XLSX"))
     FileName = QStringLiteral("+++") + FileName;
   const std::unique_ptr<TQRExportFilter> Filter = Entry->ExportFilterClass.Create(FileName);
+  Filter->PrepareUserSave(FCurrentReport ? FCurrentReport->ReportTitle() : FReportTitle);
   ReportExport(Filter.get());
 }
 
@@ -584,7 +606,7 @@ void TQRStandardPreview::LoadFrom(const String& FileName)
   FSelectingThumb = true;
   ThumbGrid->SetRow(0);
   FSelectingThumb = false;
-  PrintStoredPages = true;
+  FPrintStoredPages = true;
   Print->SetEnabled(true);
 }
 
@@ -597,7 +619,7 @@ void TQRStandardPreview::PrintClick(TObject*)
     return;
   ExitButton->SetEnabled(false);
   try {
-    if (!PrintStoredPages && dynamic_cast<TQRReport*>(FCurrentReport))
+    if (!FPrintStoredPages && dynamic_cast<TQRReport*>(FCurrentReport))
       ReportPrintAgain();
     else
       FQRPrinter->Print();
@@ -804,7 +826,7 @@ void TQRStandardPreview::ReportPrinterSetup()
     KeepPrintDialogChoices(C, U);
     return;
   }
-  if (PrintStoredPages)
+  if (FPrintStoredPages)
     return;
   TQRPrinterSettings& P = *FCurrentReport->PrinterSettings();
   KeepPrintDialogChoices(P, U);

@@ -208,4 +208,7 @@ private:
   std::vector<Integer> FSearchPages;
   bool FSelectingThumb = false;
   bool FKeyPaging = false;
+  // This preview prints its stored pages (a loaded file, or a report that
+  // asked for it) instead of running the report again.
+  bool FPrintStoredPages = false;
 };

@@ -565,8 +565,9 @@ void TQRPageList::SaveToStream(TStream* inStream)
 
 void TQRPageList::SaveToFile(const String& Filename)
 {
-  TFileStream File(Filename, fmCreate);
+  TSafeFileStream File(Filename);
   SaveToStream(&File);
+  File.Commit();
 }
 
 // The header's size is told by where the first page's metafile signature

@@ -185,6 +185,15 @@ struct TExportInfoRec {
   Extended controlTop = 0;
   TXLNumFormat XLNumFormat = nfGeneral;
   TTextLayout VAlignment = tlTop;
+  // The control's whole text, uncut by its width, its lines joined by line
+  // feeds; Line is the printed line this record carries (0 for the first)
+  // of LineCount.
+  String WholeText;
+  Integer Line = 0;
+  Integer LineCount = 1;
+  // The field's own number, for a numeric export of a numeric field.
+  bool HasNumber = false;
+  Extended Number = 0;
 };
 
 // The base of every export filter; instantiable, it writes nothing.
@@ -214,6 +223,13 @@ public:
   virtual void TextOut(Extended /*X*/, Extended /*Y*/, TFont* /*Font*/, TColor /*BGColor*/,
                        TAlignment /*Alignment*/, const String& /*Text*/) {}
   virtual void TextOutRec(const TExportInfoRec& /*ExportInfo*/) {}
+  // The words of a picture of text (a rich text) just given to
+  // AcceptGraphic, with its box and column: a filter that can carry text
+  // keeps them with the picture (to find, copy or sort).
+  virtual void AcceptPictureText(const TExportInfoRec& /*Info*/) {}
+  // The file is one the user saves from the preview: it should stand on its
+  // own and carry the report's title.
+  virtual void PrepareUserSave(const String& /*Title*/) {}
 
   String Description() const { return GetDescription(); }
   String FileExtension() const { return GetFileExtension(); }

@@ -1244,6 +1244,9 @@ bool TCustomQRReport::NewPrinterObject()
 
 void TCustomQRReport::SetupPreviewJob()
 {
+  // Each run decides for itself: a file loaded in an earlier preview does
+  // not make this one print stored screen pages.
+  PrintStoredPages = FPrinterSettings->PrintMetafile;
   FQRPrinter->SetDestination(qrdMetafile);
   FQRPrinter->OnExportToFilter = [this](TQRExportFilter* F) { ExportToFilter(F); };
   FQRPrinter->SetTitle(FReportTitle);
@@ -1264,8 +1267,6 @@ void TCustomQRReport::Prepare()
 // be done here.
 bool TCustomQRReport::BeginPreview(bool Modal)
 {
-  if (FPrinterSettings->PrintMetafile)
-    PrintStoredPages = true;
   if (BeforePreview)
     BeforePreview(this);
   if (!Modal)
@@ -2220,6 +2221,41 @@ void AddDataSetsOf(TComponent* Root, bool Recurse, std::vector<std::pair<String,
 
 }   // namespace
 
+namespace {
+
+// A text as the search compares it: the no-break blanks that group the
+// digits of shown amounts count as the blanks the user types.
+String SearchForm(const String& S, bool MatchCase)
+{
+  String R = MatchCase ? S : S.toUpper();
+  for (QChar& C : R)
+    if (C == QChar(0x00A0) || C == QChar(0x202F))
+      C = QLatin1Char(' ');
+  return R;
+}
+
+// A wanted text made of digits, signs and separators is an amount: it is
+// found however its digits are grouped.
+bool IsAmountText(const String& S)
+{
+  bool Digit = false;
+  for (QChar C : S) {
+    if (C.isDigit())
+      Digit = true;
+    else if (C != QLatin1Char(' ') && C != QLatin1Char(',') && C != QLatin1Char('.') && C != QLatin1Char('-'))
+      return false;
+  }
+  return Digit;
+}
+
+String WithoutBlanks(String S)
+{
+  S.remove(QLatin1Char(' '));
+  return S;
+}
+
+}   // namespace
+
 bool TextInMetafile(const String& Text, TMetafile* Metafile, bool MatchCase)
 {
   if (Text.isEmpty() || !Metafile)
@@ -2229,11 +2265,16 @@ bool TextInMetafile(const String& Text, TMetafile* Metafile, bool MatchCase)
     Application->ProcessMessages();
   SearchBusy = true;
   ScopeExit Done([] { SearchBusy = false; });
-  const String Wanted = MatchCase ? Text : Text.toUpper();
+  const String Wanted = SearchForm(Text, MatchCase);
+  const bool Amount = IsAmountText(Wanted);
+  const String WantedDigits = WithoutBlanks(Wanted);
   bool Found = false;
   Metafile->Enumerate([&](const TEnhMetaRecord& Record) {
     const String S = RecordText(Record);
-    Found = !S.isEmpty() && (MatchCase ? S : S.toUpper()).contains(Wanted);
+    if (S.isEmpty())
+      return true;
+    const String Shown = SearchForm(S, MatchCase);
+    Found = Shown.contains(Wanted) || (Amount && WithoutBlanks(Shown).contains(WantedDigits));
     return !Found;
   });
   return Found;

@@ -308,6 +308,9 @@ public:
   void Loaded() override;
 
   virtual String GetBandTypeName() const { return QRBandTypeName(FQRBandType); }
+  // Where a band's hidden placeholder element goes while exporting: the web
+  // document filter installs it (its acceptHTMLTag); other filters take none.
+  static std::function<void(TQRExportFilter* Filter, const String& Tag, Integer Top)>& HTMLTagSink();
   virtual String GetBaseName() const { return QRBandBaseName(FQRBandType); }
   virtual void SetParentReport(TCustomQRReport* Value);
 
@@ -368,6 +371,9 @@ protected:
   void PrintChild(bool Before);
   void PrintControls();
   void ExportBackground();
+  void ExportPlaceholder();
+  TQRExportFilter* FPlaceholderFilter = nullptr;   // the export the count below is for
+  Integer FPlaceholderCount = 0;
 
   TRect BandFrameRect;
   Extended FExpanded = 0;

@@ -38,6 +38,37 @@ String QRBandTypeName(TQRBandType Type) { return QString::fromLatin1(BandTypeNam
 String QRBandBaseName(TQRBandType Type) { return QString::fromLatin1(BandTypeNames[Type].Base); }
 const String& QRCurrentBandName() { return CurrentBandName; }
 
+std::function<void(TQRExportFilter*, const String&, Integer)>& TQRCustomBand::HTMLTagSink()
+{
+  static std::function<void(TQRExportFilter*, const String&, Integer)> Sink;
+  return Sink;
+}
+
+// The band's hidden place in a web document, for the page scripts; the
+// filter puts the band's top in for "!xx!".
+void TQRCustomBand::ExportPlaceholder()
+{
+  TCustomQRReport* Report = ParentReport();
+  if (!Report || !Report->Exporting() || !Report->ExportFilter() || !HTMLTagSink())
+    return;
+  // A band printed again (every detail row) would repeat its id, which a
+  // document may hold once: the repeats are numbered.
+  if (FPlaceholderFilter != Report->ExportFilter()) {
+    FPlaceholderFilter = Report->ExportFilter();
+    FPlaceholderCount = 0;
+  }
+  ++FPlaceholderCount;
+  const String Id = FPlaceholderCount == 1 ? Name() : QStringLiteral("%1_%2").arg(Name()).arg(FPlaceholderCount);
+  const TRect& B = BandFrameRect;
+  const String Tag = QStringLiteral("<DIV id=\"%1\" name=\"%2\" class=\"qrband\" style=\"visibility:hidden;"
+                                    "position:absolute;left:%3px;top:!xx!px;width:%4px;height:%5px;\"></div>")
+                       .arg(Id, Name())
+                       .arg(B.Left)
+                       .arg(B.Right - B.Left)
+                       .arg(B.Bottom - B.Top);
+  HTMLTagSink()(Report->ExportFilter(), Tag, B.Top);
+}
+
 // ---------------------------------------------------------------------------
 // TQRCustomBand
 
@@ -466,6 +497,7 @@ void TQRCustomBand::Print()
                             Job.XPos(R.CurrentX() + FSize->Width()), Job.YPos(R.CurrentY() + FSize->Height()));
     if (Height() > 0 || FSize->Height() > 0)
       PrintControls();
+    ExportPlaceholder();
   }
   if (AfterPrint && !Designing(this))
     AfterPrint(this, PrintIt);

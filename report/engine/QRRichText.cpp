@@ -191,6 +191,31 @@ void TQRCustomRichText::ExportPicture(TQRPrinter& Job, TQRExportFilter& Filter, 
   Image.Size()->SetHeight(Size()->Height());
   Image.SetBounds(Image.Left(), Image.Top(), W, H);
   Filter.AcceptGraphic(Job.XPos(Image.Size()->Left() + OfsX), Job.YPos(Image.Size()->Top() + OfsY), &Image);
+
+  // Its words too, as the plain text of the part printed here.
+  String Plain = RichEdit()->Text();
+  Plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar(13), QChar(10));
+  const Integer Last = LastChar < 0 ? Integer(Plain.size()) : std::min<Integer>(LastChar, Plain.size());
+  Plain = Plain.mid(First, std::max<Integer>(0, Last - First));
+  while (Plain.endsWith(QChar(10)))
+    Plain.chop(1);
+  if (Plain.trimmed().isEmpty())
+    return;
+  TExportInfoRec Rec;
+  Rec.Xpos = Size()->Left() + OfsX;
+  Rec.Ypos = Size()->Top() + OfsY;
+  Rec.Font = Font();
+  Rec.BGColor = Color();
+  Rec.Text = Plain;
+  Rec.WholeText = Plain;
+  Rec.LineCount = Integer(Plain.count(QChar(10))) + 1;
+  Rec.Column = XLColumn();
+  Rec.ControlName = Name();
+  Rec.ControlWidth = Size()->Width();
+  Rec.controlHeight = Size()->Height();
+  Rec.controlLeft = Size()->Left() + OfsX;
+  Rec.controlTop = Size()->Top() + OfsY;
+  Filter.AcceptPictureText(Rec);
 }
 
 void TQRCustomRichText::GetExpandedHeight(Extended& NewHeight)

@@ -10,12 +10,11 @@
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
+#include "platform/rtl/Zip.h"
 
 #include <QByteArray>
 #include <QDate>
 #include <QString>
-
-#include <zip.h>
 
 #include <algorithm>
 #include <charconv>
@@ -507,44 +506,16 @@ QByteArray XlsxWorkbookRels()
          "</Relationships>\n";
 }
 
-String XlsxZipError(zip_error_t* Error) { return String::fromUtf8(zip_error_strerror(Error)); }
-
-// The parts into the archive at Path, written whole or not at all: the
-// archive library writes a file of its own beside Path and puts it in
-// Path's place only when everything is in.
+// The parts into the archive at Path, written whole or not at all.
 void XlsxWriteZip(const String& Path, const std::vector<std::pair<const char*, const QByteArray*>>& Parts)
 {
-  int Code = 0;
-  const QByteArray Name = Path.toLocal8Bit();
-  zip_t* Zip = zip_open(Name.constData(), ZIP_CREATE | ZIP_TRUNCATE, &Code);
-  if (!Zip) {
-    zip_error_t Error;
-    zip_error_init_with_code(&Error, Code);
-    const String Text = XlsxZipError(&Error);
-    zip_error_fini(&Error);
-    throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(Path, Text));
-  }
-  auto Fail = [&](zip_error_t* Error) {
-    const String Text = XlsxZipError(Error);
-    zip_discard(Zip);
-    throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(Path, Text));
-  };
-  for (const auto& [PartName, Data] : Parts) {
-    zip_source_t* Source = zip_source_buffer(Zip, Data->constData(), zip_uint64_t(Data->size()), 0);
-    if (!Source)
-      Fail(zip_get_error(Zip));
-    const zip_int64_t Index = zip_file_add(Zip, PartName, Source, ZIP_FL_ENC_UTF_8);
-    if (Index < 0) {
-      zip_source_free(Source);
-      Fail(zip_get_error(Zip));
-    }
-    // zlib's own default level: the archive library's default is the
-    // slowest, for a few per cent less.
-    if (zip_set_file_compression(Zip, zip_uint64_t(Index), ZIP_CM_DEFLATE, 6) < 0)
-      Fail(zip_get_error(Zip));
-  }
-  if (zip_close(Zip) < 0)
-    Fail(zip_get_error(Zip));
+  TSafeFileStream File(Path);
+  TZipFile Zip;
+  Zip.Open(&File);
+  for (const auto& [PartName, Data] : Parts)
+    Zip.Add(*Data, QString::fromLatin1(PartName), TZipFile::zcDeflate);
+  Zip.Close();
+  File.Commit();
 }
 
 } // namespace
@@ -683,6 +654,7 @@ struct TQRXLSXDocumentFilter::TStyleCache {
     TColor FontColor, Fill;
     TAlignment Alignment;
     TXLNumFormat Format;
+    bool Wrap;
     bool operator==(const TKey&) const = default;
   };
   struct THash {
@@ -690,7 +662,7 @@ struct TQRXLSXDocumentFilter::TStyleCache {
     {
       return qHash(K.FontName) ^ (std::size_t(K.Size) * 0x9E3779B1u) ^ (std::size_t(K.Flags) << 7) ^
              (std::size_t(K.FontColor) * 31) ^ (std::size_t(K.Fill) * 131) ^ (std::size_t(K.Alignment) << 3) ^
-             (std::size_t(K.Format) << 11);
+             (std::size_t(K.Format) << 11) ^ (std::size_t(K.Wrap) << 17);
     }
   };
   std::unordered_map<TKey, Integer, THash> Styles;
@@ -707,7 +679,8 @@ Integer TQRXLSXDocumentFilter::StyleIndex(const XLXSTextItem& Item, bool Underli
                         Item.fontcolor,
                         Item.fillcolor,
                         Item.alignment,
-                        Item.cellFormat};
+                        Item.cellFormat,
+                        Item.wrap};
   const auto It = FStyleCache->Styles.find(Key);
   if (It != FStyleCache->Styles.end())
     return It->second;
@@ -721,22 +694,34 @@ Integer TQRXLSXDocumentFilter::StyleIndex(const XLXSTextItem& Item, bool Underli
   Xf += " applyNumberFormat=\"1\" applyFont=\"1\" applyFill=\"1\" applyAlignment=\"1\">";
   Xf += "<alignment vertical=\"center\" horizontal=\"";
   Xf += Horizontal;
-  Xf += "\"/></xf>";
+  Xf += Item.wrap ? "\" wrapText=\"1\"/></xf>" : "\"/></xf>";
   const Integer Style = AddUnique(FCellXfs, FXfIndex, Xf);
   FStyleCache->Styles.emplace(std::move(Key), Style);
   return Style;
+}
+
+void TQRXLSXDocumentFilter::PrepareUserSave(const String& Title)
+{
+  if (!Title.trimmed().isEmpty() && FSettings.WorkSheetname == TQRXLSXSettings().WorkSheetname)
+    FSettings.WorkSheetname = Title.trimmed();
 }
 
 void TQRXLSXDocumentFilter::TextOutRec(const TExportInfoRec& ExportInfo)
 {
   if (ExportInfo.Column < 0 || (ExportInfo.Column == 0 && !FSettings.QR506Compat))
     return;
+  // A control's text is one cell, whole: its first printed line carries it,
+  // the lines after it (wrapped, or cut off on paper) add nothing.
+  const bool Whole = !ExportInfo.WholeText.isEmpty();
+  if (Whole && ExportInfo.Line > 0)
+    return;
   XLXSTextItem& Item = FItems.emplace_back();
   Item.col = ExportInfo.Column;
   Item.X = ExportInfo.Xpos;
   Item.Y = ExportInfo.Ypos + FPageYOffset;
   FMaxYValue = std::max(FMaxYValue, Item.Y);
-  Item.text = ExportInfo.Text;
+  Item.text = Whole ? ExportInfo.WholeText : ExportInfo.Text;
+  Item.wrap = Whole && (ExportInfo.LineCount > 1 || Item.text.contains(QLatin1Char('\n')));
   Item.exportAs = ExportInfo.ExportAs;
   Item.XLNumFormat = ExportInfo.XLNumFormat >= nfGeneral && ExportInfo.XLNumFormat <= nfDateTime
                        ? ExportInfo.XLNumFormat
@@ -748,7 +733,10 @@ void TQRXLSXDocumentFilter::TextOutRec(const TExportInfoRec& ExportInfo)
   // date format of its own takes the short date (and time) format, so that
   // it reads as a date. A text that is no number stays a text.
   Item.cellFormat = Item.XLNumFormat;
-  if (Item.exportAs == exptNumeric) {
+  if (Item.exportAs == exptNumeric && ExportInfo.HasNumber) {
+    Item.kind = XLXSTextItem::vkNumber;
+    Item.value = double(ExportInfo.Number);
+  } else if (Item.exportAs == exptNumeric) {
     bool HasDate = false, HasTime = false, HasSeconds = false;
     if (ParseNumber(Item.text, Item.value, HasDate, HasTime, HasSeconds)) {
       Item.kind = XLXSTextItem::vkNumber;

@@ -66,6 +66,7 @@ struct XLXSTextItem {
   TValueKind kind = vkText;
   double value = 0;     // a number's value, a date's serial
   Extended width = 0;   // of the control, 0.1 mm
+  bool wrap = false;    // the control printed it on several lines
 };
 
 class TQRXLSXDocumentFilter : public TQXLSXAbstractExportFilter {
@@ -88,6 +89,10 @@ public:
   void NewPage() override;
   void EndPage() override;
   void TextOutRec(const TExportInfoRec& ExportInfo) override;
+  // A rich text's words are its cell.
+  void AcceptPictureText(const TExportInfoRec& Info) override { TextOutRec(Info); }
+  // The sheet is named after the report.
+  void PrepareUserSave(const String& Title) override;
   void Finish() override;
   void EndConcat();
 

@@ -197,7 +197,32 @@ struct TQRPDFDocumentFilter::TPdfFont {
   String BaseName;
   Cardinal CodePage = 1252;
   std::shared_ptr<const TPDFFontFace> Face;
+  // The characters its code page lacks, in further resources of the face:
+  // each holds up to 223 of them, from code 33 on, with their widths.
+  std::vector<std::vector<char32_t>> Extra;
+  std::vector<std::vector<Integer>> ExtraWidths;
+  std::map<char32_t, std::pair<Integer, Integer>> ExtraCodes;   // resource, code
 };
+
+struct TQRPDFDocumentFilter::TPdfRun {
+  Integer Extra = -1;   // the further resource, or -1 for the font itself
+  QByteArray Bytes;
+  Integer Width = 0;    // 1/1000 em
+};
+
+namespace {
+
+constexpr Integer PdfExtraFirstCode = 33;
+
+QByteArray PdfFontResource(Integer FontNo, Integer Extra)
+{
+  QByteArray R = "/F" + QByteArray::number(FontNo + 1).rightJustified(2, '0');
+  if (Extra >= 0)
+    R += "x" + QByteArray::number(Extra + 1);
+  return R;
+}
+
+} // namespace
 
 String& TQRPDFDocumentFilter::DefaultCodepage()
 {
@@ -361,35 +386,98 @@ void TQRPDFDocumentFilter::TextOut(Extended X, Extended Y, TFont* Font, TColor /
     return;
   EnsurePage();
   const Integer No = FontIndex(Font);
-  const TPdfFont& F = *FReportFonts[std::size_t(No)];
   String Shown = Text;
   if (FBiDiMode != bdLeftToRight)
     std::reverse(Shown.begin(), Shown.end());
-  const QByteArray Bytes = StringToCodePage(Shown, F.CodePage);
-  const Extended Size = Font->Size();
-  Extended Width = 0;   // points
-  for (const char Ch : Bytes)
-    Width += F.Face->Widths[static_cast<unsigned char>(Ch)];
-  Width = Width * Size / 1000;
-  const Extended Hx = PointsPerPixelX();
-  const Extended Hy = PointsPerPixelY();
-  Extended XPt = DeviceX(X) * Hx + FAdjustLM;
-  const Extended TopPt = DeviceY(Y) * Hy + FAdjustTM;
+  const std::vector<TPdfRun> Runs = TextRuns(No, Shown);
+  const Extended Width = RunsWidth(Runs, Font->Size());
+  Extended XPt = DeviceX(X) * PointsPerPixelX() + FAdjustLM;
+  const Extended TopPt = DeviceY(Y) * PointsPerPixelY() + FAdjustTM;
   if (Alignment == taRightJustify)
     XPt -= Width;
   else if (Alignment == taCenter)
     XPt -= Width / 2;
+  DrawText(XPt, TopPt, Font, No, Runs);
+}
+
+void TQRPDFDocumentFilter::DrawText(Extended XPt, Extended TopPt, TFont* Font, Integer FontNo,
+                                    const std::vector<TPdfRun>& Runs)
+{
+  const TPdfFont& F = *FReportFonts[std::size_t(FontNo)];
+  const Extended Size = Font->Size();
+  const Extended Width = RunsWidth(Runs, Size);
   const Extended Baseline = TopPt + Size * F.Face->Ascent / 1000.0;
   const Extended Rule = std::max<Extended>(0.5, Size / 14.0);
   if (Font->Style().Contains(fsUnderline))
     LineItem(XPt, Baseline + Size * 0.12, Width, Rule, Font->Color());
   if (Font->Style().Contains(fsStrikeOut))
     LineItem(XPt, Baseline - Size * 0.28, Width, Rule, Font->Color());
-  TextItem(XPt, Baseline, Font, Bytes, No);
+  RunItems(XPt, Baseline, Font, Runs, FontNo);
+}
+
+std::vector<TQRPDFDocumentFilter::TPdfRun> TQRPDFDocumentFilter::TextRuns(Integer FontNo, const String& Text)
+{
+  TPdfFont& F = *FReportFonts[std::size_t(FontNo)];
+  std::vector<TPdfRun> Runs;
+  const QByteArray Whole = StringToCodePage(Text, F.CodePage);
+  auto Main = [&](const QByteArray& Bytes) {
+    if (Runs.empty() || Runs.back().Extra != -1)
+      Runs.emplace_back();
+    Runs.back().Bytes += Bytes;
+    for (const char Ch : Bytes)
+      Runs.back().Width += F.Face->Widths[static_cast<unsigned char>(Ch)];
+  };
+  // Most texts are all in the code page: one run, as before.
+  if (!Whole.contains('?') || Whole.count('?') == Text.count(QLatin1Char('?'))) {
+    Main(Whole);
+    return Runs;
+  }
+  for (const char32_t Char : Text.toUcs4()) {
+    const String One = String::fromUcs4(&Char, 1);
+    const QByteArray Bytes = StringToCodePage(One, F.CodePage);
+    if (Bytes.size() == 1 && (Bytes[0] != '?' || Char == U'?')) {
+      Main(Bytes);
+      continue;
+    }
+    auto It = F.ExtraCodes.find(Char);
+    if (It == F.ExtraCodes.end()) {
+      if (F.Extra.empty() || Integer(F.Extra.back().size()) >= 256 - PdfExtraFirstCode) {
+        F.Extra.emplace_back();
+        F.ExtraWidths.emplace_back();
+      }
+      const Integer Res = Integer(F.Extra.size()) - 1;
+      F.Extra.back().push_back(Char);
+      F.ExtraWidths.back().push_back(PDFCharWidth(*F.Face, Char));
+      It = F.ExtraCodes.emplace(Char, std::pair{Res, PdfExtraFirstCode + Integer(F.Extra.back().size()) - 1}).first;
+    }
+    const auto [Res, Code] = It->second;
+    if (Runs.empty() || Runs.back().Extra != Res)
+      Runs.push_back(TPdfRun{Res, {}, 0});
+    Runs.back().Bytes += char(Code);
+    Runs.back().Width += F.ExtraWidths[std::size_t(Res)][std::size_t(Code - PdfExtraFirstCode)];
+  }
+  return Runs;
+}
+
+Extended TQRPDFDocumentFilter::RunsWidth(const std::vector<TPdfRun>& Runs, Extended Size) const
+{
+  Extended Width = 0;
+  for (const TPdfRun& R : Runs)
+    Width += R.Width;
+  return Width * Size / 1000;
+}
+
+void TQRPDFDocumentFilter::RunItems(Extended XPt, Extended BaselinePt, TFont* Font, const std::vector<TPdfRun>& Runs,
+                                    Integer FontNo, bool Invisible)
+{
+  for (const TPdfRun& R : Runs) {
+    TextItem(XPt, BaselinePt, Font, R.Bytes, PdfFontResource(FontNo, R.Extra), Invisible);
+    XPt += R.Width * Font->Size() / 1000.0;
+  }
 }
 
 void TQRPDFDocumentFilter::TextItem(Extended XPt, Extended BaselinePt, TFont* Font, const QByteArray& Bytes,
-                                    Integer FontNo, bool Invisible)
+                                    const QByteArray& Resource, bool Invisible)
 {
   TPdfPage& P = *FPages.back();
   QByteArray& T = P.Text;
@@ -397,7 +485,7 @@ void TQRPDFDocumentFilter::TextItem(Extended XPt, Extended BaselinePt, TFont* Fo
     T.append("3 Tr\r\n");
   else
     T.append(PdfColor(Font->Color(), "rg")).append("\r\n");
-  T.append("/F").append(QByteArray::number(FontNo + 1).rightJustified(2, '0')).append(' ');
+  T.append(Resource).append(' ');
   T.append(PdfInt(Font->Size())).append(" Tf\r\n");
   T.append("1 0 0 1 ").append(PdfNum(XPt)).append(' ').append(PdfNum(P.Height - BaselinePt)).append(" Tm ");
   T.append(PdfLiteral(Bytes)).append(" Tj\r\n");
@@ -411,13 +499,10 @@ void TQRPDFDocumentFilter::AddPageText(Extended XPt, Extended YPt, TFont* Font, 
     return;
   EnsurePage();
   const Integer No = FontIndex(Font);
+  const std::vector<TPdfRun> Runs = TextRuns(No, Text);
   const TPdfFont& F = *FReportFonts[std::size_t(No)];
-  const QByteArray Bytes = StringToCodePage(Text, F.CodePage);
   const Extended Size = Font->Size();
-  Extended Width = 0;
-  for (const char Ch : Bytes)
-    Width += F.Face->Widths[static_cast<unsigned char>(Ch)];
-  Width = Width * Size / 1000;
+  const Extended Width = RunsWidth(Runs, Size);
   if ((Align & TA_CENTER) == TA_CENTER)
     XPt -= Width / 2;
   else if (Align & TA_RIGHT)
@@ -427,7 +512,84 @@ void TQRPDFDocumentFilter::AddPageText(Extended XPt, Extended YPt, TFont* Font, 
     Baseline = YPt;
   else if (Align & TA_BOTTOM)
     Baseline = YPt + Size * F.Face->Descent / 1000.0;
-  TextItem(XPt, Baseline, Font, Bytes, No, true);
+  RunItems(XPt, Baseline, Font, Runs, No, true);
+}
+
+void TQRPDFDocumentFilter::AcceptPictureText(const TExportInfoRec& Info)
+{
+  if (!Info.Font || Info.WholeText.isEmpty() || !PageInRange())
+    return;
+  EnsurePage();
+  const Extended XPt = DeviceX(Info.Xpos) * PointsPerPixelX() + FAdjustLM;
+  Extended TopPt = DeviceY(Info.Ypos) * PointsPerPixelY() + FAdjustTM;
+  const Extended Step = Info.Font->Size() * 1.15;
+  for (const String& Line : Info.WholeText.split(QChar(10))) {
+    AddPageText(XPt, TopPt, Info.Font, Line, TA_LEFT | TA_TOP);
+    TopPt += Step;
+  }
+}
+
+void TQRPDFDocumentFilter::PrepareUserSave(const String& Title)
+{
+  FFontHandling = fhAutoEmbed;
+  if (FDocTitle.isEmpty())
+    FDocTitle = Title;
+}
+
+void TQRPDFDocumentFilter::AddPageVisibleText(Extended XPt, Extended YPt, TFont* Font, const String& Text)
+{
+  if (!Font || Text.isEmpty())
+    return;
+  EnsurePage();
+  const Integer No = FontIndex(Font);
+  DrawText(XPt, YPt, Font, No, TextRuns(No, Text));
+}
+
+void TQRPDFDocumentFilter::AddPageShape(TPDFShapeType Shape, Extended XPt, Extended YPt, Extended WPt, Extended HPt,
+                                        Extended LineWidthPt, bool Filled, bool Stroked, TColor Stroke, TColor Fill,
+                                        Extended RadiusPt)
+{
+  EnsurePage();
+  if (Shape == S_BOX && RadiusPt > 0) {
+    TPdfPage& P = *FPages.back();
+    QByteArray& G = P.Graphics;
+    const Extended R = std::min({RadiusPt, WPt / 2, HPt / 2}), K = R * (1 - 0.55229);
+    const Extended L = XPt, Rt = XPt + WPt, T = P.Height - YPt, B = T - HPt;
+    auto Pt = [&G](Extended X, Extended Y, const char* Op) {
+      G.append(PdfNum(X)).append(' ').append(PdfNum(Y)).append(Op);
+    };
+    auto Curve = [&](Extended X1, Extended Y1, Extended X2, Extended Y2, Extended X3, Extended Y3) {
+      Pt(X1, Y1, " ");
+      Pt(X2, Y2, " ");
+      Pt(X3, Y3, " c\r\n");
+    };
+    G.append(PdfNum(LineWidthPt)).append(" w\r\n");
+    G.append(PdfColor(Fill, "rg")).append(' ').append(PdfColor(Stroke, "RG")).append("\r\n");
+    Pt(L + R, T, " m\r\n");
+    Pt(Rt - R, T, " l\r\n");
+    Curve(Rt - K, T, Rt, T - K, Rt, T - R);
+    Pt(Rt, B + R, " l\r\n");
+    Curve(Rt, B + K, Rt - K, B, Rt - R, B);
+    Pt(L + R, B, " l\r\n");
+    Curve(L + K, B, L, B + K, L, B + R);
+    Pt(L, T - R, " l\r\n");
+    Curve(L, T - K, L + K, T, L + R, T);
+    G.append(Filled ? (Stroked ? "b\r\n" : "f\r\n") : (Stroked ? "s\r\n" : "n\r\n"));
+    return;
+  }
+  const bool Closed = Shape == S_BOX || Shape == S_CIRCLE;
+  if (Filled && Closed)
+    ShapeItem(Shape, XPt, YPt, WPt, HPt, LineWidthPt, true, Stroke, Fill);
+  if (Stroked || !Closed)
+    ShapeItem(Shape, XPt, YPt, WPt, HPt, LineWidthPt, false, Stroke, Fill);
+}
+
+void TQRPDFDocumentFilter::AddPagePicture(TBitmap* Image, Extended XPt, Extended YPt, Extended WPt, Extended HPt)
+{
+  if (!Image || Image->Empty() || WPt <= 0 || HPt <= 0)
+    return;
+  EnsurePage();
+  ImageItem(Image, XPt, YPt + HPt, WPt, HPt);
 }
 
 void TQRPDFDocumentFilter::LineItem(Extended X, Extended Y, Extended W, Extended Thickness, TColor Color)
@@ -820,6 +982,12 @@ void TQRPDFDocumentFilter::WriteDocument()
     FontNumbers.push_back(Next);
     Next += FFontHandling == fhSubstitute ? 1 : (Embedded(*F) ? 4 : 2);
   }
+  // Two objects for each further resource: the font and its text map.
+  std::vector<Integer> ExtraNumbers;
+  for (const auto& F : FReportFonts) {
+    ExtraNumbers.push_back(Next);
+    Next += 2 * Integer(F->Extra.size());
+  }
   const Integer InfoNo = Next;
   const Integer ProcSetNo = Next + 1;
   const Integer Count = ProcSetNo;
@@ -852,6 +1020,10 @@ void TQRPDFDocumentFilter::WriteDocument()
   for (std::size_t I = 0; I < FReportFonts.size(); ++I)
     Line("  /F" + QByteArray::number(qulonglong(I + 1)).rightJustified(2, '0') + ' ' + PdfInt(FontNumbers[I]) +
          " 0 R ");
+  for (std::size_t I = 0; I < FReportFonts.size(); ++I)
+    for (std::size_t K = 0; K < FReportFonts[I]->Extra.size(); ++K)
+      Line("  " + PdfFontResource(Integer(I), Integer(K)) + ' ' + PdfInt(ExtraNumbers[I] + 2 * Integer(K)) +
+           " 0 R ");
   Line("  >>");
   Line("/ProcSet " + PdfInt(ProcSetNo) + " 0 R");
   Line(">>");
@@ -960,6 +1132,73 @@ void TQRPDFDocumentFilter::WriteDocument()
     Line("endobj");
   }
 
+  // The further resources: the same face (and descriptor, and file when
+  // embedded) with the characters by their glyph names, and a map from
+  // their codes back to the characters for text extraction.
+  for (std::size_t I = 0; I < FReportFonts.size(); ++I) {
+    const TPdfFont& F = *FReportFonts[I];
+    for (std::size_t K = 0; K < F.Extra.size(); ++K) {
+      const std::vector<char32_t>& Chars = F.Extra[K];
+      const Integer No = ExtraNumbers[I] + 2 * Integer(K);
+      const Integer Last = PdfExtraFirstCode + Integer(Chars.size()) - 1;
+      Begin(No);
+      Line("<<");
+      Line("/Type /Font");
+      if (FFontHandling == fhSubstitute) {
+        Line("/Subtype /Type1");
+        Line("/BaseFont /" + StandardFontName(F).toLatin1());
+      } else {
+        Line("/Subtype /TrueType");
+        Line("/BaseFont /" + PdfName(F.BaseName));
+        Line("/FontDescriptor " + PdfInt(FontNumbers[I] + 1) + " 0 R");
+      }
+      Line("/Name " + PdfFontResource(Integer(I), Integer(K)));
+      Line("/FirstChar " + PdfInt(PdfExtraFirstCode));
+      Line("/LastChar " + PdfInt(Last));
+      QByteArray Widths = "/Widths [";
+      QByteArray Names = "/Encoding << /Type /Encoding /Differences [ " + PdfInt(PdfExtraFirstCode);
+      for (std::size_t C = 0; C < Chars.size(); ++C) {
+        Widths.append(' ').append(PdfInt(F.ExtraWidths[K][C]));
+        const String Glyph = Chars[C] <= 0xFFFF ? PDFGlyphName(Word(Chars[C])) : String();
+        Names.append(" /").append(!Glyph.isEmpty() ? Glyph.toLatin1()
+                                  : Chars[C] <= 0xFFFF
+                                    ? "uni" + QByteArray::number(uint(Chars[C]), 16).toUpper().rightJustified(4, '0')
+                                    : "u" + QByteArray::number(uint(Chars[C]), 16).toUpper());
+        if (C % 16 == 15) {
+          Widths.append("\r\n");
+          Names.append("\r\n");
+        }
+      }
+      Line(Widths + " ]");
+      Line(Names + " ] >>");
+      Line("/ToUnicode " + PdfInt(No + 1) + " 0 R");
+      Line(">>");
+      Line("endobj");
+      QByteArray Map = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                       "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                       "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                       "1 begincodespacerange\n<00> <FF>\nendcodespacerange\n";
+      for (std::size_t From = 0; From < Chars.size(); From += 100) {
+        const std::size_t To = std::min(Chars.size(), From + 100);
+        Map += PdfInt(qlonglong(To - From)) + " beginbfchar\n";
+        for (std::size_t C = From; C < To; ++C) {
+          const String Char = String::fromUcs4(&Chars[C], 1);
+          QByteArray Hex;
+          for (const QChar U : Char)
+            Hex += QByteArray::number(U.unicode(), 16).toUpper().rightJustified(4, '0');
+          Map += '<' + QByteArray::number(PdfExtraFirstCode + qlonglong(C), 16).toUpper() + "> <" + Hex + ">\n";
+        }
+        Map += "endbfchar\n";
+      }
+      Map += "endcmap\nCMapName currentdict /CIDInit defineresource pop\nend\nend\n";
+      Begin(No + 1);
+      if (FCompressionOn)
+        Stream("/Filter /FlateDecode ", PdfDeflate(Map));
+      else
+        Stream(QByteArray(), Map);
+    }
+  }
+
   Begin(InfoNo);
   Line("<<");
   if (!FSuppressDateTime) {
@@ -1003,8 +1242,7 @@ void TQRPDFDocumentFilter::WriteDocument()
   if (FStream) {
     FStream->Write(Out.constData(), Integer(Out.size()));
   } else if (!Filename().isEmpty()) {
-    TFileStream File(Filename(), fmCreate);
-    File.Write(Out.constData(), Integer(Out.size()));
+    SaveBytesToFile(Filename(), Out);
   }
 }
 

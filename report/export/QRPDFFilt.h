@@ -63,6 +63,10 @@ public:
   void TextOut(Extended X, Extended Y, TFont* Font, TColor BGColor, TAlignment Alignment,
                const String& Text) override;
   void AcceptGraphic(Extended Xoff, Extended Yoff, TControl* GControl) override;
+  // A rich text's words, unseen over its picture, a line under the other.
+  void AcceptPictureText(const TExportInfoRec& Info) override;
+  // Fonts embedded, and the report's title as the document's.
+  void PrepareUserSave(const String& Title) override;
   void Finish() override;
   void CreateStream(const String& FileName) override;
   // Ends a run of concatenated reports and writes the document.
@@ -75,6 +79,15 @@ public:
   // stored page over its picture. X, Y in points from the page's top left
   // corner, placed by the text alignment flags of the window system (TA_*).
   void AddPageText(Extended XPt, Extended YPt, TFont* Font, const String& Text, UINT Align);
+  // The same text drawn in the font's colour, underlined or struck out as
+  // its style says.
+  void AddPageVisibleText(Extended XPt, Extended YPt, TFont* Font, const String& Text);
+  // A shape and a picture of a page begun by AddPageImage; points from the
+  // page's top left corner.
+  // A box with Radius > 0 has rounded corners.
+  void AddPageShape(TPDFShapeType Shape, Extended XPt, Extended YPt, Extended WPt, Extended HPt, Extended LineWidthPt,
+                    bool Filled, bool Stroked, TColor Stroke, TColor Fill, Extended RadiusPt = 0);
+  void AddPagePicture(TBitmap* Image, Extended XPt, Extended YPt, Extended WPt, Extended HPt);
 
   void SetDocumentInfo(const String& Creator, const String& Author, const String& Subject, const String& Title);
   // "Font name:Standard font"; an entry for the same pair is replaced.
@@ -134,7 +147,17 @@ private:
   void EnsurePage();
   Cardinal DocumentCodePage() const;
   Integer FontIndex(TFont* Font);
-  void TextItem(Extended XPt, Extended TopPt, TFont* Font, const QByteArray& Bytes, Integer FontNo,
+  struct TPdfRun;
+  // Text in the runs of its font's resources: the code page's characters in
+  // the font itself, the others in further resources of the same face.
+  std::vector<TPdfRun> TextRuns(Integer FontNo, const String& Text);
+  // Runs of text from XPt on; their whole width in points.
+  Extended RunsWidth(const std::vector<TPdfRun>& Runs, Extended Size) const;
+  // Runs from their top left corner, underlined or struck out as the font says.
+  void DrawText(Extended XPt, Extended TopPt, TFont* Font, Integer FontNo, const std::vector<TPdfRun>& Runs);
+  void RunItems(Extended XPt, Extended BaselinePt, TFont* Font, const std::vector<TPdfRun>& Runs, Integer FontNo,
+                bool Invisible = false);
+  void TextItem(Extended XPt, Extended TopPt, TFont* Font, const QByteArray& Bytes, const QByteArray& Resource,
                 bool Invisible = false);
   void LineItem(Extended X, Extended Y, Extended W, Extended Thickness, TColor Color);
   void ShapeItem(TPDFShapeType Shape, Extended X, Extended Y, Extended W, Extended H, Extended Thickness,

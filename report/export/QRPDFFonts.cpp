@@ -52,6 +52,17 @@ TPdfFaceFile ResolvePdfFace(const String& Family, bool Bold, bool Italic, Cardin
   return Result;
 }
 
+std::mutex PdfLibraryLock;
+
+// The one FreeType library of the PDF fonts; used under PdfLibraryLock.
+FT_Library PdfLibrary()
+{
+  static FT_Library Library = nullptr;
+  if (!Library && FT_Init_FreeType(&Library) != 0)
+    Library = nullptr;
+  return Library;
+}
+
 Integer PdfEmUnits(long Value, int UnitsPerEm) { return Integer(std::lround(double(Value) * 1000.0 / UnitsPerEm)); }
 
 bool PdfHasTable(FT_Face Face, FT_ULong Tag)
@@ -74,11 +85,11 @@ std::shared_ptr<TPDFFontFace> LoadPdfFace(const String& Family, bool Bold, bool 
   const std::string Bytes((std::istreambuf_iterator<char>(F)), std::istreambuf_iterator<char>());
   const QByteArray Data(Bytes.data(), qsizetype(Bytes.size()));
 
-  static std::mutex LibraryLock;
-  static FT_Library Library = nullptr;
-  const std::lock_guard<std::mutex> Guard(LibraryLock);
-  if (!Library && FT_Init_FreeType(&Library) != 0)
+  const std::lock_guard<std::mutex> Guard(PdfLibraryLock);
+  FT_Library Library = PdfLibrary();
+  if (!Library)
     throw Exception(QStringLiteral("GetFontData error"));
+  Face->FaceIndex = Where.Index;
   FT_Face FtFace = nullptr;
   if (FT_New_Memory_Face(Library, reinterpret_cast<const FT_Byte*>(Data.constData()), FT_Long(Data.size()),
                          Where.Index, &FtFace) != 0)
@@ -182,4 +193,36 @@ Cardinal PDFCharsetCodePage(Integer Charset, Cardinal DocumentCodePage)
 {
   const Cardinal Page = PdfCharsetPage(Charset, DocumentCodePage);
   return IsCodePageSupported(Page) ? Page : 1252;
+}
+
+Integer PDFCharWidth(const TPDFFontFace& Face, char32_t Char)
+{
+  struct TOpenFace {
+    QByteArray Data;   // FreeType reads the face from it
+    FT_Face Face = nullptr;
+  };
+  const std::lock_guard<std::mutex> Guard(PdfLibraryLock);
+  // Faces stay open for the process: a document asks for many characters.
+  static std::map<std::pair<String, Integer>, TOpenFace> Open;
+  auto [It, Added] = Open.try_emplace({Face.File, Face.FaceIndex});
+  TOpenFace& O = It->second;
+  if (Added) {
+    std::ifstream F(Face.File.toStdString(), std::ios::binary);
+    const std::string Bytes((std::istreambuf_iterator<char>(F)), std::istreambuf_iterator<char>());
+    O.Data = QByteArray(Bytes.data(), qsizetype(Bytes.size()));
+    FT_Library Library = PdfLibrary();
+    if (!Library || O.Data.isEmpty() ||
+        FT_New_Memory_Face(Library, reinterpret_cast<const FT_Byte*>(O.Data.constData()), FT_Long(O.Data.size()),
+                           Face.FaceIndex, &O.Face) != 0)
+      O.Face = nullptr;
+    else
+      FT_Select_Charmap(O.Face, FT_ENCODING_UNICODE);
+  }
+  if (!O.Face)
+    return 500;
+  const int Em = O.Face->units_per_EM > 0 ? O.Face->units_per_EM : 1000;
+  FT_Fixed Advance = 0;
+  if (FT_Get_Advance(O.Face, FT_Get_Char_Index(O.Face, FT_ULong(Char)), FT_LOAD_NO_SCALE, &Advance) != 0)
+    return 500;
+  return PdfEmUnits(long(Advance), Em);
 }

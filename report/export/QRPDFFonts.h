@@ -23,12 +23,17 @@ struct TPDFFontFace {
   Integer ItalicAngle = 0;     // degrees
   std::array<Integer, 4> BBox{}; // 1/1000 em
   String PostScriptName;
+  Integer FaceIndex = 0;       // of the face in its file
 };
 
 // The face for a family and style with its tables in the code page; cached
 // for the process. Never null: a name nothing resolves gets the system's
 // default face. Throws Exception "GetFontData error" when no file can be read.
 std::shared_ptr<const TPDFFontFace> PDFFontFace(const String& Family, bool Bold, bool Italic, Cardinal CodePage);
+
+// The advance of any character in the face, 1/1000 em; a character the
+// face has no glyph for takes the advance of its missing-glyph box.
+Integer PDFCharWidth(const TPDFFontFace& Face, char32_t Char);
 
 // The single-byte code page of a font character set; DEFAULT_CHARSET (1)
 // and the double-byte sets take DocumentCodePage.

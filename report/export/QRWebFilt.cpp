@@ -120,8 +120,7 @@ const char* WebCharsetName(TTextEncoding E)
 void WebWriteJpeg(const TBitmap& Bitmap, const String& Path)
 {
   const QByteArray Bytes = EncodeJPEG(Bitmap, WebJpegQuality);
-  TFileStream F(Path, fmCreate);
-  F.WriteBuffer(Bytes);
+  SaveBytesToFile(Path, Bytes);
 }
 
 Integer WebRoundEven(Extended V) { return Integer(std::nearbyint(V)); }
@@ -207,7 +206,7 @@ TQRGAbstractExportFilter::~TQRGAbstractExportFilter() = default;
 
 void TQRGAbstractExportFilter::OpenStream(const String& FileName)
 {
-  FStream = std::make_unique<TFileStream>(FileName, fmCreate);
+  FStream = std::make_unique<TSafeFileStream>(FileName);
 }
 
 void TQRGAbstractExportFilter::CloseStream() { FStream.reset(); }
@@ -478,14 +477,15 @@ void TQRGHTMLDocumentFilter::SaveLines(const QStringList& Lines, const String& F
       FStream->WriteBuffer(Bytes);
     return;
   }
-  TFileStream F(FileName, fmCreate);
-  F.WriteBuffer(Bytes);
+  SaveBytesToFile(FileName, Bytes);
   FWrittenFiles << FileName;
 }
 
 void TQRGHTMLDocumentFilter::Start(Integer PaperWidth, Integer PaperHeight, TFont* Font)
 {
   doneHintBox = false;
+  // Controls of a report before may be gone, their addresses used again.
+  FPictureFiles.clear();
   // Page files need a name to be made from.
   FMultiPageRun = MultiPage() && !Filename().isEmpty();
   TQRGAbstractExportFilter::Start(PaperWidth, PaperHeight, Font);
@@ -645,6 +645,31 @@ void TQRGHTMLDocumentFilter::TextOutRec(const TExportInfoRec& ExportInfo)
   FRecordControlName.clear();
 }
 
+void TQRGHTMLDocumentFilter::AcceptPictureText(const TExportInfoRec& Info)
+{
+  if (!Info.Font || Info.WholeText.isEmpty())
+    return;
+  TCustomQRReport* Report = WebReportOf(*this);
+  const TQRPrinter* Job = Report ? Report->QRPrinter() : nullptr;
+  const auto Px = [](Extended V) { return Integer(std::lround(V * 96 / 254)); };
+  const Integer X = Job ? Job->XPos(Info.Xpos) : Px(Info.Xpos);
+  const Integer Y = (Job ? Job->YPos(Info.Ypos) : Px(Info.Ypos)) + PageOffset();
+  const Integer W = Job ? Job->XPos(Info.Xpos + Info.ControlWidth) - X : Px(Info.ControlWidth);
+  QStringList Lines;
+  for (const String& Line : Info.WholeText.split(QChar(10)))
+    Lines << QRHTMLText(Line);
+  AddLine(QStringLiteral("<DIV ID=\"%7\" name=\"%1\" style=\"position:absolute;left:%2px;top:%3px;width:%4px;"
+                         "color:transparent;white-space:pre-wrap;font-family:'%5';font-size:%6pt\">%8</div>")
+            .arg(QRHTMLAttr(CurrentBandName()))
+            .arg(X)
+            .arg(Y)
+            .arg(std::max<Integer>(1, W))
+            .arg(QRHTMLAttr(Info.Font->Name()).remove(QChar('\'')))
+            .arg(Info.Font->Size())
+            .arg(QRHTMLAttr(UniqueId(Info.ControlName)))
+            .arg(Lines.join(QStringLiteral("<br>"))));
+}
+
 void TQRGHTMLDocumentFilter::TextOut(Extended X, Extended Y, TFont* Font, TColor /*BGColor*/, TAlignment Alignment,
                                     const String& Text)
 {
@@ -758,6 +783,65 @@ void TQRGHTMLDocumentFilter::Block(Integer X, Integer Y, Integer H, Integer W, c
             .arg(Colour));
 }
 
+void TQRGHTMLDocumentFilter::CssShape(Integer Kind, Integer X, Integer Y, Integer W, Integer H, TPen* Pen,
+                                      TBrush* Brush)
+{
+  if (W <= 0 || H <= 0)
+    return;
+  const Integer P = std::max(1, Pen->Width());
+  const bool Stroked = Pen->Style() != psClear;
+  const String PC = QRColorToHTML(Pen->Color());
+  const String Fill = Brush->Style() == bsClear ? QStringLiteral("transparent") : QRColorToHTML(Brush->Color());
+  String Style;
+  switch (Kind) {
+  case qrsCircle:
+  case qrsRoundRect:
+    Style = QStringLiteral("width:%1px;height:%2px;background-color:%3;border-radius:%4;")
+              .arg(W)
+              .arg(H)
+              .arg(Fill)
+              .arg(Kind == qrsCircle ? QStringLiteral("50%") : QString::number(std::min(W, H) / 8) + QStringLiteral("px"));
+    if (Stroked)
+      Style += QStringLiteral("border:%1px solid %2;").arg(P).arg(PC);
+    break;
+  case qrsTopAndBottom:
+  case qrsRightAndLeft:
+    if (!Stroked)
+      return;
+    Style = QStringLiteral("width:%1px;height:%2px;border-%3:%4px solid %5;border-%6:%4px solid %5;")
+              .arg(W)
+              .arg(H)
+              .arg(Kind == qrsTopAndBottom ? QStringLiteral("top") : QStringLiteral("left"))
+              .arg(P)
+              .arg(PC)
+              .arg(Kind == qrsTopAndBottom ? QStringLiteral("bottom") : QStringLiteral("right"));
+    break;
+  case qrsLeftDiagonal:
+  case qrsRightDiagonal: {
+    if (!Stroked)
+      return;
+    // A rule as long as the diagonal, turned about the box's middle.
+    const Extended Len = std::hypot(Extended(W), Extended(H));
+    const Extended Deg = std::atan2(Extended(H), Extended(W)) * 180 / M_PI * (Kind == qrsRightDiagonal ? 1 : -1);
+    X += Integer(std::lround(W / 2.0 - Len / 2));
+    Y += Integer(std::lround(H / 2.0 - P / 2.0));
+    Style = QStringLiteral("width:%1px;height:%2px;background-color:%3;transform:rotate(%4deg);")
+              .arg(Integer(std::lround(Len)))
+              .arg(P)
+              .arg(PC)
+              .arg(Deg, 0, 'f', 2);
+    break;
+  }
+  default: return;
+  }
+  AddLine(QStringLiteral("<DIV name=\"%1\" style=\"position:absolute;left:%2px;top:%3px;box-sizing:border-box;%4\">"
+                         "</div>")
+            .arg(QRHTMLAttr(CurrentBandName()))
+            .arg(X)
+            .arg(Y)
+            .arg(Style));
+}
+
 String TQRGHTMLDocumentFilter::PicturePath(const String& File, String& Src) const
 {
   // Pictures go beside the HTML file (or into the picture folder, taken
@@ -772,6 +856,31 @@ String TQRGHTMLDocumentFilter::PicturePath(const String& File, String& Src) cons
   const String Path = Target + File;
   Src = QRHTMLRelativeURL(ExtractRelativePath(Html, Path));
   return Path;
+}
+
+String TQRGHTMLDocumentFilter::PictureFile(const TControl* Control, bool Database)
+{
+  if (!Database)
+    if (auto It = FPictureFiles.constFind(Control); It != FPictureFiles.cend())
+      return It.value();
+  // Named after the page file, so that the pictures of two reports in one
+  // folder never replace each other's.
+  String Page = ChangeFileExt(ExtractFileName(Filename()), String()).trimmed();
+  if (Page.isEmpty())
+    Page = QStringLiteral("report");
+  String Stem = Control->Name().trimmed();
+  if (Stem.isEmpty())
+    Stem = QStringLiteral("picture");
+  Stem = Page + QChar('_') + Stem;
+  String File = Stem + QStringLiteral(".jpg");
+  while (Database || FPictureNames.contains(File.toLower())) {
+    File = Stem + QChar('_') + QString::number(++FNextPicnum) + QStringLiteral(".jpg");
+    Database = Database && FPictureNames.contains(File.toLower());
+  }
+  FPictureNames.insert(File.toLower(), true);
+  if (!Database)
+    FPictureFiles.insert(Control, File);
+  return File;
 }
 
 void TQRGHTMLDocumentFilter::Picture(TControl* GControl, Integer L, Integer T, Integer W, Integer H)
@@ -803,8 +912,7 @@ void TQRGHTMLDocumentFilter::Picture(TControl* GControl, Integer L, Integer T, I
   const TBitmap* Source = dynamic_cast<TBitmap*>(G);
   String File;
   if (Database) {
-    ++FNextPicnum;
-    File = GControl->Name() + QString::number(FNextPicnum) + QStringLiteral(".jpg");
+    File = PictureFile(GControl, true);
     if (!Stretch) {
       const Extended Aspect = Extended(PW) / PH;
       switch (Fit) {
@@ -821,7 +929,7 @@ void TQRGHTMLDocumentFilter::Picture(TControl* GControl, Integer L, Integer T, I
     }
     Stretch = true;
   } else {
-    File = GControl->Name() + QStringLiteral(".jpg");
+    File = PictureFile(GControl, false);
   }
   if (!Source) {
     // A picture of another kind is drawn at its own size, or at the
@@ -873,7 +981,9 @@ void TQRGHTMLDocumentFilter::AcceptGraphic(Extended Xoff, Extended Yoff, TContro
     case qrsRectangle:
       if (Brush->Style() == bsSolid) {
         Block(L, T, H, W, QRColorToHTML(Brush->Color()));
-        return;
+        // A filled rectangle keeps its frame.
+        if (Pen->Style() == psClear || P <= 0 || Pen->Color() == Brush->Color())
+          return;
       }
       Block(L, T, H, P, PC);
       Block(R - P, T, H, P, PC);
@@ -883,7 +993,9 @@ void TQRGHTMLDocumentFilter::AcceptGraphic(Extended Xoff, Extended Yoff, TContro
       Rule(L, B - P - 8, P, W, PC);
       T = T - VertAdjust - 8;
       break;
-    default: break;
+    default:
+      CssShape(Kind, L, T, W, H, Pen, Brush);
+      break;
     }
     Track(T);
   };
@@ -937,6 +1049,10 @@ void RegisterQRGHTMLDocumentFilter()
     if (!Html || !Job)
       return;
     Html->acceptImageURL(Image, Job->XPos(OfsX + Image->Size()->Left()), Job->YPos(OfsY + Image->Size()->Top()));
+  };
+  TQRCustomBand::HTMLTagSink() = [](TQRExportFilter* Filter, const String& Tag, Integer Top) {
+    if (auto* Html = dynamic_cast<TQRGHTMLDocumentFilter*>(Filter))
+      Html->acceptHTMLTag(Tag, Top);
   };
   TCustomQRReport::WebFormSetup() = [](TQRExportFilter* Filter, TCustomQRReport* Report) {
     if (auto* Html = dynamic_cast<TQRGHTMLDocumentFilter*>(Filter)) {

@@ -75,6 +75,8 @@ public:
   void TextOut(Extended X, Extended Y, TFont* Font, TColor BGColor, TAlignment Alignment,
                const String& Text) override;
   void TextOutRec(const TExportInfoRec& ExportInfo) override;
+  // A rich text's words over its picture, unseen but there to find and copy.
+  void AcceptPictureText(const TExportInfoRec& Info) override;
   void OpenStream(const String& FileName) override;
   void CloseStream() override;
   void ProcessPage() override;
@@ -183,6 +185,12 @@ private:
   void Block(Integer X, Integer Y, Integer H, Integer W, const String& Colour);
   void Picture(TControl* GControl, Integer L, Integer T, Integer W, Integer H);
   String PicturePath(const String& File, String& Src) const;
+  // A shape the page's blocks and rules cannot draw, as a styled block.
+  void CssShape(Integer Kind, Integer X, Integer Y, Integer W, Integer H, TPen* Pen, TBrush* Brush);
+  // The picture file of a control: the HTML file's name with the control's
+  // (or "picture"), unique among the pictures of this export; a picture
+  // control printed again keeps its file, a database picture takes a new one.
+  String PictureFile(const TControl* Control, bool Database);
   // An element id not yet used in this file, made from Name.
   String UniqueId(const String& Name);
 
@@ -195,6 +203,8 @@ private:
   String FExtraBody;
   Integer FPageNumber = 1;
   Integer FNextPicnum = 0;
+  QHash<const TControl*, String> FPictureFiles;
+  QHash<String, bool> FPictureNames;   // lower case
   Integer FNextTextNum = 0;
   Integer FPageMaxY = 0;
   bool HTMFirstPage = true;

@@ -333,8 +333,8 @@ void QRWebScriptHead(TQRGHTMLDocumentFilter& F, QStringList& /*Style*/, QStringL
 
 void QRWebWriteHilitor(const String& Folder)
 {
-  TFileStream File(IncludeTrailingPathDelimiter(Folder) + QStringLiteral("qrhilitor.js"), fmCreate);
-  File.WriteBuffer(QByteArray(QRWebHilitorScript()));
+  SaveBytesToFile(IncludeTrailingPathDelimiter(Folder) + QStringLiteral("qrhilitor.js"),
+                  QByteArray(QRWebHilitorScript()));
 }
 
 const char* QRWebHilitorScript()

@@ -233,10 +233,10 @@ void TQRXStandardViewer::SetDocument(TQRXDocument* aDoc)
   SetBounds(aDoc->InitViewerLeft, aDoc->InitViewerTop, aDoc->InitViewerWidth, aDoc->InitViewerHeight);
   if (PrintFileName.isEmpty() && aDoc->Report() && aDoc->Report()->QRPrinter())
     PrintFileName = aDoc->Report()->QRPrinter()->OutputFileName();
-  if (aDoc->InitWindowState != wsNormal)
-    SetWindowState(aDoc->InitWindowState);
+  if (aDoc->InitViewerState != wsNormal)
+    SetWindowState(aDoc->InitViewerState);
   PageNumber = 1;
-  switch (aDoc->InitZoomState) {
+  switch (aDoc->InitViewerZoomState) {
   case qrZoomToFit: FZoomState = qrxZoomToFit; break;
   case qrZoomToWidth: FZoomState = qrxZoomToWidth; break;
   case qrZoom100: aDoc->SetZoomFactor(100); FZoomState = qrxZoom100; break;
@@ -673,8 +673,8 @@ public:
     Doc->InitViewerTop = S.Top;
     Doc->InitViewerLeft = S.Left;
     Doc->SetZoomFactor(S.Zoom);
-    Doc->InitZoomState = S.ZoomState;
-    Doc->InitWindowState = S.WindowState;
+    Doc->InitViewerZoomState = S.ZoomState;
+    Doc->InitViewerState = S.WindowState;
     auto* Report = dynamic_cast<TCustomQRReport*>(Source);
     auto* Composite = dynamic_cast<TQRCompositeReport*>(Source);
     TCustomQRReport* Listener = Report ? Report

@@ -11,6 +11,7 @@
 #include "platform/gui/Printers.h"
 #include "platform/gui/Windows.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/TypInfo.h"
 
 #include "platform/rtl/XmlDoc.h"
 
@@ -90,6 +91,22 @@ QByteArray QrxdImageBytes(const TQRXItem& Item)
 }
 
 // The item's picture, BMP bytes only; nullptr when there is none to draw.
+// A text item's style: its weight and decorations.
+TFontStyles QrxdTextStyle(const TQRXItem& It)
+{
+  const String Dec = It.Attr(QStringLiteral("Dec")).toLower();
+  TFontStyles St;
+  if (It.Attr(QStringLiteral("FW")).trimmed().toLower() == QStringLiteral("bold"))
+    St.Include(fsBold);
+  if (Dec.contains(QStringLiteral("italic")))
+    St.Include(fsItalic);
+  if (Dec.contains(QStringLiteral("underline")))
+    St.Include(fsUnderline);
+  if (Dec.contains(QStringLiteral("strike")))
+    St.Include(fsStrikeOut);
+  return St;
+}
+
 std::unique_ptr<TBitmap> QrxdImage(const TQRXItem& Item)
 {
   const QByteArray Bytes = QrxdImageBytes(Item);
@@ -387,6 +404,24 @@ void TQRXDocument::acceptPage(const TStringList& plist)
   }
 }
 
+bool TQRXDocument::AddPage(const String& pagenode)
+{
+  if (!FDocumentLoaded) {
+    FLoadError = QStringLiteral("No document to add the page to");
+    return false;
+  }
+  TParsed P;
+  QHash<String, String> A, F;
+  String S, E;
+  if (!QrxdParse(pagenode.toUtf8(), true, P.Pages, A, F, S, E) || P.Pages.size() != 1) {
+    FLoadError = E.isEmpty() ? QStringLiteral("Not a page of a report document") : E;
+    return false;
+  }
+  FPages.push_back(std::move(P.Pages.front()));
+  IndexOnePage(Pagecount() - 1);
+  return true;
+}
+
 void TQRXDocument::SetPageSize(Extended WidthMM, Extended HeightMM)
 {
   if (WidthMM > 0 && WidthMM <= QrxdMaxPageMM && HeightMM > 0 && HeightMM <= QrxdMaxPageMM) {
@@ -484,9 +519,7 @@ void TQRXDocument::SaveToFile(const String& filename) const
 {
   if (!FDocumentLoaded)
     return;
-  const QByteArray B = SaveToBytes();
-  TFileStream F(filename, fmCreate);
-  F.WriteBuffer(B);
+  SaveBytesToFile(filename, SaveToBytes());
 }
 
 void TQRXDocument::SaveToStream(TStream* outstr) const
@@ -551,17 +584,7 @@ void TQRXDocument::RenderItems(TCanvas* Canvas, const TQRXPage& Page, Extended Z
         const Extended Pt = std::clamp<Extended>(QrxdNumber(It.Attr(QStringLiteral("Height"))), 1, 500);
         F->SetHeight(-std::max<Integer>(1, QrxdPx(Pt * Z * PixelsPerMM * 25.4 / 72)));
         F->SetColor(QrxdColor(It.Attr(QStringLiteral("Color")), clBlack));
-        const String Dec = It.Attr(QStringLiteral("Dec")).toLower();
-        TFontStyles St;
-        if (It.Attr(QStringLiteral("FW")).trimmed().toLower() == QStringLiteral("bold"))
-          St.Include(fsBold);
-        if (Dec.contains(QStringLiteral("italic")))
-          St.Include(fsItalic);
-        if (Dec.contains(QStringLiteral("underline")))
-          St.Include(fsUnderline);
-        if (Dec.contains(QStringLiteral("strike")))
-          St.Include(fsStrikeOut);
-        F->SetStyle(St);
+        F->SetStyle(QrxdTextStyle(It));
         F->SetOrientation(Integer(std::clamp<Extended>(QrxdNumber(It.Attr(QStringLiteral("FR"))), -3600, 3600)));
         const Integer L = QrxdPx(X(It)), T = QrxdPx(Y(It));
         const Integer W = Canvas->TextWidth(It.Text), H = Canvas->TextHeight(QStringLiteral("M"));
@@ -859,8 +882,23 @@ void TQRXDocument::SaveAsHTMLFile(const String& htmfile)
 {
   if (!FDocumentLoaded)
     return;
-  const String Base = ChangeFileExt(ExtractFileName(htmfile), String());
-  const String Dir = ExtractFilePath(ExpandFileName(htmfile));
+  TSafeFileStream F(htmfile);
+  WriteHTML(&F, ExtractFilePath(ExpandFileName(htmfile)), ChangeFileExt(ExtractFileName(htmfile), String()));
+  F.Commit();
+}
+
+void TQRXDocument::SaveAsHTMLStream(TStream* htmstream)
+{
+  if (!FDocumentLoaded || !htmstream)
+    return;
+  String Base = ChangeFileExt(ExtractFileName(CurrentFile), String()).trimmed();
+  if (Base.isEmpty())
+    Base = QStringLiteral("report");
+  WriteHTML(htmstream, IncludeTrailingPathDelimiter(GetCurrentDir()), Base);
+}
+
+void TQRXDocument::WriteHTML(TStream* Stream, const String& Dir, const String& Base)
+{
   const Extended PPMM = QrxdScreenPixelsPerMM;
   QStringList Out;
   Out << QStringLiteral("<!DOCTYPE html>") << QStringLiteral("<html xmlns=\"http://www.w3.org/1999/xhtml\">") << QStringLiteral("<head>")
@@ -871,12 +909,25 @@ void TQRXDocument::SaveAsHTMLFile(const String& htmfile)
   const Integer PageW = QrxdPx(PPMM * FPagewidth), PageH = QrxdPx(PPMM * FPageheight);
   for (std::size_t P = 0; P < FPages.size(); ++P) {
     const Integer Off = QrxdPx(Extended(P) * PPMM * FPageheight);
+    // Graphics go in their place among the texts and pictures: a run of
+    // them is one SVG, written before whatever lies over it.
     QStringList Shapes;
-    for (int Layer : {3, 2, 1, 0})
+    const auto FlushShapes = [&] {
+      if (Shapes.isEmpty())
+        return;
+      Out << QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" style=\"position:absolute;left:0;top:%1px\" "
+                            "width=\"%2\" height=\"%3\">%4</svg>")
+               .arg(Off).arg(PageW).arg(PageH).arg(Shapes.join(QString()));
+      Shapes.clear();
+    };
+    for (int Layer : {3, 2, 1, 0}) {
+      FlushShapes();
       for (const TQRXItem& It : FPages[P].Items) {
         if (QrxdInt(It.Attr(QStringLiteral("LY"))) != Layer)
           continue;
         const String Type = It.Attr(QStringLiteral("Type")).toLower();
+        if (Type != QStringLiteral("graphic"))
+          FlushShapes();
         const Integer L = QrxdPx(PPMM * QrxdNumber(It.Attr(QStringLiteral("X"))));
         const Integer T = QrxdPx(PPMM * QrxdNumber(It.Attr(QStringLiteral("Y"))));
         if (Type == QStringLiteral("text")) {
@@ -963,47 +1014,104 @@ void TQRXDocument::SaveAsHTMLFile(const String& htmfile)
                    .arg(QrxdHtml(URLEncodeSegment(Name)));
         }
       }
-    if (!Shapes.isEmpty())
-      Out.insert(Out.size(), QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" style=\"position:absolute;left:0;top:%1px\" width=\"%2\" "
-                                            "height=\"%3\">%4</svg>")
-                               .arg(Off).arg(PageW).arg(PageH).arg(Shapes.join(QString())));
+    }
+    FlushShapes();
   }
   Out << QStringLiteral("</body>") << QStringLiteral("</html>");
   const QByteArray Bytes = (Out.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
-  TFileStream F(htmfile, fmCreate);
-  F.WriteBuffer(Bytes);
+  Stream->WriteBuffer(Bytes);
 }
 
 void TQRXDocument::SaveAsPDFStream(TStream* pdfstream)
 {
   if (!FDocumentLoaded || !pdfstream)
     return;
-  // Each page is drawn whole (shapes, pictures, text) and its texts laid
-  // over it unseen, so the text can be found and copied.
+  // Pages are written as text, shapes and pictures. A page with items PDF
+  // text cannot carry (drawing commands, turned text) is drawn whole as a
+  // picture, with its texts laid over it unseen to be found and copied.
   constexpr Extended Zoom = 200;
   TQRPDFDocumentFilter Filter{String()};
   Filter.SetStream(pdfstream);
   Filter.Start(QrxdPx(FPagewidth * 10), QrxdPx(FPageheight * 10), nullptr);
   const Extended PtPerMM = 72 / 25.4;
+  const auto Attr = [](const TQRXItem& It, const char* Name) { return It.Attr(QString::fromLatin1(Name)); };
+  const auto TextFont = [&](const TQRXItem& It, TFont& F) {
+    F.SetName(Attr(It, "Font").trimmed());
+    F.SetSize(Integer(std::clamp<Extended>(std::round(QrxdNumber(Attr(It, "Height"))), 1, 500)));
+    F.SetColor(QrxdColor(Attr(It, "Color"), clBlack));
+    F.SetStyle(QrxdTextStyle(It));
+  };
   for (Integer P = 0; P < Pagecount(); ++P) {
-    Filter.AddPageImage(RenderPageImage(P, Zoom).get(), FPagewidth * PtPerMM, FPageheight * PtPerMM);
-    for (const TQRXItem& It : FPages[std::size_t(P)].Items) {
-      if (It.Attr(QStringLiteral("Type")).toLower() != QStringLiteral("text") || It.Text.isEmpty())
-        continue;
-      TFont F;
-      F.SetName(It.Attr(QStringLiteral("Font")).trimmed());
-      F.SetSize(Integer(std::clamp<Extended>(std::round(QrxdNumber(It.Attr(QStringLiteral("Height")))), 1, 500)));
-      Filter.AddPageText(QrxdNumber(It.Attr(QStringLiteral("X"))) * PtPerMM,
-                         QrxdNumber(It.Attr(QStringLiteral("Y"))) * PtPerMM, &F, It.Text, TA_LEFT | TA_TOP);
+    const std::vector<TQRXItem>& Items = FPages[std::size_t(P)].Items;
+    const bool Raster = std::any_of(Items.begin(), Items.end(), [&](const TQRXItem& It) {
+      const String Type = Attr(It, "Type").toLower();
+      return Type == QStringLiteral("vector") ||
+             (Type == QStringLiteral("text") && std::round(QrxdNumber(Attr(It, "FR"))) != 0);
+    });
+    const Extended PageW = FPagewidth * PtPerMM, PageH = FPageheight * PtPerMM;
+    if (Raster) {
+      Filter.AddPageImage(RenderPageImage(P, Zoom).get(), PageW, PageH);
+      for (const TQRXItem& It : Items) {
+        if (Attr(It, "Type").toLower() != QStringLiteral("text") || It.Text.isEmpty())
+          continue;
+        TFont F;
+        TextFont(It, F);
+        Filter.AddPageText(QrxdNumber(Attr(It, "X")) * PtPerMM, QrxdNumber(Attr(It, "Y")) * PtPerMM, &F, It.Text,
+                           TA_LEFT | TA_TOP);
+      }
+      continue;
     }
+    Filter.AddPageImage(nullptr, PageW, PageH);
+    // The layers as the page draws them: the lowest first.
+    for (int Layer : {3, 2, 1, 0})
+      for (const TQRXItem& It : Items) {
+        if (QrxdInt(Attr(It, "LY")) != Layer)
+          continue;
+        const String Type = Attr(It, "Type").toLower();
+        const Extended X = QrxdNumber(Attr(It, "X")) * PtPerMM, Y = QrxdNumber(Attr(It, "Y")) * PtPerMM;
+        if (Type == QStringLiteral("text") && !It.Text.isEmpty()) {
+          TFont F;
+          TextFont(It, F);
+          Filter.AddPageVisibleText(X, Y, &F, It.Text);
+        } else if (Type == QStringLiteral("graphic")) {
+          const Extended W = QrxdNumber(Attr(It, "Width")) * PtPerMM, H = QrxdNumber(Attr(It, "Height")) * PtPerMM;
+          const Extended Lw = std::max<Extended>(0.5, QrxdNumber(Attr(It, "LW")) * PtPerMM);
+          const String FT = Attr(It, "FT").toLower();
+          static const TPDFShapeType Kinds[] = {S_BOX,       S_CIRCLE,   S_HLINE,     S_VLINE,   S_TOPBOTTOM,
+                                                S_LEFTRIGHT, S_BOX,      S_LEFTDIAG,  S_RIGHTDIAG};
+          const Integer SP = QrxdInt(Attr(It, "SP"));
+          if (SP < 0 || SP >= Integer(std::size(Kinds)))
+            continue;
+          // A line lies along the top or the left edge of its box, as the page draws it.
+          Extended Lx = X, Ly = Y, Lw2 = W, Lh = H;
+          if (SP == 2) {
+            Ly = Y - H / 2;
+          } else if (SP == 3) {
+            Lx = X - W / 2;
+          }
+          // The page rounds a box's corners by a quarter of its shorter side (an
+          // ellipse of that size).
+          Filter.AddPageShape(Kinds[SP], Lx, Ly, Lw2, Lh, Lw, FT != QStringLiteral("out"), FT != QStringLiteral("fill"),
+                              QrxdColor(Attr(It, "Color"), clBlack), QrxdColor(Attr(It, "BC"), clWhite),
+                              SP == 6 ? std::min(W, H) / 8 : 0);
+        } else if (Type == QStringLiteral("image")) {
+          const std::unique_ptr<TBitmap> I = QrxdImage(It);
+          if (!I)
+            continue;
+          const Extended Xs = QrxdNumber(Attr(It, "XS")), Ys = QrxdNumber(Attr(It, "YS"));
+          Filter.AddPagePicture(I.get(), X, Y, I->Width() * (Xs > 0 ? Xs : 25.4 / 96) * PtPerMM,
+                                I->Height() * (Ys > 0 ? Ys : 25.4 / 96) * PtPerMM);
+        }
+      }
   }
   Filter.Finish();
 }
 
 void TQRXDocument::SaveAsPDFFile(const String& pdffile)
 {
-  TFileStream S(pdffile, fmCreate);
+  TSafeFileStream S(pdffile);
   SaveAsPDFStream(&S);
+  S.Commit();
 }
 
 // ---------------------------------------------------------------------------
@@ -1106,3 +1214,37 @@ bool TQRXDocument::LoadAndViewXML(const String& filename, TStream* inStream, boo
   FLoadedFromFile = false;
   return true;
 }
+
+void RegisterQRXDocumentClasses()
+{
+  using D = TQRXDocument;
+  // The viewer options are plain fields: a setter per field.
+#define QRXD_FIELD(Field) &D::Field, [](D* Doc, decltype(D::Field) Value) { Doc->Field = Value; }
+  RegisterClassInfo<D, TComponent>("TQRXDocument")
+    .Property("ShowImagesInThumbs", QRXD_FIELD(ShowImagesInThumbs), true)
+    .Property("ShowSaveButton", QRXD_FIELD(ShowSaveButton), true)
+    .Property("ShowLoadButton", QRXD_FIELD(ShowLoadButton), true)
+    .Property("ShowPrintButtons", QRXD_FIELD(ShowPrintButtons), true)
+    .Property("ShowToolbar", QRXD_FIELD(ShowToolbar), true)
+    .Property("Showthumbs", QRXD_FIELD(Showthumbs), false)
+    .Property("ShowSearch", QRXD_FIELD(ShowSearch), false)
+    .Property("InitViewerWidth", QRXD_FIELD(InitViewerWidth), 700)
+    .Property("InitViewerHeight", QRXD_FIELD(InitViewerHeight), 650)
+    .Property("InitViewerTop", QRXD_FIELD(InitViewerTop), 50)
+    .Property("InitViewerLeft", QRXD_FIELD(InitViewerLeft), 50)
+    .Property("InitViewerZoom", QRXD_FIELD(InitViewerZoom), 100)
+    .Property("InitViewerZoomState", QRXD_FIELD(InitViewerZoomState), qrZoomOther)
+    .Property("InitViewerState", QRXD_FIELD(InitViewerState), wsNormal)
+    .Property("ShowProgress", QRXD_FIELD(ShowProgress), false)
+    .Property("ReportTitle", &D::ReportTitle, &D::SetReportTitle)
+    .Event("OnClick", &D::OnClick)
+    .Event("OnBandClick", &D::OnBandClick)
+    .Event("OnMouseOver", &D::OnMouseOver)
+    .Event("OnMouseOut", &D::OnMouseOut)
+    .Event("OnPrintClicked", &D::OnPrintClicked)
+    .Event("OnPrintSetupClicked", &D::OnPrintSetupClicked)
+    .Event("OnSaveClicked", &D::OnSaveClicked)
+    .Event("OnLoadClicked", &D::OnLoadClicked);
+#undef QRXD_FIELD
+}
+

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/rtl/Classes.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/Graphics.h"
 #include "report/engine/QRReport.h"
 
@@ -45,6 +46,9 @@ public:
 // The viewer every document shows itself in; empty: no viewer.
 using TQRXMLPreviewInterfaceClass = std::function<TQRXMLPreviewInterface*(TComponent* Owner)>;
 TQRXMLPreviewInterfaceClass& QRXMLPreviewInterfaceClass();
+
+// How a document goes to HTML: stored for forms, every page in one file.
+enum THTMLMode { hmSinglePage, hmMultipage };
 
 // One element of a page with its attributes and text.
 struct TQRXItem {
@@ -93,7 +97,13 @@ public:
   void SaveToFile(const String& filename) const;
   void SaveToStream(TStream* outstr) const;
   QByteArray SaveToBytes() const;
+  // The pages as one HTML file, its pictures beside it.
   void SaveAsHTMLFile(const String& htmfile);
+  // The same into a stream; the pictures go into the current folder.
+  void SaveAsHTMLStream(TStream* htmstream);
+  // Appends a page given as its XML ("<Page …>…</Page>"); false, with
+  // LoadError() saying why, when it is no page.
+  bool AddPage(const String& pagenode);
   void SaveAsPDFFile(const String& pdffile);
   void SaveAsPDFStream(TStream* pdfstream);
   void ReplaceToken(const String& token, const String& replacement);
@@ -159,10 +169,24 @@ public:
   Integer InitViewerLeft = 50;
   Integer FirstPage = 0;
   Integer LastPage = 0;
-  // How the viewer opens: its zoom state and window state.
-  TQRZoomState InitZoomState = qrZoomOther;
-  TWindowState InitWindowState = wsNormal;
+  // How the viewer opens: its zoom (stored only), zoom state and window state.
+  Integer InitViewerZoom = 100;
+  TQRZoomState InitViewerZoomState = qrZoomOther;
+  TWindowState InitViewerState = wsNormal;
   String CurrentFile;
+  // Stored for forms; conversion writes one file without picture links.
+  THTMLMode HTMLExportMode = hmSinglePage;
+  String HTMLImageURL;
+  // Stored for forms and never called: viewer events reach the report's
+  // OnPrevXEvent (and OnViewerEvent).
+  TMouseEvent OnClick;
+  TMouseEvent OnBandClick;
+  TMouseEvent OnMouseOver;
+  TMouseEvent OnMouseOut;
+  TNotifyEvent OnPrintClicked;
+  TNotifyEvent OnPrintSetupClicked;
+  TNotifyEvent OnSaveClicked;
+  TNotifyEvent OnLoadClicked;
   // Called for a viewer event the report does not take; answers true when
   // it handled it.
   std::function<bool(TPrevEventType, const String&, const String&, Integer)> OnViewerEvent;
@@ -173,6 +197,7 @@ private:
   void ClearPageItems();
   void RenderItems(TCanvas* Canvas, const TQRXPage& Page, Extended Zoom, Extended PixelsPerMM, bool Images,
                    bool Register, Extended OffsetX, Extended OffsetY) const;
+  void WriteHTML(TStream* Out, const String& Dir, const String& Base);
   void Run(TCustomQRReport* QReport, const String& Title, const std::function<void(TQRExportFilter*)>& Export,
            bool Modal);
 
@@ -201,3 +226,6 @@ private:
   QHash<String, String> FHints;
   TQRXMLPreviewInterface* FPreview = nullptr;
 };
+
+// Registers the document class with its published properties and events.
+void RegisterQRXDocumentClasses();

@@ -193,7 +193,7 @@ TQRXAbstractExportFilter::~TQRXAbstractExportFilter() = default;
 
 void TQRXAbstractExportFilter::CreateStream(const String& FileName)
 {
-  FStream = std::make_unique<TFileStream>(FileName, fmCreate);
+  FStream = std::make_unique<TSafeFileStream>(FileName);
 }
 
 void TQRXAbstractExportFilter::FreeStream() { FStream.reset(); }
@@ -424,7 +424,8 @@ void TQRXDocumentFilter::AcceptGraphic(Extended Xoff, Extended Yoff, TControl* G
     String FT = QStringLiteral("Out");
     int LY = 1;
     const TQRShapeType Type = S->Shape();
-    if (Type == qrsRectangle || Type == qrsCircle) {
+    // The closed shapes keep their fill.
+    if (Type == qrsRectangle || Type == qrsCircle || Type == qrsRoundRect) {
       const bool Brush = S->Brush()->Style() != bsClear;
       const bool Pen = S->Pen()->Style() != psClear;
       if (Brush) {
@@ -527,8 +528,7 @@ void TQRXDocumentFilter::Finish()
       Lines << finalDoc->Strings(I);
     const QByteArray Bytes = (Lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
     if (!Filename().isEmpty()) {
-      TFileStream F(Filename(), fmCreate);
-      F.WriteBuffer(Bytes);
+      SaveBytesToFile(Filename(), Bytes);
     } else if (FStream) {
       FStream->WriteBuffer(Bytes);
       FStream->SetPosition(0);

@@ -5,13 +5,20 @@
 // save keeps the dialog open with its text and writes nothing.
 #include "tests/app/BooksTestSupport.h"
 
+#include "app/Unit14.h"
+#include "app/Unit2.h"
+#include "app/Unit27.h"
 #include "app/Unit29.h"
+#include "app/Unit31.h"
 #include "app/Unit58.h"
 #include "app/Unit6.h"
 #include "app/Unit7.h"
+#include "platform/data/ADODB.h"
 #include "platform/data/DBCtrls.h"
 
 #include <QCoreApplication>
+
+#include <tuple>
 
 namespace {
 
@@ -80,6 +87,36 @@ protected:
       Form7->cb_operation_state->SetKeyValue(2);
       Form7->combo_nomenclature->SetKeyValue(4);
     };
+    auto Department = [] {
+      Form31->SetTag(1);
+      Form31->Edit2->Clear();
+    };
+    auto Position = [] {
+      Form27->SetTag(1);
+      Form27->Edit2->Clear();
+    };
+    auto Contractor = [] {
+      Form14->SetTag(1);
+      for (TEdit* E : {Form14->Edit2, Form14->Edit3, Form14->Edit4})
+        E->Clear();
+    };
+    auto Worker = [] {
+      Form2->SetTag(1);
+      Form2->Edit2->SetText(QStringLiteral("И"));
+      Form2->Edit3->SetText(QStringLiteral("И"));
+      // The demo's turner of workshop 2, an ordinary role.
+      const std::tuple<TDBLookupComboBox*, TADOTable*, int> Lists[] = {
+        {Form2->LCB_staffpos, Form2->staffpos, 3}, {Form2->LCB_department, Form2->department, 2},
+        {Form2->LCB_roles, Form2->roles, 1}};
+      for (auto [Box, Table, Key] : Lists) {
+        Table->Open();
+        Box->SetKeyValue(Key);
+      }
+    };
+    const char* Departments = "cmn_department.department";
+    const char* Positions = "hrms_staffpos.staffpos";
+    const char* Contractors = "cmn_contractor.jur_person";
+    const char* Workers = "cmn_contractor.person";
     const char* Kinds = "cmn_inventory_items.nomenclature";
     const char* Roles = "adm_role.roles";
     const char* Items = "cmn_inventory_items.inventory_items";
@@ -93,6 +130,13 @@ protected:
       {"thickness", Form7, Form7->Edit4, Form7->Button1, Form7->Button2, Item, Items, "thick", 0},
       {"paint use", Form7, Form7->Edit5, Form7->Button1, Form7->Button2, Item, Items, "ral_cons", 0},
       {"mass", Form7, Form7->Edit6, Form7->Button1, Form7->Button2, Item, Items, "massa_kg", 0},
+      {"department name", Form31, Form31->Edit1, Form31->Button1, Form31->Button2, Department, Departments,
+       "s_caption", 254},
+      {"position name", Form27, Form27->Edit1, Form27->Button1, Form27->Button2, Position, Positions, "s_caption",
+       254},
+      {"contractor full name", Form14, Form14->Edit1, Form14->Button5, Form14->Button6, Contractor, Contractors,
+       "s_full_caption", 254},
+      {"worker surname", Form2, Form2->Edit1, Form2->Button1, Form2->Button2, Worker, Workers, "s_second_name", 254},
     };
   }
 };
@@ -104,9 +148,13 @@ TEST_F(HostileInput, EveryNewBoxTakesOrRefusesClearly)
 {
   for (const BoxUnderTest& B : Boxes_()) {
     const String TooLong(B.Holds > 0 ? B.Holds + 1 : 255, B.Holds > 0 ? QChar(u'я') : QChar(u'9'));
+    // As many characters as the column holds, one of them outside the
+    // basic plane: two UTF-16 units, one character to the server.
+    const String Full = String(B.Holds > 0 ? B.Holds - 1 : 0, QChar(u'я')) + QStringLiteral("🏭");
     const Input Inputs[] = {{"quote", QStringLiteral("'")},
                             {"statement end", QStringLiteral("';--")},
                             {"too long", TooLong},
+                            {"full, with an emoji", Full},
                             {"full-width digits", QStringLiteral("１２３")},
                             {"exponent", QStringLiteral("1e309")},
                             {"empty", String()}};
@@ -121,6 +169,8 @@ TEST_F(HostileInput, EveryNewBoxTakesOrRefusesClearly)
         Refusal = NumberBox ? QStringLiteral("слишком велико") : QStringLiteral("можно ввести не более %1 символов").arg(B.Holds);
       else if (NumberBox)
         Refusal = QStringLiteral("должно быть число");
+      else if (B.Dialog == Form2 && In.Label == std::string("full, with an emoji"))
+        Refusal = QStringLiteral("вместе можно ввести не более 252 символов");   // with " И И"
       const int Before = Rows(B.Table);
       Boxes.clear();
       bool StillOpen = false;

@@ -117,6 +117,31 @@ TEST_F(Issues, IssueFromAChosenWarehouseStartsTheRoute)
   EXPECT_FALSE(Form57->stk_id->Active());
 }
 
+// Product 110 gets a second route (5, of the same sheet, two operations of
+// its own) and a third of another material: the line works off one route,
+// the first of its material, in the issue and in the clear alike.
+TEST_F(Issues, ProductWithTwoRoutesWorksOffOne)
+{
+  {
+    testsupport::OdbcSession Db;
+    AddLine(Db, 1, 1, 110, "4", 0);
+    Db.Exec("insert into mnf_proc_tech.proc_tech(id, s_caption, id_inventory_items, id_gds) values "
+            "(5, 'А второй', 110, 101), (6, 'А из заготовки', 110, 103)");
+    Db.Exec("insert into mnf_operation.operation(id, id_type, id_state, id_proc_tech, orderby, price) values "
+            "(41, 11, 1, 5, 1, 6), (42, 12, 0, 5, 2, 8), (51, 11, 0, 6, 1, 4)");
+    // The line's material is the second route's: that route is its own.
+    Db.Exec("update mnf_app.app_spec set id_gds = 103 where id = 1");
+  }
+  EXPECT_EQ(Query("select mnf_proc_tech.line_route(1)"), "6;");
+  testsupport::OdbcSession().Exec("update mnf_app.app_spec set id_gds = 101 where id = 1");
+  EXPECT_EQ(Query("select mnf_proc_tech.line_route(1)"), "1;");
+  ASSERT_EQ(ReserveOnServer(DataModule6->ADO_DB, 1).Outcome, TReserveOutcome::Reserved);
+  Issue(IssueLineOf(1, 101));
+  EXPECT_TRUE(Boxes.empty());
+  EXPECT_EQ(Operations(), "1,1,31,0,4,1;1,1,32,0,4,2;1,1,33,0,4,3;");
+  EXPECT_EQ(LineState(1), "2,80;");
+}
+
 // Lines whose issue lines name no warehouse yet: the choice needs the
 // warehouse's reserve to cover the quantity (an equal one passes); the
 // issue refuses a line without a warehouse, a painted line whose own paint

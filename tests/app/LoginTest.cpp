@@ -78,6 +78,7 @@ TEST(Login, RightsFollowTheLogin)
     EXPECT_EQ(R.ShiftAccept, C.Accept);
     EXPECT_EQ(R.ShiftLog, C.ShiftLog);
     EXPECT_EQ(R.Books, C.Books);
+    EXPECT_EQ(R.CleanOut, C.Accept && C.Books) << "the approvers only";
     EXPECT_EQ(R.Reports, C.Reports);
   }
 }
@@ -276,6 +277,39 @@ TEST_F(LoginDb, TypedAccountCannotAddConnectionAttributes)
   }
 }
 
+// Roles whose names the driver cannot read plain in its connection string
+// (a ';', a leading '{', quotes and a backslash) sign in as themselves.
+TEST_F(LoginDb, LoginsWithConnectionStringCharactersSignIn)
+{
+  const char* const Logins[] = {"ko;n}b", "{br", "{x}", "o'n\\e;"};
+  {
+    testsupport::OdbcSession Db;
+    for (const char* L : Logins) {
+      std::string Quoted = L;
+      for (std::size_t I = 0; (I = Quoted.find('"', I)) != std::string::npos; I += 2)
+        Quoted.insert(I, 1, '"');
+      Db.Exec("create role \"" + Quoted + "\" login password 'p;a}s{s=1'");
+    }
+  }
+  StartClient();
+  for (const char* L : Logins) {
+    SCOPED_TRACE(L);
+    Boxes.clear();
+    Form23->Edit1->SetText(QString::fromUtf8(L));
+    Form23->Edit2->SetText(QStringLiteral("p;a}s{s=1"));
+    String User;
+    Later([&] {
+      User = ExecuteScalar(QStringLiteral("select current_user")).AsString();
+      Form1->Close();
+    });
+    Form23->Button1->Click();
+    EXPECT_EQ(Std(User), L);
+    EXPECT_TRUE(Boxes.empty()) << Std(Boxes.empty() ? String() : Boxes[0].Text);
+    Application->ResetForTesting();
+    StartClient();
+  }
+}
+
 TEST_F(LoginDb, ServerAndDatabaseFromTheCommandLine)
 {
   StartClient();
@@ -300,12 +334,12 @@ TEST_F(LoginDb, ServerAndDatabaseFromTheCommandLine)
 
 TEST_F(LoginDb, RightsFileDecidesTheMenu)
 {
-  struct Case { const char* Name; std::string File; bool Books; bool Reports; };
+  struct Case { const char* Name; std::string File; bool Books; bool Reports; bool CleanOut; };
   const std::string User = testsupport::UserName();
   const Case Cases[] = {
-    {"ordinary", "", true, true},
-    {"clerk", "[Rights]\nClerks=kladov, " + User + "\n", false, false},
-    {"approver", "[Rights]\nApprovers=" + User + "\n", true, true},
+    {"ordinary", "", true, true, false},
+    {"clerk", "[Rights]\nClerks=kladov, " + User + "\n", false, false, false},
+    {"approver", "[Rights]\nApprovers=" + User + "\n", true, true, true},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -315,7 +349,7 @@ TEST_F(LoginDb, RightsFileDecidesTheMenu)
       EXPECT_EQ(Form1->N2->Enabled(), C.Books);
       EXPECT_EQ(Form1->N11->Enabled(), C.Books);
       EXPECT_EQ(Form1->N7->Enabled(), C.Reports);
-      EXPECT_EQ(Form1->N28->Visible(), C.Books) << "the clean-out is offered with the books";
+      EXPECT_EQ(Form1->N28->Visible(), C.CleanOut) << "the clean-out is offered to the approvers only";
     });
     Application->ResetForTesting();
   }

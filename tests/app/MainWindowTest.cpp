@@ -87,7 +87,8 @@ TEST_F(MainWindow, MenuOffersTheBuiltCommandsByTheLoginsRights)
         EXPECT_EQ(Offered(C), Built && (std::string(C.Menu) != "N2" || A.Books));
         EXPECT_EQ(MenuItem(C.Item)->Visible(), Built) << "a command without its form is not shown";
       }
-      EXPECT_EQ(Form1->N28->Visible(), A.Books) << "the clean-out goes with the books";
+      EXPECT_EQ(Form1->N28->Visible(), std::string(A.Login) == "sys" || std::string(A.Login) == "master")
+        << "the clean-out only for the approvers, whom the server lets truncate";
       EXPECT_FALSE(Form1->N11->Visible()) << "\"Табель по времени\" never shows";
       EXPECT_FALSE(Form1->N7->Visible()) << "\"Отчеты\" never shows";
       EXPECT_TRUE(Form1->N12->Visible());
@@ -185,8 +186,14 @@ TEST_F(MainWindow, EscapeClosesTheMainWindowAndEndsTheProgram)
 
 class CleanOut : public AppTest {
 protected:
+  // The test's account signs in as an approver: the clean-out is theirs.
   void Seed()
   {
+    QDir().mkpath(ConfigDir());
+    QFile Rights(RightsFilePath());
+    ASSERT_TRUE(Rights.open(QIODevice::WriteOnly));
+    Rights.write(("[Rights]\nApprovers=" + testsupport::UserName() + "\n").c_str());
+    Rights.close();
     testsupport::OdbcSession Db;
     Db.Exec("insert into mnf_app.app_doc(id_jur_person, id_person) values (1, 1)");
     Db.Exec("update cmn_inventory_items.inventory_items set cost_price = 5");

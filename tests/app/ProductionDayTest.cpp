@@ -27,6 +27,7 @@
 #include "app/documents/Unit53.h"
 #include "app/documents/Unit54.h"
 #include "app/documents/Unit55.h"
+#include "app/documents/Unit59.h"
 #include "app/documents/Unit60.h"
 #include "app/documents/Unit62.h"
 #include "app/documents/Unit65.h"
@@ -210,6 +211,15 @@ TEST_F(ProductionDay, RequestToFinishedGoods)
                     "join stk_purchase.purchase_doc pd on pd.id = ps.id_purchase_doc where pd.id = " +
                     std::to_string(Purchase)),
               "2,6,0,16,2025-03-20;");
+    // "Потребность" over the lines not reserved: the supports' 1188 and the
+    // demo's open 90 of sheet against 1206 held, 72 to buy; the demo's 18
+    // of sheet 1 against 800 held, nothing to buy (not -782).
+    Form59->gds_needed->Open();
+    ASSERT_TRUE(Form59->gds_needed->Locate(QStringLiteral("id_gds"), 2, {}));
+    EXPECT_EQ(Form59->gds_needed->FieldByName(QStringLiteral("gds_need"))->AsFloat(), 72.0);
+    ASSERT_TRUE(Form59->gds_needed->Locate(QStringLiteral("id_gds"), 1, {}));
+    EXPECT_EQ(Form59->gds_needed->FieldByName(QStringLiteral("gds_need"))->AsFloat(), 0.0);
+    Form59->gds_needed->Close();
 
     // --- Supply prices the line at 290 and buys it.
     Form60->purchase_doc->Open();
@@ -354,6 +364,14 @@ TEST_F(ProductionDay, RequestToFinishedGoods)
   EXPECT_EQ(Query("select id, cost_price::float8 from cmn_inventory_items.inventory_items where id in (10, 13) "
                   "order by id"),
             "10,121.1647;13,93.1;");
+  // Written to four places, so the lists show 93,1 and not the binary
+  // fraction's 93,099999999999994.
+  EXPECT_EQ(Query("select count(*) from stk_stocks.stock where id_ii in (10, 13) and "
+                  "greatest(scale(price), scale(job_price), scale(gds_price)) > 4"),
+            "0;");
+  EXPECT_EQ(Query("select (max(scale(cost_price)) <= 4)::int from cmn_inventory_items.inventory_items "
+                  "where id in (10, 13)"),
+            "1;");
   EXPECT_EQ(Query("select id_gds, cnt_gds::float8, price::float8 from stk_stocks.spec_in si "
                   "join stk_stocks.stock_in o on o.id = si.id_stock_in where o.id_department = 6 "
                   "and si.id_app_spec in (" + std::to_string(Bracket) + ", " + std::to_string(Support) + ") "

@@ -7,8 +7,13 @@
 #include "tests/app/DocumentsTestSupport.h"
 
 #include "app/Unit1.h"
+#include "app/Unit23.h"
+#include "app/Unit3.h"
+#include "app/Unit4.h"
 #include "app/Unit6.h"
+#include "app/documents/Unit45.h"
 #include "app/documents/Unit46.h"
+#include "app/documents/Unit47.h"
 #include "app/documents/Unit48.h"
 #include "app/documents/Unit55.h"
 #include "gridlib/dbgrid/DBGridEh.h"
@@ -17,6 +22,8 @@
 #include "platform/gui/Screenshot.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -157,6 +164,150 @@ TEST_F(ClearWork, RefusedStatementLeavesNothingWritten)
   EXPECT_NE(Std(Boxes[1].Text).find("Склад закрыт на инвентаризацию"), std::string::npos);
   ExpectUnchanged();
   EXPECT_FALSE(DataModule6->ADO_DB->InTransaction());
+}
+
+// Only what a line has is cleared. A line new or only reserved has no work:
+// it stays where it was, with its reserve, and can still be issued. A line
+// made and accepted for receipt goes back into production without its
+// acceptance and the work cost of the records deleted.
+TEST_F(ClearWork, EachLineStateKeepsWhatItHas)
+{
+  {
+    testsupport::OdbcSession Db;
+    AddLine(Db, 2, 1, 110, "2", 0);
+    AddLine(Db, 3, 2, 110, "1", 0);
+  }
+  ASSERT_EQ(ReserveOnServer(DataModule6->ADO_DB, 2).Outcome, TReserveOutcome::Reserved);
+  const std::string Stock = StockNow();
+  const char* const LineSql = "select state, accept::int, done::float8, accept_stock, job_price::float8 "
+                              "from mnf_app.app_spec where id = ";
+  struct Case {
+    const char* What;
+    int Line;
+    const char* Before;   // run on the line first
+    bool Written;
+    const char* After;
+  };
+  const Case Cases[] = {
+    {"reserved, not issued", 2, "", false, "1,1,0,0,0;"},
+    {"new", 3, "", false, "0,0,0,0,0;"},
+    {"made and accepted for receipt", 1,
+     "update mnf_app.app_spec set state = 3, done = 10, accept_stock = 1, job_price = 123 where id = 1", true,
+     "2,1,0,0,0;"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.What);
+    if (*C.Before)
+      testsupport::OdbcSession().Exec(C.Before);
+    const TDocumentRun Run = ClearLineWork(DataModule6->ADO_DB, C.Line);
+    EXPECT_EQ(Run.Written, C.Written) << Std(Run.Shown.Text);
+    if (!C.Written) {
+      EXPECT_EQ(Std(Run.Shown.Text), "Строка ещё не отпущена в производство: очищать нечего.");
+      EXPECT_EQ(StockNow(), Stock) << "the reserve stays with its line";
+    }
+    EXPECT_EQ(Query(LineSql + std::to_string(C.Line)), C.After);
+  }
+  EXPECT_EQ(Query("select count(*) from mnf_proc_tech.tp_operation where app_spec_id in (2, 3)"), "0;");
+  // Line 1 gave back what its records used; line 2 keeps its 4 of sheet
+  // reserved in warehouse 22.
+  EXPECT_EQ(StockNow(), "30,25;10,4;4,1;1,1;5,0;");
+  // The reserved line is still issued as any other.
+  const std::string Issue =
+    testsupport::OdbcSession().Scalar("select min(id) from stk_stocks.spec_out where id_app_spec = 2").value_or("0");
+  const TDocumentRun Issued = IssueToProduction(DataModule6->ADO_DB, std::stoi(Issue));
+  EXPECT_TRUE(Issued.Written) << Std(Issued.Shown.Text);
+  EXPECT_EQ(Query("select operation_id from mnf_proc_tech.tp_operation where app_spec_id = 2 order by orderby"),
+            "901;902;");
+}
+
+// Each demo login signed in for real, its rights tried through the forms'
+// own handlers, whatever the menus hide: only who may change the shift log
+// clears a line's work, only who keeps the books changes routes reached
+// from a picker, and only the approvers are offered the clean-out the
+// server lets them run.
+TEST_F(ClearWork, RightsHoldInTheFormsOfEachLogin)
+{
+  struct Account {
+    const char* Login;
+    const char* Password;
+    bool ShiftEdit, Books, CleanOut;
+  };
+  const Account Accounts[] = {
+    {"kladov", "kladov2025", false, false, false}, {"econom", "econom2025", false, false, false},
+    {"tehnolog", "tehnolog2025", true, true, false}, {"master", "master2025", true, true, true},
+    {"sys", "sys2025", true, true, true},
+  };
+  {
+    testsupport::OdbcSession Db;
+    for (const Account& A : Accounts) {
+      Db.Exec(std::string("DO $$ BEGIN CREATE ROLE ") + A.Login + " LOGIN PASSWORD '" + A.Password +
+              "'; EXCEPTION WHEN duplicate_object THEN NULL; END $$");
+      Db.Exec(std::string("GRANT \"") + testsupport::UserName() + "\" TO " + A.Login);
+    }
+  }
+  QDir().mkpath(ConfigDir());
+  QFile Rights(RightsFilePath());
+  ASSERT_TRUE(Rights.open(QIODevice::WriteOnly));
+  Rights.write("[Rights]\nClerks=kladov\nApprovers=master\n");
+  Rights.close();
+  const String Refused = QStringLiteral("Недостаточно прав для этого действия.");
+  for (const Account& A : Accounts) {
+    SCOPED_TRACE(A.Login);
+    StartClient();
+    Form23->Edit1->SetText(QString::fromLatin1(A.Login));
+    Form23->Edit2->SetText(QString::fromLatin1(A.Password));
+    bool Ran = false;
+    Later([&] {
+      Ran = true;
+      Boxes.clear();
+      Answer = [](const TMessageBoxRequest&) { return IDNO; };
+      EXPECT_EQ(Form1->N28->Visible(), A.CleanOut);
+      Form1->N28Click(Form1->N28);
+      ASSERT_EQ(Boxes.size(), 1u);
+      EXPECT_EQ(Boxes[0].Text == Refused, !A.CleanOut) << Std(Boxes[0].Text);
+
+      // "Заявки" of the shift log, then "Очистить работы" on line 1.
+      Boxes.clear();
+      Answer = [](const TMessageBoxRequest&) { return IDYES; };
+      bool Shown = false;
+      WhenActive(Form55, [&] {
+        Shown = true;
+        EXPECT_EQ(Form55->Button1->Visible(), A.ShiftEdit);
+        ASSERT_TRUE(Form55->app_spec->Locate(QStringLiteral("id"), 1, {}));
+        Form55->Button1Click(Form55->Button1);
+        Form55->Button4->Click();
+      });
+      Form45->Button7Click(Form45->Button7);
+      EXPECT_TRUE(Shown);
+      EXPECT_EQ(RecordsNow(), A.ShiftEdit ? "0;" : "2;");
+      if (!A.ShiftEdit) {
+        EXPECT_EQ(BoxTexts(), std::vector<String>{Refused});
+      }
+
+      // The routes list as the catalogue picker opens it.
+      Boxes.clear();
+      Form4->SetTag(2);
+      Form4->FormShow(Form4);
+      for (TButton* Edit : {Form4->Button1, Form4->Button2, Form4->Button3})
+        EXPECT_EQ(Edit->Enabled(), A.Books) << Std(Edit->Caption());
+      Form3->FormShow(Form3);
+      EXPECT_EQ(Form3->Button1->Enabled(), A.Books);
+      EXPECT_EQ(Form3->Button3->Enabled(), A.Books);
+      if (!A.Books) {
+        DataModule6->proc_tech->Open();
+        Form4->Button3Click(Form4->Button3);
+        Form4->Button1Click(Form4->Button1);
+        Form3->Button3Click(Form3->Button3);
+        EXPECT_EQ(BoxTexts(), std::vector<String>(3, Refused));
+        DataModule6->proc_tech->Close();
+        EXPECT_EQ(Query("select count(*) from mnf_proc_tech.proc_tech"), "4;");
+      }
+      Form4->SetTag(0);
+      Form1->Close();
+    });
+    Form23->Button1->Click();
+    EXPECT_TRUE(Ran);
+  }
 }
 
 // The list opens with the open lines only; "Все" shows every line, and the

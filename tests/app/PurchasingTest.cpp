@@ -123,7 +123,7 @@ CellLook LookAt(const QImage& Image, TDBGridEh* Grid, Integer DataCol, Integer R
 // Three open lines need materials: one more than the warehouses hold, one
 // exactly what they hold, and the demo's two far less. The rows are painted
 // pale red with dark red text, in the grid's own colours, and pale green with
-// green text.
+// green text; "Купить" never shows a negative amount.
 TEST_F(Purchasing, NeedsOverviewColoursRowsByWhatIsLeftToBuy)
 {
   {
@@ -138,12 +138,13 @@ TEST_F(Purchasing, NeedsOverviewColoursRowsByWhatIsLeftToBuy)
   const Case Cases[] = {
     {4, "9", QColor(0xFF, 0xEE, 0xEE), true, false},
     {3, "0", White, false, false},
-    {1, "-782", QColor(0xEE, 0xFF, 0xEE), false, true},
-    {2, "-1116", QColor(0xEE, 0xFF, 0xEE), false, true},
+    {1, "0", QColor(0xEE, 0xFF, 0xEE), false, true},   // 782 more in stock than needed
+    {2, "0", QColor(0xEE, 0xFF, 0xEE), false, true},
   };
   TADOQuery* Needs = Form59->gds_needed;
   Needs->Open();
   EXPECT_EQ(Needs->RecordCount(), 4);
+  EXPECT_FALSE(Form59->Button1->Enabled()) << "\"Новая заявка\" has no command";
   // The current row is drawn selected: each row is looked at in a picture
   // where another one is current.
   QImage OnFirst, OnLast;

@@ -21,7 +21,15 @@
 #include <QImage>
 #include <QWidget>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -283,6 +291,193 @@ TEST_F(Receipts, OrderEnteredTakenFromPurchasesAndPosted)
   EXPECT_EQ(Stock(101), "21,30,11.5;22,30,11.5;");
   EXPECT_EQ(Stock(103), "21,5,7.375;22,3,7.375;");
   EXPECT_EQ(CostPrice(103), "7.375;");
+}
+
+// A purchase line taken into a receipt is "На складе" only while its
+// receipt line stands: deleting the unposted line, or its whole order, gives
+// it back to "Закупка", where it is offered to take again. A posted line
+// keeps its purchase received.
+TEST_F(Receipts, PurchaseLineComesBackWhenItsReceiptLineIsDeleted)
+{
+  {
+    testsupport::OdbcSession Db;
+    Db.Exec("insert into stk_purchase.purchase_doc(id, id_person, d_in) values (50, 1, '2025-03-01')");
+    Db.Exec("insert into stk_purchase.purchase_spec(id, id_gds, cnt, id_purchase_doc, gds_price, state) values "
+            "(60, 101, 6, 50, 29, 1), (61, 102, 2, 50, 60, 1), (62, 103, 3, 50, 8, 1)");
+  }
+  Order(1, 21);
+  Order(2, 22);
+  auto Take = [](int OrderId, std::initializer_list<int> Ids) {
+    ShowLines(OrderId);
+    TADOQuery* Purchases = Form65->purchase_spec;
+    Purchases->Close();
+    Purchases->Open();
+    Form65->DBGridEh1->SelectedRows()->Clear();
+    for (int Id : Ids) {
+      ASSERT_TRUE(Purchases->Locate(QStringLiteral("id"), Id, {})) << Id;
+      Form65->DBGridEh1->SelectedRows()->SetCurrentRowSelected(true);
+    }
+    Form65->Button2Click(nullptr);
+    Purchases->Close();
+  };
+  Take(1, {60, 62});
+  Take(2, {61});
+  const char* const States = "select id, state from stk_purchase.purchase_spec order by id";
+  EXPECT_EQ(Query(States), "60,2;61,2;62,2;");
+
+  // The unposted line of purchase 60 deleted from order 1; 62's posted.
+  ShowLines(1);
+  ASSERT_TRUE(Form38->spec_in->Locate(QStringLiteral("id_gds"), 103, {}));
+  Form38->DBGridEh1DblClick(Form38->DBGridEh1);
+  ASSERT_TRUE(Form38->spec_in->Locate(QStringLiteral("id_gds"), 101, {}));
+  Form38->Button3Click(nullptr);
+  EXPECT_EQ(Query("select id_gds, accept::int from stk_stocks.spec_in order by id"), "103,1;102,0;");
+  EXPECT_EQ(Query(States), "60,1;61,2;62,2;");
+
+  // Order 2 deleted with its line: purchase 61 comes back too.
+  TADOQuery* Orders = DataModule6->stock_in;
+  Orders->Open();
+  ASSERT_TRUE(Orders->Locate(QStringLiteral("id"), 2, {}));
+  Form37->Button3Click(nullptr);
+  EXPECT_EQ(Query("select id from stk_stocks.stock_in order by id"), "1;");
+  EXPECT_EQ(Query(States), "60,1;61,1;62,2;");
+  Form65->purchase_spec->Open();
+  EXPECT_EQ(Form65->purchase_spec->RecordCount(), 2) << "both are offered to take again";
+  Form65->purchase_spec->Close();
+}
+
+// A TCP relay in front of the server that, once armed, passes the client's
+// COMMIT on, lets the server write it, and cuts the link before the answer
+// comes back. It goes on relaying new connections afterwards.
+class CommitCutRelay {
+public:
+  CommitCutRelay()
+  {
+    FListen = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in A{};
+    A.sin_family = AF_INET;
+    A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(FListen, reinterpret_cast<sockaddr*>(&A), sizeof A);
+    listen(FListen, 8);
+    socklen_t L = sizeof A;
+    getsockname(FListen, reinterpret_cast<sockaddr*>(&A), &L);
+    FPort = ntohs(A.sin_port);
+    FThread = std::thread([this] { Run(); });
+  }
+  ~CommitCutRelay()
+  {
+    FStop = true;
+    FThread.join();
+    for (auto [C, S] : FPairs) {
+      close(C);
+      close(S);
+    }
+    close(FListen);
+  }
+  int Port() const { return FPort; }
+  void CutAtNextCommit() { FArmed = true; }
+  bool Cut() const { return FCut; }
+
+private:
+  void Run()
+  {
+    while (!FStop) {
+      std::vector<pollfd> Fds{{FListen, POLLIN, 0}};
+      for (auto [C, S] : FPairs) {
+        Fds.push_back({C, POLLIN, 0});
+        Fds.push_back({S, POLLIN, 0});
+      }
+      if (poll(Fds.data(), Fds.size(), 50) <= 0)
+        continue;
+      if (Fds[0].revents & POLLIN)
+        Accept();
+      for (std::size_t I = 1; I < Fds.size(); ++I) {
+        if (!(Fds[I].revents & (POLLIN | POLLHUP | POLLERR)))
+          continue;
+        const std::size_t Pair = (I - 1) / 2;
+        if (Pair >= FPairs.size())
+          break;
+        const bool FromClient = (I - 1) % 2 == 0;
+        if (!Relay(Pair, FromClient))
+          break;   // the pairs changed: poll again
+      }
+    }
+  }
+  void Accept()
+  {
+    const int C = accept(FListen, nullptr, nullptr);
+    const int S = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in A{};
+    A.sin_family = AF_INET;
+    A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    A.sin_port = htons(testsupport::ServerPort());
+    connect(S, reinterpret_cast<sockaddr*>(&A), sizeof A);
+    FPairs.push_back({C, S});
+  }
+  bool Relay(std::size_t Pair, bool FromClient)
+  {
+    auto [C, S] = FPairs[Pair];
+    char Buffer[65536];
+    const ssize_t N = read(FromClient ? C : S, Buffer, sizeof Buffer);
+    const bool Commit = FromClient && FArmed && N > 0 &&
+                        std::string_view(Buffer, std::size_t(N)).find("COMMIT") != std::string_view::npos;
+    if (N > 0 && write(FromClient ? S : C, Buffer, std::size_t(N)) == N && !Commit)
+      return true;
+    if (Commit) {
+      // The server has it; its answer never reaches the client.
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      FArmed = false;
+      FCut = true;
+    }
+    close(C);
+    close(S);
+    FPairs.erase(FPairs.begin() + std::ptrdiff_t(Pair));
+    return false;
+  }
+
+  int FListen = -1;
+  int FPort = 0;
+  std::thread FThread;
+  std::vector<std::pair<int, int>> FPairs;
+  std::atomic<bool> FStop{false}, FArmed{false}, FCut{false};
+};
+
+// The link breaks after the server received COMMIT of a posting: the client
+// says the outcome is unknown (not "nothing written"), its list shows the
+// line as the server has it (posted), and posting it again moves no stock.
+TEST_F(Receipts, LinkLostWithTheCommitIsToldAsUnknown)
+{
+  CommitCutRelay Relay;
+  TADOConnection* Db = DataModule6->ADO_DB;
+  const String Direct = Db->ConnectionString();
+  Db->Close();
+  Db->SetConnectionString(Utf8("Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=" + std::to_string(Relay.Port()) +
+                               ";Database=velmora;UID=" + testsupport::UserName() + ";PWD={" +
+                               testsupport::Password() + "};SSLmode=disable"));
+  Db->Open();
+  Order(1, 22);
+  Line(1, 1, 101, "6", "29");
+  ShowLines(1);
+  Relay.CutAtNextCommit();
+  Post(1);
+  EXPECT_TRUE(Relay.Cut());
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_TRUE(Std(Boxes[0].Text).starts_with("Связь с сервером прервалась, когда запись уже ушла на сервер: "
+                                              "записано ли, узнать не удалось."))
+    << Std(Boxes[0].Text);
+  EXPECT_EQ(Std(Boxes[0].Caption), "Внимание");
+  // Written once: warehouse 22 holds 10 + 6.
+  EXPECT_EQ(Posted(1), "1;");
+  const char* const Counts = "select id_stock, count::float8 from stk_stocks.stock where id_ii = 101 order by id_stock";
+  EXPECT_EQ(Query(Counts), "21,30;22,16;");
+  ASSERT_TRUE(Form38->spec_in->Active());
+  EXPECT_EQ(Std(Form38->spec_in->FieldByName(QStringLiteral("plus"))->AsString()), "ok");
+  Post(1);
+  EXPECT_TRUE(PostReceiptLine(Db, 1).Stop == TReserveOutcome::Refused);
+  EXPECT_EQ(Query(Counts), "21,30;22,16;");
+  EXPECT_EQ(Boxes.size(), 1u);
+  Db->Close();
+  Db->SetConnectionString(Direct);
 }
 
 // An order with a posted line cannot be deleted; one without is deleted

@@ -230,6 +230,11 @@ TEST_F(Requests, RequestWithTwoLinesEnteredChangedAndDeleted)
       Form42->Button1->Click();
       EXPECT_EQ(Lines(Request), "10,12.5,5,2,118.4,118.4,0,;13,3,0,2,200,0,0,;");
       ASSERT_EQ(Form42->app_spec->RecordCount(), 2);
+      // The check column is untitled: its field's name is no title.
+      for (Integer I = 0; I < Form42->DBGridEh1->Columns()->Count(); ++I) {
+        TColumnEh* Column = Form42->DBGridEh1->Columns()->Columns(I);
+        EXPECT_FALSE(Column->Title()->Caption().contains(QStringLiteral("b_st"))) << Std(Column->FieldName());
+      }
       TColor Background = clWindow;
       Form42->DBGridEh1GetCellParams(nullptr, nullptr, nullptr, Background, {});
       EXPECT_EQ(Background, DraftLineColor) << "lines being drawn up are pale red";

@@ -234,6 +234,88 @@ TEST_F(ShiftSave, RefusalsWriteNothing)
   EXPECT_EQ(TimeSheet(), "2,2,3,2025,8,0;");
 }
 
+// The mass of product 110 goes from 2 to 5 after its 8 of sheet were
+// issued from warehouse 22: cutting all four takes the 8 issued, not 20, and
+// no reserve goes below zero, so the free stock never passes the count.
+// Clearing the work gives the same 8 back.
+TEST_F(ShiftSave, ConsumptionChangedAfterTheIssueTakesOnlyWhatWasIssued)
+{
+  testsupport::OdbcSession().Exec("update cmn_inventory_items.inventory_items set massa = 5 where id = 110");
+  TShiftRecord R = NewRecord(2, 31, 4, 8);
+  ASSERT_TRUE(SaveShiftRecord(DataModule6->ADO_DB, R).Written);
+  EXPECT_EQ(Stock(), "1,30,5;2,2,0;3,4,0.4;4,1,1;5,5,0;");
+  EXPECT_EQ(Query("select count(*) from stk_stocks.stock where reserve < 0 or reserve > count"), "0;");
+  EXPECT_EQ(Query("select sum(count - reserve)::float8 from stk_stocks.stock where id_ii = 101"), "27;");
+  ASSERT_TRUE(ClearLineWork(DataModule6->ADO_DB, 1).Written);
+  EXPECT_EQ(Stock(), StockAtStart);
+}
+
+// Rejects above the pieces, a record of more than a day's hours, and hours
+// that would make the worker's day longer than 24 with the other shifts,
+// are refused naming the box; nothing is written.
+TEST_F(ShiftSave, RejectsAndHoursAreChecked)
+{
+  {
+    testsupport::OdbcSession Db;
+    Db.Exec("insert into accounts_dep.smena(data, smena, i_id, o_id, w_id, kol_vo, time, id_doc, id_doc_item) "
+            "values ('2025-03-10', 1, 110, 31, 2, 0, 20, 1, 9)");
+  }
+  const std::string Before = Records();
+  struct Case {
+    const char* What;
+    int Worker, Pieces, Defects, Hours;
+    const char* Message;
+  };
+  const Case Cases[] = {
+    {"ten rejects of two pieces", 3, 2, 10, 8, "В поле \"Брак\" не может быть больше, чем в поле \"Кол-во\"!"},
+    {"thirty hours", 3, 2, 0, 30, "В поле \"Время\" не может быть больше 24 часов за день!"},
+    {"five more hours after a shift of twenty", 2, 2, 0, 5,
+     "В поле \"Время\" не может быть больше 24 часов за день!"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.What);
+    TShiftRecord R = NewRecord(C.Worker, 31, C.Pieces, C.Hours);
+    R.Defects = C.Defects;
+    const TDocumentRun Run = SaveShiftRecord(DataModule6->ADO_DB, R);
+    EXPECT_FALSE(Run.Written);
+    EXPECT_EQ(Std(Run.Shown.Text), C.Message);
+    EXPECT_EQ(Records(), Before);
+    EXPECT_EQ(Stock(), StockAtStart);
+  }
+  TShiftRecord R = NewRecord(2, 31, 2, 4);
+  R.Defects = 2;
+  ASSERT_TRUE(SaveShiftRecord(DataModule6->ADO_DB, R).Written) << "all rejects and a 24-hour day are possible";
+  TShiftRecord Change;
+  Change.RecordId = R.RecordId;
+  Change.WorkerId = 2;
+  Change.Hours = 5;
+  const TDocumentRun Run = SaveShiftRecord(DataModule6->ADO_DB, Change);
+  EXPECT_EQ(Std(Run.Shown.Text), "В поле \"Время\" не может быть больше 24 часов за день!");
+  EXPECT_EQ(Query("select time from accounts_dep.smena where id = " + std::to_string(R.RecordId)), "4;");
+}
+
+// A record shared with a crew: a change of its hours reaches every share,
+// and every member's day in the time sheet, in the same save.
+TEST_F(ShiftSave, CrewTakesTheRecordsNewHours)
+{
+  TShiftRecord R = NewRecord(2, 31, 2, 8);
+  ASSERT_TRUE(SaveShiftRecord(DataModule6->ADO_DB, R).Written);
+  {
+    testsupport::OdbcSession Db;
+    Db.Exec("insert into accounts_dep.person_temp(id_smena, id_person) values (" + std::to_string(R.RecordId) +
+            ", 3)");
+    Db.Exec("select accounts_dep.divide_between_person(" + std::to_string(R.RecordId) + ")");
+  }
+  EXPECT_EQ(Query("select w_id, kol_vo::float8, time from accounts_dep.smena order by id"), "2,1,8;3,1,8;");
+  TShiftRecord Change;
+  Change.RecordId = R.RecordId;
+  Change.WorkerId = 2;
+  Change.Hours = 4;
+  ASSERT_TRUE(SaveShiftRecord(DataModule6->ADO_DB, Change).Written);
+  EXPECT_EQ(Query("select w_id, kol_vo::float8, time from accounts_dep.smena order by id"), "2,1,4;3,1,4;");
+  EXPECT_EQ(TimeSheet(), "2,2,3,2025,4,0;3,2,3,2025,4,0;");
+}
+
 // The server refuses the operation's count after the record, its time
 // sheet and the line's count were written: none of it stays, and the same
 // record saves once the refusal is gone.

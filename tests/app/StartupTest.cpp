@@ -11,6 +11,7 @@
 #include "app/Unit6.h"
 #include "gridlib/editors/DBCtrlsEh.h"
 #include "platform/data/ADODB.h"
+#include "platform/gui/Dialogs.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/Screenshot.h"
@@ -81,14 +82,31 @@ TEST_F(StyleFile, MissingOrEmptyFileFallsBackToWindows)
   }
 }
 
-TEST_F(StyleFile, UnknownStyleIsReportedAndLeavesTheFileAndTheStyle)
+// A first line that names no style, a damaged file's included, is told
+// once, readably, and the file then holds "Windows" in its place.
+TEST_F(StyleFile, UnknownStyleIsToldOnceAndReplacedByWindows)
 {
-  TStyleManager::TrySetStyle(QStringLiteral("Windows"), false);
-  Write("Нет такого стиля\r\n");
-  ApplyStyleFile();
-  EXPECT_EQ(Boxes.size(), 1u);
-  EXPECT_EQ(Std(TStyleManager::ActiveStyle()->Name()), "Windows");
-  EXPECT_EQ(Read().toStdString(), "Нет такого стиля\r\n");
+  struct Case { const char* Name; QByteArray Before; const char* After; const char* Shown; };
+  const Case Cases[] = {
+    {"unknown name", "Нет такого стиля\r\n", "Windows\r\n", "\"Нет такого стиля\""},
+    {"damaged", QByteArray("\x01\x02Sa\x1bnd\x7f\r\nSand\r\n"), "Windows\r\nSand\r\n", "\"??Sa?nd?\""},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Boxes.clear();
+    TStyleManager::TrySetStyle(QStringLiteral("Sand"), false);
+    Write(C.Before);
+    ApplyStyleFile();
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_TRUE(Boxes[0].Text.contains(QString::fromUtf8(C.Shown))) << Std(Boxes[0].Text);
+    for (QChar Ch : Boxes[0].Text)
+      EXPECT_TRUE(Ch.isPrint()) << int(Ch.unicode());
+    EXPECT_EQ(Std(TStyleManager::ActiveStyle()->Name()), "Windows");
+    EXPECT_EQ(Read().toStdString(), C.After);
+    // The next start is silent.
+    ApplyStyleFile();
+    EXPECT_EQ(Boxes.size(), 1u);
+  }
 }
 
 TEST_F(StyleFile, ChoosingAStyleRewritesTheFile)
@@ -113,6 +131,19 @@ TEST_F(Startup, LoginDialogIsTheMainWindow)
   // Closing it before signing in ends the program.
   Form23->Button2->Click();
   EXPECT_TRUE(Application->Terminated());
+}
+
+// A box without a caption of its own, and an exception shown, carry the
+// program's title, not its file's name.
+TEST_F(Startup, BoxesCarryTheProgramsTitle)
+{
+  StartClient();
+  Application->MessageBox(QStringLiteral("Текст"), String(), MB_OK);
+  ShowMessage(QStringLiteral("Сообщение"));
+  Application->ShowException(Exception(QStringLiteral("Сбой")));
+  ASSERT_EQ(Boxes.size(), 3u);
+  for (const TMessageBoxRequest& B : Boxes)
+    EXPECT_EQ(Std(B.Caption), "VELMORA");
 }
 
 // The main window comes up first, with the data module and the login
@@ -150,6 +181,42 @@ TEST_F(Startup, FormsAreCreatedInOrder)
   EXPECT_EQ(Book->Owner(), Application);
   EXPECT_GT(IndexOf("Form30"), Last);
   EXPECT_EQ(Application->MainForm(), Form23);
+}
+
+// The forms that no command shows are in the program all the same, with
+// their captions, buttons and the common set-up, hidden; their lists read
+// from the server.
+TEST_F(Startup, FormsNoCommandShowsAreBuilt)
+{
+  StartClient();
+  struct Case { const char* Name; const char* Caption; std::vector<const char*> Buttons; const char* List; };
+  const Case Cases[] = {
+    {"Form24", "Расход ТМЦ (24)", {"Выход"}, "smena_gds_use"},
+    {"Form52", "Готовая продукция", {"Отгрузить", "Изменить", "Удалить", "Выход"}, "spec_in"},
+    {"Form56", "Приходный ордер мастера (56)", {"Добавить", "Изменить", "Удалить", "Выход"}, "spec_in"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    EXPECT_TRUE(FormInProgram(C.Name));
+    auto* Form = dynamic_cast<TForm*>(FormObject(C.Name));
+    ASSERT_NE(Form, nullptr);
+    EXPECT_EQ(Std(Form->Caption()), C.Caption);
+    EXPECT_FALSE(Form->Visible());
+    EXPECT_EQ(Form->BorderStyle(), bsSingle);
+    EXPECT_EQ(Form->Position(), poDesktopCenter);
+    std::vector<std::string> Captions;
+    for (Integer I = 0; I < Form->ComponentCount(); ++I)
+      if (auto* B = dynamic_cast<TButton*>(Form->Components(I)))
+        Captions.push_back(Std(B->Caption()));
+    EXPECT_EQ(Captions, std::vector<std::string>(C.Buttons.begin(), C.Buttons.end()));
+    auto* List = dynamic_cast<TADOQuery*>(Form->FindComponent(QString::fromLatin1(C.List)));
+    ASSERT_NE(List, nullptr);
+    if (List->Parameters()->Count() > 0)
+      List->Parameters()->Items(0)->SetValue(0);
+    List->Open();
+    EXPECT_TRUE(List->Active());
+    List->Close();
+  }
 }
 
 // A form created on first use works as one created at start: the menu offers

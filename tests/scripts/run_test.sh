@@ -226,6 +226,10 @@ case_port_retry() {
   [ -n "$(dsn_sql "SELECT d FROM ver")" ] || fail "the data source does not reach the server"
   end_client b
   kill "$squatter"
+  # The user is told what happened in one line, not pg_ctl's failure.
+  cat "$T/b.log"
+  ! grep -q 'pg_ctl\|Examine the log\|could not start' "$T/b.log" || fail "the retry shows the server's failure"
+  grep -qx "pgserver: port $port taken, using $now" "$T/b.log" || fail "the retry is not told"
 }
 
 "case_$1"

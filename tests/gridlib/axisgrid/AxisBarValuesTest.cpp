@@ -475,7 +475,11 @@ TEST_F(AxisBarValuesTest, TypedCharactersAcceptedByFieldKind)
   TAxisBarEh* Keyed = AddBar("n_level");
   Keyed->KeyList()->SetText(S("0\n1"));
   TAxisBarEh* Unbound = AddBar("no_such_field");
-  EXPECT_EQ(Qty->GetAcceptableEditText(S("-12a,5 ")), S("-125")) << "integers take digits and signs";
+  // Text is never filtered character by character: "12,5" once became 125.
+  EXPECT_EQ(Qty->GetAcceptableEditText(S("-12a,5 ")), S("-12a,5 ")) << "left whole, to be refused whole";
+  EXPECT_EQ(Qty->GetAcceptableEditText(S("1,234.5")), S("1234,5")) << "a whole number in the locale's notation";
+  EXPECT_TRUE(Qty->CanEditAcceptKey(QLatin1Char('7')));
+  EXPECT_FALSE(Qty->CanEditAcceptKey(QLatin1Char('a'))) << "typed keys are still those an integer holds";
   EXPECT_EQ(Code->GetAcceptableEditText(S("Б-12 x")), S("Б-12 x"));
   EXPECT_EQ(Keyed->GetAcceptableEditText(S("да")), S("да")) << "a key list takes any text";
   EXPECT_FALSE(Unbound->CanEditAcceptKey(QLatin1Char('1')));

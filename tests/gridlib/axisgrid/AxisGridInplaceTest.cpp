@@ -655,3 +655,63 @@ TEST_F(AxisGridInplaceTest, EditorStateStatedByACellEventDecidesTyping)
 }
 
 } // namespace
+
+namespace {
+
+// Text pasted (or typed) into a cell is written as one value of the field
+// or refused whole with a Russian message naming the column; never picked
+// apart character by character. The stored value is read from the server.
+TEST_F(AxisGridInplaceTest, PastedCellTextIsOneValueOrRefused)
+{
+  AddBar("n_qty");
+  AddBar("group_id");
+  AddBar("d_made")->Title()->SetCaption(S("Изготовлено"));
+  struct Case {
+    Integer Bar;
+    const char* Clip;
+    const char* Shown;     // the editor's text after the paste
+    const char* Stored;    // nullptr: refused, the server keeps its value
+    const char* Message;
+  };
+  const Case Cases[] = {
+    {0, "1.5", "1,5", "1.500", nullptr},
+    {0, "1,234.5", "1234,5", "1234.500", nullptr},
+    {0, "\xE2\x88\x92" "5", "-5", "-5.000", nullptr},
+    {0, "(100)", "-100", "-100.000", nullptr},
+    {0, ",5", "0,5", "0.500", nullptr},
+    {0, "12abc34", "12abc34", nullptr, "В поле \"n_qty\" должно быть число, а введено \"12abc34\"."},
+    {0, "01.02.2024", "01.02.2024", nullptr, "В поле \"n_qty\" должно быть число, а введено \"01.02.2024\"."},
+    {0, "1.2345", "1,2345", nullptr, "В поле \"n_qty\" не больше 3 знаков после запятой, а введено \"1,2345\"."},
+    {1, "1.5", "1,5", nullptr, "В поле \"group_id\" должно быть целое число, а введено \"1,5\"."},
+    {1, "3", "3", "3", nullptr},
+    {2, "2024-03-15", "2024-03-15", "2024-03-15", nullptr},
+    {2, " 15.03.2024", " 15.03.2024", "2024-03-15", nullptr},
+    {2, "1.5", "1.5", nullptr, "В поле \"Изготовлено\" должна быть дата (дд.мм.гггг), а введено \"1.5\"."},
+  };
+  const char* Columns[] = {"n_qty", "group_id", "d_made"};
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(testing::Message() << Columns[C.Bar] << " '" << C.Clip << "'");
+    const std::string Query = std::string("select ") + Columns[C.Bar] + "::text from ed_item where id = 1";
+    const std::string Before = Stored(Query);
+    TDBAxisGridInplaceEdit* E = ShowEditorOn(C.Bar);
+    ASSERT_NE(E, nullptr);
+    E->SelectAll();
+    Clipboard()->SetAsText(QString::fromUtf8(C.Clip));
+    E->EditCoreControl()->Perform(WM_PASTE, 0, 0);
+    EXPECT_EQ(E->Text(), S(C.Shown));
+    String Refusal;
+    try {
+      Grid->UpdateData();
+      Items->Post();
+    } catch (const Exception& X) {
+      Refusal = X.Message();
+    }
+    EXPECT_EQ(Refusal, C.Message ? S(C.Message) : String());
+    EXPECT_EQ(Stored(Query), C.Stored ? std::string(C.Stored) : Before);
+    if (Items->State() != dsBrowse)
+      Items->Cancel();
+    Grid->HideEditor();
+  }
+}
+
+} // namespace

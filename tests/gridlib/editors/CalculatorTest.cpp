@@ -171,6 +171,28 @@ TEST_F(CalculatorTest, CopyAndPaste)
   Calc->ProcessKey(QChar(22));
   EXPECT_EQ(Calc->DisplayText(), QStringLiteral("42,5"));
   EXPECT_EQ(Beeps, 1);
+  // Numbers as other programs write them read as the number editor reads them.
+  struct TCase {
+    String Clip;
+    const char* Shown;   // nullptr: a beep, the display stays
+  };
+  const TCase Cases[] = {
+    {QStringLiteral("1.5"), "1,5"},
+    {QStringLiteral("1 234,5"), "1234,5"},
+    {QStringLiteral("1,234.5"), "1234,5"},
+    {QStringLiteral("\u22125"), "-5"},
+    {QStringLiteral("12abc34"), nullptr},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Clip.toStdString());
+    Press(Calc, "C");
+    Press(Calc, "7");
+    Beeps = 0;
+    Clipboard()->SetAsText(C.Clip);
+    Calc->ProcessKey(QChar(22));
+    EXPECT_EQ(Calc->DisplayText(), QString::fromLatin1(C.Shown ? C.Shown : "7"));
+    EXPECT_EQ(Beeps, C.Shown ? 0 : 1);
+  }
   SetMessageBeepHook(OldBeep);
 }
 

@@ -107,6 +107,14 @@ protected:
     E->SelectAll();
     gui_test::Key(E, Qt::Key_Delete);
   }
+  // What the editor's value became: the time editor's own as hh:nn, the
+  // others' as the server holds them once posted.
+  std::string StoredBy(TDBDateTimeEditEh* E)
+  {
+    if (E == Clock)
+      return FormatDateTime(QStringLiteral("hh:nn"), VarToDateTime(Clock->Value())).toStdString();
+    return Posted(E == DateEdit ? "d" : "ts");
+  }
   static String Today(const char* Format) { return FormatDateTime(QString::fromLatin1(Format), Date()); }
 
   TDBDateTimeEditEh *DateEdit = nullptr, *StampDate = nullptr, *Stamp = nullptr, *Clock = nullptr;
@@ -238,6 +246,52 @@ TEST_F(DBDateTimeEditTest, SeparatorJumpsToTheNextElement)
     EXPECT_EQ(C.Edit->Text(), Before);
     EXPECT_EQ(C.Edit->SelStart(), C.SelStart);
     EXPECT_EQ(C.Edit->SelLength(), C.SelLength);
+  }
+}
+
+// A date or time typed as people write it, separators included, key by key:
+// the separator typed after an element's last digit (when the mask has
+// already moved on) confirms the element, it never skips the next one.
+TEST_F(DBDateTimeEditTest, WholeDatesAndTimesTypedWithTheirSeparators)
+{
+  enum TStart { Cleared, CaretAtStart, AllSelected };
+  struct TCase {
+    TDBDateTimeEditEh* Edit;
+    TStart Start;
+    const char* Typed;
+    const char* Shown;
+    const char* Stored;   // read back from the server; a time editor's value as hh:nn
+  };
+  const TCase Cases[] = {
+    {DateEdit, Cleared, "15.03.2024", "15.03.2024", "2024-03-15"},
+    {DateEdit, Cleared, "01.03.2024", "01.03.2024", "2024-03-01"},
+    {DateEdit, Cleared, "5.11.2024", "05.11.2024", "2024-11-05"},
+    {DateEdit, Cleared, "1.3.2024", "01.03.2024", "2024-03-01"},
+    {DateEdit, Cleared, "15.3.2024", "15.03.2024", "2024-03-15"},
+    {DateEdit, CaretAtStart, "15.03.2024", "15.03.2024", "2024-03-15"},
+    {DateEdit, AllSelected, "15.03.2024", "15.03.2024", "2024-03-15"},
+    {DateEdit, AllSelected, "31.12.1999", "31.12.1999", "1999-12-31"},
+    {Stamp, Cleared, "15.03.2024 12:30:05", "15.03.2024 12:30:05", "2024-03-15 12:30:05"},
+    {Stamp, AllSelected, "01.02.2025 09:05:00", "01.02.2025 09:05:00", "2025-02-01 09:05:00"},
+    {Clock, Cleared, "12:30", "12:30", "12:30"},
+    {Clock, Cleared, "09:05", "09:05", "09:05"},
+    {Clock, Cleared, "9:05", "09:05", "09:05"},
+    {Clock, AllSelected, "23:59", "23:59", "23:59"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(testing::Message() << C.Edit->Name().toStdString() << " " << C.Start << " '" << C.Typed << "'");
+    if (C.Edit == Clock)
+      Clock->SetValue(VarFromDateTime(EncodeDateTime(2026, 3, 31, 10, 20, 0, 0)));
+    Focus(C.Edit);
+    switch (C.Start) {
+    case Cleared: ClearText(C.Edit); C.Edit->SetSelStart(0); break;
+    case CaretAtStart: C.Edit->SetSelStart(0); C.Edit->SetSelLength(0); break;
+    case AllSelected: C.Edit->SelectAll(); break;
+    }
+    gui_test::Type(C.Edit, QString::fromLatin1(C.Typed));
+    Focus(Other);
+    EXPECT_EQ(C.Edit->Text(), QString::fromLatin1(C.Shown));
+    EXPECT_EQ(StoredBy(C.Edit), C.Stored);
   }
 }
 
@@ -413,6 +467,62 @@ TEST_F(DBDateTimeEditTest, PasteArrowsAndOfferedKeys)
   EXPECT_EQ(DateEdit->Text(), QStringLiteral("04.06.2027"));
   Focus(Other);
   EXPECT_EQ(Posted("d"), "2027-06-04");
+}
+
+// A date pasted in the notations people copy it in reads as that date; a
+// text that is no whole date is refused with a beep and the old value stays.
+TEST_F(DBDateTimeEditTest, PastedDatesAreReadWholeOrRefused)
+{
+  struct TCase {
+    TDBDateTimeEditEh* Edit;
+    String Clip;
+    const char* Shown;    // nullptr: refused, the text before the paste stays
+    const char* Stored;   // read back from the server; a time editor's value as hh:nn
+  };
+  const TCase Cases[] = {
+    {DateEdit, QStringLiteral("15.03.2024"), "15.03.2024", "2024-03-15"},
+    {DateEdit, QStringLiteral("2024-03-15"), "15.03.2024", "2024-03-15"},
+    {DateEdit, QStringLiteral("15/03/2024"), "15.03.2024", "2024-03-15"},
+    {DateEdit, QStringLiteral(" 15.03.2024"), "15.03.2024", "2024-03-15"},
+    {DateEdit, QStringLiteral("15.03.2024\r\n"), "15.03.2024", "2024-03-15"},
+    {DateEdit, QStringLiteral("\uFF11\uFF15.\uFF10\uFF13.\uFF12\uFF10\uFF12\uFF14"), "15.03.2024", "2024-03-15"},
+    {DateEdit, QStringLiteral("15032024"), "15.03.2024", "2024-03-15"},
+    {DateEdit, QStringLiteral("1.5"), nullptr, "2026-03-10"},
+    {DateEdit, QStringLiteral("1503"), nullptr, "2026-03-10"},
+    {DateEdit, QStringLiteral("31.02.2024"), nullptr, "2026-03-10"},
+    {DateEdit, QStringLiteral("15.03.24"), nullptr, "2026-03-10"},
+    {DateEdit, QStringLiteral("2024-03-15 12:30"), nullptr, "2026-03-10"},
+    {DateEdit, QStringLiteral("завтра"), nullptr, "2026-03-10"},
+    {Stamp, QStringLiteral("2024-03-15 12:30"), "15.03.2024 12:30:00", "2024-03-15 12:30:00"},
+    {Stamp, QStringLiteral("2024-03-15T12:30:05"), "15.03.2024 12:30:05", "2024-03-15 12:30:05"},
+    {Stamp, QStringLiteral("15.03.2024"), "15.03.2024 00:00:00", "2024-03-15 00:00:00"},
+    {Clock, QStringLiteral("12:30"), "12:30", "12:30"},
+    {Clock, QStringLiteral(" 9:05 "), "09:05", "09:05"},
+    {Clock, QStringLiteral("25:00"), nullptr, "10:20"},
+    {Clock, QStringLiteral("12.30"), nullptr, "10:20"},
+  };
+  int Beeps = 0;
+  auto OldBeep = SetMessageBeepHook([&](UINT) { ++Beeps; });
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(testing::Message() << C.Edit->Name().toStdString() << " '" << C.Clip.toStdString() << "'");
+    Items->Edit();
+    Items->FieldByName(QStringLiteral("d"))->SetAsDateTime(EncodeDate(2026, 3, 10));
+    Items->FieldByName(QStringLiteral("ts"))->SetAsDateTime(EncodeDateTime(2026, 3, 10, 14, 30, 0, 0));
+    Items->Post();
+    Clock->SetValue(VarFromDateTime(EncodeDateTime(2026, 3, 31, 10, 20, 0, 0)));
+    Focus(C.Edit);
+    const String Before = C.Edit->Text();
+    C.Edit->SetSelStart(0);
+    C.Edit->SetSelLength(0);
+    Clipboard()->SetAsText(C.Clip);
+    Beeps = 0;
+    gui_test::Key(C.Edit, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    EXPECT_EQ(C.Edit->Text(), C.Shown ? QString::fromLatin1(C.Shown) : Before);
+    EXPECT_EQ(Beeps, C.Shown ? 0 : 1);
+    Focus(Other);
+    EXPECT_EQ(StoredBy(C.Edit), C.Stored);
+  }
+  SetMessageBeepHook(OldBeep);
 }
 
 TEST_F(DBDateTimeEditTest, EmptyPatternUsesPlainConversions)

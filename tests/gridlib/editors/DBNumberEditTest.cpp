@@ -7,6 +7,7 @@
 #include "gridlib/editors/DBCtrlsEh.h"
 #include "platform/data/ADODB.h"
 #include "platform/gui/Clipbrd.h"
+#include "platform/gui/Windows.h"
 
 #include "tests/gridlib/editors/EditorsTestSupport.h"
 #include "tests/platform/gui/GuiTestSupport.h"
@@ -365,4 +366,67 @@ TEST_F(DBNumberEditTest, CurrencyEditFormat)
   EXPECT_EQ(Step->EditFormat(), QStringLiteral("#,##0.000"));
   Step->SetDisplayFormat(QStringLiteral("0.00E+00"));
   EXPECT_EQ(Step->EditFormat(), QStringLiteral("0.00"));
+}
+
+// Typed key by key and pasted through the clipboard, as people write
+// numbers: a value reaches the server exactly, or the paste is refused
+// whole with a beep and the old value stays.
+TEST_F(DBNumberEditTest, TypedAndPastedNumbersReachTheServerExactly)
+{
+  enum TWay { Typed, Pasted };
+  struct TCase {
+    TWay Way;
+    String Input;
+    const char* Stored;   // nullptr: refused, 1234.50 stays
+  };
+  const TCase Cases[] = {
+    {Typed, QStringLiteral(",5"), "0.50"},
+    {Typed, QStringLiteral(".5"), "0.50"},
+    {Typed, QStringLiteral("-,25"), "-0.25"},
+    {Typed, QStringLiteral("1.5"), "1.50"},
+    {Pasted, QStringLiteral("1.5"), "1.50"},
+    {Pasted, QStringLiteral("1,234.56"), "1234.56"},
+    {Pasted, QStringLiteral("1.234,56"), "1234.56"},
+    {Pasted, QStringLiteral("\u22125"), "-5.00"},
+    {Pasted, QStringLiteral("(100)"), "-100.00"},
+    {Pasted, QStringLiteral(",5"), "0.50"},
+    {Pasted, QStringLiteral(" 2\u00A0500,75\r\n"), "2500.75"},
+    {Pasted, QStringLiteral("12abc34"), nullptr},
+    {Pasted, QStringLiteral("01.02.2024"), nullptr},
+    {Pasted, QStringLiteral("1.005"), nullptr},
+    {Pasted, QStringLiteral("1 234,56 руб."), nullptr},
+  };
+  int Beeps = 0;
+  auto OldBeep = SetMessageBeepHook([&](UINT) { ++Beeps; });
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(testing::Message() << (C.Way == Typed ? "typed '" : "pasted '") << C.Input.toStdString() << "'");
+    Items->Edit();
+    Items->FieldByName(QStringLiteral("price"))->SetAsFloat(1234.5);
+    Items->Post();
+    Focus(Price);
+    Price->SelectAll();
+    Beeps = 0;
+    if (C.Way == Typed) {
+      gui_test::Type(Price, C.Input);
+    } else {
+      Clipboard()->SetAsText(C.Input);
+      gui_test::Key(Price, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    }
+    EXPECT_EQ(Beeps, C.Stored || C.Way == Typed ? 0 : 1);
+    Focus(Other);
+    if (Items->State() == dsBrowse) {
+      EXPECT_EQ(Db1("select price from ne_item where id = 1"), C.Stored ? C.Stored : "1234.50");
+    } else {
+      EXPECT_EQ(Posted("price"), C.Stored ? C.Stored : "1234.50");
+    }
+  }
+  SetMessageBeepHook(OldBeep);
+
+  // Text assigned from code that is no number says so, in Russian.
+  try {
+    Price->SetText(QStringLiteral("12abc34"));
+    ADD_FAILURE() << "accepted";
+  } catch (const EConvertError& E) {
+    EXPECT_EQ(E.Message(), QStringLiteral("В поле \"price\" должно быть число, а введено \"12abc34\"."));
+  }
 }

@@ -16,10 +16,15 @@
 #include "tests/platform/gui/GuiTestSupport.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QDropEvent>
+#include <QFile>
 #include <QMenu>
 #include <QMimeData>
+#include <QTemporaryDir>
 #include <QTextEdit>
+#include <QUrl>
 
 namespace {
 
@@ -472,6 +477,47 @@ TEST_F(DBRichEditTest, RichTextWindowReadsSavesAndIndentsAsItsUserExpects)
   TBitmap Shot(Win->Width(), Win->Height());
   Win->PaintTo(Shot.Canvas()->Handle(), 0, 0);
   EXPECT_TRUE(gui_test::SaveImage(Shot.Image(), QStringLiteral("rich-edit-window.png")));
+  Win->Hide();
+  Win->SetDropDownMode(true);
+}
+
+// A file dropped on the window is loaded as Open loads it (the first of
+// several); the text of a drop that is no file still goes into the text.
+TEST_F(DBRichEditTest, FileDroppedOnTheRichTextWindowIsLoaded)
+{
+  TRichEditWinEh* Win = TRichEditWinEh::GlobalRef();
+  Win->SetDropDownMode(false);
+  Win->Show();
+  Application->ProcessMessages();
+  QTemporaryDir Dir;
+  const String First = Dir.filePath(QStringLiteral("first.rtf"));
+  const String Second = Dir.filePath(QStringLiteral("second.rtf"));
+  for (const auto& [Path, Body] : {std::pair{First, "{\\rtf1\\ansi {\\b dropped} file}"}, std::pair{Second, "{\\rtf1 other}"}}) {
+    QFile F(Path);
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write(Body);
+  }
+  Win->Editor->SetText(QStringLiteral("before"));
+  auto* Edit = dynamic_cast<QTextEdit*>(Win->Editor->Widget());
+  ASSERT_NE(Edit, nullptr);
+  auto Drop = [&](QMimeData& Data) {
+    const QPoint At = Edit->viewport()->rect().center();
+    QDragEnterEvent Enter(At, Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Edit->viewport(), &Enter);
+    QDropEvent Dropped(QPointF(At), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Edit->viewport(), &Dropped);
+    Application->ProcessMessages();
+    return Dropped.isAccepted();
+  };
+  QMimeData Files;
+  Files.setUrls({QUrl::fromLocalFile(First), QUrl::fromLocalFile(Second)});
+  EXPECT_TRUE(Drop(Files));
+  EXPECT_EQ(Win->Editor->Text().trimmed(), QStringLiteral("dropped file"));
+  EXPECT_FALSE(Win->Editor->Modified());
+  QMimeData Words;
+  Words.setText(QStringLiteral(" more"));
+  Drop(Words);
+  EXPECT_TRUE(Win->Editor->Text().contains(QStringLiteral("more"))) << Win->Editor->Text().toStdString();
   Win->Hide();
   Win->SetDropDownMode(true);
 }

@@ -54,6 +54,16 @@ protected:
     Dyna->SetUpdateFields(QStringLiteral("name, price"));
     Dyna->SetOptions({dsoDynamicSQLInsertEh, dsoDynamicSQLDeleteEh});
   }
+  // Every row of the driver's select, in a storage with cached updates.
+  static std::unique_ptr<TMemTableDataEh> ReadAllCached(TCustomSQLDataDriverEh& Driver)
+  {
+    auto Data = mttest::NewStorage();
+    Driver.BuildDataStruct(Data->DataStruct());
+    Driver.GetDataReader();
+    Driver.ReadData(Data.get(), -1);
+    Data->RecordsList()->SetCachedUpdates(true);
+    return Data;
+  }
   static TMemoryRecordEh* RecById(TMemTableDataEh* Data, int Id)
   {
     TRecordsListEh* L = Data->RecordsList();
@@ -160,19 +170,17 @@ TEST_F(DataDriverPg, GeneratedUpdatesQuoteNamesAndSkipUnchangedFields)
   Dyna->SetSkipUnchangedFields(true);
   Dyna->SetOptions({dsoDynamicSQLInsertEh, dsoDynamicSQLUpdateEh, dsoDynamicSQLDeleteEh});
 
-  auto Data = mttest::NewStorage();
-  Driver.BuildDataStruct(Data->DataStruct());
-  Driver.GetDataReader();
-  ASSERT_EQ(Driver.ReadData(Data.get(), -1), 1);
+  auto Data = ReadAllCached(Driver);
   TRecordsListEh* List = Data->RecordsList();
-  List->SetCachedUpdates(true);
+  ASSERT_EQ(List->Count(), 1);
   TMemoryRecordEh* Rec = List->Rec(0);
   Edit(Rec, "qty", 7);
   const Integer Before = Driver.Executed();
   EXPECT_EQ(Driver.ApplyUpdates(Data.get()), 1);
   EXPECT_EQ(Driver.Executed() - Before, 1);
   EXPECT_EQ(Driver.ServiceCommand()->CommandText()->ToStringList(),
-            QStringList({"update \"mt drv Order\"", "set", " \"qty\" = :qty", "where", " \"Id\" = :OLD_Id"}));
+            QStringList({"update \"mt drv Order\"", "set", " \"qty\" = :qty", "where", " \"Id\" = :OLD_Id and",
+                         " \"qty\" = :OLD_qty"}));
   EXPECT_EQ(Other.Rows("select \"order\", qty::text from \"mt drv Order\""), (std::vector<Row>{{"x", "7"}}));
 
   // Edited back and forth: nothing to write, nothing executed.
@@ -182,6 +190,92 @@ TEST_F(DataDriverPg, GeneratedUpdatesQuoteNamesAndSkipUnchangedFields)
   EXPECT_EQ(Driver.ApplyUpdates(Data.get()), 1);
   EXPECT_EQ(Driver.Executed(), Again);
   Other.Exec("drop table \"mt drv Order\"");
+}
+
+// Generated statements find the row by its key and by the values read: a
+// change another user committed in between is a conflict, and the record
+// keeps what this user typed; a change to a column this user does not write
+// stays on the server.
+TEST_F(DataDriverPg, GeneratedStatementsDoNotOverwriteAnotherUsersChange)
+{
+  Other.Exec("drop table if exists mt_drv_lost");
+  struct TCase {
+    const char* Name;
+    bool SkipUnchanged;
+    const char* Version;        // SpecParams VERSION_FIELD
+    const char* MyField;        // this user's edit (nullptr: a delete)
+    const char* OtherChange;    // the second user's committed statement
+    bool Conflict;
+    const char* ServerAfter;    // name|qty|note|ver of row 1 afterwards
+  };
+  const TCase Cases[] = {
+    {"another column changed, all columns written", false, "", "name", "update mt_drv_lost set qty = 99", true,
+     "x|99||1"},
+    {"the same column changed, changed columns written", true, "", "qty", "update mt_drv_lost set qty = 99", true,
+     "x|99||1"},
+    {"another column changed, changed columns written", true, "", "name", "update mt_drv_lost set qty = 99",
+     false, "mine|99||1"},
+    {"a Null read and then filled", false, "", "name", "update mt_drv_lost set note = 'n'", true, "x|5|n|1"},
+    {"nothing changed in between", false, "", "name", "select 1", false, "mine|5||1"},
+    {"deleted after the other's change", false, "", nullptr, "update mt_drv_lost set qty = 99", true, "x|99||1"},
+    {"deleted, nothing changed in between", false, "", nullptr, "select 1", false, ""},
+    {"a version column stands for the values", true, "ver", "name",
+     "update mt_drv_lost set note = 'n', ver = ver + 1", true, "x|5|n|2"},
+    {"a version column unchanged", true, "ver", "name", "select 1", false, "mine|5||1"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Other.Exec("create table mt_drv_lost (id int4 primary key, name varchar(20), qty int4, note varchar(20),"
+               " ver int4 not null default 1)");
+    Other.Exec("insert into mt_drv_lost (id, name, qty) values (1, 'x', 5)");
+    mttest::TPgSQLDataDriver Driver(nullptr, &Db);
+    Driver.SetSelectSQL(QStringLiteral("select id, name, qty, note, ver from mt_drv_lost"));
+    TDynaSQLParamsEh* Dyna = Driver.DynaSQLParams();
+    Dyna->SetUpdateTable(QStringLiteral("mt_drv_lost"));
+    Dyna->SetKeyFields(QStringLiteral("id"));
+    Dyna->SetUpdateFields(QStringLiteral("name, qty, note"));
+    Dyna->SetSkipUnchangedFields(C.SkipUnchanged);
+    Dyna->SetOptions({dsoDynamicSQLInsertEh, dsoDynamicSQLUpdateEh, dsoDynamicSQLDeleteEh});
+    Driver.SpecParams()->SetValues(QStringLiteral("VERSION_FIELD"), QString::fromUtf8(C.Version));
+    auto Data = ReadAllCached(Driver);
+    TRecordsListEh* List = Data->RecordsList();
+    ASSERT_EQ(List->Count(), 1);
+    TMemoryRecordEh* Rec = List->Rec(0);
+    const bool Deleting = C.MyField == nullptr;
+    if (Deleting)
+      List->DeleteRecord(0);
+    else if (QByteArray(C.MyField) == "qty")
+      Edit(Rec, "qty", 7);
+    else
+      Edit(Rec, C.MyField, QStringLiteral("mine"));
+
+    Other.Exec(C.OtherChange);   // the second user, committed
+
+    std::vector<TMemoryRecordEh*> Conflicts;
+    Driver.OnUpdateError = [&](TDataDriverEh*, TMemTableDataEh*, TMemoryRecordEh* R, TUpdateErrorActionEh& Action) {
+      Conflicts.push_back(R);
+      Action = ueaCountinueSkip;
+    };
+    Driver.ApplyUpdates(Data.get());
+    EXPECT_EQ(Conflicts.size(), C.Conflict ? 1u : 0u);
+    const auto Rows = Other.Rows("select name || '|' || qty || '|' || coalesce(note, '') || '|' || ver"
+                                 " from mt_drv_lost");
+    EXPECT_EQ(Rows.empty() ? std::string() : Rows[0][0].value_or("NULL"), std::string(C.ServerAfter));
+    if (C.Conflict) {
+      // The change stays in the log as typed, with its error.
+      ASSERT_EQ(List->DeltaList().size(), 1u);
+      EXPECT_EQ(Rec->UpdateStatus(), Deleting ? usDeleted : usModified);
+      EXPECT_NE(Rec->UpdateError(), nullptr);
+      if (!Deleting && QByteArray(C.MyField) == "qty")
+        EXPECT_EQ(Rec->GetDataValues(QStringLiteral("qty"), dvvValueEh).AsInteger(), 7);
+      else if (!Deleting)
+        EXPECT_EQ(Rec->GetDataValues(QString::fromUtf8(C.MyField), dvvValueEh).AsString(), QStringLiteral("mine"));
+    } else {
+      EXPECT_FALSE(List->HasCachedChanges());
+    }
+    Driver.OnUpdateError = nullptr;
+    Other.Exec("drop table mt_drv_lost");
+  }
 }
 
 // The plain driver over a provider query: reading, and writing back by

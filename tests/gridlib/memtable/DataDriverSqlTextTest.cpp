@@ -92,13 +92,14 @@ TEST(SQLDataDriverDynaSQL, GeneratedStatementsByStatusAndSettings)
     {"insert", "T", "ID", "NAME,PRICE", false, "", &TChangedRecords::Inserted,
      {"insert into T", "  (ID, NAME, PRICE)", "values", "  (:ID, :NAME, :PRICE)"}},
     {"update of both fields", "T", "ID", "NAME,PRICE", false, "", &TChangedRecords::Modified,
-     {"update T", "set", " NAME = :NAME,", " PRICE = :PRICE", "where", " ID = :OLD_ID"}},
+     {"update T", "set", " NAME = :NAME,", " PRICE = :PRICE", "where", " ID = :OLD_ID and", " NAME = :OLD_NAME and",
+      " PRICE = :OLD_PRICE"}},
     {"update of the changed field only", "T", "ID", "NAME,PRICE", true, "", &TChangedRecords::PriceOnly,
-     {"update T", "set", " PRICE = :PRICE", "where", " ID = :OLD_ID"}},
+     {"update T", "set", " PRICE = :PRICE", "where", " ID = :OLD_ID and", " PRICE = :OLD_PRICE"}},
     {"delete", "T", "ID", "NAME,PRICE", false, "", &TChangedRecords::Deleted,
-     {"delete from T", "where", " ID = :OLD_ID"}},
+     {"delete from T", "where", " ID = :OLD_ID and", " NAME = :OLD_NAME and", " PRICE = :OLD_PRICE"}},
     {"two key fields", "T", "ID,ID2", "NAME", false, "", &TChangedRecords::Deleted,
-     {"delete from T", "where", " ID = :OLD_ID and", " ID2 = :OLD_ID2"}},
+     {"delete from T", "where", " ID = :OLD_ID and", " ID2 = :OLD_ID2 and", " NAME = :OLD_NAME"}},
     {"blank-separated names", "T", "ID ID2", "NAME PRICE", false, "", &TChangedRecords::Inserted,
      {"insert into T", "  (ID, ID2, NAME, PRICE)", "values", "  (:ID, :ID2, :NAME, :PRICE)"}},
     {"a key that is also written is listed once", "T", "ID", "ID,NAME", false, "", &TChangedRecords::Inserted,
@@ -110,11 +111,11 @@ TEST(SQLDataDriverDynaSQL, GeneratedStatementsByStatusAndSettings)
     // Names are no place for statement text: anything but a plain name is
     // one quoted identifier.
     {"a table name with a statement in it", "items; drop table items", "ID", "NAME", false, "",
-     &TChangedRecords::Deleted, {"delete from \"items; drop table items\"", "where", " ID = :OLD_ID"}},
+     &TChangedRecords::Deleted, {"delete from \"items; drop table items\"", "where", " ID = :OLD_ID and", " NAME = :OLD_NAME"}},
     {"a schema-qualified table", "stk_stocks.stock", "ID", "NAME", false, "", &TChangedRecords::Deleted,
-     {"delete from stk_stocks.stock", "where", " ID = :OLD_ID"}},
+     {"delete from stk_stocks.stock", "where", " ID = :OLD_ID and", " NAME = :OLD_NAME"}},
     {"a Cyrillic table", "Склад", "ID", "NAME", false, "", &TChangedRecords::Deleted,
-     {"delete from Склад", "where", " ID = :OLD_ID"}},
+     {"delete from Склад", "where", " ID = :OLD_ID and", " NAME = :OLD_NAME"}},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -202,7 +203,7 @@ TEST(SQLDataDriverDynaSQL, PostgreSQLKindQuotesEveryName)
   P->SetUpdateFields(QStringLiteral("NAME,PRICE"));
   EXPECT_EQ(Generate(Driver, Recs.Modified),
             QStringList({"update \"stk_stocks\".\"stock\"", "set", " \"NAME\" = :NAME,", " \"PRICE\" = :PRICE",
-                         "where", " \"ID\" = :OLD_ID"}));
+                         "where", " \"ID\" = :OLD_ID and", " \"NAME\" = :OLD_NAME and", " \"PRICE\" = :OLD_PRICE"}));
 }
 
 // ---------------------------------------------------------------------------

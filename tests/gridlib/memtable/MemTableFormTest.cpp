@@ -56,4 +56,38 @@ TEST(MemTableForm, DescriptionMakesATableWithItsSettings)
   EXPECT_THROW(ReadComponentFromText(S("object X: TMemTableEh\n  SortOrdr = 'a'\nend\n"), nullptr), EReadError);
 }
 
+// A table without a driver carries its structure and records in the form
+// description, and reading the description back gives them to its own
+// storage.
+TEST(MemTableForm, DescriptionCarriesTheTablesRecords)
+{
+  RegisterMemTableClasses();
+  TMemTableEh T(nullptr);
+  T.SetName(S("Units"));
+  T.FieldDefs()->Add(S("id"), ftInteger);
+  T.FieldDefs()->Add(S("name"), ftWideString, 20);
+  T.CreateDataSet();
+  for (const auto& [Id, Name] : {std::pair{1, "шт"}, std::pair{2, "кг 'нетто'"}}) {
+    T.Append();
+    T.FieldByName(S("id"))->SetAsInteger(Id);
+    T.FieldByName(S("name"))->SetAsString(S(Name));
+    T.Post();
+  }
+  const QString Written = WriteComponentToText(&T);
+  EXPECT_TRUE(Written.contains(S("object MemTableData: TMemTableDataEh"))) << Written.toStdString();
+  std::unique_ptr<TComponent> Again(ReadComponentFromText(Written, nullptr));
+  auto* U = dynamic_cast<TMemTableEh*>(Again.get());
+  ASSERT_NE(U, nullptr);
+  U->Open();
+  ASSERT_EQ(U->RecordCount(), 2);
+  U->Last();
+  EXPECT_EQ(U->FieldByName(S("name"))->AsString(), S("кг 'нетто'"));
+  EXPECT_EQ(mttest::Ids(U), (std::vector<int>{1, 2}));
+
+  // A table showing another table's storage writes none.
+  TMemTableEh Borrower(nullptr);
+  Borrower.SetExternalMemData(&T);
+  EXPECT_FALSE(WriteComponentToText(&Borrower).contains(S("TMemTableDataEh")));
+}
+
 }  // namespace

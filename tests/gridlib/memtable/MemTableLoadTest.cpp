@@ -249,6 +249,54 @@ TEST(MemTableLoad, FilesKeepTheOldFileAndTheOldRowsOnErrors)
   EXPECT_EQ(Ids(Other.get()), (std::vector<int>{7}));
 }
 
+// A damaged file is told in Russian, with where the reading stopped.
+TEST(MemTableLoad, DamagedFilesAreToldInRussianWithThePlace)
+{
+  QTemporaryDir Dir;
+  const String Binary = Dir.filePath("t.bin");
+  const String Text = Dir.filePath("t.txt");
+  Sample()->SaveToFile(Binary, dfmBinaryEh);
+  Sample()->SaveToFile(Text, dfmTextEh);
+  auto BytesOf = [](const String& Path) {
+    QFile F(Path);
+    return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+  };
+  const QByteArray B = BytesOf(Binary);
+  const QByteArray T = BytesOf(Text);
+  // A string whose closing quote is lost, and the lines after it.
+  const QByteArray Unclosed = T.left(T.indexOf('\'') + 2) + "\r\nend\r\n";
+  struct Case {
+    const char* What;
+    QByteArray Bytes;
+    const char* Place;   // a part of the message, or nothing
+  };
+  const Case Cases[] = {
+    {"not a table", QByteArray("this is not a table"), ""},
+    {"binary cut in the records", B.left(B.size() - 12), ""},
+    {"text with an unclosed string", Unclosed, "строка "},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.What);
+    const String Path = Dir.filePath("damaged");
+    QFile F(Path);
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    F.write(C.Bytes);
+    F.close();
+    auto Table = Sample();
+    try {
+      Table->LoadFromFile(Path);
+      ADD_FAILURE() << "loaded";
+    } catch (const EReadError& E) {
+      EXPECT_TRUE(E.Message().startsWith(QStringLiteral("Файл таблицы «%1» повреждён").arg(Path)))
+        << E.Message().toStdString();
+      EXPECT_TRUE(E.Message().contains(QString::fromUtf8(C.Place))) << E.Message().toStdString();
+      for (const char* English : {"Stream read error", "Invalid property value", "expected", "Unterminated"})
+        EXPECT_FALSE(E.Message().contains(QLatin1String(English))) << E.Message().toStdString();
+    }
+    EXPECT_EQ(Ids(Table.get()), (std::vector<int>{1, 2, 3, 4}));
+  }
+}
+
 // A table with a unique index over id and one row.
 std::unique_ptr<TMemTableEh> IndexedTable()
 {

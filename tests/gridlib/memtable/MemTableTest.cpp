@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <functional>
 #include <memory>
 #include <string>
@@ -112,6 +113,51 @@ TEST(MemTableSort, OrderTextErrorsAndCaseInsensitiveText)
   EXPECT_THROW(T->SortByFields(S("id DESC")), Exception);
   T->InstantReadLeave();
   EXPECT_THROW(T->InstantReadLeave(), Exception);
+}
+
+// Texts sort in the program's one text order (digits, Latin, Cyrillic; ё
+// after е; small before capital), whatever the process locale.
+TEST(MemTableSort, TextsInTheProgramsOrderWhateverTheLocale)
+{
+  const char* Names[] = {"Бета", "бета", "альфа", "Ёж", "ёлка", "ель", "Жук", "Яма", "Zeta", "10", "9"};
+  std::vector<TRow> Rows;
+  for (int I = 0; I < int(std::size(Names)); ++I)
+    Rows.push_back({Variant(I), Variant(S(Names[I])), Null});
+  const std::string Saved = setlocale(LC_COLLATE, nullptr);
+  for (const char* Locale : {"C", "ru_RU.UTF-8", "en_US.UTF-8"}) {
+    if (!setlocale(LC_COLLATE, Locale))
+      continue;
+    SCOPED_TRACE(Locale);
+    auto T = NewTable(Rows);
+    T->SetSortOrder(S("name"));
+    QStringList Sorted;
+    for (T->First(); !T->Eof(); T->Next())
+      Sorted << T->FieldByName(S("name"))->AsString();
+    EXPECT_EQ(Sorted.join(QLatin1Char(' ')), S("10 9 Zeta альфа бета Бета Ёж ёлка ель Жук Яма"));
+  }
+  setlocale(LC_COLLATE, Saved.c_str());
+}
+
+// The distinct values of a column, from the storage (with its own filter)
+// or from a records view (the rows the view shows).
+TEST(MemTableFieldValueList, ValuesOfTheStorageOrOfAView)
+{
+  auto T = NewTable(Sample);
+  TMemTableDataFieldValueListEh List(T.get());
+  List.SetDataObject(T->MemTableData());
+  List.SetFieldName(S("amount"));
+  EXPECT_EQ(List.GetValues()->ToStringList(), QStringList({"", "1", "3", "5"}));
+  List.SetFilter(S("id > 3"));
+  EXPECT_EQ(List.GetValues()->ToStringList(), QStringList({"1", "3", "5"}));
+
+  T->SetFilter(S("id < 5"));
+  T->SetFilteredValue(true);
+  TMemTableDataFieldValueListEh OfView(T.get());
+  OfView.SetDataObject(T->RecordsView());
+  OfView.SetFieldName(S("name"));
+  EXPECT_EQ(OfView.GetValues()->ToStringList(), QStringList({"", "Альфа", "Бета"}));
+  T->SetFilteredValue(false);
+  EXPECT_EQ(OfView.GetValues()->ToStringList(), QStringList({"", "Альфа", "Бета", "Гамма"}));
 }
 
 TEST(MemTableBookmarks, FollowTheirRecordAcrossSortsAndHiding)
@@ -498,6 +544,61 @@ TEST(MemTableInstantRead, StoredValuesAreReadInPlaceOnlyWhereTheyAreTheFieldsVal
   }
 }
 
+// A view entry keeps its record's calculated values: walking the rows again,
+// by cursor or by instant read, does not run OnCalcFields again until the
+// record changes.
+TEST(MemTableCalcFields, ComputedOncePerViewEntryUntilTheRecordChanges)
+{
+  std::vector<int> RowIds;
+  for (int I = 1; I <= 100; ++I)
+    RowIds.push_back(I);
+  auto C = mttest::NewNegatedIdTable({});
+  for (int Id : RowIds) {
+    C->Append();
+    C->FieldByName(S("id"))->SetAsInteger(Id);
+    C->Post();
+  }
+  int Calls = 0;
+  const TDataSetNotifyEvent Negate = C->OnCalcFields;
+  C->OnCalcFields = [&](TDataSet* D) {
+    ++Calls;
+    Negate(D);
+  };
+  TField* Neg = C->FieldByName(S("neg"));
+  auto Walk = [&] {
+    long Sum = 0;
+    for (C->First(); !C->Eof(); C->Next())
+      Sum += Neg->AsInteger();
+    return Sum;
+  };
+  EXPECT_EQ(Walk(), -5050);
+  const int FirstWalk = Calls;
+  EXPECT_LE(FirstWalk, 100);
+  EXPECT_EQ(Walk(), -5050);
+  EXPECT_EQ(Calls, FirstWalk);
+  IMemTableEh* Grid = C.get();
+  long Sum = 0;
+  for (Integer Row = 0; Row < Grid->InstantReadRowCount(); ++Row) {
+    Grid->InstantReadEnter(Row);
+    Sum += Neg->AsInteger();
+    Grid->InstantReadLeave();
+  }
+  EXPECT_EQ(Sum, -5050);
+  EXPECT_EQ(Calls, FirstWalk);
+
+  // A changed record is computed again, and only it.
+  C->SetRecNo(3);
+  C->Edit();
+  C->FieldByName(S("id"))->SetAsInteger(1000);
+  C->Post();
+  Calls = 0;
+  EXPECT_EQ(Walk(), -5050 + 3 - 1000);
+  EXPECT_LE(Calls, 1);
+  Grid->InstantReadEnter(2);
+  EXPECT_EQ(Neg->AsInteger(), -1000);
+  Grid->InstantReadLeave();
+}
+
 TEST(MemTableAggregates, RangeValuesOfTheView)
 {
   auto T = NewTable(Sample);
@@ -527,6 +628,76 @@ TEST(MemTableAggregates, RangeValuesOfTheView)
   EXPECT_EQ(R[agfCountEh].AsInteger(), 0);
 }
 
+// Footer sums of wide integers and of money add up exactly, past the 53 bits
+// of a double.
+TEST(MemTableAggregates, RangeSumsOfLargeIntegersAndCurrencyAreExact)
+{
+  TMemTableEh T(nullptr);
+  T.FieldDefs()->Add(S("big"), ftLargeint);
+  T.FieldDefs()->Add(S("money"), ftCurrency);
+  T.CreateDataSet();
+  for (int I = 0; I < 2; ++I) {
+    T.Append();
+    T.FieldByName(S("big"))->SetValue(Variant(Int64(9007199254740993LL)));
+    T.FieldByName(S("money"))->SetValue(Variant(Currency::FromRaw(9007199254740993LL)));   // 900719925474,0993
+    T.Post();
+  }
+  IMemTableEh* Grid = &T;
+  TAggrResultArr R;
+  Grid->GetAggregatedValuesForRange(TBookmark(), TBookmark(), S("big"), R, {agfSumEh, agfCountEh});
+  EXPECT_EQ(R[agfSumEh].VType(), varInt64);
+  EXPECT_EQ(R[agfSumEh].AsInt64(), 18014398509481986LL);
+  // The currency field takes its value through a double; what it keeps is
+  // summed to the last of its four decimals.
+  const Int64 Kept = T.MemTableData()->RecordsList()->Rec(0)->Value(1).AsCurrency().Raw();
+  Grid->GetAggregatedValuesForRange(TBookmark(), TBookmark(), S("money"), R, {agfSumEh});
+  EXPECT_EQ(R[agfSumEh].VType(), varCurrency);
+  EXPECT_EQ(R[agfSumEh].AsCurrency().Raw(), 2 * Kept);
+}
+
+// An aggregate field gives the value its expression computes over the
+// view, kept current as records change, its expression changes or the
+// aggregates are switched off.
+TEST(MemTableAggregates, AggregateFieldGivesItsValue)
+{
+  TMemTableEh T(nullptr);
+  T.FieldDefs()->Add(S("id"), ftInteger);
+  T.FieldDefs()->Add(S("amount"), ftFloat);
+  T.CreateDataSet();
+  T.Close();
+  for (Integer I = 0; I < T.FieldDefs()->Count(); ++I)
+    T.FieldDefs()->Items(I)->CreateField(&T)->SetDataSet(&T);
+  auto* Total = new TAggregateField(&T);
+  Total->SetFieldName(S("total"));
+  Total->SetExpression(S("SUM(amount)"));
+  Total->SetActive(true);
+  Total->SetDataSet(&T);
+  T.SetAggregatesActive(true);
+  T.Open();
+  for (const Variant& A : {Variant(2.5), Variant(Null), Variant(4.0)}) {
+    T.Append();
+    T.FieldByName(S("amount"))->SetValue(A);
+    T.Post();
+  }
+  ASSERT_NE(Total->Handle(), nullptr);
+  EXPECT_EQ(Total->ResultType(), ftFloat);
+  EXPECT_DOUBLE_EQ(Total->AsFloat(), 6.5);
+  T.First();
+  T.Edit();
+  T.FieldByName(S("amount"))->SetAsFloat(10);
+  T.Post();
+  EXPECT_DOUBLE_EQ(Total->AsFloat(), 14.0);
+  Total->SetExpression(S("MAX(amount) * 2"));
+  EXPECT_DOUBLE_EQ(Total->AsFloat(), 20.0);
+  Total->SetActive(false);
+  EXPECT_TRUE(Total->IsNull());
+  Total->SetActive(true);
+  T.SetAggregatesActive(false);
+  EXPECT_TRUE(Total->IsNull());
+  T.SetAggregatesActive(true);
+  EXPECT_DOUBLE_EQ(Total->AsFloat(), 20.0);
+}
+
 TEST(MemTableMasterDetail, DetailFollowsTheMasterRecord)
 {
   auto Master = NewTable({{Variant(1), Variant(S("Цех")), Null}, {Variant(2), Variant(S("Склад")), Null},
@@ -550,6 +721,60 @@ TEST(MemTableMasterDetail, DetailFollowsTheMasterRecord)
   Detail->SetMasterSource(nullptr);
   EXPECT_FALSE(Detail->DetailMode());
   EXPECT_EQ(Detail->RecordCount(), 3);
+}
+
+// An index over the detail field gives the same rows, in the same order,
+// as the plain filter: unsorted in list order, sorted by the sort order, and
+// after a detail row moves to another master.
+TEST(MemTableMasterDetail, IndexOverTheDetailFieldGivesTheSameRows)
+{
+  auto Master = NewTable({{Variant(1), Variant(S("Цех")), Null}, {Variant(2), Variant(S("Склад")), Null},
+                          {Variant(3), Variant(S("Пусто")), Null}});
+  TDataSource Source(nullptr);
+  Source.SetDataSet(Master.get());
+  auto MakeDetail = [&](bool Indexed) {
+    auto T = std::make_unique<TMemTableEh>(nullptr);
+    T->FieldDefs()->Add(S("id"), ftInteger);
+    T->FieldDefs()->Add(S("name"), ftWideString, 30);
+    T->FieldDefs()->Add(S("amount"), ftFloat);
+    if (Indexed)
+      T->IndexDefs()->Add(S("ByAmount"), S("amount"), {});
+    T->CreateDataSet();
+    for (int Id : {15, 11, 14, 10, 13, 12}) {
+      T->Append();
+      T->FieldByName(S("id"))->SetAsInteger(Id);
+      T->FieldByName(S("amount"))->SetAsFloat(Id % 2 + 1);
+      T->Post();
+    }
+    T->SetMasterSource(&Source);
+    T->SetMasterFields(S("id"));
+    T->SetDetailFields(S("amount"));
+    return T;
+  };
+  auto Plain = MakeDetail(false);
+  auto Indexed = MakeDetail(true);
+  auto Both = [&](const std::vector<int>& Expected) {
+    EXPECT_EQ(Ids(Plain.get()), Expected);
+    EXPECT_EQ(Ids(Indexed.get()), Expected);
+  };
+  Both({14, 10, 12});
+  Master->Next();
+  Both({15, 11, 13});
+  Master->Next();
+  Both({});
+  Master->First();
+  Plain->SetSortOrder(S("id"));
+  Indexed->SetSortOrder(S("id"));
+  Both({10, 12, 14});
+  for (TMemTableEh* T : {Plain.get(), Indexed.get()}) {
+    ASSERT_TRUE(T->Locate(S("id"), 12, TLocateOptions()));
+    T->Edit();
+    T->FieldByName(S("amount"))->SetAsFloat(2);
+    T->Post();
+  }
+  Both({10, 14});
+  Master->Next();
+  Both({11, 12, 13, 15});
 }
 
 TEST(MemTableStructure, OpeningErrorsAndExternalStorage)

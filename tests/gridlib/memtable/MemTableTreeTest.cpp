@@ -151,6 +151,62 @@ TEST(MemTableTree, RecordNamingItselfAsParentStandsAtTheTop)
   EXPECT_TRUE(T->FieldByName(S("parent"))->IsNull());
 }
 
+// A tree whose children come on expand: DefaultNodeHasChildren gives every
+// new node its "+", the setter gives or takes it on an existing node, and a
+// node with children answers by its children.
+TEST(MemTableTree, NodesWithoutChildrenAnswerTheHasChildrenGivenThem)
+{
+  auto T = std::make_unique<TMemTableEh>(nullptr);
+  T->FieldDefs()->Add(S("id"), ftInteger);
+  T->FieldDefs()->Add(S("parent"), ftInteger);
+  T->CreateDataSet();
+  T->TreeList()->SetKeyFieldName(S("id"));
+  T->TreeList()->SetRefParentFieldName(S("parent"));
+  T->TreeList()->SetDefaultNodeHasChildren(true);
+  T->TreeList()->SetActive(true);
+  for (int Id : {1, 2}) {
+    T->Append();
+    T->FieldByName(S("id"))->SetAsInteger(Id);
+    T->Post();
+  }
+  for (int Id : {1, 2}) {
+    ASSERT_TRUE(T->Locate(S("id"), Variant(Id), {}));
+    EXPECT_TRUE(T->GetActiveRecTreeNodeHasVisibleChildren()) << Id;
+  }
+  // Expanded, node 2 turns out to have none.
+  T->SetTreeNodeHasVisibleChildren(false);
+  EXPECT_FALSE(T->GetActiveRecTreeNodeHasVisibleChildren());
+  T->SetTreeNodeHasVisibleChildren(true);
+  EXPECT_TRUE(T->GetActiveRecTreeNodeHasVisibleChildren());
+  // Node 1 gets a child; hidden by a filter, node 1 has no visible children.
+  T->Append();
+  T->FieldByName(S("id"))->SetAsInteger(3);
+  T->FieldByName(S("parent"))->SetAsInteger(1);
+  T->Post();
+  ASSERT_TRUE(T->Locate(S("id"), Variant(1), {}));
+  EXPECT_TRUE(T->GetActiveRecTreeNodeHasVisibleChildren());
+  T->SetFilter(S("id <> 3"));
+  T->SetFilteredValue(true);
+  ASSERT_TRUE(T->Locate(S("id"), Variant(1), {}));
+  EXPECT_FALSE(T->GetActiveRecTreeNodeHasVisibleChildren());
+}
+
+// A copy of a tree takes every record the filter lets through, also those
+// under a collapsed node, in tree order.
+TEST(MemTableTree, CopyOfACollapsedTreeTakesEveryRecord)
+{
+  auto T = NewTree(false);
+  ASSERT_EQ(Rows(T.get()), (TRows{{1, 1}, {5, 1}}));
+  TMemTableEh Copy(nullptr);
+  EXPECT_EQ(Copy.LoadFromMemTableEh(T.get(), 0, lmCopy, {tloOpenOnLoad}), 6);
+  EXPECT_EQ(mttest::Ids(&Copy), (std::vector<int>{1, 2, 4, 3, 5, 6}));
+  // From the current record on, counted in the same order.
+  ASSERT_TRUE(T->Locate(S("id"), Variant(5), {}));
+  TMemTableEh Part(nullptr);
+  EXPECT_EQ(Part.LoadFromMemTableEh(T.get(), 2, lmCopy, {tloOpenOnLoad}), 2);
+  EXPECT_EQ(mttest::Ids(&Part), (std::vector<int>{5, 6}));
+}
+
 TEST(MemTableTree, ExpandingEventsMayRefuseAndSeeTheNodesRecord)
 {
   auto T = NewTree(false);

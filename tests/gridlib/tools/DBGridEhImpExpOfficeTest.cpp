@@ -76,6 +76,30 @@ TEST_F(DBGridEhImpExpOfficeTest, SpreadsheetReadsNumbersDatesAndCyrillic)
   EXPECT_EQ(QString::fromUtf8(ReadFile(Dir.filePath(U("out/grid_tab.csv")))), Expected);
 }
 
+// A cell that starts like a formula is not evaluated by the spreadsheet
+// that opens the CSV: it shows the text (behind the apostrophe that keeps
+// it text); numbers with a sign stay numbers.
+TEST_F(DBGridEhImpExpOfficeTest, FormulaTextsStayTextInTheSpreadsheet)
+{
+  TMemTableEh* T = MakeTable({{1, U("=1+1"), -5, {}, U("@SUM(1;2)")},
+                              {2, U("+7 (999) 123-45-67"), 1.5, {}, U("-1+2")},
+                              {3, U("=HYPERLINK(\"http://example.com\";\"x\")"), {}, {}, U("обычный")}});
+  TDBGridEh* G = ShowGrid(T);
+  {
+    TFileStream F(Dir.filePath(U("formula.csv")), fmCreate);
+    ExportDBGridEhToStream(ExportClassEh<TDBGridEhExportAsCSV>(), G, &F, true);
+  }
+  ASSERT_TRUE(RunOffice(Dir, U("C.UTF-8"),
+                        {U("--infilter=CSV:59,34,34,1,,1049"), U("--convert-to"),
+                         U("csv:Text - txt - csv (StarCalc):59,34,76,1,,1033,true"), U("--outdir"), U("out"),
+                         U("formula.csv")}));
+  const QString Expected = U("\"Номер\";\"Наименование\";\"Цена\";\"Дата\";\"Примечание\"\n"
+                             "1;\"'=1+1\";-5;;\"'@SUM(1;2)\"\n"
+                             "2;\"'+7 (999) 123-45-67\";1.5;;\"'-1+2\"\n"
+                             "3;\"'=HYPERLINK(\"\"http://example.com\"\";\"\"x\"\")\";;;\"обычный\"\n");
+  EXPECT_EQ(ReadFile(Dir.filePath(U("out/formula.csv"))).toStdString(), Expected.toStdString());
+}
+
 // The spreadsheet program's own tab text (LF line ends, quoted cells with
 // tabs, line breaks and quotes, an empty row) in Windows-1251 and in
 // UTF-16 goes into the right cells.

@@ -245,3 +245,88 @@ TEST_F(DBGridEhImpExpTextTest, RoundTripsIntoAnEmptyTable)
 }
 
 } // namespace
+
+// Each imported cell is read whole as a value of its column: '.' or ','
+// decimals, grouped thousands and ISO dates reach the record as written; a
+// cell that is no value of its column asks the import's question with a
+// Russian message naming the column, and stores nothing in that cell.
+TEST_F(DBGridEhImpExpTextTest, CellsAreReadWholeOrAskedAbout)
+{
+  struct TCase {
+    const char* Price;
+    const char* Made;
+    const char* Row;        // the record after the import, the question answered Yes
+    const char* Question;   // a part of the question's text; nullptr: none asked
+  };
+  const TCase Cases[] = {
+    {"1.5", "01.02.2024", "7|n|1,5|01.02.2024|<null>", nullptr},
+    {"1,5", "2024-02-01", "7|n|1,5|01.02.2024|<null>", nullptr},
+    {"-0.25", "", "7|n|-0,25|<null>|<null>", nullptr},
+    {"1,234.56", "", "7|n|1234,56|<null>|<null>", nullptr},
+    {"1 234,56", "", "7|n|1234,56|<null>|<null>", nullptr},
+    {"\xE2\x88\x92" "5", "", "7|n|-5|<null>|<null>", nullptr},
+    {"12abc34", "", "7|n|<null>|<null>|<null>", "В поле \"Цена\" должно быть число, а введено \"12abc34\"."},
+    {"abc", "", "7|n|<null>|<null>|<null>", "В поле \"Цена\" должно быть число, а введено \"abc\"."},
+    {"01.02.2024", "", "7|n|<null>|<null>|<null>", "В поле \"Цена\" должно быть число"},
+    {"", "1.5", "7|n|<null>|<null>|<null>", "В поле \"Дата\" должна быть дата (дд.мм.гггг), а введено \"1.5\"."},
+    {"", "31.02.2024", "7|n|<null>|<null>|<null>", "В поле \"Дата\" должна быть дата"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(testing::Message() << C.Price << " / " << C.Made);
+    auto [T, G] = EmptyTarget();
+    TBoxAnswers Box({IDYES});
+    ImportBytes(ImportClassEh<TDBGridEhImportAsText>(), G,
+                QByteArray("7\tn\t") + C.Price + "\t" + C.Made);
+    EXPECT_EQ(Rows(T), std::vector<std::string>{C.Row});
+    if (!C.Question) {
+      EXPECT_TRUE(Box.Texts.empty()) << Box.Texts.front().toStdString();
+      continue;
+    }
+    ASSERT_EQ(Box.Texts.size(), 1u);
+    EXPECT_TRUE(Box.Texts.front().contains(QString::fromUtf8(C.Question))) << Box.Texts.front().toStdString();
+    EXPECT_FALSE(Box.Texts.front().contains(U("convert"))) << Box.Texts.front().toStdString();
+  }
+}
+
+// 100,000 rows as another program writes them, '.' decimals and quoted
+// names: every price exact. One quote left open in the middle stops the
+// import before anything is stored and names its line.
+TEST_F(DBGridEhImpExpTextTest, LargeImportExactOrNothingOnAnOpenQuote)
+{
+  constexpr int Count = 100000;
+  QByteArray Text;
+  Text.reserve(Count * 32);
+  for (int I = 1; I <= Count; ++I)
+    Text += QByteArray::number(I) + "\t\"Деталь " + QByteArray::number(I) + "\"\t" + QByteArray::number(I % 1000) +
+            "." + QByteArray::number(I % 7) + "5\r\n";
+  {
+    auto [T, G] = EmptyTarget();
+    TBoxAnswers Box({IDNO});
+    ImportBytes(ImportClassEh<TDBGridEhImportAsText>(), G, Text);
+    EXPECT_TRUE(Box.Texts.empty());
+    ASSERT_EQ(T->RecordCount(), Count);
+    int Wrong = 0;
+    for (T->First(); !T->Eof(); T->Next()) {
+      const int Id = T->FieldByName(U("id"))->AsInteger();
+      const double Expected = (Id % 1000) + ((Id % 7) * 10 + 5) / 100.0;
+      if (T->FieldByName(U("n_price"))->AsFloat() != Expected ||
+          T->FieldByName(U("s_name"))->AsString() != U("Деталь %1").arg(Id))
+        ++Wrong;
+    }
+    EXPECT_EQ(Wrong, 0);
+  }
+  // Row 50,000 opens its name's quote and never closes it.
+  const QByteArray Row = "50000\t\"Деталь 50000\"";
+  const qsizetype At = Text.indexOf("\r\n" + Row) + 2;
+  ASSERT_GT(At, 2);
+  Text.replace(At, Row.size(), "50000\t\"Деталь 50000 без кавычки");
+  auto [T, G] = EmptyTarget();
+  TBoxAnswers Box({IDYES});
+  try {
+    ImportBytes(ImportClassEh<TDBGridEhImportAsText>(), G, Text);
+    ADD_FAILURE() << "imported";
+  } catch (const Exception& E) {
+    EXPECT_EQ(E.Message(), U("Неверный формат текста: в строке 50000 кавычка не закрыта"));
+  }
+  EXPECT_TRUE(T->IsEmpty());
+}

@@ -63,6 +63,8 @@ TEST_F(GridTextSearchTest, FindsByColumnDirectionAndMatch)
     {"the edit text found without it", "n_qty", "1234,5", {}, ltdAllEh, ltmWholeEh, 1, "s_name", true, 4, "n_qty"},
     {"a field the grid has no column for", "s_missing", "болт", CI, ltdAllEh, ltmAnyPartEh, 3, "s_note", false, 3, "s_note"},
     {"an empty text finds nothing", "", "", CI, ltdAllEh, ltmAnyPartEh, 3, "s_note", false, 3, "s_note"},
+    {"ё typed finds е", "s_note", "заметкё", CI, ltdAllEh, ltmAnyPartEh, 1, "s_name", true, 5, "s_note"},
+    {"and in capitals from the beginning", "s_note", "БОЛТ В ЗАМЁТ", CI, ltdAllEh, ltmFromBegingEh, 1, "s_name", true, 5, "s_note"},
   };
   for (const SearchCase& C : Cases) {
     SCOPED_TRACE(C.Name);

@@ -75,6 +75,8 @@ TEST_F(DBLookupEh, TypingFindsTheLiteralPrefix)
     {"СКЛАД С", "склад сырья", 4},
     {"склад г", "Склад готовой продукции", 3},
     {"ё", "Ёмкости", 9},
+    {"емк", "Ёмкости", 9},   // е typed for ё, as people do
+    {"ЕМКОСТИ", "Ёмкости", 9},
     {"ab", "Abcde", 1},
   };
   Focus();

@@ -330,6 +330,39 @@ TEST_F(DBGridsTest, DefaultColumnsFollowTheFieldsAndCellsCanBeDrawnByTheForm)
   (void)Grid->Widget()->grab();
 }
 
+// A text too wide for its cell shows its start and is cut at the end,
+// whatever the column's alignment: the cells and titles of a narrow column
+// look the same left, centred and right aligned.
+TEST_F(DBGridsTest, TextTooWideForItsCellShowsItsStart)
+{
+  TColumn* Column = Grid->Columns()->Items(0);
+  Column->SetWidth(36);
+  auto Part = [](const QImage& Shot, const TRect& R) { return Shot.copy(R.Left, R.Top, R.Width(), R.Height()); };
+  QImage LeftCell, LeftTitle;
+  for (TAlignment A : {taLeftJustify, taCenter, taRightJustify}) {
+    SCOPED_TRACE(int(A));
+    Column->SetAlignment(A);
+    Column->Title()->SetAlignment(A);
+    const QImage Shot = Grid->Widget()->grab().toImage();
+    const QImage Cell = Part(Shot, Grid->CellRect(0, 4));
+    const QImage Title = Part(Shot, Grid->CellRect(0, -1));
+    if (A == taLeftJustify) {
+      LeftCell = Cell;
+      LeftTitle = Title;
+      // The start is there: ink in the first pixels after the margin.
+      const QColor Back = Cell.pixelColor(0, 0);
+      int Ink = 0;
+      for (int X = 2; X < 8; ++X)
+        for (int Y = 0; Y < Cell.height(); ++Y)
+          Ink += Cell.pixelColor(X, Y) != Back;
+      EXPECT_GT(Ink, 3);
+      continue;
+    }
+    EXPECT_TRUE(Cell == LeftCell) << "the cell differs from the left-aligned one";
+    EXPECT_TRUE(Title == LeftTitle) << "the title differs from the left-aligned one";
+  }
+}
+
 // A paint of part of the grid reads and draws only the cells under it, and
 // leaves the same pixels there as a whole paint.
 TEST_F(DBGridsTest, PaintsOnlyTheCellsMeetingTheClip)

@@ -9,6 +9,7 @@
 #include "tests/platform/gui/GuiTestSupport.h"
 #include "tests/support/SameSlot.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
@@ -551,4 +552,108 @@ TEST(ControlsKeys, KeypadOperatorsHaveTheirOwnVirtualKeys)
     SCOPED_TRACE(C.Key);
     EXPECT_EQ(QtKeyToVirtualKey(C.Key, C.Mods), C.VK);
   }
+}
+
+namespace {
+
+// A key as the X server sends it: its character under the active layout and
+// its place (the X key code) on the keyboard.
+void PlacedKey(TWinControl* Fallback, int QtKey, quint32 KeyCode, Qt::KeyboardModifiers Mods, const QString& Text)
+{
+  QWidget* W = gui_test::KeyTarget(Fallback);
+  QKeyEvent Press(QEvent::KeyPress, QtKey, Mods, KeyCode, 0, 0, Text);
+  QCoreApplication::sendEvent(W, &Press);
+  QWidget* After = gui_test::KeyTarget(Fallback);
+  QKeyEvent Release(QEvent::KeyRelease, QtKey, Mods, KeyCode, 0, 0, Text);
+  QCoreApplication::sendEvent(After ? After : W, &Release);
+  gui_test::ReleaseModifiers();
+}
+
+// The Russian layout's letter on the key of a Latin one: Qt's key is the
+// capital's code point.
+int Cyr(char16_t C) { return int(C); }
+
+} // namespace
+
+// The virtual key of a typewriter key is its place on the keyboard; only a
+// Latin letter keeps the key its layout gives it.
+TEST(ControlsKeys, KeysGoByTheirPlaceUnderTheRussianLayout)
+{
+  struct Case { const char* Name; int Key; quint32 KeyCode; Qt::KeyboardModifiers Mods; Word VK; };
+  const Case Cases[] = {
+    {"Ф on A", Cyr(u'Ф'), 38, Qt::ControlModifier, 'A'},
+    {"А on F", Cyr(u'А'), 41, Qt::ControlModifier, 'F'},
+    {"С on C", Cyr(u'С'), 54, Qt::ControlModifier, 'C'},
+    {"М on V", Cyr(u'М'), 55, Qt::ControlModifier, 'V'},
+    {"Ч on X", Cyr(u'Ч'), 53, Qt::ControlModifier, 'X'},
+    {"Я on Z", Cyr(u'Я'), 52, Qt::ControlModifier, 'Z'},
+    {"Э on the apostrophe", Cyr(u'Э'), 48, Qt::ControlModifier, 0xDE},
+    {"Х on the bracket", Cyr(u'Х'), 34, Qt::NoModifier, 0xDB},
+    {"Ю on the period", Cyr(u'Ю'), 60, Qt::NoModifier, 0xBE},
+    {"the period on the slash", Qt::Key_Period, 61, Qt::NoModifier, 0xBF},
+    {"Ё on the grave", Cyr(u'Ё'), 49, Qt::NoModifier, 0xC0},
+    {"shifted 1", Qt::Key_Exclam, 10, Qt::ShiftModifier, '1'},
+    {"the apostrophe, US", Qt::Key_Apostrophe, 48, Qt::ControlModifier, 0xDE},
+    {"the apostrophe, no place", Qt::Key_Apostrophe, 0, Qt::ControlModifier, 0xDE},
+    {"F, US", Qt::Key_F, 41, Qt::ControlModifier, 'F'},
+    {"a Latin letter elsewhere", Qt::Key_A, 24, Qt::NoModifier, 'A'},
+    {"a Russian letter, no place", Cyr(u'Ф'), 0, Qt::ControlModifier, 0},
+    {"the keypad's minus", Qt::Key_Minus, 82, Qt::KeypadModifier, VK_SUBTRACT},
+    {"Delete", Qt::Key_Delete, 119, Qt::ControlModifier, VK_DELETE},
+    {"Enter", Qt::Key_Return, 36, Qt::ControlModifier, VK_RETURN},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const QKeyEvent E(QEvent::KeyPress, C.Key, C.Mods, C.KeyCode, 0, 0);
+    EXPECT_EQ(QtKeyToVirtualKey(&E), C.VK);
+  }
+}
+
+// Under the Russian layout a control hears Ctrl+letter as the original's
+// key messages carry it, and an edit's own Ctrl keys select, copy, cut,
+// paste and undo.
+TEST_F(GuiTest, CtrlKeysUnderTheRussianLayout)
+{
+  auto* F = new TForm(Application, 0);
+  F->SetBounds(0, 0, 300, 120);
+  auto* E1 = new TEdit(F);
+  E1->SetParent(F);
+  E1->SetBounds(10, 10, 200, 24);
+  E1->SetText(QStringLiteral("Краска RAL 3020"));
+  auto* E2 = new TEdit(F);
+  E2->SetParent(F);
+  E2->SetBounds(10, 50, 200, 24);
+  std::vector<std::pair<Word, bool>> Downs;
+  std::vector<QChar> Chars;
+  E1->OnKeyDown = [&](TObject*, Word& Key, TShiftState Shift) { Downs.emplace_back(Key, Shift.Contains(ssCtrl)); };
+  E1->OnKeyPress = [&](TObject*, QChar& Key) { Chars.push_back(Key); };
+  F->Show();
+  E1->SetFocus();
+  Application->ProcessMessages();
+  QApplication::clipboard()->clear();
+
+  PlacedKey(E1, Cyr(u'Ф'), 38, Qt::ControlModifier, QStringLiteral("ф"));   // Ctrl+A
+  PlacedKey(E1, Cyr(u'С'), 54, Qt::ControlModifier, QStringLiteral("с"));   // Ctrl+C
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Краска RAL 3020"));
+  ASSERT_EQ(Downs.size(), 2u);
+  EXPECT_EQ(Downs[0], std::make_pair(Word('A'), true));
+  EXPECT_EQ(Downs[1], std::make_pair(Word('C'), true));
+  // The character a Ctrl+letter gives is its control character, as under
+  // the Latin layout.
+  EXPECT_EQ(Chars, (std::vector<QChar>{QChar(1), QChar(3)}));
+  EXPECT_EQ(E1->Text(), QStringLiteral("Краска RAL 3020"));
+
+  PlacedKey(E1, Cyr(u'Ч'), 53, Qt::ControlModifier, QStringLiteral("ч"));   // Ctrl+X
+  EXPECT_EQ(E1->Text(), QString());
+  PlacedKey(E1, Cyr(u'Я'), 52, Qt::ControlModifier, QStringLiteral("я"));   // Ctrl+Z
+  EXPECT_EQ(E1->Text(), QStringLiteral("Краска RAL 3020"));
+
+  E2->SetFocus();
+  Application->ProcessMessages();
+  PlacedKey(E2, Cyr(u'М'), 55, Qt::ControlModifier, QStringLiteral("м"));   // Ctrl+V
+  EXPECT_EQ(E2->Text(), QStringLiteral("Краска RAL 3020"));
+  // A letter typed without Ctrl is the letter.
+  PlacedKey(E2, Cyr(u'Ф'), 38, Qt::NoModifier, QStringLiteral("ф"));
+  EXPECT_EQ(E2->Text(), QStringLiteral("Краска RAL 3020ф"));
+  delete F;
 }

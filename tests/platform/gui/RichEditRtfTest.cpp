@@ -16,6 +16,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
+#include <QTextTable>
 #include <QUrl>
 
 #include <functional>
@@ -437,4 +438,92 @@ TEST(RichEditRtfInterop, WeReadLibreOfficesRtfWithItsFormats)
   EXPECT_NE(Para(QStringLiteral("второй"))->List, 0);
   EXPECT_EQ(Para(QStringLiteral("Ωμέγα"))->List, 0);
   EXPECT_TRUE(Para(QStringLiteral("Ωμέγα"))->Text == QStringLiteral("Ωμέγα"));
+}
+
+namespace {
+
+QTextTable* FirstTable(QTextDocument& Doc)
+{
+  for (QTextBlock B = Doc.begin(); B.isValid(); B = B.next())
+    if (QTextTable* T = QTextCursor(B).currentTable())
+      return T;
+  return nullptr;
+}
+
+QString CellText(QTextTable* T, int Row, int Col)
+{
+  QTextCursor C = T->cellAt(Row, Col).firstCursorPosition();
+  C.setPosition(T->cellAt(Row, Col).lastCursorPosition().position(), QTextCursor::KeepAnchor);
+  return C.selectedText().trimmed();
+}
+
+// The table of a document read from RTF: its rows and cells as text.
+void ExpectTwoByTwo(QTextDocument& Doc, const char* Where)
+{
+  SCOPED_TRACE(Where);
+  QTextTable* T = FirstTable(Doc);
+  ASSERT_NE(T, nullptr) << Doc.toPlainText().toStdString();
+  EXPECT_EQ(T->rows(), 2);
+  EXPECT_EQ(T->columns(), 2);
+  EXPECT_EQ(CellText(T, 0, 0), QStringLiteral("Ячейка А1"));
+  EXPECT_EQ(CellText(T, 0, 1), QStringLiteral("Ячейка Б1"));
+  EXPECT_EQ(CellText(T, 1, 0), QStringLiteral("А2"));
+  EXPECT_EQ(CellText(T, 1, 1), QStringLiteral("Б2"));
+  const QString Text = Doc.toPlainText();
+  EXPECT_LT(Text.indexOf(QStringLiteral("Перед")), Text.indexOf(QStringLiteral("Ячейка")));
+  EXPECT_GT(Text.indexOf(QStringLiteral("После")), Text.indexOf(QStringLiteral("Б2")));
+  EXPECT_EQ(T->lastCursorPosition().block().next().text(), QStringLiteral("После"));
+}
+
+} // namespace
+
+// A table LibreOffice writes is read as a table, its rows and cells kept,
+// the paragraphs around it outside it; our RTF of it is a table again,
+// for us and for LibreOffice (read back as HTML).
+TEST(RichEditRtfInterop, TablesKeepRowsAndCellsThroughLoadAndSave)
+{
+  if (SofficePath().isEmpty())
+    GTEST_SKIP() << "soffice (LibreOffice) is not on the PATH";
+  const QString Dir = FreshDir(QStringLiteral("rtf-table"));
+  QFile Html(Dir + QStringLiteral("/table.html"));
+  ASSERT_TRUE(Html.open(QIODevice::WriteOnly));
+  Html.write(QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body><p>Перед</p>"
+                            "<table border=\"1\"><tr><td>Ячейка А1</td><td>Ячейка Б1</td></tr>"
+                            "<tr><td>А2</td><td>Б2</td></tr></table><p>После</p></body></html>")
+               .toUtf8());
+  Html.close();
+  QString Log;
+  ASSERT_TRUE(RunSoffice(Dir, {QStringLiteral("--infilter=HTML (StarWriter)"), QStringLiteral("--convert-to"),
+                               QStringLiteral("rtf"), QStringLiteral("--outdir"), Dir, Html.fileName()}, Log))
+      << Log.toStdString();
+  QFile Theirs(Dir + QStringLiteral("/table.rtf"));
+  ASSERT_TRUE(Theirs.open(QIODevice::ReadOnly)) << Log.toStdString();
+  QTextDocument Doc;
+  ReadRtf(Theirs.readAll(), Doc);
+  ExpectTwoByTwo(Doc, "LibreOffice's RTF");
+
+  const QByteArray Ours = WriteRtf(Doc);
+  EXPECT_TRUE(Ours.contains("\\trowd") && Ours.contains("\\cell") && Ours.contains("\\row")) << Ours.toStdString();
+  QTextDocument Again;
+  ReadRtf(Ours, Again);
+  ExpectTwoByTwo(Again, "our RTF");
+  EXPECT_EQ(WriteRtf(Again).toStdString(), Ours.toStdString()) << "a second save writes the same";
+  EXPECT_EQ(FirstTable(Doc)->firstCursorPosition().block().previous().text(), QStringLiteral("Перед"))
+      << "no empty paragraph comes before the table";
+
+  QFile Out(Dir + QStringLiteral("/ours.rtf"));
+  ASSERT_TRUE(Out.open(QIODevice::WriteOnly));
+  Out.write(Ours);
+  Out.close();
+  ASSERT_TRUE(RunSoffice(Dir, {QStringLiteral("--convert-to"), QStringLiteral("html"), QStringLiteral("--outdir"),
+                               Dir + QStringLiteral("/back"), Out.fileName()}, Log))
+      << Log.toStdString();
+  QFile Back(Dir + QStringLiteral("/back/ours.html"));
+  ASSERT_TRUE(Back.open(QIODevice::ReadOnly)) << Log.toStdString();
+  const QString Page = QString::fromUtf8(Back.readAll());
+  EXPECT_EQ(Page.count(QStringLiteral("<table"), Qt::CaseInsensitive), 1) << Page.toStdString();
+  EXPECT_EQ(Page.count(QStringLiteral("<tr"), Qt::CaseInsensitive), 2);
+  EXPECT_EQ(Page.count(QStringLiteral("<td"), Qt::CaseInsensitive), 4);
+  for (const char* Word : {"Ячейка А1", "Ячейка Б1", "А2", "Б2"})
+    EXPECT_TRUE(Page.simplified().contains(QString::fromUtf8(Word))) << Word << Page.toStdString();
 }

@@ -1,7 +1,14 @@
 // StdCtrlsTest.cpp: how standard controls look: the group box frame.
 #include "platform/gui/StdCtrls.h"
 
+#include "platform/gui/Menus.h"
+#include "platform/gui/Themes.h"
 #include "tests/platform/gui/GuiTestSupport.h"
+
+#include <QMenuBar>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -94,4 +101,69 @@ TEST_F(StdCtrlsLookTest, ListBoxTakingTheFocusSelectsNothing)
   ASSERT_GE(List->ItemIndex(), 0);
   EXPECT_TRUE(List->Selected(List->ItemIndex()));
   EXPECT_EQ(Clicks, 1);
+}
+
+namespace {
+
+// The darkest pixel of an image part: the ink of a text drawn on a light face.
+QColor DarkestIn(const QImage& Image, const QRect& R)
+{
+  QColor Darkest(Qt::white);
+  for (int Y = R.top(); Y <= R.bottom(); ++Y)
+    for (int X = R.left(); X <= R.right(); ++X)
+      if (qGray(Image.pixel(X, Y)) < qGray(Darkest.rgb()))
+        Darkest = Image.pixelColor(X, Y);
+  return Darkest;
+}
+
+int Distance(const QColor& A, const QColor& B)
+{
+  return std::max({std::abs(A.red() - B.red()), std::abs(A.green() - B.green()), std::abs(A.blue() - B.blue())});
+}
+
+} // namespace
+
+// A disabled button and a disabled main-menu item are drawn in the style's
+// grey text, the enabled ones in their text colour, in every style.
+TEST_F(StdCtrlsLookTest, DisabledButtonsAndMenuItemsAreGrey)
+{
+  for (const char* Style : {"Windows", "Sand"}) {
+    SCOPED_TRACE(Style);
+    TStyleManager::SetStyle(QString::fromLatin1(Style));
+    auto* F = new TForm(Application, 0);
+    F->SetBounds(0, 0, 300, 120);
+    auto* Menu = new TMainMenu(F);
+    for (auto [Caption, Enabled] : {std::pair{"Справочники", false}, std::pair{"Отчеты", true}}) {
+      auto* Item = new TMenuItem(F);
+      Item->SetCaption(QString::fromUtf8(Caption));
+      Item->SetEnabled(Enabled);
+      Menu->Items()->Add(Item);
+    }
+    F->SetMenu(Menu);
+    TButton* Buttons[2];
+    for (int I = 0; I < 2; ++I) {
+      Buttons[I] = new TButton(F);
+      Buttons[I]->SetParent(F);
+      Buttons[I]->SetBounds(10 + 110 * I, 10, 100, 25);
+      Buttons[I]->SetCaption(QStringLiteral("Добавить"));
+      Buttons[I]->SetEnabled(I == 1);
+    }
+    F->Show();
+    Application->ProcessMessages();
+    const QColor Grey = ToQColor(GetSysColor(COLOR_GRAYTEXT));
+    const QColor Text = ToQColor(GetSysColor(COLOR_BTNTEXT));
+    for (int I = 0; I < 2; ++I) {
+      const QImage Shot = Buttons[I]->Widget()->grab().toImage();
+      const QColor Ink = DarkestIn(Shot, Shot.rect().adjusted(6, 6, -6, -6));
+      EXPECT_LE(Distance(Ink, I == 1 ? Text : Grey), 40) << "button " << I << " ink " << Ink.name().toStdString();
+    }
+    auto* Bar = F->Widget()->findChild<QMenuBar*>();
+    ASSERT_NE(Bar, nullptr);
+    const QImage BarShot = Bar->grab().toImage();
+    for (int I = 0; I < 2; ++I) {
+      const QColor Ink = DarkestIn(BarShot, Bar->actionGeometry(Bar->actions()[I]).adjusted(3, 3, -3, -3));
+      EXPECT_LE(Distance(Ink, I == 1 ? Text : Grey), 40) << "menu item " << I << " ink " << Ink.name().toStdString();
+    }
+    delete F;
+  }
 }

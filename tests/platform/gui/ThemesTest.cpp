@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 COLORREF RgbAt(TImageCanvas& C, int X, int Y)
@@ -230,4 +232,37 @@ TEST_F(ThemesTest, ElementMetricsAndColours)
   EXPECT_EQ(COLORREF(Text), GetSysColor(COLOR_HIGHLIGHTTEXT));
   S->GetElementColor(S->GetElementDetails(tbPushButtonDisabled), ecTextColor, Text);
   EXPECT_EQ(COLORREF(Text), GetSysColor(COLOR_GRAYTEXT));
+}
+
+namespace {
+
+double RelativeLuminance(COLORREF C)
+{
+  auto Lin = [](int V) {
+    const double S = V / 255.0;
+    return S <= 0.03928 ? S / 12.92 : std::pow((S + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * Lin(GetRValue(C)) + 0.7152 * Lin(GetGValue(C)) + 0.0722 * Lin(GetBValue(C));
+}
+
+double Contrast(COLORREF A, COLORREF B)
+{
+  const double LA = RelativeLuminance(A), LB = RelativeLuminance(B);
+  return (std::max(LA, LB) + 0.05) / (std::min(LA, LB) + 0.05);
+}
+
+} // namespace
+
+// Every style's selection, window and button texts read against their
+// background with a contrast of 4.5:1 at least.
+TEST_F(ThemesTest, EveryStyleKeepsItsTextsReadable)
+{
+  const std::pair<Integer, Integer> Pairs[] = {
+    {COLOR_HIGHLIGHT, COLOR_HIGHLIGHTTEXT}, {COLOR_WINDOW, COLOR_WINDOWTEXT}, {COLOR_BTNFACE, COLOR_BTNTEXT}};
+  for (const String& Name : TStyleManager::StyleNames()) {
+    SCOPED_TRACE(Name.toStdString());
+    TStyleManager::SetStyle(Name);
+    for (const auto& [Back, Text] : Pairs)
+      EXPECT_GE(Contrast(GetSysColor(Back), GetSysColor(Text)), 4.5) << Back << " / " << Text;
+  }
 }

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "tests/platform/rtl/QtPrinters.h"
@@ -389,6 +390,29 @@ TEST(Stream, FileStreamReportsAFullDevice)
   EXPECT_THROW(Lines.SaveToFile(QStringLiteral("/dev/full")), EWriteError);
   TFileStream F(QStringLiteral("/dev/full"), fmOpenWrite);
   EXPECT_THROW(F.WriteBuffer("0123456789", 10), EWriteError);
+}
+
+// A save replaces the file a link names and keeps the link and the file's
+// mode; a special file is written in place, never replaced.
+TEST(Stream, SafeFileStreamKeepsLinksModesAndDevices)
+{
+  QTemporaryDir Dir;
+  const QString Real = Dir.filePath(QStringLiteral("real.txt"));
+  const QString Link = Dir.filePath(QStringLiteral("link.txt"));
+  SaveBytesToFile(Real, "old");
+  ASSERT_TRUE(QFile::setPermissions(Real, QFile::ReadOwner | QFile::WriteOwner));
+  ASSERT_TRUE(QFile::link(Real, Link));
+  SaveBytesToFile(Link, "new");
+  EXPECT_TRUE(QFileInfo(Link).isSymLink());
+  QFile F(Real);
+  ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+  EXPECT_EQ(F.readAll(), QByteArray("new"));
+  EXPECT_FALSE(QFile::permissions(Real) & (QFile::ReadGroup | QFile::ReadOther)) << "the old file's mode kept";
+  EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::System).size(), 2);
+
+  SaveBytesToFile(QStringLiteral("/dev/null"), "discarded");
+  EXPECT_FALSE(QFileInfo(QStringLiteral("/dev/null")).isFile()) << "the device is still a device";
+  EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/dev/full")) && QFileInfo(QStringLiteral("/dev/full")).isFile());
 }
 
 TEST(Stream, StringStreamEncodes)

@@ -19,6 +19,8 @@ TEST(QREngineUtilities, TextInAStoredPage)
     C.Font()->SetName(QStringLiteral("Arial"));
     C.TextOut(10, 10, QStringLiteral("Итоговая ведомость"));
     C.TextOut(10, 40, QStringLiteral("Quantity"));
+    // An amount as the Russian number format shows it: no-break blanks.
+    C.TextOut(10, 70, QString::fromUtf8("Итого: 1\u00a0234\u00a0567,89"));
   }
   struct Case { const char* Text; bool MatchCase; bool Found; };
   const Case Cases[] = {
@@ -31,6 +33,12 @@ TEST(QREngineUtilities, TextInAStoredPage)
     // Each text record is searched by itself.
     {"ведомость Quantity", false, false},
     {"", false, false},
+    // An amount is found as typed, with ordinary blanks or none.
+    {"1 234 567,89", false, true},
+    {"1234567,89", true, true},
+    {"567,89", false, true},
+    {"Итого: 1 234", true, true},
+    {"1 234 568", false, false},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Text);

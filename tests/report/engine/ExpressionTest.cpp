@@ -59,6 +59,16 @@ TEST(QREvaluator, ExpressionTable)
     // Integers are 64-bit: big literals and sums stay exact.
     {"12345678901", "i:12345678901"},
     {"4000000000 + 4000000000", "i:8000000000"},
+    // Past the 64-bit range an integer is an error, never a wrapped value.
+    {"9223372036854775807 + 1", "e:Integer overflow"},
+    {"-9223372036854775807 - 2", "e:Integer overflow"},
+    {"9223372036854775807 * 2", "e:Integer overflow"},
+    {"9223372036854775807 - 1", "i:9223372036854775806"},
+    {"INT(1.0E300)", "e:Integer overflow"},
+    {"INT(-1.0E300)", "e:Integer overflow"},
+    {"DIV(1.0E300, 1)", "e:Integer overflow"},
+    {"DIV(-9223372036854775807 - 1, -1)", "e:Integer overflow"},
+    {"INT(1.0E18)", "i:1000000000000000000"},
     {"'x' + 1", "s:x1"},
     {"TRUE + 1", "s:True1"},
     {"TRUE + FALSE", "e:Cannot add boolean expressions"},
@@ -367,4 +377,55 @@ TEST(QREvaluator, FieldsOfARealDataset)
   Null.SetDataSets(&Sets);
   Null.Prepare(QStringLiteral("TYPEOF([Orders.Shipped]) + [Orders.Shipped]"));
   EXPECT_EQ(Shown(Null.Value()), "s:STRING");
+}
+
+// Aggregates leave out a Null field, as SQL does: the lowest of 2, Null, 4
+// is 2 and their average 3. COUNT still counts the detail passes, and a
+// Null field read on its own is 0.
+TEST(QREvaluator, AggregatesLeaveOutNullFields)
+{
+  TADOConnection Db(nullptr);
+  OpenTestConnection(Db);
+  TADOQuery Rows(nullptr);
+  Rows.SetName(QStringLiteral("Rows"));
+  Rows.SetConnection(&Db);
+  Rows.SQL()->SetText(QStringLiteral("select * from (values (1, 2.0::float8, 20::int), (2, null, null),"
+                                     " (3, 4.0, 40)) as t(n, a, i) order by n"));
+  Rows.Open();
+  std::vector<TDataSet*> Sets = {&Rows};
+  struct Case { const char* Expr; const char* Result; };
+  const Case Cases[] = {
+    {"SUM([A])", "f:6"},          {"AVERAGE([A])", "f:3"},     {"MIN([A])", "f:2"},
+    {"MAX([A])", "f:4"},          {"COUNT", "i:3"},            {"MIN([I])", "i:20"},
+    {"AVERAGE([I])", "f:30"},     {"MIN([A] * 10)", "f:20"},  {"SUM([I]) + COUNT", "i:63"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Expr);
+    TQREvaluator E;
+    E.SetDataSets(&Sets);
+    E.Prepare(QString::fromUtf8(C.Expr));
+    for (Rows.First(); !Rows.Eof(); Rows.Next())
+      E.DoAggregate();
+    EXPECT_EQ(Shown(E.Value()), C.Result);
+  }
+  Rows.First();
+  Rows.Next();
+  TQREvaluator Plain;
+  Plain.SetDataSets(&Sets);
+  Plain.Prepare(QStringLiteral("[A] + 1"));
+  EXPECT_EQ(Shown(Plain.Value()), "f:1");
+
+  // A sum that passes the 64-bit range says so.
+  TQREvaluator Big;
+  TQREvEnvironment Env;
+  Env.AddFunction(QStringLiteral("X"), QStringLiteral("0"));
+  Env.Prepare();
+  Big.SetEnvironment(&Env);
+  Big.Prepare(QStringLiteral("SUM(X)"));
+  for (int K = 0; K < 2; ++K) {
+    Env.UpdateConstant(QStringLiteral("X"), IntResult(9223372036854775807LL));
+    Big.DoAggregate();
+  }
+  EXPECT_EQ(Shown(Big.Value()), "e:Integer overflow");
+  Env.Unprepare();
 }

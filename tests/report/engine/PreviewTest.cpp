@@ -8,13 +8,16 @@
 #include "report/engine/QRPrnSu.h"
 #include "report/engine/QRSearchDlg.h"
 
+#include "platform/gui/Clipbrd.h"
 #include "platform/gui/Screenshot.h"
 #include "tests/platform/gui/GuiTestSupport.h"
 #include "tests/report/engine/MemoryRows.h"
 #include "tests/report/engine/PageDump.h"
 #include "tests/report/engine/ReportTestSupport.h"
 
+#include <QColor>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -438,6 +441,24 @@ TEST_F(PreviewTest, SearchListsThePagesFound)
   EXPECT_FALSE(F->SearchResultBox->Enabled());
 }
 
+// Copy puts the shown page up as a metafile and, for the programs of this
+// desktop, as a PNG picture of the same size.
+TEST_F(PreviewTest, CopyOffersThePageAsPngBesideTheMetafile)
+{
+  TQRPrinter Job(nullptr);
+  RunMarkedPages(Job, 2);
+  TQRStandardPreview* F = Open(Job);
+  Clipboard()->SetAsText(QStringLiteral("before"));
+  gui_test::Click(F->copybutton, QPoint(10, 10));
+  TMetafile* Page = F->QRPreview->PreviewImage()->Metafile();
+  ASSERT_NE(Page, nullptr);
+  EXPECT_EQ(Clipboard()->GetData(QStringLiteral("image/x-emf")), Page->SaveToBytes());
+  const QImage Png = QImage::fromData(Clipboard()->GetData(QStringLiteral("image/png")), "PNG");
+  ASSERT_FALSE(Png.isNull());
+  EXPECT_EQ(Png.size(), QSize(Page->Width(), Page->Height()));
+  EXPECT_NE(Png.pixel(0, 0), QColor(Qt::black).rgb());
+}
+
 TEST_F(PreviewTest, SaveThenLoadReportFile)
 {
   TQRPrinter Job(nullptr);
@@ -789,6 +810,7 @@ TEST_F(PreviewTest, PagesInPreviewStopsTheReport)
 TEST_F(PreviewTest, PrintRunsTheReportAgain)
 {
   TReportRig R(12);
+  PrintStoredPages = true;   // as a file loaded in an earlier preview leaves it
   R.Report->PreviewModeless();
   R.Report->WaitForBackground();
   TQRStandardPreview* F = R.Preview();
@@ -797,8 +819,9 @@ TEST_F(PreviewTest, PrintRunsTheReportAgain)
   ASSERT_TRUE(PumpUntil([&] { return F->Print->Enabled(); }));
   const Integer Pages = Job->PageCount();
   ASSERT_GT(Pages, 1);
+  // This run decides for itself: no stored pages.
+  EXPECT_FALSE(PrintStoredPages);
 
-  PrintStoredPages = false;
   Printer()->SetFileName(File("rerun.pdf"));
   R.Report->PrinterSettings()->UseStandardPrinter = true;
   gui_test::Click(F->Print, QPoint(10, 10));

@@ -9,6 +9,7 @@
 #include "report/engine/QRGrCtrls.h"
 #include "report/engine/QRPrev.h"
 #include "report/engine/QRReport.h"
+#include "report/engine/QRRichText.h"
 
 #include "platform/data/ADODB.h"
 #include "platform/gui/Graphics.h"
@@ -227,6 +228,17 @@ TEST(HtmlExport, QueryReportStandsWhereThePreviewDrawsIt)
 
   const String File = Rig.Export(QStringLiteral("sheet.htm"));
   ExpectCleanMarkup(File);
+  {
+    // Every band printed leaves a hidden placeholder at its top for the page
+    // scripts; a band printed again numbers its id.
+    QFile Doc(File);
+    ASSERT_TRUE(Doc.open(QIODevice::ReadOnly));
+    const QString Html = QString::fromUtf8(Doc.readAll());
+    EXPECT_GE(Html.count(QStringLiteral("class=\"qrband\"")), 120);
+    EXPECT_TRUE(Html.contains(QStringLiteral("<DIV id=\"DetailBand\" name=\"DetailBand\" class=\"qrband\"")));
+    EXPECT_TRUE(Html.contains(QStringLiteral("<DIV id=\"DetailBand_120\" name=\"DetailBand\"")));
+    EXPECT_FALSE(Html.contains(QStringLiteral("!xx!")));
+  }
   const String Shot = Rig.Dir.filePath(QStringLiteral("shot.png"));
   const QJsonArray Pages = Probe({File}, Shot, QStringLiteral("0,0,794,1123"));
   ASSERT_EQ(Pages.size(), 1);
@@ -459,8 +471,8 @@ std::vector<THtmlCase> HtmlCases()
                    [](THtmlRig& R, const QStringList& Files, const QJsonArray& Pages) {
                      const QDir Pics(QFileInfo(Files[0]).dir().filePath(QStringLiteral("кар тинки")));
                      EXPECT_EQ(Pics.entryList(QDir::Files, QDir::Name),
-                               (QStringList{QStringLiteral("Logo.jpg"), QStringLiteral("Photo1.jpg"),
-                                            QStringLiteral("Photo2.jpg")}));
+                               (QStringList{QStringLiteral("листы_Logo.jpg"), QStringLiteral("листы_Photo_1.jpg"),
+                                            QStringLiteral("листы_Photo_2.jpg")}));
                      const QJsonArray Images = Pages[0].toObject()[QStringLiteral("images")].toArray();
                      ASSERT_EQ(Images.size(), 3);
                      for (const auto& I : Images) {
@@ -471,7 +483,7 @@ std::vector<THtmlCase> HtmlCases()
                        EXPECT_GT(O[QStringLiteral("natural")].toInt(), 0);
                      }
                      EXPECT_EQ(Images[0].toObject()[QStringLiteral("natural")].toInt(), 40);
-                     const QImage Jpeg(Pics.filePath(QStringLiteral("Photo1.jpg")));
+                     const QImage Jpeg(Pics.filePath(QStringLiteral("листы_Photo_1.jpg")));
                      ASSERT_EQ(Jpeg.size(), QSize(40, 20));
                      EXPECT_GT(qRed(Jpeg.pixel(5, 10)), 180);
                      EXPECT_LT(qGreen(Jpeg.pixel(5, 10)), 80);
@@ -490,7 +502,7 @@ std::vector<THtmlCase> HtmlCases()
                    QStringLiteral("select n, 'Изделие №' || n as name, case when n = 2 then null else "
                                   "decode('%1', 'base64') end as pic from generate_series(1, 3) n order by n")
                      .arg(String::fromLatin1(TwoColourPng(40, 20).toBase64()))});
-  // A solid rectangle is one block where the preview fills it; a frame
+  // A solid rectangle is one block where the preview fills it, framed by its pen; a frame
   // with a clear brush is drawn by its edges; coloured text says its colour,
   // black text none.
   Cases.push_back({"rules, blocks and colours",
@@ -523,7 +535,8 @@ std::vector<THtmlCase> HtmlCases()
                      EXPECT_TRUE(Text.contains(QStringLiteral("color:#ff0000;"))) << "red text";
                      EXPECT_FALSE(Text.contains(QStringLiteral("color:#000000")));
                      EXPECT_EQ(Text.count(QStringLiteral("background-color: #00ff00")), 1);
-                     EXPECT_EQ(Text.count(QStringLiteral("color=\"#0000ff\"")), 2);
+                     // The frames of both, the filled one's too, as the page draws it.
+                     EXPECT_EQ(Text.count(QStringLiteral("color=\"#0000ff\"")), 4);
                      const QImage Shot = QImage(R.Dir.filePath(QStringLiteral("case.png"))).convertToFormat(QImage::Format_RGB32);
                      const QImage Mine = PreviewPage(*R.Report).copy(0, 0, Shot.width(), Shot.height());
                      const QRect Lime = PixelBox(Mine, IsLime), LimeShot = PixelBox(Shot, IsLime);
@@ -753,4 +766,135 @@ TEST(HtmlExport, DocumentIntoTheStreamWithoutAFileName)
   EXPECT_TRUE(String::fromUtf8(Bytes).contains(QStringLiteral("Изделие&nbsp;№3")));
   EXPECT_TRUE(QDir(Rig.Dir.path()).entryList(QDir::Files).isEmpty());
   EXPECT_TRUE(Filter.WrittenFiles().isEmpty());
+}
+
+namespace {
+
+// A filled shape or a picture of one colour on the title band.
+QRgb HtmlPure(TColor C) { return qRgb(GetRValue(C), GetGValue(C), GetBValue(C)); }
+bool HtmlNear(QRgb A, QRgb B) { return std::abs(qRed(A) - qRed(B)) + std::abs(qGreen(A) - qGreen(B)) + std::abs(qBlue(A) - qBlue(B)) < 90; }
+int HtmlCount(const QImage& I, const QRect& R, QRgb C)
+{
+  int N = 0;
+  for (int Y = std::max(0, R.top()); Y <= std::min(I.height() - 1, R.bottom()); ++Y)
+    for (int X = std::max(0, R.left()); X <= std::min(I.width() - 1, R.right()); ++X)
+      N += HtmlNear(I.pixel(X, Y), C);
+  return N;
+}
+
+TQRImage* HtmlPicture(THtmlRig& Rig, Extended Left, TColor Colour, const char* Name)
+{
+  auto* I = Rig.Put<TQRImage>(Rig.Title, Left, 15);
+  if (Name)
+    I->SetName(QString::fromLatin1(Name));
+  I->Size()->SetTop(20);
+  I->Size()->SetHeight(15);
+  I->SetStretch(true);
+  TBitmap* B = I->Picture()->Bitmap();
+  B->SetSize(30, 30);
+  B->Canvas()->Brush()->SetColor(Colour);
+  B->Canvas()->FillRect(TRect(0, 0, 30, 30));
+  return I;
+}
+
+} // namespace
+
+// Every kind of shape stands in the browser where the preview draws it, in
+// its colours (circle, rounded rectangle, top and bottom, right and left,
+// diagonals), and each picture keeps a file of its own: two pictures
+// without a name in one report, and a picture of the same name in another
+// report exported into the same folder afterwards.
+TEST(HtmlExport, ShapesDrawnAndPicturesKeepTheirOwnFiles)
+{
+  THtmlRig Rig(1);
+  Rig.Title->Size()->SetHeight(60);
+  struct TShapeCase {
+    TQRShapeType Type;
+    TColor Colour;
+    bool Filled;
+  };
+  const TShapeCase Shapes[] = {
+    {qrsCircle, clRed, true},         {qrsRoundRect, clYellow, true},      {qrsTopAndBottom, clBlue, false},
+    {qrsRightAndLeft, clTeal, false}, {qrsLeftDiagonal, clLime, false},    {qrsRightDiagonal, clMaroon, false},
+  };
+  for (std::size_t I = 0; I < std::size(Shapes); ++I) {
+    auto* S = Rig.Put<TQRShape>(Rig.Title, 25.0 * Extended(I), 20);
+    S->SetShape(Shapes[I].Type);
+    S->Size()->SetTop(40);
+    S->Size()->SetHeight(15);
+    S->Pen()->SetWidth(3);
+    S->Pen()->SetColor(Shapes[I].Colour);
+    S->Brush()->SetStyle(Shapes[I].Filled ? bsSolid : bsClear);
+    S->Brush()->SetColor(Shapes[I].Colour);
+  }
+  HtmlPicture(Rig, 0, clFuchsia, nullptr);
+  HtmlPicture(Rig, 25, clAqua, nullptr);
+  HtmlPicture(Rig, 50, clNavy, "Logo");
+  const QImage Preview = PreviewPage(*Rig.Report);
+  const String File = Rig.Export(QStringLiteral("shapes.htm"));
+
+  // Another report with a picture named alike, into the same folder.
+  THtmlRig Other(1);
+  HtmlPicture(Other, 50, clOlive, "Logo");
+  {
+    TQRGHTMLDocumentFilter Filter(Rig.Dir.filePath(QStringLiteral("other.htm")));
+    Other.Report->ExportToFilter(&Filter);
+  }
+
+  ExpectCleanMarkup(File);
+  const String Shot = Rig.Dir.filePath(QStringLiteral("shapes.png"));
+  const QJsonArray Pages = Probe({File}, Shot, QStringLiteral("0,0,794,400"));
+  ASSERT_EQ(Pages.size(), 1);
+  ExpectNoErrors(Pages);
+  QStringList Sources;
+  for (const auto& V : Pages[0].toObject()[QStringLiteral("images")].toArray()) {
+    const QJsonObject Img = V.toObject();
+    const String Src = Img[QStringLiteral("src")].toString();
+    EXPECT_FALSE(QFileInfo(Src).completeBaseName().isEmpty()) << Src.toStdString();
+    EXPECT_GT(Img[QStringLiteral("natural")].toInt(), 0) << Src.toStdString();
+    EXPECT_FALSE(Sources.contains(Src)) << Src.toStdString();
+    Sources << Src;
+  }
+  EXPECT_EQ(Sources.size(), 3);
+  QImage Browser(Shot);
+  ASSERT_FALSE(Browser.isNull());
+  Browser = Browser.convertToFormat(QImage::Format_RGB32);
+  // Colour by colour, the browser's ink in the band where the preview has it.
+  const QImage Mine = Preview.scaledToWidth(794, Qt::FastTransformation).copy(0, 0, 794, 400);
+  std::vector<std::pair<TColor, const char*>> Colours = {
+    {clRed, "circle"},     {clYellow, "rounded rectangle"}, {clBlue, "top and bottom"}, {clTeal, "right and left"},
+    {clLime, "left diagonal"}, {clMaroon, "right diagonal"}, {clFuchsia, "first unnamed picture"},
+    {clAqua, "second unnamed picture"}, {clNavy, "named picture"}};
+  for (const auto& [Colour, What] : Colours) {
+    const QRect Where = PixelBox(Mine, [&](QRgb C) { return HtmlNear(C, HtmlPure(Colour)); });
+    ASSERT_FALSE(Where.isEmpty()) << What << " not in the preview";
+    const int Want = HtmlCount(Mine, Where, HtmlPure(Colour));
+    const int Got = HtmlCount(Browser, Where.adjusted(-3, -3, 3, 3), HtmlPure(Colour));
+    EXPECT_GT(Got, Want / 2) << What << ": " << Got << " of " << Want << " pixels in " << Where.x() << ","
+                             << Where.y();
+  }
+  EXPECT_EQ(HtmlCount(Browser, QRect(0, 0, Browser.width(), Browser.height()), HtmlPure(clOlive)), 0);
+}
+
+// A rich text is a picture in the page, and its words are there too, to
+// find and copy, unseen over the picture.
+TEST(HtmlExport, RichTextWordsAreInThePage)
+{
+  RegisterQRRichTextClasses();
+  THtmlRig Rig(1);
+  auto* Notes = Rig.Put<TQRCustomRichText>(Rig.Title, 0, 120);
+  Notes->SetName(QStringLiteral("Notes"));
+  Notes->Size()->SetTop(7);
+  Notes->Size()->SetHeight(8);
+  Notes->OwnRichEdit()->SetRtfText("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs16 {\\b \\u1055?\\u1088?\\u1080?\\u1084?"
+                                   "\\u1077?\\u1095?\\u1072?\\u1085?\\u1080?\\u1077?} rich {\\i note}\\par second line}");
+  const String File = Rig.Export(QStringLiteral("rich.htm"));
+  ExpectCleanMarkup(File);
+  const QJsonArray Pages = Probe({File});
+  ASSERT_EQ(Pages.size(), 1);
+  ExpectNoErrors(Pages);
+  const String Words = TextOf(Pages[0].toObject(), QStringLiteral("Notes"));
+  EXPECT_TRUE(Words.contains(QStringLiteral("Примечание rich note"))) << Words.toStdString();
+  EXPECT_TRUE(Words.contains(QStringLiteral("second line"))) << Words.toStdString();
+  EXPECT_EQ(Pages[0].toObject()[QStringLiteral("images")].toArray().size(), 1);
 }

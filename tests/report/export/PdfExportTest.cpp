@@ -658,8 +658,10 @@ class PdfPreviewTest : public gui_test::GuiTest {};
 TEST_F(PdfPreviewTest, SaveOffersPdfAndWritesIt)
 {
   TPdfRig Rig(10);
+  Rig.Report->SetReportTitle(QStringLiteral("Ведомость выпуска ₽"));
   gui_test::MessageBoxRecorder Boxes;
   String Offered, OfferedName;
+  bool AsksBeforeReplacing = false;
   QTimer Saver;
   Saver.setInterval(20);
   QObject::connect(&Saver, &QTimer::timeout, [&] {
@@ -671,6 +673,7 @@ TEST_F(PdfPreviewTest, SaveOffersPdfAndWritesIt)
     const auto Old = SetFileDialogHook([&](TOpenDialog* D) {
       Offered = D->Filter;
       OfferedName = D->FileName;
+      AsksBeforeReplacing = D->Options.Contains(ofOverwritePrompt);
       D->FileName = Rig.Dir.filePath(QStringLiteral("saved"));
       const auto& Filters = QRExportFilterLibrary().Filters();
       for (std::size_t I = 0; I < Filters.size(); ++I)
@@ -694,6 +697,14 @@ TEST_F(PdfPreviewTest, SaveOffersPdfAndWritesIt)
   ASSERT_TRUE(QFile::exists(Saved));
   ExpectCleanPdf(Saved, Rig.Dir);
   EXPECT_TRUE(PdfPageWords(Saved)[0].contains(QStringLiteral("№10")));
+  // A file the user saves stands on its own and carries the report's title;
+  // the dialog asks before it replaces a file.
+  EXPECT_TRUE(AsksBeforeReplacing);
+  EXPECT_EQ(PdfInfoValue(Saved, "Title"), QStringLiteral("Ведомость выпуска ₽"));
+  const auto SavedFonts = PdfFonts(Saved);
+  ASSERT_FALSE(SavedFonts.empty());
+  for (const auto& Font : SavedFonts)
+    EXPECT_TRUE(Font.Embedded) << Font.Name.toStdString();
   EXPECT_FALSE(QFile::exists(Rig.Dir.filePath(QStringLiteral("x.docx"))));
   ASSERT_EQ(Boxes.Requests.size(), 1u);
   EXPECT_TRUE(Boxes.Requests[0].Text.contains(QStringLiteral(".DOCX"))) << Boxes.Requests[0].Text.toStdString();
@@ -711,6 +722,54 @@ TEST_F(PdfPreviewTest, SaveOffersPdfAndWritesIt)
   EXPECT_EQ(PdfPages(Stored), 1);
   ExpectCleanPdf(Stored, Rig.Dir);
   EXPECT_EQ(PdfPageWords(Stored), PdfPageWords(Saved));
+}
+
+// Characters the document's code page lacks are kept, whatever the font
+// handling: the ruble sign the money mask prints, a fraction, a Greek letter,
+// a CJK character and one outside the first plane read back by pdftotext
+// as printed, beside the code page's own Cyrillic and quotes; the file stays
+// clean for qpdf and mupdf.
+TEST(PdfExport, CharactersOutsideTheCodePageReadBack)
+{
+  const String Line = QStringLiteral("Цена: 7 407,75 ₽; «Ёлка» — ½ Ω 中 \U0001F600 end?");
+  for (const TFontHandling Handling : {fhNoEmbedding, fhAutoEmbed, fhSubstitute}) {
+    TPdfRig Rig(3);
+    Rig.Caption->SetCaption(Line);
+    auto* Money = Rig.Put<TQRExpr>(Rig.Title, 0, 60);
+    Money->Size()->SetTop(8);
+    Money->SetExpression(QStringLiteral("1234.5"));
+    Money->SetMask(QStringLiteral("%m"));
+    const std::string Name = "chars" + std::to_string(int(Handling)) + ".pdf";
+    const String File = Rig.Export(Name.c_str(), [&](TQRPDFDocumentFilter& F) {
+      F.SetFontHandling(Handling);
+      F.SetCodepage(QStringLiteral("1251"));
+    });
+    ExpectCleanPdf(File, Rig.Dir);
+    const TReaderRun Text = RunReader(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), File,
+                                                                   QStringLiteral("-")});
+    EXPECT_TRUE(Text.Out.contains(Line)) << int(Handling) << ": " << Text.Out.left(300).toStdString();
+    EXPECT_TRUE(Text.Out.contains(QRegularExpression(QStringLiteral("1[\\s\\x{00A0}]234,50 ₽"))))
+      << int(Handling) << ": " << Text.Out.left(300).toStdString();
+  }
+}
+
+// A rich text is a picture on the page and its words are text there too:
+// pdftotext finds them, across its lines.
+TEST(PdfExport, RichTextWordsReadBack)
+{
+  RegisterQRRichTextClasses();
+  TPdfRig Rig(2);
+  auto* Notes = Rig.Put<TQRCustomRichText>(Rig.Title, 0, 120);
+  Notes->Size()->SetTop(7);
+  Notes->Size()->SetHeight(8);
+  Notes->OwnRichEdit()->SetRtfText("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs16 {\\b \\u1055?\\u1088?\\u1080?\\u1084?"
+                                   "\\u1077?\\u1095?\\u1072?\\u1085?\\u1080?\\u1077?} rich {\\i note}\\par second line}");
+  const String File = Rig.Export("rich.pdf");
+  ExpectCleanPdf(File, Rig.Dir);
+  const TReaderRun Text =
+    RunReader(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), File, QStringLiteral("-")});
+  EXPECT_TRUE(Text.Out.contains(QStringLiteral("Примечание rich note"))) << Text.Out.left(400).toStdString();
+  EXPECT_TRUE(Text.Out.contains(QStringLiteral("second line"))) << Text.Out.left(400).toStdString();
 }
 
 // Keys without regard to case, the first of equal keys in effect; a

@@ -549,6 +549,7 @@ TEST_F(XlsxExportTest, PreviewSaveOffersAndWritesXlsx)
 {
   TQRXLSXDocumentFilter::DefaultSettings().sheetLeftMargin = 2;
   TXlsxRig R(XlsxNumberedRows(3));
+  R.Report->SetReportTitle(QStringLiteral("Выпуск: март/апрель"));
   R.Field(0, 1, "Name");
   R.Field(50, 2, "Qty", exptNumeric);
   R.Report->PreviewModeless();
@@ -580,6 +581,11 @@ TEST_F(XlsxExportTest, PreviewSaveOffersAndWritesXlsx)
   const TSheet S = XlsxSheetAsShown(File("saved.XLSX"), Log);
   ASSERT_EQ(S.size(), 3u) << Log.toStdString();
   EXPECT_EQ(S[2].join(QLatin1Char('|')).toStdString(), "||Строка 3|3");
+  // The sheet is named after the report (made valid for a sheet name).
+  const QByteArray Book = XlsxPackagePart(File("saved.XLSX"), "xl/workbook.xml");
+  EXPECT_TRUE(Book.contains(("name=\"" + TQRXLSXDocumentFilter::ValidSheetName(QStringLiteral("Выпуск: март/апрель")) + "\"").toUtf8()))
+    << Book.toStdString();
+  EXPECT_FALSE(Book.contains("Untitled Sheet"));
 }
 
 // A file that cannot be made is the platform's error, naming the file, and
@@ -686,4 +692,63 @@ TEST_F(XlsxExportTest, GraphicControlsLeaveTheTextsInTheirCells)
     EXPECT_EQ(Got.join(QLatin1Char('|')).toStdString(), Expected[Row].join(QLatin1Char('|')).toStdString())
       << "row " << Row + 1;
   }
+}
+
+// A control too narrow for its text is cut on paper, never in the sheet: a
+// number parsed from its text keeps every digit, a numeric field gives its
+// own value, a text keeps every letter, and a word-wrapped text is one cell
+// of its row (no rows of its further lines).
+TEST_F(XlsxExportTest, NarrowAndWrappedControlsKeepTheirWholeValue)
+{
+  const String Long = QStringLiteral("Примечание к изделию: длинный текст, который в узкой колонке отчёта переносится "
+                                     "на несколько строк и должен остаться одной ячейкой таблицы");
+  TXlsxRig R({{Variant(QStringLiteral("1 001 179,75")), Variant(1001179.75), Variant(QStringLiteral("Изделие №1")),
+               Variant(Long)},
+              {Variant(QStringLiteral("1 234 500,25")), Variant(1234.5), Variant(QStringLiteral("Изделие №2")),
+               Variant(QStringLiteral("коротко"))}},
+             {{"Text"}, {"Amount", ftFloat}, {"Name"}, {"Note"}});
+  R.Field(0, 1, "Text", exptNumeric)->Size()->SetWidth(12);
+  TQRDBText* Amount = R.Field(20, 2, "Amount", exptNumeric, nfCurrencyNS);
+  Amount->Size()->SetWidth(12);
+  Amount->SetMask(QStringLiteral("#,##0.00"));
+  R.Field(40, 3, "Name")->Size()->SetWidth(12);
+  TQRDBText* Note = R.Field(60, 4, "Note");
+  Note->SetWordWrap(true);
+  Note->SetAutoStretch(true);
+
+  const TSheet S = Export(R.Report, "whole.xlsx");
+  QStringList Shown;
+  for (const QStringList& Row : S)
+    Shown << Row.join(QLatin1Char('|'));
+  ASSERT_EQ(S.size(), 2u) << Shown.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(Shown[0].toStdString(), ("|1001179.75|1,001,179.75|Изделие №1|" + Long).toStdString());
+  EXPECT_EQ(Shown[1].toStdString(), "|1234500.25|1,234.50|Изделие №2|коротко");
+  const QByteArray Styles = XlsxPackagePart(File("whole.xlsx"), "xl/styles.xml");
+  EXPECT_TRUE(Styles.contains("wrapText=\"1\"")) << Styles.toStdString();
+}
+
+// A rich text's words are the plain text of its cell, its lines in one cell.
+TEST_F(XlsxExportTest, RichTextIsItsPlainTextInItsCell)
+{
+  RegisterQRRichTextClasses();
+  TXlsxRig R(XlsxNumberedRows(1));
+  R.Field(0, 1, "Name");
+  auto* Notes = new TQRCustomRichText(R.Form.get());
+  Notes->SetParent(R.Detail);
+  Notes->SetName(QStringLiteral("Notes"));
+  Notes->Size()->SetLeft(60);
+  Notes->Size()->SetTop(1);
+  Notes->Size()->SetWidth(80);
+  Notes->Size()->SetHeight(5);
+  Notes->SetXLColumn(2);
+  Notes->OwnRichEdit()->SetRtfText(
+    "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 {\\b \\u1055?\\u1088?\\u1080?\\u1084?\\u1077?\\u1095?\\u1072?\\u1085?\\u1080?\\u1077?} "
+    "rich {\\i note}}");
+
+  const TSheet S = Export(R.Report, "rich.xlsx");
+  QStringList Shown;
+  for (const QStringList& Row : S)
+    Shown << Row.join(QLatin1Char('|'));
+  ASSERT_EQ(S.size(), 1u) << Shown.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(S[0].join(QLatin1Char('|')).toStdString(), "|Строка 1|Примечание rich note");
 }

@@ -1,0 +1,175 @@
+// TextValuesTest.cpp: whole texts read as numbers, dates and field values:
+// the notations people type and paste, and the texts refused whole.
+#include "gridlib/foundation/TextValuesEh.h"
+
+#include "platform/data/DB.h"
+#include "platform/rtl/DateUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+TEST(TextValues, NumbersReadWholeOrNotAtAll)
+{
+  struct TCase {
+    String Text;
+    const char* Decimal;   // nullptr: refused
+  };
+  const TCase Cases[] = {
+    {QStringLiteral("1.5"), "1.5"},
+    {QStringLiteral("1,5"), "1.5"},
+    {QStringLiteral("1,234.5"), "1234.5"},
+    {QStringLiteral("1.234,5"), "1234.5"},
+    {QStringLiteral("1 234,5"), "1234.5"},
+    {QStringLiteral("1\u00A0234\u00A0567,89"), "1234567.89"},
+    {QStringLiteral("1\u202F234.5"), "1234.5"},
+    {QStringLiteral("1,234,567"), "1234567"},
+    {QStringLiteral("1.234.567"), "1234567"},
+    {QStringLiteral(",5"), "0.5"},
+    {QStringLiteral(".5"), "0.5"},
+    {QStringLiteral("5,"), "5"},
+    {QStringLiteral("-0.25"), "-0.25"},
+    {QStringLiteral("\u22125"), "-5"},
+    {QStringLiteral("+7"), "7"},
+    {QStringLiteral("(100)"), "-100"},
+    {QStringLiteral("( 1 234,5 )"), "-1234.5"},
+    {QStringLiteral(" 42 "), "42"},
+    {QStringLiteral("1e3"), "1000"},
+    {QStringLiteral("1,5E-2"), "0.015"},
+    {QStringLiteral("\uFF11\uFF12\uFF13"), "123"},
+    {QStringLiteral("12345678901234567"), "12345678901234567"},
+    {QStringLiteral("-0"), "0"},
+    {QStringLiteral("007"), "7"},
+    {QStringLiteral("12abc34"), nullptr},
+    {QStringLiteral("abc"), nullptr},
+    {QStringLiteral("01.02.2024"), nullptr},
+    {QStringLiteral("32.01.2024"), nullptr},
+    {QStringLiteral("1,2,3.4,5"), nullptr},
+    {QStringLiteral("12 34"), nullptr},
+    {QStringLiteral("1 234 56"), nullptr},
+    {QStringLiteral("1.5.2"), nullptr},
+    {QStringLiteral("--5"), nullptr},
+    {QStringLiteral("(-5)"), nullptr},
+    {QStringLiteral("5-"), nullptr},
+    {QStringLiteral("1e"), nullptr},
+    {QStringLiteral("e5"), nullptr},
+    {QStringLiteral(","), nullptr},
+    {QStringLiteral("-"), nullptr},
+    {QStringLiteral(""), nullptr},
+    {QStringLiteral("1 234,56 руб."), nullptr},
+    {QStringLiteral("0x10"), nullptr},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Text.toStdString());
+    String Decimal;
+    const bool Read = TextToDecimalEh(C.Text, Decimal);
+    EXPECT_EQ(Read, C.Decimal != nullptr);
+    if (Read && C.Decimal) {
+      EXPECT_EQ(Decimal.toStdString(), C.Decimal);
+    }
+  }
+  double D = 0;
+  EXPECT_TRUE(TextToNumberEh(QStringLiteral("1.5"), D));
+  EXPECT_EQ(D, 1.5);
+  EXPECT_FALSE(TextToNumberEh(QStringLiteral("1e400"), D));
+}
+
+TEST(TextValues, DatesReadWholeOrNotAtAll)
+{
+  struct TCase {
+    String Text;
+    TTextDateKindEh Kind;
+    TDateTime Expected;   // 0: refused
+  };
+  const TDateTime March15 = EncodeDate(2024, 3, 15);
+  const TCase Cases[] = {
+    {QStringLiteral("15.03.2024"), tdkDateEh, March15},
+    {QStringLiteral("5.3.2024"), tdkDateEh, EncodeDate(2024, 3, 5)},
+    {QStringLiteral("15/03/2024"), tdkDateEh, March15},
+    {QStringLiteral(" 15.03.2024 "), tdkDateEh, March15},
+    {QStringLiteral("2024-03-15"), tdkDateEh, March15},
+    {QStringLiteral("\uFF11\uFF15.\uFF10\uFF13.\uFF12\uFF10\uFF12\uFF14"), tdkDateEh, March15},
+    {QStringLiteral("2024-03-15 00:00:00"), tdkDateEh, March15},
+    {QStringLiteral("15.03.2024 12:30"), tdkDateTimeEh, EncodeDateTime(2024, 3, 15, 12, 30, 0, 0)},
+    {QStringLiteral("2024-03-15T12:30:05"), tdkDateTimeEh, EncodeDateTime(2024, 3, 15, 12, 30, 5, 0)},
+    {QStringLiteral("12:30"), tdkTimeEh, EncodeTime(12, 30, 0, 0)},
+    {QStringLiteral("9:05:07"), tdkTimeEh, EncodeTime(9, 5, 7, 0)},
+    {QStringLiteral("2024-03-15 12:30"), tdkDateEh, TDateTime(0)},
+    {QStringLiteral("1.5"), tdkDateEh, TDateTime(0)},
+    {QStringLiteral("15.03"), tdkDateEh, TDateTime(0)},
+    {QStringLiteral("15.03.24"), tdkDateEh, TDateTime(0)},
+    {QStringLiteral("31.02.2024"), tdkDateEh, TDateTime(0)},
+    {QStringLiteral("15.03/2024"), tdkDateEh, TDateTime(0)},
+    {QStringLiteral("15.13.2024"), tdkDateEh, TDateTime(0)},
+    {QStringLiteral("24:00"), tdkTimeEh, TDateTime(0)},
+    {QStringLiteral("12:60"), tdkTimeEh, TDateTime(0)},
+    {QStringLiteral("15.03.2024"), tdkTimeEh, TDateTime(0)},
+    {QStringLiteral("завтра"), tdkDateTimeEh, TDateTime(0)},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Text.toStdString());
+    TDateTime DT(-1);
+    const bool Read = TextToDateTimeEh(C.Text, C.Kind, DT);
+    EXPECT_EQ(Read, C.Expected.Val != 0);
+    if (Read) {
+      EXPECT_DOUBLE_EQ(DT.Val, C.Expected.Val);
+    }
+  }
+}
+
+// A refused text says in Russian which box wanted what, and shows the text.
+TEST(TextValues, FieldValuesAndTheirRefusals)
+{
+  auto Qty = std::make_unique<TIntegerField>(nullptr);
+  Qty->SetFieldName(QStringLiteral("n_qty"));
+  Qty->SetDisplayLabel(QStringLiteral("Количество"));
+  auto Price = std::make_unique<TFMTBCDField>(nullptr);
+  Price->SetFieldName(QStringLiteral("n_price"));
+  Price->SetPrecision(12);
+  Price->SetSize(3);
+  auto Rate = std::make_unique<TFloatField>(nullptr);
+  Rate->SetFieldName(QStringLiteral("f_rate"));
+  auto Made = std::make_unique<TDateField>(nullptr);
+  Made->SetFieldName(QStringLiteral("d_made"));
+  auto Name = std::make_unique<TStringField>(nullptr);
+  Name->SetFieldName(QStringLiteral("s_name"));
+
+  struct TCase {
+    TField* Field;
+    String Text;
+    String Value;     // the value as text; empty: Null
+    String Message;   // empty: read
+  };
+  const TCase Cases[] = {
+    {Qty.get(), QStringLiteral("1 500"), QStringLiteral("1500"), String()},
+    {Qty.get(), QStringLiteral("(3)"), QStringLiteral("-3"), String()},
+    {Qty.get(), QStringLiteral("  "), String(), String()},
+    {Qty.get(), QStringLiteral("1.5"), String(), QStringLiteral("В поле \"Количество\" должно быть целое число, а введено \"1.5\".")},
+    {Qty.get(), QStringLiteral("abc"), String(), QStringLiteral("В поле \"Количество\" должно быть число, а введено \"abc\".")},
+    {Qty.get(), QStringLiteral("3000000000"), String(), QStringLiteral("Число \"3000000000\" не помещается в поле \"Количество\".")},
+    {Price.get(), QStringLiteral("1,234.5"), QStringLiteral("1234.5"), String()},
+    {Price.get(), QStringLiteral("1.2345"), String(), QStringLiteral("В поле \"n_price\" не больше 3 знаков после запятой, а введено \"1.2345\".")},
+    {Price.get(), QStringLiteral("1234567890"), String(), QStringLiteral("Число \"1234567890\" не помещается в поле \"n_price\".")},
+    {Rate.get(), QStringLiteral("-0.25"), QStringLiteral("-0.25"), String()},
+    {Rate.get(), QStringLiteral("12abc34"), String(), QStringLiteral("В поле \"f_rate\" должно быть число, а введено \"12abc34\".")},
+    {Made.get(), QStringLiteral("2024-02-01"), QStringLiteral("2024-02-01"), String()},
+    {Made.get(), QStringLiteral("1.5"), String(), QStringLiteral("В поле \"d_made\" должна быть дата (дд.мм.гггг), а введено \"1.5\".")},
+    {Name.get(), QStringLiteral(" 1.5 "), QStringLiteral(" 1.5 "), String()},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Text.toStdString());
+    try {
+      const Variant V = TextToFieldValueEh(C.Field, C.Text);
+      EXPECT_TRUE(C.Message.isEmpty());
+      String Shown;
+      if (!VarIsNull(V))
+        Shown = C.Field == Made.get() ? FormatDateTime(QStringLiteral("yyyy-mm-dd"), V.AsDateTime())
+                : C.Field == Price.get() ? VarFMTBcdToInvariantStr(V)
+                                         : V.AsString();
+      EXPECT_EQ(Shown.replace(QLatin1Char(','), QLatin1Char('.')), C.Value);
+    } catch (const EConvertError& E) {
+      EXPECT_EQ(E.Message(), C.Message);
+    }
+  }
+  EXPECT_EQ(FoldYoEh(QStringLiteral("Ёлка и ёж")), QStringLiteral("Елка и еж"));
+}
