@@ -111,8 +111,10 @@ void TCustomGridEh::SetEditorMode(bool Value)
 void TCustomGridEh::ShowEditorChar(QChar Ch)
 {
   ShowEditor();
+  // Delivered now: keys typed next go straight to the editor and must not
+  // overtake the one that opened it.
   if (FInplaceEdit && FInplaceEdit->Visible())
-    PostMessage(FInplaceEdit->Handle(), WM_CHAR, Ch.unicode(), 0);
+    FInplaceEdit->Perform(WM_CHAR, Ch.unicode(), 0);
 }
 
 // The caret stands at the text's start: a caret at 0 with nothing or

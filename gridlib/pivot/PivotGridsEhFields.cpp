@@ -20,7 +20,7 @@ struct TSliceInfoEh {
 
 // Name suffix and display format of each slice level.
 const TSliceInfoEh SliceInfos[] = {
-  {"Non", ""},        {"Year", "YYYY"},        {"Quarter", "YYYY/MM"},
+  {"Non", ""},        {"Year", "YYYY"},        {"Quarter", "YYYY \"кв.\"Q"},
   {"Month", "YYYY/MM"}, {"Week", "YYYY/WW"},   {"Day", "YYYY/MM/DD"},
   {"Hour", "YYYY/MM/DD HH"}, {"Min", "YYYY/MM/DD HH:NN"}, {"Sec", "YYYY/MM/DD HH:NN:SS"},
   {"MSec", ""},
@@ -249,6 +249,12 @@ String TPivotFieldEh::ValueAsDispayText(const Variant& Value) const
     Format.replace(QStringLiteral("YYYY"), QStringLiteral("\"%1\"").arg(IsoYear, 4, 10, QLatin1Char('0')),
                    Qt::CaseInsensitive);
   }
+  // A quarter's number has no date-format letter: Q stands for it.
+  if (FSliceLevel == dtslQuarterEh) {
+    Word Y, M, D;
+    DecodeDate(DT, Y, M, D);
+    Format.replace(QLatin1Char('Q'), QStringLiteral("\"%1\"").arg((M - 1) / 3 + 1));
+  }
   return FormatDateTime(Format, DT);
 }
 
@@ -469,7 +475,7 @@ void TPivotFieldsEh::AddAllPivotFields(bool DeleteExistend)
       S->SetSliceLevel(Level);
       S->SetFieldName(F->FieldName() + QLatin1Char('.') + QString::fromLatin1(SliceInfos[L].Suffix));
       S->SetDisplayName(F->DisplayName() + QLatin1Char('.') + SliceLevelText(Level));
-      S->SetDisplayFormat(QString::fromLatin1(SliceInfos[L].Format));
+      S->SetDisplayFormat(QString::fromUtf8(SliceInfos[L].Format));
     }
   }
 }

@@ -1216,6 +1216,7 @@ bool TCustomPivotGridEh::BuildDataProgress(TObject*, LongWord ElapsedTicks, Inte
 
 void TCustomPivotGridEh::PivotFieldsChanged(TObject* Sender)
 {
+  ForgetFilterDropDown();
   EmptyGridData();
   if (OnGridDefinitionChanged)
     OnGridDefinitionChanged(Sender);
@@ -1235,7 +1236,10 @@ void TCustomPivotGridEh::PivotDataChanged(TObject*)
     RebuildGrid();
 }
 
-void TCustomPivotGridEh::PivotDataStartChanging(TObject*) {}
+void TCustomPivotGridEh::PivotDataStartChanging(TObject*)
+{
+  ForgetFilterDropDown();
+}
 
 void TCustomPivotGridEh::PivotDataChangeCanceled(TObject*)
 {

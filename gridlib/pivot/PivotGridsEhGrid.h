@@ -643,6 +643,7 @@ protected:
   Integer FHotTrackEditButton = 0;
   bool FInTitleFilterListboxVisible = false;
   TPivotFieldEh* FInTitleFilterPivotField = nullptr;
+  std::vector<Variant> FInTitleFilterKeys;
   TSpicGridStateEh FSpicGridState = TSpicGridStateEh::dgsNormal;
   TRect FTrackingStateRect;
 

@@ -192,6 +192,26 @@ String PivotEditNoSourceRecordText()
   return QStringLiteral("Значение не записано: в исходных данных нет записи с такими ключами.");
 }
 
+// Over one record these aggregates equal the record's value, so a typed
+// value can go back into it; a count or a spread cannot.
+bool PivotEditKindWritesBack(TPivotValueTypeEh Kind)
+{
+  return Kind == svtSumEh || Kind == svtAvgEh || Kind == svtMaxEh || Kind == svtMinEh || Kind == svtProductEh;
+}
+
+String PivotEditRefusedKindText(const String& What)
+{
+  return QStringLiteral("Значение «%1» не записано: оно вычисляется по записям и в исходное поле не переносится.")
+      .arg(What);
+}
+
+String PivotEditRefusedManyRecordsText(const String& What)
+{
+  return QStringLiteral("Значение «%1» не записано: ячейка складывается из нескольких записей исходных данных, "
+                        "измените их по отдельности.")
+      .arg(What);
+}
+
 void PivotEditRefused(const String& Text)
 {
   MessageDlg(Text, mtWarning, {mbOK});
@@ -409,11 +429,21 @@ bool TCustomPivotGridEh::UpdateSourceTableValue(TPivotDataCellEditorSetValuePara
   for (const Variant& K : Keys)
     if (K.IsEmpty())
       return false;
+  TPivotFieldValueInfoEh* Value = Values->Items(Params->FValuesAxisPos);
+  if (!PivotEditKindWritesBack(Value->SumFunction()))
+    throw Exception(PivotEditRefusedKindText(Value->DisplayDescription()));
   TPivotMemTableEh* Source = FPivotDataSource->SourceTable();
+  const String KeyFields = Names.join(QLatin1Char(';'));
   const Variant KeyValues = Keys.size() == 1 ? Keys[0] : VarArrayOf(Keys);
-  if (!Source->Locate(Names.join(QLatin1Char(';')), KeyValues, TLocateOptions()))
+  // Only a cell over a single record takes the typed value as it is.
+  const Integer First = Source->FindRec(KeyFields, KeyValues, TLocateOptions(), 0, false);
+  if (First < 0)
     return false;
-  TField* Field = Source->FieldByName(Values->Items(Params->FValuesAxisPos)->PivotFieldName());
+  if (Source->FindRec(KeyFields, KeyValues, TLocateOptions(), First + 1, false) >= 0)
+    throw Exception(PivotEditRefusedManyRecordsText(Value->DisplayDescription()));
+  if (!Source->Locate(KeyFields, KeyValues, TLocateOptions()))
+    return false;
+  TField* Field = Source->FieldByName(Value->PivotFieldName());
   Source->Edit();
   try {
     Field->SetAsString(Params->FEditValue);
@@ -711,6 +741,11 @@ void TCustomPivotGridEh::ShowFilterDropDown(TGridCoord Cell)
     PCell->PivotField->UpdateValuesCheckingStateFromFilter(F->BaseList(), F->FListValuesCheckingState);
     F->FListValuesCheckingState.resize(size_t(F->BaseList()->Count()), false);
     FInTitleFilterPivotField = PCell->PivotField;
+    // The list's entries by key, so its checks land on the keys they show.
+    FInTitleFilterKeys.clear();
+    const TPivotKeyValueStatesEh* States = PCell->PivotField->KeyValueStates();
+    for (Integer I = 0; I < States->Count(); ++I)
+      FInTitleFilterKeys.push_back(States->GetItem(I)->KeyValue());
   }
   const TRect R = CalcCellRect(Cell.X, Cell.Y, true);
   const TPoint TopLeft = ClientToScreen(TPoint(R.Left, R.Top));
@@ -737,7 +772,18 @@ void TCustomPivotGridEh::FilterDropDownClosed(TPivotCellEh* Cell, bool Accept)
   if (!Accept || !Field || !FPivotDataSource)
     return;
   TFilterDropDownForm* F = GetFilterDropDownForm();
-  Field->UpdateFilterFromValuesCheckingState(F->BaseList(), F->FListValuesCheckingState);
+  const TPivotKeyValueStatesEh* States = Field->KeyValueStates();
+  std::vector<bool> Checks(size_t(States->Count()));
+  for (Integer I = 0; I < States->Count(); ++I)
+    Checks[size_t(I)] = States->GetItem(I)->Visible();
+  const size_t Listed = std::min(FInTitleFilterKeys.size(), F->FListValuesCheckingState.size());
+  for (size_t I = 0; I < Listed; ++I) {
+    const Integer At = States->BinarySearch(FInTitleFilterKeys[I]);
+    if (At >= 0)
+      Checks[size_t(At)] = F->FListValuesCheckingState[I];
+  }
+  FInTitleFilterKeys.clear();
+  Field->UpdateFilterFromValuesCheckingState(F->BaseList(), Checks);
   F->Hide();
   StartWaitCursor();
   ScopeExit Stop([] { StopWaitCursor(); });
@@ -745,8 +791,12 @@ void TCustomPivotGridEh::FilterDropDownClosed(TPivotCellEh* Cell, bool Accept)
   InvalidateGrid();
 }
 
+// The list shows keys of the data it was opened on: when that data goes,
+// the list closes with nothing applied and its field is let go.
 void TCustomPivotGridEh::ForgetFilterDropDown()
 {
+  FInTitleFilterPivotField = nullptr;
+  FInTitleFilterKeys.clear();
   if (PivotFilterFormGrid != this)
     return;
   PivotFilterFormGrid = nullptr;

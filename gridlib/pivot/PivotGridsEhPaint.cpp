@@ -377,7 +377,8 @@ String TCustomPivotGridEh::AxisCellDisplayText(Integer ACol, Integer ARow, TPivo
     return GridLibLanguageConsts()->GrandTotalEh();
   String Text;
   if (Cell->ShowValue && Cell->PivotField && Cell->VertAggrLevelRow < R && Cell->HorzAggrLevelCol < C)
-    Text = Cell->PivotField->ValueAsDispayText(Cell->Value);
+    Text = Cell->Value.IsNull() ? GridLibLanguageConsts()->STFilterListItem_Empties()
+                                : Cell->PivotField->ValueAsDispayText(Cell->Value);
   if ((Cell->VertAggrLevelRow > 0 || Cell->HorzAggrLevelCol > 0) && !Text.isEmpty())
     Text += QLatin1Char(' ') + GridLibLanguageConsts()->TotalEh();
   return Text;
@@ -523,10 +524,14 @@ String TCustomPivotGridEh::FormatValueFieldValue(Integer AValueFieldIndex, const
   TValueFieldsCollectionEh* Fields = ActualValueFields();
   if (!VarIsNumericEh(Value) || !Fields || AValueFieldIndex >= Fields->Count())
     return VarToStr(Value);
+  // A date (the latest, the earliest) stays a date.
+  if (Value.VType() == varDate)
+    return VarToDisplayStrEh(Value);
   TPivotFieldValueInfoEh* Info = Fields->Items(AValueFieldIndex);
   if (!Info->DisplayFormat().isEmpty())
     return FormatFloat(Info->DisplayFormat(), Value.AsDouble());
-  if (Info->SumFunction() == svtCountEh)
+  // Counts are whole numbers.
+  if (Info->SumFunction() == svtCountEh || Info->SumFunction() == svtCountDistinctEh)
     return FloatToStr(Value.AsDouble());
   return FormatFloat(QStringLiteral("#,##0.00"), Value.AsDouble());
 }

@@ -528,7 +528,10 @@ void TBaseGridPrintServiceEh::CalcPageLayout()
   Sum = 0;
   for (Integer I = 0; I < Integer(RowHeights.size()); ++I) {
     Sum += RowHeights[I];
-    if (Sum > Avail && I > PageStartRows.back()) {
+    // The first row that does not fit below the text before the grid but
+    // fits a page of its own opens the next page.
+    const bool FirstBelowText = I == 0 && FBeforeGridOnPageHeight > 0 && RowHeights[I] <= PH;
+    if (Sum > Avail && (I > PageStartRows.back() || FirstBelowText)) {
       PageStartRows.push_back(I);
       Sum = RowHeights[I];
       Avail = PH;

@@ -70,6 +70,25 @@ TEST(PivotFieldSlicing, WeeksAreLabelledWithTheirIsoYear)
   }
 }
 
+// A quarter is labelled as a quarter, not as the month it starts with.
+TEST(PivotFields, QuarterLabelDiffersFromMonth)
+{
+  auto Table = SalesTable({});
+  TPivotDataSourceEh DS(nullptr);
+  DS.SetDataSet(Table.get());
+  DS.SetDefaultDateTimeSliceLevels(TDateTimeSliceLevelsEh{dtslQuarterEh, dtslMonthEh});
+  DS.PivotFields()->AddAllPivotFields(true);
+  TPivotFieldEh* Quarter = DS.PivotFields()->FindFieldByName(S("day.Quarter"));
+  TPivotFieldEh* Month = DS.PivotFields()->FindFieldByName(S("day.Month"));
+  ASSERT_NE(Quarter, nullptr);
+  ASSERT_NE(Month, nullptr);
+  const Variant Day(At(2024, 12, 29));
+  EXPECT_EQ(Quarter->ValueAsDispayText(Quarter->SliceValue(Day)), S("2024 кв.4"));
+  EXPECT_EQ(Quarter->ValueAsDispayText(Quarter->SliceValue(Variant(At(2024, 2, 1)))), S("2024 кв.1"));
+  EXPECT_NE(Quarter->ValueAsDispayText(Quarter->SliceValue(Day)),
+            Month->ValueAsDispayText(Month->SliceValue(Variant(At(2024, 10, 1)))));
+}
+
 TEST(PivotFields, MadeFromTheDataSetWithDateSlices)
 {
   auto Table = SalesTable({});

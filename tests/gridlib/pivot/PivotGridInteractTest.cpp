@@ -67,6 +67,18 @@ struct TOnScreen {
     QTest::mouseClick(Window, Qt::LeftButton, Mods, P);
     Application->ProcessMessages();
   }
+  // A click on the cell, the text typed, the key that ends the edit.
+  void TypeInto(Integer Col, Integer Row, const char* Typed, int EndKey)
+  {
+    Click(Cell(Col, Row, 30));
+    EXPECT_EQ(G.Col(), Col);
+    gui_test::Type(&G, QString::fromUtf8(Typed));
+    Application->ProcessMessages();
+    EXPECT_TRUE(G.EditorMode());
+    gui_test::Key(&G, EndKey);
+    Application->ProcessMessages();
+    EXPECT_FALSE(G.EditorMode());
+  }
   void Drag(QPoint From, QPoint To)
   {
     QTest::mousePress(Window, Qt::LeftButton, Qt::NoModifier, From);
@@ -385,6 +397,60 @@ TEST(PivotGridInteract, FilterDropDownChecksChangeTheRows)
   Application->ProcessMessages();
 }
 
+// The city list left open while the data reloads with a city in front of
+// the others, or while the fields are made anew: the list closes and lets
+// go of its field; opened again it lists the new keys and hides the one
+// unchecked.
+TEST(PivotGridInteract, FilterListClosesWhenTheDataReloads)
+{
+  enum TChange { cReload, cFieldsRebuilt };
+  for (TChange Change : {cReload, cFieldsRebuilt}) {
+    SCOPED_TRACE(Change == cReload ? "reload" : "fields rebuilt");
+    TSalesPivot P;
+    TOnScreen Screen(P);
+    TPivotGridEh& G = *P.Grid;
+    TFilterDropDownForm* F = G.GetFilterDropDownForm();
+    auto OpenCityList = [&] {
+      const TRect Name = G.CalcCellRect(1, 2, true);
+      const TRect Button = PivotFilterButtonRectEh(Name, G.DefaultRowHeight(), G.Flat());
+      Screen.Click(Screen.At(&G, TPoint((Button.Left + Button.Right) / 2, (Button.Top + Button.Bottom) / 2)));
+    };
+    OpenCityList();
+    ASSERT_TRUE(F->Visible());
+    ASSERT_EQ(NamesOf(F->BaseList()), (Names{"a", "b", "c"}));
+    F->FListValuesCheckingState[0] = false;
+    if (Change == cReload) {
+      P.Query->Close();
+      P.Query->SQL()->SetText(S("select * from (") + S(SalesSql()) +
+                              S(") s union all select 'N', '0', 2022, 1 order by 1, 2, 3"));
+      P.Query->Open();
+      P.DS->LoadAndBuildPivotData();
+    } else {
+      P.DS->PivotFields()->AddAllPivotFields(true);
+      P.DS->LoadAndBuildPivotData();
+    }
+    Application->ProcessMessages();
+    EXPECT_FALSE(F->Visible()) << "the list of the old data is closed";
+    EXPECT_EQ(G.InTitleFilterPivotField(), nullptr) << "no field of the old data is kept";
+    F->bOkClick(nullptr);   // a late OK applies nothing
+    Application->ProcessMessages();
+    EXPECT_FALSE(P.Field("city")->KeyValueStates()->HaveHiddenKeys());
+    if (Change != cReload)
+      continue;
+    OpenCityList();
+    ASSERT_TRUE(F->Visible());
+    ASSERT_EQ(NamesOf(F->BaseList()), (Names{"0", "a", "b", "c"}));
+    F->FListValuesCheckingState[1] = false;
+    F->bOkClick(nullptr);
+    Application->ProcessMessages();
+    std::vector<std::string> Cities;
+    for (const String& T : VisibleColumn(G, 1))
+      Cities.push_back(T.toStdString());
+    EXPECT_EQ(std::count(Cities.begin(), Cities.end(), "a"), 0);
+    EXPECT_EQ(std::count(Cities.begin(), Cities.end(), "0"), 1);
+  }
+}
+
 // Typing into a data cell as a user does, with Enter or Escape to end;
 // the source table and the rebuilt pivot show what reached them, and a
 // refused edit says why in a message. N/a 2022 is 10 at (2, 3); the N
@@ -455,6 +521,52 @@ TEST(PivotGridInteract, EditsReachTheSourceTableOnlyWhereAllowed)
     if (C.Handler == hAllowSelfStored) {
       EXPECT_EQ(Stored, (std::vector<std::string>{"12"}));
     }
+  }
+}
+
+// A typed value goes back only where it becomes the cell's value exactly:
+// a Sum over one record. S/c 2023 (4, 6) sums two records, the count
+// column (3, 3) counts one; N/b 2022 (2, 4) and N/a 2023 (4, 3) are single
+// records, the latter showing one character: the typed text replaces it
+// in the order typed.
+TEST(PivotGridInteract, EditsWrittenBackOnlyWhereExact)
+{
+  struct TCase {
+    const char* What;
+    Integer Col, Row;
+    const char* Typed;
+    const char* Message;   // a part of the refusal's text, "" for none
+    const char* Shown;     // the cell after it
+    const char* Amounts;   // the source table's amounts after it
+  };
+  const TCase Cases[] = {
+    {"a sum over two records is refused", 4, 6, "12", "нескольких записей", "7", "10 5 7 3 4"},
+    {"a count is never written into the amount", 3, 3, "5", "вычисляется по записям", "1", "10 5 7 3 4"},
+    {"a sum over one record is written", 2, 4, "8", "", "8", "10 5 8 3 4"},
+    {"typed over a one-character value", 4, 3, "123", "", "123", "10 123 7 3 4"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    TSalesPivot P;
+    TOnScreen Screen(P);
+    TPivotGridEh& G = *P.Grid;
+    G.OnGetDataCellEditorParams = [](TCustomPivotGridEh*, Integer, Integer, TPivotDataCellEditorParamsEh* Params) {
+      Params->SetCanModify(true);
+    };
+    gui_test::MessageBoxRecorder Boxes;
+    Screen.TypeInto(C.Col, C.Row, C.Typed, Qt::Key_Return);
+    if (*C.Message) {
+      ASSERT_EQ(Boxes.Requests.size(), 1u);
+      EXPECT_TRUE(Boxes.Requests[0].Text.contains(S(C.Message))) << Boxes.Requests[0].Text.toStdString();
+    } else {
+      EXPECT_TRUE(Boxes.Requests.empty());
+    }
+    EXPECT_EQ(VarToStr(G.GetVisPivotGridArray(C.Col, C.Row)->Value).toStdString(), C.Shown);
+    TPivotMemTableEh* Source = P.DS->SourceTable();
+    std::string Amounts;
+    for (Source->First(); !Source->Eof(); Source->Next())
+      Amounts += (Amounts.empty() ? "" : " ") + Source->FieldByName(S("amount"))->AsString().toStdString();
+    EXPECT_EQ(Amounts, C.Amounts);
   }
 }
 

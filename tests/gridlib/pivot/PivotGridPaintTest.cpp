@@ -188,3 +188,42 @@ TEST(PivotGridPaint, FilterButtonShowsHiddenKeys)
       Differ += Plain.At(X, Y) != Filtered.At(X, Y);
   EXPECT_GT(Differ, 5);
 }
+
+// Each value shown as what it is: the latest of dates as a date, a count
+// of distinct cities as a whole number. N/a 2022 at (2, 3) and (3, 3).
+TEST(PivotGridPaint, ValuesShownByTheirKind)
+{
+  TSalesPivot Pivot("select region::varchar(20) as region, city::varchar(20) as city, yr as year, d as amount "
+                    "from (values ('N', 'a', 2022, date '2025-12-30'), ('N', 'a', 2022, date '2025-01-02'), "
+                    "             ('S', 'c', 2023, date '2024-05-01')) as t(region, city, yr, d)");
+  TPivotDataSourceEh& DS = *Pivot.DS;
+  DS.PivotDataStructBeginUpdate();
+  DS.ValueFieldDefs()->Clear();
+  TPivotFieldValueInfoEh* Latest = DS.ValueFieldDefs()->Add();
+  Latest->SetPivotFieldName(S("amount"));
+  Latest->SetSumFunction(svtMaxEh);
+  TPivotFieldValueInfoEh* Cities = DS.ValueFieldDefs()->Add();
+  Cities->SetPivotFieldName(S("city"));
+  Cities->SetSumFunction(svtCountDistinctEh);
+  DS.PivotDataStructEndUpdate();
+  DS.LoadAndBuildPivotData();
+  TTestPivotGridEh& G = *Pivot.Grid;
+  const std::string Date = G.GetDataCellDisplayText(2, 3, G.GetVisPivotGridArray(2, 3)).toStdString();
+  EXPECT_EQ(Date.rfind("30.12.2025", 0), 0u) << Date;
+  EXPECT_EQ(G.GetDataCellDisplayText(3, 3, G.GetVisPivotGridArray(3, 3)).toStdString(), "1");
+}
+
+// A Null key is named as the filter list names it, on its line and on its
+// subtotal.
+TEST(PivotGridPaint, NullKeyHasALabel)
+{
+  TSalesPivot Pivot("select region::varchar(20) as region, city::varchar(20) as city, yr as year, amount "
+                    "from (values ('N', 'a', 2022, 10), (null, null, 2022, 1)) as t(region, city, yr, amount)");
+  TTestPivotGridEh& G = *Pivot.Grid;
+  const String Empties = GridLibLanguageConsts()->STFilterListItem_Empties();
+  const std::vector<String> Regions = VisibleColumn(G, 0), Cities = VisibleColumn(G, 1);
+  EXPECT_NE(std::find(Regions.begin(), Regions.end(), Empties), Regions.end());
+  EXPECT_NE(std::find(Regions.begin(), Regions.end(), Empties + QLatin1Char(' ') + GridLibLanguageConsts()->TotalEh()),
+            Regions.end());
+  EXPECT_NE(std::find(Cities.begin(), Cities.end(), Empties), Cities.end());
+}

@@ -191,6 +191,27 @@ TEST_F(GridPrintService, TextBeforeGridLongerThanAPage)
   EXPECT_TRUE(Last.contains(S("r2c0"))) << Last.toStdString();
 }
 
+// Rows nearly a page high after five lines of text: the first goes to the
+// next page instead of running past the data area.
+TEST_F(GridPrintService, FirstRowThatDoesNotFitBelowTheTextMovesOn)
+{
+  Service->Widths = {400};
+  Service->Heights.assign(2, DataHeight - 10);
+  Service->SetTextBeforeContent(S("Вступление 1\nВступление 2\nВступление 3\nВступление 4\nВступление 5"));
+  TPrinterPreview Preview;
+  Service->PrintTo(&Preview);
+  EXPECT_EQ(Service->PageStartRows, (std::vector<Integer>{0, 0, 1}));
+  EXPECT_EQ(Preview.PageCount(), 3);
+  EXPECT_EQ(Service->PrintedCells, 2);
+  const QString File = PdfPath(QStringLiteral("row-below-text.pdf"));
+  Preview.Printer()->SetFileName(File);
+  Preview.Print();
+  const QString First = PdfText(File, 1, 1), Second = PdfText(File, 2, 2);
+  EXPECT_TRUE(First.contains(S("Вступление 5"))) << First.toStdString();
+  EXPECT_FALSE(First.contains(S("r0c0"))) << First.toStdString();
+  EXPECT_TRUE(Second.contains(S("r0c0"))) << Second.toStdString();
+}
+
 TEST_F(GridPrintService, StopInPreviewEndsThePrintBetweenPages)
 {
   Service->Widths = {400};
