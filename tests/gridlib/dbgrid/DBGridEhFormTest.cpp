@@ -336,8 +336,8 @@ TEST_F(DBGridEhFormTest, ColumnWidthLimits)
 // Every published event of the grid and of its columns bound by name.
 
 // A form whose handlers of any signature count their calls.
-class TEventsForm : public TItemsForm {
-  VELMORA_CLASS(TEventsForm)
+class TRecordingForm : public TItemsForm {
+  VELMORA_CLASS(TRecordingForm)
 public:
   using TItemsForm::TItemsForm;
   template <class R, class... A>
@@ -352,12 +352,12 @@ public:
 
 // The handler "H" + Prefix + the event's name, of the event's own signature.
 template <class R, class... A, class Owner>
-void AddRecorder(TClassBuilder<TEventsForm>& B, std::map<std::string, std::string>& Names, const std::string& Prefix,
+void AddRecorder(TClassBuilder<TRecordingForm>& B, std::map<std::string, std::string>& Names, const std::string& Prefix,
                  const char* Event, std::function<R(A...)> Owner::*)
 {
   static std::vector<std::unique_ptr<std::string>> Kept;
   Kept.push_back(std::make_unique<std::string>("H" + Prefix + Event));
-  B.Handler(Kept.back()->c_str(), &TEventsForm::Record<R, A...>);
+  B.Handler(Kept.back()->c_str(), &TRecordingForm::Record<R, A...>);
   Names[Event] = *Kept.back();
 }
 
@@ -371,7 +371,7 @@ const TEventNames& RegisterEventsForm()
   static TEventNames Names;
   if (!Names.Grid.empty())
     return Names;
-  auto B = RegisterClassInfo<TEventsForm, TItemsForm>("TEventsForm");
+  auto B = RegisterClassInfo<TRecordingForm, TItemsForm>("TRecordingForm");
   using G = TCustomDBGridEh;
 #define VELMORA_GRID_EVENT(Owner, Name) AddRecorder(B, Names.Grid, "", #Name, &Owner::Name)
   VELMORA_GRID_EVENT(TControl, OnClick);
@@ -504,7 +504,7 @@ TEST_F(DBGridEhFormTest, EveryPublishedEventAndPropertyLoadsAndIsWrittenBack)
   for (const auto& [Event, Handler] : Names.Column)
     ColumnLines += "        " + Event + " = " + Handler + "\n";
   std::string Text = ItemsForm(GridLines);
-  Text.replace(Text.find("TItemsForm"), 10, "TEventsForm");
+  Text.replace(Text.find("TItemsForm"), 10, "TRecordingForm");
   for (const char* Handler : {"DBGridEh1DblClick", "DBGridEh1GetCellParams", "DBGridEh1TitleClick"})
     Text.replace(Text.find(Handler), std::string(Handler).size(), Names.Grid.at(Handler == std::string("DBGridEh1DblClick")
                                                                                     ? "OnDblClick"
@@ -516,7 +516,7 @@ TEST_F(DBGridEhFormTest, EveryPublishedEventAndPropertyLoadsAndIsWrittenBack)
   Text.insert(Text.find("  object PartsSource"), "  object Images1: TImageList\n  end\n");
 
   Db = OpenTestConnection();
-  auto* Events = new TEventsForm(Application, 0);
+  auto* Events = new TRecordingForm(Application, 0);
   Form = Events;
   ReadComponentFromText(QString::fromStdString(Text), Form);
   Grid = Find<TDBGridEh>(Form, "DBGridEh1");
