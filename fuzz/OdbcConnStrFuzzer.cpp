@@ -10,16 +10,16 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
 {
   const QString Text = QString::fromUtf8(reinterpret_cast<const char*>(Data), qsizetype(Size));
-  const std::vector<TConnAttr> Attrs = ParseOdbcConnectionString(Text);
-  const std::vector<TConnAttr> Again = ParseOdbcConnectionString(BuildOdbcConnectionString(Attrs));
+  const std::vector<odbc::TConnAttr> Attrs = odbc::ParseOdbcConnectionString(Text);
+  const std::vector<odbc::TConnAttr> Again = odbc::ParseOdbcConnectionString(odbc::BuildOdbcConnectionString(Attrs));
   if (Again.size() != Attrs.size())
     std::abort();
   for (std::size_t I = 0; I < Attrs.size(); ++I)
     if (Again[I].Key.compare(Attrs[I].Key, Qt::CaseInsensitive) != 0)
       std::abort();
   // A value quoted alone reads back as itself.
-  for (const TConnAttr& A : Attrs) {
-    const auto One = ParseOdbcConnectionString(QStringLiteral("K=") + QuoteOdbcValue(A.Value));
+  for (const odbc::TConnAttr& A : Attrs) {
+    const auto One = odbc::ParseOdbcConnectionString(QStringLiteral("K=") + odbc::QuoteOdbcValue(A.Value));
     if (One.size() != 1 || One[0].Value != A.Value)
       std::abort();
   }

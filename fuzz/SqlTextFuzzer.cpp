@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     std::abort();
   QString OdbcSql;
   QStringList Names;
-  SplitParameters(Sql, OdbcSql, Names);
+  odbc::SplitParameters(Sql, OdbcSql, Names);
   if (OdbcSql.count(QLatin1Char('?')) < Names.size())
     std::abort();   // each named parameter becomes one marker
 

@@ -1923,9 +1923,9 @@ protected:
   // A record the search did not move to ends it.
   void InplaceSearchCheckPosition();
   void Paint() override;
-  QImage LoadingModeGridImage();
-  QImage LoadingModeOverlay(const QImage& Shown);
-  void LoadingModeCrossFade(const QImage& From, const QImage& To, Integer RenderDuration);
+  std::unique_ptr<TBitmap> LoadingModeGridImage();
+  std::unique_ptr<TBitmap> LoadingModeOverlay(TBitmap* Shown);
+  void LoadingModeCrossFade(TBitmap* From, TBitmap* To, Integer RenderDuration);
   // --- Cell editor (DBGridEhEditor.cpp).
   TInplaceEdit* CreateEditor() override;
   // --- Hints and window messages (DBGridEhMessages.cpp).

@@ -3,13 +3,8 @@
 #include "gridlib/dbgrid/DBGridEh.h"
 
 #include "gridlib/foundation/GridLibLangConsts.h"
-#include "platform/gui/ControlsQt.h"
 #include "platform/rtl/ScopeExit.h"
 
-#include <QElapsedTimer>
-#include <QFontMetrics>
-#include <QPainter>
-#include <QWidget>
 
 #include <algorithm>
 
@@ -661,16 +656,16 @@ void TCustomDBGridEh::StartLoadingStatus(const String& LoadingCaption, Integer R
 {
   FLoadingModeText = LoadingCaption.isEmpty() ? GridLibLanguageConsts()->GridLoadingModeTextEh() : LoadingCaption;
   FLoadingShowText = ShowCaption;
-  if (FLoadingModeCallCount == 0)
-    FLoadingModeBitmap = std::make_unique<TBitmap>();
   ++FLoadingModeCallCount;
   if (RenderDuration < 0)
     RenderDuration = FStyle ? FStyle->StartLoadingStatusRenderDuration() : 300;
   // A nested start dims what is shown, the overlay included, once more.
-  const QImage Shown = LoadingModeGridImage();
-  const QImage Overlay = LoadingModeOverlay(Shown);
-  LoadingModeCrossFade(Shown, Overlay, RenderDuration);
-  FLoadingModeBitmap->Image() = Overlay;
+  std::unique_ptr<TBitmap> Shown = LoadingModeGridImage();
+  std::unique_ptr<TBitmap> Overlay = LoadingModeOverlay(Shown.get());
+  if (!FLoadingModeBitmap)
+    FLoadingModeBitmap = std::make_unique<TBitmap>();
+  LoadingModeCrossFade(Shown.get(), Overlay.get(), RenderDuration);
+  FLoadingModeBitmap->Assign(Overlay.get());
   FShowingLoadingMode = true;
   Repaint();
 }
@@ -684,11 +679,12 @@ void TCustomDBGridEh::FinishLoadingStatus(Integer RenderDuration)
   if (RenderDuration < 0)
     RenderDuration = FStyle ? FStyle->FinishLoadingStatusRenderDuration() : 500;
   if (RenderDuration > 1 && HandleAllocated()) {
-    const QImage Overlay = FLoadingModeBitmap->Image();
+    TBitmap Overlay;
+    Overlay.Assign(FLoadingModeBitmap.get());
     FShowingLoadingMode = false;
-    const QImage Fresh = LoadingModeGridImage();
+    std::unique_ptr<TBitmap> Fresh = LoadingModeGridImage();
     FShowingLoadingMode = true;
-    LoadingModeCrossFade(Overlay, Fresh, RenderDuration);
+    LoadingModeCrossFade(&Overlay, Fresh.get(), RenderDuration);
   }
   FShowingLoadingMode = false;
   FLoadingModeBitmap.reset();
@@ -696,76 +692,86 @@ void TCustomDBGridEh::FinishLoadingStatus(Integer RenderDuration)
   UpdateScrollBars();
 }
 
-// The client area as the screen shows it now; empty without a window.
-QImage TCustomDBGridEh::LoadingModeGridImage()
+// The client area as the grid paints it now; none without a window.
+std::unique_ptr<TBitmap> TCustomDBGridEh::LoadingModeGridImage()
 {
   if (!HandleAllocated() || ClientWidth() <= 0 || ClientHeight() <= 0)
-    return QImage();
-  QWidget* W = Widget();
-  const TPoint Origin = ClientToScreen(TPoint(0, 0));
-  const QPoint Frame = QPoint(Origin.X, Origin.Y) - W->mapToGlobal(QPoint(0, 0));
-  return W->grab().toImage().copy(Frame.x(), Frame.y(), ClientWidth(), ClientHeight()).convertToFormat(
-      QImage::Format_ARGB32_Premultiplied);
+    return nullptr;
+  auto Shot = std::make_unique<TBitmap>();
+  Shot->SetSize(ClientWidth(), ClientHeight());
+  // The control is painted whole; its border is left outside the picture.
+  const TPoint Client = ClientOrigin();
+  const TPoint Outer = Parent() ? Parent()->ClientToScreen(TPoint(Left(), Top())) : Client;
+  PaintTo(Shot->Canvas()->Handle(), Outer.X - Client.X, Outer.Y - Client.Y);
+  return Shot;
 }
 
 // Gray under the grid's picture at alpha 102, and the caption in a framed
 // box in the middle.
-QImage TCustomDBGridEh::LoadingModeOverlay(const QImage& Shown)
+std::unique_ptr<TBitmap> TCustomDBGridEh::LoadingModeOverlay(TBitmap* Shown)
 {
-  QImage Result(std::max(ClientWidth(), 1), std::max(ClientHeight(), 1), QImage::Format_ARGB32_Premultiplied);
-  Result.fill(QColor(128, 128, 128));
-  QPainter P(&Result);
-  P.setOpacity(102.0 / 255.0);
-  P.drawImage(0, 0, Shown);
-  P.setOpacity(1.0);
+  auto Result = std::make_unique<TBitmap>();
+  Result->SetSize(std::max(ClientWidth(), 1), std::max(ClientHeight(), 1));
+  TCanvas* C = Result->Canvas();
+  C->Brush()->SetColor(TColor(0x808080));
+  C->FillRect(TRect(0, 0, Result->Width(), Result->Height()));
+  if (Shown) {
+    BLENDFUNCTION Blend;
+    Blend.SourceConstantAlpha = 102;
+    AlphaBlend(C->Handle(), 0, 0, Shown->Width(), Shown->Height(), Shown->Canvas()->Handle(), 0, 0, Shown->Width(),
+               Shown->Height(), Blend);
+  }
   if (FLoadingShowText && !FLoadingModeText.isEmpty()) {
-    const QFont F = ControlQFont(this);
-    const QFontMetrics M(F);
-    const QSize Extent(M.horizontalAdvance(FLoadingModeText), M.height() + 2);
-    QRect Box(QPoint((Result.width() - Extent.width()) / 2, (Result.height() - Extent.height()) / 2), Extent);
-    Box.adjust(-5, -5, 5, 5);
+    C->Font()->Assign(Font());
+    const TSize Extent = C->TextExtent(FLoadingModeText);
+    TRect Box(0, 0, Extent.cx, Extent.cy + 2);
+    OffsetRect(Box, (Result->Width() - Extent.cx) / 2, (Result->Height() - Extent.cy - 2) / 2);
+    InflateRect(Box, 5, 5);
     const TColor Back = ColorToRGB(Color());
     const TColor Fore = ColorToRGB(Font()->Color());
-    const TColor Line = MixColorsByFactorEh(Fore, Back, 128);
-    P.fillRect(Box, QColor(GetRValue(Back), GetGValue(Back), GetBValue(Back)));
-    P.setPen(QColor(GetRValue(Line), GetGValue(Line), GetBValue(Line)));
-    P.drawRect(Box.adjusted(-1, -1, 0, 0));
-    P.setPen(QColor(GetRValue(Fore), GetGValue(Fore), GetBValue(Fore)));
-    P.setFont(F);
-    P.drawText(Box, Qt::AlignCenter, FLoadingModeText);
+    C->Brush()->SetColor(Back);
+    C->Pen()->SetColor(MixColorsByFactorEh(Fore, Back, 128));
+    C->Rectangle(TRect(Box.Left - 1, Box.Top - 1, Box.Right, Box.Bottom));
+    C->Brush()->SetStyle(bsClear);
+    C->Font()->SetColor(Fore);
+    TRect TextBox = Box;
+    String Text = FLoadingModeText;
+    C->TextRect(TextBox, Text, {tfCenter, tfVerticalCenter, tfSingleLine});
   }
   return Result;
 }
 
 // Frames from one picture to the other over RenderDuration milliseconds,
 // each frame painted before the next is made.
-void TCustomDBGridEh::LoadingModeCrossFade(const QImage& From, const QImage& To, Integer RenderDuration)
+void TCustomDBGridEh::LoadingModeCrossFade(TBitmap* From, TBitmap* To, Integer RenderDuration)
 {
-  if (RenderDuration <= 1 || !HandleAllocated() || From.isNull() || To.isNull())
+  if (RenderDuration <= 1 || !HandleAllocated() || !From || !To || !FLoadingModeBitmap)
     return;
-  QElapsedTimer Clock;
-  Clock.start();
+  const Cardinal Start = GetTickCount();
   const TColor Window = ColorToRGB(clWindow);
   Integer T = 1;
   Integer Frames = 0;
   const bool WasShowing = FShowingLoadingMode;
   ScopeExit Restore([&] { FShowingLoadingMode = WasShowing; });
   FShowingLoadingMode = true;
+  TBitmap Frame;
+  Frame.SetSize(To->Width(), To->Height());
   while (T < RenderDuration) {
-    const double A = std::round(255.0 * T / RenderDuration) / 255.0;
-    QImage Frame(To.size(), QImage::Format_ARGB32_Premultiplied);
-    Frame.fill(QColor(GetRValue(Window), GetGValue(Window), GetBValue(Window)));
-    {
-      QPainter P(&Frame);
-      P.setOpacity(1.0 - A);
-      P.drawImage(0, 0, From);
-      P.setOpacity(A);
-      P.drawImage(0, 0, To);
-    }
-    FLoadingModeBitmap->Image() = Frame;
+    const Integer A = Integer(std::lround(255.0 * T / RenderDuration));
+    TCanvas* C = Frame.Canvas();
+    C->Brush()->SetColor(Window);
+    C->FillRect(TRect(0, 0, Frame.Width(), Frame.Height()));
+    BLENDFUNCTION Blend;
+    Blend.SourceConstantAlpha = Byte(255 - A);
+    AlphaBlend(C->Handle(), 0, 0, From->Width(), From->Height(), From->Canvas()->Handle(), 0, 0, From->Width(),
+               From->Height(), Blend);
+    Blend.SourceConstantAlpha = Byte(A);
+    AlphaBlend(C->Handle(), 0, 0, To->Width(), To->Height(), To->Canvas()->Handle(), 0, 0, To->Width(), To->Height(),
+               Blend);
+    FLoadingModeBitmap->Assign(&Frame);
     Repaint();
     ++Frames;
-    T += std::max<Integer>(1, Integer(std::lround(double(Clock.elapsed()) / Frames)));
+    T += std::max<Integer>(1, Integer(std::lround(double(GetTickCount() - Start) / Frames)));
   }
 }
 

@@ -6,9 +6,9 @@
 
 #include "gridlib/foundation/SettingsKeepersEh.h"
 #include "platform/rtl/IniFiles.h"
+#include "platform/rtl/RegularExpressions.h"
 #include "platform/rtl/ScopeExit.h"
 
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <optional>
@@ -60,9 +60,9 @@ namespace {
 // moves 120 into the sort marker.
 std::vector<std::optional<Integer>> StorageFields(const String& Value)
 {
-  static const QRegularExpression Separator(QStringLiteral("\\s*,\\s*|\\s+"));
+  static const TRegEx Separator(QStringLiteral("\\s*,\\s*|\\s+"));
   std::vector<std::optional<Integer>> Result;
-  for (const String& Part : Value.trimmed().split(Separator)) {
+  for (const String& Part : Separator.Split(Value.trimmed())) {
     bool Ok = false;
     const Integer V = Part.trimmed().toInt(&Ok);
     Result.push_back(Ok ? std::optional<Integer>(V) : std::nullopt);

@@ -1,10 +1,11 @@
 // TextValuesEh.cpp: whole texts read as numbers, dates and field values.
 #include "gridlib/foundation/TextValuesEh.h"
 
+#include "platform/rtl/RegularExpressions.h"
+
 #include "platform/data/DB.h"
 #include "platform/rtl/Currency.h"
 
-#include <QRegularExpression>
 
 #include <cmath>
 #include <cstdlib>
@@ -125,35 +126,35 @@ bool SeparatorsOf(const String& Mantissa, QChar& Decimal, String& Groups)
   return true;
 }
 
-const QRegularExpression& DayFirstDate()
+const TRegEx& DayFirstDate()
 {
-  static const QRegularExpression R(QStringLiteral(
+  static const TRegEx R(QStringLiteral(
     R"(^(\d{1,2})([./])(\d{1,2})\2(\d{4})(?:(?: +|T)(\d{1,2}):(\d{2})(?::(\d{2}))?)?$)"));
   return R;
 }
 
-const QRegularExpression& IsoDate()
+const TRegEx& IsoDate()
 {
-  static const QRegularExpression R(QStringLiteral(
+  static const TRegEx R(QStringLiteral(
     R"(^(\d{4})-(\d{1,2})-(\d{1,2})(?:(?: +|T)(\d{1,2}):(\d{2})(?::(\d{2})(?:\.\d{1,6})?)?)?$)"));
   return R;
 }
 
-const QRegularExpression& TimeOnly()
+const TRegEx& TimeOnly()
 {
-  static const QRegularExpression R(QStringLiteral(R"(^(\d{1,2}):(\d{2})(?::(\d{2}))?$)"));
+  static const TRegEx R(QStringLiteral(R"(^(\d{1,2}):(\d{2})(?::(\d{2}))?$)"));
   return R;
 }
 
-bool EncodeParts(int Y, int M, int D, const QRegularExpressionMatch& Match, int HourGroup, TDateTime& Value)
+bool EncodeParts(int Y, int M, int D, const TMatch& Match, int HourGroup, TDateTime& Value)
 {
   TDateTime Date;
   if (!TryEncodeDate(Word(Y), Word(M), Word(D), Date))
     return false;
   TDateTime Time(0);
-  if (Match.hasCaptured(HourGroup)) {
-    const int Sec = Match.hasCaptured(HourGroup + 2) ? Match.captured(HourGroup + 2).toInt() : 0;
-    if (!TryEncodeTime(Word(Match.captured(HourGroup).toInt()), Word(Match.captured(HourGroup + 1).toInt()),
+  if (Match.HasGroup(HourGroup)) {
+    const int Sec = Match.HasGroup(HourGroup + 2) ? Match.Group(HourGroup + 2).toInt() : 0;
+    if (!TryEncodeTime(Word(Match.Group(HourGroup).toInt()), Word(Match.Group(HourGroup + 1).toInt()),
                        Word(Sec), 0, Time))
       return false;
   }
@@ -318,29 +319,29 @@ bool TextToDateTimeEh(const String& Text, TTextDateKindEh Kind, TDateTime& Value
 {
   const String S = PlainText(Text);
   if (Kind == tdkTimeEh) {
-    const QRegularExpressionMatch M = TimeOnly().match(S);
-    if (!M.hasMatch())
+    const TMatch M = TimeOnly().Match(S);
+    if (!M.Success())
       return false;
-    const int Sec = M.hasCaptured(3) ? M.captured(3).toInt() : 0;
-    return TryEncodeTime(Word(M.captured(1).toInt()), Word(M.captured(2).toInt()), Word(Sec), 0, Value);
+    const int Sec = M.HasGroup(3) ? M.Group(3).toInt() : 0;
+    return TryEncodeTime(Word(M.Group(1).toInt()), Word(M.Group(2).toInt()), Word(Sec), 0, Value);
   }
-  QRegularExpressionMatch M = DayFirstDate().match(S);
+  TMatch M = DayFirstDate().Match(S);
   int Y = 0, Mo = 0, D = 0, HourGroup = 0;
-  if (M.hasMatch()) {
-    D = M.captured(1).toInt();
-    Mo = M.captured(3).toInt();
-    Y = M.captured(4).toInt();
+  if (M.Success()) {
+    D = M.Group(1).toInt();
+    Mo = M.Group(3).toInt();
+    Y = M.Group(4).toInt();
     HourGroup = 5;
   } else {
-    M = IsoDate().match(S);
-    if (!M.hasMatch())
+    M = IsoDate().Match(S);
+    if (!M.Success())
       return false;
-    Y = M.captured(1).toInt();
-    Mo = M.captured(2).toInt();
-    D = M.captured(3).toInt();
+    Y = M.Group(1).toInt();
+    Mo = M.Group(2).toInt();
+    D = M.Group(3).toInt();
     HourGroup = 4;
   }
-  if (Kind == tdkDateEh && M.hasCaptured(HourGroup)) {
+  if (Kind == tdkDateEh && M.HasGroup(HourGroup)) {
     // A date field keeps no time of day: only midnight reads as a date.
     TDateTime T;
     if (!EncodeParts(Y, Mo, D, M, HourGroup, T) || T.Val != std::trunc(T.Val))

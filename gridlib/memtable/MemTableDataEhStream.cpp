@@ -5,11 +5,10 @@
 
 #include "gridlib/foundation/ToolCtrlsEh.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/rtl/RegularExpressions.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
-
-#include <QRegularExpression>
 
 #include <mutex>
 
@@ -323,15 +322,15 @@ void TMemTableDataEh::SaveToFile(const String& FileName, bool AsText)
 static String DamagedFileText(const String& FileName, const String& Reason)
 {
   QStringList Where;
-  static const QRegularExpression Record(QStringLiteral("Record (\\d+)"));
-  static const QRegularExpression Field(QStringLiteral("field \"([^\"]*)\""));
-  static const QRegularExpression Line(QStringLiteral("on line (\\d+)"));
-  if (const auto M = Record.match(Reason); M.hasMatch())
-    Where << QStringLiteral("запись %1").arg(M.captured(1));
-  if (const auto M = Field.match(Reason); M.hasMatch())
-    Where << QStringLiteral("поле «%1»").arg(M.captured(1));
-  if (const auto M = Line.match(Reason); M.hasMatch())
-    Where << QStringLiteral("строка %1").arg(M.captured(1));
+  static const TRegEx Record(QStringLiteral("Record (\\d+)"));
+  static const TRegEx Field(QStringLiteral("field \"([^\"]*)\""));
+  static const TRegEx Line(QStringLiteral("on line (\\d+)"));
+  if (const TMatch M = Record.Match(Reason); M.Success())
+    Where << QStringLiteral("запись %1").arg(M.Group(1));
+  if (const TMatch M = Field.Match(Reason); M.Success())
+    Where << QStringLiteral("поле «%1»").arg(M.Group(1));
+  if (const TMatch M = Line.Match(Reason); M.Success())
+    Where << QStringLiteral("строка %1").arg(M.Group(1));
   const String Head = QStringLiteral("Файл таблицы «%1» повреждён или не является файлом таблицы").arg(FileName);
   return Where.isEmpty() ? Head + QLatin1Char('.') : Head + QStringLiteral(": ") + Where.join(QStringLiteral(", ")) + QLatin1Char('.');
 }

@@ -210,3 +210,15 @@ void RegisterImagingClasses()
   RegisterClassInfo<TPngImage, TEncodedImage>("TPngImage");
   RegisterClassInfo<TGIFImage, TEncodedImage>("TGIFImage");
 }
+
+QByteArray EncodePNG(const TBitmap& Bitmap)
+{
+  QByteArray Png;
+  if (Bitmap.Empty())
+    return Png;
+  QBuffer Buffer(&Png);
+  Buffer.open(QIODevice::WriteOnly);
+  if (!Bitmap.Image().save(&Buffer, "PNG"))
+    Png.clear();
+  return Png;
+}

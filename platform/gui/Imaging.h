@@ -59,6 +59,8 @@ protected:
 // transparent parts come out white, as on paper. EInvalidGraphic for an
 // empty bitmap or when the library refuses.
 QByteArray EncodeJPEG(const TBitmap& Bitmap, int Quality);
+// The bitmap as PNG file bytes; empty for an empty bitmap.
+QByteArray EncodePNG(const TBitmap& Bitmap);
 
 // Registers the three classes by name.
 void RegisterImagingClasses();

@@ -1,6 +1,8 @@
 // QRPrev.cpp: the standard preview window.
 #include "report/engine/QRPrev.h"
 
+#include "platform/gui/Imaging.h"
+
 #include "platform/gui/Clipbrd.h"
 #include "platform/rtl/Math.h"
 #include "platform/rtl/SysUtils.h"
@@ -8,8 +10,6 @@
 #include "report/engine/QRPrnSu.h"
 #include "report/engine/QRSearchDlg.h"
 
-#include <QBuffer>
-#include <QImage>
 
 String PrevSaveTypeExtension(TPrevSaveType Type)
 {
@@ -489,10 +489,7 @@ void TQRStandardPreview::CopyButtonClick(TObject*)
   Shot.Canvas()->Brush()->SetColor(clWhite);
   Shot.Canvas()->FillRect(TRect(0, 0, Page->Width(), Page->Height()));
   Shot.Canvas()->Draw(0, 0, Page);
-  QByteArray Png;
-  QBuffer Buffer(&Png);
-  Buffer.open(QIODevice::WriteOnly);
-  Shot.Image().save(&Buffer, "PNG");
+  const QByteArray Png = EncodePNG(Shot);
   Clipboard()->Open();
   Clipboard()->SetData(QStringLiteral("image/x-emf"), Page->SaveToBytes());
   if (!Png.isEmpty())

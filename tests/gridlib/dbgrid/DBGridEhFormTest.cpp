@@ -450,6 +450,8 @@ const TEventNames& RegisterEventsForm()
   VELMORA_COLUMN_EVENT(TColumnEh, OnDataHintShow);
   VELMORA_COLUMN_EVENT(TColumnEh, OnGetCellParams);
   VELMORA_COLUMN_EVENT(TColumnEh, OnGetHideDuplicatesValue);
+  VELMORA_COLUMN_EVENT(TColumnEh, OnGroupGetKeyValue);
+  VELMORA_COLUMN_EVENT(TColumnEh, OnGroupGetKeyValueAsText);
   VELMORA_COLUMN_EVENT(TColumnEh, OnHintShowPause);
 #undef VELMORA_COLUMN_EVENT
   return Names;
