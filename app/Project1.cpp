@@ -268,6 +268,12 @@ void RegisterAppClasses()
 
 void ShowAppException(TObject*, Exception& E)
 {
+  // Not "nothing written": the server may have all of it.
+  if (dynamic_cast<ECommitOutcomeUnknown*>(&E) && DataModule6) {
+    Application->MessageBox(CommitOutcomeUnknownText(DataModule6->ADO_DB->ConnectionString(), false),
+                            QStringLiteral("Внимание"), MB_OK | MB_ICONWARNING);
+    return;
+  }
   if (dynamic_cast<EConnectionLost*>(&E) && DataModule6) {
     Application->MessageBox(ConnectionLostText(DataModule6->ADO_DB->ConnectionString()), QStringLiteral("Ошибка"),
                             MB_OK | MB_ICONERROR);

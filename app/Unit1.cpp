@@ -227,16 +227,10 @@ void TForm1::N28Click(TObject*)
     QStringLiteral("Очистить базу"), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
   if (Answer != IDYES)
     return;
-  TADOConnection* Db = DataModule6->ADO_DB;
-  Db->BeginTrans();
-  try {
+  RunInTransaction([] {
     for (const char* Statement : CleanOutStatements)
       ExecuteCommand(QString::fromUtf8(Statement));
-    Db->CommitTrans();
-  } catch (...) {
-    Db->RollbackTrans();
-    throw;
-  }
+  });
 }
 
 // ---------------------------------------------------------------------------

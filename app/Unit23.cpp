@@ -111,6 +111,17 @@ String ConnectionLostText(const String& ConnectionString)
                         "Проверьте, что сервер работает, и повторите действие: программа подключится снова.");
 }
 
+String CommitOutcomeUnknownText(const String& ConnectionString, bool ListReread)
+{
+  return QStringLiteral("Связь с сервером прервалась, когда запись уже ушла на сервер: записано ли, узнать не удалось. ") +
+         (ListReread ? QStringLiteral("Список прочитан с сервера заново: проверьте по нему, что записано, прежде чем "
+                                      "повторять.")
+                     : QStringLiteral("Откройте список заново и проверьте по нему, что записано, прежде чем "
+                                      "повторять.")) +
+         QStringLiteral("\n\nСервер базы данных: ") + ConnectionTargetText(ConnectionTargetOf(ConnectionString)) +
+         QStringLiteral(". Программа подключится снова при следующем действии.");
+}
+
 static QStringList CommandLineParams()
 {
   QStringList Params;

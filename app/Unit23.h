@@ -33,6 +33,9 @@ TConnectionTarget ConnectionTargetOf(const String& ConnectionString);
 // server's own reason) and when the server went away during work.
 String StartConnectionFailureText(const String& ConnectionString, const String& SqlState, const String& Reason);
 String ConnectionLostText(const String& ConnectionString);
+// The link went with COMMIT on its way: the server may have written all of
+// it. ListReread: the caller has read its list from the server again.
+String CommitOutcomeUnknownText(const String& ConnectionString, bool ListReread);
 
 // What the login lets its user do.
 struct TLoginRights {

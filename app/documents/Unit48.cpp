@@ -97,11 +97,8 @@ TDocumentRun RunDocumentAction(TADOConnection* Db, const String& FailureLead,
     // The caller reads its list again once the link is back: that shows
     // what the server has.
     Run.Stop = TReserveOutcome::Unknown;
-    Run.Shown = {QStringLiteral("Связь с сервером прервалась, когда запись уже ушла на сервер: записано ли, "
-                                "узнать не удалось. Список прочитан с сервера заново: проверьте по нему, что "
-                                "записано, прежде чем повторять.\n") +
-                   ConnectionLostText(Db->ConnectionString()),
-                 QStringLiteral("Внимание"), MB_OK | MB_ICONWARNING};
+    Run.Shown = {CommitOutcomeUnknownText(Db->ConnectionString(), true), QStringLiteral("Внимание"),
+                 MB_OK | MB_ICONWARNING};
   } catch (EConnectionLost&) {
     // The server rolled back what the lost link left open.
     Run.Stop = TReserveOutcome::Failed;

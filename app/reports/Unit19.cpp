@@ -11,6 +11,7 @@
 #include "platform/gui/Controls.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/ScopeExit.h"
 #include "report/engine/QRCtrls.h"
 #include "report/engine/QRReport.h"
 
@@ -59,52 +60,48 @@ void RebuildTimeSheet(Integer Month, Integer Year, const std::function<void(Inte
   const String Key = QStringLiteral(" and month=%1 and year=%2").arg(Month).arg(Year);
   // Half a rebuilt month is worse than the old one: either every day is
   // written again or nothing changes.
-  Db->BeginTrans();
-  try {
-    DataModule6->DelSmena->SetCommandText(QStringLiteral("delete from accounts_dep.h_tabel where month=%1 and year=%2")
-                                             .arg(Month)
-                                             .arg(Year));
-    DataModule6->DelSmena->Execute();
-    const Integer Days = DaysInAMonth(Word(Year), Word(Month));
-    for (Integer D = 1; D <= Days; ++D) {
-      Day->Close();
-      Day->Parameters()->ParamByName(QStringLiteral("data"))->SetValue(
-        Variant(EncodeDate(Word(Year), Word(Month), Word(D))));
-      Day->Open();
-      for (Day->First(); !Day->Eof(); Day->Next()) {
-        const Integer Shift = Day->FieldByName(QStringLiteral("smena"))->AsInteger();
-        const Integer Worker = Day->FieldByName(QStringLiteral("w_id"))->AsInteger();
-        const qint64 Hours = Day->FieldByName(QStringLiteral("tim"))->AsLargeInt();
-        const String Row = QStringLiteral(" where w_id=%1 and smena=%2").arg(Worker).arg(Shift) + Key;
-        TADOQuery* Control = DataModule6->Control;
-        Control->Close();
-        Control->SQL()->SetText(QStringLiteral("select count(w_id) as cnt from accounts_dep.h_tabel h_tabel") + Row);
-        Control->Open();
-        const Integer Count = Control->FieldByName(QStringLiteral("cnt"))->AsInteger();
-        Control->Close();
-        DataModule6->H_Tabel_ins->SetCommandText(
-          Count != 0 ? QStringLiteral("update accounts_dep.h_tabel set d%1=%2").arg(D).arg(Hours) + Row
-                     : QStringLiteral("insert into accounts_dep.h_tabel(smena, w_id, month, year, d%1) "
-                                      "values(%2, %3, %4, %5, %6)")
-                         .arg(D)
-                         .arg(Shift)
-                         .arg(Worker)
-                         .arg(Month)
-                         .arg(Year)
-                         .arg(Hours));
-        DataModule6->H_Tabel_ins->Execute();
+  ScopeExit CloseDay([Day] { Day->Close(); });
+  RunInTransaction(
+    [&] {
+      DataModule6->DelSmena->SetCommandText(QStringLiteral("delete from accounts_dep.h_tabel where month=%1 and year=%2")
+                                               .arg(Month)
+                                               .arg(Year));
+      DataModule6->DelSmena->Execute();
+      const Integer Days = DaysInAMonth(Word(Year), Word(Month));
+      for (Integer D = 1; D <= Days; ++D) {
+        Day->Close();
+        Day->Parameters()->ParamByName(QStringLiteral("data"))->SetValue(
+          Variant(EncodeDate(Word(Year), Word(Month), Word(D))));
+        Day->Open();
+        for (Day->First(); !Day->Eof(); Day->Next()) {
+          const Integer Shift = Day->FieldByName(QStringLiteral("smena"))->AsInteger();
+          const Integer Worker = Day->FieldByName(QStringLiteral("w_id"))->AsInteger();
+          const qint64 Hours = Day->FieldByName(QStringLiteral("tim"))->AsLargeInt();
+          const String Row = QStringLiteral(" where w_id=%1 and smena=%2").arg(Worker).arg(Shift) + Key;
+          TADOQuery* Control = DataModule6->Control;
+          Control->Close();
+          Control->SQL()->SetText(QStringLiteral("select count(w_id) as cnt from accounts_dep.h_tabel h_tabel") + Row);
+          Control->Open();
+          const Integer Count = Control->FieldByName(QStringLiteral("cnt"))->AsInteger();
+          Control->Close();
+          DataModule6->H_Tabel_ins->SetCommandText(
+            Count != 0 ? QStringLiteral("update accounts_dep.h_tabel set d%1=%2").arg(D).arg(Hours) + Row
+                       : QStringLiteral("insert into accounts_dep.h_tabel(smena, w_id, month, year, d%1) "
+                                        "values(%2, %3, %4, %5, %6)")
+                           .arg(D)
+                           .arg(Shift)
+                           .arg(Worker)
+                           .arg(Month)
+                           .arg(Year)
+                           .arg(Hours));
+          DataModule6->H_Tabel_ins->Execute();
+        }
+        Day->Close();
+        if (Progress)
+          Progress(D);
       }
-      Day->Close();
-      if (Progress)
-        Progress(D);
-    }
-    Db->CommitTrans();
-  } catch (...) {
-    Day->Close();
-    if (Db->InTransaction())
-      Db->RollbackTrans();
-    throw;
-  }
+    },
+    Db);
 }
 
 TForm19::TForm19(TComponent* AOwner) : TForm(AOwner) {}

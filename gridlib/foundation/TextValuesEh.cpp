@@ -129,7 +129,7 @@ bool SeparatorsOf(const String& Mantissa, QChar& Decimal, String& Groups)
 const TRegEx& DayFirstDate()
 {
   static const TRegEx R(QStringLiteral(
-    R"(^(\d{1,2})([./])(\d{1,2})\2(\d{4})(?:(?: +|T)(\d{1,2}):(\d{2})(?::(\d{2}))?)?$)"));
+    R"(^(\d{1,2})([./])(\d{1,2})\2(\d{4}|\d{2})(?:(?: +|T)(\d{1,2}):(\d{2})(?::(\d{2}))?)?$)"));
   return R;
 }
 
@@ -331,6 +331,9 @@ bool TextToDateTimeEh(const String& Text, TTextDateKindEh Kind, TDateTime& Value
     D = M.Group(1).toInt();
     Mo = M.Group(3).toInt();
     Y = M.Group(4).toInt();
+    // Spreadsheets write 01.03.26: the year falls in the program's century window.
+    if (M.Group(4).size() == 2)
+      Y = ExpandTwoDigitYear(Y, FormatSettings);
     HourGroup = 5;
   } else {
     M = IsoDate().Match(S);

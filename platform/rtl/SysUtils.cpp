@@ -2023,6 +2023,24 @@ int CurrentYear()
   return Y;
 }
 
+} // namespace
+
+int ExpandTwoDigitYear(int Year, const TFormatSettings& S)
+{
+  const int Current = CurrentYear();
+  int Y = Year + Current / 100 * 100;
+  if (S.TwoDigitYearCenturyWindow > 0) {
+    const int Start = Current - S.TwoDigitYearCenturyWindow;
+    if (Y < Start)
+      Y += 100;
+    else if (Y > Start + 99)
+      Y -= 100;
+  }
+  return Y;
+}
+
+namespace {
+
 bool ScanDate(TScanner& Sc, const TFormatSettings& S, TDateTime& Value)
 {
   int N1 = 0, N2 = 0, N3 = 0, L1 = 0, L2 = 0, L3 = 0;
@@ -2053,17 +2071,8 @@ bool ScanDate(TScanner& Sc, const TFormatSettings& S, TDateTime& Value)
     case TDateOrder::MDY: M = N1; D = N2; Y = N3; YearLength = L3; break;
     case TDateOrder::YMD: Y = N1; M = N2; D = N3; YearLength = L1; break;
     }
-    if (YearLength <= 2) {
-      const int Current = CurrentYear();
-      Y += Current / 100 * 100;
-      if (S.TwoDigitYearCenturyWindow > 0) {
-        const int Start = Current - S.TwoDigitYearCenturyWindow;
-        if (Y < Start)
-          Y += 100;
-        else if (Y > Start + 99)
-          Y -= 100;
-      }
-    }
+    if (YearLength <= 2)
+      Y = ExpandTwoDigitYear(Y, S);
   }
   if (Y < 1 || Y > 9999 || M < 1 || M > 12 || D < 1 || D > 31)
     return false;

@@ -300,6 +300,10 @@ String TimeToStr(TDateTime Time, const TFormatSettings& Settings);
 String DateTimeToStr(TDateTime DateTime);
 String DateTimeToStr(TDateTime DateTime, const TFormatSettings& Settings);
 
+// A two-digit year in the century window of S (this year less the window
+// up to 99 years on).
+int ExpandTwoDigitYear(int Year, const TFormatSettings& S);
+
 // Dates are read in the order of ShortDateFormat with DateSeparator; a
 // missing year is this year, a two-digit one falls in the century window.
 // EConvertError "'%s' is not a valid date" (time, date and time).

@@ -5,7 +5,11 @@
 // post; posting twice (a double click, a second client, a retry after a
 // refusal) changes the stock once; an order with posted lines stays.
 #include "tests/app/DocumentsTestSupport.h"
+#include "tests/app/CommitCutRelay.h"
 
+#include "app/Project1.h"
+#include "app/Unit1.h"
+#include "app/Unit23.h"
 #include "app/Unit6.h"
 #include "app/documents/Unit37.h"
 #include "app/documents/Unit38.h"
@@ -21,16 +25,9 @@
 #include <QImage>
 #include <QWidget>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <string_view>
-#include <thread>
 
 namespace {
 
@@ -346,102 +343,6 @@ TEST_F(Receipts, PurchaseLineComesBackWhenItsReceiptLineIsDeleted)
   Form65->purchase_spec->Close();
 }
 
-// A TCP relay in front of the server that, once armed, passes the client's
-// COMMIT on, lets the server write it, and cuts the link before the answer
-// comes back. It goes on relaying new connections afterwards.
-class CommitCutRelay {
-public:
-  CommitCutRelay()
-  {
-    FListen = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in A{};
-    A.sin_family = AF_INET;
-    A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(FListen, reinterpret_cast<sockaddr*>(&A), sizeof A);
-    listen(FListen, 8);
-    socklen_t L = sizeof A;
-    getsockname(FListen, reinterpret_cast<sockaddr*>(&A), &L);
-    FPort = ntohs(A.sin_port);
-    FThread = std::thread([this] { Run(); });
-  }
-  ~CommitCutRelay()
-  {
-    FStop = true;
-    FThread.join();
-    for (auto [C, S] : FPairs) {
-      close(C);
-      close(S);
-    }
-    close(FListen);
-  }
-  int Port() const { return FPort; }
-  void CutAtNextCommit() { FArmed = true; }
-  bool Cut() const { return FCut; }
-
-private:
-  void Run()
-  {
-    while (!FStop) {
-      std::vector<pollfd> Fds{{FListen, POLLIN, 0}};
-      for (auto [C, S] : FPairs) {
-        Fds.push_back({C, POLLIN, 0});
-        Fds.push_back({S, POLLIN, 0});
-      }
-      if (poll(Fds.data(), Fds.size(), 50) <= 0)
-        continue;
-      if (Fds[0].revents & POLLIN)
-        Accept();
-      for (std::size_t I = 1; I < Fds.size(); ++I) {
-        if (!(Fds[I].revents & (POLLIN | POLLHUP | POLLERR)))
-          continue;
-        const std::size_t Pair = (I - 1) / 2;
-        if (Pair >= FPairs.size())
-          break;
-        const bool FromClient = (I - 1) % 2 == 0;
-        if (!Relay(Pair, FromClient))
-          break;   // the pairs changed: poll again
-      }
-    }
-  }
-  void Accept()
-  {
-    const int C = accept(FListen, nullptr, nullptr);
-    const int S = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in A{};
-    A.sin_family = AF_INET;
-    A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    A.sin_port = htons(testsupport::ServerPort());
-    connect(S, reinterpret_cast<sockaddr*>(&A), sizeof A);
-    FPairs.push_back({C, S});
-  }
-  bool Relay(std::size_t Pair, bool FromClient)
-  {
-    auto [C, S] = FPairs[Pair];
-    char Buffer[65536];
-    const ssize_t N = read(FromClient ? C : S, Buffer, sizeof Buffer);
-    const bool Commit = FromClient && FArmed && N > 0 &&
-                        std::string_view(Buffer, std::size_t(N)).find("COMMIT") != std::string_view::npos;
-    if (N > 0 && write(FromClient ? S : C, Buffer, std::size_t(N)) == N && !Commit)
-      return true;
-    if (Commit) {
-      // The server has it; its answer never reaches the client.
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      FArmed = false;
-      FCut = true;
-    }
-    close(C);
-    close(S);
-    FPairs.erase(FPairs.begin() + std::ptrdiff_t(Pair));
-    return false;
-  }
-
-  int FListen = -1;
-  int FPort = 0;
-  std::thread FThread;
-  std::vector<std::pair<int, int>> FPairs;
-  std::atomic<bool> FStop{false}, FArmed{false}, FCut{false};
-};
-
 // The link breaks after the server received COMMIT of a posting: the client
 // says the outcome is unknown (not "nothing written"), its list shows the
 // line as the server has it (posted), and posting it again moves no stock.
@@ -450,11 +351,7 @@ TEST_F(Receipts, LinkLostWithTheCommitIsToldAsUnknown)
   CommitCutRelay Relay;
   TADOConnection* Db = DataModule6->ADO_DB;
   const String Direct = Db->ConnectionString();
-  Db->Close();
-  Db->SetConnectionString(Utf8("Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=" + std::to_string(Relay.Port()) +
-                               ";Database=velmora;UID=" + testsupport::UserName() + ";PWD={" +
-                               testsupport::Password() + "};SSLmode=disable"));
-  Db->Open();
+  ConnectThrough(Db, Relay);
   Order(1, 22);
   Line(1, 1, 101, "6", "29");
   ShowLines(1);
@@ -476,6 +373,41 @@ TEST_F(Receipts, LinkLostWithTheCommitIsToldAsUnknown)
   EXPECT_TRUE(PostReceiptLine(Db, 1).Stop == TReserveOutcome::Refused);
   EXPECT_EQ(Query(Counts), "21,30;22,16;");
   EXPECT_EQ(Boxes.size(), 1u);
+  Db->Close();
+  Db->SetConnectionString(Direct);
+}
+
+// Outside the document actions too ("Очистить базу" here): a COMMIT whose
+// answer is lost is told as unknown by the program's one error box, never
+// as "nothing written".
+TEST_F(Receipts, CleanOutWithItsCommitCutIsToldAsUnknown)
+{
+  Order(1, 22);
+  CommitCutRelay Relay;
+  TADOConnection* Db = DataModule6->ADO_DB;
+  const String Direct = Db->ConnectionString();
+  ConnectThrough(Db, Relay);
+  SignedInUser.Rights.CleanOut = true;
+  Answer = [](const TMessageBoxRequest&) { return IDYES; };
+  Relay.CutAtNextCommit();
+  bool Unknown = false;
+  try {
+    Form1->N28Click(Form1->N28);
+  } catch (Exception& E) {
+    Unknown = dynamic_cast<ECommitOutcomeUnknown*>(&E) != nullptr;
+    ShowAppException(nullptr, E);
+  }
+  EXPECT_TRUE(Relay.Cut());
+  EXPECT_TRUE(Unknown);
+  ASSERT_EQ(Boxes.size(), 2u);
+  EXPECT_TRUE(Std(Boxes[1].Text).starts_with("Связь с сервером прервалась, когда запись уже ушла на сервер: "
+                                              "записано ли, узнать не удалось. Откройте список заново"))
+    << Std(Boxes[1].Text);
+  EXPECT_EQ(Std(Boxes[1].Text).find("не записаны"), std::string::npos);
+  EXPECT_EQ(Std(Boxes[1].Caption), "Внимание");
+  // The server has it.
+  EXPECT_EQ(Query("select count(*) from stk_stocks.stock_in"), "0;");
+  SignedInUser.Rights.CleanOut = false;
   Db->Close();
   Db->SetConnectionString(Direct);
 }

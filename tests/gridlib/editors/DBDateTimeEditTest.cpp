@@ -490,7 +490,7 @@ TEST_F(DBDateTimeEditTest, PastedDatesAreReadWholeOrRefused)
     {DateEdit, QStringLiteral("1.5"), nullptr, "2026-03-10"},
     {DateEdit, QStringLiteral("1503"), nullptr, "2026-03-10"},
     {DateEdit, QStringLiteral("31.02.2024"), nullptr, "2026-03-10"},
-    {DateEdit, QStringLiteral("15.03.24"), nullptr, "2026-03-10"},
+    {DateEdit, QStringLiteral("15.03.24"), "15.03.2024", "2024-03-15"},
     {DateEdit, QStringLiteral("2024-03-15 12:30"), nullptr, "2026-03-10"},
     {DateEdit, QStringLiteral("завтра"), nullptr, "2026-03-10"},
     {Stamp, QStringLiteral("2024-03-15 12:30"), "15.03.2024 12:30:00", "2024-03-15 12:30:00"},

@@ -97,7 +97,9 @@ TEST(TextValues, DatesReadWholeOrNotAtAll)
     {QStringLiteral("2024-03-15 12:30"), tdkDateEh, TDateTime(0)},
     {QStringLiteral("1.5"), tdkDateEh, TDateTime(0)},
     {QStringLiteral("15.03"), tdkDateEh, TDateTime(0)},
-    {QStringLiteral("15.03.24"), tdkDateEh, TDateTime(0)},
+    // A spreadsheet's two-digit year falls in the century window.
+    {QStringLiteral("15.03.24"), tdkDateEh, March15},
+    {QStringLiteral("15.03.024"), tdkDateEh, TDateTime(0)},
     {QStringLiteral("31.02.2024"), tdkDateEh, TDateTime(0)},
     {QStringLiteral("15.03/2024"), tdkDateEh, TDateTime(0)},
     {QStringLiteral("15.13.2024"), tdkDateEh, TDateTime(0)},

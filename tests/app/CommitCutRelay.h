@@ -1,0 +1,127 @@
+// CommitCutRelay.h: a relay in front of the test server that cuts the link
+// between a COMMIT and its answer.
+#pragma once
+
+#include "platform/data/ADODB.h"
+#include "tests/support/TestDatabase.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+// A TCP relay in front of the server that, once armed, passes the client's
+// COMMIT on, lets the server write it, and cuts the link before the answer
+// comes back. It goes on relaying new connections afterwards.
+class CommitCutRelay {
+public:
+  CommitCutRelay()
+  {
+    FListen = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in A{};
+    A.sin_family = AF_INET;
+    A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(FListen, reinterpret_cast<sockaddr*>(&A), sizeof A);
+    listen(FListen, 8);
+    socklen_t L = sizeof A;
+    getsockname(FListen, reinterpret_cast<sockaddr*>(&A), &L);
+    FPort = ntohs(A.sin_port);
+    FThread = std::thread([this] { Run(); });
+  }
+  ~CommitCutRelay()
+  {
+    FStop = true;
+    FThread.join();
+    for (auto [C, S] : FPairs) {
+      close(C);
+      close(S);
+    }
+    close(FListen);
+  }
+  int Port() const { return FPort; }
+  void CutAtNextCommit() { FArmed = true; }
+  bool Cut() const { return FCut; }
+
+private:
+  void Run()
+  {
+    while (!FStop) {
+      std::vector<pollfd> Fds{{FListen, POLLIN, 0}};
+      for (auto [C, S] : FPairs) {
+        Fds.push_back({C, POLLIN, 0});
+        Fds.push_back({S, POLLIN, 0});
+      }
+      if (poll(Fds.data(), Fds.size(), 50) <= 0)
+        continue;
+      if (Fds[0].revents & POLLIN)
+        Accept();
+      for (std::size_t I = 1; I < Fds.size(); ++I) {
+        if (!(Fds[I].revents & (POLLIN | POLLHUP | POLLERR)))
+          continue;
+        const std::size_t Pair = (I - 1) / 2;
+        if (Pair >= FPairs.size())
+          break;
+        const bool FromClient = (I - 1) % 2 == 0;
+        if (!Relay(Pair, FromClient))
+          break;   // the pairs changed: poll again
+      }
+    }
+  }
+  void Accept()
+  {
+    const int C = accept(FListen, nullptr, nullptr);
+    const int S = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in A{};
+    A.sin_family = AF_INET;
+    A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    A.sin_port = htons(testsupport::ServerPort());
+    connect(S, reinterpret_cast<sockaddr*>(&A), sizeof A);
+    FPairs.push_back({C, S});
+  }
+  bool Relay(std::size_t Pair, bool FromClient)
+  {
+    auto [C, S] = FPairs[Pair];
+    char Buffer[65536];
+    const ssize_t N = read(FromClient ? C : S, Buffer, sizeof Buffer);
+    const bool Commit = FromClient && FArmed && N > 0 &&
+                        std::string_view(Buffer, std::size_t(N)).find("COMMIT") != std::string_view::npos;
+    if (N > 0 && write(FromClient ? S : C, Buffer, std::size_t(N)) == N && !Commit)
+      return true;
+    if (Commit) {
+      // The server has it; its answer never reaches the client.
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      FArmed = false;
+      FCut = true;
+    }
+    close(C);
+    close(S);
+    FPairs.erase(FPairs.begin() + std::ptrdiff_t(Pair));
+    return false;
+  }
+
+  int FListen = -1;
+  int FPort = 0;
+  std::thread FThread;
+  std::vector<std::pair<int, int>> FPairs;
+  std::atomic<bool> FStop{false}, FArmed{false}, FCut{false};
+};
+
+// Db, closed, opened again through Relay.
+inline void ConnectThrough(TADOConnection* Db, const CommitCutRelay& Relay)
+{
+  Db->Close();
+  Db->SetConnectionString(QString::fromStdString("Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=" +
+                                                 std::to_string(Relay.Port()) + ";Database=velmora;UID=" +
+                                                 testsupport::UserName() + ";PWD={" + testsupport::Password() +
+                                                 "};SSLmode=disable"));
+  Db->Open();
+}
