@@ -473,6 +473,7 @@ void TCustomDBNumberEditEh::KeyPress(QChar& Key)
   }
   if (Key == QLatin1Char(',') || Key == QLatin1Char('.'))
     Key = FormatSettings.DecimalSeparator;
+  Key = PlainDigitEh(Key);
   inherited::KeyPress(Key);
   if (Key >= QChar(32) && !IsValidChar(Key))
     Key = QChar();

@@ -384,6 +384,8 @@ TEST_F(DBNumberEditTest, TypedAndPastedNumbersReachTheServerExactly)
     {Typed, QStringLiteral(".5"), "0.50"},
     {Typed, QStringLiteral("-,25"), "-0.25"},
     {Typed, QStringLiteral("1.5"), "1.50"},
+    {Typed, QStringLiteral("\uFF11\uFF12,5"), "12.50"},   // full-width digits
+    {Typed, QStringLiteral("\u0663"), "3.00"},              // an Arabic-Indic digit
     {Pasted, QStringLiteral("1.5"), "1.50"},
     {Pasted, QStringLiteral("1,234.56"), "1234.56"},
     {Pasted, QStringLiteral("1.234,56"), "1234.56"},
