@@ -432,3 +432,46 @@ TEST_F(DBNumberEditTest, TypedAndPastedNumbersReachTheServerExactly)
     EXPECT_EQ(E.Message(), QStringLiteral("В поле \"price\" должно быть число, а введено \"12abc34\"."));
   }
 }
+
+// A number beyond what the field holds is refused on leaving with a Russian
+// message naming the field; the server keeps its value.
+TEST_F(DBNumberEditTest, NumbersBeyondTheFieldAreRefusedInRussian)
+{
+  std::vector<String> Errors;
+  Application->OnException = [&](TObject*, const Exception& E) { Errors.push_back(E.Message()); };
+  struct TCase {
+    TDBNumberEditEh* Edit;
+    const char* Typed;
+    const char* Column;
+    const char* Kept;
+  };
+  const TCase Cases[] = {
+    {Price, "99999999999999", "price", "1234.50"},      // 14 digits, numeric(15,2) holds 13
+    {Price, "-10000000000000", "price", "1234.50"},
+    {Qty, "99999999999", "qty", "5"},                    // beyond int4
+  };
+  // Without the editor's own limits, the field's range is what is left.
+  Qty->SetMinValue(0);
+  Qty->SetMaxValue(0);
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Typed);
+    Errors.clear();
+    Focus(C.Edit);
+    C.Edit->SelectAll();
+    gui_test::Type(C.Edit, QString::fromLatin1(C.Typed));
+    try {
+      Focus(Other);
+    } catch (const Exception& E) {
+      Errors.push_back(E.Message());   // what the message loop would show
+    }
+    ASSERT_FALSE(Errors.empty()) << "refused";
+    for (const String& E : Errors) {
+      EXPECT_TRUE(E.contains(QStringLiteral("не помещается в поле \"%1\"").arg(QString::fromLatin1(C.Column))))
+        << E.toStdString();
+    }
+    if (Items->State() != dsBrowse)
+      Items->Cancel();
+    EXPECT_EQ(Db1(std::string("select ") + C.Column + " from ne_item where id = 1"), C.Kept);
+  }
+  Application->OnException = nullptr;
+}
