@@ -6,6 +6,7 @@
 #include "gridlib/axisgrid/DBLookupUtilsEh.h"
 #include "gridlib/editors/CalculatorEh.h"
 #include "gridlib/editors/DateTimeCalendarPickersEh.h"
+#include "gridlib/foundation/TextValuesEh.h"
 #include "platform/gui/Clipbrd.h"
 #include "platform/rtl/ScopeExit.h"
 
@@ -936,6 +937,10 @@ void TDBAxisGridInplaceEdit::KeyPress(QChar& Key)
   TField* F = Column->Field();
   if (F && IsNumericFieldTypeEh(F->DataType()) && (Key == QLatin1Char(',') || Key == QLatin1Char('.')))
     Key = FormatSettings.DecimalSeparator;
+  // A digit of another script (full-width, Arabic-Indic) is the digit it
+  // stands for: the number read from the text is the one typed.
+  if (F && IsNumericFieldTypeEh(F->DataType()))
+    Key = PlainDigitEh(Key);
   FCharKeyStr = String(Key);
   ProcessTypedText(FCharKeyStr);
   if (FCharKeyStr.isEmpty())

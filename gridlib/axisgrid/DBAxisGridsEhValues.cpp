@@ -29,6 +29,18 @@ bool IsStepNumericType(TFieldType T)
   return IsCheckNumericType(T) || T == ftWord;
 }
 
+// Whether a check box can write the state: a Boolean or a number without
+// key list holds its own values; any other field takes the state's key
+// line, and without it a toggle would erase what the field holds.
+bool CheckboxStateWritable(TAxisBarEh* Bar, TField* F, TCheckBoxState Value)
+{
+  if (F->DataType() == ftBoolean || (IsCheckNumericType(F->DataType()) && !Bar->HasKeyList()))
+    return true;
+  if (!Bar->HasKeyList())
+    return false;
+  return Value == cbGrayed || Bar->KeyList()->Count() > (Value == cbChecked ? 0 : 1);
+}
+
 // A text matches one value list: both empty, one of its ';'-separated items
 // (trimmed, ignoring case), or an empty text when the list ends with ';'.
 bool TextMatchesValueList(const String& Text, const String& List)
@@ -406,8 +418,10 @@ TCheckBoxState TAxisBarEh::CheckboxState()
 void TAxisBarEh::SetCheckboxState(TCheckBoxState Value)
 {
   TField* F = Field();
-  if (!F)
+  if (!F || !CheckboxStateWritable(this, F, Value))
     return;
+  const bool OwnValues = F->DataType() == ftBoolean || (IsCheckNumericType(F->DataType()) && !HasKeyList());
+  const Integer Line = Value == cbChecked ? 0 : 1;
   if (Value == cbGrayed) {
     SetValueAsVariant(Null);
     return;
@@ -417,11 +431,11 @@ void TAxisBarEh::SetCheckboxState(TCheckBoxState Value)
     SetValueAsVariant(Variant(Checked));
     return;
   }
-  if (IsCheckNumericType(F->DataType()) && !HasKeyList()) {
+  if (OwnValues) {
     SetValueAsVariant(Variant(Integer(Checked ? 1 : 0)));
     return;
   }
-  const String Text = FirstValueListItem(FKeyList.get(), Checked ? 0 : 1);
+  const String Text = FirstValueListItem(FKeyList.get(), Line);
   UpdateDataValue(Text, Variant(Text), true);
 }
 
@@ -649,12 +663,14 @@ void TAxisBarEh::SetNextValue(double Step)
   TField* Target = StepTarget(this, F);
   if (!Target || !StepAllowed(this, G, Target))
     return;
+  const TAxisBarEhType Type = GetBarType();
+  if (Type == ctCheckboxes && !CheckboxStateWritable(this, F, CheckboxState() == cbChecked ? cbUnchecked : cbChecked))
+    return;
   G->DataLink()->Edit();
   if (!G->DataLink()->Editing())
     return;
   G->DataLink()->Modified();
   const String CurText = G->InplaceEditorVisible() ? G->InplaceEditor()->Text() : F->Text();
-  const TAxisBarEhType Type = GetBarType();
   if (Type == ctCheckboxes) {
     SetCheckboxState(CheckboxState() == cbChecked ? cbUnchecked : cbChecked);
     return;

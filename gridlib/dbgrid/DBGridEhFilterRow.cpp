@@ -163,7 +163,14 @@ void TSTColumnFilterEh::InternalSetExpressionStr(const String& Text)
   TSTFilterExpressionEh Parsed;
   Parsed.ExpressionType = OperandType();
   const TSTFilterDefaultOperatorEh Default = DefaultOperatorOf(Grid(), Parsed.ExpressionType);
-  ParseSTFilterExpressionEh(Text, Parsed, Default);
+  // A value that cannot be read names the column it was typed for.
+  String Box;
+  if (FColumn) {
+    Box = FColumn->Title()->Caption().section(u'|', -1).trimmed();
+    if (Box.isEmpty())
+      Box = FColumn->Field() ? FColumn->Field()->DisplayName() : FColumn->FieldName();
+  }
+  ParseSTFilterExpressionEh(Text, Parsed, Default, Box);
   CheckRecodeKeyList(Parsed, true);
   if (ListIsLookup())
     RecodeToKeys(Parsed);

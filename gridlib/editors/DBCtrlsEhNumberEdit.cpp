@@ -333,6 +333,20 @@ void TCustomDBNumberEditEh::InternalSetText(const String& AText)
 
 void TCustomDBNumberEditEh::InternalUpdateData()
 {
+  // A number the field cannot hold is refused in the words every box uses,
+  // before the field's own conversion fails.
+  TField* F = Field();
+  if (F && !VarIsNull(FValue) && !VarIsEmpty(FValue)) {
+    const TFieldType T = F->DataType();
+    const bool Whole = T == ftSmallint || T == ftInteger || T == ftWord || T == ftLargeint || T == ftAutoInc ||
+                       T == ftShortint || T == ftByte || T == ftLongWord;
+    if (Whole || T == ftBCD || T == ftFMTBcd) {
+      const int Scale = Whole ? 0 : std::clamp(int(F->Size()), 0, 18);
+      String Text = QString::number(FValue.AsDouble(), 'f', Scale);
+      Text.replace(QLatin1Char('.'), FormatSettings.DecimalSeparator);
+      TextToFieldValueEh(F, Text);
+    }
+  }
   FDataLink->SetValue(FValue);
 }
 
@@ -473,6 +487,7 @@ void TCustomDBNumberEditEh::KeyPress(QChar& Key)
   }
   if (Key == QLatin1Char(',') || Key == QLatin1Char('.'))
     Key = FormatSettings.DecimalSeparator;
+  Key = PlainDigitEh(Key);
   inherited::KeyPress(Key);
   if (Key >= QChar(32) && !IsValidChar(Key))
     Key = QChar();

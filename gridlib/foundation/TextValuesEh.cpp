@@ -393,6 +393,13 @@ Variant TextToFieldValueEh(TField* Field, const String& Text, const String& BoxN
   return Variant(Text);
 }
 
+QChar PlainDigitEh(QChar Key)
+{
+  if (Key.unicode() > 0x7F && Key.isDigit())
+    return QChar(u'0' + Key.digitValue());
+  return Key;
+}
+
 String FoldYoEh(const String& Text)
 {
   String R = Text;

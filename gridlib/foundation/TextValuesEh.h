@@ -39,5 +39,10 @@ Variant TextToFieldValueEh(TField* Field, const String& Text, const String& BoxN
 // taking the text as it is.
 bool FieldReadsTextAsValueEh(TField* Field);
 
+// A digit of any script (full-width, Arabic-Indic) as the ASCII digit it
+// stands for; any other character as it is. Typed into a number, so that
+// the number read is the one typed.
+QChar PlainDigitEh(QChar Key);
+
 // Ё read as Е and ё as е, for searches where people type either.
 String FoldYoEh(const String& Text);

@@ -233,7 +233,10 @@ void TDBGridEhSimpleFilterDialog::SetFilterFromDialog()
     return;
   String Text = SetFilterFromDialog1(ComboBox1, DBComboBoxEh1);
   const String Second = SetFilterFromDialog1(ComboBox2, DBComboBoxEh2);
-  if (!Second.isEmpty())
+  // The second condition alone is the condition.
+  if (Text.isEmpty())
+    Text = Second;
+  else if (!Second.isEmpty())
     Text += (rbOr->Checked() ? QStringLiteral(" OR ") : QStringLiteral(" AND ")) + Second;
   Column->STFilter()->SetExpressionStr(Text);
 }

@@ -3,6 +3,7 @@
 #include "gridlib/tools/STFilterSyntaxEh.h"
 
 #include "gridlib/foundation/GridLibLangConsts.h"
+#include "gridlib/foundation/TextValuesEh.h"
 #include "platform/data/FilterExprParser.h"
 
 #include <vector>
@@ -42,7 +43,7 @@ struct TSTFilterToken {
 
 class TSTFilterTextParser {
 public:
-  explicit TSTFilterTextParser(const String& Trimmed) : S(Trimmed) {}
+  TSTFilterTextParser(const String& Trimmed, const String& BoxName) : S(Trimmed), FBoxName(BoxName) {}
 
   bool Parse(TSTFilterExpressionEh& E, TSTFilterDefaultOperatorEh DefaultOperator)
   {
@@ -62,6 +63,10 @@ public:
         Fail(GridLibLanguageConsts()->UnexpectedANDorOREh());
       E.Relation = R.Kind;
       ReadSecondCondition(E);
+      // Two conditions at most: a third is refused rather than dropped.
+      SkipBlanks();
+      if (!AtEnd())
+        Fail(GridLibLanguageConsts()->IncorrectExpressionEh());
     }
     if ((E.Relation == foAND || E.Relation == foOR) && E.Operator2 == foNon)
       Fail(GridLibLanguageConsts()->ErrorInExpressionEh());
@@ -137,7 +142,10 @@ private:
       }
       ++P;
     }
-    const String T = S.mid(Start, P - Start);
+    String T = S.mid(Start, P - Start);
+    // Blanks around a list's bare value only lay the list out.
+    if (FListMode)
+      T = TrimFilterBlanks(T);
     if (!AtEnd() && T.toUpper() == u"NULL")
       return Null;
     return T;
@@ -147,7 +155,15 @@ private:
   {
     std::vector<Variant> Items;
     for (;;) {
+      if (FListMode)
+        SkipBlanks();
+      if (AtEnd()) {
+        Items.push_back(String());
+        break;
+      }
       Items.push_back(ReadOneValue());
+      if (FListMode)
+        SkipBlanks();
       if (FListMode && !AtEnd() && S[P] == u',') {
         ++P;
         if (AtEnd())
@@ -342,6 +358,14 @@ private:
     } else {
       E.Operand2 = O.Value;
     }
+    if (FListMode) {
+      // The last list may end with the text; one that goes on is closed.
+      SkipBlanks();
+      if (!AtEnd() && S[P] == u')')
+        ++P;
+      else if (!AtEnd())
+        Fail(GridLibLanguageConsts()->RightBracketExpectedEh());
+    }
     FListMode = false;
   }
 
@@ -357,43 +381,67 @@ private:
   }
 
   // A pattern stays a text: "~ 1%" in a number column is no number.
-  static void ConvertOperand(TSTFilterOperatorEh Op, Variant& Operand, TSTOperandTypeEh Type)
+  void ConvertOperand(TSTFilterOperatorEh Op, Variant& Operand, TSTOperandTypeEh Type) const
   {
     if (!IsComparisonOperator(Op))
       Operand = Null;
     else if (Op != foLike && Op != foNotLike)
-      ConvertSTFilterOperandEh(Operand, Type);
+      ConvertSTFilterOperandEh(Operand, Type, FBoxName);
   }
-  static void ConvertOperands(TSTFilterExpressionEh& E)
+  void ConvertOperands(TSTFilterExpressionEh& E) const
   {
     ConvertOperand(E.Operator1, E.Operand1, E.ExpressionType);
     ConvertOperand(E.Operator2, E.Operand2, E.ExpressionType);
   }
 
   const String S;
+  const String FBoxName;
   qsizetype P = 0;
   bool FListMode = false;
 };
 
-// A number as typed: the program's decimal comma, or a point.
-double STFilterTextToFloat(const String& Text)
+// A number as typed, read whole as every box reads it, kept exact: a code
+// of 17 digits is that code, not the nearest double.
+bool STFilterTextToNumber(const String& Text, Variant& Value)
 {
-  double D = 0;
-  if (TryStrToFloat(Text, D) || TryStrToFloat(Text, D, TFormatSettings::Invariant()))
-    return D;
-  return StrToFloat(Text);   // raises the conversion error
+  String Decimal;
+  if (!TextToDecimalEh(Text, Decimal))
+    return false;
+  try {
+    Value = VarFMTBcdCreate(Decimal);
+  } catch (const Exception&) {
+    return false;   // more digits than a decimal holds
+  }
+  return true;
 }
 
-Variant ConvertSTFilterValue(const Variant& V, TSTOperandTypeEh Type)
+// A date as typed: the Russian way or ISO, else the program's own date text
+// (a two-digit year).
+bool STFilterTextToDate(const String& Text, TDateTime& Value)
+{
+  return TextToDateTimeEh(Text, tdkDateTimeEh, Value) || TryStrToDateTime(Text.trimmed(), Value);
+}
+
+Variant ConvertSTFilterValue(const Variant& V, TSTOperandTypeEh Type, const String& BoxName)
 {
   if (V.IsNull() || V.IsEmpty() || !VarIsStr(V))
     return V;
   const String T = V.AsString();
-  if (Type == botNumber)
-    return STFilterTextToFloat(T);
+  const String Box = BoxName.isEmpty() ? String() : QStringLiteral(" \"%1\"").arg(BoxName);
+  if (Type == botNumber) {
+    Variant N;
+    if (!STFilterTextToNumber(T, N))
+      throw EConvertError(
+        QStringLiteral("В условии фильтра%1 должно быть число, а введено \"%2\".").arg(Box, T.trimmed()));
+    return N;
+  }
   if (SameText(T.trimmed(), QStringLiteral("NOW")))
     return T;
-  return Variant(StrToDateTime(T.trimmed()));
+  TDateTime D;
+  if (!STFilterTextToDate(T, D))
+    throw EConvertError(
+      QStringLiteral("В условии фильтра%1 должна быть дата, а введено \"%2\".").arg(Box, T.trimmed()));
+  return Variant(D);
 }
 
 // ---------------------------------------------------------------------------
@@ -409,7 +457,9 @@ String STFilterValueText(const Variant& V, const TSTFilterDateToTextEh& DateToTe
   default:
     break;
   }
-  if (VarIsNumeric(V) || VarIsFMTBcd(V))
+  if (VarIsFMTBcd(V))
+    return VarFMTBcdToInvariantStr(V);
+  if (VarIsNumeric(V))
     return FloatToStr(V.AsDouble(), TFormatSettings::Invariant());
   return QuotedStr(VarToStr(V));
 }
@@ -513,9 +563,16 @@ int STFilterCompare(const Variant& Value, const Variant& Operand, bool CaseInsen
     if (VarIsNumeric(Op) || VarIsFMTBcd(Op)) {
       if (VarType(Value) == varBoolean)
         return Value.AsBoolean() == Op.AsBoolean() ? 0 : 2;
-      const double A = VarIsStr(Value) ? STFilterTextToFloat(Value.AsString()) : Value.AsDouble();
-      const double B = Op.AsDouble();
-      return A < B ? -1 : A > B ? 1 : 0;
+      // Exact among integers, decimals and currency, as the server compares.
+      Variant A = Value;
+      if (VarIsStr(Value) && !STFilterTextToNumber(Value.AsString(), A))
+        return 2;
+      switch (VarCompareValue(A, Op)) {
+      case vrEqual: return 0;
+      case vrLessThan: return -1;
+      case vrGreaterThan: return 1;
+      default: return 2;
+      }
     }
     if (VarType(Value) == varBoolean) {
       bool B = false;
@@ -600,7 +657,8 @@ String STFilterDisplayValue(const Variant& V, bool InList)
     return D == double(qint64(D)) ? DateToStr(D) : DateTimeToStr(D);
   }
   if (VarIsNumeric(V) || VarIsFMTBcd(V)) {
-    const String T = FloatToStr(V.AsDouble());
+    // Every digit: the text typed again is the same number.
+    const String T = VarIsFMTBcd(V) ? V.AsString() : FloatToStr(V.AsDouble());
     return InList && T.contains(u',') ? QuotedStr(T) : T;
   }
   return QuotedStr(VarToStr(V));
@@ -690,21 +748,21 @@ void ClearSTFilterExpressionEh(TSTFilterExpressionEh& Expression)
 }
 
 bool ParseSTFilterExpressionEh(const String& Text, TSTFilterExpressionEh& Expression,
-                               TSTFilterDefaultOperatorEh DefaultOperator)
+                               TSTFilterDefaultOperatorEh DefaultOperator, const String& BoxName)
 {
   ClearSTFilterExpressionEh(Expression);
   const String Trimmed = TrimFilterBlanks(Text);
   if (Trimmed.isEmpty())
     return false;
-  return TSTFilterTextParser(Trimmed).Parse(Expression, DefaultOperator);
+  return TSTFilterTextParser(Trimmed, BoxName).Parse(Expression, DefaultOperator);
 }
 
-void ConvertSTFilterOperandEh(Variant& Operand, TSTOperandTypeEh OperandType)
+void ConvertSTFilterOperandEh(Variant& Operand, TSTOperandTypeEh OperandType, const String& BoxName)
 {
   if (Operand.IsNull() || (OperandType != botNumber && OperandType != botDateTime))
     return;
   if (!Operand.IsArray()) {
-    Operand = ConvertSTFilterValue(Operand, OperandType);
+    Operand = ConvertSTFilterValue(Operand, OperandType, BoxName);
     return;
   }
   std::vector<Variant> Items = STFilterOperandValuesEh(Operand);
@@ -712,7 +770,7 @@ void ConvertSTFilterOperandEh(Variant& Operand, TSTOperandTypeEh OperandType)
     if (VarIsStr(E) && SameText(E.AsString().trimmed(), QStringLiteral("Null")))
       E = Null;
     else
-      E = ConvertSTFilterValue(E, OperandType);
+      E = ConvertSTFilterValue(E, OperandType, BoxName);
   }
   Operand = VarArrayOf(Items);
 }

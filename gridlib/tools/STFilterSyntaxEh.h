@@ -60,11 +60,13 @@ TSTOperandTypeEh STFilterOperandTypeOfFieldEh(TFieldType DataType);
 void ClearSTFilterExpressionEh(TSTFilterExpressionEh& Expression);
 // Parses Text into Expression (whose ExpressionType the caller set); True
 // exactly when a second condition was parsed. Raises ESTFilterSyntaxError,
-// or the conversion error of a number or date that cannot be read.
+// or EConvertError naming BoxName for a number or date that cannot be read
+// whole. Numbers become exact decimals; dates are read the Russian way or
+// in ISO.
 bool ParseSTFilterExpressionEh(const String& Text, TSTFilterExpressionEh& Expression,
-                               TSTFilterDefaultOperatorEh DefaultOperator);
+                               TSTFilterDefaultOperatorEh DefaultOperator, const String& BoxName = String());
 // Converts a parsed operand (texts, or an array of them) to the type.
-void ConvertSTFilterOperandEh(Variant& Operand, TSTOperandTypeEh OperandType);
+void ConvertSTFilterOperandEh(Variant& Operand, TSTOperandTypeEh OperandType, const String& BoxName = String());
 
 // The expression as a user would type it (">= 10 AND < 20", "In ('a','b')",
 // "=Null"); parsing the text gives the expression back. Empty when the

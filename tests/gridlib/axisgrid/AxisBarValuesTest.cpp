@@ -418,6 +418,29 @@ TEST_F(AxisBarValuesTest, CheckBoxStatesFromValueListsAndNumbers)
   EXPECT_EQ(Stored("select s_flag || '/' || coalesce(n_level::text, 'null') from lk_item where id = 4"), "N/null");
 }
 
+// A check box over a text column has nothing to write without the key
+// line of the state asked for: the toggle is refused and the text stays.
+TEST_F(AxisBarValuesTest, CheckBoxOverTextWithoutItsKeyLineKeepsTheText)
+{
+  Items->Open();
+  TAxisBarEh* Code = AddBar("s_code");
+  Code->SetCheckboxes(true);
+  TAxisBarEh* Flag = AddBar("s_flag");
+  Flag->SetCheckboxes(true);
+  Flag->KeyList()->SetText(S("YES"));
+  GoTo(1);
+  ASSERT_EQ(Code->GetBarType(), ctCheckboxes);
+  ASSERT_EQ(Flag->CheckboxState(), cbChecked);
+  Items->Edit();
+  Code->SetNextValue(1);   // a click on the box, or the space key
+  Code->SetCheckboxState(cbChecked);
+  Code->SetCheckboxState(cbUnchecked);
+  Code->SetCheckboxState(cbGrayed);
+  Flag->SetNextValue(1);   // unchecked has no key line
+  Items->Post();
+  EXPECT_EQ(Stored("select s_code || '/' || s_flag from lk_item where id = 1"), "1/YES");
+}
+
 TEST_F(AxisBarValuesTest, SteppingMovesByTheSignOfTheStep)
 {
   Items->Open();

@@ -69,10 +69,10 @@ protected:
     E->EditCoreControl()->Perform(WM_CHAR, WPARAM(C.unicode()), 0);
   }
   // Typed over the whole text, a character at a time.
-  void TypeOver(TDBAxisGridInplaceEdit* E, const char* Latin1)
+  void TypeOver(TDBAxisGridInplaceEdit* E, const char* Utf8)
   {
     E->SelectAll();
-    for (QChar Ch : QString::fromLatin1(Latin1))
+    for (QChar Ch : QString::fromUtf8(Utf8))
       Char(E, Ch);
   }
   void KeyDown(TDBAxisGridInplaceEdit* E, Word Key, LPARAM KeyData = 0)
@@ -576,6 +576,10 @@ TEST_F(AxisGridInplaceTest, TypedKeysAreThoseTheFieldCanHold)
     {"n_qty", "4x2", "42"},
     {"id", "-7.b", "-7"},
     {"s_code", "4x2", "4x2"},
+    // Digits of other scripts are the digits they stand for in a number.
+    {"n_qty", "１２,５", "12,5"},
+    {"id", "\u0663\u0664", "34"},
+    {"s_code", "１２", "１２"},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Field);

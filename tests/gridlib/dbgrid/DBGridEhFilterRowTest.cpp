@@ -419,4 +419,186 @@ TEST_F(DBGridEhFilterRowMemTableTest, TypedConditionsFilterTheTableAndClearingRe
   EXPECT_EQ(Ids(Table.get()), (std::vector<Integer>{1, 3, 4, 5, 6, 7, 8}));
 }
 
+// --- The grid's rows against the server's WHERE over the same rows.
+
+class DBGridEhFilterSqlTest : public DBGridFormTest {
+protected:
+  void SetUp() override
+  {
+    DBGridFormTest::SetUp();
+    ExecAll({
+      "drop table if exists flt_sql",
+      "create table flt_sql (id int4 primary key, s_name varchar(40), n_qty numeric(12,3), n_big int8,"
+      " d_made date)",
+      "insert into flt_sql values"
+      " (1, 'abc', 1.5, 12345678901234567, '2024-02-01'), (2, 'ABC', 2, 12345678901234568, '2024-03-15'),"
+      " (3, 'елка', 1.25, 1, '2024-02-29'), (4, 'Ёлка', null, null, null), (5, 'ёлка', -3, 0, '2024-03-01'),"
+      " (6, null, 0, -12345678901234567, '2023-12-31'), (7, 'a, b', 1234.5, 99, '2024-02-01'),"
+      " (8, 'abc def', 2.5, 100000000000000000, '2024-04-01'), (9, '9', 9, 9, null),"
+      " (10, 'null', 0.1, 10, '2024-02-02'), (11, 'O''Neil', 2, 11, '2024-01-31')",
+    });
+    Application->OnException = [this](TObject*, const Exception& E) { Exceptions.push_back(E.Message()); };
+  }
+  void TearDown() override
+  {
+    Application->OnException = nullptr;
+    if (Source)
+      Source->SetDataSet(nullptr);
+    Table.reset();
+    DBGridFormTest::TearDown();
+    Source.reset();
+  }
+  // The query and a memory table holding what it read, the grid over the
+  // query.
+  void Show()
+  {
+    Db = OpenTestConnection();
+    Form = new TItemsForm(Application, 0);
+    Form->SetBounds(0, 0, 620, 320);
+    Query = new TADOQuery(Form);
+    Query->SetConnection(Db.get());
+    Query->SQL()->SetText(S("select id, s_name, n_qty, n_big, d_made from flt_sql order by id"));
+    Query->Open();
+    Table = std::make_unique<TMemTableEh>(nullptr);
+    Table->LoadFromDataSet(Query, -1, lmCopy, false);
+    Table->First();
+    Grid = new TDBGridEh(Form);
+    Grid->SetParent(Form);
+    Grid->SetBounds(8, 8, 600, 300);
+    for (const char* F : {"s_name", "n_qty", "n_big", "d_made"}) {
+      TColumnEh* C = Grid->Columns()->Add();
+      C->SetFieldName(S(F));
+      C->SetWidth(140);
+    }
+    Source = std::make_unique<TDataSource>(nullptr);
+    Source->SetDataSet(Query);
+    Grid->SetDataSource(Source.get());
+    Grid->STFilter()->SetVisible(true);
+    Form->Show();
+    Application->ProcessMessages();
+  }
+  void SetCondition(Integer Col, const QString& Text)
+  {
+    Grid->StartFilterEdit(Col);
+    Grid->FilterEdit()->SetText(Text);
+    gui_test::Key(Grid->FilterEdit(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    Application->ProcessMessages();
+  }
+  static std::vector<Integer> SqlIds(const char* Where)
+  {
+    const std::string Ids =
+      axisgrid_test::Stored(std::string("select coalesce(string_agg(id::text, ',' order by id), '') from flt_sql where ") + Where);
+    std::vector<Integer> R;
+    for (const QString& T : QString::fromStdString(Ids).split(u',', Qt::SkipEmptyParts))
+      R.push_back(T.toInt());
+    return R;
+  }
+  TADOQuery* Query = nullptr;
+  std::unique_ptr<TMemTableEh> Table;
+  std::unique_ptr<TDataSource> Source;
+  std::vector<String> Exceptions;
+};
+
+struct SqlFilterCase {
+  Integer Col;   // 0 s_name, 1 n_qty, 2 n_big, 3 d_made
+  const char* Typed;
+  const char* Where;   // nullptr: the text is refused
+};
+
+// Texts compare ignoring case; a list may have blanks after its commas and
+// Null among its values; numbers are exact to the last digit; dates are
+// typed the Russian way or in ISO.
+const SqlFilterCase SqlCases[] = {
+  {0, "in ('abc', 'елка')", "lower(s_name) in ('abc', 'елка')"},
+  {0, "in(abc, елка)", "lower(s_name) in ('abc', 'елка')"},
+  {0, "in ( abc , 'елка' )", "lower(s_name) in ('abc', 'елка')"},
+  {0, "in ('a, b', 9)", "s_name in ('a, b', '9')"},
+  {0, "in (abc, null)", "lower(s_name) = 'abc' or s_name is null"},
+  {0, "!in (abc, елка)", "lower(s_name) not in ('abc', 'елка')"},
+  {0, "in ('null')", "s_name = 'null'"},
+  {0, "= abc OR = елка", "lower(s_name) in ('abc', 'елка')"},
+  {0, "<> abc", "lower(s_name) <> 'abc'"},
+  {0, "~ ёлка", "lower(s_name) = 'ёлка'"},
+  {0, "abc%", "lower(s_name) like 'abc%'"},
+  {0, "= 'O''Neil' OR = 'a, b'", "s_name in ('O''Neil', 'a, b')"},
+  {0, "=Null", "s_name is null"},
+  {0, "<>Null", "s_name is not null"},
+  {0, "= abc OR = елка OR = 9", nullptr},
+  {0, "= abc AND = abc AND = abc", nullptr},
+  {1, "= 1.5", "n_qty = 1.5"},
+  {1, "= 1,5", "n_qty = 1.5"},
+  {1, "= 1 234,5", "n_qty = 1234.5"},
+  {1, "< −1", "n_qty < -1"},
+  {1, "in (1.5, 2)", "n_qty in (1.5, 2)"},
+  {1, "in (2, null)", "n_qty = 2 or n_qty is null"},
+  {1, "!in (1.5, 2)", "n_qty not in (1.5, 2)"},
+  {1, ">= 1 AND < 2,5", "n_qty >= 1 and n_qty < 2.5"},
+  {1, "= 0,1", "n_qty = 0.1"},
+  {1, "= 1 OR in (2, 9) OR = 0", nullptr},
+  {1, "= abc", nullptr},
+  {2, "= 12345678901234567", "n_big = 12345678901234567"},
+  {2, "> 12345678901234567", "n_big > 12345678901234567"},
+  {2, "in (12345678901234568, 1)", "n_big in (12345678901234568, 1)"},
+  {2, ">= -12345678901234567 AND < 0", "n_big >= -12345678901234567 and n_big < 0"},
+  {3, "= 2024-02-01", "d_made = '2024-02-01'"},
+  {3, "= 01.02.2024", "d_made = '2024-02-01'"},
+  {3, ">= 01.02.2024 AND < 2024-03-01", "d_made >= '2024-02-01' and d_made < '2024-03-01'"},
+  {3, "in (2024-02-01, 15.03.2024)", "d_made in ('2024-02-01', '2024-03-15')"},
+  {3, "in (2024-02-29, null)", "d_made = '2024-02-29' or d_made is null"},
+  {3, "= 32.13.2024", nullptr},
+};
+
+bool StartsCyrillic(const String& Text)
+{
+  for (QChar C : Text)
+    if (C.isLetter())
+      return C.script() == QChar::Script_Cyrillic;
+  return false;
+}
+
+// Each condition typed into a filter cell shows exactly the rows the same
+// condition selects on the server, over the query and over a memory table;
+// the text the grid writes back for it selects them again. A text the
+// filter cannot take whole is refused in Russian and filters nothing.
+TEST_F(DBGridEhFilterSqlTest, TypedConditionsSelectTheRowsOfTheSameWhereOnTheServer)
+{
+  Show();
+  const std::vector<Integer> All = SqlIds("true");
+  for (TDataSet* DS : {static_cast<TDataSet*>(Query), static_cast<TDataSet*>(Table.get())}) {
+    Grid->ClearFilter();
+    Grid->ApplyFilter();
+    Source->SetDataSet(DS);
+    Application->ProcessMessages();
+    for (const SqlFilterCase& C : SqlCases) {
+      SCOPED_TRACE(std::string(C.Typed) + (DS == Query ? " (query)" : " (memory table)"));
+      Exceptions.clear();
+      SetCondition(C.Col, S(C.Typed));
+      TSTColumnFilterEh* F = Grid->Columns()->Columns(C.Col)->STFilter();
+      if (!C.Where) {
+        EXPECT_EQ(Exceptions.size(), 1u) << "refused with a message";
+        if (!Exceptions.empty()) {
+          EXPECT_TRUE(StartsCyrillic(Exceptions.front())) << Exceptions.front().toStdString();
+        }
+        EXPECT_EQ(Ids(DS), All) << "nothing filtered";
+        gui_test::Key(Grid->FilterEdit(), Qt::Key_Escape);
+        Grid->ClearFilter();
+        Grid->ApplyFilter();
+        continue;
+      }
+      EXPECT_TRUE(Exceptions.empty()) << (Exceptions.empty() ? "" : Exceptions.front().toStdString());
+      const std::vector<Integer> Expected = SqlIds(C.Where);
+      EXPECT_EQ(Ids(DS), Expected);
+      // The condition written back as text, and that text typed again.
+      F->SetExpression(F->Expression());
+      const String Shown = F->ExpressionStr();
+      SetCondition(C.Col, Shown);
+      EXPECT_TRUE(Exceptions.empty()) << Shown.toStdString();
+      EXPECT_EQ(Ids(DS), Expected) << "shown as " << Shown.toStdString();
+      Grid->ClearFilter();
+      Grid->ApplyFilter();
+    }
+  }
+}
+
 } // namespace
+

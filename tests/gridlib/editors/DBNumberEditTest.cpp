@@ -384,6 +384,8 @@ TEST_F(DBNumberEditTest, TypedAndPastedNumbersReachTheServerExactly)
     {Typed, QStringLiteral(".5"), "0.50"},
     {Typed, QStringLiteral("-,25"), "-0.25"},
     {Typed, QStringLiteral("1.5"), "1.50"},
+    {Typed, QStringLiteral("\uFF11\uFF12,5"), "12.50"},   // full-width digits
+    {Typed, QStringLiteral("\u0663"), "3.00"},              // an Arabic-Indic digit
     {Pasted, QStringLiteral("1.5"), "1.50"},
     {Pasted, QStringLiteral("1,234.56"), "1234.56"},
     {Pasted, QStringLiteral("1.234,56"), "1234.56"},
@@ -429,4 +431,47 @@ TEST_F(DBNumberEditTest, TypedAndPastedNumbersReachTheServerExactly)
   } catch (const EConvertError& E) {
     EXPECT_EQ(E.Message(), QStringLiteral("В поле \"price\" должно быть число, а введено \"12abc34\"."));
   }
+}
+
+// A number beyond what the field holds is refused on leaving with a Russian
+// message naming the field; the server keeps its value.
+TEST_F(DBNumberEditTest, NumbersBeyondTheFieldAreRefusedInRussian)
+{
+  std::vector<String> Errors;
+  Application->OnException = [&](TObject*, const Exception& E) { Errors.push_back(E.Message()); };
+  struct TCase {
+    TDBNumberEditEh* Edit;
+    const char* Typed;
+    const char* Column;
+    const char* Kept;
+  };
+  const TCase Cases[] = {
+    {Price, "99999999999999", "price", "1234.50"},      // 14 digits, numeric(15,2) holds 13
+    {Price, "-10000000000000", "price", "1234.50"},
+    {Qty, "99999999999", "qty", "5"},                    // beyond int4
+  };
+  // Without the editor's own limits, the field's range is what is left.
+  Qty->SetMinValue(0);
+  Qty->SetMaxValue(0);
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Typed);
+    Errors.clear();
+    Focus(C.Edit);
+    C.Edit->SelectAll();
+    gui_test::Type(C.Edit, QString::fromLatin1(C.Typed));
+    try {
+      Focus(Other);
+    } catch (const Exception& E) {
+      Errors.push_back(E.Message());   // what the message loop would show
+    }
+    ASSERT_FALSE(Errors.empty()) << "refused";
+    for (const String& E : Errors) {
+      EXPECT_TRUE(E.contains(QStringLiteral("не помещается в поле \"%1\"").arg(QString::fromLatin1(C.Column))))
+        << E.toStdString();
+    }
+    if (Items->State() != dsBrowse)
+      Items->Cancel();
+    EXPECT_EQ(Db1(std::string("select ") + C.Column + " from ne_item where id = 1"), C.Kept);
+  }
+  Application->OnException = nullptr;
 }

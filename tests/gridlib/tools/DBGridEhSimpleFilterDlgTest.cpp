@@ -162,10 +162,11 @@ TEST_F(SimpleFilterDialogTest, AnOperandThatDoesNotParseKeepsTheDialogOpen)
     gui_test::WhenReady([&] { return !Errors.empty(); }, [&, D] {
       ++Steps;
       EXPECT_TRUE(D->Visible()) << "the dialog stays with what was chosen";
-      // Only the second condition: the text starts with the relation.
-      ChooseOperator(D->ComboBox1, QString());
+      // A number the second condition cannot read.
+      ChooseOperator(D->ComboBox1, S("равно"));
+      D->DBComboBoxEh1->SetText(S("3"));
       ChooseOperator(D->ComboBox2, S("меньше"));
-      D->DBComboBoxEh2->SetText(S("3"));
+      D->DBComboBoxEh2->SetText(S("3x"));
       D->bOk->Click();
       gui_test::WhenReady([&] { return Errors.size() >= 2; }, [&, D] {
         ++Steps;
@@ -179,6 +180,47 @@ TEST_F(SimpleFilterDialogTest, AnOperandThatDoesNotParseKeepsTheDialogOpen)
   EXPECT_EQ(Errors.size(), 2u);
   EXPECT_EQ(Grid->Columns()->Columns(2)->STFilter()->ExpressionStr(), S("> 5")) << "Cancel changes nothing";
   EXPECT_EQ(Grid->Columns()->Columns(2)->STFilter()->Expression().Operator1, foGreaterThan);
+}
+
+// What the user fills in is the condition: the second box alone, a list
+// written with blanks after its commas.
+TEST_F(SimpleFilterDialogTest, TheSecondConditionAloneAndListsWithBlanksFilterTheRows)
+{
+  struct Case {
+    Integer Col;
+    const char* Operator1;
+    const char* Operand1;
+    const char* Operator2;
+    const char* Operand2;
+    std::vector<Integer> Expected;
+  };
+  const Case Cases[] = {
+    {2, "", "", "меньше", "3", {1, 2}},
+    {2, "", "", "в списке", "2, 7", {2, 5}},
+    {0, "в списке", "abc, Гайка", "", "", {3, 5}},
+    {0, "не в списке", "abc, гайка, cab", "", "", {1, 2, 4}},
+    {2, "", "", "больше", "1 000", {4}},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(std::string(C.Operator1) + C.Operand1 + "|" + C.Operator2 + C.Operand2);
+    Errors.clear();
+    TDBGridEhSimpleFilterDialog* D = MakeDialog(C.Col);
+    ChooseOperator(D->ComboBox1, S(C.Operator1));
+    D->DBComboBoxEh1->SetText(S(C.Operand1));
+    ChooseOperator(D->ComboBox2, S(C.Operator2));
+    D->DBComboBoxEh2->SetText(S(C.Operand2));
+    D->rbAnd->SetChecked(true);
+    D->SetModalResult(mrOk);
+    bool CanClose = true;
+    D->FormCloseQuery(D, CanClose);
+    EXPECT_TRUE(CanClose);
+    EXPECT_TRUE(Errors.empty()) << (Errors.empty() ? "" : Errors.front().toStdString());
+    Grid->ApplyFilter();
+    EXPECT_EQ(Ids(Items), C.Expected);
+    Grid->ClearFilter();
+    Grid->ApplyFilter();
+    delete D;
+  }
 }
 
 } // namespace
