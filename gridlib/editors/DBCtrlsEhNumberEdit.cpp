@@ -606,6 +606,8 @@ void TCustomDBNumberEditEh::DropDown()
   Calc->Show(P, [this](TWinControl*, bool Accept) { CloseUp(Accept); });
   FCalculatorVisible = true;
   FDroppedDown = true;
+  // The keys go to the calculator: no caret says otherwise.
+  HideCaret(Handle());
   SetSelLength(0);
 }
 
@@ -627,6 +629,8 @@ void TCustomDBNumberEditEh::CloseUp(bool Accept)
     if (CanFocus())
       SetFocus();
   Calc->Hide();
+  if (HandleAllocated())
+    ShowCaret(Handle());
   FDroppedDown = false;
   inherited::CloseUp(Accept);
   if (Accept && !FReadOnly && FDataLink->Edit()) {
