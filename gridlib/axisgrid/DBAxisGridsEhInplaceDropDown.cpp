@@ -8,6 +8,7 @@
 #include "gridlib/editors/DateTimeCalendarPickersEh.h"
 #include "gridlib/editors/DropDownFormEh.h"
 #include "gridlib/foundation/GridPlatformEh.h"
+#include "platform/gui/Windows.h"
 #include "platform/rtl/ScopeExit.h"
 
 #include <algorithm>
@@ -250,6 +251,9 @@ void TDBAxisGridInplaceEdit::DropDownCalculator(TCustomDBAxisGridEh* G, Integer 
     Number = 0;
   Calc->SetValue(Variant(Number));
   Calc->SetFlat(G->Flat());
+  // The keys go to the calculator: no caret says otherwise.
+  if (EditCoreControl()->HandleAllocated())
+    HideCaret(EditCoreControl()->Handle());
   SetSelLength(0);
   FPopupCalculator->HandleNeeded();
   Calc->SetFlat(G->Flat());
@@ -394,6 +398,8 @@ void TDBAxisGridInplaceEdit::CloseUp(bool Accept)
   }
   FLookupSource->SetDataSet(nullptr);
   Invalidate();
+  if (List && List == FPopupCalculator && EditCoreControl()->HandleAllocated())
+    ShowCaret(EditCoreControl()->Handle());
 
   if (!Accept) {
     if (Box || List == FPickList)

@@ -5,6 +5,7 @@
 
 #include "gridlib/axisgrid/DBLookupUtilsEh.h"
 #include "gridlib/foundation/TextValuesEh.h"
+#include "platform/data/DBAggregateField.h"
 #include "platform/gui/ImgList.h"
 #include "platform/rtl/ScopeExit.h"
 
@@ -182,6 +183,20 @@ static String FormatFieldTextEh(TField* Field, const String& Format)
     return Field->DisplayText();
   if (Field->IsNull())
     return String();
+  // An aggregate has no storage of its own: its value says what it is (a
+  // maximum of dates is a date whatever result type the dataset gives).
+  if (auto* A = dynamic_cast<TAggregateField*>(Field)) {
+    const Variant V = A->Value();
+    const TFieldType R = A->ResultType();
+    if (V.VType() == varDate || R == ftDate || R == ftTime || R == ftDateTime) {
+      String S;
+      DateTimeToString(S, Format, V.AsDateTime());
+      return S;
+    }
+    if (VarIsNumeric(V) || V.VType() == varFMTBcd)
+      return FormatFloat(Format, V.AsDouble());
+    return String();
+  }
   const TFieldType T = Field->DataType();
   if (IsNumericFieldTypeEh(T))
     return FormatFloat(Format, Field->AsFloat());

@@ -621,6 +621,8 @@ void TCustomDBNumberEditEh::DropDown()
   Calc->Show(P, [this](TWinControl*, bool Accept) { CloseUp(Accept); });
   FCalculatorVisible = true;
   FDroppedDown = true;
+  // The keys go to the calculator: no caret says otherwise.
+  HideCaret(Handle());
   SetSelLength(0);
 }
 
@@ -642,6 +644,8 @@ void TCustomDBNumberEditEh::CloseUp(bool Accept)
     if (CanFocus())
       SetFocus();
   Calc->Hide();
+  if (HandleAllocated())
+    ShowCaret(Handle());
   FDroppedDown = false;
   inherited::CloseUp(Accept);
   if (Accept && !FReadOnly && FDataLink->Edit()) {

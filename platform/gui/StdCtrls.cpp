@@ -25,9 +25,12 @@
 #include <QContextMenuEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyleFactory>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -219,6 +222,7 @@ struct TEditBox {
   QLineEdit* Line = nullptr;
   TEditTextWidget* Multi = nullptr;
 
+  TEditBox() = default;
   explicit TEditBox(const TWinControl* C) : Line(LineEditOf(C)), Multi(Line ? nullptr : TextWidgetOf(C)) {}
   explicit operator bool() const { return Line || Multi; }
   QWidget* Widget() const { return Line ? static_cast<QWidget*>(Line) : Multi; }
@@ -288,6 +292,79 @@ bool GetCaretPos(TPoint& P)
     return false;
   const QPoint C = PosFromChar(E, E.CursorPosition());
   P = TPoint(C.x(), C.y());
+  return true;
+}
+
+// The application's look, with a caret of no width: a line edit draws its
+// caret as wide as its style says.
+class TNoCaretStyle : public QProxyStyle {
+public:
+  explicit TNoCaretStyle(QStyle* Base) : QProxyStyle(Base) {}
+  int pixelMetric(PixelMetric Metric, const QStyleOption* Option, const QWidget* Widget) const override
+  {
+    return Metric == PM_TextCursorWidth ? 0 : QProxyStyle::pixelMetric(Metric, Option, Widget);
+  }
+};
+
+static QStyle* NoCaretStyle()
+{
+  static QPointer<TNoCaretStyle> Style;
+  const String Name = QApplication::style()->name();
+  if (!Style || Style->baseStyle()->name() != Name) {
+    Style = new TNoCaretStyle(QStyleFactory::create(Name));
+    Style->setParent(qApp);
+  }
+  return Style;
+}
+
+static const char* const CaretHidesProperty = "velmoraCaretHides";
+static const char* const CaretWidthProperty = "velmoraCaretWidth";
+
+// The edit box of a window whose caret is hidden or shown, with its count of
+// hides.
+static TEditBox CaretBox(HWND Wnd, int& Hides)
+{
+  TWinControl* C = FindControl(Wnd ? Wnd : GetFocus());
+  if (!C || !C->HandleAllocated())
+    return TEditBox();
+  const TEditBox E(C);
+  Hides = E ? E.Widget()->property(CaretHidesProperty).toInt() : 0;
+  return E;
+}
+
+bool HideCaret(HWND Wnd)
+{
+  int Hides = 0;
+  const TEditBox E = CaretBox(Wnd, Hides);
+  if (!E)
+    return false;
+  if (Hides == 0) {
+    if (E.Line) {
+      E.Line->setStyle(NoCaretStyle());
+    } else {
+      E.Multi->setProperty(CaretWidthProperty, E.Multi->cursorWidth());
+      E.Multi->setCursorWidth(0);
+    }
+  }
+  E.Widget()->setProperty(CaretHidesProperty, Hides + 1);
+  E.Widget()->update();
+  return true;
+}
+
+bool ShowCaret(HWND Wnd)
+{
+  int Hides = 0;
+  const TEditBox E = CaretBox(Wnd, Hides);
+  if (!E || Hides <= 0)
+    return false;
+  if (Hides == 1) {
+    if (E.Line)
+      E.Line->setStyle(nullptr);
+    else
+      E.Multi->setCursorWidth(E.Multi->property(CaretWidthProperty).toInt());
+  }
+  E.Widget()->setProperty(CaretHidesProperty, Hides - 1);
+  E.Widget()->update();
   return true;
 }
 

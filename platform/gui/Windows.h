@@ -229,6 +229,11 @@ bool GetCursorPos(TPoint& P);
 // The caret of the focused edit in its client coordinates; false when the
 // focused control shows none.
 bool GetCaretPos(TPoint& P);
+// The caret of an edit window (nullptr: the focused one) hidden, and shown
+// again after as many shows as hides; false when the window shows no caret,
+// or for a show, when its caret is not hidden.
+bool HideCaret(HWND Wnd);
+bool ShowCaret(HWND Wnd);
 
 // Key state: the high bit is set while the key is down.
 SmallInt GetKeyState(Integer VirtKey);

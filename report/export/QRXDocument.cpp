@@ -90,7 +90,15 @@ QByteArray QrxdImageBytes(const TQRXItem& Item)
   return Bytes;
 }
 
-// The item's picture, BMP bytes only; nullptr when there is none to draw.
+// An item of no opacity: the words of a picture, there to be found and
+// copied, not drawn.
+bool QrxdUnseen(const TQRXItem& It)
+{
+  bool Ok = false;
+  const Extended Op = QrxdNumber(It.Attr(QStringLiteral("Op")), &Ok);
+  return Ok && Op <= 0;
+}
+
 // A text item's style: its weight and decorations.
 TFontStyles QrxdTextStyle(const TQRXItem& It)
 {
@@ -107,6 +115,7 @@ TFontStyles QrxdTextStyle(const TQRXItem& It)
   return St;
 }
 
+// The item's picture, BMP bytes only; nullptr when there is none to draw.
 std::unique_ptr<TBitmap> QrxdImage(const TQRXItem& Item)
 {
   const QByteArray Bytes = QrxdImageBytes(Item);
@@ -596,7 +605,8 @@ void TQRXDocument::RenderItems(TCanvas* Canvas, const TQRXPage& Page, Extended Z
           Canvas->Rectangle(L - 1, T - 1, L + W + 1, T + H + 1);
         }
         Canvas->Brush()->SetStyle(bsClear);
-        Canvas->TextOut(L, T, It.Text);
+        if (!QrxdUnseen(It))
+          Canvas->TextOut(L, T, It.Text);
         Add(It, L, T, W, H, It.Text);
       } else if (Type == QStringLiteral("graphic")) {
         const Extended Lw = QrxdNumber(It.Attr(QStringLiteral("LW")));
@@ -938,16 +948,18 @@ void TQRXDocument::WriteHTML(TStream* Stream, const String& Dir, const String& B
           if (Dec.contains(QStringLiteral("strike")))
             Deco << QStringLiteral("line-through");
           const TColor C = QrxdColor(It.Attr(QStringLiteral("Color")), clBlack);
+          const String Colour = QrxdUnseen(It) ? QStringLiteral("transparent")
+                                               : QStringLiteral("#%1%2%3")
+                                                   .arg(GetRValue(C), 2, 16, QChar('0'))
+                                                   .arg(GetGValue(C), 2, 16, QChar('0'))
+                                                   .arg(GetBValue(C), 2, 16, QChar('0'));
           Out << QStringLiteral("<div style=\"position:absolute;top:%1px;left:%2px;font-family:'%3';font-size:%4pt;"
-                                "color:#%5;text-decoration:%6;font-style:%7;font-weight:%8;white-space:pre\">%9</div>")
+                                "color:%5;text-decoration:%6;font-style:%7;font-weight:%8;white-space:pre\">%9</div>")
                    .arg(Off + T)
                    .arg(L)
                    .arg(QrxdHtml(It.Attr(QStringLiteral("Font")).trimmed()).remove(QChar('\'')).remove(QChar(';')),
                         QRXNumber(QrxdNumber(It.Attr(QStringLiteral("Height"))), 1))
-                   .arg(QStringLiteral("%1%2%3")
-                          .arg(GetRValue(C), 2, 16, QChar('0'))
-                          .arg(GetGValue(C), 2, 16, QChar('0'))
-                          .arg(GetBValue(C), 2, 16, QChar('0')),
+                   .arg(Colour,
                         Deco.isEmpty() ? QStringLiteral("none") : Deco.join(QChar(' ')),
                         Dec.contains(QStringLiteral("italic")) ? QStringLiteral("italic") : QStringLiteral("normal"),
                         It.Attr(QStringLiteral("FW")).trimmed().toLower() == QStringLiteral("bold")
@@ -1072,7 +1084,10 @@ void TQRXDocument::SaveAsPDFStream(TStream* pdfstream)
         if (Type == QStringLiteral("text") && !It.Text.isEmpty()) {
           TFont F;
           TextFont(It, F);
-          Filter.AddPageVisibleText(X, Y, &F, It.Text);
+          if (QrxdUnseen(It))
+            Filter.AddPageText(X, Y, &F, It.Text, TA_LEFT | TA_TOP);
+          else
+            Filter.AddPageVisibleText(X, Y, &F, It.Text);
         } else if (Type == QStringLiteral("graphic")) {
           const Extended W = QrxdNumber(Attr(It, "Width")) * PtPerMM, H = QrxdNumber(Attr(It, "Height")) * PtPerMM;
           const Extended Lw = std::max<Extended>(0.5, QrxdNumber(Attr(It, "LW")) * PtPerMM);

@@ -8,6 +8,7 @@
 #include "platform/data/DB.h"
 #include "platform/gui/Graphics.h"
 #include "platform/gui/Metafile.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
 
@@ -37,7 +38,7 @@ String QrxColor(TColor C)
 }
 
 // Measures as the report measured when it laid the text out.
-Extended QrxTextWidthPx(TFont* Font, const String& Text)
+TCanvas* QrxReference(TFont* Font)
 {
   thread_local TBitmap* Reference = [] {
     auto* B = new TBitmap(1, 1);   // lives as long as the thread's fonts
@@ -45,8 +46,11 @@ Extended QrxTextWidthPx(TFont* Font, const String& Text)
     return B;
   }();
   Reference->Canvas()->Font()->Assign(Font);
-  return Reference->Canvas()->TextWidth(Text);
+  return Reference->Canvas();
 }
+
+Extended QrxTextWidthPx(TFont* Font, const String& Text) { return QrxReference(Font)->TextWidth(Text); }
+Extended QrxTextHeightPx(TFont* Font) { return QrxReference(Font)->TextHeight(QStringLiteral("Mg")); }
 
 const char* const QrxDTD[] = {
   "<!DOCTYPE QXDocument [",
@@ -372,6 +376,29 @@ void TQRXDocumentFilter::TextOutRec(const TExportInfoRec& ExportInfo)
   FControlName.clear();
 }
 
+void TQRXDocumentFilter::AcceptPictureText(const TExportInfoRec& Info)
+{
+  if (!Info.Font || Info.WholeText.isEmpty())
+    return;
+  // Lines a font's height apart, in the report's tenths of a millimetre.
+  const Extended LineStep = QrxTextHeightPx(Info.Font) * 254 / QrxScreenPpi;
+  FControlLeft = Info.controlLeft / 10;
+  FControlTop = Info.controlTop / 10;
+  FControlWidth = Info.ControlWidth;
+  FControlHeight = Info.controlHeight;
+  FVAlignment = tlTop;
+  FControlName = Info.ControlName;
+  FUnseen = true;
+  ScopeExit Done([this] {
+    FUnseen = false;
+    FControlName.clear();
+  });
+  const QStringList Lines = Info.WholeText.split(QChar(10));
+  for (qsizetype I = 0; I < Lines.size(); ++I)
+    if (!Lines[I].trimmed().isEmpty())
+      TextOut(Info.Xpos, Info.Ypos + Extended(I) * LineStep, Info.Font, Info.BGColor, taLeftJustify, Lines[I]);
+}
+
 void TQRXDocumentFilter::TextOut(Extended X, Extended Y, TFont* Font, TColor /*BGColor*/, TAlignment Alignment,
                                  const String& Text)
 {
@@ -395,7 +422,7 @@ void TQRXDocumentFilter::TextOut(Extended X, Extended Y, TFont* Font, TColor /*B
                      (St.Contains(fsStrikeOut) ? QStringLiteral("Strike") : String());
   AddLine(QStringLiteral("<Item Type=\"Text\" LY=\"0\" Font=\"%1\" X=\"%2\" Y=\"%3\" Height=\"%4\" Color=\"%5\" "
                          "FR=\"%6\" FW=\"%7\" Dec=\"%8\" CID=\"%9\" DBR=\"%10\" HA=\"%11\" VA=\"%12\" OX=\"%13\" "
-                         "OY=\"%14\" IW=\"%15\" IH=\"%16\">")
+                         "OY=\"%14\" IW=\"%15\" IH=\"%16\"%17>")
             .arg(QRXEscape(Font->Name(), true), QRXNumber(XX, 2), QRXNumber(YY, 2))
             .arg(Font->Size())
             .arg(QrxColor(Font->Color()))
@@ -404,7 +431,7 @@ void TQRXDocumentFilter::TextOut(Extended X, Extended Y, TFont* Font, TColor /*B
                  QRXEscape(FControlName, true))
             .arg(DetailRecord())
             .arg(HA, VA, QRXNumber(FControlLeft, 2), QRXNumber(FControlTop, 2), QRXNumber(FControlWidth, 2),
-                 QRXNumber(FControlHeight, 2)));
+                 QRXNumber(FControlHeight, 2), FUnseen ? QStringLiteral(" Op=\"0\"") : String()));
   AddLine(QRXEscape(Text));
   AddLine(QStringLiteral("</Item>"));
   if (const auto* R = dynamic_cast<TQRReport*>(Owner()); R && R->DataSet() && R->DataSet()->Active())

@@ -69,6 +69,9 @@ public:
   void TextOut(Extended X, Extended Y, TFont* Font, TColor BGColor, TAlignment Alignment,
                const String& Text) override;
   void TextOutRec(const TExportInfoRec& ExportInfo) override;
+  // A rich text's words, a text item a line over its picture, unseen (Op 0)
+  // but there to be found, copied and converted.
+  void AcceptPictureText(const TExportInfoRec& Info) override;
   void CreateStream(const String& FileName) override;
 
   // The declaration, stylesheet and DTD lines.
@@ -120,6 +123,8 @@ private:
   Extended FControlHeight = 0;
   TTextLayout FVAlignment = tlTop;
   String FControlName;
+  // The text written now is words of a picture, not drawn.
+  bool FUnseen = false;
 };
 
 // The XML of a text: markup characters escaped, characters XML does not

@@ -4,6 +4,7 @@
 #include "gridlib/axisgrid/DBAxisGridsEh.h"
 #include "gridlib/axisgrid/DBLookupUtilsEh.h"
 #include "gridlib/memtable/MemTableEh.h"
+#include "platform/data/DBAggregateField.h"
 
 #include "tests/gridlib/axisgrid/AxisGridTestSupport.h"
 
@@ -559,3 +560,57 @@ TEST_F(AxisBarValuesTest, TypedCharactersAcceptedByFieldKind)
 }
 
 } // namespace
+
+// A bar over an aggregate field of a memory table shows its value in the
+// bar's format: a number, a count and a date alike, and nothing while
+// there is nothing to aggregate.
+TEST_F(AxisBarValuesTest, AggregateFieldsShownInTheBarsFormat)
+{
+  TMemTableEh T(nullptr);
+  T.FieldDefs()->Add(S("amount"), ftFloat);
+  T.FieldDefs()->Add(S("made"), ftDate);
+  T.CreateDataSet();
+  T.Close();
+  for (Integer I = 0; I < T.FieldDefs()->Count(); ++I)
+    T.FieldDefs()->Items(I)->CreateField(&T)->SetDataSet(&T);
+  const auto Aggregate = [&](const char* Name, const char* Expression) {
+    auto* A = new TAggregateField(&T);
+    A->SetFieldName(S(Name));
+    A->SetExpression(S(Expression));
+    A->SetActive(true);
+    A->SetDataSet(&T);
+  };
+  Aggregate("total", "SUM(amount)");
+  Aggregate("rows", "COUNT(amount)");
+  Aggregate("last_made", "MAX(made)");
+  T.SetAggregatesActive(true);
+  T.Open();
+  Source->SetDataSet(&T);
+  struct Case {
+    const char* Field;
+    const char* Format;
+    const char* Empty;
+    const char* Filled;
+  };
+  const Case Cases[] = {
+    {"total", "0.00", "", "1234,50"},
+    {"rows", "0 'шт.'", "", "2 шт."},
+    {"last_made", "dd.mm.yyyy", "", "15.03.2024"},
+  };
+  std::vector<TAxisBarEh*> Bars;
+  for (const Case& C : Cases) {
+    Bars.push_back(AddBar(C.Field));
+    Bars.back()->SetDisplayFormat(S(C.Format));
+  }
+  for (std::size_t I = 0; I < std::size(Cases); ++I)
+    EXPECT_EQ(Bars[I]->DisplayText(), S(Cases[I].Empty)) << Cases[I].Field;
+  for (const auto& [Amount, Made] : {std::pair{1000.25, 45000.0}, std::pair{234.25, 45366.0}}) {
+    T.Append();
+    T.FieldByName(S("amount"))->SetAsFloat(Amount);
+    T.FieldByName(S("made"))->SetAsDateTime(Made);
+    T.Post();
+  }
+  for (std::size_t I = 0; I < std::size(Cases); ++I)
+    EXPECT_EQ(Bars[I]->DisplayText(), S(Cases[I].Filled)) << Cases[I].Field;
+  Source->SetDataSet(Items.get());
+}

@@ -418,6 +418,8 @@ TEST_F(AxisGridDropDownTest, CalculatorPostsOnlyWhenEnterCloses)
     EXPECT_TRUE(Calc->Visible());
     EXPECT_DOUBLE_EQ(Calc->GetValue().AsDouble(), 40.0);
     ExpectFormActiveAndEditorFocused(E);
+    // The keys go to the calculator and the editor shows no caret.
+    EXPECT_FALSE(gui_test::CaretBlinks(E->EditCoreControl()));
     Calc->SetValue(Variant(7.0));
     Close(E, By);
     EXPECT_FALSE(E->ListVisible());
@@ -425,6 +427,10 @@ TEST_F(AxisGridDropDownTest, CalculatorPostsOnlyWhenEnterCloses)
     EXPECT_EQ(Screen->ActiveForm(), Form);
     EXPECT_DOUBLE_EQ(Parts->FieldByName(S("n_qty"))->AsFloat(), By == cbEnter ? 7.0 : 40.0);
     ExpectFocusAfterClose(E, By);
+    if (By != cbClickElsewhere) {
+      E->SetSelLength(0);
+      EXPECT_TRUE(gui_test::CaretBlinks(E->EditCoreControl())) << "the caret is back";
+    }
     Done();
   }
 }

@@ -13,6 +13,9 @@
 #include "tests/platform/gui/GuiTestSupport.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QGuiApplication>
+#include <QStyleHints>
+
 #include <cmath>
 
 namespace {
@@ -313,6 +316,41 @@ TEST_F(DBNumberEditTest, CalculatorResultIsPosted)
   EXPECT_FALSE(Price->CalculatorVisible());
   EXPECT_FALSE(Price->DroppedDown());
   EXPECT_EQ(Price->Value().AsDouble(), 2470);
+}
+
+// While the calculator takes the keys the editor shows no caret; it comes
+// back however the calculator closes, and the editor's text stays as it was.
+TEST_F(DBNumberEditTest, CaretHiddenWhileTheCalculatorIsOpen)
+{
+  ASSERT_GT(QGuiApplication::styleHints()->cursorFlashTime(), 0);
+  // The record in edit: the editor's window takes keys and shows its caret.
+  Items->Edit();
+  Focus(Price);
+  Price->SetSelLength(0);
+  ASSERT_TRUE(gui_test::CaretBlinks(Price));
+  const String Text = Price->Text();
+  for (const int CloseKey : {Qt::Key_Escape, Qt::Key_Return}) {
+    SCOPED_TRACE(CloseKey == Qt::Key_Escape ? "Esc" : "Enter");
+    gui_test::Key(Price, Qt::Key_Down, Qt::AltModifier);
+    Application->ProcessMessages();
+    ASSERT_TRUE(Price->CalculatorVisible());
+    EXPECT_FALSE(gui_test::CaretBlinks(Price));
+    EXPECT_EQ(Price->Text(), Text);
+    gui_test::Key(Price, CloseKey, Qt::NoModifier, QString(QChar(CloseKey == Qt::Key_Escape ? 27 : 13)));
+    Application->ProcessMessages();
+    ASSERT_FALSE(Price->CalculatorVisible());
+    Price->SetSelLength(0);
+    EXPECT_TRUE(gui_test::CaretBlinks(Price));
+  }
+  // Closed by the focus going away and coming back.
+  gui_test::Key(Price, Qt::Key_Down, Qt::AltModifier);
+  Application->ProcessMessages();
+  ASSERT_TRUE(Price->CalculatorVisible());
+  Focus(Other);
+  EXPECT_FALSE(Price->CalculatorVisible());
+  Focus(Price);
+  Price->SetSelLength(0);
+  EXPECT_TRUE(gui_test::CaretBlinks(Price));
 }
 
 TEST_F(DBNumberEditTest, CalculatorClosedByTheEditorEndsItsCall)

@@ -46,6 +46,8 @@ inline TColor At(TImageCanvas& C, int X, int Y)
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QElapsedTimer>
+#include <QStyleHints>
+#include <QThread>
 #include <QTimer>
 
 #include <functional>
@@ -142,6 +144,23 @@ inline void Wheel(TWinControl* Control, int Notches)
   QWheelEvent E(Pos, W->mapToGlobal(Pos), QPoint(), QPoint(0, 120 * Notches), Qt::NoButton, Qt::NoModifier,
                 Qt::NoScrollPhase, false);
   QCoreApplication::sendEvent(W, &E);
+}
+
+// Whether an edit's caret blinks: its picture, once what is pending is
+// done, changes within two blink periods of the event loop.
+inline bool CaretBlinks(TWinControl* Edit)
+{
+  QCoreApplication::processEvents();
+  const QImage First = Edit->Widget()->grab().toImage();
+  QElapsedTimer Clock;
+  Clock.start();
+  while (Clock.elapsed() < 2 * QGuiApplication::styleHints()->cursorFlashTime()) {
+    QCoreApplication::processEvents();
+    QThread::msleep(20);
+    if (Edit->Widget()->grab().toImage() != First)
+      return true;
+  }
+  return false;
 }
 
 // Runs Action once Ready holds, looking every 10 ms from the event loop (a

@@ -6,6 +6,7 @@
 #include "platform/gui/Clipbrd.h"
 #include "platform/gui/Mask.h"
 #include "platform/gui/StdCtrls.h"
+#include "platform/gui/Windows.h"
 
 #include "tests/platform/gui/GuiTestSupport.h"
 
@@ -310,3 +311,29 @@ TEST_F(MultiLineEditTest, ParentHearsEachChangeOnce)
 }
 
 } // namespace
+
+// A hidden caret stops blinking until it is shown as often as it was
+// hidden, on one line and on several alike; a window without a caret, or a
+// caret not hidden, answers false.
+TEST_F(MultiLineEditTest, CaretHiddenUntilShownAsOftenAsHidden)
+{
+  for (bool Multi : {false, true}) {
+    SCOPED_TRACE(Multi ? "several lines" : "one line");
+    TWinControl* E = Multi ? static_cast<TWinControl*>(NewEdit<TWrapEdit>()) : NewEdit<TEdit>(120, 21);
+    ShowAndFocus(E);
+    ASSERT_TRUE(gui_test::CaretBlinks(E));
+    EXPECT_TRUE(HideCaret(E->Handle()));
+    EXPECT_TRUE(HideCaret(nullptr)) << "the focused window's caret";
+    EXPECT_FALSE(gui_test::CaretBlinks(E));
+    EXPECT_TRUE(ShowCaret(E->Handle()));
+    EXPECT_FALSE(gui_test::CaretBlinks(E)) << "hidden twice, shown once";
+    EXPECT_TRUE(ShowCaret(E->Handle()));
+    EXPECT_TRUE(gui_test::CaretBlinks(E));
+    EXPECT_FALSE(ShowCaret(E->Handle())) << "not hidden";
+    EXPECT_TRUE(gui_test::CaretBlinks(E));
+    delete E;
+  }
+  Board->HandleNeeded();
+  EXPECT_FALSE(HideCaret(Board->Handle()));
+  EXPECT_FALSE(ShowCaret(Board->Handle()));
+}

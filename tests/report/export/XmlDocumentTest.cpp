@@ -7,6 +7,7 @@
 
 #include "report/engine/QRCtrls.h"
 #include "report/engine/QRReport.h"
+#include "report/engine/QRRichText.h"
 
 #include "platform/data/ADODB.h"
 #include "platform/gui/Graphics.h"
@@ -21,6 +22,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -613,4 +617,93 @@ TEST(XmlDocument, AddsPagesWritesHtmlStreamsAndStoresViewerSettings)
   Doc.HTMLExportMode = hmMultipage;
   Doc.HTMLImageURL = QStringLiteral("http://example.invalid/img");
   EXPECT_EQ(Doc.HTMLExportMode, hmMultipage);
+}
+
+// A rich text is a picture in the document and its words are there too,
+// unseen: xmllint reads them from the document, the browser from its HTML
+// and pdftotext from its PDF, the search finds them, and no page shows them
+// over the picture.
+TEST(XmlDocument, RichTextWordsAreInTheDocument)
+{
+  RegisterQRRichTextClasses();
+  TQrxRig Rig(2);
+  Rig.Title->Size()->SetHeight(40);
+  auto* Notes = Rig.Put<TQRCustomRichText>(Rig.Title, 0, 120);
+  Notes->SetName(QStringLiteral("Notes"));
+  Notes->Size()->SetTop(28);
+  Notes->Size()->SetHeight(10);
+  Notes->OwnRichEdit()->SetRtfText("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs16 {\\b \\u1055?\\u1088?\\u1080?\\u1084?"
+                                   "\\u1077?\\u1095?\\u1072?\\u1085?\\u1080?\\u1077?} rich {\\i note}\\par second line}");
+  const String File = Rig.Export("rich.qrx");
+  QrxExpectValid(File);
+  const TReaderRun Words = RunReader(
+    QStringLiteral("xmllint"), {QStringLiteral("--xpath"), QStringLiteral("//Item[@Type='Text' and @CID='Notes']"), File});
+  EXPECT_EQ(Words.Exit, 0) << Words.Err.toStdString();
+  EXPECT_TRUE(Words.Out.contains(QStringLiteral("Примечание rich note"))) << Words.Out.toStdString();
+  EXPECT_TRUE(Words.Out.contains(QStringLiteral("second line"))) << Words.Out.toStdString();
+  EXPECT_TRUE(Words.Out.contains(QStringLiteral("Op=\"0\""))) << Words.Out.toStdString();
+
+  TQRXDocument Doc(nullptr);
+  ASSERT_TRUE(Doc.LoadFromFile(File)) << Doc.LoadError().toStdString();
+  Doc.MakeTextIndex();
+  std::vector<std::pair<String, const TPageItem*>> Found;
+  Doc.FindText(QStringLiteral("second line"), false, Found);
+  ASSERT_EQ(Found.size(), 1u);
+  EXPECT_EQ(Found[0].second->controlID, QStringLiteral("Notes"));
+  // The page is drawn as it is without the words: only the picture shows them.
+  QFile Qrx(File);
+  ASSERT_TRUE(Qrx.open(QIODevice::ReadOnly));
+  String Without = String::fromUtf8(Qrx.readAll());
+  const qsizetype Before = Without.size();
+  Without.remove(QRegularExpression(QStringLiteral("<Item Type=\"Text\"[^>]*Op=\"0\"[^>]*>[^<]*</Item>")));
+  ASSERT_LT(Without.size(), Before);
+  TQRXDocument Plain(nullptr);
+  ASSERT_TRUE(Plain.LoadFromBytes(Without.toUtf8())) << Plain.LoadError().toStdString();
+  const QImage Own = Doc.RenderPageImage(0, 100)->Image().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(Own, Plain.RenderPageImage(0, 100)->Image().convertToFormat(QImage::Format_RGB32));
+  const auto& Items = Doc.Pages()[0].Items;
+  EXPECT_EQ(std::count_if(Items.begin(), Items.end(),
+                          [](const TQRXItem& It) { return It.Attr(QStringLiteral("Type")) == QStringLiteral("Image"); }),
+            2)
+    << "the logo, and the rich text's picture that shows the words";
+
+  // The browser has the words as text, in no colour, and draws the page as
+  // the document does.
+  const String Html = Rig.Dir.filePath(QStringLiteral("rich.htm"));
+  Doc.SaveAsHTMLFile(Html);
+  const TReaderRun Lint = RunReader(QStringLiteral("xmllint"), {QStringLiteral("--noout"), Html});
+  EXPECT_EQ(Lint.Exit, 0) << Lint.Err.toStdString();
+  const String Steps = Rig.Dir.filePath(QStringLiteral("steps.json"));
+  {
+    QFile F(Steps);
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write(R"js([{"eval": "document.body.innerText"},
+               {"eval": "[...document.querySelectorAll('div')].filter(d => d.textContent.includes('rich note')).map(d => getComputedStyle(d).color).join(';')"}])js");
+  }
+  const String Shot = Rig.Dir.filePath(QStringLiteral("rich.png"));
+  const TReaderRun R = RunReader(
+    QStringLiteral("python3"),
+    {QString::fromLocal8Bit(qgetenv("VELMORA_SOURCE_DIR")) + QStringLiteral("/tests/report/export/html_probe.py"),
+     QStringLiteral("--actions"), Steps, QStringLiteral("--shot"), Shot, QStringLiteral("--shot-clip"),
+     QStringLiteral("0,0,794,1123"), Html});
+  ASSERT_EQ(R.Exit, 0) << R.Err.toStdString();
+  const QJsonArray Pages = QJsonDocument::fromJson(R.Out.toUtf8()).array();
+  ASSERT_EQ(Pages.size(), 1);
+  const QJsonArray Done = Pages[0].toObject()[QStringLiteral("steps")].toArray();
+  ASSERT_EQ(Done.size(), 2);
+  const String Text = Done[0].toString();
+  EXPECT_TRUE(Text.contains(QStringLiteral("Примечание rich note"))) << Text.toStdString();
+  EXPECT_TRUE(Text.contains(QStringLiteral("second line"))) << Text.toStdString();
+  EXPECT_EQ(Done[1].toString(), QStringLiteral("rgba(0, 0, 0, 0)"));
+  QImage Browser(Shot);
+  ASSERT_FALSE(Browser.isNull());
+  Browser = Browser.convertToFormat(QImage::Format_RGB32).scaled(Own.size());
+  EXPECT_LT(InkMismatch(Own, Browser, 8), 0.2);
+
+  const String Pdf = Rig.Dir.filePath(QStringLiteral("rich.pdf"));
+  Doc.SaveAsPDFFile(Pdf);
+  const TReaderRun PdfWords =
+    RunReader(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), Pdf, QStringLiteral("-")});
+  EXPECT_TRUE(PdfWords.Out.contains(QStringLiteral("Примечание rich note"))) << PdfWords.Out.left(400).toStdString();
+  EXPECT_TRUE(PdfWords.Out.contains(QStringLiteral("second line"))) << PdfWords.Out.left(400).toStdString();
 }
