@@ -1472,6 +1472,7 @@ public:
   TMemRecViewEh* AddChildAtKey(const String& Name, const String& KeyFieldNames, TMemoryRecordEh* MemRecord,
                                const String& ParentFieldNames);
   TMemRecViewEh* AddChild(const String& Name, TMemRecViewEh* Parent, TMemoryRecordEh* MemRecord);
+  void SetNewNodeState(TMemRecViewEh* Node, bool Expanded, bool HasChildren);
   TMemRecViewEh* UpdateParent(TMemRecViewEh* Node, const String& KeyFieldNames, bool ReIndex,
                               TMemoryRecordEh* MemRecord, const String& ParentFieldNames);
   bool CheckReferenceLoop(TMemoryRecordEh* MemRecord, const Variant& NewRefValue);

@@ -320,6 +320,11 @@ void TCustomMemTableEh::InitRecord(TRecordBuffer Buffer)
   B->BookmarkData = TBookmarkDataEh();
   B->BookmarkFlag = bfInserted;
   B->RecordNumber = -1;
+  // What the node of the new record gets unless asked otherwise before it
+  // is posted.
+  const TMemoryTreeListEh* Tree = FRecordsView->MemoryTreeList();
+  B->NewTreeNodeExpanded = Tree && Tree->DefaultNodeExpanded();
+  B->NewTreeNodeHasChildren = Tree && Tree->DefaultNodeHasChildren();
 }
 
 void TCustomMemTableEh::FillRecBuf(TMemoryRecordEh* Rec, Integer Row, TRecordBuffer Buffer)
