@@ -1621,7 +1621,7 @@ void TCustomMemTableEh::GetAggregatedValuesForRange(const TBookmark& FromBM, con
   if (Col < 0)
     return;
   const TVarType VT = Struct->GetDataField(Col)->GetVarDataType();
-  const bool IsDate = VT == varDate;
+  const bool IsDate = VT == varDate || VT == varSQLTimeStamp || VT == varSQLTimeStampOffset;
   const bool Numeric = IsDate || VT == varSmallint || VT == varInteger || VT == varSingle || VT == varDouble ||
                        VT == varCurrency || VT == varByte || VT == varWord || VT == varLongWord ||
                        VT == varShortInt || VT == varInt64 || VT == varUInt64 || VT == varFMTBcd;
