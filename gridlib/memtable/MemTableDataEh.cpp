@@ -32,7 +32,8 @@ TVarType VarTypeForFieldTypeEh(TFieldType AType)
   case ftSingle: return varSingle;
   case ftCurrency: case ftBCD: return varCurrency;
   case ftDate: case ftTime: case ftDateTime: return varDate;
-  case ftTimeStamp: case ftOraTimeStamp: case ftTimeStampOffset: return varDate;
+  case ftTimeStamp: case ftOraTimeStamp: return varSQLTimeStamp;
+  case ftTimeStampOffset: return varSQLTimeStampOffset;
   case ftBytes: case ftVarBytes: case ftBlob: case ftGraphic: case ftParadoxOle: case ftDBaseOle: case ftTypedBinary:
   case ftOraBlob:
     return varArray | varByte;

@@ -85,7 +85,8 @@ enum TVariantDataFieldTypeEh { fdtVariant, fdtBytes, fdtVarBytes };
 enum TSQLTimeStampDataFieldTypeEh { fdtTimeStampEh, fdtOraTimeStampEh, fdtTimeStampOffsetEh };
 
 // The variant kind in which the values of a column of AType are stored.
-// The platform has no time-stamp kind: time stamps are held as date-times.
+// Time stamps are held as the platform's SQL time-stamp kinds, the offset
+// type with its zone.
 // FMT BCD values are exact decimals (varFMTBcd).
 TVarType VarTypeForFieldTypeEh(TFieldType AType);
 // The descriptor class that describes a column of AType; nullptr for the
@@ -1472,6 +1473,7 @@ public:
   TMemRecViewEh* AddChildAtKey(const String& Name, const String& KeyFieldNames, TMemoryRecordEh* MemRecord,
                                const String& ParentFieldNames);
   TMemRecViewEh* AddChild(const String& Name, TMemRecViewEh* Parent, TMemoryRecordEh* MemRecord);
+  void SetNewNodeState(TMemRecViewEh* Node, bool Expanded, bool HasChildren);
   TMemRecViewEh* UpdateParent(TMemRecViewEh* Node, const String& KeyFieldNames, bool ReIndex,
                               TMemoryRecordEh* MemRecord, const String& ParentFieldNames);
   bool CheckReferenceLoop(TMemoryRecordEh* MemRecord, const Variant& NewRefValue);

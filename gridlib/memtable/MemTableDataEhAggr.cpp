@@ -13,6 +13,7 @@ static bool IsSummable(const Variant& V)
 {
   switch (V.VType()) {
   case varSmallint: case varInteger: case varSingle: case varDouble: case varCurrency: case varDate:
+  case varSQLTimeStamp: case varSQLTimeStampOffset:
   case varBoolean: case varShortInt: case varByte: case varWord: case varLongWord: case varInt64:
   case varFMTBcd:   // adds up exactly
     return true;

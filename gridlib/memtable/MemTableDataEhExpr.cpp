@@ -78,7 +78,7 @@ bool ValuesEqual(const Variant& A, const Variant& B, int Partial, bool IgnoreCas
     return A.IsNull() && B.IsNull();
   if (IsText(A) || IsText(B))
     return CompareTexts(A, B, Partial, IgnoreCase) == 0;
-  if (A.VType() == varDate && B.VType() == varDate)
+  if ((A.VType() == varDate || VarIsSQLTimeStamp(A)) && (B.VType() == varDate || VarIsSQLTimeStamp(B)))
     return TruncDateTimeToSecondsEh(A.AsDateTime()) == TruncDateTimeToSecondsEh(B.AsDateTime());
   return A == B;
 }
@@ -114,7 +114,7 @@ TNumOrder NumOrderOfKind(TVarType T)
   switch (T) {
   case varShortInt: case varByte: case varSmallint: case varWord: case varInteger: case varLongWord: case varInt64:
     return TNumOrder::Int;
-  case varSingle: case varDouble: case varDate:
+  case varSingle: case varDouble: case varDate: case varSQLTimeStamp: case varSQLTimeStampOffset:
     return TNumOrder::Float;
   default:
     return TNumOrder::None;

@@ -105,9 +105,13 @@ void TMTDataFieldEh::WriteDataToWriter(const Variant& Value, TWriter& Writer)
   if (Value.IsEmpty())
     throw EWriteError(QStringLiteral("\"TMemoryRecordEh.WriteData\" - Invalid variant type - varEmpty"));
   switch (T) {
-  case ftTimeStamp: case ftOraTimeStamp: case ftTimeStampOffset:
-    Writer.WriteString(FormatISOTimeStampEh(Value.AsDateTime(), 0, 0));
+  case ftTimeStamp: case ftOraTimeStamp: case ftTimeStampOffset: {
+    // Only a value of the offset kind has a zone to write.
+    int ZoneHour = 0, ZoneMinute = 0;
+    VarSQLTimeStampOffsetZone(Value, ZoneHour, ZoneMinute);
+    Writer.WriteString(FormatISOTimeStampEh(Value.AsDateTime(), ZoneHour, ZoneMinute));
     return;
+  }
   case ftFMTBcd:
     Writer.WriteString(VarToInvariantStrEh(Value));
     return;
@@ -142,7 +146,9 @@ void TMTDataFieldEh::ReadDataFromReader(Variant& Value, TReader& Reader)
   case ftTimeStamp: case ftOraTimeStamp: case ftTimeStampOffset:
     if (VarIsStr(V)) {
       Integer ZoneHour = 0, ZoneMinute = 0;
-      V = Variant(ParseISOTimeStampEh(V.AsString(), ZoneHour, ZoneMinute));
+      const TDateTime Stamp = ParseISOTimeStampEh(V.AsString(), ZoneHour, ZoneMinute);
+      V = T == ftTimeStampOffset ? VarSQLTimeStampOffsetCreate(Stamp, ZoneHour, ZoneMinute)
+                                 : VarSQLTimeStampCreate(Stamp);
     }
     break;
   default:
@@ -150,7 +156,7 @@ void TMTDataFieldEh::ReadDataFromReader(Variant& Value, TReader& Reader)
   }
   Value = ConvertToColumnKindEh(V, GetVarDataType());
   // A date no routine can show or split is refused now, not when shown.
-  if (Value.VType() == varDate)
+  if (Value.VType() == varDate || VarIsSQLTimeStamp(Value))
     CheckDateTimeInRange(Value.AsDouble());
 }
 

@@ -1689,12 +1689,18 @@ TMemRecViewEh* TMemoryTreeListEh::AddChild(const String& Name, TMemRecViewEh* Pa
     AddNode(Node, Parent, naAddChildEh, true);
   else
     AddNode(Node, Parent->GetNodeItem(Place), naInsertEh, true);
-  Node->FLockUpdate = true;
-  Node->SetExpanded(FDefaultNodeExpanded);
-  Node->FLockUpdate = false;
-  Node->SetNodeHasVisibleChildren(FDefaultNodeHasChildren);
-  FVisibleItemsObsolete = true;
+  SetNewNodeState(Node, FDefaultNodeExpanded, FDefaultNodeHasChildren);
   return Node;
+}
+
+// A new node's state is no expansion the user made: no expanding events.
+void TMemoryTreeListEh::SetNewNodeState(TMemRecViewEh* Node, bool Expanded, bool HasChildren)
+{
+  Node->FLockUpdate = true;
+  Node->SetExpanded(Expanded);
+  Node->FLockUpdate = false;
+  Node->SetNodeHasVisibleChildren(HasChildren);
+  FVisibleItemsObsolete = true;
 }
 
 TMemRecViewEh* TMemoryTreeListEh::AddChildAtKey(const String& Name, const String& KeyFieldNames,

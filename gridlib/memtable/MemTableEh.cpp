@@ -320,6 +320,11 @@ void TCustomMemTableEh::InitRecord(TRecordBuffer Buffer)
   B->BookmarkData = TBookmarkDataEh();
   B->BookmarkFlag = bfInserted;
   B->RecordNumber = -1;
+  // What the node of the new record gets unless asked otherwise before it
+  // is posted.
+  const TMemoryTreeListEh* Tree = FRecordsView->MemoryTreeList();
+  B->NewTreeNodeExpanded = Tree && Tree->DefaultNodeExpanded();
+  B->NewTreeNodeHasChildren = Tree && Tree->DefaultNodeHasChildren();
 }
 
 void TCustomMemTableEh::FillRecBuf(TMemoryRecordEh* Rec, Integer Row, TRecordBuffer Buffer)
@@ -1616,7 +1621,7 @@ void TCustomMemTableEh::GetAggregatedValuesForRange(const TBookmark& FromBM, con
   if (Col < 0)
     return;
   const TVarType VT = Struct->GetDataField(Col)->GetVarDataType();
-  const bool IsDate = VT == varDate;
+  const bool IsDate = VT == varDate || VT == varSQLTimeStamp || VT == varSQLTimeStampOffset;
   const bool Numeric = IsDate || VT == varSmallint || VT == varInteger || VT == varSingle || VT == varDouble ||
                        VT == varCurrency || VT == varByte || VT == varWord || VT == varLongWord ||
                        VT == varShortInt || VT == varInt64 || VT == varUInt64 || VT == varFMTBcd;

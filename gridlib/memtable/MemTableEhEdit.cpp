@@ -100,6 +100,10 @@ TMemoryRecordEh* TCustomMemTableEh::PostBufferToStorage(TMTRecBuf* Buffer, bool 
       R->Cancel();
     throw;
   }
+  if (FRecordsView->ViewAsTreeList())
+    if (TMemRecViewEh* Node = FRecordsView->MemoryTreeList()->GetNode(nullptr, R))
+      FRecordsView->MemoryTreeList()->SetNewNodeState(Node, Buffer->NewTreeNodeExpanded,
+                                                      Buffer->NewTreeNodeHasChildren);
   return R;
 }
 

@@ -844,6 +844,8 @@ bool NumericSortKey(const Variant& V, double& Key)
   case varSingle:
   case varDouble:
   case varDate:
+  case varSQLTimeStamp:
+  case varSQLTimeStampOffset:
     Key = V.AsDouble();
     return std::isfinite(Key);
   default:

@@ -3,6 +3,7 @@
 #include "platform/data/ADODB.h"
 
 #include "platform/data/ADOFilter.h"
+#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/Variants.h"
 
@@ -174,10 +175,31 @@ static odbc::TValueKind KindOfVariant(const Variant& V)
   case varSingle: case varDouble: return K::Double;
   case varCurrency: return K::Currency;
   case varFMTBcd: return K::Decimal;
-  case varDate: return K::DateTime;
+  case varDate: case varSQLTimeStamp: return K::DateTime;
   case varBoolean: return K::Boolean;
   default: return V.IsArray() ? K::Binary : K::WideText;
   }
+}
+
+// The ISO 8601 text of a stamp with its zone, to the millisecond.
+static QString StampOffsetText(const Variant& V)
+{
+  int ZoneHour = 0, ZoneMinute = 0;
+  VarSQLTimeStampOffsetZone(V, ZoneHour, ZoneMinute);
+  const int Minutes = ZoneHour * 60 + ZoneMinute;
+  Word Y, M, D, H, N, S, MS;
+  DecodeDateTime(V.AsDateTime(), Y, M, D, H, N, S, MS);
+  return QStringLiteral("%1-%2-%3 %4:%5:%6.%7")
+           .arg(Y, 4, 10, QLatin1Char('0'))
+           .arg(M, 2, 10, QLatin1Char('0'))
+           .arg(D, 2, 10, QLatin1Char('0'))
+           .arg(H, 2, 10, QLatin1Char('0'))
+           .arg(N, 2, 10, QLatin1Char('0'))
+           .arg(S, 2, 10, QLatin1Char('0'))
+           .arg(MS, 3, 10, QLatin1Char('0'))
+       + (Minutes < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+       + QStringLiteral("%1:%2").arg(std::abs(Minutes) / 60, 2, 10, QLatin1Char('0'))
+             .arg(std::abs(Minutes) % 60, 2, 10, QLatin1Char('0'));
 }
 
 static QString DecimalText(double D)
@@ -233,8 +255,11 @@ static odbc::TValue ToOdbcValue(const Variant& V, odbc::TValueKind Kind, int Pre
   case K::Binary: return odbc::TValue::FromBytes(V.AsBytes());
   case K::AnsiText:
   default: {
-    // A decimal goes as its invariant text, whatever the program's separator.
-    const QString Text = VarIsFMTBcd(V) ? VarFMTBcdToInvariantStr(V) : V.AsString();
+    // A decimal goes as its invariant text, whatever the program's separator;
+    // a stamp with its zone as the text the server reads it from.
+    const QString Text = VarIsFMTBcd(V)                         ? VarFMTBcdToInvariantStr(V)
+                         : V.VType() == varSQLTimeStampOffset ? StampOffsetText(V)
+                                                                : V.AsString();
     return Kind == K::AnsiText ? odbc::TValue::FromAnsiText(Text) : odbc::TValue::FromText(Text);
   }
   }

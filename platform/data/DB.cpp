@@ -260,6 +260,8 @@ void TParam::SetValue(const Variant& V)
     case varCurrency: FDataType = ftBCD; break;
     case varFMTBcd: FDataType = ftFMTBcd; break;
     case varDate: FDataType = ftDateTime; break;
+    case varSQLTimeStamp: FDataType = ftTimeStamp; break;
+    case varSQLTimeStampOffset: FDataType = ftTimeStampOffset; break;
     case varBoolean: FDataType = ftBoolean; break;
     case varOleStr: case varUString: FDataType = ftWideString; break;
     case varString: FDataType = ftString; break;

@@ -494,6 +494,8 @@ void Variant::CopyFrom(const Variant& Other)
     new (&FAnsi) AnsiString(Other.FAnsi);
   else if (Other.FType == varUnknown)
     new (&FIntf) IInterfacePtr(Other.FIntf);
+  else if (Other.FType == varSQLTimeStampOffset)
+    FStamp = Other.FStamp;
   else
     FUInt = Other.FUInt;
   FType = Other.FType;
@@ -509,6 +511,8 @@ void Variant::MoveFrom(Variant& Other) noexcept
     new (&FAnsi) AnsiString(std::move(Other.FAnsi));
   else if (Other.FType == varUnknown)
     new (&FIntf) IInterfacePtr(std::move(Other.FIntf));
+  else if (Other.FType == varSQLTimeStampOffset)
+    FStamp = Other.FStamp;
   else
     FUInt = Other.FUInt;
   FType = Other.FType;
@@ -537,7 +541,9 @@ bool Variant::AsBoolean() const
   case varBoolean: return FBool;
   case varSingle: return FSingle != 0;
   case varDouble:
-  case varDate: return FDouble != 0;
+  case varDate:
+  case varSQLTimeStamp:
+  case varSQLTimeStampOffset: return FDouble != 0;
   case varCurrency: return FInt != 0;
   case varFMTBcd: return !DecOfText(FStr).Mag.empty();
   case varUString:
@@ -565,7 +571,9 @@ static Int64 ToInt64For(const Variant& V, TVarType Target)
   case varBoolean: return V.AsBoolean() ? -1 : 0;
   case varSingle:
   case varDouble:
-  case varDate: {
+  case varDate:
+  case varSQLTimeStamp:
+  case varSQLTimeStampOffset: {
     const double D = std::nearbyint(V.AsDouble());
     if (!(D >= -0x1p63 && D < 0x1p63))
       RaiseOverflow(T, Target);
@@ -649,7 +657,9 @@ double Variant::AsDouble() const
   case varBoolean: return FBool ? -1 : 0;
   case varSingle: return FSingle;
   case varDouble:
-  case varDate: return FDouble;
+  case varDate:
+  case varSQLTimeStamp:
+  case varSQLTimeStampOffset: return FDouble;
   case varCurrency: return static_cast<double>(FInt) / Currency::Scale;
   case varFMTBcd: return DecToDouble(DecOfText(FStr));
   case varUString:
@@ -678,6 +688,8 @@ Currency Variant::AsCurrency() const
   case varSingle:
   case varDouble:
   case varDate:
+  case varSQLTimeStamp:
+  case varSQLTimeStampOffset:
     try {
       return Currency(AsDouble());
     } catch (const EMathError&) {
@@ -744,7 +756,14 @@ String Variant::AsString() const
   case varBoolean: return BoolToStr(FBool, true);
   case varSingle: return FloatToStr(FSingle);
   case varDouble: return FloatToStr(FDouble);
-  case varDate: return DateTimeToStr(TDateTime(FDouble));
+  case varDate:
+  case varSQLTimeStamp: return DateTimeToStr(TDateTime(FDouble));
+  case varSQLTimeStampOffset: {
+    const int Minutes = FStamp.ZoneHour * 60 + FStamp.ZoneMinute;
+    return DateTimeToStr(TDateTime(FStamp.DateTime)) + (Minutes < 0 ? QStringLiteral(" -") : QStringLiteral(" +"))
+         + QStringLiteral("%1:%2").arg(std::abs(int(FStamp.ZoneHour)), 2, 10, QLatin1Char('0'))
+             .arg(std::abs(int(FStamp.ZoneMinute)), 2, 10, QLatin1Char('0'));
+  }
   case varCurrency: return CurrToStr(Currency::FromRaw(FInt));
   case varFMTBcd: {
     // Shown as a Double is: no trailing fraction zeros, the program's separator.
@@ -861,6 +880,20 @@ struct TVarAccess {
   static Int64 Int(const Variant& V) { return V.FInt; }
   static UInt64 UInt(const Variant& V) { return V.FUInt; }
   static void SetType(Variant& V, TVarType T) { V.FType = T; }
+  static Variant MakeStamp(TDateTime DateTime)
+  {
+    Variant V(DateTime);
+    V.FType = varSQLTimeStamp;
+    return V;
+  }
+  static Variant MakeStampOffset(TDateTime DateTime, int ZoneHour, int ZoneMinute)
+  {
+    Variant V;
+    V.FStamp = {DateTime.Val, std::int16_t(ZoneHour), std::int16_t(ZoneMinute)};
+    V.FType = varSQLTimeStampOffset;
+    return V;
+  }
+  static const Variant::TStampPayload& Stamp(const Variant& V) { return V.FStamp; }
   static Variant MakeDecimal(String Text)
   {
     Variant V;
@@ -919,6 +952,30 @@ TDecNum DecOfVariant(const Variant& V)
 }
 
 }  // namespace
+
+Variant VarSQLTimeStampCreate(TDateTime DateTime)
+{
+  return TVarAccess::MakeStamp(DateTime);
+}
+
+Variant VarSQLTimeStampOffsetCreate(TDateTime DateTime, int ZoneHour, int ZoneMinute)
+{
+  return TVarAccess::MakeStampOffset(DateTime, ZoneHour, ZoneMinute);
+}
+
+bool VarIsSQLTimeStamp(const Variant& V)
+{
+  return V.VType() == varSQLTimeStamp || V.VType() == varSQLTimeStampOffset;
+}
+
+void VarSQLTimeStampOffsetZone(const Variant& V, int& ZoneHour, int& ZoneMinute)
+{
+  ZoneHour = ZoneMinute = 0;
+  if (V.VType() == varSQLTimeStampOffset) {
+    ZoneHour = TVarAccess::Stamp(V).ZoneHour;
+    ZoneMinute = TVarAccess::Stamp(V).ZoneMinute;
+  }
+}
 
 Variant VarFMTBcdCreate(const String& DecimalText)
 {
@@ -1112,6 +1169,10 @@ String VarTypeAsText(TVarType AVarType)
     Name = QStringLiteral("UnicodeString");
   else if (Base == varFMTBcd)
     Name = QStringLiteral("FMTBcd");
+  else if (Base == varSQLTimeStamp)
+    Name = QStringLiteral("SQLTimeStamp");
+  else if (Base == varSQLTimeStampOffset)
+    Name = QStringLiteral("SQLTimeStampOffset");
   else
     Name = QStringLiteral("$%1").arg(Base, 4, 16, QLatin1Char('0')).toUpper();
   if (AVarType & varArray)
@@ -1198,6 +1259,8 @@ Variant VarAsType(const Variant& V, TVarType AVarType)
   case varString: return Variant(V.AsAnsiString());
   case varUnknown: return Variant(V.AsInterface());
   case varFMTBcd: return MakeFMTBcd(DecOfVariant(V), From);
+  case varSQLTimeStamp: return TVarAccess::MakeStamp(V.AsDateTime());
+  case varSQLTimeStampOffset: return TVarAccess::MakeStampOffset(V.AsDateTime(), 0, 0);
   default: RaiseCast(From, AVarType);
   }
 }
@@ -1219,7 +1282,9 @@ TKind ClassOf(TVarType T)
   case varSingle:
   case varDouble: return TKind::Float;
   case varCurrency: return TKind::Currency;
-  case varDate: return TKind::Date;
+  case varDate:
+  case varSQLTimeStamp:
+  case varSQLTimeStampOffset: return TKind::Date;
   case varFMTBcd: return TKind::Decimal;
   default:
     if (IsSignedKind(T))
@@ -1255,6 +1320,15 @@ int CompareValues(const Variant& A, const Variant& B)
 {
   const TKind CA = ClassOf(A.VType());
   const TKind CB = ClassOf(B.VType());
+  if (A.VType() == varSQLTimeStampOffset && B.VType() == varSQLTimeStampOffset) {
+    // In whole milliseconds: a stamp holds no finer part, and doubles of
+    // equal instants taken in two zones need not be equal.
+    auto Instant = [](const Variant& V) {
+      const auto& P = TVarAccess::Stamp(V);
+      return std::llround(P.DateTime * 86400000.0) - Int64(P.ZoneHour * 60 + P.ZoneMinute) * 60000;
+    };
+    return Sign3(Instant(A), Instant(B));
+  }
   if (CA == TKind::Other || CB == TKind::Other) {
     if (A.VType() == varUnknown && B.VType() == varUnknown)
       return A.AsInterface() == B.AsInterface() ? 0 : Sign3(A.AsInterface().get(), B.AsInterface().get());

@@ -7,6 +7,7 @@
 #include "platform/rtl/System.h"
 #include "platform/rtl/Currency.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,8 @@ enum : TVarType {
   varString = 0x0100,    // 8-bit text (AnsiString)
   varUString = 0x0102,   // String
   varFMTBcd = 0x010F,    // exact decimal (see VarFMTBcdCreate)
+  varSQLTimeStamp = 0x0110,         // a server's time stamp (see VarSQLTimeStampCreate)
+  varSQLTimeStampOffset = 0x0111,   // a time stamp with its zone offset
   varTypeMask = 0x0FFF,
   varArray = 0x2000,
   varByRef = 0x4000,
@@ -174,6 +177,12 @@ public:
 
 private:
   friend struct TVarAccess;
+  // The wall-clock date and time of the stamp and the zone it was taken in.
+  struct TStampPayload {
+    double DateTime;
+    std::int16_t ZoneHour;
+    std::int16_t ZoneMinute;
+  };
   template <class T>
   static constexpr TVarType IntegerKind()
   {
@@ -198,7 +207,8 @@ private:
     bool FBool;
     Int64 FInt;        // signed integers, Currency (raw)
     UInt64 FUInt;      // unsigned integers
-    double FDouble;    // Double, Date
+    double FDouble;    // Double, Date, SQLTimeStamp
+    TStampPayload FStamp;                     // varSQLTimeStampOffset
     float FSingle;
     String FStr;                              // varUString, varOleStr, varFMTBcd (canonical text)
     AnsiString FAnsi;                         // varString, byte arrays
@@ -270,6 +280,19 @@ Variant VarFMTBcdCreate(const String& DecimalText);
 // The same with the given decimal separator; false on a text that is no
 // number, an overflow error on one too long.
 bool TryStrToFMTBcdVar(const String& Text, QChar DecimalSeparator, Variant& Value);
+// Server time stamps. Both kinds hold a date and time as the server gave
+// it (the wall clock of its zone) and behave as dates in conversions,
+// comparisons and arithmetic (a result of arithmetic is a plain Date). The
+// offset kind also keeps the zone: its hours and minutes east of UTC, both
+// negative west of it. Two offset stamps compare as instants (10:00 +02:00
+// equals 08:00 +00:00); against any other kind the wall clock counts.
+// VarAsType to the offset kind gives zone 0 to a value that has none.
+Variant VarSQLTimeStampCreate(TDateTime DateTime);
+Variant VarSQLTimeStampOffsetCreate(TDateTime DateTime, int ZoneHour, int ZoneMinute);
+bool VarIsSQLTimeStamp(const Variant& V);   // either kind
+// The zone of an offset stamp; 0 and 0 for any other value.
+void VarSQLTimeStampOffsetZone(const Variant& V, int& ZoneHour, int& ZoneMinute);
+
 // The canonical invariant text of any numeric value turned into a decimal
 // (the scale a decimal has is kept).
 String VarFMTBcdToInvariantStr(const Variant& V);

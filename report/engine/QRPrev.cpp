@@ -91,7 +91,7 @@ TQRStandardPreview::TQRStandardPreview(TComponent* AOwner, TQRPrinter* aQRPrinte
   if (FQRPrinter) {
     FQRPrinter->SetOrientation(FReportOrientation);
     if (!FQRPrinter->Title().isEmpty())
-      SetCaption(QStringLiteral("Report Preview : ") + FQRPrinter->Title());
+      SetCaption(qrprevtext::Text(qrprevtext::CaptionOfTitle) + FQRPrinter->Title());
   }
   SetupThumbnails();
   ApplyInitialZoom();
@@ -118,7 +118,7 @@ TQRStandardPreview::~TQRStandardPreview()
 
 void TQRStandardPreview::BuildLayout()
 {
-  SetCaption(QStringLiteral("Print Preview"));
+  SetCaption(qrprevtext::Text(qrprevtext::Caption));
   SetClientWidth(951);
   SetClientHeight(669);
   SetFormStyle(fsStayOnTop);
@@ -167,7 +167,7 @@ void TQRStandardPreview::BuildLayout()
                       static_cast<TControl*>(ZoomPickButton)})
     C->SetEnabled(false);
 
-  B.SideInto(*this, 193, "Thumbnails", "Search result", "Search text", 170);
+  B.SideInto(*this, 193, qrprevtext::Thumbnails, qrprevtext::SearchResults, qrprevtext::SearchText, 170);
   ThumbGrid->SetDefaultColWidth(90);
   ThumbGrid->OnResize = [this](TObject*) { ThumbGridResize(); };
   ThumbGrid->OnDrawCell = [this](TObject*, Integer C, Integer R, TRect Rect, plaingrid::TGridDrawState) {
@@ -199,21 +199,22 @@ void TQRStandardPreview::BuildLayout()
 
 void TQRStandardPreview::SetTexts()
 {
-  TabThumbs->SetCaption(QStringLiteral("ThumbNails"));
-  TabSearchResult->SetCaption(QStringLiteral("Search Results"));
-  GroupBox1->SetCaption(QStringLiteral("Search Text"));
+  namespace T = qrprevtext;
+  TabThumbs->SetCaption(T::Text(T::Thumbnails));
+  TabSearchResult->SetCaption(T::Text(T::SearchResults));
+  GroupBox1->SetCaption(T::Text(T::SearchText));
   const std::pair<TControl*, const char*> Hints[] = {
-    {ZoomFit, "Zoom to fit"}, {ZoomToWidth, "Zoom to width"}, {Zoom100, "100% Size"}, {FirstPage, "First page"},
-    {nextPage, "Next page"}, {PreviousPage, "Previous page"}, {LastPage, "Last page"},
-    {GotoPageButton, "Select a Page"}, {FindButton, "Search for Text"}, {PrintSetup, "Printer setup"},
-    {Print, "Print"}, {SaveReport, "Save report"}, {LoadReport, "Load report"}, {ExitButton, "Close Preview"},
-    {CancelButton, "Cancel the report"}, {copybutton, "Copy page to clipboard"}, {ZoomPickButton, "Set Display Zoom"}};
+    {ZoomFit, T::ZoomToFit}, {ZoomToWidth, T::ZoomToWidth}, {Zoom100, T::Zoom100}, {FirstPage, T::FirstPage},
+    {nextPage, T::NextPage}, {PreviousPage, T::PreviousPage}, {LastPage, T::LastPage},
+    {GotoPageButton, T::SelectPage}, {FindButton, T::SearchForText}, {PrintSetup, T::PrinterSetup},
+    {Print, T::Print}, {SaveReport, T::SaveReport}, {LoadReport, T::LoadReport}, {ExitButton, T::ClosePreview},
+    {CancelButton, T::CancelReport}, {copybutton, T::CopyPage}, {ZoomPickButton, T::SetZoom}};
   for (const auto& [C, H] : Hints) {
-    C->SetHint(QString::fromLatin1(H));
+    C->SetHint(T::Text(H));
     C->SetShowHint(true);
   }
-  SetCaption(QStringLiteral("Report Preview : "));
-  ExitButton->SetCaption(QStringLiteral("&Close"));
+  SetCaption(T::Text(T::CaptionOfTitle));
+  ExitButton->SetCaption(T::Text(T::Close));
   CancelButton->SetEnabled(false);
   ZoomPickButton->SetEnabled(true);
 }
@@ -259,9 +260,9 @@ void TQRStandardPreview::UpdateInfo()
 {
   try {
     StatusBar->Panels()->Items(1)->SetText(
-      QStringLiteral("Page %1 of %2").arg(QRPreview->PageNumber()).arg(PageCount()));
+      qrprevtext::Text(qrprevtext::PageOfPages).arg(QRPreview->PageNumber()).arg(PageCount()));
     StatusBar->Panels()->Items(3)->SetText(FReportTitle);
-    StatusBar->Panels()->Items(2)->SetText(QStringLiteral("Zoom %1%").arg(QRPreview->Zoom()));
+    StatusBar->Panels()->Items(2)->SetText(qrprevtext::Text(qrprevtext::ZoomPercent).arg(QRPreview->Zoom()));
   } catch (const Exception&) {
     // The panels only show; a failure leaves the old text.
   }
@@ -427,8 +428,8 @@ void TQRStandardPreview::LastPageClick(TObject*) { SelectPage(JobFinished() ? Pa
 void TQRStandardPreview::GotoPageButtonClick(TObject*)
 {
   String Value = QString::number(QRPreview->PageNumber());
-  if (!InputQuery(QStringLiteral("Select a page from 1 to %1").arg(PageCount()), QStringLiteral("Enter page number"),
-                  Value))
+  if (!InputQuery(qrprevtext::Text(qrprevtext::SelectPageFromTo).arg(PageCount()),
+                  qrprevtext::Text(qrprevtext::EnterPageNumber), Value))
     return;
   bool Ok = false;
   Integer N = Value.trimmed().toInt(&Ok);
@@ -457,12 +458,12 @@ void TQRStandardPreview::SearchPages(const String& Text, bool MatchCase)
   for (Integer N = 1; N <= PageCount(); ++N) {
     const std::unique_ptr<TMetafile> Page = FQRPrinter->GetPage(N);
     if (TextInMetafile(Text, Page.get(), MatchCase)) {
-      SearchResultBox->Items()->Add(QStringLiteral("Page %1").arg(N));
+      SearchResultBox->Items()->Add(qrprevtext::Text(qrprevtext::PageN).arg(N));
       FSearchPages.push_back(N);
     }
   }
   if (FSearchPages.empty()) {
-    SearchResultBox->Items()->Add(QStringLiteral("No matching text"));
+    SearchResultBox->Items()->Add(qrprevtext::Text(qrprevtext::NoMatchingText));
     SearchResultBox->SetEnabled(false);
   }
   TabSearchResult->SetTabVisible(true);
@@ -514,7 +515,7 @@ void TQRStandardPreview::SaveReportClick(TObject*)
   if (HookHandled(spSave, QStringLiteral("Save")))
     return;
   TSaveDialog Dialog(this);
-  Dialog.Title = QStringLiteral("Save report");
+  Dialog.Title = qrprevtext::Text(qrprevtext::SaveReport);
   Dialog.Filter = QRExportFilterLibrary().SaveDialogFilterString();
   Dialog.FileName = QStringLiteral("*") + ReportDefaultSaveExtension();
   Dialog.Options.Include(ofOverwritePrompt);
@@ -526,7 +527,7 @@ void TQRStandardPreview::SaveReportClick(TObject*)
 void TQRStandardPreview::SaveAs(String FileName, Integer FilterIndex)
 {
   if (FileExists(FileName) && !CanRewrite(FileName)) {
-    ShowMessage(QStringLiteral("The file is read-only or in use - save abandoned."));
+    ShowMessage(qrprevtext::Text(qrprevtext::SaveAbandoned));
     return;
   }
   String Ext = ExtensionOf(FileName).toUpper();
@@ -573,8 +574,8 @@ void TQRStandardPreview::LoadReportClick(TObject*)
   if (HookHandled(spLoad, QStringLiteral("Load")))
     return;
   TOpenDialog Dialog(this);
-  Dialog.Title = QStringLiteral("Load report");
-  Dialog.Filter = QStringLiteral("Report file (*.%1)|*.%1").arg(ReportFileExtension);
+  Dialog.Title = qrprevtext::Text(qrprevtext::LoadReport);
+  Dialog.Filter = qrprevtext::Text(qrprevtext::ReportFileFilter).arg(ReportFileExtension);
   if (!Dialog.Execute())
     return;
   LoadFrom(Dialog.FileName);
@@ -583,7 +584,7 @@ void TQRStandardPreview::LoadReportClick(TObject*)
 void TQRStandardPreview::LoadFrom(const String& FileName)
 {
   if (!FileExists(FileName)) {
-    ShowMessage(QStringLiteral("File does not exist"));
+    ShowMessage(qrprevtext::Text(qrprevtext::FileDoesNotExist));
     return;
   }
   FQRPrinter->Load(FileName);
@@ -720,7 +721,7 @@ void TQRStandardPreview::FormCloseQuery(TObject*, bool& CanClose)
                        (FCurrentReport && FCurrentReport->RunningInBackground());
   CanClose = !(ReportExporting() || Running);
   if (!CanClose)
-    ShowMessage(QStringLiteral("The report is still executing"));
+    ShowMessage(qrprevtext::Text(qrprevtext::StillExecuting));
 }
 
 void TQRStandardPreview::FormClose(TObject*, TCloseAction& Action)
@@ -921,7 +922,7 @@ TStatusBar* TQRPreviewFrameBuilder::StatusBar(std::initializer_list<TPanel> Pane
   Bar->SetHeight(19);
   for (const TPanel& P : Panels) {
     TStatusPanel* Panel = Bar->Panels()->Add();
-    Panel->SetText(QString::fromLatin1(P.Text));
+    Panel->SetText(QString::fromUtf8(P.Text));
     Panel->SetWidth(P.Width);
     Panel->SetAlignment(P.Alignment);
   }
@@ -948,7 +949,7 @@ TToolButton* TQRPreviewFrameBuilder::Button(const char* Name, const char* Glyph,
   B->SetStyle(Style);
   B->SetCaption(QString::fromUtf8(Glyph));
   if (Hint)
-    B->SetHint(QString::fromLatin1(Hint));
+    B->SetHint(QString::fromUtf8(Hint));
   B->OnClick = std::move(OnClick);
   return B;
 }
@@ -983,7 +984,7 @@ TQRPreviewFrameBuilder::TSide TQRPreviewFrameBuilder::Side(Integer Width, const 
     auto* T = new TTabSheet(Form);
     T->SetName(QString::fromLatin1(Name));
     T->SetPageControl(S.Tabs);
-    T->SetCaption(QString::fromLatin1(Caption));
+    T->SetCaption(QString::fromUtf8(Caption));
     return T;
   };
   S.Thumbs = Sheet("TabThumbs", ThumbsCaption);
@@ -999,7 +1000,7 @@ TQRPreviewFrameBuilder::TSide TQRPreviewFrameBuilder::Side(Integer Width, const 
   S.Group = Put<TGroupBox>(S.Results, Form, "GroupBox1");
   S.Group->SetAlign(alTop);
   S.Group->SetHeight(41);
-  S.Group->SetCaption(QString::fromLatin1(GroupCaption));
+  S.Group->SetCaption(QString::fromUtf8(GroupCaption));
   S.SearchLabel = Put<TLabel>(S.Group, Form, "SearchTextLabel");
   S.SearchLabel->SetBounds(8, 18, LabelWidth, 13);
   S.List = Put<TListBox>(S.Results, Form, "SearchResultBox");

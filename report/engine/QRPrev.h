@@ -16,6 +16,47 @@
 #include <initializer_list>
 
 
+// The preview's own texts (UTF-8), in the program's language.
+namespace qrprevtext {
+inline constexpr char Caption[] = "Предварительный просмотр";
+inline constexpr char CaptionOfTitle[] = "Предварительный просмотр : ";
+inline constexpr char Thumbnails[] = "Миниатюры";
+inline constexpr char SearchResults[] = "Результаты поиска";
+inline constexpr char SearchText[] = "Текст для поиска";
+inline constexpr char ZoomToFit[] = "Страница целиком";
+inline constexpr char ZoomToWidth[] = "По ширине страницы";
+inline constexpr char Zoom100[] = "Натуральный размер (100%)";
+inline constexpr char FirstPage[] = "Первая страница";
+inline constexpr char NextPage[] = "Следующая страница";
+inline constexpr char PreviousPage[] = "Предыдущая страница";
+inline constexpr char LastPage[] = "Последняя страница";
+inline constexpr char SelectPage[] = "Перейти к странице";
+inline constexpr char SearchForText[] = "Поиск текста";
+inline constexpr char PrinterSetup[] = "Настройка принтера";
+inline constexpr char Print[] = "Печатать";
+inline constexpr char SaveReport[] = "Сохранить отчет";
+inline constexpr char LoadReport[] = "Открыть отчет";
+inline constexpr char ClosePreview[] = "Закрыть окно предварительного просмотра";
+inline constexpr char CancelReport[] = "Прервать построение отчета";
+inline constexpr char CopyPage[] = "Копировать страницу в буфер обмена";
+inline constexpr char SetZoom[] = "Масштаб";
+inline constexpr char Close[] = "&Закрыть";
+inline constexpr char PageOfPages[] = "Страница %1 из %2";
+inline constexpr char ZoomPercent[] = "Масштаб %1%";
+inline constexpr char SelectPageFromTo[] = "Выберите страницу от 1 до %1";
+inline constexpr char EnterPageNumber[] = "Введите номер страницы";
+inline constexpr char PageN[] = "Страница %1";
+inline constexpr char NoMatchingText[] = "Текст не найден";
+inline constexpr char ReportFileFilter[] = "Файл отчета (*.%1)|*.%1";
+inline constexpr char SaveAbandoned[] = "Файл только для чтения или занят - сохранение отменено.";
+inline constexpr char FileDoesNotExist[] = "Файл не существует";
+inline constexpr char StillExecuting[] = "Отчет еще строится";
+inline constexpr char MatchCase[] = "С учетом регистра";
+inline constexpr char Search[] = "Найти";
+inline constexpr char Cancel[] = "Отмена";
+inline String Text(const char* Utf8) { return String::fromUtf8(Utf8); }
+} // namespace qrprevtext
+
 // The default extension (with its dot) of a save type.
 String PrevSaveTypeExtension(TPrevSaveType Type);
 

@@ -709,7 +709,7 @@ TQRExportFilterLibraryEntry* TQRExportFilterLibrary::GetFilterByExtension(const 
 
 String TQRExportFilterLibrary::SaveDialogFilterString() const
 {
-  String Result = QStringLiteral("Report file(*.QRP)|*.QRP");
+  String Result = QStringLiteral("Файл отчета(*.QRP)|*.QRP");
   for (const auto& E : FFilterList)
     Result += QStringLiteral("|%1 (*.%2)|*.%2").arg(E->FilterName, E->Extension);
   return Result;

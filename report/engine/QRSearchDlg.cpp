@@ -1,6 +1,8 @@
 // QRSearchDlg.cpp: the preview's text-search dialog.
 #include "report/engine/QRSearchDlg.h"
 
+#include "report/engine/QRPrev.h"
+
 TSearchDlg::TSearchDlg(TComponent* AOwner) : TForm(AOwner, 0)
 {
   SetBorderStyle(TFormBorderStyle::bsDialog);
@@ -28,11 +30,12 @@ TSearchDlg::TSearchDlg(TComponent* AOwner) : TForm(AOwner, 0)
   SpeedButton1->SetBounds(218, 86, 75, 25);
   SpeedButton1->OnClick = [this](TObject* S) { SpeedButton1Click(S); };
 
-  Label1->SetCaption(QStringLiteral("Search Text"));
-  CheckBox1->SetCaption(QStringLiteral("Match case"));
-  SpeedButton2->SetCaption(QStringLiteral("Search"));
-  SpeedButton1->SetCaption(QStringLiteral("Cancel"));
-  SetCaption(QStringLiteral("Search for Text"));
+  namespace T = qrprevtext;
+  Label1->SetCaption(T::Text(T::SearchText));
+  CheckBox1->SetCaption(T::Text(T::MatchCase));
+  SpeedButton2->SetCaption(T::Text(T::Search));
+  SpeedButton1->SetCaption(T::Text(T::Cancel));
+  SetCaption(T::Text(T::SearchForText));
   SetActiveControl(Edit1);
 }
 

@@ -21,6 +21,8 @@ PROGRAM, OUTPUT = (os.path.abspath(a) for a in sys.argv[1:3])
 DESK = None
 STATUS = 0
 LAUNCHER = 0
+# The report preview shows the report's title after this.
+PREVIEW_CAPTION = "Предварительный просмотр : "
 
 
 def field(name):
@@ -69,7 +71,7 @@ def scenario():
 
     # The preview over the launcher.
     DESK.click(*button("b4"))
-    preview = wait_for("the preview", lambda: DESK.window_named("Report Preview : "), timeout=60)
+    preview = wait_for("the preview", lambda: DESK.window_named(PREVIEW_CAPTION), timeout=60)
     wait_for("the preview active", lambda: DESK.active_window() == preview, timeout=30)
     wait_for("one preview, the query open", lambda: field("previews") == "1" and field("query") == "1", timeout=30)
     DESK.click(*button("b4"))   # behind the preview
@@ -78,7 +80,7 @@ def scenario():
         raise Failure(f"a second click behind the preview reached the launcher ('{DESK.title(STATUS)}')")
     DESK.screenshot(os.path.join(OUTPUT, "reports-preview.png"), [LAUNCHER, preview])
     DESK.x("xdotool", "key", "--clearmodifiers", "alt+F4")
-    wait_for("the preview closed", lambda: not DESK.window_named("Report Preview : "), timeout=30)
+    wait_for("the preview closed", lambda: not DESK.window_named(PREVIEW_CAPTION), timeout=30)
     launcher_active("after the preview")
     wait_for("the query closed", lambda: field("query") == "0" and field("previews") == "0", timeout=30)
     log(f"done: '{DESK.title(STATUS)}'")

@@ -7,6 +7,7 @@
 
 #include "gridlib/memtable/MemTableEh.h"
 
+#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 
 #include "tests/support/TestDatabase.h"
@@ -458,6 +459,44 @@ TEST_F(DataDriverPg, WideDecimalsTravelExactly)
                               {std::string("12345678901234568.1234")}}));
   Table.Close();
   Other.Exec("drop table mt_drv_amounts");
+}
+
+// Time stamps of a storage reach the server as what they name: a stamp
+// without zone as its wall clock, a stamp with a zone as its instant, to the
+// millisecond, whatever zone the session runs in.
+TEST_F(DataDriverPg, TimeStampsReachTheServerWithTheirZone)
+{
+  Other.Exec("drop table if exists mt_drv_stamps");
+  Other.Exec("create table mt_drv_stamps (id int4 primary key, plain timestamp, zoned timestamptz)");
+  mttest::TPgSQLDataDriver Driver(nullptr, &Db);
+  Driver.SetInsertSQL(QStringLiteral("insert into mt_drv_stamps (id, plain, zoned) values (:id, :plain, :zoned)"));
+  auto Data = mttest::NewStorage();
+  mttest::AddField(Data->DataStruct(), "id", ftInteger);
+  mttest::AddField(Data->DataStruct(), "plain", ftTimeStamp);
+  mttest::AddField(Data->DataStruct(), "zoned", ftTimeStampOffset);
+  Data->RecordsList()->SetCachedUpdates(true);
+  const TDateTime At = EncodeDateTime(2024, 3, 5, 7, 8, 9, 45);
+  struct Case {
+    int ZoneHour, ZoneMinute;
+    const char* Utc;   // the instant the server keeps
+  };
+  const Case Cases[] = {{-5, -30, "2024-03-05 12:38:09.045"}, {5, 45, "2024-03-05 01:23:09.045"},
+                        {0, 0, "2024-03-05 07:08:09.045"}};
+  int Id = 0;
+  for (const Case& C : Cases) {
+    TMemoryRecordEh* R = Data->RecordsList()->NewRecord();
+    R->SetDataValues(QStringLiteral("id"), dvvValueEh, ++Id);
+    R->SetDataValues(QStringLiteral("plain"), dvvValueEh, Variant(At));
+    R->SetDataValues(QStringLiteral("zoned"), dvvValueEh, VarSQLTimeStampOffsetCreate(At, C.ZoneHour, C.ZoneMinute));
+    Data->RecordsList()->AddRecord(R);
+  }
+  EXPECT_EQ(Driver.ApplyUpdates(Data.get()), 3);
+  std::vector<Row> Expected;
+  for (const Case& C : Cases)
+    Expected.push_back(Row{std::string("2024-03-05 07:08:09.045"), std::string(C.Utc)});
+  EXPECT_EQ(Other.Rows("select plain::text, (zoned at time zone 'UTC')::text from mt_drv_stamps order by id"),
+            Expected);
+  Other.Exec("drop table mt_drv_stamps");
 }
 
 }  // namespace

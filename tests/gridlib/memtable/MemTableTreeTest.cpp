@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -189,6 +190,56 @@ TEST(MemTableTree, NodesWithoutChildrenAnswerTheHasChildrenGivenThem)
   T->SetFilteredValue(true);
   ASSERT_TRUE(T->Locate(S("id"), Variant(1), {}));
   EXPECT_FALSE(T->GetActiveRecTreeNodeHasVisibleChildren());
+}
+
+// A record being inserted has no node yet: the state asked for it then is
+// the state its node gets when the record is posted; a record nobody asked
+// for gets the tree's defaults. Each case: defaults, what is asked during
+// the insert (none = nothing), the node's expanded and has-children state.
+TEST(MemTableTree, NodeOfAPostedRecordTakesTheStateAskedForWhileInserting)
+{
+  struct TCase {
+    bool DefExpanded, DefHasChildren;
+    std::optional<bool> AskExpanded, AskHasChildren;
+    bool Expanded, HasChildren;
+  };
+  const TCase Cases[] = {
+      {false, false, std::nullopt, std::nullopt, false, false},
+      {true, true, std::nullopt, std::nullopt, true, true},
+      {false, false, true, true, true, true},
+      {true, true, false, false, false, false},
+      {false, true, std::nullopt, false, false, false},
+  };
+  for (bool Append : {true, false})
+    for (const TCase& C : Cases) {
+      SCOPED_TRACE(testing::Message() << "append " << Append << ", defaults " << C.DefExpanded << C.DefHasChildren
+                                      << ", asked " << C.AskExpanded.value_or(-1) << C.AskHasChildren.value_or(-1));
+      auto T = NewTree(true);
+      T->TreeList()->SetDefaultNodeExpanded(C.DefExpanded);
+      T->TreeList()->SetDefaultNodeHasChildren(C.DefHasChildren);
+      ASSERT_TRUE(T->Locate(S("id"), Variant(3), {}));
+      if (Append)
+        T->Append();
+      else
+        T->Insert();
+      T->FieldByName(S("id"))->SetAsInteger(7);
+      T->FieldByName(S("parent"))->SetAsInteger(1);
+      // No node yet: the reads answer False whatever was asked.
+      if (C.AskExpanded)
+        T->SetTreeNodeExpanded(*C.AskExpanded);
+      if (C.AskHasChildren)
+        T->SetTreeNodeHasVisibleChildren(*C.AskHasChildren);
+      EXPECT_FALSE(T->TreeNodeExpanded());
+      EXPECT_FALSE(T->TreeNodeHasVisibleChildren());
+      T->Post();
+      ASSERT_EQ(Id(T.get()), 7);
+      EXPECT_EQ(T->TreeNodeExpanded(), C.Expanded);
+      EXPECT_EQ(T->TreeNodeHasVisibleChildren(), C.HasChildren);
+      EXPECT_EQ(T->TreeNodeLevel(), 2);
+      if (Append) {
+        EXPECT_EQ(Rows(T.get()), (TRows{{1, 1}, {2, 2}, {4, 3}, {3, 2}, {7, 2}, {5, 1}, {6, 2}}));
+      }
+    }
 }
 
 // A copy of a tree takes every record the filter lets through, also those

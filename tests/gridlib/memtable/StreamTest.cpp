@@ -57,7 +57,7 @@ std::vector<TColumn> EveryType()
     {"VarBytes", ftVarBytes, Variant::FromBytes(QByteArray("\x10\x20", 2))},
     {"Any", ftVariant, Variant(QStringLiteral("любое"))},
     {"Stamp", ftTimeStamp, Variant(Moment)},
-    {"StampZone", ftTimeStampOffset, Variant(TDateTime(EncodeDateTime(2024, 3, 5, 7, 8, 9, 0)))},
+    {"StampZone", ftTimeStampOffset, VarSQLTimeStampOffsetCreate(EncodeDateTime(2024, 3, 5, 7, 8, 9, 45), -5, -30)},
   };
 }
 
@@ -347,6 +347,55 @@ TEST(MemTableStream, TimeStampTexts)
   Integer ZH = 0, ZM = 0;
   EXPECT_THROW(ParseISOTimeStampEh(QStringLiteral("2024-xx-05"), ZH, ZM), EConvertError);
   EXPECT_THROW(ParseISOTimeStampEh(QStringLiteral("2024-13-05T00:00:00"), ZH, ZM), EConvertError);
+}
+
+// Time stamps keep their kind in the storage, and a stamp with a zone keeps
+// the zone through a file of either form: each case is the column type, the
+// value set, the kind stored, the text in the stream and the zone read back.
+TEST(MemTableStream, TimeStampsKeepTheirKindAndZone)
+{
+  const TDateTime At = EncodeDateTime(2024, 3, 5, 7, 8, 9, 45);
+  struct Case {
+    TFieldType Type;
+    Variant Value;
+    TVarType Kind;
+    const char* Text;
+    int ZoneHour, ZoneMinute;
+  };
+  const Case Cases[] = {
+    {ftTimeStamp, Variant(At), varSQLTimeStamp, "2024-03-05T07:08:09.045", 0, 0},
+    {ftOraTimeStamp, VarSQLTimeStampOffsetCreate(At, 3, 0), varSQLTimeStamp, "2024-03-05T07:08:09.045", 0, 0},
+    {ftTimeStampOffset, VarSQLTimeStampOffsetCreate(At, -5, -30), varSQLTimeStampOffset,
+     "2024-03-05T07:08:09.045-05:30", -5, -30},
+    {ftTimeStampOffset, VarSQLTimeStampOffsetCreate(At, 5, 45), varSQLTimeStampOffset,
+     "2024-03-05T07:08:09.045+05:45", 5, 45},
+    {ftTimeStampOffset, Variant(At), varSQLTimeStampOffset, "2024-03-05T07:08:09.045", 0, 0},
+  };
+  for (const Case& C : Cases)
+    for (bool AsText : {false, true}) {
+      SCOPED_TRACE(testing::Message() << C.Text << (AsText ? " text" : " binary"));
+      auto Source = NewStorage();
+      AddField(Source->DataStruct(), "X", C.Type);
+      Append(Source.get(), {C.Value});
+      const Variant Stored = Source->RecordsList()->Rec(0)->Value(0);
+      EXPECT_EQ(Stored.VType(), C.Kind);
+      const QByteArray Bytes = Saved(Source.get());
+      EXPECT_TRUE(Bytes.contains(C.Text));
+      EXPECT_FALSE(Bytes.contains(QByteArray(C.Text) + "-") || Bytes.contains(QByteArray(C.Text) + "+"))
+          << "no zone beyond the one expected";
+      QTemporaryDir Dir;
+      const String File = Dir.filePath(QStringLiteral("stamp.mtd"));
+      Source->SaveToFile(File, AsText);
+      auto Target = NewStorage();
+      Target->LoadFromFile(File);
+      const Variant Read = Target->RecordsList()->Rec(0)->Value(0);
+      EXPECT_EQ(Read.VType(), C.Kind);
+      EXPECT_EQ(Read.AsDateTime().Val, At.Val) << "the wall clock as written";
+      int ZoneHour = 9, ZoneMinute = 9;
+      VarSQLTimeStampOffsetZone(Read, ZoneHour, ZoneMinute);
+      EXPECT_EQ(ZoneHour, C.ZoneHour);
+      EXPECT_EQ(ZoneMinute, C.ZoneMinute);
+    }
 }
 
 } // namespace

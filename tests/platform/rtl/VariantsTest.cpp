@@ -1,5 +1,6 @@
 // VariantsTest.cpp: Variant kinds, conversions, comparison, arithmetic and
 // arrays by the original's rules.
+#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variants.h"
 
@@ -310,6 +311,52 @@ TEST(Variant, ArraysAreValuesCopiedOnWrite)
 
 // Exact decimals keep digits that a Double loses; the program's settings
 // (Russian: decimal comma) govern the shown text only.
+// Server time stamps: dates in every conversion, the offset kind with its
+// zone kept through copies and casts; two offset stamps compare as instants.
+TEST(VariantTimeStamp, KindsZoneConversionsAndOrder)
+{
+  const TDateTime At = EncodeDateTime(2024, 3, 5, 10, 0, 0, 45);
+  const Variant Plain = VarSQLTimeStampCreate(At);
+  const Variant East = VarSQLTimeStampOffsetCreate(At, 5, 30);
+  EXPECT_EQ(VarType(Plain), varSQLTimeStamp);
+  EXPECT_EQ(VarType(East), varSQLTimeStampOffset);
+  EXPECT_TRUE(VarIsSQLTimeStamp(Plain) && VarIsSQLTimeStamp(East));
+  EXPECT_FALSE(VarIsSQLTimeStamp(Variant(At)));
+  EXPECT_EQ(VarTypeAsText(varSQLTimeStampOffset), QStringLiteral("SQLTimeStampOffset"));
+  // The zone rides along through copies and moves.
+  Variant Copy = East;
+  Variant Moved = std::move(Copy);
+  int H = 0, M = 0;
+  VarSQLTimeStampOffsetZone(Moved, H, M);
+  EXPECT_EQ(std::pair(H, M), std::pair(5, 30));
+  VarSQLTimeStampOffsetZone(Plain, H, M);
+  EXPECT_EQ(std::pair(H, M), std::pair(0, 0));
+  for (const Variant& V : {Plain, East, Moved}) {
+    EXPECT_EQ(V.AsDateTime().Val, At.Val);
+    EXPECT_EQ(VarType(VarAsType(V, varDate)), varDate);
+    EXPECT_EQ(VarCompareValue(V, Variant(At)), vrEqual) << "the wall clock against a plain date";
+  }
+  EXPECT_EQ(East.AsString(), DateTimeToStr(At) + QStringLiteral(" +05:30"));
+  EXPECT_EQ(VarSQLTimeStampOffsetCreate(At, -3, -15).AsString(), DateTimeToStr(At) + QStringLiteral(" -03:15"));
+  // Casts: to the offset kind a value without zone gets zone 0; from it the
+  // wall clock stays.
+  const Variant ToOffset = VarAsType(Variant(At), varSQLTimeStampOffset);
+  VarSQLTimeStampOffsetZone(ToOffset, H, M);
+  EXPECT_EQ(std::pair(H, M), std::pair(0, 0));
+  EXPECT_EQ(VarType(VarAsType(East, varSQLTimeStamp)), varSQLTimeStamp);
+  EXPECT_EQ(VarAsType(East, varSQLTimeStamp).AsDateTime().Val, At.Val);
+  EXPECT_EQ(VarAsType(East, varSQLTimeStampOffset), East);
+  // Instants: 10:00 +05:30 is 04:30 UTC.
+  const TDateTime Utc = EncodeDateTime(2024, 3, 5, 4, 30, 0, 45);
+  EXPECT_EQ(VarCompareValue(East, VarSQLTimeStampOffsetCreate(Utc, 0, 0)), vrEqual);
+  EXPECT_EQ(VarCompareValue(East, VarSQLTimeStampOffsetCreate(At, 0, 0)), vrLessThan);
+  EXPECT_EQ(VarCompareValue(VarSQLTimeStampOffsetCreate(At, -1, 0), East), vrGreaterThan);
+  // Arithmetic gives a plain date.
+  const Variant Later = Plain + Variant(1);
+  EXPECT_EQ(VarType(Later), varDate);
+  EXPECT_EQ(Later.AsDateTime().Val, At.Val + 1);
+}
+
 TEST(VariantDecimal, TextAndConversionsKeepEveryDigit)
 {
   const struct {

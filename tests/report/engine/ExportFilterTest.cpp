@@ -29,18 +29,18 @@ public:
 TEST(QRExportFilterLibrary, DialogFilterAndLookup)
 {
   TQRExportFilterLibrary Library;
-  EXPECT_EQ(Library.SaveDialogFilterString(), QStringLiteral("Report file(*.QRP)|*.QRP"));
+  EXPECT_EQ(Library.SaveDialogFilterString(), QStringLiteral("Файл отчета(*.QRP)|*.QRP"));
   Library.AddFilter(ExportFilterClass<TPdfLikeFilter>());
   Library.AddFilter(ExportFilterClass<TPdfLikeFilter>());
   Library.AddFilter(ExportFilterClass<TCsvLikeFilter>());
   EXPECT_EQ(Library.Filters().size(), 2u);
   EXPECT_EQ(Library.SaveDialogFilterString(),
-            QStringLiteral("Report file(*.QRP)|*.QRP|Документ PDF (*.PDF)|*.PDF|CSV (*.csv)|*.csv"));
+            QStringLiteral("Файл отчета(*.QRP)|*.QRP|Документ PDF (*.PDF)|*.PDF|CSV (*.csv)|*.csv"));
   ASSERT_NE(Library.GetFilterByExtension(QStringLiteral("pdf")), nullptr);
   EXPECT_EQ(Library.GetFilterByExtension(QStringLiteral("pdf"))->FilterName, QStringLiteral("Документ PDF"));
   EXPECT_EQ(Library.GetFilterByExtension(QStringLiteral("xlsx")), nullptr);
   Library.RemoveFilter(ExportFilterClass<TPdfLikeFilter>());
-  EXPECT_EQ(Library.SaveDialogFilterString(), QStringLiteral("Report file(*.QRP)|*.QRP|CSV (*.csv)|*.csv"));
+  EXPECT_EQ(Library.SaveDialogFilterString(), QStringLiteral("Файл отчета(*.QRP)|*.QRP|CSV (*.csv)|*.csv"));
 
   // The base filter is a working object that writes nothing.
   TQRExportFilter Base(QStringLiteral("/tmp/none"));

@@ -302,8 +302,8 @@ TEST_F(PreviewTest, PagingKeysAndThumbnails)
   RunMarkedPages(Job, 10);
   TQRStandardPreview* F = Open(Job);
   EXPECT_EQ(F->QRPreview->PageNumber(), 1);
-  EXPECT_EQ(Panel(F, 1), QStringLiteral("Page 1 of 10"));
-  EXPECT_EQ(Panel(F, 2), QStringLiteral("Zoom 100%"));
+  EXPECT_EQ(Panel(F, 1), QStringLiteral("Страница 1 из 10"));
+  EXPECT_EQ(Panel(F, 2), QStringLiteral("Масштаб 100%"));
   for (TControl* B : {static_cast<TControl*>(F->FirstPage), static_cast<TControl*>(F->LastPage),
                       static_cast<TControl*>(F->Print), static_cast<TControl*>(F->SaveReport),
                       static_cast<TControl*>(F->FindButton), static_cast<TControl*>(F->GotoPageButton)})
@@ -359,12 +359,12 @@ TEST_F(PreviewTest, PagingKeysAndThumbnails)
   ASSERT_GT(Cell.Height(), 0);
   gui_test::Click(F->ThumbGrid, QPoint(Cell.Left + 20, Cell.Top + 20));
   EXPECT_EQ(F->QRPreview->PageNumber(), 3);
-  EXPECT_EQ(Panel(F, 1), QStringLiteral("Page 3 of 10"));
+  EXPECT_EQ(Panel(F, 1), QStringLiteral("Страница 3 из 10"));
 
   // Go to: a number in range, then text that is none.
   const auto Old = SetInputQueryHook([](const String& Caption, const String& Prompt, String& Value) {
-    EXPECT_EQ(Caption, QStringLiteral("Select a page from 1 to 10"));
-    EXPECT_EQ(Prompt, QStringLiteral("Enter page number"));
+    EXPECT_EQ(Caption, QStringLiteral("Выберите страницу от 1 до 10"));
+    EXPECT_EQ(Prompt, QStringLiteral("Введите номер страницы"));
     Value = Value == QStringLiteral("3") ? QStringLiteral("7") : QStringLiteral("seven");
     return true;
   });
@@ -384,13 +384,13 @@ TEST_F(PreviewTest, ZoomCommandsAndProgress)
   gui_test::Click(F->ZoomPickButton, QPoint(10, 10));
   TPopupMenu::SetPopupHook(nullptr);
   EXPECT_EQ(F->QRPreview->Zoom(), 150);
-  EXPECT_EQ(Panel(F, 2), QStringLiteral("Zoom 150%"));
+  EXPECT_EQ(Panel(F, 2), QStringLiteral("Масштаб 150%"));
 
   gui_test::Click(F->ZoomToWidth, QPoint(10, 10));
   EXPECT_EQ(F->QRPreview->ZoomState(), qrZoomToWidth);
   EXPECT_TRUE(F->ZoomToWidth->Down());
   EXPECT_FALSE(F->Zoom100->Down());
-  EXPECT_EQ(Panel(F, 2), QStringLiteral("Zoom %1%").arg(F->QRPreview->Zoom()));
+  EXPECT_EQ(Panel(F, 2), QStringLiteral("Масштаб %1%").arg(F->QRPreview->Zoom()));
   gui_test::Click(F->Zoom100, QPoint(10, 10));
   EXPECT_EQ(F->QRPreview->Zoom(), 100);
 
@@ -413,7 +413,7 @@ TEST_F(PreviewTest, SearchListsThePagesFound)
   QTimer::singleShot(0, [] {
     auto* Dlg = dynamic_cast<TSearchDlg*>(Screen->ActiveForm());
     ASSERT_NE(Dlg, nullptr);
-    EXPECT_EQ(Dlg->Caption(), QStringLiteral("Search for Text"));
+    EXPECT_EQ(Dlg->Caption(), QStringLiteral("Поиск текста"));
     Dlg->Edit1->SetText(QStringLiteral("итоговая"));
     gui_test::Click(Dlg->SpeedButton2, QPoint(10, 10));
   });
@@ -421,8 +421,8 @@ TEST_F(PreviewTest, SearchListsThePagesFound)
   EXPECT_EQ(F->Tabs->ActivePage(), F->TabSearchResult);
   EXPECT_EQ(F->SearchTextLabel->Caption(), QStringLiteral("итоговая"));
   ASSERT_EQ(F->SearchResultBox->Items()->Count(), 2);
-  EXPECT_EQ(F->SearchResultBox->Items()->Strings(0), QStringLiteral("Page 2"));
-  EXPECT_EQ(F->SearchResultBox->Items()->Strings(1), QStringLiteral("Page 5"));
+  EXPECT_EQ(F->SearchResultBox->Items()->Strings(0), QStringLiteral("Страница 2"));
+  EXPECT_EQ(F->SearchResultBox->Items()->Strings(1), QStringLiteral("Страница 5"));
   F->SearchResultBox->SetItemIndex(1);
   F->SearchResultBoxClick(F->SearchResultBox);
   EXPECT_EQ(F->QRPreview->PageNumber(), 5);
@@ -437,7 +437,7 @@ TEST_F(PreviewTest, SearchListsThePagesFound)
   gui_test::Click(F->FindButton, QPoint(10, 10));
   EXPECT_EQ(F->SearchResultBox->Items()->Count(), 2);
   F->SearchPages(QStringLiteral("nowhere"), false);
-  EXPECT_EQ(F->SearchResultBox->Items()->Strings(0), QStringLiteral("No matching text"));
+  EXPECT_EQ(F->SearchResultBox->Items()->Strings(0), QStringLiteral("Текст не найден"));
   EXPECT_FALSE(F->SearchResultBox->Enabled());
 }
 
@@ -466,9 +466,9 @@ TEST_F(PreviewTest, SaveThenLoadReportFile)
   TQRStandardPreview* F = Open(Job);
   gui_test::MessageBoxRecorder Boxes;
   const auto Old = SetFileDialogHook([this](TOpenDialog* D) {
-    EXPECT_EQ(D->Title, QStringLiteral("Save report"));
+    EXPECT_EQ(D->Title, QStringLiteral("Сохранить отчет"));
     EXPECT_EQ(D->FileName, QStringLiteral("*.QRP"));
-    EXPECT_EQ(D->Filter, QStringLiteral("Report file(*.QRP)|*.QRP"));
+    EXPECT_EQ(D->Filter, QStringLiteral("Файл отчета(*.QRP)|*.QRP"));
     D->FileName = File("report");
     D->FilterIndex = 1;
     return true;
@@ -490,7 +490,7 @@ TEST_F(PreviewTest, SaveThenLoadReportFile)
   Locked.setPermissions(QFileDevice::ReadOwner);
   if (!QFile(File("locked.QRP")).open(QIODevice::ReadWrite)) {   // root may write anyway
     F->SaveAs(File("locked.QRP"), 1);
-    EXPECT_EQ(Boxes.Requests.back().Text, QStringLiteral("The file is read-only or in use - save abandoned."));
+    EXPECT_EQ(Boxes.Requests.back().Text, QStringLiteral("Файл только для чтения или занят - сохранение отменено."));
     EXPECT_EQ(QFileInfo(File("locked.QRP")).size(), 0);
   }
   Form.reset();
@@ -500,10 +500,10 @@ TEST_F(PreviewTest, SaveThenLoadReportFile)
   PrintStoredPages = false;
   TQRStandardPreview* G = Open(Loaded);
   G->LoadFrom(File("missing.QRP"));
-  EXPECT_EQ(Boxes.Requests.back().Text, QStringLiteral("File does not exist"));
+  EXPECT_EQ(Boxes.Requests.back().Text, QStringLiteral("Файл не существует"));
   G->LoadFrom(File("report.QRP"));
   EXPECT_EQ(Loaded.PageCount(), 5);
-  EXPECT_EQ(Panel(G, 1), QStringLiteral("Page 1 of 5"));
+  EXPECT_EQ(Panel(G, 1), QStringLiteral("Страница 1 из 5"));
   EXPECT_EQ(Panel(G, 3), File("report.QRP"));
   EXPECT_TRUE(G->Print->Enabled());
   EXPECT_TRUE(PrintStoredPages);
@@ -551,7 +551,7 @@ TEST_F(PreviewTest, RefusesToCloseWhileTheJobRuns)
   LetMessagesRun();
   ASSERT_FALSE(Freed);
   ASSERT_EQ(Boxes.Requests.size(), 1u);
-  EXPECT_EQ(Boxes.Requests[0].Text, QStringLiteral("The report is still executing"));
+  EXPECT_EQ(Boxes.Requests[0].Text, QStringLiteral("Отчет еще строится"));
   EXPECT_TRUE(F->Visible());
 
   Job.EndDoc();
@@ -567,6 +567,36 @@ TEST_F(PreviewTest, RefusesToCloseWhileTheJobRuns)
   EXPECT_EQ(Job.Client(), nullptr);
 }
 
+// The window speaks the program's language: captions, tabs and every tool
+// button's hint.
+TEST_F(PreviewTest, TextsAreRussian)
+{
+  TQRPrinter Job(nullptr);
+  RunMarkedPages(Job, 2);
+  TQRStandardPreview* F = Open(Job);
+  EXPECT_EQ(F->Caption(), QStringLiteral("Предварительный просмотр : "));
+  EXPECT_EQ(F->ExitButton->Caption(), QStringLiteral("&Закрыть"));
+  EXPECT_EQ(F->TabThumbs->Caption(), QStringLiteral("Миниатюры"));
+  EXPECT_EQ(F->TabSearchResult->Caption(), QStringLiteral("Результаты поиска"));
+  EXPECT_EQ(F->GroupBox1->Caption(), QStringLiteral("Текст для поиска"));
+  const std::pair<TControl*, const char*> Hints[] = {
+    {F->ZoomFit, "Страница целиком"}, {F->ZoomToWidth, "По ширине страницы"},
+    {F->Zoom100, "Натуральный размер (100%)"}, {F->FirstPage, "Первая страница"},
+    {F->nextPage, "Следующая страница"}, {F->PreviousPage, "Предыдущая страница"},
+    {F->LastPage, "Последняя страница"}, {F->GotoPageButton, "Перейти к странице"},
+    {F->FindButton, "Поиск текста"}, {F->PrintSetup, "Настройка принтера"}, {F->Print, "Печатать"},
+    {F->SaveReport, "Сохранить отчет"}, {F->LoadReport, "Открыть отчет"},
+    {F->ExitButton, "Закрыть окно предварительного просмотра"}, {F->CancelButton, "Прервать построение отчета"},
+    {F->copybutton, "Копировать страницу в буфер обмена"}, {F->ZoomPickButton, "Масштаб"}};
+  for (const auto& [C, Hint] : Hints)
+    EXPECT_EQ(C->Hint(), QString::fromUtf8(Hint)) << C->Name().toStdString();
+  const std::unique_ptr<TSearchDlg> Dlg(new TSearchDlg(F));
+  EXPECT_EQ(Dlg->Label1->Caption(), QStringLiteral("Текст для поиска"));
+  EXPECT_EQ(Dlg->CheckBox1->Caption(), QStringLiteral("С учетом регистра"));
+  EXPECT_EQ(Dlg->SpeedButton2->Caption(), QStringLiteral("Найти"));
+  EXPECT_EQ(Dlg->SpeedButton1->Caption(), QStringLiteral("Отмена"));
+}
+
 TEST_F(PreviewTest, JobOpensTheStandardPreview)
 {
   TQRPrinter Job(nullptr);
@@ -578,7 +608,7 @@ TEST_F(PreviewTest, JobOpensTheStandardPreview)
   bool Freed = false;
   F->OnDestroy = [&](TObject*) { Freed = true; };
   EXPECT_TRUE(F->Visible());
-  EXPECT_EQ(F->Caption(), QStringLiteral("Report Preview : Табель"));
+  EXPECT_EQ(F->Caption(), QStringLiteral("Предварительный просмотр : Табель"));
   EXPECT_EQ(F->QRPreview->QRPrinter(), &Job);
   EXPECT_TRUE(Job.ShowingPreview());
   gui_test::Click(F->ExitButton, QPoint(10, 10));
@@ -605,7 +635,7 @@ TEST_F(PreviewTest, JobFreedUnderItsWindowIsLetGo)
   EXPECT_EQ(F->QRPreview->QRPrinter(), nullptr);
   EXPECT_EQ(F->QRPreview->PreviewImage()->QRPrinter(), nullptr);
   EXPECT_FALSE(F->QRPreview->PreviewImage()->ImageOK());
-  EXPECT_EQ(Panel(F, 1), QStringLiteral("Page 1 of 0"));
+  EXPECT_EQ(Panel(F, 1), QStringLiteral("Страница 1 из 0"));
   for (TToolButton* B : {F->Print, F->PrintSetup, F->SaveReport, F->LoadReport, F->FindButton, F->GotoPageButton})
     EXPECT_FALSE(B->Enabled()) << B->Name().toStdString();
   F->Tabs->SetActivePage(F->TabThumbs);
@@ -780,12 +810,12 @@ TEST_F(PreviewTest, ReportStillGeneratingCannotBeClosed)
     QCoreApplication::processEvents();
     ASSERT_FALSE(Freed);
     ASSERT_EQ(Boxes.Requests.size(), 1u);
-    EXPECT_EQ(Boxes.Requests[0].Text, QStringLiteral("The report is still executing"));
+    EXPECT_EQ(Boxes.Requests[0].Text, QStringLiteral("Отчет еще строится"));
   }
   R.Release = true;
   R.Report->WaitForBackground();
   ASSERT_TRUE(PumpUntil([&] { return F->Print->Enabled(); }));
-  EXPECT_EQ(Panel(F, 1), QStringLiteral("Page 1 of %1").arg(Job->PageCount()));
+  EXPECT_EQ(Panel(F, 1), QStringLiteral("Страница 1 из %1").arg(Job->PageCount()));
   gui_test::Click(F->ExitButton, QPoint(10, 10));
   ASSERT_TRUE(PumpUntil([&] { return Freed; }));
   EXPECT_FALSE(Job->ShowingPreview());
@@ -992,7 +1022,7 @@ TEST_F(PreviewTest, ReportHookTakesCommandsOver)
   const auto Old = SetFileDialogHook([&](TOpenDialog* D) {
     DialogShown = true;
     // The report's default type has no filter here: report files are offered.
-    if (D->Title == QStringLiteral("Save report")) {
+    if (D->Title == QStringLiteral("Сохранить отчет")) {
       EXPECT_EQ(D->FileName, QStringLiteral("*.QRP"));
     }
     return false;
