@@ -383,15 +383,31 @@ int CompareCells(const odbc::TRowStore& Store, int Col, int RowA, int RowB)
 TTextSortKeys::TTextSortKeys(const odbc::TRowStore& Store, int Col, const std::vector<int>& Rows)
     : FStart(std::size_t(Store.RowCount()), 0), FLength(std::size_t(Store.RowCount()), 0)
 {
-  FBytes.reserve(Rows.size() * 32);
-  for (const int R : Rows) {
-    if (Store.IsNull(R, Col))
-      continue;   // empty: before every text, as CompareCells puts Null first
-    const std::size_t At = FBytes.size();
-    AppendCollationKey(FBytes, Store.TextAt(R, Col), false);
-    FStart[std::size_t(R)] = At;
-    FLength[std::size_t(R)] = std::uint32_t(FBytes.size() - At);
+  // The compact keys when every text has one, the collator's otherwise: the
+  // two never meet in one sort.
+  for (const bool Compact : {true, false}) {
+    FBytes.clear();
+    FBytes.reserve(Rows.size() * (Compact ? 24 : 40));
+    bool Whole = true;
+    for (const int R : Rows) {
+      if (Store.IsNull(R, Col))
+        continue;   // empty: before every text, as CompareCells puts Null first
+      const std::size_t At = FBytes.size();
+      if (!Compact)
+        AppendCollationKey(FBytes, Store.TextAt(R, Col), false);
+      else if (!AppendCompactCollationKey(FBytes, Store.TextAt(R, Col))) {
+        Whole = false;
+        break;
+      }
+      FStart[std::size_t(R)] = At;
+      FLength[std::size_t(R)] = std::uint32_t(FBytes.size() - At);
+    }
+    if (Whole)
+      break;
   }
+  FNulls.resize(FStart.size());
+  for (const int R : Rows)
+    FNulls[std::size_t(R)] = Store.IsNull(R, Col);
 }
 
 std::string_view TTextSortKeys::Key(int Row) const
@@ -403,6 +419,65 @@ int TTextSortKeys::Compare(int RowA, int RowB) const
 {
   const int C = Key(RowA).compare(Key(RowB));
   return C < 0 ? -1 : (C > 0 ? 1 : 0);
+}
+
+void TTextSortKeys::SortRows(std::vector<int>& Rows, bool Descending) const
+{
+  // Keys of a column often share a head ("Изделие 1", "Изделие 2"): past it,
+  // eight bytes of each key go with its row, so that most comparisons are of
+  // two numbers and only equal heads read the keys.
+  std::size_t Shared = std::string_view::npos;
+  std::string_view First;
+  for (const int R : Rows) {
+    if (FNulls[std::size_t(R)])
+      continue;
+    const std::string_view K = Key(R);
+    if (Shared == std::string_view::npos) {
+      First = K;
+      Shared = K.size();
+      continue;
+    }
+    std::size_t I = 0;
+    const std::size_t Most = std::min(Shared, K.size());
+    while (I < Most && K[I] == First[I])
+      ++I;
+    Shared = I;
+  }
+  if (Shared == std::string_view::npos)
+    Shared = 0;
+  struct TEntry {
+    std::uint64_t Head;
+    std::uint32_t Rank;   // Null before the texts ascending, after them descending
+    int Row;
+  };
+  std::vector<TEntry> Entries(Rows.size());
+  for (std::size_t I = 0; I < Rows.size(); ++I) {
+    const int R = Rows[I];
+    TEntry& E = Entries[I];
+    E.Row = R;
+    E.Head = 0;
+    const bool Null = FNulls[std::size_t(R)];
+    E.Rank = Null == Descending ? 1 : 0;
+    if (Null)
+      continue;
+    const std::string_view K = Key(R).substr(std::min(Shared, std::size_t(FLength[std::size_t(R)])));
+    for (std::size_t J = 0; J < 8; ++J)
+      E.Head = (E.Head << 8) | (J < K.size() ? std::uint8_t(K[J]) : 0);
+    if (Descending)
+      E.Head = ~E.Head;
+  }
+  std::sort(Entries.begin(), Entries.end(), [&](const TEntry& A, const TEntry& B) {
+    if (A.Rank != B.Rank)
+      return A.Rank < B.Rank;
+    if (A.Head != B.Head)
+      return A.Head < B.Head;
+    const int C = Compare(A.Row, B.Row);
+    if (C != 0)
+      return Descending ? C > 0 : C < 0;
+    return A.Row < B.Row;
+  });
+  for (std::size_t I = 0; I < Entries.size(); ++I)
+    Rows[I] = Entries[I].Row;
 }
 
 }  // namespace adofilter
