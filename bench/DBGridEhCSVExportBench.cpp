@@ -121,13 +121,14 @@ int main(int argc, char** argv)
   const qint64 OurSize = QFileInfo(OurFile).size();
   const qint64 ServerSize = QFileInfo(ServerFile).size();
   Db.Execute(QStringLiteral("drop table bench_csv_rows"));
-  // The same work: both files hold the header and every row, line for line.
+  // The same work: both files hold the header and every row, line for line
+  // (the export ends its last line without a line break).
   const auto LinesOf = [](const QString& Path) {
     QFile F(Path);
     qint64 Lines = 0;
     if (F.open(QIODevice::ReadOnly))
       while (!F.atEnd())
-        Lines += F.readLine().endsWith('\n');
+        Lines += !F.readLine().isEmpty();
     return Lines;
   };
   const qint64 OurLines = LinesOf(OurFile), ServerLines = LinesOf(ServerFile);

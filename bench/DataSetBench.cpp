@@ -7,8 +7,9 @@
 // filtering against std::stable_sort over plain vectors. Medians of several
 // runs, in one run; the peers take turns within each run. Needs a running server:
 //   scripts/pgserver.sh start /tmp/benchdb
-//   ODBCINI=/tmp/benchdb/odbc.ini build-bench/bench/bench_dataset /tmp/benchdb [open]
-// With "open" only the open and the bare loop run, taking turns (for a profiler).
+//   ODBCINI=/tmp/benchdb/odbc.ini build-bench/bench/bench_dataset /tmp/benchdb [open|sort]
+// With "open" only the open and the bare loop run, taking turns; with "sort"
+// the rows are sorted by their names ten times (for a profiler).
 #include "BenchMemory.h"
 #include "BenchServerEnv.h"
 #include "BenchTiming.h"
@@ -247,6 +248,14 @@ int main(int argc, char** argv)
   Q.SetConnection(&Db);
   Q.SQL()->SetText(QString::fromUtf8(BenchSql));
 
+  if (argc > 2 && std::strcmp(argv[2], "sort") == 0) {
+    Q.Open();
+    for (int Run = 0; Run < 10; ++Run) {
+      Q.SetSort(QString());
+      std::fprintf(stderr, "sort by name %.1f ms\n", TimeOf([&] { Q.SetSort(QStringLiteral("name")); }));
+    }
+    return 0;
+  }
   if (argc > 2 && std::strcmp(argv[2], "open") == 0) {
     // the processor time of this process too: on a loaded machine it says
     // what the work itself cost
@@ -366,14 +375,22 @@ int main(int argc, char** argv)
   const double PlainTextSort = MedianOf(Runs, [&] { SortNames([](QStringView A, QStringView B) { return A < B; }); });
   // The client's sort and the collator's take turns; then both orders must
   // be the same row for row (ties stay in storage order on both sides).
-  std::vector<double> TextSortT, CollatorSortT, VsCollator;
-  for (int Run = 0; Run < Runs; ++Run) {
+  // On a loaded machine the wall times wait for a processor; the processor
+  // times say what the work itself cost.
+  std::vector<double> TextSortT, CollatorSortT, VsCollator, TextSortCpu, CollatorSortCpu, VsCollatorCpu;
+  const auto Timed = [&](std::vector<double>& Wall, std::vector<double>& Cpu, const std::function<void()>& Work) {
+    const double C = ProcessCpuMs();
+    Wall.push_back(TimeOf(Work));
+    Cpu.push_back(ProcessCpuMs() - C);
+  };
+  for (int Run = 0; Run < 2 * Runs - 1; ++Run) {
     Q.SetSort(QString());
-    TextSortT.push_back(TimeOf([&] { Q.SetSort(QStringLiteral("name")); }));
-    CollatorSortT.push_back(TimeOf([&] {
+    Timed(TextSortT, TextSortCpu, [&] { Q.SetSort(QStringLiteral("name")); });
+    Timed(CollatorSortT, CollatorSortCpu, [&] {
       SortNames([](QStringView A, QStringView B) { return CollateText(A, B, false) < 0; });
-    }));
+    });
     VsCollator.push_back(TextSortT.back() / CollatorSortT.back());
+    VsCollatorCpu.push_back(TextSortCpu.back() / CollatorSortCpu.back());
   }
   const double TextSort = Median(TextSortT), CollatorSort = Median(CollatorSortT);
   int Differs = -1;
@@ -416,8 +433,12 @@ int main(int argc, char** argv)
   if (Differs >= 0)
     std::fprintf(stderr, "sort by a text field: the order differs from the collator's at row %d\n", Differs);
   else
+  {
     ReportMeasure("sort by a text field / std::stable_sort, collator", TextSort, CollatorSort, "ms",
                   Median(VsCollator), 0.6);
+    ReportMeasure("sort by a text field / std::stable_sort, collator (cpu)", Median(TextSortCpu),
+                  Median(CollatorSortCpu), "ms cpu", Median(VsCollatorCpu), 0.6);
+  }
   ReportMeasure("storage a row", StoreBytesPerRow, NAN, "bytes", NAN, 120);
   const bool Ok = Median(VsBare) <= 1.1 && Median(VsPsql) <= 1.3 && Median(VsQt) <= 0.8 && Median(VsQtText) <= 0.8 &&
                   Sort / PlainSort < 3 && StoreBytesPerRow <= 120 && Median(VsCollator) <= 0.6;

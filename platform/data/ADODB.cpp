@@ -1159,7 +1159,8 @@ void TCustomADODataSet::SortView(const std::vector<adofilter::TSortKey>& Keys)
     return;
   }
   // ties keep storage order
-  std::sort(FView.begin(), FView.end());
+  if (!std::is_sorted(FView.begin(), FView.end()))
+    std::sort(FView.begin(), FView.end());
   for (TKey& Key : Cols) {
     const K Kind = S.Column(Key.Col).Kind;
     if (Kind == K::AnsiText || Kind == K::WideText) {

@@ -387,7 +387,7 @@ TTextSortKeys::TTextSortKeys(const odbc::TRowStore& Store, int Col, const std::v
   // two never meet in one sort.
   for (const bool Compact : {true, false}) {
     FBytes.clear();
-    FBytes.reserve(Rows.size() * (Compact ? 24 : 40));
+    FBytes.reserve(Rows.size() * (Compact ? 40 : 64));
     bool Whole = true;
     for (const int R : Rows) {
       if (Store.IsNull(R, Col))
@@ -424,8 +424,8 @@ int TTextSortKeys::Compare(int RowA, int RowB) const
 void TTextSortKeys::SortRows(std::vector<int>& Rows, bool Descending) const
 {
   // Keys of a column often share a head ("Изделие 1", "Изделие 2"): past it,
-  // eight bytes of each key go with its row, so that most comparisons are of
-  // two numbers and only equal heads read the keys.
+  // eight bytes of each key go with its row and sort it; only rows of equal
+  // bytes read their keys.
   std::size_t Shared = std::string_view::npos;
   std::string_view First;
   for (const int R : Rows) {
@@ -445,39 +445,60 @@ void TTextSortKeys::SortRows(std::vector<int>& Rows, bool Descending) const
   }
   if (Shared == std::string_view::npos)
     Shared = 0;
+  // The rows with a text by the eight bytes, a byte at a time from the last
+  // (each pass keeps the order of the one before, and the first is row
+  // order); rows of equal bytes then by their whole keys. Nulls come before
+  // them ascending, after them descending.
   struct TEntry {
     std::uint64_t Head;
-    std::uint32_t Rank;   // Null before the texts ascending, after them descending
     int Row;
   };
-  std::vector<TEntry> Entries(Rows.size());
-  for (std::size_t I = 0; I < Rows.size(); ++I) {
-    const int R = Rows[I];
-    TEntry& E = Entries[I];
-    E.Row = R;
-    E.Head = 0;
-    const bool Null = FNulls[std::size_t(R)];
-    E.Rank = Null == Descending ? 1 : 0;
-    if (Null)
+  std::vector<TEntry> Entries, Spare;
+  std::vector<int> Nulls;
+  Entries.reserve(Rows.size());
+  for (const int R : Rows) {
+    if (FNulls[std::size_t(R)]) {
+      Nulls.push_back(R);
       continue;
+    }
     const std::string_view K = Key(R).substr(std::min(Shared, std::size_t(FLength[std::size_t(R)])));
+    std::uint64_t Head = 0;
     for (std::size_t J = 0; J < 8; ++J)
-      E.Head = (E.Head << 8) | (J < K.size() ? std::uint8_t(K[J]) : 0);
-    if (Descending)
-      E.Head = ~E.Head;
+      Head = (Head << 8) | (J < K.size() ? std::uint8_t(K[J]) : 0);
+    Entries.push_back({Descending ? ~Head : Head, R});
   }
-  std::sort(Entries.begin(), Entries.end(), [&](const TEntry& A, const TEntry& B) {
-    if (A.Rank != B.Rank)
-      return A.Rank < B.Rank;
-    if (A.Head != B.Head)
-      return A.Head < B.Head;
-    const int C = Compare(A.Row, B.Row);
-    if (C != 0)
-      return Descending ? C > 0 : C < 0;
-    return A.Row < B.Row;
-  });
-  for (std::size_t I = 0; I < Entries.size(); ++I)
-    Rows[I] = Entries[I].Row;
+  Spare.resize(Entries.size());
+  for (int Shift = 0; Shift < 64; Shift += 8) {
+    std::size_t Count[257] = {};
+    for (const TEntry& E : Entries)
+      ++Count[((E.Head >> Shift) & 0xFF) + 1];
+    if (std::count(std::begin(Count), std::end(Count), std::size_t(0)) == 256)
+      continue;   // one byte value for all: this pass changes nothing
+    for (int B = 0; B < 256; ++B)
+      Count[B + 1] += Count[B];
+    for (const TEntry& E : Entries)
+      Spare[Count[(E.Head >> Shift) & 0xFF]++] = E;
+    Entries.swap(Spare);
+  }
+  for (std::size_t I = 0; I < Entries.size();) {
+    std::size_t J = I + 1;
+    while (J < Entries.size() && Entries[J].Head == Entries[I].Head)
+      ++J;
+    if (J - I > 1)
+      std::stable_sort(Entries.begin() + std::ptrdiff_t(I), Entries.begin() + std::ptrdiff_t(J),
+                       [&](const TEntry& A, const TEntry& B) {
+                         const int C = Compare(A.Row, B.Row);
+                         return Descending ? C > 0 : C < 0;
+                       });
+    I = J;
+  }
+  auto Out = Rows.begin();
+  if (!Descending)
+    Out = std::copy(Nulls.begin(), Nulls.end(), Out);
+  for (const TEntry& E : Entries)
+    *Out++ = E.Row;
+  if (Descending)
+    std::copy(Nulls.begin(), Nulls.end(), Out);
 }
 
 }  // namespace adofilter

@@ -66,7 +66,7 @@ public:
   TTextSortKeys(const odbc::TRowStore& Store, int Col, const std::vector<int>& Rows);
   int Compare(int RowA, int RowB) const;
   // Sorts Rows by their keys, Null first ascending and last descending, rows
-  // of equal keys by row: what a stable sort by Compare gives rows in order.
+  // of equal keys in the order they came: what a stable sort by Compare gives.
   void SortRows(std::vector<int>& Rows, bool Descending) const;
 
 private:

@@ -343,8 +343,8 @@ void AppendCollationKey(std::string& Key, QStringView S, bool CaseSensitive)
 // The compact keys: each covered character's collation elements read once
 // from the same collator, its primary and secondary weights replaced by their
 // ranks among the covered characters' weights. A key holds the primary ranks,
-// a zero, then the secondary ranks: the comparison of the two levels the
-// collator makes at secondary strength. A character is covered when it has
+// a zero, then the secondary ranks but the common ones that end it: the
+// comparison of the two levels the collator makes at secondary strength. A character is covered when it has
 // three elements at most (ё: е's and a diaeresis; №: N's and o's) and begins
 // no contraction of covered characters.
 namespace {
@@ -357,6 +357,11 @@ struct TCompactCollation {
   };
   TCell Cells[Direct];
   TCell Extra[6];
+  // The rank of the common secondary weight (every letter's), when it is the
+  // lowest, every element with a primary weight has it and no other has:
+  // then two keys of equal primaries differ first where one has a mark, and
+  // the common weights that end a key can go. 0 otherwise.
+  std::uint8_t TrailingCommon = 0;
   static constexpr char16_t ExtraChars[6] = {0x2013, 0x2014, 0x2026, 0x2116, 0x201C, 0x201D};
 
   const TCell* Cell(char16_t C) const
@@ -448,6 +453,7 @@ struct TCompactCollation {
     };
     Ranked(Primaries);
     Ranked(Secondaries);
+    bool Common = true;
     for (std::size_t I = 0; I < Chars.size(); ++I) {
       const TElements& E = Elements[I];
       if (!E.Usable)
@@ -468,11 +474,14 @@ struct TCompactCollation {
       }
       if (!Fits)
         continue;
+      for (std::size_t J = 0; J < E.Weights.size(); ++J)
+        Common = Common && (E.Weights[J].first != 0) == (Cell.Secondary[J] == 1);
       if (Chars[I] < Direct)
         Cells[Chars[I]] = Cell;
       else
         Extra[std::find(std::begin(ExtraChars), std::end(ExtraChars), Chars[I]) - std::begin(ExtraChars)] = Cell;
     }
+    TrailingCommon = Common && Cells[u'a'].Covered ? 1 : 0;
   }
 };
 
@@ -486,29 +495,32 @@ const TCompactCollation& CompactCollation()
 bool AppendCompactCollationKey(std::string& Key, QStringView S)
 {
   const TCompactCollation& T = CompactCollation();
-  const std::size_t At = Key.size();
-  Key.resize(At + 1 + 6 * std::size_t(S.size()));
-  char* P = Key.data() + At;
-  char* const Start = P;
   const char16_t* Text = reinterpret_cast<const char16_t*>(S.utf16());
-  const qsizetype N = S.size();
-  for (qsizetype I = 0; I < N; ++I) {
+  const std::size_t N = std::size_t(S.size());
+  // a name's key fits on the stack; a long text's goes through the heap
+  char Small[1024];
+  std::string Large;
+  char* const Start = 1 + 6 * N <= sizeof Small ? Small : (Large.resize(1 + 6 * N), Large.data());
+  char* P = Start;
+  for (std::size_t I = 0; I < N; ++I) {
     const TCompactCollation::TCell* Cell = T.Cell(Text[I]);
-    if (!Cell) {
-      Key.resize(At);
+    if (!Cell)
       return false;
-    }
     for (int J = 0; J < 3; ++J)
       if (Cell->Primary[J])
         *P++ = char(Cell->Primary[J]);
   }
   *P++ = 0;
-  for (qsizetype I = 0; I < N; ++I) {
+  char* Marked = P;   // past the last secondary weight that is not common
+  for (std::size_t I = 0; I < N; ++I) {
     const TCompactCollation::TCell* Cell = T.Cell(Text[I]);
-    for (int J = 0; J < 3 && Cell->Secondary[J]; ++J)
+    for (int J = 0; J < 3 && Cell->Secondary[J]; ++J) {
       *P++ = char(Cell->Secondary[J]);
+      if (Cell->Secondary[J] != T.TrailingCommon)
+        Marked = P;
+    }
   }
-  Key.resize(At + std::size_t(P - Start));
+  Key.append(Start, std::size_t((T.TrailingCommon ? Marked : P) - Start));
   return true;
 }
 
