@@ -9,16 +9,20 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 // Ours against its peer, by benchmark function name; Target as in ReportMeasure.
+// SameWork, when given, says after the runs whether both did the same work:
+// empty when they did, else what differed; then no ratio is printed.
 struct TBenchPair {
   std::string Ours;
   std::string Peer;
   double Target = NAN;
+  std::function<std::string()> SameWork = {};
 };
 using TBenchPairs = std::vector<TBenchPair>;
 
@@ -41,12 +45,24 @@ public:
     ConsoleReporter::ReportRuns(Reports);
   }
 
-  void PrintRatios() const
+  // False when a pair did not do the same work as its peer.
+  bool PrintRatios() const
   {
-    for (const TBenchPair& P : FPairs)
+    bool Same = true;
+    for (const TBenchPair& P : FPairs) {
+      if (P.SameWork && FTimes.count(P.Ours) && FTimes.count(P.Peer)) {
+        if (const std::string Differs = P.SameWork(); !Differs.empty()) {
+          std::fprintf(stderr, "%s and %s did not do the same work: %s\n", P.Ours.c_str(), P.Peer.c_str(),
+                       Differs.c_str());
+          Same = false;
+          continue;
+        }
+      }
       for (const char* Clock : {"", " (cpu)"})
         PrintRatio(P, Clock);
+    }
     std::fflush(stdout);
+    return Same;
   }
 
 private:
@@ -89,9 +105,9 @@ inline int RunPairedBenchmarks(int argc, char** argv, const TBenchPairs& Pairs, 
   TPairReporter Reporter(Pairs);
   for (int Turn = 0; Turn < (Repeats ? 1 : Turns); ++Turn)
     benchmark::RunSpecifiedBenchmarks(&Reporter);
-  Reporter.PrintRatios();
+  const bool Same = Reporter.PrintRatios();
   benchmark::Shutdown();
-  return 0;
+  return Same ? 0 : 1;
 }
 
 }  // namespace benchreport

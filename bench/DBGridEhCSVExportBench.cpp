@@ -15,6 +15,7 @@
 #include "platform/rtl/DateUtils.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -120,12 +121,28 @@ int main(int argc, char** argv)
   const qint64 OurSize = QFileInfo(OurFile).size();
   const qint64 ServerSize = QFileInfo(ServerFile).size();
   Db.Execute(QStringLiteral("drop table bench_csv_rows"));
+  // The same work: both files hold the header and every row, line for line
+  // (the export ends its last line without a line break).
+  const auto LinesOf = [](const QString& Path) {
+    QFile F(Path);
+    qint64 Lines = 0;
+    if (F.open(QIODevice::ReadOnly))
+      while (!F.atEnd())
+        Lines += !F.readLine().isEmpty();
+    return Lines;
+  };
+  const qint64 OurLines = LinesOf(OurFile), ServerLines = LinesOf(ServerFile);
 
   std::printf("files: ours %lld bytes, server %lld bytes\n", static_cast<long long>(OurSize),
               static_cast<long long>(ServerSize));
   std::printf("median of %d: CSV export %.1f ms, COPY TO %.1f ms\n", Pairs, Median(Times.Ours), Median(Times.Peer));
   std::printf("load average before: %s, after: %s\n", qPrintable(LoadBefore), qPrintable(LoadAfter));
+  std::printf("lines: ours %lld, server %lld\n", static_cast<long long>(OurLines), static_cast<long long>(ServerLines));
+  if (OurLines != ServerLines || OurLines < 2) {
+    std::fprintf(stderr, "the export and COPY did not write the same rows\n");
+    return 1;
+  }
   ReportMeasure("CSV export of 1,000,000 memory rows / psql \\copy to csv", Median(Times.Ours), Median(Times.Peer), "ms",
-                Median(Times.Ratios), 1.5);
+                Median(Times.Ratios), 1.2);
   return OurSize > 0 && !CopyFailed ? 0 : 1;
 }

@@ -16,10 +16,12 @@
 
 #include <QHeaderView>
 #include <QImage>
-#include <QScrollBar>
+#include <QKeyEvent>
 #include <QTableView>
 
 #include <benchmark/benchmark.h>
+
+#include <string>
 
 namespace {
 
@@ -205,21 +207,25 @@ void BM_QTableViewPaint(benchmark::State& State)
 }
 BENCHMARK(BM_QTableViewPaint)->Unit(benchmark::kMillisecond);
 
-// Page Down from the first record until 10,000 rows went by, each page painted.
+// Page Down pressed Pages times from the first record, each page painted.
+// Both sides page by the rows a page shows; the row each reached is kept,
+// and the ratio is printed only when both reached the same row.
+constexpr int Pages = 60;
+int GridReached = -1, ViewReached = -1;
+
 void BM_DBGridPageDown(benchmark::State& State)
 {
   auto Grid = MakeGrid();
   TImageCanvas Canvas(ViewWidth, ViewHeight, clWhite);
   for (auto _ : State) {
     Data().Table.First();
-    Integer Passed = 0;
-    while (Passed < PagedRows) {
+    for (int P = 0; P < Pages; ++P) {
       Word Key = VK_NEXT;
       Grid->Perform(WM_KEYDOWN, Key, 0);
-      Passed += Grid->VisibleDataRowCount();
       Grid->PaintInto(&Canvas);
     }
     benchmark::DoNotOptimize(Canvas.Image().constBits());
+    GridReached = Data().Table.RecNo() - 1;
   }
   Grid->SetDataSource(nullptr);
 }
@@ -233,14 +239,14 @@ void BM_QTableViewPageDown(benchmark::State& State)
   QImage Image(ViewWidth, ViewHeight, QImage::Format_ARGB32_Premultiplied);
   for (auto _ : State) {
     View.scrollToTop();
-    int Passed = 0;
-    const int Page = View.viewport()->height() / 18;
-    while (Passed < PagedRows) {
-      View.verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
-      Passed += Page;
+    View.setCurrentIndex(Model.index(0, 0));
+    for (int P = 0; P < Pages; ++P) {
+      QKeyEvent Press(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+      QCoreApplication::sendEvent(&View, &Press);
       View.render(&Image);
     }
     benchmark::DoNotOptimize(Image.constBits());
+    ViewReached = View.currentIndex().row();
   }
 }
 BENCHMARK(BM_QTableViewPageDown)->Unit(benchmark::kMillisecond);
@@ -277,8 +283,13 @@ int main(int argc, char** argv)
       argv[I] = argv[I + 1];
     --argc;
   }
+  const auto SameRow = [] {
+    return GridReached == ViewReached ? std::string()
+                                      : "the grid reached row " + std::to_string(GridReached) + ", the view row " +
+                                            std::to_string(ViewReached);
+  };
   return RunQtBenchmarks(argc, argv, {},
                          {{"BM_DBGridPaint", "BM_QTableViewPaint", 0.5},
-                          {"BM_DBGridPageDown", "BM_QTableViewPageDown", 0.5},
+                          {"BM_DBGridPageDown", "BM_QTableViewPageDown", 0.5, SameRow},
                           {"BM_DBGridPaintQuery", "BM_QTableViewPaintQuery", 0.5}});
 }

@@ -7,8 +7,9 @@
 // filtering against std::stable_sort over plain vectors. Medians of several
 // runs, in one run; the peers take turns within each run. Needs a running server:
 //   scripts/pgserver.sh start /tmp/benchdb
-//   ODBCINI=/tmp/benchdb/odbc.ini build-bench/bench/bench_dataset /tmp/benchdb [open]
-// With "open" only the open and the bare loop run, taking turns (for a profiler).
+//   ODBCINI=/tmp/benchdb/odbc.ini build-bench/bench/bench_dataset /tmp/benchdb [open|sort]
+// With "open" only the open and the bare loop run, taking turns; with "sort"
+// the rows are sorted by their names ten times (for a profiler).
 #include "BenchMemory.h"
 #include "BenchServerEnv.h"
 #include "BenchTiming.h"
@@ -247,6 +248,14 @@ int main(int argc, char** argv)
   Q.SetConnection(&Db);
   Q.SQL()->SetText(QString::fromUtf8(BenchSql));
 
+  if (argc > 2 && std::strcmp(argv[2], "sort") == 0) {
+    Q.Open();
+    for (int Run = 0; Run < 10; ++Run) {
+      Q.SetSort(QString());
+      std::fprintf(stderr, "sort by name %.1f ms\n", TimeOf([&] { Q.SetSort(QStringLiteral("name")); }));
+    }
+    return 0;
+  }
   if (argc > 2 && std::strcmp(argv[2], "open") == 0) {
     // the processor time of this process too: on a loaded machine it says
     // what the work itself cost
@@ -355,7 +364,6 @@ int main(int argc, char** argv)
   // Sorting by a text field in the program's text order, against the same
   // texts sorted by code unit, and by the collator on every comparison.
   Q.SetFilteredValue(false);
-  const double TextSort = MedianOf(Runs, [&] { Q.SetSort(QStringLiteral("name")); }, [&] { Q.SetSort(QString()); });
   std::vector<QString> Names(static_cast<std::size_t>(Rows));
   for (int R = 0; R < Rows; ++R)
     Names[std::size_t(R)] = Store.TextAt(R, 1).toString();
@@ -365,9 +373,38 @@ int main(int argc, char** argv)
                      [&](int A, int B) { return Less(Names[std::size_t(A)], Names[std::size_t(B)]); });
   };
   const double PlainTextSort = MedianOf(Runs, [&] { SortNames([](QStringView A, QStringView B) { return A < B; }); });
-  const double CollatorSort = MedianOf(3, [&] {
-    SortNames([](QStringView A, QStringView B) { return CollateText(A, B, false) < 0; });
-  });
+  // The client's sort and the collator's take turns; then both orders must
+  // be the same row for row (ties stay in storage order on both sides).
+  // On a loaded machine the wall times wait for a processor; the processor
+  // times say what the work itself cost.
+  std::vector<double> TextSortT, CollatorSortT, VsCollator, TextSortCpu, CollatorSortCpu, VsCollatorCpu;
+  const auto Timed = [&](std::vector<double>& Wall, std::vector<double>& Cpu, const std::function<void()>& Work) {
+    const double C = ProcessCpuMs();
+    Wall.push_back(TimeOf(Work));
+    Cpu.push_back(ProcessCpuMs() - C);
+  };
+  for (int Run = 0; Run < 2 * Runs - 1; ++Run) {
+    Q.SetSort(QString());
+    Timed(TextSortT, TextSortCpu, [&] { Q.SetSort(QStringLiteral("name")); });
+    Timed(CollatorSortT, CollatorSortCpu, [&] {
+      SortNames([](QStringView A, QStringView B) { return CollateText(A, B, false) < 0; });
+    });
+    VsCollator.push_back(TextSortT.back() / CollatorSortT.back());
+    VsCollatorCpu.push_back(TextSortCpu.back() / CollatorSortCpu.back());
+  }
+  const double TextSort = Median(TextSortT), CollatorSort = Median(CollatorSortT);
+  int Differs = -1;
+  {
+    TField* Id = Q.FieldByName(QStringLiteral("id"));
+    int I = 0;
+    Q.DisableControls();
+    for (Q.First(); !Q.Eof() && Differs < 0; Q.Next(), ++I)
+      if (Id->AsInteger() != Store.IntAt(Order[std::size_t(I)], 0))
+        Differs = I;
+    Q.EnableControls();
+    if (I != Rows && Differs < 0)
+      Differs = I;
+  }
 
   std::printf("medians of %d runs\n", Runs);
   std::printf("rows                         %d, %d with text, %zu by Qt, %ld by the bare loop (first after sort: id %d; "
@@ -384,7 +421,7 @@ int main(int argc, char** argv)
   std::printf("client filter                %8.1f ms\n", Filter);
   std::printf("client sort by a text field  %8.1f ms\n", TextSort);
   std::printf("std::stable_sort by code unit%8.1f ms   ratio %.2f\n", PlainTextSort, TextSort / PlainTextSort);
-  std::printf("std::stable_sort, collator   %8.1f ms   ratio %.2f\n", CollatorSort, TextSort / CollatorSort);
+  std::printf("std::stable_sort, collator   %8.1f ms   ratio %.2f (target 0.6)\n", CollatorSort, Median(VsCollator));
   std::printf("storage                      %8.1f bytes a row (target 120); resident growth %.1f bytes a row, "
               "Qt's rows %.1f\n", StoreBytesPerRow, RssBytesPerRow, QtRssBytesPerRow);
   ReportMeasure("open 1M rows / bare ODBC loop", Open, BareOdbc, "ms", Median(VsBare), 1.1);
@@ -393,9 +430,18 @@ int main(int argc, char** argv)
   ReportMeasure("open 1M rows with text / QSqlQuery", OpenText, QtText, "ms", Median(VsQtText), 0.8);
   ReportMeasure("sort by two fields / std::stable_sort", Sort, PlainSort, "ms", NAN, 3);
   ReportMeasure("sort by a text field / stable_sort by code unit", TextSort, PlainTextSort, "ms");
+  if (Differs >= 0)
+    std::fprintf(stderr, "sort by a text field: the order differs from the collator's at row %d\n", Differs);
+  else
+  {
+    ReportMeasure("sort by a text field / std::stable_sort, collator", TextSort, CollatorSort, "ms",
+                  Median(VsCollator), 0.6);
+    ReportMeasure("sort by a text field / std::stable_sort, collator (cpu)", Median(TextSortCpu),
+                  Median(CollatorSortCpu), "ms cpu", Median(VsCollatorCpu), 0.6);
+  }
   ReportMeasure("storage a row", StoreBytesPerRow, NAN, "bytes", NAN, 120);
   const bool Ok = Median(VsBare) <= 1.1 && Median(VsPsql) <= 1.3 && Median(VsQt) <= 0.8 && Median(VsQtText) <= 0.8 &&
-                  Sort / PlainSort < 3 && StoreBytesPerRow <= 120;
+                  Sort / PlainSort < 3 && StoreBytesPerRow <= 120 && Median(VsCollator) <= 0.6;
   std::printf("%s\n", Ok ? "all targets met" : "a target was missed");
-  return 0;
+  return Differs >= 0 ? 1 : 0;
 }

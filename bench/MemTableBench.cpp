@@ -132,8 +132,12 @@ int main(int argc, char** argv)
               Median(CursorFilter), Median(FilterRatio));
   std::printf("resident bytes a row  %8.1f / %8.1f      ratio %.2f (target <= 1)\n", TableRowBytes, CursorRowBytes,
               TableRowBytes / CursorRowBytes);
+  if (TableRows != Rows || TableFirst != CursorFirst || TablePassed != CursorPassed) {
+    std::fprintf(stderr, "the table and the cursor did not hold, sort and filter the same rows\n");
+    return 1;
+  }
   ReportMeasure("memory table open / static cursor open", Median(TableOpen), Median(CursorOpen), "ms",
-                Median(OpenRatio));
+                Median(OpenRatio), 1.1);
   ReportMeasure("memory table sort / static cursor sort", Median(TableSort), Median(CursorSort), "ms",
                 Median(SortRatio), 1);
   ReportMeasure("memory table filter / static cursor filter", Median(TableFilter), Median(CursorFilter), "ms",

@@ -297,7 +297,24 @@ int main(int argc, char** argv)
   std::printf("group SUM, COUNT    %8.1f / %8.1f ms   ratio %.2f  %s\n", Median(GroupT), Median(GroupP),
               Median(GroupR), GroupsAgree ? "same sums" : "SUMS DIFFER");
   std::printf("memory a row        %8.1f / %8.1f bytes (target 150)\n", OursBytes, PeerBytes);
-  ReportMeasure("in-memory storage load / SQLite", Median(LoadT), Median(LoadP), "ms", Median(LoadR));
+  // The same work: the same rows held (their count, ids and name lengths
+  // summed), sorted, filtered and grouped.
+  long long OursIds = 0, OursNames = 0;
+  TRecordsListEh* List = Ours.Data->RecordsList();
+  for (Integer I = 0; I < List->Count(); ++I) {
+    const TMemoryRecordEh* Rec = List->Rec(I);
+    OursIds += VarToStr(Rec->GetDataValue(0, dvvValueEh)).toLongLong();
+    OursNames += VarToStr(Rec->GetDataValue(1, dvvValueEh)).size();
+  }
+  const std::vector<sqlite3_int64> PeerSums = Peer.Ids("select count(*) from t union all select sum(id) from t "
+                                                       "union all select sum(length(name)) from t");
+  const bool SameRows = PeerSums.size() == 3 && PeerSums[0] == List->Count() && PeerSums[1] == OursIds &&
+                        PeerSums[2] == OursNames;
+  if (!SameRows || Sorted != PeerSorted || Filtered != PeerFiltered || !GroupsAgree) {
+    std::fprintf(stderr, "the storage and SQLite did not do the same work\n");
+    return 1;
+  }
+  ReportMeasure("in-memory storage load / SQLite", Median(LoadT), Median(LoadP), "ms", Median(LoadR), 1);
   ReportMeasure("in-memory storage sort / SQLite", Median(SortT), Median(SortP), "ms", Median(SortR), 1);
   ReportMeasure("in-memory storage filter / SQLite", Median(FilterT), Median(FilterP), "ms", Median(FilterR), 1);
   ReportMeasure("in-memory storage group / SQLite", Median(GroupT), Median(GroupP), "ms", Median(GroupR));

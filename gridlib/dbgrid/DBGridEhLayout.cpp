@@ -44,6 +44,10 @@ Integer TCustomDBGridEh::TitleRowCount()
 Integer TCustomDBGridEh::VisibleDataRowCount()
 {
   const Integer Rows = RowCount() - TopDataOffset();
+  // With every record a row of its own (a memory table's view) the rows
+  // past the client area are not in sight: a page is what it shows.
+  if (UseViewScroll())
+    return std::max(std::min(Rows, VisibleRowCount()), 0);
   return std::max(Rows, 0);
 }
 

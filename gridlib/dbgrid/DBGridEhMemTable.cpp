@@ -337,11 +337,12 @@ void TCustomDBGridEh::ViewDataSetScrolled(Integer Distance)
     if (Target != Row() || TargetCol != Col()) {
       if (!FOptions.Contains(dgAlwaysShowEditor))
         HideEditor();
-      MoveCurrentCell(TargetCol, Target, !FLockAutoShowCurCell, false);
+      // the cursor moved (a key, code): its row comes into sight
+      MoveCurrentCell(TargetCol, Target, !FLockAutoShowCurCell, !FLockAutoShowCurCell);
       InvalidateEditor();
       InvalidateRow(Row());
     } else if (!FFetchingRecords && !FLockAutoShowCurCell) {
-      MoveCurrentCell(TargetCol, Target, true, false);
+      MoveCurrentCell(TargetCol, Target, true, true);
     }
     if (OldSelRowValid())
       InvalidateRow(FSelRow);

@@ -1184,11 +1184,17 @@ void TCustomADODataSet::SortView(const std::vector<adofilter::TSortKey>& Keys)
     return;
   }
   // ties keep storage order
-  std::sort(FView.begin(), FView.end());
+  if (!std::is_sorted(FView.begin(), FView.end()))
+    std::sort(FView.begin(), FView.end());
   for (TKey& Key : Cols) {
     const K Kind = S.Column(Key.Col).Kind;
-    if (Kind == K::AnsiText || Kind == K::WideText)
+    if (Kind == K::AnsiText || Kind == K::WideText) {
       Key.Texts = std::make_unique<adofilter::TTextSortKeys>(S, Key.Col, FView);
+      if (Cols.size() == 1) {   // a title click: the keys sort the rows alone
+        Key.Texts->SortRows(FView, Key.Desc);
+        return;
+      }
+    }
     if (Key.Type != 2) {
       bool AnyNull = false;
       for (int R = 0; R < N && !AnyNull; ++R)

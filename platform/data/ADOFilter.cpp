@@ -383,15 +383,31 @@ int CompareCells(const odbc::TRowStore& Store, int Col, int RowA, int RowB)
 TTextSortKeys::TTextSortKeys(const odbc::TRowStore& Store, int Col, const std::vector<int>& Rows)
     : FStart(std::size_t(Store.RowCount()), 0), FLength(std::size_t(Store.RowCount()), 0)
 {
-  FBytes.reserve(Rows.size() * 32);
-  for (const int R : Rows) {
-    if (Store.IsNull(R, Col))
-      continue;   // empty: before every text, as CompareCells puts Null first
-    const std::size_t At = FBytes.size();
-    AppendCollationKey(FBytes, Store.TextAt(R, Col), false);
-    FStart[std::size_t(R)] = At;
-    FLength[std::size_t(R)] = std::uint32_t(FBytes.size() - At);
+  // The compact keys when every text has one, the collator's otherwise: the
+  // two never meet in one sort.
+  for (const bool Compact : {true, false}) {
+    FBytes.clear();
+    FBytes.reserve(Rows.size() * (Compact ? 40 : 64));
+    bool Whole = true;
+    for (const int R : Rows) {
+      if (Store.IsNull(R, Col))
+        continue;   // empty: before every text, as CompareCells puts Null first
+      const std::size_t At = FBytes.size();
+      if (!Compact)
+        AppendCollationKey(FBytes, Store.TextAt(R, Col), false);
+      else if (!AppendCompactCollationKey(FBytes, Store.TextAt(R, Col))) {
+        Whole = false;
+        break;
+      }
+      FStart[std::size_t(R)] = At;
+      FLength[std::size_t(R)] = std::uint32_t(FBytes.size() - At);
+    }
+    if (Whole)
+      break;
   }
+  FNulls.resize(FStart.size());
+  for (const int R : Rows)
+    FNulls[std::size_t(R)] = Store.IsNull(R, Col);
 }
 
 std::string_view TTextSortKeys::Key(int Row) const
@@ -403,6 +419,86 @@ int TTextSortKeys::Compare(int RowA, int RowB) const
 {
   const int C = Key(RowA).compare(Key(RowB));
   return C < 0 ? -1 : (C > 0 ? 1 : 0);
+}
+
+void TTextSortKeys::SortRows(std::vector<int>& Rows, bool Descending) const
+{
+  // Keys of a column often share a head ("Изделие 1", "Изделие 2"): past it,
+  // eight bytes of each key go with its row and sort it; only rows of equal
+  // bytes read their keys.
+  std::size_t Shared = std::string_view::npos;
+  std::string_view First;
+  for (const int R : Rows) {
+    if (FNulls[std::size_t(R)])
+      continue;
+    const std::string_view K = Key(R);
+    if (Shared == std::string_view::npos) {
+      First = K;
+      Shared = K.size();
+      continue;
+    }
+    std::size_t I = 0;
+    const std::size_t Most = std::min(Shared, K.size());
+    while (I < Most && K[I] == First[I])
+      ++I;
+    Shared = I;
+  }
+  if (Shared == std::string_view::npos)
+    Shared = 0;
+  // The rows with a text by the eight bytes, a byte at a time from the last
+  // (each pass keeps the order of the one before, and the first is row
+  // order); rows of equal bytes then by their whole keys. Nulls come before
+  // them ascending, after them descending.
+  struct TEntry {
+    std::uint64_t Head;
+    int Row;
+  };
+  std::vector<TEntry> Entries, Spare;
+  std::vector<int> Nulls;
+  Entries.reserve(Rows.size());
+  for (const int R : Rows) {
+    if (FNulls[std::size_t(R)]) {
+      Nulls.push_back(R);
+      continue;
+    }
+    const std::string_view K = Key(R).substr(std::min(Shared, std::size_t(FLength[std::size_t(R)])));
+    std::uint64_t Head = 0;
+    for (std::size_t J = 0; J < 8; ++J)
+      Head = (Head << 8) | (J < K.size() ? std::uint8_t(K[J]) : 0);
+    Entries.push_back({Descending ? ~Head : Head, R});
+  }
+  Spare.resize(Entries.size());
+  for (int Shift = 0; Shift < 64; Shift += 8) {
+    std::size_t Count[257] = {};
+    for (const TEntry& E : Entries)
+      ++Count[((E.Head >> Shift) & 0xFF) + 1];
+    if (std::count(std::begin(Count), std::end(Count), std::size_t(0)) == 256)
+      continue;   // one byte value for all: this pass changes nothing
+    for (int B = 0; B < 256; ++B)
+      Count[B + 1] += Count[B];
+    for (const TEntry& E : Entries)
+      Spare[Count[(E.Head >> Shift) & 0xFF]++] = E;
+    Entries.swap(Spare);
+  }
+  for (std::size_t I = 0; I < Entries.size();) {
+    std::size_t J = I + 1;
+    while (J < Entries.size() && Entries[J].Head == Entries[I].Head)
+      ++J;
+    if (J - I > 1)
+      std::stable_sort(Entries.begin() + std::ptrdiff_t(I), Entries.begin() + std::ptrdiff_t(J),
+                       [&](const TEntry& A, const TEntry& B) {
+                         const int C = Compare(A.Row, B.Row);
+                         return Descending ? C > 0 : C < 0;
+                       });
+    I = J;
+  }
+  auto Out = Rows.begin();
+  if (!Descending)
+    Out = std::copy(Nulls.begin(), Nulls.end(), Out);
+  for (const TEntry& E : Entries)
+    *Out++ = E.Row;
+  if (Descending)
+    std::copy(Nulls.begin(), Nulls.end(), Out);
 }
 
 }  // namespace adofilter

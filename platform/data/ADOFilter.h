@@ -65,12 +65,16 @@ class TTextSortKeys {
 public:
   TTextSortKeys(const odbc::TRowStore& Store, int Col, const std::vector<int>& Rows);
   int Compare(int RowA, int RowB) const;
+  // Sorts Rows by their keys, Null first ascending and last descending, rows
+  // of equal keys in the order they came: what a stable sort by Compare gives.
+  void SortRows(std::vector<int>& Rows, bool Descending) const;
 
 private:
   std::string_view Key(int Row) const;
   std::string FBytes;
   std::vector<std::size_t> FStart;       // by storage row; a Null's key is empty
   std::vector<std::uint32_t> FLength;
+  std::vector<std::uint8_t> FNulls;      // by storage row
 };
 
 // A text quoted for a filter: 'O''Neil'.

@@ -12,13 +12,17 @@
 #include <QUrl>
 
 #include <unicode/ucol.h>
+#include <unicode/ucoleitr.h>
+#include <unicode/uset.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 void Abort()
 {
@@ -334,6 +338,190 @@ void AppendCollationKey(std::string& Key, QStringView S, bool CaseSensitive)
     Key.push_back(char(U.unicode() >> 8));
     Key.push_back(char(U.unicode() & 0xFF));
   }
+}
+
+// The compact keys: each covered character's collation elements read once
+// from the same collator, its primary and secondary weights replaced by their
+// ranks among the covered characters' weights. A key holds the primary ranks,
+// a zero, then the secondary ranks but the common ones that end it: the
+// comparison of the two levels the collator makes at secondary strength. A character is covered when it has
+// three elements at most (ё: е's and a diaeresis; №: N's and o's) and begins
+// no contraction of covered characters.
+namespace {
+struct TCompactCollation {
+  static constexpr char16_t Direct = 0x0460;   // Latin-1 and the Cyrillic block
+  struct TCell {
+    std::uint8_t Covered = 0;
+    std::uint8_t Primary[3] = {0, 0, 0};        // ranks from 1; 0 when ignorable
+    std::uint8_t Secondary[3] = {0, 0, 0};      // ranks from 1, 0 ends
+  };
+  TCell Cells[Direct];
+  TCell Extra[6];
+  // The rank of the common secondary weight (every letter's), when it is the
+  // lowest, every element with a primary weight has it and no other has:
+  // then two keys of equal primaries differ first where one has a mark, and
+  // the common weights that end a key can go. 0 otherwise.
+  std::uint8_t TrailingCommon = 0;
+  static constexpr char16_t ExtraChars[6] = {0x2013, 0x2014, 0x2026, 0x2116, 0x201C, 0x201D};
+
+  const TCell* Cell(char16_t C) const
+  {
+    if (C < Direct)
+      return Cells[C].Covered ? &Cells[C] : nullptr;
+    for (int I = 0; I < 6; ++I)
+      if (ExtraChars[I] == C)
+        return Extra[I].Covered ? &Extra[I] : nullptr;
+    return nullptr;
+  }
+
+  TCompactCollation()
+  {
+    UCollator* C = TextCollator(false);
+    struct TElements {
+      std::vector<std::pair<std::uint32_t, std::uint16_t>> Weights;   // primary, secondary
+      bool Usable = false;
+    };
+    std::vector<char16_t> Chars;
+    for (char16_t U = 0; U < Direct; ++U)
+      if (U >= 0x20 && U != 0x7F && (U < 0x80 || U >= 0xA0) && (U < 0x100 || U >= 0x400))
+        Chars.push_back(U);
+    for (const char16_t U : ExtraChars)
+      Chars.push_back(U);
+    std::vector<TElements> Elements(Chars.size());
+    UErrorCode Err = U_ZERO_ERROR;
+    for (std::size_t I = 0; I < Chars.size(); ++I) {
+      UCollationElements* It = ucol_openElements(C, reinterpret_cast<const UChar*>(&Chars[I]), 1, &Err);
+      if (U_FAILURE(Err) || !It)
+        return;
+      TElements& E = Elements[I];
+      for (;;) {
+        const std::int32_t CE = ucol_next(It, &Err);
+        if (CE == UCOL_NULLORDER || U_FAILURE(Err))
+          break;
+        const std::uint32_t U = std::uint32_t(CE);
+        if ((U & 0xC0) == 0xC0 && !E.Weights.empty()) {   // the lower half of the one before
+          E.Weights.back().first |= U >> 16;
+          E.Weights.back().second |= std::uint16_t((U >> 8) & 0xFF);
+          continue;
+        }
+        E.Weights.push_back({U & 0xFFFF0000u, std::uint16_t(((U >> 8) & 0xFF) << 8)});
+      }
+      ucol_closeElements(It);
+      std::erase_if(E.Weights, [](const auto& W) { return W.first == 0 && W.second == 0; });
+      E.Usable = U_SUCCESS(Err) && E.Weights.size() <= 3 &&
+                 std::all_of(E.Weights.begin(), E.Weights.end(), [](const auto& W) { return W.second != 0; });
+    }
+    // A contraction made only of covered characters would join them.
+    USet* Contractions = uset_openEmpty();
+    ucol_getContractionsAndExpansions(C, Contractions, nullptr, false, &Err);
+    if (U_FAILURE(Err)) {
+      uset_close(Contractions);
+      return;
+    }
+    auto IndexOf = [&](UChar32 U) -> std::ptrdiff_t {
+      const auto It = std::find(Chars.begin(), Chars.end(), char16_t(U));
+      return U > 0xFFFF || It == Chars.end() ? -1 : It - Chars.begin();
+    };
+    const int32_t Items = uset_getItemCount(Contractions);
+    for (int32_t I = 0; I < Items; ++I) {
+      UChar32 Start = 0, End = 0;
+      UChar Text[32];
+      UErrorCode ItemErr = U_ZERO_ERROR;
+      const int32_t Len = uset_getItem(Contractions, I, &Start, &End, Text, 32, &ItemErr);
+      if (Len < 2 || U_FAILURE(ItemErr))
+        continue;
+      bool AllCovered = true;
+      for (int32_t J = 0; J < Len && AllCovered; ++J)
+        AllCovered = IndexOf(Text[J]) >= 0 && Elements[std::size_t(IndexOf(Text[J]))].Usable;
+      if (AllCovered)
+        Elements[std::size_t(IndexOf(Text[0]))].Usable = false;
+    }
+    uset_close(Contractions);
+    // The ranks; a weight beyond a byte's ranks leaves its characters out.
+    std::vector<std::uint32_t> Primaries;
+    std::vector<std::uint16_t> Secondaries;
+    for (const TElements& E : Elements)
+      for (const auto& W : E.Weights)
+        if (E.Usable) {
+          if (W.first)
+            Primaries.push_back(W.first);
+          Secondaries.push_back(W.second);
+        }
+    auto Ranked = [](auto& V) {
+      std::sort(V.begin(), V.end());
+      V.erase(std::unique(V.begin(), V.end()), V.end());
+    };
+    Ranked(Primaries);
+    Ranked(Secondaries);
+    bool Common = true;
+    for (std::size_t I = 0; I < Chars.size(); ++I) {
+      const TElements& E = Elements[I];
+      if (!E.Usable)
+        continue;
+      TCell Cell;
+      Cell.Covered = 1;
+      bool Fits = true;
+      for (std::size_t J = 0; J < E.Weights.size(); ++J) {
+        const auto& W = E.Weights[J];
+        if (W.first) {
+          const auto P = std::lower_bound(Primaries.begin(), Primaries.end(), W.first) - Primaries.begin();
+          Fits = Fits && P < 255;
+          Cell.Primary[J] = std::uint8_t(P + 1);
+        }
+        const auto S = std::lower_bound(Secondaries.begin(), Secondaries.end(), W.second) - Secondaries.begin();
+        Fits = Fits && S < 255;
+        Cell.Secondary[J] = std::uint8_t(S + 1);
+      }
+      if (!Fits)
+        continue;
+      for (std::size_t J = 0; J < E.Weights.size(); ++J)
+        Common = Common && (E.Weights[J].first != 0) == (Cell.Secondary[J] == 1);
+      if (Chars[I] < Direct)
+        Cells[Chars[I]] = Cell;
+      else
+        Extra[std::find(std::begin(ExtraChars), std::end(ExtraChars), Chars[I]) - std::begin(ExtraChars)] = Cell;
+    }
+    TrailingCommon = Common && Cells[u'a'].Covered ? 1 : 0;
+  }
+};
+
+const TCompactCollation& CompactCollation()
+{
+  static const TCompactCollation Table;
+  return Table;
+}
+}  // namespace
+
+bool AppendCompactCollationKey(std::string& Key, QStringView S)
+{
+  const TCompactCollation& T = CompactCollation();
+  const char16_t* Text = reinterpret_cast<const char16_t*>(S.utf16());
+  const std::size_t N = std::size_t(S.size());
+  // a name's key fits on the stack; a long text's goes through the heap
+  char Small[1024];
+  std::string Large;
+  char* const Start = 1 + 6 * N <= sizeof Small ? Small : (Large.resize(1 + 6 * N), Large.data());
+  char* P = Start;
+  for (std::size_t I = 0; I < N; ++I) {
+    const TCompactCollation::TCell* Cell = T.Cell(Text[I]);
+    if (!Cell)
+      return false;
+    for (int J = 0; J < 3; ++J)
+      if (Cell->Primary[J])
+        *P++ = char(Cell->Primary[J]);
+  }
+  *P++ = 0;
+  char* Marked = P;   // past the last secondary weight that is not common
+  for (std::size_t I = 0; I < N; ++I) {
+    const TCompactCollation::TCell* Cell = T.Cell(Text[I]);
+    for (int J = 0; J < 3 && Cell->Secondary[J]; ++J) {
+      *P++ = char(Cell->Secondary[J]);
+      if (Cell->Secondary[J] != T.TrailingCommon)
+        Marked = P;
+    }
+  }
+  Key.append(Start, std::size_t((T.TrailingCommon ? Marked : P) - Start));
+  return true;
 }
 
 int AnsiCompareStr(const String& S1, const String& S2)

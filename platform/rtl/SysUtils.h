@@ -171,6 +171,12 @@ int CollateText(QStringView S1, QStringView S2, bool CaseSensitive);
 // (std::string_view::compare) order as CollateText orders their texts. For
 // sorting many texts: each text is collated once, each comparison is memcmp.
 void AppendCollationKey(std::string& Key, QStringView S, bool CaseSensitive);
+// The case-insensitive key of S in a compact form, one byte a character,
+// when every character of S is a plain one of the Latin and Cyrillic
+// alphabets, a digit, a space or a common sign; false (Key unchanged)
+// otherwise. These keys order among themselves as CollateText(..., false)
+// orders the texts, but never compare with AppendCollationKey's.
+bool AppendCompactCollationKey(std::string& Key, QStringView S);
 // CollateText case-sensitive and case-insensitive.
 int AnsiCompareStr(const String& S1, const String& S2);
 int AnsiCompareText(const String& S1, const String& S2);

@@ -159,6 +159,32 @@ TEST_F(DBGridEhMemTableTest, AHundredThousandRowsPaintAndScrollWithoutMovingTheC
   EXPECT_EQ(Grid->Row() - Top() + 1, Table->RecNo());
 }
 
+// Page Down and Page Up move by the rows the grid shows, and the current
+// row stays in sight, though every record of the table is a grid row.
+TEST_F(DBGridEhMemTableTest, PageKeysMoveByTheRowsInSight)
+{
+  MakeTable(1000);
+  ShowGrid({"id", "s_name"});
+  const Integer Page = Grid->VisibleRowCount();
+  ASSERT_GT(Page, 3);
+  ASSERT_LT(Page, 40);
+  const auto Press = [&](Word Key) {
+    Grid->Perform(WM_KEYDOWN, Key, 0);
+    Application->ProcessMessages();
+  };
+  struct Step {
+    Word Key;
+    Integer RecNo;
+  };
+  const Step Steps[] = {{VK_NEXT, 1 + Page}, {VK_NEXT, 1 + 2 * Page}, {VK_PRIOR, 1 + Page}, {VK_PRIOR, 1}};
+  for (const Step& St : Steps) {
+    Press(St.Key);
+    EXPECT_EQ(Table->RecNo(), St.RecNo);
+    EXPECT_GE(Grid->Row(), Grid->TopRow());
+    EXPECT_LT(Grid->Row(), Grid->TopRow() + Page);
+  }
+}
+
 TEST_F(DBGridEhMemTableTest, TheCurrentRowsIndicatorFollowsTheCursor)
 {
   MakeTable(50);

@@ -1,6 +1,8 @@
 // TextOrderTest.cpp: one table of words sorted by a string list, by the grid
 // library's compare routines, by collation keys and by an ADO dataset's sort
 // and filter on the test server: every one gives the program's text order.
+// Many generated texts: the compact keys against the collator, and the
+// dataset's sort against the server's ORDER BY in the same collation.
 #include "gridlib/foundation/GridPlatformEh.h"
 
 #include "platform/data/ADODB.h"
@@ -12,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <QLocale>
+
+#include <cstdint>
 
 #include <algorithm>
 #include <memory>
@@ -114,6 +118,28 @@ QStringList SortedByKeys(bool CaseSensitive)
   return R;
 }
 
+// Texts drawn from Alphabet, one to nine characters, a fixed sequence.
+QStringList GeneratedTexts(const QString& Alphabet, int Count, std::uint32_t Seed)
+{
+  QStringList R;
+  for (int I = 0; I < Count; ++I) {
+    Seed = Seed * 1103515245u + 12345u;
+    const int Len = 1 + int((Seed >> 16) % 9);
+    QString S;
+    for (int J = 0; J < Len; ++J) {
+      Seed = Seed * 1103515245u + 12345u;
+      S.append(Alphabet[qsizetype((Seed >> 12) % std::uint32_t(Alphabet.size()))]);
+    }
+    R.append(S);
+  }
+  return R;
+}
+
+// Letters of both alphabets in both cases (е, ё, и, й side by side; ß and №
+// that count as two letters), digits, spaces, signs and the typographer's
+// dashes, quotes and ellipsis.
+const QString CompactAlphabet = QStringLiteral("аАбеЕёЁжЖиИйЙяЯьЪaAbBeEnNoOzZßéÉ019 .,-_/()\"№«»–—…");
+
 QStringList SortedStringList(bool CaseSensitive)
 {
   TStringList L;
@@ -151,6 +177,41 @@ TEST(TextOrder, StringListGridRoutinesAndKeysAgree)
     EXPECT_EQ(Groups(S.Insensitive()), ExpectedGroups());
   }
   QLocale::setDefault(Saved);
+}
+
+TEST(TextOrder, CompactKeysOrderAsTheCollator)
+{
+  QStringList Texts = GeneratedTexts(CompactAlphabet, 400, 7);
+  Texts << QString() << QStringLiteral("ёж") << QStringLiteral("Ёж") << QStringLiteral("еж") << QStringLiteral("ежи");
+  // every covered character of the two blocks once, and in pairs with е
+  for (char16_t U = 0x20; U < 0x460; ++U) {
+    const QString C(1, QChar(U));
+    std::string Probe;
+    if (AppendCompactCollationKey(Probe, C))
+      Texts << C << C + QStringLiteral("е") << QStringLiteral("е") + C;
+  }
+  std::vector<std::string> Keys;
+  for (const QString& T : Texts) {
+    Keys.emplace_back();
+    ASSERT_TRUE(AppendCompactCollationKey(Keys.back(), T)) << T.toStdString();
+  }
+  int Wrong = 0;
+  for (qsizetype A = 0; A < Texts.size() && Wrong < 10; ++A)
+    for (qsizetype B = 0; B < Texts.size() && Wrong < 10; ++B) {
+      const int ByKey = std::string_view(Keys[std::size_t(A)]).compare(Keys[std::size_t(B)]);
+      const int Expected = CollateText(Texts[A], Texts[B], false);
+      if ((ByKey > 0) - (ByKey < 0) != Expected) {
+        ++Wrong;
+        ADD_FAILURE() << Texts[A].toStdString() << " / " << Texts[B].toStdString() << ": keys " << ByKey
+                      << ", collator " << Expected;
+      }
+    }
+  // Outside the covered characters there is no compact key.
+  for (const char* T : {"cafe\u0301", "αβγ", "日本", "😀", "Łódź"}) {
+    std::string Key = "x";
+    EXPECT_FALSE(AppendCompactCollationKey(Key, QString::fromUtf8(T))) << T;
+    EXPECT_EQ(Key, "x");
+  }
 }
 
 class TextOrderDataSet : public ::testing::Test {
@@ -221,6 +282,55 @@ TEST_F(TextOrderDataSet, FilterComparesInTheSameOrder)
       Expected.sort();
       Got.sort();
       EXPECT_EQ(Joined(Got), Joined(Expected));
+    }
+  }
+}
+
+// The dataset's sort of many texts, ascending and descending, row for row as
+// the server orders them in the same collation (case and nothing else
+// ignored), ties by row; with only covered characters, and with some not.
+TEST_F(TextOrderDataSet, SortAgreesWithTheServerCollation)
+{
+  Db->Execute(QStringLiteral("create collation if not exists pg_temp.text_order "
+                             "(provider = icu, locale = 'und-u-ks-level2', deterministic = false)"));
+  struct Case {
+    const char* Name;
+    QString Alphabet;
+  };
+  const Case Cases[] = {
+      {"covered characters", CompactAlphabet},
+      {"with others", CompactAlphabet + QStringLiteral("αŁ")},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const QStringList Texts = GeneratedTexts(C.Alphabet, 2000, 11);
+    QStringList Values;
+    for (qsizetype I = 0; I < Texts.size(); ++I)
+      Values.append(QStringLiteral("(%1, %2::varchar(40))").arg(I).arg(QuotedStr(Texts[I])));
+    Values.append(QStringLiteral("(%1, null)").arg(Texts.size()));
+    const QString Rows = QStringLiteral("(values %1) as t(id, word)").arg(Values.join(QLatin1Char(',')));
+    TADOQuery Client(nullptr);
+    Client.SetConnection(Db.get());
+    Client.SQL()->SetText(QStringLiteral("select * from %1").arg(Rows));
+    Client.Open();
+    for (const char* Direction : {"", " DESC"}) {
+      SCOPED_TRACE(Direction);
+      TADOQuery Server(nullptr);
+      Server.SetConnection(Db.get());
+      Server.SQL()->SetText(QStringLiteral("select id from %1 order by word collate pg_temp.text_order%2 nulls %3, id")
+                                .arg(Rows, QLatin1String(Direction), QLatin1String(*Direction ? "last" : "first")));
+      Server.Open();
+      Client.SetSort(QStringLiteral("word%1").arg(QLatin1String(Direction)));
+      std::vector<int> Expected, Got;
+      for (Server.First(); !Server.Eof(); Server.Next())
+        Expected.push_back(Server.FieldByName(QStringLiteral("id"))->AsInteger());
+      for (Client.First(); !Client.Eof(); Client.Next())
+        Got.push_back(Client.FieldByName(QStringLiteral("id"))->AsInteger());
+      ASSERT_EQ(Got.size(), Expected.size());
+      const auto Miss = std::mismatch(Got.begin(), Got.end(), Expected.begin());
+      EXPECT_TRUE(Miss.first == Got.end())
+          << "first difference at " << (Miss.first - Got.begin()) << ": "
+          << Texts.value(*Miss.first).toStdString() << " / " << Texts.value(*Miss.second).toStdString();
     }
   }
 }
