@@ -228,7 +228,12 @@ class Desktop:
 
     def popups(self):
         """The mapped override-redirect windows larger than a pixel (drop-downs,
-        lists, menus): id, x, y, width, height."""
+        lists, menus), bottom to top: id, x, y, width, height."""
+        # Asked of the server directly: tests poll this, and an xwininfo per
+        # window of the screen takes seconds on a busy machine.
+        found = xlib_popups(self.display)
+        if found is not None:
+            return found
         found = []
         for line in self.x("xwininfo", "-root", "-children", check=False).splitlines():
             line = line.strip()
@@ -242,6 +247,77 @@ class Desktop:
                 if w > 1 and h > 1:
                     found.append((wid, int(v["Absolute upper-left X"]), int(v["Absolute upper-left Y"]), w, h))
         return found
+
+
+class XWindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                ("root", ctypes.c_ulong), ("c_class", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong),
+                ("map_installed", ctypes.c_int), ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+
+XLIB = None
+
+
+def xlib():
+    """libX11 with an error handler that lets a window gone meanwhile pass
+    (the default one would end the test's driver); False when missing."""
+    global XLIB
+    if XLIB is None:
+        try:
+            lib = ctypes.CDLL("libX11.so.6")
+        except OSError:
+            XLIB = False
+            return XLIB
+        lib.XOpenDisplay.restype = ctypes.c_void_p
+        lib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        lib.XDefaultRootWindow.restype = ctypes.c_ulong
+        lib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        lib.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                   ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                                   ctypes.POINTER(ctypes.c_uint)]
+        lib.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(XWindowAttributes)]
+        lib.XFree.argtypes = [ctypes.c_void_p]
+        handler = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
+        lib.XSetErrorHandler.argtypes = [type(handler)]
+        lib.XSetErrorHandler(handler)
+        lib.keep = handler
+        XLIB = lib
+    return XLIB
+
+
+def xlib_popups(display):
+    """What Desktop.popups answers, read through libX11; None without it."""
+    lib = xlib()
+    if not lib:
+        return None
+    dpy = lib.XOpenDisplay(f":{display}".encode())
+    if not dpy:
+        return None
+    try:
+        root, parent = ctypes.c_ulong(), ctypes.c_ulong()
+        kids, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        if not lib.XQueryTree(dpy, lib.XDefaultRootWindow(dpy), ctypes.byref(root), ctypes.byref(parent),
+                              ctypes.byref(kids), ctypes.byref(count)):
+            return None
+        windows = [kids[i] for i in range(count.value)]
+        if kids:
+            lib.XFree(kids)
+        found = []
+        for wid in windows:
+            a = XWindowAttributes()
+            if not lib.XGetWindowAttributes(dpy, wid, ctypes.byref(a)):
+                continue   # gone meanwhile
+            if a.override_redirect and a.map_state == 2 and a.width > 1 and a.height > 1:   # IsViewable
+                found.append((hex(wid), a.x + a.border_width, a.y + a.border_width, a.width, a.height))
+        return found
+    finally:
+        lib.XCloseDisplay(dpy)
 
 
 def title_field(desk, wid, name):
