@@ -13,14 +13,20 @@ cd "$(dirname "${BASH_SOURCE[0]}")"
 
 client=${VELMORA_CLIENT:-}
 if [ -z "$client" ]; then
+  build=${VELMORA_BUILD_DIR:-build}
+  # Clients started together install and build one after the other: two
+  # builds at once in one tree spoil its logs, two installs collide.
+  mkdir -p "$build"
+  exec 8>"$build/.build-lock"
+  flock 8
   scripts/setup.sh
   # Objects cached from another clone of the tree serve this one too.
   export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
-  build=${VELMORA_BUILD_DIR:-build}
   if [ ! -f "$build/build.ninja" ]; then
     cmake -G Ninja -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   fi
   cmake --build "$build" --target velmora
+  exec 8>&-
   client=$build/app/velmora
 fi
 

@@ -14,4 +14,9 @@ fi
 cmake --build "$build"
 # Whatever happens to the run, no server is left behind.
 trap 'scripts/pgserver.sh stop "$build/testdb" >/dev/null 2>&1 || true' EXIT
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+# The desktop tests mostly wait for their windows, each on a display and in
+# a database of its own: twice as many of them as there are cores run at once.
+status=0
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -LE desktop || status=$?
+ctest --test-dir "$build" --output-on-failure -j "$((2 * $(nproc)))" -L desktop || status=$?
+exit "$status"

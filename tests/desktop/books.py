@@ -18,7 +18,7 @@ import sys
 import time
 from collections import namedtuple
 
-from client import run_client, sign_in, steps_down
+from client import closes, on_top, run_client, sign_in, steps_down
 from xdesktop import Failure, log, wait_for
 
 SOURCE, BUILD, OUTPUT = (os.path.abspath(a) for a in sys.argv[1:4])
@@ -70,14 +70,8 @@ def open_book(ui, main, book, shot):
     ui.screenshot(f"{shot}-menu")
     ui.key("Return")
     window = wait_for(f"the list '{book.title}'", lambda: ui.find_window(book.title), timeout=30)
-    time.sleep(1)
+    on_top(ui, window, f"the list '{book.title}'")
     return window
-
-
-def on_top(ui, wid, what):
-    wait_for(f"{what} active", lambda: ui.active_window() == wid, timeout=30)
-    if ui.stacking()[-1] != wid:
-        raise Failure(f"{what} is not the top window (top: '{ui.title(ui.stacking()[-1])}')")
 
 
 def check_book(ui, main, book, n):
@@ -111,8 +105,7 @@ def check_book(ui, main, book, n):
     if ui.title(box) != "Ошибка":
         raise Failure(f"the box is titled '{ui.title(box)}'")
     ui.key("Return")
-    wait_for("the box to close", lambda: box not in ui.stacking(), timeout=30)
-    time.sleep(1)
+    closes(ui, box, "the box")
     on_top(ui, dialog, "the dialog after the box")
     after = ui.scalar(book.rows)
     if after != before:

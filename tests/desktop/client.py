@@ -17,7 +17,7 @@ import sys
 import tempfile
 import time
 
-from xdesktop import Desktop, Failure, log, wait_for
+from xdesktop import Desktop, Failure, die_with_parent, log, on_term, wait_for
 
 
 class Ui:
@@ -108,11 +108,13 @@ class Ui:
         and the active window."""
         box = wait_for(what, lambda: self.active_window() if self.active_window() not in (0, owner) else 0,
                        timeout=30)
-        time.sleep(1)
+        # The window manager stacks it a moment after it is active.
+        try:
+            wait_for(f"{what} on top", lambda: self.stacking()[-1] == box, timeout=5)
+        except Failure:
+            raise Failure(f"{what}: the box is not the top window") from None
         if self.transient_for(box) != owner:
             raise Failure(f"{what}: the box (0x{box:x}) is not a transient of 0x{owner:x}")
-        if self.stacking()[-1] != box:
-            raise Failure(f"{what}: the box is not the top window")
         return box
 
     def scalar(self, sql):
@@ -145,7 +147,7 @@ def sign_in(ui, account, login=0):
     ui.type_text(account[1])
     ui.key("Return")
     main = wait_for("the main window", lambda: ui.find_window("VELMORA"), timeout=60)
-    time.sleep(1)
+    wait_for("the main window active", lambda: ui.active_window() == main, timeout=30)
     return main
 
 
@@ -208,10 +210,16 @@ def first_command(ui, main, source, submenu):
 
 
 def on_top(ui, wid, what):
+    """wid becomes the active window and the top one."""
     wait_for(f"{what} active", lambda: ui.active_window() == wid, timeout=30)
-    time.sleep(0.5)
+    try:
+        wait_for(f"{what} on top", lambda: ui.stacking()[-1] == wid, timeout=5)
+    except Failure:
+        raise Failure(f"{what} is not the top window (top: '{ui.title(ui.stacking()[-1])}')") from None
+    # Read again a moment later: a window raised over it just after would show now.
+    time.sleep(0.2)
     if ui.stacking()[-1] != wid:
-        raise Failure(f"{what} is not the top window (top: '{ui.title(ui.stacking()[-1])}')")
+        raise Failure(f"{what} did not stay the top window (top: '{ui.title(ui.stacking()[-1])}')")
 
 
 def opens_on_top(ui, title, over):
@@ -226,7 +234,6 @@ def opens_on_top(ui, title, over):
 
 def closes(ui, wid, what):
     wait_for(f"{what} to close", lambda: wid not in ui.stacking(), timeout=30)
-    time.sleep(0.5)
 
 
 def pick_in_box(ui, dialog, point, what):
@@ -294,10 +301,6 @@ def end_client(run):
         run.wait(30)
 
 
-def on_term(signum, frame):
-    raise Failure(f"ended by signal {signum}")
-
-
 def run_client(source, build, output, scenario):
     """Starts ./run.sh on a fresh desktop with fresh data and runs
     scenario(ui); answers the test's exit code."""
@@ -321,7 +324,7 @@ def run_client(source, build, output, scenario):
                 logs["run"] = open(os.path.join(output, "run.log"), "w")
                 run = subprocess.Popen(["./run.sh"], cwd=source, start_new_session=True,
                                        env=dict(desk.env, VELMORA_BUILD_DIR=build, QT_QPA_PLATFORM="xcb"),
-                                       stdout=logs["run"], stderr=subprocess.STDOUT)
+                                       stdout=logs["run"], stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
                 ui.run = run
                 scenario(ui)
             except Exception:   # any failure still ends every process below

@@ -6,8 +6,10 @@ real window manager (openbox), the X utilities run on it, and waiting.
 
 The display and the window manager are ended whatever happens inside.
 """
+import ctypes
 import os
 import re
+import signal
 import struct
 import subprocess
 import time
@@ -43,6 +45,16 @@ def stop(proc, name="process", grace=30):
         log(f"{name} did not end; killing it")
         proc.kill()
         proc.wait(10)
+
+
+def die_with_parent():
+    """For Popen's preexec_fn: the child gets SIGTERM when the test's driver
+    dies, even by SIGKILL, so that no display outlives its test."""
+    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)   # PR_SET_PDEATHSIG
+
+
+def on_term(signum, frame):
+    raise Failure(f"ended by signal {signum}")
 
 
 def free_display(first, last, taken=()):
@@ -95,7 +107,8 @@ class Desktop:
         while True:
             self.xvfb = subprocess.Popen(["Xvfb", f":{self.display}", "-screen", "0", f"{self.size}x24",
                                           "-nolisten", "tcp"],
-                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                         preexec_fn=die_with_parent)
             wait_for("the display", lambda: self.xvfb.poll() is not None or
                      (lock_owner(self.display) == self.xvfb.pid and
                       os.path.exists(f"/tmp/.X11-unix/X{self.display}")), timeout=30)
@@ -109,7 +122,8 @@ class Desktop:
         # On a loaded machine the display may not take clients yet when its
         # socket appears: openbox then gives up at once and is started again.
         for _ in range(5):
-            self.wm = subprocess.Popen(["openbox"], env=self.env, stdout=self.wm_log, stderr=subprocess.STDOUT)
+            self.wm = subprocess.Popen(["openbox"], env=self.env, stdout=self.wm_log, stderr=subprocess.STDOUT,
+                                       preexec_fn=die_with_parent)
             wait_for("the window manager", lambda: self.wm.poll() is not None or
                      self.root_prop("_NET_SUPPORTING_WM_CHECK"), timeout=30)
             if self.wm.poll() is None:
@@ -214,7 +228,12 @@ class Desktop:
 
     def popups(self):
         """The mapped override-redirect windows larger than a pixel (drop-downs,
-        lists, menus): id, x, y, width, height."""
+        lists, menus), bottom to top: id, x, y, width, height."""
+        # Asked of the server directly: tests poll this, and an xwininfo per
+        # window of the screen takes seconds on a busy machine.
+        found = xlib_popups(self.display)
+        if found is not None:
+            return found
         found = []
         for line in self.x("xwininfo", "-root", "-children", check=False).splitlines():
             line = line.strip()
@@ -228,6 +247,77 @@ class Desktop:
                 if w > 1 and h > 1:
                     found.append((wid, int(v["Absolute upper-left X"]), int(v["Absolute upper-left Y"]), w, h))
         return found
+
+
+class XWindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                ("root", ctypes.c_ulong), ("c_class", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong),
+                ("map_installed", ctypes.c_int), ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+
+XLIB = None
+
+
+def xlib():
+    """libX11 with an error handler that lets a window gone meanwhile pass
+    (the default one would end the test's driver); False when missing."""
+    global XLIB
+    if XLIB is None:
+        try:
+            lib = ctypes.CDLL("libX11.so.6")
+        except OSError:
+            XLIB = False
+            return XLIB
+        lib.XOpenDisplay.restype = ctypes.c_void_p
+        lib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        lib.XDefaultRootWindow.restype = ctypes.c_ulong
+        lib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        lib.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                   ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                                   ctypes.POINTER(ctypes.c_uint)]
+        lib.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(XWindowAttributes)]
+        lib.XFree.argtypes = [ctypes.c_void_p]
+        handler = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
+        lib.XSetErrorHandler.argtypes = [type(handler)]
+        lib.XSetErrorHandler(handler)
+        lib.keep = handler
+        XLIB = lib
+    return XLIB
+
+
+def xlib_popups(display):
+    """What Desktop.popups answers, read through libX11; None without it."""
+    lib = xlib()
+    if not lib:
+        return None
+    dpy = lib.XOpenDisplay(f":{display}".encode())
+    if not dpy:
+        return None
+    try:
+        root, parent = ctypes.c_ulong(), ctypes.c_ulong()
+        kids, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        if not lib.XQueryTree(dpy, lib.XDefaultRootWindow(dpy), ctypes.byref(root), ctypes.byref(parent),
+                              ctypes.byref(kids), ctypes.byref(count)):
+            return None
+        windows = [kids[i] for i in range(count.value)]
+        if kids:
+            lib.XFree(kids)
+        found = []
+        for wid in windows:
+            a = XWindowAttributes()
+            if not lib.XGetWindowAttributes(dpy, wid, ctypes.byref(a)):
+                continue   # gone meanwhile
+            if a.override_redirect and a.map_state == 2 and a.width > 1 and a.height > 1:   # IsViewable
+                found.append((hex(wid), a.x + a.border_width, a.y + a.border_width, a.width, a.height))
+        return found
+    finally:
+        lib.XCloseDisplay(dpy)
 
 
 def title_field(desk, wid, name):
@@ -252,6 +342,18 @@ def read_xwd(raw):
     data = raw[header_size + ncolors * 12:]
     order = "<" if byte_order == 0 else ">"
     shifts = [(m, (m & -m).bit_length() - 1) for m in (red_mask, green_mask, blue_mask)]
+    if all(m == 0xFF << s and s % 8 == 0 for m, s in shifts):
+        # Each colour a whole byte of the pixel: picked out by slices, which
+        # is a hundred times quicker than a value per pixel.
+        places = [s // 8 if order == "<" else 3 - s // 8 for _, s in shifts]
+        rows = []
+        for y in range(height):
+            line = data[y * bytes_per_line:y * bytes_per_line + width * 4]
+            row = bytearray(3 * width)
+            for c, at in enumerate(places):
+                row[c::3] = line[at::4]
+            rows.append(bytes(row))
+        return width, height, rows
     rows = []
     for y in range(height):
         line = data[y * bytes_per_line:y * bytes_per_line + width * 4]
@@ -269,25 +371,78 @@ def write_png(path, width, height, rows):
                 + chunk(b"IDAT", body) + chunk(b"IEND", b""))
 
 
+class OwnDatabase:
+    """A database of the test's own on the run's test server, made from its
+    template, so that tests beside it neither see nor change its rows: env
+    holds ODBCINI (the data source "velmora_dev" pointing at it) and
+    VELMORA_TESTDB_NAME for the sample program. Dropped on the way out."""
+
+    def __init__(self, testdb_dir, name, work):
+        self.dir, self.work = testdb_dir, work
+        self.name = "velmora_" + re.sub(r"[^a-z0-9]", "_", name.lower())
+        self.server = {}
+        with open(os.path.join(testdb_dir, "env")) as f:
+            for line in f:
+                k, _, v = line.strip().partition("=")
+                self.server[k] = v
+        self.env = {}
+
+    def psql(self, sql):
+        s = self.server
+        r = subprocess.run(["psql", "-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", "127.0.0.1",
+                            "-p", s["VELMORA_PG_PORT"], "-U", s["VELMORA_PG_USER"], "-d", "postgres", "-c", sql],
+                           env=dict(os.environ, PGPASSWORD=s["VELMORA_PG_PASSWORD"]),
+                           capture_output=True, text=True, timeout=120)
+        if r.returncode != 0:
+            raise Failure(f"psql: {r.stderr.strip()}")
+
+    def __enter__(self):
+        self.psql(f'DROP DATABASE IF EXISTS "{self.name}" WITH (FORCE)')
+        self.psql(f'CREATE DATABASE "{self.name}" TEMPLATE velmora_template')
+        with open(os.path.join(self.dir, "odbc.ini")) as f:
+            ini = re.sub(r"(?m)^Database=.*$", f"Database={self.name}", f.read())
+        path = os.path.join(self.work, "odbc.ini")
+        with open(path, "w") as f:
+            f.write(ini)
+        self.env = {"ODBCINI": path, "VELMORA_TESTDB_NAME": self.name}
+        log(f"database {self.name}")
+        return self
+
+    def __exit__(self, *exc):
+        try:
+            self.psql(f'DROP DATABASE IF EXISTS "{self.name}" WITH (FORCE)')
+        except (Failure, subprocess.TimeoutExpired) as e:
+            log(f"the database {self.name} stays: {e}")
+        return False
+
+
 def run_sample(program, output, name, scenario, env_extra=None):
     """Runs a sample program on its own desktop and the scenario against it
-    (scenario(desk)); answers the exit code of the test. The program's output
-    goes to output/<name>-sample.log."""
+    (scenario(desk)); answers the exit code of the test. A test given the
+    run's server (VELMORA_TESTDB_DIR) works in a database of its own. The
+    program's output goes to output/<name>-sample.log."""
+    import contextlib
     import shutil
     import tempfile
+    signal.signal(signal.SIGTERM, on_term)
     os.makedirs(output, exist_ok=True)
     home = tempfile.mkdtemp(prefix=f"velmora-{name}-")
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=home, LANG="C.UTF-8", QT_QPA_PLATFORM="xcb",
                **(env_extra or {}))
+    testdb = os.environ.get("VELMORA_TESTDB_DIR")
     failed = None
     try:
-        with Desktop(output, name, size="1024x768", first=400, last=700, env=env) as desk, \
-                open(os.path.join(output, f"{name}-sample.log"), "w") as sample_log:
-            app = subprocess.Popen([program], env=desk.env, stdout=sample_log, stderr=subprocess.STDOUT)
-            try:
-                scenario(desk)
-            finally:
-                stop(app)
+        with (OwnDatabase(testdb, name, home) if testdb else contextlib.nullcontext()) as db:
+            if db is not None:
+                env.update(db.env)
+            with Desktop(output, name, size="1024x768", first=400, last=700, env=env) as desk, \
+                    open(os.path.join(output, f"{name}-sample.log"), "w") as sample_log:
+                app = subprocess.Popen([program], env=desk.env, stdout=sample_log, stderr=subprocess.STDOUT,
+                                       preexec_fn=die_with_parent)
+                try:
+                    scenario(desk)
+                finally:
+                    stop(app)
     except Exception as e:   # every process above is ended all the same
         failed = e
     finally:

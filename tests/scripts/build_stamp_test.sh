@@ -5,6 +5,9 @@
 set -euo pipefail
 build=$1
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# Clients started by run.sh beside this test build the same tree: one at a time.
+exec 8>"$build/.build-lock"
+flock 8
 
 cmake --build "$build" --target velmora >/dev/null
 out=$(ninja -C "$build" -n velmora)

@@ -39,6 +39,12 @@ static const std::map<std::string, std::string>& Env()
   return E;
 }
 
+std::string DatabaseName()
+{
+  const char* Name = std::getenv("VELMORA_TESTDB_NAME");
+  return Name && *Name ? Name : "velmora";
+}
+
 std::string ServerHost() { return "127.0.0.1"; }
 int ServerPort() { return std::stoi(Env().at("VELMORA_PG_PORT")); }
 std::string UserName() { return Env().at("VELMORA_PG_USER"); }
@@ -211,15 +217,17 @@ std::optional<std::string> OdbcSession::Scalar(const std::string& Sql)
 void ResetDatabase()
 {
   OdbcSession Admin(DriverConnectionString("postgres"));
-  Admin.Exec("DROP DATABASE IF EXISTS velmora WITH (FORCE)");
-  Admin.Exec("CREATE DATABASE velmora TEMPLATE velmora_template");
+  const std::string Name = "\"" + DatabaseName() + "\"";
+  Admin.Exec("DROP DATABASE IF EXISTS " + Name + " WITH (FORCE)");
+  Admin.Exec("CREATE DATABASE " + Name + " TEMPLATE velmora_template");
 }
 
 std::set<long long> OtherBackends(OdbcSession& Session)
 {
   std::set<long long> Pids;
   for (const Row& R : Session.Rows("select pid from pg_stat_activity "
-                                   "where usename = current_user and pid <> pg_backend_pid()"))
+                                   "where usename = current_user and datname = current_database() "
+                                   "and pid <> pg_backend_pid()"))
     if (R.at(0))
       Pids.insert(std::stoll(*R.at(0)));
   return Pids;

@@ -11,8 +11,12 @@
 
 namespace testsupport {
 
-// Drops "velmora" and recreates it from the template (schema + fixture rows).
-// Open sessions on it are cut off; reconnect afterwards.
+// The test's database: "velmora", or the one of its own that a test run
+// beside others was given (VELMORA_TESTDB_NAME).
+std::string DatabaseName();
+
+// Drops the test's database and recreates it from the template (schema +
+// fixture rows). Open sessions on it are cut off; reconnect afterwards.
 void ResetDatabase();
 
 // ODBC connection string for the test database: the data source "velmora_dev"
@@ -20,7 +24,7 @@ void ResetDatabase();
 std::string ConnectionString();
 // Driver connection string naming server and database directly, without the
 // data source (the client's two-parameter command line).
-std::string DriverConnectionString(const std::string& Database = "velmora");
+std::string DriverConnectionString(const std::string& Database = DatabaseName());
 // "127.0.0.1" and the server's port.
 std::string ServerHost();
 int ServerPort();
@@ -52,7 +56,8 @@ private:
   std::unique_ptr<Handles> H;
 };
 
-// The server processes of the test account other than Session's own.
+// The server processes of the test account in Session's database other than
+// Session's own (tests beside it work in databases of their own).
 std::set<long long> OtherBackends(OdbcSession& Session);
 // The same once Wanted holds of them, or after ten seconds: a connect or a
 // disconnect reaches the server's list a little later.
