@@ -1561,6 +1561,7 @@ public:
   void GetDataForVertScrollBar(Integer& APosition, Integer& AMin, Integer& APageSize, Integer& AMax) override;
   void ScrollVertByCode(TScrollCode ScrollCode, Integer Pos) override;
   void ColWidthsChanged() override;
+  void ResizeWholeRightPart(TColumnEh* Column, Integer NewWidth);
   bool HighlightDataCellColor(Integer AreaCol, Integer AreaRow, const String& Value, TGridDrawState State,
                               TColor& AColor, TFont* AFont) override;
   void UpdateHotTrack(Integer X, Integer Y) override;
@@ -1899,6 +1900,8 @@ protected:
   void DrawEmptyAreaCell(Integer ACol, Integer ARow, TRect ARect) override;
   bool CanStartColMoving(Integer& Origin, Integer& Destination, TPoint MousePt) override;
   void ColumnMoved(Integer FromIndex, Integer ToIndex) override;
+  void MoveSelectedColumns(Integer From, Integer To);
+  void ApplyColSizing(Integer ACol, Integer Width) override;
   // A moved column shows a floating picture of its title, where the grid
   // tools provide one, instead of the base grid's move line.
   void UpdateMoveLine() override;
