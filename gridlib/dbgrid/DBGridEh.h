@@ -506,6 +506,9 @@ public:
   void SetFooters(TColumnFootersEh* Value) { FFooters->Assign(Value); }
   // The footer of footer row Index: its item of Footers, else Footer.
   TColumnFooterEh* UsedFooter(Integer Index) const;
+  // Whether a group footer may total the column's field that way
+  // (DBGridEhMenus.cpp).
+  bool CanApplyAggregateFunction(TGroupFooterValueTypeEh FooterValueType) const;
 
   TGetCellEhParamsEvent OnGetCellParams;
   // Asked before the grid's handlers of the same name.
@@ -709,6 +712,7 @@ struct TDBGridEhCellPopupInfo {
   TCellAreaTypeEh AreaType;
   TGridCoord AreaCell{-1, -1};
   TColumnEh* Column = nullptr;
+  TGroupDataTreeNodeEh* GroupDataNode = nullptr;
 };
 
 class TDBGridEhPopupMenuParamsEh : public TPersistent {
@@ -1469,6 +1473,11 @@ public:
   // own footer menu when nil).
   void BuildFooterPopupMenu(TColumnFooterEh* Footer, TColumnEh* Column, TPopupMenu*& PopupMenu);
   void FooterPopupMenuItemClick(TObject* Sender);
+  // The aggregate items of a group footer cell (DBGridEhMenus.cpp).
+  virtual void BuildGroupFooterPopupMenu(TGridDataGroupFooterColumnItemEh* FooterColumnItem, TPopupMenu*& PopupMenu);
+  virtual void GroupFooterPopupMenuItemClick(TObject* Sender);
+  TGridDataGroupFooterColumnItemEh* CustomizableGroupFooterItem(const TDBGridEhCellPopupInfo& Info);
+  void BuildIndicatorTitleMenuOf(TPopupMenu*& PopupMenu);
   virtual bool CanApplyFooterAggregate(TColumnEh* Column, TFooterValueType ValueType);
 
   // The row-state glyph of the indicator: 0 current row, 1 all selected,
@@ -2104,6 +2113,7 @@ private:
   std::unique_ptr<TDBGridEhSumList> FSumList;
   std::unique_ptr<TDBGridEhPopupMenuParamsEh> FPopupMenuParams = std::make_unique<TDBGridEhPopupMenuParamsEh>();
   TPopupMenu* FFooterPopupMenu = nullptr;   // owned as a component
+  TPopupMenu* FGroupFooterPopupMenu = nullptr;   // owned as a component
   // --- Cell editor and empty-data text.
   std::unique_ptr<TGridEmptyDataInfoEh> FEmptyDataInfo;
   Integer FLoadingModeCallCount = 0;

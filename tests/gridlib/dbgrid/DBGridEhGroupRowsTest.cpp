@@ -448,6 +448,143 @@ TEST_F(DBGridEhGroupRowsTest, GroupRowsFootersAndPanelPainted)
   EXPECT_GT(Caption, 10) << "the box shows its column's caption";
 }
 
+// A right click on a group footer cell whose footer lets the user choose
+// offers the aggregates the column's field takes; the choice is the item's
+// new kind of total and the footer shows the server's value for the group.
+TEST_F(DBGridEhGroupRowsTest, GroupFooterMenuChangesTheAggregate)
+{
+  TypedFields = true;
+  LoadTable();
+  ShowGrid(560, 420);
+  TGridDataGroupFooterEh* F = AddFooter();
+  F->SetRunTimeCustomizable(true);
+  ItemOf(F, "n_qty")->SetValueType(gfvSumEh);
+  ItemOf(F, "id")->SetRunTimeCustomizable(false);
+  GroupBy("s_region");
+  Grid->DataGrouping()->SetActive(true);
+  TGroupDataTreeNodeEh* West = Tree()->Root()->GetDataItem(2);
+  ASSERT_EQ(VarToStr(West->KeyValue()), S("Запад"));
+  West->SetExpanded(true);
+  Grid->SetFocus();
+  Application->ProcessMessages();
+  Integer FooterRow = -1;
+  for (Integer I = 0; I < Tree()->FlatVisibleCount() && FooterRow < 0; ++I)
+    if (Tree()->FlatVisibleItem(I)->NodeType() == dntDataGroupFooterEh)
+      FooterRow = I;
+  ASSERT_GT(FooterRow, 2);
+  TGroupDataTreeNodeEh* FooterNode = Tree()->FlatVisibleItem(FooterRow);
+  ASSERT_LT(Grid->TopRow() - Top(), FooterRow);
+  ASSERT_GT(Grid->TopRow() - Top() + Grid->VisibleDataRowCount(), FooterRow);
+
+  QStringList Captions;
+  QStringList Ticked;
+  String Pick;
+  int Shown = 0;
+  TPopupMenu::SetPopupHook([&](TPopupMenu* Menu) -> TMenuItem* {
+    ++Shown;
+    Captions.clear();
+    Ticked.clear();
+    for (Integer I = 0; I < Menu->Items()->Count(); ++I) {
+      Captions.push_back(Menu->Items()->Items(I)->Caption());
+      if (Menu->Items()->Items(I)->Checked())
+        Ticked.push_back(Menu->Items()->Items(I)->Caption());
+    }
+    return Pick.isEmpty() ? nullptr : Menu->Items()->Find(Pick);
+  });
+  ScopeExit Unhook([] { TPopupMenu::SetPopupHook(nullptr); });
+  const auto CellCentre = [&](const char* Field, Integer DataRow) {
+    const TRect R = Grid->CalcCellRect(Grid->DataColToGridCol(ColumnOf(Field)->Index()), DataRow + Top());
+    return TPoint((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+  };
+  const auto ServerValue = [&](const char* Sql) {
+    TADOQuery Q(nullptr);
+    Q.SetConnection(Db.get());
+    Q.SQL()->SetText(S(Sql));
+    Q.Open();
+    return Q.Fields()->Fields(0)->AsVariant();
+  };
+
+  struct TCase {
+    const char* Field;
+    QStringList Offered;
+    const char* Pick;
+    TGroupFooterValueTypeEh Type;
+    const char* Sql;   // the group's value on the server
+  };
+  const TCase Cases[] = {
+    {"n_qty", {"Sum", "Max", "Min", "Count", "Average", "(Empty)"}, "Max", gfvMaxEh,
+     "select max(n_qty)::float8 from grp_sale where s_region = 'Запад'"},
+    {"n_qty", {"Sum", "Max", "Min", "Count", "Average", "(Empty)"}, "Min", gfvMinEh,
+     "select min(n_qty)::float8 from grp_sale where s_region = 'Запад'"},
+    {"s_region", {"Max", "Min", "Count", "(Empty)"}, "Count", gfvCountEh,
+     "select count(s_region)::int4 from grp_sale where s_region = 'Запад'"},
+    {"b_paid", {"Sum", "Max", "Min", "Count", "(Empty)"}, "Sum", gfvSumEh,
+     "select count(*)::int4 from grp_sale where s_region = 'Запад' and b_paid"},
+    {"n_qty", {"Sum", "Max", "Min", "Count", "Average", "(Empty)"}, "(Empty)", gfvNonEh, nullptr},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(std::string(C.Field) + " " + C.Pick);
+    Shown = 0;
+    Pick = S(C.Pick);
+    bool Handled = false;
+    Grid->DoContextPopup(CellCentre(C.Field, FooterRow), Handled);
+    ASSERT_EQ(Shown, 1);
+    EXPECT_TRUE(Handled);
+    EXPECT_EQ(Captions, C.Offered);
+    TGridDataGroupFooterColumnItemEh* Item = ItemOf(F, C.Field);
+    EXPECT_EQ(Item->ValueType(), C.Type);
+    FooterNode = Tree()->FlatVisibleItem(FooterRow);
+    ASSERT_EQ(FooterNode->NodeType(), dntDataGroupFooterEh);
+    if (C.Sql) {
+      const Variant Want = ServerValue(C.Sql);
+      EXPECT_DOUBLE_EQ(Item->AggrValue(FooterNode).AsDouble(), Want.AsDouble());
+    } else {
+      EXPECT_TRUE(Item->AggrValue(FooterNode).IsNull() || Item->AggrValue(FooterNode).AsString().isEmpty());
+    }
+  }
+  // The chosen kind is ticked; closing the menu changes nothing.
+  Pick.clear();
+  Shown = 0;
+  bool Handled = false;
+  Grid->DoContextPopup(CellCentre("s_region", FooterRow), Handled);
+  ASSERT_EQ(Shown, 1);
+  EXPECT_EQ(Ticked, QStringList({S("Count")}));
+  EXPECT_EQ(ItemOf(F, "s_region")->ValueType(), gfvCountEh);
+
+  // An item that keeps its kind, and a record's cell, offer no aggregates:
+  // without a menu of the grid nothing shows.
+  Shown = 0;
+  Grid->DoContextPopup(CellCentre("id", FooterRow), Handled);
+  Grid->DoContextPopup(CellCentre("n_qty", FooterRow - 1), Handled);
+  EXPECT_EQ(Shown, 0);
+
+  // A real right click reaches the same menu.
+  Pick = S("Average");
+  const TPoint At = CellCentre("n_qty", FooterRow);
+  Shown = 0;
+  gui_test::Click(Grid, QPoint(At.X, At.Y), Qt::RightButton);
+  Application->ProcessMessages();
+  EXPECT_EQ(Shown, 1);
+  EXPECT_EQ(ItemOf(F, "n_qty")->ValueType(), gfvAvgEh);
+
+  // Built in the process's menu: the grid's items, a line, the aggregates.
+  auto* Own = new TPopupMenu(Form);
+  auto* Refresh = new TMenuItem(Own);
+  Refresh->SetCaption(S("Обновить"));
+  Own->Items()->Add(Refresh);
+  Grid->SetPopupMenu(Own);
+  Grid->PopupMenuParams()->SetBuildMenuOnPopup(true);
+  Pick = S("Sum");
+  Shown = 0;
+  Handled = false;
+  Grid->DoContextPopup(CellCentre("n_qty", FooterRow), Handled);
+  EXPECT_EQ(Shown, 1);
+  EXPECT_EQ(Captions, QStringList({S("Обновить"), S("-"), S("-"), S("Sum"), S("Max"), S("Min"), S("Count"),
+                                   S("Average"), S("(Empty)")}));
+  EXPECT_EQ(ItemOf(F, "n_qty")->ValueType(), gfvSumEh);
+  EXPECT_EQ(Own->Items()->Count(), 1);
+}
+
 // Without levels the panel asks for a title to be dragged there.
 TEST_F(DBGridEhGroupRowsTest, EmptyPanelShowsItsHint)
 {
