@@ -1804,6 +1804,11 @@ public:
   TGroupDataTreeNodeEh* CurGroupDataNode() const { return FCurGroupDataNode; }
   // The node of data row DataRow, nil outside the flat list.
   TGroupDataTreeNodeEh* GroupDataNodeOfRow(Integer DataRow);
+  bool RowRecordSelected();
+  // The indicator of a group row selects its records (DBGridEhGroupRows.cpp).
+  bool IndicatorGroupRowMouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  virtual void ToggleGroupDataNodeSelection(TMouseButton Button, TShiftState Shift, TGroupDataTreeNodeEh* Node,
+                                            TGridCoord Cell, Integer X, Integer Y);
   // Makes Node current (its ancestors expanded) and moves the dataset to it.
   void SetCurGroupDataNode(TGroupDataTreeNodeEh* Node, bool MoveAnchor);
   // The same for a node inside collapsed groups: its nearest shown ancestor.

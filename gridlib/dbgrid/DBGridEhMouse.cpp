@@ -308,7 +308,8 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
   if (!AcquireFocus())
     return;
   if (PanelsMouseDown(Button, Shift, X, Y) || GroupPanelMouseDown(Button, Shift, X, Y) ||
-      GroupRowMouseDown(Button, Shift, X, Y) || FilterRowMouseDown(Button, X, Y))
+      GroupRowMouseDown(Button, Shift, X, Y) || IndicatorGroupRowMouseDown(Button, Shift, X, Y) ||
+      FilterRowMouseDown(Button, X, Y))
     return;
   TGridCoord Cell = MouseCoord(X, Y);
   const bool CellValid = Cell.X >= 0 && Cell.Y >= 0 && Cell.X < FullColCount() && Cell.Y < FullRowCount();

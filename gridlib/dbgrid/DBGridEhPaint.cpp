@@ -818,19 +818,34 @@ void TCustomDBGridEh::DrawIndicatorCell(Integer ACol, Integer ARow, TRect ARect,
   const Integer GlyphWidth = FOptions.Contains(dgIndicator) ? (ShowRecNo ? 9 : 11) : 0;
   Integer RecNo = 0;
   bool Selected = false;
-  WithRowRecord(DataRow, [&] {
-    RecNo = DS->RecNo();
-    Selected = IndicatorRowSelected();
-  });
+  // A group row or footer stands for no record: only "all" selects it.
+  TGroupDataTreeNodeEh* Node = IsGroupingWorks() ? GroupDataNodeOfRow(DataRow) : nullptr;
+  const bool RecordRow = !Node || Node->NodeType() == dntDataSetRecordEh;
+  if (RecordRow)
+    WithRowRecord(DataRow, [&] {
+      RecNo = DS->RecNo();
+      Selected = IndicatorRowSelected();
+    });
+  else
+    Selected = FSelection->SelectionType() == gstAll;
   DrawIndicatorRowBackground(ARect, Current, Selected);
   // The check boxes sit left of the state glyph's area, the numbers left of them.
   const Integer CheckRight = ARect.Right - (FOptions.Contains(dgIndicator) ? 11 : 0);
-  if (FIndicatorOptions.Contains(gioShowRowselCheckboxesEh) && FRowselCheckboxesWidth > 0) {
+  if (FIndicatorOptions.Contains(gioShowRowselCheckboxesEh) && FRowselCheckboxesWidth > 0 &&
+      (RecordRow || Node->NodeType() == dntDataGroupEh)) {
     TRect Box(CheckRight - FRowselCheckboxesWidth, ARect.Top, CheckRight, ARect.Bottom);
     CenterCheckBoxRect(Box);
-    DrawCheckBox(C, Box, Selected ? cbChecked : cbUnchecked, Flat());
+    const TCheckBoxStateEh Children = RecordRow ? cbUncheckedEh : Node->ChildSelectionState();
+    if (RecordRow || Children == cbUncheckedEh) {
+      DrawCheckBox(C, Box, Selected ? cbChecked : cbUnchecked, Flat());
+    } else {
+      // A group with selected records: a box behind the box of its state.
+      DrawCheckBox(C, TRect(Box.Left + 1, Box.Top + 1, Box.Right + 1, Box.Bottom + 1), cbUnchecked, Flat());
+      DrawCheckBox(C, TRect(Box.Left - 1, Box.Top - 1, Box.Right - 1, Box.Bottom - 1),
+                   Children == cbCheckedEh ? cbChecked : cbGrayed, Flat());
+    }
   }
-  if (ShowRecNo) {
+  if (ShowRecNo && RecordRow) {
     const bool Inserting = Current && DS->State() == dsInsert;
     const String Text =
       Inserting ? String() : DBGridEhRecNoText(RecNo, FIndicatorParams->RecNoShowStep(), DS->RecordCount(), Current);
@@ -863,7 +878,7 @@ void TCustomDBGridEh::DrawIndicatorCell(Integer ACol, Integer ARow, TRect ARect,
 bool TCustomDBGridEh::IndicatorRowSelected()
 {
   const TDBGridEhSelectionType Kind = FSelection->SelectionType();
-  return Kind == gstAll || (Kind == gstRecordBookmarks && FBookmarks->CurrentRowSelected());
+  return Kind == gstAll || (Kind == gstRecordBookmarks && RowRecordSelected());
 }
 
 // The colours of a selected indicator cell: the style's, else dark grey

@@ -585,6 +585,100 @@ TEST_F(DBGridEhGroupRowsTest, GroupFooterMenuChangesTheAggregate)
   EXPECT_EQ(Own->Items()->Count(), 1);
 }
 
+// Row-select check boxes on a grouped grid: a group row's box selects or
+// unselects all its records, and shows a second box behind it while any of
+// them is selected; a footer's indicator does nothing.
+TEST_F(DBGridEhGroupRowsTest, GroupRowCheckBoxSelectsItsRecords)
+{
+  LoadTable();
+  ShowGrid(560, 420);
+  Grid->SetOptions(Grid->Options() + TDBGridOptions{dgIndicator, dgMultiSelect});
+  Grid->SetIndicatorOptions({gioShowRowIndicatorEh, gioShowRowselCheckboxesEh});
+  AddFooter();
+  GroupBy("s_region");
+  Grid->DataGrouping()->SetActive(true);
+  TGroupDataTreeNodeEh* West = Tree()->Root()->GetDataItem(2);
+  ASSERT_EQ(VarToStr(West->KeyValue()), S("Запад"));
+  West->SetExpanded(true);
+  // The group of records without a region is short: its footer is in view.
+  Tree()->Root()->GetDataItem(0)->SetExpanded(true);
+  Grid->SetFocus();
+  Application->ProcessMessages();
+  Press(Qt::Key_Home, Qt::ControlModifier);
+  const Integer WestRow = RowOfGroup(S("Запад"));
+  ASSERT_GE(WestRow, 0);
+  ASSERT_EQ(Tree()->FlatVisibleItem(WestRow + 1)->NodeType(), dntDataSetRecordEh);
+  Integer FooterRow = -1;
+  for (Integer I = 0; I < Tree()->FlatVisibleCount() && FooterRow < 0; ++I)
+    if (Tree()->FlatVisibleItem(I)->NodeType() == dntDataGroupFooterEh)
+      FooterRow = I;
+  ASSERT_GT(FooterRow, 0);
+  ASSERT_LT(FooterRow, WestRow);
+
+  // The check strip of a row's indicator, and the width of what is drawn in it.
+  const auto Strip = [&](Integer DataRow) {
+    const TRect R = Grid->CalcCellRect(0, DataRow + Top());
+    const Integer Right = R.Right - 11;
+    return TRect(Right - Grid->CalcRowselCheckboxesWidth(), R.Top + 1, Right, R.Bottom - 1);
+  };
+  // The width of the boxes' frames on a group row's plain background.
+  const auto DrawnWidth = [&](Integer DataRow) {
+    const QImage Shot = Snapshot();
+    const TRect R = Strip(DataRow);
+    Integer Left = R.Right, Right = R.Left - 1;
+    for (Integer X = R.Left; X < R.Right; ++X)
+      for (Integer Y = R.Top; Y < R.Bottom - 1; ++Y)
+        if (qGray(Shot.pixel(X, Y)) < 0xE0) {
+          Left = std::min(Left, X);
+          Right = std::max(Right, X);
+        }
+    return Right - Left + 1;
+  };
+  const auto ClickIndicator = [&](Integer DataRow) {
+    const TRect R = Strip(DataRow);
+    Click(TPoint((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2));
+  };
+  const auto SelectedIds = [&] {
+    std::vector<Integer> Ids;
+    for (Integer I = 0; I < Grid->SelectedRows()->Count(); ++I) {
+      Table->InstantReadEnter(Table->InstantReadIndexOfBookmark(Grid->SelectedRows()->Items(I)));
+      Ids.push_back(CurrentId());
+      Table->InstantReadLeave();
+    }
+    std::sort(Ids.begin(), Ids.end());
+    return Ids;
+  };
+  std::vector<Integer> WestIds;
+  for (Integer I = 1; I <= 120; ++I)
+    if (I % 17 != 0 && I % 4 == 2)
+      WestIds.push_back(I);
+  ASSERT_EQ(Integer(WestIds.size()), West->Count());
+
+  const Integer Single = DrawnWidth(WestRow);
+  EXPECT_EQ(Single, Integer(CheckBoxGlyphSizeEh().cx)) << "nothing selected: one box";
+  ClickIndicator(WestRow);
+  EXPECT_EQ(SelectedIds(), WestIds);
+  EXPECT_EQ(West->ChildSelectionState(), cbCheckedEh);
+  EXPECT_EQ(DrawnWidth(WestRow), Single + 2) << "a box behind the ticked one";
+  // A record's own box takes it out; the group is then partly selected.
+  ClickIndicator(WestRow + 1);
+  EXPECT_EQ(Integer(SelectedIds().size()), Integer(WestIds.size()) - 1);
+  EXPECT_EQ(West->ChildSelectionState(), cbGrayedEh);
+  EXPECT_EQ(DrawnWidth(WestRow), Single + 2);
+  // Any selected record: the group's box clears them all.
+  ClickIndicator(WestRow);
+  EXPECT_TRUE(SelectedIds().empty());
+  EXPECT_EQ(West->ChildSelectionState(), cbUncheckedEh);
+  EXPECT_EQ(DrawnWidth(WestRow), Single);
+  // A footer's indicator neither selects nor moves.
+  const Integer Before = CurrentId();
+  const TRect F = Strip(FooterRow);
+  Click(TPoint((F.Left + F.Right) / 2, (F.Top + F.Bottom) / 2));
+  EXPECT_TRUE(SelectedIds().empty());
+  EXPECT_EQ(CurrentId(), Before);
+  EXPECT_LE(DrawnWidth(FooterRow), 0) << "no box on a footer";
+}
+
 // Without levels the panel asks for a title to be dragged there.
 TEST_F(DBGridEhGroupRowsTest, EmptyPanelShowsItsHint)
 {
