@@ -1239,6 +1239,9 @@ public:
   TDBGridEhDrawColumnCellEvent OnDrawColumnCell;
   // The standard content of a data cell, for OnDrawColumnCell handlers.
   void DefaultDrawColumnCell(const TRect& Rect, Integer DataCol, TColumnEh* Column, TGridDrawState State);
+  // The field's text, for OnDrawDataCell handlers (DBGridEhPaint.cpp).
+  void DefaultDrawDataCell(const TRect& Rect, TField* Field, TGridDrawState State);
+  using TCustomDBAxisGridEh::DefaultDrawDataCell;
   TDBGridEhGetFooterParamsEvent OnGetFooterParams;
   TDBGridEhDrawFooterCellEvent OnDrawFooterCell;
 

@@ -258,6 +258,27 @@ void TCustomDBGridEh::DefaultDrawColumnCell(const TRect& Rect, Integer DataCol, 
   }
 }
 
+// The field's display text in its alignment, two pixels in from the left
+// (three from the right) and from the top, clipped to the rectangle.
+void TCustomDBGridEh::DefaultDrawDataCell(const TRect& Rect, TField* Field, TGridDrawState State)
+{
+  (void)State;
+  TCanvas* C = Canvas();
+  const String Text = Field ? Field->DisplayText() : String();
+  Integer Left = Rect.Left + 2;
+  switch (Field ? Field->Alignment() : taLeftJustify) {
+    case taRightJustify:
+      Left = Rect.Right - C->TextWidth(Text) - 3;
+      break;
+    case taCenter:
+      Left = Rect.Left + (Rect.Width() - C->TextWidth(Text)) / 2;
+      break;
+    default:
+      break;
+  }
+  C->TextRect(Rect, Left, Rect.Top + 2, Text);
+}
+
 // The shared style decides a data cell's selection colours.
 bool TCustomDBGridEh::HighlightDataCellColor(Integer AreaCol, Integer AreaRow, const String& Value,
                                              TGridDrawState State, TColor& AColor, TFont* AFont)
