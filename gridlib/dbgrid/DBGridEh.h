@@ -506,6 +506,9 @@ public:
   void SetFooters(TColumnFootersEh* Value) { FFooters->Assign(Value); }
   // The footer of footer row Index: its item of Footers, else Footer.
   TColumnFooterEh* UsedFooter(Integer Index) const;
+  // Whether a group footer may total the column's field that way
+  // (DBGridEhMenus.cpp).
+  bool CanApplyAggregateFunction(TGroupFooterValueTypeEh FooterValueType) const;
 
   TGetCellEhParamsEvent OnGetCellParams;
   // Asked before the grid's handlers of the same name.
@@ -709,6 +712,7 @@ struct TDBGridEhCellPopupInfo {
   TCellAreaTypeEh AreaType;
   TGridCoord AreaCell{-1, -1};
   TColumnEh* Column = nullptr;
+  TGroupDataTreeNodeEh* GroupDataNode = nullptr;
 };
 
 class TDBGridEhPopupMenuParamsEh : public TPersistent {
@@ -1235,6 +1239,9 @@ public:
   TDBGridEhDrawColumnCellEvent OnDrawColumnCell;
   // The standard content of a data cell, for OnDrawColumnCell handlers.
   void DefaultDrawColumnCell(const TRect& Rect, Integer DataCol, TColumnEh* Column, TGridDrawState State);
+  // The field's text, for OnDrawDataCell handlers (DBGridEhPaint.cpp).
+  void DefaultDrawDataCell(const TRect& Rect, TField* Field, TGridDrawState State);
+  using TCustomDBAxisGridEh::DefaultDrawDataCell;
   TDBGridEhGetFooterParamsEvent OnGetFooterParams;
   TDBGridEhDrawFooterCellEvent OnDrawFooterCell;
 
@@ -1469,6 +1476,11 @@ public:
   // own footer menu when nil).
   void BuildFooterPopupMenu(TColumnFooterEh* Footer, TColumnEh* Column, TPopupMenu*& PopupMenu);
   void FooterPopupMenuItemClick(TObject* Sender);
+  // The aggregate items of a group footer cell (DBGridEhMenus.cpp).
+  virtual void BuildGroupFooterPopupMenu(TGridDataGroupFooterColumnItemEh* FooterColumnItem, TPopupMenu*& PopupMenu);
+  virtual void GroupFooterPopupMenuItemClick(TObject* Sender);
+  TGridDataGroupFooterColumnItemEh* CustomizableGroupFooterItem(const TDBGridEhCellPopupInfo& Info);
+  void BuildIndicatorTitleMenuOf(TPopupMenu*& PopupMenu);
   virtual bool CanApplyFooterAggregate(TColumnEh* Column, TFooterValueType ValueType);
 
   // The row-state glyph of the indicator: 0 current row, 1 all selected,
@@ -1561,6 +1573,7 @@ public:
   void GetDataForVertScrollBar(Integer& APosition, Integer& AMin, Integer& APageSize, Integer& AMax) override;
   void ScrollVertByCode(TScrollCode ScrollCode, Integer Pos) override;
   void ColWidthsChanged() override;
+  void ResizeWholeRightPart(TColumnEh* Column, Integer NewWidth);
   bool HighlightDataCellColor(Integer AreaCol, Integer AreaRow, const String& Value, TGridDrawState State,
                               TColor& AColor, TFont* AFont) override;
   void UpdateHotTrack(Integer X, Integer Y) override;
@@ -1794,6 +1807,11 @@ public:
   TGroupDataTreeNodeEh* CurGroupDataNode() const { return FCurGroupDataNode; }
   // The node of data row DataRow, nil outside the flat list.
   TGroupDataTreeNodeEh* GroupDataNodeOfRow(Integer DataRow);
+  bool RowRecordSelected();
+  // The indicator of a group row selects its records (DBGridEhGroupRows.cpp).
+  bool IndicatorGroupRowMouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  virtual void ToggleGroupDataNodeSelection(TMouseButton Button, TShiftState Shift, TGroupDataTreeNodeEh* Node,
+                                            TGridCoord Cell, Integer X, Integer Y);
   // Makes Node current (its ancestors expanded) and moves the dataset to it.
   void SetCurGroupDataNode(TGroupDataTreeNodeEh* Node, bool MoveAnchor);
   // The same for a node inside collapsed groups: its nearest shown ancestor.
@@ -1899,6 +1917,8 @@ protected:
   void DrawEmptyAreaCell(Integer ACol, Integer ARow, TRect ARect) override;
   bool CanStartColMoving(Integer& Origin, Integer& Destination, TPoint MousePt) override;
   void ColumnMoved(Integer FromIndex, Integer ToIndex) override;
+  void MoveSelectedColumns(Integer From, Integer To);
+  void ApplyColSizing(Integer ACol, Integer Width) override;
   // A moved column shows a floating picture of its title, where the grid
   // tools provide one, instead of the base grid's move line.
   void UpdateMoveLine() override;
@@ -2101,6 +2121,7 @@ private:
   std::unique_ptr<TDBGridEhSumList> FSumList;
   std::unique_ptr<TDBGridEhPopupMenuParamsEh> FPopupMenuParams = std::make_unique<TDBGridEhPopupMenuParamsEh>();
   TPopupMenu* FFooterPopupMenu = nullptr;   // owned as a component
+  TPopupMenu* FGroupFooterPopupMenu = nullptr;   // owned as a component
   // --- Cell editor and empty-data text.
   std::unique_ptr<TGridEmptyDataInfoEh> FEmptyDataInfo;
   Integer FLoadingModeCallCount = 0;

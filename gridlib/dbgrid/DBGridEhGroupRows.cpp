@@ -316,7 +316,7 @@ void TDBGridEhDataGroupsEh::DataRowHeightChanged(Integer Index)
 bool TDBGridEhDataGroupsEh::RecordSelected()
 {
   TCustomDBGridEh* G = Grid();
-  return G && G->SelectedRows() && G->SelectedRows()->CurrentRowSelected();
+  return G && G->RowRecordSelected();
 }
 
 void TDBGridEhDataGroupsEh::BeginAppendDataRec(bool& OwnsFlag)
@@ -1313,6 +1313,63 @@ bool TCustomDBGridEh::GroupRowMouseDown(TMouseButton Button, TShiftState Shift, 
   if (Shift.Contains(ssDouble) || GroupSignHit(Node, CalcCellRect(Cell.X, Cell.Y), X))
     Node->SetExpanded(!Node->Expanded());
   return true;
+}
+
+// A press on a group row's indicator selects its records, or, when any of
+// them is selected, unselects them all; on a footer's it does nothing.
+bool TCustomDBGridEh::IndicatorGroupRowMouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
+{
+  if (!IsGroupingWorks() || FIndicatorOffset == 0)
+    return false;
+  const TGridCoord Cell = MouseCoord(X, Y);
+  if (Cell.X < 0 || Cell.X >= FIndicatorOffset || Cell.Y < TopDataOffset() || Cell.Y >= RowCount())
+    return false;
+  TGroupDataTreeNodeEh* Node = GroupDataNodeOfRow(Cell.Y - TopDataOffset());
+  if (!Node || Node->NodeType() == dntDataSetRecordEh)
+    return false;
+  if (Node->NodeType() == dntDataGroupEh)
+    ToggleGroupDataNodeSelection(Button, Shift, Node, Cell, X, Y);
+  return true;
+}
+
+void TCustomDBGridEh::ToggleGroupDataNodeSelection(TMouseButton Button, TShiftState Shift,
+                                                   TGroupDataTreeNodeEh* Node, TGridCoord Cell, Integer X, Integer Y)
+{
+  (void)Button;
+  (void)Shift;
+  (void)Cell;
+  (void)X;
+  (void)Y;
+  IMemTableEh* Table = IntMemTable();
+  if (!FOptions.Contains(dgMultiSelect) || !FAllowedSelections.Contains(gstRecordBookmarks) || !Table ||
+      !DataLink()->Active())
+    return;
+  std::vector<TBookmark> Marks;
+  bool AnySelected = false;
+  std::function<void(TGroupDataTreeNodeEh*)> Walk = [&](TGroupDataTreeNodeEh* N) {
+    for (Integer I = 0; I < N->Count(); ++I) {
+      TGroupDataTreeNodeEh* Child = N->GetDataItem(I);
+      if (Child->NodeType() != dntDataSetRecordEh) {
+        Walk(Child);
+        continue;
+      }
+      Table->InstantReadEnter(Child->DataSetRecordViewNo());
+      ScopeExit Leave([Table] { Table->InstantReadLeave(); });
+      Marks.push_back(Table->GetBookmarkOrInstant());
+      AnySelected = AnySelected || FBookmarks->IndexOf(Marks.back()) >= 0;
+    }
+  };
+  Walk(Node);
+  FBookmarks->BeginUpdate();
+  {
+    ScopeExit End([this] { FBookmarks->EndUpdate(); });
+    for (const TBookmark& Mark : Marks)
+      if (AnySelected)
+        FBookmarks->DeleteBookmark(Mark);
+      else
+        FBookmarks->AppendBookmark(Mark);
+  }
+  Invalidate();
 }
 
 // ---------------------------------------------------------------------------

@@ -1944,11 +1944,15 @@ void RegisterDBGridEhGroupingClasses()
     .Property("Alignment", &CI::Alignment, &CI::SetAlignment, taRightJustify)
     .Property("DisplayFormat", &CI::DisplayFormat, &CI::SetDisplayFormat, String())
     .Property("ValueType", &CI::ValueType, &CI::SetValueType, gfvNonEh)
-    .Property("Text", &CI::Text, &CI::SetText, String());
+    .Property("Text", &CI::Text, &CI::SetText, String())
+    .Property("RunTimeCustomizable", &CI::RunTimeCustomizable, &CI::SetRunTimeCustomizable)
+    .Stored(&CI::RunTimeCustomizableStored);
   RegisterClassInfo<TGridDataGroupFooterColumnItemsEh, TCollection>("TGridDataGroupFooterColumnItemsEh");
   using GF = TGridDataGroupFooterEh;
   RegisterClassInfo<GF, TCollectionItem>("TGridDataGroupFooterEh")
     .Property("ColumnItems", &GF::ColumnItems)
+    .Property("RunTimeCustomizable", &GF::RunTimeCustomizable, &GF::SetRunTimeCustomizable)
+    .Stored(&GF::RunTimeCustomizableStored)
     .Property("ShowFunctionName", &GF::ShowFunctionName, &GF::SetShowFunctionName, false)
     .Property("Visible", &GF::Visible, &GF::SetVisible);
   RegisterClassInfo<TGridDataGroupFootersEh, TCollection>("TGridDataGroupFootersEh");

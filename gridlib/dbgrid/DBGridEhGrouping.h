@@ -70,6 +70,7 @@ public:
   void SetShowFunctionNameStored(bool Value);
   bool RunTimeCustomizable() const;
   void SetRunTimeCustomizable(bool Value);
+  bool RunTimeCustomizableStored() const { return FRunTimeCustomizableStored; }
   TAxisBarEh* Column() const { return FColumn; }
   void SetColumn(TAxisBarEh* Value) { FColumn = Value; }
   String FieldName() const { return FFieldName; }
@@ -163,6 +164,7 @@ public:
     return FRunTimeCustomizableStored ? FRunTimeCustomizable : DefaultRunTimeCustomizable();
   }
   void SetRunTimeCustomizable(bool Value);
+  bool RunTimeCustomizableStored() const { return FRunTimeCustomizableStored; }
   bool DefaultShowFunctionName() const;
   virtual bool DefaultRunTimeCustomizable() const;
   Integer RowHeight() const { return 0; }

@@ -598,6 +598,10 @@ void TCustomDBGridEh::ColWidthsChanged()
     if (!C || !C->Visible())
       continue;
     const Integer NewW = ColWidths(GridCol) - Line - (C == First ? FExtraFirstColumnWidth : 0);
+    if (IsAutoFitColWidthsActive() && FOptionsEh.Contains(dghResizeWholeRightPart) && NewW != C->Width()) {
+      ResizeWholeRightPart(C, NewW);
+      continue;
+    }
     if (!IsAutoFitColWidthsActive() || !C->AutoFitColWidth()) {
       C->SetWidth(NewW);
       continue;
@@ -617,6 +621,30 @@ void TCustomDBGridEh::ColWidthsChanged()
   InvalidateEditor();
   if (OnColWidthsChanged)
     OnColWidthsChanged(this);
+}
+
+// The auto-fit columns right of a sized one share what it took or gave up,
+// each by its share.
+void TCustomDBGridEh::ResizeWholeRightPart(TColumnEh* Column, Integer NewWidth)
+{
+  const Integer OldWidth = Column->Width();
+  if (Column->AutoFitColWidth() && OldWidth > 0)
+    Column->SetInitWidth(MulDiv(NewWidth, Column->InitWidth(), OldWidth));
+  else if (Column->AutoFitColWidth())
+    Column->SetInitWidth(NewWidth);
+  else
+    Column->SetWidth(NewWidth);
+  std::vector<TColumnEh*> Right;
+  Integer SumRight = 0;
+  for (Integer I = Column->Index() + 1; I < Columns()->Count(); ++I) {
+    TColumnEh* C = Columns()->Columns(I);
+    if (C->Visible() && C->AutoFitColWidth()) {
+      Right.push_back(C);
+      SumRight += C->Width();
+    }
+  }
+  for (TColumnEh* C : Right)
+    C->SetInitWidth(std::max(MulDiv(SumRight + OldWidth - NewWidth, C->InitWidth(), SumRight), 1));
 }
 
 // ---------------------------------------------------------------------------

@@ -565,3 +565,14 @@ bool TCustomDBGridEh::CanSortData()
   TDataSet* DS = DataLink()->Active() ? DataLink()->DataSet() : nullptr;
   return FindDataSetFeaturesEh(DS) != nullptr;
 }
+
+// The record being read, also a memory table's row read in place, is in
+// the selected rows.
+bool TCustomDBGridEh::RowRecordSelected()
+{
+  if (!FBookmarks || FBookmarks->Count() == 0 || !DataLink()->Active())
+    return false;
+  if (UseViewScroll() && IntMemTable())
+    return FBookmarks->IndexOf(IntMemTable()->GetBookmarkOrInstant()) >= 0;
+  return FBookmarks->CurrentRowSelected();
+}

@@ -31,6 +31,9 @@ void CopyMenuItemPropsEh(TMenuItem* Source, TMenuItem* Target)
       T->Grid = S->Grid;
       T->TagObject = S->TagObject;
     }
+  if (auto* S = dynamic_cast<TDBGridEhIndicatorTitleMenuItemEh*>(Source))
+    if (auto* T = dynamic_cast<TDBGridEhIndicatorTitleMenuItemEh*>(Target))
+      T->TitleMenu = S->TitleMenu;
 }
 
 namespace {
@@ -38,6 +41,8 @@ namespace {
 // A copy made of the source item's own kind of item.
 TMenuItem* NewMenuItemLike(TMenuItem* Source, TComponent* Owner)
 {
+  if (dynamic_cast<TDBGridEhIndicatorTitleMenuItemEh*>(Source))
+    return new TDBGridEhIndicatorTitleMenuItemEh(Owner);
   if (dynamic_cast<TDBGridEhMenuItem*>(Source))
     return new TDBGridEhMenuItem(Owner);
   if (dynamic_cast<TMenuItemEh*>(Source))
@@ -216,6 +221,76 @@ void TCustomDBGridEh::FooterPopupMenuItemClick(TObject* Sender)
     Footer->SetValueType(TFooterValueType(Item->Tag()));
 }
 
+// ---------------------------------------------------------------------------
+// The aggregate menu of a group footer cell.
+
+bool TColumnEh::CanApplyAggregateFunction(TGroupFooterValueTypeEh FooterValueType) const
+{
+  TField* F = Field();
+  if (!F)
+    return false;
+  switch (FooterValueType) {
+  case gfvSumEh: return IsNumericFieldEh(F) || F->DataType() == ftBoolean;
+  case gfvAvgEh: return IsNumericFieldEh(F);
+  case gfvNonEh: return false;
+  default: return true;
+  }
+}
+
+// The footer item under the cell when its footer lets the user choose.
+TGridDataGroupFooterColumnItemEh* TCustomDBGridEh::CustomizableGroupFooterItem(const TDBGridEhCellPopupInfo& Info)
+{
+  TGroupDataTreeNodeEh* Node = Info.GroupDataNode;
+  if (!Node || Node->NodeType() != dntDataGroupFooterEh || !Node->DataGroupFooter() || Info.AreaCell.X < 0)
+    return nullptr;
+  TGridDataGroupFooterColumnItemsEh* Items = Node->DataGroupFooter()->ColumnItems();
+  if (Info.AreaCell.X >= Items->Count())
+    return nullptr;
+  TGridDataGroupFooterColumnItemEh* Item = Items->GetItem(Info.AreaCell.X);
+  return Item->RunTimeCustomizable() ? Item : nullptr;
+}
+
+void TCustomDBGridEh::BuildGroupFooterPopupMenu(TGridDataGroupFooterColumnItemEh* FooterColumnItem,
+                                                TPopupMenu*& PopupMenu)
+{
+  if (!PopupMenu) {
+    if (!FGroupFooterPopupMenu)
+      FGroupFooterPopupMenu = new TPopupMenu(this);
+    FGroupFooterPopupMenu->Items()->Clear();
+    PopupMenu = FGroupFooterPopupMenu;
+  }
+  TPopupMenu* Menu = PopupMenu;
+  auto AddItem = [&](const char* Caption, Integer Tag) {
+    auto* Item = new TDBGridEhIndicatorTitleMenuItemEh(Menu);
+    Item->SetCaption(QString::fromLatin1(Caption));
+    Item->Grid = this;
+    Item->TagObject = FooterColumnItem;
+    Item->SetTag(Tag);
+    Item->OnClick = [this](TObject* Sender) { GroupFooterPopupMenuItemClick(Sender); };
+    Menu->Items()->Add(Item);
+    return Item;
+  };
+  if (Menu->Items()->Count() > 0)
+    AddItem("-", -1);
+  auto* Column = dynamic_cast<TColumnEh*>(FooterColumnItem->Column());
+  const std::pair<const char*, TGroupFooterValueTypeEh> Items[] = {
+    {"Sum", gfvSumEh}, {"Max", gfvMaxEh}, {"Min", gfvMinEh}, {"Count", gfvCountEh}, {"Average", gfvAvgEh},
+  };
+  for (const auto& [Caption, Type] : Items)
+    if (Column && Column->CanApplyAggregateFunction(Type))
+      AddItem(Caption, Integer(Type))->SetChecked(FooterColumnItem->ValueType() == Type);
+  AddItem("(Empty)", Integer(gfvNonEh))->SetChecked(FooterColumnItem->ValueType() == gfvNonEh);
+}
+
+void TCustomDBGridEh::GroupFooterPopupMenuItemClick(TObject* Sender)
+{
+  auto* Item = dynamic_cast<TDBGridEhIndicatorTitleMenuItemEh*>(Sender);
+  if (!Item || Item->Grid != this || Item->Tag() < 0)
+    return;
+  if (auto* FooterItem = dynamic_cast<TGridDataGroupFooterColumnItemEh*>(Item->TagObject))
+    FooterItem->SetValueType(TGroupFooterValueTypeEh(Item->Tag()));
+}
+
 TPopupMenu* TCustomDBGridEh::GetCellPopupMenu(const TDBGridEhCellPopupInfo& Info)
 {
   return FCenter ? FCenter->GetCellPopupMenu(this, Info) : InternalGetCellPopupMenu(Info);
@@ -225,9 +300,12 @@ TPopupMenu* TCustomDBGridEh::InternalGetCellPopupMenu(const TDBGridEhCellPopupIn
 {
   TPopupMenu* Menu = nullptr;
   const bool Build = FPopupMenuParams->BuildMenuOnPopup();
-  if (!Build)
-    if (TColumnFooterEh* Footer = CustomizableFooter(Info))
+  if (!Build) {
+    if (TGridDataGroupFooterColumnItemEh* Item = CustomizableGroupFooterItem(Info))
+      BuildGroupFooterPopupMenu(Item, Menu);
+    else if (TColumnFooterEh* Footer = CustomizableFooter(Info))
       BuildFooterPopupMenu(Footer, Info.Column, Menu);
+  }
   if (!Menu && Info.Column) {
     if (Info.AreaType.VertType == vctTitleEh) {
       Menu = Info.Column->Title()->PopupMenu();
@@ -239,8 +317,8 @@ TPopupMenu* TCustomDBGridEh::InternalGetCellPopupMenu(const TDBGridEhCellPopupIn
   }
   if (!Menu)
     Menu = PopupMenu();
-  if (!Menu && !Build && FPopupMenuParams->UseIndicatorMenu() && OnBuildIndicatorTitleMenu)
-    OnBuildIndicatorTitleMenu(this, Menu);
+  if (!Menu && !Build && FPopupMenuParams->UseIndicatorMenu())
+    BuildIndicatorTitleMenuOf(Menu);
   if (!Build)
     return Menu;
   TPopupMenuEh* Global = DBGridEhGlobalPopupMenu();
@@ -261,10 +339,30 @@ void TCustomDBGridEh::BuildCellPopupMenu(TPopupMenu* PopupMenu, const TDBGridEhC
 
 void TCustomDBGridEh::InternalBuildCellPopupMenu(TPopupMenu* PopupMenu, const TDBGridEhCellPopupInfo& Info)
 {
-  if (TColumnFooterEh* Footer = CustomizableFooter(Info))
+  if (TGridDataGroupFooterColumnItemEh* Item = CustomizableGroupFooterItem(Info))
+    BuildGroupFooterPopupMenu(Item, PopupMenu);
+  else if (TColumnFooterEh* Footer = CustomizableFooter(Info))
     BuildFooterPopupMenu(Footer, Info.Column, PopupMenu);
-  if (FPopupMenuParams->UseIndicatorMenu() && OnBuildIndicatorTitleMenu)
+  if (FPopupMenuParams->UseIndicatorMenu())
+    BuildIndicatorTitleMenuOf(PopupMenu);
+}
+
+// The form's indicator title menu, else the grid's own: taken whole when
+// none is chosen yet (an empty one is none), else its items added.
+void TCustomDBGridEh::BuildIndicatorTitleMenuOf(TPopupMenu*& PopupMenu)
+{
+  if (OnBuildIndicatorTitleMenu) {
     OnBuildIndicatorTitleMenu(this, PopupMenu);
+    return;
+  }
+  TPopupMenu* Own = nullptr;
+  DefaultBuildIndicatorTitleMenu(Own);
+  if (!Own || Own == PopupMenu || Own->Items()->Count() == 0)
+    return;
+  if (!PopupMenu)
+    PopupMenu = Own;
+  else
+    CopyPopupMenuItemsEh(Own, PopupMenu, PopupMenu->Items()->Count(), false);
 }
 
 void TCustomDBGridEh::DoContextPopup(TPoint MousePos, bool& Handled)
@@ -286,6 +384,8 @@ void TCustomDBGridEh::DoContextPopup(TPoint MousePos, bool& Handled)
     Info.AreaCell = TGridCoord{AreaCol, AreaRow};
     if (Info.AreaType.HorzType == hctDataEh)
       Info.Column = GridColumn(Info.Cell.X);
+    if (Info.AreaType.VertType == vctDataEh && IsGroupingWorks())
+      Info.GroupDataNode = GroupDataNodeOfRow(AreaRow);
   }
   TPopupMenu* Menu = GetCellPopupMenu(Info);
   if (OnContextPopup)

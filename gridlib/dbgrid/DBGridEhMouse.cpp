@@ -136,10 +136,82 @@ void TCustomDBGridEh::ColumnMoved(Integer FromIndex, Integer ToIndex)
   const Integer To = ToIndex - FIndicatorOffset;
   if (From < 0 || To < 0 || From >= Columns()->Count() || To >= Columns()->Count() || From == To)
     return;
-  Columns()->Columns(From)->SetIndex(To);
+  {
+    TSTDBGridEhFilter* Filter = FSTFilter.get();
+    if (Filter)
+      Filter->BeginUpdate();
+    ScopeExit EndFilterUpdate([Filter] {
+      if (Filter)
+        Filter->EndUpdate();
+    });
+    if (FSelection->SelectionType() == gstColumns && FSelection->Columns()->Count() > 0) {
+      MoveSelectedColumns(From, To);
+    } else {
+      Columns()->Columns(From)->SetIndex(To);
+      FColumnMovedByRelease = true;
+      if (OnColumnMoved)
+        OnColumnMoved(this, From, To);
+    }
+  }
+  FFilterCol = SelectedIndex();
+  UpdateFilterEdit(false);
+}
+
+// The selected columns go together, in their selection order, right after
+// the nearest unselected column at or before the drop place.
+void TCustomDBGridEh::MoveSelectedColumns(Integer From, Integer To)
+{
+  TDBGridEhSelectionCols* Selected = FSelection->Columns();
+  TColumnEh* After = nullptr;
+  for (Integer I = From >= To ? To - 1 : To; I >= 0 && !After; --I)
+    if (Selected->IndexOf(Columns()->Columns(I)) < 0)
+      After = Columns()->Columns(I);
+  std::vector<TColumnEh*> Order;
+  const auto AddSelected = [&] {
+    for (Integer I = 0; I < Selected->Count(); ++I)
+      Order.push_back(Selected->Items(I));
+  };
+  if (!After)
+    AddSelected();
+  for (Integer I = 0; I < Columns()->Count(); ++I) {
+    TColumnEh* C = Columns()->Columns(I);
+    if (Selected->IndexOf(C) >= 0)
+      continue;
+    Order.push_back(C);
+    if (C == After)
+      AddSelected();
+  }
+  const bool Generated = Columns()->State() == csDefault;
+  {
+    Columns()->BeginUpdate();
+    ScopeExit EndColumnsUpdate([this] { Columns()->EndUpdate(); });
+    for (Integer I = 0; I < Integer(Order.size()); ++I)
+      Order[std::size_t(I)]->SetIndex(I);
+  }
   FColumnMovedByRelease = true;
-  if (OnColumnMoved)
-    OnColumnMoved(this, From, To);
+  // Generated columns follow the data set's fields: the fields take the order.
+  TDataSet* DS = DataLink()->DataSet();
+  if (!Generated || !DS)
+    return;
+  for (Integer I = 0; I < Integer(Order.size()); ++I)
+    if (TField* F = DS->FindField(Order[std::size_t(I)]->FieldName()))
+      F->SetIndex(I);
+}
+
+// Sizing one of the selected columns sizes them all.
+void TCustomDBGridEh::ApplyColSizing(Integer ACol, Integer Width)
+{
+  TColumnEh* Column = GridColumn(ACol);
+  TDBGridEhSelectionCols* Selected = FSelection->Columns();
+  if (!Column || FSelection->SelectionType() != gstColumns || Selected->IndexOf(Column) < 0) {
+    inherited::ApplyColSizing(ACol, Width);
+    return;
+  }
+  const Integer W = FOptions.Contains(dgColLines) && Width > 0 ? Width - GridLineWidth() : Width;
+  Columns()->BeginUpdate();
+  ScopeExit EndColumnsUpdate([this] { Columns()->EndUpdate(); });
+  for (Integer I = 0; I < Selected->Count(); ++I)
+    Selected->Items(I)->SetWidth(W);
 }
 
 // ---------------------------------------------------------------------------
@@ -236,7 +308,8 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
   if (!AcquireFocus())
     return;
   if (PanelsMouseDown(Button, Shift, X, Y) || GroupPanelMouseDown(Button, Shift, X, Y) ||
-      GroupRowMouseDown(Button, Shift, X, Y) || FilterRowMouseDown(Button, X, Y))
+      GroupRowMouseDown(Button, Shift, X, Y) || IndicatorGroupRowMouseDown(Button, Shift, X, Y) ||
+      FilterRowMouseDown(Button, X, Y))
     return;
   TGridCoord Cell = MouseCoord(X, Y);
   const bool CellValid = Cell.X >= 0 && Cell.Y >= 0 && Cell.X < FullColCount() && Cell.Y < FullRowCount();

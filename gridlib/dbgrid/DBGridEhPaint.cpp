@@ -258,6 +258,27 @@ void TCustomDBGridEh::DefaultDrawColumnCell(const TRect& Rect, Integer DataCol, 
   }
 }
 
+// The field's display text in its alignment, two pixels in from the left
+// (three from the right) and from the top, clipped to the rectangle.
+void TCustomDBGridEh::DefaultDrawDataCell(const TRect& Rect, TField* Field, TGridDrawState State)
+{
+  (void)State;
+  TCanvas* C = Canvas();
+  const String Text = Field ? Field->DisplayText() : String();
+  Integer Left = Rect.Left + 2;
+  switch (Field ? Field->Alignment() : taLeftJustify) {
+    case taRightJustify:
+      Left = Rect.Right - C->TextWidth(Text) - 3;
+      break;
+    case taCenter:
+      Left = Rect.Left + (Rect.Width() - C->TextWidth(Text)) / 2;
+      break;
+    default:
+      break;
+  }
+  C->TextRect(Rect, Left, Rect.Top + 2, Text);
+}
+
 // The shared style decides a data cell's selection colours.
 bool TCustomDBGridEh::HighlightDataCellColor(Integer AreaCol, Integer AreaRow, const String& Value,
                                              TGridDrawState State, TColor& AColor, TFont* AFont)
@@ -818,19 +839,34 @@ void TCustomDBGridEh::DrawIndicatorCell(Integer ACol, Integer ARow, TRect ARect,
   const Integer GlyphWidth = FOptions.Contains(dgIndicator) ? (ShowRecNo ? 9 : 11) : 0;
   Integer RecNo = 0;
   bool Selected = false;
-  WithRowRecord(DataRow, [&] {
-    RecNo = DS->RecNo();
-    Selected = IndicatorRowSelected();
-  });
+  // A group row or footer stands for no record: only "all" selects it.
+  TGroupDataTreeNodeEh* Node = IsGroupingWorks() ? GroupDataNodeOfRow(DataRow) : nullptr;
+  const bool RecordRow = !Node || Node->NodeType() == dntDataSetRecordEh;
+  if (RecordRow)
+    WithRowRecord(DataRow, [&] {
+      RecNo = DS->RecNo();
+      Selected = IndicatorRowSelected();
+    });
+  else
+    Selected = FSelection->SelectionType() == gstAll;
   DrawIndicatorRowBackground(ARect, Current, Selected);
   // The check boxes sit left of the state glyph's area, the numbers left of them.
   const Integer CheckRight = ARect.Right - (FOptions.Contains(dgIndicator) ? 11 : 0);
-  if (FIndicatorOptions.Contains(gioShowRowselCheckboxesEh) && FRowselCheckboxesWidth > 0) {
+  if (FIndicatorOptions.Contains(gioShowRowselCheckboxesEh) && FRowselCheckboxesWidth > 0 &&
+      (RecordRow || Node->NodeType() == dntDataGroupEh)) {
     TRect Box(CheckRight - FRowselCheckboxesWidth, ARect.Top, CheckRight, ARect.Bottom);
     CenterCheckBoxRect(Box);
-    DrawCheckBox(C, Box, Selected ? cbChecked : cbUnchecked, Flat());
+    const TCheckBoxStateEh Children = RecordRow ? cbUncheckedEh : Node->ChildSelectionState();
+    if (RecordRow || Children == cbUncheckedEh) {
+      DrawCheckBox(C, Box, Selected ? cbChecked : cbUnchecked, Flat());
+    } else {
+      // A group with selected records: a box behind the box of its state.
+      DrawCheckBox(C, TRect(Box.Left + 1, Box.Top + 1, Box.Right + 1, Box.Bottom + 1), cbUnchecked, Flat());
+      DrawCheckBox(C, TRect(Box.Left - 1, Box.Top - 1, Box.Right - 1, Box.Bottom - 1),
+                   Children == cbCheckedEh ? cbChecked : cbGrayed, Flat());
+    }
   }
-  if (ShowRecNo) {
+  if (ShowRecNo && RecordRow) {
     const bool Inserting = Current && DS->State() == dsInsert;
     const String Text =
       Inserting ? String() : DBGridEhRecNoText(RecNo, FIndicatorParams->RecNoShowStep(), DS->RecordCount(), Current);
@@ -863,7 +899,7 @@ void TCustomDBGridEh::DrawIndicatorCell(Integer ACol, Integer ARow, TRect ARect,
 bool TCustomDBGridEh::IndicatorRowSelected()
 {
   const TDBGridEhSelectionType Kind = FSelection->SelectionType();
-  return Kind == gstAll || (Kind == gstRecordBookmarks && FBookmarks->CurrentRowSelected());
+  return Kind == gstAll || (Kind == gstRecordBookmarks && RowRecordSelected());
 }
 
 // The colours of a selected indicator cell: the style's, else dark grey

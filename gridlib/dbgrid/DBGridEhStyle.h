@@ -150,6 +150,15 @@ private:
 
 enum TDBGridEhStyleIndicatorTitleMenuEh { itmVisibleColumnsEh, itmCut, itmCopy, itmPaste, itmDelete, itmSelectAll };
 using TDBGridEhStyleIndicatorTitleMenusEh = TSet<TDBGridEhStyleIndicatorTitleMenuEh>;
+
+// An item of the indicator title's menu and of a group footer's aggregate
+// menu; TitleMenu names the command of an indicator title item.
+class TDBGridEhIndicatorTitleMenuItemEh : public TDBGridEhMenuItem {
+  VELMORA_CLASS(TDBGridEhIndicatorTitleMenuItemEh)
+public:
+  using TDBGridEhMenuItem::TDBGridEhMenuItem;
+  TDBGridEhStyleIndicatorTitleMenuEh TitleMenu = itmVisibleColumnsEh;
+};
 enum TDBGridEhSettingsKeeperOption {
   gskoRowHeightEh, gskoSearchPanelScopesEh, gskoSearchPanelCaseSensitiveEh, gskoSearchPanelWholeWordsEh,
   gskoSearchPanelBeginsWithEh

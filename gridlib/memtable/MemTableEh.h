@@ -321,6 +321,8 @@ public:
   virtual void MTEnableControls(bool ForceUpdateState) = 0;
   virtual void InstantReadEnter(Integer RowNum) = 0;
   virtual void InstantReadLeave() = 0;
+  // The bookmark of the record the fields read now.
+  virtual TBookmark GetBookmarkOrInstant() const = 0;
   // The stored values of the record the fields read now (an instant read's
   // or the current one) and the storage column of Field in them, for typed
   // reads without a Variant over many records; nullptr where Field's value
@@ -464,7 +466,7 @@ public:
   Integer BookmarkToRecNo(const TBookmark& Bookmark) const;
   TMemoryRecordEh* BookmarkToRec(const TBookmark& Bookmark) const;
   TBookmark RecToBookmark(TMemoryRecordEh* Rec) const;
-  TBookmark GetBookmarkOrInstant() const;
+  TBookmark GetBookmarkOrInstant() const override;
 
   // --- field data
   virtual bool GetActiveRecBuf(TMTRecBuf*& RecBuf, bool IgnoreInstantRead = false) const;

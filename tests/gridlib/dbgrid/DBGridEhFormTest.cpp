@@ -594,4 +594,56 @@ TEST_F(DBGridEhFormTest, ChangeScaleScalesFooterAndGroupingFonts)
   EXPECT_EQ(Item->Font()->Size(), 9);
 }
 
+// The settings the grid's menus, column moves and row check boxes follow:
+// group footers that let the user choose their totals, the menu building,
+// the whole right part resized, the indicator's check boxes; read from a
+// description and written back as they were.
+TEST_F(DBGridEhFormTest, MenuAndSizingSettingsLoadAndWriteBack)
+{
+  std::string Text = ItemsForm(
+      "    DataGrouping.Footers = <\n"
+      "      item\n"
+      "        ColumnItems = <\n"
+      "          item\n"
+      "          end\n"
+      "          item\n"
+      "            ValueType = gfvSumEh\n"
+      "            RunTimeCustomizable = False\n"
+      "          end\n"
+      "          item\n"
+      "          end\n"
+      "          item\n"
+      "          end>\n"
+      "        RunTimeCustomizable = True\n"
+      "        Visible = True\n"
+      "      end>\n");
+  const std::string Indicator = "    IndicatorOptions = []\n    RowSizingAllowed = True\n";
+  Text.replace(Text.find(Indicator), Indicator.size(),
+               "    IndicatorOptions = [gioShowRowselCheckboxesEh]\n    RowSizingAllowed = True\n"
+               "    PopupMenuParams.BuildMenuOnPopup = True\n    PopupMenuParams.UseIndicatorMenu = True\n");
+  ReadForm(Text);
+  TGridDataGroupFooterEh* Footer = Grid->DataGrouping()->Footers()->GetFooter(0);
+  EXPECT_TRUE(Footer->RunTimeCustomizable());
+  EXPECT_TRUE(Footer->ColumnItem(0)->RunTimeCustomizable()) << "the footer's by default";
+  EXPECT_FALSE(Footer->ColumnItem(1)->RunTimeCustomizable());
+  EXPECT_EQ(Footer->ColumnItem(1)->ValueType(), gfvSumEh);
+  EXPECT_TRUE(Grid->PopupMenuParams()->BuildMenuOnPopup());
+  EXPECT_TRUE(Grid->PopupMenuParams()->UseIndicatorMenu());
+  EXPECT_TRUE(Grid->IndicatorOptions().Contains(gioShowRowselCheckboxesEh));
+  EXPECT_EQ(GridPart(WriteComponentToText(Form).toStdString()), GridPart(Text));
+
+  // The option that sizes the whole right part, with the grid's others.
+  Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghResizeWholeRightPart});
+  const std::string Written = WriteComponentToText(Form).toStdString();
+  const std::size_t At = Written.find("    OptionsEh = [");
+  ASSERT_NE(At, std::string::npos);
+  const std::string Line = Written.substr(At, Written.find('\n', At) + 1 - At);
+  EXPECT_NE(Line.find("dghResizeWholeRightPart"), std::string::npos);
+  delete Form;
+  Form = nullptr;
+  ReadForm(Written);
+  EXPECT_TRUE(Grid->OptionsEh().Contains(dghResizeWholeRightPart));
+  EXPECT_EQ(WriteComponentToText(Form).toStdString(), Written);
+}
+
 } // namespace

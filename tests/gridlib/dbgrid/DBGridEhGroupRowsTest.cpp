@@ -448,6 +448,237 @@ TEST_F(DBGridEhGroupRowsTest, GroupRowsFootersAndPanelPainted)
   EXPECT_GT(Caption, 10) << "the box shows its column's caption";
 }
 
+// A right click on a group footer cell whose footer lets the user choose
+// offers the aggregates the column's field takes; the choice is the item's
+// new kind of total and the footer shows the server's value for the group.
+TEST_F(DBGridEhGroupRowsTest, GroupFooterMenuChangesTheAggregate)
+{
+  TypedFields = true;
+  LoadTable();
+  ShowGrid(560, 420);
+  TGridDataGroupFooterEh* F = AddFooter();
+  F->SetRunTimeCustomizable(true);
+  ItemOf(F, "n_qty")->SetValueType(gfvSumEh);
+  ItemOf(F, "id")->SetRunTimeCustomizable(false);
+  GroupBy("s_region");
+  Grid->DataGrouping()->SetActive(true);
+  TGroupDataTreeNodeEh* West = Tree()->Root()->GetDataItem(2);
+  ASSERT_EQ(VarToStr(West->KeyValue()), S("Запад"));
+  West->SetExpanded(true);
+  Grid->SetFocus();
+  Application->ProcessMessages();
+  Integer FooterRow = -1;
+  for (Integer I = 0; I < Tree()->FlatVisibleCount() && FooterRow < 0; ++I)
+    if (Tree()->FlatVisibleItem(I)->NodeType() == dntDataGroupFooterEh)
+      FooterRow = I;
+  ASSERT_GT(FooterRow, 2);
+  TGroupDataTreeNodeEh* FooterNode = Tree()->FlatVisibleItem(FooterRow);
+  ASSERT_LT(Grid->TopRow() - Top(), FooterRow);
+  ASSERT_GT(Grid->TopRow() - Top() + Grid->VisibleDataRowCount(), FooterRow);
+
+  QStringList Captions;
+  QStringList Ticked;
+  String Pick;
+  int Shown = 0;
+  TPopupMenu::SetPopupHook([&](TPopupMenu* Menu) -> TMenuItem* {
+    ++Shown;
+    Captions.clear();
+    Ticked.clear();
+    for (Integer I = 0; I < Menu->Items()->Count(); ++I) {
+      Captions.push_back(Menu->Items()->Items(I)->Caption());
+      if (Menu->Items()->Items(I)->Checked())
+        Ticked.push_back(Menu->Items()->Items(I)->Caption());
+    }
+    return Pick.isEmpty() ? nullptr : Menu->Items()->Find(Pick);
+  });
+  ScopeExit Unhook([] { TPopupMenu::SetPopupHook(nullptr); });
+  const auto CellCentre = [&](const char* Field, Integer DataRow) {
+    const TRect R = Grid->CalcCellRect(Grid->DataColToGridCol(ColumnOf(Field)->Index()), DataRow + Top());
+    return TPoint((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+  };
+  const auto ServerValue = [&](const char* Sql) {
+    TADOQuery Q(nullptr);
+    Q.SetConnection(Db.get());
+    Q.SQL()->SetText(S(Sql));
+    Q.Open();
+    return Q.Fields()->Fields(0)->AsVariant();
+  };
+
+  struct TCase {
+    const char* Field;
+    QStringList Offered;
+    const char* Pick;
+    TGroupFooterValueTypeEh Type;
+    const char* Sql;   // the group's value on the server
+  };
+  const TCase Cases[] = {
+    {"n_qty", {"Sum", "Max", "Min", "Count", "Average", "(Empty)"}, "Max", gfvMaxEh,
+     "select max(n_qty)::float8 from grp_sale where s_region = 'Запад'"},
+    {"n_qty", {"Sum", "Max", "Min", "Count", "Average", "(Empty)"}, "Min", gfvMinEh,
+     "select min(n_qty)::float8 from grp_sale where s_region = 'Запад'"},
+    {"s_region", {"Max", "Min", "Count", "(Empty)"}, "Count", gfvCountEh,
+     "select count(s_region)::int4 from grp_sale where s_region = 'Запад'"},
+    {"b_paid", {"Sum", "Max", "Min", "Count", "(Empty)"}, "Sum", gfvSumEh,
+     "select count(*)::int4 from grp_sale where s_region = 'Запад' and b_paid"},
+    {"n_qty", {"Sum", "Max", "Min", "Count", "Average", "(Empty)"}, "(Empty)", gfvNonEh, nullptr},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(std::string(C.Field) + " " + C.Pick);
+    Shown = 0;
+    Pick = S(C.Pick);
+    bool Handled = false;
+    Grid->DoContextPopup(CellCentre(C.Field, FooterRow), Handled);
+    ASSERT_EQ(Shown, 1);
+    EXPECT_TRUE(Handled);
+    EXPECT_EQ(Captions, C.Offered);
+    TGridDataGroupFooterColumnItemEh* Item = ItemOf(F, C.Field);
+    EXPECT_EQ(Item->ValueType(), C.Type);
+    FooterNode = Tree()->FlatVisibleItem(FooterRow);
+    ASSERT_EQ(FooterNode->NodeType(), dntDataGroupFooterEh);
+    if (C.Sql) {
+      const Variant Want = ServerValue(C.Sql);
+      EXPECT_DOUBLE_EQ(Item->AggrValue(FooterNode).AsDouble(), Want.AsDouble());
+    } else {
+      EXPECT_TRUE(Item->AggrValue(FooterNode).IsNull() || Item->AggrValue(FooterNode).AsString().isEmpty());
+    }
+  }
+  // The chosen kind is ticked; closing the menu changes nothing.
+  Pick.clear();
+  Shown = 0;
+  bool Handled = false;
+  Grid->DoContextPopup(CellCentre("s_region", FooterRow), Handled);
+  ASSERT_EQ(Shown, 1);
+  EXPECT_EQ(Ticked, QStringList({S("Count")}));
+  EXPECT_EQ(ItemOf(F, "s_region")->ValueType(), gfvCountEh);
+
+  // An item that keeps its kind, and a record's cell, offer no aggregates:
+  // without a menu of the grid nothing shows.
+  Shown = 0;
+  Grid->DoContextPopup(CellCentre("id", FooterRow), Handled);
+  Grid->DoContextPopup(CellCentre("n_qty", FooterRow - 1), Handled);
+  EXPECT_EQ(Shown, 0);
+
+  // A real right click reaches the same menu.
+  Pick = S("Average");
+  const TPoint At = CellCentre("n_qty", FooterRow);
+  Shown = 0;
+  gui_test::Click(Grid, QPoint(At.X, At.Y), Qt::RightButton);
+  Application->ProcessMessages();
+  EXPECT_EQ(Shown, 1);
+  EXPECT_EQ(ItemOf(F, "n_qty")->ValueType(), gfvAvgEh);
+
+  // Built in the process's menu: the grid's items, a line, the aggregates.
+  auto* Own = new TPopupMenu(Form);
+  auto* Refresh = new TMenuItem(Own);
+  Refresh->SetCaption(S("Обновить"));
+  Own->Items()->Add(Refresh);
+  Grid->SetPopupMenu(Own);
+  Grid->PopupMenuParams()->SetBuildMenuOnPopup(true);
+  Pick = S("Sum");
+  Shown = 0;
+  Handled = false;
+  Grid->DoContextPopup(CellCentre("n_qty", FooterRow), Handled);
+  EXPECT_EQ(Shown, 1);
+  EXPECT_EQ(Captions, QStringList({S("Обновить"), S("-"), S("-"), S("Sum"), S("Max"), S("Min"), S("Count"),
+                                   S("Average"), S("(Empty)")}));
+  EXPECT_EQ(ItemOf(F, "n_qty")->ValueType(), gfvSumEh);
+  EXPECT_EQ(Own->Items()->Count(), 1);
+}
+
+// Row-select check boxes on a grouped grid: a group row's box selects or
+// unselects all its records, and shows a second box behind it while any of
+// them is selected; a footer's indicator does nothing.
+TEST_F(DBGridEhGroupRowsTest, GroupRowCheckBoxSelectsItsRecords)
+{
+  LoadTable();
+  ShowGrid(560, 420);
+  Grid->SetOptions(Grid->Options() + TDBGridOptions{dgIndicator, dgMultiSelect});
+  Grid->SetIndicatorOptions({gioShowRowIndicatorEh, gioShowRowselCheckboxesEh});
+  AddFooter();
+  GroupBy("s_region");
+  Grid->DataGrouping()->SetActive(true);
+  TGroupDataTreeNodeEh* West = Tree()->Root()->GetDataItem(2);
+  ASSERT_EQ(VarToStr(West->KeyValue()), S("Запад"));
+  West->SetExpanded(true);
+  // The group of records without a region is short: its footer is in view.
+  Tree()->Root()->GetDataItem(0)->SetExpanded(true);
+  Grid->SetFocus();
+  Application->ProcessMessages();
+  Press(Qt::Key_Home, Qt::ControlModifier);
+  const Integer WestRow = RowOfGroup(S("Запад"));
+  ASSERT_GE(WestRow, 0);
+  ASSERT_EQ(Tree()->FlatVisibleItem(WestRow + 1)->NodeType(), dntDataSetRecordEh);
+  Integer FooterRow = -1;
+  for (Integer I = 0; I < Tree()->FlatVisibleCount() && FooterRow < 0; ++I)
+    if (Tree()->FlatVisibleItem(I)->NodeType() == dntDataGroupFooterEh)
+      FooterRow = I;
+  ASSERT_GT(FooterRow, 0);
+  ASSERT_LT(FooterRow, WestRow);
+
+  // The check strip of a row's indicator, and the width of what is drawn in it.
+  const auto Strip = [&](Integer DataRow) {
+    const TRect R = Grid->CalcCellRect(0, DataRow + Top());
+    const Integer Right = R.Right - 11;
+    return TRect(Right - Grid->CalcRowselCheckboxesWidth(), R.Top + 1, Right, R.Bottom - 1);
+  };
+  // The width of the boxes' frames on a group row's plain background.
+  const auto DrawnWidth = [&](Integer DataRow) {
+    const QImage Shot = Snapshot();
+    const TRect R = Strip(DataRow);
+    Integer Left = R.Right, Right = R.Left - 1;
+    for (Integer X = R.Left; X < R.Right; ++X)
+      for (Integer Y = R.Top; Y < R.Bottom - 1; ++Y)
+        if (qGray(Shot.pixel(X, Y)) < 0xE0) {
+          Left = std::min(Left, X);
+          Right = std::max(Right, X);
+        }
+    return Right - Left + 1;
+  };
+  const auto ClickIndicator = [&](Integer DataRow) {
+    const TRect R = Strip(DataRow);
+    Click(TPoint((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2));
+  };
+  const auto SelectedIds = [&] {
+    std::vector<Integer> Ids;
+    for (Integer I = 0; I < Grid->SelectedRows()->Count(); ++I) {
+      Table->InstantReadEnter(Table->InstantReadIndexOfBookmark(Grid->SelectedRows()->Items(I)));
+      Ids.push_back(CurrentId());
+      Table->InstantReadLeave();
+    }
+    std::sort(Ids.begin(), Ids.end());
+    return Ids;
+  };
+  std::vector<Integer> WestIds;
+  for (Integer I = 1; I <= 120; ++I)
+    if (I % 17 != 0 && I % 4 == 2)
+      WestIds.push_back(I);
+  ASSERT_EQ(Integer(WestIds.size()), West->Count());
+
+  const Integer Single = DrawnWidth(WestRow);
+  EXPECT_EQ(Single, Integer(CheckBoxGlyphSizeEh().cx)) << "nothing selected: one box";
+  ClickIndicator(WestRow);
+  EXPECT_EQ(SelectedIds(), WestIds);
+  EXPECT_EQ(West->ChildSelectionState(), cbCheckedEh);
+  EXPECT_EQ(DrawnWidth(WestRow), Single + 2) << "a box behind the ticked one";
+  // A record's own box takes it out; the group is then partly selected.
+  ClickIndicator(WestRow + 1);
+  EXPECT_EQ(Integer(SelectedIds().size()), Integer(WestIds.size()) - 1);
+  EXPECT_EQ(West->ChildSelectionState(), cbGrayedEh);
+  EXPECT_EQ(DrawnWidth(WestRow), Single + 2);
+  // Any selected record: the group's box clears them all.
+  ClickIndicator(WestRow);
+  EXPECT_TRUE(SelectedIds().empty());
+  EXPECT_EQ(West->ChildSelectionState(), cbUncheckedEh);
+  EXPECT_EQ(DrawnWidth(WestRow), Single);
+  // A footer's indicator neither selects nor moves.
+  const Integer Before = CurrentId();
+  const TRect F = Strip(FooterRow);
+  Click(TPoint((F.Left + F.Right) / 2, (F.Top + F.Bottom) / 2));
+  EXPECT_TRUE(SelectedIds().empty());
+  EXPECT_EQ(CurrentId(), Before);
+  EXPECT_LE(DrawnWidth(FooterRow), 0) << "no box on a footer";
+}
+
 // Without levels the panel asks for a title to be dragged there.
 TEST_F(DBGridEhGroupRowsTest, EmptyPanelShowsItsHint)
 {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -645,4 +646,145 @@ TEST_F(DBGridEhMouseSelectionTest, TitleEdgeSelectsColumns)
   Release(TPoint(Grid->CalcCellRect(3, 0).Right - 5, At.Y));
   Application->ProcessMessages();
   EXPECT_EQ(ColumnFields(), (std::vector<std::string>{"s_kind", "n_qty", "s_name", "b_data", "b_done"}));
+}
+
+// Selected columns move as one block, in the order they were selected, after
+// the nearest unselected column at the drop place; generated columns take
+// the data set's fields with them.
+TEST_F(DBGridEhMouseSelectionTest, DraggedSelectedColumnsMoveTogether)
+{
+  struct Case {
+    const char* What;
+    bool Generated;
+    std::vector<Integer> Select;   // in this order, by Ctrl+click
+    Integer Dragged, Target;       // the drag ends over the target's right half
+    std::vector<std::string> Fields;
+  };
+  const Case Cases[] = {
+    {"to the right, after the last", false, {1, 3}, 1, 4, {"s_kind", "s_name", "b_done", "n_qty", "b_data"}},
+    {"to the left, after the unselected one before", false, {3, 4}, 3, 1, {"s_kind", "b_data", "b_done", "n_qty", "s_name"}},
+    {"to the front", false, {2, 4}, 2, 0, {"s_name", "b_done", "s_kind", "n_qty", "b_data"}},
+    {"generated columns", true, {1, 3}, 1, 2, {"id", "n_qty", "s_kind", "s_name", "b_data", "b_done"}},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.What);
+    std::string Text = MouseForm(MultiCellOptions);
+    if (C.Generated) {
+      const std::size_t From = Text.find("    Columns = <");
+      Text.erase(From, Text.find("      end>\n", From) + 11 - From);
+    }
+    ReadForm(Text);
+    OpenAndShow();
+    std::vector<std::pair<Integer, Integer>> Moved;
+    Grid->OnColumnMoved = [&](TObject*, Integer From, Integer To) { Moved.push_back({From, To}); };
+    const auto Edge = [this](Integer ACol) {
+      const TRect R = Grid->CalcCellRect(ACol, 0);
+      return TPoint((R.Left + R.Right) / 2, R.Bottom - 3);
+    };
+    for (std::size_t I = 0; I < C.Select.size(); ++I)
+      Click(Edge(C.Select[I]), Qt::LeftButton, I == 0 ? Qt::NoModifier : Qt::ControlModifier);
+    ASSERT_EQ(SelectedColumns(), C.Select);
+    const TPoint At = CellCentre(C.Dragged, 0);
+    const TRect R = Grid->CalcCellRect(C.Target, 0);
+    const TPoint To(C.Target < C.Dragged ? R.Left + 5 : R.Right - 5, At.Y);
+    Press(At);
+    MoveTo(TPoint(At.X + (To.X > At.X ? 4 : -4), At.Y));
+    MoveTo(TPoint((At.X + To.X) / 2, At.Y));
+    MoveTo(To);
+    Release(To);
+    Application->ProcessMessages();
+    EXPECT_EQ(ColumnFields(), C.Fields);
+    EXPECT_TRUE(Moved.empty()) << "a block move is no single column's move";
+    if (C.Generated) {
+      std::vector<std::string> FieldOrder;
+      for (Integer I = 0; I < Parts->FieldCount(); ++I)
+        FieldOrder.push_back(Parts->Fields()->Fields(I)->FieldName().toStdString());
+      EXPECT_EQ(FieldOrder, C.Fields);
+      EXPECT_EQ(Grid->Columns()->State(), csDefault);
+    }
+    EXPECT_EQ(Grid->GridState(), gsNormalEh);
+    delete Form;
+    Form = nullptr;
+  }
+}
+
+// Sizing one of the selected columns by its border sizes every selected
+// one; the others keep their widths.
+TEST_F(DBGridEhMouseSelectionTest, SizingASelectedColumnSizesAllSelected)
+{
+  Open(std::string(MultiCellOptions) + ", dgColumnResize");
+  const auto Edge = [this](Integer ACol) {
+    const TRect R = Grid->CalcCellRect(ACol, 0);
+    return TPoint((R.Left + R.Right) / 2, R.Bottom - 3);
+  };
+  Click(Edge(0));
+  Click(Edge(2), Qt::LeftButton, Qt::ControlModifier);
+  Click(Edge(3), Qt::LeftButton, Qt::ControlModifier);
+  ASSERT_EQ(SelectedColumns(), (std::vector<Integer>{0, 2, 3}));
+  const TPoint At = TitleBorder(0);
+  const Integer GridWidth = Grid->ColWidths(0);
+  Press(At);
+  ASSERT_EQ(Grid->GridState(), gsColSizingEh);
+  MoveTo(TPoint(At.X + 80 - GridWidth, At.Y));
+  Release(TPoint(At.X + 80 - GridWidth, At.Y));
+  Application->ProcessMessages();
+  std::vector<Integer> Widths;
+  for (Integer I = 0; I < Grid->Columns()->Count(); ++I)
+    Widths.push_back(Grid->Columns()->Columns(I)->Width());
+  EXPECT_EQ(Widths, (std::vector<Integer>{79, 80, 79, 79, 60})) << "80 pixels less the column line";
+
+  // An unselected column sizes alone.
+  Press(TitleBorder(1));
+  MoveTo(TPoint(TitleBorder(1).X + 20, At.Y));
+  Release(TPoint(TitleBorder(1).X + 20, At.Y));
+  Application->ProcessMessages();
+  Widths.clear();
+  for (Integer I = 0; I < Grid->Columns()->Count(); ++I)
+    Widths.push_back(Grid->Columns()->Columns(I)->Width());
+  EXPECT_EQ(Widths, (std::vector<Integer>{79, 100, 79, 79, 60}));
+}
+
+// With auto-fit, a sized column takes its room from the next column only,
+// or, with dghResizeWholeRightPart, from all columns right of it by their
+// shares; the grid stays as wide as its client either way.
+TEST_F(DBGridEhMouseTest, SizingUnderAutoFitTakesFromTheRightPart)
+{
+  for (const bool Whole : {false, true}) {
+    SCOPED_TRACE(Whole ? "whole right part" : "next column");
+    Open(std::string(ListOptions) + ", dgColumnResize", "    AutoFitColWidths = True\n");
+    if (Whole)
+      Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghResizeWholeRightPart});
+    Application->ProcessMessages();
+    const auto Widths = [this] {
+      std::vector<Integer> W;
+      for (Integer I = 0; I < Grid->Columns()->Count(); ++I)
+        W.push_back(Grid->Columns()->Columns(I)->Width());
+      return W;
+    };
+    const auto Sum = [](const std::vector<Integer>& W) { return std::accumulate(W.begin(), W.end(), 0); };
+    const std::vector<Integer> Before = Widths();
+    const TPoint At = TitleBorder(1);
+    Press(At);
+    MoveTo(TPoint(At.X + 40, At.Y));
+    Release(TPoint(At.X + 40, At.Y));
+    Application->ProcessMessages();
+    const std::vector<Integer> After = Widths();
+    EXPECT_EQ(After[0], Before[0]) << "left of the sized column nothing moves";
+    EXPECT_NEAR(After[1], Before[1] + 40, 1);
+    EXPECT_NEAR(Sum(After), Sum(Before), 1);
+    if (!Whole) {
+      EXPECT_NEAR(After[2], Before[2] - 40, 1);
+      EXPECT_EQ(After[3], Before[3]);
+      EXPECT_EQ(After[4], Before[4]);
+    } else {
+      // 120 : 60 : 60 before, the same shares after.
+      const Integer Right = After[2] + After[3] + After[4];
+      EXPECT_NEAR(Right, Before[2] + Before[3] + Before[4] - 40, 1);
+      EXPECT_NEAR(After[2], Right / 2, 1);
+      EXPECT_NEAR(After[3], Right / 4, 1);
+      EXPECT_NEAR(After[4], Right / 4, 1);
+    }
+    delete Form;
+    Form = nullptr;
+  }
 }

@@ -334,6 +334,60 @@ TEST_F(DBGridEhPaintTest, DefaultDrawColumnCellForHandlers)
   EXPECT_GT(DarkPixels(Image, Grid->CalcCellRect(3, 4)), 0);
 }
 
+// An OnDrawDataCell handler of generated columns that paints its own
+// background gets the field's text from DefaultDrawDataCell: two pixels in
+// from the left, three from the right for a right-aligned field, two from
+// the top.
+TEST_F(DBGridEhPaintTest, DefaultDrawDataCellForHandlers)
+{
+  std::string Text = ItemsForm();
+  const std::size_t From = Text.find("    Columns = <");
+  Text.erase(From, Text.find("    object RowDetailData", From) - From);
+  ReadForm(Text);
+  Grid->SetOptions(Grid->Options() - TDBGridOptions{dgRowSelect});
+  Integer Calls = 0;
+  Grid->OnDrawDataCell = [&](TObject*, const TRect& Rect, TField* Field, TGridDrawState State) {
+    ++Calls;
+    Grid->Canvas()->Brush()->SetColor(clYellow);
+    Grid->Canvas()->FillRect(Rect);
+    Grid->Canvas()->Font()->SetColor(clBlack);
+    Grid->DefaultDrawDataCell(Rect, Field, State);
+  };
+  OpenAndShow();
+  ASSERT_EQ(Grid->Columns()->State(), csDefault);
+  EXPECT_GT(Calls, 0);
+  Parts->Last();
+  Grid->SetSelectedIndex(0);
+  const QImage Image = Snapshot();
+  // The ink's extent in a cell.
+  const auto Ink = [&](const char* FieldName, Integer ARow) {
+    Integer Col = -1;
+    for (Integer I = 0; I < Grid->Columns()->Count(); ++I)
+      if (Grid->Columns()->Columns(I)->FieldName() == QString::fromLatin1(FieldName))
+        Col = Grid->DataColToGridCol(I);
+    const TRect R = Grid->CalcCellRect(Col, ARow);
+    TRect Box(R.Right, R.Bottom, R.Left - 1, R.Top - 1);
+    for (Integer X = R.Left; X < R.Right; ++X)
+      for (Integer Y = R.Top; Y < R.Bottom; ++Y)
+        if (qGray(Image.pixel(X, Y)) < 100) {
+          Box.Left = std::min(Box.Left, X);
+          Box.Right = std::max(Box.Right, X);
+          Box.Top = std::min(Box.Top, Y);
+        }
+    return std::make_pair(R, Box);
+  };
+  const auto [NameCell, NameInk] = Ink("s_name", 1);
+  EXPECT_EQ(PixelAt(Image, TPoint(NameCell.Right - 3, NameCell.Bottom - 3)), ColorToRGB(clYellow));
+  EXPECT_GE(NameInk.Left, NameCell.Left + 2);
+  EXPECT_LE(NameInk.Left, NameCell.Left + 4) << "left-aligned from two pixels in";
+  EXPECT_GE(NameInk.Top, NameCell.Top + 2);
+  ASSERT_EQ(Parts->FieldByName(QStringLiteral("n_qty"))->Alignment(), taRightJustify);
+  const auto [QtyCell, QtyInk] = Ink("n_qty", 1);
+  EXPECT_LE(QtyInk.Right, QtyCell.Right - 4);
+  EXPECT_GE(QtyInk.Right, QtyCell.Right - 6) << "right-aligned three pixels from the edge";
+  EXPECT_GT(QtyInk.Left, QtyCell.Left + 10);
+}
+
 // The loading overlay dims the grid and shows its caption; starts nest,
 // the last finish brings the grid back, one finish too many is an error.
 TEST_F(DBGridEhPaintTest, LoadingOverlayNestsAndLifts)
