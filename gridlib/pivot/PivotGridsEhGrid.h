@@ -699,6 +699,9 @@ private:
   bool FInternalCellSizeSetting = false;
   Integer FPivotArrayDataColCount = 0;
   Integer FPivotArrayDataRowCount = 0;
+  // Axis records that are full keys: one alone has no grand total.
+  Integer FRowsDetailCount = 0;
+  Integer FColsDetailCount = 0;
   std::vector<bool> FRowsCaptionExpandedState;
   bool FShowGrandTotalCols = true;
   bool FShowGrandTotalRows = true;
