@@ -700,6 +700,7 @@ private:
   bool FInternalCellSizeSetting = false;
   Integer FPivotArrayDataColCount = 0;
   Integer FPivotArrayDataRowCount = 0;
+  bool FApplyingEditText = false;
   // Axis records that are full keys: one alone has no grand total.
   Integer FRowsDetailCount = 0;
   Integer FColsDetailCount = 0;

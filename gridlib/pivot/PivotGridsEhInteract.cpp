@@ -286,8 +286,13 @@ void TCustomPivotGridEh::ShowEditor()
 void TCustomPivotGridEh::HideEditor()
 {
   bool Applied = false;
-  if (EditorMode() && !FEditText.IsEmpty())
+  // A refusal's box takes the focus, and the editor losing it comes back
+  // here while the text is still being applied: it is applied once.
+  if (EditorMode() && !FEditText.IsEmpty() && !FApplyingEditText) {
+    FApplyingEditText = true;
+    ScopeExit Done([this] { FApplyingEditText = false; });
     Applied = ApplyDataCellEditorValue();
+  }
   FEditText = Unassigned;
   inherited::HideEditor();
   if (Applied && FPivotDataSource) {

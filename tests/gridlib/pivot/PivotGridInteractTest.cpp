@@ -10,6 +10,7 @@
 #include "gridlib/tools/FilterDropDownFormsEh.h"
 #include "platform/gui/Clipbrd.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/StdCtrls.h"
 #include "tests/platform/gui/GuiTestSupport.h"
 
 #include <QImage>
@@ -568,6 +569,33 @@ TEST(PivotGridInteract, EditsWrittenBackOnlyWhereExact)
       Amounts += (Amounts.empty() ? "" : " ") + Source->FieldByName(S("amount"))->AsString().toStdString();
     EXPECT_EQ(Amounts, C.Amounts);
   }
+}
+
+// A refusal's box takes the focus from the editor, which closes the editor
+// while the refusal is still being shown: the value is refused once, with
+// one box, and nothing reaches the source.
+TEST(PivotGridInteract, RefusalBoxTakingTheFocusIsShownOnce)
+{
+  TSalesPivot P;
+  TOnScreen Screen(P);
+  TPivotGridEh& G = *P.Grid;
+  G.OnGetDataCellEditorParams = [](TCustomPivotGridEh*, Integer, Integer, TPivotDataCellEditorParamsEh* Params) {
+    Params->SetCanModify(true);
+  };
+  // The box as a window of its own with the focus.
+  TForm* Box = new TForm(Application, 0);
+  auto* BoxEdit = new TEdit(Box);
+  BoxEdit->SetParent(Box);
+  gui_test::MessageBoxRecorder Boxes;
+  Boxes.OnShow = [&](const TMessageBoxRequest&) {
+    Box->Show();
+    BoxEdit->SetFocus();
+    Application->ProcessMessages();
+  };
+  Screen.TypeInto(4, 6, "12", Qt::Key_Return);
+  EXPECT_EQ(Boxes.Requests.size(), 1u);
+  EXPECT_EQ(VarToStr(G.GetVisPivotGridArray(4, 6)->Value), S("7"));
+  delete Box;
 }
 
 // Scrolled into N's block, the region column shows N's caption at the top;
