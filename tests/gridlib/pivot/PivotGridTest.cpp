@@ -269,7 +269,10 @@ TEST(PivotGrid, DataSourceReportsReachTheGrid)
 
 TEST(PivotGrid, AffixColumnsGiveEveryColumnFieldItsName)
 {
-  TSalesPivot P("select 'N'::varchar(5) as region, 'a'::varchar(5) as city, 2022 as year, 1 as amount", false);
+  // Two cities: one key alone would have no grand total.
+  TSalesPivot P("select 'N'::varchar(5) as region, c::varchar(5) as city, 2022 as year, 1 as amount "
+                "from (values ('a'), ('b')) as t(c)",
+                false);
   P.DS->PivotDataStructBeginUpdate();
   P.DS->RowFields()->Clear();
   P.DS->ColumnFields()->Add(S("region"));
@@ -277,10 +280,10 @@ TEST(PivotGrid, AffixColumnsGiveEveryColumnFieldItsName)
   P.DS->PivotDataStructEndUpdate();
   P.DS->BuildPivotData();
   TPivotGridEh& G = *P.Grid;
-  // The years collapsed: one column-axis entry (one key has no grand total)
-  // leaves too few columns for three names.
+  // The years collapsed: one column-axis entry and the grand total leave
+  // too few columns for three names.
   G.SetRowLevelExpanded(G.GetVisPivotGridArray(1, 0)->HorzAggrLevelCol, false);
-  EXPECT_EQ(G.VisPivotColCount(), 2);
+  EXPECT_EQ(G.VisPivotColCount(), 3);
   EXPECT_EQ(G.FullVisPivotColCount(), 4);
   std::vector<String> Names;
   for (Integer Col = 1; Col < 4; ++Col)
