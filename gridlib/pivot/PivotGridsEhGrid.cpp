@@ -148,6 +148,14 @@ const std::vector<TMemoryRecordEh*>& PivotTableRecs(TPivotMemTableEh* Table)
   return Table->MemTableData()->RecordsList()->Recs();
 }
 
+// The records of an axis table that are full keys, not totals.
+Integer AxisDetailCount(TPivotMemTableEh* Table, Integer KeyCount)
+{
+  const auto& Recs = PivotTableRecs(Table);
+  return Integer(std::count_if(Recs.begin(), Recs.end(),
+                               [KeyCount](TMemoryRecordEh* R) { return R->Value(KeyCount).AsInteger() == 0; }));
+}
+
 // The node's ancestor at Level (the node itself when it is not deeper).
 TPivotAxisTreeNodeEh* PivotNodeAtLevel(TPivotAxisTreeNodeEh* Node, Integer Level)
 {
@@ -292,11 +300,10 @@ void TCustomPivotGridEh::SetOptions(TPivotGridOptionsEh Value)
 
 void TCustomPivotGridEh::UpdateGrandTotalsShown()
 {
-  const Integer Nc = FPivotArrayDataColCount / ActualValueFldsCount();
-  // With a single axis value its table holds the value and the grand total
-  // only, and the grand total would repeat it.
-  FShowGrandTotalCols = Nc > 2 && FOptions.Contains(pgoGrandTotalColumnEh);
-  FShowGrandTotalRows = FPivotArrayDataRowCount > 2 && FOptions.Contains(pgoGrandTotalRowEh);
+  // With a single axis value the grand total would only repeat it, and the
+  // subtotals of a longer key count as many records as values do.
+  FShowGrandTotalCols = FColsDetailCount > 1 && FOptions.Contains(pgoGrandTotalColumnEh);
+  FShowGrandTotalRows = FRowsDetailCount > 1 && FOptions.Contains(pgoGrandTotalRowEh);
 }
 
 void TCustomPivotGridEh::SetDefaultColWidth(Integer Value)
@@ -414,6 +421,7 @@ void TCustomPivotGridEh::EmptyGridData()
   FValsCapDeltaRow = 0;
   FPivotArrayDataColCount = 0;
   FPivotArrayDataRowCount = 0;
+  FRowsDetailCount = FColsDetailCount = 0;
   SetPivotGridArraySize(3, 4);
   PivotCell(1, 0)->SetCelType(sctFieldNameForColEh);
   PivotCell(0, 1)->SetCelType(sctFieldNameForRowEh);
@@ -457,6 +465,8 @@ void TCustomPivotGridEh::InitGridArrayDimensions()
   FStartDataRow = C + FValsCapDeltaRow + 1;
   FPivotArrayDataColCount = Nc * V;
   FPivotArrayDataRowCount = Nr;
+  FRowsDetailCount = AxisDetailCount(FPivotDataSource->RowsTable(), ActualRowFldsCount());
+  FColsDetailCount = AxisDetailCount(FPivotDataSource->ColsTable(), C);
   UpdateGrandTotalsShown();
   SetPivotGridArraySize(C + Nc * V + R, Nr + C + FValsCapDeltaRow + 1);
   FDataSortColNum = -1;
@@ -1210,8 +1220,8 @@ bool TCustomPivotGridEh::BuildDataProgress(TObject*, LongWord ElapsedTicks, Inte
   if (!FShowDataBuildingProgress || Integer(ElapsedTicks) < FDataBuildingProgressDelay)
     return false;
   ShowBuildProgress(ElapsedTicks, Percent);
-  TMsg Msg;
-  return PeekMessage(Msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE) && Msg.wParam == VK_ESCAPE;
+  // Escape counts wherever it waits: keys typed before it do not hide it.
+  return KeyDownPending(VK_ESCAPE);
 }
 
 void TCustomPivotGridEh::PivotFieldsChanged(TObject* Sender)

@@ -617,6 +617,7 @@ protected:
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
   void KeyDown(Word& Key, TShiftState Shift) override;
+  void ExpandCurrentGroup(bool RowsAxis, bool Expand);
   void CellMouseDown(TGridCoord Cell, TMouseButton Button, TPoint InCellPos, TPoint MousePos, TRect CellRect,
                      TShiftState Shift) override;
   void CellMouseClick(TGridCoord Cell, TMouseButton Button, TPoint InCellPos, TPoint MousePos, TRect CellRect,
@@ -699,6 +700,10 @@ private:
   bool FInternalCellSizeSetting = false;
   Integer FPivotArrayDataColCount = 0;
   Integer FPivotArrayDataRowCount = 0;
+  bool FApplyingEditText = false;
+  // Axis records that are full keys: one alone has no grand total.
+  Integer FRowsDetailCount = 0;
+  Integer FColsDetailCount = 0;
   std::vector<bool> FRowsCaptionExpandedState;
   bool FShowGrandTotalCols = true;
   bool FShowGrandTotalRows = true;

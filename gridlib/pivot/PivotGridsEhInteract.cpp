@@ -286,8 +286,13 @@ void TCustomPivotGridEh::ShowEditor()
 void TCustomPivotGridEh::HideEditor()
 {
   bool Applied = false;
-  if (EditorMode() && !FEditText.IsEmpty())
+  // A refusal's box takes the focus, and the editor losing it comes back
+  // here while the text is still being applied: it is applied once.
+  if (EditorMode() && !FEditText.IsEmpty() && !FApplyingEditText) {
+    FApplyingEditText = true;
+    ScopeExit Done([this] { FApplyingEditText = false; });
     Applied = ApplyDataCellEditorValue();
+  }
   FEditText = Unassigned;
   inherited::HideEditor();
   if (Applied && FPivotDataSource) {
@@ -627,14 +632,72 @@ void TCustomPivotGridEh::DragDrop(TObject* Source, Integer X, Integer Y)
 // ---------------------------------------------------------------------------
 // Keys and the clipboard.
 
+namespace {
+// The typewriter keys of + (with =) and -.
+constexpr Word VK_OEM_PLUS_EH = 0xBB;
+constexpr Word VK_OEM_MINUS_EH = 0xBD;
+} // namespace
+
 void TCustomPivotGridEh::KeyDown(Word& Key, TShiftState Shift)
 {
   inherited::KeyDown(Key, Shift);
   const TShiftState Mods = Shift * TShiftState{ssShift, ssAlt, ssCtrl};
+  const bool Plus = Key == VK_ADD || Key == VK_OEM_PLUS_EH;
+  const bool Minus = Key == VK_SUBTRACT || Key == VK_OEM_MINUS_EH;
   if ((Key == 'C' || Key == VK_INSERT) && Mods == TShiftState{ssCtrl})
     CopySelectionToClipboard();
   else if (Key == VK_ESCAPE)
     CancelEditing();
+  else if ((Plus || Minus) && (Mods == TShiftState{ssCtrl} || Mods == TShiftState{ssCtrl, ssShift})) {
+    // Ctrl: the row groups of the current line; Ctrl+Shift: the column
+    // groups of the current column. Typing + or - into a cell stays typing.
+    ExpandCurrentGroup(!Mods.Contains(ssShift), Plus);
+    Key = 0;
+  }
+}
+
+// Opens the outermost closed group of the current line (or column), or
+// closes the innermost open group that holds it; the current cell stays on
+// that group's line.
+void TCustomPivotGridEh::ExpandCurrentGroup(bool RowsAxis, bool Expand)
+{
+  if (!HasData() || Col() >= FFullVisPivotColCount || Row() >= FVisPivotRowCount)
+    return;
+  const Integer Levels = RowsAxis ? ActualRowFldsCount() : ActualColFldsCount();
+  auto CellAt = [&](Integer Level) {
+    return RowsAxis ? GetVisPivotGridArray(Level, Row()) : GetVisPivotGridArray(Col(), Level + 1);
+  };
+  auto NodeOf = [&](TPivotCellEh* Cell) { return RowsAxis ? Cell->RowsTreeNode : Cell->ColsTreeNode; };
+  TPivotCellEh* Target = nullptr;
+  for (Integer I = 0; I < Levels - 1; ++I) {
+    const Integer Level = Expand ? I : Levels - 2 - I;
+    TPivotCellEh* Cell = CellAt(Level);
+    TPivotAxisTreeNodeEh* Node = NodeOf(Cell);
+    if (Node && Node->PivotKeyValueState() && Node->Expanded() != Expand) {
+      Target = Cell;
+      break;
+    }
+  }
+  if (!Target)
+    return;
+  TPivotAxisTreeNodeEh* Node = NodeOf(Target);
+  const Integer Level = Node->Level() - 1;
+  if (RowsAxis) {
+    SetRowNodeExpanded(Target, Expand);
+    for (Integer R = FStartDataRow; R < FVisPivotRowCount; ++R)
+      if (GetVisPivotGridArray(Level, R)->RowsTreeNode == Node) {
+        FocusCell(Col(), R, true);
+        break;
+      }
+  } else {
+    SetColNodeExpanded(Target, Expand);
+    for (Integer C = FStartDataCol; C < FFullVisPivotColCount; ++C)
+      if (GetVisPivotGridArray(C, Level + 1)->ColsTreeNode == Node) {
+        FocusCell(C, Row(), true);
+        break;
+      }
+  }
+  InvalidateGrid();
 }
 
 String TCustomPivotGridEh::SelectionAsText()

@@ -8,6 +8,7 @@
 #include "platform/gui/Buttons.h"
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/DialogsCommon.h"
+#include "platform/gui/ExtCtrls.h"
 #include "platform/gui/StdCtrls.h"
 
 #include <cmath>
@@ -59,6 +60,30 @@ TSpeedButton* NewInsertButton(TWinControl* Parent, Integer X, TNotifyEvent OnCli
   B->SetBounds(X, 8, 36, 22);
   B->OnClick = std::move(OnClick);
   return B;
+}
+
+// A sheet with lines of text, W x H, on the dialog's face.
+TImage* NewOrientationImage(TWinControl* Parent, Integer X, Integer Y, Integer W, Integer H, TNotifyEvent OnClick)
+{
+  auto* Image = new TImage(Parent->Owner());
+  Image->SetParent(Parent);
+  Image->SetBounds(X, Y, 40, 40);
+  Image->SetCenter(true);
+  TBitmap* B = Image->Picture()->Bitmap();
+  B->SetSize(W + 1, H + 1);
+  TCanvas* C = B->Canvas();
+  C->Brush()->SetColor(clBtnFace);
+  C->FillRect(TRect(0, 0, W + 1, H + 1));
+  C->Brush()->SetColor(clWhite);
+  C->Pen()->SetColor(clBlack);
+  C->Rectangle(0, 0, W + 1, H + 1);
+  C->Pen()->SetColor(clGray);
+  for (Integer LineY = 5; LineY < H - 3; LineY += 4) {
+    C->MoveTo(4, LineY);
+    C->LineTo(W - 3, LineY);
+  }
+  Image->OnClick = std::move(OnClick);
+  return Image;
 }
 
 double NumberOf(const TDBNumberEditEh* E)
@@ -137,6 +162,9 @@ TfSpreadGridsPrintPageSetupDialogEh::TfSpreadGridsPrintPageSetupDialogEh(TCompon
   bCancel->SetBounds(553, 348, 75, 25);
   bCancel->SetCancel(true);
   bCancel->SetModalResult(mrCancel);
+  // The sheets beside the orientation buttons.
+  Image1 = NewOrientationImage(tsPage, 24, 28, 26, 36, [this](TObject* S) { Image1Click(S); });
+  Image2 = NewOrientationImage(tsPage, 254, 28, 36, 26, [this](TObject* S) { Image2Click(S); });
   // A radio button is wider than its caption by its box and gap.
   rdAdjustCaptionDelta = 24;
   rbFitCaptionDelta = 24;

@@ -15,6 +15,7 @@ class TSpeedButton;
 class TFontDialog;
 class TDBNumberEditEh;
 class TDBRichEditEh;
+class TImage;
 
 class TfSpreadGridsPrintPageSetupDialogEh : public TForm {
   VELMORA_CLASS(TfSpreadGridsPrintPageSetupDialogEh)
@@ -30,6 +31,9 @@ public:
   TLabel* Label2 = nullptr;   // scaling
   TRadioButton* rbPortrait = nullptr;
   TRadioButton* rbLandscape = nullptr;
+  // A sheet standing and lying; a click checks its button.
+  TImage* Image1 = nullptr;
+  TImage* Image2 = nullptr;
   TRadioButton* rdAdjust = nullptr;
   TDBNumberEditEh* neScale = nullptr;
   TLabel* lPerNormalSize = nullptr;

@@ -1,6 +1,7 @@
 // PrViewEh.cpp: the preview printer's recorded pages and the preview box.
 #include "gridlib/printing/PrViewEh.h"
 
+#include "gridlib/foundation/GridPlatformEh.h"
 #include "platform/gui/DialogsCommon.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Metafile.h"
@@ -169,6 +170,18 @@ void TPrinterPreview::StretchPage(TCanvas* ACanvas, const TRect& R, Integer Page
 // ---------------------------------------------------------------------------
 // TPreviewBox
 
+TCursor PreviewZoomCursorEh()
+{
+  static const TCursor Cursor = LoadRegisterCursorEh(QStringLiteral("MAGNIFIEREH"));
+  return Cursor;
+}
+
+TCursor PreviewPanCursorEh()
+{
+  static const TCursor Cursor = LoadRegisterCursorEh(QStringLiteral("HANDEH"));
+  return Cursor;
+}
+
 TPreviewBox::TPreviewBox(TComponent* AOwner) : TCustomGridEh(AOwner), FPrinter(std::make_unique<TPrinterPreview>())
 {
   FPrinter->SetPreviewer(this);
@@ -176,7 +189,7 @@ TPreviewBox::TPreviewBox(TComponent* AOwner) : TCustomGridEh(AOwner), FPrinter(s
   VertScrollBar()->SetSmoothStep(true);
   HorzScrollBar()->SetVisibleMode(sbAlwaysShowEh);
   VertScrollBar()->SetVisibleMode(sbAlwaysShowEh);
-  SetCursor(crHandPoint);
+  SetCursor(PreviewZoomCursorEh());
   UpdatePreview();
 }
 
@@ -343,17 +356,24 @@ void TPreviewBox::MouseMove(TShiftState Shift, Integer X, Integer Y)
   if (!FPanning && X == FOldMousePos.X && Y == FOldMousePos.Y)
     return;
   FPanning = true;
-  SetCursor(crSizeAll);
+  SetCursor(PreviewPanCursorEh());
   SetLeftTopPos(FOldRolPos.X + (FOldMousePos.X - X), FOldRolPos.Y + (FOldMousePos.Y - Y));
 }
 
 void TPreviewBox::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
 {
   inherited::MouseUp(Button, Shift, X, Y);
-  if (Button == mbLeft && !FPanning)
+  if (Button == mbLeft && !FPanning && Cursor() == PreviewZoomCursorEh())
     SetViewMode(FViewMode == vmFullPage ? vm150 : vmFullPage);
   FPanning = false;
-  SetCursor(crHandPoint);
+  SetCursor(PreviewZoomCursorEh());
+}
+
+void TPreviewBox::CancelMode()
+{
+  inherited::CancelMode();
+  FPanning = false;
+  SetCursor(PreviewZoomCursorEh());
 }
 
 void TPreviewBox::PrintDialog()

@@ -65,6 +65,11 @@ private:
   bool FPrinting = false;
 };
 
+// The preview's own cursors, registered on first use: the magnifier over a
+// page (a click zooms) and the hand while the pages are dragged.
+TCursor PreviewZoomCursorEh();
+TCursor PreviewPanCursorEh();
+
 enum TViewMode { vm500, vm200, vm150, vm100, vm75, vm50, vm25, vm10, vmPageWidth, vmFullPage };
 
 class TPreviewBox : public TCustomGridEh {
@@ -106,6 +111,7 @@ protected:
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void CancelMode() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:

@@ -4,7 +4,9 @@
 #include "gridlib/foundation/GridLibLangConsts.h"
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/ComCtrlsToolBar.h"
+#include "platform/gui/ExtCtrls.h"
 #include "platform/gui/ExtCtrlsSplitter.h"
+#include "platform/gui/ImgList.h"
 #include "platform/gui/Menus.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -18,6 +20,68 @@ TToolButton* NewPreviewButton(TToolBar* Bar, TNotifyEvent OnClick)
   B->SetParent(Bar);
   B->OnClick = std::move(OnClick);
   return B;
+}
+
+// The toolbar's pictures, 32 x 32, drawn once: print, page setup, zoom,
+// previous and next page, stop, close (slots 1 and 6 stay blank).
+void FillPreviewImages(TImageList* List)
+{
+  const TColor Mask = clFuchsia;
+  for (Integer I = 0; I < 9; ++I) {
+    TBitmap B(32, 32);
+    TCanvas* C = B.Canvas();
+    C->Brush()->SetColor(Mask);
+    C->FillRect(TRect(0, 0, 32, 32));
+    C->Pen()->SetColor(clBlack);
+    C->Pen()->SetWidth(2);
+    C->Brush()->SetColor(clWhite);
+    switch (I) {
+    case 0: // a printer with a sheet coming out
+      C->Rectangle(9, 3, 23, 13);
+      C->Brush()->SetColor(clSilver);
+      C->Rectangle(3, 12, 29, 24);
+      C->Brush()->SetColor(clWhite);
+      C->Rectangle(9, 20, 23, 30);
+      break;
+    case 2: // a sheet with its margins
+      C->Rectangle(6, 3, 26, 29);
+      C->Pen()->SetWidth(1);
+      C->Pen()->SetStyle(psDot);
+      C->Rectangle(10, 7, 22, 25);
+      break;
+    case 3: // a magnifier
+      C->Pen()->SetWidth(3);
+      C->Ellipse(3, 3, 21, 21);
+      C->MoveTo(18, 18);
+      C->LineTo(29, 29);
+      break;
+    case 4: // back
+    case 5: { // forward
+      C->Brush()->SetColor(clNavy);
+      const bool Back = I == 4;
+      C->Polygon({Back ? TPoint(22, 5) : TPoint(10, 5), Back ? TPoint(22, 27) : TPoint(10, 27),
+                  Back ? TPoint(9, 16) : TPoint(23, 16)});
+      break;
+    }
+    case 7: { // stop
+      C->Brush()->SetColor(clRed);
+      C->Polygon({{11, 3}, {21, 3}, {29, 11}, {29, 21}, {21, 29}, {11, 29}, {3, 21}, {3, 11}});
+      C->Brush()->SetColor(clWhite);
+      C->Pen()->SetColor(clWhite);
+      C->Rectangle(9, 14, 23, 18);
+      break;
+    }
+    case 8: // a door left open
+      C->Brush()->SetColor(clMaroon);
+      C->Rectangle(8, 3, 24, 29);
+      C->Brush()->SetColor(clYellow);
+      C->Pen()->SetColor(clYellow);
+      C->Rectangle(19, 15, 22, 18);
+      break;
+    default: break;
+    }
+    List->AddMasked(&B, Mask);
+  }
 }
 
 const char* const ScaleCaptions[] = {"500%", "200%", "150%", "100%", "75%", "50%", "25%", "10%"};
@@ -44,11 +108,34 @@ TPreviewFormEh::TPreviewFormEh(TComponent* AOwner) : TForm(AOwner, 0)
   tbtNextPage = NewPreviewButton(tbrMain, [this](TObject* S) { tbtNextPageClick(S); });
   tbStop = NewPreviewButton(tbrMain, [this](TObject* S) { tbStopClick(S); });
   tbClose = NewPreviewButton(tbrMain, [this](TObject* S) { tbCloseClick(S); });
+  const std::pair<TToolButton*, Integer> Images[] = {{tbtPrint, 0}, {tbtPrinterSetupDialog, 2}, {tbtScale, 3},
+                                                     {tbtPrevPage, 4}, {tbtNextPage, 5}, {tbStop, 7},
+                                                     {tbClose, 8}};
+  for (const auto& [Button, Index] : Images)
+    Button->SetImageIndex(Index);
+  for (TToolButton* B : {tbtPrevPage, tbtNextPage}) {
+    B->OnMouseDown = [this](TObject* S, TMouseButton Btn, TShiftState Sh, Integer X, Integer Y) {
+      tbtPageMouseDown(S, Btn, Sh, X, Y);
+    };
+    B->OnMouseUp = [this](TObject* S, TMouseButton Btn, TShiftState Sh, Integer X, Integer Y) {
+      tbtPageMouseUp(S, Btn, Sh, X, Y);
+    };
+  }
+  imlMain = new TImageList(this);
+  imlMain->SetWidth(32);
+  imlMain->SetHeight(32);
+  FillPreviewImages(imlMain);
+  Timer1 = new TTimer(this);
+  Timer1->SetEnabled(false);
+  Timer1->OnTimer = [this](TObject* S) { Timer1Timer(S); };
   Splitter = new TSplitter(this);
   Splitter->SetParent(this);
   Splitter->SetAlign(TAlign::alTop);
-  Splitter->SetHeight(3);
+  Splitter->SetTop(tbrMain->Top() + tbrMain->Height());
+  Splitter->SetHeight(std::max(1, (Screen->PixelsPerInch() + 8) / 16));
   Splitter->SetMinSize(1);
+  Splitter->SetCursor(crVSplit);
+  Splitter->OnCanResize = [this](TObject* S, Integer& N, bool& A) { SplitterCanResize(S, N, A); };
   stbMain = new TStatusBar(this);
   stbMain->SetParent(this);
   stbMain->SetAlign(TAlign::alBottom);
@@ -97,7 +184,9 @@ void TPreviewFormEh::UpdateLanguageTexts()
     Button->SetHint(CaptionHint.second);
     Widest = std::max(Widest, Measure.Canvas()->TextWidth(CaptionHint.first) + 16);
   }
-  tbrMain->SetButtonWidth(Widest);
+  // Images alone keep their own narrow buttons.
+  if (tbrMain->ShowCaptions())
+    tbrMain->SetButtonWidth(Widest);
   tbrMain->Realign();
   // The window shows the whole toolbar.
   SetClientWidth(std::max(ClientWidth(), Integer(std::size(Texts)) * Widest + 8));
@@ -150,8 +239,94 @@ void TPreviewFormEh::tbtScaleClick(TObject*)
   pmnScale->Popup(P.X, P.Y);
 }
 
-void TPreviewFormEh::tbtPrevPageClick(TObject*) { PreviewEh1->SetPageIndex(PreviewEh1->PageIndex() - 1); }
-void TPreviewFormEh::tbtNextPageClick(TObject*) { PreviewEh1->SetPageIndex(PreviewEh1->PageIndex() + 1); }
+// A click with a sender after steps repeated is the release that ended
+// them: it adds no step of its own.
+bool TPreviewFormEh::ReleaseAfterRepeat(TObject* Sender)
+{
+  if (!Sender || Timer1->Interval() != 100)
+    return false;
+  Timer1->SetInterval(400);
+  return true;
+}
+
+void TPreviewFormEh::tbtPrevPageClick(TObject* Sender)
+{
+  if (ReleaseAfterRepeat(Sender))
+    return;
+  PreviewEh1->SetPageIndex(PreviewEh1->PageIndex() - 1);
+}
+
+void TPreviewFormEh::tbtNextPageClick(TObject* Sender)
+{
+  if (ReleaseAfterRepeat(Sender))
+    return;
+  PreviewEh1->SetPageIndex(PreviewEh1->PageIndex() + 1);
+}
+
+void TPreviewFormEh::tbtPageMouseDown(TObject* Sender, TMouseButton Button, TShiftState, Integer, Integer)
+{
+  if (Button != mbLeft)
+    return;
+  FPressedButton = static_cast<TToolButton*>(Sender);
+  Timer1->SetInterval(400);
+  Timer1->SetEnabled(true);
+}
+
+void TPreviewFormEh::tbtPageMouseUp(TObject*, TMouseButton, TShiftState, Integer, Integer)
+{
+  Timer1->SetEnabled(false);
+  FPressedButton = nullptr;
+}
+
+void TPreviewFormEh::Timer1Timer(TObject*)
+{
+  Timer1->SetInterval(100);
+  if (!FPressedButton || !FPressedButton->MouseCapture() || !FPressedButton->Enabled())
+    return;
+  try {
+    if (FPressedButton == tbtPrevPage)
+      tbtPrevPageClick(nullptr);
+    else
+      tbtNextPageClick(nullptr);
+  } catch (...) {
+    Timer1->SetEnabled(false);
+    throw;
+  }
+}
+
+void TPreviewFormEh::SetToolbarLook(bool Images, bool Captions)
+{
+  tbrMain->SetImages(Images ? imlMain : nullptr);
+  tbrMain->SetShowCaptions(Captions);
+  if (Images && Captions) {
+    tbrMain->SetButtonHeight(imlMain->Height() + 22);
+    UpdateLanguageTexts();
+  } else if (Images) {
+    tbrMain->SetButtonWidth(39);
+    tbrMain->SetButtonHeight(38);
+  } else {
+    tbrMain->SetButtonHeight(21);
+    UpdateLanguageTexts();
+  }
+  tbrMain->SetHeight(tbrMain->ButtonHeight() + 4);
+  tbrMain->Invalidate();
+}
+
+void TPreviewFormEh::SplitterCanResize(TObject*, Integer& NewSize, bool& Accept)
+{
+  const bool Images = tbrMain->Images() != nullptr;
+  const bool Captions = tbrMain->ShowCaptions();
+  if (!Images && NewSize > 40)
+    SetToolbarLook(true, false);
+  else if (Images && !Captions && NewSize > 54)
+    SetToolbarLook(true, true);
+  else if (Images && NewSize <= 24)
+    SetToolbarLook(false, true);
+  else if (Images && Captions && NewSize <= 41)
+    SetToolbarLook(true, false);
+  // The toolbar keeps the height of its look.
+  Accept = false;
+}
 void TPreviewFormEh::tbStopClick(TObject*) { PreviewEh1->Printer()->Abort(); }
 void TPreviewFormEh::tbCloseClick(TObject*) { Close(); }
 

@@ -12,6 +12,8 @@ class TStatusBar;
 class TPopupMenu;
 class TMenuItem;
 class TSplitter;
+class TTimer;
+class TImageList;
 
 class TPreviewFormEh : public TForm {
   VELMORA_CLASS(TPreviewFormEh)
@@ -31,6 +33,9 @@ public:
   TToolButton* tbClose = nullptr;
   TStatusBar* stbMain = nullptr;
   TPopupMenu* pmnScale = nullptr;
+  TImageList* imlMain = nullptr;
+  // Repeats previous or next page while its button is held.
+  TTimer* Timer1 = nullptr;
   // The zoom items, by view mode.
   TMenuItem* ScaleItems[10] = {};
 
@@ -49,9 +54,18 @@ public:
   void mniScaleClick(TObject* Sender);
   void FormCloseQuery(TObject* Sender, bool& CanClose);
   void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+  void tbtPageMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  void tbtPageMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  void Timer1Timer(TObject* Sender);
+  // The splitter under the toolbar switches its look: captions only, images
+  // only, or both; the toolbar keeps the height of its look.
+  void SplitterCanResize(TObject* Sender, Integer& NewSize, bool& Accept);
 
 private:
+  void SetToolbarLook(bool Images, bool Captions);
+  bool ReleaseAfterRepeat(TObject* Sender);
   bool FNeedClose = false;
+  TToolButton* FPressedButton = nullptr;
 };
 
 // The preview window shared by the program (created on first use, owned by

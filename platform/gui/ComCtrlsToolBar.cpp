@@ -1,6 +1,8 @@
 // ComCtrlsToolBar.cpp: the tool bar and its buttons.
 #include "platform/gui/ComCtrlsToolBar.h"
 
+#include <algorithm>
+
 // ---------------------------------------------------------------------------
 // TToolButton
 
@@ -77,8 +79,20 @@ void TToolButton::Paint()
     DrawEdge(C->Handle(), E, Pressed ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
   }
   const Integer D = Pressed ? 1 : 0;
-  Images->Draw(C, (R.Width() - Images->Width()) / 2 + D, (R.Height() - Images->Height()) / 2 + D, FImageIndex,
-               Enabled());
+  if (!Bar->ShowCaptions() || Caption().isEmpty()) {
+    Images->Draw(C, (R.Width() - Images->Width()) / 2 + D, (R.Height() - Images->Height()) / 2 + D, FImageIndex,
+                 Enabled());
+    return;
+  }
+  // Image above, caption below.
+  C->Font()->Assign(Font());
+  const TSize Text = C->TextExtent(Caption());
+  const Integer Top = std::max(0, (R.Height() - Images->Height() - Text.cy) / 2);
+  Images->Draw(C, (R.Width() - Images->Width()) / 2 + D, Top + D, FImageIndex, Enabled());
+  C->Brush()->SetStyle(bsClear);
+  if (!Enabled())
+    C->Font()->SetColor(clGrayText);
+  C->TextOut((R.Width() - Text.cx) / 2 + D, Top + Images->Height() + D, Caption());
 }
 
 // ---------------------------------------------------------------------------

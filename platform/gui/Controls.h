@@ -736,6 +736,9 @@ void PostQuitMessage(Integer ExitCode);
 bool PeekMessage(TMsg& Msg, HWND Wnd, UINT FilterMin, UINT FilterMax, UINT RemoveMsg);
 // Whether key or mouse input is waiting.
 bool InputPending();
+// Whether a key-down of VirtualKey for Wnd (nullptr: any) waits anywhere in
+// the queue, behind other keys too.
+bool KeyDownPending(Word VirtualKey, HWND Wnd = nullptr);
 // Removes one waiting message of exactly that number for Wnd; a quit message
 // taken on the way is posted again.
 bool RemovePendingMessage(HWND Wnd, UINT Msg);

@@ -376,6 +376,24 @@ bool InputPending()
          PeekMessage(M, nullptr, WM_MOUSEFIRST + 1, WM_MOUSELAST, PM_NOREMOVE);
 }
 
+bool KeyDownPending(Word VirtualKey, HWND Wnd)
+{
+  TMessageQueue& Q = Queue();
+  Q.Gather();
+  bool Found = false;
+  for (const auto& H : Q.Held)
+    if (H.Event->type() == QEvent::KeyPress && (!Wnd || ControlOfObject(H.Receiver.data()) == Wnd) &&
+        QtKeyToVirtualKey(static_cast<QKeyEvent*>(H.Event.get())) == VirtualKey) {
+      Found = true;
+      break;
+    }
+  for (const auto& E : Q.Entries)
+    if (!Found && E.Msg.Msg == WM_KEYDOWN && E.Msg.WParam == VirtualKey && (!Wnd || E.Wnd == Wnd))
+      Found = true;
+  Q.Release();
+  return Found;
+}
+
 bool RemovePendingMessage(HWND Wnd, UINT Msg)
 {
   TMsg M;

@@ -56,7 +56,12 @@ void TSplitter::MouseMove(TShiftState Shift, Integer X, Integer Y)
   Integer Delta = FAlign == alLeft || FAlign == alRight ? P.X - FDownPos.X : P.Y - FDownPos.Y;
   if (FAlign == alRight || FAlign == alBottom)
     Delta = -Delta;
-  const Integer Size = std::max(FMinSize, FStartSize + Delta);
+  Integer Size = std::max(FMinSize, FStartSize + Delta);
+  bool Accept = true;
+  if (OnCanResize)
+    OnCanResize(this, Size, Accept);
+  if (!Accept)
+    return;
   if (FAlign == alLeft || FAlign == alRight)
     C->SetWidth(Size);
   else

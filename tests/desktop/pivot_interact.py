@@ -3,12 +3,17 @@
 window manager, driven by real input.
 
 The sample shows rows region, city, columns yr, values amount (sum) over
-three cities: Кола, Мурманск, Сочи. A click on the filter button of the
-"city" name drops its list of values; the click that closes it on the same
-button does not drop it again; reopened, "Мурманск" is unchecked by a click
-and OK takes it off the rows. Then the "city" name is dragged by the mouse
-out of the grid onto the tool box's rows list, which takes it off the
-layout and rebuilds the pivot.
+three cities: Кола, Мурманск, Сочи; Сочи's 2024 cell sums two records. A
+click on the filter button of the "city" name drops its list of values; the
+click that closes it on the same button does not drop it again; reopened,
+"Мурманск" is unchecked by a click and OK takes it off the rows. A value
+typed into Сочи's 2024 cell is refused with a box that says the cell stands
+for several records, and the cell keeps its sum. The city list is opened,
+Кола unchecked without OK, and the data reloaded with a new first city,
+Анадырь: the list closes and the stale check reaches nothing; reopened, the
+check of Кола (now at another place in the list) hides Кола. Then the "city"
+name is dragged by the mouse out of the grid onto the tool box's rows list,
+which takes it off the layout and rebuilds the pivot.
 
   pivot_interact.py SAMPLE_PROGRAM OUTPUT_DIR
 """
@@ -19,6 +24,8 @@ import time
 from xdesktop import Failure, log, run_sample, title_field, title_point, wait_for
 
 PROGRAM, OUTPUT = (os.path.abspath(a) for a in sys.argv[1:3])
+RELOAD_FLAG = os.path.join(OUTPUT, "pivot-interact-reload.flag")
+BOX_CAPTION = "Предупреждение"
 DESK = None
 FORM = 0
 ORIGIN = (0, 0)
@@ -77,6 +84,64 @@ def scenario():
         DESK.screenshot(os.path.join(OUTPUT, "pivot-interact-filter-failed.png"), [FORM])
         raise Failure(f"the unchecked value stayed ('{title()}')")
 
+    # A value typed into a cell of two records: refused, said so, unchanged.
+    DESK.click(*point("sochiat"))
+    DESK.x("xdotool", "type", "--delay", "120", "12")
+    wait_for("the cell's editor", lambda: field("edit") == "1", timeout=15)
+    DESK.x("xdotool", "key", "--clearmodifiers", "Return")
+    try:
+        box = wait_for("the refusal box", lambda: DESK.window_named(BOX_CAPTION), timeout=20)
+        wait_for("the box to say why", lambda: field("many") == "1", timeout=10)
+    except Failure:
+        DESK.screenshot(os.path.join(OUTPUT, "pivot-interact-no-refusal.png"), [FORM])
+        raise Failure(f"no refusal of a cell over two records ('{title()}')")
+    try:
+        wait_for("the box active", lambda: DESK.active_window() == box, timeout=15)
+    except Failure:
+        DESK.screenshot(os.path.join(OUTPUT, "pivot-interact-box-inactive.png"), [FORM, box])
+        raise Failure(f"the refusal box 0x{box:x} is not active (active: 0x{DESK.active_window():x}, "
+                      f"boxes: {DESK.x('xdotool', 'search', '--name', BOX_CAPTION, check=False).split()})")
+    DESK.screenshot(os.path.join(OUTPUT, "pivot-interact-refused.png"), [FORM, box])
+    DESK.x("xdotool", "key", "--clearmodifiers", "Return")
+    wait_for("the box closed", lambda: not DESK.window_named(BOX_CAPTION), timeout=15)
+    if field("edit") == "1":
+        DESK.x("xdotool", "key", "--clearmodifiers", "Escape")
+    try:
+        wait_for("Сочи's sum unchanged", lambda: field("edit") == "0" and field("sochi") in ("9,00", "9.00", "9"),
+                 timeout=15)
+    except Failure:
+        raise Failure(f"the refused value reached the cell ('{title()}')")
+
+    # The list open, Кола unchecked without OK, and the data reloaded.
+    loads = int(field("loads"))
+    DESK.click(*point("fbtn"))
+    wait_for("the filter list", lambda: field("dd") == "1" and field("items").count(";") == 3, timeout=15)
+    stale_ok = point("ok")
+    DESK.click(*point("items", 1))
+    time.sleep(0.5)
+    with open(RELOAD_FLAG, "w"):
+        pass
+    try:
+        wait_for("the reload to close the list", lambda: field("loads") == str(loads + 1) and field("dd") == "0",
+                 timeout=20)
+    except Failure:
+        DESK.screenshot(os.path.join(OUTPUT, "pivot-interact-reload-open.png"), [FORM])
+        raise Failure(f"the filter list outlived the reload ('{title()}')")
+    DESK.click(*stale_ok)   # where OK was: on the grid now
+    time.sleep(1.0)
+    if field("cities") != "Анадырь,Кола,Сочи":
+        raise Failure(f"the stale check reached a key after the reload ('{title()}')")
+    DESK.click(*point("fbtn"))
+    wait_for("the new list", lambda: field("dd") == "1" and field("items").count(";") == 4, timeout=15)
+    DESK.click(*point("items", 2))   # select-all, Анадырь, Кола, ...
+    time.sleep(0.5)
+    DESK.click(*point("ok"))
+    try:
+        wait_for("Кола off the rows", lambda: field("dd") == "0" and field("cities") == "Анадырь,Сочи", timeout=20)
+    except Failure:
+        DESK.screenshot(os.path.join(OUTPUT, "pivot-interact-reload-failed.png"), [FORM])
+        raise Failure(f"the check after the reload hid another key ('{title()}')")
+
     # The "city" name out of the grid onto the tool box's rows list.
     start, end = point("city"), point("rowsat", 0)
     move(*start)
@@ -103,7 +168,7 @@ def main():
         global DESK
         DESK = desk
         scenario()
-    return run_sample(PROGRAM, OUTPUT, "pivot_interact", with_desk)
+    return run_sample(PROGRAM, OUTPUT, "pivot_interact", with_desk, {"PIVOT_RELOAD_FLAG": RELOAD_FLAG})
 
 
 if __name__ == "__main__":

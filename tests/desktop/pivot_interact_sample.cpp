@@ -4,10 +4,14 @@
 // it cannot see from outside:
 //   "PIVOTGRID: rows=<row fields> | cols=<column fields> | cities=<cities on show> | drag=<1 while a drag
 //    runs> | dd=<1 while the filter list shows> | city=<x,y of the city name> | fbtn=<x,y of its filter
-//    button> | rowsat=<x,y;...> | items=<x,y;...> | ok=<x,y>"
+//    button> | rowsat=<x,y;...> | items=<x,y;...> | ok=<x,y> | sochi=<Сочи's 2024 text> | sochiat=<x,y>
+//    | edit=<1 while a cell editor shows> | many=<1 while a box refuses a cell of several records>
+//    | loads=<data loads so far>"
 // (points in the form's client area: the centres of the tool box's rows
 // entries, of the filter list's rows, first the select-all row, and of its
-// OK button).
+// OK button). Data cells can be typed into. When the file named by
+// PIVOT_RELOAD_FLAG appears, the sample deletes it, adds the city Анадырь
+// (first in order) and loads the data again.
 #include "tests/desktop/DesktopSample.h"
 #include "tests/gridlib/pivot/PivotSample.h"
 #include "tests/gridlib/axisgrid/AxisGridTestSupport.h"
@@ -16,6 +20,10 @@
 #include "gridlib/tools/FilterDropDownFormsEh.h"
 #include "platform/data/ADODB.h"
 #include "platform/gui/StdCtrls.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
 
 namespace {
 
@@ -28,7 +36,7 @@ public:
         {"drop table if exists pv_gridesk",
          "create table pv_gridesk (region varchar(20), city varchar(20), yr int4, amount int4)",
          "insert into pv_gridesk values ('Север', 'Мурманск', 2024, 10), ('Север', 'Кола', 2025, 5),"
-         " ('Юг', 'Сочи', 2024, 7)"});
+         " ('Юг', 'Сочи', 2024, 7), ('Юг', 'Сочи', 2024, 2)"});
     Db = axisgrid_test::OpenTestConnection();
     Query = new TADOQuery(this);
     Query->SetConnection(Db.get());
@@ -48,13 +56,20 @@ public:
     Grid->SetParent(this);
     Grid->SetBounds(260, 8, 510, 470);
     Grid->SetPivotDataSource(Source);
+    Grid->OnGetDataCellEditorParams = [](TCustomPivotGridEh*, Integer, Integer, TPivotDataCellEditorParamsEh* P) {
+      P->SetCanModify(true);
+    };
     Source->LoadAndBuildPivotData();
+    ++Loads;
+    FReloadTimer = SetTimer(nullptr, 0, 100, [this](HWND, UINT, UINT_PTR, DWORD) { ReloadWhenAsked(); });
 
     Edit = new TEdit(this);
     Edit->SetName(QStringLiteral("Edit1"));
     Edit->SetParent(this);
     Edit->SetBounds(8, 486, 200, 24);
   }
+
+  ~TSampleForm() override { KillTimer(nullptr, FReloadTimer); }
 
   String Report() override
   {
@@ -76,12 +91,25 @@ public:
       const TRect R = RowsList->CalcCellRect(0, RowsList->TopDataOffset() + I, true);
       Rows << At(RowsList, TPoint((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2));
     }
+    bool Many = false;
+    for (QWidget* W : QApplication::topLevelWidgets())
+      if (auto* Box = qobject_cast<QMessageBox*>(W); Box && Box->isVisible())
+        Many = Many || Box->text().contains(QStringLiteral("нескольких записей"));
+    TGridCoord Sochi = SochiCell();
     return QStringLiteral("PIVOTGRID: rows=%1 | cols=%2 | cities=%3 | drag=%4 | dd=%5 | city=%6 | fbtn=%7"
                           " | rowsat=%8 | items=%9 | ok=%10")
-      .arg(Source->RowFields()->CommaText(), Source->ColumnFields()->CommaText(), Cities())
-      .arg(CurrentDragObject() ? 1 : 0)
-      .arg(Dropped ? 1 : 0)
-      .arg(CityName(false), CityName(true), Rows.join(QLatin1Char(';')), Items.join(QLatin1Char(';')), Ok);
+             .arg(Source->RowFields()->CommaText(), Source->ColumnFields()->CommaText(), Cities())
+             .arg(CurrentDragObject() ? 1 : 0)
+             .arg(Dropped ? 1 : 0)
+             .arg(CityName(false), CityName(true), Rows.join(QLatin1Char(';')), Items.join(QLatin1Char(';')), Ok) +
+           QStringLiteral(" | sochi=%1 | sochiat=%2 | edit=%3 | many=%4 | loads=%5")
+             .arg(Sochi.X < 0 ? QStringLiteral("none")
+                              : Grid->GetDataCellDisplayText(Sochi.X, Sochi.Y,
+                                                             Grid->GetVisPivotGridArray(Sochi.X, Sochi.Y)))
+             .arg(Sochi.X < 0 ? QStringLiteral("none") : CellCentre(Sochi))
+             .arg(Grid->EditorMode() ? 1 : 0)
+             .arg(Many ? 1 : 0)
+             .arg(Loads);
   }
 
   TEdit* Edit = nullptr;
@@ -124,6 +152,44 @@ private:
     return Names.join(QLatin1Char(','));
   }
 
+  // Сочи's cell of 2024 (visible column and row), or -1, -1.
+  TGridCoord SochiCell()
+  {
+    const Integer CityCol = Source->RowFields()->IndexOf(QStringLiteral("city"));
+    if (CityCol < 0)
+      return TGridCoord{-1, -1};
+    Integer Row = -1, Col = -1;
+    for (Integer R = Grid->StartDataRow(); R < Grid->VisPivotRowCount(); ++R)
+      if (VarToStr(Grid->GetVisPivotGridArray(CityCol, R)->Value) == u"Сочи")
+        Row = R;
+    for (Integer C = Grid->StartDataCol(); C < Grid->FullVisPivotColCount(); ++C) {
+      TPivotCellEh* Head = Grid->GetVisPivotGridArray(C, Grid->StartDataRow() - 1);
+      if (Head->CelType() == sctAxisValueEh && Head->HorzAggrLevelCol == 0 && VarToStr(Head->Value) == u"2024")
+        Col = C;
+    }
+    return Row < 0 || Col < 0 ? TGridCoord{-1, -1} : TGridCoord{Col, Row};
+  }
+  String CellCentre(TGridCoord Cell)
+  {
+    const TRect R = Grid->CalcCellRect(Cell.X, Cell.Y, true);
+    return At(Grid, TPoint((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2));
+  }
+  // New data under an open filter list, when the driver asks for it.
+  void ReloadWhenAsked()
+  {
+    const QString Flag = qEnvironmentVariable("PIVOT_RELOAD_FLAG");
+    if (Flag.isEmpty() || !QFile::exists(Flag))
+      return;
+    QFile::remove(Flag);
+    axisgrid_test::ExecAll({"insert into pv_gridesk values ('Север', 'Анадырь', 2025, 4)"});
+    Query->Close();
+    Query->Open();
+    Source->LoadAndBuildPivotData();
+    ++Loads;
+  }
+
+  UINT_PTR FReloadTimer = 0;
+  Integer Loads = 0;
   std::unique_ptr<TADOConnection> Db;
   TADOQuery* Query = nullptr;
   TPivotDataSourceEh* Source = nullptr;

@@ -10,6 +10,7 @@
 #include "gridlib/tools/FilterDropDownFormsEh.h"
 #include "platform/gui/Clipbrd.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/StdCtrls.h"
 #include "tests/platform/gui/GuiTestSupport.h"
 
 #include <QImage>
@@ -570,6 +571,33 @@ TEST(PivotGridInteract, EditsWrittenBackOnlyWhereExact)
   }
 }
 
+// A refusal's box takes the focus from the editor, which closes the editor
+// while the refusal is still being shown: the value is refused once, with
+// one box, and nothing reaches the source.
+TEST(PivotGridInteract, RefusalBoxTakingTheFocusIsShownOnce)
+{
+  TSalesPivot P;
+  TOnScreen Screen(P);
+  TPivotGridEh& G = *P.Grid;
+  G.OnGetDataCellEditorParams = [](TCustomPivotGridEh*, Integer, Integer, TPivotDataCellEditorParamsEh* Params) {
+    Params->SetCanModify(true);
+  };
+  // The box as a window of its own with the focus.
+  TForm* Box = new TForm(Application, 0);
+  auto* BoxEdit = new TEdit(Box);
+  BoxEdit->SetParent(Box);
+  gui_test::MessageBoxRecorder Boxes;
+  Boxes.OnShow = [&](const TMessageBoxRequest&) {
+    Box->Show();
+    BoxEdit->SetFocus();
+    Application->ProcessMessages();
+  };
+  Screen.TypeInto(4, 6, "12", Qt::Key_Return);
+  EXPECT_EQ(Boxes.Requests.size(), 1u);
+  EXPECT_EQ(VarToStr(G.GetVisPivotGridArray(4, 6)->Value), S("7"));
+  delete Box;
+}
+
 // Scrolled into N's block, the region column shows N's caption at the top;
 // a press on its sign collapses N and brings N's line to the top, a press
 // beside the sign is the grid's as always.
@@ -625,4 +653,62 @@ TEST(PivotGridInteract, ColumnNameGlyphClosesAndOpensTheLevel)
   Screen.Click(Screen.Cell(1, 0, 5));
   EXPECT_EQ(G.VisPivotColCount(), Open);
   EXPECT_TRUE(G.GetVisPivotGridArray(1, 0)->Expanded);
+}
+
+// The keyboard opens and closes groups from the current cell: Ctrl with +
+// or - (number pad or typewriter keys) for the row groups of its line,
+// Ctrl+Shift for the column groups of its column; the current cell stays on
+// the group's line. A plain - stays typing.
+TEST(PivotGridInteract, KeysExpandAndCollapseTheCurrentGroup)
+{
+  TSalesPivot P;
+  TTestPivotGridEh& G = *P.Grid;
+  TOnScreen Screen(P);
+  struct TCase {
+    const char* Name;
+    int QtKey;
+    Qt::KeyboardModifiers Mods;
+    std::vector<const char*> Rows;
+  };
+  const Qt::KeyboardModifiers Pad = Qt::KeypadModifier;
+  // The current cell: the data cell of N/b.
+  G.FocusCell(G.StartDataCol(), G.StartDataRow() + 1, true);
+  const TCase Cases[] = {
+    {"plain minus types", Qt::Key_Minus, Qt::NoModifier, {"N", "", "N Итог", "S", "S Итог", "Общий итог"}},
+    {"Ctrl+minus closes N", Qt::Key_Minus, Qt::ControlModifier | Pad, {"N Итог", "S", "S Итог", "Общий итог"}},
+    {"again: nothing more is open around it", Qt::Key_Minus, Qt::ControlModifier, {"N Итог", "S", "S Итог", "Общий итог"}},
+    {"Ctrl+plus opens it", Qt::Key_Plus, Qt::ControlModifier | Pad, {"N", "", "N Итог", "S", "S Итог", "Общий итог"}},
+    {"typewriter minus closes", Qt::Key_Minus, Qt::ControlModifier, {"N Итог", "S", "S Итог", "Общий итог"}},
+    {"typewriter = (plus) opens", Qt::Key_Equal, Qt::ControlModifier, {"N", "", "N Итог", "S", "S Итог", "Общий итог"}},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    gui_test::Key(&G, C.QtKey, C.Mods, C.Mods == Qt::NoModifier ? S("-") : QString());
+    if (G.EditorMode())
+      gui_test::Key(&G, Qt::Key_Escape);
+    Application->ProcessMessages();
+    std::vector<String> Expected;
+    for (const char* R : C.Rows)
+      Expected.push_back(S(R));
+    EXPECT_EQ(Regions(G), Expected);
+    // The current cell is on N's lines still.
+    TPivotCellEh* Line = G.GetVisPivotGridArray(0, G.Row());
+    EXPECT_EQ(VarToStr(Line->Value), S("N"));
+  }
+
+  // Ctrl+Shift: the columns, year then region, rows by city; 2023 closes.
+  P.DS->PivotDataStructBeginUpdate();
+  P.DS->ColumnFields()->Add(S("region"));
+  P.DS->RowFields()->Delete(0);
+  P.DS->PivotDataStructEndUpdate();
+  P.DS->BuildPivotData();
+  const Integer Before = G.FullVisPivotColCount();
+  G.FocusCell(G.StartDataCol() + 6, G.StartDataRow(), true);   // 2023, S, sum
+  gui_test::Key(&G, Qt::Key_Minus, Qt::ControlModifier | Qt::ShiftModifier | Pad);
+  Application->ProcessMessages();
+  EXPECT_LT(G.FullVisPivotColCount(), Before);
+  EXPECT_EQ(G.AxisCellDisplayText(G.Col(), 1, G.GetVisPivotGridArray(G.Col(), 1)), S("2023 Итог"));
+  gui_test::Key(&G, Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier | Pad);
+  Application->ProcessMessages();
+  EXPECT_EQ(G.FullVisPivotColCount(), Before);
 }

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
 using namespace pivotgridtest;
 
 namespace {
@@ -265,7 +269,10 @@ TEST(PivotGrid, DataSourceReportsReachTheGrid)
 
 TEST(PivotGrid, AffixColumnsGiveEveryColumnFieldItsName)
 {
-  TSalesPivot P("select 'N'::varchar(5) as region, 'a'::varchar(5) as city, 2022 as year, 1 as amount", false);
+  // Two cities: one key alone would have no grand total.
+  TSalesPivot P("select 'N'::varchar(5) as region, c::varchar(5) as city, 2022 as year, 1 as amount "
+                "from (values ('a'), ('b')) as t(c)",
+                false);
   P.DS->PivotDataStructBeginUpdate();
   P.DS->RowFields()->Clear();
   P.DS->ColumnFields()->Add(S("region"));
@@ -313,6 +320,64 @@ TEST(PivotGrid, EmptyResultAndBuildProgress)
   G.SetShowDataBuildingProgress(false);
   EXPECT_FALSE(G.BuildDataProgress(P.DS.get(), 5000, 60));
   EXPECT_FALSE(G.ShowingLoadingMode());
+}
+
+// Escape cancels a build wherever it waits: a user who typed another key
+// first can still stop it, whether the keys came from the window system or
+// were posted.
+TEST(PivotGrid, EscapeBehindAnotherKeyCancelsTheBuild)
+{
+  TSalesPivot P;
+  TTestPivotGridEh& G = *P.Grid;
+  G.HandleNeeded();
+  auto Drain = [&] {
+    while (RemovePendingMessage(G.Handle(), WM_KEYDOWN)) {
+    }
+    QCoreApplication::processEvents();
+    G.PivotDataFinishChanging(P.DS.get());
+  };
+  for (bool FromWindowSystem : {false, true}) {
+    SCOPED_TRACE(FromWindowSystem);
+    if (FromWindowSystem) {
+      QCoreApplication::postEvent(G.Widget(), new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, S("a")));
+      QCoreApplication::postEvent(G.Widget(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    } else {
+      PostMessage(G.Handle(), WM_KEYDOWN, 'A', 0);
+      PostMessage(G.Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+    }
+    EXPECT_TRUE(G.BuildDataProgress(P.DS.get(), 1800, 60));
+    Drain();
+  }
+  // Other keys alone do not cancel.
+  PostMessage(G.Handle(), WM_KEYDOWN, 'A', 0);
+  PostMessage(G.Handle(), WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_FALSE(G.BuildDataProgress(P.DS.get(), 1800, 60));
+  Drain();
+}
+
+// One distinct full key on an axis has no grand total, however many fields
+// the axis has: it would repeat that key's line. Subtotals stay, as they do
+// for any group of one.
+TEST(PivotGrid, OneKeyOnAnAxisHasNoGrandTotal)
+{
+  TSalesPivot P("select 'N'::varchar(5) as region, 'a'::varchar(5) as city, 2022 as year, 1 as q, 4 as amount",
+                false);
+  P.DS->ColumnFields()->Add(S("q"));
+  P.DS->BuildPivotData();
+  TPivotGridEh& G = *P.Grid;
+  EXPECT_EQ(VisibleColumn(G, 0), Texts({"N", "N Итог"}));
+  // Columns: 2022/1 and the 2022 subtotal, no grand-total column.
+  EXPECT_EQ(G.FullVisPivotColCount(), 4);
+  for (Integer C = G.StartDataCol(); C < G.FullVisPivotColCount(); ++C)
+    EXPECT_EQ(G.GetDataCellDisplayText(C, G.StartDataRow(), G.GetVisPivotGridArray(C, G.StartDataRow())), S("4,00"));
+  // Two keys on each axis: both grand totals come back.
+  P.Query->Close();
+  P.Query->SQL()->SetText(S("select * from (values ('N', 'a', 2022, 1, 4), ('N', 'b', 2022, 2, 5)) "
+                            "as t(region, city, year, q, amount)"));
+  P.Query->Open();
+  P.DS->LoadAndBuildPivotData();
+  EXPECT_EQ(VisibleColumn(G, 0), Texts({"N", "", "N Итог", "Общий итог"}));
+  EXPECT_EQ(G.FullVisPivotColCount(), 2 + 2 + 1 + 1);
 }
 
 TEST(PivotGrid, CutTextsShowWholeAsToolTips)

@@ -13,6 +13,7 @@
 #include "gridlib/editors/DBRichEditEh.h"
 #include "platform/gui/Buttons.h"
 #include "platform/gui/ComCtrlsToolBar.h"
+#include "platform/gui/ExtCtrls.h"
 #include "platform/gui/StdCtrls.h"
 
 #include <QLocale>
@@ -81,6 +82,30 @@ TEST_F(PageSetupDialog, CancelLeavesTheServiceUnchanged)
   EXPECT_EQ(Service->ScalingMode(), smAdjustToScaleEh);
   EXPECT_EQ(Service->PageMargins()->Left().Raw(), 7000);
   EXPECT_EQ(Service->PageHeader()->CenterText(), Header);
+}
+
+// Each orientation has its picture, a standing and a lying sheet; a click on
+// a picture checks its button, and OK stores that orientation.
+TEST_F(PageSetupDialog, OrientationPicturesCheckTheirButtons)
+{
+  const bool Ok = Run([](TfSpreadGridsPrintPageSetupDialogEh* D) {
+    ASSERT_NE(D->Image1, nullptr);
+    ASSERT_NE(D->Image2, nullptr);
+    TBitmap* Standing = D->Image1->Picture()->Bitmap();
+    TBitmap* Lying = D->Image2->Picture()->Bitmap();
+    EXPECT_GT(Standing->Height(), Standing->Width());
+    EXPECT_GT(Lying->Width(), Lying->Height());
+    EXPECT_EQ(D->Image1->Parent(), D->tsPage);
+    gui_test::Click(D->Image2, QPoint(20, 20));
+    EXPECT_TRUE(D->rbLandscape->Checked());
+    EXPECT_FALSE(D->rbPortrait->Checked());
+    gui_test::Click(D->Image1, QPoint(20, 20));
+    EXPECT_TRUE(D->rbPortrait->Checked());
+    gui_test::Click(D->Image2, QPoint(20, 20));
+    gui_test::Click(D->bOk);
+  });
+  EXPECT_TRUE(Ok);
+  EXPECT_EQ(Service->Orientation(), poLandscape);
 }
 
 TEST_F(PageSetupDialog, OkStoresMarginsScalingAndTexts)

@@ -210,7 +210,10 @@ TEST_F(PivotGridPrint, ColumnBlockCutByAPageIsLabelledAgain)
 
 TEST_F(PivotGridPrint, AffixColumnsAreNotPrinted)
 {
-  MakePivot("select 'N'::varchar(5) as region, 'a'::varchar(5) as city, 2022 as year, 1 as amount", false);
+  // Two cities: one key alone would have no grand total.
+  MakePivot("select 'N'::varchar(5) as region, c::varchar(5) as city, 2022 as year, 1 as amount "
+            "from (values ('a'), ('b')) as t(c)",
+            false);
   Pivot->DS->PivotDataStructBeginUpdate();
   Pivot->DS->RowFields()->Clear();
   Pivot->DS->ColumnFields()->Add(S("region"));

@@ -6,6 +6,8 @@
 #include "PrintTestSupport.h"
 
 #include "platform/gui/ComCtrlsToolBar.h"
+#include "platform/gui/ImgList.h"
+#include "platform/gui/ExtCtrlsSplitter.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +143,110 @@ TEST_F(PrintPreview, ClickTogglesWholePageAnd150)
   EXPECT_EQ(Box->ViewMode(), vm150);
   TimedClick(Box, QPoint(R.Left + 30, R.Top + 30));
   EXPECT_EQ(Box->ViewMode(), vmFullPage);
+}
+
+// Holding the next-page button steps once after 400 ms, then every 100 ms;
+// letting go adds no step, and a plain click later steps one page.
+TEST_F(PrintPreview, HeldPageButtonRepeats)
+{
+  TTestClock Clock;
+  TPreviewFormEh* Form = SharedPreviewFormEh();
+  ProducePages(SharedPrinterPreview(), 9);
+  TPreviewBox* Box = Form->PreviewEh1;
+  Box->SetPageIndex(1);
+  gui_test::TMouseDrag Hold(Form->tbtNextPage, QPoint(8, 8));
+  Hold.MoveTo(QPoint(9, 9));
+  const std::pair<Cardinal, Integer> Steps[] = {{399, 1}, {1, 2}, {99, 2}, {1, 3}, {200, 5}};
+  for (auto [Ms, Page] : Steps) {
+    Clock.Advance(Ms);
+    EXPECT_EQ(Box->PageIndex(), Page) << Clock.Now();
+  }
+  Hold.Release();
+  EXPECT_EQ(Box->PageIndex(), 5);
+  Clock.Advance(1000);
+  EXPECT_EQ(Box->PageIndex(), 5);
+  gui_test::Click(Form->tbtNextPage, QPoint(8, 8));
+  EXPECT_EQ(Box->PageIndex(), 6);
+  // Held on the previous-page button: back the same way.
+  gui_test::TMouseDrag Back(Form->tbtPrevPage, QPoint(8, 8));
+  Back.MoveTo(QPoint(9, 9));
+  Clock.Advance(500);
+  EXPECT_EQ(Box->PageIndex(), 4);
+  Back.Release();
+  EXPECT_EQ(Box->PageIndex(), 4);
+}
+
+// The splitter under the toolbar switches its look: images alone past 40
+// pixels, images and captions past 54, back to images at 41 or less and to
+// captions alone at 24 or less; the toolbar keeps its look's height.
+TEST_F(PrintPreview, SplitterSwitchesTheToolbarLook)
+{
+  TPreviewFormEh* Form = SharedPreviewFormEh();
+  TToolBar* Bar = Form->tbrMain;
+  ASSERT_EQ(Form->imlMain->Count(), 9);
+  EXPECT_EQ(Form->imlMain->Width(), 32);
+  EXPECT_EQ(Form->tbtNextPage->ImageIndex(), 5);
+  EXPECT_EQ(Form->tbClose->ImageIndex(), 8);
+  struct TCase {
+    Integer Size;
+    bool Images, Captions;
+    Integer ButtonHeight;
+  };
+  const TCase Cases[] = {{30, false, true, 21}, {41, true, false, 38}, {50, true, false, 38},
+                         {55, true, true, 54},  {45, true, true, 54},  {41, true, false, 38},
+                         {24, false, true, 21}};
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Size);
+    Integer Size = C.Size;
+    bool Accept = true;
+    Form->SplitterCanResize(Form->Splitter, Size, Accept);
+    EXPECT_FALSE(Accept);
+    EXPECT_EQ(Bar->Images() != nullptr, C.Images);
+    EXPECT_EQ(Bar->ShowCaptions(), C.Captions);
+    EXPECT_EQ(Bar->ButtonHeight(), C.ButtonHeight);
+    EXPECT_EQ(Bar->Height(), C.ButtonHeight + 4);
+    if (C.Images && !C.Captions)
+      EXPECT_EQ(Bar->ButtonWidth(), 39);
+  }
+  // A real drag of the splitter reaches the same handler.
+  Form->Show();
+  Application->ProcessMessages();
+  gui_test::TMouseDrag Drag(Form->Splitter, QPoint(20, 1));
+  Drag.MoveTo(QPoint(20, 1 + 25));
+  Drag.Release();
+  EXPECT_TRUE(Bar->Images() != nullptr);
+  EXPECT_FALSE(Bar->ShowCaptions());
+  // The pictures are drawn: the forward arrow is navy at its middle.
+  TBitmap Picture(32, 32);
+  Form->imlMain->GetBitmap(5, &Picture);
+  EXPECT_EQ(Picture.Canvas()->Pixels(16, 16), clNavy);
+  Integer Size = 20;
+  bool Accept = true;
+  Form->SplitterCanResize(Form->Splitter, Size, Accept);
+}
+
+// The box shows the magnifier; a drag shows the hand and pans; letting go
+// shows the magnifier again. Both are the preview's own cursors.
+TEST_F(PrintPreview, MagnifierAndHandCursors)
+{
+  TPreviewFormEh* Form = SharedPreviewFormEh();
+  ProducePages(SharedPrinterPreview(), 2);
+  TPreviewBox* Box = Form->PreviewEh1;
+  Box->SetViewMode(vm150);
+  const TCursor Zoom = PreviewZoomCursorEh();
+  const TCursor Pan = PreviewPanCursorEh();
+  EXPECT_GT(Zoom, 0);
+  EXPECT_GT(Pan, 0);
+  EXPECT_NE(Zoom, Pan);
+  EXPECT_NE(Screen->Cursors(Zoom), Screen->Cursors(crDefault));
+  EXPECT_NE(Screen->Cursors(Pan), Screen->Cursors(crDefault));
+  EXPECT_EQ(Box->Cursor(), Zoom);
+  gui_test::TMouseDrag Drag(Box, QPoint(200, 200));
+  Drag.MoveTo(QPoint(150, 150));
+  EXPECT_EQ(Box->Cursor(), Pan);
+  Drag.Release();
+  EXPECT_EQ(Box->Cursor(), Zoom);
+  EXPECT_EQ(Box->ViewMode(), vm150);   // a drag is no click
 }
 
 } // namespace
