@@ -556,6 +556,10 @@ public:
   void SetInRowLineHeight(Integer Value);
   const TColumnEhInRowPanelPlacement& RowPlacement() const { return FRowPlacement; }
   TColumnEhInRowPanelPlacement FRowPlacement;
+  // The cell's place when Tab walks the panel line by line, left to right;
+  // -1 for a hidden column.
+  Integer InRowTabIndex() const { return FInRowTabIndex; }
+  Integer FInRowTabIndex = -1;
   // Descriptions keep the two values above as defined properties.
   void DefineProperties(TFiler& Filer) override;
   // --- End of place in the row panel.
@@ -608,10 +612,28 @@ public:
   TColumnEh* FirstScrollVisibleColumn() const { return FFirstScrollVisibleColumn; }
   TColumnEh* LastScrollVisibleColumn() const { return FLastScrollVisibleColumn; }
 
+  // --- Navigation between columns (DBGridEhNavigation.cpp).
   // Tab stops are the visible columns that take input, short of the contra
-  // columns. The next one from ForColumn in the direction; ForColumn when
-  // there is none.
+  // columns. The next one from ForColumn in the direction (in the row
+  // panel's left-to-right order when it asks for it); ForColumn when there
+  // is none.
   TColumnEh* GetNextTabColumn(TColumnEh* ForColumn, bool GoForward) const;
+  // The first tab stop in column order, the last one (the lowest line's
+  // rightmost in a left-to-right row panel); nullptr when none.
+  TColumnEh* GetFirstTabColumn() const;
+  TColumnEh* GetLastTabColumn() const;
+  // Row panel: the nearest cell along ForColumn's line, with NextLine the
+  // first (last) cell of the nearest line below (above) past its end.
+  TColumnEh* GetNextHorzColumn(TColumnEh* ForColumn, bool GoForward, bool TabStopsOnly, bool NextLine) const;
+  // Row panel: the nearest cell below (above) under the span of the column
+  // that vertical steps started from; ForColumn when none.
+  TColumnEh* GetNextVertColumn(TColumnEh* ForColumn, bool GoForward) const;
+  TColumnEh* GetTopColumn(TColumnEh* ForColumn) const { return GetEdgeVertColumn(ForColumn, false); }
+  TColumnEh* GetBottomColumn(TColumnEh* ForColumn) const { return GetEdgeVertColumn(ForColumn, true); }
+  TColumnEh* GetEdgeVertColumn(TColumnEh* ForColumn, bool GoForward) const;
+  // The column vertical steps keep under; nullptr outside such steps.
+  TColumnEh* UpDownBaseColumn() const;
+  // --- End of navigation between columns.
 
   // The row panel's placement of every column, packed line by line.
   void RelayoutCellsInRowPanel();
@@ -1727,12 +1749,9 @@ public:
   // The column current inside the panel.
   Integer InRowPanelCol() const { return FInRowPanelCol; }
   void SetInRowPanelCol(Integer Value);
-  // Row-panel neighbours for the arrow keys: the shown cell beside From on
-  // its line (Dir -1 left, 1 right), or across the lines nearest to X (Dir
-  // -1 up, 1 down; with Wrap, the cell under X at the panel's bottom or top
-  // edge, as the next record in that direction is entered); -1 when none.
+  // The row-panel neighbour for Left and Right: the shown cell beside From
+  // on its line (Dir -1 left, 1 right); -1 when none.
   Integer RowPanelColumnBeside(Integer From, Integer Dir);
-  Integer RowPanelColumnAcross(Integer From, Integer Dir, Integer X, bool Wrap);
   // Left, Right, Up and Down cell to cell inside the panel; False when the
   // grid does not navigate that way.
   bool RowPanelNavKey(Word Key);
