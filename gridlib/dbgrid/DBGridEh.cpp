@@ -1878,6 +1878,8 @@ void TCustomDBGridEh::RegisterClass()
     .Stored(&TColumnEh::IsWidthStored)
     .Event("OnGetCellParams", &TColumnEh::OnGetCellParams);
   RegisterClassInfo<TDBGridColumnEh, TColumnEh>("TDBGridColumnEh");
+  RegisterClassInfo<TDBGridCellButtonEh, TCellButtonEh>("TDBGridCellButtonEh");
+  RegisterClassInfo<TDBGridCellButtonsEh, TCellButtonsEh>("TDBGridCellButtonsEh");
   RegisterClassInfo<TDBGridColumnsEh, TBaseColumnsEh>("TDBGridColumnsEh");
 
   RegisterEnum<TSortMarkerStyleEh>("TSortMarkerStyleEh",

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "gridlib/axisgrid/DBAxisGridsEh.h"
+#include "gridlib/axisgrid/DBLookupUtilsEh.h"
 #include "gridlib/dbgrid/DBGridEhFilterRow.h"
 #include "gridlib/dbgrid/DBGridEhGrouping.h"
 #include "gridlib/dbgrid/DBGridEhSearchPanel.h"
@@ -479,6 +480,66 @@ using TGridDataGroupFooterItemToDisplayTextEvent = std::function<void(
   TCustomDBGridEh* Grid, TColumnEh* Column, TGridDataGroupFooterEh* GroupFooter,
   TGridDataGroupFooterColumnItemEh* FooterColumnItem, Variant& AValue, String& DisplayValue, bool& Processed)>;
 
+// --- The column's lookup and cell buttons (DBGridEhColumnParts.cpp).
+
+// A column's lookup, keeping the display value of each view row of a
+// memory table so that painting looks a key up once per row.
+class TDBGridColumnLookupDataEh : public TDBLookupDataEh {
+  VELMORA_CLASS(TDBGridColumnLookupDataEh)
+  using inherited = TDBLookupDataEh;
+public:
+  explicit TDBGridColumnLookupDataEh(TColumnEh* AColumn);
+  // The grid's dataset offers its view rows.
+  bool LookupValuesCached() const;
+  // The lookup list read again; every kept value computed anew.
+  void RefreshLookupData();
+  // One value per view row; Unassigned until computed.
+  const std::vector<Variant>& LookupValues() const { return FLookupValues; }
+  std::vector<Variant> FLookupValues;
+  TColumnEh* Column() const { return FColumn; }
+
+  void ListDataSetChanged() override;
+  void UpdateDataFields() override;
+  void UpdateListFields() override;
+
+private:
+  TColumnEh* FColumn;
+};
+
+class TDBGridCellButtonEh;
+using TDBGridCellButtonGetEnabledStateEventEh = std::function<void(
+  TCustomDBGridEh* Grid, TColumnEh* Column, TDBGridCellButtonEh* CellButton, bool& ButtonEnabled)>;
+using TDrawDBGridCellButtonEventEh = std::function<void(
+  TCustomDBGridEh* Grid, TColumnEh* Column, TDBGridCellButtonEh* CellButton, TCanvas* Canvas, TGridCoord Cell,
+  TGridCoord AreaCell, const TRect& ARect, TCellButtonDrawParamsEh* ButtonDrawParams, bool& Handled)>;
+using TMouseDBGridCellButtonEventEh = std::function<void(
+  TCustomDBGridEh* Grid, TColumnEh* Column, TDBGridCellButtonEh* CellButton, TMouseButton MouseButton,
+  TShiftState Shift, TPoint InButtonPos, TCellButtonMouseParamsEh* ButtonMouseParams, bool& Handled)>;
+
+// A column's cell button; its handlers see the data grid and the column.
+// They are kept in the plain button's events, which descriptions store.
+class TDBGridCellButtonEh : public TCellButtonEh {
+  VELMORA_CLASS(TDBGridCellButtonEh)
+public:
+  explicit TDBGridCellButtonEh(TCollection* Collection) : TCellButtonEh(Collection) {}
+  void SetOnDraw(TDrawDBGridCellButtonEventEh Value);
+  void SetOnGetEnabledState(TDBGridCellButtonGetEnabledStateEventEh Value);
+  void SetOnMouseClick(TMouseDBGridCellButtonEventEh Value);
+  void SetOnMouseDown(TMouseDBGridCellButtonEventEh Value);
+};
+
+class TDBGridCellButtonsEh : public TCellButtonsEh {
+  VELMORA_CLASS(TDBGridCellButtonsEh)
+  using inherited = TCellButtonsEh;
+public:
+  explicit TDBGridCellButtonsEh(TAxisBarEh* Column) : TCellButtonsEh(Column, TDBGridCellButtonEh::StaticClass()) {}
+  TDBGridCellButtonEh* Add() { return static_cast<TDBGridCellButtonEh*>(inherited::Add()); }
+  TDBGridCellButtonEh* CellButton(Integer Index) const { return static_cast<TDBGridCellButtonEh*>(Items(Index)); }
+  void SetCellButton(Integer Index, TDBGridCellButtonEh* Value) { CellButton(Index)->Assign(Value); }
+};
+
+// --- End of the column's lookup and cell buttons.
+
 class TColumnEh : public TBaseColumnEh {
   VELMORA_CLASS(TColumnEh)
   using inherited = TBaseColumnEh;
@@ -520,6 +581,26 @@ public:
   TDBGridEhColumnGroupGetKeyValueEvent OnGroupGetKeyValue;
   TDBGridEhDataGroupGetKeyValueAsTextEvent OnGroupGetKeyValueAsText;
 
+  // --- Lookup display and cell buttons (DBGridEhColumnParts.cpp).
+  TDBGridColumnLookupDataEh* LookupParams() const
+  {
+    return dynamic_cast<TDBGridColumnLookupDataEh*>(TAxisBarEh::LookupParams());
+  }
+  TDBGridCellButtonsEh* CellButtons() const { return dynamic_cast<TDBGridCellButtonsEh*>(TAxisBarEh::CellButtons()); }
+  // The lookup value of view row RecNo, or of the current record when
+  // RecNo is below 0 or is the current one; the drop-down's special row
+  // text where the record holds its value.
+  virtual void GetLookupCellValue(Integer RecNo, Variant& Value);
+  Variant GetLookupValue();
+  String DisplayText() override;
+  void RecordDataChanged(TField* Field) override;
+  void LookupStateChanged() override;
+  // The memory table's view changed at a row: the kept lookup values follow.
+  void LookupViewEvent(Integer RowNum, TMTViewEventTypeEh Event, Integer OldRowNum);
+  // The grid's view rows, flat, when it scrolls through them; else nil.
+  IMemTableEh* LookupViewRows() const;
+  // --- End of lookup display and cell buttons.
+
   // --- Hidden duplicates (DBGridEhPaint.cpp).
   // A value equal to the row above is not shown, and no line parts them.
   bool HideDuplicates() const { return FHideDuplicates; }
@@ -541,6 +622,8 @@ public:
   Integer GetDataCellHorzOffset() const override;
   void SetTextArea(TRect& ARect) override;
   TAxisBarTitleEh* CreateTitle() override;
+  TCellButtonsEh* CreateCellButtons() override;
+  TDBLookupDataEh* CreateLookupParams() override;
   void SetField(TField* Value) override;
   virtual TColumnFooterEh* CreateFooter();
   virtual TColumnFootersEh* CreateFooters();
@@ -761,6 +844,22 @@ TPopupMenuEh* DBGridEhGlobalPopupMenu();
 TPopupMenuEh* DBGridEhIndicatorTitlePopupMenu();
 
 #include "gridlib/dbgrid/DBGridEhStyle.h"  // IWYU pragma: export
+
+// An item of the indicator title's menu that shows or hides a column.
+class TColumnEhMenuItem : public TDBGridEhMenuItem {
+  VELMORA_CLASS(TColumnEhMenuItem)
+public:
+  using TDBGridEhMenuItem::TDBGridEhMenuItem;
+  TColumnEh* ColumnEh = nullptr;
+};
+
+// An edit command of the indicator title's menu.
+class TDBGridEhIndicatorTitleMenuItemEh : public TDBGridEhMenuItem {
+  VELMORA_CLASS(TDBGridEhIndicatorTitleMenuItemEh)
+public:
+  using TDBGridEhMenuItem::TDBGridEhMenuItem;
+  TDBGridEhStyleIndicatorTitleMenuEh TitleMenu = itmCut;
+};
 
 // ---------------------------------------------------------------------------
 // Selection: records by bookmark, a rectangle of cells, columns or all
@@ -1327,6 +1426,8 @@ public:
   bool CheckSelectAllAction();
   bool CheckDeleteAction();
   bool CheckEditAction(TGridEditActionEh Action);
+  // The command carried out, unchecked.
+  void RunEditAction(TGridEditActionEh Action);
   bool UpdateEditAction(TGridEditActionEh Action, bool& Enabled);
   bool ExecuteEditAction(TGridEditActionEh Action);
   // The standard edit actions (TEditCopy and the others) while the grid has
