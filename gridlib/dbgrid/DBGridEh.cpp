@@ -398,6 +398,8 @@ TColumnEh::TColumnEh(TCollection* Collection) : TBaseColumnEh(Collection)
       Grid->EndLayout();
   });
   FTitle.reset(CreateTitle());
+  // The bar's constructor made its own kind of lookup and cell buttons.
+  CreateFactoryParts();
   FFooter.reset(CreateFooter());
   FFooters.reset(CreateFooters());
   FInitWidth = Width();

@@ -2389,8 +2389,11 @@ private:
   void SearchPanelComponentRemoved(TComponent* AComponent);
   // Stops the hit count and takes the filter hooks back (the grid goes).
   void DestroySearchPanelParts();
-  void PaintSearchPanelHits(TColumnEh* Column, TCanvas* ACanvas, const TRect& ARect, Integer DX, Integer DY,
-                            const String& Text, TAlignment Alignment, TTextLayout Layout, bool CurrentCell);
+  // The search panel's hits over a cell's text as the cell wrote it; with
+  // ShowHitCount their number at the cell's top right. The hits painted.
+  Integer WriteCellTextHighlights(TColumnEh* Column, TCanvas* ACanvas, const TRect& ARect, Integer DX, Integer DY,
+                                  const String& Text, TAlignment Alignment, TTextLayout Layout, bool CurrentCell,
+                                  bool ShowHitCount);
   std::unique_ptr<TDBGridSearchPanelEh> FSearchPanel;
   IDBGridSearchPanelControlEh* FSearchPanelControl = nullptr;   // owned as a component
   bool FSearchEditorMode = false;
