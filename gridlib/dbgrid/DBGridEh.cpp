@@ -398,6 +398,8 @@ TColumnEh::TColumnEh(TCollection* Collection) : TBaseColumnEh(Collection)
       Grid->EndLayout();
   });
   FTitle.reset(CreateTitle());
+  // The bar's constructor made its own kind of lookup and cell buttons.
+  CreateFactoryParts();
   FFooter.reset(CreateFooter());
   FFooters.reset(CreateFooters());
   FInitWidth = Width();
@@ -1878,6 +1880,8 @@ void TCustomDBGridEh::RegisterClass()
     .Stored(&TColumnEh::IsWidthStored)
     .Event("OnGetCellParams", &TColumnEh::OnGetCellParams);
   RegisterClassInfo<TDBGridColumnEh, TColumnEh>("TDBGridColumnEh");
+  RegisterClassInfo<TDBGridCellButtonEh, TCellButtonEh>("TDBGridCellButtonEh");
+  RegisterClassInfo<TDBGridCellButtonsEh, TCellButtonsEh>("TDBGridCellButtonsEh");
   RegisterClassInfo<TDBGridColumnsEh, TBaseColumnsEh>("TDBGridColumnsEh");
 
   RegisterEnum<TSortMarkerStyleEh>("TSortMarkerStyleEh",

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "gridlib/axisgrid/DBAxisGridsEh.h"
+#include "gridlib/axisgrid/DBLookupUtilsEh.h"
 #include "gridlib/dbgrid/DBGridEhFilterRow.h"
 #include "gridlib/dbgrid/DBGridEhGrouping.h"
 #include "gridlib/dbgrid/DBGridEhSearchPanel.h"
@@ -479,6 +480,66 @@ using TGridDataGroupFooterItemToDisplayTextEvent = std::function<void(
   TCustomDBGridEh* Grid, TColumnEh* Column, TGridDataGroupFooterEh* GroupFooter,
   TGridDataGroupFooterColumnItemEh* FooterColumnItem, Variant& AValue, String& DisplayValue, bool& Processed)>;
 
+// --- The column's lookup and cell buttons (DBGridEhColumnParts.cpp).
+
+// A column's lookup, keeping the display value of each view row of a
+// memory table so that painting looks a key up once per row.
+class TDBGridColumnLookupDataEh : public TDBLookupDataEh {
+  VELMORA_CLASS(TDBGridColumnLookupDataEh)
+  using inherited = TDBLookupDataEh;
+public:
+  explicit TDBGridColumnLookupDataEh(TColumnEh* AColumn);
+  // The grid's dataset offers its view rows.
+  bool LookupValuesCached() const;
+  // The lookup list read again; every kept value computed anew.
+  void RefreshLookupData();
+  // One value per view row; Unassigned until computed.
+  const std::vector<Variant>& LookupValues() const { return FLookupValues; }
+  std::vector<Variant> FLookupValues;
+  TColumnEh* Column() const { return FColumn; }
+
+  void ListDataSetChanged() override;
+  void UpdateDataFields() override;
+  void UpdateListFields() override;
+
+private:
+  TColumnEh* FColumn;
+};
+
+class TDBGridCellButtonEh;
+using TDBGridCellButtonGetEnabledStateEventEh = std::function<void(
+  TCustomDBGridEh* Grid, TColumnEh* Column, TDBGridCellButtonEh* CellButton, bool& ButtonEnabled)>;
+using TDrawDBGridCellButtonEventEh = std::function<void(
+  TCustomDBGridEh* Grid, TColumnEh* Column, TDBGridCellButtonEh* CellButton, TCanvas* Canvas, TGridCoord Cell,
+  TGridCoord AreaCell, const TRect& ARect, TCellButtonDrawParamsEh* ButtonDrawParams, bool& Handled)>;
+using TMouseDBGridCellButtonEventEh = std::function<void(
+  TCustomDBGridEh* Grid, TColumnEh* Column, TDBGridCellButtonEh* CellButton, TMouseButton MouseButton,
+  TShiftState Shift, TPoint InButtonPos, TCellButtonMouseParamsEh* ButtonMouseParams, bool& Handled)>;
+
+// A column's cell button; its handlers see the data grid and the column.
+// They are kept in the plain button's events, which descriptions store.
+class TDBGridCellButtonEh : public TCellButtonEh {
+  VELMORA_CLASS(TDBGridCellButtonEh)
+public:
+  explicit TDBGridCellButtonEh(TCollection* Collection) : TCellButtonEh(Collection) {}
+  void SetOnDraw(TDrawDBGridCellButtonEventEh Value);
+  void SetOnGetEnabledState(TDBGridCellButtonGetEnabledStateEventEh Value);
+  void SetOnMouseClick(TMouseDBGridCellButtonEventEh Value);
+  void SetOnMouseDown(TMouseDBGridCellButtonEventEh Value);
+};
+
+class TDBGridCellButtonsEh : public TCellButtonsEh {
+  VELMORA_CLASS(TDBGridCellButtonsEh)
+  using inherited = TCellButtonsEh;
+public:
+  explicit TDBGridCellButtonsEh(TAxisBarEh* Column) : TCellButtonsEh(Column, TDBGridCellButtonEh::StaticClass()) {}
+  TDBGridCellButtonEh* Add() { return static_cast<TDBGridCellButtonEh*>(inherited::Add()); }
+  TDBGridCellButtonEh* CellButton(Integer Index) const { return static_cast<TDBGridCellButtonEh*>(Items(Index)); }
+  void SetCellButton(Integer Index, TDBGridCellButtonEh* Value) { CellButton(Index)->Assign(Value); }
+};
+
+// --- End of the column's lookup and cell buttons.
+
 class TColumnEh : public TBaseColumnEh {
   VELMORA_CLASS(TColumnEh)
   using inherited = TBaseColumnEh;
@@ -523,6 +584,26 @@ public:
   TDBGridEhColumnGroupGetKeyValueEvent OnGroupGetKeyValue;
   TDBGridEhDataGroupGetKeyValueAsTextEvent OnGroupGetKeyValueAsText;
 
+  // --- Lookup display and cell buttons (DBGridEhColumnParts.cpp).
+  TDBGridColumnLookupDataEh* LookupParams() const
+  {
+    return dynamic_cast<TDBGridColumnLookupDataEh*>(TAxisBarEh::LookupParams());
+  }
+  TDBGridCellButtonsEh* CellButtons() const { return dynamic_cast<TDBGridCellButtonsEh*>(TAxisBarEh::CellButtons()); }
+  // The lookup value of view row RecNo, or of the current record when
+  // RecNo is below 0 or is the current one; the drop-down's special row
+  // text where the record holds its value.
+  virtual void GetLookupCellValue(Integer RecNo, Variant& Value);
+  Variant GetLookupValue();
+  String DisplayText() override;
+  void RecordDataChanged(TField* Field) override;
+  void LookupStateChanged() override;
+  // The memory table's view changed at a row: the kept lookup values follow.
+  void LookupViewEvent(Integer RowNum, TMTViewEventTypeEh Event, Integer OldRowNum);
+  // The grid's view rows, flat, when it scrolls through them; else nil.
+  IMemTableEh* LookupViewRows() const;
+  // --- End of lookup display and cell buttons.
+
   // --- Hidden duplicates (DBGridEhPaint.cpp).
   // A value equal to the row above is not shown, and no line parts them.
   bool HideDuplicates() const { return FHideDuplicates; }
@@ -544,6 +625,8 @@ public:
   Integer GetDataCellHorzOffset() const override;
   void SetTextArea(TRect& ARect) override;
   TAxisBarTitleEh* CreateTitle() override;
+  TCellButtonsEh* CreateCellButtons() override;
+  TDBLookupDataEh* CreateLookupParams() override;
   void SetField(TField* Value) override;
   virtual TColumnFooterEh* CreateFooter();
   virtual TColumnFootersEh* CreateFooters();
@@ -559,6 +642,10 @@ public:
   void SetInRowLineHeight(Integer Value);
   const TColumnEhInRowPanelPlacement& RowPlacement() const { return FRowPlacement; }
   TColumnEhInRowPanelPlacement FRowPlacement;
+  // The cell's place when Tab walks the panel line by line, left to right;
+  // -1 for a hidden column.
+  Integer InRowTabIndex() const { return FInRowTabIndex; }
+  Integer FInRowTabIndex = -1;
   // Descriptions keep the two values above as defined properties.
   void DefineProperties(TFiler& Filer) override;
   // --- End of place in the row panel.
@@ -611,10 +698,28 @@ public:
   TColumnEh* FirstScrollVisibleColumn() const { return FFirstScrollVisibleColumn; }
   TColumnEh* LastScrollVisibleColumn() const { return FLastScrollVisibleColumn; }
 
+  // --- Navigation between columns (DBGridEhNavigation.cpp).
   // Tab stops are the visible columns that take input, short of the contra
-  // columns. The next one from ForColumn in the direction; ForColumn when
-  // there is none.
+  // columns. The next one from ForColumn in the direction (in the row
+  // panel's left-to-right order when it asks for it); ForColumn when there
+  // is none.
   TColumnEh* GetNextTabColumn(TColumnEh* ForColumn, bool GoForward) const;
+  // The first tab stop in column order, the last one (the lowest line's
+  // rightmost in a left-to-right row panel); nullptr when none.
+  TColumnEh* GetFirstTabColumn() const;
+  TColumnEh* GetLastTabColumn() const;
+  // Row panel: the nearest cell along ForColumn's line, with NextLine the
+  // first (last) cell of the nearest line below (above) past its end.
+  TColumnEh* GetNextHorzColumn(TColumnEh* ForColumn, bool GoForward, bool TabStopsOnly, bool NextLine) const;
+  // Row panel: the nearest cell below (above) under the span of the column
+  // that vertical steps started from; ForColumn when none.
+  TColumnEh* GetNextVertColumn(TColumnEh* ForColumn, bool GoForward) const;
+  TColumnEh* GetTopColumn(TColumnEh* ForColumn) const { return GetEdgeVertColumn(ForColumn, false); }
+  TColumnEh* GetBottomColumn(TColumnEh* ForColumn) const { return GetEdgeVertColumn(ForColumn, true); }
+  TColumnEh* GetEdgeVertColumn(TColumnEh* ForColumn, bool GoForward) const;
+  // The column vertical steps keep under; nullptr outside such steps.
+  TColumnEh* UpDownBaseColumn() const;
+  // --- End of navigation between columns.
 
   // The row panel's placement of every column, packed line by line.
   void RelayoutCellsInRowPanel();
@@ -743,6 +848,15 @@ TPopupMenuEh* DBGridEhGlobalPopupMenu();
 TPopupMenuEh* DBGridEhIndicatorTitlePopupMenu();
 
 #include "gridlib/dbgrid/DBGridEhStyle.h"  // IWYU pragma: export
+
+// An item of the indicator title's menu that shows or hides a column.
+class TColumnEhMenuItem : public TDBGridEhMenuItem {
+  VELMORA_CLASS(TColumnEhMenuItem)
+public:
+  using TDBGridEhMenuItem::TDBGridEhMenuItem;
+  TColumnEh* ColumnEh = nullptr;
+};
+
 
 // ---------------------------------------------------------------------------
 // Selection: records by bookmark, a rectangle of cells, columns or all
@@ -1312,6 +1426,8 @@ public:
   bool CheckSelectAllAction();
   bool CheckDeleteAction();
   bool CheckEditAction(TGridEditActionEh Action);
+  // The command carried out, unchecked.
+  void RunEditAction(TGridEditActionEh Action);
   bool UpdateEditAction(TGridEditActionEh Action, bool& Enabled);
   bool ExecuteEditAction(TGridEditActionEh Action);
   // The standard edit actions (TEditCopy and the others) while the grid has
@@ -1740,12 +1856,9 @@ public:
   // The column current inside the panel.
   Integer InRowPanelCol() const { return FInRowPanelCol; }
   void SetInRowPanelCol(Integer Value);
-  // Row-panel neighbours for the arrow keys: the shown cell beside From on
-  // its line (Dir -1 left, 1 right), or across the lines nearest to X (Dir
-  // -1 up, 1 down; with Wrap, the cell under X at the panel's bottom or top
-  // edge, as the next record in that direction is entered); -1 when none.
+  // The row-panel neighbour for Left and Right: the shown cell beside From
+  // on its line (Dir -1 left, 1 right); -1 when none.
   Integer RowPanelColumnBeside(Integer From, Integer Dir);
-  Integer RowPanelColumnAcross(Integer From, Integer Dir, Integer X, bool Wrap);
   // Left, Right, Up and Down cell to cell inside the panel; False when the
   // grid does not navigate that way.
   bool RowPanelNavKey(Word Key);
@@ -2290,8 +2403,11 @@ private:
   void SearchPanelComponentRemoved(TComponent* AComponent);
   // Stops the hit count and takes the filter hooks back (the grid goes).
   void DestroySearchPanelParts();
-  void PaintSearchPanelHits(TColumnEh* Column, TCanvas* ACanvas, const TRect& ARect, Integer DX, Integer DY,
-                            const String& Text, TAlignment Alignment, TTextLayout Layout, bool CurrentCell);
+  // The search panel's hits over a cell's text as the cell wrote it; with
+  // ShowHitCount their number at the cell's top right. The hits painted.
+  Integer WriteCellTextHighlights(TColumnEh* Column, TCanvas* ACanvas, const TRect& ARect, Integer DX, Integer DY,
+                                  const String& Text, TAlignment Alignment, TTextLayout Layout, bool CurrentCell,
+                                  bool ShowHitCount);
   std::unique_ptr<TDBGridSearchPanelEh> FSearchPanel;
   IDBGridSearchPanelControlEh* FSearchPanelControl = nullptr;   // owned as a component
   bool FSearchEditorMode = false;

@@ -101,6 +101,12 @@ bool TCustomDBGridEh::ExecuteEditAction(TGridEditActionEh Action)
 {
   if (!Focused() || !FEditActions.Contains(Action) || !CheckEditAction(Action))
     return false;
+  RunEditAction(Action);
+  return true;
+}
+
+void TCustomDBGridEh::RunEditAction(TGridEditActionEh Action)
+{
   switch (Action) {
   case geaCopyEh:
     if (CopyDBGridEhToClipboard)
@@ -125,7 +131,6 @@ bool TCustomDBGridEh::ExecuteEditAction(TGridEditActionEh Action)
       FSelection->SelectAll();
     break;
   }
-  return true;
 }
 
 namespace {

@@ -24,20 +24,11 @@ bool IsCompareOperator(TSTFilterOperatorEh Op) { return Op >= foEqual && Op <= f
 // column (the popup list is no child of the editor).
 TInplaceFilterEditEh* DroppedFilterEditEh = nullptr;
 
-// The operator a bare value gets in a column of the type: the behaviour
-// object's choice for the type.
-TSTFilterDefaultOperatorEh DefaultOperatorOf(TCustomDBGridEh* Grid, TSTOperandTypeEh Type)
+// The operator a bare value gets in the column: the behaviour object's.
+TSTFilterDefaultOperatorEh DefaultOperatorOf(TCustomDBGridEh* Grid, TColumnEh* Column, TSTOperandTypeEh Type)
 {
   TDBGridEhCenter* C = Grid ? Grid->Center() : nullptr;
-  if (!C)
-    return fdoAuto;
-  switch (Type) {
-  case botString: return C->STFilterDefaultStringOperator();
-  case botNumber: return C->STFilterDefaultNumberOperator();
-  case botDateTime: return C->STFilterDefaultDateTimeOperator();
-  case botBoolean: return C->STFilterDefaultBooleanOperator();
-  default: return fdoAuto;
-  }
+  return C ? C->GetSTFilterDefaultOperator(Grid, Column, Type) : fdoAuto;
 }
 
 // Each value of an operand, an array's elements one by one.
@@ -65,6 +56,21 @@ TField* LookupFieldOfColumn(TColumnEh* Column)
 }
 
 } // namespace
+
+TSTFilterDefaultOperatorEh TDBGridEhCenter::GetSTFilterDefaultOperator(TCustomDBGridEh* Grid, TColumnEh* Column,
+                                                                       TSTOperandTypeEh OperandType)
+{
+  (void)Grid;
+  // A shown text stands for a key: only the same key matches it.
+  if (Column && (Column->LookupActiveEh() || (Column->HasSTFilter() && !Column->STFilter()->KeyField().isEmpty())))
+    return fdoEqual;
+  switch (OperandType) {
+  case botNumber: return STFilterDefaultNumberOperator();
+  case botDateTime: return STFilterDefaultDateTimeOperator();
+  case botBoolean: return STFilterDefaultBooleanOperator();
+  default: return STFilterDefaultStringOperator();
+  }
+}
 
 // ---------------------------------------------------------------------------
 // TSTColumnFilterEh
@@ -162,7 +168,7 @@ void TSTColumnFilterEh::InternalSetExpressionStr(const String& Text)
   // force and the text shown as they were.
   TSTFilterExpressionEh Parsed;
   Parsed.ExpressionType = OperandType();
-  const TSTFilterDefaultOperatorEh Default = DefaultOperatorOf(Grid(), Parsed.ExpressionType);
+  const TSTFilterDefaultOperatorEh Default = DefaultOperatorOf(Grid(), FColumn, Parsed.ExpressionType);
   // A value that cannot be read names the column it was typed for.
   String Box;
   if (FColumn) {

@@ -146,72 +146,155 @@ void TCustomDBGridEh::DefaultIndicatorTitleMouseDown(TGridCoord Cell, TMouseButt
   SkipPendingMouseDownInClientEh(this);
 }
 
-// The process's menu: the title's own items, then the columns to show and
-// the edit commands the behaviour object offers.
+// The behaviour object builds the menu; without one, only the title's own
+// items are offered.
 void TCustomDBGridEh::DefaultBuildIndicatorTitleMenu(TPopupMenu*& PopupMenu)
 {
-  TPopupMenuEh* Global = DBGridEhIndicatorTitlePopupMenu();
-  Global->Items()->Clear();
-  const bool UseGlobal = FIndicatorTitle->UseGlobalMenu() && FCenter;
-  const TDBGridEhStyleIndicatorTitleMenusEh Offered = UseGlobal ? FCenter->IndicatorTitleMenus()
-                                                                : TDBGridEhStyleIndicatorTitleMenusEh{};
-  const bool ColumnsMenu = Offered.Contains(itmVisibleColumnsEh) && Columns()->Count() > 0;
-  if (TPopupMenu* Own = FIndicatorTitle->DropdownMenu())
-    CopyPopupMenuItemsEh(Own, Global, 0, UseGlobal && !Offered.Empty());
+  if (FCenter) {
+    FCenter->BuildIndicatorTitleMenu(this, PopupMenu);
+    return;
+  }
+  TPopupMenu* Own = FIndicatorTitle->DropdownMenu();
+  if (!PopupMenu) {
+    PopupMenu = DBGridEhIndicatorTitlePopupMenu();
+    PopupMenu->Items()->Clear();
+  }
+  if (Own)
+    CopyPopupMenuItemsEh(Own, PopupMenu, PopupMenu->Items()->Count(), false);
+}
+
+// ---------------------------------------------------------------------------
+// The behaviour object's indicator title menu.
+
+void TDBGridEhCenter::BuildIndicatorTitleMenu(TCustomDBGridEh* Grid, TPopupMenu*& PopupMenu)
+{
+  if (OnBuildIndicatorTitleMenu)
+    OnBuildIndicatorTitleMenu(Grid, PopupMenu);
+  else
+    DefaultBuildIndicatorTitleMenu(Grid, PopupMenu);
+}
+
+namespace {
+
+TMenuItem* NewSeparatorEh(TComponent* Owner)
+{
+  auto* Line = new TMenuItem(Owner);
+  Line->SetCaption(QStringLiteral("-"));
+  return Line;
+}
+
+// The edit commands' captions, keys, grid actions and checks.
+struct TTitleEditItemEh {
+  TDBGridEhStyleIndicatorTitleMenuEh Menu;
+  const String& (TGridLibLanguageConsts::*Caption)() const;
+  Word Key;
+  TGridEditActionEh Action;
+};
+
+const TTitleEditItemEh TitleEditItemsEh[] = {
+  {itmCut, &TGridLibLanguageConsts::Cut, 'X', geaCutEh},
+  {itmCopy, &TGridLibLanguageConsts::Copy, 'C', geaCopyEh},
+  {itmPaste, &TGridLibLanguageConsts::Paste, 'V', geaPasteEh},
+  {itmDelete, &TGridLibLanguageConsts::Delete, 'D', geaDeleteEh},
+  {itmSelectAll, &TGridLibLanguageConsts::SelectAll, 'A', geaSelectAllEh},
+};
+
+bool TitleEditAllowedEh(TCustomDBGridEh* Grid, TDBGridEhStyleIndicatorTitleMenuEh Menu)
+{
+  switch (Menu) {
+  case itmCut: return Grid->CheckCutAction() && bool(CutDBGridEhToClipboard);
+  case itmCopy: return Grid->CheckCopyAction() && bool(CopyDBGridEhToClipboard);
+  case itmPaste: return Grid->CheckPasteAction() && bool(PasteDBGridEhFromClipboard);
+  case itmDelete: return Grid->CheckDeleteAction() && bool(DeleteDBGridEhSelection);
+  case itmSelectAll: return Grid->CheckSelectAllAction();
+  default: return false;
+  }
+}
+
+} // namespace
+
+void TDBGridEhCenter::DefaultBuildIndicatorTitleMenu(TCustomDBGridEh* Grid, TPopupMenu*& PopupMenu)
+{
+  if (!PopupMenu) {
+    PopupMenu = DBGridEhIndicatorTitlePopupMenu();
+    PopupMenu->Items()->Clear();
+  } else if (PopupMenu->Items()->Count() > 0) {
+    PopupMenu->Items()->Add(NewSeparatorEh(PopupMenu));
+  }
+  TDBGridEhIndicatorTitle* Title = Grid->IndicatorTitle();
+  const TDBGridEhStyleIndicatorTitleMenusEh Offered =
+    Title->UseGlobalMenu() ? FIndicatorTitleMenus : TDBGridEhStyleIndicatorTitleMenusEh{};
   TGridLibLanguageConsts* Texts = GridLibLanguageConsts();
-  if (ColumnsMenu) {
-    auto* Parent = new TDBGridEhMenuItem(Global);
-    Parent->Grid = this;
+  if (Offered.Contains(itmVisibleColumnsEh)) {
+    auto* Parent = new TDBGridEhMenuItem(PopupMenu);
+    Parent->Grid = Grid;
     Parent->SetCaption(Texts->VisibleColumns());
-    Global->Items()->Add(Parent);
-    for (Integer I = 0; I < Columns()->Count(); ++I) {
-      TColumnEh* Column = Columns()->Columns(I);
-      auto* Item = new TDBGridEhMenuItem(Global);
-      Item->Grid = this;
-      Item->TagObject = Column;
-      Item->SetCaption(Column->Title()->Caption().isEmpty() ? Column->FieldName() : Column->Title()->Caption());
+    PopupMenu->Items()->Add(Parent);
+    for (Integer I = 0; I < Grid->Columns()->Count(); ++I) {
+      TColumnEh* Column = Grid->Columns()->Columns(I);
+      String Caption = Column->Title()->Caption();
+      if (Caption.isEmpty())
+        continue;
+      if (Grid->UseMultiTitle())
+        Caption.replace(QLatin1Char('|'), QStringLiteral(" - "));
+      auto* Item = new TColumnEhMenuItem(PopupMenu);
+      Item->Grid = Grid;
+      Item->ColumnEh = Column;
+      Item->SetCaption(Caption);
       Item->SetChecked(Column->Visible());
-      Item->OnClick = [this, Column](TObject*) {
-        // The last visible column stays: a grid without columns shows nothing.
-        if (Column->Visible() && VisibleAxisBars()->Count() <= 1)
-          return;
-        Column->SetVisible(!Column->Visible());
-      };
+      Item->SetCloseMenuOnClick(false);
+      Item->OnClick = [this](TObject* Sender) { MenuVisibleColumnClick(Sender); };
       Parent->Add(Item);
     }
   }
-  // The edit commands, each enabled as its key would act.
-  struct TEditItem {
-    TDBGridEhStyleIndicatorTitleMenuEh Menu;
-    String Caption;
-    Word Key;
-    TGridEditActionEh Action;
-    bool Allowed;
-    std::function<void()> Run;
-  };
-  const TEditItem Items[] = {
-    {itmCut, Texts->Cut(), 'X', geaCutEh, CheckCutAction() && bool(CutDBGridEhToClipboard),
-     [this] { CutDBGridEhToClipboard(this, false); }},
-    {itmCopy, Texts->Copy(), 'C', geaCopyEh, CheckCopyAction() && bool(CopyDBGridEhToClipboard),
-     [this] { CopyDBGridEhToClipboard(this, false); }},
-    {itmPaste, Texts->Paste(), 'V', geaPasteEh, CheckPasteAction() && bool(PasteDBGridEhFromClipboard),
-     [this] { PasteDBGridEhFromClipboard(this, false); }},
-    {itmDelete, Texts->Delete(), 'D', geaDeleteEh, CheckDeleteAction() && bool(DeleteDBGridEhSelection),
-     [this] { DeleteDBGridEhSelection(this, false); }},
-    {itmSelectAll, Texts->SelectAll(), 'A', geaSelectAllEh, CheckSelectAllAction(), [this] { FSelection->SelectAll(); }},
-  };
-  for (const TEditItem& E : Items) {
+  for (const TTitleEditItemEh& E : TitleEditItemsEh) {
     if (!Offered.Contains(E.Menu))
       continue;
-    auto* Item = new TDBGridEhMenuItem(Global);
-    Item->Grid = this;
-    Item->SetCaption(E.Caption);
+    auto* Item = new TDBGridEhIndicatorTitleMenuItemEh(PopupMenu);
+    Item->Grid = Grid;
+    Item->TitleMenu = E.Menu;
+    Item->SetCaption((Texts->*E.Caption)());
     Item->SetShortCut(ShortCut(E.Key, TShiftState{ssCtrl}));
-    Item->SetEnabled(E.Allowed && FEditActions.Contains(E.Action));
-    Item->OnClick = [Run = E.Run](TObject*) { Run(); };
-    Global->Items()->Add(Item);
+    Item->SetEnabled(TitleEditAllowedEh(Grid, E.Menu) && Grid->EditActions().Contains(E.Action));
+    Item->OnClick = [this](TObject* Sender) { MenuEditActionClick(Sender); };
+    PopupMenu->Items()->Add(Item);
   }
-  PopupMenu = Global;
+  if (TPopupMenu* Own = Title->DropdownMenu()) {
+    if (PopupMenu->Items()->Count() > 0)
+      PopupMenu->Items()->Add(NewSeparatorEh(PopupMenu));
+    CopyPopupMenuItemsEh(Own, PopupMenu, PopupMenu->Items()->Count(), false);
+  }
+}
+
+void TDBGridEhCenter::MenuVisibleColumnClick(TObject* Sender)
+{
+  auto* Item = dynamic_cast<TColumnEhMenuItem*>(Sender);
+  if (!Item || !Item->Grid || !Item->ColumnEh)
+    return;
+  TCustomDBGridEh* Grid = Item->Grid;
+  TColumnEh* Column = Item->ColumnEh;
+  // A grid without a shown column shows nothing: the last one stays.
+  if (Column->Visible() && Grid->VisibleAxisBars()->Count() <= 1)
+    return;
+  if (Grid->EditorMode()) {
+    Grid->HideEditor();
+    Column->SetVisible(!Column->Visible());
+    Grid->ShowEditor();
+  } else {
+    Grid->ExitFilterEditMode();
+    Column->SetVisible(!Column->Visible());
+  }
+  Item->SetChecked(Column->Visible());
+}
+
+void TDBGridEhCenter::MenuEditActionClick(TObject* Sender)
+{
+  auto* Item = dynamic_cast<TDBGridEhIndicatorTitleMenuItemEh*>(Sender);
+  if (!Item || !Item->Grid)
+    return;
+  for (const TTitleEditItemEh& E : TitleEditItemsEh)
+    if (E.Menu == Item->TitleMenu)
+      Item->Grid->RunEditAction(E.Action);
 }
 
 bool TCustomDBGridEh::RequireExternalSorting() const

@@ -178,19 +178,6 @@ Integer EdgeVisibleColumnEh(TCustomDBGridEh* Grid, Integer Dir, bool TabStopsOnl
 
 } // namespace
 
-TColumnEh* TDBGridColumnsEh::GetNextTabColumn(TColumnEh* ForColumn, bool GoForward) const
-{
-  TCustomDBGridEh* G = Grid();
-  if (!ForColumn || !G)
-    return ForColumn;
-  const Integer Last = Count() - G->ContraColCount() - 1;
-  const Integer Dir = GoForward ? 1 : -1;
-  for (Integer I = ForColumn->Index() + Dir; I >= 0 && I <= Last; I += Dir)
-    if (IsTabStopEh(Columns(I)))
-      return Columns(I);
-  return ForColumn;
-}
-
 void TCustomDBGridEh::ColumnTabStep(bool Backward)
 {
   ClearSelectionOnMove();
@@ -206,10 +193,15 @@ void TCustomDBGridEh::ColumnTabStep(bool Backward)
     // first: the previous record, in the same column.
     if (!Backward) {
       NextRecordStep(false);
-      Next = EdgeVisibleColumnEh(this, 1, true);
+      TColumnEh* First = Cols->GetFirstTabColumn();
+      Next = First ? First->Index() : -1;
     } else {
       PriorRecordStep(false);
       Next = SelectedIndex();
+      // Grouped, a record row is entered at its last tab stop.
+      if (IsGroupingWorks() && FCurGroupDataNode && FCurGroupDataNode->NodeType() == dntDataSetRecordEh)
+        if (TColumnEh* Last = Cols->GetLastTabColumn())
+          Next = Last->Index();
     }
   }
   if (Next >= 0 && Next != SelectedIndex())

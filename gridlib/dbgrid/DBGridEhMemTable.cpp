@@ -386,6 +386,8 @@ void TCustomDBGridEh::MTViewEvent(Integer RowNum, TMTViewEventTypeEh Event, Inte
 {
   if (IsDestroying() || !UseViewScroll())
     return;
+  for (Integer I = 0; I < Columns()->Count(); ++I)
+    Columns()->Columns(I)->LookupViewEvent(RowNum, Event, OldRowNum);
   if (Event == mtViewDataChangedEh)
     HideRowDetailPanelOnDataReset();
   if (FDataGrouping->IsGroupingWorks() && !IsLoading()) {

@@ -113,6 +113,19 @@ void TDBGridColumnsEh::RelayoutCellsInRowPanel()
   }
   G->FGridMasterCellWidth = MasterWidth;
   G->FGridMasterCellHeight = MasterHeight;
+  // Tab order of the plan: line by line, left to right.
+  std::vector<TColumnEh*> Shown;
+  for (Integer I = 0; I < Count(); ++I) {
+    Columns(I)->FInRowTabIndex = -1;
+    if (Columns(I)->Visible())
+      Shown.push_back(Columns(I));
+  }
+  std::stable_sort(Shown.begin(), Shown.end(), [](TColumnEh* A, TColumnEh* B) {
+    return std::tie(A->FRowPlacement.Top, A->FRowPlacement.DataCellLeft) <
+           std::tie(B->FRowPlacement.Top, B->FRowPlacement.DataCellLeft);
+  });
+  for (std::size_t I = 0; I < Shown.size(); ++I)
+    Shown[I]->FInRowTabIndex = Integer(I);
 }
 
 void TDBGridColumnsEh::ScaleWidths(Integer Divisor, Integer Denominator)
@@ -470,18 +483,6 @@ void TCustomDBGridEh::SetInRowPanelCol(Integer Value)
 // ---------------------------------------------------------------------------
 // Arrow keys inside the panel.
 
-namespace {
-
-// How far X lies outside a cell's span; 0 inside.
-Integer SpanDistanceEh(Integer X, Integer Left, Integer Width)
-{
-  if (X < Left)
-    return Left - X;
-  return X >= Left + Width ? X - (Left + Width) + 1 : 0;
-}
-
-} // namespace
-
 Integer TCustomDBGridEh::RowPanelColumnBeside(Integer From, Integer Dir)
 {
   if (From < 0 || From >= Columns()->Count())
@@ -507,32 +508,6 @@ Integer TCustomDBGridEh::RowPanelColumnBeside(Integer From, Integer Dir)
   return Best;
 }
 
-Integer TCustomDBGridEh::RowPanelColumnAcross(Integer From, Integer Dir, Integer X, bool Wrap)
-{
-  if (From < 0 || From >= Columns()->Count())
-    return -1;
-  const TColumnEhInRowPanelPlacement& F = Columns()->Columns(From)->RowPlacement();
-  // A cell under X first, then the nearest line, then the nearest to X.
-  std::tuple<Integer, Integer, Integer> BestKey;
-  Integer Best = -1;
-  for (Integer I = 0; I < Columns()->Count(); ++I) {
-    TColumnEh* C = Columns()->Columns(I);
-    if (!C->Visible() || (I == From && !Wrap))
-      continue;
-    const TColumnEhInRowPanelPlacement& P = C->RowPlacement();
-    if (!Wrap && (Dir < 0 ? P.Top + P.Height > F.Top : P.Top < F.Top + F.Height))
-      continue;
-    const Integer Distance = SpanDistanceEh(X, P.Left, P.Width);
-    const std::tuple<Integer, Integer, Integer> Key{Distance > 0 ? 1 : 0, Dir < 0 ? -(P.Top + P.Height) : P.Top,
-                                                    Distance};
-    if (Best < 0 || Key < BestKey) {
-      Best = I;
-      BestKey = Key;
-    }
-  }
-  return Best;
-}
-
 bool TCustomDBGridEh::RowPanelNavKey(Word Key)
 {
   if (!FRowPanel->Active() || FRowPanel->NavKeysNavigationType() != rpntCellToCellEh ||
@@ -549,25 +524,27 @@ bool TCustomDBGridEh::RowPanelNavKey(Word Key)
   if (Key != VK_UP && Key != VK_DOWN)
     return false;
   const Integer Dir = Key == VK_DOWN ? 1 : -1;
+  if (From < 0 || From >= Columns()->Count())
+    return true;
   if (FRowPanelAnchorCol < 0 || FRowPanelAnchorCol >= Columns()->Count())
     FRowPanelAnchorCol = From;
-  const TColumnEhInRowPanelPlacement& A = Columns()->Columns(FRowPanelAnchorCol)->RowPlacement();
-  const Integer X = A.Left + A.Width / 2;
   FRowPanelKeepAnchor = true;
   ScopeExit Keep([this] { FRowPanelKeepAnchor = false; });
-  Integer To = RowPanelColumnAcross(From, Dir, X, false);
-  if (To < 0) {
-    // Past the panel's edge: the next record, at the far edge under X.
+  TDBGridColumnsEh* Cols = Columns();
+  TColumnEh* FromColumn = Cols->Columns(From);
+  TColumnEh* To = Cols->GetNextVertColumn(FromColumn, Dir > 0);
+  if (To == FromColumn) {
+    // Past the panel's edge: the next record, at the far edge under the base.
     TDataSet* DS = DataLink()->DataSet();
     if (Dir > 0 && DS->Eof())
       return true;
     const Integer Moved = MoveBy(Dir);
     if (Moved == 0)
       return true;
-    To = RowPanelColumnAcross(From, Dir, X, true);
+    To = Dir > 0 ? Cols->GetTopColumn(FromColumn) : Cols->GetBottomColumn(FromColumn);
   }
-  if (To >= 0)
-    MoveToDataColumn(To, 0, false);
+  if (To)
+    MoveToDataColumn(To->Index(), 0, false);
   return true;
 }
 

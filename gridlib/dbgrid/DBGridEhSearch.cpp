@@ -279,8 +279,8 @@ void TCustomDBGridEh::WriteDataCellText(TGridCoord Cell, TGridCoord AreaCell, TA
     }
   }
   if (FSearchPanel->Enabled() && !FSearchPanel->SearchingText().isEmpty() && DataLink()->Active())
-    PaintSearchPanelHits(Column, ACanvas, ARect, DX, DY, Text, Alignment, Layout,
-                         Cell.X == Col() && Cell.Y == Row());
+    WriteCellTextHighlights(Column, ACanvas, ARect, DX, DY, Text, Alignment, Layout,
+                            Cell.X == Col() && Cell.Y == Row(), true);
   if (!FInplaceSearching || FInplaceSearchText.isEmpty() || !DataLink()->Active())
     return;
   if (AreaCell.Y != DataLink()->ActiveRecord() || Column != InplaceSearchColumn())
@@ -298,25 +298,39 @@ void TCustomDBGridEh::WriteDataCellText(TGridCoord Cell, TGridCoord AreaCell, TA
 
 // The search panel's text in a cell it hits, each place it stands; the
 // current cell in a colour of its own.
-void TCustomDBGridEh::PaintSearchPanelHits(TColumnEh* Column, TCanvas* ACanvas, const TRect& ARect, Integer DX,
-                                           Integer DY, const String& Text, TAlignment Alignment, TTextLayout Layout,
-                                           bool CurrentCell)
+Integer TCustomDBGridEh::WriteCellTextHighlights(TColumnEh* Column, TCanvas* ACanvas, const TRect& ARect, Integer DX,
+                                                 Integer DY, const String& Text, TAlignment Alignment,
+                                                 TTextLayout Layout, bool CurrentCell, bool ShowHitCount)
 {
   if (FSearchPanel->SearchScope() == gssCurrentColumnEh && Column->Index() != SelectedIndex())
-    return;
+    return 0;
   const TColor Back = CurrentCell ? FSearchPanel->GetCurrentCellHitHighlightColor()
                                   : FSearchPanel->GetHitHighlightColor();
+  Integer Hits = 0;
+  const auto Paint = [&](Integer At, Integer Length) {
+    PaintSearchHighlightEh(ACanvas, ARect, DX, DY, Text, Alignment, Layout, At, Length, Back, clNone);
+    ++Hits;
+  };
   if (FSearchPanel->OnGetHighlightStrings) {
     std::vector<String> Strings;
     FSearchPanel->OnGetHighlightStrings(this, Column, Strings);
     for (const String& S : Strings)
       for (Integer At = S.isEmpty() ? -1 : Integer(Text.indexOf(S, 0, Qt::CaseInsensitive)); At >= 0;
            At = Integer(Text.indexOf(S, At + 1, Qt::CaseInsensitive)))
-        PaintSearchHighlightEh(ACanvas, ARect, DX, DY, Text, Alignment, Layout, At, Integer(S.length()), Back, clNone);
-    return;
+        Paint(At, Integer(S.length()));
+  } else {
+    const TSearchPanelMatchEh Match = FSearchPanel->Match();
+    for (Integer At : Match.HitPositions(Text))
+      Paint(At, Integer(Match.Text.length()));
   }
-  const TSearchPanelMatchEh Match = FSearchPanel->Match();
-  for (Integer At : Match.HitPositions(Text))
-    PaintSearchHighlightEh(ACanvas, ARect, DX, DY, Text, Alignment, Layout, At, Integer(Match.Text.length()), Back,
-                           clNone);
+  if (Hits > 0 && ShowHitCount) {
+    // The count's small font and box must not reach the next cell's text.
+    TFont Saved;
+    Saved.Assign(ACanvas->Font());
+    const TColor SavedBrush = ACanvas->Brush()->Color();
+    DrawCellSearchHitCount(QString::number(Hits), ARect, Back, Font()->Size() / 2, Font());
+    ACanvas->Font()->Assign(&Saved);
+    ACanvas->Brush()->SetColor(SavedBrush);
+  }
+  return Hits;
 }

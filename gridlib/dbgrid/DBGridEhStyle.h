@@ -151,8 +151,8 @@ private:
 enum TDBGridEhStyleIndicatorTitleMenuEh { itmVisibleColumnsEh, itmCut, itmCopy, itmPaste, itmDelete, itmSelectAll };
 using TDBGridEhStyleIndicatorTitleMenusEh = TSet<TDBGridEhStyleIndicatorTitleMenuEh>;
 
-// An item of the indicator title's menu and of a group footer's aggregate
-// menu; TitleMenu names the command of an indicator title item.
+// An edit command of the indicator title's menu (TitleMenu names it), and
+// an item of a group footer's aggregate menu.
 class TDBGridEhIndicatorTitleMenuItemEh : public TDBGridEhMenuItem {
   VELMORA_CLASS(TDBGridEhIndicatorTitleMenuItemEh)
 public:
@@ -225,6 +225,21 @@ public:
                           Cardinal TimeOut = 0, const TLocateTextCheckValueEventEh& CheckValueEvent = nullptr);
   TGridEhCellMouseEvent OnCellMouseClick;
   TGridEhCellMouseEvent OnIndicatorTitleMouseDown;
+  // --- The indicator title's menu (DBGridEhIndicatorTitle.cpp).
+  // Replaces the default menu of every grid when set.
+  std::function<void(TCustomDBGridEh* Grid, TPopupMenu*& PopupMenu)> OnBuildIndicatorTitleMenu;
+  virtual void BuildIndicatorTitleMenu(TCustomDBGridEh* Grid, TPopupMenu*& PopupMenu);
+  // Without a menu the process's one, emptied; the columns to show and the
+  // edit commands offered, then the copied items of the title's own menu.
+  virtual void DefaultBuildIndicatorTitleMenu(TCustomDBGridEh* Grid, TPopupMenu*& PopupMenu);
+  // A column item shows or hides its column; the last shown one stays.
+  virtual void MenuVisibleColumnClick(TObject* Sender);
+  virtual void MenuEditActionClick(TObject* Sender);
+  // --- End of the indicator title's menu.
+  // The operator of a filter typed without one: equality over a lookup or
+  // a key list, else the one chosen for the operand's type.
+  virtual TSTFilterDefaultOperatorEh GetSTFilterDefaultOperator(TCustomDBGridEh* Grid, TColumnEh* Column,
+                                                                TSTOperandTypeEh OperandType);
 
   void AddChangeNotification(TCustomDBGridEh* Grid);
   void RemoveChangeNotification(TCustomDBGridEh* Grid);

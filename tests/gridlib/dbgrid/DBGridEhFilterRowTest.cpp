@@ -600,5 +600,50 @@ TEST_F(DBGridEhFilterSqlTest, TypedConditionsSelectTheRowsOfTheSameWhereOnTheSer
   }
 }
 
+// A value typed without an operator takes the behaviour object's default
+// for its type; over a lookup the shown text stands for a key, so only
+// equality holds.
+TEST_F(DBGridEhFilterRowMemTableTest, ABareValueTakesTheDefaultOperatorButEqualityOverALookup)
+{
+  MakeTable();
+  TMemTableEh Names(nullptr);
+  Names.FieldDefs()->Add(S("id"), ftInteger);
+  Names.FieldDefs()->Add(S("s_name"), ftWideString, 40);
+  Names.CreateDataSet();
+  for (Integer I = 1; I <= 8; ++I) {
+    Table->SetRecNo(I);
+    Names.Append();
+    Names.FieldByName(S("id"))->SetAsInteger(I);
+    Names.FieldByName(S("s_name"))->SetAsString(Table->FieldByName(S("s_name"))->AsString());
+    Names.Post();
+  }
+  ShowGrid();
+  TColumnEh* ById = Grid->Columns()->Columns(2);
+  ById->LookupParams()->SetKeyFieldNames(S("id"));
+  ById->LookupParams()->SetLookupDataSet(&Names);
+  ById->LookupParams()->SetLookupKeyFieldNames(S("id"));
+  ById->LookupParams()->SetLookupDisplayFieldName(S("s_name"));
+  ASSERT_TRUE(ById->LookupActiveEh());
+  TDBGridEhCenter* Center = GetSharedDBGridEhCenter();
+  const TSTFilterDefaultOperatorEh Was = Center->STFilterDefaultStringOperator();
+  Center->SetSTFilterDefaultStringOperator(fdoContains);
+  ScopeExit Back([&] { Center->SetSTFilterDefaultStringOperator(Was); });
+  EXPECT_EQ(Center->GetSTFilterDefaultOperator(Grid, ById, botString), fdoEqual);
+  EXPECT_EQ(Center->GetSTFilterDefaultOperator(Grid, Grid->Columns()->Columns(0), botString), fdoContains);
+  struct Case { Integer Col; const char* Typed; std::vector<Integer> Expected; };
+  const Case Cases[] = {
+    {0, "М8", {1, 2}},        // plain text: contains
+    {2, "Гайка М8", {2}},     // the lookup: the name's key
+    {2, "М8", {}},            // no name equals it
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Typed);
+    SetCondition(C.Col, C.Typed);
+    EXPECT_EQ(Ids(Table.get()), C.Expected);
+    Grid->ClearFilter();
+    Grid->ApplyFilter();
+  }
+}
+
 } // namespace
 

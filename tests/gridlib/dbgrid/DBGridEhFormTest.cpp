@@ -364,6 +364,7 @@ void AddRecorder(TClassBuilder<TRecordingForm>& B, std::map<std::string, std::st
 struct TEventNames {
   std::map<std::string, std::string> Grid;
   std::map<std::string, std::string> Column;
+  std::map<std::string, std::string> Button;
 };
 
 const TEventNames& RegisterEventsForm()
@@ -454,6 +455,12 @@ const TEventNames& RegisterEventsForm()
   VELMORA_COLUMN_EVENT(TColumnEh, OnGroupGetKeyValueAsText);
   VELMORA_COLUMN_EVENT(TColumnEh, OnHintShowPause);
 #undef VELMORA_COLUMN_EVENT
+#define VELMORA_BUTTON_EVENT(Owner, Name) AddRecorder(B, Names.Button, "Btn", #Name, &Owner::Name)
+  VELMORA_BUTTON_EVENT(TCellButtonEh, OnDraw);
+  VELMORA_BUTTON_EVENT(TCellButtonEh, OnGetEnabledState);
+  VELMORA_BUTTON_EVENT(TCellButtonEh, OnMouseClick);
+  VELMORA_BUTTON_EVENT(TCellButtonEh, OnMouseDown);
+#undef VELMORA_BUTTON_EVENT
   return Names;
 }
 
@@ -489,6 +496,11 @@ TEST_F(DBGridEhFormTest, EveryPublishedEventAndPropertyLoadsAndIsWrittenBack)
     for (const std::string& Event : RegisteredEvents(Class))
       EXPECT_TRUE(Bound.count(Event)) << Class->Name.toStdString() << " " << Event << " is not set by the test";
   }
+  // A column's cell buttons are the data grid's; their own events are bound.
+  const auto PlainButtonEvents = RegisteredEvents(TAxisBarVisibleEditButtonEh::StaticClass());
+  for (const std::string& Event : RegisteredEvents(TDBGridCellButtonEh::StaticClass()))
+    if (std::find(PlainButtonEvents.begin(), PlainButtonEvents.end(), Event) == PlainButtonEvents.end())
+      EXPECT_TRUE(Names.Button.count(Event)) << "TDBGridCellButtonEh " << Event << " is not set by the test";
   for (const char* Event : {"OnAdvDrawDataCell", "OnGetBtnParams", "OnSelectionChanged", "OnSelectedRowsItemChanged",
                             "OnCheckRowHaveDetailPanel", "OnBuildIndicatorTitleMenu", "OnContextPopup"}) {
     const auto Events = RegisteredEvents(TDBGridEh::StaticClass());
@@ -515,6 +527,11 @@ TEST_F(DBGridEhFormTest, EveryPublishedEventAndPropertyLoadsAndIsWrittenBack)
                                                                                     : "OnGetCellParams"));
   const std::string FirstField = "        FieldName = 's_name'\n";
   Text.insert(Text.find(FirstField) + FirstField.size(), ColumnLines);
+  std::string ButtonLines;
+  for (const auto& [Event, Handler] : Names.Button)
+    ButtonLines += "            " + Event + " = " + Handler + "\n";
+  const std::string ButtonClick = "            OnClick = DBGridEh1Columns0CellButtons0Click\n";
+  Text.insert(Text.find(ButtonClick) + ButtonClick.size(), ButtonLines);
   Text.insert(Text.find("  object PartsSource"), "  object Images1: TImageList\n  end\n");
 
   Db = OpenTestConnection();
@@ -526,6 +543,10 @@ TEST_F(DBGridEhFormTest, EveryPublishedEventAndPropertyLoadsAndIsWrittenBack)
   EXPECT_TRUE(bool(Grid->OnSelectedRowsItemChanged));
   EXPECT_TRUE(bool(Grid->Columns()->Columns(0)->OnGetHideDuplicatesValue));
   EXPECT_TRUE(Grid->Columns()->Columns(0)->HideDuplicates());
+  ASSERT_NE(Grid->Columns()->Columns(0)->CellButtons(), nullptr);
+  TDBGridCellButtonEh* Button = Grid->Columns()->Columns(0)->CellButtons()->CellButton(0);
+  ASSERT_NE(dynamic_cast<TDBGridCellButtonEh*>(Button), nullptr);
+  EXPECT_TRUE(bool(Button->OnMouseClick) && bool(Button->OnDraw));
   EXPECT_EQ(Grid->TitleParams()->Images(), Find<TImageList>(Form, "Images1"));
   EXPECT_EQ(Grid->SelectionDrawParams()->SelectionStyle(), gsdsClassicEh);
   EXPECT_FALSE(Grid->SelectionDrawParams()->DrawFocusFrame());

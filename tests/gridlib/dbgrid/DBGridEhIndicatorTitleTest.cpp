@@ -130,14 +130,18 @@ TEST_F(DBGridEhIndicatorTitleTest, TitleButtonOpensItsMenuUnderTheCell)
       Captions.push_back(Menu->Items()->Items(I)->Caption().toStdString());
     DownWhileUp = Grid->IndicatorTitle()->Down();
     // The columns' submenu: hide the quantity.
-    TMenuItem* Columns = Menu->Items()->Items(2);
+    TMenuItem* Columns = Menu->Items()->Items(0);
     Choose = Columns->Count() == 3 ? Columns->Items(2) : nullptr;
     return Choose;
   });
   Click(IndicatorTitle());
-  const std::vector<std::string> Expected{"Обновить", "-", "Видимые столбцы", "Вырезать", "Копировать",
-                                          "Вставить", "Удалить", "Выбрать все"};
-  EXPECT_EQ(Captions, Expected) << "the title's own items first, then the columns and the edit commands";
+  const std::vector<std::string> Expected{"Видимые столбцы", "Вырезать", "Копировать", "Вставить",
+                                          "Удалить", "Выбрать все", "-", "Обновить"};
+  EXPECT_EQ(Captions, Expected) << "the columns and the edit commands, then the title's own items";
+  auto* Item = dynamic_cast<TColumnEhMenuItem*>(Choose);
+  ASSERT_NE(Item, nullptr);
+  EXPECT_EQ(Item->ColumnEh, Grid->Columns()->Columns(2));
+  EXPECT_FALSE(Item->CloseMenuOnClick()) << "the menu stays for the next column";
   EXPECT_EQ(MenuName, S("DBGridEhIndicatorTitlePopupMenu")) << "the process's title menu, not the cells'";
   EXPECT_TRUE(DownWhileUp) << "drawn pressed while the menu is up";
   EXPECT_FALSE(Grid->IndicatorTitle()->Down());
@@ -146,9 +150,41 @@ TEST_F(DBGridEhIndicatorTitleTest, TitleButtonOpensItsMenuUnderTheCell)
 
   // The last visible column cannot be hidden from the menu.
   Grid->Columns()->Columns(0)->SetVisible(false);
-  TPopupMenu::SetPopupHook([&](TPopupMenu* Menu) -> TMenuItem* { return Menu->Items()->Items(2)->Items(1); });
+  TPopupMenu::SetPopupHook([&](TPopupMenu* Menu) -> TMenuItem* { return Menu->Items()->Items(0)->Items(1); });
   Click(IndicatorTitle());
   EXPECT_TRUE(Grid->Columns()->Columns(1)->Visible());
+
+  // Multi-level captions are named level by level.
+  Grid->Columns()->Columns(0)->SetVisible(true);
+  Grid->Columns()->Columns(1)->Title()->SetCaption(S("Деталь|Название"));
+  Grid->SetUseMultiTitle(true);
+  std::vector<std::string> Names;
+  TPopupMenu::SetPopupHook([&](TPopupMenu* Menu) -> TMenuItem* {
+    for (Integer I = 0; I < Menu->Items()->Items(0)->Count(); ++I)
+      Names.push_back(Menu->Items()->Items(0)->Items(I)->Caption().toStdString());
+    return nullptr;
+  });
+  Click(IndicatorTitle());
+  ASSERT_EQ(Names.size(), 3u);
+  EXPECT_EQ(Names[1], "Деталь - Название");
+  Grid->SetUseMultiTitle(false);
+
+  // The behaviour object's handler builds every grid's menu instead.
+  TDBGridEhCenter* Center = GetSharedDBGridEhCenter();
+  Center->OnBuildIndicatorTitleMenu = [&](TCustomDBGridEh* G, TPopupMenu*& Menu) {
+    EXPECT_EQ(G, Grid);
+    Menu = Own;
+  };
+  ScopeExit Reset([&] { Center->OnBuildIndicatorTitleMenu = nullptr; });
+  Captions.clear();
+  TPopupMenu::SetPopupHook([&](TPopupMenu* Menu) -> TMenuItem* {
+    for (Integer I = 0; I < Menu->Items()->Count(); ++I)
+      Captions.push_back(Menu->Items()->Items(I)->Caption().toStdString());
+    return nullptr;
+  });
+  Click(IndicatorTitle());
+  EXPECT_EQ(Captions, std::vector<std::string>{"Обновить"});
+  Center->OnBuildIndicatorTitleMenu = nullptr;
 
   // Without items the press is tracked as a title button.
   Grid->IndicatorTitle()->SetDropdownMenu(nullptr);

@@ -415,3 +415,81 @@ TEST_F(DBGridEhMemTableTest, AutoFitRowsFollowTheirRecordsThroughViewEvents)
 }
 
 } // namespace
+
+// A lookup column over the memory table keeps the text of each view row;
+// through inserts (also one still being typed), edits that move a row,
+// deletes, re-sorting and a refreshed lookup list every row still shows
+// the text of its own key.
+TEST_F(DBGridEhMemTableTest, LookupTextsFollowTheirRowsThroughViewChanges)
+{
+  MakeTable(12);
+  TMemTableEh Kinds(nullptr);
+  Kinds.FieldDefs()->Add(S("id"), ftInteger);
+  Kinds.FieldDefs()->Add(S("s_kind"), ftWideString, 20);
+  Kinds.CreateDataSet();
+  for (Integer K = 0; K < 7; ++K) {
+    Kinds.Append();
+    Kinds.FieldByName(S("id"))->SetAsInteger(K);
+    Kinds.FieldByName(S("s_kind"))->SetAsString(S("Вид %1").arg(K));
+    Kinds.Post();
+  }
+  ShowGrid({"id", "n_qty"});
+  TColumnEh* Kind = Grid->Columns()->Columns(1);
+  TDBGridColumnLookupDataEh* Lookup = Kind->LookupParams();
+  ASSERT_NE(Lookup, nullptr);
+  Lookup->SetKeyFieldNames(S("n_qty"));
+  Lookup->SetLookupDataSet(&Kinds);
+  Lookup->SetLookupKeyFieldNames(S("id"));
+  Lookup->SetLookupDisplayFieldName(S("s_kind"));
+  ASSERT_TRUE(Kind->LookupActiveEh());
+  EXPECT_TRUE(Lookup->LookupValuesCached());
+
+  const auto Check = [&](const char* Step, const char* Word = "Вид") {
+    SCOPED_TRACE(Step);
+    std::map<Integer, std::pair<Integer, String>> Rows;
+    Grid->OnDrawColumnCell = [&](TObject*, const TRect& Rect, Integer, TColumnEh* Column, TGridDrawState) {
+      if (Column == Kind)
+        Rows[Grid->MouseCoord(Rect.Left + 2, Rect.Top + 2).Y] = {
+          Table->FieldByName(S("n_qty"))->IsNull() ? -1 : Table->FieldByName(S("n_qty"))->AsInteger(),
+          Kind->DisplayText()};
+    };
+    Snapshot();
+    Grid->OnDrawColumnCell = nullptr;
+    ASSERT_GE(Rows.size(), 5u);
+    for (const auto& [Row, Shown] : Rows) {
+      const String Want = Shown.first < 0 ? String() : S("%1 %2").arg(S(Word)).arg(Shown.first);
+      EXPECT_EQ(Shown.second.toStdString(), Want.toStdString()) << "row " << Row;
+    }
+  };
+  Check("first paint");
+  EXPECT_FALSE(Lookup->LookupValues().empty()) << "the painted rows' texts are kept";
+
+  Table->SetSortOrder(S("n_qty"));
+  Check("sorted");
+  Table->SetRecNo(3);
+  Table->Insert();
+  Check("a new row being typed");
+  Table->FieldByName(S("id"))->SetAsInteger(100);
+  Table->FieldByName(S("n_qty"))->SetAsInteger(0);
+  Table->Post();
+  Check("the new row posted among its kind");
+  Table->SetRecNo(2);
+  Table->Edit();
+  Table->FieldByName(S("n_qty"))->SetAsInteger(6);
+  Check("a key being edited");
+  Table->Post();
+  Check("the edited row moved to its kind");
+  Table->SetRecNo(4);
+  Table->Delete();
+  Check("a row deleted");
+
+  Kinds.First();
+  while (!Kinds.Eof()) {
+    Kinds.Edit();
+    Kinds.FieldByName(S("s_kind"))->SetAsString(S("Сорт %1").arg(Kinds.FieldByName(S("id"))->AsInteger()));
+    Kinds.Post();
+    Kinds.Next();
+  }
+  Lookup->RefreshLookupData();
+  Check("the lookup list read again", "Сорт");
+}

@@ -493,6 +493,36 @@ TEST_F(DBGridEhMouseTest, ClickOnACheckBoxCellTogglesItOnRelease)
   EXPECT_TRUE(F->AsBoolean());
 }
 
+// A column's cell buttons are the data grid's own kind: a handler set on
+// one hears the grid, the column and the button a click in a cell pressed.
+TEST_F(DBGridEhMouseTest, CellButtonHandlersHearTheGridAndTheColumn)
+{
+  Open("dgTitles, dgColLines, dgRowLines, dgTabs, dgAlwaysShowSelection");
+  TColumnEh* Name = Grid->Columns()->Columns(2);
+  ASSERT_NE(Name->CellButtons(), nullptr);
+  TDBGridCellButtonEh* Button = Name->CellButtons()->Add();
+  Button->SetWidth(16);
+  EXPECT_EQ(Name->CellButtons()->CellButton(0), Button);
+  std::vector<std::string> Log;
+  Button->SetOnMouseDown([&](TCustomDBGridEh* G, TColumnEh* Column, TDBGridCellButtonEh* B, TMouseButton, TShiftState,
+                             TPoint, TCellButtonMouseParamsEh*, bool&) {
+    Log.push_back(std::string("down ") + (G == Grid ? "grid " : "? ") + Column->FieldName().toStdString() +
+                  (B == Button ? " button" : " ?"));
+  });
+  Button->SetOnMouseClick([&](TCustomDBGridEh* G, TColumnEh* Column, TDBGridCellButtonEh* B, TMouseButton, TShiftState,
+                              TPoint, TCellButtonMouseParamsEh* Params, bool&) {
+    Log.push_back(std::string("click ") + (G == Grid ? "grid " : "? ") + Column->FieldName().toStdString() +
+                  (B == Button ? " button" : " ?") + " row " + std::to_string(Params->FCell.Y));
+  });
+  Application->ProcessMessages();
+  const TRect R = Grid->CalcCellRect(2, 3);
+  Click(TPoint(R.Right - 8, (R.Top + R.Bottom) / 2));
+  EXPECT_EQ(Log, (std::vector<std::string>{"down grid s_name button", "click grid s_name button row 3"}));
+  // A handler taken away is gone from the plain button too.
+  Button->SetOnMouseClick(nullptr);
+  EXPECT_FALSE(bool(Button->OnMouseClick));
+}
+
 } // namespace
 
 namespace {

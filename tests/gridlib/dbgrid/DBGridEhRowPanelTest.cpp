@@ -334,6 +334,42 @@ TEST_F(DBGridEhRowPanelTest, ArrowKeysWalkThePanelCellToCell)
   EXPECT_EQ(Table->RecNo(), 3);
 }
 
+// Tab walks the tab stops in column order, or, when the panel asks for it,
+// line by line from left to right; past the last one it enters the next
+// record at the first. Without tab stops Tab only changes the record.
+TEST_F(DBGridEhRowPanelTest, TabWalksThePanelInItsTabOrder)
+{
+  Place(Skyline);
+  Grid->SetFocus();
+  Application->ProcessMessages();
+  const Integer TabIndex[] = {0, 1, 3, 2, -1};
+  for (Integer I = 0; I < 5; ++I)
+    EXPECT_EQ(Col(I)->InRowTabIndex(), TabIndex[I]) << I;
+  struct Step { bool Back; const char* Field; Integer RecNo; };
+  const auto Walk = [&](const char* Name, std::initializer_list<Step> Steps) {
+    for (const Step& S_ : Steps) {
+      gui_test::Key(Grid, Qt::Key_Tab, S_.Back ? Qt::ShiftModifier : Qt::NoModifier);
+      SCOPED_TRACE(std::string(Name) + " " + S_.Field);
+      EXPECT_EQ(Col(Grid->InRowPanelCol())->FieldName(), S(S_.Field));
+      EXPECT_EQ(Table->RecNo(), S_.RecNo);
+    }
+  };
+  Walk("column order", {{false, "b", 1}, {false, "c", 1}, {false, "d", 1}, {false, "a", 2}});
+  Grid->RowPanel()->SetTabNavigationType(rpntLeftToRightPriorityEh);
+  EXPECT_EQ(Grid->Columns()->GetFirstTabColumn(), Col(0));
+  EXPECT_EQ(Grid->Columns()->GetLastTabColumn(), Col(2)) << "the lowest line's last cell";
+  Walk("left to right", {{false, "b", 2}, {false, "d", 2}, {false, "c", 2}, {false, "a", 3},
+                         {true, "a", 2}, {false, "b", 2}, {false, "d", 2}, {false, "c", 2},
+                         {true, "d", 2}, {true, "b", 2}});
+  // Nothing takes input: no tab stop, and the column stays.
+  for (Integer I = 0; I < 5; ++I)
+    Col(I)->SetReadOnly(true);
+  EXPECT_EQ(Grid->Columns()->GetFirstTabColumn(), nullptr);
+  EXPECT_EQ(Grid->Columns()->GetLastTabColumn(), nullptr);
+  EXPECT_EQ(Grid->Columns()->GetNextTabColumn(Col(1), true), Col(1));
+  Walk("read-only", {{false, "b", 3}});
+}
+
 TEST_F(DBGridEhRowPanelTest, APanelRowIsPainted)
 {
   Place(Skyline);

@@ -14,7 +14,9 @@
 #include <QElapsedTimer>
 #include <QImage>
 
+#include <algorithm>
 #include <chrono>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -624,6 +626,56 @@ TEST_F(SearchPanelMemTableTest, HitsArePaintedInTheCells)
   EXPECT_GT(CountColour(OtherHit, Hit), 20);
   EXPECT_EQ(CountColour(OtherHit, Current), 0);
   EXPECT_EQ(CountColour(NoHit, Hit), 0);
+}
+
+// A grid that tells which hit counts it writes into its cells.
+class THitCountGrid : public TDBGridEh {
+public:
+  using TDBGridEh::TDBGridEh;
+  std::vector<std::string> Counts;
+  void DrawCellSearchHitCount(const String& Text, TRect ARect, TColor Color, Integer FontSize, TFont* AFont) override
+  {
+    Counts.push_back(Text.toStdString());
+    EXPECT_EQ(FontSize, Font()->Size() / 2) << "half the grid's font";
+    TDBGridEh::DrawCellSearchHitCount(Text, ARect, Color, FontSize, AFont);
+  }
+};
+
+// A cell the search panel's text hits shows the number of places at its
+// top right: twice in "болт и Болт", once in "болт".
+TEST_F(SearchPanelMemTableTest, HitCellsShowHowOftenTheTextStandsInThem)
+{
+  MakeTable(100);
+  Form = new TForm(Application, 0);
+  Form->SetBounds(0, 0, 420, 340);
+  auto* Counting = new THitCountGrid(Form);
+  Grid = Counting;
+  Grid->SetParent(Form);
+  Grid->SetBounds(8, 8, 400, 300);
+  for (const char* F : {"id", "s_name", "s_note"}) {
+    TColumnEh* C = Grid->Columns()->Add();
+    C->SetFieldName(S(F));
+    C->SetWidth(120);
+  }
+  Source = std::make_unique<TDataSource>(nullptr);
+  Source->SetDataSet(Table.get());
+  Grid->SetDataSource(Source.get());
+  Grid->SearchPanel()->SetFilterOnTyping(true);
+  Grid->SearchPanel()->SetEnabled(true);
+  Form->Show();
+  Application->ProcessMessages();
+  TypeInBox(S("болт"));
+  ASSERT_TRUE(WaitUntil([&] { return CountDone(); }));
+  Grid->SearchPanel()->SetSearchScope(gssEntireGridEh);
+  Table->Last();
+  Application->ProcessMessages();
+  Counting->Counts.clear();
+  dbgrid_test::GridSnapshot(Grid);
+  // Filtered while typing: the ten rows of a hit, the last one twice.
+  std::sort(Counting->Counts.begin(), Counting->Counts.end());
+  std::vector<std::string> Want(9, "1");
+  Want.push_back("2");
+  EXPECT_EQ(Counting->Counts, Want);
 }
 
 // The options button's menu: the offered options checked as they stand; a
