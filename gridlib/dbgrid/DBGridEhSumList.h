@@ -1,0 +1,194 @@
+// DBGridEhSumList.h: the footer sum list of the data grid: the totals
+// footers show (sum, average, count), kept current through the watched
+// dataset's own events without rescans (DBGridEhSumList.cpp).
+#pragma once
+
+#include "gridlib/axisgrid/DBAxisGridsEh.h"
+
+class TCustomDBGridEh;
+
+class TDBSumListProducer;
+class TDBSumCollection;
+struct TSumListLink;
+
+enum TGroupOperation { goSum, goAvg, goCount };
+
+// One total. Every amount is a Currency: four decimals, ties to even.
+class TDBSum : public TCollectionItem {
+  VELMORA_CLASS(TDBSum)
+  using inherited = TCollectionItem;
+public:
+  explicit TDBSum(TCollection* Collection);
+  void Assign(TPersistent* Source) override;
+  String FieldName() const { return FFieldName; }
+  void SetFieldName(const String& Value);
+  TGroupOperation GroupOperation() const { return FGroupOperation; }
+  void SetGroupOperation(TGroupOperation Value);
+  // Only a count of all records or an entry with a field takes part, and
+  // no entry whose field the dataset lacks.
+  bool Participates() const { return (FGroupOperation == goCount || !FFieldName.isEmpty()) && !FFieldMissing; }
+  bool FieldMissing() const { return FFieldMissing; }
+  // The total left the Currency range; it is known again after a full scan.
+  bool Overflow() const { return FOverflow; }
+
+  Currency Value;                    // the current record's old value
+  Integer FNotNullRecordCount = 0;   // averages: records with a value
+  Currency FSumValueAsSum;           // averages: their sum
+  Variant VarValue;                  // averages: the old value, Null on insert
+  Currency SumValue;                 // what footers read
+
+private:
+  friend class TDBSumListProducer;
+  String FFieldName;
+  TGroupOperation FGroupOperation = goSum;
+  bool FFieldMissing = false;
+  bool FOverflow = false;
+  // The taken part of a delete, applied once the dataset has deleted.
+  Currency FDeleteSum;
+  Integer FDeleteNotNull = 0;
+};
+
+class TDBSumCollection : public TCollection {
+  VELMORA_CLASS(TDBSumCollection)
+public:
+  explicit TDBSumCollection(TDBSumListProducer* AOwner);
+  TDBSum* Items(Integer Index) const { return static_cast<TDBSum*>(TCollection::Items(Index)); }
+  void SetItems(Integer Index, TDBSum* Value) { Items(Index)->Assign(Value); }
+  TDBSum* Add() { return static_cast<TDBSum*>(TCollection::Add()); }
+  // The first entry of this operation on this field (case ignored).
+  TDBSum* GetSumByOpAndFName(TGroupOperation AGroupOperation, const String& AFieldName) const;
+
+protected:
+  TPersistent* GetOwner() const override;
+  TCollectionItem* CreateItem() override;
+  void Update(TCollectionItem* Item) override;
+
+private:
+  TDBSumListProducer* FOwner;
+};
+
+// Watches a dataset through its AfterOpen, AfterClose, AfterEdit,
+// AfterInsert, AfterPost, BeforeDelete, AfterDelete, AfterCancel and
+// AfterScroll handlers (and its master's AfterScroll), each chained to the
+// handler that was there before.
+class TDBSumListProducer : public TPersistent {
+  VELMORA_CLASS(TDBSumListProducer)
+public:
+  explicit TDBSumListProducer(TComponent* AOwner);
+  ~TDBSumListProducer() override;
+  void Assign(TPersistent* Source) override;
+
+  bool Active() const { return FActive; }
+  void SetActive(bool Value);
+  TDataSet* DataSet() const { return FDataSet; }
+  void SetDataSet(TDataSet* Value);
+  bool ExternalRecalc() const { return FExternalRecalc; }
+  void SetExternalRecalc(bool Value);
+  bool VirtualRecords() const { return FVirtualRecords; }
+  void SetVirtualRecords(bool Value);
+  TDBSumCollection* SumCollection() const { return FSumCollection.get(); }
+  void SetSumCollection(TDBSumCollection* Value) { FSumCollection->Assign(Value); }
+  bool EventsOverloaded() const { return FEventsOverloaded; }
+
+  TNotifyEvent SumListChanged;
+  TNotifyEvent OnRecalcAll;
+  TNotifyEvent OnAfterRecalcAll;
+
+  void Activate(bool ARecalcAll);
+  void Deactivate(bool AClearSumValues);
+  void ActivateIfReady();
+  virtual void ClearSumValues();
+  virtual void RecalcAll();
+  void RecalcAllSilently();
+  // Record numbers from the record list of a dataset that has none.
+  virtual Integer CurrentRecNo();
+  virtual void GotoRecNo(Integer Value);
+  virtual Integer RecordCount();
+  virtual bool IsSequenced();
+  virtual Integer FindBookmarkIndex(const TBookmark& Bookmark);
+  bool BookmarkInVisibleView(const TBookmark& Bookmark);
+  // Whether a full scan is walking the dataset.
+  bool Changing() const { return FChanging; }
+  // A watched master that goes is left alone from then on.
+  void DataSetGone(TComponent* AComponent);
+
+protected:
+  TPersistent* GetOwner() const override { return FOwner; }
+  TComponent* OwnerComponent() const { return FOwner; }
+  bool OwnerLoading() const;
+  virtual void SetDataSetEvents();
+  virtual void RestoreDataSetEvents();
+  virtual void RecalcAllForIntMemTable();
+  void DoSumListChanged();
+
+private:
+  friend class TDBSumCollection;
+  void RecalcAllUnlessLoading();
+  bool HasCalculatedSumFields() const;
+  // Marks the entries whose field the dataset lacks; answers their names.
+  QStringList CheckSumFields();
+  // One error naming the fields not reported before.
+  void RaiseMissingFields(const QStringList& Names);
+  void TakeFilterSnapshot();
+  void DataSetAfterOpen(TDataSet* DataSet);
+  void DataSetAfterClose(TDataSet* DataSet);
+  void DataSetAfterEdit(TDataSet* DataSet);
+  void DataSetAfterInsert(TDataSet* DataSet);
+  void DataSetAfterPost(TDataSet* DataSet);
+  void DataSetBeforeDelete(TDataSet* DataSet);
+  void DataSetAfterDelete(TDataSet* DataSet);
+  void DataSetAfterCancel(TDataSet* DataSet);
+  void DataSetAfterScroll(TDataSet* DataSet);
+  void MasterDataSetAfterScroll(TDataSet* DataSet);
+  void RememberOldValues(bool Inserting);
+
+  bool FVirtualRecords = false;
+  bool FChanging = false;
+  bool FActive = true;
+  TDataSet* FDataSet = nullptr;
+  bool FDesignTimeWork = false;
+  bool FEventsOverloaded = false;
+  bool FExternalRecalc = false;
+  String FFilter;
+  bool FFiltered = false;
+  TDataSet* FMasterDataSet = nullptr;
+  Integer FOldRecNo = -1;
+  TComponent* FOwner;
+  bool FRecalcAllSilently = false;
+  std::unique_ptr<TDBSumCollection> FSumCollection;
+  bool FTryedInsert = false;
+  std::vector<TBookmark> FVirtualRecList;
+  bool FDataSetChanging = false;
+  bool FDestroying = false;
+  bool FDeletePending = false;
+  TBookmark FDeleteBookmark;
+  // One link per watched handler. A link stays in the dataset's chain until
+  // it can be taken out, so lists that watch one dataset may leave in any
+  // order; a link whose list has gone only passes the call on.
+  enum TWatchedEvent { weAfterOpen, weAfterClose, weAfterEdit, weAfterInsert, weAfterPost, weAfterScroll,
+                       weBeforeDelete, weAfterDelete, weAfterCancel, weMasterAfterScroll, weCount };
+  std::shared_ptr<TSumListLink> FLinks[weCount];
+  void HookEvent(TWatchedEvent Event, TDataSet* DS, TDataSetNotifyEvent TDataSet::*Slot,
+                 void (TDBSumListProducer::*Handler)(TDataSet*));
+  void UnhookEvent(TWatchedEvent Event, TDataSet* DS, TDataSetNotifyEvent TDataSet::*Slot);
+  void CallOld(TWatchedEvent Event, TDataSet* DataSet);
+
+protected:
+  friend class TCustomDBGridEh;
+  void SetDesignTimeWork(bool Value) { FDesignTimeWork = Value; }
+};
+
+// The producer every data grid owns (its SumList).
+class TDBGridEhSumList : public TDBSumListProducer {
+  VELMORA_CLASS(TDBGridEhSumList)
+public:
+  explicit TDBGridEhSumList(TComponent* AOwner);
+  void RecalcAll() override;
+
+protected:
+  void SetDataSetEvents() override;
+  void RestoreDataSetEvents() override;
+
+private:
+  bool OwnerDesigning() const;
+};
