@@ -33,17 +33,17 @@ bool DataSetIsLinkedToSource(TDataSet* DataSet, TDataSource* Source)
   return false;
 }
 
-// The lookup's own data source; it also hears when the own lookup dataset is
-// freed while the settings come from a lookup field.
-class TLookupSourceEh : public TDataSource {
+// Hears of the own lookup dataset's end. Not the data source: a dying dataset
+// detaches its data sources first, which takes their notifications back.
+class TLookupDataSetWatcherEh : public TComponent {
 public:
-  TLookupSourceEh() : TDataSource(nullptr) {}
+  TLookupDataSetWatcherEh() : TComponent(nullptr) {}
   std::function<void(TComponent*)> OnRemoved;
 
 protected:
   void Notification(TComponent* AComponent, TOperation Operation) override
   {
-    TDataSource::Notification(AComponent, Operation);
+    TComponent::Notification(AComponent, Operation);
     if (Operation == opRemove && OnRemoved)
       OnRemoved(AComponent);
   }
@@ -169,13 +169,14 @@ void TListSourceLinkEh::DataSetChanged()
 TDBLookupDataEh::TDBLookupDataEh(TAxisBarEh* AColumn)
   : FAxisBar(AColumn),
     FDataLink(std::make_unique<TDataSourceLinkEh>()),
-    FInternalLookupSource(std::make_unique<TLookupSourceEh>()),
+    FInternalLookupSource(std::make_unique<TDataSource>(nullptr)),
+    FLookupDataSetWatcher(std::make_unique<TLookupDataSetWatcherEh>()),
     FLookupLink(std::make_unique<TListSourceLinkEh>()),
     FLookupListCache(std::make_unique<TLookupListEh>())
 {
   FDataLink->FLookupData = this;
   FInternalLookupSource->SetName(QStringLiteral("FInternalLookupSource"));
-  static_cast<TLookupSourceEh*>(FInternalLookupSource.get())->OnRemoved = [this](TComponent* AComponent) {
+  static_cast<TLookupDataSetWatcherEh*>(FLookupDataSetWatcher.get())->OnRemoved = [this](TComponent* AComponent) {
     if (AComponent == FLookupDataSet) {
       FLookupDataSet = nullptr;
       UpdateListFields();
@@ -192,6 +193,7 @@ TDBLookupDataEh::~TDBLookupDataEh()
   FLookupLink->FLookupData = nullptr;
   FDataLink.reset();
   FLookupLink.reset();
+  FLookupDataSetWatcher.reset();
   FInternalLookupSource.reset();
 }
 
@@ -282,10 +284,10 @@ void TDBLookupDataEh::SetLookupDataSet(TDataSet* Value)
   if (Value == FLookupDataSet)
     return;
   if (FLookupDataSet)
-    FLookupDataSet->RemoveFreeNotification(FInternalLookupSource.get());
+    FLookupDataSet->RemoveFreeNotification(FLookupDataSetWatcher.get());
   FLookupDataSet = Value;
   if (Value)
-    Value->FreeNotification(FInternalLookupSource.get());
+    Value->FreeNotification(FLookupDataSetWatcher.get());
   LookupDataSetChanged();
   TCustomDBAxisGridEh* Grid = FAxisBar ? FAxisBar->Grid() : nullptr;
   if (Value && Grid)
@@ -378,8 +380,8 @@ void TDBLookupDataEh::SetLookupInDataField(bool Value)
 
 void TDBLookupDataEh::UpdateListFields()
 {
-  // A dataset that is being freed detaches from the internal source first,
-  // which takes back the free notification: forget it here.
+  // A dataset being freed detaches its data sources before the watcher hears
+  // of its end: forget it already.
   if (FLookupDataSet && FLookupDataSet->ComponentState().Contains(csDestroying))
     FLookupDataSet = nullptr;
   FLookupDisplayField = nullptr;

@@ -130,6 +130,7 @@ private:
   TAxisBarEh* FAxisBar;
   std::unique_ptr<TDataSourceLinkEh> FDataLink;
   std::unique_ptr<TDataSource> FInternalLookupSource;
+  std::unique_ptr<TComponent> FLookupDataSetWatcher;
   String FKeyFieldNames;
   TFieldsArrEh FKeyFields;
   bool FLookupActive = false;

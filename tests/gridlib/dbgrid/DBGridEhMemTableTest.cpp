@@ -493,3 +493,39 @@ TEST_F(DBGridEhMemTableTest, LookupTextsFollowTheirRowsThroughViewChanges)
   Lookup->RefreshLookupData();
   Check("the lookup list read again", "Сорт");
 }
+
+// A lookup dataset freed while its grid lives on: the column forgets it, and
+// what the grid does next reads nothing of the freed table.
+TEST_F(DBGridEhMemTableTest, ALookupDataSetFreedFirstIsForgotten)
+{
+  MakeTable(12);
+  auto Kinds = std::make_unique<TMemTableEh>(nullptr);
+  Kinds->FieldDefs()->Add(S("id"), ftInteger);
+  Kinds->FieldDefs()->Add(S("s_kind"), ftWideString, 20);
+  Kinds->CreateDataSet();
+  for (Integer K = 0; K < 7; ++K) {
+    Kinds->Append();
+    Kinds->FieldByName(S("id"))->SetAsInteger(K);
+    Kinds->FieldByName(S("s_kind"))->SetAsString(S("Вид %1").arg(K));
+    Kinds->Post();
+  }
+  ShowGrid({"id", "n_qty"});
+  TColumnEh* Kind = Grid->Columns()->Columns(1);
+  TDBGridColumnLookupDataEh* Lookup = Kind->LookupParams();
+  Lookup->SetKeyFieldNames(S("n_qty"));
+  Lookup->SetLookupDataSet(Kinds.get());
+  Lookup->SetLookupKeyFieldNames(S("id"));
+  Lookup->SetLookupDisplayFieldName(S("s_kind"));
+  ASSERT_TRUE(Kind->LookupActiveEh());
+  Snapshot();
+
+  Kinds.reset();
+  EXPECT_EQ(Lookup->LookupDataSet(), nullptr);
+  EXPECT_FALSE(Kind->LookupActiveEh());
+  Snapshot();
+  Table->SetSortOrder(S("n_qty"));
+  Source->SetDataSet(nullptr);
+  Source->SetDataSet(Table.get());
+  Snapshot();
+  EXPECT_EQ(Kind->DisplayText().toStdString(), Table->FieldByName(S("n_qty"))->AsString().toStdString());
+}
