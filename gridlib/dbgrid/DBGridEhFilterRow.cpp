@@ -600,11 +600,20 @@ void GetGridSTFilterTextEh(TCustomDBGridEh* Grid, const TSTFilterConditionWriter
     String Name = F->GetFilterFieldName();
     if (UseFieldOrigin && !Field->Origin().isEmpty() && F->DataField().isEmpty())
       Name = Field->Origin();
+    // A pattern goes to the dataset in its LIKE's form: "[" and an escaped
+    // "%" or "_" are literal there too.
+    const auto Operand = [UseLike](TSTFilterOperatorEh Op, const Variant& V, QChar Escape) {
+      if (!UseLike || (Op != foLike && Op != foNotLike) || !VarIsStr(V))
+        return V;
+      return Variant(STFilterLikeDatasetPatternEh(V.AsString(), Escape));
+    };
     String Condition;
-    Writer(E.Operator1, E.Operand1, Name, Condition, UseInList, NullAsEquality, UseLike, DateToText);
+    Writer(E.Operator1, Operand(E.Operator1, E.Operand1, E.Escape1), Name, Condition, UseInList, NullAsEquality,
+           UseLike, DateToText);
     if (E.Relation != foNon && E.Operator2 != foNon) {
       String Second;
-      Writer(E.Operator2, E.Operand2, Name, Second, false, NullAsEquality, UseLike, DateToText);
+      Writer(E.Operator2, Operand(E.Operator2, E.Operand2, E.Escape2), Name, Second, false, NullAsEquality, UseLike,
+             DateToText);
       Condition += u' ' + STFilterOperatorTextEh(E.Relation) + Second;
       if (E.Relation == foOR)
         Condition = u'(' + Condition + u')';

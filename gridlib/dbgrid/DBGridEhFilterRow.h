@@ -284,7 +284,8 @@ String SortOrderOfMarkersEh(TCustomDBGridEh* Grid);
 void ApplyGridSTFilterToMemTableEh(TCustomDBGridEh* Grid, TCustomMemTableEh* Table);
 
 // The filter text of all the grid's filtered columns, each condition written
-// by Writer, joined by " AND ".
+// by Writer, joined by " AND ". With UseLike a pattern reaches Writer in the
+// dataset's LIKE form (STFilterLikeDatasetPatternEh).
 void GetGridSTFilterTextEh(TCustomDBGridEh* Grid, const TSTFilterConditionWriterEh& Writer,
                            const TSTFilterDateToTextEh& DateToText, String& Text, bool UseInList,
                            bool NullAsEquality, bool UseLike, bool UseFieldOrigin);

@@ -943,6 +943,12 @@ void TDBGridEhImportAsText::StoreText(TColumnEh* Column, const String& Text)
   StoreValueGuarded([&] {
     if (!FieldReadyForValue(F))
       return;
+    // Separated text has no other way to write Null: an empty cell is no
+    // value, for a text field too, never an empty text.
+    if (Text.isEmpty()) {
+      Column->SetValueAsVariant(Null);
+      return;
+    }
     if (F->Lookup()) {
       // Only the row whose shown value is the text, never one that starts with it.
       TDataSet* List = F->LookupDataSet();

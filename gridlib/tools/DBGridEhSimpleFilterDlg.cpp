@@ -42,9 +42,20 @@ bool IsPatternCode(Integer Code) { return Code >= 7 && Code <= 14; }
 
 // "%" that is a wildcard, not the first of a doubled "%%".
 bool StartsWithWildcard(const String& T) { return T.startsWith(u'%') && !(T.size() > 1 && T[1] == u'%'); }
-bool EndsWithWildcard(const String& T)
+// The character at At follows an odd run of escape characters: a literal.
+bool EscapedAt(const String& T, qsizetype At, QChar Escape)
 {
-  return T.endsWith(u'%') && !(T.size() > 1 && T[T.size() - 2] == u'%');
+  qsizetype Run = 0;
+  while (!Escape.isNull() && At - 1 - Run >= 0 && T[At - 1 - Run] == Escape)
+    ++Run;
+  return Run % 2 == 1;
+}
+bool EndsWithWildcard(const String& T, QChar Escape)
+{
+  const qsizetype Last = T.size() - 1;
+  if (!T.endsWith(u'%') || EscapedAt(T, Last, Escape))
+    return false;
+  return !(Last > 0 && T[Last - 1] == u'%' && !EscapedAt(T, Last - 1, Escape));
 }
 
 } // namespace
@@ -137,6 +148,7 @@ void TDBGridEhSimpleFilterDialog::FillColumnValueList(TStrings* Items)
 
 void TDBGridEhSimpleFilterDialog::Init()
 {
+  FEscape1 = FEscape2 = QChar();
   FillOperators(ComboBox1, FCodes1);
   FillOperators(ComboBox2, FCodes2);
   DBComboBoxEh1->SetBoundsRect(Edit1->BoundsRect());
@@ -169,25 +181,26 @@ void TDBGridEhSimpleFilterDialog::FillDialogFromColumnFilter(TSTColumnFilterEh* 
 {
   TSTFilterExpressionEh E = STFilter->Expression();
   STFilter->CheckRecodeKeyList(E, false);
-  FillDialogFromColumnFilter1(E.Operator1, E.Operand1, DBComboBoxEh1, ComboBox1);
+  FillDialogFromColumnFilter1(E.Operator1, E.Operand1, DBComboBoxEh1, ComboBox1, E.Escape1);
   if (E.Relation == foOR)
     rbOr->SetChecked(true);
   else
     rbAnd->SetChecked(true);
-  FillDialogFromColumnFilter1(E.Operator2, E.Operand2, DBComboBoxEh2, ComboBox2);
+  FillDialogFromColumnFilter1(E.Operator2, E.Operand2, DBComboBoxEh2, ComboBox2, E.Escape2);
 }
 
 void TDBGridEhSimpleFilterDialog::FillDialogFromColumnFilter1(TSTFilterOperatorEh Operator, const Variant& Operand,
                                                               TDBComboBoxEh* OperandComboBox,
-                                                              TComboBox* OperatorComboBox)
+                                                              TComboBox* OperatorComboBox, QChar Escape)
 {
+  EscapeOf(OperatorComboBox) = Operator == foLike || Operator == foNotLike ? Escape : QChar();
   static const Integer CodeOf[] = {0, 1, 2, 3, 5, 4, 6, 13, 14, 15, 16, 17, 18};
   Integer Code = Operator <= foNotNull ? CodeOf[Operator] : -1;
   Variant Shown = Operand;
   if (Operator == foLike || Operator == foNotLike) {
     String T = VarToStr(Operand);
     const bool Begins = StartsWithWildcard(T);
-    const bool Ends = EndsWithWildcard(T);
+    const bool Ends = EndsWithWildcard(T, Escape);
     const Integer Not = Operator == foNotLike ? 1 : 0;
     if (Begins && Ends && T.size() >= 2) {
       Code = 11 + Not;
@@ -220,8 +233,12 @@ String TDBGridEhSimpleFilterDialog::SetFilterFromDialog1(TComboBox* OperatorComb
     Operand += u'%';
   if (Code >= 9 && Code <= 12)
     Operand.prepend(u'%');
-  if (Code >= 1 && Code <= 14 && Column && Column->STFilter()->OperandType() == botString)
+  if (Code >= 1 && Code <= 14 && Column && Column->STFilter()->OperandType() == botString) {
     Operand = QuotedStr(Operand);
+    const QChar Escape = EscapeOf(OperatorComboBox);
+    if (IsPatternCode(Code) && !Escape.isNull() && Operand.contains(Escape))
+      Operand += QStringLiteral(" ESCAPE ") + QuotedStr(String(Escape));
+  }
   if (Code == 15 || Code == 16)
     Operand = u'(' + Operand + u')';
   return QString::fromLatin1(SimpleFilterSigns[Code]) + Operand;

@@ -47,7 +47,8 @@ public:
   void Init();
   void FillDialogFromColumnFilter(TSTColumnFilterEh* STFilter);
   void FillDialogFromColumnFilter1(TSTFilterOperatorEh Operator, const Variant& Operand,
-                                   TDBComboBoxEh* OperandComboBox, TComboBox* OperatorComboBox);
+                                   TDBComboBoxEh* OperandComboBox, TComboBox* OperatorComboBox,
+                                   QChar Escape = QChar());
   // The text of one row ("~'it''s%'", "in(1,2)", "=Null").
   String SetFilterFromDialog1(TComboBox* OperatorComboBox, TDBComboBoxEh* OperandComboBox);
   // Both rows into the column's condition; raises when it does not parse.
@@ -67,8 +68,12 @@ private:
   void FillColumnValueList(TStrings* Items);
   std::vector<Integer>& CodesOf(TComboBox* Box) { return Box == ComboBox1 ? FCodes1 : FCodes2; }
   const std::vector<Integer>& CodesOf(TComboBox* Box) const { return Box == ComboBox1 ? FCodes1 : FCodes2; }
+  QChar& EscapeOf(TComboBox* Box) { return Box == ComboBox1 ? FEscape1 : FEscape2; }
 
   std::vector<Integer> FCodes1, FCodes2;
+  // The escape character of the pattern each row was filled with: written
+  // back with it, so its literal "%" and "_" stay literal.
+  QChar FEscape1, FEscape2;
 };
 
 // Shows the one dialog of the program for the column (made on first use,

@@ -49,7 +49,9 @@ public:
   {
     TSTFilterToken T = Next(foNon, true);
     if (T.IsValue) {
+      const QChar Escape = ReadEscapeClause();
       TakeBareValue(E, T.Value, DefaultOperator);
+      TakeEscape(E.Operator1, T.Value, Escape, E.Escape1);
     } else {
       if (!ReadFirstCondition(E, T))
         return false;
@@ -110,7 +112,8 @@ private:
 
   Variant ReadOneValue()
   {
-    if (S[P] == u'\'') {
+    FLastQuoted = S[P] == u'\'';
+    if (FLastQuoted) {
       ++P;
       String R;
       for (;;) {
@@ -174,6 +177,43 @@ private:
       break;
     }
     return Items.size() == 1 ? Items.front() : VarArrayOf(Items);
+  }
+
+  // "ESCAPE 'c'" after a quoted pattern, as SQL writes it; a null
+  // character when none follows. Every text of that form was refused
+  // before, so no text the filter took changes its meaning.
+  QChar ReadEscapeClause()
+  {
+    const qsizetype Was = P;
+    SkipBlanks();
+    if (!FLastQuoted || AtEnd() || UpperWordAt(P) != u"ESCAPE") {
+      P = Was;
+      return QChar();
+    }
+    P = WordEnd(P);
+    SkipBlanks();
+    if (AtEnd() || S[P] != u'\'')
+      Fail(GridLibLanguageConsts()->IncorrectExpressionEh());
+    const String C = ReadOneValue().AsString();
+    // A wildcard as the escape would leave "%%" meaning two things.
+    if (C.size() != 1 || C == u"%" || C == u"_")
+      Fail(GridLibLanguageConsts()->IncorrectExpressionEh());
+    return C.front();
+  }
+
+  // Only a pattern has an escape, and it escapes something: a pattern
+  // ending in a lone escape character is refused, as the server does.
+  void TakeEscape(TSTFilterOperatorEh Op, const Variant& Typed, QChar Escape, QChar& Into) const
+  {
+    if (Escape.isNull())
+      return;
+    if ((Op != foLike && Op != foNotLike) || !VarIsStr(Typed))
+      Fail(GridLibLanguageConsts()->IncorrectExpressionEh());
+    const String T = Typed.AsString();
+    for (qsizetype I = 0; I < T.size(); ++I)
+      if (T[I] == Escape && ++I == T.size())
+        Fail(GridLibLanguageConsts()->IncorrectExpressionEh());
+    Into = Escape;
   }
 
   TSTFilterToken ValueToken()
@@ -319,6 +359,8 @@ private:
       Fail(GridLibLanguageConsts()->UnexpectedExpressionAfterOperatorEh());
     } else {
       E.Operand1 = O.Value;
+      if (!List)
+        TakeEscape(E.Operator1, O.Value, ReadEscapeClause(), E.Escape1);
     }
     if (List) {
       SkipBlanks();
@@ -341,6 +383,7 @@ private:
     if (T.IsValue) {
       E.Operator2 = T.Value.IsArray() ? foIn : E.ExpressionType == botString ? foLike : foEqual;
       E.Operand2 = T.Value;
+      TakeEscape(E.Operator2, T.Value, ReadEscapeClause(), E.Escape2);
       return;
     }
     E.Operator2 = T.Kind;
@@ -357,6 +400,8 @@ private:
       Fail(GridLibLanguageConsts()->UnexpectedExpressionAfterOperatorEh());
     } else {
       E.Operand2 = O.Value;
+      if (!FListMode)
+        TakeEscape(E.Operator2, O.Value, ReadEscapeClause(), E.Escape2);
     }
     if (FListMode) {
       // The last list may end with the text; one that goes on is closed.
@@ -398,6 +443,7 @@ private:
   const String FBoxName;
   qsizetype P = 0;
   bool FListMode = false;
+  bool FLastQuoted = false;   // the last value read was in quotes
 };
 
 // A number as typed, read whole as every box reads it, kept exact: a code
@@ -586,11 +632,10 @@ int STFilterCompare(const Variant& Value, const Variant& Operand, bool CaseInsen
   }
 }
 
-bool STFilterLikeMatches(const Variant& Value, const Variant& Pattern, bool CaseInsensitive)
+bool STFilterLikeMatches(const Variant& Value, const Variant& Pattern, QChar Escape, bool CaseInsensitive)
 {
-  // Only "%" and "_" are wildcards of a typed pattern; "[" is itself.
-  const String P = FilterLikeEscape(VarToStr(Pattern), u"");
-  return FilterLikeMatch(STFilterValueAsText(Value), P, CaseInsensitive);
+  return FilterLikeMatch(STFilterValueAsText(Value), STFilterLikeDatasetPatternEh(VarToStr(Pattern), Escape),
+                         CaseInsensitive);
 }
 
 bool STFilterInList(const Variant& Value, const Variant& Operand, bool CaseInsensitive)
@@ -604,7 +649,7 @@ bool STFilterInList(const Variant& Value, const Variant& Operand, bool CaseInsen
   return false;
 }
 
-bool STFilterConditionMatches(TSTFilterOperatorEh Op, const Variant& Operand, const Variant& Value,
+bool STFilterConditionMatches(TSTFilterOperatorEh Op, const Variant& Operand, QChar Escape, const Variant& Value,
                               bool CaseInsensitive)
 {
   switch (Op) {
@@ -626,7 +671,7 @@ bool STFilterConditionMatches(TSTFilterOperatorEh Op, const Variant& Operand, co
   if (Operand.IsNull())
     return false;
   if (Op == foLike || Op == foNotLike) {
-    const bool M = STFilterLikeMatches(Value, Operand, CaseInsensitive);
+    const bool M = STFilterLikeMatches(Value, Operand, Escape, CaseInsensitive);
     return Op == foLike ? M : !M;
   }
   const int C = STFilterCompare(Value, Operand, CaseInsensitive);
@@ -664,7 +709,7 @@ String STFilterDisplayValue(const Variant& V, bool InList)
   return QuotedStr(VarToStr(V));
 }
 
-String STFilterConditionDisplayText(TSTFilterOperatorEh Op, const Variant& Operand)
+String STFilterConditionDisplayText(TSTFilterOperatorEh Op, const Variant& Operand, QChar Escape)
 {
   if (Op == foNull)
     return QStringLiteral("=Null");
@@ -676,7 +721,10 @@ String STFilterConditionDisplayText(TSTFilterOperatorEh Op, const Variant& Opera
       Items << STFilterDisplayValue(E, true);
     return STFilterOperatorSignEh(Op) + QStringLiteral(" (") + Items.join(u',') + u')';
   }
-  return STFilterOperatorSignEh(Op) + u' ' + STFilterDisplayValue(Operand, false);
+  String T = STFilterOperatorSignEh(Op) + u' ' + STFilterDisplayValue(Operand, false);
+  if (!Escape.isNull() && (Op == foLike || Op == foNotLike))
+    T += QStringLiteral(" ESCAPE ") + QuotedStr(String(Escape));
+  return T;
 }
 
 } // namespace
@@ -685,10 +733,10 @@ String STFilterExpressionToTextEh(const TSTFilterExpressionEh& Expression)
 {
   if (Expression.ExpressionType == botNon || Expression.Operator1 == foNon)
     return String();
-  String T = STFilterConditionDisplayText(Expression.Operator1, Expression.Operand1);
+  String T = STFilterConditionDisplayText(Expression.Operator1, Expression.Operand1, Expression.Escape1);
   if (Expression.Relation != foNon && Expression.Operator2 != foNon)
     T += u' ' + STFilterOperatorSignEh(Expression.Relation) + u' '
-         + STFilterConditionDisplayText(Expression.Operator2, Expression.Operand2);
+         + STFilterConditionDisplayText(Expression.Operator2, Expression.Operand2, Expression.Escape2);
   return T;
 }
 
@@ -745,6 +793,8 @@ void ClearSTFilterExpressionEh(TSTFilterExpressionEh& Expression)
   Expression.Relation = foNon;
   Expression.Operator2 = foNon;
   Expression.Operand2 = Null;
+  Expression.Escape1 = QChar();
+  Expression.Escape2 = QChar();
 }
 
 bool ParseSTFilterExpressionEh(const String& Text, TSTFilterExpressionEh& Expression,
@@ -808,13 +858,29 @@ void WriteSTFilterConditionEh(TSTFilterOperatorEh Operator, const Variant& Opera
     Text += u' ' + STFilterValueText(Operand, DateToText);
 }
 
+String STFilterLikeDatasetPatternEh(const String& Pattern, QChar Escape)
+{
+  String R;
+  R.reserve(Pattern.size());
+  for (qsizetype I = 0; I < Pattern.size(); ++I) {
+    const bool Escaped = !Escape.isNull() && Pattern[I] == Escape && I + 1 < Pattern.size();
+    if (Escaped)
+      ++I;
+    // "[" always, "*" and "?" for a dataset that reads them as wildcards.
+    R += FilterLikeEscape(QStringView(Pattern).mid(I, 1), Escaped ? u"%_*?" : u"*?");
+  }
+  return R;
+}
+
 bool STFilterValueMatchesEh(const TSTFilterExpressionEh& Expression, const Variant& Value, bool CaseInsensitive)
 {
   if (Expression.Operator1 == foNon)
     return true;
-  const bool A = STFilterConditionMatches(Expression.Operator1, Expression.Operand1, Value, CaseInsensitive);
+  const bool A =
+    STFilterConditionMatches(Expression.Operator1, Expression.Operand1, Expression.Escape1, Value, CaseInsensitive);
   if (Expression.Relation == foNon || Expression.Operator2 == foNon)
     return A;
-  const bool B = STFilterConditionMatches(Expression.Operator2, Expression.Operand2, Value, CaseInsensitive);
+  const bool B =
+    STFilterConditionMatches(Expression.Operator2, Expression.Operand2, Expression.Escape2, Value, CaseInsensitive);
   return Expression.Relation == foOR ? A || B : A && B;
 }

@@ -28,7 +28,9 @@ enum TSTFilterDefaultOperatorEh {
 };
 
 // A parsed condition: one or two comparisons joined by AND or OR. In force
-// when Operator1 is not foNon.
+// when Operator1 is not foNon. A pattern's escape character (typed as
+// "~ '50!%' ESCAPE '!'", as in SQL) makes the "%", "_" or itself after it
+// literal; a null character: the pattern has none.
 struct TSTFilterExpressionEh {
   TSTOperandTypeEh ExpressionType = botNon;
   TSTFilterOperatorEh Operator1 = foNon;
@@ -36,6 +38,8 @@ struct TSTFilterExpressionEh {
   TSTFilterOperatorEh Relation = foNon;
   TSTFilterOperatorEh Operator2 = foNon;
   Variant Operand2 = Null;
+  QChar Escape1;
+  QChar Escape2;
 };
 
 // A filter text the parser refuses. The message is the library's text and
@@ -90,8 +94,13 @@ using TSTFilterConditionWriterEh = std::function<void(TSTFilterOperatorEh Operat
                                                       bool NullAsEquality, bool UseLike,
                                                       const TSTFilterDateToTextEh& DateToText)>;
 
+// A typed pattern (its escape character, if any, resolved) as a dataset
+// filter's LIKE reads it: "%" and "_" wildcards, any other character
+// literal, written "[x]" where the dataset would read it otherwise.
+String STFilterLikeDatasetPatternEh(const String& Pattern, QChar Escape);
+
 // Whether a field value satisfies the parsed condition. Texts compare in the
 // program's order, ignoring case when CaseInsensitive; "%" and "_" are the
-// only wildcards of a pattern. An operand that is Unassigned (a display value
-// a lookup list does not hold) matches nothing.
+// only wildcards of a pattern, unless escaped. An operand that is
+// Unassigned (a display value a lookup list does not hold) matches nothing.
 bool STFilterValueMatchesEh(const TSTFilterExpressionEh& Expression, const Variant& Value, bool CaseInsensitive);

@@ -435,7 +435,9 @@ protected:
       " (3, 'елка', 1.25, 1, '2024-02-29'), (4, 'Ёлка', null, null, null), (5, 'ёлка', -3, 0, '2024-03-01'),"
       " (6, null, 0, -12345678901234567, '2023-12-31'), (7, 'a, b', 1234.5, 99, '2024-02-01'),"
       " (8, 'abc def', 2.5, 100000000000000000, '2024-04-01'), (9, '9', 9, 9, null),"
-      " (10, 'null', 0.1, 10, '2024-02-02'), (11, 'O''Neil', 2, 11, '2024-01-31')",
+      " (10, 'null', 0.1, 10, '2024-02-02'), (11, 'O''Neil', 2, 11, '2024-01-31'),"
+      " (12, 'Скидка 50%', 5, 12, '2024-05-01'), (13, 'скидка 500', 5, 13, '2024-05-01'),"
+      " (14, 'код_1', 14, 14, null), (15, 'кодX1', 15, 15, null), (16, 'a[b]*', 16, 16, null)",
     });
     Application->OnException = [this](TObject*, const Exception& E) { Exceptions.push_back(E.Message()); };
   }
@@ -506,8 +508,9 @@ struct SqlFilterCase {
 };
 
 // Texts compare ignoring case; a list may have blanks after its commas and
-// Null among its values; numbers are exact to the last digit; dates are
-// typed the Russian way or in ISO.
+// Null among its values; a pattern names its escape character as SQL does
+// to hold a literal "%" or "_"; numbers are exact to the last digit; dates
+// are typed the Russian way or in ISO.
 const SqlFilterCase SqlCases[] = {
   {0, "in ('abc', 'елка')", "lower(s_name) in ('abc', 'елка')"},
   {0, "in(abc, елка)", "lower(s_name) in ('abc', 'елка')"},
@@ -525,6 +528,17 @@ const SqlFilterCase SqlCases[] = {
   {0, "<>Null", "s_name is not null"},
   {0, "= abc OR = елка OR = 9", nullptr},
   {0, "= abc AND = abc AND = abc", nullptr},
+  {0, "~ '%50%'", "s_name ilike '%50%'"},
+  {0, "~ '%50!%' ESCAPE '!'", "s_name ilike '%50!%' escape '!'"},
+  {0, "~ 'код_1'", "s_name ilike 'код_1'"},
+  {0, "~ 'код\\_1' escape '\\'", "s_name ilike 'код\\_1' escape '\\'"},
+  {0, "!~ '%!%%' escape '!'", "s_name not ilike '%!%%' escape '!'"},
+  {0, "'%!_%' escape '!'", "s_name ilike '%!_%' escape '!'"},
+  {0, "~ 'скидка 50!%' escape '!' OR ~ '%!_1' escape '!'",
+   "s_name ilike 'скидка 50!%' escape '!' or s_name ilike '%!_1' escape '!'"},
+  {0, "~ 'a[b]*'", "s_name ilike 'a[b]*'"},
+  {0, "~ '50!' escape '!'", nullptr},
+  {0, "= 'код!_1' escape '!'", nullptr},
   {1, "= 1.5", "n_qty = 1.5"},
   {1, "= 1,5", "n_qty = 1.5"},
   {1, "= 1 234,5", "n_qty = 1234.5"},
@@ -597,6 +611,35 @@ TEST_F(DBGridEhFilterSqlTest, TypedConditionsSelectTheRowsOfTheSameWhereOnTheSer
       Grid->ClearFilter();
       Grid->ApplyFilter();
     }
+  }
+}
+
+// The grid's filter text for a dataset holds a pattern as that dataset's
+// LIKE reads it: evaluated by a memory table it selects the server's rows.
+TEST_F(DBGridEhFilterSqlTest, PatternsWrittenForADatasetSelectTheRowsOfTheServer)
+{
+  Show();
+  const std::pair<const char*, const char*> Cases[] = {
+    {"~ '%50!%' ESCAPE '!'", "s_name ilike '%50!%' escape '!'"},
+    {"~ '%50%'", "s_name ilike '%50%'"},
+    {"~ 'код!_%' escape '!'", "s_name ilike 'код!_%' escape '!'"},
+    {"~ 'код_1'", "s_name ilike 'код_1'"},
+    {"~ 'a[b]*'", "s_name ilike 'a[b]*'"},
+    {"~ 'скидка 50!%' escape '!' OR ~ '%!_1' escape '!'",
+     "s_name ilike 'скидка 50!%' escape '!' or s_name ilike '%!_1' escape '!'"},
+  };
+  for (auto [Typed, Where] : Cases) {
+    SCOPED_TRACE(Typed);
+    SetCondition(0, S(Typed));
+    String Text;
+    GetGridSTFilterTextEh(Grid, WriteSTFilterConditionEh, nullptr, Text, true, false, true, false);
+    Table->SetFilterOptionsValue(TFilterOptions{foCaseInsensitive});
+    Table->SetFilter(Text);
+    Table->SetFilteredValue(true);
+    EXPECT_EQ(Ids(Table.get()), SqlIds(Where)) << Text.toStdString();
+    Table->SetFilteredValue(false);
+    Grid->ClearFilter();
+    Grid->ApplyFilter();
   }
 }
 

@@ -102,7 +102,7 @@ TEST_F(DBGridEhImpExpOfficeTest, FormulaTextsStayTextInTheSpreadsheet)
 
 // The spreadsheet program's own tab text (LF line ends, quoted cells with
 // tabs, line breaks and quotes, an empty row) in Windows-1251 and in
-// UTF-16 goes into the right cells.
+// UTF-16 goes into the right cells; the empty row's cells are Null.
 TEST_F(DBGridEhImpExpOfficeTest, TabTextWrittenBySpreadsheetGoesIntoTheRightCells)
 {
   {
@@ -124,7 +124,7 @@ TEST_F(DBGridEhImpExpOfficeTest, TabTextWrittenBySpreadsheetGoesIntoTheRightCell
                          U("sheet.csv")}));
   const std::vector<std::string> Expected = {"1|Болт М6|1,5|01.03.2026|две\nстроки",
                                              "2|таб\tвнутри|2|31.12.1999|\"кавычки\"",
-                                             "<null>||<null>|<null>|", "3|Ёж|-7|<null>|конец"};
+                                             "<null>|<null>|<null>|<null>|<null>", "3|Ёж|-7|<null>|конец"};
   for (auto [Reader, File] : {std::pair{ImportClassEh<TDBGridEhImportAsText>(), "ansi/sheet.txt"},
                               std::pair{ImportClassEh<TDBGridEhImportAsUnicodeText>(), "utf16/sheet.txt"}}) {
     SCOPED_TRACE(File);

@@ -118,8 +118,9 @@ protected:
     Tables.push_back(std::move(T));
     return Tables.back().get();
   }
-  // A grid over Table with a column per field; Left places a second grid.
-  TDBGridEh* ShowGrid(TMemTableEh* Table, Integer Left = 8)
+  // A grid over Table (of the parts' fields) with a column per field; Left
+  // places a second grid.
+  TDBGridEh* ShowGrid(TDataSet* Table, Integer Left = 8)
   {
     if (!Form) {
       Form = new TForm(Application, 0);

@@ -117,6 +117,49 @@ TEST_F(SimpleFilterDialogTest, TheColumnsConditionComesBackIntoTheBoxes)
   }
 }
 
+// A pattern with an escape character comes into the boxes with it and is
+// written back with it: its literal "%" and "_" stay literal.
+TEST_F(SimpleFilterDialogTest, AnEscapedPatternKeepsItsEscapeThroughTheDialog)
+{
+  tools_test::ExecAll({"insert into tl_find values (7, 'Скидка 50%', 'x', 1, 'x'), (8, 'скидка 500', 'x', 1, 'x'),"
+           " (9, 'a_b', 'x', 1, 'x'), (10, 'a!b', 'x', 1, 'x')"});
+  Items->Close();
+  Items->Open();
+  struct Case {
+    const char* Condition;
+    const char* Operator1;
+    const char* Operand1;
+    const char* Written;
+    std::vector<Integer> Expected;
+  };
+  const Case Cases[] = {
+    {"~ '%50!%' ESCAPE '!'", "заканчивается на", "50!%", "~'%50!%' ESCAPE '!'", {7}},
+    {"~ '%50!%%' ESCAPE '!'", "содержит", "50!%", "~'%50!%%' ESCAPE '!'", {7}},
+    {"!~ 'a!_%' ESCAPE '!'", "не начинается с", "a!_", "!~'a!_%' ESCAPE '!'",
+     {1, 2, 3, 4, 5, 6, 7, 8, 10}},
+    {"~ '%!!%' ESCAPE '!'", "содержит", "!!", "~'%!!%' ESCAPE '!'", {10}},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Condition);
+    Errors.clear();
+    Grid->Columns()->Columns(0)->STFilter()->SetExpressionStr(S(C.Condition));
+    TDBGridEhSimpleFilterDialog* D = MakeDialog(0);
+    EXPECT_EQ(D->ComboBox1->Text(), S(C.Operator1));
+    EXPECT_EQ(D->DBComboBoxEh1->Text(), S(C.Operand1));
+    D->SetModalResult(mrOk);
+    bool CanClose = true;
+    D->FormCloseQuery(D, CanClose);
+    EXPECT_TRUE(CanClose);
+    EXPECT_TRUE(Errors.empty()) << (Errors.empty() ? "" : Errors.front().toStdString());
+    EXPECT_EQ(Grid->Columns()->Columns(0)->STFilter()->ExpressionStr(), S(C.Written));
+    Grid->ApplyFilter();
+    EXPECT_EQ(Ids(Items), C.Expected);
+    Grid->ClearFilter();
+    Grid->ApplyFilter();
+    delete D;
+  }
+}
+
 TEST_F(SimpleFilterDialogTest, EachOperatorWritesItsText)
 {
   struct Case {

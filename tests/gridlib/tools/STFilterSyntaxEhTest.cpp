@@ -28,12 +28,15 @@ String OperandText(const Variant& V)
   return u'\'' + V.AsString() + u'\'';
 }
 
-// "=(N:5) AND <(N:20)": each condition as its sign and operand.
+String EscapeText(QChar Escape) { return Escape.isNull() ? String() : QStringLiteral(" esc ") + Escape; }
+
+// "=(N:5) AND <(N:20)": each condition as its sign and operand, and a
+// pattern's escape character.
 String Describe(const TSTFilterExpressionEh& E)
 {
   if (E.Operator1 == foNon)
     return QStringLiteral("(none)");
-  String T = STFilterOperatorSignEh(E.Operator1) + u'(' + OperandText(E.Operand1) + u')';
+  String T = STFilterOperatorSignEh(E.Operator1) + u'(' + OperandText(E.Operand1) + u')' + EscapeText(E.Escape1);
   if (E.Operator1 == foNull)
     T = QStringLiteral("=Null");
   if (E.Operator1 == foNotNull)
@@ -45,7 +48,7 @@ String Describe(const TSTFilterExpressionEh& E)
     else if (E.Operator2 == foNotNull)
       T += QStringLiteral("<>Null");
     else
-      T += STFilterOperatorSignEh(E.Operator2) + u'(' + OperandText(E.Operand2) + u')';
+      T += STFilterOperatorSignEh(E.Operator2) + u'(' + OperandText(E.Operand2) + u')' + EscapeText(E.Escape2);
   }
   return T;
 }
@@ -145,6 +148,17 @@ TEST(STFilterSyntaxEh, ParsesTypedTexts)
     {"= 5 (x", botNumber, fdoAuto, "~('= 5 (x')", false},
     {"= 1 AND in (2,3", botNumber, fdoAuto, "=(N:1) AND In([N:2,N:3])", true},
     {"= 1 AND = Null", botNumber, fdoAuto, "=(N:1) AND =Null", true},
+    // A quoted pattern may name its escape character, as SQL writes it.
+    {"~ '%50!%%' ESCAPE '!'", botString, fdoAuto, "~('%50!%%') esc !", false},
+    {"NOT LIKE 'a\\_%' escape '\\'", botString, fdoAuto, "!~('a\\_%') esc \\", false},
+    {"'50!%' escape '!'", botString, fdoContains, "~('%50!%%') esc !", false},
+    {"'50#_'escape'#'", botString, fdoAuto, "~('50#_') esc #", false},
+    {"~ 'a%' ESCAPE '''' OR ~ 'b!_' ESCAPE '!'", botString, fdoAuto, "~('a%') esc ' OR ~('b!_') esc !", true},
+    {"= x OR 'y!%' escape '!'", botString, fdoAuto, "=('x') OR ~('y!%') esc !", true},
+    // Texts without that clause read as they always did.
+    {"~ 50!% escape '!'", botString, fdoAuto, "~('50!% escape '!'')", false},
+    {"~ a\\%", botString, fdoAuto, "~('a\\%')", false},
+    {"~ '[%]'", botString, fdoAuto, "~('[%]')", false},
   };
   for (const ParseCase& C : Cases) {
     SCOPED_TRACE(C.Text);
@@ -185,6 +199,15 @@ TEST(STFilterSyntaxEh, ErrorsCarryTheLibraryTextAndWhere)
     {"= abc", botNumber, QStringLiteral("!convert"), 0},
     {"= 12abc34", botNumber, QStringLiteral("!convert"), 0},
     {"= 32.13.2024", botDateTime, QStringLiteral("!convert"), 0},
+    {"~ '50!' ESCAPE '!'", botString, Err(L->IncorrectExpressionEh(), "~ '50!' ESCAPE '!'"), 0},
+    {"~ 'a' ESCAPE 'ab'", botString, Err(L->IncorrectExpressionEh(), "~ 'a' ESCAPE 'ab'"), 0},
+    {"~ 'a' ESCAPE ''", botString, Err(L->IncorrectExpressionEh(), "~ 'a' ESCAPE ''"), 0},
+    {"~ 'a' ESCAPE '%'", botString, Err(L->IncorrectExpressionEh(), "~ 'a' ESCAPE '%'"), 0},
+    {"~ 'a' ESCAPE !", botString, Err(L->IncorrectExpressionEh(), "~ 'a' ESCAPE !"), 0},
+    {"= 'a!%' ESCAPE '!'", botString, Err(L->IncorrectExpressionEh(), "= 'a!%' ESCAPE '!'"), 0},
+    {"'5' ESCAPE '!'", botNumber, Err(L->IncorrectExpressionEh(), "'5' ESCAPE '!'"), 0},
+    {"in ('a') ESCAPE '!'", botString, Err(L->UnexpectedANDorOREh(), "in ('a') ESCAPE '!'"), 0},
+    {"~ 'a' escaped '!'", botString, Err(L->UnexpectedANDorOREh(), "~ 'a' escaped '!'"), 0},
   };
   for (const ErrorCase& C : Cases) {
     SCOPED_TRACE(C.Text);
@@ -226,6 +249,9 @@ TEST(STFilterSyntaxEh, TextWrittenBackParsesToTheSameExpression)
     {"> 01.02.2024", botDateTime, "> 01.02.2024"},
     {"> 01.02.2024 10:30", botDateTime, "> 01.02.2024 10:30:00"},
     {"> null", botNumber, "~ '> null'"},
+    {"~ '%50!%%' escape '!' OR !~ 'x''_' ESCAPE ''''", botString,
+     "~ '%50!%%' ESCAPE '!' OR !~ 'x''_' ESCAPE ''''"},
+    {"'5!%' escape '!'", botString, "~ '5!%' ESCAPE '!'"},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Typed);
@@ -278,6 +304,14 @@ TEST(STFilterSyntaxEh, WritesDatasetFilterText)
                              C.UseLike);
     EXPECT_EQ(Text, QString::fromUtf8(C.Expected));
   }
+  // A typed pattern in the dataset's LIKE form.
+  const std::pair<const char*, const char*> Patterns[] = {
+    {"%50!%%", "%50[%]%"}, {"a!_b_", "a[_]b_"}, {"!!", "!"}, {"!x", "x"}, {"a[b]*?", "a[[]b][*][?]"},
+    {"!", "!"},
+  };
+  for (auto [Typed, Dataset] : Patterns)
+    EXPECT_EQ(STFilterLikeDatasetPatternEh(QString::fromUtf8(Typed), u'!'), QString::fromUtf8(Dataset)) << Typed;
+  EXPECT_EQ(STFilterLikeDatasetPatternEh(QStringLiteral("50!%"), QChar()), QStringLiteral("50!%"));
   String Dated;
   WriteSTFilterConditionEh(foLessThan, Variant(TDateTime(45323.0)), QStringLiteral("d"), Dated, false, false, true,
                            [](TDateTime D) { return QStringLiteral("#%1#").arg(double(D)); });
@@ -330,6 +364,17 @@ TEST(STFilterSyntaxEh, MatchesValuesLiterally)
     {"> 01.02.2024", botDateTime, Variant(TDateTime(45323.5)), true},
     {"= true", botBoolean, true, true},
     {"= false", botBoolean, true, false},
+    {"~ '%50%'", botString, "Скидка 500", true},
+    {"~ '%50!%' ESCAPE '!'", botString, "Скидка 50%", true},
+    {"~ '%50!%' ESCAPE '!'", botString, "Скидка 500", false},
+    {"~ 'код\\_1' ESCAPE '\\'", botString, "КОД_1", true},
+    {"~ 'код\\_1' ESCAPE '\\'", botString, "кодX1", false},
+    {"~ 'a!!%' ESCAPE '!'", botString, "a!bc", true},
+    {"~ 'a!!%' ESCAPE '!'", botString, "abc", false},
+    {"~ '!a[!]' ESCAPE '!'", botString, "a[]", true},
+    {"!~ '%!_%' ESCAPE '!'", botString, "a_b", false},
+    {"!~ '%!_%' ESCAPE '!'", botString, "ab", true},
+    {"~ 'a\\%'", botString, "a\\b", true},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Filter);
