@@ -333,6 +333,11 @@ class TDBGridCellButtonEh : public TCellButtonEh {
   VELMORA_CLASS(TDBGridCellButtonEh)
 public:
   explicit TDBGridCellButtonEh(TCollection* Collection) : TCellButtonEh(Collection) {}
+  // The plain handlers as typed ones (nil while unset), however they were set.
+  TDrawDBGridCellButtonEventEh GetOnDraw() const;
+  TDBGridCellButtonGetEnabledStateEventEh GetOnGetEnabledState() const;
+  TMouseDBGridCellButtonEventEh GetOnMouseClick() const;
+  TMouseDBGridCellButtonEventEh GetOnMouseDown() const;
   void SetOnDraw(TDrawDBGridCellButtonEventEh Value);
   void SetOnGetEnabledState(TDBGridCellButtonGetEnabledStateEventEh Value);
   void SetOnMouseClick(TMouseDBGridCellButtonEventEh Value);
@@ -421,6 +426,8 @@ public:
   void SetHideDuplicates(bool Value);
   TColumnEhGetHideDuplicatesValueEvent OnGetHideDuplicatesValue;
   // --- End of hidden duplicates.
+  // The column's own filter list, asked after the grid's handler.
+  std::function<void(TObject* Sender, TColumnEh* Column, TStrings* Items, bool& Processed)> OnFillSTFilterListValues;
 
   bool GetAutoFitColWidth() const override { return FAutoFitColWidth; }
   Integer GetWidth() const override;
@@ -917,6 +924,15 @@ public:
     (void)Grid; (void)DataSet; (void)BookmarkList; (void)ToRecNo; (void)TreeLevel; (void)CheckOnly;
     return false;
   }
+  // Finds a record by a cell's text; the generic grid text search unless
+  // the dataset can do better.
+  virtual bool LocateText(TCustomDBGridEh* Grid, TDataSet* DataSet, const String& FieldName, const String& Text,
+                          TLocateTextOptionsEh Options, TLocateTextDirectionEh Direction,
+                          TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange,
+                          Cardinal TimeOut, const TLocateTextCheckValueEventEh& CheckValueEvent);
+  // Opens a find dialog over the grid; the grid tools' one by default.
+  virtual void ExecuteFindDialog(TCustomDBGridEh* Grid, TDataSet* DataSet, const String& Text,
+                                 const String& ColumnFieldName, bool Modal);
 };
 
 void RegisterDatasetFeaturesEh(TClass DataSetClass, std::shared_ptr<TDatasetFeaturesEh> Features);
@@ -1276,10 +1292,12 @@ public:
   virtual void PrepareFilterEdit(Integer Index);
   // The editor's text becomes the condition of data column Index.
   virtual void SetColumnFilterFromEdit(Integer Index);
+  // The grid's handler, the column's, the center's, else the default.
   virtual void FillSTFilterListValues(TColumnEh* Column, TStrings* Items);
   virtual void DefaultFillSTFilterListValues(TColumnEh* Column, TStrings* Items);
-  void DefaultFillSTFilterListCommandValues(TColumnEh* Column, TStrings* Items);
-  void DefaultFillSTFilterListDataValues(TColumnEh* Column, TStrings* Items);
+  // Both ask the center, which may fill the list for every grid.
+  virtual void DefaultFillSTFilterListCommandValues(TColumnEh* Column, TStrings* Items);
+  virtual void DefaultFillSTFilterListDataValues(TColumnEh* Column, TStrings* Items);
   // The column conditions laid on the dataset: what the filter row, its
   // lists and dialogs call after changing a condition. OnApplyFilter when
   // set, else the behaviour object's filtering through the dataset's
@@ -1305,6 +1323,10 @@ public:
   TDataSet* FSTFilteredDataSet = nullptr;
   // Lets go of what the grid laid on its dataset.
   void ReleaseSTFilterDataSet();
+  // The standard command items and distinct values, whoever asks.
+  void StandardFillSTFilterListCommandValues(TColumnEh* Column, TStrings* Items, bool AddEmpties,
+                                             bool AddNotEmpties);
+  void StandardFillSTFilterListDataValues(TColumnEh* Column, TStrings* Items);
   TNotifyEvent OnApplyFilter;
   std::function<void(TObject* Sender, TColumnEh* Column, TStrings* Items, bool& Processed)> OnFillSTFilterListValues;
   // The simple filter dialog for a column, from the grid tools; true when
@@ -1352,7 +1374,8 @@ public:
   std::function<bool(TCustomDBGridEh* Grid, Word& Key, TShiftState Shift)> SearchPanelKeyHook;
   std::function<bool(TCustomDBGridEh* Grid, Word& Key, TShiftState Shift)> RowDetailPanelKeyHook;
   std::function<bool(TCustomDBGridEh* Grid, Word& Key, TShiftState Shift)> GroupRowKeyHook;
-  std::function<void(TCustomDBGridEh* Grid, bool Modal)> FindDialogHook;
+  // The find dialog for Text, through the center when there is one.
+  void ShowFindDialog(const String& Text);
   // --- End of keyboard.
 
   // --- Record position, vertical position and wheel (DBGridEhPosition.cpp).
@@ -2338,7 +2361,7 @@ struct TColumnFieldItemEh {
 using TColumnFieldsArrEh = std::vector<TColumnFieldItemEh>;
 
 // Opens the find dialog over Grid, starting with Text; the grid tools set it
-// when the program starts, and every grid's FindDialogHook calls it.
+// when the program starts; the center calls it for every grid.
 using TDBGridEhFindDialogProcEh = std::function<void(TCustomDBGridEh* AGrid, const String& Text,
                                                      const String& ColumnFieldName,
                                                      const TColumnFieldsArrEh& ColumnFields, bool Modal)>;

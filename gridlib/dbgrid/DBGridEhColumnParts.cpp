@@ -232,6 +232,42 @@ TMouseCellButtonEventEh TypedMouseHandler(TMouseDBGridCellButtonEventEh Value, T
 
 } // namespace
 
+TDrawDBGridCellButtonEventEh TDBGridCellButtonEh::GetOnDraw() const
+{
+  if (!OnDraw)
+    return nullptr;
+  return [Base = OnDraw](TCustomDBGridEh* Grid, TColumnEh* Column, TDBGridCellButtonEh* Button, TCanvas* Canvas,
+                         TGridCoord Cell, TGridCoord AreaCell, const TRect& R, TCellButtonDrawParamsEh* Params,
+                         bool& Handled) { Base(Grid, Column, Button, Canvas, Cell, AreaCell, R, Params, Handled); };
+}
+
+TDBGridCellButtonGetEnabledStateEventEh TDBGridCellButtonEh::GetOnGetEnabledState() const
+{
+  if (!OnGetEnabledState)
+    return nullptr;
+  return [Base = OnGetEnabledState](TCustomDBGridEh* Grid, TColumnEh* Column, TDBGridCellButtonEh* Button,
+                                    bool& Enabled) { Base(Grid, Column, Button, Enabled); };
+}
+
+static TMouseDBGridCellButtonEventEh TypedMouseGetter(const TMouseCellButtonEventEh& Base)
+{
+  if (!Base)
+    return nullptr;
+  return [Base](TCustomDBGridEh* Grid, TColumnEh* Column, TDBGridCellButtonEh* Button, TMouseButton MouseButton,
+                TShiftState Shift, TPoint At, TCellButtonMouseParamsEh* Params,
+                bool& Handled) { Base(Grid, Column, Button, MouseButton, Shift, At, Params, Handled); };
+}
+
+TMouseDBGridCellButtonEventEh TDBGridCellButtonEh::GetOnMouseClick() const
+{
+  return TypedMouseGetter(OnMouseClick);
+}
+
+TMouseDBGridCellButtonEventEh TDBGridCellButtonEh::GetOnMouseDown() const
+{
+  return TypedMouseGetter(OnMouseDown);
+}
+
 void TDBGridCellButtonEh::SetOnMouseClick(TMouseDBGridCellButtonEventEh Value)
 {
   OnMouseClick = TypedMouseHandler(std::move(Value), this);

@@ -926,6 +926,10 @@ void TCustomDBGridEh::FillSTFilterListValues(TColumnEh* Column, TStrings* Items)
   bool Processed = false;
   if (OnFillSTFilterListValues)
     OnFillSTFilterListValues(this, Column, Items, Processed);
+  if (!Processed && Column->OnFillSTFilterListValues)
+    Column->OnFillSTFilterListValues(this, Column, Items, Processed);
+  if (!Processed && FCenter && FCenter->OnFillSTFilterListValues)
+    FCenter->OnFillSTFilterListValues(this, Column, Items, Processed);
   if (!Processed)
     DefaultFillSTFilterListValues(Column, Items);
 }
@@ -939,6 +943,52 @@ void TCustomDBGridEh::DefaultFillSTFilterListValues(TColumnEh* Column, TStrings*
 
 void TCustomDBGridEh::DefaultFillSTFilterListCommandValues(TColumnEh* Column, TStrings* Items)
 {
+  if (FCenter)
+    FCenter->DefaultFillSTFilterListCommandValues(this, Column, Items);
+  else
+    StandardFillSTFilterListCommandValues(Column, Items, true, true);
+}
+
+void TCustomDBGridEh::DefaultFillSTFilterListDataValues(TColumnEh* Column, TStrings* Items)
+{
+  if (FCenter)
+    FCenter->DefaultFillSTFilterListDataValues(this, Column, Items);
+  else
+    StandardFillSTFilterListDataValues(Column, Items);
+}
+
+void TDBGridEhCenter::DefaultFillSTFilterListValues(TCustomDBGridEh* Grid, TColumnEh* Column, TStrings* Items)
+{
+  Grid->DefaultFillSTFilterListValues(Column, Items);
+}
+
+// No dataset-feature handler fills lists here: the standard ones serve.
+void TDBGridEhCenter::DefaultFillSTFilterListCommandValues(TCustomDBGridEh* Grid, TColumnEh* Column, TStrings* Items)
+{
+  StandardFillSTFilterListCommandValues(Grid, Column, Items, true, true);
+}
+
+void TDBGridEhCenter::DefaultFillSTFilterListDataValues(TCustomDBGridEh* Grid, TColumnEh* Column, TStrings* Items)
+{
+  StandardFillSTFilterListDataValues(Grid, Column, Items);
+}
+
+void TDBGridEhCenter::StandardFillSTFilterListCommandValues(TCustomDBGridEh* Grid, TColumnEh* Column,
+                                                            TStrings* Items, bool AddEmpties, bool AddNotEmpties)
+{
+  Grid->StandardFillSTFilterListCommandValues(Column, Items, AddEmpties, AddNotEmpties);
+}
+
+void TDBGridEhCenter::StandardFillSTFilterListDataValues(TCustomDBGridEh* Grid, TColumnEh* Column, TStrings* Items)
+{
+  Grid->StandardFillSTFilterListDataValues(Column, Items);
+}
+
+void TCustomDBGridEh::StandardFillSTFilterListCommandValues(TColumnEh* Column, TStrings* Items, bool AddEmpties,
+                                                            bool AddNotEmpties)
+{
+  Items->BeginUpdate();
+  ScopeExit End([&] { Items->EndUpdate(); });
   TGridLibLanguageConsts* L = GridLibLanguageConsts();
   if (FOptionsEh.Contains(dghAutoSortMarking) && Column->Title()->TitleButton()) {
     Items->AddObject(L->STFilterListItem_SortingByAscend(), STFilterSortItemEh(smUpEh));
@@ -950,8 +1000,10 @@ void TCustomDBGridEh::DefaultFillSTFilterListCommandValues(TColumnEh* Column, TS
     Items->AddObject(L->STFilterListItem_ApplyFilter(), STFilterSpecItemEh(ptFilterApply));
   Items->AddObject(L->STFilterListItem_CustomFilter(), STFilterSpecItemEh(ptFilterSpecItemDialog));
   Items->AddObject(L->STFilterListItem_All(), STFilterSpecItemEh(ptFilterSpecItemAll));
-  Items->AddObject(L->STFilterListItem_NotEmpties(), STFilterSpecItemEh(ptFilterSpecItemNotEmties));
-  Items->AddObject(L->STFilterListItem_Empties(), STFilterSpecItemEh(ptFilterSpecItemEmpties));
+  if (AddNotEmpties)
+    Items->AddObject(L->STFilterListItem_NotEmpties(), STFilterSpecItemEh(ptFilterSpecItemNotEmties));
+  if (AddEmpties)
+    Items->AddObject(L->STFilterListItem_Empties(), STFilterSpecItemEh(ptFilterSpecItemEmpties));
 }
 
 // The column's distinct values in the records the other columns' conditions
@@ -984,7 +1036,7 @@ static bool FillOwnListValuesEh(TColumnEh* Column, TStrings* Items)
   return true;
 }
 
-void TCustomDBGridEh::DefaultFillSTFilterListDataValues(TColumnEh* Column, TStrings* Items)
+void TCustomDBGridEh::StandardFillSTFilterListDataValues(TColumnEh* Column, TStrings* Items)
 {
   if (Column->HasSTFilter() && FillOwnListValuesEh(Column, Items))
     return;
