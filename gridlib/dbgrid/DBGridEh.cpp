@@ -2119,5 +2119,6 @@ void RegisterDBGridEhClasses()
   RegisterDBGridEhScrollBarsClasses();
   TCustomDBGridEh::RegisterClass();
   RegisterDBGridEhGroupingBindingClasses();
+  RegisterDBGridEhStorageInterceptors();
   DBGridEhUnitStart();
 }

@@ -9,6 +9,7 @@
 #include "gridlib/dbgrid/DBGridEhGrouping.h"
 #include "gridlib/dbgrid/DBGridEhSearchPanel.h"
 #include "gridlib/dbgrid/DBGridEhSumList.h"  // IWYU pragma: export
+#include "gridlib/foundation/PropFilerEh.h"
 
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Menus.h"
@@ -2383,9 +2384,38 @@ public:
 // grid's move line serves.
 extern std::function<IDBGridTitleDragWinEh*()> DBGridTitleDragWinProc;
 
+// --- Storage interceptors (DBGridEhStorage.cpp): what a stored layout
+// reads and writes in place of a column and of the column collection.
+
+// Width: under auto-fitting a written width is the column's share.
+class TColumnEhPropertyInterceptor : public TStoragePropertyInterceptor {
+  VELMORA_CLASS(TColumnEhPropertyInterceptor)
+public:
+  explicit TColumnEhPropertyInterceptor(TObject* ATarget) : TStoragePropertyInterceptor(ATarget) {}
+  Integer Width() const;
+  void SetWidth(Integer Value);
+
+private:
+  TColumnEh* Column() const { return dynamic_cast<TColumnEh*>(FTarget); }
+};
+
+// ColumnsIndex: the columns' order as their quoted field names.
+class TColumnsEhPropertyInterceptor : public TStoragePropertyInterceptor {
+  VELMORA_CLASS(TColumnsEhPropertyInterceptor)
+public:
+  explicit TColumnsEhPropertyInterceptor(TObject* ATarget) : TStoragePropertyInterceptor(ATarget) {}
+  String ColumnsIndex() const;
+  void SetColumnsIndex(const String& Value);
+
+private:
+  TDBGridColumnsEh* Columns() const { return dynamic_cast<TDBGridColumnsEh*>(FTarget); }
+};
+
 // The classes of this unit that form descriptions name.
 void RegisterDBGridEhClasses();
 // The detail panel's, the row panel's and the indicator title's classes.
 void RegisterDBGridEhPanelsClasses();
 // The grid's grouping classes and its DataGrouping property.
 void RegisterDBGridEhGroupingBindingClasses();
+// The interceptors of a column and of the columns, in the registry too.
+void RegisterDBGridEhStorageInterceptors();
