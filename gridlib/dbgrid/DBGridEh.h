@@ -24,6 +24,7 @@ class TCustomIniFile;
 class TRegIniFile;
 class TSettingsKeeperEh;
 class TDBGridColumnsEh;
+struct TThemedElementDetails;
 
 // Decides a text search's hit for the current record's cell of Column
 // instead of the text comparison.
@@ -1446,6 +1447,20 @@ public:
   virtual void DrawCellSearchHitCount(const String& Text, TRect ARect, TColor Color, Integer FontSize, TFont* AFont);
   // A check box's rectangle centred in ARect, kept inside it.
   void CenterCheckBoxRect(TRect& ARect);
+  // The theme's popup-menu item look over ARect, hot while the grid holds
+  // the focus; nothing without themes.
+  virtual void DrawThemedCellHighlight(TRect ARect, TColumnEh* Column);
+  // Data cells' themed selection: whether the theme draws it (the base
+  // grid's rule), the element for a selection style and cell state (false
+  // for none), and the element drawn, one band along a row-select row.
+  virtual bool IsDataCellSelectionThemed(Integer AreaCol, Integer AreaRow, TGridDrawState State);
+  virtual bool GetThemedSelectionElementDetails(TGridSelectionDrawStyleEh Style, TGridDrawState State,
+                                                TThemedElementDetails& Details);
+  virtual void DrawDataCellThemedSelection(TGridCoord Cell, TGridCoord AreaCell, TGridDrawState State, TRect ARect);
+  bool IsCellSelectionThemed(Integer ACol, Integer ARow, TGridDrawState State) override;
+  void DrawCellThemedSelection(Integer ACol, Integer ARow, TGridDrawState State, TRect ARect) override;
+  // The frame, and the corner square between two shown scroll bars.
+  void DrawBorder() override;
 
   // Virtual operations this grid introduces.
   virtual bool IsIndicatorColumnVisible();
