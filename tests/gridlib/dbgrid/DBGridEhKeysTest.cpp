@@ -684,4 +684,29 @@ TEST_F(GridKeysTest, SearchAndFindDialogGoThroughTheCenter)
   EXPECT_EQ(Center.Dialogs, 2);
 }
 
+// Ctrl+F in the cell editor opens the find dialog with the selected text.
+TEST_F(GridKeysTest, FindDialogFromTheEditorStartsWithTheSelectedText)
+{
+  Open(MultiSelectOptions, "    OptionsEh = [dghFixed3D, dghHighlightFocus, dghClearSelection, dghDialogFind]\n");
+  std::vector<String> Texts;
+  const TDBGridEhFindDialogProcEh SavedDialog = DBGridEhFindDialogProc;
+  ScopeExit RestoreDialog([&] { DBGridEhFindDialogProc = SavedDialog; });
+  DBGridEhFindDialogProc = [&](TCustomDBGridEh* G, const String& Text, const String&, const TColumnFieldsArrEh&,
+                               bool) {
+    if (G == Grid)
+      Texts.push_back(Text);
+  };
+  GoToId(2);
+  Grid->SetSelectedIndex(0);
+  Application->ProcessMessages();
+  gui_test::Type(Grid, QStringLiteral("Болт"));
+  ASSERT_TRUE(Grid->InplaceEditorVisible());
+  Grid->InplaceEditor()->SelectAll();
+  gui_test::Key(Grid->InplaceEditor(), Qt::Key_F, Qt::ControlModifier);
+  Application->ProcessMessages();
+  EXPECT_EQ(Texts, (std::vector<String>{QStringLiteral("Болт")}));
+  Press(Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
+  Press(Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
+}
+
 } // namespace
