@@ -1006,8 +1006,17 @@ void TCustomDBGridEh::StandardFillSTFilterListCommandValues(TColumnEh* Column, T
     Items->AddObject(L->STFilterListItem_Empties(), STFilterSpecItemEh(ptFilterSpecItemEmpties));
 }
 
-// The column's distinct values in the records the other columns' conditions
-// leave; a lookup column shows the display texts.
+// Values in collation order, each once, as data items of the list.
+static void AddDistinctValuesEh(std::vector<String>& Values, TStrings* Items)
+{
+  std::sort(Values.begin(), Values.end(), [](const String& A, const String& B) { return CollateText(A, B, false) < 0; });
+  Values.erase(std::unique(Values.begin(), Values.end()), Values.end());
+  Items->BeginUpdate();
+  ScopeExit End([&] { Items->EndUpdate(); });
+  for (const String& V : Values)
+    Items->AddObject(V, STFilterDataItemEh());
+}
+
 // A column filter's own list: the distinct texts of its list field.
 static bool FillOwnListValuesEh(TColumnEh* Column, TStrings* Items)
 {
@@ -1029,13 +1038,12 @@ static bool FillOwnListValuesEh(TColumnEh* Column, TStrings* Items)
   for (List->First(); !List->Eof(); List->Next())
     if (!Field->IsNull())
       Values.push_back(Field->DisplayText());
-  std::sort(Values.begin(), Values.end(), [](const String& A, const String& B) { return CollateText(A, B, false) < 0; });
-  Values.erase(std::unique(Values.begin(), Values.end()), Values.end());
-  for (const String& V : Values)
-    Items->AddObject(V, STFilterDataItemEh());
+  AddDistinctValuesEh(Values, Items);
   return true;
 }
 
+// The column's distinct values in the records the other columns' conditions
+// leave.
 void TCustomDBGridEh::StandardFillSTFilterListDataValues(TColumnEh* Column, TStrings* Items)
 {
   if (Column->HasSTFilter() && FillOwnListValuesEh(Column, Items))
@@ -1083,10 +1091,7 @@ void TCustomDBGridEh::StandardFillSTFilterListDataValues(TColumnEh* Column, TStr
         Values.push_back(Field->IsNull() ? String() : Field->DisplayText());
     }
   }
-  std::sort(Values.begin(), Values.end(), [](const String& A, const String& B) { return CollateText(A, B, false) < 0; });
-  Values.erase(std::unique(Values.begin(), Values.end()), Values.end());
-  for (const String& V : Values)
-    Items->AddObject(V, STFilterDataItemEh());
+  AddDistinctValuesEh(Values, Items);
 }
 
 void TCustomDBGridEh::InternalApplyFilter()
