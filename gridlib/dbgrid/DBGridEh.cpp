@@ -1277,12 +1277,6 @@ TCustomDBGridEh::TCustomDBGridEh(TComponent* AOwner) : TCustomDBAxisGridEh(AOwne
   FTreeViewParams = std::make_unique<TGridTreeViewParamsEh>(this);
   FSumList = std::make_unique<TDBGridEhSumList>(this);
   ConnectSumList();
-  // Every grid reaches the find dialog the grid tools installed, looked up
-  // when asked, so a grid made before they were installed finds it too.
-  FindDialogHook = [](TCustomDBGridEh* Grid, bool Modal) {
-    if (DBGridEhFindDialogProc)
-      DBGridEhFindDialogProc(Grid, String(), String(), TColumnFieldsArrEh(), Modal);
-  };
 
   FRowDetailControl = new TRowDetailPanelControlEh(this);
   FRowDetailControl->SetName(QStringLiteral("RowDetailData"));
@@ -2073,6 +2067,7 @@ void TCustomDBGridEh::RegisterPublishedMembers()
     .Event("OnDataGroupFooterFinalizeValue", &TColumnEh::OnDataGroupFooterFinalizeValue)
     .Event("OnDataGroupFooterToDisplayText", &TColumnEh::OnDataGroupFooterToDisplayText)
     .Event("OnDataHintShow", &TColumnEh::OnDataHintShow)
+    .Event("OnFillSTFilterListValues", &TColumnEh::OnFillSTFilterListValues)
     .Event("OnGetHideDuplicatesValue", &TColumnEh::OnGetHideDuplicatesValue)
     .Event("OnGroupGetKeyValue", &TColumnEh::OnGroupGetKeyValue)
     .Event("OnGroupGetKeyValueAsText", &TColumnEh::OnGroupGetKeyValueAsText)
@@ -2124,5 +2119,6 @@ void RegisterDBGridEhClasses()
   RegisterDBGridEhScrollBarsClasses();
   TCustomDBGridEh::RegisterClass();
   RegisterDBGridEhGroupingBindingClasses();
+  RegisterDBGridEhStorageInterceptors();
   DBGridEhUnitStart();
 }

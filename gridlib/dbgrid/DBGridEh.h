@@ -9,6 +9,7 @@
 #include "gridlib/dbgrid/DBGridEhGrouping.h"
 #include "gridlib/dbgrid/DBGridEhSearchPanel.h"
 #include "gridlib/dbgrid/DBGridEhSumList.h"  // IWYU pragma: export
+#include "gridlib/foundation/PropFilerEh.h"
 
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Menus.h"
@@ -23,6 +24,7 @@ class TCustomIniFile;
 class TRegIniFile;
 class TSettingsKeeperEh;
 class TDBGridColumnsEh;
+struct TThemedElementDetails;
 
 // Decides a text search's hit for the current record's cell of Column
 // instead of the text comparison.
@@ -333,6 +335,11 @@ class TDBGridCellButtonEh : public TCellButtonEh {
   VELMORA_CLASS(TDBGridCellButtonEh)
 public:
   explicit TDBGridCellButtonEh(TCollection* Collection) : TCellButtonEh(Collection) {}
+  // The plain handlers as typed ones (nil while unset), however they were set.
+  TDrawDBGridCellButtonEventEh GetOnDraw() const;
+  TDBGridCellButtonGetEnabledStateEventEh GetOnGetEnabledState() const;
+  TMouseDBGridCellButtonEventEh GetOnMouseClick() const;
+  TMouseDBGridCellButtonEventEh GetOnMouseDown() const;
   void SetOnDraw(TDrawDBGridCellButtonEventEh Value);
   void SetOnGetEnabledState(TDBGridCellButtonGetEnabledStateEventEh Value);
   void SetOnMouseClick(TMouseDBGridCellButtonEventEh Value);
@@ -421,6 +428,8 @@ public:
   void SetHideDuplicates(bool Value);
   TColumnEhGetHideDuplicatesValueEvent OnGetHideDuplicatesValue;
   // --- End of hidden duplicates.
+  // The column's own filter list, asked after the grid's handler.
+  std::function<void(TObject* Sender, TColumnEh* Column, TStrings* Items, bool& Processed)> OnFillSTFilterListValues;
 
   bool GetAutoFitColWidth() const override { return FAutoFitColWidth; }
   Integer GetWidth() const override;
@@ -917,6 +926,15 @@ public:
     (void)Grid; (void)DataSet; (void)BookmarkList; (void)ToRecNo; (void)TreeLevel; (void)CheckOnly;
     return false;
   }
+  // Finds a record by a cell's text; the generic grid text search unless
+  // the dataset can do better.
+  virtual bool LocateText(TCustomDBGridEh* Grid, TDataSet* DataSet, const String& FieldName, const String& Text,
+                          TLocateTextOptionsEh Options, TLocateTextDirectionEh Direction,
+                          TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange,
+                          Cardinal TimeOut, const TLocateTextCheckValueEventEh& CheckValueEvent);
+  // Opens a find dialog over the grid; the grid tools' one by default.
+  virtual void ExecuteFindDialog(TCustomDBGridEh* Grid, TDataSet* DataSet, const String& Text,
+                                 const String& ColumnFieldName, bool Modal);
 };
 
 void RegisterDatasetFeaturesEh(TClass DataSetClass, std::shared_ptr<TDatasetFeaturesEh> Features);
@@ -1276,10 +1294,12 @@ public:
   virtual void PrepareFilterEdit(Integer Index);
   // The editor's text becomes the condition of data column Index.
   virtual void SetColumnFilterFromEdit(Integer Index);
+  // The grid's handler, the column's, the center's, else the default.
   virtual void FillSTFilterListValues(TColumnEh* Column, TStrings* Items);
   virtual void DefaultFillSTFilterListValues(TColumnEh* Column, TStrings* Items);
-  void DefaultFillSTFilterListCommandValues(TColumnEh* Column, TStrings* Items);
-  void DefaultFillSTFilterListDataValues(TColumnEh* Column, TStrings* Items);
+  // Both ask the center, which may fill the list for every grid.
+  virtual void DefaultFillSTFilterListCommandValues(TColumnEh* Column, TStrings* Items);
+  virtual void DefaultFillSTFilterListDataValues(TColumnEh* Column, TStrings* Items);
   // The column conditions laid on the dataset: what the filter row, its
   // lists and dialogs call after changing a condition. OnApplyFilter when
   // set, else the behaviour object's filtering through the dataset's
@@ -1305,6 +1325,10 @@ public:
   TDataSet* FSTFilteredDataSet = nullptr;
   // Lets go of what the grid laid on its dataset.
   void ReleaseSTFilterDataSet();
+  // The standard command items and distinct values, whoever asks.
+  void StandardFillSTFilterListCommandValues(TColumnEh* Column, TStrings* Items, bool AddEmpties,
+                                             bool AddNotEmpties);
+  void StandardFillSTFilterListDataValues(TColumnEh* Column, TStrings* Items);
   TNotifyEvent OnApplyFilter;
   std::function<void(TObject* Sender, TColumnEh* Column, TStrings* Items, bool& Processed)> OnFillSTFilterListValues;
   // The simple filter dialog for a column, from the grid tools; true when
@@ -1352,7 +1376,8 @@ public:
   std::function<bool(TCustomDBGridEh* Grid, Word& Key, TShiftState Shift)> SearchPanelKeyHook;
   std::function<bool(TCustomDBGridEh* Grid, Word& Key, TShiftState Shift)> RowDetailPanelKeyHook;
   std::function<bool(TCustomDBGridEh* Grid, Word& Key, TShiftState Shift)> GroupRowKeyHook;
-  std::function<void(TCustomDBGridEh* Grid, bool Modal)> FindDialogHook;
+  // The find dialog for Text, through the center when there is one.
+  void ShowFindDialog(const String& Text);
   // --- End of keyboard.
 
   // --- Record position, vertical position and wheel (DBGridEhPosition.cpp).
@@ -1422,6 +1447,20 @@ public:
   virtual void DrawCellSearchHitCount(const String& Text, TRect ARect, TColor Color, Integer FontSize, TFont* AFont);
   // A check box's rectangle centred in ARect, kept inside it.
   void CenterCheckBoxRect(TRect& ARect);
+  // The theme's popup-menu item look over ARect, hot while the grid holds
+  // the focus; nothing without themes.
+  virtual void DrawThemedCellHighlight(TRect ARect, TColumnEh* Column);
+  // Data cells' themed selection: whether the theme draws it (the base
+  // grid's rule), the element for a selection style and cell state (false
+  // for none), and the element drawn, one band along a row-select row.
+  virtual bool IsDataCellSelectionThemed(Integer AreaCol, Integer AreaRow, TGridDrawState State);
+  virtual bool GetThemedSelectionElementDetails(TGridSelectionDrawStyleEh Style, TGridDrawState State,
+                                                TThemedElementDetails& Details);
+  virtual void DrawDataCellThemedSelection(TGridCoord Cell, TGridCoord AreaCell, TGridDrawState State, TRect ARect);
+  bool IsCellSelectionThemed(Integer ACol, Integer ARow, TGridDrawState State) override;
+  void DrawCellThemedSelection(Integer ACol, Integer ARow, TGridDrawState State, TRect ARect) override;
+  // The frame, and the corner square between two shown scroll bars.
+  void DrawBorder() override;
 
   // Virtual operations this grid introduces.
   virtual bool IsIndicatorColumnVisible();
@@ -2338,7 +2377,7 @@ struct TColumnFieldItemEh {
 using TColumnFieldsArrEh = std::vector<TColumnFieldItemEh>;
 
 // Opens the find dialog over Grid, starting with Text; the grid tools set it
-// when the program starts, and every grid's FindDialogHook calls it.
+// when the program starts; the center calls it for every grid.
 using TDBGridEhFindDialogProcEh = std::function<void(TCustomDBGridEh* AGrid, const String& Text,
                                                      const String& ColumnFieldName,
                                                      const TColumnFieldsArrEh& ColumnFields, bool Modal)>;
@@ -2360,9 +2399,38 @@ public:
 // grid's move line serves.
 extern std::function<IDBGridTitleDragWinEh*()> DBGridTitleDragWinProc;
 
+// --- Storage interceptors (DBGridEhStorage.cpp): what a stored layout
+// reads and writes in place of a column and of the column collection.
+
+// Width: under auto-fitting a written width is the column's share.
+class TColumnEhPropertyInterceptor : public TStoragePropertyInterceptor {
+  VELMORA_CLASS(TColumnEhPropertyInterceptor)
+public:
+  explicit TColumnEhPropertyInterceptor(TObject* ATarget) : TStoragePropertyInterceptor(ATarget) {}
+  Integer Width() const;
+  void SetWidth(Integer Value);
+
+private:
+  TColumnEh* Column() const { return dynamic_cast<TColumnEh*>(FTarget); }
+};
+
+// ColumnsIndex: the columns' order as their quoted field names.
+class TColumnsEhPropertyInterceptor : public TStoragePropertyInterceptor {
+  VELMORA_CLASS(TColumnsEhPropertyInterceptor)
+public:
+  explicit TColumnsEhPropertyInterceptor(TObject* ATarget) : TStoragePropertyInterceptor(ATarget) {}
+  String ColumnsIndex() const;
+  void SetColumnsIndex(const String& Value);
+
+private:
+  TDBGridColumnsEh* Columns() const { return dynamic_cast<TDBGridColumnsEh*>(FTarget); }
+};
+
 // The classes of this unit that form descriptions name.
 void RegisterDBGridEhClasses();
 // The detail panel's, the row panel's and the indicator title's classes.
 void RegisterDBGridEhPanelsClasses();
 // The grid's grouping classes and its DataGrouping property.
 void RegisterDBGridEhGroupingBindingClasses();
+// The interceptors of a column and of the columns, in the registry too.
+void RegisterDBGridEhStorageInterceptors();

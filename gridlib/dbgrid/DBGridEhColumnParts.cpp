@@ -189,6 +189,9 @@ namespace {
 // The data grid and column a plain handler's arguments stand for.
 TCustomDBGridEh* DataGridOf(TCustomDBAxisGridEh* Grid) { return dynamic_cast<TCustomDBGridEh*>(Grid); }
 TColumnEh* ColumnOf(TAxisBarEh* Bar) { return dynamic_cast<TColumnEh*>(Bar); }
+// The button the handler was called for, which need not be the one it was
+// set on: a handler may be handed from button to button.
+TDBGridCellButtonEh* ButtonOf(TCellButtonEh* Button) { return dynamic_cast<TDBGridCellButtonEh*>(Button); }
 
 } // namespace
 
@@ -198,10 +201,10 @@ void TDBGridCellButtonEh::SetOnDraw(TDrawDBGridCellButtonEventEh Value)
     OnDraw = nullptr;
     return;
   }
-  OnDraw = [Value = std::move(Value), this](TCustomDBAxisGridEh* Grid, TAxisBarEh* Bar, TCellButtonEh*,
-                                            TCanvas* Canvas, TGridCoord Cell, TGridCoord AreaCell, const TRect& R,
-                                            TCellButtonDrawParamsEh* Params, bool& Handled) {
-    Value(DataGridOf(Grid), ColumnOf(Bar), this, Canvas, Cell, AreaCell, R, Params, Handled);
+  OnDraw = [Value = std::move(Value)](TCustomDBAxisGridEh* Grid, TAxisBarEh* Bar, TCellButtonEh* Button,
+                                      TCanvas* Canvas, TGridCoord Cell, TGridCoord AreaCell, const TRect& R,
+                                      TCellButtonDrawParamsEh* Params, bool& Handled) {
+    Value(DataGridOf(Grid), ColumnOf(Bar), ButtonOf(Button), Canvas, Cell, AreaCell, R, Params, Handled);
   };
 }
 
@@ -211,33 +214,69 @@ void TDBGridCellButtonEh::SetOnGetEnabledState(TDBGridCellButtonGetEnabledStateE
     OnGetEnabledState = nullptr;
     return;
   }
-  OnGetEnabledState = [Value = std::move(Value), this](TCustomDBAxisGridEh* Grid, TAxisBarEh* Bar, TCellButtonEh*,
-                                                       bool& Enabled) {
-    Value(DataGridOf(Grid), ColumnOf(Bar), this, Enabled);
+  OnGetEnabledState = [Value = std::move(Value)](TCustomDBAxisGridEh* Grid, TAxisBarEh* Bar, TCellButtonEh* Button,
+                                                 bool& Enabled) {
+    Value(DataGridOf(Grid), ColumnOf(Bar), ButtonOf(Button), Enabled);
   };
 }
 
 namespace {
 
-TMouseCellButtonEventEh TypedMouseHandler(TMouseDBGridCellButtonEventEh Value, TDBGridCellButtonEh* Button)
+TMouseCellButtonEventEh TypedMouseHandler(TMouseDBGridCellButtonEventEh Value)
 {
   if (!Value)
     return nullptr;
-  return [Value = std::move(Value), Button](TCustomDBAxisGridEh* Grid, TAxisBarEh* Bar, TCellButtonEh*,
-                                            TMouseButton MouseButton, TShiftState Shift, TPoint At,
-                                            TCellButtonMouseParamsEh* Params, bool& Handled) {
-    Value(DataGridOf(Grid), ColumnOf(Bar), Button, MouseButton, Shift, At, Params, Handled);
+  return [Value = std::move(Value)](TCustomDBAxisGridEh* Grid, TAxisBarEh* Bar, TCellButtonEh* Button,
+                                    TMouseButton MouseButton, TShiftState Shift, TPoint At,
+                                    TCellButtonMouseParamsEh* Params, bool& Handled) {
+    Value(DataGridOf(Grid), ColumnOf(Bar), ButtonOf(Button), MouseButton, Shift, At, Params, Handled);
   };
 }
 
 } // namespace
 
+TDrawDBGridCellButtonEventEh TDBGridCellButtonEh::GetOnDraw() const
+{
+  if (!OnDraw)
+    return nullptr;
+  return [Base = OnDraw](TCustomDBGridEh* Grid, TColumnEh* Column, TDBGridCellButtonEh* Button, TCanvas* Canvas,
+                         TGridCoord Cell, TGridCoord AreaCell, const TRect& R, TCellButtonDrawParamsEh* Params,
+                         bool& Handled) { Base(Grid, Column, Button, Canvas, Cell, AreaCell, R, Params, Handled); };
+}
+
+TDBGridCellButtonGetEnabledStateEventEh TDBGridCellButtonEh::GetOnGetEnabledState() const
+{
+  if (!OnGetEnabledState)
+    return nullptr;
+  return [Base = OnGetEnabledState](TCustomDBGridEh* Grid, TColumnEh* Column, TDBGridCellButtonEh* Button,
+                                    bool& Enabled) { Base(Grid, Column, Button, Enabled); };
+}
+
+static TMouseDBGridCellButtonEventEh TypedMouseGetter(const TMouseCellButtonEventEh& Base)
+{
+  if (!Base)
+    return nullptr;
+  return [Base](TCustomDBGridEh* Grid, TColumnEh* Column, TDBGridCellButtonEh* Button, TMouseButton MouseButton,
+                TShiftState Shift, TPoint At, TCellButtonMouseParamsEh* Params,
+                bool& Handled) { Base(Grid, Column, Button, MouseButton, Shift, At, Params, Handled); };
+}
+
+TMouseDBGridCellButtonEventEh TDBGridCellButtonEh::GetOnMouseClick() const
+{
+  return TypedMouseGetter(OnMouseClick);
+}
+
+TMouseDBGridCellButtonEventEh TDBGridCellButtonEh::GetOnMouseDown() const
+{
+  return TypedMouseGetter(OnMouseDown);
+}
+
 void TDBGridCellButtonEh::SetOnMouseClick(TMouseDBGridCellButtonEventEh Value)
 {
-  OnMouseClick = TypedMouseHandler(std::move(Value), this);
+  OnMouseClick = TypedMouseHandler(std::move(Value));
 }
 
 void TDBGridCellButtonEh::SetOnMouseDown(TMouseDBGridCellButtonEventEh Value)
 {
-  OnMouseDown = TypedMouseHandler(std::move(Value), this);
+  OnMouseDown = TypedMouseHandler(std::move(Value));
 }

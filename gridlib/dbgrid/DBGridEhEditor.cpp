@@ -185,7 +185,14 @@ void TDBGridInplaceEdit::KeyDown(Word& Key, TShiftState Shift)
     Key = 0;
     return;
   }
-  // Searching and the find dialog belong to the grid's keys.
+  // The find dialog starts with the text selected in the editor.
+  if (Pressed == FindDialogShortCut && O.Contains(dghDialogFind) &&
+      !(Pressed == IncSearchShortCut && O.Contains(dghIncSearch))) {
+    G->ShowFindDialog(SelText());
+    Key = 0;
+    return;
+  }
+  // Searching belongs to the grid's keys.
   if ((Pressed == IncSearchShortCut && O.Contains(dghIncSearch)) ||
       (Pressed == FindDialogShortCut && O.Contains(dghDialogFind))) {
     G->GridKeyDown(Key, Shift);

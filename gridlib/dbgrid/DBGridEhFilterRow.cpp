@@ -935,6 +935,10 @@ void TCustomDBGridEh::FillSTFilterListValues(TColumnEh* Column, TStrings* Items)
   bool Processed = false;
   if (OnFillSTFilterListValues)
     OnFillSTFilterListValues(this, Column, Items, Processed);
+  if (!Processed && Column->OnFillSTFilterListValues)
+    Column->OnFillSTFilterListValues(this, Column, Items, Processed);
+  if (!Processed && FCenter && FCenter->OnFillSTFilterListValues)
+    FCenter->OnFillSTFilterListValues(this, Column, Items, Processed);
   if (!Processed)
     DefaultFillSTFilterListValues(Column, Items);
 }
@@ -948,6 +952,52 @@ void TCustomDBGridEh::DefaultFillSTFilterListValues(TColumnEh* Column, TStrings*
 
 void TCustomDBGridEh::DefaultFillSTFilterListCommandValues(TColumnEh* Column, TStrings* Items)
 {
+  if (FCenter)
+    FCenter->DefaultFillSTFilterListCommandValues(this, Column, Items);
+  else
+    StandardFillSTFilterListCommandValues(Column, Items, true, true);
+}
+
+void TCustomDBGridEh::DefaultFillSTFilterListDataValues(TColumnEh* Column, TStrings* Items)
+{
+  if (FCenter)
+    FCenter->DefaultFillSTFilterListDataValues(this, Column, Items);
+  else
+    StandardFillSTFilterListDataValues(Column, Items);
+}
+
+void TDBGridEhCenter::DefaultFillSTFilterListValues(TCustomDBGridEh* Grid, TColumnEh* Column, TStrings* Items)
+{
+  Grid->DefaultFillSTFilterListValues(Column, Items);
+}
+
+// No dataset-feature handler fills lists here: the standard ones serve.
+void TDBGridEhCenter::DefaultFillSTFilterListCommandValues(TCustomDBGridEh* Grid, TColumnEh* Column, TStrings* Items)
+{
+  StandardFillSTFilterListCommandValues(Grid, Column, Items, true, true);
+}
+
+void TDBGridEhCenter::DefaultFillSTFilterListDataValues(TCustomDBGridEh* Grid, TColumnEh* Column, TStrings* Items)
+{
+  StandardFillSTFilterListDataValues(Grid, Column, Items);
+}
+
+void TDBGridEhCenter::StandardFillSTFilterListCommandValues(TCustomDBGridEh* Grid, TColumnEh* Column,
+                                                            TStrings* Items, bool AddEmpties, bool AddNotEmpties)
+{
+  Grid->StandardFillSTFilterListCommandValues(Column, Items, AddEmpties, AddNotEmpties);
+}
+
+void TDBGridEhCenter::StandardFillSTFilterListDataValues(TCustomDBGridEh* Grid, TColumnEh* Column, TStrings* Items)
+{
+  Grid->StandardFillSTFilterListDataValues(Column, Items);
+}
+
+void TCustomDBGridEh::StandardFillSTFilterListCommandValues(TColumnEh* Column, TStrings* Items, bool AddEmpties,
+                                                            bool AddNotEmpties)
+{
+  Items->BeginUpdate();
+  ScopeExit End([&] { Items->EndUpdate(); });
   TGridLibLanguageConsts* L = GridLibLanguageConsts();
   if (FOptionsEh.Contains(dghAutoSortMarking) && Column->Title()->TitleButton()) {
     Items->AddObject(L->STFilterListItem_SortingByAscend(), STFilterSortItemEh(smUpEh));
@@ -959,12 +1009,23 @@ void TCustomDBGridEh::DefaultFillSTFilterListCommandValues(TColumnEh* Column, TS
     Items->AddObject(L->STFilterListItem_ApplyFilter(), STFilterSpecItemEh(ptFilterApply));
   Items->AddObject(L->STFilterListItem_CustomFilter(), STFilterSpecItemEh(ptFilterSpecItemDialog));
   Items->AddObject(L->STFilterListItem_All(), STFilterSpecItemEh(ptFilterSpecItemAll));
-  Items->AddObject(L->STFilterListItem_NotEmpties(), STFilterSpecItemEh(ptFilterSpecItemNotEmties));
-  Items->AddObject(L->STFilterListItem_Empties(), STFilterSpecItemEh(ptFilterSpecItemEmpties));
+  if (AddNotEmpties)
+    Items->AddObject(L->STFilterListItem_NotEmpties(), STFilterSpecItemEh(ptFilterSpecItemNotEmties));
+  if (AddEmpties)
+    Items->AddObject(L->STFilterListItem_Empties(), STFilterSpecItemEh(ptFilterSpecItemEmpties));
 }
 
-// The column's distinct values in the records the other columns' conditions
-// leave; a lookup column shows the display texts.
+// Values in collation order, each once, as data items of the list.
+static void AddDistinctValuesEh(std::vector<String>& Values, TStrings* Items)
+{
+  std::sort(Values.begin(), Values.end(), [](const String& A, const String& B) { return CollateText(A, B, false) < 0; });
+  Values.erase(std::unique(Values.begin(), Values.end()), Values.end());
+  Items->BeginUpdate();
+  ScopeExit End([&] { Items->EndUpdate(); });
+  for (const String& V : Values)
+    Items->AddObject(V, STFilterDataItemEh());
+}
+
 // A column filter's own list: the distinct texts of its list field.
 static bool FillOwnListValuesEh(TColumnEh* Column, TStrings* Items)
 {
@@ -986,14 +1047,13 @@ static bool FillOwnListValuesEh(TColumnEh* Column, TStrings* Items)
   for (List->First(); !List->Eof(); List->Next())
     if (!Field->IsNull())
       Values.push_back(Field->DisplayText());
-  std::sort(Values.begin(), Values.end(), [](const String& A, const String& B) { return CollateText(A, B, false) < 0; });
-  Values.erase(std::unique(Values.begin(), Values.end()), Values.end());
-  for (const String& V : Values)
-    Items->AddObject(V, STFilterDataItemEh());
+  AddDistinctValuesEh(Values, Items);
   return true;
 }
 
-void TCustomDBGridEh::DefaultFillSTFilterListDataValues(TColumnEh* Column, TStrings* Items)
+// The column's distinct values in the records the other columns' conditions
+// leave.
+void TCustomDBGridEh::StandardFillSTFilterListDataValues(TColumnEh* Column, TStrings* Items)
 {
   if (Column->HasSTFilter() && FillOwnListValuesEh(Column, Items))
     return;
@@ -1040,10 +1100,7 @@ void TCustomDBGridEh::DefaultFillSTFilterListDataValues(TColumnEh* Column, TStri
         Values.push_back(Field->IsNull() ? String() : Field->DisplayText());
     }
   }
-  std::sort(Values.begin(), Values.end(), [](const String& A, const String& B) { return CollateText(A, B, false) < 0; });
-  Values.erase(std::unique(Values.begin(), Values.end()), Values.end());
-  for (const String& V : Values)
-    Items->AddObject(V, STFilterDataItemEh());
+  AddDistinctValuesEh(Values, Items);
 }
 
 void TCustomDBGridEh::InternalApplyFilter()

@@ -338,16 +338,14 @@ void TCustomDBGridEh::KeyDown(Word& Key, TShiftState Shift)
   if (SC == IncSearchShortCut && FOptionsEh.Contains(dghIncSearch)) {
     if (FInplaceSearching && FOptionsEh.Contains(dghDialogFind) && FindDialogShortCut == IncSearchShortCut) {
       StopInplaceSearch();
-      if (FindDialogHook)
-        FindDialogHook(this, IsFindDialogShowAsModal());
+      ShowFindDialog(String());
     } else
       StartInplaceSearch(String(), -1, ltdAllEh);
     Key = 0;
     return;
   }
   if (SC == FindDialogShortCut && FOptionsEh.Contains(dghDialogFind)) {
-    if (FindDialogHook)
-      FindDialogHook(this, IsFindDialogShowAsModal());
+    ShowFindDialog(String());
     Key = 0;
     return;
   }

@@ -3,6 +3,7 @@
 #include "gridlib/dbgrid/DBGridEh.h"
 
 #include "gridlib/foundation/GridLibLangConsts.h"
+#include "platform/gui/Themes.h"
 #include "platform/rtl/ScopeExit.h"
 
 
@@ -1057,6 +1058,99 @@ void TCustomDBGridEh::CenterCheckBoxRect(TRect& ARect)
   const Integer L = ARect.Left + (ARect.Width() - W) / 2;
   const Integer T = ARect.Top + (ARect.Height() - H) / 2;
   ARect = TRect(L, T, L + W, T + H);
+}
+
+void TCustomDBGridEh::DrawThemedCellHighlight(TRect ARect, TColumnEh* Column)
+{
+  (void)Column;
+  if (!StyleThemesEnabledEh() || ARect.IsEmpty())
+    return;
+  TCustomStyleServices* Services = StyleServices();
+  const TThemedElementDetails Details = Services->GetElementDetails(ContainsFocus() ? tmPopupItemHot : tmPopupItemNormal);
+  Services->DrawElement(Canvas()->Handle(), Details, ARect, &ARect);
+}
+
+// ---------------------------------------------------------------------------
+// Themed selection of data cells.
+
+static bool IsDataCell(TCustomDBGridEh* Grid, Integer ACol, Integer ARow)
+{
+  Integer AreaCol = 0;
+  Integer AreaRow = 0;
+  const TCellAreaTypeEh Area = Grid->GetCellAreaType(ACol, ARow, AreaCol, AreaRow);
+  return Area.HorzType == hctDataEh && Area.VertType == vctDataEh;
+}
+
+bool TCustomDBGridEh::IsDataCellSelectionThemed(Integer AreaCol, Integer AreaRow, TGridDrawState State)
+{
+  return TCustomGridEh::IsCellSelectionThemed(DataColToGridCol(AreaCol), AreaRow + TopDataOffset(), State);
+}
+
+bool TCustomDBGridEh::GetThemedSelectionElementDetails(TGridSelectionDrawStyleEh Style, TGridDrawState State,
+                                                       TThemedElementDetails& Details)
+{
+  TCustomStyleServices* Services = StyleServices();
+  const bool Selected = State.Contains(gdSelected);
+  const bool Focused = State.Contains(gdFocused);
+  if (Style == gsdsListViewThemedEh) {
+    if ((Selected || Focused) && IsFocusWithin()) {
+      Details = Services->GetElementDetails(tlListItemSelected);
+      return true;
+    }
+    if (Selected || Focused || State.Contains(gdCurrent)) {
+      Details = Services->GetElementDetails(tlListItemSelectedNotFocus);
+      return true;
+    }
+    return false;
+  }
+  if (Style == gsdsGridThemedEh) {
+    Details = Services->GetElementDetails(tgCellSelected);
+    return true;
+  }
+  return false;
+}
+
+void TCustomDBGridEh::DrawDataCellThemedSelection(TGridCoord Cell, TGridCoord AreaCell, TGridDrawState State,
+                                                  TRect ARect)
+{
+  (void)AreaCell;
+  TThemedElementDetails Details;
+  if (!GetThemedSelectionElementDetails(SelectionDrawParams()->GetActualSelectionStyle(), State, Details))
+    return;
+  // In row-select mode the cells of a row overlap so that they read as one
+  // band; the clip keeps each to its own cell.
+  TRect Band = ARect;
+  TRect Clip = ARect;
+  if (FOptions.Contains(dgRowSelect)) {
+    if (Cell.X > FIndicatorOffset)
+      Band.Left -= 10;
+    if (Cell.X < ColCount() - 1 || GridLineParams()->HorzEmptySpaceStyle() == deshExtendGridWideSpaceEh)
+      Band.Right += 10;
+    if (!CellBorderVisible(Cell.X, Cell.Y, cbtRightEh))
+      Clip.Right += 1;
+  }
+  HRGN Saved = IntersectClipRectEh(Canvas(), Clip);
+  ScopeExit Restore([&] { RestoreClipRegionEh(Canvas(), Saved); });
+  StyleServices()->DrawElement(Canvas()->Handle(), Details, Band, &Clip);
+  // The handle's objects were the style's while it drew.
+  if (CustomStyleActiveEh())
+    Canvas()->Refresh();
+}
+
+bool TCustomDBGridEh::IsCellSelectionThemed(Integer ACol, Integer ARow, TGridDrawState State)
+{
+  if (!IsDataCell(this, ACol, ARow))
+    return inherited::IsCellSelectionThemed(ACol, ARow, State);
+  return IsDataCellSelectionThemed(GridColToDataCol(ACol), ARow - TopDataOffset(), State);
+}
+
+void TCustomDBGridEh::DrawCellThemedSelection(Integer ACol, Integer ARow, TGridDrawState State, TRect ARect)
+{
+  if (!IsDataCell(this, ACol, ARow)) {
+    inherited::DrawCellThemedSelection(ACol, ARow, State, ARect);
+    return;
+  }
+  DrawDataCellThemedSelection({ACol, ARow}, {GridColToDataCol(ACol), ARow - TopDataOffset()}, State, ARect);
 }
 
 // ---------------------------------------------------------------------------

@@ -237,3 +237,31 @@ void RegisterDBGridEhScrollBarsClasses()
     .Property("VisibleMode", &V::VisibleMode, &V::SetVisibleMode, sbAutoShowEh)
     .Property("Width", &V::Size, &V::SetSize, 0);
 }
+
+// ---------------------------------------------------------------------------
+// The frame.
+
+void TCustomDBGridEh::DrawBorder()
+{
+  inherited::DrawBorder();
+  if (BorderWidth() == 0 || UseRightToLeftAlignment() || !HorzScrollBar()->IsScrollBarShowing() ||
+      !VertScrollBar()->IsScrollBarShowing())
+    return;
+  HDC DC = GetWindowDC(this);
+  if (!DC)
+    return;
+  ScopeExit Release([&] { ReleaseDC(this, DC); });
+  // The corner square between the bars, in window coordinates, one pixel
+  // up and left: its top and left edges take the face colour so that the
+  // frame's line does not run on into it.
+  const TEdgeBorders Edges = Border()->EdgeBorders();
+  const Integer X = (Edges.Contains(ebLeft) ? BorderWidth() : 0) + ClientWidth() - VertScrollBar()->ActualSize() - 1;
+  const Integer Y = (Edges.Contains(ebTop) ? BorderWidth() : 0) + ClientHeight() - HorzScrollBar()->ActualSize() - 1;
+  const TRect Corner(X, Y, X + VertScrollBar()->ActualSize(), Y + HorzScrollBar()->ActualSize());
+  TExternalCanvas C(DC);
+  C.Pen()->SetColor(clBtnFace);
+  C.Pen()->SetWidth(1);
+  C.MoveTo(Corner.Left, Corner.Bottom - 1);
+  C.LineTo(Corner.Left, Corner.Top);
+  C.LineTo(Corner.Right, Corner.Top);
+}

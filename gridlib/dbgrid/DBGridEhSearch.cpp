@@ -34,8 +34,84 @@ bool TDBGridEhCenter::LocateText(TCustomDBGridEh* Grid, const String& FieldName,
 {
   if (OnLocateText)
     return OnLocateText(Grid, FieldName, Text, Options, Direction, Matching, TreeFindRange);
+  return DefaultLocateText(Grid, FieldName, Text, Options, Direction, Matching, TreeFindRange, TimeOut,
+                           CheckValueEvent);
+}
+
+static TDataSet* GridDataSet(TCustomDBGridEh* Grid)
+{
+  return Grid && Grid->DataSource() ? Grid->DataSource()->DataSet() : nullptr;
+}
+
+// The grid tools' search and dialog; nothing before they are installed.
+static bool GenericLocateText(TCustomDBGridEh* Grid, const String& FieldName, const String& Text,
+                              TLocateTextOptionsEh Options, TLocateTextDirectionEh Direction,
+                              TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange,
+                              Cardinal TimeOut, const TLocateTextCheckValueEventEh& CheckValueEvent)
+{
   return LocateGridTextEh &&
          LocateGridTextEh(Grid, FieldName, Text, Options, Direction, Matching, TreeFindRange, TimeOut, CheckValueEvent);
+}
+
+static void GenericFindDialog(TCustomDBGridEh* Grid, const String& Text, bool Modal)
+{
+  if (DBGridEhFindDialogProc)
+    DBGridEhFindDialogProc(Grid, Text, String(), TColumnFieldsArrEh(), Modal);
+}
+
+bool TDBGridEhCenter::DefaultLocateText(TCustomDBGridEh* Grid, const String& FieldName, const String& Text,
+                                        TLocateTextOptionsEh Options, TLocateTextDirectionEh Direction,
+                                        TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange,
+                                        Cardinal TimeOut, const TLocateTextCheckValueEventEh& CheckValueEvent)
+{
+  TDataSet* DS = GridDataSet(Grid);
+  if (!DS)
+    return false;
+  if (TDatasetFeaturesEh* Features = FindDataSetFeaturesEh(DS))
+    return Features->LocateText(Grid, DS, FieldName, Text, Options, Direction, Matching, TreeFindRange, TimeOut,
+                                CheckValueEvent);
+  return GenericLocateText(Grid, FieldName, Text, Options, Direction, Matching, TreeFindRange, TimeOut,
+                           CheckValueEvent);
+}
+
+void TDBGridEhCenter::ExecuteFindDialog(TCustomDBGridEh* Grid, const String& Text, const String& ColumnFieldName,
+                                        bool Modal)
+{
+  TDataSet* DS = GridDataSet(Grid);
+  if (!DS)
+    return;
+  if (TDatasetFeaturesEh* Features = FindDataSetFeaturesEh(DS)) {
+    Features->ExecuteFindDialog(Grid, DS, Text, ColumnFieldName, Modal);
+    return;
+  }
+  GenericFindDialog(Grid, Text, Modal);
+}
+
+bool TDatasetFeaturesEh::LocateText(TCustomDBGridEh* Grid, TDataSet* DataSet, const String& FieldName,
+                                    const String& Text, TLocateTextOptionsEh Options,
+                                    TLocateTextDirectionEh Direction, TLocateTextMatchingEh Matching,
+                                    TLocateTextTreeFindRangeEh TreeFindRange, Cardinal TimeOut,
+                                    const TLocateTextCheckValueEventEh& CheckValueEvent)
+{
+  (void)DataSet;
+  return GenericLocateText(Grid, FieldName, Text, Options, Direction, Matching, TreeFindRange, TimeOut,
+                           CheckValueEvent);
+}
+
+void TDatasetFeaturesEh::ExecuteFindDialog(TCustomDBGridEh* Grid, TDataSet* DataSet, const String& Text,
+                                           const String& ColumnFieldName, bool Modal)
+{
+  (void)DataSet;
+  (void)ColumnFieldName;
+  GenericFindDialog(Grid, Text, Modal);
+}
+
+void TCustomDBGridEh::ShowFindDialog(const String& Text)
+{
+  if (FCenter)
+    FCenter->ExecuteFindDialog(this, Text, String(), IsFindDialogShowAsModal());
+  else
+    GenericFindDialog(this, Text, IsFindDialogShowAsModal());
 }
 
 bool TCustomDBGridEh::LocateText(TCustomDBGridEh* AGrid, const String& FieldName, const String& Text,
@@ -48,8 +124,8 @@ bool TCustomDBGridEh::LocateText(TCustomDBGridEh* AGrid, const String& FieldName
   if (FCenter)
     return FCenter->LocateText(AGrid, FieldName, Text, Options, Direction, Matching, TreeFindRange, TimeOut,
                                CheckValueEvent);
-  return LocateGridTextEh && LocateGridTextEh(AGrid, FieldName, Text, Options, Direction, Matching, TreeFindRange,
-                                              TimeOut, CheckValueEvent);
+  return GenericLocateText(AGrid, FieldName, Text, Options, Direction, Matching, TreeFindRange, TimeOut,
+                           CheckValueEvent);
 }
 
 // ---------------------------------------------------------------------------

@@ -533,3 +533,52 @@ void TCustomDBGridEh::ReadColumnSettings(TSettingsKeeperEh* Keeper, TColumnEh* C
   if (Options.Contains(cskoColSTFilterEh) && Keeper->TryGetStringValue(QStringLiteral("STFilterExpressionStr"), S))
     Column->STFilter()->SetExpressionStr(S);
 }
+
+// ---------------------------------------------------------------------------
+// Storage interceptors.
+
+Integer TColumnEhPropertyInterceptor::Width() const
+{
+  return Column() ? Column()->Width() : 0;
+}
+
+void TColumnEhPropertyInterceptor::SetWidth(Integer Value)
+{
+  TColumnEh* C = Column();
+  if (!C)
+    return;
+  TCustomDBGridEh* G = C->GetGrid();
+  if (!G || !G->AutoFitColWidths()) {
+    C->SetWidth(Value);
+    return;
+  }
+  // The fitted widths follow the shares; the grid refits them.
+  C->SetInitWidth(Value);
+  C->Changed(false);
+}
+
+String TColumnsEhPropertyInterceptor::ColumnsIndex() const
+{
+  return Columns() ? Columns()->Grid()->ColumnsIndex() : String();
+}
+
+void TColumnsEhPropertyInterceptor::SetColumnsIndex(const String& Value)
+{
+  if (Columns())
+    Columns()->Grid()->SetColumnsIndex(Value);
+}
+
+void RegisterDBGridEhStorageInterceptors()
+{
+  // The registry registers the interceptors' base class when first used.
+  (void)StoragePropertyInterceptorsEh();
+  RegisterClassInfo<TColumnEhPropertyInterceptor, TStoragePropertyInterceptor>("TColumnEhPropertyInterceptor")
+      .Property("Width", &TColumnEhPropertyInterceptor::Width, &TColumnEhPropertyInterceptor::SetWidth);
+  RegisterClassInfo<TColumnsEhPropertyInterceptor, TStoragePropertyInterceptor>("TColumnsEhPropertyInterceptor")
+      .Property("ColumnsIndex", &TColumnsEhPropertyInterceptor::ColumnsIndex,
+                &TColumnsEhPropertyInterceptor::SetColumnsIndex);
+  RegisterStoragePropertyInterceptorEh(TColumnEh::StaticClass(),
+                                       StoragePropertyInterceptorClassEh<TColumnEhPropertyInterceptor>());
+  RegisterStoragePropertyInterceptorEh(TDBGridColumnsEh::StaticClass(),
+                                       StoragePropertyInterceptorClassEh<TColumnsEhPropertyInterceptor>());
+}

@@ -331,7 +331,7 @@ bool TDBGridEhStyle::HighlightDataCellColor(TCustomDBGridEh* Grid, Integer ACol,
     SelFontColor = StyleElementColorEh(tgClassicCellSelected, ecTextColor, SelFontColor);
   }
   // A themed selection is drawn by the theme over the cell's own colour.
-  const bool Themed = Grid->IsCellSelectionThemed(ACol, ARow, AState);
+  const bool Themed = Grid->IsDataCellSelectionThemed(DataCol, DataRow, AState);
   if (Themed && !IsCustomStyleActive()) {
     SelFontColor = StyleElementColorEh(tgCellSelected, ecTextColor, GetSelectionFontColor());
     SelColor = CellSelected ? MixColorsByFactorEh(AColor, GetSelectionColor(), 255 / 3) : AColor;

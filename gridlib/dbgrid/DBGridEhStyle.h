@@ -223,6 +223,29 @@ public:
                           TLocateTextOptionsEh Options, TLocateTextDirectionEh Direction,
                           TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange,
                           Cardinal TimeOut = 0, const TLocateTextCheckValueEventEh& CheckValueEvent = nullptr);
+  // The dataset's handler, else the generic grid text search.
+  virtual bool DefaultLocateText(TCustomDBGridEh* Grid, const String& FieldName, const String& Text,
+                                 TLocateTextOptionsEh Options, TLocateTextDirectionEh Direction,
+                                 TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange,
+                                 Cardinal TimeOut = 0, const TLocateTextCheckValueEventEh& CheckValueEvent = nullptr);
+  // The find dialog over Grid for Text: the dataset's handler, else the
+  // grid tools' dialog over every column; ColumnFieldName is the handler's.
+  virtual void ExecuteFindDialog(TCustomDBGridEh* Grid, const String& Text, const String& ColumnFieldName, bool Modal);
+  // --- Filter lists (DBGridEhFilterRow.cpp).
+  // Asked after the grid's and the column's handlers; Processed keeps the
+  // grid's default away.
+  std::function<void(TCustomDBGridEh* Grid, TColumnEh* Column, TStrings* Items, bool& Processed)>
+      OnFillSTFilterListValues;
+  void DefaultFillSTFilterListValues(TCustomDBGridEh* Grid, TColumnEh* Column, TStrings* Items);
+  virtual void DefaultFillSTFilterListCommandValues(TCustomDBGridEh* Grid, TColumnEh* Column, TStrings* Items);
+  virtual void DefaultFillSTFilterListDataValues(TCustomDBGridEh* Grid, TColumnEh* Column, TStrings* Items);
+  // Sorting, clearing, applying, the condition dialog and the whole-range
+  // items, with the empty and not-empty ones as asked.
+  virtual void StandardFillSTFilterListCommandValues(TCustomDBGridEh* Grid, TColumnEh* Column, TStrings* Items,
+                                                     bool AddEmpties, bool AddNotEmpties);
+  // The column's distinct values in the records the other columns leave.
+  virtual void StandardFillSTFilterListDataValues(TCustomDBGridEh* Grid, TColumnEh* Column, TStrings* Items);
+  // --- End of filter lists.
   TGridEhCellMouseEvent OnCellMouseClick;
   TGridEhCellMouseEvent OnIndicatorTitleMouseDown;
   // --- The indicator title's menu (DBGridEhIndicatorTitle.cpp).

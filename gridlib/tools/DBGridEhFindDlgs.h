@@ -70,7 +70,7 @@ private:
   Integer FSourceHeight = 0;
 };
 
-// The find-dialog procedure every grid reaches through its FindDialogHook:
+// The find-dialog procedure every grid reaches through its center:
 // makes the dialog on first use (owned by the application) and runs it.
 void ShowGridFindDialogEh(TCustomDBGridEh* AGrid, const String& Text, const String& ColumnFieldName,
                           const TColumnFieldsArrEh& ColumnFields, bool Modal);

@@ -422,10 +422,35 @@ bool PaintElement(QPainter& P, const TThemedElementDetails& D, const QRect& R)
     if (L == tlListItemSelected || L == tlListItemSelectedNotFocus || L == tlGroupHeaderCloseSelected)
       V.state |= QStyle::State_Selected;
     if (L == tlListItemSelectedNotFocus) {
+      // A selection without the focus is the highlight faded towards the
+      // window, so that it stays apart from the focused one.
+      const QColor H = ToQColor(GetSysColor(COLOR_HIGHLIGHT)), W = ToQColor(GetSysColor(COLOR_WINDOW));
+      auto Fade = [](int From, int To) { return From + (To - From) * 60 / 100; };
+      V.palette.setColor(QPalette::Inactive, QPalette::Highlight,
+                         QColor(Fade(H.red(), W.red()), Fade(H.green(), W.green()), Fade(H.blue(), W.blue())));
       V.state &= ~QStyle::State_Active;
       V.palette.setCurrentColorGroup(QPalette::Inactive);
     }
     S->drawPrimitive(QStyle::PE_PanelItemViewItem, &V, &P);
+    return true;
+  }
+  case teMenu: {
+    if (Part < Integer(tmPopupItemNormal))
+      return false;
+    const bool Hot = Part == Integer(tmPopupItemHot) || Part == Integer(tmPopupItemDisabledHot);
+    const bool Disabled = Part >= Integer(tmPopupItemDisabled);
+    // The menu's background, and over it the style's highlighted item.
+    P.fillRect(R, ToQColor(GetSysColor(COLOR_MENU)));
+    if (!Hot)
+      return true;
+    QStyleOptionMenuItem M;
+    M.rect = R;
+    M.palette = Pal;
+    SetLook(M, Disabled ? TLook::Disabled : TLook::Normal);
+    M.state |= QStyle::State_Selected;
+    M.menuItemType = QStyleOptionMenuItem::Normal;
+    M.checkType = QStyleOptionMenuItem::NotCheckable;
+    S->drawControl(QStyle::CE_MenuItem, &M, &P);
     return true;
   }
   case teWindow: {
@@ -477,6 +502,7 @@ bool IsDisabled(const TThemedElementDetails& D)
   case teToolBar: return D.Part == Integer(ttbButtonDisabled);
   case teListView: return D.Part == Integer(tlListItemDisabled);
   case teWindow: return D.Part == Integer(twSmallCloseButtonDisabled);
+  case teMenu: return D.Part >= Integer(tmPopupItemDisabled);
   default: return false;
   }
 }
@@ -527,6 +553,10 @@ bool TCustomStyleServices::GetElementColor(const TThemedElementDetails& Details,
     const bool Selected = Details.Part == Integer(tlListItemSelected) || Details.Part == Integer(tlGroupHeaderCloseSelected);
     Fill = Selected ? COLOR_HIGHLIGHT : COLOR_WINDOW;
     Text = Selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT;
+  } else if (Details.Element == teMenu) {
+    const bool Hot = Details.Part == Integer(tmPopupItemHot) || Details.Part == Integer(tmPopupItemDisabledHot);
+    Fill = Hot ? COLOR_MENUHILIGHT : COLOR_MENU;
+    Text = Hot ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT;
   } else if (Details.Element == teToolTip) {
     Fill = COLOR_INFOBK;
     Text = COLOR_INFOTEXT;

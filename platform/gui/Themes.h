@@ -8,7 +8,7 @@
 #include <QStringList>
 
 // Themed elements: the parts of controls that the active style draws.
-enum class TThemedElement { teButton, teComboBox, teGrid, teListView, teScrollBar, teSpin, teToolBar,
+enum class TThemedElement { teButton, teComboBox, teGrid, teListView, teMenu, teScrollBar, teSpin, teToolBar,
                             teToolTip, teTreeview, teWindow };
 using enum TThemedElement;
 
@@ -51,6 +51,10 @@ enum class TThemedListview { tlListviewDontCare, tlListviewRoot, tlListItemNorma
                              tlListItemSelected, tlListItemDisabled, tlListItemSelectedNotFocus,
                              tlGroupHeaderCloseSelected };
 using enum TThemedListview;
+// The items of a popup menu: the background of a normal and of a hot item.
+enum class TThemedMenu { tmMenuDontCare, tmMenuRoot, tmPopupItemNormal, tmPopupItemHot, tmPopupItemDisabled,
+                         tmPopupItemDisabledHot };
+using enum TThemedMenu;
 enum class TThemedWindow { twWindowDontCare, twWindowRoot, twSmallCaptionActive, twSmallCaptionInactive,
                            twSmallFrameBottomActive, twSmallFrameBottomInactive, twSmallCloseButtonNormal,
                            twSmallCloseButtonHot, twSmallCloseButtonPushed, twSmallCloseButtonDisabled };
@@ -88,6 +92,7 @@ public:
   TThemedElementDetails GetElementDetails(TThemedComboBox Detail) const { return {teComboBox, Integer(Detail)}; }
   TThemedElementDetails GetElementDetails(TThemedGrid Detail) const { return {teGrid, Integer(Detail)}; }
   TThemedElementDetails GetElementDetails(TThemedListview Detail) const { return {teListView, Integer(Detail)}; }
+  TThemedElementDetails GetElementDetails(TThemedMenu Detail) const { return {teMenu, Integer(Detail)}; }
   TThemedElementDetails GetElementDetails(TThemedScrollBar Detail) const { return {teScrollBar, Integer(Detail)}; }
   TThemedElementDetails GetElementDetails(TThemedSpin Detail) const { return {teSpin, Integer(Detail)}; }
   TThemedElementDetails GetElementDetails(TThemedToolBar Detail) const { return {teToolBar, Integer(Detail)}; }

@@ -267,6 +267,88 @@ TEST_F(DBGridEhFilterRowTest, TheValueListHoldsCommandsAndTheDistinctValuesOfThe
   EXPECT_EQ(Ids(Parts), (std::vector<Integer>{3, 5}));
 }
 
+// A center that offers no "(Пустые)" and lists the values in reverse.
+class TReversingCenter : public TDBGridEhCenter {
+public:
+  void DefaultFillSTFilterListCommandValues(TCustomDBGridEh* Grid, TColumnEh* Column, TStrings* Items) override
+  {
+    StandardFillSTFilterListCommandValues(Grid, Column, Items, false, true);
+  }
+  void StandardFillSTFilterListDataValues(TCustomDBGridEh* Grid, TColumnEh* Column, TStrings* Items) override
+  {
+    auto Values = std::make_unique<TStringList>();
+    TDBGridEhCenter::StandardFillSTFilterListDataValues(Grid, Column, Values.get());
+    for (Integer I = Values->Count() - 1; I >= 0; --I)
+      Items->AddObject(Values->Strings(I), Values->Objects(I));
+  }
+};
+
+QStringList TextsOf(TStrings* Items)
+{
+  QStringList Texts;
+  for (Integer I = 0; I < Items->Count(); ++I)
+    Texts << Items->Strings(I);
+  return Texts;
+}
+
+// The filter list is the grid's handler's, else the column's, else the
+// center's handler's; without them the center's defaults fill it, so a
+// center of the application's changes the list of every grid.
+TEST_F(DBGridEhFilterRowTest, FilterListsComeFromTheHandlersInTurnAndThenTheCenter)
+{
+  ShowQueryGrid();
+  TypeCondition(1, S("<= 3"));
+  TColumnEh* Name = Grid->Columns()->Columns(0);
+  TGridLibLanguageConsts* L = GridLibLanguageConsts();
+  const QStringList Commands = {L->STFilterListItem_ClearFilter(), L->STFilterListItem_ApplyFilter(),
+                                L->STFilterListItem_CustomFilter(), L->STFilterListItem_All(),
+                                L->STFilterListItem_NotEmpties()};
+  const auto ListOf = [&] {
+    auto Items = std::make_unique<TStringList>();
+    Grid->FillSTFilterListValues(Name, Items.get());
+    return TextsOf(Items.get());
+  };
+
+  TReversingCenter Center;
+  Grid->SetCenter(&Center);
+  ScopeExit Detach([&] { Grid->SetCenter(GetSharedDBGridEhCenter()); });
+  const QStringList Reversed = Commands + QStringList{S("Кабель"), S("axb"), S("a_b"), S("50%")};
+  EXPECT_EQ(ListOf(), Reversed);
+
+  std::vector<std::string> Asked;
+  const auto Handler = [&Asked](const char* Who, bool Take) {
+    return [&Asked, Who, Take](auto*, TColumnEh*, TStrings* Items, bool& Processed) {
+      Asked.push_back(Who);
+      if (Take)
+        Items->Add(QString::fromLatin1(Who));
+      Processed = Take;
+    };
+  };
+  Grid->OnFillSTFilterListValues = Handler("grid", false);
+  Name->OnFillSTFilterListValues = Handler("column", false);
+  Center.OnFillSTFilterListValues = Handler("center", true);
+  EXPECT_EQ(ListOf(), QStringList{S("center")});
+  EXPECT_EQ(Asked, (std::vector<std::string>{"grid", "column", "center"}));
+  Asked.clear();
+  Name->OnFillSTFilterListValues = Handler("column", true);
+  EXPECT_EQ(ListOf(), QStringList{S("column")});
+  EXPECT_EQ(Asked, (std::vector<std::string>{"grid", "column"}));
+
+  // The center's forwarder gives the grid's own default, which asks the
+  // center again for its parts.
+  auto Items = std::make_unique<TStringList>();
+  Center.DefaultFillSTFilterListValues(Grid, Name, Items.get());
+  EXPECT_EQ(TextsOf(Items.get()), Reversed);
+
+  // Without a center the grid's standard list, the empties included.
+  Grid->OnFillSTFilterListValues = nullptr;
+  Name->OnFillSTFilterListValues = nullptr;
+  Grid->SetCenter(nullptr);
+  const QStringList Standard =
+      Commands + QStringList{L->STFilterListItem_Empties(), S("50%"), S("a_b"), S("axb"), S("Кабель")};
+  EXPECT_EQ(ListOf(), Standard);
+}
+
 // A sort marker on a query's title orders its rows: no marker shows an
 // order the data does not follow.
 TEST_F(DBGridEhFilterRowTest, SortMarkersOrderTheQuery)

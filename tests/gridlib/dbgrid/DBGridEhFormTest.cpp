@@ -449,6 +449,7 @@ const TEventNames& RegisterEventsForm()
   VELMORA_COLUMN_EVENT(TColumnEh, OnDataGroupFooterFinalizeValue);
   VELMORA_COLUMN_EVENT(TColumnEh, OnDataGroupFooterToDisplayText);
   VELMORA_COLUMN_EVENT(TColumnEh, OnDataHintShow);
+  VELMORA_COLUMN_EVENT(TColumnEh, OnFillSTFilterListValues);
   VELMORA_COLUMN_EVENT(TColumnEh, OnGetCellParams);
   VELMORA_COLUMN_EVENT(TColumnEh, OnGetHideDuplicatesValue);
   VELMORA_COLUMN_EVENT(TColumnEh, OnGroupGetKeyValue);

@@ -582,4 +582,131 @@ TEST_F(GridKeysTest, CtrlFSearchesWithoutTimeOut)
   EXPECT_EQ(CurrentId(), 8);
 }
 
+// A center that notes what it is asked and then does the default.
+class TNotingCenter : public TDBGridEhCenter {
+public:
+  bool DefaultLocateText(TCustomDBGridEh* Grid, const String& FieldName, const String& Text,
+                         TLocateTextOptionsEh Options, TLocateTextDirectionEh Direction, TLocateTextMatchingEh Matching,
+                         TLocateTextTreeFindRangeEh TreeFindRange, Cardinal TimeOut,
+                         const TLocateTextCheckValueEventEh& CheckValueEvent) override
+  {
+    Located.push_back(Text);
+    return TDBGridEhCenter::DefaultLocateText(Grid, FieldName, Text, Options, Direction, Matching, TreeFindRange,
+                                              TimeOut, CheckValueEvent);
+  }
+  void ExecuteFindDialog(TCustomDBGridEh* Grid, const String& Text, const String& ColumnFieldName, bool Modal) override
+  {
+    ++Dialogs;
+    TDBGridEhCenter::ExecuteFindDialog(Grid, Text, ColumnFieldName, Modal);
+  }
+  std::vector<String> Located;
+  int Dialogs = 0;
+};
+
+// A query's own features that search and open the dialog themselves.
+class TSearchingFeatures : public TDatasetFeaturesEh {
+public:
+  void ApplySorting(TCustomDBGridEh* Grid, TDataSet* DataSet, bool IsReopen) override
+  {
+    FQuery->ApplySorting(Grid, DataSet, IsReopen);
+  }
+  bool LocateText(TCustomDBGridEh*, TDataSet* DataSet, const String&, const String& Text, TLocateTextOptionsEh,
+                  TLocateTextDirectionEh, TLocateTextMatchingEh, TLocateTextTreeFindRangeEh, Cardinal,
+                  const TLocateTextCheckValueEventEh&) override
+  {
+    Searched.push_back(Text);
+    return DataSet->Locate(QStringLiteral("id"), 7, TLocateOptions());
+  }
+  void ExecuteFindDialog(TCustomDBGridEh*, TDataSet*, const String&, const String&, bool) override { ++Dialogs; }
+  std::vector<String> Searched;
+  int Dialogs = 0;
+
+private:
+  std::shared_ptr<TDatasetFeaturesEh> FQuery = MakeADODataSetFeaturesEh();
+};
+
+// Typing searches and Ctrl+F opens the find dialog through the grid's
+// center: its default asks the dataset's features first, then the grid
+// tools' search and dialog; a grid without a center opens the dialog itself.
+TEST_F(GridKeysTest, SearchAndFindDialogGoThroughTheCenter)
+{
+  Open(MultiSelectOptions, "    OptionsEh = [dghFixed3D, dghHighlightFocus, dghClearSelection, dghIncSearch, dghDialogFind]\n");
+  Grid->Columns()->Columns(0)->SetReadOnly(true);
+  Grid->Columns()->Columns(0)->SetCaseInsensitiveTextSearch(true);
+  std::vector<std::pair<TCustomDBGridEh*, bool>> Opened;
+  const TDBGridEhFindDialogProcEh SavedDialog = DBGridEhFindDialogProc;
+  ScopeExit RestoreDialog([&] { DBGridEhFindDialogProc = SavedDialog; });
+  DBGridEhFindDialogProc = [&](TCustomDBGridEh* G, const String&, const String&, const TColumnFieldsArrEh&,
+                               bool Modal) { Opened.emplace_back(G, Modal); };
+  TNotingCenter Center;
+  Grid->SetCenter(&Center);
+  ScopeExit Detach([&] { Grid->SetCenter(GetSharedDBGridEhCenter()); });
+  GoToId(1);
+  Grid->SetSelectedIndex(0);
+  Application->ProcessMessages();
+
+  // The query's features leave the search to the grid tools.
+  gui_test::Type(Grid, QStringLiteral("г"));
+  EXPECT_EQ(Center.Located, (std::vector<String>{QStringLiteral("г")}));
+  EXPECT_EQ(CurrentId(), 4);
+  Press(Qt::Key_F, Qt::ControlModifier);
+  EXPECT_FALSE(Grid->InplaceSearching()) << "the second Ctrl+F leaves the search for the dialog";
+  EXPECT_EQ(Center.Dialogs, 1);
+  EXPECT_EQ(Opened, (std::vector<std::pair<TCustomDBGridEh*, bool>>{{Grid, true}}));
+
+  // Features of the query's own class search and open their own dialog.
+  auto Features = std::make_shared<TSearchingFeatures>();
+  RegisterDatasetFeaturesEh(TADOQuery::StaticClass(), Features);
+  ScopeExit Unregister([] { UnregisterDatasetFeaturesEh(TADOQuery::StaticClass()); });
+  gui_test::Type(Grid, QStringLiteral("к"));
+  EXPECT_EQ(Features->Searched, (std::vector<String>{QStringLiteral("к")}));
+  EXPECT_EQ(CurrentId(), 7);
+  Press(Qt::Key_F, Qt::ControlModifier);
+  EXPECT_EQ(Features->Dialogs, 1);
+  EXPECT_EQ(Opened.size(), 1u) << "the features' dialog instead of the grid tools'";
+
+  // The application's handler decides for every grid.
+  Center.OnLocateText = [](TObject*, const String&, const String&, TLocateTextOptionsEh, TLocateTextDirectionEh,
+                           TLocateTextMatchingEh, TLocateTextTreeFindRangeEh) { return false; };
+  gui_test::Type(Grid, QStringLiteral("б"));
+  EXPECT_EQ(Center.Located.size(), 2u);
+  EXPECT_EQ(Features->Searched.size(), 1u);
+  EXPECT_EQ(CurrentId(), 7);
+  Press(Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
+
+  // No center: the grid tools' dialog straight away.
+  UnregisterDatasetFeaturesEh(TADOQuery::StaticClass());
+  Grid->SetCenter(nullptr);
+  Press(Qt::Key_F, Qt::ControlModifier);
+  Press(Qt::Key_F, Qt::ControlModifier);
+  EXPECT_EQ(Opened.size(), 2u);
+  EXPECT_EQ(Opened.back().first, Grid);
+  EXPECT_EQ(Center.Dialogs, 2);
+}
+
+// Ctrl+F in the cell editor opens the find dialog with the selected text.
+TEST_F(GridKeysTest, FindDialogFromTheEditorStartsWithTheSelectedText)
+{
+  Open(MultiSelectOptions, "    OptionsEh = [dghFixed3D, dghHighlightFocus, dghClearSelection, dghDialogFind]\n");
+  std::vector<String> Texts;
+  const TDBGridEhFindDialogProcEh SavedDialog = DBGridEhFindDialogProc;
+  ScopeExit RestoreDialog([&] { DBGridEhFindDialogProc = SavedDialog; });
+  DBGridEhFindDialogProc = [&](TCustomDBGridEh* G, const String& Text, const String&, const TColumnFieldsArrEh&,
+                               bool) {
+    if (G == Grid)
+      Texts.push_back(Text);
+  };
+  GoToId(2);
+  Grid->SetSelectedIndex(0);
+  Application->ProcessMessages();
+  gui_test::Type(Grid, QStringLiteral("Болт"));
+  ASSERT_TRUE(Grid->InplaceEditorVisible());
+  Grid->InplaceEditor()->SelectAll();
+  gui_test::Key(Grid->InplaceEditor(), Qt::Key_F, Qt::ControlModifier);
+  Application->ProcessMessages();
+  EXPECT_EQ(Texts, (std::vector<String>{QStringLiteral("Болт")}));
+  Press(Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
+  Press(Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
+}
+
 } // namespace

@@ -521,6 +521,29 @@ TEST_F(DBGridEhMouseTest, CellButtonHandlersHearTheGridAndTheColumn)
   // A handler taken away is gone from the plain button too.
   Button->SetOnMouseClick(nullptr);
   EXPECT_FALSE(bool(Button->OnMouseClick));
+  EXPECT_FALSE(bool(Button->GetOnMouseClick()));
+
+  // Read back typed, a handler goes to a second button and hears that one.
+  TDBGridCellButtonEh* Second = Name->CellButtons()->Add();
+  Second->SetWidth(16);
+  Second->SetOnMouseDown(Button->GetOnMouseDown());
+  Log.clear();
+  Application->ProcessMessages();
+  Click(TPoint(R.Right - 24, (R.Top + R.Bottom) / 2));
+  Click(TPoint(R.Right - 8, (R.Top + R.Bottom) / 2));
+  EXPECT_EQ(Log, (std::vector<std::string>{"down grid s_name button", "down grid s_name ?"}))
+      << "each button is named as the one pressed";
+  // A plain handler, as a description binds it, reads back typed.
+  std::vector<TCellButtonEh*> Asked;
+  Second->OnGetEnabledState = [&](TCustomDBAxisGridEh* G, TAxisBarEh* Bar, TCellButtonEh* B, bool& Enabled) {
+    Asked.push_back(B);
+    Enabled = G == Grid && Bar == Name;
+  };
+  bool Enabled = false;
+  Second->GetOnGetEnabledState()(Grid, Name, Second, Enabled);
+  EXPECT_TRUE(Enabled);
+  EXPECT_EQ(Asked, (std::vector<TCellButtonEh*>{Second}));
+  EXPECT_FALSE(bool(Second->GetOnDraw()));
 }
 
 } // namespace

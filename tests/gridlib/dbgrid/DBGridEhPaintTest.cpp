@@ -8,6 +8,7 @@
 #include "tests/gridlib/dbgrid/DBGridTestSupport.h"
 
 #include "platform/gui/StdCtrls.h"
+#include "platform/gui/Themes.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,84 @@ TEST_F(DBGridEhPaintTest, CurrentRowShowsWithAndWithoutTheFocus)
   Application->ProcessMessages();
   Image = Snapshot();
   EXPECT_EQ(PixelAt(Image, Current), ColorToRGB(clWindow)) << "hidden without the focus";
+}
+
+// The middle of an element as the active style draws it alone.
+TColor ElementColour(TThemedElementDetails Details)
+{
+  TImageCanvas Canvas(60, 24, clWhite);
+  StyleServices()->DrawElement(Canvas.Handle(), Details, TRect(0, 0, 60, 24));
+  const QRgb C = Canvas.Image().pixel(30, 12);
+  return TColor(RGB(qRed(C), qGreen(C), qBlue(C)));
+}
+
+// Under a themed selection style the current row is the theme's element:
+// the list view's selected item in the focused grid and its selected item
+// without the focus otherwise, or the grid theme's selected cell; a form's
+// drawing may put the theme's menu highlight into a cell.
+TEST_F(DBGridEhPaintTest, ThemedSelectionIsTheThemesElement)
+{
+  ReadForm(ItemsForm());
+  Grid->SelectionDrawParams()->SetSelectionStyle(gsdsListViewThemedEh);
+  TEdit* Other = ShowWithFocusElsewhere();
+  TCustomStyleServices* S = StyleServices();
+  ASSERT_TRUE(S->Enabled());
+  const TPoint Current = CellProbe(1, 2);
+  const TPoint Below = CellProbe(1, 3);
+  EXPECT_EQ(PixelAt(Snapshot(), Current), ElementColour(S->GetElementDetails(tlListItemSelectedNotFocus)));
+  Grid->SetFocus();
+  Application->ProcessMessages();
+  QImage Image = Snapshot();
+  EXPECT_EQ(PixelAt(Image, Current), ElementColour(S->GetElementDetails(tlListItemSelected)));
+  EXPECT_EQ(PixelAt(Image, Below), ColorToRGB(clWindow));
+  // The band runs on through the first column's right end into the next.
+  const TRect First = Grid->CalcCellRect(0, 2);
+  EXPECT_EQ(PixelAt(Image, TPoint(First.Right - 2, (First.Top + First.Bottom) / 2)), PixelAt(Image, Current));
+
+  Grid->SelectionDrawParams()->SetSelectionStyle(gsdsGridThemedEh);
+  EXPECT_EQ(PixelAt(Snapshot(), Current), ElementColour(S->GetElementDetails(tgCellSelected)));
+
+  // Which element a cell's state asks for.
+  struct Case {
+    TGridSelectionDrawStyleEh Style;
+    TGridDrawState State;
+    bool Found;
+    TThemedElementDetails Details;
+  };
+  const Case Cases[] = {
+      {gsdsListViewThemedEh, {gdSelected}, true, S->GetElementDetails(tlListItemSelected)},
+      {gsdsListViewThemedEh, {gdCurrent}, true, S->GetElementDetails(tlListItemSelectedNotFocus)},
+      {gsdsListViewThemedEh, {}, false, {}},
+      {gsdsGridThemedEh, {gdFocused}, true, S->GetElementDetails(tgCellSelected)},
+      {gsdsClassicEh, {gdSelected}, false, {}},
+  };
+  for (const Case& C : Cases) {
+    TThemedElementDetails Details;
+    EXPECT_EQ(Grid->GetThemedSelectionElementDetails(C.Style, C.State, Details), C.Found);
+    if (C.Found)
+      EXPECT_EQ(Details, C.Details);
+  }
+  Other->SetFocus();
+  Application->ProcessMessages();
+  TThemedElementDetails Details;
+  ASSERT_TRUE(Grid->GetThemedSelectionElementDetails(gsdsListViewThemedEh, {gdSelected}, Details));
+  EXPECT_EQ(Details, S->GetElementDetails(tlListItemSelectedNotFocus)) << "a grid without the focus";
+
+  // The form draws the menu highlight into the quantity cells itself.
+  Grid->OnAdvDrawDataCell = [this](TCustomDBGridEh* G, TGridCoord Cell, TGridCoord, TColumnEh* Column, const TRect& R,
+                                   TAxisColCellParamsEh*&, bool& Processed) {
+    if (Cell.X != 1)
+      return;
+    G->DrawThemedCellHighlight(R, Column);
+    Processed = true;
+  };
+  Grid->Invalidate();
+  EXPECT_EQ(PixelAt(Snapshot(), Below), ElementColour(S->GetElementDetails(tmPopupItemNormal)));
+  Grid->SetFocus();
+  Application->ProcessMessages();
+  Grid->Invalidate();
+  EXPECT_EQ(PixelAt(Snapshot(), Below), ElementColour(S->GetElementDetails(tmPopupItemHot)));
+  EXPECT_NE(ElementColour(S->GetElementDetails(tmPopupItemHot)), ElementColour(S->GetElementDetails(tmPopupItemNormal)));
 }
 
 TEST_F(DBGridEhPaintTest, HandlerRecoloursOneRow)

@@ -5,6 +5,7 @@
 #include "gridlib/dbgrid/DBGridEh.h"
 #include "gridlib/foundation/SettingsKeepersEh.h"
 #include "platform/rtl/IniFiles.h"
+#include "platform/rtl/TypInfo.h"
 
 #include "tests/gridlib/dbgrid/DBGridTestSupport.h"
 
@@ -345,6 +346,78 @@ TEST_F(DBGridEhStorageTest, SettingsWrittenWithoutABehaviourObject)
   const QByteArray Without = Written(Grid.get(), "without.ini");
   EXPECT_FALSE(Without.isEmpty());
   EXPECT_EQ(Without, WithCenter);
+}
+
+// The interceptor the registry gives an object: the one registered for the
+// nearest class it descends from.
+std::unique_ptr<TStoragePropertyInterceptor> InterceptorFor(TObject* Target)
+{
+  const TStoragePropertyInterceptorClassEh* Best = nullptr;
+  TClass BestClass = nullptr;
+  const auto Registered = StoragePropertyInterceptorsEh();
+  for (const auto& [Class, Interceptor] : Registered)
+    if (Target->InheritsFrom(Class) && (!BestClass || Class->InheritsFrom(BestClass))) {
+      Best = &Interceptor;
+      BestClass = Class;
+    }
+  return std::unique_ptr<TStoragePropertyInterceptor>(Best ? Best->Create(Target) : nullptr);
+}
+
+// A layout stored through the interceptors, as a form's property store
+// writes and reads published values by name, and read into a new grid: the
+// order by field names (a name twice: the later place wins; an unknown one
+// is passed over) and the widths, which under auto-fitting are the shares.
+TEST_F(DBGridEhStorageTest, InterceptorsStoreTheColumnOrderAndWidths)
+{
+  auto Saved = NewGrid();
+  Arrange(Saved.get());
+  auto Order = InterceptorFor(Saved->Columns());
+  ASSERT_TRUE(Order && Order->ClassType() == TColumnsEhPropertyInterceptor::StaticClass());
+  const String Index = GetStrProp(Order.get(), St("ColumnsIndex"));
+  EXPECT_EQ(Index, St(R"("id","s_name","","s_name","n_price")"));
+  std::vector<Int64> Widths;
+  for (Integer I = 0; I < Saved->Columns()->Count(); ++I) {
+    auto Column = InterceptorFor(Saved->Columns()->Columns(I));
+    ASSERT_TRUE(Column && Column->ClassType() == TColumnEhPropertyInterceptor::StaticClass());
+    Widths.push_back(GetOrdProp(Column.get(), St("Width")));
+  }
+  EXPECT_EQ(Widths, (std::vector<Int64>{101, 103, 104, 102, 105}));
+
+  auto Restored = NewGrid();
+  SetStrProp(InterceptorFor(Restored->Columns()).get(), St("ColumnsIndex"), St(R"("n_price", "nope", "id")"));
+  QStringList Fields;
+  for (Integer I = 0; I < Restored->Columns()->Count(); ++I)
+    Fields << Restored->Columns()->Columns(I)->FieldName();
+  EXPECT_EQ(Fields, (QStringList{St("n_price"), St("s_name"), St("id"), St("s_name"), St("")}))
+      << "each name takes its place in the list; unknown names hold theirs";
+  SetStrProp(InterceptorFor(Restored->Columns()).get(), St("ColumnsIndex"), St(R"("id","id")"));
+  EXPECT_EQ(Restored->Columns()->Columns(1)->FieldName(), St("id")) << "the later place wins";
+  for (Integer I = 0; I < Restored->Columns()->Count(); ++I)
+    SetOrdProp(InterceptorFor(Restored->Columns()->Columns(I)).get(), St("Width"), 40 + I);
+  for (Integer I = 0; I < Restored->Columns()->Count(); ++I)
+    EXPECT_EQ(Restored->Columns()->Columns(I)->Width(), 40 + I);
+
+  // Auto-fitted columns share the client width as the stored widths say.
+  auto Form = std::make_unique<TForm>(nullptr, 0);
+  Form->SetBounds(0, 0, 640, 300);
+  auto Fitted = NewGrid(false, false);
+  Fitted->SetParent(Form.get());
+  Fitted->SetBounds(0, 0, 600, 200);
+  Fitted->SetAutoFitColWidths(true);
+  Fitted->Columns()->Columns(3)->SetVisible(false);
+  Form->Show();
+  Application->ProcessMessages();
+  const Integer Shares[] = {100, 300, 100};
+  for (Integer I = 0; I < 3; ++I)
+    SetOrdProp(InterceptorFor(Fitted->Columns()->Columns(I)).get(), St("Width"), Shares[I]);
+  Application->ProcessMessages();
+  const Integer W0 = Fitted->Columns()->Columns(0)->Width();
+  const Integer W1 = Fitted->Columns()->Columns(1)->Width();
+  const Integer W2 = Fitted->Columns()->Columns(2)->Width();
+  EXPECT_EQ(Fitted->Columns()->Columns(1)->InitWidth(), 300);
+  EXPECT_NEAR(W1, 3 * W0, 3) << W0 << " " << W1 << " " << W2;
+  EXPECT_NEAR(W2, W0, 1);
+  EXPECT_GT(W0, 100) << "fitted to the grid, not taken as they stand";
 }
 
 TEST(DBGridEhWords, WordsAreSplitAtRunsOfDelimiters)

@@ -171,6 +171,7 @@ TEST_F(ThemesTest, ElementsAreDrawnInTheActiveStylesColours)
     S->GetElementDetails(ttbButtonHot), S->GetElementDetails(tsSizeBoxRightAlign),
     S->GetElementDetails(ttGlyphClosed), S->GetElementDetails(tgFixedCellNormal),
     S->GetElementDetails(tgClassicCellSelected), S->GetElementDetails(tlListItemSelected),
+    S->GetElementDetails(tmPopupItemNormal), S->GetElementDetails(tmPopupItemHot),
     S->GetElementDetails(twSmallCaptionActive), S->GetElementDetails(twSmallCloseButtonHot),
     S->GetElementDetails(tttCloseNormal)};
   auto Average = [](const QImage& I) {
