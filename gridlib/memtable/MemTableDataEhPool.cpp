@@ -48,14 +48,17 @@ void Unmap(TSlab* S)
 
 // Slabs are cut from regions of huge pages where the system has them: a
 // storage of millions of rows then touches a few hundred pages instead of
-// tens of thousands. A slab still goes back by itself; a region is gone once
-// all its slabs are.
+// tens of thousands. The first regions keep small pages, so that a program
+// of a few small tables does not hold whole huge pages for them. A slab
+// still goes back by itself; a region is gone once all its slabs are.
 constexpr size_t RegionBytes = size_t(2) << 20;
+constexpr int SmallPageRegions = 4;
 
 void* MapSlab()
 {
   static std::mutex Lock;
   static std::uintptr_t Next = 0, End = 0;
+  static int Regions = 0;
   std::lock_guard<std::mutex> Hold(Lock);
   if (Next == End) {
     // Twice the size, then the ends cut off, for an aligned region.
@@ -69,7 +72,8 @@ void* MapSlab()
     if (const std::uintptr_t Tail = Start + 2 * RegionBytes - (Aligned + RegionBytes))
       munmap(reinterpret_cast<void*>(Aligned + RegionBytes), Tail);
 #ifdef MADV_HUGEPAGE
-    madvise(reinterpret_cast<void*>(Aligned), RegionBytes, MADV_HUGEPAGE);
+    if (++Regions > SmallPageRegions)
+      madvise(reinterpret_cast<void*>(Aligned), RegionBytes, MADV_HUGEPAGE);
 #endif
     Next = Aligned;
     End = Aligned + RegionBytes;
