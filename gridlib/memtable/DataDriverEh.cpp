@@ -267,7 +267,9 @@ Integer TDataDriverEh::ReadCursorRows(TMemTableDataEh* MemTableData, Integer Cou
         switch (C.Way) {
         case TStoreCopy::cInt: Values.AddNumber(C.Tag, std::uint64_t(Store.IntAt(Row, C.Col))); break;
         case TStoreCopy::cBoolean: Values.AddNumber(C.Tag, Store.IntAt(Row, C.Col) != 0 ? 1 : 0); break;
-        case TStoreCopy::cDouble: Values.AddNumber(C.Tag, std::bit_cast<std::uint64_t>(Store.DoubleAt(Row, C.Col))); break;
+        case TStoreCopy::cDouble:
+          Values.AddNumber(C.Tag, std::bit_cast<std::uint64_t>(Store.DoubleAt(Row, C.Col)));
+          break;
         default: Values.AddText(Store.TextAt(Row, C.Col)); break;
         }
       }
