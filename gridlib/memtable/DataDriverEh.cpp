@@ -9,6 +9,9 @@
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <bit>
+#include <typeinfo>
+
 bool IsKeyCapableFieldTypeEh(TFieldType AType)
 {
   switch (AType) {
@@ -104,10 +107,195 @@ void TDataDriverEh::DefaultProduceDataReader(TDataSet*& DataSet, bool& FreeOnEof
   DataSet = FProviderDataSet;
 }
 
+namespace {
+
+// How a column of a static cursor's store goes into a record, as its field's
+// Value followed by the column's conversion would have put it.
+struct TStoreCopy {
+  enum TWay : std::uint8_t { cNone, cInt, cBoolean, cDouble, cText };
+  int Col = -1;
+  TWay Way = cNone;
+  TRecValuesEh::TTag Tag = TRecValuesEh::tNull;
+  TVarType Gives = varEmpty;     // the kind of Variant the field's Value gives
+  TVarType Column = varEmpty;    // the kind the column keeps
+  bool Converts = false;         // another kind than Gives: converted as a Variant
+};
+
+// The field's Value of a row, as a Variant.
+Variant StoreValue(const odbc::TRowStore& Store, int Row, const TStoreCopy& C)
+{
+  switch (C.Gives) {
+  case varInteger: return Variant(Integer(Store.IntAt(Row, C.Col)));
+  case varInt64: return Variant(Int64(Store.IntAt(Row, C.Col)));
+  case varCurrency: return Variant(Currency::FromRaw(Store.IntAt(Row, C.Col)));
+  case varDouble: return Variant(Store.DoubleAt(Row, C.Col));
+  case varDate: return Variant(TDateTime(Store.DoubleAt(Row, C.Col)));
+  case varBoolean: return Variant(Store.IntAt(Row, C.Col) != 0);
+  default: return Variant(Store.TextAt(Row, C.Col).toString());
+  }
+}
+
+// False when the field's Value is not a plain copy of its store column
+// (a field class of its own, a fixed-width text) or the column's kind has no
+// typed copy.
+bool StoreCopyOf(const TCustomADODataSet& Reader, TField* Field, TVarType ColumnType, TStoreCopy& Copy)
+{
+  using K = odbc::TValueKind;
+  if (Field->FieldKind() != fkData)
+    return false;
+  const int Col = Reader.StoreColumnOfField(Field);
+  if (Col < 0)
+    return false;
+  const K Kind = Reader.RowStore()->Column(Col).Kind;
+  const std::type_info& Class = typeid(*Field);
+  TVarType Gives = varEmpty;
+  TStoreCopy C;
+  C.Col = Col;
+  if ((Class == typeid(TIntegerField) || Class == typeid(TSmallintField) || Class == typeid(TAutoIncField)) &&
+      Field->DataType() != ftLargeint && Kind == K::Int32) {
+    Gives = varInteger;
+    C = {Col, TStoreCopy::cInt, TRecValuesEh::tInteger};
+  } else if ((Class == typeid(TLargeintField) || Class == typeid(TIntegerField)) &&
+             Field->DataType() == ftLargeint && Kind == K::Int64) {
+    Gives = varInt64;
+    C = {Col, TStoreCopy::cInt, TRecValuesEh::tInt64};
+  } else if (Class == typeid(TBCDField) && Kind == K::Currency) {
+    Gives = varCurrency;
+    C = {Col, TStoreCopy::cInt, TRecValuesEh::tCurrency};
+  } else if (Class == typeid(TFloatField) && Kind == K::Double) {
+    Gives = varDouble;
+    C = {Col, TStoreCopy::cDouble, TRecValuesEh::tDouble};
+  } else if ((Class == typeid(TDateTimeField) || Class == typeid(TDateField) || Class == typeid(TTimeField)) &&
+             (Kind == K::Date || Kind == K::Time || Kind == K::DateTime)) {
+    Gives = varDate;
+    C = {Col, TStoreCopy::cDouble, TRecValuesEh::tDate};
+  } else if (Class == typeid(TBooleanField) && Kind == K::Boolean) {
+    Gives = varBoolean;
+    C = {Col, TStoreCopy::cBoolean, TRecValuesEh::tBoolean};
+  } else if ((Class == typeid(TStringField) || Class == typeid(TWideStringField)) &&
+             !static_cast<TStringField*>(Field)->FixedChar() && (Kind == K::WideText || Kind == K::AnsiText)) {
+    Gives = varUString;
+    C = {Col, TStoreCopy::cText, TRecValuesEh::tLatin1};
+  } else {
+    return false;
+  }
+  C.Gives = Gives;
+  C.Column = ColumnType;
+  // Unless the column keeps the value as it comes, it is converted as
+  // SetDataValue converts it (ConvertToColumnKindEh).
+  C.Converts = ColumnType != Gives && ColumnType != varVariant && ColumnType != varEmpty && ColumnType != varError;
+  Copy = C;
+  return true;
+}
+
+}  // namespace
+
+const std::vector<Integer>& TDataDriverEh::FieldMap(TMTDataStructEh* Struct, TDataSet* ReaderDataSet)
+{
+  // The map belongs to one reader: another dataset (a re-read record's
+  // cursor) gets its own.
+  if (FDataToRecFields.empty() || FFieldMapSource != ReaderDataSet ||
+      Integer(FDataToRecFields.size()) != Struct->Count()) {
+    FDataToRecFields.assign(size_t(Struct->Count()), -1);
+    FFieldMapSource = ReaderDataSet;
+    TFields* Fields = ReaderDataSet->Fields();
+    for (Integer I = 0; I < Struct->Count(); ++I) {
+      const String Name = Struct->GetDataField(I)->GetFieldName();
+      for (Integer J = 0; J < Fields->Count(); ++J)
+        if (Fields->Fields(J)->FieldName().compare(Name, Qt::CaseInsensitive) == 0) {
+          FDataToRecFields[size_t(I)] = J;
+          break;
+        }
+    }
+  }
+  return FDataToRecFields;
+}
+
+Integer TDataDriverEh::ReadCursorRows(TMemTableDataEh* MemTableData, Integer Count)
+{
+  auto* Reader = dynamic_cast<TCustomADODataSet*>(FReaderDataSet);
+  if (OnReadRecord || OnAssignFieldValue || !Reader || !Reader->RowStore())
+    return -1;
+  // Stepping runs these for every row; copying would skip them.
+  if (Reader->OnCalcFields || Reader->BeforeScroll || Reader->AfterScroll)
+    return -1;
+  const std::span<const int> Rows = Reader->RowsFromCurrent();
+  if (Rows.empty())
+    return -1;
+  TMTDataStructEh* Struct = MemTableData->DataStruct();
+  const std::vector<Integer>& Map = FieldMap(Struct, Reader);
+  const Integer N = Struct->Count();
+  std::vector<TStoreCopy> Copies(static_cast<size_t>(N));
+  for (Integer I = 0; I < N; ++I)
+    if (const Integer J = Map[size_t(I)];
+        J >= 0 && !StoreCopyOf(*Reader, Reader->Fields()->Fields(J), Struct->GetDataField(I)->GetVarDataType(),
+                               Copies[size_t(I)]))
+      return -1;
+
+  const odbc::TRowStore& Store = *Reader->RowStore();
+  TRecordsListEh* List = MemTableData->RecordsList();
+  const size_t Take = Count < 0 ? Rows.size() : std::min(size_t(Count), Rows.size());
+  size_t Done = 0;
+  // The reader ends where stepping through the rows read (a failed one
+  // included) would have left it.
+  auto Step = [&](size_t Read) {
+    if (Read == 0)
+      return;
+    if (Read >= Rows.size()) {
+      Reader->Last();
+      Reader->Next();
+    } else {
+      Reader->MoveBy(Integer(Read));
+    }
+  };
+  TRecValuesEh::TBuilder Values;
+  bool Stepped = false;   // past the row being read, as Next is before the record is added
+  try {
+    for (; Done < Take; ++Done) {
+      Stepped = false;
+      const int Row = Rows[Done];
+      Values.Start(N);
+      for (const TStoreCopy& C : Copies) {
+        if (C.Way == TStoreCopy::cNone || Store.IsNull(Row, C.Col)) {
+          Values.AddNull();
+          continue;
+        }
+        if (C.Converts) {
+          Values.AddVariant(ConvertToColumnKindEh(StoreValue(Store, Row, C), C.Column));
+          continue;
+        }
+        switch (C.Way) {
+        case TStoreCopy::cInt: Values.AddNumber(C.Tag, std::uint64_t(Store.IntAt(Row, C.Col))); break;
+        case TStoreCopy::cBoolean: Values.AddNumber(C.Tag, Store.IntAt(Row, C.Col) != 0 ? 1 : 0); break;
+        case TStoreCopy::cDouble:
+          Values.AddNumber(C.Tag, std::bit_cast<std::uint64_t>(Store.DoubleAt(Row, C.Col)));
+          break;
+        default: Values.AddText(Store.TextAt(Row, C.Col)); break;
+        }
+      }
+      std::unique_ptr<TMemoryRecordEh> Rec(List->NewRecord(Values.Make()));
+      Stepped = true;
+      List->FetchRecord(Rec.get());
+      Rec.release();
+    }
+  } catch (...) {
+    Step(Done + (Stepped ? 1 : 0));
+    throw;
+  }
+  Step(Take);
+  // Out of rows before Count: the provider is done, as a read past the last
+  // row would find.
+  if (Count < 0 || Take < size_t(Count))
+    SetProviderEOF(true);
+  return Integer(Take);
+}
+
 Integer TDataDriverEh::ReadData(TMemTableDataEh* MemTableData, Integer Count)
 {
   if (FProviderEOF || Count == 0)
     return 0;
+  if (const Integer Copied = ReadCursorRows(MemTableData, Count); Copied >= 0)
+    return Copied;
   TRecordsListEh* List = MemTableData->RecordsList();
   Integer Result = 0;
   for (;;) {
@@ -157,23 +345,7 @@ void TDataDriverEh::DefaultAssignFieldValue(TMemTableDataEh* MemTableData, TMemo
                                             TDataSet* ReaderDataSet)
 {
   (void)MemTableData;
-  TMTDataStructEh* Struct = MemRec->DataStruct();
-  // The map belongs to one reader: another dataset (a re-read record's
-  // cursor) gets its own.
-  if (FDataToRecFields.empty() || FFieldMapSource != ReaderDataSet ||
-      Integer(FDataToRecFields.size()) != Struct->Count()) {
-    FDataToRecFields.assign(size_t(Struct->Count()), -1);
-    FFieldMapSource = ReaderDataSet;
-    TFields* Fields = ReaderDataSet->Fields();
-    for (Integer I = 0; I < Struct->Count(); ++I) {
-      const String Name = Struct->GetDataField(I)->GetFieldName();
-      for (Integer J = 0; J < Fields->Count(); ++J)
-        if (Fields->Fields(J)->FieldName().compare(Name, Qt::CaseInsensitive) == 0) {
-          FDataToRecFields[size_t(I)] = J;
-          break;
-        }
-    }
-  }
+  FieldMap(MemRec->DataStruct(), ReaderDataSet);
   const Integer J = FDataToRecFields[size_t(DataFieldIndex)];
   if (J >= 0)
     MemRec->SetDataValue(DataFieldIndex, DataValueVersion, ReaderDataSet->Fields()->Fields(J)->Value());

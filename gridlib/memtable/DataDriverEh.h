@@ -115,10 +115,17 @@ protected:
   virtual void AdjustBuiltDataStruct(TFields* Fields, TMTDataStructEh* DataStruct);
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void ClearFieldMap() { FDataToRecFields.clear(); }
+  // For each field of Struct, the index of the reader's field of its name, or -1.
+  const std::vector<Integer>& FieldMap(TMTDataStructEh* Struct, TDataSet* ReaderDataSet);
 
   bool FResolveToDataSet = true;
 
 private:
+  // Reads the rows of a static cursor straight from its store when the
+  // record and field reading are the default ones and every field copies
+  // as its Value would give it; -1 when they do not.
+  Integer ReadCursorRows(TMemTableDataEh* MemTableData, Integer Count);
+
   TComponent* FDataDriverConsumer = nullptr;
   String FKeyFields;
   TDataSet* FProviderDataSet = nullptr;

@@ -523,6 +523,35 @@ public:
   // A block on the heap that fits the pool moves there, at its exact size.
   void Settle();
 
+  // Lays out a whole record at once, value after value, in the block Set
+  // would have made of the same values, straight in the pool: for loading
+  // many records without growing each block value by value.
+  class TBuilder {
+  public:
+    TBuilder() = default;
+    TBuilder(const TBuilder&) = delete;
+    TBuilder& operator=(const TBuilder&) = delete;
+    ~TBuilder() { DropBoxes(); }
+    void Start(Integer Count);
+    void AddNull();
+    // A number of one of the number kinds in its 64-bit word, as Set keeps
+    // a Variant of that kind.
+    void AddNumber(TTag Kind, std::uint64_t Word);
+    void AddText(QStringView Text);
+    void AddVariant(const Variant& Value);
+    TRecValuesEh Make();
+  private:
+    // Room for a value of Length bytes, its filler and end set.
+    unsigned char* Room(std::uint8_t Tag, size_t Length);
+    void Add(std::uint8_t Tag, const void* Bytes, size_t Length);
+    void DropBoxes();
+    std::vector<std::uint8_t> FTags;
+    std::vector<size_t> FEnds;
+    std::vector<unsigned char> FData;
+    std::vector<Variant*> FBoxes;   // owned until Make hands them over
+    Integer FCount = 0;
+  };
+
   // Typed reads without a Variant; I must be below Count(). Inline: a sort
   // or a filter reads them for every record.
   TTag Tag(Integer I) const { return TagOfByte(TagByte(I)); }
@@ -654,6 +683,9 @@ private:
   void ReleaseSlot(Integer I);
   // Puts the tag byte and bytes of value I in place of the old ones.
   void Replace(Integer I, std::uint8_t NewTag, const void* Bytes, size_t Length);
+  // The tag byte and bytes Set keeps a Value in.
+  struct TEncoded;
+  static void Encode(const Variant& Value, TEncoded& Out);
   unsigned char* FBlock = nullptr;
 };
 
@@ -852,6 +884,8 @@ public:
   TMemoryRecordEh* RecordById(Int64 Id) const;
 
   TMemoryRecordEh* NewRecord();
+  // A new record holding Values, as many as the list's records have.
+  TMemoryRecordEh* NewRecord(TRecValuesEh Values);
   Integer AddRecord(TMemoryRecordEh* Rec);
   void InsertRecord(Integer Index, TMemoryRecordEh* Rec);
   Integer FetchRecord(TMemoryRecordEh* Rec);

@@ -46,6 +46,43 @@ void Unmap(TSlab* S)
   --GSlabs;
 }
 
+// Slabs are cut from regions of huge pages where the system has them: a
+// storage of millions of rows then touches a few hundred pages instead of
+// tens of thousands. The first regions keep small pages, so that a program
+// of a few small tables does not hold whole huge pages for them. A slab
+// still goes back by itself; a region is gone once all its slabs are.
+constexpr size_t RegionBytes = size_t(2) << 20;
+constexpr int SmallPageRegions = 4;
+
+void* MapSlab()
+{
+  static std::mutex Lock;
+  static std::uintptr_t Next = 0, End = 0;
+  static int Regions = 0;
+  std::lock_guard<std::mutex> Hold(Lock);
+  if (Next == End) {
+    // Twice the size, then the ends cut off, for an aligned region.
+    void* Raw = mmap(nullptr, 2 * RegionBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (Raw == MAP_FAILED)
+      throw std::bad_alloc();
+    const auto Start = reinterpret_cast<std::uintptr_t>(Raw);
+    const std::uintptr_t Aligned = (Start + RegionBytes - 1) & ~std::uintptr_t(RegionBytes - 1);
+    if (Aligned > Start)
+      munmap(Raw, Aligned - Start);
+    if (const std::uintptr_t Tail = Start + 2 * RegionBytes - (Aligned + RegionBytes))
+      munmap(reinterpret_cast<void*>(Aligned + RegionBytes), Tail);
+#ifdef MADV_HUGEPAGE
+    if (++Regions > SmallPageRegions)
+      madvise(reinterpret_cast<void*>(Aligned), RegionBytes, MADV_HUGEPAGE);
+#endif
+    Next = Aligned;
+    End = Aligned + RegionBytes;
+  }
+  void* Slab = reinterpret_cast<void*>(Next);
+  Next += SlabBytes;
+  return Slab;
+}
+
 constexpr std::uint32_t FirstCell = (sizeof(TSlab) + 7) & ~size_t(7);
 
 TSlab* SlabOf(const void* P)
@@ -115,16 +152,7 @@ struct TSlabChain {
 
   TSlab* NewSlab()
   {
-    // Twice the size, then the ends cut off, for an aligned slab.
-    void* Raw = mmap(nullptr, 2 * SlabBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (Raw == MAP_FAILED)
-      throw std::bad_alloc();
-    const auto Start = reinterpret_cast<std::uintptr_t>(Raw);
-    const std::uintptr_t Aligned = (Start + SlabBytes - 1) & ~std::uintptr_t(SlabBytes - 1);
-    if (Aligned > Start)
-      munmap(Raw, Aligned - Start);
-    if (const std::uintptr_t Tail = Start + 2 * SlabBytes - (Aligned + SlabBytes))
-      munmap(reinterpret_cast<void*>(Aligned + SlabBytes), Tail);
+    const auto Aligned = reinterpret_cast<std::uintptr_t>(MapSlab());
     auto* S = new (reinterpret_cast<void*>(Aligned)) TSlab();
     S->Chain = this;
     S->Owner = Owner;

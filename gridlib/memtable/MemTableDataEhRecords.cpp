@@ -115,7 +115,7 @@ void StoreEnd(unsigned char* At, size_t Width, size_t End)
 
 // The page of 128 characters that, with ASCII, holds every character of S;
 // -1 when there is none below U+2000 (the page must fit the tag's six bits).
-int OnePage(const String& S)
+int OnePage(QStringView S)
 {
   int Page = -1;
   for (QChar C : S) {
@@ -134,7 +134,7 @@ int OnePage(const String& S)
   return Page;
 }
 
-bool FitsLatin1(const String& S)
+bool FitsLatin1(QStringView S)
 {
   return std::all_of(S.begin(), S.end(), [](QChar C) { return C.unicode() < 256; });
 }
@@ -460,12 +460,47 @@ void TRecValuesEh::Replace(Integer I, std::uint8_t NewTag, const void* Bytes, si
     }
 }
 
-void TRecValuesEh::Set(Integer I, const Variant& Value)
+struct TRecValuesEh::TEncoded {
+  std::uint8_t Tag = tNull;
+  std::uint64_t Slot = 0;      // a number in its low bytes, or a box's address
+  size_t Length = 0;
+  QByteArray Bytes;            // texts and decimals
+  bool InBytes = false;
+  Variant* Box = nullptr;      // owned by the caller
+  const void* Data() const { return InBytes ? static_cast<const void*>(Bytes.constData()) : &Slot; }
+};
+
+namespace {
+
+// A text as Set keeps it: one byte a character when Latin-1 or one page
+// over ASCII, else two.
+std::uint8_t EncodeText(QStringView S, QByteArray& Bytes, unsigned PagedBit)
 {
-  if (I < 0 || I >= Count())
-    ListIndexError(I);
+  if (FitsLatin1(S)) {
+    Bytes = S.toLatin1();
+    return TRecValuesEh::tLatin1;
+  }
+  if (const int Page = OnePage(S); Page >= 0) {
+    Bytes.resize(S.size());
+    char* B = Bytes.data();
+    for (qsizetype K = 0; K < S.size(); ++K) {
+      const char16_t U = S[K].unicode();
+      B[K] = char(U < 0x80 ? U : (U & 0x7F) | 0x80);
+    }
+    return std::uint8_t(PagedBit | unsigned(Page));
+  }
+  Bytes = QByteArray(reinterpret_cast<const char*>(S.data()), S.size() * 2);
+  return TRecValuesEh::tUtf16;
+}
+
+}  // namespace
+
+void TRecValuesEh::Encode(const Variant& Value, TEncoded& Out)
+{
   TTag NewTag = tBoxed;
   std::uint64_t Slot = 0;
+  Out.InBytes = false;
+  Out.Box = nullptr;
   switch (Value.VType()) {
   case varEmpty: NewTag = tEmpty; break;
   case varNull: NewTag = tNull; break;
@@ -482,45 +517,158 @@ void TRecValuesEh::Set(Integer I, const Variant& Value)
   case varDouble: NewTag = tDouble; Slot = DoubleBits(Value.AsDouble()); break;
   case varCurrency: NewTag = tCurrency; Slot = std::uint64_t(Value.AsCurrency().Raw()); break;
   case varDate: NewTag = tDate; Slot = DoubleBits(Value.AsDouble()); break;
-  case varUString: {
-    const String S = Value.AsString();
-    if (FitsLatin1(S)) {
-      const QByteArray Bytes = S.toLatin1();
-      Replace(I, tLatin1, Bytes.constData(), size_t(Bytes.size()));
-    } else if (const int Page = OnePage(S); Page >= 0) {
-      QByteArray Bytes(S.size(), Qt::Uninitialized);
-      for (qsizetype K = 0; K < S.size(); ++K) {
-        const char16_t U = S[K].unicode();
-        Bytes[K] = char(U < 0x80 ? U : (U & 0x7F) | 0x80);
-      }
-      Replace(I, std::uint8_t(PagedBit | Page), Bytes.constData(), size_t(Bytes.size()));
-    } else {
-      Replace(I, tUtf16, S.constData(), size_t(S.size()) * 2);
-    }
+  case varUString:
+    Out.Tag = EncodeText(Value.AsString(), Out.Bytes, PagedBit);
+    Out.InBytes = true;
+    Out.Length = size_t(Out.Bytes.size());
     return;
-  }
-  case varString: {
-    const AnsiString Bytes = Value.AsAnsiString();
-    Replace(I, tAnsi, Bytes.constData(), size_t(Bytes.size()));
+  case varString:
+    Out.Tag = tAnsi;
+    Out.Bytes = Value.AsAnsiString();
+    Out.InBytes = true;
+    Out.Length = size_t(Out.Bytes.size());
     return;
-  }
-  case varFMTBcd: {
+  case varFMTBcd:
     // The canonical text: a byte a digit, no box on the heap.
-    const QByteArray Bytes = VarFMTBcdToInvariantStr(Value).toLatin1();
-    Replace(I, tDecimal, Bytes.constData(), size_t(Bytes.size()));
+    Out.Tag = tDecimal;
+    Out.Bytes = VarFMTBcdToInvariantStr(Value).toLatin1();
+    Out.InBytes = true;
+    Out.Length = size_t(Out.Bytes.size());
     return;
-  }
   default: break;
   }
+  Out.Tag = NewTag;
   if (NewTag == tBoxed) {
-    // Boxed before the old value goes: Value may be that very box.
-    const auto Box = std::uint64_t(reinterpret_cast<std::uintptr_t>(new Variant(Value)));
-    Replace(I, tBoxed, &Box, sizeof Box);
+    Out.Box = new Variant(Value);
+    Out.Slot = std::uint64_t(reinterpret_cast<std::uintptr_t>(Out.Box));
+    Out.Length = sizeof Out.Slot;
+    return;
+  }
+  if (NewTag == tEmpty || NewTag == tNull) {
+    Out.Slot = 0;
+    Out.Length = 0;
     return;
   }
   // Numbers in their low bytes (little-endian).
-  const size_t Bytes = PackNumber(NewTag, Slot);
-  Replace(I, NewTag, &Slot, Bytes);
+  Out.Length = PackNumber(NewTag, Slot);
+  Out.Slot = Slot;
+}
+
+void TRecValuesEh::Set(Integer I, const Variant& Value)
+{
+  if (I < 0 || I >= Count())
+    ListIndexError(I);
+  // Encoded (a box made) before the old value goes: Value may be that very box.
+  TEncoded E;
+  Encode(Value, E);
+  Replace(I, E.Tag, E.Data(), E.Length);
+}
+
+void TRecValuesEh::TBuilder::DropBoxes()
+{
+  for (Variant* Box : FBoxes)
+    delete Box;
+  FBoxes.clear();
+}
+
+void TRecValuesEh::TBuilder::Start(Integer Count)
+{
+  if (size_t(std::max(Count, 0)) > CountMask)
+    throw EOutOfMemory(QStringLiteral("Too many values for a record"));
+  DropBoxes();
+  FCount = std::max(Count, 0);
+  FTags.clear();
+  FEnds.clear();
+  FData.clear();
+}
+
+unsigned char* TRecValuesEh::TBuilder::Room(std::uint8_t Tag, size_t Length)
+{
+  if (Integer(FTags.size()) >= FCount)
+    ListIndexError(Integer(FTags.size()));
+  const size_t Span = (Length + 1) & ~size_t(1);
+  if (Span != Length)
+    Tag |= PadBit;
+  const size_t At = FData.size();
+  FData.resize(At + Span);
+  if (Span != Length)
+    FData[At + Length] = 0;
+  FTags.push_back(Tag);
+  FEnds.push_back(FData.size());
+  return FData.data() + At;
+}
+
+void TRecValuesEh::TBuilder::Add(std::uint8_t Tag, const void* Bytes, size_t Length)
+{
+  unsigned char* To = Room(Tag, Length);
+  if (Length)
+    std::memcpy(To, Bytes, Length);
+}
+
+void TRecValuesEh::TBuilder::AddNull() { Add(tNull, nullptr, 0); }
+
+void TRecValuesEh::TBuilder::AddNumber(TTag Kind, std::uint64_t Word)
+{
+  const size_t Length = PackNumber(Kind, Word);
+  Add(Kind, &Word, Length);
+}
+
+void TRecValuesEh::TBuilder::AddText(QStringView Text)
+{
+  // Written in place, in the form EncodeText gives.
+  const size_t N = size_t(Text.size());
+  const char16_t* U = Text.utf16();
+  if (FitsLatin1(Text)) {
+    unsigned char* To = Room(tLatin1, N);
+    for (size_t K = 0; K < N; ++K)
+      To[K] = static_cast<unsigned char>(U[K]);
+  } else if (const int Page = OnePage(Text); Page >= 0) {
+    unsigned char* To = Room(std::uint8_t(PagedBit | unsigned(Page)), N);
+    for (size_t K = 0; K < N; ++K)
+      To[K] = static_cast<unsigned char>(U[K] < 0x80 ? U[K] : (U[K] & 0x7F) | 0x80);
+  } else {
+    Add(tUtf16, U, N * 2);
+  }
+}
+
+void TRecValuesEh::TBuilder::AddVariant(const Variant& Value)
+{
+  TEncoded E;
+  Encode(Value, E);
+  if (E.Box)
+    FBoxes.push_back(E.Box);
+  Add(E.Tag, E.Data(), E.Length);
+}
+
+TRecValuesEh TRecValuesEh::TBuilder::Make()
+{
+  // Values not added stay Null, as in a record made of Nulls.
+  while (Integer(FTags.size()) < FCount)
+    AddNull();
+  const size_t N = size_t(FCount), DataBytes = FData.size();
+  const std::uint32_t Code = WidthCodeFor(N, DataBytes);
+  const size_t Width = size_t(1) << Code, Start = DataStartFor(N, Code);
+  const size_t Bytes = Start + DataBytes;
+  const bool Heap = Bytes > RecPoolMaxBytesEh;
+  TRecValuesEh R;
+  R.FBlock = NewBlock(std::max<size_t>(Bytes, 1), Heap);
+  StoreHead(R.FBlock, N, Heap, Code);
+  if (N)
+    std::memcpy(R.FBlock + HeadBytes, FTags.data(), N);
+  for (size_t I = 0; I < N; ++I)
+    StoreEnd(R.FBlock + HeadBytes + N + I * Width, Width, Start + FEnds[I]);
+  // The byte that aligns the values, as a block made of Nulls has it.
+  const size_t EndsEnd = HeadBytes + N + (N << Code);
+  if (Start > EndsEnd)
+    std::memset(R.FBlock + EndsEnd, 0, Start - EndsEnd);
+  if (DataBytes)
+    std::memcpy(R.FBlock + Start, FData.data(), DataBytes);
+  FBoxes.clear();   // the block owns them now
+  FCount = 0;
+  FTags.clear();
+  FEnds.clear();
+  FData.clear();
+  return R;
 }
 
 TRecDataValues TRecValuesEh::ToVariants() const
@@ -1000,6 +1148,18 @@ void TRecordsListEh::ForgetRecord(TMemoryRecordEh* Rec)
     std::erase_if(FById, IsHole);
     FByIdHoles = 0;
   }
+}
+
+TMemoryRecordEh* TRecordsListEh::NewRecord(TRecValuesEh Values)
+{
+  if (Values.Count() != RecValCount())
+    throw Exception(QStringLiteral("The record's values do not match the list's fields."));
+  auto* Rec = new (this) TMemoryRecordEh();
+  Rec->FHashCode = FNewHashCode++;
+  Rec->FData = std::move(Values);
+  Rec->FEditState = resInsertEh;
+  Rec->FUpdateStatus = usUnmodified;
+  return Rec;
 }
 
 TMemoryRecordEh* TRecordsListEh::NewRecord()

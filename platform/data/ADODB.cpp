@@ -1556,6 +1556,16 @@ Integer TCustomADODataSet::GetRecNo() const
   return Pos < 0 ? -1 : Pos + 1;
 }
 
+std::span<const int> TCustomADODataSet::RowsFromCurrent() const
+{
+  if (!Active() || State() != dsBrowse || Eof() || IsEmpty())
+    return {};
+  const Integer RecNo = GetRecNo();
+  if (RecNo < 1 || RecNo > Integer(FView.size()))
+    return {};
+  return std::span<const int>(FView).subspan(std::size_t(RecNo - 1));
+}
+
 void TCustomADODataSet::GotoViewIndex(int Index)
 {
   DoBeforeScroll();

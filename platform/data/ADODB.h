@@ -8,6 +8,7 @@
 #include "platform/data/Odbc.h"
 
 #include <memory>
+#include <span>
 #include <vector>
 
 class TADOConnection;
@@ -238,8 +239,14 @@ public:
   bool SetExtraRecordFilter(const void* Owner, const TFilterRecordEvent& Accepts) override;
   bool HasExtraRecordFilter(const void* Owner = nullptr) const override;
 
-  // The fetched rows (for tests and the benchmark).
+  // The fetched rows.
   const odbc::TRowStore* RowStore() const { return FStore.get(); }
+  // The store rows of the view from the current record to the end, in view
+  // order: what stepping with Next reads, for a reader that copies rows by
+  // the block. Empty unless browsing a current record.
+  std::span<const int> RowsFromCurrent() const;
+  // The store column a data field reads; -1 for other fields.
+  int StoreColumnOfField(const TField* Field) const { return ColumnOfField(Field); }
   // Shows rows fetched elsewhere (the result of a command).
   void AttachRows(std::unique_ptr<odbc::TRowStore> Store);
 

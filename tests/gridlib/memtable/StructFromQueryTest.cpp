@@ -3,12 +3,16 @@
 // query's rows carried into the storage.
 #include "MemTableTestSupport.h"
 
+#include "gridlib/memtable/DataDriverEh.h"
+#include "gridlib/memtable/MemTableEh.h"
 #include "platform/data/ADODB.h"
 #include "platform/rtl/SysUtils.h"
 
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
+
+#include <cctype>
 
 namespace {
 
@@ -81,5 +85,121 @@ TEST(MTDataStructFromQuery, FieldsToStructAndBackToDefinitions)
     EXPECT_EQ(Again->DataStruct()->GetDataField(I)->GetSize(), Struct->GetDataField(I)->GetSize());
   }
 }
+
+// A memory table reads a static cursor's rows straight from its store; the
+// records must hold what reading each field's Value gives, in the same form,
+// and the cursor must be left where stepping through it would leave it.
+struct TCursorCopyCase {
+  const char* Name;
+  const char* Sql;
+  const char* Sort;
+};
+
+class TableReadsCursor : public ::testing::TestWithParam<TCursorCopyCase> {};
+
+TEST_P(TableReadsCursor, AsFieldValuesWould)
+{
+  const TCursorCopyCase& Case = GetParam();
+  RegisterADOClasses();
+  TADOConnection Db(nullptr);
+  Db.SetLoginPrompt(false);
+  Db.SetConnectionString(QString::fromStdString(testsupport::ConnectionString()));
+  Db.Open();
+
+  struct TSide {
+    TADOQuery Reader{nullptr};
+    TDataDriverEh Driver{nullptr};
+    TMemTableEh Table{nullptr};
+  };
+  TSide Copying, Stepping;
+  for (TSide* Side : {&Copying, &Stepping}) {
+    Side->Reader.SetConnection(&Db);
+    Side->Reader.SQL()->SetText(QString::fromUtf8(Case.Sql));
+    Side->Reader.SetSort(QString::fromUtf8(Case.Sort));
+    Side->Driver.SetProviderDataSet(&Side->Reader);
+    Side->Table.SetDataDriver(&Side->Driver);
+  }
+  // A record event takes the driver off the copy: one value a field.
+  Stepping.Driver.OnReadRecord = [](TDataDriverEh* D, TMemTableDataEh* Data, TMemoryRecordEh* Rec, bool& Eof) {
+    D->DefaultReadRecord(Data, Rec, Eof);
+  };
+
+  auto Same = [&](const char* When) {
+    SCOPED_TRACE(When);
+    ASSERT_EQ(Copying.Table.RecordCount(), Stepping.Table.RecordCount());
+    EXPECT_EQ(Copying.Reader.Eof(), Stepping.Reader.Eof());
+    EXPECT_EQ(Copying.Reader.RecNo(), Stepping.Reader.RecNo());
+    EXPECT_EQ(Copying.Driver.ProviderEOF(), Stepping.Driver.ProviderEOF());
+    TRecordsListEh* A = Copying.Table.MemTableData()->RecordsList();
+    TRecordsListEh* B = Stepping.Table.MemTableData()->RecordsList();
+    ASSERT_EQ(A->Count(), B->Count());
+    for (Integer I = 0; I < A->Count(); ++I) {
+      const TRecValuesEh& X = A->Rec(I)->Values();
+      const TRecValuesEh& Y = B->Rec(I)->Values();
+      // The same values kept in the same form and room (the byte that aligns
+      // the values is left as it happens to be by a record grown value by value).
+      for (Integer F = 0; F < X.Count(); ++F) {
+        ASSERT_EQ(X.Tag(F), Y.Tag(F)) << "record " << I << " field " << F;
+        QByteArrayView XBytes, YBytes;
+        unsigned XPage = 0, YPage = 0;
+        ASSERT_EQ(X.ByteText(F, XBytes, XPage), Y.ByteText(F, YBytes, YPage)) << "record " << I << " field " << F;
+        EXPECT_EQ(XPage, YPage) << "record " << I << " field " << F;
+        ASSERT_TRUE(VarSameValue(X.Get(F), Y.Get(F)))
+            << "record " << I << " field " << F << ": " << VarToStr(X.Get(F)).toStdString() << " / "
+            << VarToStr(Y.Get(F)).toStdString();
+      }
+      ASSERT_EQ(X.Size(), Y.Size()) << "record " << I;
+      EXPECT_EQ(X.OnHeap(), Y.OnHeap()) << "record " << I;
+    }
+  };
+  // On demand: the first rows only, the cursor left within its rows.
+  Copying.Table.Open();
+  Stepping.Table.Open();
+  ASSERT_GT(Copying.Table.RecordCount(), 0);
+  Same("opened");
+  // Then the rest.
+  Copying.Table.Last();
+  Stepping.Table.Last();
+  Same("read to the end");
+  EXPECT_TRUE(Copying.Driver.ProviderEOF());
+
+  // Fetched whole on open.
+  for (TSide* Side : {&Copying, &Stepping}) {
+    Side->Table.Close();
+    Side->Reader.Close();
+    Side->Table.SetFetchAllOnOpen(true);
+    Side->Table.Open();
+  }
+  Same("fetched all on open");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  MTDataStructFromQuery, TableReadsCursor,
+  ::testing::Values(
+    // Every kind a field copies: Nulls, texts over one page, in Latin-1, in two
+    // bytes a character, empty; small and large numbers, dates and times.
+    TCursorCopyCase{"kinds",
+      "select g::int4 as id, g::int2 as small, g::int8 * 1000003 as big,"
+      " (g % 500 * 0.37)::numeric(12,2) as amount, (g * 0.125)::float8 as ratio, (g % 3 = 0) as flag,"
+      " date '2020-01-01' + g as day, timestamp '2024-03-05 07:08:09' + g * interval '61 minutes' as moment,"
+      " time '10:00' + g * interval '1 second' as at,"
+      " case g % 6 when 0 then null when 1 then '' when 2 then 'Изделие ' || g when 3 then 'café ' || g"
+      "   when 4 then 'Ωмега ' || g else repeat('x', 300) || g end::varchar(400) as name,"
+      " case when g % 4 = 0 then null else 'Примечание ' || g end::varchar(60) as note"
+      " from generate_series(1, 2500) g", ""},
+    // The cursor's own order is the order stepping reads.
+    TCursorCopyCase{"sorted", "select g as id, md5(g::text) as code from generate_series(1, 1500) g", "code DESC"},
+    // Columns a field reads otherwise (fixed width, exact decimals) keep the
+    // reading a field at a time.
+    TCursorCopyCase{"fixed, exact and long",
+      "select g as id, ('k' || g)::char(8) as code, (g * 1.5)::numeric(30,10) as exact, 'Текст ' || g as memo"
+      " from generate_series(1, 700) g", ""}),
+  [](const ::testing::TestParamInfo<TCursorCopyCase>& Info) {
+    std::string Name = Info.param.Name;
+    for (char& C : Name)
+      if (!std::isalnum(static_cast<unsigned char>(C)))
+        C = '_';
+    return Name;
+  });
 
 } // namespace
