@@ -62,6 +62,21 @@ class Browser:
         exe = shutil.which('chromium') or shutil.which('chromium-browser')
         if not exe:
             raise SystemExit('chromium not found')
+        self.width, self.height = width, height
+        # On a crowded machine Chromium now and then dies while it starts: a
+        # browser that never answered is started again, what it said kept.
+        for attempt in range(3):
+            self._launch(exe)
+            try:
+                self.send('Browser.getVersion')
+                return
+            except (RuntimeError, TimeoutError) as e:
+                said = self._stderr()
+                self.close()
+                if attempt == 2:
+                    raise RuntimeError(f'chromium did not start: {e}\n{said}')
+
+    def _launch(self, exe):
         self.profile = tempfile.mkdtemp(prefix='html-probe-')
         to_chrome_r, self.to_chrome = os.pipe()
         self.from_chrome, from_chrome_w = os.pipe()
@@ -69,17 +84,22 @@ class Browser:
                 '--no-first-run', '--no-default-browser-check', '--disable-extensions',
                 '--disable-background-networking', '--hide-scrollbars', '--mute-audio',
                 '--font-render-hinting=none', '--force-device-scale-factor=1',
-                f'--user-data-dir={self.profile}', f'--window-size={width},{height}', 'about:blank']
+                f'--user-data-dir={self.profile}', f'--window-size={self.width},{self.height}',
+                'about:blank']
+        self.log = open(os.path.join(self.profile, 'stderr.txt'), 'w+b')
         # The protocol runs over descriptors 3 (to Chromium) and 4 (from it).
         self.proc = subprocess.Popen(
             ['/bin/sh', '-c', f'exec "$0" "$@" 3<&{to_chrome_r} 4>&{from_chrome_w}', exe] + args,
-            pass_fds=(to_chrome_r, from_chrome_w), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            pass_fds=(to_chrome_r, from_chrome_w), stdout=subprocess.DEVNULL, stderr=self.log)
         os.close(to_chrome_r)
         os.close(from_chrome_w)
         self.buffer = b''
         self.next_id = 0
         self.events = []
-        self.width, self.height = width, height
+
+    def _stderr(self):
+        self.log.seek(0)
+        return self.log.read()[-4000:].decode(errors='replace')
 
     def send(self, method, params=None, session=None):
         self.next_id += 1
@@ -254,6 +274,9 @@ class Browser:
         except subprocess.TimeoutExpired:
             self.proc.kill()
             self.proc.wait()
+        os.close(self.to_chrome)
+        os.close(self.from_chrome)
+        self.log.close()
         shutil.rmtree(self.profile, ignore_errors=True)
 
 
