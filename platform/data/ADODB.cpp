@@ -161,6 +161,7 @@ static odbc::TValueKind KindForFieldType(TFieldType T)
   case ftDate: return K::Date;
   case ftTime: return K::Time;
   case ftDateTime: case ftTimeStamp: return K::DateTime;
+  case ftTimeStampOffset: return K::DateTimeOffset;
   case ftBlob: case ftBytes: case ftVarBytes: case ftGraphic: return K::Binary;
   default: return K::WideText;
   }
@@ -176,30 +177,23 @@ static odbc::TValueKind KindOfVariant(const Variant& V)
   case varCurrency: return K::Currency;
   case varFMTBcd: return K::Decimal;
   case varDate: case varSQLTimeStamp: return K::DateTime;
+  case varSQLTimeStampOffset: return K::DateTimeOffset;
   case varBoolean: return K::Boolean;
   default: return V.IsArray() ? K::Binary : K::WideText;
   }
 }
 
-// The ISO 8601 text of a stamp with its zone, to the millisecond.
-static QString StampOffsetText(const Variant& V)
+static int ZoneMinutesOf(const Variant& V)
 {
   int ZoneHour = 0, ZoneMinute = 0;
   VarSQLTimeStampOffsetZone(V, ZoneHour, ZoneMinute);
-  const int Minutes = ZoneHour * 60 + ZoneMinute;
-  Word Y, M, D, H, N, S, MS;
-  DecodeDateTime(V.AsDateTime(), Y, M, D, H, N, S, MS);
-  return QStringLiteral("%1-%2-%3 %4:%5:%6.%7")
-           .arg(Y, 4, 10, QLatin1Char('0'))
-           .arg(M, 2, 10, QLatin1Char('0'))
-           .arg(D, 2, 10, QLatin1Char('0'))
-           .arg(H, 2, 10, QLatin1Char('0'))
-           .arg(N, 2, 10, QLatin1Char('0'))
-           .arg(S, 2, 10, QLatin1Char('0'))
-           .arg(MS, 3, 10, QLatin1Char('0'))
-       + (Minutes < 0 ? QLatin1Char('-') : QLatin1Char('+'))
-       + QStringLiteral("%1:%2").arg(std::abs(Minutes) / 60, 2, 10, QLatin1Char('0'))
-             .arg(std::abs(Minutes) % 60, 2, 10, QLatin1Char('0'));
+  return ZoneHour * 60 + ZoneMinute;
+}
+
+// The ISO 8601 text of a stamp with its zone, to the millisecond.
+static QString StampOffsetText(const Variant& V)
+{
+  return odbc::StampOffsetText(V.AsDateTime().Val, ZoneMinutesOf(V));
 }
 
 static QString DecimalText(double D)
@@ -252,6 +246,11 @@ static odbc::TValue ToOdbcValue(const Variant& V, odbc::TValueKind Kind, int Pre
   case K::Date: return odbc::TValue::FromDate(V.AsDateTime().Val);
   case K::Time: return odbc::TValue::FromTime(V.AsDateTime().Val);
   case K::DateTime: return odbc::TValue::FromDateTime(V.AsDateTime().Val);
+  case K::DateTimeOffset: {
+    // a value with no zone of its own is taken as UTC, as the platform's conversion does
+    const Variant Stamp = VarAsType(V, varSQLTimeStampOffset);
+    return odbc::TValue::FromDateTimeOffset(Stamp.AsDateTime().Val, ZoneMinutesOf(Stamp));
+  }
   case K::Binary: return odbc::TValue::FromBytes(V.AsBytes());
   case K::AnsiText:
   default: {
@@ -279,6 +278,8 @@ static Variant FromOdbcValue(const odbc::TValue& V)
   case K::Date:
   case K::Time:
   case K::DateTime: return Variant(TDateTime(V.Dbl));
+  case K::DateTimeOffset:
+    return VarSQLTimeStampOffsetCreate(TDateTime(V.Dbl), int(V.Int) / 60, int(V.Int) % 60);
   case K::Binary: return Variant::FromBytes(V.Bytes);
   default: return Variant(V.Text);
   }
@@ -301,6 +302,7 @@ void TParameter::SetValue(const Variant& V)
   case odbc::TValueKind::Currency: FDataType = ftBCD; break;
   case odbc::TValueKind::Decimal: FDataType = ftFMTBcd; break;
   case odbc::TValueKind::DateTime: FDataType = ftDateTime; break;
+  case odbc::TValueKind::DateTimeOffset: FDataType = ftTimeStampOffset; break;
   case odbc::TValueKind::Boolean: FDataType = ftBoolean; break;
   case odbc::TValueKind::Binary: FDataType = ftBlob; break;
   default: FDataType = ftWideString; break;
@@ -881,6 +883,7 @@ void TCustomADODataSet::InternalInitFieldDefs()
     case K::Date: T = ftDate; break;
     case K::Time: T = ftTime; break;
     case K::DateTime: T = ftDateTime; break;
+    case K::DateTimeOffset: T = ftTimeStampOffset; break;
     case K::Binary: T = ftBlob; break;
     case K::AnsiText:
       T = LongText && (Col.Size <= 0 || Col.Size > 8190) ? ftMemo : (Fixed ? ftFixedChar : ftString);
@@ -1114,7 +1117,8 @@ void TCustomADODataSet::SortView(const std::vector<adofilter::TSortKey>& Keys)
     const K Kind = S.Column(Key.Col).Kind;
     if (Kind == K::Int32 || Kind == K::Int64 || Kind == K::Currency || Kind == K::Boolean)
       Key.Type = 0;
-    else if (Kind == K::Double || Kind == K::Date || Kind == K::Time || Kind == K::DateTime)
+    else if (Kind == K::Double || Kind == K::Date || Kind == K::Time || Kind == K::DateTime ||
+             Kind == K::DateTimeOffset)   // by the instant
       Key.Type = 1;
     Cols.push_back(std::move(Key));
   }

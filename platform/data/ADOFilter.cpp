@@ -200,7 +200,8 @@ QStringList TFilter::FieldNames() const
 static bool IsTextKind(TValueKind K) { return K == TValueKind::AnsiText || K == TValueKind::WideText; }
 static bool IsDateKind(TValueKind K)
 {
-  return K == TValueKind::Date || K == TValueKind::Time || K == TValueKind::DateTime;
+  return K == TValueKind::Date || K == TValueKind::Time || K == TValueKind::DateTime ||
+         K == TValueKind::DateTimeOffset;
 }
 
 static void BindNode(TNode* N, const std::function<int(const QString&)>& ColumnOf, const odbc::TRowStore& Store)
@@ -306,6 +307,8 @@ static bool EvalComparison(const TNode& N, const odbc::TRowStore& Store, int Row
   case TValueKind::Time:
   case TValueKind::DateTime:
     return CompareResult(N.Op, Cmp(Store.DoubleAt(Row, N.Col), N.Num));
+  case TValueKind::DateTimeOffset:   // a date written in a filter names the time shown
+    return CompareResult(N.Op, Cmp(Store.WallClockAt(Row, N.Col), N.Num));
   default: return false;
   }
 }
@@ -370,7 +373,8 @@ int CompareCells(const odbc::TRowStore& Store, int Col, int RowA, int RowB)
   case TValueKind::Double:
   case TValueKind::Date:
   case TValueKind::Time:
-  case TValueKind::DateTime: return Cmp(Store.DoubleAt(RowA, Col), Store.DoubleAt(RowB, Col));
+  case TValueKind::DateTime:
+  case TValueKind::DateTimeOffset: return Cmp(Store.DoubleAt(RowA, Col), Store.DoubleAt(RowB, Col));
   case TValueKind::Decimal: {
     const double A = Store.TextAt(RowA, Col).toDouble(), B = Store.TextAt(RowB, Col).toDouble();
     return Cmp(A, B);

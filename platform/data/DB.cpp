@@ -1780,6 +1780,7 @@ void RegisterDBClasses()
     .Property("DisplayFormat", &TDateTimeField::DisplayFormat, &TDateTimeField::SetDisplayFormat);
   RegisterClassInfo<TDateField, TDateTimeField>("TDateField");
   RegisterClassInfo<TTimeField, TDateTimeField>("TTimeField");
+  RegisterClassInfo<TSQLTimeStampOffsetField, TDateTimeField>("TSQLTimeStampOffsetField");
   RegisterClassInfo<TBlobField, TField>("TBlobField")
     .Property("Size", &TField::Size, &TField::SetSize, 0);
   RegisterClassInfo<TMemoField, TBlobField>("TMemoField");
@@ -1827,6 +1828,6 @@ void RegisterDBClasses()
                    TSmallintField::StaticClass(), TLargeintField::StaticClass(), TAutoIncField::StaticClass(),
                    TFloatField::StaticClass(), TBCDField::StaticClass(), TFMTBCDField::StaticClass(),
                    TBooleanField::StaticClass(), TDateTimeField::StaticClass(), TDateField::StaticClass(),
-                   TTimeField::StaticClass(), TBlobField::StaticClass(), TMemoField::StaticClass(),
+                   TTimeField::StaticClass(), TSQLTimeStampOffsetField::StaticClass(), TBlobField::StaticClass(), TMemoField::StaticClass(),
                    TWideMemoField::StaticClass(), TDataSource::StaticClass()});
 }

@@ -108,6 +108,7 @@ inline const char* const SNotABoolean = "'%s' is not a valid boolean value for f
 inline const char* const SNotAnInteger = "'%s' is not a valid integer value for field '%s'";
 inline const char* const SNotAFloat = "'%s' is not a valid floating point value for field '%s'";
 inline const char* const SNotADate = "'%s' is not a valid date and time";
+inline const char* const SNotAStampWithZone = "«%s» не является датой и временем с часовым поясом (поле «%s»)";
 inline const char* const SFieldOutOfRange = "Value of field '%s' is out of range";
 inline const char* const SCircularDataLink = "Circular datalinks are not allowed";
 inline const char* const SParameterNotFound = "Parameter '%s' not found";
@@ -564,6 +565,25 @@ public:
 protected:
   String DefaultFormat() const override;
   Integer GetDefaultWidth() const override { return 10; }
+};
+
+// A server time stamp with its zone offset (ftTimeStampOffset). The value is
+// the platform's stamp-with-offset kind: the wall clock and the zone it is
+// shown in. Its texts carry the zone (" +03:00"); a text typed without one is
+// taken in the local zone of that moment.
+class TSQLTimeStampOffsetField : public TDateTimeField {
+  VELMORA_CLASS(TSQLTimeStampOffsetField)
+public:
+  explicit TSQLTimeStampOffsetField(TComponent* AOwner);
+  Integer DataSize() const override { return 16; }
+  // The zone of the value in minutes east of UTC (0 for Null).
+  Integer ZoneMinutes() const;
+protected:
+  Variant GetAsVariant() const override;
+  void SetAsDateTimeValue(TDateTime V) override;
+  void GetText(String& Text, bool DisplayText) const override;
+  Variant Normalize(const Variant& V) const override;
+  Integer GetDefaultWidth() const override { return 26; }
 };
 
 class TBlobField : public TField {

@@ -7,7 +7,9 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variants.h"
 
+#include <QDateTime>
 #include <QHash>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <atomic>
@@ -1233,6 +1235,129 @@ void TDateTimeField::GetText(String& Text, bool DisplayText) const
   Text = FormatDateTime(Fmt, V.AsDateTime());
 }
 
+// ---- time stamps with their zone
+
+TSQLTimeStampOffsetField::TSQLTimeStampOffsetField(TComponent* AOwner) : TDateTimeField(AOwner)
+{
+  SetDataType(ftTimeStampOffset);
+}
+
+static Integer ZoneMinutesOfStamp(const Variant& V)
+{
+  int ZoneHour = 0, ZoneMinute = 0;
+  VarSQLTimeStampOffsetZone(V, ZoneHour, ZoneMinute);
+  return ZoneHour * 60 + ZoneMinute;
+}
+
+static Variant MakeStamp(TDateTime WallClock, Integer ZoneMinutes)
+{
+  return VarSQLTimeStampOffsetCreate(WallClock, ZoneMinutes / 60, ZoneMinutes % 60);
+}
+
+// The zone the local clock keeps at that wall clock, in whole minutes.
+static Integer LocalZoneMinutes(TDateTime WallClock)
+{
+  Word Y, M, D, H, N, S, MS;
+  DecodeDateTime(WallClock, Y, M, D, H, N, S, MS);
+  const QDateTime Local(QDate(Y, M, D), QTime(H, N, S, MS));   // local time by default
+  return Integer(Local.offsetFromUtc() / 60);
+}
+
+// "+03:00", "-05:30", "+05" or "Z" at the end of a text that has a time:
+// 1 with the text before it and the zone, 0 for no zone, -1 for a zone no
+// place keeps.
+static int SplitZone(const String& Text, String& WallText, Integer& ZoneMinutes)
+{
+  static const QRegularExpression Zone(QStringLiteral("\\s*(?:([+-])(\\d{2})(?::?(\\d{2}))?|Z)$"));
+  const QRegularExpressionMatch M = Zone.match(Text);
+  // "2024-03-05" ends like a zone but has no time before it
+  if (!M.hasMatch() || !Text.left(M.capturedStart()).contains(u':'))
+    return 0;
+  WallText = Text.left(M.capturedStart()).trimmed();
+  if (M.capturedLength(1) == 0) {
+    ZoneMinutes = 0;
+    return 1;
+  }
+  const int H = M.captured(2).toInt(), Mi = M.capturedLength(3) ? M.captured(3).toInt() : 0;
+  if (H > 14 || Mi > 59)
+    return -1;
+  ZoneMinutes = (M.captured(1) == u"-" ? -1 : 1) * (H * 60 + Mi);
+  return 1;
+}
+
+// The wall clock in the program's own form or in ISO form.
+static bool ParseWallClock(const String& Text, TDateTime& Value)
+{
+  if (TryStrToDateTime(Text, Value))
+    return true;
+  for (const char* Format : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss.zzz",
+                             "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm"}) {
+    const QDateTime Q = QDateTime::fromString(Text, QLatin1String(Format));
+    if (Q.isValid()) {
+      const QDate Date = Q.date();
+      const QTime Time = Q.time();
+      return TryEncodeDateTime(Word(Date.year()), Word(Date.month()), Word(Date.day()), Word(Time.hour()),
+                               Word(Time.minute()), Word(Time.second()), Word(Time.msec()), Value);
+    }
+  }
+  return false;
+}
+
+Variant TSQLTimeStampOffsetField::Normalize(const Variant& V) const
+{
+  if (V.VType() == varSQLTimeStampOffset) {
+    CheckDateTimeInRange(V.AsDateTime().Val);
+    return V;
+  }
+  if (VarIsStr(V)) {
+    const String Text = V.AsString().trimmed();
+    String WallText = Text;
+    Integer Zone = 0;
+    const int HasZone = SplitZone(Text, WallText, Zone);
+    TDateTime Wall;
+    if (HasZone < 0 || !ParseWallClock(WallText, Wall))
+      ConvertError(dbconsts::SNotAStampWithZone, V.AsString());
+    CheckDateTimeInRange(Wall.Val);
+    return MakeStamp(Wall, HasZone > 0 ? Zone : LocalZoneMinutes(Wall));
+  }
+  const TDateTime Wall = V.AsDateTime();
+  CheckDateTimeInRange(Wall.Val);
+  return MakeStamp(Wall, LocalZoneMinutes(Wall));
+}
+
+void TSQLTimeStampOffsetField::SetAsDateTimeValue(TDateTime V) { SetVarValue(Variant(V)); }
+
+Variant TSQLTimeStampOffsetField::GetAsVariant() const
+{
+  Variant V;
+  if (!GetData(V))
+    return Null;
+  // a store that keeps plain dates gives them the zone 0, as the platform converts them
+  return V.VType() == varSQLTimeStampOffset ? V : VarAsType(V, varSQLTimeStampOffset);
+}
+
+Integer TSQLTimeStampOffsetField::ZoneMinutes() const
+{
+  const Variant V = GetAsVariant();
+  return VarIsNull(V) ? 0 : ZoneMinutesOfStamp(V);
+}
+
+void TSQLTimeStampOffsetField::GetText(String& Text, bool DisplayText) const
+{
+  const Variant V = GetAsVariant();
+  if (VarIsNull(V)) {
+    Text.clear();
+    return;
+  }
+  const String Fmt = DisplayText && !FDisplayFormat.isEmpty() ? FDisplayFormat : DefaultFormat();
+  const Integer Zone = ZoneMinutesOfStamp(V);
+  Text = FormatDateTime(Fmt, V.AsDateTime()) +
+         QStringLiteral(" %1%2:%3")
+           .arg(QChar(Zone < 0 ? u'-' : u'+'))
+           .arg(std::abs(Zone) / 60, 2, 10, QLatin1Char('0'))
+           .arg(std::abs(Zone) % 60, 2, 10, QLatin1Char('0'));
+}
+
 // ---- blobs
 
 TBlobField::TBlobField(TComponent* AOwner) : TField(AOwner) { SetDataType(ftBlob); }
@@ -1444,6 +1569,7 @@ TFieldClass DefaultFieldClass(TFieldType Type)
   case ftTime: return &MakeField<TTimeField>;
   case ftDateTime:
   case ftTimeStamp: return &MakeField<TDateTimeField>;
+  case ftTimeStampOffset: return &MakeField<TSQLTimeStampOffsetField>;
   case ftMemo:
   case ftFmtMemo: return &MakeField<TMemoField>;
   case ftWideMemo: return &MakeField<TWideMemoField>;

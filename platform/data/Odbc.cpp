@@ -7,6 +7,8 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QTimeZone>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -19,6 +21,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <deque>
 #include <mutex>
 #include <new>
@@ -138,10 +141,28 @@ QString CurrencyToText(std::int64_t Scaled)
   return Neg ? u'-' + S : S;
 }
 
+QString StampOffsetText(double WallClock, int ZoneMinutes)
+{
+  int Y, M, D, H, Mi, S;
+  unsigned Ns;
+  DecodeDateTime(WallClock, Y, M, D, H, Mi, S, Ns);
+  const QLatin1Char Zero('0');
+  return QStringLiteral("%1-%2-%3 %4:%5:%6.%7%8%9:%10")
+    .arg(Y, 4, 10, Zero).arg(M, 2, 10, Zero).arg(D, 2, 10, Zero)
+    .arg(H, 2, 10, Zero).arg(Mi, 2, 10, Zero).arg(S, 2, 10, Zero).arg(Ns / 1000000u, 3, 10, Zero)
+    .arg(ZoneMinutes < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+    .arg(std::abs(ZoneMinutes) / 60, 2, 10, Zero).arg(std::abs(ZoneMinutes) % 60, 2, 10, Zero);
+}
+
 // ---------------------------------------------------------------------------
 // Row storage
 
-enum class TStorage { I32, I64, Dbl, Text, Bin };
+// A stamp's zone the driver's text left out (it gives the wall clock of the
+// session's zone): filled in once the rows are fetched.
+constexpr int ZoneOfSession = std::numeric_limits<int>::min();
+
+// Zoned: the instant in Dbl, the zone in minutes in I32.
+enum class TStorage { I32, I64, Dbl, Text, Bin, Zoned };
 
 static TStorage StorageOf(TValueKind K)
 {
@@ -155,6 +176,7 @@ static TStorage StorageOf(TValueKind K)
   case TValueKind::Time:
   case TValueKind::DateTime: return TStorage::Dbl;
   case TValueKind::Binary: return TStorage::Bin;
+  case TValueKind::DateTimeOffset: return TStorage::Zoned;
   default: return TStorage::Text;
   }
 }
@@ -329,6 +351,10 @@ static void ResizeColumn(Data& D, std::size_t Count, bool Exact)
   case TStorage::I64: D.I64.Resize(Count, Exact); break;
   case TStorage::Dbl: D.Dbl.Resize(Count, Exact); break;
   case TStorage::Bin: D.Bin.Resize(Count, Exact); break;
+  case TStorage::Zoned:
+    D.Dbl.Resize(Count, Exact);
+    D.I32.Resize(Count, Exact);
+    break;
   case TStorage::Text:
     D.TextPlace.Resize(Count, Exact);
     D.TextLen.Resize(Count, Exact);
@@ -483,6 +509,42 @@ std::int64_t TRowStore::IntAt(int Row, int Col) const
 
 double TRowStore::DoubleAt(int Row, int Col) const { return FData[Col]->Dbl[Row]; }
 
+static constexpr double MinutesPerDay = 1440.0;
+
+// Days before 1899-12-30 count their time of day away from zero; a zone
+// shift needs the plain count, where a larger number is always later.
+static double ZoneShift(int ZoneMinutes) { return ZoneMinutes == ZoneOfSession ? 0 : ZoneMinutes / MinutesPerDay; }
+static double LinearDays(double V) { return V >= 0 ? V : 2 * std::trunc(V) - V; }
+static double DateTimeOfLinear(double L)
+{
+  if (L >= 0)
+    return L;
+  const double Days = std::floor(L);
+  return Combine(Days, L - Days);
+}
+
+double TRowStore::WallClockAt(int Row, int Col) const
+{
+  const ColumnData& D = *FData[Col];
+  if (D.Storage != TStorage::Zoned)
+    return D.Dbl[Row];
+  return DateTimeOfLinear(D.Dbl[Row] + ZoneShift(D.I32[Row]));
+}
+
+int TRowStore::ZoneAt(int Row, int Col) const
+{
+  const ColumnData& D = *FData[Col];
+  return D.Storage == TStorage::Zoned ? D.I32[Row] : 0;
+}
+
+void TRowStore::SetStampOffsetFast(int Row, int Col, double WallClock, int ZoneMinutes)
+{
+  ColumnData& D = *FData[Col];
+  ClearNull(D.Nulls, Row);
+  D.Dbl[Row] = LinearDays(WallClock) - ZoneShift(ZoneMinutes);
+  D.I32[Row] = ZoneMinutes;
+}
+
 QStringView TRowStore::TextAt(int Row, int Col) const
 {
   const ColumnData& D = *FData[Col];
@@ -518,6 +580,10 @@ TValue TRowStore::Value(int Row, int Col) const
     V.Bool = V.Int != 0;
     break;
   case TStorage::Dbl: V.Dbl = DoubleAt(Row, Col); break;
+  case TStorage::Zoned:
+    V.Dbl = WallClockAt(Row, Col);
+    V.Int = D.I32[Row];
+    break;
   case TStorage::Bin: V.Bytes = D.Bin[Row]; break;
   case TStorage::Text:
     if (D.Narrow)
@@ -547,6 +613,7 @@ void TRowStore::SetValue(int Row, int Col, const TValue& V)
     SetIntFast(Row, Col, FColumns[Col].Kind == TValueKind::Boolean ? std::int64_t(V.Bool || V.Int) : V.Int);
     break;
   case TStorage::Dbl: SetDoubleFast(Row, Col, V.Dbl); break;
+  case TStorage::Zoned: SetStampOffsetFast(Row, Col, V.Dbl, int(V.Int)); break;
   case TStorage::Bin:
     ClearNull(D.Nulls, Row);
     D.Bin[Row] = V.Bytes;
@@ -1174,6 +1241,16 @@ static void BindParams(TConnection& Conn, SQLHSTMT H, const std::vector<TParam>&
       Ptr = &B.Ts;
       break;
     }
+    case TValueKind::DateTimeOffset:
+      // as text with its zone, so that the server stores the instant it names
+      // whatever its session's zone
+      CType = SQL_C_CHAR; SqlType = SQL_VARCHAR;
+      B.Ascii = Null ? QByteArray() : StampOffsetText(V.Dbl, int(V.Int)).toLatin1();
+      Ptr = B.Ascii.data();
+      BufLen = B.Ascii.size();
+      ColSize = SQLULEN(std::max<qsizetype>(B.Ascii.size(), 1));
+      if (!Null) B.Ind = B.Ascii.size();
+      break;
     case TValueKind::Binary:
       CType = SQL_C_BINARY; SqlType = SQL_LONGVARBINARY;
       B.Bytes = V.Bytes;
@@ -1222,6 +1299,10 @@ static std::vector<TColumn> DescribeColumns(SQLHSTMT H, SQLSMALLINT Count)
       Col.BaseSchema = ColAttrText(H, SQLUSMALLINT(C), SQL_DESC_SCHEMA_NAME);
     Col.BaseColumn = ColAttrText(H, SQLUSMALLINT(C), SQL_DESC_BASE_COLUMN_NAME);
     Col.Kind = KindOfColumn(Type, Size, Scale);
+    // the driver gives a stamp with a zone the plain stamp's code; its type name tells them apart
+    if (Col.Kind == TValueKind::DateTime &&
+        ColAttrText(H, SQLUSMALLINT(C), SQL_DESC_TYPE_NAME).compare(QLatin1String("timestamptz"), Qt::CaseInsensitive) == 0)
+      Col.Kind = TValueKind::DateTimeOffset;
     const bool LongType = Type == SQL_LONGVARCHAR || Type == SQL_WLONGVARCHAR || Type == SQL_LONGVARBINARY;
     const bool TextLike = Col.Kind == TValueKind::AnsiText || Col.Kind == TValueKind::WideText;
     Col.Long = Col.Kind == TValueKind::Binary || LongType || (TextLike && (Size == 0 || Size > 1000));
@@ -1317,7 +1398,7 @@ static bool DaysOfDate(int Y, int M, int D, std::int64_t& Days)
 
 // The driver's text of a date, time or date-time ("2024-02-29 13:45:10.25",
 // "0044-03-15 BC", a zone offset after a time) as a TDateTime.
-static bool ParseDateTimeText(const char* P, std::size_t Len, TValueKind Kind, double& Out)
+static bool ParseDateTimeText(const char* P, std::size_t Len, TValueKind Kind, double& Out, int* Zone = nullptr)
 {
   const char* E = P + Len;
   if (Kind == TValueKind::Time)
@@ -1327,13 +1408,27 @@ static bool ParseDateTimeText(const char* P, std::size_t Len, TValueKind Kind, d
       !ReadNumber(P, E, 2, D))
     return false;
   double Time = 0;
-  if (Kind == TValueKind::DateTime && E - P > 1 && *P == ' ' && P[1] >= '0' && P[1] <= '9') {
+  if ((Kind == TValueKind::DateTime || Kind == TValueKind::DateTimeOffset) && E - P > 1 && *P == ' ' &&
+      P[1] >= '0' && P[1] <= '9') {
     ++P;
     if (!ParseTimeText(P, E, Time))
       return false;
   }
-  if (P < E && (*P == '+' || *P == '-'))   // zone offset: the time is already the session's
-    while (P < E && *P != ' ') ++P;
+  if (P < E && (*P == '+' || *P == '-')) {
+    // "+HH", "+HH:MM" or "+HH:MM:SS"; the time shown is already the zone's.
+    // A zone's seconds (local mean times of the distant past) are dropped:
+    // the wall clock the server shows is kept as it is.
+    const bool Minus = *P++ == '-';
+    int ZH = 0, ZM = 0, ZS = 0;
+    if (!ReadNumber(P, E, 2, ZH) || ZH > 15)
+      return false;
+    if (Skip(P, E, ':') && (!ReadNumber(P, E, 2, ZM) || ZM > 59))
+      return false;
+    if (Skip(P, E, ':') && (!ReadNumber(P, E, 2, ZS) || ZS > 59))
+      return false;
+    if (Zone)
+      *Zone = (Minus ? -1 : 1) * (ZH * 60 + ZM);
+  }
   if (E - P == 3 && std::memcmp(P, " BC", 3) == 0) {
     Y = -Y;   // QDate counts 1 BC as year -1, as the server writes it
     P = E;
@@ -1365,12 +1460,17 @@ static void StoreCharCell(TRowStore& Store, int Row, int Col, const char* P, std
     break;
   case TValueKind::Date:
   case TValueKind::Time:
-  case TValueKind::DateTime: {
+  case TValueKind::DateTime:
+  case TValueKind::DateTimeOffset: {
     double V = 0;
-    if (!ParseDateTimeText(P, Len, C.Kind, V))
+    int Zone = ZoneOfSession;
+    if (!ParseDateTimeText(P, Len, C.Kind, V, &Zone))
       throw EDatabaseError(QStringLiteral("Field '%1' holds a date the program cannot represent: %2")
                              .arg(C.Name, QString::fromLatin1(P, qsizetype(Len))));
-    Store.SetDoubleFast(Row, Col, V);
+    if (C.Kind == TValueKind::DateTimeOffset)
+      Store.SetStampOffsetFast(Row, Col, V, Zone);
+    else
+      Store.SetDoubleFast(Row, Col, V);
     break;
   }
   default: Store.SetAsciiFast(Row, Col, P, Len); break;
@@ -1503,7 +1603,8 @@ static std::vector<TBoundColumn> BoundColumns(const TRowStore& Store)
     case TValueKind::Double: B.CType = SQL_C_DOUBLE; B.Width = 8; break;
     case TValueKind::Date:
     case TValueKind::Time:
-    case TValueKind::DateTime: B.CType = SQL_C_CHAR; B.Width = DateTextWidth; break;
+    case TValueKind::DateTime:
+    case TValueKind::DateTimeOffset: B.CType = SQL_C_CHAR; B.Width = DateTextWidth; break;
     case TValueKind::Boolean:
     case TValueKind::Currency:
     case TValueKind::Decimal: B.CType = SQL_C_CHAR; B.Width = 64; break;
@@ -1733,6 +1834,39 @@ static std::unique_ptr<TRowStore> FetchAll(TConnection& Conn, SQLHSTMT H, SQLSMA
   return Store;
 }
 
+// The driver gives a stamp with a zone as the wall clock of the session's
+// zone and drops the zone: the offset that zone keeps at each wall clock is
+// asked of the zone's rules (the server's zone names are the IANA ones), or,
+// for a zone given as a fixed offset, of the server.
+void TConnection::GiveSessionZone(TRowStore& Store)
+{
+  std::vector<int> Cols;
+  for (int C = 0; C < Store.ColumnCount(); ++C)
+    if (Store.Column(C).Kind == TValueKind::DateTimeOffset && Store.RowCount() > 0)
+      Cols.push_back(C);
+  if (Cols.empty())
+    return;
+  const std::unique_ptr<TRowStore> Name =
+    Execute(QStringLiteral("select current_setting('TimeZone'), extract(timezone from now())::int4"), {});
+  const QTimeZone Zone(Name->Value(0, 0).Text.toUtf8());
+  const int Fixed = int(Name->Value(0, 1).Int / 60);
+  for (int C : Cols)
+    for (int Row = 0; Row < Store.RowCount(); ++Row) {
+      if (Store.IsNull(Row, C) || Store.ZoneAt(Row, C) != ZoneOfSession)
+        continue;
+      const double Wall = Store.WallClockAt(Row, C);
+      int Minutes = Fixed;
+      if (Zone.isValid()) {
+        int Y, M, D, H, Mi, S;
+        unsigned Ns;
+        DecodeDateTime(Wall, Y, M, D, H, Mi, S, Ns);
+        const QDateTime Local(QDate(Y, M, D), QTime(H, Mi, S, int(Ns / 1000000u)), Zone);
+        Minutes = Local.offsetFromUtc() / 60;
+      }
+      Store.SetStampOffsetFast(Row, C, Wall, Minutes);
+    }
+}
+
 std::unique_ptr<TRowStore> TConnection::Execute(const QString& OdbcSql, const std::vector<TParam>& Params,
                                                 std::int64_t* RowsAffected)
 {
@@ -1763,8 +1897,11 @@ std::unique_ptr<TRowStore> TConnection::Execute(const QString& OdbcSql, const st
     // SQL_NO_DATA and leaves no cursor to fetch from: its answer is empty.
     if (Cols > 0 && Rc == SQL_NO_DATA)
       return std::make_unique<TRowStore>(DescribeColumns(Stmt.H, Cols));
-    if (Cols > 0)
-      return FetchAll(*this, Stmt.H, Cols);
+    if (Cols > 0) {
+      std::unique_ptr<TRowStore> Store = FetchAll(*this, Stmt.H, Cols);
+      GiveSessionZone(*Store);
+      return Store;
+    }
     if (RowsAffected) {
       SQLLEN N = -1;
       if (Ok(SQLRowCount(Stmt.H, &N)))

@@ -46,7 +46,8 @@ struct TDecimalText {
 
 enum class TValueKind : std::uint8_t {
   Null, Boolean, Int32, Int64, Double, Currency, Decimal, Date, Time, DateTime, AnsiText,
-  WideText, Binary
+  WideText, Binary,
+  DateTimeOffset   // a server time stamp with its zone: Dbl the wall clock, Int the zone in minutes
 };
 
 // A value crossing the seam. Currency is an integer scaled by 10,000; dates,
@@ -75,6 +76,10 @@ struct TValue {
   static TValue FromDate(double V) { TValue R; R.Kind = TValueKind::Date; R.Dbl = V; return R; }
   static TValue FromTime(double V) { TValue R; R.Kind = TValueKind::Time; R.Dbl = V; return R; }
   static TValue FromDateTime(double V) { TValue R; R.Kind = TValueKind::DateTime; R.Dbl = V; return R; }
+  static TValue FromDateTimeOffset(double WallClock, int ZoneMinutes)
+  {
+    TValue R; R.Kind = TValueKind::DateTimeOffset; R.Dbl = WallClock; R.Int = ZoneMinutes; return R;
+  }
   static TValue FromText(const QString& V) { TValue R; R.Kind = TValueKind::WideText; R.Text = V; return R; }
   static TValue FromAnsiText(const QString& V) { TValue R; R.Kind = TValueKind::AnsiText; R.Text = V; return R; }
   static TValue FromBytes(const QByteArray& V) { TValue R; R.Kind = TValueKind::Binary; R.Bytes = V; return R; }
@@ -118,6 +123,9 @@ constexpr int FetchBlockRows = 1024;
 // zero beyond four places); false for text that is not a plain decimal or overflows.
 bool ParseCurrency(const QString& Text, std::int64_t& Scaled);
 QString CurrencyToText(std::int64_t Scaled);
+// A stamp with its zone as ISO 8601 text to the millisecond, the form the
+// server reads: "2024-03-05 07:08:09.045-05:30".
+QString StampOffsetText(double WallClock, int ZoneMinutes);
 
 // Static storage of a result: every fetched row, column by column. Rows are
 // appended and updated in place; a row number is stable for the storage's life.
@@ -143,7 +151,12 @@ public:
 
   // Fast typed access for sorting and filtering.
   std::int64_t IntAt(int Row, int Col) const;     // Int32, Int64, Currency
-  double DoubleAt(int Row, int Col) const;        // Double, dates
+  // Double, dates; a stamp with its zone as its instant in UTC, so that
+  // such stamps order as the server orders them.
+  double DoubleAt(int Row, int Col) const;
+  // A date's wall clock: for a stamp with its zone, the time it shows.
+  double WallClockAt(int Row, int Col) const;
+  int ZoneAt(int Row, int Col) const;   // minutes east of UTC
   // Texts and decimals. The view points into the storage or, for a column
   // kept as Latin-1, into one of four scratch texts: it stays valid until the
   // fourth next call.
@@ -159,6 +172,7 @@ public:
   void SetNullFast(int Row, int Col);
   void SetIntFast(int Row, int Col, std::int64_t V);
   void SetDoubleFast(int Row, int Col, double V);
+  void SetStampOffsetFast(int Row, int Col, double WallClock, int ZoneMinutes);
   void SetTextFast(int Row, int Col, const char16_t* S, std::size_t Len);
   void SetAsciiFast(int Row, int Col, const char* S, std::size_t Len);
 
@@ -236,6 +250,7 @@ public:
   [[noreturn]] void RaiseError(short HandleType, void* Handle, const QString& Context);
 
 private:
+  void GiveSessionZone(TRowStore& Store);
   void* FEnv = nullptr;
   void* FDbc = nullptr;
   bool FConnected = false;

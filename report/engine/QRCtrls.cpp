@@ -102,7 +102,7 @@ TQREvResult TQRExpr::Value()
   if (Evaluator->Prepared())
     return Evaluator->Value();
   TQREvResult Result;
-  SetErrorResult(QStringLiteral("The expression is not prepared"), Result);
+  SetErrorResult(qrexprtext::Text(qrexprtext::NotPrepared), Result);
   return Result;
 }
 

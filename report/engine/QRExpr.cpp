@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace X = qrexprtext;
+
 // ---------------------------------------------------------------------------
 // Results
 
@@ -73,13 +75,12 @@ String EvResultToString(const TQREvResult& Result)
 
 // 64-bit integer arithmetic: a result past the range is an error, never a
 // wrapped total printed as if it were right.
-static const char* const IntegerOverflowText = "Integer overflow";
 
 static TQREvResult CheckedIntResult(bool Overflow, Int64 Value)
 {
   TQREvResult R = IntResult(Value);
   if (Overflow)
-    SetErrorResult(QLatin1String(IntegerOverflowText), R);
+    SetErrorResult(X::Text(X::IntegerOverflow), R);
   return R;
 }
 
@@ -159,7 +160,7 @@ void TQREvElementNot::Value(TQRFiFo& FiFo, TQREvResult& Result)
   if (Result.Kind == resBool)
     Result.booResult = !Result.booResult;
   else
-    SetErrorResult(QStringLiteral("Invalid use of NOT"), Result);
+    SetErrorResult(X::Text(X::InvalidUseOfNot), Result);
 }
 
 static const char* OperatorText(TQREvOperator Op)
@@ -202,17 +203,14 @@ static bool Compare(TQREvOperator Op, const T& A, const T& B)
 
 static bool IsComparison(TQREvOperator Op) { return Op <= opUnequal; }
 
-static TQREvResult KindError(TQREvOperator Op, const char* KindName)
+// Kind: the kind as an adjective of the expressions, and as a name.
+static TQREvResult KindError(TQREvOperator Op, const char* Kind, const char* KindName)
 {
-  switch (Op) {
-  case opPlus: return ErrorResult(QStringLiteral("Cannot add %1 expressions").arg(QLatin1String(KindName)));
-  case opMinus: return ErrorResult(QStringLiteral("Cannot subtract %1 expressions").arg(QLatin1String(KindName)));
-  case opMul: return ErrorResult(QStringLiteral("Cannot multiply %1 expressions").arg(QLatin1String(KindName)));
-  case opDiv: return ErrorResult(QStringLiteral("Cannot divide %1 expressions").arg(QLatin1String(KindName)));
-  default:
-    return ErrorResult(QStringLiteral("Operator %1 is not compatible with %2 expressions")
-                         .arg(QLatin1String(OperatorText(Op)), QLatin1String(KindName)));
-  }
+  const char* Action = Op == opPlus ? X::Add : Op == opMinus ? X::Subtract : Op == opMul ? X::Multiply
+                     : Op == opDiv ? X::Divide : nullptr;
+  if (Action)
+    return ErrorResult(X::Text(X::CannotCombine).arg(X::Text(Action), X::Text(Kind)));
+  return ErrorResult(X::Text(X::OperatorNotCompatible).arg(QLatin1String(OperatorText(Op)), X::Text(KindName)));
 }
 
 static TQREvResult Combine(TQREvOperator Op, const TQREvResult& L, const TQREvResult& R)
@@ -228,7 +226,7 @@ static TQREvResult Combine(TQREvOperator Op, const TQREvResult& L, const TQREvRe
     case opMul: return CheckedMul(A, B);
     case opDiv:
       if (B == 0)
-        return ErrorResult(QStringLiteral("Cannot divide by 0"));
+        return ErrorResult(X::Text(X::DivideByZero));
       return FloatResult(double(A) / double(B));
     case opOr: return IntResult(A | B);
     case opAnd: return IntResult(A & B);
@@ -246,9 +244,9 @@ static TQREvResult Combine(TQREvOperator Op, const TQREvResult& L, const TQREvRe
     case opMul: return FloatResult(A * B);
     case opDiv:
       if (B == 0.0)
-        return ErrorResult(QStringLiteral("Cannot divide by 0"));
+        return ErrorResult(X::Text(X::DivideByZero));
       return FloatResult(A / B);
-    default: return KindError(Op, "numeric");
+    default: return KindError(Op, X::NumericKind, X::NumericKindName);
     }
   }
   case resString:
@@ -256,7 +254,7 @@ static TQREvResult Combine(TQREvOperator Op, const TQREvResult& L, const TQREvRe
       return BoolResult(Compare(Op, L.StringVal.compare(R.StringVal, Qt::CaseSensitive), 0));
     if (Op == opPlus)
       return StringResult(L.StringVal + R.StringVal);
-    return KindError(Op, "string");
+    return KindError(Op, X::StringKind, X::StringKindName);
   case resBool:
     if (Op == opEqual || Op == opUnequal)
       return BoolResult(Compare(Op, L.booResult, R.booResult));
@@ -264,7 +262,7 @@ static TQREvResult Combine(TQREvOperator Op, const TQREvResult& L, const TQREvRe
       return BoolResult(L.booResult || R.booResult);
     if (Op == opAnd)
       return BoolResult(L.booResult && R.booResult);
-    return KindError(Op, "boolean");
+    return KindError(Op, X::BooleanKind, X::BooleanKindName);
   case resError: break;
   }
   return L;
@@ -315,7 +313,7 @@ void TQREvElementDataField::Value(TQRFiFo&, TQREvResult& Result)
   else if (dynamic_cast<TDateTimeField*>(F) || Type == ftTimeStamp)
     Result = StringResult(F->DisplayText());
   else
-    SetErrorResult(QStringLiteral("Field %1 is of unknown type").arg(F->FieldName()), Result);
+    SetErrorResult(X::Text(X::FieldOfUnknownType).arg(F->FieldName()), Result);
   if (Result.Kind != resError)
     Result.IsNull = F->IsNull();
 }
@@ -551,7 +549,7 @@ void TQREvaluator::UnPrepare()
 void TQREvaluator::Value(TQREvResult& Result)
 {
   if (!FPrepared)
-    throw EQRError(QStringLiteral("Evaluator not prepared"));
+    throw EQRError(X::Text(X::EvaluatorNotPrepared));
   FiFo->Start();
   TQREvElement* First = FiFo->Get();
   if (!First) {
@@ -606,14 +604,14 @@ TQREvElement* TQREvaluator::Peek(Integer Index) const
   return FPrepared && FiFo && Index >= 0 ? FiFo->Item(std::size_t(Index)) : nullptr;
 }
 
-[[noreturn]] static void NotA(const char* What)
+[[noreturn]] static void NotA(const char* Text)
 {
-  throw EQRError(QStringLiteral("Not a %1 value").arg(QLatin1String(What)));
+  throw EQRError(X::Text(Text));
 }
 
 [[noreturn]] static void ExpressionError(const TQREvResult& R)
 {
-  throw EQRError(QStringLiteral("Error in expression : %1").arg(R.StringVal));
+  throw EQRError(X::Text(X::ErrorInExpression).arg(R.StringVal));
 }
 
 String TQREvaluator::AsString()
@@ -633,13 +631,13 @@ Int64 TQREvaluator::AsInteger()
     Int64 Whole = 0;
     if (!FloatToInt64(std::nearbyint(R.dblResult), Whole)) {
       TQREvResult E;
-      SetErrorResult(QLatin1String(IntegerOverflowText), E);
+      SetErrorResult(X::Text(X::IntegerOverflow), E);
       ExpressionError(E);
     }
     return Whole;
   }
   case resError: ExpressionError(R);
-  default: NotA("numeric");
+  default: NotA(X::NotANumber);
   }
 }
 
@@ -650,7 +648,7 @@ double TQREvaluator::AsFloat()
   case resInt: return double(R.intResult);
   case resDouble: return R.dblResult;
   case resError: ExpressionError(R);
-  default: NotA("numeric");
+  default: NotA(X::NotANumber);
   }
 }
 
@@ -664,9 +662,9 @@ bool TQREvaluator::AsBoolean()
       return true;
     if (R.StringVal.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0)
       return false;
-    NotA("boolean");
+    NotA(X::NotABoolean);
   case resError: ExpressionError(R);
-  default: NotA("boolean");
+  default: NotA(X::NotABoolean);
   }
 }
 
@@ -714,7 +712,7 @@ void TQREvaluator::ParseSimpleExpression(const String& Text)
 {
   const TDepthGuard Guard(FDepth);
   if (Guard.TooDeep()) {
-    PutError(QStringLiteral("Expression too complex"));
+    PutError(X::Text(X::TooComplex));
     return;
   }
   const TFoundOperator F = FindOperator(Text, lvSimple);
@@ -732,7 +730,7 @@ void TQREvaluator::ParseTerm(const String& Text)
 {
   const TDepthGuard Guard(FDepth);
   if (Guard.TooDeep()) {
-    PutError(QStringLiteral("Expression too complex"));
+    PutError(X::Text(X::TooComplex));
     return;
   }
   const TFoundOperator F = FindOperator(Text, lvTerm);
@@ -750,12 +748,12 @@ void TQREvaluator::ParseFactor(const String& Source)
 {
   const TDepthGuard Guard(FDepth);
   if (Guard.TooDeep()) {
-    PutError(QStringLiteral("Expression too complex"));
+    PutError(X::Text(X::TooComplex));
     return;
   }
   const String Text = TrimSpaces(Source);
   if (Text.isEmpty()) {
-    PutError(QStringLiteral("Error in expression : %1").arg(Text));
+    PutError(X::Text(X::ErrorInExpression).arg(Text));
     return;
   }
   // "not" only as a word of its own: "notes" is a name.
@@ -771,13 +769,13 @@ void TQREvaluator::ParseFactor(const String& Source)
     if (Text.size() >= 2 && Last == QLatin1Char('\'')) {
       Put(std::make_unique<TQREvElementString>(Text.mid(1, Text.size() - 2)));
     } else {
-      PutError(QStringLiteral("Missing '"));
+      PutError(X::Text(X::Missing).arg(QChar(u'\'')));
     }
   } else if (First == QLatin1Char('(')) {
     if (Text.size() >= 2 && Last == QLatin1Char(')'))
       ParseExpression(Text.mid(1, Text.size() - 2));
     else
-      PutError(QStringLiteral("Missing )"));
+      PutError(X::Text(X::Missing).arg(QChar(u')')));
   } else if (First == QLatin1Char('+')) {
     ParseFactor(Text.mid(1));
   } else if (First == QLatin1Char('-')) {
@@ -790,9 +788,9 @@ void TQREvaluator::ParseFactor(const String& Source)
     if (Text.size() >= 2 && Last == QLatin1Char(']'))
       FindDataField(Text.mid(1, Text.size() - 2));
     else
-      PutError(QStringLiteral("Missing ]"));
+      PutError(X::Text(X::Missing).arg(QChar(u']')));
   } else {
-    PutError(QStringLiteral("Error in expression : %1").arg(Text));
+    PutError(X::Text(X::ErrorInExpression).arg(Text));
   }
 }
 
@@ -809,7 +807,7 @@ void TQREvaluator::ParseNumber(const String& Text)
     ++I;
     IsFloat = true;
   }
-  const String Error = QStringLiteral("Illegal character in numeric contant \"%1\"").arg(Text);
+  const String Error = X::Text(X::IllegalCharInNumber).arg(Text);
   if (I < Len) {
     PutError(Error);
     return;
@@ -938,7 +936,7 @@ std::unique_ptr<TQREvElement> TQRFunctionLibrary::GetFunction(const String& Name
 {
   if (TQRLibraryEntry* Entry = Find(Name))
     return Entry->Item();
-  return std::make_unique<TQREvElementError>(QStringLiteral("Unknown function : %1").arg(Name));
+  return std::make_unique<TQREvElementError>(X::Text(X::UnknownFunction).arg(Name));
 }
 
 void AddLibraryFunction(const TQRLibraryItemClass& aItem, const String& Name, const String& Description,
@@ -954,7 +952,7 @@ namespace {
 
 bool IsNumeric(const TQREvResult& R) { return R.Kind == resInt || R.Kind == resDouble; }
 double AsNumber(const TQREvResult& R) { return R.Kind == resInt ? double(R.intResult) : R.dblResult; }
-String WrongArguments(const char* Name) { return QStringLiteral("Wrong arguments for %1").arg(QLatin1String(Name)); }
+String WrongArguments(const char* Name) { return X::Text(X::WrongArguments).arg(QLatin1String(Name)); }
 // An error result that keeps whatever message the result had.
 void SetBareError(TQREvResult& Result) { Result.Kind = resError; }
 
@@ -974,7 +972,7 @@ class TQREvStrFunction : public TQREvElementFunction {
     if (ArgCount() == 1 && (IsNumeric(Arg(0)) || Arg(0).Kind == resBool))
       Result = StringResult(EvResultToString(Arg(0)));
     else
-      SetErrorResult(QStringLiteral("Conversion error"), Result);
+      SetErrorResult(X::Text(X::ConversionError), Result);
   }
 };
 
@@ -985,7 +983,7 @@ public:
   void Calculate(TQREvResult& Result) override
   {
     if (ArgCount() != 1)
-      SetErrorResult(QStringLiteral("Missing argument for %1").arg(QLatin1String(FName)), Result);
+      SetErrorResult(X::Text(X::MissingArgument).arg(QLatin1String(FName)), Result);
     else if (Arg(0).Kind != resString)
       SetErrorResult(Arg(0).StringVal, Result);
     else
@@ -1174,7 +1172,7 @@ public:
         ++FCount;
       Result = IntResult(FCount);
     } else {
-      SetErrorResult(QStringLiteral("COUNT - Too many arguments"), Result);
+      SetErrorResult(X::Text(X::CountTooManyArguments), Result);
     }
     FreeArguments();
   }
@@ -1192,7 +1190,7 @@ public:
     if (ArgCount() == 0)
       Result = BoolResult(FValue);
     else
-      SetErrorResult(QStringLiteral("Too many arguments"), Result);
+      SetErrorResult(X::Text(X::TooManyArguments), Result);
   }
 private:
   bool FValue;
@@ -1207,7 +1205,7 @@ class TQREvIntFunction : public TQREvElementFunction {
     }
     Int64 Whole = Arg(0).intResult;
     if (Arg(0).Kind == resDouble && !FloatToInt64(std::trunc(Arg(0).dblResult), Whole))
-      SetErrorResult(QLatin1String(IntegerOverflowText), Result);
+      SetErrorResult(X::Text(X::IntegerOverflow), Result);
     else
       Result = IntResult(Whole);
   }
@@ -1231,7 +1229,7 @@ class TQREvSQRTFunction : public TQREvElementFunction {
     if (ArgCount() == 1 && IsNumeric(Arg(0)) && AsNumber(Arg(0)) >= 0)
       Result = FloatResult(std::sqrt(AsNumber(Arg(0))));
     else
-      SetErrorResult(QStringLiteral("Invalid argument to SQRT function"), Result);
+      SetErrorResult(X::Text(X::InvalidSqrtArgument), Result);
   }
 };
 
@@ -1248,9 +1246,9 @@ class TQREvDivFunction : public TQREvElementFunction {
     };
     Int64 A = 0, B = 0;
     if (!Whole(Arg(0), A) || !Whole(Arg(1), B))
-      SetErrorResult(QLatin1String(IntegerOverflowText), Result);
+      SetErrorResult(X::Text(X::IntegerOverflow), Result);
     else if (B == 0)
-      SetErrorResult(QStringLiteral("Division by Zero"), Result);
+      SetErrorResult(X::Text(X::DivideByZero), Result);
     else if (B == -1)
       Result = CheckedSub(0, A);   // the one quotient that overflows
     else
@@ -1279,7 +1277,7 @@ class TQREvFormatNumericFunction : public TQREvElementFunction {
     try {
       Result = StringResult(FormatFloat(Arg(0).StringVal, AsNumber(Arg(1))));
     } catch (const Exception&) {
-      SetErrorResult(QStringLiteral("Invalid format or value specified"), Result);
+      SetErrorResult(X::Text(X::InvalidFormat), Result);
     }
   }
 };
@@ -1367,7 +1365,7 @@ void TQREvEmbeddedFunction::Prepare(std::vector<TDataSet*>* DataSets, TQREvEnvir
 void TQREvEmbeddedFunction::Value(TQRFiFo& FiFo, TQREvResult& Result)
 {
   if (FInEvaluate) {
-    SetErrorResult(QStringLiteral("Recursive calls not allowed"), Result);
+    SetErrorResult(X::Text(X::RecursiveCall), Result);
     return;
   }
   if (!Evaluator.Prepared()) {
@@ -1483,7 +1481,7 @@ std::unique_ptr<TQREvElement> TQREvEnvironment::Element(const String& Name)
     }
     return std::make_unique<TQREvElementWrapper>(Entry(I));
   }
-  return std::make_unique<TQREvElementError>(QStringLiteral("Unknown function : %1").arg(Name));
+  return std::make_unique<TQREvElementError>(X::Text(X::UnknownFunction).arg(Name));
 }
 
 void TQREvEnvironment::Value(const String& Name, TQREvResult& Result)

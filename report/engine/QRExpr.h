@@ -12,6 +12,47 @@
 class TDataSet;
 class TField;
 
+// The messages of the expression language: what is wrong, as the report's
+// user reads it in the printed field or the expression builder.
+namespace qrexprtext {
+inline constexpr char IntegerOverflow[] = "Целое число вне допустимого диапазона";
+inline constexpr char InvalidUseOfNot[] = "Неверное использование NOT";
+// "Нельзя складывать строковые выражения": the action, then the kind
+inline constexpr char CannotCombine[] = "Нельзя %1 %2 выражения";
+inline constexpr char Add[] = "складывать";
+inline constexpr char Subtract[] = "вычитать";
+inline constexpr char Multiply[] = "умножать";
+inline constexpr char Divide[] = "делить";
+inline constexpr char OperatorNotCompatible[] = "Оператор %1 неприменим к выражениям типа «%2»";
+inline constexpr char NumericKind[] = "числовые";
+inline constexpr char StringKind[] = "строковые";
+inline constexpr char BooleanKind[] = "логические";
+inline constexpr char NumericKindName[] = "число";
+inline constexpr char StringKindName[] = "строка";
+inline constexpr char BooleanKindName[] = "логическое";
+inline constexpr char DivideByZero[] = "Деление на ноль";
+inline constexpr char FieldOfUnknownType[] = "Поле %1 имеет неизвестный тип";
+inline constexpr char EvaluatorNotPrepared[] = "Выражение не подготовлено к вычислению";
+inline constexpr char NotANumber[] = "Значение выражения не является числом";
+inline constexpr char NotABoolean[] = "Значение выражения не является логическим";
+inline constexpr char ErrorInExpression[] = "Ошибка в выражении : %1";
+inline constexpr char TooComplex[] = "Выражение слишком сложное";
+inline constexpr char Missing[] = "Не хватает %1";
+inline constexpr char IllegalCharInNumber[] = "Недопустимый символ в числовой константе \"%1\"";
+inline constexpr char UnknownFunction[] = "Неизвестная функция : %1";
+inline constexpr char WrongArguments[] = "Неверные аргументы функции %1";
+inline constexpr char ConversionError[] = "Ошибка преобразования";
+inline constexpr char MissingArgument[] = "Не хватает аргумента функции %1";
+inline constexpr char CountTooManyArguments[] = "COUNT: слишком много аргументов";
+inline constexpr char TooManyArguments[] = "Слишком много аргументов";
+inline constexpr char InvalidSqrtArgument[] = "Недопустимый аргумент функции SQRT";
+inline constexpr char InvalidFormat[] = "Неверный формат или значение";
+inline constexpr char RecursiveCall[] = "Рекурсивные вызовы не допускаются";
+inline constexpr char NotPrepared[] = "Выражение не подготовлено";
+inline constexpr char FormsFromThread[] = "%1: открытые формы недоступны, пока отчет строится в отдельном потоке";
+inline String Text(const char* Utf8) { return String::fromUtf8(Utf8); }
+} // namespace qrexprtext
+
 enum TQREvResultType { resInt, resDouble, resString, resBool, resError };
 enum TQREvOperator {
   opLess, opLessOrEqual, opGreater, opGreaterOrEqual, opEqual, opUnequal,

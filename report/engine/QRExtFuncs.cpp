@@ -42,9 +42,7 @@ bool ScreenReachable(TQREvResult& Result, const char* Function)
 {
   if (IsMainThread())
     return true;
-  SetErrorResult(QString::fromLatin1(Function) +
-                     QStringLiteral(" cannot look at the open forms while the report runs on its own thread"),
-                 Result);
+  SetErrorResult(qrexprtext::Text(qrexprtext::FormsFromThread).arg(QString::fromLatin1(Function)), Result);
   return false;
 }
 

@@ -54,6 +54,13 @@ inline constexpr char StillExecuting[] = "Отчет еще строится";
 inline constexpr char MatchCase[] = "С учетом регистра";
 inline constexpr char Search[] = "Найти";
 inline constexpr char Cancel[] = "Отмена";
+// the report document viewer's own
+inline constexpr char DocumentViewer[] = "Просмотр документа отчета";
+inline constexpr char PagePanel[] = "Страница";
+inline constexpr char SearchFor[] = "Искать:";
+inline constexpr char DocumentSaveFilter[] =
+  "Документ отчета (*.qrx)|*.qrx|Документ HTML (*.htm)|*.htm;*.html|Документ PDF (*.pdf)|*.pdf";
+inline constexpr char DocumentLoadFilter[] = "Файлы XML и QRX|*.xml;*.qrx";
 inline String Text(const char* Utf8) { return String::fromUtf8(Utf8); }
 } // namespace qrprevtext
 

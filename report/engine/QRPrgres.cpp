@@ -6,7 +6,7 @@
 
 TQRProgressForm::TQRProgressForm(TComponent* AOwner) : TForm(AOwner, 0)
 {
-  SetCaption(QStringLiteral("Printing progress"));
+  SetCaption(qrprogresstext::Text(qrprogresstext::PrintingProgress));
   SetBorderStyle(bsDialog);
   SetFormStyle(fsStayOnTop);
   SetPosition(poScreenCenter);
@@ -26,7 +26,7 @@ TQRProgressForm::TQRProgressForm(TComponent* AOwner) : TForm(AOwner, 0)
   CancelButton->SetName(QStringLiteral("CancelButton"));
   CancelButton->SetParent(this);
   CancelButton->SetBounds(36, 68, 75, 25);
-  CancelButton->SetCaption(QStringLiteral("Cancel"));
+  CancelButton->SetCaption(qrprogresstext::Text(qrprogresstext::Cancel));
   CancelButton->OnClick = [this](TObject* S) { CancelButtonClick(S); };
 }
 
@@ -36,7 +36,7 @@ void TQRProgressForm::WndProc(TMessage& Message)
     const Integer P = FQRPrinter ? FQRPrinter->Progress() : 0;
     if (P % 5 == 0) {
       Gauge->SetPosition(P);
-      Info->SetCaption(QString::number(P) + QStringLiteral("% ") + QStringLiteral(" Completed"));
+      Info->SetCaption(QString::number(P) + QStringLiteral("% ") + qrprogresstext::Text(qrprogresstext::Completed));
       // A run on this thread lets the Cancel button be pressed meanwhile.
       Application->ProcessMessages();
     }

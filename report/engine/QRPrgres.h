@@ -6,6 +6,15 @@
 #include "platform/gui/Forms.h"
 #include "report/engine/QRPrntr.h"
 
+// The progress window's texts.
+namespace qrprogresstext {
+inline constexpr char PrintingProgress[] = "Ход печати";
+inline constexpr char ExportProgress[] = "Ход экспорта";
+inline constexpr char Completed[] = " выполнено";   // after "45% ": two blanks, as the caption always had
+inline constexpr char Cancel[] = "Отмена";
+inline String Text(const char* Utf8) { return String::fromUtf8(Utf8); }
+} // namespace qrprogresstext
+
 class TQRProgressForm : public TForm {
   VELMORA_CLASS(TQRProgressForm)
   using inherited = TForm;

@@ -1409,7 +1409,7 @@ void TQRPrinter::Print()
   const bool ShowProgress = Rep && Rep->ShowProgress();
   // A cancel belongs to one printing, not to the run that made the pages.
   FCancelled = false;
-  const TQRProgressScope Progress(this, ShowProgress, QStringLiteral("Printing progress"));
+  const TQRProgressScope Progress(this, ShowProgress, qrprogresstext::Text(qrprogresstext::PrintingProgress));
   aPrinter->SetTitle(FTitle);
   if (aPrinter->Printing())
     aPrinter->Abort();

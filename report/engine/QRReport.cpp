@@ -1377,7 +1377,7 @@ void TCustomQRReport::Print()
   };
   FQRPrinter->SetDestination(qrdPrinter);
   try {
-    const TQRProgressScope Progress(FQRPrinter.get(), FShowProgress, QStringLiteral("Printing progress"));
+    const TQRProgressScope Progress(FQRPrinter.get(), FShowProgress, qrprogresstext::Text(qrprogresstext::PrintingProgress));
     CreateReport(false);
   } catch (...) {
     Restore();
@@ -1416,7 +1416,7 @@ void TCustomQRReport::ExportToFilter(TQRExportFilter* AFilter)
     SetExportFilter(nullptr);
     FFinalPass = true;
   });
-  const TQRProgressScope Progress(FQRPrinter.get(), FShowProgress, QStringLiteral("Export Progress"));
+  const TQRProgressScope Progress(FQRPrinter.get(), FShowProgress, qrprogresstext::Text(qrprogresstext::ExportProgress));
   CreateReport(false);
 }
 
@@ -1447,7 +1447,7 @@ void TCustomQRReport::ExportComposite(TQRExportFilter* AFilter, TQRPrinter* pQRP
     FQRPrinter = std::move(Kept);
     FExporting = false;
   });
-  const TQRProgressScope Progress(FQRPrinter.get(), FShowProgress, QStringLiteral("Export Progress"));
+  const TQRProgressScope Progress(FQRPrinter.get(), FShowProgress, qrprogresstext::Text(qrprogresstext::ExportProgress));
   CreateReport(true);
 }
 

@@ -25,15 +25,17 @@
 #include <algorithm>
 #include <cmath>
 
+namespace T = qrprevtext;
+
 namespace {
 
-template <class T>
-T* QrxbPut(TWinControl* Parent, TComponent* Owner, const char* Name)
+template <class C>
+C* QrxbPut(TWinControl* Parent, TComponent* Owner, const char* Name)
 {
-  auto* C = new T(Owner);
-  C->SetName(QString::fromLatin1(Name));
-  C->SetParent(Parent);
-  return C;
+  auto* Control = new C(Owner);
+  Control->SetName(QString::fromLatin1(Name));
+  Control->SetParent(Parent);
+  return Control;
 }
 
 std::vector<TQRXStandardViewer*>& QrxbViewers()
@@ -51,27 +53,27 @@ std::vector<TQRXStandardViewer*> QRXViewers() { return QrxbViewers(); }
 TQRXSearchDlg::TQRXSearchDlg(TComponent* AOwner) : TForm(AOwner, 0)
 {
   SetName(QStringLiteral("QRXSearchDlg"));
-  SetCaption(QStringLiteral("QRX Text Search"));
+  SetCaption(T::Text(T::SearchForText));
   SetBorderStyle(bsDialog);
   SetClientWidth(305);
   SetClientHeight(118);
   Label1 = QrxbPut<TLabel>(this, this, "Label1");
-  Label1->SetCaption(QStringLiteral("Search for :"));
+  Label1->SetCaption(T::Text(T::SearchFor));
   Label1->SetBounds(8, 12, 80, 16);
   Edit1 = QrxbPut<TEdit>(this, this, "Edit1");
   Edit1->SetBounds(90, 8, 205, 21);
   CheckBox1 = QrxbPut<TCheckBox>(this, this, "CheckBox1");
-  CheckBox1->SetCaption(QStringLiteral("Match Case"));
+  CheckBox1->SetCaption(T::Text(T::MatchCase));
   CheckBox1->SetBounds(90, 40, 120, 17);
   SpeedButton1 = QrxbPut<TSpeedButton>(this, this, "SpeedButton1");
-  SpeedButton1->SetCaption(QStringLiteral("Cancel"));
+  SpeedButton1->SetCaption(T::Text(T::Cancel));
   SpeedButton1->SetBounds(130, 80, 80, 25);
   SpeedButton1->OnClick = [this](TObject*) {
     cancel = true;
     SetModalResult(mrCancel);
   };
   SpeedButton2 = QrxbPut<TSpeedButton>(this, this, "SpeedButton2");
-  SpeedButton2->SetCaption(QStringLiteral("Search"));
+  SpeedButton2->SetCaption(T::Text(T::Search));
   SpeedButton2->SetBounds(215, 80, 80, 25);
   SpeedButton2->OnClick = [this](TObject*) {
     cancel = false;
@@ -92,7 +94,7 @@ TQRXStandardViewer::TQRXStandardViewer(TComponent* AOwner) : TForm(AOwner, 0)
   for (Integer N = 2; AOwner && AOwner->FindComponent(Name); ++N)
     Name = QStringLiteral("QRXStandardViewer_%1").arg(N);
   SetName(Name);
-  SetCaption(QStringLiteral("QRX Viewer"));
+  SetCaption(T::Text(T::DocumentViewer));
   SetClientWidth(828);
   SetClientHeight(542);
   SetKeyPreview(true);
@@ -101,40 +103,40 @@ TQRXStandardViewer::TQRXStandardViewer(TComponent* AOwner) : TForm(AOwner, 0)
   OnClose = [this](TObject*, TCloseAction& Action) { Action = TCloseAction::caFree; };
 
   TQRPreviewFrameBuilder B(this);
-  StatusBar = B.StatusBar({{"0%", 80, taRightJustify}, {"Page", 120, taLeftJustify}, {"", 200, taLeftJustify},
+  StatusBar = B.StatusBar({{"0%", 80, taRightJustify}, {T::PagePanel, 120, taLeftJustify}, {"", 200, taLeftJustify},
                            {"", 200, taLeftJustify}});
   ToolBar1 = B.ToolBar(nullptr);
   auto Button = [this, &B](const char* Name, const char* Glyph, const char* Hint,
                            void (TQRXStandardViewer::*Handler)(TObject*)) {
     return B.Button(Name, Glyph, tbsButton, [this, Handler](TObject* S) { (this->*Handler)(S); }, Hint);
   };
-  ZoomFit = Button("ZoomFit", "Весь", "Zoom to fit", &TQRXStandardViewer::ZoomFitClick);
-  ZoomToWidth = Button("ZoomToWidth", "↔", "Zoom to width", &TQRXStandardViewer::ZoomToWidthClick);
-  Zoom100 = Button("Zoom100", "1:1", "100% Size", &TQRXStandardViewer::Zoom100Click);
+  ZoomFit = Button("ZoomFit", "Весь", T::ZoomToFit, &TQRXStandardViewer::ZoomFitClick);
+  ZoomToWidth = Button("ZoomToWidth", "↔", T::ZoomToWidth, &TQRXStandardViewer::ZoomToWidthClick);
+  Zoom100 = Button("Zoom100", "1:1", T::Zoom100, &TQRXStandardViewer::Zoom100Click);
   ZoomPickButton = B.FlatButton("ZoomPickButton", QStringLiteral("%"), 32, [this](TObject*) {
     const TPoint P = ZoomPickButton->ClientToScreen(TPoint(ZoomPickButton->Width() / 2, ZoomPickButton->Height() / 2));
     Zoommenu->Popup(P.X, P.Y);
   });
   B.Separator();
-  FirstPage = Button("FirstPage", "|◀", "First page", &TQRXStandardViewer::FirstPageClick);
-  PreviousPage = Button("PreviousPage", "◀", "Previous page", &TQRXStandardViewer::PreviousPageClick);
-  nextpage = Button("nextpage", "▶", "Next page", &TQRXStandardViewer::nextpageClick);
-  LastPage = Button("LastPage", "▶|", "Last page", &TQRXStandardViewer::LastPageClick);
-  GotoPageButton = Button("GotoPageButton", "#", "Select a Page", &TQRXStandardViewer::GotoPageButtonClick);
-  FindButton = Button("FindButton", "Найти", "Search for Text", &TQRXStandardViewer::FindButtonClick);
+  FirstPage = Button("FirstPage", "|◀", T::FirstPage, &TQRXStandardViewer::FirstPageClick);
+  PreviousPage = Button("PreviousPage", "◀", T::PreviousPage, &TQRXStandardViewer::PreviousPageClick);
+  nextpage = Button("nextpage", "▶", T::NextPage, &TQRXStandardViewer::nextpageClick);
+  LastPage = Button("LastPage", "▶|", T::LastPage, &TQRXStandardViewer::LastPageClick);
+  GotoPageButton = Button("GotoPageButton", "#", T::SelectPage, &TQRXStandardViewer::GotoPageButtonClick);
+  FindButton = Button("FindButton", "Найти", T::SearchForText, &TQRXStandardViewer::FindButtonClick);
   B.Separator();
-  PrintSetup = Button("PrintSetup", "Устр.", "Printer setup", &TQRXStandardViewer::PrintSetupClick);
-  Print = Button("Print", "Печ.", "Print", &TQRXStandardViewer::PrintClick);
+  PrintSetup = Button("PrintSetup", "Устр.", T::PrinterSetup, &TQRXStandardViewer::PrintSetupClick);
+  Print = Button("Print", "Печ.", T::Print, &TQRXStandardViewer::PrintClick);
   B.Separator();
-  SaveReport = Button("SaveReport", "Сохр.", "Save report", &TQRXStandardViewer::SaveReportClick);
-  LoadReport = Button("LoadReport", "Откр.", "Load report", &TQRXStandardViewer::LoadReportClick);
+  SaveReport = Button("SaveReport", "Сохр.", T::SaveReport, &TQRXStandardViewer::SaveReportClick);
+  LoadReport = Button("LoadReport", "Откр.", T::LoadReport, &TQRXStandardViewer::LoadReportClick);
   B.Separator();
-  copybutton = Button("copybutton", "Копия", "Copy page to clipboard", &TQRXStandardViewer::copybuttonClick);
-  cancelbutton = Button("cancelbutton", "Стоп", "Cancel the report", &TQRXStandardViewer::cancelbuttonClick);
-  ExitButton = B.FlatButton("ExitButton", QStringLiteral("&Close"), 60, [this](TObject* S) { ExitButtonClick(S); });
-  ExitButton->SetHint(QStringLiteral("Close Preview"));
+  copybutton = Button("copybutton", "Копия", T::CopyPage, &TQRXStandardViewer::copybuttonClick);
+  cancelbutton = Button("cancelbutton", "Стоп", T::CancelReport, &TQRXStandardViewer::cancelbuttonClick);
+  ExitButton = B.FlatButton("ExitButton", T::Text(T::Close), 60, [this](TObject* S) { ExitButtonClick(S); });
+  ExitButton->SetHint(T::Text(T::ClosePreview));
 
-  B.SideInto(*this, 144, "ThumbNails", "Search Results", "Search Text", 120);
+  B.SideInto(*this, 144, T::Thumbnails, T::SearchResults, T::SearchText, 120);
   ThumbGrid->OnResize = [this](TObject*) { ResizeThumb(); };
   // The window laid out anew (shown by the window manager, resized): the
   // thumbnails and a fitted page take the room they have now.
@@ -224,7 +226,7 @@ void TQRXStandardViewer::SetDocument(TQRXDocument* aDoc)
   Tabs->SetActivePage(aDoc->Showthumbs ? TabThumbs : TabSearchResult);
   if (aDoc->ShowSearch)
     aDoc->MakeTextIndex();
-  SetCaption(QStringLiteral("Report Preview : ") + aDoc->ReportTitle());
+  SetCaption(T::Text(T::CaptionOfTitle) + aDoc->ReportTitle());
   ToolBar1->SetVisible(aDoc->ShowToolbar);
   Print->SetVisible(aDoc->ShowPrintButtons);
   PrintSetup->SetVisible(aDoc->ShowPrintButtons);
@@ -275,10 +277,10 @@ void TQRXStandardViewer::ReportCompleted(Integer)
 
 void TQRXStandardViewer::UpdateInfo()
 {
-  StatusBar->Panels()->Items(1)->SetText(QStringLiteral("Page: %1 of %2").arg(PageNumber).arg(PageCount()));
+  StatusBar->Panels()->Items(1)->SetText(T::Text(T::PageOfPages).arg(PageNumber).arg(PageCount()));
   StatusBar->Panels()->Items(2)->SetText(FQRXDocument ? FQRXDocument->ReportTitle() : String());
   StatusBar->Panels()->Items(0)->SetText(
-    QStringLiteral("Zoom: %1 %").arg(qRound(FQRXDocument ? FQRXDocument->ZoomFactor() : 100)));
+    T::Text(T::ZoomPercent).arg(qRound(FQRXDocument ? FQRXDocument->ZoomFactor() : 100)));
   if (Image1->Width() < ScrollBox1->ClientWidth())
     Image1->SetLeft((ScrollBox1->ClientWidth() - Image1->Width()) / 2);
   else
@@ -386,7 +388,7 @@ void TQRXStandardViewer::LastPageClick(TObject*) { SelectPage(PageCount()); }
 void TQRXStandardViewer::GotoPageButtonClick(TObject*)
 {
   String Value = QString::number(PageNumber);
-  if (!InputQuery(QStringLiteral("Select Page"), QStringLiteral("Go to page >>"), Value))
+  if (!InputQuery(T::Text(T::SelectPage), T::Text(T::EnterPageNumber), Value))
     return;
   bool Ok = false;
   Integer N = Value.trimmed().toInt(&Ok);
@@ -428,7 +430,7 @@ Integer TQRXStandardViewer::Search(const String& Text, bool MatchCase)
     SearchResultBox->SetItemIndex(0);
     SearchResultBoxClick(SearchResultBox);
   } else {
-    SearchResultBox->Items()->Add(QStringLiteral("No matching text"));
+    SearchResultBox->Items()->Add(T::Text(T::NoMatchingText));
     SearchResultBox->SetEnabled(false);
     SelectPage(PageNumber);
   }
@@ -561,8 +563,8 @@ void TQRXStandardViewer::SaveReportClick(TObject*)
     return;
   // Nobody took the command: save through the file dialog.
   TSaveDialog Dialog(this);
-  Dialog.Title = QStringLiteral("Save report");
-  Dialog.Filter = QStringLiteral("QRX document (*.qrx)|*.qrx|HTML document (*.htm)|*.htm;*.html|PDF document (*.pdf)|*.pdf");
+  Dialog.Title = T::Text(T::SaveReport);
+  Dialog.Filter = T::Text(T::DocumentSaveFilter);
   Dialog.DefaultExt = QStringLiteral("qrx");
   if (!Dialog.Execute())
     return;
@@ -589,8 +591,8 @@ void TQRXStandardViewer::LoadReportClick(TObject*)
   if (FQRXDocument)
     FQRXDocument->FireEvent(etLoadButton, String(), String(), 0);
   TOpenDialog Dialog(this);
-  Dialog.Title = QStringLiteral("Load report");
-  Dialog.Filter = QStringLiteral("XML and QRX files|*.xml;*.qrx");
+  Dialog.Title = T::Text(T::LoadReport);
+  Dialog.Filter = T::Text(T::DocumentLoadFilter);
   if (!Dialog.Execute())
     return;
   auto Doc = std::make_unique<TQRXDocument>(nullptr);

@@ -65,7 +65,7 @@ def dialog(prefix, what):
 def scenario():
     global FORM
     FORM = wait_for("the sample form", lambda: DESK.window_named("QRXV:"), timeout=120, pause=0.5)
-    viewer = wait_for("the viewer", lambda: DESK.window_named("Report Preview : "), timeout=60)
+    viewer = wait_for("the viewer", lambda: DESK.window_named("Предварительный просмотр : "), timeout=60)
     wait_for("the report's ten pages", lambda: field("of") == "10" and field("thumbs") == "10", timeout=60)
     log(f"viewer 0x{viewer:x}: '{DESK.title(viewer)}'; sample: '{title()}'")
     DESK.screenshot(os.path.join(OUTPUT, "xml-viewer-shown.png"), [viewer])
@@ -85,18 +85,18 @@ def scenario():
     wait_for("the page width", lambda: field("state") == "width" and field("zoom") != "100", timeout=30)
 
     click("GotoPageButton")
-    box = dialog("Select Page", "the page number box")
+    box = dialog("Перейти к странице", "the page number box")
     key("ctrl+a")
     DESK.x("xdotool", "type", "--delay", "50", "7")
     key("Return")
     page_is(7, "Go to page 7")
-    wait_for("the box to close", lambda: not DESK.window_named("Select Page"), timeout=30)
+    wait_for("the box to close", lambda: not DESK.window_named("Перейти к странице"), timeout=30)
     log(f"box 0x{box:x} closed")
     key("Home")
     page_is(1, "Home again")
 
     click("FindButton")
-    search = dialog("QRX Text Search", "the search dialog")
+    search = dialog("Поиск текста", "the search dialog")
     # xdotool types Cyrillic by remapping a spare key for each letter; on a
     # loaded machine a letter can arrive under the old mapping, so the search
     # is asked again when no hit comes.
@@ -104,9 +104,9 @@ def scenario():
         if attempt:
             log(f"no hit after typing, again ('{title()}')")
             # The dialog closed on its Search button; a new one starts empty.
-            wait_for("the search dialog to close", lambda: not DESK.window_named("QRX Text Search"), timeout=30)
+            wait_for("the search dialog to close", lambda: not DESK.window_named("Поиск текста"), timeout=30)
             click("FindButton")
-            search = dialog("QRX Text Search", "the search dialog")
+            search = dialog("Поиск текста", "the search dialog")
         DESK.x("xdotool", "type", "--delay", str(80 + 120 * attempt), "Иголка")
         time.sleep(0.5)
         # Its Search button: 80 x 25 at (215, 80) of the dialog's client area.
@@ -138,7 +138,7 @@ def scenario():
     if os.path.exists(saved):
         os.remove(saved)
     click("SaveReport")
-    dialog("Save report", "the file dialog")
+    dialog("Сохранить отчет", "the file dialog")
     time.sleep(0.5)
     DESK.x("xdotool", "type", "--delay", "30", saved)
     key("Return")
@@ -149,7 +149,7 @@ def scenario():
         raise Failure("the saved document lacks its pages")
     DESK.x("xdotool", "windowactivate", "--sync", str(viewer), check=False)
     key("Escape")
-    wait_for("the viewer to close", lambda: not DESK.window_named("Report Preview : "), timeout=30)
+    wait_for("the viewer to close", lambda: not DESK.window_named("Предварительный просмотр : "), timeout=30)
 
 
 def main():

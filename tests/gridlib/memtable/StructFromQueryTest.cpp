@@ -202,4 +202,51 @@ INSTANTIATE_TEST_SUITE_P(
     return Name;
   });
 
+// A query over a column of stamps with a zone fills a memory table whose
+// field is of the same class: the zone the server showed is kept, shown and
+// taken from typed text.
+TEST(MTDataStructFromQuery, StampsWithAZoneGiveAFieldWithTheirZone)
+{
+  RegisterADOClasses();
+  TADOConnection Db(nullptr);
+  Db.SetLoginPrompt(false);
+  Db.SetConnectionString(QString::fromStdString(testsupport::ConnectionString()));
+  Db.Open();
+  Db.Execute(QStringLiteral("set time zone 'America/New_York'"));
+  TADOQuery Query(nullptr);
+  Query.SetConnection(&Db);
+  Query.SQL()->SetText(QStringLiteral(
+    "select 1 as id, timestamptz '2024-01-15 12:00:00+00' as at"
+    " union all select 2, timestamptz '2024-07-15 12:00:00+00'"
+    " union all select 3, null order by 1"));
+  Query.Open();
+  ASSERT_EQ(Query.FieldByName(QStringLiteral("at"))->DataType(), ftTimeStampOffset);
+
+  TMemTableEh Table(nullptr);
+  ASSERT_EQ(Table.LoadFromDataSet(&Query, -1, lmCopy, false), 3);
+  Table.First();
+  auto* At = dynamic_cast<TSQLTimeStampOffsetField*>(Table.FieldByName(QStringLiteral("at")));
+  ASSERT_TRUE(At);
+  // winter and summer of the same zone
+  EXPECT_EQ(At->ZoneMinutes(), -300);
+  EXPECT_EQ(At->DisplayText(), QStringLiteral("15.01.2024 7:00:00 -05:00"));
+  Table.Next();
+  EXPECT_EQ(At->ZoneMinutes(), -240);
+  EXPECT_EQ(At->DisplayText(), QStringLiteral("15.07.2024 8:00:00 -04:00"));
+  EXPECT_EQ(At->Value().VType(), varSQLTimeStampOffset);
+  Table.Next();
+  EXPECT_TRUE(At->IsNull());
+  EXPECT_EQ(At->DisplayText(), String());
+
+  Table.Edit();
+  At->SetAsString(QStringLiteral("01.03.2024 9:30:00 +05:45"));
+  Table.Post();
+  EXPECT_EQ(At->ZoneMinutes(), 345);
+  EXPECT_EQ(At->Text(), QStringLiteral("01.03.2024 9:30:00 +05:45"));
+  Table.Edit();
+  EXPECT_THROW(At->SetAsString(QStringLiteral("01.03.2024 9:30:00 +25:00")), EConvertError);
+  Table.Cancel();
+  EXPECT_EQ(At->Text(), QStringLiteral("01.03.2024 9:30:00 +05:45")) << "a refused text changes nothing";
+}
+
 } // namespace

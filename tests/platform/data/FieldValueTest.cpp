@@ -1,6 +1,7 @@
 // FieldValueTest.cpp: values that must cross the server whole: blobs and
 // memos through streams and files, and decimals wider than a Double.
 #include "platform/data/ADODB.h"
+#include "platform/rtl/DateUtils.h"
 
 #include "tests/platform/data/DataTestSupport.h"
 #include "tests/support/TestDatabase.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -57,11 +59,13 @@ protected:
     Exec("drop table if exists fv_blobs; drop table if exists fv_money");
     Exec("create table fv_blobs (id serial primary key, picture bytea, memo text)");
     Exec("create table fv_money (id serial primary key, amount numeric(28,6), whole numeric(28,0), note varchar(20))");
+    Exec("drop table if exists fv_stamps");
+    Exec("create table fv_stamps (id serial primary key, at timestamptz, note varchar(20))");
   }
 
   void SetUp() override
   {
-    Exec("truncate fv_blobs restart identity; truncate fv_money restart identity");
+    Exec("truncate fv_blobs restart identity; truncate fv_money restart identity; truncate fv_stamps restart identity");
     Db = std::make_unique<TADOConnection>(nullptr);
     Db->SetLoginPrompt(false);
     Db->SetConnectionString(QString::fromStdString(testsupport::ConnectionString()));
@@ -304,6 +308,119 @@ TEST_F(FieldValueTest, ReadsOfAnUnchangedValueShareItsText)
   Note->SetAsString(QStringLiteral("отменено"));
   T->Cancel();
   EXPECT_EQ(Note->AsString(), Posted);
+}
+
+// The zone a stamp is shown in, in minutes east of UTC.
+int ZoneOf(const Variant& V)
+{
+  int H = 0, M = 0;
+  VarSQLTimeStampOffsetZone(V, H, M);
+  return H * 60 + M;
+}
+
+// A column of stamps with a zone reads as a field of its own kind: the value
+// keeps the zone the server shows it in, the texts show that zone, a typed
+// zone reaches the server as the instant it names, and the rows sort by
+// instant whatever zone each was typed in.
+TEST_F(FieldValueTest, StampsWithAZoneKeepTheirZoneThroughTheField)
+{
+  Exec("insert into fv_stamps (at, note) values ('2024-03-05 07:08:09.045-05:30', 'a'),"
+       " ('1970-06-01 23:30:00+00', 'b'), (null, 'c')");
+  Db->Execute(QStringLiteral("set time zone 'Asia/Kathmandu'"));   // +05:45 all year
+  auto T = std::make_unique<TADOQuery>(nullptr);
+  T->SetConnection(Db.get());
+  T->SQL()->SetText(QStringLiteral("select id, at, note from fv_stamps order by id"));
+  T->Open();
+  TField* At = T->FieldByName(QStringLiteral("at"));
+  ASSERT_EQ(At->DataType(), ftTimeStampOffset);
+  ASSERT_EQ(T->FieldDefs()->Find(QStringLiteral("at"))->DataType(), ftTimeStampOffset);
+  auto* Stamp = dynamic_cast<TSQLTimeStampOffsetField*>(At);
+  ASSERT_TRUE(Stamp) << At->ClassName().toStdString();
+
+  struct Case { const char* Text; int Zone; };
+  const Case Cases[] = {
+    {"05.03.2024 18:23:09 +05:45", 345},     // 12:38:09 UTC in Kathmandu
+    {"02.06.1970 5:00:00 +05:30", 330},     // the zone's rules of that day: +05:30 until 1986
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Text);
+    EXPECT_EQ(At->Value().VType(), varSQLTimeStampOffset);
+    EXPECT_EQ(ZoneOf(At->Value()), C.Zone);
+    EXPECT_EQ(Stamp->ZoneMinutes(), C.Zone);
+    EXPECT_EQ(At->DisplayText(), QString::fromUtf8(C.Text));
+    EXPECT_EQ(At->Text(), QString::fromUtf8(C.Text));
+    T->Next();
+  }
+  EXPECT_TRUE(At->IsNull());
+  EXPECT_EQ(At->DisplayText(), String());
+  T->First();
+  Word Y, Mo, D, H, Mi, S, Ms;
+  DecodeDateTime(At->AsDateTime(), Y, Mo, D, H, Mi, S, Ms);
+  EXPECT_EQ(std::vector<int>({Y, Mo, D, H, Mi, S, Ms}), std::vector<int>({2024, 3, 5, 18, 23, 9, 45}))
+      << "the wall clock of the zone shown, milliseconds kept";
+  Stamp->SetDisplayFormat(QStringLiteral("dd.mm.yy hh:nn"));
+  EXPECT_EQ(At->DisplayText(), QStringLiteral("05.03.24 18:23 +05:45"));
+
+  // a typed zone is kept in the record and reaches the server as its instant
+  T->Edit();
+  At->SetAsString(QStringLiteral("05.03.2024 10:00:00 -03:00"));
+  EXPECT_EQ(At->Text(), QStringLiteral("05.03.2024 10:00:00 -03:00"));
+  T->Post();
+  EXPECT_EQ(At->Text(), QStringLiteral("05.03.2024 10:00:00 -03:00"));
+  EXPECT_EQ(One("select (at at time zone 'UTC')::text from fv_stamps where note = 'a'"), "2024-03-05 13:00:00");
+  // the ISO form and a value of the platform's kind are taken the same way
+  T->Edit();
+  At->SetAsString(QStringLiteral("2024-03-05 07:08:09.045+05:30"));
+  T->Post();
+  EXPECT_EQ(One("select (at at time zone 'UTC')::text from fv_stamps where note = 'a'"), "2024-03-05 01:38:09.045");
+  T->Edit();
+  At->SetValue(VarSQLTimeStampOffsetCreate(EncodeDateTime(2024, 3, 5, 23, 0, 0, 0), -10, 0));
+  T->Post();
+  EXPECT_EQ(One("select (at at time zone 'UTC')::text from fv_stamps where note = 'a'"), "2024-03-06 09:00:00");
+  EXPECT_EQ(ZoneOf(At->Value()), -600);
+
+  // a wall clock without a zone is the local clock's of that moment
+  const TDateTime Noon = EncodeDateTime(2024, 7, 1, 12, 0, 0, 0);
+  const int LocalZone = QDateTime(QDate(2024, 7, 1), QTime(12, 0)).offsetFromUtc() / 60;
+  T->Edit();
+  At->SetAsDateTime(Noon);
+  EXPECT_EQ(ZoneOf(At->Value()), LocalZone);
+  EXPECT_EQ(At->AsDateTime().Val, Noon.Val);
+  At->SetAsString(QStringLiteral("01.07.2024 12:00:00"));
+  EXPECT_EQ(ZoneOf(At->Value()), LocalZone);
+  // no date, or a zone no place keeps: refused with the field named, the value unchanged
+  for (const char* Bad : {"завтра", "01.07.2024 12:00:00 +19:00", "31.02.2024 10:00 +03:00"}) {
+    SCOPED_TRACE(Bad);
+    try {
+      At->SetAsString(QString::fromUtf8(Bad));
+      ADD_FAILURE() << "accepted";
+    } catch (const EConvertError& E) {
+      EXPECT_TRUE(E.Message().contains(QStringLiteral("«at»"))) << E.Message().toStdString();
+      EXPECT_TRUE(E.Message().contains(QStringLiteral("часовым поясом"))) << E.Message().toStdString();
+    }
+    EXPECT_EQ(ZoneOf(At->Value()), LocalZone);
+    EXPECT_EQ(At->AsDateTime().Val, Noon.Val);
+  }
+  T->Cancel();
+
+  // the same wall clock in three zones sorts by the instant each names
+  T->Edit();
+  At->SetAsString(QStringLiteral("05.03.2024 10:00:00 +03:00"));   // 07:00 UTC
+  T->Post();
+  T->Next();
+  T->Edit();
+  At->SetAsString(QStringLiteral("05.03.2024 10:00:00 -03:00"));   // 13:00 UTC
+  T->Post();
+  T->Next();
+  T->Edit();
+  At->SetAsString(QStringLiteral("05.03.2024 10:00:00 +00:00"));   // 10:00 UTC
+  T->Post();
+  T->SetSort(QStringLiteral("at"));
+  std::vector<std::string> Order;
+  for (T->First(); !T->Eof(); T->Next())
+    Order.push_back(T->FieldByName(QStringLiteral("note"))->AsString().toStdString());
+  EXPECT_EQ(Order, (std::vector<std::string>{"a", "c", "b"}));
+  EXPECT_EQ(One("select string_agg(note, '' order by at) from fv_stamps"), "acb");
 }
 
 TEST(FormatDecimalText, AppliesTheFloatFormatsToExactDigits)

@@ -129,6 +129,43 @@ TEST(OdbcRowStore, ValuesStayPutAcrossBlocks)
 // A short result keeps its texts in little memory (no whole 2 MB chunk for
 // one row), and texts longer than the first chunks, narrow and wide, still
 // land whole, in order, however the chunks grow.
+// A stamp with its zone keeps its wall clock and zone as given, and orders
+// by the instant it names, before 1899-12-30 too, where the day count runs
+// its time of day the other way.
+TEST(OdbcRowStore, StampsWithAZoneKeepWallClockAndOrderByInstant)
+{
+  std::vector<TColumn> Columns(1);
+  Columns[0].Kind = TValueKind::DateTimeOffset;
+  TRowStore Store(std::move(Columns));
+  struct Case { double Wall; int Zone; double UtcHours; };   // hours from 1899-12-30 00:00 UTC
+  const Case Cases[] = {
+    {45356.5, 180, 45356 * 24.0 + 9},              // 2024-03-05 12:00 +03:00 = 09:00 UTC
+    {45356.5, -180, 45356 * 24.0 + 15},            // the same wall clock at -03:00 is later
+    {45356.25, 0, 45356 * 24.0 + 6},
+    {-1.25, 0, -24 + 6},                           // 1899-12-29 06:00
+    {-1.25, 345, -24 + 6 - 5.75},                  // 1899-12-29 00:15 UTC
+    {-1.75, -60, -24 + 18 + 1},                    // 1899-12-29 18:00 -01:00 = 19:00 UTC
+    {0.25, 600, 6 - 10},                           // 1899-12-29 20:00 UTC
+  };
+  for (const Case& C : Cases)
+    Store.SetValue(Store.AppendRow(), 0, TValue::FromDateTimeOffset(C.Wall, C.Zone));
+  const int N = int(std::size(Cases));
+  for (int Row = 0; Row < N; ++Row) {
+    SCOPED_TRACE(Row);
+    const TValue V = Store.Value(Row, 0);
+    EXPECT_EQ(V.Kind, TValueKind::DateTimeOffset);
+    EXPECT_NEAR(V.Dbl, Cases[Row].Wall, 1e-9);
+    EXPECT_EQ(V.Int, Cases[Row].Zone);
+    EXPECT_EQ(Store.ZoneAt(Row, 0), Cases[Row].Zone);
+    EXPECT_NEAR(Store.WallClockAt(Row, 0), Cases[Row].Wall, 1e-9);
+    for (int Other = 0; Other < N; ++Other)
+      EXPECT_EQ(Store.DoubleAt(Row, 0) < Store.DoubleAt(Other, 0), Cases[Row].UtcHours < Cases[Other].UtcHours)
+          << Row << " against " << Other;
+  }
+  EXPECT_EQ(StampOffsetText(45356.5 + 0.045 / 86400, -330), QStringLiteral("2024-03-05 12:00:00.045-05:30"));
+  EXPECT_EQ(StampOffsetText(45356.5, 345), QStringLiteral("2024-03-05 12:00:00.000+05:45"));
+}
+
 TEST(OdbcRowStore, ShortResultsTakeLittleRoom)
 {
   std::vector<TColumn> Columns(2);

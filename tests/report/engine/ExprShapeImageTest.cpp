@@ -24,7 +24,7 @@ TEST(QRExprFormat, PrintTextByResultKindAndMask)
     const char* Text;
   };
   TQREvResult Error;
-  SetErrorResult(QStringLiteral("Unknown function : FOO"), Error);
+  SetErrorResult(QStringLiteral("Неизвестная функция : FOO"), Error);
   const Case Cases[] = {
     {IntResult(3), "", "3"},
     {IntResult(3), "#0.00", "3,00"},
@@ -36,7 +36,7 @@ TEST(QRExprFormat, PrintTextByResultKindAndMask)
     {StringResult(QStringLiteral("Болт")), "#0.00", "Болт"},
     {BoolResult(true), "", "True"},
     {BoolResult(false), "", "False"},
-    {Error, "#0.00", "Unknown function : FOO"},
+    {Error, "#0.00", "Неизвестная функция : FOO"},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Mask);

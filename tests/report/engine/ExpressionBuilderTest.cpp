@@ -143,7 +143,7 @@ TEST_F(GuiTest, BuilderComposesAndChecksAnExpression)
   const Case Cases[] = {
     {"1 + 1", "Ошибок нет. Результат: 2"},
     {"''", "Ошибок нет. Результат: "},   // an empty text is a result, not an error
-    {"X", "ОШИБКА: Unknown function : X"},
+    {"X", "ОШИБКА: Неизвестная функция : X"},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Text);

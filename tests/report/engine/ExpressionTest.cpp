@@ -38,7 +38,7 @@ TEST(QREvaluator, ExpressionTable)
     {"12 / 2 / 3", "f:2"},
     {"12 / 2 * 3", "f:18"},
     {"7 / 2", "f:3,5"},
-    {"6 / 0", "e:Cannot divide by 0"},
+    {"6 / 0", "e:Деление на ноль"},
     {"-3 * 2", "i:-6"},
     {"2 * (-3)", "i:-6"},
     // A sign behind another operator is the operand's own sign.
@@ -48,33 +48,33 @@ TEST(QREvaluator, ExpressionTable)
     {"1 < -1", "b:False"},
     {"1 <-1", "b:False"},
     {"3 and -1", "i:3"},
-    {"TRUE and -1 < 0", "e:Operator AND is not compatible with string expressions"},
-    {"'abc", "e:Missing '"},
-    {"(1 + 2", "e:Missing )"},
-    {"[Amount", "e:Missing ]"},
-    {"()", "e:Error in expression : "},
+    {"TRUE and -1 < 0", "e:Оператор AND неприменим к выражениям типа «строка»"},
+    {"'abc", "e:Не хватает '"},
+    {"(1 + 2", "e:Не хватает )"},
+    {"[Amount", "e:Не хватает ]"},
+    {"()", "e:Ошибка в выражении : "},
     {"1.5E3", "f:1500"},
-    {"1e-5", "e:Illegal character in numeric contant \"1e\""},
-    {"12a", "e:Illegal character in numeric contant \"12a\""},
+    {"1e-5", "e:Недопустимый символ в числовой константе \"1e\""},
+    {"12a", "e:Недопустимый символ в числовой константе \"12a\""},
     // Integers are 64-bit: big literals and sums stay exact.
     {"12345678901", "i:12345678901"},
     {"4000000000 + 4000000000", "i:8000000000"},
     // Past the 64-bit range an integer is an error, never a wrapped value.
-    {"9223372036854775807 + 1", "e:Integer overflow"},
-    {"-9223372036854775807 - 2", "e:Integer overflow"},
-    {"9223372036854775807 * 2", "e:Integer overflow"},
+    {"9223372036854775807 + 1", "e:Целое число вне допустимого диапазона"},
+    {"-9223372036854775807 - 2", "e:Целое число вне допустимого диапазона"},
+    {"9223372036854775807 * 2", "e:Целое число вне допустимого диапазона"},
     {"9223372036854775807 - 1", "i:9223372036854775806"},
-    {"INT(1.0E300)", "e:Integer overflow"},
-    {"INT(-1.0E300)", "e:Integer overflow"},
-    {"DIV(1.0E300, 1)", "e:Integer overflow"},
-    {"DIV(-9223372036854775807 - 1, -1)", "e:Integer overflow"},
+    {"INT(1.0E300)", "e:Целое число вне допустимого диапазона"},
+    {"INT(-1.0E300)", "e:Целое число вне допустимого диапазона"},
+    {"DIV(1.0E300, 1)", "e:Целое число вне допустимого диапазона"},
+    {"DIV(-9223372036854775807 - 1, -1)", "e:Целое число вне допустимого диапазона"},
     {"INT(1.0E18)", "i:1000000000000000000"},
     {"'x' + 1", "s:x1"},
     {"TRUE + 1", "s:True1"},
-    {"TRUE + FALSE", "e:Cannot add boolean expressions"},
-    {"'a' - 'b'", "e:Cannot subtract string expressions"},
-    {"TRUE < FALSE", "e:Operator < is not compatible with boolean expressions"},
-    {"1.5 or 2", "e:Operator OR is not compatible with numeric expressions"},
+    {"TRUE + FALSE", "e:Нельзя складывать логические выражения"},
+    {"'a' - 'b'", "e:Нельзя вычитать строковые выражения"},
+    {"TRUE < FALSE", "e:Оператор < неприменим к выражениям типа «логическое»"},
+    {"1.5 or 2", "e:Оператор OR неприменим к выражениям типа «число»"},
     {"6 or 3", "i:7"},
     {"6 and 3", "i:2"},
     {"'b' > 'a'", "b:True"},
@@ -85,22 +85,22 @@ TEST(QREvaluator, ExpressionTable)
     {"'a - b' + 'c'", "s:a - bc"},
     {"not TRUE", "b:False"},
     {"not (1 = 2)", "b:True"},
-    {"not 1", "e:Invalid use of NOT"},
+    {"not 1", "e:Неверное использование NOT"},
     // "not" is a word of its own: a name that starts with it is a name.
-    {"notes", "e:Unknown function : notes"},
-    {"FOO(1)", "e:Unknown function : FOO"},
-    {"foo", "e:Unknown function : foo"},
-    {"IF(1, 2, 3)", "e:Wrong arguments for IF"},
+    {"notes", "e:Неизвестная функция : notes"},
+    {"FOO(1)", "e:Неизвестная функция : FOO"},
+    {"foo", "e:Неизвестная функция : foo"},
+    {"IF(1, 2, 3)", "e:Неверные аргументы функции IF"},
     {"IF(TRUE, 1, 'a')", "i:1"},
     {"IF(1 > 2, 'yes', 'no')", "s:no"},
     {"STR(2.5)", "s:2,5"},
-    {"STR('x')", "e:Conversion error"},
+    {"STR('x')", "e:Ошибка преобразования"},
     {"STR(TRUE)", "s:True"},
     {"UPPER('щука')", "s:ЩУКА"},
     {"LOWER('ЁЖ')", "s:ёж"},
     {"PRETTY('иВАНОВ')", "s:Иванов"},
     {"PRETTY('')", "s:"},
-    {"UPPER(1, 2)", "e:Missing argument for UPPER"},
+    {"UPPER(1, 2)", "e:Не хватает аргумента функции UPPER"},
     {"COPY('Hello', 0, 2)", "s:He"},
     {"COPY('Hello', 2, 10)", "s:ello"},
     {"COPY('Hello', 9, 1)", "s:"},
@@ -109,19 +109,19 @@ TEST(QREvaluator, ExpressionTable)
     {"INT(-2.7)", "i:-2"},
     {"FRAC(-2.75)", "f:-0,75"},
     {"FRAC(3)", "f:0"},
-    {"SQRT(-1)", "e:Invalid argument to SQRT function"},
+    {"SQRT(-1)", "e:Недопустимый аргумент функции SQRT"},
     {"SQRT(4)", "f:2"},
     {"DIV(7, 2)", "i:3"},
     {"DIV(-7, 2)", "i:-3"},
     {"DIV(7.5, 2)", "i:4"},
-    {"DIV(1, 0.4)", "e:Division by Zero"},
+    {"DIV(1, 0.4)", "e:Деление на ноль"},
     {"TYPEOF(1/2)", "s:FLOAT"},
     {"TYPEOF(FOO)", "s:ERROR"},
-    {"TYPEOF(1, 2)", "e:Wrong arguments for TypeOf"},
+    {"TYPEOF(1, 2)", "e:Неверные аргументы функции TypeOf"},
     {"FORMATNUMERIC('#0.00', 1234.5)", "s:1234,50"},
     {"FORMATNUMERIC(1, 2)", "e:"},
-    {"TRUE(1)", "e:Too many arguments"},
-    {"COUNT(1)", "e:COUNT - Too many arguments"},
+    {"TRUE(1)", "e:Слишком много аргументов"},
+    {"COUNT(1)", "e:COUNT: слишком много аргументов"},
     {"TRUE()", "b:True"},
     {"SUM(1,)", "i:0"},
   };
@@ -135,12 +135,12 @@ TEST(QREvaluator, ExpressionTable)
 TEST(QREvaluator, DeepNestingIsAnError)
 {
   const String Deep = QString(2000, QLatin1Char('(')) + QStringLiteral("1") + QString(2000, QLatin1Char(')'));
-  EXPECT_EQ(Eval(Deep), "e:Expression too complex");
+  EXPECT_EQ(Eval(Deep), "e:Выражение слишком сложное");
   EXPECT_EQ(Eval(QString(100, QLatin1Char('(')) + QStringLiteral("1") + QString(100, QLatin1Char(')'))), "i:1");
   String Signs;
   for (int I = 0; I < 1000; ++I)
     Signs += QStringLiteral("-");
-  EXPECT_EQ(Eval(Signs + QStringLiteral("1")), "e:Expression too complex");
+  EXPECT_EQ(Eval(Signs + QStringLiteral("1")), "e:Выражение слишком сложное");
 }
 
 TEST(QREvaluator, TypedAccessors)
@@ -159,14 +159,14 @@ TEST(QREvaluator, TypedAccessors)
     E.AsBoolean();
     FAIL() << "1 is not a boolean";
   } catch (const EQRError& Ex) {
-    EXPECT_EQ(Ex.Message(), QStringLiteral("Not a boolean value"));
+    EXPECT_EQ(Ex.Message(), QStringLiteral("Значение выражения не является логическим"));
   }
   E.Prepare(QStringLiteral("6 / 0"));
   try {
     (void)E.AsString();
     FAIL() << "an error result raises";
   } catch (const EQRError& Ex) {
-    EXPECT_EQ(Ex.Message(), QStringLiteral("Error in expression : Cannot divide by 0"));
+    EXPECT_EQ(Ex.Message(), QStringLiteral("Ошибка в выражении : Деление на ноль"));
   }
   E.UnPrepare();
   EXPECT_THROW(E.Value(), EQRError);
@@ -267,7 +267,7 @@ TEST(QREvEnvironment, EntriesConstantsAndRecursion)
   TQREvaluator E;
   E.SetEnvironment(&Env);
   E.Prepare(QStringLiteral("a"));
-  EXPECT_EQ(Shown(E.Value()), "e:Recursive calls not allowed");
+  EXPECT_EQ(Shown(E.Value()), "e:Рекурсивные вызовы не допускаются");
 
   Env.SetStringConstant(Env.GetConstant(QStringLiteral("title")), QStringLiteral("Отчёт"));
   Env.SetIntegerConstant(Env.GetConstant(QStringLiteral("TITLE")), 5);   // not a number constant
@@ -353,7 +353,7 @@ TEST(QREvaluator, FieldsOfARealDataset)
     {"[Orders.Name] + ' x' + STR([Orders.Qty])", "s:Болт М8 x3"},
     {"[Orders.Price] * 2", "f:5"},
     {"[Orders.Shipped]", "s:15.03.2026"},
-    {"[Orders.Missing]", "e:Unknown function : Orders.Missing"},
+    {"[Orders.Missing]", "e:Неизвестная функция : Orders.Missing"},
     {"[Qty]", "i:17"},
   };
   for (const Case& C : Cases) {
@@ -426,6 +426,6 @@ TEST(QREvaluator, AggregatesLeaveOutNullFields)
     Env.UpdateConstant(QStringLiteral("X"), IntResult(9223372036854775807LL));
     Big.DoAggregate();
   }
-  EXPECT_EQ(Shown(Big.Value()), "e:Integer overflow");
+  EXPECT_EQ(Shown(Big.Value()), "e:Целое число вне допустимого диапазона");
   Env.Unprepare();
 }

@@ -267,5 +267,5 @@ TEST(QRExtFunctions, NoFormLookupFromTheReportThread)
   S.Report->WaitForBackground();
   ASSERT_NE(S.Report->QRPrinter(), nullptr);
   EXPECT_EQ(PagesAsText(DumpPages(*S.Report->QRPrinter())),
-            "e:RECORDCOUNT cannot look at the open forms while the report runs on its own thread");
+            "e:RECORDCOUNT: открытые формы недоступны, пока отчет строится в отдельном потоке");
 }

@@ -1158,7 +1158,9 @@ TEST_F(PreviewTest, ProgressWindowShowsStepsOfFive)
   Job.BeginDoc();
   Job.SetProgress(45);
   LetMessagesRun();
-  EXPECT_EQ(Progress.Info->Caption(), QStringLiteral("45%  Completed"));
+  EXPECT_EQ(Progress.Info->Caption(), QStringLiteral("45%  выполнено"));
+  EXPECT_EQ(Progress.Caption(), QStringLiteral("Ход печати"));
+  EXPECT_EQ(Progress.CancelButton->Caption(), QStringLiteral("Отмена"));
   EXPECT_EQ(Progress.Gauge->Position(), 45);
   Job.SetProgress(47);
   LetMessagesRun();

@@ -267,7 +267,7 @@ TEST_F(PrinterTest, ReportPrintShowsProgress)
   {
     TProgressWatch Watch;
     Job.Print();
-    EXPECT_EQ(Watch.Shown, (std::vector<String>{QStringLiteral("50%  Completed"), QStringLiteral("100%  Completed")}));
+    EXPECT_EQ(Watch.Shown, (std::vector<String>{QStringLiteral("50%  выполнено"), QStringLiteral("100%  выполнено")}));
   }
   EXPECT_EQ(Job.Client(), &Client);
   EXPECT_TRUE(AfterPrint);
@@ -278,17 +278,17 @@ TEST_F(PrinterTest, ReportPrintShowsProgress)
   // Cancel in the window stops the printing at the page in hand; a later
   // printing is not cancelled by it.
   {
-    TProgressWatch Watch(QStringLiteral("40%  Completed"));
+    TProgressWatch Watch(QStringLiteral("40%  выполнено"));
     Job.Print();
     ASSERT_FALSE(Watch.Shown.empty());
-    EXPECT_EQ(Watch.Shown.back(), QStringLiteral("40%  Completed"));
+    EXPECT_EQ(Watch.Shown.back(), QStringLiteral("40%  выполнено"));
   }
   EXPECT_TRUE(Job.Cancelled());
   {
     TProgressWatch Watch;
     Job.Print();
     ASSERT_FALSE(Watch.Shown.empty());
-    EXPECT_EQ(Watch.Shown.back(), QStringLiteral("100%  Completed"));
+    EXPECT_EQ(Watch.Shown.back(), QStringLiteral("100%  выполнено"));
   }
   EXPECT_FALSE(Job.Cancelled());
   EXPECT_EQ(PdfPages(File), 5);

@@ -133,7 +133,7 @@ TEST_F(CancelledOutput, CancelInTheProgressWindowLeavesNoHalfWrittenFile)
       Printer()->SetFileName(String());
     }
     User.stop();
-    EXPECT_EQ(Caption, C.Way == Export ? QStringLiteral("Export Progress") : QStringLiteral("Printing progress"))
+    EXPECT_EQ(Caption, C.Way == Export ? QStringLiteral("Ход экспорта") : QStringLiteral("Ход печати"))
         << "the progress window was shown";
     EXPECT_EQ(ShownProgress(), nullptr) << "and is gone after the run";
     EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files).filter(QStringLiteral(".part")), QStringList())

@@ -85,9 +85,46 @@ struct XmlViewerTest : gui_test::GuiTest {
 
 } // namespace
 
+TEST_F(XmlViewerTest, TextsAreRussian)
+{
+  EXPECT_EQ(V->Caption(), QStringLiteral("Предварительный просмотр : Сводка"));
+  EXPECT_EQ(V->ExitButton->Caption(), QStringLiteral("&Закрыть"));
+  EXPECT_EQ(V->TabThumbs->Caption(), QStringLiteral("Миниатюры"));
+  EXPECT_EQ(V->TabSearchResult->Caption(), QStringLiteral("Результаты поиска"));
+  EXPECT_EQ(V->GroupBox1->Caption(), QStringLiteral("Текст для поиска"));
+  const std::pair<TControl*, const char*> Hints[] = {
+    {V->ZoomFit, "Страница целиком"}, {V->ZoomToWidth, "По ширине страницы"},
+    {V->Zoom100, "Натуральный размер (100%)"}, {V->FirstPage, "Первая страница"},
+    {V->nextpage, "Следующая страница"}, {V->PreviousPage, "Предыдущая страница"},
+    {V->LastPage, "Последняя страница"}, {V->GotoPageButton, "Перейти к странице"},
+    {V->FindButton, "Поиск текста"}, {V->PrintSetup, "Настройка принтера"}, {V->Print, "Печатать"},
+    {V->SaveReport, "Сохранить отчет"}, {V->LoadReport, "Открыть отчет"},
+    {V->ExitButton, "Закрыть окно предварительного просмотра"}, {V->cancelbutton, "Прервать построение отчета"},
+    {V->copybutton, "Копировать страницу в буфер обмена"}};
+  for (const auto& [C, Hint] : Hints)
+    EXPECT_EQ(C->Hint(), QString::fromUtf8(Hint)) << C->Name().toStdString();
+  const std::unique_ptr<TQRXSearchDlg> Dlg(new TQRXSearchDlg(V));
+  EXPECT_EQ(Dlg->Caption(), QStringLiteral("Поиск текста"));
+  EXPECT_EQ(Dlg->Label1->Caption(), QStringLiteral("Искать:"));
+  EXPECT_EQ(Dlg->CheckBox1->Caption(), QStringLiteral("С учетом регистра"));
+  EXPECT_EQ(Dlg->SpeedButton2->Caption(), QStringLiteral("Найти"));
+  EXPECT_EQ(Dlg->SpeedButton1->Caption(), QStringLiteral("Отмена"));
+  // the viewer before any document, and the save dialog's kinds of file
+  TQRXStandardViewer Empty(nullptr);
+  EXPECT_EQ(Empty.Caption(), QStringLiteral("Просмотр документа отчета"));
+  EXPECT_EQ(Empty.StatusBar->Panels()->Items(1)->Text(), QStringLiteral("Страница"));
+  const auto Old = SetFileDialogHook([&](TOpenDialog* D) {
+    EXPECT_EQ(D->Filter, QStringLiteral("Документ отчета (*.qrx)|*.qrx|Документ HTML (*.htm)|*.htm;*.html|"
+                                        "Документ PDF (*.pdf)|*.pdf"));
+    return false;
+  });
+  gui_test::Click(V->SaveReport, QPoint(10, 10));
+  SetFileDialogHook(Old);
+}
+
 TEST_F(XmlViewerTest, PagingKeysThumbnailsAndGoTo)
 {
-  EXPECT_EQ(QrxvPanel(V, 1), QStringLiteral("Page: 1 of 10"));
+  EXPECT_EQ(QrxvPanel(V, 1), QStringLiteral("Страница 1 из 10"));
   EXPECT_EQ(QrxvPanel(V, 2), QStringLiteral("Сводка"));
   EXPECT_EQ(V->ThumbGrid->RowCount(), 10);
   EXPECT_TRUE(V->Print->Enabled());
@@ -110,7 +147,7 @@ TEST_F(XmlViewerTest, PagingKeysThumbnailsAndGoTo)
   ASSERT_GT(Cell.Height(), 0);
   gui_test::Click(V->ThumbGrid, QPoint(Cell.Left + 20, Cell.Top + 20));
   EXPECT_EQ(V->PageNumber, 4);
-  EXPECT_EQ(QrxvPanel(V, 1), QStringLiteral("Page: 4 of 10"));
+  EXPECT_EQ(QrxvPanel(V, 1), QStringLiteral("Страница 4 из 10"));
 
   std::vector<String> Answers = {QStringLiteral("7"), QStringLiteral("0"), QStringLiteral("abc"), QStringLiteral("11")};
   std::vector<Integer> Pages = {7, 1, 1, 1};
@@ -118,8 +155,8 @@ TEST_F(XmlViewerTest, PagingKeysThumbnailsAndGoTo)
     if (I == 2)
       V->SelectPage(5);
     const auto Old = SetInputQueryHook([&](const String& Caption, const String& Prompt, String& Value) {
-      EXPECT_EQ(Caption, QStringLiteral("Select Page"));
-      EXPECT_EQ(Prompt, QStringLiteral("Go to page >>"));
+      EXPECT_EQ(Caption, QStringLiteral("Перейти к странице"));
+      EXPECT_EQ(Prompt, QStringLiteral("Введите номер страницы"));
       Value = Answers[I];
       return true;
     });
@@ -139,7 +176,7 @@ TEST_F(XmlViewerTest, ZoomMenuAndFitting)
   ASSERT_TRUE(N130);
   N130->Click();
   EXPECT_DOUBLE_EQ(Doc->ZoomFactor(), 130);
-  EXPECT_EQ(QrxvPanel(V, 0), QStringLiteral("Zoom: 130 %"));
+  EXPECT_EQ(QrxvPanel(V, 0), QStringLiteral("Масштаб 130%"));
   EXPECT_NEAR(V->Image1->Width(), W100 * 1.3, 2);
   V->ZoomToWidth->Click();
   EXPECT_EQ(V->ZoomState(), qrxZoomToWidth);
@@ -162,7 +199,7 @@ TEST_F(XmlViewerTest, SearchListsHitsAndOutlinesThem)
   EXPECT_GT(Red, 20);
   EXPECT_EQ(V->Search(QStringLiteral("иголка"), true), 0);
   EXPECT_FALSE(V->SearchResultBox->Enabled());
-  EXPECT_EQ(V->SearchResultBox->Items()->Strings(0), QStringLiteral("No matching text"));
+  EXPECT_EQ(V->SearchResultBox->Items()->Strings(0), QStringLiteral("Текст не найден"));
   EXPECT_EQ(V->Search(QStringLiteral("Страница"), true), 10);
 }
 
@@ -179,7 +216,7 @@ TEST_F(XmlViewerTest, PrintsToAFileAndSavesThroughTheDialog)
   for (const char* Name : {"saved.qrx", "saved.pdf", "saved.htm"}) {
     const String File = Dir.filePath(QString::fromLatin1(Name));
     const auto Old = SetFileDialogHook([&](TOpenDialog* D) {
-      EXPECT_EQ(D->Title, QStringLiteral("Save report"));
+      EXPECT_EQ(D->Title, QStringLiteral("Сохранить отчет"));
       D->FileName = File;
       return true;
     });
@@ -201,7 +238,7 @@ TEST_F(XmlViewerTest, PrintsToAFileAndSavesThroughTheDialog)
   B.close();
   gui_test::MessageBoxRecorder Boxes;
   const auto Old = SetFileDialogHook([&](TOpenDialog* D) {
-    EXPECT_EQ(D->Filter, QStringLiteral("XML and QRX files|*.xml;*.qrx"));
+    EXPECT_EQ(D->Filter, QStringLiteral("Файлы XML и QRX|*.xml;*.qrx"));
     D->FileName = Bad;
     return true;
   });
@@ -210,7 +247,7 @@ TEST_F(XmlViewerTest, PrintsToAFileAndSavesThroughTheDialog)
   ASSERT_EQ(Boxes.Requests.size(), 1u);
   EXPECT_TRUE(Boxes.Requests[0].Text.contains(QStringLiteral("bad.qrx"))) << Boxes.Requests[0].Text.toStdString();
   EXPECT_EQ(V->Document(), Doc.get());
-  EXPECT_TRUE(QrxvPanel(V, 1).endsWith(QStringLiteral("of 10")));
+  EXPECT_TRUE(QrxvPanel(V, 1).endsWith(QStringLiteral("из 10")));
 
   // Opened straight from the file: said aloud, and no viewer shows half a document.
   TQRXDocument Other(nullptr);
@@ -257,7 +294,7 @@ TEST_F(XmlViewerTest, ReportPreviewedAsDocumentWithItsPrinterSetup)
   EXPECT_EQ(Shown->Owner(), Report) << "the report owns its document";
   const Integer Pages = Shown->Pagecount();
   ASSERT_GE(Pages, 3);
-  EXPECT_EQ(QrxvPanel(W, 1), QStringLiteral("Page: 1 of %1").arg(Pages));
+  EXPECT_EQ(QrxvPanel(W, 1), QStringLiteral("Страница 1 из %1").arg(Pages));
   EXPECT_EQ(W->ZoomState(), qrxZoomToWidth);
   EXPECT_EQ(W->Search(QStringLiteral("Деталь 120"), true), 1);
   EXPECT_EQ(W->PageNumber, Pages);
