@@ -662,6 +662,8 @@ std::vector<TConnAttr> ParseOdbcConnectionString(const QString& Text)
         Result.push_back(A);
       continue;
     }
+    if (A.Key.isEmpty())
+      throw EOleException(QStringLiteral("Connection string: a value without a name"));
     qsizetype V = Eq + 1;
     if (V < N && Text[V] == u'{') {
       qsizetype J = V + 1;
