@@ -69,6 +69,9 @@ std::vector<TRecDataValues> Rows()
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
 {
   const QString Text = QString::fromUtf8(reinterpret_cast<const char*>(Data), qsizetype(Size));
+  // The clock moves between two reads of a record: no agreement to ask of it.
+  if (Text.contains(QLatin1String("getdate"), Qt::CaseInsensitive))
+    return 0;
   static TStructure Structure;
   static TMemTableEh Table(nullptr);
   std::vector<TRecord> Plain, Packed;

@@ -10,7 +10,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
 {
   const QString Text = QString::fromUtf8(reinterpret_cast<const char*>(Data), qsizetype(Size));
-  const std::vector<odbc::TConnAttr> Attrs = odbc::ParseOdbcConnectionString(Text);
+  std::vector<odbc::TConnAttr> Attrs;
+  try {
+    Attrs = odbc::ParseOdbcConnectionString(Text);
+  } catch (const EOleException&) {
+    return 0;   // refused with a message, as it should be; what we write must never be
+  }
   const std::vector<odbc::TConnAttr> Again = odbc::ParseOdbcConnectionString(odbc::BuildOdbcConnectionString(Attrs));
   if (Again.size() != Attrs.size())
     std::abort();

@@ -24,7 +24,15 @@ void DrawAndReload(TGraphic& G, TGraphic& Fresh)
   TBitmap Target;
   Target.SetSize(40, 30);
   Target.Canvas()->StretchDraw(TRect(0, 0, 40, 30), &G);
-  Fresh.LoadFromBytes(G.SaveToBytes());
+  QByteArray Saved;
+  try {
+    Saved = G.SaveToBytes();
+  } catch (const EInvalidGraphic&) {
+    if (!G.Empty())
+      std::abort();   // a picture that draws must save
+    return;           // its header read, its pixels not: refused, not saved empty
+  }
+  Fresh.LoadFromBytes(Saved);
   if (Fresh.Width() != G.Width() || Fresh.Height() != G.Height())
     std::abort();   // saved bytes that load as another picture
 }

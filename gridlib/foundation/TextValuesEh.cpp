@@ -7,6 +7,7 @@
 #include "platform/rtl/Currency.h"
 
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -295,10 +296,14 @@ bool TextToDecimalEh(const String& Text, String& Decimal)
     return false;
   if (IntDigits.isEmpty() && FracPart.isEmpty())
     return false;
-  // Beyond this the text names no value anyone types.
+  // Beyond this the text names no value anyone types; the limit holds for the
+  // value written out, so that what was read reads again.
   if (IntDigits.size() + FracPart.size() > 400 || std::abs(Exponent) > 400)
     return false;
-  Decimal = JoinedDecimal(Negative, IntDigits + FracPart, IntDigits.size() + Exponent);
+  String Joined = JoinedDecimal(Negative, IntDigits + FracPart, IntDigits.size() + Exponent);
+  if (std::count_if(Joined.cbegin(), Joined.cend(), [](QChar C) { return C.isDigit(); }) > 400)
+    return false;
+  Decimal = std::move(Joined);
   return true;
 }
 

@@ -720,12 +720,17 @@ std::vector<TConnAttr> ParseOdbcConnectionString(const QString& Text)
     while (Eq < N && Text[Eq] != u'=' && Text[Eq] != u';') ++Eq;
     TConnAttr A;
     A.Key = Text.mid(I, Eq - I).trimmed();
+    // A brace in a name would be read as a quoted value by the driver.
+    if (A.Key.contains(u'{') || A.Key.contains(u'}'))
+      throw EOleException(QStringLiteral("Connection string: invalid attribute name \"%1\"").arg(A.Key));
     if (Eq >= N || Text[Eq] == u';') {    // a key without value
       I = Eq;
       if (!A.Key.isEmpty())
         Result.push_back(A);
       continue;
     }
+    if (A.Key.isEmpty())
+      throw EOleException(QStringLiteral("Connection string: a value without a name"));
     qsizetype V = Eq + 1;
     if (V < N && Text[V] == u'{') {
       qsizetype J = V + 1;
@@ -786,7 +791,7 @@ QString BuildOdbcConnectionString(const std::vector<TConnAttr>& Attrs)
   QString R;
   for (const TConnAttr& A : Attrs) {
     const QString Key = A.Key.trimmed();
-    if (Key.isEmpty() || Key.contains(u'=') || Key.contains(u';') || Key.contains(u'{'))
+    if (Key.isEmpty() || Key.contains(u'=') || Key.contains(u';') || Key.contains(u'{') || Key.contains(u'}'))
       throw EOleException(QStringLiteral("Connection string: invalid attribute name \"%1\"").arg(Key));
     R += Key + u'=';
     const bool Driver = Key.compare(QLatin1String("DRIVER"), Qt::CaseInsensitive) == 0;

@@ -685,6 +685,7 @@ void TBitmap::Assign(TPersistent* Source)
     B->EndPaint();
     *FImage = B->Pixels().copy();
     FEncoded.clear();
+    FUndecodable = B->FUndecodable;
     FPixelFormat = B->FPixelFormat;
     FAlphaFormat = B->FAlphaFormat;
     FTransparent = B->FTransparent;
@@ -716,6 +717,7 @@ void TBitmap::SetSize(Integer AWidth, Integer AHeight)
   if (AWidth == Width() && AHeight == Height())
     return;
   EndPaint();
+  FUndecodable = false;
   if (AWidth == 0 || AHeight == 0) {
     FEncoded.clear();
     *FImage = QImage();
@@ -770,6 +772,7 @@ QImage& TBitmap::Pixels() const
     const QByteArray Format = BuiltInImageFormat(FEncoded);
     Img.loadFromData(FEncoded, Format.isEmpty() ? nullptr : Format.constData());   // its header was read on load
     *FImage = Img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    FUndecodable = Img.isNull();
     FEncoded.clear();
   }
   return *FImage;
@@ -795,6 +798,7 @@ void TBitmap::LoadFromBytes(const QByteArray& Bytes)
   Reader.setAutoDetectImageFormat(Format.isEmpty());
   const QSize Size = Reader.canRead() ? Reader.size() : QSize();
   EndPaint();
+  FUndecodable = false;
   if (Size.isValid() && !Size.isEmpty()) {
     FEncoded = Bytes;
     FEncodedWidth = Size.width();
@@ -823,7 +827,11 @@ QByteArray TBitmap::SaveToBytes() const
   QByteArray Out;
   QBuffer Buf(&Out);
   Buf.open(QIODevice::WriteOnly);
-  Pixels().convertToFormat(QImage::Format_RGB32).save(&Buf, "BMP");
+  const QImage& Img = Pixels();
+  // A picture whose pixels could not be read is never written as an empty one.
+  if (FUndecodable)
+    throw EInvalidGraphic(QStringLiteral("Bitmap image is not valid"));
+  Img.convertToFormat(QImage::Format_RGB32).save(&Buf, "BMP");
   return Out;
 }
 

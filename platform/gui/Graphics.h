@@ -432,6 +432,7 @@ private:
   QImage& Pixels() const;
   std::unique_ptr<QImage> FImage;
   mutable QByteArray FEncoded;   // loaded bytes not decoded yet
+  mutable bool FUndecodable = false;   // the bytes loaded last gave no pixels
   Integer FEncodedWidth = 0;
   Integer FEncodedHeight = 0;
   std::unique_ptr<TBitmapCanvas> FCanvas;

@@ -181,6 +181,20 @@ void TMemIniFile::DeleteKey(const String& Section, const String& Ident)
   std::erase_if(S->Values, [&](const auto& V) { return V.first.compare(Ident, CS) == 0; });
 }
 
+// A value as a line must hold it: reading trims blanks, takes off one pair of
+// quotes and takes "[...]" for a section, so such a value goes in quotes.
+static String IniValueText(const String& Key, const String& Value)
+{
+  const bool Quoted = Value.size() >= 2 &&
+                      ((Value.startsWith(QLatin1Char('"')) && Value.endsWith(QLatin1Char('"'))) ||
+                       (Value.startsWith(QLatin1Char('\'')) && Value.endsWith(QLatin1Char('\''))));
+  const bool Blanks = !Value.isEmpty() && (Value.front().isSpace() || Value.back().isSpace());
+  const bool ReadsAsSection = Key.trimmed().startsWith(QLatin1Char('[')) && Value.endsWith(QLatin1Char(']'));
+  if (Quoted || Blanks || ReadsAsSection)
+    return QLatin1Char('"') + Value + QLatin1Char('"');
+  return Value;
+}
+
 void TMemIniFile::GetStrings(TStrings* List) const
 {
   List->BeginUpdate();
@@ -189,7 +203,7 @@ void TMemIniFile::GetStrings(TStrings* List) const
     const TSection& S = *FSections[I];
     List->Add(QLatin1Char('[') + S.Name + QLatin1Char(']'));
     for (const auto& V : S.Values)
-      List->Add(V.first + QLatin1Char('=') + V.second);
+      List->Add(V.first + QLatin1Char('=') + IniValueText(V.first, V.second));
     if (I + 1 < FSections.size())
       List->Add(QString());
   }

@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 TEST(TextValues, NumbersReadWholeOrNotAtAll)
 {
+  const std::string Big = "1" + std::string(399, '0');   // the longest value read
   struct TCase {
     String Text;
     const char* Decimal;   // nullptr: refused
@@ -58,6 +60,9 @@ TEST(TextValues, NumbersReadWholeOrNotAtAll)
     {QStringLiteral(""), nullptr},
     {QStringLiteral("1 234,56 руб."), nullptr},
     {QStringLiteral("0x10"), nullptr},
+    {QStringLiteral("1e399"), Big.c_str()},
+    {QStringLiteral("1e400"), nullptr},
+    {QStringLiteral("\u2212") + String(119, QLatin1Char('9')) + QStringLiteral("E342"), nullptr},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Text.toStdString());
@@ -66,6 +71,12 @@ TEST(TextValues, NumbersReadWholeOrNotAtAll)
     EXPECT_EQ(Read, C.Decimal != nullptr);
     if (Read && C.Decimal) {
       EXPECT_EQ(Decimal.toStdString(), C.Decimal);
+    }
+    // What was read reads again to itself.
+    String Again;
+    if (Read) {
+      EXPECT_TRUE(TextToDecimalEh(Decimal, Again));
+      EXPECT_EQ(Again, Decimal);
     }
   }
   double D = 0;

@@ -37,6 +37,9 @@ TEST(OdbcConnString, ParseBracesAndQuoteRoundTrip)
   ASSERT_EQ(B.size(), 1u);
   EXPECT_EQ(B[0].Value, Odd);
   EXPECT_THROW(ParseOdbcConnectionString(QStringLiteral("PWD={abc")), EOleException);
+  // A name the driver would read otherwise is refused as written, not later.
+  for (const char* Text : {"DSN{x=1", "D}SN=a", "{DSN}=a;UID=b", "DSN{", "=a", "DSN=x; =y"})
+    EXPECT_THROW(ParseOdbcConnectionString(QString::fromLatin1(Text)), EOleException) << Text;
 }
 
 TEST(OdbcSql, NamedParametersSkipQuotesCommentsAndCasts)

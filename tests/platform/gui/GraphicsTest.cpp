@@ -569,6 +569,18 @@ TEST(Graphics, BitmapsPicturesAndImageLists)
   EXPECT_EQ(P.Width(), 10);
   EXPECT_THROW(P.LoadFromBytes(QByteArray("no picture here")), EInvalidGraphic);
 
+  // A picture whose header reads but whose pixels do not is refused when it
+  // is saved, never written as an empty picture.
+  TBitmap Broken;
+  Broken.LoadFromBytes(QByteArray::fromHex("47494638396101000100800000fffffff9000021000401000000002c"
+                                           "00000000010001ffffffffffffffffffffffffffffffffffffffffff"
+                                           "000002024401003b"));
+  EXPECT_EQ(Broken.Width(), 1);
+  C.Draw(0, 0, &Broken);
+  EXPECT_THROW((void)Broken.SaveToBytes(), EInvalidGraphic);
+  Broken.SetSize(2, 2);
+  EXPECT_FALSE(Broken.SaveToBytes().isEmpty()) << "a new picture drawn over it saves";
+
   // An image list splits a strip into images and draws each by index.
   TBitmap Strip(32, 16);
   Strip.Canvas()->Brush()->SetColor(clNavy);

@@ -57,6 +57,30 @@ TEST(IniFile, ReadsTypedValuesWithDefaults)
   EXPECT_FALSE(Ini.ValueExists(QStringLiteral("Other"), QStringLiteral("y")));
 }
 
+// Values that reading would change (blanks at an end, quotes around them, a
+// line that would read as a section) are written so that they read back.
+TEST(IniFile, WrittenValuesReadBackAsTheyWere)
+{
+  QTemporaryDir Dir;
+  const QString Name = Dir.filePath(QStringLiteral("grid.ini"));
+  const QStringList Values = {QStringLiteral("  Сумма "), QStringLiteral("\tкод"), QStringLiteral("\"в кавычках\""),
+                              QStringLiteral("'один'"), QStringLiteral("b]"), QStringLiteral("\""), QString(),
+                              QStringLiteral("a=b; c")};
+  {
+    TMemIniFile Ini(Name);
+    for (qsizetype I = 0; I < Values.size(); ++I)
+      Ini.WriteString(QStringLiteral("S"), QStringLiteral("[k%1").arg(I), Values[I]);
+    Ini.UpdateFile();
+  }
+  TMemIniFile Again(Name);
+  for (qsizetype I = 0; I < Values.size(); ++I)
+    EXPECT_EQ(Again.ReadString(QStringLiteral("S"), QStringLiteral("[k%1").arg(I), QStringLiteral("?")), Values[I])
+      << "value " << I;
+  TStringList Sections;
+  Again.ReadSections(&Sections);
+  EXPECT_EQ(Sections.ToStringList(), QStringList{QStringLiteral("S")});
+}
+
 TEST(IniFile, MemIniFileWritesOnlyOnUpdateAndIniFileAtOnce)
 {
   QTemporaryDir Dir;
