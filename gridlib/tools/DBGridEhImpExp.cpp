@@ -604,6 +604,18 @@ void AppendQuotedEh(String& Out, const String& Text, QChar Quote)
 // long export never holds it twice.
 constexpr qsizetype TextChunkEh = 1 << 16;
 
+// Calls Do(offset, count) over Size bytes in pieces a stream call takes
+// (its count is an Integer).
+template <class F>
+void ForEachStreamPieceEh(qsizetype Size, F Do)
+{
+  for (qsizetype At = 0; At < Size;) {
+    const Integer Piece = Integer(std::min<qsizetype>(Size - At, qsizetype(1) << 30));
+    Do(At, Piece);
+    At += Piece;
+  }
+}
+
 bool IsLineEndEh(QChar C) { return C == QLatin1Char('\r') || C == QLatin1Char('\n'); }
 
 } // namespace
@@ -720,12 +732,15 @@ void TDBGridEhExportAsText::RewriteAsUtf8()
   const Int64 Written = Stream()->Position() - FStart;
   QByteArray Ansi(qsizetype(Written), Qt::Uninitialized);
   Stream()->Seek(FStart, soBeginning);
-  Stream()->ReadBuffer(Ansi.data(), Integer(Ansi.size()));
+  ForEachStreamPieceEh(Ansi.size(),
+                       [&](qsizetype At, Integer Piece) { Stream()->ReadBuffer(Ansi.data() + At, Piece); });
   // UTF-8 is never shorter than the code page, so the rewrite covers every
   // byte of what was there.
   Stream()->Seek(FStart, soBeginning);
   Stream()->WriteBuffer(Utf8BomEh);
-  Stream()->WriteBuffer(CodePageToString(Ansi, CP_RUSSIAN_ANSI).toUtf8());
+  const QByteArray Utf8 = CodePageToString(Ansi, CP_RUSSIAN_ANSI).toUtf8();
+  ForEachStreamPieceEh(Utf8.size(),
+                       [&](qsizetype At, Integer Piece) { Stream()->WriteBuffer(Utf8.constData() + At, Piece); });
   FBytes.clear();
 }
 
