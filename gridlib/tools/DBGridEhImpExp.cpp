@@ -604,6 +604,18 @@ void AppendQuotedEh(String& Out, const String& Text, QChar Quote)
 // long export never holds it twice.
 constexpr qsizetype TextChunkEh = 1 << 16;
 
+// Calls Do(offset, count) over Size bytes in pieces a stream call takes
+// (its count is an Integer).
+template <class F>
+void ForEachStreamPieceEh(qsizetype Size, F Do)
+{
+  for (qsizetype At = 0; At < Size;) {
+    const Integer Piece = Integer(std::min<qsizetype>(Size - At, qsizetype(1) << 30));
+    Do(At, Piece);
+    At += Piece;
+  }
+}
+
 bool IsLineEndEh(QChar C) { return C == QLatin1Char('\r') || C == QLatin1Char('\n'); }
 
 } // namespace
@@ -614,6 +626,13 @@ void TDBGridEhExportAsText::ExportToStream(TStream* AStream, bool IsExportAll)
   FStringValue.clear();
   FBytes.clear();
   FUtf8 = false;
+  // A new file of our own can be read back and rewritten if the code page
+  // turns out not to hold the text, and a failed export leaves nothing of
+  // it: its bytes go out as they are made. Any other stream gets the whole
+  // text at the end, as a caller's stream must not keep half an export.
+  auto* File = dynamic_cast<TSafeFileStream*>(AStream);
+  FWriteThrough = File && !File->TempFileName().isEmpty();
+  FStart = FWriteThrough ? AStream->Position() : 0;
   TDBGridEhExport::ExportToStream(AStream, IsExportAll);
 }
 
@@ -688,17 +707,41 @@ void TDBGridEhExportAsText::FlushText()
   if (FStringValue.isEmpty())
     return;
   EncodeText(FStringValue);
-  FStringValue.clear();
+  FStringValue.truncate(0);   // keeps its room for the next piece
 }
 
 void TDBGridEhExportAsText::WriteSuffix()
 {
   FlushText();
-  if (FUtf8)
+  if (FUtf8 && !FWriteThrough)
     Stream()->WriteBuffer(Utf8BomEh);
   Stream()->WriteBuffer(FBytes);
   FBytes.clear();
   FUtf8 = false;
+}
+
+// The Windows-1251 bytes written so far become UTF-8 behind its mark, in
+// the place they were written.
+void TDBGridEhExportAsText::RewriteAsUtf8()
+{
+  if (!FWriteThrough) {
+    FBytes = CodePageToString(FBytes, CP_RUSSIAN_ANSI).toUtf8();
+    return;
+  }
+  Stream()->WriteBuffer(FBytes);
+  const Int64 Written = Stream()->Position() - FStart;
+  QByteArray Ansi(qsizetype(Written), Qt::Uninitialized);
+  Stream()->Seek(FStart, soBeginning);
+  ForEachStreamPieceEh(Ansi.size(),
+                       [&](qsizetype At, Integer Piece) { Stream()->ReadBuffer(Ansi.data() + At, Piece); });
+  // UTF-8 is never shorter than the code page, so the rewrite covers every
+  // byte of what was there.
+  Stream()->Seek(FStart, soBeginning);
+  Stream()->WriteBuffer(Utf8BomEh);
+  const QByteArray Utf8 = CodePageToString(Ansi, CP_RUSSIAN_ANSI).toUtf8();
+  ForEachStreamPieceEh(Utf8.size(),
+                       [&](qsizetype At, Integer Piece) { Stream()->WriteBuffer(Utf8.constData() + At, Piece); });
+  FBytes.clear();
 }
 
 void TDBGridEhExportAsText::EncodeText(const String& Text)
@@ -710,16 +753,22 @@ void TDBGridEhExportAsText::EncodeText(const String& Text)
       return;
     }
     // The code page would turn characters into '?': the whole text goes
-    // out as UTF-8 instead (what came before was held without loss).
-    FBytes = CodePageToString(FBytes, CP_RUSSIAN_ANSI).toUtf8();
+    // out as UTF-8 instead (what came before was written without loss).
+    RewriteAsUtf8();
     FUtf8 = true;
   }
   AppendBytes(Text.toUtf8());
 }
 
-// Doubling room: a long export adds thousands of pieces.
+// Doubling room: a long export adds thousands of pieces. Written through,
+// the bytes go out a megabyte at a time (each write reaches the file).
 void TDBGridEhExportAsText::AppendBytes(const QByteArray& Bytes)
 {
+  constexpr qsizetype WritePiece = 1 << 20;
+  if (FWriteThrough && FBytes.size() + Bytes.size() > WritePiece && !FBytes.isEmpty()) {
+    Stream()->WriteBuffer(FBytes);
+    FBytes.resize(0);
+  }
   if (FBytes.capacity() - FBytes.size() < Bytes.size())
     FBytes.reserve(std::max(FBytes.capacity() * 2, FBytes.size() + Bytes.size()));
   FBytes.append(Bytes);
@@ -744,26 +793,50 @@ void TDBGridEhExportAsCSV::WriteCellSeparator()
 // A spreadsheet opening the file evaluates a cell that starts like a
 // formula ("=1+1", "@SUM(...)", "+7 999"); such a text, unless it is a number
 // ("-5"), goes out behind an apostrophe so that it is read as text.
-static String SpreadsheetSafeText(const String& Text)
+static bool NeedsFormulaGuard(const String& Text)
 {
   static const String FormulaStarts = QStringLiteral("=+-@\t\r");
   if (Text.size() < 2 || !FormulaStarts.contains(Text[0]))
-    return Text;
+    return false;
   String Decimal;
-  if (TextToDecimalEh(Text, Decimal))
-    return Text;
-  return QLatin1Char('\'') + Text;
+  return !TextToDecimalEh(Text, Decimal);
 }
 
+// Every cell of a long export passes here: the quoted text is written in
+// place, without pieces of its own.
 void TDBGridEhExportAsCSV::AppendCell(const String& Text)
 {
   if (FStringValue.size() >= TextChunkEh)
     FlushText();
-  const String Safe = SpreadsheetSafeText(Text);
-  if (FQuoteChar.isNull())
-    FStringValue += Safe;
-  else
-    AppendQuotedEh(FStringValue, Safe, FQuoteChar);
+  const bool Guard = NeedsFormulaGuard(Text);
+  if (FQuoteChar.isNull()) {
+    if (Guard)
+      FStringValue += QLatin1Char('\'');
+    FStringValue += Text;
+    return;
+  }
+  const QChar Quote = FQuoteChar;
+  const QChar Apostrophe = QLatin1Char('\'');
+  // The guard is a character of the cell: doubled when it is the quote.
+  const qsizetype GuardSize = Guard ? (Quote == Apostrophe ? 2 : 1) : 0;
+  const qsizetype Quotes = Text.count(Quote);
+  const qsizetype From = FStringValue.size();
+  FStringValue.resize(From + 2 + GuardSize + Text.size() + Quotes);
+  QChar* To = FStringValue.data() + From;
+  *To++ = Quote;
+  for (qsizetype I = 0; I < GuardSize; ++I)
+    *To++ = Apostrophe;
+  if (Quotes == 0) {
+    std::memcpy(static_cast<void*>(To), Text.constData(), std::size_t(Text.size()) * sizeof(QChar));
+    To += Text.size();
+  } else {
+    for (const QChar C : Text) {
+      *To++ = C;
+      if (C == Quote)
+        *To++ = Quote;
+    }
+  }
+  *To = Quote;
 }
 
 void TDBGridEhExportAsCSV::WriteDataCell(TColumnEh*, TColCellParamsEh* ColCellParams)

@@ -181,8 +181,15 @@ protected:
   bool FirstRec = true;
   bool FirstCell = true;
   String FStringValue;
+  // The bytes not yet written: all of them, or the last piece when the
+  // bytes are written through as they are made.
   QByteArray FBytes;
   bool FUtf8 = false;
+
+private:
+  void RewriteAsUtf8();
+  bool FWriteThrough = false;
+  Int64 FStart = 0;
 };
 
 // The same in UTF-16 little-endian, without byte-order mark.

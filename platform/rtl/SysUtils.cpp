@@ -1026,6 +1026,76 @@ String DecimalToText(const TDecimal& Source, TFloatFormat Format, int Precision,
   return String();
 }
 
+// GeneralText of a double in fixed notation, with the same digits and
+// rounding, built without heap pieces: every number a grid shows or exports
+// passes here. False for what needs the exponent form or is not finite.
+bool FixedGeneralTextOfDouble(double V, int Precision, const TFormatSettings& Settings, String& Out)
+{
+  if (!std::isfinite(V))
+    return false;
+  if (V == 0) {
+    Out = QStringLiteral("0");
+    return true;
+  }
+  if (Precision <= 0)
+    Precision = 15;
+  Precision = std::min(Precision, 19);
+  char Buf[40];
+  const auto End = std::to_chars(Buf, Buf + sizeof Buf - 1, std::fabs(V), std::chars_format::scientific, 17).ptr;
+  *End = '\0';
+  char Dig[24];
+  int Count = 0;
+  Dig[Count++] = Buf[0];
+  const char* P = Buf + 2;
+  while (*P >= '0' && *P <= '9' && Count < 20)
+    Dig[Count++] = *P++;
+  int Exp = std::atoi(P + 1) + 1;
+  const auto Strip = [&] {
+    while (Count > 0 && Dig[Count - 1] == '0')
+      --Count;
+  };
+  Strip();
+  const long Keep = std::min<long>(Precision, static_cast<long>(Exp) + 9999);
+  if (Keep <= 0)
+    return false;
+  if (Keep < Count) {
+    const bool Up = Dig[Keep] >= '5';
+    Count = static_cast<int>(Keep);
+    if (Up) {
+      int I = Count - 1;
+      while (I >= 0 && Dig[I] == '9')
+        Dig[I--] = '0';
+      if (I < 0) {
+        std::memmove(Dig + 1, Dig, static_cast<size_t>(Count));
+        Dig[0] = '1';
+        ++Count;
+        ++Exp;
+      } else {
+        ++Dig[I];
+      }
+    }
+    Strip();
+  }
+  if (Count == 0 || Exp > Precision || Exp < -3)
+    return false;
+  char16_t Text[64];
+  int N = 0;
+  if (std::signbit(V))
+    Text[N++] = u'-';
+  if (Exp <= 0)
+    Text[N++] = u'0';
+  for (int I = 0; I < Exp; ++I)
+    Text[N++] = I < Count ? char16_t(Dig[I]) : u'0';
+  const int Decimals = std::max(0, Count - Exp);
+  if (Decimals > 0) {
+    Text[N++] = Settings.DecimalSeparator.unicode();
+    for (int I = Exp; I < Exp + Decimals; ++I)
+      Text[N++] = I >= 0 && I < Count ? char16_t(Dig[I]) : u'0';
+  }
+  Out = String(reinterpret_cast<const QChar*>(Text), N);
+  return true;
+}
+
 }  // namespace
 
 String FloatToStr(double Value)
@@ -1035,6 +1105,9 @@ String FloatToStr(double Value)
 
 String FloatToStr(double Value, const TFormatSettings& Settings)
 {
+  String Fast;
+  if (FixedGeneralTextOfDouble(Value, 15, Settings, Fast))
+    return Fast;
   return DecimalToText(DecimalOfDouble(Value), ffGeneral, 15, 0, Settings);
 }
 
@@ -1046,6 +1119,9 @@ String FloatToStrF(double Value, TFloatFormat Format, int Precision, int Digits)
 String FloatToStrF(double Value, TFloatFormat Format, int Precision, int Digits,
                    const TFormatSettings& Settings)
 {
+  String Fast;
+  if (Format == ffGeneral && FixedGeneralTextOfDouble(Value, std::min(Precision, 18), Settings, Fast))
+    return Fast;
   return DecimalToText(DecimalOfDouble(Value), Format, std::min(Precision, 18), Digits, Settings);
 }
 

@@ -247,12 +247,30 @@ TDateParts PartsOf(TDateTime Value)
   return P;
 }
 
+// Value's digits, zero-padded on the left to Width; written in place, as
+// every date a grid shows or exports passes here several times.
 void AppendNumber(String& R, int Value, int Width)
 {
-  String N = String::number(Value);
-  if (N.size() < Width)
-    R += String(Width - N.size(), QLatin1Char('0'));
-  R += N;
+  if (Value < 0) {
+    String N = String::number(Value);
+    if (N.size() < Width)
+      R += String(Width - N.size(), QLatin1Char('0'));
+    R += N;
+    return;
+  }
+  char16_t Digits[12];
+  int Count = 0;
+  do {
+    Digits[Count++] = char16_t(u'0' + Value % 10);
+    Value /= 10;
+  } while (Value > 0);
+  QChar Text[16];
+  int N = 0;
+  for (int I = Count; I < Width && N < 4; ++I)
+    Text[N++] = QLatin1Char('0');
+  for (int I = Count - 1; I >= 0; --I)
+    Text[N++] = QChar(Digits[I]);
+  R.append(Text, N);
 }
 
 bool StartsWithText(const String& S, qsizetype I, const char* Text)
@@ -279,6 +297,15 @@ bool HasAmPmAfter(const String& F, qsizetype From)
   return false;
 }
 
+// QChar::toUpper, without its table for the letters of a format.
+QChar UpperOf(QChar C)
+{
+  const char16_t U = C.unicode();
+  if (U < 128)
+    return QChar(U >= u'a' && U <= u'z' ? char16_t(U - 32) : U);
+  return C.toUpper();
+}
+
 void AppendDateTime(String& R, const String& F, const TDateParts& P, const TFormatSettings& S, int Depth)
 {
   if (Depth > 2)
@@ -287,10 +314,10 @@ void AppendDateTime(String& R, const String& F, const TDateParts& P, const TForm
   const qsizetype N = F.size();
   for (qsizetype I = 0; I < N;) {
     const QChar C = F[I];
-    const QChar U = C.toUpper();
+    const QChar U = UpperOf(C);
     // The length of the run of the same letter.
     qsizetype Run = 1;
-    while (I + Run < N && F[I + Run].toUpper() == U)
+    while (I + Run < N && UpperOf(F[I + Run]) == U)
       ++Run;
     switch (U.unicode()) {
     case '"':
@@ -413,6 +440,7 @@ String FormatDateTime(const String& Format, TDateTime DateTime)
 String FormatDateTime(const String& Format, TDateTime DateTime, const TFormatSettings& Settings)
 {
   String R;
+  R.reserve(32);
   AppendDateTime(R, Format.isEmpty() ? QStringLiteral("c") : Format, PartsOf(DateTime), Settings, 0);
   return R;
 }

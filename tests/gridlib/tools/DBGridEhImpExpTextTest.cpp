@@ -4,11 +4,16 @@
 // round trips into an empty table.
 #include "gridlib/tools/DBGridEhImpExp.h"
 
+#include "gridlib/foundation/TextValuesEh.h"
 #include "platform/rtl/CodePages.h"
 
 #include "tests/gridlib/tools/DBGridEhImpExpTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 using namespace impexp_test;
 
@@ -242,6 +247,112 @@ TEST_F(DBGridEhImpExpTextTest, RoundTripsIntoAnEmptyTable)
     ImportBytes(Reader, G, ExportBytes(Writer, SourceGrid));
     EXPECT_EQ(Shown(T), Shown(Source));
   }
+}
+
+// The CSV of a grid built the plain way: every cell's display text behind
+// the formula guard, quoted with its quotes doubled, the whole text in
+// Windows-1251 or, when that page lacks a character, UTF-8 behind its mark.
+QByteArray PlainCsvOf(TDBGridEh* G, QChar Separator, QChar Quote)
+{
+  std::vector<std::vector<QString>> Rows;
+  std::vector<TColumnEh*> Columns;
+  for (Integer I = 0; I < G->Columns()->Count(); ++I)
+    if (G->Columns()->Columns(I)->Visible())
+      Columns.push_back(G->Columns()->Columns(I));
+  if (G->Options().Contains(dgTitles)) {
+    Rows.emplace_back();
+    for (TColumnEh* C : Columns)
+      Rows.back().push_back(C->Title()->Caption());
+  }
+  TDataSet* T = G->DataSource()->DataSet();
+  for (T->First(); !T->Eof(); T->Next()) {
+    Rows.emplace_back();
+    for (TColumnEh* C : Columns)
+      Rows.back().push_back(C->DisplayText());
+  }
+  QString Text;
+  for (std::size_t R = 0; R < Rows.size(); ++R) {
+    if (R > 0)
+      Text += U("\r\n");
+    for (std::size_t I = 0; I < Rows[R].size(); ++I) {
+      if (I > 0 && !Separator.isNull())
+        Text += Separator;
+      QString Cell = Rows[R][I], Decimal;
+      if (Cell.size() >= 2 && U("=+-@\t\r").contains(Cell[0]) && !TextToDecimalEh(Cell, Decimal))
+        Cell.prepend(QLatin1Char('\''));
+      if (!Quote.isNull())
+        Cell = Quote + Cell.replace(Quote, QString(2, Quote)) + Quote;
+      Text += Cell;
+    }
+  }
+  AnsiString Bytes;
+  if (TryStringToCodePage(Text, CP_RUSSIAN_ANSI, Bytes))
+    return Bytes;
+  return QByteArray("\xEF\xBB\xBF") + Text.toUtf8();
+}
+
+QByteArray ExportFileBytes(TDBGridEhExport& Export, TDBGridEh* G, const QString& Path)
+{
+  Export.SetDBGridEh(G);
+  Export.ExportToFile(Path, true);
+  QFile F(Path);
+  return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray("<unreadable>");
+}
+
+// A file is written as its bytes are made (a long one in many pieces, read
+// back and rewritten when a character far down needs UTF-8); its bytes are
+// those of the plain CSV and of the same export into memory, for quotes,
+// apostrophes as quotes, formula starts, line breaks, numbers and dates of
+// every kind.
+TEST_F(DBGridEhImpExpTextTest, FileBytesAreThoseOfTheWholeText)
+{
+  TMemTableEh* T = MakeTable({
+    {1, U("=1+1"), -1234.5678, EncodeDate(1899, 12, 30), U("@SUM(A1)")},
+    {-2, U("-5"), 0.0, EncodeDate(1812, 9, 7), U("+7 999 123")},
+    {0, U("a\"b'c"), 1e15, EncodeDate(2026, 2, 28), U("it's \"ok\"")},
+    {2147483647, U("-"), 123456789.123456, EncodeDate(1, 1, 1), U("строка 1\r\nстрока 2\tтаб")},
+    {{}, U(""), 0.000123, {}, {}},
+    {7, U("Ёлка; ёж"), -0.1, EncodeDate(9999, 12, 31), U("-12,5")},
+    {8, U("'=x"), 1.0 / 3, EncodeDate(2000, 2, 29), U("\t=tab")},
+  });
+  TDBGridEh* G = ShowGrid(T);
+  QTemporaryDir Dir;
+  const QString Path = Dir.filePath(U("grid.csv"));
+  const auto Check = [&](const char* What) {
+    SCOPED_TRACE(What);
+    for (auto [Separator, Quote] : {std::pair{QChar(';'), QChar('"')}, std::pair{QChar(','), QChar('\'')},
+                                    std::pair{QChar(), QChar()}}) {
+      TDBGridEhExportAsCSV Csv;
+      Csv.SetSeparator(Separator);
+      Csv.SetQuoteChar(Quote);
+      const QByteArray File = ExportFileBytes(Csv, G, Path);
+      EXPECT_EQ(File, PlainCsvOf(G, Separator, Quote)) << "quote " << int(Quote.unicode());
+      TMemoryStream Memory;
+      Csv.ExportToStream(&Memory, true);
+      EXPECT_EQ(File, Memory.Bytes());
+    }
+    for (TDBGridEhExportClass Class :
+         {ExportClassEh<TDBGridEhExportAsText>(), ExportClassEh<TDBGridEhExportAsUnicodeText>()}) {
+      std::unique_ptr<TDBGridEhExport> Export = Class();
+      EXPECT_EQ(ExportFileBytes(*Export, G, Path), ExportBytes(Class, G));
+    }
+  };
+  Check("short, Windows-1251");
+
+  T->DisableControls();
+  for (int I = 0; I < 20000; ++I)
+    AppendPart(T, {I, U("Болт оцинкованный \"М%1\"").arg(I), I * 0.37, EncodeDate(1990, 1, 1) + I % 9000, {}});
+  T->EnableControls();
+  Check("long, Windows-1251");
+  ASSERT_GT(QFileInfo(Path).size(), 1 << 20);   // more than one piece written
+
+  AppendPart(T, {99, U("Ω-кольцо 中"), 1.5, {}, {}});
+  Check("long, UTF-8 from the last row");
+  T->First();
+  T->Edit();
+  T->FieldByName(U("s_name"))->SetAsString(U("中"));
+  T->Post();
+  Check("long, UTF-8 from the first row");
 }
 
 } // namespace

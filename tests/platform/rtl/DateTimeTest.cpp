@@ -135,6 +135,11 @@ TEST(FormatDateTime, Patterns)
       {"HH:NN", T, "14:07"},
       {"dd.mm.yyyy", TDateTime(-1.25), "29.12.1899"},
       {"hh:nn", TDateTime(-1.25), "06:00"},
+      {"d.m.yyyy h:n:s.z", At(5, 1, 2, 0, 0, 0, 5), "2.1.0005 0:0:0.5"},
+      {"dd.mm.yy hh:nn:ss.zzz", At(5, 1, 2, 0, 0, 0, 5), "02.01.05 00:00:00.005"},
+      {"dd.mm.yyyy hh:nn:ss.zzz", At(1812, 12, 31, 23, 59, 59, 999), "31.12.1812 23:59:59.999"},
+      {"yyyy yy", At(1900, 1, 1), "1900 00"},
+      {"yyyy yy", At(10000 - 1, 12, 31), "9999 99"},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Pattern);
