@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# fuzz.sh [TARGET] [SECONDS]: builds the fuzz targets with clang under
+# fuzz.sh [TARGET[,TARGET...]] [SECONDS]: builds the fuzz targets with clang under
 # AddressSanitizer and UBSan in build-fuzz, then runs TARGET (or each target
 # in turn) for SECONDS (default 60) over its corpus and dictionary. Inputs
 # found new go to build-fuzz/corpus/TARGET, never into the checked-in corpus;
 # a crash, leak, hang or runaway allocation is kept under
 # build-fuzz/findings/TARGET/ and makes the script end with status 1.
 #   FUZZ_WORKERS=N  runs N fuzzing processes per target (libFuzzer -fork)
+#   FUZZ_JOBS=N     runs N targets at once, each telling its run in
+#                   build-fuzz/logs/TARGET.log
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
@@ -35,14 +37,14 @@ targets=(
   "picture           picture            -"
 )
 
-usage() { echo "usage: scripts/fuzz.sh [TARGET] [SECONDS]; targets: ${targets[*]%% *}" >&2; exit 2; }
+usage() { echo "usage: scripts/fuzz.sh [TARGET[,TARGET...]] [SECONDS]; targets: ${targets[*]%% *}" >&2; exit 2; }
 want=${1:-all}
 seconds=${2:-60}
 [[ $seconds =~ ^[0-9]+$ ]] || usage
 chosen=()
 for row in "${targets[@]}"; do
   read -r name _ <<<"$row"
-  [ "$want" = all ] || [ "$want" = "$name" ] && chosen+=("$row")
+  [ "$want" = all ] || [[ ",$want," == *",$name,"* ]] && chosen+=("$row")
 done
 [ ${#chosen[@]} -gt 0 ] || usage
 
@@ -61,20 +63,49 @@ export ASAN_OPTIONS=detect_stack_use_after_return=1:strict_init_order=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/cmake/lsan.supp:print_suppressions=0
 
-failed=()
-for row in "${chosen[@]}"; do
-  read -r name corpus dict <<<"$row"
-  found=$build/corpus/$name findings=$build/findings/$name
+# fuzz_one NAME CORPUS DICT: one target's run; status 1 on a finding.
+fuzz_one() {
+  local name=$1 corpus=$2 dict=$3
+  local found=$build/corpus/$name findings=$build/findings/$name
   mkdir -p "$found" "$findings"
-  args=(-max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -print_final_stats=1
-        -artifact_prefix="$findings/")
+  local args=(-max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -print_final_stats=1
+              -artifact_prefix="$findings/")
   [ "$dict" = - ] || args+=(-dict="fuzz/$dict")
   [ -z "${FUZZ_WORKERS:-}" ] || args+=(-fork="$FUZZ_WORKERS")
-  echo "fuzz: $name for ${seconds}s"
-  if ! "$build/fuzz/fuzz_$name" "${args[@]}" "$found" "fuzz/corpus/$corpus"; then
+  "$build/fuzz/fuzz_$name" "${args[@]}" "$found" "fuzz/corpus/$corpus"
+}
+
+failed=()
+jobs_at_once=${FUZZ_JOBS:-1}
+declare -A running=()
+# Waits for one running target to end and notes a finding.
+reap_one_done() {
+  local pid status=0
+  wait -n -p pid "${!running[@]}" || status=$?
+  local name=${running[$pid]}
+  unset "running[$pid]"
+  if [ "$status" -ne 0 ]; then
     failed+=("$name")
-    echo "fuzz: $name: a finding, kept in $findings/" >&2
+    echo "fuzz: $name: a finding, kept in $build/findings/$name/ (log: $build/logs/$name.log)" >&2
+  else
+    echo "fuzz: $name: no finding ($(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$build/logs/$name.log" | grep -o '[0-9]*$') runs)"
   fi
+}
+for row in "${chosen[@]}"; do
+  read -r name corpus dict <<<"$row"
+  echo "fuzz: $name for ${seconds}s"
+  if [ "$jobs_at_once" -le 1 ]; then
+    if ! fuzz_one "$name" "$corpus" "$dict"; then
+      failed+=("$name")
+      echo "fuzz: $name: a finding, kept in $build/findings/$name/" >&2
+    fi
+    continue
+  fi
+  mkdir -p "$build/logs"
+  while [ ${#running[@]} -ge "$jobs_at_once" ]; do reap_one_done; done
+  fuzz_one "$name" "$corpus" "$dict" >"$build/logs/$name.log" 2>&1 &
+  running[$!]=$name
 done
+while [ ${#running[@]} -gt 0 ]; do reap_one_done; done
 [ ${#failed[@]} -eq 0 ] || { echo "fuzz: findings in ${failed[*]}" >&2; exit 1; }
 echo "fuzz: no finding"
