@@ -147,14 +147,38 @@ function(velmora_layer_check)
                    -P "${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake")
 endfunction()
 
-# velmora_test(<target> SOURCES ... [LIBS ...] [DATABASE])
-# DATABASE tests share the private PostgreSQL server: they get its ODBC
-# environment and run one at a time.
-function(velmora_test target)
-  cmake_parse_arguments(ARG "DATABASE" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${target} ${ARG_SOURCES})
+# velmora_test_suites(<out> <source>...): the gtest filter that runs the
+# tests the sources define and no others: each suite as it is, with its
+# instantiation prefix ("Prefix/Suite.Test/0") and with its type index
+# ("Suite/0.Test"). Read when the build is configured: a suite added later
+# fails the program's partition test until the build is configured again.
+function(velmora_test_suites out)
+  set(suites "")
+  foreach(src IN LISTS ARGN)
+    get_filename_component(path "${src}" ABSOLUTE)
+    file(STRINGS "${path}" lines REGEX "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)[ \t]*\\(")
+    foreach(line IN LISTS lines)
+      if(line MATCHES "^[ \t]*[A-Z_]+[ \t]*\\([ \t]*([A-Za-z0-9_]+)")
+        list(APPEND suites ${CMAKE_MATCH_1})
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES suites)
+  if(NOT suites)
+    message(FATAL_ERROR "velmora_test_suites: no test suite in ${ARGN}")
+  endif()
+  set(patterns "")
+  foreach(suite IN LISTS suites)
+    list(APPEND patterns "${suite}.*" "*/${suite}.*" "${suite}/*" "*/${suite}/*")
+  endforeach()
+  list(JOIN patterns ":" filter)
+  set(${out} "${filter}" ${suites} PARENT_SCOPE)
+endfunction()
+
+# The options every test executable is compiled and linked with.
+function(velmora_test_executable target)
+  add_executable(${target} ${ARGN})
   target_compile_options(${target} PRIVATE ${VELMORA_WARNINGS})
-  target_link_libraries(${target} PRIVATE ${ARG_LIBS} tests_support GTest::gtest)
   velmora_unity(${target})
   # A test's own code runs little and is read in a debugger: optimised only
   # as far as debugging allows, which compiles it a third faster than -O2.
@@ -165,9 +189,58 @@ function(velmora_test target)
   if(VELMORA_PCH)
     target_precompile_headers(${target} REUSE_FROM tests_support)
   endif()
-  add_test(NAME ${target} COMMAND ${target} --gtest_color=no)
+endfunction()
+
+# velmora_test(<target> SOURCES ... [LIBS ...] [DATABASE] [PROGRAM <program>])
+# DATABASE tests share the private PostgreSQL server: they get its ODBC
+# environment and run one at a time.
+# PROGRAM compiles the sources into <program>, shared with the other tests of
+# the folder that name it, so they join its unity batches: most of a test
+# source's compile time is the headers every test parses. The test <target>
+# runs the program with a filter of the suites its sources define; the test
+# <program>_partition checks that each test of the program is run by exactly
+# one of them. A folder sets VELMORA_TEST_PROGRAM to give its tests one
+# program.
+function(velmora_test target)
+  cmake_parse_arguments(ARG "DATABASE" "PROGRAM" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_PROGRAM)
+    set(ARG_PROGRAM ${VELMORA_TEST_PROGRAM})
+  endif()
   set(env "QT_QPA_PLATFORM=offscreen" "VELMORA_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
           "VELMORA_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output" ${VELMORA_SANITIZER_ENV})
+  if(ARG_PROGRAM)
+    set(program ${ARG_PROGRAM})
+    velmora_test_suites(suites ${ARG_SOURCES})
+    list(POP_FRONT suites filter)
+    if(NOT TARGET ${program})
+      velmora_test_executable(${program} ${ARG_SOURCES})
+      target_link_libraries(${program} PRIVATE ${ARG_LIBS} tests_support GTest::gtest)
+      set(filters "${CMAKE_CURRENT_BINARY_DIR}/${program}.filters")
+      file(GENERATE OUTPUT "${filters}"
+           CONTENT "$<JOIN:$<TARGET_PROPERTY:${program},VELMORA_TEST_FILTERS>,\n>\n")
+      add_test(NAME ${program}_partition
+               COMMAND "${CMAKE_COMMAND}" "-DPROGRAM=$<TARGET_FILE:${program}>" "-DFILTERS=${filters}"
+                       -P "${PROJECT_SOURCE_DIR}/cmake/CheckTestPartition.cmake")
+      set_tests_properties(${program}_partition PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+    else()
+      target_sources(${program} PRIVATE ${ARG_SOURCES})
+    endif()
+    # Two sources with one suite would each run the other's tests too.
+    get_target_property(taken ${program} VELMORA_TEST_SUITES)
+    foreach(suite IN LISTS suites)
+      if(taken AND suite IN_LIST taken)
+        message(FATAL_ERROR "velmora_test(${target}): suite ${suite} is already in ${program}")
+      endif()
+    endforeach()
+    set_property(TARGET ${program} APPEND PROPERTY VELMORA_TEST_SUITES ${suites})
+    set_property(TARGET ${program} APPEND PROPERTY VELMORA_TEST_FILTERS "${target} ${filter}")
+    target_link_libraries(${program} PRIVATE ${ARG_LIBS})
+    add_test(NAME ${target} COMMAND ${program} --gtest_color=no "--gtest_filter=${filter}")
+  else()
+    velmora_test_executable(${target} ${ARG_SOURCES})
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} tests_support GTest::gtest)
+    add_test(NAME ${target} COMMAND ${target} --gtest_color=no)
+  endif()
   if(ARG_DATABASE)
     list(APPEND env "ODBCINI=${VELMORA_TESTDB_DIR}/odbc.ini"
                     "VELMORA_TESTDB_DIR=${VELMORA_TESTDB_DIR}")

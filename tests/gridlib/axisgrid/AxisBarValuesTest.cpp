@@ -14,11 +14,6 @@ using namespace axisgrid_test;
 
 namespace {
 
-String S(const char* Text)
-{
-  return QString::fromUtf8(Text);
-}
-
 // Items pointing at groups by one key and at kinds by two; group 99 and
 // kind (2, 2) do not exist.
 class AxisBarValuesTest : public AxisGridItemsTest<> {

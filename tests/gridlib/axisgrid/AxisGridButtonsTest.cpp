@@ -21,11 +21,6 @@ using namespace axisgrid_test;
 
 namespace {
 
-String S(const char* Text)
-{
-  return QString::fromUtf8(Text);
-}
-
 // The one-row grid with the mouse and the keys reaching the buttons in the
 // cells the way the axis grid offers them.
 class TButtonsAxisGridEh : public TOneRowAxisGridEh {
@@ -390,7 +385,7 @@ TEST_F(AxisGridButtonsTest, MenuDoesNotReopenOnThePressThatClosedIt)
 }
 
 // Text pixels and glyph dots: every channel low.
-bool IsDark(TColor C)
+bool IsDarkColour(TColor C)
 {
   const Cardinal V = Cardinal(ColorToRGB(C));
   return std::max({V & 0xFF, (V >> 8) & 0xFF, (V >> 16) & 0xFF}) < 100;
@@ -430,7 +425,7 @@ TEST_F(AxisGridButtonsTest, ButtonsArePaintedInEveryRowOpaqueOrSeeThrough)
     for (Integer Y = B.Top; Y < B.Bottom; ++Y) {
       Integer Line = 0;
       for (Integer X = B.Left; X < B.Right; ++X)
-        Line += IsDark(Image->Pixels(X, Y)) ? 1 : 0;
+        Line += IsDarkColour(Image->Pixels(X, Y)) ? 1 : 0;
       Dots = std::max(Dots, Line);
     }
     if (Row != Buttons->SeeThroughRow) {

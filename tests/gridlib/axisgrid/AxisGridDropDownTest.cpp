@@ -16,8 +16,6 @@ using namespace axisgrid_test;
 
 namespace {
 
-QString S(const char* Utf8) { return QString::fromUtf8(Utf8); }
-
 // The box the tests install for lookup bars: a plain list of the list
 // field's texts over the list dataset, in a popup that never takes the
 // activation.

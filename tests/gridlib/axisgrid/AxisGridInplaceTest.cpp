@@ -17,8 +17,6 @@ using namespace axisgrid_test;
 
 namespace {
 
-QString S(const char* Text) { return QString::fromUtf8(Text); }
-
 class AxisGridInplaceTest : public AxisGridItemsTest<TEditTestGridEh> {
 protected:
   void SetUp() override

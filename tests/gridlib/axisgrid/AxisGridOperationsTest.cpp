@@ -28,11 +28,6 @@ using namespace axisgrid_test;
 
 namespace {
 
-String S(const char* Text)
-{
-  return QString::fromUtf8(Text);
-}
-
 // ---------------------------------------------------------------------------
 // The drop-down list's filter
 

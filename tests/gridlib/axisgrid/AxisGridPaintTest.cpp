@@ -17,11 +17,6 @@ using namespace axisgrid_test;
 
 namespace {
 
-String S(const char* Text)
-{
-  return QString::fromUtf8(Text);
-}
-
 constexpr Integer CellWidth = 120;
 constexpr Integer CellHeight = 60;
 

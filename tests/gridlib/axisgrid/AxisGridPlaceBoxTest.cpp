@@ -20,8 +20,8 @@ using namespace axisgrid_test;
 
 namespace {
 
-constexpr Integer CellWidth = 200;
-constexpr Integer CellHeight = 24;
+constexpr Integer BoxCellWidth = 200;
+constexpr Integer BoxCellHeight = 24;
 
 // One fixed row of titles, the bars as columns after no fixed column; the
 // columns named in Raised are drawn raised.
@@ -39,10 +39,10 @@ public:
     SetColCount(AxisBars()->Count());
     SetRowCount(Rows);
     for (Integer I = 0; I < ColCount(); ++I)
-      SetColWidths(I, CellWidth);
+      SetColWidths(I, BoxCellWidth);
     for (Integer I = 0; I < RowCount(); ++I)
-      SetRowHeights(I, CellHeight);
-    SetBounds(0, 0, CellWidth * ColCount() + 4, CellHeight * RowCount() + 4);
+      SetRowHeights(I, BoxCellHeight);
+    SetBounds(0, 0, BoxCellWidth * ColCount() + 4, BoxCellHeight * RowCount() + 4);
     HandleNeeded();
   }
   bool IsCell3D(Integer ACol, Integer ARow, TGridDrawState State) override
@@ -144,7 +144,7 @@ TEST_F(AxisGridPlaceBoxTest, CellReadsLeftButtonsDataEditButtonsRightButtons)
     std::string Expected;
   };
   auto N = [](Integer V) { return std::to_string(V); };
-  const Integer W = CellWidth - 1;   // without the vertical grid line
+  const Integer W = BoxCellWidth - 1;   // without the vertical grid line
   // A flat grid drawn without themes widens its buttons.
   const bool Themes = TStyleManager::SystemThemesEnabled();
   TStyleManager::SetSystemThemesEnabled(false);
@@ -187,7 +187,7 @@ TEST_F(AxisGridPlaceBoxTest, CellReadsLeftButtonsDataEditButtonsRightButtons)
     EXPECT_EQ(Strips(Cell), C.Expected);
     if (C.Raised) {
       EXPECT_EQ(Cell->ChildItem(0)->AreaRect().Top, 1);
-      EXPECT_EQ(Cell->ChildItem(0)->AreaRect().Bottom, CellHeight - 1 - 1);
+      EXPECT_EQ(Cell->ChildItem(0)->AreaRect().Bottom, BoxCellHeight - 1 - 1);
     }
   }
   TStyleManager::SetSystemThemesEnabled(Themes);
@@ -196,7 +196,7 @@ TEST_F(AxisGridPlaceBoxTest, CellReadsLeftButtonsDataEditButtonsRightButtons)
 TEST_F(AxisGridPlaceBoxTest, EveryVisibleCellHasItsBoxAndHiddenCellsNone)
 {
   MakeGrid(3);
-  Box->SetBounds(0, 0, CellWidth * 2, CellHeight * 3);
+  Box->SetBounds(0, 0, BoxCellWidth * 2, BoxCellHeight * 3);
   Box->AxisBars()->AxisBar(1)->CellButtons()->Add()->SetWidth(20);
   Box->InvalidatePlaceBoxes();
   TInCellPlaceBoxEh* Visible = Box->GetCellPlaceBox(1, 1);
@@ -221,13 +221,13 @@ TEST_F(AxisGridPlaceBoxTest, ButtonsChangedAtRunTimeAreLaidOutAtOnce)
 {
   MakeGrid(1);
   TAxisBarEh* Bar = Box->AxisBars()->AxisBar(0);
-  Bar->SetInplaceEditorButtonHeight(CellHeight);
+  Bar->SetInplaceEditorButtonHeight(BoxCellHeight);
   Box->InvalidatePlaceBoxes();
   ASSERT_EQ(Box->GetCellPlaceBox(0, 1)->ChildCount(), 1);
   TCellButtonEh* B = Bar->CellButtons()->Add();
   B->SetWidth(20);
   EXPECT_EQ(Box->GetCellPlaceBox(0, 1)->ChildCount(), 2) << "added";
-  TInCellPlaceBoxEh* Hit = Box->GetCellPlaceBoxChildAtPos(0, 1, CellWidth - 5, CellHeight / 2, Bar);
+  TInCellPlaceBoxEh* Hit = Box->GetCellPlaceBoxChildAtPos(0, 1, BoxCellWidth - 5, BoxCellHeight / 2, Bar);
   ASSERT_NE(Hit, nullptr);
   EXPECT_EQ(Hit->Control(), B) << "the new button is hit-tested";
   B->SetVisible(false);
@@ -249,7 +249,7 @@ TEST_F(AxisGridPlaceBoxTest, CellButtonTakesTheDefaultActionOnRelease)
   B->SetStyle(ebsEllipsisEh);
   B->SetWidth(20);
   B->SetDefaultAction(true);
-  Bar->SetInplaceEditorButtonHeight(CellHeight);
+  Bar->SetInplaceEditorButtonHeight(BoxCellHeight);
   const String Before = Bar->DisplayText();
   int Calls = 0;
   String Shown;
@@ -314,9 +314,9 @@ TEST_F(AxisGridPlaceBoxTest, HitTestingFindsTheStripAtItsBorders)
   Left->SetWidth(20);
   TCellButtonEh* Right = Bar->CellButtons()->Add();
   Right->SetWidth(30);
-  Bar->SetInplaceEditorButtonHeight(CellHeight);
+  Bar->SetInplaceEditorButtonHeight(BoxCellHeight);
   Box->InvalidatePlaceBoxes();
-  const Integer W = CellWidth - 1;
+  const Integer W = BoxCellWidth - 1;
 
   struct Probe {
     Integer X;
@@ -351,7 +351,7 @@ TEST_F(AxisGridPlaceBoxTest, PointerLeavingAButtonForTheEmptyAreaLeavesNothingHo
   TAxisBarEh* Bar = Box->AxisBars()->AxisBar(0);
   TCellButtonEh* Button = Bar->CellButtons()->Add();
   Button->SetWidth(30);
-  Bar->SetInplaceEditorButtonHeight(CellHeight);
+  Bar->SetInplaceEditorButtonHeight(BoxCellHeight);
   Box->SetWidth(Box->Width() + 60);
   Box->InvalidatePlaceBoxes();
   const TRect R = Box->CalcCellRect(0, 1, true);
@@ -402,7 +402,7 @@ TEST_F(AxisGridPlaceBoxTest, TextAndImageBoundsOfTheHotCellMakeLinks)
   };
   const Step Steps[] = {{TPoint(Text.Left + 1, Text.Top + 1), 1, true},
                         {TPoint(Image.Left + 1, Image.Top + 1), 0, false},
-                        {TPoint(CellWidth - 5, CellHeight - 3), -1, false}};
+                        {TPoint(BoxCellWidth - 5, BoxCellHeight - 3), -1, false}};
   for (const Step& S : Steps) {
     Box->UpdateHotTrack(R.Left + S.InCell.X, R.Top + S.InCell.Y);
     EXPECT_EQ(Box->MousePointInCellTextBoundIndex(), S.Index) << S.InCell.X;
@@ -432,7 +432,7 @@ TEST_F(AxisGridPlaceBoxTest, HintShowsCutTextAndButtonHints)
   TCellButtonEh* Button = Bar->CellButtons()->Add();
   Button->SetWidth(20);
   Button->SetHint(QStringLiteral("Подобрать"));
-  Bar->SetInplaceEditorButtonHeight(CellHeight);
+  Bar->SetInplaceEditorButtonHeight(BoxCellHeight);
   Box->InvalidatePlaceBoxes();
   const TRect Cell = Box->CalcCellRect(0, 1, true);
 
@@ -447,7 +447,7 @@ TEST_F(AxisGridPlaceBoxTest, HintShowsCutTextAndButtonHints)
   auto OnButton = Hint(TPoint(Cell.Right - 5, Cell.Top + 5));
   EXPECT_EQ(OnButton->HintStr, QStringLiteral("Подобрать"));
   EXPECT_EQ(OnButton->EditButtonControl, Button);
-  EXPECT_EQ(OnButton->CursorRect, TRect(Cell.Right - 1 - 20, Cell.Top, Cell.Right - 1, Cell.Top + CellHeight - 1));
+  EXPECT_EQ(OnButton->CursorRect, TRect(Cell.Right - 1 - 20, Cell.Top, Cell.Right - 1, Cell.Top + BoxCellHeight - 1));
 
   // The short name fits: no hint; a long one is cut: the hint is the text.
   Parts->First();

@@ -23,6 +23,9 @@
 
 namespace axisgrid_test {
 
+// A text of the source, written in UTF-8.
+inline QString S(const char* Text) { return QString::fromUtf8(Text); }
+
 // The form class of the descriptions: it gives the handler a cell button
 // of the description is bound to by name.
 class TPartsForm : public TForm {

@@ -14,8 +14,6 @@ using namespace axisgrid_test;
 
 namespace {
 
-QString S(const char* Text) { return QString::fromUtf8(Text); }
-
 const char* LongNote = "Bracket for the conveyor frame, zinc plated, with two bolts and a spring washer";
 
 // An editor that counts the changes the grid tells it of.

@@ -17,8 +17,6 @@ using namespace dbgrid_test;
 
 namespace {
 
-QString S(const char* Text) { return QString::fromUtf8(Text); }
-
 // Thirty groups, each with one part more than its number modulo four.
 void MakeDetailTables()
 {

@@ -18,8 +18,6 @@ using namespace dbgrid_test;
 
 namespace {
 
-QString S(const char* Text) { return QString::fromUtf8(Text); }
-
 // An editable grid of parts: name and quantity.
 std::string EditForm(const std::string& Sql)
 {

@@ -14,8 +14,6 @@ namespace {
 
 using namespace dbgrid_test;
 
-QString S(const char* Text) { return QString::fromUtf8(Text); }
-
 void MakeFilterTable()
 {
   ExecAll({

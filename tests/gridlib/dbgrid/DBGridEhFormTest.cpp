@@ -18,14 +18,6 @@ namespace {
 
 class DBGridEhFormTest : public DBGridFormTest {};
 
-// The grid's object in a form's text, to the end of its children.
-std::string GridPart(const std::string& Text)
-{
-  const std::size_t Start = Text.find("  object DBGridEh1:");
-  const std::size_t Stop = Text.find("\n  end\n", Start);
-  return Start == std::string::npos || Stop == std::string::npos ? std::string() : Text.substr(Start, Stop - Start);
-}
-
 TEST_F(DBGridEhFormTest, ListFormReadsOverTheQueryAndWritesBackTheSameText)
 {
   const std::string Text = ItemsForm();

@@ -19,8 +19,6 @@ using namespace dbgrid_test;
 
 namespace {
 
-QString S(const char* Text) { return QString::fromUtf8(Text); }
-
 class DBGridEhIndicatorTitleTest : public gui_test::GuiTest {
 protected:
   void SetUp() override

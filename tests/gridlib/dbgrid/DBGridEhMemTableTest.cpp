@@ -18,8 +18,6 @@ using namespace dbgrid_test;
 
 namespace {
 
-QString S(const char* Text) { return QString::fromUtf8(Text); }
-
 class DBGridEhMemTableTest : public DBGridFormTest {
 protected:
   void TearDown() override

@@ -14,8 +14,6 @@ using namespace dbgrid_test;
 
 namespace {
 
-QString S(const char* Text) { return QString::fromUtf8(Text); }
-
 class DBGridEhOptionsTest : public DBGridFormTest {};
 
 // What a grid holds after a change: each field checked when set.

@@ -17,8 +17,6 @@ using namespace dbgrid_test;
 
 namespace {
 
-QString S(const char* Text) { return QString::fromUtf8(Text); }
-
 class DBGridEhRowMovingTest : public gui_test::GuiTest {
 protected:
   void SetUp() override

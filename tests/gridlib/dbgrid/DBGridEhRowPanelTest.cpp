@@ -18,8 +18,6 @@ using namespace dbgrid_test;
 
 namespace {
 
-QString S(const char* Text) { return QString::fromUtf8(Text); }
-
 // A column as a case gives it: its line, how many lines, its width.
 struct Cell {
   const char* Field;

@@ -39,14 +39,6 @@ protected:
   TDBGridEhStyle* Shared() { return GetSharedDBGridEhStyle(); }
 };
 
-// The grid text of a form's description, to the end of its children.
-std::string GridPart(const std::string& Text)
-{
-  const std::size_t Start = Text.find("  object DBGridEh1:");
-  const std::size_t Stop = Text.find("\n  end\n", Start);
-  return Start == std::string::npos || Stop == std::string::npos ? std::string() : Text.substr(Start, Stop - Start);
-}
-
 TEST(DBGridEhStyle, LightenColorAveragesThenLightens)
 {
   TDBGridEhStyle Style(nullptr);

@@ -21,8 +21,6 @@ namespace dbgrid_grouping_test {
 
 using namespace dbgrid_test;
 
-inline QString S(const char* Text) { return QString::fromUtf8(Text); }
-
 // 120 sales: four regions and a few without one, three years, quantities
 // with some Nulls, paid flags with some Nulls.
 inline void MakeSalesTable()

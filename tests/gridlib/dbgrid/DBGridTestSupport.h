@@ -20,6 +20,7 @@
 namespace dbgrid_test {
 
 using axisgrid_test::ExecAll;
+using axisgrid_test::S;
 using axisgrid_test::Find;
 using axisgrid_test::OpenTestConnection;
 
@@ -99,6 +100,14 @@ public:
   }
   std::vector<TGridRect> Rects;
 };
+
+// The grid's object in a form's text, to the end of its children.
+inline std::string GridPart(const std::string& Text)
+{
+  const std::size_t Start = Text.find("  object DBGridEh1:");
+  const std::size_t Stop = Text.find("\n  end\n", Start);
+  return Start == std::string::npos || Stop == std::string::npos ? std::string() : Text.substr(Start, Stop - Start);
+}
 
 inline void RegisterTestClasses()
 {

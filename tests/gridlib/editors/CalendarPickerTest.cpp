@@ -18,7 +18,7 @@ const TUnits AllUnits{cdtuYearEh, cdtuMonthEh, cdtuDayEh, cdtuHourEh, cdtuMinute
 
 TDateTime At(Word Y, Word Mo, Word D, Word H, Word Mi, Word S = 0) { return EncodeDateTime(Y, Mo, D, H, Mi, S, 0); }
 
-std::string Text(TDateTime V) { return FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss"), V).toStdString(); }
+std::string PickedText(TDateTime V) { return FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss"), V).toStdString(); }
 
 class CalendarPickerTest : public gui_test::GuiTest {
 protected:
@@ -106,7 +106,7 @@ TEST_F(CalendarPickerTest, TimePageStepsWrapWithinTheirUnit)
     OnTimePage(AllUnits, C.Start);
     for (int K : C.Keys)
       Press(K);
-    EXPECT_EQ(Text(Picker->DateTime()), Text(C.Expected));
+    EXPECT_EQ(PickedText(Picker->DateTime()), PickedText(C.Expected));
     EXPECT_EQ(Picker->CurrentCalendarView(), Picker->TimeView());
   }
   // Enter on OK picks the value; the wheel over a value column steps it.
@@ -115,7 +115,7 @@ TEST_F(CalendarPickerTest, TimePageStepsWrapWithinTheirUnit)
   EXPECT_EQ(Selected, 1);
   TTimeCalendarViewEh* Page = Picker->TimeView();
   EXPECT_TRUE(Page->ProcessMouseWheel({}, Page->ClientToScreen(TPoint(CellCentre(Page, 1, 2).x(), 0)), true));
-  EXPECT_EQ(Text(Picker->DateTime()), "10.03.2026 15:20:00");
+  EXPECT_EQ(PickedText(Picker->DateTime()), "10.03.2026 15:20:00");
 }
 
 TEST_F(CalendarPickerTest, FiveStepsSnapAndCarryIntoTheNextUnit)
@@ -135,9 +135,9 @@ TEST_F(CalendarPickerTest, FiveStepsSnapAndCarryIntoTheNextUnit)
     {At(2026, 12, 31, 23, 59, 59), true, At(2027, 1, 1, 0, 0, 0)},
   };
   for (const TSnap& S : Snaps) {
-    SCOPED_TRACE(Text(S.Value));
+    SCOPED_TRACE(PickedText(S.Value));
     const TDateTime Got = S.Seconds ? SnapToFiveSecondsEh(S.Value) : SnapToFiveMinutesEh(S.Value);
-    EXPECT_EQ(Text(Got), Text(S.Expected));
+    EXPECT_EQ(PickedText(Got), PickedText(S.Expected));
   }
 
   // The arrows of the choice grids step in real time and snap.
@@ -164,7 +164,7 @@ TEST_F(CalendarPickerTest, FiveStepsSnapAndCarryIntoTheNextUnit)
     Picker->SetDateTime(M.Start);
     Picker->ShowCalendarView(M.View, true, false);
     Press(M.Key);
-    EXPECT_EQ(Text(Picker->DateTime()), Text(M.Expected));
+    EXPECT_EQ(PickedText(Picker->DateTime()), PickedText(M.Expected));
     EXPECT_EQ(Picker->CurrentCalendarView(), M.View);
   }
 }
@@ -233,7 +233,7 @@ TEST_F(CalendarPickerTest, ChainOfPagesByKeysAndClicks)
   ASSERT_EQ(Picker->CurrentCalendarView(), Picker->Hours24View());
   gui_test::Click(Picker->Hours24View(), CellCentre(Picker->Hours24View(), 1, 2));
   Application->ProcessMessages();
-  EXPECT_EQ(Text(Picker->DateTime()), "10.03.2026 17:25:00");
+  EXPECT_EQ(PickedText(Picker->DateTime()), "10.03.2026 17:25:00");
   EXPECT_EQ(Picker->CurrentCalendarView(), Picker->TimeView());
   // A click on the minute value opens the minutes; Enter there returns and
   // moves the keyboard on to the seconds.
@@ -242,12 +242,12 @@ TEST_F(CalendarPickerTest, ChainOfPagesByKeysAndClicks)
   ASSERT_EQ(Picker->CurrentCalendarView(), Picker->MinutesView());
   gui_test::Click(Picker->MinutesView(), CellCentre(Picker->MinutesView(), 3, 1));
   Application->ProcessMessages();
-  EXPECT_EQ(Text(Picker->DateTime()), "10.03.2026 17:35:00");
+  EXPECT_EQ(PickedText(Picker->DateTime()), "10.03.2026 17:35:00");
   EXPECT_EQ(Picker->CurrentCalendarView(), Picker->TimeView());
   // The up arrow of the seconds steps at once.
   gui_test::Click(Picker->TimeView(), CellCentre(Picker->TimeView(), 5, 1));
   Application->ProcessMessages();
-  EXPECT_EQ(Text(Picker->DateTime()), "10.03.2026 17:35:01");
+  EXPECT_EQ(PickedText(Picker->DateTime()), "10.03.2026 17:35:01");
   EXPECT_EQ(Picker->TimeView()->ActiveRegion(), tcarSecondsEh);
   // Ctrl+Enter and a right click go back to the days.
   Press(Qt::Key_Return, Qt::ControlModifier);
@@ -268,7 +268,7 @@ TEST_F(CalendarPickerTest, ChainOfPagesByKeysAndClicks)
   Picker->SetDateTime(At(2020, 1, 2, 8, 9, 10));
   gui_test::Click(Picker->TodayInfoLabel(), QPoint(20, 5));
   Application->ProcessMessages();
-  EXPECT_EQ(Text(Picker->DateTime()), Text(TDateTime(Date().Val + TimeOf(At(2020, 1, 2, 8, 9, 10)).Val)));
+  EXPECT_EQ(PickedText(Picker->DateTime()), PickedText(TDateTime(Date().Val + TimeOf(At(2020, 1, 2, 8, 9, 10)).Val)));
   EXPECT_EQ(Selected, 1);
   gui_test::Click(Picker->TodayInfoLabel(), QPoint(20, 5));
   Application->ProcessMessages();
@@ -338,7 +338,7 @@ TEST_F(CalendarPickerTest, PopupPicksAndCancels)
   Send(VK_RETURN);
   EXPECT_FALSE(Popup->Visible());
   EXPECT_EQ(Ends, std::vector<bool>{true});
-  EXPECT_EQ(Text(Intf->GetDateTime()), "11.03.2026 14:30:00");
+  EXPECT_EQ(PickedText(Intf->GetDateTime()), "11.03.2026 14:30:00");
 
   // Esc closes without a pick, and so does CloseUp.
   Open(DateUnits, At(2026, 3, 10, 14, 30));

@@ -102,7 +102,7 @@ Byte Red(TColor C) { return Byte(Cardinal(C) & 0xFF); }
 Byte Blue(TColor C) { return Byte((Cardinal(C) >> 16) & 0xFF); }
 TDateTime D(Word Y, Word M, Word Day) { return EncodeDate(Y, M, Day); }
 TDateTime DT(Word Y, Word M, Word Day, Word H, Word N) { return EncodeDateTime(Y, M, Day, H, N, 0, 0); }
-String Text(TDateTime Value) { return FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn"), Value); }
+String ViewText(TDateTime Value) { return FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn"), Value); }
 
 class CalendarViewsTest : public GuiTest {
 protected:
@@ -189,7 +189,7 @@ TEST_F(CalendarViewsTest, CellsStandForDatesAndKeepMonthDayAndTime)
     TDateTime Value = C.Shown;
     EXPECT_EQ(C.View->TryDateFromCell(C.Cell, Value), C.Ok);
     if (C.Ok) {
-      EXPECT_EQ(Text(Value), Text(C.Expected));
+      EXPECT_EQ(ViewText(Value), ViewText(C.Expected));
     }
   }
 }
@@ -217,11 +217,11 @@ TEST_F(CalendarViewsTest, PeriodStepsClampTheDayAndStopAtTheLimits)
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
-    EXPECT_EQ(Text(C.View->GetNextPeriodDate(C.From, C.Forward)), Text(C.Expected));
+    EXPECT_EQ(ViewText(C.View->GetNextPeriodDate(C.From, C.Forward)), ViewText(C.Expected));
   }
   // Before 1899-12-30 the time of day counts backwards; it survives a step.
   const TDateTime Old = DT(1800, 3, 31, 18, 0);
-  EXPECT_EQ(Text(Days->GetNextPeriodDate(Old, false)), Text(DT(1800, 2, 28, 18, 0)));
+  EXPECT_EQ(ViewText(Days->GetNextPeriodDate(Old, false)), ViewText(DT(1800, 2, 28, 18, 0)));
 }
 
 TEST_F(CalendarViewsTest, ArrowsAndPageKeysStepThePickersDate)
@@ -251,14 +251,14 @@ TEST_F(CalendarViewsTest, ArrowsAndPageKeysStepThePickersDate)
     Word Key = C.Key;
     C.View->KeyDown(Key, TShiftState());
     EXPECT_EQ(Key, 0);
-    EXPECT_EQ(Text(Host->DateTime()), Text(C.Expected));
-    EXPECT_EQ(Text(C.View->DateTime()), Text(C.Expected));
+    EXPECT_EQ(ViewText(Host->DateTime()), ViewText(C.Expected));
+    EXPECT_EQ(ViewText(C.View->DateTime()), ViewText(C.Expected));
   }
   // At the last day the calendar knows, a step forward changes nothing.
   Host->Start(Days, D(9999, 12, 31));
   Word Key = VK_RIGHT;
   Days->KeyDown(Key, TShiftState());
-  EXPECT_EQ(Text(Host->DateTime()), Text(D(9999, 12, 31)));
+  EXPECT_EQ(ViewText(Host->DateTime()), ViewText(D(9999, 12, 31)));
 }
 
 TEST_F(CalendarViewsTest, EnterZoomsInAndPicksOnTheFinestPage)
@@ -298,7 +298,7 @@ TEST_F(CalendarViewsTest, ClicksPickZoomInAndRightClickZoomsOut)
   // March is column 2 of row 0: the press picks, the click opens the days.
   const TRect March = Months->CalcCellRect(2, 0);
   gui_test::Click(Months, QPoint(March.Left + 3, March.Top + 3));
-  EXPECT_EQ(Text(Host->DateTime()), Text(D(2023, 3, 31)));
+  EXPECT_EQ(ViewText(Host->DateTime()), ViewText(D(2023, 3, 31)));
   EXPECT_EQ(Host->Current, Days);
   EXPECT_EQ(Host->InputMethod(), iimMouseEh);
   // A click on the day names changes nothing; a day cell picks the date.
@@ -309,7 +309,7 @@ TEST_F(CalendarViewsTest, ClicksPickZoomInAndRightClickZoomsOut)
   const TGridCoord Cell = DayCellOf(D(2023, 3, 8));
   const TRect R = Days->CalcCellRect(Cell.X, Cell.Y);
   gui_test::Click(Days, QPoint(R.Left + 3, R.Top + 3));
-  EXPECT_EQ(Text(Host->DateTime()), Text(D(2023, 3, 8)));
+  EXPECT_EQ(ViewText(Host->DateTime()), ViewText(D(2023, 3, 8)));
   EXPECT_EQ(Host->Selections, 1);
   gui_test::Click(Days, QPoint(R.Left + 3, R.Top + 3), Qt::RightButton);
   EXPECT_EQ(Host->Current, Months);
@@ -318,7 +318,7 @@ TEST_F(CalendarViewsTest, ClicksPickZoomInAndRightClickZoomsOut)
   Application->ProcessMessages();
   const TRect Y2023 = Years->CalcCellRect(0, 1);
   gui_test::Click(Years, QPoint(Y2023.Left + 3, Y2023.Top + 3));
-  EXPECT_EQ(Text(Host->DateTime()), Text(D(2024, 2, 29)));
+  EXPECT_EQ(ViewText(Host->DateTime()), ViewText(D(2024, 2, 29)));
   EXPECT_EQ(Host->Current, Months);
 }
 
@@ -342,7 +342,7 @@ TEST_F(CalendarViewsTest, IsoWeekNumbers)
     {D(9999, 12, 31), 52},
   };
   for (const Case& C : Cases) {
-    SCOPED_TRACE(Text(C.Date).toStdString());
+    SCOPED_TRACE(ViewText(C.Date).toStdString());
     EXPECT_EQ(IsoWeekNumberEh(C.Date), C.Week);
   }
 }
@@ -377,7 +377,7 @@ TEST_F(CalendarViewsTest, DaysPageFitsEveryMonthWhateverTheFirstWeekday)
   FormatSettings.FirstDayOfWeek = 1;
   Days->UpdateFirstWeekDay();
   Days->SetDateTime(D(2026, 3, 10));
-  EXPECT_EQ(Text(Days->StartDate()), Text(D(2026, 2, 24)));
+  EXPECT_EQ(ViewText(Days->StartDate()), ViewText(D(2026, 2, 24)));
   EXPECT_EQ(DayCellOf(D(2026, 3, 1)), TGridCoord(6, 1));
   EXPECT_EQ(DayCellOf(D(2026, 3, 31)), TGridCoord(1, 6));
 
@@ -385,7 +385,7 @@ TEST_F(CalendarViewsTest, DaysPageFitsEveryMonthWhateverTheFirstWeekday)
   FormatSettings.FirstDayOfWeek = 6;
   Days->Perform(CM_WININICHANGE, 0, 0);
   EXPECT_EQ(Days->FirstWeekDayNum(), 6);
-  EXPECT_EQ(Text(Days->StartDate()), Text(D(2026, 3, 1)));
+  EXPECT_EQ(ViewText(Days->StartDate()), ViewText(D(2026, 3, 1)));
 }
 
 TEST_F(CalendarViewsTest, InfoTextsAndRanges)

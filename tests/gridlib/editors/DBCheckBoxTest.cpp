@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 using gui_test::GuiTest;
+// A suite of its own: the folder's tests share one program.
+using CheckBoxGuiTest = GuiTest;
 
 namespace {
 
@@ -242,7 +244,7 @@ TEST_F(DBCheckBoxTest, EscapeDropsTheToggleAndAcceleratorToggles)
   EXPECT_EQ(Active->State(), cbUnchecked);
 }
 
-TEST_F(GuiTest, DataIndependentCheckBoxKeepsItsOwnValue)
+TEST_F(CheckBoxGuiTest, DataIndependentCheckBoxKeepsItsOwnValue)
 {
   RegisterDBCtrlsEhCheckBoxClasses();
   TForm* Form = new TForm(Application, 0);
@@ -264,7 +266,7 @@ TEST_F(GuiTest, DataIndependentCheckBoxKeepsItsOwnValue)
   delete Form;
 }
 
-TEST_F(GuiTest, CheckBoxStatesPictured)
+TEST_F(CheckBoxGuiTest, CheckBoxStatesPictured)
 {
   RegisterDBCtrlsEhCheckBoxClasses();
   for (const char* StyleName : {"Windows", "Ocean"}) {

@@ -14,7 +14,7 @@
 
 namespace {
 
-const char* const FormText = R"(object FruitForm: TForm
+const char* const FruitFormText = R"(object FruitForm: TForm
   Left = 0
   Top = 0
   Caption = 'Фрукты'
@@ -90,7 +90,7 @@ protected:
     ReadForm({"drop table if exists cb_item",
               "create table cb_item (id serial primary key, fruit varchar(20), kind integer)",
               "insert into cb_item (fruit, kind) values ('Banana', 2), (null, null)"},
-             FormText);
+             FruitFormText);
     Fruit = Find("FruitEdit");
     Kind = Find("KindEdit");
     Free = Find("FreeEdit");

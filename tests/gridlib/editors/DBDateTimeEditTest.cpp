@@ -18,7 +18,7 @@
 
 namespace {
 
-const char* const FormText = R"(object DatesForm: TForm
+const char* const DatesFormText = R"(object DatesForm: TForm
   Left = 0
   Top = 0
   Caption = 'Сроки'
@@ -86,7 +86,7 @@ protected:
     ReadForm({"drop table if exists dte_item",
               "create table dte_item (id serial primary key, d date, ts timestamp(0))",
               "insert into dte_item (d, ts) values ('2026-03-10', '2026-03-10 14:30:00'), (null, null)"},
-             FormText);
+             DatesFormText);
     DateEdit = Find("DateEdit");
     StampDate = Find("StampDateEdit");
     Stamp = Find("StampEdit");

@@ -19,7 +19,7 @@
 
 namespace {
 
-const char* const FormText = R"(object ItemForm: TForm
+const char* const ItemFormText = R"(object ItemForm: TForm
   Left = 0
   Top = 0
   Caption = 'Изделие'
@@ -81,7 +81,7 @@ protected:
     ReadForm({"drop table if exists de_item",
               "create table de_item (id serial primary key, name varchar(20) not null, code varchar(10), qty int4)",
               "insert into de_item (name, code, qty) values ('Болт', 'B-1', 5), ('Гайка', null, 7)"},
-             FormText);
+             ItemFormText);
     NameEdit = Find("NameEdit");
     CodeEdit = Find("CodeEdit");
     QtyEdit = Find("QtyEdit");

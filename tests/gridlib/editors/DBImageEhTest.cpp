@@ -23,7 +23,7 @@
 
 namespace {
 
-const char* const FormText = R"(object ImageForm: TForm
+const char* const ImageFormText = R"(object ImageForm: TForm
   Left = 0
   Top = 0
   Caption = 'Фото изделия'
@@ -93,7 +93,7 @@ protected:
                                "', 'hex')), (2, 'Болт', null)";
     ReadForm({"drop table if exists im_item", "create table im_item (id int4 primary key, s_name varchar(40), photo bytea)",
               Insert.c_str()},
-             FormText);
+             ImageFormText);
     Photo = editors_test::Find<TDBImageEh>(Form, "PhotoImage");
     Name = editors_test::Find<TDBImageEh>(Form, "NameImage");
     OpenAndShow();

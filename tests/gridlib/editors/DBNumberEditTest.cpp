@@ -20,7 +20,7 @@
 
 namespace {
 
-const char* const FormText = R"(object PriceForm: TForm
+const char* const PriceFormText = R"(object PriceForm: TForm
   Left = 0
   Top = 0
   Caption = 'Цена'
@@ -85,7 +85,7 @@ protected:
     ReadForm({"drop table if exists ne_item",
               "create table ne_item (id serial primary key, price numeric(15,2), qty integer)",
               "insert into ne_item (price, qty) values (1234.5, 5), (null, null)"},
-             FormText);
+             PriceFormText);
     Price = Find("PriceEdit");
     Qty = Find("QtyEdit");
     Step = Find("StepEdit");

@@ -83,7 +83,7 @@ String Step(const char* Pattern, const char* Text, bool Up, Integer Pos, QChar D
 }
 
 // The display format and what it shows for 7 March 2026 09:05:04.
-String Display(const char* Pattern)
+String PatternDisplay(const char* Pattern)
 {
   const String F = DateTimeEditFormatToDisplayFormatEh(Str(Pattern));
   return F + QStringLiteral(" => ") + FormatDateTime(F, EncodeDateTime(2026, 3, 7, 9, 5, 4, 0));
@@ -140,10 +140,10 @@ TEST(DateTimeFormat, EdgeCases)
      }, Str("kept 5 0")},
 
     // Display formats and templates.
-    {"display of dd.mm.yyyy", [] { return Display("dd.mm.yyyy"); }, Str("DD'.'MM'.'YYYY => 07.03.2026")},
-    {"display with separators", [] { return Display("DD/MM/YYYY HH:NN:SS"); },
+    {"display of dd.mm.yyyy", [] { return PatternDisplay("dd.mm.yyyy"); }, Str("DD'.'MM'.'YYYY => 07.03.2026")},
+    {"display with separators", [] { return PatternDisplay("DD/MM/YYYY HH:NN:SS"); },
      Str("DD/MM/YYYY' 'HH:NN:SS => 07.03.2026 09:05:04")},
-    {"display of literals and a quote", [] { return Display("\\D\\d hh'x"); },
+    {"display of literals and a quote", [] { return PatternDisplay("\\D\\d hh'x"); },
      Str("'Dd 'HH\"'\"'x' => Dd 09'x")},
     {"template", [] { return DateTimeEditFormatToTemplateEh(Str("dd/mm/yyyy hh:nn")); }, Str("DD/MM/YYYY HH:NN")},
     {"template of literals", [] { return DateTimeEditFormatToTemplateEh(Str("\\D\\\\-mm")); }, Str("   MM")},

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 using gui_test::GuiTest;
+// A suite of its own: the folder's tests share one program.
+using ButtonsBoxGuiTest = GuiTest;
 
 namespace {
 
@@ -95,7 +97,7 @@ struct BoxFixture {
 
 } // namespace
 
-TEST_F(GuiTest, ButtonsBoxSizesButtonsByLook)
+TEST_F(ButtonsBoxGuiTest, ButtonsBoxSizesButtonsByLook)
 {
   const bool Themed = StyleThemesEnabledEh();
   struct Case {
@@ -132,7 +134,7 @@ TEST_F(GuiTest, ButtonsBoxSizesButtonsByLook)
   }
 }
 
-TEST_F(GuiTest, ButtonsBoxPlacesVisibleButtonsSideBySide)
+TEST_F(ButtonsBoxGuiTest, ButtonsBoxPlacesVisibleButtonsSideBySide)
 {
   BoxFixture F(3, true, 24);
   F.Buttons[0]->SetWidth(15);
@@ -174,7 +176,7 @@ TEST_F(GuiTest, ButtonsBoxPlacesVisibleButtonsSideBySide)
   EXPECT_EQ(Clicked, std::vector<NativeInt>{0});
 }
 
-TEST_F(GuiTest, ControlLabelStandsAtEachPosition)
+TEST_F(ButtonsBoxGuiTest, ControlLabelStandsAtEachPosition)
 {
   TForm* Form = new TForm(Application, 0);
   auto* Box = new TLabelledBoxEh(Form);
@@ -215,7 +217,7 @@ TEST_F(GuiTest, ControlLabelStandsAtEachPosition)
   EXPECT_EQ(Box->LocationChanges, Before);
 }
 
-TEST_F(GuiTest, ControlLabelFollowsItsControl)
+TEST_F(ButtonsBoxGuiTest, ControlLabelFollowsItsControl)
 {
   TForm* Form = new TForm(Application, 0);
   auto* Box = new TLabelledBoxEh(Form);
@@ -254,7 +256,7 @@ TEST_F(GuiTest, ControlLabelFollowsItsControl)
   EXPECT_EQ(Label->Parent(), nullptr);
 }
 
-TEST_F(GuiTest, ButtonsAndLabelsPictured)
+TEST_F(ButtonsBoxGuiTest, ButtonsAndLabelsPictured)
 {
   for (const char* StyleName : {"Windows", "Ocean"}) {
     SCOPED_TRACE(StyleName);

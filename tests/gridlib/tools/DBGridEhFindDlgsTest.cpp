@@ -8,9 +8,8 @@
 
 namespace {
 
+using tools_test::FindSql;
 using tools_test::ToolsGridTest;
-
-const char* const FindSql = "select id, s_name, s_note, n_qty, s_hidden from tl_find order by id";
 
 class FindDialogTest : public ToolsGridTest {
 protected:

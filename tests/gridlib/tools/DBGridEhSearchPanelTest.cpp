@@ -22,13 +22,12 @@
 
 namespace {
 
+using axisgrid_test::S;
+using tools_test::FindSql;
 using tools_test::ToolsGridTest;
 
-const char* const FindSql = "select id, s_name, s_note, n_qty, s_hidden from tl_find order by id";
 const std::string PanelOn = "    SearchPanel.Enabled = True\n";
 const std::string FilterOnTyping = "    SearchPanel.Enabled = True\n    SearchPanel.FilterOnTyping = True\n";
-
-QString S(const char* Text) { return QString::fromUtf8(Text); }
 
 TDBGridSearchPanelControlEh* PanelOf(TCustomDBGridEh* Grid)
 {

@@ -10,11 +10,9 @@
 namespace {
 
 using tools_test::Ids;
+using axisgrid_test::S;
+using tools_test::FindSql;
 using tools_test::ToolsGridTest;
-
-const char* const FindSql = "select id, s_name, s_note, n_qty, s_hidden from tl_find order by id";
-
-QString S(const char* Text) { return QString::fromUtf8(Text); }
 
 // Columns: s_name 0, s_note 1, n_qty 2.
 class SimpleFilterDialogTest : public ToolsGridTest {

@@ -20,21 +20,20 @@
 
 namespace {
 
+using axisgrid_test::S;
+using tools_test::FindSql;
 using tools_test::ToolsGridTest;
 
-const char* const FindSql = "select id, s_name, s_note, n_qty, s_hidden from tl_find order by id";
 const std::string NavigatorOn = "    HorzScrollBar.ExtraPanel.Visible = True\n";
 
-QString S(const char* Text) { return QString::fromUtf8(Text); }
-
-TDBGridEhScrollBarPanelControl* PanelOf(TCustomDBGridEh* Grid)
+TDBGridEhScrollBarPanelControl* ScrollBarPanelOf(TCustomDBGridEh* Grid)
 {
   return dynamic_cast<TDBGridEhScrollBarPanelControl*>(Grid->HorzScrollBarPanelControl());
 }
 
 TDBGridEhNavigatorPanel* NavOf(TCustomDBGridEh* Grid)
 {
-  TDBGridEhScrollBarPanelControl* P = PanelOf(Grid);
+  TDBGridEhScrollBarPanelControl* P = ScrollBarPanelOf(Grid);
   return P ? P->ExtraPanel() : nullptr;
 }
 
@@ -75,7 +74,7 @@ Integer DarkPixels(const QImage& Image, const TRect& R)
   return N;
 }
 
-Integer PixelsOfColour(const QImage& Image, const TRect& R, TColor Colour)
+Integer ClippedPixelsOfColour(const QImage& Image, const TRect& R, TColor Colour)
 {
   Integer N = 0;
   for (Integer Y = std::max(R.Top, 0); Y < std::min(R.Bottom, Image.height()); ++Y)
@@ -101,7 +100,7 @@ protected:
 TEST_F(NavigatorQueryTest, ExtraPanelFromTheFormShowsTheNavigatorBesideTheBar)
 {
   Open(FindSql, NavigatorOn);
-  TDBGridEhScrollBarPanelControl* Panel = PanelOf(Grid);
+  TDBGridEhScrollBarPanelControl* Panel = ScrollBarPanelOf(Grid);
   ASSERT_TRUE(Panel) << "the grid tools make the horizontal scroll bar's panel";
   TDBGridEhNavigatorPanel* Nav = Panel->ExtraPanel();
   EXPECT_TRUE(Grid->HorzScrollBar()->ExtraPanel()->Visible());
@@ -565,21 +564,21 @@ TEST_F(NavigatorMemTableTest, PaintedButtonsShowTheirStateAndTheTotals)
   // At the first record: first and prior greyed, next and last in black.
   for (TNavigateBtnEh B : {nbFirstEh, nbPriorEh}) {
     SCOPED_TRACE(Integer(B));
-    EXPECT_EQ(PixelsOfColour(Image, RectOf(Nav->NavButton(B)), clBlack), 0);
-    EXPECT_GT(PixelsOfColour(Image, RectOf(Nav->NavButton(B)), clGray), 8);
+    EXPECT_EQ(ClippedPixelsOfColour(Image, RectOf(Nav->NavButton(B)), clBlack), 0);
+    EXPECT_GT(ClippedPixelsOfColour(Image, RectOf(Nav->NavButton(B)), clGray), 8);
   }
   for (TNavigateBtnEh B : {nbNextEh, nbLastEh, nbInsertEh, nbRefreshEh}) {
     SCOPED_TRACE(Integer(B));
-    EXPECT_GT(PixelsOfColour(Image, RectOf(Nav->NavButton(B)), clBlack), 8);
+    EXPECT_GT(ClippedPixelsOfColour(Image, RectOf(Nav->NavButton(B)), clBlack), 8);
   }
-  EXPECT_GT(PixelsOfColour(Image, RectOf(Nav->NavButton(nbPostEh)), clGray), 4) << "post greyed while browsing";
+  EXPECT_GT(ClippedPixelsOfColour(Image, RectOf(Nav->NavButton(nbPostEh)), clGray), 4) << "post greyed while browsing";
   // The totals are written in the grid's font colour.
   const TRect Info = RectOf(Nav->SelectionInfoPanel());
   EXPECT_GT(Info.Width(), 100);
   EXPECT_GT(DarkPixels(Image, Info), 60);
   // The navigator's top line in the border colour.
   const TRect Top = RectOf(Nav);
-  EXPECT_GT(PixelsOfColour(Image, TRect(Top.Left, Top.Top, Top.Right, Top.Top + 1), Nav->BorderColor()),
+  EXPECT_GT(ClippedPixelsOfColour(Image, TRect(Top.Left, Top.Top, Top.Right, Top.Top + 1), Nav->BorderColor()),
             Top.Width() / 2);
 }
 

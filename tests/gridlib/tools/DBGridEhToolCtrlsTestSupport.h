@@ -24,6 +24,9 @@ inline void RegisterToolsTestClasses()
   RegisterGridToolsEhClasses();
 }
 
+// The rows of the find table in their order.
+inline const char* const FindSql = "select id, s_name, s_note, n_qty, s_hidden from tl_find order by id";
+
 // Parts with texts that tell the matching rules apart; a hidden column
 // holds a word no visible cell has.
 inline void MakeFindTable()

@@ -14,11 +14,9 @@
 namespace {
 
 using tools_test::Ids;
+using axisgrid_test::S;
+using tools_test::FindSql;
 using tools_test::ToolsGridTest;
-
-const char* const FindSql = "select id, s_name, s_note, n_qty, s_hidden from tl_find order by id";
-
-QString S(const char* Text) { return QString::fromUtf8(Text); }
 
 class FilterDropDownTest : public ToolsGridTest {
 protected:
