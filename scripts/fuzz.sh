@@ -88,7 +88,7 @@ reap_one_done() {
     failed+=("$name")
     echo "fuzz: $name: a finding, kept in $build/findings/$name/ (log: $build/logs/$name.log)" >&2
   else
-    echo "fuzz: $name: no finding ($(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$build/logs/$name.log" | grep -o '[0-9]*$') runs)"
+    echo "fuzz: $name: no finding ($(grep -a -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$build/logs/$name.log" | grep -o '[0-9]*$') runs)"
   fi
 }
 for row in "${chosen[@]}"; do

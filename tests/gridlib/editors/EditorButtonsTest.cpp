@@ -133,7 +133,8 @@ protected:
   {
     delete Form;
     Rows.reset();
-    Db->RollbackTrans();
+    if (Db)   // SetUp may have failed before it connected
+      Db->RollbackTrans();
     GuiTest::TearDown();
   }
   TEditButtonControlEh* Control(Integer Entry) const { return Name->ButtonsBox()->BtnCtlList()[Entry].EditButtonControl; }

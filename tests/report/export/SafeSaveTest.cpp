@@ -112,6 +112,10 @@ TEST(SafeSave, EveryKindReachesTheDiskBeforeItsName)
   QProcess Child;
   QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
   Env.insert(QString::fromLatin1(SaveDirVariable), Files);
+  // The leak checker cannot run under a tracer: it would fail the child.
+  const QString Asan = Env.value(QStringLiteral("ASAN_OPTIONS"));
+  Env.insert(QStringLiteral("ASAN_OPTIONS"),
+             (Asan.isEmpty() ? QString() : Asan + QLatin1Char(':')) + QStringLiteral("detect_leaks=0"));
   Child.setProcessEnvironment(Env);
   Child.setProcessChannelMode(QProcess::MergedChannels);
   Child.start(QStringLiteral("strace"),
