@@ -200,7 +200,12 @@ void TSpeedButton::DrawGlyphAndCaption(TCanvas* Canvas, TRect R, TPoint Offset)
   }
   const String Text = Caption();
   Canvas->Font()->Assign(Font());
-  const TSize TextSize = Text.isEmpty() ? TSize() : Canvas->TextExtent(Text);
+  // An '&' marks the access key, as on every other button: it is underlined,
+  // not drawn; the caption is measured the way it is drawn.
+  TRect TextBox;
+  if (!Text.isEmpty())
+    DrawText(Canvas->Handle(), Text, -1, TextBox, DT_CALCRECT | DT_SINGLELINE);
+  const TSize TextSize(TextBox.Width(), TextBox.Height());
   const Integer Spacing = GlyphW > 0 && !Text.isEmpty() ? 4 : 0;
   const Integer TotalW = GlyphW + Spacing + TextSize.cx;
   Integer X = R.Left + (R.Width() - TotalW) / 2;
@@ -224,7 +229,8 @@ void TSpeedButton::DrawGlyphAndCaption(TCanvas* Canvas, TRect R, TPoint Offset)
     return;
   Canvas->Brush()->SetStyle(bsClear);
   Canvas->Font()->SetColor(Enabled() ? Font()->Color() : clGrayText);
-  Canvas->TextOut(X, R.Top + (R.Height() - TextSize.cy) / 2, Text);
+  TRect Box = Bounds(X, R.Top + (R.Height() - TextSize.cy) / 2, TextSize.cx, TextSize.cy);
+  DrawText(Canvas->Handle(), Text, -1, Box, DT_SINGLELINE | DT_NOCLIP);
   Canvas->Brush()->SetStyle(bsSolid);
 }
 

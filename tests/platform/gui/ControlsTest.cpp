@@ -1,6 +1,7 @@
 // ControlsTest.cpp: messages and their handlers, custom painting through the
 // canvas, handles created on first need, layout, focus events, the message
 // queue, and widgets replaced by handlers of their own events.
+#include "platform/gui/Buttons.h"
 #include "platform/gui/ControlsQt.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
@@ -156,6 +157,39 @@ TEST_F(GuiTest, CustomControlPaintsThroughItsCanvasAndHandlesMessages)
   EXPECT_EQ(Seen, std::vector<UINT>{WM_USER + 100});
   EXPECT_EQ(P->Custom, 2);
   P->WindowProc = nullptr;
+}
+
+// A speed button's '&' marks its access key: the letter after it is
+// underlined and the '&' itself is not drawn.
+TEST_F(GuiTest, SpeedButtonCaptionUnderlinesItsAccessKey)
+{
+  TForm* F = ShownForm();
+  struct TInk { int Left = 1 << 20, Right = -1, Dots = 0; };
+  auto InkOf = [F](const String& Caption) {
+    auto* B = new TSpeedButton(F);
+    B->SetBounds(10, 10, 160, 30);
+    B->SetFlat(true);
+    B->SetCaption(Caption);
+    B->SetParent(F);
+    const QImage Shot = F->Widget()->grab(QRect(12, 12, 156, 26)).toImage();
+    delete B;
+    TInk Ink;
+    for (int Y = 0; Y < Shot.height(); ++Y)
+      for (int X = 0; X < Shot.width(); ++X)
+        if (qGray(Shot.pixel(X, Y)) < 100) {
+          Ink.Left = std::min(Ink.Left, X);
+          Ink.Right = std::max(Ink.Right, X);
+          ++Ink.Dots;
+        }
+    return Ink;
+  };
+  const TInk Plain = InkOf(QStringLiteral("Закрыть"));
+  const TInk Keyed = InkOf(QStringLiteral("&Закрыть"));
+  ASSERT_GE(Plain.Right, 0);
+  // The same text in the same place; the underline may start a pixel early.
+  EXPECT_NEAR(Keyed.Left, Plain.Left, 1);
+  EXPECT_EQ(Keyed.Right, Plain.Right);
+  EXPECT_GT(Keyed.Dots, Plain.Dots);   // the underline
 }
 
 TEST_F(GuiTest, GraphicControlsGetTheMouseThroughTheirParent)
