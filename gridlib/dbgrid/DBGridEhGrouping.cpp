@@ -1950,10 +1950,16 @@ void RegisterDBGridEhGroupingClasses()
   RegisterClassInfo<TGridDataGroupFooterColumnItemsEh, TCollection>("TGridDataGroupFooterColumnItemsEh");
   using GF = TGridDataGroupFooterEh;
   RegisterClassInfo<GF, TCollectionItem>("TGridDataGroupFooterEh")
+    .Property("Color", &GF::OwnColor, &GF::SetColor).Stored(&GF::IsColorStored)
+      .Idents(ColorIdentConverter(), ColorIntConverter())
     .Property("ColumnItems", &GF::ColumnItems)
+    .Property("Font", &GF::OwnFont, &GF::SetFont).Stored(&GF::IsFontStored)
+    .Property("ParentColor", &GF::ParentColor, &GF::SetParentColor, true)
+    .Property("ParentFont", &GF::ParentFont, &GF::SetParentFont, true)
     .Property("RunTimeCustomizable", &GF::RunTimeCustomizable, &GF::SetRunTimeCustomizable)
     .Stored(&GF::RunTimeCustomizableStored)
-    .Property("ShowFunctionName", &GF::ShowFunctionName, &GF::SetShowFunctionName, false)
+    .Property("ShowFunctionName", &GF::ShowFunctionName, &GF::SetShowFunctionName)
+    .Stored(&GF::ShowFunctionNameStored)
     .Property("Visible", &GF::Visible, &GF::SetVisible);
   RegisterClassInfo<TGridDataGroupFootersEh, TCollection>("TGridDataGroupFootersEh");
   using GL = TGridDataGroupLevelEh;

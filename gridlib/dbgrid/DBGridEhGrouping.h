@@ -153,6 +153,12 @@ public:
   void SetFont(TFont* Value);
   bool ParentFont() const { return FParentFont; }
   void SetParentFont(bool Value);
+  // The footer's own colour and font whatever ParentColor and ParentFont
+  // say: what a form description writes and reads into.
+  TColor OwnColor() const { return FColor; }
+  TFont* OwnFont() const { return FFont.get(); }
+  bool IsColorStored() const { return !FParentColor; }
+  bool IsFontStored() const { return !FParentFont; }
   bool Visible() const { return FVisible; }
   void SetVisible(bool Value);
   bool ShowFunctionName() const { return FShowFunctionNameStored ? FShowFunctionName : DefaultShowFunctionName(); }

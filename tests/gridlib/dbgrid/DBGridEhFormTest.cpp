@@ -661,3 +661,64 @@ TEST_F(DBGridEhFormTest, MenuAndSizingSettingsLoadAndWriteBack)
 }
 
 } // namespace
+
+namespace {
+
+// The text of the grouping's footers in a written description.
+std::string FootersPart(const std::string& Text)
+{
+  const std::size_t From = Text.find("DataGrouping.Footers = <");
+  if (From == std::string::npos)
+    return std::string();
+  // The collection ends at the first "end>" as deep as its own items.
+  const std::size_t Line = Text.rfind('\n', From) + 1;
+  const std::string Close = "\n" + std::string(From - Line + 2, ' ') + "end>\n";
+  return Text.substr(From, Text.find(Close, From) + Close.size() - From);
+}
+
+// A group footer's own colour, font and function-name setting are written
+// when set and read back into the footer itself; a footer that follows its
+// parents writes none of them.
+TEST_F(DBGridEhFormTest, GroupFooterColourFontAndFunctionNameLoadAndWriteBack)
+{
+  ReadForm(ItemsForm(
+      "    DataGrouping.Footers = <\n"
+      "      item\n"
+      "        Visible = True\n"
+      "      end>\n"));
+  TGridDataGroupFooterEh* Footer = Grid->DataGrouping()->Footers()->GetFooter(0);
+  const std::string Plain = FootersPart(WriteComponentToText(Form).toStdString());
+  ASSERT_FALSE(Plain.empty());
+  for (const char* Absent : {"Color", "Font", "ShowFunctionName"})
+    EXPECT_EQ(Plain.find(Absent), std::string::npos) << Absent << " in\n" << Plain;
+
+  const Integer GroupingSize = Grid->DataGrouping()->DefaultFooterFont()->Size();
+  Footer->SetColor(clYellow);
+  TFont Own;
+  Own.Assign(Footer->Font());
+  Own.SetSize(GroupingSize + 5);
+  Own.SetStyle(TFontStyles{fsBold});
+  Footer->SetFont(&Own);
+  Footer->SetShowFunctionName(false);   // set, though it is what the footer shows anyway
+  const std::string Written = WriteComponentToText(Form).toStdString();
+  const std::string Part = FootersPart(Written);
+  for (const char* Present : {"Color = clYellow", "Font.Style = [fsBold]", "ParentColor = False",
+                              "ParentFont = False", "ShowFunctionName = False"})
+    EXPECT_NE(Part.find(Present), std::string::npos) << Present << " not in\n" << Part;
+
+  delete Form;
+  Form = nullptr;
+  ReadForm(Written);
+  Footer = Grid->DataGrouping()->Footers()->GetFooter(0);
+  EXPECT_FALSE(Footer->ParentColor());
+  EXPECT_EQ(Footer->Color(), clYellow);
+  EXPECT_FALSE(Footer->ParentFont());
+  EXPECT_EQ(Footer->Font()->Size(), GroupingSize + 5);
+  EXPECT_TRUE(Footer->Font()->Style().Contains(fsBold));
+  EXPECT_TRUE(Footer->ShowFunctionNameStored());
+  EXPECT_FALSE(Footer->ShowFunctionName());
+  EXPECT_EQ(Grid->DataGrouping()->DefaultFooterFont()->Size(), GroupingSize) << "the grouping's font is not the footer's";
+  EXPECT_EQ(WriteComponentToText(Form).toStdString(), Written);
+}
+
+} // namespace
