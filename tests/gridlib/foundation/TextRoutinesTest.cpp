@@ -2,6 +2,8 @@
 // the pixels they draw.
 #include "gridlib/foundation/ToolCtrlsEh.h"
 
+#include "tests/platform/gui/GuiTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -24,14 +26,7 @@ TRect InkBox(const QImage& Img, QRgb Background, const TRect& Within)
   return Box;
 }
 
-void PrepareCanvas(TImageCanvas& C)
-{
-  C.Font()->SetName(QStringLiteral("Tahoma"));
-  C.Font()->SetSize(10);
-  C.Font()->SetColor(clBlack);
-  C.Brush()->SetColor(clWhite);
-  C.Brush()->SetStyle(bsSolid);
-}
+using gui_test::PrepareCanvas;
 
 const TRect Cell(20, 10, 220, 50);
 const String Sample = QStringLiteral("Ширина WWW");

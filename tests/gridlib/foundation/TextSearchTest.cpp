@@ -11,14 +11,7 @@
 
 namespace {
 
-void PrepareCanvas(TCanvas& C)
-{
-  C.Font()->SetName(QStringLiteral("Tahoma"));
-  C.Font()->SetSize(10);
-  C.Font()->SetColor(clBlack);
-  C.Brush()->SetColor(clWhite);
-  C.Brush()->SetStyle(bsSolid);
-}
+using gui_test::PrepareCanvas;
 
 String U(const char* Utf8)
 {

@@ -179,16 +179,16 @@ TADOQuery* MemExpr::Query = nullptr;
 TTestStructure MemExpr::Structure;
 std::vector<std::unique_ptr<TTestRecord>> MemExpr::Records;
 
-struct TCase {
+struct TFilterCase {
   const char* Text;
   bool IgnoreCase;
   const char* Expected;   // ids taken, or the start of the error text
 };
 
-void RunFilterCases(const std::vector<TCase>& Cases, const std::function<QString(const QString&)>& Run,
+void RunFilterCases(const std::vector<TFilterCase>& Cases, const std::function<QString(const QString&)>& Run,
                     TDataSet* DataSet)
 {
-  for (const TCase& C : Cases) {
+  for (const TFilterCase& C : Cases) {
     SCOPED_TRACE(C.Text);
     DataSet->SetFilterOptionsValue(C.IgnoreCase ? TFilterOptions{foCaseInsensitive} : TFilterOptions{});
     const QString Got = Run(QString::fromUtf8(C.Text));
@@ -214,7 +214,7 @@ TEST_F(MemExpr, RecordsArriveWithTheirKinds)
 
 TEST_F(MemExpr, FilterTable)
 {
-  const std::vector<TCase> Cases = {
+  const std::vector<TFilterCase> Cases = {
       // texts under the program's text order, the case from the filter options
       {"name = 'abc'", false, ""},
       {"name = 'abc'", true, "3"},

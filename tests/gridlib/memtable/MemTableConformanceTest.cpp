@@ -1,6 +1,8 @@
 // MemTableConformanceTest.cpp: one table of dataset cases run against the
 // memory table and against the platform's ADO table over the same rows on
 // the test server: whatever holds for one must hold for the other.
+#include "MemTableTestSupport.h"
+
 #include "gridlib/memtable/MemTableEh.h"
 
 #include "platform/data/ADODB.h"
@@ -17,7 +19,8 @@
 
 namespace {
 
-QString S(const char* Text) { return QString::fromUtf8(Text); }
+using mttest::Ids;
+using mttest::S;
 
 void Exec(const std::string& Sql)
 {
@@ -69,14 +72,6 @@ TSubject MakeSubject(TSide Side)
     Data->RecordsList()->FetchRecord(Rec);
   }
   R.DataSet = std::move(M);
-  return R;
-}
-
-std::vector<int> Ids(TDataSet* D)
-{
-  std::vector<int> R;
-  for (D->First(); !D->Eof(); D->Next())
-    R.push_back(D->FieldByName(S("id"))->AsInteger());
   return R;
 }
 

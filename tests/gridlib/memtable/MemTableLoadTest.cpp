@@ -18,7 +18,7 @@
 namespace {
 
 // A table of (id, name, amount) with the given rows.
-std::unique_ptr<TMemTableEh> NewTable(std::initializer_list<std::tuple<int, const char*, double>> Rows)
+std::unique_ptr<TMemTableEh> NewAmountTable(std::initializer_list<std::tuple<int, const char*, double>> Rows)
 {
   auto T = std::make_unique<TMemTableEh>(nullptr);
   T->FieldDefs()->Add(QStringLiteral("id"), ftInteger);
@@ -35,9 +35,9 @@ std::unique_ptr<TMemTableEh> NewTable(std::initializer_list<std::tuple<int, cons
   return T;
 }
 
-std::unique_ptr<TMemTableEh> Sample()
+std::unique_ptr<TMemTableEh> SampleTable()
 {
-  return NewTable({{1, "Болт", 1.5}, {2, "Гайка", 0.75}, {3, "Шайба", 0.1}, {4, "Винт", 2.0}});
+  return NewAmountTable({{1, "Болт", 1.5}, {2, "Гайка", 0.75}, {3, "Шайба", 0.1}, {4, "Винт", 2.0}});
 }
 
 // An active sum over the field, with the table's aggregates on.
@@ -60,7 +60,7 @@ void SaveFileWithoutId(const String& Path)
 }
 
 // The ids of the table's rows in view order; the cursor is left on the first.
-std::vector<int> Ids(TDataSet* T)
+std::vector<int> IdsLeftAtFirst(TDataSet* T)
 {
   std::vector<int> R;
   for (T->First(); !T->Eof(); T->Next())
@@ -71,10 +71,10 @@ std::vector<int> Ids(TDataSet* T)
 
 TEST(MemTableLoad, FromMemTableInEachMode)
 {
-  auto Source = Sample();
+  auto Source = SampleTable();
   Source->SetFilter(QStringLiteral("id <> 2"));
   Source->SetFilteredValue(true);
-  ASSERT_EQ(Ids(Source.get()), (std::vector<int>{1, 3, 4}));
+  ASSERT_EQ(IdsLeftAtFirst(Source.get()), (std::vector<int>{1, 3, 4}));
 
   struct TCase {
     const char* Name;
@@ -100,7 +100,7 @@ TEST(MemTableLoad, FromMemTableInEachMode)
     EXPECT_EQ(Target.LoadFromMemTableEh(Source.get(), C.Count, C.Mode, C.Options), C.Expected);
     ASSERT_TRUE(Target.Active());
     EXPECT_EQ(Target.FieldCount(), 3);
-    EXPECT_EQ(Ids(&Target), C.Rows);
+    EXPECT_EQ(IdsLeftAtFirst(&Target), C.Rows);
     EXPECT_FALSE(Target.HasCachedChanges());
   }
 
@@ -114,7 +114,7 @@ TEST(MemTableLoad, FromMemTableInEachMode)
   EXPECT_EQ(Other.LoadFromMemTableEh(Source.get(), 0, lmAppend, {}), 3);
   EXPECT_FALSE(Other.Active());
   Other.Open();
-  EXPECT_EQ(Ids(&Other), (std::vector<int>{1, 3, 4}));
+  EXPECT_EQ(IdsLeftAtFirst(&Other), (std::vector<int>{1, 3, 4}));
   EXPECT_EQ(Other.FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("Болт"));
   EXPECT_TRUE(Other.FieldByName(QStringLiteral("extra"))->IsNull());
 
@@ -125,12 +125,12 @@ TEST(MemTableLoad, FromMemTableInEachMode)
   Other.Last();
   EXPECT_EQ(Other.UpdateStatus(), usInserted);
   Other.CancelUpdates();
-  EXPECT_EQ(Ids(&Other), (std::vector<int>{1, 3, 4}));
+  EXPECT_EQ(IdsLeftAtFirst(&Other), (std::vector<int>{1, 3, 4}));
 }
 
 TEST(MemTableLoad, FromItselfOrItsSharedStorageIsRefused)
 {
-  auto Table = Sample();
+  auto Table = SampleTable();
   EXPECT_EQ(Table->LoadFromMemTableEh(Table.get(), 0, lmCopy, {}), 0);
   EXPECT_EQ(Table->LoadFromDataSet(Table.get(), 0, lmCopy, false), 0);
   TMemTableEh Sharing(nullptr);
@@ -139,18 +139,18 @@ TEST(MemTableLoad, FromItselfOrItsSharedStorageIsRefused)
   EXPECT_EQ(Table->LoadFromMemTableEh(&Sharing, 0, lmCopy, {}), 0);
   EXPECT_EQ(Sharing.LoadFromMemTableEh(Table.get(), 0, lmCopy, {}), 0);
   EXPECT_TRUE(Table->Active());
-  EXPECT_EQ(Ids(Table.get()), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(IdsLeftAtFirst(Table.get()), (std::vector<int>{1, 2, 3, 4}));
 }
 
 TEST(MemTableLoad, FromDataSetAndIntoDataSet)
 {
-  auto Source = Sample();
+  auto Source = SampleTable();
   Source->SetFilter(QStringLiteral("amount > 0.5"));
   Source->SetFilteredValue(true);
   TMemTableEh Copy(nullptr);
   EXPECT_EQ(Copy.LoadFromDataSet(Source.get(), 0, lmCopy, false), 3);
   EXPECT_EQ(Copy.RecNo(), 1);
-  EXPECT_EQ(Ids(&Copy), (std::vector<int>{1, 2, 4}));
+  EXPECT_EQ(IdsLeftAtFirst(&Copy), (std::vector<int>{1, 2, 4}));
   EXPECT_FALSE(Copy.HasCachedChanges());
   EXPECT_EQ(Copy.UpdateStatus(), usUnmodified);
 
@@ -159,7 +159,7 @@ TEST(MemTableLoad, FromDataSetAndIntoDataSet)
   Source->SetRecNo(2);
   EXPECT_EQ(Copy.LoadFromDataSet(Source.get(), 1, lmAppend, true), 1);
   EXPECT_TRUE(Copy.HasCachedChanges());
-  EXPECT_EQ(Ids(&Copy), (std::vector<int>{1, 2, 4, 2}));
+  EXPECT_EQ(IdsLeftAtFirst(&Copy), (std::vector<int>{1, 2, 4, 2}));
 
   // An auto-increment column takes new values when records are appended.
   TMemTableEh Numbered(nullptr);
@@ -167,7 +167,7 @@ TEST(MemTableLoad, FromDataSetAndIntoDataSet)
   Numbered.FieldDefs()->Add(QStringLiteral("name"), ftString, 20);
   Numbered.CreateDataSet();
   EXPECT_EQ(Numbered.LoadFromDataSet(Source.get(), 0, lmAppend, false), 3);
-  EXPECT_EQ(Ids(&Numbered), (std::vector<int>{-1, -2, -3}));   // one value a record
+  EXPECT_EQ(IdsLeftAtFirst(&Numbered), (std::vector<int>{-1, -2, -3}));   // one value a record
   EXPECT_EQ(Numbered.AutoIncrement()->CurValue(), -4);
   Numbered.Append();
   Numbered.FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("Шплинт"));
@@ -180,7 +180,7 @@ TEST(MemTableLoad, FromDataSetAndIntoDataSet)
   Cached.CreateDataSet();
   Cached.SetCachedUpdates(true);
   EXPECT_EQ(Cached.LoadFromDataSet(Source.get(), 0, lmAppend, true), 3);
-  EXPECT_EQ(Ids(&Cached), (std::vector<int>{-1, -2, -3}));
+  EXPECT_EQ(IdsLeftAtFirst(&Cached), (std::vector<int>{-1, -2, -3}));
 
   // Saving into another dataset: the fields it has, from the first row.
   TMemTableEh Dest(nullptr);
@@ -189,7 +189,7 @@ TEST(MemTableLoad, FromDataSetAndIntoDataSet)
   Dest.CreateDataSet();
   Copy.Last();
   EXPECT_EQ(Copy.SaveToDataSet(&Dest, 0), 4);
-  EXPECT_EQ(Ids(&Dest), (std::vector<int>{1, 2, 4, 2}));
+  EXPECT_EQ(IdsLeftAtFirst(&Dest), (std::vector<int>{1, 2, 4, 2}));
   EXPECT_DOUBLE_EQ(Dest.FieldByName(QStringLiteral("amount"))->AsFloat(), 1.5);
   EXPECT_EQ(Copy.SaveToDataSet(&Copy, 0), 0);
 }
@@ -201,13 +201,13 @@ TEST(MemTableLoad, FilesKeepTheOldFileAndTheOldRowsOnErrors)
   for (TDfmStreamFormatEh Format : {dfmBinaryEh, dfmTextEh}) {
     SCOPED_TRACE(Format == dfmBinaryEh ? "binary" : "text");
     const String Path = Dir.filePath(Format == dfmBinaryEh ? "t.bin" : "t.txt");
-    auto Table = Sample();
+    auto Table = SampleTable();
     Table->SaveToFile(Path, Format);
 
-    auto Loaded = NewTable({{9, "x", 0}});
+    auto Loaded = NewAmountTable({{9, "x", 0}});
     Loaded->LoadFromFile(Path);
     EXPECT_TRUE(Loaded->Active());   // it was open: it opens again
-    EXPECT_EQ(Ids(Loaded.get()), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(IdsLeftAtFirst(Loaded.get()), (std::vector<int>{1, 2, 3, 4}));
     Loaded->Last();
     EXPECT_EQ(Loaded->FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("Винт"));
 
@@ -230,10 +230,10 @@ TEST(MemTableLoad, FilesKeepTheOldFileAndTheOldRowsOnErrors)
   ASSERT_TRUE(F.open(QIODevice::WriteOnly));
   F.write("this is not a table");
   F.close();
-  auto Table = Sample();
+  auto Table = SampleTable();
   EXPECT_ANY_THROW(Table->LoadFromFile(Bad));
   EXPECT_TRUE(Table->Active());
-  EXPECT_EQ(Ids(Table.get()), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(IdsLeftAtFirst(Table.get()), (std::vector<int>{1, 2, 3, 4}));
   // A truncated stream too.
   const String Good = Dir.filePath("t.bin");
   QFile Whole(Good);
@@ -244,9 +244,9 @@ TEST(MemTableLoad, FilesKeepTheOldFileAndTheOldRowsOnErrors)
   ASSERT_TRUE(Cut.open(QIODevice::WriteOnly | QIODevice::Truncate));
   Cut.write(Bytes.left(Bytes.size() / 2));
   Cut.close();
-  auto Other = NewTable({{7, "y", 1}});
+  auto Other = NewAmountTable({{7, "y", 1}});
   EXPECT_ANY_THROW(Other->LoadFromFile(Bad));
-  EXPECT_EQ(Ids(Other.get()), (std::vector<int>{7}));
+  EXPECT_EQ(IdsLeftAtFirst(Other.get()), (std::vector<int>{7}));
 }
 
 // A damaged file is told in Russian, with where the reading stopped.
@@ -255,8 +255,8 @@ TEST(MemTableLoad, DamagedFilesAreToldInRussianWithThePlace)
   QTemporaryDir Dir;
   const String Binary = Dir.filePath("t.bin");
   const String Text = Dir.filePath("t.txt");
-  Sample()->SaveToFile(Binary, dfmBinaryEh);
-  Sample()->SaveToFile(Text, dfmTextEh);
+  SampleTable()->SaveToFile(Binary, dfmBinaryEh);
+  SampleTable()->SaveToFile(Text, dfmTextEh);
   auto BytesOf = [](const String& Path) {
     QFile F(Path);
     return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
@@ -282,7 +282,7 @@ TEST(MemTableLoad, DamagedFilesAreToldInRussianWithThePlace)
     ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
     F.write(C.Bytes);
     F.close();
-    auto Table = Sample();
+    auto Table = SampleTable();
     try {
       Table->LoadFromFile(Path);
       ADD_FAILURE() << "loaded";
@@ -293,7 +293,7 @@ TEST(MemTableLoad, DamagedFilesAreToldInRussianWithThePlace)
       for (const char* English : {"Stream read error", "Invalid property value", "expected", "Unterminated"})
         EXPECT_FALSE(E.Message().contains(QLatin1String(English))) << E.Message().toStdString();
     }
-    EXPECT_EQ(Ids(Table.get()), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(IdsLeftAtFirst(Table.get()), (std::vector<int>{1, 2, 3, 4}));
   }
 }
 
@@ -317,7 +317,7 @@ TEST(MemTableLoad, FileTheTableCannotTakeLeavesItAsItWas)
   QTemporaryDir Dir;
   ASSERT_TRUE(Dir.isValid());
   const String Duplicates = Dir.filePath("dup.bin");
-  NewTable({{1, "a", 1}, {2, "b", 2}, {2, "c", 3}})->SaveToFile(Duplicates);
+  NewAmountTable({{1, "a", 1}, {2, "b", 2}, {2, "c", 3}})->SaveToFile(Duplicates);
   // No id column: the extra filter over it cannot open such a table.
   const String NoId = Dir.filePath("noid.bin");
   SaveFileWithoutId(NoId);
@@ -353,7 +353,7 @@ TEST(MemTableLoad, FileTheTableCannotTakeLeavesItAsItWas)
       EXPECT_TRUE(E.Message().contains(QString::fromUtf8(C.Message))) << E.Message().toStdString();
     }
     EXPECT_TRUE(T->Active());
-    EXPECT_EQ(Ids(T.get()), (std::vector<int>{7}));
+    EXPECT_EQ(IdsLeftAtFirst(T.get()), (std::vector<int>{7}));
     // The index still holds.
     T->Append();
     T->FieldByName(QStringLiteral("id"))->SetAsInteger(7);
@@ -389,7 +389,7 @@ TEST(MemTableLoad, AggregatesReadTheLoadedStructure)
     }
     Other.SaveToFile(Path);
   }
-  auto T = Sample();
+  auto T = SampleTable();
   TMTAggregateEh* Sum = AddSum(*T, "amount");
   ASSERT_FALSE(Sum->Value().IsNull());
   EXPECT_DOUBLE_EQ(Sum->Value().AsDouble(), 4.35);
@@ -406,7 +406,7 @@ TEST(MemTableLoad, AggregatesFollowTheTableThroughItsLife)
   QTemporaryDir Dir;
   ASSERT_TRUE(Dir.isValid());
   const String Path = Dir.filePath("sample.bin");
-  Sample()->SaveToFile(Path);
+  SampleTable()->SaveToFile(Path);
   auto AddAmount = [](TMemTableEh& T, double Amount) {
     T.Append();
     T.FieldByName(QStringLiteral("amount"))->SetAsFloat(Amount);
@@ -430,7 +430,7 @@ TEST(MemTableLoad, AggregatesFollowTheTableThroughItsLife)
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
-    auto T = Sample();
+    auto T = SampleTable();
     TMTAggregateEh* Sum = AddSum(*T, "amount");
     ASSERT_FALSE(Sum->Value().IsNull());
     C.Step(*T);
@@ -451,12 +451,12 @@ TEST(MemTableLoad, AggregateOverAColumnTheFileLacksLeavesTheTableAsItWas)
   ASSERT_TRUE(Dir.isValid());
   const String NoId = Dir.filePath("noid.bin");
   SaveFileWithoutId(NoId);
-  auto T = Sample();
+  auto T = SampleTable();
   TMTAggregateEh* Sum = AddSum(*T, "id");
   ASSERT_FALSE(Sum->Value().IsNull());
   EXPECT_THROW(T->LoadFromFile(NoId), Exception);
   EXPECT_TRUE(T->Active());
-  EXPECT_EQ(Ids(T.get()), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(IdsLeftAtFirst(T.get()), (std::vector<int>{1, 2, 3, 4}));
   ASSERT_FALSE(Sum->Value().IsNull());
   EXPECT_EQ(Sum->Value().AsInteger(), 10);
 }

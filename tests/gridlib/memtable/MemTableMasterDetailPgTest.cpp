@@ -15,7 +15,7 @@
 
 namespace {
 
-QString S(const char* Text) { return QString::fromUtf8(Text); }
+using mttest::S;
 
 class MemTableMasterDetailPg : public ::testing::Test {
 protected:

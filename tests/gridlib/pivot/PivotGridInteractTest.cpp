@@ -24,16 +24,6 @@ using namespace pivotgridtest;
 
 namespace {
 
-using Names = std::vector<std::string>;
-
-Names NamesOf(TStrings* L)
-{
-  Names N;
-  for (Integer I = 0; I < L->Count(); ++I)
-    N.push_back(L->Strings(I).toStdString());
-  return N;
-}
-
 // The sales pivot on a form on the screen, driven by real mouse events.
 struct TOnScreen {
   explicit TOnScreen(TSalesPivot& P) : G(*P.Grid)

@@ -2,6 +2,8 @@
 // test server, and the grid's cell array written as text rows.
 #pragma once
 
+#include "PivotTestSupport.h"
+
 #include "gridlib/pivot/PivotGridsEh.h"
 #include "platform/data/ADODB.h"
 #include "tests/support/TestDatabase.h"
@@ -14,7 +16,18 @@
 
 namespace pivotgridtest {
 
-inline String S(const char* Text) { return QString::fromUtf8(Text); }
+using pivottest::S;
+
+using Names = std::vector<std::string>;
+
+// The names of a list, as the expectations write them.
+inline Names NamesOf(TStrings* L)
+{
+  Names N;
+  for (Integer I = 0; I < L->Count(); ++I)
+    N.push_back(L->Strings(I).toStdString());
+  return N;
+}
 
 // Sales by region and city over two years: N/a 2022 10, N/a 2023 5,
 // N/b 2022 7, S/c 2023 3 and 4.

@@ -8,6 +8,7 @@
 #include "gridlib/pivot/PivotGridToolsEh.h"
 
 #include "tests/gridlib/dbgrid/DBGridTestSupport.h"
+#include "tests/gridlib/pivot/PivotGridTestSupport.h"
 #include "tests/gridlib/pivot/PivotSample.h"
 
 #include "platform/data/ADODB.h"
@@ -21,19 +22,14 @@
 #include <string>
 #include <vector>
 
-using namespace dbgrid_test;
+using dbgrid_test::ExecAll;
+using dbgrid_test::GridSnapshot;
+using dbgrid_test::OpenTestConnection;
 
 namespace {
 
-using Names = std::vector<std::string>;
-
-Names NamesOf(TStrings* S)
-{
-  Names N;
-  for (Integer I = 0; I < S->Count(); ++I)
-    N.push_back(S->Strings(I).toStdString());
-  return N;
-}
+using pivotgridtest::Names;
+using pivotgridtest::NamesOf;
 
 Names ValueNames(TValueFieldsCollectionEh* V)
 {

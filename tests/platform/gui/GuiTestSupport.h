@@ -32,6 +32,16 @@ inline TColor At(TImageCanvas& C, int X, int Y)
   return TColor(RGB(Byte(Q.red()), Byte(Q.green()), Byte(Q.blue())));
 }
 
+// Black Tahoma 10 on a solid white brush: the canvas the text tests draw on.
+inline void PrepareCanvas(TCanvas& C)
+{
+  C.Font()->SetName(QStringLiteral("Tahoma"));
+  C.Font()->SetSize(10);
+  C.Font()->SetColor(clBlack);
+  C.Brush()->SetColor(clWhite);
+  C.Brush()->SetStyle(bsSolid);
+}
+
 } // namespace gui_test
 
 #include "platform/gui/ControlsQt.h"

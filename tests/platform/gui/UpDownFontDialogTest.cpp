@@ -10,6 +10,8 @@
 #include <QToolButton>
 
 using gui_test::GuiTest;
+// A suite of its own: the folder's tests share one program.
+using FontDialogGuiTest = GuiTest;
 
 namespace {
 
@@ -108,7 +110,7 @@ TEST_F(UpDownTest, ThousandsAreGroupedAndReadBack)
   EXPECT_EQ(UpDown->Position(), 13000);
 }
 
-TEST_F(GuiTest, FontDialogStartsFromItsFontAndKeepsTheChoice)
+TEST_F(FontDialogGuiTest, FontDialogStartsFromItsFontAndKeepsTheChoice)
 {
   TFontDialog Dialog(nullptr);
   Dialog.Font()->SetName(QStringLiteral("Liberation Serif"));
