@@ -1309,7 +1309,9 @@ void TCustomDBGridEh::GetCellBorderParams(Integer ACol, Integer ARow, TGridCellB
     Color = clNone;
     return;
   }
-  inherited::GetCellBorderParams(ACol, ARow, BorderType, IsExtent, Color, Visible);
+  // The area rules below set the colour; only titles drawn in fill style
+  // keep the plain grid's, which is worked out there alone: every border of
+  // every cell comes here.
   Visible = FOptions.Contains(Vert ? dgColLines : dgRowLines);
   IsExtent = true;
 
@@ -1331,6 +1333,8 @@ void TCustomDBGridEh::GetCellBorderParams(Integer ACol, Integer ARow, TGridCellB
     case vctTitleEh:
     case vctSubTitleEh:
       if (FTitleParams->BorderInFillStyle()) {
+        bool PlainExtent = false, PlainVisible = false;
+        inherited::GetCellBorderParams(ACol, ARow, BorderType, PlainExtent, Color, PlainVisible);
         Visible = Vert && InIndicator;
         break;
       }

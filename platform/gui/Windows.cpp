@@ -168,8 +168,10 @@ TDCFontEntry::TTextRecord& TDCFontEntry::Record(const QString& Text) const
   constexpr qsizetype Kept = 8192;
   if (const auto It = FTexts.find(Text); It != FTexts.end())
     return *It;
-  if (FTexts.size() >= Kept)
+  if (FTexts.size() >= Kept) {
     FTexts.clear();
+    FTexts.reserve(Kept);   // filled again to the same size
+  }
   return *FTexts.insert(Text, TTextRecord());
 }
 
