@@ -227,6 +227,8 @@ void BM_DBGridPageDown(benchmark::State& State)
     benchmark::DoNotOptimize(Canvas.Image().constBits());
     GridReached = Data().Table.RecNo() - 1;
   }
+  if (const QByteArray Shot = qgetenv("VELMORA_BENCH_PAGEDOWN_SHOT"); !Shot.isEmpty())
+    Canvas.Image().save(QString::fromLocal8Bit(Shot));
   Grid->SetDataSource(nullptr);
 }
 BENCHMARK(BM_DBGridPageDown)->Unit(benchmark::kMillisecond);

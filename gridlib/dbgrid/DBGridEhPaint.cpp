@@ -1309,12 +1309,15 @@ void TCustomDBGridEh::GetCellBorderParams(Integer ACol, Integer ARow, TGridCellB
     Color = clNone;
     return;
   }
-  inherited::GetCellBorderParams(ACol, ARow, BorderType, IsExtent, Color, Visible);
+  // The area rules below set the colour; only titles drawn in fill style
+  // keep the plain grid's, which is worked out there alone: every border of
+  // every cell comes here.
   Visible = FOptions.Contains(Vert ? dgColLines : dgRowLines);
   IsExtent = true;
 
   TDBGridLineParamsEh* LP = GridLineParams();
-  const TColor Dark = LP->GetDarkColor();
+  // Asked for only where a rule needs it: it consults the style and the theme.
+  const auto Dark = [LP] { return LP->GetDarkColor(); };
   Integer AreaCol = 0;
   Integer AreaRow = 0;
   const TCellAreaTypeEh Area = GetCellAreaType(ACol, ARow, AreaCol, AreaRow);
@@ -1331,6 +1334,8 @@ void TCustomDBGridEh::GetCellBorderParams(Integer ACol, Integer ARow, TGridCellB
     case vctTitleEh:
     case vctSubTitleEh:
       if (FTitleParams->BorderInFillStyle()) {
+        bool PlainExtent = false, PlainVisible = false;
+        inherited::GetCellBorderParams(ACol, ARow, BorderType, PlainExtent, Color, PlainVisible);
         Visible = Vert && InIndicator;
         break;
       }
@@ -1382,7 +1387,7 @@ void TCustomDBGridEh::GetCellBorderParams(Integer ACol, Integer ARow, TGridCellB
       } else if (Vert && BorderType == cbtRightEh && FixedColCount() > FIndicatorOffset &&
                  ACol == FixedColCount() - 1) {
         // The frozen columns end with a dark line.
-        Color = Dark;
+        Color = Dark();
         Visible = true;
       } else {
         if (Vert)
@@ -1404,7 +1409,7 @@ void TCustomDBGridEh::GetCellBorderParams(Integer ACol, Integer ARow, TGridCellB
       case vctTitleEh:
       case vctSubTitleEh:
         if (Boundaries || (!AutoFit && TL.VertLines()) || PastEnd) {
-          Color = DarkerLineColor(TL.GetVertLineColor(), TL.GetHorzLineColor(), Dark);
+          Color = DarkerLineColor(TL.GetVertLineColor(), TL.GetHorzLineColor(), Dark());
           Boundary = true;
         }
         break;
@@ -1415,11 +1420,11 @@ void TCustomDBGridEh::GetCellBorderParams(Integer ACol, Integer ARow, TGridCellB
             const TColor V = LP->GetDataVertColor();
             const TColor H = LP->GetDataHorzColor();
             if (LP->RawDataVertColor() == clDefault && LP->RawDataHorzColor() == clDefault)
-              Color = Dark;
+              Color = Dark();
             else if (V == H && V != clNone)
               Color = V;
             else
-              Color = DarkerLineColor(V, H, Dark);
+              Color = DarkerLineColor(V, H, Dark());
             Boundary = true;
           } else if (Set == clNone) {
             Visible = false;
@@ -1432,7 +1437,7 @@ void TCustomDBGridEh::GetCellBorderParams(Integer ACol, Integer ARow, TGridCellB
       case vctFooterEh:
       case vctAboveFooterEh:
         if (Boundaries || (!AutoFit && FL.HorzLines()) || PastEnd) {
-          Color = DarkerLineColor(FL.GetVertLineColor(), FL.GetHorzLineColor(), Dark);
+          Color = DarkerLineColor(FL.GetVertLineColor(), FL.GetHorzLineColor(), Dark());
           Boundary = true;
         }
         break;
@@ -1442,7 +1447,7 @@ void TCustomDBGridEh::GetCellBorderParams(Integer ACol, Integer ARow, TGridCellB
   if (!Vert && Boundaries && Area.VertType == vctDataEh && BorderType == cbtBottomEh && ARow == RowCount() - 1 &&
       LP->VertEmptySpaceStyle() == dessNonEh) {
     if (InIndicator) {
-      Color = Dark;
+      Color = Dark();
       Boundary = true;
     } else {
       const TColor Set = LP->DataBoundaryColor();
@@ -1451,7 +1456,7 @@ void TCustomDBGridEh::GetCellBorderParams(Integer ACol, Integer ARow, TGridCellB
       if (Set == clNone) {
         Visible = false;
       } else {
-        Color = Set != clDefault ? Set : (V != H || V == clNone) ? DarkerLineColor(V, H, Dark) : Dark;
+        Color = Set != clDefault ? Set : (V != H || V == clNone) ? DarkerLineColor(V, H, Dark()) : Dark();
         Boundary = true;
       }
     }

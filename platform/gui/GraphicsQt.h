@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
 #include <QImage>
 #include <QPainter>
@@ -90,10 +91,24 @@ struct TDCFontEntry {
   // Metrics.horizontalAdvance, remembered: shaping a text is most of what a
   // cell costs to paint, and repaints and scrolls show the same texts again.
   double Advance(const QString& Text) const;
+  // The glyphs of a plain left-to-right run laid out on one line, with the
+  // ascent of that line; false the first time a text is drawn, so that texts
+  // drawn once (paging through rows) are not shaped a second time.
+  bool ShapedRun(const QString& Text, QList<QGlyphRun>& Runs, qreal& Ascent) const;
 
 private:
-  mutable std::mutex FAdvanceLock;   // a context may be handed to another thread
-  mutable QHash<QString, double> FAdvances;
+  // What is known of one text in this font: one record serves measuring and
+  // drawing, so a text measured and drawn costs one lookup of its own.
+  struct TTextRecord {
+    double Advance = -1;   // not measured yet
+    QList<QGlyphRun> Runs;
+    qreal Ascent = 0;
+    bool Drawn = false;
+    bool Shaped = false;
+  };
+  TTextRecord& Record(const QString& Text) const;
+  mutable std::mutex FTextLock;   // a context may be handed to another thread
+  mutable QHash<QString, TTextRecord> FTexts;
 };
 
 struct TDeviceContext {

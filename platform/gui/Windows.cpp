@@ -161,19 +161,27 @@ static std::shared_ptr<const TDCFontEntry> ResolveFont(const TDCFont& F)
   return Entry;
 }
 
-double TDCFontEntry::Advance(const QString& Text) const
+TDCFontEntry::TTextRecord& TDCFontEntry::Record(const QString& Text) const
 {
   // Enough for every cell of a large screen; past it all are forgotten and
   // measured anew.
   constexpr qsizetype Kept = 8192;
-  const std::lock_guard<std::mutex> Lock(FAdvanceLock);
-  if (const auto It = FAdvances.constFind(Text); It != FAdvances.cend())
+  if (const auto It = FTexts.find(Text); It != FTexts.end())
     return *It;
-  if (FAdvances.size() >= Kept)
-    FAdvances.clear();
-  const double W = Metrics.horizontalAdvance(Text);
-  FAdvances.insert(Text, W);
-  return W;
+  if (FTexts.size() >= Kept) {
+    FTexts.clear();
+    FTexts.reserve(Kept);   // filled again to the same size
+  }
+  return *FTexts.insert(Text, TTextRecord());
+}
+
+double TDCFontEntry::Advance(const QString& Text) const
+{
+  const std::lock_guard<std::mutex> Lock(FTextLock);
+  TTextRecord& R = Record(Text);
+  if (R.Advance < 0)
+    R.Advance = Metrics.horizontalAdvance(Text);
+  return R.Advance;
 }
 
 const std::shared_ptr<const TDCFontEntry>& TDeviceContext::FontEntry() const
@@ -424,40 +432,38 @@ static bool PlainRun(const QPainter* P, const String& Text, bool RightToLeft)
 // paint after paint: the glyphs of recent plain runs are kept per font, with
 // the baseline they were laid out on. A text is kept from its second drawing
 // on: texts drawn once (paging through rows) cost no more than before.
-struct TShapedRun {
-  QList<QGlyphRun> Runs;
-  qreal Ascent = 0;
-  bool Shaped = false;
-};
-
-// Nullptr the first time a text is drawn in a font.
-static const TShapedRun* ShapedRun(const QFont& Font, const String& Text)
+bool TDCFontEntry::ShapedRun(const QString& Text, QList<QGlyphRun>& Runs, qreal& Ascent) const
 {
-  using TKey = std::pair<QFont, QString>;
-  thread_local QHash<TKey, TShapedRun> Cache;
-  constexpr qsizetype MaxRuns = 8192;
-  const TKey Key(Font, Text);
-  auto It = Cache.find(Key);
-  if (It != Cache.end() && It->Shaped)
-    return &*It;
-  if (It == Cache.end()) {
-    if (Cache.size() >= MaxRuns)
-      Cache.clear();
-    Cache.insert(Key, TShapedRun());
-    return nullptr;
+  const std::lock_guard<std::mutex> Lock(FTextLock);
+  TTextRecord& R = Record(Text);
+  if (!R.Shaped) {
+    if (!R.Drawn) {
+      R.Drawn = true;
+      return false;
+    }
+    R.Shaped = true;
+    QTextLayout Layout(Text, Font);
+    QTextOption Option;
+    Option.setWrapMode(QTextOption::NoWrap);
+    Layout.setTextOption(Option);
+    Layout.beginLayout();
+    QTextLine Line = Layout.createLine();
+    Layout.endLayout();
+    R.Runs = Layout.glyphRuns();
+    R.Ascent = Line.isValid() ? Line.ascent() : 0;
   }
-  TShapedRun& Shaped = *It;
-  Shaped.Shaped = true;
-  QTextLayout Layout(Text, Font);
-  QTextOption Option;
-  Option.setWrapMode(QTextOption::NoWrap);
-  Layout.setTextOption(Option);
-  Layout.beginLayout();
-  QTextLine Line = Layout.createLine();
-  Layout.endLayout();
-  Shaped.Runs = Layout.glyphRuns();
-  Shaped.Ascent = Line.isValid() ? Line.ascent() : 0;
-  return &Shaped;
+  Runs = R.Runs;
+  Ascent = R.Ascent;
+  return true;
+}
+
+// Setting a font on a painter resolves it anew, which costs as much as
+// shaping a short text: the font stays on the painter from one run to the
+// next, outside the runs' saved states, and is set only when it differs.
+static void SelectPainterFont(QPainter* P, const QFont& Font)
+{
+  if (!(P->font() == Font))
+    P->setFont(Font);
 }
 
 // Draws one run of text with its top-left corner at (X, Y) in logical
@@ -485,7 +491,7 @@ static void PaintTextRun(HDC DC, const TTextMeasure& M, Integer X, Integer Y, co
   }
   if (FillBack && DC->State.BkMode == OPAQUE && !Text.isEmpty())
     P->fillRect(QRect(X, Y, Width, M.Height()), ToQColor(DC->State.BkColor));
-  P->setFont(M.Font);
+  SelectPainterFont(P, M.Font);
   P->setPen(ToQColor(DC->State.TextColor));
   P->setCompositionMode(QPainter::CompositionMode_SourceOver);
   // Qt keeps the glyphs it draws in a cache image; a glyph it has no outline
@@ -519,9 +525,11 @@ static void PaintTextRun(HDC DC, const TTextMeasure& M, Integer X, Integer Y, co
   } else if (PlainRun(P, Text, RightToLeft)) {
     // Other engines (printers, PDF) keep the characters with the glyphs.
     const bool Raster = P->paintEngine() && P->paintEngine()->type() == QPaintEngine::Raster;
-    if (const TShapedRun* Shaped = Raster && !Text.isEmpty() ? ShapedRun(M.Font, Text) : nullptr) {
-      const QPointF Origin(X, Y + M.Metrics.ascent() - Shaped->Ascent);
-      for (const QGlyphRun& Run : Shaped->Runs)
+    QList<QGlyphRun> Runs;
+    qreal Ascent = 0;
+    if (Raster && !Text.isEmpty() && M.Entry->ShapedRun(Text, Runs, Ascent)) {
+      const QPointF Origin(X, Y + M.Metrics.ascent() - Ascent);
+      for (const QGlyphRun& Run : Runs)
         P->drawGlyphRun(Origin, Run);
     } else {
       P->drawText(QPointF(X, Y + M.Metrics.ascent()), Text);
@@ -581,6 +589,7 @@ static Integer TextOutRun(HDC DC, Integer X, Integer Y, UINT Options, const TRec
   if (!Drawable(DC))
     return W;
   QPainter* P = DC->Painter;
+  SelectPainterFont(P, M.Font);
   P->save();
   if (R && (Options & ETO_OPAQUE))
     P->fillRect(ToQRect(*R), ToQColor(DC->State.BkColor));
@@ -863,6 +872,7 @@ Integer DrawTextEx(HDC DC, const String& AText, Integer Count, TRect& R, UINT Fo
   const bool Rtl = Format & DT_RTLREADING;
   const bool Paint = Drawable(DC);
   if (Paint) {
+    SelectPainterFont(DC->Painter, M.Font);
     DC->Painter->save();
     if (Clip)
       DC->Painter->setClipRect(ToQRect(R), Qt::IntersectClip);

@@ -358,6 +358,41 @@ TEST(Text, MeasuringFollowsFontChangesOnOneCanvas)
     }
 }
 
+// The painter keeps the font of the last run and each font keeps the glyphs
+// of texts drawn more than once: text drawn on one canvas in fonts taken in
+// turn, three times over (drawn once, shaped, taken from what is kept), left
+// and right aligned, has the ink of the same text drawn alone in its font.
+TEST(Text, DrawingFollowsFontChangesOnOneCanvas)
+{
+  const String S = QStringLiteral("Отгрузка 2026");
+  struct FontCase { const char* Name; Integer Size; TFontStyles Style; };
+  const FontCase Fonts[] = {{"Tahoma", 8, {}}, {"Tahoma", 14, {}}, {"Tahoma", 8, {fsBold}}, {"Courier New", 8, {}}};
+  const UINT Aligns[] = {TA_LEFT, TA_RIGHT};
+  constexpr int W = 300, H = 24;
+  auto Draw = [&](TImageCanvas& C, const FontCase& F, UINT Align, int Top) {
+    C.Font()->SetName(QString::fromLatin1(F.Name));
+    C.Font()->SetSize(F.Size);
+    C.Font()->SetStyle(F.Style);
+    C.Brush()->SetStyle(bsClear);
+    SetTextAlign(C.Handle(), Align);
+    C.TextOut(Align == TA_RIGHT ? W - 5 : 5, Top + 2, S);
+  };
+  constexpr int Rounds = 3;
+  const int Runs = int(std::size(Fonts) * std::size(Aligns));
+  TImageCanvas Shared(W, H * Runs * Rounds, clWhite);
+  for (int Round = 0; Round < Rounds; ++Round)
+    for (int I = 0; I < Runs; ++I)
+      Draw(Shared, Fonts[I / 2], Aligns[I % 2], (Round * Runs + I) * H);
+  for (int I = 0; I < Runs; ++I) {
+    TImageCanvas Alone(W, H, clWhite);
+    Draw(Alone, Fonts[I / 2], Aligns[I % 2], 0);
+    ASSERT_NE(InkColumns(Alone, TRect(0, 0, W, H)).first, -1);
+    for (int Round = 0; Round < Rounds; ++Round)
+      EXPECT_EQ(Shared.Image().copy(0, (Round * Runs + I) * H, W, H), Alone.Image())
+          << "font " << I / 2 << ", align " << Aligns[I % 2] << ", round " << Round;
+  }
+}
+
 TEST(Text, DrawTextAlignmentAndCalcRect)
 {
   TImageCanvas C(200, 60);
