@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QRawFont>
 #include <QRegion>
 #include <QTransform>
 
@@ -23,6 +24,7 @@
 // TIcon::LoadFromResourceName, which then only shares it; safe on any thread.
 void DecodeResourceImages();
 
+class QThread;
 class TDCRecorder;
 
 // Coordinates are 28-bit on the window system; clamping a coordinate or an
@@ -95,6 +97,15 @@ struct TDCFontEntry {
   // ascent of that line; false the first time a text is drawn, so that texts
   // drawn once (paging through rows) are not shaped a second time.
   bool ShapedRun(const QString& Text, QList<QGlyphRun>& Runs, qreal& Ascent) const;
+  // A text whose every character maps to a glyph that no lookup of the font
+  // acts on is laid out by the character map and the advances alone: its
+  // width is their sum and its glyphs are drawn as they are, with no shaping.
+  // Glyphs and Positions (on the baseline), when given, receive the layout.
+  // False for any other text.
+  bool PlainGlyphs(const QString& Text, double& Width, std::vector<quint32>* Glyphs = nullptr,
+                   std::vector<QPointF>* Positions = nullptr) const;
+  // The face PlainGlyphs lays out with, once it has answered true.
+  const QRawFont& RawFont() const { return FRaw; }
 
 private:
   // What is known of one text in this font: one record serves measuring and
@@ -107,8 +118,22 @@ private:
     bool Shaped = false;
   };
   TTextRecord& Record(const QString& Text) const;
+  // A character's glyph and advance, decided the first time it is met.
+  struct TCharGlyph {
+    quint32 Glyph = 0;
+    double Advance = 0;
+    signed char Plain = 0;   // 0 not decided yet, 1 plain, -1 shaped
+  };
+  bool PlainFont() const;
+  bool PlainLayout(const QString& Text, double& Width, std::vector<quint32>* Glyphs,
+                   std::vector<QPointF>* Positions) const;
   mutable std::mutex FTextLock;   // a context may be handed to another thread
   mutable QHash<QString, TTextRecord> FTexts;
+  mutable signed char FPlainFont = 0;   // as TCharGlyph::Plain, for the font as a whole
+  mutable QRawFont FRaw;
+  mutable const QThread* FPlainThread = nullptr;
+  mutable std::shared_ptr<const std::vector<bool>> FActsOn;
+  mutable std::vector<TCharGlyph> FChars;
 };
 
 struct TDeviceContext {

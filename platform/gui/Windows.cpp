@@ -3,6 +3,7 @@
 // out its end point, a rectangle covers Left..Right-1).
 #include "platform/gui/Windows.h"
 
+#include "platform/gui/FontLookups.h"
 #include "platform/gui/GraphicsQt.h"
 #include "platform/rtl/ScopeExit.h"
 
@@ -17,6 +18,7 @@
 #include <QPaintEngine>
 #include <QHash>
 #include <QTextLayout>
+#include <QThread>
 #include <QtEndian>
 
 #include <algorithm>
@@ -178,10 +180,148 @@ TDCFontEntry::TTextRecord& TDCFontEntry::Record(const QString& Text) const
 double TDCFontEntry::Advance(const QString& Text) const
 {
   const std::lock_guard<std::mutex> Lock(FTextLock);
+  if (double W = 0; PlainLayout(Text, W, nullptr, nullptr))
+    return W;
   TTextRecord& R = Record(Text);
   if (R.Advance < 0)
     R.Advance = Metrics.horizontalAdvance(Text);
   return R.Advance;
+}
+
+// Characters that the shaper takes as they are when their glyphs have no
+// lookups: left-to-right letters, digits, punctuation and the two plain
+// spaces of the Latin and Cyrillic alphabets and of common use. Marks, format
+// and control characters, the other spaces (which the shaper may widen or
+// replace) and the fraction slash (which turns fraction forms on) are shaped.
+static bool PlainChar(QChar C)
+{
+  if (C.unicode() < 0x20 || C.unicode() == 0x2044)
+    return false;
+  const QChar::Script Script = C.script();
+  if (Script != QChar::Script_Common && Script != QChar::Script_Latin && Script != QChar::Script_Cyrillic)
+    return false;
+  switch (C.category()) {
+  case QChar::Mark_NonSpacing:
+  case QChar::Mark_SpacingCombining:
+  case QChar::Mark_Enclosing:
+  case QChar::Separator_Line:
+  case QChar::Separator_Paragraph:
+  case QChar::Other_Control:
+  case QChar::Other_Format:
+  case QChar::Other_Surrogate:
+  case QChar::Other_PrivateUse:
+  case QChar::Other_NotAssigned:
+    return false;
+  case QChar::Separator_Space:
+    return C.unicode() == 0x20 || C.unicode() == 0xA0;
+  default:
+    break;
+  }
+  switch (C.direction()) {
+  case QChar::DirL:
+  case QChar::DirEN:
+  case QChar::DirES:
+  case QChar::DirET:
+  case QChar::DirCS:
+  case QChar::DirON:
+  case QChar::DirWS:
+    return true;
+  default:
+    return false;
+  }
+}
+
+// The characters kept in a font's table: the Latin and Cyrillic blocks and
+// the punctuation, currency and letter-like signs of common use (dashes,
+// quotes, the ruble sign, the number sign).
+constexpr int CharSlots = 0x530 + 0x150;
+static int CharSlot(char16_t C)
+{
+  if (C < 0x530)
+    return C;
+  if (C >= 0x2000 && C < 0x2150)
+    return 0x530 + (C - 0x2000);
+  return -1;
+}
+
+// A font is laid out without shaping only when nothing beyond its lookups
+// changes the glyphs or their places (decorations, spacing, case, stretch),
+// its tables can be read, and one face draws every script of those
+// characters (Qt picks a face per script).
+bool TDCFontEntry::PlainFont() const
+{
+  if (FPlainFont == 0) {
+    FPlainFont = -1;
+    const bool Decorated = Font.underline() || Font.strikeOut() || Font.overline();
+    // A percentage of 0 is how an untouched font says "none".
+    const qreal Letter = Font.letterSpacing();
+    const bool Spaced = (Letter != 0 && !(Font.letterSpacingType() == QFont::PercentageSpacing && Letter == 100)) ||
+                        Font.wordSpacing() != 0;
+    const bool Stretched = Font.stretch() != 0 && Font.stretch() != 100;
+    if (Decorated || Spaced || Stretched || Font.capitalization() != QFont::MixedCase)
+      return false;
+    FRaw = QRawFont::fromFont(Font);
+    FActsOn = GlyphsLookupsActOn(FRaw, Font.kerning());
+    if (!FActsOn)
+      return false;
+    QTextLayout Probe(QStringLiteral(u"Az \u042F\u044F 09,."), Font);
+    Probe.beginLayout();
+    Probe.createLine();
+    Probe.endLayout();
+    const QList<QGlyphRun> Runs = Probe.glyphRuns();
+    if (Runs.size() == 1 && Runs.front().rawFont() == FRaw) {
+      FChars.resize(CharSlots);
+      FPlainThread = QThread::currentThread();
+      FPlainFont = 1;
+    }
+  }
+  return FPlainFont > 0;
+}
+
+bool TDCFontEntry::PlainLayout(const QString& Text, double& Width, std::vector<quint32>* Glyphs,
+                               std::vector<QPointF>* Positions) const
+{
+  // The face and its engine belong to the thread that resolved them.
+  if (Text.isEmpty() || !PlainFont() || QThread::currentThread() != FPlainThread)
+    return false;
+  if (Glyphs) {
+    Glyphs->clear();
+    Positions->clear();
+  }
+  double X = 0;
+  for (const QChar C : Text) {
+    const int Slot = CharSlot(C.unicode());
+    if (Slot < 0)
+      return false;
+    TCharGlyph& G = FChars[std::size_t(Slot)];
+    if (G.Plain == 0) {
+      G.Plain = -1;
+      quint32 Index = 0;
+      int Count = 1;
+      if (PlainChar(C) && FRaw.glyphIndexesForChars(&C, 1, &Index, &Count) && Count == 1 && Index != 0 &&
+          Index < FActsOn->size() && !(*FActsOn)[Index]) {
+        G.Glyph = Index;
+        G.Advance = Metrics.horizontalAdvance(QString(C));   // as the shaper places it alone
+        G.Plain = 1;
+      }
+    }
+    if (G.Plain < 0)
+      return false;
+    if (Glyphs) {
+      Glyphs->push_back(G.Glyph);
+      Positions->push_back(QPointF(X, 0));
+    }
+    X += G.Advance;
+  }
+  Width = X;
+  return true;
+}
+
+bool TDCFontEntry::PlainGlyphs(const QString& Text, double& Width, std::vector<quint32>* Glyphs,
+                               std::vector<QPointF>* Positions) const
+{
+  const std::lock_guard<std::mutex> Lock(FTextLock);
+  return PlainLayout(Text, Width, Glyphs, Positions);
 }
 
 const std::shared_ptr<const TDCFontEntry>& TDeviceContext::FontEntry() const
@@ -527,7 +667,16 @@ static void PaintTextRun(HDC DC, const TTextMeasure& M, Integer X, Integer Y, co
     const bool Raster = P->paintEngine() && P->paintEngine()->type() == QPaintEngine::Raster;
     QList<QGlyphRun> Runs;
     qreal Ascent = 0;
-    if (Raster && !Text.isEmpty() && M.Entry->ShapedRun(Text, Runs, Ascent)) {
+    thread_local std::vector<quint32> Glyphs;
+    thread_local std::vector<QPointF> Positions;
+    double PlainWidth = 0;
+    if (Raster && P->combinedTransform().type() <= QTransform::TxTranslate &&
+        M.Entry->PlainGlyphs(Text, PlainWidth, &Glyphs, &Positions)) {
+      QGlyphRun Run;
+      Run.setRawFont(M.Entry->RawFont());
+      Run.setRawData(Glyphs.data(), Positions.data(), int(Glyphs.size()));
+      P->drawGlyphRun(QPointF(X, Y + M.Metrics.ascent()), Run);
+    } else if (Raster && !Text.isEmpty() && M.Entry->ShapedRun(Text, Runs, Ascent)) {
       const QPointF Origin(X, Y + M.Metrics.ascent() - Ascent);
       for (const QGlyphRun& Run : Runs)
         P->drawGlyphRun(Origin, Run);

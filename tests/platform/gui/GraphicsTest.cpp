@@ -1,6 +1,8 @@
 // GraphicsTest.cpp: canvas pixel rules, text output and metrics, regions and
 // clipping, drawn into images and checked pixel by pixel.
+#include "platform/gui/FontLookups.h"
 #include "platform/gui/Graphics.h"
+#include "platform/gui/GraphicsQt.h"
 #include "platform/gui/ImgList.h"
 #include "platform/gui/Printers.h"
 #include "platform/gui/Themes.h"
@@ -11,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFile>
+#include <QtEndian>
 
 #include <functional>
 
@@ -390,6 +394,117 @@ TEST(Text, DrawingFollowsFontChangesOnOneCanvas)
     for (int Round = 0; Round < Rounds; ++Round)
       EXPECT_EQ(Shared.Image().copy(0, (Round * Runs + I) * H, W, H), Alone.Image())
           << "font " << I / 2 << ", align " << Aligns[I % 2] << ", round " << Round;
+  }
+}
+
+// Texts that no lookup of their font acts on are measured and drawn from the
+// character map and the advances, without the shaper: in every font, size,
+// style and kerning setting their widths are the shaper's to the last
+// fraction and their glyphs land on the same pixels. Texts the lookups do
+// change (kerned pairs, ligatures, combining marks, fraction and soft hyphen
+// forms, other scripts) are left to the shaper and measured as it measures.
+TEST(Text, PlainGlyphLayoutAgreesWithTheShaper)
+{
+  const QString Amount = QStringLiteral("12 345,67");
+  const QString Kerned = QStringLiteral("AVATAR WAVE");
+  const QStringList Texts = {Amount, QStringLiteral("Изделие 1024"), QStringLiteral("Ёлка, ёж — «Съезд» № 5 ₽"),
+                             Kerned, QStringLiteral("office fluffy"), QStringLiteral("Tea, Yo, Гд"),
+                             QStringLiteral(u"и\u0306 й"), QStringLiteral(u"soft\u00ADhyphen"),
+                             QStringLiteral(u"1\u00A02\u20093"), QStringLiteral(u"1\u20442 x"),
+                             QStringLiteral("Ωμέγα alpha"), QStringLiteral("(a) [b] {c} 100%")};
+  struct FontCase { const char* Family; int Pixels; bool Bold, Italic, Kerning; QFont::HintingPreference Hinting; };
+  const FontCase Fonts[] = {
+      {"Liberation Sans", 11, false, false, false, QFont::PreferFullHinting},
+      {"Liberation Sans", 16, true, false, true, QFont::PreferFullHinting},
+      {"DejaVu Sans", 13, false, false, true, QFont::PreferFullHinting},
+      {"DejaVu Sans", 13, false, true, false, QFont::PreferNoHinting},
+      {"DejaVu Serif", 20, true, true, false, QFont::PreferFullHinting},
+      {"Liberation Serif", 12, false, false, true, QFont::PreferNoHinting},
+      {"Liberation Mono", 12, false, false, false, QFont::PreferFullHinting},
+      {"Carlito", 15, false, false, true, QFont::PreferFullHinting},
+  };
+  for (const FontCase& F : Fonts) {
+    QFont Font{QString::fromLatin1(F.Family)};
+    Font.setPixelSize(F.Pixels);
+    Font.setBold(F.Bold);
+    Font.setItalic(F.Italic);
+    Font.setKerning(F.Kerning);
+    Font.setHintingPreference(F.Hinting);
+    const TDCFontEntry Entry(Font);
+    const QFontMetricsF Metrics(Font);
+    for (const QString& T : Texts) {
+      SCOPED_TRACE(std::string(F.Family) + " " + std::to_string(F.Pixels) + (F.Kerning ? " kerned: " : ": ") +
+                   T.toStdString());
+      EXPECT_EQ(Entry.Advance(T), Metrics.horizontalAdvance(T));
+      double Width = -1;
+      std::vector<quint32> Glyphs;
+      std::vector<QPointF> Positions;
+      if (!Entry.PlainGlyphs(T, Width, &Glyphs, &Positions))
+        continue;
+      EXPECT_EQ(Width, Metrics.horizontalAdvance(T));
+      const QPointF Baseline(4, 4 + Metrics.ascent());
+      QImage Shaped(int(Width) + 8, int(Metrics.height()) + 8, QImage::Format_ARGB32_Premultiplied);
+      Shaped.fill(Qt::white);
+      QImage Plain = Shaped;
+      {
+        QPainter P(&Shaped);
+        P.setFont(Font);
+        P.drawText(Baseline, T);
+      }
+      {
+        QPainter P(&Plain);
+        QGlyphRun Run;
+        Run.setRawFont(Entry.RawFont());
+        Run.setRawData(Glyphs.data(), Positions.data(), int(Glyphs.size()));
+        P.drawGlyphRun(Baseline, Run);
+      }
+      EXPECT_EQ(Plain, Shaped);
+    }
+    // The faster way must be taken where it can be, and refused where the
+    // font's lookups change the text.
+    // (Kerning, off in the program's fonts, reaches the digits of these.)
+    double Width = 0;
+    EXPECT_EQ(Entry.PlainGlyphs(Amount, Width), !F.Kerning) << F.Family;
+    if (F.Kerning) {
+      EXPECT_FALSE(Entry.PlainGlyphs(Kerned, Width)) << F.Family;
+    }
+    EXPECT_FALSE(Entry.PlainGlyphs(QStringLiteral(u"и\u0306"), Width)) << F.Family;
+  }
+}
+
+// A font whose layout tables are damaged is not trusted: reading them stops
+// at the first offset outside the table and the font's texts are shaped.
+TEST(Text, DamagedLayoutTablesAreShaped)
+{
+  QFile File(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+  ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+  const QByteArray Original = File.readAll();
+  const auto U16 = [&](qsizetype At) { return qFromBigEndian<quint16>(Original.constData() + At); };
+  const auto U32 = [&](qsizetype At) { return qFromBigEndian<quint32>(Original.constData() + At); };
+  ASSERT_TRUE(GlyphsLookupsActOn(QRawFont(Original, 12), true));
+  for (const char* Name : {"GSUB", "GPOS"}) {
+    qsizetype Offset = -1, Length = 0;
+    for (int I = 0, N = U16(4); I < N; ++I)
+      if (std::memcmp(Original.constData() + 12 + I * 16, Name, 4) == 0) {
+        Offset = U32(12 + I * 16 + 8);
+        Length = U32(12 + I * 16 + 12);
+      }
+    ASSERT_GT(Offset, 0) << Name;
+    // Two bytes of 0xFF at places spread over the table: every header field,
+    // then offsets and counts deep in lookups and coverages.
+    int Refused = 0, Places = 0;
+    for (qsizetype At = 0; At + 2 <= Length; At += At < 16 ? 2 : Length / 211 + 1) {
+      QByteArray Damaged = Original;
+      Damaged[Offset + At] = char(0xFF);
+      Damaged[Offset + At + 1] = char(0xFF);
+      const auto ActsOn = GlyphsLookupsActOn(QRawFont(Damaged, 12), true);
+      ++Places;
+      if (!ActsOn)
+        ++Refused;
+      else
+        EXPECT_EQ(ActsOn->size(), 65536u);
+    }
+    EXPECT_GT(Refused, 0) << Name << " of " << Places;
   }
 }
 

@@ -1,0 +1,18 @@
+// FontLookups.h: which glyphs of a font the text shaper may change. A text
+// made only of glyphs that no substitution or positioning lookup starts at is
+// laid out by the character map and the glyph advances alone, so it can be
+// measured and drawn without shaping it.
+#pragma once
+
+#include <QRawFont>
+
+#include <memory>
+#include <vector>
+
+// For each glyph id, true when a lookup the shaper applies by default to
+// left-to-right Latin, Cyrillic and common characters may act on it (one of
+// its coverage tables holds the glyph). Null when that cannot be shown from
+// the font's tables: a damaged or unknown table, feature variations, the
+// tables of the other shaping models, or kerning left to a legacy table.
+// Kerning: whether the font is drawn with its kerning feature on.
+std::shared_ptr<const std::vector<bool>> GlyphsLookupsActOn(const QRawFont& Font, bool Kerning);
