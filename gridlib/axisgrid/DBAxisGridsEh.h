@@ -13,7 +13,6 @@
 #include "platform/gui/Menus.h"
 #include "platform/gui/StdCtrls.h"
 
-#include <cstdint>
 #include <memory>
 
 class TCustomDBAxisGridEh;
@@ -1394,9 +1393,7 @@ private:
 using TInCellPlaceBoxArrayEh = std::vector<std::vector<std::unique_ptr<TInCellPlaceBoxEh>>>;
 
 // The place boxes of the visible cells: per axis the fixed cells, the
-// visible scrolling cells, then the contra cells. Each cell is laid out when
-// first asked for after the list was invalidated: a scroll rebuilds the list
-// and a hit test between scroll and paint needs one cell, not all of them.
+// visible scrolling cells, then the contra cells. Rebuilt lazily.
 class TCellPlaceBoxVisibleListEh : public TPersistent {
   VELMORA_CLASS(TCellPlaceBoxVisibleListEh)
 public:
@@ -1412,17 +1409,11 @@ public:
   void Reset();
   void SetColRowCount(Integer AColCount, Integer ARowCount);
   void ValidateBuffer();
-  // Lays out every visible cell not laid out since the list was invalidated.
   void UpdateData();
-  // The box of a visible grid cell, laid out if it is not yet.
-  TInCellPlaceBoxEh* ValidCellPlaceBox(Integer ACol, Integer ARow);
   Integer ColCount() const { return Integer(FBuffer.size()); }
 
 private:
   TInCellPlaceBoxArrayEh FBuffer;
-  // Per buffer cell, the generation it was laid out in.
-  std::vector<std::vector<std::uint64_t>> FFilledIn;
-  std::uint64_t FGeneration = 1;
   bool FBufferValid = false;
   TCustomDBAxisGridEh* FGrid;
 };

@@ -177,77 +177,55 @@ TGridCoord TCellPlaceBoxVisibleListEh::GridToPlaceBoxArrayCoord(TGridCoord GridC
 void TCellPlaceBoxVisibleListEh::Reset()
 {
   FBuffer.clear();
-  FFilledIn.clear();
   FBufferValid = false;
 }
 
 void TCellPlaceBoxVisibleListEh::SetColRowCount(Integer AColCount, Integer ARowCount)
 {
-  if (Integer(FBuffer.size()) < AColCount) {
+  if (Integer(FBuffer.size()) < AColCount)
     FBuffer.resize(std::size_t(AColCount));
-    FFilledIn.resize(std::size_t(AColCount));
-  }
   for (Integer C = 0; C < AColCount; ++C) {
     auto& Column = FBuffer[std::size_t(C)];
-    if (Integer(Column.size()) < ARowCount) {
+    if (Integer(Column.size()) < ARowCount)
       Column.resize(std::size_t(ARowCount));
-      FFilledIn[std::size_t(C)].resize(std::size_t(ARowCount), 0);
-    }
     for (Integer R = 0; R < ARowCount; ++R)
       if (!Column[std::size_t(R)])
         Column[std::size_t(R)] = std::make_unique<TInCellPlaceBoxEh>();
   }
 }
 
-// A new generation: every cell is laid out again when next asked for.
 void TCellPlaceBoxVisibleListEh::ValidateBuffer()
 {
-  if (FBufferValid)
-    return;
-  const TAxisSpansEh H = AxisSpans(FGrid->HorzAxis());
-  const TAxisSpansEh V = AxisSpans(FGrid->VertAxis());
-  SetColRowCount(H.Fixed + H.Visible + H.Contra, V.Fixed + V.Visible + V.Contra);
-  ++FGeneration;
-  FBufferValid = true;
-}
-
-TInCellPlaceBoxEh* TCellPlaceBoxVisibleListEh::ValidCellPlaceBox(Integer ACol, Integer ARow)
-{
-  ValidateBuffer();
-  const TGridCoord C = GridToPlaceBoxArrayCoord(TGridCoord(ACol, ARow));
-  TInCellPlaceBoxEh* Box = GetPlaceBox(C.X, C.Y);
-  if (!Box)
-    return nullptr;
-  std::uint64_t& FilledIn = FFilledIn[std::size_t(C.X)][std::size_t(C.Y)];
-  if (FilledIn == FGeneration)
-    return Box;
-  // Marked first, so that a fill asking for its own box does not recurse.
-  FilledIn = FGeneration;
-  try {
-    Box->Clear();
-    FGrid->UpdatePlaceBoxListForCell(ACol, ARow, Box);
-  } catch (...) {
-    FilledIn = 0;
-    throw;
-  }
-  return Box;
+  if (!FBufferValid)
+    UpdateData();
 }
 
 void TCellPlaceBoxVisibleListEh::UpdateData()
 {
-  ValidateBuffer();
   const TAxisSpansEh H = AxisSpans(FGrid->HorzAxis());
   const TAxisSpansEh V = AxisSpans(FGrid->VertAxis());
+  SetColRowCount(H.Fixed + H.Visible + H.Contra, V.Fixed + V.Visible + V.Contra);
+  Clear();
   struct TSpan {
-    Integer GridStart, Count;
+    Integer BufStart, GridStart, Count;
   };
-  const TSpan Cols[3] = {{0, H.Fixed}, {H.Fixed + H.Start, H.Visible}, {H.Count, H.Contra}};
-  const TSpan Rows[3] = {{0, V.Fixed}, {V.Fixed + V.Start, V.Visible}, {V.Count, V.Contra}};
-  for (const TSpan& CS : Cols)
-    for (const TSpan& RS : Rows)
-      for (Integer I = 0; I < CS.Count; ++I)
-        for (Integer J = 0; J < RS.Count; ++J)
-          ValidCellPlaceBox(CS.GridStart + I, RS.GridStart + J);
+  const TSpan Cols[3] = {{0, 0, H.Fixed}, {H.Fixed, H.Fixed + H.Start, H.Visible},
+                         {H.Fixed + H.Visible, H.Count, H.Contra}};
+  const TSpan Rows[3] = {{0, 0, V.Fixed}, {V.Fixed, V.Fixed + V.Start, V.Visible},
+                         {V.Fixed + V.Visible, V.Count, V.Contra}};
+  // Valid before filling, so that a fill asking for a box does not recurse.
+  FBufferValid = true;
+  try {
+    for (const TSpan& CS : Cols)
+      for (const TSpan& RS : Rows)
+        for (Integer I = 0; I < CS.Count; ++I)
+          for (Integer J = 0; J < RS.Count; ++J)
+            FGrid->UpdatePlaceBoxListForCell(CS.GridStart + I, RS.GridStart + J,
+                                             GetPlaceBox(CS.BufStart + I, RS.BufStart + J));
+  } catch (...) {
+    FBufferValid = false;
+    throw;
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -365,7 +343,9 @@ TInCellPlaceBoxEh* TCustomDBAxisGridEh::GetCellPlaceBox(Integer ACol, Integer AR
   // another cell's.
   if (!IndexShown(AxisSpans(HorzAxis()), ACol) || !IndexShown(AxisSpans(VertAxis()), ARow))
     return nullptr;
-  return FCellPlaceBoxVisibleList->ValidCellPlaceBox(ACol, ARow);
+  FCellPlaceBoxVisibleList->ValidateBuffer();
+  const TGridCoord C = FCellPlaceBoxVisibleList->GridToPlaceBoxArrayCoord(TGridCoord(ACol, ARow));
+  return FCellPlaceBoxVisibleList->GetPlaceBox(C.X, C.Y);
 }
 
 TInCellPlaceBoxEh* TCustomDBAxisGridEh::GetCellPlaceBoxChildAtPos(Integer ACol, Integer ARow, Integer X, Integer Y,

@@ -238,43 +238,6 @@ TEST_F(AxisGridPlaceBoxTest, ButtonsChangedAtRunTimeAreLaidOutAtOnce)
   EXPECT_EQ(Box->GetCellPlaceBox(0, 1)->ChildCount(), 1) << "removed";
 }
 
-// Cells are laid out one by one as they are asked for: a cell laid out
-// before a change is laid out anew even when other cells were asked for since,
-// and a cell scrolled into view shows its own bar, not the one it had.
-TEST_F(AxisGridPlaceBoxTest, EachCellFollowsChangesWhicheverCellIsAskedFirst)
-{
-  MakeGrid(3);
-  Box->SetBounds(0, 0, BoxCellWidth * 2, BoxCellHeight * 3);
-  Box->InvalidatePlaceBoxes();
-  for (Integer C = 0; C < 2; ++C)
-    ASSERT_EQ(Box->GetCellPlaceBox(C, 1)->ChildCount(), 1) << C;
-  for (Integer B = 0; B < 3; ++B)
-    Box->AxisBars()->AxisBar(B)->CellButtons()->Add()->SetWidth(10 + 10 * B);
-  // The second cell first, then the first: neither keeps its old layout.
-  EXPECT_EQ(Strips(Box->GetCellPlaceBox(1, 1)), "data:0-" + std::to_string(BoxCellWidth - 1 - 20) + " cell:" +
-                                                   std::to_string(BoxCellWidth - 1 - 20) + "-" +
-                                                   std::to_string(BoxCellWidth - 1));
-  EXPECT_EQ(Box->GetCellPlaceBox(0, 1)->ChildCount(), 2);
-  EXPECT_EQ(Box->GetCellPlaceBox(0, 1)->ChildItem(1)->AreaRect().Width(), 10);
-  // Hit testing a cell between a change and the drawing lays out that cell
-  // only; the rest follow the change when drawn.
-  Box->AxisBars()->AxisBar(0)->CellButtons()->Clear();
-  Box->AxisBars()->AxisBar(1)->CellButtons()->Clear();
-  TInCellPlaceBoxEh* Hit = Box->GetCellPlaceBoxChildAtPos(1, 2, BoxCellWidth - 5, BoxCellHeight / 2, nullptr);
-  ASSERT_NE(Hit, nullptr);
-  EXPECT_EQ(Hit->Control(), nullptr) << "the data area, not the removed button";
-  EXPECT_EQ(Box->GetCellPlaceBox(0, 2)->ChildCount(), 1);
-  EXPECT_EQ(Box->GetCellPlaceBox(1, 1)->ChildCount(), 1);
-  // Scrolled one column on, the buffer's first column holds the second bar's
-  // cells and the second the third's, whose button stays.
-  Box->SetLeftCol(1);
-  EXPECT_EQ(Box->GetCellPlaceBox(1, 1)->ChildCount(), 1);
-  ASSERT_NE(Box->GetCellPlaceBox(2, 1), nullptr);
-  EXPECT_EQ(Strips(Box->GetCellPlaceBox(2, 1)), "data:0-" + std::to_string(BoxCellWidth - 1 - 30) + " cell:" +
-                                                   std::to_string(BoxCellWidth - 1 - 30) + "-" +
-                                                   std::to_string(BoxCellWidth - 1));
-}
-
 // A cell button without handlers takes the bar's default action on its
 // release: the ellipsis of a text bar edits the cell's text in the memo
 // editor. A handler that takes the click leaves the default action out.
