@@ -224,7 +224,9 @@ String TAxisBarEh::DisplayText()
                                      FDisplayFormat);
   }
   TField* F = Field();
-  if (!F || GetBarType() == ctKeyImageList)
+  // Only a bar showing images alone can be of the image type: the type is
+  // not worked out for every other cell.
+  if (!F || (FImageList && !FShowImageAndText && GetBarType() == ctKeyImageList))
     return String();
   if (HasKeyList()) {
     const Integer I = FKeyList->IndexOf(F->Text());
