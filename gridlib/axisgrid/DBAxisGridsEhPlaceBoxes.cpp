@@ -890,10 +890,10 @@ TColor TDBAxisGridLineParamsEh::GetBrightColor()
 {
   if (FBrightColor != clDefault)
     return inherited::GetBrightColor();
-  const TDBGridLinesColorSchemeEh Scheme = GetActualColorScheme();
+  // The scheme is looked up only where it counts: every data line asks.
   if (TStyleManager::IsCustomStyleActive())
-    return StyleLineColor(Scheme);
-  if (StyleThemesEnabledEh() && Scheme == glcsThemedEh)
+    return StyleLineColor(GetActualColorScheme());
+  if (StyleThemesEnabledEh() && GetActualColorScheme() == glcsThemedEh)
     return clBtnFace;
   return inherited::GetBrightColor();
 }

@@ -72,7 +72,8 @@ TFont* GridlessDummiFont()
 // The field's value as an image index; -1 when it does not fit 32 bits.
 Integer FieldValueAsImageIndex(TField* F)
 {
-  if (F->IsNull() || !IsNumericFieldTypeEh(F->DataType()))
+  // The type first: every cell of a text column comes here.
+  if (!IsNumericFieldTypeEh(F->DataType()) || F->IsNull())
     return -1;
   const double V = F->AsFloat();
   if (!std::isfinite(V) || V < std::numeric_limits<Integer>::min() || V > std::numeric_limits<Integer>::max())
@@ -223,7 +224,9 @@ String TAxisBarEh::DisplayText()
                                      FDisplayFormat);
   }
   TField* F = Field();
-  if (!F || GetBarType() == ctKeyImageList)
+  // Only a bar showing images alone can be of the image type: the type is
+  // not worked out for every other cell.
+  if (!F || (FImageList && !FShowImageAndText && GetBarType() == ctKeyImageList))
     return String();
   if (HasKeyList()) {
     const Integer I = FKeyList->IndexOf(F->Text());
@@ -421,9 +424,13 @@ TCheckBoxState TAxisBarEh::CheckboxState()
       return cbGrayed;
     return F->AsFloat() == 1 ? cbChecked : cbUnchecked;
   }
-  const String Text = F->Text();
+  // Without key values any text is grayed: the text is not read then, as for
+  // every cell of a column that shows no check box.
   TStrings* Keys = KeyList();
-  if (Keys->Count() > 0 && TextMatchesValueList(Text, Keys->Strings(0)))
+  if (Keys->Count() == 0)
+    return cbGrayed;
+  const String Text = F->Text();
+  if (TextMatchesValueList(Text, Keys->Strings(0)))
     return cbChecked;
   if (Keys->Count() >= 2)
     return TextMatchesValueList(Text, Keys->Strings(1)) ? cbUnchecked : cbGrayed;

@@ -453,7 +453,13 @@ void TCanvas::FillRect(const TRect& R)
   }
   if (DC->Painter && DC->Painter->isActive() && DC->BrushVisible() && !R.IsEmpty()) {
     DC->Painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    DC->Painter->fillRect(ToQRect(R), DC->Brush());
+    // A plain colour skips building a brush: the same pixels, and grids fill
+    // a few rectangles per cell.
+    const TDCBrush& B = DC->State.Brush;
+    if (B.Style == bsSolid && B.Pattern.isNull())
+      DC->Painter->fillRect(ToQRect(R), ToQColor(B.Color));
+    else
+      DC->Painter->fillRect(ToQRect(R), DC->Brush());
   }
   Changed();
 }
