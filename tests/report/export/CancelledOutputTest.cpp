@@ -18,7 +18,6 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -108,11 +107,12 @@ TEST_F(CancelledOutput, CancelInTheProgressWindowLeavesNoHalfWrittenFile)
       ASSERT_TRUE(F.open(QIODevice::WriteOnly));
       F.write(EarlierBytes);
     }
-    // What the user sees while the report runs, and the Cancel pressed.
+    // What the user sees while the report runs, and the Cancel pressed on
+    // the page asked for: taken at the start of each page, since pages run
+    // faster than any timer would look.
     String Caption;
     int PagesAtCancel = 0;
-    QTimer User;
-    QObject::connect(&User, &QTimer::timeout, [&] {
+    R.Report->OnStartPage = [&](TCustomQRReport*) {
       TQRProgressForm* F = ShownProgress();
       if (!F)
         return;
@@ -121,8 +121,7 @@ TEST_F(CancelledOutput, CancelInTheProgressWindowLeavesNoHalfWrittenFile)
         PagesAtCancel = R.Report->PageNumber();
         gui_test::Click(F->CancelButton, QPoint(10, 10));
       }
-    });
-    User.start(5);
+    };
     if (C.Way == Export) {
       TQRPDFDocumentFilter Filter(File);
       R.Report->ExportToFilter(&Filter);
@@ -132,7 +131,6 @@ TEST_F(CancelledOutput, CancelInTheProgressWindowLeavesNoHalfWrittenFile)
       R.Report->Print();
       Printer()->SetFileName(String());
     }
-    User.stop();
     EXPECT_EQ(Caption, C.Way == Export ? QStringLiteral("Ход экспорта") : QStringLiteral("Ход печати"))
         << "the progress window was shown";
     EXPECT_EQ(ShownProgress(), nullptr) << "and is gone after the run";
