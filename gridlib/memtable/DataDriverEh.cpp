@@ -24,18 +24,6 @@ bool IsKeyCapableFieldTypeEh(TFieldType AType)
   }
 }
 
-TDataDriverEh::TDataDriverEh(TComponent* AOwner) : TComponent(AOwner) {}
-
-TDataDriverEh::~TDataDriverEh()
-{
-  SetProviderEOF(true);
-  if (FReaderDataSetFreeOnEof)
-    delete FReaderDataSet;
-  FReaderDataSet = nullptr;
-  if (FProviderDataSet)
-    FProviderDataSet->RemoveFreeNotification(this);
-}
-
 void TDataDriverEh::SetProviderDataSet(TDataSet* Value)
 {
   if (Value == FProviderDataSet)
@@ -51,6 +39,8 @@ void TDataDriverEh::SetProviderDataSet(TDataSet* Value)
 
 void TDataDriverEh::SetProviderEOF(bool Value)
 {
+  if (Value)
+    FStaged.reset();
   if (Value == FProviderEOF)
     return;
   FProviderEOF = Value;
@@ -101,6 +91,21 @@ void TDataDriverEh::DefaultProduceDataReader(TDataSet*& DataSet, bool& FreeOnEof
 {
   if (!FProviderDataSet)
     return;
+  // The records' values are made of the rows while the next ones are fetched,
+  // instead of after the last one.
+  FStaged.reset();
+  auto* Cursor = dynamic_cast<TCustomADODataSet*>(FProviderDataSet);
+  if (FReadAllOnOpen && Cursor && !Cursor->Active() && !OnReadRecord && !OnAssignFieldValue) {
+    FStaged = std::make_unique<TStagedRows>();
+    Cursor->SetOnRowsStored(
+      [this](const odbc::TRowStore& Store, int First, int Count) { StageRows(Store, First, Count); });
+  } else {
+    Cursor = nullptr;
+  }
+  ScopeExit Unhook([Cursor] {
+    if (Cursor)
+      Cursor->SetOnRowsStored({});
+  });
   FProviderDataSet->Open();
   FProviderDataSet->First();
   FreeOnEof = false;
@@ -188,7 +193,135 @@ bool StoreCopyOf(const TCustomADODataSet& Reader, TField* Field, TVarType Column
   return true;
 }
 
+// The copy a column of the store gets when its field is the one a cursor
+// makes by default for its kind; false for kinds copied otherwise.
+bool DefaultStoreCopyOf(const odbc::TColumn& Column, int Col, TStoreCopy& Copy)
+{
+  using K = odbc::TValueKind;
+  namespace st = odbc::sqltype;
+  TStoreCopy C;
+  C.Col = Col;
+  switch (Column.Kind) {
+  case K::Int32: C.Way = TStoreCopy::cInt; C.Tag = TRecValuesEh::tInteger; break;
+  case K::Int64: C.Way = TStoreCopy::cInt; C.Tag = TRecValuesEh::tInt64; break;
+  case K::Currency: C.Way = TStoreCopy::cInt; C.Tag = TRecValuesEh::tCurrency; break;
+  case K::Double: C.Way = TStoreCopy::cDouble; C.Tag = TRecValuesEh::tDouble; break;
+  case K::Date: case K::Time: case K::DateTime: C.Way = TStoreCopy::cDouble; C.Tag = TRecValuesEh::tDate; break;
+  case K::Boolean: C.Way = TStoreCopy::cBoolean; C.Tag = TRecValuesEh::tBoolean; break;
+  case K::WideText:
+    // fixed width and long texts are not read as plain copies; one-byte
+    // texts are converted for their columns
+    if (Column.SqlType == st::Char || Column.SqlType == st::WChar || Column.SqlType == st::LongVarChar ||
+        Column.SqlType == st::WLongVarChar)
+      return false;
+    C.Way = TStoreCopy::cText;
+    C.Tag = TRecValuesEh::tLatin1;
+    break;
+  default:
+    return false;
+  }
+  Copy = C;
+  return true;
+}
+
+void AddStoreValue(TRecValuesEh::TBuilder& Values, const odbc::TRowStore& Store, int Row, const TStoreCopy& C)
+{
+  if (C.Way == TStoreCopy::cNone || Store.IsNull(Row, C.Col)) {
+    Values.AddNull();
+    return;
+  }
+  if (C.Converts) {
+    Values.AddVariant(ConvertToColumnKindEh(StoreValue(Store, Row, C), C.Column));
+    return;
+  }
+  switch (C.Way) {
+  case TStoreCopy::cInt: Values.AddNumber(C.Tag, std::uint64_t(Store.IntAt(Row, C.Col))); break;
+  case TStoreCopy::cBoolean: Values.AddNumber(C.Tag, Store.IntAt(Row, C.Col) != 0 ? 1 : 0); break;
+  case TStoreCopy::cDouble: Values.AddNumber(C.Tag, std::bit_cast<std::uint64_t>(Store.DoubleAt(Row, C.Col))); break;
+  default: Values.AddText(Store.TextAt(Row, C.Col)); break;
+  }
+}
+
+TRecValuesEh RowValues(TRecValuesEh::TBuilder& Values, const odbc::TRowStore& Store, int Row,
+                       const std::vector<TStoreCopy>& Copies)
+{
+  Values.Start(Integer(Copies.size()));
+  for (const TStoreCopy& C : Copies)
+    AddStoreValue(Values, Store, Row, C);
+  return Values.Make();
+}
+
 }  // namespace
+
+// The values of every row of one store, each column copied as
+// DefaultStoreCopyOf says, made while the store was being fetched.
+struct TDataDriverEh::TStagedRows {
+  std::uint64_t Serial = 0;    // of the store
+  std::uint64_t Changes = 0;   // the store's count of changes when the last rows were made
+  std::vector<TStoreCopy> Copies;
+  std::vector<TRecValuesEh> Values;   // by store row
+  TRecValuesEh::TBuilder Builder;
+  bool Refused = false;
+
+  void Refuse()
+  {
+    Refused = true;
+    Values = {};
+  }
+  // Whether a reading of Store with Copies, one a field of the records, may
+  // take these values.
+  bool Fit(const odbc::TRowStore& Store, const std::vector<TStoreCopy>& Read) const
+  {
+    if (Refused || Serial != Store.Serial() || Changes != Store.Changes() ||
+        Values.size() != size_t(Store.RowCount()) || Read.size() != Copies.size())
+      return false;
+    for (size_t I = 0; I < Read.size(); ++I)
+      if (Read[I].Col != Copies[I].Col || Read[I].Way != Copies[I].Way || Read[I].Tag != Copies[I].Tag ||
+          Read[I].Converts)
+        return false;
+    return true;
+  }
+};
+
+TDataDriverEh::TDataDriverEh(TComponent* AOwner) : TComponent(AOwner) {}
+
+TDataDriverEh::~TDataDriverEh()
+{
+  SetProviderEOF(true);
+  if (FReaderDataSetFreeOnEof)
+    delete FReaderDataSet;
+  FReaderDataSet = nullptr;
+  if (FProviderDataSet)
+    FProviderDataSet->RemoveFreeNotification(this);
+}
+
+void TDataDriverEh::StageRows(const odbc::TRowStore& Store, int First, int Count)
+{
+  TStagedRows& S = *FStaged;
+  if (S.Refused)
+    return;
+  if (S.Values.empty() && S.Copies.empty()) {
+    S.Serial = Store.Serial();
+    S.Copies.resize(size_t(Store.ColumnCount()));
+    for (int C = 0; C < Store.ColumnCount(); ++C)
+      if (!DefaultStoreCopyOf(Store.Column(C), C, S.Copies[size_t(C)])) {
+        S.Refuse();
+        return;
+      }
+  }
+  if (S.Serial != Store.Serial() || size_t(First) != S.Values.size()) {
+    S.Refuse();
+    return;
+  }
+  try {
+    for (int Row = First; Row < First + Count; ++Row)
+      S.Values.push_back(RowValues(S.Builder, Store, Row, S.Copies));
+  } catch (const std::bad_alloc&) {
+    S.Refuse();   // read the usual way then, which reports a shortage itself
+    return;
+  }
+  S.Changes = Store.Changes();
+}
 
 const std::vector<Integer>& TDataDriverEh::FieldMap(TMTDataStructEh* Struct, TDataSet* ReaderDataSet)
 {
@@ -248,32 +381,22 @@ Integer TDataDriverEh::ReadCursorRows(TMemTableDataEh* MemTableData, Integer Cou
       Reader->MoveBy(Integer(Read));
     }
   };
+  // Values made while the cursor fetched hold what the copy would give.
+  TStagedRows* Staged = FStaged && FStaged->Fit(Store, Copies) ? FStaged.get() : nullptr;
+  if (!Staged)
+    FStaged.reset();
   TRecValuesEh::TBuilder Values;
   bool Stepped = false;   // past the row being read, as Next is before the record is added
   try {
     for (; Done < Take; ++Done) {
       Stepped = false;
       const int Row = Rows[Done];
-      Values.Start(N);
-      for (const TStoreCopy& C : Copies) {
-        if (C.Way == TStoreCopy::cNone || Store.IsNull(Row, C.Col)) {
-          Values.AddNull();
-          continue;
-        }
-        if (C.Converts) {
-          Values.AddVariant(ConvertToColumnKindEh(StoreValue(Store, Row, C), C.Column));
-          continue;
-        }
-        switch (C.Way) {
-        case TStoreCopy::cInt: Values.AddNumber(C.Tag, std::uint64_t(Store.IntAt(Row, C.Col))); break;
-        case TStoreCopy::cBoolean: Values.AddNumber(C.Tag, Store.IntAt(Row, C.Col) != 0 ? 1 : 0); break;
-        case TStoreCopy::cDouble:
-          Values.AddNumber(C.Tag, std::bit_cast<std::uint64_t>(Store.DoubleAt(Row, C.Col)));
-          break;
-        default: Values.AddText(Store.TextAt(Row, C.Col)); break;
-        }
-      }
-      std::unique_ptr<TMemoryRecordEh> Rec(List->NewRecord(Values.Make()));
+      TRecValuesEh Made;
+      if (Staged)
+        Made = std::move(Staged->Values[size_t(Row)]);
+      if (Made.Count() != N)   // none made, or taken already
+        Made = RowValues(Values, Store, Row, Copies);
+      std::unique_ptr<TMemoryRecordEh> Rec(List->NewRecord(std::move(Made)));
       Stepped = true;
       List->FetchRecord(Rec.get());
       Rec.release();

@@ -56,6 +56,10 @@ bool IsKeyCapableFieldTypeEh(TFieldType AType);
 // ---------------------------------------------------------------------------
 // Data driver over a provider dataset.
 
+namespace odbc {
+class TRowStore;
+}
+
 class TDataDriverEh : public TComponent {
   VELMORA_CLASS(TDataDriverEh)
   using inherited = TComponent;
@@ -74,6 +78,10 @@ public:
   bool ProviderEOF() const { return FProviderEOF; }
   void SetProviderEOF(bool Value);
   TDataSet* ReaderDataSet() const { return FReaderDataSet; }
+  // Set by the consumer while it has a reader made that it reads whole at
+  // once: the rows of a static cursor are then made into records while the
+  // cursor is still fetching them.
+  void SetReadAllOnOpen(bool Value) { FReadAllOnOpen = Value; }
   bool ResolveToDataSet() const { return FResolveToDataSet; }
   void SetResolveToDataSet(bool Value) { FResolveToDataSet = Value; }
 
@@ -125,8 +133,13 @@ private:
   // record and field reading are the default ones and every field copies
   // as its Value would give it; -1 when they do not.
   Integer ReadCursorRows(TMemTableDataEh* MemTableData, Integer Count);
+  // Records' values made of a cursor's rows as they were fetched.
+  struct TStagedRows;
+  void StageRows(const odbc::TRowStore& Store, int First, int Count);
 
   TComponent* FDataDriverConsumer = nullptr;
+  bool FReadAllOnOpen = false;
+  std::unique_ptr<TStagedRows> FStaged;
   String FKeyFields;
   TDataSet* FProviderDataSet = nullptr;
   bool FProviderEOF = false;

@@ -1292,10 +1292,10 @@ bool TMemTableDataEh::HasApplyUpdatesHandler() const
 
 void TMemTableDataEh::ApplyUpdates(TMemTableDataEh* AMemTableData)
 {
-  const auto Subscribers = FNotificators;
-  for (TRecordsListNotificatorEh* N : Subscribers)
+  TellNotificatorsEh(FNotificators, [&](TRecordsListNotificatorEh* N) {
     if (N->OnApplyUpdates)
       N->OnApplyUpdates(AMemTableData);
+  });
 }
 
 void TMemTableDataEh::CalculateFields(TMemoryRecordEh* Rec)
@@ -1321,24 +1321,24 @@ void TMemTableDataEh::DataEvent(TMemoryRecordEh* MemRec, Integer Index, TRecords
 {
   if (MemRec && (Action == rlnRecAddedEh || Action == rlnRecChangedEh))
     CalculateFields(MemRec);
-  const auto Subscribers = FNotificators;
-  for (TRecordsListNotificatorEh* N : Subscribers)
+  TellNotificatorsEh(FNotificators, [&](TRecordsListNotificatorEh* N) {
     N->DataEvent(MemRec, Index, Action);
+  });
 }
 
 void TMemTableDataEh::RecordMoved(TMemoryRecordEh* Item, Integer OldIndex, Integer NewIndex)
 {
-  const auto Subscribers = FNotificators;
-  for (TRecordsListNotificatorEh* N : Subscribers)
+  TellNotificatorsEh(FNotificators, [&](TRecordsListNotificatorEh* N) {
     N->RecordMoved(Item, OldIndex, NewIndex);
+  });
 }
 
 Integer TMemTableDataEh::FetchRecords(Integer Count)
 {
   Integer Result = 0;
-  const auto Subscribers = FNotificators;
-  for (TRecordsListNotificatorEh* N : Subscribers)
+  TellNotificatorsEh(FNotificators, [&](TRecordsListNotificatorEh* N) {
     Result += N->FetchRecords(Count);
+  });
   return Result;
 }
 
@@ -1369,9 +1369,9 @@ void TMemTableDataEh::StructChanged()
   for (Integer I = 0; I < DataStruct()->Count(); ++I)
     if (DataStruct()->GetDataField(I)->GetDataType() == ftAutoInc)
       FIncFieldIndexes.push_back(I);
-  const auto Subscribers = FNotificators;
-  for (TRecordsListNotificatorEh* N : Subscribers)
+  TellNotificatorsEh(FNotificators, [&](TRecordsListNotificatorEh* N) {
     N->StructChanged(this);
+  });
 }
 
 TMTDataStructEh* TMemTableDataEh::BeginRestruct()

@@ -1044,7 +1044,25 @@ private:
   TRecordsListEh* FRecList;
 };
 
-
+// Calls Each for each notificator of List as the list is now: one that joins
+// or leaves meanwhile does not change who is told. A few are kept on the
+// stack, as a record added or changed tells them every time.
+template <class TNotificator, class TTell>
+void TellNotificatorsEh(const std::vector<TNotificator*>& List, TTell&& Each)
+{
+  constexpr size_t Few = 8;
+  if (List.size() > Few) {
+    const std::vector<TNotificator*> Copy = List;
+    for (TNotificator* N : Copy)
+      Each(N);
+    return;
+  }
+  TNotificator* Copy[Few];
+  const size_t Count = List.size();
+  std::copy(List.begin(), List.end(), Copy);
+  for (size_t I = 0; I < Count; ++I)
+    Each(Copy[I]);
+}
 
 // ---------------------------------------------------------------------------
 // Data container.

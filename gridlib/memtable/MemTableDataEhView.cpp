@@ -1085,18 +1085,18 @@ void TRecordsViewEh::ViewDataEvent(TMemoryRecordEh* MemRec, Integer Index, TReco
   RecalcAggregates();
   if (OnViewDataEvent)
     OnViewDataEvent(MemRec, Index, Action);
-  const auto Subscribers = FNotificators;
-  for (TRecordsListNotificatorEh* N : Subscribers)
+  TellNotificatorsEh(FNotificators, [&](TRecordsListNotificatorEh* N) {
     N->DataEvent(MemRec, Index, Action);
+  });
 }
 
 void TRecordsViewEh::ViewRecordMoved(TMemoryRecordEh* MemRec, Integer OldIndex, Integer NewIndex)
 {
   if (OnViewRecordMovedEvent)
     OnViewRecordMovedEvent(MemRec, OldIndex, NewIndex);
-  const auto Subscribers = FNotificators;
-  for (TRecordsListNotificatorEh* N : Subscribers)
+  TellNotificatorsEh(FNotificators, [&](TRecordsListNotificatorEh* N) {
     N->RecordMoved(MemRec, OldIndex, NewIndex);
+  });
 }
 
 void TRecordsViewEh::Note(TPendingNote& Pending, TMemoryRecordEh* Rec, Integer Row, TRecordsListNotification Action)

@@ -62,6 +62,8 @@ void TCustomMemTableEh::OpenDriverReader()
     SetProviderParamsFromMaster();
   // The reader first: the structure is then taken from its fields, without
   // running the query once more only to learn them.
+  FDataDriver->SetReadAllOnOpen(FFetchAllOnOpen);
+  ScopeExit ReadStarted([this] { FDataDriver->SetReadAllOnOpen(false); });
   FDataSetReader = FDataDriver->GetDataReader();
   if (FDataSetReader)
     FDataSetReader->FreeNotification(this);

@@ -588,11 +588,12 @@ Integer TADOConnection::Execute(const String& CommandText)
 
 std::unique_ptr<odbc::TRowStore> TADOConnection::ExecuteOdbc(const String& OdbcSql,
                                                              const std::vector<odbc::TParam>& Params,
-                                                             std::int64_t* RowsAffected)
+                                                             std::int64_t* RowsAffected,
+                                                             const odbc::TRowsStored& OnStored)
 {
   Open();
   try {
-    return FOdbc.Execute(OdbcSql, Params, RowsAffected);
+    return FOdbc.Execute(OdbcSql, Params, RowsAffected, OnStored);
   } catch (const EConnectionLost&) {
     DropLostLink();
     throw;
@@ -852,7 +853,7 @@ void TCustomADODataSet::Execute()
   QStringList Names;
   odbc::SplitParameters(CommandSQL(), Odbc, Names);
   std::int64_t Rows = -1;
-  auto Store = FConnection->ExecuteOdbc(Odbc, FParameters->Bind(Names), &Rows);
+  auto Store = FConnection->ExecuteOdbc(Odbc, FParameters->Bind(Names), &Rows, FOnRowsStored);
   FRowsAffected = Integer(Rows);
   if (!Store)
     DatabaseError(QStringLiteral("CommandText does not return a result set"), this);

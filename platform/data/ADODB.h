@@ -160,7 +160,8 @@ public:
   // link raises EConnectionLost and is dropped; the open datasets keep their
   // rows, and the next statement connects again with the same account.
   std::unique_ptr<odbc::TRowStore> ExecuteOdbc(const String& OdbcSql, const std::vector<odbc::TParam>& Params,
-                                               std::int64_t* RowsAffected = nullptr);
+                                               std::int64_t* RowsAffected = nullptr,
+                                               const odbc::TRowsStored& OnStored = {});
   // Primary-key columns of a table ("schema.table"), cached.
   QStringList PrimaryKeyOf(const String& Table);
 
@@ -249,6 +250,9 @@ public:
   int StoreColumnOfField(const TField* Field) const { return ColumnOfField(Field); }
   // Shows rows fetched elsewhere (the result of a command).
   void AttachRows(std::unique_ptr<odbc::TRowStore> Store);
+  // Told of the rows of the next openings as they are fetched, before the
+  // opening ends; empty for none.
+  void SetOnRowsStored(odbc::TRowsStored Value) { FOnRowsStored = std::move(Value); }
 
 protected:
   // The statement text with ":name" parameters, and the table written back to.
@@ -330,6 +334,7 @@ private:
   bool FPrepared = false;
   std::unique_ptr<odbc::TRowStore> FStore;
   std::unique_ptr<odbc::TRowStore> FAttached;
+  odbc::TRowsStored FOnRowsStored;
   std::unique_ptr<adofilter::TFilter> FFilter;
   std::vector<std::pair<const void*, TFilterRecordEvent>> FExtraFilters;
   std::vector<int> FView;          // store rows in view order

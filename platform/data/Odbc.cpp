@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
@@ -328,8 +329,10 @@ struct TRowStore::TArena {
   }
 };
 
+static std::atomic<std::uint64_t> GStoreSerial{0};
+
 TRowStore::TRowStore(std::vector<TColumn> Columns)
-  : FColumns(std::move(Columns)), FWide(std::make_unique<TArena<char16_t>>()),
+  : FColumns(std::move(Columns)), FSerial(++GStoreSerial), FWide(std::make_unique<TArena<char16_t>>()),
     FNarrow(std::make_unique<TArena<char>>())
 {
   for (const TColumn& C : FColumns) {
@@ -404,6 +407,7 @@ int TRowStore::AppendRows(int Count)
   }
   const int First = FRowCount;
   FRowCount += Count;
+  ++FChanges;
   for (auto& D : FData)
     SetNullRange(D->Nulls, std::size_t(First), std::size_t(FRowCount));
   return First;
@@ -600,6 +604,7 @@ TValue TRowStore::Value(int Row, int Col) const
 
 void TRowStore::SetValue(int Row, int Col, const TValue& V)
 {
+  ++FChanges;
   ColumnData& D = *FData[Col];
   if (V.IsNull()) {
     SetNullFast(Row, Col);
@@ -1755,7 +1760,8 @@ private:
 
 // Fetches in blocks of bound rows; binary cells and cells the binding could
 // not hold whole are read one by one with SQLGetData.
-static std::unique_ptr<TRowStore> FetchAll(TConnection& Conn, SQLHSTMT H, SQLSMALLINT ColCount)
+static std::unique_ptr<TRowStore> FetchAll(TConnection& Conn, SQLHSTMT H, SQLSMALLINT ColCount,
+                                           const TRowsStored& OnStored)
 {
   auto Store = std::make_unique<TRowStore>(DescribeColumns(H, ColCount));
   const int N = Store->ColumnCount();
@@ -1784,7 +1790,7 @@ static std::unique_ptr<TRowStore> FetchAll(TConnection& Conn, SQLHSTMT H, SQLSMA
         if (!StoreBound(*Store, First + int(I), B, Fetch.Set, I))
           Partial = true;
     if (!Partial)
-      return;
+      return First;
     for (SQLULEN I = 0; I < Fetch.Rows; ++I) {
       bool Read = AnyBinary;
       for (const TBoundColumn& B : Bound) {
@@ -1799,6 +1805,11 @@ static std::unique_ptr<TRowStore> FetchAll(TConnection& Conn, SQLHSTMT H, SQLSMA
         if (Store->Column(C).Kind == TValueKind::Binary || ReadCol[std::size_t(C)])
           Reader.Read(*Store, First + int(I), C);
     }
+    return First;
+  };
+  const auto Tell = [&](int First, const TFetchedBlock& Fetch) {
+    if (OnStored && Fetch.Rows > 0)
+      OnStored(*Store, First, int(Fetch.Rows));
   };
   const auto Check = [&](const TFetchedBlock& Fetch) {
     if (Fetch.Rc != SQL_NO_DATA && !Ok(Fetch.Rc))
@@ -1808,7 +1819,7 @@ static std::unique_ptr<TRowStore> FetchAll(TConnection& Conn, SQLHSTMT H, SQLSMA
   // A result shorter than a block, the common case, needs no second thread.
   TFetchedBlock Fetch = FetchInto(H, Bound, 0, Fetched, AnyBinary);
   while (Check(Fetch) && Fetch.Rows < Block) {
-    StoreBlock(Fetch);
+    Tell(StoreBlock(Fetch), Fetch);
     Fetch = FetchInto(H, Bound, 0, Fetched, AnyBinary);
   }
   if (Fetch.Rc != SQL_NO_DATA) {
@@ -1819,18 +1830,20 @@ static std::unique_ptr<TRowStore> FetchAll(TConnection& Conn, SQLHSTMT H, SQLSMA
       std::optional<TFetchAhead> Ahead;
       if (!Fetch.NeedsHandle)
         Ahead.emplace(H, Bound, Fetched, AnyBinary);
-      StoreBlock(Fetch);
+      const int First = StoreBlock(Fetch);
       if (!Ahead)
         Ahead.emplace(H, Bound, Fetched, AnyBinary);
       Ahead->Stored(Fetch);
+      Tell(First, Fetch);
       for (;;) {
         const TFetchedBlock Next = Ahead->Next();
         if (!Ok(Next.Rc)) {
           End = Next;
           break;
         }
-        StoreBlock(Next);
+        const int NextFirst = StoreBlock(Next);
         Ahead->Stored(Next);
+        Tell(NextFirst, Next);   // while the next block is fetched
       }
     }
     Check(End);   // the fetching thread is gone: the handle is ours again
@@ -1873,7 +1886,7 @@ void TConnection::GiveSessionZone(TRowStore& Store)
 }
 
 std::unique_ptr<TRowStore> TConnection::Execute(const QString& OdbcSql, const std::vector<TParam>& Params,
-                                                std::int64_t* RowsAffected)
+                                                std::int64_t* RowsAffected, const TRowsStored& OnStored)
 {
   CheckConnected(FConnected);
   if (RowsAffected)
@@ -1903,7 +1916,7 @@ std::unique_ptr<TRowStore> TConnection::Execute(const QString& OdbcSql, const st
     if (Cols > 0 && Rc == SQL_NO_DATA)
       return std::make_unique<TRowStore>(DescribeColumns(Stmt.H, Cols));
     if (Cols > 0) {
-      std::unique_ptr<TRowStore> Store = FetchAll(*this, Stmt.H, Cols);
+      std::unique_ptr<TRowStore> Store = FetchAll(*this, Stmt.H, Cols, OnStored);
       GiveSessionZone(*Store);
       return Store;
     }

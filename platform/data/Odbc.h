@@ -10,6 +10,7 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <variant>
@@ -165,6 +166,12 @@ public:
   // Bytes held by the storage (capacity, not just use).
   std::size_t MemoryUsed() const;
 
+  // Tells storages apart, also one made where another was freed.
+  std::uint64_t Serial() const { return FSerial; }
+  // Counts the rows added and the values set since the storage was made, so
+  // that a copy taken of its rows can tell whether they changed since.
+  std::uint64_t Changes() const { return FChanges; }
+
   // Used by the fetch loop.
   void ReserveRows(int Count);
   // Gives back the room reserved beyond the rows held.
@@ -183,6 +190,8 @@ private:
   std::vector<std::unique_ptr<ColumnData>> FData;
   int FRowCount = 0;
   int FCapacity = 0;
+  std::uint64_t FSerial;
+  std::uint64_t FChanges = 0;
   // Texts live in arenas: 16-bit units, and Latin-1 bytes for the columns
   // that have held nothing else (codes, numbers, dates as text).
   std::unique_ptr<TArena<char16_t>> FWide;
@@ -213,6 +222,11 @@ QString QuoteOdbcValue(const QString& Value);
 
 class TStatement;
 
+// Told on the thread that runs a statement, after each block of its rows is
+// stored and while the next block is being fetched: a reader that copies the
+// rows can take them meanwhile.
+using TRowsStored = std::function<void(const TRowStore& Store, int First, int Count)>;
+
 // A connection through the driver manager.
 // Starts connecting with ConnectionString on a thread of its own, so that a
 // program can build its windows meanwhile; the next TConnection::Open of the
@@ -241,9 +255,10 @@ public:
 
   // Runs a statement with "?" parameters. When it produces rows, they are all
   // fetched into the answer; otherwise the answer is null and RowsAffected tells
-  // how many rows it changed (-1 when unknown).
+  // how many rows it changed (-1 when unknown). OnStored is told of the rows
+  // as they are stored.
   std::unique_ptr<TRowStore> Execute(const QString& OdbcSql, const std::vector<TParam>& Params,
-                                     std::int64_t* RowsAffected = nullptr);
+                                     std::int64_t* RowsAffected = nullptr, const TRowsStored& OnStored = {});
 
   void* Handle() const { return FDbc; }
   // Raises the diagnostics of a handle; marks the transaction as failed.

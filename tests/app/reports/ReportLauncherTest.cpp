@@ -168,8 +168,9 @@ TEST_F(ReportLauncher, ReportTextsMatchTheShiftLog)
     EXPECT_IN(P.Text, "Итог: " + Amount(Sum("s.kol_vo", S)) + " " + Scalar(Sum("s.brak", S)) + " " + Summa);
     for (int Doc : {71, 72}) {
       const std::string DocSum = Money(Sum("(s.kol_vo - s.brak) * s.cena", S, " and s.id_doc = " + std::to_string(Doc)));
-      if (DocSum != "0,00")
+      if (DocSum != "0,00") {
         EXPECT_IN(P.Text, "Заявка № " + std::to_string(Doc));
+      }
     }
 
     if (S.Kind == 2) {

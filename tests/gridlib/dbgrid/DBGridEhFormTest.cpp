@@ -492,8 +492,9 @@ TEST_F(DBGridEhFormTest, EveryPublishedEventAndPropertyLoadsAndIsWrittenBack)
   // A column's cell buttons are the data grid's; their own events are bound.
   const auto PlainButtonEvents = RegisteredEvents(TAxisBarVisibleEditButtonEh::StaticClass());
   for (const std::string& Event : RegisteredEvents(TDBGridCellButtonEh::StaticClass()))
-    if (std::find(PlainButtonEvents.begin(), PlainButtonEvents.end(), Event) == PlainButtonEvents.end())
+    if (std::find(PlainButtonEvents.begin(), PlainButtonEvents.end(), Event) == PlainButtonEvents.end()) {
       EXPECT_TRUE(Names.Button.count(Event)) << "TDBGridCellButtonEh " << Event << " is not set by the test";
+    }
   for (const char* Event : {"OnAdvDrawDataCell", "OnGetBtnParams", "OnSelectionChanged", "OnSelectedRowsItemChanged",
                             "OnCheckRowHaveDetailPanel", "OnBuildIndicatorTitleMenu", "OnContextPopup"}) {
     const auto Events = RegisteredEvents(TDBGridEh::StaticClass());

@@ -127,8 +127,9 @@ TEST_F(DBGridEhPaintTest, ThemedSelectionIsTheThemesElement)
   for (const Case& C : Cases) {
     TThemedElementDetails Details;
     EXPECT_EQ(Grid->GetThemedSelectionElementDetails(C.Style, C.State, Details), C.Found);
-    if (C.Found)
+    if (C.Found) {
       EXPECT_EQ(Details, C.Details);
+    }
   }
   Other->SetFocus();
   Application->ProcessMessages();

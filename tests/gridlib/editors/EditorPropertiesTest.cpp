@@ -218,8 +218,9 @@ TEST_F(EditorProperties, TheEditorsShareOneList)
     SCOPED_TRACE(Class->Name.toStdString());
     const QStringList Own = LibraryProperties(Class);
     for (const String& Name : Plain)
-      if (!LeftOut.contains(Name))
+      if (!LeftOut.contains(Name)) {
         EXPECT_TRUE(Own.contains(Name)) << Name.toStdString();
+      }
   }
 }
 

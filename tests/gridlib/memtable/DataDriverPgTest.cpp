@@ -267,10 +267,11 @@ TEST_F(DataDriverPg, GeneratedStatementsDoNotOverwriteAnotherUsersChange)
       ASSERT_EQ(List->DeltaList().size(), 1u);
       EXPECT_EQ(Rec->UpdateStatus(), Deleting ? usDeleted : usModified);
       EXPECT_NE(Rec->UpdateError(), nullptr);
-      if (!Deleting && QByteArray(C.MyField) == "qty")
+      if (!Deleting && QByteArray(C.MyField) == "qty") {
         EXPECT_EQ(Rec->GetDataValues(QStringLiteral("qty"), dvvValueEh).AsInteger(), 7);
-      else if (!Deleting)
+      } else if (!Deleting) {
         EXPECT_EQ(Rec->GetDataValues(QString::fromUtf8(C.MyField), dvvValueEh).AsString(), QStringLiteral("mine"));
+      }
     } else {
       EXPECT_FALSE(List->HasCachedChanges());
     }

@@ -6,6 +6,7 @@
 #include "gridlib/memtable/DataDriverEh.h"
 #include "gridlib/memtable/MemTableEh.h"
 #include "platform/data/ADODB.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 
 #include "tests/support/TestDatabase.h"
@@ -187,6 +188,18 @@ INSTANTIATE_TEST_SUITE_P(
       "   when 4 then 'Ωмега ' || g else repeat('x', 300) || g end::varchar(400) as name,"
       " case when g % 4 = 0 then null else 'Примечание ' || g end::varchar(60) as note"
       " from generate_series(1, 2500) g", ""},
+    // Columns of the kinds whose records are made while the cursor fetches,
+    // over several fetch blocks; a column turns wide after two blocks.
+    TCursorCopyCase{"made while fetched",
+      "select g::int4 as id, g::int8 * 1000003 as big, (g % 500 * 0.37)::numeric(12,2) as amount,"
+      " (g * 0.125)::float8 as ratio, date '2020-01-01' + g % 900 as day,"
+      " timestamp '2024-03-05 07:08:09' + g * interval '61 minutes' as moment,"
+      " case g % 5 when 0 then null when 1 then '' else 'Изделие ' || g end::varchar(40) as name,"
+      " case when g < 2500 then 'code-' || g else 'код-' || g end::varchar(20) as code"
+      " from generate_series(1, 4100) g", ""},
+    TCursorCopyCase{"made while fetched, read sorted",
+      "select g::int4 as id, md5(g::text)::varchar(32) as code, (g % 7)::int4 as grp"
+      " from generate_series(1, 3100) g", "grp, code DESC"},
     // The cursor's own order is the order stepping reads.
     TCursorCopyCase{"sorted", "select g as id, md5(g::text) as code from generate_series(1, 1500) g", "code DESC"},
     // Columns a field reads otherwise (fixed width, exact decimals) keep the
@@ -201,6 +214,46 @@ INSTANTIATE_TEST_SUITE_P(
         C = '_';
     return Name;
   });
+
+// Rows of the cursor changed between its fetching and their reading reach
+// the records as they are when read.
+TEST(MTDataStructFromQuery, RowsChangedAfterFetchingAreReadAsChanged)
+{
+  RegisterADOClasses();
+  testsupport::OdbcSession Other;
+  Other.Exec("drop table if exists mt_fetched_items");
+  Other.Exec("create table mt_fetched_items (id int4 primary key, name varchar(40))");
+  Other.Exec("insert into mt_fetched_items select g, 'Изделие ' || g from generate_series(1, 3000) g");
+  ScopeExit Drop([&] { Other.Exec("drop table if exists mt_fetched_items"); });
+  TADOConnection Db(nullptr);
+  Db.SetLoginPrompt(false);
+  Db.SetConnectionString(QString::fromStdString(testsupport::ConnectionString()));
+  Db.Open();
+  TADOQuery Reader(nullptr);
+  Reader.SetConnection(&Db);
+  Reader.SQL()->SetText(QStringLiteral("select id, name from mt_fetched_items order by id"));
+  TDataDriverEh Driver(nullptr);
+  Driver.SetProviderDataSet(&Reader);
+
+  Driver.SetReadAllOnOpen(true);
+  ASSERT_EQ(Driver.GetDataReader(), &Reader);
+  Driver.SetReadAllOnOpen(false);
+  Reader.SetRecNo(2500);
+  Reader.Edit();
+  Reader.FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("Болт М8"));
+  Reader.Post();
+  Reader.First();
+
+  auto Data = mttest::NewStorage();
+  Driver.BuildDataStruct(Data->DataStruct());
+  EXPECT_EQ(Driver.ReadData(Data.get(), -1), 3000);
+  TRecordsListEh* List = Data->RecordsList();
+  ASSERT_EQ(List->Count(), 3000);
+  EXPECT_EQ(List->Rec(2499)->GetDataValues(QStringLiteral("name"), dvvValueEh).AsString(), QStringLiteral("Болт М8"));
+  EXPECT_EQ(List->Rec(2498)->GetDataValues(QStringLiteral("name"), dvvValueEh).AsString(),
+            QStringLiteral("Изделие 2499"));
+  EXPECT_EQ(List->Rec(2999)->GetDataValues(QStringLiteral("id"), dvvValueEh).AsInteger(), 3000);
+}
 
 // A query over a column of stamps with a zone fills a memory table whose
 // field is of the same class: the zone the server showed is kept, shown and

@@ -131,8 +131,9 @@ TEST_F(GridPrintService, FitToPagesScale)
     Service->PrintTo(&Preview);
     EXPECT_GE(Service->PrintDataScale(), C.MinScale);
     EXPECT_LE(Service->PrintDataScale(), C.MaxScale);
-    if (C.MaxScale > 1)
+    if (C.MaxScale > 1) {
       EXPECT_EQ(Preview.PageCount(), 1);
+    }
   }
 }
 

@@ -205,8 +205,9 @@ TEST_F(PrintPreview, SplitterSwitchesTheToolbarLook)
     EXPECT_EQ(Bar->ShowCaptions(), C.Captions);
     EXPECT_EQ(Bar->ButtonHeight(), C.ButtonHeight);
     EXPECT_EQ(Bar->Height(), C.ButtonHeight + 4);
-    if (C.Images && !C.Captions)
+    if (C.Images && !C.Captions) {
       EXPECT_EQ(Bar->ButtonWidth(), 39);
+    }
   }
   // A real drag of the splitter reaches the same handler.
   Form->Show();

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <set>
+#include <thread>
 #include <utility>
 
 using namespace odbc;
@@ -407,38 +408,58 @@ TEST_F(OdbcTest, RowsAcrossTheFetchBlock)
 
 // Blocks are fetched while the one before is stored; every value of every
 // block arrives exact, whether its block had cells to read again (the long
-// texts of every 1,500th row) or not.
+// texts of every 1,500th row) or not. Whoever is told of the rows as they are
+// stored finds them whole already, in order, on the thread that runs the
+// statement.
 TEST_F(OdbcTest, ValuesExactWhileTheNextBlockIsFetched)
 {
-  const int Count = 10 * FetchBlockRows + 17;
-  auto R = Conn.Execute(QStringLiteral(
-      "select g, ((g * 1234567::int8 - 5000000000) / 100.0)::numeric(15,2) price, "
-      "(g * 9876543210123::int8 % 100000000000000 / 10000.0)::numeric(18,4) amount, g * 0.5::float8 half, "
-      "case when g % 3 = 0 then null else timestamp '2000-01-01' + g * interval '61.5 seconds' end ts, "
-      "case when g % 11 = 0 then null else 'Изделие №' || g end::varchar(40) name, "
-      "case when g % 1500 = 0 then repeat('ж', 300) || g else 'к' || g end::text note "
-      "from generate_series(1, %1) g").arg(Count), {});
-  ASSERT_TRUE(R);
-  ASSERT_EQ(R->RowCount(), Count);
-  ASSERT_EQ(R->Column(1).Kind, TValueKind::Currency);
-  ASSERT_EQ(R->Column(2).Kind, TValueKind::Currency);
-  for (int Row = 0; Row < Count; ++Row) {
+  const auto RowIsWhole = [](const TRowStore& R, int Row) {
     const std::int64_t G = Row + 1;
     SCOPED_TRACE(G);
-    ASSERT_EQ(R->Value(Row, 0).Int, G);
-    ASSERT_EQ(R->Value(Row, 1).Int, (G * 1234567 - 5000000000) * 100);
-    ASSERT_EQ(R->Value(Row, 2).Int, G * 9876543210123 % 100000000000000);
-    ASSERT_EQ(R->Value(Row, 3).Dbl, double(G) * 0.5);
-    ASSERT_EQ(R->IsNull(Row, 4), G % 3 == 0);
+    ASSERT_EQ(R.Value(Row, 0).Int, G);
+    ASSERT_EQ(R.Value(Row, 1).Int, (G * 1234567 - 5000000000) * 100);
+    ASSERT_EQ(R.Value(Row, 2).Int, G * 9876543210123 % 100000000000000);
+    ASSERT_EQ(R.Value(Row, 3).Dbl, double(G) * 0.5);
+    ASSERT_EQ(R.IsNull(Row, 4), G % 3 == 0);
     if (G % 3) {
-      ASSERT_NEAR(R->Value(Row, 4).Dbl, 36526.0 + double(G) * 61.5 / 86400, 1e-9);
+      ASSERT_NEAR(R.Value(Row, 4).Dbl, 36526.0 + double(G) * 61.5 / 86400, 1e-9);
     }
-    ASSERT_EQ(R->IsNull(Row, 5), G % 11 == 0);
+    ASSERT_EQ(R.IsNull(Row, 5), G % 11 == 0);
     if (G % 11) {
-      ASSERT_EQ(R->Value(Row, 5).Text, QStringLiteral("Изделие №%1").arg(G));
+      ASSERT_EQ(R.Value(Row, 5).Text, QStringLiteral("Изделие №%1").arg(G));
     }
-    ASSERT_EQ(R->Value(Row, 6).Text,
+    ASSERT_EQ(R.Value(Row, 6).Text,
               G % 1500 ? QStringLiteral("к%1").arg(G) : QString(300, QChar(0x0436)) + QString::number(G));
+  };
+  for (const int Count : {7, 10 * FetchBlockRows + 17}) {
+    SCOPED_TRACE(Count);
+    int Told = 0;
+    const std::thread::id Caller = std::this_thread::get_id();
+    auto R = Conn.Execute(
+      QStringLiteral(
+        "select g, ((g * 1234567::int8 - 5000000000) / 100.0)::numeric(15,2) price, "
+        "(g * 9876543210123::int8 % 100000000000000 / 10000.0)::numeric(18,4) amount, g * 0.5::float8 half, "
+        "case when g % 3 = 0 then null else timestamp '2000-01-01' + g * interval '61.5 seconds' end ts, "
+        "case when g % 11 = 0 then null else 'Изделие №' || g end::varchar(40) name, "
+        "case when g % 1500 = 0 then repeat('ж', 300) || g else 'к' || g end::text note "
+        "from generate_series(1, %1) g")
+        .arg(Count),
+      {}, nullptr, [&](const TRowStore& Store, int First, int Rows) {
+        ASSERT_EQ(std::this_thread::get_id(), Caller);
+        ASSERT_EQ(First, Told);
+        ASSERT_GT(Rows, 0);
+        ASSERT_LE(First + Rows, Store.RowCount());
+        for (int Row = First; Row < First + Rows; ++Row)
+          RowIsWhole(Store, Row);
+        Told += Rows;
+      });
+    ASSERT_TRUE(R);
+    ASSERT_EQ(R->RowCount(), Count);
+    EXPECT_EQ(Told, Count);
+    ASSERT_EQ(R->Column(1).Kind, TValueKind::Currency);
+    ASSERT_EQ(R->Column(2).Kind, TValueKind::Currency);
+    for (int Row = 0; Row < Count; ++Row)
+      RowIsWhole(*R, Row);
   }
 }
 
