@@ -95,7 +95,7 @@ void TDataDriverEh::DefaultProduceDataReader(TDataSet*& DataSet, bool& FreeOnEof
   // instead of after the last one.
   FStaged.reset();
   auto* Cursor = dynamic_cast<TCustomADODataSet*>(FProviderDataSet);
-  if (FReadAllOnOpen && Cursor && !Cursor->Active() && !OnReadRecord && !OnAssignFieldValue) {
+  if (FReadAllOnOpen && Cursor && !Cursor->Active() && ReadsByCopy(*Cursor)) {
     FStaged = std::make_unique<TStagedRows>();
     Cursor->SetOnRowsStored(
       [this](const odbc::TRowStore& Store, int First, int Count) { StageRows(Store, First, Count); });
@@ -344,13 +344,17 @@ const std::vector<Integer>& TDataDriverEh::FieldMap(TMTDataStructEh* Struct, TDa
   return FDataToRecFields;
 }
 
+bool TDataDriverEh::ReadsByCopy(const TCustomADODataSet& Reader) const
+{
+  // Stepping runs these for every row; copying would skip them.
+  return !OnReadRecord && !OnAssignFieldValue && !Reader.OnCalcFields && !Reader.BeforeScroll &&
+         !Reader.AfterScroll;
+}
+
 Integer TDataDriverEh::ReadCursorRows(TMemTableDataEh* MemTableData, Integer Count)
 {
   auto* Reader = dynamic_cast<TCustomADODataSet*>(FReaderDataSet);
-  if (OnReadRecord || OnAssignFieldValue || !Reader || !Reader->RowStore())
-    return -1;
-  // Stepping runs these for every row; copying would skip them.
-  if (Reader->OnCalcFields || Reader->BeforeScroll || Reader->AfterScroll)
+  if (!Reader || !Reader->RowStore() || !ReadsByCopy(*Reader))
     return -1;
   const std::span<const int> Rows = Reader->RowsFromCurrent();
   if (Rows.empty())
@@ -419,6 +423,7 @@ Integer TDataDriverEh::ReadData(TMemTableDataEh* MemTableData, Integer Count)
     return 0;
   if (const Integer Copied = ReadCursorRows(MemTableData, Count); Copied >= 0)
     return Copied;
+  FStaged.reset();   // values made for a copy that does not happen
   TRecordsListEh* List = MemTableData->RecordsList();
   Integer Result = 0;
   for (;;) {

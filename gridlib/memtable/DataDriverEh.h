@@ -56,6 +56,7 @@ bool IsKeyCapableFieldTypeEh(TFieldType AType);
 // ---------------------------------------------------------------------------
 // Data driver over a provider dataset.
 
+class TCustomADODataSet;
 namespace odbc {
 class TRowStore;
 }
@@ -133,6 +134,8 @@ private:
   // record and field reading are the default ones and every field copies
   // as its Value would give it; -1 when they do not.
   Integer ReadCursorRows(TMemTableDataEh* MemTableData, Integer Count);
+  // No event of the driver or of the cursor asks for the rows one by one.
+  bool ReadsByCopy(const TCustomADODataSet& Reader) const;
   // Records' values made of a cursor's rows as they were fetched.
   struct TStagedRows;
   void StageRows(const odbc::TRowStore& Store, int First, int Count);
