@@ -140,88 +140,93 @@ Variant StoreValue(const odbc::TRowStore& Store, int Row, const TStoreCopy& C)
   }
 }
 
-// False when the field's Value is not a plain copy of its store column
-// (a field class of its own, a fixed-width text) or the column's kind has no
-// typed copy.
-bool StoreCopyOf(const TCustomADODataSet& Reader, TField* Field, TVarType ColumnType, TStoreCopy& Copy)
+// How a column of Kind is copied: its values as a field's Value gives them.
+// False for a kind with no typed copy.
+bool KindCopy(odbc::TValueKind Kind, int Col, TStoreCopy& Copy)
 {
   using K = odbc::TValueKind;
-  if (Field->FieldKind() != fkData)
-    return false;
-  const int Col = Reader.StoreColumnOfField(Field);
-  if (Col < 0)
-    return false;
-  const K Kind = Reader.RowStore()->Column(Col).Kind;
-  const std::type_info& Class = typeid(*Field);
-  TVarType Gives = varEmpty;
   TStoreCopy C;
   C.Col = Col;
-  if ((Class == typeid(TIntegerField) || Class == typeid(TSmallintField) || Class == typeid(TAutoIncField)) &&
-      Field->DataType() != ftLargeint && Kind == K::Int32) {
-    Gives = varInteger;
-    C = {Col, TStoreCopy::cInt, TRecValuesEh::tInteger};
-  } else if ((Class == typeid(TLargeintField) || Class == typeid(TIntegerField)) &&
-             Field->DataType() == ftLargeint && Kind == K::Int64) {
-    Gives = varInt64;
-    C = {Col, TStoreCopy::cInt, TRecValuesEh::tInt64};
-  } else if (Class == typeid(TBCDField) && Kind == K::Currency) {
-    Gives = varCurrency;
-    C = {Col, TStoreCopy::cInt, TRecValuesEh::tCurrency};
-  } else if (Class == typeid(TFloatField) && Kind == K::Double) {
-    Gives = varDouble;
-    C = {Col, TStoreCopy::cDouble, TRecValuesEh::tDouble};
-  } else if ((Class == typeid(TDateTimeField) || Class == typeid(TDateField) || Class == typeid(TTimeField)) &&
-             (Kind == K::Date || Kind == K::Time || Kind == K::DateTime)) {
-    Gives = varDate;
-    C = {Col, TStoreCopy::cDouble, TRecValuesEh::tDate};
-  } else if (Class == typeid(TBooleanField) && Kind == K::Boolean) {
-    Gives = varBoolean;
-    C = {Col, TStoreCopy::cBoolean, TRecValuesEh::tBoolean};
-  } else if ((Class == typeid(TStringField) || Class == typeid(TWideStringField)) &&
-             !static_cast<TStringField*>(Field)->FixedChar() && (Kind == K::WideText || Kind == K::AnsiText)) {
-    Gives = varUString;
-    C = {Col, TStoreCopy::cText, TRecValuesEh::tLatin1};
-  } else {
-    return false;
-  }
-  C.Gives = Gives;
-  C.Column = ColumnType;
-  // Unless the column keeps the value as it comes, it is converted as
-  // SetDataValue converts it (ConvertToColumnKindEh).
-  C.Converts = ColumnType != Gives && ColumnType != varVariant && ColumnType != varEmpty && ColumnType != varError;
-  Copy = C;
-  return true;
-}
-
-// The copy a column of the store gets when its field is the one a cursor
-// makes by default for its kind; false for kinds copied otherwise.
-bool DefaultStoreCopyOf(const odbc::TColumn& Column, int Col, TStoreCopy& Copy)
-{
-  using K = odbc::TValueKind;
-  namespace st = odbc::sqltype;
-  TStoreCopy C;
-  C.Col = Col;
-  switch (Column.Kind) {
-  case K::Int32: C.Way = TStoreCopy::cInt; C.Tag = TRecValuesEh::tInteger; break;
-  case K::Int64: C.Way = TStoreCopy::cInt; C.Tag = TRecValuesEh::tInt64; break;
-  case K::Currency: C.Way = TStoreCopy::cInt; C.Tag = TRecValuesEh::tCurrency; break;
-  case K::Double: C.Way = TStoreCopy::cDouble; C.Tag = TRecValuesEh::tDouble; break;
-  case K::Date: case K::Time: case K::DateTime: C.Way = TStoreCopy::cDouble; C.Tag = TRecValuesEh::tDate; break;
-  case K::Boolean: C.Way = TStoreCopy::cBoolean; C.Tag = TRecValuesEh::tBoolean; break;
-  case K::WideText:
-    // fixed width and long texts are not read as plain copies; one-byte
-    // texts are converted for their columns
-    if (Column.SqlType == st::Char || Column.SqlType == st::WChar || Column.SqlType == st::LongVarChar ||
-        Column.SqlType == st::WLongVarChar)
-      return false;
+  switch (Kind) {
+  case K::Int32: C.Way = TStoreCopy::cInt; C.Tag = TRecValuesEh::tInteger; C.Gives = varInteger; break;
+  case K::Int64: C.Way = TStoreCopy::cInt; C.Tag = TRecValuesEh::tInt64; C.Gives = varInt64; break;
+  case K::Currency: C.Way = TStoreCopy::cInt; C.Tag = TRecValuesEh::tCurrency; C.Gives = varCurrency; break;
+  case K::Double: C.Way = TStoreCopy::cDouble; C.Tag = TRecValuesEh::tDouble; C.Gives = varDouble; break;
+  case K::Date: case K::Time: case K::DateTime:
+    C.Way = TStoreCopy::cDouble;
+    C.Tag = TRecValuesEh::tDate;
+    C.Gives = varDate;
+    break;
+  case K::Boolean: C.Way = TStoreCopy::cBoolean; C.Tag = TRecValuesEh::tBoolean; C.Gives = varBoolean; break;
+  case K::WideText: case K::AnsiText:
     C.Way = TStoreCopy::cText;
     C.Tag = TRecValuesEh::tLatin1;
+    C.Gives = varUString;
     break;
   default:
     return false;
   }
   Copy = C;
   return true;
+}
+
+// Whether Field is of the class a cursor makes for a column of Kind, whose
+// Value is a plain copy of the column (not a fixed-width text).
+bool FieldCopiesKind(TField* Field, odbc::TValueKind Kind)
+{
+  using K = odbc::TValueKind;
+  const std::type_info& Class = typeid(*Field);
+  switch (Kind) {
+  case K::Int32:
+    return (Class == typeid(TIntegerField) || Class == typeid(TSmallintField) || Class == typeid(TAutoIncField)) &&
+           Field->DataType() != ftLargeint;
+  case K::Int64:
+    return (Class == typeid(TLargeintField) || Class == typeid(TIntegerField)) && Field->DataType() == ftLargeint;
+  case K::Currency: return Class == typeid(TBCDField);
+  case K::Double: return Class == typeid(TFloatField);
+  case K::Date: case K::Time: case K::DateTime:
+    return Class == typeid(TDateTimeField) || Class == typeid(TDateField) || Class == typeid(TTimeField);
+  case K::Boolean: return Class == typeid(TBooleanField);
+  case K::WideText: case K::AnsiText:
+    return (Class == typeid(TStringField) || Class == typeid(TWideStringField)) &&
+           !static_cast<TStringField*>(Field)->FixedChar();
+  default: return false;
+  }
+}
+
+// False when the field's Value is not a plain copy of its store column
+// (a field class of its own, a fixed-width text) or the column's kind has no
+// typed copy.
+bool StoreCopyOf(const TCustomADODataSet& Reader, TField* Field, TVarType ColumnType, TStoreCopy& Copy)
+{
+  if (Field->FieldKind() != fkData)
+    return false;
+  const int Col = Reader.StoreColumnOfField(Field);
+  if (Col < 0)
+    return false;
+  const odbc::TValueKind Kind = Reader.RowStore()->Column(Col).Kind;
+  TStoreCopy C;
+  if (!KindCopy(Kind, Col, C) || !FieldCopiesKind(Field, Kind))
+    return false;
+  C.Column = ColumnType;
+  // Unless the column keeps the value as it comes, it is converted as
+  // SetDataValue converts it (ConvertToColumnKindEh).
+  C.Converts = ColumnType != C.Gives && ColumnType != varVariant && ColumnType != varEmpty && ColumnType != varError;
+  Copy = C;
+  return true;
+}
+
+// The copy a column of the store gets when its field is the one a cursor
+// makes by default for its kind and the table's column keeps what the field
+// gives; false where that field or column reads otherwise: fixed-width and
+// long texts, and one-byte texts, which their columns convert.
+bool DefaultStoreCopyOf(const odbc::TColumn& Column, int Col, TStoreCopy& Copy)
+{
+  namespace st = odbc::sqltype;
+  if (Column.Kind == odbc::TValueKind::AnsiText || Column.SqlType == st::Char || Column.SqlType == st::WChar ||
+      Column.SqlType == st::LongVarChar || Column.SqlType == st::WLongVarChar)
+    return false;
+  return KindCopy(Column.Kind, Col, Copy);
 }
 
 void AddStoreValue(TRecValuesEh::TBuilder& Values, const odbc::TRowStore& Store, int Row, const TStoreCopy& C)
