@@ -69,10 +69,10 @@ void TForm22::Button1Click(TObject*)
 {
   PostChanges();
   TADOQuery* Operations = DataModule6->operation;
-  const Integer RecNo = Operations->RecNo();
+  const TListPlace Place = ListPlace(Operations);
   Operations->Close();
   Operations->Open();
-  RestoreRecNo(Operations, RecNo);
+  ReturnToPlace(Operations, Place);
   Close();
 }
 

@@ -6,6 +6,7 @@
 #include "app/Project1.h"
 #include "app/Unit1.h"
 #include "app/Unit6.h"
+#include "platform/data/ConnectionLoss.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Themes.h"
 #include "platform/rtl/IniFiles.h"
@@ -239,6 +240,13 @@ void TForm23::Button1Click(TObject*)
   SignedInUser.ShiftNo = 1;
   const String Login = Trim(Edit1->Text());
   const String Password = Trim(Edit2->Text());
+  // With no login the driver would sign in as the system's account.
+  if (Login.isEmpty()) {
+    Application->MessageBox(QStringLiteral("Поле \"Логин\" не заполнено: введите логин."), QStringLiteral("Ошибка"),
+                            MB_OK | MB_ICONERROR);
+    Edit1->SetFocus();
+    return;
+  }
   SignedInUser.Login = Login.toUtf8();
 
   // The lookup runs on the connection the program started with.
@@ -264,6 +272,18 @@ void TForm23::Button1Click(TObject*)
   Close();
 }
 
+// A refused account is told as such; any other failure keeps the server's
+// reason after the missing connection.
+static String ConnectFailureText(const TConnectionTarget& Target, const Exception& E)
+{
+  const auto* Driver = dynamic_cast<const EOleException*>(&E);
+  if (odbc::IsLoginRefused(Driver ? Driver->SqlState() : String(), E.Message()))
+    return QStringLiteral("Неверный логин или пароль: сервер не принял вход (") + ConnectionTargetText(Target) +
+           QStringLiteral(").\n\nПроверьте логин и пароль и попробуйте снова.");
+  return QStringLiteral("Подключение к БД отсутсвует (") + ConnectionTargetText(Target) + QStringLiteral(")\n\n") +
+         E.Message();
+}
+
 // Reconnects ADO_DB to the target with the typed account. A refusal is
 // shown and the program goes back to its first connection, so that the user
 // can try again.
@@ -278,9 +298,7 @@ bool TForm23::Connect(const TConnectionTarget& Target, const String& Login, cons
     Db->Open(Login, Password);
     return true;
   } catch (Exception& E) {
-    Application->MessageBox(QStringLiteral("Подключение к БД отсутсвует (") + ConnectionTargetText(Target) +
-                              QStringLiteral(")\n\n") + E.Message(),
-                            QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
+    Application->MessageBox(ConnectFailureText(Target, E), QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
   }
   try {
     Db->SetConnectionString(Stored);

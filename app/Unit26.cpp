@@ -61,14 +61,14 @@ void TForm26::Button2Click(TObject*)
   TADOQuery* Positions = DataModule6->staffpos;
   if (Positions->IsEmpty())
     return;
-  const Integer RecNo = Positions->RecNo();
+  const TListPlace Place = ListPlace(Positions);
   Form27->SetTag(0);
   Form27->Edit1->SetText(Trim(Positions->FieldByName(QStringLiteral("s_caption"))->AsString()));
   Form27->Edit2->SetText(Trim(Positions->FieldByName(QStringLiteral("s_description"))->AsString()));
   Form27->cb_department->Open();
   Form27->p_department->SetKeyValue(Positions->FieldByName(QStringLiteral("id_department"))->AsInteger());
   Form27->ShowModal();
-  RestoreRecNo(Positions, RecNo);
+  ReturnToPlace(Positions, Place);
   Form27->cb_department->Close();
 }
 

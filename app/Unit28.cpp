@@ -51,13 +51,13 @@ void TForm28::Button2Click(TObject*)
   TADOQuery* Kinds = DataModule6->nomenclature;
   if (Kinds->IsEmpty())
     return;
-  const Integer RecNo = Kinds->RecNo();
+  const TListPlace Place = ListPlace(Kinds);
   Form29->SetTag(0);
   Form29->Edit1->SetText(Trim(Kinds->FieldByName(QStringLiteral("s_caption"))->AsString()));
   Form29->cb_department->Open();
   Form29->p_department->SetKeyValue(Kinds->FieldByName(QStringLiteral("id_department"))->AsInteger());
   Form29->ShowModal();
-  RestoreRecNo(Kinds, RecNo);
+  ReturnToPlace(Kinds, Place);
 }
 
 void TForm28::Button3Click(TObject*)

@@ -164,13 +164,13 @@ void TForm3::Button1Click(TObject*)
   if (!ActionAllowed(SignedInUser.Rights.Books))
     return;
   TADOQuery* Items = DataModule6->inventory_items;
-  const Integer RecNo = Items->RecNo();
+  const TListPlace Place = ListPlace(Items);
   for (TEdit* Box : {Form7->Edit1, Form7->Edit2, Form7->Edit3, Form7->Edit4, Form7->Edit5, Form7->Edit6})
     Box->Clear();
   OpenItemTables();
   ScopeExit Done([&] {
     CloseItemTables();
-    RestoreRecNo(Items, RecNo);
+    ReturnToPlace(Items, Place);
   });
   Form7->combo_nomenclature->SetKeyValue(NomId);
   Form7->SetTag(1);
@@ -232,8 +232,8 @@ void TForm3::Button2Click(TObject*)
   TADOQuery* Items = DataModule6->inventory_items;
   if (Items->IsEmpty())
     return;
-  const Integer RecNo = Items->RecNo();
-  ScopeExit Restore([&] { RestoreRecNo(Items, RecNo); });
+  const TListPlace Place = ListPlace(Items);
+  ScopeExit Restore([&] { ReturnToPlace(Items, Place); });
   bool Picked = false;
   switch (Tag()) {
   case 0:

@@ -61,7 +61,7 @@ void TForm30::Button2Click(TObject*)
   TADOQuery* Departments = DataModule6->department;
   if (Departments->IsEmpty())
     return;
-  const Integer RecNo = Departments->RecNo();
+  const TListPlace Place = ListPlace(Departments);
   Form31->SetTag(0);
   Form31->Edit1->SetText(Trim(Departments->FieldByName(QStringLiteral("s_caption"))->AsString()));
   Form31->Edit2->SetText(Trim(Departments->FieldByName(QStringLiteral("s_description"))->AsString()));
@@ -69,7 +69,7 @@ void TForm30::Button2Click(TObject*)
   Form31->ShowWarehouseType(Departments->FieldByName(QStringLiteral("type"))->AsInteger());
   Form31->p_department->SetKeyValue(Departments->FieldByName(QStringLiteral("id_parent"))->AsInteger());
   Form31->ShowModal();
-  RestoreRecNo(Departments, RecNo);
+  ReturnToPlace(Departments, Place);
 }
 
 void TForm30::Button3Click(TObject*)

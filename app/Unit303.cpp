@@ -65,8 +65,8 @@ void TForm303::Button2Click(TObject*)
 {
   if (inventory_items->IsEmpty())
     return;
-  const Integer RecNo = inventory_items->RecNo();
-  ScopeExit Restore([&] { RestoreRecNo(inventory_items, RecNo); });
+  const TListPlace Place = ListPlace(inventory_items);
+  ScopeExit Restore([&] { ReturnToPlace(inventory_items, Place); });
   if (Tag() == 3 && PickRouteMaterial(inventory_items))
     Close();
 }

@@ -130,7 +130,7 @@ static void RefuseHeader(const String& Text)
 bool TForm33::SaveHeader()
 {
   TADOQuery* Routes = DataModule6->proc_tech;
-  const Integer RecNo = Routes->Active() ? Routes->RecNo() : 0;
+  const TListPlace Place = ListPlace(Routes);
   const String Item = Edit2->Text(), Name = Edit3->Text(), Material = Edit4->Text();
   if (Item.isEmpty() && Name.isEmpty() && Material.isEmpty())
     return true;
@@ -173,7 +173,7 @@ bool TForm33::SaveHeader()
   }
   EnableOperations(true);
   if (Routes->Active() && !Routes->IsEmpty())
-    RestoreRecNo(Routes, RecNo);
+    ReturnToPlace(Routes, Place);
   return true;
 }
 
@@ -205,7 +205,7 @@ void TForm33::Button2Click(TObject*)
   TADOQuery* Operations = DataModule6->operation;
   if (!Operations->Active() || Operations->IsEmpty())
     return;
-  const Integer RecNo = Operations->RecNo();
+  const TListPlace Place = ListPlace(Operations);
   Form10->SetTag(0);
   Form10->TypeId = Operations->FieldByName(QStringLiteral("id_type"))->AsInteger();
   Form10->Edit1->SetText(Operations->FieldByName(QStringLiteral("orderby"))->AsString());
@@ -218,7 +218,7 @@ void TForm33::Button2Click(TObject*)
     Form10->ShowModal();
   }
   if (!Operations->IsEmpty())
-    RestoreRecNo(Operations, RecNo);
+    ReturnToPlace(Operations, Place);
   ReopenTotal();
 }
 

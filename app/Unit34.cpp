@@ -75,14 +75,14 @@ void TForm34::Button2Click(TObject*)
   TADOQuery* Contractors = DataModule6->jur_person;
   if (Contractors->IsEmpty())
     return;
-  const Integer RecNo = Contractors->RecNo();
+  const TListPlace Place = ListPlace(Contractors);
   Form14->SetTag(0);
   Form14->Edit2->SetText(Trim(Contractors->FieldByName(QStringLiteral("s_caption"))->AsString()));
   Form14->Edit1->SetText(Trim(Contractors->FieldByName(QStringLiteral("s_full_caption"))->AsString()));
   Form14->Edit3->SetText(Trim(Contractors->FieldByName(QStringLiteral("s_inn"))->AsString()));
   Form14->Edit4->SetText(Trim(Contractors->FieldByName(QStringLiteral("s_ogrn"))->AsString()));
   Form14->ShowModal();
-  RestoreRecNo(Contractors, RecNo);
+  ReturnToPlace(Contractors, Place);
 }
 
 // The request headers take the contractor's id and show its full name.
@@ -108,14 +108,14 @@ void TForm34::PickForPurchaseRequest()
   TComponent* Requests = FormObject("Form60");
   TADOQuery* Documents = Requests ? OwnedComponent<TADOQuery>(Requests, "purchase_doc") : nullptr;
   if (Documents && !Contractors->IsEmpty() && !Documents->IsEmpty()) {
-    const Integer RecNo = Documents->RecNo();
+    const TListPlace Place = ListPlace(Documents);
     ExecuteCommand(QStringLiteral("UPDATE stk_purchase.purchase_doc SET id_jur_person=:id_jur_person where id=:id"),
                    {{"id_jur_person", Contractors->FieldByName(QStringLiteral("id"))->AsInteger()},
                     {"id", Documents->FieldByName(QStringLiteral("id"))->AsInteger()}});
     Documents->Close();
     Documents->Open();
     if (!Documents->IsEmpty())
-      RestoreRecNo(Documents, RecNo);
+      ReturnToPlace(Documents, Place);
   }
   Close();
 }

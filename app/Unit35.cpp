@@ -58,7 +58,7 @@ void TForm35::Button2Click(TObject*)
   TADOQuery* Roles = DataModule6->role;
   if (Roles->IsEmpty())
     return;
-  const Integer RecNo = Roles->RecNo();
+  const TListPlace Place = ListPlace(Roles);
   Form58->SetTag(0);
   Form58->Edit2->SetText(Trim(Roles->FieldByName(QStringLiteral("s_caption"))->AsString()));
   Form58->Edit1->SetText(Trim(Roles->FieldByName(QStringLiteral("s_name"))->AsString()));
@@ -66,7 +66,7 @@ void TForm35::Button2Click(TObject*)
   Form58->ShowModal();
   Roles->Close();
   Roles->Open();
-  RestoreRecNo(Roles, RecNo);
+  ReturnToPlace(Roles, Place);
 }
 
 void RegisterUnit35Classes()

@@ -135,7 +135,7 @@ void TForm4::Button2Click(TObject*)
   TADOQuery* Routes = DataModule6->proc_tech;
   if (!Routes->Active() || Routes->IsEmpty())
     return;
-  const Integer RecNo = Routes->RecNo();
+  const TListPlace Place = ListPlace(Routes);
   TForm33* Route = Form33;
   auto Text = [Routes](const char* Name) { return Trim(Routes->FieldByName(QString::fromLatin1(Name))->AsString()); };
   Route->RouteId = Routes->FieldByName(QStringLiteral("id"))->AsInteger();
@@ -157,7 +157,7 @@ void TForm4::Button2Click(TObject*)
   Route->CloseQueries();
   Routes->Close();
   Routes->Open();
-  RestoreRecNo(Routes, RecNo);
+  ReturnToPlace(Routes, Place);
 }
 
 // The route's operations go with it (the database cascades).

@@ -96,7 +96,7 @@ void TForm5::Button2Click(TObject*)
   TADOQuery* Workers = DataModule6->workers;
   if (Workers->IsEmpty())
     return;
-  const Integer RecNo = Workers->RecNo();
+  const TListPlace Place = ListPlace(Workers);
   Form2->SetCaption(QStringLiteral("Изменение данных работника"));
   Form2->SetTag(2);
   Reopen(Form2->staffpos);
@@ -112,7 +112,7 @@ void TForm5::Button2Click(TObject*)
   Form2->ShowModal();
   Reopen(Workers);
   if (!Workers->IsEmpty())
-    RestoreRecNo(Workers, RecNo);
+    ReturnToPlace(Workers, Place);
 }
 
 // The shift-record editor takes a worker only when it differs from the one
@@ -158,12 +158,12 @@ void TForm5::Button3Click(TObject*)
   if (Application->MessageBox(QStringLiteral("Удалить работника?"), QStringLiteral("Удаление"),
                               MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
-  const Integer RecNo = Workers->RecNo();
+  const TListPlace Place = ListPlace(Workers);
   ExecuteCommand(Form2->cmd_person, QStringLiteral("delete from cmn_contractor.person where id =:id"),
                  {{"id", Workers->FieldByName(QStringLiteral("id"))->AsInteger()}});
   Reopen(Workers);
   if (!Workers->IsEmpty())
-    RestoreRecNo(Workers, RecNo);
+    ReturnToPlace(Workers, Place);
 }
 
 void RegisterUnit5Classes()

@@ -380,17 +380,31 @@ void DecimalCommaKeyPress(QChar& Key)
 
 void ReopenAtRow(TDataSet* DataSet)
 {
-  const bool Was = DataSet->Active() && !DataSet->IsEmpty();
-  const Integer RecNo = Was ? DataSet->RecNo() : 0;
-  TField* Key = Was ? DataSet->FindField(QStringLiteral("id")) : nullptr;
-  const Variant Id = Key ? Key->Value() : Variant();
+  const TListPlace Place = ListPlace(DataSet);
   DataSet->Close();
   DataSet->Open();
-  if (DataSet->IsEmpty())
+  ReturnToPlace(DataSet, Place);
+}
+
+TListPlace ListPlace(TDataSet* DataSet)
+{
+  TListPlace Place;
+  if (!DataSet->Active() || DataSet->IsEmpty())
+    return Place;
+  Place.RecNo = DataSet->RecNo();
+  if (TField* Key = DataSet->FindField(QStringLiteral("id")))
+    Place.Id = Key->Value();
+  return Place;
+}
+
+void ReturnToPlace(TDataSet* DataSet, const TListPlace& Place)
+{
+  if (!DataSet->Active() || DataSet->IsEmpty())
     return;
-  if (Key && !VarIsNull(Id) && DataSet->Locate(QStringLiteral("id"), Id, {}))
+  if (!VarIsEmpty(Place.Id) && !VarIsNull(Place.Id) && DataSet->FindField(QStringLiteral("id")) &&
+      DataSet->Locate(QStringLiteral("id"), Place.Id, {}))
     return;
-  RestoreRecNo(DataSet, RecNo);
+  RestoreRecNo(DataSet, Place.RecNo);
 }
 
 bool DoubleClickOnCurrentRow(TCustomGridEh* Grid)

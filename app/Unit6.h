@@ -205,6 +205,17 @@ void DecimalCommaKeyPress(QChar& Key);
 // number it stood on, while the list has that many rows.
 void ReopenAtRow(TDataSet* DataSet);
 
+// Where a list stands: its record's "id" and its record number. A dialog
+// that writes the record and reads the list again may move it (the list is
+// sorted); ReturnToPlace brings the highlight back to the same record, or,
+// when it is gone, to the record number while the list has that many rows.
+struct TListPlace {
+  Variant Id;
+  Integer RecNo = 0;
+};
+TListPlace ListPlace(TDataSet* DataSet);
+void ReturnToPlace(TDataSet* DataSet, const TListPlace& Place);
+
 // Whether a double click on Grid acts on its current row: not when the
 // pointer stands on the grid off its data rows (below the last row, on
 // the titles). With the pointer elsewhere the call came from the keyboard

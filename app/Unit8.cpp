@@ -74,7 +74,7 @@ void TForm8::Button2Click(TObject*)
   TADOQuery* Types = DataModule6->operation_type;
   if (Types->IsEmpty())
     return;
-  const Integer RecNo = Types->RecNo();
+  const TListPlace Place = ListPlace(Types);
   if (Tag() != 0) {
     Form10->Edit2->SetText(Trim(Types->FieldByName(QStringLiteral("s_caption"))->AsString()));
     Form10->TypeId = Types->FieldByName(QStringLiteral("id"))->AsInteger();
@@ -85,7 +85,7 @@ void TForm8::Button2Click(TObject*)
     Form9->Edit2->SetText(Trim(Types->FieldByName(QStringLiteral("s_description"))->AsString()));
     Form9->ShowModal();
   }
-  RestoreRecNo(Types, RecNo);
+  ReturnToPlace(Types, Place);
 }
 
 void TForm8::Button3Click(TObject*)

@@ -254,16 +254,17 @@ INSERT INTO stk_purchase.purchase_spec (id_purchase_doc, id_gds, cnt, gds_price,
   (3, 1, 18, NULL, 0);
 
 -- ---------------------------------------------------------------------------
--- Shift log and time sheet. Record 5 is Богданов's share of Павлов's record 4.
+-- Shift log and time sheet. Record 5 is Богданов's share of Павлов's record 4. The
+-- cutting records 2 and 6 took their lines' sheet (60 x 0.9 and 200 x 1.2).
 
 INSERT INTO accounts_dep.smena (id, data, smena, i_id, o_id, w_id, cena, kol_vo, brak, prize, time, ok, vvod,
                                 id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use, color, m_id) VALUES
   (1, '2024-12-16', 1, 10, 4, 10, 6.00, 150, 0, 0, 8, 'ok', '2024-12-16 16:30', 5, 7, 0, 2, 0, 0, NULL),
-  (2, '2025-01-20', 1, 13, 13, 5, 3.00, 60, 0, 0, 4, 'no', '2025-01-20 15:10', 4, 6, 0, 2, 0, 0, NULL),
+  (2, '2025-01-20', 1, 13, 13, 5, 3.00, 60, 0, 0, 4, 'no', '2025-01-20 15:10', 4, 6, 54, 2, 0, 0, NULL),
   (3, '2025-01-21', 1, 13, 14, 7, 10.00, 60, 0, 0, 8, 'no', '2025-01-21 16:40', 4, 6, 0, 2, 0, 0, NULL),
   (4, '2025-02-12', 2, 10, 2, 9, 3.20, 40, 0, 0, 6, 'no', '2025-02-12 22:05', 1, 1, 0, 2, 0, 0, NULL),
   (5, '2025-02-12', 2, 10, 2, 13, 3.20, 40, 0, 0, 6, 'no', '2025-02-12 22:05', 1, 1, 0, 2, 0, 0, 4),
-  (6, '2025-02-11', 1, 10, 1, 6, 4.50, 200, 2, 0, 8, 'no', '2025-02-11 16:55', 1, 1, 0, 2, 0, 0, NULL);
+  (6, '2025-02-11', 1, 10, 1, 6, 4.50, 200, 2, 0, 8, 'no', '2025-02-11 16:55', 1, 1, 240, 2, 0, 0, NULL);
 
 INSERT INTO accounts_dep.person_temp (id_smena, id_person) VALUES (4, 13);
 

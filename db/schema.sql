@@ -415,6 +415,8 @@ CREATE INDEX purchase_spec_id_purchase_doc ON stk_purchase.purchase_spec (id_pur
 -- ---------------------------------------------------------------------------
 -- Shift log, crews, time sheet and norms.
 -- smena.ok: 'no' entered, 'ok' its products received into the warehouse.
+-- f_gds_qty_use and f_cons_qty_use: the material (id_gds_use) and the paint
+-- the record took off the stock when it was saved.
 -- A crew member's share of a record is a record of its own whose m_id names
 -- the record it was shared from (see divide_between_person).
 
@@ -437,6 +439,7 @@ CREATE TABLE accounts_dep.smena (
   f_gds_qty_use numeric NOT NULL DEFAULT 0,
   id_gds_use    numeric(15,0),
   id_cons_use   numeric(15,0),
+  f_cons_qty_use numeric NOT NULL DEFAULT 0,
   color         integer NOT NULL DEFAULT 0,
   coef          numeric,
   i_id_old      integer,
@@ -799,7 +802,7 @@ BEGIN
                                     id_cons_use, color, coef, i_id_old, m_id, b_end_oper)
     VALUES (main.data, main.smena, main.i_id, main.o_id, p, main.cena, share_kol, share_brak,
             main.prize, main.time, main.ok, main.vvod, main.id_doc, main.id_doc_item,
-            main.f_gds_qty_use, main.id_gds_use, main.id_cons_use, main.color, main.coef,
+            0, main.id_gds_use, main.id_cons_use, main.color, main.coef,
             main.i_id_old, main.id, main.b_end_oper);
   END LOOP;
 

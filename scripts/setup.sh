@@ -20,7 +20,7 @@ packages=(
   strace
   # the HTML export is opened in a real browser, driven over its debugging pipe
   chromium
-  xvfb x11-apps x11-utils openbox xdotool python3
+  xvfb x11-apps x11-utils openbox xdotool xclip python3
   # fonts with Cyrillic glyphs; Liberation and Carlito/Caladea stand in,
   # metric for metric, for the common Windows fonts
   fontconfig fonts-dejavu-core fonts-liberation fonts-liberation2

@@ -429,10 +429,9 @@ void TForm11::SaveChange(Integer Hours)
   }
   CloseTimeSheetQueries();
   TADOQuery* List = ShiftList();
-  const Integer RecNo = List->Active() ? List->RecNo() : 0;
+  const TListPlace Place = ListPlace(List);
   ReopenKeepingSort(List);
-  if (!List->IsEmpty() && RecNo >= 1)
-    RestoreRecNo(List, RecNo);
+  ReturnToPlace(List, Place);
   Close();
 }
 
@@ -488,18 +487,21 @@ void TForm11::Button8Click(TObject*)
   ReopenAtRow(fio_smena_gds);
 }
 
+// A member refused for the day stays in the list, unshared, for the
+// foreman to take out.
 void TForm11::Button9Click(TObject*)
 {
-  try {
-    save_all->Close();
-    save_all->Parameters()->ParamByName(QStringLiteral("s_id"))->SetValue(RecordId);
-    save_all->Open();
-    save_all->Close();
-    FUnsavedCrew.clear();
-  } catch (Exception&) {
-    save_all->Close();
-    ShowCrewError();
+  const TDocumentRun Run = ShareAmongCrew(DataModule6->ADO_DB, RecordId);
+  if (Run.Stop == TReserveOutcome::Refused) {
+    ShowDocumentStop(Run);
+    return;
   }
+  if (Run.Written || Run.Stop == TReserveOutcome::Unknown)
+    FUnsavedCrew.clear();
+  if (Run.Stop == TReserveOutcome::Unknown)
+    ShowDocumentStop(Run);
+  else if (!Run.Written)
+    ShowCrewError();
   Close();
 }
 
@@ -568,17 +570,27 @@ void SaveNewShiftRecord(TDocumentStatements& S, TShiftRecord& R)
                    "Выберите строку заново.");
   auto OpField = [&](const char* Name) { return Op->FieldByName(QString::fromLatin1(Name)); };
   R.BlankItemId = OpField("id_gds")->AsInteger();
-  // The line's records so far have used the first part of what it was issued.
+  // The line's records so far have used the first part of what it was
+  // issued; this one takes the next part and keeps how much it took, so
+  // that a clear gives back just that, whatever the catalogue says later.
   const TLineStockUsed UsedBefore = LineStockUsed(S, R.RequestLineId);
+  Currency MaterialTaken, PaintTaken;
+  if (OpField("orderby")->AsInteger() == 1)
+    MaterialTaken = ChangeLineStock(S, R.RequestLineId, R.BlankItemId, UsedBefore.Material,
+                                    -OpField("massa")->AsCurrency(), NoIssuedStock);
+  if (OpField("vid_oper")->AsString() == QStringLiteral("ПОКРАСКА"))
+    PaintTaken = ChangeLineStock(S, R.RequestLineId, Line->FieldByName(QStringLiteral("id_ral"))->AsInteger(),
+                                 UsedBefore.Paint, -OpField("ral_cons")->AsCurrency(), NoIssuedStock);
   const Variant Id = S.Scalar(
     "INSERT INTO accounts_dep.smena(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, vvod, ok, prize, "
-    "id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) "
+    "id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use, f_cons_qty_use) "
     "SELECT :w, :i, to2.operation_id, round(CAST(:cena AS numeric), 4), CAST(:q AS numeric), :brak, CAST(:d AS date), "
-    ":shift, 0, :hours, now(), 'no', 0, :doc, :line, 0, :blank, 0 "
+    ":shift, 0, :hours, now(), 'no', 0, :doc, :line, :taken, :blank, 0, :paint "
     "FROM mnf_proc_tech.tp_operation to2 WHERE to2.id = :op RETURNING id",
     {{"w", R.WorkerId}, {"i", R.ItemId}, {"cena", R.Price}, {"q", Quantity}, {"brak", R.Defects},
      {"d", VarFromDateTime(DateOf(R.Day))}, {"shift", R.ShiftNo}, {"hours", R.Hours}, {"doc", R.RequestId},
-     {"line", R.RequestLineId}, {"blank", R.BlankItemId}, {"op", R.RouteOperationId}});
+     {"line", R.RequestLineId}, {"taken", MaterialTaken}, {"blank", R.BlankItemId}, {"paint", PaintTaken},
+     {"op", R.RouteOperationId}});
   R.RecordId = Id.AsInteger();
   CheckWorkersDay(S, R.WorkerId, R.Day);
   RecountTimeSheetDay(S, R.WorkerId, R.ShiftNo, R.Day);
@@ -597,12 +609,6 @@ void SaveNewShiftRecord(TDocumentStatements& S, TShiftRecord& R)
                     : "UPDATE mnf_app.app_spec SET state = 3 WHERE id = :l",
            {{"l", R.RequestLineId}});
   }
-  if (OpField("orderby")->AsInteger() == 1)
-    ChangeLineStock(S, R.RequestLineId, R.BlankItemId, UsedBefore.Material, -OpField("massa")->AsCurrency(),
-                    NoIssuedStock);
-  if (OpField("vid_oper")->AsString() == QStringLiteral("ПОКРАСКА"))
-    ChangeLineStock(S, R.RequestLineId, Line->FieldByName(QStringLiteral("id_ral"))->AsInteger(), UsedBefore.Paint,
-                    -OpField("ral_cons")->AsCurrency(), NoIssuedStock);
 }
 
 // A changed record keeps its date and shift; both its former and its new
@@ -655,6 +661,22 @@ void RecountTimeSheetDay(TDocumentStatements& S, Integer Worker, Integer Shift, 
            .arg(Integer(DayOfMonth)),
          {{"w", Worker}, {"shift", Shift}, {"month", Integer(Month)}, {"year", Integer(Year)},
           {"d", VarFromDateTime(DateOf(Day))}});
+}
+
+TDocumentRun ShareAmongCrew(TADOConnection* Db, Integer RecordId)
+{
+  return RunDocumentAction(Db, QStringLiteral("Бригада не сохранена, ничего не записано."), [&](TDocumentStatements& S) {
+    S.Rows("select accounts_dep.divide_between_person(:s_id)", {{"s_id", RecordId}});
+    std::unique_ptr<TADOQuery> Over = S.Rows(
+      "SELECT trim(p.s_caption) AS fio FROM accounts_dep.smena s JOIN cmn_contractor.person p ON p.id = s.w_id "
+      "WHERE (s.id = :s OR s.m_id = :s) AND (SELECT sum(d.time) FROM accounts_dep.smena d "
+      "WHERE d.w_id = s.w_id AND d.data = s.data) > :day ORDER BY s.id LIMIT 1",
+      {{"s", RecordId}, {"day", HoursInDay}});
+    if (!Over->IsEmpty())
+      RefuseDocument(QStringLiteral("У работника \"%1\" не может быть больше 24 часов за день! Бригада не "
+                                    "сохранена.")
+                       .arg(Over->FieldByName(QStringLiteral("fio"))->AsString()));
+  });
 }
 
 // The record takes its new id and blank only once all of it is written.

@@ -153,6 +153,12 @@ struct TShiftRecord {
 // written unless all of it is.
 TDocumentRun SaveShiftRecord(TADOConnection* Db, TShiftRecord& Record);
 
+// Shares record RecordId among its crew (accounts_dep.person_temp) on the
+// connection Db as one transaction; a member whose day, every shift and
+// record counted, would pass 24 hours with the share is named in the
+// refusal and nothing is shared.
+TDocumentRun ShareAmongCrew(TADOConnection* Db, Integer RecordId);
+
 // Brings the time-sheet day of Worker in Shift on Day to the sum of the
 // hours of that worker's shift records of that day and shift.
 void RecountTimeSheetDay(TDocumentStatements& S, Integer Worker, Integer Shift, TDateTime Day);

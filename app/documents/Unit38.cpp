@@ -69,7 +69,7 @@ void TForm38::Button2Click(TObject*)
 {
   if (!HasLine(spec_in))
     return;
-  const Integer RecNo = spec_in->RecNo();
+  const TListPlace Place = ListPlace(spec_in);
   Form40->Edit2->SetText(Trim(spec_in->FieldByName(QStringLiteral("marka"))->AsString()));
   Form40->ItemId = spec_in->FieldByName(QStringLiteral("id_gds"))->AsInteger();
   Form40->LineId = spec_in->FieldByName(QStringLiteral("id"))->AsInteger();
@@ -81,7 +81,7 @@ void TForm38::Button2Click(TObject*)
   Units->Open();
   Form40->ShowModal();
   if (!spec_in->IsEmpty())
-    RestoreRecNo(spec_in, RecNo);
+    ReturnToPlace(spec_in, Place);
 }
 
 // The delete names the state it expects: a line posted meanwhile stays.
@@ -132,16 +132,19 @@ TDocumentRun PostReceiptLine(TADOConnection* Db, Integer LineId)
     S.Rows("SELECT id FROM cmn_inventory_items.inventory_items WHERE id=:id FOR UPDATE", {{"id", Item}});
     // The item's value in stock and its count over every warehouse; the new
     // average price weighs the received quantity at its price against them.
+    // Worked out in decimals and held to four places, as written: a binary
+    // fraction would reach the columns with all its digits (92.200000000000003).
     std::unique_ptr<TADOQuery> Average = S.Rows(
-      "SELECT CASE WHEN t.c + si.cnt_gds > 0 THEN ((t.v + si.price*si.cnt_gds) / (t.c + si.cnt_gds))::float8 "
+      "SELECT CASE WHEN t.c + si.cnt_gds > 0 THEN round((t.v + si.price*si.cnt_gds) / (t.c + si.cnt_gds), 4) "
       "END AS a, t.here FROM stk_stocks.spec_in si, (SELECT coalesce(sum(s.price*s.count), 0) AS v, "
       "coalesce(sum(s.count), 0) AS c, count(*) FILTER (WHERE s.id_stock = :w) AS here "
       "FROM stk_stocks.stock s WHERE s.id_ii = :item) t WHERE si.id = :id",
       {{"w", Warehouse}, {"item", Item}, {"id", LineId}});
-    const Variant A = Average->FieldByName(QStringLiteral("a"))->Value();
-    if (VarIsNull(A))
+    TField* Found = Average->FieldByName(QStringLiteral("a"));
+    if (Found->IsNull())
       RefuseDocument("Остаток ТМЦ на складах с этой строкой не больше 0: средняя цена не определена, строка не "
                     "принята на склад.");
+    const Variant A = Found->AsCurrency();
     if (Average->FieldByName(QStringLiteral("here"))->AsInteger() != 0)
       S.Exec("UPDATE stk_stocks.stock SET count=count+(SELECT cnt_gds FROM stk_stocks.spec_in WHERE id=:id), "
              "price=:a WHERE id_stock=:w AND id_ii=:item",

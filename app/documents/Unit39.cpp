@@ -3,6 +3,7 @@
 
 #include "app/Project1.h"
 #include "app/Unit6.h"
+#include "app/documents/Unit48.h"
 #include "gridlib/tools/DBLookupEh.h"
 #include "platform/data/ADODB.h"
 #include "platform/data/DB.h"
@@ -61,19 +62,22 @@ void TForm39::Button1Click(TObject*)
     return;
   const Variant Day = DateTimePicker1->Date();
   TADOQuery* Orders = DataModule6->stock_in;
-  if (Tag() == 1) {
-    ExecuteCommand(QStringLiteral("INSERT INTO stk_stocks.stock_in (date_in, id_accomp_doc, id_jur_pers, "
-                                  "id_department)VALUES(CAST(:date_in AS date), :doc, :jp, :dep)"),
-                   {{"date_in", Day}, {"doc", Document}, {"jp", Supplier}, {"dep", Warehouse}});
-  } else {
-    if (!Orders->Active() || Orders->IsEmpty())
-      return;
-    ExecuteCommand(QStringLiteral("UPDATE stk_stocks.stock_in SET id_jur_pers=:jp, id_accomp_doc=:doc, "
-                                  "date_in=CAST(:date_in AS date), id_department=:dep where id=:id"),
-                   {{"jp", Supplier}, {"doc", Document}, {"date_in", Day}, {"dep", Warehouse},
-                    {"id", Orders->FieldByName(QStringLiteral("id"))->AsInteger()}});
-  }
-  if (Orders->Active())
+  const bool Added = Tag() == 1;
+  if (!Added && (!Orders->Active() || Orders->IsEmpty()))
+    return;
+  const Variant Changed = Added ? Variant() : Orders->FieldByName(QStringLiteral("id"))->Value();
+  const bool Written = RunListWrite(Orders, [&] {
+    if (Added)
+      ExecuteCommand(QStringLiteral("INSERT INTO stk_stocks.stock_in (date_in, id_accomp_doc, id_jur_pers, "
+                                    "id_department)VALUES(CAST(:date_in AS date), :doc, :jp, :dep)"),
+                     {{"date_in", Day}, {"doc", Document}, {"jp", Supplier}, {"dep", Warehouse}});
+    else
+      ExecuteCommand(QStringLiteral("UPDATE stk_stocks.stock_in SET id_jur_pers=:jp, id_accomp_doc=:doc, "
+                                    "date_in=CAST(:date_in AS date), id_department=:dep where id=:id"),
+                     {{"jp", Supplier}, {"doc", Document}, {"date_in", Day}, {"dep", Warehouse}, {"id", Changed}});
+  });
+  // Not known to be written: the clerk checks the list before a second try.
+  if (Written && Orders->Active())
     ReopenAtRow(Orders);
   Close();
 }

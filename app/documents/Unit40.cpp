@@ -4,6 +4,7 @@
 #include "app/Project1.h"
 #include "app/Unit6.h"
 #include "app/documents/Unit38.h"
+#include "app/documents/Unit48.h"
 #include "platform/data/ADODB.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/StdCtrls.h"
@@ -69,20 +70,28 @@ void TForm40::Button1Click(TObject*)
     Edit3->SetFocus();
     return;
   }
-  if (Tag() == 1)
-    ExecuteCommand(QStringLiteral("INSERT INTO stk_stocks.spec_in(id_gds, id_stock_in, id_msm, cnt_gds, price) "
-                                  "VALUES(:id_gds, :id_stock_in, coalesce(nullif(:id_msm, 0), (SELECT id_msm FROM "
-                                  "cmn_inventory_items.inventory_items WHERE id = :id_gds)), CAST(:cnt AS numeric), "
-                                  "CAST(:price AS numeric))"),
-                   {{"id_gds", ItemId}, {"id_stock_in", Form38->OrderId}, {"id_msm", MsmId}, {"cnt", Quantity},
-                    {"price", Price}});
-  else
-    ExecuteCommand(QStringLiteral("UPDATE stk_stocks.spec_in SET id_gds=:id_gds, id_stock_in=:id_stock_in, "
-                                  "id_msm=(SELECT id_msm FROM cmn_inventory_items.inventory_items WHERE id = :id_gds), "
-                                  "cnt_gds=CAST(:cnt AS numeric), price=CAST(:price AS numeric) "
-                                  "where id=:id and not accept"),
-                   {{"id_gds", ItemId}, {"id_stock_in", Form38->OrderId}, {"cnt", Quantity}, {"price", Price},
-                    {"id", LineId}});
+  const bool Added = Tag() == 1;
+  const bool Written = RunListWrite(Form38->spec_in, [&] {
+    if (Added)
+      ExecuteCommand(QStringLiteral("INSERT INTO stk_stocks.spec_in(id_gds, id_stock_in, id_msm, cnt_gds, price) "
+                                    "VALUES(:id_gds, :id_stock_in, coalesce(nullif(:id_msm, 0), (SELECT id_msm FROM "
+                                    "cmn_inventory_items.inventory_items WHERE id = :id_gds)), CAST(:cnt AS numeric), "
+                                    "CAST(:price AS numeric))"),
+                     {{"id_gds", ItemId}, {"id_stock_in", Form38->OrderId}, {"id_msm", MsmId}, {"cnt", Quantity},
+                      {"price", Price}});
+    else
+      ExecuteCommand(QStringLiteral("UPDATE stk_stocks.spec_in SET id_gds=:id_gds, id_stock_in=:id_stock_in, "
+                                    "id_msm=(SELECT id_msm FROM cmn_inventory_items.inventory_items WHERE id = :id_gds), "
+                                    "cnt_gds=CAST(:cnt AS numeric), price=CAST(:price AS numeric) "
+                                    "where id=:id and not accept"),
+                     {{"id_gds", ItemId}, {"id_stock_in", Form38->OrderId}, {"cnt", Quantity}, {"price", Price},
+                      {"id", LineId}});
+  });
+  // Not known to be written: the clerk checks the list before a second try.
+  if (!Written) {
+    Close();
+    return;
+  }
   ReopenAtRow(Form38->spec_in);
   Close();
 }

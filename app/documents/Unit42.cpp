@@ -97,7 +97,7 @@ void TForm42::Button3Click(TObject*)
 {
   if (!app_spec->Active() || app_spec->IsEmpty())
     return;
-  const Integer RecNo = app_spec->RecNo();
+  const TListPlace Place = ListPlace(app_spec);
   if (app_spec->FieldByName(QStringLiteral("state"))->AsInteger() != 0) {
     Application->MessageBox(QStringLiteral("Невозможно удалить принятую в работу строку спецификации!"),
                             QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
@@ -115,7 +115,7 @@ void TForm42::Button3Click(TObject*)
                             QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
   app_spec->Close();
   app_spec->Open();
-  RestoreRecNo(app_spec, RecNo);
+  ReturnToPlace(app_spec, Place);
 }
 
 void TForm42::DBGridEh1GetCellParams(TObject*, TColumnEh*, TFont*, TColor& Background, TGridDrawState)

@@ -5,6 +5,7 @@
 #include "app/Unit34.h"
 #include "app/Unit5.h"
 #include "app/Unit6.h"
+#include "app/documents/Unit48.h"
 #include "platform/data/ADODB.h"
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/Dialogs.h"
@@ -49,19 +50,25 @@ void TForm43::Button1Click(TObject*)
   TADOQuery* Requests = DataModule6->app_doc;
   const Variant Made = VarFromDateTime(DateOf(DateTimePicker1->DateTime()));
   const Variant Out = VarFromDateTime(DateOf(DateTimePicker2->DateTime()));
-  Variant Shown;
-  if (Tag() == 1) {
-    Shown = ExecuteScalar(QStringLiteral("INSERT INTO mnf_app.app_doc(id_jur_person, id_person, d_mnf, d_out)"
-                                         "VALUES(:jp, :person, CAST(:d_mnf AS date), CAST(:d_out AS date)) "
-                                         "RETURNING id"),
-                          {{"jp", ContractorId}, {"person", PersonId}, {"d_mnf", Made}, {"d_out", Out}});
-  } else {
-    if (!Requests->Active() || Requests->IsEmpty())
-      return;
-    Shown = Requests->FieldByName(QStringLiteral("id"))->AsInteger();
-    ExecuteCommand(QStringLiteral("UPDATE mnf_app.app_doc SET id_jur_person=:jp, id_person=:person, "
-                                  "d_mnf=CAST(:d_mnf AS date), d_out=CAST(:d_out AS date) where id=:id"),
-                   {{"jp", ContractorId}, {"person", PersonId}, {"d_mnf", Made}, {"d_out", Out}, {"id", Shown}});
+  const bool Added = Tag() == 1;
+  if (!Added && (!Requests->Active() || Requests->IsEmpty()))
+    return;
+  Variant Shown = Added ? Variant() : Requests->FieldByName(QStringLiteral("id"))->Value();
+  const bool Written = RunListWrite(Requests, [&] {
+    if (Added)
+      Shown = ExecuteScalar(QStringLiteral("INSERT INTO mnf_app.app_doc(id_jur_person, id_person, d_mnf, d_out)"
+                                           "VALUES(:jp, :person, CAST(:d_mnf AS date), CAST(:d_out AS date)) "
+                                           "RETURNING id"),
+                            {{"jp", ContractorId}, {"person", PersonId}, {"d_mnf", Made}, {"d_out", Out}});
+    else
+      ExecuteCommand(QStringLiteral("UPDATE mnf_app.app_doc SET id_jur_person=:jp, id_person=:person, "
+                                    "d_mnf=CAST(:d_mnf AS date), d_out=CAST(:d_out AS date) where id=:id"),
+                     {{"jp", ContractorId}, {"person", PersonId}, {"d_mnf", Made}, {"d_out", Out}, {"id", Shown}});
+  });
+  // Not known to be written: the clerk checks the list before a second try.
+  if (!Written) {
+    Close();
+    return;
   }
   Requests->Close();
   Requests->Open();

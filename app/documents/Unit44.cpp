@@ -5,6 +5,7 @@
 #include "app/Unit33.h"
 #include "app/Unit6.h"
 #include "app/documents/Unit42.h"
+#include "app/documents/Unit48.h"
 #include "platform/data/ADODB.h"
 #include "platform/data/DBCtrls.h"
 #include "platform/gui/Dialogs.h"
@@ -134,18 +135,26 @@ void TForm44::Button1Click(TObject*)
     return;
   // The product is checked once more where it is written: two users
   // adding it at once make one line.
-  const Variant Added = ExecuteScalar(
-    QStringLiteral("INSERT INTO mnf_app.app_spec(id_ii, cnt, id_app_doc, id_ral, id_gds, price, cost_price) "
-                   "SELECT :id_ii, CAST(:cnt AS numeric), :id_app_doc, :id_ral, :id_gds, CAST(:price AS numeric), "
-                   "CAST(:cost_price AS numeric) WHERE NOT EXISTS (SELECT 1 FROM mnf_app.app_spec as1 "
-                   "WHERE as1.id_app_doc = :id_app_doc AND as1.id_ii = :id_ii) RETURNING id"),
-    {{"id_ii", ItemId}, {"cnt", Quantity}, {"id_app_doc", Form42->RequestId}, {"id_ral", Paint},
-     {"id_gds", MaterialId}, {"price", Price}, {"cost_price", CostPriceOf(cost_price)}});
+  TADOQuery* Lines = Form42->app_spec;
+  Variant Added;
+  const bool Written = RunListWrite(Lines, [&] {
+    Added = ExecuteScalar(
+      QStringLiteral("INSERT INTO mnf_app.app_spec(id_ii, cnt, id_app_doc, id_ral, id_gds, price, cost_price) "
+                     "SELECT :id_ii, CAST(:cnt AS numeric), :id_app_doc, :id_ral, :id_gds, CAST(:price AS numeric), "
+                     "CAST(:cost_price AS numeric) WHERE NOT EXISTS (SELECT 1 FROM mnf_app.app_spec as1 "
+                     "WHERE as1.id_app_doc = :id_app_doc AND as1.id_ii = :id_ii) RETURNING id"),
+      {{"id_ii", ItemId}, {"cnt", Quantity}, {"id_app_doc", Form42->RequestId}, {"id_ral", Paint},
+       {"id_gds", MaterialId}, {"price", Price}, {"cost_price", CostPriceOf(cost_price)}});
+  });
+  // Not known to be written: the clerk checks the list before a second try.
+  if (!Written) {
+    Close();
+    return;
+  }
   if (VarIsNull(Added)) {
     Refuse(QStringLiteral("Такая позиция есть в спецификации!"));
     return;
   }
-  TADOQuery* Lines = Form42->app_spec;
   Lines->Close();
   Lines->Open();
   Lines->Locate(QStringLiteral("id"), Added, {});

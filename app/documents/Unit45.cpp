@@ -161,7 +161,7 @@ void TForm45::Button2Click(TObject*)
     return;
   ShiftQuery = ShiftListOf(ShiftNo);
   TADOQuery* List = ShiftQuery;
-  const Integer RecNo = List->Active() ? List->RecNo() : 0;
+  const TListPlace Place = ListPlace(List);
   if (List->Active() && !List->IsEmpty() && Trim(List->FieldByName(QStringLiteral("ok"))->AsString()) != "ok") {
     Form11->PrepareEdit(List);
     Form11->ShowModal();
@@ -173,8 +173,7 @@ void TForm45::Button2Click(TObject*)
   }
   Form11->DBText1->SetDataSource(Form11->DataSource2);
   ReopenWithSort(List);
-  if (!List->IsEmpty() && RecNo >= 1)
-    RestoreRecNo(List, RecNo);
+  ReturnToPlace(List, Place);
 }
 
 void TForm45::Button7Click(TObject*)

@@ -111,6 +111,32 @@ TDocumentRun RunDocumentAction(TADOConnection* Db, const String& FailureLead,
   return Run;
 }
 
+bool RunListWrite(TDataSet* List, const std::function<void()>& Write)
+{
+  // The lost link closes the list: it comes back where it stood.
+  const bool Shown = List && List->Active();
+  const TListPlace Place = Shown ? ListPlace(List) : TListPlace();
+  try {
+    RunInTransaction(Write);
+    return true;
+  } catch (ECommitOutcomeUnknown&) {
+  }
+  bool Reread = false;
+  if (Shown) {
+    try {
+      List->Close();
+      List->Open();
+      ReturnToPlace(List, Place);
+      Reread = true;
+    } catch (Exception&) {
+      // The server is still out of reach: the box says to read it later.
+    }
+  }
+  Application->MessageBox(CommitOutcomeUnknownText(DataModule6->ADO_DB->ConnectionString(), Reread),
+                          QStringLiteral("Внимание"), MB_OK | MB_ICONWARNING);
+  return false;
+}
+
 void RefuseDocument(const String& Text)
 {
   if (Text.isEmpty())
@@ -118,11 +144,11 @@ void RefuseDocument(const String& Text)
   throw EDocumentStop(TReserveOutcome::Refused, {Text, QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR});
 }
 
-void ChangeLineStock(TDocumentStatements& S, Integer LineId, Integer Item, Currency Used, Currency Delta,
-                     const char* Missing)
+Currency ChangeLineStock(TDocumentStatements& S, Integer LineId, Integer Item, Currency Used, Currency Delta,
+                         const char* Missing)
 {
   if (Item == 0 || Delta == Currency())
-    return;
+    return {};
   std::unique_ptr<TADOQuery> Rows = S.Rows("SELECT s.id, so.cnt_gds FROM stk_stocks.spec_out so "
                                            "JOIN stk_stocks.stock s ON s.id_stock = so.id_stock_out AND s.id_ii = so.id_gds "
                                            "WHERE so.id_app_spec = :line AND so.id_gds = :item ORDER BY so.id "
@@ -157,26 +183,15 @@ void ChangeLineStock(TDocumentStatements& S, Integer LineId, Integer Item, Curre
     S.Exec("UPDATE stk_stocks.stock SET reserve=reserve+:delta, count=count+:delta WHERE id=:id",
            {{"delta", Delta < Currency() ? -Part : Part}, {"id", Issued[I].Row}});
   }
+  return Amount - Left;
 }
 
 TLineStockUsed LineStockUsed(TDocumentStatements& S, Integer LineId)
 {
-  std::unique_ptr<TADOQuery> Used = S.Rows(
-    "WITH u AS (SELECT as1.id_gds, as1.id_ral, "
-    "coalesce(sum(s.kol_vo) FILTER (WHERE o.orderby = 1), 0) * coalesce(ii.massa, 0) AS gds_used, "
-    "coalesce(sum(s.kol_vo) FILTER (WHERE trim(ot.s_caption) = 'ПОКРАСКА'), 0) * coalesce(ii.ral_cons, 0) "
-    "AS ral_used FROM mnf_app.app_spec as1 JOIN cmn_inventory_items.inventory_items ii ON ii.id = as1.id_ii "
-    "LEFT JOIN accounts_dep.smena s ON s.id_doc_item = as1.id "
-    "LEFT JOIN mnf_operation.operation o ON o.id = s.o_id "
-    "LEFT JOIN mnf_operation.operation_type ot ON ot.id = o.id_type "
-    "WHERE as1.id = :id GROUP BY as1.id_gds, as1.id_ral, ii.massa, ii.ral_cons) "
-    "SELECT least(u.gds_used, (SELECT coalesce(sum(so.cnt_gds), 0) FROM stk_stocks.spec_out so "
-    "WHERE so.id_app_spec = :id AND so.id_gds = u.id_gds)) AS gds_used, "
-    "least(u.ral_used, (SELECT coalesce(sum(so.cnt_gds), 0) FROM stk_stocks.spec_out so "
-    "WHERE so.id_app_spec = :id AND so.id_gds = u.id_ral)) AS ral_used FROM u",
-    {{"id", LineId}});
-  if (Used->IsEmpty())
-    return {};
+  std::unique_ptr<TADOQuery> Used =
+    S.Rows("SELECT coalesce(sum(f_gds_qty_use), 0) AS gds_used, coalesce(sum(f_cons_qty_use), 0) AS ral_used "
+           "FROM accounts_dep.smena WHERE id_doc_item = :id",
+           {{"id", LineId}});
   return {Used->FieldByName(QStringLiteral("gds_used"))->AsCurrency(),
           Used->FieldByName(QStringLiteral("ral_used"))->AsCurrency()};
 }

@@ -101,6 +101,14 @@ public:
   TReserveMessage Shown;
 };
 
+// A user's write to a list (a line, a header, a state) run as a transaction
+// on the data module's connection, so that a link lost before its COMMIT
+// has written nothing, as the error box then says. A link lost with the
+// COMMIT on its way leaves the outcome unknown: List is read again from the
+// server, the user is told to check it before repeating ("Внимание"), and
+// the call answers false. Any other failure goes on to the caller.
+bool RunListWrite(TDataSet* List, const std::function<void()>& Write);
+
 // Ends a document action with an error box of Text (caption "Ошибка");
 // an empty Text ends it with nothing to tell (it had nothing to do).
 [[noreturn]] void RefuseDocument(const String& Text);
@@ -125,13 +133,14 @@ TDocumentRun RunDocumentAction(TADOConnection* Db, const String& FailureLead,
 // still hold the line's part. Nothing moves past what the line was issued,
 // so no row's reserve goes below zero. Item 0 and a zero Delta move
 // nothing; a line without such a row stops the action with Missing.
-void ChangeLineStock(TDocumentStatements& S, Integer LineId, Integer Item, Currency Used, Currency Delta,
-                     const char* Missing);
+// Returns how much moved.
+Currency ChangeLineStock(TDocumentStatements& S, Integer LineId, Integer Item, Currency Used, Currency Delta,
+                         const char* Missing);
 
 // What the shift records of request line LineId have taken off the stock
-// so far: the material with the route's first operation (the product's mass
-// a piece), the paint with painting (its paint use a piece); never more than
-// the line was issued of each.
+// so far, as each record wrote it when it was saved (the material with the
+// route's first operation, the paint with painting): a mass or a paint use
+// changed in the catalogue later changes none of it.
 struct TLineStockUsed {
   Currency Material;
   Currency Paint;

@@ -91,8 +91,8 @@ object Form59: TForm59
     Connection = DataModule6.ADO_DB
     CursorType = ctStatic
     SQL.Strings = (
-      'select sum(as2.cnt*ii.massa) as all_gds_need, greatest(sum(as2.cnt*ii.massa)- (case (select sum(s.count) as sum_cnt from stk_stocks.stock s where s.id_ii = as2.id_gds) isnull when true then 0 else (select sum(s.count) as sum_cnt from stk_stocks.stock s where s.id_ii = as2.id_gds) end), 0) as gds_need, ii2.marka, as2.id_gds,'
-      'case (select sum(s.count) as sum_cnt from stk_stocks.stock s where s.id_ii = as2.id_gds) isnull when true then 0 else (select sum(s.count) as sum_cnt from stk_stocks.stock s where s.id_ii = as2.id_gds) end as gds_stk'
+      'select sum(as2.cnt*ii.massa) as all_gds_need, greatest(sum(as2.cnt*ii.massa)- (case (select sum(s.count - s.reserve) as sum_cnt from stk_stocks.stock s where s.id_ii = as2.id_gds) isnull when true then 0 else (select sum(s.count - s.reserve) as sum_cnt from stk_stocks.stock s where s.id_ii = as2.id_gds) end), 0) as gds_need, ii2.marka, as2.id_gds,'
+      'case (select sum(s.count - s.reserve) as sum_cnt from stk_stocks.stock s where s.id_ii = as2.id_gds) isnull when true then 0 else (select sum(s.count - s.reserve) as sum_cnt from stk_stocks.stock s where s.id_ii = as2.id_gds) end as gds_stk'
       'from mnf_app.app_spec as2, cmn_inventory_items.inventory_items ii, cmn_inventory_items.inventory_items ii2'
       'where ii.id=as2.id_ii and ii2.id=as2.id_gds and ii2.id_type = 0 and as2.accept=false'
       'group by ii2.marka, as2.id_gds')

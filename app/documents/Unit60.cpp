@@ -63,11 +63,11 @@ void TForm60::Button3Click(TObject*)
 {
   if (!purchase_doc->Active() || purchase_doc->IsEmpty())
     return;
-  const Integer RecNo = purchase_doc->RecNo();
+  const TListPlace Place = ListPlace(purchase_doc);
   const Integer Id = purchase_doc->FieldByName(QStringLiteral("id"))->AsInteger();
   ScopeExit Back([&] {
     if (!purchase_doc->IsEmpty())
-      RestoreRecNo(purchase_doc, RecNo);
+      ReturnToPlace(purchase_doc, Place);
   });
   if (Application->MessageBox(QStringLiteral("Удалить заявку (будут удалены все строки спецификации)?"),
                               QStringLiteral("Удаление"), MB_YESNO | MB_ICONQUESTION) != IDYES)

@@ -3,6 +3,7 @@
 
 #include "app/Project1.h"
 #include "app/Unit6.h"
+#include "app/documents/Unit48.h"
 #include "app/documents/Unit60.h"
 #include "app/documents/Unit63.h"
 #include "app/documents/Unit66.h"
@@ -95,10 +96,15 @@ void TForm62::DBGridEh1DblClick(TObject*)
   const Integer State = LineState(purchase_spec);
   if (State != PurchaseDrawnUp && State != PurchaseBuying)
     return;
-  ExecuteCommand(QStringLiteral("UPDATE stk_purchase.purchase_spec SET state=:state WHERE id=:id and state=:was"),
-                 {{"state", Integer(State == PurchaseDrawnUp ? PurchaseBuying : PurchaseDrawnUp)},
-                  {"id", purchase_spec->FieldByName(QStringLiteral("id"))->AsInteger()},
-                  {"was", State}});
+  const Integer Line = purchase_spec->FieldByName(QStringLiteral("id"))->AsInteger();
+  // Not known to be written: the list is read again and the clerk told.
+  if (!RunListWrite(purchase_spec, [&] {
+        ExecuteCommand(
+          QStringLiteral("UPDATE stk_purchase.purchase_spec SET state=:state WHERE id=:id and state=:was"),
+          {{"state", Integer(State == PurchaseDrawnUp ? PurchaseBuying : PurchaseDrawnUp)}, {"id", Line},
+           {"was", State}});
+      }))
+    return;
   ReopenAtRow(purchase_spec);
 }
 

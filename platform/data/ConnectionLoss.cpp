@@ -29,4 +29,21 @@ bool IsConnectionLoss(const QString& SqlState, const QString& Message)
   return false;
 }
 
+bool IsLoginRefused(const QString& SqlState, const QString& Message)
+{
+  if (SqlState.startsWith(QLatin1String("28")))
+    return true;
+  static const char* const Texts[] = {
+    "authentication failed",
+    "no password supplied",
+    "не прошёл проверку подлинности",
+    "не прошел проверку подлинности",
+    "пароль не указан",
+  };
+  for (const char* Text : Texts)
+    if (Message.contains(QString::fromUtf8(Text), Qt::CaseInsensitive))
+      return true;
+  return false;
+}
+
 }  // namespace odbc

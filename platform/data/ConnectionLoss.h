@@ -22,4 +22,10 @@ namespace odbc {
 // for a socket that is gone (it reports some of them as HY000).
 bool IsConnectionLoss(const QString& SqlState, const QString& Message);
 
+// One diagnostic record means the server refused the account: SQLSTATE
+// class 28, or the server's own text of a failed authentication, which the
+// driver passes on under a connection state (in English or Russian, as
+// the server speaks).
+bool IsLoginRefused(const QString& SqlState, const QString& Message);
+
 }  // namespace odbc

@@ -177,10 +177,11 @@ TEST_F(Departments, WarehouseTypeCoding)
   EXPECT_EQ(Rows("id = 4").at(0)[4], "");
 }
 
-TEST_F(Departments, ChangeReturnsToTheSameRow)
+// A renamed department moves in the list sorted by name: the highlight
+// goes with it.
+TEST_F(Departments, ChangeKeepsTheHighlightOnTheRecord)
 {
   Locate("Отдел O'Brien");
-  const Integer RecNo = List()->RecNo();
   Later([&] {
     EXPECT_EQ(Std(Form31->Edit1->Text()), "Отдел O'Brien");
     EXPECT_EQ(Form31->p_department->KeyValue().AsInteger(), 0);
@@ -189,7 +190,8 @@ TEST_F(Departments, ChangeReturnsToTheSameRow)
     Form31->Button1->Click();
   });
   Form30->Button2->Click();
-  EXPECT_EQ(List()->RecNo(), RecNo);
+  EXPECT_EQ(List()->FieldByName(QStringLiteral("id"))->AsInteger(), 5);
+  EXPECT_EQ(List()->RecNo(), List()->RecordCount()) << "last in the name order";
   const auto Changed = Rows("id = 5");
   EXPECT_EQ(*Changed.at(0)[0], "Ящик O'Brien");
   EXPECT_EQ(*Changed.at(0)[1], "примечание");

@@ -223,22 +223,44 @@ TEST_F(LoginDb, UnknownUserRowStillSignsIn)
   });
 }
 
-// A refused account is shown with the server's reason and the dialog stays
-// for another try, on the connection the program started with.
-TEST_F(LoginDb, WrongPasswordLetsTheUserTryAgain)
+// A refused account is told as a refused login or password, in Russian,
+// and the dialog stays for another try with the login in its box, on the
+// connection the program started with. An empty login is asked for without
+// a word to the server (the driver would sign in as the system's account).
+TEST_F(LoginDb, RefusedOrEmptyLoginLetsTheUserTryAgain)
 {
   StartClient();
-  Form23->Edit1->SetText(Utf8(testsupport::UserName()));
-  Form23->Edit2->SetText(QStringLiteral("wrong password"));
-  Form23->Button1->Click();
-  ASSERT_EQ(Boxes.size(), 1u);
-  EXPECT_TRUE(Boxes[0].Text.startsWith(QStringLiteral("Подключение к БД отсутсвует (Data Source: velmora_dev)")))
-    << Std(Boxes[0].Text);
-  EXPECT_GT(Boxes[0].Text.size(), 60) << "the server's reason is shown";
-  EXPECT_EQ(Std(Boxes[0].Caption), "Ошибка");
-  EXPECT_FALSE(Application->Terminated());
-  EXPECT_TRUE(Form23->Visible());
-  EXPECT_TRUE(DataModule6->ADO_DB->Connected());
+  struct Case {
+    const char* What;
+    String Login, Password;
+    const char* Message;
+  };
+  const char* const Refused = "Неверный логин или пароль: сервер не принял вход (Data Source: velmora_dev).\n\n"
+                              "Проверьте логин и пароль и попробуйте снова.";
+  const Case Cases[] = {
+    {"a wrong password", Utf8(testsupport::UserName()), QStringLiteral("wrong password"), Refused},
+    {"an unknown login", QStringLiteral("nobody_here"), Utf8(testsupport::Password()), Refused},
+    {"an empty login", QStringLiteral("   "), QStringLiteral("anything"),
+     "Поле \"Логин\" не заполнено: введите логин."},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.What);
+    Boxes.clear();
+    DataModule6->user->Close();
+    Form23->Edit1->SetText(C.Login);
+    Form23->Edit2->SetText(C.Password);
+    Form23->Button1->Click();
+    EXPECT_EQ(BoxTexts(), std::vector<String>{QString::fromUtf8(C.Message)});
+    ASSERT_FALSE(Boxes.empty());
+    EXPECT_EQ(Std(Boxes[0].Caption), "Ошибка");
+    EXPECT_EQ(Form23->Edit1->Text(), C.Login) << "the login stays";
+    EXPECT_FALSE(Application->Terminated());
+    EXPECT_TRUE(Form23->Visible());
+    EXPECT_TRUE(DataModule6->ADO_DB->Connected());
+    if (C.Login.trimmed().isEmpty()) {
+      EXPECT_FALSE(DataModule6->user->Active()) << "no lookup on the server";
+    }
+  }
   Boxes.clear();
   SignIn([&] { EXPECT_TRUE(DataModule6->ADO_DB->Connected()); });
   EXPECT_TRUE(Boxes.empty());

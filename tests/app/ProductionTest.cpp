@@ -67,8 +67,8 @@ void SeedLineInProduction(testsupport::OdbcSession& Db)
   Db.Exec("update stk_stocks.stock set count = 24, reserve = 19 where id = 1");
   Db.Exec("update stk_stocks.stock set count = 3.8, reserve = 0.8 where id = 3");
   Db.Exec("insert into accounts_dep.smena(data, smena, i_id, o_id, w_id, cena, kol_vo, time, id_doc, id_doc_item, "
-          "id_gds_use) values ('2025-04-03', 1, 110, 901, 1, 5, 3, 8, 1, 1, 101), "
-          "('2025-04-04', 2, 110, 902, 1, 3, 2, 6, 1, 1, 101)");
+          "id_gds_use, f_gds_qty_use, f_cons_qty_use) values ('2025-04-03', 1, 110, 901, 1, 5, 3, 8, 1, 1, 101, 6, 0), "
+          "('2025-04-04', 2, 110, 902, 1, 3, 2, 6, 1, 1, 101, 0, 0.2)");
   Db.Exec("insert into accounts_dep.h_tabel(w_id, smena, month, year, d3, d4) values "
           "(1, 1, 4, 2025, 8, 0), (1, 2, 4, 2025, 0, 6)");
 }

@@ -126,6 +126,53 @@ TEST_F(Receipts, PostingCasesCheckedOnTheServer)
   }
 }
 
+// A line given another item moves in the order's lines, which are sorted
+// by item: the highlight goes with it.
+TEST_F(Receipts, ChangedLineKeepsTheHighlight)
+{
+  Order(1, 21);
+  Line(1, 1, 103, "2", "7");
+  Line(2, 1, 110, "1", "100");
+  ShowLines(1);
+  TADOQuery* Lines = Form38->spec_in;
+  ASSERT_TRUE(Lines->Locate(QStringLiteral("id"), 1, {}));
+  ASSERT_EQ(Lines->RecNo(), 1) << "Заготовка before Изделие А";
+  WhenActive(Form40, [] {
+    Form40->ItemId = 101;
+    Form40->Edit2->SetText(QStringLiteral("Лист"));
+    Form40->Button1->Click();
+  });
+  Form38->Button2Click(nullptr);
+  EXPECT_TRUE(Boxes.empty()) << Std(Boxes.front().Text);
+  EXPECT_EQ(Query("select id_gds from stk_stocks.spec_in where id = 1"), "101;");
+  EXPECT_EQ(Lines->FieldByName(QStringLiteral("id"))->AsInteger(), 1);
+  EXPECT_EQ(Lines->RecNo(), 2) << "Лист after Изделие А";
+}
+
+// Averages that a binary fraction cannot hold are stored as the decimals
+// they are, in every stock row and the catalogue's cost: 92.1, then
+// (92.1 + 92.3) / 2 = 92.2, then (92.2 x 2 + 92.2) / 3 = 92.2.
+TEST_F(Receipts, RawMaterialAverageKeepsItsDecimals)
+{
+  Order(1, 21);
+  Order(2, 22);
+  struct Case { int Line, Order; const char* Price; const char* Average; };
+  const Case Cases[] = {{1, 1, "92.1", "92.1"}, {2, 1, "92.3", "92.2"}, {3, 2, "92.2", "92.2"}};
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Line);
+    Line(C.Line, C.Order, 110, "1", C.Price);
+    ASSERT_TRUE(PostReceiptLine(DataModule6->ADO_DB, C.Line).Written);
+    EXPECT_EQ(Query(std::string("select price::text from stk_stocks.stock where id_ii = 110 and price <> ") +
+                    C.Average),
+              "")
+      << Query("select price::text from stk_stocks.stock where id_ii = 110");
+    EXPECT_EQ(Query(std::string("select (cost_price = ") + C.Average +
+                    ")::int from cmn_inventory_items.inventory_items where id = 110"),
+              "1;")
+      << Query("select cost_price::text from cmn_inventory_items.inventory_items where id = 110");
+  }
+}
+
 // A double click on a posted line, a second client that posts the same
 // line on its own connection (with the first client's list still showing
 // it unposted), and two clients at the same moment: the stock moves once.

@@ -341,6 +341,44 @@ TEST_F(Requests, LineDeleteOnlyWhileBeingDrawnUp)
   });
 }
 
+// While the list shows three lines drawn up, another user deletes the first
+// and production takes the last up; the last's refused delete reads the
+// list again, where it now stands second: the highlight stays on it.
+TEST_F(Requests, RefusedLineDeleteKeepsTheHighlight)
+{
+  {
+    testsupport::OdbcSession Db;
+    Db.Exec("insert into mnf_app.app_doc(id, id_jur_person, id_person, d_mnf, d_out) values "
+            "(900, 3, 16, '2025-03-20', '2025-03-31')");
+    Db.Exec("insert into mnf_app.app_spec(id, id_app_doc, id_ii, cnt, id_gds) values "
+            "(901, 900, 10, 5, 0), (902, 900, 13, 6, 0), (903, 900, 12, 7, 0)");
+  }
+  Answer = [](const TMessageBoxRequest&) { return IDYES; };
+  FromMenu([&] {
+    ASSERT_TRUE(DataModule6->app_doc->Locate(QStringLiteral("id"), 900, {}));
+    bool LinesShown = false;
+    WhenActive(Form42, [&] {
+      LinesShown = true;
+      TADOQuery* Lines = Form42->app_spec;
+      ASSERT_TRUE(Lines->Locate(QStringLiteral("id"), 903, {}));
+      ASSERT_EQ(Lines->RecNo(), 3);
+      {
+        testsupport::OdbcSession Db;
+        Db.Exec("delete from mnf_app.app_spec where id = 901");
+        Db.Exec("update mnf_app.app_spec set state = 1 where id = 903");
+      }
+      Form42->Button3->Click();
+      EXPECT_EQ(Std(Boxes.back().Text), "Невозможно удалить принятую в работу строку спецификации!");
+      EXPECT_EQ(Lines->FieldByName(QStringLiteral("id"))->AsInteger(), 903);
+      EXPECT_EQ(Lines->FieldByName(QStringLiteral("state"))->AsInteger(), 1);
+      Form42->Button4->Click();
+    });
+    DoubleClickGridCell(Form41->DBGridEh1, 1, Form41->DBGridEh1->Row());
+    EXPECT_TRUE(LinesShown);
+  });
+  EXPECT_EQ(Db1("select count(*) from mnf_app.app_spec where id_app_doc = 900"), "2");
+}
+
 // In pick mode 68 a double click hands the request to the shipment
 // request's dialog and closes the list; its lines are not opened.
 TEST_F(Requests, PickForAShipmentRequest)

@@ -8,6 +8,7 @@
 #include "app/Unit6.h"
 #include "app/documents/Unit48.h"
 #include "app/documents/Unit55.h"
+#include "app/documents/Unit59.h"
 #include "platform/data/ADODB.h"
 
 #include <QThread>
@@ -257,6 +258,48 @@ TEST_F(Reservation, TwoClientsAfterTheLastStock)
     EXPECT_EQ(Query("select count(*), sum(cnt_gds)::float8 from stk_stocks.spec_out"), "1,10;");
     EXPECT_EQ(Query("select count(*) from mnf_app.app_spec where accept"), "1;");
     EXPECT_EQ(Query("select count(*) from stk_stocks.stock where reserve > count"), "0;");
+  }
+}
+
+// "Потребность" asks to buy what the reservation then finds short: the free
+// stock (count less reserve) against the need of the lines not taken up.
+// Sheet 30 (some reserved) in warehouse 21 and 10 in 22; a new line of 20
+// pieces of product 110 needs 40.
+TEST_F(Reservation, NeedsListCountsFreeStockAsTheReservationDoes)
+{
+  struct Case {
+    const char* What;
+    const char* Reserved;   // of the 30 in warehouse 21
+    double ToBuy, Held;
+    const char* Purchases;
+  };
+  const Case Cases[] = {
+    {"5 of 30 reserved: 35 free, 5 to buy", "5", 5, 35, "101,5;"},
+    {"nothing reserved: 40 free, nothing to buy", "0", 0, 40, ""},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.What);
+    {
+      testsupport::OdbcSession Db;
+      Db.Exec("delete from stk_purchase.purchase_spec");
+      Db.Exec("delete from stk_purchase.purchase_doc");
+      Db.Exec("delete from stk_stocks.spec_out");
+      Db.Exec("delete from mnf_app.app_spec");
+      Db.Exec(std::string("update stk_stocks.stock set count = 30, reserve = ") + C.Reserved + " where id = 1");
+      Db.Exec("update stk_stocks.stock set count = 10, reserve = 0 where id = 2");
+      AddLine(Db, 1, 1, 110, "20", 0);
+    }
+    TADOQuery* Needs = Form59->gds_needed;
+    Needs->Close();
+    Needs->Open();
+    ASSERT_TRUE(Needs->Locate(QStringLiteral("id_gds"), 101, {}));
+    EXPECT_EQ(Needs->FieldByName(QStringLiteral("all_gds_need"))->AsFloat(), 40.0);
+    EXPECT_EQ(Needs->FieldByName(QStringLiteral("gds_need"))->AsFloat(), C.ToBuy) << "\"Купить\"";
+    EXPECT_EQ(Needs->FieldByName(QStringLiteral("gds_stk"))->AsFloat(), C.Held);
+    Needs->Close();
+    Reserve(1);
+    EXPECT_EQ(Query("select id_gds, cnt::float8 from stk_purchase.purchase_spec order by id"), C.Purchases)
+      << "the reservation's purchase is what the needs list asked to buy";
   }
 }
 

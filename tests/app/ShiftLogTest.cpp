@@ -303,4 +303,28 @@ TEST_F(ShiftLog, ChangeOfWorkerAndTheCrew)
   EXPECT_EQ(Query("select id_smena, id_person from accounts_dep.person_temp order by id"), "4,13;");
 }
 
+// "Изменить" gives a record another worker, and the list, sorted by worker,
+// puts it after the other record: the highlight stays on the record changed.
+TEST_F(ShiftLog, ChangedRecordKeepsTheHighlightInTheResortedList)
+{
+  InShiftLog([this] {
+    ShowDate(2025, 2, 12);
+    ClickShift(Form45->RadioButton2);
+    TADOQuery* List = DataModule6->Smena2;
+    ASSERT_TRUE(List->Locate(QStringLiteral("id"), 5, {}));
+    ASSERT_EQ(List->RecNo(), 1) << "Богданов before Павлов";
+    WhenActive(Form11, [] {
+      PickWorkerWhenShown(1);
+      Form11->Button3->Click();
+      Form11->Button1->Click();
+    });
+    Form45->Button2->Click();
+    EXPECT_FALSE(Form11->Showing());
+    EXPECT_EQ(List->FieldByName(QStringLiteral("id"))->AsInteger(), 5);
+    EXPECT_EQ(List->RecNo(), 2) << "Соколов after Павлов";
+  });
+  EXPECT_TRUE(Boxes.empty()) << Std(Boxes.front().Text);
+  EXPECT_EQ(Query("select w_id from accounts_dep.smena where id = 5"), "1;");
+}
+
 }  // namespace

@@ -345,4 +345,130 @@ TEST_F(ShiftSave, RefusedStatementHalfWayLeavesNothingWritten)
   EXPECT_EQ(Done(), "31,4;32,0;33,0;");
 }
 
+// The mass of product 110 and its paint use changed in the catalogue
+// between the issue and the records, between records, and between the
+// records and "Очистить работы": each record takes the next part of what
+// the line was issued and keeps how much it took; a clear gives back just
+// that. Stock rows (count, reserve) and the records' sums of material and
+// paint taken are compared with the hand sums after each step.
+TEST_F(ShiftSave, ConsumptionChangedAtAnyStepKeepsTheBooks)
+{
+  enum Kind { Mass, PaintUse, Record, Clear };
+  struct Step {
+    const char* What;
+    Kind Do;
+    const char* Value;   // the new mass or paint use
+    int Operation, Pieces;
+    const char* Stock;
+    const char* Taken;
+  };
+  // Sheet 8 issued from row 2 (10, 8 reserved), paint 0.4 from row 3.
+  const Step Steps[] = {
+    {"two cut at 2 kg take 4", Record, nullptr, 31, 2, "1,30,5;2,6,4;3,4,0.4;4,1,1;5,5,0;", "4,0;"},
+    {"mass 5 after the records", Mass, "5", 0, 0, "1,30,5;2,6,4;3,4,0.4;4,1,1;5,5,0;", "4,0;"},
+    {"the clear gives back the 4 taken, not 8", Clear, nullptr, 0, 0, StockAtStart, "0,0;"},
+    {"mass 2 again", Mass, "2", 0, 0, StockAtStart, "0,0;"},
+    {"two cut at 2 kg take 4", Record, nullptr, 31, 2, "1,30,5;2,6,4;3,4,0.4;4,1,1;5,5,0;", "4,0;"},
+    {"mass 5 between records", Mass, "5", 0, 0, "1,30,5;2,6,4;3,4,0.4;4,1,1;5,5,0;", "4,0;"},
+    {"two cut at 5 kg take the 4 left of the issue", Record, nullptr, 31, 2, "1,30,5;2,2,0;3,4,0.4;4,1,1;5,5,0;",
+     "8,0;"},
+    {"mass 1 before the clear", Mass, "1", 0, 0, "1,30,5;2,2,0;3,4,0.4;4,1,1;5,5,0;", "8,0;"},
+    {"the clear gives back the 8 taken, not 4", Clear, nullptr, 0, 0, StockAtStart, "0,0;"},
+    {"four cut at 1 kg take 4", Record, nullptr, 31, 4, "1,30,5;2,6,4;3,4,0.4;4,1,1;5,5,0;", "4,0;"},
+    {"four bent: nothing taken", Record, nullptr, 32, 4, "1,30,5;2,6,4;3,4,0.4;4,1,1;5,5,0;", "4,0;"},
+    {"two painted at 0.1 take 0.2", Record, nullptr, 33, 2, "1,30,5;2,6,4;3,3.8,0.2;4,1,1;5,5,0;", "4,0.2;"},
+    {"paint use 0.3 between records", PaintUse, "0.3", 0, 0, "1,30,5;2,6,4;3,3.8,0.2;4,1,1;5,5,0;", "4,0.2;"},
+    {"two painted at 0.3 take the 0.2 left", Record, nullptr, 33, 2, "1,30,5;2,6,4;3,3.6,0;4,1,1;5,5,0;", "4,0.4;"},
+    {"paint use 0.05 and mass 3 before the clear", PaintUse, "0.05", 0, 0, "1,30,5;2,6,4;3,3.6,0;4,1,1;5,5,0;",
+     "4,0.4;"},
+    {"mass 3", Mass, "3", 0, 0, "1,30,5;2,6,4;3,3.6,0;4,1,1;5,5,0;", "4,0.4;"},
+    {"the clear gives back 4 of sheet and 0.4 of paint", Clear, nullptr, 0, 0, StockAtStart, "0,0;"},
+  };
+  int Hour = 0;
+  for (const Step& S : Steps) {
+    SCOPED_TRACE(S.What);
+    switch (S.Do) {
+    case Mass:
+    case PaintUse:
+      testsupport::OdbcSession().Exec(std::string("update cmn_inventory_items.inventory_items set ") +
+                                      (S.Do == Mass ? "massa" : "ral_cons") + " = " + S.Value + " where id = 110");
+      break;
+    case Record: {
+      TShiftRecord R = NewRecord(2 + Hour % 2, S.Operation, S.Pieces, 1);
+      ++Hour;
+      const TDocumentRun Run = SaveShiftRecord(DataModule6->ADO_DB, R);
+      ASSERT_TRUE(Run.Written) << Std(Run.Shown.Text);
+      break;
+    }
+    case Clear: {
+      const TDocumentRun Run = ClearLineWork(DataModule6->ADO_DB, 1);
+      ASSERT_TRUE(Run.Written) << Std(Run.Shown.Text);
+      break;
+    }
+    }
+    EXPECT_EQ(Stock(), S.Stock);
+    EXPECT_EQ(Query("select coalesce(sum(f_gds_qty_use), 0)::float8, coalesce(sum(f_cons_qty_use), 0)::float8 "
+                    "from accounts_dep.smena where id_doc_item = 1"),
+              S.Taken);
+  }
+  EXPECT_EQ(Query("select count(*) from stk_stocks.stock where reserve < 0 or reserve > count"), "0;");
+}
+
+// A crew member whose day would pass 24 hours with the record's share is
+// refused by name, and nothing is shared; one that reaches 24 exactly is
+// shared. The editor stays open on a refusal, with the member still listed.
+TEST_F(ShiftSave, CrewShareOverADayIsRefusedNamingTheMember)
+{
+  struct Case {
+    const char* What;
+    int OtherHours;   // worker 3's record on another line that day
+    const char* Message;
+    const char* Records;
+    const char* Painter;   // worker 3's day in the time sheet
+  };
+  const Case Cases[] = {
+    {"20 hours and a share of 8", 20,
+     "У работника \"Маляр\" не может быть больше 24 часов за день! Бригада не сохранена.", "2,2,8;3,0,20;",
+     "20;"},
+    {"16 hours and a share of 8", 16, nullptr, "2,1,8;3,0,16;3,1,8;", "24;"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.What);
+    {
+      testsupport::OdbcSession Db;
+      Db.Exec("delete from accounts_dep.person_temp");
+      Db.Exec("delete from accounts_dep.smena");
+      Db.Exec("delete from accounts_dep.h_tabel");
+      Db.Exec("update mnf_app.app_spec set done = 0 where id = 1");
+      Db.Exec("update mnf_proc_tech.tp_operation set done = 0");
+      Db.Exec("insert into accounts_dep.smena(data, smena, i_id, o_id, w_id, kol_vo, time, id_doc, id_doc_item) "
+              "values ('2025-03-10', 1, 110, 31, 3, 0, " + std::to_string(C.OtherHours) + ", 1, 9)");
+      Db.Exec("insert into accounts_dep.h_tabel(w_id, smena, month, year, d10) values (3, 1, 3, 2025, " +
+              std::to_string(C.OtherHours) + ")");
+    }
+    TShiftRecord R = NewRecord(2, 31, 2, 8);
+    ASSERT_TRUE(SaveShiftRecord(DataModule6->ADO_DB, R).Written);
+    testsupport::OdbcSession().Exec("insert into accounts_dep.person_temp(id_smena, id_person) values (" +
+                                    std::to_string(R.RecordId) + ", 3)");
+    Boxes.clear();
+    bool Open = false;
+    WhenActive(Form11, [&] {
+      Form11->RecordId = R.RecordId;
+      Form11->Button9Click(Form11->Button9);
+      Open = Form11->ModalResult() == mrNone;
+      Form11->Close();
+    });
+    Form11->ShowModal();
+    if (C.Message) {
+      EXPECT_EQ(BoxTexts(), std::vector<String>{QString::fromUtf8(C.Message)});
+      EXPECT_TRUE(Open) << "the editor stays for the member to be taken out";
+    } else {
+      EXPECT_TRUE(Boxes.empty());
+      EXPECT_FALSE(Open);
+    }
+    EXPECT_EQ(Query("select w_id, kol_vo::float8, time from accounts_dep.smena order by w_id, id"), C.Records);
+    EXPECT_EQ(Query("select sum(d10) from accounts_dep.h_tabel where w_id = 3"), C.Painter);
+  }
+}
+
 }  // namespace
