@@ -5,6 +5,8 @@
 #include "platform/gui/Forms.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -14,6 +16,25 @@ TMessageBoxHook& Hook()
   static TMessageBoxHook H;
   return H;
 }
+// Ctrl+C in a message box puts its caption, text and buttons on the
+// clipboard, as the system's boxes do, so that a message can be passed on.
+class TBoxCopy : public QObject {
+public:
+  using QObject::QObject;
+  bool eventFilter(QObject* Watched, QEvent* Event) override
+  {
+    auto* Box = qobject_cast<QMessageBox*>(Watched);
+    if (!Box || Event->type() != QEvent::KeyPress || !static_cast<QKeyEvent*>(Event)->matches(QKeySequence::Copy))
+      return false;
+    const QString Rule = QStringLiteral("---------------------------\n");
+    QStringList Names;
+    for (QAbstractButton* B : Box->buttons())
+      Names << B->text();
+    QGuiApplication::clipboard()->setText(Rule + Box->windowTitle() + u'\n' + Rule + Box->text() + u'\n' + Rule +
+                                          Names.join(QStringLiteral("   ")) + u'\n' + Rule);
+    return true;
+  }
+};
 } // namespace
 
 TMessageBoxHook SetMessageBoxHook(TMessageBoxHook NewHook)
@@ -71,6 +92,8 @@ Integer ShowMessageBox(const String& Text, const String& ACaption, UINT Flags)
   }
   if (Buttons.size() == 1)
     Box.setEscapeButton(Map.front().first);
+  TBoxCopy Copy;
+  Box.installEventFilter(&Copy);
   RunModalDialog(&Box);
   for (const auto& [B, Id] : Map)
     if (Box.clickedButton() == B)

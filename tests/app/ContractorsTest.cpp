@@ -128,7 +128,6 @@ TEST_F(Contractors, ChangeAfterAddChangesTheRow)
   Later([&] { Form14->Button6->Click(); });
   Form34->Button1->Click();
   Locate("вектор");
-  const Integer RecNo = List()->RecNo();
   Later([&] {
     EXPECT_EQ(Form14->Tag(), 0);
     EXPECT_EQ(Std(Form14->Edit2->Text()), "вектор");
@@ -139,7 +138,7 @@ TEST_F(Contractors, ChangeAfterAddChangesTheRow)
     Form14->Button5->Click();
   });
   Form34->Button2->Click();
-  EXPECT_EQ(List()->RecNo(), RecNo);
+  EXPECT_EQ(List()->FieldByName(QStringLiteral("id"))->AsInteger(), 3) << "the highlight moved with the row";
   EXPECT_EQ(Rows().size(), 4u);
   const auto Changed = Rows("id = 3");
   EXPECT_EQ(*Changed.at(0)[0], "Ёж");

@@ -144,11 +144,10 @@ TEST_F(Operations, AddAfterAChangeShowsEmptyBoxes)
   EXPECT_EQ(Types()->RecordCount(), 5);
 }
 
-TEST_F(Operations, ChangeReturnsToTheSameRow)
+TEST_F(Operations, ChangeKeepsTheHighlightOnTheRecord)
 {
   Types()->Open();
   LocateType("Резка");
-  const Integer RecNo = Types()->RecNo();
   Later([&] {
     EXPECT_EQ(Form9->Tag(), 2);
     EXPECT_EQ(Std(Form9->Edit1->Text()), "Резка");
@@ -158,7 +157,8 @@ TEST_F(Operations, ChangeReturnsToTheSameRow)
     Form9->Button1->Click();
   });
   Form8->Button2->Click();
-  EXPECT_EQ(Types()->RecNo(), RecNo);
+  EXPECT_EQ(Types()->FieldByName(QStringLiteral("id"))->AsInteger(), 2);
+  EXPECT_EQ(Types()->RecNo(), Types()->RecordCount()) << "last in the name order";
   EXPECT_EQ(*TypeRows("id = 2").at(0)[0], "Ювелирная резка");
   EXPECT_EQ(*TypeRows("id = 2").at(0)[1], "");
   EXPECT_EQ(TypeRows().size(), 4u);

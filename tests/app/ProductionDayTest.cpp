@@ -212,11 +212,11 @@ TEST_F(ProductionDay, RequestToFinishedGoods)
                     std::to_string(Purchase)),
               "2,6,0,16,2025-03-20;");
     // "Потребность" over the lines not reserved: the supports' 1188 and the
-    // demo's open 90 of sheet against 1206 held, 72 to buy; the demo's 18
-    // of sheet 1 against 800 held, nothing to buy (not -782).
+    // demo's open 90 of sheet against the 1182 free, 96 to buy; the demo's
+    // 18 of sheet 1 against 800 held, nothing to buy (not -782).
     Form59->gds_needed->Open();
     ASSERT_TRUE(Form59->gds_needed->Locate(QStringLiteral("id_gds"), 2, {}));
-    EXPECT_EQ(Form59->gds_needed->FieldByName(QStringLiteral("gds_need"))->AsFloat(), 72.0);
+    EXPECT_EQ(Form59->gds_needed->FieldByName(QStringLiteral("gds_need"))->AsFloat(), 96.0);
     ASSERT_TRUE(Form59->gds_needed->Locate(QStringLiteral("id_gds"), 1, {}));
     EXPECT_EQ(Form59->gds_needed->FieldByName(QStringLiteral("gds_need"))->AsFloat(), 0.0);
     Form59->gds_needed->Close();

@@ -105,10 +105,11 @@ TEST_F(StaffPositions, AddWithoutADepartmentStoresDepartmentZero)
   EXPECT_EQ(*Rows("id > 100").at(0)[2], "0");
 }
 
-TEST_F(StaffPositions, ChangeReturnsToTheSameRowAndKeepsTheDates)
+// The renamed position moves in the list sorted by name: the highlight
+// goes with it.
+TEST_F(StaffPositions, ChangeKeepsTheHighlightOnTheRecordAndKeepsTheDates)
 {
   Locate("Мастер");
-  const Integer RecNo = List()->RecNo();
   Later([&] {
     EXPECT_EQ(Form27->Tag(), 0);
     EXPECT_EQ(Std(Form27->Edit1->Text()), "Мастер");
@@ -120,8 +121,8 @@ TEST_F(StaffPositions, ChangeReturnsToTheSameRowAndKeepsTheDates)
     Form27->Button1->Click();
   });
   Form26->Button2->Click();
-  EXPECT_EQ(List()->RecNo(), RecNo);
-  EXPECT_NE(Std(Caption()), "Ящик O'Brien") << "the row number stays, the row moved";
+  EXPECT_EQ(Std(Caption()), "Ящик O'Brien");
+  EXPECT_EQ(List()->RecNo(), List()->RecordCount()) << "last in the name order";
   const auto Changed = Rows("id = 2");
   EXPECT_EQ(*Changed.at(0)[0], "Ящик O'Brien");
   EXPECT_EQ(*Changed.at(0)[1], "'; delete from hrms_staffpos.staffpos; --");

@@ -159,10 +159,9 @@ TEST_F(Workers, EveryFieldIsRequired)
   EXPECT_EQ(*Rows("id = 1").at(0)[0], "Иванов Иван Иванович");
 }
 
-TEST_F(Workers, ChangeFillsTheEditorAndReturnsToTheSameRow)
+TEST_F(Workers, ChangeFillsTheEditorAndKeepsTheHighlightOnTheRecord)
 {
   Locate("О'Нил Шон Патрик");
-  const Integer RecNo = List()->RecNo();
   Later([&] {
     EXPECT_EQ(Form2->Tag(), 2);
     EXPECT_EQ(Std(Form2->Caption()), "Изменение данных работника");
@@ -177,7 +176,8 @@ TEST_F(Workers, ChangeFillsTheEditorAndReturnsToTheSameRow)
     Form2->Button1->Click();
   });
   Form5->Button2->Click();
-  EXPECT_EQ(List()->RecNo(), RecNo);
+  EXPECT_EQ(List()->FieldByName(QStringLiteral("id"))->AsInteger(), 3);
+  EXPECT_EQ(List()->RecNo(), 1) << "first in the name order";
   const auto Changed = Rows("id = 3");
   EXPECT_EQ(*Changed.at(0)[0], "Абрамов Шон Патрик");
   EXPECT_EQ(*Changed.at(0)[4], "3");

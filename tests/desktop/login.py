@@ -26,11 +26,16 @@ def clipboard(ui):
     return ui.x("xclip", "-o", "-selection", "clipboard", check=False)
 
 
+def copied(ui, what):
+    """Ctrl+C, then the clipboard once it holds something new."""
+    before = clipboard(ui)
+    ui.key("ctrl+c")
+    return wait_for(what, lambda: (lambda now: now if now and now != before else "")(clipboard(ui)), timeout=30)
+
+
 def box_text(ui, box, what):
     """The text of the message box box, copied by Ctrl+C."""
-    ui.x("xclip", "-i", "-selection", "clipboard", "/dev/null", check=False)
-    ui.key("ctrl+c")
-    text = wait_for(f"the text of {what}", lambda: clipboard(ui), timeout=30)
+    text = copied(ui, f"the text of {what}")
     log(f"{what}: {text!r}")
     if ui.title(box) != "Ошибка":
         raise Failure(f"{what} is titled '{ui.title(box)}'")
@@ -80,9 +85,7 @@ def scenario(ui):
 
     ui.click(login, *LOGIN_BOX)
     ui.key("ctrl+a")
-    ui.x("xclip", "-i", "-selection", "clipboard", "/dev/null", check=False)
-    ui.key("ctrl+c")
-    kept = wait_for("the login box's text", lambda: clipboard(ui), timeout=30)
+    kept = copied(ui, "the login box's text")
     if kept != ACCOUNT[0]:
         raise Failure(f"the login box holds {kept!r}, not the login typed")
 
