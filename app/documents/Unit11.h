@@ -141,16 +141,16 @@ struct TShiftRecord {
   Integer BlankItemId = 0;       // set by the save of a new record
 };
 
-// Saves a new record (RecordId 0) on the connection Db as one transaction:
-// the line must still be in production with Quantity pieces left, and the
-// operation must still be its next open one; the record is written, the
-// worker's day recounted in the time sheet, the pieces counted into the
-// line and the operation (the line moves on to its next operation, or to
-// state 3 after its last), the blank taken off with the first operation
-// and the paint with painting, each from the warehouse row the line's
-// issue names. A record that exists gets its worker and hours changed, and
-// the day recounted for the worker it had and the one it has. Nothing is
-// written unless all of it is.
+// Saves a new record (RecordId 0) on the connection Db as one transaction: the
+// line must still be in production with Quantity pieces left, and the operation
+// must still be its next open one; the record is written, the worker's day
+// recounted in the time sheet, the pieces counted into the line and the
+// operation (the line moves on to its next operation, or to state 3 after its
+// last), the blank taken off with the first operation and the paint with
+// painting, each from the warehouse row the line's issue names, and the record
+// keeps how much it took. A record that exists gets its worker and hours
+// changed, and the day recounted for the worker it had and the one it has.
+// Nothing is written unless all of it is.
 TDocumentRun SaveShiftRecord(TADOConnection* Db, TShiftRecord& Record);
 
 // Shares record RecordId among its crew (accounts_dep.person_temp) on the

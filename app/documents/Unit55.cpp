@@ -85,8 +85,8 @@ TDocumentRun ClearLineWork(TADOConnection* Db, Integer LineId)
     S.Exec("UPDATE mnf_app.app_spec SET done=0, state=least(state, 2), accept_stock=0, job_price=0 WHERE id=:id",
            {{"id", LineId}});
     S.Exec("UPDATE mnf_proc_tech.tp_operation SET done=0 WHERE app_spec_id=:id", {{"id", LineId}});
-    // What the shift records took off the stock: the material on the first
-    // operation of the route, the paint on painting.
+    // What the shift records took off the stock, as each wrote it when it
+    // was saved: the material on the first operation, the paint on painting.
     const TLineStockUsed Used = LineStockUsed(S, LineId);
     GiveBackToStock(S, LineId, Line->FieldByName(QStringLiteral("id_gds"))->AsInteger(), Used.Material);
     GiveBackToStock(S, LineId, Line->FieldByName(QStringLiteral("id_ral"))->AsInteger(), Used.Paint);
