@@ -1,0 +1,104 @@
+#!/usr/bin/env python3
+"""server_refusal.py: the client as ./run.sh starts it, on a virtual display
+with a real window manager, driven by real input.
+
+"kladov" signs in while the server has him among the ordinary users, so the
+client offers him the reference books; then the server makes him a clerk
+again, as an administrator would while he works. "Справочники" ->
+"Контрагенты" -> "Добавить", a name, "Записать": the server refuses the
+write. The box must say so in the client's Russian words (its text is read
+through the clipboard), never the driver's, and no contractor is written.
+
+  server_refusal.py SOURCE_DIR BUILD_DIR OUTPUT_DIR
+
+Screenshots of each step go to OUTPUT_DIR. Every process it starts (Xvfb,
+openbox, run.sh with its client and server) is ended, whatever happens.
+"""
+import os
+import subprocess
+import sys
+import time
+
+from client import run_client, sign_in, steps_down
+from xdesktop import Failure, log, wait_for
+
+SOURCE, BUILD, OUTPUT = (os.path.abspath(a) for a in sys.argv[1:4])
+ACCOUNT = ("kladov", "kladov2025")
+EXPECTED = ("Действие «Записать» не выполнено, ничего не записано.\n"
+            "Сервер базы данных не разрешил это действие: у вашей учётной записи нет на него прав.")
+
+
+def as_superuser(ui, sql):
+    """Runs sql as the embedded server's superuser (group memberships are his)."""
+    folder = os.path.join(ui.data, "velmora")
+    env = {}
+    with open(os.path.join(folder, "env")) as f:
+        for line in f:
+            k, _, v = line.strip().partition("=")
+            env[k] = v
+    r = subprocess.run(["psql", "-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", "127.0.0.1", "-p", env["VELMORA_PG_PORT"],
+                        "-U", "postgres", "-d", "velmora", "-c", sql],
+                       env=dict(os.environ, PGPASSFILE=os.path.join(folder, "pgpass")),
+                       capture_output=True, text=True, timeout=60)
+    if r.returncode != 0:
+        raise Failure(f"psql: {r.stderr.strip()}")
+
+
+def clipboard(ui):
+    r = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=ui.desk.env,
+                       capture_output=True, text=True, timeout=30)
+    return r.stdout if r.returncode == 0 else ""
+
+
+def contractor_count(ui):
+    return int(ui.scalar("SELECT count(*) FROM cmn_contractor.jur_person"))
+
+
+def scenario(ui):
+    login = wait_for("the login window", lambda: ui.find_window("Авторизация"), timeout=600, pause=1)
+    before = contractor_count(ui)
+    as_superuser(ui, "REVOKE velmora_clerk FROM kladov; GRANT velmora_user TO kladov")
+    main = sign_in(ui, ACCOUNT, login)
+    as_superuser(ui, "REVOKE velmora_user FROM kladov; GRANT velmora_clerk TO kladov")
+    ui.screenshot("01-main")
+
+    ui.click(main, 40, 10)                       # "Справочники"
+    time.sleep(1)
+    for _ in range(steps_down(SOURCE, "Контрагенты")):
+        ui.key("Down")
+    ui.key("Return")
+    book = wait_for("the contractors' list", lambda: ui.find_window("Контрагенты"), timeout=30)
+    time.sleep(1)
+    _, _, _, book_h = ui.geometry(book)
+    ui.click(book, 50, book_h - 18)              # "Добавить"
+    editor = wait_for("the editor", lambda: ui.find_window("Ведение контрагентов"), timeout=30)
+    time.sleep(0.5)
+    ui.click(editor, 280, 37)                    # the name
+    ui.type_text("Romashka")
+    ui.click(editor, 280, 69)                    # the full name
+    ui.type_text("Romashka LLC")
+    ui.screenshot("02-typed")
+    ui.click(editor, 66, 187)                    # "Записать"
+    box = ui.box_over(editor, "the refusal's box")
+    ui.screenshot("03-refusal")
+
+    # The box's own copy command puts its text on the clipboard.
+    ui.key("ctrl+c")
+    text = wait_for("the box's text on the clipboard", lambda: clipboard(ui), timeout=30)
+    log(f"the box says: {text!r}")
+    if EXPECTED not in text:
+        raise Failure(f"the refusal is not told in the client's words: {text!r}")
+    for raw in ("ERROR", "ОШИБКА", "permission", "нет доступа", "42501"):
+        if raw in text:
+            raise Failure(f"the box shows the driver's text ({raw!r}): {text!r}")
+
+    ui.key("Return")
+    wait_for("the box to close", lambda: box not in ui.stacking(), timeout=30)
+    after = contractor_count(ui)
+    if after != before:
+        raise Failure(f"the refused save wrote rows ({before} contractors before, {after} after)")
+    log(f"contractors before and after: {before}")
+
+
+if __name__ == "__main__":
+    sys.exit(run_client(SOURCE, BUILD, OUTPUT, scenario))
