@@ -7,6 +7,7 @@
 #include "app/Unit1.h"
 #include "app/Unit6.h"
 #include "platform/data/ADODB.h"
+#include "platform/data/Odbc.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/StdCtrls.h"

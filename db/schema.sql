@@ -884,8 +884,7 @@ ALTER TABLE stk_purchase.purchase_spec ADD CONSTRAINT purchase_spec_not_negative
   CHECK (cnt >= 0 AND gds_price >= 0);
 ALTER TABLE stk_stocks.stock ADD CONSTRAINT stock_not_below_zero CHECK (count >= 0 AND reserve >= 0);
 ALTER TABLE accounts_dep.smena ADD CONSTRAINT smena_not_negative
-  CHECK (kol_vo >= 0 AND brak >= 0 AND cena >= 0 AND prize >= 0);
-ALTER TABLE accounts_dep.smena ADD CONSTRAINT smena_hours_within_day CHECK (time BETWEEN 0 AND 24);
+  CHECK (kol_vo >= 0 AND brak >= 0 AND cena >= 0 AND prize >= 0 AND time >= 0);
 ALTER TABLE accounts_dep.h_tabel ADD CONSTRAINT h_tabel_hours_within_day
   CHECK (least(d1, d2, d3, d4, d5, d6, d7, d8, d9, d10, d11, d12, d13, d14, d15, d16, d17, d18, d19, d20,
                d21, d22, d23, d24, d25, d26, d27, d28, d29, d30, d31) >= 0
@@ -893,25 +892,26 @@ ALTER TABLE accounts_dep.h_tabel ADD CONSTRAINT h_tabel_hours_within_day
                   d21, d22, d23, d24, d25, d26, d27, d28, d29, d30, d31) <= 24);
 
 -- A shift record with its crew shares holds no more rejects than pieces,
--- and a worker's records of a day no more than a day's hours. Checked
--- after each statement, when a crew's shares have all been written.
+-- and a worker's records of a day no more than a day's hours. Checked when
+-- the transaction commits, once a crew's shares have all been written (and
+-- after the shift save's own checks, which name the box).
 CREATE FUNCTION accounts_dep.smena_within_bounds() RETURNS trigger
 LANGUAGE plpgsql SET search_path = pg_catalog AS $$
 BEGIN
   IF (SELECT sum(s.brak) > sum(s.kol_vo) FROM accounts_dep.smena s
        WHERE coalesce(s.m_id, s.id) = coalesce(NEW.m_id, NEW.id)) THEN
-    RAISE EXCEPTION 'Брак записи смены больше количества'
+    RAISE EXCEPTION 'Запись смены нарушает ограничение "smena_brak_within_kol_vo": брак больше количества'
       USING ERRCODE = 'check_violation', CONSTRAINT = 'smena_brak_within_kol_vo';
   END IF;
   IF (SELECT sum(s.time) > 24 FROM accounts_dep.smena s WHERE s.w_id = NEW.w_id AND s.data = NEW.data) THEN
-    RAISE EXCEPTION 'Больше 24 часов за день у работника %', NEW.w_id
-      USING ERRCODE = 'check_violation', CONSTRAINT = 'smena_hours_within_day';
+    RAISE EXCEPTION 'Запись смены нарушает ограничение "smena_hours_within_day": больше 24 часов за день у работника %',
+      NEW.w_id USING ERRCODE = 'check_violation', CONSTRAINT = 'smena_hours_within_day';
   END IF;
   RETURN NULL;
 END
 $$;
 CREATE CONSTRAINT TRIGGER smena_within_bounds AFTER INSERT OR UPDATE ON accounts_dep.smena
-  FOR EACH ROW EXECUTE FUNCTION accounts_dep.smena_within_bounds();
+  DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION accounts_dep.smena_within_bounds();
 
 -- A document row that its form would not delete (a line taken up by
 -- production, a posted receipt line, a purchase line being bought, or a

@@ -262,6 +262,8 @@ cmd_start() {
   if [ -z "$persistent" ]; then
     psql_as "$dir" postgres postgres <<SQL
 CREATE ROLE $user LOGIN CREATEDB CREATEROLE PASSWORD '$pass';
+-- Tests cut the client's link, signed in as a demo account.
+GRANT pg_signal_backend TO $user;
 CREATE DATABASE velmora_template OWNER $user;
 SQL
     # The demo's groups and accounts, so that tests sign in as each of them.

@@ -1,11 +1,16 @@
 // ServerRightsTest.cpp: what the server itself lets each group of users
 // write, tried as each demo account through the driver on the demo
 // enterprise, every statement rolled back.
+#include "app/Project1.h"
+#include "app/Unit14.h"
 #include "app/Unit23.h"
+#include "app/Unit6.h"
+#include "app/documents/Unit48.h"
 #include "platform/data/ADODB.h"
 #include "platform/data/Odbc.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/BooksTestSupport.h"
+#include "tests/app/DocumentsTestSupport.h"
 
 namespace {
 
@@ -103,7 +108,10 @@ TEST_F(ServerRights, EachGroupWritesWhatItsFormsMay)
       SCOPED_TRACE(std::string(A.Login) + ": " + W.What);
       Db.BeginTrans();
       TADOCommand Command(nullptr);
+      // What the server checks at the commit, checked at once.
       Command.SetConnection(&Db);
+      Command.SetCommandText(QStringLiteral("SET CONSTRAINTS ALL IMMEDIATE"));
+      Command.Execute();
       Command.SetCommandText(QString::fromUtf8(W.Sql));
       try {
         Command.Execute();
@@ -117,6 +125,47 @@ TEST_F(ServerRights, EachGroupWritesWhatItsFormsMay)
       Db.RollbackTrans();
     }
   }
+}
+
+// A write the client offers but the server refuses (the login's group
+// changed since it signed in): the program's one error box says which
+// action was not done and why in the client's words; nothing is written.
+TEST_F(ServerRights, RefusedWriteIsToldInTheClientsWords)
+{
+  StartClient();
+  ConnectAs("kladov");
+  SignedInUser.Rights.Books = true;   // as the client believed at the sign-in
+  const std::string Before = Query("select count(*) from cmn_contractor.jur_person");
+  Form14->SetTag(1);
+  Form14->Edit1->SetText(QStringLiteral("ООО Ромашка"));
+  try {
+    Form14->Button5Click(Form14->Button5);
+    ADD_FAILURE() << "the server let it through";
+  } catch (Exception& E) {
+    ShowAppException(Form14->Button5, E);
+  }
+  EXPECT_EQ(BoxTexts(), std::vector<String>{QStringLiteral(
+                          "Действие «Записать» не выполнено, ничего не записано.\n"
+                          "Сервер базы данных не разрешил это действие: у вашей учётной записи нет на него прав.")});
+  EXPECT_EQ(Query("select count(*) from cmn_contractor.jur_person"), Before);
+}
+
+// A check the server makes at the commit (a worker's day over 24 hours)
+// stops the whole document action, told in the client's words.
+TEST_F(ServerRights, CommitCheckStopsTheWholeAction)
+{
+  StartClient();
+  ConnectAs("tehnolog");
+  const TDocumentRun Run =
+    RunDocumentAction(DataModule6->ADO_DB, QStringLiteral("Запись смены не сохранена."), [](TDocumentStatements& S) {
+      S.Exec("insert into accounts_dep.smena (data, smena, w_id, time, kol_vo) values ('2030-01-10', 1, 5, 20, 1)", {});
+      S.Exec("insert into accounts_dep.smena (data, smena, w_id, time, kol_vo) values ('2030-01-10', 2, 5, 20, 1)", {});
+    });
+  EXPECT_FALSE(Run.Written);
+  EXPECT_EQ(Std(Run.Shown.Text), "Запись смены не сохранена.\nСервер базы данных не принял это действие: у работника "
+                                 "больше 24 часов за день.");
+  EXPECT_EQ(Query("select count(*) from accounts_dep.smena where data = '2030-01-10'"), "0;");
+  EXPECT_FALSE(DataModule6->ADO_DB->InTransaction());
 }
 
 }  // namespace
