@@ -18,9 +18,8 @@ openbox, run.sh with its client and server) is ended, whatever happens.
 import os
 import subprocess
 import sys
-import time
 
-from client import run_client, sign_in, steps_down
+from client import new_contractor, run_client, sign_in
 from xdesktop import Failure, log, wait_for
 
 SOURCE, BUILD, OUTPUT = (os.path.abspath(a) for a in sys.argv[1:4])
@@ -55,17 +54,7 @@ def scenario(ui):
     as_superuser(ui, "REVOKE velmora_user FROM kladov; GRANT velmora_clerk TO kladov")
     ui.screenshot("01-main")
 
-    ui.click(main, 40, 10)                       # "Справочники"
-    time.sleep(1)
-    for _ in range(steps_down(SOURCE, "Контрагенты")):
-        ui.key("Down")
-    ui.key("Return")
-    book = wait_for("the contractors' list", lambda: ui.find_window("Контрагенты"), timeout=30)
-    time.sleep(1)
-    _, _, _, book_h = ui.geometry(book)
-    ui.click(book, 50, book_h - 18)              # "Добавить"
-    editor = wait_for("the editor", lambda: ui.find_window("Ведение контрагентов"), timeout=30)
-    time.sleep(0.5)
+    editor = new_contractor(ui, main, SOURCE)
     ui.click(editor, 280, 37)                    # the name
     ui.type_text("Romashka")
     ui.click(editor, 280, 69)                    # the full name
