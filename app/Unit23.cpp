@@ -216,9 +216,12 @@ bool ReadServerGroups(TADOConnection* Db, TLoginGroups& Groups)
 {
   TADOQuery Query(nullptr);
   Query.SetConnection(Db);
+  // A superuser counts as a member of every role: it is an administrator.
   Query.SQL()->SetText(QStringLiteral(
-    "SELECT rolname::text AS grp, pg_has_role(current_user, oid, 'MEMBER') AS member FROM pg_roles "
-    "WHERE rolname IN ('velmora_admin', 'velmora_clerk', 'velmora_economist', 'velmora_user')"));
+    "SELECT g.rolname::text AS grp, CASE WHEN u.rolsuper THEN g.rolname = 'velmora_admin' "
+    "ELSE pg_has_role(current_user, g.oid, 'MEMBER') END AS member FROM pg_roles g, pg_roles u "
+    "WHERE u.rolname = current_user "
+    "AND g.rolname IN ('velmora_admin', 'velmora_clerk', 'velmora_economist', 'velmora_user')"));
   Query.Open();
   Groups = {};
   if (Query.IsEmpty())
