@@ -266,7 +266,7 @@ void RegisterAppClasses()
   RegisterUnit25Classes();
 }
 
-void ShowAppException(TObject*, Exception& E)
+void ShowAppException(TObject* Sender, Exception& E)
 {
   // Not "nothing written": the server may have all of it.
   if (dynamic_cast<ECommitOutcomeUnknown*>(&E) && DataModule6) {
@@ -277,6 +277,12 @@ void ShowAppException(TObject*, Exception& E)
   if (dynamic_cast<EConnectionLost*>(&E) && DataModule6) {
     Application->MessageBox(ConnectionLostText(DataModule6->ADO_DB->ConnectionString()), QStringLiteral("Ошибка"),
                             MB_OK | MB_ICONERROR);
+    return;
+  }
+  // The server's refusal in the client's words, never the driver's text.
+  const String Refused = ServerRefusalText(E, ActionName(Sender));
+  if (!Refused.isEmpty()) {
+    Application->MessageBox(Refused, QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
     return;
   }
   Application->ShowException(E);

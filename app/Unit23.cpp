@@ -6,8 +6,12 @@
 #include "app/Project1.h"
 #include "app/Unit1.h"
 #include "app/Unit6.h"
+#include "platform/data/ADODB.h"
 #include "platform/data/ConnectionLoss.h"
+#include "platform/data/Odbc.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Menus.h"
+#include "platform/gui/StdCtrls.h"
 #include "platform/gui/Themes.h"
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/TypInfo.h"
@@ -123,6 +127,60 @@ String CommitOutcomeUnknownText(const String& ConnectionString, bool ListReread)
          QStringLiteral(". Программа подключится снова при следующем действии.");
 }
 
+String ServerRefusalReason(const Exception& E)
+{
+  const auto* Db = dynamic_cast<const EOleException*>(&E);
+  if (!Db)
+    return String();
+  if (Db->SqlState() == QLatin1String("42501"))
+    return QStringLiteral("Сервер базы данных не разрешил это действие: у вашей учётной записи нет на него прав.");
+  if (Db->SqlState() != QLatin1String("23514"))
+    return String();
+  // The server names the rule it holds to; its own words stay out.
+  struct TRule {
+    const char* Suffix;
+    const char* Text;
+  };
+  static const TRule Rules[] = {
+    {"_brak_within_kol_vo\"", "брак больше количества"},
+    {"smena_hours_within_day\"", "у работника больше 24 часов за день"},
+    {"h_tabel_hours_within_day\"", "в табеле больше 24 часов за день"},
+    {"_not_below_zero\"", "остаток или резерв на складе стал бы меньше нуля"},
+    {"_not_negative\"", "количество или цена меньше нуля"},
+  };
+  String Why = QStringLiteral("значение не проходит проверку базы данных");
+  for (const TRule& Rule : Rules)
+    if (Db->Message().contains(QString::fromUtf8(Rule.Suffix))) {
+      Why = QString::fromUtf8(Rule.Text);
+      break;
+    }
+  return QStringLiteral("Сервер базы данных не принял это действие: ") + Why + u'.';
+}
+
+String ServerRefusalText(const Exception& E, const String& Action)
+{
+  const String Reason = ServerRefusalReason(E);
+  if (Reason.isEmpty())
+    return String();
+  return (Action.isEmpty() ? QStringLiteral("Действие не выполнено")
+                           : QStringLiteral("Действие «") + Action + QStringLiteral("» не выполнено")) +
+         QStringLiteral(", ничего не записано.\n") + Reason;
+}
+
+String ActionName(TObject* Sender)
+{
+  if (auto* Item = dynamic_cast<TMenuItem*>(Sender))
+    return String(Item->Caption()).remove(u'&');
+  if (auto* Button = dynamic_cast<TButton*>(Sender))
+    return String(Button->Caption()).remove(u'&');
+  if (auto* Control = dynamic_cast<TControl*>(Sender))
+    if (TCustomForm* Form = GetParentForm(Control))
+      return Form->Caption();
+  if (TCustomForm* Form = Application->ActiveForm())
+    return Form->Caption();
+  return String();
+}
+
 static QStringList CommandLineParams()
 {
   QStringList Params;
@@ -134,25 +192,58 @@ static QStringList CommandLineParams()
 // ---------------------------------------------------------------------------
 // Rights
 
-TLoginRights RightsForLogin(const String& Login, const QStringList& Clerks, const QStringList& Approvers)
+TLoginRights RightsForLogin(const String& Login, const TLoginGroups& Groups)
 {
   TLoginRights Rights;
-  if (Login == QLatin1String("sys") || Approvers.contains(Login, Qt::CaseSensitive)) {
+  if (Login == QLatin1String("sys") || Groups.Approver) {
     Rights.ShiftAccept = true;
     Rights.CleanOut = true;
-  } else if (Clerks.contains(Login, Qt::CaseSensitive)) {
+  } else if (Groups.Clerk) {
     Rights.ShiftEdit = false;
     Rights.ShiftAccept = true;
     Rights.Books = false;
     Rights.Reports = false;
   }
-  if (Login == QLatin1String("econom")) {
+  if (Login == QLatin1String("econom") || Groups.Economist) {
     Rights.ShiftEdit = false;
     Rights.ShiftLog = false;
     Rights.Books = false;
     Rights.CleanOut = false;
   }
   return Rights;
+}
+
+bool ReadServerGroups(TADOConnection* Db, TLoginGroups& Groups)
+{
+  TADOQuery Query(nullptr);
+  Query.SetConnection(Db);
+  // A superuser counts as a member of every role: it is an administrator.
+  Query.SQL()->SetText(QStringLiteral(
+    "SELECT g.rolname::text AS grp, CASE WHEN u.rolsuper THEN g.rolname = 'velmora_admin' "
+    "ELSE pg_has_role(current_user, g.oid, 'MEMBER') END AS member FROM pg_roles g, pg_roles u "
+    "WHERE u.rolname = current_user "
+    "AND g.rolname IN ('velmora_admin', 'velmora_clerk', 'velmora_economist', 'velmora_user')"));
+  Query.Open();
+  Groups = {};
+  if (Query.IsEmpty())
+    return false;
+  for (Query.First(); !Query.Eof(); Query.Next()) {
+    if (!FieldFlag(Query.FieldByName(QStringLiteral("member"))))
+      continue;
+    const String Group = Query.FieldByName(QStringLiteral("grp"))->AsString();
+    Groups.Approver |= Group == QLatin1String("velmora_admin");
+    Groups.Clerk |= Group == QLatin1String("velmora_clerk");
+    Groups.Economist |= Group == QLatin1String("velmora_economist");
+  }
+  return true;
+}
+
+TLoginGroups GroupsFromLists(const String& Login, const QStringList& Clerks, const QStringList& Approvers)
+{
+  TLoginGroups Groups;
+  Groups.Approver = Approvers.contains(Login, Qt::CaseSensitive);
+  Groups.Clerk = Clerks.contains(Login, Qt::CaseSensitive);
+  return Groups;
 }
 
 String RightsFilePath()
@@ -261,9 +352,15 @@ void TForm23::Button1Click(TObject*)
     return;
   Edit2->SetText(String());   // the password lives on only inside the open connection
 
-  QStringList Clerks, Approvers;
-  ReadRightsFile(Clerks, Approvers);
-  ApplyRights(RightsForLogin(Login, Clerks, Approvers));
+  // The server's groups decide; a database without them leaves it to the
+  // site's rights file.
+  TLoginGroups Groups;
+  if (!ReadServerGroups(DataModule6->ADO_DB, Groups)) {
+    QStringList Clerks, Approvers;
+    ReadRightsFile(Clerks, Approvers);
+    Groups = GroupsFromLists(Login, Clerks, Approvers);
+  }
+  ApplyRights(RightsForLogin(Login, Groups));
   for (TADOQuery* Shift : {DataModule6->Smena1, DataModule6->Smena2, DataModule6->Smena3, DataModule6->Smena4})
     Shift->Parameters()->ParamByName(QStringLiteral("OK"))->SetValue(QStringLiteral("ta"));
 

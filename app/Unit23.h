@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+class TADOConnection;
+
 // Where the database is, from the command line: none or one parameter name
 // an ODBC data source ("velmora_dev" when none), two name a PostgreSQL server
 // and database.
@@ -36,6 +38,16 @@ String ConnectionLostText(const String& ConnectionString);
 // The link went with COMMIT on its way: the server may have written all of
 // it. ListReread: the caller has read its list from the server again.
 String CommitOutcomeUnknownText(const String& ConnectionString, bool ListReread);
+// Why the server refused a statement, in the client's words, when it did so
+// for the user's rights (SQLSTATE 42501) or for a value its checks do not
+// take (23514); empty for any other error. The caller names the action.
+String ServerRefusalReason(const Exception& E);
+// The whole message of an action the server refused: Action not done,
+// nothing written, and why. Empty when E is no such refusal.
+String ServerRefusalText(const Exception& E, const String& Action);
+// What the user ran: the caption of the button or menu item Sender, or
+// else of its form.
+String ActionName(TObject* Sender);
 
 // What the login lets its user do.
 struct TLoginRights {
@@ -46,13 +58,27 @@ struct TLoginRights {
   bool Reports = true;       // "Отчеты"
   bool CleanOut = false;     // "Очистить базу": the server lets only the approvers empty the tables
 };
-// Clerks and Approvers come from the site's rights file; "sys" is always an
-// approver and "econom" always locked. Logins compare exactly.
-TLoginRights RightsForLogin(const String& Login, const QStringList& Clerks, const QStringList& Approvers);
+// The groups of users the login is in, as the database's group roles keep
+// them (db/rights.sql): the same groups give its rights on the server.
+struct TLoginGroups {
+  bool Approver = false;    // velmora_admin
+  bool Clerk = false;       // velmora_clerk
+  bool Economist = false;   // velmora_economist
+};
+// "sys" is always an approver and "econom" always has the economist's
+// limits; every other login has the ordinary rights unless its groups say
+// otherwise. Logins compare exactly.
+TLoginRights RightsForLogin(const String& Login, const TLoginGroups& Groups);
+// The groups of the signed-in account of Db, read from the server. False
+// when the database has no group roles yet: then the site's rights file
+// names the clerks and the approvers, as before the server kept them.
+bool ReadServerGroups(TADOConnection* Db, TLoginGroups& Groups);
 // The site's rights file: $XDG_CONFIG_HOME/velmora/rights.ini, section
-// [Rights], keys Clerks and Approvers (logins separated by commas).
+// [Rights], keys Clerks and Approvers (logins separated by commas); read
+// only where the database has no group roles.
 String RightsFilePath();
 void ReadRightsFile(QStringList& Clerks, QStringList& Approvers);
+TLoginGroups GroupsFromLists(const String& Login, const QStringList& Clerks, const QStringList& Approvers);
 
 // The signed-in user, read by the shift log and the documents.
 struct TSignedInUser {

@@ -354,6 +354,9 @@ void RunInTransaction(const std::function<void()>& Action, TADOConnection* Db)
   Db->BeginTrans();
   try {
     Action();
+    // The checks the server keeps for the commit, made now: a refusal is a
+    // statement's error like any other, not a commit whose answer is lost.
+    Db->Execute(QStringLiteral("SET CONSTRAINTS ALL IMMEDIATE"));
   } catch (...) {
     // A connection that is gone has no transaction left to end; the first
     // refusal is the one the user is told.

@@ -28,7 +28,8 @@ namespace {
 constexpr int Pairs = 5;
 
 // 100 workers, 20 items each made by its own operation, three colours; the
-// records spread over January 2025.
+// records spread over January 2025, many a worker's day, so they carry no
+// hours (the server refuses a day over 24; the report does not show them).
 void FillShiftLog(TADOConnection& Db, int Records)
 {
   Db.Execute(QStringLiteral("delete from accounts_dep.smena where w_id between 100000 and 100099"));
@@ -50,7 +51,7 @@ void FillShiftLog(TADOConnection& Db, int Records)
                             "from generate_series(0, 19) g"));
   Db.Execute(QStringLiteral("insert into accounts_dep.smena(data, smena, i_id, o_id, w_id, cena, kol_vo, brak, "
                             "prize, time, color) select date '2025-01-01' + g % 31, 1, 100000 + g % 20, "
-                            "100000 + g % 20, 100000 + (g * 7 + g / 20) % 100, 5 + g % 20, 1 + g % 9, g % 3 / 2, 10, 8, "
+                            "100000 + g % 20, 100000 + (g * 7 + g / 20) % 100, 5 + g % 20, 1 + g % 9, g % 3 / 2, 10, 0, "
                             "g / 20 % 3 from generate_series(0, %1) g").arg(Records - 1));
   Db.Execute(QStringLiteral("analyze accounts_dep.smena"));
 }

@@ -1,34 +1,7 @@
 -- demo.sql: a small demo enterprise for the embedded default database, a
 -- workshop making painted metal goods. Loaded by the database owner after
--- schema.sql and fixture.sql; the sign-in roles come from demo_roles.sql.
-
--- ---------------------------------------------------------------------------
--- Database rights of the demo accounts (when demo_roles.sql has made them).
-
-DO $$
-DECLARE
-  s text;
-BEGIN
-  IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'velmora_staff')
-     OR NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'velmora_admin') THEN
-    RETURN;
-  END IF;
-  FOREACH s IN ARRAY ARRAY['public', 'cmn_department', 'cmn_contractor', 'cmn_inventory_items',
-                           'cmn_msm', 'hrms_staffpos', 'adm_role', 'adm_user', 'mnf_operation',
-                           'mnf_proc_tech', 'mnf_app', 'mnf_doc', 'stk_stocks', 'stk_purchase',
-                           'accounts_dep'] LOOP
-    EXECUTE format('GRANT USAGE ON SCHEMA %I TO velmora_staff', s);
-    EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %I TO velmora_staff', s);
-    EXECUTE format('GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA %I TO velmora_staff', s);
-  END LOOP;
-  -- Only the administrators may empty the document tables.
-  FOREACH s IN ARRAY ARRAY['mnf_app', 'stk_stocks', 'stk_purchase'] LOOP
-    EXECUTE format('GRANT TRUNCATE ON ALL TABLES IN SCHEMA %I TO velmora_admin', s);
-  END LOOP;
-  GRANT TRUNCATE ON mnf_proc_tech.tp_operation, accounts_dep.smena, accounts_dep.h_tabel,
-                    accounts_dep.person_temp TO velmora_admin;
-END
-$$;
+-- schema.sql and fixture.sql; the sign-in roles and their groups come from
+-- demo_roles.sql, the groups' rights from rights.sql.
 
 -- ---------------------------------------------------------------------------
 -- Organisation.

@@ -835,3 +835,401 @@ BEGIN
   RETURN accepted;
 END
 $$;
+
+-- ---------------------------------------------------------------------------
+-- What the server holds to whoever writes: the checks the forms make, the
+-- rows the forms never change, and the postings, which move the stock for
+-- callers that may not write it themselves. The group roles are granted in
+-- db/rights.sql: velmora_staff (every user), velmora_clerk,
+-- velmora_economist, velmora_user (also the books and the shift log) and
+-- velmora_admin (everything).
+
+-- Whether Who is in the group role Grp; false where there is no such group.
+CREATE FUNCTION public.in_group(who name, grp text) RETURNS boolean
+LANGUAGE sql STABLE SET search_path = pg_catalog AS $$
+  SELECT to_regrole(grp) IS NOT NULL AND pg_has_role(who, to_regrole(grp), 'MEMBER')
+$$;
+
+-- The statement runs for a user group below the administrators (not for
+-- the owner, a superuser or a posting function, which run as the owner).
+CREATE FUNCTION public.writes_as_staff() RETURNS boolean
+LANGUAGE sql STABLE SET search_path = pg_catalog AS $$
+  SELECT public.in_group(current_user, 'velmora_staff') AND NOT public.in_group(current_user, 'velmora_admin')
+$$;
+
+-- A posting function's own check of whoever called it: a member of Grp,
+-- or the owner of the data.
+CREATE FUNCTION public.caller_may(grp text) RETURNS boolean
+LANGUAGE sql STABLE SET search_path = pg_catalog AS $$
+  SELECT public.in_group(session_user, grp)
+      OR pg_has_role(session_user, (SELECT nspowner FROM pg_namespace WHERE nspname = 'stk_stocks'), 'MEMBER')
+$$;
+
+CREATE FUNCTION public.refuse_caller_unless(grp text, what text) RETURNS void
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog AS $$
+BEGIN
+  IF NOT public.caller_may(grp) THEN
+    RAISE EXCEPTION 'Нет прав: %', what USING ERRCODE = 'insufficient_privilege';
+  END IF;
+END
+$$;
+
+-- Quantities and prices that the forms take only as unsigned numbers.
+ALTER TABLE cmn_inventory_items.inventory_items
+  ADD CONSTRAINT inventory_items_not_negative
+  CHECK (massa >= 0 AND width >= 0 AND thick >= 0 AND ral_cons >= 0 AND massa_kg >= 0 AND cost_price >= 0);
+ALTER TABLE mnf_operation.operation ADD CONSTRAINT operation_not_negative CHECK (price >= 0);
+ALTER TABLE mnf_app.app_spec ADD CONSTRAINT app_spec_not_negative
+  CHECK (cnt >= 0 AND done >= 0 AND price >= 0 AND cost_price >= 0);
+ALTER TABLE stk_stocks.spec_in ADD CONSTRAINT spec_in_not_negative CHECK (cnt_gds >= 0 AND price >= 0);
+ALTER TABLE stk_stocks.spec_out ADD CONSTRAINT spec_out_not_negative CHECK (cnt_gds >= 0);
+ALTER TABLE stk_purchase.purchase_spec ADD CONSTRAINT purchase_spec_not_negative
+  CHECK (cnt >= 0 AND gds_price >= 0);
+ALTER TABLE stk_stocks.stock ADD CONSTRAINT stock_not_below_zero CHECK (count >= 0 AND reserve >= 0);
+ALTER TABLE accounts_dep.smena ADD CONSTRAINT smena_not_negative
+  CHECK (kol_vo >= 0 AND brak >= 0 AND cena >= 0 AND prize >= 0 AND time >= 0);
+ALTER TABLE accounts_dep.h_tabel ADD CONSTRAINT h_tabel_hours_within_day
+  CHECK (least(d1, d2, d3, d4, d5, d6, d7, d8, d9, d10, d11, d12, d13, d14, d15, d16, d17, d18, d19, d20,
+               d21, d22, d23, d24, d25, d26, d27, d28, d29, d30, d31) >= 0
+     AND greatest(d1, d2, d3, d4, d5, d6, d7, d8, d9, d10, d11, d12, d13, d14, d15, d16, d17, d18, d19, d20,
+                  d21, d22, d23, d24, d25, d26, d27, d28, d29, d30, d31) <= 24);
+
+-- A shift record with its crew shares holds no more rejects than pieces,
+-- and a worker's records of a day no more than a day's hours. Checked when
+-- the transaction commits, once a crew's shares have all been written (and
+-- after the shift save's own checks, which name the box).
+CREATE FUNCTION accounts_dep.smena_within_bounds() RETURNS trigger
+LANGUAGE plpgsql SET search_path = pg_catalog AS $$
+BEGIN
+  IF (SELECT sum(s.brak) > sum(s.kol_vo) FROM accounts_dep.smena s
+       WHERE coalesce(s.m_id, s.id) = coalesce(NEW.m_id, NEW.id)) THEN
+    RAISE EXCEPTION 'Запись смены нарушает ограничение "smena_brak_within_kol_vo": брак больше количества'
+      USING ERRCODE = 'check_violation', CONSTRAINT = 'smena_brak_within_kol_vo';
+  END IF;
+  IF (SELECT sum(s.time) > 24 FROM accounts_dep.smena s WHERE s.w_id = NEW.w_id AND s.data = NEW.data) THEN
+    RAISE EXCEPTION 'Запись смены нарушает ограничение "smena_hours_within_day": больше 24 часов за день у работника %',
+      NEW.w_id USING ERRCODE = 'check_violation', CONSTRAINT = 'smena_hours_within_day';
+  END IF;
+  RETURN NULL;
+END
+$$;
+CREATE CONSTRAINT TRIGGER smena_within_bounds AFTER INSERT OR UPDATE ON accounts_dep.smena
+  DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION accounts_dep.smena_within_bounds();
+
+-- A document row that its form would not delete (a line taken up by
+-- production, a posted receipt line, a purchase line being bought, or a
+-- document holding such a line) is deleted only by the administrators: the
+-- staff cannot empty the tables row by row. TG_ARGV[0] is the condition
+-- on the old row ($1), TG_ARGV[1] what it is.
+CREATE FUNCTION public.refuse_staff_delete_when() RETURNS trigger
+LANGUAGE plpgsql SET search_path = pg_catalog AS $$
+DECLARE
+  refused boolean;
+BEGIN
+  IF public.writes_as_staff() THEN
+    EXECUTE 'SELECT ' || TG_ARGV[0] INTO refused USING OLD;
+    IF refused THEN
+      RAISE EXCEPTION 'Удалить % может только администратор', TG_ARGV[1] USING ERRCODE = 'insufficient_privilege';
+    END IF;
+  END IF;
+  RETURN OLD;
+END
+$$;
+CREATE TRIGGER app_spec_taken BEFORE DELETE ON mnf_app.app_spec
+  FOR EACH ROW EXECUTE FUNCTION public.refuse_staff_delete_when('($1).state <> 0', 'строку в работе');
+CREATE TRIGGER app_doc_taken BEFORE DELETE ON mnf_app.app_doc
+  FOR EACH ROW EXECUTE FUNCTION public.refuse_staff_delete_when(
+    'EXISTS (SELECT 1 FROM mnf_app.app_spec s WHERE s.id_app_doc = ($1).id AND s.state <> 0)', 'заявку в работе');
+CREATE TRIGGER spec_in_posted BEFORE DELETE ON stk_stocks.spec_in
+  FOR EACH ROW EXECUTE FUNCTION public.refuse_staff_delete_when('($1).accept', 'проведённую строку прихода');
+CREATE TRIGGER stock_in_posted BEFORE DELETE ON stk_stocks.stock_in
+  FOR EACH ROW EXECUTE FUNCTION public.refuse_staff_delete_when(
+    'EXISTS (SELECT 1 FROM stk_stocks.spec_in s WHERE s.id_stock_in = ($1).id AND s.accept)',
+    'приходный ордер с проведёнными строками');
+CREATE TRIGGER purchase_spec_taken BEFORE DELETE ON stk_purchase.purchase_spec
+  FOR EACH ROW EXECUTE FUNCTION public.refuse_staff_delete_when('($1).state <> 0', 'строку закупки в работе');
+CREATE TRIGGER purchase_doc_taken BEFORE DELETE ON stk_purchase.purchase_doc
+  FOR EACH ROW EXECUTE FUNCTION public.refuse_staff_delete_when(
+    'EXISTS (SELECT 1 FROM stk_purchase.purchase_spec s WHERE s.id_purchase_doc = ($1).id AND s.state <> 0)',
+    'заявку на закупку в работе');
+
+-- A receipt line is posted only by its posting, and stays as posted.
+CREATE FUNCTION stk_stocks.spec_in_posted_stays() RETURNS trigger
+LANGUAGE plpgsql SET search_path = pg_catalog AS $$
+BEGIN
+  IF public.writes_as_staff() AND (NEW.accept OR (TG_OP = 'UPDATE' AND OLD.accept)) THEN
+    RAISE EXCEPTION 'Проведённую строку прихода меняет только проводка' USING ERRCODE = 'insufficient_privilege';
+  END IF;
+  RETURN NEW;
+END
+$$;
+CREATE TRIGGER spec_in_posted_stays BEFORE INSERT OR UPDATE ON stk_stocks.spec_in
+  FOR EACH ROW EXECUTE FUNCTION stk_stocks.spec_in_posted_stays();
+
+-- The postings. Each runs with the owner's rights, checks its caller, reads
+-- and checks everything before it writes, and answers NULL when it has
+-- written, or what stopped it (having written nothing).
+
+-- Posts a raw-material receipt line: its quantity into its order's
+-- warehouse, and the item's average price over every warehouse.
+-- 'gone': no such unposted line; 'uncounted': no quantity; 'no_average':
+-- nothing would be held afterwards.
+CREATE FUNCTION stk_stocks.post_receipt_line(line numeric) RETURNS text
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+DECLARE
+  r record;
+  a numeric;
+  here bigint;
+BEGIN
+  PERFORM public.refuse_caller_unless('velmora_staff', 'проводка прихода');
+  SELECT si.id_gds, si.cnt_gds, si.price, si.accept, o.id_department INTO r
+    FROM stk_stocks.spec_in si JOIN stk_stocks.stock_in o ON o.id = si.id_stock_in
+   WHERE si.id = line FOR UPDATE OF si;
+  IF NOT FOUND OR r.accept THEN
+    RETURN 'gone';
+  END IF;
+  IF NOT r.cnt_gds > 0 THEN
+    RETURN 'uncounted';
+  END IF;
+  -- Postings of one item take their turns.
+  PERFORM 1 FROM cmn_inventory_items.inventory_items WHERE id = r.id_gds FOR UPDATE;
+  -- Worked out in decimals and held to four places: a binary fraction
+  -- would reach the columns with all its digits (92.200000000000003).
+  SELECT CASE WHEN t.c + r.cnt_gds > 0 THEN round((t.v + r.price * r.cnt_gds) / (t.c + r.cnt_gds), 4) END, t.here
+    INTO a, here
+    FROM (SELECT coalesce(sum(s.price * s.count), 0) AS v, coalesce(sum(s.count), 0) AS c,
+                 count(*) FILTER (WHERE s.id_stock = r.id_department) AS here
+            FROM stk_stocks.stock s WHERE s.id_ii = r.id_gds) t;
+  IF a IS NULL THEN
+    RETURN 'no_average';
+  END IF;
+  UPDATE stk_stocks.spec_in SET accept = true WHERE id = line;
+  IF here <> 0 THEN
+    UPDATE stk_stocks.stock SET count = count + r.cnt_gds, price = a
+     WHERE id_stock = r.id_department AND id_ii = r.id_gds;
+  ELSE
+    INSERT INTO stk_stocks.stock (id_stock, id_ii, count, price)
+    VALUES (r.id_department, r.id_gds, r.cnt_gds, a);
+  END IF;
+  UPDATE stk_stocks.stock SET price = a WHERE id_ii = r.id_gds;
+  UPDATE cmn_inventory_items.inventory_items SET cost_price = a WHERE id = r.id_gds;
+  RETURN NULL;
+END
+$$;
+
+-- Rounds to four places, half to even, as the client's money does.
+CREATE FUNCTION stk_stocks.round4(v float8) RETURNS float8
+LANGUAGE sql IMMUTABLE SET search_path = pg_catalog AS $$
+  SELECT round(coalesce(v, 0) * 10000.0::float8) / 10000.0::float8
+$$;
+
+-- Posts every finished line accepted for receipt (state 3, accept_stock 1)
+-- into the finished-goods order Ord: a posted receipt line each, the
+-- quantity into the order's warehouse, and the product's averages (price,
+-- work, material) over every warehouse. 'gone': no such order;
+-- 'empty:<item>': a product with nothing made and nothing held.
+CREATE FUNCTION stk_stocks.post_finished_goods(ord numeric) RETURNS text
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+DECLARE
+  warehouse numeric;
+  l record;
+  empty text;
+  c float8; p float8; j float8; m float8; n float8;
+  a numeric; aj numeric; am numeric;
+  here boolean;
+BEGIN
+  PERFORM public.refuse_caller_unless('velmora_staff', 'приход готовой продукции');
+  SELECT id_department INTO warehouse FROM stk_stocks.stock_in WHERE id = ord FOR UPDATE;
+  IF NOT FOUND THEN
+    RETURN 'gone';
+  END IF;
+  PERFORM 1 FROM mnf_app.app_spec WHERE state = 3 AND accept_stock = 1 FOR UPDATE;
+  -- A product is empty when neither its stock nor its lines up to this one
+  -- hold anything.
+  SELECT x.marka INTO empty FROM (
+    SELECT ii.marka, as2.id_app_doc, as2.id,
+           stk_stocks.round4((SELECT coalesce(sum(s.count), 0) FROM stk_stocks.stock s
+                               WHERE s.id_ii = as2.id_ii)::float8)
+           + sum(stk_stocks.round4(as2.done::float8))
+               OVER (PARTITION BY as2.id_ii ORDER BY ii.marka, as2.id_app_doc, as2.id) AS held
+      FROM mnf_app.app_spec as2 JOIN cmn_inventory_items.inventory_items ii ON ii.id = as2.id_ii
+     WHERE as2.state = 3 AND as2.accept_stock = 1) x
+   WHERE x.held = 0 ORDER BY x.marka, x.id_app_doc, x.id LIMIT 1;
+  IF FOUND THEN
+    RETURN 'empty:' || trim(empty);
+  END IF;
+  FOR l IN SELECT as2.id, as2.id_ii, as2.done, as2.job_price, as2.gds_price, as2.id_ral,
+                  (as2.job_price + as2.gds_price)::t_money AS one_price
+             FROM mnf_app.app_spec as2 JOIN cmn_inventory_items.inventory_items ii ON ii.id = as2.id_ii
+            WHERE as2.state = 3 AND as2.accept_stock = 1 ORDER BY ii.marka, as2.id_app_doc, as2.id LOOP
+    -- Postings of one product take their turns.
+    PERFORM 1 FROM cmn_inventory_items.inventory_items WHERE id = l.id_ii FOR UPDATE;
+    SELECT stk_stocks.round4(coalesce(sum(count), 0)::float8),
+           stk_stocks.round4((sum(price * count) / nullif(sum(count), 0))::float8),
+           stk_stocks.round4((sum(job_price * count) / nullif(sum(count), 0))::float8),
+           stk_stocks.round4((sum(gds_price * count) / nullif(sum(count), 0))::float8)
+      INTO c, p, j, m FROM stk_stocks.stock WHERE id_ii = l.id_ii;
+    n := stk_stocks.round4(l.done::float8);
+    a := round(stk_stocks.round4((p * c + stk_stocks.round4(l.one_price::float8)) / (c + n))::numeric, 4);
+    aj := round(stk_stocks.round4((j * c + stk_stocks.round4(l.job_price::float8)) / (c + n))::numeric, 4);
+    am := round(stk_stocks.round4((m * c + stk_stocks.round4(l.gds_price::float8)) / (c + n))::numeric, 4);
+    INSERT INTO stk_stocks.spec_in (id_gds, id_stock_in, id_msm, cnt_gds, price, id_app_spec, accept)
+    SELECT l.id_ii, ord, ii.id_msm, l.done, l.one_price, l.id, true
+      FROM cmn_inventory_items.inventory_items ii WHERE ii.id = l.id_ii;
+    here := EXISTS (SELECT 1 FROM stk_stocks.stock WHERE id_stock = warehouse AND id_ii = l.id_ii);
+    IF here AND l.id_ral > 0 THEN
+      UPDATE stk_stocks.stock SET count = count + l.done, gds_price = am
+       WHERE id_stock = warehouse AND id_ii = l.id_ii;
+    ELSIF here THEN
+      UPDATE stk_stocks.stock SET count = count + l.done, price = a, job_price = aj, gds_price = am
+       WHERE id_stock = warehouse AND id_ii = l.id_ii;
+    ELSE
+      INSERT INTO stk_stocks.stock (id_stock, id_ii, count, price, job_price, gds_price)
+      VALUES (warehouse, l.id_ii, l.done, a, aj, am);
+    END IF;
+    UPDATE stk_stocks.stock SET price = a, job_price = aj, gds_price = am WHERE id_ii = l.id_ii;
+    UPDATE cmn_inventory_items.inventory_items SET cost_price = a WHERE id = l.id_ii;
+    UPDATE mnf_app.app_spec SET accept_stock = 2, id_stock_in = ord WHERE id = l.id;
+    UPDATE accounts_dep.smena SET ok = 'ok' WHERE id_doc_item = l.id;
+  END LOOP;
+  RETURN NULL;
+END
+$$;
+
+-- Reserves Need of Item for request line Line, not yet reserved, from the
+-- warehouse rows with free stock, the fullest first: each row gets its
+-- reserve and an issue line naming its warehouse. Need is the line's own
+-- need of that item. 'changed': the free stock no longer covers it.
+CREATE FUNCTION stk_stocks.reserve_line_stock(line numeric, item numeric, need numeric) RETURNS text
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+DECLARE
+  v record;
+  s record;
+  remaining numeric := need;
+  take numeric;
+BEGIN
+  PERFORM public.refuse_caller_unless('velmora_staff', 'резерв ТМЦ');
+  SELECT as1.id_app_doc, as1.state, vs.id_gds, vs.id_ral, vs.gds_need, vs.ral_need INTO v
+    FROM mnf_app.app_spec as1 JOIN mnf_app.v_app_spec55 vs ON vs.id = as1.id WHERE as1.id = line FOR UPDATE OF as1;
+  IF NOT FOUND OR v.state <> 0 OR need IS NULL OR need <= 0
+     OR NOT ((item = v.id_gds AND abs(need - v.gds_need) < 0.0001)
+             OR (item = v.id_ral AND item <> 0 AND abs(need - v.ral_need) < 0.0001))
+     OR EXISTS (SELECT 1 FROM stk_stocks.spec_out so WHERE so.id_app_spec = line AND so.id_gds = item) THEN
+    RAISE EXCEPTION 'Строка % не ждёт резерва % ТМЦ %', line, need, item USING ERRCODE = 'invalid_parameter_value';
+  END IF;
+  PERFORM 1 FROM stk_stocks.stock WHERE id_ii = item FOR UPDATE;
+  IF (SELECT coalesce(sum(count - reserve), 0) FROM stk_stocks.stock WHERE id_ii = item AND count > reserve) < need THEN
+    RETURN 'changed';
+  END IF;
+  FOR s IN SELECT id, id_stock, price, count - reserve AS free FROM stk_stocks.stock
+            WHERE id_ii = item AND count > reserve ORDER BY count - reserve DESC, id LOOP
+    EXIT WHEN remaining <= 0;
+    take := least(s.free, remaining);
+    INSERT INTO stk_stocks.spec_out (id_gds, id_stock_out, cnt_gds, price, d_datetime, accept, id_app_doc, id_app_spec)
+    VALUES (item, s.id_stock, take, s.price, now()::t_datetime, false, v.id_app_doc, line);
+    UPDATE stk_stocks.stock SET reserve = reserve + take WHERE id = s.id;
+    remaining := remaining - take;
+  END LOOP;
+  RETURN NULL;
+END
+$$;
+
+-- Locks the stock rows of a request line's material and paint, in one
+-- order, so that two reservations wanting the same stock wait for each
+-- other; the users may read the stock but not lock it themselves.
+CREATE FUNCTION stk_stocks.lock_line_stock(line numeric) RETURNS integer
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+DECLARE
+  locked integer;
+BEGIN
+  PERFORM public.refuse_caller_unless('velmora_staff', 'резерв ТМЦ');
+  PERFORM s.id FROM stk_stocks.stock s, mnf_app.app_spec as1 WHERE as1.id = line
+     AND s.id_ii IN (as1.id_gds, as1.id_ral) AND s.id_ii <> 0 ORDER BY s.id FOR UPDATE OF s;
+  GET DIAGNOSTICS locked = ROW_COUNT;
+  RETURN locked;
+END
+$$;
+
+-- Sets the warehouse of an issue line not yet issued. Reserved elsewhere,
+-- the line needs free stock there and takes its reserve along; without a
+-- warehouse the chosen one's reserve must cover it. 'gone': no such line
+-- to change; 'short': the warehouse has too little.
+CREATE FUNCTION stk_stocks.choose_issue_warehouse(issue_line numeric, warehouse numeric) RETURNS text
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+DECLARE
+  l record;
+BEGIN
+  PERFORM public.refuse_caller_unless('velmora_staff', 'выбор склада отгрузки');
+  SELECT accept, id_stock_out, id_gds, cnt_gds INTO l FROM stk_stocks.spec_out WHERE id = issue_line FOR UPDATE;
+  IF NOT FOUND OR l.accept THEN
+    RETURN 'gone';
+  END IF;
+  IF l.id_stock_out = warehouse THEN
+    RETURN NULL;
+  END IF;
+  PERFORM 1 FROM stk_stocks.stock WHERE id_ii = l.id_gds AND id_stock IN (l.id_stock_out, warehouse)
+    ORDER BY id FOR UPDATE;
+  IF NOT EXISTS (SELECT 1 FROM stk_stocks.stock s WHERE s.id_ii = l.id_gds AND s.id_stock = warehouse
+                    AND (CASE WHEN l.id_stock_out = 0 THEN s.reserve ELSE s.count - s.reserve END) >= l.cnt_gds) THEN
+    RETURN 'short';
+  END IF;
+  IF l.id_stock_out <> 0 THEN
+    UPDATE stk_stocks.stock s SET reserve = s.reserve + CASE WHEN s.id_stock = warehouse THEN l.cnt_gds ELSE -l.cnt_gds END
+     WHERE s.id_ii = l.id_gds AND s.id_stock IN (l.id_stock_out, warehouse);
+  END IF;
+  UPDATE stk_stocks.spec_out SET id_stock_out = warehouse WHERE id = issue_line;
+  RETURN NULL;
+END
+$$;
+
+-- Moves Delta of Item into (above zero) or out of (below zero) the
+-- warehouse rows that request line Line's issue lines name for that item,
+-- count and reserve alike: the span [Used, Used + |Delta|) of what the
+-- line was issued, laid over its issue lines one after the other, and no
+-- more than is left of it. For the shift log's editors (velmora_user).
+-- Answers the amount moved; NULL when the line has no such issue line.
+CREATE FUNCTION stk_stocks.change_line_stock(line numeric, item numeric, used numeric, delta numeric) RETURNS numeric
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+DECLARE
+  r record;
+  total numeric := 0;
+  amount numeric;
+  left_over numeric;
+  start_at numeric := 0;
+  from_at numeric;
+  part numeric;
+BEGIN
+  PERFORM public.refuse_caller_unless('velmora_user', 'движение ТМЦ по строке заявки');
+  IF item = 0 OR delta = 0 THEN
+    RETURN 0;
+  END IF;
+  PERFORM 1 FROM stk_stocks.spec_out so JOIN stk_stocks.stock s ON s.id_stock = so.id_stock_out AND s.id_ii = so.id_gds
+   WHERE so.id_app_spec = line AND so.id_gds = item ORDER BY so.id FOR UPDATE OF s;
+  IF NOT FOUND THEN
+    RETURN NULL;
+  END IF;
+  SELECT coalesce(sum(so.cnt_gds), 0) INTO total
+    FROM stk_stocks.spec_out so JOIN stk_stocks.stock s ON s.id_stock = so.id_stock_out AND s.id_ii = so.id_gds
+   WHERE so.id_app_spec = line AND so.id_gds = item;
+  amount := least(abs(delta), greatest(total - used, 0));
+  left_over := amount;
+  FOR r IN SELECT s.id, so.cnt_gds FROM stk_stocks.spec_out so
+             JOIN stk_stocks.stock s ON s.id_stock = so.id_stock_out AND s.id_ii = so.id_gds
+            WHERE so.id_app_spec = line AND so.id_gds = item ORDER BY so.id LOOP
+    EXIT WHEN left_over <= 0;
+    from_at := greatest(start_at, used + (amount - left_over));
+    part := least(left_over, greatest(start_at + r.cnt_gds - from_at, 0));
+    start_at := start_at + r.cnt_gds;
+    CONTINUE WHEN part = 0;
+    left_over := left_over - part;
+    UPDATE stk_stocks.stock SET reserve = reserve + sign(delta) * part, count = count + sign(delta) * part
+     WHERE id = r.id;
+  END LOOP;
+  RETURN amount - left_over;
+END
+$$;
+
+REVOKE EXECUTE ON FUNCTION stk_stocks.post_receipt_line(numeric), stk_stocks.post_finished_goods(numeric),
+  stk_stocks.reserve_line_stock(numeric, numeric, numeric), stk_stocks.lock_line_stock(numeric),
+  stk_stocks.choose_issue_warehouse(numeric, numeric), stk_stocks.change_line_stock(numeric, numeric, numeric, numeric)
+  FROM PUBLIC;

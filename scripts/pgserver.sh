@@ -18,16 +18,18 @@
 #
 # A test server (the default) is made anew each time: initdb into a temporary
 # folder, a free port, the schema and fixture loaded into the template database
-# "velmora_template", and "velmora" created from it. Its data dies with the
-# run, so it runs without fsync.
+# "velmora_template", and "velmora" created from it; the demo's group roles
+# and accounts (db/demo_roles.sql, db/rights.sql) are there too. Its data
+# dies with the run, so it runs without fsync.
 #
 # A persistent server (--persistent, used by run.sh) keeps its data in DIR/data
 # with PostgreSQL's full durability and speaks Russian (lc_messages). Its first
 # start creates the demo database: the owner "velmora", the sign-in roles of
-# db/demo_roles.sql, the pre-login account "velmora_prelogin" (the one the data
-# source holds, with the rights of db/prelogin.sql) and the data. The creation
-# ends by writing DIR/data/velmora_ready; a start that does not find it makes
-# the server again.
+# db/demo_roles.sql (their groups' rights in db/rights.sql), the pre-login
+# account "velmora_prelogin" (the one the data source holds, with the rights
+# of db/prelogin.sql) and the data. The creation ends by writing
+# DIR/data/velmora_ready; a start that does not find it makes the server
+# again.
 #
 # Test hook: VELMORA_PG_FAIL_AFTER=init|roles|database|data kills the creation
 # of a persistent server right after that step.
@@ -260,9 +262,13 @@ cmd_start() {
   if [ -z "$persistent" ]; then
     psql_as "$dir" postgres postgres <<SQL
 CREATE ROLE $user LOGIN CREATEDB CREATEROLE PASSWORD '$pass';
+-- Tests cut the client's link, signed in as a demo account.
+GRANT pg_signal_backend TO $user;
 CREATE DATABASE velmora_template OWNER $user;
 SQL
-    load_files "$dir" velmora_template "$root/db/schema.sql" "$root/db/fixture.sql"
+    # The demo's groups and accounts, so that tests sign in as each of them.
+    psql_as "$dir" postgres postgres -f "$root/db/demo_roles.sql" >/dev/null
+    load_files "$dir" velmora_template "$root/db/schema.sql" "$root/db/fixture.sql" "$root/db/rights.sql"
     psql_owner "$dir" postgres -c "CREATE DATABASE velmora TEMPLATE velmora_template"
     write_odbc_ini "$dir" "$port" "$user" "$pass" velmora
     return 0
@@ -281,7 +287,8 @@ SQL
     step_done roles
     PGOPTIONS=$quick psql_as "$dir" postgres postgres -c "CREATE DATABASE velmora OWNER $user"
     step_done database
-    PGOPTIONS=$quick load_files "$dir" velmora "$root/db/schema.sql" "$root/db/fixture.sql" "$root/db/demo.sql"
+    PGOPTIONS=$quick load_files "$dir" velmora "$root/db/schema.sql" "$root/db/fixture.sql" "$root/db/demo.sql" \
+      "$root/db/rights.sql"
     psql_owner "$dir" velmora -v account=velmora_prelogin -f "$root/db/prelogin.sql" >/dev/null
     step_done data
     # initdb left its files to the system's cache.

@@ -116,45 +116,15 @@ TDocumentRun PostReceiptLine(TADOConnection* Db, Integer LineId)
 {
   return RunDocumentAction(Db, QStringLiteral("Строка не принята на склад, ничего не записано."),
                            [LineId](TDocumentStatements& S) {
-    std::unique_ptr<TADOQuery> Line = S.Rows(
-      "UPDATE stk_stocks.spec_in si SET accept=true FROM stk_stocks.stock_in o "
-      "WHERE si.id=:id AND NOT si.accept AND o.id = si.id_stock_in "
-      "RETURNING si.id_gds, o.id_department, (si.cnt_gds > 0) AS counted",
-      {{"id", LineId}});
-    if (Line->IsEmpty())
+    // The posting moves the stock with rights the user does not hold.
+    const String Stop = VarToStr(S.Scalar("SELECT stk_stocks.post_receipt_line(:id)", {{"id", LineId}}));
+    if (Stop == QLatin1String("gone"))
       RefuseDocument(String());
-    if (!FieldFlag(Line->FieldByName(QStringLiteral("counted"))))
+    if (Stop == QLatin1String("uncounted"))
       RefuseDocument("Количество в строке должно быть больше 0: строка не принята на склад.");
-    const Integer Item = Line->FieldByName(QStringLiteral("id_gds"))->AsInteger();
-    const Integer Warehouse = Line->FieldByName(QStringLiteral("id_department"))->AsInteger();
-    // Postings of one item take their turns; every stock row of it is read
-    // after the one before has written.
-    S.Rows("SELECT id FROM cmn_inventory_items.inventory_items WHERE id=:id FOR UPDATE", {{"id", Item}});
-    // The item's value in stock and its count over every warehouse; the new
-    // average price weighs the received quantity at its price against them.
-    // Worked out in decimals and held to four places, as written: a binary
-    // fraction would reach the columns with all its digits (92.200000000000003).
-    std::unique_ptr<TADOQuery> Average = S.Rows(
-      "SELECT CASE WHEN t.c + si.cnt_gds > 0 THEN round((t.v + si.price*si.cnt_gds) / (t.c + si.cnt_gds), 4) "
-      "END AS a, t.here FROM stk_stocks.spec_in si, (SELECT coalesce(sum(s.price*s.count), 0) AS v, "
-      "coalesce(sum(s.count), 0) AS c, count(*) FILTER (WHERE s.id_stock = :w) AS here "
-      "FROM stk_stocks.stock s WHERE s.id_ii = :item) t WHERE si.id = :id",
-      {{"w", Warehouse}, {"item", Item}, {"id", LineId}});
-    TField* Found = Average->FieldByName(QStringLiteral("a"));
-    if (Found->IsNull())
+    if (Stop == QLatin1String("no_average"))
       RefuseDocument("Остаток ТМЦ на складах с этой строкой не больше 0: средняя цена не определена, строка не "
                     "принята на склад.");
-    const Variant A = Found->AsCurrency();
-    if (Average->FieldByName(QStringLiteral("here"))->AsInteger() != 0)
-      S.Exec("UPDATE stk_stocks.stock SET count=count+(SELECT cnt_gds FROM stk_stocks.spec_in WHERE id=:id), "
-             "price=:a WHERE id_stock=:w AND id_ii=:item",
-             {{"id", LineId}, {"a", A}, {"w", Warehouse}, {"item", Item}});
-    else
-      S.Exec("INSERT INTO stk_stocks.stock (id_stock, id_ii, count, price) SELECT :w, :item, si.cnt_gds, :a "
-             "FROM stk_stocks.spec_in si WHERE si.id=:id",
-             {{"w", Warehouse}, {"item", Item}, {"a", A}, {"id", LineId}});
-    S.Exec("UPDATE stk_stocks.stock SET price=:a WHERE id_ii=:item", {{"a", A}, {"item", Item}});
-    S.Exec("UPDATE cmn_inventory_items.inventory_items set cost_price = :a WHERE id=:item", {{"a", A}, {"item", Item}});
   });
 }
 

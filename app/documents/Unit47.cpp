@@ -98,33 +98,13 @@ TDocumentRun IssueToProduction(TADOConnection* Db, Integer IssueLineId)
 TDocumentRun ChooseIssueWarehouse(TADOConnection* Db, Integer IssueLineId, Integer Warehouse)
 {
   return RunDocumentAction(Db, QStringLiteral("Склад отгрузки не изменён."), [&](TDocumentStatements& S) {
-    std::unique_ptr<TADOQuery> Line =
-      S.Rows("SELECT accept, id_stock_out, id_gds, cnt_gds FROM stk_stocks.spec_out WHERE id = :id FOR UPDATE",
-             {{"id", IssueLineId}});
-    if (Line->IsEmpty() || FieldFlag(Line->FieldByName(QStringLiteral("accept"))))
+    // The reserve moves with rights the user does not hold.
+    const String Stop = VarToStr(S.Scalar("SELECT stk_stocks.choose_issue_warehouse(:id, :now)",
+                                          {{"id", IssueLineId}, {"now", Warehouse}}));
+    if (Stop == QLatin1String("gone"))
       RefuseDocument(String());
-    const Integer Was = Line->FieldByName(QStringLiteral("id_stock_out"))->AsInteger();
-    if (Was == Warehouse)
-      return;
-    const Integer Item = Line->FieldByName(QStringLiteral("id_gds"))->AsInteger();
-    S.Rows("SELECT id FROM stk_stocks.stock WHERE id_ii = :item AND id_stock IN (:was, :now) ORDER BY id FOR UPDATE",
-           {{"item", Item}, {"was", Was}, {"now", Warehouse}});
-    // Without a warehouse the line's reserve is not known to stand anywhere:
-    // the chosen warehouse's reserve must cover it. Reserved elsewhere, it
-    // needs free stock here and takes its reserve along.
-    const char* const Covered =
-      "SELECT count(*) FROM stk_stocks.stock s, stk_stocks.spec_out so WHERE so.id = :id AND s.id_ii = so.id_gds "
-      "AND s.id_stock = :now AND (CASE WHEN :was = 0 THEN s.reserve ELSE s.count - s.reserve END) >= so.cnt_gds";
-    if (S.Scalar(Covered, {{"id", IssueLineId}, {"now", Warehouse}, {"was", Was}}).AsInteger() == 0)
+    if (Stop == QLatin1String("short"))
       RefuseDocument("Недостаточно ТМЦ на складе!");
-    if (Was != 0) {
-      const char* const Move =
-        "UPDATE stk_stocks.stock s SET reserve = s.reserve + CASE WHEN s.id_stock = :now THEN so.cnt_gds "
-        "ELSE -so.cnt_gds END FROM stk_stocks.spec_out so WHERE so.id = :id AND s.id_ii = so.id_gds "
-        "AND s.id_stock IN (:was, :now)";
-      S.Exec(Move, {{"now", Warehouse}, {"id", IssueLineId}, {"was", Was}});
-    }
-    S.Exec("UPDATE stk_stocks.spec_out SET id_stock_out=:now WHERE id=:id", {{"now", Warehouse}, {"id", IssueLineId}});
   });
 }
 

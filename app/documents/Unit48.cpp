@@ -106,7 +106,9 @@ TDocumentRun RunDocumentAction(TADOConnection* Db, const String& FailureLead,
                  MB_OK | MB_ICONERROR};
   } catch (Exception& E) {
     Run.Stop = TReserveOutcome::Failed;
-    Run.Shown = {FailureLead + u'\n' + E.Message(), QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR};
+    const String Refused = ServerRefusalReason(E);
+    Run.Shown = {FailureLead + u'\n' + (Refused.isEmpty() ? E.Message() : Refused), QStringLiteral("Ошибка"),
+                 MB_OK | MB_ICONERROR};
   }
   return Run;
 }
@@ -149,41 +151,13 @@ Currency ChangeLineStock(TDocumentStatements& S, Integer LineId, Integer Item, C
 {
   if (Item == 0 || Delta == Currency())
     return {};
-  std::unique_ptr<TADOQuery> Rows = S.Rows("SELECT s.id, so.cnt_gds FROM stk_stocks.spec_out so "
-                                           "JOIN stk_stocks.stock s ON s.id_stock = so.id_stock_out AND s.id_ii = so.id_gds "
-                                           "WHERE so.id_app_spec = :line AND so.id_gds = :item ORDER BY so.id "
-                                           "FOR UPDATE OF s",
-                                           {{"line", LineId}, {"item", Item}});
-  if (Rows->IsEmpty())
+  // The stock moves with rights the user does not hold; the function
+  // answers what it moved, Null when the line has no such issue line.
+  const Variant Moved = S.Scalar("SELECT stk_stocks.change_line_stock(:line, :item, :used, :delta)",
+                                 {{"line", LineId}, {"item", Item}, {"used", Used}, {"delta", Delta}});
+  if (VarIsNull(Moved))
     RefuseDocument(Missing);
-  struct TIssued {
-    Integer Row;
-    Currency Count;
-  };
-  std::vector<TIssued> Issued;
-  for (Rows->First(); !Rows->Eof(); Rows->Next())
-    Issued.push_back({Rows->FieldByName(QStringLiteral("id"))->AsInteger(),
-                      Rows->FieldByName(QStringLiteral("cnt_gds"))->AsCurrency()});
-  // The span [Used, Used + |Delta|) of what the line was issued, laid over
-  // its issue lines one after the other; a consumption changed in the
-  // catalogue after the issue takes no more than is left of it.
-  Currency Total;
-  for (const TIssued& Row : Issued)
-    Total = Total + Row.Count;
-  const Currency Amount = std::min(Delta < Currency() ? -Delta : Delta, std::max(Total - Used, Currency()));
-  Currency Start, Left = Amount;
-  for (std::size_t I = 0; I < Issued.size() && Left > Currency(); ++I) {
-    const Currency End = Start + Issued[I].Count;
-    const Currency From = std::max(Start, Used + (Amount - Left));
-    const Currency Part = std::min(Left, std::max(End - From, Currency()));
-    Start = End;
-    if (Part == Currency())
-      continue;
-    Left = Left - Part;
-    S.Exec("UPDATE stk_stocks.stock SET reserve=reserve+:delta, count=count+:delta WHERE id=:id",
-           {{"delta", Delta < Currency() ? -Part : Part}, {"id", Issued[I].Row}});
-  }
-  return Amount - Left;
+  return Moved.AsCurrency();
 }
 
 TLineStockUsed LineStockUsed(TDocumentStatements& S, Integer LineId)
@@ -268,26 +242,10 @@ TReserveLine ReadReserveLine(TDocumentStatements& S, Integer LineId)
 // first; each row gets its reserve and an issue line naming its warehouse.
 void AllocateReserve(TDocumentStatements& S, const TReserveLine& L, Integer Item, Currency Need)
 {
-  std::unique_ptr<TADOQuery> Stock =
-    S.Rows("SELECT id, id_stock, price, count - reserve AS free FROM stk_stocks.stock "
-           "WHERE id_ii = :item AND count > reserve ORDER BY count - reserve DESC, id",
-           {{"item", Item}});
-  Currency Remaining = Need;
-  for (Stock->First(); !Stock->Eof() && Remaining > Currency(); Stock->Next()) {
-    const Currency Take = std::min(Stock->FieldByName(QStringLiteral("free"))->AsCurrency(), Remaining);
-    const Integer Row = Stock->FieldByName(QStringLiteral("id"))->AsInteger();
-    S.Exec("INSERT INTO stk_stocks.spec_out(id_gds, id_stock_out, cnt_gds, price, d_datetime, accept, id_app_doc, "
-           "id_app_spec) VALUES(:item, :stock, :cnt, :price, now()::t_datetime, false, :doc, :line)",
-           {{"item", Item}, {"stock", Stock->FieldByName(QStringLiteral("id_stock"))->AsInteger()}, {"cnt", Take},
-            {"price", Stock->FieldByName(QStringLiteral("price"))->AsCurrency()}, {"doc", L.Request}, {"line", L.Id}});
-    // The reserve never passes the count, whoever wrote last.
-    if (VarIsNull(S.Scalar("UPDATE stk_stocks.stock SET reserve = reserve + :cnt "
-                           "WHERE id = :id AND count - reserve >= :cnt RETURNING id",
-                           {{"cnt", Take}, {"id", Row}})))
-      StockChanged();
-    Remaining = Remaining - Take;
-  }
-  if (Remaining > Currency())
+  // The reserve is written with rights the user does not hold.
+  if (!VarToStr(S.Scalar("SELECT stk_stocks.reserve_line_stock(:line, :item, :need)",
+                         {{"line", L.Id}, {"item", Item}, {"need", Need}}))
+         .isEmpty())
     StockChanged();
 }
 
@@ -387,9 +345,7 @@ TReserveResult ReserveOnServer(TADOConnection* Db, Integer LineId, TReserveSeen 
         RefuseDocument("Строка заявки не найдена: её удалили.");
       if (FieldFlag(Line->FieldByName(QStringLiteral("accept"))))
         RefuseDocument("Позиция уже в работе!");
-      S.Rows("SELECT s.id FROM stk_stocks.stock s, mnf_app.app_spec as1 WHERE as1.id = :id "
-             "AND s.id_ii IN (as1.id_gds, as1.id_ral) AND s.id_ii <> 0 ORDER BY s.id FOR UPDATE OF s",
-             {{"id", LineId}});
+      S.Scalar("SELECT stk_stocks.lock_line_stock(:id)", {{"id", LineId}});
       const TReserveLine L = ReadReserveLine(S, LineId);
       if (Seen.Enough == 1 && !L.Enough)
         StockChanged();

@@ -54,9 +54,6 @@ protected:
 
 extern TFormObject<TForm53> Form53;
 
-// Value brought to 4 decimal places, halves to the even one.
-double RoundTo4(double Value);
-
 // Posts every accepted finished request line (state 3, accepted for
 // receipt) into receipt order OrderId on the connection Db, as one
 // transaction: each line becomes a posted receipt line in the product's own

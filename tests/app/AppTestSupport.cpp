@@ -5,6 +5,7 @@
 #include "app/Unit1.h"
 #include "app/Unit23.h"
 #include "app/Unit6.h"
+#include "platform/data/ADODB.h"
 #include "platform/gui/Forms.h"
 
 #include <QApplication>
@@ -153,6 +154,7 @@ void AppTest::TearDown()
   Application->ResetForTesting();
   SetMessageBoxHook(FOldHook);
   SetBuildStampText(String(), String());
+  SignedInUser = TSignedInUser();
 }
 
 void AppTest::StartClient()
@@ -169,6 +171,29 @@ void AppTest::SignIn(std::function<void()> Inside)
 {
   Form23->Edit1->SetText(Utf8(testsupport::UserName()));
   Form23->Edit2->SetText(Utf8(testsupport::Password()));
+  SignInTyped(std::move(Inside));
+}
+
+void AppTest::SignInAs(const char* Login, std::function<void()> Inside)
+{
+  Form23->Edit1->SetText(QString::fromLatin1(Login));
+  Form23->Edit2->SetText(QString::fromLatin1(Login) + QStringLiteral("2025"));
+  SignInTyped(std::move(Inside));
+}
+
+void AppTest::ConnectAs(const char* Login)
+{
+  TADOConnection* Db = DataModule6->ADO_DB;
+  Db->Close();
+  Db->Open(QString::fromLatin1(Login), QString::fromLatin1(Login) + QStringLiteral("2025"));
+  TLoginGroups Groups;
+  ASSERT_TRUE(ReadServerGroups(Db, Groups)) << "the test server has the group roles";
+  SignedInUser.Login = QByteArray(Login);
+  SignedInUser.Rights = RightsForLogin(QString::fromLatin1(Login), Groups);
+}
+
+void AppTest::SignInTyped(std::function<void()> Inside)
+{
   bool Ran = false;
   Later([&] {
     Ran = true;

@@ -39,6 +39,13 @@ protected:
   // runs Inside while the main window is shown; the main window is closed
   // afterwards.
   void SignIn(std::function<void()> Inside);
+  // The same as the demo account Login (sys, master, kladov, econom,
+  // tehnolog), whose password is its login followed by "2025".
+  void SignInAs(const char* Login, std::function<void()> Inside);
+  // Signs the client's connection in as the demo account Login with the
+  // rights its groups on the server give it, as the login dialog does, for
+  // tests that run the forms' actions without the main window.
+  void ConnectAs(const char* Login);
   // The configuration folder of this test.
   QString ConfigDir() const;
   // The texts of the message boxes shown so far.
@@ -48,6 +55,7 @@ protected:
   std::function<Integer(const TMessageBoxRequest&)> Answer;
 
 private:
+  void SignInTyped(std::function<void()> Inside);
   std::unique_ptr<QTemporaryDir> FConfig;
   TMessageBoxHook FOldHook;
 };

@@ -56,6 +56,7 @@ void DocumentsTest::SetUp()
   testsupport::OdbcSession Db;
   SeedReservationFixture(Db);
   StartClient();
+  ConnectAs(Login());
 }
 
 }  // namespace apptest

@@ -25,10 +25,13 @@ void SeedReservationFixture(testsupport::OdbcSession& Db);
 // material from the product's route.
 void AddLine(testsupport::OdbcSession& Db, int Id, int Request, int Product, const char* Count, int Paint);
 
-// A clean database with the fixture above and the client's forms created.
+// A clean database with the fixture above and the client's forms created,
+// signed in as the demo account whose work the forms are.
 class DocumentsTest : public AppTest {
 protected:
   void SetUp() override;
+  // The storekeeper's, unless the suite's forms are another's.
+  virtual const char* Login() const { return "kladov"; }
 };
 
 }  // namespace apptest

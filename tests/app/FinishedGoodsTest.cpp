@@ -194,14 +194,16 @@ TEST_F(FinishedGoods, ZeroDivisorIsRefused)
   EXPECT_EQ(Stock(), "23,110,10,30,10,20;24,110,5,30,10,20;");
 }
 
-// Halves go to the even neighbour at the fourth decimal (1/32 and 3/32 are
-// exact halves there).
+// The posting's averages: halves go to the even neighbour at the fourth
+// decimal (1/32 and 3/32 are exact halves there).
 TEST(FinishedGoodsRounding, HalvesToEven)
 {
-  struct Case { double In, Out; };
-  const Case Cases[] = {{0.03125, 0.0312}, {0.09375, 0.0938}, {-0.03125, -0.0312}, {3.14159, 3.1416}, {2.5, 2.5}};
+  testsupport::OdbcSession Db;
+  struct Case { const char* In; const char* Out; };
+  const Case Cases[] = {{"0.03125", "0.0312"}, {"0.09375", "0.0938"}, {"-0.03125", "-0.0312"}, {"3.14159", "3.1416"},
+                        {"2.5", "2.5"}};
   for (const Case& C : Cases)
-    EXPECT_DOUBLE_EQ(RoundTo4(C.In), C.Out) << C.In;
+    EXPECT_EQ(Db.Scalar(std::string("select stk_stocks.round4(") + C.In + ")"), C.Out) << C.In;
 }
 
 }  // namespace

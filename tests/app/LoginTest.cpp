@@ -58,6 +58,7 @@ TEST(Login, ConnectionStringsCarryNoAccountAndQuoteWhatTheyGet)
 
 TEST(Login, RightsFollowTheLogin)
 {
+  // As a database without group roles has them from the rights file.
   const QStringList Clerks = {"kladov", "ivanova"};
   const QStringList Approvers = {"master"};
   struct Case { const char* Login; bool Edit, Accept, ShiftLog, Books, Reports; };
@@ -73,7 +74,8 @@ TEST(Login, RightsFollowTheLogin)
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Login);
-    const TLoginRights R = RightsForLogin(QString::fromUtf8(C.Login), Clerks, Approvers);
+    const String Login = QString::fromUtf8(C.Login);
+    const TLoginRights R = RightsForLogin(Login, GroupsFromLists(Login, Clerks, Approvers));
     EXPECT_EQ(R.ShiftEdit, C.Edit);
     EXPECT_EQ(R.ShiftAccept, C.Accept);
     EXPECT_EQ(R.ShiftLog, C.ShiftLog);
@@ -354,25 +356,33 @@ TEST_F(LoginDb, ServerAndDatabaseFromTheCommandLine)
   EXPECT_TRUE(Boxes.empty());
 }
 
-TEST_F(LoginDb, RightsFileDecidesTheMenu)
+// The server's group roles decide the rights, whatever a site's old rights
+// file says; a login the server adds to a group gets that group's rights.
+TEST_F(LoginDb, ServerGroupsDecideTheMenu)
 {
-  struct Case { const char* Name; std::string File; bool Books; bool Reports; bool CleanOut; };
-  const std::string User = testsupport::UserName();
+  {
+    testsupport::OdbcSession Db;
+    for (const char* Role : {"ivanova LOGIN PASSWORD 'ivanova2025' IN ROLE velmora_clerk",
+                             "petrova LOGIN PASSWORD 'petrova2025' IN ROLE velmora_economist"})
+      Db.Exec(std::string("DO $$ BEGIN CREATE ROLE ") + Role + "; EXCEPTION WHEN duplicate_object THEN NULL; END $$");
+  }
+  WriteRights("[Rights]\nClerks=sys, master, tehnolog\nApprovers=kladov, econom, ivanova\n");
+  struct Case { const char* Login; bool Books; bool Reports; bool CleanOut; };
   const Case Cases[] = {
-    {"ordinary", "", true, true, false},
-    {"clerk", "[Rights]\nClerks=kladov, " + User + "\n", false, false, false},
-    {"approver", "[Rights]\nApprovers=" + User + "\n", true, true, true},
+    {"sys", true, true, true},      {"master", true, true, true},    {"tehnolog", true, true, false},
+    {"kladov", false, false, false}, {"econom", false, true, false}, {"ivanova", false, false, false},
+    {"petrova", false, true, false},
   };
   for (const Case& C : Cases) {
-    SCOPED_TRACE(C.Name);
-    WriteRights(C.File.c_str());
+    SCOPED_TRACE(C.Login);
     StartClient();
-    SignIn([&] {
+    SignInAs(C.Login, [&] {
       EXPECT_EQ(Form1->N2->Enabled(), C.Books);
       EXPECT_EQ(Form1->N11->Enabled(), C.Books);
       EXPECT_EQ(Form1->N7->Enabled(), C.Reports);
-      EXPECT_EQ(Form1->N28->Visible(), C.CleanOut) << "the clean-out is offered to the approvers only";
+      EXPECT_EQ(Form1->N28->Visible(), C.CleanOut) << "the clean-out is offered to the administrators only";
     });
+    EXPECT_TRUE(Boxes.empty()) << (Boxes.empty() ? "" : Std(Boxes[0].Text));
     Application->ResetForTesting();
   }
 }

@@ -16,8 +16,6 @@
 #include "platform/gui/Screenshot.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -51,9 +49,10 @@ bool Offered(const TMenuCase& C)
   return Item->Visible() && Item->Enabled() && bool(Item->OnClick) && Menu->Visible() && Menu->Enabled();
 }
 
-// The demo accounts of the embedded default, each signed in for real: the
-// menu offers exactly the commands whose forms are in the program, and the
-// reference books only to the logins that may keep them.
+// The demo accounts (the test server has them with their groups), each
+// signed in for real: the menu offers exactly the commands whose forms are
+// in the program, and the reference books only to the logins that may keep
+// them.
 TEST_F(MainWindow, MenuOffersTheBuiltCommandsByTheLoginsRights)
 {
   struct Account { const char* Login; const char* Password; bool Books; };
@@ -61,17 +60,6 @@ TEST_F(MainWindow, MenuOffersTheBuiltCommandsByTheLoginsRights)
     {"sys", "sys2025", true}, {"master", "master2025", true}, {"kladov", "kladov2025", false},
     {"econom", "econom2025", false}, {"tehnolog", "tehnolog2025", true},
   };
-  {
-    testsupport::OdbcSession Db;
-    for (const Account& A : Accounts)
-      Db.Exec(std::string("DO $$ BEGIN CREATE ROLE ") + A.Login + " LOGIN PASSWORD '" + A.Password +
-              "'; EXCEPTION WHEN duplicate_object THEN NULL; END $$");
-  }
-  QDir().mkpath(ConfigDir());
-  QFile Rights(RightsFilePath());
-  ASSERT_TRUE(Rights.open(QIODevice::WriteOnly));
-  Rights.write("[Rights]\nClerks=kladov\nApprovers=master\n");
-  Rights.close();
   for (const Account& A : Accounts) {
     SCOPED_TRACE(A.Login);
     StartClient();
@@ -186,14 +174,9 @@ TEST_F(MainWindow, EscapeClosesTheMainWindowAndEndsTheProgram)
 
 class CleanOut : public AppTest {
 protected:
-  // The test's account signs in as an approver: the clean-out is theirs.
+  // "master", an administrator, signs in: the clean-out is theirs.
   void Seed()
   {
-    QDir().mkpath(ConfigDir());
-    QFile Rights(RightsFilePath());
-    ASSERT_TRUE(Rights.open(QIODevice::WriteOnly));
-    Rights.write(("[Rights]\nApprovers=" + testsupport::UserName() + "\n").c_str());
-    Rights.close();
     testsupport::OdbcSession Db;
     Db.Exec("insert into mnf_app.app_doc(id_jur_person, id_person) values (1, 1)");
     Db.Exec("update cmn_inventory_items.inventory_items set cost_price = 5");
@@ -210,7 +193,7 @@ TEST_F(CleanOut, AsksFirstAndKeepsTheBooks)
 {
   Seed();
   StartClient();
-  SignIn([&] {
+  SignInAs("master", [&] {
     Answer = [](const TMessageBoxRequest&) { return IDNO; };
     Form1->N28->Click();
     ASSERT_EQ(Boxes.size(), 1u);
@@ -237,7 +220,7 @@ TEST_F(CleanOut, RunsAllOrNothing)
           "$$ begin if schema_name = 'stk_purchase' then raise exception 'отказ'; end if; "
           "if schema_name = 'mnf_app' then truncate table mnf_app.app_doc cascade; end if; return 0; end $$");
   StartClient();
-  SignIn([&] {
+  SignInAs("master", [&] {
     // The server's refusal goes on to the default error dialog.
     try {
       Form1->N28->Click();

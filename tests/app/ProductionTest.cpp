@@ -22,8 +22,6 @@
 #include "platform/gui/Screenshot.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -33,6 +31,8 @@ using namespace apptest;
 
 class Production : public DocumentsTest {
 protected:
+  // The production side of the requests and the shift log's "Заявки".
+  const char* Login() const override { return "tehnolog"; }
   static void Menu(const char* Item) { OwnedComponent<TMenuItem>(Form1, Item)->Click(); }
   // A click of the mouse in the middle of a shown control.
   static void ClickControl(TWinControl* Control)
@@ -237,19 +237,6 @@ TEST_F(ClearWork, RightsHoldInTheFormsOfEachLogin)
     {"tehnolog", "tehnolog2025", true, true, false}, {"master", "master2025", true, true, true},
     {"sys", "sys2025", true, true, true},
   };
-  {
-    testsupport::OdbcSession Db;
-    for (const Account& A : Accounts) {
-      Db.Exec(std::string("DO $$ BEGIN CREATE ROLE ") + A.Login + " LOGIN PASSWORD '" + A.Password +
-              "'; EXCEPTION WHEN duplicate_object THEN NULL; END $$");
-      Db.Exec(std::string("GRANT \"") + testsupport::UserName() + "\" TO " + A.Login);
-    }
-  }
-  QDir().mkpath(ConfigDir());
-  QFile Rights(RightsFilePath());
-  ASSERT_TRUE(Rights.open(QIODevice::WriteOnly));
-  Rights.write("[Rights]\nClerks=kladov\nApprovers=master\n");
-  Rights.close();
   const String Refused = QStringLiteral("Недостаточно прав для этого действия.");
   for (const Account& A : Accounts) {
     SCOPED_TRACE(A.Login);

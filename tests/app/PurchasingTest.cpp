@@ -581,7 +581,9 @@ TEST_F(Purchasing, NumberBoxesRefuseHostileInputClearly)
   EXPECT_TRUE(StillOpen);
   EXPECT_EQ(Std(Form63->Edit3->Text()), "5000");
   ASSERT_EQ(Boxes.size(), 1u);
-  EXPECT_TRUE(Boxes[0].Text.contains(QStringLiteral("small_lines"))) << Std(Boxes[0].Text);
+  EXPECT_EQ(Std(Boxes[0].Text), "Действие «Записать» не выполнено, ничего не записано.\n"
+                                "Сервер базы данных не принял это действие: значение не проходит проверку базы данных.")
+    << "told in the client's words, not the driver's";
   EXPECT_FALSE(DataModule6->ADO_DB->InTransaction());
   EXPECT_EQ(Count("stk_purchase.purchase_spec where id_gds=4 and id_purchase_doc=2"), 0);
 }

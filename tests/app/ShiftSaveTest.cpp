@@ -27,6 +27,8 @@ using namespace apptest;
 // warehouse 22 (stock row 2), the paint from warehouse 21 (stock row 3).
 class ShiftSave : public DocumentsTest {
 protected:
+  // The shift log is kept by the ordinary users.
+  const char* Login() const override { return "tehnolog"; }
   void SetUp() override
   {
     DocumentsTest::SetUp();

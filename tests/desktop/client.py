@@ -173,6 +173,32 @@ def steps_down(source, caption):
     return shown.index(caption) + 1
 
 
+def new_contractor(ui, main, source, shots=False):
+    """"Справочники" -> "Контрагенты" -> "Добавить": the editor it opens.
+    With shots, a screenshot of the menu, the chosen item and the list."""
+    ui.click(main, 40, 10)                       # "Справочники"
+    time.sleep(1)
+    if shots:
+        ui.screenshot("04-menu")
+    # The popup opens with no item chosen; the commands shown above
+    # "Контрагенты" depend on the forms in the program.
+    for _ in range(steps_down(source, "Контрагенты")):
+        ui.key("Down")
+    if shots:
+        ui.screenshot("04-menu-item")
+    ui.key("Return")
+    book = wait_for("the contractors' list", lambda: ui.find_window("Контрагенты"), timeout=30)
+    time.sleep(1)
+    _, _, _, book_h = ui.geometry(book)
+    if shots:
+        ui.screenshot("05-contractors")
+    # "Добавить" sits on the bottom panel.
+    ui.click(book, 50, book_h - 18)
+    editor = wait_for("the editor", lambda: ui.find_window("Ведение контрагентов"), timeout=30)
+    time.sleep(0.5)
+    return editor
+
+
 # The main menu's submenus in display order, each with the forms whose
 # commands it holds: a submenu shows while one of its forms is built.
 TOP_MENUS = [

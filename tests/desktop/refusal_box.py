@@ -17,7 +17,7 @@ import os
 import sys
 import time
 
-from client import run_client, sign_in, steps_down
+from client import new_contractor, run_client, sign_in
 from xdesktop import Failure, log, wait_for
 
 SOURCE, BUILD, OUTPUT = (os.path.abspath(a) for a in sys.argv[1:4])
@@ -51,23 +51,7 @@ def scenario(ui):
     main = sign_in(ui, ACCOUNT, login)
     ui.screenshot("03-main")
 
-    ui.click(main, 40, 10)                       # "Справочники"
-    time.sleep(1)
-    ui.screenshot("04-menu")
-    # The popup opens with no item chosen; the commands shown above
-    # "Контрагенты" depend on the forms in the program.
-    for _ in range(steps_down(SOURCE, "Контрагенты")):
-        ui.key("Down")
-    ui.screenshot("04-menu-item")
-    ui.key("Return")
-    book = wait_for("the contractors' list", lambda: ui.find_window("Контрагенты"), timeout=30)
-    time.sleep(1)
-    _, _, _, book_h = ui.geometry(book)
-    ui.screenshot("05-contractors")
-    # "Добавить" sits on the bottom panel.
-    ui.click(book, 50, book_h - 18)
-    editor = wait_for("the editor", lambda: ui.find_window("Ведение контрагентов"), timeout=30)
-    time.sleep(0.5)
+    editor = new_contractor(ui, main, SOURCE, shots=True)
 
     ui.click(editor, 280, 69)                    # the full name
     ui.type_text(FULL_NAME)
