@@ -383,6 +383,12 @@ public:
   }
 
 protected:
+  // The condition that the column Name still holds the value read (bound as
+  // ":OLD_" + Name), compared as exactly as the client holds a value of
+  // Field; empty leaves the column out of the check. Here a time of day or
+  // a time stamp is left out: the client keeps it to the millisecond, a
+  // server keeps finer, and no common SQL compares within a margin.
+  virtual String ReadValueCondition(const String& Name, const TMTDataFieldEh* Field) const;
   // Adds to a where clause the comparison of Fields (or of the driver's
   // version field) with the values read, so a row changed since is not hit.
   void GenerateReadValuesCheck(TCustomSQLDataDriverEh* Driver, TMemoryRecordEh* MemRec, const QStringList& Fields,
@@ -455,6 +461,9 @@ public:
   String ServerTypeName() const override { return GetServerTypeName(); }
   String SQLName(const String& Name) const override;
   String SQLTableName(const String& Name) const override;
+
+protected:
+  String ReadValueCondition(const String& Name, const TMTDataFieldEh* Field) const override;
 };
 
 using TServerSpecOperationsFactoryEh = std::function<std::unique_ptr<TServerSpecOperationsEh>()>;

@@ -115,6 +115,53 @@ void TServerSpecOperationsEh::GenerateWhereClause(const String& KeyFields, TStri
   }
 }
 
+// A time of day or a time stamp: the client holds it to the millisecond,
+// the server may hold microseconds.
+static bool HeldToTheMillisecond(const TMTDataFieldEh* Field)
+{
+  switch (Field->GetDataType()) {
+  case ftTime:
+  case ftDateTime:
+  case ftTimeStamp:
+  case ftTimeStampOffset: return true;
+  default: return false;
+  }
+}
+
+String TServerSpecOperationsEh::ReadValueCondition(const String& Name, const TMTDataFieldEh* Field) const
+{
+  if (HeldToTheMillisecond(Field))
+    return String();
+  return QStringLiteral("%1 = :OLD_%2").arg(SQLName(Name), ParamName(Name));
+}
+
+String TPostgreSQLSpecOperationsEh::ReadValueCondition(const String& Name, const TMTDataFieldEh* Field) const
+{
+  const String Column = SQLName(Name), Old = QStringLiteral(":OLD_") + ParamName(Name);
+  // Less than a millisecond apart: the client's value is the server's
+  // rounded to it.
+  if (HeldToTheMillisecond(Field))
+    return QStringLiteral("abs(extract(epoch from %1 - %2)) < 0.001").arg(Column, Old);
+  // A fixed-width text compares as the kind does, without trailing blanks.
+  if (const auto* Text = dynamic_cast<const TMTStringDataFieldEh*>(Field); Text && Text->FixedChar())
+    return QStringLiteral("%1 = %2").arg(Column, Old);
+  switch (Field->GetDataType()) {
+  case ftString:
+  case ftWideString:
+  case ftMemo:
+  case ftWideMemo:
+  case ftFmtMemo:
+    // The client holds such a column as text, not always as the server
+    // writes it (a uuid in capitals). The text read is made a value of the
+    // column's own kind (the "case" gives it that kind) and both are
+    // compared as the server writes them: exact, and a kind without "="
+    // (json, xml) is checked too.
+    return QStringLiteral("concat(%1) = concat(case when false then %1 else %2 end)").arg(Column, Old);
+  default:
+    return QStringLiteral("%1 = %2").arg(Column, Old);
+  }
+}
+
 // The row must still hold what was read: each named field is compared with
 // its old value (a Null one with "is null", which "=" never matches), so a
 // change another user committed since is seen as "no row" instead of being
@@ -139,12 +186,14 @@ void TServerSpecOperationsEh::GenerateReadValuesCheck(TCustomSQLDataDriverEh* Dr
     const Integer I = Struct->FieldIndex(F);
     if (I < 0)
       continue;
+    const String Condition = MemRec->GetDataValue(I, dvvOldestValue).IsNull()
+                               ? QStringLiteral("%1 is null").arg(SQLName(F))
+                               : ReadValueCondition(F, Struct->GetDataField(I));
+    if (Condition.isEmpty())
+      continue;
     if (Lines->Count() > 0)
       Lines->SetStrings(Lines->Count() - 1, Lines->Strings(Lines->Count() - 1) + QStringLiteral(" and"));
-    if (MemRec->GetDataValue(I, dvvOldestValue).IsNull())
-      Lines->Add(QStringLiteral(" %1 is null").arg(SQLName(F)));
-    else
-      Lines->Add(QStringLiteral(" %1 = :OLD_%2").arg(SQLName(F), ParamName(F)));
+    Lines->Add(QStringLiteral(" ") + Condition);
   }
 }
 
@@ -215,18 +264,28 @@ void TServerSpecOperationsEh::GenerateDynaSQLCommand(TMemoryRecordEh* MemRec, TC
     List(true);
     break;
   }
-  case usModified:
-    if (Fields.Count() == 0)
+  case usModified: {
+    // A time left as read is not written back: the client holds it only to
+    // the millisecond, and writing it would cut the server's finer digits.
+    QStringList Written;
+    for (Integer I = 0; I < Fields.Count(); ++I) {
+      const Integer F = MemRec->DataStruct()->FieldIndex(Fields[I]);
+      if (F < 0 || !HeldToTheMillisecond(MemRec->DataStruct()->GetDataField(F)) ||
+          !VarValuesEqualEh(MemRec->GetDataValue(F, dvvValueEh), MemRec->GetDataValue(F, dvvOldestValue)))
+        Written << Fields[I];
+    }
+    if (Written.isEmpty())
       break;
     Text->Add(QStringLiteral("update %1").arg(SQLTableName(P->UpdateTable())));
     Text->Add(QStringLiteral("set"));
-    for (Integer I = 0; I < Fields.Count(); ++I)
+    for (qsizetype I = 0; I < Written.size(); ++I)
       Text->Add(QStringLiteral(" %1 = :%2%3")
-                  .arg(SQLName(Fields[I]), ParamName(Fields[I]),
-                       I + 1 < Fields.Count() ? QStringLiteral(",") : String()));
+                  .arg(SQLName(Written[I]), ParamName(Written[I]),
+                       I + 1 < Written.size() ? QStringLiteral(",") : String()));
     GenerateWhereClause(P->KeyFields(), Text);
     GenerateReadValuesCheck(Driver, MemRec, Fields.ToStringList(), Text);
     break;
+  }
   case usDeleted:
     Text->Add(QStringLiteral("delete from %1").arg(SQLTableName(P->UpdateTable())));
     GenerateWhereClause(P->KeyFields(), Text);

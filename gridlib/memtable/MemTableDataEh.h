@@ -1532,6 +1532,13 @@ public:
   TMemRecViewEh* GetNode(TMemRecViewEh* StartNode, TMemoryRecordEh* MemRecord) const;
   TMemRecViewEh* GetNodeAtValue(TMemRecViewEh* StartNode, const String& FieldNames, const Variant& Value) const;
   TMemRecViewEh* GetParentNodeAtKey(TMemRecViewEh* StartNode, TMemoryRecordEh* MemRecord);
+  // The node whose key is RefKeyValue, searched below StartNode (the root
+  // when none); the root when there is none.
+  TMemRecViewEh* GetParentNodeAtKeyValue(TMemRecViewEh* StartNode, const Variant& RefKeyValue);
+  // Appends the nodes below StartNode whose parent reference is the key of
+  // MemRecord (its own node aside), without looking below them.
+  void GetChildNodesForKey(TMemRecViewEh* StartNode, std::vector<TMemRecViewEh*>& ChildList,
+                           TMemoryRecordEh* MemRecord);
   TMemRecViewEh* GetParentNodeForRefValue(const Variant& RefValue);
   TMemRecViewEh* GetParentNodeForRec(TMemoryRecordEh* MemRecord);
   void GetRecordsList(std::vector<TMemoryRecordEh*>& List, TMemRecViewEh* Node, bool ARecurse) const;

@@ -470,5 +470,8 @@ void RegisterMemTableDataClasses()
     RegisterClassInfo<TMTDataStructEh, TComponent>("TMTDataStructEh");
     RegisterClassInfo<TRecordsListEh, TComponent>("TRecordsListEh");
     RegisterDescriptorClasses();
+    RegisterClassInfo<TAutoIncrementEh, TPersistent>("TAutoIncrementEh")
+      .Property("InitValue", &TAutoIncrementEh::InitValue, &TAutoIncrementEh::SetInitValue, -1)
+      .Property("Step", &TAutoIncrementEh::Step, &TAutoIncrementEh::SetStep, -1);
   });
 }

@@ -1607,14 +1607,45 @@ TMemRecViewEh* TMemoryTreeListEh::GetParentNodeForRefValue(const Variant& RefVal
 
 TMemRecViewEh* TMemoryTreeListEh::GetParentNodeAtKey(TMemRecViewEh* StartNode, TMemoryRecordEh* MemRecord)
 {
-  const Variant Ref = ParentOf(MemRecord);
+  return GetParentNodeAtKeyValue(StartNode, ParentOf(MemRecord));
+}
+
+TMemRecViewEh* TMemoryTreeListEh::GetParentNodeAtKeyValue(TMemRecViewEh* StartNode, const Variant& RefKeyValue)
+{
   if (!StartNode || StartNode == MemRoot())
-    return GetParentNodeForRefValue(Ref);
-  if (Ref.IsNull())
+    return GetParentNodeForRefValue(RefKeyValue);
+  if (RefKeyValue.IsNull())
     return MemRoot();
   ++FSearchCount;
-  TMemRecViewEh* Found = SearchKey(StartNode, Ref);
+  TMemRecViewEh* Found = SearchKey(StartNode, RefKeyValue);
   return Found ? Found : MemRoot();
+}
+
+void TMemoryTreeListEh::GetChildNodesForKey(TMemRecViewEh* StartNode, std::vector<TMemRecViewEh*>& ChildList,
+                                            TMemoryRecordEh* MemRecord)
+{
+  const Variant Key = KeyOf(MemRecord);
+  if (Key.IsNull())
+    return;
+  TMTIndexEh* Index = ParentIndex();
+  if (Index && (!StartNode || StartNode == MemRoot())) {
+    std::vector<TMemoryRecordEh*> Recs;
+    Index->FillMatchedRecsList(Key, Recs);
+    for (TMemoryRecordEh* Rec : Recs)
+      if (TMemRecViewEh* Child = NodeOfRec(Rec); Child && Rec != MemRecord)
+        ChildList.push_back(Child);
+    return;
+  }
+  const std::function<void(TMemRecViewEh*)> Walk = [&](TMemRecViewEh* Start) {
+    for (Integer I = 0; I < Start->NodesCount(); ++I) {
+      TMemRecViewEh* Child = Start->GetNodeItem(I);
+      if (Child->Rec() != MemRecord && KeysEqual(ParentOf(Child->Rec()), Key))
+        ChildList.push_back(Child);
+      else
+        Walk(Child);
+    }
+  };
+  Walk(StartNode ? StartNode : MemRoot());
 }
 
 TMemRecViewEh* TMemoryTreeListEh::GetParentNodeForRec(TMemoryRecordEh* MemRecord)
@@ -1749,28 +1780,8 @@ TMemRecViewEh* TMemoryTreeListEh::AddChildAtKey(const String& Name, const String
 // parent arrives they move under it, in storage order.
 void TMemoryTreeListEh::AdoptWaitingChildren(TMemRecViewEh* Node)
 {
-  const Variant Key = KeyOf(Node->Rec());
-  if (Key.IsNull())
-    return;
   std::vector<TMemRecViewEh*> Waiting;
-  if (TMTIndexEh* Index = ParentIndex()) {
-    std::vector<TMemoryRecordEh*> Recs;
-    Index->FillMatchedRecsList(Key, Recs);
-    for (TMemoryRecordEh* Rec : Recs)
-      if (TMemRecViewEh* Child = NodeOfRec(Rec); Child && Child != Node)
-        Waiting.push_back(Child);
-  } else {
-    const std::function<void(TMemRecViewEh*)> Walk = [&](TMemRecViewEh* Start) {
-      for (Integer I = 0; I < Start->NodesCount(); ++I) {
-        TMemRecViewEh* Child = Start->GetNodeItem(I);
-        if (Child != Node && KeysEqual(ParentOf(Child->Rec()), Key))
-          Waiting.push_back(Child);
-        else
-          Walk(Child);
-      }
-    };
-    Walk(MemRoot());
-  }
+  GetChildNodesForKey(MemRoot(), Waiting, Node->Rec());
   std::erase_if(Waiting, [&](TMemRecViewEh* Child) {
     return Child->NodeParent() == Node || Node->InSubtreeOf(Child);
   });

@@ -1156,7 +1156,19 @@ TDataSource* TCustomMemTableEh::GetDataSource() const { return FMasterDataLink->
 void TCustomMemTableEh::DefChanged(TObject* Sender)
 {
   (void)Sender;
-  FStoreDefs = true;
+  if (!FReadingDefs)
+    FStoreDefs = true;
+}
+
+std::unique_ptr<TIndexDefs> TCustomMemTableEh::PSGetIndexDefs(TIndexOptions IndexTypes) const
+{
+  auto Result = std::make_unique<TIndexDefs>();
+  for (Integer I = 0; I < IndexDefs()->Count(); ++I) {
+    TIndexDef* D = IndexDefs()->Items(I);
+    if (IndexTypes.Empty() || !(IndexTypes * D->Options()).Empty())
+      Result->AddIndexDef()->Assign(D);
+  }
+  return Result;
 }
 
 void TCustomMemTableEh::UpdateIndexDefs()
@@ -1258,6 +1270,8 @@ void TCustomMemTableEh::InternalClose()
 
 void TCustomMemTableEh::InternalInitFieldDefs()
 {
+  FReadingDefs = true;
+  ScopeExit Read([&] { FReadingDefs = false; });
   FieldDefs()->Clear();
   TMTDataStructEh* Struct = MemTableData()->DataStruct();
   for (Integer I = 0; I < Struct->Count(); ++I) {
@@ -1753,10 +1767,13 @@ void RegisterMemTableClasses()
     RegisterClassInfo<C, TDataSet>("TCustomMemTableEh");
     RegisterClassInfo<TMemTableEh, C>("TMemTableEh")
       .Property("AggregatesActive", &C::AggregatesActive, &C::SetAggregatesActive, false)
+      .Property("AutoIncrement", &C::AutoIncrement)
       .Property("CachedUpdates", &C::CachedUpdates, &C::SetCachedUpdates, false)
       .Property("DetailFields", &C::DetailFields, &C::SetDetailFields)
       .Property("ExternalMemData", &C::ExternalMemData, &C::SetExternalMemData)
+      .Property("FieldDefs", &C::FieldDefs).Stored(&C::FieldDefsStored)
       .Property("FetchAllOnOpen", &C::FetchAllOnOpen, &C::SetFetchAllOnOpen, false)
+      .Property("IndexDefs", &C::IndexDefs).Stored(&C::IndexDefsStored)
       .Property("MasterDetailSide", &C::MasterDetailSide, &C::SetMasterDetailSide, mdsOnSelfEh)
       .Property("MasterFields", &C::MasterFields, &C::SetMasterFields)
       .Property("MasterSource", &C::MasterSource, &C::SetMasterSource)

@@ -410,6 +410,13 @@ public:
   void SetSortOrder(const String& Value);
   bool StoreDefs() const { return FStoreDefs; }
   void SetStoreDefs(bool Value) { FStoreDefs = Value; }
+  // The definitions go into a form description once they were set there or
+  // by the program, not when the table only read them from its structure.
+  bool FieldDefsStored() const { return FStoreDefs && FieldDefs()->Count() > 0; }
+  bool IndexDefsStored() const { return FStoreDefs && IndexDefs()->Count() > 0; }
+  // A copy of the index definitions that have one of the options IndexTypes
+  // (every one for none).
+  std::unique_ptr<TIndexDefs> PSGetIndexDefs(TIndexOptions IndexTypes = TIndexOptions()) const;
   bool CachedUpdates() const;
   void SetCachedUpdates(bool Value);
   TUpdateStatusSet StatusFilter() const;
@@ -733,6 +740,7 @@ protected:
   std::unique_ptr<TRecordsViewEh> FRecordsView;
   std::unique_ptr<TMemTableTreeListEh> FTreeList;
   bool FStoreDefs = false;
+  bool FReadingDefs = false;   // the definitions are being read from the structure
   std::vector<TMemoryRecordEh*> FDetailRecList;
   bool FDetailRecListActive = false;
   TCustomMemTableEh* FExternalMemData = nullptr;

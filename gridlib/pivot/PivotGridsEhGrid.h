@@ -669,6 +669,9 @@ private:
   void DrawLevelGlyph(TRect ABox, bool Expanded);
   std::unique_ptr<TImageCanvas> SnapshotForLoadingStatus();
   void AnimateLoadingFade(TImageCanvas& From, TImageCanvas& To, Integer Duration);
+  // The grid fades to its dimmed picture, and from it to the grid anew.
+  void AnimateLoadingStart(Integer Duration);
+  void AnimateLoadingFinish(Integer Duration);
 
   std::unique_ptr<TPivotAxisGroupingTreeEh> FColsAxisTree;
   std::unique_ptr<TPivotAxisGroupingTreeEh> FRowsAxisTree;

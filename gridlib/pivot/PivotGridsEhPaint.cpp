@@ -669,20 +669,33 @@ void TCustomPivotGridEh::StartLoadingStatus(Integer RenderDuration)
 {
   ++FLoadingModeCallCount;
   if (FLoadingModeCallCount == 1) {
-    const Integer W = std::max(ClientWidth(), 1);
-    const Integer H = std::max(ClientHeight(), 1);
-    FLoadingModeSize = TSize(W, H);
-    auto Current = SnapshotForLoadingStatus();
-    auto Dimmed = std::make_unique<TImageCanvas>(W, H, PivotStyleColor(clGray));
-    BLENDFUNCTION Blend;
-    Blend.SourceConstantAlpha = 102;
-    AlphaBlend(Dimmed->Handle(), 0, 0, W, H, Current->Handle(), 0, 0, W, H, Blend);
-    FShowingLoadingMode = true;
-    AnimateLoadingFade(*Current, *Dimmed, RenderDuration < 0 ? FStartLoadingStatusRenderDuration : RenderDuration);
-    FLoadingModeBitmap = std::move(Dimmed);
+    FLoadingModeSize = TSize(std::max(ClientWidth(), 1), std::max(ClientHeight(), 1));
+    AnimateLoadingStart(RenderDuration < 0 ? FStartLoadingStatusRenderDuration : RenderDuration);
   }
   FShowingLoadingMode = true;
   Invalidate();
+}
+
+void TCustomPivotGridEh::AnimateLoadingStart(Integer Duration)
+{
+  const Integer W = FLoadingModeSize.cx, H = FLoadingModeSize.cy;
+  auto Current = SnapshotForLoadingStatus();
+  auto Dimmed = std::make_unique<TImageCanvas>(W, H, PivotStyleColor(clGray));
+  BLENDFUNCTION Blend;
+  Blend.SourceConstantAlpha = 102;
+  AlphaBlend(Dimmed->Handle(), 0, 0, W, H, Current->Handle(), 0, 0, W, H, Blend);
+  FShowingLoadingMode = true;
+  AnimateLoadingFade(*Current, *Dimmed, Duration);
+  FLoadingModeBitmap = std::move(Dimmed);
+}
+
+void TCustomPivotGridEh::AnimateLoadingFinish(Integer Duration)
+{
+  if (!FLoadingModeBitmap)
+    return;
+  auto Fresh = SnapshotForLoadingStatus();
+  auto Dimmed = std::move(FLoadingModeBitmap);
+  AnimateLoadingFade(*Dimmed, *Fresh, Duration);
 }
 
 void TCustomPivotGridEh::FinishLoadingStatus(Integer RenderDuration)
@@ -691,11 +704,7 @@ void TCustomPivotGridEh::FinishLoadingStatus(Integer RenderDuration)
     return;
   if (--FLoadingModeCallCount > 0)
     return;
-  if (FLoadingModeBitmap) {
-    auto Fresh = SnapshotForLoadingStatus();
-    auto Dimmed = std::move(FLoadingModeBitmap);
-    AnimateLoadingFade(*Dimmed, *Fresh, RenderDuration < 0 ? FFinishLoadingStatusRenderDuration : RenderDuration);
-  }
+  AnimateLoadingFinish(RenderDuration < 0 ? FFinishLoadingStatusRenderDuration : RenderDuration);
   FShowingLoadingMode = false;
   FLoadingModeBitmap.reset();
   Invalidate();

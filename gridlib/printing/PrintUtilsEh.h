@@ -236,6 +236,11 @@ protected:
 
 using TPrintServiceGridDataEventEh =
     std::function<void(TBaseGridPrintServiceEh* PrintService, Integer& GridHeight, Integer& FullHeight, bool& Processed)>;
+// The data printed (or laid out) before the grid and after it.
+using TPrintServicePrintDataBeforeGridEventEh = TPrintServiceGridDataEventEh;
+using TPrintServiceCalcLayoutDataBeforeGridEventEh = TPrintServiceGridDataEventEh;
+using TPrintServicePrintDataAfterGridEventEh = TPrintServiceGridDataEventEh;
+using TPrintServiceCalcLayoutDataAfterGridEventEh = TPrintServiceGridDataEventEh;
 
 class TBaseGridPrintServiceEh : public TBasePrintServiceComponentEh {
   VELMORA_CLASS(TBaseGridPrintServiceEh)
@@ -244,10 +249,10 @@ public:
   explicit TBaseGridPrintServiceEh(TComponent* AOwner);
   ~TBaseGridPrintServiceEh() override;
 
-  TPrintServiceGridDataEventEh OnPrintDataBeforeGrid;
-  TPrintServiceGridDataEventEh OnCalcLayoutDataBeforeGrid;
-  TPrintServiceGridDataEventEh OnPrintDataAfterGrid;
-  TPrintServiceGridDataEventEh OnCalcLayoutDataAfterGrid;
+  TPrintServicePrintDataBeforeGridEventEh OnPrintDataBeforeGrid;
+  TPrintServiceCalcLayoutDataBeforeGridEventEh OnCalcLayoutDataBeforeGrid;
+  TPrintServicePrintDataAfterGridEventEh OnPrintDataAfterGrid;
+  TPrintServiceCalcLayoutDataAfterGridEventEh OnCalcLayoutDataAfterGrid;
 
   void DefaultPrintDataBeforeGrid(Integer& BeforeGridHeight, Integer& FullHeight);
   void DefaultCalcLayoutDataBeforeGrid(Integer& BeforeGridHeight, Integer& FullHeight);

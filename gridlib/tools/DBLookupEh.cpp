@@ -13,13 +13,6 @@ namespace {
 
 bool IsNullLookupKey(const Variant& V) { return VarIsNull(V) || VarIsEmpty(V); }
 
-bool KeyFitsKeyFields(Integer KeyFieldCount, const Variant& Key)
-{
-  if (KeyFieldCount <= 1)
-    return true;
-  return VarIsArray(Key) && VarArrayHighBound(Key, 1) - VarArrayLowBound(Key, 1) + 1 == KeyFieldCount;
-}
-
 // Whether Cell begins with (or holds) Text, ignoring case: the typed text
 // is taken literally, wildcards and quotes included.
 bool TextPredicateAccepts(const String& Cell, const String& Text, TLSAutoFilterTypeEh Operation, bool IgnoreCase)
@@ -117,6 +110,29 @@ void TCustomDBLookupComboboxEh::CheckNotLookupMode()
 {
   if (FLookupMode)
     DatabaseError(QStringLiteral("Property already defined by lookup field"), this);
+}
+
+bool TCustomDBLookupComboboxEh::KeyValueFitsKeyFields(const std::vector<TField*>& KeyFields,
+                                                      const Variant& KeyValue) const
+{
+  const Integer Count = Integer(KeyFields.size());
+  if (Count <= 1)
+    return true;
+  return VarIsArray(KeyValue) && VarArrayHighBound(KeyValue, 1) - VarArrayLowBound(KeyValue, 1) + 1 == Count;
+}
+
+TDBLookupGridEh* TCustomDBLookupComboboxEh::Grid() const { return FDataList->InnerDataGrid(); }
+
+void TCustomDBLookupComboboxEh::ClearDataProps()
+{
+  // The data side first: it ends the lookup mode, which keeps the list side.
+  SetDataSource(nullptr);
+  SetDataField(String());
+  SetKeyField(String());
+  SetListField(String());
+  SetListSource(nullptr);
+  UpdateKeyTextIndependent();
+  UpdateEditReadOnly();
 }
 
 void TCustomDBLookupComboboxEh::CheckNotCircular()
@@ -464,7 +480,7 @@ bool TCustomDBLookupComboboxEh::LocateKey()
   try {
     if (!DS || !DS->Active() || IsNullLookupKey(FKeyValue) || FKeyFieldName.isEmpty())
       return false;
-    if (!KeyFitsKeyFields(Integer(DS->GetFieldList(FKeyFieldName).size()), FKeyValue))
+    if (!KeyValueFitsKeyFields(DS->GetFieldList(FKeyFieldName), FKeyValue))
       return false;
     const Variant Key = FKeyValue;
     const bool Found = DS->Locate(FKeyFieldName, Key, {});
@@ -1187,32 +1203,20 @@ void TCustomDBLookupComboboxEh::RegisterClass()
   RegisterClassInfo<TCustomDBLookupComboboxEh, TCustomDBEditEh>("TCustomDBLookupComboboxEh");
   using C = TDBLookupComboboxEh;
   RegisterClassInfo<TDBLookupComboboxEh, TCustomDBLookupComboboxEh>("TDBLookupComboboxEh")
-    .Property("AlwaysShowBorder", &C::AlwaysShowBorder, &C::SetAlwaysShowBorder, false)
     .Property("CaseInsensitiveTextSearch", &C::CaseInsensitiveTextSearch, &C::SetCaseInsensitiveTextSearch, true)
-    .Property("ControlLabel", &C::ControlLabel, nullptr)
-    .Property("ControlLabelLocation", &C::ControlLabelLocation, nullptr)
-    .Property("DataField", &C::DataField, &C::SetDataField)
-    .Property("DataSource", &C::DataSource, &C::SetDataSource)
     .Property("DropDownBox", &C::DropDownBox, &C::SetDropDownBox)
-    .Property("EditButton", &C::EditButton, &C::SetEditButton)
-    .Property("EditButtons", &C::EditButtons, &C::SetEditButtons)
-    .Property("EmptyDataInfo", &C::EmptyDataInfo, &C::SetEmptyDataInfo)
-    .Property("Flat", &C::Flat, &C::SetFlat, false)
     .Property("KeyField", &C::KeyField, &C::SetKeyField, "")
     .Property("ListField", &C::ListField, &C::SetListField, "")
     .Property("ListSource", &C::ListSource, &C::SetListSource)
-    .Property("ReadOnly", &C::ReadOnly, &C::SetReadOnly, false)
-    .Property("ShowHint", &C::ShowHint, &C::SetShowHint, false)
     .Property("Style", &C::Style, &C::SetStyle, csDropDownListEh)
-    .Property("Tooltips", &C::Tooltips, &C::SetTooltips, false)
-    .Property("WordWrap", &C::WordWrap, &C::SetWordWrap, false)
-    .Event("OnButtonClick", &C::OnButtonClick)
-    .Event("OnButtonDown", &C::OnButtonDown)
     .Event("OnCloseUp", &C::OnCloseUp)
     .Event("OnDropDown", &C::OnDropDown)
     .Event("OnKeyValueChanged", &C::OnKeyValueChanged)
-    .Event("OnNotInList", &C::OnNotInList)
-    .Event("OnUpdateData", &C::OnUpdateData);
+    .Event("OnNotInList", &C::OnNotInList);
+  // What every editor publishes, from the one list the editors share; the
+  // text is the list's, so it is not stored.
+  using P = TCustomDBEditEh;
+  P::RegisterPublishedProperties(TDBLookupComboboxEh::StaticClass(), {P::ppWordWrapEh, P::ppButtonEh});
   RegisterClasses({TDBLookupComboboxEh::StaticClass()});
 }
 

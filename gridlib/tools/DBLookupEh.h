@@ -67,6 +67,20 @@ public:
   TPopupDataGridBoxEh* DataList() const { return FDataList; }
   // The control acts as a plain edit box: no data or list property is set.
   bool KeyTextIndependent() const { return FKeyTextIndependent; }
+  // Makes the control a plain edit box: every data and list property cleared.
+  void ClearDataProps();
+
+  // The drop-down list's grid events, kept by that grid.
+  const TDBGridEhCheckButtonEvent& OnDropDownBoxCheckButton() const { return Grid()->OnCheckButton; }
+  void SetOnDropDownBoxCheckButton(const TDBGridEhCheckButtonEvent& Value) { Grid()->OnCheckButton = Value; }
+  const TDBGridEhDrawColumnCellEvent& OnDropDownBoxDrawColumnCell() const { return Grid()->OnDrawColumnCell; }
+  void SetOnDropDownBoxDrawColumnCell(const TDBGridEhDrawColumnCellEvent& Value) { Grid()->OnDrawColumnCell = Value; }
+  const TGetCellEhParamsEvent& OnDropDownBoxGetCellParams() const { return Grid()->OnGetCellParams; }
+  void SetOnDropDownBoxGetCellParams(const TGetCellEhParamsEvent& Value) { Grid()->OnGetCellParams = Value; }
+  const TNotifyEvent& OnDropDownBoxSortMarkingChanged() const { return Grid()->OnSortMarkingChanged; }
+  void SetOnDropDownBoxSortMarkingChanged(const TNotifyEvent& Value) { Grid()->OnSortMarkingChanged = Value; }
+  const TTitleEhBtnClickEvent& OnDropDownBoxTitleBtnClick() const { return Grid()->OnTitleBtnClick; }
+  void SetOnDropDownBoxTitleBtnClick(const TTitleEhBtnClickEvent& Value) { Grid()->OnTitleBtnClick = Value; }
 
   void Clear() override;
   void UpdateData() override;
@@ -102,6 +116,8 @@ public:
 
 protected:
   virtual bool CanModify(bool TryEdit);
+  // One key field takes any key; several take an array of one value each.
+  virtual bool KeyValueFitsKeyFields(const std::vector<TField*>& KeyFields, const Variant& KeyValue) const;
   virtual void KeyValueChanged();
   virtual bool ProcessSearchText(const String& AText);
   virtual void UpdateDataFields();
@@ -146,6 +162,7 @@ protected:
   void WMCut(TMessage& Message) override;
 
 private:
+  TDBLookupGridEh* Grid() const;
   void LocateWholeText(Integer Caret);
   void EditInDefaultHandler(TMessage& Message);
   TDataSet* ListDataSet() const;

@@ -1723,6 +1723,25 @@ void RegisterDBClasses()
     "ftOraTimeStamp", "ftOraInterval", "ftLongWord", "ftShortint", "ftByte", "ftExtended", "ftConnection",
     "ftParams", "ftStream", "ftTimeStampOffset", "ftObject", "ftSingle"});
 
+  RegisterEnum<TFieldAttribute>("TFieldAttribute",
+                                {"faHiddenCol", "faReadonly", "faRequired", "faLink", "faUnNamed", "faFixed"});
+  RegisterEnum<TIndexOption>("TIndexOption", {"ixPrimary", "ixUnique", "ixDescending", "ixCaseInsensitive",
+                                              "ixExpression", "ixNonMaintained"});
+  RegisterClassInfo<TFieldDef, TCollectionItem>("TFieldDef")
+    .Property("Name", &TFieldDef::Name, &TFieldDef::SetName)
+    .Property("Attributes", &TFieldDef::Attributes, &TFieldDef::SetAttributes, TFieldAttributes())
+    .Property("DataType", &TFieldDef::DataType, &TFieldDef::SetDataType, ftUnknown)
+    .Property("Precision", &TFieldDef::Precision, &TFieldDef::SetPrecision, 0)
+    .Property("Size", &TFieldDef::Size, &TFieldDef::SetSize, 0);
+  RegisterClassInfo<TFieldDefs, TCollection>("TFieldDefs");
+  RegisterClassInfo<TIndexDef, TCollectionItem>("TIndexDef")
+    .Property("Name", &TIndexDef::Name, &TIndexDef::SetName)
+    .Property("DescFields", &TIndexDef::DescFields, &TIndexDef::SetDescFields)
+    .Property("Fields", &TIndexDef::Fields, &TIndexDef::SetFields)
+    .Property("CaseInsFields", &TIndexDef::CaseInsFields, &TIndexDef::SetCaseInsFields)
+    .Property("Options", &TIndexDef::Options, &TIndexDef::SetOptions, TIndexOptions());
+  RegisterClassInfo<TIndexDefs, TCollection>("TIndexDefs");
+
   RegisterClassInfo<TField, TComponent>("TField")
     .Property("Alignment", &TField::Alignment, &TField::SetAlignment, taLeftJustify)
     .Property("AutoGenerateValue", &TField::AutoGenerateValue, &TField::SetAutoGenerateValue, arNone)

@@ -1126,7 +1126,6 @@ struct TParamBuffer {
   double Dbl = 0;
   unsigned char Bit = 0;
   SQL_DATE_STRUCT Date{};
-  SQL_TIME_STRUCT Time{};
   SQL_TIMESTAMP_STRUCT Ts{};
   QString Text;
   QByteArray Ascii;
@@ -1235,11 +1234,20 @@ static void BindParams(TConnection& Conn, SQLHSTMT H, const std::vector<TParam>&
       break;
     }
     case TValueKind::Time: {
-      CType = SQL_C_TYPE_TIME; SqlType = SQL_TYPE_TIME; ColSize = 8;
+      // as text: the time structure has no room for the milliseconds
+      CType = SQL_C_CHAR; SqlType = SQL_TYPE_TIME; ColSize = 12; Digits = 3;
       int Y, M, D, Hh, Mi, S; unsigned Ns;
       DecodeDateTime(V.Dbl, Y, M, D, Hh, Mi, S, Ns);
-      B.Time = {SQLUSMALLINT(Hh), SQLUSMALLINT(Mi), SQLUSMALLINT(S)};
-      Ptr = &B.Time;
+      B.Ascii = Null ? QByteArray()
+                     : QStringLiteral("%1:%2:%3.%4")
+                         .arg(Hh, 2, 10, QLatin1Char('0'))
+                         .arg(Mi, 2, 10, QLatin1Char('0'))
+                         .arg(S, 2, 10, QLatin1Char('0'))
+                         .arg(Ns / 1000000u, 3, 10, QLatin1Char('0'))
+                         .toLatin1();
+      Ptr = B.Ascii.data();
+      BufLen = B.Ascii.size();
+      if (!Null) B.Ind = B.Ascii.size();
       break;
     }
     case TValueKind::DateTime: {

@@ -137,6 +137,10 @@ void TQRExpr::ReceiveNotify(TObject* Sender, Integer Operation)
 
 String TQRExpr::FormatValue(const TQREvResult& Value, const String& Mask)
 {
+  // A Null shows nothing, as the server's: a lowest value over Nulls only is
+  // no 0.
+  if (Value.IsNull && Value.Kind != resError)
+    return String();
   switch (Value.Kind) {
   case resInt:
     return FormatFloat(Mask, double(Value.intResult));

@@ -1003,6 +1003,21 @@ String Pretty(const String& S)
   return AnsiUpperCase(S.left(Head)) + AnsiLowerCase(S.mid(Head));
 }
 
+class TQREvUpperFunction : public TQREvCaseFunction {
+public:
+  TQREvUpperFunction() : TQREvCaseFunction("UPPER", &AnsiUpperCase) {}
+};
+
+class TQREvLowerFunction : public TQREvCaseFunction {
+public:
+  TQREvLowerFunction() : TQREvCaseFunction("LOWER", &AnsiLowerCase) {}
+};
+
+class TQREvPrettyFunction : public TQREvCaseFunction {
+public:
+  TQREvPrettyFunction() : TQREvCaseFunction("PRETTY", &Pretty) {}
+};
+
 class TQREvTimeFunction : public TQREvElementFunction {
   void Calculate(TQREvResult& Result) override
   {
@@ -1099,7 +1114,11 @@ public:
     else
       aResult = ErrorResult(QString());
   }
-  void Calculate(TQREvResult& Result) override { Result = aResult; }
+  void Calculate(TQREvResult& Result) override
+  {
+    Result = aResult;
+    Result.IsNull = Count == 0;   // no value to average, as SQL's avg
+  }
   void Reset() override
   {
     TQREvSumFunction::Reset();
@@ -1152,13 +1171,32 @@ public:
     if ((FGreatest && Order > 0) || (!FGreatest && Order < 0))
       FResult = (FResult.Kind == resDouble && V.Kind == resInt) ? FloatResult(double(V.intResult)) : V;
   }
-  void Calculate(TQREvResult& Result) override { Result = ResAssigned ? FResult : IntResult(0); }
+  void Calculate(TQREvResult& Result) override
+  {
+    if (ResAssigned) {
+      Result = FResult;
+    } else {
+      // Nothing but Nulls: no value, as SQL's min and max.
+      Result = IntResult(0);
+      Result.IsNull = true;
+    }
+  }
   void Reset() override { ResAssigned = false; }
 
 private:
   bool FGreatest;
   TQREvResult FResult;
   bool ResAssigned = false;
+};
+
+class TQREvMaxFunction : public TQREvExtremeFunction {
+public:
+  TQREvMaxFunction() : TQREvExtremeFunction(true) {}
+};
+
+class TQREvMinFunction : public TQREvExtremeFunction {
+public:
+  TQREvMinFunction() : TQREvExtremeFunction(false) {}
 };
 
 class TQREvCountFunction : public TQREvElementFunction {
@@ -1194,6 +1232,16 @@ public:
   }
 private:
   bool FValue;
+};
+
+class TQREvTrue : public TQREvBoolConstant {
+public:
+  TQREvTrue() : TQREvBoolConstant(true) {}
+};
+
+class TQREvFalse : public TQREvBoolConstant {
+public:
+  TQREvFalse() : TQREvBoolConstant(false) {}
 };
 
 class TQREvIntFunction : public TQREvElementFunction {
@@ -1299,22 +1347,22 @@ void RegisterBuiltIns(TQRFunctionLibrary& L)
   Add(Maker<TQREvIfFunction>(), "IF", "5BVV", "IF(<Exp>, <X>, <Y>)",
       "Returns <X> or <Y> depending on the boolean expression <Exp>");
   Add(Maker<TQREvStrFunction>(), "STR", "7N", "STR(<X>)", "Convert a numeric <X> to a string");
-  Add(Maker<TQREvCaseFunction>("UPPER", &AnsiUpperCase), "UPPER", "7S", "UPPER(<X>)",
+  Add(Maker<TQREvUpperFunction>(), "UPPER", "7S", "UPPER(<X>)",
       "Converts a string to upper case letters");
-  Add(Maker<TQREvCaseFunction>("LOWER", &AnsiLowerCase), "LOWER", "7S", "LOWER(<X>)",
+  Add(Maker<TQREvLowerFunction>(), "LOWER", "7S", "LOWER(<X>)",
       "Converts a string to lower case letters");
-  Add(Maker<TQREvCaseFunction>("PRETTY", &Pretty), "PRETTY", "7S", "PRETTY(<X>)",
+  Add(Maker<TQREvPrettyFunction>(), "PRETTY", "7S", "PRETTY(<X>)",
       "Makes the first character upper case and the rest lower case");
   Add(Maker<TQREvTimeFunction>(), "TIME", "1", "TIME", "Return current time as a string");
   Add(Maker<TQREvDateFunction>(), "DATE", "1", "DATE", "Return current date as a string");
   Add(Maker<TQREvCopyFunction>(), "COPY", "7SNN", "COPY(<X>, <St>,<Len>)", "Returns a substring of string X");
   Add(Maker<TQREvSumFunction>(), "SUM", "3N", "SUM(<X>)", "Sums the numeric <X>");
   Add(Maker<TQREvCountFunction>(), "COUNT", "3", "COUNT", "Increments for each iteration");
-  Add(Maker<TQREvExtremeFunction>(true), "MAX", "3V", "MAX(<X>)", "Returns the highest <X>");
-  Add(Maker<TQREvExtremeFunction>(false), "MIN", "3V", "MIN(<X>)", "Returns the lowest <X>");
+  Add(Maker<TQREvMaxFunction>(), "MAX", "3V", "MAX(<X>)", "Returns the highest <X>");
+  Add(Maker<TQREvMinFunction>(), "MIN", "3V", "MIN(<X>)", "Returns the lowest <X>");
   Add(Maker<TQREvAverageFunction>(), "AVERAGE", "3N", "AVERAGE(<X>)", "Returns the average of numeric <X>");
-  Add(Maker<TQREvBoolConstant>(true), "TRUE", "5", "TRUE", "boolean value");
-  Add(Maker<TQREvBoolConstant>(false), "FALSE", "5", "FALSE", "boolean value");
+  Add(Maker<TQREvTrue>(), "TRUE", "5", "TRUE", "boolean value");
+  Add(Maker<TQREvFalse>(), "FALSE", "5", "FALSE", "boolean value");
   Add(Maker<TQREvIntFunction>(), "INT", "2N", "INT(<X>)", "Returns the integer part of <X>");
   Add(Maker<TQREvFracFunction>(), "FRAC", "2N", "FRAC(<X>)", "Returns the fractional part of <X>");
   Add(Maker<TQREvSQRTFunction>(), "SQRT", "2N", "SQRT(<X>)", "Returns square root of <X>");

@@ -12,6 +12,8 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <cmath>
 
@@ -116,12 +118,6 @@ const char* WebCharsetName(TTextEncoding E)
   return "utf-8";
 }
 
-// Writes the bitmap as a JPEG file.
-void WebWriteJpeg(const TBitmap& Bitmap, const String& Path)
-{
-  const QByteArray Bytes = EncodeJPEG(Bitmap, WebJpegQuality);
-  SaveBytesToFile(Path, Bytes);
-}
 
 Integer WebRoundEven(Extended V) { return Integer(std::nearbyint(V)); }
 
@@ -858,13 +854,11 @@ String TQRGHTMLDocumentFilter::PicturePath(const String& File, String& Src) cons
   return Path;
 }
 
-String TQRGHTMLDocumentFilter::PictureFile(const TControl* Control, bool Database)
+String TQRGHTMLDocumentFilter::PictureFile(const TControl* Control, bool Database, const QByteArray& Jpeg)
 {
   if (!Database)
     if (auto It = FPictureFiles.constFind(Control); It != FPictureFiles.cend())
       return It.value();
-  // Named after the page file, so that the pictures of two reports in one
-  // folder never replace each other's.
   String Page = ChangeFileExt(ExtractFileName(Filename()), String()).trimmed();
   if (Page.isEmpty())
     Page = QStringLiteral("report");
@@ -872,10 +866,22 @@ String TQRGHTMLDocumentFilter::PictureFile(const TControl* Control, bool Databas
   if (Stem.isEmpty())
     Stem = QStringLiteral("picture");
   Stem = Page + QChar('_') + Stem;
+  // A name another picture of this export has, or a file in the folder that
+  // holds another picture (another report's, whose page names meet this
+  // one's), is taken: nothing another export wrote is replaced.
+  auto Taken = [&](const String& File) {
+    if (FPictureNames.contains(File.toLower()))
+      return true;
+    String Src;
+    QFile Old(PicturePath(File, Src));
+    return Old.exists() && (!Old.open(QIODevice::ReadOnly) || Old.readAll() != Jpeg);
+  };
   String File = Stem + QStringLiteral(".jpg");
-  while (Database || FPictureNames.contains(File.toLower())) {
+  // A record's picture is numbered from the first: each record has its own.
+  bool Numbered = Database;
+  while (Numbered || Taken(File)) {
     File = Stem + QChar('_') + QString::number(++FNextPicnum) + QStringLiteral(".jpg");
-    Database = Database && FPictureNames.contains(File.toLower());
+    Numbered = false;
   }
   FPictureNames.insert(File.toLower(), true);
   if (!Database)
@@ -910,27 +916,21 @@ void TQRGHTMLDocumentFilter::Picture(TControl* GControl, Integer L, Integer T, I
   const Integer PW = G->Width(), PH = G->Height();
   std::unique_ptr<TBitmap> Own;
   const TBitmap* Source = dynamic_cast<TBitmap*>(G);
-  String File;
-  if (Database) {
-    File = PictureFile(GControl, true);
-    if (!Stretch) {
-      const Extended Aspect = Extended(PW) / PH;
-      switch (Fit) {
-      case fmProportional:
-        if (Extended(PW) / W >= Extended(PH) / H)
-          H = std::max<Integer>(1, Integer(std::trunc(W / Aspect)));
-        else
-          W = std::max<Integer>(1, Integer(std::trunc(H * Aspect)));
-        break;
-      case fmKeepWidth: H = std::max<Integer>(1, Integer(std::trunc(W / Aspect))); break;
-      case fmKeepHeight: W = std::max<Integer>(1, Integer(std::trunc(H * Aspect))); break;
-      case fmInsideProp: break;
-      }
+  if (Database && !Stretch) {
+    const Extended Aspect = Extended(PW) / PH;
+    switch (Fit) {
+    case fmProportional:
+      if (Extended(PW) / W >= Extended(PH) / H)
+        H = std::max<Integer>(1, Integer(std::trunc(W / Aspect)));
+      else
+        W = std::max<Integer>(1, Integer(std::trunc(H * Aspect)));
+      break;
+    case fmKeepWidth: H = std::max<Integer>(1, Integer(std::trunc(W / Aspect))); break;
+    case fmKeepHeight: W = std::max<Integer>(1, Integer(std::trunc(H * Aspect))); break;
+    case fmInsideProp: break;
     }
-    Stretch = true;
-  } else {
-    File = PictureFile(GControl, false);
   }
+  Stretch = Stretch || Database;
   if (!Source) {
     // A picture of another kind is drawn at its own size, or at the
     // element's when it is stretched.
@@ -943,9 +943,10 @@ void TQRGHTMLDocumentFilter::Picture(TControl* GControl, Integer L, Integer T, I
     C->StretchDraw(TRect(0, 0, BW, BH), G);
     Source = Own.get();
   }
+  const QByteArray Jpeg = EncodeJPEG(*Source, WebJpegQuality);
+  const String File = PictureFile(GControl, Database, Jpeg);
   String Src;
-  const String Path = PicturePath(File, Src);
-  WebWriteJpeg(*Source, Path);
+  SaveBytesToFile(PicturePath(File, Src), Jpeg);
   const TClass WebImage = GetClass(QStringLiteral("TQRWebImage"));
   const bool Web = WebImage && GControl->InheritsFrom(WebImage);
   const String Img = Stretch ? QStringLiteral("<img src=\"%1\" width=\"%2\" height=\"%3\" alt=\"\">").arg(Src).arg(W).arg(H)

@@ -188,9 +188,10 @@ private:
   // A shape the page's blocks and rules cannot draw, as a styled block.
   void CssShape(Integer Kind, Integer X, Integer Y, Integer W, Integer H, TPen* Pen, TBrush* Brush);
   // The picture file of a control: the HTML file's name with the control's
-  // (or "picture"), unique among the pictures of this export; a picture
-  // control printed again keeps its file, a database picture takes a new one.
-  String PictureFile(const TControl* Control, bool Database);
+  // (or "picture"), unique among the pictures of this export and never a
+  // file of the folder that holds another picture; a picture control printed
+  // again keeps its file, a database picture takes a new one.
+  String PictureFile(const TControl* Control, bool Database, const QByteArray& Jpeg);
   // An element id not yet used in this file, made from Name.
   String UniqueId(const String& Name);
 

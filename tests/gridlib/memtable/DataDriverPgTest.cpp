@@ -280,6 +280,106 @@ TEST_F(DataDriverPg, GeneratedStatementsDoNotOverwriteAnotherUsersChange)
   }
 }
 
+// The values read are compared at the precision the client holds them: a
+// time with microseconds comes back to the millisecond, a json text has no
+// "=" at all. Rows nobody touched are written, and the columns this user did
+// not change keep the server's value to the last digit; a real change by
+// another user is still a conflict.
+TEST_F(DataDriverPg, ReadValuesCheckedAtThePrecisionTheClientHolds)
+{
+  struct TCase {
+    const char* Type;
+    const char* Value;          // SQL literal of v in row 1
+    const char* OtherChange;    // the second user's change of v, or nullptr
+    bool Delete;                // this user deletes row 1 instead of renaming it
+  };
+  const TCase Cases[] = {
+    {"timestamp(6)", "'2024-03-05 07:08:09.123456'", nullptr, false},
+    {"timestamp(6)", "'2024-03-05 07:08:09.1235'", nullptr, false},
+    {"timestamp", "now()", nullptr, false},
+    {"timestamptz(6)", "'2024-03-05 07:08:09.123456+03'", nullptr, false},
+    {"time(6)", "'10:11:12.345678'", nullptr, false},
+    {"time(3)", "'10:11:12.345'", nullptr, false},
+    {"json", "'{\"a\": 1,  \"b\": [1, 2]}'", nullptr, false},
+    {"xml", "'<a x=\"1\">ё</a>'", nullptr, false},
+    {"real", "0.1", nullptr, false},
+    {"numeric(30,10)", "12345678901234567890.0123456789", nullptr, false},
+    {"timestamp(3)", "'2024-03-05 07:08:09.123'", nullptr, false},
+    {"date", "'0001-01-01'", nullptr, false},
+    {"bytea", "'\\x00ff10'::bytea", nullptr, false},
+    {"jsonb", "'{\"a\": 1}'", nullptr, false},
+    {"uuid", "'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11'", nullptr, false},
+    {"interval", "'1 day 02:03:04.5'", nullptr, false},
+    {"inet", "'192.168.0.1'", nullptr, false},
+    {"char(6)", "'ab'", nullptr, false},
+    {"varchar(20)", "'ёлка  '", nullptr, false},
+    {"timestamp(6)", "'2024-03-05 07:08:09.123456'", nullptr, true},
+    {"json", "'{\"a\": 1}'", nullptr, true},
+    {"time(6)", "'10:11:12.345678'", nullptr, true},
+    // another user's change is seen
+    {"timestamp(6)", "'2024-03-05 07:08:09.123456'", "v + interval '1 second'", false},
+    {"timestamptz(6)", "'2024-03-05 07:08:09.123456+03'", "v + interval '2 ms'", false},
+    {"time(6)", "'10:11:12.345678'", "v + interval '1 second'", false},
+    {"json", "'{\"a\": 1}'", "'{\"a\":1}'", false},
+    {"inet", "'192.168.0.1'", "'192.168.0.2'", false},
+    {"timestamp(6)", "'2024-03-05 07:08:09.123456'", "v + interval '1 second'", true},
+    {"json", "'{\"a\": 1}'", "'{\"a\": 2}'", true},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(std::string(C.Type) + " " + C.Value + (C.Delete ? " deleted" : " renamed") +
+                 (C.OtherChange ? std::string(", then set to ") + C.OtherChange : std::string()));
+    Other.Exec("drop table if exists mt_drv_kinds");
+    Other.Exec(std::string("create table mt_drv_kinds (id int4 primary key, name varchar(20), v ") + C.Type + ")");
+    Other.Exec(std::string("insert into mt_drv_kinds values (1, 'x', ") + C.Value + ")");
+    mttest::TPgSQLDataDriver Driver(nullptr, &Db);
+    Driver.SetSelectSQL(QStringLiteral("select id, name, v from mt_drv_kinds"));
+    TDynaSQLParamsEh* Dyna = Driver.DynaSQLParams();
+    Dyna->SetUpdateTable(QStringLiteral("mt_drv_kinds"));
+    Dyna->SetKeyFields(QStringLiteral("id"));
+    Dyna->SetUpdateFields(QStringLiteral("name, v"));
+    Dyna->SetOptions({dsoDynamicSQLInsertEh, dsoDynamicSQLUpdateEh, dsoDynamicSQLDeleteEh});
+    auto Data = ReadAllCached(Driver);
+    TRecordsListEh* List = Data->RecordsList();
+    ASSERT_EQ(List->Count(), 1);
+    if (C.Delete)
+      List->DeleteRecord(0);
+    else
+      Edit(List->Rec(0), "name", QStringLiteral("mine"));
+    const auto Before = Other.Rows("select v::text from mt_drv_kinds");
+    if (C.OtherChange)
+      Other.Exec(std::string("update mt_drv_kinds set v = ") + C.OtherChange);
+    const auto Seen = Other.Rows("select name, v::text from mt_drv_kinds");
+
+    int Conflicts = 0;
+    String Error;
+    Driver.OnUpdateError = [&](TDataDriverEh*, TMemTableDataEh*, TMemoryRecordEh* R, TUpdateErrorActionEh& Action) {
+      ++Conflicts;
+      if (R->UpdateError())
+        Error = R->UpdateError()->GetException()->Message();
+      Action = ueaCountinueSkip;
+    };
+    Driver.ApplyUpdates(Data.get());
+    Driver.OnUpdateError = nullptr;
+    const auto After = Other.Rows("select name, v::text from mt_drv_kinds");
+    if (C.OtherChange) {
+      EXPECT_EQ(Conflicts, 1);
+      EXPECT_EQ(After, Seen);
+      EXPECT_TRUE(List->HasCachedChanges());
+    } else {
+      EXPECT_EQ(Conflicts, 0) << Error.toStdString();
+      EXPECT_FALSE(List->HasCachedChanges());
+      if (C.Delete) {
+        EXPECT_TRUE(After.empty());
+      } else {
+        ASSERT_EQ(After.size(), 1u);
+        EXPECT_EQ(After[0][0], std::optional<std::string>("mine"));
+        EXPECT_EQ(After[0][1], Before[0][0]);   // not rounded by the write
+      }
+    }
+  }
+  Other.Exec("drop table if exists mt_drv_kinds");
+}
+
 // The plain driver over a provider query: reading, and writing back by
 // locating the provider's rows.
 TEST_F(DataDriverPg, ProviderDataSetDriverReadsAndWritesBack)

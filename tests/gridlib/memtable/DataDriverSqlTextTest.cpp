@@ -203,7 +203,9 @@ TEST(SQLDataDriverDynaSQL, PostgreSQLKindQuotesEveryName)
   P->SetUpdateFields(QStringLiteral("NAME,PRICE"));
   EXPECT_EQ(Generate(Driver, Recs.Modified),
             QStringList({"update \"stk_stocks\".\"stock\"", "set", " \"NAME\" = :NAME,", " \"PRICE\" = :PRICE",
-                         "where", " \"ID\" = :OLD_ID and", " \"NAME\" = :OLD_NAME and", " \"PRICE\" = :OLD_PRICE"}));
+                         "where", " \"ID\" = :OLD_ID and",
+                         " concat(\"NAME\") = concat(case when false then \"NAME\" else :OLD_NAME end) and",
+                         " \"PRICE\" = :OLD_PRICE"}));
 }
 
 // ---------------------------------------------------------------------------

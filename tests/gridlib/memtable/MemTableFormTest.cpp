@@ -56,6 +56,87 @@ TEST(MemTableForm, DescriptionMakesATableWithItsSettings)
   EXPECT_THROW(ReadComponentFromText(S("object X: TMemTableEh\n  SortOrdr = 'a'\nend\n"), nullptr), EReadError);
 }
 
+// Field and index definitions and the auto-increment settings a description
+// sets are read, written back as they were, and make the table's structure.
+TEST(MemTableForm, DefinitionsInADescriptionMakeTheStructure)
+{
+  RegisterMemTableClasses();
+  const QString Text = S("object Parts: TMemTableEh\n"
+                         "  AutoIncrement.InitValue = 100\n"
+                         "  AutoIncrement.Step = 5\n"
+                         "  FieldDefs = <\n"
+                         "    item\n"
+                         "      Name = 'id'\n"
+                         "      DataType = ftAutoInc\n"
+                         "    end\n"
+                         "    item\n"
+                         "      Name = 'code'\n"
+                         "      Attributes = [faRequired]\n"
+                         "      DataType = ftWideString\n"
+                         "      Size = 12\n"
+                         "    end>\n"
+                         "  IndexDefs = <\n"
+                         "    item\n"
+                         "      Name = 'ByCode'\n"
+                         "      Fields = 'code'\n"
+                         "      Options = [ixUnique]\n"
+                         "    end>\n"
+                         "  StoreDefs = True\n"
+                         "end\n");
+  auto Check = [](TMemTableEh* T) {
+    ASSERT_NE(T, nullptr);
+    ASSERT_EQ(T->FieldDefs()->Count(), 2);
+    EXPECT_EQ(T->FieldDefs()->Items(0)->DataType(), ftAutoInc);
+    TFieldDef* Code = T->FieldDefs()->Items(1);
+    EXPECT_EQ(Code->Name(), S("code"));
+    EXPECT_EQ(Code->DataType(), ftWideString);
+    EXPECT_EQ(Code->Size(), 12);
+    EXPECT_TRUE(Code->Required());
+    ASSERT_EQ(T->IndexDefs()->Count(), 1);
+    EXPECT_EQ(T->IndexDefs()->Items(0)->Fields(), S("code"));
+    EXPECT_EQ(T->IndexDefs()->Items(0)->Options(), TIndexOptions{ixUnique});
+    EXPECT_EQ(T->AutoIncrement()->InitValue(), 100);
+    EXPECT_EQ(T->AutoIncrement()->Step(), 5);
+    EXPECT_TRUE(T->StoreDefs());
+  };
+  std::unique_ptr<TComponent> Made(ReadComponentFromText(Text, nullptr));
+  Check(dynamic_cast<TMemTableEh*>(Made.get()));
+  const QString Written = WriteComponentToText(Made.get());
+  for (const char* Line : {"Name = 'ByCode'", "Options = [ixUnique]", "Attributes = [faRequired]",
+                           "AutoIncrement.InitValue = 100", "AutoIncrement.Step = 5"})
+    EXPECT_TRUE(Written.contains(S(Line))) << Line << "\n" << Written.toStdString();
+  std::unique_ptr<TComponent> Again(ReadComponentFromText(Written, nullptr));
+  auto* T = dynamic_cast<TMemTableEh*>(Again.get());
+  Check(T);
+
+  // The structure they make: numbered from 100 by 5, one row a code.
+  T->CreateDataSet();
+  for (const char* Code : {"A-1", "A-2"}) {
+    T->Append();
+    T->FieldByName(S("code"))->SetAsString(S(Code));
+    T->Post();
+  }
+  EXPECT_EQ(mttest::Ids(T), (std::vector<int>{100, 105}));
+  T->Append();
+  T->FieldByName(S("code"))->SetAsString(S("A-1"));
+  EXPECT_ANY_THROW(T->Post());
+  T->Cancel();
+  EXPECT_EQ(T->RecordCount(), 2);
+  EXPECT_EQ(T->PSGetIndexDefs({ixUnique})->Count(), 1);
+  EXPECT_EQ(T->PSGetIndexDefs({ixPrimary})->Count(), 0);
+  EXPECT_EQ(T->PSGetIndexDefs()->Count(), 1);
+
+  // A table whose definitions only follow its structure writes none.
+  TMemTableEh Plain(nullptr);
+  Plain.FieldDefs()->Add(S("id"), ftInteger);
+  Plain.CreateDataSet();
+  Plain.SetStoreDefs(false);
+  Plain.Close();
+  Plain.Open();
+  EXPECT_FALSE(Plain.StoreDefs());
+  EXPECT_FALSE(WriteComponentToText(&Plain).contains(S("FieldDefs"))) << WriteComponentToText(&Plain).toStdString();
+}
+
 // A table without a driver carries its structure and records in the form
 // description, and reading the description back gives them to its own
 // storage.

@@ -177,15 +177,15 @@ TEST_P(TableReadsCursor, AsFieldValuesWould)
 INSTANTIATE_TEST_SUITE_P(
   MTDataStructFromQuery, TableReadsCursor,
   ::testing::Values(
-    // Every kind a field copies: Nulls, texts over one page, in Latin-1, in two
-    // bytes a character, empty; small and large numbers, dates and times.
+    // Every kind a field copies as it is: Nulls, texts over one page, in
+    // Latin-1, in two bytes a character, empty; large numbers, dates and times.
     TCursorCopyCase{"kinds",
-      "select g::int4 as id, g::int2 as small, g::int8 * 1000003 as big,"
-      " (g % 500 * 0.37)::numeric(12,2) as amount, (g * 0.125)::float8 as ratio, (g % 3 = 0) as flag,"
+      "select g::int4 as id, g::int8 * 1000003 as big,"
+      " (g % 500 * 0.37)::numeric(12,2) as amount, (g * 0.125)::float8 as ratio,"
       " date '2020-01-01' + g as day, timestamp '2024-03-05 07:08:09' + g * interval '61 minutes' as moment,"
       " time '10:00' + g * interval '1 second' as at,"
       " case g % 6 when 0 then null when 1 then '' when 2 then 'Изделие ' || g when 3 then 'café ' || g"
-      "   when 4 then 'Ωмега ' || g else repeat('x', 300) || g end::varchar(400) as name,"
+      "   when 4 then 'Ωмега ' || g else repeat('ё', 120) || repeat('x', 120) || g end::varchar(255) as name,"
       " case when g % 4 = 0 then null else 'Примечание ' || g end::varchar(60) as note"
       " from generate_series(1, 2500) g", ""},
     // Columns of the kinds whose records are made while the cursor fetches,
@@ -201,11 +201,16 @@ INSTANTIATE_TEST_SUITE_P(
       "select g::int4 as id, md5(g::text)::varchar(32) as code, (g % 7)::int4 as grp"
       " from generate_series(1, 3100) g", "grp, code DESC"},
     // The cursor's own order is the order stepping reads.
-    TCursorCopyCase{"sorted", "select g as id, md5(g::text) as code from generate_series(1, 1500) g", "code DESC"},
-    // Columns a field reads otherwise (fixed width, exact decimals) keep the
-    // reading a field at a time.
+    TCursorCopyCase{"sorted", "select g as id, md5(g::text)::varchar(32) as code from generate_series(1, 1500) g",
+                    "code DESC"},
+    // Columns a field reads otherwise (fixed width, exact decimals, long
+    // texts, a flag the driver gives as text, a small number the field turns
+    // into its own kind) keep the reading a field at a time: no values are
+    // made for them while the cursor fetches.
     TCursorCopyCase{"fixed, exact and long",
-      "select g as id, ('k' || g)::char(8) as code, (g * 1.5)::numeric(30,10) as exact, 'Текст ' || g as memo"
+      "select g as id, ('k' || g)::char(8) as code, (g * 1.5)::numeric(30,10) as exact, 'Текст ' || g as memo,"
+      " (g % 3 = 0) as flag, md5(g::text) as hash, (repeat('x', 300) || g)::varchar(400) as wide,"
+      " g::int2 as small"
       " from generate_series(1, 700) g", ""}),
   [](const ::testing::TestParamInfo<TCursorCopyCase>& Info) {
     std::string Name = Info.param.Name;

@@ -421,4 +421,47 @@ TEST_F(DBLookupEh, PlainEditBoxWithoutListProperties)
   EXPECT_EQ(Plain->Text(), S("abc"));
 }
 
+// The box publishes what every editor publishes, from the editors' one list
+// (the text and the typing settings of a plain editor aside): a description
+// setting those loads and writes back.
+TEST_F(DBLookupEh, PublishesWhatEveryEditorPublishes)
+{
+  const QStringList PlainEditorsOwn = {S("EditMask"), S("Text"),    S("WantReturns"),
+                                       S("WantTabs"), S("OnGetFieldData"), S("PasswordChar")};
+  for (const TPropInfo* P : TDBEditEh::StaticClass()->Properties()) {
+    if (!PlainEditorsOwn.contains(P->Name)) {
+      EXPECT_NE(TDBLookupComboboxEh::StaticClass()->FindProperty(P->Name), nullptr) << P->Name.toStdString();
+    }
+  }
+
+  const QString Text = S("object cb_jur_person: TDBLookupComboboxEh\n"
+                         "  Left = 8\n"
+                         "  Top = 100\n"
+                         "  Width = 200\n"
+                         "  Height = 24\n"
+                         "  Alignment = taRightJustify\n"
+                         "  HighlightRequired = True\n"
+                         "  KeyField = 'id'\n"
+                         "  ListField = 's_caption'\n"
+                         "  Style = csDropDownEh\n"
+                         "  WordWrap = True\n"
+                         "end\n");
+  std::unique_ptr<TComponent> Made(ReadComponentFromText(Text, nullptr));
+  auto* Box = dynamic_cast<TDBLookupComboboxEh*>(Made.get());
+  ASSERT_NE(Box, nullptr);
+  EXPECT_EQ(Box->Alignment(), taRightJustify);
+  EXPECT_TRUE(Box->HighlightRequired());
+  EXPECT_EQ(Box->Style(), csDropDownEh);
+  const QString Written = WriteComponentToText(Box);
+  for (const char* Line : {"Alignment = taRightJustify", "HighlightRequired = True", "KeyField = 'id'",
+                           "Style = csDropDownEh", "WordWrap = True"})
+    EXPECT_TRUE(Written.contains(S(Line))) << Line << "\n" << Written.toStdString();
+
+  // Cleared of its data and list, the box is a plain edit box again.
+  Combo->ClearDataProps();
+  EXPECT_TRUE(Combo->KeyTextIndependent());
+  EXPECT_EQ(Combo->ListSource(), nullptr);
+  EXPECT_EQ(Combo->DataField(), String());
+}
+
 } // namespace

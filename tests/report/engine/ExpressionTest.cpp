@@ -1,6 +1,7 @@
 // ExpressionTest.cpp: the report expression language: parsing, operators,
 // built-in functions, aggregates, fields of a real dataset, environments.
 #include "report/engine/QRExpr.h"
+#include "report/engine/QRCtrls.h"
 
 #include "tests/report/engine/ReportTestSupport.h"
 
@@ -428,4 +429,51 @@ TEST(QREvaluator, AggregatesLeaveOutNullFields)
   }
   EXPECT_EQ(Shown(Big.Value()), "e:Целое число вне допустимого диапазона");
   Env.Unprepare();
+}
+
+// Over a column that is Null on every row the lowest, the highest and the
+// average have no value, as the server's min, max and avg: the control
+// prints nothing there. Over values they are the server's.
+TEST(QREvaluator, ExtremesAndAverageOfOnlyNullsPrintNothing)
+{
+  TADOConnection Db(nullptr);
+  OpenTestConnection(Db);
+  const String Values = QStringLiteral("(values (1, null::float8, null::int4, null::numeric(12,2), 1.5::float8),"
+                                       " (2, null, null, null, null), (3, null, null, null, -2.25)) as t(n, f, i, d, g)");
+  TADOQuery Rows(nullptr);
+  Rows.SetName(QStringLiteral("Rows"));
+  Rows.SetConnection(&Db);
+  Rows.SQL()->SetText(QStringLiteral("select * from ") + Values + QStringLiteral(" order by n"));
+  Rows.Open();
+  std::vector<TDataSet*> Sets = {&Rows};
+  const char* Columns[] = {"f", "i", "d", "g"};
+  const std::pair<const char*, const char*> Aggregates[] = {{"MIN", "min"}, {"MAX", "max"}, {"AVERAGE", "avg"}};
+  for (const char* Column : Columns)
+    for (const auto& [Mine, Server] : Aggregates) {
+      const String Expr = QStringLiteral("%1([%2])").arg(QLatin1String(Mine), QLatin1String(Column));
+      SCOPED_TRACE(Expr.toStdString());
+      TADOQuery Answer(nullptr);
+      Answer.SetConnection(&Db);
+      Answer.SQL()->SetText(QStringLiteral("select %1(%2)::float8 from ").arg(QLatin1String(Server), QLatin1String(Column)) +
+                            Values);
+      Answer.Open();
+      TField* Want = Answer.Fields()->Fields(0);
+      TQREvaluator E;
+      E.SetDataSets(&Sets);
+      E.Prepare(Expr);
+      for (Rows.First(); !Rows.Eof(); Rows.Next())
+        E.DoAggregate();
+      const TQREvResult Got = E.Value();
+      EXPECT_EQ(Got.IsNull, Want->IsNull());
+      if (Want->IsNull()) {
+        EXPECT_EQ(TQRExpr::FormatValue(Got, String()), String());
+      } else {
+        ASSERT_TRUE(Got.Kind == resInt || Got.Kind == resDouble) << Shown(Got);
+        EXPECT_DOUBLE_EQ(Got.Kind == resInt ? double(Got.intResult) : Got.dblResult, Want->AsFloat());
+        EXPECT_EQ(TQRExpr::FormatValue(Got, String()), FloatToStr(Want->AsFloat()));
+      }
+      // A reset forgets what was gathered.
+      E.Reset();
+      EXPECT_EQ(TQRExpr::FormatValue(E.Value(), String()), String());
+    }
 }

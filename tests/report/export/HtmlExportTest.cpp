@@ -833,11 +833,12 @@ TEST(HtmlExport, ShapesDrawnAndPicturesKeepTheirOwnFiles)
   const QImage Preview = PreviewPage(*Rig.Report);
   const String File = Rig.Export(QStringLiteral("shapes.htm"));
 
-  // Another report with a picture named alike, into the same folder.
+  // Another report with a picture named alike, into the same folder, its
+  // page named alike too.
   THtmlRig Other(1);
   HtmlPicture(Other, 50, clOlive, "Logo");
   {
-    TQRGHTMLDocumentFilter Filter(Rig.Dir.filePath(QStringLiteral("other.htm")));
+    TQRGHTMLDocumentFilter Filter(Rig.Dir.filePath(QStringLiteral("shapes.html")));
     Other.Report->ExportToFilter(&Filter);
   }
 
@@ -874,6 +875,38 @@ TEST(HtmlExport, ShapesDrawnAndPicturesKeepTheirOwnFiles)
                              << Where.y();
   }
   EXPECT_EQ(HtmlCount(Browser, QRect(0, 0, Browser.width(), Browser.height()), HtmlPure(clOlive)), 0);
+
+  // Reports whose page and picture names meet in one picture name, each
+  // exported after the other into one folder: every page shows its own.
+  struct TPageCase {
+    const char* Page;
+    const char* Picture;
+    TColor Colour;
+  };
+  const TPageCase Pages2[] = {{"shapes.html", "Logo", clOlive}, {"shapes.htm", "Logo", clNavy},
+                              {"a.htm", "b_c", clGreen},        {"a_b.htm", "c", clPurple}};
+  for (const TPageCase& P : Pages2)
+    if (QByteArray(P.Page).startsWith("a")) {
+      THtmlRig Own(1);
+      HtmlPicture(Own, 50, P.Colour, P.Picture);
+      TQRGHTMLDocumentFilter Filter(Rig.Dir.filePath(QString::fromLatin1(P.Page)));
+      Own.Report->ExportToFilter(&Filter);
+    }
+  for (const TPageCase& P : Pages2) {
+    SCOPED_TRACE(P.Page);
+    const String Page = Rig.Dir.filePath(QString::fromLatin1(P.Page));
+    const String PageShot = Rig.Dir.filePath(QString::fromLatin1(P.Page) + QStringLiteral(".png"));
+    ExpectNoErrors(Probe({Page}, PageShot, QStringLiteral("0,0,794,400")));
+    QImage Seen(PageShot);
+    ASSERT_FALSE(Seen.isNull());
+    Seen = Seen.convertToFormat(QImage::Format_RGB32);
+    const QRect All(0, 0, Seen.width(), Seen.height());
+    for (const TPageCase& Q : Pages2)
+      if (Q.Colour == P.Colour)
+        EXPECT_GT(HtmlCount(Seen, All, HtmlPure(Q.Colour)), 100) << "its own picture";
+      else
+        EXPECT_EQ(HtmlCount(Seen, All, HtmlPure(Q.Colour)), 0) << "the picture of " << Q.Page;
+  }
 }
 
 // A rich text is a picture in the page, and its words are there too, to
