@@ -87,4 +87,68 @@ TEST_F(DBGridEhImpExpServerTest, EmptyCellsAreStoredAsNull)
   }
 }
 
+// A pasted or imported block is stored whole or not at all. Three rows with
+// a bad price in the second: No leaves the server as it was (an existing
+// row read over and rows appended alike) and the grid shows what the
+// server holds; Yes stores all three; a row the server refuses takes the
+// whole block with it.
+TEST_F(DBGridEhImpExpServerTest, BlockIsStoredWholeOrNotAtAll)
+{
+  const QByteArray BadSecond = "1\tБолт\t1.5\t01.02.2024\tx\r\n2\tГайка\tabc\t\t\r\n3\tВинт\t2.5\t\t";
+  const QByteArray KeyTwice = "1\tБолт\t1.5\r\n2\tГайка\t2\r\n1\tВинт\t3";
+  struct TCase {
+    const char* Name;
+    const char* Seed;   // rows on the server before; the grid stands on the first
+    QByteArray Text;
+    Integer Answer;
+    std::vector<std::string> Stored;   // empty: as before
+    bool Raises;
+  };
+  const TCase Cases[] = {
+    {"No, into an empty table", nullptr, BadSecond, IDNO, {}, true},
+    {"No, over an existing row and appended", "(10, 'Шайба', 0.5, '2020-01-01', 'старая')", BadSecond, IDNO, {}, true},
+    {"Yes stores every row", "(10, 'Шайба', 0.5, '2020-01-01', 'старая')", BadSecond, IDYES,
+     {"1|Болт|1.50|2024-02-01|x", "2|Гайка|<null>|<null>|<null>", "3|Винт|2.50|<null>|<null>"}, false},
+    {"a key the server refuses", "(10, 'Шайба', 0.5, '2020-01-01', 'старая')", KeyTwice, IDYES, {}, true},
+  };
+  for (const TCase& C : Cases)
+    for (const char* Path : {"file", "clipboard"}) {
+      SCOPED_TRACE(std::string(C.Name) + ", " + Path);
+      tools_test::ExecAll({"delete from imp_cells"});
+      if (C.Seed)
+        tools_test::ExecAll({(std::string("insert into imp_cells values ") + C.Seed).c_str()});
+      const std::vector<std::string> Before = ServerRows();
+      TDBGridEh* G = ShowServerGrid();
+      TBoxAnswers Box({C.Answer});
+      bool Raised = false;
+      try {
+        if (std::string(Path) == "file") {
+          TBytesStream S(C.Text);
+          ImportDBGridEhFromStream(ImportClassEh<TDBGridEhImportAsText>(), G, &S, false);
+        } else {
+          Clipboard()->SetAsText(QString::fromUtf8(C.Text));
+          PasteDBGridEhFromClipboardProc(G, false);
+        }
+      } catch (const Exception&) {
+        Raised = true;
+      }
+      EXPECT_EQ(Raised, C.Raises);
+      const std::vector<std::string> Expected = C.Stored.empty() ? Before : C.Stored;
+      EXPECT_EQ(ServerRows(), Expected);
+      EXPECT_EQ(Query->State(), dsBrowse);
+      // The grid shows the server's rows, not what the block left in it.
+      EXPECT_EQ(Rows(Query.get()).size(), Expected.size());
+      if (C.Seed && C.Stored.empty()) {
+        ASSERT_FALSE(Query->IsEmpty());
+        EXPECT_EQ(Query->FieldByName(U("id"))->AsInteger(), 10);
+        EXPECT_EQ(Query->FieldByName(U("s_name"))->AsString(), U("Шайба"));
+        EXPECT_EQ(Query->FieldByName(U("s_note"))->AsString(), U("старая"));
+      }
+      delete Form;
+      Form = nullptr;
+      Sources.clear();
+      Query.reset();
+    }
+}
+
 } // namespace
