@@ -1188,14 +1188,13 @@ QByteArray FieldBytesEh(TField* F)
 
 bool IsNumericFieldEh(TField* F) { return dynamic_cast<TNumericField*>(F) != nullptr; }
 
-// A decimal's exact digits with a point ("-1234.5678"); a value the server
-// keeps that is no number (NaN) as the field shows it.
+// A decimal's exact digits with a point ("-1234.5678"); the server's NaN as
+// the field shows it.
 String DecimalTextEh(TField* F)
 {
-  const Variant V = F->AsVariant();
-  if (VarIsStr(V))
-    return V.AsString();
-  return VarFMTBcdToInvariantStr(V);
+  if (auto* Exact = dynamic_cast<TFMTBCDField*>(F))
+    return Exact->AsDecimalText();
+  return VarFMTBcdToInvariantStr(F->AsVariant());
 }
 
 // A text meant for an exact decimal field is read as the exact number it

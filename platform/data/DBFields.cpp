@@ -1059,7 +1059,7 @@ Variant TFMTBCDField::Normalize(const Variant& V) const
 // A numeric value that is not a number, as the server writes it.
 static bool IsNotANumberText(const String& Text)
 {
-  return Text.compare(NotANumberText, Qt::CaseInsensitive) == 0;
+  return QStringView(Text).trimmed().compare(NotANumberText, Qt::CaseInsensitive) == 0;
 }
 
 String TFMTBCDField::AsDecimalText() const
@@ -1072,11 +1072,12 @@ String TFMTBCDField::AsDecimalText() const
     return FParsedExact;
   if (VarIsFMTBcd(V))
     return VarFMTBcdToInvariantStr(V);
-  if ((VarIsStr(V) && IsNotANumberText(Source.trimmed())) || (!VarIsStr(V) && std::isnan(V.AsDouble())))
-    return NotANumberText;
   TDecimalParts P;
-  if (!VarIsStr(V) || !ParseDecimal(Source, P))
+  if (!VarIsStr(V) || !ParseDecimal(Source, P)) {
+    if (VarIsStr(V) ? IsNotANumberText(Source) : std::isnan(V.AsDouble()))
+      return NotANumberText;
     ParseDecimal(QString::number(V.AsDouble(), 'f', std::max(FSize, 0)), P);
+  }
   const String Exact = JoinDecimal(P);
   if (!VarIsStr(V))
     return Exact;

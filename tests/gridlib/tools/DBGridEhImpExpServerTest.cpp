@@ -151,4 +151,31 @@ TEST_F(DBGridEhImpExpServerTest, BlockIsStoredWholeOrNotAtAll)
     }
 }
 
+// The server's NaN in a float and a numeric column is copied as a value, its
+// sums too, with every clipboard format.
+TEST_F(DBGridEhImpExpServerTest, NaNIsCopiedAsAValue)
+{
+  tools_test::ExecAll({"drop table if exists imp_nan",
+                       "create table imp_nan (id int4 primary key, n_float float8, n_exact numeric(30,4))",
+                       "insert into imp_nan values (1, 1.5, 2.25), (2, 'NaN', 'NaN')"});
+  Db = tools_test::OpenTestConnection();
+  Query = std::make_unique<TADOQuery>(nullptr);
+  Query->SetConnection(Db.get());
+  Query->SQL()->SetText(U("select id, n_float, n_exact from imp_nan order by id"));
+  Query->Open();
+  TDBGridEh* G = ShowGrid(Query.get());
+  G->Columns()->Clear();
+  for (const char* F : {"id", "n_float", "n_exact"})
+    G->Columns()->Add()->SetFieldName(U(F));
+  G->SetFooterRowCount(1);
+  G->Columns()->Columns(1)->Footer()->SetValueType(fvtSum);
+  G->Columns()->Columns(2)->Footer()->SetValueType(fvtSum);
+  G->Selection()->SelectAll();
+  ASSERT_NO_THROW(CopyDBGridEhToClipboardProc(G, false));
+  const QString Text = Clipboard()->AsText();
+  EXPECT_TRUE(Text.contains(U("2\tNaN\tNaN"))) << Text.toStdString();
+  EXPECT_TRUE(Text.contains(U("\r\n\tNaN\tNaN"))) << "the sums: " << Text.toStdString();
+  tools_test::ExecAll({"drop table if exists imp_nan"});
+}
+
 } // namespace
