@@ -28,12 +28,12 @@ protected:
     Query.reset();
   }
   // The grid over a query of the table, nothing selected, at its first column.
-  TDBGridEh* ShowServerGrid()
+  TDBGridEh* ShowServerGrid(const char* Sql = "select id, s_name, n_price, d_made, s_note from imp_cells order by id")
   {
     Db = tools_test::OpenTestConnection();
     Query = std::make_unique<TADOQuery>(nullptr);
     Query->SetConnection(Db.get());
-    Query->SQL()->SetText(U("select id, s_name, n_price, d_made, s_note from imp_cells order by id"));
+    Query->SQL()->SetText(U(Sql));
     Query->Open();
     TDBGridEh* G = ShowGrid(Query.get());
     G->Selection()->SetSelectionType(gstNon);
@@ -158,12 +158,7 @@ TEST_F(DBGridEhImpExpServerTest, NaNIsCopiedAsAValue)
   tools_test::ExecAll({"drop table if exists imp_nan",
                        "create table imp_nan (id int4 primary key, n_float float8, n_exact numeric(30,4))",
                        "insert into imp_nan values (1, 1.5, 2.25), (2, 'NaN', 'NaN')"});
-  Db = tools_test::OpenTestConnection();
-  Query = std::make_unique<TADOQuery>(nullptr);
-  Query->SetConnection(Db.get());
-  Query->SQL()->SetText(U("select id, n_float, n_exact from imp_nan order by id"));
-  Query->Open();
-  TDBGridEh* G = ShowGrid(Query.get());
+  TDBGridEh* G = ShowServerGrid("select id, n_float, n_exact from imp_nan order by id");
   G->Columns()->Clear();
   for (const char* F : {"id", "n_float", "n_exact"})
     G->Columns()->Add()->SetFieldName(U(F));
