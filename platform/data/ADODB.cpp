@@ -1406,11 +1406,29 @@ struct TCustomADODataSet::TChangeUndo {
   std::vector<TCell> Cells;
 };
 
+// Half a record is no change to keep: it must not be posted by a later move.
+void TCustomADODataSet::CancelLeftRecord() noexcept
+{
+  if (State() != dsEdit && State() != dsInsert)
+    return;
+  try {
+    Cancel();
+  } catch (...) {
+  }
+}
+
 void TCustomADODataSet::ChangeAllOrNone(const std::function<void()>& Changes)
 {
   CheckActive();
   if (!FConnection || FConnection->InTransaction() || FUndo) {
-    Changes();
+    // Nothing to undo here: the caller's transaction (or block) takes back
+    // what was done.
+    try {
+      Changes();
+    } catch (...) {
+      CancelLeftRecord();
+      throw;
+    }
     return;
   }
   if (State() == dsBrowse)
@@ -1424,13 +1442,7 @@ void TCustomADODataSet::ChangeAllOrNone(const std::function<void()>& Changes)
     FConnection->CommitTrans();
   } catch (...) {
     FUndo = nullptr;
-    // Half a record is no change to keep: it must not be posted by a later move.
-    if (State() == dsEdit || State() == dsInsert) {
-      try {
-        Cancel();
-      } catch (const Exception&) {
-      }
-    }
+    CancelLeftRecord();
     try {
       FConnection->RollbackTrans();
     } catch (const Exception&) {

@@ -225,9 +225,9 @@ public:
   // Runs Changes (posts and deletes through this dataset) as one change of
   // the server: in a transaction of the connection, unless the caller holds
   // one open. When Changes fail, a record they left in edit or insert state
-  // is cancelled, the transaction is rolled back, the rows are shown as they
-  // were before (records added are gone, changed and deleted ones are back)
-  // and the failure is raised.
+  // is cancelled; then, in its own transaction, it is rolled back and the
+  // rows are shown as they were before (records added are gone, changed and
+  // deleted ones are back); and the failure is raised.
   void ChangeAllOrNone(const std::function<void()>& Changes);
 
   bool IsSequenced() const override { return true; }
@@ -329,6 +329,7 @@ private:
 
   struct TChangeUndo;
   void UndoChanges(TChangeUndo& Undo);
+  void CancelLeftRecord() noexcept;
 
   TADOConnection* FConnection = nullptr;
   // The rows as they were before ChangeAllOrNone, while it runs.

@@ -151,6 +151,22 @@ TEST_F(DBGridEhImpExpServerTest, BlockIsStoredWholeOrNotAtAll)
     }
 }
 
+// In a transaction the caller holds, the caller takes the block back; the
+// half record the failure left is never posted into it.
+TEST_F(DBGridEhImpExpServerTest, InTheCallersTransactionNoHalfRecordIsPosted)
+{
+  tools_test::ExecAll({"delete from imp_cells"});
+  TDBGridEh* G = ShowServerGrid();
+  Db->BeginTrans();
+  TBoxAnswers Box({IDNO});
+  TBytesStream S(QByteArray("1\tБолт\t1.5\r\n2\tГайка\tabc\r\n3\tВинт\t2.5"));
+  EXPECT_THROW(ImportDBGridEhFromStream(ImportClassEh<TDBGridEhImportAsText>(), G, &S, false), EAbort);
+  EXPECT_EQ(Query->State(), dsBrowse);
+  EXPECT_EQ(Rows(Query.get()), std::vector<std::string>{"1|Болт|1,5|<null>|<null>"});
+  Db->RollbackTrans();
+  EXPECT_EQ(ServerRows(), std::vector<std::string>{});
+}
+
 // The server's NaN in a float and a numeric column is copied as a value, its
 // sums too, with every clipboard format.
 TEST_F(DBGridEhImpExpServerTest, NaNIsCopiedAsAValue)
