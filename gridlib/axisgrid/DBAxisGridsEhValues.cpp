@@ -199,8 +199,11 @@ static String FormatFieldTextEh(TField* Field, const String& Format)
     return String();
   }
   const TFieldType T = Field->DataType();
-  if (IsNumericFieldTypeEh(T))
-    return FormatFloat(Format, Field->AsFloat());
+  if (IsNumericFieldTypeEh(T)) {
+    const double D = Field->AsFloat();
+    // The server's NaN has no digits to format: the field shows it.
+    return std::isnan(D) ? Field->AsString() : FormatFloat(Format, D);
+  }
   if (T == ftDate || T == ftTime || T == ftDateTime || T == ftTimeStamp) {
     String S;
     DateTimeToString(S, Format, Field->AsDateTime());

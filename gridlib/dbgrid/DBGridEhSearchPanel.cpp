@@ -5,6 +5,7 @@
 #include "gridlib/dbgrid/DBGridEh.h"
 #include "gridlib/foundation/GridLibLangConsts.h"
 #include "gridlib/foundation/GridPlatformEh.h"
+#include "gridlib/foundation/TextValuesEh.h"
 #include "gridlib/memtable/MemTableEh.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Forms.h"
@@ -24,17 +25,32 @@ TSearchPanelMatchEh TSearchPanelMatchEh::Make(const String& SearchText, bool Cas
                                               bool BeginsWith)
 {
   TSearchPanelMatchEh M;
-  M.Text = SearchText;
+  M.Text = FoldYoEh(SearchText);
   M.CaseSensitive = CaseSensitive;
   M.WholeWords = WholeWords;
   M.BeginsWith = BeginsWith;
   return M;
 }
 
+namespace {
+
+// People type е for ё and the reverse: both find either. One for one, so
+// positions in the folded text are positions in the cell. A cell without ё
+// is compared as it is, without a copy.
+String FoldedCellEh(const String& CellText)
+{
+  if (!CellText.contains(QChar(0x0451)) && !CellText.contains(QChar(0x0401)))
+    return CellText;
+  return FoldYoEh(CellText);
+}
+
+} // namespace
+
 // Compares in place, without an upper-cased copy of every cell: the counter
 // and the filter run it for each cell of large tables.
-bool TSearchPanelMatchEh::Hits(const String& CellText) const
+bool TSearchPanelMatchEh::Hits(const String& Cell) const
 {
+  const String CellText = FoldedCellEh(Cell);
   if (CellText.isEmpty())
     return Text.isEmpty();
   if (Text.isEmpty())
@@ -49,8 +65,9 @@ bool TSearchPanelMatchEh::Hits(const String& CellText) const
   return CellText.contains(Text, Cs);
 }
 
-std::vector<Integer> TSearchPanelMatchEh::HitPositions(const String& CellText) const
+std::vector<Integer> TSearchPanelMatchEh::HitPositions(const String& Cell) const
 {
+  const String CellText = FoldedCellEh(Cell);
   std::vector<Integer> Result;
   if (Text.isEmpty() || CellText.isEmpty())
     return Result;

@@ -11,6 +11,7 @@
 #include "platform/rtl/TypInfo.h"
 
 #include <algorithm>
+#include <cmath>
 
 // A link of a dataset handler's chain: the list's handler while the list
 // is there, and the handler that was in place before it.
@@ -104,23 +105,38 @@ TDBSum* TDBSumCollection::GetSumByOpAndFName(TGroupOperation AGroupOperation, co
 
 namespace {
 
+// A value that is no number (the server's NaN): the total is none either.
+class ENotANumberEh : public EOverflow {
+public:
+  using EOverflow::EOverflow;
+};
+
+// A value as a total: past the Currency range an overflow, no number (a
+// Currency of NaN refuses) a total that is no number.
+template <class Get>
+Currency SumListAmount(Get&& Value)
+{
+  try {
+    return Value();
+  } catch (const EVariantError& E) {
+    throw EOverflow(E.Message());
+  } catch (const EInvalidArgument& E) {
+    throw ENotANumberEh(E.Message());
+  }
+}
+
 // A field value as a total: four decimals, a tie to the even digit. Exact
-// decimals are taken from their digits, never through a double; a value
-// past the Currency range is an overflow.
+// decimals are taken from their digits, never through a double.
 Currency SumListFieldAmount(TField* F)
 {
   if (F->IsNull())
     return Currency();
-  try {
-    return F->AsCurrency();
-  } catch (const EVariantError& E) {
-    throw EOverflow(E.Message());
-  }
+  return SumListAmount([F] { return F->AsCurrency(); });
 }
 
 // One step of an entry's arithmetic. A total that leaves the Currency range
-// is marked and stays so until the next full scan: the rest of the list and
-// the dataset's operation go on.
+// or meets a value that is no number is marked and stays so until the next
+// full scan: the rest of the list and the dataset's operation go on.
 template <typename Step>
 void SumListStep(TDBSum* S, bool& Overflow, Step&& Op)
 {
@@ -128,8 +144,9 @@ void SumListStep(TDBSum* S, bool& Overflow, Step&& Op)
     return;
   try {
     Op();
-  } catch (const EOverflow&) {
+  } catch (const EOverflow& E) {
     Overflow = true;
+    S->SetNotANumber(dynamic_cast<const ENotANumberEh*>(&E) != nullptr);
     S->SumValue = Currency();
   }
 }
@@ -372,6 +389,7 @@ void TDBSumListProducer::ClearSumValues()
     S->FSumValueAsSum = Currency();
     S->FNotNullRecordCount = 0;
     S->FOverflow = false;
+    S->FNotANumber = false;
   }
   DoSumListChanged();
 }
@@ -546,13 +564,12 @@ void TDBSumListProducer::RecalcAllForIntMemTable()
     const auto ToCurrency = [](const Variant& V) {
       if (VarIsNull(V) || VarIsEmpty(V))
         return Currency();
-      try {
-        return V.AsCurrency();
-      } catch (const EVariantError& E) {
-        throw EOverflow(E.Message());
-      }
+      if ((VarType(V) & varTypeMask) == varDouble && std::isnan(V.AsDouble()))
+        throw ENotANumberEh(QStringLiteral("NaN"));
+      return SumListAmount([&V] { return V.AsCurrency(); });
     };
     S->FOverflow = false;
+    S->FNotANumber = false;
     SumListStep(S, S->FOverflow, [&] {
       switch (S->GroupOperation()) {
       case goSum:
@@ -1044,7 +1061,7 @@ String TCustomDBGridEh::GetFooterTotalText(TColumnFooterEh* Footer, TColumnEh* C
     return QStringLiteral("0");
   TDBSum* S = FSumList->SumCollection()->GetSumByOpAndFName(Footer->ValueType() == fvtSum ? goSum : goAvg, F->FieldName());
   if (S && S->Overflow())
-    return SumListOverflowText();
+    return S->NotANumber() ? QStringLiteral("NaN") : SumListOverflowText();
   const Currency Value = S ? S->SumValue : Currency();
   String Format = Footer->DisplayFormat();
   if (Format.isEmpty() && IsNumericFieldEh(F))

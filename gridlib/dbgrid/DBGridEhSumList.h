@@ -28,8 +28,12 @@ public:
   // no entry whose field the dataset lacks.
   bool Participates() const { return (FGroupOperation == goCount || !FFieldName.isEmpty()) && !FFieldMissing; }
   bool FieldMissing() const { return FFieldMissing; }
-  // The total left the Currency range; it is known again after a full scan.
+  // The total left the Currency range, or (NotANumber) met a value that is
+  // no number, which makes it none, as the server's sum; it is known again
+  // after a full scan.
   bool Overflow() const { return FOverflow; }
+  bool NotANumber() const { return FNotANumber; }
+  void SetNotANumber(bool Value) { FNotANumber = Value; }
 
   Currency Value;                    // the current record's old value
   Integer FNotNullRecordCount = 0;   // averages: records with a value
@@ -43,6 +47,7 @@ private:
   TGroupOperation FGroupOperation = goSum;
   bool FFieldMissing = false;
   bool FOverflow = false;
+  bool FNotANumber = false;
   // The taken part of a delete, applied once the dataset has deleted.
   Currency FDeleteSum;
   Integer FDeleteNotNull = 0;

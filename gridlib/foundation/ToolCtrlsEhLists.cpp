@@ -307,7 +307,7 @@ void TBMListEh::Delete()
   try {
     // Where the dataset can undo, a refusal keeps every marked record.
     if (auto* Ado = dynamic_cast<TCustomADODataSet*>(DS))
-      Ado->DeleteAllOrNone(DeleteMarked);
+      Ado->ChangeAllOrNone(DeleteMarked);
     else
       DeleteMarked();
   } catch (...) {

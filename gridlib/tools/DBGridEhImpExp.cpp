@@ -11,6 +11,7 @@
 #include "gridlib/dbgrid/DBGridEhStyle.h"
 #include "gridlib/foundation/GridLibLangConsts.h"
 #include "gridlib/foundation/TextValuesEh.h"
+#include "platform/data/ADODB.h"
 #include "platform/data/DB.h"
 #include "platform/gui/Clipbrd.h"
 #include "platform/gui/Controls.h"
@@ -118,6 +119,7 @@ TDataSet* TDBGridEhExport::DataSet() const
 void TDBGridEhExport::StartFooters(Integer ColumnCount)
 {
   FooterValues.assign(std::size_t(std::max(0, FDBGridEh->FooterRowCount() * ColumnCount)), Currency());
+  FFooterNaN.assign(FooterValues.size(), false);
 }
 
 void TDBGridEhExport::WriteHead(TColumnsEhList* Columns)
@@ -325,8 +327,14 @@ void TDBGridEhExport::AccumulateFooterValues()
       if (!F)
         continue;
       if (Footer->ValueType() == fvtSum) {
-        if (!F->IsNull() && !IsDateTimeFooterType(F->DataType()))
-          FooterValues[At] += Currency(F->AsFloat());
+        if (F->IsNull() || IsDateTimeFooterType(F->DataType()) || FFooterNaN[At])
+          continue;
+        // The server's NaN makes the sum NaN, as the server's own sum.
+        const double V = F->AsFloat();
+        if (std::isnan(V))
+          FFooterNaN[At] = true;
+        else
+          FooterValues[At] += Currency(V);
       } else if (Footer->ValueType() == fvtCount) {
         FooterValues[At] += Currency(1);
       }
@@ -348,6 +356,8 @@ String TDBGridEhExport::GetFooterValueText(Integer FooterNo, Integer ColumnIndex
   }
   if (Footer->ValueType() != fvtSum)
     return String();
+  if (At < FFooterNaN.size() && FFooterNaN[At])
+    return QStringLiteral("NaN");
   TField* F = FooterField(Column, Footer);
   if (!F)
     return String();
@@ -499,55 +509,62 @@ void TDBGridEhImport::ImportFromStream(TStream* AStream, bool IsImportAll)
     break;
   }
   FImpCols = Kind == gstColumns ? FDBGridEh->Selection()->Columns() : FOwnImpCols.get();
-  ReadPrefix();
 
-  // Begun in insert state every record is new; otherwise records are read
-  // over the selected ones.
-  if (InsertState) {
-    AppendLoop(DS, AppendMode, 0);
-  } else {
-    switch (Kind) {
-    case gstRecordBookmarks: {
-      TBookmarkListEh* Rows = FDBGridEh->Selection()->Rows();
-      for (Integer I = 0; I < Rows->Count(); ++I) {
-        DS->GotoBookmark(Rows->Items(I));
-        ReadRecord(FImpCols);
+  StoreWholeOrNone(DS, [&] {
+    ReadPrefix();
+
+    // Begun in insert state every record is new; otherwise records are read
+    // over the selected ones.
+    if (InsertState) {
+      AppendLoop(DS, AppendMode, 0);
+    } else {
+      switch (Kind) {
+      case gstRecordBookmarks: {
+        TBookmarkListEh* Rows = FDBGridEh->Selection()->Rows();
+        for (Integer I = 0; I < Rows->Count(); ++I) {
+          DS->GotoBookmark(Rows->Items(I));
+          ReadRecord(FImpCols);
+        }
+        break;
       }
-      break;
+      case gstRectangle:
+        ForEachRectRowEh(DS, FDBGridEh->Selection()->Rect(), [&] { ReadRecord(FImpCols); });
+        break;
+      case gstColumns:
+      case gstAll:
+        DS->First();
+        while (!DS->Eof()) {
+          ReadRecord(FImpCols);
+          DS->Next();
+        }
+        break;
+      case gstNon: {
+        if (GoBack)
+          FDBGridEh->RestoreBookmark();
+        Integer Moves = 0;
+        while (!DS->Eof()) {
+          ReadRecord(FImpCols);
+          if (Eos)
+            break;
+          DS->Next();
+          ++Moves;
+        }
+        if (Moves > 0 && Editing())
+          DS->Post();
+        if (FDBGridEh->AllowedOperations().Contains(alopAppendEh)) {
+          InsertState = true;
+          AppendMode = true;
+          AppendLoop(DS, AppendMode, Moves);
+        }
+        break;
+      }
+      }
     }
-    case gstRectangle:
-      ForEachRectRowEh(DS, FDBGridEh->Selection()->Rect(), [&] { ReadRecord(FImpCols); });
-      break;
-    case gstColumns:
-    case gstAll:
-      DS->First();
-      while (!DS->Eof()) {
-        ReadRecord(FImpCols);
-        DS->Next();
-      }
-      break;
-    case gstNon: {
-      if (GoBack)
-        FDBGridEh->RestoreBookmark();
-      Integer Moves = 0;
-      while (!DS->Eof()) {
-        ReadRecord(FImpCols);
-        if (Eos)
-          break;
-        DS->Next();
-        ++Moves;
-      }
-      if (Moves > 0 && Editing())
-        DS->Post();
-      if (FDBGridEh->AllowedOperations().Contains(alopAppendEh)) {
-        InsertState = true;
-        AppendMode = true;
-        AppendLoop(DS, AppendMode, Moves);
-      }
-      break;
-    }
-    }
-  }
+    // The last record read over is stored with the others, not by the move
+    // back afterwards.
+    if (!InsertState && Editing())
+      DS->Post();
+  });
 
   Done = true;
   {
@@ -556,6 +573,44 @@ void TDBGridEhImport::ImportFromStream(TStream* AStream, bool IsImportAll)
       FDBGridEh->RestoreBookmark();
   }
   ReadSuffix();
+}
+
+// The records of one import are stored all or none. A dataset that can undo
+// its changes runs the walk as one change of the server. Elsewhere a record
+// the failure cut short is dropped, never posted, and when records were
+// stored before it the message says how many.
+void TDBGridEhImport::StoreWholeOrNone(TDataSet* DS, const std::function<void()>& Walk)
+{
+  if (auto* Ado = dynamic_cast<TCustomADODataSet*>(DS)) {
+    Ado->ChangeAllOrNone(Walk);
+    return;
+  }
+  Integer Posted = 0;
+  const TDataSetNotifyEvent OwnAfterPost = DS->AfterPost;
+  DS->AfterPost = [&Posted, OwnAfterPost](TDataSet* D) {
+    ++Posted;
+    if (OwnAfterPost)
+      OwnAfterPost(D);
+  };
+  ScopeExit Restore([&] { DS->AfterPost = OwnAfterPost; });
+  try {
+    Walk();
+  } catch (...) {
+    if (DS->State() == dsEdit || DS->State() == dsInsert)
+      RestoreQuietlyEh([&] { DS->Cancel(); });
+    if (Posted == 0)
+      throw;
+    String Reason;
+    try {
+      throw;
+    } catch (const EAbort&) {
+    } catch (const Exception& E) {
+      Reason = E.Message() + QLatin1Char('\n');
+    }
+    throw Exception(Reason + QStringLiteral("Вставка прервана: записей сохранено до этого места: %1; "
+                                            "запись, на которой она прервана, не сохранена.")
+                                 .arg(Posted));
+  }
 }
 
 void TDBGridEhImport::ImportFromFile(const String& FileName, bool IsImportAll)
@@ -892,14 +947,22 @@ std::vector<std::vector<String>> ParseSeparatedTextEh(const String& Text, QChar 
         }
         Inner += Text[J++];
       }
-      // A quote that closes only past a line end and not at the end of a
-      // field has run into the following lines: its own closing quote is
-      // missing, and reading on would merge lines and lose rows.
+      // A quote left open runs into the following lines until some later
+      // quote seems to close it (an inch mark: Труба 1/2"), and reading on
+      // would merge those lines into one row. A field quoted for a line
+      // break holds no separator beside it in what people paste, so a
+      // quoted text that crosses a line end and a separator is refused.
+      // So is one that crosses either and then goes on past its quote: no
+      // reading of it keeps every line and field as they were written.
       const bool EndsField = J >= End || Text[J] == Separator || IsLineEndEh(Text[J]);
-      if (Closed && !EndsField && std::any_of(Inner.cbegin(), Inner.cend(), IsLineEndEh))
+      const bool CrossesLine = std::any_of(Inner.cbegin(), Inner.cend(), IsLineEndEh);
+      const bool CrossesField = Inner.contains(Separator);
+      if (Closed && ((CrossesLine && CrossesField) || (!EndsField && (CrossesLine || CrossesField))))
         throw Exception(GridLibLanguageConsts()->InvalidTextFormat() +
                         QStringLiteral(": в строке %1 кавычка не закрыта").arg(LineOfPosition(Text, I)));
-      if (Closed) {
+      // Text after the closing quote ('"Ромашка" ООО') makes it no quoted
+      // field: the whole text is read as written, quotes and all.
+      if (Closed && EndsField) {
         Field = Inner;
         I = J;
       }
@@ -1088,16 +1151,19 @@ void WriteWideTextEh(TStream* S, const String& Text)
                     QByteArray(reinterpret_cast<const char*>(Text.utf16()), Text.size() * 2));
 }
 
-enum class TGRIDDBIFKind { NoValue, Integer, Float, AnsiText, Binary, WideText };
+enum class TGRIDDBIFKind { NoValue, Integer, Float, Decimal, AnsiText, Binary, WideText };
 
 TGRIDDBIFKind GRIDDBIFKindOf(TFieldType T)
 {
   switch (T) {
   case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftShortint: case ftByte:
     return TGRIDDBIFKind::Integer;
-  case ftFloat: case ftCurrency: case ftBCD: case ftDate: case ftTime: case ftDateTime: case ftTimeStamp:
-  case ftFMTBcd: case ftSingle:
+  case ftFloat: case ftCurrency: case ftDate: case ftTime: case ftDateTime: case ftTimeStamp: case ftSingle:
     return TGRIDDBIFKind::Float;
+  // A decimal would lose digits in a double: it goes as its exact text,
+  // which every reader of the format takes as text.
+  case ftBCD: case ftFMTBcd:
+    return TGRIDDBIFKind::Decimal;
   // Text of any kind as UTF-16: an 8-bit code page would lose characters.
   case ftString: case ftMemo: case ftFixedChar: case ftOraClob: case ftWideString: case ftFixedWideChar:
   case ftWideMemo:
@@ -1121,6 +1187,27 @@ QByteArray FieldBytesEh(TField* F)
 }
 
 bool IsNumericFieldEh(TField* F) { return dynamic_cast<TNumericField*>(F) != nullptr; }
+
+// A decimal's exact digits with a point ("-1234.5678"); the server's NaN as
+// the field shows it.
+String DecimalTextEh(TField* F)
+{
+  if (auto* Exact = dynamic_cast<TFMTBCDField*>(F))
+    return Exact->AsDecimalText();
+  return VarFMTBcdToInvariantStr(F->AsVariant());
+}
+
+// A text meant for an exact decimal field is read as the exact number it
+// writes; what is no number goes on as the text it is, to be refused there.
+Variant DecimalValueEh(TField* F, const Variant& Value)
+{
+  if (!F || !VarIsStr(Value) || (F->DataType() != ftBCD && F->DataType() != ftFMTBcd))
+    return Value;
+  String Decimal;
+  if (!TextToDecimalEh(Value.AsString(), Decimal))
+    return Value;
+  return VarFMTBcdCreate(Decimal);
+}
 
 } // namespace
 
@@ -1170,6 +1257,7 @@ void TDBGridEhExportAsGRIDDBIF::WriteDataCell(TColumnEh* Column, TColCellParamsE
     S->WriteBuffer(&V, 8);
     break;
   }
+  case TGRIDDBIFKind::Decimal: WriteWideTextEh(S, DecimalTextEh(F)); break;
   case TGRIDDBIFKind::AnsiText: WriteBytesValueEh(S, GRIDDBIF_AnsiText, F->AsString().toUtf8()); break;
   case TGRIDDBIFKind::Binary: WriteBytesValueEh(S, GRIDDBIF_Binary, FieldBytesEh(F)); break;
   case TGRIDDBIFKind::WideText: WriteWideTextEh(S, F->AsString()); break;
@@ -1335,7 +1423,7 @@ void TDBGridEhImportAsGRIDDBIF::StoreValue(TColumnEh* Column, const Variant& Val
     if (IsNumericFieldEh(F) && !Value.IsNull() && Value.AsString().isEmpty())
       Column->SetValueAsVariant(Null);
     else
-      Column->SetValueAsVariant(Value);
+      Column->SetValueAsVariant(DecimalValueEh(F, Value));
   });
 }
 

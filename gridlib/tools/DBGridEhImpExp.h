@@ -78,6 +78,8 @@ private:
   std::unique_ptr<TFont> FFooterFont;
   TColumnsEhList* FBarTypesOf = nullptr;
   std::vector<TAxisBarEhType> FBarTypes;
+  // By FooterValues' element: a sum that met a value that is no number.
+  std::vector<bool> FFooterNaN;
 };
 
 // A class of exporter: answers a new exporter of its class.
@@ -125,6 +127,7 @@ protected:
 
 private:
   void AppendLoop(TDataSet* DS, bool AppendMode, Integer I);
+  void StoreWholeOrNone(TDataSet* DS, const std::function<void()>& Walk);
   std::unique_ptr<TColumnsEhList> FOwnImpCols;
 };
 

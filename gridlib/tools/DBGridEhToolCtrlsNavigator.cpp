@@ -12,6 +12,8 @@
 #include "platform/gui/Menus.h"
 #include "platform/rtl/ScopeExit.h"
 
+#include <cmath>
+
 // ---------------------------------------------------------------------------
 // TDBGridEhRes: the pictures are drawn here, line by line.
 
@@ -646,9 +648,14 @@ bool IsSummableVarType(TVarType T)
 }
 
 // Running totals: numbers add up; dates are counted and give the range
-// only when no number was selected, and are never summed.
+// only when no number was selected, and are never summed. The server's NaN
+// and infinities have no exact decimal: they make the sum and the average
+// what the server's own sum gives (NaN, or an infinity) and stay out of the
+// range.
 struct TNavAggregateEh {
   Variant Sum = Null;
+  double NotFinite = 0;
+  bool HasNotFinite = false;
   Integer Count = 0;
   Integer Numbers = 0;
   Variant Min = Null;
@@ -673,9 +680,14 @@ struct TNavAggregateEh {
     }
     if (!IsSummableVarType(T))
       return;
+    ++Numbers;
+    if ((T == varDouble || T == varSingle) && !std::isfinite(V.AsDouble())) {
+      NotFinite += V.AsDouble();
+      HasNotFinite = true;
+      return;
+    }
     const Variant D = VarAsType(V, varFMTBcd);
     Sum = VarIsNull(Sum) ? D : Sum + D;
-    ++Numbers;
     if (VarIsNull(Min) || VarCompareValue(D, Min) == vrLessThan)
       Min = D;
     if (VarIsNull(Max) || VarCompareValue(D, Max) == vrGreaterThan)
@@ -748,7 +760,15 @@ bool TDBGridEhNavigatorPanel::GetGridAggrInfo(std::array<Variant, 5>& ResultArr)
       A.Add(C->Field() ? C->Field()->AsVariant() : Null);
   }
   ResultArr[1] = Variant(A.Count);
-  if (A.Numbers > 0) {
+  if (A.HasNotFinite) {
+    const String Text = std::isnan(A.NotFinite) ? QStringLiteral("NaN")
+                        : A.NotFinite > 0      ? QStringLiteral("Infinity")
+                                               : QStringLiteral("-Infinity");
+    ResultArr[0] = Variant(Text);
+    ResultArr[2] = Variant(Text);
+    ResultArr[3] = A.Min;
+    ResultArr[4] = A.Max;
+  } else if (A.Numbers > 0) {
     ResultArr[0] = A.Sum;
     ResultArr[2] = Variant(VarAsType(A.Sum, varDouble).AsDouble() / A.Numbers);
     ResultArr[3] = A.Min;

@@ -256,9 +256,9 @@ bool TGridTextWalkEh::Walk(Cardinal TimeOut, TTest&& Test)
 bool CellTextMatchesEh(const String& CellText, const String& Text, TLocateTextOptionsEh Options,
                        TLocateTextMatchingEh Matching)
 {
-  if (Options.Contains(ltoWholeWordsEh) && Matching == ltmAnyPartEh)
-    return SearchWholeWordPosProcEh && SearchWholeWordPosProcEh(Text, CellText, true, 1, true) > 0;
   // People type е for ё and the reverse: both find either.
+  if (Options.Contains(ltoWholeWordsEh) && Matching == ltmAnyPartEh)
+    return SearchWholeWordPosProcEh && SearchWholeWordPosProcEh(FoldYoEh(Text), FoldYoEh(CellText), true, 1, true) > 0;
   const bool IgnoreCase = Options.Contains(ltoCaseInsensitiveEh);
   const String Cell = FoldYoEh(IgnoreCase ? AnsiUpperCaseEh(CellText) : CellText);
   const String Sought = FoldYoEh(IgnoreCase ? AnsiUpperCaseEh(Text) : Text);

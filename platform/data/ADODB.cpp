@@ -1390,36 +1390,82 @@ void TCustomADODataSet::Requery()
   DoAfterRefresh();
 }
 
-void TCustomADODataSet::DeleteAllOrNone(const std::function<void()>& Deletes)
+// What the fetched rows were before a block of changes: the rows added
+// after RowCount and the old values of the cells the block wrote.
+struct TCustomADODataSet::TChangeUndo {
+  int RowCount = 0;
+  std::vector<bool> Deleted;
+  std::vector<int> View;
+  std::vector<int> ViewPos;
+  int RecPos = -1;
+  struct TCell {
+    int Row;
+    int Col;
+    odbc::TValue Old;
+  };
+  std::vector<TCell> Cells;
+};
+
+// Half a record is no change to keep: it must not be posted by a later move.
+void TCustomADODataSet::CancelLeftRecord() noexcept
+{
+  if (State() != dsEdit && State() != dsInsert)
+    return;
+  try {
+    Cancel();
+  } catch (...) {
+  }
+}
+
+void TCustomADODataSet::ChangeAllOrNone(const std::function<void()>& Changes)
 {
   CheckActive();
-  if (!FConnection || FConnection->InTransaction()) {
-    Deletes();
+  if (!FConnection || FConnection->InTransaction() || FUndo) {
+    // Nothing to undo here: the caller's transaction (or block) takes back
+    // what was done.
+    try {
+      Changes();
+    } catch (...) {
+      CancelLeftRecord();
+      throw;
+    }
     return;
   }
-  const std::vector<bool> Kept = FDeleted;
-  const TBookmark Current = GetBookmark();
+  if (State() == dsBrowse)
+    UpdateCursorPos();
+  TChangeUndo Undo{FStore->RowCount(), FDeleted, FView, FViewPos, FRecPos, {}};
   FConnection->BeginTrans();
+  FUndo = &Undo;
   try {
-    Deletes();
+    Changes();
+    FUndo = nullptr;
     FConnection->CommitTrans();
   } catch (...) {
-    // The rows deleted on the server are back there: show them again.
+    FUndo = nullptr;
+    CancelLeftRecord();
     try {
       FConnection->RollbackTrans();
     } catch (const Exception&) {
-      // A lost connection ends the transaction by itself; the refusal is the news.
+      // A lost connection ends the transaction by itself; the failure is the news.
     }
-    if (Active() && FStore) {
-      for (std::size_t R = 0; R < Kept.size() && R < FDeleted.size(); ++R)
-        FDeleted[R] = Kept[R];
-      RebuildView(true);
-      Resync({});
-      if (!Current.isEmpty() && BookmarkValid(Current))
-        GotoBookmark(Current);
-    }
+    if (Active() && FStore)
+      UndoChanges(Undo);
     throw;
   }
+}
+
+void TCustomADODataSet::UndoChanges(TChangeUndo& Undo)
+{
+  for (auto It = Undo.Cells.rbegin(); It != Undo.Cells.rend(); ++It)
+    FStore->SetValue(It->Row, It->Col, It->Old);
+  const std::size_t Rows = std::size_t(FStore->RowCount());
+  FDeleted = std::move(Undo.Deleted);
+  FDeleted.resize(Rows, true);   // added rows are not on the server
+  FView = std::move(Undo.View);
+  FViewPos = std::move(Undo.ViewPos);
+  FViewPos.resize(Rows, -1);
+  FRecPos = Undo.RecPos;
+  Resync({});
 }
 
 void TCustomADODataSet::InternalRefresh()
@@ -1833,8 +1879,11 @@ void TCustomADODataSet::WriteRow(TRecBuf& B, bool Inserting)
                            Params, &Affected);
   if (Affected != 1)
     DatabaseError(QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read."), this);
-  for (int C : Changed)
+  for (int C : Changed) {
+    if (FUndo)
+      FUndo->Cells.push_back({B.Row, C, FStore->Value(B.Row, C)});
     FStore->SetValue(B.Row, C, ToOdbcValue(B.Values[std::size_t(C)], FStore->Column(C).Kind));
+  }
 }
 
 void TCustomADODataSet::InternalPost()

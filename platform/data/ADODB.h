@@ -222,11 +222,13 @@ public:
   Integer RowsAffected() const { return FRowsAffected; }
   // Runs the statement again and shows its rows from the first one.
   void Requery();
-  // Runs Deletes (deletes through this dataset) as one change of the
-  // server: in a transaction of the connection, unless the caller holds one
-  // open. When a delete is refused the transaction is rolled back, the
-  // records deleted meanwhile are shown again and the refusal is raised.
-  void DeleteAllOrNone(const std::function<void()>& Deletes);
+  // Runs Changes (posts and deletes through this dataset) as one change of
+  // the server: in a transaction of the connection, unless the caller holds
+  // one open. When Changes fail, a record they left in edit or insert state
+  // is cancelled; then, in its own transaction, it is rolled back and the
+  // rows are shown as they were before (records added are gone, changed and
+  // deleted ones are back); and the failure is raised.
+  void ChangeAllOrNone(const std::function<void()>& Changes);
 
   bool IsSequenced() const override { return true; }
   bool BookmarkValid(const TBookmark& Bookmark) const override;
@@ -325,7 +327,13 @@ private:
   bool RowMatches(int Row, const std::vector<int>& Cols, const Variant& KeyValues, TLocateOptions Options) const;
   void GotoViewIndex(int Index);
 
+  struct TChangeUndo;
+  void UndoChanges(TChangeUndo& Undo);
+  void CancelLeftRecord() noexcept;
+
   TADOConnection* FConnection = nullptr;
+  // The rows as they were before ChangeAllOrNone, while it runs.
+  TChangeUndo* FUndo = nullptr;
   TCursorType FCursorType = ctKeyset;
   TCursorLocation FCursorLocation = clUseClient;
   TADOLockType FLockType = ltOptimistic;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 
 // ---------------------------------------------------------------------------
 // TField
@@ -706,15 +707,24 @@ double TFloatField::GetAsFloat() const
 Integer TFloatField::GetAsInteger() const { return Integer(std::llround(GetAsFloat())); }
 Currency TFloatField::GetAsCurrency() const { return Currency(GetAsFloat()); }
 
+// The server keeps "not a number" as a value of float and numeric columns;
+// it is shown as the server writes it.
+static const QString NotANumberText = QStringLiteral("NaN");
+
 String TFloatField::GetAsString() const
 {
   Variant V;
-  return GetData(V) ? FloatToStr(V.AsDouble()) : String();
+  if (!GetData(V))
+    return String();
+  const double D = V.AsDouble();
+  return std::isnan(D) ? NotANumberText : FloatToStr(D);
 }
 
 String TFloatField::FormatValue(const Variant& V, const String& Format, bool DisplayText) const
 {
   const double D = V.AsDouble();
+  if (std::isnan(D))
+    return NotANumberText;
   if (!Format.isEmpty())
     return FormatFloat(Format, D);
   if (FCurrency && DisplayText)
@@ -1046,6 +1056,12 @@ Variant TFMTBCDField::Normalize(const Variant& V) const
   return Variant(JoinDecimal(P));
 }
 
+// A numeric value that is not a number, as the server writes it.
+static bool IsNotANumberText(const String& Text)
+{
+  return QStringView(Text).trimmed().compare(NotANumberText, Qt::CaseInsensitive) == 0;
+}
+
 String TFMTBCDField::AsDecimalText() const
 {
   Variant V;
@@ -1057,8 +1073,11 @@ String TFMTBCDField::AsDecimalText() const
   if (VarIsFMTBcd(V))
     return VarFMTBcdToInvariantStr(V);
   TDecimalParts P;
-  if (!VarIsStr(V) || !ParseDecimal(Source, P))
+  if (!VarIsStr(V) || !ParseDecimal(Source, P)) {
+    if (VarIsStr(V) ? IsNotANumberText(Source) : std::isnan(V.AsDouble()))
+      return NotANumberText;
     ParseDecimal(QString::number(V.AsDouble(), 'f', std::max(FSize, 0)), P);
+  }
   const String Exact = JoinDecimal(P);
   if (!VarIsStr(V))
     return Exact;
@@ -1072,12 +1091,16 @@ String TFMTBCDField::AsDecimalText() const
 Variant TFMTBCDField::GetAsVariant() const
 {
   const String Exact = AsDecimalText();
+  if (Exact == NotANumberText)
+    return Variant(std::numeric_limits<double>::quiet_NaN());
   return Exact.isEmpty() ? Variant(Null) : VarFMTBcdCreate(Exact);
 }
 
 double TFMTBCDField::GetAsFloat() const
 {
   const String Exact = AsDecimalText();
+  if (Exact == NotANumberText)
+    return std::numeric_limits<double>::quiet_NaN();
   return FParsed && Exact.isSharedWith(FParsedExact) ? FParsedNumber : Exact.toDouble();
 }
 Int64 TFMTBCDField::GetAsLargeInt() const { return std::llround(GetAsFloat()); }
@@ -1085,6 +1108,8 @@ Integer TFMTBCDField::GetAsInteger() const { return Integer(GetAsLargeInt()); }
 Currency TFMTBCDField::GetAsCurrency() const
 {
   const String Exact = AsDecimalText();
+  if (Exact == NotANumberText)
+    throw EInvalidArgument(QStringLiteral("Invalid floating point operation"));   // as Currency of any NaN
   return Exact.isEmpty() ? Currency() : VarFMTBcdCreate(Exact).AsCurrency();
 }
 
@@ -1092,7 +1117,7 @@ Currency TFMTBCDField::GetAsCurrency() const
 String TFMTBCDField::GetAsString() const
 {
   const String Text = AsDecimalText();
-  if (Text.isEmpty())
+  if (Text.isEmpty() || Text == NotANumberText)
     return Text;
   TDecimalParts P = SplitDecimal(Text);
   while (P.Frac.endsWith(u'0'))
@@ -1104,6 +1129,8 @@ String TFMTBCDField::GetAsString() const
 String TFMTBCDField::FormatValue(const Variant&, const String& Format, bool DisplayText) const
 {
   const String Exact = AsDecimalText();
+  if (Exact == NotANumberText)
+    return Exact;
   if (!Format.isEmpty())
     return FormatDecimalText(Format, Exact);
   if (FCurrency && DisplayText)

@@ -4,11 +4,13 @@
 // checked against a model of the rows and against the server's own sums.
 #include "gridlib/dbgrid/DBGridEh.h"
 #include "gridlib/memtable/MemTableEh.h"
+#include "platform/rtl/ScopeExit.h"
 
 #include "tests/gridlib/dbgrid/DBGridTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <optional>
 
@@ -670,6 +672,44 @@ TEST_F(DBGridEhWideSumTest, TotalPastTheCurrencyRangeShowsAnOverflow)
   Items->Close();
   EXPECT_NO_THROW(Items->Open());
   EXPECT_EQ(Grid->GetFooterValue(0, Wide), Sl("Переполнение"));
+}
+
+// The server keeps NaN in float and numeric columns. The data opens, every
+// cell paints, the NaN shows as a value and a total over it is NaN, as the
+// server's sum; the other totals are right.
+TEST_F(DBGridEhWideSumTest, NaNFromTheServerIsAValueAndMakesItsTotalNaN)
+{
+  ExecAll({"insert into sl_wide values (5, 1, 'NaN', 1, 'NaN')"});
+  testsupport::OdbcSession Server;
+  ASSERT_EQ(*Server.Scalar("select sum(n_float)::text || ' ' || sum(n_wide)::text from sl_wide"), "NaN NaN");
+  ReadWideForm();
+  std::vector<std::string> Faults;
+  Application->OnException = [&](TObject*, Exception& E) { Faults.push_back(E.Message().toStdString()); };
+  ScopeExit Unhook([] { Application->OnException = nullptr; });
+  Form->Show();
+  EXPECT_NO_THROW(Items->Open());
+  ASSERT_TRUE(Items->Active());
+  const QImage Shown = GridSnapshot(Grid);
+  EXPECT_FALSE(Shown.isNull());
+  EXPECT_EQ(Faults, std::vector<std::string>{});
+  TColumnEh* Wide = Grid->Columns()->Columns(1);
+  TColumnEh* Float = Grid->Columns()->Columns(3);
+  EXPECT_EQ(Grid->GetFooterValue(0, Wide), Sl("NaN"));
+  EXPECT_EQ(Grid->GetFooterValue(0, Float), Sl("NaN"));
+  EXPECT_EQ(Grid->GetFooterValue(0, Grid->Columns()->Columns(0)), ServerSum("n_big"));
+  EXPECT_EQ(Grid->GetFooterValue(0, Grid->Columns()->Columns(2)), ServerSum("n_plain"));
+  ASSERT_TRUE(Items->Locate(Sl("id"), Variant(5), {}));
+  EXPECT_EQ(Wide->DisplayText(), Sl("NaN"));
+  EXPECT_EQ(Float->DisplayText(), Sl("NaN"));
+  EXPECT_EQ(Items->FieldByName(Sl("n_wide"))->AsString(), Sl("NaN"));
+  EXPECT_TRUE(std::isnan(Items->FieldByName(Sl("n_float"))->AsFloat()));
+  // With a display format too.
+  static_cast<TNumericField*>(Items->FieldByName(Sl("n_float")))->SetDisplayFormat(Sl("#,##0.00"));
+  static_cast<TNumericField*>(Items->FieldByName(Sl("n_wide")))->SetDisplayFormat(Sl("#,##0.00"));
+  EXPECT_EQ(Wide->DisplayText(), Sl("NaN"));
+  EXPECT_EQ(Float->DisplayText(), Sl("NaN"));
+  GridSnapshot(Grid);
+  EXPECT_EQ(Faults, std::vector<std::string>{});
 }
 
 } // namespace

@@ -97,6 +97,70 @@ TEST_F(DBGridEhImpExpGRIDDBIFTest, ValuesGoToColumnsByPosition)
   EXPECT_EQ(Rows(T)[0], "7|a|<null>|<null>|<null>");
 }
 
+// Decimals go as their exact text, so that every digit comes back; a
+// record written the older way, as a double, is still read.
+TEST_F(DBGridEhImpExpGRIDDBIFTest, DecimalsComeBackExactly)
+{
+  const auto DecimalTable = [this] {
+    auto T = std::make_unique<TMemTableEh>(nullptr);
+    for (auto [Name, Type] : {std::pair{"n_exact", ftFMTBcd}, std::pair{"n_money", ftBCD}}) {
+      TFieldDef* D = T->FieldDefs()->AddFieldDef();
+      D->SetName(U(Name));
+      D->SetDataType(Type);
+      D->SetSize(4);
+      D->SetPrecision(19);
+    }
+    T->CreateDataSet();
+    auto* G = new TDBGridEh(Form ? Form : (Form = new TForm(Application, 0)));
+    G->SetParent(Form);
+    G->SetBounds(8, 8, 400, 200);
+    for (const char* F : {"n_exact", "n_money"})
+      G->Columns()->Add()->SetFieldName(U(F));
+    auto Source = std::make_unique<TDataSource>(nullptr);
+    Source->SetDataSet(T.get());
+    G->SetDataSource(Source.get());
+    G->SetAllowedOperations({alopInsertEh, alopUpdateEh, alopAppendEh});
+    G->Selection()->SetSelectionType(gstNon);
+    Sources.push_back(std::move(Source));
+    Tables.push_back(std::move(T));
+    return std::pair{Tables.back().get(), G};
+  };
+  auto [From, FromGrid] = DecimalTable();
+  const char* Values[][2] = {{"12345678901234.5678", "123456789012345.6789"},
+                             {"-99999999999999.9999", "-922337203685477.5807"},
+                             {"0.1", "0.0001"}};
+  for (const auto& V : Values) {
+    From->Append();
+    From->FieldByName(U("n_exact"))->SetAsVariant(VarFMTBcdCreate(U(V[0])));
+    From->FieldByName(U("n_money"))->SetAsVariant(VarFMTBcdCreate(U(V[1])));
+    From->Post();
+  }
+  const auto Exact = [](TDataSet* T) {
+    std::vector<std::string> R;
+    for (T->First(); !T->Eof(); T->Next())
+      R.push_back((VarFMTBcdToInvariantStr(T->FieldByName(U("n_exact"))->AsVariant()) + U("|") +
+                   VarFMTBcdToInvariantStr(T->FieldByName(U("n_money"))->AsVariant())).toStdString());
+    T->First();
+    return R;
+  };
+  ASSERT_EQ(Exact(From)[0], "12345678901234.5678|123456789012345.6789");
+  const QByteArray Bytes = Export(FromGrid);
+  EXPECT_TRUE(Bytes.contains(WideValue(U("12345678901234.5678")))) << "the exact text, which any reader takes";
+  auto [To, ToGrid] = DecimalTable();
+  Import(ToGrid, Bytes);
+  EXPECT_EQ(Exact(To), Exact(From));
+
+  // Older records: the same columns as doubles.
+  auto [Old, OldGrid] = DecimalTable();
+  QByteArray Doubles = Header(2);
+  for (double V : {2.5, -0.125, 1.0, 0.0001}) {
+    Doubles += QByteArray("\x04", 1);
+    Doubles += QByteArray(reinterpret_cast<const char*>(&V), 8);
+  }
+  Import(OldGrid, Doubles + EndTag);
+  EXPECT_EQ(Exact(Old), (std::vector<std::string>{"2.5000|-0.1250", "1.0000|0.0001"}));
+}
+
 // Streams another program could have put on the clipboard.
 TEST_F(DBGridEhImpExpGRIDDBIFTest, HostileStreamsAreRefusedAndNothingIsStored)
 {

@@ -28,12 +28,12 @@ protected:
     Query.reset();
   }
   // The grid over a query of the table, nothing selected, at its first column.
-  TDBGridEh* ShowServerGrid()
+  TDBGridEh* ShowServerGrid(const char* Sql = "select id, s_name, n_price, d_made, s_note from imp_cells order by id")
   {
     Db = tools_test::OpenTestConnection();
     Query = std::make_unique<TADOQuery>(nullptr);
     Query->SetConnection(Db.get());
-    Query->SQL()->SetText(U("select id, s_name, n_price, d_made, s_note from imp_cells order by id"));
+    Query->SQL()->SetText(U(Sql));
     Query->Open();
     TDBGridEh* G = ShowGrid(Query.get());
     G->Selection()->SetSelectionType(gstNon);
@@ -85,6 +85,108 @@ TEST_F(DBGridEhImpExpServerTest, EmptyCellsAreStoredAsNull)
     Sources.clear();
     Query.reset();
   }
+}
+
+// A pasted or imported block is stored whole or not at all. Three rows with
+// a bad price in the second: No leaves the server as it was (an existing
+// row read over and rows appended alike) and the grid shows what the
+// server holds; Yes stores all three; a row the server refuses takes the
+// whole block with it.
+TEST_F(DBGridEhImpExpServerTest, BlockIsStoredWholeOrNotAtAll)
+{
+  const QByteArray BadSecond = "1\tБолт\t1.5\t01.02.2024\tx\r\n2\tГайка\tabc\t\t\r\n3\tВинт\t2.5\t\t";
+  const QByteArray KeyTwice = "1\tБолт\t1.5\r\n2\tГайка\t2\r\n1\tВинт\t3";
+  struct TCase {
+    const char* Name;
+    const char* Seed;   // rows on the server before; the grid stands on the first
+    QByteArray Text;
+    Integer Answer;
+    std::vector<std::string> Stored;   // empty: as before
+    bool Raises;
+  };
+  const TCase Cases[] = {
+    {"No, into an empty table", nullptr, BadSecond, IDNO, {}, true},
+    {"No, over an existing row and appended", "(10, 'Шайба', 0.5, '2020-01-01', 'старая')", BadSecond, IDNO, {}, true},
+    {"Yes stores every row", "(10, 'Шайба', 0.5, '2020-01-01', 'старая')", BadSecond, IDYES,
+     {"1|Болт|1.50|2024-02-01|x", "2|Гайка|<null>|<null>|<null>", "3|Винт|2.50|<null>|<null>"}, false},
+    {"a key the server refuses", "(10, 'Шайба', 0.5, '2020-01-01', 'старая')", KeyTwice, IDYES, {}, true},
+  };
+  for (const TCase& C : Cases)
+    for (const char* Path : {"file", "clipboard"}) {
+      SCOPED_TRACE(std::string(C.Name) + ", " + Path);
+      tools_test::ExecAll({"delete from imp_cells"});
+      if (C.Seed)
+        tools_test::ExecAll({(std::string("insert into imp_cells values ") + C.Seed).c_str()});
+      const std::vector<std::string> Before = ServerRows();
+      TDBGridEh* G = ShowServerGrid();
+      TBoxAnswers Box({C.Answer});
+      bool Raised = false;
+      try {
+        if (std::string(Path) == "file") {
+          TBytesStream S(C.Text);
+          ImportDBGridEhFromStream(ImportClassEh<TDBGridEhImportAsText>(), G, &S, false);
+        } else {
+          Clipboard()->SetAsText(QString::fromUtf8(C.Text));
+          PasteDBGridEhFromClipboardProc(G, false);
+        }
+      } catch (const Exception&) {
+        Raised = true;
+      }
+      EXPECT_EQ(Raised, C.Raises);
+      const std::vector<std::string> Expected = C.Stored.empty() ? Before : C.Stored;
+      EXPECT_EQ(ServerRows(), Expected);
+      EXPECT_EQ(Query->State(), dsBrowse);
+      // The grid shows the server's rows, not what the block left in it.
+      EXPECT_EQ(Rows(Query.get()).size(), Expected.size());
+      if (C.Seed && C.Stored.empty()) {
+        ASSERT_FALSE(Query->IsEmpty());
+        EXPECT_EQ(Query->FieldByName(U("id"))->AsInteger(), 10);
+        EXPECT_EQ(Query->FieldByName(U("s_name"))->AsString(), U("Шайба"));
+        EXPECT_EQ(Query->FieldByName(U("s_note"))->AsString(), U("старая"));
+      }
+      delete Form;
+      Form = nullptr;
+      Sources.clear();
+      Query.reset();
+    }
+}
+
+// In a transaction the caller holds, the caller takes the block back; the
+// half record the failure left is never posted into it.
+TEST_F(DBGridEhImpExpServerTest, InTheCallersTransactionNoHalfRecordIsPosted)
+{
+  tools_test::ExecAll({"delete from imp_cells"});
+  TDBGridEh* G = ShowServerGrid();
+  Db->BeginTrans();
+  TBoxAnswers Box({IDNO});
+  TBytesStream S(QByteArray("1\tБолт\t1.5\r\n2\tГайка\tabc\r\n3\tВинт\t2.5"));
+  EXPECT_THROW(ImportDBGridEhFromStream(ImportClassEh<TDBGridEhImportAsText>(), G, &S, false), EAbort);
+  EXPECT_EQ(Query->State(), dsBrowse);
+  EXPECT_EQ(Rows(Query.get()), std::vector<std::string>{"1|Болт|1,5|<null>|<null>"});
+  Db->RollbackTrans();
+  EXPECT_EQ(ServerRows(), std::vector<std::string>{});
+}
+
+// The server's NaN in a float and a numeric column is copied as a value, its
+// sums too, with every clipboard format.
+TEST_F(DBGridEhImpExpServerTest, NaNIsCopiedAsAValue)
+{
+  tools_test::ExecAll({"drop table if exists imp_nan",
+                       "create table imp_nan (id int4 primary key, n_float float8, n_exact numeric(30,4))",
+                       "insert into imp_nan values (1, 1.5, 2.25), (2, 'NaN', 'NaN')"});
+  TDBGridEh* G = ShowServerGrid("select id, n_float, n_exact from imp_nan order by id");
+  G->Columns()->Clear();
+  for (const char* F : {"id", "n_float", "n_exact"})
+    G->Columns()->Add()->SetFieldName(U(F));
+  G->SetFooterRowCount(1);
+  G->Columns()->Columns(1)->Footer()->SetValueType(fvtSum);
+  G->Columns()->Columns(2)->Footer()->SetValueType(fvtSum);
+  G->Selection()->SelectAll();
+  ASSERT_NO_THROW(CopyDBGridEhToClipboardProc(G, false));
+  const QString Text = Clipboard()->AsText();
+  EXPECT_TRUE(Text.contains(U("2\tNaN\tNaN"))) << Text.toStdString();
+  EXPECT_TRUE(Text.contains(U("\r\n\tNaN\tNaN"))) << "the sums: " << Text.toStdString();
+  tools_test::ExecAll({"drop table if exists imp_nan"});
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace impexp_test;
 
 namespace {
@@ -182,6 +184,30 @@ TEST_F(DBGridEhImpExpTest, FootersAddTheExportedRowsOnly)
                           "1,325;;]");
 }
 
+// A NaN (as the server keeps one) is a value: its cell shows it, and a sum
+// over it is NaN, in the exported footer and in the grid's own.
+TEST_F(DBGridEhImpExpTest, SumOverANaNIsNaN)
+{
+  TMemTableEh* T = Parts();
+  T->First();
+  T->Next();
+  T->Edit();
+  T->FieldByName(U("n_price"))->SetAsFloat(std::numeric_limits<double>::quiet_NaN());
+  T->Post();
+  TDBGridEh* G = ShowGrid(T);
+  G->SetFooterRowCount(1);
+  for (Integer I : {0, 1, 3, 4})
+    G->Columns()->Columns(I)->SetVisible(false);
+  TColumnEh* Price = G->Columns()->Columns(2);
+  Price->Footer()->SetValueType(fvtSum);
+  G->SumList()->SetActive(true);
+  SelectRows(G, T, {0, 1, 2});
+  EXPECT_EQ(ExportLog(G), "[T:Цена; R:0,1; R:NaN; R:0,1; F:NaN;]");
+  EXPECT_EQ(G->GetFooterValue(0, Price), U("NaN"));
+  SelectRows(G, T, {0, 2});
+  EXPECT_EQ(ExportLog(G), "[T:Цена; R:0,1; R:0,1; F:0,2;]");
+}
+
 TEST_F(DBGridEhImpExpTest, ImportFillsSelectedRowsAndIgnoresTheRest)
 {
   TMemTableEh* T = Parts();
@@ -258,6 +284,26 @@ TEST_F(DBGridEhImpExpTest, ErrorBoxGoesOnStopsSilentlyOrStopsAsking)
     EXPECT_EQ(Box.Texts.size(), 1u);
     EXPECT_NE(T->State(), dsEdit);
   }
+}
+
+// A memory table cannot take its records back: a record the failure cut
+// short is dropped, never posted half, and the message says how many
+// records were stored before it.
+TEST_F(DBGridEhImpExpTest, NoAfterStoredRecordsDropsTheHalfRecordAndSaysSo)
+{
+  auto [T, G] = EmptyTarget();
+  TBoxAnswers Box({IDNO});
+  try {
+    Import(G, {{U("1"), U("Болт"), U("1,5")}, {U("2"), U("Гайка"), U("abc")}, {U("3"), U("Винт"), U("2,5")}});
+    ADD_FAILURE() << "imported";
+  } catch (const EAbort&) {
+    ADD_FAILURE() << "silent, though a record was stored";
+  } catch (const Exception& E) {
+    EXPECT_TRUE(E.Message().contains(U("записей сохранено до этого места: 1"))) << E.Message().toStdString();
+  }
+  EXPECT_EQ(Box.Texts.size(), 1u);
+  EXPECT_EQ(T->State(), dsBrowse);
+  EXPECT_EQ(Rows(T), std::vector<std::string>{"1|Болт|1,5|<null>|<null>"});
 }
 
 } // namespace

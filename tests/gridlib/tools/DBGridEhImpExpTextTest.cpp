@@ -399,6 +399,56 @@ TEST_F(DBGridEhImpExpTextTest, CellsAreReadWholeOrAskedAbout)
   }
 }
 
+// A quote left open until a later quote that ends a field (an inch mark)
+// would merge rows: the import stops at the open quote's line and stores
+// nothing. A quote followed by more text after its closing quote is no
+// quoted field: the text is stored as it was typed, quotes and all.
+TEST_F(DBGridEhImpExpTextTest, QuoteShapesStopWithTheLineOrReadAsTyped)
+{
+  struct TCase {
+    const char* Name;
+    const char* Text;
+    std::vector<std::string> Rows;   // empty: refused
+    int Line;
+  };
+  const TCase Cases[] = {
+    {"an open quote closed by an inch mark two lines on",
+     "1\t\"Деталь без кавычки\t1.5\r\n2\tТруба 1/2\"\t2.5\r\n3\tГайка\t3.5", {}, 1},
+    {"and the mark in the next line's first column",
+     "1\tБолт\t1\r\n2\t\"Деталь\t2\r\n3\"\tГайка\t3", {}, 2},
+    {"and three lines down past another line",
+     "1\tА\t1\r\n2\t\"Б\t2\r\n3\tВ\t3\r\n4\tКабель 3\"\t4", {}, 2},
+    {"an open quote closed by the next line's quoted name",
+     "1\t\"Болт\t1\r\n2\t\"Гайка\"\t2", {}, 1},
+    {"a quoted part crossing a tab, then text", "1\t\"a\tb\" c\t1", {}, 1},
+    {"a name in quotes, then more text", "1\t\"Ромашка\" ООО\t1,5",
+     {"1|\"Ромашка\" ООО|1,5|<null>|<null>"}, 0},
+    {"quotes twice and a doubled quote, read as typed", "1\t\"Ромашка\" и \"Лютик\"\r\n2\t\"a\"\"b\" c",
+     {"1|\"Ромашка\" и \"Лютик\"|<null>|<null>|<null>", "2|\"a\"\"b\" c|<null>|<null>|<null>"}, 0},
+    {"a quoted line break stays one value", "1\tА\t1\t\t\"строка 1\r\nстрока 2\"\r\n2\tБ",
+     {"1|А|1|<null>|строка 1\r\nстрока 2", "2|Б|<null>|<null>|<null>"}, 0},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    for (bool Wide : {false, true}) {
+      SCOPED_TRACE(Wide ? "Unicode text" : "text");
+      auto [T, G] = EmptyTarget();
+      const QString Text = QString::fromUtf8(C.Text);
+      TBoxAnswers Box({IDNO});
+      try {
+        ImportBytes(Wide ? ImportClassEh<TDBGridEhImportAsUnicodeText>() : ImportClassEh<TDBGridEhImportAsText>(), G,
+                    Wide ? Utf16(Text) : Text.toUtf8());
+        EXPECT_FALSE(C.Rows.empty()) << "imported";
+      } catch (const Exception& E) {
+        EXPECT_TRUE(C.Rows.empty()) << E.Message().toStdString();
+        EXPECT_EQ(E.Message(), U("Неверный формат текста: в строке %1 кавычка не закрыта").arg(C.Line));
+      }
+      EXPECT_TRUE(Box.Texts.empty());
+      EXPECT_EQ(Rows(T), C.Rows);
+    }
+  }
+}
+
 // 100,000 rows as another program writes them, '.' decimals and quoted
 // names: every price exact. One quote left open in the middle stops the
 // import before anything is stored and names its line.

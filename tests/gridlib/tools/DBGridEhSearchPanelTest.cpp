@@ -444,6 +444,34 @@ protected:
   std::unique_ptr<TDataSource> Source;
 };
 
+// People type е for ё and the reverse: the panel's cell test (count, filter,
+// find) and the hits painted take either for the other, in every mode.
+TEST(SearchPanelMatch, YoAndYeFindEachOther)
+{
+  struct Case {
+    const char* Sought;
+    const char* Cell;
+    bool CaseSensitive, WholeWords, BeginsWith;
+    std::vector<Integer> Hits;
+  };
+  const Case Cases[] = {
+    {"ёлка", "Елка у дома, елка", false, false, false, {0, 13}},
+    {"елка", "Ёлка", true, false, false, {}},
+    {"Елка", "Ёлка", true, false, false, {0}},
+    {"зелёный", "Зеленый цвет", false, true, false, {0}},
+    {"зелен", "Зелёный цвет", false, true, false, {}},
+    {"ЗЕЛЕН", "зелёный цвет", false, false, true, {0}},
+    {"ёж", "Ежи и ёж", false, true, false, {6}},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Sought + std::string(" in ") + C.Cell);
+    const TSearchPanelMatchEh M =
+      TSearchPanelMatchEh::Make(S(C.Sought), C.CaseSensitive, C.WholeWords, C.BeginsWith);
+    EXPECT_EQ(M.Hits(S(C.Cell)), !C.Hits.empty());
+    EXPECT_EQ(M.HitPositions(S(C.Cell)), C.Hits);
+  }
+}
+
 TEST_F(SearchPanelMemTableTest, HitCountCountsCellsNotOccurrences)
 {
   MakeTable(1000);

@@ -64,6 +64,8 @@ TEST_F(GridTextSearchTest, FindsByColumnDirectionAndMatch)
     {"an empty text finds nothing", "", "", CI, ltdAllEh, ltmAnyPartEh, 3, "s_note", false, 3, "s_note"},
     {"ё typed finds е", "s_note", "заметкё", CI, ltdAllEh, ltmAnyPartEh, 1, "s_name", true, 5, "s_note"},
     {"and in capitals from the beginning", "s_note", "БОЛТ В ЗАМЁТ", CI, ltdAllEh, ltmFromBegingEh, 1, "s_name", true, 5, "s_note"},
+    {"whole words: ё typed finds е", "s_note", "замётке", TLocateTextOptionsEh{ltoCaseInsensitiveEh, ltoWholeWordsEh}, ltdAllEh, ltmAnyPartEh, 1, "s_name", true, 5, "s_note"},
+    {"whole words: part of a word with ё is passed over", "s_note", "замёт", TLocateTextOptionsEh{ltoCaseInsensitiveEh, ltoWholeWordsEh}, ltdAllEh, ltmAnyPartEh, 1, "s_name", false, 1, "s_name"},
   };
   for (const SearchCase& C : Cases) {
     SCOPED_TRACE(C.Name);
