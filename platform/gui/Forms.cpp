@@ -586,9 +586,12 @@ void TCustomForm::FocusControl(TWinControl* Control)
   Control->HandleNeeded();
   if (Widget() && !Widget()->isActiveWindow())
     Widget()->activateWindow();
+  const Integer MovesBefore = FFocusMoves;
   Control->Widget()->setFocus(Qt::OtherFocusReason);
   // Without a window system that moves the focus at once, record it here.
-  if (FFocusedControl != Control)
+  // A move it did deliver is not made again: a control whose exit refused
+  // it would refuse, and report, a second time.
+  if (FFocusedControl != Control && FFocusMoves == MovesBefore)
     SetFocusedControl(Control);
 }
 
@@ -602,6 +605,7 @@ bool TCustomForm::SetFocusedControl(TWinControl* Control)
   }
   TWinControl* Old = FFocusedControl;
   FFocusedControl = Control;
+  ++FFocusMoves;
   if (Control != this)
     FActiveControl = Control;
   if (Old && IsLiveControl(Old) && Old != this)
