@@ -1575,6 +1575,7 @@ public:
   Integer LayoutLock() const { return FLayoutLock; }
   Integer UpdateLock() const { return FUpdateLock; }
   IMemTableEh* IntMemTable() const { return FIntMemTable; }
+  bool HasIntMemTable() const { return FIntMemTable != nullptr; }
   void SetIntMemTable(IMemTableEh* Value) { FIntMemTable = Value; }
   TAxisColCellParamsEh* ColCellParamsEh() const { return FColCellParamsEh.get(); }
   // The font cell parameters carry, so that events styling it leave the

@@ -1148,6 +1148,10 @@ public:
   Integer TitleRowHeight() const { return FTitleRowHeight; }
   Integer RecNoTextWidth() const { return FRecNoTextWidth; }
   Integer TopDataOffset() { return TitleRowCount() + SubTitleRowCount(); }
+  Integer GetTopDataOffset() { return TopDataOffset(); }
+  // The current raw column, written as Col.
+  Integer OriginCol() const { return Col(); }
+  void SetOriginCol(Integer Value) { SetCol(Value); }
   Integer VisibleDataRowCount();
   TDBGridEhState GridEhState() const { return FDBGridEhState; }
   const TDBGridMultiTitleTreeListEh& HeadTree() const { return FHeadTree; }

@@ -432,6 +432,7 @@ protected:
   friend class TWinControl;
   friend class TWidgetLink;
   friend class TDragTracker;
+  friend class TTouchManager;
   // The drag starts: the source may make its drag object (the drag makes
   // one for the control when it leaves none).
   virtual void DoStartDrag(TDragObject*& DragObject);

@@ -587,11 +587,14 @@ void TCustomForm::FocusControl(TWinControl* Control)
   if (Widget() && !Widget()->isActiveWindow())
     Widget()->activateWindow();
   const Integer MovesBefore = FFocusMoves;
+  TWinControl* Before = FFocusedControl;
   Control->Widget()->setFocus(Qt::OtherFocusReason);
   // Without a window system that moves the focus at once, record it here.
-  // A move it did deliver is not made again: a control whose exit refused
-  // it would refuse, and report, a second time.
-  if (FFocusedControl != Control && FFocusMoves == MovesBefore)
+  // A move it delivered that ended where it began was refused by the
+  // control left (its exit failed and took the focus back): made again, it
+  // would be refused, and reported, a second time.
+  const bool Refused = FFocusMoves != MovesBefore && FFocusedControl == Before;
+  if (FFocusedControl != Control && !Refused)
     SetFocusedControl(Control);
 }
 

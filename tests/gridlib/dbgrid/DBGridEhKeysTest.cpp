@@ -435,8 +435,11 @@ TEST_F(GridKeysTest, RefusedValueOnLeavingIsReportedOnce)
   GoToId(3);
   Grid->SetSelectedIndex(4);
   Application->ProcessMessages();
-  Press(Qt::Key_F2);
-  Grid->InplaceEditor()->SetText(QStringLiteral("99.99.2026"));
+  for (QChar Ch : QStringLiteral("99.99.2026")) {
+    gui_test::Type(Grid, QString(Ch));
+    Application->ProcessMessages();
+  }
+  ASSERT_TRUE(Grid->InplaceEditorVisible());
   Integer Thrown = 0;
   try {
     Other->SetFocus();
