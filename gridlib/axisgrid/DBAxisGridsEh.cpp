@@ -352,6 +352,11 @@ TAxisGridDataLinkEh* TCustomDBAxisGridEh::CreateDataLink()
   return new TAxisGridDataLinkEh(this);
 }
 
+TGridLineColorsEh* TCustomDBAxisGridEh::CreateGridLineColors()
+{
+  return new TDBAxisGridLineParamsEh(this);
+}
+
 // --- Properties.
 
 void TCustomDBAxisGridEh::SetAllowedOperations(TDBGridEhAllowedOperations Value)

@@ -79,6 +79,10 @@ Integer MinIntEh(Integer A, Integer B);
 // Read-only, where a lookup field counts as writable through any of its
 // writable key fields.
 bool IsFieldReadOnlyEh(TField* Field);
+// The field's value in a display format of a bar or footer: numbers and
+// moments by the field's class, exact decimals and integers digit for
+// digit; empty for a Null or a field of another class.
+String FormatFieldTextEh(TField* Field, const String& Format);
 // The date-time units a bar shows, from its format or its field type.
 TCalendarDateTimeUnitsEh GetBarDateTimeUnitsEh(TAxisBarEh* Bar);
 
@@ -720,6 +724,14 @@ public:
   void SetWordWrap(bool Value);
   bool LimitTextToListValues() const;
   void SetLimitTextToListValues(bool Value);
+  // The input method of the bar's editor: the grid's until the bar has its
+  // own (kept, and passed to the window system's input hints).
+  TImeMode ImeMode() const;
+  virtual void SetImeMode(TImeMode Value);
+  TImeName ImeName() const;
+  virtual void SetImeName(const TImeName& Value);
+  virtual TImeMode DefaultImeMode() const;
+  virtual TImeName DefaultImeName() const;
   bool LimitTextToListValuesStored() const { return FLimitTextToListValuesStored; }
   void SetLimitTextToListValuesStored(bool Value);
 
@@ -786,7 +798,9 @@ public:
   Integer InplaceEditorButtonHeight() const { return FInplaceEditorButtonHeight; }
   void SetInplaceEditorButtonHeight(Integer Value) { FInplaceEditorButtonHeight = Value; }
 
-  // Events.
+  // Events. A click and a press of the main edit button are the button's.
+  TButtonClickEventEh& OnEditButtonClick() const { return FEditButton->OnClick; }
+  TButtonDownEventEh& OnEditButtonDown() const { return FEditButton->OnDown; }
   TDBAxisGridCloseDropDownFormEventEh OnCloseDropDownForm;
   TNotInListEventEh OnNotInList;
   TDBAxisGridShowDropDownFormEventEh OnOpenDropDownForm;
@@ -899,7 +913,12 @@ public:
                                           TLSAutoFilterTypeEh Operation, const String& FilterText);
   void DefaultDropDownBoxApplyTextFilter(TDataSet* DataSet, const String& FieldName,
                                          TLSAutoFilterTypeEh Operation, const String& FilterText);
-  void DropDownSpecRowChanged(TObject* Sender);
+  virtual void DropDownSpecRowChanged(TObject* Sender);
+  // The MRU list's automatic items: the field's values, where the dataset's
+  // class has features that give them.
+  virtual void FillMRUAutogenItems(TMRUListEh* Sender, TStrings* AutogenItems);
+  // Opens the list of the grid's cell editor while it edits this bar.
+  void DropDown();
   // The grid's edit-buttons box over the current cell of a picture bar
   // without text editing, where no inplace editor exists.
   virtual bool UseEditButtonsBox();
@@ -939,6 +958,8 @@ public:
   bool IsEndEllipsisStored() const;
   bool IsFontStored() const { return FAssignedValues.Contains(cvFont); }
   bool IsHighlightRequiredStored() const;
+  bool IsImeModeStored() const { return Own(cvImeMode) && FImeMode != DefaultImeMode(); }
+  bool IsImeNameStored() const { return Own(cvImeName) && FImeName != DefaultImeName(); }
   bool IsIncrementStored() const { return FIncrement != 1.0; }
   bool IsLayoutStored() const;
   bool IsLookupDisplayFieldsStored() const;
@@ -1007,6 +1028,10 @@ protected:
   std::unique_ptr<TFont> FFont;
   bool FHighlightRequired = false;
   TCustomImageList* FImageList = nullptr;
+  // Repaints the grid when the image list changes.
+  std::unique_ptr<TChangeLink> FImageChangeLink;
+  TImeMode FImeMode = imDontCare;
+  TImeName FImeName;
   // The grid as last found for this collection: painting asks for it many
   // times a cell.
   mutable TCollection* FGridCollection = nullptr;
@@ -1550,6 +1575,7 @@ public:
   Integer LayoutLock() const { return FLayoutLock; }
   Integer UpdateLock() const { return FUpdateLock; }
   IMemTableEh* IntMemTable() const { return FIntMemTable; }
+  bool HasIntMemTable() const { return FIntMemTable != nullptr; }
   void SetIntMemTable(IMemTableEh* Value) { FIntMemTable = Value; }
   TAxisColCellParamsEh* ColCellParamsEh() const { return FColCellParamsEh.get(); }
   // The font cell parameters carry, so that events styling it leave the
@@ -1601,6 +1627,8 @@ public:
   virtual TGridAxisBarsEh* CreateAxisBars();
   virtual TAxisColCellParamsEh* CreateColCellParams();
   virtual TAxisGridDataLinkEh* CreateDataLink();
+  // The grid's line colours with the axis grid's line settings.
+  TGridLineColorsEh* CreateGridLineColors() override;
   virtual TAlignment DefaultTitleAlignment() { return taLeftJustify; }
   virtual TColor DefaultTitleColor() { return FixedColor(); }
   virtual TAxisBarEh* GetTitleBarAtPos(TPoint Pos) { (void)Pos; return nullptr; }

@@ -581,6 +581,12 @@ TAxisBarEh::TAxisBarEh(TCollection* Collection) : TCollectionItem(Collection)
   FDropDownSpecRow->OnChanged = [this](TObject* Sender) { DropDownSpecRowChanged(Sender); };
   FDropDownBox = std::make_unique<TColumnDropDownBoxEh>(this);
   FMRUList = std::make_unique<TMRUListEh>(this);
+  FMRUList->OnFillAutogenItems = [this](TMRUListEh* Sender, TStrings* Items) { FillMRUAutogenItems(Sender, Items); };
+  FImageChangeLink = std::make_unique<TChangeLink>();
+  FImageChangeLink->OnChange = [this](TObject*) {
+    if (TCustomDBAxisGridEh* G = Grid())
+      G->Invalidate();
+  };
   FLookupParams = CreateLookupParams();
   if (Bracket)
     G->EndLayout();
@@ -687,6 +693,10 @@ void TAxisBarEh::Assign(TPersistent* Source)
     SetColor(Src->Color());
   if (Src->Own(cvFont))
     SetFont(Src->Font());
+  if (Src->Own(cvImeMode))
+    SetImeMode(Src->ImeMode());
+  if (Src->Own(cvImeName))
+    SetImeName(Src->ImeName());
   if (Src->Own(cvAlignment))
     SetAlignment(Src->Alignment());
   if (Src->Own(cvReadOnly))
@@ -866,6 +876,46 @@ bool TAxisBarEh::IsAutoDropDownStored() const
 {
   TAxisBarDefValuesEh* D = GridDefValues();
   return Own(cvAutoDropDown) && FAutoDropDown != (D && D->AutoDropDown());
+}
+
+TImeMode TAxisBarEh::ImeMode() const
+{
+  return Own(cvImeMode) ? FImeMode : DefaultImeMode();
+}
+
+void TAxisBarEh::SetImeMode(TImeMode Value)
+{
+  if (Own(cvImeMode) || Value != DefaultImeMode()) {
+    FImeMode = Value;
+    MarkOwn(cvImeMode);
+  }
+  Changed(false);
+}
+
+TImeName TAxisBarEh::ImeName() const
+{
+  return Own(cvImeName) ? FImeName : DefaultImeName();
+}
+
+void TAxisBarEh::SetImeName(const TImeName& Value)
+{
+  if (Own(cvImeName) || Value != DefaultImeName()) {
+    FImeName = Value;
+    MarkOwn(cvImeName);
+  }
+  Changed(false);
+}
+
+TImeMode TAxisBarEh::DefaultImeMode() const
+{
+  TCustomDBAxisGridEh* G = Grid();
+  return G ? G->ImeMode() : FImeMode;
+}
+
+TImeName TAxisBarEh::DefaultImeName() const
+{
+  TCustomDBAxisGridEh* G = Grid();
+  return G ? G->ImeName() : FImeName;
 }
 
 TBiDiMode TAxisBarEh::BiDiMode() const
@@ -1337,7 +1387,11 @@ void TAxisBarEh::SetImageList(TCustomImageList* Value)
 {
   if (Value == FImageList)
     return;
+  if (FImageList)
+    FImageList->UnRegisterChanges(FImageChangeLink.get());
   FImageList = Value;
+  if (FImageList)
+    FImageList->RegisterChanges(FImageChangeLink.get());
   TCustomDBAxisGridEh* G = Grid();
   if (!G)
     return;
@@ -2013,6 +2067,8 @@ void RegisterDBAxisGridsEhClasses()
     .Property("HighlightRequired", &B::HighlightRequired, &B::SetHighlightRequired)
     .Stored(&B::IsHighlightRequiredStored)
     .Property("ImageList", &B::ImageList, &B::SetImageList)
+    .Property("ImeMode", &B::ImeMode, &B::SetImeMode).Stored(&B::IsImeModeStored)
+    .Property("ImeName", &B::ImeName, &B::SetImeName).Stored(&B::IsImeNameStored)
     .Property("Increment", &B::Increment, &B::SetIncrement).Stored(&B::IsIncrementStored)
     .Property("KeyList", &B::KeyList, &B::SetKeyList).Stored(&B::IsKeyListStored)
     .Property("Layout", &B::Layout, &B::SetLayout).Stored(&B::IsLayoutStored)
@@ -2033,6 +2089,8 @@ void RegisterDBAxisGridsEhClasses()
     .Property("Visible", &B::Visible, &B::SetVisible, true)
     .Property("WordWrap", &B::WordWrap, &B::SetWordWrap).Stored(&B::IsWordWrapStored)
     .Event("OnCellDataLinkClick", &B::OnCellDataLinkClick)
+    .EventAt<TButtonClickEventEh>("OnEditButtonClick", [](B* Bar) { return &Bar->OnEditButtonClick(); })
+    .EventAt<TButtonDownEventEh>("OnEditButtonDown", [](B* Bar) { return &Bar->OnEditButtonDown(); })
     .Event("OnCloseDropDownForm", &B::OnCloseDropDownForm)
     .Event("OnNotInList", &B::OnNotInList)
     .Event("OnOpenDropDownForm", &B::OnOpenDropDownForm)

@@ -200,6 +200,23 @@ void TAxisBarEh::DropDownSpecRowChanged(TObject* Sender)
   Changed(false);
 }
 
+void TAxisBarEh::FillMRUAutogenItems(TMRUListEh* Sender, TStrings* AutogenItems)
+{
+  (void)Sender;
+  (void)AutogenItems;
+  // No dataset class of this program offers its field values to the list:
+  // the automatic items stay as the list has them.
+}
+
+void TAxisBarEh::DropDown()
+{
+  TCustomDBAxisGridEh* G = Grid();
+  if (!G || !G->InplaceEditorVisible())
+    return;
+  if (auto* Edit = dynamic_cast<TDBAxisGridInplaceEdit*>(G->InplaceEditor()))
+    Edit->DropDown();
+}
+
 void TAxisBarEh::LookupGridFreeNotification(TComponent* AComponent)
 {
   if (AComponent && Grid())

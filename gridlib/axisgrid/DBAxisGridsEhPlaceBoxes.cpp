@@ -752,19 +752,26 @@ bool TDBAxisGridLineParamsEh::DataVertLines()
   return FDataVertLinesStored ? FDataVertLines : DefaultDataVertLines();
 }
 
+// A bare axis grid paints with these too: its own line options and the
+// look of its style, where a descendant's grid has options of its own.
 bool TDBAxisGridLineParamsEh::DefaultDataHorzLines()
 {
-  throw Exception(QStringLiteral("Realize DefaultDataHorzLines in an inherited class"));
+  TCustomDBAxisGridEh* G = AxisGrid();
+  return G && G->Options().Contains(goHorzLineEh);
 }
 
 bool TDBAxisGridLineParamsEh::DefaultDataVertLines()
 {
-  throw Exception(QStringLiteral("Realize DefaultDataVertLines in an inherited class"));
+  TCustomDBAxisGridEh* G = AxisGrid();
+  return G && G->Options().Contains(goVertLineEh);
 }
 
 TDBGridLinesColorSchemeEh TDBAxisGridLineParamsEh::GetActualColorScheme()
 {
-  throw Exception(QStringLiteral("Realize GetActualColorScheme in an inherited class"));
+  if (ColorScheme() != glcsDefaultEh)
+    return ColorScheme();
+  TCustomDBAxisGridEh* G = AxisGrid();
+  return StyleThemesEnabledEh() || (G && G->Flat()) ? glcsFlatEh : glcsClassicEh;
 }
 
 void TDBAxisGridLineParamsEh::SetDataHorzLines(bool Value)

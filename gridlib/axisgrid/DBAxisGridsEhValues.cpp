@@ -178,7 +178,7 @@ static bool MemoTextMode(TCustomDBAxisGridEh* G, TField* F)
   return G && F && G->DrawMemoText() && IsMemoFieldType(F->DataType());
 }
 
-static String FormatFieldTextEh(TField* Field, const String& Format)
+String FormatFieldTextEh(TField* Field, const String& Format)
 {
   if (Format.isEmpty())
     return Field->DisplayText();
@@ -194,17 +194,26 @@ static String FormatFieldTextEh(TField* Field, const String& Format)
       DateTimeToString(S, Format, V.AsDateTime());
       return S;
     }
-    if (VarIsNumeric(V) || V.VType() == varFMTBcd)
+    if (V.VType() == varFMTBcd)
+      return FormatDecimalText(Format, VarFMTBcdToInvariantStr(V));
+    if (VarIsNumeric(V))
       return FormatFloat(Format, V.AsDouble());
     return String();
   }
-  const TFieldType T = Field->DataType();
-  if (IsNumericFieldTypeEh(T)) {
+  // A Double holds 15 digits: exact decimals and 64-bit integers are
+  // formatted from their own digits. The server's NaN has no digits to
+  // format: the field shows it.
+  if (auto* Bcd = dynamic_cast<TFMTBCDField*>(Field)) {
+    const String Digits = Bcd->AsDecimalText();
+    return std::isnan(Bcd->AsFloat()) ? Field->AsString() : FormatDecimalText(Format, Digits);
+  }
+  if (dynamic_cast<TIntegerField*>(Field))
+    return FormatDecimalText(Format, QString::number(Field->AsLargeInt()));
+  if (dynamic_cast<TNumericField*>(Field)) {
     const double D = Field->AsFloat();
-    // The server's NaN has no digits to format: the field shows it.
     return std::isnan(D) ? Field->AsString() : FormatFloat(Format, D);
   }
-  if (T == ftDate || T == ftTime || T == ftDateTime || T == ftTimeStamp) {
+  if (dynamic_cast<TDateTimeField*>(Field)) {
     String S;
     DateTimeToString(S, Format, Field->AsDateTime());
     return S;
@@ -709,11 +718,14 @@ void TAxisBarEh::SetNextValue(double Step)
     const Integer Count = FImageList ? FImageList->Count() : 0;
     if (Count <= 0)
       return;
-    Integer N = F->IsNull() ? 0 : F->AsInteger() + Integer(std::trunc(Step));
-    if (N >= Count)
+    // In doubles: the largest value a field holds plus a step, or a step
+    // past the integers, still wraps as it should.
+    const double Next = (F->IsNull() ? 0.0 : double(F->AsLargeInt())) + std::trunc(Step);
+    Integer N = Count - 1;
+    if (Next >= Count)
       N = 0;
-    else if (N < 0)
-      N = Count - 1;
+    else if (Next >= 0)
+      N = Integer(Next);
     UpdateDataValue(String(), Variant(N), false);
     return;
   }

@@ -54,6 +54,14 @@ void TCustomDBAxisGridEh::UpdateIme()
     return;
   SetImeName(FOriginalImeName);
   SetImeMode(FOriginalImeMode);
+  // The selected bar's own settings stand in for the grid's.
+  const Integer Index = SelectedIndex();
+  if (TAxisBarEh* Bar = Index >= 0 && Index < FAxisBars->Count() ? FAxisBars->AxisBar(Index) : nullptr) {
+    if (Bar->IsImeNameStored())
+      SetImeName(Bar->ImeName());
+    if (Bar->IsImeModeStored())
+      SetImeMode(Bar->ImeMode());
+  }
   if (auto* E = InplaceEditor()) {
     E->SetImeName(ImeName());
     E->SetImeMode(ImeMode());

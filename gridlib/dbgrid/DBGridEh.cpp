@@ -610,6 +610,14 @@ TCustomDBGridEh* TDBGridColumnsEh::Grid() const
   return static_cast<TCustomDBGridEh*>(TGridAxisBarsEh::Grid());
 }
 
+bool TDBGridColumnsEh::ExistFooterValueType(TFooterValueType AFooterValueType) const
+{
+  for (Integer I = 0; I < Count(); ++I)
+    if (Columns(I)->Footer()->ValueType() == AFooterValueType)
+      return true;
+  return false;
+}
+
 void TDBGridColumnsEh::Update(TCollectionItem* Item)
 {
   TCustomDBGridEh* G = Grid();
@@ -637,8 +645,11 @@ void TDBGridColumnsEh::Update(TCollectionItem* Item)
   }
   if (G->SelectedIndex() >= Count())
     G->SetSelectedIndex(0);
-  if (G->LayoutLock() == 0)
+  if (G->LayoutLock() == 0) {
     G->InvalidateEditor();
+    if (G->FDataGrouping && G->FDataGrouping->Active())
+      G->FDataGrouping->ColumnsChanged(G->FDataGrouping->GridColumns());
+  }
 }
 
 void TGridDataLinkEh::ActiveChanged()
@@ -2043,6 +2054,19 @@ void TCustomDBGridEh::RegisterClass()
   RegisterClassInfo<TDBGridEh, TCustomDBGridEh>("TDBGridEh");
 }
 
+// The drop-down box's inner grid keeps these column events: setting one
+// makes the box, asking whether one is set does not.
+template <class F>
+static auto DropDownBoxEventSlot(F TCustomDBGridEh::*Member, bool Make)
+{
+  return [Member, Make](TColumnEh* C) -> F* {
+    if (!Make && !C->DataListBox())
+      return nullptr;
+    auto* G = dynamic_cast<TCustomDBGridEh*>(C->GetLookupGrid());
+    return G ? &(G->*Member) : nullptr;
+  };
+}
+
 // The rest of the grid's and its columns' published members: form
 // descriptions that set them load and are written back unchanged.
 void TCustomDBGridEh::RegisterPublishedMembers()
@@ -2071,7 +2095,22 @@ void TCustomDBGridEh::RegisterPublishedMembers()
     .Event("OnGetHideDuplicatesValue", &TColumnEh::OnGetHideDuplicatesValue)
     .Event("OnGroupGetKeyValue", &TColumnEh::OnGroupGetKeyValue)
     .Event("OnGroupGetKeyValueAsText", &TColumnEh::OnGroupGetKeyValueAsText)
-    .Event("OnHintShowPause", &TColumnEh::OnHintShowPause);
+    .Event("OnHintShowPause", &TColumnEh::OnHintShowPause)
+    .EventAt<TDBGridEhCheckButtonEvent>("OnDropDownBoxCheckButton",
+                                        DropDownBoxEventSlot(&TCustomDBGridEh::OnCheckButton, true),
+                                        DropDownBoxEventSlot(&TCustomDBGridEh::OnCheckButton, false))
+    .EventAt<TDBGridEhDrawColumnCellEvent>("OnDropDownBoxDrawColumnCell",
+                                           DropDownBoxEventSlot(&TCustomDBGridEh::OnDrawColumnCell, true),
+                                           DropDownBoxEventSlot(&TCustomDBGridEh::OnDrawColumnCell, false))
+    .EventAt<TGetCellEhParamsEvent>("OnDropDownBoxGetCellParams",
+                                    DropDownBoxEventSlot(&TCustomDBGridEh::OnGetCellParams, true),
+                                    DropDownBoxEventSlot(&TCustomDBGridEh::OnGetCellParams, false))
+    .EventAt<TNotifyEvent>("OnDropDownBoxSortMarkingChanged",
+                           DropDownBoxEventSlot(&TCustomDBGridEh::OnSortMarkingChanged, true),
+                           DropDownBoxEventSlot(&TCustomDBGridEh::OnSortMarkingChanged, false))
+    .EventAt<TTitleEhBtnClickEvent>("OnDropDownBoxTitleBtnClick",
+                                    DropDownBoxEventSlot(&TCustomDBGridEh::OnTitleBtnClick, true),
+                                    DropDownBoxEventSlot(&TCustomDBGridEh::OnTitleBtnClick, false));
 
   using G = TCustomDBGridEh;
   // The fonts and images are kept by the parameter objects, which store them.

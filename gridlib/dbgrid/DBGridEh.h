@@ -148,6 +148,8 @@ public:
   Integer GetSortMarkingWidth();
   // The room of the title's image and its gap; 0 without one.
   Integer ImageAreaWidth();
+  // The room of the filter button in the title; 0 while it shows none.
+  Integer GetFilterButtonAreaWidth();
 
 private:
   bool InColumnsUpdate() const;
@@ -471,8 +473,9 @@ public:
   // --- End of place in the row panel.
 
   // --- Column filter (DBGridEhFilterRow.cpp).
-  // The column's condition, made on first use.
+  // The column's condition, made on first use by CreateSTFilter.
   TSTColumnFilterEh* STFilter();
+  virtual TSTColumnFilterEh* CreateSTFilter();
   void SetSTFilter(TSTColumnFilterEh* Value) { STFilter()->Assign(Value); }
   bool HasSTFilter() const { return FSTFilter != nullptr; }
   std::unique_ptr<TSTColumnFilterEh> FSTFilter;
@@ -513,6 +516,14 @@ public:
   TColumnEh* Columns(Integer Index) const { return static_cast<TColumnEh*>(AxisBar(Index)); }
   void SetColumns(Integer Index, TColumnEh* Value) { Columns(Index)->Assign(Value); }
   void RebuildColumns() { RebuildBars(); }
+  void AddAllColumns(bool DeleteExisting) { AddAllBars(DeleteExisting); }
+  TColumnEh* FindColumnByName(const String& ColumnName) const
+  {
+    return static_cast<TColumnEh*>(FindBarByName(ColumnName));
+  }
+  void GetColumnNames(TStrings* List) const { GetBarNames(List); }
+  // Whether some column's footer shows a value of this kind.
+  bool ExistFooterValueType(TFooterValueType AFooterValueType) const;
 
   // Cached by the layout; nullptr when none.
   TColumnEh* FirstScrollVisibleColumn() const { return FFirstScrollVisibleColumn; }
@@ -1137,6 +1148,10 @@ public:
   Integer TitleRowHeight() const { return FTitleRowHeight; }
   Integer RecNoTextWidth() const { return FRecNoTextWidth; }
   Integer TopDataOffset() { return TitleRowCount() + SubTitleRowCount(); }
+  Integer GetTopDataOffset() { return TopDataOffset(); }
+  // The current raw column, written as Col.
+  Integer OriginCol() const { return Col(); }
+  void SetOriginCol(Integer Value) { SetCol(Value); }
   Integer VisibleDataRowCount();
   TDBGridEhState GridEhState() const { return FDBGridEhState; }
   const TDBGridMultiTitleTreeListEh& HeadTree() const { return FHeadTree; }
@@ -1323,6 +1338,8 @@ public:
   // dataset the grid filtered last.
   TMemTableFilterItemEh* FSTFilterItem = nullptr;
   TDataSet* FSTFilteredDataSet = nullptr;
+  // Counts the filters applied: each may change the records shown.
+  Integer FSTFilterApplyCount = 0;
   // Lets go of what the grid laid on its dataset.
   void ReleaseSTFilterDataSet();
   // The standard command items and distinct values, whoever asks.
@@ -1633,6 +1650,9 @@ public:
   void MTViewEvent(Integer RowNum, TMTViewEventTypeEh Event, Integer OldRowNum);
   // The data row of the dataset's current record.
   Integer CurrentDataRow();
+  // The data row whose record is being read (a cell being painted), else
+  // the current one.
+  Integer InstantReadDataRow();
   // The sort the markers ask for, by the dataset's registered features.
   void ApplySortingByFeatures();
   // Whether anyone sorts the data when the markers change.
@@ -2100,9 +2120,14 @@ private:
   std::unique_ptr<TComponent> FMTEventReceiver;
   bool FTryUseMemTableInt = true;
   Integer FOldActiveRecord = -1;
-  // Each instant read entered, innermost last: a view row, or the link's
-  // active record to go back to.
-  std::vector<std::pair<bool, Integer>> FInstantReadStack;
+  // Each instant read entered, innermost last: the data row read, and
+  // whether it is a view row or the link's active record to go back to.
+  struct TInstantReadEntry {
+    Integer Row;
+    bool ViewRow;
+    Integer OldActive;
+  };
+  std::vector<TInstantReadEntry> FInstantReadStack;
   bool FFetchingRecords = false;
   bool FLockAutoShowCurCell = false;
 
@@ -2303,6 +2328,8 @@ public:
   Integer TitleFilterButtonHitTest(TGridCoord Cell, TPoint P, TRect& ButtonRect, TColumnEh*& Column);
   // The button's place at the right end of a column's title cell.
   TRect CalcTitleFilterButtonRect(TColumnEh* Column, TRect CellRect);
+  // The width of a title's filter button before a narrow title halves it.
+  Integer TitleFilterButtonWidth();
   TColumnEh* InTitleFilterListboxColumn() const { return FInTitleFilterListboxColumn; }
   bool InTitleFilterListboxVisible() const { return FInTitleFilterListboxVisible; }
   // The list tells the grid it opened (Column) or closed (nullptr); a close

@@ -759,8 +759,22 @@ void TCustomDBGridEh::ReleaseSTFilterDataSet()
 TSTColumnFilterEh* TColumnEh::STFilter()
 {
   if (!FSTFilter)
-    FSTFilter = std::make_unique<TSTColumnFilterEh>(this);
+    FSTFilter.reset(CreateSTFilter());
   return FSTFilter.get();
+}
+
+TSTColumnFilterEh* TColumnEh::CreateSTFilter()
+{
+  return new TSTColumnFilterEh(this);
+}
+
+Integer TColumnTitleEh::GetFilterButtonAreaWidth()
+{
+  TCustomDBGridEh* G = Column()->GetGrid();
+  if (!G || !G->FSTFilter || !G->FSTFilter->Visible() || G->FSTFilter->Location() != stflInTitleFilterEh ||
+      !Column()->STFilter()->Visible())
+    return 0;
+  return G->TitleFilterButtonWidth();
 }
 
 TSTDBGridEhFilter* TCustomDBGridEh::STFilter()
@@ -1117,6 +1131,7 @@ void TCustomDBGridEh::InternalApplyFilter()
       SumList()->RecalcAll();
     Invalidate();
   });
+  ++FSTFilterApplyCount;
   if (OnApplyFilter)
     OnApplyFilter(this);
   else
@@ -1252,13 +1267,17 @@ TCustomImageList* FilteredButtonImages()
 
 } // namespace
 
+Integer TCustomDBGridEh::TitleFilterButtonWidth()
+{
+  return Flat() ? FInplaceEditorButtonWidth + (StyleThemesEnabledEh() ? 0 : 1) : GetSystemMetrics(SM_CXVSCROLL);
+}
+
 TRect TCustomDBGridEh::CalcTitleFilterButtonRect(TColumnEh* Column, TRect CellRect)
 {
   (void)Column;
   if (FOptionsEh.Contains(dghFixed3D))
     CellRect.Inflate(-1, -1);
-  Integer W = Flat() ? FInplaceEditorButtonWidth + (StyleThemesEnabledEh() ? 0 : 1) : GetSystemMetrics(SM_CXVSCROLL);
-  W = std::min(W, CellRect.Width() / 2);
+  const Integer W = std::min(TitleFilterButtonWidth(), CellRect.Width() / 2);
   TRect R(CellRect.Right - W, CellRect.Top, CellRect.Right, CellRect.Bottom);
   if (UseRightToLeftAlignment())
     R = TRect(CellRect.Left, CellRect.Top, CellRect.Left + W, CellRect.Bottom);

@@ -210,11 +210,34 @@ bool TDBGridEhDataGroupsEh::IsGroupingWorksWithLevel()
   return ActiveGroupLevelsCount() > 0 && IsGroupingWorks();
 }
 
+// Drops the items of Footers bound to Column; answers whether any went.
+static bool DropFooterItemsOf(TGridDataGroupFootersEh* Footers, TAxisBarEh* Column)
+{
+  bool Dropped = false;
+  for (Integer F = 0; F < Footers->Count(); ++F) {
+    TGridDataGroupFooterColumnItemsEh* Items = Footers->GetFooter(F)->ColumnItems();
+    for (Integer I = Items->Count() - 1; I >= 0; --I) {
+      if (Items->GetItem(I)->Column() != Column)
+        continue;
+      Items->Delete(I);
+      Dropped = true;
+    }
+  }
+  return Dropped;
+}
+
 void TDBGridEhDataGroupsEh::ColumnDeleting(TColumnEh* Column)
 {
   for (Integer I = 0; I < GroupLevels()->Count(); ++I)
     if (GroupLevel(I)->Column() == Column)
       GroupLevel(I)->SetColumn(nullptr);
+  // A footer item keeps its column to read the field it totals: one left
+  // behind would be read on the next paint or post.
+  bool Dropped = DropFooterItemsOf(Footers(), Column);
+  for (Integer I = 0; I < GroupLevels()->Count(); ++I)
+    Dropped = DropFooterItemsOf(GroupLevel(I)->Footers(), Column) || Dropped;
+  if (Dropped && Active())
+    GroupDataTree()->RebuildFooters();
 }
 
 void TDBGridEhDataGroupsEh::ResolveColumnNames()

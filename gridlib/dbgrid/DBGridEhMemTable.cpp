@@ -164,26 +164,32 @@ Integer TCustomDBGridEh::CurrentDataRow()
   return DataLink()->ActiveRecord();
 }
 
+Integer TCustomDBGridEh::InstantReadDataRow()
+{
+  return FInstantReadStack.empty() ? CurrentDataRow() : FInstantReadStack.back().Row;
+}
+
 void TCustomDBGridEh::InstantReadEnterRow(Integer Index)
 {
+  const Integer DataRow = Index;
   // Grouped rows are nodes: a row reads its record, a group its first one.
   if (IsGroupingWorks())
     Index = std::max(GroupingViewRowOf(Index), 0);
   if (UseViewScroll()) {
     IntMemTable()->InstantReadEnter(Index);
-    FInstantReadStack.push_back({true, -1});
+    FInstantReadStack.push_back({DataRow, true, -1});
     return;
   }
   FOldActiveRecord = DataLink()->ActiveRecord();
   DataLink()->SetActiveRecord(Index);
-  FInstantReadStack.push_back({false, FOldActiveRecord});
+  FInstantReadStack.push_back({DataRow, false, FOldActiveRecord});
 }
 
 void TCustomDBGridEh::InstantReadLeaveRow()
 {
   if (FInstantReadStack.empty())
     return;
-  const auto [ViewRow, OldActive] = FInstantReadStack.back();
+  const auto [Row, ViewRow, OldActive] = FInstantReadStack.back();
   FInstantReadStack.pop_back();
   if (ViewRow) {
     if (IntMemTable())

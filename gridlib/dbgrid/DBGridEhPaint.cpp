@@ -249,7 +249,7 @@ void TCustomDBGridEh::DefaultDrawColumnCell(const TRect& Rect, Integer DataCol, 
       break;
     default: {
       String Text = Column->DisplayText();
-      const Integer DataRow = CurrentDataRow();
+      const Integer DataRow = InstantReadDataRow();
       if (Column->HideDuplicates() && CheckColumnDuplicateValues(Column, DataRow, true, Text))
         Text.clear();
       WriteCellText(Column, C, R, false, DX, DY, Text, Column->Alignment(), Column->Layout(), Column->WordWrap(),
@@ -1183,14 +1183,11 @@ String TCustomDBGridEh::GetFooterValue(Integer Row, TColumnEh* Column)
       TField* F = DS->FindField(Footer->FieldName());
       if (!F || F->IsNull())
         return String();
-      if (Footer->DisplayFormat().isEmpty())
+      // A format is for numbers and moments; any other value shows its text.
+      const bool Formatted = IsNumericFieldEh(F) || dynamic_cast<TNumericField*>(F) || dynamic_cast<TDateTimeField*>(F);
+      if (Footer->DisplayFormat().isEmpty() || !Formatted)
         return F->DisplayText();
-      if (IsNumericFieldEh(F))
-        return FormatFloat(Footer->DisplayFormat(), F->AsFloat());
-      if (F->DataType() == ftDateTime || F->DataType() == ftDate || F->DataType() == ftTime ||
-          F->DataType() == ftTimeStamp)
-        return FormatDateTime(Footer->DisplayFormat(), F->AsDateTime());
-      return F->DisplayText();
+      return FormatFieldTextEh(F, Footer->DisplayFormat());
     }
     case fvtStaticText:
       return Footer->Value();

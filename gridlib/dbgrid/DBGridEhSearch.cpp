@@ -378,8 +378,6 @@ Integer TCustomDBGridEh::WriteCellTextHighlights(TColumnEh* Column, TCanvas* ACa
                                                  Integer DY, const String& Text, TAlignment Alignment,
                                                  TTextLayout Layout, bool CurrentCell, bool ShowHitCount)
 {
-  if (FSearchPanel->SearchScope() == gssCurrentColumnEh && Column->Index() != SelectedIndex())
-    return 0;
   const TColor Back = CurrentCell ? FSearchPanel->GetCurrentCellHitHighlightColor()
                                   : FSearchPanel->GetHitHighlightColor();
   Integer Hits = 0;
@@ -394,7 +392,8 @@ Integer TCustomDBGridEh::WriteCellTextHighlights(TColumnEh* Column, TCanvas* ACa
       for (Integer At = S.isEmpty() ? -1 : Integer(Text.indexOf(S, 0, Qt::CaseInsensitive)); At >= 0;
            At = Integer(Text.indexOf(S, At + 1, Qt::CaseInsensitive)))
         Paint(At, Integer(S.length()));
-  } else {
+  } else if (FSearchPanel->SearchScope() != gssCurrentColumnEh || Column->Index() == SelectedIndex()) {
+    // The scope limits where the panel's own text is looked for.
     const TSearchPanelMatchEh Match = FSearchPanel->Match();
     for (Integer At : Match.HitPositions(Text))
       Paint(At, Integer(Match.Text.length()));

@@ -373,10 +373,11 @@ TGridRect TDBGridEhSelectionCols::SelectionToGridRect()
 
 namespace {
 
-// What decides the order and the set of the records a dataset shows, as far
-// as its published settings tell.
-String DataSetOrderKeyEh(TDataSet* DS)
+// What decides the order and the set of the records a grid's dataset shows,
+// as far as its published settings and the grid's own filter row tell.
+String DataSetOrderKeyEh(TCustomDBGridEh* Grid)
 {
+  TDataSet* DS = Grid->DataLink()->DataSet();
   if (!DS)
     return String();
   QStringList Key;
@@ -384,6 +385,7 @@ String DataSetOrderKeyEh(TDataSet* DS)
     if (const TPropInfo* Info = GetPropInfo(DS, QString::fromLatin1(Name)))
       Key << GetStrProp(DS, Info);
   Key << (DS->Filtered() ? DS->Filter() : String());
+  Key << QString::number(Grid->FSTFilterApplyCount);
   return Key.join(QChar(0x1F));
 }
 
@@ -391,7 +393,7 @@ String DataSetOrderKeyEh(TDataSet* DS)
 
 bool TDBGridEhSelectionRect::DataOrderChanged()
 {
-  return FGrid && FGrid->DataLink()->Active() && DataSetOrderKeyEh(FGrid->DataLink()->DataSet()) != FDataOrderKey;
+  return FGrid && FGrid->DataLink()->Active() && DataSetOrderKeyEh(FGrid) != FDataOrderKey;
 }
 
 void TCustomDBGridEh::DropSelectionRectOnReorder()
@@ -464,7 +466,7 @@ void TDBGridEhSelectionRect::Select(Integer ACol, const TBookmark& ARow, bool Ad
   }
   FShiftCell.Row = ARow;
   if (FGrid && FGrid->DataLink()->Active())
-    FDataOrderKey = DataSetOrderKeyEh(FGrid->DataLink()->DataSet());
+    FDataOrderKey = DataSetOrderKeyEh(FGrid);
   const bool OneCell = FAnchor.Col == FShiftCell.Col && FGrid && FGrid->DataSetActive() &&
                        Compare(FAnchor.Row, FShiftCell.Row) == 0;
   if (Sel) {

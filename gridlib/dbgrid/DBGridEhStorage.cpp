@@ -3,6 +3,7 @@
 // settings tree. Every column has a key of its own, and a stored value that
 // is missing, empty or out of range changes nothing.
 #include "gridlib/dbgrid/DBGridEh.h"
+#include "gridlib/dbgrid/DBGridEhFilterRow.h"
 
 #include "gridlib/foundation/SettingsKeepersEh.h"
 #include "platform/rtl/IniFiles.h"
@@ -530,8 +531,15 @@ void TCustomDBGridEh::ReadColumnSettings(TSettingsKeeperEh* Keeper, TColumnEh* C
     if (Keeper->TryGetIntegerValue(QStringLiteral("InRowLineHeight"), V) && V >= 1 && V <= StorageMaxInRowLines)
       Column->SetInRowLineHeight(V);
   }
-  if (Options.Contains(cskoColSTFilterEh) && Keeper->TryGetStringValue(QStringLiteral("STFilterExpressionStr"), S))
-    Column->STFilter()->SetExpressionStr(S);
+  if (Options.Contains(cskoColSTFilterEh) && Keeper->TryGetStringValue(QStringLiteral("STFilterExpressionStr"), S)) {
+    // A stored text that no longer parses (edited by hand, or the field
+    // changed its kind) is left out; the rest of the layout still comes.
+    try {
+      Column->STFilter()->SetExpressionStr(S);
+    } catch (const ESTFilterSyntaxError&) {
+    } catch (const EConvertError&) {
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -176,6 +176,11 @@ void TGridAxisDataEh::CheckCelIndex(Integer Index) const
     throw Exception(QStringLiteral("Cell index %1 out of range [0, %2)").arg(Index).arg(FullCelCount()));
 }
 
+void TGridAxisDataEh::RaisePartIndexError(const char* Part, Integer Index, std::size_t Size)
+{
+  throw Exception(QStringLiteral("%1 index %2 out of range [0, %3)").arg(QLatin1String(Part)).arg(Index).arg(Size));
+}
+
 Integer TGridAxisDataEh::CelLens(Integer Index) const
 {
   CheckCelIndex(Index);
@@ -200,7 +205,7 @@ void TGridAxisDataEh::SetCelLens(Integer Index, Integer Value)
 Int64 TGridAxisDataEh::RolLocCelPosArr(Integer Index)
 {
   CheckUpdateRolCelPosArr();
-  return FRolLocCelPosArr[std::size_t(Index)];
+  return FRolLocCelPosArr[PartIndex("RolLocCelPosArr", Index, FRolLocCelPosArr.size())];
 }
 
 void TGridAxisDataEh::CheckUpdateAxises()
@@ -235,6 +240,9 @@ void TGridAxisDataEh::RebuildRolCelPosArr()
 
 Integer TGridAxisDataEh::GetFixedCelPos(Integer Index) const
 {
+  // The end of the last fixed cell is a position too.
+  if (Index != Integer(FFixedCelLens.size()))
+    PartIndex("GetFixedCelPos", Index, FFixedCelLens.size());
   Integer Pos = 0;
   for (Integer I = 0; I < Index; ++I)
     Pos += FFixedCelLens[std::size_t(I)];
@@ -326,7 +334,8 @@ Integer TGridAxisDataEh::CalcMaxStartCellFor(Integer RolFinishCell)
 {
   CheckUpdateRolCelPosArr();
   Integer Result = RolFinishCell;
-  const Int64 FinishEnd = FRolLocCelPosArr[std::size_t(RolFinishCell)] + FRolCelLens[std::size_t(RolFinishCell)];
+  const Int64 FinishEnd = FRolLocCelPosArr[PartIndex("CalcMaxStartCellFor", RolFinishCell, FRolLocCelPosArr.size())] +
+                         FRolCelLens[std::size_t(RolFinishCell)];
   for (Integer I = RolFinishCell; I >= 0; --I) {
     if (FinishEnd - FRolLocCelPosArr[std::size_t(I)] > RolClientLen())
       break;
@@ -1388,6 +1397,7 @@ void TCustomGridEh::RegisterClass()
       .Property("FixedColor", &TCustomGridEh::FixedColor, &TCustomGridEh::SetFixedColor, clBtnFace)
       .Property("GridLineWidth", &TCustomGridEh::GridLineWidth, &TCustomGridEh::SetGridLineWidth, 1)
       .Property("Flat", &TCustomGridEh::Flat, &TCustomGridEh::SetFlat, false)
+      .Property("BorderStyle", &TCustomGridEh::BorderStyle, &TCustomGridEh::SetBorderStyle, TBorderStyle::bsSingle)
       .Property("Options", &TCustomGridEh::Options, &TCustomGridEh::SetOptions, DefaultGridOptions);
 }
 
@@ -1853,8 +1863,11 @@ TRect TCustomGridEh::CalcBoxRect(Integer ALeft, Integer ATop, Integer ARight, In
   CheckUpdateAxises();
   // A box remembered before the grid shrank may reach past its last cell:
   // only the part that still exists has edges.
-  if (ALeft >= FullColCount() || ATop >= FullRowCount())
+  if (ALeft >= FullColCount() || ATop >= FullRowCount() || ARight < 0 || ABottom < 0)
     return EmptyRectEh();
+  // Nor does a box reaching before the first cell (-1 names no cell).
+  ALeft = std::max(ALeft, 0);
+  ATop = std::max(ATop, 0);
   ARight = std::min(ARight, FullColCount() - 1);
   ABottom = std::min(ABottom, FullRowCount() - 1);
   TRect R(BoxEdge(FHorzAxis.get(), ALeft, true, true), BoxEdge(FVertAxis.get(), ATop, true, true),

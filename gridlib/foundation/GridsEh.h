@@ -124,18 +124,25 @@ public:
 
   Integer DefaultCelLen() const { return FDefaultCelLen; }
   void SetDefaultCelLen(Integer Value) { FDefaultCelLen = Value; }
-  Integer FixedCelLens(Integer Index) const { return FFixedCelLens[std::size_t(Index)]; }
+  // Each part's index; one outside the part raises.
+  Integer FixedCelLens(Integer Index) const { return FFixedCelLens[PartIndex("FixedCelLens", Index, FFixedCelLens.size())]; }
   void SetFixedCelLens(Integer Index, Integer Value);
-  Integer RolCelLens(Integer Index) const { return FRolCelLens[std::size_t(Index)]; }
+  Integer RolCelLens(Integer Index) const { return FRolCelLens[PartIndex("RolCelLens", Index, FRolCelLens.size())]; }
   void SetRolCelLens(Integer Index, Integer Value);
-  Integer ContraCelLens(Integer Index) const { return FContraCelLens[std::size_t(Index)]; }
+  Integer ContraCelLens(Integer Index) const
+  {
+    return FContraCelLens[PartIndex("ContraCelLens", Index, FContraCelLens.size())];
+  }
   void SetContraCelLens(Integer Index, Integer Value);
   // Full-axis index; one outside the axis raises.
   Integer CelLens(Integer Index) const;
   void SetCelLens(Integer Index, Integer Value);
   void CheckCelIndex(Integer Index) const;
   Int64 RolLocCelPosArr(Integer Index);
-  void SetRolLocCelPosArr(Integer Index, Int64 Value) { FRolLocCelPosArr[std::size_t(Index)] = Value; }
+  void SetRolLocCelPosArr(Integer Index, Int64 Value)
+  {
+    FRolLocCelPosArr[PartIndex("RolLocCelPosArr", Index, FRolLocCelPosArr.size())] = Value;
+  }
   bool RolLocCelPosArrObsolete() const { return FRolLocCelPosArrObsolete; }
 
   void CheckUpdateAxises();
@@ -159,6 +166,13 @@ private:
   void RebuildRolCelPosArr();
   void UpdateLastVisCells();
   void RolCelCountChanged();
+  static std::size_t PartIndex(const char* Part, Integer Index, std::size_t Size)
+  {
+    if (Index < 0 || std::size_t(Index) >= Size)
+      RaisePartIndexError(Part, Index, Size);
+    return std::size_t(Index);
+  }
+  [[noreturn]] static void RaisePartIndexError(const char* Part, Integer Index, std::size_t Size);
 
   Integer FContraCelCount = 0;
   TIntegerDynArray FContraCelLens;
@@ -722,6 +736,8 @@ public:
 
   // Scrolling and the scroll-bar panels.
   virtual void ScrollByCode(TScrollBarKind Kind, TScrollCode ScrollCode, bool UseRightToLeft, Integer Pos);
+  // A finger drawn across the grid scrolls it a cell per cell length.
+  void DoGesture(const TGestureEventInfo& EventInfo, bool& Handled) override;
   virtual void ScrollHorzByCode(TScrollCode ScrollCode, Integer Pos);
   virtual void ScrollVertByCode(TScrollCode ScrollCode, Integer Pos);
   virtual void GetDataForHorzScrollBar(Integer& APosition, Integer& AMin, Integer& APageSize, Integer& AMax);

@@ -7,6 +7,7 @@
 #include "platform/rtl/ScopeExit.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 // ---------------------------------------------------------------------------
@@ -313,6 +314,44 @@ static TScrollCode MirrorScrollCode(TScrollCode Code)
   case scTop: return scBottom;
   case scBottom: return scTop;
   default: return Code;
+  }
+}
+
+// A pan: each move scrolls by the whole cells the finger travelled since
+// the last point kept, toward the end when it moves up or left; the
+// remainder is kept for the next move. Vertical travel goes first.
+void TCustomGridEh::DoGesture(const TGestureEventInfo& EventInfo, bool& Handled)
+{
+  if (EventInfo.GestureID != igiPan)
+    return;
+  Handled = true;
+  if (EventInfo.Flags.Contains(gfBegin)) {
+    FPanPoint = EventInfo.Location;
+    return;
+  }
+  if (EventInfo.Flags.Contains(gfEnd))
+    return;
+  // Scrolls by the whole cells Delta spans; answers the part of a cell left,
+  // which counts toward the next move.
+  const auto Travel = [this](TScrollBarKind Kind, Integer Delta, Integer CellLen, bool& Moved) {
+    const Integer Steps = CellLen > 0 ? std::abs(Delta) / CellLen : 0;
+    for (Integer I = 0; I < Steps; ++I)
+      ScrollByCode(Kind, Delta <= 0 ? scLineDown : scLineUp, true, 0);
+    Moved = Steps > 0;
+    return Moved ? Delta % CellLen : 0;
+  };
+  const TPoint At = EventInfo.Location;
+  bool Moved = false;
+  if (const Integer DY = At.Y - FPanPoint.Y; std::abs(DY) > 1) {
+    const Integer Rest = Travel(sbVertical, DY, RowHeights(TopRow()), Moved);
+    if (Moved)
+      FPanPoint = TPoint(At.X, At.Y - Rest);
+    return;
+  }
+  if (const Integer DX = At.X - FPanPoint.X; std::abs(DX) > 1) {
+    const Integer Rest = Travel(sbHorizontal, DX, ColWidths(LeftCol()), Moved);
+    if (Moved)
+      FPanPoint = TPoint(At.X - Rest, At.Y);
   }
 }
 

@@ -469,7 +469,81 @@ void KeepDisabledTextGrey(QPalette& P)
 // ---------------------------------------------------------------------------
 // TControl.
 
-TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(std::make_unique<TFont>())
+// ---------------------------------------------------------------------------
+// Size limits and touch settings.
+
+void TSizeConstraints::SetLimit(Integer& Limit, Integer Value)
+{
+  Value = std::max(Value, 0);
+  if (Value == Limit)
+    return;
+  Limit = Value;
+  Reapply();
+}
+
+void TSizeConstraints::Reapply()
+{
+  if (!FControl)
+    return;
+  Integer W = FControl->Width(), H = FControl->Height();
+  Apply(W, H);
+  FControl->SetBounds(FControl->Left(), FControl->Top(), W, H);
+}
+
+void TSizeConstraints::Apply(Integer& Width, Integer& Height) const
+{
+  if (FMaxWidth > 0)
+    Width = std::min(Width, FMaxWidth);
+  if (FMaxHeight > 0)
+    Height = std::min(Height, FMaxHeight);
+  Width = std::max(Width, FMinWidth);
+  Height = std::max(Height, FMinHeight);
+}
+
+void TSizeConstraints::Assign(TPersistent* Source)
+{
+  auto* S = dynamic_cast<TSizeConstraints*>(Source);
+  if (!S) {
+    TPersistent::Assign(Source);
+    return;
+  }
+  FMaxHeight = S->FMaxHeight;
+  FMaxWidth = S->FMaxWidth;
+  FMinHeight = S->FMinHeight;
+  FMinWidth = S->FMinWidth;
+  Reapply();
+}
+
+TPersistent* TSizeConstraints::GetOwner() const { return FControl; }
+
+void TTouchManager::SetInteractiveGestures(TInteractiveGestures Value)
+{
+  if (Value == FInteractiveGestures)
+    return;
+  FInteractiveGestures = Value;
+  if (FControl)
+    FControl->GesturesChanged();
+}
+
+void TTouchManager::Assign(TPersistent* Source)
+{
+  auto* S = dynamic_cast<TTouchManager*>(Source);
+  if (!S) {
+    TPersistent::Assign(Source);
+    return;
+  }
+  FInteractiveGestureOptions = S->FInteractiveGestureOptions;
+  SetInteractiveGestures(S->FInteractiveGestures);
+}
+
+TPersistent* TTouchManager::GetOwner() const { return FControl; }
+
+// ---------------------------------------------------------------------------
+// TControl.
+
+TControl::TControl(TComponent* AOwner)
+  : TComponent(AOwner), FFont(std::make_unique<TFont>()), FConstraints(std::make_unique<TSizeConstraints>(this)),
+    FTouch(std::make_unique<TTouchManager>(this))
 {
   LiveControls().insert(this);
   FFont->OnChange = [this](TObject* S) { FontChanged(S); };
@@ -557,8 +631,45 @@ void TControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AH
   Resize();
 }
 
+TBiDiMode TControl::BiDiMode() const
+{
+  return FParentBiDiMode && FParent ? FParent->BiDiMode() : FBiDiMode;
+}
+
+void TControl::SetBiDiMode(TBiDiMode Value)
+{
+  FParentBiDiMode = false;
+  FBiDiMode = Value;
+}
+
+void TControl::SetParentBiDiMode(bool Value)
+{
+  if (!Value && FParentBiDiMode)
+    FBiDiMode = BiDiMode();   // keeps what it had from the parent
+  FParentBiDiMode = Value;
+}
+
+bool TControl::IsTouchStored() const
+{
+  return FTouch->InteractiveGestures() != TTouchManager::DefaultGestures ||
+         FTouch->InteractiveGestureOptions() != TTouchManager::DefaultGestureOptions;
+}
+
+void TControl::Gesture(const TGestureEventInfo& EventInfo, bool& Handled)
+{
+  if (OnGesture)
+    OnGesture(this, EventInfo, Handled);
+  if (!Handled)
+    DoGesture(EventInfo, Handled);
+}
+
+void TControl::DoGesture(const TGestureEventInfo&, bool&) {}
+
+void TControl::GesturesChanged() {}
+
 void TControl::DoSetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight)
 {
+  FConstraints->Apply(AWidth, AHeight);
   FLeft = ALeft;
   FTop = ATop;
   FWidth = std::max(0, AWidth);
@@ -1175,6 +1286,7 @@ void TWinControl::CreateHandle()
     W->setAttribute(Qt::WA_DeleteOnClose, false);
     InitializeWidget();
     ApplyWindowStyles();
+    ApplyGestures();
     UpdateNonClientArea();
   } catch (...) {
     // A half-made widget goes, so that the next HandleNeeded makes it anew.
@@ -1184,6 +1296,23 @@ void TWinControl::CreateHandle()
   }
   FWidgetState->Creating = false;
   CreateChildHandles();
+}
+
+void TWinControl::ApplyGestures()
+{
+  QWidget* W = Widget();
+  if (FControlStyle.Contains(csGestures) && FTouch->InteractiveGestures().Contains(igPan)) {
+    W->setAttribute(Qt::WA_AcceptTouchEvents);
+    W->grabGesture(Qt::PanGesture);
+  } else {
+    W->ungrabGesture(Qt::PanGesture);
+  }
+}
+
+void TWinControl::GesturesChanged()
+{
+  if (HandleAllocated())
+    ApplyGestures();
 }
 
 // A top-level window that must not take the activation is told so when it
@@ -2359,6 +2488,27 @@ void RegisterControlsClasses()
   RegisterMaskClasses();
   RegisterEnum<TAlign>("TAlign", {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom"});
   RegisterEnum<TAnchorKind>("TAnchorKind", {"akLeft", "akTop", "akRight", "akBottom"});
+  RegisterEnum<TBiDiMode>("TBiDiMode",
+                          {"bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign", "bdRightToLeftReadingOnly"});
+  RegisterEnum<TDragKind>("TDragKind", {"dkDrag", "dkDock"});
+  RegisterEnum<TDragMode>("TDragMode", {"dmManual", "dmAutomatic"});
+  RegisterEnum<TImeMode>("TImeMode", {"imDisable", "imClose", "imOpen", "imDontCare", "imSAlpha", "imAlpha", "imHira",
+                                      "imSKata", "imKata", "imChinese", "imSHanguel", "imHanguel"});
+  RegisterEnum<TInteractiveGesture>("TInteractiveGesture",
+                                    {"igZoom", "igPan", "igRotate", "igTwoFingerTap", "igPressAndTap"});
+  RegisterEnum<TInteractiveGestureOption>("TInteractiveGestureOption",
+                                          {"igoPanSingleFingerHorizontal", "igoPanSingleFingerVertical",
+                                           "igoPanInertia", "igoPanGutter", "igoParentPassthrough"});
+  RegisterClassInfo<TSizeConstraints, TPersistent>("TSizeConstraints")
+    .Property("MaxHeight", &TSizeConstraints::MaxHeight, &TSizeConstraints::SetMaxHeight, 0)
+    .Property("MaxWidth", &TSizeConstraints::MaxWidth, &TSizeConstraints::SetMaxWidth, 0)
+    .Property("MinHeight", &TSizeConstraints::MinHeight, &TSizeConstraints::SetMinHeight, 0)
+    .Property("MinWidth", &TSizeConstraints::MinWidth, &TSizeConstraints::SetMinWidth, 0);
+  RegisterClassInfo<TTouchManager, TPersistent>("TTouchManager")
+    .Property("InteractiveGestures", &TTouchManager::InteractiveGestures, &TTouchManager::SetInteractiveGestures,
+              TTouchManager::DefaultGestures)
+    .Property("InteractiveGestureOptions", &TTouchManager::InteractiveGestureOptions,
+              &TTouchManager::SetInteractiveGestureOptions, TTouchManager::DefaultGestureOptions);
   RegisterClassInfo<TControl, TComponent>("TControl")
     .Property("Left", &TControl::Left, &TControl::SetLeft)
     .Property("Top", &TControl::Top, &TControl::SetTop)
@@ -2389,8 +2539,25 @@ void RegisterControlsClasses()
     .Event("OnMouseWheel", &TControl::OnMouseWheel)
     .Event("OnMouseWheelDown", &TControl::OnMouseWheelDown)
     .Event("OnMouseWheelUp", &TControl::OnMouseWheelUp)
-    .Event("OnResize", &TControl::OnResize);
+    .Event("OnResize", &TControl::OnResize)
+    .Property("BiDiMode", &TControl::BiDiMode, &TControl::SetBiDiMode).Stored(&TControl::IsBiDiModeStored)
+    .Property("ParentBiDiMode", &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode, true)
+    .Property("Constraints", &TControl::Constraints, &TControl::SetConstraints)
+    .Property("DragCursor", &TControl::DragCursor, &TControl::SetDragCursor, crDrag)
+      .Idents(CursorIdentToInt, CursorIntToIdent)
+    .Property("DragKind", &TControl::DragKind, &TControl::SetDragKind, dkDrag)
+    .Property("DragMode", &TControl::DragMode, &TControl::SetDragMode, dmManual)
+    .Property("Touch", &TControl::Touch, &TControl::SetTouch).Stored(&TControl::IsTouchStored)
+    .Event("OnDragDrop", &TControl::OnDragDrop)
+    .Event("OnDragOver", &TControl::OnDragOver)
+    .Event("OnEndDock", &TControl::OnEndDock)
+    .Event("OnEndDrag", &TControl::OnEndDrag)
+    .Event("OnGesture", &TControl::OnGesture)
+    .Event("OnStartDock", &TControl::OnStartDock)
+    .Event("OnStartDrag", &TControl::OnStartDrag);
   RegisterClassInfo<TWinControl, TControl>("TWinControl")
+    .Property("ImeMode", &TWinControl::ImeMode, &TWinControl::SetImeMode, imDontCare)
+    .Property("ImeName", &TWinControl::ImeName, &TWinControl::SetImeName, "")
     .Property("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).Stored(&TWinControl::IsTabOrderStored)
     .Property("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, false)
     .Property("DoubleBuffered", &TWinControl::DoubleBuffered, &TWinControl::SetDoubleBuffered, false)

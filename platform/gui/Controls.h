@@ -125,6 +125,30 @@ using TScalingFlags = TSet<TScalingFlag>;
 // Drag and drop between controls of the program.
 enum TDragMode { dmManual, dmAutomatic };
 enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+// What a drag of the control moves: its data, or the control to dock it.
+// No window of this program docks: a dock kind is kept and drags as data.
+enum TDragKind { dkDrag, dkDock };
+
+// Touch gestures. The window system recognises them (a pan: a finger
+// drawn across the control) and the control is told through OnGesture and
+// DoGesture.
+enum TInteractiveGesture { igZoom, igPan, igRotate, igTwoFingerTap, igPressAndTap };
+using TInteractiveGestures = TSet<TInteractiveGesture>;
+enum TInteractiveGestureOption { igoPanSingleFingerHorizontal, igoPanSingleFingerVertical, igoPanInertia,
+                                 igoPanGutter, igoParentPassthrough };
+using TInteractiveGestureOptions = TSet<TInteractiveGestureOption>;
+enum TInteractiveGestureFlag { gfBegin, gfInertia, gfEnd };
+using TInteractiveGestureFlags = TSet<TInteractiveGestureFlag>;
+// Gesture ids of the interactive gestures.
+constexpr Integer igiFirst = 256, igiZoom = 257, igiPan = 258, igiRotate = 259, igiTwoFingerTap = 260,
+                  igiPressAndTap = 261;
+struct TGestureEventInfo {
+  Integer GestureID = 0;
+  TPoint Location;        // in the control's client coordinates
+  TInteractiveGestureFlags Flags;
+  Integer Distance = 0;
+};
+using TGestureEvent = std::function<void(TObject* Sender, const TGestureEventInfo& EventInfo, bool& Handled)>;
 
 class TControl;
 
@@ -191,6 +215,56 @@ using TDragOverEvent = std::function<void(TObject* Sender, TObject* Source, Inte
 using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, Integer X, Integer Y)>;
 using TStartDragEvent = std::function<void(TObject* Sender, TDragObject*& DragObject)>;
 using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, Integer X, Integer Y)>;
+
+// The least and most size a control takes; 0 sets no limit.
+class TSizeConstraints : public TPersistent {
+  VELMORA_CLASS(TSizeConstraints)
+public:
+  explicit TSizeConstraints(TControl* Control) : FControl(Control) {}
+  Integer MaxHeight() const { return FMaxHeight; }
+  void SetMaxHeight(Integer Value) { SetLimit(FMaxHeight, Value); }
+  Integer MaxWidth() const { return FMaxWidth; }
+  void SetMaxWidth(Integer Value) { SetLimit(FMaxWidth, Value); }
+  Integer MinHeight() const { return FMinHeight; }
+  void SetMinHeight(Integer Value) { SetLimit(FMinHeight, Value); }
+  Integer MinWidth() const { return FMinWidth; }
+  void SetMinWidth(Integer Value) { SetLimit(FMinWidth, Value); }
+  void Assign(TPersistent* Source) override;
+  // Brings a width and a height within the limits.
+  void Apply(Integer& Width, Integer& Height) const;
+protected:
+  TPersistent* GetOwner() const override;
+private:
+  void SetLimit(Integer& Limit, Integer Value);
+  // The control's size brought within the limits now.
+  void Reapply();
+  TControl* FControl = nullptr;
+  Integer FMaxHeight = 0;
+  Integer FMaxWidth = 0;
+  Integer FMinHeight = 0;
+  Integer FMinWidth = 0;
+};
+
+// The gestures a control takes from touch input.
+class TTouchManager : public TPersistent {
+  VELMORA_CLASS(TTouchManager)
+public:
+  static constexpr TInteractiveGestures DefaultGestures{igPan, igPressAndTap};
+  static constexpr TInteractiveGestureOptions DefaultGestureOptions{
+      igoPanSingleFingerHorizontal, igoPanSingleFingerVertical, igoPanInertia, igoPanGutter, igoParentPassthrough};
+  explicit TTouchManager(TControl* Control) : FControl(Control) {}
+  TInteractiveGestures InteractiveGestures() const { return FInteractiveGestures; }
+  void SetInteractiveGestures(TInteractiveGestures Value);
+  TInteractiveGestureOptions InteractiveGestureOptions() const { return FInteractiveGestureOptions; }
+  void SetInteractiveGestureOptions(TInteractiveGestureOptions Value) { FInteractiveGestureOptions = Value; }
+  void Assign(TPersistent* Source) override;
+protected:
+  TPersistent* GetOwner() const override;
+private:
+  TControl* FControl = nullptr;
+  TInteractiveGestures FInteractiveGestures = DefaultGestures;
+  TInteractiveGestureOptions FInteractiveGestureOptions = DefaultGestureOptions;
+};
 
 class TControl : public TComponent {
   VELMORA_CLASS(TControl)
@@ -268,6 +342,21 @@ public:
   TPopupMenu* PopupMenu() const { return FPopupMenu; }
   void SetPopupMenu(TPopupMenu* Value);
   bool IsRightToLeft() const { return false; }
+  // The reading order is kept and handed to child controls; every layout
+  // of this program runs left to right whatever it says.
+  TBiDiMode BiDiMode() const;
+  void SetBiDiMode(TBiDiMode Value);
+  bool ParentBiDiMode() const { return FParentBiDiMode; }
+  void SetParentBiDiMode(bool Value);
+  bool IsBiDiModeStored() const { return !FParentBiDiMode; }
+  TSizeConstraints* Constraints() const { return FConstraints.get(); }
+  void SetConstraints(TSizeConstraints* Value) { FConstraints->Assign(Value); }
+  TTouchManager* Touch() const { return FTouch.get(); }
+  void SetTouch(TTouchManager* Value) { FTouch->Assign(Value); }
+  bool IsTouchStored() const;
+  // A gesture recognised over the control: OnGesture first, then DoGesture
+  // unless the handler took it.
+  void Gesture(const TGestureEventInfo& EventInfo, bool& Handled);
 
   TControlStyle ControlStyle() const { return FControlStyle; }
   void SetControlStyle(TControlStyle Value) { FControlStyle = Value; }
@@ -309,6 +398,8 @@ public:
   void SetDragMode(TDragMode Value) { FDragMode = Value; }
   TCursor DragCursor() const { return FDragCursor; }
   void SetDragCursor(TCursor Value) { FDragCursor = Value; }
+  TDragKind DragKind() const { return FDragKind; }
+  void SetDragKind(TDragKind Value) { FDragKind = Value; }
   void BeginDrag(bool Immediate, Integer Threshold = -1);
   bool Dragging() const;
   void EndDrag(bool Drop);
@@ -329,6 +420,10 @@ public:
   TDragDropEvent OnDragDrop;
   TStartDragEvent OnStartDrag;
   TEndDragEvent OnEndDrag;
+  // Docking events: kept for descriptions that bind them; nothing docks.
+  TStartDragEvent OnStartDock;
+  TEndDragEvent OnEndDock;
+  TGestureEvent OnGesture;
   TMouseWheelEvent OnMouseWheel;
   TMouseWheelUpDownEvent OnMouseWheelDown;
   TMouseWheelUpDownEvent OnMouseWheelUp;
@@ -337,6 +432,7 @@ protected:
   friend class TWinControl;
   friend class TWidgetLink;
   friend class TDragTracker;
+  friend class TTouchManager;
   // The drag starts: the source may make its drag object (the drag makes
   // one for the control when it leaves none).
   virtual void DoStartDrag(TDragObject*& DragObject);
@@ -344,6 +440,10 @@ protected:
   virtual void DoEndDrag(TObject* Target, Integer X, Integer Y);
   virtual TCaption GetText() const { return FText; }
   virtual void SetTextValue(const TCaption& Value) { FText = Value; }
+  // A gesture OnGesture left: nothing by default.
+  virtual void DoGesture(const TGestureEventInfo& EventInfo, bool& Handled);
+  // The touch manager's gestures changed: the window asks for them anew.
+  virtual void GesturesChanged();
   virtual void Changed();
   void Loaded() override;
   virtual void Resize();
@@ -415,6 +515,11 @@ protected:
   TScalingFlags FScalingFlags;
   TDragMode FDragMode = dmManual;
   TCursor FDragCursor = crDrag;
+  TDragKind FDragKind = dkDrag;
+  TBiDiMode FBiDiMode = bdLeftToRight;
+  bool FParentBiDiMode = true;
+  std::unique_ptr<TSizeConstraints> FConstraints;
+  std::unique_ptr<TTouchManager> FTouch;
 
 private:
   void FontChanged(TObject*);
@@ -617,6 +722,10 @@ private:
   void RemoveFocus(bool Removing);
   void CreateChildHandles();
   void ApplyWindowStyles();
+  // The window asks the window system for the pan gesture when the control
+  // takes gestures and its touch settings include the pan.
+  void ApplyGestures();
+  void GesturesChanged() override;
   // Places the window and its client area at Window (in the parent's client
   // coordinates); GUI thread only.
   void ApplyWidgetBounds(const TRect& Window);

@@ -13,6 +13,7 @@
 
 #include <memory>
 
+class QGestureEvent;
 class QKeyEvent;
 class QPalette;
 class QMouseEvent;
@@ -41,6 +42,7 @@ private:
   bool DeliverNative(QObject* Receiver, QEvent* Event, bool Climb);
   bool DeliverKey(QObject* Receiver, QKeyEvent* E);
   bool Paint(QObject* Receiver, QEvent* Event);
+  bool Gesture(QGestureEvent* Event);
   TWinControl* FControl;
   bool FBypass = false;
   bool FShowing = false;

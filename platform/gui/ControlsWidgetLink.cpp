@@ -6,6 +6,7 @@
 #include "platform/gui/Forms.h"
 
 #include <QApplication>
+#include <QGesture>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -101,6 +102,28 @@ bool TWidgetLink::eventFilter(QObject* Watched, QEvent* Event)
   }
 }
 
+// The window system's pan, told to the control as the point the fingers
+// have reached in its client area.
+bool TWidgetLink::Gesture(QGestureEvent* Event)
+{
+  auto* Pan = static_cast<QPanGesture*>(Event->gesture(Qt::PanGesture));
+  if (!Pan)
+    return false;
+  const QPointF At = FControl->Widget()->mapFromGlobal(Pan->hotSpot()) + Pan->offset();
+  TGestureEventInfo Info;
+  Info.GestureID = igiPan;
+  Info.Location = TPoint(qRound(At.x()), qRound(At.y()));
+  if (Pan->state() == Qt::GestureStarted)
+    Info.Flags << gfBegin;
+  if (Pan->state() == Qt::GestureFinished || Pan->state() == Qt::GestureCanceled)
+    Info.Flags << gfEnd;
+  bool Handled = false;
+  FControl->Gesture(Info, Handled);
+  if (Handled)
+    Event->accept(Pan);
+  return Handled;
+}
+
 bool TWidgetLink::Translate(QObject* Watched, QEvent* Event)
 {
   QWidget* W = FControl->Widget();
@@ -125,6 +148,8 @@ bool TWidgetLink::Translate(QObject* Watched, QEvent* Event)
     return Wheel(Watched, static_cast<QWheelEvent*>(Event));
   case QEvent::Paint:
     return Paint(Watched, Event);
+  case QEvent::Gesture:
+    return Watched == W && Gesture(static_cast<QGestureEvent*>(Event));
   case QEvent::FocusIn:
     if (Watched == W || (W && W->focusProxy() == Watched) || qobject_cast<QWidget*>(Watched)) {
       TMessage M{WM_SETFOCUS, 0, 0, 0};

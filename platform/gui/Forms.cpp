@@ -586,9 +586,15 @@ void TCustomForm::FocusControl(TWinControl* Control)
   Control->HandleNeeded();
   if (Widget() && !Widget()->isActiveWindow())
     Widget()->activateWindow();
+  const Integer MovesBefore = FFocusMoves;
+  TWinControl* Before = FFocusedControl;
   Control->Widget()->setFocus(Qt::OtherFocusReason);
   // Without a window system that moves the focus at once, record it here.
-  if (FFocusedControl != Control)
+  // A move it delivered that ended where it began was refused by the
+  // control left (its exit failed and took the focus back): made again, it
+  // would be refused, and reported, a second time.
+  const bool Refused = FFocusMoves != MovesBefore && FFocusedControl == Before;
+  if (FFocusedControl != Control && !Refused)
     SetFocusedControl(Control);
 }
 
@@ -602,6 +608,7 @@ bool TCustomForm::SetFocusedControl(TWinControl* Control)
   }
   TWinControl* Old = FFocusedControl;
   FFocusedControl = Control;
+  ++FFocusMoves;
   if (Control != this)
     FActiveControl = Control;
   if (Old && IsLiveControl(Old) && Old != this)

@@ -157,6 +157,9 @@ protected:
 
   TWinControl* FActiveControl = nullptr;
   TWinControl* FFocusedControl = nullptr;
+  // Counts the focus moves recorded, to tell whether the window system
+  // delivered one.
+  Integer FFocusMoves = 0;
   TModalResult FModalResult = mrNone;
   bool FKeyPreview = false;
   bool FActive = false;

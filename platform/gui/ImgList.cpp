@@ -3,13 +3,51 @@
 
 #include "platform/gui/GraphicsQt.h"
 
+#include <algorithm>
+
 TCustomImageList::TCustomImageList(TComponent* AOwner) : TComponent(AOwner) {}
-TCustomImageList::~TCustomImageList() = default;
+
+TChangeLink::~TChangeLink()
+{
+  if (FSender)
+    FSender->UnRegisterChanges(this);
+}
+
+void TChangeLink::Change()
+{
+  if (OnChange)
+    OnChange(FSender);
+}
+
+TCustomImageList::~TCustomImageList()
+{
+  for (TChangeLink* Link : FLinks)
+    Link->SetSender(nullptr);
+}
+
+void TCustomImageList::RegisterChanges(TChangeLink* Link)
+{
+  if (std::find(FLinks.begin(), FLinks.end(), Link) == FLinks.end())
+    FLinks.push_back(Link);
+  Link->SetSender(this);
+}
+
+void TCustomImageList::UnRegisterChanges(TChangeLink* Link)
+{
+  std::erase(FLinks, Link);
+  if (Link->Sender() == this)
+    Link->SetSender(nullptr);
+}
 
 void TCustomImageList::Changed()
 {
   if (OnChange)
     OnChange(this);
+  // A link's handler may let another link go: the list is walked by copy.
+  const std::vector<TChangeLink*> Links = FLinks;
+  for (TChangeLink* Link : Links)
+    if (std::find(FLinks.begin(), FLinks.end(), Link) != FLinks.end())
+      Link->Change();
 }
 
 // Changing the size clears the list, as the original does.

@@ -10,6 +10,25 @@ using enum TDrawingStyle;
 enum class TImageType { itImage, itMask };
 using enum TImageType;
 
+class TCustomImageList;
+
+// One of the parties told when an image list changes; a list tells every
+// link registered with it, and a link leaves its list when it goes.
+class TChangeLink : public TObject {
+  VELMORA_CLASS(TChangeLink)
+public:
+  TChangeLink() = default;
+  ~TChangeLink() override;
+  TChangeLink(const TChangeLink&) = delete;
+  TChangeLink& operator=(const TChangeLink&) = delete;
+  TCustomImageList* Sender() const { return FSender; }
+  void SetSender(TCustomImageList* Value) { FSender = Value; }
+  virtual void Change();
+  TNotifyEvent OnChange;
+private:
+  TCustomImageList* FSender = nullptr;
+};
+
 class TCustomImageList : public TComponent {
   VELMORA_CLASS(TCustomImageList)
   using inherited = TComponent;
@@ -48,11 +67,14 @@ public:
   void Draw(TCanvas* Canvas, Integer X, Integer Y, Integer Index, TDrawingStyle ADrawingStyle,
             TImageType AImageType, bool Enabled = true);
   void GetBitmap(Integer Index, TBitmap* Image);
+  void RegisterChanges(TChangeLink* Link);
+  void UnRegisterChanges(TChangeLink* Link);
   TNotifyEvent OnChange;
 protected:
   void DefineProperties(TFiler& Filer) override;
 private:
   void Changed();
+  std::vector<TChangeLink*> FLinks;
   Integer FWidth = 16;
   Integer FHeight = 16;
   TColor FBkColor = clNone;

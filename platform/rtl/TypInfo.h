@@ -331,6 +331,40 @@ public:
     return Add(std::move(P));
   }
 
+  // An event the class keeps in an object of its own (a button, an inner
+  // grid): Slot(Obj) gives the std::function it is stored in.
+  // Peek(Obj) gives it as well, without making the object that keeps it.
+  template <class F, class S>
+  TClassBuilder& EventAt(const char* Name, S Slot)
+  {
+    return EventAt<F>(Name, Slot, Slot);
+  }
+  template <class F, class S, class K>
+  TClassBuilder& EventAt(const char* Name, S Slot, K Peek)
+  {
+    TPropInfo P;
+    P.Name = QString::fromLatin1(Name);
+    P.Kind = TPropKind::Event;
+    P.TypeName = QStringLiteral("event");
+    P.EventAssigned = [Peek](const TObject* Obj) {
+      F* Fn = Peek(const_cast<C*>(static_cast<const C*>(Obj)));
+      return Fn && bool(*Fn);
+    };
+    P.SetEvent = [Slot](TObject* Obj, const std::any& Handler) {
+      const F* Given = std::any_cast<F>(&Handler);
+      F* Fn = Slot(static_cast<C*>(Obj));
+      if (!Given || !Fn)
+        return false;
+      *Fn = *Given;
+      return true;
+    };
+    P.ClearEvent = [Slot](TObject* Obj) {
+      if (F* Fn = Slot(static_cast<C*>(Obj)))
+        *Fn = nullptr;
+    };
+    return Add(std::move(P));
+  }
+
   // A published handler of a root class, bound by name to event properties.
   template <class R, class B, class... A>
   TClassBuilder& Handler(const char* Name, R (B::*Method)(A...))

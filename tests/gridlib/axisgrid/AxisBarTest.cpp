@@ -408,3 +408,67 @@ TEST(AxisGridRoutines, LightenMixColour)
 }
 
 } // namespace
+
+namespace {
+
+// A bar's input method follows the grid's until it has its own; its own
+// goes through a stream and a copy, and the main edit button's events are
+// the bar's edit-button events.
+TEST_F(AxisBarTest, ImeSettingsFollowTheGridUntilOwn)
+{
+  TTestAxisBarEh* Bar = AddBar();
+  Bar->SetFieldName(QStringLiteral("s_name"));
+  Grid->SetImeMode(imOpen);
+  Grid->SetImeName(QStringLiteral("Русская"));
+  EXPECT_EQ(Bar->ImeMode(), imOpen);
+  EXPECT_EQ(Bar->ImeName(), QStringLiteral("Русская"));
+  EXPECT_FALSE(Bar->IsImeModeStored());
+  Bar->SetImeMode(imClose);
+  Bar->SetImeName(QStringLiteral("Латинская"));
+  Grid->SetImeMode(imDisable);
+  EXPECT_EQ(Bar->ImeMode(), imClose) << "its own now";
+  EXPECT_TRUE(Bar->IsImeModeStored() && Bar->IsImeNameStored());
+  TMemoryStream Stream;
+  Grid->AxisBars()->SaveToStream(&Stream);
+  TTestAxisGridEh Other(nullptr);
+  Stream.SetPosition(0);
+  Other.AxisBars()->LoadFromStream(&Stream);
+  ASSERT_EQ(Other.AxisBars()->Count(), 1);
+  EXPECT_EQ(Other.Bar(0)->ImeMode(), imClose);
+  EXPECT_EQ(Other.Bar(0)->ImeName(), QStringLiteral("Латинская"));
+
+  bool Clicked = false;
+  Bar->OnEditButtonClick() = [&](TObject*, bool&) { Clicked = true; };
+  EXPECT_TRUE(bool(Bar->EditButton()->OnClick));
+  TTestAxisBarEh* Copy = AddBar();
+  Copy->Assign(Bar);
+  EXPECT_EQ(Copy->ImeMode(), imClose);
+  ASSERT_TRUE(bool(Copy->OnEditButtonClick()));
+  bool Handled = false;
+  Copy->OnEditButtonClick()(Copy->EditButton(), Handled);
+  EXPECT_TRUE(Clicked);
+}
+
+// The bar hears its image list change; either may go first.
+TEST_F(AxisBarTest, ImageListChangesReachTheBarWhicheverGoesFirst)
+{
+  for (bool ListFirst : {true, false}) {
+    SCOPED_TRACE(ListFirst ? "list freed first" : "bar freed first");
+    auto* Images = new TImageList(nullptr);
+    TTestAxisBarEh* Bar = AddBar();
+    Bar->SetImageList(Images);
+    TBitmap Bitmap(16, 16);
+    Images->Add(&Bitmap, nullptr);
+    if (ListFirst) {
+      delete Images;
+      EXPECT_EQ(Bar->ImageList(), nullptr) << "the grid lets the freed list go";
+      delete Bar;
+    } else {
+      delete Bar;
+      Images->Add(&Bitmap, nullptr);
+      delete Images;
+    }
+  }
+}
+
+} // namespace

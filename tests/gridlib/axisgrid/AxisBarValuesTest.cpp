@@ -609,3 +609,90 @@ TEST_F(AxisBarValuesTest, AggregateFieldsShownInTheBarsFormat)
     EXPECT_EQ(Bars[I]->DisplayText(), S(Cases[I].Filled)) << Cases[I].Field;
   Source->SetDataSet(Items.get());
 }
+
+// A bar's own display format applies to every number and moment the field
+// holds: 64-bit integers and long decimals digit for digit, stamps with a
+// zone by their wall clock.
+TEST_F(AxisBarValuesTest, DisplayFormatShowsEveryKindOfNumberAndMomentExactly)
+{
+  ExecAll({
+    "drop table if exists fmt_value",
+    "create table fmt_value (id int4 primary key, n_big int8, n_int int4, n_wide numeric(30,2),"
+    " t_zone timestamptz, t_plain timestamp)",
+    "insert into fmt_value values (1, 9007199254740993, 2147483647, 1234567890123456789.12,"
+    " '2024-03-15 12:00:00+00', '2024-03-15 10:30:00'),"
+    " (2, -123, -5, -0.05, null, null)",
+  });
+  std::unique_ptr<TADOQuery> Values =
+      NewQuery("select id, n_big, n_int, n_wide, t_zone, t_plain from fmt_value order by id");
+  Source->SetDataSet(Values.get());
+  Values->Open();
+  const QString Nb = QString(FormatSettings.ThousandSeparator);
+  struct Case {
+    const char* Field;
+    const char* Format;
+    QString First;
+    QString Second;
+  };
+  const Case Cases[] = {
+    {"n_big", "0", S("9007199254740993"), S("-123")},
+    {"n_big", "#,##0", S("9") + Nb + "007" + Nb + "199" + Nb + "254" + Nb + "740" + Nb + "993", S("-123")},
+    {"n_int", "#,##0", S("2") + Nb + "147" + Nb + "483" + Nb + "647", S("-5")},
+    {"n_wide", "0.00", S("1234567890123456789,12"), S("-0,05")},
+    {"n_wide", "#,##0.000", S("1") + Nb + "234" + Nb + "567" + Nb + "890" + Nb + "123" + Nb + "456" + Nb + "789,120",
+     S("-0,050")},
+    {"t_zone", "dd.mm.yyyy", S("15.03.2024"), S("")},
+    {"t_plain", "dd.mm.yyyy hh:nn", S("15.03.2024 10:30"), S("")},
+  };
+  std::vector<TAxisBarEh*> Bars;
+  for (const Case& C : Cases) {
+    Bars.push_back(AddBar(C.Field));
+    Bars.back()->SetDisplayFormat(S(C.Format));
+  }
+  Values->First();
+  for (std::size_t I = 0; I < std::size(Cases); ++I)
+    EXPECT_EQ(Bars[I]->DisplayText(), Cases[I].First) << Cases[I].Field << " " << Cases[I].Format;
+  Values->Next();
+  for (std::size_t I = 0; I < std::size(Cases); ++I)
+    EXPECT_EQ(Bars[I]->DisplayText(), Cases[I].Second) << Cases[I].Field << " " << Cases[I].Format;
+  Source->SetDataSet(Items.get());
+}
+
+// An image bar steps past its last image to the first even from the largest
+// value the field holds, and a step too large for an integer does the same.
+TEST_F(AxisBarValuesTest, ImageBarStepsFromTheLargestValueToTheFirstImage)
+{
+  ExecAll({
+    "drop table if exists img_value",
+    "create table img_value (id int4 primary key, n_image int4)",
+    "insert into img_value values (1, 2147483647), (2, 1), (3, -2147483648)",
+  });
+  std::unique_ptr<TADOQuery> Values = NewQuery("select id, n_image from img_value order by id");
+  Source->SetDataSet(Values.get());
+  Values->Open();
+  TImageList Images(nullptr);
+  Images.SetWidth(16);
+  Images.SetHeight(16);
+  for (Integer I = 0; I < 2; ++I) {
+    TBitmap Bitmap(16, 16);
+    Images.Add(&Bitmap, nullptr);
+  }
+  TAxisBarEh* Image = AddBar("n_image");
+  Image->SetImageList(&Images);
+  ASSERT_EQ(Image->GetBarType(), ctKeyImageList);
+  struct Case {
+    Integer Id;
+    double Step;
+    Integer Next;
+  };
+  const Case Cases[] = {{1, 1, 0}, {2, 1e20, 0}, {3, -1, 1}, {2, -1e20, 1}, {2, -1, 0}};
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(testing::Message() << "id " << C.Id << " step " << C.Step);
+    ASSERT_TRUE(Values->Locate(S("id"), Variant(C.Id), {}));
+    Image->SetNextValue(C.Step);
+    EXPECT_EQ(Values->FieldByName(S("n_image"))->AsInteger(), C.Next);
+    Values->Cancel();
+  }
+  Image->SetImageList(nullptr);
+  Source->SetDataSet(Items.get());
+}

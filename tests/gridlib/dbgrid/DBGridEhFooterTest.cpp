@@ -120,6 +120,39 @@ TEST_F(DBGridEhFooterTest, OneFooterRowReadsAndWritesBackTheSameText)
   EXPECT_EQ(FooterGridPart(WriteComponentToText(Form).toStdString()), FooterGridPart(Text));
 }
 
+// A footer showing a field's value in its own format keeps every digit of
+// a wide decimal and of a 64-bit integer, and formats a stamp with a zone.
+TEST_F(DBGridEhFooterTest, FieldValueFooterFormatsEveryKindExactly)
+{
+  ReadForm(ItemsForm("    FooterRowCount = 1\n",
+                     "select p.id, p.s_name, p.n_qty, p.b_done, p.d_made, g.s_name as group_name,"
+                     " 98765432109876.5432::numeric(24,4) as n_wide, 9007199254740993::int8 as n_big,"
+                     " timestamptz ''2024-03-15 12:00:00+00'' as t_zone, ''текст''::varchar as s_text"
+                     " from ax_part p join ax_group g on g.id = p.group_id order by p.id"));
+  OpenAndShow();
+  TColumnEh* Name = Grid->Columns()->Columns(0);
+  TColumnFooterEh* F = Name->Footer();
+  F->SetValueType(fvtFieldValue);
+  struct Case {
+    const char* Field;
+    const char* Format;
+    const char* Shown;
+  };
+  const Case Cases[] = {
+    {"n_wide", "0.0000", "98765432109876,5432"},
+    {"n_wide", "0.00", "98765432109876,54"},
+    {"n_big", "0", "9007199254740993"},
+    {"t_zone", "dd.mm.yyyy", "15.03.2024"},
+    {"s_text", "0.00", "текст"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Field);
+    F->SetFieldName(QString::fromUtf8(C.Field));
+    F->SetDisplayFormat(QString::fromUtf8(C.Format));
+    EXPECT_EQ(Grid->GetFooterValue(0, Name), QString::fromUtf8(C.Shown));
+  }
+}
+
 TEST_F(DBGridEhFooterTest, TwoFooterRowsTakeTheirOwnFooterOrTheSingleOne)
 {
   const std::string Text = TwoFooterRowsForm();

@@ -3,6 +3,7 @@
 // no indicator, the handlers bound by name, the row detail child, the older
 // property names, the option couplings, and the text written back.
 #include "gridlib/dbgrid/DBGridEh.h"
+#include "gridlib/tools/DBLookupGridsEh.h"
 
 #include "tests/gridlib/dbgrid/DBGridTestSupport.h"
 
@@ -353,6 +354,14 @@ void AddRecorder(TClassBuilder<TRecordingForm>& B, std::map<std::string, std::st
   Names[Event] = *Kept.back();
 }
 
+// The same for an event kept by another object of the owner, by its type.
+template <class F>
+void AddRecorderOf(TClassBuilder<TRecordingForm>& B, std::map<std::string, std::string>& Names,
+                   const std::string& Prefix, const char* Event)
+{
+  AddRecorder(B, Names, Prefix, Event, static_cast<F TRecordingForm::*>(nullptr));
+}
+
 struct TEventNames {
   std::map<std::string, std::string> Grid;
   std::map<std::string, std::string> Column;
@@ -378,6 +387,13 @@ const TEventNames& RegisterEventsForm()
   VELMORA_GRID_EVENT(TControl, OnMouseWheelDown);
   VELMORA_GRID_EVENT(TControl, OnMouseWheelUp);
   VELMORA_GRID_EVENT(TControl, OnResize);
+  VELMORA_GRID_EVENT(TControl, OnDragDrop);
+  VELMORA_GRID_EVENT(TControl, OnDragOver);
+  VELMORA_GRID_EVENT(TControl, OnEndDock);
+  VELMORA_GRID_EVENT(TControl, OnEndDrag);
+  VELMORA_GRID_EVENT(TControl, OnGesture);
+  VELMORA_GRID_EVENT(TControl, OnStartDock);
+  VELMORA_GRID_EVENT(TControl, OnStartDrag);
   VELMORA_GRID_EVENT(TWinControl, OnEnter);
   VELMORA_GRID_EVENT(TWinControl, OnExit);
   VELMORA_GRID_EVENT(TWinControl, OnKeyDown);
@@ -448,6 +464,13 @@ const TEventNames& RegisterEventsForm()
   VELMORA_COLUMN_EVENT(TColumnEh, OnGroupGetKeyValueAsText);
   VELMORA_COLUMN_EVENT(TColumnEh, OnHintShowPause);
 #undef VELMORA_COLUMN_EVENT
+  AddRecorderOf<TButtonClickEventEh>(B, Names.Column, "Col", "OnEditButtonClick");
+  AddRecorderOf<TButtonDownEventEh>(B, Names.Column, "Col", "OnEditButtonDown");
+  AddRecorderOf<TDBGridEhCheckButtonEvent>(B, Names.Column, "Col", "OnDropDownBoxCheckButton");
+  AddRecorderOf<TDBGridEhDrawColumnCellEvent>(B, Names.Column, "Col", "OnDropDownBoxDrawColumnCell");
+  AddRecorderOf<TGetCellEhParamsEvent>(B, Names.Column, "Col", "OnDropDownBoxGetCellParams");
+  AddRecorderOf<TNotifyEvent>(B, Names.Column, "Col", "OnDropDownBoxSortMarkingChanged");
+  AddRecorderOf<TTitleEhBtnClickEvent>(B, Names.Column, "Col", "OnDropDownBoxTitleBtnClick");
 #define VELMORA_BUTTON_EVENT(Owner, Name) AddRecorder(B, Names.Button, "Btn", #Name, &Owner::Name)
   VELMORA_BUTTON_EVENT(TCellButtonEh, OnDraw);
   VELMORA_BUTTON_EVENT(TCellButtonEh, OnGetEnabledState);
@@ -483,6 +506,9 @@ std::vector<std::string> SortedLines(const std::string& Text)
 
 TEST_F(DBGridEhFormTest, EveryPublishedEventAndPropertyLoadsAndIsWrittenBack)
 {
+  // The drop-down box's events are kept by its inner grid: the box is the
+  // tools'.
+  RegisterDBLookupGridsEhClasses();
   const TEventNames& Names = RegisterEventsForm();
   for (TClass Class : {TDBGridEh::StaticClass(), TDBGridColumnEh::StaticClass()}) {
     const auto& Bound = Class == TDBGridEh::StaticClass() ? Names.Grid : Names.Column;
@@ -504,11 +530,16 @@ TEST_F(DBGridEhFormTest, EveryPublishedEventAndPropertyLoadsAndIsWrittenBack)
   // Grid events before the columns, the images on the form, the grid's
   // remaining published settings; column events in the first column.
   std::string GridLines = "    TitleImages = Images1\n    SelectionDrawParams.SelectionStyle = gsdsClassicEh\n"
-                          "    SelectionDrawParams.DrawFocusFrame = False\n";
+                          "    SelectionDrawParams.DrawFocusFrame = False\n"
+                          "    BiDiMode = bdRightToLeft\n    ParentBiDiMode = False\n    BorderStyle = bsNone\n"
+                          "    Constraints.MaxWidth = 900\n    Constraints.MinHeight = 40\n"
+                          "    DragCursor = crHandPoint\n    DragKind = dkDock\n    DragMode = dmAutomatic\n"
+                          "    ImeMode = imDisable\n    ImeName = 'Русская'\n"
+                          "    Touch.InteractiveGestures = [igPan]\n    Touch.InteractiveGestureOptions = [igoPanInertia]\n";
   for (const auto& [Event, Handler] : Names.Grid)
     if (Event != "OnDblClick" && Event != "OnGetCellParams" && Event != "OnTitleClick")
       GridLines += "    " + Event + " = " + Handler + "\n";
-  std::string ColumnLines = "        HideDuplicates = True\n";
+  std::string ColumnLines = "        HideDuplicates = True\n        ImeMode = imClose\n        ImeName = 'Латинская'\n";
   for (const auto& [Event, Handler] : Names.Column)
     ColumnLines += "        " + Event + " = " + Handler + "\n";
   std::string Text = ItemsForm(GridLines);
@@ -533,6 +564,15 @@ TEST_F(DBGridEhFormTest, EveryPublishedEventAndPropertyLoadsAndIsWrittenBack)
   Form = Events;
   ReadComponentFromText(QString::fromStdString(Text), Form);
   Grid = Find<TDBGridEh>(Form, "DBGridEh1");
+  EXPECT_EQ(Grid->BorderStyle(), TBorderStyle::bsNone);
+  EXPECT_EQ(Grid->BiDiMode(), bdRightToLeft);
+  EXPECT_EQ(Grid->Constraints()->MinHeight(), 40);
+  EXPECT_EQ(Grid->DragKind(), dkDock);
+  EXPECT_EQ(Grid->ImeMode(), imDisable);
+  EXPECT_EQ(Grid->Touch()->InteractiveGestures(), TInteractiveGestures{igPan});
+  EXPECT_TRUE(bool(Grid->OnGesture) && bool(Grid->OnStartDock));
+  EXPECT_EQ(Grid->Columns()->Columns(0)->ImeMode(), imClose);
+  EXPECT_TRUE(bool(Grid->Columns()->Columns(0)->OnEditButtonClick()));
   EXPECT_TRUE(bool(Grid->OnAdvDrawDataCell));
   EXPECT_TRUE(bool(Grid->OnSelectedRowsItemChanged));
   EXPECT_TRUE(bool(Grid->Columns()->Columns(0)->OnGetHideDuplicatesValue));

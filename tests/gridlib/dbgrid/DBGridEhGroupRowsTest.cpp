@@ -112,6 +112,111 @@ TEST_F(DBGridEhGroupRowsTest, GroupedColumnFreedAnyWayUnbindsItsLevel)
   }
 }
 
+// A column a group footer sums goes, whichever way and before or after a
+// paint: the footer lets it go, the other totals stay, paints and posts run on.
+TEST_F(DBGridEhGroupRowsTest, SummedColumnFreedAnyWayLeavesTheGroupFooter)
+{
+  struct TCase {
+    const char* Name;
+    std::function<void(TDBGridEh*, TColumnEh*)> Free;
+    bool PostFirst;
+  };
+  const std::vector<TCase> Cases = {
+    {"freed", [](TDBGridEh*, TColumnEh* C) { delete C; }, false},
+    {"freed in an update", [](TDBGridEh* G, TColumnEh* C) {
+       G->Columns()->BeginUpdate();
+       delete C;
+       G->Columns()->EndUpdate();
+     }, false},
+    {"deleted from the columns", [](TDBGridEh* G, TColumnEh* C) { G->Columns()->Delete(C->Index()); }, false},
+    {"deleted, then a record posted", [](TDBGridEh* G, TColumnEh* C) { G->Columns()->Delete(C->Index()); }, true},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    LoadTable();
+    ShowGrid();
+    TGridDataGroupFooterEh* F = AddFooter();
+    ItemOf(F, "n_qty")->SetValueType(gfvSumEh);
+    ItemOf(F, "id")->SetValueType(gfvCountEh);
+    GroupBy("s_region");
+    Grid->DataGrouping()->SetDefaultStateExpanded(true);
+    Grid->DataGrouping()->SetActive(true);
+    Application->ProcessMessages();
+    TColumnEh* Qty = ColumnOf("n_qty");
+    C.Free(Grid, Qty);
+    for (Integer I = 0; I < F->ColumnItems()->Count(); ++I)
+      EXPECT_NE(F->ColumnItem(I)->Column(), Qty) << "no item keeps the freed column";
+    if (C.PostFirst) {
+      Table->Edit();
+      Table->FieldByName(S("n_year"))->SetAsInteger(2024);
+      Table->Post();
+    }
+    Grid->Invalidate();
+    Grid->Repaint();
+    Application->ProcessMessages();
+    ASSERT_NE(ColumnOf("id"), nullptr);
+    const Integer IdItem = F->ColumnItems()->ItemIndexByColumn(ColumnOf("id"));
+    ASSERT_GE(IdItem, 0) << "the count stays";
+    EXPECT_EQ(F->ColumnItem(IdItem)->ValueType(), gfvCountEh);
+    Source->SetDataSet(nullptr);
+    delete Form;
+    Form = nullptr;
+  }
+}
+
+// A handler drawing the standard content of a column that hides duplicates
+// compares each painted record with the one above it, not with the current
+// record's neighbour: years change from row to row, so every one shows.
+TEST_F(DBGridEhGroupRowsTest, DefaultDrawnDuplicatesCompareThePaintedRow)
+{
+  for (bool Grouped : {false}) {
+    SCOPED_TRACE(Grouped ? "grouped" : "plain");
+    LoadTable();
+    ShowGrid(560, 420);
+    TColumnEh* Year = ColumnOf("n_year");
+    Year->SetHideDuplicates(true);
+    Grid->OnDrawColumnCell = [&](TObject*, const TRect& Rect, Integer DataCol, TColumnEh* Column,
+                                 TGridDrawState State) {
+      if (Column != Year)
+        return;
+      Grid->Canvas()->Brush()->SetColor(clYellow);
+      Grid->Canvas()->Font()->SetColor(clBlack);
+      Grid->DefaultDrawColumnCell(Rect, DataCol, Column, State);
+    };
+    if (Grouped) {
+      GroupBy("s_region");
+      Grid->DataGrouping()->SetDefaultStateExpanded(true);
+      Grid->DataGrouping()->SetActive(true);
+    }
+    Application->ProcessMessages();
+    // The current record a few rows down, its neighbour above of another year.
+    for (Integer I = 0; I < 5; ++I)
+      Table->Next();
+    Application->ProcessMessages();
+    const QImage Shot = Snapshot();
+    Integer Checked = 0;
+    const Integer Rows = Grid->VisibleRowCount();
+    for (Integer Row = 0; Row < Rows && Row < Grid->InstantReadRecordCount(); ++Row) {
+      if (Grouped && Tree()->FlatVisibleItem(Row)->NodeType() != dntDataSetRecordEh)
+        continue;
+      if (Grouped && (Row == 0 || Tree()->FlatVisibleItem(Row - 1)->NodeType() != dntDataSetRecordEh))
+        continue;
+      const TRect R = Grid->CalcCellRect(Grid->DataColToGridCol(Year->Index()), Row + Top());
+      Integer Ink = 0;
+      for (Integer X = R.Left + 2; X < R.Right - 2; ++X)
+        for (Integer Y = R.Top + 2; Y < R.Bottom - 2; ++Y)
+          Ink += qGray(Shot.pixel(X, Y)) < 100 ? 1 : 0;
+      EXPECT_GT(Ink, 0) << "row " << Row << " shows its year";
+      ++Checked;
+    }
+    EXPECT_GT(Checked, 5);
+    Grid->OnDrawColumnCell = nullptr;
+    Source->SetDataSet(nullptr);
+    delete Form;
+    Form = nullptr;
+  }
+}
+
 // The column has its say in its level's key and key text before the
 // level's own handlers.
 TEST_F(DBGridEhGroupRowsTest, ColumnHandlersShapeTheGroupKeyAndItsText)

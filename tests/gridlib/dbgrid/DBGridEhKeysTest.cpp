@@ -421,6 +421,40 @@ TEST_F(GridKeysTest, LeavingTheGridCancelsAnUntouchedRowAndKeepsTypedText)
   }
 }
 
+// A value the field refuses keeps the focus in the grid when code moves it
+// away: the error is reported once, whichever way it would travel.
+TEST_F(GridKeysTest, RefusedValueOnLeavingIsReportedOnce)
+{
+  Open(MultiSelectOptions);
+  auto* Other = new TEdit(Form);
+  Other->SetParent(Form);
+  Other->SetBounds(8, 330, 100, 8);
+  std::vector<String> Reported;
+  Application->OnException = [&](TObject*, const Exception& E) { Reported.push_back(E.Message()); };
+  ScopeExit Restore([] { Application->OnException = nullptr; });
+  GoToId(3);
+  Grid->SetSelectedIndex(4);
+  Application->ProcessMessages();
+  for (QChar Ch : QStringLiteral("99.99.2026")) {
+    gui_test::Type(Grid, QString(Ch));
+    Application->ProcessMessages();
+  }
+  ASSERT_TRUE(Grid->InplaceEditorVisible());
+  Integer Thrown = 0;
+  try {
+    Other->SetFocus();
+  } catch (const Exception& E) {
+    Reported.push_back(E.Message());
+    ++Thrown;
+  }
+  Application->ProcessMessages();
+  EXPECT_EQ(Reported.size(), 1u) << "one error, one report";
+  EXPECT_EQ(Thrown, 0) << "the focus move reports; it does not raise as well";
+  EXPECT_EQ(Parts->State(), dsEdit) << "the edit is kept";
+  EXPECT_TRUE(Grid->Focused() || Grid->InplaceEditorVisible()) << "the focus came back";
+  Parts->Cancel();
+}
+
 // Typing in a read-only column searches instead of editing: the text grows
 // while it matches, takes the data's letter case, loses its last letter by
 // Backspace, finds the next match by Ctrl+Enter and ends after the pause.

@@ -382,4 +382,32 @@ TEST_F(SelectionTest, RectangleChosenBeforeASortOrFilterGoes)
   }
 }
 
+// A rectangle chosen while the grid's own filter row hides records does not
+// take in the records that clearing the filter row brings back.
+TEST_F(SelectionTest, RectangleChosenUnderTheFilterRowGoesWithIt)
+{
+  Open(MultiSelectOptions);
+  Grid->STFilter()->SetVisible(true);
+  Grid->Columns()->Columns(1)->STFilter()->SetExpressionStr(QStringLiteral(">5"));
+  Grid->ApplyFilter();
+  Application->ProcessMessages();
+  ASSERT_EQ(ShownIds(), Ids({1, 3, 5, 7, 9}));
+  GoToId(3);
+  Grid->SetSelectedIndex(1);
+  Application->ProcessMessages();
+  Press(Qt::Key_Down, 2, Qt::ShiftModifier);
+  Press(Qt::Key_Right, 1, Qt::ShiftModifier);
+  ASSERT_EQ(Grid->Selection()->SelectionType(), gstRectangle);
+  Grid->ClearFilter();
+  Grid->ApplyFilter();
+  Application->ProcessMessages();
+  ASSERT_EQ(ShownIds().size(), 10u);
+  std::vector<Integer> Chosen;
+  for (Parts->First(); !Parts->Eof(); Parts->Next())
+    if (Grid->Selection()->DataCellSelected(1, Parts->Bookmark()))
+      Chosen.push_back(CurrentId());
+  EXPECT_TRUE(std::find(Chosen.begin(), Chosen.end(), 4) == Chosen.end()) << "4 was never shown";
+  EXPECT_TRUE(std::find(Chosen.begin(), Chosen.end(), 6) == Chosen.end()) << "6 was never shown";
+}
+
 } // namespace

@@ -325,6 +325,31 @@ TEST_F(DBGridEhStorageTest, PlacementFilterBlanksAndBounds)
   }
 }
 
+// A column filter whose stored text no longer parses is left out; every
+// other stored setting, of that column and of the rest, still comes back.
+TEST_F(DBGridEhStorageTest, DamagedFilterTextLeavesTheRestOfTheSettings)
+{
+  auto Saved = NewGrid();
+  for (Integer I = 0; I < Saved->Columns()->Count(); ++I)
+    Saved->Columns()->Columns(I)->SetWidth(70 + I);
+  Saved->Columns()->Columns(0)->STFilter()->SetExpressionStr(St(">1"));
+  Saved->Columns()->Columns(4)->STFilter()->SetExpressionStr(St(">10"));
+  TSettingsKeeperEh K;
+  Saved->WriteSettings(&K, {}, {cskoColWidthsEh, cskoColSTFilterEh});
+  TMemIniFile Ini(IniName);
+  SaveSettingsKeeperToIniEh(&K, &Ini, St("Tree"));
+  Ini.WriteString(St("Tree\\Columns\\") + Saved->ColumnStorageKey(Saved->Columns()->Columns(0)),
+                  St("STFilterExpressionStr"), St("=((("));
+  TSettingsKeeperEh Damaged;
+  LoadSettingsKeeperFromIniEh(&Damaged, &Ini, St("Tree"));
+  auto Restored = NewGrid();
+  EXPECT_NO_THROW(Restored->ReadSettings(&Damaged));
+  for (Integer I = 0; I < Restored->Columns()->Count(); ++I)
+    EXPECT_EQ(Restored->Columns()->Columns(I)->Width(), 70 + I) << "column " << I;
+  EXPECT_EQ(Restored->Columns()->Columns(0)->STFilter()->ExpressionStr(), String());
+  EXPECT_EQ(Restored->Columns()->Columns(4)->STFilter()->ExpressionStr(), St(">10"));
+}
+
 // A grid without a behaviour object writes what the default one chooses.
 TEST_F(DBGridEhStorageTest, SettingsWrittenWithoutABehaviourObject)
 {

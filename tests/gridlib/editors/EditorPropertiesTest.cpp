@@ -30,6 +30,11 @@ public:
   void Notify(TObject*) {}
   void ItemImage(TObject*, Integer, Integer&) {}
   void NotInList(TObject*, const String&, bool&) {}
+  void DragDrop(TObject*, TObject*, Integer, Integer) {}
+  void DragOver(TObject*, TObject*, Integer, Integer, TDragState, bool&) {}
+  void EndDrag(TObject*, TObject*, Integer, Integer) {}
+  void StartDrag(TObject*, TDragObject*&) {}
+  void Gesture(TObject*, const TGestureEventInfo&, bool&) {}
 };
 
 void RegisterPropsForm()
@@ -49,7 +54,12 @@ void RegisterPropsForm()
     .Handler("CloseUp", &TPropsFormEh::CloseUp)
     .Handler("Notify", &TPropsFormEh::Notify)
     .Handler("ItemImage", &TPropsFormEh::ItemImage)
-    .Handler("NotInList", &TPropsFormEh::NotInList);
+    .Handler("NotInList", &TPropsFormEh::NotInList)
+    .Handler("DragDrop", &TPropsFormEh::DragDrop)
+    .Handler("DragOver", &TPropsFormEh::DragOver)
+    .Handler("EndDrag", &TPropsFormEh::EndDrag)
+    .Handler("StartDrag", &TPropsFormEh::StartDrag)
+    .Handler("Gesture", &TPropsFormEh::Gesture);
 }
 
 // The settings every editor of the family publishes.
@@ -80,6 +90,23 @@ const char* const SharedSettings = R"(    AlwaysShowBorder = True
     OnGetImageIndex = ImageIndex
     OnOpenDropDownForm = OpenForm
     OnUpdateData = Flag
+    BiDiMode = bdRightToLeft
+    ParentBiDiMode = False
+    Constraints.MaxHeight = 60
+    Constraints.MinWidth = 40
+    DragCursor = crHandPoint
+    DragKind = dkDock
+    DragMode = dmAutomatic
+    ImeMode = imDisable
+    ImeName = 'Русская'
+    Touch.InteractiveGestures = [igZoom, igPan]
+    OnDragDrop = DragDrop
+    OnDragOver = DragOver
+    OnEndDock = EndDrag
+    OnEndDrag = EndDrag
+    OnGesture = Gesture
+    OnStartDock = StartDrag
+    OnStartDrag = StartDrag
 )";
 
 struct EditorCase {

@@ -332,7 +332,15 @@ TEST(GridAxisData, LengthsOutsideTheAxisRaise)
     EXPECT_THROW(Grid->HorzAxis()->SetFixedCelLens(Index, 12), Exception);
     EXPECT_THROW(Grid->HorzAxis()->SetRolCelLens(Index, 12), Exception);
     EXPECT_THROW(Grid->HorzAxis()->SetContraCelLens(Index, 12), Exception);
+    EXPECT_THROW(Grid->HorzAxis()->FixedCelLens(Index), Exception);
+    EXPECT_THROW(Grid->HorzAxis()->RolCelLens(Index), Exception);
+    EXPECT_THROW(Grid->HorzAxis()->ContraCelLens(Index), Exception);
+    EXPECT_THROW(Grid->VertAxis()->ContraCelLens(Index), Exception) << "no contra rows at all";
+    EXPECT_THROW(Grid->HorzAxis()->RolLocCelPosArr(Index), Exception);
+    EXPECT_THROW(Grid->HorzAxis()->SetRolLocCelPosArr(Index, 5), Exception);
+    EXPECT_THROW(Grid->HorzAxis()->GetFixedCelPos(Index), Exception);
   }
+  EXPECT_EQ(Grid->HorzAxis()->GetFixedCelPos(1), 30) << "the end of the fixed cells is a position";
   try {
     Grid->ColWidths(99);
   } catch (const Exception& E) {
@@ -340,6 +348,32 @@ TEST(GridAxisData, LengthsOutsideTheAxisRaise)
   }
   for (Integer C = 0; C < Grid->FullColCount(); ++C)
     EXPECT_EQ(Grid->ColWidths(C), 30 + C);
+}
+
+// -1 is the library's "no cell": a rectangle of a cell before the first
+// row or column is empty, and repainting such a row or column does nothing.
+TEST(GridAxisData, CellsBeforeTheFirstHaveNoRectangle)
+{
+  auto Grid = MakeGrid(300, 100);
+  Grid->SetColCount(6);
+  Grid->SetContraColCount(1);
+  Grid->SetRowCount(4);
+  Grid->SetContraRowCount(1);
+  Grid->HandleNeeded();
+  struct Case {
+    Integer Col, Row;
+  };
+  const Case Cases[] = {{-1, -1}, {2, -1}, {-1, 2}, {-3, -3}, {-100000, 1}, {7, 0}, {0, 5}};
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(testing::Message() << C.Col << ", " << C.Row);
+    EXPECT_TRUE(IsRectEmptyEh(Grid->CalcCellRect(C.Col, C.Row)));
+    Grid->InvalidateCol(C.Col);
+    Grid->InvalidateRow(C.Row);
+    Grid->InvalidateCell(C.Col, C.Row);
+  }
+  const TRect Part = Grid->CalcBoxRect(-2, -2, 1, 1, false);
+  EXPECT_EQ(Part, Grid->CalcBoxRect(0, 0, 1, 1, false)) << "a box reaching before the first cell keeps what exists";
+  EXPECT_FALSE(IsRectEmptyEh(Grid->CalcCellRect(1, 1)));
 }
 
 // Deleting a fixed column or one the grid does not have says so, and the

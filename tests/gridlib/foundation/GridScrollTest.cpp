@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointingDevice>
+#include <QTest>
+
 using namespace gridtest;
 
 namespace {
@@ -108,6 +111,41 @@ TEST_F(GridScroll, WheelScrollsRowsPagesAndPixels)
   G->OnMouseWheelDown = [](TObject*, TShiftState, TPoint, bool& Handled) { Handled = true; };
   WheelAt(G, -1);
   EXPECT_EQ(G->VertAxis()->RolStartVisPos(), 420);
+}
+
+// Two fingers drawn up across the grid scroll it toward the end, a row per
+// row height travelled; drawn down they scroll it back; drawn sideways, the
+// columns.
+TEST_F(GridScroll, PanGestureScrollsByTheCellsTravelled)
+{
+  TCustomGridEh* G = RowsGrid(Form, 100, 10);
+  G->SetColCount(8);
+  for (Integer C = 1; C < 8; ++C)
+    G->SetColWidths(C, 40);
+  Application->ProcessMessages();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form->Widget()->windowHandle()));
+  static QPointingDevice* Touch = QTest::createTouchDevice();
+  QWidget* W = G->Widget();
+  // Fingers at A and B drawn by (DX, DY) in ten steps.
+  const auto Pan = [&](QPoint A, QPoint B, Integer DX, Integer DY) {
+    QTest::touchEvent(W, Touch).press(0, A).press(1, B);
+    for (Integer Step = 1; Step <= 10; ++Step) {
+      const QPoint D(DX * Step / 10, DY * Step / 10);
+      QTest::touchEvent(W, Touch).move(0, A + D).move(1, B + D);
+    }
+    QTest::touchEvent(W, Touch).release(0, A + QPoint(DX, DY)).release(1, B + QPoint(DX, DY));
+    Application->ProcessMessages();
+  };
+  ASSERT_EQ(G->TopRow(), 1);
+  Pan(QPoint(60, 190), QPoint(90, 190), 0, -150);
+  const Integer Down = G->TopRow() - 1;
+  EXPECT_GE(Down, 5) << "150 pixels, less the start of the gesture, are six rows";
+  EXPECT_LE(Down, 8);
+  Pan(QPoint(60, 40), QPoint(90, 40), 0, 150);
+  EXPECT_LT(G->TopRow(), 1 + Down) << "drawn down, back toward the start";
+  const Integer Left = G->LeftCol();
+  Pan(QPoint(200, 100), QPoint(200, 130), -120, 0);
+  EXPECT_GT(G->LeftCol(), Left) << "drawn left, the columns toward the end";
 }
 
 TEST_F(GridScroll, PageDownOverThirtyAndAHundredRows)

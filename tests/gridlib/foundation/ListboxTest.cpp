@@ -130,16 +130,33 @@ TEST_F(Listbox, PopupFormForwardsItsListMembers)
   F.SetSelectionDrawParams(&Params);
   EXPECT_EQ(G->SelectionDrawParams()->SelectionStyle(), gsdsClassicEh);
 
-  TObject* Sender = nullptr;
+  // The grid's own paint asks for the images: the sender it gives is what
+  // the form's handler sees.
+  std::vector<TObject*> Senders;
+  std::vector<Integer> Asked;
   F.OnGetImageIndex = [&](TObject* S, Integer Index, Integer& ImageIndex) {
-    Sender = S;
-    ImageIndex = Index + 10;
+    Senders.push_back(S);
+    Asked.push_back(Index);
+    ImageIndex = 0;
   };
-  Integer Image = 1;
-  ASSERT_TRUE(bool(G->OnGetImageIndex));
-  G->OnGetImageIndex(&F, 1, Image);
-  EXPECT_EQ(Image, 11);
-  EXPECT_EQ(Sender, &F);
+  TImageList Images(nullptr);
+  Images.SetWidth(8);
+  Images.SetHeight(8);
+  TBitmap Bitmap(8, 8);
+  Images.Add(&Bitmap, nullptr);
+  F.SetImageList(&Images);
+  F.Items()->SetText(QStringLiteral("один\nдва"));
+  F.SetBounds(0, 0, 120, 80);
+  F.Show();
+  Application->ProcessMessages();
+  G->Repaint();
+  Application->ProcessMessages();
+  ASSERT_FALSE(Senders.empty()) << "the paint asked for images";
+  for (TObject* S : Senders)
+    EXPECT_EQ(S, &F) << "the form is the sender, not its grid";
+  EXPECT_NE(std::find(Asked.begin(), Asked.end(), 1), Asked.end());
+  F.Hide();
+  F.SetImageList(nullptr);
 }
 
 TEST_F(Listbox, VirtualListsAndExtItems)

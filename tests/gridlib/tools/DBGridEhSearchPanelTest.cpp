@@ -655,6 +655,35 @@ TEST_F(SearchPanelMemTableTest, HitsArePaintedInTheCells)
   EXPECT_EQ(CountColour(NoHit, Hit), 0);
 }
 
+// Under the current-column scope the panel's own text is looked for in the
+// current column only; strings a handler gives are shown wherever they stand.
+TEST_F(SearchPanelMemTableTest, CurrentColumnScopeLimitsOnlyThePanelsText)
+{
+  MakeTable(50);
+  ShowGrid(false, 560);
+  TypeInBox(S("болт"));
+  ASSERT_TRUE(WaitUntil([&] { return CountDone(); }));
+  Grid->SearchPanel()->SetSearchScope(gssCurrentColumnEh);
+  Table->First();
+  Grid->SetSelectedIndex(0);
+  Application->ProcessMessages();
+  const TColor Hit = Grid->SearchPanel()->GetHitHighlightColor();
+  const Integer NameCol = 2, NoteCol = 3;   // after the indicator
+  const TRect Name = Grid->CalcCellRect(NameCol, Grid->TopDataOffset() + 2);
+  const TRect Note = Grid->CalcCellRect(NoteCol, Grid->TopDataOffset() + 9);
+  QImage Image = dbgrid_test::GridSnapshot(Grid);
+  EXPECT_EQ(PixelsOfColour(Image, Note, Hit), 0) << "the panel's text outside the current column";
+
+  Grid->SearchPanel()->OnGetHighlightStrings = [](TCustomDBGridEh*, TColumnEh* Column, std::vector<String>& Strings) {
+    if (Column->FieldName() == S("s_name"))
+      Strings.push_back(S("Деталь"));
+  };
+  Grid->Invalidate();
+  Image = dbgrid_test::GridSnapshot(Grid);
+  EXPECT_GT(PixelsOfColour(Image, Name, Hit), 20) << "the handler's string in another column";
+  Grid->SearchPanel()->OnGetHighlightStrings = nullptr;
+}
+
 // A grid that tells which hit counts it writes into its cells.
 class THitCountGrid : public TDBGridEh {
 public:
