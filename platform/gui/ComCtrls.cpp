@@ -526,7 +526,7 @@ protected:
     switch (E->key()) {
     case Qt::Key_Down:
       if (Mods & Qt::AltModifier) {
-        if (FButton->isVisible())
+        if (!FButton->isHidden())
           DropDown();
         return;
       }
@@ -536,7 +536,7 @@ protected:
       Step(1);
       return;
     case Qt::Key_F4:
-      if (FButton->isVisible())
+      if (!FButton->isHidden())
         DropDown();
       return;
     case Qt::Key_Escape:
@@ -645,7 +645,7 @@ private:
 
   void Place()
   {
-    const int W = FButton->isVisible() ? std::max(height() - 4, 12) : 0;
+    const int W = !FButton->isHidden() ? std::max(height() - 4, 12) : 0;
     if (W > 0)
       FButton->setGeometry(width() - W - 2, 2, W, height() - 4);
     setTextMargins(0, 0, W, 0);

@@ -15,6 +15,7 @@
 #include "app/reports/Unit18.h"
 #include "platform/data/ADODB.h"
 #include "platform/gui/ComCtrls.h"
+#include "platform/rtl/DateUtils.h"
 #include "tests/desktop/DesktopSample.h"
 #include "tests/support/TestDatabase.h"
 
