@@ -6,13 +6,13 @@
 #include "platform/gui/ControlsQt.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/StdCtrls.h"
+#include "platform/rtl/TextValues.h"
 
 #include <QBoxLayout>
 #include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QLocale>
 #include <QToolButton>
 #include <QProgressBar>
@@ -331,32 +331,9 @@ void TProgressBar::SetOrientation(TProgressBarOrientation Value)
 
 namespace {
 
-const QString NotADate = QStringLiteral("В поле \"%1\" должна быть дата (дд.мм.гггг), а введено \"%2\".");
-const QString NotATime = QStringLiteral("В поле \"%1\" должно быть время (чч:мм), а введено \"%2\".");
+// The one date message that the shared refusals lack: a date outside the
+// range the picker allows.
 const QString DateOutOfRange = QStringLiteral("В поле \"%1\" дата должна быть от %3 до %4, а введено \"%2\".");
-
-// The whole text of the box as a date, day first ("15.03.2024", "1.3.2024",
-// also with '/'; two-digit years in the program's century window), or as a
-// time ("9:05", "12:30:05"). Anything else, or a day the month lacks, names
-// no value.
-bool ReadPickerText(const String& Text, TDateTimeKind Kind, TDateTime& Value)
-{
-  const String S = Text.trimmed();
-  if (Kind == dtkTime) {
-    static const QRegularExpression Time(QStringLiteral(R"(^(\d{1,2}):(\d{2})(?::(\d{2}))?$)"));
-    const QRegularExpressionMatch M = Time.match(S);
-    return M.hasMatch() &&
-           TryEncodeTime(Word(M.captured(1).toInt()), Word(M.captured(2).toInt()), Word(M.captured(3).toInt()), 0, Value);
-  }
-  static const QRegularExpression Date(QStringLiteral(R"(^(\d{1,2})([./])(\d{1,2})\2(\d{4}|\d{2})$)"));
-  const QRegularExpressionMatch M = Date.match(S);
-  if (!M.hasMatch())
-    return false;
-  int Y = M.captured(4).toInt();
-  if (M.captured(4).size() == 2)
-    Y = ExpandTwoDigitYear(Y, FormatSettings);
-  return TryEncodeDate(Word(Y), Word(M.captured(3).toInt()), Word(M.captured(1).toInt()), Value);
-}
 
 // The runs of digits of a shown value: its numeric elements.
 struct TElementRun {
@@ -564,10 +541,10 @@ protected:
     const QString T = E->text();
     if (Mods == Qt::NoModifier && T.size() == 1 && T[0].isPrint()) {
       const QChar C = T[0];
-      if (C.digitValue() >= 0) {
+      if (C.isDigit()) {
         if (!FPicker->FTyped)
           BeginTyping();
-        insert(QString(QChar(u'0' + C.digitValue())));
+        insert(QString(PlainDigit(C)));
         FPicker->FTyped = true;
       } else if (IsSeparatorKey(C)) {
         if (FPicker->FTyped)
@@ -716,28 +693,33 @@ void TDateTimePicker::SetValue(TDateTime Value)
 
 void TDateTimePicker::ReadTyped()
 {
+  const String Why = ReadTypedText();
+  if (Why.isEmpty())
+    return;
+  // The user stays in the box to mend the text or to press Escape.
+  if (Showing() && CanFocus() && !Focused())
+    SetFocus();
+  throw EConvertError(Why);
+}
+
+String TDateTimePicker::ReadTypedText()
+{
   auto* E = dynamic_cast<TDatePickerBox*>(Widget());
   if (!FTyped || !E)
-    return;
+    return String();
   const String Text = E->text();
   TDateTime Value;
-  String Why;
-  if (!ReadPickerText(Text, FKind, Value)) {
-    Why = (FKind == dtkTime ? NotATime : NotADate).arg(BoxName(), Text);
-  } else if (FKind == dtkDate && (Value.Val < FMinDate.Val || Value.Val > FMaxDate.Val)) {
+  if (!TextToDateTime(Text, FKind == dtkTime ? tdkTime : tdkDate, Value))
+    return TextRefusalMessage(FKind == dtkTime ? trNotATime : trNotADate, BoxName(), Text);
+  if (FKind == dtkDate && (Value.Val < FMinDate.Val || Value.Val > FMaxDate.Val)) {
     const QLocale Ru(QLocale::Russian, QLocale::Russia);
-    Why = DateOutOfRange.arg(BoxName(), Text, Ru.toString(ToQDateTime(FMinDate).date(), QStringLiteral("dd.MM.yyyy")),
-                             Ru.toString(ToQDateTime(FMaxDate).date(), QStringLiteral("dd.MM.yyyy")));
-  }
-  if (!Why.isEmpty()) {
-    // The user stays in the box to mend the text or to press Escape.
-    if (Showing() && CanFocus() && !Focused())
-      SetFocus();
-    throw EConvertError(Why);
+    return DateOutOfRange.arg(BoxName(), Text, Ru.toString(ToQDateTime(FMinDate).date(), QStringLiteral("dd.MM.yyyy")),
+                              Ru.toString(ToQDateTime(FMaxDate).date(), QStringLiteral("dd.MM.yyyy")));
   }
   const double Days = std::floor(FDateTime.Val);
   const double Time = FDateTime.Val - Days;
   SetValue(FKind == dtkDate ? TDateTime(Value.Val + Time) : TDateTime(Days + Value.Val));
+  return String();
 }
 
 String TDateTimePicker::BoxName() const
@@ -834,9 +816,10 @@ void TDateTimePicker::Dispatch(TMessage& M)
 {
   switch (M.Msg) {
   case CM_EXIT:
-    // The focus is already moving: the text is read once the move is done,
-    // and a refusal then brings the user back.
-    if (FTyped)
+    // A date is read as the box is left, before the click that left it
+    // lands (its OnChange may move the focus on). A refusal waits until
+    // the focus has moved, then brings the user back.
+    if (FTyped && !ReadTypedText().isEmpty())
       PostMessageOnce(this, CM_DATEREVALIDATE);
     inherited::Dispatch(M);
     break;

@@ -165,6 +165,8 @@ private:
   void Sync();
   String DisplayFormat() const;
   void SetValue(TDateTime Value);
+  // Reads the typed text into the value; else answers why it names no date.
+  String ReadTypedText();
   TDateTime FDateTime;
   TDateTimeKind FKind = dtkDate;
   TDTDateFormat FDateFormat = dfShort;

@@ -216,12 +216,17 @@ def purchase_requests(ui, main, year):
     leave(ui, (lst, "the purchase requests"))
 
 
+def receipts(ui, main, downs, stock_title, orders_title):
+    """A stock list of "Склады" and its receipt orders ("Приход")."""
+    menu(ui, main, "Склады", downs)
+    stock = opens_on_top(ui, stock_title, main)
+    ui.click(stock, 53, 422)                    # "Приход"
+    return stock, opens_on_top(ui, orders_title, stock)
+
+
 def raw_receipts(ui, main, year):
     """"Ведение приходных ордеров (39)": "Дата:" of a receipt order."""
-    menu(ui, main, "Склады", 0)
-    stock = opens_on_top(ui, "Склад ТМЦ (36)", main)
-    ui.click(stock, 53, 422)                    # "Приход"
-    orders = opens_on_top(ui, "Приходные ордера (37)", stock)
+    stock, orders = receipts(ui, main, 0, "Склад ТМЦ (36)", "Приходные ордера (37)")
 
     def change():
         ui.click(orders, 150, 27)
@@ -237,10 +242,7 @@ def raw_receipts(ui, main, year):
 
 def goods_receipts(ui, main, year):
     """"Приход (54)": "Дата:" of a new finished-goods receipt."""
-    menu(ui, main, "Склады", 1)
-    stock = opens_on_top(ui, "Склад ГП (50)", main)
-    ui.click(stock, 53, 422)                    # "Приход"
-    orders = opens_on_top(ui, "Приход ГП (51)", stock)
+    stock, orders = receipts(ui, main, 1, "Склад ГП (50)", "Приход ГП (51)")
 
     def add():
         ui.click(orders, 53, 422)               # "Добавить"

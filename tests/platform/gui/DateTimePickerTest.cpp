@@ -142,6 +142,8 @@ TEST_F(DateTimePickerTest, DateTypedIsReadWhenTheBoxIsLeft)
     Enter("16.03.2025", How);
     gui_test::Type(Picker, QStringLiteral("23.08.2020"));
     gui_test::Key(Picker, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+    // Read as it is left: a click that left it lands after OnChange.
+    EXPECT_EQ(Changes, 1);
     Application->ProcessMessages();
     EXPECT_TRUE(Other->Focused());
     EXPECT_EQ(Changes, 1);
