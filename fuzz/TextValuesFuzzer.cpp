@@ -2,7 +2,7 @@
 // a date, a date and time, a time. What is read must read again to itself:
 // the plain decimal text of a number, in either decimal notation, and a
 // date written back in the Russian and the ISO form.
-#include "gridlib/foundation/TextValuesEh.h"
+#include "platform/rtl/TextValues.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -11,27 +11,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Bytes, size_t Size)
 {
   const String Text = QString::fromUtf8(reinterpret_cast<const char*>(Bytes), qsizetype(Size));
   String Decimal;
-  if (TextToDecimalEh(Text, Decimal)) {
+  if (TextToDecimal(Text, Decimal)) {
     String Again;
-    if (!TextToDecimalEh(Decimal, Again) || Again != Decimal)
+    if (!TextToDecimal(Decimal, Again) || Again != Decimal)
       std::abort();
     String Comma = Decimal;
     Comma.replace(QLatin1Char('.'), QLatin1Char(','));
-    if (!TextToDecimalEh(Comma, Again) || Again != Decimal)
+    if (!TextToDecimal(Comma, Again) || Again != Decimal)
       std::abort();
     double D = 0;
-    (void)TextToNumberEh(Text, D);
+    (void)TextToNumber(Text, D);
   }
-  for (TTextDateKindEh Kind : {tdkDateEh, tdkTimeEh, tdkDateTimeEh}) {
+  for (TTextDateKind Kind : {tdkDate, tdkTime, tdkDateTime}) {
     TDateTime DT;
-    if (!TextToDateTimeEh(Text, Kind, DT))
+    if (!TextToDateTime(Text, Kind, DT))
       continue;
-    const String Format = Kind == tdkDateEh ? QStringLiteral("dd.mm.yyyy")
-                          : Kind == tdkTimeEh ? QStringLiteral("hh:nn:ss")
+    const String Format = Kind == tdkDate ? QStringLiteral("dd.mm.yyyy")
+                          : Kind == tdkTime ? QStringLiteral("hh:nn:ss")
                                               : QStringLiteral("dd.mm.yyyy hh:nn:ss");
     for (const String& F : {Format, String(Format).replace(QStringLiteral("dd.mm.yyyy"), QStringLiteral("yyyy-mm-dd"))}) {
       TDateTime Back;
-      if (!TextToDateTimeEh(FormatDateTime(F, DT), Kind, Back) || Back.Val != DT.Val)
+      if (!TextToDateTime(FormatDateTime(F, DT), Kind, Back) || Back.Val != DT.Val)
         std::abort();
     }
   }

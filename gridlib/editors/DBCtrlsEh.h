@@ -7,6 +7,7 @@
 #include "platform/data/DB.h"
 #include "platform/gui/Mask.h"
 #include "platform/gui/StdCtrls.h"
+#include "platform/rtl/TextValues.h"
 
 #include <limits>
 #include <vector>
@@ -1448,10 +1449,20 @@ protected:
 
 private:
   String ValueText(const Variant& V) const;
+  // Why a text that names no value of the pattern is refused.
+  TTextRefusal TextRefusal() const;
+  // Without a pattern: what the text must name, how fine its seconds may be,
+  // and its value (Null when blank; refused in words when it is no value).
+  TTextDateKind UnmaskedKind() const;
+  int UnmaskedFractionDigits() const;
+  Variant UnmaskedValue(const String& Text);
   // A pasted text as the editor's value, merged into Value; false when it is none.
   bool PastedValue(const String& Clip, Variant& Value) const;
   void ReadValueFromText();
   void JumpToElementAfter(QChar Separator);
+  // The element the digits just typed began: those digits alone, with
+  // leading zeros, when fewer than its places were typed.
+  void PadTypedElement();
   bool SkipTypedBlank();
   bool CanStep();
   void CalendarClosed(bool Accept);
@@ -1470,6 +1481,11 @@ private:
   Variant FValue = Null;
   // A value assigned from code is written whole, not merged.
   bool FWritingWholeValue = false;
+  // The digits typed one after another from FTypedFrom (0-based), so that a
+  // separator typed after one digit of an element makes the element that
+  // digit alone ("1." over 13 is day 01), not the digit and an old one.
+  Integer FTypedFrom = -1;
+  Integer FTypedCount = 0;
 };
 
 class TDBDateTimeEditEh : public TCustomDBDateTimeEditEh {

@@ -163,9 +163,9 @@ void TCustomDBDateTimeEditEh::InternalSetText(const String& AText)
   Variant V = FValue;
   if (IsMasked()) {
     if (!TextToDateTimeValue(AText, V, false))
-      throw Exception(QStringLiteral("Invalid datetime: \"%1\"").arg(AText));
+      RefuseText(TextRefusal(), GetControlLabelCaption(), AText);
   } else {
-    V = AText.trimmed().isEmpty() ? Variant(Null) : VarFromDateTime(StrToDateTime(AText));
+    V = UnmaskedValue(AText);
   }
   FValue = V;
   InternalSetDisplayText(AText);
@@ -177,12 +177,10 @@ void TCustomDBDateTimeEditEh::ReadValueFromText()
   if (IsMasked()) {
     TextToDateTimeValue(EditText(), V, false);
   } else {
+    // Typing never raises: a text that is no date yet has no value.
     TDateTime DT;
-    try {
-      V = TryStrToDateTime(EditText(), DT) ? VarFromDateTime(DT) : Variant(Null);
-    } catch (const std::exception&) {
-      V = Null;
-    }
+    V = TextToDateTime(EditText(), UnmaskedKind(), DT, UnmaskedFractionDigits()) ? VarFromDateTime(DT)
+                                                                                : Variant(Null);
   }
   FValue = V;
   UpdateImageIndex();
@@ -237,7 +235,7 @@ void TCustomDBDateTimeEditEh::InternalUpdateData()
   if (IsMasked())
     DateTimePartsToValueEh(ValueToDateTimePartsEh(FValue), FDateTimeMaskPos, V, true);
   else
-    V = VarFromDateTime(StrToDateTime(EditText()));
+    V = UnmaskedValue(EditText());
   FDataLink->SetValue(V);
 }
 
@@ -260,10 +258,53 @@ void TCustomDBDateTimeEditEh::ValidateEdit()
   inherited::ValidateEdit();
   if (!IsMasked())
     return;
+  // A date the calendar lacks is refused in words, the text kept as typed
+  // for the user to mend; blank elements are completed.
   Variant V = FValue;
-  TextToDateTimeValue(EditText(), V, true);
+  if (!TextToDateTimeValue(EditText(), V, true))
+    RefuseText(TextRefusal(), GetControlLabelCaption(), EditText().trimmed());
   FValue = V;
   InternalSetDisplayText(ValueText(FValue));
+}
+
+TTextRefusal TCustomDBDateTimeEditEh::TextRefusal() const
+{
+  const TDateTimeElementsMaskPosEh& P = FDateTimeMaskPos;
+  const bool Dates = P.Year.Present || P.Month.Present || P.Day.Present;
+  const bool Times = P.Hour.Present || P.Min.Present || P.Sec.Present;
+  return Dates && Times ? trNotADateTime : Times ? trNotATime : trNotADate;
+}
+
+// Without a pattern the text is any date, time or both, read as every box
+// reads it; a time stamp field keeps a fraction of a second.
+TTextDateKind TCustomDBDateTimeEditEh::UnmaskedKind() const
+{
+  TField* F = Field();
+  if (F && F->DataType() == ftDate)
+    return tdkDate;
+  if (F && F->DataType() == ftTime)
+    return tdkTime;
+  return tdkDateTime;
+}
+
+int TCustomDBDateTimeEditEh::UnmaskedFractionDigits() const
+{
+  TField* F = Field();
+  return F ? FieldFractionDigits(F) : 3;
+}
+
+Variant TCustomDBDateTimeEditEh::UnmaskedValue(const String& Text)
+{
+  if (Text.trimmed().isEmpty())
+    return Null;
+  TDateTime DT;
+  const TTextDateKind Kind = UnmaskedKind();
+  // A bare time is a time of day, also for a box of dates and times.
+  if (!TextToDateTime(Text, Kind, DT, UnmaskedFractionDigits()) &&
+      !(Kind == tdkDateTime && TextToDateTime(Text, tdkTime, DT, UnmaskedFractionDigits())))
+    RefuseText(Kind == tdkDate ? trNotADate : Kind == tdkTime ? trNotATime : trNotADateTime,
+               GetControlLabelCaption(), Text);
+  return VarFromDateTime(DT);
 }
 
 bool TCustomDBDateTimeEditEh::IsEmpty()
@@ -447,8 +488,37 @@ void TCustomDBDateTimeEditEh::IncrementElementAtCaret(bool Up)
   SetSelLength(Length);
 }
 
+void TCustomDBDateTimeEditEh::PadTypedElement()
+{
+  const Integer From = FTypedFrom, Count = FTypedCount;
+  FTypedCount = 0;
+  if (Count <= 0 || SelLength() > 1 || SelStart() != From + Count)
+    return;
+  const String Template = DateTimeEditFormatToTemplateEh(FEditFormat);
+  if (From >= Template.size() || !IsElementLetter(Template[From]))
+    return;
+  const QChar Letter = Template[From];
+  const qsizetype Start = Template.indexOf(Letter);
+  qsizetype End = Start;
+  while (End < Template.size() && Template[End] == Letter)
+    ++End;
+  if (From != Start || Start + Count >= End)
+    return;
+  const String Old = EditText();
+  String New = Old;
+  New.replace(Start, End - Start, Old.mid(Start, Count).rightJustified(End - Start, QLatin1Char('0')));
+  if (New == Old)
+    return;
+  inherited::InternalSetText(New);
+  ReadValueFromText();
+  UserChanged();
+  SetSelStart(Integer(End));
+  SetSelLength(0);
+}
+
 void TCustomDBDateTimeEditEh::JumpToElementAfter(QChar Separator)
 {
+  PadTypedElement();
   const String Text = EditText();
   Integer Caret = SelStart();
   // After an element's last digit the mask has already put the caret past
@@ -481,6 +551,10 @@ void TCustomDBDateTimeEditEh::JumpToElementAfter(QChar Separator)
 
 void TCustomDBDateTimeEditEh::KeyDown(Word& Key, TShiftState Shift)
 {
+  // Keys that move the caret or delete end a run of typed digits.
+  if (Key == VK_LEFT || Key == VK_RIGHT || Key == VK_HOME || Key == VK_END || Key == VK_BACK || Key == VK_DELETE ||
+      Key == VK_UP || Key == VK_DOWN)
+    FTypedCount = 0;
   const bool Step = IsMasked() && Shift.Empty() && (Key == VK_UP || Key == VK_DOWN) && !FReadOnly;
   const bool LeaveSelection =
       IsMasked() && Shift.Empty() && (Key == VK_LEFT || Key == VK_RIGHT) && SelLength() > 1;
@@ -524,8 +598,20 @@ void TCustomDBDateTimeEditEh::KeyPress(QChar& Key)
     return;
   }
   if (IsMasked() && Key == QLatin1Char(' ') && SkipTypedBlank()) {
+    FTypedCount = 0;
     Key = QChar();
     return;
+  }
+  if (IsMasked() && Key >= QLatin1Char('0') && Key <= QLatin1Char('9')) {
+    const Integer At = SelStart();
+    if (FTypedCount > 0 && SelLength() <= 1 && At == FTypedFrom + FTypedCount) {
+      ++FTypedCount;
+    } else {
+      FTypedFrom = At;
+      FTypedCount = 1;
+    }
+  } else {
+    FTypedCount = 0;
   }
   inherited::KeyPress(Key);
 }

@@ -4,6 +4,7 @@
 #include "gridlib/editors/DBCtrlsEh.h"
 
 #include "platform/rtl/DateUtils.h"
+#include "platform/rtl/TextValues.h"
 
 #include <algorithm>
 
@@ -267,42 +268,46 @@ bool DateTimePartsToValueEh(TDateTimePartsEh Parts, const TDateTimeElementsMaskP
     Value = Null;
     return true;
   }
+  auto Fill = [](bool Empty, Integer& Part, Integer By) {
+    if (Empty && Part < 0)
+      Part = By;
+  };
+  // Parts of absent elements never reach the value; they only make the
+  // check below pass.
+  Fill(!MaskPos.Year.Present, Parts.Year, 1);
+  Fill(!MaskPos.Month.Present, Parts.Month, 1);
+  Fill(!MaskPos.Day.Present, Parts.Day, 1);
+  Fill(!MaskPos.Hour.Present, Parts.Hour, 0);
+  Fill(!MaskPos.Min.Present, Parts.Min, 0);
+  Fill(!MaskPos.Sec.Present, Parts.Sec, 0);
   if (Complete) {
-    if (Parts.Year <= 0 || Parts.Month <= 0 || Parts.Day <= 0) {
-      Word TY, TM, TD;
-      DecodeDate(Date(), TY, TM, TD);
-      if (Parts.Year <= 0)
-        Parts.Year = TY;
-      if (Parts.Month <= 0)
-        Parts.Month = TM;
-      if (Parts.Day <= 0)
-        Parts.Day = TD;
-    }
-    Parts.Month = std::min(Parts.Month, 12);
-    Parts.Year = ExpandTwoDigitYearEh(std::min(Parts.Year, 9999));
-    Parts.Day = std::min(Parts.Day, DaysOf(Parts.Year, Parts.Month));
-    Parts.Hour = std::clamp(Parts.Hour, 0, 23);
-    Parts.Min = std::clamp(Parts.Min, 0, 59);
-    Parts.Sec = std::clamp(Parts.Sec, 0, 59);
-  } else {
-    auto FillAbsent = [](const TElementMaskPosEh& E, Integer& Part, Integer Least) {
-      if (!E.Present && Part < Least)
-        Part = Least;
-    };
-    FillAbsent(MaskPos.Year, Parts.Year, 1);
-    FillAbsent(MaskPos.Month, Parts.Month, 1);
-    FillAbsent(MaskPos.Day, Parts.Day, 1);
-    FillAbsent(MaskPos.Hour, Parts.Hour, 0);
-    FillAbsent(MaskPos.Min, Parts.Min, 0);
-    FillAbsent(MaskPos.Sec, Parts.Sec, 0);
+    // An element left blank is completed: the date's from today, the time's
+    // with 0. An element typed stays as typed: 31.02 or 25:00 is refused,
+    // never made into another date.
+    Word TY, TM, TD;
+    DecodeDate(Date(), TY, TM, TD);
+    Fill(true, Parts.Year, TY);
+    Fill(true, Parts.Month, TM);
+    Fill(true, Parts.Day, TD);
+    Fill(true, Parts.Hour, 0);
+    Fill(true, Parts.Min, 0);
+    Fill(true, Parts.Sec, 0);
   }
 
+  // The calendar and the clock are those of the program's one reader of
+  // dates: the parts are read as the text they make.
   const bool NoDate = Parts.Year < 0 && Parts.Month < 0 && Parts.Day < 0;
-  const bool DateOk = NoDate || (Parts.Year >= 1 && Parts.Year <= 9999 && Parts.Month >= 1 && Parts.Month <= 12 &&
-                                 Parts.Day >= 1 && Parts.Day <= DaysOf(Parts.Year, Parts.Month));
-  const bool TimeOk = Parts.Hour >= 0 && Parts.Hour <= 23 && Parts.Min >= 0 && Parts.Min <= 59 && Parts.Sec >= 0 &&
-                      Parts.Sec <= 59;
-  if (!DateOk || !TimeOk) {
+  const auto Two = [](Integer N) { return QStringLiteral("%1").arg(N, 2, 10, QLatin1Char('0')); };
+  const String TimeText = Two(Parts.Hour) + QLatin1Char(':') + Two(Parts.Min) + QLatin1Char(':') + Two(Parts.Sec);
+  TDateTime Checked;
+  const bool Valid =
+    NoDate ? TextToDateTime(TimeText, tdkTime, Checked)
+           : Parts.Year <= 9999 &&
+               TextToDateTime(Two(Parts.Day) + QLatin1Char('.') + Two(Parts.Month) + QLatin1Char('.') +
+                                QStringLiteral("%1").arg(Parts.Year, 4, 10, QLatin1Char('0')) + QLatin1Char(' ') +
+                                TimeText,
+                              tdkDateTime, Checked);
+  if (!Valid) {
     Value = Null;
     return false;
   }

@@ -28,13 +28,6 @@ bool IsNumberStart(const String& S)
   return S.isEmpty() || IsSignText(S) || S == Dec || (S.size() == 2 && IsSignText(S.left(1)) && S[1] == Dec);
 }
 
-// The decimals of a plain decimal text ("12.345" has 3).
-Cardinal DecimalsOf(const String& Decimal)
-{
-  const qsizetype P = Decimal.indexOf(QLatin1Char('.'));
-  return P < 0 ? 0 : Cardinal(Decimal.size() - P - 1);
-}
-
 // The edit format derived from a display format: the first section's
 // "#", ",", "." and "0" outside quotes; exponents dropped.
 String EditFormatOfDisplayFormat(const String& DisplayFormat)
@@ -534,7 +527,7 @@ void TCustomDBNumberEditEh::WMPaste(TMessage&)
     // The clipboard text is one number or nothing: never the digits picked
     // out of it, and never rounded to fewer decimals without a word.
     String Decimal;
-    if (!TextToDecimalEh(Clipboard()->AsText(), Decimal) || DecimalsOf(Decimal) > FDecimalPlaces)
+    if (!TextToDecimalEh(Clipboard()->AsText(), Decimal) || Cardinal(DecimalsOf(Decimal)) > FDecimalPlaces)
       throw EConvertError(QStringLiteral("not a number"));
     double V = 0;
     if (!TextToNumberEh(Decimal, V))

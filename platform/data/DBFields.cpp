@@ -1,6 +1,7 @@
 // DBFields.cpp: the field classes (values, conversions, display formats, blobs) and the field list.
 #include "platform/data/DB.h"
 #include "platform/data/DBAggregateField.h"
+#include "platform/data/FieldValues.h"
 
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/ScopeExit.h"
@@ -308,7 +309,15 @@ void TField::GetText(String& Text, bool DisplayText) const
   Text = GetAsString();
 }
 
-void TField::SetTextValue(const String& Text) { SetAsStringValue(Text); }
+// A text a user typed is read whole, as every box reads it, or refused in
+// Russian; code that sets a string goes through SetAsString.
+void TField::SetTextValue(const String& Text)
+{
+  if (FieldReadsTextAsValue(this))
+    SetVarValue(TextToFieldValue(this, Text));
+  else
+    SetAsStringValue(Text);
+}
 
 String TField::DisplayText() const
 {
@@ -774,13 +783,18 @@ void TFMTBCDField::CheckSize(Integer Value) const
 
 Integer TBCDField::GetDefaultWidth() const { return FPrecision > 0 ? FPrecision + 1 + (FSize > 0 ? 1 : 0) : 10; }
 
-// A decimal must keep its integer digits within precision minus scale.
-static void CheckDecimalRange(double D, Integer Precision, Integer Scale, const TField* Field)
+// A decimal must keep its integer digits within precision minus scale,
+// counted on the exact value: as a double, 99999999999999.9999 is 1e14.
+static void CheckDecimalRange(Currency C, Integer Precision, Integer Scale, const TField* Field)
 {
-  if (Precision <= 0)
+  const Integer IntDigits = Precision - Scale;
+  if (Precision <= 0 || IntDigits >= 15)   // Currency has no more
     return;
-  const double Limit = std::pow(10.0, Precision - Scale);
-  if (std::fabs(D) >= Limit)
+  Int64 Limit = Currency::Scale;
+  for (Integer I = 0; I < std::max(IntDigits, 0); ++I)
+    Limit *= 10;
+  const Int64 Raw = C.Raw();
+  if (Raw >= Limit || Raw <= -Limit)
     throw EOverflow(FmtText("BCD overflow (field '%s')", {Field->DisplayName()}));
 }
 
@@ -788,15 +802,19 @@ Variant TBCDField::Normalize(const Variant& V) const
 {
   Currency C;
   if (VarIsStr(V)) {
+    // Read digit for digit; a number that reads only as a double is too
+    // wide for the field.
     const String S = V.AsString().trimmed();
     double D;
-    if (!TryStrToFloat(S, D))
-      ConvertError(dbconsts::SNotAFloat, S);
-    C = Currency(D);
+    if (!TryStrToCurr(S, C)) {
+      if (!TryStrToFloat(S, D))
+        ConvertError(dbconsts::SNotAFloat, S);
+      throw EOverflow(FmtText("BCD overflow (field '%s')", {DisplayName()}));
+    }
   } else {
     C = V.AsCurrency();
   }
-  CheckDecimalRange(double(C), FPrecision, FSize, this);
+  CheckDecimalRange(C, FPrecision, FSize, this);
   return Variant(C);
 }
 

@@ -1,13 +1,18 @@
 // ComCtrls.cpp: page control over QTabWidget, progress bar, date-time picker
-// over QDateTimeEdit, and the painted status bar.
+// over a line edit with a drop-down calendar, and the painted status bar.
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/ComCtrlsRichEdit.h"
 
 #include "platform/gui/ControlsQt.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/StdCtrls.h"
+#include "platform/rtl/TextValues.h"
 
 #include <QBoxLayout>
-#include <QDateTimeEdit>
+#include <QCalendarWidget>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
 #include <QLocale>
 #include <QToolButton>
 #include <QProgressBar>
@@ -16,6 +21,8 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -322,6 +329,309 @@ void TProgressBar::SetOrientation(TProgressBarOrientation Value)
 // ---------------------------------------------------------------------------
 // TDateTimePicker.
 
+namespace {
+
+// The one date message that the shared refusals lack: a date outside the
+// range the picker allows.
+const QString DateOutOfRange = QStringLiteral("В поле \"%1\" дата должна быть от %3 до %4, а введено \"%2\".");
+
+// The runs of digits of a shown value: its numeric elements.
+struct TElementRun {
+  int Start;
+  int End;
+};
+
+std::vector<TElementRun> DigitRuns(const QString& Text)
+{
+  std::vector<TElementRun> Runs;
+  for (int I = 0; I < Text.size(); ++I) {
+    if (!Text[I].isDigit())
+      continue;
+    int J = I;
+    while (J < Text.size() && Text[J].isDigit())
+      ++J;
+    Runs.push_back({I, J});
+    I = J;
+  }
+  return Runs;
+}
+
+// The element the caret at Pos is in (or just after), else the next one;
+// -1 past them all.
+int RunAt(const std::vector<TElementRun>& Runs, int Pos)
+{
+  for (std::size_t I = 0; I < Runs.size(); ++I)
+    if (Pos >= Runs[I].Start && Pos <= Runs[I].End)
+      return int(I);
+  for (std::size_t I = 0; I < Runs.size(); ++I)
+    if (Runs[I].Start > Pos)
+      return int(I);
+  return -1;
+}
+
+// The numeric fields of a display format in their order ('d', 'M', 'y',
+// 'H', 'm', 's'); a month or a weekday by name is no such field.
+QString NumericFields(const QString& Format)
+{
+  QString Fields;
+  bool Quoted = false;
+  for (int I = 0; I < Format.size();) {
+    const QChar C = Format[I];
+    if (C == QLatin1Char('\'')) {
+      Quoted = !Quoted;
+      ++I;
+      continue;
+    }
+    int J = I;
+    while (J < Format.size() && Format[J] == C)
+      ++J;
+    if (!Quoted && QStringLiteral("dMyHhms").contains(C) && !((C == QLatin1Char('M') || C == QLatin1Char('d')) && J - I >= 3))
+      Fields += C == QLatin1Char('h') ? QLatin1Char('H') : C;
+    I = J;
+  }
+  return Fields;
+}
+
+// What a user types between the elements: the first separator of the format.
+QChar FormatSeparator(const QString& Format)
+{
+  for (QChar C : Format)
+    if (!C.isLetterOrNumber() && C != QLatin1Char('\'') && C != QLatin1Char(' '))
+      return C;
+  return QLatin1Char('.');
+}
+
+// The keys people press between the elements of a date: '.' (also where the
+// Russian layout has it), ',' of the keypad or the Russian layout, '/', '-'
+// and ':'.
+bool IsSeparatorKey(QChar C)
+{
+  return C == QLatin1Char('.') || C == QLatin1Char(',') || C == QLatin1Char('/') || C == QLatin1Char('-') ||
+         C == QLatin1Char(':');
+}
+
+// The month calendar the picker drops down: a date clicked (or chosen with
+// Enter) becomes the picker's date, Escape closes it.
+class TDateCalendarPopup : public QCalendarWidget {
+public:
+  explicit TDateCalendarPopup(std::function<void(QDate)> Chosen) : FChosen(std::move(Chosen))
+  {
+    setWindowFlags(Qt::Popup);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setLocale(QLocale(QLocale::Russian, QLocale::Russia));
+    setFirstDayOfWeek(Qt::Monday);
+    setGridVisible(true);
+    connect(this, &QCalendarWidget::clicked, this, [this](QDate D) { Choose(D); });
+    connect(this, &QCalendarWidget::activated, this, [this](QDate D) { Choose(D); });
+  }
+
+protected:
+  void keyPressEvent(QKeyEvent* E) override
+  {
+    if (E->key() == Qt::Key_Escape) {
+      close();
+      return;
+    }
+    QCalendarWidget::keyPressEvent(E);
+  }
+
+private:
+  void Choose(QDate D)
+  {
+    close();
+    FChosen(D);
+  }
+  std::function<void(QDate)> FChosen;
+};
+
+} // namespace
+
+// The picker's box: a line edit that takes a date typed whole, with a button
+// that drops the month calendar down.
+class TDatePickerBox : public QLineEdit {
+public:
+  TDatePickerBox(TDateTimePicker* Picker, QWidget* Parent) : QLineEdit(Parent), FPicker(Picker)
+  {
+    FButton = new QToolButton(this);
+    FButton->setArrowType(Qt::DownArrow);
+    FButton->setCursor(Qt::ArrowCursor);
+    FButton->setFocusPolicy(Qt::NoFocus);
+    FButton->setAutoRaise(true);
+    FButton->hide();
+    connect(FButton, &QToolButton::clicked, this, [this] { RunGuarded(FPicker, [this] { DropDown(); }); });
+    // Edited any other way (Backspace, Delete, the context menu), the text
+    // is read as typed too.
+    connect(this, &QLineEdit::textEdited, this, [this] { FPicker->FTyped = true; });
+  }
+
+  void ShowButton(bool Shown)
+  {
+    FButton->setVisible(Shown);
+    Place();
+  }
+
+  void DropDown()
+  {
+    FPicker->ReadTyped();
+    const QPointer<TDatePickerBox> Self(this);
+    auto* Popup = new TDateCalendarPopup([Self](QDate D) {
+      if (!Self)
+        return;
+      TDateTimePicker* P = Self->FPicker;
+      const double Time = P->FDateTime.Val - std::floor(P->FDateTime.Val);
+      RunGuarded(P, [P, D, Time] {
+        P->SetValue(TDateTime(std::floor(FromQDateTime(QDateTime(D, QTime(0, 0))).Val) + Time));
+      });
+    });
+    Popup->setDateRange(ToQDateTime(FPicker->FMinDate).date(), ToQDateTime(FPicker->FMaxDate).date());
+    Popup->setSelectedDate(ToQDateTime(FPicker->FDateTime).date());
+    Popup->adjustSize();
+    Popup->move(mapToGlobal(QPoint(0, height())));
+    Popup->show();
+  }
+
+protected:
+  void resizeEvent(QResizeEvent* E) override
+  {
+    QLineEdit::resizeEvent(E);
+    Place();
+  }
+
+  void keyPressEvent(QKeyEvent* E) override
+  {
+    const Qt::KeyboardModifiers Mods = E->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    switch (E->key()) {
+    case Qt::Key_Down:
+      if (Mods & Qt::AltModifier) {
+        if (!FButton->isHidden())
+          DropDown();
+        return;
+      }
+      Step(-1);
+      return;
+    case Qt::Key_Up:
+      Step(1);
+      return;
+    case Qt::Key_F4:
+      if (!FButton->isHidden())
+        DropDown();
+      return;
+    case Qt::Key_Escape:
+      if (FPicker->FTyped) {
+        FPicker->Sync();   // what was typed is abandoned
+        selectAll();
+        return;
+      }
+      break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      FPicker->ReadTyped();
+      E->ignore();
+      return;
+    default:
+      break;
+    }
+    if (E->matches(QKeySequence::Paste)) {
+      if (!FPicker->FTyped)
+        BeginTyping();
+      QLineEdit::keyPressEvent(E);
+      FPicker->FTyped = true;
+      return;
+    }
+    const QString T = E->text();
+    if (Mods == Qt::NoModifier && T.size() == 1 && T[0].isPrint()) {
+      const QChar C = T[0];
+      if (C.isDigit()) {
+        if (!FPicker->FTyped)
+          BeginTyping();
+        insert(QString(PlainDigit(C)));
+        FPicker->FTyped = true;
+      } else if (IsSeparatorKey(C)) {
+        if (FPicker->FTyped)
+          insert(QString(FormatSeparator(FPicker->DisplayFormat())));
+        else
+          NextElement();
+      } else {
+        MessageBeep(0);   // no letters in a date
+      }
+      return;
+    }
+    QLineEdit::keyPressEvent(E);
+  }
+
+private:
+  int Caret() const { return hasSelectedText() ? selectionStart() : cursorPosition(); }
+
+  // The first key typed over the shown value replaces it from the element
+  // the caret is in: nothing of the old element or of those after it is
+  // kept, so the text reads as the user typed it.
+  void BeginTyping()
+  {
+    const QString Shown = text();
+    const int Pos = Caret();
+    const auto Runs = DigitRuns(Shown);
+    const int I = RunAt(Runs, Pos);
+    QString Kept;
+    if (NumericFields(FPicker->DisplayFormat()).size() == int(Runs.size()))
+      Kept = I < 0 ? Shown.left(Pos) : Shown.left(Runs[std::size_t(I)].Start);
+    setText(Kept);
+    setCursorPosition(int(Kept.size()));
+    FPicker->FTyped = true;
+  }
+
+  // A separator over the shown value goes to the next element.
+  void NextElement()
+  {
+    const auto Runs = DigitRuns(text());
+    const int I = RunAt(Runs, Caret());
+    if (I >= 0 && std::size_t(I) + 1 < Runs.size())
+      setSelection(Runs[std::size_t(I) + 1].Start, Runs[std::size_t(I) + 1].End - Runs[std::size_t(I) + 1].Start);
+  }
+
+  // Up and Down step the element the caret is in.
+  void Step(int Delta)
+  {
+    FPicker->ReadTyped();
+    const QString Fields = NumericFields(FPicker->DisplayFormat());
+    const auto Runs = DigitRuns(text());
+    int I = RunAt(Runs, Caret());
+    if (I < 0)
+      I = int(Runs.size()) - 1;
+    if (I < 0 || I >= int(Fields.size()))
+      return;
+    const QDateTime Old = ToQDateTime(FPicker->FDateTime);
+    QDateTime New = Old;
+    switch (Fields[I].unicode()) {
+    case u'd': New = Old.addDays(Delta); break;
+    case u'M': New = Old.addMonths(Delta); break;
+    case u'y': New = Old.addYears(Delta); break;
+    case u'H': New = QDateTime(Old.date(), Old.time().addSecs(3600 * Delta)); break;
+    case u'm': New = QDateTime(Old.date(), Old.time().addSecs(60 * Delta)); break;
+    default: New = QDateTime(Old.date(), Old.time().addSecs(Delta)); break;
+    }
+    const TDateTime Value = FromQDateTime(New);
+    if (std::floor(Value.Val) < FPicker->FMinDate.Val || std::floor(Value.Val) > FPicker->FMaxDate.Val) {
+      MessageBeep(0);
+      return;
+    }
+    FPicker->SetValue(Value);
+    const auto Shown = DigitRuns(text());
+    if (std::size_t(I) < Shown.size())
+      setSelection(Shown[std::size_t(I)].Start, Shown[std::size_t(I)].End - Shown[std::size_t(I)].Start);
+  }
+
+  void Place()
+  {
+    const int W = !FButton->isHidden() ? std::max(height() - 4, 12) : 0;
+    if (W > 0)
+      FButton->setGeometry(width() - W - 2, 2, W, height() - 4);
+    setTextMargins(0, 0, W, 0);
+  }
+
+  TDateTimePicker* FPicker;
+  QToolButton* FButton = nullptr;
+};
+
 TDateTimePicker::~TDateTimePicker() { DestroyHandle(); }
 
 TDateTimePicker::TDateTimePicker(TComponent* AOwner) : TWinControl(AOwner)
@@ -349,8 +659,7 @@ String TDateTimePicker::DisplayFormat() const
 
 QWidget* TDateTimePicker::CreateWidget(QWidget* ParentWidget)
 {
-  auto* E = new QDateTimeEdit(ParentWidget);
-  E->setCalendarPopup(FKind == dtkDate && FDateMode == dmComboBox);
+  auto* E = new TDatePickerBox(this, ParentWidget);
   E->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
   return E;
 }
@@ -358,29 +667,93 @@ QWidget* TDateTimePicker::CreateWidget(QWidget* ParentWidget)
 void TDateTimePicker::InitializeWidget()
 {
   TWinControl::InitializeWidget();
-  auto* E = static_cast<QDateTimeEdit*>(Widget());
   Sync();
-  FWidgetState->Link->Watch(E);
-  QObject::connect(E, &QDateTimeEdit::dateTimeChanged, E, [this](const QDateTime& D) {
-    if (FSyncing)
-      return;
-    const TDateTime New = FromQDateTime(D);
-    // The picker edits its own part; the other part of the value stays.
-    FDateTime = FKind == dtkDate ? TDateTime(std::floor(New.Val) + (FDateTime.Val - std::floor(FDateTime.Val)))
-                                 : TDateTime(std::floor(FDateTime.Val) + (New.Val - std::floor(New.Val)));
-    RunGuarded(this, [this] { Change(); });
-  });
+  FWidgetState->Link->Watch(Widget());
 }
 
+// Shows the value; what was typed and not read is dropped.
 void TDateTimePicker::Sync()
 {
-  auto* E = qobject_cast<QDateTimeEdit*>(Widget());
+  FTyped = false;
+  auto* E = dynamic_cast<TDatePickerBox*>(Widget());
   if (!E)
     return;
-  FSyncing = true;
-  E->setDisplayFormat(DisplayFormat());
-  E->setDateTime(ToQDateTime(FDateTime));
-  FSyncing = false;
+  E->ShowButton(FKind == dtkDate && FDateMode == dmComboBox);
+  E->setText(QLocale(QLocale::Russian, QLocale::Russia).toString(ToQDateTime(FDateTime), DisplayFormat()));
+}
+
+void TDateTimePicker::SetValue(TDateTime Value)
+{
+  const bool Changed = Value.Val != FDateTime.Val;
+  FDateTime = Value;
+  Sync();
+  if (Changed)
+    Change();
+}
+
+void TDateTimePicker::ReadTyped()
+{
+  const String Why = ReadTypedText();
+  if (Why.isEmpty())
+    return;
+  // The user stays in the box to mend the text or to press Escape.
+  if (Showing() && CanFocus() && !Focused())
+    SetFocus();
+  throw EConvertError(Why);
+}
+
+String TDateTimePicker::ReadTypedText()
+{
+  auto* E = dynamic_cast<TDatePickerBox*>(Widget());
+  if (!FTyped || !E)
+    return String();
+  const String Text = E->text();
+  TDateTime Value;
+  if (!TextToDateTime(Text, FKind == dtkTime ? tdkTime : tdkDate, Value))
+    return TextRefusalMessage(FKind == dtkTime ? trNotATime : trNotADate, BoxName(), Text);
+  if (FKind == dtkDate && (Value.Val < FMinDate.Val || Value.Val > FMaxDate.Val)) {
+    const QLocale Ru(QLocale::Russian, QLocale::Russia);
+    return DateOutOfRange.arg(BoxName(), Text, Ru.toString(ToQDateTime(FMinDate).date(), QStringLiteral("dd.MM.yyyy")),
+                              Ru.toString(ToQDateTime(FMaxDate).date(), QStringLiteral("dd.MM.yyyy")));
+  }
+  const double Days = std::floor(FDateTime.Val);
+  const double Time = FDateTime.Val - Days;
+  SetValue(FKind == dtkDate ? TDateTime(Value.Val + Time) : TDateTime(Days + Value.Val));
+  return String();
+}
+
+String TDateTimePicker::BoxName() const
+{
+  const auto Plain = [](String S) {
+    S.remove(QLatin1Char('&'));
+    S = S.trimmed();
+    while (S.endsWith(QLatin1Char(':')))
+      S.chop(1);
+    return S.trimmed();
+  };
+  TWinControl* P = Parent();
+  TLabel* Best = nullptr;
+  for (Integer I = 0; P && I < P->ControlCount(); ++I) {
+    auto* L = dynamic_cast<TLabel*>(P->Controls(I));
+    if (!L || !L->Visible())
+      continue;
+    if (L->FocusControl() == this) {
+      Best = L;
+      break;
+    }
+    // Else the nearest label before the box on its line.
+    const Integer Mid = L->Top() + L->Height() / 2;
+    if (Mid >= Top() && Mid <= Top() + Height() && L->Left() + L->Width() <= Left() + 2 &&
+        (!Best || L->Left() > Best->Left()))
+      Best = L;
+  }
+  String Name = Best ? Plain(Best->Caption()) : String();
+  // "с" and "по" name a box together with their group: "Период отбора по".
+  if (Name.size() <= 2 && dynamic_cast<TCustomGroupBox*>(P) && !Plain(P->Caption()).isEmpty())
+    Name = Name.isEmpty() ? Plain(P->Caption()) : Plain(P->Caption()) + QLatin1Char(' ') + Name;
+  if (Name.isEmpty())
+    Name = FKind == dtkTime ? QStringLiteral("Время") : QStringLiteral("Дата");
+  return Name;
 }
 
 void TDateTimePicker::Change()
@@ -395,9 +768,21 @@ void TDateTimePicker::SetDateTime(TDateTime Value)
   Sync();
 }
 
-TDate TDateTimePicker::Date() const { return TDate(std::floor(FDateTime.Val)); }
+// The value asked for is the one the box shows: a text typed and not yet
+// read is read first.
+TDateTime TDateTimePicker::DateTime() const
+{
+  const_cast<TDateTimePicker*>(this)->ReadTyped();
+  return FDateTime;
+}
+
+TDate TDateTimePicker::Date() const { return TDate(std::floor(DateTime().Val)); }
 void TDateTimePicker::SetDate(TDate Value) { SetDateTime(TDateTime(std::floor(Value.Val) + (FDateTime.Val - std::floor(FDateTime.Val)))); }
-TTime TDateTimePicker::Time() const { return TTime(FDateTime.Val - std::floor(FDateTime.Val)); }
+TTime TDateTimePicker::Time() const
+{
+  const TDateTime V = DateTime();
+  return TTime(V.Val - std::floor(V.Val));
+}
 void TDateTimePicker::SetTime(TTime Value) { SetDateTime(TDateTime(std::floor(FDateTime.Val) + (Value.Val - std::floor(Value.Val)))); }
 
 void TDateTimePicker::SetKind(TDateTimeKind Value)
@@ -419,6 +804,45 @@ void TDateTimePicker::SetFormat(const String& Value)
 }
 
 void TDateTimePicker::WMGetDlgCode(TMessage& M) { M.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; }
+
+void TDateTimePicker::DoEnter()
+{
+  if (auto* E = dynamic_cast<TDatePickerBox*>(Widget()))
+    E->selectAll();
+  inherited::DoEnter();
+}
+
+void TDateTimePicker::Dispatch(TMessage& M)
+{
+  switch (M.Msg) {
+  case CM_EXIT:
+    // A date is read as the box is left, before the click that left it
+    // lands (its OnChange may move the focus on). A refusal waits until
+    // the focus has moved, then brings the user back.
+    if (FTyped && !ReadTypedText().isEmpty())
+      PostMessageOnce(this, CM_DATEREVALIDATE);
+    inherited::Dispatch(M);
+    break;
+  case CM_DATEREVALIDATE:
+    if (FTyped && !Focused()) {
+      if (Showing())
+        ReadTyped();
+      else
+        Sync();   // the dialog went away without asking for the value
+    }
+    break;
+  case CM_WANTSPECIALKEY:
+    // Escape abandons what was typed before it cancels the dialog.
+    if (M.WParam == VK_ESCAPE && FTyped)
+      M.Result = 1;
+    else
+      inherited::Dispatch(M);
+    break;
+  default:
+    inherited::Dispatch(M);
+    break;
+  }
+}
 
 // ---------------------------------------------------------------------------
 // Status bar.

@@ -110,13 +110,21 @@ using enum TDTDateFormat;
 enum class TDTDateMode { dmComboBox, dmUpDown };
 using enum TDTDateMode;
 
+class TDatePickerBox;
+
+// A date (or a time) typed whole, as it reads: digits typed over the value
+// replace it from the element the caret is in, a separator moves on, and
+// the whole text is read when the box is left or its value is asked for.
+// A text that names no date is refused with a message naming the box; the
+// value stays what it was.
 class TDateTimePicker : public TWinControl {
   VELMORA_CLASS(TDateTimePicker)
   using inherited = TWinControl;
+  friend class TDatePickerBox;
 public:
   explicit TDateTimePicker(TComponent* AOwner);
   ~TDateTimePicker() override;
-  TDateTime DateTime() const { return FDateTime; }
+  TDateTime DateTime() const;
   void SetDateTime(TDateTime Value);
   TDate Date() const;
   void SetDate(TDate Value);
@@ -139,14 +147,26 @@ public:
   bool ShowCheckbox() const { return FShowCheckbox; }
   void SetShowCheckbox(bool Value) { FShowCheckbox = Value; }
   TNotifyEvent OnChange;
+  // Reads the text typed into the box, if any, into the value; a text that
+  // names no date raises EConvertError with a message naming the box, and
+  // the value and the text stay as they are.
+  void ReadTyped();
+  // What the box is called in messages: its label's caption.
+  String BoxName() const;
 protected:
   QWidget* CreateWidget(QWidget* ParentWidget) override;
   void InitializeWidget() override;
   void WMGetDlgCode(TMessage& Message) override;
+  void Dispatch(TMessage& Message) override;
+  void DoEnter() override;
   virtual void Change();
 private:
+  static constexpr UINT CM_DATEREVALIDATE = CM_BASE + 0x201;
   void Sync();
   String DisplayFormat() const;
+  void SetValue(TDateTime Value);
+  // Reads the typed text into the value; else answers why it names no date.
+  String ReadTypedText();
   TDateTime FDateTime;
   TDateTimeKind FKind = dtkDate;
   TDTDateFormat FDateFormat = dfShort;
@@ -156,7 +176,7 @@ private:
   TDate FMaxDate;
   bool FChecked = true;
   bool FShowCheckbox = false;
-  bool FSyncing = false;
+  bool FTyped = false;   // the box holds a text typed since the value was shown
 };
 
 enum class TStatusPanelStyle { psText, psOwnerDraw };

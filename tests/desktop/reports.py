@@ -15,7 +15,7 @@ import os
 import sys
 import time
 
-from xdesktop import Failure, log, run_sample, title_field, wait_for
+from xdesktop import Failure, log, run_sample, title_field, title_place, wait_for
 
 PROGRAM, OUTPUT = (os.path.abspath(a) for a in sys.argv[1:3])
 DESK = None
@@ -30,12 +30,7 @@ def field(name):
 
 
 def button(name):
-    for part in field("at").split(";"):
-        key, _, at = part.partition(":")
-        if key == name:
-            px, py = at.split(",")
-            return int(px), int(py)
-    raise Failure(f"no place for {name} in '{DESK.title(STATUS)}'")
+    return title_place(DESK, STATUS, name)
 
 
 def launcher_active(what):

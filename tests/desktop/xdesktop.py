@@ -326,6 +326,17 @@ def title_field(desk, wid, name):
     return m.group(1) if m else ""
 
 
+def title_place(desk, wid, name):
+    """The screen point named name in a sample form's title field
+    "at=name:x,y;name:x,y"."""
+    for part in title_field(desk, wid, "at").split(";"):
+        key, _, at = part.partition(":")
+        if key == name:
+            px, py = at.split(",")
+            return int(px), int(py)
+    raise Failure(f"no place for {name} in '{desk.title(wid)}'")
+
+
 def title_point(desk, wid, name, n, origin):
     """The n-th x,y of a title field's list "x,y;x,y", made absolute."""
     px, py = (int(v) for v in title_field(desk, wid, name).split(";")[n].split(","))

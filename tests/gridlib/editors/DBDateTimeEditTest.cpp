@@ -116,6 +116,20 @@ protected:
     return Posted(E == DateEdit ? "d" : "ts");
   }
   static String Today(const char* Format) { return FormatDateTime(QString::fromLatin1(Format), Date()); }
+  // Moves the focus to Control; the message a refusal on leaving would show
+  // (the message loop's or the caller's), empty when none.
+  static String LeaveFor(TWinControl* Control)
+  {
+    String Message;
+    Application->OnException = [&](TObject*, const Exception& E) { Message = E.Message(); };
+    try {
+      Focus(Control);
+    } catch (const Exception& E) {
+      Message = E.Message();
+    }
+    Application->OnException = nullptr;
+    return Message;
+  }
 
   TDBDateTimeEditEh *DateEdit = nullptr, *StampDate = nullptr, *Stamp = nullptr, *Clock = nullptr;
   TEdit* Other = nullptr;
@@ -171,33 +185,104 @@ TEST_F(DBDateTimeEditTest, TypingCompletesOnExitAndPosts)
     const char* Typed;
     String Shown;
     const char* Stored;   // empty: the shown date in ISO form
+    String Message;       // the refusal on exit; empty: taken
   };
+  const String Refused = QStringLiteral("В поле \"d\" должна быть дата (дд.мм.гггг), а введено \"%1\".");
   const TCase Cases[] = {
     // Month and year left blank come from today.
-    {"15", QStringLiteral("15.") + Today("mm.yyyy"), ""},
-    {"1503", QStringLiteral("15.03.") + Today("yyyy"), ""},
-    // A day beyond the month's end becomes its last day; two-digit years expand.
-    {"31022026", QStringLiteral("31.02.2026").replace(0, 2, QStringLiteral("28")), "2026-02-28"},
-    {"290225", QStringLiteral("28.02.2025"), "2025-02-28"},
-    {"", QStringLiteral("  .  .    "), "<null>"},
+    {"15", QStringLiteral("15.") + Today("mm.yyyy"), "", String()},
+    {"1503", QStringLiteral("15.03.") + Today("yyyy"), "", String()},
+    {"280225", QStringLiteral("28.02.2025"), "2025-02-28", String()},
+    // A date the calendar lacks is refused and the text stays to be mended.
+    {"31022026", QStringLiteral("31.02.2026"), "<kept>", Refused.arg(QStringLiteral("31.02.2026"))},
+    {"290225", QStringLiteral("29.02.25  "), "<kept>", Refused.arg(QStringLiteral("29.02.25"))},
+    {"", QStringLiteral("  .  .    "), "<null>", String()},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Typed);
+    Items->Edit();
+    Items->FieldByName(QStringLiteral("d"))->SetAsDateTime(EncodeDate(2026, 3, 10));
+    Items->Post();
     Focus(DateEdit);
     ClearText(DateEdit);
     gui_test::Type(DateEdit, QString::fromLatin1(C.Typed));
     // Typing never raises; an incomplete text has no value yet.
-    if (std::string(C.Typed).size() < 8) {
+    if (std::string(C.Typed).size() < 6) {
       EXPECT_TRUE(DateEdit->Value().IsNull());
     }
-    Focus(Other);
+    EXPECT_EQ(LeaveFor(Other), C.Message);
     EXPECT_EQ(DateEdit->Text(), C.Shown);
     std::string Expected = C.Stored;
-    if (Expected.empty()) {
+    if (Expected == "<kept>") {
+      Items->Cancel();
+      Expected = "2026-03-10";
+    } else if (Expected.empty()) {
       const String S = C.Shown;
       Expected = (S.mid(6, 4) + QLatin1Char('-') + S.mid(3, 2) + QLatin1Char('-') + S.left(2)).toStdString();
     }
     EXPECT_EQ(Posted("d"), Expected);
+  }
+}
+
+// A date or time typed with its dots over a value the box holds, the caret
+// at the start as after a click there: each element is the digits typed, a
+// one-digit element with its leading zero; a date or time the calendar lacks
+// is refused in words on leaving, the text kept and the record unchanged.
+TEST_F(DBDateTimeEditTest, TypedOverAValueExactOrRefused)
+{
+  struct TCase {
+    TDBDateTimeEditEh* Edit;
+    const char* Typed;
+    const char* Shown;     // after leaving
+    const char* Stored;    // read back from the server; a time editor's value as hh:nn
+    const char* Refusal;   // the refused text; nullptr: taken
+  };
+  const TCase Cases[] = {
+    {DateEdit, "1.12.2024", "01.12.2024", "2024-12-01", nullptr},
+    {DateEdit, "5.11.2024", "05.11.2024", "2024-11-05", nullptr},
+    {DateEdit, "1.3.2024", "01.03.2024", "2024-03-01", nullptr},
+    {DateEdit, "2.2.2025", "02.02.2025", "2025-02-02", nullptr},
+    {DateEdit, "15.3.2024", "15.03.2024", "2024-03-15", nullptr},
+    {DateEdit, "31.02.2024", "31.02.2024", "2026-12-13", "31.02.2024"},
+    {DateEdit, "15.13.2024", "15.13.2024", "2026-12-13", "15.13.2024"},
+    {DateEdit, "00.03.2024", "00.03.2024", "2026-12-13", "00.03.2024"},
+    {DateEdit, "29.02.2023", "29.02.2023", "2026-12-13", "29.02.2023"},
+    {Stamp, "1.3.2024 9:05:00", "01.03.2024 09:05:00", "2024-03-01 09:05:00", nullptr},
+    {Stamp, "15.03.2024 25:61:00", "15.03.2024 25:61:00", "2026-12-13 10:20:00", "15.03.2024 25:61:00"},
+    {Clock, "9:05", "09:05", "09:05", nullptr},
+    {Clock, "25:00", "25:00", "10:20", "25:00"},
+    {Clock, "12:75", "12:75", "10:20", "12:75"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(testing::Message() << C.Edit->Name().toStdString() << " '" << C.Typed << "'");
+    Items->Edit();
+    Items->FieldByName(QStringLiteral("d"))->SetAsDateTime(EncodeDate(2026, 12, 13));
+    Items->FieldByName(QStringLiteral("ts"))->SetAsDateTime(EncodeDateTime(2026, 12, 13, 10, 20, 0, 0));
+    Items->Post();
+    Clock->SetValue(VarFromDateTime(EncodeDateTime(2026, 3, 31, 10, 20, 0, 0)));
+    Focus(C.Edit);
+    C.Edit->SetSelStart(0);
+    C.Edit->SetSelLength(0);
+    gui_test::Type(C.Edit, QString::fromLatin1(C.Typed));
+    const String Message = LeaveFor(Other);
+    EXPECT_EQ(C.Edit->Text(), QString::fromLatin1(C.Shown));
+    if (C.Refusal) {
+      const String Box = C.Edit == Clock ? QStringLiteral("ClockEdit") : C.Edit == Stamp ? QStringLiteral("ts")
+                                                                                       : QStringLiteral("d");
+      const String Pattern = C.Edit == Clock ? QStringLiteral("В поле \"%1\" должно быть время (чч:мм), а введено \"%2\".")
+                             : C.Edit == Stamp
+                               ? QStringLiteral("В поле \"%1\" должны быть дата и время (дд.мм.гггг чч:мм), а введено \"%2\".")
+                               : QStringLiteral("В поле \"%1\" должна быть дата (дд.мм.гггг), а введено \"%2\".");
+      EXPECT_EQ(Message, Pattern.arg(Box, QString::fromLatin1(C.Refusal)));
+      if (Items->State() != dsBrowse)
+        Items->Cancel();
+      if (C.Edit == Clock) {
+        Clock->SetValue(VarFromDateTime(EncodeDateTime(2026, 3, 31, 10, 20, 0, 0)));
+      }
+    } else {
+      EXPECT_EQ(Message, String());
+    }
+    EXPECT_EQ(StoredBy(C.Edit), C.Stored);
   }
 }
 
@@ -405,7 +490,7 @@ TEST_F(DBDateTimeEditTest, TextsAssignedFromCode)
     DateEdit->SetText(QStringLiteral("31.02.2026"));
     ADD_FAILURE() << "no error";
   } catch (const Exception& E) {
-    EXPECT_EQ(E.Message(), QStringLiteral("Invalid datetime: \"31.02.2026\""));
+    EXPECT_EQ(E.Message(), QStringLiteral("В поле \"d\" должна быть дата (дд.мм.гггг), а введено \"31.02.2026\"."));
   }
   EXPECT_EQ(DateEdit->Text(), QStringLiteral("10.03.2026"));
   EXPECT_EQ(Posted("d"), "2026-03-10");

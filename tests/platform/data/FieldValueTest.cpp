@@ -59,6 +59,9 @@ protected:
     Exec("drop table if exists fv_blobs; drop table if exists fv_money");
     Exec("create table fv_blobs (id serial primary key, picture bytea, memo text)");
     Exec("create table fv_money (id serial primary key, amount numeric(28,6), whole numeric(28,0), note varchar(20))");
+    Exec("drop table if exists fv_typed");
+    Exec("create table fv_typed (id serial primary key, money numeric(18,4), rate float8, qty integer,"
+         " at timestamp, clock time)");
     Exec("drop table if exists fv_stamps");
     Exec("create table fv_stamps (id serial primary key, at timestamptz, note varchar(20))");
   }
@@ -322,6 +325,61 @@ int ZoneOf(const Variant& V)
 // keeps the zone the server shows it in, the texts show that zone, a typed
 // zone reaches the server as the instant it names, and the rows sort by
 // instant whatever zone each was typed in.
+// A text typed into a field's box reaches the server exactly, or is refused in
+// Russian naming the box and the record keeps what it held.
+TEST_F(FieldValueTest, TypedTextsReachTheServerExactlyOrAreRefused)
+{
+  Exec("truncate fv_typed restart identity; insert into fv_typed (money, rate, qty, at, clock) values "
+       "(1, 2, 3, '2020-01-01 10:00', '10:00')");
+  auto T = std::make_unique<TADOTable>(nullptr);
+  T->SetConnection(Db.get());
+  T->SetTableName(QStringLiteral("public.fv_typed"));
+  T->Open();
+  ASSERT_EQ(T->FieldByName(QStringLiteral("money"))->DataType(), ftBCD);
+  struct TCase {
+    const char* Column;
+    String Text;
+    const char* Stored;    // the server's text of the column; nullptr: refused
+    String Message;
+  };
+  const TCase Cases[] = {
+    {"money", QStringLiteral("12345678901234.5678"), "12345678901234.5678", String()},
+    {"money", QStringLiteral("99999999999999,9999"), "99999999999999.9999", String()},
+    {"money", QStringLiteral("-1 234,5"), "-1234.5000", String()},
+    {"money", QStringLiteral("1,23456"), nullptr,
+     QStringLiteral("В поле \"money\" не больше 4 знаков после запятой, а введено \"1,23456\".")},
+    {"rate", QStringLiteral("1,5"), "1.5", String()},
+    {"rate", QStringLiteral("1e-330"), nullptr,
+     QStringLiteral("В поле \"rate\" должно быть число, а введено \"1e-330\".")},
+    {"qty", QStringLiteral("1 500"), "1500", String()},
+    {"qty", QStringLiteral("1.5"), nullptr,
+     QStringLiteral("В поле \"qty\" должно быть целое число, а введено \"1.5\".")},
+    {"qty", QStringLiteral("10\u00B2"), nullptr,
+     QStringLiteral("В поле \"qty\" должно быть число, а введено \"10\u00B2\".")},
+    {"at", QStringLiteral("15.03.2024 12:30:05,5"), "2024-03-15 12:30:05.5", String()},
+    {"at", QStringLiteral("31.02.2024 12:30"), nullptr,
+     QStringLiteral("В поле \"at\" должны быть дата и время (дд.мм.гггг чч:мм), а введено \"31.02.2024 12:30\".")},
+    {"clock", QStringLiteral("9:05"), "09:05:00", String()},
+    {"clock", QStringLiteral("12:30:05.5"), nullptr,
+     QStringLiteral("В поле \"clock\" должно быть время (чч:мм), а введено \"12:30:05.5\".")},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(std::string(C.Column) + " " + C.Text.toStdString());
+    const std::string Sql = std::string("select ") + C.Column + "::text from fv_typed where id = 1";
+    const std::string Before = One(Sql);
+    T->Edit();
+    try {
+      T->FieldByName(QString::fromLatin1(C.Column))->SetText(C.Text);
+      T->Post();
+      EXPECT_TRUE(C.Stored) << "stored " << One(Sql);
+    } catch (const Exception& E) {
+      EXPECT_EQ(E.Message(), C.Message);
+      T->Cancel();
+    }
+    EXPECT_EQ(One(Sql), C.Stored ? C.Stored : Before);
+  }
+}
+
 TEST_F(FieldValueTest, StampsWithAZoneKeepTheirZoneThroughTheField)
 {
   Exec("insert into fv_stamps (at, note) values ('2024-03-05 07:08:09.045-05:30', 'a'),"
