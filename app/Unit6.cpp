@@ -9,6 +9,7 @@
 #include "platform/gui/StdCtrls.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/TextValues.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -193,15 +194,15 @@ bool TypedNumberText(const String& Text, String& Plain)
     Plain = QStringLiteral("0");
     return true;
   }
-  static const QRegularExpression Number(QStringLiteral("^(?:[0-9]+[.,]?[0-9]*|[.,][0-9]+)$"));
-  if (!Number.match(Text).hasMatch())
+  // A paste may hold only what the key filter lets in; the number is read as
+  // every box reads one.
+  for (QChar C : Text)
+    if (!(C.isDigit() && C.unicode() < 128) && C != u',' && C != u'.')
+      return false;
+  String Decimal;
+  if (!TextToDecimal(Text, Decimal))
     return false;
-  Plain = Text;
-  Plain.replace(u',', u'.');
-  if (Plain.endsWith(u'.'))
-    Plain.chop(1);
-  if (Plain.startsWith(u'.'))
-    Plain.prepend(u'0');
+  Plain = Decimal;
   return true;
 }
 

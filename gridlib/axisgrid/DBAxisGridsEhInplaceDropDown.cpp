@@ -10,6 +10,7 @@
 #include "gridlib/foundation/GridPlatformEh.h"
 #include "platform/gui/Windows.h"
 #include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/TextValues.h"
 
 #include <algorithm>
 
@@ -245,9 +246,10 @@ bool TDBAxisGridInplaceEdit::DropDownCalendar(TAxisBarEh* Column, Integer Align)
 void TDBAxisGridInplaceEdit::DropDownCalculator(TCustomDBAxisGridEh* G, Integer Align)
 {
   auto* Calc = dynamic_cast<IPopupCalculatorEh*>(FPopupCalculator);
-  // Text that is no number opens the calculator at 0, as empty text does.
+  // The cell's number as every box reads it ("1.5" as well as "1,5");
+  // text that is no number opens the calculator at 0, as empty text does.
   double Number = 0;
-  if (!TryStrToFloat(Text().trimmed(), Number))
+  if (!TextToNumber(Text(), Number))
     Number = 0;
   Calc->SetValue(Variant(Number));
   Calc->SetFlat(G->Flat());

@@ -115,7 +115,9 @@ void TAxisBarEh::PasteValueFromClipboard()
   }
   if (!Clipboard()->HasFormat(CF_TEXT) || !EditFieldDataSet(F))
     return;
-  F->SetAsString(Clipboard()->AsText());
+  // Pasted text is read as text typed into the cell is: whole, or refused.
+  const String Text = Clipboard()->AsText();
+  UpdateDataValue(Text, Variant(Text), true);
 }
 
 void TAxisBarEh::ClearValue()

@@ -359,8 +359,12 @@ void TCalculatorEh::Paste()
     return;
   // A key handler must not raise: an error box would close the popup and
   // the calculation would be lost.
+  // The number pasted is the number shown, digit for digit: one with more
+  // digits than the display holds would be another number.
   double Value = 0;
-  if (!TextToNumberEh(Clipboard()->AsText(), Value)) {
+  String Decimal, Shown;
+  if (!TextToDecimal(Clipboard()->AsText(), Decimal) || !TextToNumber(Decimal, Value) ||
+      !TextToDecimal(FloatToStrF(Value, ffGeneral, 15, 0), Shown) || Shown != Decimal) {
     MessageBeep(0);
     return;
   }

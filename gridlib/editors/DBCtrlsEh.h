@@ -1095,8 +1095,12 @@ public:
 
   // Steps by Increment; from Null the first step gives Increment itself.
   void IncrementValue(bool IsIncrease);
-  // Clamped to the assigned limits and rounded half-even to DecimalPlaces.
+  // Clamped to the assigned limits and rounded half-even to DecimalPlaces:
+  // what a step by Increment gives.
   double AdjustValue(double Value) const;
+  // Whether Value passes a limit assigned on the editor; Limit is the one it
+  // passes.
+  bool OutsideLimits(double Value, double& Limit, bool& Below) const;
   void CloseUp(bool Accept) override;
 
   TCloseUpEventEh OnCloseUp;
@@ -1121,6 +1125,7 @@ protected:
   void InternalSetText(const String& AText) override;
   void InternalSetValue(const Variant& AValue) override;
   void InternalUpdateData() override;
+  void CheckValue(double Value);
   void Change() override;
   void Loaded() override;
   void KeyDown(Word& Key, TShiftState Shift) override;

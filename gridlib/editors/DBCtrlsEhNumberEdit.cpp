@@ -8,6 +8,8 @@
 #include "platform/gui/Windows.h"
 #include "platform/rtl/ScopeExit.h"
 
+#include <QLocale>
+
 #include <cmath>
 
 namespace {
@@ -202,17 +204,33 @@ void TCustomDBNumberEditEh::SetMinValue(double Value)
 
 // ---- Values and texts ------------------------------------------------------
 
+bool TCustomDBNumberEditEh::OutsideLimits(double Value, double& Limit, bool& Below) const
+{
+  // Only the limits assigned on the editor count; the field's are checked
+  // by the field.
+  if (FMinValue == FMaxValue)
+    return false;
+  const bool HasMin = FMaxValue > FMinValue || FMaxValue == 0;
+  const bool HasMax = FMaxValue > FMinValue || FMinValue == 0;
+  if (HasMin && Value < FMinValue) {
+    Limit = FMinValue;
+    Below = true;
+    return true;
+  }
+  if (HasMax && Value > FMaxValue) {
+    Limit = FMaxValue;
+    Below = false;
+    return true;
+  }
+  return false;
+}
+
 double TCustomDBNumberEditEh::AdjustValue(double Value) const
 {
-  // Only the limits assigned on the editor clamp; the field's do not.
-  if (FMinValue != FMaxValue) {
-    if (FMaxValue > FMinValue)
-      Value = std::clamp(Value, FMinValue, FMaxValue);
-    else if (FMaxValue == 0 && Value < FMinValue)
-      Value = FMinValue;
-    else if (FMinValue == 0 && Value > FMaxValue)
-      Value = FMaxValue;
-  }
+  double Limit = 0;
+  bool Below = false;
+  if (OutsideLimits(Value, Limit, Below))
+    Value = Limit;
   if (FDecimalPlaces <= 37)
     Value = RoundHalfEven(Value, FDecimalPlaces);
   return Value;
@@ -316,31 +334,38 @@ void TCustomDBNumberEditEh::InternalSetText(const String& AText)
     return;
   }
   double V = 0;
-  if (!TextToNumberEh(AText, V)) {
-    TField* F = Field();
-    throw EConvertError(QStringLiteral("В поле \"%1\" должно быть число, а введено \"%2\".")
-                          .arg(F ? F->DisplayName() : Name(), AText));
-  }
+  if (!TextToNumber(AText, V))
+    RefuseText(trNotANumber, GetControlLabelCaption(), AText);
   InternalSetValue(V);
 }
 
 void TCustomDBNumberEditEh::InternalUpdateData()
 {
-  // A number the field cannot hold is refused in the words every box uses,
-  // before the field's own conversion fails.
-  TField* F = Field();
-  if (F && !VarIsNull(FValue) && !VarIsEmpty(FValue)) {
-    const TFieldType T = F->DataType();
-    const bool Whole = T == ftSmallint || T == ftInteger || T == ftWord || T == ftLargeint || T == ftAutoInc ||
-                       T == ftShortint || T == ftByte || T == ftLongWord;
-    if (Whole || T == ftBCD || T == ftFMTBcd) {
-      const int Scale = Whole ? 0 : std::clamp(int(F->Size()), 0, 18);
-      String Text = QString::number(FValue.AsDouble(), 'f', Scale);
-      Text.replace(QLatin1Char('.'), FormatSettings.DecimalSeparator);
-      TextToFieldValueEh(F, Text);
-    }
-  }
+  if (!VarIsNull(FValue) && !VarIsEmpty(FValue))
+    CheckValue(FValue.AsDouble());
   FDataLink->SetValue(FValue);
+}
+
+// A number the editor or its field cannot hold is refused in the words every
+// box uses, naming the limit: never clamped to the limit, never rounded to
+// the decimals the field keeps.
+void TCustomDBNumberEditEh::CheckValue(double Value)
+{
+  const String Box = GetControlLabelCaption();
+  // The shortest text that reads back as the value: the digits typed.
+  String Text = QString::number(Value, 'g', QLocale::FloatingPointShortest);
+  String Decimal;
+  if (!TextToDecimal(Text, Decimal))
+    RefuseText(trNotANumber, Box, Text);
+  Text.replace(QLatin1Char('.'), FormatSettings.DecimalSeparator);
+  double Limit = 0;
+  bool Below = false;
+  if (OutsideLimits(Value, Limit, Below))
+    RefuseText(Below ? trBelowMinimum : trAboveMaximum, Box, Text, FloatToStr(Limit));
+  if (FDecimalPlaces <= 37 && Cardinal(DecimalsOf(Decimal)) > FDecimalPlaces)
+    RefuseText(trTooManyDecimals, Box, Text, QString::number(FDecimalPlaces));
+  if (TField* F = Field(); F && FieldReadsTextAsValue(F))
+    TextToFieldValue(F, Text, Box);
 }
 
 void TCustomDBNumberEditEh::ReadValueFromText()
@@ -353,12 +378,13 @@ void TCustomDBNumberEditEh::ReadValueFromText()
     return;
   }
   if (IsSignText(S)) {
-    FValue = AdjustValue(0);
+    FValue = 0.0;
     return;
   }
   // Deleting can leave "1e" or "-e": no number yet, the text stays as typed.
+  // A number past a limit stays as typed too: leaving refuses it in words.
   double V = 0;
-  FValue = TextToNumberEh(S, V) ? Variant(AdjustValue(V)) : Null;
+  FValue = TextToNumber(S, V) ? Variant(V) : Null;
 }
 
 void TCustomDBNumberEditEh::DataChanged()
@@ -532,7 +558,11 @@ void TCustomDBNumberEditEh::WMPaste(TMessage&)
     double V = 0;
     if (!TextToNumberEh(Decimal, V))
       throw EConvertError(QStringLiteral("not a number"));
-    SetValue(AdjustValue(V));
+    double Limit = 0;
+    bool Below = false;
+    if (OutsideLimits(V, Limit, Below))
+      throw EConvertError(QStringLiteral("beyond the limit"));
+    SetValue(V);
     ReadValueFromText();
   } catch (const std::exception&) {
     MessageBeep(0);

@@ -37,6 +37,7 @@ TEST(DataModule6, TypedDecimalTakesOnlyNumbers)
     {",5", true, "0,5"},       {"8,", true, "8"},        {"0,0001", true, "0,0001"},
     {"1,2,3", false, ""},      {"1.2,3", false, ""},     {" 1", false, ""},      {"1 ", false, ""},
     {"-1", false, ""},         {"1e3", false, ""},       {",", false, ""},       {"abc", false, ""},
+    {"1,234,5", false, ""},    {"1.234,5", true, "1234,5"}, {"12abc", false, ""},
     {"١٢", false, ""},  // digits of another script are not typed into these boxes either
   };
   for (const Case& C : Cases) {

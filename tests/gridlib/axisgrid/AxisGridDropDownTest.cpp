@@ -439,7 +439,9 @@ TEST_F(AxisGridDropDownTest, CalculatorOpensAtZeroOnTextThatIsNoNumber)
     const char* Text;
     double Opened;
   };
-  const Case Cases[] = {{"abc", 0}, {"", 0}, {"12,5", 12.5}, {"1 2", 0}, {"--3", 0}};
+  // A number reads as every box reads it, "1.5" as well as "1,5".
+  const Case Cases[] = {{"abc", 0}, {"", 0}, {"12,5", 12.5}, {"1 2", 0}, {"--3", 0},
+                        {"1.5", 1.5}, {"1 234,5", 1234.5}, {"10\u00B2", 0}};
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Text);
     TDropDownTestEdit* E = EditCell(11, 2, esDropDown);

@@ -412,6 +412,55 @@ TEST_F(AxisGridOperationsTest, CopyCutPasteTextThroughTheClipboard)
   EXPECT_EQ(ServerText(1, "s_name"), "<null>");
 }
 
+// A number or date pasted by the menu is read as one typed into the cell:
+// exactly, or refused in Russian naming the bar, the record unchanged.
+TEST_F(AxisGridOperationsTest, PastedNumbersAndDatesAreReadWholeOrRefused)
+{
+  {
+    testsupport::OdbcSession Session;
+    Session.Exec("drop table if exists ax_num");
+    Session.Exec("create table ax_num (id int4 primary key, n_price numeric(12,2), d_made date)");
+    Session.Exec("insert into ax_num values (1, 10, '2026-03-10')");
+  }
+  Table->Close();
+  Table->SQL()->SetText(S("select id, n_price, d_made from ax_num order by id"));
+  Table->Open();
+  struct TCase {
+    const char* Column;
+    String Clip;
+    const char* Stored;   // nullptr: refused, the old value stays
+    String Message;
+  };
+  const TCase Cases[] = {
+    {"n_price", S("1.5"), "1.50", String()},
+    {"n_price", S("1 234,5"), "1234.50", String()},
+    {"n_price", S("1.005"), nullptr, S("В поле \"n_price\" не больше 2 знаков после запятой, а введено \"1.005\".")},
+    {"n_price", S("12abc"), nullptr, S("В поле \"n_price\" должно быть число, а введено \"12abc\".")},
+    {"d_made", S("15.03.2024"), "2024-03-15", String()},
+    {"d_made", S("31.02.2024"), nullptr, S("В поле \"d_made\" должна быть дата (дд.мм.гггг), а введено \"31.02.2024\".")},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(std::string(C.Column) + " " + C.Clip.toStdString());
+    const std::string Sql = "select coalesce(" + std::string(C.Column) + "::text, '<null>') from ax_num where id = 1";
+    const std::string Before = testsupport::OdbcSession().Scalar(Sql).value_or("<missing>");
+    TAxisBarEh* Bar = Grid->GetFieldAxisBars(S(C.Column));
+    ASSERT_NE(Bar, nullptr);
+    QApplication::clipboard()->setText(C.Clip);
+    String Message;
+    try {
+      Bar->PasteValueFromClipboard();
+      if (Table->State() != dsBrowse)
+        Table->Post();
+    } catch (const Exception& E) {
+      Message = E.Message();
+    }
+    if (Table->State() != dsBrowse)
+      Table->Cancel();
+    EXPECT_EQ(Message.toStdString(), C.Message.toStdString());
+    EXPECT_EQ(testsupport::OdbcSession().Scalar(Sql).value_or("<missing>"), C.Stored ? C.Stored : Before);
+  }
+}
+
 // A picture goes through the clipboard as an image: copied from one record
 // and pasted into the empty picture of another, then cut away.
 TEST_F(AxisGridOperationsTest, CopyCutPastePictureThroughTheClipboard)

@@ -182,6 +182,12 @@ TEST_F(CalculatorTest, CopyAndPaste)
     {QStringLiteral("1,234.5"), "1234,5"},
     {QStringLiteral("\u22125"), "-5"},
     {QStringLiteral("12abc34"), nullptr},
+    // More digits than the display holds would be another number.
+    {QStringLiteral("12345678901234567"), nullptr},
+    {QStringLiteral("0,1234567890123456"), nullptr},
+    {QStringLiteral("1E-309"), nullptr},
+    {QStringLiteral("123456789012345"), "123456789012345"},
+    {QStringLiteral("1E20"), "1E20"},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Clip.toStdString());
@@ -211,8 +217,7 @@ TEST_F(CalculatorTest, OverflowIsAnErrorNotARaise)
   const TCase Cases[] = {
     {"", "1E308", "*9=", "Error|Ok|2"},
     {"", "1E308", "*10+", "Error|Ok|2"},
-    {"", "1E-309", "R", "Error|Ok|2"},
-    {"", "1,7976931348623157E308", "", "Error|Ok|2"},
+    {"", "1,7976931348623E308", "*1,1=", "Error|Ok|2"},
     {"", "1,7976931348623E308", "I+1=", "-1,7976931348623E308|Ok|0"},
     {"", "1E308", "*9=C2+2=", "4|Ok|0"},
     {"1", "1E-5", "\b+1=", "2|Ok|0"},
@@ -237,8 +242,9 @@ TEST_F(CalculatorTest, OverflowIsAnErrorNotARaise)
   Form->Show();
   Application->ProcessMessages();
   Calc->ProcessKey(QLatin1Char('C'));
-  Clipboard()->SetAsText(QStringLiteral("1,7976931348623157E308"));
+  Clipboard()->SetAsText(QStringLiteral("1,7976931348623E308"));
   Calc->ProcessKey(QChar(22));
+  Press(Calc, "*1,1=");
   gui_test::Wheel(Calc, 1);
   gui_test::Wheel(Calc, -1);
   EXPECT_EQ(Calc->DisplayText(), QStringLiteral("Error"));

@@ -89,6 +89,22 @@ protected:
     OpenAndShow();
   }
   TDBEditEh* Find(const char* Name) { return editors_test::Find<TDBEditEh>(Form, Name); }
+  // Leaving the box posts; the refusal reaches the user as the error: in a
+  // message box when the window system moved the focus, else from SetFocus.
+  String LeaveForOther()
+  {
+    String Error;
+    gui_test::MessageBoxRecorder Boxes;
+    try {
+      Other->SetFocus();
+    } catch (const Exception& E) {
+      Error = E.Message();
+    }
+    Application->ProcessMessages();
+    for (const TMessageBoxRequest& R : Boxes.Requests)
+      Error += R.Text;
+    return Error;
+  }
 
   TDBEditEh *NameEdit = nullptr, *CodeEdit = nullptr, *QtyEdit = nullptr;
   TEdit* Other = nullptr;
@@ -172,20 +188,7 @@ TEST_F(DBEditEhTest, BadInputIsToldAndLeavesTheRecordAsItWas)
   Clipboard()->SetAsText(QStringLiteral("1x2"));
   QtyEdit->SelectAll();
   gui_test::Key(QtyEdit, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
-  // Leaving the box posts; the refusal reaches the user as the error: in a
-  // message box when the window system moved the focus, else from SetFocus.
-  String Error;
-  {
-    gui_test::MessageBoxRecorder Boxes;
-    try {
-      Other->SetFocus();
-    } catch (const Exception& E) {
-      Error = E.Message();
-    }
-    Application->ProcessMessages();
-    for (const TMessageBoxRequest& R : Boxes.Requests)
-      Error += R.Text;
-  }
+  const String Error = LeaveForOther();
   EXPECT_TRUE(Error.contains(QStringLiteral("1x2"))) << Error.toStdString();
   EXPECT_TRUE(QtyEdit->Focused());
   EXPECT_EQ(QtyEdit->SelLength(), 3);
@@ -193,6 +196,49 @@ TEST_F(DBEditEhTest, BadInputIsToldAndLeavesTheRecordAsItWas)
   // From code: the old value is shown again and the error goes on.
   EXPECT_ANY_THROW(QtyEdit->SetText(QStringLiteral("zz")));
   EXPECT_EQ(QtyEdit->Text(), QStringLiteral("5"));
+}
+
+// A number pasted into the box of a number column is read as every box
+// reads it: exactly, or refused in Russian naming the column, the server
+// keeping its value.
+TEST_F(DBEditEhTest, PastedNumbersAreReadWholeOrRefusedInRussian)
+{
+  struct TCase {
+    String Clip;
+    const char* Stored;   // nullptr: refused, 5 stays
+    String Message;
+  };
+  const TCase Cases[] = {
+    {QStringLiteral("1 500"), "1500", String()},
+    {QStringLiteral("(3)"), "-3", String()},
+    {QStringLiteral("1.5"), nullptr, QStringLiteral("В поле \"qty\" должно быть целое число, а введено \"1.5\".")},
+    {QStringLiteral("1x2"), nullptr, QStringLiteral("В поле \"qty\" должно быть число, а введено \"1x2\".")},
+    {QStringLiteral("3000000000"), nullptr, QStringLiteral("Число \"3000000000\" не помещается в поле \"qty\".")},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Clip.toStdString());
+    if (Items->State() != dsBrowse)
+      Items->Cancel();
+    Items->Edit();
+    Items->FieldByName(QStringLiteral("qty"))->SetAsInteger(5);
+    Items->Post();
+    QtyEdit->SetFocus();
+    Application->ProcessMessages();
+    QtyEdit->SelectAll();
+    Clipboard()->SetAsText(C.Clip);
+    gui_test::Key(QtyEdit, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    const String Error = LeaveForOther();
+    // The message loop and SetFocus may each tell it.
+    if (C.Message.isEmpty())
+      EXPECT_EQ(Error.toStdString(), "");
+    else
+      EXPECT_TRUE(Error.startsWith(C.Message)) << Error.toStdString();
+    if (Items->State() != dsBrowse && C.Stored)
+      Items->Post();
+    EXPECT_EQ(Db1("select qty from de_item where id = 1"), C.Stored ? C.Stored : "5");
+  }
+  if (Items->State() != dsBrowse)
+    Items->Cancel();
 }
 
 TEST_F(DBEditEhTest, RequiredMarkerAndPlaceholderShowWhenEmpty)

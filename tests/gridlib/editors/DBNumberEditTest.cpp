@@ -150,7 +150,7 @@ TEST_F(DBNumberEditTest, TypingFilterAndLimits)
   gui_test::Type(Qty, QStringLiteral("5,"));
   EXPECT_EQ(Qty->Text(), QStringLiteral("-"));
   Qty->SelectAll();
-  gui_test::Type(Qty, QStringLiteral("150"));
+  gui_test::Type(Qty, QStringLiteral("100"));
   EXPECT_EQ(Qty->Value().AsDouble(), 100);
   Focus(Other);
   EXPECT_EQ(Posted("qty"), "100");
@@ -469,6 +469,69 @@ TEST_F(DBNumberEditTest, TypedAndPastedNumbersReachTheServerExactly)
   } catch (const EConvertError& E) {
     EXPECT_EQ(E.Message(), QStringLiteral("В поле \"price\" должно быть число, а введено \"12abc34\"."));
   }
+}
+
+// A number past the editor's limit, or finer than its field takes, is
+// refused on leaving with a message naming the limit, or with a beep when
+// pasted; the server keeps its value. Never clamped, never rounded.
+TEST_F(DBNumberEditTest, ValuesPastALimitOrFinerThanTheFieldAreRefused)
+{
+  enum TWay { Typed, Pasted };
+  struct TCase {
+    TWay Way;
+    Cardinal Places;
+    const char* Input;
+    const char* Stored;   // nullptr: refused, 5 stays
+    String Message;       // the refusal of a typed number
+  };
+  const TCase Cases[] = {
+    {Typed, 0, "101", nullptr, QStringLiteral("В поле \"qty\" число не больше 100, а введено \"101\".")},
+    {Pasted, 0, "101", nullptr, String()},
+    {Pasted, 0, "99999999999", nullptr, String()},
+    {Pasted, 0, "-5", nullptr, String()},
+    {Typed, 0, "100", "100", String()},
+    // The default two decimals over an integer column.
+    {Typed, 2, "1.5", nullptr, QStringLiteral("В поле \"qty\" должно быть целое число, а введено \"1,5\".")},
+    {Typed, 2, "2,5", nullptr, QStringLiteral("В поле \"qty\" должно быть целое число, а введено \"2,5\".")},
+    {Pasted, 2, "7,4", nullptr, String()},
+    {Typed, 2, "7", "7", String()},
+  };
+  String Message;
+  Application->OnException = [&](TObject*, const Exception& E) { Message = E.Message(); };
+  int Beeps = 0;
+  auto OldBeep = SetMessageBeepHook([&](UINT) { ++Beeps; });
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(testing::Message() << (C.Way == Typed ? "typed '" : "pasted '") << C.Input << "' places "
+                                    << C.Places);
+    Items->Edit();
+    Items->FieldByName(QStringLiteral("qty"))->SetAsInteger(5);
+    Items->Post();
+    Qty->SetDecimalPlaces(C.Places);
+    Focus(Qty);
+    Qty->SelectAll();
+    Beeps = 0;
+    Message.clear();
+    if (C.Way == Typed) {
+      gui_test::Type(Qty, QString::fromLatin1(C.Input));
+    } else {
+      Clipboard()->SetAsText(QString::fromLatin1(C.Input));
+      gui_test::Key(Qty, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    }
+    try {
+      Focus(Other);
+    } catch (const Exception& E) {
+      Message = E.Message();
+    }
+    EXPECT_EQ(Message, C.Message);
+    EXPECT_EQ(Beeps, C.Way == Pasted && !C.Stored ? 1 : 0);
+    if (Items->State() != dsBrowse && C.Stored)
+      Items->Post();
+    else if (Items->State() != dsBrowse)
+      Items->Cancel();
+    EXPECT_EQ(Db1("select qty from ne_item where id = 1"), C.Stored ? C.Stored : "5");
+  }
+  SetMessageBeepHook(OldBeep);
+  Application->OnException = nullptr;
 }
 
 // A number beyond what the field holds is refused on leaving with a Russian
