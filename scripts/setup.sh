@@ -12,6 +12,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6printsupport6
   unixodbc unixodbc-dev odbc-postgresql
   zlib1g-dev libjpeg-dev libuemf-dev libicu-dev libfontconfig-dev libfreetype-dev libzip-dev
+  libharfbuzz-dev
   # database server and client; the Russian locale of the server's messages
   postgresql postgresql-client acl locales
   # tests, and a virtual desktop with a window manager to run the client in
