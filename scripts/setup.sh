@@ -26,6 +26,9 @@ packages=(
   # metric for metric, for the common Windows fonts
   fontconfig fonts-dejavu-core fonts-liberation fonts-liberation2
   fonts-crosextra-carlito fonts-crosextra-caladea
+  # a small face with CJK letters, which the others lack: the PDF draws
+  # them from the face the screen falls back to
+  fonts-wqy-microhei
 )
 # The metafile test has LibreOffice draw the pages we save; any install of it serves.
 command -v soffice >/dev/null || packages+=(libreoffice-draw-nogui)
