@@ -25,7 +25,8 @@ if [ -z "$client" ]; then
   if [ ! -f "$build/build.ninja" ]; then
     cmake -G Ninja -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   fi
-  cmake --build "$build" --target velmora
+  # As many compile jobs as the cores and the memory allow.
+  cmake --build "$build" --target velmora -j "$(scripts/jobs.sh)"
   exec 8>&-
   client=$build/app/velmora
 fi

@@ -11,7 +11,8 @@ build=${VELMORA_BUILD_DIR:-build}
 if [ ! -f "$build/build.ninja" ]; then
   cmake -G Ninja -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build "$build"
+# As many compile jobs as the cores and the memory allow.
+cmake --build "$build" -j "$(scripts/jobs.sh)"
 # Whatever happens to the run, no server is left behind.
 trap 'scripts/pgserver.sh stop "$build/testdb" >/dev/null 2>&1 || true' EXIT
 # The desktop tests mostly wait for their windows, each on a display and in

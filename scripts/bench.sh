@@ -6,7 +6,8 @@
 # benchmarks whose names match run.
 #
 #   BENCH_TREE   the benchmark build tree (default: build-bench beside scripts/)
-#   BENCH_JOBS   parallel compile jobs (default 6); the build keeps the load
+#   BENCH_JOBS   parallel compile jobs (default: as many as the cores and the
+#                memory allow, scripts/jobs.sh); the build keeps the load
 #                under BENCH_LOAD (default 12), the machine being shared
 #
 # Each benchmark's whole output is kept in $BENCH_TREE/bench-logs/NAME.log.
@@ -74,7 +75,7 @@ fi
 targets=()
 for entry in "${selected[@]}"; do targets+=("${entry%% *}"); done
 echo "bench: building ${targets[*]}" >&2
-cmake --build "$tree" --target "${targets[@]}" -- -j"${BENCH_JOBS:-6}" -l"${BENCH_LOAD:-12}" >&2
+cmake --build "$tree" --target "${targets[@]}" -- -j"${BENCH_JOBS:-$(bash "$here/jobs.sh")}" -l"${BENCH_LOAD:-12}" >&2
 
 server_dir=
 stop_server() {

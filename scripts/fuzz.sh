@@ -55,7 +55,7 @@ if [ ! -f "$build/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -G Ninja -S . -B "$build" -DVELMORA_FUZZ=ON -DVELMORA_TESTS=OFF >/dev/null
 fi
 cmake --build "$build" --target $(for row in "${chosen[@]}"; do echo "fuzz_${row%% *}"; done) \
-  -- -l"$(nproc)"
+  -- -j"$(scripts/jobs.sh)" -l"$(nproc)"
 
 # Every report ends the run that caused it; fontconfig keeps what it gives Qt.
 export QT_QPA_PLATFORM=offscreen

@@ -12,6 +12,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6printsupport6
   unixodbc unixodbc-dev odbc-postgresql
   zlib1g-dev libjpeg-dev libuemf-dev libicu-dev libfontconfig-dev libfreetype-dev libzip-dev
+  libharfbuzz-dev
   # database server and client; the Russian locale of the server's messages
   postgresql postgresql-client acl locales
   # tests, and a virtual desktop with a window manager to run the client in
@@ -25,6 +26,9 @@ packages=(
   # metric for metric, for the common Windows fonts
   fontconfig fonts-dejavu-core fonts-liberation fonts-liberation2
   fonts-crosextra-carlito fonts-crosextra-caladea
+  # a small face with CJK letters, which the others lack: the PDF draws
+  # them from the face the screen falls back to
+  fonts-wqy-microhei
 )
 # The metafile test has LibreOffice draw the pages we save; any install of it serves.
 command -v soffice >/dev/null || packages+=(libreoffice-draw-nogui)

@@ -1,263 +1,140 @@
-// FontLookups.cpp: reading the substitution (GSUB) and positioning (GPOS)
-// tables far enough to know which glyphs their default lookups start at.
+// FontLookups.cpp: the glyphs the shaper's own plan for a font may change,
+// asked of HarfBuzz, the shaper Qt lays text out with.
 #include "platform/gui/FontLookups.h"
 
 #include <QByteArray>
 #include <QHash>
 
+#include <hb-ot.h>
+#include <hb.h>
+
 #include <algorithm>
-#include <array>
-#include <deque>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 namespace {
 
-constexpr quint32 Tag(const char (&S)[5])
+// The face reads its tables from the font as Qt's shaper does: table by table.
+hb_blob_t* FontTable(hb_face_t*, hb_tag_t Tag, void* Font)
 {
-  return quint32(uchar(S[0])) << 24 | quint32(uchar(S[1])) << 16 | quint32(uchar(S[2])) << 8 | quint32(uchar(S[3]));
+  char Name[5] = {};
+  hb_tag_to_string(Tag, Name);
+  auto* Data = new QByteArray(static_cast<const QRawFont*>(Font)->fontTable(Name));
+  if (Data->isEmpty()) {
+    delete Data;
+    return nullptr;
+  }
+  return hb_blob_create(Data->constData(), unsigned(Data->size()), HB_MEMORY_MODE_READONLY, Data,
+                        [](void* D) { delete static_cast<QByteArray*>(D); });
 }
 
-// The features the shaper turns on by itself for left-to-right text of the
-// default scripts; "kern" only when the font asks for kerning.
-bool DefaultFeature(quint32 T, bool Kerning)
+struct TFaceRelease {
+  void operator()(hb_face_t* F) const { hb_face_destroy(F); }
+};
+struct TSetRelease {
+  void operator()(hb_set_t* S) const { hb_set_destroy(S); }
+};
+using TFace = std::unique_ptr<hb_face_t, TFaceRelease>;
+using TSet = std::unique_ptr<hb_set_t, TSetRelease>;
+
+// The features of a table, under any script.
+std::vector<hb_tag_t> FeatureTags(hb_face_t* Face, hb_tag_t Table)
 {
-  static constexpr std::array Tags = {Tag("abvm"), Tag("blwm"), Tag("ccmp"), Tag("locl"), Tag("mark"), Tag("mkmk"),
-                                      Tag("rlig"), Tag("calt"), Tag("clig"), Tag("curs"), Tag("dist"), Tag("liga"),
-                                      Tag("rclt"), Tag("rand"), Tag("rvrn"), Tag("ltra"), Tag("ltrm")};
-  if (T == Tag("kern"))
-    return Kerning;
-  return std::find(Tags.begin(), Tags.end(), T) != Tags.end();
+  const unsigned Total = hb_ot_layout_table_get_feature_tags(Face, Table, 0, nullptr, nullptr);
+  std::vector<hb_tag_t> Tags(Total);
+  unsigned Count = Total;
+  hb_ot_layout_table_get_feature_tags(Face, Table, 0, &Count, Tags.data());
+  Tags.resize(Count);
+  std::sort(Tags.begin(), Tags.end());
+  Tags.erase(std::unique(Tags.begin(), Tags.end()), Tags.end());
+  return Tags;
 }
 
-// Big-endian reads that fail, rather than read past the table, on a bad offset.
-struct TReader {
-  explicit TReader(const QByteArray& A) : D(reinterpret_cast<const uchar*>(A.constData())), N(A.size()) {}
-  const uchar* D;
-  qsizetype N;
-  bool Bad = false;
-  quint16 U16(qsizetype At)
-  {
-    if (At < 0 || At + 2 > N) {
-      Bad = true;
-      return 0;
-    }
-    return quint16(D[At] << 8 | D[At + 1]);
-  }
-  quint32 U32(qsizetype At) { return quint32(U16(At)) << 16 | U16(At + 2); }
-};
-
-// One of the two layout tables: marks every glyph of the coverage tables of
-// the lookups its default features reach, nested lookups included.
-class TLayoutTable {
-public:
-  TLayoutTable(const QByteArray& Data, bool Positioning, bool Kerning, std::vector<bool>& ActsOn)
-      : R(Data), FPositioning(Positioning), FKerning(Kerning), FActsOn(ActsOn)
-  {
-  }
-
-  bool Read()
-  {
-    if (R.N == 0)
-      return true;   // no table: nothing to apply
-    if (R.U16(0) != 1 || R.Bad)
-      return false;
-    if (R.U16(2) >= 1 && R.U32(10) != 0)
-      return false;   // features that vary with the font's axes
-    const qsizetype Scripts = R.U16(4), Features = R.U16(6);
-    FLookups = R.U16(8);
-    FVisited.assign(R.U16(FLookups), false);
-    for (int S = 0, SN = R.U16(Scripts); S < SN && !R.Bad; ++S) {
-      const qsizetype Script = Scripts + R.U16(Scripts + 2 + S * 6 + 4);
-      if (const quint16 Default = R.U16(Script))
-        LangSys(Script + Default, Features);
-      for (int L = 0, LN = R.U16(Script + 2); L < LN && !R.Bad; ++L)
-        LangSys(Script + R.U16(Script + 4 + L * 6 + 4), Features);
-    }
-    while (!FQueue.empty() && !R.Bad) {
-      const quint16 Index = FQueue.front();
-      FQueue.pop_front();
-      Lookup(Index);
-    }
-    return !R.Bad;
-  }
-
-  // Whether the table has the feature at all, under any script.
-  static bool HasFeature(const QByteArray& Data, quint32 Wanted)
-  {
-    TReader T(Data);
-    if (Data.isEmpty())
-      return false;
-    const qsizetype Features = T.U16(6);
-    for (int F = 0, FN = T.U16(Features); F < FN && !T.Bad; ++F)
-      if (T.U32(Features + 2 + F * 6) == Wanted)
-        return true;
-    return false;
-  }
-
-private:
-  void LangSys(qsizetype At, qsizetype Features)
-  {
-    if (const quint16 Required = R.U16(At + 2); Required != 0xFFFF)
-      Feature(Features, Required);
-    for (int I = 0, IN = R.U16(At + 4); I < IN && !R.Bad; ++I) {
-      const quint16 Index = R.U16(At + 6 + I * 2);
-      if (Index >= R.U16(Features)) {
-        R.Bad = true;
-        return;
-      }
-      if (DefaultFeature(R.U32(Features + 2 + Index * 6), FKerning))
-        Feature(Features, Index);
-    }
-  }
-
-  void Feature(qsizetype Features, quint16 Index)
-  {
-    if (Index >= R.U16(Features)) {
-      R.Bad = true;
-      return;
-    }
-    const qsizetype At = Features + R.U16(Features + 2 + Index * 6 + 4);
-    for (int L = 0, LN = R.U16(At + 2); L < LN && !R.Bad; ++L)
-      Enqueue(R.U16(At + 4 + L * 2));
-  }
-
-  void Enqueue(quint16 Index)
-  {
-    if (Index >= FVisited.size()) {
-      R.Bad = true;
-      return;
-    }
-    if (!FVisited[Index]) {
-      FVisited[Index] = true;
-      FQueue.push_back(Index);
-    }
-  }
-
-  void Lookup(quint16 Index)
-  {
-    const qsizetype At = FLookups + R.U16(FLookups + 2 + Index * 2);
-    const quint16 Type = R.U16(At);
-    for (int S = 0, SN = R.U16(At + 4); S < SN && !R.Bad; ++S) {
-      qsizetype Sub = At + R.U16(At + 6 + S * 2);
-      quint16 SubType = Type;
-      if (SubType == (FPositioning ? 9 : 7)) {   // extension: the real subtable is further on
-        if (R.U16(Sub) != 1)
-          R.Bad = true;
-        SubType = R.U16(Sub + 2);
-        Sub += R.U32(Sub + 4);
-      }
-      Subtable(Sub, SubType);
-    }
-  }
-
-  void Subtable(qsizetype At, quint16 Type)
-  {
-    const bool Context = Type == (FPositioning ? 7 : 5);
-    const bool Chained = Type == (FPositioning ? 8 : 6);
-    const quint16 Format = R.U16(At);
-    if (!(Context || Chained)) {
-      // Every other kind acts at a glyph of its first coverage (a mark
-      // attachment at the mark, not at the base it attaches to).
-      const bool Known = FPositioning ? Type >= 1 && Type <= 6 : Type >= 1 && Type <= 8 && Type != 5 && Type != 6;
-      if (!Known)
-        R.Bad = true;
-      else
-        Coverage(At + R.U16(At + 2));
-      return;
-    }
-    if (Format == 1 || Format == 2) {
-      Coverage(At + R.U16(At + 2));
-      // Chained format 2 has three class definitions before its rule sets.
-      const qsizetype Sets = At + (Format == 1 ? 4 : Chained ? 10 : 6);
-      for (int S = 0, SN = R.U16(Sets); S < SN && !R.Bad; ++S) {
-        const quint16 Set = R.U16(Sets + 2 + S * 2);
-        if (Set == 0)
-          continue;
-        const qsizetype SetAt = At + Set;
-        for (int Ru = 0, RN = R.U16(SetAt); Ru < RN && !R.Bad; ++Ru)
-          Rule(SetAt + R.U16(SetAt + 2 + Ru * 2), Chained);
-      }
-    } else if (Format == 3) {
-      qsizetype P = At + 2;
-      if (Chained) {
-        P += 2 + R.U16(P) * 2;   // backtrack coverages: context, not acted on
-        const int Input = R.U16(P);
-        for (int I = 0; I < Input; ++I)
-          Coverage(At + R.U16(P + 2 + I * 2));
-        P += 2 + Input * 2;
-        P += 2 + R.U16(P) * 2;   // lookahead coverages
-        Records(P + 2, R.U16(P));
-      } else {
-        const int Input = R.U16(P);
-        const int Count = R.U16(P + 2);
-        for (int I = 0; I < Input; ++I)
-          Coverage(At + R.U16(P + 4 + I * 2));
-        Records(P + 4 + Input * 2, Count);
-      }
-    } else {
-      R.Bad = true;
-    }
-  }
-
-  // A rule of a context subtable: only its nested lookups matter here.
-  void Rule(qsizetype At, bool Chained)
-  {
-    if (!Chained) {
-      const int Glyphs = R.U16(At);
-      Records(At + 4 + std::max(0, Glyphs - 1) * 2, R.U16(At + 2));
-      return;
-    }
-    qsizetype P = At + 2 + R.U16(At) * 2;                // backtrack
-    P += 2 + std::max(0, int(R.U16(P)) - 1) * 2;         // input, its first glyph implied
-    P += 2 + R.U16(P) * 2;                               // lookahead
-    Records(P + 2, R.U16(P));
-  }
-
-  void Records(qsizetype At, int Count)
-  {
-    for (int I = 0; I < Count && !R.Bad; ++I)
-      Enqueue(R.U16(At + I * 4 + 2));
-  }
-
-  void Coverage(qsizetype At)
-  {
-    const quint16 Format = R.U16(At);
-    const int Count = R.U16(At + 2);
-    if (Format == 1) {
-      for (int I = 0; I < Count && !R.Bad; ++I)
-        FActsOn[R.U16(At + 4 + I * 2)] = true;
-    } else if (Format == 2) {
-      for (int I = 0; I < Count && !R.Bad; ++I) {
-        const quint16 First = R.U16(At + 4 + I * 6), Last = R.U16(At + 6 + I * 6);
-        for (int G = First; G <= Last; ++G)
-          FActsOn[G] = true;
-      }
-    } else {
-      R.Bad = true;
-    }
-  }
-
-  TReader R;
-  bool FPositioning, FKerning;
-  std::vector<bool>& FActsOn;
-  qsizetype FLookups = 0;
-  std::vector<bool> FVisited;
-  std::deque<quint16> FQueue;
-};
-
-std::shared_ptr<const std::vector<bool>> ReadLookups(const QRawFont& Font, const QByteArray& Gsub,
-                                                     const QByteArray& Gpos, bool Kerning)
+std::shared_ptr<const std::vector<bool>> ReadLookups(const QRawFont& Font, bool Kerning)
 {
-  // Shaping by the other models, or tracking, goes past what is read here.
+  // Shaping by the other models, or tracking, goes past the plan asked here.
   for (const char* Other : {"morx", "mort", "kerx", "trak", "Silf"})
     if (!Font.fontTable(Other).isEmpty())
       return nullptr;
+  const TFace Face(hb_face_create_for_tables(FontTable, new QRawFont(Font),
+                                             [](void* F) { delete static_cast<QRawFont*>(F); }));
+  // A table the shaper's own check threw out cannot show what it would do.
+  if ((!Font.fontTable("GSUB").isEmpty() && !hb_ot_layout_has_substitution(Face.get())) ||
+      (!Font.fontTable("GPOS").isEmpty() && !hb_ot_layout_has_positioning(Face.get())))
+    return nullptr;
+  // Lookups that vary with the font's axes: which apply depends on the instance drawn.
+  if (hb_ot_var_has_data(Face.get()))
+    return nullptr;
+  for (const hb_tag_t Table : {HB_OT_TAG_GSUB, HB_OT_TAG_GPOS}) {
+    unsigned Variations = HB_OT_LAYOUT_NO_VARIATIONS_INDEX;
+    if (hb_ot_layout_table_find_feature_variations(Face.get(), Table, nullptr, 0, &Variations) ||
+        Variations != HB_OT_LAYOUT_NO_VARIATIONS_INDEX)
+      return nullptr;
+  }
   // Without a kerning feature the shaper kerns by the legacy table.
-  if (Kerning && !Font.fontTable("kern").isEmpty() && !TLayoutTable::HasFeature(Gpos, Tag("kern")))
-    return nullptr;
+  if (Kerning && !Font.fontTable("kern").isEmpty()) {
+    const std::vector<hb_tag_t> Features = FeatureTags(Face.get(), HB_OT_TAG_GPOS);
+    if (!std::binary_search(Features.begin(), Features.end(), HB_TAG('k', 'e', 'r', 'n')))
+      return nullptr;
+  }
+
+  // The plans Qt shapes left-to-right Latin, Cyrillic and common characters
+  // with: the font's kerning on or off, the default language (or none). The
+  // fraction forms are left out: they act only beside a fraction slash, which
+  // is never laid out without the shaper.
+  const hb_feature_t Features[] = {
+      {HB_TAG('k', 'e', 'r', 'n'), Kerning ? 1u : 0u, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+      {HB_TAG('f', 'r', 'a', 'c'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+      {HB_TAG('n', 'u', 'm', 'r'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+      {HB_TAG('d', 'n', 'o', 'm'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END}};
+  const TSet Gsub(hb_set_create()), Gpos(hb_set_create()), Glyphs(hb_set_create());
+  for (const hb_script_t Script : {HB_SCRIPT_LATIN, HB_SCRIPT_CYRILLIC, HB_SCRIPT_COMMON})
+    for (const hb_language_t Language : {hb_language_get_default(), HB_LANGUAGE_INVALID}) {
+      hb_segment_properties_t Props = HB_SEGMENT_PROPERTIES_DEFAULT;
+      Props.direction = HB_DIRECTION_LTR;
+      Props.script = Script;
+      Props.language = Language;
+      hb_shape_plan_t* Plan = hb_shape_plan_create_cached2(Face.get(), &Props, Features, std::size(Features),
+                                                           nullptr, 0, nullptr);
+      hb_ot_shape_plan_collect_lookups(Plan, HB_OT_TAG_GSUB, Gsub.get());
+      hb_ot_shape_plan_collect_lookups(Plan, HB_OT_TAG_GPOS, Gpos.get());
+      hb_shape_plan_destroy(Plan);
+    }
+  // The lookups of the mark positioning features alone move only marks: the
+  // bases they attach to stand where they are.
+  const TSet MarkOnly(hb_set_create()), Others(hb_set_create());
+  {
+    std::vector<hb_tag_t> Marks = {HB_TAG('m', 'a', 'r', 'k'), HB_TAG('m', 'k', 'm', 'k'), HB_TAG('a', 'b', 'v', 'm'),
+                                   HB_TAG('b', 'l', 'w', 'm')};
+    std::vector<hb_tag_t> Rest = FeatureTags(Face.get(), HB_OT_TAG_GPOS);
+    Rest.erase(std::remove_if(Rest.begin(), Rest.end(),
+                              [&](hb_tag_t T) { return std::find(Marks.begin(), Marks.end(), T) != Marks.end(); }),
+               Rest.end());
+    Marks.push_back(HB_TAG_NONE);
+    Rest.push_back(HB_TAG_NONE);
+    hb_ot_layout_collect_lookups(Face.get(), HB_OT_TAG_GPOS, nullptr, nullptr, Marks.data(), MarkOnly.get());
+    if (Rest.size() > 1)
+      hb_ot_layout_collect_lookups(Face.get(), HB_OT_TAG_GPOS, nullptr, nullptr, Rest.data(), Others.get());
+    hb_set_subtract(MarkOnly.get(), Others.get());
+  }
+  // Each lookup acts at the glyphs of its input; a nested lookup only where
+  // the lookup that calls it matched.
+  const TSet Input(hb_set_create());
+  for (const auto& [Table, Lookups] : {std::pair(HB_OT_TAG_GSUB, Gsub.get()), std::pair(HB_OT_TAG_GPOS, Gpos.get())})
+    for (hb_codepoint_t Lookup = HB_SET_VALUE_INVALID; hb_set_next(Lookups, &Lookup);) {
+      hb_set_clear(Input.get());
+      hb_ot_layout_lookup_collect_glyphs(Face.get(), Table, Lookup, nullptr, Input.get(), nullptr, nullptr);
+      if (Table == HB_OT_TAG_GPOS && hb_set_has(MarkOnly.get(), Lookup))
+        for (hb_codepoint_t G = HB_SET_VALUE_INVALID; hb_set_next(Input.get(), &G);)
+          if (hb_ot_layout_get_glyph_class(Face.get(), G) == HB_OT_LAYOUT_GLYPH_CLASS_BASE_GLYPH)
+            hb_set_del(Input.get(), G);
+      hb_set_union(Glyphs.get(), Input.get());
+    }
   auto ActsOn = std::make_shared<std::vector<bool>>(65536, false);
-  if (!TLayoutTable(Gsub, false, Kerning, *ActsOn).Read() || !TLayoutTable(Gpos, true, Kerning, *ActsOn).Read())
-    return nullptr;
+  for (hb_codepoint_t Glyph = HB_SET_VALUE_INVALID; hb_set_next(Glyphs.get(), &Glyph);)
+    if (Glyph < ActsOn->size())
+      (*ActsOn)[Glyph] = true;
   return ActsOn;
 }
 
@@ -267,7 +144,7 @@ std::shared_ptr<const std::vector<bool>> GlyphsLookupsActOn(const QRawFont& Font
 {
   if (!Font.isValid())
     return nullptr;
-  // The tables belong to the face: its sizes share one reading.
+  // The tables belong to the face: its sizes share one plan.
   const QByteArray Gsub = Font.fontTable("GSUB"), Gpos = Font.fontTable("GPOS");
   const QString Key = Font.familyName() + QLatin1Char('\n') + Font.styleName() + QLatin1Char('\n') +
                       QString::number(qHash(Gsub)) + QLatin1Char('\n') + QString::number(qHash(Gpos)) +
@@ -279,7 +156,7 @@ std::shared_ptr<const std::vector<bool>> GlyphsLookupsActOn(const QRawFont& Font
     if (const auto It = Read.constFind(Key); It != Read.constEnd())
       return *It;
   }
-  auto ActsOn = ReadLookups(Font, Gsub, Gpos, Kerning);
+  auto ActsOn = ReadLookups(Font, Kerning);
   const std::lock_guard<std::mutex> Guard(Lock);
   Read.insert(Key, ActsOn);
   return ActsOn;

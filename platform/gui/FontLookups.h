@@ -9,10 +9,12 @@
 #include <memory>
 #include <vector>
 
-// For each glyph id, true when a lookup the shaper applies by default to
-// left-to-right Latin, Cyrillic and common characters may act on it (one of
-// its coverage tables holds the glyph). Null when that cannot be shown from
-// the font's tables: a damaged or unknown table, feature variations, the
-// tables of the other shaping models, or kerning left to a legacy table.
+// For each glyph id, true when a lookup of the shaper's plan for
+// left-to-right Latin, Cyrillic and common characters may act on it (the
+// glyph is in the lookup's input; of a mark positioning lookup, only marks
+// and glyphs not classed as bases). Null when the plan cannot show that: a
+// table the shaper rejects as damaged, a variable font or feature
+// variations, the tables of the other shaping models, or kerning left to a
+// legacy table.
 // Kerning: whether the font is drawn with its kerning feature on.
 std::shared_ptr<const std::vector<bool>> GlyphsLookupsActOn(const QRawFont& Font, bool Kerning);

@@ -197,10 +197,15 @@ struct TQRPDFDocumentFilter::TPdfFont {
   String BaseName;
   Cardinal CodePage = 1252;
   std::shared_ptr<const TPDFFontFace> Face;
-  // The characters its code page lacks, in further resources of the face:
+  // The characters its code page lacks, in further resources of the face,
+  // and those the face lacks, in resources of the faces that have them:
   // each holds up to 223 of them, from code 33 on, with their widths.
-  std::vector<std::vector<char32_t>> Extra;
-  std::vector<std::vector<Integer>> ExtraWidths;
+  struct TExtra {
+    std::shared_ptr<const TPDFFontFace> Fallback;   // null: the font's own face
+    std::vector<char32_t> Chars;
+    std::vector<Integer> Widths;
+  };
+  std::vector<TExtra> Extra;
   std::map<char32_t, std::pair<Integer, Integer>> ExtraCodes;   // resource, code
 };
 
@@ -427,34 +432,45 @@ std::vector<TQRPDFDocumentFilter::TPdfRun> TQRPDFDocumentFilter::TextRuns(Intege
     for (const char Ch : Bytes)
       Runs.back().Width += F.Face->Widths[static_cast<unsigned char>(Ch)];
   };
-  // Most texts are all in the code page: one run, as before.
-  if (!Whole.contains('?') || Whole.count('?') == Text.count(QLatin1Char('?'))) {
+  const auto Drawn = [&](const QByteArray& Bytes) {
+    return std::none_of(Bytes.begin(), Bytes.end(), [&](char Ch) { return F.Face->Lacks[static_cast<unsigned char>(Ch)]; });
+  };
+  // Most texts are all in the code page and the face: one run, as before.
+  if ((!Whole.contains('?') || Whole.count('?') == Text.count(QLatin1Char('?'))) && Drawn(Whole)) {
     Main(Whole);
     return Runs;
   }
   for (const char32_t Char : Text.toUcs4()) {
     const String One = String::fromUcs4(&Char, 1);
     const QByteArray Bytes = StringToCodePage(One, F.CodePage);
-    if (Bytes.size() == 1 && (Bytes[0] != '?' || Char == U'?')) {
+    if (Bytes.size() == 1 && (Bytes[0] != '?' || Char == U'?') && Drawn(Bytes)) {
       Main(Bytes);
       continue;
     }
     auto It = F.ExtraCodes.find(Char);
     if (It == F.ExtraCodes.end()) {
-      if (F.Extra.empty() || Integer(F.Extra.back().size()) >= 256 - PdfExtraFirstCode) {
-        F.Extra.emplace_back();
-        F.ExtraWidths.emplace_back();
+      // A character the face lacks is drawn from the face the screen falls
+      // back to; with none that has it, from the font's own face (a box).
+      std::shared_ptr<const TPDFFontFace> Fallback;
+      if (!PDFHasChar(*F.Face, Char))
+        Fallback = PDFFallbackFace(F.Name, F.Bold, F.Italic, Char);
+      auto Into = std::find_if(F.Extra.rbegin(), F.Extra.rend(), [&](const TPdfFont::TExtra& E) {
+        return E.Fallback == Fallback && Integer(E.Chars.size()) < 256 - PdfExtraFirstCode;
+      });
+      if (Into == F.Extra.rend()) {
+        F.Extra.push_back({Fallback, {}, {}});
+        Into = F.Extra.rbegin();
       }
-      const Integer Res = Integer(F.Extra.size()) - 1;
-      F.Extra.back().push_back(Char);
-      F.ExtraWidths.back().push_back(PDFCharWidth(*F.Face, Char));
-      It = F.ExtraCodes.emplace(Char, std::pair{Res, PdfExtraFirstCode + Integer(F.Extra.back().size()) - 1}).first;
+      const Integer Res = Integer(F.Extra.rend() - Into) - 1;
+      Into->Chars.push_back(Char);
+      Into->Widths.push_back(PDFCharWidth(Fallback ? *Fallback : *F.Face, Char));
+      It = F.ExtraCodes.emplace(Char, std::pair{Res, PdfExtraFirstCode + Integer(Into->Chars.size()) - 1}).first;
     }
     const auto [Res, Code] = It->second;
     if (Runs.empty() || Runs.back().Extra != Res)
       Runs.push_back(TPdfRun{Res, {}, 0});
     Runs.back().Bytes += char(Code);
-    Runs.back().Width += F.ExtraWidths[std::size_t(Res)][std::size_t(Code - PdfExtraFirstCode)];
+    Runs.back().Width += F.Extra[std::size_t(Res)].Widths[std::size_t(Code - PdfExtraFirstCode)];
   }
   return Runs;
 }
@@ -982,11 +998,18 @@ void TQRPDFDocumentFilter::WriteDocument()
     FontNumbers.push_back(Next);
     Next += FFontHandling == fhSubstitute ? 1 : (Embedded(*F) ? 4 : 2);
   }
-  // Two objects for each further resource: the font and its text map.
-  std::vector<Integer> ExtraNumbers;
+  // Two objects for each further resource: the font and its text map; a
+  // fallback face's two more: its descriptor and the subset of its glyphs.
+  std::vector<std::vector<Integer>> ExtraNumbers;
+  std::vector<std::vector<QByteArray>> Subsets;
   for (const auto& F : FReportFonts) {
-    ExtraNumbers.push_back(Next);
-    Next += 2 * Integer(F->Extra.size());
+    ExtraNumbers.emplace_back();
+    Subsets.emplace_back();
+    for (const TPdfFont::TExtra& E : F->Extra) {
+      ExtraNumbers.back().push_back(Next);
+      Subsets.back().push_back(E.Fallback ? PDFFontSubset(*E.Fallback, E.Chars) : QByteArray());
+      Next += E.Fallback ? 4 : 2;
+    }
   }
   const Integer InfoNo = Next;
   const Integer ProcSetNo = Next + 1;
@@ -1022,8 +1045,7 @@ void TQRPDFDocumentFilter::WriteDocument()
          " 0 R ");
   for (std::size_t I = 0; I < FReportFonts.size(); ++I)
     for (std::size_t K = 0; K < FReportFonts[I]->Extra.size(); ++K)
-      Line("  " + PdfFontResource(Integer(I), Integer(K)) + ' ' + PdfInt(ExtraNumbers[I] + 2 * Integer(K)) +
-           " 0 R ");
+      Line("  " + PdfFontResource(Integer(I), Integer(K)) + ' ' + PdfInt(ExtraNumbers[I][K]) + " 0 R ");
   Line("  >>");
   Line("/ProcSet " + PdfInt(ProcSetNo) + " 0 R");
   Line(">>");
@@ -1138,13 +1160,29 @@ void TQRPDFDocumentFilter::WriteDocument()
   for (std::size_t I = 0; I < FReportFonts.size(); ++I) {
     const TPdfFont& F = *FReportFonts[I];
     for (std::size_t K = 0; K < F.Extra.size(); ++K) {
-      const std::vector<char32_t>& Chars = F.Extra[K];
-      const Integer No = ExtraNumbers[I] + 2 * Integer(K);
+      const TPdfFont::TExtra& E = F.Extra[K];
+      const std::vector<char32_t>& Chars = E.Chars;
+      const Integer No = ExtraNumbers[I][K];
       const Integer Last = PdfExtraFirstCode + Integer(Chars.size()) - 1;
+      const QByteArray& Subset = Subsets[I][K];
+      // A subset's name begins with a tag of its own glyphs.
+      QByteArray FallbackName;
+      if (E.Fallback) {
+        const std::size_t Tag = qHash(QByteArray(reinterpret_cast<const char*>(Chars.data()),
+                                                 qsizetype(Chars.size() * sizeof(char32_t))), 0);
+        for (int L = 0; L < 6; ++L)
+          FallbackName += char('A' + (Tag >> (5 * L)) % 26);
+        FallbackName += '+' + PdfName(E.Fallback->PostScriptName.isEmpty() ? QStringLiteral("Fallback")
+                                                                          : E.Fallback->PostScriptName);
+      }
       Begin(No);
       Line("<<");
       Line("/Type /Font");
-      if (FFontHandling == fhSubstitute) {
+      if (E.Fallback) {
+        Line("/Subtype /TrueType");
+        Line("/BaseFont /" + FallbackName);
+        Line("/FontDescriptor " + PdfInt(No + 2) + " 0 R");
+      } else if (FFontHandling == fhSubstitute) {
         Line("/Subtype /Type1");
         Line("/BaseFont /" + StandardFontName(F).toLatin1());
       } else {
@@ -1158,7 +1196,7 @@ void TQRPDFDocumentFilter::WriteDocument()
       QByteArray Widths = "/Widths [";
       QByteArray Names = "/Encoding << /Type /Encoding /Differences [ " + PdfInt(PdfExtraFirstCode);
       for (std::size_t C = 0; C < Chars.size(); ++C) {
-        Widths.append(' ').append(PdfInt(F.ExtraWidths[K][C]));
+        Widths.append(' ').append(PdfInt(E.Widths[C]));
         const String Glyph = Chars[C] <= 0xFFFF ? PDFGlyphName(Word(Chars[C])) : String();
         Names.append(" /").append(!Glyph.isEmpty() ? Glyph.toLatin1()
                                   : Chars[C] <= 0xFFFF
@@ -1196,6 +1234,31 @@ void TQRPDFDocumentFilter::WriteDocument()
         Stream("/Filter /FlateDecode ", PdfDeflate(Map));
       else
         Stream(QByteArray(), Map);
+      if (!E.Fallback)
+        continue;
+      const TPDFFontFace& Face = *E.Fallback;
+      Begin(No + 2);
+      Line("<<");
+      Line("/Type /FontDescriptor");
+      Line("/FontName /" + FallbackName);
+      Line("/Flags " + PdfInt(Face.Flags));
+      Line("/FontBBox [ " + PdfInt(Face.BBox[0]) + ' ' + PdfInt(Face.BBox[1]) + ' ' + PdfInt(Face.BBox[2]) + ' ' +
+           PdfInt(Face.BBox[3]) + " ]");
+      Line("/ItalicAngle " + PdfInt(Face.ItalicAngle));
+      Line("/Ascent " + PdfInt(Face.Ascent));
+      Line("/Descent " + PdfInt(Face.Descent));
+      Line("/CapHeight " + PdfInt(Face.CapHeight));
+      Line("/StemV " + PdfInt(Face.StemV));
+      if (!Subset.isEmpty())
+        Line("/FontFile2 " + PdfInt(No + 3) + " 0 R");
+      Line(">>");
+      Line("endobj");
+      // Always written, so that the numbers stay as counted; empty when the
+      // subset could not be made.
+      const QByteArray Data = FCompressionOn && !Subset.isEmpty() ? PdfDeflate(Subset) : Subset;
+      Begin(No + 3);
+      Stream("/Length1 " + PdfInt(Subset.size()) + (FCompressionOn && !Subset.isEmpty() ? " /Filter /FlateDecode " : " "),
+             Data);
     }
   }
 

@@ -4,7 +4,15 @@
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <QFont>
+#include <QGlyphRun>
+#include <QGuiApplication>
+#include <QRawFont>
+#include <QTextLayout>
+
 #include <fontconfig/fontconfig.h>
+#include <hb-subset.h>
+#include <hb.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
@@ -25,9 +33,10 @@ struct TPdfFaceFile {
   Integer Index = 0;
 };
 
-TPdfFaceFile ResolvePdfFace(const String& Family, bool Bold, bool Italic, Cardinal CodePage)
+// What fontconfig is asked for a family and style, substituted as the
+// screen's requests are; the caller destroys it.
+FcPattern* PdfFacePattern(const String& Family, bool Bold, bool Italic, Cardinal CodePage)
 {
-  TPdfFaceFile Result;
   FcPattern* Pattern = FcPatternCreate();
   const QByteArray Name = Family.trimmed().toUtf8();
   if (!Name.isEmpty())
@@ -38,6 +47,13 @@ TPdfFaceFile ResolvePdfFace(const String& Family, bool Bold, bool Italic, Cardin
     FcPatternAddString(Pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ru"));
   FcConfigSubstitute(nullptr, Pattern, FcMatchPattern);
   FcDefaultSubstitute(Pattern);
+  return Pattern;
+}
+
+TPdfFaceFile ResolvePdfFace(const String& Family, bool Bold, bool Italic, Cardinal CodePage)
+{
+  TPdfFaceFile Result;
+  FcPattern* Pattern = PdfFacePattern(Family, Bold, Italic, CodePage);
   FcResult Res = FcResultNoMatch;
   if (FcPattern* Match = FcFontMatch(nullptr, Pattern, &Res)) {
     FcChar8* File = nullptr;
@@ -71,13 +87,11 @@ bool PdfHasTable(FT_Face Face, FT_ULong Tag)
   return FT_Load_Sfnt_Table(Face, Tag, 0, nullptr, &Length) == 0 && Length > 0;
 }
 
-std::shared_ptr<TPDFFontFace> LoadPdfFace(const String& Family, bool Bold, bool Italic, Cardinal CodePage)
+// The face in a file, its tables for the code page.
+std::shared_ptr<TPDFFontFace> LoadPdfFaceAt(const TPdfFaceFile& Where, bool Italic, Cardinal CodePage)
 {
   auto Face = std::make_shared<TPDFFontFace>();
   Face->CodePage = CodePage;
-  // The face the screen draws the name with, so that widths and glyphs
-  // agree with the positions the report laid out.
-  const TPdfFaceFile Where = ResolvePdfFace(SubstituteFontFamily(Family), Bold, Italic, CodePage);
   Face->File = Where.File;
   std::ifstream F(Where.File.toStdString(), std::ios::binary);
   if (Where.File.isEmpty() || !F)
@@ -106,6 +120,7 @@ std::shared_ptr<TPDFFontFace> LoadPdfFace(const String& Family, bool Bold, bool 
     }
     Face->Unicode[std::size_t(Code)] = U;
     const FT_UInt Glyph = U ? FT_Get_Char_Index(FtFace, U) : 0;
+    Face->Lacks[std::size_t(Code)] = U && !Glyph;
     FT_Fixed Advance = 0;
     if (FT_Get_Advance(FtFace, Glyph, FT_LOAD_NO_SCALE, &Advance) != 0)
       Advance = 0;
@@ -120,7 +135,7 @@ std::shared_ptr<TPDFFontFace> LoadPdfFace(const String& Family, bool Bold, bool 
   Face->Descent = PdfEmUnits(FtFace->descender, Em);
   Face->CapHeight = Face->Ascent;
   Integer Flags = 32;   // the glyphs are named by the encoding, not by their codes
-  bool Restricted = false;
+  bool Restricted = false, WholeOnly = false;
   if (auto* Os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(FtFace, FT_SFNT_OS2))) {
     if (Os2->version >= 2 && Os2->sCapHeight > 0)
       Face->CapHeight = PdfEmUnits(Os2->sCapHeight, Em);
@@ -130,6 +145,7 @@ std::shared_ptr<TPDFFontFace> LoadPdfFace(const String& Family, bool Bold, bool 
     else if (FamilyClass == 10)
       Flags |= 8;   // script
     Restricted = (Os2->fsType & 0x000F) == 0x0002;
+    WholeOnly = (Os2->fsType & 0x0100) != 0;   // no subsetting
     Face->StemV = Os2->usWeightClass >= 600 ? 140 : 80;
   }
   if (auto* Post = static_cast<TT_Postscript*>(FT_Get_Sfnt_Table(FtFace, FT_SFNT_POST))) {
@@ -145,12 +161,45 @@ std::shared_ptr<TPDFFontFace> LoadPdfFace(const String& Family, bool Bold, bool 
   // Only a whole TrueType outline file goes in as it is: a member of a
   // collection keeps offsets into the collection, and CFF outlines are no
   // TrueType font program.
-  Face->Embeddable = Where.Index == 0 && !Restricted && FT_IS_SFNT(FtFace) && PdfHasTable(FtFace, TTAG_glyf) &&
+  const bool Outlines = !Restricted && FT_IS_SFNT(FtFace) && PdfHasTable(FtFace, TTAG_glyf);
+  Face->Subsettable = Outlines && !WholeOnly;
+  Face->Embeddable = Outlines && Where.Index == 0 &&
                      !Where.File.endsWith(QStringLiteral(".ttc"), Qt::CaseInsensitive);
-  if (Face->Embeddable)
+  if (Face->Embeddable || Face->Subsettable)
     Face->FileData = Data;
   FT_Done_Face(FtFace);
   return Face;
+}
+
+std::shared_ptr<TPDFFontFace> LoadPdfFace(const String& Family, bool Bold, bool Italic, Cardinal CodePage)
+{
+  // The face the screen draws the name with, so that widths and glyphs
+  // agree with the positions the report laid out.
+  return LoadPdfFaceAt(ResolvePdfFace(SubstituteFontFamily(Family), Bold, Italic, CodePage), Italic, CodePage);
+}
+
+// The faces fontconfig falls back to for the name, best first.
+std::vector<TPdfFaceFile> PdfFallbackFiles(const String& Family, bool Bold, bool Italic, char32_t Char)
+{
+  std::vector<TPdfFaceFile> Files;
+  FcPattern* Pattern = PdfFacePattern(Family, Bold, Italic, 0);
+  FcResult Res = FcResultNoMatch;
+  if (FcFontSet* Set = FcFontSort(nullptr, Pattern, FcFalse, nullptr, &Res)) {
+    for (int I = 0; I < Set->nfont; ++I) {
+      FcCharSet* Chars = nullptr;
+      FcChar8* File = nullptr;
+      int Index = 0;
+      if (FcPatternGetCharSet(Set->fonts[I], FC_CHARSET, 0, &Chars) != FcResultMatch ||
+          !FcCharSetHasChar(Chars, FcChar32(Char)) ||
+          FcPatternGetString(Set->fonts[I], FC_FILE, 0, &File) != FcResultMatch || !File)
+        continue;
+      FcPatternGetInteger(Set->fonts[I], FC_INDEX, 0, &Index);
+      Files.push_back({String::fromUtf8(reinterpret_cast<const char*>(File)), Index});
+    }
+    FcFontSetDestroy(Set);
+  }
+  FcPatternDestroy(Pattern);
+  return Files;
 }
 
 Cardinal PdfCharsetPage(Integer Charset, Cardinal DocumentCodePage)
@@ -195,14 +244,17 @@ Cardinal PDFCharsetCodePage(Integer Charset, Cardinal DocumentCodePage)
   return IsCodePageSupported(Page) ? Page : 1252;
 }
 
-Integer PDFCharWidth(const TPDFFontFace& Face, char32_t Char)
+namespace {
+
+// The face open in FreeType, null when its file cannot be read; used under
+// PdfLibraryLock. Faces stay open for the process: a document asks for many
+// characters.
+FT_Face OpenPdfFace(const TPDFFontFace& Face)
 {
   struct TOpenFace {
     QByteArray Data;   // FreeType reads the face from it
     FT_Face Face = nullptr;
   };
-  const std::lock_guard<std::mutex> Guard(PdfLibraryLock);
-  // Faces stay open for the process: a document asks for many characters.
   static std::map<std::pair<String, Integer>, TOpenFace> Open;
   auto [It, Added] = Open.try_emplace({Face.File, Face.FaceIndex});
   TOpenFace& O = It->second;
@@ -218,11 +270,114 @@ Integer PDFCharWidth(const TPDFFontFace& Face, char32_t Char)
     else
       FT_Select_Charmap(O.Face, FT_ENCODING_UNICODE);
   }
-  if (!O.Face)
+  return O.Face;
+}
+
+} // namespace
+
+Integer PDFCharWidth(const TPDFFontFace& Face, char32_t Char)
+{
+  const std::lock_guard<std::mutex> Guard(PdfLibraryLock);
+  FT_Face Open = OpenPdfFace(Face);
+  if (!Open)
     return 500;
-  const int Em = O.Face->units_per_EM > 0 ? O.Face->units_per_EM : 1000;
+  const int Em = Open->units_per_EM > 0 ? Open->units_per_EM : 1000;
   FT_Fixed Advance = 0;
-  if (FT_Get_Advance(O.Face, FT_Get_Char_Index(O.Face, FT_ULong(Char)), FT_LOAD_NO_SCALE, &Advance) != 0)
+  if (FT_Get_Advance(Open, FT_Get_Char_Index(Open, FT_ULong(Char)), FT_LOAD_NO_SCALE, &Advance) != 0)
     return 500;
   return PdfEmUnits(long(Advance), Em);
+}
+
+bool PDFHasChar(const TPDFFontFace& Face, char32_t Char)
+{
+  const std::lock_guard<std::mutex> Guard(PdfLibraryLock);
+  FT_Face Open = OpenPdfFace(Face);
+  return Open && FT_Get_Char_Index(Open, FT_ULong(Char)) != 0;
+}
+
+std::shared_ptr<const TPDFFontFace> PDFFallbackFace(const String& Family, bool Bold, bool Italic, char32_t Char)
+{
+  using TKey = std::tuple<String, bool, bool, char32_t>;
+  static std::mutex CacheLock;
+  static std::map<TKey, std::shared_ptr<const TPDFFontFace>> Chosen;
+  static std::map<std::pair<String, Integer>, std::shared_ptr<const TPDFFontFace>> Faces;
+  const TKey Key{Family.trimmed().toLower(), Bold, Italic, Char};
+  {
+    const std::lock_guard<std::mutex> Guard(CacheLock);
+    if (auto It = Chosen.find(Key); It != Chosen.end())
+      return It->second;
+  }
+  const String Name = SubstituteFontFamily(Family);
+  std::vector<TPdfFaceFile> Files;
+  // First the face the screen's own fallback draws the character with.
+  if (QGuiApplication::instance()) {
+    QFont Font(Name);
+    Font.setBold(Bold);
+    Font.setItalic(Italic);
+    QTextLayout Layout(String::fromUcs4(&Char, 1), Font);
+    Layout.beginLayout();
+    Layout.createLine();
+    Layout.endLayout();
+    for (const QGlyphRun& Run : Layout.glyphRuns()) {
+      const QRawFont Raw = Run.rawFont();
+      if (Raw.supportsCharacter(uint(Char)))
+        Files.push_back(ResolvePdfFace(Raw.familyName(), Raw.weight() >= QFont::DemiBold,
+                                       Raw.style() != QFont::StyleNormal, 0));
+    }
+  }
+  for (TPdfFaceFile& F : PdfFallbackFiles(Name, Bold, Italic, Char))
+    Files.push_back(std::move(F));
+  std::shared_ptr<const TPDFFontFace> Face;
+  for (const TPdfFaceFile& Where : Files) {
+    if (Where.File.isEmpty())
+      continue;
+    std::shared_ptr<const TPDFFontFace> Candidate;
+    {
+      const std::lock_guard<std::mutex> Guard(CacheLock);
+      if (auto It = Faces.find({Where.File, Where.Index}); It != Faces.end())
+        Candidate = It->second;
+    }
+    if (!Candidate) {
+      try {
+        Candidate = LoadPdfFaceAt(Where, Italic, 1252);
+      } catch (const Exception&) {
+        continue;
+      }
+      const std::lock_guard<std::mutex> Guard(CacheLock);
+      Faces.emplace(std::pair{Where.File, Where.Index}, Candidate);
+    }
+    if (Candidate->Subsettable && PDFHasChar(*Candidate, Char)) {
+      Face = Candidate;
+      break;
+    }
+  }
+  const std::lock_guard<std::mutex> Guard(CacheLock);
+  return Chosen.emplace(Key, std::move(Face)).first->second;
+}
+
+QByteArray PDFFontSubset(const TPDFFontFace& Face, const std::vector<char32_t>& Chars)
+{
+  if (!Face.Subsettable || Face.FileData.isEmpty())
+    return {};
+  hb_blob_t* Blob = hb_blob_create(Face.FileData.constData(), unsigned(Face.FileData.size()),
+                                   HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+  hb_face_t* Source = hb_face_create(Blob, unsigned(Face.FaceIndex));
+  hb_blob_destroy(Blob);
+  QByteArray Program;
+  if (hb_subset_input_t* Input = hb_subset_input_create_or_fail()) {
+    hb_set_t* Unicodes = hb_subset_input_unicode_set(Input);
+    for (const char32_t C : Chars)
+      hb_set_add(Unicodes, hb_codepoint_t(C));
+    if (hb_face_t* Subset = hb_subset_or_fail(Source, Input)) {
+      hb_blob_t* Out = hb_face_reference_blob(Subset);
+      unsigned Length = 0;
+      const char* Data = hb_blob_get_data(Out, &Length);
+      Program = QByteArray(Data, qsizetype(Length));
+      hb_blob_destroy(Out);
+      hb_face_destroy(Subset);
+    }
+    hb_subset_input_destroy(Input);
+  }
+  hb_face_destroy(Source);
+  return Program;
 }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 struct TPDFFontFace {
   String File;                 // the font file resolved for the name
@@ -15,6 +16,7 @@ struct TPDFFontFace {
   Cardinal CodePage = 1252;
   std::array<Word, 256> Unicode{};   // the character of each code; 0 when the code page has none
   std::array<Integer, 256> Widths{}; // advance of each code in 1/1000 em
+  std::array<bool, 256> Lacks{};     // the code page has the code's character, the face no glyph for it
   Integer Ascent = 0;          // 1/1000 em
   Integer Descent = 0;
   Integer CapHeight = 0;
@@ -24,12 +26,25 @@ struct TPDFFontFace {
   std::array<Integer, 4> BBox{}; // 1/1000 em
   String PostScriptName;
   Integer FaceIndex = 0;       // of the face in its file
+  bool Subsettable = false;    // TrueType outlines the licence lets us embed a subset of
 };
 
 // The face for a family and style with its tables in the code page; cached
 // for the process. Never null: a name nothing resolves gets the system's
 // default face. Throws Exception "GetFontData error" when no file can be read.
 std::shared_ptr<const TPDFFontFace> PDFFontFace(const String& Family, bool Bold, bool Italic, Cardinal CodePage);
+
+// The face the screen draws a character with that the report's face (for
+// Family, Bold, Italic) lacks: the first of the system's fallback faces
+// that has it. Null when none has it or its outlines cannot be embedded.
+std::shared_ptr<const TPDFFontFace> PDFFallbackFace(const String& Family, bool Bold, bool Italic, char32_t Char);
+
+// Whether the face has a glyph for the character.
+bool PDFHasChar(const TPDFFontFace& Face, char32_t Char);
+
+// A TrueType font program of the face that holds only the glyphs of Chars,
+// with its character map for them; empty when it cannot be made.
+QByteArray PDFFontSubset(const TPDFFontFace& Face, const std::vector<char32_t>& Chars);
 
 // The advance of any character in the face, 1/1000 em; a character the
 // face has no glyph for takes the advance of its missing-glyph box.

@@ -14,6 +14,10 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGlyphRun>
+#include <QPainter>
 #include <QtEndian>
 
 #include <functional>
@@ -412,11 +416,17 @@ TEST(Text, PlainGlyphLayoutAgreesWithTheShaper)
                              QStringLiteral(u"и\u0306 й"), QStringLiteral(u"soft\u00ADhyphen"),
                              QStringLiteral(u"1\u00A02\u20093"), QStringLiteral(u"1\u20442 x"),
                              QStringLiteral("Ωμέγα alpha"), QStringLiteral("(a) [b] {c} 100%")};
-  struct FontCase { const char* Family; int Pixels; bool Bold, Italic, Kerning; QFont::HintingPreference Hinting; };
+  struct FontCase {
+    const char* Family;
+    int Pixels;
+    bool Bold, Italic, Kerning;
+    QFont::HintingPreference Hinting;
+    bool DigitsUnkerned = false;   // no kerning pair of the Latin and Cyrillic scripts holds them
+  };
   const FontCase Fonts[] = {
       {"Liberation Sans", 11, false, false, false, QFont::PreferFullHinting},
       {"Liberation Sans", 16, true, false, true, QFont::PreferFullHinting},
-      {"DejaVu Sans", 13, false, false, true, QFont::PreferFullHinting},
+      {"DejaVu Sans", 13, false, false, true, QFont::PreferFullHinting, true},
       {"DejaVu Sans", 13, false, true, false, QFont::PreferNoHinting},
       {"DejaVu Serif", 20, true, true, false, QFont::PreferFullHinting},
       {"Liberation Serif", 12, false, false, true, QFont::PreferNoHinting},
@@ -462,14 +472,94 @@ TEST(Text, PlainGlyphLayoutAgreesWithTheShaper)
     }
     // The faster way must be taken where it can be, and refused where the
     // font's lookups change the text.
-    // (Kerning, off in the program's fonts, reaches the digits of these.)
+    // (Kerning, off in the program's fonts, reaches the digits of most.)
     double Width = 0;
-    EXPECT_EQ(Entry.PlainGlyphs(Amount, Width), !F.Kerning) << F.Family;
+    EXPECT_EQ(Entry.PlainGlyphs(Amount, Width), !F.Kerning || F.DigitsUnkerned) << F.Family;
     if (F.Kerning) {
       EXPECT_FALSE(Entry.PlainGlyphs(Kerned, Width)) << F.Family;
     }
     EXPECT_FALSE(Entry.PlainGlyphs(QStringLiteral(u"и\u0306"), Width)) << F.Family;
   }
+}
+
+// A font whose default contextual alternates give a digit before another
+// digit a form of its own: each digit alone maps to a plain glyph, yet the
+// shaper's plan marks the digits, and not the letters, as glyphs its lookups
+// act on; texts with digits are then measured and drawn as the shaper lays
+// them out, not from the character map.
+TEST(Text, DigitFormsOfTheFontAreShaped)
+{
+  const int Id = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/DigitForms.ttf"));
+  ASSERT_GE(Id, 0);
+  QFont Font(QFontDatabase::applicationFontFamilies(Id).value(0));
+  Font.setPixelSize(24);
+  Font.setKerning(false);
+  ASSERT_EQ(QFontInfo(Font).family(), QStringLiteral("Digit Forms"));
+  const QRawFont Raw = QRawFont::fromFont(Font);
+  const auto ActsOn = GlyphsLookupsActOn(Raw, false);
+  ASSERT_TRUE(ActsOn);
+  for (const QChar C : QStringLiteral("0123456789abcxyz ,")) {
+    const quint32 Glyph = Raw.glyphIndexesForString(QString(C)).value(0);
+    ASSERT_NE(Glyph, 0u) << C.toLatin1();
+    EXPECT_EQ((*ActsOn)[Glyph], C.isDigit()) << C.toLatin1();
+  }
+  const TDCFontEntry Entry(Font);
+  const QFontMetricsF Metrics(Font);
+  for (const QString& T : {QStringLiteral("12 345,67"), QStringLiteral("a 10 b")}) {
+    SCOPED_TRACE(T.toStdString());
+    double Width = 0;
+    EXPECT_FALSE(Entry.PlainGlyphs(T, Width));
+    EXPECT_EQ(Entry.Advance(T), Metrics.horizontalAdvance(T));
+    // Through the canvas the text looks as the shaper draws it, and not as
+    // its characters' own glyphs would.
+    TImageCanvas C(int(Metrics.horizontalAdvance(T)) + 10, int(Metrics.height()) + 10, clWhite);
+    C.Font()->SetName(Font.family());
+    C.Font()->SetHeight(-24);
+    C.Brush()->SetStyle(bsClear);
+    C.TextOut(5, 5, T);
+    const QImage Drawn = C.Image().convertToFormat(QImage::Format_RGB32);
+    QImage Shaped(Drawn.size(), QImage::Format_RGB32), Mapped = Shaped;
+    Shaped.fill(Qt::white);
+    Mapped.fill(Qt::white);
+    const QPointF Baseline(5, 5 + Metrics.ascent());
+    {
+      QPainter P(&Shaped);
+      P.setFont(Font);
+      P.drawText(Baseline, T);
+    }
+    {
+      const QList<quint32> Indexes = Raw.glyphIndexesForString(T);
+      QList<QPointF> At;
+      QPointF X;
+      for (const QPointF& A : Raw.advancesForGlyphIndexes(Indexes)) {
+        At.push_back(X);
+        X += A;
+      }
+      QGlyphRun Run;
+      Run.setRawFont(Raw);
+      Run.setGlyphIndexes(Indexes);
+      Run.setPositions(At);
+      QPainter P(&Mapped);
+      P.drawGlyphRun(Baseline, Run);
+    }
+    // Pixels of ink in one and not the other, the canvas's own baseline
+    // being free to lie a few pixels off.
+    const auto Differ = [](const QImage& A, const QImage& B) {
+      int Best = A.width() * A.height();
+      for (int DY = -4; DY <= 4; ++DY)
+        for (int DX = -2; DX <= 2; ++DX) {
+          int N = 0;
+          for (int Y = 4; Y < A.height() - 4; ++Y)
+            for (int X = 2; X < A.width() - 2; ++X)
+              N += (qGray(A.pixel(X, Y)) < 128) != (qGray(B.pixel(X + DX, Y + DY)) < 128);
+          Best = std::min(Best, N);
+        }
+      return Best;
+    };
+    EXPECT_GT(Differ(Mapped, Shaped), 50);
+    EXPECT_LT(Differ(Drawn, Shaped), Differ(Mapped, Shaped) / 2);
+  }
+  QFontDatabase::removeApplicationFont(Id);
 }
 
 // A font whose layout tables are damaged is not trusted: reading them stops

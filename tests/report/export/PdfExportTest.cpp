@@ -728,17 +728,36 @@ TEST_F(PdfPreviewTest, SaveOffersPdfAndWritesIt)
 // handling: the ruble sign the money mask prints, a fraction, a Greek letter,
 // a CJK character and one outside the first plane read back by pdftotext
 // as printed, beside the code page's own Cyrillic and quotes; the file stays
-// clean for qpdf and mupdf.
+// clean for qpdf and mupdf. And they are drawn: characters the report's
+// face lacks (the ruble sign, Armenian and CJK letters in Arial) come from
+// the face the preview falls back to, embedded, so that poppler draws each
+// line as the preview does, not as missing-glyph boxes.
 TEST(PdfExport, CharactersOutsideTheCodePageReadBack)
 {
   const String Line = QStringLiteral("Цена: 7 407,75 ₽; «Ёлка» — ½ Ω 中 \U0001F600 end?");
+  const String Drawn[] = {QStringLiteral("₽ № 12"), QStringLiteral("Երևան Գյումրի"),
+                          QStringLiteral("中文报告 合计")};
   for (const TFontHandling Handling : {fhNoEmbedding, fhAutoEmbed, fhSubstitute}) {
+    SCOPED_TRACE(int(Handling));
     TPdfRig Rig(3);
+    Rig.Title->Size()->SetHeight(60);
     Rig.Caption->SetCaption(Line);
     auto* Money = Rig.Put<TQRExpr>(Rig.Title, 0, 60);
     Money->Size()->SetTop(8);
     Money->SetExpression(QStringLiteral("1234.5"));
     Money->SetMask(QStringLiteral("%m"));
+    std::vector<TQRLabel*> Lines;
+    for (const String& Text : Drawn) {
+      auto* L = Rig.Put<TQRLabel>(Rig.Title, 0, 150);
+      L->Size()->SetTop(16 + 14 * Extended(Lines.size()));
+      L->Size()->SetHeight(12);
+      L->Font()->SetSize(24);
+      L->SetCaption(Text);
+      Lines.push_back(L);
+    }
+    Rig.Report->Prepare();
+    const QImage Preview = StoredPageImage(*Rig.Report->QRPrinter(), 1);
+    ASSERT_FALSE(Preview.isNull());
     const std::string Name = "chars" + std::to_string(int(Handling)) + ".pdf";
     const String File = Rig.Export(Name.c_str(), [&](TQRPDFDocumentFilter& F) {
       F.SetFontHandling(Handling);
@@ -747,9 +766,31 @@ TEST(PdfExport, CharactersOutsideTheCodePageReadBack)
     ExpectCleanPdf(File, Rig.Dir);
     const TReaderRun Text = RunReader(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), File,
                                                                    QStringLiteral("-")});
-    EXPECT_TRUE(Text.Out.contains(Line)) << int(Handling) << ": " << Text.Out.left(300).toStdString();
+    EXPECT_TRUE(Text.Out.contains(Line)) << Text.Out.left(300).toStdString();
     EXPECT_TRUE(Text.Out.contains(QRegularExpression(QStringLiteral("1[\\s\\x{00A0}]234,50 ₽"))))
-      << int(Handling) << ": " << Text.Out.left(300).toStdString();
+      << Text.Out.left(300).toStdString();
+    for (const String& D : Drawn)
+      EXPECT_TRUE(Text.Out.contains(D)) << Text.Out.left(400).toStdString();
+
+    const QImage Poppler =
+      PdfPageImage(File, 1, 96, Rig.Dir.filePath(QStringLiteral("c") + QString::number(int(Handling))))
+        .scaled(Preview.size());
+    ASSERT_FALSE(Poppler.isNull());
+    // The faces that have them go in as subsets of their glyphs.
+    const auto Fonts = PdfFonts(File);
+    EXPECT_TRUE(std::any_of(Fonts.begin(), Fonts.end(), [](const TPdfFontLine& F) {
+      return F.Name.contains(QLatin1Char('+')) && F.Embedded && F.Type == QStringLiteral("TrueType");
+    }));
+    Poppler.save(gui_test::OutputPath(QStringLiteral("pdf-chars-%1-poppler.png").arg(int(Handling))));
+    Preview.save(gui_test::OutputPath(QStringLiteral("pdf-chars-preview.png")));
+    const double L = Rig.Report->Page()->LeftMargin(), T = Rig.Report->Page()->TopMargin();
+    for (std::size_t I = 0; I < Lines.size(); ++I) {
+      const QRect Box(int(L * 96 / 25.4), int((T + 16 + 14 * I) * 96 / 25.4), int(150 * 96 / 25.4), int(12 * 96 / 25.4));
+      // Drawn from another face than the preview's (a reader's stand-in for
+      // a font not embedded) the line differs in a quarter of its cells; a
+      // box for each missing glyph, in more than two fifths.
+      EXPECT_LT(InkMismatch(Preview.copy(Box), Poppler.copy(Box), 6), 0.3) << Drawn[I].toStdString();
+    }
   }
 }
 

@@ -490,6 +490,30 @@ TEST(XmlDocument, ConvertsToHtmlAndPdf)
   EXPECT_LT(InkMismatch(Own, Poppler.scaled(Own.size()), 8), 0.15);
 }
 
+// The document's PDF draws what the report's face lacks (the ruble sign,
+// Armenian and CJK letters in Arial) from the face the document's own page
+// falls back to: poppler's picture of the line is the page's, without
+// missing-glyph boxes.
+TEST(XmlDocument, PdfDrawsCharactersTheFontLacks)
+{
+  TQrxRig Rig(3);
+  Rig.Caption->Font()->SetSize(24);
+  Rig.Caption->SetCaption(QStringLiteral("₽ № Երևան 中文"));
+  const String File = Rig.Export("chars.qrx");
+  TQRXDocument Doc(nullptr);
+  ASSERT_TRUE(Doc.LoadFromFile(File)) << Doc.LoadError().toStdString();
+  const String Pdf = Rig.Dir.filePath(QStringLiteral("chars.pdf"));
+  Doc.SaveAsPDFFile(Pdf);
+  const QImage Own = Doc.RenderPageImage(0, 100)->Image().convertToFormat(QImage::Format_RGB32);
+  const QImage Poppler = PdfPageImage(Pdf, 1, 96, Rig.Dir.filePath(QStringLiteral("ch"))).scaled(Own.size());
+  ASSERT_FALSE(Poppler.isNull());
+  Poppler.save(gui_test::OutputPath(QStringLiteral("qrx-chars-poppler.png")));
+  Own.save(gui_test::OutputPath(QStringLiteral("qrx-chars-own.png")));
+  const double L = Rig.Report->Page()->LeftMargin(), T = Rig.Report->Page()->TopMargin();
+  const QRect Line(int(L * 96 / 25.4), int(T * 96 / 25.4), int(100 * 96 / 25.4), int(11 * 96 / 25.4));
+  EXPECT_LT(InkMismatch(Own.copy(Line), Poppler.copy(Line), 6), 0.3);
+}
+
 // The document as HTML looks like its page in the browser: the band
 // backgrounds lie under the texts, pictures and shapes, not over them
 // (Chromium's screenshot against the document's own drawing).
