@@ -8,7 +8,6 @@
 #include "platform/gui/Windows.h"
 #include "platform/rtl/ScopeExit.h"
 
-#include <QLocale>
 
 #include <cmath>
 
@@ -353,7 +352,7 @@ void TCustomDBNumberEditEh::CheckValue(double Value)
 {
   const String Box = GetControlLabelCaption();
   // The shortest text that reads back as the value: the digits typed.
-  String Text = QString::number(Value, 'g', QLocale::FloatingPointShortest);
+  String Text = FloatToShortestStr(Value);
   String Decimal;
   if (!TextToDecimal(Text, Decimal))
     RefuseText(trNotANumber, Box, Text);

@@ -118,6 +118,16 @@ constexpr Integer ScreenPixelsPerInch = 96;
 // installed metric-compatible families that have Cyrillic glyphs.
 String SubstituteFontFamily(const String& Name);
 
+// A face the screen's own font fallback draws a character with.
+struct TScreenFontFace {
+  String Family;
+  bool Bold = false;
+  bool Italic = false;
+};
+// The faces that draw Char on the screen for a font of Family (already
+// substituted); none without a running GUI application.
+std::vector<TScreenFontFace> ScreenFacesDrawing(const String& Family, bool Bold, bool Italic, char32_t Char);
+
 class TGraphicsObject : public TPersistent {
   VELMORA_CLASS(TGraphicsObject)
   using inherited = TPersistent;

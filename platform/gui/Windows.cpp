@@ -14,6 +14,7 @@
 #include <QPainterPath>
 #include <QGuiApplication>
 #include <QPixmap>
+#include <QRawFont>
 #include <QGlyphRun>
 #include <QPaintEngine>
 #include <QHash>
@@ -66,6 +67,26 @@ String SubstituteFontFamily(const String& Name)
     if (Name.compare(QLatin1String(S.From), Qt::CaseInsensitive) == 0)
       return QString::fromLatin1(S.To);
   return Name.isEmpty() ? QStringLiteral("Liberation Sans") : Name;
+}
+
+std::vector<TScreenFontFace> ScreenFacesDrawing(const String& Family, bool Bold, bool Italic, char32_t Char)
+{
+  std::vector<TScreenFontFace> Faces;
+  if (!QGuiApplication::instance())
+    return Faces;
+  QFont Font(Family);
+  Font.setBold(Bold);
+  Font.setItalic(Italic);
+  QTextLayout Layout(String::fromUcs4(&Char, 1), Font);
+  Layout.beginLayout();
+  Layout.createLine();
+  Layout.endLayout();
+  for (const QGlyphRun& Run : Layout.glyphRuns()) {
+    const QRawFont Raw = Run.rawFont();
+    if (Raw.supportsCharacter(uint(Char)))
+      Faces.push_back({Raw.familyName(), Raw.weight() >= QFont::DemiBold, Raw.style() != QFont::StyleNormal});
+  }
+  return Faces;
 }
 
 QFont MakeQFont(const TDCFont& F)

@@ -1103,6 +1103,11 @@ String FloatToStr(double Value)
   return FloatToStr(Value, FormatSettings);
 }
 
+String FloatToShortestStr(double Value)
+{
+  return QString::number(Value, 'g', QLocale::FloatingPointShortest);
+}
+
 String FloatToStr(double Value, const TFormatSettings& Settings)
 {
   String Fast;

@@ -228,6 +228,8 @@ enum TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency };
 
 // ffGeneral, 15 significant digits.
 String FloatToStr(double Value);
+// The shortest text with '.' that reads back as exactly Value.
+String FloatToShortestStr(double Value);
 String FloatToStr(double Value, const TFormatSettings& Settings);
 String FloatToStrF(double Value, TFloatFormat Format, int Precision, int Digits);
 String FloatToStrF(double Value, TFloatFormat Format, int Precision, int Digits,

@@ -4,12 +4,6 @@
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/SysUtils.h"
 
-#include <QFont>
-#include <QGlyphRun>
-#include <QGuiApplication>
-#include <QRawFont>
-#include <QTextLayout>
-
 #include <fontconfig/fontconfig.h>
 #include <hb-subset.h>
 #include <hb.h>
@@ -310,21 +304,8 @@ std::shared_ptr<const TPDFFontFace> PDFFallbackFace(const String& Family, bool B
   const String Name = SubstituteFontFamily(Family);
   std::vector<TPdfFaceFile> Files;
   // First the face the screen's own fallback draws the character with.
-  if (QGuiApplication::instance()) {
-    QFont Font(Name);
-    Font.setBold(Bold);
-    Font.setItalic(Italic);
-    QTextLayout Layout(String::fromUcs4(&Char, 1), Font);
-    Layout.beginLayout();
-    Layout.createLine();
-    Layout.endLayout();
-    for (const QGlyphRun& Run : Layout.glyphRuns()) {
-      const QRawFont Raw = Run.rawFont();
-      if (Raw.supportsCharacter(uint(Char)))
-        Files.push_back(ResolvePdfFace(Raw.familyName(), Raw.weight() >= QFont::DemiBold,
-                                       Raw.style() != QFont::StyleNormal, 0));
-    }
-  }
+  for (const TScreenFontFace& Screen : ScreenFacesDrawing(Name, Bold, Italic, Char))
+    Files.push_back(ResolvePdfFace(Screen.Family, Screen.Bold, Screen.Italic, 0));
   for (TPdfFaceFile& F : PdfFallbackFiles(Name, Bold, Italic, Char))
     Files.push_back(std::move(F));
   std::shared_ptr<const TPDFFontFace> Face;

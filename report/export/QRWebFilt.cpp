@@ -12,7 +12,6 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
 
-#include <QFile>
 
 #include <algorithm>
 #include <cmath>
@@ -873,8 +872,16 @@ String TQRGHTMLDocumentFilter::PictureFile(const TControl* Control, bool Databas
     if (FPictureNames.contains(File.toLower()))
       return true;
     String Src;
-    QFile Old(PicturePath(File, Src));
-    return Old.exists() && (!Old.open(QIODevice::ReadOnly) || Old.readAll() != Jpeg);
+    const String Path = PicturePath(File, Src);
+    if (!FileExists(Path))
+      return false;
+    try {
+      TFileStream Old(Path, fmOpenRead | fmShareDenyNone);
+      QByteArray Bytes(int(Old.Size()), '\0');
+      return Old.Read(Bytes.data(), Bytes.size()) != Bytes.size() || Bytes != Jpeg;
+    } catch (const Exception&) {
+      return true;   // a file that cannot be read is not ours to replace
+    }
   };
   String File = Stem + QStringLiteral(".jpg");
   // A record's picture is numbered from the first: each record has its own.

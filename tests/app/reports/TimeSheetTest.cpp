@@ -122,7 +122,7 @@ TEST_F(TimeSheet, RebuiltFromTheShiftLogTwiceTheSame)
   testsupport::OdbcSession Db;
   Db.Exec("insert into accounts_dep.smena(data, smena, i_id, o_id, w_id, cena, kol_vo, time) values "
           "('2025-01-02', 1, 301, 61, 201, 10, 1, 3)");
-  Db.Exec("insert into accounts_dep.h_tabel(w_id, smena, month, year, d5) values (202, 3, 1, 2025, 99), "
+  Db.Exec("insert into accounts_dep.h_tabel(w_id, smena, month, year, d5) values (202, 3, 1, 2025, 23), "
           "(201, 1, 12, 2024, 8)");
   ChooseMonth(1, 2025);
   Form19->Button1->Click();
@@ -147,9 +147,10 @@ TEST_F(TimeSheet, FailedRebuildKeepsTheOldMonth)
   RebuildTimeSheet(1, 2025);
   const std::string Before = Lines(SheetRows);
   testsupport::OdbcSession Db;
-  Db.Exec("alter table accounts_dep.h_tabel add constraint test_day20 check (d20 < 100)");
+  // The month's old rows stay as they are; the rebuild's 20th cannot be written.
+  Db.Exec("alter table accounts_dep.h_tabel add constraint test_day20 check (d20 < 1) not valid");
   Db.Exec("insert into accounts_dep.smena(data, smena, i_id, o_id, w_id, cena, kol_vo, time) values "
-          "('2025-01-20', 3, 301, 61, 202, 10, 1, 500)");
+          "('2025-01-20', 3, 301, 61, 202, 10, 1, 5)");
   EXPECT_ANY_THROW(RebuildTimeSheet(1, 2025));
   EXPECT_EQ(Lines(SheetRows), Before);
   EXPECT_FALSE(DataModule6->ADO_DB->InTransaction());
