@@ -11,6 +11,7 @@
 
 #include <QCalendarWidget>
 #include <QLineEdit>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -220,9 +221,11 @@ TEST_F(DateTimePickerTest, ArrowsStepTheElementOfTheCaretAndTheCalendarSetsTheDa
   ASSERT_NE(Calendar, nullptr);
   EXPECT_EQ(Calendar->selectedDate(), QDate(2022, 3, 15));
   EXPECT_EQ(Calendar->firstDayOfWeek(), Qt::Monday);
+  // The calendar closes and frees itself once a day is clicked.
+  const QPointer<QCalendarWidget> Popup(Calendar);
   emit Calendar->clicked(QDate(2022, 3, 9));
   Application->ProcessMessages();
-  EXPECT_FALSE(Calendar->isVisible());
+  EXPECT_TRUE(!Popup || !Popup->isVisible());
   EXPECT_EQ(Iso(Picker->Date()), "2022-03-09");
   EXPECT_EQ(S(Shown()), "09.03.2022");
 }
