@@ -229,6 +229,9 @@ TEST_F(EditorButtonsTest, ClickChainStopsWhereHandled)
   EXPECT_EQ(Form->Log, (std::vector<String>{QStringLiteral("editor down"), QStringLiteral("menu clear"),
                                             QStringLiteral("editor click")}));
   // A handled editor click stops the default action.
+  // The closed menu gives the focus back to the editor, as the user's next
+  // press finds it.
+  ASSERT_TRUE(gui_test::EventsUntil([&] { return Name->Focused(); }));
   Form->Log.clear();
   Form->HandleEditorClick = true;
   Name->EditButton()->SetDropdownMenu(nullptr);

@@ -173,6 +173,21 @@ inline bool CaretBlinks(TWinControl* Edit)
   return false;
 }
 
+// Runs the event loop until Done holds, for at most TimeoutMs: what the
+// window system does a moment later (a closed popup handing the focus back)
+// takes longer on a loaded machine or under the sanitizers.
+inline bool EventsUntil(const std::function<bool()>& Done, int TimeoutMs = 20000)
+{
+  QElapsedTimer Started;
+  Started.start();
+  while (!Done()) {
+    if (Started.elapsed() >= TimeoutMs)
+      return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return true;
+}
+
 // Runs Action once Ready holds, looking every 10 ms from the event loop (a
 // modal window's own loop included), for at most TimeoutMs: a zero-time
 // timer can fire before the window it means is shown, as under load.
