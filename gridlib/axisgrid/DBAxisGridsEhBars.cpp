@@ -2168,6 +2168,8 @@ void RegisterDBAxisGridsEhClasses()
     .Property("DataVertLinesStored", &LP::DataVertLinesStored, &LP::SetDataVertLinesStored)
     .Stored(false)
     .Property("GridBoundaries", &LP::GridBoundaries, &LP::SetGridBoundaries, false)
-    .Property("VertEmptySpaceStyle", &LP::VertEmptySpaceStyle, &LP::SetVertEmptySpaceStyle, dessGradiendEh);
+    // The data grid keeps it with dghExtendVertLines, which its options store.
+    .Property("VertEmptySpaceStyle", &LP::VertEmptySpaceStyle, &LP::SetVertEmptySpaceStyle)
+    .Stored(false);
   TCustomDBAxisGridEh::RegisterClass();
 }
