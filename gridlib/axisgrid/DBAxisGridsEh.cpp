@@ -1106,7 +1106,7 @@ static void TakeNotInListEh(TAxisBarEh* Bar, const String& Text, Variant& KeyVal
   bool Accept = false;
   Bar->OnNotInList(Bar, Text, Accept);
   if (Accept && List->Locate(DisplayField, Variant(Text), Options))
-    KeyValue = FieldsValuesAsVariantEh(Lookup->LookupKeyFields());
+    KeyValue = GetFieldsValueEh(Lookup->LookupKeyFields());
 }
 
 void TCustomDBAxisGridEh::UpdateData()

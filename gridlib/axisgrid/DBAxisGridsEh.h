@@ -520,8 +520,10 @@ class TCellButtonsEh : public TEditButtonsEh {
 public:
   TCellButtonsEh(TAxisBarEh* AxisBar, TClass CellButtonClass);
   TCellButtonEh* Add() { return static_cast<TCellButtonEh*>(inherited::Add()); }
-  TCellButtonEh* Items(Integer Index) const { return static_cast<TCellButtonEh*>(inherited::Items(Index)); }
-  void SetItems(Integer Index, TCellButtonEh* Value) { Items(Index)->Assign(Value); }
+  TCellButtonEh* GetCellButton(Integer Index) const { return static_cast<TCellButtonEh*>(inherited::Items(Index)); }
+  void SetCellButton(Integer Index, TCellButtonEh* Value) { GetCellButton(Index)->Assign(Value); }
+  TCellButtonEh* Items(Integer Index) const { return GetCellButton(Index); }
+  void SetItems(Integer Index, TCellButtonEh* Value) { SetCellButton(Index, Value); }
   TCellButtonEh* GetButtonByShortCut(TShortCut ShortCut) const;
 };
 

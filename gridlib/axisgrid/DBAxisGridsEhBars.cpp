@@ -2140,5 +2140,36 @@ void RegisterDBAxisGridsEhClasses()
     .Stored(&TControlBorderEh::ExtendedDrawStored)
     .Property("Style", &TControlBorderEh::Style, &TControlBorderEh::SetStyle)
     .Stored(false);
+  RegisterEnum<TDBGridLinesColorSchemeEh>("TDBGridLinesColorSchemeEh",
+                                          {"glcsDefaultEh", "glcsClassicEh", "glcsFlatEh", "glcsThemedEh"});
+  RegisterEnum<TDrawEmptySpaceStyle>("TDrawEmptySpaceStyle", {"dessNonEh", "dessSolidEh", "dessGradiendEh"});
+  RegisterClassInfo<TGridLineColorsEh, TPersistent>("TGridLineColorsEh");
+  // The shown lines follow the grid's options until set here: only a set
+  // value is stored. Reading the default asks the grid, hence the casts.
+  using LP = TDBAxisGridLineParamsEh;
+  RegisterClassInfo<LP, TGridLineColorsEh>("TDBAxisGridLineParamsEh")
+    .Property("BrightColor", &LP::BrightColor, &LP::SetBrightColor, clDefault)
+    .Idents(ColorIdentConverter(), ColorIntConverter())
+    .Property("ColorScheme", &LP::ColorScheme, &LP::SetColorScheme, glcsDefaultEh)
+    .Property("DarkColor", &LP::DarkColor, &LP::SetDarkColor, clDefault)
+    .Idents(ColorIdentConverter(), ColorIntConverter())
+    .Property("DataBoundaryColor", &LP::DataBoundaryColor, &LP::SetDataBoundaryColor, clDefault)
+    .Idents(ColorIdentConverter(), ColorIntConverter())
+    .Property("DataHorzColor", &LP::DataHorzColor, &LP::SetDataHorzColor, clDefault)
+    .Idents(ColorIdentConverter(), ColorIntConverter())
+    .Property("DataHorzLines", [](const LP* P) { return const_cast<LP*>(P)->DataHorzLines(); }, &LP::SetDataHorzLines)
+    .Stored(&LP::DataHorzLinesStored)
+    .Property("DataHorzLinesStored", &LP::DataHorzLinesStored, &LP::SetDataHorzLinesStored)
+    .Stored(false)
+    .Property("DataVertColor", &LP::DataVertColor, &LP::SetDataVertColor, clDefault)
+    .Idents(ColorIdentConverter(), ColorIntConverter())
+    .Property("DataVertLines", [](const LP* P) { return const_cast<LP*>(P)->DataVertLines(); }, &LP::SetDataVertLines)
+    .Stored(&LP::DataVertLinesStored)
+    .Property("DataVertLinesStored", &LP::DataVertLinesStored, &LP::SetDataVertLinesStored)
+    .Stored(false)
+    .Property("GridBoundaries", &LP::GridBoundaries, &LP::SetGridBoundaries, false)
+    // The data grid keeps it with dghExtendVertLines, which its options store.
+    .Property("VertEmptySpaceStyle", &LP::VertEmptySpaceStyle, &LP::SetVertEmptySpaceStyle)
+    .Stored(false);
   TCustomDBAxisGridEh::RegisterClass();
 }

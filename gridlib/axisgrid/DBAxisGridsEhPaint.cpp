@@ -492,7 +492,7 @@ void TCustomDBAxisGridEh::WriteRotatedCellText(TAxisBarEh* AxisBar, TCanvas* ACa
       Alignment = taLeftJustify;
   }
   TUnreflectedCanvas Unreflected(this, ACanvas, ARect);
-  WriteTextRotatedEh(ACanvas, ARect, FillRect, DX, DY, Text, Alignment, Layout, WordWrap, EndEllipsis);
+  DrawRotatedCellTextEh(ACanvas, ARect, FillRect, DX, DY, Text, Alignment, Layout, WordWrap, EndEllipsis);
 }
 
 // ---------------------------------------------------------------------------

@@ -229,7 +229,7 @@ String TAxisBarEh::DisplayText()
   if (LookupActiveEh()) {
     TSpecRowEh* SpecRow = FDropDownSpecRow.get();
     if (SpecRow->Visible() &&
-        (VarValuesEqualEh(FieldsValuesAsVariantEh(FLookupParams->KeyFields()), SpecRow->Value()) ||
+        (VarValuesEqualEh(GetFieldsValueEh(FLookupParams->KeyFields()), SpecRow->Value()) ||
          (SpecRow->ShowIfNotInKeyList() && FLookupParams->KeyFieldsIsNull())))
       return SpecRow->GetCellText(0);
     return FieldValueToDisplayTextEh(FLookupParams->GetLookupValue(), FLookupParams->LookupDisplayField(),
@@ -316,7 +316,7 @@ String TAxisBarEh::GetInplaceEditorText()
   String Text;
   TField* F = Field();
   if (LookupIsSetUpEh() && !FLookupParams->KeyFieldNames().isEmpty()) {
-    const Variant Key = FieldsValuesAsVariantEh(FLookupParams->KeyFields());
+    const Variant Key = GetFieldsValueEh(FLookupParams->KeyFields());
     TSpecRowEh* SpecRow = FDropDownSpecRow.get();
     const bool UseSpecRow = SpecRow->Visible() && (VarValuesEqualEh(Key, SpecRow->Value()) ||
                                              (SpecRow->ShowIfNotInKeyList() && !KeyInDropDownList(this, Key)));
@@ -618,7 +618,7 @@ void TAxisBarEh::UpdateDataValue(const String& Text, const Variant& Value, bool 
     return;
   if (!AUseText) {
     if (Lookup)
-      SetDataSetFieldsValueEh(Link->DataSet(), FLookupParams->KeyFieldNames(), AValue);
+      SetFieldsValueEh(Link->DataSet(), FLookupParams->KeyFieldNames(), AValue);
     else
       F->SetValue(AValue);
   } else if (F) {

@@ -447,7 +447,7 @@ Variant TDBLookupDataEh::GetLookupValue()
 {
   if (!FDataLink->Active() || !FLookupListActive)
     return Null;
-  const Variant Key = FieldsValuesAsVariantEh(FKeyFields);
+  const Variant Key = GetFieldsValueEh(FKeyFields);
   if (FLookupCache)
     return FLookupListCache->ValueOfKey(Key);
   TDataSet* DS = LookupDataSet();
@@ -491,7 +491,7 @@ void TDBLookupDataEh::RefreshLookupListCache()
       const std::vector<TField*> Keys = DS->GetFieldList(LookupKeyFieldNames());
       DS->First();
       while (!DS->Eof()) {
-        FLookupListCache->Add(FieldsValuesAsVariantEh(Keys), Display->Value());
+        FLookupListCache->Add(GetFieldsValueEh(Keys), Display->Value());
         DS->Next();
       }
     }

@@ -16,6 +16,17 @@ static String DuplicateNameText(const String& VarName)
 
 TCustomDynVarEh::TCustomDynVarEh(TCollection* Collection) : TCollectionItem(Collection) {}
 
+TCustomDynVarEh* TCustomDynVarEh::CreateAsDummy(TCustomDynVarsEh* AOwnerWhenDummy)
+{
+  // The item class, not GetDynVarClass: a collection makes its first stand-by
+  // variable while it is still being constructed.
+  const TCustomDynVarClassEh VarClass = AOwnerWhenDummy->ItemClass();
+  auto* Var = static_cast<TCustomDynVarEh*>(VarClass->CreateItem(nullptr));
+  Var->FIsDummy = true;
+  Var->FOwnerWhenDummy = AOwnerWhenDummy;
+  return Var;
+}
+
 TCustomDynVarsEh* TCustomDynVarEh::VarCollection() const
 {
   return static_cast<TCustomDynVarsEh*>(Collection());
@@ -140,10 +151,7 @@ TCustomDynVarsEh::~TCustomDynVarsEh()
 
 void TCustomDynVarsEh::NewDummyVar()
 {
-  auto* Var = static_cast<TCustomDynVarEh*>(ItemClass()->CreateItem(nullptr));
-  Var->FIsDummy = true;
-  Var->FOwnerWhenDummy = this;
-  FDummyVar = Var;
+  FDummyVar = TCustomDynVarEh::CreateAsDummy(this);
 }
 
 TCustomDynVarEh* TCustomDynVarsEh::FindDynVar(const String& VarName) const

@@ -8,11 +8,17 @@
 
 class TCustomDynVarsEh;
 
+// A class of variables: the item class of a collection of them.
+using TCustomDynVarClassEh = TClass;
+
 class TCustomDynVarEh : public TCollectionItem {
   VELMORA_CLASS(TCustomDynVarEh)
   using inherited = TCollectionItem;
 public:
   explicit TCustomDynVarEh(TCollection* Collection);
+  // A stand-by variable of AOwnerWhenDummy's item class, outside any
+  // collection; only the one the collection hands out may join it.
+  static TCustomDynVarEh* CreateAsDummy(TCustomDynVarsEh* AOwnerWhenDummy);
 
   // Unassigned again, without a change notice.
   void Clear() { FData = Variant(); }
@@ -105,7 +111,7 @@ public:
 
 protected:
   friend class TCustomDynVarEh;
-  virtual TClass GetDynVarClass() const { return TCustomDynVarEh::StaticClass(); }
+  virtual TCustomDynVarClassEh GetDynVarClass() const { return TCustomDynVarEh::StaticClass(); }
   TPersistent* GetOwner() const override { return FOwner; }
   void AssignTo(TPersistent* Dest) override;
   void Update(TCollectionItem* Item) override;
@@ -136,7 +142,7 @@ public:
   TDynVarEh* CreateDynVar(const String& VarName, TObject* AValue);
 
 protected:
-  TClass GetDynVarClass() const override { return TDynVarEh::StaticClass(); }
+  TCustomDynVarClassEh GetDynVarClass() const override { return TDynVarEh::StaticClass(); }
 };
 
 class TStringVarsEh : public TCustomDynVarsEh {
@@ -163,7 +169,7 @@ public:
   void SetFromTextString(const String& TextString);
 
 protected:
-  TClass GetDynVarClass() const override { return TStringVarEh::StaticClass(); }
+  TCustomDynVarClassEh GetDynVarClass() const override { return TStringVarEh::StaticClass(); }
 
 private:
   TStringVarEh* VarOrRaise(const String& VarName) const;

@@ -1802,11 +1802,16 @@ Integer TCustomGridEh::CalcRowFromPoint(Integer Y)
   return A.FullCelCount();
 }
 
-TGridCoord TCustomGridEh::MouseCoord(Integer X, Integer Y)
+TGridCoord TCustomGridEh::CalcCoordFromPoint(Integer X, Integer Y)
 {
   if (UseRightToLeftAlignment())
     X = FHorzAxis->RightToLeftReflect(X);
-  TGridCoord C(CalcColFromPoint(X), CalcRowFromPoint(Y));
+  return TGridCoord(CalcColFromPoint(X), CalcRowFromPoint(Y));
+}
+
+TGridCoord TCustomGridEh::MouseCoord(Integer X, Integer Y)
+{
+  TGridCoord C = CalcCoordFromPoint(X, Y);
   if (C.X < 0 || C.X >= FullColCount())
     C.X = -1;
   if (C.Y < 0 || C.Y >= FullRowCount())

@@ -217,7 +217,10 @@ public:
   void SetDarkColor(TColor Value) { SetColorField(FDarkColor, Value); }
   TColor BrightColor() const { return FBrightColor; }
   void SetBrightColor(TColor Value) { SetColorField(FBrightColor, Value); }
+  // The data line colours as given; clDefault: see GetDataHorzColor.
+  TColor DataHorzColor() const { return FDataHorzColor; }
   void SetDataHorzColor(TColor Value) { SetColorField(FDataHorzColor, Value); }
+  TColor DataVertColor() const { return FDataVertColor; }
   void SetDataVertColor(TColor Value) { SetColorField(FDataVertColor, Value); }
   void SetFixedHorzColor(TColor Value) { SetColorField(FFixedHorzColor, Value); }
   void SetFixedVertColor(TColor Value) { SetColorField(FFixedVertColor, Value); }
@@ -596,6 +599,9 @@ public:
 
   // Cell rectangles and invalidation.
   TRect CalcCellRect(Integer ACol, Integer ARow, bool Mirror = true);
+  // The cell under a client point: -1 before the first cell of an axis,
+  // FullColCount/FullRowCount past the last (MouseCoord makes those -1).
+  TGridCoord CalcCoordFromPoint(Integer X, Integer Y);
   TRect CalcBoxRect(Integer ALeft, Integer ATop, Integer ARight, Integer ABottom, bool Mirror = true);
   TRect CalcCellRectAbs(Integer ACol, Integer ARow);
   bool CellBorderVisible(Integer ACol, Integer ARow, TGridCellBorderTypeEh BorderType);

@@ -36,6 +36,7 @@ public:
   void SetExpanded(bool Value);
   bool HasChildren() const { return FHasChildren; }
   bool GetHasVisibleChildren();
+  bool HasVisibleChildren() { return GetHasVisibleChildren(); }
   Integer Index() const { return FIndex; }
   TBaseTreeNodeEh* GetItem(Integer Index) const;
   TBaseTreeNodeEh* Items(Integer Index) const { return GetItem(Index); }

@@ -196,9 +196,9 @@ void DrawCellTextEh(TCanvas* Canvas, TRect Rect, bool FillRect, Integer DX, Inte
                         LeftMarg, RightMarg, RightToLeft, SingleLine);
 }
 
-void WriteTextRotatedEh(TCanvas* Canvas, TRect Rect, bool FillRect, Integer DX, Integer DY,
-                        const String& Text, TAlignment Alignment, TTextLayout Layout,
-                        bool WordWrap, bool EndEllipsis, bool)
+void DrawRotatedCellTextEh(TCanvas* Canvas, TRect Rect, bool FillRect, Integer DX, Integer DY,
+                           const String& Text, TAlignment Alignment, TTextLayout Layout,
+                           bool WordWrap, bool EndEllipsis, bool)
 {
   HDC DC = Canvas->Handle();
   const Integer Saved = SaveDC(DC);
@@ -224,8 +224,8 @@ void WriteTextRotatedEh(TCanvas* Canvas, TRect Rect, bool FillRect, Integer DX, 
                  0, 0, false, false);
 }
 
-void WriteClippedTextEh(TCanvas* Canvas, TRect Rect, Integer DX, TAlignment Alignment, const String& Text,
-                        Integer DY)
+void DrawClippedTextEh(TCanvas* Canvas, TRect Rect, Integer DX, Integer DY, const String& Text,
+                       TAlignment Alignment)
 {
   const Integer TextWidth = Canvas->TextWidth(Text);
   Integer X = Rect.Left + DX;
@@ -1095,7 +1095,7 @@ void GetFieldsArrayByNamesEh(TDataSet* DataSet, TComponent* Component, const Str
     Fields.push_back(FieldOrError(DataSet, Component, Name));
 }
 
-void SetDataSetFieldsValueEh(TDataSet* DataSet, const String& FieldNames, const Variant& Value)
+void SetFieldsValueEh(TDataSet* DataSet, const String& FieldNames, const Variant& Value)
 {
   TFieldsArrEh Fields;
   GetFieldsArrayByNamesEh(DataSet, nullptr, FieldNames, Fields);
@@ -1113,7 +1113,7 @@ void SetDataSetFieldsValueEh(TDataSet* DataSet, const String& FieldNames, const 
 }
 
 // No field has no value: Null rather than a read past the array.
-Variant FieldsValuesAsVariantEh(const TFieldsArrEh& Fields)
+Variant GetFieldsValueEh(const TFieldsArrEh& Fields)
 {
   if (Fields.empty())
     return Null;

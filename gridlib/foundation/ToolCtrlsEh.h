@@ -67,11 +67,23 @@ void DrawCellTextEh(TCanvas* Canvas, TRect Rect, bool FillRect, Integer DX, Inte
                     bool EndEllipsis, Integer LeftMarg, Integer RightMarg, bool RightToLeft,
                     bool SingleLine);
 // Text turned by 90 degrees, reading from bottom to top, filling Rect.
-void WriteTextRotatedEh(TCanvas* Canvas, TRect Rect, bool FillRect, Integer DX, Integer DY,
-                        const String& Text, TAlignment Alignment, TTextLayout Layout,
-                        bool WordWrap, bool EndEllipsis, bool Unused = false);
-void WriteClippedTextEh(TCanvas* Canvas, TRect Rect, Integer DX, TAlignment Alignment, const String& Text,
-                        Integer DY);
+void DrawRotatedCellTextEh(TCanvas* Canvas, TRect Rect, bool FillRect, Integer DX, Integer DY,
+                           const String& Text, TAlignment Alignment, TTextLayout Layout,
+                           bool WordWrap, bool EndEllipsis, bool Unused = false);
+inline void WriteTextRotatedEh(TCanvas* Canvas, TRect Rect, bool FillRect, Integer DX, Integer DY,
+                               const String& Text, TAlignment Alignment, TTextLayout Layout,
+                               bool WordWrap, bool EndEllipsis, bool Unused = false)
+{
+  DrawRotatedCellTextEh(Canvas, Rect, FillRect, DX, DY, Text, Alignment, Layout, WordWrap, EndEllipsis, Unused);
+}
+// One clipped, opaque line of text: the plain writer of data cells.
+void DrawClippedTextEh(TCanvas* Canvas, TRect Rect, Integer DX, Integer DY, const String& Text,
+                       TAlignment Alignment);
+inline void WriteClippedTextEh(TCanvas* Canvas, TRect Rect, Integer DX, TAlignment Alignment,
+                               const String& Text, Integer DY)
+{
+  DrawClippedTextEh(Canvas, Rect, DX, DY, Text, Alignment);
+}
 String MinimizeTextEh(const String& Text, TCanvas* Canvas, Integer MaxWidth);
 Integer DrawTextWidthEh(TCanvas* Canvas, const String& Text);
 bool CanvasHasTransformEh(TCanvas* Canvas);
@@ -249,8 +261,19 @@ void CollectFieldsByNamesEh(TFieldListEh* List, TDataSet* DataSet, TComponent* C
                             const String& FieldNames);
 void GetFieldsArrayByNamesEh(TDataSet* DataSet, TComponent* Component, const String& FieldNames,
                              TFieldsArrEh& Fields);
-void SetDataSetFieldsValueEh(TDataSet* DataSet, const String& FieldNames, const Variant& Value);
-Variant FieldsValuesAsVariantEh(const TFieldsArrEh& Fields);
+// Null clears every named field; otherwise one value, or an array of one
+// value per name.
+void SetFieldsValueEh(TDataSet* DataSet, const String& FieldNames, const Variant& Value);
+// The value of one field, or an array of the values of several.
+Variant GetFieldsValueEh(const TFieldsArrEh& Fields);
+inline void SetDataSetFieldsValueEh(TDataSet* DataSet, const String& FieldNames, const Variant& Value)
+{
+  SetFieldsValueEh(DataSet, FieldNames, Value);
+}
+inline Variant FieldsValuesAsVariantEh(const TFieldsArrEh& Fields)
+{
+  return GetFieldsValueEh(Fields);
+}
 
 TDateTime TruncDateTimeToSecondsEh(TDateTime Value);
 void ReplaceTimeOfDateTimeEh(TDateTime& Value, TDateTime Time);
@@ -1035,6 +1058,7 @@ public:
   void SetDefaultAction(bool Value);
   bool DefaultActionStored() const { return FDefaultActionStored; }
   // The value the owner gives DefaultAction while none is set.
+  bool ParentDefinedDefaultAction() const { return FParentDefinedDefaultAction; }
   void SetParentDefinedDefaultAction(bool Value) { FParentDefinedDefaultAction = Value; }
   TPopupMenu* DropdownMenu() const { return FDropdownMenu; }
   void SetDropdownMenu(TPopupMenu* Value);

@@ -587,7 +587,7 @@ void TEditButtonEh::NotifyRefComponentChanged(TComponent* RefComponent)
 
 bool TEditButtonEh::DefaultAction() const
 {
-  return FDefaultActionStored ? FDefaultAction : FParentDefinedDefaultAction;
+  return FDefaultActionStored ? FDefaultAction : ParentDefinedDefaultAction();
 }
 
 void TEditButtonEh::SetDefaultAction(bool Value)

@@ -441,11 +441,14 @@ class TValueFieldsCollectionEh : public TCollection {
 public:
   explicit TValueFieldsCollectionEh(TPivotDataSourceEh* APivotDataSource);
   TPivotFieldValueInfoEh* Add() { return static_cast<TPivotFieldValueInfoEh*>(inherited::Add()); }
-  TPivotFieldValueInfoEh* Items(Integer Index) const
+  TPivotFieldValueInfoEh* GetPivotFieldValueInfo(Integer Index) const
   {
     return static_cast<TPivotFieldValueInfoEh*>(inherited::Items(Index));
   }
-  TPivotFieldValueInfoEh* GetPivotFieldValueInfo(Integer Index) const { return Items(Index); }
+  // The value at Index takes the field, format and function of Value.
+  void SetPivotFieldValueInfo(Integer Index, TPivotFieldValueInfoEh* Value) { GetPivotFieldValueInfo(Index)->Assign(Value); }
+  TPivotFieldValueInfoEh* Items(Integer Index) const { return GetPivotFieldValueInfo(Index); }
+  void SetItems(Integer Index, TPivotFieldValueInfoEh* Value) { SetPivotFieldValueInfo(Index, Value); }
   TPivotDataSourceEh* PivotDataSource() const { return FPivotDataSource; }
   TCollectionChangeEventEh OnChangeNotification;
 
@@ -613,10 +616,14 @@ private:
   void RunBuildStages(bool OnlyFilter);
   void EmptyResultTables();
   void CreateAndFillBaseTable();
+  void CreateBaseTableStruct();
+  void FillBaseTable();
   void ApplyDataFilter();
   void MakeAggregateTables();
   void MakeColsRowsTables();
   void MakeBaseColsTable();
+  void MakeColsTable(const std::vector<Integer>& ColPos);
+  void MakeRowsTable(const std::vector<Integer>& RowPos);
   void FillBaseColsTableDataState();
   void MakeResultAggrTable();
   void MakeTransResultAggrTable();
@@ -741,7 +748,9 @@ public:
   void SortData(Integer Level, const TPivotAxisNodeValueEh& ValueOf, TSortOrderEh ASortOrder);
   void SetLevelExpanded(Integer ALevel, bool IsExpanded);
   Integer GetExpandedCounts(Integer ALevel);
-  void BindToKeyValueStates();
+  // Gives every node below Node (nullptr: the root) its key value state.
+  void BindTreeToPivotKeyValueStates(TPivotAxisTreeNodeEh* Node = nullptr);
+  void BindNodesListToPivotKeyValueState(TPivotAxisTreeNodeEh* Parent, TPivotFieldEh* Field);
   void RestoreExpandedFromKeyStates();
   void BeginUpdate() { ++FUpdateCount; }
   void EndUpdate() { --FUpdateCount; }
@@ -786,3 +795,5 @@ public:
 // first free slot on first use (crDrag when the image is missing).
 TCursor PivotDropToGarbageCursorEh();
 
+// The published properties and events of the pivot data source and its fields.
+void RegisterPivotDataSourceEhClasses();

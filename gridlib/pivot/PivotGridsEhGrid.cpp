@@ -849,9 +849,17 @@ void TCustomPivotGridEh::MakeVisPivotGridArray()
   FVisPivotColCountAffix = FVisPivotColCount - FStartDataCol < C ? C + FStartDataCol - FVisPivotColCount : 0;
   FFullVisPivotColCount = FVisPivotColCount + FVisPivotColCountAffix;
   FillGridDataForActualRowFlds();
-  MergeVisibleRowAxisCells();
-  MergeVisibleColAxisCells();
+  SetVisArrayGridNums(FRowsAxisTree.get());
+  SetVisArrayGridNums(FColsAxisTree.get());
   SetRowHeightsColumnWidths();
+}
+
+void TCustomPivotGridEh::SetVisArrayGridNums(TPivotAxisGroupingTreeEh* Tree)
+{
+  if (Tree->AxisDir() == padVerticalEh)
+    MergeVisibleRowAxisCells();
+  else
+    MergeVisibleColAxisCells();
 }
 
 // The axis cells merge over the lines on show, in the order on show: a
@@ -1272,6 +1280,7 @@ void RegisterPivotGridsEhClasses()
     return;
   Done = true;
   RegisterGridLibFoundationClasses();
+  RegisterPivotDataSourceEhClasses();
   RegisterEnum<TPivotGridOptionEh>("TPivotGridOptionEh",
       {"pgoRowSizingEh", "pgoColSizingEh", "pgoEditingEh", "pgoWantTabEh", "pgoFieldDraggingEh",
        "pgoGrandTotalColumnEh", "pgoGrandTotalRowEh", "pgoDataSortingEh", "pgoDataFiltersEh"});

@@ -546,6 +546,8 @@ public:
   virtual TFilterDropDownForm* GetFilterDropDownForm();
   virtual void HideTitleFilterDropDown();
   TPivotFieldEh* InTitleFilterPivotField() const { return FInTitleFilterPivotField; }
+  // The filter button of a field-name cell: at its right, as high as a row.
+  TRect CalcFilterButtonRect(const TRect& Cell);
 
   // IPivotDataSourceNotificationEh.
   bool BuildDataProgress(TObject* Sender, LongWord ElapsedTicks, Integer Percent) override;
@@ -656,6 +658,8 @@ private:
   void FillDataCells();
   void InitGridArrayDimensions();
   void UpdateGrandTotalsShown();
+  // The axis header cells of the lines of Tree's axis on show.
+  void SetVisArrayGridNums(TPivotAxisGroupingTreeEh* Tree);
   void MergeVisibleRowAxisCells();
   void MergeVisibleColAxisCells();
   void ColFieldNameCell(TPivotCellEh* Cell, Integer I);
@@ -748,5 +752,3 @@ void SetFieldValueFromVariant(TField* Field, const Variant& Value);
 // stop, which brings back the cursor of the first start.
 void StartWaitCursor();
 void StopWaitCursor();
-// The filter button of a field-name cell: at its right, as high as a row.
-TRect PivotFilterButtonRectEh(const TRect& Cell, Integer DefaultRowHeight, bool Flat);

@@ -147,7 +147,7 @@ Integer TCustomPivotGridEh::FieldNameCellButtonAt(Integer ACol, Integer ARow, TP
   if ((Cell->VertAggrLevelRow > 0 || Cell->HorzAggrLevelCol > 0) && PivotPointInSignBox(InCellPos, Local, RTL))
     return 4;
   if (Cell->DrawFilterButton && Cell->PivotField && FOptions.Contains(pgoDataFiltersEh)) {
-    TRect B = PivotFilterButtonRectEh(Local, DefaultRowHeight(), Flat());
+    TRect B = CalcFilterButtonRect(Local);
     if (RTL)
       B = TRect(Local.Width() - B.Right, B.Top, Local.Width() - B.Left, B.Bottom);
     if (PtInRect(B, InCellPos))

@@ -256,8 +256,10 @@ Integer TCustomPivotGridEh::SortMarkerWidth()
   return PivotSortMarkerW + 4;
 }
 
-TRect PivotFilterButtonRectEh(const TRect& Cell, Integer DefaultRowHeight, bool Flat)
+TRect TCustomPivotGridEh::CalcFilterButtonRect(const TRect& Cell)
 {
+  const bool Flat = this->Flat();
+  const Integer DefaultRowHeight = this->DefaultRowHeight();
   Integer W = DefaultEditButtonWidthEh() + (StyleThemesEnabledEh() ? 0 : 1);
   W = std::min(W, Cell.Width() / 2);
   const Integer Limit = Flat ? DefaultEditButtonWidthEh() : Integer(GetSystemMetrics(SM_CXVSCROLL) * 1.5 + 0.5);
@@ -281,7 +283,7 @@ void TCustomPivotGridEh::DrawFieldNameCell(Integer, Integer, TRect ARect, TGridD
     TextRect.Left += PivotGlyphBoxWidth;
   }
   if (Cell->DrawFilterButton && FOptions.Contains(pgoDataFiltersEh) && Cell->PivotField) {
-    const TRect Button = PivotFilterButtonRectEh(ARect, DefaultRowHeight(), Flat());
+    const TRect Button = CalcFilterButtonRect(ARect);
     DrawFieldFilterButton(Button, State, Cell->PivotField->KeyValueStates()->HaveHiddenKeys());
     TextRect.Right = Button.Left;
   }
@@ -766,7 +768,7 @@ TRect TCustomPivotGridEh::GetCellContentRect(Integer ACol, Integer ARow, TPivotC
       if (PivotCel->VertAggrLevelRow > 0 || PivotCel->HorzAggrLevelCol > 0)
         R.Left += PivotGlyphBoxWidth;
       if (PivotCel->DrawFilterButton && FOptions.Contains(pgoDataFiltersEh) && PivotCel->PivotField)
-        R.Right = PivotFilterButtonRectEh(ACellRect, DefaultRowHeight(), Flat()).Left;
+        R.Right = CalcFilterButtonRect(ACellRect).Left;
       if (PivotCel->CelType() == sctFieldNameForRowEh && FDataSortColNum == -1 && PivotCel->PivotField &&
           FOptions.Contains(pgoDataSortingEh))
         R.Right -= SortMarkerWidth();

@@ -475,6 +475,13 @@ void TPivotDataSourceEh::CreateAndFillBaseTable()
     throw Exception(Name() + QStringLiteral(": source table is not loaded"));
   if (FSourceChanged)
     UpdateKeyValueStates();
+  CreateBaseTableStruct();
+  FillBaseTable();
+}
+
+// The actual axis and value fields of the build, and the keys of its rows.
+void TPivotDataSourceEh::CreateBaseTableStruct()
+{
   FBaseKeys.clear();
   FBaseValues.clear();
   auto CopyAxis = [this](TStringList* Defined, TStringList* Actual, const char* Placeholder, String& Names) {
@@ -532,7 +539,11 @@ void TPivotDataSourceEh::CreateAndFillBaseTable()
     CountAll->SetPivotFieldName(QStringLiteral("Count(*)"));
     CountAll->SetSumFunction(svtCountEh);
   }
+}
 
+// The values of the value fields for every source row.
+void TPivotDataSourceEh::FillBaseTable()
+{
   const std::vector<TMemoryRecordEh*>& Recs = FSourceTable->MemTableData()->RecordsList()->Recs();
   FBaseRowCount = Integer(Recs.size());
   for (Integer V = 0; V < FActualValueFields->Count(); ++V) {
@@ -747,13 +758,25 @@ void TPivotDataSourceEh::MakeColsRowsTables()
   FillAxisTable(FBaseColsTable.get(), All, ColPos, true);
   FillBaseColsTableDataState();
 
-  SortRows(FFilteredRows, ColPos);
-  FillAxisTable(FColsTable.get(), FFilteredRows, ColPos, false);
+  MakeColsTable(ColPos);
   NotifyProgress(17);
   SortRows(FFilteredRows, RowColPos);
   NotifyProgress(36);
-  FillAxisTable(FRowsTable.get(), FFilteredRows, RowPos, false);
+  MakeRowsTable(RowPos);
   NotifyProgress(37);
+}
+
+// The column axis of the rows the filters keep.
+void TPivotDataSourceEh::MakeColsTable(const std::vector<Integer>& ColPos)
+{
+  SortRows(FFilteredRows, ColPos);
+  FillAxisTable(FColsTable.get(), FFilteredRows, ColPos, false);
+}
+
+// The row axis; the kept rows are sorted by the row keys, then the columns.
+void TPivotDataSourceEh::MakeRowsTable(const std::vector<Integer>& RowPos)
+{
+  FillAxisTable(FRowsTable.get(), FFilteredRows, RowPos, false);
 }
 
 // The previous column axis, kept to hand its widths on.
@@ -996,4 +1019,56 @@ void TPivotDataSourceEh::MakeTransResultAggrTable()
       CloseDownTo(Rows.back(), 0);
   }
   NotifyProgress(99);
+}
+
+// ---------------------------------------------------------------------------
+// Published properties.
+
+void RegisterPivotDataSourceEhClasses()
+{
+  RegisterEnum<TFieldDateTimeSliceLevelEh>("TFieldDateTimeSliceLevelEh",
+      {"dtslNonEh", "dtslYearEh", "dtslQuarterEh", "dtslMonthEh", "dtslWeekEh", "dtslDayEh", "dtslHourEh",
+       "dtslMinEh", "dtslSecEh", "dtslMSecEh"});
+  RegisterEnum<TPivotValueTypeEh>("TPivotValueTypeEh",
+      {"svtSumEh", "svtCountEh", "svtAvgEh", "svtMaxEh", "svtMinEh", "svtCountDistinctEh", "svtProductEh",
+       "svtStDevEh", "svtStDevpEh", "svtVarEh", "svtVarpEh", "svtCustomEh"});
+  using TD = TPivotFieldDataTypeDefEh;
+  RegisterClassInfo<TD, TPersistent>("TPivotFieldDataTypeDefEh")
+    .Property("DataType", &TD::DataType, &TD::SetDataType, ftUnknown)
+    .Property("Precision", &TD::Precision, &TD::SetPrecision, 0)
+    .Property("Size", &TD::Size, &TD::SetSize, 0);
+  using F = TPivotFieldEh;
+  // The kind follows the type until it is set: only a set kind is stored.
+  RegisterClassInfo<F, TCollectionItem>("TPivotFieldEh")
+    .Property("DisplayFormat", [](const F* P) { return P->DisplayFormat(); }, &F::SetDisplayFormat, "")
+    .Property("DisplayName", &F::DisplayName, &F::SetDisplayName)
+    .Stored(&F::DisplayNameStored)
+    .Property("DisplayWidth", &F::DisplayWidth, &F::SetDisplayWidth, 0)
+    .Property("FieldName", [](const F* P) { return P->FieldName(); }, &F::SetFieldName, "")
+    .Property("SliceLevel", &F::SliceLevel, &F::SetSliceLevel, dtslNonEh)
+    .Property("SourceFieldName", [](const F* P) { return P->SourceFieldName(); }, &F::SetSourceFieldName, "")
+    .Property("SumFunction", &F::SumFunction, &F::SetSumFunction)
+    .Stored(&F::SumFunctionStored)
+    .Property("SumFunctionStored", &F::SumFunctionStored, &F::SetSumFunctionStored)
+    .Stored(false)
+    .Property("TypeDef", &F::TypeDef, &F::SetTypeDef)
+    .Event("OnFetchValue", &F::OnFetchValue);
+  RegisterClassInfo<TPivotFieldsEh, TCollection>("TPivotFieldsEh");
+  using V = TPivotFieldValueInfoEh;
+  RegisterClassInfo<V, TCollectionItem>("TPivotFieldValueInfoEh")
+    .Property("DisplayFormat", [](const V* P) { return P->DisplayFormat(); }, &V::SetDisplayFormat, "")
+    .Property("PivotFieldName", [](const V* P) { return P->PivotFieldName(); }, &V::SetPivotFieldName, "")
+    .Property("SumFunction", &V::SumFunction, &V::SetSumFunction, svtSumEh);
+  RegisterClassInfo<TValueFieldsCollectionEh, TCollection>("TValueFieldsCollectionEh");
+  using D = TPivotDataSourceEh;
+  RegisterClassInfo<D, TComponent>("TPivotDataSourceEh")
+    .Property("DataSet", &D::DataSet, &D::SetDataSet)
+    .Property("PivotFields", &D::PivotFields, [](D* S, TPivotFieldsEh* V) { S->PivotFields()->Assign(V); })
+    .Property("DefaultDateTimeSliceLevels", &D::DefaultDateTimeSliceLevels, &D::SetDefaultDateTimeSliceLevels,
+              TDateTimeSliceLevelsEh{dtslYearEh, dtslMonthEh, dtslDayEh})
+    .Property("ColumnFields", &D::ColumnFields, [](D* S, TStringList* V) { S->ColumnFields()->Assign(V); })
+    .Property("RowFields", &D::RowFields, [](D* S, TStringList* V) { S->RowFields()->Assign(V); })
+    .Property("ValueFieldDefs", &D::ValueFieldDefs,
+              [](D* S, TValueFieldsCollectionEh* V) { S->ValueFieldDefs()->Assign(V); })
+    .Event("OnLogTimeMetric", &D::OnLogTimeMetric);
 }

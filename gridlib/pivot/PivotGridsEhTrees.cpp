@@ -69,7 +69,7 @@ void TPivotAxisGroupingTreeEh::BuildTree()
     }
     PrevKeys = std::move(Keys);
   }
-  BindToKeyValueStates();
+  BindTreeToPivotKeyValueStates();
 }
 
 void TPivotAxisGroupingTreeEh::WalkNode(TPivotAxisTreeNodeEh* Node, TObject* Param, bool BeforeData,
@@ -163,14 +163,27 @@ Integer TPivotAxisGroupingTreeEh::GetExpandedCounts(Integer ALevel)
 }
 
 // Each node's state is the key value state of its own level's field.
-void TPivotAxisGroupingTreeEh::BindToKeyValueStates()
+void TPivotAxisGroupingTreeEh::BindTreeToPivotKeyValueStates(TPivotAxisTreeNodeEh* Node)
 {
+  if (!Node)
+    Node = Root();
   TStringList* Flds = ActualAxisFlds();
-  ForAllNode(nullptr, false, true, [&](TPivotAxisTreeNodeEh* Node, TObject*) {
-    auto* Field = dynamic_cast<TPivotFieldEh*>(Flds->Objects(Node->Level() - 1));
-    Node->FPivotKeyValueState =
-      Field ? Field->KeyValueStates()->GetItemByKeyValue(Node->FKeyValue[size_t(Node->Level()) - 1]) : nullptr;
-  });
+  if (Node->Level() >= Flds->Count())
+    return;
+  for (Integer I = 0; I < Node->Count(); ++I)
+    BindTreeToPivotKeyValueStates(Node->Items(I));
+  BindNodesListToPivotKeyValueState(Node, dynamic_cast<TPivotFieldEh*>(Flds->Objects(Node->Level())));
+}
+
+// The children of Parent against the states of their level's field; a
+// placeholder axis field has none.
+void TPivotAxisGroupingTreeEh::BindNodesListToPivotKeyValueState(TPivotAxisTreeNodeEh* Parent, TPivotFieldEh* Field)
+{
+  const size_t Level = size_t(Parent->Level());
+  for (Integer I = 0; I < Parent->Count(); ++I) {
+    TPivotAxisTreeNodeEh* Child = Parent->Items(I);
+    Child->FPivotKeyValueState = Field ? Field->KeyValueStates()->GetItemByKeyValue(Child->FKeyValue[Level]) : nullptr;
+  }
 }
 
 void TPivotAxisGroupingTreeEh::RestoreExpandedFromKeyStates()

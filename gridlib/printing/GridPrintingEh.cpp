@@ -5,6 +5,7 @@
 #include "gridlib/dbgrid/DBGridEh.h"
 #include "gridlib/printing/BasePrintGridPageSetupDialogEh.h"
 #include "gridlib/printing/DBGridEhPrintServiceEh.h"
+#include "gridlib/printing/PrViewEh.h"
 #include "gridlib/printing/PrintPivotGridsEh.h"
 #include "gridlib/pivot/PivotGridsEh.h"
 
@@ -31,6 +32,8 @@ void RegisterGridPrintingClassesEh()
   if (Registered)
     return;
   Registered = true;
+  RegisterPrintPivotGridsEhClasses();
+  RegisterPrViewEhClasses();
   PageSetupDialogProcEh() = [](TBasePrintServiceComponentEh* Service) { return ExecutePageSetupDialog(Service); };
   RegisterPrintServiceKindOfEh<TCustomDBGridEh, TDBGridEhPrintServiceEh>();
   RegisterPrintServiceKindOfEh<TCustomPivotGridEh, TPivotGridPrintServiceEh>();

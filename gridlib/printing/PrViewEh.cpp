@@ -409,3 +409,22 @@ void TPreviewBox::PrinterSetupDialog()
   if (OnPrinterSetupChanged)
     OnPrinterSetupChanged(this);
 }
+
+// ---------------------------------------------------------------------------
+// Published properties.
+
+void RegisterPrViewEhClasses()
+{
+  RegisterEnum<TViewMode>("TViewMode", {"vm500", "vm200", "vm150", "vm100", "vm75", "vm50", "vm25", "vm10",
+                                        "vmPageWidth", "vmFullPage"});
+  using B = TPreviewBox;
+  RegisterClassInfo<B, TCustomGridEh>("TPreviewBox")
+    .Property("PageCount", &B::PageCount, &B::SetPageCount, 0)
+    .Property("PageIndex", &B::PageIndex, &B::SetPageIndex, 1)
+    .Property("PrinterSetupOwner", &B::PrinterSetupOwner, &B::SetPrinterSetupOwner)
+    .Property("ViewMode", &B::ViewMode, &B::SetViewMode, vm100)
+    .Event("OnOpenPreviewer", &B::OnOpenPreviewer)
+    .Event("OnPrinterPreviewChanged", &B::OnPrinterPreviewChanged)
+    .Event("OnPrinterSetupDialog", &B::OnPrinterSetupDialog)
+    .Event("OnPrinterSetupChanged", &B::OnPrinterSetupChanged);
+}

@@ -128,3 +128,6 @@ private:
   TPoint FOldRolPos;
   bool FPanning = false;
 };
+
+// The published properties and events of the preview box.
+void RegisterPrViewEhClasses();

@@ -254,3 +254,35 @@ void TCustomPivotGridPrintServiceEh::PrintAxisCellContent(Integer ACol, Integer 
   if (ShowValue || !Params->DisplayValue().isEmpty())
     WriteText(TextRect, Text, taLeftJustify);
 }
+
+// ---------------------------------------------------------------------------
+// Published properties.
+
+void RegisterPrintPivotGridsEhClasses()
+{
+  RegisterPrintUtilsEhClasses();
+  using S = TCustomPivotGridPrintServiceEh;
+  RegisterClassInfo<S, TBaseGridPrintServiceEh>("TCustomPivotGridPrintServiceEh")
+    .Property("ColorSchema", &S::ColorSchema, &S::SetColorSchema, pcsFullColorEh)
+    .Property("FitToPagesTall", &S::FitToPagesTall, &S::SetFitToPagesTall, 1)
+    .Property("FitToPagesWide", &S::FitToPagesWide, &S::SetFitToPagesWide, 1)
+    .Property("Orientation", &S::Orientation, &S::SetOrientation, poPortrait)
+    .Property("PageFooter", &S::PageFooter, &S::SetPageFooter)
+    .Property("PageHeader", &S::PageHeader, &S::SetPageHeader)
+    .Property("PageMargins", &S::PageMargins, &S::SetPageMargins)
+    .Property("Scale", &S::Scale, &S::SetScale, 100)
+    .Property("ScalingMode", &S::ScalingMode, &S::SetScalingMode, smAdjustToScaleEh)
+    .Property("TextAfterContent", &S::TextAfterContent, &S::SetTextAfterContent, "")
+    .Property("TextBeforeContent", &S::TextBeforeContent, &S::SetTextBeforeContent, "")
+    .Event("OnAfterPrint", &S::OnAfterPrint)
+    .Event("OnAfterPrintPage", &S::OnAfterPrintPage)
+    .Event("OnBeforePrint", &S::OnBeforePrint)
+    .Event("OnBeforePrintPage", &S::OnBeforePrintPage)
+    .Event("OnPrinterSetupDialog", &S::OnPrinterSetupDialog)
+    .Event("OnAfterPrintPageContent", &S::OnAfterPrintPageContent)
+    .Event("OnBeforePrintPageContent", &S::OnBeforePrintPageContent);
+  RegisterClassInfo<TPivotGridPrintServiceEh, S>("TPivotGridPrintServiceEh");
+  // The grid's own service, written in place: its settings go with the grid.
+  RegisterClassInfo<TPivotGridEh, TCustomPivotGridEh>("TPivotGridEh")
+    .Property("PrintService", [](const TPivotGridEh* G) { return G->PrintService(); });
+}

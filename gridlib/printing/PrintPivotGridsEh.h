@@ -49,3 +49,7 @@ class TPivotGridPrintServiceEh : public TCustomPivotGridPrintServiceEh {
 public:
   using TCustomPivotGridPrintServiceEh::TCustomPivotGridPrintServiceEh;
 };
+
+// The published page settings and print events of the pivot grid's service,
+// and the grid's PrintService.
+void RegisterPrintPivotGridsEhClasses();

@@ -856,3 +856,55 @@ TBaseGridPrintServiceEh* CreateGridPrintServiceEh(TComponent* Grid, TComponent* 
       return It->Create(Grid, AOwner);
   return nullptr;
 }
+
+// ---------------------------------------------------------------------------
+// Published properties.
+
+namespace {
+
+// A margin in inches, stored with four decimals.
+template <Currency (TPageMarginsEh::*Get)() const, void (TPageMarginsEh::*Set)(Currency)>
+double MarginOf(const TPageMarginsEh* M)
+{
+  return (M->*Get)().ToDouble();
+}
+template <Currency (TPageMarginsEh::*Get)() const, void (TPageMarginsEh::*Set)(Currency)>
+void SetMarginOf(TPageMarginsEh* M, double Value)
+{
+  (M->*Set)(Currency(Value));
+}
+
+} // namespace
+
+void RegisterPrintUtilsEhClasses()
+{
+  RegisterEnum<TPageColontitleLineTypeEh>("TPageColontitleLineTypeEh",
+                                          {"pcltNonEh", "pcltSingleLineEh", "pcltDoubleLineEh"});
+  RegisterEnum<TPrintColotSchemaEh>("TPrintColotSchemaEh",
+                                    {"pcsFullColorEh", "pcsAdaptedColorEh", "pcsBlackAndWhiteEh"});
+  RegisterEnum<TScalingModeEh>("TScalingModeEh", {"smAdjustToScaleEh", "smFitToPagesEh"});
+  RegisterEnum<TPrinterOrientation>("TPrinterOrientation", {"poPortrait", "poLandscape"});
+
+  using M = TPageMarginsEh;
+  RegisterClassInfo<M, TPersistent>("TPageMarginsEh")
+    .Property("Bottom", &MarginOf<&M::Bottom, &M::SetBottom>, &SetMarginOf<&M::Bottom, &M::SetBottom>, 0.75)
+    .Property("Footer", &MarginOf<&M::Footer, &M::SetFooter>, &SetMarginOf<&M::Footer, &M::SetFooter>, 0.3)
+    .Property("Header", &MarginOf<&M::Header, &M::SetHeader>, &SetMarginOf<&M::Header, &M::SetHeader>, 0.3)
+    .Property("Left", &MarginOf<&M::Left, &M::SetLeft>, &SetMarginOf<&M::Left, &M::SetLeft>, 0.7)
+    .Property("Right", &MarginOf<&M::Right, &M::SetRight>, &SetMarginOf<&M::Right, &M::SetRight>, 0.7)
+    .Property("Top", &MarginOf<&M::Top, &M::SetTop>, &SetMarginOf<&M::Top, &M::SetTop>, 0.75);
+  using CT = TPageColontitleEh;
+  RegisterClassInfo<CT, TPersistent>("TPageColontitleEh")
+    .Property("CenterText", &CT::CenterText, &CT::SetCenterText, "")
+    .Property("LeftText", &CT::LeftText, &CT::SetLeftText, "")
+    .Property("LineType", &CT::LineType, &CT::SetLineType, pcltNonEh)
+    .Property("RightText", &CT::RightText, &CT::SetRightText, "");
+  // The services publish the page settings and print events themselves.
+  RegisterClassInfo<TBasePrintServiceComponentEh, TComponent>("TBasePrintServiceComponentEh");
+  using G = TBaseGridPrintServiceEh;
+  RegisterClassInfo<G, TBasePrintServiceComponentEh>("TBaseGridPrintServiceEh")
+    .Event("OnPrintDataBeforeGrid", &G::OnPrintDataBeforeGrid)
+    .Event("OnCalcLayoutDataBeforeGrid", &G::OnCalcLayoutDataBeforeGrid)
+    .Event("OnPrintDataAfterGrid", &G::OnPrintDataAfterGrid)
+    .Event("OnCalcLayoutDataAfterGrid", &G::OnCalcLayoutDataAfterGrid);
+}

@@ -345,6 +345,9 @@ struct TGridPrintServiceKindEh {
   std::function<TBaseGridPrintServiceEh*(TComponent* Grid, TComponent* AOwner)> Create;
 };
 void RegisterGridPrintServiceKindEh(TGridPrintServiceKindEh Kind);
+
+// The published properties of the margins, headers and print services.
+void RegisterPrintUtilsEhClasses();
 // A new print service for the grid (owned by AOwner), or nullptr when no
 // kind serves it.
 TBaseGridPrintServiceEh* CreateGridPrintServiceEh(TComponent* Grid, TComponent* AOwner);

@@ -146,20 +146,32 @@ TPreviewFormEh::TPreviewFormEh(TComponent* AOwner) : TForm(AOwner, 0)
   PreviewEh1->OnPrinterPreviewChanged = [this](TObject* S) { PreviewEh1PrinterPreviewChanged(S); };
   PreviewEh1->OnOpenPreviewer = [this](TObject* S) { PreviewEh1OpenPreviewer(S); };
   pmnScale = new TPopupMenu(this);
-  for (Integer I = 0; I < 10; ++I) {
+  pmnScale->SetName(QStringLiteral("pmnScale"));
+  const std::pair<TMenuItem**, const char*> Items[] = {
+      {&mni500, "mni500"}, {&mni200, "mni200"}, {&mni150, "mni150"}, {&mni100, "mni100"},
+      {&mni75, "mni75"},   {&mni50, "mni50"},   {&mni25, "mni25"},   {&mni10, "mni10"},
+      {&mniWidth, "mniWidth"}, {&mniFull, "mniFull"}};
+  for (Integer I = 0; I < Integer(std::size(Items)); ++I) {
     auto* Item = new TMenuItem(this);
+    Item->SetName(QString::fromLatin1(Items[I].second));
     Item->SetRadioItem(true);
     Item->SetTag(I);
     Item->OnClick = [this](TObject* S) { mniScaleClick(S); };
     pmnScale->Items()->Add(Item);
-    ScaleItems[I] = Item;
+    *Items[I].first = Item;
   }
-  ScaleItems[vmFullPage]->SetChecked(true);
+  mniFull->SetChecked(true);
   OnCloseQuery = [this](TObject* S, bool& CanClose) { FormCloseQuery(S, CanClose); };
   OnKeyDown = [this](TObject* S, Word& Key, TShiftState Shift) { FormKeyDown(S, Key, Shift); };
   PreviewEh1->SetViewMode(vmFullPage);
   UpdateLanguageTexts();
   PreviewEh1PrinterPreviewChanged(nullptr);
+}
+
+TMenuItem* TPreviewFormEh::ScaleItem(TViewMode Mode) const
+{
+  TMenuItem* const Items[] = {mni500, mni200, mni150, mni100, mni75, mni50, mni25, mni10, mniWidth, mniFull};
+  return Items[Mode];
 }
 
 void TPreviewFormEh::UpdateLanguageTexts()
@@ -191,9 +203,9 @@ void TPreviewFormEh::UpdateLanguageTexts()
   // The window shows the whole toolbar.
   SetClientWidth(std::max(ClientWidth(), Integer(std::size(Texts)) * Widest + 8));
   for (Integer I = 0; I < 8; ++I)
-    ScaleItems[I]->SetCaption(QString::fromLatin1(ScaleCaptions[I]));
-  ScaleItems[vmPageWidth]->SetCaption(T->PreviewForm_MenuPageWidth());
-  ScaleItems[vmFullPage]->SetCaption(T->PreviewForm_MenuFullPage());
+    ScaleItem(TViewMode(I))->SetCaption(QString::fromLatin1(ScaleCaptions[I]));
+  mniWidth->SetCaption(T->PreviewForm_MenuPageWidth());
+  mniFull->SetCaption(T->PreviewForm_MenuFullPage());
   stbMain->SetSimpleText(Format(T->PageOfPages(), {PreviewEh1->PageIndex(), PreviewEh1->PageCount()}));
 }
 
@@ -215,8 +227,8 @@ void TPreviewFormEh::PreviewEh1PrinterPreviewChanged(TObject* Sender)
   tbtPrevPage->SetEnabled(PreviewEh1->PageIndex() > 1);
   tbtNextPage->SetEnabled(PreviewEh1->PageIndex() < PreviewEh1->PageCount());
   stbMain->SetSimpleText(Format(GridLibLanguageConsts()->PageOfPages(), {PreviewEh1->PageIndex(), PreviewEh1->PageCount()}));
-  for (Integer I = 0; I < 10; ++I)
-    ScaleItems[I]->SetChecked(I == PreviewEh1->ViewMode());
+  for (Integer I = 0; I <= vmFullPage; ++I)
+    ScaleItem(TViewMode(I))->SetChecked(I == PreviewEh1->ViewMode());
   SetCaption(GridLibLanguageConsts()->Preview() + QStringLiteral(" - ") + P->Title());
 }
 

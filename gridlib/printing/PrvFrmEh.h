@@ -36,8 +36,19 @@ public:
   TImageList* imlMain = nullptr;
   // Repeats previous or next page while its button is held.
   TTimer* Timer1 = nullptr;
-  // The zoom items, by view mode.
-  TMenuItem* ScaleItems[10] = {};
+  // The zoom menu's items, one per view mode (their tags).
+  TMenuItem* mni500 = nullptr;
+  TMenuItem* mni200 = nullptr;
+  TMenuItem* mni150 = nullptr;
+  TMenuItem* mni100 = nullptr;
+  TMenuItem* mni75 = nullptr;
+  TMenuItem* mni50 = nullptr;
+  TMenuItem* mni25 = nullptr;
+  TMenuItem* mni10 = nullptr;
+  TMenuItem* mniWidth = nullptr;
+  TMenuItem* mniFull = nullptr;
+  // The item of a view mode.
+  TMenuItem* ScaleItem(TViewMode Mode) const;
 
   void UpdateLanguageTexts();
   bool ClosePending() const { return FNeedClose; }

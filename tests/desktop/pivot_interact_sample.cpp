@@ -131,7 +131,7 @@ private:
             Cell->PivotField->FieldName() != u"city")
           continue;
         const TRect Rect = Grid->CalcCellRect(C, R, true);
-        const TRect B = PivotFilterButtonRectEh(Rect, Grid->DefaultRowHeight(), Grid->Flat());
+        const TRect B = Grid->CalcFilterButtonRect(Rect);
         return Button ? At(Grid, TPoint((B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2))
                       : At(Grid, TPoint(Rect.Left + 30, (Rect.Top + Rect.Bottom) / 2));
       }

@@ -785,6 +785,13 @@ TEST_F(AxisGridOperationsTest, EditButtonsBoxOfAPictureBar)
     EXPECT_EQ(Box->BoundsRect(), TRect(Cell.Right - Box->ButtonsWidth(), Cell.Top, Cell.Right, Cell.Bottom));
     EXPECT_TRUE(Box->BorderActive());
   }
+  // A value set on the button wins over the bar's, which is still kept.
+  TEditButtonEh* Last = Pict->EditButtons()->Items(1);
+  Last->SetDefaultAction(true);
+  Pict->InitEditButtonsBox(Box, Cell);
+  EXPECT_TRUE(Last->DefaultAction());
+  EXPECT_FALSE(Last->ParentDefinedDefaultAction());
+  EXPECT_TRUE(Pict->EditButtons()->Items(0)->ParentDefinedDefaultAction());
 }
 
 // A press on the box's drop-down button without a handler drops the bar's

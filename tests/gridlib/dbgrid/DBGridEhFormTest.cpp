@@ -701,6 +701,42 @@ TEST_F(DBGridEhFormTest, MenuAndSizingSettingsLoadAndWriteBack)
   EXPECT_EQ(WriteComponentToText(Form).toStdString(), Written);
 }
 
+// The grid lines' own colours and shown lines load from the description,
+// paint with what was set, and are written back; lines left to the options
+// are not written.
+TEST_F(DBGridEhFormTest, GridLineColoursLoadAndWriteBack)
+{
+  std::string Text = ItemsForm("");
+  const std::string Indicator = "    IndicatorOptions = []\n";
+  ASSERT_NE(Text.find(Indicator), std::string::npos);
+  Text.replace(Text.find(Indicator), Indicator.size(),
+               Indicator + "    GridLineParams.ColorScheme = glcsClassicEh\n"
+                           "    GridLineParams.DataHorzColor = clRed\n"
+                           "    GridLineParams.DataVertColor = 32768\n"
+                           "    GridLineParams.DataVertLines = False\n");
+  ReadForm(Text);
+  TDBGridLineParamsEh* Lines = Grid->GridLineParams();
+  EXPECT_EQ(Lines->ColorScheme(), glcsClassicEh);
+  EXPECT_EQ(Lines->DataHorzColor(), clRed);
+  EXPECT_EQ(Lines->GetDataHorzColor(), clRed);
+  EXPECT_EQ(Lines->DataVertColor(), TColor(32768));
+  EXPECT_TRUE(Lines->DataVertLinesStored());
+  EXPECT_FALSE(Lines->DataVertLines());
+  EXPECT_FALSE(Lines->DataHorzLinesStored());
+
+  const std::string Written = WriteComponentToText(Form).toStdString();
+  for (const char* Line : {"GridLineParams.ColorScheme = glcsClassicEh\n", "GridLineParams.DataHorzColor = clRed\n",
+                           "GridLineParams.DataVertColor = clGreen\n", "GridLineParams.DataVertLines = False\n"})
+    EXPECT_NE(Written.find(Line), std::string::npos) << Line;
+  EXPECT_EQ(Written.find("GridLineParams.DataHorzLines"), std::string::npos);
+  EXPECT_EQ(Written.find("LinesStored"), std::string::npos);
+  delete Form;
+  Form = nullptr;
+  ReadForm(Written);
+  EXPECT_EQ(Grid->GridLineParams()->DataVertColor(), clGreen);
+  EXPECT_EQ(WriteComponentToText(Form).toStdString(), Written);
+}
+
 } // namespace
 
 namespace {

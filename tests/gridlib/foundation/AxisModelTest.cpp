@@ -255,6 +255,19 @@ TEST(GridAxisData, FrozenRollingAndContraCells)
   EXPECT_EQ(Grid->MouseCoord(100, V->ContraStart()).Y, Grid->RowCount());
   EXPECT_EQ(Grid->MouseCoord(100, V->ContraStart() - 1).Y, 5);
   EXPECT_EQ(Grid->MouseCoord(-5, 10).X, -1);
+  // The plain hit test tells "past the last cell" from "before the first".
+  struct Hit { const char* Name; Integer X, Y; TGridCoord Calc, Mouse; };
+  const Hit Hits[] = {
+    {"before both", -5, -5, {-1, -1}, {-1, -1}},
+    {"past both", 405, 305, {Grid->FullColCount(), Grid->FullRowCount()}, {-1, -1}},
+    {"contra row", 100, V->ContraStart(), {2, Grid->RowCount()}, {2, Grid->RowCount()}},
+  };
+  for (const Hit& C : Hits) {
+    EXPECT_EQ(Grid->CalcCoordFromPoint(C.X, C.Y).X, C.Calc.X) << C.Name;
+    EXPECT_EQ(Grid->CalcCoordFromPoint(C.X, C.Y).Y, C.Calc.Y) << C.Name;
+    EXPECT_EQ(Grid->MouseCoord(C.X, C.Y).X, C.Mouse.X) << C.Name;
+    EXPECT_EQ(Grid->MouseCoord(C.X, C.Y).Y, C.Mouse.Y) << C.Name;
+  }
 
   // Moving within an area; across areas fails.
   Grid->SetColWidths(7, 11);

@@ -287,3 +287,36 @@ TEST(BookmarkList, WithoutADataSetSortAndRefreshKeepTheOrder)
   for (Integer I = 0; I < List.Count(); ++I)
     EXPECT_EQ(List.Items(I), Added[I]);
 }
+
+// A two-field key written and read as one value, as a lookup column keeps it:
+// an array sets each field in order, Null clears them all, one field takes
+// the value itself.
+TEST_F(DataListsTest, FieldsValueOfACompositeKey)
+{
+  Db->Execute(QStringLiteral("create table fv_rows(id int primary key, dep int, pos varchar(10))"));
+  Db->Execute(QStringLiteral("insert into fv_rows values (1, 7, 'А1')"));
+  TADOQuery* Q = Open(QStringLiteral("select id, dep, pos from fv_rows"));
+  TFieldsArrEh Key;
+  GetFieldsArrayByNamesEh(Q, nullptr, QStringLiteral("dep;pos"), Key);
+  const Variant Was = GetFieldsValueEh(Key);
+  ASSERT_TRUE(VarIsArray(Was));
+  EXPECT_EQ(Was.GetElement(0).AsInteger(), 7);
+  EXPECT_EQ(Was.GetElement(1).AsString(), QStringLiteral("А1"));
+
+  Q->Edit();
+  SetFieldsValueEh(Q, QStringLiteral("dep;pos"), VarArrayOf({Variant(12), Variant(QStringLiteral("Б2"))}));
+  Q->Post();
+  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from fv_rows where dep = 12 and pos = 'Б2'")), 1);
+
+  Q->Edit();
+  SetFieldsValueEh(Q, QStringLiteral("dep;pos"), Null);
+  Q->Post();
+  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from fv_rows where dep is null and pos is null")), 1);
+
+  Q->Edit();
+  SetFieldsValueEh(Q, QStringLiteral("dep"), 5);
+  Q->Post();
+  TFieldsArrEh One;
+  GetFieldsArrayByNamesEh(Q, nullptr, QStringLiteral("dep"), One);
+  EXPECT_EQ(GetFieldsValueEh(One).AsInteger(), 5);
+}

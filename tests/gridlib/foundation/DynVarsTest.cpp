@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 String DuplicateText(const String& Name)
@@ -248,4 +250,26 @@ TEST(StringVarsEh, StrOfAMissingNameRaises)
   EXPECT_EQ(RaisedText([&] { Vars.Str(QStringLiteral("Gone")); }), Expected);
   EXPECT_EQ(RaisedText([&] { Vars.SetStr(QStringLiteral("Gone"), QStringLiteral("x")); }), Expected);
   EXPECT_EQ(Vars.Count(), 1) << "writing does not create";
+}
+
+// A stand-by variable is of the bag's own item class; one made aside for the
+// bag is refused when written, and the bag stays as it was.
+TEST(DynVarsEh, StandByVariablesOfTheItemClass)
+{
+  TDynVarsEh Vars(nullptr);
+  TStringVarsEh Strs(nullptr);
+  EXPECT_NE(dynamic_cast<TDynVarEh*>(Vars.DummyVar()), nullptr);
+  EXPECT_NE(dynamic_cast<TStringVarEh*>(Strs.DummyVar()), nullptr);
+
+  std::unique_ptr<TCustomDynVarEh> Aside(TCustomDynVarEh::CreateAsDummy(&Vars));
+  auto* Var = dynamic_cast<TDynVarEh*>(Aside.get());
+  ASSERT_NE(Var, nullptr);
+  EXPECT_TRUE(Var->IsDummy());
+  EXPECT_EQ(Var->VarCollection(), nullptr);
+  const String Refused = QStringLiteral("DummyVar must be same as collection DummyVar");
+  EXPECT_EQ(RaisedText([&] { Var->SetName(QStringLiteral("Код")); }), Refused);
+  EXPECT_EQ(Var->Name(), String());
+  EXPECT_EQ(RaisedText([&] { Var->SetValue(5); }), Refused);
+  EXPECT_EQ(Vars.Count(), 0);
+  EXPECT_TRUE(Var->IsDummy());
 }

@@ -191,7 +191,7 @@ protected:
       CheckNode(M.Kids[I]);
     }
     ASSERT_EQ(Node->GetVisibleCount(), Visible) << "node " << Id;
-    EXPECT_EQ(Node->GetHasVisibleChildren(), Visible > 0);
+    EXPECT_EQ(Node->HasVisibleChildren(), Visible > 0);
     Integer V = 0;
     for (Integer K : M.Kids) {
       if (!Model.Nodes[K].Visible)

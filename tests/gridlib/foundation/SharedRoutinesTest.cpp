@@ -562,7 +562,7 @@ TEST(SharedValues, NumbersAndMaskedTexts)
   for (const Mask& M : Masks)
     EXPECT_EQ(FormatMaskTextWithMaskBlankEh(QString::fromUtf8(M.Mask), QString::fromUtf8(M.Text)),
               QString::fromUtf8(M.Want)) << M.Mask;
-  EXPECT_TRUE(VarIsNull(FieldsValuesAsVariantEh({}))) << "no field, no value";
+  EXPECT_TRUE(VarIsNull(GetFieldsValueEh({}))) << "no field, no value";
 }
 
 TEST(SharedText, ReadingOrderOfATexts)

@@ -170,7 +170,7 @@ TEST(DrawCellTextEh, RotatedTextReadsBottomToTop)
   TImageCanvas Canvas(60, 220, clWhite);
   PrepareCanvas(Canvas);
   const TRect Tall(10, 10, 40, 210);
-  WriteTextRotatedEh(&Canvas, Tall, true, 2, 2, QStringLiteral("Вертикально"), taLeftJustify, tlTop, false, false);
+  DrawRotatedCellTextEh(&Canvas, Tall, true, 2, 2, QStringLiteral("Вертикально"), taLeftJustify, tlTop, false, false);
   const TRect Ink = InkBox(Canvas.Image(), qRgb(255, 255, 255), TRect(0, 0, 60, 220));
   EXPECT_GT(Ink.Height(), 3 * Ink.Width()) << "the text runs along the height";
   EXPECT_GE(Ink.Left, Tall.Left);
@@ -181,6 +181,44 @@ TEST(DrawCellTextEh, RotatedTextReadsBottomToTop)
   GetWorldTransform(Canvas.Handle(), X);
   EXPECT_EQ(X.eM11, 1) << "the transform is restored";
   EXPECT_FALSE(CanvasHasTransformEh(&Canvas));
+}
+
+// The plain data-cell writer: the rectangle is painted with the brush, the
+// line starts where the alignment puts it and nothing leaves the rectangle.
+TEST(DrawClippedTextEh, AlignsOneLineAndPaintsTheWholeRectangle)
+{
+  const String Text = QStringLiteral("Итого 12");
+  struct Case {
+    const char* Name;
+    TAlignment Align;
+  };
+  const Case Cases[] = {{"left", taLeftJustify}, {"right", taRightJustify}, {"centre", taCenter}};
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TImageCanvas Canvas(240, 60, clWhite);
+    PrepareCanvas(Canvas);
+    Canvas.Brush()->SetColor(clYellow);
+    const Integer W = Canvas.TextWidth(Text);
+    DrawClippedTextEh(&Canvas, Cell, 4, 3, Text, C.Align);
+    const QImage& Img = Canvas.Image();
+    EXPECT_EQ(Img.pixel(Cell.Left, Cell.Bottom - 1) & 0xFFFFFF, 0xFFFF00u) << "opaque";
+    EXPECT_EQ(Img.pixel(Cell.Right - 1, Cell.Top) & 0xFFFFFF, 0xFFFF00u);
+    EXPECT_EQ(Img.pixel(Cell.Left - 1, Cell.Top) & 0xFFFFFF, 0xFFFFFFu) << "nothing outside";
+    const TRect Ink = InkBox(Img, qRgb(255, 255, 0), Cell);
+    const Integer X = C.Align == taLeftJustify  ? Cell.Left + 4
+                      : C.Align == taRightJustify ? Cell.Right - W - 3
+                                                  : Cell.Left + Cell.Width() / 2 - W / 2;
+    EXPECT_NEAR(Ink.Left, X, 2);
+    EXPECT_NEAR(Ink.Right, X + W, 2);
+    EXPECT_GE(Ink.Top, Cell.Top + 3);
+  }
+  // A line wider than the cell is cut at its edge.
+  TImageCanvas Narrow(240, 60, clWhite);
+  PrepareCanvas(Narrow);
+  const TRect Small(20, 10, 50, 30);
+  DrawClippedTextEh(&Narrow, Small, 2, 2, QStringLiteral("Очень длинный текст"), taLeftJustify);
+  const TRect Ink = InkBox(Narrow.Image(), qRgb(255, 255, 255), TRect(0, 0, 240, 60));
+  EXPECT_LE(Ink.Right, Small.Right);
 }
 
 TEST(DrawCellTextEh, MinimizeAndWidth)

@@ -332,7 +332,14 @@ TEST(PivotAxisGroupingTree, WalkOrderFlatListAndNullNode)
   EXPECT_EQ(Tree.Root()->Items(0)->Text(), S("<Null>"));
   ASSERT_EQ(Tree.Root()->Count(), 3);
   EXPECT_EQ(Tree.Root()->Items(1)->Count(), 2);
-  EXPECT_NE(Tree.Root()->Items(1)->PivotKeyValueState(), nullptr);
+  // Every node holds the state of its own key in its level's field.
+  Tree.ForAllNode(nullptr, false, true, [&](TPivotAxisTreeNodeEh* Node, TObject*) {
+    const Variant& Key = Node->KeyValue()[size_t(Node->Level()) - 1];
+    ASSERT_NE(Node->PivotKeyValueState(), nullptr) << Node->Text().toStdString();
+    EXPECT_TRUE(VarSameValue(Node->PivotKeyValueState()->KeyValue(), Key)) << Node->Text().toStdString();
+    auto* Field = dynamic_cast<TPivotFieldEh*>(DS.ActualRowFlds()->Objects(Node->Level() - 1));
+    EXPECT_EQ(Node->PivotKeyValueState()->List(), Field->KeyValueStates());
+  });
 
   Tree.BuildFlatList();
   EXPECT_EQ(Tree.FlatListCount(), 7);

@@ -128,6 +128,22 @@ TEST(PivotValueFields, DataLinesAndDescription)
   EXPECT_EQ(V.DataLines(), 2);
   EXPECT_EQ(V.IndexByPivotFieldName(S("a")), 0);
   EXPECT_EQ(V.IndexByPivotFieldName(S("A")), -1);
+
+  // Writing an item takes the other's name, format and function; the
+  // collection is told of the change.
+  TValueFieldsCollectionEh Other(nullptr);
+  TPivotFieldValueInfoEh* Src = Other.Add();
+  Src->SetPivotFieldName(S("b"));
+  Src->SetDisplayFormat(S("#,##0.00"));
+  Src->SetSumFunction(svtAvgEh);
+  Integer Told = 0;
+  V.OnChangeNotification = [&](TCollection*, TCollectionItem*, TCollectionNotification) { ++Told; };
+  V.SetPivotFieldValueInfo(0, Src);
+  EXPECT_EQ(V.GetPivotFieldValueInfo(0)->PivotFieldName(), S("b"));
+  EXPECT_EQ(V.GetPivotFieldValueInfo(0)->DisplayFormat(), S("#,##0.00"));
+  EXPECT_EQ(V.GetPivotFieldValueInfo(0)->SumFunction(), svtAvgEh);
+  EXPECT_GT(Told, 0);
+  EXPECT_EQ(V.IndexByPivotFieldName(S("b")), 0);
 }
 
 namespace {

@@ -339,7 +339,7 @@ TEST(PivotGridInteract, FilterDropDownChecksChangeTheRows)
   TOnScreen Screen(P);
   TPivotGridEh& G = *P.Grid;
   const TRect Name = G.CalcCellRect(1, 2, true);
-  const TRect Button = PivotFilterButtonRectEh(Name, G.DefaultRowHeight(), G.Flat());
+  const TRect Button = G.CalcFilterButtonRect(Name);
   const QPoint AtButton = Screen.At(&G, TPoint((Button.Left + Button.Right) / 2, (Button.Top + Button.Bottom) / 2));
   TFilterDropDownForm* F = G.GetFilterDropDownForm();
   auto Cities = [&] {
@@ -403,7 +403,7 @@ TEST(PivotGridInteract, FilterListClosesWhenTheDataReloads)
     TFilterDropDownForm* F = G.GetFilterDropDownForm();
     auto OpenCityList = [&] {
       const TRect Name = G.CalcCellRect(1, 2, true);
-      const TRect Button = PivotFilterButtonRectEh(Name, G.DefaultRowHeight(), G.Flat());
+      const TRect Button = G.CalcFilterButtonRect(Name);
       Screen.Click(Screen.At(&G, TPoint((Button.Left + Button.Right) / 2, (Button.Top + Button.Bottom) / 2)));
     };
     OpenCityList();

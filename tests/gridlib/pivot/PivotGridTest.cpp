@@ -537,3 +537,115 @@ end
   EXPECT_FALSE(Written.contains(S("GridCellParams.AxisFont"))) << "a font that follows the grid's is not stored";
   delete Form;
 }
+
+namespace {
+
+class TPivotHostForm : public TForm {
+  VELMORA_CLASS(TPivotHostForm)
+public:
+  using TForm::TForm;
+  void SourceLogTimeMetric(TObject* Sender, const String& MetricName, LongWord)
+  {
+    Metrics.push_back(MetricName);
+    LastSender = Sender;
+  }
+  void RegionFetchValue(TPivotDataSourceEh*, TPivotFieldEh*, Variant& Value, bool& Processed)
+  {
+    Value = S("Все");
+    Processed = true;
+  }
+  std::vector<String> Metrics;
+  TObject* LastSender = nullptr;
+};
+
+} // namespace
+
+// A pivot data source set up in a form description: its fields, axes, values
+// and events load, the events run in a build, and the text is written back.
+TEST(PivotGrid, DataSourceLoadsFromAFormDescriptionAndWritesBack)
+{
+  RegisterPivotGridsEhClasses();
+  RegisterClassInfo<TPivotHostForm, TForm>("TPivotHostForm")
+    .Handler("SourceLogTimeMetric", &TPivotHostForm::SourceLogTimeMetric)
+    .Handler("RegionFetchValue", &TPivotHostForm::RegionFetchValue);
+  const char* Text = R"(object PivotHost: TPivotHostForm
+  Left = 0
+  Top = 0
+  Width = 600
+  Height = 400
+  object Source1: TPivotDataSourceEh
+    PivotFields = <
+      item
+        DisplayName = 'Регион продаж'
+        FieldName = 'region'
+        SourceFieldName = 'region'
+        OnFetchValue = RegionFetchValue
+      end
+      item
+        FieldName = 'amount'
+        SourceFieldName = 'amount'
+        SumFunction = svtMaxEh
+        DisplayFormat = '#,##0'
+      end
+      item
+        FieldName = 'kind'
+        TypeDef.DataType = ftString
+        TypeDef.Size = 20
+      end>
+    DefaultDateTimeSliceLevels = [dtslYearEh, dtslQuarterEh]
+    RowFields.Strings = (
+      'region')
+    ValueFieldDefs = <
+      item
+        PivotFieldName = 'amount'
+        SumFunction = svtAvgEh
+      end>
+    OnLogTimeMetric = SourceLogTimeMetric
+  end
+end
+)";
+  auto* Form = new TPivotHostForm(Application, 0);
+  std::unique_ptr<TPivotHostForm> Owned(Form);
+  ReadComponentFromText(QString::fromUtf8(Text), Form);
+  auto* Source = dynamic_cast<TPivotDataSourceEh*>(Form->FindComponent(S("Source1")));
+  ASSERT_NE(Source, nullptr);
+  ASSERT_EQ(Source->PivotFields()->Count(), 3);
+  TPivotFieldEh* Region = Source->PivotFields()->FindFieldByName(S("region"));
+  TPivotFieldEh* Amount = Source->PivotFields()->FindFieldByName(S("amount"));
+  ASSERT_NE(Region, nullptr);
+  ASSERT_NE(Amount, nullptr);
+  EXPECT_EQ(Region->DisplayName(), S("Регион продаж"));
+  EXPECT_TRUE(bool(Region->OnFetchValue));
+  EXPECT_EQ(Amount->SumFunction(), svtMaxEh);
+  EXPECT_EQ(Amount->DisplayFormat(), S("#,##0"));
+  EXPECT_EQ(Source->PivotFields()->FindFieldByName(S("kind"))->TypeDef()->Size(), 20);
+  EXPECT_EQ(Source->DefaultDateTimeSliceLevels(), (TDateTimeSliceLevelsEh{dtslYearEh, dtslQuarterEh}));
+  EXPECT_EQ(Source->RowFields()->Text().trimmed(), S("region"));
+  ASSERT_EQ(Source->ValueFieldDefs()->Count(), 1);
+  EXPECT_EQ(Source->ValueFieldDefs()->Items(0)->SumFunction(), svtAvgEh);
+
+  const String Written = WriteComponentToText(Form);
+  for (const char* Line : {"DisplayName = ", "SumFunction = svtMaxEh", "TypeDef.Size = 20",
+                           "OnFetchValue = RegionFetchValue", "OnLogTimeMetric = SourceLogTimeMetric",
+                           "DefaultDateTimeSliceLevels = [dtslYearEh, dtslQuarterEh]"})
+    EXPECT_TRUE(Written.contains(S(Line))) << Line;
+  EXPECT_FALSE(Written.contains(S("SumFunctionStored")));
+  Owned.reset();
+  auto* Again = new TPivotHostForm(Application, 0);
+  std::unique_ptr<TPivotHostForm> OwnedAgain(Again);
+  ReadComponentFromText(Written, Again);
+  EXPECT_EQ(WriteComponentToText(Again), Written);
+
+  // A build over a dataset runs both events.
+  pivotgridtest::TSalesPivot Data;
+  auto* Built = dynamic_cast<TPivotDataSourceEh*>(Again->FindComponent(S("Source1")));
+  Built->PivotFields()->Delete(2);   // a field of no column of the query
+  Built->SetDataSet(Data.Query.get());
+  Built->LoadAndBuildPivotData();
+  EXPECT_FALSE(Again->Metrics.empty());
+  EXPECT_EQ(Again->LastSender, Built);
+  TPivotFieldEh* Fetched = Built->PivotFields()->FindFieldByName(S("region"));
+  ASSERT_EQ(Fetched->KeyValueStates()->Count(), 1);
+  EXPECT_EQ(Fetched->KeyValueStates()->GetItem(0)->KeyValue().AsString(), S("Все"));
+  Built->SetDataSet(nullptr);
+}

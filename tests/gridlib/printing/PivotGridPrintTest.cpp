@@ -73,6 +73,12 @@ protected:
     return N;
   }
   TCustomPivotGridEh& Grid() { return *Pivot->Grid; }
+  // Prints through another service into a fresh PDF file.
+  void PrintToPdfWith(TBasePrintServiceComponentEh* Other, const char* Name)
+  {
+    Printer()->SetFileName(PdfPath(QString::fromUtf8(Name)));
+    Other->Print();
+  }
 
   std::unique_ptr<TSalesPivot> Pivot;
   TCustomPivotGridPrintServiceEh* Service = nullptr;
@@ -304,3 +310,96 @@ TEST_F(PivotGridPrint, ServiceOfTheGridAndWithoutAGrid)
 }
 
 } // namespace
+
+namespace {
+
+// A form whose pivot grid's print service is set up in its description.
+class TPrintHostForm : public TForm {
+  VELMORA_CLASS(TPrintHostForm)
+public:
+  using TForm::TForm;
+  void PivotBeforePrint(TObject* Sender) { Events.push_back({"BeforePrint", Sender}); }
+  void PivotBeforePrintPage(TObject* Sender) { Events.push_back({"BeforePrintPage", Sender}); }
+  void PivotAfterPrint(TObject* Sender) { Events.push_back({"AfterPrint", Sender}); }
+  void PivotCalcLayoutDataBeforeGrid(TBaseGridPrintServiceEh* Service, Integer& Height, Integer& FullHeight,
+                                     bool& Processed)
+  {
+    Events.push_back({"CalcLayoutDataBeforeGrid", Service});
+    Height = FullHeight = 0;
+    Processed = true;
+  }
+  std::vector<std::pair<std::string, TObject*>> Events;
+};
+
+} // namespace
+
+// The page settings and print events of a pivot grid's service load from the
+// form description, are raised by a print with the service as sender, and
+// are written back with the grid.
+TEST_F(PivotGridPrint, ServiceSettingsAndEventsLoadFromTheFormDescription)
+{
+  RegisterPivotGridsEhClasses();
+  RegisterClassInfo<TPrintHostForm, TForm>("TPrintHostForm")
+    .Handler("PivotBeforePrint", &TPrintHostForm::PivotBeforePrint)
+    .Handler("PivotBeforePrintPage", &TPrintHostForm::PivotBeforePrintPage)
+    .Handler("PivotAfterPrint", &TPrintHostForm::PivotAfterPrint)
+    .Handler("PivotCalcLayoutDataBeforeGrid", &TPrintHostForm::PivotCalcLayoutDataBeforeGrid);
+  const char* Text = R"(object PrintHost: TPrintHostForm
+  Left = 0
+  Top = 0
+  Width = 900
+  Height = 500
+  object PivotGrid1: TPivotGridEh
+    Left = 0
+    Top = 0
+    Width = 800
+    Height = 400
+    PrintService.FitToPagesTall = 2
+    PrintService.Orientation = poLandscape
+    PrintService.PageHeader.LineType = pcltSingleLineEh
+    PrintService.PageMargins.Left = 1.25
+    PrintService.Scale = 80
+    PrintService.ScalingMode = smFitToPagesEh
+    PrintService.OnAfterPrint = PivotAfterPrint
+    PrintService.OnBeforePrint = PivotBeforePrint
+    PrintService.OnBeforePrintPage = PivotBeforePrintPage
+    PrintService.OnCalcLayoutDataBeforeGrid = PivotCalcLayoutDataBeforeGrid
+  end
+end
+)";
+  auto* Form = new TPrintHostForm(Application, 0);
+  std::unique_ptr<TPrintHostForm> Owned(Form);
+  ReadComponentFromText(QString::fromUtf8(Text), Form);
+  auto* Grid = dynamic_cast<TPivotGridEh*>(Form->FindComponent(S("PivotGrid1")));
+  ASSERT_NE(Grid, nullptr);
+  TCustomPivotGridPrintServiceEh* Read = Grid->PrintService();
+  EXPECT_EQ(Read->FitToPagesTall(), 2);
+  EXPECT_EQ(Read->Orientation(), poLandscape);
+  EXPECT_EQ(Read->PageHeader()->LineType(), pcltSingleLineEh);
+  EXPECT_EQ(Read->PageMargins()->Left(), Currency(1.25));
+  EXPECT_EQ(Read->Scale(), 80);
+  EXPECT_EQ(Read->ScalingMode(), smFitToPagesEh);
+
+  const String Written = WriteComponentToText(Form);
+  for (const char* Line : {"PrintService.FitToPagesTall = 2", "PrintService.PageMargins.Left = 1.25",
+                           "PrintService.Scale = 80", "PrintService.OnBeforePrint = PivotBeforePrint",
+                           "PrintService.OnCalcLayoutDataBeforeGrid = PivotCalcLayoutDataBeforeGrid"})
+    EXPECT_TRUE(Written.contains(S(Line))) << Line;
+  EXPECT_FALSE(Written.contains(S("PageMargins.Top"))) << "a margin at its default is not stored";
+  EXPECT_FALSE(Written.contains(S("FitToPagesWide")));
+
+  // A print raises them, in order, from the service.
+  MakePivot(pivotgridtest::SalesSql(), false);
+  Grid->SetPivotDataSource(Pivot->DS.get());
+  PrintToPdfWith(Read, "pivot-events.pdf");
+  // The document starts, its first page, then the layout pass asks for the
+  // data before the grid; the document ends last.
+  ASSERT_GE(Form->Events.size(), 4u);
+  EXPECT_EQ(Form->Events[0].first, "BeforePrint");
+  EXPECT_EQ(Form->Events[1].first, "BeforePrintPage");
+  EXPECT_EQ(Form->Events[2].first, "CalcLayoutDataBeforeGrid");
+  EXPECT_EQ(Form->Events.back().first, "AfterPrint");
+  for (const auto& E : Form->Events)
+    EXPECT_EQ(E.second, Read) << E.first;
+  Grid->SetPivotDataSource(nullptr);
+}

@@ -7,6 +7,8 @@
 
 #include "platform/gui/ComCtrlsToolBar.h"
 #include "platform/gui/ImgList.h"
+#include "platform/gui/Menus.h"
+#include "gridlib/foundation/GridLibLangConsts.h"
 #include "platform/gui/ExtCtrlsSplitter.h"
 
 #include <gtest/gtest.h>
@@ -251,3 +253,30 @@ TEST_F(PrintPreview, MagnifierAndHandCursors)
 }
 
 } // namespace
+
+// The zoom menu's items by name: each sets its zoom and is the one checked;
+// a zoom set on the box checks its item.
+TEST_F(PrintPreview, ZoomMenuItemsByName)
+{
+  TPreviewFormEh* Form = SharedPreviewFormEh();
+  ProducePages(SharedPrinterPreview(), 2);
+  struct Case { const char* Name; TMenuItem* Item; TViewMode Mode; };
+  const Case Cases[] = {{"mni500", Form->mni500, vm500},       {"mni200", Form->mni200, vm200},
+                        {"mni150", Form->mni150, vm150},       {"mni100", Form->mni100, vm100},
+                        {"mni75", Form->mni75, vm75},          {"mni50", Form->mni50, vm50},
+                        {"mni25", Form->mni25, vm25},          {"mni10", Form->mni10, vm10},
+                        {"mniWidth", Form->mniWidth, vmPageWidth}, {"mniFull", Form->mniFull, vmFullPage}};
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    ASSERT_EQ(Form->FindComponent(S(C.Name)), C.Item);
+    EXPECT_EQ(Form->pmnScale->Items()->IndexOf(C.Item), Integer(C.Mode));
+    C.Item->Click();
+    EXPECT_EQ(Form->PreviewEh1->ViewMode(), C.Mode);
+    for (const Case& Other : Cases)
+      EXPECT_EQ(Other.Item->Checked(), Other.Item == C.Item) << Other.Name;
+  }
+  Form->PreviewEh1->SetViewMode(vm75);
+  EXPECT_TRUE(Form->mni75->Checked());
+  EXPECT_FALSE(Form->mniWidth->Checked());
+  EXPECT_EQ(Form->mniWidth->Caption(), GridLibLanguageConsts()->PreviewForm_MenuPageWidth());
+}
