@@ -255,7 +255,12 @@ TEditButtonControlEh* ButtonControl(TDBRichEditEh* E, Integer Entry = 0)
   return E->ButtonsBox()->BtnCtlList().at(std::size_t(Entry)).EditButtonControl;
 }
 
-bool RichWinShown() { return TRichEditWinEh::GlobalRef()->Visible(); }
+// Shown and holding the focus: a user's keys go to it only then.
+bool RichWinShown()
+{
+  TRichEditWinEh* Win = TRichEditWinEh::GlobalRef();
+  return Win->Visible() && Win->Widget()->isAncestorOf(QApplication::focusWidget());
+}
 
 } // namespace
 

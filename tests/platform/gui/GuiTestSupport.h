@@ -202,6 +202,9 @@ inline void WhenReady(std::function<bool()> Ready, std::function<void()> Action,
       if (Started->elapsed() < TimeoutMs)
         return;
       ADD_FAILURE() << "the awaited window never came";
+      // A modal window left up would hold the test until its time runs out.
+      if (QWidget* Modal = QApplication::activeModalWidget())
+        Modal->close();
     } else {
       Action();
     }
