@@ -216,6 +216,7 @@ void TQRXStandardViewer::SetDocument(TQRXDocument* aDoc)
   FQRXDocument = aDoc;
   if (!aDoc)
     return;
+  aDoc->SetImageControl(Image1);
   const bool TabsShown = aDoc->Showthumbs || aDoc->ShowSearch;
   Tabs->SetVisible(TabsShown);
   Splitter1->SetVisible(TabsShown);
@@ -280,7 +281,7 @@ void TQRXStandardViewer::UpdateInfo()
   StatusBar->Panels()->Items(1)->SetText(T::Text(T::PageOfPages).arg(PageNumber).arg(PageCount()));
   StatusBar->Panels()->Items(2)->SetText(FQRXDocument ? FQRXDocument->ReportTitle() : String());
   StatusBar->Panels()->Items(0)->SetText(
-    T::Text(T::ZoomPercent).arg(qRound(FQRXDocument ? FQRXDocument->ZoomFactor() : 100)));
+    T::Text(T::ZoomPercent).arg(qRound(FQRXDocument ? FQRXDocument->GetZoom() : 100)));
   if (Image1->Width() < ScrollBox1->ClientWidth())
     Image1->SetLeft((ScrollBox1->ClientWidth() - Image1->Width()) / 2);
   else
@@ -297,9 +298,6 @@ void TQRXStandardViewer::SelectPage(Integer aPageNumber)
     FQRXDocument->SetCurrentPage(aPageNumber - 1);
   else
     FQRXDocument->RenderPage(aPageNumber - 1);
-  TBitmap* B = FQRXDocument->PageImage();
-  Image1->Picture()->SetGraphic(B);
-  Image1->SetBounds(Image1->Left(), 0, B->Width(), B->Height());
   FSelectingThumb = true;
   if (ThumbGrid->RowCount() >= aPageNumber)
     ThumbGrid->SetRow(aPageNumber - 1);
@@ -455,7 +453,7 @@ void TQRXStandardViewer::SearchResultBoxClick(TObject*)
   SelectPage(Hit->DBRecord + 1);
   // The hit's line in view, a little below the top.
   if (TControlScrollBar* V = ScrollBox1->VertScrollBar())
-    V->SetPosition(std::max<Integer>(0, Integer(Hit->ypos * FQRXDocument->ZoomFactor() / 100) - 40));
+    V->SetPosition(std::max<Integer>(0, Integer(Hit->ypos * FQRXDocument->GetZoom() / 100) - 40));
 }
 
 void TQRXStandardViewer::PrintClick(TObject*)
@@ -692,7 +690,7 @@ public:
     if (Report)
       Modal ? Doc->ViewReportModal(Report) : Doc->ViewReport(Report);
     else if (Composite)
-      Doc->ViewComposite(Composite, Modal);
+      Doc->ViewCompositeReport(Composite, Modal);
   }
 };
 
