@@ -2181,8 +2181,8 @@ namespace {
 // record's start, 16-bit for the wide record, 8-bit for the other.
 String RecordText(const TEnhMetaRecord& Record)
 {
-  constexpr UINT ExtTextOutA = 83;
-  if (Record.iType != EMR_EXTTEXTOUTW && Record.iType != ExtTextOutA)
+  constexpr UINT EMR_EXTTEXTOUTA = 83;   // the 8-bit text record
+  if (Record.iType != EMR_EXTTEXTOUTW && Record.iType != EMR_EXTTEXTOUTA)
     return String();
   const QByteArray& B = Record.Bytes;
   auto At = [&B](int Offset) {

@@ -183,6 +183,10 @@ TQRXStandardViewer::TQRXStandardViewer(TComponent* AOwner) : TForm(AOwner, 0)
   };
 
   Zoommenu = B.ZoomMenu(true, [this](TObject* S) { N50Click(S); });
+  Open1 = new TOpenDialog(this);
+  Open1->SetName(QStringLiteral("Open1"));
+  Open1->Title = T::Text(T::LoadReport);
+  Open1->Filter = T::Text(T::DocumentLoadFilter);
   EnableCommands(false);
   QrxbViewers().push_back(this);
 }
@@ -588,13 +592,10 @@ void TQRXStandardViewer::LoadReportClick(TObject*)
 {
   if (FQRXDocument)
     FQRXDocument->FireEvent(etLoadButton, String(), String(), 0);
-  TOpenDialog Dialog(this);
-  Dialog.Title = T::Text(T::LoadReport);
-  Dialog.Filter = T::Text(T::DocumentLoadFilter);
-  if (!Dialog.Execute())
+  if (!Open1->Execute())
     return;
   auto Doc = std::make_unique<TQRXDocument>(nullptr);
-  if (!Doc->ExternalLoadFromFile(Dialog.FileName)) {
+  if (!Doc->ExternalLoadFromFile(Open1->FileName)) {
     ShowMessage(Doc->LoadError());
     return;   // the document shown stays
   }

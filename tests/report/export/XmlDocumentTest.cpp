@@ -833,3 +833,52 @@ TEST(XmlDocument, StoredDocumentFileLoadsAndWritesBack)
   EXPECT_EQ(Doc.GetHint(QStringLiteral("Total")), QStringLiteral("сумма за месяц"));
   EXPECT_EQ(Doc.GetHint(QStringLiteral("Other")), String());
 }
+
+// The application may keep a picture outside the document: the item then
+// names its file and carries no bytes; left alone, the picture is inside.
+TEST(XmlDocument, PictureByReferenceNamesItsFile)
+{
+  TQRImage Logo(nullptr);
+  Logo.SetName(QStringLiteral("Logo"));
+  Logo.SetBounds(0, 0, 40, 20);
+  TBitmap Red(40, 20);
+  Red.Canvas()->Brush()->SetColor(clRed);
+  Red.Canvas()->FillRect(TRect(0, 0, 40, 20));
+  Logo.Picture()->SetGraphic(&Red);
+  struct TCase {
+    const char* Name;
+    bool ByRef;
+  };
+  for (const TCase& C : {TCase{"by reference", true}, TCase{"inside", false}}) {
+    TObject* Sender = nullptr;
+    TControl* Asked = nullptr;
+    const QByteArray Bytes = QrxOnePage([&](TQRXDocumentFilter& W) {
+      W.OnImageURLNeeded = [&](TObject* S, TControl* Ctrl, String& URL, bool& IncludeByRef) {
+        Sender = S;
+        Asked = Ctrl;
+        URL = QStringLiteral("pics/логотип & 1.bmp");
+        IncludeByRef = C.ByRef;
+      };
+      W.AcceptGraphic(10, 10, &Logo);
+      EXPECT_EQ(Sender, &W) << C.Name;
+    });
+    EXPECT_EQ(Asked, &Logo) << C.Name;
+    QTemporaryDir Dir;
+    QrxExpectValid(QrxWrite(Dir, "ref.qrx", Bytes));
+    TQRXDocument Doc(nullptr);
+    ASSERT_TRUE(Doc.LoadXMLText(Bytes)) << C.Name << ": " << Doc.LoadError().toStdString();
+    ASSERT_EQ(Doc.Pages()[0].Items.size(), 1u) << C.Name;
+    const TQRXItem& It = Doc.Pages()[0].Items[0];
+    if (C.ByRef) {
+      EXPECT_EQ(It.Attr(QStringLiteral("ImageFile")), QStringLiteral("pics/логотип & 1.bmp"));
+      const qsizetype At = Bytes.indexOf("<Item Type=\"Image\"");
+      const QByteArray Line = Bytes.mid(At, Bytes.indexOf('\n', At) - At);
+      EXPECT_FALSE(Line.contains("CID=") || Line.contains("DBR=")) << Line.toStdString();
+      EXPECT_TRUE(It.Text.trimmed().isEmpty());
+    } else {
+      EXPECT_EQ(It.Attr(QStringLiteral("ImageFile")), String());
+      EXPECT_EQ(It.Attr(QStringLiteral("CID")), QStringLiteral("Logo"));
+      EXPECT_FALSE(It.Text.trimmed().isEmpty());
+    }
+  }
+}

@@ -238,6 +238,7 @@ TEST_F(XmlViewerTest, PrintsToAFileAndSavesThroughTheDialog)
   B.close();
   gui_test::MessageBoxRecorder Boxes;
   const auto Old = SetFileDialogHook([&](TOpenDialog* D) {
+    EXPECT_EQ(D, V->Open1);
     EXPECT_EQ(D->Filter, QStringLiteral("Файлы XML и QRX|*.xml;*.qrx"));
     D->FileName = Bad;
     return true;
