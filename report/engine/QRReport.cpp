@@ -2060,6 +2060,11 @@ void RegisterStoredLayoutProperties()
   RegisterClassInfo<TQRReport, TCustomQRReport>("TQRReport")
       .Property("DataSet", &TQRReport::DataSet, &TQRReport::SetDataSet);
   RegisterClassInfo<TQRPreviewController, TComponent>("TQRPreviewController");
+  RegisterClassInfo<TQRPreview, TWinControl>("TQRPreview")
+      .Property("PageNumber", &TQRPreview::PageNumber, &TQRPreview::SetPageNumber, 1)
+      .Property("Zoom", &TQRPreview::Zoom, &TQRPreview::SetZoom, 100)
+      .Event("OnPageAvailable", &TQRPreview::OnPageAvailable)
+      .Event("OnProgressUpdate", &TQRPreview::OnProgressUpdate);
   RegisterClassInfo<TQRCompositeReport, TComponent>("TQRCompositeReport")
       .Property("Options", &TQRCompositeReport::Options, &TQRCompositeReport::SetOptions,
                 TQRReportOptions{TQRReportOption::FirstPageHeader, TQRReportOption::LastPageFooter})
