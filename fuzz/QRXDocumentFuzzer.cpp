@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     return 0;
   const QByteArray In(reinterpret_cast<const char*>(Data), qsizetype(Size));
   TQRXDocument Doc(nullptr);
-  if (!Doc.LoadFromBytes(In)) {
+  if (!Doc.LoadXMLText(In)) {
     if (Doc.LoadError().isEmpty() || Doc.DocumentLoaded())
       std::abort();   // refused without a word, or half loaded
     return 0;
@@ -130,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   Doc.FindText(QStringLiteral("a"), false, Found);
   const QByteArray Saved = Doc.SaveToBytes();
   TQRXDocument Again(nullptr);
-  if (!Again.LoadFromBytes(Saved) || Again.Pagecount() != Doc.Pagecount() || QrxFuzzTexts(Again) != QrxFuzzTexts(Doc))
+  if (!Again.LoadXMLText(Saved) || Again.Pagecount() != Doc.Pagecount() || QrxFuzzTexts(Again) != QrxFuzzTexts(Doc))
     std::abort();   // what it saves must read back the same
   return 0;
 }

@@ -82,7 +82,7 @@ TQRExpressionBuilder::TQRExpressionBuilder(TComponent* AOwner, TCustomForm* Data
   MainPage = Put<TPanel>(TopPanel, 0, 0, 520, 270);
   MainPage->SetBevelOuter(bvNone);
   Heading = PutLabel(MainPage, QStringLiteral("Введите выражение:"), 20, 14);
-  Expr = Put<TEdit>(MainPage, 20, 36, 341, 24);
+  Expr = Put<TWordWrapEdit>(MainPage, 20, 36, 341, 91);
   // Back from a page the cursor stays where the next part goes.
   Expr->SetAutoSelect(false);
   DataFieldButton = AddButton(MainPage, QStringLiteral("Поле &базы данных..."), 375, 36, 130,

@@ -21,6 +21,21 @@ bool EditExpression(const String& Heading, String& Expression, TCustomForm* Data
 // when it is null). The environments change only when the user confirms.
 bool EditEnvironment(TQREvEnvironment* Environment, bool AllowGlobal, TCustomForm* Builder = nullptr);
 
+// A one-line edit whose window is made multi-line without horizontal
+// scrolling, so a long expression wraps and stays in view.
+class TWordWrapEdit : public TEdit {
+  VELMORA_CLASS(TWordWrapEdit)
+public:
+  using TEdit::TEdit;
+
+protected:
+  void CreateParams(TCreateParams& Params) override
+  {
+    TEdit::CreateParams(Params);
+    Params.Style = (Params.Style | ES_MULTILINE) & ~DWORD(ES_AUTOHSCROLL);
+  }
+};
+
 class TQRExpressionBuilder : public TForm {
   VELMORA_CLASS(TQRExpressionBuilder)
   using inherited = TForm;
@@ -42,7 +57,7 @@ public:
   TPanel* VariablePage;
   TPanel* TopPanel;
   TLabel* Heading;
-  TEdit* Expr;
+  TWordWrapEdit* Expr;
   TLabel* ValidateResult;
   TButton* DataFieldButton;
   TButton* FunctionButton;

@@ -319,6 +319,8 @@ Integer BinCode(TQRBin Bin);
 TQRBin BinOfCode(Integer Code);
 
 using TQRPrinterSettingsEvent = std::function<void(TObject* Sender, bool& Cancel, TDeviceMode* DevMode)>;
+// The same hook as the report hands it to its printer.
+using TQRPrinterEvent = TQRPrinterSettingsEvent;
 
 // The settings of one job's printer: read from its device mode, changed by
 // the job, written back before printing. Sizes in tenths of a millimetre.

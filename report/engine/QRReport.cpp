@@ -2060,6 +2060,11 @@ void RegisterStoredLayoutProperties()
   RegisterClassInfo<TQRReport, TCustomQRReport>("TQRReport")
       .Property("DataSet", &TQRReport::DataSet, &TQRReport::SetDataSet);
   RegisterClassInfo<TQRPreviewController, TComponent>("TQRPreviewController");
+  RegisterClassInfo<TQRPreview, TWinControl>("TQRPreview")
+      .Property("PageNumber", &TQRPreview::PageNumber, &TQRPreview::SetPageNumber, 1)
+      .Property("Zoom", &TQRPreview::Zoom, &TQRPreview::SetZoom, 100)
+      .Event("OnPageAvailable", &TQRPreview::OnPageAvailable)
+      .Event("OnProgressUpdate", &TQRPreview::OnProgressUpdate);
   RegisterClassInfo<TQRCompositeReport, TComponent>("TQRCompositeReport")
       .Property("Options", &TQRCompositeReport::Options, &TQRCompositeReport::SetOptions,
                 TQRReportOptions{TQRReportOption::FirstPageHeader, TQRReportOption::LastPageFooter})
@@ -2181,8 +2186,8 @@ namespace {
 // record's start, 16-bit for the wide record, 8-bit for the other.
 String RecordText(const TEnhMetaRecord& Record)
 {
-  constexpr UINT ExtTextOutA = 83;
-  if (Record.iType != EMR_EXTTEXTOUTW && Record.iType != ExtTextOutA)
+  constexpr UINT EMR_EXTTEXTOUTA = 83;   // the 8-bit text record
+  if (Record.iType != EMR_EXTTEXTOUTW && Record.iType != EMR_EXTTEXTOUTA)
     return String();
   const QByteArray& B = Record.Bytes;
   auto At = [&B](int Offset) {

@@ -947,8 +947,8 @@ public:
   TQRPreviewXEvent OnPrevXEvent;
   // Handed to every job: they see the device settings as they are read and
   // before they are applied.
-  TQRPrinterSettingsEvent OnGetPrinterSettings;
-  TQRPrinterSettingsEvent OnApplyPrinterSettings;
+  TQRPrinterEvent OnGetPrinterSettings;
+  TQRPrinterEvent OnApplyPrinterSettings;
 
   bool usePassiveRecordCount = false;
   Integer replaceRecordcount = 0;

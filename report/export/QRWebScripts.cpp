@@ -1045,37 +1045,25 @@ TWebDragLimits WebDragLimits(TQRWebSplitter* S, bool Vertical)
   return R;
 }
 
-} // namespace
-
-void WriteSplitterScripts(TQRGHTMLDocumentFilter& F, TQRWebSplitter* S, Integer L, Integer T)
+// Dragging the splitter resizes the frames beside it.
+void WebDragScript(TQRGHTMLDocumentFilter& F, TQRWebSplitter* S, Integer L, Integer T, bool Vertical)
 {
   TStrings* List = F.ScriptList();
   const String N = S->Name();
-  const String Label = S->WebStatusLabel();
+  const TWebDragLimits D = WebDragLimits(S, Vertical);
+  // The limits are the band's; the page has the band elsewhere.
+  const Integer Shift = Vertical ? T - S->Top() : L - S->Left();
+  String Move;
+  for (const String& B : D.Before)
+    Move += QStringLiteral("  e=document.getElementById(%1);if(e)e.style.%2=(numericStyleVal(e.style.%2)+d)+\"px\";\n")
+              .arg(Js(B), Vertical ? QStringLiteral("height") : QStringLiteral("width"));
+  for (const String& A : D.After)
+    Move += QStringLiteral("  e=document.getElementById(%1);if(e){e.style.%2=(numericStyleVal(e.style.%2)-d)+\"px\";"
+                           "e.style.%3=(numericStyleVal(e.style.%3)+d)+\"px\";}\n")
+              .arg(Js(A), Vertical ? QStringLiteral("height") : QStringLiteral("width"),
+                   Vertical ? QStringLiteral("top") : QStringLiteral("left"));
+  Move.chop(1);
   WebAdd(List, R"JS(
-function $N$MouseEnter(){$STATUS$document.getElementById("$N$").style.backgroundColor=$FLASH$;}
-function $N$MouseLeave(){$CLEAR$document.getElementById("$N$").style.backgroundColor=$BG$;})JS",
-         {{"N", N},
-          {"STATUS", Label.isEmpty() ? String() : QStringLiteral("setStatus(%1,%2);").arg(Js(Label), Js(S->WebStatusMessage()))},
-          {"CLEAR", Label.isEmpty() ? String() : QStringLiteral("setStatus(%1,\" \");").arg(Js(Label))},
-          {"FLASH", Js(QRColorToHTML(S->FlashColor()))},
-          {"BG", Js(QRColorToHTML(S->Brush()->Color()))}});
-  const bool Vertical = S->Direction() == UpDown;
-  if (S->ActionMode() == TQRWebSplitterAction::drag) {
-    const TWebDragLimits D = WebDragLimits(S, Vertical);
-    // The limits are the band's; the page has the band elsewhere.
-    const Integer Shift = Vertical ? T - S->Top() : L - S->Left();
-    String Move;
-    for (const String& B : D.Before)
-      Move += QStringLiteral("  e=document.getElementById(%1);if(e)e.style.%2=(numericStyleVal(e.style.%2)+d)+\"px\";\n")
-                .arg(Js(B), Vertical ? QStringLiteral("height") : QStringLiteral("width"));
-    for (const String& A : D.After)
-      Move += QStringLiteral("  e=document.getElementById(%1);if(e){e.style.%2=(numericStyleVal(e.style.%2)-d)+\"px\";"
-                             "e.style.%3=(numericStyleVal(e.style.%3)+d)+\"px\";}\n")
-                .arg(Js(A), Vertical ? QStringLiteral("height") : QStringLiteral("width"),
-                     Vertical ? QStringLiteral("top") : QStringLiteral("left"));
-    Move.chop(1);
-    WebAdd(List, R"JS(
 var $N$selected=null;
 var $N$x_pos=0;
 var $N$y_pos=0;
@@ -1118,71 +1106,37 @@ function $N$mouseup(e){
   document.getElementById("$N$").style.borderColor=$N$BC;
   if(window.getSelection)window.getSelection().removeAllRanges();
 })JS",
-           {{"N", N},
-            {"POS", Vertical ? QStringLiteral("top") : QStringLiteral("left")},
-            {"SIZE", Vertical ? QStringLiteral("height") : QStringLiteral("width")},
-            {"AXIS", Vertical ? QStringLiteral("y") : QStringLiteral("x")},
-            {"MIN", QString::number(D.Min + Shift)},
-            {"MAX", QString::number(D.Max + Shift)},
-            {"MOVE", Move}});
-    F.ToLoadList()->Add(QStringLiteral("   document.addEventListener(\"mousemove\", %1docmousemove);").arg(N));
-    // The drag ends wherever the button comes up, on the splitter or not.
-    F.ToLoadList()->Add(QStringLiteral("   document.addEventListener(\"mouseup\", %1mouseup);").arg(N));
-    F.ToLoadList()->Add(
-      QStringLiteral("   document.getElementById(\"%1\").addEventListener(\"mousedown\", %1mousedown);").arg(N));
+         {{"N", N},
+          {"POS", Vertical ? QStringLiteral("top") : QStringLiteral("left")},
+          {"SIZE", Vertical ? QStringLiteral("height") : QStringLiteral("width")},
+          {"AXIS", Vertical ? QStringLiteral("y") : QStringLiteral("x")},
+          {"MIN", QString::number(D.Min + Shift)},
+          {"MAX", QString::number(D.Max + Shift)},
+          {"MOVE", Move}});
+  F.ToLoadList()->Add(QStringLiteral("   document.addEventListener(\"mousemove\", %1docmousemove);").arg(N));
+  // The drag ends wherever the button comes up, on the splitter or not.
+  F.ToLoadList()->Add(QStringLiteral("   document.addEventListener(\"mouseup\", %1mouseup);").arg(N));
+  F.ToLoadList()->Add(
+    QStringLiteral("   document.getElementById(\"%1\").addEventListener(\"mousedown\", %1mousedown);").arg(N));
+}
+
+} // namespace
+
+void WriteVerticalDragScript(TQRGHTMLDocumentFilter& F, TQRWebSplitter* S, Integer L, Integer T)
+{
+  WebDragScript(F, S, L, T, true);
+}
+
+void WriteSplitterScript(TQRGHTMLDocumentFilter& F, TQRWebSplitter* S, Integer L, Integer T)
+{
+  if (S->ActionMode() == TQRWebSplitterAction::drag) {
+    WebDragScript(F, S, L, T, false);
     return;
   }
   if (S->ActionMode() == TQRWebSplitterAction::marker)
     return;
-  if (Vertical) {
-    const bool ToSplitter = S->ActionMode() == TQRWebSplitterAction::toSplitter && !S->TopSplitterName().isEmpty();
-    WebAdd(List, R"JS(
-var $N$Up=0;
-var $N$_otop=0;
-var $N$Hidden=[];
-var $N$Moved=[];
-var $N$Heights=[];
-function $N$Click(){
-  if($N$Up==1){$N$Reset();return;}
-  var SplitTop=numericStyleVal(document.getElementById("$N$").style.top);
-  var BTop=0,BHeight=0;
-$BASE$
-  $N$_otop=SplitTop-BTop-BHeight;
-  var cs=pageControls();
-  for(var i=0;i<cs.length;i++){
-    var e=cs[i],C=numericStyleVal(e.style.top),CH=numericStyleVal(e.style.height);
-    if(BTop+BHeight<C&&C<SplitTop){
-      if(e.style.visibility!="hidden"){e.style.visibility="hidden";$N$Hidden.push(e);}
-    }else if(C>=SplitTop){
-      var NewTop=C-SplitTop+BTop+BHeight+2;
-      e.style.top=NewTop+"px";
-      $N$Moved.push(e);$N$Heights.push(CH);
-      if(e.getAttribute("data-cont")=="TQRReportFrame")e.style.height=(CH+(C-NewTop))+"px";
-    }
-  }
-  $N$Up=1;
-  setStatus("$N$",$CLOSED$);
-}
-function $N$Reset(){
-  $N$Up=0;
-  setStatus("$N$",$TEXT$);
-  for(var i=0;i<$N$Moved.length;i++){
-    var e=$N$Moved[i];
-    e.style.top=(numericStyleVal(e.style.top)+$N$_otop-2)+"px";
-    if(e.getAttribute("data-cont")=="TQRReportFrame")e.style.height=$N$Heights[i]+"px";
-  }
-  for(var k=0;k<$N$Hidden.length;k++)$N$Hidden[k].style.visibility="visible";
-  $N$Hidden=[];$N$Moved=[];$N$Heights=[];
-})JS",
-           {{"N", N},
-            {"BASE", ToSplitter ? QStringLiteral("  var b=document.getElementById(%1);if(b){BTop=numericStyleVal(b.style.top);"
-                                                 "BHeight=numericStyleVal(b.style.height);}")
-                                   .arg(Js(S->TopSplitterName()))
-                                : String()},
-            {"CLOSED", Js(S->TextClosed())},
-            {"TEXT", Js(S->Text())}});
-    return;
-  }
+  TStrings* List = F.ScriptList();
+  const String N = S->Name();
   WebAdd(List, R"JS(
 var $N$Closed=0;
 var $N$_oleft=0;
@@ -1220,6 +1174,78 @@ function $N$Reset(){
   $N$Hidden=[];$N$Moved=[];
 })JS",
          {{"N", N}});
+}
+
+void WriteSplitterScripts(TQRGHTMLDocumentFilter& F, TQRWebSplitter* S, Integer L, Integer T)
+{
+  TStrings* List = F.ScriptList();
+  const String N = S->Name();
+  const String Label = S->WebStatusLabel();
+  WebAdd(List, R"JS(
+function $N$MouseEnter(){$STATUS$document.getElementById("$N$").style.backgroundColor=$FLASH$;}
+function $N$MouseLeave(){$CLEAR$document.getElementById("$N$").style.backgroundColor=$BG$;})JS",
+         {{"N", N},
+          {"STATUS", Label.isEmpty() ? String() : QStringLiteral("setStatus(%1,%2);").arg(Js(Label), Js(S->WebStatusMessage()))},
+          {"CLEAR", Label.isEmpty() ? String() : QStringLiteral("setStatus(%1,\" \");").arg(Js(Label))},
+          {"FLASH", Js(QRColorToHTML(S->FlashColor()))},
+          {"BG", Js(QRColorToHTML(S->Brush()->Color()))}});
+  const bool Vertical = S->Direction() == UpDown;
+  if (!Vertical) {
+    WriteSplitterScript(F, S, L, T);
+    return;
+  }
+  if (S->ActionMode() == TQRWebSplitterAction::drag) {
+    WriteVerticalDragScript(F, S, L, T);
+    return;
+  }
+  if (S->ActionMode() == TQRWebSplitterAction::marker)
+    return;
+  const bool ToSplitter = S->ActionMode() == TQRWebSplitterAction::toSplitter && !S->TopSplitterName().isEmpty();
+  WebAdd(List, R"JS(
+var $N$Up=0;
+var $N$_otop=0;
+var $N$Hidden=[];
+var $N$Moved=[];
+var $N$Heights=[];
+function $N$Click(){
+  if($N$Up==1){$N$Reset();return;}
+  var SplitTop=numericStyleVal(document.getElementById("$N$").style.top);
+  var BTop=0,BHeight=0;
+$BASE$
+  $N$_otop=SplitTop-BTop-BHeight;
+  var cs=pageControls();
+  for(var i=0;i<cs.length;i++){
+    var e=cs[i],C=numericStyleVal(e.style.top),CH=numericStyleVal(e.style.height);
+    if(BTop+BHeight<C&&C<SplitTop){
+      if(e.style.visibility!="hidden"){e.style.visibility="hidden";$N$Hidden.push(e);}
+    }else if(C>=SplitTop){
+      var NewTop=C-SplitTop+BTop+BHeight+2;
+      e.style.top=NewTop+"px";
+      $N$Moved.push(e);$N$Heights.push(CH);
+      if(e.getAttribute("data-cont")=="TQRReportFrame")e.style.height=(CH+(C-NewTop))+"px";
+    }
+  }
+  $N$Up=1;
+  setStatus("$N$",$CLOSED$);
+}
+function $N$Reset(){
+  $N$Up=0;
+  setStatus("$N$",$TEXT$);
+  for(var i=0;i<$N$Moved.length;i++){
+    var e=$N$Moved[i];
+    e.style.top=(numericStyleVal(e.style.top)+$N$_otop-2)+"px";
+    if(e.getAttribute("data-cont")=="TQRReportFrame")e.style.height=$N$Heights[i]+"px";
+  }
+  for(var k=0;k<$N$Hidden.length;k++)$N$Hidden[k].style.visibility="visible";
+  $N$Hidden=[];$N$Moved=[];$N$Heights=[];
+})JS",
+         {{"N", N},
+          {"BASE", ToSplitter ? QStringLiteral("  var b=document.getElementById(%1);if(b){BTop=numericStyleVal(b.style.top);"
+                                               "BHeight=numericStyleVal(b.style.height);}")
+                                 .arg(Js(S->TopSplitterName()))
+                              : String()},
+          {"CLOSED", Js(S->TextClosed())},
+          {"TEXT", Js(S->Text())}});
 }
 
 // ---------------------------------------------------------------------------

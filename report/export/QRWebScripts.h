@@ -54,6 +54,10 @@ void WriteIndexScript(TQRGHTMLDocumentFilter& F, TQRWebIndex* I);
 void WriteExtractorScript(TQRGHTMLDocumentFilter& F, TQRWebPageExtractor* E);
 void WriteCrossTabScript(TQRGHTMLDocumentFilter& F, TQRWebCrossTab* X);
 void WriteTabsScript(TQRGHTMLDocumentFilter& F, TQRWebTabs* T);
+// A left-right splitter's collapse (leftward) or drag script.
+void WriteSplitterScript(TQRGHTMLDocumentFilter& F, TQRWebSplitter* S, Integer L, Integer T);
+// An up-down splitter's drag script.
+void WriteVerticalDragScript(TQRGHTMLDocumentFilter& F, TQRWebSplitter* S, Integer L, Integer T);
 // The splitter's mouse functions and, by direction and action, its collapse
 // or drag script; L and T are where the page has it.
 void WriteSplitterScripts(TQRGHTMLDocumentFilter& F, TQRWebSplitter* S, Integer L, Integer T);

@@ -183,6 +183,10 @@ TQRXStandardViewer::TQRXStandardViewer(TComponent* AOwner) : TForm(AOwner, 0)
   };
 
   Zoommenu = B.ZoomMenu(true, [this](TObject* S) { N50Click(S); });
+  Open1 = new TOpenDialog(this);
+  Open1->SetName(QStringLiteral("Open1"));
+  Open1->Title = T::Text(T::LoadReport);
+  Open1->Filter = T::Text(T::DocumentLoadFilter);
   EnableCommands(false);
   QrxbViewers().push_back(this);
 }
@@ -216,6 +220,7 @@ void TQRXStandardViewer::SetDocument(TQRXDocument* aDoc)
   FQRXDocument = aDoc;
   if (!aDoc)
     return;
+  aDoc->SetImageControl(Image1);
   const bool TabsShown = aDoc->Showthumbs || aDoc->ShowSearch;
   Tabs->SetVisible(TabsShown);
   Splitter1->SetVisible(TabsShown);
@@ -280,7 +285,7 @@ void TQRXStandardViewer::UpdateInfo()
   StatusBar->Panels()->Items(1)->SetText(T::Text(T::PageOfPages).arg(PageNumber).arg(PageCount()));
   StatusBar->Panels()->Items(2)->SetText(FQRXDocument ? FQRXDocument->ReportTitle() : String());
   StatusBar->Panels()->Items(0)->SetText(
-    T::Text(T::ZoomPercent).arg(qRound(FQRXDocument ? FQRXDocument->ZoomFactor() : 100)));
+    T::Text(T::ZoomPercent).arg(qRound(FQRXDocument ? FQRXDocument->GetZoom() : 100)));
   if (Image1->Width() < ScrollBox1->ClientWidth())
     Image1->SetLeft((ScrollBox1->ClientWidth() - Image1->Width()) / 2);
   else
@@ -297,9 +302,6 @@ void TQRXStandardViewer::SelectPage(Integer aPageNumber)
     FQRXDocument->SetCurrentPage(aPageNumber - 1);
   else
     FQRXDocument->RenderPage(aPageNumber - 1);
-  TBitmap* B = FQRXDocument->PageImage();
-  Image1->Picture()->SetGraphic(B);
-  Image1->SetBounds(Image1->Left(), 0, B->Width(), B->Height());
   FSelectingThumb = true;
   if (ThumbGrid->RowCount() >= aPageNumber)
     ThumbGrid->SetRow(aPageNumber - 1);
@@ -455,7 +457,7 @@ void TQRXStandardViewer::SearchResultBoxClick(TObject*)
   SelectPage(Hit->DBRecord + 1);
   // The hit's line in view, a little below the top.
   if (TControlScrollBar* V = ScrollBox1->VertScrollBar())
-    V->SetPosition(std::max<Integer>(0, Integer(Hit->ypos * FQRXDocument->ZoomFactor() / 100) - 40));
+    V->SetPosition(std::max<Integer>(0, Integer(Hit->ypos * FQRXDocument->GetZoom() / 100) - 40));
 }
 
 void TQRXStandardViewer::PrintClick(TObject*)
@@ -590,13 +592,10 @@ void TQRXStandardViewer::LoadReportClick(TObject*)
 {
   if (FQRXDocument)
     FQRXDocument->FireEvent(etLoadButton, String(), String(), 0);
-  TOpenDialog Dialog(this);
-  Dialog.Title = T::Text(T::LoadReport);
-  Dialog.Filter = T::Text(T::DocumentLoadFilter);
-  if (!Dialog.Execute())
+  if (!Open1->Execute())
     return;
   auto Doc = std::make_unique<TQRXDocument>(nullptr);
-  if (!Doc->ExternalLoadFromFile(Dialog.FileName)) {
+  if (!Doc->ExternalLoadFromFile(Open1->FileName)) {
     ShowMessage(Doc->LoadError());
     return;   // the document shown stays
   }
@@ -692,7 +691,7 @@ public:
     if (Report)
       Modal ? Doc->ViewReportModal(Report) : Doc->ViewReport(Report);
     else if (Composite)
-      Doc->ViewComposite(Composite, Modal);
+      Doc->ViewCompositeReport(Composite, Modal);
   }
 };
 

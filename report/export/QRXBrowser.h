@@ -21,6 +21,7 @@ class TToolBar;
 class TToolButton;
 class TEdit;
 class TCheckBox;
+class TOpenDialog;
 class TPrinter;
 
 enum TQRXZoomState { qrxZoomToFit, qrxZoomToWidth, qrxZoomOther, qrxZoom100 };
@@ -114,6 +115,7 @@ public:
   TImage* Image1 = nullptr;
   TStatusBar* StatusBar = nullptr;
   TPopupMenu* Zoommenu = nullptr;
+  TOpenDialog* Open1 = nullptr;
 
   Integer PageNumber = 1;
   // Where Print puts the pages instead of the printer; empty: the printer.

@@ -312,7 +312,7 @@ bool TQRXDocument::Adopt(TParsed&& P)
     return false;
   }
   ClearPageItems();
-  FTextindex.clear();
+  ClearTextIndex();
   FPages = std::move(P.Pages);
   FHeaderAttr = std::move(P.HeaderAttr);
   FHeaderFields = std::move(P.HeaderFields);
@@ -335,32 +335,38 @@ bool TQRXDocument::Adopt(TParsed&& P)
   return true;
 }
 
-bool TQRXDocument::LoadFromBytes(const QByteArray& Bytes)
+bool TQRXDocument::LoadXMLText(const QByteArray& Text)
 {
   TParsed P;
-  if (!QrxdParse(Bytes, false, P.Pages, P.HeaderAttr, P.HeaderFields, P.Stylesheet, P.Error)) {
+  if (!QrxdParse(Text, false, P.Pages, P.HeaderAttr, P.HeaderFields, P.Stylesheet, P.Error)) {
     FLoadError = P.Error;
     return false;
   }
   return Adopt(std::move(P));
 }
 
-bool TQRXDocument::LoadFromFile(const String& filename)
+bool TQRXDocument::LoadXMLFile(const String& name)
 {
-  QByteArray Bytes;
+  QByteArray Text;
   try {
-    TFileStream F(filename, fmOpenRead | fmShareDenyWrite);
-    Bytes = F.ReadBytes(Integer(std::min<Int64>(F.Size(), std::numeric_limits<Integer>::max())));
+    TFileStream F(name, fmOpenRead | fmShareDenyWrite);
+    Text = F.ReadBytes(Integer(std::min<Int64>(F.Size(), std::numeric_limits<Integer>::max())));
   } catch (const Exception& E) {
     FLoadError = E.Message();
     CurrentFile.clear();
     return false;
   }
-  const bool Ok = LoadFromBytes(Bytes);
+  if (LoadXMLText(Text))
+    return true;
+  FLoadError = QStringLiteral("\"%1\": %2").arg(ExtractFileName(name), FLoadError);
+  return false;
+}
+
+bool TQRXDocument::LoadFromFile(const String& filename)
+{
+  const bool Ok = LoadXMLFile(filename);
   if (Ok)
     CurrentFile = filename;
-  else
-    FLoadError = QStringLiteral("\"%1\": %2").arg(ExtractFileName(filename), FLoadError);
   return Ok;
 }
 
@@ -381,7 +387,7 @@ bool TQRXDocument::LoadFromStream(TStream* instream)
     return false;
   }
   instream->SetPosition(0);
-  return LoadFromBytes(instream->ReadBytes(Integer(std::min<Int64>(instream->Size(), 0x7fffffff))));
+  return LoadXMLText(instream->ReadBytes(Integer(std::min<Int64>(instream->Size(), 0x7fffffff))));
 }
 
 void TQRXDocument::InitialiseDoc(const String& title, Extended pagewidth, Extended pageheight, const String& papername,
@@ -393,7 +399,7 @@ void TQRXDocument::InitialiseDoc(const String& title, Extended pagewidth, Extend
   TStringList Lines;
   Filter.NewDocument(Lines, pagewidth, pageheight, papername, orient);
   FTitle = title;
-  LoadFromBytes(Lines.Text().toUtf8());
+  LoadXMLText(Lines.Text().toUtf8());
   FDisplayFinished = false;
 }
 
@@ -463,7 +469,18 @@ void TQRXDocument::SetCurrentPage(Integer Value)
   if (Value == FCurrentPage)
     return;
   FCurrentPage = Value;
-  RenderPage(Value);
+  PageHasChanged = true;
+  if (!ComponentState().Contains(csDesigning))
+    RenderPage(Value);
+}
+
+void TQRXDocument::SetDocumentFile(const String& Value)
+{
+  FDocumentFile = Value;
+  if (ComponentState().Contains(csDesigning) || Value.isEmpty())
+    return;
+  if (LoadFromFile(Value))
+    RenderPage(FCurrentPage);
 }
 
 void TQRXDocument::SetZoomFactor(Extended Value)
@@ -566,153 +583,212 @@ void TQRXDocument::ClearPageItems()
   FPageBands.clear();
 }
 
-void TQRXDocument::RenderItems(TCanvas* Canvas, const TQRXPage& Page, Extended Zoom, Extended PixelsPerMM, bool Images,
-                               bool Register, Extended OffsetX, Extended OffsetY) const
+TQRXDocument::TQRXItemGeometry TQRXDocument::ReadItemGeometry(const TQRXItem& It, const TQRXRender& R)
 {
-  const Extended Z = Zoom / 100;
-  const auto X = [&](const TQRXItem& It) { return (QrxdNumber(It.Attr(QStringLiteral("X"))) + OffsetX) * Z * PixelsPerMM; };
-  const auto Y = [&](const TQRXItem& It) { return (QrxdNumber(It.Attr(QStringLiteral("Y"))) + OffsetY) * Z * PixelsPerMM; };
-  const auto Add = [&](const TQRXItem& It, Integer L, Integer T, Integer W, Integer H, const String& Text) {
-    if (!Register)
-      return;
-    auto P = std::make_unique<TPageItem>();
-    P->xpos = L, P->ypos = T, P->width = W, P->height = H;
-    P->controlID = It.Has(QStringLiteral("CID")) ? It.Attr(QStringLiteral("CID")) : String();
-    P->cText = Text;
-    P->DBRecord = QrxdInt(It.Attr(QStringLiteral("DBR")));
-    FPageItems.push_back(std::move(P));
-  };
+  const Extended Z = R.Zoom / 100;
+  TQRXItemGeometry G;
+  G.X = (QrxdNumber(It.Attr(QStringLiteral("X"))) + R.OffsetX) * Z;
+  G.Y = (QrxdNumber(It.Attr(QStringLiteral("Y"))) + R.OffsetY) * Z;
+  G.Width = QrxdNumber(It.Attr(QStringLiteral("Width"))) * Z;
+  G.Height = QrxdNumber(It.Attr(QStringLiteral("Height"))) * Z;
+  G.LY = QrxdInt(It.Attr(QStringLiteral("LY")));
+  G.Color = QrxdColor(It.Attr(QStringLiteral("Color")), clBlack);
+  return G;
+}
+
+void TQRXDocument::RegisterItem(const TQRXRender& R, const TQRXItem& It, Integer L, Integer T, Integer W, Integer H,
+                                const String& Text) const
+{
+  if (!R.Register)
+    return;
+  auto P = std::make_unique<TPageItem>();
+  P->xpos = L, P->ypos = T, P->width = W, P->height = H;
+  P->controlID = It.Has(QStringLiteral("CID")) ? It.Attr(QStringLiteral("CID")) : String();
+  P->cText = Text;
+  P->DBRecord = QrxdInt(It.Attr(QStringLiteral("DBR")));
+  FPageItems.push_back(std::move(P));
+}
+
+void TQRXDocument::RenderPageTo(const TQRXRender& R, const TQRXPage& Page) const
+{
   for (int Layer : {2, 1, 0})
     for (const TQRXItem& It : Page.Items) {
       if (QrxdInt(It.Attr(QStringLiteral("LY"))) != Layer)
         continue;
       const String Type = It.Attr(QStringLiteral("Type")).toLower();
-      if (Type == QStringLiteral("text")) {
-        TFont* F = Canvas->Font();
-        F->SetName(It.Attr(QStringLiteral("Font")).trimmed());
-        const Extended Pt = std::clamp<Extended>(QrxdNumber(It.Attr(QStringLiteral("Height"))), 1, 500);
-        F->SetHeight(-std::max<Integer>(1, QrxdPx(Pt * Z * PixelsPerMM * 25.4 / 72)));
-        F->SetColor(QrxdColor(It.Attr(QStringLiteral("Color")), clBlack));
-        F->SetStyle(QrxdTextStyle(It));
-        F->SetOrientation(Integer(std::clamp<Extended>(QrxdNumber(It.Attr(QStringLiteral("FR"))), -3600, 3600)));
-        const Integer L = QrxdPx(X(It)), T = QrxdPx(Y(It));
-        const Integer W = Canvas->TextWidth(It.Text), H = Canvas->TextHeight(QStringLiteral("M"));
-        if (!FSearchText.isEmpty() && It.Text.contains(FSearchText, Qt::CaseInsensitive)) {
-          Canvas->Pen()->SetStyle(psSolid);
-          Canvas->Pen()->SetColor(clRed);
-          Canvas->Pen()->SetWidth(1);
-          Canvas->Brush()->SetStyle(bsClear);
-          Canvas->Rectangle(L - 1, T - 1, L + W + 1, T + H + 1);
-        }
-        Canvas->Brush()->SetStyle(bsClear);
-        if (!QrxdUnseen(It))
-          Canvas->TextOut(L, T, It.Text);
-        Add(It, L, T, W, H, It.Text);
-      } else if (Type == QStringLiteral("graphic")) {
-        const Extended Lw = QrxdNumber(It.Attr(QStringLiteral("LW")));
-        Canvas->Pen()->SetColor(QrxdColor(It.Attr(QStringLiteral("Color")), clBlack));
-        Canvas->Pen()->SetWidth(QrxdPx(std::clamp<Extended>(Lw * PixelsPerMM * Z, 1, 1000)));
-        Canvas->Pen()->SetStyle(psSolid);
-        Canvas->Brush()->SetColor(QrxdColor(It.Attr(QStringLiteral("BC")), clWhite));
-        Canvas->Brush()->SetStyle(bsSolid);
-        const String FT = It.Attr(QStringLiteral("FT")).toLower();
-        if (FT == QStringLiteral("fill"))
-          Canvas->Pen()->SetStyle(psClear);
-        else if (FT == QStringLiteral("out"))
-          Canvas->Brush()->SetStyle(bsClear);
-        const Integer L = QrxdPx(X(It)), T = QrxdPx(Y(It));
-        const Integer W = QrxdPx(QrxdNumber(It.Attr(QStringLiteral("Width"))) * Z * PixelsPerMM);
-        const Integer H = QrxdPx(QrxdNumber(It.Attr(QStringLiteral("Height"))) * Z * PixelsPerMM);
-        const Integer R = L + W, B = T + H;
-        switch (QrxdInt(It.Attr(QStringLiteral("SP")))) {
-        case 0: Canvas->Rectangle(L, T, R, B); break;
-        case 1: Canvas->Ellipse(L, T, R, B); break;
-        case 2: Canvas->MoveTo(L, T); Canvas->LineTo(R, T); break;
-        case 3: Canvas->MoveTo(L, T); Canvas->LineTo(L, B); break;
-        case 4:   // top and bottom
-          Canvas->MoveTo(L, T); Canvas->LineTo(R, T);
-          Canvas->MoveTo(L, B - 1); Canvas->LineTo(R, B - 1);
-          break;
-        case 5:   // right and left
-          Canvas->MoveTo(L, T); Canvas->LineTo(L, B);
-          Canvas->MoveTo(R - 1, T); Canvas->LineTo(R - 1, B);
-          break;
-        case 6: {
-          const Integer C = std::max<Integer>(1, std::min(W, H) / 4);
-          Canvas->RoundRect(L, T, R, B, C, C);
-          break;
-        }
-        case 7: Canvas->MoveTo(R, T); Canvas->LineTo(L, B); break;
-        case 8: Canvas->MoveTo(L, T); Canvas->LineTo(R, B); break;
-        default: break;
-        }
-        Add(It, L, T, W, H, String());
-      } else if (Type == QStringLiteral("image")) {
-        const Integer L = QrxdPx(X(It)), T = QrxdPx(Y(It));
-        const Extended Xs = QrxdNumber(It.Attr(QStringLiteral("XS")));
-        const Extended Ys = QrxdNumber(It.Attr(QStringLiteral("YS")));
-        const Integer PW = QrxdInt(It.Attr(QStringLiteral("Width")));
-        const Integer PH = QrxdInt(It.Attr(QStringLiteral("Height")));
-        // The picture's size on paper: its pixels times millimetres per pixel.
-        const Integer W = QrxdPx(PW * (Xs > 0 ? Xs : 25.4 / 96) * Z * PixelsPerMM);
-        const Integer H = QrxdPx(PH * (Ys > 0 ? Ys : 25.4 / 96) * Z * PixelsPerMM);
-        if (!Images) {
-          Canvas->Pen()->SetStyle(psSolid);
-          Canvas->Pen()->SetColor(clBlack);
-          Canvas->Pen()->SetWidth(1);
-          Canvas->Brush()->SetStyle(bsSolid);
-          Canvas->Brush()->SetColor(clSilver);
-          Canvas->Rectangle(L, T, L + W, T + H);
-          continue;
-        }
-        const std::unique_ptr<TBitmap> I = QrxdImage(It);
-        if (!I || W <= 0 || H <= 0) {
-          Canvas->Brush()->SetStyle(bsClear);
-          Canvas->Font()->SetHeight(-QrxdPx(std::max<Extended>(8, 10 * Z)));
-          Canvas->Font()->SetStyle(TFontStyles());
-          Canvas->Font()->SetOrientation(0);
-          Canvas->TextOut(L, T, QStringLiteral("Image not available"));
-          continue;
-        }
-        if (W == I->Width() && H == I->Height())
-          Canvas->Draw(L, T, I.get());
-        else
-          Canvas->StretchDraw(TRect(L, T, L + W, T + H), I.get());
-        Add(It, L, T, W, H, String());
-      } else if (Type == QStringLiteral("band") && Register) {
-        auto P = std::make_unique<TPageItem>();
-        P->xpos = QrxdPx(PixelsPerMM * QrxdNumber(It.Attr(QStringLiteral("X"))) / 10);
-        P->ypos = QrxdPx(PixelsPerMM * QrxdNumber(It.Attr(QStringLiteral("Y"))) / 10);
-        P->width = QrxdPx(QrxdNumber(It.Attr(QStringLiteral("Width"))));
-        P->height = QrxdPx(QrxdNumber(It.Attr(QStringLiteral("Height"))));
-        P->controlID = It.Attr(QStringLiteral("CID"));
-        P->cText = QStringLiteral("band");
-        P->DBRecord = QrxdInt(It.Attr(QStringLiteral("DBR")));
-        FPageBands.push_back(std::move(P));
-      } else if (Type == QStringLiteral("vector")) {
-        const auto Scaled = [&](const QStringList& F, int I) {
-          return F.size() > I ? QrxdPx(QrxdNumber(F[I]) * Z) : 0;
-        };
-        for (const String& Piece : It.Text.split(QChar('!'), Qt::SkipEmptyParts)) {
-          const QStringList F = Piece.trimmed().split(QChar('?'));
-          switch (F.value(0).toInt()) {
-          case 1: Canvas->MoveTo(Scaled(F, 1), Scaled(F, 2)); break;
-          case 2: Canvas->LineTo(Scaled(F, 1), Scaled(F, 2)); break;
-          case 3: Canvas->Ellipse(Scaled(F, 1), Scaled(F, 2), Scaled(F, 3), Scaled(F, 4)); break;
-          case 4: Canvas->Rectangle(Scaled(F, 1), Scaled(F, 2), Scaled(F, 3), Scaled(F, 4)); break;
-          case 5: Canvas->Pen()->SetColor(TColor(F.value(1).toInt())); break;
-          case 6: Canvas->Brush()->SetColor(TColor(F.value(1).toInt())); break;
-          case 7: Canvas->Pen()->SetStyle(TPenStyle(std::clamp(F.value(1).toInt(), 0, int(psClear)))); break;
-          case 8: Canvas->Brush()->SetStyle(TBrushStyle(std::clamp(F.value(1).toInt(), 0, int(bsClear)))); break;
-          case 9: Canvas->Pen()->SetWidth(std::clamp(Scaled(F, 1), 1, 1000)); break;
-          case 10: Canvas->Brush()->SetStyle(bsClear); Canvas->TextOut(Scaled(F, 1), Scaled(F, 2), F.value(3)); break;
-          case 11: Canvas->Font()->SetName(F.value(1)); break;
-          case 12: Canvas->Font()->SetHeight(-std::clamp(Scaled(F, 1), 1, 1000)); break;
-          default: break;
-          }
-        }
-      }
+      if (Type == QStringLiteral("text"))
+        DrawTextItem(R, It);
+      else if (Type == QStringLiteral("graphic"))
+        DrawGraphicItem(R, It);
+      else if (Type == QStringLiteral("image"))
+        R.Images ? DrawImageItem(R, It) : DrawImagePlaceholder(R, It);
+      else if (Type == QStringLiteral("band"))
+        DrawBandItem(R, It);
+      else if (Type == QStringLiteral("vector"))
+        DrawVectorItem(R, It);
     }
+}
+
+void TQRXDocument::DrawTextItem(const TQRXRender& R, const TQRXItem& It) const
+{
+  TCanvas* Canvas = R.Canvas;
+  const TQRXItemGeometry G = ReadItemGeometry(It, R);
+  TFont* F = Canvas->Font();
+  F->SetName(It.Attr(QStringLiteral("Font")).trimmed());
+  const Extended Pt = std::clamp<Extended>(QrxdNumber(It.Attr(QStringLiteral("Height"))), 1, 500);
+  F->SetHeight(-std::max<Integer>(1, QrxdPx(Pt * R.Zoom / 100 * R.PixelsPerMM * 25.4 / 72)));
+  F->SetColor(G.Color);
+  F->SetStyle(QrxdTextStyle(It));
+  F->SetOrientation(Integer(std::clamp<Extended>(QrxdNumber(It.Attr(QStringLiteral("FR"))), -3600, 3600)));
+  const Integer L = QrxdPx(G.X * R.PixelsPerMM), T = QrxdPx(G.Y * R.PixelsPerMM);
+  const Integer W = Canvas->TextWidth(It.Text), H = Canvas->TextHeight(QStringLiteral("M"));
+  if (!FSearchText.isEmpty() && It.Text.contains(FSearchText, Qt::CaseInsensitive)) {
+    Canvas->Pen()->SetStyle(psSolid);
+    Canvas->Pen()->SetColor(clRed);
+    Canvas->Pen()->SetWidth(1);
+    Canvas->Brush()->SetStyle(bsClear);
+    Canvas->Rectangle(L - 1, T - 1, L + W + 1, T + H + 1);
+  }
+  Canvas->Brush()->SetStyle(bsClear);
+  if (!QrxdUnseen(It))
+    Canvas->TextOut(L, T, It.Text);
+  RegisterItem(R, It, L, T, W, H, It.Text);
+}
+
+void TQRXDocument::DrawGraphicItem(const TQRXRender& R, const TQRXItem& It) const
+{
+  TCanvas* Canvas = R.Canvas;
+  const TQRXItemGeometry G = ReadItemGeometry(It, R);
+  const Extended Lw = QrxdNumber(It.Attr(QStringLiteral("LW")));
+  Canvas->Pen()->SetColor(G.Color);
+  Canvas->Pen()->SetWidth(QrxdPx(std::clamp<Extended>(Lw * R.PixelsPerMM * R.Zoom / 100, 1, 1000)));
+  Canvas->Pen()->SetStyle(psSolid);
+  Canvas->Brush()->SetColor(QrxdColor(It.Attr(QStringLiteral("BC")), clWhite));
+  Canvas->Brush()->SetStyle(bsSolid);
+  const String FT = It.Attr(QStringLiteral("FT")).toLower();
+  if (FT == QStringLiteral("fill"))
+    Canvas->Pen()->SetStyle(psClear);
+  else if (FT == QStringLiteral("out"))
+    Canvas->Brush()->SetStyle(bsClear);
+  const Integer L = QrxdPx(G.X * R.PixelsPerMM), T = QrxdPx(G.Y * R.PixelsPerMM);
+  const Integer W = QrxdPx(G.Width * R.PixelsPerMM);
+  const Integer H = QrxdPx(G.Height * R.PixelsPerMM);
+  const Integer Rt = L + W, B = T + H;
+  switch (QrxdInt(It.Attr(QStringLiteral("SP")))) {
+  case 0: Canvas->Rectangle(L, T, Rt, B); break;
+  case 1: Canvas->Ellipse(L, T, Rt, B); break;
+  case 2: Canvas->MoveTo(L, T); Canvas->LineTo(Rt, T); break;
+  case 3: Canvas->MoveTo(L, T); Canvas->LineTo(L, B); break;
+  case 4:   // top and bottom
+    Canvas->MoveTo(L, T); Canvas->LineTo(Rt, T);
+    Canvas->MoveTo(L, B - 1); Canvas->LineTo(Rt, B - 1);
+    break;
+  case 5:   // right and left
+    Canvas->MoveTo(L, T); Canvas->LineTo(L, B);
+    Canvas->MoveTo(Rt - 1, T); Canvas->LineTo(Rt - 1, B);
+    break;
+  case 6: {
+    const Integer C = std::max<Integer>(1, std::min(W, H) / 4);
+    Canvas->RoundRect(L, T, Rt, B, C, C);
+    break;
+  }
+  case 7: Canvas->MoveTo(Rt, T); Canvas->LineTo(L, B); break;
+  case 8: Canvas->MoveTo(L, T); Canvas->LineTo(Rt, B); break;
+  default: break;
+  }
+  RegisterItem(R, It, L, T, W, H, String());
+}
+
+namespace {
+
+// An image item's place on the canvas: its pixels times millimetres per pixel.
+TRect QrxdImageRect(const TQRXItem& It, Extended X, Extended Y, Extended Zoom, Extended PixelsPerMM)
+{
+  const Extended Xs = QrxdNumber(It.Attr(QStringLiteral("XS")));
+  const Extended Ys = QrxdNumber(It.Attr(QStringLiteral("YS")));
+  const Integer PW = QrxdInt(It.Attr(QStringLiteral("Width")));
+  const Integer PH = QrxdInt(It.Attr(QStringLiteral("Height")));
+  const Integer L = QrxdPx(X * PixelsPerMM), T = QrxdPx(Y * PixelsPerMM);
+  const Integer W = QrxdPx(PW * (Xs > 0 ? Xs : 25.4 / 96) * Zoom / 100 * PixelsPerMM);
+  const Integer H = QrxdPx(PH * (Ys > 0 ? Ys : 25.4 / 96) * Zoom / 100 * PixelsPerMM);
+  return TRect(L, T, L + W, T + H);
+}
+
+} // namespace
+
+void TQRXDocument::DrawImagePlaceholder(const TQRXRender& R, const TQRXItem& It) const
+{
+  TCanvas* Canvas = R.Canvas;
+  const TQRXItemGeometry G = ReadItemGeometry(It, R);
+  Canvas->Pen()->SetStyle(psSolid);
+  Canvas->Pen()->SetColor(clBlack);
+  Canvas->Pen()->SetWidth(1);
+  Canvas->Brush()->SetStyle(bsSolid);
+  Canvas->Brush()->SetColor(clSilver);
+  const TRect Box = QrxdImageRect(It, G.X, G.Y, R.Zoom, R.PixelsPerMM);
+  Canvas->Rectangle(Box.Left, Box.Top, Box.Right, Box.Bottom);
+}
+
+void TQRXDocument::DrawImageItem(const TQRXRender& R, const TQRXItem& It) const
+{
+  TCanvas* Canvas = R.Canvas;
+  const TQRXItemGeometry G = ReadItemGeometry(It, R);
+  const TRect Box = QrxdImageRect(It, G.X, G.Y, R.Zoom, R.PixelsPerMM);
+  const Integer W = Box.Right - Box.Left, H = Box.Bottom - Box.Top;
+  const std::unique_ptr<TBitmap> I = QrxdImage(It);
+  if (!I || W <= 0 || H <= 0) {
+    Canvas->Brush()->SetStyle(bsClear);
+    Canvas->Font()->SetHeight(-QrxdPx(std::max<Extended>(8, R.Zoom / 10)));
+    Canvas->Font()->SetStyle(TFontStyles());
+    Canvas->Font()->SetOrientation(0);
+    Canvas->TextOut(Box.Left, Box.Top, QStringLiteral("Image not available"));
+    return;
+  }
+  if (W == I->Width() && H == I->Height())
+    Canvas->Draw(Box.Left, Box.Top, I.get());
+  else
+    Canvas->StretchDraw(Box, I.get());
+  RegisterItem(R, It, Box.Left, Box.Top, W, H, String());
+}
+
+void TQRXDocument::DrawBandItem(const TQRXRender& R, const TQRXItem& It) const
+{
+  if (!R.Register)
+    return;
+  auto P = std::make_unique<TPageItem>();
+  P->xpos = QrxdPx(R.PixelsPerMM * QrxdNumber(It.Attr(QStringLiteral("X"))) / 10);
+  P->ypos = QrxdPx(R.PixelsPerMM * QrxdNumber(It.Attr(QStringLiteral("Y"))) / 10);
+  P->width = QrxdPx(QrxdNumber(It.Attr(QStringLiteral("Width"))));
+  P->height = QrxdPx(QrxdNumber(It.Attr(QStringLiteral("Height"))));
+  P->controlID = It.Attr(QStringLiteral("CID"));
+  P->cText = QStringLiteral("band");
+  P->DBRecord = QrxdInt(It.Attr(QStringLiteral("DBR")));
+  FPageBands.push_back(std::move(P));
+}
+
+void TQRXDocument::DrawVectorItem(const TQRXRender& R, const TQRXItem& It) const
+{
+  TCanvas* Canvas = R.Canvas;
+  const Extended Z = R.Zoom / 100;
+  const auto Scaled = [Z](const QStringList& F, int I) { return F.size() > I ? QrxdPx(QrxdNumber(F[I]) * Z) : 0; };
+  for (const String& Piece : It.Text.split(QChar('!'), Qt::SkipEmptyParts)) {
+    const QStringList F = Piece.trimmed().split(QChar('?'));
+    switch (F.value(0).toInt()) {
+    case 1: Canvas->MoveTo(Scaled(F, 1), Scaled(F, 2)); break;
+    case 2: Canvas->LineTo(Scaled(F, 1), Scaled(F, 2)); break;
+    case 3: Canvas->Ellipse(Scaled(F, 1), Scaled(F, 2), Scaled(F, 3), Scaled(F, 4)); break;
+    case 4: Canvas->Rectangle(Scaled(F, 1), Scaled(F, 2), Scaled(F, 3), Scaled(F, 4)); break;
+    case 5: Canvas->Pen()->SetColor(TColor(F.value(1).toInt())); break;
+    case 6: Canvas->Brush()->SetColor(TColor(F.value(1).toInt())); break;
+    case 7: Canvas->Pen()->SetStyle(TPenStyle(std::clamp(F.value(1).toInt(), 0, int(psClear)))); break;
+    case 8: Canvas->Brush()->SetStyle(TBrushStyle(std::clamp(F.value(1).toInt(), 0, int(bsClear)))); break;
+    case 9: Canvas->Pen()->SetWidth(std::clamp(Scaled(F, 1), 1, 1000)); break;
+    case 10: Canvas->Brush()->SetStyle(bsClear); Canvas->TextOut(Scaled(F, 1), Scaled(F, 2), F.value(3)); break;
+    case 11: Canvas->Font()->SetName(F.value(1)); break;
+    case 12: Canvas->Font()->SetHeight(-std::clamp(Scaled(F, 1), 1, 1000)); break;
+    default: break;
+    }
+  }
 }
 
 std::unique_ptr<TBitmap> TQRXDocument::RenderPageImage(Integer pagenum, Extended Zoom, bool Images) const
@@ -730,7 +806,7 @@ std::unique_ptr<TBitmap> TQRXDocument::RenderPageImage(Integer pagenum, Extended
   C->Brush()->SetStyle(bsSolid);
   C->Brush()->SetColor(clWhite);
   C->FillRect(TRect(0, 0, W, H));
-  RenderItems(C, *Page, Zoom, QrxdScreenPixelsPerMM, Images, false, 0, 0);
+  RenderPageTo({C, Zoom, QrxdScreenPixelsPerMM, Images, false, 0, 0}, *Page);
   Out->Assign(&B);
   return Out;
 }
@@ -750,14 +826,40 @@ void TQRXDocument::RenderPage(Integer pagenum)
   C->Brush()->SetStyle(bsSolid);
   C->Brush()->SetColor(clWhite);
   C->FillRect(TRect(0, 0, W, H));
-  RenderItems(C, *Page, FZoomfactor, QrxdScreenPixelsPerMM, true, true, 0, 0);
+  RenderPageTo({C, FZoomfactor, QrxdScreenPixelsPerMM, true, true, 0, 0}, *Page);
   FPageImage->Assign(&B);
+  if (FImageControl) {
+    FImageControl->Picture()->SetGraphic(FPageImage.get());
+    FImageControl->SetBounds(FImageControl->Left(), FImageControl->Top(), W, H);
+  }
+}
+
+void TQRXDocument::SetImageControl(TImage* iCont)
+{
+  if (FImageControl)
+    FImageControl->RemoveFreeNotification(this);
+  FImageControl = iCont;
+  if (iCont)
+    iCont->FreeNotification(this);
+}
+
+void TQRXDocument::Notification(TComponent* AComponent, TOperation Operation)
+{
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FImageControl)
+    FImageControl = nullptr;
 }
 
 std::unique_ptr<TBitmap> TQRXDocument::RenderThumbnail(Integer pagenum, const TRect& thumbRect) const
 {
   if (!FDocumentLoaded || !GetPage(pagenum) || (!FDisplayFinished && pagenum > 5))
     return std::make_unique<TBitmap>();
+  return RenderOneThumb(pagenum, thumbRect);
+}
+
+std::unique_ptr<TBitmap> TQRXDocument::RenderOneThumb(Integer pagenum, const TRect& thumbRect) const
+{
+  // The thumbnail takes 80 % of the cell's width.
   const Extended PagePx = FPagewidth * QrxdScreenPixelsPerMM;
   const Extended Zoom = std::max<Extended>(1, (thumbRect.Right - thumbRect.Left) * 80 / PagePx);
   return RenderPageImage(pagenum, Zoom, ShowImagesInThumbs);
@@ -767,6 +869,19 @@ void TQRXDocument::RenderPageToBM(TBitmap* pagemap, Integer pagenum)
 {
   if (pagemap)
     pagemap->Assign(RenderPageImage(pagenum, 100).get());
+}
+
+void TQRXDocument::RenderPageToMetafile(TCanvas* metacanvas, Integer pagenum)
+{
+  const TQRXPage* Page = GetPage(pagenum);
+  if (!FDocumentLoaded || !Page || !metacanvas)
+    return;
+  const Integer Dpi = GetDeviceCaps(metacanvas->Handle(), LOGPIXELSX);
+  const Extended PPMM = (Dpi > 0 ? Dpi : ScreenPixelsPerInch) / 25.4;
+  metacanvas->Brush()->SetStyle(bsSolid);
+  metacanvas->Brush()->SetColor(clWhite);
+  metacanvas->FillRect(TRect(0, 0, QrxdPx(FPagewidth * PPMM), QrxdPx(FPageheight * PPMM)));
+  RenderPageTo({metacanvas, 100, PPMM, true, false, 0, 0}, *Page);
 }
 
 void TQRXDocument::Print(TPrinter* aprinter)
@@ -782,7 +897,7 @@ void TQRXDocument::Print(TPrinter* aprinter)
   const TPoint Off = aprinter->PhysicalOffset();
   const Extended OffX = -Off.X / PPMM, OffY = -Off.Y / PPMM;
   for (Integer I = First - 1; I <= Last - 1; ++I) {
-    RenderItems(aprinter->Canvas(), FPages[std::size_t(I)], 100, PPMM, true, false, OffX, OffY);
+    RenderPageTo({aprinter->Canvas(), 100, PPMM, true, false, OffX, OffY}, FPages[std::size_t(I)]);
     if (I < Last - 1)
       aprinter->NewPage();
   }
@@ -840,23 +955,26 @@ void TQRXDocument::IndexOnePage(Integer pn)
   const TQRXPage* Page = GetPage(pn);
   if (!Page)
     return;
-  const Extended Z = FZoomfactor / 100 * QrxdScreenPixelsPerMM;
+  const TQRXRender R{nullptr, FZoomfactor, QrxdScreenPixelsPerMM, false, false, 0, 0};
   for (const TQRXItem& It : Page->Items) {
     if (It.Attr(QStringLiteral("Type")).toLower() != QStringLiteral("text"))
       continue;
+    const TQRXItemGeometry G = ReadItemGeometry(It, R);
     auto P = std::make_unique<TPageItem>();
     P->DBRecord = pn;
-    P->xpos = QrxdPx(QrxdNumber(It.Attr(QStringLiteral("X"))) * Z);
-    P->ypos = QrxdPx(QrxdNumber(It.Attr(QStringLiteral("Y"))) * Z);
+    P->xpos = QrxdPx(G.X * R.PixelsPerMM);
+    P->ypos = QrxdPx(G.Y * R.PixelsPerMM);
     P->cText = It.Text;
     P->controlID = It.Has(QStringLiteral("CID")) ? It.Attr(QStringLiteral("CID")) : String();
     FTextindex.push_back(std::move(P));
   }
 }
 
+void TQRXDocument::ClearTextIndex() { FTextindex.clear(); }
+
 void TQRXDocument::MakeTextIndex()
 {
-  FTextindex.clear();
+  ClearTextIndex();
   for (Integer I = 0; I < Pagecount(); ++I)
     IndexOnePage(I);
 }
@@ -873,11 +991,19 @@ void TQRXDocument::FindText(const String& cText, bool matchCase,
 
 void TQRXDocument::AddHint(const String& controlName, const String& hintText)
 {
-  if (!FHints.contains(controlName))
-    FHints.insert(controlName, hintText);
+  auto H = std::make_unique<THintItem>();
+  H->controlID = controlName;
+  H->hint = hintText;
+  FHintlist.push_back(std::move(H));
 }
 
-String TQRXDocument::GetHint(const String& cName) const { return FHints.value(cName); }
+String TQRXDocument::GetHint(const String& cName) const
+{
+  for (const auto& H : FHintlist)
+    if (H->controlID == cName)
+      return H->hint;
+  return String();
+}
 
 void TQRXDocument::FireEvent(TPrevEventType eventNum, const String& cName, const String& CText, Integer rec)
 {
@@ -1144,6 +1270,8 @@ void TQRXDocument::Run(TCustomQRReport* QReport, const String& Title,
   std::unique_ptr<TQRXMLPreviewInterface> Preview(QRXMLPreviewInterfaceClass() ? QRXMLPreviewInterfaceClass()(this)
                                                                                : nullptr);
   FPreview = Preview.get();
+  if (FPreview)
+    SetImageControl(FPreview->GetImageControl());
   TQRXDocumentFilter Filter{String()};
   Filter.FQRXDocument = this;
   Filter.FCompressImages = true;
@@ -1178,12 +1306,12 @@ void TQRXDocument::ViewReportModal(TCustomQRReport* QReport)
       true);
 }
 
-void TQRXDocument::ViewComposite(TQRCompositeReport* Composite, bool Modal)
+void TQRXDocument::ViewCompositeReport(TQRCompositeReport* CReport, bool Modal)
 {
-  if (!Composite || Composite->Reports().empty())
+  if (!CReport || CReport->Reports().empty())
     throw Exception(QStringLiteral("The composite report has no reports to show"));
-  Run(Composite->Reports().front(), Composite->ReportTitle(),
-      [Composite](TQRExportFilter* F) { Composite->ExportToFilter(F); }, Modal);
+  Run(CReport->Reports().front(), CReport->ReportTitle(),
+      [CReport](TQRExportFilter* F) { CReport->ExportToFilter(F); }, Modal);
 }
 
 bool TQRXDocument::SaveReportAsXML(TCustomQRReport* QReport, const String& fileName)
@@ -1252,6 +1380,9 @@ void RegisterQRXDocumentClasses()
     .Property("InitViewerState", QRXD_FIELD(InitViewerState), wsNormal)
     .Property("ShowProgress", QRXD_FIELD(ShowProgress), false)
     .Property("ReportTitle", &D::ReportTitle, &D::SetReportTitle)
+    .Property("DocumentFile", &D::DocumentFile, &D::SetDocumentFile)
+    .Property("ZoomFactor", &D::GetZoom, &D::SetZoomFactor, Extended(100))
+    .Property("CurrentPage", &D::CurrentPage, &D::SetCurrentPage, 0)
     .Event("OnClick", &D::OnClick)
     .Event("OnBandClick", &D::OnBandClick)
     .Event("OnMouseOver", &D::OnMouseOver)

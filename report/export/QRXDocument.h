@@ -31,6 +31,13 @@ public:
   String cText;
 };
 
+// A hint the application gave for a control of the document.
+class THintItem : public TObject {
+public:
+  String controlID;
+  String hint;
+};
+
 // What a viewer of a document offers the document.
 class TQRXMLPreviewInterface : public TComponent {
 public:
@@ -75,7 +82,7 @@ public:
   void ViewReportModal(TCustomQRReport* QReport);
   // All reports of the composite in one document; its first report answers
   // the viewer's events and holds the printer settings.
-  void ViewComposite(TQRCompositeReport* Composite, bool Modal);
+  void ViewCompositeReport(TQRCompositeReport* CReport, bool Modal = false);
   bool SaveReportAsXML(TCustomQRReport* QReport, const String& fileName);
   void ViewDocument(bool modal);
   // False, with LoadError() saying why, when nothing could be loaded.
@@ -90,7 +97,8 @@ public:
   bool LoadFromFile(const String& filename);
   bool ExternalLoadFromFile(const String& filename);
   bool LoadFromStream(TStream* instream);
-  bool LoadFromBytes(const QByteArray& Bytes);
+  // A whole document given as its text.
+  bool LoadXMLText(const QByteArray& Text);
   const String& LoadError() const { return FLoadError; }
   void InitialiseDoc(const String& title, Extended pagewidth, Extended pageheight, const String& papername,
                      const String& orient, const String& stylesheetURI);
@@ -116,6 +124,11 @@ public:
   std::unique_ptr<TBitmap> RenderPageImage(Integer pagenum, Extended Zoom, bool Images = true) const;
   std::unique_ptr<TBitmap> RenderThumbnail(Integer pagenum, const TRect& thumbRect) const;
   void RenderPageToBM(TBitmap* pagemap, Integer pagenum);
+  // The page at zoom 100 onto a metafile's canvas, at the canvas's resolution.
+  void RenderPageToMetafile(TCanvas* metacanvas, Integer pagenum);
+  // The image control that shows the pages RenderPage renders.
+  void SetImageControl(TImage* iCont);
+  TImage* ImageControl() const { return FImageControl; }
   // Pages FirstPage..LastPage on the printer (or its file).
   void Print(TPrinter* aprinter);
   void ZoomToWidth(Integer reqWidth);
@@ -149,8 +162,11 @@ public:
   void SetReportTitle(const String& Value) { FTitle = Value; }
   Integer CurrentPage() const { return FCurrentPage; }
   void SetCurrentPage(Integer Value);
-  Extended ZoomFactor() const { return FZoomfactor; }
+  Extended GetZoom() const { return FZoomfactor; }
   void SetZoomFactor(Extended Value);
+  // Setting the file loads it and renders the current page.
+  const String& DocumentFile() const { return FDocumentFile; }
+  void SetDocumentFile(const String& Value);
   const std::vector<TQRXPage>& Pages() const { return FPages; }
   const TQRXPage* GetPage(Integer Pagenum) const;
 
@@ -169,6 +185,8 @@ public:
   Integer InitViewerLeft = 50;
   Integer FirstPage = 0;
   Integer LastPage = 0;
+  // Set when CurrentPage moved to another page.
+  bool PageHasChanged = false;
   // How the viewer opens: its zoom (stored only), zoom state and window state.
   Integer InitViewerZoom = 100;
   TQRZoomState InitViewerZoomState = qrZoomOther;
@@ -191,12 +209,47 @@ public:
   // it handled it.
   std::function<bool(TPrevEventType, const String&, const String&, Integer)> OnViewerEvent;
 
+protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
 private:
   struct TParsed;
+  // Where and how a page is drawn: the canvas, the zoom in percent, the
+  // canvas's pixels per millimetre, the offsets in millimetres, and whether
+  // the items are kept for hit testing (the page on screen only).
+  struct TQRXRender {
+    TCanvas* Canvas;
+    Extended Zoom;
+    Extended PixelsPerMM;
+    bool Images;
+    bool Register;
+    Extended OffsetX;
+    Extended OffsetY;
+  };
+  // An item's place and size in zoomed millimetres, its layer and colour.
+  struct TQRXItemGeometry {
+    Extended X = 0;
+    Extended Y = 0;
+    Extended Width = 0;
+    Extended Height = 0;
+    Integer LY = 0;
+    TColor Color = clBlack;
+  };
   bool Adopt(TParsed&& P);
+  bool LoadXMLFile(const String& name);
   void ClearPageItems();
-  void RenderItems(TCanvas* Canvas, const TQRXPage& Page, Extended Zoom, Extended PixelsPerMM, bool Images,
-                   bool Register, Extended OffsetX, Extended OffsetY) const;
+  void ClearTextIndex();
+  static TQRXItemGeometry ReadItemGeometry(const TQRXItem& It, const TQRXRender& R);
+  void RenderPageTo(const TQRXRender& R, const TQRXPage& Page) const;
+  void DrawTextItem(const TQRXRender& R, const TQRXItem& It) const;
+  void DrawBandItem(const TQRXRender& R, const TQRXItem& It) const;
+  void DrawVectorItem(const TQRXRender& R, const TQRXItem& It) const;
+  void DrawGraphicItem(const TQRXRender& R, const TQRXItem& It) const;
+  void DrawImageItem(const TQRXRender& R, const TQRXItem& It) const;
+  void DrawImagePlaceholder(const TQRXRender& R, const TQRXItem& It) const;
+  void RegisterItem(const TQRXRender& R, const TQRXItem& It, Integer L, Integer T, Integer W, Integer H,
+                    const String& Text) const;
+  std::unique_ptr<TBitmap> RenderOneThumb(Integer pagenum, const TRect& thumbRect) const;
   void WriteHTML(TStream* Out, const String& Dir, const String& Base);
   void Run(TCustomQRReport* QReport, const String& Title, const std::function<void(TQRExportFilter*)>& Export,
            bool Modal);
@@ -223,7 +276,9 @@ private:
   mutable std::vector<std::unique_ptr<TPageItem>> FPageItems;
   mutable std::vector<std::unique_ptr<TPageItem>> FPageBands;
   std::vector<std::unique_ptr<TPageItem>> FTextindex;
-  QHash<String, String> FHints;
+  std::vector<std::unique_ptr<THintItem>> FHintlist;
+  String FDocumentFile;
+  TImage* FImageControl = nullptr;
   TQRXMLPreviewInterface* FPreview = nullptr;
 };
 

@@ -484,8 +484,8 @@ void TQRXDocumentFilter::AcceptGraphic(Extended Xoff, Extended Yoff, TControl* G
   const String Cmp = FCompressImages ? QStringLiteral("lzw") : QStringLiteral("None");
   String URL;
   bool ByRef = false;
-  if (FOnImageURLNeeded)
-    FOnImageURLNeeded(this, GControl, URL, ByRef);
+  if (OnImageURLNeeded)
+    OnImageURLNeeded(this, GControl, URL, ByRef);
   const String Head = QStringLiteral("<Item Type=\"Image\" X=\"%1\" Y=\"%2\" Width=\"%3\" Height=\"%4\" LY=\"1\" "
                                      "XS=\"%5\" YS=\"%6\" Cmp=\"%7\"")
                         .arg(QRXNumber(X, 2), QRXNumber(Y, 2))

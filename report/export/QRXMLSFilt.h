@@ -102,7 +102,7 @@ public:
   String FOrientation = QStringLiteral("Portrait");
   String FXLStyleURL;
   Integer FLastRecordNum = 0;
-  TQRXImageURLNeeded FOnImageURLNeeded;
+  TQRXImageURLNeeded OnImageURLNeeded;
   Extended VertLineAdjust = 0;
   Extended HorizLineAdjust = 0;
   Extended LeftMarginAdjust = 0;

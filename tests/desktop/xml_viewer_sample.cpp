@@ -103,7 +103,7 @@ public:
     return QStringLiteral("QRXV: page=%1 | of=%2 | zoom=%3 | state=%4 | hits=%5 | thumbs=%6 | focus=%7 | at=%8")
       .arg(V->PageNumber)
       .arg(V->Document()->Pagecount())
-      .arg(qRound(V->Document()->ZoomFactor()))
+      .arg(qRound(V->Document()->GetZoom()))
       .arg(QString::fromLatin1(States[int(V->ZoomState())]))
       .arg(Hits)
       .arg(V->ThumbGrid->RowCount())

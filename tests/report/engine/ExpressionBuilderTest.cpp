@@ -6,6 +6,10 @@
 #include "tests/platform/gui/GuiTestSupport.h"
 #include "tests/report/engine/ReportTestSupport.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 
 using gui_test::Click;
@@ -176,6 +180,31 @@ TEST_F(GuiTest, BuilderAnswersOnlyAConfirmedExpression)
     EXPECT_EQ(Text, Confirm ? QStringLiteral(" * 2") : String());
     delete B;
   }
+}
+
+// A long expression wraps in the edit instead of running out of view, and
+// Return confirms the dialog rather than breaking the line.
+TEST_F(GuiTest, LongExpressionWrapsAndReturnConfirms)
+{
+  const String Long = QStringLiteral("IF(Orders.qty > 100, Orders.price * Orders.qty * 0.95, "
+                                     "Orders.price * Orders.qty) + COPY(Orders.name, 1, 20)");
+  auto* B = new TQRExpressionBuilder(Application, nullptr, nullptr);
+  int Lines = 0;
+  bool Wraps = false;
+  WhenShown(B, [&] {
+    auto* W = dynamic_cast<QPlainTextEdit*>(B->Expr->Widget());
+    ASSERT_NE(W, nullptr);
+    Lines = W->document()->firstBlock().layout()->lineCount();
+    Wraps = W->lineWrapMode() == QPlainTextEdit::WidgetWidth;
+    gui_test::Key(B->Expr, Qt::Key_Return);
+  });
+  String Text = Long;
+  EXPECT_TRUE(B->Execute(QStringLiteral("Сумма"), Text, nullptr));
+  EXPECT_EQ(Text, Long);
+  EXPECT_GT(Lines, 1);
+  EXPECT_TRUE(Wraps);
+  EXPECT_EQ(B->Expr->Height(), 91);
+  delete B;
 }
 
 // Entries added, changed and deleted reach the environment only on OK.

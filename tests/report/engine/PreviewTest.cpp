@@ -261,6 +261,71 @@ TEST_F(PreviewTest, PagesAppearAsTheJobStoresThem)
   Running.EndDoc();
 }
 
+namespace {
+
+// A form of the application's that places a preview control of its own.
+class TPreviewHostForm : public TForm {
+  VELMORA_CLASS(TPreviewHostForm)
+public:
+  explicit TPreviewHostForm(TComponent* AOwner) : TForm(AOwner, 0) {}
+  void PreviewPageAvailable(TObject* Sender, Integer PageNum) { Pages.emplace_back(Sender, PageNum); }
+  void PreviewProgress(TObject* Sender, Integer Progress) { Progresses.emplace_back(Sender, Progress); }
+  std::vector<std::pair<TObject*, Integer>> Pages;
+  std::vector<std::pair<TObject*, Integer>> Progresses;
+};
+
+} // namespace
+
+// The preview control as a form description places it: its zoom and both
+// events load, reach the form's handlers with the page and the progress,
+// and are written back.
+TEST_F(PreviewTest, StoredPreviewControlCallsItsForm)
+{
+  RegisterQRReportClasses();
+  RegisterClassInfo<TPreviewHostForm, TForm>("TPreviewHostForm")
+      .Handler("PreviewPageAvailable", &TPreviewHostForm::PreviewPageAvailable)
+      .Handler("PreviewProgress", &TPreviewHostForm::PreviewProgress);
+  const String Text = QStringLiteral(
+    "object PreviewHostForm: TPreviewHostForm\n"
+    "  Width = 700\n"
+    "  Height = 600\n"
+    "  object Preview1: TQRPreview\n"
+    "    Left = 0\n"
+    "    Top = 0\n"
+    "    Width = 600\n"
+    "    Height = 500\n"
+    "    Zoom = 150\n"
+    "    OnPageAvailable = PreviewPageAvailable\n"
+    "    OnProgressUpdate = PreviewProgress\n"
+    "  end\n"
+    "end\n");
+  TPreviewHostForm Host(nullptr);
+  ReadComponentFromText(Text, &Host);
+  auto* P = dynamic_cast<TQRPreview*>(Host.FindComponent(QStringLiteral("Preview1")));
+  ASSERT_NE(P, nullptr);
+  EXPECT_EQ(P->Zoom(), 150);
+  Host.Show();
+
+  TQRPrinter Job(nullptr);
+  P->SetQRPrinter(&Job);
+  Job.BeginDoc();
+  Job.NewPage();
+  DrawPage(Job, 1);
+  Job.SetProgress(40);
+  Job.NewPage();
+  DrawPage(Job, 2);
+  Job.EndDoc();
+  LetMessagesRun();
+  EXPECT_EQ(Host.Pages, (std::vector<std::pair<TObject*, Integer>>{{P, 1}, {P, 2}}));
+  ASSERT_FALSE(Host.Progresses.empty());
+  EXPECT_EQ(Host.Progresses.front(), (std::pair<TObject*, Integer>{P, 40}));
+  P->SetQRPrinter(nullptr);
+
+  const String Back = WriteComponentToText(&Host);
+  for (const char* Line : {"Zoom = 150", "OnPageAvailable = PreviewPageAvailable", "OnProgressUpdate = PreviewProgress"})
+    EXPECT_TRUE(Back.contains(QString::fromLatin1(Line))) << Line << "\n" << Back.toStdString();
+}
+
 TEST_F(PreviewTest, PageItemsHitTest)
 {
   TQRLinkPage Page;

@@ -10,7 +10,9 @@
 #include "report/engine/QRRichText.h"
 
 #include "platform/data/ADODB.h"
+#include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Graphics.h"
+#include "platform/gui/Metafile.h"
 #include "platform/rtl/TypInfo.h"
 #include "tests/platform/gui/GuiTestSupport.h"
 #include "tests/report/engine/PageDump.h"
@@ -236,7 +238,7 @@ TEST(XmlDocument, TextCasesStayWellFormed)
     const QByteArray Bytes = QrxOnePage([&](TQRXDocumentFilter& W) { W.TextOut(100, 200, &F, clWhite, taLeftJustify, C.Text); });
     QrxExpectValid(QrxWrite(Dir, "case.qrx", Bytes));
     TQRXDocument Doc(nullptr);
-    ASSERT_TRUE(Doc.LoadFromBytes(Bytes)) << C.Name << ": " << Doc.LoadError().toStdString();
+    ASSERT_TRUE(Doc.LoadXMLText(Bytes)) << C.Name << ": " << Doc.LoadError().toStdString();
     ASSERT_EQ(Doc.Pagecount(), 1) << C.Name;
     ASSERT_EQ(Doc.Pages()[0].Items.size(), 1u) << C.Name;
     const TQRXItem& It = Doc.Pages()[0].Items[0];
@@ -262,7 +264,7 @@ TEST(XmlDocument, EveryShapeIsDrawn)
     const QByteArray Bytes =
       QrxOnePage([&](TQRXDocumentFilter& W) { W.AcceptGraphic(40 * 96 / 25.4, 50 * 96 / 25.4, &S); });
     TQRXDocument Doc(nullptr);
-    ASSERT_TRUE(Doc.LoadFromBytes(Bytes)) << Name;
+    ASSERT_TRUE(Doc.LoadXMLText(Bytes)) << Name;
     const QImage I = Doc.RenderPageImage(0, 100)->Image();
     const auto Px = [](double Mm) { return int(Mm * 96 / 25.4); };
     const QRect Box(QPoint(Px(40) - 2, Px(50) - 2), QPoint(Px(60) + 2, Px(60) + 2));
@@ -290,8 +292,8 @@ TEST(XmlDocument, NumbersIgnoreTheLocale)
   QByteArray Comma = Bytes;
   Comma.replace("X=\"12.50\" Y=\"33.30\"", "X=\"12,50\" Y=\"33,30\"").replace("Pagewidth=\"210.00\"", "Pagewidth=\"210,00\"");
   TQRXDocument A(nullptr), B(nullptr);
-  ASSERT_TRUE(A.LoadFromBytes(Bytes));
-  ASSERT_TRUE(B.LoadFromBytes(Comma)) << B.LoadError().toStdString();
+  ASSERT_TRUE(A.LoadXMLText(Bytes));
+  ASSERT_TRUE(B.LoadXMLText(Comma)) << B.LoadError().toStdString();
   EXPECT_NEAR(B.Pagewidth(), 210, 1e-9);
   EXPECT_EQ(A.RenderPageImage(0, 100)->Image(), B.RenderPageImage(0, 100)->Image());
 }
@@ -326,8 +328,8 @@ TEST(XmlDocument, DamagedAndForeignFilesAreRefused)
   };
   for (const auto& [Name, Bytes, Says] : Cases) {
     TQRXDocument Doc(nullptr);
-    ASSERT_TRUE(Doc.LoadFromBytes(Good));
-    EXPECT_FALSE(Doc.LoadFromBytes(Bytes)) << Name;
+    ASSERT_TRUE(Doc.LoadXMLText(Good));
+    EXPECT_FALSE(Doc.LoadXMLText(Bytes)) << Name;
     EXPECT_TRUE(Doc.LoadError().contains(QString::fromLatin1(Says))) << Name << ": " << Doc.LoadError().toStdString();
     ASSERT_EQ(Doc.Pagecount(), 1) << Name;
     EXPECT_EQ(QrxTexts(Doc, 0), std::vector<String>{QStringLiteral("kept")}) << Name;
@@ -337,7 +339,7 @@ TEST(XmlDocument, DamagedAndForeignFilesAreRefused)
   BadPicture.replace("</Page>", "<Item Type=\"Image\" X=\"10\" Y=\"10\" Width=\"4\" Height=\"4\" LY=\"1\" XS=\"1\" "
                                 "YS=\"1\" Cmp=\"lzw\">0FFFFFFF00</Item>\r\n</Page>");
   TQRXDocument Doc(nullptr);
-  ASSERT_TRUE(Doc.LoadFromBytes(BadPicture)) << Doc.LoadError().toStdString();
+  ASSERT_TRUE(Doc.LoadXMLText(BadPicture)) << Doc.LoadError().toStdString();
   EXPECT_FALSE(Doc.RenderPageImage(0, 100)->Image().isNull());
   // A missing file says so, with its name.
   EXPECT_FALSE(Doc.LoadFromFile(QStringLiteral("/nonexistent/dir/x.qrx")));
@@ -394,7 +396,7 @@ TEST(XmlDocument, NoPageIsStillValid)
   EXPECT_FALSE(Bytes.contains("</Page>"));
   QrxExpectValid(QrxWrite(Dir, "none.qrx", Bytes));
   TQRXDocument Doc(nullptr);
-  ASSERT_TRUE(Doc.LoadFromBytes(Bytes));
+  ASSERT_TRUE(Doc.LoadXMLText(Bytes));
   EXPECT_EQ(Doc.Pagecount(), 0);
   EXPECT_TRUE(Doc.RenderPageImage(0, 100)->Image().isNull());
 }
@@ -409,7 +411,7 @@ TEST(XmlDocument, SearchFindsTextsByCase)
     W.TextOut(100, 200, &F, clWhite, taLeftJustify, QStringLiteral("Ёлка и ёлочка"));
   });
   TQRXDocument Doc(nullptr);
-  ASSERT_TRUE(Doc.LoadFromBytes(Bytes));
+  ASSERT_TRUE(Doc.LoadXMLText(Bytes));
   Doc.MakeTextIndex();
   const std::vector<std::tuple<String, bool, int>> Cases = {
     {QStringLiteral("abc"), false, 1}, {QStringLiteral("abc"), true, 0}, {QStringLiteral("ABC"), true, 1},
@@ -566,7 +568,7 @@ TEST(XmlDocument, FilledShapesKeepTheirFill)
     const QByteArray Bytes =
       QrxOnePage([&](TQRXDocumentFilter& W) { W.AcceptGraphic(40 * 96 / 25.4, 50 * 96 / 25.4, &S); });
     TQRXDocument Doc(nullptr);
-    ASSERT_TRUE(Doc.LoadFromBytes(Bytes)) << int(Type);
+    ASSERT_TRUE(Doc.LoadXMLText(Bytes)) << int(Type);
     const QImage I = Doc.RenderPageImage(0, 100)->Image();
     const QRgb Middle = I.pixel(int(50 * 96 / 25.4), int(55 * 96 / 25.4));
     EXPECT_TRUE(qRed(Middle) > 200 && qGreen(Middle) > 200 && qBlue(Middle) < 60)
@@ -608,7 +610,7 @@ TEST(XmlDocument, AddsPagesWritesHtmlStreamsAndStoresViewerSettings)
 {
   RegisterQRExportFilters();
   TQRXDocument Doc(nullptr);
-  ASSERT_TRUE(Doc.LoadFromBytes(QrxOnePage([](TQRXDocumentFilter& W) {
+  ASSERT_TRUE(Doc.LoadXMLText(QrxOnePage([](TQRXDocumentFilter& W) {
     TFont F;
     F.SetName(QStringLiteral("Arial"));
     W.TextOut(100, 100, &F, clWhite, taLeftJustify, QStringLiteral("первая"));
@@ -682,7 +684,7 @@ TEST(XmlDocument, RichTextWordsAreInTheDocument)
   Without.remove(QRegularExpression(QStringLiteral("<Item Type=\"Text\"[^>]*Op=\"0\"[^>]*>[^<]*</Item>")));
   ASSERT_LT(Without.size(), Before);
   TQRXDocument Plain(nullptr);
-  ASSERT_TRUE(Plain.LoadFromBytes(Without.toUtf8())) << Plain.LoadError().toStdString();
+  ASSERT_TRUE(Plain.LoadXMLText(Without.toUtf8())) << Plain.LoadError().toStdString();
   const QImage Own = Doc.RenderPageImage(0, 100)->Image().convertToFormat(QImage::Format_RGB32);
   EXPECT_EQ(Own, Plain.RenderPageImage(0, 100)->Image().convertToFormat(QImage::Format_RGB32));
   const auto& Items = Doc.Pages()[0].Items;
@@ -730,4 +732,153 @@ TEST(XmlDocument, RichTextWordsAreInTheDocument)
     RunReader(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), Pdf, QStringLiteral("-")});
   EXPECT_TRUE(PdfWords.Out.contains(QStringLiteral("Примечание rich note"))) << PdfWords.Out.left(400).toStdString();
   EXPECT_TRUE(PdfWords.Out.contains(QStringLiteral("second line"))) << PdfWords.Out.left(400).toStdString();
+}
+
+// One page drawn on the screen's image control, on a bitmap and into a
+// metafile gives the same picture; the image control may go first.
+TEST(XmlDocument, PageDrawsAlikeOnEveryTarget)
+{
+  TQRShape Box(nullptr);
+  Box.SetShape(qrsRectangle);
+  Box.SetBounds(0, 0, 76, 38);
+  Box.Brush()->SetColor(clBlue);
+  const QByteArray Bytes = QrxOnePage([&](TQRXDocumentFilter& W) {
+    TFont F;
+    F.SetName(QStringLiteral("Arial"));
+    F.SetSize(14);
+    W.TextOut(100, 100, &F, clWhite, taLeftJustify, QStringLiteral("Итого по цеху"));
+    W.AcceptGraphic(40 * 96 / 25.4, 50 * 96 / 25.4, &Box);
+  });
+  TQRXDocument Doc(nullptr);
+  ASSERT_TRUE(Doc.LoadXMLText(Bytes)) << Doc.LoadError().toStdString();
+
+  auto* Shown = new TImage(nullptr);
+  Doc.SetImageControl(Shown);
+  Doc.RenderPage(0);
+  ASSERT_NE(Shown->Picture()->Graphic(), nullptr);
+  const QImage OnScreen = Doc.PageImage()->Image().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(Shown->Width(), OnScreen.width());
+  EXPECT_EQ(Shown->Height(), OnScreen.height());
+
+  TBitmap Map;
+  Doc.RenderPageToBM(&Map, 0);
+  EXPECT_EQ(Map.Image().convertToFormat(QImage::Format_RGB32), OnScreen);
+
+  TMetafile Meta;
+  Meta.SetWidth(OnScreen.width());
+  Meta.SetHeight(OnScreen.height());
+  {
+    TMetafileCanvas C(&Meta, nullptr);
+    Doc.RenderPageToMetafile(&C, 0);
+  }
+  ASSERT_FALSE(Meta.Empty());
+  TBitmap Played(OnScreen.width(), OnScreen.height());
+  Played.Canvas()->Brush()->SetColor(clWhite);
+  Played.Canvas()->FillRect(TRect(0, 0, OnScreen.width(), OnScreen.height()));
+  Played.Canvas()->Draw(0, 0, &Meta);
+  const QImage Replayed = Played.Image().convertToFormat(QImage::Format_RGB32);
+  const auto Px = [](double Mm) { return int(Mm * 96 / 25.4); };
+  const QRect Shape(QPoint(Px(40) - 2, Px(50) - 2), QPoint(Px(60) + 2, Px(60) + 2));
+  EXPECT_EQ(Replayed.copy(Shape), OnScreen.copy(Shape));
+  const QRect Words(QPoint(Px(10) - 2, Px(10) - 2), QPoint(Px(60), Px(18)));
+  const int Ink = QrxDark(OnScreen, Words);
+  EXPECT_GT(Ink, 50);
+  EXPECT_NEAR(QrxDark(Replayed, Words), Ink, Ink / 10);
+
+  // The viewer's image goes first: the next page is drawn for nobody.
+  delete Shown;
+  EXPECT_EQ(Doc.ImageControl(), nullptr);
+  Doc.RenderPage(0);
+}
+
+// The document as a form description sets it up: the file loads, the page
+// and zoom follow, and all three are written back; hints keep the first one
+// a control was given.
+TEST(XmlDocument, StoredDocumentFileLoadsAndWritesBack)
+{
+  RegisterRtlClasses();
+  RegisterQRXDocumentClasses();
+  QTemporaryDir Dir;
+  const QByteArray Two = QrxOnePage([](TQRXDocumentFilter& W) {
+    TFont F;
+    F.SetName(QStringLiteral("Arial"));
+    W.TextOut(100, 100, &F, clWhite, taLeftJustify, QStringLiteral("первая"));
+  });
+  TQRXDocument Maker(nullptr);
+  ASSERT_TRUE(Maker.LoadXMLText(Two));
+  ASSERT_TRUE(Maker.AddPage(QStringLiteral("<Page Number=\"2\"><Item Type=\"Text\" LY=\"0\" X=\"10\" Y=\"20\" "
+                                           "Font=\"Arial\" Height=\"10\">вторая</Item></Page>")));
+  const String File = Dir.filePath(QStringLiteral("two-pages.qrx"));
+  Maker.SaveToFile(File);
+
+  const String Text = QStringLiteral("object Doc1: TQRXDocument\n  DocumentFile = '%1'\n  ZoomFactor = 150\n"
+                                     "  CurrentPage = 1\nend\n")
+                        .arg(File);
+  TQRXDocument Doc(nullptr);
+  ReadComponentFromText(Text, &Doc);
+  EXPECT_TRUE(Doc.DocumentLoaded());
+  EXPECT_EQ(Doc.Pagecount(), 2);
+  EXPECT_EQ(Doc.CurrentFile, File);
+  EXPECT_DOUBLE_EQ(Doc.GetZoom(), 150);
+  EXPECT_EQ(Doc.CurrentPage(), 1);
+  EXPECT_TRUE(Doc.PageHasChanged);
+  EXPECT_EQ(Doc.PageImage()->Width(), qRound(1.5 * 210 * 96 / 25.4));
+  const String Back = WriteComponentToText(&Doc);
+  EXPECT_TRUE(Back.contains(QStringLiteral("DocumentFile = '%1'").arg(File))) << Back.toStdString();
+  EXPECT_TRUE(Back.contains(QStringLiteral("ZoomFactor = 150"))) << Back.toStdString();
+  EXPECT_TRUE(Back.contains(QStringLiteral("CurrentPage = 1"))) << Back.toStdString();
+
+  Doc.AddHint(QStringLiteral("Total"), QStringLiteral("сумма за месяц"));
+  Doc.AddHint(QStringLiteral("Total"), QStringLiteral("позже"));
+  EXPECT_EQ(Doc.GetHint(QStringLiteral("Total")), QStringLiteral("сумма за месяц"));
+  EXPECT_EQ(Doc.GetHint(QStringLiteral("Other")), String());
+}
+
+// The application may keep a picture outside the document: the item then
+// names its file and carries no bytes; left alone, the picture is inside.
+TEST(XmlDocument, PictureByReferenceNamesItsFile)
+{
+  TQRImage Logo(nullptr);
+  Logo.SetName(QStringLiteral("Logo"));
+  Logo.SetBounds(0, 0, 40, 20);
+  TBitmap Red(40, 20);
+  Red.Canvas()->Brush()->SetColor(clRed);
+  Red.Canvas()->FillRect(TRect(0, 0, 40, 20));
+  Logo.Picture()->SetGraphic(&Red);
+  struct TCase {
+    const char* Name;
+    bool ByRef;
+  };
+  for (const TCase& C : {TCase{"by reference", true}, TCase{"inside", false}}) {
+    TObject* Sender = nullptr;
+    TControl* Asked = nullptr;
+    const QByteArray Bytes = QrxOnePage([&](TQRXDocumentFilter& W) {
+      W.OnImageURLNeeded = [&](TObject* S, TControl* Ctrl, String& URL, bool& IncludeByRef) {
+        Sender = S;
+        Asked = Ctrl;
+        URL = QStringLiteral("pics/логотип & 1.bmp");
+        IncludeByRef = C.ByRef;
+      };
+      W.AcceptGraphic(10, 10, &Logo);
+      EXPECT_EQ(Sender, &W) << C.Name;
+    });
+    EXPECT_EQ(Asked, &Logo) << C.Name;
+    QTemporaryDir Dir;
+    QrxExpectValid(QrxWrite(Dir, "ref.qrx", Bytes));
+    TQRXDocument Doc(nullptr);
+    ASSERT_TRUE(Doc.LoadXMLText(Bytes)) << C.Name << ": " << Doc.LoadError().toStdString();
+    ASSERT_EQ(Doc.Pages()[0].Items.size(), 1u) << C.Name;
+    const TQRXItem& It = Doc.Pages()[0].Items[0];
+    if (C.ByRef) {
+      EXPECT_EQ(It.Attr(QStringLiteral("ImageFile")), QStringLiteral("pics/логотип & 1.bmp"));
+      const qsizetype At = Bytes.indexOf("<Item Type=\"Image\"");
+      const QByteArray Line = Bytes.mid(At, Bytes.indexOf('\n', At) - At);
+      EXPECT_FALSE(Line.contains("CID=") || Line.contains("DBR=")) << Line.toStdString();
+      EXPECT_TRUE(It.Text.trimmed().isEmpty());
+    } else {
+      EXPECT_EQ(It.Attr(QStringLiteral("ImageFile")), String());
+      EXPECT_EQ(It.Attr(QStringLiteral("CID")), QStringLiteral("Logo"));
+      EXPECT_FALSE(It.Text.trimmed().isEmpty());
+    }
+  }
 }

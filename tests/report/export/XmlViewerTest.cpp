@@ -66,7 +66,7 @@ struct XmlViewerTest : gui_test::GuiTest {
     RegisterQRXStandardViewer();
     Doc = std::make_unique<TQRXDocument>(nullptr);
     Doc->Showthumbs = Doc->ShowSearch = true;
-    ASSERT_TRUE(Doc->LoadFromBytes(QrxvTenPages())) << Doc->LoadError().toStdString();
+    ASSERT_TRUE(Doc->LoadXMLText(QrxvTenPages())) << Doc->LoadError().toStdString();
     Doc->ViewDocument(false);
     ASSERT_FALSE(QRXViewers().empty());
     V = QRXViewers().back();
@@ -175,7 +175,7 @@ TEST_F(XmlViewerTest, ZoomMenuAndFitting)
       N130 = V->Zoommenu->Items()->Items(I);
   ASSERT_TRUE(N130);
   N130->Click();
-  EXPECT_DOUBLE_EQ(Doc->ZoomFactor(), 130);
+  EXPECT_DOUBLE_EQ(Doc->GetZoom(), 130);
   EXPECT_EQ(QrxvPanel(V, 0), QStringLiteral("Масштаб 130%"));
   EXPECT_NEAR(V->Image1->Width(), W100 * 1.3, 2);
   V->ZoomToWidth->Click();
@@ -238,6 +238,7 @@ TEST_F(XmlViewerTest, PrintsToAFileAndSavesThroughTheDialog)
   B.close();
   gui_test::MessageBoxRecorder Boxes;
   const auto Old = SetFileDialogHook([&](TOpenDialog* D) {
+    EXPECT_EQ(D, V->Open1);
     EXPECT_EQ(D->Filter, QStringLiteral("Файлы XML и QRX|*.xml;*.qrx"));
     D->FileName = Bad;
     return true;
