@@ -1679,6 +1679,9 @@ public:
   virtual Integer GetDataRowHeight(Integer DataRow);
   // Data row DataRow takes its height, the row detail panel's included.
   virtual void UpdateDataRowHeight(Integer DataRow);
+  // Every row's height measured again: the group tree's nodes, the fitted
+  // record rows, the group footers and the footer rows.
+  virtual void UpdateAllDataRowHeights();
   void UpdateAllGridDataRowHeights();
   // Footer rows: their own lines or height, else the grid's standard row
   // when the footer font is the grid's size, else the footer text's.

@@ -271,6 +271,9 @@ void TCustomDBGridEh::InternalLayout()
     FTitleRowHeight = Full;
   }
   UpdateAxisBarsSizes();
+  // Heights follow fonts, lines and footer settings changed meanwhile.
+  if (DataLink()->Active() && IntMemTable())
+    UpdateAllDataRowHeights();
   UpdateRowCount();
   UpdateActive();
   Invalidate();

@@ -305,6 +305,20 @@ void TCustomDBGridEh::UpdateDataRowHeight(Integer DataRow)
     SetRowHeights(Row, Height);
 }
 
+void TCustomDBGridEh::UpdateAllDataRowHeights()
+{
+  if (IsLoading() || !HandleAllocated())
+    return;
+  if (IsGroupingWorks())
+    FDataGrouping->GroupDataTree()->UpdateAllDataRowHeights();
+  // Without fitting every record row has the standard height the row
+  // layout gives it.
+  if (FOptionsEh.Contains(dghAutoFitRowHeight))
+    UpdateAllGridDataRowHeights();
+  UpdateGroupFooterRowHeights();
+  UpdateFooterRowHeights();
+}
+
 void TCustomDBGridEh::UpdateAllGridDataRowHeights()
 {
   IMemTableEh* Table = IntMemTable();

@@ -249,6 +249,37 @@ TEST_F(DBGridEhGroupRowsTest, DefaultDrawnDuplicatesCompareThePaintedRow)
   }
 }
 
+// Each visible group footer knows the height of its rows, its line
+// included, as the grid lays them out: with the text's height, or with the
+// footer parameters' lines and height.
+TEST_F(DBGridEhGroupRowsTest, GroupFooterRowsKeepTheirMeasuredHeight)
+{
+  LoadTable();
+  ShowGrid();
+  GroupBy("s_region");
+  TGridDataGroupFooterEh* F = AddFooter();
+  ItemOf(F, "n_qty")->SetValueType(gfvSumEh);
+  Grid->DataGrouping()->SetDefaultStateExpanded(true);
+  Grid->DataGrouping()->SetActive(true);
+  Application->ProcessMessages();
+  const auto FooterRowHeight = [&] {
+    for (Integer I = 0; I < Tree()->FlatVisibleCount(); ++I)
+      if (Tree()->FlatVisibleItem(I)->NodeType() == dntDataGroupFooterEh)
+        return Grid->RowHeights(Top() + I);
+    return -1;
+  };
+  for (Integer Lines : {0, 3}) {
+    SCOPED_TRACE(Lines);
+    Grid->FooterParams()->SetRowLines(Lines);
+    Application->ProcessMessages();
+    const Integer Height = FooterRowHeight();
+    ASSERT_GT(Height, 0);
+    EXPECT_EQ(F->FAutoCalcHeight, Height);
+    if (Lines == 3)
+      EXPECT_GT(Height, 2 * Grid->DefaultRowHeight()) << "three lines";
+  }
+}
+
 // Rows scrolled by the keys tell the form; a move inside the shown rows
 // does not.
 TEST_F(DBGridEhGroupRowsTest, ScrolledRowsTellTheForm)
