@@ -1502,7 +1502,7 @@ Integer TAxisBarEh::EditButtonWidth(TEditButtonEh* Button) const
     return Button->Width();
   TCustomDBAxisGridEh* G = Grid();
   if (G && G->Flat())
-    return EditorsFlatButtonWidthEh() + (StyleThemesEnabledEh() ? 0 : 1);
+    return FlatButtonWidthEh() + (StyleThemesEnabledEh() ? 0 : 1);
   return GetSystemMetrics(SM_CXVSCROLL);
 }
 

@@ -210,15 +210,16 @@ void TCustomDBAxisGridEh::DrawDataCellMainContent(TGridCoord Cell, TGridCoord Ar
   case ctCheckboxes: {
     FillIfNotFilled(C, Rect, Params);
     // The glyph centred; a cell smaller than it gives its own edges.
-    const TSize Glyph = CheckBoxGlyphSizeEh();
+    const Integer GlyphW = CheckBoxGlyphWidthEh();
+    const Integer GlyphH = CheckBoxGlyphHeightEh();
     TRect Box = Rect;
-    if (Rect.Width() > Glyph.cx) {
-      Box.Left = Rect.Left + (Rect.Width() - Glyph.cx) / 2;
-      Box.Right = Box.Left + Glyph.cx;
+    if (Rect.Width() > GlyphW) {
+      Box.Left = Rect.Left + (Rect.Width() - GlyphW) / 2;
+      Box.Right = Box.Left + GlyphW;
     }
-    if (Rect.Height() > Glyph.cy) {
-      Box.Top = Rect.Top + (Rect.Height() - Glyph.cy) / 2;
-      Box.Bottom = Box.Top + Glyph.cy;
+    if (Rect.Height() > GlyphH) {
+      Box.Top = Rect.Top + (Rect.Height() - GlyphH) / 2;
+      Box.Bottom = Box.Top + GlyphH;
     }
     DrawCellButtonGlyph(C, Box, true, false, Flat(), bcsCheckboxEh, Integer(Params->CheckboxState()),
                         C->Brush()->Color());

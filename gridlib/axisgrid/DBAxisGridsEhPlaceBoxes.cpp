@@ -266,7 +266,7 @@ void TCustomDBAxisGridEh::FillPlaceBox(Integer ACol, Integer ARow, TInCellPlaceB
   // Before the window exists the editor button width is not known yet.
   const Integer DefButtonWidth =
     FInplaceEditorButtonWidth > 0 ? FInplaceEditorButtonWidth
-                                  : (Flat() ? EditorsFlatButtonWidthEh() : GetSystemMetrics(SM_CXVSCROLL));
+                                  : (Flat() ? FlatButtonWidthEh() : GetSystemMetrics(SM_CXVSCROLL));
 
   TInCellPlaceBoxEh* Data = PlaceBox->AddChild();
   Integer ButtonsWidth = 0;

@@ -91,7 +91,7 @@ void TCustomDBAxisGridEh::CreateHandle()
   BeginUpdateLock();
   ScopeExit Unlock([this] { EndUpdateLock(); });
   inherited::CreateHandle();
-  FInplaceEditorButtonWidth = Flat() ? EditorsFlatButtonWidthEh() : GetSystemMetrics(SM_CXVSCROLL);
+  FInplaceEditorButtonWidth = Flat() ? FlatButtonWidthEh() : GetSystemMetrics(SM_CXVSCROLL);
   FOriginalImeName = ImeName();
   FOriginalImeMode = ImeMode();
 }

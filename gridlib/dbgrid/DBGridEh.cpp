@@ -230,7 +230,10 @@ bool TColumnFooterEh::DefaultToolTips() const
   return Grid ? Grid->ColumnDefValues()->Footer()->ToolTips() : false;
 }
 
-TColumnDefValuesEh::TColumnDefValuesEh(TCustomDBAxisGridEh* Grid) : TCustomColumnDefValuesEh(Grid) {}
+TColumnDefValuesEh::TColumnDefValuesEh(TCustomDBAxisGridEh* Grid) : TCustomColumnDefValuesEh(Grid)
+{
+  InitTitle();
+}
 
 void TColumnDefValuesEh::Assign(TPersistent* Source)
 {
@@ -1872,6 +1875,7 @@ void TCustomDBGridEh::RegisterClass()
     .Property("ValueType", &CF::ValueType, &CF::SetValueType, fvtNon)
     .Property("WordWrap", &CF::WordWrap, &CF::SetWordWrap, false);
   RegisterClassInfo<TColumnFootersEh, TOwnedCollection>("TColumnFootersEh");
+  RegisterClassInfo<TColumnTitleDefValuesEh, TAxisBarCaptionDefValuesEh>("TColumnTitleDefValuesEh");
   RegisterClassInfo<TColumnDefValuesEh, TCustomColumnDefValuesEh>("TColumnDefValuesEh")
     .Property("Footer", &TColumnDefValuesEh::Footer, &TColumnDefValuesEh::SetFooter);
   RegisterClassInfo<TColumnEh, TBaseColumnEh>("TColumnEh")
@@ -1905,8 +1909,8 @@ void TCustomDBGridEh::RegisterClass()
     .Property("ExternalRecalc", &SL::ExternalRecalc, &SL::SetExternalRecalc, false)
     .Property("VirtualRecords", &SL::VirtualRecords, &SL::SetVirtualRecords, false);
   RegisterClassInfo<TDBGridEhSumList, TDBSumListProducer>("TDBGridEhSumList");
-  using PM = TDBGridEhPopupMenuParamsEh;
-  RegisterClassInfo<PM, TPersistent>("TDBGridEhPopupMenuParamsEh")
+  using PM = TDBGridEhPopupMenuParams;
+  RegisterClassInfo<PM, TPersistent>("TDBGridEhPopupMenuParams")
     .Property("BuildMenuOnPopup", &PM::BuildMenuOnPopup, &PM::SetBuildMenuOnPopup, false)
     .Property("UseIndicatorMenu", &PM::UseIndicatorMenu, &PM::SetUseIndicatorMenu, false);
 

@@ -247,6 +247,14 @@ private:
   bool FRunTimeCustomizable = false;
 };
 
+// The title defaults of the grid's columns (Title of ColumnDefValues).
+class TColumnTitleDefValuesEh : public TAxisBarCaptionDefValuesEh {
+  VELMORA_CLASS(TColumnTitleDefValuesEh)
+public:
+  explicit TColumnTitleDefValuesEh(TAxisBarDefValuesEh* ColumnDefValues)
+    : TAxisBarCaptionDefValuesEh(ColumnDefValues) {}
+};
+
 // The grid's column defaults, with the footers' part.
 class TColumnDefValuesEh : public TCustomColumnDefValuesEh {
   VELMORA_CLASS(TColumnDefValuesEh)
@@ -255,6 +263,7 @@ public:
   void Assign(TPersistent* Source) override;
   TColumnFooterDefValuesEh* Footer() const { return FFooter.get(); }
   void SetFooter(TColumnFooterDefValuesEh* Value) { FFooter->Assign(Value); }
+  TAxisBarCaptionDefValuesEh* CreateTitleDefValues() override { return new TColumnTitleDefValuesEh(this); }
 
 private:
   std::unique_ptr<TColumnFooterDefValuesEh> FFooter = std::make_unique<TColumnFooterDefValuesEh>();
@@ -651,8 +660,8 @@ struct TDBGridEhCellPopupInfo {
   TGroupDataTreeNodeEh* GroupDataNode = nullptr;
 };
 
-class TDBGridEhPopupMenuParamsEh : public TPersistent {
-  VELMORA_CLASS(TDBGridEhPopupMenuParamsEh)
+class TDBGridEhPopupMenuParams : public TPersistent {
+  VELMORA_CLASS(TDBGridEhPopupMenuParams)
 public:
   void Assign(TPersistent* Source) override;
   // The chosen menu copied into the process's menu and completed there.
@@ -1431,8 +1440,8 @@ public:
   // --- End of incremental search.
 
   // Cell popup menus.
-  TDBGridEhPopupMenuParamsEh* PopupMenuParams() const { return FPopupMenuParams.get(); }
-  void SetPopupMenuParams(TDBGridEhPopupMenuParamsEh* Value);
+  TDBGridEhPopupMenuParams* PopupMenuParams() const { return FPopupMenuParams.get(); }
+  void SetPopupMenuParams(TDBGridEhPopupMenuParams* Value);
   TDBGridEhContextPopupEvent OnContextPopup;
   TDBGridEhBuildIndicatorTitleMenuEvent OnBuildIndicatorTitleMenu;
   // MousePos (-1, -1): the menu key, at the centre of the current cell.
@@ -1484,6 +1493,9 @@ public:
   virtual bool IsAutoFitColWidthsActive();
   virtual Integer TitleRowCount();
   virtual Integer GetFullFooterRowCount() { return FFooterRowCount; }
+  // The footer rows under the data: grid-level group footers and column
+  // footers.
+  Integer FullFooterRowCount() { return GetFullFooterRowCount(); }
   virtual bool IsUseMultiTitle() { return FTitleParams->MultiTitle(); }
   virtual bool IsCurrentRowHighlighted();
   virtual Integer DefaultCalcIndicatorRowNumAreaWidth();
@@ -1502,6 +1514,41 @@ public:
   void EraseRowLineBelow(const TRect& ARect, TColor Background);
   virtual void DrawColumnDataCell(TGridCoord Cell, TGridCoord AreaCell, TColumnEh* Column, TRect ARect,
                                   TGridDrawState State);
+  // --- Data cell drawing steps (DBGridEhPaint.cpp).
+  // The cell parameters every data cell is drawn with; one object, filled
+  // anew for each cell.
+  virtual TAxisColCellParamsEh* GetCurColCellParams() { return GetColCellParamsEh(); }
+  // The default drawing of a data cell, for OnAdvDrawDataCell handlers too:
+  // hidden duplicates, background, content, the form's cell events and the
+  // merged line under a duplicate.
+  virtual void DefaultDrawColumnDataCell(TGridCoord Cell, TGridCoord AreaCell, TAxisColCellParamsEh* Params,
+                                         TRect AreaRect, TColumnEh* Column);
+  virtual void DrawColumnDataCellBackground(TGridCoord Cell, TGridCoord AreaCell, TAxisColCellParamsEh* Params,
+                                            TRect AreaRect, TColumnEh* Column);
+  // ContentRect is relative to AreaRect's top-left corner.
+  virtual void DrawColumnDataCellMainContent(TGridCoord Cell, TGridCoord AreaCell, TRect ContentRect,
+                                             TAxisColCellParamsEh* Params, TRect AreaRect, TColumnEh* Column);
+  // The axis grid's steps reach the column's ones for a column.
+  void DefaultDrawDataCell(TGridCoord Cell, TGridCoord AreaCell, TAxisBarEh* AxisBar, TRect AreaRect,
+                           TAxisColCellParamsEh* Params) override;
+  void DrawDataCellBackground(TGridCoord Cell, TGridCoord AreaCell, TAxisBarEh* AxisBar, TRect ARect,
+                              TAxisColCellParamsEh* Params) override;
+  void DrawDataCellMainContent(TGridCoord Cell, TGridCoord AreaCell, TAxisBarEh* AxisBar, TRect CellRect,
+                               TAxisColCellParamsEh* Params, TRect ContentRect) override;
+  // The platform's focus rectangle; with a clip rectangle only its part
+  // inside it shows.
+  virtual void DrawCellFocusRect(TCanvas* ACanvas, TRect ARect, TRect ClipRect);
+  void DrawDataCellFocusFrame(TGridCoord Cell, TRect ARect, TGridDrawState State);
+  // Whether the cell's area is filled by the themed look: titles, the
+  // indicator and footers by their fill style, never data cells.
+  virtual bool IsDrawCellByThemes(Integer ACol, Integer ARow, bool Is3D, TCellAreaTypeEh AreaType,
+                                  TGridDrawState State, Integer DataRow, Integer Index);
+  bool IsTitleThemedFill();
+  // The colours of a selected cell of any area; false when it set none.
+  virtual bool GetSelectedCellColors(Integer ACol, Integer ARow, Integer Index, Integer DataRow,
+                                     TCellAreaTypeEh AreaType, TGridDrawState State, bool Selected,
+                                     TColor& AColor, TFont* AFont);
+  // --- End of data cell drawing steps.
   virtual void DrawTitleCell(Integer ACol, Integer ARow, TColumnEh* Column, TRect ARect, TGridDrawState State);
   virtual void FillTitleCellDrawParams(Integer ACol, Integer ARow, Integer Index, Integer DataRow, TRect ARect,
                                        TGridDrawState State, TCellAreaTypeEh AreaType,
@@ -1522,6 +1569,9 @@ public:
   virtual void DrawFooterCell(Integer DataCol, Integer Row, TColumnEh* Column, TRect ARect, TGridDrawState State);
 
   Integer CalcIndicatorColWidth();
+  // Whether the indicator's width changed since the last layout; the new
+  // width is kept.
+  bool CheckIndicatorColWidthChanged();
   Integer CalcTitleRowHeight();
   TCellAreaTypeEh GetCellAreaType(Integer ACol, Integer ARow, Integer& AreaCol, Integer& AreaRow);
   Integer MoveBy(Integer Distance);
@@ -1619,6 +1669,9 @@ public:
   // has its leave, also on an exception.
   void InstantReadEnterRow(Integer Index);
   void InstantReadLeaveRow();
+  // The group node of the row being read, nullptr outside reading or
+  // without grouping.
+  TGroupDataTreeNodeEh* InstantReadCurDataNode() const;
   bool IsInstantReadCurrentRow(Integer Index);
   void UpdateViewRowLayout();
   // A data row's height in view scrolling, its grid line excluded: the
@@ -1626,6 +1679,9 @@ public:
   virtual Integer GetDataRowHeight(Integer DataRow);
   // Data row DataRow takes its height, the row detail panel's included.
   virtual void UpdateDataRowHeight(Integer DataRow);
+  // Every row's height measured again: the group tree's nodes, the fitted
+  // record rows, the group footers and the footer rows.
+  virtual void UpdateAllDataRowHeights();
   void UpdateAllGridDataRowHeights();
   // Footer rows: their own lines or height, else the grid's standard row
   // when the footer font is the grid's size, else the footer text's.
@@ -1807,6 +1863,9 @@ public:
   Integer GroupDataMoveBy(Integer Distance, bool AllowAppend);
   // The height of a group row or of a group footer row.
   virtual Integer CalcGroupNodeRowHeight(TGroupDataTreeNodeEh* Node);
+  Integer GroupFooterTextHeight(TGridDataGroupFooterEh* Footer);
+  // Every visible group footer's height measured, its line included.
+  virtual void UpdateGroupFooterRowHeights();
   // The height of the record row being read: the standard height, or with
   // auto-fit the tallest visible column's; then OnGetRowHeight's.
   virtual Integer CalcRecordRowHeight();
@@ -1824,6 +1883,9 @@ public:
   // The grouping panel: its height inside the top indent, the boxes laid out.
   Integer GroupPanelHeight() const { return FGroupPanelHeight; }
   void LayoutGroupPanel();
+  // The room above the grid's rows: the search panel at the top and the
+  // grouping panel.
+  virtual void UpdateOutBoundaryTopIndent();
   // The active level whose box holds the point, -1 when none.
   Integer GroupPanelLevelAt(TPoint Pos);
   // Where a drop at X lands among the active levels.
@@ -1841,6 +1903,8 @@ public:
   bool GroupPanelMouseMove(TShiftState Shift, Integer X, Integer Y);
   bool GroupPanelMouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
   bool GroupRowMouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  virtual void GroupDataRowMouseDown(TMouseButton Button, TShiftState Shift, TGroupDataTreeNodeEh* Node, Integer X,
+                                     Integer Y);
   Integer GroupDataMovingIndex() const { return FGroupDataMovingIndex; }
   TPoint GroupPanelMoveLinePos() const { return FGroupPanelMoveLinePos; }
   void DrawTopOutBoundaryData(TRect ARect) override;
@@ -1861,6 +1925,16 @@ public:
   TGridDataGroupFooterItemAggregateValueEvent OnDataGroupFooterAggregateValue;
   TGridDataGroupFooterItemFinalizeValueEvent OnDataGroupFooterFinalizeValue;
   TGridDataGroupFooterItemToDisplayTextEvent OnDataGroupFooterToDisplayText;
+  // A group footer item's value through the column's handler, then the
+  // grid's; true when one of them made it (nothing while loading).
+  virtual bool DataGroupFooterAggregateValue(TColumnEh* Column, TGridDataGroupFooterEh* GroupFooter,
+                                             TGridDataGroupFooterColumnItemEh* FooterColumnItem,
+                                             TGroupDataTreeNodeEh* Node, Variant& AValue);
+  virtual bool DataGroupFooterFinalizeValue(TColumnEh* Column, TGridDataGroupFooterEh* GroupFooter,
+                                            TGridDataGroupFooterColumnItemEh* FooterColumnItem, Variant& AValue);
+  virtual bool DataGroupFooterToDisplayText(TColumnEh* Column, TGridDataGroupFooterEh* GroupFooter,
+                                            TGridDataGroupFooterColumnItemEh* FooterColumnItem, Variant& AValue,
+                                            String& DisplayValue);
   // --- End of data grouping.
 
   static void RegisterClass();
@@ -2102,7 +2176,7 @@ private:
   std::unique_ptr<TGridTreeViewParamsEh> FTreeViewParams;
   std::vector<std::unique_ptr<TGridHighlightTextParamsEh>> FHighlightTextParamsList;
   std::unique_ptr<TDBGridEhSumList> FSumList;
-  std::unique_ptr<TDBGridEhPopupMenuParamsEh> FPopupMenuParams = std::make_unique<TDBGridEhPopupMenuParamsEh>();
+  std::unique_ptr<TDBGridEhPopupMenuParams> FPopupMenuParams = std::make_unique<TDBGridEhPopupMenuParams>();
   TPopupMenu* FFooterPopupMenu = nullptr;   // owned as a component
   TPopupMenu* FGroupFooterPopupMenu = nullptr;   // owned as a component
   // --- Cell editor and empty-data text.
@@ -2126,6 +2200,7 @@ private:
     Integer Row;
     bool ViewRow;
     Integer OldActive;
+    TGroupDataTreeNodeEh* Node; // the row's group node while grouping works
   };
   std::vector<TInstantReadEntry> FInstantReadStack;
   bool FFetchingRecords = false;

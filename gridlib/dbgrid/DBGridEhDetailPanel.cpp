@@ -559,6 +559,8 @@ void TCustomDBGridEh::PlaceRowDetailPanel()
 void TCustomDBGridEh::TopLeftChanged(Int64 OldLeftPos, Int64 OldTopPos)
 {
   inherited::TopLeftChanged(OldLeftPos, OldTopPos);
+  if (OnTopLeftChanged)
+    OnTopLeftChanged(this);
   PlaceRowDetailPanel();
 }
 

@@ -1187,6 +1187,9 @@ void TCustomDBGridEh::DrawSubTitleCell(Integer ACol, Integer ARow, TColumnEh* Co
   (void)ARow;
   TCanvas* C = Canvas();
   C->Font()->Assign(STFilter()->Font());
+  // Under a themed title row the filter text takes the grid's own text colour.
+  if (IsTitleThemedFill() && C->Font()->Color() == clWindowText)
+    C->Font()->SetColor(FInternalFontColor);
   C->Brush()->SetColor(STFilter()->GetColor());
   C->FillRect(ARect);
   if (!Column || !Column->STFilter()->Visible())

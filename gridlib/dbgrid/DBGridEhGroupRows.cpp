@@ -365,42 +365,67 @@ bool TDBGridEhDataGroupsEh::HasCustomAggregateValue(TGridDataGroupFooterColumnIt
   return (G && G->OnDataGroupFooterAggregateValue) || (C && C->OnDataGroupFooterAggregateValue);
 }
 
-// The column's handler first; the grid's when the column's left it.
 bool TDBGridEhDataGroupsEh::CustomAggregateValue(TGridDataGroupFooterColumnItemEh* Item, Variant& AValue,
                                                  TGroupDataTreeNodeEh* Node)
 {
   TCustomDBGridEh* G = Grid();
-  TColumnEh* C = ColumnOfItem(Item);
-  bool Processed = false;
-  if (C && C->OnDataGroupFooterAggregateValue)
-    C->OnDataGroupFooterAggregateValue(G, C, Item->Footer(), Item, AValue, Node, Processed);
-  if (!Processed && G && G->OnDataGroupFooterAggregateValue)
-    G->OnDataGroupFooterAggregateValue(G, C, Item->Footer(), Item, AValue, Node, Processed);
-  return Processed;
+  return G && G->DataGroupFooterAggregateValue(ColumnOfItem(Item), Item->Footer(), Item, Node, AValue);
 }
 
 bool TDBGridEhDataGroupsEh::CustomFinalizeValue(TGridDataGroupFooterColumnItemEh* Item, Variant& AValue)
 {
   TCustomDBGridEh* G = Grid();
-  TColumnEh* C = ColumnOfItem(Item);
-  bool Processed = false;
-  if (C && C->OnDataGroupFooterFinalizeValue)
-    C->OnDataGroupFooterFinalizeValue(G, C, Item->Footer(), Item, AValue, Processed);
-  if (!Processed && G && G->OnDataGroupFooterFinalizeValue)
-    G->OnDataGroupFooterFinalizeValue(G, C, Item->Footer(), Item, AValue, Processed);
-  return Processed;
+  return G && G->DataGroupFooterFinalizeValue(ColumnOfItem(Item), Item->Footer(), Item, AValue);
 }
 
 bool TDBGridEhDataGroupsEh::CustomConvertToDisplayText(TGridDataGroupFooterColumnItemEh* Item, Variant& AValue,
                                                        String& DisplayValue)
 {
   TCustomDBGridEh* G = Grid();
-  TColumnEh* C = ColumnOfItem(Item);
+  return G && G->DataGroupFooterToDisplayText(ColumnOfItem(Item), Item->Footer(), Item, AValue, DisplayValue);
+}
+
+// The column's handler first; the grid's when the column's left it.
+bool TCustomDBGridEh::DataGroupFooterAggregateValue(TColumnEh* Column, TGridDataGroupFooterEh* GroupFooter,
+                                                    TGridDataGroupFooterColumnItemEh* FooterColumnItem,
+                                                    TGroupDataTreeNodeEh* Node, Variant& AValue)
+{
+  if (IsLoading())
+    return false;
   bool Processed = false;
-  if (C && C->OnDataGroupFooterToDisplayText)
-    C->OnDataGroupFooterToDisplayText(G, C, Item->Footer(), Item, AValue, DisplayValue, Processed);
-  if (!Processed && G && G->OnDataGroupFooterToDisplayText)
-    G->OnDataGroupFooterToDisplayText(G, C, Item->Footer(), Item, AValue, DisplayValue, Processed);
+  if (Column && Column->OnDataGroupFooterAggregateValue)
+    Column->OnDataGroupFooterAggregateValue(this, Column, GroupFooter, FooterColumnItem, AValue, Node, Processed);
+  if (!Processed && OnDataGroupFooterAggregateValue)
+    OnDataGroupFooterAggregateValue(this, Column, GroupFooter, FooterColumnItem, AValue, Node, Processed);
+  return Processed;
+}
+
+bool TCustomDBGridEh::DataGroupFooterFinalizeValue(TColumnEh* Column, TGridDataGroupFooterEh* GroupFooter,
+                                                   TGridDataGroupFooterColumnItemEh* FooterColumnItem,
+                                                   Variant& AValue)
+{
+  if (IsLoading())
+    return false;
+  bool Processed = false;
+  if (Column && Column->OnDataGroupFooterFinalizeValue)
+    Column->OnDataGroupFooterFinalizeValue(this, Column, GroupFooter, FooterColumnItem, AValue, Processed);
+  if (!Processed && OnDataGroupFooterFinalizeValue)
+    OnDataGroupFooterFinalizeValue(this, Column, GroupFooter, FooterColumnItem, AValue, Processed);
+  return Processed;
+}
+
+bool TCustomDBGridEh::DataGroupFooterToDisplayText(TColumnEh* Column, TGridDataGroupFooterEh* GroupFooter,
+                                                   TGridDataGroupFooterColumnItemEh* FooterColumnItem,
+                                                   Variant& AValue, String& DisplayValue)
+{
+  if (IsLoading())
+    return false;
+  bool Processed = false;
+  if (Column && Column->OnDataGroupFooterToDisplayText)
+    Column->OnDataGroupFooterToDisplayText(this, Column, GroupFooter, FooterColumnItem, AValue, DisplayValue,
+                                           Processed);
+  if (!Processed && OnDataGroupFooterToDisplayText)
+    OnDataGroupFooterToDisplayText(this, Column, GroupFooter, FooterColumnItem, AValue, DisplayValue, Processed);
   return Processed;
 }
 
@@ -454,7 +479,7 @@ void TCustomDBGridEh::GroupingViewRowLayout()
   const Integer StdHeight = FStdDefaultRowHeight + Line;
   const Integer Rows = Tree->FlatVisibleCount();
   const Integer NewCount = std::max(Rows, 1) + Top;
-  const Integer Footers = GetFullFooterRowCount();
+  const Integer Footers = FullFooterRowCount();
   if (Row() >= NewCount)
     MoveCurrentCell(Col(), NewCount - 1, false, false);
   SetContraRowCount(0);
@@ -470,6 +495,7 @@ void TCustomDBGridEh::GroupingViewRowLayout()
   SetContraRowCount(Footers);
   if (FOptions.Contains(dgTitles) && RowHeights(0) != FTitleRowHeight + Line)
     SetRowHeights(0, FTitleRowHeight + Line);
+  UpdateGroupFooterRowHeights();
   UpdateFooterRowHeights();
   PlaceFooterRowHeights();
   if (HandleAllocated() && !IsLoading()) {
@@ -697,18 +723,41 @@ Integer TCustomDBGridEh::CalcGroupNodeRowHeight(TGroupDataTreeNodeEh* Node)
     return Level->RowLines() * TextH + Level->RowHeight();
   }
   TGridDataGroupFooterEh* Footer = Node->DataGroupFooter();
+  return Footer && Footer->ColumnItems()->Count() > 0 ? GroupFooterTextHeight(Footer) : FStdDefaultRowHeight;
+}
+
+// The tallest of a group footer's items, by the footer lines or height when
+// set, else its text with the cell margins; the row's line excluded.
+Integer TCustomDBGridEh::GroupFooterTextHeight(TGridDataGroupFooterEh* Footer)
+{
+  TCanvas* C = Canvas();
+  const Integer Line = FOptions.Contains(dgRowLines) ? GridLineWidth() : 0;
+  const Integer Extra = (Flat() ? 1 : 3) + Line;
   Integer Height = 1;
-  const Integer Items = Footer ? Footer->ColumnItems()->Count() : 0;
-  for (Integer I = 0; I < Items; ++I) {
+  for (Integer I = 0; I < Footer->ColumnItems()->Count(); ++I) {
     const Integer TextH = GroupingTextHeight(C, Footer->ColumnItem(I)->Font());
     if (FFooterParams->RowLines() > 0 || FFooterParams->RowHeight() > 0)
       Height = std::max(Height, TextH * FFooterParams->RowLines() + FFooterParams->RowHeight());
     else
       Height = std::max(Height, TextH + Extra);
   }
-  if (Footer)
-    Footer->FAutoCalcHeight = Height;
-  return Items > 0 ? Height : FStdDefaultRowHeight;
+  return Height;
+}
+
+void TCustomDBGridEh::UpdateGroupFooterRowHeights()
+{
+  if (!HandleAllocated() || !FDataGrouping)
+    return;
+  const Integer Line = FOptions.Contains(dgRowLines) ? GridLineWidth() : 0;
+  const auto Measure = [&](TGridDataGroupFootersEh* Footers) {
+    for (Integer I = 0; I < Footers->VisibleItemsCount(); ++I) {
+      TGridDataGroupFooterEh* F = Footers->GetVisibleFooter(I);
+      F->FAutoCalcHeight = std::max(GroupFooterTextHeight(F) + Line, 1);
+    }
+  };
+  Measure(FDataGrouping->Footers());
+  for (Integer I = 0; I < FDataGrouping->GroupLevels()->Count(); ++I)
+    Measure(FDataGrouping->GroupLevels()->GetItem(I)->UsedFooters());
 }
 
 Integer TCustomDBGridEh::CalcRecordRowHeight()
@@ -1019,11 +1068,16 @@ void TCustomDBGridEh::LayoutGroupPanel()
   }
   FGroupPanelHeight = Height;
   FDataGrouping->FTop = 0;
-  // The search panel, when at the top, stands above the grouping panel.
-  Height += SearchPanelTopHeight();
+  UpdateOutBoundaryTopIndent();
+  Invalidate();
+}
+
+// The search panel, when at the top, stands above the grouping panel.
+void TCustomDBGridEh::UpdateOutBoundaryTopIndent()
+{
+  const Integer Height = SearchPanelTopHeight() + FGroupPanelHeight;
   if (OutBoundaryData()->TopIndent() != Height)
     OutBoundaryData()->SetTopIndent(Height);
-  Invalidate();
 }
 
 Integer TCustomDBGridEh::GroupPanelLevelAt(TPoint Pos)
@@ -1330,12 +1384,22 @@ bool TCustomDBGridEh::GroupRowMouseDown(TMouseButton Button, TShiftState Shift, 
   TGroupDataTreeNodeEh* Node = GroupDataNodeOfRow(Cell.Y - TopDataOffset());
   if (!Node || Node->NodeType() != dntDataGroupEh)
     return false;
+  GroupDataRowMouseDown(Button, Shift, Node, X, Y);
+  return true;
+}
+
+// A press on a group row makes it current; on its sign, or a double
+// press, it opens or closes.
+void TCustomDBGridEh::GroupDataRowMouseDown(TMouseButton Button, TShiftState Shift, TGroupDataTreeNodeEh* Node,
+                                            Integer X, Integer Y)
+{
+  (void)Button;
+  const TGridCoord Cell = MouseCoord(X, Y);
   DataLink()->UpdateRecord();
   HideEditor();
   SetCurGroupDataNode(Node, true);
   if (Shift.Contains(ssDouble) || GroupSignHit(Node, CalcCellRect(Cell.X, Cell.Y), X))
     Node->SetExpanded(!Node->Expanded());
-  return true;
 }
 
 // A press on a group row's indicator selects its records, or, when any of

@@ -1487,7 +1487,7 @@ void TGridGroupDataTreeEh::CollectFlatVisibleList() const
   Visit(Root());
 }
 
-const std::vector<TGroupDataTreeNodeEh*>& TGridGroupDataTreeEh::FlatList() const
+const std::vector<TGroupDataTreeNodeEh*>& TGridGroupDataTreeEh::FlatVisibleList() const
 {
   if (FFlatListStale)
     CollectFlatVisibleList();
@@ -1671,14 +1671,14 @@ TGroupDataTreeNodeEh* TGridGroupDataTreeEh::GetNodeByRecordViewNo(Integer Record
 
 Integer TGridGroupDataTreeEh::IndexOfVisibleNode(TGroupDataTreeNodeEh* Node) const
 {
-  const std::vector<TGroupDataTreeNodeEh*>& List = FlatList();
+  const std::vector<TGroupDataTreeNodeEh*>& List = FlatVisibleList();
   const auto It = std::find(List.begin(), List.end(), Node);
   return It == List.end() ? -1 : Integer(It - List.begin());
 }
 
 Integer TGridGroupDataTreeEh::IndexOfVisibleRecordViewNo(Integer RecordViewNo) const
 {
-  const std::vector<TGroupDataTreeNodeEh*>& List = FlatList();
+  const std::vector<TGroupDataTreeNodeEh*>& List = FlatVisibleList();
   for (std::size_t I = 0; I < List.size(); ++I)
     if (List[I]->DataSetRecordViewNo() == RecordViewNo)
       return Integer(I);
@@ -1946,7 +1946,19 @@ void RegisterDBGridEhGroupingClasses()
     .Property("ValueType", &CI::ValueType, &CI::SetValueType, gfvNonEh)
     .Property("Text", &CI::Text, &CI::SetText, String())
     .Property("RunTimeCustomizable", &CI::RunTimeCustomizable, &CI::SetRunTimeCustomizable)
-    .Stored(&CI::RunTimeCustomizableStored);
+    .Stored(&CI::RunTimeCustomizableStored)
+    .Property("RunTimeCustomizableStored", &CI::RunTimeCustomizableStored, &CI::SetRunTimeCustomizableStored)
+    .Stored(false)
+    // ParentFont before Font: a font read after it stays the item's own.
+    .Property("ParentColor", &CI::ParentColor, &CI::SetParentColor, true)
+    .Property("Color", &CI::OwnColor, &CI::SetColor).Stored(&CI::IsColorStored)
+      .Idents(ColorIdentConverter(), ColorIntConverter())
+    .Property("ParentFont", &CI::ParentFont, &CI::SetParentFont, true)
+    .Property("Font", &CI::OwnFont, &CI::SetFont).Stored(&CI::IsFontStored)
+    .Property("ShowFunctionName", &CI::ShowFunctionName, &CI::SetShowFunctionName)
+    .Stored(&CI::IsShowFunctionNameStored)
+    .Property("ShowFunctionNameStored", &CI::ShowFunctionNameStored, &CI::SetShowFunctionNameStored)
+    .Stored(false);
   RegisterClassInfo<TGridDataGroupFooterColumnItemsEh, TCollection>("TGridDataGroupFooterColumnItemsEh");
   using GF = TGridDataGroupFooterEh;
   RegisterClassInfo<GF, TCollectionItem>("TGridDataGroupFooterEh")

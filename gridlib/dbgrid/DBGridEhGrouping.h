@@ -68,9 +68,18 @@ public:
   void SetShowFunctionName(bool Value);
   bool ShowFunctionNameStored() const { return FShowFunctionNameStored; }
   void SetShowFunctionNameStored(bool Value);
+  bool IsShowFunctionNameStored() const { return FShowFunctionNameStored; }
   bool RunTimeCustomizable() const;
   void SetRunTimeCustomizable(bool Value);
   bool RunTimeCustomizableStored() const { return FRunTimeCustomizableStored; }
+  void SetRunTimeCustomizableStored(bool Value);
+  // The item's own colour and font, written when they are not the footer's.
+  TColor OwnColor() const { return FColor; }
+  TFont* OwnFont() const { return FFont.get(); }
+  bool IsColorStored() const { return !FParentColor; }
+  bool IsFontStored() const { return !FParentFont; }
+  // The footer's caption and the column's field name, for the designer.
+  String DisplayName() const override;
   TAxisBarEh* Column() const { return FColumn; }
   void SetColumn(TAxisBarEh* Value) { FColumn = Value; }
   String FieldName() const { return FFieldName; }
@@ -143,6 +152,9 @@ public:
   void Assign(TPersistent* Source) override;
 
   TGridDataGroupFootersEh* FootersCollection() const;
+  // "Grid.DataGrouping.Footers[n]" in the grouping's own footers, the
+  // grouping's path alone in a level's.
+  String DisplayName() const override;
   TGridDataGroupFooterColumnItemsEh* ColumnItems() const { return FColumnItems.get(); }
   TGridDataGroupFooterColumnItemEh* ColumnItem(Integer Index) const { return FColumnItems->GetItem(Index); }
   TColor Color() const;
@@ -478,8 +490,8 @@ public:
 
   TGridDataGroupsEh* GridDataGroups() const { return FGridDataGroups; }
   TGroupDataTreeNodeEh* Root() const { return static_cast<TGroupDataTreeNodeEh*>(TTreeListEh::Root()); }
-  Integer FlatVisibleCount() const { return Integer(FlatList().size()); }
-  TGroupDataTreeNodeEh* FlatVisibleItem(Integer Index) const { return FlatList().at(std::size_t(Index)); }
+  Integer FlatVisibleCount() const { return Integer(FlatVisibleList().size()); }
+  TGroupDataTreeNodeEh* FlatVisibleItem(Integer Index) const { return FlatVisibleList().at(std::size_t(Index)); }
   // A deleted node leaves the flat list as well: the list is made again
   // before it is next read.
   void DeleteNode(TBaseTreeNodeEh* Node, bool ReIndex)
@@ -571,7 +583,7 @@ private:
   void ForEachGroupNode(TGroupDataTreeNodeEh* From, F&& Fn);
   static bool HoldsRecords(const TGroupDataTreeNodeEh* Node);
   TGridDataGroupsEh* FGridDataGroups;   // the owner, not owned
-  const std::vector<TGroupDataTreeNodeEh*>& FlatList() const;
+  const std::vector<TGroupDataTreeNodeEh*>& FlatVisibleList() const;
   // The flat list made from the tree, without telling the grid.
   void CollectFlatVisibleList() const;
   mutable std::vector<TGroupDataTreeNodeEh*> FFlatVisibleList;

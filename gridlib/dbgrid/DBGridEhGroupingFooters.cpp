@@ -126,7 +126,10 @@ void TGridDataGroupFooterColumnItemEh::SetParentFont(bool Value)
 {
   if (Value == FParentFont)
     return;
-  if (!Value && Footer())
+  // A description being read brings its own font after this.
+  TGridDataGroupsEh* Groups = Footer() && Footer()->FootersCollection() ? Footer()->FootersCollection()->GetMasterGroups()
+                                                                       : nullptr;
+  if (!Value && Footer() && !(Groups && Groups->GridLoading()))
     FFont->Assign(Footer()->Font());
   FParentFont = Value;
   DrawParamsChanged();
@@ -192,6 +195,15 @@ void TGridDataGroupFooterColumnItemEh::SetRunTimeCustomizable(bool Value)
 {
   FRunTimeCustomizableStored = true;
   FRunTimeCustomizable = Value;
+}
+
+// Not stored: the footer's setting again.
+void TGridDataGroupFooterColumnItemEh::SetRunTimeCustomizableStored(bool Value)
+{
+  if (Value == FRunTimeCustomizableStored)
+    return;
+  FRunTimeCustomizableStored = Value;
+  FRunTimeCustomizable = Footer() ? Footer()->RunTimeCustomizable() : false;
 }
 
 TField* TGridDataGroupFooterColumnItemEh::Field() const
@@ -404,6 +416,25 @@ void TGridDataGroupFooterColumnItemsEh::ValuesChanged()
 
 // ---------------------------------------------------------------------------
 // Footers.
+
+String TGridDataGroupFooterColumnItemEh::DisplayName() const
+{
+  if (!FColumn || FColumn->FieldName().isEmpty() || !Footer())
+    return inherited::DisplayName();
+  return Footer()->DisplayName() + QStringLiteral("[") + FColumn->FieldName() + QStringLiteral("]");
+}
+
+String TGridDataGroupFooterEh::DisplayName() const
+{
+  TGridDataGroupFootersEh* Footers = FootersCollection();
+  TGridDataGroupsEh* Groups = Footers ? Footers->GetMasterGroups() : nullptr;
+  if (!Groups)
+    return inherited::DisplayName();
+  String Result = Groups->GridName() + QStringLiteral(".DataGrouping");
+  if (!Footers->GroupLevel())
+    Result += QStringLiteral(".Footers[") + QString::number(Index()) + QStringLiteral("]");
+  return Result;
+}
 
 TGridDataGroupFooterEh::TGridDataGroupFooterEh(TCollection* Collection)
   : TCollectionItem(Collection),

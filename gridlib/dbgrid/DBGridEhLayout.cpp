@@ -116,6 +116,16 @@ void TCustomDBGridEh::PlaceFooterRowHeights()
       SetRowHeights(RowCount() + I, FooterRowFullHeight(I));
 }
 
+// The numbers' width follows the largest record number shown.
+bool TCustomDBGridEh::CheckIndicatorColWidthChanged()
+{
+  const Integer W = CalcIndicatorColWidth();
+  if (W == FRecNoTextWidth)
+    return false;
+  FRecNoTextWidth = W;
+  return true;
+}
+
 Integer TCustomDBGridEh::CalcTitleRowHeight()
 {
   TCanvas* C = Canvas();
@@ -261,6 +271,9 @@ void TCustomDBGridEh::InternalLayout()
     FTitleRowHeight = Full;
   }
   UpdateAxisBarsSizes();
+  // Heights follow fonts, lines and footer settings changed meanwhile.
+  if (DataLink()->Active() && IntMemTable())
+    UpdateAllDataRowHeights();
   UpdateRowCount();
   UpdateActive();
   Invalidate();
@@ -389,7 +402,7 @@ void TCustomDBGridEh::UpdateRowCount()
   }
   if (SubTitleRowCount() > 0)
     NonData += STFilter()->RowFullRowHeight() + Line;
-  const Integer Footers = GetFullFooterRowCount();
+  const Integer Footers = FullFooterRowCount();
   UpdateFooterRowHeights();
   for (Integer I = 0; I < Footers; ++I)
     NonData += FooterRowFullHeight(I);
@@ -469,7 +482,7 @@ void TCustomDBGridEh::Scroll(Integer Distance)
   const Integer OldSelRow = FSelRow;
   UpdateScrollBars();
   UpdateActive();
-  if (FIndicatorOptions.Contains(gioShowRecNoEh) && CalcIndicatorColWidth() != FRecNoTextWidth)
+  if (FIndicatorOptions.Contains(gioShowRecNoEh) && CheckIndicatorColWidthChanged())
     LayoutChanged();
   if (Distance != 0) {
     HideEditor();

@@ -172,24 +172,32 @@ Integer TCustomDBGridEh::InstantReadDataRow()
 void TCustomDBGridEh::InstantReadEnterRow(Integer Index)
 {
   const Integer DataRow = Index;
+  TGroupDataTreeNodeEh* Node = nullptr;
   // Grouped rows are nodes: a row reads its record, a group its first one.
-  if (IsGroupingWorks())
+  if (IsGroupingWorks()) {
+    Node = GroupDataNodeOfRow(Index);
     Index = std::max(GroupingViewRowOf(Index), 0);
+  }
   if (UseViewScroll()) {
     IntMemTable()->InstantReadEnter(Index);
-    FInstantReadStack.push_back({DataRow, true, -1});
+    FInstantReadStack.push_back({DataRow, true, -1, Node});
     return;
   }
   FOldActiveRecord = DataLink()->ActiveRecord();
   DataLink()->SetActiveRecord(Index);
-  FInstantReadStack.push_back({DataRow, false, FOldActiveRecord});
+  FInstantReadStack.push_back({DataRow, false, FOldActiveRecord, Node});
+}
+
+TGroupDataTreeNodeEh* TCustomDBGridEh::InstantReadCurDataNode() const
+{
+  return FInstantReadStack.empty() ? nullptr : FInstantReadStack.back().Node;
 }
 
 void TCustomDBGridEh::InstantReadLeaveRow()
 {
   if (FInstantReadStack.empty())
     return;
-  const auto [Row, ViewRow, OldActive] = FInstantReadStack.back();
+  const auto [Row, ViewRow, OldActive, Node] = FInstantReadStack.back();
   FInstantReadStack.pop_back();
   if (ViewRow) {
     if (IntMemTable())
@@ -228,7 +236,7 @@ void TCustomDBGridEh::UpdateViewRowLayout()
     MoveCurrentCell(Col(), NewCount - 1, false, false);
   // Every data row takes the standard height: rows are made anew at it,
   // unless they are all there at it already (a sort or a changed value).
-  const Integer Footers = GetFullFooterRowCount();
+  const Integer Footers = FullFooterRowCount();
   const bool Same = RowCount() == NewCount && DefaultRowHeight() == RowHeight && ContraRowCount() == Footers &&
                     RowHeights(Top) == RowHeight && RowHeights(NewCount - 1) == RowHeight &&
                     (!FViewRowsFitted || FOptionsEh.Contains(dghAutoFitRowHeight));
@@ -295,6 +303,20 @@ void TCustomDBGridEh::UpdateDataRowHeight(Integer DataRow)
     Height += RowDetailPanelExtraHeight();
   if (RowHeights(Row) != Height)
     SetRowHeights(Row, Height);
+}
+
+void TCustomDBGridEh::UpdateAllDataRowHeights()
+{
+  if (IsLoading() || !HandleAllocated())
+    return;
+  if (IsGroupingWorks())
+    FDataGrouping->GroupDataTree()->UpdateAllDataRowHeights();
+  // Without fitting every record row has the standard height the row
+  // layout gives it.
+  if (FOptionsEh.Contains(dghAutoFitRowHeight))
+    UpdateAllGridDataRowHeights();
+  UpdateGroupFooterRowHeights();
+  UpdateFooterRowHeights();
 }
 
 void TCustomDBGridEh::UpdateAllGridDataRowHeights()

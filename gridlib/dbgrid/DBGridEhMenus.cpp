@@ -131,9 +131,9 @@ TPopupMenuEh* DBGridEhIndicatorTitlePopupMenu()
 // ---------------------------------------------------------------------------
 // Popup menu parameters.
 
-void TDBGridEhPopupMenuParamsEh::Assign(TPersistent* Source)
+void TDBGridEhPopupMenuParams::Assign(TPersistent* Source)
 {
-  if (auto* S = dynamic_cast<TDBGridEhPopupMenuParamsEh*>(Source)) {
+  if (auto* S = dynamic_cast<TDBGridEhPopupMenuParams*>(Source)) {
     FBuildMenuOnPopup = S->FBuildMenuOnPopup;
     FUseIndicatorMenu = S->FUseIndicatorMenu;
     return;
@@ -158,7 +158,7 @@ void TDBGridEhCenter::BuildCellPopupMenu(TCustomDBGridEh* Grid, TPopupMenu* Popu
 // ---------------------------------------------------------------------------
 // The grid.
 
-void TCustomDBGridEh::SetPopupMenuParams(TDBGridEhPopupMenuParamsEh* Value) { FPopupMenuParams->Assign(Value); }
+void TCustomDBGridEh::SetPopupMenuParams(TDBGridEhPopupMenuParams* Value) { FPopupMenuParams->Assign(Value); }
 
 bool TCustomDBGridEh::CanApplyFooterAggregate(TColumnEh* Column, TFooterValueType ValueType)
 {

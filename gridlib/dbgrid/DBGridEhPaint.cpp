@@ -111,7 +111,7 @@ void TCustomDBGridEh::DrawColumnDataCell(TGridCoord Cell, TGridCoord AreaCell, T
         ARect.Left = std::min(ARect.Left + TreeWidth, ARect.Right);
       }
     AdjustRowDetailCellRect(Column, Cell, ARect, State);
-    TAxisColCellParamsEh* P = GetColCellParamsEh();
+    TAxisColCellParamsEh* P = GetCurColCellParams();
     Column->FillColCellParams(P);
     FCellFont->Assign(Column->Font());
     P->SetFont(FCellFont.get());
@@ -121,7 +121,10 @@ void TCustomDBGridEh::DrawColumnDataCell(TGridCoord Cell, TGridCoord AreaCell, T
     P->SetRow(Cell.Y);
     P->SetCellRect(ARect);
     P->SetSuppressActiveCellColor(false);
-    P->SetThe3DRect(IsCell3D(Cell.X, Cell.Y, State));
+    const bool Is3D = IsCell3D(Cell.X, Cell.Y, State);
+    P->SetThe3DRect(Is3D);
+    P->SetDrawCellByThemes(IsDrawCellByThemes(Cell.X, Cell.Y, Is3D, {hctDataEh, vctDataEh}, State, AreaCell.Y,
+                                              Column->Index()));
     TColor Background = P->Background();
     GetCellParams(Column, P->Font(), Background, State);
     P->SetBackground(Background);
@@ -135,17 +138,153 @@ void TCustomDBGridEh::DrawColumnDataCell(TGridCoord Cell, TGridCoord AreaCell, T
       OnAdvDrawDataCell(this, Cell, AreaCell, Column, ARect, P, Processed);
     if (!Processed && Column->OnAdvDrawDataCell)
       Column->OnAdvDrawDataCell(this, Cell, AreaCell, Column, ARect, P, Processed);
-    if (Processed)
-      return;
-    const bool MergedBelow = HideDuplicateValue(Column, AreaCell.Y, P);
-    DefaultDrawDataCell(Cell, AreaCell, Column, ARect, P);
-    if (MergedBelow && FOptions.Contains(dgRowLines))
-      EraseRowLineBelow(ARect, P->Background());
-    if (OnDrawDataCell && Columns()->State() == csDefault)
-      OnDrawDataCell(this, ARect, Column->Field(), P->State());
-    if (OnDrawColumnCell)
-      OnDrawColumnCell(this, ARect, AreaCell.X, Column, P->State());
+    if (!Processed)
+      DefaultDrawColumnDataCell(Cell, AreaCell, P, ARect, Column);
+    DrawDataCellFocusFrame(Cell, ARect, P->State());
   });
+}
+
+// The focus frame goes over whatever drew the cell; with whole rows
+// selected the frames of a row's cells join into one.
+void TCustomDBGridEh::DrawDataCellFocusFrame(TGridCoord Cell, TRect ARect, TGridDrawState State)
+{
+  const bool RowSelect = FOptions.Contains(dgRowSelect);
+  const bool FocusedCell = RowSelect ? Cell.Y == Row() : State.Contains(gdFocused);
+  if (!FocusedCell || !DefaultDrawing() || !Focused() || ComponentState().Contains(csDesigning) ||
+      UpdateLock() > 0 || !SelectionDrawParams()->DrawFocusFrame())
+    return;
+  TCanvas* C = Canvas();
+  C->Brush()->SetStyle(bsSolid);
+  if (!RowSelect) {
+    if (IsDataCellSelectionThemed(Cell.X - FIndicatorOffset, Cell.Y - TopDataOffset(), State))
+      ARect.Inflate(-1, -1);
+    DrawCellFocusRect(C, ARect, TRect());
+    return;
+  }
+  TRect Frame = ARect;
+  const bool First = Cell.X == FIndicatorOffset;
+  const bool Last = Cell.X == LastVisibleGridCol();
+  if (FOptions.Contains(dgColLines) && !Last)
+    ++Frame.Right;
+  if (!First)
+    Frame.Left -= 2;
+  if (!Last)
+    Frame.Right += 2;
+  DrawCellFocusRect(C, Frame, ARect);
+}
+
+void TCustomDBGridEh::DrawCellFocusRect(TCanvas* ACanvas, TRect ARect, TRect ClipRect)
+{
+  if (ClipRect.IsEmpty()) {
+    ACanvas->DrawFocusRect(ARect);
+    return;
+  }
+  const HRGN Saved = IntersectClipRectEh(ACanvas, ClipRect);
+  ACanvas->DrawFocusRect(ARect);
+  RestoreClipRegionEh(ACanvas, Saved);
+}
+
+void TCustomDBGridEh::DefaultDrawColumnDataCell(TGridCoord Cell, TGridCoord AreaCell, TAxisColCellParamsEh* Params,
+                                                TRect AreaRect, TColumnEh* Column)
+{
+  const bool MergedBelow = HideDuplicateValue(Column, AreaCell.Y, Params);
+  TCustomDBAxisGridEh::DefaultDrawDataCell(Cell, AreaCell, Column, AreaRect, Params);
+  if (OnDrawDataCell && Columns()->State() == csDefault)
+    OnDrawDataCell(this, AreaRect, Column->Field(), Params->State());
+  if (OnDrawColumnCell)
+    OnDrawColumnCell(this, AreaRect, AreaCell.X, Column, Params->State());
+  if (MergedBelow && FOptions.Contains(dgRowLines))
+    EraseRowLineBelow(AreaRect, Params->Background());
+}
+
+void TCustomDBGridEh::DrawColumnDataCellBackground(TGridCoord Cell, TGridCoord AreaCell,
+                                                   TAxisColCellParamsEh* Params, TRect AreaRect, TColumnEh* Column)
+{
+  TCustomDBAxisGridEh::DrawDataCellBackground(Cell, AreaCell, Column, AreaRect, Params);
+}
+
+void TCustomDBGridEh::DrawColumnDataCellMainContent(TGridCoord Cell, TGridCoord AreaCell, TRect ContentRect,
+                                                    TAxisColCellParamsEh* Params, TRect AreaRect,
+                                                    TColumnEh* Column)
+{
+  TCustomDBAxisGridEh::DrawDataCellMainContent(Cell, AreaCell, Column, AreaRect, Params, ContentRect);
+}
+
+void TCustomDBGridEh::DefaultDrawDataCell(TGridCoord Cell, TGridCoord AreaCell, TAxisBarEh* AxisBar,
+                                          TRect AreaRect, TAxisColCellParamsEh* Params)
+{
+  if (auto* Column = dynamic_cast<TColumnEh*>(AxisBar))
+    DefaultDrawColumnDataCell(Cell, AreaCell, Params, AreaRect, Column);
+  else
+    inherited::DefaultDrawDataCell(Cell, AreaCell, AxisBar, AreaRect, Params);
+}
+
+void TCustomDBGridEh::DrawDataCellBackground(TGridCoord Cell, TGridCoord AreaCell, TAxisBarEh* AxisBar,
+                                             TRect ARect, TAxisColCellParamsEh* Params)
+{
+  if (auto* Column = dynamic_cast<TColumnEh*>(AxisBar))
+    DrawColumnDataCellBackground(Cell, AreaCell, Params, ARect, Column);
+  else
+    inherited::DrawDataCellBackground(Cell, AreaCell, AxisBar, ARect, Params);
+}
+
+void TCustomDBGridEh::DrawDataCellMainContent(TGridCoord Cell, TGridCoord AreaCell, TAxisBarEh* AxisBar,
+                                              TRect CellRect, TAxisColCellParamsEh* Params, TRect ContentRect)
+{
+  if (auto* Column = dynamic_cast<TColumnEh*>(AxisBar))
+    DrawColumnDataCellMainContent(Cell, AreaCell, ContentRect, Params, CellRect, Column);
+  else
+    inherited::DrawDataCellMainContent(Cell, AreaCell, AxisBar, CellRect, Params, ContentRect);
+}
+
+bool TCustomDBGridEh::IsDrawCellByThemes(Integer ACol, Integer ARow, bool Is3D, TCellAreaTypeEh AreaType,
+                                         TGridDrawState State, Integer DataRow, Integer Index)
+{
+  (void)ACol;
+  (void)ARow;
+  (void)Is3D;
+  (void)State;
+  (void)DataRow;
+  (void)Index;
+  TGridCellFillStyleEh FillStyle;
+  if (AreaType.VertType == vctTitleEh)
+    FillStyle = FTitleParams->GetActualFillStyle();
+  else if (AreaType.HorzType == hctIndicatorEh)
+    FillStyle = FIndicatorParams->GetActualFillStyle();
+  else if (AreaType.VertType == vctFooterEh)
+    FillStyle = FFooterParams->GetActualFillStyle();
+  else
+    return false;
+  return FillStyle == cfstThemedEh && ((FStyle && FStyle->IsCustomStyleActive()) || ThemesEnabledVistaOrLaterEh());
+}
+
+bool TCustomDBGridEh::IsTitleThemedFill()
+{
+  return FTitleParams->GetActualFillStyle() == cfstThemedEh && StyleThemesEnabledEh();
+}
+
+bool TCustomDBGridEh::GetSelectedCellColors(Integer ACol, Integer ARow, Integer Index, Integer DataRow,
+                                            TCellAreaTypeEh AreaType, TGridDrawState State, bool Selected,
+                                            TColor& AColor, TFont* AFont)
+{
+  if (FStyle)
+    return FStyle->HighlightNonDataCellColor(this, ACol, ARow, Index, DataRow, AreaType, State, Selected, AColor,
+                                             AFont);
+  if (!Selected)
+    return false;
+  const bool Fixed = (AreaType.HorzType == hctIndicatorEh && AreaType.VertType != vctAboveFooterEh) ||
+                     (AreaType.HorzType == hctDataEh &&
+                      (AreaType.VertType == vctTitleEh || AreaType.VertType == vctSubTitleEh));
+  if (Fixed) {
+    AColor = MixColorsByFactorEh(TColor(RGB(64, 64, 64)), clHighlight, 63);
+    AFont->SetColor(clWhite);
+  } else if (ContainsFocus()) {
+    AColor = clHighlight;
+    AFont->SetColor(clHighlightText);
+  } else {
+    AColor = clBtnFace;
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -307,8 +446,6 @@ void TCustomDBGridEh::FillTitleCellDrawParams(Integer ACol, Integer ARow, Intege
                                               TRect ARect, TGridDrawState State, TCellAreaTypeEh AreaType,
                                               TDBGridDrawTitleCellParamsEh* TitleState)
 {
-  (void)DataRow;
-  (void)AreaType;
   TDBGridDrawTitleCellParamsEh& T = *TitleState;
   TColumnEh* Column = Index >= 0 ? T.FColumn : nullptr;
   if (!Column) {
@@ -316,8 +453,7 @@ void TCustomDBGridEh::FillTitleCellDrawParams(Integer ACol, Integer ARow, Intege
     T.FMultiTitleNode = nullptr;
   }
   T.FDraw3DBorder = IsCell3D(ACol, ARow, State);
-  T.FDrawByThemes = FTitleParams->GetActualFillStyle() == cfstThemedEh &&
-                    ((FStyle && FStyle->IsCustomStyleActive()) || ThemesEnabledVistaOrLaterEh());
+  T.FDrawByThemes = IsDrawCellByThemes(ACol, ARow, T.FDraw3DBorder, AreaType, State, DataRow, Index);
   T.FDrawByThemesOverLines = T.FDrawByThemes && FStyle && FStyle->ThemeTitleFillElement() == gtfeSplitButtonEh;
   if (Column) {
     T.FColor = Column->Title()->Color();
@@ -351,8 +487,9 @@ void TCustomDBGridEh::FillTitleCellDrawParams(Integer ACol, Integer ARow, Intege
     if (OnGetBtnParams)
       OnGetBtnParams(this, Column, T.FDown, T.FSortMarker, T.FColor, T.FFont.get());
   }
-  T.FCellMultiSelected = false;
-  T.FHighlight = false;
+  T.FCellMultiSelected = Column && IsCellSelected(ACol, ARow);
+  T.FHighlight = Column && GetSelectedCellColors(ACol, ARow, Index, DataRow, AreaType, State, T.FCellMultiSelected,
+                                                 T.FColor, T.FFont.get());
   // A title given its own height or lines, or one of multi-level titles, may
   // hold several lines: it wraps and centres them.
   T.FWordWrap = IsUseMultiTitle() || TitleHeight() != 0 || TitleLines() != 0;
@@ -841,15 +978,17 @@ void TCustomDBGridEh::DrawIndicatorCell(Integer ACol, Integer ARow, TRect ARect,
   Integer RecNo = 0;
   bool Selected = false;
   // A group row or footer stands for no record: only "all" selects it.
-  TGroupDataTreeNodeEh* Node = IsGroupingWorks() ? GroupDataNodeOfRow(DataRow) : nullptr;
-  const bool RecordRow = !Node || Node->NodeType() == dntDataSetRecordEh;
-  if (RecordRow)
-    WithRowRecord(DataRow, [&] {
+  TGroupDataTreeNodeEh* Node = nullptr;
+  bool RecordRow = true;
+  WithRowRecord(DataRow, [&] {
+    Node = InstantReadCurDataNode();
+    RecordRow = !Node || Node->NodeType() == dntDataSetRecordEh;
+    if (RecordRow) {
       RecNo = DS->RecNo();
       Selected = IndicatorRowSelected();
-    });
-  else
-    Selected = FSelection->SelectionType() == gstAll;
+    } else
+      Selected = FSelection->SelectionType() == gstAll;
+  });
   DrawIndicatorRowBackground(ARect, Current, Selected);
   // The check boxes sit left of the state glyph's area, the numbers left of them.
   const Integer CheckRight = ARect.Right - (FOptions.Contains(dgIndicator) ? 11 : 0);
@@ -910,11 +1049,7 @@ void TCustomDBGridEh::IndicatorSelectedColors(TColor& Back, TColor& Ink)
   TFont* Probe = DummiFont();
   Probe->Assign(Font());
   Back = FIndicatorParams->Color();
-  if (!FStyle ||
-      !FStyle->HighlightNonDataCellColor(this, 0, 0, 0, 0, {hctIndicatorEh, vctDataEh}, {}, true, Back, Probe)) {
-    Back = MixColorsByFactorEh(TColor(RGB(64, 64, 64)), clHighlight, 63);
-    Probe->SetColor(clWhite);
-  }
+  GetSelectedCellColors(0, 0, -1, 0, {hctIndicatorEh, vctDataEh}, {}, true, Back, Probe);
   Ink = Probe->Color();
 }
 

@@ -488,9 +488,7 @@ void TDBSumListProducer::RecalcAll()
       Entries.emplace_back(S, SumListEntryField(FDataSet, S));
   }
   if (!Entries.empty() || FVirtualRecords) {
-    auto* MemTable = dynamic_cast<IMemTableEh*>(FDataSet);
-    const bool KeepBookmark = !MemTable || !FDataSet->IsEmpty();
-    const TBookmark Saved = KeepBookmark ? FDataSet->GetBookmark() : TBookmark();
+    const TBookmark Saved = CanKeepBookmark() ? FDataSet->GetBookmark() : TBookmark();
     bool Disabled = false;
     ScopeExit Finish([&] {
       if (Disabled)
@@ -820,6 +818,12 @@ bool TDBSumListProducer::BookmarkInVisibleView(const TBookmark& Bookmark)
   if (auto* MemTable = dynamic_cast<IMemTableEh*>(FDataSet))
     return MemTable->BookmarkInVisibleView(Bookmark);
   return DataSetBookmarkValidEh(FDataSet, Bookmark);
+}
+
+// A memory dataset without records has no position to come back to.
+bool TDBSumListProducer::CanKeepBookmark()
+{
+  return !dynamic_cast<IMemTableEh*>(FDataSet) || !FDataSet->IsEmpty();
 }
 
 Integer TDBSumListProducer::FindBookmarkIndex(const TBookmark& Bookmark)

@@ -129,6 +129,8 @@ protected:
 private:
   friend class TDBSumCollection;
   void RecalcAllUnlessLoading();
+  // Whether a full scan may return to the current record by its bookmark.
+  bool CanKeepBookmark();
   bool HasCalculatedSumFields() const;
   // Marks the entries whose field the dataset lacks; answers their names.
   QStringList CheckSumFields();

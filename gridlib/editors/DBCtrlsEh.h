@@ -198,7 +198,7 @@ TEditButtonControlEh* NewEditButtonControlEh(TComponent* Owner);
 
 // The width an editor's button takes in the flat look when its own width is
 // 0: the library's default, taken when the editors start.
-Integer EditorsFlatButtonWidthEh();
+Integer FlatButtonWidthEh();
 
 // What a control that carries a caption label tells it.
 class IControlLabelOwnerEh {

@@ -15,7 +15,7 @@ Integer ButtonControlWidth(const TEditButtonEh* Button, bool Flat)
     return 0;
   if (Button->Width() >= 1)
     return Button->Width();
-  return Flat ? EditorsFlatButtonWidthEh() : GetSystemMetrics(SM_CXVSCROLL);
+  return Flat ? FlatButtonWidthEh() : GetSystemMetrics(SM_CXVSCROLL);
 }
 
 // A flat box of a plain look separates its buttons by lines.
@@ -23,7 +23,7 @@ bool DrawsButtonLines(bool Flat) { return Flat && !StyleThemesEnabledEh(); }
 
 } // namespace
 
-Integer EditorsFlatButtonWidthEh()
+Integer FlatButtonWidthEh()
 {
   static const Integer Width = DefaultEditButtonWidthEh();
   return Width;

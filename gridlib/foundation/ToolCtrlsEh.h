@@ -423,6 +423,9 @@ void DrawTreeNodeGlyphEh(TCanvas* Canvas, const TRect& Rect, Integer NodeKind, I
                          double ScaleY, bool ShiftBox, bool SetColors, TTreeViewGlyphStyleEh GlyphStyle);
 // Alignment 0 left, 1 right, 2 centre; Layout 0 top, 1 centre, 2 bottom.
 void CheckBoxRectInRectEh(const TRect& Rect, Integer Alignment, Integer Layout, TRect& CheckRect);
+// The check-box glyph's width and height, and both as one size.
+Integer CheckBoxGlyphWidthEh();
+Integer CheckBoxGlyphHeightEh();
 TSize CheckBoxGlyphSizeEh();
 Integer DefaultEditButtonWidthEh();
 void SetDefaultEditButtonWidthEh(Integer Value);

@@ -387,7 +387,11 @@ void SetButtonThemesEnabledEh(bool Value)
   ClearButtonsBitmapCacheEh();
 }
 
-TSize CheckBoxGlyphSizeEh() { return CheckGlyphSize; }
+Integer CheckBoxGlyphWidthEh() { return CheckGlyphSize.cx; }
+
+Integer CheckBoxGlyphHeightEh() { return CheckGlyphSize.cy; }
+
+TSize CheckBoxGlyphSizeEh() { return TSize{CheckBoxGlyphWidthEh(), CheckBoxGlyphHeightEh()}; }
 
 Integer DefaultEditButtonWidthEh()
 {

@@ -132,7 +132,7 @@ TEST_F(AxisGridPlaceBoxTest, CellReadsLeftButtonsDataEditButtonsRightButtons)
   MakeGrid();
   TAxisBarEh* Bar = Box->AxisBars()->AxisBar(0);
   const Integer Scroll = GetSystemMetrics(SM_CXVSCROLL);
-  const Integer FlatWidth = EditorsFlatButtonWidthEh();
+  const Integer FlatWidth = FlatButtonWidthEh();
 
   struct Case {
     const char* Name;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <map>
 
@@ -753,16 +754,21 @@ std::string FootersPart(const std::string& Text)
   return Text.substr(From, Text.find(Close, From) + Close.size() - From);
 }
 
+// A list form whose grid has one visible group footer of the grouping.
+std::string OneFooterForm()
+{
+  return ItemsForm("    DataGrouping.Footers = <\n"
+                   "      item\n"
+                   "        Visible = True\n"
+                   "      end>\n");
+}
+
 // A group footer's own colour, font and function-name setting are written
 // when set and read back into the footer itself; a footer that follows its
 // parents writes none of them.
 TEST_F(DBGridEhFormTest, GroupFooterColourFontAndFunctionNameLoadAndWriteBack)
 {
-  ReadForm(ItemsForm(
-      "    DataGrouping.Footers = <\n"
-      "      item\n"
-      "        Visible = True\n"
-      "      end>\n"));
+  ReadForm(OneFooterForm());
   TGridDataGroupFooterEh* Footer = Grid->DataGrouping()->Footers()->GetFooter(0);
   const std::string Plain = FootersPart(WriteComponentToText(Form).toStdString());
   ASSERT_FALSE(Plain.empty());
@@ -796,6 +802,66 @@ TEST_F(DBGridEhFormTest, GroupFooterColourFontAndFunctionNameLoadAndWriteBack)
   EXPECT_FALSE(Footer->ShowFunctionName());
   EXPECT_EQ(Grid->DataGrouping()->DefaultFooterFont()->Size(), GroupingSize) << "the grouping's font is not the footer's";
   EXPECT_EQ(WriteComponentToText(Form).toStdString(), Written);
+}
+
+// A footer item's own colour, font and function-name setting are written
+// when set and read back into the item; an item that follows its footer
+// writes none of them. The designer names footers and items by their path.
+TEST_F(DBGridEhFormTest, GroupFooterItemSettingsLoadAndWriteBack)
+{
+  ReadForm(OneFooterForm());
+  TGridDataGroupFooterEh* Footer = Grid->DataGrouping()->Footers()->GetFooter(0);
+  ASSERT_GE(Footer->ColumnItems()->Count(), 2);
+  const std::string Plain = FootersPart(WriteComponentToText(Form).toStdString());
+  for (const char* Absent : {"Color", "Font", "ShowFunctionName", "Stored"})
+    EXPECT_EQ(Plain.find(Absent), std::string::npos) << Absent << " in\n" << Plain;
+
+  const String GridPath = Grid->Name() + QStringLiteral(".DataGrouping");
+  EXPECT_EQ(Footer->DisplayName(), GridPath + QStringLiteral(".Footers[0]"));
+  TGridDataGroupFooterColumnItemEh* Item = Footer->ColumnItem(1);
+  EXPECT_EQ(Item->DisplayName(),
+            GridPath + QStringLiteral(".Footers[0][") + Grid->Columns()->Columns(1)->FieldName() + QStringLiteral("]"));
+
+  struct Setting {
+    const char* Written;
+    std::function<void(TGridDataGroupFooterColumnItemEh*)> Set;
+    std::function<bool(TGridDataGroupFooterColumnItemEh*)> ReadBack;
+  };
+  const Integer FooterSize = Footer->Font()->Size();
+  const std::vector<Setting> Settings = {
+    {"Color = clAqua", [](auto* I) { I->SetColor(clAqua); },
+     [](auto* I) { return !I->ParentColor() && I->Color() == clAqua; }},
+    {"Font.Style = [fsItalic]",
+     [&](auto* I) {
+       TFont F;
+       F.Assign(I->Font());
+       F.SetSize(FooterSize + 3);
+       F.SetStyle(TFontStyles{fsItalic});
+       I->SetFont(&F);
+     },
+     [&](auto* I) {
+       return !I->ParentFont() && I->Font()->Size() == FooterSize + 3 && I->Font()->Style().Contains(fsItalic);
+     }},
+    {"ShowFunctionName = True", [](auto* I) { I->SetShowFunctionName(true); },
+     [](auto* I) { return I->IsShowFunctionNameStored() && I->ShowFunctionName(); }},
+  };
+  for (const Setting& K : Settings) {
+    SCOPED_TRACE(K.Written);
+    delete Form;
+    Form = nullptr;
+    ReadForm(OneFooterForm());
+    Item = Grid->DataGrouping()->Footers()->GetFooter(0)->ColumnItem(1);
+    K.Set(Item);
+    const std::string Written = WriteComponentToText(Form).toStdString();
+    EXPECT_NE(FootersPart(Written).find(K.Written), std::string::npos) << FootersPart(Written);
+    EXPECT_EQ(FootersPart(Written).find("Stored"), std::string::npos) << "never written itself";
+    delete Form;
+    Form = nullptr;
+    ReadForm(Written);
+    Item = Grid->DataGrouping()->Footers()->GetFooter(0)->ColumnItem(1);
+    EXPECT_TRUE(K.ReadBack(Item));
+    EXPECT_EQ(WriteComponentToText(Form).toStdString(), Written);
+  }
 }
 
 } // namespace

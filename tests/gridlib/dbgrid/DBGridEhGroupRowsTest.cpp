@@ -165,13 +165,23 @@ TEST_F(DBGridEhGroupRowsTest, SummedColumnFreedAnyWayLeavesTheGroupFooter)
 }
 
 // A handler drawing the standard content of a column that hides duplicates
-// compares each painted record with the one above it, not with the current
-// record's neighbour: years change from row to row, so every one shows.
+// compares each painted record with the painted row above it, not with the
+// current record's neighbour: in blocks of six ids sorted by year, runs of
+// equal years show their year once (once per group when grouped by payment),
+// the top row always, wherever the current record stands and the rows
+// scrolled.
 TEST_F(DBGridEhGroupRowsTest, DefaultDrawnDuplicatesCompareThePaintedRow)
 {
-  for (bool Grouped : {false}) {
-    SCOPED_TRACE(Grouped ? "grouped" : "plain");
-    LoadTable();
+  struct Case {
+    bool Grouped;
+    Integer Steps; // rows the current one lies below the first
+    bool ByDataset = false; // moved by the dataset, not by keys
+  };
+  for (const Case& K : {Case{false, 5}, Case{false, 40}, Case{true, 0}, Case{true, 5}, Case{true, 40},
+                        Case{false, 5, true}, Case{true, 5, true}, Case{true, 50, true}}) {
+    SCOPED_TRACE(std::string(K.Grouped ? "grouped" : "plain") + ", current " + std::to_string(K.Steps) +
+                 (K.ByDataset ? " by the dataset" : " by keys"));
+    LoadTable("select id, s_region, n_year, n_qty, b_paid from grp_sale order by id / 6, n_year, id");
     ShowGrid(560, 420);
     TColumnEh* Year = ColumnOf("n_year");
     Year->SetHideDuplicates(true);
@@ -183,38 +193,112 @@ TEST_F(DBGridEhGroupRowsTest, DefaultDrawnDuplicatesCompareThePaintedRow)
       Grid->Canvas()->Font()->SetColor(clBlack);
       Grid->DefaultDrawColumnCell(Rect, DataCol, Column, State);
     };
-    if (Grouped) {
-      GroupBy("s_region");
+    if (K.Grouped) {
+      GroupBy("b_paid");
       Grid->DataGrouping()->SetDefaultStateExpanded(true);
       Grid->DataGrouping()->SetActive(true);
     }
     Application->ProcessMessages();
-    // The current record a few rows down, its neighbour above of another year.
-    for (Integer I = 0; I < 5; ++I)
-      Table->Next();
+    Grid->SetFocus();
+    Press(Qt::Key_Home, Qt::ControlModifier);
+    for (Integer I = 0; I < K.Steps; ++I)
+      if (K.ByDataset)
+        Table->Next();
+      else
+        Press(Qt::Key_Down);
     Application->ProcessMessages();
     const QImage Shot = Snapshot();
-    Integer Checked = 0;
-    const Integer Rows = Grid->VisibleRowCount();
-    for (Integer Row = 0; Row < Rows && Row < Grid->InstantReadRecordCount(); ++Row) {
-      if (Grouped && Tree()->FlatVisibleItem(Row)->NodeType() != dntDataSetRecordEh)
+    // Each painted record's year and whether the row above is a record.
+    const auto YearOf = [&](Integer Row) {
+      Integer Result = 0;
+      Grid->InstantReadEnterRow(Row);
+      Result = Table->FieldByName(S("n_year"))->AsInteger();
+      Grid->InstantReadLeaveRow();
+      return Result;
+    };
+    const auto IsRecord = [&](Integer Row) {
+      return !K.Grouped || Tree()->FlatVisibleItem(Row)->NodeType() == dntDataSetRecordEh;
+    };
+    std::string Want, Got;
+    const Integer First = Grid->TopRow() - Top();
+    if (K.Steps >= 40)
+      EXPECT_GT(First, 0) << "the rows scrolled to the current one";
+    const Integer Rows = std::min(First + Grid->VisibleRowCount(), Grid->InstantReadRecordCount());
+    for (Integer Row = First; Row < Rows; ++Row) {
+      if (!IsRecord(Row)) {
+        Want += '|';
+        Got += '|';
         continue;
-      if (Grouped && (Row == 0 || Tree()->FlatVisibleItem(Row - 1)->NodeType() != dntDataSetRecordEh))
-        continue;
+      }
+      const bool Hidden = Row > First && IsRecord(Row - 1) && YearOf(Row - 1) == YearOf(Row);
+      Want += Hidden ? '-' : 'Y';
       const TRect R = Grid->CalcCellRect(Grid->DataColToGridCol(Year->Index()), Row + Top());
       Integer Ink = 0;
       for (Integer X = R.Left + 2; X < R.Right - 2; ++X)
         for (Integer Y = R.Top + 2; Y < R.Bottom - 2; ++Y)
           Ink += qGray(Shot.pixel(X, Y)) < 100 ? 1 : 0;
-      EXPECT_GT(Ink, 0) << "row " << Row << " shows its year";
-      ++Checked;
+      Got += Ink > 0 ? 'Y' : '-';
     }
-    EXPECT_GT(Checked, 5);
+    EXPECT_EQ(Got, Want);
+    EXPECT_NE(Want.find('-'), std::string::npos) << "some years repeat";
+    EXPECT_GT(std::count(Want.begin(), Want.end(), 'Y'), 1) << "some years show";
     Grid->OnDrawColumnCell = nullptr;
     Source->SetDataSet(nullptr);
     delete Form;
     Form = nullptr;
   }
+}
+
+// Each visible group footer knows the height of its rows, its line
+// included, as the grid lays them out: with the text's height, or with the
+// footer parameters' lines and height.
+TEST_F(DBGridEhGroupRowsTest, GroupFooterRowsKeepTheirMeasuredHeight)
+{
+  LoadTable();
+  ShowGrid();
+  GroupBy("s_region");
+  TGridDataGroupFooterEh* F = AddFooter();
+  ItemOf(F, "n_qty")->SetValueType(gfvSumEh);
+  Grid->DataGrouping()->SetDefaultStateExpanded(true);
+  Grid->DataGrouping()->SetActive(true);
+  Application->ProcessMessages();
+  const auto FooterRowHeight = [&] {
+    for (Integer I = 0; I < Tree()->FlatVisibleCount(); ++I)
+      if (Tree()->FlatVisibleItem(I)->NodeType() == dntDataGroupFooterEh)
+        return Grid->RowHeights(Top() + I);
+    return -1;
+  };
+  for (Integer Lines : {0, 3}) {
+    SCOPED_TRACE(Lines);
+    Grid->FooterParams()->SetRowLines(Lines);
+    Application->ProcessMessages();
+    const Integer Height = FooterRowHeight();
+    ASSERT_GT(Height, 0);
+    EXPECT_EQ(F->FAutoCalcHeight, Height);
+    if (Lines == 3)
+      EXPECT_GT(Height, 2 * Grid->DefaultRowHeight()) << "three lines";
+  }
+}
+
+// Rows scrolled by the keys tell the form; a move inside the shown rows
+// does not.
+TEST_F(DBGridEhGroupRowsTest, ScrolledRowsTellTheForm)
+{
+  LoadTable();
+  ShowGrid(560, 300);
+  Integer Told = 0;
+  Grid->OnTopLeftChanged = [&](TObject* Sender) {
+    EXPECT_EQ(Sender, Grid);
+    ++Told;
+  };
+  Grid->SetFocus();
+  Press(Qt::Key_Down);
+  EXPECT_EQ(Told, 0);
+  const Integer Top = Grid->TopRow();
+  Press(Qt::Key_End, Qt::ControlModifier);
+  EXPECT_NE(Grid->TopRow(), Top);
+  EXPECT_GT(Told, 0);
+  Grid->OnTopLeftChanged = nullptr;
 }
 
 // The column has its say in its level's key and key text before the

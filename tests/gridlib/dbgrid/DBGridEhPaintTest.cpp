@@ -414,6 +414,113 @@ TEST_F(DBGridEhPaintTest, DefaultDrawColumnCellForHandlers)
   EXPECT_GT(DarkPixels(Image, Grid->CalcCellRect(3, 4)), 0);
 }
 
+// An OnAdvDrawDataCell handler that takes every cell and asks for the
+// default drawing paints the grid as the grid does alone: hidden
+// duplicates, merged lines, the selection and the form's cell event once
+// per cell.
+TEST_F(DBGridEhPaintTest, AdvancedHandlerGetsTheDefaultDrawing)
+{
+  ReadForm(ItemsForm("", DuplicatesSql()));
+  Grid->Columns()->Columns(3)->SetHideDuplicates(true);
+  Integer Drawn = 0;
+  Grid->OnDrawColumnCell = [&](TObject*, const TRect&, Integer, TColumnEh*, TGridDrawState) { ++Drawn; };
+  OpenAndShow();
+  Parts->Last();
+  Drawn = 0;
+  const QImage Alone = Snapshot();
+  const Integer DrawnAlone = Drawn;
+  ASSERT_GT(DrawnAlone, 0);
+
+  Integer Taken = 0;
+  Grid->OnAdvDrawDataCell = [&](TCustomDBGridEh* G, TGridCoord Cell, TGridCoord AreaCell, TColumnEh* Column,
+                                const TRect& AreaRect, TAxisColCellParamsEh*& Params, bool& Processed) {
+    EXPECT_EQ(Params, G->GetCurColCellParams());
+    G->DefaultDrawColumnDataCell(Cell, AreaCell, Params, AreaRect, Column);
+    Processed = true;
+    ++Taken;
+  };
+  Grid->Invalidate();
+  Drawn = 0;
+  const QImage Handled = Snapshot();
+  EXPECT_EQ(Taken, DrawnAlone);
+  EXPECT_EQ(Drawn, DrawnAlone) << "the form's cell event once per cell";
+  EXPECT_TRUE(Handled == Alone) << "the same picture";
+  EXPECT_EQ(DarkPixels(Handled, Grid->CalcCellRect(3, 2)), 0) << "a duplicate stays hidden";
+
+  // A handler that draws nothing leaves the form's cell event out.
+  Grid->OnAdvDrawDataCell = [](TCustomDBGridEh*, TGridCoord, TGridCoord, TColumnEh*, const TRect&,
+                               TAxisColCellParamsEh*&, bool& Processed) { Processed = true; };
+  Grid->Invalidate();
+  Drawn = 0;
+  Snapshot();
+  EXPECT_EQ(Drawn, 0);
+}
+
+// The focus frame goes round the focused cell, or round the whole current
+// row with row selection, only while the grid has the focus and the
+// selection parameters ask for it; a handler that draws the cell itself
+// still gets it.
+TEST_F(DBGridEhPaintTest, FocusFrameGoesRoundTheFocusedCell)
+{
+  ReadForm(ItemsForm());
+  OpenAndShow();
+  Grid->SetFocus();
+  Application->ProcessMessages();
+  ASSERT_TRUE(Grid->Focused());
+  // Pixels of a cell that differ between two pictures.
+  const auto EdgeDiffers = [&](const QImage& A, const QImage& B, Integer ACol, Integer ARow) {
+    const TRect R = Grid->CalcCellRect(ACol, ARow);
+    Integer N = 0;
+    for (Integer X = R.Left; X < R.Right; ++X)
+      for (Integer Y = R.Top; Y < R.Bottom; ++Y)
+        N += A.pixel(X, Y) != B.pixel(X, Y) ? 1 : 0;
+    return N;
+  };
+  struct Case {
+    bool RowSelect;
+    bool Processed;
+  };
+  for (const Case& K : {Case{false, false}, Case{true, false}, Case{false, true}}) {
+    SCOPED_TRACE(std::string(K.RowSelect ? "rows" : "cells") + (K.Processed ? ", drawn by the form" : ""));
+    Grid->SetOptions(K.RowSelect ? Grid->Options() + TDBGridOptions{dgRowSelect}
+                                 : Grid->Options() - TDBGridOptions{dgRowSelect});
+    Grid->OnAdvDrawDataCell = nullptr;
+    if (K.Processed)
+      Grid->OnAdvDrawDataCell = [](TCustomDBGridEh* G, TGridCoord, TGridCoord, TColumnEh*, const TRect& AreaRect,
+                                   TAxisColCellParamsEh*&, bool& Processed) {
+        G->Canvas()->Brush()->SetColor(clYellow);
+        G->Canvas()->FillRect(AreaRect);
+        Processed = true;
+      };
+    Grid->SetSelectedIndex(1);
+    Grid->SelectionDrawParams()->SetDrawFocusFrame(true);
+    Grid->Invalidate();
+    const QImage Framed = Snapshot();
+    Grid->SelectionDrawParams()->SetDrawFocusFrame(false);
+    Grid->Invalidate();
+    const QImage Plain = Snapshot();
+    const Integer CurRow = Grid->Row();
+    EXPECT_GT(EdgeDiffers(Framed, Plain, Grid->Col(), CurRow), 0) << "the focused cell";
+    EXPECT_EQ(EdgeDiffers(Framed, Plain, Grid->Col(), CurRow + 1), 0) << "the row below";
+    EXPECT_EQ(EdgeDiffers(Framed, Plain, 3, CurRow) > 0, K.RowSelect) << "another cell of the row";
+  }
+  Grid->OnAdvDrawDataCell = nullptr;
+  Grid->SelectionDrawParams()->SetDrawFocusFrameStored(false);
+
+  // Without the focus no frame.
+  auto* Other = new TEdit(Form);
+  Other->SetParent(Form);
+  Other->SetBounds(0, 290, 60, 10);
+  Other->SetFocus();
+  Application->ProcessMessages();
+  Grid->SelectionDrawParams()->SetDrawFocusFrame(true);
+  Grid->Invalidate();
+  const QImage Framed = Snapshot();
+  Grid->SelectionDrawParams()->SetDrawFocusFrame(false);
+  Grid->Invalidate();
+  EXPECT_EQ(EdgeDiffers(Framed, Snapshot(), Grid->Col(), Grid->Row()), 0);
+}
+
 // An OnDrawDataCell handler of generated columns that paints its own
 // background gets the field's text from DefaultDrawDataCell: two pixels in
 // from the left, three from the right for a right-aligned field, two from

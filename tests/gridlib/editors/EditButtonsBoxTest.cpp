@@ -106,7 +106,7 @@ TEST_F(ButtonsBoxGuiTest, ButtonsBoxSizesButtonsByLook)
     Integer MaxHeight;
     Integer ExpectWidth, ExpectHeight;
   };
-  const Integer FlatDefault = EditorsFlatButtonWidthEh();
+  const Integer FlatDefault = FlatButtonWidthEh();
   const Integer Scroll = GetSystemMetrics(SM_CXVSCROLL);
   const Case Cases[] = {
     // Room for more than one and a half widths: the button's own proportion.
