@@ -83,6 +83,10 @@ public:
   // once: the rows of a static cursor are then made into records while the
   // cursor is still fetching them.
   void SetReadAllOnOpen(bool Value) { FReadAllOnOpen = Value; }
+  // How many records of the reading since the reader was last opened took
+  // the values made while the cursor fetched its rows, rather than making
+  // them afterwards.
+  Integer RowsMadeWhileFetching() const { return FRowsMadeWhileFetching; }
   bool ResolveToDataSet() const { return FResolveToDataSet; }
   void SetResolveToDataSet(bool Value) { FResolveToDataSet = Value; }
 
@@ -143,6 +147,7 @@ private:
   TComponent* FDataDriverConsumer = nullptr;
   bool FReadAllOnOpen = false;
   std::unique_ptr<TStagedRows> FStaged;
+  Integer FRowsMadeWhileFetching = 0;
   String FKeyFields;
   TDataSet* FProviderDataSet = nullptr;
   bool FProviderEOF = false;
