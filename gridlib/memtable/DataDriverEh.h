@@ -61,7 +61,15 @@ namespace odbc {
 class TRowStore;
 }
 
-class TDataDriverEh : public TComponent {
+// How a memory table takes a driver as its own: it registers itself as the
+// driver's one consumer, and a table taking a driver asks who has it now.
+class IDataDriverConsumerEh : public IInterface {
+public:
+  virtual void SetDataDriverConsumer(TComponent* Value) = 0;
+  virtual TComponent* GetDataDriverConsumer() const = 0;
+};
+
+class TDataDriverEh : public TComponent, public IDataDriverConsumerEh {
   VELMORA_CLASS(TDataDriverEh)
   using inherited = TComponent;
 public:
@@ -69,8 +77,8 @@ public:
   ~TDataDriverEh() override;
 
   // The consuming memory table.
-  void SetDataDriverConsumer(TComponent* Value) { FDataDriverConsumer = Value; }
-  TComponent* GetDataDriverConsumer() const { return FDataDriverConsumer; }
+  void SetDataDriverConsumer(TComponent* Value) override { FDataDriverConsumer = Value; }
+  TComponent* GetDataDriverConsumer() const override { return FDataDriverConsumer; }
 
   const String& KeyFields() const { return FKeyFields; }
   void SetKeyFields(const String& Value) { FKeyFields = Value; }
