@@ -1131,6 +1131,8 @@ public:
 
   // The shared style and behaviour objects; nil takes the shared style back.
   TDBGridEhStyle* Style() const { return FStyle; }
+  // The title's sort marker, centred at Centre (the filter menu's sort rows too).
+  void DrawTitleSortMarker(TCanvas* ACanvas, TColumnEh* Column, TSortMarkerEh Marker, TPoint Centre);
   void SetStyle(TDBGridEhStyle* Value);
   TDBGridEhCenter* Center() const { return FCenter; }
   void SetCenter(TDBGridEhCenter* Value);
@@ -2064,7 +2066,6 @@ private:
   void DrawSuperTitles(TColumnEh* Column, TRect LeafRect);
   void WriteFooterCellText(TRect ARect, TColumnEh* Column, TColumnFooterEh* Look, const String& Text,
                            TAlignment Alignment);
-  void DrawTitleSortMarker(TCanvas* ACanvas, TColumnEh* Column, TSortMarkerEh Marker, TPoint Centre);
   // The title cell of grid column GridCol in client coordinates: the leaf
   // part with multi-level titles.
   TRect TitleDragCellRect(Integer GridCol);

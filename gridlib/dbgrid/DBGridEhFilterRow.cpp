@@ -578,6 +578,16 @@ Integer TSTDBGridEhFilter::RowFullRowHeight()
   return TextHeight + FGrid->Interlinear();
 }
 
+// A row no taller than one and a half buttons wide gives its button its own
+// height; a taller one, the standard button's.
+void TSTDBGridEhFilter::UpdateInplaceEditorButtonHeight()
+{
+  const Integer ButtonW = FGrid->InplaceEditorButtonWidth();
+  const Integer Height = RowFullRowHeight();
+  FInplaceEditorButtonHeight =
+    Height > (ButtonW * 3 + 1) / 2 ? EditButtonHeightForWidthEh(ButtonW, FGrid->Flat()) : Height;
+}
+
 // ---------------------------------------------------------------------------
 // The dataset side.
 
@@ -1203,7 +1213,8 @@ void TCustomDBGridEh::DrawSubTitleCell(Integer ACol, Integer ARow, TColumnEh* Co
   C->TextRect(TextRect, TextRect.Left, TextRect.Top + 2, Column->STFilter()->ExpressionStr());
   if (!Button)
     return;
-  const Integer ButtonHeight = FInplaceEditorButtonHeight > 0 ? FInplaceEditorButtonHeight : ARect.Height();
+  const Integer ButtonHeight =
+    STFilter()->InplaceEditorButtonHeight() > 0 ? STFilter()->InplaceEditorButtonHeight() : ARect.Height();
   const TRect B(ARect.Right - ButtonWidth, ARect.Top, ARect.Right, std::min(ARect.Bottom, ARect.Top + ButtonHeight));
   const bool OverButton = State.Contains(gdHotTrack) && FHotTrackEditButton == 0;
   const bool CellHot = State.Contains(gdHotTrack) && FOptionsEh.Contains(dghHotTrack);

@@ -158,6 +158,10 @@ public:
   virtual TColor GetVertLineColor();
   // The row's height in the filter font.
   Integer RowFullRowHeight();
+  // The filter cells' button height for the row's height, kept by
+  // UpdateInplaceEditorButtonHeight as the grid lays the row out.
+  Integer InplaceEditorButtonHeight() const { return FInplaceEditorButtonHeight; }
+  void UpdateInplaceEditorButtonHeight();
   void RefreshDefaultFont();
 
 private:
@@ -170,6 +174,7 @@ private:
   std::unique_ptr<TFont> FFont;
   TCustomDBGridEh* FGrid;
   TColor FHorzLineColor = clDefault;
+  Integer FInplaceEditorButtonHeight = 0;
   bool FInstantApply = false;
   bool FIsInstantApplyStored = false;
   bool FLocal = false;

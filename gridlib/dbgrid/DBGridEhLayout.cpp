@@ -411,8 +411,10 @@ void TCustomDBGridEh::UpdateRowCount()
   SetDefaultRowHeight(FStdDefaultRowHeight + Line);
   if (FOptions.Contains(dgTitles))
     SetRowHeights(0, FTitleRowHeight + Line);
-  if (SubTitleRowCount() > 0)
+  if (SubTitleRowCount() > 0) {
+    STFilter()->UpdateInplaceEditorButtonHeight();
     SetRowHeights(TitleRowCount(), STFilter()->RowFullRowHeight() + Line);
+  }
   SetTopRow(FixedRowCount());
 
   if (DataLink()->Active() && HandleAllocated()) {

@@ -94,6 +94,7 @@ void TDataDriverEh::DefaultProduceDataReader(TDataSet*& DataSet, bool& FreeOnEof
   // The records' values are made of the rows while the next ones are fetched,
   // instead of after the last one.
   FStaged.reset();
+  FRowsMadeWhileFetching = 0;
   auto* Cursor = dynamic_cast<TCustomADODataSet*>(FProviderDataSet);
   if (FReadAllOnOpen && Cursor && !Cursor->Active() && ReadsByCopy(*Cursor)) {
     FStaged = std::make_unique<TStagedRows>();
@@ -403,7 +404,9 @@ Integer TDataDriverEh::ReadCursorRows(TMemTableDataEh* MemTableData, Integer Cou
       TRecValuesEh Made;
       if (Staged)
         Made = std::move(Staged->Values[size_t(Row)]);
-      if (Made.Count() != N)   // none made, or taken already
+      if (Staged && Made.Count() == N)
+        ++FRowsMadeWhileFetching;
+      else   // none made, or taken already
         Made = RowValues(Values, Store, Row, Copies);
       std::unique_ptr<TMemoryRecordEh> Rec(List->NewRecord(std::move(Made)));
       Stepped = true;

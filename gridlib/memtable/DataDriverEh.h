@@ -61,7 +61,15 @@ namespace odbc {
 class TRowStore;
 }
 
-class TDataDriverEh : public TComponent {
+// How a memory table takes a driver as its own: it registers itself as the
+// driver's one consumer, and a table taking a driver asks who has it now.
+class IDataDriverConsumerEh : public IInterface {
+public:
+  virtual void SetDataDriverConsumer(TComponent* Value) = 0;
+  virtual TComponent* GetDataDriverConsumer() const = 0;
+};
+
+class TDataDriverEh : public TComponent, public IDataDriverConsumerEh {
   VELMORA_CLASS(TDataDriverEh)
   using inherited = TComponent;
 public:
@@ -69,8 +77,8 @@ public:
   ~TDataDriverEh() override;
 
   // The consuming memory table.
-  void SetDataDriverConsumer(TComponent* Value) { FDataDriverConsumer = Value; }
-  TComponent* GetDataDriverConsumer() const { return FDataDriverConsumer; }
+  void SetDataDriverConsumer(TComponent* Value) override { FDataDriverConsumer = Value; }
+  TComponent* GetDataDriverConsumer() const override { return FDataDriverConsumer; }
 
   const String& KeyFields() const { return FKeyFields; }
   void SetKeyFields(const String& Value) { FKeyFields = Value; }
@@ -83,6 +91,10 @@ public:
   // once: the rows of a static cursor are then made into records while the
   // cursor is still fetching them.
   void SetReadAllOnOpen(bool Value) { FReadAllOnOpen = Value; }
+  // How many records of the reading since the reader was last opened took
+  // the values made while the cursor fetched its rows, rather than making
+  // them afterwards.
+  Integer RowsMadeWhileFetching() const { return FRowsMadeWhileFetching; }
   bool ResolveToDataSet() const { return FResolveToDataSet; }
   void SetResolveToDataSet(bool Value) { FResolveToDataSet = Value; }
 
@@ -143,6 +155,7 @@ private:
   TComponent* FDataDriverConsumer = nullptr;
   bool FReadAllOnOpen = false;
   std::unique_ptr<TStagedRows> FStaged;
+  Integer FRowsMadeWhileFetching = 0;
   String FKeyFields;
   TDataSet* FProviderDataSet = nullptr;
   bool FProviderEOF = false;

@@ -851,7 +851,7 @@ private:
 };
 
 // Compares two records for a sort: negative, zero or positive.
-using TCompareRecordsEh = std::function<Integer(TMemoryRecordEh* Rec1, TMemoryRecordEh* Rec2, TObject* ParamSort)>;
+using TCompareRecords = std::function<Integer(TMemoryRecordEh* Rec1, TMemoryRecordEh* Rec2, TObject* ParamSort)>;
 
 // A range of list positions, both ends included.
 struct TRecordsRangeEh {
@@ -907,13 +907,13 @@ public:
   void CancelUpdates();
   void MergeChangeLog();
   void CleanupChangedRecs();
-  void SortData(TObject* ParamSort, const TCompareRecordsEh& Compare, TObject* MemTable = nullptr);
+  void SortData(TObject* ParamSort, const TCompareRecords& Compare, TObject* MemTable = nullptr);
 
   virtual void DataEvent(TMemoryRecordEh* MemRec, Integer Index, TRecordsListNotification Action);
   virtual void RecordMoved(TMemoryRecordEh* Item, Integer OldIndex, Integer NewIndex);
   virtual void BeginUpdate();
   virtual void EndUpdate();
-  virtual void QuickSort(Integer L, Integer R, TObject* ParamSort, const TCompareRecordsEh& Compare,
+  virtual void QuickSort(Integer L, Integer R, TObject* ParamSort, const TCompareRecords& Compare,
                          TObject* MemTable);
   Integer UpdateCount() const { return FUpdateCount; }
 
@@ -1347,7 +1347,7 @@ public:
   void RefreshFilteredRecsList(bool NotifyListChanged);
   void RefreshFilteredRecsTreeList();
   void RebuildMemoryTreeList();
-  void SortData(TObject* ParamSort, const TCompareRecordsEh& Compare);
+  void SortData(TObject* ParamSort, const TCompareRecords& Compare);
   Integer CompareRecords(TMemoryRecordEh* Rec1, TMemoryRecordEh* Rec2) const;
 
   virtual bool IsRecordInFilter(TMemoryRecordEh* Rec, Integer Index);
@@ -1372,7 +1372,7 @@ public:
   std::function<void(TRecordsViewEh* View)> OnRecalcAggregates;
 
   TCalcLookupBufferEventEh OnCalcLookupBuffer;
-  TCompareRecordsEh OnCompareRecords;
+  TCompareRecords OnCompareRecords;
   TCompareNodesEh OnCompareTreeNode;
   // The table's filter (the expression evaluator's predicate among others):
   // decides for a record that passed the status filter.
@@ -1401,10 +1401,10 @@ private:
   void FlatDataEvent(TMemoryRecordEh* MemRec, Integer Index, TRecordsListNotification Action, TPendingNote& Pending);
   void TreeDataEvent(TMemoryRecordEh* MemRec, Integer Index, TRecordsListNotification Action, TPendingNote& Pending);
   void QuickSortRecs(std::vector<TMemoryRecordEh*>& List, Integer L, Integer R, TObject* ParamSort,
-                     const TCompareRecordsEh& Compare);
+                     const TCompareRecords& Compare);
   void RebuildSortedList(TRecordsListEh* List);
   bool SortByKeys(const TRecordsSortKeyEh* Keys);
-  void OrderRowsAsSortedList(TObject* ParamSort, const TCompareRecordsEh& Compare);
+  void OrderRowsAsSortedList(TObject* ParamSort, const TCompareRecords& Compare);
   // The sorted list and the rows, the records list's own when shared.
   const std::vector<TMemoryRecordEh*>& SortedRecs() const;
   const std::vector<TMemoryRecordEh*>& RowRecs() const;

@@ -1510,7 +1510,7 @@ void TRecordsListEh::CleanupChangedRecs()
     FDeltaList[I]->SetUpdateIndex(Integer(I));
 }
 
-void TRecordsListEh::SortData(TObject* ParamSort, const TCompareRecordsEh& Compare, TObject* MemTable)
+void TRecordsListEh::SortData(TObject* ParamSort, const TCompareRecords& Compare, TObject* MemTable)
 {
   LeaveIdOrder(nullptr);
   if (Count() > 1)
@@ -1521,7 +1521,7 @@ void TRecordsListEh::SortData(TObject* ParamSort, const TCompareRecordsEh& Compa
 
 // Recurses into the smaller part and loops on the larger one, so the stack
 // stays at O(log n) whatever the order of the records.
-void TRecordsListEh::QuickSort(Integer L, Integer R, TObject* ParamSort, const TCompareRecordsEh& Compare,
+void TRecordsListEh::QuickSort(Integer L, Integer R, TObject* ParamSort, const TCompareRecords& Compare,
                                TObject* MemTable)
 {
   (void)MemTable;

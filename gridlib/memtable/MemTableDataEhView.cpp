@@ -668,7 +668,7 @@ void TRecordsViewEh::RefreshFilteredRecsList(bool NotifyListChanged)
 }
 
 void TRecordsViewEh::QuickSortRecs(std::vector<TMemoryRecordEh*>& List, Integer L, Integer R, TObject* ParamSort,
-                                   const TCompareRecordsEh& Compare)
+                                   const TCompareRecords& Compare)
 {
   while (L < R) {
     Integer I = L;
@@ -981,7 +981,7 @@ bool TRecordsViewEh::SortByKeys(const TRecordsSortKeyEh* Keys)
   }
 }
 
-void TRecordsViewEh::SortData(TObject* ParamSort, const TCompareRecordsEh& Compare)
+void TRecordsViewEh::SortData(TObject* ParamSort, const TCompareRecords& Compare)
 {
   const auto* Keys = dynamic_cast<const TRecordsSortKeyEh*>(ParamSort);
   OwnSortedList();
@@ -992,7 +992,7 @@ void TRecordsViewEh::SortData(TObject* ParamSort, const TCompareRecordsEh& Compa
   OrderRowsAsSortedList(ParamSort, Compare);
 }
 
-void TRecordsViewEh::OrderRowsAsSortedList(TObject* ParamSort, const TCompareRecordsEh& Compare)
+void TRecordsViewEh::OrderRowsAsSortedList(TObject* ParamSort, const TCompareRecords& Compare)
 {
   if (FSortedListIndexesObsolete)
     UpdateSortedListIndexes();

@@ -362,7 +362,7 @@ public:
   const String& FieldNames() const { return FFieldNames; }
   void SetFieldNames(const String& Value);
   const std::vector<TField*>& Fields() const { return FFields; }
-  TDataSet* DetailDataSet() const { return FDataSet; }
+  TDataSet* GetDetailDataSet() const { return FDataSet; }
   TNotifyEvent OnMasterChange;
   TNotifyEvent OnMasterDisable;
 protected:

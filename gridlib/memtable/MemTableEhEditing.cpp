@@ -13,12 +13,13 @@ void TCustomMemTableEh::SetDataDriver(TDataDriverEh* Value)
   if (Value && FExternalMemData)
     throw Exception(QStringLiteral("Assigning to DataDriver is not allowed if ExternalMemData is assigned"));
   if (FDataDriver) {
-    FDataDriver->SetDataDriverConsumer(nullptr);
+    static_cast<IDataDriverConsumerEh*>(FDataDriver)->SetDataDriverConsumer(nullptr);
     FDataDriver->RemoveFreeNotification(this);
   }
   // One driver serves one table.
-  if (Value)
-    if (auto* Other = dynamic_cast<TCustomMemTableEh*>(Value->GetDataDriverConsumer()); Other && Other != this)
+  IDataDriverConsumerEh* Consumer = Value;
+  if (Consumer)
+    if (auto* Other = dynamic_cast<TCustomMemTableEh*>(Consumer->GetDataDriverConsumer()); Other && Other != this)
       Other->SetDataDriver(nullptr);
   FDataDriver = Value;
   if (!Value) {
@@ -28,7 +29,7 @@ void TCustomMemTableEh::SetDataDriver(TDataDriverEh* Value)
     FRecordsView->OnFetchRecords = nullptr;
     return;
   }
-  Value->SetDataDriverConsumer(this);
+  Consumer->SetDataDriverConsumer(this);
   Value->FreeNotification(this);
   FreeNotification(Value);
   FRecordsView->OnApplyUpdates = [this](TMemTableDataEh* Data) { InternalApplyUpdates(Data, -1); };

@@ -170,7 +170,7 @@ class TPivotRecordsListEh : public TRecordsListEh {
   using inherited = TRecordsListEh;
 public:
   explicit TPivotRecordsListEh(TComponent* AOwner) : TRecordsListEh(AOwner) {}
-  void QuickSort(Integer L, Integer R, TObject* ParamSort, const TCompareRecordsEh& Compare,
+  void QuickSort(Integer L, Integer R, TObject* ParamSort, const TCompareRecords& Compare,
                  TObject* MemTable) override;
   void CallBackProgress();
 };

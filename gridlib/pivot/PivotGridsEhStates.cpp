@@ -14,11 +14,11 @@
 
 // The comparison is wrapped so that the call-back sees every step of the
 // sort; the call-back throttles itself by the clock.
-void TPivotRecordsListEh::QuickSort(Integer L, Integer R, TObject* ParamSort, const TCompareRecordsEh& Compare,
+void TPivotRecordsListEh::QuickSort(Integer L, Integer R, TObject* ParamSort, const TCompareRecords& Compare,
                                     TObject* MemTable)
 {
   Integer Steps = 0;
-  const TCompareRecordsEh Counted = [&](TMemoryRecordEh* A, TMemoryRecordEh* B, TObject* P) {
+  const TCompareRecords Counted = [&](TMemoryRecordEh* A, TMemoryRecordEh* B, TObject* P) {
     if ((++Steps & 0x3FF) == 0)
       CallBackProgress();
     return Compare(A, B, P);

@@ -915,6 +915,15 @@ qsizetype LineOfPosition(const String& Text, qsizetype Pos)
   return Line;
 }
 
+TImportTextSreamState CheckState(const String& Text, qsizetype I, qsizetype End, QChar Separator)
+{
+  if (I >= End)
+    return itssEof;
+  if (Text[I] == Separator)
+    return itssTab;
+  return IsLineEndEh(Text[I]) ? itssNewLine : itssChar;
+}
+
 }  // namespace
 
 std::vector<std::vector<String>> ParseSeparatedTextEh(const String& Text, QChar Separator, QChar Quote)
@@ -954,7 +963,7 @@ std::vector<std::vector<String>> ParseSeparatedTextEh(const String& Text, QChar 
       // quoted text that crosses a line end and a separator is refused.
       // So is one that crosses either and then goes on past its quote: no
       // reading of it keeps every line and field as they were written.
-      const bool EndsField = J >= End || Text[J] == Separator || IsLineEndEh(Text[J]);
+      const bool EndsField = CheckState(Text, J, End, Separator) != itssChar;
       const bool CrossesLine = std::any_of(Inner.cbegin(), Inner.cend(), IsLineEndEh);
       const bool CrossesField = Inner.contains(Separator);
       if (Closed && ((CrossesLine && CrossesField) || (!EndsField && (CrossesLine || CrossesField))))
@@ -968,18 +977,19 @@ std::vector<std::vector<String>> ParseSeparatedTextEh(const String& Text, QChar 
       }
     }
     // Plain text (or what follows a closing quote) up to a separator or a line end.
-    while (I < End && Text[I] != Separator && !IsLineEndEh(Text[I]))
+    TImportTextSreamState State;
+    while ((State = CheckState(Text, I, End, Separator)) == itssChar)
       Field += Text[I++];
     Row.push_back(Field);
-    if (I >= End)
+    if (State == itssEof)
       break;
-    if (Text[I] == Separator) {
+    if (State == itssTab) {
       ++I;
-      if (I >= End)
+      if (CheckState(Text, I, End, Separator) == itssEof)
         Row.push_back(String());   // a separator at the very end: one more empty field
       continue;
     }
-    // A line end: CR LF, LF or CR.
+    // itssNewLine: CR LF, LF or CR.
     if (Text[I] == QLatin1Char('\r') && I + 1 < End && Text[I + 1] == QLatin1Char('\n'))
       ++I;
     ++I;

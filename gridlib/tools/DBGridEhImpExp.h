@@ -223,6 +223,10 @@ private:
   QChar FQuoteChar;
 };
 
+// What the next character of separated text is to its reader: one more of
+// the field, the separator (a tab in text), a line end, or the end.
+enum TImportTextSreamState { itssChar, itssTab, itssNewLine, itssEof };
+
 // Splits separated text into rows of fields as spreadsheets write it:
 // lines end with CR LF, LF or CR; a field that begins with Quote runs to
 // its closing quote (a doubled quote is one) and may hold separators and

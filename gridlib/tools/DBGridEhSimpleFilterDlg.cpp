@@ -146,19 +146,21 @@ void TDBGridEhSimpleFilterDialog::FillColumnValueList(TStrings* Items)
     Items->Add(Values.Strings(I));
 }
 
+void TDBGridEhSimpleFilterDialog::InitValuesComboBox(TDBComboBoxEh* Box, TEdit* Place)
+{
+  Box->SetBoundsRect(Place->BoundsRect());
+  Box->Show();
+  FillColumnValueList(Box->Items());
+  Box->SetText(String());
+}
+
 void TDBGridEhSimpleFilterDialog::Init()
 {
   FEscape1 = FEscape2 = QChar();
   FillOperators(ComboBox1, FCodes1);
   FillOperators(ComboBox2, FCodes2);
-  DBComboBoxEh1->SetBoundsRect(Edit1->BoundsRect());
-  DBComboBoxEh2->SetBoundsRect(Edit2->BoundsRect());
-  DBComboBoxEh1->Show();
-  DBComboBoxEh2->Show();
-  FillColumnValueList(DBComboBoxEh1->Items());
-  FillColumnValueList(DBComboBoxEh2->Items());
-  DBComboBoxEh1->SetText(String());
-  DBComboBoxEh2->SetText(String());
+  InitValuesComboBox(DBComboBoxEh1, Edit1);
+  InitValuesComboBox(DBComboBoxEh2, Edit2);
   if (Column)
     FillDialogFromColumnFilter(Column->STFilter());
 }

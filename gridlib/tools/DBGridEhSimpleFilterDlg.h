@@ -66,6 +66,8 @@ protected:
 private:
   void FillOperators(TComboBox* Box, std::vector<Integer>& Codes);
   void FillColumnValueList(TStrings* Items);
+  // An operand box placed over its plain edit, offering the column's values.
+  void InitValuesComboBox(TDBComboBoxEh* Box, TEdit* Place);
   std::vector<Integer>& CodesOf(TComboBox* Box) { return Box == ComboBox1 ? FCodes1 : FCodes2; }
   const std::vector<Integer>& CodesOf(TComboBox* Box) const { return Box == ComboBox1 ? FCodes1 : FCodes2; }
   QChar& EscapeOf(TComboBox* Box) { return Box == ComboBox1 ? FEscape1 : FEscape2; }

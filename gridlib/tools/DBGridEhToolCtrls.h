@@ -279,8 +279,8 @@ public:
   // Lays the elements out from the left edge; answers the total width.
   Integer AlignElements();
 
-  TNavClickEh FBeforeAction;
-  TNavClickEh FOnNavClick;
+  TNavClickEh BeforeAction;
+  TNavClickEh OnNavClick;
 
 protected:
   void Paint() override;

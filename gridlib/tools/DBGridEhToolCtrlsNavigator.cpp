@@ -827,8 +827,8 @@ void TDBGridEhNavigatorPanel::NavBtnClick(TNavigateBtnEh Index)
 {
   TDataSet* DS = FDataLink->DataSet();
   if (DS && DS->Active()) {
-    if (FBeforeAction)
-      FBeforeAction(this, Index);
+    if (BeforeAction)
+      BeforeAction(this, Index);
     TCustomDBGridEh* G = Grid();
     bool Handled = false;
     if (G)
@@ -855,8 +855,8 @@ void TDBGridEhNavigatorPanel::NavBtnClick(TNavigateBtnEh Index)
       }
     }
   }
-  if (FOnNavClick)
-    FOnNavClick(this, Index);
+  if (OnNavClick)
+    OnNavClick(this, Index);
 }
 
 // Rows or everything selected go through the grid's delete command; else

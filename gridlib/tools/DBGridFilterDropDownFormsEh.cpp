@@ -23,6 +23,8 @@ TDBGridFilterDropDownForm::TDBGridFilterDropDownForm(TComponent* AOwner) : TFilt
   };
   FSortButton1 = MakeButton(L->STFilterListItem_SortingByAscend(), Sort(smUpEh));
   FSortButton2 = MakeButton(L->STFilterListItem_SortingByDescend(), Sort(smDownEh));
+  FSortButton1->FSortState = smUpEh;
+  FSortButton2->FSortState = smDownEh;
   FLineMenuButton1 = MakeButton(QStringLiteral("-"), nullptr);
   FClearFilterButton = MakeButton(L->STFilterListItem_ClearFilter(), [this] {
     TCustomDBGridEh* G = FColumn ? FColumn->GetGrid() : nullptr;
@@ -55,15 +57,33 @@ TDBGridFilterDropDownForm::TDBGridFilterDropDownForm(TComponent* AOwner) : TFilt
   FLineMenuButton2->SetEnabled(false);
 }
 
+void TDBGridMenuButtonEh::Paint()
+{
+  inherited::Paint();
+  if (FSortState != smNoneEh)
+    DrawSortMarker(TRect(0, 0, Height(), Height()));
+}
+
+void TDBGridMenuButtonEh::DrawSortMarker(const TRect& ARect)
+{
+  auto* Form = dynamic_cast<TDBGridFilterDropDownForm*>(Owner());
+  TColumnEh* Column = Form ? Form->FColumn : nullptr;
+  TCustomDBGridEh* G = Column ? Column->GetGrid() : nullptr;
+  if (!G)
+    return;
+  G->DrawTitleSortMarker(Canvas(), Column, FSortState,
+                         TPoint((ARect.Left + ARect.Right) / 2, (ARect.Top + ARect.Bottom) / 2));
+}
+
 TDBGridFilterDropDownForm::~TDBGridFilterDropDownForm()
 {
   if (SharedGridFilterForm == this)
     SharedGridFilterForm = nullptr;
 }
 
-TMenuButtonEh* TDBGridFilterDropDownForm::MakeButton(const String& Caption, std::function<void()> Action)
+TDBGridMenuButtonEh* TDBGridFilterDropDownForm::MakeButton(const String& Caption, std::function<void()> Action)
 {
-  auto* B = new TMenuButtonEh(this);
+  auto* B = new TDBGridMenuButtonEh(this);
   B->SetParent(this);
   B->SetCaption(Caption);
   B->SetHeight(FMenuItemHeight);

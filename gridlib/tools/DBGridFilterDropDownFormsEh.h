@@ -6,6 +6,20 @@
 #include "gridlib/dbgrid/DBGridEh.h"
 #include "gridlib/tools/FilterDropDownFormsEh.h"
 
+// A row of the grid form's menu; a sort row draws the grid's sort marker of
+// its direction in a square at its left.
+class TDBGridMenuButtonEh : public TMenuButtonEh {
+  VELMORA_CLASS(TDBGridMenuButtonEh)
+  using inherited = TMenuButtonEh;
+public:
+  using TMenuButtonEh::TMenuButtonEh;
+  TSortMarkerEh FSortState = smNoneEh;
+  virtual void DrawSortMarker(const TRect& ARect);
+
+protected:
+  void Paint() override;
+};
+
 class TDBGridFilterDropDownForm : public TFilterDropDownForm {
   VELMORA_CLASS(TDBGridFilterDropDownForm)
   using inherited = TFilterDropDownForm;
@@ -16,13 +30,13 @@ public:
   TColumnEh* FColumn = nullptr;
   // The column's grid, watched: nil with FColumn once it goes.
   TCustomDBGridEh* FColumnGrid = nullptr;
-  TMenuButtonEh* FSortButton1 = nullptr;
-  TMenuButtonEh* FSortButton2 = nullptr;
-  TMenuButtonEh* FLineMenuButton1 = nullptr;
-  TMenuButtonEh* FClearFilterButton = nullptr;
-  TMenuButtonEh* FClearColumnFilterButton = nullptr;
-  TMenuButtonEh* FCustomFilterButton = nullptr;
-  TMenuButtonEh* FLineMenuButton2 = nullptr;
+  TDBGridMenuButtonEh* FSortButton1 = nullptr;
+  TDBGridMenuButtonEh* FSortButton2 = nullptr;
+  TDBGridMenuButtonEh* FLineMenuButton1 = nullptr;
+  TDBGridMenuButtonEh* FClearFilterButton = nullptr;
+  TDBGridMenuButtonEh* FClearColumnFilterButton = nullptr;
+  TDBGridMenuButtonEh* FCustomFilterButton = nullptr;
+  TDBGridMenuButtonEh* FLineMenuButton2 = nullptr;
 
   void RealignControls() override;
 
@@ -30,7 +44,7 @@ protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
-  TMenuButtonEh* MakeButton(const String& Caption, std::function<void()> Action);
+  TDBGridMenuButtonEh* MakeButton(const String& Caption, std::function<void()> Action);
   // The button's action, then the form closes (Cancel).
   void Finish(const std::function<void()>& Action);
 };

@@ -304,9 +304,20 @@ void TCustomDBLookupComboboxEh::ActiveChanged()
   UpdateDataFields();
 }
 
+bool TCustomDBLookupComboboxEh::UsesDropDownBoxListSource()
+{
+  return IsFocused() && FDropDownBox && FDropDownBox->ListSource() &&
+         !ComponentState().Contains(csDesigning);
+}
+
 void TCustomDBLookupComboboxEh::UpdateListLinkDataSource()
 {
-  TDataSource* Source = FLookupMode ? FLookupSource.get() : FListSource;
+  // While the user works in the control its list may come from a source of
+  // its own (a narrower choice); the text shown otherwise comes from the
+  // lookup source or ListSource.
+  TDataSource* Source = UsesDropDownBoxListSource() ? FDropDownBox->ListSource()
+                        : FLookupMode              ? FLookupSource.get()
+                                                   : FListSource;
   if (FListLink->DataSource() != Source)
     FListLink->SetDataSource(Source);
   UpdateKeyTextIndependent();
@@ -476,7 +487,16 @@ Variant TCustomDBLookupComboboxEh::GetVariantValue() const
 bool TCustomDBLookupComboboxEh::LocateKey()
 {
   TLookupListChangeEh Change(FInrenalListDataChanging);
-  TDataSet* DS = ListDataSet();
+  return LocateKeyInDataSet(ListDataSet());
+}
+
+bool TCustomDBLookupComboboxEh::LocateKeyInListSource(TDataSource* Source)
+{
+  return LocateKeyInDataSet(Source ? Source->DataSet() : nullptr);
+}
+
+bool TCustomDBLookupComboboxEh::LocateKeyInDataSet(TDataSet* DS)
+{
   try {
     if (!DS || !DS->Active() || IsNullLookupKey(FKeyValue) || FKeyFieldName.isEmpty())
       return false;
@@ -598,14 +618,14 @@ bool TCustomDBLookupComboboxEh::ProcessSearchText(const String& AText)
   if (!FListField || FListField->FieldKind() == fkLookup || FListField->FieldKind() == fkCalculated ||
       !CanModify(true))
     return false;
-  TDataSet* FilterDS = FListVisible && FDropDownBox->ListSourceAutoFilter() ? ListDataSet() : nullptr;
-  if (FilterDS) {
-    FilterDS->DisableControls();
+  const bool Filtering = FListVisible && FDropDownBox->ListSourceAutoFilter() && ListDataSet();
+  if (Filtering) {
+    StartDropDownBoxListSourceFilter();
     RefilterDropDownBoxListSource(String());
   }
-  ScopeExit Thaw([FilterDS] {
-    if (FilterDS)
-      FilterDS->EnableControls();
+  ScopeExit Thaw([this, Filtering] {
+    if (Filtering)
+      StopDropDownBoxListSourceFilter();
   });
   const Integer Caret = SelStart();
   const String Before = EditText().left(Caret);
@@ -620,9 +640,34 @@ bool TCustomDBLookupComboboxEh::ProcessSearchText(const String& AText)
     Search = Before + AText;
     Found = !Search.isEmpty() && LocateText(Search, true);
   }
-  if (FilterDS)
+  if (Filtering)
     RefilterDropDownBoxListSource(Found ? Search : Before);
   return Found;
+}
+
+void TCustomDBLookupComboboxEh::StartDropDownBoxListSourceFilter()
+{
+  if (TDataSet* DS = ListDataSet())
+    DS->DisableControls();
+}
+
+void TCustomDBLookupComboboxEh::StopDropDownBoxListSourceFilter()
+{
+  if (TDataSet* DS = ListDataSet())
+    DS->EnableControls();
+}
+
+Integer TCustomDBLookupComboboxEh::GetListFieldsWidth()
+{
+  TCanvas* C = GetCanvas();
+  C->Font()->Assign(Font());
+  TEXTMETRIC TM;
+  GetTextMetrics(C->Handle(), TM);
+  const Integer Digit = C->TextWidth(QStringLiteral("0")) - TM.tmOverhang;
+  Integer Width = 0;
+  for (TField* F : FListFields)
+    Width += F->DisplayWidth() * Digit + TM.tmOverhang + 4;
+  return Width;
 }
 
 void TCustomDBLookupComboboxEh::RefilterDropDownBoxListSource(const String& FilterText)

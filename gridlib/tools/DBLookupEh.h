@@ -91,6 +91,16 @@ public:
   virtual bool LocateText(const String& AText, bool Partial);
   bool LocateFoldingYo(TDataSet* DS, const String& AText, bool Partial);
   virtual bool LocateKey();
+  // Whether the key is found in the dataset of Source (moving it there).
+  virtual bool LocateKeyInListSource(TDataSource* Source);
+  // The list follows the drop-down box's own ListSource: focused, with one.
+  virtual bool UsesDropDownBoxListSource();
+  // The width the list fields take side by side in the control's font.
+  virtual Integer GetListFieldsWidth();
+  // The typing filter's changes to the drop-down's list dataset are shown
+  // once, when it stops.
+  void StartDropDownBoxListSourceFilter();
+  void StopDropDownBoxListSourceFilter();
   // Puts the typing filter on the drop-down's list dataset; empty: off.
   void RefilterDropDownBoxListSource(const String& FilterText);
   // Filters DataSet to the records whose FieldName begins with (or holds)
@@ -162,6 +172,7 @@ protected:
   void WMCut(TMessage& Message) override;
 
 private:
+  bool LocateKeyInDataSet(TDataSet* DS);
   TDBLookupGridEh* Grid() const;
   void LocateWholeText(Integer Caret);
   void EditInDefaultHandler(TMessage& Message);

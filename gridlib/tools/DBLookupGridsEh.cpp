@@ -638,18 +638,22 @@ void TDBLookupGridEh::UpdateActive()
 bool TDBLookupGridEh::HighlightDataCellColor(Integer AreaCol, Integer AreaRow, const String& Value,
                                              TGridDrawState State, TColor& AColor, TFont* AFont)
 {
-  (void)AreaCol;
-  (void)AreaRow;
-  (void)Value;
-  (void)State;
   if (!DataLink()->Active() || FKeyFields.empty() || IsNullKey(FKeyValue) || (SpecRowVisible() && FSpecRow->Selected()))
     return false;
   // Painting reads the row's record: its key decides the mark.
   if (!VarValuesEqualEh(LookupFieldsValueEh(FKeyFields), FKeyValue))
     return false;
-  AColor = clHighlight;
-  AFont->SetColor(clHighlightText);
+  HighlightLookupGridCellColor(AreaCol, AreaRow, AFont, AColor, State, Value, true);
   return true;
+}
+
+void TDBLookupGridEh::HighlightLookupGridCellColor(Integer, Integer, TFont* AFont, TColor& Background,
+                                                   TGridDrawState, const String&, bool Highlight)
+{
+  if (!Highlight)
+    return;
+  Background = clHighlight;
+  AFont->SetColor(clHighlightText);
 }
 
 // ---------------------------------------------------------------------------

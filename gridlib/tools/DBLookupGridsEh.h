@@ -194,6 +194,9 @@ protected:
   void UpdateActive() override;
   bool HighlightDataCellColor(Integer AreaCol, Integer AreaRow, const String& Value, TGridDrawState State,
                               TColor& AColor, TFont* AFont) override;
+  // The colours of a cell of the key's row (Highlight) as the list marks it.
+  virtual void HighlightLookupGridCellColor(Integer DataCol, Integer DataRow, TFont* AFont, TColor& Background,
+                                            TGridDrawState State, const String& Text, bool Highlight);
   bool IsCurrentRowHighlighted() override { return FKeyRowVisible; }
   Integer SubTitleRowCount() override;
   void DrawCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState State) override;

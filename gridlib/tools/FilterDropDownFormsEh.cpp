@@ -20,7 +20,7 @@ TFilterDropDownForm* FormOfList(TCustomListboxEh* Listbox)
 
 // The rows of the form's check list: the select-all row and the value rows;
 // both draw a check box before their text and toggle on a click or Space.
-class TDDFormFilterListItemEh : public TCustomListboxItemEh {
+class TDDFormFilterPopupListboxItemEh : public TCustomListboxItemEh {
 public:
   bool GetDefaultFlag() override { return false; }
   void DrawItem(TCustomListboxEh* Listbox, Integer Index, TRect Rect, TGridDrawState State) override
@@ -93,7 +93,7 @@ protected:
   virtual Integer CheckState(TFilterDropDownForm* F, Integer Index) = 0;
 };
 
-class TDDFormListboxItemEhSelectAll : public TDDFormFilterListItemEh {
+class TDDFormListboxItemEhSelectAll : public TDDFormFilterPopupListboxItemEh {
 public:
   bool IsDataItem() override { return false; }
 
@@ -104,7 +104,7 @@ protected:
   }
 };
 
-class TDDFormListboxItemEhData : public TDDFormFilterListItemEh {
+class TDDFormListboxItemEhData : public TDDFormFilterPopupListboxItemEh {
 public:
   bool IsDataItem() override { return true; }
 
@@ -216,11 +216,8 @@ TFilterDropDownForm::TFilterDropDownForm(TComponent* AOwner)
   FFilterList->SetParent(this);
   FFilterList->SetUseItemObjects(true);
   // Esc in the list or the search box cancels, as in the form itself.
-  const TKeyEvent Escape = [this](TObject*, Word& Key, TShiftState Shift) {
-    if (Key == VK_ESCAPE && Shift.Empty()) {
-      Key = 0;
-      bCancelClick(this);
-    }
+  const TKeyEvent Escape = [this](TObject* Sender, Word& Key, TShiftState Shift) {
+    CustomDropDownFormEhKeyDown(Sender, Key, Shift);
   };
   FFilterList->OnKeyDown = Escape;
   FSearchEdit->OnKeyDown = Escape;
@@ -366,14 +363,19 @@ void TFilterDropDownForm::InitForm(TComponent* Host, TDynVarsEh* DynParams)
   Init();
 }
 
-void TFilterDropDownForm::KeyDown(Word& Key, TShiftState Shift)
+void TFilterDropDownForm::CustomDropDownFormEhKeyDown(TObject*, Word& Key, TShiftState Shift)
 {
   if (Key == VK_ESCAPE && Shift.Empty()) {
     Key = 0;
     bCancelClick(this);
-    return;
   }
-  inherited::KeyDown(Key, Shift);
+}
+
+void TFilterDropDownForm::KeyDown(Word& Key, TShiftState Shift)
+{
+  CustomDropDownFormEhKeyDown(this, Key, Shift);
+  if (Key != 0)
+    inherited::KeyDown(Key, Shift);
 }
 
 void TFilterDropDownForm::bOkClick(TObject* Sender)

@@ -78,6 +78,8 @@ public:
 
   void bOkClick(TObject* Sender);
   void bCancelClick(TObject* Sender);
+  // The form's, the list's and the search box's key handler: Esc cancels.
+  void CustomDropDownFormEhKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
 
 protected:
   void KeyDown(Word& Key, TShiftState Shift) override;

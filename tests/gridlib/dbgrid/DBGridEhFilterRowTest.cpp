@@ -412,6 +412,32 @@ TEST_F(DBGridEhFilterRowTest, FilterCellButtonsDrawFaintUntilTheMouseIsOverThem)
   EXPECT_TRUE(Grid->STFilter()->FilterButtonDrawBackTimeStored());
 }
 
+// The filter cells' button follows the filter row's own height as the row
+// is laid out: as high as a short row, the standard height in a tall one.
+TEST_F(DBGridEhFilterRowTest, FilterCellButtonHeightFollowsTheFilterRow)
+{
+  ShowQueryGrid();
+  TSTDBGridEhFilter* F = Grid->STFilter();
+  const Integer W = Grid->InplaceEditorButtonWidth();
+  const Integer Size = F->Font()->Size();
+  struct TCase {
+    const char* Name;
+    Integer FontSize, RowLines, RowHeight;
+  };
+  for (const TCase& C : {TCase{"grid's font", Size, 0, 0}, TCase{"three times the font", Size * 3, 0, 0},
+                         TCase{"two lines", Size, 2, 0}, TCase{"a short row", Size, 1, -6}}) {
+    SCOPED_TRACE(C.Name);
+    F->Font()->SetSize(C.FontSize);
+    F->SetRowLines(C.RowLines);
+    F->SetRowHeight(C.RowHeight);
+    Application->ProcessMessages();
+    const Integer Row = F->RowFullRowHeight();
+    const Integer Laid = Grid->RowHeights(Grid->TitleRowCount());   // the row and its line
+    EXPECT_TRUE(Laid == Row || Laid == Row + 1) << Laid << " for " << Row;
+    EXPECT_EQ(F->InplaceEditorButtonHeight(), Row > (W * 3 + 1) / 2 ? EditButtonHeightForWidthEh(W, Grid->Flat()) : Row);
+  }
+}
+
 class DBGridEhFilterRowMemTableTest : public DBGridFormTest {
 protected:
   void TearDown() override

@@ -1,6 +1,7 @@
 // MemTableTest.cpp: the memory table's own behaviour beyond a plain dataset:
 // sorting with Nulls, search, filters and extra filters, bookmarks across a
 // sort, instant reading for grids, and master/detail between two tables.
+#include "gridlib/memtable/DataDriverEh.h"
 #include "gridlib/memtable/MemTableEh.h"
 #include "MemTableTestSupport.h"
 
@@ -853,4 +854,21 @@ TEST(MemTableInstantRead, ViewEventsOfAPostReadTheStoredRows)
   T->Post();
   EXPECT_EQ(Reader.Seen, (std::vector<int>{0, 1, 3, 4, 5, 6, 9}));
   T->UnregisterEventReceiver(&Reader);
+}
+
+// A driver serves one table: a table that takes it registers itself as its
+// consumer, and the table that had it lets it go.
+TEST(MemTableDataDriver, OneDriverServesOneTable)
+{
+  TDataDriverEh Driver(nullptr);
+  IDataDriverConsumerEh* Consumer = &Driver;
+  TMemTableEh A(nullptr), B(nullptr);
+  A.SetDataDriver(&Driver);
+  EXPECT_EQ(Consumer->GetDataDriverConsumer(), &A);
+  B.SetDataDriver(&Driver);
+  EXPECT_EQ(A.DataDriver(), nullptr);
+  EXPECT_EQ(B.DataDriver(), &Driver);
+  EXPECT_EQ(Consumer->GetDataDriverConsumer(), &B);
+  B.SetDataDriver(nullptr);
+  EXPECT_EQ(Consumer->GetDataDriverConsumer(), nullptr);
 }

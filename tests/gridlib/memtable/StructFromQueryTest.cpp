@@ -94,6 +94,9 @@ struct TCursorCopyCase {
   const char* Name;
   const char* Sql;
   const char* Sort;
+  // Whether a read of every row on open takes the values made while the
+  // cursor fetched; a column the copy refuses makes the whole read step.
+  bool MadeWhileFetching = true;
 };
 
 class TableReadsCursor : public ::testing::TestWithParam<TCursorCopyCase> {};
@@ -172,6 +175,8 @@ TEST_P(TableReadsCursor, AsFieldValuesWould)
     Side->Table.Open();
   }
   Same("fetched all on open");
+  EXPECT_EQ(Copying.Driver.RowsMadeWhileFetching(), Case.MadeWhileFetching ? Copying.Table.RecordCount() : 0);
+  EXPECT_EQ(Stepping.Driver.RowsMadeWhileFetching(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -211,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
       "select g as id, ('k' || g)::char(8) as code, (g * 1.5)::numeric(30,10) as exact, 'Текст ' || g as memo,"
       " (g % 3 = 0) as flag, md5(g::text) as hash, (repeat('x', 300) || g)::varchar(400) as wide,"
       " g::int2 as small"
-      " from generate_series(1, 700) g", ""}),
+      " from generate_series(1, 700) g", "", false}),
   [](const ::testing::TestParamInfo<TCursorCopyCase>& Info) {
     std::string Name = Info.param.Name;
     for (char& C : Name)

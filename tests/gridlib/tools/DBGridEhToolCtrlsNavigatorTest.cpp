@@ -201,6 +201,22 @@ TEST_F(NavigatorQueryTest, ClicksMoveTheRecordAndTheCountShowsSelectedRows)
   EXPECT_EQ(Seen, (std::vector<TNavigateBtnEh>{nbLastEh, nbNextEh}));
   Grid->OnNavigatorPanelButtonClick = nullptr;
 
+  // BeforeAction hears the button before the record moves, OnNavClick after.
+  std::vector<std::pair<TNavigateBtnEh, int>> Heard;
+  Nav->BeforeAction = [&](TObject* Sender, TNavigateBtnEh B) {
+    EXPECT_EQ(Sender, Nav);
+    Heard.emplace_back(B, CurrentId());
+  };
+  Nav->OnNavClick = [&](TObject* Sender, TNavigateBtnEh B) {
+    EXPECT_EQ(Sender, Nav);
+    Heard.emplace_back(B, -CurrentId());
+  };
+  gui_test::Click(Nav->NavButton(nbNextEh));
+  EXPECT_EQ(Heard, (std::vector<std::pair<TNavigateBtnEh, int>>{{nbNextEh, 2}, {nbNextEh, -3}}));
+  Nav->BeforeAction = nullptr;
+  Nav->OnNavClick = nullptr;
+  Items->Prior();
+
   Grid->SelectedRows()->SetCurrentRowSelected(true);
   Items->Next();
   Grid->SelectedRows()->SetCurrentRowSelected(true);

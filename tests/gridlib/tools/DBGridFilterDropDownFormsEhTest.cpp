@@ -129,6 +129,37 @@ TEST_F(FilterDropDownTest, TheButtonsClearTheColumnOrEveryFilter)
   EXPECT_EQ(Ids(Items), (std::vector<Integer>{1, 2, 3, 4, 5, 6}));
 }
 
+// With automatic sort marking the two sort rows lead the menu, each with
+// the grid's sort marker of its direction in the square at its left.
+TEST_F(FilterDropDownTest, SortRowsShowTheGridsSortMarkerOfTheirDirection)
+{
+  Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghAutoSortMarking});
+  Grid->ColumnDefValues()->Title()->SetTitleButton(true);
+  TDBGridFilterDropDownForm* F = DropDown("s_name");
+  ASSERT_TRUE(F->FSortButton1->Visible());
+  ASSERT_TRUE(F->FSortButton2->Visible());
+  EXPECT_EQ(F->FSortButton1->FSortState, smUpEh);
+  EXPECT_EQ(F->FSortButton2->FSortState, smDownEh);
+  auto Square = [](TDBGridMenuButtonEh* B) {
+    const QImage Image = B->Widget()->grab().toImage();
+    return Image.copy(0, 0, B->Height(), B->Height());
+  };
+  // Each button painted with each state: only the state changes the square.
+  auto With = [&](TDBGridMenuButtonEh* B, TSortMarkerEh State) {
+    const TSortMarkerEh Own = B->FSortState;
+    B->FSortState = State;
+    const QImage Image = Square(B);
+    B->FSortState = Own;
+    return Image;
+  };
+  for (TDBGridMenuButtonEh* B : {F->FSortButton1, F->FSortButton2}) {
+    const QImage None = With(B, smNoneEh);
+    EXPECT_NE(With(B, smUpEh), None);
+    EXPECT_NE(With(B, smDownEh), None);
+    EXPECT_NE(With(B, smUpEh), With(B, smDownEh));
+  }
+}
+
 } // namespace
 
 namespace {

@@ -47,6 +47,43 @@ TEST_F(DBLookupEh, ShowsTheListValueOfTheRecordsKey)
   EXPECT_TRUE(VarIsNull(Combo->KeyValue()));
 }
 
+// The key looked up in another source's dataset: found there, moving it;
+// nothing without a source, an open dataset or a key.
+TEST_F(DBLookupEh, LocatesTheKeyInAnotherListSource)
+{
+  auto Copy = NewQuery("select id, s_caption from lk_warehouse order by id desc");
+  TDataSource CopySource(nullptr);
+  CopySource.SetDataSet(Copy.get());
+  EXPECT_FALSE(Combo->LocateKeyInListSource(&CopySource)) << "closed";
+  Copy->Open();
+  EXPECT_TRUE(Combo->LocateKeyInListSource(&CopySource));
+  EXPECT_EQ(Copy->FieldByName(S("id"))->AsInteger(), 3);
+  EXPECT_EQ(VarToStr(Combo->KeyValue()), S("3"));
+  EXPECT_FALSE(Combo->LocateKeyInListSource(nullptr));
+  Docs->Next();   // key 999: in no warehouse
+  EXPECT_FALSE(Combo->LocateKeyInListSource(&CopySource));
+  Docs->Next();   // no key
+  EXPECT_FALSE(Combo->LocateKeyInListSource(&CopySource));
+  CopySource.SetDataSet(nullptr);
+}
+
+// The list fields side by side: each field's display width in digits of
+// the control's font and a small gap.
+TEST_F(DBLookupEh, ListFieldsWidthAddsTheFields)
+{
+  const Integer Both = Combo->GetListFieldsWidth();
+  Combo->SetListField(S("s_caption"));
+  const Integer Caption = Combo->GetListFieldsWidth();
+  Combo->SetListField(S("s_city"));
+  const Integer City = Combo->GetListFieldsWidth();
+  EXPECT_GT(Caption, 4);
+  EXPECT_GT(City, 4);
+  EXPECT_EQ(Both, Caption + City);
+  TField* F = Warehouses->FieldByName(S("s_city"));
+  F->SetDisplayWidth(F->DisplayWidth() * 2);
+  EXPECT_EQ(Combo->GetListFieldsWidth() - 4, 2 * (City - 4));
+}
+
 // A key the list lacks shows nothing, and leaving the control writes
 // nothing over it.
 TEST_F(DBLookupEh, KeyNotInTheListWritesNothing)
@@ -99,6 +136,31 @@ TEST_F(DBLookupEh, TypingFindsTheLiteralPrefix)
   gui_test::Key(Combo, Qt::Key_Backspace, Qt::NoModifier, S("\b"));
   EXPECT_EQ(Combo->SelStart(), 1);
   EXPECT_EQ(VarToStr(Combo->KeyValue()), S("1"));
+}
+
+// With a source of its own in the drop-down box, the focused control
+// chooses from that narrower list; unfocused it shows the key's text from
+// ListSource again.
+TEST_F(DBLookupEh, FocusedControlChoosesFromTheDropDownBoxSource)
+{
+  auto Moscow = NewQuery("select id, s_caption, s_city from lk_warehouse where s_city = 'Москва' order by id");
+  Moscow->Open();
+  TDataSource MoscowSource(nullptr);
+  MoscowSource.SetDataSet(Moscow.get());
+  Combo->DropDownBox()->SetListSource(&MoscowSource);
+  EXPECT_FALSE(Combo->UsesDropDownBoxListSource());
+  Focus();
+  EXPECT_TRUE(Combo->UsesDropDownBoxListSource());
+  EXPECT_EQ(Combo->Text(), S("Склад готовой продукции"));
+  gui_test::Key(Combo, Qt::Key_Down);   // the next of Moscow: 4 is in Клин
+  EXPECT_EQ(Combo->Text(), S("%скидка"));
+  EXPECT_EQ(VarToStr(Combo->KeyValue()), S("5"));
+  Other->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_FALSE(Combo->UsesDropDownBoxListSource());
+  EXPECT_EQ(Combo->Text(), S("%скидка"));
+  EXPECT_EQ(Warehouses->FieldByName(S("id"))->AsInteger(), 5) << "the key found in ListSource";
+  Combo->DropDownBox()->SetListSource(nullptr);
 }
 
 TEST_F(DBLookupEh, ArrowsStepThroughTheList)

@@ -8,6 +8,9 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <set>
+#include <utility>
+
 using namespace lookup_test;
 
 namespace {
@@ -58,6 +61,38 @@ TEST_F(DBLookupGrid, MarksTheRowOfTheKey)
   EXPECT_FALSE(Grid->KeyRowVisible());
   EXPECT_EQ(Grid->SelectedItem(), S(""));
   EXPECT_NE(CellColor(0), Highlight);
+}
+
+// The key's row, and only it, passes through the highlight step with its
+// cells' columns and texts.
+TEST_F(DBLookupGrid, KeyRowCellsPassThroughTheHighlightStep)
+{
+  struct TTracedLookupGrid : TDBLookupGridEh {
+    using TDBLookupGridEh::TDBLookupGridEh;
+    std::set<std::pair<Integer, String>> Cells;
+    std::set<Integer> Rows;
+    void HighlightLookupGridCellColor(Integer DataCol, Integer DataRow, TFont* AFont, TColor& Background,
+                                      TGridDrawState State, const String& Text, bool Highlight) override
+    {
+      EXPECT_TRUE(Highlight);
+      Rows.insert(DataRow);
+      Cells.emplace(DataCol, Text);
+      TDBLookupGridEh::HighlightLookupGridCellColor(DataCol, DataRow, AFont, Background, State, Text, Highlight);
+    }
+  };
+  Grid->SetVisible(false);
+  auto* Traced = new TTracedLookupGrid(Form);
+  Traced->SetParent(Form);
+  Traced->SetBounds(8, 8, 300, 200);
+  Traced->SetListSource(WarehouseSource.get());
+  Traced->SetKeyField(S("id"));
+  Traced->SetListField(S("s_caption;s_city"));
+  Traced->SetKeyValue(Variant(3));
+  Traced->SetFocus();
+  Application->ProcessMessages();
+  Traced->Widget()->repaint();
+  EXPECT_EQ(Traced->Rows, (std::set<Integer>{2}));
+  EXPECT_TRUE(Traced->Cells.count({0, S("Склад готовой продукции")}));
 }
 
 TEST_F(DBLookupGrid, KeysMoveTheKey)
