@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_set>
 #include <malloc.h>
 #include <set>
 
@@ -861,6 +862,8 @@ void TMemoryRecordEh::Edit()
 {
   if (FEditState != resBrowseEh)
     return;
+  if (TRecordsListEh* List = RecordsList(); List && List->FSavepoint)
+    List->KeepForSavepoint(this);
   FEditState = resEditEh;
   FEditChanged = false;
   EditOldRef() = FData;
@@ -942,6 +945,8 @@ void TMemoryRecordEh::MergeChanges()
 
 void TMemoryRecordEh::RevertRecord()
 {
+  if (TRecordsListEh* List = RecordsList(); List && List->FSavepoint)
+    List->KeepForSavepoint(this);
   if (FUpdateStatus == usModified && HasOldData() && FEditState == resBrowseEh) {
     // Reverting runs like an edit: the values it brings back are in place
     // while the change is announced, so a unique index can refuse them
@@ -984,6 +989,24 @@ void TMemoryRecordEh::RefreshRecord(TMemoryRecordEh* Rec)
 
 // --- records list
 
+// What a savepoint brings back: the records in their order, the change log,
+// and each record changed since as it was before its first change. Records
+// made since have ids from FirstNewId on.
+struct TRecordsListEh::TSavepointEh {
+  struct TKeptEh {
+    TMemoryRecordEh* Rec;
+    TRecValuesEh Data;
+    TRecValuesEh Old;   // absent when the record had no old values
+    std::uint8_t UpdateStatus;
+    Integer UpdateIndex;
+  };
+  Int64 FirstNewId = 0;
+  std::vector<TMemoryRecordEh*> Recs;
+  std::vector<TMemoryRecordEh*> DeltaList;
+  std::vector<TKeptEh> Kept;
+  std::unordered_set<const TMemoryRecordEh*> KeptRecs;
+};
+
 TRecordsListEh::TRecordsListEh(TComponent* AOwner) : TComponent(nullptr)
 {
   if (AOwner && !dynamic_cast<TMemTableDataEh*>(AOwner))
@@ -994,6 +1017,7 @@ TRecordsListEh::TRecordsListEh(TComponent* AOwner) : TComponent(nullptr)
 
 TRecordsListEh::~TRecordsListEh()
 {
+  FSavepoint.reset();
   for (TMemoryRecordEh* Rec : FRecList)
     Rec->SetUpdateIndex(-1);
   FDeltaList.clear();
@@ -1255,6 +1279,8 @@ void TRecordsListEh::DeleteRecord(Integer Index)
     PersistDeleteRecord(Index);
     return;
   }
+  if (FSavepoint)
+    KeepForSavepoint(Item);
   Item->MergeChanges();
   Item->FUpdateStatus = usDeleted;
   LogRecord(Item);
@@ -1342,6 +1368,8 @@ void TRecordsListEh::SetValue(Integer Index, Integer ValNo, const Variant& Value
 {
   TMemoryRecordEh* Item = Rec(Index);
   Item->CheckFieldIndex(ValNo);
+  if (FSavepoint)
+    KeepForSavepoint(Item);
   DataEvent(Item, Index, rlnRecChangingEh);
   Item->FData.Set(ValNo, Value);
   DataEvent(Item, Index, rlnRecChangedEh);
@@ -1508,6 +1536,59 @@ void TRecordsListEh::CleanupChangedRecs()
   FDeltaList.erase(std::remove(FDeltaList.begin(), FDeltaList.end(), nullptr), FDeltaList.end());
   for (size_t I = 0; I < FDeltaList.size(); ++I)
     FDeltaList[I]->SetUpdateIndex(Integer(I));
+}
+
+void TRecordsListEh::SetSavepoint()
+{
+  auto S = std::make_unique<TSavepointEh>();
+  S->FirstNewId = FNewHashCode;
+  S->Recs = FRecList;
+  S->DeltaList = FDeltaList;
+  FSavepoint = std::move(S);
+}
+
+void TRecordsListEh::ReleaseSavepoint() { FSavepoint.reset(); }
+
+void TRecordsListEh::KeepForSavepoint(TMemoryRecordEh* Rec)
+{
+  if (Rec->FHashCode >= FSavepoint->FirstNewId || !FSavepoint->KeptRecs.insert(Rec).second)
+    return;
+  FSavepoint->Kept.push_back({Rec, Rec->FData, Rec->HasOldData() ? *Rec->OldData() : TRecValuesEh(),
+                              Rec->FUpdateStatus, Rec->UpdateIndex()});
+}
+
+void TRecordsListEh::RollbackToSavepoint()
+{
+  const std::unique_ptr<TSavepointEh> S = std::move(FSavepoint);
+  if (!S)
+    return;
+  for (Integer I = Count() - 1; I >= 0; --I) {
+    TMemoryRecordEh* Item = FRecList[size_t(I)];
+    if (Item->FHashCode < S->FirstNewId)
+      continue;
+    Item->SetUpdateIndex(-1);
+    Item->SetUpdateError(nullptr);
+    FRecList.erase(FRecList.begin() + I);
+    Item->FIndex = -1;
+    ForgetRecord(Item);
+    delete Item;
+  }
+  for (TSavepointEh::TKeptEh& K : S->Kept) {
+    TMemoryRecordEh* Item = K.Rec;
+    Item->FData = std::move(K.Data);
+    if (K.Old.Present())
+      Item->OldRef() = std::move(K.Old);
+    else
+      Item->DropOld();
+    Item->FUpdateStatus = K.UpdateStatus;
+    Item->SetUpdateIndex(K.UpdateIndex);
+  }
+  // The same records, in the order they had (a change may have moved one).
+  FRecList = S->Recs;
+  FDeltaList = S->DeltaList;
+  Renumber(0);
+  TryIdOrder();
+  DataEvent(nullptr, -1, rlnListChangedEh);
 }
 
 void TRecordsListEh::SortData(TObject* ParamSort, const TCompareRecordsEh& Compare, TObject* MemTable)
