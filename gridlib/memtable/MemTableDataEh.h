@@ -942,6 +942,7 @@ private:
   void ForgetRecord(TMemoryRecordEh* Rec);
   struct TSavepointEh;
   void KeepForSavepoint(TMemoryRecordEh* Rec);
+  [[noreturn]] static void RefuseBeyondSavepoint();
   // From records found in the list itself to the entries by id, all but
   // Except; and back once the list is in the order of ids again.
   void LeaveIdOrder(const TMemoryRecordEh* Except);

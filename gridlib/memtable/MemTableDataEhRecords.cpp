@@ -1274,13 +1274,13 @@ void TRecordsListEh::DeleteRecord(Integer Index)
   }
   if (Item->FUpdateStatus == usDeleted)
     throw Exception(QStringLiteral("Can't MarkDel the Deleted record"));
+  if (FSavepoint)
+    KeepForSavepoint(Item);
   if (Item->FUpdateStatus == usInserted) {
     UnlogRecord(Item);
     PersistDeleteRecord(Index);
     return;
   }
-  if (FSavepoint)
-    KeepForSavepoint(Item);
   Item->MergeChanges();
   Item->FUpdateStatus = usDeleted;
   LogRecord(Item);
@@ -1290,6 +1290,8 @@ void TRecordsListEh::DeleteRecord(Integer Index)
 void TRecordsListEh::PersistDeleteRecord(Integer Index)
 {
   TMemoryRecordEh* Item = Rec(Index);
+  if (FSavepoint && Item->FHashCode < FSavepoint->FirstNewId)
+    RefuseBeyondSavepoint();
   DataEvent(Item, Index, rlnRecDeletingEh);
   if (!FCachedUpdates)
     ResolveChange(Item, usDeleted);
@@ -1314,6 +1316,8 @@ void TRecordsListEh::DeleteRecords(const std::vector<TRecordsRangeEh>& RecordsRa
 // overlapping ranges name a record once.
 void TRecordsListEh::PersistDeleteRecords(const std::vector<TRecordsRangeEh>& RecordsRanges)
 {
+  if (FSavepoint)
+    RefuseBeyondSavepoint();
   std::set<Integer> Doomed;
   for (const TRecordsRangeEh& R : RecordsRanges) {
     const Integer First = std::min(R.First, R.Last);
@@ -1347,6 +1351,8 @@ void TRecordsListEh::PersistDeleteRecords(const std::vector<TRecordsRangeEh>& Re
 
 void TRecordsListEh::PersistRemoveRecord(Integer Index)
 {
+  if (FSavepoint)
+    RefuseBeyondSavepoint();
   TMemoryRecordEh* Item = Rec(Index);
   DataEvent(Item, Index, rlnRecDeletingEh);
   FDeletedList.push_back(Item);
@@ -1425,6 +1431,8 @@ void TRecordsListEh::RefreshRecord(Integer Index, TMemoryRecordEh* FromRec)
 
 void TRecordsListEh::Clear()
 {
+  if (FSavepoint)
+    RefuseBeyondSavepoint();
   for (TMemoryRecordEh* Item : FDeletedList)
     delete Item;
   FDeletedList.clear();
@@ -1448,6 +1456,8 @@ void TRecordsListEh::Clear()
 // already current and is only marked unmodified, it never stops the walk.
 void TRecordsListEh::CancelUpdates()
 {
+  if (FSavepoint)
+    RefuseBeyondSavepoint();
   for (Integer I = Count() - 1; I >= 0; --I) {
     TMemoryRecordEh* Item = FRecList[size_t(I)];
     switch (Item->FUpdateStatus) {
@@ -1485,6 +1495,8 @@ void TRecordsListEh::MergeChangeLog()
 {
   if (FDeltaList.empty())
     return;
+  if (FSavepoint)
+    RefuseBeyondSavepoint();
   if (FDeltaList.size() == 1) {
     if (TMemoryRecordEh* Item = FDeltaList[0])
       Item->MergeChanges();
@@ -1548,6 +1560,14 @@ void TRecordsListEh::SetSavepoint()
 }
 
 void TRecordsListEh::ReleaseSavepoint() { FSavepoint.reset(); }
+
+// A record that was there when the savepoint was set is never freed while it
+// stands: going back would bring back a freed record. Such a change fails,
+// and the changes before it can still be taken back.
+void TRecordsListEh::RefuseBeyondSavepoint()
+{
+  throw Exception(QStringLiteral("The records list cannot free its records while a savepoint is set."));
+}
 
 void TRecordsListEh::KeepForSavepoint(TMemoryRecordEh* Rec)
 {
