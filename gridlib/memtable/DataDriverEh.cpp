@@ -10,6 +10,7 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <bit>
+#include <limits>
 #include <typeinfo>
 
 bool IsKeyCapableFieldTypeEh(TFieldType AType)
@@ -133,7 +134,11 @@ Variant StoreValue(const odbc::TRowStore& Store, int Row, const TStoreCopy& C)
   switch (C.Gives) {
   case varInteger: return Variant(Integer(Store.IntAt(Row, C.Col)));
   case varInt64: return Variant(Int64(Store.IntAt(Row, C.Col)));
-  case varCurrency: return Variant(Currency::FromRaw(Store.IntAt(Row, C.Col)));
+  case varCurrency: {
+    const std::int64_t Raw = Store.IntAt(Row, C.Col);
+    return Raw == odbc::CurrencyNaN ? Variant(std::numeric_limits<double>::quiet_NaN())
+                                    : Variant(Currency::FromRaw(Raw));
+  }
   case varDouble: return Variant(Store.DoubleAt(Row, C.Col));
   case varDate: return Variant(TDateTime(Store.DoubleAt(Row, C.Col)));
   case varBoolean: return Variant(Store.IntAt(Row, C.Col) != 0);
@@ -236,7 +241,8 @@ void AddStoreValue(TRecValuesEh::TBuilder& Values, const odbc::TRowStore& Store,
     Values.AddNull();
     return;
   }
-  if (C.Converts) {
+  // The server's NaN is no Currency: it goes as the field gives it.
+  if (C.Converts || (C.Gives == varCurrency && Store.IntAt(Row, C.Col) == odbc::CurrencyNaN)) {
     Values.AddVariant(ConvertToColumnKindEh(StoreValue(Store, Row, C), C.Column));
     return;
   }

@@ -907,6 +907,16 @@ public:
   void CancelUpdates();
   void MergeChangeLog();
   void CleanupChangedRecs();
+  // A point the list can go back to. While one is set, the first change of
+  // a record keeps the record as it was (values, old values, update status,
+  // place in the change log); going back drops the records added since and
+  // brings the list, its records and its change log back as they were.
+  // Meant for changes that wait in the change log (cached updates) or reach
+  // no resolver: a change already resolved elsewhere is not taken back there.
+  void SetSavepoint();
+  void ReleaseSavepoint();
+  void RollbackToSavepoint();
+  bool HasSavepoint() const { return FSavepoint != nullptr; }
   void SortData(TObject* ParamSort, const TCompareRecords& Compare, TObject* MemTable = nullptr);
 
   virtual void DataEvent(TMemoryRecordEh* MemRec, Integer Index, TRecordsListNotification Action);
@@ -930,6 +940,9 @@ private:
   void ResolveChange(TMemoryRecordEh* Rec, TUpdateStatus Change);
   void RememberRecord(TMemoryRecordEh* Rec);
   void ForgetRecord(TMemoryRecordEh* Rec);
+  struct TSavepointEh;
+  void KeepForSavepoint(TMemoryRecordEh* Rec);
+  [[noreturn]] static void RefuseBeyondSavepoint();
   // From records found in the list itself to the entries by id, all but
   // Except; and back once the list is in the order of ids again.
   void LeaveIdOrder(const TMemoryRecordEh* Except);
@@ -962,6 +975,7 @@ private:
   std::unordered_map<const TMemoryRecordEh*, std::unique_ptr<TMemoryRecordEh::TExtraEh>> FExtras;
   size_t FByIdHoles = 0;
   Integer FUpdateCount = 0;
+  std::unique_ptr<TSavepointEh> FSavepoint;
 };
 
 

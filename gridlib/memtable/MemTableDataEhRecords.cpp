@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_set>
 #include <malloc.h>
 #include <set>
 
@@ -861,6 +862,8 @@ void TMemoryRecordEh::Edit()
 {
   if (FEditState != resBrowseEh)
     return;
+  if (TRecordsListEh* List = RecordsList(); List && List->FSavepoint)
+    List->KeepForSavepoint(this);
   FEditState = resEditEh;
   FEditChanged = false;
   EditOldRef() = FData;
@@ -942,6 +945,8 @@ void TMemoryRecordEh::MergeChanges()
 
 void TMemoryRecordEh::RevertRecord()
 {
+  if (TRecordsListEh* List = RecordsList(); List && List->FSavepoint)
+    List->KeepForSavepoint(this);
   if (FUpdateStatus == usModified && HasOldData() && FEditState == resBrowseEh) {
     // Reverting runs like an edit: the values it brings back are in place
     // while the change is announced, so a unique index can refuse them
@@ -984,6 +989,24 @@ void TMemoryRecordEh::RefreshRecord(TMemoryRecordEh* Rec)
 
 // --- records list
 
+// What a savepoint brings back: the records in their order, the change log,
+// and each record changed since as it was before its first change. Records
+// made since have ids from FirstNewId on.
+struct TRecordsListEh::TSavepointEh {
+  struct TKeptEh {
+    TMemoryRecordEh* Rec;
+    TRecValuesEh Data;
+    TRecValuesEh Old;   // absent when the record had no old values
+    std::uint8_t UpdateStatus;
+    Integer UpdateIndex;
+  };
+  Int64 FirstNewId = 0;
+  std::vector<TMemoryRecordEh*> Recs;
+  std::vector<TMemoryRecordEh*> DeltaList;
+  std::vector<TKeptEh> Kept;
+  std::unordered_set<const TMemoryRecordEh*> KeptRecs;
+};
+
 TRecordsListEh::TRecordsListEh(TComponent* AOwner) : TComponent(nullptr)
 {
   if (AOwner && !dynamic_cast<TMemTableDataEh*>(AOwner))
@@ -994,6 +1017,7 @@ TRecordsListEh::TRecordsListEh(TComponent* AOwner) : TComponent(nullptr)
 
 TRecordsListEh::~TRecordsListEh()
 {
+  FSavepoint.reset();
   for (TMemoryRecordEh* Rec : FRecList)
     Rec->SetUpdateIndex(-1);
   FDeltaList.clear();
@@ -1250,6 +1274,8 @@ void TRecordsListEh::DeleteRecord(Integer Index)
   }
   if (Item->FUpdateStatus == usDeleted)
     throw Exception(QStringLiteral("Can't MarkDel the Deleted record"));
+  if (FSavepoint)
+    KeepForSavepoint(Item);
   if (Item->FUpdateStatus == usInserted) {
     UnlogRecord(Item);
     PersistDeleteRecord(Index);
@@ -1264,6 +1290,8 @@ void TRecordsListEh::DeleteRecord(Integer Index)
 void TRecordsListEh::PersistDeleteRecord(Integer Index)
 {
   TMemoryRecordEh* Item = Rec(Index);
+  if (FSavepoint && Item->FHashCode < FSavepoint->FirstNewId)
+    RefuseBeyondSavepoint();
   DataEvent(Item, Index, rlnRecDeletingEh);
   if (!FCachedUpdates)
     ResolveChange(Item, usDeleted);
@@ -1288,6 +1316,8 @@ void TRecordsListEh::DeleteRecords(const std::vector<TRecordsRangeEh>& RecordsRa
 // overlapping ranges name a record once.
 void TRecordsListEh::PersistDeleteRecords(const std::vector<TRecordsRangeEh>& RecordsRanges)
 {
+  if (FSavepoint)
+    RefuseBeyondSavepoint();
   std::set<Integer> Doomed;
   for (const TRecordsRangeEh& R : RecordsRanges) {
     const Integer First = std::min(R.First, R.Last);
@@ -1321,6 +1351,8 @@ void TRecordsListEh::PersistDeleteRecords(const std::vector<TRecordsRangeEh>& Re
 
 void TRecordsListEh::PersistRemoveRecord(Integer Index)
 {
+  if (FSavepoint)
+    RefuseBeyondSavepoint();
   TMemoryRecordEh* Item = Rec(Index);
   DataEvent(Item, Index, rlnRecDeletingEh);
   FDeletedList.push_back(Item);
@@ -1342,6 +1374,8 @@ void TRecordsListEh::SetValue(Integer Index, Integer ValNo, const Variant& Value
 {
   TMemoryRecordEh* Item = Rec(Index);
   Item->CheckFieldIndex(ValNo);
+  if (FSavepoint)
+    KeepForSavepoint(Item);
   DataEvent(Item, Index, rlnRecChangingEh);
   Item->FData.Set(ValNo, Value);
   DataEvent(Item, Index, rlnRecChangedEh);
@@ -1397,6 +1431,8 @@ void TRecordsListEh::RefreshRecord(Integer Index, TMemoryRecordEh* FromRec)
 
 void TRecordsListEh::Clear()
 {
+  if (FSavepoint)
+    RefuseBeyondSavepoint();
   for (TMemoryRecordEh* Item : FDeletedList)
     delete Item;
   FDeletedList.clear();
@@ -1420,6 +1456,8 @@ void TRecordsListEh::Clear()
 // already current and is only marked unmodified, it never stops the walk.
 void TRecordsListEh::CancelUpdates()
 {
+  if (FSavepoint)
+    RefuseBeyondSavepoint();
   for (Integer I = Count() - 1; I >= 0; --I) {
     TMemoryRecordEh* Item = FRecList[size_t(I)];
     switch (Item->FUpdateStatus) {
@@ -1457,6 +1495,8 @@ void TRecordsListEh::MergeChangeLog()
 {
   if (FDeltaList.empty())
     return;
+  if (FSavepoint)
+    RefuseBeyondSavepoint();
   if (FDeltaList.size() == 1) {
     if (TMemoryRecordEh* Item = FDeltaList[0])
       Item->MergeChanges();
@@ -1508,6 +1548,67 @@ void TRecordsListEh::CleanupChangedRecs()
   FDeltaList.erase(std::remove(FDeltaList.begin(), FDeltaList.end(), nullptr), FDeltaList.end());
   for (size_t I = 0; I < FDeltaList.size(); ++I)
     FDeltaList[I]->SetUpdateIndex(Integer(I));
+}
+
+void TRecordsListEh::SetSavepoint()
+{
+  auto S = std::make_unique<TSavepointEh>();
+  S->FirstNewId = FNewHashCode;
+  S->Recs = FRecList;
+  S->DeltaList = FDeltaList;
+  FSavepoint = std::move(S);
+}
+
+void TRecordsListEh::ReleaseSavepoint() { FSavepoint.reset(); }
+
+// A record that was there when the savepoint was set is never freed while it
+// stands: going back would bring back a freed record. Such a change fails,
+// and the changes before it can still be taken back.
+void TRecordsListEh::RefuseBeyondSavepoint()
+{
+  throw Exception(QStringLiteral("The records list cannot free its records while a savepoint is set."));
+}
+
+void TRecordsListEh::KeepForSavepoint(TMemoryRecordEh* Rec)
+{
+  if (Rec->FHashCode >= FSavepoint->FirstNewId || !FSavepoint->KeptRecs.insert(Rec).second)
+    return;
+  FSavepoint->Kept.push_back({Rec, Rec->FData, Rec->HasOldData() ? *Rec->OldData() : TRecValuesEh(),
+                              Rec->FUpdateStatus, Rec->UpdateIndex()});
+}
+
+void TRecordsListEh::RollbackToSavepoint()
+{
+  const std::unique_ptr<TSavepointEh> S = std::move(FSavepoint);
+  if (!S)
+    return;
+  for (Integer I = Count() - 1; I >= 0; --I) {
+    TMemoryRecordEh* Item = FRecList[size_t(I)];
+    if (Item->FHashCode < S->FirstNewId)
+      continue;
+    Item->SetUpdateIndex(-1);
+    Item->SetUpdateError(nullptr);
+    FRecList.erase(FRecList.begin() + I);
+    Item->FIndex = -1;
+    ForgetRecord(Item);
+    delete Item;
+  }
+  for (TSavepointEh::TKeptEh& K : S->Kept) {
+    TMemoryRecordEh* Item = K.Rec;
+    Item->FData = std::move(K.Data);
+    if (K.Old.Present())
+      Item->OldRef() = std::move(K.Old);
+    else
+      Item->DropOld();
+    Item->FUpdateStatus = K.UpdateStatus;
+    Item->SetUpdateIndex(K.UpdateIndex);
+  }
+  // The same records, in the order they had (a change may have moved one).
+  FRecList = S->Recs;
+  FDeltaList = S->DeltaList;
+  Renumber(0);
+  TryIdOrder();
+  DataEvent(nullptr, -1, rlnListChangedEh);
 }
 
 void TRecordsListEh::SortData(TObject* ParamSort, const TCompareRecords& Compare, TObject* MemTable)

@@ -459,6 +459,15 @@ public:
   void RevertRecord();
   void RefreshRecord();
   TUpdateErrorEh* UpdateError() const;
+  // Whether the table can take back changes it was given: with cached
+  // updates they wait in its change log; without, they can only when no
+  // resolver (a data driver) has taken them already.
+  bool CanUndoChanges() const;
+  // Runs Changes as one. When they fail, a table that can undo them is left
+  // as it was before: its records, their values and update statuses, its
+  // change log and its current record. Elsewhere what was posted stays; a
+  // record left in edit or insert is cancelled either way.
+  void ChangeAllOrNone(const std::function<void()>& Changes);
 
   // --- record and cursor
   TMemoryRecordEh* Rec() const;

@@ -152,6 +152,52 @@ void TCustomMemTableEh::MergeChangeLog()
 
 bool TCustomMemTableEh::HasCachedChanges() const { return MemTableData()->RecordsList()->HasCachedChanges(); }
 
+bool TCustomMemTableEh::CanUndoChanges() const
+{
+  return CachedUpdates() || !MemTableData()->HasApplyUpdatesHandler();
+}
+
+void TCustomMemTableEh::ChangeAllOrNone(const std::function<void()>& Changes)
+{
+  CheckActive();
+  // Half a record is no change to keep.
+  const auto CancelLeftRecord = [this]() noexcept {
+    if (State() == dsEdit || State() == dsInsert)
+      try {
+        Cancel();
+      } catch (...) {
+      }
+  };
+  TRecordsListEh* List = MemTableData()->RecordsList();
+  if (!CanUndoChanges() || List->HasSavepoint()) {   // an outer block takes back what it can
+    try {
+      Changes();
+    } catch (...) {
+      CancelLeftRecord();
+      throw;
+    }
+    return;
+  }
+  if (State() == dsBrowse)
+    UpdateCursorPos();
+  const Integer RecordPos = FRecordPos;
+  const Integer AutoIncValue = MemTableData()->AutoIncrement()->CurValue();
+  List->SetSavepoint();
+  try {
+    Changes();
+  } catch (...) {
+    CancelLeftRecord();
+    List->RollbackToSavepoint();
+    MemTableData()->AutoIncrement()->SetCurValue(AutoIncValue);
+    if (Active()) {
+      FRecordPos = std::min(RecordPos, FRecordsView->ViewItemsCount() - 1);
+      Resync(TResyncMode());
+    }
+    throw;
+  }
+  List->ReleaseSavepoint();
+}
+
 void TCustomMemTableEh::RevertRecord()
 {
   if (State() == dsEdit || State() == dsInsert)

@@ -11,6 +11,7 @@
 #include "gridlib/dbgrid/DBGridEhStyle.h"
 #include "gridlib/foundation/GridLibLangConsts.h"
 #include "gridlib/foundation/TextValuesEh.h"
+#include "gridlib/memtable/MemTableEh.h"
 #include "platform/data/ADODB.h"
 #include "platform/data/DB.h"
 #include "platform/gui/Clipbrd.h"
@@ -576,15 +577,20 @@ void TDBGridEhImport::ImportFromStream(TStream* AStream, bool IsImportAll)
 }
 
 // The records of one import are stored all or none. A dataset that can undo
-// its changes runs the walk as one change of the server. Elsewhere a record
-// the failure cut short is dropped, never posted, and when records were
-// stored before it the message says how many.
+// its changes runs the walk as one change of the server; a memory table
+// whose changes no resolver took yet (cached updates, or no data driver)
+// takes the records back itself and, when some were posted before the
+// failure, says that none is kept. Elsewhere a record the failure cut short
+// is dropped, never posted, and when records were stored before it the
+// message says how many.
 void TDBGridEhImport::StoreWholeOrNone(TDataSet* DS, const std::function<void()>& Walk)
 {
   if (auto* Ado = dynamic_cast<TCustomADODataSet*>(DS)) {
     Ado->ChangeAllOrNone(Walk);
     return;
   }
+  auto* MemTable = dynamic_cast<TCustomMemTableEh*>(DS);
+  const bool Undoes = MemTable && MemTable->CanUndoChanges();
   Integer Posted = 0;
   const TDataSetNotifyEvent OwnAfterPost = DS->AfterPost;
   DS->AfterPost = [&Posted, OwnAfterPost](TDataSet* D) {
@@ -594,7 +600,10 @@ void TDBGridEhImport::StoreWholeOrNone(TDataSet* DS, const std::function<void()>
   };
   ScopeExit Restore([&] { DS->AfterPost = OwnAfterPost; });
   try {
-    Walk();
+    if (Undoes)
+      MemTable->ChangeAllOrNone(Walk);
+    else
+      Walk();
   } catch (...) {
     if (DS->State() == dsEdit || DS->State() == dsInsert)
       RestoreQuietlyEh([&] { DS->Cancel(); });
@@ -607,6 +616,8 @@ void TDBGridEhImport::StoreWholeOrNone(TDataSet* DS, const std::function<void()>
     } catch (const Exception& E) {
       Reason = E.Message() + QLatin1Char('\n');
     }
+    if (Undoes)
+      throw Exception(Reason + QStringLiteral("Вставка прервана: ни одна запись не сохранена."));
     throw Exception(Reason + QStringLiteral("Вставка прервана: записей сохранено до этого места: %1; "
                                             "запись, на которой она прервана, не сохранена.")
                                  .arg(Posted));

@@ -13,6 +13,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numeric>
 
 // ---------------------------------------------------------------------------
@@ -213,6 +214,12 @@ static bool IsDecimalText(const QString& S)
   return Exact.match(S).hasMatch();
 }
 
+// The server's NaN as a field gives it.
+static bool IsNotANumber(const Variant& V)
+{
+  return (VarType(V) & varTypeMask) == varDouble && std::isnan(V.AsDouble());
+}
+
 // A Variant as a value of the given kind.
 static odbc::TValue ToOdbcValue(const Variant& V, odbc::TValueKind Kind, int Precision = 0, int Scale = 0)
 {
@@ -224,9 +231,12 @@ static odbc::TValue ToOdbcValue(const Variant& V, odbc::TValueKind Kind, int Pre
   case K::Int32: return odbc::TValue::FromInt32(V.AsInteger());
   case K::Int64: return odbc::TValue::FromInt64(V.AsInt64());
   case K::Double: return odbc::TValue::FromDouble(V.AsDouble());
-  case K::Currency: return odbc::TValue::FromCurrency(V.AsCurrency().Raw());
+  case K::Currency:
+    return odbc::TValue::FromCurrency(IsNotANumber(V) ? odbc::CurrencyNaN : V.AsCurrency().Raw());
   case K::Decimal: {
     const int T = VarType(V) & varTypeMask;
+    if (IsNotANumber(V) || (VarIsStr(V) && V.AsString().compare(QLatin1String("NaN"), Qt::CaseInsensitive) == 0))
+      return odbc::TValue::FromDecimal(QStringLiteral("NaN"), Precision, Scale);
     if (VarIsStr(V) && IsDecimalText(V.AsString()))
       return odbc::TValue::FromDecimal(V.AsString(), Precision, Scale);
     if (T == varFMTBcd) {
@@ -273,7 +283,9 @@ static Variant FromOdbcValue(const odbc::TValue& V)
   case K::Int32: return Variant(Integer(V.Int));
   case K::Int64: return Variant(Int64(V.Int));
   case K::Double: return Variant(V.Dbl);
-  case K::Currency: return Variant(Currency::FromRaw(V.Int));
+  case K::Currency:
+    return V.Int == odbc::CurrencyNaN ? Variant(std::numeric_limits<double>::quiet_NaN())
+                                      : Variant(Currency::FromRaw(V.Int));
   case K::Decimal: return Variant(V.Text.toDouble());
   case K::Date:
   case K::Time:
@@ -1737,6 +1749,8 @@ static bool SameCell(const Variant& A, const Variant& B)
   const bool NA = VarIsNull(A) || VarIsEmpty(A), NB = VarIsNull(B) || VarIsEmpty(B);
   if (NA || NB)
     return NA == NB;
+  if (IsNotANumber(A) || IsNotANumber(B))   // NaN is the server's value as it was read
+    return IsNotANumber(A) && IsNotANumber(B);
   return VarEquals(A, B);
 }
 

@@ -294,6 +294,8 @@ static bool EvalComparison(const TNode& N, const odbc::TRowStore& Store, int Row
     return CompareResult(N.Op, Cmp(V, N.Num));
   }
   case TValueKind::Currency:
+    if (Store.IntAt(Row, N.Col) == odbc::CurrencyNaN)   // after every number, as the server has it
+      return CompareResult(N.Op, 1);
     if (N.ScaledExact)
       return CompareResult(N.Op, Cmp(Store.IntAt(Row, N.Col), N.Scaled));
     return CompareResult(N.Op, Cmp(double(Store.IntAt(Row, N.Col)) / 10000.0, N.Num));

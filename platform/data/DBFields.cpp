@@ -787,6 +787,9 @@ Integer TBCDField::GetDefaultWidth() const { return FPrecision > 0 ? FPrecision 
 // counted on the exact value: as a double, 99999999999999.9999 is 1e14.
 static void CheckDecimalRange(Currency C, Integer Precision, Integer Scale, const TField* Field)
 {
+  // The widest Currency is what a dataset keeps the server's NaN as.
+  if (C == MaxCurrency)
+    throw EOverflow(FmtText("BCD overflow (field '%s')", {Field->DisplayName()}));
   const Integer IntDigits = Precision - Scale;
   if (Precision <= 0 || IntDigits >= 15)   // Currency has no more
     return;
@@ -818,30 +821,59 @@ Variant TBCDField::Normalize(const Variant& V) const
   return Variant(C);
 }
 
+[[noreturn]] static void RefuseCurrencyOfNaN()
+{
+  throw EInvalidArgument(QStringLiteral("Invalid floating point operation"));   // as Currency of any NaN
+}
+
+// The server's NaN as the dataset gives it to a decimal field of few digits:
+// a double that is no number, where the others are Currency.
+static bool IsNotANumberValue(const Variant& V)
+{
+  return (VarType(V) & varTypeMask) == varDouble && std::isnan(V.AsDouble());
+}
+
 Variant TBCDField::GetAsVariant() const
 {
   Variant V;
-  return GetData(V) ? Variant(V.AsCurrency()) : Variant(Null);
+  if (!GetData(V))
+    return Null;
+  return IsNotANumberValue(V) ? V : Variant(V.AsCurrency());
 }
 
 Currency TBCDField::GetAsCurrency() const
 {
   Variant V;
-  return GetData(V) ? V.AsCurrency() : Currency();
+  if (!GetData(V))
+    return Currency();
+  if (IsNotANumberValue(V))
+    RefuseCurrencyOfNaN();
+  return V.AsCurrency();
 }
 
-double TBCDField::GetAsFloat() const { return double(GetAsCurrency()); }
-Int64 TBCDField::GetAsLargeInt() const { return std::llround(GetAsFloat()); }
+double TBCDField::GetAsFloat() const
+{
+  Variant V;
+  if (!GetData(V))
+    return 0.0;
+  return IsNotANumberValue(V) ? V.AsDouble() : double(V.AsCurrency());
+}
+
+Int64 TBCDField::GetAsLargeInt() const { return std::llround(double(GetAsCurrency())); }
 Integer TBCDField::GetAsInteger() const { return Integer(GetAsLargeInt()); }
 
 String TBCDField::GetAsString() const
 {
   Variant V;
-  return GetData(V) ? CurrToStr(V.AsCurrency()) : String();
+  if (!GetData(V))
+    return String();
+  return IsNotANumberValue(V) ? NotANumberText : CurrToStr(V.AsCurrency());
 }
 
 String TBCDField::FormatValue(const Variant& V, const String& Format, bool DisplayText) const
 {
+  if (IsNotANumberValue(V))
+    return NotANumberText;
   const Currency C = V.AsCurrency();
   if (!Format.isEmpty())
     return FormatCurr(Format, C);
@@ -1127,7 +1159,7 @@ Currency TFMTBCDField::GetAsCurrency() const
 {
   const String Exact = AsDecimalText();
   if (Exact == NotANumberText)
-    throw EInvalidArgument(QStringLiteral("Invalid floating point operation"));   // as Currency of any NaN
+    RefuseCurrencyOfNaN();
   return Exact.isEmpty() ? Currency() : VarFMTBcdCreate(Exact).AsCurrency();
 }
 

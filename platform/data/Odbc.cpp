@@ -91,11 +91,9 @@ static bool ParseCurrencyUnits(const Char* P, const Char* E, std::int64_t& Scale
     return false;
   std::int64_t Int = 0;
   int Digits = 0;
-  for (; P < E && IsDigit(*P); ++P, ++Digits) {
-    if (Int > (INT64_MAX - 9) / 10 / 10000)
+  for (; P < E && IsDigit(*P); ++P, ++Digits)
+    if (__builtin_mul_overflow(Int, 10, &Int) || __builtin_add_overflow(Int, Unit(*P) - u'0', &Int))
       return false;
-    Int = Int * 10 + (Unit(*P) - u'0');
-  }
   std::int64_t Frac = 0;
   int FracDigits = 0;
   bool RoundUp = false;
@@ -116,7 +114,10 @@ static bool ParseCurrencyUnits(const Char* P, const Char* E, std::int64_t& Scale
     return false;
   for (int I = std::min(FracDigits, 4); I < 4; ++I)
     Frac *= 10;
-  Scaled = Int * 10000 + Frac + (RoundUp ? 1 : 0);
+  // a value as wide as the mark of NaN is too wide, either way
+  if (__builtin_mul_overflow(Int, 10000, &Scaled) || __builtin_add_overflow(Scaled, Frac + (RoundUp ? 1 : 0), &Scaled) ||
+      Scaled >= CurrencyNaN)
+    return false;
   if (Neg)
     Scaled = -Scaled;
   return true;
@@ -130,6 +131,8 @@ bool ParseCurrency(const QString& Text, std::int64_t& Scaled)
 
 QString CurrencyToText(std::int64_t Scaled)
 {
+  if (Scaled == CurrencyNaN)
+    return QStringLiteral("NaN");
   const bool Neg = Scaled < 0;
   const std::uint64_t U = Neg ? std::uint64_t(-(Scaled + 1)) + 1 : std::uint64_t(Scaled);
   QString S = QString::number(U / 10000);
@@ -1467,7 +1470,9 @@ static void StoreCharCell(TRowStore& Store, int Row, int Col, const char* P, std
   switch (C.Kind) {
   case TValueKind::Currency: {
     std::int64_t Scaled = 0;
-    if (!ParseCurrencyUnits(P, P + Len, Scaled))
+    if (Len == 3 && std::memcmp(P, "NaN", 3) == 0)
+      Scaled = CurrencyNaN;
+    else if (!ParseCurrencyUnits(P, P + Len, Scaled))
       throw EDatabaseError(QStringLiteral("Field '%1' holds a number the program cannot represent: %2")
                              .arg(C.Name, QString::fromLatin1(P, qsizetype(Len))));
     Store.SetIntFast(Row, Col, Scaled);

@@ -120,9 +120,15 @@ struct TColumn {
 constexpr int FetchBlockRows = 1024;
 
 // Decimal helpers shared with the dataset layer.
+// A Currency cell that holds the server's NaN ("not a number", which a
+// numeric column can keep). No number is read as it, and it orders after
+// every number, as the server orders NaN.
+constexpr std::int64_t CurrencyNaN = INT64_MAX;
 // Parses "-12.3456" into an integer scaled by 10,000 (rounding half away from
-// zero beyond four places); false for text that is not a plain decimal or overflows.
+// zero beyond four places); false for text that is not a plain decimal or
+// whose magnitude reaches CurrencyNaN.
 bool ParseCurrency(const QString& Text, std::int64_t& Scaled);
+// "NaN" for CurrencyNaN.
 QString CurrencyToText(std::int64_t Scaled);
 // A stamp with its zone as ISO 8601 text to the millisecond, the form the
 // server reads: "2024-03-05 07:08:09.045-05:30".

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <typeinfo>
 
 using namespace dbgrid_test;
 
@@ -572,6 +573,16 @@ end
 )";
 }
 
+// What reaches the application's exception handler while it lives.
+struct TFaultLog {
+  std::vector<std::string> Messages;
+  TFaultLog()
+  {
+    Application->OnException = [this](TObject*, Exception& E) { Messages.push_back(E.Message().toStdString()); };
+  }
+  ~TFaultLog() { Application->OnException = nullptr; }
+};
+
 class DBGridEhWideSumTest : public DBGridFormTest {
 protected:
   void SetUp() override
@@ -683,15 +694,13 @@ TEST_F(DBGridEhWideSumTest, NaNFromTheServerIsAValueAndMakesItsTotalNaN)
   testsupport::OdbcSession Server;
   ASSERT_EQ(*Server.Scalar("select sum(n_float)::text || ' ' || sum(n_wide)::text from sl_wide"), "NaN NaN");
   ReadWideForm();
-  std::vector<std::string> Faults;
-  Application->OnException = [&](TObject*, Exception& E) { Faults.push_back(E.Message().toStdString()); };
-  ScopeExit Unhook([] { Application->OnException = nullptr; });
+  TFaultLog Faults;
   Form->Show();
   EXPECT_NO_THROW(Items->Open());
   ASSERT_TRUE(Items->Active());
   const QImage Shown = GridSnapshot(Grid);
   EXPECT_FALSE(Shown.isNull());
-  EXPECT_EQ(Faults, std::vector<std::string>{});
+  EXPECT_EQ(Faults.Messages, std::vector<std::string>{});
   TColumnEh* Wide = Grid->Columns()->Columns(1);
   TColumnEh* Float = Grid->Columns()->Columns(3);
   EXPECT_EQ(Grid->GetFooterValue(0, Wide), Sl("NaN"));
@@ -709,7 +718,65 @@ TEST_F(DBGridEhWideSumTest, NaNFromTheServerIsAValueAndMakesItsTotalNaN)
   EXPECT_EQ(Wide->DisplayText(), Sl("NaN"));
   EXPECT_EQ(Float->DisplayText(), Sl("NaN"));
   GridSnapshot(Grid);
-  EXPECT_EQ(Faults, std::vector<std::string>{});
+  EXPECT_EQ(Faults.Messages, std::vector<std::string>{});
+}
+
+// A NaN in a decimal column of few digits, which the client keeps as a
+// fixed-point number: the data opens with the column's usual field, the cell
+// and the total show NaN as the server's sum does, sorting puts it after the
+// numbers as the server does, and a post of another column of its row keeps
+// it on the server, whether the row is found by its key or by every value.
+TEST_F(DBGridEhWideSumTest, NaNInAFixedPointColumnIsAValueAndStaysOnPost)
+{
+  for (const bool Keyed : {true, false}) {
+    SCOPED_TRACE(Keyed ? "found by its key" : "found by every value");
+    delete Form;
+    Form = nullptr;
+    ExecAll({"delete from sl_wide where id = 5", "insert into sl_wide values (5, 1, 1, 'NaN', 1)"});
+    if (!Keyed)
+      ExecAll({"alter table sl_wide drop constraint sl_wide_pkey"});
+    testsupport::OdbcSession Server;
+    ASSERT_EQ(*Server.Scalar("select sum(n_plain)::text from sl_wide"), "NaN");
+    ReadWideForm();
+    TFaultLog Faults;
+    Form->Show();
+    EXPECT_NO_THROW(Items->Open());
+    ASSERT_TRUE(Items->Active());
+    EXPECT_FALSE(GridSnapshot(Grid).isNull());
+    TField* Plain = Items->FieldByName(Sl("n_plain"));
+    EXPECT_EQ(std::string(typeid(*Plain).name()), typeid(TBCDField).name()) << "the field forms rely on";
+    TColumnEh* PlainColumn = Grid->Columns()->Columns(2);
+    EXPECT_EQ(Grid->GetFooterValue(0, PlainColumn), Sl("NaN"));
+    for (Integer I : {0, 1, 3})
+      EXPECT_EQ(Grid->GetFooterValue(0, Grid->Columns()->Columns(I)),
+                ServerSum(Grid->Columns()->Columns(I)->FieldName().toUtf8().constData()));
+    ASSERT_TRUE(Items->Locate(Sl("id"), Variant(5), {}));
+    EXPECT_EQ(PlainColumn->DisplayText(), Sl("NaN"));
+    EXPECT_EQ(Plain->AsString(), Sl("NaN"));
+    EXPECT_EQ(Plain->Text(), Sl("NaN"));
+    EXPECT_TRUE(std::isnan(Plain->AsFloat()));
+    EXPECT_TRUE(std::isnan(Plain->AsVariant().AsDouble()));
+    EXPECT_THROW(Plain->AsCurrency(), Exception) << "no number to give";
+    static_cast<TNumericField*>(Plain)->SetDisplayFormat(Sl("#,##0.00"));
+    EXPECT_EQ(PlainColumn->DisplayText(), Sl("NaN"));
+    EXPECT_EQ(Faults.Messages, std::vector<std::string>{});
+
+    Items->SetSort(Sl("n_plain"));
+    std::vector<Integer> Order;
+    for (Items->First(); !Items->Eof(); Items->Next())
+      Order.push_back(Items->FieldByName(Sl("id"))->AsInteger());
+    EXPECT_EQ(Order, (std::vector<Integer>{3, 4, 2, 1, 5})) << "Null first, NaN after the numbers";
+
+    ASSERT_TRUE(Items->Locate(Sl("id"), Variant(5), {}));
+    Items->Edit();
+    Items->FieldByName(Sl("n_big"))->SetAsString(Sl("77"));
+    EXPECT_NO_THROW(Items->Post());
+    EXPECT_EQ(*Server.Scalar("select n_big::text || ' ' || n_plain::text from sl_wide where id = 5"), "77 NaN");
+    EXPECT_EQ(*Server.Scalar("select count(*) from sl_wide"), "5");
+    EXPECT_EQ(Plain->AsString(), Sl("NaN"));
+    EXPECT_EQ(Grid->GetFooterValue(0, PlainColumn), Sl("NaN"));
+    EXPECT_EQ(Grid->GetFooterValue(0, Grid->Columns()->Columns(0)), ServerSum("n_big"));
+  }
 }
 
 } // namespace

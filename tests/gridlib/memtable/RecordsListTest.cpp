@@ -16,6 +16,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <string>
 
 using namespace mttest;
 
@@ -331,6 +332,61 @@ TEST(RecordsList, CancelWalksTheWholeLog)
   }
   EXPECT_FALSE(List->HasCachedChanges());
   EXPECT_EQ(Events.Actions(), std::vector<TRecordsListNotification>{rlnListChangedEh});
+}
+
+// A savepoint takes the list back whole: edits of records changed before it
+// or not, records added in the middle and at the end, a deletion marked in
+// the log, a value set and a record moved. Meanwhile a record it holds is
+// never freed: such a deletion is refused and changes nothing.
+TEST(RecordsList, SavepointTakesEveryChangeBack)
+{
+  auto Data = NewStorage();
+  AddField(Data->DataStruct(), "V", ftInteger);
+  TRecordsListEh* List = Data->RecordsList();
+  for (Integer I = 0; I < 5; ++I)
+    Append(Data.get(), {Variant(I)});
+  List->SetCachedUpdates(true);
+  List->Rec(1)->Edit();
+  List->Rec(1)->SetDataValue(0, dvvValueEh, Variant(11));
+  List->Rec(1)->Post();
+  Append(Data.get(), {Variant(5)});
+  List->DeleteRecord(3);
+  const auto State = [List] {
+    std::vector<std::string> Out;
+    for (Integer I = 0; I < List->Count(); ++I) {
+      const TMemoryRecordEh* R = List->Rec(I);
+      Out.push_back(std::to_string(R->RecordId()) + ":" + R->Value(0).AsString().toStdString() + " s" +
+                    std::to_string(int(R->UpdateStatus())) + " u" + std::to_string(R->UpdateIndex()) +
+                    (R->HasOldData() ? " old " + R->OldData()->Get(0).AsString().toStdString() : std::string()));
+      EXPECT_EQ(List->RecordById(R->RecordId()), R);
+    }
+    for (const TMemoryRecordEh* R : List->DeltaList())
+      Out.push_back("log " + (R ? std::to_string(R->RecordId()) : std::string("-")));
+    return Out;
+  };
+  const std::vector<std::string> Before = State();
+
+  List->SetSavepoint();
+  for (Integer I : {1, 1, 0, 5}) {
+    List->Rec(I)->Edit();
+    List->Rec(I)->SetDataValue(0, dvvValueEh, Variant(100 + I));
+    List->Rec(I)->Post();
+  }
+  TMemoryRecordEh* Middle = List->NewRecord();
+  Middle->SetDataValue(0, dvvValueEh, Variant(50));
+  List->InsertRecord(2, Middle);
+  Append(Data.get(), {Variant(60)});
+  List->DeleteRecord(List->IndexOf(Middle));   // new since the savepoint: it may go
+  List->DeleteRecord(List->IndexOf(List->RecordById(3)));
+  List->SetValue(4, 0, Variant(70));
+  List->Move(0, 4);
+  const Integer Inserted = List->IndexOf(List->RecordById(6));
+  const Integer Count = List->Count();
+  EXPECT_THROW(List->DeleteRecord(Inserted), Exception) << "a record from before the savepoint";
+  EXPECT_EQ(List->Count(), Count);
+  List->RollbackToSavepoint();
+  EXPECT_FALSE(List->HasSavepoint());
+  EXPECT_EQ(State(), Before);
 }
 
 TEST(RecordsList, InsertedThenDeletedLeavesAHole)

@@ -4,6 +4,9 @@
 // error box that stops or goes on.
 #include "gridlib/tools/DBGridEhImpExp.h"
 
+#include "gridlib/memtable/DataDriverEh.h"
+#include "platform/rtl/ScopeExit.h"
+
 #include "tests/gridlib/tools/DBGridEhImpExpTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -286,24 +289,116 @@ TEST_F(DBGridEhImpExpTest, ErrorBoxGoesOnStopsSilentlyOrStopsAsking)
   }
 }
 
-// A memory table cannot take its records back: a record the failure cut
-// short is dropped, never posted half, and the message says how many
-// records were stored before it.
-TEST_F(DBGridEhImpExpTest, NoAfterStoredRecordsDropsTheHalfRecordAndSaysSo)
+// A memory table whose records reach no resolver takes a failed block back
+// and says that no record is kept. One whose driver wrote each record at
+// once cannot: a record the failure cut short is dropped, never posted
+// half, and the message says how many records were stored before it.
+TEST_F(DBGridEhImpExpTest, NoAfterStoredRecordsUndoesOrSaysWhatWasStored)
 {
-  auto [T, G] = EmptyTarget();
-  TBoxAnswers Box({IDNO});
-  try {
-    Import(G, {{U("1"), U("Болт"), U("1,5")}, {U("2"), U("Гайка"), U("abc")}, {U("3"), U("Винт"), U("2,5")}});
-    ADD_FAILURE() << "imported";
-  } catch (const EAbort&) {
-    ADD_FAILURE() << "silent, though a record was stored";
-  } catch (const Exception& E) {
-    EXPECT_TRUE(E.Message().contains(U("записей сохранено до этого места: 1"))) << E.Message().toStdString();
+  for (const bool Written : {false, true}) {
+    SCOPED_TRACE(Written ? "a driver writes each record" : "no driver");
+    auto [T, G] = EmptyTarget();
+    TDataDriverEh Driver(nullptr);
+    std::vector<std::string> Log;
+    Driver.OnUpdateRecord = [&](TDataDriverEh*, TMemTableDataEh*, TMemoryRecordEh* R) {
+      Log.push_back(R->Value(1).AsString().toStdString());
+    };
+    if (Written) {
+      T->SetDataDriver(&Driver);
+      Driver.SetProviderEOF(true);
+    }
+    ScopeExit Unbind([T = T] { T->SetDataDriver(nullptr); });
+    TBoxAnswers Box({IDNO});
+    try {
+      Import(G, {{U("1"), U("Болт"), U("1,5")}, {U("2"), U("Гайка"), U("abc")}, {U("3"), U("Винт"), U("2,5")}});
+      ADD_FAILURE() << "imported";
+    } catch (const EAbort&) {
+      ADD_FAILURE() << "silent, though a record was posted";
+    } catch (const Exception& E) {
+      EXPECT_TRUE(E.Message().contains(Written ? U("записей сохранено до этого места: 1")
+                                               : U("ни одна запись не сохранена")))
+          << E.Message().toStdString();
+    }
+    EXPECT_EQ(Box.Texts.size(), 1u);
+    EXPECT_EQ(T->State(), dsBrowse);
+    EXPECT_EQ(Rows(T), Written ? std::vector<std::string>{"1|Болт|1,5|<null>|<null>"} : std::vector<std::string>{});
+    EXPECT_EQ(Log, Written ? std::vector<std::string>{"Болт"} : std::vector<std::string>{});
+    delete Form;
+    Form = nullptr;
   }
-  EXPECT_EQ(Box.Texts.size(), 1u);
-  EXPECT_EQ(T->State(), dsBrowse);
-  EXPECT_EQ(Rows(T), std::vector<std::string>{"1|Болт|1,5|<null>|<null>"});
+}
+
+// With cached updates a memory table takes a failed block back itself: its
+// records, their values and update statuses and its change log are as they
+// were before the paste, so that applying the updates afterwards writes only
+// the changes made before it; the message says that no record is kept.
+TEST_F(DBGridEhImpExpTest, CachedUpdatesTakeAFailedBlockBackWhole)
+{
+  struct TCase {
+    const char* Name;
+    int From;   // the id of the record the block starts on
+    std::vector<std::vector<QString>> Block;
+  };
+  const TCase Cases[] = {
+    {"over records, one changed before", 1, {{U("Один"), U("1,5")}, {U("Два"), U("2,5")}, {U("Три"), U("abc")}}},
+    {"over a new record and appended", 5, {{U("Пять"), U("5,5")}, {U("Шесть"), U("6,5")}, {U("Семь"), U("abc")}}},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TMemTableEh* T = Parts();
+    std::vector<std::string> Written;
+    TDataDriverEh Driver(nullptr);
+    Driver.OnUpdateRecord = [&](TDataDriverEh*, TMemTableDataEh*, TMemoryRecordEh* R) {
+      std::string Line = std::to_string(int(R->UpdateStatus()));
+      for (Integer I = 0; I < R->ValueCount(); ++I)
+        Line += "|" + (VarIsNull(R->Value(I)) ? std::string("<null>") : R->Value(I).AsString().toStdString());
+      Written.push_back(Line);
+    };
+    T->SetDataDriver(&Driver);
+    Driver.SetProviderEOF(true);   // every record is in the table
+    ScopeExit Unbind([&] { T->SetDataDriver(nullptr); });
+    T->SetCachedUpdates(true);
+    // Changes waiting before the paste: an edit, a new record, a deletion.
+    ASSERT_TRUE(T->Locate(U("id"), Variant(2), {}));
+    T->Edit();
+    T->FieldByName(U("s_note"))->SetAsString(U("правка"));
+    T->Post();
+    AppendPart(T, {5, U("Шплинт"), 0.5});
+    ASSERT_TRUE(T->Locate(U("id"), Variant(4), {}));
+    T->Delete();
+    const auto State = [&] {
+      std::vector<std::string> Out = Rows(T);
+      for (T->First(); !T->Eof(); T->Next())
+        Out.push_back(std::to_string(int(T->UpdateStatus())));
+      return Out;
+    };
+    const std::vector<std::string> Before = State();
+    const size_t LogBefore = T->MemTableData()->RecordsList()->DeltaList().size();
+
+    TDBGridEh* G = ShowGrid(T);
+    G->Selection()->SetSelectionType(gstNon);
+    ASSERT_TRUE(T->Locate(U("id"), Variant(C.From), {}));
+    G->SetSelectedIndex(1);
+    TBoxAnswers Box({IDNO});
+    try {
+      Import(G, C.Block);
+      ADD_FAILURE() << "imported";
+    } catch (const EAbort&) {
+      ADD_FAILURE() << "silent, though records were posted and taken back";
+    } catch (const Exception& E) {
+      EXPECT_TRUE(E.Message().contains(U("ни одна запись не сохранена"))) << E.Message().toStdString();
+    }
+    EXPECT_EQ(Box.Texts.size(), 1u);
+    EXPECT_EQ(T->State(), dsBrowse);
+    EXPECT_EQ(State(), Before);
+    EXPECT_EQ(T->MemTableData()->RecordsList()->DeltaList().size(), LogBefore);
+    EXPECT_EQ(T->ApplyUpdates(-1), 3);
+    EXPECT_EQ(Written, (std::vector<std::string>{std::to_string(int(usModified)) + "|2|Гайка|0,1|02.03.2026|правка",
+                                                 std::to_string(int(usInserted)) + "|5|Шплинт|0,5|<null>|<null>",
+                                                 std::to_string(int(usDeleted)) + "|4|Винт|5|<null>|<null>"}));
+    delete Form;
+    Form = nullptr;
+  }
 }
 
 } // namespace

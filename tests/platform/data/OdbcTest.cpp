@@ -69,7 +69,10 @@ TEST(OdbcDecimal, CurrencyText)
   struct Case { const char* Text; bool Ok; std::int64_t Scaled; };
   const Case Cases[] = {{"12.5", true, 125000}, {"-0.00005", true, -1}, {"0,1234", true, 1234},
                         {"abc", false, 0}, {"", false, 0}, {"1.2.3", false, 0},
-                        {"922337203685477.5807", true, INT64_MAX}, {"9223372036854775808", false, 0},
+                        {"922337203685477.5806", true, INT64_MAX - 1}, {"-922337203685477.5806", true, -(INT64_MAX - 1)},
+                        {"922337203685477.5807", false, 0}, {"-922337203685477.5807", false, 0},   // the mark of NaN
+                        {"922337203685478", false, 0}, {"-922337203685479.9", false, 0},
+                        {"9223372036854775808", false, 0}, {"NaN", false, 0},
                         {" 7 ", true, 70000}, {"\u0661\u0662", false, 0}, {"1\u0663", false, 0}};
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Text);
@@ -81,6 +84,7 @@ TEST(OdbcDecimal, CurrencyText)
   }
   EXPECT_EQ(CurrencyToText(-125000), QStringLiteral("-12.5"));
   EXPECT_EQ(CurrencyToText(INT64_MIN), QStringLiteral("-922337203685477.5808"));
+  EXPECT_EQ(CurrencyToText(CurrencyNaN), QStringLiteral("NaN"));
 }
 
 // Rows appended one by one past the storage's blocks keep their values when
@@ -253,6 +257,34 @@ TEST_F(OdbcTest, ColumnKindsAndCyrillic)
   EXPECT_NEAR(R->Value(0, 9).Dbl, 45351.0 + (13 * 3600 + 45 * 60 + 10) / 86400.0, 1e-9);
   EXPECT_DOUBLE_EQ(R->Value(0, 10).Dbl, 2.25);
   EXPECT_TRUE(R->IsNull(0, 11));
+}
+
+// A decimal column of few digits is kept as a fixed-point number: the
+// server's NaN in it is marked as such, and a value wider than the fixed
+// point holds is an error naming the field, never a wrapped number.
+TEST_F(OdbcTest, FixedPointColumnsKeepNaNAndRefuseWhatTheyCannotHold)
+{
+  auto R = Conn.Execute(QStringLiteral("select g, (case when g = 2 then 'NaN' else g::text end)::numeric(12,2) n "
+                                       "from generate_series(1, 3) g"), {});
+  ASSERT_TRUE(R);
+  ASSERT_EQ(R->Column(1).Kind, TValueKind::Currency);
+  EXPECT_EQ(R->Value(0, 1).Int, 10000);
+  EXPECT_EQ(R->Value(1, 1).Int, CurrencyNaN);
+  EXPECT_EQ(R->Value(2, 1).Int, 30000);
+  for (const char* Expr : {"922337203685478::numeric(15,0)", "(-922337203685479)::numeric(15,0)",
+                           "922337203685477.5807::numeric(19,4)", "999999999999999.9999::numeric(19,4)"}) {
+    SCOPED_TRACE(Expr);
+    try {
+      auto Wide = Conn.Execute(QStringLiteral("select %1 as n_big").arg(QString::fromUtf8(Expr)), {});
+      ADD_FAILURE() << "read as " << (Wide ? CurrencyToText(Wide->Value(0, 0).Int).toStdString() : "nothing");
+    } catch (const EDatabaseError& E) {
+      EXPECT_TRUE(E.Message().contains(QStringLiteral("n_big"))) << E.Message().toStdString();
+    }
+  }
+  auto Edge = Conn.Execute(QStringLiteral("select 922337203685477::numeric(15,0) a, (-922337203685477.5806)::numeric(19,4) b"), {});
+  ASSERT_TRUE(Edge);
+  EXPECT_EQ(CurrencyToText(Edge->Value(0, 0).Int), QStringLiteral("922337203685477"));
+  EXPECT_EQ(CurrencyToText(Edge->Value(0, 1).Int), QStringLiteral("-922337203685477.5806"));
 }
 
 TEST_F(OdbcTest, BatchesRunEveryStatement)
