@@ -799,6 +799,9 @@ struct TDBCell {
 using TDBGridSelectedRowsItemChangedEh =
     std::function<void(TCustomDBGridEh* Sender, const TBookmark& Item, TListNotification Action)>;
 
+// Orders two columns by their place in the grid's columns.
+Integer CompareColumnIndexEh(const TColumnEh* Item1, const TColumnEh* Item2);
+
 // Columns, not owned.
 class TColumnsEhList {
 public:
@@ -1201,6 +1204,17 @@ public:
     return static_cast<TColumnDefValuesEh*>(TCustomDBAxisGridEh::ColumnDefValues());
   }
   void SetColumnDefValues(TColumnDefValuesEh* Value) { TCustomDBAxisGridEh::ColumnDefValues()->Assign(Value); }
+  // --- Columns by field: the axis grid's lookups typed as columns.
+  TColumnEh* FindFieldColumn(const String& FieldName) const
+  {
+    return static_cast<TColumnEh*>(TCustomDBAxisGridEh::FindFieldColumn(FieldName));
+  }
+  // Raises when no column shows the field.
+  TColumnEh* GetFieldColumns(const String& FieldName) const
+  {
+    return static_cast<TColumnEh*>(GetFieldAxisBars(FieldName));
+  }
+  // --- End of columns by field.
   TDBGridLineParamsEh* GridLineParams() const
   {
     return static_cast<TDBGridLineParamsEh*>(const_cast<TCustomDBGridEh*>(this)->GridLineColors());
@@ -1467,6 +1481,8 @@ public:
   bool IsCellSelected(Integer ACol, Integer ARow);
   TNotifyEvent OnSelectionChanged;
   TDBGridSelectedRowsItemChangedEh OnSelectedRowsItemChanged;
+  // The selected-rows list gained or lost Bookmark; quiet while destroying.
+  void SelectedRowsItemChanged(const TBookmark& Bookmark, TListNotification Action);
   // --- End of selection.
 
   // --- Keyboard (DBGridEhKeys.cpp).
@@ -1747,6 +1763,9 @@ public:
   // The data row whose record is being read (a cell being painted), else
   // the current one.
   Integer InstantReadDataRow();
+  // The group tree's node of the row being read while grouping works; nil
+  // outside a read or without grouped rows.
+  TGroupDataTreeNodeEh* InstantReadCurDataNode();
   // The sort the markers ask for, by the dataset's registered features.
   void ApplySortingByFeatures();
   // Whether anyone sorts the data when the markers change.

@@ -169,6 +169,11 @@ Integer TCustomDBGridEh::InstantReadDataRow()
   return FInstantReadStack.empty() ? CurrentDataRow() : FInstantReadStack.back().Row;
 }
 
+TGroupDataTreeNodeEh* TCustomDBGridEh::InstantReadCurDataNode()
+{
+  return FInstantReadStack.empty() ? nullptr : GroupDataNodeOfRow(FInstantReadStack.back().Row);
+}
+
 void TCustomDBGridEh::InstantReadEnterRow(Integer Index)
 {
   const Integer DataRow = Index;
