@@ -24,7 +24,25 @@ void TColumnTitleEh::Assign(TPersistent* Source)
   if (auto* T = dynamic_cast<TColumnTitleEh*>(Source)) {
     SetSortIndex(T->SortIndex());
     SetSortMarker(T->SortMarker());
+    FShowImageAndText = T->FShowImageAndText;
+    FShowImageAndTextStored = T->FShowImageAndTextStored;
   }
+}
+
+bool TColumnTitleEh::ShowImageAndText() const
+{
+  if (FShowImageAndTextStored)
+    return FShowImageAndText;
+  TCustomDBGridEh* Grid = Column()->GetGrid();
+  return Grid && Grid->ColumnDefValues()->Title()->ShowImageAndText();
+}
+
+void TColumnTitleEh::SetShowImageAndText(bool Value)
+{
+  FShowImageAndText = Value;
+  FShowImageAndTextStored = true;
+  if (TCustomDBGridEh* Grid = Column()->GetGrid())
+    Grid->Invalidate();
 }
 
 bool TColumnTitleEh::InColumnsUpdate() const
@@ -233,6 +251,27 @@ bool TColumnFooterEh::DefaultToolTips() const
 TColumnDefValuesEh::TColumnDefValuesEh(TCustomDBAxisGridEh* Grid) : TCustomColumnDefValuesEh(Grid)
 {
   InitTitle();
+}
+
+TAxisBarCaptionDefValuesEh* TColumnDefValuesEh::CreateTitleDefValues()
+{
+  return new TColumnTitleDefValuesEh(this);
+}
+
+void TColumnTitleDefValuesEh::Assign(TPersistent* Source)
+{
+  inherited::Assign(Source);
+  if (auto* S = dynamic_cast<TColumnTitleDefValuesEh*>(Source))
+    SetShowImageAndText(S->ShowImageAndText());
+}
+
+void TColumnTitleDefValuesEh::SetShowImageAndText(bool Value)
+{
+  if (Value == FShowImageAndText)
+    return;
+  FShowImageAndText = Value;
+  if (TCustomDBAxisGridEh* G = Grid())
+    G->Invalidate();
 }
 
 void TColumnDefValuesEh::Assign(TPersistent* Source)
@@ -1857,7 +1896,12 @@ void TCustomDBGridEh::RegisterClass()
 
   RegisterClassInfo<TColumnTitleEh, TAxisBarTitleEh>("TColumnTitleEh")
     .Property("SortIndex", &TColumnTitleEh::SortIndex, &TColumnTitleEh::SetSortIndex, 0)
-    .Property("SortMarker", &TColumnTitleEh::SortMarker, &TColumnTitleEh::SetSortMarker, smNoneEh);
+    .Property("SortMarker", &TColumnTitleEh::SortMarker, &TColumnTitleEh::SetSortMarker, smNoneEh)
+    .Property("ShowImageAndText", &TColumnTitleEh::ShowImageAndText, &TColumnTitleEh::SetShowImageAndText)
+    .Stored(&TColumnTitleEh::IsShowImageAndTextStored);
+  RegisterClassInfo<TColumnTitleDefValuesEh, TAxisBarCaptionDefValuesEh>("TColumnTitleDefValuesEh")
+    .Property("ShowImageAndText", &TColumnTitleDefValuesEh::ShowImageAndText,
+              &TColumnTitleDefValuesEh::SetShowImageAndText, false);
   RegisterEnum<TFooterValueType>("TFooterValueType",
       {"fvtNon", "fvtSum", "fvtAvg", "fvtCount", "fvtFieldValue", "fvtStaticText"});
   using CF = TColumnFooterEh;
@@ -1875,7 +1919,6 @@ void TCustomDBGridEh::RegisterClass()
     .Property("ValueType", &CF::ValueType, &CF::SetValueType, fvtNon)
     .Property("WordWrap", &CF::WordWrap, &CF::SetWordWrap, false);
   RegisterClassInfo<TColumnFootersEh, TOwnedCollection>("TColumnFootersEh");
-  RegisterClassInfo<TColumnTitleDefValuesEh, TAxisBarCaptionDefValuesEh>("TColumnTitleDefValuesEh");
   RegisterClassInfo<TColumnDefValuesEh, TCustomColumnDefValuesEh>("TColumnDefValuesEh")
     .Property("Footer", &TColumnDefValuesEh::Footer, &TColumnDefValuesEh::SetFooter);
   RegisterClassInfo<TColumnEh, TBaseColumnEh>("TColumnEh")
@@ -2100,19 +2143,20 @@ void TCustomDBGridEh::RegisterPublishedMembers()
     .Event("OnGroupGetKeyValue", &TColumnEh::OnGroupGetKeyValue)
     .Event("OnGroupGetKeyValueAsText", &TColumnEh::OnGroupGetKeyValueAsText)
     .Event("OnHintShowPause", &TColumnEh::OnHintShowPause)
-    .EventAt<TDBGridEhCheckButtonEvent>("OnDropDownBoxCheckButton",
+    .Event("OnDropDownBoxApplyTextFilter", &TColumnEh::OnDropDownBoxApplyTextFilter)
+    .EventAt<TDBGridEhDropDownBoxCheckTitleEhBtnEvent>("OnDropDownBoxCheckButton",
                                         DropDownBoxEventSlot(&TCustomDBGridEh::OnCheckButton, true),
                                         DropDownBoxEventSlot(&TCustomDBGridEh::OnCheckButton, false))
-    .EventAt<TDBGridEhDrawColumnCellEvent>("OnDropDownBoxDrawColumnCell",
+    .EventAt<TDBGridEhDropDownBoxDrawColumnEhCellEvent>("OnDropDownBoxDrawColumnCell",
                                            DropDownBoxEventSlot(&TCustomDBGridEh::OnDrawColumnCell, true),
                                            DropDownBoxEventSlot(&TCustomDBGridEh::OnDrawColumnCell, false))
-    .EventAt<TGetCellEhParamsEvent>("OnDropDownBoxGetCellParams",
+    .EventAt<TDBGridEhDropDownBoxGetCellEhParamsEvent>("OnDropDownBoxGetCellParams",
                                     DropDownBoxEventSlot(&TCustomDBGridEh::OnGetCellParams, true),
                                     DropDownBoxEventSlot(&TCustomDBGridEh::OnGetCellParams, false))
     .EventAt<TNotifyEvent>("OnDropDownBoxSortMarkingChanged",
                            DropDownBoxEventSlot(&TCustomDBGridEh::OnSortMarkingChanged, true),
                            DropDownBoxEventSlot(&TCustomDBGridEh::OnSortMarkingChanged, false))
-    .EventAt<TTitleEhBtnClickEvent>("OnDropDownBoxTitleBtnClick",
+    .EventAt<TDBGridEhDropDownBoxTitleEhClickEvent>("OnDropDownBoxTitleBtnClick",
                                     DropDownBoxEventSlot(&TCustomDBGridEh::OnTitleBtnClick, true),
                                     DropDownBoxEventSlot(&TCustomDBGridEh::OnTitleBtnClick, false));
 

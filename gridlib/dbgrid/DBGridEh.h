@@ -28,7 +28,7 @@ struct TThemedElementDetails;
 
 // Decides a text search's hit for the current record's cell of Column
 // instead of the text comparison.
-using TLocateTextCheckValueEventEh = std::function<void(TColumnEh* Column, bool& Found)>;
+using TCheckColumnValueAcceptEventEh = std::function<void(TColumnEh* Column, bool& Found)>;
 
 // ---------------------------------------------------------------------------
 // Option sets, in their stored order.
@@ -120,13 +120,33 @@ using TDBGridEhHintShowPauseEvent =
 // Turns a cell's text into the value a hidden-duplicates column compares.
 using TColumnEhGetHideDuplicatesValueEvent =
   std::function<void(TCustomDBGridEh* Grid, TColumnEh* Column, Variant& Value)>;
-using TColumnEhCheckDrawRequiredStateEvent =
+using TOnColumnCheckDrawRequiredStateEventEh =
   std::function<void(TObject* Sender, const String& Text, bool& DrawState)>;
 // A column's say in the key and key text of its group level.
 using TDBGridEhColumnGroupGetKeyValueEvent =
   std::function<void(TCustomDBGridEh* Grid, TColumnEh* Column, Variant& KeyValue)>;
 using TDBGridEhDataGroupGetKeyValueAsTextEvent = std::function<void(
   TCustomDBGridEh* Sender, TGroupDataTreeNodeEh* GroupDataTreeNode, const Variant& KeyValue, String& KeyValueAsText)>;
+
+// --- The column's own names of the events it shares with the grid and the bar.
+using TDBGridEhAdvDrawColumnDataEvent = TDBGridEhAdvDrawDataCellEvent;
+using TDBGridColumnNotifyEventEh = TAxisBarNotifyEventEh;
+using TDBGridCloseDropDownFormEventEh = TDBAxisGridCloseDropDownFormEventEh;
+using TDBGridShowDropDownFormEventEh = TDBAxisGridShowDropDownFormEventEh;
+using TGetColCellParamsEventEh = TGetCellEhParamsEvent;
+// The events of a lookup column's drop-down grid, set through the column.
+using TDBGridEhDropDownBoxCheckTitleEhBtnEvent = TDBGridEhCheckButtonEvent;
+using TDBGridEhDropDownBoxDrawColumnEhCellEvent = TDBGridEhDrawColumnCellEvent;
+using TDBGridEhDropDownBoxGetCellEhParamsEvent = TGetCellEhParamsEvent;
+using TDBGridEhDropDownBoxTitleEhClickEvent = TTitleEhBtnClickEvent;
+// Filters the drop-down's list by the typed text instead of the default.
+using TDBGridEhDropDownBoxDBGridSimpleTextApplyFilterEh =
+  std::function<void(TCustomDBGridEh* Grid, TColumnEh* Column, const String& FilterText,
+                     TLSAutoFilterTypeEh Operation, const String& FieldName, TDataSet* DataSet)>;
+// The values offered by a column's filter list; Processed keeps the default away.
+using TDBGridEhFillSTFilterListValuesEvent =
+  std::function<void(TObject* Sender, TColumnEh* Column, TStrings* Items, bool& Processed)>;
+// --- End of the column's event names.
 
 // ---------------------------------------------------------------------------
 // Titles and columns.
@@ -150,11 +170,18 @@ public:
   Integer ImageAreaWidth();
   // The room of the filter button in the title; 0 while it shows none.
   Integer GetFilterButtonAreaWidth();
+  // Text beside the title's image: the title's own choice once made, else
+  // the grid's title defaults.
+  bool ShowImageAndText() const;
+  void SetShowImageAndText(bool Value);
+  bool IsShowImageAndTextStored() const { return FShowImageAndTextStored; }
 
 private:
   bool InColumnsUpdate() const;
 
   Integer FSortIndex = 0;
+  bool FShowImageAndTextStored = false;
+  bool FShowImageAndText = false;
   TSortMarkerEh FSortMarker = smNoneEh;
 };
 
@@ -247,12 +274,17 @@ private:
   bool FRunTimeCustomizable = false;
 };
 
-// The title defaults of the grid's columns (Title of ColumnDefValues).
+// The defaults of every title of a grid, with text beside the images.
 class TColumnTitleDefValuesEh : public TAxisBarCaptionDefValuesEh {
   VELMORA_CLASS(TColumnTitleDefValuesEh)
+  using inherited = TAxisBarCaptionDefValuesEh;
 public:
-  explicit TColumnTitleDefValuesEh(TAxisBarDefValuesEh* ColumnDefValues)
-    : TAxisBarCaptionDefValuesEh(ColumnDefValues) {}
+  using TAxisBarCaptionDefValuesEh::TAxisBarCaptionDefValuesEh;
+  void Assign(TPersistent* Source) override;
+  bool ShowImageAndText() const { return FShowImageAndText; }
+  void SetShowImageAndText(bool Value);
+private:
+  bool FShowImageAndText = false;
 };
 
 // The grid's column defaults, with the footers' part.
@@ -261,9 +293,11 @@ class TColumnDefValuesEh : public TCustomColumnDefValuesEh {
 public:
   explicit TColumnDefValuesEh(TCustomDBAxisGridEh* Grid);
   void Assign(TPersistent* Source) override;
+  TColumnTitleDefValuesEh* Title() const { return static_cast<TColumnTitleDefValuesEh*>(TAxisBarDefValuesEh::Title()); }
+  void SetTitle(TColumnTitleDefValuesEh* Value) { TAxisBarDefValuesEh::Title()->Assign(Value); }
+  TAxisBarCaptionDefValuesEh* CreateTitleDefValues() override;
   TColumnFooterDefValuesEh* Footer() const { return FFooter.get(); }
   void SetFooter(TColumnFooterDefValuesEh* Value) { FFooter->Assign(Value); }
-  TAxisBarCaptionDefValuesEh* CreateTitleDefValues() override { return new TColumnTitleDefValuesEh(this); }
 
 private:
   std::unique_ptr<TColumnFooterDefValuesEh> FFooter = std::make_unique<TColumnFooterDefValuesEh>();
@@ -400,15 +434,15 @@ public:
   // (DBGridEhMenus.cpp).
   bool CanApplyAggregateFunction(TGroupFooterValueTypeEh FooterValueType) const;
 
-  TGetCellEhParamsEvent OnGetCellParams;
+  TGetColCellParamsEventEh OnGetCellParams;
   // Asked before the grid's handlers of the same name.
   TGridDataGroupFooterItemAggregateValueEvent OnDataGroupFooterAggregateValue;
   TGridDataGroupFooterItemFinalizeValueEvent OnDataGroupFooterFinalizeValue;
   TGridDataGroupFooterItemToDisplayTextEvent OnDataGroupFooterToDisplayText;
-  TDBGridEhAdvDrawDataCellEvent OnAdvDrawDataCell;
+  TDBGridEhAdvDrawColumnDataEvent OnAdvDrawDataCell;
   TDBGridEhDataHintShowEvent OnDataHintShow;
   TDBGridEhHintShowPauseEvent OnHintShowPause;
-  TColumnEhCheckDrawRequiredStateEvent OnCheckDrawRequiredState;
+  TOnColumnCheckDrawRequiredStateEventEh OnCheckDrawRequiredState;
   // Asked before the level's handlers of the same kind.
   TDBGridEhColumnGroupGetKeyValueEvent OnGroupGetKeyValue;
   TDBGridEhDataGroupGetKeyValueAsTextEvent OnGroupGetKeyValueAsText;
@@ -440,7 +474,19 @@ public:
   TColumnEhGetHideDuplicatesValueEvent OnGetHideDuplicatesValue;
   // --- End of hidden duplicates.
   // The column's own filter list, asked after the grid's handler.
-  std::function<void(TObject* Sender, TColumnEh* Column, TStrings* Items, bool& Processed)> OnFillSTFilterListValues;
+  TDBGridEhFillSTFilterListValuesEvent OnFillSTFilterListValues;
+
+  // --- Drop-down list filter and distinct values (DBGridEhColumnParts.cpp).
+  // Replaces the bar's filter of the drop-down list when set.
+  TDBGridEhDropDownBoxDBGridSimpleTextApplyFilterEh OnDropDownBoxApplyTextFilter;
+  void DropDownBoxApplyTextFilter(TDataSet* DataSet, const String& FieldName, TLSAutoFilterTypeEh Operation,
+                                  const String& FilterText) override;
+  // The column's distinct values: from its filter's list source, else from
+  // the grid's memory table; nil when neither gives them. Kept until the
+  // data link opens or closes.
+  IMemTableDataFieldValueListEh* GetCurrentFieldValueList();
+  void DropFieldValueList() { FFieldValueList.reset(); }
+  // --- End of drop-down list filter and distinct values.
 
   bool GetAutoFitColWidth() const override { return FAutoFitColWidth; }
   Integer GetWidth() const override;
@@ -506,6 +552,7 @@ private:
   Integer FInRowLinePos = 0;
   Integer FInRowLineHeight = 1;
   bool FHideDuplicates = false;
+  std::shared_ptr<IMemTableDataFieldValueListEh> FFieldValueList;
 };
 
 // The column class that form descriptions store.
@@ -537,6 +584,13 @@ public:
   // Cached by the layout; nullptr when none.
   TColumnEh* FirstScrollVisibleColumn() const { return FFirstScrollVisibleColumn; }
   TColumnEh* LastScrollVisibleColumn() const { return FLastScrollVisibleColumn; }
+  // The visible ends of the frozen columns and of the contra columns.
+  TColumnEh* FirstFrozenVisibleColumn() const { return FFirstFrozenVisibleColumn; }
+  TColumnEh* LastFrozenVisibleColumn() const { return FLastFrozenVisibleColumn; }
+  TColumnEh* FirstContraVisibleColumn() const { return FFirstContraVisibleColumn; }
+  TColumnEh* LastContraVisibleColumn() const { return FLastContraVisibleColumn; }
+  // Every column drops its distinct values and looks its lookup up again.
+  void ActiveChanged() override;
 
   // --- Navigation between columns (DBGridEhNavigation.cpp).
   // Tab stops are the visible columns that take input, short of the contra
@@ -575,6 +629,10 @@ protected:
 private:
   TColumnEh* FFirstScrollVisibleColumn = nullptr;
   TColumnEh* FLastScrollVisibleColumn = nullptr;
+  TColumnEh* FFirstFrozenVisibleColumn = nullptr;
+  TColumnEh* FLastFrozenVisibleColumn = nullptr;
+  TColumnEh* FFirstContraVisibleColumn = nullptr;
+  TColumnEh* FLastContraVisibleColumn = nullptr;
 };
 
 class TGridDataLinkEh : public TAxisGridDataLinkEh {
@@ -595,46 +653,73 @@ protected:
 
 enum TDBGridMultiTitleNodeTypeEh { gmtnSuperTitleEh, gmtnColumnTitleEh, gmtnRootEh };
 
-class TDBGridMultiTitleNodeEh {
-public:
-  TDBGridMultiTitleNodeEh(TDBGridMultiTitleNodeTypeEh AType, const String& AText, Integer AHeight, Integer AWidth)
-    : NodeType(AType), Text(AText), Height(AHeight), Width(AWidth) {}
-  Integer Level() const { return Parent ? Parent->Level() + 1 : 0; }
-  Integer Count() const { return Integer(Items.size()); }
-  TDBGridMultiTitleNodeEh* Item(Integer I) const { return Items[std::size_t(I)].get(); }
-  Integer IndexOf(const TDBGridMultiTitleNodeEh* Node) const;
-
-  TDBGridMultiTitleNodeTypeEh NodeType;
-  TColumnEh* Column = nullptr;
-  String Text;
-  Integer Height = 0;
-  Integer Width = 0;
-  Integer WIndent = 0;
-  Integer VLineWidth = 0;
-  bool Drawn = false;
-  TDBGridMultiTitleNodeEh* Parent = nullptr;
-  std::vector<std::unique_ptr<TDBGridMultiTitleNodeEh>> Items;
+// The settings of a super-title cell; it has none of its own yet.
+class TSuperTitleEh : public TPersistent {
+  VELMORA_CLASS(TSuperTitleEh)
 };
 
-class TDBGridMultiTitleTreeListEh {
+class TDBGridMultiTitleNodeEh : public TBaseTreeNodeEh {
+  VELMORA_CLASS(TDBGridMultiTitleNodeEh)
 public:
-  TDBGridMultiTitleTreeListEh() : FRoot(std::make_unique<TDBGridMultiTitleNodeEh>(gmtnRootEh, String(), 0, 0)) {}
-  TDBGridMultiTitleNodeEh* Root() const { return FRoot.get(); }
-  void Clear() { FRoot->Items.clear(); }
-  TDBGridMultiTitleNodeEh* AddLeaf(TColumnEh* Column, const String& Text, Integer Height, Integer Width);
-  // Moves the siblings From..To under a new super-title placed after To.
-  TDBGridMultiTitleNodeEh* Union(TDBGridMultiTitleNodeEh* From, TDBGridMultiTitleNodeEh* To, const String& Text,
-                                 Integer Height);
-  // Splits the leaves' captions into super-titles, pass after pass.
-  void SplitCaptions(const std::vector<TDBGridMultiTitleNodeEh*>& Leaves);
-  void ClearDrawn() { ClearDrawn(FRoot.get()); }
+  TDBGridMultiTitleNodeEh() = default;
+  // Gives a node just made its text and size.
+  void CreateText(const String& AText, Integer AHeight, Integer AWidth);
+  TDBGridMultiTitleNodeEh* GetItem(Integer Index) const
+  {
+    return static_cast<TDBGridMultiTitleNodeEh*>(TBaseTreeNodeEh::GetItem(Index));
+  }
+  Integer GetLevel() const { return Level(); }
+  TDBGridMultiTitleNodeEh* GetParent() const { return static_cast<TDBGridMultiTitleNodeEh*>(Parent()); }
+  TDBGridMultiTitleNodeEh* GetFirstChild() const { return Count() > 0 ? GetItem(0) : nullptr; }
+  // Wraps: after the last child comes the first one again.
+  TDBGridMultiTitleNodeEh* GetNextSibling() const;
+
+  TSuperTitleEh* FSuperTitle = nullptr;   // never set by the tree
+  TColumnEh* FColumn = nullptr;           // a leaf's column
+  TDBGridMultiTitleNodeTypeEh FNodeType = gmtnSuperTitleEh;
+  bool FDrawn = false;                    // painted in the current pass
+  Integer FHeight = 0;                    // a leaf's reaches the title's bottom
+  Integer FHeightPrn = 0;                 // the print services' own
+  Integer FWidth = 0;
+  Integer FWidthPrn = 0;
+  Integer FWIndent = 0;                   // room of the sort marker and filter button
+  Integer VLineWidth = 0;                 // of the line drawn after the cell
+};
+
+// A data column's leaf in the header tree.
+struct TDBGridMultiTitleLeafEh {
+  TColumnEh* FColumn = nullptr;
+  TDBGridMultiTitleNodeEh* FLeaf = nullptr;
+};
+
+class TDBGridMultiTitleTreeListEh : public TTreeListEh {
+  VELMORA_CLASS(TDBGridMultiTitleTreeListEh)
+public:
+  explicit TDBGridMultiTitleTreeListEh(TTreeNodeClassEh ItemClass = &CreateTreeNodeEh<TDBGridMultiTitleNodeEh>);
+  TDBGridMultiTitleNodeEh* Root() const { return static_cast<TDBGridMultiTitleNodeEh*>(TTreeListEh::Root()); }
+  // A node of the tree, not yet linked.
+  TDBGridMultiTitleNodeEh* CreateChild(const String& AText, Integer AHeight, Integer AWidth);
+  TDBGridMultiTitleNodeEh* Add(TDBGridMultiTitleNodeEh* AAfter, const String& AText, Integer AHeight,
+                               Integer AWidth);
+  TDBGridMultiTitleNodeEh* AddChild(TDBGridMultiTitleNodeEh* ANode, const String& AText, Integer AHeight,
+                                    Integer AWidth, TNodeAttachModeEh Mode);
+  Integer GetDepth(const TDBGridMultiTitleNodeEh* ANode) const { return ANode->GetLevel(); }
+  // Moves the siblings AFrom..ATo under a new super-title placed after ATo.
+  TDBGridMultiTitleNodeEh* Union(TDBGridMultiTitleNodeEh* AFrom, TDBGridMultiTitleNodeEh* ATo, const String& AText,
+                                 Integer AHeight);
+  // One leaf per column of the grid, joined under super-titles by the
+  // leading parts of their captions; the grid's leaf records follow.
+  void CreateFieldTree(TCustomDBGridEh* AAxisGrid);
+  void ClearDrawn() { ClearDrawn(Root()); }
   // The nodes as "A{B,C},D", for reading the tree at a glance.
-  String Outline() const { return Outline(FRoot.get()); }
+  String Outline() const { return Outline(Root()); }
 
 private:
+  // Joins runs of neighbouring sibling leaves whose captions start with
+  // the same part, pass after pass, until nothing changes.
+  void SplitCaptions(const std::vector<TDBGridMultiTitleLeafEh>& Leaves);
   static void ClearDrawn(TDBGridMultiTitleNodeEh* Node);
   static String Outline(const TDBGridMultiTitleNodeEh* Node);
-  std::unique_ptr<TDBGridMultiTitleNodeEh> FRoot;
 };
 
 // ---------------------------------------------------------------------------
@@ -676,7 +761,7 @@ private:
 };
 
 using TDBGridEhContextPopupEvent = std::function<void(TObject* Sender, TPoint MousePos, bool& Handled)>;
-using TDBGridEhBuildIndicatorTitleMenuEvent = std::function<void(TCustomDBGridEh* Grid, TPopupMenu*& PopupMenu)>;
+using TDBGridEhBuildIndicatorTitleMenu = std::function<void(TCustomDBGridEh* Grid, TPopupMenu*& PopupMenu)>;
 
 // Copies each item (and its sub-items) of Source to Target from IndexOffset
 // on, then a separator when asked; nothing is added when a copy fails.
@@ -713,6 +798,9 @@ struct TDBCell {
 
 using TDBGridSelectedRowsItemChangedEh =
     std::function<void(TCustomDBGridEh* Sender, const TBookmark& Item, TListNotification Action)>;
+
+// Orders two columns by their place in the grid's columns.
+Integer CompareColumnIndexEh(const TColumnEh* Item1, const TColumnEh* Item2);
 
 // Columns, not owned.
 class TColumnsEhList {
@@ -951,7 +1039,7 @@ public:
   virtual bool LocateText(TCustomDBGridEh* Grid, TDataSet* DataSet, const String& FieldName, const String& Text,
                           TLocateTextOptionsEh Options, TLocateTextDirectionEh Direction,
                           TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange,
-                          Cardinal TimeOut, const TLocateTextCheckValueEventEh& CheckValueEvent);
+                          Cardinal TimeOut, const TCheckColumnValueAcceptEventEh& CheckValueEvent);
   // Opens a find dialog over the grid; the grid tools' one by default.
   virtual void ExecuteFindDialog(TCustomDBGridEh* Grid, TDataSet* DataSet, const String& Text,
                                  const String& ColumnFieldName, bool Modal);
@@ -1116,6 +1204,17 @@ public:
     return static_cast<TColumnDefValuesEh*>(TCustomDBAxisGridEh::ColumnDefValues());
   }
   void SetColumnDefValues(TColumnDefValuesEh* Value) { TCustomDBAxisGridEh::ColumnDefValues()->Assign(Value); }
+  // --- Columns by field: the axis grid's lookups typed as columns.
+  TColumnEh* FindFieldColumn(const String& FieldName) const
+  {
+    return static_cast<TColumnEh*>(TCustomDBAxisGridEh::FindFieldColumn(FieldName));
+  }
+  // Raises when no column shows the field.
+  TColumnEh* GetFieldColumns(const String& FieldName) const
+  {
+    return static_cast<TColumnEh*>(GetFieldAxisBars(FieldName));
+  }
+  // --- End of columns by field.
   TDBGridLineParamsEh* GridLineParams() const
   {
     return static_cast<TDBGridLineParamsEh*>(const_cast<TCustomDBGridEh*>(this)->GridLineColors());
@@ -1165,11 +1264,11 @@ public:
   void SetOriginCol(Integer Value) { SetCol(Value); }
   Integer VisibleDataRowCount();
   TDBGridEhState GridEhState() const { return FDBGridEhState; }
-  const TDBGridMultiTitleTreeListEh& HeadTree() const { return FHeadTree; }
+  const TDBGridMultiTitleTreeListEh& HeadTree() const { return *FHeadTree; }
   // The leaf title of data column I (with multi-level titles).
   TDBGridMultiTitleNodeEh* ColumnLeaf(Integer I) const
   {
-    return I >= 0 && I < Integer(FLeafFieldArr.size()) ? FLeafFieldArr[std::size_t(I)] : nullptr;
+    return I >= 0 && I < Integer(FLeafFieldArr.size()) ? FLeafFieldArr[std::size_t(I)].FLeaf : nullptr;
   }
   const std::vector<TColumnEh*>& SortMarkedColumns() const { return FSortMarkedColumns; }
   // Whether a sort-marked column shows values the dataset cannot sort by
@@ -1358,7 +1457,7 @@ public:
                                              bool AddNotEmpties);
   void StandardFillSTFilterListDataValues(TColumnEh* Column, TStrings* Items);
   TNotifyEvent OnApplyFilter;
-  std::function<void(TObject* Sender, TColumnEh* Column, TStrings* Items, bool& Processed)> OnFillSTFilterListValues;
+  TDBGridEhFillSTFilterListValuesEvent OnFillSTFilterListValues;
   // The simple filter dialog for a column, from the grid tools; true when
   // it closed with OK.
   static inline std::function<bool(TColumnEh* Column)> SimpleFilterDialogProc;
@@ -1384,6 +1483,8 @@ public:
   bool IsCellSelected(Integer ACol, Integer ARow);
   TNotifyEvent OnSelectionChanged;
   TDBGridSelectedRowsItemChangedEh OnSelectedRowsItemChanged;
+  // The selected-rows list gained or lost Bookmark; quiet while destroying.
+  void SelectedRowsItemChanged(const TBookmark& Bookmark, TListNotification Action);
   // --- End of selection.
 
   // --- Keyboard (DBGridEhKeys.cpp).
@@ -1425,7 +1526,7 @@ public:
   virtual bool LocateText(TCustomDBGridEh* AGrid, const String& FieldName, const String& Text,
                           TLocateTextOptionsEh Options, TLocateTextDirectionEh Direction,
                           TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange,
-                          Cardinal TimeOut = 0, const TLocateTextCheckValueEventEh& CheckValueEvent = nullptr);
+                          Cardinal TimeOut = 0, const TCheckColumnValueAcceptEventEh& CheckValueEvent = nullptr);
   // The find dialog of Ctrl+F runs modally over this grid.
   virtual bool IsFindDialogShowAsModal() { return true; }
   void StartInplaceSearch(const String& ss, Integer TimeOut, TLocateTextDirectionEh InpsDirection);
@@ -1445,7 +1546,7 @@ public:
   TDBGridEhPopupMenuParams* PopupMenuParams() const { return FPopupMenuParams.get(); }
   void SetPopupMenuParams(TDBGridEhPopupMenuParams* Value);
   TDBGridEhContextPopupEvent OnContextPopup;
-  TDBGridEhBuildIndicatorTitleMenuEvent OnBuildIndicatorTitleMenu;
+  TDBGridEhBuildIndicatorTitleMenu OnBuildIndicatorTitleMenu;
   // MousePos (-1, -1): the menu key, at the centre of the current cell.
   virtual void DoContextPopup(TPoint MousePos, bool& Handled);
   TPopupMenu* GetCellPopupMenu(const TDBGridEhCellPopupInfo& Info);
@@ -2060,7 +2161,6 @@ private:
   void ReadTitleLines(TReader& Reader);
   void ReadFooterColor(TReader& Reader);
   void TitleParamsChanged(bool Relayout);
-  void BuildMultiTitleTree();
   Integer CalcMultiTitleNodeHeights(TDBGridMultiTitleNodeEh* Node);
   TRect TitleLeafRect(TColumnEh* Column, TRect ARect);
   void DrawSuperTitles(TColumnEh* Column, TRect LeafRect);
@@ -2167,9 +2267,10 @@ private:
   Integer FStdDefaultRowHeight = 0;
   Integer FStdDefaultTextHeight = 0;
   std::unique_ptr<TDBGridTitleParamsEh> FTitleParams;
-  TDBGridMultiTitleTreeListEh FHeadTree;
+  std::unique_ptr<TDBGridMultiTitleTreeListEh> FHeadTree = std::make_unique<TDBGridMultiTitleTreeListEh>();
   std::unique_ptr<TDBGridDrawTitleCellParamsEh> FTitleCellDrawState = std::make_unique<TDBGridDrawTitleCellParamsEh>();
-  std::vector<TDBGridMultiTitleNodeEh*> FLeafFieldArr;
+  friend class TDBGridMultiTitleTreeListEh;   // fills the leaf records
+  std::vector<TDBGridMultiTitleLeafEh> FLeafFieldArr;
   Integer FTitleRowHeight = 0;
   bool FUpdateFields = true;
   TDBGridEhStyle* FStyle = nullptr;     // shared, not owned
@@ -2469,7 +2570,7 @@ using TLocateGridTextProcEh =
     std::function<bool(TCustomDBGridEh* Grid, const String& FieldName, const String& Text,
                        TLocateTextOptionsEh Options, TLocateTextDirectionEh Direction,
                        TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange, Cardinal TimeOut,
-                       const TLocateTextCheckValueEventEh& CheckValueEvent)>;
+                       const TCheckColumnValueAcceptEventEh& CheckValueEvent)>;
 extern TLocateGridTextProcEh LocateGridTextEh;
 
 // A caption offered for a column in the find dialog's column list.

@@ -280,3 +280,47 @@ void TDBGridCellButtonEh::SetOnMouseDown(TMouseDBGridCellButtonEventEh Value)
 {
   OnMouseDown = TypedMouseHandler(std::move(Value));
 }
+
+// ---------------------------------------------------------------------------
+// The drop-down list's filter and the column's distinct values.
+
+void TColumnEh::DropDownBoxApplyTextFilter(TDataSet* DataSet, const String& FieldName, TLSAutoFilterTypeEh Operation,
+                                           const String& FilterText)
+{
+  if (OnDropDownBoxApplyTextFilter)
+    OnDropDownBoxApplyTextFilter(GetGrid(), this, FilterText, Operation, FieldName, DataSet);
+  else
+    inherited::DropDownBoxApplyTextFilter(DataSet, FieldName, Operation, FilterText);
+}
+
+IMemTableDataFieldValueListEh* TColumnEh::GetCurrentFieldValueList()
+{
+  if (FFieldValueList)
+    return FFieldValueList.get();
+  TSTColumnFilterEh* Filter = STFilter();
+  if (Filter->ListSource() && Filter->ListSource()->DataSet()) {
+    auto List = std::make_shared<TDatasetFieldValueListEh>();
+    List->SetDataSource(Filter->ListSource());
+    List->SetFieldName(Filter->CurrentListField());
+    FFieldValueList = std::move(List);
+  } else if (TCustomDBGridEh* Grid = GetGrid()) {
+    if (IMemTableEh* Table = Grid->IntMemTable())
+      FFieldValueList = Table->GetFieldValueList(Filter->GetFilterFieldName());
+  }
+  return FFieldValueList.get();
+}
+
+void TDBGridColumnsEh::ActiveChanged()
+{
+  for (Integer I = 0; I < Count(); ++I)
+    Columns(I)->DropFieldValueList();
+  inherited::ActiveChanged();
+}
+
+void TDBGridDrawTitleCellParamsEh::InitParams(TColumnEh* AColumn, TDBGridMultiTitleNodeEh* AMultiTitleNode)
+{
+  FColumn = AColumn;
+  FMultiTitleNode = AMultiTitleNode;
+  TCustomDBGridEh* Grid = AColumn ? AColumn->GetGrid() : nullptr;
+  FMultiTitle = Grid ? Grid->TitleParams()->MultiTitle() : AMultiTitleNode != nullptr;
+}

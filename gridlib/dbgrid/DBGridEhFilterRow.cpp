@@ -1317,7 +1317,7 @@ Integer TCustomDBGridEh::TitleFilterButtonHitTest(TGridCoord Cell, TPoint P, TRe
   // Of multi-level titles only the column's own leaf carries the button.
   if (IsUseMultiTitle())
     if (const TDBGridMultiTitleNodeEh* Leaf = ColumnLeaf(C->Index()))
-      R.Top = std::max(R.Top, R.Bottom - Leaf->Height);
+      R.Top = std::max(R.Top, R.Bottom - Leaf->FHeight);
   const TRect B = CalcTitleFilterButtonRect(C, R);
   if (!PtInRect(B, P))
     return 0;

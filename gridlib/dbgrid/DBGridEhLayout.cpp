@@ -228,6 +228,18 @@ void TCustomDBGridEh::InternalLayout()
     Contra = FContraColCount < Count - Frozen ? FContraColCount : Count - Frozen - 1;
     Contra = std::max(Contra, 0);
   }
+  // The visible ends of the frozen and of the contra range; nil when the
+  // range shows no column.
+  const auto FirstVisible = [&](Integer From, Integer To, Integer Step) -> TColumnEh* {
+    for (Integer I = From; I != To; I += Step)
+      if (Columns()->Columns(I)->Visible())
+        return Columns()->Columns(I);
+    return nullptr;
+  };
+  Columns()->FFirstFrozenVisibleColumn = FirstVisible(0, Frozen, 1);
+  Columns()->FLastFrozenVisibleColumn = FirstVisible(Frozen - 1, -1, -1);
+  Columns()->FFirstContraVisibleColumn = FirstVisible(Count - Contra, Count, 1);
+  Columns()->FLastContraVisibleColumn = FirstVisible(Count - 1, Count - Contra - 1, -1);
   SetFrozenColCount(0);
   SetFixedColCount(Frozen + FIndicatorOffset);
   inherited::SetContraColCount(0);
@@ -244,8 +256,16 @@ void TCustomDBGridEh::InternalLayout()
     UpdateBoundaries();
   }
   if (FOptions.Contains(dgTitles) && IsUseMultiTitle()) {
-    BuildMultiTitleTree();
-    FTitleRowHeight = std::max(CalcMultiTitleNodeHeights(FHeadTree.Root()) - 1, 1);
+    FHeadTree->CreateFieldTree(this);
+    Integer H = CalcMultiTitleNodeHeights(FHeadTree->Root()) - 1;
+    const bool TitleHorzLines = FTitleParams->HorzLines();
+    if (TitleHorzLines && !FOptions.Contains(dgRowLines))
+      ++H;
+    else if (!TitleHorzLines && FOptions.Contains(dgRowLines))
+      --H;
+    if (FTitleParams->BorderInFillStyle())
+      --H;
+    FTitleRowHeight = std::max(H, 1);
   } else if (FOptions.Contains(dgTitles) && (TitleHeight() > 0 || TitleLines() > 0)) {
     TCanvas* C = Canvas();
     Integer LineH = 0;
@@ -781,140 +801,194 @@ bool SplitFirstPart(const String& Text, String& First, String& Rest)
 
 } // namespace
 
-Integer TDBGridMultiTitleNodeEh::IndexOf(const TDBGridMultiTitleNodeEh* Node) const
+void TDBGridMultiTitleNodeEh::CreateText(const String& AText, Integer AHeight, Integer AWidth)
 {
-  for (Integer I = 0; I < Count(); ++I)
-    if (Item(I) == Node)
-      return I;
-  return -1;
+  SetText(AText);
+  FHeight = AHeight;
+  FWidth = AWidth;
 }
 
-TDBGridMultiTitleNodeEh* TDBGridMultiTitleTreeListEh::AddLeaf(TColumnEh* Column, const String& Text, Integer Height,
-                                                               Integer Width)
+TDBGridMultiTitleNodeEh* TDBGridMultiTitleNodeEh::GetNextSibling() const
 {
-  auto Node = std::make_unique<TDBGridMultiTitleNodeEh>(gmtnColumnTitleEh, Text, Height, Width);
-  Node->Column = Column;
-  Node->Parent = FRoot.get();
-  FRoot->Items.push_back(std::move(Node));
-  return FRoot->Items.back().get();
+  TDBGridMultiTitleNodeEh* P = GetParent();
+  if (!P)
+    return nullptr;
+  const Integer I = Index() + 1;
+  return P->GetItem(I < P->Count() ? I : 0);
 }
 
-TDBGridMultiTitleNodeEh* TDBGridMultiTitleTreeListEh::Union(TDBGridMultiTitleNodeEh* From, TDBGridMultiTitleNodeEh* To,
-                                                             const String& Text, Integer Height)
+TDBGridMultiTitleTreeListEh::TDBGridMultiTitleTreeListEh(TTreeNodeClassEh ItemClass) : TTreeListEh(ItemClass)
 {
-  TDBGridMultiTitleNodeEh* Parent = From->Parent;
-  const Integer First = Parent ? Parent->IndexOf(From) : -1;
-  const Integer Last = Parent && To->Parent == Parent ? Parent->IndexOf(To) : -1;
-  if (First < 0 || Last < First)
+  Root()->FNodeType = gmtnRootEh;
+}
+
+TDBGridMultiTitleNodeEh* TDBGridMultiTitleTreeListEh::CreateChild(const String& AText, Integer AHeight, Integer AWidth)
+{
+  auto* Node = static_cast<TDBGridMultiTitleNodeEh*>(CreateNode(String(), nullptr));
+  Node->CreateText(AText, AHeight, AWidth);
+  return Node;
+}
+
+TDBGridMultiTitleNodeEh* TDBGridMultiTitleTreeListEh::Add(TDBGridMultiTitleNodeEh* AAfter, const String& AText,
+                                                           Integer AHeight, Integer AWidth)
+{
+  return AddChild(AAfter, AText, AHeight, AWidth, naAddAfterEh);
+}
+
+TDBGridMultiTitleNodeEh* TDBGridMultiTitleTreeListEh::AddChild(TDBGridMultiTitleNodeEh* ANode, const String& AText,
+                                                                Integer AHeight, Integer AWidth,
+                                                                TNodeAttachModeEh Mode)
+{
+  std::unique_ptr<TDBGridMultiTitleNodeEh> Node(CreateChild(AText, AHeight, AWidth));
+  AddNode(Node.get(), ANode, Mode, true);
+  return Node.release();
+}
+
+TDBGridMultiTitleNodeEh* TDBGridMultiTitleTreeListEh::Union(TDBGridMultiTitleNodeEh* AFrom,
+                                                             TDBGridMultiTitleNodeEh* ATo, const String& AText,
+                                                             Integer AHeight)
+{
+  TDBGridMultiTitleNodeEh* Parent = AFrom->GetParent();
+  if (!Parent || ATo->GetParent() != Parent || ATo->Index() < AFrom->Index())
     throw Exception(QStringLiteral("ATo not in level"));
-  auto Super = std::make_unique<TDBGridMultiTitleNodeEh>(gmtnSuperTitleEh, Text, Height, 0);
-  Super->Parent = Parent;
-  Super->VLineWidth = To->VLineWidth;
+  const Integer First = AFrom->Index();
+  const Integer Last = ATo->Index();
+  TDBGridMultiTitleNodeEh* Super = Add(ATo, AText, AHeight, 0);
+  Super->VLineWidth = ATo->VLineWidth;
   for (Integer I = First; I <= Last; ++I) {
-    std::unique_ptr<TDBGridMultiTitleNodeEh>& Moved = Parent->Items[std::size_t(I)];
-    Moved->Height -= Height;
-    Moved->Parent = Super.get();
-    Super->Width += Moved->Width + Super->VLineWidth;
-    Super->Items.push_back(std::move(Moved));
+    // Each move takes the first of the run out of the parent's list.
+    TDBGridMultiTitleNodeEh* Moved = Parent->GetItem(First);
+    MoveTo(Moved, Super, naAddChildEh, true);
+    Moved->FHeight -= AHeight;
+    Super->FWidth += Moved->FWidth + Super->VLineWidth;
   }
   if (Super->VLineWidth > 0)
-    Super->Width -= Super->VLineWidth;
-  Parent->Items.erase(Parent->Items.begin() + First, Parent->Items.begin() + Last + 1);
-  Parent->Items.insert(Parent->Items.begin() + First, std::move(Super));
-  return Parent->Item(First);
+    Super->FWidth -= Super->VLineWidth;
+  return Super;
 }
 
-// Joins runs of neighbouring leaves (same parent, same depth) whose captions
-// start with the same part (case-sensitive) until nothing changes.
-void TDBGridMultiTitleTreeListEh::SplitCaptions(const std::vector<TDBGridMultiTitleNodeEh*>& Leaves)
+void TDBGridMultiTitleTreeListEh::SplitCaptions(const std::vector<TDBGridMultiTitleLeafEh>& Leaves)
 {
   for (bool Changed = true; Changed;) {
     Changed = false;
     for (std::size_t I = 0; I < Leaves.size() && !Changed; ++I) {
-      TDBGridMultiTitleNodeEh* L = Leaves[I];
+      TDBGridMultiTitleNodeEh* L = Leaves[I].FLeaf;
       String P, Rest;
-      if (!SplitFirstPart(L->Text, P, Rest))
+      if (!SplitFirstPart(L->Text(), P, Rest))
         continue;
       std::size_t Last = I;
       for (std::size_t J = I + 1; J < Leaves.size(); ++J) {
+        TDBGridMultiTitleNodeEh* Next = Leaves[J].FLeaf;
         String NextP, NextRest;
-        if (Leaves[J]->Parent != L->Parent || !SplitFirstPart(Leaves[J]->Text, NextP, NextRest) || NextP != P)
+        // Only siblings are joined: leaves of one depth under different
+        // super-titles stay apart.
+        if (!SplitFirstPart(Next->Text(), NextP, NextRest) || NextP != P || Next->GetParent() != L->GetParent())
           break;
         Last = J;
       }
       for (std::size_t J = I; J <= Last; ++J) {
-        String First;
-        SplitFirstPart(Leaves[J]->Text, First, Leaves[J]->Text);
+        String First, Tail;
+        SplitFirstPart(Leaves[J].FLeaf->Text(), First, Tail);
+        Leaves[J].FLeaf->SetText(Tail);
       }
-      Union(L, Leaves[Last], P, 20);
+      Union(L, Leaves[Last].FLeaf, P, 20);
       Changed = true;
     }
   }
 }
 
+void TDBGridMultiTitleTreeListEh::CreateFieldTree(TCustomDBGridEh* AAxisGrid)
+{
+  TCustomDBGridEh* G = AAxisGrid;
+  Clear();
+  G->FLeafFieldArr.clear();
+  const bool ColLines = G->Options().Contains(dgColLines);
+  const bool TitleVertLines = G->TitleParams()->VertLines();
+  const bool FilterButtonsAlways = G->STFilter()->FilterButtonDrawTime() == fbdtAlwaysEh;
+  for (Integer I = 0; I < G->Columns()->Count(); ++I) {
+    TColumnEh* C = G->Columns()->Columns(I);
+    Integer Width = C->Visible() ? C->FullWidth() : (ColLines ? -1 : 0);
+    TDBGridMultiTitleNodeEh* Leaf = AddChild(Root(), C->Title()->Caption(), G->FTitleRowHeight, Width, naAddChildEh);
+    Leaf->FColumn = C;
+    Leaf->FNodeType = gmtnColumnTitleEh;
+    Leaf->FWIndent = C->Title()->SortMarker() != smNoneEh ? 16 : 0;
+    const Integer FilterButton = C->Title()->GetFilterButtonAreaWidth();
+    if (FilterButton > 0 && FilterButtonsAlways)
+      Leaf->FWIndent += FilterButton;
+    // The leaf's width holds the line after it only when the title draws
+    // the line the grid would not.
+    if (TitleVertLines) {
+      Leaf->VLineWidth = 1;
+      if (!ColLines)
+        Leaf->FWidth -= 1;
+    } else {
+      Leaf->VLineWidth = 0;
+      if (ColLines)
+        Leaf->FWidth += 1;
+    }
+    G->FLeafFieldArr.push_back({C, Leaf});
+  }
+  SplitCaptions(G->FLeafFieldArr);
+}
+
 void TDBGridMultiTitleTreeListEh::ClearDrawn(TDBGridMultiTitleNodeEh* Node)
 {
-  Node->Drawn = false;
-  for (auto& Child : Node->Items)
-    ClearDrawn(Child.get());
+  Node->FDrawn = false;
+  for (Integer I = 0; I < Node->Count(); ++I)
+    ClearDrawn(Node->GetItem(I));
 }
 
 String TDBGridMultiTitleTreeListEh::Outline(const TDBGridMultiTitleNodeEh* Node)
 {
   QStringList Parts;
-  for (const auto& Child : Node->Items)
-    Parts << (Child->Items.empty() ? Child->Text : Child->Text + QLatin1Char('{') + Outline(Child.get()) + QLatin1Char('}'));
-  return Parts.join(QLatin1Char(','));
-}
-
-void TCustomDBGridEh::BuildMultiTitleTree()
-{
-  FHeadTree.Clear();
-  FLeafFieldArr.clear();
-  const bool Lines = FOptions.Contains(dgColLines);
-  for (Integer I = 0; I < Columns()->Count(); ++I) {
-    TColumnEh* C = Columns()->Columns(I);
-    Integer Width = C->Visible() ? C->FullWidth() : (Lines ? -1 : 0);
-    // The title lines follow dgColLines here: the leaf keeps its line.
-    const Integer Line = Lines ? 1 : 0;
-    Width += Line;
-    TDBGridMultiTitleNodeEh* Leaf = FHeadTree.AddLeaf(C, C->Title()->Caption(), FTitleRowHeight, Width);
-    Leaf->VLineWidth = Line;
-    Leaf->WIndent = C->Title()->SortMarker() != smNoneEh ? 16 : 0;
-    FLeafFieldArr.push_back(Leaf);
+  for (Integer I = 0; I < Node->Count(); ++I) {
+    const TDBGridMultiTitleNodeEh* Child = Node->GetItem(I);
+    Parts << (Child->Count() == 0 ? Child->Text()
+                                  : Child->Text() + QLatin1Char('{') + Outline(Child) + QLatin1Char('}'));
   }
-  FHeadTree.SplitCaptions(FLeafFieldArr);
+  return Parts.join(QLatin1Char(','));
 }
 
 // The height of Node's subtree; the cells of one level end flush.
 Integer TCustomDBGridEh::CalcMultiTitleNodeHeights(TDBGridMultiTitleNodeEh* Node)
 {
-  if (Node->Items.empty())
+  if (Node->Count() == 0)
     return 0;
   TCanvas* C = Canvas();
-  std::vector<Integer> Subtree(Node->Items.size());
+  std::vector<Integer> Subtree(std::size_t(Node->Count()));
   Integer Most = 0;
-  for (std::size_t I = 0; I < Node->Items.size(); ++I) {
-    TDBGridMultiTitleNodeEh* Child = Node->Items[I].get();
-    Subtree[I] = CalcMultiTitleNodeHeights(Child);
-    const bool Leaf = Child->NodeType == gmtnColumnTitleEh;
-    C->Font()->Assign(Leaf ? Child->Column->Title()->Font() : TitleFont());
-    const Integer Inner = Leaf ? (Flat() ? 3 : 2) : (Flat() ? 1 : 0);
-    const Integer TextWidth = std::max(Child->Width - 4 - Child->WIndent - Inner, 1);
+  for (Integer I = 0; I < Node->Count(); ++I) {
+    TDBGridMultiTitleNodeEh* Child = Node->GetItem(I);
+    Subtree[std::size_t(I)] = CalcMultiTitleNodeHeights(Child);
+    TColumnTitleEh* Title = Child->FNodeType == gmtnColumnTitleEh ? Child->FColumn->Title() : nullptr;
+    C->Font()->Assign(Title ? Title->Font() : TitleFont());
+    const Integer Inner = Title ? (Flat() ? 3 : 2) : (Flat() ? 1 : 0);
+    Integer TextWidth = Child->FWidth - 4 - Child->FWIndent - Inner - (Title ? Title->ImageAreaWidth() : 0);
+    TextWidth = std::max(TextWidth, 1);
     Integer Own = 0;
-    if (Child->Width > 0) {
-      String Text = Child->Text.isEmpty() ? QStringLiteral(" ") : Child->Text;
-      TRect R(0, 0, TextWidth, 0);
-      C->TextRect(R, Text, {tfCalcRect, tfWordBreak});
-      Own = R.Height() + FTitleParams->VTitleMargin();
+    if (Child->FWidth > 0) {
+      // A title that shows its image alone is measured as an empty line.
+      const bool ImageOnly = Title && FTitleParams->Images() && Title->ImageIndex() != -1 && !Title->ShowImageAndText();
+      String Text = ImageOnly ? String() : Child->Text();
+      if (Text.isEmpty())
+        Text = QStringLiteral(" ");
+      if (Title && Title->Orientation() == tohVertical) {
+        Own = C->TextWidth(Text) + 6;
+      } else {
+        TRect R(0, 0, TextWidth, 0);
+        C->TextRect(R, Text, {tfCalcRect, tfWordBreak});
+        Own = R.Height() + FTitleParams->VTitleMargin();
+      }
     }
-    const Integer Total = Own > 0 ? Own + Subtree[I] : Subtree[I];
+    Integer Total = Own > 0 ? Own + Subtree[std::size_t(I)] : Subtree[std::size_t(I)];
+    if (FTitleParams->BorderInFillStyle() && Node->FNodeType == gmtnRootEh)
+      Total += 1;
     Most = std::max(Most, Total);
   }
-  for (std::size_t I = 0; I < Node->Items.size(); ++I) {
-    TDBGridMultiTitleNodeEh* Child = Node->Items[I].get();
-    Child->Height = Child->NodeType == gmtnColumnTitleEh ? Most : Most - Subtree[I];
+  for (Integer I = 0; I < Node->Count(); ++I) {
+    TDBGridMultiTitleNodeEh* Child = Node->GetItem(I);
+    Child->FHeight = Child->FNodeType == gmtnColumnTitleEh ? Most : Most - Subtree[std::size_t(I)];
   }
-  Node->Height = Most;
+  Node->FHeight = Most;
   return Most;
 }

@@ -24,6 +24,7 @@ void CopyMenuItemPropsEh(TMenuItem* Source, TMenuItem* Target)
   Target->SetShortCut(Source->ShortCut());
   Target->SetImageIndex(Source->ImageIndex());
   Target->SetHint(Source->Hint());
+  Target->SetAutoCheck(Source->AutoCheck());
   Target->SetTag(Source->Tag());
   Target->OnClick = Source->OnClick;
   if (auto* S = dynamic_cast<TDBGridEhMenuItem*>(Source))

@@ -85,7 +85,7 @@ TRect TCustomDBGridEh::TitleTextRect(TColumnEh* Column, TRect ARect, TRect& Imag
   TCustomImageList* Images = FTitleParams->Images();
   if (!Images || Column->Title()->ImageIndex() < 0)
     return TextRect;
-  if (Column->ShowImageAndText()) {
+  if (Column->Title()->ShowImageAndText()) {
     ImageRect = TRect(TextRect.Left, ARect.Top, std::min(TextRect.Right, TextRect.Left + Images->Width() + 1),
                       ARect.Bottom);
     TextRect.Left = ImageRect.Right;
@@ -186,8 +186,8 @@ void TCustomDBGridEh::CMHintShow(TMessage& Message)
       H.Area.Right -= FOptionsEh.Contains(dghFixed3D) && FTitleParams->GetActualFillStyle() != cfstThemedEh ? 2 : 3;
     H.Text = Column->Title()->Caption();
     if (TDBGridMultiTitleNodeEh* Leaf = IsUseMultiTitle() ? ColumnLeaf(Column->Index()) : nullptr) {
-      H.Text = Leaf->Text;
-      H.Area.Top = std::max(H.Area.Top, H.Area.Bottom - Leaf->Height + 1);
+      H.Text = Leaf->Text();
+      H.Area.Top = std::max(H.Area.Top, H.Area.Bottom - Leaf->FHeight + 1);
     }
     H.WordWrap = IsUseMultiTitle() || FTitleParams->RowHeight() != 0 || FTitleParams->RowLines() != 0;
     C->Font()->Assign(Column->Title()->Font());

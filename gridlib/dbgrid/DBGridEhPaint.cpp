@@ -474,7 +474,7 @@ void TCustomDBGridEh::FillTitleCellDrawParams(Integer ACol, Integer ARow, Intege
   if (FStyle && FStyle->IsCustomStyleActive())
     T.FSecondColor = clNone;
   T.FDown = Column && FPressed && FDBGridEhState == dgsNormal && FPressedDataCol == Column->Index();
-  T.FText = !Column ? String() : T.FMultiTitleNode ? T.FMultiTitleNode->Text : Column->Title()->Caption();
+  T.FText = !Column ? String() : T.FMultiTitleNode ? T.FMultiTitleNode->Text() : Column->Title()->Caption();
   T.FDrawSortIndex = true;
   T.FDrawFilterButton = InTitleFilterButtonShown(Column, State);
   if (Column && Column->Field() && (OnGetBtnParams || FCenter)) {
@@ -518,7 +518,7 @@ void TCustomDBGridEh::FillSuperTitleDrawParams(TRect ARect, TDBGridMultiTitleNod
   T.FFont->Assign(FTitleParams->Font());
   T.FAlignment = taCenter;
   T.FSecondColor = FTitleParams->SecondColor();
-  T.FText = Node->Text;
+  T.FText = Node->Text();
   T.FForeInsideRect = ARect;
   // A caption over several columns is centred and wrapped, never cut short.
   T.FForeXDataOffset = 2;
@@ -591,7 +591,7 @@ void TCustomDBGridEh::DrawColumnTitleForeground(TCanvas* Canvas, TColumnEh* Colu
   TRect TextRect = T.FForeInsideRect;
   TCustomImageList* Images = FTitleParams->Images();
   const bool HasImage = Images && Column->Title()->ImageIndex() >= 0;
-  const bool ImageOnly = HasImage && !Column->ShowImageAndText();
+  const bool ImageOnly = HasImage && !Column->Title()->ShowImageAndText();
   const Integer ReservedWidth = ImageOnly ? Images->Width() : 0;
 
   // A title that may hold several lines is pressed deeper than a one-line one.
@@ -682,8 +682,7 @@ void TCustomDBGridEh::DrawTitleCell(Integer ACol, Integer ARow, TColumnEh* Colum
   const bool TitleRow = Area.VertType == vctTitleEh;
   TDBGridDrawTitleCellParamsEh* T = FTitleCellDrawState.get();
   TDBGridMultiTitleNodeEh* Leaf = Column && IsUseMultiTitle() ? ColumnLeaf(Column->Index()) : nullptr;
-  T->FColumn = Column;
-  T->FMultiTitleNode = Leaf;
+  T->InitParams(Column, Leaf);
   TRect R = ARect;
   if (Leaf) {
     // The leaf keeps the part below its parents, with its own right line
@@ -716,9 +715,9 @@ TRect TCustomDBGridEh::TitleLeafRect(TColumnEh* Column, TRect ARect)
 {
   const TDBGridMultiTitleNodeEh* Leaf = ColumnLeaf(Column->Index());
   Integer Top = ARect.Top;
-  for (const TDBGridMultiTitleNodeEh* N = Leaf->Parent; N && N->NodeType == gmtnSuperTitleEh; N = N->Parent)
-    Top += N->Height;
-  ARect.Top = std::max(Top, ARect.Bottom - Leaf->Height + 1);
+  for (const TDBGridMultiTitleNodeEh* N = Leaf->GetParent(); N && N->FNodeType == gmtnSuperTitleEh; N = N->GetParent())
+    Top += N->FHeight;
+  ARect.Top = std::max(Top, ARect.Bottom - Leaf->FHeight + 1);
   if (FOptions.Contains(dgColLines))
     --ARect.Right;
   return ARect;
@@ -728,10 +727,10 @@ namespace {
 
 void CollectLeaves(const TDBGridMultiTitleNodeEh* Node, std::vector<const TDBGridMultiTitleNodeEh*>& Leaves)
 {
-  if (Node->NodeType == gmtnColumnTitleEh)
+  if (Node->FNodeType == gmtnColumnTitleEh)
     Leaves.push_back(Node);
-  for (const auto& Child : Node->Items)
-    CollectLeaves(Child.get(), Leaves);
+  for (Integer I = 0; I < Node->Count(); ++I)
+    CollectLeaves(Node->GetItem(I), Leaves);
 }
 
 } // namespace
@@ -743,7 +742,7 @@ void TCustomDBGridEh::DrawSuperTitles(TColumnEh* Column, TRect CellRect)
 {
   TDBGridMultiTitleNodeEh* Leaf = ColumnLeaf(Column->Index());
   std::vector<TDBGridMultiTitleNodeEh*> Chain;
-  for (TDBGridMultiTitleNodeEh* N = Leaf->Parent; N && N->NodeType == gmtnSuperTitleEh; N = N->Parent)
+  for (TDBGridMultiTitleNodeEh* N = Leaf->GetParent(); N && N->FNodeType == gmtnSuperTitleEh; N = N->GetParent())
     Chain.insert(Chain.begin(), N);
   TCanvas* C = Canvas();
   const bool Lines = FOptions.Contains(dgColLines);
@@ -752,9 +751,9 @@ void TCustomDBGridEh::DrawSuperTitles(TColumnEh* Column, TRect CellRect)
   TDBGridDrawTitleCellParamsEh* T = FTitleCellDrawState.get();
   Integer Top = CellRect.Top;
   for (TDBGridMultiTitleNodeEh* Super : Chain) {
-    const Integer Bottom = Top + Super->Height - 1;
-    if (!Super->Drawn) {
-      Super->Drawn = true;
+    const Integer Bottom = Top + Super->FHeight - 1;
+    if (!Super->FDrawn) {
+      Super->FDrawn = true;
       std::vector<const TDBGridMultiTitleNodeEh*> Leaves;
       CollectLeaves(Super, Leaves);
       TRect R(CellRect.Left, Top, CellRect.Right, Bottom);
@@ -764,7 +763,7 @@ void TCustomDBGridEh::DrawSuperTitles(TColumnEh* Column, TRect CellRect)
           Before = false;
           continue;
         }
-        const Integer W = ColWidths(DataColToGridCol(L->Column->Index()));
+        const Integer W = ColWidths(DataColToGridCol(L->FColumn->Index()));
         if (Before)
           R.Left -= W;
         else
@@ -801,7 +800,7 @@ void TCustomDBGridEh::Paint()
     Canvas()->Draw(0, 0, FLoadingModeBitmap.get());
     return;
   }
-  FHeadTree.ClearDrawn();
+  FHeadTree->ClearDrawn();
   FDrawnGroupList.clear();
   inherited::Paint();
   if (FEmptyDataInfo && FEmptyDataInfo->Showing())
@@ -1671,7 +1670,7 @@ void TCustomDBGridEh::UpdateHotTrack(Integer X, Integer Y)
   if (IsUseMultiTitle() && New.Y == TitleRowCount() - 1 && New.Y >= 0 && New.X >= FIndicatorOffset) {
     const TDBGridMultiTitleNodeEh* Leaf = ColumnLeaf(GridColToDataCol(New.X));
     const TRect R = CalcCellRect(New.X, New.Y);
-    const bool Over = Leaf && Y - R.Top < R.Height() - Leaf->Height + 1;
+    const bool Over = Leaf && Y - R.Top < R.Height() - Leaf->FHeight + 1;
     if (Over != FHotTrackMultiTitleOver) {
       FHotTrackMultiTitleOver = Over;
       InvalidateCell(New.X, New.Y);

@@ -30,7 +30,7 @@ TDBGridEhFindDialogProcEh DBGridEhFindDialogProc;
 bool TDBGridEhCenter::LocateText(TCustomDBGridEh* Grid, const String& FieldName, const String& Text,
                                  TLocateTextOptionsEh Options, TLocateTextDirectionEh Direction,
                                  TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange,
-                                 Cardinal TimeOut, const TLocateTextCheckValueEventEh& CheckValueEvent)
+                                 Cardinal TimeOut, const TCheckColumnValueAcceptEventEh& CheckValueEvent)
 {
   if (OnLocateText)
     return OnLocateText(Grid, FieldName, Text, Options, Direction, Matching, TreeFindRange);
@@ -47,7 +47,7 @@ static TDataSet* GridDataSet(TCustomDBGridEh* Grid)
 static bool GenericLocateText(TCustomDBGridEh* Grid, const String& FieldName, const String& Text,
                               TLocateTextOptionsEh Options, TLocateTextDirectionEh Direction,
                               TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange,
-                              Cardinal TimeOut, const TLocateTextCheckValueEventEh& CheckValueEvent)
+                              Cardinal TimeOut, const TCheckColumnValueAcceptEventEh& CheckValueEvent)
 {
   return LocateGridTextEh &&
          LocateGridTextEh(Grid, FieldName, Text, Options, Direction, Matching, TreeFindRange, TimeOut, CheckValueEvent);
@@ -62,7 +62,7 @@ static void GenericFindDialog(TCustomDBGridEh* Grid, const String& Text, bool Mo
 bool TDBGridEhCenter::DefaultLocateText(TCustomDBGridEh* Grid, const String& FieldName, const String& Text,
                                         TLocateTextOptionsEh Options, TLocateTextDirectionEh Direction,
                                         TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange,
-                                        Cardinal TimeOut, const TLocateTextCheckValueEventEh& CheckValueEvent)
+                                        Cardinal TimeOut, const TCheckColumnValueAcceptEventEh& CheckValueEvent)
 {
   TDataSet* DS = GridDataSet(Grid);
   if (!DS)
@@ -91,7 +91,7 @@ bool TDatasetFeaturesEh::LocateText(TCustomDBGridEh* Grid, TDataSet* DataSet, co
                                     const String& Text, TLocateTextOptionsEh Options,
                                     TLocateTextDirectionEh Direction, TLocateTextMatchingEh Matching,
                                     TLocateTextTreeFindRangeEh TreeFindRange, Cardinal TimeOut,
-                                    const TLocateTextCheckValueEventEh& CheckValueEvent)
+                                    const TCheckColumnValueAcceptEventEh& CheckValueEvent)
 {
   (void)DataSet;
   return GenericLocateText(Grid, FieldName, Text, Options, Direction, Matching, TreeFindRange, TimeOut,
@@ -117,7 +117,7 @@ void TCustomDBGridEh::ShowFindDialog(const String& Text)
 bool TCustomDBGridEh::LocateText(TCustomDBGridEh* AGrid, const String& FieldName, const String& Text,
                                  TLocateTextOptionsEh Options, TLocateTextDirectionEh Direction,
                                  TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange,
-                                 Cardinal TimeOut, const TLocateTextCheckValueEventEh& CheckValueEvent)
+                                 Cardinal TimeOut, const TCheckColumnValueAcceptEventEh& CheckValueEvent)
 {
   StartWaitCursorEh();
   ScopeExit Done([&] { StopWaitCursorEh(); });

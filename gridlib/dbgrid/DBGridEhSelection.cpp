@@ -75,16 +75,16 @@ void TBookmarkListEh::AddItem(const TBookmark& Item)
 void TBookmarkListEh::InsertItem(Integer Index, const TBookmark& Item)
 {
   inherited::InsertItem(Index, Item);
-  if (FGrid && !FGrid->IsDestroying() && FGrid->OnSelectedRowsItemChanged)
-    FGrid->OnSelectedRowsItemChanged(FGrid, Item, lnAdded);
+  if (FGrid)
+    FGrid->SelectedRowsItemChanged(Item, lnAdded);
 }
 
 void TBookmarkListEh::DeleteItem(Integer Index)
 {
   const TBookmark Item = Items(Index);
   inherited::DeleteItem(Index);
-  if (FGrid && !FGrid->IsDestroying() && FGrid->OnSelectedRowsItemChanged)
-    FGrid->OnSelectedRowsItemChanged(FGrid, Item, lnDeleted);
+  if (FGrid)
+    FGrid->SelectedRowsItemChanged(Item, lnDeleted);
 }
 
 void TBookmarkListEh::Clear()
@@ -339,7 +339,7 @@ void TDBGridEhSelectionCols::Refresh()
       Delete(I);
   }
   std::stable_sort(FList.begin(), FList.end(),
-                   [](const TColumnEh* L, const TColumnEh* R) { return L->Index() < R->Index(); });
+                   [](const TColumnEh* L, const TColumnEh* R) { return CompareColumnIndexEh(L, R) < 0; });
   auto InGrid = [&](const TColumnEh* C) {
     if (Cols)
       for (Integer J = 0; J < Cols->Count(); ++J)
@@ -814,4 +814,15 @@ bool TCustomDBGridEh::IsCellSelected(Integer ACol, Integer ARow)
       Result = FSelection->DataCellSelected(DataCol, B);
   });
   return Result;
+}
+
+Integer CompareColumnIndexEh(const TColumnEh* Item1, const TColumnEh* Item2)
+{
+  return Item1->Index() < Item2->Index() ? -1 : Item1->Index() > Item2->Index() ? 1 : 0;
+}
+
+void TCustomDBGridEh::SelectedRowsItemChanged(const TBookmark& Bookmark, TListNotification Action)
+{
+  if (!IsDestroying() && OnSelectedRowsItemChanged)
+    OnSelectedRowsItemChanged(this, Bookmark, Action);
 }

@@ -222,12 +222,12 @@ public:
   virtual bool LocateText(TCustomDBGridEh* Grid, const String& FieldName, const String& Text,
                           TLocateTextOptionsEh Options, TLocateTextDirectionEh Direction,
                           TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange,
-                          Cardinal TimeOut = 0, const TLocateTextCheckValueEventEh& CheckValueEvent = nullptr);
+                          Cardinal TimeOut = 0, const TCheckColumnValueAcceptEventEh& CheckValueEvent = nullptr);
   // The dataset's handler, else the generic grid text search.
   virtual bool DefaultLocateText(TCustomDBGridEh* Grid, const String& FieldName, const String& Text,
                                  TLocateTextOptionsEh Options, TLocateTextDirectionEh Direction,
                                  TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange,
-                                 Cardinal TimeOut = 0, const TLocateTextCheckValueEventEh& CheckValueEvent = nullptr);
+                                 Cardinal TimeOut = 0, const TCheckColumnValueAcceptEventEh& CheckValueEvent = nullptr);
   // The find dialog over Grid for Text: the dataset's handler, else the
   // grid tools' dialog over every column; ColumnFieldName is the handler's.
   virtual void ExecuteFindDialog(TCustomDBGridEh* Grid, const String& Text, const String& ColumnFieldName, bool Modal);
@@ -250,7 +250,7 @@ public:
   TGridEhCellMouseEvent OnIndicatorTitleMouseDown;
   // --- The indicator title's menu (DBGridEhIndicatorTitle.cpp).
   // Replaces the default menu of every grid when set.
-  std::function<void(TCustomDBGridEh* Grid, TPopupMenu*& PopupMenu)> OnBuildIndicatorTitleMenu;
+  TDBGridEhBuildIndicatorTitleMenu OnBuildIndicatorTitleMenu;
   virtual void BuildIndicatorTitleMenu(TCustomDBGridEh* Grid, TPopupMenu*& PopupMenu);
   // Without a menu the process's one, emptied; the columns to show and the
   // edit commands offered, then the copied items of the title's own menu.
@@ -359,6 +359,9 @@ void StopWaitCursorEh();
 class TDBGridDrawTitleCellParamsEh {
 public:
   TDBGridDrawTitleCellParamsEh() : FFont(std::make_unique<TFont>()) {}
+  // The cell's column and title node; multi-level as the column's grid says
+  // (a node without a column is always a super-title's).
+  void InitParams(TColumnEh* AColumn, TDBGridMultiTitleNodeEh* AMultiTitleNode);
   std::unique_ptr<TFont> FFont;
   TDBGridMultiTitleNodeEh* FMultiTitleNode = nullptr;
   TColumnEh* FColumn = nullptr;

@@ -75,7 +75,7 @@ std::vector<std::vector<TDBGridMultiTitleNodeEh*>> TitleNodeLevels(TCustomDBGrid
   TTitleExpArr Cols(std::size_t(Columns->Count()));
   for (Integer I = 0; I < Columns->Count(); ++I) {
     TDBGridMultiTitleNodeEh* Leaf = Grid->ColumnLeaf(Columns->Items(I)->Index());
-    Cols[std::size_t(I)] = {Leaf ? Leaf->Height : 0, Leaf};
+    Cols[std::size_t(I)] = {Leaf ? Leaf->FHeight : 0, Leaf};
   }
   std::vector<std::vector<TDBGridMultiTitleNodeEh*>> Levels;
   for (bool First = true;; First = false) {
@@ -90,9 +90,9 @@ std::vector<std::vector<TDBGridMultiTitleNodeEh*>> TitleNodeLevels(TCustomDBGrid
     bool Moved = false;
     for (TTitleExpRec& R : Cols) {
       Places.push_back(R.PTLeafCol);
-      if (R.PTLeafCol && R.Height == Lowest && R.PTLeafCol->Parent) {
-        R.PTLeafCol = R.PTLeafCol->Parent;
-        R.Height += R.PTLeafCol->Height;
+      if (R.PTLeafCol && R.Height == Lowest && R.PTLeafCol->GetParent()) {
+        R.PTLeafCol = R.PTLeafCol->GetParent();
+        R.Height += R.PTLeafCol->FHeight;
         Moved = true;
       }
     }
@@ -321,7 +321,7 @@ void TDBGridEhExportAsRTF::WriteMultiTitle(TColumnsEhList* ColumnsList)
         Put("\\pard\\intbl{\\qc");
       TFont* Font = Leaves ? Title->Font() : FDBGridEh->TitleFont();
       const TColor Color = Leaves ? Title->Color() : FDBGridEh->FixedColor();
-      WriteTextRun(Font, Color, Cell.Node ? Cell.Node->Text : String());
+      WriteTextRun(Font, Color, Cell.Node ? Cell.Node->Text() : String());
       WriteCellEnd();
     }
     WriteRowEnd();

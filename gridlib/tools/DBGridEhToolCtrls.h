@@ -27,7 +27,7 @@ void RegisterGridToolsEhClasses();
 bool LocateTextInDBGridEh(TCustomDBGridEh* AGrid, const String& FieldName, const String& Text,
                           TLocateTextOptionsEh Options, TLocateTextDirectionEh Direction,
                           TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange,
-                          Cardinal TimeOut, const TLocateTextCheckValueEventEh& CheckValueEvent);
+                          Cardinal TimeOut, const TCheckColumnValueAcceptEventEh& CheckValueEvent);
 
 // The replaceable text-matching hooks. Each passes both texts through
 // SearchNormalizeTextProcEh first when that is set.

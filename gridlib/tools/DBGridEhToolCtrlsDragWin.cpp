@@ -194,9 +194,8 @@ void TDBGridTitleDragWin::DrawTitle(TCanvas* C, Integer W, Integer H)
     C->Brush()->SetColor(G->GridLineParams()->GetDarkColor());
     C->FrameRect(Client);
     TDBGridDrawTitleCellParamsEh T;
-    T.FColumn = Column;
-    T.FMultiTitleNode = G->IsUseMultiTitle() ? G->ColumnLeaf(Column->Index()) : nullptr;
-    T.FText = T.FMultiTitleNode ? T.FMultiTitleNode->Text : FDrawObject->Caption();
+    T.InitParams(Column, G->IsUseMultiTitle() ? G->ColumnLeaf(Column->Index()) : nullptr);
+    T.FText = T.FMultiTitleNode ? T.FMultiTitleNode->Text() : FDrawObject->Caption();
     T.FColor = FDrawObject->Color();
     T.FSecondColor = G->TitleParams()->SecondColor();
     T.FFont->Assign(FDrawObject->Font());

@@ -283,7 +283,7 @@ TSearchNormalizeTextProcEh SearchNormalizeTextProcEh;
 bool LocateTextInDBGridEh(TCustomDBGridEh* AGrid, const String& FieldName, const String& Text,
                           TLocateTextOptionsEh Options, TLocateTextDirectionEh Direction,
                           TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange,
-                          Cardinal TimeOut, const TLocateTextCheckValueEventEh& CheckValueEvent)
+                          Cardinal TimeOut, const TCheckColumnValueAcceptEventEh& CheckValueEvent)
 {
   (void)TreeFindRange;
   if (!AGrid || !AGrid->DataLink()->Active())

@@ -150,7 +150,7 @@ void TDBGridEhExportAsXMLSpreadsheet::WriteMultiTitle(TColumnsEhList* ColumnsLis
         InitTitleStyle(Style, FDBGridEh->TitleFont(), FDBGridEh->FixedColor(), taCenter, false);
       Style.MergeCells.ColSpan = Cell.ColSpan - 1;
       Style.MergeCells.RowSpan = Cell.RowSpan - 1;
-      XMLSpreadsheet->AddCell(Style, AfterGap ? I + 1 : 0, QStringLiteral("String"), Cell.Node->Text);
+      XMLSpreadsheet->AddCell(Style, AfterGap ? I + 1 : 0, QStringLiteral("String"), Cell.Node->Text());
       AfterGap = false;
     }
     XMLSpreadsheet->EndRow();

@@ -206,6 +206,8 @@ void TMenuItem::Click()
 {
   if (!FEnabled)
     return;
+  if (FAutoCheck)
+    SetChecked(!FChecked);
   if (OnClick)
     OnClick(this);
 }
@@ -426,6 +428,7 @@ void RegisterMenusClasses()
 {
   RegisterEnum<TPopupAlignment>("TPopupAlignment", {"paLeft", "paRight", "paCenter"});
   RegisterClassInfo<TMenuItem, TComponent>("TMenuItem")
+    .Property("AutoCheck", &TMenuItem::AutoCheck, &TMenuItem::SetAutoCheck, false)
     .Property("Caption", &TMenuItem::Caption, &TMenuItem::SetCaption)
     .Property("Checked", &TMenuItem::Checked, &TMenuItem::SetChecked, false)
     .Property("Enabled", &TMenuItem::Enabled, &TMenuItem::SetEnabled, true)

@@ -44,6 +44,9 @@ public:
   void SetImageIndex(Integer Value) { FImageIndex = Value; }
   String Hint() const { return FHint; }
   void SetHint(const String& Value) { FHint = Value; }
+  // A click turns Checked over before OnClick runs.
+  bool AutoCheck() const { return FAutoCheck; }
+  void SetAutoCheck(bool Value) { FAutoCheck = Value; }
   bool IsLine() const { return FCaption == QStringLiteral("-"); }
 
   Integer Count() const { return Integer(FItems.size()); }
@@ -90,6 +93,7 @@ private:
   TShortCut FShortCut = 0;
   Integer FImageIndex = -1;
   String FHint;
+  bool FAutoCheck = false;
   TMenuItem* FParent = nullptr;
   TMenu* FMenu = nullptr;   // set on the root item of a menu
   std::vector<TMenuItem*> FItems;

@@ -458,6 +458,7 @@ const TEventNames& RegisterEventsForm()
   VELMORA_COLUMN_EVENT(TColumnEh, OnDataGroupFooterFinalizeValue);
   VELMORA_COLUMN_EVENT(TColumnEh, OnDataGroupFooterToDisplayText);
   VELMORA_COLUMN_EVENT(TColumnEh, OnDataHintShow);
+  VELMORA_COLUMN_EVENT(TColumnEh, OnDropDownBoxApplyTextFilter);
   VELMORA_COLUMN_EVENT(TColumnEh, OnFillSTFilterListValues);
   VELMORA_COLUMN_EVENT(TColumnEh, OnGetCellParams);
   VELMORA_COLUMN_EVENT(TColumnEh, OnGetHideDuplicatesValue);
@@ -540,7 +541,9 @@ TEST_F(DBGridEhFormTest, EveryPublishedEventAndPropertyLoadsAndIsWrittenBack)
   for (const auto& [Event, Handler] : Names.Grid)
     if (Event != "OnDblClick" && Event != "OnGetCellParams" && Event != "OnTitleClick")
       GridLines += "    " + Event + " = " + Handler + "\n";
-  std::string ColumnLines = "        HideDuplicates = True\n        ImeMode = imClose\n        ImeName = 'Латинская'\n";
+  std::string ColumnLines = "        HideDuplicates = True\n        ImeMode = imClose\n        ImeName = 'Латинская'\n"
+                            "        Title.ShowImageAndText = False\n";
+  GridLines += "    ColumnDefValues.Title.ShowImageAndText = True\n";
   for (const auto& [Event, Handler] : Names.Column)
     ColumnLines += "        " + Event + " = " + Handler + "\n";
   std::string Text = ItemsForm(GridLines);
@@ -595,6 +598,14 @@ TEST_F(DBGridEhFormTest, EveryPublishedEventAndPropertyLoadsAndIsWrittenBack)
   Variant Value;
   Grid->Columns()->Columns(0)->OnGetHideDuplicatesValue(Grid, Grid->Columns()->Columns(0), Value);
   EXPECT_EQ(Events->Calls - Before, 2);
+  // A column's drop-down list is filtered by the form's handler instead of
+  // the default; text titles follow the grid's default unless set.
+  Grid->Columns()->Columns(0)->DropDownBoxApplyTextFilter(nullptr, QStringLiteral("s_name"), lsftContainsEh,
+                                                          QStringLiteral("бол"));
+  EXPECT_EQ(Events->Calls - Before, 3);
+  EXPECT_TRUE(Grid->ColumnDefValues()->Title()->ShowImageAndText());
+  EXPECT_FALSE(Grid->Columns()->Columns(0)->Title()->ShowImageAndText()) << "set to False in the description";
+  EXPECT_TRUE(Grid->Columns()->Columns(1)->Title()->ShowImageAndText()) << "the grid's default";
 
   // Written back: the same settings; the images are the title parameters'.
   const std::string Written = WriteComponentToText(Form).toStdString();

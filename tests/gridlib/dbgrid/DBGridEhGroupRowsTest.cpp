@@ -889,3 +889,41 @@ TEST_F(DBGridEhGroupRowsTest, EmptyPanelShowsItsHint)
 }
 
 } // namespace
+
+namespace {
+
+// While a grouped row is read the grid tells which node of the group tree
+// it reads, the innermost read first; outside a read, or without grouped
+// rows, it reads none.
+TEST_F(DBGridEhGroupRowsTest, TheNodeBeingReadIsTheRowsNode)
+{
+  LoadTable();
+  ShowGrid(560, 420);
+  Grid->InstantReadEnterRow(1);
+  EXPECT_EQ(Grid->InstantReadCurDataNode(), nullptr) << "no grouping";
+  Grid->InstantReadLeaveRow();
+  GroupBy("s_region");
+  Grid->DataGrouping()->SetDefaultStateExpanded(true);
+  Grid->DataGrouping()->SetActive(true);
+  Application->ProcessMessages();
+  const Integer Rows = std::min<Integer>(Tree()->FlatVisibleCount(), 40);
+  ASSERT_GT(Rows, 10);
+  Integer Records = 0;
+  for (Integer Row = 0; Row < Rows; ++Row) {
+    Grid->InstantReadEnterRow(Row);
+    TGroupDataTreeNodeEh* Node = Grid->InstantReadCurDataNode();
+    Grid->InstantReadLeaveRow();
+    EXPECT_EQ(Node, Tree()->FlatVisibleItem(Row)) << Row;
+    Records += Node && Node->NodeType() == dntDataSetRecordEh ? 1 : 0;
+  }
+  EXPECT_GT(Records, 5);
+  Grid->InstantReadEnterRow(2);
+  Grid->InstantReadEnterRow(5);
+  EXPECT_EQ(Grid->InstantReadCurDataNode(), Tree()->FlatVisibleItem(5));
+  Grid->InstantReadLeaveRow();
+  EXPECT_EQ(Grid->InstantReadCurDataNode(), Tree()->FlatVisibleItem(2));
+  Grid->InstantReadLeaveRow();
+  EXPECT_EQ(Grid->InstantReadCurDataNode(), nullptr);
+}
+
+} // namespace

@@ -622,7 +622,7 @@ public:
   bool DefaultLocateText(TCustomDBGridEh* Grid, const String& FieldName, const String& Text,
                          TLocateTextOptionsEh Options, TLocateTextDirectionEh Direction, TLocateTextMatchingEh Matching,
                          TLocateTextTreeFindRangeEh TreeFindRange, Cardinal TimeOut,
-                         const TLocateTextCheckValueEventEh& CheckValueEvent) override
+                         const TCheckColumnValueAcceptEventEh& CheckValueEvent) override
   {
     Located.push_back(Text);
     return TDBGridEhCenter::DefaultLocateText(Grid, FieldName, Text, Options, Direction, Matching, TreeFindRange,
@@ -646,7 +646,7 @@ public:
   }
   bool LocateText(TCustomDBGridEh*, TDataSet* DataSet, const String&, const String& Text, TLocateTextOptionsEh,
                   TLocateTextDirectionEh, TLocateTextMatchingEh, TLocateTextTreeFindRangeEh, Cardinal,
-                  const TLocateTextCheckValueEventEh&) override
+                  const TCheckColumnValueAcceptEventEh&) override
   {
     Searched.push_back(Text);
     return DataSet->Locate(QStringLiteral("id"), 7, TLocateOptions());

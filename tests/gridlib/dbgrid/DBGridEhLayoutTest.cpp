@@ -189,6 +189,39 @@ TEST_F(DBGridEhLayoutTest, FrozenAndContraColumns)
   EXPECT_THROW(Grid->SetFrozenCols(4), EInvalidGridOperationEh) << "no scrolling column would stay";
 }
 
+// The collection keeps the visible ends of the frozen and contra ranges;
+// hidden columns are passed over and an empty range has none.
+TEST_F(DBGridEhLayoutTest, FrozenAndContraRangeEnds)
+{
+  struct Case {
+    Integer Frozen, Contra, Hidden;
+    Integer FirstFrozen, LastFrozen, FirstContra, LastContra;   // -1: none
+  };
+  const Case Cases[] = {
+    {0, 0, -1, -1, -1, -1, -1},
+    {2, 1, -1, 0, 1, 3, 3},
+    {1, 2, 0, -1, -1, 2, 3},
+    {1, 2, 3, 0, 0, 2, 2},
+    {2, 1, 1, 0, 0, 3, 3},
+  };
+  ReadForm(ItemsForm());
+  OpenAndShow();
+  const auto At = [&](Integer I) { return I < 0 ? nullptr : Grid->Columns()->Columns(I); };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Frozen * 100 + C.Contra * 10 + C.Hidden);
+    Grid->SetFrozenCols(0);
+    Grid->SetContraColCount(0);
+    for (Integer I = 0; I < 4; ++I)
+      Grid->Columns()->Columns(I)->SetVisible(I != C.Hidden);
+    Grid->SetFrozenCols(C.Frozen);
+    Grid->SetContraColCount(C.Contra);
+    EXPECT_EQ(Grid->Columns()->FirstFrozenVisibleColumn(), At(C.FirstFrozen));
+    EXPECT_EQ(Grid->Columns()->LastFrozenVisibleColumn(), At(C.LastFrozen));
+    EXPECT_EQ(Grid->Columns()->FirstContraVisibleColumn(), At(C.FirstContra));
+    EXPECT_EQ(Grid->Columns()->LastContraVisibleColumn(), At(C.LastContra));
+  }
+}
+
 TEST_F(DBGridEhLayoutTest, FrozenColumnsWithoutAnyColumnStayAtZero)
 {
   ReadForm(ItemsForm());
@@ -321,6 +354,7 @@ TEST_F(DBGridEhLayoutTest, MultiLevelTitlesFromCaptions)
     {{"A||B", "A|C", "D", "E"}, "A{B,C},D,E", 2},
     {{"A|B|x", "A|B|y", "A|z", "w"}, "A{B{x,y},z},w", 3},
     {{"p", "q", "r", "s"}, "p,q,r,s", 1},
+    {{"A|X|1", "A|X|2", "B|X|3", "w"}, "A{X{1,2}},B{X{3}},w", 3},
   };
   ReadForm(ItemsForm());
   OpenAndShow();
@@ -336,21 +370,97 @@ TEST_F(DBGridEhLayoutTest, MultiLevelTitlesFromCaptions)
     }
     Grid->Columns()->EndUpdate();
     EXPECT_EQ(Grid->HeadTree().Outline().toStdString(), C.Outline);
-    const Integer Root = Grid->HeadTree().Root()->Height;
+    const Integer Root = Grid->HeadTree().Root()->FHeight;
     EXPECT_EQ(Grid->TitleRowHeight(), Root - 1);
     EXPECT_GE(Grid->TitleRowHeight(), C.Levels * Single) << "every level has a line";
     // A leaf and the super-titles above it fill the title row exactly.
     for (Integer I = 0; I < 4; ++I) {
       Integer Sum = 0;
-      for (const TDBGridMultiTitleNodeEh* N = Grid->ColumnLeaf(I); N->NodeType != gmtnRootEh; N = N->Parent)
-        Sum += N->Height;
+      for (const TDBGridMultiTitleNodeEh* N = Grid->ColumnLeaf(I); N->FNodeType != gmtnRootEh; N = N->GetParent())
+        Sum += N->FHeight;
       EXPECT_EQ(Sum, Root) << I;
+      EXPECT_EQ(Grid->HeadTree().GetDepth(Grid->ColumnLeaf(I)), Grid->ColumnLeaf(I)->GetLevel());
     }
   }
+}
+
+// A leaf's width holds the line after it only when the title draws a line
+// the grid does not; a super-title spans its children and their lines.
+TEST_F(DBGridEhLayoutTest, MultiLevelTitleWidthsFollowTheTitleLines)
+{
+  struct Case {
+    bool ColLines, TitleVertLines;
+    Integer Extra, VLine;
+  };
+  const Case Cases[] = {
+    {true, true, 0, 1},
+    {false, true, -1, 1},
+    {true, false, 1, 0},
+    {false, false, 0, 0},
+  };
+  ReadForm(ItemsForm());
+  OpenAndShow();
+  Grid->SetUseMultiTitle(true);
+  Grid->Columns()->BeginUpdate();
+  Grid->Columns()->Columns(0)->Title()->SetCaption(QStringLiteral("Деталь|Наименование"));
+  Grid->Columns()->Columns(1)->Title()->SetCaption(QStringLiteral("Деталь|Количество"));
+  Grid->Columns()->Columns(2)->SetVisible(false);
+  Grid->Columns()->EndUpdate();
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.ColLines * 10 + C.TitleVertLines);
+    TDBGridOptions O = Grid->Options();
+    if (C.ColLines)
+      O.Include(dgColLines);
+    else
+      O.Exclude(dgColLines);
+    Grid->SetOptions(O);
+    Grid->TitleParams()->SetVertLines(C.TitleVertLines);
+    Grid->LayoutChanged();
+    for (Integer I = 0; I < 2; ++I) {
+      const TDBGridMultiTitleNodeEh* Leaf = Grid->ColumnLeaf(I);
+      EXPECT_EQ(Leaf->FWidth, Grid->Columns()->Columns(I)->FullWidth() + C.Extra) << I;
+      EXPECT_EQ(Leaf->VLineWidth, C.VLine);
+    }
+    const TDBGridMultiTitleNodeEh* Super = Grid->ColumnLeaf(0)->GetParent();
+    ASSERT_EQ(Super->FNodeType, gmtnSuperTitleEh);
+    EXPECT_EQ(Super->FWidth, Grid->ColumnLeaf(0)->FWidth + Grid->ColumnLeaf(1)->FWidth + C.VLine);
+    EXPECT_EQ(Grid->ColumnLeaf(2)->FWidth, (C.ColLines ? -1 : 0) + C.Extra) << "a hidden column";
+  }
+  // A sort marker and an always drawn filter button leave room in the leaf.
+  Grid->Columns()->Columns(3)->Title()->SetSortMarker(smDownEh);
+  Grid->LayoutChanged();
+  EXPECT_EQ(Grid->ColumnLeaf(3)->FWIndent, 16);
+  EXPECT_EQ(Grid->ColumnLeaf(0)->FWIndent, 0);
+}
+
+// The header tree's own operations: siblings wrap, levels count from the
+// root, nodes go after a node or under it, and a union keeps to one level.
+TEST(DBGridMultiTitleTreeTest, NodesLinkWrapAndJoin)
+{
   TDBGridMultiTitleTreeListEh Tree;
-  TDBGridMultiTitleNodeEh* A = Tree.AddLeaf(nullptr, QStringLiteral("a"), 20, 10);
-  TDBGridMultiTitleNodeEh* B = Tree.AddLeaf(nullptr, QStringLiteral("b"), 20, 10);
+  EXPECT_EQ(Tree.Root()->FNodeType, gmtnRootEh);
+  TDBGridMultiTitleNodeEh* A = Tree.AddChild(Tree.Root(), QStringLiteral("a"), 40, 10, naAddChildEh);
+  TDBGridMultiTitleNodeEh* C = Tree.AddChild(Tree.Root(), QStringLiteral("c"), 40, 30, naAddChildEh);
+  TDBGridMultiTitleNodeEh* B = Tree.Add(A, QStringLiteral("b"), 40, 20);
+  EXPECT_EQ(Tree.Outline().toStdString(), "a,b,c");
+  EXPECT_EQ(A->GetNextSibling(), B);
+  EXPECT_EQ(C->GetNextSibling(), A) << "after the last comes the first";
+  EXPECT_EQ(Tree.Root()->GetFirstChild(), A);
+  EXPECT_EQ(A->GetFirstChild(), nullptr);
   EXPECT_THROW(Tree.Union(B, A, QStringLiteral("x"), 20), Exception) << "ATo not in level";
+  for (TDBGridMultiTitleNodeEh* N : {A, B, C})
+    N->VLineWidth = 1;
+  TDBGridMultiTitleNodeEh* X = Tree.Union(A, B, QStringLiteral("x"), 15);
+  EXPECT_EQ(Tree.Outline().toStdString(), "x{a,b},c");
+  EXPECT_EQ(X->FNodeType, gmtnSuperTitleEh);
+  EXPECT_EQ(X->FSuperTitle, nullptr);
+  EXPECT_EQ(X->FHeight, 15);
+  EXPECT_EQ(X->FWidth, 10 + 1 + 20);
+  EXPECT_EQ(A->FHeight, 25);
+  EXPECT_EQ(A->GetParent(), X);
+  EXPECT_EQ(Tree.GetDepth(A), 2);
+  EXPECT_EQ(X->GetLevel(), 1);
+  EXPECT_THROW(Tree.Union(A, C, QStringLiteral("y"), 20), Exception) << "C is under another parent";
 }
 
 } // namespace

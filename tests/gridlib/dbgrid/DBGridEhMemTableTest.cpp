@@ -527,3 +527,28 @@ TEST_F(DBGridEhMemTableTest, ALookupDataSetFreedFirstIsForgotten)
   Snapshot();
   EXPECT_EQ(Kind->DisplayText().toStdString(), Table->FieldByName(S("n_qty"))->AsString().toStdString());
 }
+
+namespace {
+
+// A column's distinct values come from the memory table, are kept while
+// the link stays open and go with it.
+TEST_F(DBGridEhMemTableTest, ColumnDistinctValuesFollowTheLink)
+{
+  MakeTable(20);
+  ShowGrid({"id", "n_qty"});
+  TColumnEh* Qty = Grid->Columns()->Columns(1);
+  IMemTableDataFieldValueListEh* List = Qty->GetCurrentFieldValueList();
+  ASSERT_NE(List, nullptr);
+  QStringList Values;
+  for (Integer I = 0; I < List->GetValues()->Count(); ++I)
+    Values << List->GetValues()->Strings(I);
+  EXPECT_EQ(Values.join(QLatin1Char(',')), S("0,1,2,3,4,5,6"));
+  EXPECT_EQ(Qty->GetCurrentFieldValueList(), List) << "kept";
+  Source->SetDataSet(nullptr);
+  EXPECT_EQ(Qty->GetCurrentFieldValueList(), nullptr) << "dropped with the link";
+  Source->SetDataSet(Table.get());
+  ASSERT_NE(Qty->GetCurrentFieldValueList(), nullptr);
+  EXPECT_EQ(Qty->GetCurrentFieldValueList()->GetValues()->Count(), 7);
+}
+
+} // namespace

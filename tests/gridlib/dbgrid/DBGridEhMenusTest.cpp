@@ -185,6 +185,8 @@ TEST_F(DBGridEhMenusTest, BuiltMenuCopiesAndCompletes)
   TRecordingMenu* GridMenu = NewMenu(Form, {"Обновить", "Печать"});
   int Refreshes = 0;
   GridMenu->Items()->Items(0)->OnClick = [&](TObject*) { ++Refreshes; };
+  // A check item keeps turning itself over in the copy.
+  GridMenu->Items()->Items(0)->SetAutoCheck(true);
   auto* Sub = new TMenuItem(GridMenu);
   Sub->SetCaption(Mn("Подробно"));
   GridMenu->Items()->Items(1)->Add(Sub);
@@ -204,6 +206,8 @@ TEST_F(DBGridEhMenusTest, BuiltMenuCopiesAndCompletes)
                                 Mn("Среднее"), Mn("Нет")}));
   EXPECT_EQ(ShownCaptions, Built) << "as shown";
   EXPECT_EQ(Refreshes, 1) << "the copy runs the item's handler";
+  EXPECT_TRUE(DBGridEhGlobalPopupMenu()->Items()->Items(0)->AutoCheck());
+  EXPECT_TRUE(DBGridEhGlobalPopupMenu()->Items()->Items(0)->Checked()) << "the click checked the copy";
   EXPECT_EQ(DBGridEhGlobalPopupMenu()->Items()->Items(1)->Count(), 1) << "sub-items are copied";
   EXPECT_EQ(GridMenu->Items()->Count(), 2);
   EXPECT_EQ(GridMenu->Items()->Items(1)->Count(), 1);

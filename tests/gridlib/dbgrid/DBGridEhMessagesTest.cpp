@@ -367,7 +367,7 @@ TEST_F(DBGridEhMessagesTest, TitleAndDataImagesFromTheirLists)
   Qty->Title()->SetImageIndex(1);
   TColumnEh* Made = Grid->Columns()->Columns(3);
   Made->Title()->SetImageIndex(0);
-  Made->SetShowImageAndText(true);
+  Made->Title()->SetShowImageAndText(true);
   // The group column shows the image of its group: Крепёж blue, Электрика pink.
   TColumnEh* Group = Grid->Columns()->Columns(2);
   Group->SetWidth(40);

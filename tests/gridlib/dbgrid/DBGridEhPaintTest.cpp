@@ -787,12 +787,12 @@ TEST_F(DBGridEhPaintTest, ParentCaptionReachesTheTitleEvents)
   std::vector<Seen> Params, Drawn;
   TRect Parent;
   Grid->OnGetTitleParams = [&](TCustomDBGridEh*, TDBGridDrawTitleCellParamsEh* T) {
-    Params.push_back({T->FColumn, T->FMultiTitleNode ? T->FMultiTitleNode->Text.toStdString() : "",
+    Params.push_back({T->FColumn, T->FMultiTitleNode ? T->FMultiTitleNode->Text().toStdString() : "",
                       T->FText.toStdString(), T->FAlignment});
   };
   Grid->OnDrawTitleCell = [&](TCustomDBGridEh*, TCanvas* Canvas, bool& Processed,
                               TDBGridDrawTitleCellParamsEh* T, const TRect& Rect) {
-    Drawn.push_back({T->FColumn, T->FMultiTitleNode ? T->FMultiTitleNode->Text.toStdString() : "",
+    Drawn.push_back({T->FColumn, T->FMultiTitleNode ? T->FMultiTitleNode->Text().toStdString() : "",
                      T->FText.toStdString(), T->FAlignment});
     if (!T->FColumn) {
       Parent = Rect;

@@ -258,6 +258,22 @@ TEST_F(SelectionTest, ColumnRangesWithShift)
   EXPECT_EQ(Listed(), Ids({0, 1, 3, 4}));
   Cols->SelectShift(Col(4));
   EXPECT_EQ(Listed(), Ids({0, 1}));
+
+  // A moved column keeps its selection; the list follows the column order.
+  Cols->Select(Col(3), true);
+  Col(3)->SetIndex(0);
+  Grid->Selection()->Refresh();
+  std::vector<Integer> Order;
+  for (Integer I = 0; I < Cols->Count(); ++I)
+    Order.push_back(Cols->Items(I)->Index());
+  EXPECT_EQ(Order, Ids({0, 1, 2}));
+  EXPECT_LT(CompareColumnIndexEh(Col(0), Col(1)), 0);
+  EXPECT_EQ(CompareColumnIndexEh(Col(2), Col(2)), 0);
+  EXPECT_GT(CompareColumnIndexEh(Col(4), Col(1)), 0);
+  // Columns by field, typed as the grid's.
+  EXPECT_EQ(Grid->GetFieldColumns(Col(2)->FieldName()), Col(2));
+  EXPECT_EQ(Grid->FindFieldColumn(QStringLiteral("no_such_field")), nullptr);
+  EXPECT_THROW(Grid->GetFieldColumns(QStringLiteral("no_such_field")), EInvalidGridOperationEh);
 }
 
 // A form walks SelectedRows after the data set re-sorted its records and
