@@ -97,27 +97,19 @@ def scenario():
 
     click("FindButton")
     search = dialog("Поиск текста", "the search dialog")
-    # xdotool types Cyrillic by remapping a spare key for each letter; on a
-    # loaded machine a letter can arrive under the old mapping, so the search
-    # is asked again when no hit comes.
-    for attempt in range(3):
-        if attempt:
-            log(f"no hit after typing, again ('{title()}')")
-            # The dialog closed on its Search button; a new one starts empty.
-            wait_for("the search dialog to close", lambda: not DESK.window_named("Поиск текста"), timeout=30)
-            click("FindButton")
-            search = dialog("Поиск текста", "the search dialog")
-        DESK.x("xdotool", "type", "--delay", str(80 + 120 * attempt), "Иголка")
-        time.sleep(0.5)
-        # Its Search button: 80 x 25 at (215, 80) of the dialog's client area.
-        sx, sy = DESK.geometry(search)
-        DESK.click(sx + 255, sy + 92)
-        try:
-            wait_for("the hit listed", lambda: field("hits") == "1", timeout=15)
-            break
-        except Failure:
-            if attempt == 2:
-                raise
+    # Typed on the Russian layout, as a user types it: xdotool then presses
+    # the layout's own keys instead of remapping a spare key for each
+    # letter, which a loaded display can read under the old mapping.
+    DESK.x("setxkbmap", "ru")
+    try:
+        DESK.x("xdotool", "type", "--delay", "80", "Иголка")
+    finally:
+        DESK.x("setxkbmap", "us")
+    time.sleep(0.5)
+    # Its Search button: 80 x 25 at (215, 80) of the dialog's client area.
+    sx, sy = DESK.geometry(search)
+    DESK.click(sx + 255, sy + 92)
+    wait_for("the hit listed", lambda: field("hits") == "1", timeout=30)
     page_is(7, "the page of the hit")
     DESK.screenshot(os.path.join(OUTPUT, "xml-viewer-search.png"), [viewer])
 
