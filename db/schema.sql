@@ -58,10 +58,16 @@ CREATE TABLE public.ver (
 -- At most one row, without a key column the client would see.
 CREATE UNIQUE INDEX ver_single_row ON public.ver ((true));
 
+-- Every function here sets its path with pg_temp last and names our tables
+-- and types with their schema: a posting, and a trigger fired by a cascade
+-- or by a posting, runs as the owner, and a caller's temporary table, type
+-- or domain must never stand in for ours (PostgreSQL searches pg_temp first
+-- unless the path names it).
+
 -- Fills a key left empty by an insert from the sequence named by the
 -- trigger's argument.
 CREATE FUNCTION public.assign_id_from_sequence() RETURNS trigger
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
   IF NEW.id IS NULL THEN
     NEW.id := nextval(TG_ARGV[0]::regclass);
@@ -75,7 +81,7 @@ $$;
 -- Arguments come in pairs: a relation (or a join) and the column holding the
 -- key.
 CREATE FUNCTION public.refuse_delete_when_referenced() RETURNS trigger
-LANGUAGE plpgsql SET search_path = pg_catalog AS $$
+LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   i integer := 0;
   used boolean;
@@ -483,7 +489,7 @@ CREATE TABLE accounts_dep.person_temp (
 
 -- A deleted shift record takes its crew with it.
 CREATE FUNCTION accounts_dep.smena_drop_crew() RETURNS trigger
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
   DELETE FROM accounts_dep.person_temp WHERE id_smena = OLD.id;
   RETURN OLD;
@@ -549,7 +555,7 @@ CREATE VIEW mnf_app.v_app_spec AS
          sum(as1.cnt) AS sum_all,
          sum(as1.done) AS done,
          gds.marka AS gds_s_caption,
-         sum(CASE WHEN as1.accept THEN 0 ELSE ii.massa * as1.cnt END)::t_money AS gds_need,
+         sum(CASE WHEN as1.accept THEN 0 ELSE ii.massa * as1.cnt END)::public.t_money AS gds_need,
          (SELECT sum(s.count) FROM stk_stocks.stock s WHERE s.id_ii = as1.id_gds) AS stk_gds,
          as1.id_ral
   FROM mnf_app.app_spec as1
@@ -571,11 +577,11 @@ CREATE VIEW mnf_app.v_app_spec55 AS
          ii.marka AS ii_s_caption,
          m.s_identification AS msm_s_caption,
          CASE WHEN as1.accept THEN 'Да' ELSE 'Нет' END AS yesno,
-         (ii.massa * as1.cnt)::t_money AS massa_gds,
+         (ii.massa * as1.cnt)::public.t_money AS massa_gds,
          as1.id_ral,
          ral.marka AS ral_s_caption,
-         (CASE WHEN as1.id_ral <> 0 THEN ii.ral_cons * as1.cnt ELSE 0 END)::t_money AS ral_need,
-         (ii.massa * as1.cnt)::t_money AS gds_need,
+         (CASE WHEN as1.id_ral <> 0 THEN ii.ral_cons * as1.cnt ELSE 0 END)::public.t_money AS ral_need,
+         (ii.massa * as1.cnt)::public.t_money AS gds_need,
          (SELECT sum(s.count - s.reserve) FROM stk_stocks.stock s
            WHERE s.id_ii = as1.id_gds) AS stk_gds,
          (SELECT sum(s.count - s.reserve) FROM stk_stocks.stock s
@@ -610,7 +616,7 @@ CREATE VIEW mnf_app.v_app_spec55 AS
 -- receipt line goes unposted, alone or with its order: it is still to be
 -- received.
 CREATE FUNCTION stk_stocks.spec_in_give_back_purchase() RETURNS trigger
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
   IF NOT OLD.accept AND OLD.id_purchase_spec IS NOT NULL THEN
     UPDATE stk_purchase.purchase_spec SET state = 1 WHERE id = OLD.id_purchase_spec AND state = 2;
@@ -625,7 +631,7 @@ CREATE TRIGGER spec_in_give_back_purchase AFTER DELETE ON stk_stocks.spec_in
 -- reservation and clear: the route of its product whose material is the
 -- line's, else the product's first route.
 CREATE FUNCTION mnf_proc_tech.line_route(line numeric) RETURNS numeric
-LANGUAGE sql STABLE AS $$
+LANGUAGE sql STABLE SET search_path = pg_catalog, public, pg_temp AS $$
   SELECT pt.id FROM mnf_app.app_spec as1
     JOIN mnf_proc_tech.proc_tech pt ON pt.id_inventory_items = as1.id_ii
    WHERE as1.id = line
@@ -671,7 +677,7 @@ CREATE TRIGGER staffpos_in_use BEFORE DELETE ON hrms_staffpos.staffpos
 
 -- The spreadsheet export of the route list writes iif(condition, a, b).
 CREATE FUNCTION public.iif(condition boolean, when_true text, when_false text)
-RETURNS text LANGUAGE sql IMMUTABLE AS $$
+RETURNS text LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, public, pg_temp AS $$
   SELECT CASE WHEN condition THEN when_true ELSE when_false END
 $$;
 
@@ -682,7 +688,7 @@ $$;
 -- has not drawn from the sequence yet. Taking the name as text makes the
 -- client's quoted name resolve here rather than to the built-in.
 CREATE FUNCTION public.pg_sequence_last_value(seq text) RETURNS bigint
-LANGUAGE plpgsql SET search_path = pg_catalog AS $$
+LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
   RETURN currval(seq::regclass);
 EXCEPTION WHEN object_not_in_prerequisite_state THEN
@@ -697,11 +703,11 @@ $$;
 -- (departments, persons, positions, roles, contractors, items, operations,
 -- routes, units, types) and the fixture rows are never among them.
 CREATE FUNCTION public.is_document_table(rel regclass) RETURNS boolean
-LANGUAGE sql STABLE SET search_path = pg_catalog AS $$
+LANGUAGE sql STABLE SET search_path = pg_catalog, public, pg_temp AS $$
   SELECT n.nspname IN ('mnf_app', 'stk_stocks', 'stk_purchase')
       OR (n.nspname, c.relname) IN (('mnf_proc_tech', 'tp_operation'), ('accounts_dep', 'smena'),
                                     ('accounts_dep', 'h_tabel'), ('accounts_dep', 'person_temp'))
-  FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+  FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
   WHERE c.oid = rel
 $$;
 
@@ -713,7 +719,7 @@ $$;
 -- the caller's rights, so only a role allowed to truncate those tables can
 -- clear them. Returns the number of tables emptied.
 CREATE FUNCTION public.truncate_tables(schema_name text) RETURNS integer
-LANGUAGE plpgsql SET search_path = pg_catalog AS $$
+LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   targets regclass[];
   outside text;
@@ -725,11 +731,11 @@ BEGIN
 
   WITH RECURSIVE closure(rel) AS (
       SELECT c.oid::regclass
-      FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+      FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
       WHERE n.nspname = schema_name AND c.relkind IN ('r', 'p')
     UNION
       SELECT con.conrelid::regclass
-      FROM pg_constraint con JOIN closure ON con.confrelid = closure.rel
+      FROM pg_catalog.pg_constraint con JOIN closure ON con.confrelid = closure.rel
       WHERE con.contype = 'f')
   SELECT array_agg(rel) INTO targets FROM closure;
 
@@ -758,7 +764,7 @@ $$;
 -- crew as it then stands. The id may be given as any number type.
 -- Returns the number of workers sharing the record.
 CREATE FUNCTION accounts_dep.divide_between_person(s_id numeric) RETURNS integer
-LANGUAGE plpgsql SET search_path = pg_catalog AS $$
+LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   main accounts_dep.smena%ROWTYPE;
   total_kol numeric;
@@ -825,7 +831,7 @@ $$;
 -- shift lists hide. A record whose products are already received ('ok')
 -- stays as it is. Returns the number of records accepted.
 CREATE FUNCTION accounts_dep.smena__accept_row_hwo(s_id numeric) RETURNS integer
-LANGUAGE plpgsql SET search_path = pg_catalog AS $$
+LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   accepted integer;
 BEGIN
@@ -846,27 +852,27 @@ $$;
 
 -- Whether Who is in the group role Grp; false where there is no such group.
 CREATE FUNCTION public.in_group(who name, grp text) RETURNS boolean
-LANGUAGE sql STABLE SET search_path = pg_catalog AS $$
+LANGUAGE sql STABLE SET search_path = pg_catalog, public, pg_temp AS $$
   SELECT to_regrole(grp) IS NOT NULL AND pg_has_role(who, to_regrole(grp), 'MEMBER')
 $$;
 
 -- The statement runs for a user group below the administrators (not for
 -- the owner, a superuser or a posting function, which run as the owner).
 CREATE FUNCTION public.writes_as_staff() RETURNS boolean
-LANGUAGE sql STABLE SET search_path = pg_catalog AS $$
+LANGUAGE sql STABLE SET search_path = pg_catalog, public, pg_temp AS $$
   SELECT public.in_group(current_user, 'velmora_staff') AND NOT public.in_group(current_user, 'velmora_admin')
 $$;
 
 -- A posting function's own check of whoever called it: a member of Grp,
 -- or the owner of the data.
 CREATE FUNCTION public.caller_may(grp text) RETURNS boolean
-LANGUAGE sql STABLE SET search_path = pg_catalog AS $$
+LANGUAGE sql STABLE SET search_path = pg_catalog, public, pg_temp AS $$
   SELECT public.in_group(session_user, grp)
-      OR pg_has_role(session_user, (SELECT nspowner FROM pg_namespace WHERE nspname = 'stk_stocks'), 'MEMBER')
+      OR pg_has_role(session_user, (SELECT nspowner FROM pg_catalog.pg_namespace WHERE nspname = 'stk_stocks'), 'MEMBER')
 $$;
 
 CREATE FUNCTION public.refuse_caller_unless(grp text, what text) RETURNS void
-LANGUAGE plpgsql STABLE SET search_path = pg_catalog AS $$
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
   IF NOT public.caller_may(grp) THEN
     RAISE EXCEPTION 'Нет прав: %', what USING ERRCODE = 'insufficient_privilege';
@@ -899,7 +905,7 @@ ALTER TABLE accounts_dep.h_tabel ADD CONSTRAINT h_tabel_hours_within_day
 -- the transaction commits, once a crew's shares have all been written (and
 -- after the shift save's own checks, which name the box).
 CREATE FUNCTION accounts_dep.smena_within_bounds() RETURNS trigger
-LANGUAGE plpgsql SET search_path = pg_catalog AS $$
+LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
   IF (SELECT sum(s.brak) > sum(s.kol_vo) FROM accounts_dep.smena s
        WHERE coalesce(s.m_id, s.id) = coalesce(NEW.m_id, NEW.id)) THEN
@@ -922,7 +928,7 @@ CREATE CONSTRAINT TRIGGER smena_within_bounds AFTER INSERT OR UPDATE ON accounts
 -- staff cannot empty the tables row by row. TG_ARGV[0] is the condition
 -- on the old row ($1), TG_ARGV[1] what it is.
 CREATE FUNCTION public.refuse_staff_delete_when() RETURNS trigger
-LANGUAGE plpgsql SET search_path = pg_catalog AS $$
+LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   refused boolean;
 BEGIN
@@ -955,7 +961,7 @@ CREATE TRIGGER purchase_doc_taken BEFORE DELETE ON stk_purchase.purchase_doc
 
 -- A receipt line is posted only by its posting, and stays as posted.
 CREATE FUNCTION stk_stocks.spec_in_posted_stays() RETURNS trigger
-LANGUAGE plpgsql SET search_path = pg_catalog AS $$
+LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
   IF public.writes_as_staff() AND (NEW.accept OR (TG_OP = 'UPDATE' AND OLD.accept)) THEN
     RAISE EXCEPTION 'Проведённую строку прихода меняет только проводка' USING ERRCODE = 'insufficient_privilege';
@@ -975,7 +981,7 @@ CREATE TRIGGER spec_in_posted_stays BEFORE INSERT OR UPDATE ON stk_stocks.spec_i
 -- 'gone': no such unposted line; 'uncounted': no quantity; 'no_average':
 -- nothing would be held afterwards.
 CREATE FUNCTION stk_stocks.post_receipt_line(line numeric) RETURNS text
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   r record;
   a numeric;
@@ -1019,7 +1025,7 @@ $$;
 
 -- Rounds to four places, half to even, as the client's money does.
 CREATE FUNCTION stk_stocks.round4(v float8) RETURNS float8
-LANGUAGE sql IMMUTABLE SET search_path = pg_catalog AS $$
+LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, public, pg_temp AS $$
   SELECT round(coalesce(v, 0) * 10000.0::float8) / 10000.0::float8
 $$;
 
@@ -1029,7 +1035,7 @@ $$;
 -- work, material) over every warehouse. 'gone': no such order;
 -- 'empty:<item>': a product with nothing made and nothing held.
 CREATE FUNCTION stk_stocks.post_finished_goods(ord numeric) RETURNS text
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   warehouse numeric;
   l record;
@@ -1059,7 +1065,7 @@ BEGIN
     RETURN 'empty:' || trim(empty);
   END IF;
   FOR l IN SELECT as2.id, as2.id_ii, as2.done, as2.job_price, as2.gds_price, as2.id_ral,
-                  (as2.job_price + as2.gds_price)::t_money AS one_price
+                  (as2.job_price + as2.gds_price)::public.t_money AS one_price
              FROM mnf_app.app_spec as2 JOIN cmn_inventory_items.inventory_items ii ON ii.id = as2.id_ii
             WHERE as2.state = 3 AND as2.accept_stock = 1 ORDER BY ii.marka, as2.id_app_doc, as2.id LOOP
     -- Postings of one product take their turns.
@@ -1101,7 +1107,7 @@ $$;
 -- reserve and an issue line naming its warehouse. Need is the line's own
 -- need of that item. 'changed': the free stock no longer covers it.
 CREATE FUNCTION stk_stocks.reserve_line_stock(line numeric, item numeric, need numeric) RETURNS text
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   v record;
   s record;
@@ -1126,7 +1132,7 @@ BEGIN
     EXIT WHEN remaining <= 0;
     take := least(s.free, remaining);
     INSERT INTO stk_stocks.spec_out (id_gds, id_stock_out, cnt_gds, price, d_datetime, accept, id_app_doc, id_app_spec)
-    VALUES (item, s.id_stock, take, s.price, now()::t_datetime, false, v.id_app_doc, line);
+    VALUES (item, s.id_stock, take, s.price, now()::public.t_datetime, false, v.id_app_doc, line);
     UPDATE stk_stocks.stock SET reserve = reserve + take WHERE id = s.id;
     remaining := remaining - take;
   END LOOP;
@@ -1138,7 +1144,7 @@ $$;
 -- order, so that two reservations wanting the same stock wait for each
 -- other; the users may read the stock but not lock it themselves.
 CREATE FUNCTION stk_stocks.lock_line_stock(line numeric) RETURNS integer
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   locked integer;
 BEGIN
@@ -1155,7 +1161,7 @@ $$;
 -- warehouse the chosen one's reserve must cover it. 'gone': no such line
 -- to change; 'short': the warehouse has too little.
 CREATE FUNCTION stk_stocks.choose_issue_warehouse(issue_line numeric, warehouse numeric) RETURNS text
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   l record;
 BEGIN
@@ -1189,7 +1195,7 @@ $$;
 -- more than is left of it. For the shift log's editors (velmora_user).
 -- Answers the amount moved; NULL when the line has no such issue line.
 CREATE FUNCTION stk_stocks.change_line_stock(line numeric, item numeric, used numeric, delta numeric) RETURNS numeric
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   r record;
   total numeric := 0;
