@@ -31,31 +31,35 @@ std::string AccountConnection(const std::string& Login)
 // lines and orders, purchase lines, the shift log's days and the time sheet.
 std::string Books()
 {
-  return Query("select id_stock, id_ii, count::float8, reserve::float8, price::float8, gds_price::float8 "
-               "from stk_stocks.stock order by id") +
-         "|" +
-         Query("select id, id_app_doc, id_ii, cnt::float8, done::float8, state, accept::int, accept_stock, "
-               "job_price::float8, gds_price::float8, coalesce(id_stock_in, 0) from mnf_app.app_spec order by id") +
-         "|" +
-         Query("select id, id_gds, id_stock_out, cnt_gds::float8, accept::int, cnt_used::float8, cnt_back::float8 "
-               "from stk_stocks.spec_out order by id") +
-         "|" +
-         Query("select id, id_stock_in, id_gds, cnt_gds::float8, accept::int, coalesce(id_app_spec, 0) "
-               "from stk_stocks.spec_in order by id") +
-         "|" + Query("select id, id_department from stk_stocks.stock_in order by id") + "|" +
-         Query("select id, state from stk_purchase.purchase_spec order by id") + "|" +
-         Query("select w_id, data, sum(time) from accounts_dep.smena group by w_id, data order by w_id, data") + "|" +
-         Query("select w_id, smena, month, year, d1, d12 from accounts_dep.h_tabel order by id");
+  static const char* const Reads[] = {
+    "select id_stock, id_ii, count::float8, reserve::float8, price::float8, gds_price::float8 "
+    "from stk_stocks.stock order by id",
+    "select id, id_app_doc, id_ii, cnt::float8, done::float8, state, accept::int, accept_stock, "
+    "job_price::float8, gds_price::float8, coalesce(id_stock_in, 0) from mnf_app.app_spec order by id",
+    "select id, id_gds, id_stock_out, cnt_gds::float8, accept::int, cnt_used::float8, cnt_back::float8 "
+    "from stk_stocks.spec_out order by id",
+    "select id, id_stock_in, id_gds, cnt_gds::float8, accept::int, coalesce(id_app_spec, 0) "
+    "from stk_stocks.spec_in order by id",
+    "select id, id_department from stk_stocks.stock_in order by id",
+    "select id, state from stk_purchase.purchase_spec order by id",
+    "select w_id, data, sum(time) from accounts_dep.smena group by w_id, data order by w_id, data",
+    "select w_id, smena, month, year, d1, d12 from accounts_dep.h_tabel order by id",
+  };
+  testsupport::OdbcSession Db;
+  std::string All;
+  for (const char* Sql : Reads)
+    All += Joined(Db.Rows(Sql)) + "|";
+  return All;
 }
 
-// Sums kept in step: each stock row reserves what its issue lines were
+// Sums kept in step: each item's stock reserves what its issue lines were
 // reserved or issued and have neither used nor given back.
 std::string ReserveOffItsIssueLines()
 {
-  return Query("select s.id, s.reserve::float8, coalesce(sum(so.cnt_gds - so.cnt_used - so.cnt_back), 0)::float8 "
-               "from stk_stocks.stock s left join stk_stocks.spec_out so on so.id_stock_out = s.id_stock "
-               "and so.id_gds = s.id_ii group by s.id having s.reserve <> "
-               "coalesce(sum(so.cnt_gds - so.cnt_used - so.cnt_back), 0)");
+  return Query("select r.id_ii, r.reserve::float8, coalesce(o.open, 0)::float8 from (select id_ii, sum(reserve) "
+               "as reserve from stk_stocks.stock group by id_ii) r left join (select id_gds, "
+               "sum(cnt_gds - cnt_used - cnt_back) as open from stk_stocks.spec_out group by id_gds) o "
+               "on o.id_gds = r.id_ii where r.reserve <> coalesce(o.open, 0) order by r.id_ii");
 }
 
 // Whether the server refused Sql (or it moved nothing: a posting that
@@ -166,7 +170,7 @@ public:
       Done = true;
     });
     testsupport::OdbcSession Watch;
-    while (!Done && Watch.Scalar("select wait_event_type from pg_stat_activity where pid = " + Pid) != "Lock")
+    while (!Done && Watch.Scalar("select count(*) from pg_locks where not granted and pid = " + Pid) == "0")
       std::this_thread::yield();
   }
   // Whether it was waiting when the other connection went on.
