@@ -95,7 +95,7 @@ check_prelogin_account() {
   # What the client does before the sign-in.
   out=$(dsn_sql "SELECT count(*) FROM adm_user.users WHERE s_name = 'sys'") || fail "user lookup refused: $out"
   grep -qx 1 <<<"$out" || fail "user lookup: $out"
-  out=$(dsn_sql "SELECT public.stamp_version(d, t) FROM ver") || fail "version stamp refused: $out"
+  out=$(dsn_sql "SELECT public.stamp_version(20000101, 0)") || fail "version stamp refused: $out"
   out=$(dsn_sql "SELECT delim FROM ver") || fail "version read refused: $out"
   # Nothing else.
   local write
