@@ -58,6 +58,34 @@ CREATE TABLE public.ver (
 -- At most one row, without a key column the client would see.
 CREATE UNIQUE INDEX ver_single_row ON public.ver ((true));
 
+-- Writes a build's stamp (date yyyymmdd, time in seconds of the day) into
+-- the version lock: only a later stamp replaces the stored one, and none
+-- past the present moment of the server's clock, so that no account can
+-- lock every client out. The only way the users and the pre-login account
+-- write the table. Answers whether the stamp was written.
+CREATE FUNCTION public.stamp_version(build_date integer, build_time integer) RETURNS boolean
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp SET TimeZone FROM CURRENT AS $$
+DECLARE
+  stamp timestamp;
+  stamped integer;
+BEGIN
+  IF build_date IS NULL OR build_time IS NULL OR build_time NOT BETWEEN 0 AND 86399 THEN
+    RAISE EXCEPTION 'Неверная отметка сборки: % %', build_date, build_time USING ERRCODE = 'invalid_parameter_value';
+  END IF;
+  -- A date that is none is refused by make_date.
+  stamp := make_date(build_date / 10000, build_date / 100 % 100, build_date % 100) + make_interval(secs => build_time);
+  IF stamp > localtimestamp THEN
+    RETURN false;
+  END IF;
+  INSERT INTO public.ver AS v (d, t) VALUES (build_date, build_time)
+  ON CONFLICT ((true)) DO UPDATE SET d = EXCLUDED.d, t = EXCLUDED.t
+   WHERE (v.d, v.t) < (EXCLUDED.d, EXCLUDED.t);
+  GET DIAGNOSTICS stamped = ROW_COUNT;
+  RETURN stamped > 0;
+END
+$$;
+REVOKE EXECUTE ON FUNCTION public.stamp_version(integer, integer) FROM PUBLIC;
+
 -- Every function here sets its path with pg_temp last and names our tables
 -- and types with their schema: a posting, and a trigger fired by a cascade
 -- or by a posting, runs as the owner, and a caller's temporary table, type
@@ -461,6 +489,10 @@ CREATE TABLE accounts_dep.smena (
 CREATE INDEX smena_data ON accounts_dep.smena (data, smena);
 CREATE INDEX smena_id_doc_item ON accounts_dep.smena (id_doc_item);
 CREATE INDEX smena_m_id ON accounts_dep.smena (m_id);
+-- What the checks at each save look up: a record with its crew's shares,
+-- and a worker's day.
+CREATE INDEX smena_crew ON accounts_dep.smena ((coalesce(m_id, id)));
+CREATE INDEX smena_w_id_data ON accounts_dep.smena (w_id, data);
 
 -- Hours per worker, shift, month and year; one column per day.
 CREATE TABLE accounts_dep.h_tabel (
@@ -647,7 +679,23 @@ $$;
 
 -- ---------------------------------------------------------------------------
 -- Deletes of reference rows still in use are refused, also where the naming
--- column cannot carry a foreign key.
+-- column cannot carry a foreign key. Each naming column has an index: a
+-- delete looks its rows up rather than reading the table.
+
+CREATE INDEX department_id_parent ON cmn_department.department (id_parent);
+CREATE INDEX staffpos_id_department ON hrms_staffpos.staffpos (id_department);
+CREATE INDEX nomenclature_id_department ON cmn_inventory_items.nomenclature (id_department);
+CREATE INDEX stock_id_stock ON stk_stocks.stock (id_stock);
+CREATE INDEX stock_in_id_department ON stk_stocks.stock_in (id_department);
+CREATE INDEX stock_in_id_jur_pers ON stk_stocks.stock_in (id_jur_pers);
+CREATE INDEX stock_out_id_department ON stk_stocks.stock_out (id_department);
+CREATE INDEX stock_out_id_jur_pers ON stk_stocks.stock_out (id_jur_pers);
+CREATE INDEX app_doc_id_jur_person ON mnf_app.app_doc (id_jur_person);
+CREATE INDEX app_doc_id_person ON mnf_app.app_doc (id_person);
+CREATE INDEX purchase_doc_id_jur_person ON stk_purchase.purchase_doc (id_jur_person);
+CREATE INDEX purchase_doc_id_person ON stk_purchase.purchase_doc (id_person);
+CREATE INDEX users_id_person ON adm_user.users (id_person);
+CREATE INDEX person_id_staffpos ON cmn_contractor.person (id_staffpos);
 
 CREATE TRIGGER department_in_use BEFORE DELETE ON cmn_department.department
   FOR EACH ROW EXECUTE FUNCTION public.refuse_delete_when_referenced(
@@ -657,7 +705,7 @@ CREATE TRIGGER department_in_use BEFORE DELETE ON cmn_department.department
     'stk_stocks.stock', 'id_stock',
     'stk_stocks.stock_in', 'id_department',
     'stk_stocks.stock_out', 'id_department',
-    'stk_stocks.stock_in si JOIN cmn_department.department w ON w.id = si.id_department AND w.type IN (0, 1)',
+    'stk_stocks.stock_in si JOIN cmn_department.department w ON w.id = si.id_department::integer AND w.type IN (0, 1)',
     'si.id_jur_pers');
 
 CREATE TRIGGER jur_person_in_use BEFORE DELETE ON cmn_contractor.jur_person
@@ -665,7 +713,7 @@ CREATE TRIGGER jur_person_in_use BEFORE DELETE ON cmn_contractor.jur_person
     'mnf_app.app_doc', 'id_jur_person',
     'stk_purchase.purchase_doc', 'id_jur_person',
     'stk_stocks.stock_out', 'id_jur_pers',
-    'stk_stocks.stock_in si JOIN cmn_department.department w ON w.id = si.id_department AND w.type = 2',
+    'stk_stocks.stock_in si JOIN cmn_department.department w ON w.id = si.id_department::integer AND w.type = 2',
     'si.id_jur_pers');
 
 CREATE TRIGGER person_in_use BEFORE DELETE ON cmn_contractor.person
@@ -898,8 +946,20 @@ ALTER TABLE stk_stocks.spec_out ADD CONSTRAINT spec_out_not_negative CHECK (cnt_
 ALTER TABLE stk_purchase.purchase_spec ADD CONSTRAINT purchase_spec_not_negative
   CHECK (cnt >= 0 AND gds_price >= 0);
 ALTER TABLE stk_stocks.stock ADD CONSTRAINT stock_not_below_zero CHECK (count >= 0 AND reserve >= 0);
+ALTER TABLE stk_stocks.stock ADD CONSTRAINT stock_prices_not_negative
+  CHECK (price >= 0 AND job_price >= 0 AND gds_price >= 0);
+ALTER TABLE stk_stocks.spec_out ADD CONSTRAINT spec_out_price_not_negative CHECK (price >= 0);
 ALTER TABLE accounts_dep.smena ADD CONSTRAINT smena_not_negative
   CHECK (kol_vo >= 0 AND brak >= 0 AND cena >= 0 AND prize >= 0 AND time >= 0);
+-- The material and paint a record took, and its coefficient.
+ALTER TABLE accounts_dep.smena ADD CONSTRAINT smena_use_not_negative
+  CHECK (f_gds_qty_use >= 0 AND f_cons_qty_use >= 0 AND coef >= 0);
+-- A request line's work and material prices (from the norms and the stock).
+ALTER TABLE mnf_app.app_spec ADD CONSTRAINT app_spec_prices_not_negative CHECK (job_price >= 0 AND gds_price >= 0);
+-- The norms of an operation: pieces, price, bonus.
+ALTER TABLE accounts_dep.norm ADD CONSTRAINT norm_not_negative CHECK (norma >= 0 AND price >= 0 AND prize >= 0);
+-- The operations of a request line: pieces to make and made.
+ALTER TABLE mnf_proc_tech.tp_operation ADD CONSTRAINT tp_operation_not_negative CHECK (cnt >= 0 AND done >= 0);
 ALTER TABLE accounts_dep.h_tabel ADD CONSTRAINT h_tabel_hours_within_day
   CHECK (least(d1, d2, d3, d4, d5, d6, d7, d8, d9, d10, d11, d12, d13, d14, d15, d16, d17, d18, d19, d20,
                d21, d22, d23, d24, d25, d26, d27, d28, d29, d30, d31) >= 0
