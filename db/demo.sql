@@ -187,12 +187,14 @@ INSERT INTO stk_stocks.spec_in (id_stock_in, id_gds, id_msm, cnt_gds, price, d_d
 
 -- Issue lines: request 1 and request 4 have taken their material and paint,
 -- the reserved line of request 2 waits for its issuing warehouse.
-INSERT INTO stk_stocks.spec_out (id_gds, id_stock_out, cnt_gds, price, d_datetime, accept, id_app_doc, id_app_spec) VALUES
-  (2, 4, 54, 88, '2025-01-16 09:00', true, 4, 6),
-  (2, 4, 240, 88, '2025-02-07 09:00', true, 1, 1),
-  (5, 4, 10, 420, '2025-02-07 09:00', true, 1, 1),
-  (8, 0, 40, 298, '2025-02-18 09:10', false, 2, 3),
-  (6, 0, 4.8, 435, '2025-02-18 09:10', false, 2, 3);
+-- cnt_used: what the cutting records 2 and 6 below took of them.
+INSERT INTO stk_stocks.spec_out (id_gds, id_stock_out, cnt_gds, price, d_datetime, accept, id_app_doc, id_app_spec,
+                                 cnt_used) VALUES
+  (2, 4, 54, 88, '2025-01-16 09:00', true, 4, 6, 54),
+  (2, 4, 240, 88, '2025-02-07 09:00', true, 1, 1, 240),
+  (5, 4, 10, 420, '2025-02-07 09:00', true, 1, 1, 0),
+  (8, 0, 40, 298, '2025-02-18 09:10', false, 2, 3, 0),
+  (6, 0, 4.8, 435, '2025-02-18 09:10', false, 2, 3, 0);
 
 -- Balances after the postings, issues and the work recorded below.
 INSERT INTO stk_stocks.stock (id_stock, id_ii, count, reserve, price, gds_price, job_price) VALUES

@@ -61,4 +61,8 @@ GRANT INSERT, UPDATE, DELETE ON cmn_department.department, hrms_staffpos.staffpo
   mnf_operation.operation_type, mnf_operation.operation, mnf_proc_tech.proc_tech, accounts_dep.norm,
   accounts_dep.smena, accounts_dep.person_temp, accounts_dep.h_tabel TO velmora_user;
 GRANT UPDATE ON mnf_app.app_spec, mnf_proc_tech.tp_operation TO velmora_user;
-GRANT EXECUTE ON FUNCTION stk_stocks.change_line_stock(numeric, numeric, numeric, numeric) TO velmora_user;
+GRANT EXECUTE ON FUNCTION stk_stocks.change_line_stock(numeric, numeric, numeric) TO velmora_user;
+
+-- The checks of the document and shift-log triggers, which run as the writer.
+GRANT EXECUTE ON FUNCTION public.writes_as_owner(), public.refuse_move(text),
+  accounts_dep.lock_worker_day(integer, date) TO velmora_staff;

@@ -403,7 +403,13 @@ CREATE TABLE stk_stocks.spec_out (
   id           serial PRIMARY KEY,
   id_app_doc   numeric(15,0),
   price        numeric(15,4) NOT NULL DEFAULT 0,
-  id_app_spec  numeric(15,0)
+  id_app_spec  numeric(15,0),
+  -- Of an issued line: what the request line's shift records have taken off
+  -- the stock, and what went back to free stock when the line was done.
+  -- Written only by the postings (change_line_stock, post_finished_goods).
+  cnt_used     numeric NOT NULL DEFAULT 0,
+  cnt_back     numeric NOT NULL DEFAULT 0,
+  CONSTRAINT spec_out_used_within_issue CHECK (cnt_used >= 0 AND cnt_back >= 0 AND cnt_used + cnt_back <= cnt_gds)
 );
 CREATE INDEX spec_out_id_app_spec ON stk_stocks.spec_out (id_app_spec);
 
@@ -982,17 +988,76 @@ $$;
 CREATE CONSTRAINT TRIGGER smena_within_bounds AFTER INSERT OR UPDATE ON accounts_dep.smena
   DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION accounts_dep.smena_within_bounds();
 
+-- A worker's day is checked by one transaction at a time: each takes the
+-- day's lock before the check above (triggers fire in the order of their
+-- names) and keeps it to its end, so the next one's check counts what the
+-- first wrote. A transaction whose snapshot outlives its statements
+-- (repeatable read) could not see that, and is refused.
+CREATE FUNCTION accounts_dep.lock_worker_day(w_id integer, day date) RETURNS void
+LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
+BEGIN
+  IF pg_catalog.current_setting('transaction_isolation') = 'repeatable read' THEN
+    RAISE EXCEPTION 'Смена и табель записываются только в транзакции read committed или serializable'
+      USING ERRCODE = 'serialization_failure';
+  END IF;
+  -- One of 256 locks: a day shares its lock with a few others rather than a
+  -- load of a whole log taking a lock per day.
+  PERFORM pg_catalog.pg_advisory_xact_lock(pg_catalog.hashtext('accounts_dep worker day'),
+                                           pg_catalog.hashtext(w_id || ' ' || day) & 255);
+END
+$$;
+
+CREATE FUNCTION accounts_dep.smena_day_lock() RETURNS trigger
+LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
+BEGIN
+  PERFORM accounts_dep.lock_worker_day(NEW.w_id, NEW.data);
+  RETURN NULL;
+END
+$$;
+CREATE CONSTRAINT TRIGGER smena_day_lock AFTER INSERT OR UPDATE ON accounts_dep.smena
+  DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION accounts_dep.smena_day_lock();
+
+-- A worker's day in the time sheet, summed over the rows of every shift,
+-- holds no more than a day's hours; checked at the commit under the day's
+-- lock, as the shift log's.
+CREATE FUNCTION accounts_dep.h_tabel_day_within_24() RETURNS trigger
+LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
+DECLARE
+  d integer;
+  total integer;
+BEGIN
+  FOR d IN 1..31 LOOP
+    CONTINUE WHEN pg_catalog.to_jsonb(NEW) ->> ('d' || d) = '0';
+    CONTINUE WHEN NOT pg_catalog.make_date(NEW.year, NEW.month, 1) + (d - 1) < pg_catalog.make_date(NEW.year, NEW.month, 1) + interval '1 month';
+    PERFORM accounts_dep.lock_worker_day(NEW.w_id, pg_catalog.make_date(NEW.year, NEW.month, d));
+    EXECUTE pg_catalog.format('SELECT sum(h.d%s) FROM accounts_dep.h_tabel h '
+                              'WHERE h.w_id = $1 AND h.month = $2 AND h.year = $3', d)
+      INTO total USING NEW.w_id, NEW.month, NEW.year;
+    IF total > 24 THEN
+      RAISE EXCEPTION 'Табель нарушает ограничение "h_tabel_hours_within_day": больше 24 часов за % день у работника %',
+        d, NEW.w_id USING ERRCODE = 'check_violation', CONSTRAINT = 'h_tabel_hours_within_day';
+    END IF;
+  END LOOP;
+  RETURN NULL;
+END
+$$;
+CREATE CONSTRAINT TRIGGER h_tabel_day_within_24 AFTER INSERT OR UPDATE ON accounts_dep.h_tabel
+  DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION accounts_dep.h_tabel_day_within_24();
+
 -- A document row that its form would not delete (a line taken up by
 -- production, a posted receipt line, a purchase line being bought, or a
 -- document holding such a line) is deleted only by the administrators: the
 -- staff cannot empty the tables row by row. TG_ARGV[0] is the condition
--- on the old row ($1), TG_ARGV[1] what it is.
+-- on the old row ($1), TG_ARGV[1] what it is. A cascade deletes as the
+-- owner, so the user is also known by the session; a document's condition
+-- locks the lines it reads, so a line taken up meanwhile is seen as taken.
 CREATE FUNCTION public.refuse_staff_delete_when() RETURNS trigger
 LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   refused boolean;
 BEGIN
-  IF public.writes_as_staff() THEN
+  IF public.writes_as_staff()
+     OR (public.in_group(session_user, 'velmora_staff') AND NOT public.in_group(session_user, 'velmora_admin')) THEN
     EXECUTE 'SELECT ' || TG_ARGV[0] INTO refused USING OLD;
     IF refused THEN
       RAISE EXCEPTION 'Удалить % может только администратор', TG_ARGV[1] USING ERRCODE = 'insufficient_privilege';
@@ -1005,19 +1070,162 @@ CREATE TRIGGER app_spec_taken BEFORE DELETE ON mnf_app.app_spec
   FOR EACH ROW EXECUTE FUNCTION public.refuse_staff_delete_when('($1).state <> 0', 'строку в работе');
 CREATE TRIGGER app_doc_taken BEFORE DELETE ON mnf_app.app_doc
   FOR EACH ROW EXECUTE FUNCTION public.refuse_staff_delete_when(
-    'EXISTS (SELECT 1 FROM mnf_app.app_spec s WHERE s.id_app_doc = ($1).id AND s.state <> 0)', 'заявку в работе');
+    'coalesce((SELECT bool_or(s.state <> 0) FROM (SELECT s.state FROM mnf_app.app_spec s '
+    'WHERE s.id_app_doc = ($1).id FOR UPDATE) s), false)', 'заявку в работе');
 CREATE TRIGGER spec_in_posted BEFORE DELETE ON stk_stocks.spec_in
   FOR EACH ROW EXECUTE FUNCTION public.refuse_staff_delete_when('($1).accept', 'проведённую строку прихода');
 CREATE TRIGGER stock_in_posted BEFORE DELETE ON stk_stocks.stock_in
   FOR EACH ROW EXECUTE FUNCTION public.refuse_staff_delete_when(
-    'EXISTS (SELECT 1 FROM stk_stocks.spec_in s WHERE s.id_stock_in = ($1).id AND s.accept)',
-    'приходный ордер с проведёнными строками');
+    'coalesce((SELECT bool_or(s.accept) FROM (SELECT s.accept FROM stk_stocks.spec_in s '
+    'WHERE s.id_stock_in = ($1).id FOR UPDATE) s), false)', 'приходный ордер с проведёнными строками');
 CREATE TRIGGER purchase_spec_taken BEFORE DELETE ON stk_purchase.purchase_spec
   FOR EACH ROW EXECUTE FUNCTION public.refuse_staff_delete_when('($1).state <> 0', 'строку закупки в работе');
 CREATE TRIGGER purchase_doc_taken BEFORE DELETE ON stk_purchase.purchase_doc
   FOR EACH ROW EXECUTE FUNCTION public.refuse_staff_delete_when(
-    'EXISTS (SELECT 1 FROM stk_purchase.purchase_spec s WHERE s.id_purchase_doc = ($1).id AND s.state <> 0)',
-    'заявку на закупку в работе');
+    'coalesce((SELECT bool_or(s.state <> 0) FROM (SELECT s.state FROM stk_purchase.purchase_spec s '
+    'WHERE s.id_purchase_doc = ($1).id FOR UPDATE) s), false)', 'заявку на закупку в работе');
+
+-- The statement runs as the owner of the data: in a posting, a cascade, or
+-- the owner's own session.
+CREATE FUNCTION public.writes_as_owner() RETURNS boolean
+LANGUAGE sql STABLE SET search_path = pg_catalog, public, pg_temp AS $$
+  SELECT pg_catalog.pg_has_role(current_user,
+           (SELECT n.nspowner FROM pg_catalog.pg_namespace n WHERE n.nspname = 'mnf_app'), 'MEMBER')
+$$;
+
+CREATE FUNCTION public.refuse_move(what text) RETURNS void
+LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
+BEGIN
+  RAISE EXCEPTION 'Изменение отклонено: % меняется только проводкой документа в его порядке', what
+    USING ERRCODE = 'insufficient_privilege';
+END
+$$;
+
+-- A request line moves on only as its forms move it: reserved (0 -> 1,
+-- with its issue lines), issued (1 -> 2, its material cost the value
+-- issued), made (2 -> 3, no operation left), cleared (3 -> 2, not yet
+-- received), accepted for receipt and back (accept_stock 0 <-> 1 when
+-- made), received only by the posting (accept_stock 2). What it makes, of
+-- what and how many is fixed once it is taken up. Only the postings (as
+-- the owner) write otherwise.
+CREATE FUNCTION mnf_app.app_spec_moves() RETURNS trigger
+LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
+DECLARE
+  step text := OLD.state || '>' || NEW.state;
+BEGIN
+  IF public.writes_as_owner() THEN
+    RETURN NEW;
+  END IF;
+  IF OLD.state <> 0 AND (NEW.id_ii, NEW.cnt, NEW.id_ral, NEW.id_gds, NEW.id_app_doc)
+                        IS DISTINCT FROM (OLD.id_ii, OLD.cnt, OLD.id_ral, OLD.id_gds, OLD.id_app_doc) THEN
+    PERFORM public.refuse_move('строка заявки в работе');
+  END IF;
+  IF NEW.id_stock_in IS DISTINCT FROM OLD.id_stock_in OR NEW.accept IS DISTINCT FROM OLD.accept AND step <> '0>1' THEN
+    PERFORM public.refuse_move('строка заявки');
+  END IF;
+  IF step = '0>1' AND NOT (NEW.accept AND EXISTS (SELECT 1 FROM stk_stocks.spec_out so
+                                                   WHERE so.id_app_spec = NEW.id AND so.id_gds = NEW.id_gds))
+     OR step = '1>2' AND NOT (EXISTS (SELECT 1 FROM stk_stocks.spec_out so WHERE so.id_app_spec = NEW.id)
+                              AND NOT EXISTS (SELECT 1 FROM stk_stocks.spec_out so
+                                               WHERE so.id_app_spec = NEW.id AND NOT so.accept))
+     OR step = '2>3' AND (NOT EXISTS (SELECT 1 FROM mnf_proc_tech.tp_operation t WHERE t.app_spec_id = NEW.id)
+                          OR EXISTS (SELECT 1 FROM mnf_proc_tech.tp_operation t
+                                      WHERE t.app_spec_id = NEW.id AND t.cnt > t.done))
+     OR step = '3>2' AND (OLD.accept_stock = 2 OR NEW.accept_stock <> 0)
+     OR OLD.state <> NEW.state AND step NOT IN ('0>1', '1>2', '2>3', '3>2') THEN
+    PERFORM public.refuse_move('состояние строки заявки');
+  END IF;
+  IF NEW.gds_price IS DISTINCT FROM OLD.gds_price
+     AND (step <> '1>2' OR NEW.gds_price IS DISTINCT FROM
+            (SELECT round(coalesce(sum(so.price * so.cnt_gds), 0), 4) FROM stk_stocks.spec_out so
+              WHERE so.id_app_spec = NEW.id)) THEN
+    PERFORM public.refuse_move('стоимость материала строки');
+  END IF;
+  IF NEW.done IS DISTINCT FROM OLD.done AND NEW.state <> 2 THEN
+    PERFORM public.refuse_move('выработка строки');
+  END IF;
+  IF NEW.accept_stock IS DISTINCT FROM OLD.accept_stock
+     AND NOT (OLD.accept_stock = 0 AND NEW.accept_stock = 1 AND OLD.state = 3 AND NEW.state = 3
+              OR OLD.accept_stock = 1 AND NEW.accept_stock = 0) THEN
+    PERFORM public.refuse_move('приход строки');
+  END IF;
+  IF NEW.job_price IS DISTINCT FROM OLD.job_price
+     AND NOT (NEW.accept_stock = 0 AND NEW.job_price = 0
+              OR OLD.accept_stock = 0 AND NEW.accept_stock = 1
+                 AND NEW.job_price = (SELECT round(coalesce(sum(s.cena * s.kol_vo), 0), 4) FROM accounts_dep.smena s
+                                       WHERE s.i_id = NEW.id_ii AND s.id_doc_item = NEW.id)) THEN
+    PERFORM public.refuse_move('стоимость работ строки');
+  END IF;
+  RETURN NEW;
+END
+$$;
+CREATE TRIGGER app_spec_moves BEFORE UPDATE ON mnf_app.app_spec
+  FOR EACH ROW EXECUTE FUNCTION mnf_app.app_spec_moves();
+
+-- A purchase line goes between drawn up and being bought, into a receipt
+-- (1 -> 2) and back when its receipt line goes unposted; what it buys is
+-- fixed once it is being bought, its price once it is received.
+CREATE FUNCTION stk_purchase.purchase_spec_moves() RETURNS trigger
+LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
+DECLARE
+  step text := OLD.state || '>' || NEW.state;
+BEGIN
+  IF public.writes_as_owner() THEN
+    RETURN NEW;
+  END IF;
+  IF OLD.state <> NEW.state AND step NOT IN ('0>1', '1>0', '1>2', '2>1')
+     OR step = '2>1' AND EXISTS (SELECT 1 FROM stk_stocks.spec_in si WHERE si.id_purchase_spec = NEW.id) THEN
+    PERFORM public.refuse_move('состояние строки закупки');
+  END IF;
+  IF OLD.state <> 0 AND (NEW.id_gds, NEW.cnt, NEW.id_purchase_doc) IS DISTINCT FROM
+                        (OLD.id_gds, OLD.cnt, OLD.id_purchase_doc)
+     OR OLD.state = 2 AND NEW.gds_price IS DISTINCT FROM OLD.gds_price THEN
+    PERFORM public.refuse_move('строка закупки в работе');
+  END IF;
+  RETURN NEW;
+END
+$$;
+CREATE TRIGGER purchase_spec_moves BEFORE UPDATE ON stk_purchase.purchase_spec
+  FOR EACH ROW EXECUTE FUNCTION stk_purchase.purchase_spec_moves();
+
+-- An issue line is issued once, with its request line (reserved, and its
+-- warehouse chosen), and stays issued; the rest of it is the postings'.
+CREATE FUNCTION stk_stocks.spec_out_moves() RETURNS trigger
+LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
+BEGIN
+  IF public.writes_as_owner() THEN
+    RETURN NEW;
+  END IF;
+  IF (NEW.id_gds, NEW.id_stock_out, NEW.cnt_gds, NEW.price, NEW.id_app_doc, NEW.id_app_spec, NEW.cnt_used,
+      NEW.cnt_back, NEW.d_datetime)
+     IS DISTINCT FROM (OLD.id_gds, OLD.id_stock_out, OLD.cnt_gds, OLD.price, OLD.id_app_doc, OLD.id_app_spec,
+                       OLD.cnt_used, OLD.cnt_back, OLD.d_datetime)
+     OR OLD.accept AND NOT NEW.accept
+     OR NOT OLD.accept AND NEW.accept
+        AND (NEW.id_stock_out = 0 OR NOT EXISTS (SELECT 1 FROM mnf_app.app_spec as1
+                                                  WHERE as1.id = NEW.id_app_spec AND as1.state = 1)) THEN
+    PERFORM public.refuse_move('строка отпуска ТМЦ');
+  END IF;
+  RETURN NEW;
+END
+$$;
+CREATE TRIGGER spec_out_moves BEFORE UPDATE ON stk_stocks.spec_out
+  FOR EACH ROW EXECUTE FUNCTION stk_stocks.spec_out_moves();
+
+-- A receipt order whose lines are posted keeps its warehouse: the stock
+-- they moved is there.
+CREATE FUNCTION stk_stocks.stock_in_moves() RETURNS trigger
+LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
+BEGIN
+  IF NOT public.writes_as_owner() AND NEW.id_department IS DISTINCT FROM OLD.id_department
+     AND EXISTS (SELECT 1 FROM stk_stocks.spec_in si WHERE si.id_stock_in = OLD.id AND si.accept) THEN
+    PERFORM public.refuse_move('склад проведённого приходного ордера');
+  END IF;
+  RETURN NEW;
+END
+$$;
+CREATE TRIGGER stock_in_moves BEFORE UPDATE ON stk_stocks.stock_in
+  FOR EACH ROW EXECUTE FUNCTION stk_stocks.stock_in_moves();
 
 -- A receipt line is posted only by its posting, and stays as posted.
 CREATE FUNCTION stk_stocks.spec_in_posted_stays() RETURNS trigger
@@ -1124,6 +1332,26 @@ BEGIN
   IF FOUND THEN
     RETURN 'empty:' || trim(empty);
   END IF;
+  -- A line is received once.
+  IF EXISTS (SELECT 1 FROM mnf_app.app_spec as2 JOIN stk_stocks.spec_in si ON si.id_app_spec = as2.id AND si.accept
+              WHERE as2.state = 3 AND as2.accept_stock = 1) THEN
+    RAISE EXCEPTION 'Продукция строки уже оприходована' USING ERRCODE = 'insufficient_privilege';
+  END IF;
+  -- Each line received is done: what it was issued and did not use goes back
+  -- to free stock, and its material cost is the value of what it used.
+  UPDATE stk_stocks.stock s SET reserve = s.reserve - b.rest
+    FROM (SELECT so.id_stock_out, so.id_gds, sum(so.cnt_gds - so.cnt_used - so.cnt_back) AS rest
+            FROM stk_stocks.spec_out so JOIN mnf_app.app_spec as2 ON as2.id = so.id_app_spec
+           WHERE as2.state = 3 AND as2.accept_stock = 1 AND so.accept
+           GROUP BY so.id_stock_out, so.id_gds) b
+   WHERE s.id_stock = b.id_stock_out AND s.id_ii = b.id_gds AND b.rest <> 0;
+  UPDATE mnf_app.app_spec as2 SET gds_price = u.used
+    FROM (SELECT so.id_app_spec, round(sum(so.price * so.cnt_used), 4) AS used
+            FROM stk_stocks.spec_out so WHERE so.accept GROUP BY so.id_app_spec) u
+   WHERE u.id_app_spec = as2.id AND as2.state = 3 AND as2.accept_stock = 1;
+  UPDATE stk_stocks.spec_out so SET cnt_back = so.cnt_gds - so.cnt_used
+    FROM mnf_app.app_spec as2
+   WHERE as2.id = so.id_app_spec AND as2.state = 3 AND as2.accept_stock = 1 AND so.accept;
   FOR l IN SELECT as2.id, as2.id_ii, as2.done, as2.job_price, as2.gds_price, as2.id_ral,
                   (as2.job_price + as2.gds_price)::public.t_money AS one_price
              FROM mnf_app.app_spec as2 JOIN cmn_inventory_items.inventory_items ii ON ii.id = as2.id_ii
@@ -1248,54 +1476,78 @@ BEGIN
 END
 $$;
 
--- Moves Delta of Item into (above zero) or out of (below zero) the
--- warehouse rows that request line Line's issue lines name for that item,
--- count and reserve alike: the span [Used, Used + |Delta|) of what the
--- line was issued, laid over its issue lines one after the other, and no
--- more than is left of it. For the shift log's editors (velmora_user).
--- Answers the amount moved; NULL when the line has no such issue line.
-CREATE FUNCTION stk_stocks.change_line_stock(line numeric, item numeric, used numeric, delta numeric) RETURNS numeric
+-- Moves Delta of Item out of (below zero) or back into (above zero) the
+-- warehouse rows that request line Line's issued lines name for that item,
+-- count and reserve alike. The issue lines keep what the line has taken: a
+-- take is no more than the line was issued and has not used, in the order
+-- it was issued; a give-back no more than it took and its shift records no
+-- longer hold (the clear deletes them first), the last taken first. Only a
+-- line in production moves stock. For the shift log's editors
+-- (velmora_user). Answers the amount moved; NULL when the line has no such
+-- issued line.
+CREATE FUNCTION stk_stocks.change_line_stock(line numeric, item numeric, delta numeric) RETURNS numeric
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   r record;
-  total numeric := 0;
-  amount numeric;
   left_over numeric;
-  start_at numeric := 0;
-  from_at numeric;
   part numeric;
 BEGIN
   PERFORM public.refuse_caller_unless('velmora_user', 'движение ТМЦ по строке заявки');
+  IF line IS NULL OR item IS NULL OR delta IS NULL THEN
+    RAISE EXCEPTION 'Движение ТМЦ по строке заявки без строки, ТМЦ или количества'
+      USING ERRCODE = 'invalid_parameter_value';
+  END IF;
   IF item = 0 OR delta = 0 THEN
     RETURN 0;
   END IF;
+  PERFORM 1 FROM mnf_app.app_spec as1 WHERE as1.id = line AND as1.state = 2 FOR UPDATE;
+  IF NOT FOUND THEN
+    RAISE EXCEPTION 'Строка заявки % не в производстве: ТМЦ по ней не движутся', line
+      USING ERRCODE = 'invalid_parameter_value';
+  END IF;
   PERFORM 1 FROM stk_stocks.spec_out so JOIN stk_stocks.stock s ON s.id_stock = so.id_stock_out AND s.id_ii = so.id_gds
-   WHERE so.id_app_spec = line AND so.id_gds = item ORDER BY so.id FOR UPDATE OF s;
+   WHERE so.id_app_spec = line AND so.id_gds = item AND so.accept ORDER BY s.id, so.id FOR UPDATE OF so, s;
   IF NOT FOUND THEN
     RETURN NULL;
   END IF;
-  SELECT coalesce(sum(so.cnt_gds), 0) INTO total
-    FROM stk_stocks.spec_out so JOIN stk_stocks.stock s ON s.id_stock = so.id_stock_out AND s.id_ii = so.id_gds
-   WHERE so.id_app_spec = line AND so.id_gds = item;
-  amount := least(abs(delta), greatest(total - used, 0));
-  left_over := amount;
-  FOR r IN SELECT s.id, so.cnt_gds FROM stk_stocks.spec_out so
+  left_over := abs(delta);
+  IF delta > 0 THEN
+    left_over := least(left_over, greatest(
+      (SELECT coalesce(sum(so.cnt_used), 0) FROM stk_stocks.spec_out so
+        WHERE so.id_app_spec = line AND so.id_gds = item AND so.accept)
+      - (SELECT coalesce(sum(CASE WHEN s.id_gds_use = item THEN s.f_gds_qty_use ELSE 0 END)
+                         + sum(CASE WHEN as1.id_ral = item THEN s.f_cons_qty_use ELSE 0 END), 0)
+           FROM accounts_dep.smena s JOIN mnf_app.app_spec as1 ON as1.id = s.id_doc_item
+          WHERE s.id_doc_item = line), 0));
+  END IF;
+  delta := sign(delta) * left_over;
+  FOR r IN SELECT so.id AS issue_line, s.id AS stock_row,
+                  CASE WHEN delta < 0 THEN so.cnt_gds - so.cnt_used - so.cnt_back ELSE so.cnt_used END AS room
+             FROM stk_stocks.spec_out so
              JOIN stk_stocks.stock s ON s.id_stock = so.id_stock_out AND s.id_ii = so.id_gds
-            WHERE so.id_app_spec = line AND so.id_gds = item ORDER BY so.id LOOP
+            WHERE so.id_app_spec = line AND so.id_gds = item AND so.accept
+            ORDER BY CASE WHEN delta < 0 THEN so.id ELSE -so.id END LOOP
     EXIT WHEN left_over <= 0;
-    from_at := greatest(start_at, used + (amount - left_over));
-    part := least(left_over, greatest(start_at + r.cnt_gds - from_at, 0));
-    start_at := start_at + r.cnt_gds;
-    CONTINUE WHEN part = 0;
+    part := least(left_over, r.room);
+    CONTINUE WHEN part <= 0;
     left_over := left_over - part;
+    UPDATE stk_stocks.spec_out SET cnt_used = cnt_used - sign(delta) * part WHERE id = r.issue_line;
     UPDATE stk_stocks.stock SET reserve = reserve + sign(delta) * part, count = count + sign(delta) * part
-     WHERE id = r.id;
+     WHERE id = r.stock_row;
   END LOOP;
-  RETURN amount - left_over;
+  RETURN abs(delta) - left_over;
 END
 $$;
 
 REVOKE EXECUTE ON FUNCTION stk_stocks.post_receipt_line(numeric), stk_stocks.post_finished_goods(numeric),
   stk_stocks.reserve_line_stock(numeric, numeric, numeric), stk_stocks.lock_line_stock(numeric),
-  stk_stocks.choose_issue_warehouse(numeric, numeric), stk_stocks.change_line_stock(numeric, numeric, numeric, numeric)
+  stk_stocks.choose_issue_warehouse(numeric, numeric), stk_stocks.change_line_stock(numeric, numeric, numeric)
+  FROM PUBLIC;
+
+-- The checks the triggers above call run for whoever writes; rights.sql
+-- grants them to the users.
+REVOKE EXECUTE ON FUNCTION public.writes_as_owner(), public.refuse_move(text),
+  accounts_dep.lock_worker_day(integer, date), mnf_app.app_spec_moves(), stk_purchase.purchase_spec_moves(),
+  stk_stocks.spec_out_moves(), stk_stocks.stock_in_moves(), accounts_dep.smena_day_lock(),
+  accounts_dep.h_tabel_day_within_24()
   FROM PUBLIC;

@@ -570,17 +570,16 @@ void SaveNewShiftRecord(TDocumentStatements& S, TShiftRecord& R)
                    "Выберите строку заново.");
   auto OpField = [&](const char* Name) { return Op->FieldByName(QString::fromLatin1(Name)); };
   R.BlankItemId = OpField("id_gds")->AsInteger();
-  // The line's records so far have used the first part of what it was
-  // issued; this one takes the next part and keeps how much it took, so
-  // that a clear gives back just that, whatever the catalogue says later.
-  const TLineStockUsed UsedBefore = LineStockUsed(S, R.RequestLineId);
+  // The record takes the next part of what the line was issued (the server
+  // keeps what the line has taken) and keeps how much it took, whatever the
+  // catalogue says later.
   Currency MaterialTaken, PaintTaken;
   if (OpField("orderby")->AsInteger() == 1)
-    MaterialTaken = ChangeLineStock(S, R.RequestLineId, R.BlankItemId, UsedBefore.Material,
-                                    -OpField("massa")->AsCurrency(), NoIssuedStock);
+    MaterialTaken =
+      ChangeLineStock(S, R.RequestLineId, R.BlankItemId, -OpField("massa")->AsCurrency(), NoIssuedStock);
   if (OpField("vid_oper")->AsString() == QStringLiteral("ПОКРАСКА"))
     PaintTaken = ChangeLineStock(S, R.RequestLineId, Line->FieldByName(QStringLiteral("id_ral"))->AsInteger(),
-                                 UsedBefore.Paint, -OpField("ral_cons")->AsCurrency(), NoIssuedStock);
+                                 -OpField("ral_cons")->AsCurrency(), NoIssuedStock);
   const Variant Id = S.Scalar(
     "INSERT INTO accounts_dep.smena(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, vvod, ok, prize, "
     "id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use, f_cons_qty_use) "

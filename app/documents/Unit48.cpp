@@ -146,28 +146,17 @@ void RefuseDocument(const String& Text)
   throw EDocumentStop(TReserveOutcome::Refused, {Text, QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR});
 }
 
-Currency ChangeLineStock(TDocumentStatements& S, Integer LineId, Integer Item, Currency Used, Currency Delta,
-                         const char* Missing)
+Currency ChangeLineStock(TDocumentStatements& S, Integer LineId, Integer Item, Currency Delta, const char* Missing)
 {
   if (Item == 0 || Delta == Currency())
     return {};
   // The stock moves with rights the user does not hold; the function
   // answers what it moved, Null when the line has no such issue line.
-  const Variant Moved = S.Scalar("SELECT stk_stocks.change_line_stock(:line, :item, :used, :delta)",
-                                 {{"line", LineId}, {"item", Item}, {"used", Used}, {"delta", Delta}});
+  const Variant Moved = S.Scalar("SELECT stk_stocks.change_line_stock(:line, :item, :delta)",
+                                 {{"line", LineId}, {"item", Item}, {"delta", Delta}});
   if (VarIsNull(Moved))
     RefuseDocument(Missing);
   return Moved.AsCurrency();
-}
-
-TLineStockUsed LineStockUsed(TDocumentStatements& S, Integer LineId)
-{
-  std::unique_ptr<TADOQuery> Used =
-    S.Rows("SELECT coalesce(sum(f_gds_qty_use), 0) AS gds_used, coalesce(sum(f_cons_qty_use), 0) AS ral_used "
-           "FROM accounts_dep.smena WHERE id_doc_item = :id",
-           {{"id", LineId}});
-  return {Used->FieldByName(QStringLiteral("gds_used"))->AsCurrency(),
-          Used->FieldByName(QStringLiteral("ral_used"))->AsCurrency()};
 }
 
 void ShowDocumentStop(const TDocumentRun& Run)

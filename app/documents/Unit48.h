@@ -126,26 +126,13 @@ struct TDocumentRun {
 TDocumentRun RunDocumentAction(TADOConnection* Db, const String& FailureLead,
                                const std::function<void(TDocumentStatements&)>& Action);
 
-// Moves Delta of Item into (above zero) or out of (below zero) the
-// warehouse rows that request line LineId's issue lines name for that item,
-// count and reserve alike. The line uses its issue lines in their order:
-// Used of it is gone already, so the next |Delta| comes from the rows that
-// still hold the line's part. Nothing moves past what the line was issued,
-// so no row's reserve goes below zero. Item 0 and a zero Delta move
-// nothing; a line without such a row stops the action with Missing.
-// Returns how much moved.
-Currency ChangeLineStock(TDocumentStatements& S, Integer LineId, Integer Item, Currency Used, Currency Delta,
-                         const char* Missing);
-
-// What the shift records of request line LineId have taken off the stock
-// so far, as each record wrote it when it was saved (the material with the
-// route's first operation, the paint with painting): a mass or a paint use
-// changed in the catalogue later changes none of it.
-struct TLineStockUsed {
-  Currency Material;
-  Currency Paint;
-};
-TLineStockUsed LineStockUsed(TDocumentStatements& S, Integer LineId);
+// Takes |Delta| of Item (below zero) off the warehouse rows that request
+// line LineId was issued it from, or gives Delta back (above zero), count
+// and reserve alike. The server keeps what the line has taken: a take is no
+// more than the line was issued and has not used, a give-back no more than
+// it took. Item 0 and a zero Delta move nothing; a line without such an
+// issued line stops the action with Missing. Returns how much moved.
+Currency ChangeLineStock(TDocumentStatements& S, Integer LineId, Integer Item, Currency Delta, const char* Missing);
 
 // Shows why a document action wrote nothing, when there is something to
 // tell.

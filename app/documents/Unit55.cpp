@@ -54,21 +54,26 @@ void TForm55::DBGridEh1DblClick(TObject*)
 
 static const char* const ClearStopped = "Работы по строке не очищены, ничего не записано.";
 
-// Returns Used of Item to the warehouse rows the line's issue lines name.
-static void GiveBackToStock(TDocumentStatements& S, Integer LineId, Integer Item, Currency Used)
+// Returns everything the line's records took, as the server kept it, to
+// the warehouse rows the line was issued from; the server gives back only
+// what no record of the line holds any more.
+static void GiveBackToStock(TDocumentStatements& S, Integer LineId)
 {
-  if (Used <= Currency())
-    return;
-  ChangeLineStock(S, LineId, Item, Currency(), Used,
-                  "Не найден склад, с которого строке выданы ТМЦ: работы по строке не очищены.");
+  std::unique_ptr<TADOQuery> Used =
+    S.Rows("SELECT id_gds, sum(cnt_used) AS used FROM stk_stocks.spec_out WHERE id_app_spec = :id AND accept "
+           "GROUP BY id_gds HAVING sum(cnt_used) > 0 ORDER BY id_gds",
+           {{"id", LineId}});
+  for (Used->First(); !Used->Eof(); Used->Next())
+    ChangeLineStock(S, LineId, Used->FieldByName(QStringLiteral("id_gds"))->AsInteger(),
+                    Used->FieldByName(QStringLiteral("used"))->AsCurrency(),
+                    "Не найден склад, с которого строке выданы ТМЦ: работы по строке не очищены.");
 }
 
 TDocumentRun ClearLineWork(TADOConnection* Db, Integer LineId)
 {
   return RunDocumentAction(Db, QString::fromUtf8(ClearStopped), [LineId](TDocumentStatements& S) {
     std::unique_ptr<TADOQuery> Line = S.Rows(
-      "SELECT accept_stock, coalesce(id_gds, 0) AS id_gds, id_ral FROM mnf_app.app_spec WHERE id = :id "
-      "FOR UPDATE",
+      "SELECT accept_stock FROM mnf_app.app_spec WHERE id = :id FOR UPDATE",
       {{"id", LineId}});
     if (Line->IsEmpty())
       RefuseDocument("Строка заявки не найдена: её удалили.");
@@ -85,11 +90,6 @@ TDocumentRun ClearLineWork(TADOConnection* Db, Integer LineId)
     S.Exec("UPDATE mnf_app.app_spec SET done=0, state=least(state, 2), accept_stock=0, job_price=0 WHERE id=:id",
            {{"id", LineId}});
     S.Exec("UPDATE mnf_proc_tech.tp_operation SET done=0 WHERE app_spec_id=:id", {{"id", LineId}});
-    // What the shift records took off the stock, as each wrote it when it
-    // was saved: the material on the first operation, the paint on painting.
-    const TLineStockUsed Used = LineStockUsed(S, LineId);
-    GiveBackToStock(S, LineId, Line->FieldByName(QStringLiteral("id_gds"))->AsInteger(), Used.Material);
-    GiveBackToStock(S, LineId, Line->FieldByName(QStringLiteral("id_ral"))->AsInteger(), Used.Paint);
     std::unique_ptr<TADOQuery> Records = S.Rows(
       "SELECT s.w_id, s.smena, s.time, extract(day FROM s.data)::integer AS day, "
       "extract(month FROM s.data)::integer AS month, extract(year FROM s.data)::integer AS year "
@@ -106,6 +106,9 @@ TDocumentRun ClearLineWork(TADOConnection* Db, Integer LineId)
               {"year", Int("year")}});
     }
     S.Exec("delete from accounts_dep.smena where id_doc_item=:id", {{"id", LineId}});
+    // What the records took off the stock goes back once they are gone: the
+    // material on the first operation, the paint on painting.
+    GiveBackToStock(S, LineId);
   });
 }
 

@@ -23,6 +23,7 @@
 #include "app/documents/Unit44.h"
 #include "app/documents/Unit45.h"
 #include "app/documents/Unit47.h"
+#include "app/documents/Unit48.h"
 #include "app/documents/Unit51.h"
 #include "app/documents/Unit53.h"
 #include "app/documents/Unit54.h"
@@ -379,6 +380,85 @@ TEST_F(ProductionDay, RequestToFinishedGoods)
             "10,20,2838;13,1320,122892;");
   for (const String& Text : BoxTexts())
     EXPECT_EQ(Std(Text), "Создана заявка на закупку МТР") << "no other message on the way";
+}
+
+// The consumption lowered after the issue: 1300 supports were issued
+// 1300 x 0.9 = 1170 of sheet at 88 (1206 held); at 0.5 the cut takes
+// 650. Once the line is made and received, the 520 it did not use are free
+// again: 1206 - 650 = 556 held, nothing reserved; the supports' material is
+// what was used, 650 x 88 = 57200 (44 a piece), their work 1300 x (3 + 10) =
+// 16900 (13), so 57 a piece. The next reservation finds the sheet free.
+// The warehouse is the clerk's, the shift log the technologist's.
+TEST_F(ProductionDay, ConsumptionLoweredAfterTheIssueFreesWhatTheLineDidNotUse)
+{
+  {
+    testsupport::OdbcSession Db;
+    Db.Exec("insert into mnf_app.app_doc(id, id_jur_person, id_person, d_mnf, d_out, id_app_doc) "
+            "values (6, 3, 16, '2025-03-20', '2025-03-31', 0)");
+    Db.Exec("insert into mnf_app.app_spec(id, id_app_doc, id_ii, cnt, id_ral, id_gds, price, cost_price) "
+            "values (8, 6, 13, 1300, 0, 2, 180, 0)");
+  }
+  ConnectAs("kladov");
+  ASSERT_EQ(ReserveOnServer(DataModule6->ADO_DB, 8).Outcome, TReserveOutcome::Reserved);
+  ASSERT_TRUE(IssueToProduction(DataModule6->ADO_DB,
+                                Number("select id from stk_stocks.spec_out where id_app_spec = 8"))
+                .Written);
+  EXPECT_EQ(Stock(), "4,2,1206,1170,88;4,7,30,0,410;");
+  EXPECT_EQ(Lines(6), "13,1300,0,2,102960;");
+  testsupport::OdbcSession().Exec("update cmn_inventory_items.inventory_items set massa = 0.5 where id = 13");
+
+  ConnectAs("tehnolog");
+  for (int Operation : {13, 14}) {
+    TShiftRecord R;
+    R.WorkerId = Operation == 13 ? 5 : 7;
+    R.ItemId = 13;
+    R.RequestId = 6;
+    R.RequestLineId = 8;
+    R.RouteOperationId = Number("select id from mnf_proc_tech.tp_operation where app_spec_id = 8 and operation_id = " +
+                                std::to_string(Operation));
+    R.Price = Currency(Operation == 13 ? 3 : 10);
+    R.Quantity = Currency(1300);
+    R.Hours = 8;
+    R.Day = EncodeDate(2025, 3, 12);
+    ASSERT_TRUE(SaveShiftRecord(DataModule6->ADO_DB, R).Written) << Operation;
+  }
+  // Made: the 520 not used are still the line's until it is received.
+  EXPECT_EQ(Stock(), "4,2,556,520,88;4,7,30,0,410;");
+  EXPECT_EQ(Lines(6), "13,1300,1300,3,102960;");
+
+  ConnectAs("kladov");
+  testsupport::OdbcSession().Exec("insert into stk_stocks.stock_in(id, date_in, id_accomp_doc, id_jur_pers, "
+                                  "id_department) values (9, '2025-03-13', '0', 2, 6)");
+  Form51->stock_in->Open();
+  ASSERT_TRUE(Form51->stock_in->Locate(QStringLiteral("id"), 9, {}));
+  bool Posted = false;
+  WhenActive(Form53, [&] {
+    ASSERT_TRUE(Form53->app_spec_in->Locate(QStringLiteral("id"), 8, {}));
+    Form53->Button1->Click();
+    Posted = true;
+    Form53->Button3->Click();
+  });
+  Form51->DBGridEh1DblClick(nullptr);
+  Form51->stock_in->Close();
+  ASSERT_TRUE(Posted);
+  EXPECT_EQ(Stock(), "4,2,556,0,88;4,7,30,0,410;");
+  EXPECT_EQ(Query("select cnt_gds::float8, cnt_used::float8, cnt_back::float8 from stk_stocks.spec_out "
+                  "where id_app_spec = 8"),
+            "1170,650,520;");
+  EXPECT_EQ(Query("select accept_stock, job_price::float8, gds_price::float8 from mnf_app.app_spec where id = 8"),
+            "2,16900,57200;");
+  EXPECT_EQ(Query("select id_stock, count::float8, price::float8, job_price::float8, gds_price::float8 "
+                  "from stk_stocks.stock where id_ii = 13"),
+            "6,1300,57,13,44;");
+  EXPECT_EQ(Query("select cost_price::float8 from cmn_inventory_items.inventory_items where id = 13"), "57;");
+
+  // The demo's open line of 100 supports needs 50 at 0.5: it is reserved
+  // from the freed sheet, and nothing is bought.
+  EXPECT_EQ(ReserveOnServer(DataModule6->ADO_DB, 2).Outcome, TReserveOutcome::Reserved);
+  EXPECT_EQ(Stock(), "4,2,556,50,88;4,7,30,0,410;");
+  EXPECT_EQ(Query("select count(*) from stk_purchase.purchase_doc where id_app_spec = 2"), "0;");
+  for (const String& Text : BoxTexts())
+    ADD_FAILURE() << Std(Text);
 }
 
 }  // namespace

@@ -62,8 +62,8 @@ void SeedLineInProduction(testsupport::OdbcSession& Db)
           "from mnf_operation.operation_type ot where ot.s_caption = 'ПОКРАСКА'");
   Db.Exec("insert into mnf_proc_tech.tp_operation(app_spec_id, tp_id, operation_id, done, cnt, orderby) values "
           "(1, 1, 901, 3, 10, 1), (1, 1, 902, 2, 10, 2)");
-  Db.Exec("insert into stk_stocks.spec_out(id_gds, id_stock_out, cnt_gds, price, accept, id_app_doc, id_app_spec) "
-          "values (101, 21, 20, 10, true, 1, 1), (102, 21, 1, 50, true, 1, 1)");
+  Db.Exec("insert into stk_stocks.spec_out(id_gds, id_stock_out, cnt_gds, price, accept, id_app_doc, id_app_spec, "
+          "cnt_used) values (101, 21, 20, 10, true, 1, 1, 6), (102, 21, 1, 50, true, 1, 1, 0.2)");
   Db.Exec("update stk_stocks.stock set count = 24, reserve = 19 where id = 1");
   Db.Exec("update stk_stocks.stock set count = 3.8, reserve = 0.8 where id = 3");
   Db.Exec("insert into accounts_dep.smena(data, smena, i_id, o_id, w_id, cena, kol_vo, time, id_doc, id_doc_item, "

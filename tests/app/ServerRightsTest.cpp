@@ -42,14 +42,14 @@ const TWrite Writes[] = {
   {"a role", "update adm_role.roles set s_caption = s_caption where id = 1", Admin},
   {"the version lock", "update public.ver set d = d + 1", Admin},
   {"the stock", "update stk_stocks.stock set count = count + 1000", Admin},
-  {"an issue line's quantity", "update stk_stocks.spec_out set cnt_gds = cnt_gds + 1000", Admin},
+  {"an issue line's quantity", "update stk_stocks.spec_out set cnt_gds = cnt_gds + 1000", Nobody},
   {"a receipt line posted by hand", "update stk_stocks.spec_in set accept = false where accept", Admin},
   {"a request line's work", "update mnf_app.app_spec set done = 1000 where id = 1", User | Admin},
   {"a line in work deleted", "delete from mnf_app.app_spec where id = 3", Admin},
   {"the purchase lines emptied", "delete from stk_purchase.purchase_spec", Admin},
   {"a request in work deleted", "delete from mnf_app.app_doc where id = 2", Admin},
   {"the request lines truncated", "truncate mnf_app.app_spec cascade", Admin},
-  {"the stock moved for a line", "select stk_stocks.change_line_stock(1, 2, 0, 1000)", User | Admin},
+  {"the stock moved for a line", "select stk_stocks.change_line_stock(1, 2, 1000)", User | Admin},
   // The documents every group works with.
   {"a request", "insert into mnf_app.app_doc (id_jur_person, id_person) values (1, 1)", Everyone},
   {"a request line", "insert into mnf_app.app_spec (id_app_doc, id_ii, cnt, id_ral, id_gds, price, cost_price) "
@@ -87,6 +87,8 @@ protected:
     LoadDemoData();
     testsupport::OdbcSession Db;
     Db.Exec("insert into mnf_proc_tech.proc_tech (id, s_caption, id_inventory_items, id_gds) values (99, 'y', 13, 2)");
+    // Line 3's sheet gets its issuing warehouse: an issue needs one.
+    Db.Exec("select stk_stocks.choose_issue_warehouse(4, 5)");
   }
 };
 

@@ -41,7 +41,7 @@ const std::map<std::string, std::vector<std::string>> OwnerRightsCalls = {
   {"stk_stocks.reserve_line_stock", {"SELECT stk_stocks.reserve_line_stock(2, 2, 90)"}},
   {"stk_stocks.lock_line_stock", {"SELECT stk_stocks.lock_line_stock(2)"}},
   {"stk_stocks.choose_issue_warehouse", {"SELECT stk_stocks.choose_issue_warehouse(4, 5)"}},
-  {"stk_stocks.change_line_stock", {"SELECT stk_stocks.change_line_stock(1, 2, 0, 240)"}},
+  {"stk_stocks.change_line_stock", {"SELECT stk_stocks.change_line_stock(1, 5, -4)"}},
   {"public.stamp_version", {"SELECT public.stamp_version(20200101, 0)"}},
 };
 
@@ -279,7 +279,7 @@ TEST_F(ServerAttack, PreloginAccountCannotLockTheClientsOut)
                             "INSERT INTO public.ver (d, t) VALUES (99991231, 0)", "TRUNCATE public.ver",
                             "SELECT s_caption FROM adm_user.users", "SELECT b_active FROM adm_user.users",
                             "SELECT * FROM stk_stocks.stock", "UPDATE adm_user.users SET id_person = 0",
-                            "SELECT stk_stocks.change_line_stock(1, 2, 0, 240)"}) {
+                            "SELECT stk_stocks.change_line_stock(1, 5, -4)"}) {
     SCOPED_TRACE(Write);
     EXPECT_THROW(Pre.Exec(Write), std::runtime_error);
   }

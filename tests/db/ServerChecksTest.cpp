@@ -77,11 +77,13 @@ TEST_F(ServerChecks, NegativeValuesAreRefusedToEveryone)
         Db->Exec(R.Sql);
         ADD_FAILURE() << "taken";
       } catch (const std::runtime_error& E) {
-        // The user may be refused the column before its value is looked at.
+        // The user may be refused the column before its value is looked at,
+        // or a posting's column that only the posting writes.
         const std::string Why = E.what();
         EXPECT_TRUE(Why.find(R.Constraint) != std::string::npos ||
                     (Db == &User && (Why.find("нет доступа") != std::string::npos ||
-                                     Why.find("permission denied") != std::string::npos)))
+                                     Why.find("permission denied") != std::string::npos ||
+                                     Why.find("Изменение отклонено") != std::string::npos)))
           << Why;
       }
     }
