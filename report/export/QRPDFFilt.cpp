@@ -12,6 +12,7 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <QDateTime>
+#include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QGuiApplication>
 #include <QPainterPath>
@@ -229,11 +230,12 @@ struct TQRPDFDocumentFilter::TPdfText {
     Integer Font;   // of FGlyphFonts
     Integer Code;   // its code there; the glyph itself for a face drawn as outlines
     Extended X, Y;  // 1/1000 em, Y upwards
+    bool Unseen = false;   // only there to be read
   };
   std::vector<TGlyph> Glyphs;
   Extended Width = 0;   // 1/1000 em
-  // The line's own ascent (of every face it is drawn with), 1/1000 em,
-  // where the screen places the baseline by it; else -1: the font's.
+  // The ascent the screen places a shaped text's baseline by, 1/1000 em;
+  // -1: the face's own.
   Extended Ascent = -1;
 };
 
@@ -508,6 +510,20 @@ Integer TQRPDFDocumentFilter::GlyphFontIndex(const QRawFont& Raw)
   return Integer(FGlyphFonts.size() - 1);
 }
 
+Integer TQRPDFDocumentFilter::CodeOf(Integer GlyphFontNo, quint32 Glyph, const String& Chars, Integer Advance)
+{
+  TPdfGlyphFont& G = *FGlyphFonts[std::size_t(GlyphFontNo)];
+  if (G.Glyphs.size() >= 0xFFFF)
+    return 0;   // no code left: the missing glyph
+  auto [It, Added] = G.Codes.try_emplace({Glyph, Chars}, Integer(G.Glyphs.size()));
+  if (Added) {
+    G.Glyphs.push_back(Glyph);
+    G.Texts.push_back(Chars);
+    G.Widths.push_back(Advance);
+  }
+  return It->second;
+}
+
 // The text laid out by the screen's own layout, as the preview draws it:
 // the faces its fallback picks, the shaper's glyphs, the runs in their
 // visual order. Each glyph stands for the characters it was shaped from.
@@ -535,9 +551,11 @@ TQRPDFDocumentFilter::TPdfText TQRPDFDocumentFilter::ShapedText(Integer FontNo, 
     return Laid;
   const QPointF Origin(Line.naturalTextRect().left(), Line.y() + Line.ascent());
   Laid.Width = Line.naturalTextWidth() * 1000.0 / PdfLayoutPixels;
-  // Placed on the baseline the screen gives it.
-  if (FBiDiMode != bdLeftToRight || TextDrawnAsParagraph(Text))
-    Laid.Ascent = Line.ascent() * 1000.0 / PdfLayoutPixels;
+  // Placed on the baseline the screen gives it: below the tallest of its
+  // faces when drawn as a paragraph, else by its font's own ascent.
+  Laid.Ascent = (FBiDiMode != bdLeftToRight || TextDrawnAsParagraph(Text) ? Line.ascent()
+                                                                          : QFontMetricsF(Font).ascent()) *
+                1000.0 / PdfLayoutPixels;
 
   // The glyphs of the line, and the characters each was shaped from: the
   // glyphs a character's own range gives are its glyphs.
@@ -592,22 +610,26 @@ TQRPDFDocumentFilter::TPdfText TQRPDFDocumentFilter::ShapedText(Integer FontNo, 
       S.Chars = String::fromUcs4(reinterpret_cast<const char32_t*>(Ucs.constData()), Ucs.size());
     }
     const Integer Into = GlyphFontIndex(S.Raw);
-    TPdfGlyphFont& G = *FGlyphFonts[std::size_t(Into)];
-    Integer Code = Integer(S.Glyph);
-    if (G.Embeds() && G.Glyphs.size() >= 0xFFFF) {
-      Code = 0;   // no code left: the missing glyph
-    } else if (G.Embeds()) {
-      auto [It, Added] = G.Codes.try_emplace({S.Glyph, S.Chars}, Integer(G.Glyphs.size()));
-      if (Added) {
-        G.Glyphs.push_back(S.Glyph);
-        G.Texts.push_back(S.Chars);
-        const QList<QPointF> Advance = S.Raw.advancesForGlyphIndexes(QList<quint32>{S.Glyph});
-        G.Widths.push_back(Integer(std::lround(Advance.value(0).x() * 1000.0 / S.Raw.pixelSize())));
-      }
-      Code = It->second;
-    }
     const QPointF P = (S.At - Origin) * (1000.0 / PdfLayoutPixels);
-    Laid.Glyphs.push_back({Into, Code, P.x(), -P.y()});
+    const Integer Advance =
+      Integer(std::lround(S.Raw.advancesForGlyphIndexes(QList<quint32>{S.Glyph}).value(0).x() * 1000.0 /
+                          S.Raw.pixelSize()));
+    if (FGlyphFonts[std::size_t(Into)]->Embeds()) {
+      Laid.Glyphs.push_back({Into, CodeOf(Into, S.Glyph, S.Chars, Advance), P.x(), -P.y()});
+      continue;
+    }
+    // Drawn as its outline; its characters are there to find and copy in
+    // an unseen glyph of a face that can be embedded.
+    Laid.Glyphs.push_back({Into, Integer(S.Glyph), P.x(), -P.y()});
+    if (S.Chars.isEmpty())
+      continue;
+    if (FCarrierFont < 0) {
+      QFont Carrier(SubstituteFontFamily(String()));
+      Carrier.setPixelSize(PdfLayoutPixels);
+      FCarrierFont = GlyphFontIndex(QRawFont::fromFont(Carrier));
+    }
+    if (FGlyphFonts[std::size_t(FCarrierFont)]->Embeds())
+      Laid.Glyphs.push_back({FCarrierFont, CodeOf(FCarrierFont, 0, S.Chars, Advance), P.x(), -P.y(), true});
   }
   return Laid;
 }
@@ -638,6 +660,13 @@ void TQRPDFDocumentFilter::TextItems(Extended XPt, Extended BaselinePt, TFont* F
   };
   for (const TPdfText::TGlyph& G : Text.Glyphs) {
     const TPdfGlyphFont& Face = *FGlyphFonts[std::size_t(G.Font)];
+    if (G.Unseen) {
+      Flush();
+      TextItem(XPt + G.X * Scale, BaselinePt - G.Y * Scale, Font,
+               '<' + QByteArray::number(G.Code, 16).toUpper().rightJustified(4, '0') + '>', PdfGlyphResource(G.Font),
+               true);
+      continue;
+    }
     if (!Face.Embeds()) {
       Flush();
       if (Invisible)

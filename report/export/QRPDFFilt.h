@@ -156,6 +156,8 @@ private:
   TPdfText LaidOutText(Integer FontNo, const String& Text);
   TPdfText ShapedText(Integer FontNo, const String& Text);
   Integer GlyphFontIndex(const QRawFont& Raw);
+  // The code of a glyph standing for Chars in a face of shaped texts.
+  Integer CodeOf(Integer GlyphFontNo, quint32 Glyph, const String& Chars, Integer Advance);
   // A text's whole width in points.
   Extended TextWidth(const TPdfText& Text, Extended Size) const;
   // A text from its top left corner, underlined or struck out as the font says.
@@ -178,6 +180,7 @@ private:
   std::vector<std::unique_ptr<TPdfPage>> FPages;
   std::vector<std::unique_ptr<TPdfFont>> FReportFonts;
   std::vector<std::unique_ptr<TPdfGlyphFont>> FGlyphFonts;
+  Integer FCarrierFont = -1;   // of FGlyphFonts: the unseen text of glyphs drawn as outlines
   QStringList FEmbedFonts;
   QStringList FSubstitutedFonts;
   TDictionary FCustomWidths;

@@ -824,17 +824,19 @@ double InkApart(const QImage& A, const QImage& B)
 // Scripts the preview shapes and orders: Arabic joined and right to left,
 // Hebrew with digits (the number left to right inside the line), a
 // character beyond U+FFFF that DejaVu Sans has, and one no installed face
-// has (the preview draws the missing-glyph box). Whatever the font handling,
+// has (the preview draws the missing-glyph box), and a line in a face of
+// PostScript outlines beside a character from another. Whatever the font handling,
 // poppler and mupdf draw each line as the preview draws it, and pdftotext
 // reads each back in its logical order.
 TEST(PdfExport, ScriptsDrawnAsThePreviewDrawsThem)
 {
   const String Lines[] = {QStringLiteral("العربية نص عربي"), QStringLiteral("שלום 123 עולם"),
-                          QStringLiteral("Итог \U0001F600 ok"), QStringLiteral("x \U0001F389 y")};
+                          QStringLiteral("Итог \U0001F600 ok"), QStringLiteral("x \U0001F389 y"),
+                          QStringLiteral("Nimbus ₽ 5")};
   for (const TFontHandling Handling : {fhNoEmbedding, fhAutoEmbed, fhSubstitute}) {
     SCOPED_TRACE(int(Handling));
     TPdfRig Rig(3);
-    Rig.Title->Size()->SetHeight(70);
+    Rig.Title->Size()->SetHeight(84);
     Rig.Caption->SetCaption(QStringLiteral("Сценарии"));
     std::vector<TQRLabel*> Labels;
     for (const String& Text : Lines) {
@@ -845,6 +847,8 @@ TEST(PdfExport, ScriptsDrawnAsThePreviewDrawsThem)
       L->SetCaption(Text);
       Labels.push_back(L);
     }
+    // A face of PostScript outlines, which goes in as the outlines drawn.
+    Labels.back()->Font()->SetName(QStringLiteral("Nimbus Sans"));
     Rig.Report->Prepare();
     const QImage Preview = StoredPageImage(*Rig.Report->QRPrinter(), 1);
     ASSERT_FALSE(Preview.isNull());
