@@ -47,6 +47,8 @@ if [ "${1:-}" = --extra ]; then
   packages+=(libxlsxwriter-dev)
   # the pivot benchmark's peer: pandas' pivot_table
   packages+=(python3-pandas)
+  # the small test fonts are made again with it (tests/platform/gui/fonts/make_*.py)
+  packages+=(python3-fonttools)
 fi
 
 missing=()

@@ -3,6 +3,7 @@
 #include "platform/gui/FontLookups.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QHash>
 
 #include <hb-ot.h>
@@ -35,7 +36,11 @@ struct TFaceRelease {
 struct TSetRelease {
   void operator()(hb_set_t* S) const { hb_set_destroy(S); }
 };
+struct TBlobRelease {
+  void operator()(hb_blob_t* B) const { hb_blob_destroy(B); }
+};
 using TFace = std::unique_ptr<hb_face_t, TFaceRelease>;
+using TBlob = std::unique_ptr<hb_blob_t, TBlobRelease>;
 using TSet = std::unique_ptr<hb_set_t, TSetRelease>;
 
 // The features of a table, under any script.
@@ -49,6 +54,35 @@ std::vector<hb_tag_t> FeatureTags(hb_face_t* Face, hb_tag_t Table)
   std::sort(Tags.begin(), Tags.end());
   Tags.erase(std::unique(Tags.begin(), Tags.end()), Tags.end());
   return Tags;
+}
+
+// Whether a positioning lookup attaches marks: its type (of an extension,
+// the type it extends) is mark to base, to ligature or to mark. HarfBuzz
+// says nothing of a lookup's type, so it is read from the table HarfBuzz has
+// accepted; anything out of bounds counts as not attaching.
+bool AttachesMarks(hb_blob_t* Gpos, unsigned Lookup)
+{
+  unsigned Length = 0;
+  const auto* T = reinterpret_cast<const unsigned char*>(hb_blob_get_data(Gpos, &Length));
+  const auto U16 = [&](std::size_t At, unsigned& V) {
+    if (!T || At + 2 > Length)
+      return false;
+    V = unsigned(T[At]) << 8 | T[At + 1];
+    return true;
+  };
+  unsigned List = 0, Count = 0, Offset = 0, Type = 0, Subtables = 0;
+  if (!U16(8, List) || !U16(List, Count) || Lookup >= Count || !U16(List + 2 + 2 * Lookup, Offset))
+    return false;
+  const std::size_t At = std::size_t(List) + Offset;
+  if (!U16(At, Type))
+    return false;
+  if (Type == 9) {
+    // Every subtable of an extension lookup extends one type: the first says which.
+    unsigned Sub = 0;
+    if (!U16(At + 4, Subtables) || Subtables == 0 || !U16(At + 6, Sub) || !U16(At + Sub + 2, Type))
+      return false;
+  }
+  return Type >= 4 && Type <= 6;
 }
 
 std::shared_ptr<const std::vector<bool>> ReadLookups(const QRawFont& Font, bool Kerning)
@@ -101,8 +135,10 @@ std::shared_ptr<const std::vector<bool>> ReadLookups(const QRawFont& Font, bool 
       hb_ot_shape_plan_collect_lookups(Plan, HB_OT_TAG_GPOS, Gpos.get());
       hb_shape_plan_destroy(Plan);
     }
-  // The lookups of the mark positioning features alone move only marks: the
-  // bases they attach to stand where they are.
+  // A mark attachment lookup (mark to base, ligature or mark) moves only the
+  // marks; the bases it attaches them to stand where they are. Of the
+  // lookups the mark positioning features alone reach, those leave the
+  // bases out; a lookup of another kind there acts on bases as anywhere.
   const TSet MarkOnly(hb_set_create()), Others(hb_set_create());
   {
     std::vector<hb_tag_t> Marks = {HB_TAG('m', 'a', 'r', 'k'), HB_TAG('m', 'k', 'm', 'k'), HB_TAG('a', 'b', 'v', 'm'),
@@ -117,6 +153,10 @@ std::shared_ptr<const std::vector<bool>> ReadLookups(const QRawFont& Font, bool 
     if (Rest.size() > 1)
       hb_ot_layout_collect_lookups(Face.get(), HB_OT_TAG_GPOS, nullptr, nullptr, Rest.data(), Others.get());
     hb_set_subtract(MarkOnly.get(), Others.get());
+    const TBlob Gpos(hb_face_reference_table(Face.get(), HB_OT_TAG_GPOS));
+    for (hb_codepoint_t Lookup = HB_SET_VALUE_INVALID; hb_set_next(MarkOnly.get(), &Lookup);)
+      if (!AttachesMarks(Gpos.get(), Lookup))
+        hb_set_del(MarkOnly.get(), Lookup);
   }
   // Each lookup acts at the glyphs of its input; a nested lookup only where
   // the lookup that calls it matched.
@@ -144,13 +184,21 @@ std::shared_ptr<const std::vector<bool>> GlyphsLookupsActOn(const QRawFont& Font
 {
   if (!Font.isValid())
     return nullptr;
-  // The tables belong to the face: its sizes share one plan.
-  const QByteArray Gsub = Font.fontTable("GSUB"), Gpos = Font.fontTable("GPOS");
-  const QString Key = Font.familyName() + QLatin1Char('\n') + Font.styleName() + QLatin1Char('\n') +
-                      QString::number(qHash(Gsub)) + QLatin1Char('\n') + QString::number(qHash(Gpos)) +
-                      (Kerning ? QLatin1Char('k') : QLatin1Char('-'));
+  // The face's sizes share one answer, and only they: the key is the data of
+  // every table the answer is read from, with the face's header (its
+  // checksum covers the whole file). Two faces of one name differ there.
+  QCryptographicHash Hash(QCryptographicHash::Sha256);
+  for (const char* Tag : {"head", "maxp", "GSUB", "GPOS", "GDEF", "kern", "morx", "mort", "kerx", "trak", "Silf",
+                          "fvar", "avar"}) {
+    const QByteArray Table = Font.fontTable(Tag);
+    const quint32 Size = quint32(Table.size());
+    Hash.addData(QByteArrayView(Tag, 4));
+    Hash.addData(QByteArrayView(reinterpret_cast<const char*>(&Size), sizeof Size));
+    Hash.addData(Table);
+  }
+  const QByteArray Key = Hash.result() + (Kerning ? 'k' : '-');
   static std::mutex Lock;
-  static QHash<QString, std::shared_ptr<const std::vector<bool>>> Read;
+  static QHash<QByteArray, std::shared_ptr<const std::vector<bool>>> Read;
   {
     const std::lock_guard<std::mutex> Guard(Lock);
     if (const auto It = Read.constFind(Key); It != Read.constEnd())

@@ -11,8 +11,9 @@
 
 // For each glyph id, true when a lookup of the shaper's plan for
 // left-to-right Latin, Cyrillic and common characters may act on it (the
-// glyph is in the lookup's input; of a mark positioning lookup, only marks
-// and glyphs not classed as bases). Null when the plan cannot show that: a
+// glyph is in the lookup's input; of a mark attachment lookup that only the
+// mark positioning features reach, only marks and glyphs not classed as
+// bases). Cached per face, by the data of the tables it is read from. Null when the plan cannot show that: a
 // table the shaper rejects as damaged, a variable font or feature
 // variations, the tables of the other shaping models, or kerning left to a
 // legacy table.

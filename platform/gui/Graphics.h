@@ -118,15 +118,11 @@ constexpr Integer ScreenPixelsPerInch = 96;
 // installed metric-compatible families that have Cyrillic glyphs.
 String SubstituteFontFamily(const String& Name);
 
-// A face the screen's own font fallback draws a character with.
-struct TScreenFontFace {
-  String Family;
-  bool Bold = false;
-  bool Italic = false;
-};
-// The faces that draw Char on the screen for a font of Family (already
-// substituted); none without a running GUI application.
-std::vector<TScreenFontFace> ScreenFacesDrawing(const String& Family, bool Bold, bool Italic, char32_t Char);
+// Whether the screen lays a text out as a paragraph, its baseline below the
+// tallest of the faces it is drawn with, and not as one run on its font's
+// own baseline: a text reading right to left in part, or holding a
+// character beyond the first plane or a control character.
+bool TextDrawnAsParagraph(const String& Text);
 
 class TGraphicsObject : public TPersistent {
   VELMORA_CLASS(TGraphicsObject)

@@ -69,26 +69,6 @@ String SubstituteFontFamily(const String& Name)
   return Name.isEmpty() ? QStringLiteral("Liberation Sans") : Name;
 }
 
-std::vector<TScreenFontFace> ScreenFacesDrawing(const String& Family, bool Bold, bool Italic, char32_t Char)
-{
-  std::vector<TScreenFontFace> Faces;
-  if (!QGuiApplication::instance())
-    return Faces;
-  QFont Font(Family);
-  Font.setBold(Bold);
-  Font.setItalic(Italic);
-  QTextLayout Layout(String::fromUcs4(&Char, 1), Font);
-  Layout.beginLayout();
-  Layout.createLine();
-  Layout.endLayout();
-  for (const QGlyphRun& Run : Layout.glyphRuns()) {
-    const QRawFont Raw = Run.rawFont();
-    if (Raw.supportsCharacter(uint(Char)))
-      Faces.push_back({Raw.familyName(), Raw.weight() >= QFont::DemiBold, Raw.style() != QFont::StyleNormal});
-  }
-  return Faces;
-}
-
 QFont MakeQFont(const TDCFont& F)
 {
   QFont Font(SubstituteFontFamily(F.Face));
@@ -580,13 +560,14 @@ COLORREF GetTextColor(HDC DC) { return DC ? DC->State.TextColor : 0; }
 // about a third of its time. Its width is not needed to draw it.
 static bool PlainRun(const QPainter* P, const String& Text, bool RightToLeft)
 {
-  if (RightToLeft || P->layoutDirection() == Qt::RightToLeft)
-    return false;
-  for (const QChar C : Text)
-    if (C.unicode() < 0x20 || C.isHighSurrogate() || C.direction() == QChar::DirR ||
-        C.direction() == QChar::DirAL)
-      return false;
-  return true;
+  return !RightToLeft && P->layoutDirection() != Qt::RightToLeft && !TextDrawnAsParagraph(Text);
+}
+
+bool TextDrawnAsParagraph(const String& Text)
+{
+  return std::any_of(Text.begin(), Text.end(), [](QChar C) {
+    return C.unicode() < 0x20 || C.isHighSurrogate() || C.direction() == QChar::DirR || C.direction() == QChar::DirAL;
+  });
 }
 
 // Shaping a text costs most of drawing it, and a grid draws the same texts

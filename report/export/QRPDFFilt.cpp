@@ -12,6 +12,12 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <QDateTime>
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QGuiApplication>
+#include <QPainterPath>
+#include <QRawFont>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +25,7 @@
 #include <cstring>
 #include <cstdint>
 #include <map>
+#include <tuple>
 
 namespace {
 
@@ -197,34 +204,88 @@ struct TQRPDFDocumentFilter::TPdfFont {
   String BaseName;
   Cardinal CodePage = 1252;
   std::shared_ptr<const TPDFFontFace> Face;
-  // The characters its code page lacks, in further resources of the face,
-  // and those the face lacks, in resources of the faces that have them:
-  // each holds up to 223 of them, from code 33 on, with their widths.
-  struct TExtra {
-    std::shared_ptr<const TPDFFontFace> Fallback;   // null: the font's own face
-    std::vector<char32_t> Chars;
-    std::vector<Integer> Widths;
-  };
-  std::vector<TExtra> Extra;
-  std::map<char32_t, std::pair<Integer, Integer>> ExtraCodes;   // resource, code
 };
 
-struct TQRPDFDocumentFilter::TPdfRun {
-  Integer Extra = -1;   // the further resource, or -1 for the font itself
+// A face shaped texts are drawn with, as a composite font: each glyph under
+// a code of its own for each text it stands for, so that the text map gives
+// every glyph its characters.
+struct TQRPDFDocumentFilter::TPdfGlyphFont {
+  QRawFont Raw;   // at the size texts are laid out at
+  // Null or not subsettable: its glyphs are drawn as their outlines.
+  std::shared_ptr<const TPDFFontFace> Face;
+  std::map<std::pair<quint32, String>, Integer> Codes;
+  // Per code from 1 on (0 is the missing glyph): glyph, text, advance in 1/1000 em.
+  std::vector<quint32> Glyphs{0};
+  std::vector<String> Texts{String()};
+  std::vector<Integer> Widths{0};
+
+  bool Embeds() const { return Face && Face->Subsettable; }
+};
+
+// A text laid out: the code page's bytes in the report's font, or glyphs
+// placed from its origin on the baseline.
+struct TQRPDFDocumentFilter::TPdfText {
   QByteArray Bytes;
-  Integer Width = 0;    // 1/1000 em
+  struct TGlyph {
+    Integer Font;   // of FGlyphFonts
+    Integer Code;   // its code there; the glyph itself for a face drawn as outlines
+    Extended X, Y;  // 1/1000 em, Y upwards
+    bool Unseen = false;   // only there to be read
+  };
+  std::vector<TGlyph> Glyphs;
+  Extended Width = 0;   // 1/1000 em
+  // The ascent the screen places a shaped text's baseline by, 1/1000 em;
+  // -1: the face's own.
+  Extended Ascent = -1;
 };
 
 namespace {
 
-constexpr Integer PdfExtraFirstCode = 33;
+// Shaped texts are laid out at this size, where the layout's own rounding
+// is lost in the thousandths of an em the document gives.
+constexpr int PdfLayoutPixels = 1000;
 
-QByteArray PdfFontResource(Integer FontNo, Integer Extra)
+QByteArray PdfFontResource(Integer FontNo)
 {
-  QByteArray R = "/F" + QByteArray::number(FontNo + 1).rightJustified(2, '0');
-  if (Extra >= 0)
-    R += "x" + QByteArray::number(Extra + 1);
-  return R;
+  return "/F" + QByteArray::number(FontNo + 1).rightJustified(2, '0');
+}
+
+QByteArray PdfGlyphResource(Integer GlyphFontNo) { return "/G" + QByteArray::number(GlyphFontNo + 1); }
+
+// Characters the code page may hold that still take the shaper: a
+// right-to-left script, a combining mark, a direction control.
+bool PdfNeedsShaping(const String& Text)
+{
+  for (const QChar C : Text) {
+    switch (C.direction()) {
+    case QChar::DirR:
+    case QChar::DirAL:
+    case QChar::DirAN:
+    case QChar::DirRLE:
+    case QChar::DirRLO:
+    case QChar::DirRLI:
+    case QChar::DirLRE:
+    case QChar::DirLRO:
+    case QChar::DirLRI:
+    case QChar::DirFSI:
+    case QChar::DirPDF:
+    case QChar::DirPDI:
+    case QChar::DirNSM: return true;
+    default: break;
+    }
+    if (C.isMark() || C.isSurrogate())
+      return true;
+  }
+  return false;
+}
+
+// UTF-16BE in hex, as a text map writes characters.
+QByteArray PdfUtf16Hex(const String& Text)
+{
+  QByteArray Hex;
+  for (const QChar U : Text)
+    Hex += QByteArray::number(U.unicode(), 16).toUpper().rightJustified(4, '0');
+  return Hex;
 }
 
 } // namespace
@@ -391,108 +452,263 @@ void TQRPDFDocumentFilter::TextOut(Extended X, Extended Y, TFont* Font, TColor /
     return;
   EnsurePage();
   const Integer No = FontIndex(Font);
-  String Shown = Text;
-  if (FBiDiMode != bdLeftToRight)
-    std::reverse(Shown.begin(), Shown.end());
-  const std::vector<TPdfRun> Runs = TextRuns(No, Shown);
-  const Extended Width = RunsWidth(Runs, Font->Size());
+  const TPdfText Laid = LaidOutText(No, Text);
+  const Extended Width = TextWidth(Laid, Font->Size());
   Extended XPt = DeviceX(X) * PointsPerPixelX() + FAdjustLM;
   const Extended TopPt = DeviceY(Y) * PointsPerPixelY() + FAdjustTM;
   if (Alignment == taRightJustify)
     XPt -= Width;
   else if (Alignment == taCenter)
     XPt -= Width / 2;
-  DrawText(XPt, TopPt, Font, No, Runs);
+  DrawText(XPt, TopPt, Font, No, Laid);
 }
 
-void TQRPDFDocumentFilter::DrawText(Extended XPt, Extended TopPt, TFont* Font, Integer FontNo,
-                                    const std::vector<TPdfRun>& Runs)
+void TQRPDFDocumentFilter::DrawText(Extended XPt, Extended TopPt, TFont* Font, Integer FontNo, const TPdfText& Text)
 {
   const TPdfFont& F = *FReportFonts[std::size_t(FontNo)];
   const Extended Size = Font->Size();
-  const Extended Width = RunsWidth(Runs, Size);
-  const Extended Baseline = TopPt + Size * F.Face->Ascent / 1000.0;
+  const Extended Width = TextWidth(Text, Size);
+  const Extended Baseline = TopPt + Size * (Text.Ascent >= 0 ? Text.Ascent : F.Face->Ascent) / 1000.0;
   const Extended Rule = std::max<Extended>(0.5, Size / 14.0);
   if (Font->Style().Contains(fsUnderline))
     LineItem(XPt, Baseline + Size * 0.12, Width, Rule, Font->Color());
   if (Font->Style().Contains(fsStrikeOut))
     LineItem(XPt, Baseline - Size * 0.28, Width, Rule, Font->Color());
-  RunItems(XPt, Baseline, Font, Runs, FontNo);
+  TextItems(XPt, Baseline, Font, Text, FontNo);
 }
 
-std::vector<TQRPDFDocumentFilter::TPdfRun> TQRPDFDocumentFilter::TextRuns(Integer FontNo, const String& Text)
+TQRPDFDocumentFilter::TPdfText TQRPDFDocumentFilter::LaidOutText(Integer FontNo, const String& Text)
 {
-  TPdfFont& F = *FReportFonts[std::size_t(FontNo)];
-  std::vector<TPdfRun> Runs;
-  const QByteArray Whole = StringToCodePage(Text, F.CodePage);
-  auto Main = [&](const QByteArray& Bytes) {
-    if (Runs.empty() || Runs.back().Extra != -1)
-      Runs.emplace_back();
-    Runs.back().Bytes += Bytes;
-    for (const char Ch : Bytes)
-      Runs.back().Width += F.Face->Widths[static_cast<unsigned char>(Ch)];
-  };
-  const auto Drawn = [&](const QByteArray& Bytes) {
-    return std::none_of(Bytes.begin(), Bytes.end(), [&](char Ch) { return F.Face->Lacks[static_cast<unsigned char>(Ch)]; });
-  };
-  // Most texts are all in the code page and the face: one run, as before.
-  if ((!Whole.contains('?') || Whole.count('?') == Text.count(QLatin1Char('?'))) && Drawn(Whole)) {
-    Main(Whole);
-    return Runs;
+  const TPdfFont& F = *FReportFonts[std::size_t(FontNo)];
+  TPdfText Laid;
+  Laid.Bytes = StringToCodePage(Text, F.CodePage);
+  const bool InCodePage = !Laid.Bytes.contains('?') || Laid.Bytes.count('?') == Text.count(QLatin1Char('?'));
+  const bool Drawn = std::none_of(Laid.Bytes.begin(), Laid.Bytes.end(),
+                                  [&](char Ch) { return F.Face->Lacks[static_cast<unsigned char>(Ch)]; });
+  // Most texts are all in the code page and the face, left to right and
+  // without marks: the font itself draws them, glyph after glyph. Without a
+  // running GUI application there is no screen layout to follow.
+  if ((InCodePage && Drawn && !PdfNeedsShaping(Text) && FBiDiMode == bdLeftToRight) ||
+      !QGuiApplication::instance()) {
+    for (const char Ch : Laid.Bytes)
+      Laid.Width += F.Face->Widths[static_cast<unsigned char>(Ch)];
+    return Laid;
   }
-  for (const char32_t Char : Text.toUcs4()) {
-    const String One = String::fromUcs4(&Char, 1);
-    const QByteArray Bytes = StringToCodePage(One, F.CodePage);
-    if (Bytes.size() == 1 && (Bytes[0] != '?' || Char == U'?') && Drawn(Bytes)) {
-      Main(Bytes);
+  return ShapedText(FontNo, Text);
+}
+
+Integer TQRPDFDocumentFilter::GlyphFontIndex(const QRawFont& Raw)
+{
+  const std::shared_ptr<const TPDFFontFace> Face = PDFLayoutFace(Raw);
+  for (std::size_t I = 0; I < FGlyphFonts.size(); ++I)
+    if (Face ? FGlyphFonts[I]->Face == Face : FGlyphFonts[I]->Raw == Raw)
+      return Integer(I);
+  auto G = std::make_unique<TPdfGlyphFont>();
+  G->Raw = Raw;
+  G->Face = Face;
+  FGlyphFonts.push_back(std::move(G));
+  return Integer(FGlyphFonts.size() - 1);
+}
+
+Integer TQRPDFDocumentFilter::CodeOf(Integer GlyphFontNo, quint32 Glyph, const String& Chars, Integer Advance)
+{
+  TPdfGlyphFont& G = *FGlyphFonts[std::size_t(GlyphFontNo)];
+  if (G.Glyphs.size() >= 0xFFFF)
+    return 0;   // no code left: the missing glyph
+  auto [It, Added] = G.Codes.try_emplace({Glyph, Chars}, Integer(G.Glyphs.size()));
+  if (Added) {
+    G.Glyphs.push_back(Glyph);
+    G.Texts.push_back(Chars);
+    G.Widths.push_back(Advance);
+  }
+  return It->second;
+}
+
+// The text laid out by the screen's own layout, as the preview draws it:
+// the faces its fallback picks, the shaper's glyphs, the runs in their
+// visual order. Each glyph stands for the characters it was shaped from.
+TQRPDFDocumentFilter::TPdfText TQRPDFDocumentFilter::ShapedText(Integer FontNo, const String& Text)
+{
+  const TPdfFont& F = *FReportFonts[std::size_t(FontNo)];
+  TPdfText Laid;
+  QFont Font(SubstituteFontFamily(F.Name));
+  Font.setPixelSize(PdfLayoutPixels);
+  Font.setBold(F.Bold);
+  Font.setItalic(F.Italic);
+  Font.setKerning(false);
+  Font.setHintingPreference(QFont::PreferNoHinting);
+  QTextLayout Layout(Text, Font);
+  QTextOption Option;
+  Option.setWrapMode(QTextOption::NoWrap);
+  Option.setTextDirection(FBiDiMode == bdLeftToRight ? Qt::LeftToRight : Qt::RightToLeft);
+  Option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+  Layout.setTextOption(Option);
+  Layout.setCacheEnabled(true);
+  Layout.beginLayout();
+  QTextLine Line = Layout.createLine();
+  Layout.endLayout();
+  if (!Line.isValid())
+    return Laid;
+  const QPointF Origin(Line.naturalTextRect().left(), Line.y() + Line.ascent());
+  Laid.Width = Line.naturalTextWidth() * 1000.0 / PdfLayoutPixels;
+  // Placed on the baseline the screen gives it: below the tallest of its
+  // faces when drawn as a paragraph, else by its font's own ascent.
+  Laid.Ascent = (FBiDiMode != bdLeftToRight || TextDrawnAsParagraph(Text) ? Line.ascent()
+                                                                          : QFontMetricsF(Font).ascent()) *
+                1000.0 / PdfLayoutPixels;
+
+  // The glyphs of the line, and the characters each was shaped from: the
+  // glyphs a character's own range gives are its glyphs.
+  struct TSlot {
+    QRawFont Raw;
+    quint32 Glyph;
+    QPointF At;
+    bool RightToLeft;
+    String Chars;
+  };
+  std::vector<TSlot> Slots;
+  std::map<std::tuple<qint64, qint64, quint32>, std::vector<std::size_t>> ByPlace;
+  const auto Place = [](const QPointF& P, quint32 G) {
+    return std::tuple{qint64(std::llround(P.x() * 64)), qint64(std::llround(P.y() * 64)), G};
+  };
+  for (const QGlyphRun& Run : Layout.glyphRuns()) {
+    const QList<quint32> Glyphs = Run.glyphIndexes();
+    const QList<QPointF> At = Run.positions();
+    for (qsizetype I = 0; I < Glyphs.size() && I < At.size(); ++I) {
+      ByPlace[Place(At[I], Glyphs[I])].push_back(Slots.size());
+      Slots.push_back({Run.rawFont(), Glyphs[I], At[I], Run.isRightToLeft(), String()});
+    }
+  }
+  for (qsizetype I = 0; I < Text.size();) {
+    const qsizetype Length = Text[I].isHighSurrogate() && I + 1 < Text.size() ? 2 : 1;
+    bool First = true;
+    for (const QGlyphRun& Run : Layout.glyphRuns(int(I), int(Length))) {
+      const QList<quint32> Glyphs = Run.glyphIndexes();
+      const QList<QPointF> At = Run.positions();
+      for (qsizetype K = 0; K < Glyphs.size() && K < At.size() && First; ++K)
+        if (auto It = ByPlace.find(Place(At[K], Glyphs[K])); It != ByPlace.end())
+          for (const std::size_t S : It->second)
+            if (Slots[S].Raw == Run.rawFont()) {
+              // A character of several glyphs is read once, from its first.
+              Slots[S].Chars += Text.mid(I, Length);
+              First = false;
+              break;
+            }
+    }
+    I += Length;
+  }
+  // Left to right as drawn, so that glyphs that follow one another go in
+  // one string.
+  std::stable_sort(Slots.begin(), Slots.end(), [](const TSlot& A, const TSlot& B) { return A.At.x() < B.At.x(); });
+  for (TSlot& S : Slots) {
+    // Readers put a right-to-left line back into reading order glyph by
+    // glyph; the characters of one glyph (a ligature) are given in the
+    // order they are seen in, to come out in the order they are read.
+    if (S.RightToLeft && S.Chars.size() > 1) {
+      QList<uint> Ucs = S.Chars.toUcs4();
+      std::reverse(Ucs.begin(), Ucs.end());
+      S.Chars = String::fromUcs4(reinterpret_cast<const char32_t*>(Ucs.constData()), Ucs.size());
+    }
+    const Integer Into = GlyphFontIndex(S.Raw);
+    const QPointF P = (S.At - Origin) * (1000.0 / PdfLayoutPixels);
+    const Integer Advance =
+      Integer(std::lround(S.Raw.advancesForGlyphIndexes(QList<quint32>{S.Glyph}).value(0).x() * 1000.0 /
+                          S.Raw.pixelSize()));
+    if (FGlyphFonts[std::size_t(Into)]->Embeds()) {
+      Laid.Glyphs.push_back({Into, CodeOf(Into, S.Glyph, S.Chars, Advance), P.x(), -P.y()});
       continue;
     }
-    auto It = F.ExtraCodes.find(Char);
-    if (It == F.ExtraCodes.end()) {
-      // A character the face lacks is drawn from the face the screen falls
-      // back to; with none that has it, from the font's own face (a box).
-      std::shared_ptr<const TPDFFontFace> Fallback;
-      if (!PDFHasChar(*F.Face, Char))
-        Fallback = PDFFallbackFace(F.Name, F.Bold, F.Italic, Char);
-      auto Into = std::find_if(F.Extra.rbegin(), F.Extra.rend(), [&](const TPdfFont::TExtra& E) {
-        return E.Fallback == Fallback && Integer(E.Chars.size()) < 256 - PdfExtraFirstCode;
-      });
-      if (Into == F.Extra.rend()) {
-        F.Extra.push_back({Fallback, {}, {}});
-        Into = F.Extra.rbegin();
-      }
-      const Integer Res = Integer(F.Extra.rend() - Into) - 1;
-      Into->Chars.push_back(Char);
-      Into->Widths.push_back(PDFCharWidth(Fallback ? *Fallback : *F.Face, Char));
-      It = F.ExtraCodes.emplace(Char, std::pair{Res, PdfExtraFirstCode + Integer(Into->Chars.size()) - 1}).first;
+    // Drawn as its outline; its characters are there to find and copy in
+    // an unseen glyph of a face that can be embedded.
+    Laid.Glyphs.push_back({Into, Integer(S.Glyph), P.x(), -P.y()});
+    if (S.Chars.isEmpty())
+      continue;
+    if (FCarrierFont < 0) {
+      QFont Carrier(SubstituteFontFamily(String()));
+      Carrier.setPixelSize(PdfLayoutPixels);
+      FCarrierFont = GlyphFontIndex(QRawFont::fromFont(Carrier));
     }
-    const auto [Res, Code] = It->second;
-    if (Runs.empty() || Runs.back().Extra != Res)
-      Runs.push_back(TPdfRun{Res, {}, 0});
-    Runs.back().Bytes += char(Code);
-    Runs.back().Width += F.Extra[std::size_t(Res)].Widths[std::size_t(Code - PdfExtraFirstCode)];
+    if (FGlyphFonts[std::size_t(FCarrierFont)]->Embeds())
+      Laid.Glyphs.push_back({FCarrierFont, CodeOf(FCarrierFont, 0, S.Chars, Advance), P.x(), -P.y(), true});
   }
-  return Runs;
+  return Laid;
 }
 
-Extended TQRPDFDocumentFilter::RunsWidth(const std::vector<TPdfRun>& Runs, Extended Size) const
+Extended TQRPDFDocumentFilter::TextWidth(const TPdfText& Text, Extended Size) const
 {
-  Extended Width = 0;
-  for (const TPdfRun& R : Runs)
-    Width += R.Width;
-  return Width * Size / 1000;
+  return Text.Width * Size / 1000;
 }
 
-void TQRPDFDocumentFilter::RunItems(Extended XPt, Extended BaselinePt, TFont* Font, const std::vector<TPdfRun>& Runs,
-                                    Integer FontNo, bool Invisible)
+void TQRPDFDocumentFilter::TextItems(Extended XPt, Extended BaselinePt, TFont* Font, const TPdfText& Text,
+                                     Integer FontNo, bool Invisible)
 {
-  for (const TPdfRun& R : Runs) {
-    TextItem(XPt, BaselinePt, Font, R.Bytes, PdfFontResource(FontNo, R.Extra), Invisible);
-    XPt += R.Width * Font->Size() / 1000.0;
+  if (Text.Glyphs.empty()) {
+    TextItem(XPt, BaselinePt, Font, PdfLiteral(Text.Bytes), PdfFontResource(FontNo), Invisible);
+    return;
   }
+  const Extended Scale = Font->Size() / 1000.0;
+  TPdfPage& P = *FPages.back();
+  // Glyphs that follow one another at their advance go in one string.
+  QByteArray Codes;
+  Integer Into = -1;
+  Extended StartX = 0, StartY = 0, NextX = 0;
+  const auto Flush = [&] {
+    if (!Codes.isEmpty())
+      TextItem(XPt + StartX * Scale, BaselinePt - StartY * Scale, Font, '<' + Codes + '>', PdfGlyphResource(Into),
+               Invisible);
+    Codes.clear();
+  };
+  for (const TPdfText::TGlyph& G : Text.Glyphs) {
+    const TPdfGlyphFont& Face = *FGlyphFonts[std::size_t(G.Font)];
+    if (G.Unseen) {
+      Flush();
+      TextItem(XPt + G.X * Scale, BaselinePt - G.Y * Scale, Font,
+               '<' + QByteArray::number(G.Code, 16).toUpper().rightJustified(4, '0') + '>', PdfGlyphResource(G.Font),
+               true);
+      continue;
+    }
+    if (!Face.Embeds()) {
+      Flush();
+      if (Invisible)
+        continue;
+      // A face that cannot be embedded is drawn as the outlines the screen
+      // fills for its glyphs.
+      const QPainterPath Path = Face.Raw.pathForGlyph(quint32(G.Code));
+      const Extended K = Font->Size() / Face.Raw.pixelSize();
+      const Extended Left = XPt + G.X * Scale, Base = P.Height - (BaselinePt - G.Y * Scale);
+      QByteArray& Out = P.Graphics;
+      Out.append(PdfColor(Font->Color(), "rg")).append("\r\n");
+      const auto Pt = [&](const QPointF& Q) {
+        return PdfNum(Left + Q.x() * K) + ' ' + PdfNum(Base - Q.y() * K);
+      };
+      for (int E = 0; E < Path.elementCount(); ++E) {
+        const QPainterPath::Element El = Path.elementAt(E);
+        if (El.isMoveTo()) {
+          Out.append(Pt(El)).append(" m\r\n");
+        } else if (El.isLineTo()) {
+          Out.append(Pt(El)).append(" l\r\n");
+        } else if (El.isCurveTo() && E + 2 < Path.elementCount()) {
+          Out.append(Pt(El)).append(' ').append(Pt(Path.elementAt(E + 1))).append(' ');
+          Out.append(Pt(Path.elementAt(E + 2))).append(" c\r\n");
+          E += 2;
+        }
+      }
+      Out.append(Path.fillRule() == Qt::OddEvenFill ? "f*\r\n" : "f\r\n");
+      continue;
+    }
+    if (G.Font != Into || std::abs(G.X - NextX) > 0.5 || std::abs(G.Y - StartY) > 0.01) {
+      Flush();
+      Into = G.Font;
+      StartX = G.X;
+      StartY = G.Y;
+    }
+    Codes += QByteArray::number(G.Code, 16).toUpper().rightJustified(4, '0');
+    NextX = G.X + Face.Widths[std::size_t(G.Code)];
+  }
+  Flush();
 }
 
-void TQRPDFDocumentFilter::TextItem(Extended XPt, Extended BaselinePt, TFont* Font, const QByteArray& Bytes,
+void TQRPDFDocumentFilter::TextItem(Extended XPt, Extended BaselinePt, TFont* Font, const QByteArray& Operand,
                                     const QByteArray& Resource, bool Invisible)
 {
   TPdfPage& P = *FPages.back();
@@ -504,7 +720,7 @@ void TQRPDFDocumentFilter::TextItem(Extended XPt, Extended BaselinePt, TFont* Fo
   T.append(Resource).append(' ');
   T.append(PdfInt(Font->Size())).append(" Tf\r\n");
   T.append("1 0 0 1 ").append(PdfNum(XPt)).append(' ').append(PdfNum(P.Height - BaselinePt)).append(" Tm ");
-  T.append(PdfLiteral(Bytes)).append(" Tj\r\n");
+  T.append(Operand).append(" Tj\r\n");
   if (Invisible)
     T.append("0 Tr\r\n");
 }
@@ -515,20 +731,20 @@ void TQRPDFDocumentFilter::AddPageText(Extended XPt, Extended YPt, TFont* Font, 
     return;
   EnsurePage();
   const Integer No = FontIndex(Font);
-  const std::vector<TPdfRun> Runs = TextRuns(No, Text);
+  const TPdfText Laid = LaidOutText(No, Text);
   const TPdfFont& F = *FReportFonts[std::size_t(No)];
   const Extended Size = Font->Size();
-  const Extended Width = RunsWidth(Runs, Size);
+  const Extended Width = TextWidth(Laid, Size);
   if ((Align & TA_CENTER) == TA_CENTER)
     XPt -= Width / 2;
   else if (Align & TA_RIGHT)
     XPt -= Width;
-  Extended Baseline = YPt + Size * F.Face->Ascent / 1000.0;
+  Extended Baseline = YPt + Size * (Laid.Ascent >= 0 ? Laid.Ascent : F.Face->Ascent) / 1000.0;
   if ((Align & TA_BASELINE) == TA_BASELINE)
     Baseline = YPt;
   else if (Align & TA_BOTTOM)
     Baseline = YPt + Size * F.Face->Descent / 1000.0;
-  RunItems(XPt, Baseline, Font, Runs, No, true);
+  TextItems(XPt, Baseline, Font, Laid, No, true);
 }
 
 void TQRPDFDocumentFilter::AcceptPictureText(const TExportInfoRec& Info)
@@ -558,7 +774,7 @@ void TQRPDFDocumentFilter::AddPageVisibleText(Extended XPt, Extended YPt, TFont*
     return;
   EnsurePage();
   const Integer No = FontIndex(Font);
-  DrawText(XPt, YPt, Font, No, TextRuns(No, Text));
+  DrawText(XPt, YPt, Font, No, LaidOutText(No, Text));
 }
 
 void TQRPDFDocumentFilter::AddPageShape(TPDFShapeType Shape, Extended XPt, Extended YPt, Extended WPt, Extended HPt,
@@ -998,18 +1214,12 @@ void TQRPDFDocumentFilter::WriteDocument()
     FontNumbers.push_back(Next);
     Next += FFontHandling == fhSubstitute ? 1 : (Embedded(*F) ? 4 : 2);
   }
-  // Two objects for each further resource: the font and its text map; a
-  // fallback face's two more: its descriptor and the subset of its glyphs.
-  std::vector<std::vector<Integer>> ExtraNumbers;
-  std::vector<std::vector<QByteArray>> Subsets;
-  for (const auto& F : FReportFonts) {
-    ExtraNumbers.emplace_back();
-    Subsets.emplace_back();
-    for (const TPdfFont::TExtra& E : F->Extra) {
-      ExtraNumbers.back().push_back(Next);
-      Subsets.back().push_back(E.Fallback ? PDFFontSubset(*E.Fallback, E.Chars) : QByteArray());
-      Next += E.Fallback ? 4 : 2;
-    }
+  // Six objects for each face of shaped texts: the composite font, its
+  // glyph font, descriptor, subset program, text map and glyph map.
+  std::vector<Integer> GlyphNumbers;
+  for (const auto& G : FGlyphFonts) {
+    GlyphNumbers.push_back(Next);
+    Next += G->Embeds() ? 6 : 0;
   }
   const Integer InfoNo = Next;
   const Integer ProcSetNo = Next + 1;
@@ -1043,9 +1253,9 @@ void TQRPDFDocumentFilter::WriteDocument()
   for (std::size_t I = 0; I < FReportFonts.size(); ++I)
     Line("  /F" + QByteArray::number(qulonglong(I + 1)).rightJustified(2, '0') + ' ' + PdfInt(FontNumbers[I]) +
          " 0 R ");
-  for (std::size_t I = 0; I < FReportFonts.size(); ++I)
-    for (std::size_t K = 0; K < FReportFonts[I]->Extra.size(); ++K)
-      Line("  " + PdfFontResource(Integer(I), Integer(K)) + ' ' + PdfInt(ExtraNumbers[I][K]) + " 0 R ");
+  for (std::size_t I = 0; I < FGlyphFonts.size(); ++I)
+    if (FGlyphFonts[I]->Embeds())
+      Line("  " + PdfGlyphResource(Integer(I)) + ' ' + PdfInt(GlyphNumbers[I]) + " 0 R ");
   Line("  >>");
   Line("/ProcSet " + PdfInt(ProcSetNo) + " 0 R");
   Line(">>");
@@ -1154,112 +1364,105 @@ void TQRPDFDocumentFilter::WriteDocument()
     Line("endobj");
   }
 
-  // The further resources: the same face (and descriptor, and file when
-  // embedded) with the characters by their glyph names, and a map from
-  // their codes back to the characters for text extraction.
-  for (std::size_t I = 0; I < FReportFonts.size(); ++I) {
-    const TPdfFont& F = *FReportFonts[I];
-    for (std::size_t K = 0; K < F.Extra.size(); ++K) {
-      const TPdfFont::TExtra& E = F.Extra[K];
-      const std::vector<char32_t>& Chars = E.Chars;
-      const Integer No = ExtraNumbers[I][K];
-      const Integer Last = PdfExtraFirstCode + Integer(Chars.size()) - 1;
-      const QByteArray& Subset = Subsets[I][K];
-      // A subset's name begins with a tag of its own glyphs.
-      QByteArray FallbackName;
-      if (E.Fallback) {
-        const std::size_t Tag = qHash(QByteArray(reinterpret_cast<const char*>(Chars.data()),
-                                                 qsizetype(Chars.size() * sizeof(char32_t))), 0);
-        for (int L = 0; L < 6; ++L)
-          FallbackName += char('A' + (Tag >> (5 * L)) % 26);
-        FallbackName += '+' + PdfName(E.Fallback->PostScriptName.isEmpty() ? QStringLiteral("Fallback")
-                                                                          : E.Fallback->PostScriptName);
-      }
-      Begin(No);
-      Line("<<");
-      Line("/Type /Font");
-      if (E.Fallback) {
-        Line("/Subtype /TrueType");
-        Line("/BaseFont /" + FallbackName);
-        Line("/FontDescriptor " + PdfInt(No + 2) + " 0 R");
-      } else if (FFontHandling == fhSubstitute) {
-        Line("/Subtype /Type1");
-        Line("/BaseFont /" + StandardFontName(F).toLatin1());
-      } else {
-        Line("/Subtype /TrueType");
-        Line("/BaseFont /" + PdfName(F.BaseName));
-        Line("/FontDescriptor " + PdfInt(FontNumbers[I] + 1) + " 0 R");
-      }
-      Line("/Name " + PdfFontResource(Integer(I), Integer(K)));
-      Line("/FirstChar " + PdfInt(PdfExtraFirstCode));
-      Line("/LastChar " + PdfInt(Last));
-      QByteArray Widths = "/Widths [";
-      QByteArray Names = "/Encoding << /Type /Encoding /Differences [ " + PdfInt(PdfExtraFirstCode);
-      for (std::size_t C = 0; C < Chars.size(); ++C) {
-        Widths.append(' ').append(PdfInt(E.Widths[C]));
-        const String Glyph = Chars[C] <= 0xFFFF ? PDFGlyphName(Word(Chars[C])) : String();
-        Names.append(" /").append(!Glyph.isEmpty() ? Glyph.toLatin1()
-                                  : Chars[C] <= 0xFFFF
-                                    ? "uni" + QByteArray::number(uint(Chars[C]), 16).toUpper().rightJustified(4, '0')
-                                    : "u" + QByteArray::number(uint(Chars[C]), 16).toUpper());
-        if (C % 16 == 15) {
-          Widths.append("\r\n");
-          Names.append("\r\n");
-        }
-      }
-      Line(Widths + " ]");
-      Line(Names + " ] >>");
-      Line("/ToUnicode " + PdfInt(No + 1) + " 0 R");
-      Line(">>");
-      Line("endobj");
-      QByteArray Map = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
-                       "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
-                       "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
-                       "1 begincodespacerange\n<00> <FF>\nendcodespacerange\n";
-      for (std::size_t From = 0; From < Chars.size(); From += 100) {
-        const std::size_t To = std::min(Chars.size(), From + 100);
-        Map += PdfInt(qlonglong(To - From)) + " beginbfchar\n";
-        for (std::size_t C = From; C < To; ++C) {
-          const String Char = String::fromUcs4(&Chars[C], 1);
-          QByteArray Hex;
-          for (const QChar U : Char)
-            Hex += QByteArray::number(U.unicode(), 16).toUpper().rightJustified(4, '0');
-          Map += '<' + QByteArray::number(PdfExtraFirstCode + qlonglong(C), 16).toUpper() + "> <" + Hex + ">\n";
-        }
-        Map += "endbfchar\n";
-      }
-      Map += "endcmap\nCMapName currentdict /CIDInit defineresource pop\nend\nend\n";
-      Begin(No + 1);
-      if (FCompressionOn)
-        Stream("/Filter /FlateDecode ", PdfDeflate(Map));
-      else
-        Stream(QByteArray(), Map);
-      if (!E.Fallback)
-        continue;
-      const TPDFFontFace& Face = *E.Fallback;
-      Begin(No + 2);
-      Line("<<");
-      Line("/Type /FontDescriptor");
-      Line("/FontName /" + FallbackName);
-      Line("/Flags " + PdfInt(Face.Flags));
-      Line("/FontBBox [ " + PdfInt(Face.BBox[0]) + ' ' + PdfInt(Face.BBox[1]) + ' ' + PdfInt(Face.BBox[2]) + ' ' +
-           PdfInt(Face.BBox[3]) + " ]");
-      Line("/ItalicAngle " + PdfInt(Face.ItalicAngle));
-      Line("/Ascent " + PdfInt(Face.Ascent));
-      Line("/Descent " + PdfInt(Face.Descent));
-      Line("/CapHeight " + PdfInt(Face.CapHeight));
-      Line("/StemV " + PdfInt(Face.StemV));
-      if (!Subset.isEmpty())
-        Line("/FontFile2 " + PdfInt(No + 3) + " 0 R");
-      Line(">>");
-      Line("endobj");
-      // Always written, so that the numbers stay as counted; empty when the
-      // subset could not be made.
-      const QByteArray Data = FCompressionOn && !Subset.isEmpty() ? PdfDeflate(Subset) : Subset;
-      Begin(No + 3);
-      Stream("/Length1 " + PdfInt(Subset.size()) + (FCompressionOn && !Subset.isEmpty() ? " /Filter /FlateDecode " : " "),
-             Data);
+  // The faces of shaped texts: composite fonts whose codes name glyphs
+  // (through the glyph map, so that one glyph may stand for several texts),
+  // each code read back through the text map as the characters its glyph
+  // was shaped from.
+  for (std::size_t I = 0; I < FGlyphFonts.size(); ++I) {
+    const TPdfGlyphFont& G = *FGlyphFonts[I];
+    if (!G.Embeds())
+      continue;
+    const TPDFFontFace& Face = *G.Face;
+    const Integer No = GlyphNumbers[I];
+    std::vector<quint32> Used = G.Glyphs;
+    const QByteArray Subset = PDFGlyphSubset(Face, Used);
+    // A subset's name begins with a tag of its own glyphs.
+    const std::size_t Tag = qHash(QByteArray(reinterpret_cast<const char*>(Used.data()),
+                                             qsizetype(Used.size() * sizeof(quint32))),
+                                  0);
+    QByteArray Name;
+    for (int L = 0; L < 6; ++L)
+      Name += char('A' + (Tag >> (5 * L)) % 26);
+    Name += '+' + PdfName(Face.PostScriptName.isEmpty() ? QStringLiteral("Face") : Face.PostScriptName);
+    Begin(No);
+    Line("<<");
+    Line("/Type /Font");
+    Line("/Subtype /Type0");
+    Line("/BaseFont /" + Name);
+    Line("/Encoding /Identity-H");
+    Line("/DescendantFonts [" + PdfInt(No + 1) + " 0 R]");
+    Line("/ToUnicode " + PdfInt(No + 4) + " 0 R");
+    Line(">>");
+    Line("endobj");
+    Begin(No + 1);
+    Line("<<");
+    Line("/Type /Font");
+    Line("/Subtype /CIDFontType2");
+    Line("/BaseFont /" + Name);
+    Line("/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>");
+    Line("/FontDescriptor " + PdfInt(No + 2) + " 0 R");
+    QByteArray Widths = "/W [0 [";
+    for (std::size_t C = 0; C < G.Widths.size(); ++C) {
+      Widths.append(C ? " " : "").append(PdfInt(G.Widths[C]));
+      if (C % 16 == 15)
+        Widths.append("\r\n");
     }
+    Line(Widths + "]]");
+    Line("/CIDToGIDMap " + PdfInt(No + 5) + " 0 R");
+    Line(">>");
+    Line("endobj");
+    Begin(No + 2);
+    Line("<<");
+    Line("/Type /FontDescriptor");
+    Line("/FontName /" + Name);
+    Line("/Flags " + PdfInt((Face.Flags & ~32) | 4));   // symbolic: its glyphs are named by number
+    Line("/FontBBox [ " + PdfInt(Face.BBox[0]) + ' ' + PdfInt(Face.BBox[1]) + ' ' + PdfInt(Face.BBox[2]) + ' ' +
+         PdfInt(Face.BBox[3]) + " ]");
+    Line("/ItalicAngle " + PdfInt(Face.ItalicAngle));
+    Line("/Ascent " + PdfInt(Face.Ascent));
+    Line("/Descent " + PdfInt(Face.Descent));
+    Line("/CapHeight " + PdfInt(Face.CapHeight));
+    Line("/StemV " + PdfInt(Face.StemV));
+    if (!Subset.isEmpty())
+      Line("/FontFile2 " + PdfInt(No + 3) + " 0 R");
+    Line(">>");
+    Line("endobj");
+    // Always written, so that the numbers stay as counted; empty when the
+    // subset could not be made.
+    const bool Deflate = FCompressionOn && !Subset.isEmpty();
+    Begin(No + 3);
+    Stream("/Length1 " + PdfInt(Subset.size()) + (Deflate ? " /Filter /FlateDecode " : " "),
+           Deflate ? PdfDeflate(Subset) : Subset);
+    QByteArray Map = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                     "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                     "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                     "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+    std::vector<std::size_t> Mapped;
+    for (std::size_t C = 1; C < G.Texts.size(); ++C)
+      if (!G.Texts[C].isEmpty())
+        Mapped.push_back(C);
+    for (std::size_t From = 0; From < Mapped.size(); From += 100) {
+      const std::size_t To = std::min(Mapped.size(), From + 100);
+      Map += PdfInt(qlonglong(To - From)) + " beginbfchar\n";
+      for (std::size_t K = From; K < To; ++K)
+        Map += '<' + QByteArray::number(qulonglong(Mapped[K]), 16).toUpper().rightJustified(4, '0') + "> <" +
+               PdfUtf16Hex(G.Texts[Mapped[K]]) + ">\n";
+      Map += "endbfchar\n";
+    }
+    Map += "endcmap\nCMapName currentdict /CIDInit defineresource pop\nend\nend\n";
+    Begin(No + 4);
+    if (FCompressionOn)
+      Stream("/Filter /FlateDecode ", PdfDeflate(Map));
+    else
+      Stream(QByteArray(), Map);
+    QByteArray Gids;
+    for (const quint32 Glyph : G.Glyphs)
+      Gids.append(char(Glyph >> 8)).append(char(Glyph & 0xFF));
+    Begin(No + 5);
+    if (FCompressionOn)
+      Stream("/Filter /FlateDecode ", PdfDeflate(Gids));
+    else
+      Stream(QByteArray(), Gids);
   }
 
   Begin(InfoNo);

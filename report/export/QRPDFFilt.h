@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+class QRawFont;
 class TBitmap;
 class TCustomQRReport;
 struct TPDFFontFace;
@@ -147,17 +148,23 @@ private:
   void EnsurePage();
   Cardinal DocumentCodePage() const;
   Integer FontIndex(TFont* Font);
-  struct TPdfRun;
-  // Text in the runs of its font's resources: the code page's characters in
-  // the font itself, the others in further resources of the same face.
-  std::vector<TPdfRun> TextRuns(Integer FontNo, const String& Text);
-  // Runs of text from XPt on; their whole width in points.
-  Extended RunsWidth(const std::vector<TPdfRun>& Runs, Extended Size) const;
-  // Runs from their top left corner, underlined or struck out as the font says.
-  void DrawText(Extended XPt, Extended TopPt, TFont* Font, Integer FontNo, const std::vector<TPdfRun>& Runs);
-  void RunItems(Extended XPt, Extended BaselinePt, TFont* Font, const std::vector<TPdfRun>& Runs, Integer FontNo,
-                bool Invisible = false);
-  void TextItem(Extended XPt, Extended TopPt, TFont* Font, const QByteArray& Bytes, const QByteArray& Resource,
+  struct TPdfText;
+  struct TPdfGlyphFont;
+  // A text as the screen lays it out: of the code page's characters only,
+  // in the font itself; else shaped, in visual order, in the glyphs of the
+  // faces the screen draws it with.
+  TPdfText LaidOutText(Integer FontNo, const String& Text);
+  TPdfText ShapedText(Integer FontNo, const String& Text);
+  Integer GlyphFontIndex(const QRawFont& Raw);
+  // The code of a glyph standing for Chars in a face of shaped texts.
+  Integer CodeOf(Integer GlyphFontNo, quint32 Glyph, const String& Chars, Integer Advance);
+  // A text's whole width in points.
+  Extended TextWidth(const TPdfText& Text, Extended Size) const;
+  // A text from its top left corner, underlined or struck out as the font says.
+  void DrawText(Extended XPt, Extended TopPt, TFont* Font, Integer FontNo, const TPdfText& Text);
+  void TextItems(Extended XPt, Extended BaselinePt, TFont* Font, const TPdfText& Text, Integer FontNo,
+                 bool Invisible = false);
+  void TextItem(Extended XPt, Extended TopPt, TFont* Font, const QByteArray& Operand, const QByteArray& Resource,
                 bool Invisible = false);
   void LineItem(Extended X, Extended Y, Extended W, Extended Thickness, TColor Color);
   void ShapeItem(TPDFShapeType Shape, Extended X, Extended Y, Extended W, Extended H, Extended Thickness,
@@ -172,6 +179,8 @@ private:
 
   std::vector<std::unique_ptr<TPdfPage>> FPages;
   std::vector<std::unique_ptr<TPdfFont>> FReportFonts;
+  std::vector<std::unique_ptr<TPdfGlyphFont>> FGlyphFonts;
+  Integer FCarrierFont = -1;   // of FGlyphFonts: the unseen text of glyphs drawn as outlines
   QStringList FEmbedFonts;
   QStringList FSubstitutedFonts;
   TDictionary FCustomWidths;

@@ -4,6 +4,9 @@
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <QCryptographicHash>
+#include <QRawFont>
+
 #include <fontconfig/fontconfig.h>
 #include <hb-subset.h>
 #include <hb.h>
@@ -81,18 +84,14 @@ bool PdfHasTable(FT_Face Face, FT_ULong Tag)
   return FT_Load_Sfnt_Table(Face, Tag, 0, nullptr, &Length) == 0 && Length > 0;
 }
 
-// The face in a file, its tables for the code page.
-std::shared_ptr<TPDFFontFace> LoadPdfFaceAt(const TPdfFaceFile& Where, bool Italic, Cardinal CodePage)
+// The face of a font program (a file, or a face rebuilt from its tables),
+// its tables for the code page; Whole: the program may go in as it is.
+std::shared_ptr<TPDFFontFace> LoadPdfFaceData(const QByteArray& Data, const TPdfFaceFile& Where, bool Whole,
+                                              bool Italic, Cardinal CodePage)
 {
   auto Face = std::make_shared<TPDFFontFace>();
   Face->CodePage = CodePage;
   Face->File = Where.File;
-  std::ifstream F(Where.File.toStdString(), std::ios::binary);
-  if (Where.File.isEmpty() || !F)
-    throw Exception(QStringLiteral("GetFontData error"));
-  const std::string Bytes((std::istreambuf_iterator<char>(F)), std::istreambuf_iterator<char>());
-  const QByteArray Data(Bytes.data(), qsizetype(Bytes.size()));
-
   const std::lock_guard<std::mutex> Guard(PdfLibraryLock);
   FT_Library Library = PdfLibrary();
   if (!Library)
@@ -157,12 +156,24 @@ std::shared_ptr<TPDFFontFace> LoadPdfFaceAt(const TPdfFaceFile& Where, bool Ital
   // TrueType font program.
   const bool Outlines = !Restricted && FT_IS_SFNT(FtFace) && PdfHasTable(FtFace, TTAG_glyf);
   Face->Subsettable = Outlines && !WholeOnly;
-  Face->Embeddable = Outlines && Where.Index == 0 &&
-                     !Where.File.endsWith(QStringLiteral(".ttc"), Qt::CaseInsensitive);
+  Face->Embeddable = Outlines && Whole;
   if (Face->Embeddable || Face->Subsettable)
     Face->FileData = Data;
   FT_Done_Face(FtFace);
   return Face;
+}
+
+// The face in a file, its tables for the code page.
+std::shared_ptr<TPDFFontFace> LoadPdfFaceAt(const TPdfFaceFile& Where, bool Italic, Cardinal CodePage)
+{
+  std::ifstream F(Where.File.toStdString(), std::ios::binary);
+  if (Where.File.isEmpty() || !F)
+    throw Exception(QStringLiteral("GetFontData error"));
+  const std::string Bytes((std::istreambuf_iterator<char>(F)), std::istreambuf_iterator<char>());
+  // A member of a collection keeps offsets into the collection: only a
+  // whole single-face file goes in as it is.
+  const bool Whole = Where.Index == 0 && !Where.File.endsWith(QStringLiteral(".ttc"), Qt::CaseInsensitive);
+  return LoadPdfFaceData(QByteArray(Bytes.data(), qsizetype(Bytes.size())), Where, Whole, Italic, CodePage);
 }
 
 std::shared_ptr<TPDFFontFace> LoadPdfFace(const String& Family, bool Bold, bool Italic, Cardinal CodePage)
@@ -170,30 +181,6 @@ std::shared_ptr<TPDFFontFace> LoadPdfFace(const String& Family, bool Bold, bool 
   // The face the screen draws the name with, so that widths and glyphs
   // agree with the positions the report laid out.
   return LoadPdfFaceAt(ResolvePdfFace(SubstituteFontFamily(Family), Bold, Italic, CodePage), Italic, CodePage);
-}
-
-// The faces fontconfig falls back to for the name, best first.
-std::vector<TPdfFaceFile> PdfFallbackFiles(const String& Family, bool Bold, bool Italic, char32_t Char)
-{
-  std::vector<TPdfFaceFile> Files;
-  FcPattern* Pattern = PdfFacePattern(Family, Bold, Italic, 0);
-  FcResult Res = FcResultNoMatch;
-  if (FcFontSet* Set = FcFontSort(nullptr, Pattern, FcFalse, nullptr, &Res)) {
-    for (int I = 0; I < Set->nfont; ++I) {
-      FcCharSet* Chars = nullptr;
-      FcChar8* File = nullptr;
-      int Index = 0;
-      if (FcPatternGetCharSet(Set->fonts[I], FC_CHARSET, 0, &Chars) != FcResultMatch ||
-          !FcCharSetHasChar(Chars, FcChar32(Char)) ||
-          FcPatternGetString(Set->fonts[I], FC_FILE, 0, &File) != FcResultMatch || !File)
-        continue;
-      FcPatternGetInteger(Set->fonts[I], FC_INDEX, 0, &Index);
-      Files.push_back({String::fromUtf8(reinterpret_cast<const char*>(File)), Index});
-    }
-    FcFontSetDestroy(Set);
-  }
-  FcPatternDestroy(Pattern);
-  return Files;
 }
 
 Cardinal PdfCharsetPage(Integer Charset, Cardinal DocumentCodePage)
@@ -240,103 +227,85 @@ Cardinal PDFCharsetCodePage(Integer Charset, Cardinal DocumentCodePage)
 
 namespace {
 
-// The face open in FreeType, null when its file cannot be read; used under
-// PdfLibraryLock. Faces stay open for the process: a document asks for many
-// characters.
-FT_Face OpenPdfFace(const TPDFFontFace& Face)
+// The tables a face's outlines are drawn from, rebuilt into a font
+// program of its own: the face may come from a collection or from memory.
+QByteArray PdfProgramOfTables(const QRawFont& Raw)
 {
-  struct TOpenFace {
-    QByteArray Data;   // FreeType reads the face from it
-    FT_Face Face = nullptr;
+  std::vector<std::pair<QByteArray, QByteArray>> Tables;
+  for (const char* Tag : {"OS/2", "cmap", "cvt ", "fpgm", "gasp", "glyf", "head", "hhea", "hmtx", "loca", "maxp",
+                          "name", "post", "prep"})
+    if (QByteArray Data = Raw.fontTable(Tag); !Data.isEmpty())
+      Tables.emplace_back(QByteArray(Tag, 4), std::move(Data));
+  QByteArray Out;
+  const auto U16 = [&Out](unsigned V) { Out.append(char(V >> 8)).append(char(V & 0xFF)); };
+  const auto U32 = [&](quint32 V) {
+    U16(V >> 16);
+    U16(V & 0xFFFF);
   };
-  static std::map<std::pair<String, Integer>, TOpenFace> Open;
-  auto [It, Added] = Open.try_emplace({Face.File, Face.FaceIndex});
-  TOpenFace& O = It->second;
-  if (Added) {
-    std::ifstream F(Face.File.toStdString(), std::ios::binary);
-    const std::string Bytes((std::istreambuf_iterator<char>(F)), std::istreambuf_iterator<char>());
-    O.Data = QByteArray(Bytes.data(), qsizetype(Bytes.size()));
-    FT_Library Library = PdfLibrary();
-    if (!Library || O.Data.isEmpty() ||
-        FT_New_Memory_Face(Library, reinterpret_cast<const FT_Byte*>(O.Data.constData()), FT_Long(O.Data.size()),
-                           Face.FaceIndex, &O.Face) != 0)
-      O.Face = nullptr;
-    else
-      FT_Select_Charmap(O.Face, FT_ENCODING_UNICODE);
+  const unsigned N = unsigned(Tables.size());
+  unsigned Power = 1, Log = 0;
+  while (Power * 2 <= N) {
+    Power *= 2;
+    ++Log;
   }
-  return O.Face;
+  U32(0x00010000);
+  U16(N);
+  U16(Power * 16);
+  U16(Log);
+  U16(N * 16 - Power * 16);
+  quint32 At = 12 + 16 * N;
+  for (const auto& [Tag, Data] : Tables) {
+    quint32 Sum = 0;
+    for (qsizetype I = 0; I < Data.size(); I += 4) {
+      quint32 Word = 0;
+      for (int K = 0; K < 4; ++K)
+        Word = Word << 8 | (I + K < Data.size() ? static_cast<unsigned char>(Data[I + K]) : 0);
+      Sum += Word;
+    }
+    Out.append(Tag);
+    U32(Sum);
+    U32(At);
+    U32(quint32(Data.size()));
+    At += quint32((Data.size() + 3) & ~qsizetype(3));
+  }
+  for (const auto& [Tag, Data] : Tables) {
+    Out.append(Data);
+    Out.append(QByteArray((4 - Data.size() % 4) % 4, '\0'));
+  }
+  return Out;
 }
 
 } // namespace
 
-Integer PDFCharWidth(const TPDFFontFace& Face, char32_t Char)
+std::shared_ptr<const TPDFFontFace> PDFLayoutFace(const QRawFont& Raw)
 {
-  const std::lock_guard<std::mutex> Guard(PdfLibraryLock);
-  FT_Face Open = OpenPdfFace(Face);
-  if (!Open)
-    return 500;
-  const int Em = Open->units_per_EM > 0 ? Open->units_per_EM : 1000;
-  FT_Fixed Advance = 0;
-  if (FT_Get_Advance(Open, FT_Get_Char_Index(Open, FT_ULong(Char)), FT_LOAD_NO_SCALE, &Advance) != 0)
-    return 500;
-  return PdfEmUnits(long(Advance), Em);
-}
-
-bool PDFHasChar(const TPDFFontFace& Face, char32_t Char)
-{
-  const std::lock_guard<std::mutex> Guard(PdfLibraryLock);
-  FT_Face Open = OpenPdfFace(Face);
-  return Open && FT_Get_Char_Index(Open, FT_ULong(Char)) != 0;
-}
-
-std::shared_ptr<const TPDFFontFace> PDFFallbackFace(const String& Family, bool Bold, bool Italic, char32_t Char)
-{
-  using TKey = std::tuple<String, bool, bool, char32_t>;
+  if (!Raw.isValid())
+    return nullptr;
+  // One face, whatever size it was laid out at: its header (whose checksum
+  // covers its whole file) and names tell it from any other.
+  QCryptographicHash Hash(QCryptographicHash::Sha256);
+  for (const char* Tag : {"head", "name", "maxp", "hhea"})
+    Hash.addData(Raw.fontTable(Tag));
+  const QByteArray Key = Hash.result();
   static std::mutex CacheLock;
-  static std::map<TKey, std::shared_ptr<const TPDFFontFace>> Chosen;
-  static std::map<std::pair<String, Integer>, std::shared_ptr<const TPDFFontFace>> Faces;
-  const TKey Key{Family.trimmed().toLower(), Bold, Italic, Char};
+  static std::map<QByteArray, std::shared_ptr<const TPDFFontFace>> Faces;
   {
     const std::lock_guard<std::mutex> Guard(CacheLock);
-    if (auto It = Chosen.find(Key); It != Chosen.end())
+    if (auto It = Faces.find(Key); It != Faces.end())
       return It->second;
   }
-  const String Name = SubstituteFontFamily(Family);
-  std::vector<TPdfFaceFile> Files;
-  // First the face the screen's own fallback draws the character with.
-  for (const TScreenFontFace& Screen : ScreenFacesDrawing(Name, Bold, Italic, Char))
-    Files.push_back(ResolvePdfFace(Screen.Family, Screen.Bold, Screen.Italic, 0));
-  for (TPdfFaceFile& F : PdfFallbackFiles(Name, Bold, Italic, Char))
-    Files.push_back(std::move(F));
   std::shared_ptr<const TPDFFontFace> Face;
-  for (const TPdfFaceFile& Where : Files) {
-    if (Where.File.isEmpty())
-      continue;
-    std::shared_ptr<const TPDFFontFace> Candidate;
-    {
-      const std::lock_guard<std::mutex> Guard(CacheLock);
-      if (auto It = Faces.find({Where.File, Where.Index}); It != Faces.end())
-        Candidate = It->second;
-    }
-    if (!Candidate) {
-      try {
-        Candidate = LoadPdfFaceAt(Where, Italic, 1252);
-      } catch (const Exception&) {
-        continue;
-      }
-      const std::lock_guard<std::mutex> Guard(CacheLock);
-      Faces.emplace(std::pair{Where.File, Where.Index}, Candidate);
-    }
-    if (Candidate->Subsettable && PDFHasChar(*Candidate, Char)) {
-      Face = Candidate;
-      break;
-    }
+  const QByteArray Program = PdfProgramOfTables(Raw);
+  try {
+    Face = LoadPdfFaceData(Program, {}, false, Raw.style() != QFont::StyleNormal, 1252);
+  } catch (const Exception&) {
+    Face = nullptr;
   }
   const std::lock_guard<std::mutex> Guard(CacheLock);
-  return Chosen.emplace(Key, std::move(Face)).first->second;
+  return Faces.emplace(Key, std::move(Face)).first->second;
 }
 
-QByteArray PDFFontSubset(const TPDFFontFace& Face, const std::vector<char32_t>& Chars)
+QByteArray PDFGlyphSubset(const TPDFFontFace& Face, const std::vector<quint32>& Glyphs)
 {
   if (!Face.Subsettable || Face.FileData.isEmpty())
     return {};
@@ -346,9 +315,13 @@ QByteArray PDFFontSubset(const TPDFFontFace& Face, const std::vector<char32_t>& 
   hb_blob_destroy(Blob);
   QByteArray Program;
   if (hb_subset_input_t* Input = hb_subset_input_create_or_fail()) {
-    hb_set_t* Unicodes = hb_subset_input_unicode_set(Input);
-    for (const char32_t C : Chars)
-      hb_set_add(Unicodes, hb_codepoint_t(C));
+    hb_set_t* Kept = hb_subset_input_glyph_set(Input);
+    for (const quint32 G : Glyphs)
+      hb_set_add(Kept, hb_codepoint_t(G));
+    // The glyphs keep their numbers, which the document names them by, and
+    // the missing-glyph box keeps its outline: it is drawn as the screen
+    // draws a character no face has.
+    hb_subset_input_set_flags(Input, HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NOTDEF_OUTLINE);
     if (hb_face_t* Subset = hb_subset_or_fail(Source, Input)) {
       hb_blob_t* Out = hb_face_reference_blob(Subset);
       unsigned Length = 0;

@@ -5,6 +5,8 @@
 
 #include "platform/rtl/System.h"
 
+#include <QRawFont>
+
 #include <array>
 #include <memory>
 #include <vector>
@@ -34,21 +36,15 @@ struct TPDFFontFace {
 // default face. Throws Exception "GetFontData error" when no file can be read.
 std::shared_ptr<const TPDFFontFace> PDFFontFace(const String& Family, bool Bold, bool Italic, Cardinal CodePage);
 
-// The face the screen draws a character with that the report's face (for
-// Family, Bold, Italic) lacks: the first of the system's fallback faces
-// that has it. Null when none has it or its outlines cannot be embedded.
-std::shared_ptr<const TPDFFontFace> PDFFallbackFace(const String& Family, bool Bold, bool Italic, char32_t Char);
+// The face a text was laid out with (by the screen's own layout), as the
+// document embeds it: its outlines rebuilt into a program of their own;
+// cached per face. Null when its tables cannot be read; not Subsettable
+// when it has no TrueType outlines or its licence forbids embedding.
+std::shared_ptr<const TPDFFontFace> PDFLayoutFace(const QRawFont& Raw);
 
-// Whether the face has a glyph for the character.
-bool PDFHasChar(const TPDFFontFace& Face, char32_t Char);
-
-// A TrueType font program of the face that holds only the glyphs of Chars,
-// with its character map for them; empty when it cannot be made.
-QByteArray PDFFontSubset(const TPDFFontFace& Face, const std::vector<char32_t>& Chars);
-
-// The advance of any character in the face, 1/1000 em; a character the
-// face has no glyph for takes the advance of its missing-glyph box.
-Integer PDFCharWidth(const TPDFFontFace& Face, char32_t Char);
+// A TrueType font program of the face holding only Glyphs (and the
+// missing-glyph box), each under its own number; empty when it cannot be made.
+QByteArray PDFGlyphSubset(const TPDFFontFace& Face, const std::vector<quint32>& Glyphs);
 
 // The single-byte code page of a font character set; DEFAULT_CHARSET (1)
 // and the double-byte sets take DocumentCodePage.

@@ -562,6 +562,60 @@ TEST(Text, DigitFormsOfTheFontAreShaped)
   QFontDatabase::removeApplicationFont(Id);
 }
 
+// Under the mark feature of this font a mark to base attachment places the
+// mark over a and c, and a single positioning widens b. The attachment
+// leaves its bases where they are; the widening acts on b whatever feature
+// reaches it: a text with b is measured and drawn as the shaper lays it out.
+TEST(Text, OnlyMarkAttachmentLeavesBasesUnchanged)
+{
+  const int Id = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MarkLookups.ttf"));
+  ASSERT_GE(Id, 0);
+  QFont Font(QFontDatabase::applicationFontFamilies(Id).value(0));
+  Font.setPixelSize(24);
+  Font.setKerning(false);
+  ASSERT_EQ(QFontInfo(Font).family(), QStringLiteral("Mark Lookups"));
+  const QRawFont Raw = QRawFont::fromFont(Font);
+  const auto ActsOn = GlyphsLookupsActOn(Raw, false);
+  ASSERT_TRUE(ActsOn);
+  const auto Glyph = [&](const QString& C) { return Raw.glyphIndexesForString(C).value(0); };
+  EXPECT_TRUE((*ActsOn)[Glyph(QStringLiteral("b"))]);
+  EXPECT_TRUE((*ActsOn)[Glyph(QStringLiteral(u"\u0301"))]);
+  for (const QString& C : {QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("z")})
+    EXPECT_FALSE((*ActsOn)[Glyph(C)]) << C.toStdString();
+  const TDCFontEntry Entry(Font);
+  const QFontMetricsF Metrics(Font);
+  double Width = 0;
+  EXPECT_FALSE(Entry.PlainGlyphs(QStringLiteral("abc"), Width));
+  EXPECT_EQ(Entry.Advance(QStringLiteral("abc")), Metrics.horizontalAdvance(QStringLiteral("abc")));
+  // The shaper does widen b: 300 units at 24 pixels to the em.
+  EXPECT_NEAR(Metrics.horizontalAdvance(QStringLiteral("abc")) - Metrics.horizontalAdvance(QStringLiteral("acc")),
+              7.2, 0.5);
+  QFontDatabase::removeApplicationFont(Id);
+}
+
+// Two faces of one family and style, with the same (no) layout tables: the
+// second kerns by a legacy table, which the plan cannot show. Each face has
+// its own answer, whichever is read first.
+TEST(Text, EachFaceHasItsOwnLookupAnswer)
+{
+  const auto Read = [](const char* Name) {
+    QFile File(QStringLiteral(":/fonts/") + QLatin1String(Name));
+    EXPECT_TRUE(File.open(QIODevice::ReadOnly)) << Name;
+    return File.readAll();
+  };
+  const QRawFont Plain(Read("KeyProbe.ttf"), 16), Kerned(Read("KeyProbeKerned.ttf"), 16);
+  ASSERT_TRUE(Plain.isValid() && Kerned.isValid());
+  ASSERT_EQ(Plain.familyName(), Kerned.familyName());
+  ASSERT_EQ(Plain.styleName(), Kerned.styleName());
+  EXPECT_TRUE(GlyphsLookupsActOn(Plain, true));
+  EXPECT_FALSE(GlyphsLookupsActOn(Kerned, true));
+  // Unkerned, neither has anything the plan cannot show; another size of a
+  // face shares its face's answer.
+  EXPECT_TRUE(GlyphsLookupsActOn(Kerned, false));
+  EXPECT_FALSE(GlyphsLookupsActOn(QRawFont(Read("KeyProbeKerned.ttf"), 30), true));
+  EXPECT_TRUE(GlyphsLookupsActOn(QRawFont(Read("KeyProbe.ttf"), 30), true));
+}
+
 // A font whose layout tables are damaged is not trusted: reading them stops
 // at the first offset outside the table and the font's texts are shaped.
 TEST(Text, DamagedLayoutTablesAreShaped)

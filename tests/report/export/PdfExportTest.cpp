@@ -776,10 +776,10 @@ TEST(PdfExport, CharactersOutsideTheCodePageReadBack)
       PdfPageImage(File, 1, 96, Rig.Dir.filePath(QStringLiteral("c") + QString::number(int(Handling))))
         .scaled(Preview.size());
     ASSERT_FALSE(Poppler.isNull());
-    // The faces that have them go in as subsets of their glyphs.
+    // The faces that have them go in as composite fonts of their glyphs.
     const auto Fonts = PdfFonts(File);
     EXPECT_TRUE(std::any_of(Fonts.begin(), Fonts.end(), [](const TPdfFontLine& F) {
-      return F.Name.contains(QLatin1Char('+')) && F.Embedded && F.Type == QStringLiteral("TrueType");
+      return F.Name.contains(QLatin1Char('+')) && F.Embedded && F.Type == QStringLiteral("CID");
     }));
     Poppler.save(gui_test::OutputPath(QStringLiteral("pdf-chars-%1-poppler.png").arg(int(Handling))));
     Preview.save(gui_test::OutputPath(QStringLiteral("pdf-chars-preview.png")));
@@ -790,6 +790,88 @@ TEST(PdfExport, CharactersOutsideTheCodePageReadBack)
       // a font not embedded) the line differs in a quarter of its cells; a
       // box for each missing glyph, in more than two fifths.
       EXPECT_LT(InkMismatch(Preview.copy(Box), Poppler.copy(Box), 6), 0.3) << Drawn[I].toStdString();
+    }
+  }
+}
+
+// Scripts the preview shapes and orders: Arabic joined and right to left,
+// Hebrew with digits (the number left to right inside the line), a
+// character beyond U+FFFF that DejaVu Sans has, and one no installed face
+// has (the preview draws the missing-glyph box), and a line in a face of
+// PostScript outlines beside a character from another. Whatever the font handling,
+// poppler and mupdf draw each line as the preview draws it, and pdftotext
+// reads each back in its logical order.
+TEST(PdfExport, ScriptsDrawnAsThePreviewDrawsThem)
+{
+  const String Lines[] = {QStringLiteral("العربية نص عربي"), QStringLiteral("שלום 123 עולם"),
+                          QStringLiteral("Итог \U0001F600 ok"), QStringLiteral("x \U0001F389 y"),
+                          QStringLiteral("Nimbus ₽ 5")};
+  for (const TFontHandling Handling : {fhNoEmbedding, fhAutoEmbed, fhSubstitute}) {
+    SCOPED_TRACE(int(Handling));
+    TPdfRig Rig(3);
+    Rig.Title->Size()->SetHeight(84);
+    Rig.Caption->SetCaption(QStringLiteral("Сценарии"));
+    std::vector<TQRLabel*> Labels;
+    for (const String& Text : Lines) {
+      auto* L = Rig.Put<TQRLabel>(Rig.Title, 0, 150);
+      L->Size()->SetTop(10 + 14 * Extended(Labels.size()));
+      L->Size()->SetHeight(12);
+      L->Font()->SetSize(24);
+      L->SetCaption(Text);
+      Labels.push_back(L);
+    }
+    // A face of PostScript outlines, which goes in as the outlines drawn.
+    Labels.back()->Font()->SetName(QStringLiteral("Nimbus Sans"));
+    Rig.Report->Prepare();
+    const QImage Preview = StoredPageImage(*Rig.Report->QRPrinter(), 1);
+    ASSERT_FALSE(Preview.isNull());
+    const std::string Name = "scripts" + std::to_string(int(Handling)) + ".pdf";
+    const String File = Rig.Export(Name.c_str(), [&](TQRPDFDocumentFilter& F) { F.SetFontHandling(Handling); });
+    ExpectCleanPdf(File, Rig.Dir);
+
+    const TReaderRun Text = RunReader(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), File,
+                                                                   QStringLiteral("-")});
+    // The characters in the order they are read; pdftotext puts direction
+    // marks around right-to-left words and spaces by the gaps it sees. A
+    // number parts right-to-left words for it, which it then gives in the
+    // order they are seen: of that line, each word is read in its order.
+    const QRegularExpression NoText(QStringLiteral("[\\s\\x{200E}\\x{200F}\\x{202A}-\\x{202E}]"));
+    const String Read = String(Text.Out).remove(NoText);
+    for (const String& L : Lines) {
+      const bool Parted = L.contains(QRegularExpression(QStringLiteral("\\p{Hebrew}.*\\d.*\\p{Hebrew}")));
+      for (const String& Part : Parted ? PdfWords(L) : QStringList{L})
+        EXPECT_TRUE(Read.contains(String(Part).remove(NoText))) << Part.toStdString() << " in "
+                                                                << Text.Out.left(400).toStdString();
+    }
+    // Every face of the shaped lines goes in as a composite font of its glyphs.
+    const auto Fonts = PdfFonts(File);
+    EXPECT_TRUE(std::any_of(Fonts.begin(), Fonts.end(), [](const TPdfFontLine& F) {
+      return F.Name.contains(QLatin1Char('+')) && F.Embedded && F.Type == QStringLiteral("CID");
+    }));
+
+    const String Tag = QString::number(int(Handling));
+    const QImage Poppler =
+      PdfPageImage(File, 1, 96, Rig.Dir.filePath(QStringLiteral("s") + Tag)).scaled(Preview.size());
+    const String MuFile = Rig.Dir.filePath(QStringLiteral("mu") + Tag + QStringLiteral(".png"));
+    RunReader(QStringLiteral("mutool"), {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"),
+                                         QStringLiteral("96"), QStringLiteral("-o"), MuFile, File, QStringLiteral("1")});
+    const QImage Mupdf = QImage(MuFile).convertToFormat(QImage::Format_RGB32).scaled(Preview.size());
+    ASSERT_FALSE(Poppler.isNull());
+    ASSERT_FALSE(Mupdf.isNull());
+    QFile::remove(gui_test::OutputPath(QStringLiteral("pdf-scripts-%1.pdf").arg(Tag)));
+    QFile::copy(File, gui_test::OutputPath(QStringLiteral("pdf-scripts-%1.pdf").arg(Tag)));
+    Preview.save(gui_test::OutputPath(QStringLiteral("pdf-scripts-preview.png")));
+    Poppler.save(gui_test::OutputPath(QStringLiteral("pdf-scripts-%1-poppler.png").arg(Tag)));
+    Mupdf.save(gui_test::OutputPath(QStringLiteral("pdf-scripts-%1-mupdf.png").arg(Tag)));
+    const double L = Rig.Report->Page()->LeftMargin(), T = Rig.Report->Page()->TopMargin();
+    for (std::size_t I = 0; I < Labels.size(); ++I) {
+      const QRect Box(int(L * 96 / 25.4), int((T + 10 + 14 * I) * 96 / 25.4), int(150 * 96 / 25.4),
+                      int(12 * 96 / 25.4));
+      // Isolated letters left to right leave half the ink apart; a glyph
+      // left out, or "!" for the missing-glyph box, a fifth of a short line.
+      const double Pop = InkApart(Preview.copy(Box), Poppler.copy(Box)), Mu = InkApart(Preview.copy(Box), Mupdf.copy(Box));
+      EXPECT_LT(Pop, 0.1) << "poppler " << Lines[I].toStdString();
+      EXPECT_LT(Mu, 0.1) << "mupdf " << Lines[I].toStdString();
     }
   }
 }

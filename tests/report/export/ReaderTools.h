@@ -12,6 +12,8 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <algorithm>
+
 struct TReaderRun {
   int Exit = -1;
   String Out;
@@ -49,6 +51,29 @@ inline double InkMismatch(const QImage& A, const QImage& B, int Cell)
       }
     }
   return Cells ? double(Differ) / Cells : 0;
+}
+
+// Share of the ink of either picture (pixels darker than mid grey) with no
+// ink of the other within two pixels: readers smooth and hint glyphs each
+// their own way, but a glyph left out, moved or of another shape shows.
+inline double InkApart(const QImage& A, const QImage& B)
+{
+  const auto Apart = [](const QImage& From, const QImage& To) {
+    int Ink = 0, Alone = 0;
+    for (int Y = 0; Y < From.height(); ++Y)
+      for (int X = 0; X < From.width(); ++X) {
+        if (qGray(From.pixel(X, Y)) >= 128)
+          continue;
+        ++Ink;
+        bool Near = false;
+        for (int J = std::max(0, Y - 2); J <= std::min(To.height() - 1, Y + 2) && !Near; ++J)
+          for (int K = std::max(0, X - 2); K <= std::min(To.width() - 1, X + 2) && !Near; ++K)
+            Near = qGray(To.pixel(K, J)) < 128;
+        Alone += !Near;
+      }
+    return Ink ? double(Alone) / Ink : 0.0;
+  };
+  return std::max(Apart(A, B), Apart(B, A));
 }
 
 // One page of a PDF file as poppler draws it at Dpi, read back through a PNG

@@ -498,22 +498,32 @@ TEST(XmlDocument, ConvertsToHtmlAndPdf)
 // missing-glyph boxes.
 TEST(XmlDocument, PdfDrawsCharactersTheFontLacks)
 {
-  TQrxRig Rig(3);
-  Rig.Caption->Font()->SetSize(24);
-  Rig.Caption->SetCaption(QStringLiteral("₽ № Երևան 中文"));
-  const String File = Rig.Export("chars.qrx");
-  TQRXDocument Doc(nullptr);
-  ASSERT_TRUE(Doc.LoadFromFile(File)) << Doc.LoadError().toStdString();
-  const String Pdf = Rig.Dir.filePath(QStringLiteral("chars.pdf"));
-  Doc.SaveAsPDFFile(Pdf);
-  const QImage Own = Doc.RenderPageImage(0, 100)->Image().convertToFormat(QImage::Format_RGB32);
-  const QImage Poppler = PdfPageImage(Pdf, 1, 96, Rig.Dir.filePath(QStringLiteral("ch"))).scaled(Own.size());
-  ASSERT_FALSE(Poppler.isNull());
-  Poppler.save(gui_test::OutputPath(QStringLiteral("qrx-chars-poppler.png")));
-  Own.save(gui_test::OutputPath(QStringLiteral("qrx-chars-own.png")));
-  const double L = Rig.Report->Page()->LeftMargin(), T = Rig.Report->Page()->TopMargin();
-  const QRect Line(int(L * 96 / 25.4), int(T * 96 / 25.4), int(100 * 96 / 25.4), int(11 * 96 / 25.4));
-  EXPECT_LT(InkMismatch(Own.copy(Line), Poppler.copy(Line), 6), 0.3);
+  // Characters the face lacks; Arabic, shaped and right to left, and a
+  // character beyond U+FFFF.
+  for (const String& Caption : {QStringLiteral("₽ № Երևան 中文"), QStringLiteral("العربية نص عربي"),
+                                QStringLiteral("Итог \U0001F600 ok")}) {
+    SCOPED_TRACE(Caption.toStdString());
+    TQrxRig Rig(3);
+    Rig.Caption->Font()->SetSize(24);
+    Rig.Caption->SetCaption(Caption);
+    const String File = Rig.Export("chars.qrx");
+    TQRXDocument Doc(nullptr);
+    ASSERT_TRUE(Doc.LoadFromFile(File)) << Doc.LoadError().toStdString();
+    const String Pdf = Rig.Dir.filePath(QStringLiteral("chars.pdf"));
+    Doc.SaveAsPDFFile(Pdf);
+    const QImage Own = Doc.RenderPageImage(0, 100)->Image().convertToFormat(QImage::Format_RGB32);
+    const QImage Poppler = PdfPageImage(Pdf, 1, 96, Rig.Dir.filePath(QStringLiteral("ch"))).scaled(Own.size());
+    ASSERT_FALSE(Poppler.isNull());
+    Poppler.save(gui_test::OutputPath(QStringLiteral("qrx-chars-poppler.png")));
+    Own.save(gui_test::OutputPath(QStringLiteral("qrx-chars-own.png")));
+    const double L = Rig.Report->Page()->LeftMargin(), T = Rig.Report->Page()->TopMargin();
+    const QRect Line(int(L * 96 / 25.4), int(T * 96 / 25.4), int(100 * 96 / 25.4), int(11 * 96 / 25.4));
+    EXPECT_LT(InkApart(Own.copy(Line), Poppler.copy(Line)), 0.1);
+    const TReaderRun Text =
+      RunReader(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), Pdf, QStringLiteral("-")});
+    const QRegularExpression NoText(QStringLiteral("[\\s\\x{200E}\\x{200F}\\x{202A}-\\x{202E}]"));
+    EXPECT_TRUE(String(Text.Out).remove(NoText).contains(String(Caption).remove(NoText))) << Text.Out.toStdString();
+  }
 }
 
 // The document as HTML looks like its page in the browser: the band
