@@ -1893,14 +1893,22 @@ void TGridDataGroupsEh::DrawParamsChanged()
     InvalidateGrid();
 }
 
+// Every footer, the levels' own included, keeps one item per column bound
+// to the column itself, whether grouping is on or not: a total is painted
+// under the column it sums after any move, insert or clear.
 void TGridDataGroupsEh::ColumnsChanged(const std::vector<TAxisBarEh*>& Columns)
 {
-  if (!FColumsLoaded || !FActive)
+  if (GridLoading() || FDestroying)
     return;
   bool Changed = false;
-  for (Integer I = 0; I < FFooters->Count(); ++I)
-    Changed = FFooters->GetFooter(I)->UpdateColumnItems(Columns) || Changed;
-  if (Changed)
+  const auto Update = [&](TGridDataGroupFootersEh* Footers) {
+    for (Integer I = 0; Footers && I < Footers->Count(); ++I)
+      Changed = Footers->GetFooter(I)->UpdateColumnItems(Columns) || Changed;
+  };
+  Update(FFooters.get());
+  for (Integer L = 0; L < FGroupLevels->Count(); ++L)
+    Update(FGroupLevels->GetItem(L)->Footers());
+  if (Changed && FActive && FGroupDataTree)
     FGroupDataTree->RebuildFooters();
 }
 

@@ -1038,7 +1038,7 @@ namespace {
 
 // What a footer shows for a total past the Currency range: never a number
 // a user might take for the total.
-String SumListOverflowText() { return QStringLiteral("Переполнение"); }
+String SumListOverflowText() { return ValueOverflowTextEh(); }
 
 bool SumListCurrencyField(const TField* F)
 {
@@ -1050,6 +1050,34 @@ bool SumListCurrencyField(const TField* F)
 }
 
 } // namespace
+
+void TFooterTotalEh::Add(TField* F)
+{
+  if (Overflow)
+    return;
+  try {
+    Value += SumListFieldAmount(F);
+  } catch (const EOverflow& E) {
+    Overflow = true;
+    NotANumber = dynamic_cast<const ENotANumberEh*>(&E) != nullptr;
+    Value = Currency();
+  }
+}
+
+String FooterTotalTextEh(TColumnFooterEh* Footer, TField* F, const TFooterTotalEh& Total)
+{
+  if (Total.Overflow)
+    return Total.NotANumber ? QStringLiteral("NaN") : SumListOverflowText();
+  String Format = Footer->DisplayFormat();
+  if (Format.isEmpty() && IsNumericFieldEh(F))
+    if (auto* N = dynamic_cast<TNumericField*>(F))
+      Format = N->DisplayFormat();
+  if (!Format.isEmpty())
+    return FormatCurr(Format, Total.Value);
+  if (SumListCurrencyField(F))
+    return CurrToStrF(Total.Value, ffCurrency, FormatSettings.CurrencyDecimals);
+  return CurrToStr(Total.Value);
+}
 
 String TCustomDBGridEh::GetFooterTotalText(TColumnFooterEh* Footer, TColumnEh* Column)
 {
@@ -1064,16 +1092,11 @@ String TCustomDBGridEh::GetFooterTotalText(TColumnFooterEh* Footer, TColumnEh* C
   if (!F)
     return QStringLiteral("0");
   TDBSum* S = FSumList->SumCollection()->GetSumByOpAndFName(Footer->ValueType() == fvtSum ? goSum : goAvg, F->FieldName());
-  if (S && S->Overflow())
-    return S->NotANumber() ? QStringLiteral("NaN") : SumListOverflowText();
-  const Currency Value = S ? S->SumValue : Currency();
-  String Format = Footer->DisplayFormat();
-  if (Format.isEmpty() && IsNumericFieldEh(F))
-    if (auto* N = dynamic_cast<TNumericField*>(F))
-      Format = N->DisplayFormat();
-  if (!Format.isEmpty())
-    return FormatCurr(Format, Value);
-  if (SumListCurrencyField(F))
-    return CurrToStrF(Value, ffCurrency, FormatSettings.CurrencyDecimals);
-  return CurrToStr(Value);
+  TFooterTotalEh Total;
+  if (S) {
+    Total.Value = S->SumValue;
+    Total.Overflow = S->Overflow();
+    Total.NotANumber = S->NotANumber();
+  }
+  return FooterTotalTextEh(Footer, F, Total);
 }
