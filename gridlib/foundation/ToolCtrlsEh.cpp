@@ -1002,16 +1002,18 @@ String ValueToDisplayText(const Variant& Value, TField* Field, const String& For
   const int T = VarType(Value) & varTypeMask;
   if (T == varDate || T == varSQLTimeStamp || T == varSQLTimeStampOffset ||
       (IsDateTimeFieldTypeEh(DataType) && !VarIsStr(Value))) {
-    // A stamp with its zone keeps the zone when no format says otherwise.
-    if (Format.isEmpty() && T == varSQLTimeStampOffset)
-      return VarToStr(Value);
+    // Without a format a moment shows as its field shows it.
     String DateFormat = Format;
-    if (DateFormat.isEmpty() && DataType == ftDate)
-      DateFormat = FormatSettings.ShortDateFormat;
-    else if (DateFormat.isEmpty() && DataType == ftTime)
-      DateFormat = FormatSettings.LongTimeFormat;
+    if (DateFormat.isEmpty())
+      DateFormat = DataType == ftDate   ? FormatSettings.ShortDateFormat
+                   : DataType == ftTime ? FormatSettings.LongTimeFormat
+                                        : FormatSettings.ShortDateFormat + u' ' + FormatSettings.LongTimeFormat;
     String Result;
     DateTimeToString(Result, DateFormat, Value.AsDateTime());
+    // A stamp with its zone keeps the zone (the part after the moment in
+    // the stamp's own text) when no format says otherwise.
+    if (Format.isEmpty() && T == varSQLTimeStampOffset)
+      Result += VarToStr(Value).mid(DateTimeToStr(Value.AsDateTime()).size());
     return Result;
   }
   const bool CurrencyLook = [Field] {
@@ -1027,14 +1029,7 @@ String ValueToDisplayText(const Variant& Value, TField* Field, const String& For
       return FormatDecimalText(Fmt, Digits);
     if (CurrencyLook)
       return FloatToStrF(Digits.toDouble(), ffCurrency, 18, FormatSettings.CurrencyDecimals);
-    String Text = Digits;
-    if (Text.contains(u'.')) {
-      while (Text.endsWith(u'0'))
-        Text.chop(1);
-      if (Text.endsWith(u'.'))
-        Text.chop(1);
-    }
-    return Text.replace(u'.', FormatSettings.DecimalSeparator);
+    return VarToStr(Value);
   }
   if (IsIntegerVarType(T)) {
     const String Digits = T == varUInt64 ? QString::number(Value.AsUInt64()) : QString::number(Value.AsInt64());

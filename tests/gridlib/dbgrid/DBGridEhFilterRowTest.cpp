@@ -684,10 +684,11 @@ protected:
     gui_test::Key(Grid->FilterEdit(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     Application->ProcessMessages();
   }
-  static std::vector<Integer> SqlIds(const char* Where)
+  static std::vector<Integer> SqlIds(const std::string& Where, const std::string& Table = "flt_sql",
+                                     const std::string& Order = "id")
   {
-    const std::string Ids =
-      axisgrid_test::Stored(std::string("select coalesce(string_agg(id::text, ',' order by id), '') from flt_sql where ") + Where);
+    const std::string Ids = axisgrid_test::Stored("select coalesce(string_agg(id::text, ',' order by " + Order +
+                                                  "), '') from " + Table + " where " + Where);
     std::vector<Integer> R;
     for (const QString& T : QString::fromStdString(Ids).split(u',', Qt::SkipEmptyParts))
       R.push_back(T.toInt());
@@ -795,12 +796,7 @@ TEST_F(DBGridEhFilterSqlTest, NotANumberIsPlacedAsTheServerPlacesIt)
   }
   Source->SetDataSet(Table.get());
   const auto ServerIds = [](const std::string& Where, const std::string& Order) {
-    const std::string Ids = axisgrid_test::Stored("select coalesce(string_agg(id::text, ',' order by " + Order +
-                                                  "), '') from flt_nan where " + Where);
-    std::vector<Integer> R;
-    for (const QString& T : QString::fromStdString(Ids).split(u',', Qt::SkipEmptyParts))
-      R.push_back(T.toInt());
-    return R;
+    return SqlIds(Where, "flt_nan", Order);
   };
   const SqlFilterCase Cases[] = {
     {0, "> 0", "n_f > 0"},

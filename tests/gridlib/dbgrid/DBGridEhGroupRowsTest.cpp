@@ -170,6 +170,7 @@ TEST_F(DBGridEhGroupFooterPaintTest, FootersOfEveryFieldClassShowTheirExactValue
   for (Integer I = 0; I < Grid->Columns()->Count(); ++I)
     Grid->Columns()->Columns(I)->SetWidth(110);
   Grid->SetFooterRowCount(1);
+  Grid->SumList()->SetActive(true);
   TGridDataGroupFooterEh* F = AddFooter();
   for (const char* Sum : {"n_i2", "n_i4", "n_i8", "n_w", "n_s", "n_n", "n_f", "n_m"}) {
     ItemOf(F, Sum)->SetValueType(gfvSumEh);
@@ -233,8 +234,9 @@ TEST_F(DBGridEhGroupFooterPaintTest, FootersOfEveryFieldClassShowTheirExactValue
     if (S(Field) == S("g"))
       continue;
     for (const char* Format : {"", "0.00", "dd.mm.yyyy hh:nn"}) {
+      // A format is for numbers and moments.
       const bool Moment = Field[0] == 'd' || Field[0] == 't';
-      if (*Format && (Moment != (Format[0] == 'd')))
+      if (*Format && (Field[0] == 's' || Moment != (Format[0] == 'd')))
         continue;
       SCOPED_TRACE(std::string(Field) + " '" + Format + "'");
       ColumnOf(Field)->SetDisplayFormat(QString::fromUtf8(Format));
@@ -261,6 +263,32 @@ TEST_F(DBGridEhGroupFooterPaintTest, FootersOfEveryFieldClassShowTheirExactValue
   EXPECT_NO_THROW(Grid->Repaint());
   Application->ProcessMessages();
   EXPECT_TRUE(Faults.empty()) << (Faults.empty() ? std::string() : Faults[0].toStdString());
+}
+
+// A handler that raises in every paint: the other cells are painted, the
+// paint itself raises nothing, and the fault is reported once, after the
+// paint, however often the grid repaints.
+TEST_F(DBGridEhGroupFooterPaintTest, AFaultInAPaintIsReportedOnceAfterIt)
+{
+  LoadTable();
+  ShowGrid();
+  Integer Drawn = 0;
+  TColumnEh* Year = ColumnOf("n_year");
+  Grid->OnDrawColumnCell = [&](TObject*, const TRect&, Integer, TColumnEh* Column, TGridDrawState) {
+    if (Column == Year)
+      throw Exception(S("сбой обработчика"));
+    ++Drawn;
+  };
+  for (Integer I = 0; I < 3; ++I) {
+    const std::size_t Before = Faults.size();
+    Grid->Invalidate();
+    EXPECT_NO_THROW(Grid->Repaint());
+    EXPECT_EQ(Faults.size(), Before) << "not inside the paint";
+    Application->ProcessMessages();
+  }
+  EXPECT_GT(Drawn, 20) << "the other cells";
+  EXPECT_EQ(Faults, std::vector<String>{S("сбой обработчика")});
+  Grid->OnDrawColumnCell = nullptr;
 }
 
 // Totals stay under their own columns whatever moves, inserts, deletes or
