@@ -1893,6 +1893,14 @@ void TGridDataGroupsEh::DrawParamsChanged()
     InvalidateGrid();
 }
 
+std::vector<TGridDataGroupFootersEh*> TGridDataGroupsEh::AllFooterCollections() const
+{
+  std::vector<TGridDataGroupFootersEh*> All{FFooters.get()};
+  for (Integer L = 0; L < FGroupLevels->Count(); ++L)
+    All.push_back(FGroupLevels->GetItem(L)->Footers());
+  return All;
+}
+
 // Every footer, the levels' own included, keeps one item per column bound
 // to the column itself, whether grouping is on or not: a total is painted
 // under the column it sums after any move, insert or clear.

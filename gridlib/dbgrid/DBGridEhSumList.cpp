@@ -136,19 +136,22 @@ Currency SumListFieldAmount(TField* F)
 
 // One step of an entry's arithmetic. A total that leaves the Currency range
 // or meets a value that is no number is marked and stays so until the next
-// full scan: the rest of the list and the dataset's operation go on.
+// full scan: the rest of the list and the dataset's operation go on. A value
+// that is no number makes the total none even past the range, as the
+// server's sum.
 template <typename Step>
 void SumListStep(TDBSum* S, bool& Overflow, Step&& Op)
 {
-  if (Overflow)
+  if (Overflow && S->NotANumber())
     return;
   try {
     Op();
   } catch (const EOverflow& E) {
     Overflow = true;
     S->SetNotANumber(dynamic_cast<const ENotANumberEh*>(&E) != nullptr);
-    S->SumValue = Currency();
   }
+  if (Overflow)
+    S->SumValue = Currency();
 }
 
 // The field an entry totals; nullptr for a count of all records.
@@ -1053,10 +1056,12 @@ bool SumListCurrencyField(const TField* F)
 
 void TFooterTotalEh::Add(TField* F)
 {
-  if (Overflow)
+  if (NotANumber)
     return;
   try {
-    Value += SumListFieldAmount(F);
+    const Currency Amount = SumListFieldAmount(F);
+    if (!Overflow)
+      Value += Amount;
   } catch (const EOverflow& E) {
     Overflow = true;
     NotANumber = dynamic_cast<const ENotANumberEh*>(&E) != nullptr;

@@ -356,10 +356,9 @@ String TDBGridEhExport::GetFooterValueText(Integer FooterNo, Integer ColumnIndex
   }
   if (Footer->ValueType() != fvtSum)
     return String();
+  // A date is a day count inside: its sum means nothing.
   TField* F = FooterField(Column, Footer);
-  if (!F)
-    return String();
-  if (At >= FooterValues.size())
+  if (!F || !IsNumericFieldEh(F) || At >= FooterValues.size())
     return String();
   return FooterTotalTextEh(Footer, F, TFooterTotalEh{Value, bool(FFooterOverflow[At]), bool(FFooterNaN[At])});
 }
