@@ -189,35 +189,15 @@ String FormatFieldTextEh(TField* Field, const String& Format)
   if (auto* A = dynamic_cast<TAggregateField*>(Field)) {
     const Variant V = A->Value();
     const TFieldType R = A->ResultType();
-    if (V.VType() == varDate || R == ftDate || R == ftTime || R == ftDateTime) {
-      String S;
-      DateTimeToString(S, Format, V.AsDateTime());
-      return S;
-    }
-    if (V.VType() == varFMTBcd)
-      return FormatDecimalText(Format, VarFMTBcdToInvariantStr(V));
-    if (VarIsNumeric(V))
-      return FormatFloat(Format, V.AsDouble());
+    if (V.VType() != varDate && (R == ftDate || R == ftTime || R == ftDateTime))
+      return FieldValueToDisplayTextEh(Variant(V.AsDateTime()), nullptr, Format);
+    if (V.VType() == varDate || VarIsNumeric(V) || (VarType(V) & varTypeMask) == varFMTBcd)
+      return FieldValueToDisplayTextEh(V, nullptr, Format);
     return String();
   }
-  // A Double holds 15 digits: exact decimals and 64-bit integers are
-  // formatted from their own digits. The server's NaN has no digits to
-  // format: the field shows it.
-  if (auto* Bcd = dynamic_cast<TFMTBCDField*>(Field)) {
-    const String Digits = Bcd->AsDecimalText();
-    return std::isnan(Bcd->AsFloat()) ? Field->AsString() : FormatDecimalText(Format, Digits);
-  }
-  if (dynamic_cast<TIntegerField*>(Field))
-    return FormatDecimalText(Format, QString::number(Field->AsLargeInt()));
-  if (dynamic_cast<TNumericField*>(Field)) {
-    const double D = Field->AsFloat();
-    return std::isnan(D) ? Field->AsString() : FormatFloat(Format, D);
-  }
-  if (dynamic_cast<TDateTimeField*>(Field)) {
-    String S;
-    DateTimeToString(S, Format, Field->AsDateTime());
-    return S;
-  }
+  // Bars, footers and group footers share one formatting of values.
+  if (dynamic_cast<TNumericField*>(Field) || dynamic_cast<TDateTimeField*>(Field))
+    return FieldValueToDisplayTextEh(Field->Value(), Field, Format);
   return String();
 }
 

@@ -479,6 +479,8 @@ TColumnEh::~TColumnEh()
 {
   if (TCustomDBGridEh* Grid = GetGrid()) {
     std::erase(Grid->FSortMarkedColumns, this);
+    if (!Grid->IsDestroying())
+      Grid->FilterColumnDeleting(this);
     // A column freed directly is not announced as deleted: a level bound to
     // it would keep it for the next paint.
     if (Grid->FDataGrouping && !Grid->IsDestroying())
@@ -687,11 +689,11 @@ void TDBGridColumnsEh::Update(TCollectionItem* Item)
   }
   if (G->SelectedIndex() >= Count())
     G->SetSelectedIndex(0);
-  if (G->LayoutLock() == 0) {
+  if (G->LayoutLock() == 0)
     G->InvalidateEditor();
-    if (G->FDataGrouping && G->FDataGrouping->Active())
-      G->FDataGrouping->ColumnsChanged(G->FDataGrouping->GridColumns());
-  }
+  G->FilterColumnsChanged();
+  if (G->FDataGrouping)
+    G->FDataGrouping->ColumnsChanged(G->FDataGrouping->GridColumns());
 }
 
 void TGridDataLinkEh::ActiveChanged()
@@ -964,11 +966,17 @@ void TDBGridTitleParamsEh::SetImages(TCustomImageList* Value)
 {
   if (Value == FImages)
     return;
-  if (FImages)
+  if (FImages) {
     FImages->RemoveFreeNotification(FGrid);
+    // A list being freed has let its links go already.
+    if (!FImages->ComponentState().Contains(csDestroying))
+      FImages->UnRegisterChanges(FGrid->FTitleImageChangeLink.get());
+  }
   FImages = Value;
-  if (FImages)
+  if (FImages) {
     FImages->FreeNotification(FGrid);
+    FImages->RegisterChanges(FGrid->FTitleImageChangeLink.get());
+  }
   FGrid->TitleParamsChanged(true);
 }
 
@@ -1319,6 +1327,11 @@ TCustomDBGridEh::TCustomDBGridEh(TComponent* AOwner) : TCustomDBAxisGridEh(AOwne
   FCenter = GetSharedDBGridEhCenter();
   if (FCenter)
     FCenter->AddChangeNotification(this);
+  FTitleImageChangeLink = std::make_unique<TChangeLink>();
+  FTitleImageChangeLink->OnChange = [this](TObject* Sender) {
+    if (Sender && Sender == FTitleParams->Images())
+      Invalidate();
+  };
   FTitleParams = std::make_unique<TDBGridTitleParamsEh>(this);
   FIndicatorParams = std::make_unique<TDBGridIndicatorParamsEh>(this);
   FFooterParams = std::make_unique<TDBGridFooterParamsEh>(this);
@@ -1379,6 +1392,8 @@ TCustomDBGridEh::~TCustomDBGridEh()
     FCenter->RemoveChangeNotification(this);
   FCenter = nullptr;
   FSortMarkedColumns.clear();
+  if (TCustomImageList* Images = FTitleParams->Images())
+    Images->UnRegisterChanges(FTitleImageChangeLink.get());
 }
 
 TAxisBarDefValuesEh* TCustomDBGridEh::CreateAxisBarDefValues()
@@ -1555,6 +1570,8 @@ void TCustomDBGridEh::AxisBarDeleting(TAxisBarEh* AxisBar)
 {
   inherited::AxisBarDeleting(AxisBar);
   std::erase(FSortMarkedColumns, static_cast<TColumnEh*>(AxisBar));
+  if (!IsDestroying())
+    FilterColumnDeleting(static_cast<TColumnEh*>(AxisBar));
   if (FDataGrouping && !IsDestroying())
     FDataGrouping->ColumnDeleting(static_cast<TColumnEh*>(AxisBar));
 }

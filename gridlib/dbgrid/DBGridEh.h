@@ -761,6 +761,10 @@ public:
   void StartFilterEdit(Integer Index);
   void ExitFilterEditMode();
   void UpdateFilterEdit(bool Prepare);
+  // The filter cell being edited follows its column; a column going takes
+  // the editing with it, its typed text applied to no other column.
+  void FilterColumnsChanged();
+  void FilterColumnDeleting(TColumnEh* Column);
   virtual bool CanShowFilterEdit();
   virtual TInplaceFilterEditEh* CreateInplaceFilterEdit();
   virtual void PrepareFilterEdit(Integer Index);
@@ -815,6 +819,7 @@ public:
 private:
   std::unique_ptr<TSTDBGridEhFilter> FSTFilter;
   TInplaceFilterEditEh* FFilterEdit = nullptr;
+  bool FFilterWheelSent = false;
   Integer FFilterCol = -1;
   bool FFilterEditMode = false;
 
@@ -1576,6 +1581,8 @@ private:
   TDBGridEhState FDBGridEhState = dgsNormal;
   TGridEditActionsEh FEditActions;
   TEditButtonsShowOptionsEh FEditButtonsShowOptions;
+  // Registered with TitleImages: a change inside the list repaints the titles.
+  std::unique_ptr<TChangeLink> FTitleImageChangeLink;
   TColor FEvenRowColor = clWindow;
   bool FEvenRowColorStored = false;
   Integer FExtraFirstColumnWidth = 0;
@@ -1670,6 +1677,9 @@ private:
   bool FDataTracking = false;
   bool FIndicatorPressed = false;
   bool FSelectedCellPressed = false;
+  // A press taken with automatic drag mode: a selected cell pressed starts
+  // drag and drop on the next move, any other press selects as usual.
+  bool FAutoDrag = false;
   bool FSortMarking = false;
   bool FDefaultRowChanged = false;
   bool FColumnMovedByRelease = false;

@@ -559,6 +559,9 @@ void TCustomDBGridEh::PlaceRowDetailPanel()
 void TCustomDBGridEh::TopLeftChanged(Int64 OldLeftPos, Int64 OldTopPos)
 {
   inherited::TopLeftChanged(OldLeftPos, OldTopPos);
+  // The filter cell moved with the columns: its editor goes with it.
+  if (FFilterEditMode && FFilterEdit)
+    UpdateFilterEdit(false);
   if (OnTopLeftChanged)
     OnTopLeftChanged(this);
   PlaceRowDetailPanel();

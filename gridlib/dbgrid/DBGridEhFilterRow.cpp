@@ -932,6 +932,40 @@ void TCustomDBGridEh::UpdateFilterEdit(bool Prepare)
     FFilterEdit->SetFocus();
 }
 
+void TCustomDBGridEh::FilterColumnsChanged()
+{
+  if (!FFilterEditMode || !FFilterEdit || !FFilterEdit->FColumn)
+    return;
+  const Integer Index = FFilterEdit->FColumn->Index();
+  if (Index >= 0 && Index != FFilterCol) {
+    FFilterCol = Index;
+    UpdateFilterEdit(false);
+  }
+}
+
+void TCustomDBGridEh::FilterColumnDeleting(TColumnEh* Column)
+{
+  if (!FFilterEdit)
+    return;
+  const bool Edited = FFilterEdit->FColumn == Column ||
+                      (FFilterEditMode && FFilterCol >= 0 && FFilterCol < Columns()->Count() &&
+                       Columns()->Columns(FFilterCol) == Column);
+  if (!Edited)
+    return;
+  FFilterEdit->FColumn = nullptr;
+  const bool HadFocus = FFilterEdit->Focused();
+  FFilterEdit->Hide();
+  FFilterCol = -1;
+  if (!FFilterEditMode)
+    return;
+  FFilterEditMode = false;
+  if (IsDestroying())
+    return;
+  InvalidateTitle();
+  if (HadFocus && CanFocus())
+    SetFocus();
+}
+
 void TCustomDBGridEh::PrepareFilterEdit(Integer Index)
 {
   TColumnEh* Column = Columns()->Columns(Index);

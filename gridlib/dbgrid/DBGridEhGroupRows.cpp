@@ -1006,7 +1006,9 @@ void TCustomDBGridEh::DrawGroupFooterCell(Integer ACol, Integer ARow, TRect ARec
     }
   }
   const Integer Index = Column->Index();
-  TGridDataGroupFooterColumnItemEh* Item = Index < Def->ColumnItems()->Count() ? Def->ColumnItem(Index) : nullptr;
+  // The item of this column, wherever the columns were moved since.
+  const Integer At = Def->ColumnItems()->ItemIndexByColumn(Column);
+  TGridDataGroupFooterColumnItemEh* Item = At >= 0 ? Def->ColumnItem(At) : nullptr;
   FCellFont->Assign(Item ? Item->Font() : Def->Font());
   TColor Background = Item ? Item->Color() : Def->Color();
   const Variant Value = Item ? Item->AggrValue(Node) : Variant();

@@ -1893,29 +1893,53 @@ void TGridDataGroupsEh::DrawParamsChanged()
     InvalidateGrid();
 }
 
+std::vector<TGridDataGroupFootersEh*> TGridDataGroupsEh::AllFooterCollections() const
+{
+  std::vector<TGridDataGroupFootersEh*> All{FFooters.get()};
+  for (Integer L = 0; L < FGroupLevels->Count(); ++L)
+    All.push_back(FGroupLevels->GetItem(L)->Footers());
+  return All;
+}
+
+// Every footer, the levels' own included, keeps one item per column bound
+// to the column itself, whether grouping is on or not: a total is painted
+// under the column it sums after any move, insert or clear.
 void TGridDataGroupsEh::ColumnsChanged(const std::vector<TAxisBarEh*>& Columns)
 {
-  if (!FColumsLoaded || !FActive)
+  if (GridLoading() || FDestroying)
     return;
+  const std::vector<TGridDataGroupFootersEh*> All = AllFooterCollections();
+  // Items read from a form description are bound by their position once
+  // the columns are loaded: until then they stay as they were read.
+  if (!FColumsLoaded)
+    for (TGridDataGroupFootersEh* Footers : All)
+      for (Integer F = 0; F < Footers->Count(); ++F)
+        for (Integer I = 0; I < Footers->GetFooter(F)->ColumnItems()->Count(); ++I)
+          if (!Footers->GetFooter(F)->ColumnItem(I)->Column())
+            return;
   bool Changed = false;
-  for (Integer I = 0; I < FFooters->Count(); ++I)
-    Changed = FFooters->GetFooter(I)->UpdateColumnItems(Columns) || Changed;
-  if (Changed)
+  for (TGridDataGroupFootersEh* Footers : All)
+    for (Integer I = 0; I < Footers->Count(); ++I)
+      Changed = Footers->GetFooter(I)->UpdateColumnItems(Columns) || Changed;
+  if (Changed && FActive && FGroupDataTree)
     FGroupDataTree->RebuildFooters();
 }
 
 void TGridDataGroupsEh::ColumnsLoaded(const std::vector<TAxisBarEh*>& Columns)
 {
   FColumsLoaded = true;
-  for (Integer F = 0; F < FFooters->Count(); ++F) {
-    TGridDataGroupFooterColumnItemsEh* Items = FFooters->GetFooter(F)->ColumnItems();
-    while (Items->Count() < Integer(Columns.size()))
-      Items->Add();
-    for (Integer I = 0; I < Integer(Columns.size()); ++I) {
-      Items->GetItem(I)->SetColumn(Columns[std::size_t(I)]);
-      Items->GetItem(I)->SetFieldName(Columns[std::size_t(I)]->FieldName());
+  // Item j of every footer, a level's own included, was written for column j.
+  const std::vector<TGridDataGroupFootersEh*> All = AllFooterCollections();
+  for (TGridDataGroupFootersEh* Footers : All)
+    for (Integer F = 0; F < Footers->Count(); ++F) {
+      TGridDataGroupFooterColumnItemsEh* Items = Footers->GetFooter(F)->ColumnItems();
+      while (Items->Count() < Integer(Columns.size()))
+        Items->Add();
+      for (Integer I = 0; I < Integer(Columns.size()); ++I) {
+        Items->GetItem(I)->SetColumn(Columns[std::size_t(I)]);
+        Items->GetItem(I)->SetFieldName(Columns[std::size_t(I)]->FieldName());
+      }
     }
-  }
 }
 
 void TGridDataGroupsEh::FooterStructureChanged()

@@ -649,6 +649,8 @@ public:
   virtual bool IsGroupingWorks() { return FActive; }
   virtual void ColumnsChanged(const std::vector<TAxisBarEh*>& Columns);
   virtual void ColumnsLoaded(const std::vector<TAxisBarEh*>& Columns);
+  // The grouping's footers and every level's own.
+  std::vector<TGridDataGroupFootersEh*> AllFooterCollections() const;
   virtual void FooterStructureChanged();
   virtual void FooterValuesChanged();
 

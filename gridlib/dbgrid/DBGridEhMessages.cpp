@@ -276,6 +276,31 @@ void TCustomDBGridEh::WndProc(TMessage& Message)
   switch (Message.Msg) {
   case CM_HINTSHOW: CMHintShow(Message); return;
   case CM_HINTSHOWPAUSE: CMHintShowPause(Message); return;
+  case WM_LBUTTONDOWN:
+  case WM_LBUTTONDBLCLK:
+    if (DragMode() == dmAutomatic && !ComponentState().Contains(csDesigning)) {
+      SetDragMode(dmManual);
+      FAutoDrag = true;
+      ScopeExit Restore([this] {
+        SetDragMode(dmAutomatic);
+        FAutoDrag = false;
+      });
+      inherited::WndProc(Message);
+      return;
+    }
+    inherited::WndProc(Message);
+    return;
+  case CM_MOUSEWHEEL:
+    // While a filter is typed the wheel goes to its editor once (its list
+    // scrolls); what comes back unhandled scrolls the grid.
+    if (FFilterEditMode && FFilterEdit && FFilterEdit->Visible() && !FFilterWheelSent) {
+      FFilterWheelSent = true;
+      ScopeExit Reset([this] { FFilterWheelSent = false; });
+      Message.Result = FFilterEdit->Perform(CM_MOUSEWHEEL, Message.WParam, Message.LParam);
+      return;
+    }
+    inherited::WndProc(Message);
+    return;
   default: inherited::WndProc(Message); return;
   }
 }

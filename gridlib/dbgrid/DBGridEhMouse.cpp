@@ -453,6 +453,11 @@ void TCustomDBGridEh::DataPressed(TGridCoord Cell, TMouseButton Button, TShiftSt
       MoveToDataColumn(DataCol, 0, false);
       if (!MouseCapture() && Button == mbLeft)
         return;
+      if (FAutoDrag && !Shift.Contains(ssShift) && Button == mbLeft &&
+          FSelection->DataCellSelected(DataCol, DataLink()->DataSet()->Bookmark())) {
+        FSelectedCellPressed = true;
+        return;
+      }
     }
     if (!SelectOnPress(Cell, OldCell, OldBookmark, Button, Shift, X, Y))
       return;
@@ -571,6 +576,12 @@ void TCustomDBGridEh::MouseMove(TShiftState Shift, Integer X, Integer Y)
   const bool Moved = !(FMoveMousePos == TPoint(X, Y));
   if (PanelsMouseMove(Shift, X, Y))
     return;
+  if (FSelectedCellPressed) {
+    FSelectedCellPressed = false;
+    SetMouseCapture(false);
+    BeginDrag(true);
+    return;
+  }
   FMoveMousePos = TPoint(X, Y);
   if (GroupPanelMouseMove(Shift, X, Y))
     return;
@@ -648,6 +659,16 @@ void TCustomDBGridEh::MouseUp(TMouseButton Button, TShiftState Shift, Integer X,
   if (PanelsMouseUp(Button, Shift, X, Y) || GroupPanelMouseUp(Button, Shift, X, Y))
     return;
   const TGridCoord Cell = MouseCoord(X, Y);
+  // A selected cell pressed and let go unmoved: the press selects after all.
+  if (FSelectedCellPressed) {
+    FSelectedCellPressed = false;
+    SetMouseCapture(false);
+    if (Shift.Contains(ssCtrl) && FOptions.Contains(dgRowSelect))
+      FBookmarks->SetCurrentRowSelected(!FBookmarks->CurrentRowSelected());
+    else if (FOptionsEh.Contains(dghClearSelection))
+      ClearSelection();
+    return;
+  }
   if (TracedColSizing()) {
     UpdateScrollBars();
     FGridState = gsNormalEh;

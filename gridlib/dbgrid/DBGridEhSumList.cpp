@@ -136,19 +136,22 @@ Currency SumListFieldAmount(TField* F)
 
 // One step of an entry's arithmetic. A total that leaves the Currency range
 // or meets a value that is no number is marked and stays so until the next
-// full scan: the rest of the list and the dataset's operation go on.
+// full scan: the rest of the list and the dataset's operation go on. A value
+// that is no number makes the total none even past the range, as the
+// server's sum.
 template <typename Step>
 void SumListStep(TDBSum* S, bool& Overflow, Step&& Op)
 {
-  if (Overflow)
+  if (Overflow && S->NotANumber())
     return;
   try {
     Op();
   } catch (const EOverflow& E) {
     Overflow = true;
     S->SetNotANumber(dynamic_cast<const ENotANumberEh*>(&E) != nullptr);
-    S->SumValue = Currency();
   }
+  if (Overflow)
+    S->SumValue = Currency();
 }
 
 // The field an entry totals; nullptr for a count of all records.
@@ -1038,7 +1041,7 @@ namespace {
 
 // What a footer shows for a total past the Currency range: never a number
 // a user might take for the total.
-String SumListOverflowText() { return QStringLiteral("Переполнение"); }
+String SumListOverflowText() { return ValueOverflowTextEh(); }
 
 bool SumListCurrencyField(const TField* F)
 {
@@ -1050,6 +1053,36 @@ bool SumListCurrencyField(const TField* F)
 }
 
 } // namespace
+
+void TFooterTotalEh::Add(TField* F)
+{
+  if (NotANumber)
+    return;
+  try {
+    const Currency Amount = SumListFieldAmount(F);
+    if (!Overflow)
+      Value += Amount;
+  } catch (const EOverflow& E) {
+    Overflow = true;
+    NotANumber = dynamic_cast<const ENotANumberEh*>(&E) != nullptr;
+    Value = Currency();
+  }
+}
+
+String FooterTotalTextEh(TColumnFooterEh* Footer, TField* F, const TFooterTotalEh& Total)
+{
+  if (Total.Overflow)
+    return Total.NotANumber ? QStringLiteral("NaN") : SumListOverflowText();
+  String Format = Footer->DisplayFormat();
+  if (Format.isEmpty() && IsNumericFieldEh(F))
+    if (auto* N = dynamic_cast<TNumericField*>(F))
+      Format = N->DisplayFormat();
+  if (!Format.isEmpty())
+    return FormatCurr(Format, Total.Value);
+  if (SumListCurrencyField(F))
+    return CurrToStrF(Total.Value, ffCurrency, FormatSettings.CurrencyDecimals);
+  return CurrToStr(Total.Value);
+}
 
 String TCustomDBGridEh::GetFooterTotalText(TColumnFooterEh* Footer, TColumnEh* Column)
 {
@@ -1064,16 +1097,11 @@ String TCustomDBGridEh::GetFooterTotalText(TColumnFooterEh* Footer, TColumnEh* C
   if (!F)
     return QStringLiteral("0");
   TDBSum* S = FSumList->SumCollection()->GetSumByOpAndFName(Footer->ValueType() == fvtSum ? goSum : goAvg, F->FieldName());
-  if (S && S->Overflow())
-    return S->NotANumber() ? QStringLiteral("NaN") : SumListOverflowText();
-  const Currency Value = S ? S->SumValue : Currency();
-  String Format = Footer->DisplayFormat();
-  if (Format.isEmpty() && IsNumericFieldEh(F))
-    if (auto* N = dynamic_cast<TNumericField*>(F))
-      Format = N->DisplayFormat();
-  if (!Format.isEmpty())
-    return FormatCurr(Format, Value);
-  if (SumListCurrencyField(F))
-    return CurrToStrF(Value, ffCurrency, FormatSettings.CurrencyDecimals);
-  return CurrToStr(Value);
+  TFooterTotalEh Total;
+  if (S) {
+    Total.Value = S->SumValue;
+    Total.Overflow = S->Overflow();
+    Total.NotANumber = S->NotANumber();
+  }
+  return FooterTotalTextEh(Footer, F, Total);
 }

@@ -199,3 +199,19 @@ protected:
 private:
   bool OwnerDesigning() const;
 };
+
+class TColumnFooterEh;
+
+// A footer total kept as the sum list keeps it: a Currency, marked when it
+// leaves the Currency range or meets a value that is no number.
+struct TFooterTotalEh {
+  Currency Value;
+  bool Overflow = false;
+  bool NotANumber = false;
+  // One record's value of F added as the sum list adds it.
+  void Add(TField* F);
+};
+
+// The text a sum footer shows for Total of field F: the grid's footer and
+// every export of it write this one text.
+String FooterTotalTextEh(TColumnFooterEh* Footer, TField* F, const TFooterTotalEh& Total);

@@ -10,10 +10,15 @@
 
 #include "platform/gui/Mask.h"
 
+#include <exception>
 #include <memory>
+#include <set>
 #include <vector>
 
 class TCustomGridEh;
+
+// Posted to a grid that met a fault while painting: reported outside the paint.
+constexpr UINT WM_PAINTFAULTEH = WM_USER + 111;
 class TGridAxisDataEh;
 class TInplaceEdit;
 
@@ -1011,6 +1016,13 @@ private:
   // The inplace editor.
   TInplaceEdit* FInplaceEdit = nullptr;
   bool FInternalFocusResetting = false;
+
+  // A paint never raises: a fault met while painting is reported once per
+  // text, after the paint, so that the report's own repaint cannot repeat it.
+  void NotePaintFault(const String& Text);
+  void ReportPaintFaults();
+  std::set<String> FPaintFaultsSeen;
+  std::vector<std::exception_ptr> FPaintFaultsPending;
 };
 
 // Fills a straight line as a rectangle in the canvas pen's colour.

@@ -743,6 +743,9 @@ void TCustomGridEh::CMMouseLeave(TMessage& Message)
 void TCustomGridEh::WndProc(TMessage& Message)
 {
   switch (Message.Msg) {
+  case WM_PAINTFAULTEH:
+    ReportPaintFaults();
+    return;
   case WM_SETCURSOR: {
     const TCursor Cursor = GetCursorAtPos(ScreenToClient(Mouse()->CursorPos()));
     if (Cursor != crDefault) {

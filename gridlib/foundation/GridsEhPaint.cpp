@@ -19,7 +19,38 @@ void TCustomGridEh::WMPaint(TMessage& Message)
   if (NeedBufferedPaint() || DoubleBuffered())
     FBufferedPaint = true;
   // The widget paints through a back buffer of the window system already.
-  inherited::WMPaint(Message);
+  try {
+    inherited::WMPaint(Message);
+  } catch (const EAbort&) {
+  } catch (const Exception& E) {
+    NotePaintFault(E.Message());
+  } catch (const std::exception& E) {
+    NotePaintFault(QString::fromUtf8(E.what()));
+  }
+}
+
+// Called inside the handler of the fault: the fault itself is kept, so that
+// the report names it as it was raised.
+void TCustomGridEh::NotePaintFault(const String& Text)
+{
+  if (!FPaintFaultsSeen.insert(Text).second)
+    return;
+  FPaintFaultsPending.push_back(std::current_exception());
+  if (HandleAllocated() && FPaintFaultsPending.size() == 1)
+    PostMessage(Handle(), WM_PAINTFAULTEH, 0, 0);
+}
+
+void TCustomGridEh::ReportPaintFaults()
+{
+  const std::vector<std::exception_ptr> Pending = std::move(FPaintFaultsPending);
+  FPaintFaultsPending.clear();
+  for (const std::exception_ptr& Fault : Pending) {
+    try {
+      std::rethrow_exception(Fault);
+    } catch (...) {
+      Application->HandleException(this);
+    }
+  }
 }
 
 void TCustomGridEh::WMEraseBkgnd(TMessage& Message)
@@ -312,8 +343,16 @@ void TCustomGridEh::DrawOutBoundaryData()
 
 void TCustomGridEh::PaintCell(Integer ACol, Integer ARow, TGridDrawState State, TRect ARect)
 {
-  DrawCellBorders(ACol, ARow, {cbtBottomEh, cbtRightEh}, State, ARect);
-  DrawCell(ACol, ARow, ARect, State);
+  // One cell that cannot be drawn leaves the rest of the grid drawn.
+  try {
+    DrawCellBorders(ACol, ARow, {cbtBottomEh, cbtRightEh}, State, ARect);
+    DrawCell(ACol, ARow, ARect, State);
+  } catch (const EAbort&) {
+  } catch (const Exception& E) {
+    NotePaintFault(E.Message());
+  } catch (const std::exception& E) {
+    NotePaintFault(QString::fromUtf8(E.what()));
+  }
 }
 
 void TCustomGridEh::GetCellBorderParams(Integer ACol, Integer ARow, TGridCellBorderTypeEh BorderType,

@@ -976,52 +976,101 @@ String FloatToInvariantStrEh(double Value)
   return FloatToStr(Value, S);
 }
 
+String ValueOverflowTextEh() { return QStringLiteral("Переполнение"); }
+
+namespace {
+
+bool IsIntegerVarType(int T)
+{
+  return T == varSmallint || T == varInteger || T == varShortInt || T == varByte || T == varWord ||
+         T == varLongWord || T == varInt64 || T == varUInt64;
+}
+
+bool IsDateTimeFieldTypeEh(TFieldType T)
+{
+  return T == ftDate || T == ftTime || T == ftDateTime || T == ftTimeStamp || T == ftTimeStampOffset;
+}
+
+// The value's own kind decides, the field adds its look: exact decimals and
+// 64-bit integers are formatted from their own digits, never through a
+// Double or a Currency that cannot hold them.
+String ValueToDisplayText(const Variant& Value, TField* Field, const String& Format)
+{
+  auto* Numeric = dynamic_cast<TNumericField*>(Field);
+  const String Fmt = Format.isEmpty() && Numeric ? Numeric->DisplayFormat() : Format;
+  const TFieldType DataType = Field ? Field->DataType() : ftUnknown;
+  const int T = VarType(Value) & varTypeMask;
+  if (T == varDate || T == varSQLTimeStamp || T == varSQLTimeStampOffset ||
+      (IsDateTimeFieldTypeEh(DataType) && !VarIsStr(Value))) {
+    // Without a format a moment shows as its field shows it.
+    String DateFormat = Format;
+    if (DateFormat.isEmpty())
+      DateFormat = DataType == ftDate   ? FormatSettings.ShortDateFormat
+                   : DataType == ftTime ? FormatSettings.LongTimeFormat
+                                        : FormatSettings.ShortDateFormat + u' ' + FormatSettings.LongTimeFormat;
+    String Result;
+    DateTimeToString(Result, DateFormat, Value.AsDateTime());
+    // A stamp with its zone keeps the zone (the part after the moment in
+    // the stamp's own text) when no format says otherwise.
+    if (Format.isEmpty() && T == varSQLTimeStampOffset)
+      Result += VarToStr(Value).mid(DateTimeToStr(Value.AsDateTime()).size());
+    return Result;
+  }
+  const bool CurrencyLook = [Field] {
+    if (auto* F = dynamic_cast<TFloatField*>(Field))
+      return F->IsCurrency();
+    if (auto* B = dynamic_cast<TBCDField*>(Field))
+      return B->IsCurrency();
+    return false;
+  }();
+  if (T == varFMTBcd) {
+    const String Digits = VarFMTBcdToInvariantStr(Value);
+    if (!Fmt.isEmpty())
+      return FormatDecimalText(Fmt, Digits);
+    if (CurrencyLook)
+      return FloatToStrF(Digits.toDouble(), ffCurrency, 18, FormatSettings.CurrencyDecimals);
+    return VarToStr(Value);
+  }
+  if (IsIntegerVarType(T)) {
+    const String Digits = T == varUInt64 ? QString::number(Value.AsUInt64()) : QString::number(Value.AsInt64());
+    return Fmt.isEmpty() ? Digits : FormatDecimalText(Fmt, Digits);
+  }
+  if (T == varCurrency) {
+    if (!Fmt.isEmpty())
+      return FormatCurr(Fmt, Value.AsCurrency());
+    if (CurrencyLook)
+      return CurrToStrF(Value.AsCurrency(), ffCurrency, FormatSettings.CurrencyDecimals);
+    return CurrToStr(Value.AsCurrency());
+  }
+  if (T == varDouble || T == varSingle) {
+    const double D = Value.AsDouble();
+    // The server's values that are no finite number, as the server writes them.
+    if (std::isnan(D))
+      return QStringLiteral("NaN");
+    if (std::isinf(D))
+      return D < 0 ? QStringLiteral("-Infinity") : QStringLiteral("Infinity");
+    if (!Fmt.isEmpty())
+      return FormatFloat(Fmt, D);
+    auto* F = dynamic_cast<TFloatField*>(Field);
+    const Integer Precision = F ? F->Precision() : 15;
+    if (CurrencyLook)
+      return FloatToStrF(D, ffCurrency, Precision, FormatSettings.CurrencyDecimals);
+    return FloatToStrF(D, ffGeneral, Precision, 0);
+  }
+  return VarToStr(Value);
+}
+
+} // namespace
+
 String FieldValueToDisplayTextEh(const Variant& Value, TField* Field, const String& Format)
 {
   if (Value.IsEmpty() || Value.IsNull())
     return String();
-  auto* Numeric = dynamic_cast<TNumericField*>(Field);
-  const String DisplayFormat = Numeric ? Numeric->DisplayFormat() : String();
-  switch (Field->DataType()) {
-  case ftSmallint: case ftInteger: case ftWord: case ftAutoInc:
-    if (!Format.isEmpty())
-      return FormatFloat(Format, Value.AsDouble());
-    if (!DisplayFormat.isEmpty())
-      return FormatFloat(DisplayFormat, Value.AsDouble());
-    return IntToStr(Value.AsInt64());
-  case ftFloat: case ftCurrency: {
-    if (!Format.isEmpty())
-      return FormatFloat(Format, Value.AsDouble());
-    if (!DisplayFormat.isEmpty())
-      return FormatFloat(DisplayFormat, Value.AsDouble());
-    auto* F = dynamic_cast<TFloatField*>(Field);
-    const Integer Precision = F ? F->Precision() : 15;
-    if (F && F->IsCurrency())
-      return FloatToStrF(Value.AsDouble(), ffCurrency, Precision, FormatSettings.CurrencyDecimals);
-    return FloatToStrF(Value.AsDouble(), ffGeneral, Precision, 0);
-  }
-  case ftBCD: case ftFMTBcd: {
-    if (!Format.isEmpty())
-      return FormatFloat(Format, Value.AsDouble());
-    if (!DisplayFormat.isEmpty())
-      return FormatCurr(DisplayFormat, Value.AsCurrency());
-    auto* F = dynamic_cast<TBCDField*>(Field);
-    if (F && F->IsCurrency())
-      return CurrToStrF(Value.AsCurrency(), ffCurrency, FormatSettings.CurrencyDecimals);
-    return CurrToStr(Value.AsCurrency());
-  }
-  case ftDate: case ftTime: case ftDateTime: {
-    String Fmt = Format;
-    if (Fmt.isEmpty() && Field->DataType() == ftDate)
-      Fmt = FormatSettings.ShortDateFormat;
-    else if (Fmt.isEmpty() && Field->DataType() == ftTime)
-      Fmt = FormatSettings.LongTimeFormat;
-    String Result;
-    DateTimeToString(Result, Fmt, Value.AsDateTime());
-    return Result;
-  }
-  default:
-    return VarToStr(Value);
+  // Texts are painted: a value no text can show shows the overflow text.
+  try {
+    return ValueToDisplayText(Value, Field, Format);
+  } catch (const Exception&) {
+    return ValueOverflowTextEh();
   }
 }
 

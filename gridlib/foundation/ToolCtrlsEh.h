@@ -252,7 +252,11 @@ String VarToInvariantStrEh(const Variant& V);
 void InvariantStrToVarEh(const String& Text, TVarType VarType, Variant& Value);
 String FloatToInvariantStrEh(double Value);
 
+// A value of Field as a grid shows it, exactly for every field class; never
+// raises (a value no text can show gives ValueOverflowTextEh).
 String FieldValueToDisplayTextEh(const Variant& Value, TField* Field, const String& Format);
+// What a cell or footer shows for a value it cannot show.
+String ValueOverflowTextEh();
 bool IsNumericFieldTypeEh(TFieldType FieldType);
 bool IsStringFieldTypeEh(TFieldType FieldType);
 bool FieldListCanModifyEh(TFieldListEh* FieldList);

@@ -31,9 +31,6 @@
 
 namespace {
 
-bool IsIntegerFooterType(TFieldType T) { return T == ftSmallint || T == ftInteger || T == ftWord || T == ftAutoInc; }
-bool IsFloatFooterType(TFieldType T) { return T == ftFloat || T == ftCurrency; }
-bool IsBcdFooterType(TFieldType T) { return T == ftBCD || T == ftFMTBcd; }
 // A date is a day count inside: its sum means nothing.
 bool IsDateTimeFooterType(TFieldType T)
 {
@@ -121,6 +118,7 @@ void TDBGridEhExport::StartFooters(Integer ColumnCount)
 {
   FooterValues.assign(std::size_t(std::max(0, FDBGridEh->FooterRowCount() * ColumnCount)), Currency());
   FFooterNaN.assign(FooterValues.size(), false);
+  FFooterOverflow.assign(FooterValues.size(), false);
 }
 
 void TDBGridEhExport::WriteHead(TColumnsEhList* Columns)
@@ -327,15 +325,16 @@ void TDBGridEhExport::AccumulateFooterValues()
       TField* F = FooterField(Column, Footer);
       if (!F)
         continue;
+      // Sums add up as the grid's footer adds them; the server's NaN makes
+      // the sum NaN, as the server's own sum.
       if (Footer->ValueType() == fvtSum) {
-        if (F->IsNull() || IsDateTimeFooterType(F->DataType()) || FFooterNaN[At])
+        if (F->IsNull() || IsDateTimeFooterType(F->DataType()))
           continue;
-        // The server's NaN makes the sum NaN, as the server's own sum.
-        const double V = F->AsFloat();
-        if (std::isnan(V))
-          FFooterNaN[At] = true;
-        else
-          FooterValues[At] += Currency(V);
+        TFooterTotalEh Total{FooterValues[At], FFooterOverflow[At], FFooterNaN[At]};
+        Total.Add(F);
+        FooterValues[At] = Total.Value;
+        FFooterOverflow[At] = Total.Overflow;
+        FFooterNaN[At] = Total.NotANumber;
       } else if (Footer->ValueType() == fvtCount) {
         FooterValues[At] += Currency(1);
       }
@@ -357,39 +356,11 @@ String TDBGridEhExport::GetFooterValueText(Integer FooterNo, Integer ColumnIndex
   }
   if (Footer->ValueType() != fvtSum)
     return String();
-  if (At < FFooterNaN.size() && FFooterNaN[At])
-    return QStringLiteral("NaN");
+  // A date is a day count inside: its sum means nothing.
   TField* F = FooterField(Column, Footer);
-  if (!F)
+  if (!F || !IsNumericFieldEh(F) || At >= FooterValues.size())
     return String();
-  String Format = Footer->DisplayFormat();
-  if (Format.isEmpty())
-    if (auto* N = dynamic_cast<TNumericField*>(F))
-      Format = N->DisplayFormat();
-  const TFieldType T = F->DataType();
-  if (IsIntegerFooterType(T)) {
-    if (!Format.isEmpty())
-      return FormatFloat(Format, Value.ToDouble());
-    return IntToStr(Int64(std::llround(Value.ToDouble())));
-  }
-  if (IsFloatFooterType(T) || IsBcdFooterType(T)) {
-    if (!Format.isEmpty())
-      return IsBcdFooterType(T) ? FormatCurr(Format, Value) : FormatFloat(Format, Value.ToDouble());
-    bool IsCurrency = false;
-    Integer Precision = 15;
-    if (auto* Fl = dynamic_cast<TFloatField*>(F)) {
-      IsCurrency = Fl->IsCurrency();
-      Precision = Fl->Precision();
-    } else if (auto* B = dynamic_cast<TBCDField*>(F)) {
-      IsCurrency = B->IsCurrency();
-    }
-    if (IsCurrency)
-      return CurrToStrF(Value, ffCurrency, FormatSettings.CurrencyDecimals);
-    if (IsBcdFooterType(T))
-      return CurrToStrF(Value, ffGeneral, 0);
-    return FloatToStrF(Value.ToDouble(), ffGeneral, Precision, 0);
-  }
-  return String();
+  return FooterTotalTextEh(Footer, F, TFooterTotalEh{Value, bool(FFooterOverflow[At]), bool(FFooterNaN[At])});
 }
 
 // ---------------------------------------------------------------------------
@@ -863,6 +834,9 @@ static bool NeedsFormulaGuard(const String& Text)
 {
   static const String FormulaStarts = QStringLiteral("=+-@\t\r");
   if (Text.size() < 2 || !FormulaStarts.contains(Text[0]))
+    return false;
+  // The server's negative infinity is a value, not a formula.
+  if (Text == QStringLiteral("-Infinity"))
     return false;
   String Decimal;
   return !TextToDecimalEh(Text, Decimal);

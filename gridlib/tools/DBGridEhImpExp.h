@@ -80,6 +80,8 @@ private:
   std::vector<TAxisBarEhType> FBarTypes;
   // By FooterValues' element: a sum that met a value that is no number.
   std::vector<bool> FFooterNaN;
+  // By FooterValues' element: a sum past the Currency range.
+  std::vector<bool> FFooterOverflow;
 };
 
 // A class of exporter: answers a new exporter of its class.

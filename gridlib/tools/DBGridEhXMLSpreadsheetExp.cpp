@@ -4,6 +4,7 @@
 #include "gridlib/tools/DBGridEhXMLSpreadsheetExp.h"
 
 #include "gridlib/dbgrid/DBGridEh.h"
+#include "gridlib/foundation/TextValuesEh.h"
 #include "gridlib/tools/DBGridEhRTFExp.h"
 #include "gridlib/tools/XMLSpreadsheetFormatEh.h"
 #include "platform/data/DB.h"
@@ -51,7 +52,11 @@ String SpShNumberText(const Variant& V)
   case varCurrency: return CurrToStr(V.AsCurrency(), Invariant);
   case varFMTBcd: return VarFMTBcdToInvariantStr(V);
   case varSingle:
-  case varDouble: return FloatToStr(V.AsDouble(), Invariant);
+  case varDouble:
+    // No Number cell holds an infinity or NaN: the server's text goes as text.
+    if (!std::isfinite(V.AsDouble()))
+      return FieldValueToDisplayTextEh(V, nullptr, String());
+    return FloatToStr(V.AsDouble(), Invariant);
   default: return V.AsString();
   }
 }
@@ -238,12 +243,13 @@ void TDBGridEhExportAsXMLSpreadsheet::WriteFooterCell(Integer DataCol, Integer R
   default: {
     // The footer's text follows the program's number format; a cell gets a
     // number only when the text is one, written as the spreadsheet reads it.
+    // Every digit of the total goes: a Double would keep fifteen.
     String Plain = Text.trimmed();
     Plain.remove(FormatSettings.ThousandSeparator);
-    double Number = 0;
-    if (!Plain.isEmpty() && TryStrToFloat(Plain, Number, FormatSettings)) {
+    String Decimal;
+    if (!Plain.isEmpty() && TextToDecimalEh(Plain, Decimal)) {
       Type = QStringLiteral("Number");
-      Value = FloatToStr(Number, TFormatSettings::Invariant());
+      Value = Decimal;
     } else {
       Value = Text;
     }

@@ -716,9 +716,16 @@ double TFloatField::GetAsFloat() const
 Integer TFloatField::GetAsInteger() const { return Integer(std::llround(GetAsFloat())); }
 Currency TFloatField::GetAsCurrency() const { return Currency(GetAsFloat()); }
 
-// The server keeps "not a number" as a value of float and numeric columns;
-// it is shown as the server writes it.
+// The server keeps "not a number" as a value of float and numeric columns,
+// and infinities in float ones; they are shown as the server writes them.
 static const QString NotANumberText = QStringLiteral("NaN");
+
+static String NonFiniteText(double D)
+{
+  if (std::isnan(D))
+    return NotANumberText;
+  return D < 0 ? QStringLiteral("-Infinity") : QStringLiteral("Infinity");
+}
 
 String TFloatField::GetAsString() const
 {
@@ -726,14 +733,14 @@ String TFloatField::GetAsString() const
   if (!GetData(V))
     return String();
   const double D = V.AsDouble();
-  return std::isnan(D) ? NotANumberText : FloatToStr(D);
+  return !std::isfinite(D) ? NonFiniteText(D) : FloatToStr(D);
 }
 
 String TFloatField::FormatValue(const Variant& V, const String& Format, bool DisplayText) const
 {
   const double D = V.AsDouble();
-  if (std::isnan(D))
-    return NotANumberText;
+  if (!std::isfinite(D))
+    return NonFiniteText(D);
   if (!Format.isEmpty())
     return FormatFloat(Format, D);
   if (FCurrency && DisplayText)

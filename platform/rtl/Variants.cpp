@@ -1365,6 +1365,12 @@ int CompareValues(const Variant& A, const Variant& B)
     };
     return Sign3(Wide(A, CA), Wide(B, CB));
   }
+  // The server's order: NaN equals NaN and stands above every number,
+  // infinities included.
+  const bool NanA = CA == TKind::Float && std::isnan(A.AsDouble());
+  const bool NanB = CB == TKind::Float && std::isnan(B.AsDouble());
+  if ((NanA || NanB) && CA != TKind::Date && CB != TKind::Date && CA != TKind::Str && CB != TKind::Str)
+    return NanA == NanB ? 0 : NanA ? 1 : -1;
   if ((CA == TKind::Decimal || CB == TKind::Decimal) && CA != TKind::Date && CB != TKind::Date) {
     // Exact against every number; a Double by the shortest digits that
     // read back as it, so 0.1 equals the decimal 0.1.

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using namespace dbgrid_test;
@@ -525,6 +527,96 @@ TEST_F(DBGridEhFilterRowMemTableTest, TypedConditionsFilterTheTableAndClearingRe
   EXPECT_EQ(Ids(Table.get()), (std::vector<Integer>{1, 3, 4, 5, 6, 7, 8}));
 }
 
+// The filter editor sits on its own cell whatever scrolls the columns
+// sideways: the grid's left column set, a scroll-bar step, the wheel while
+// the editor is open; scrolled out of sight it hides and comes back with its
+// cell; what is typed still filters its own column.
+TEST_F(DBGridEhFilterRowMemTableTest, FilterEditorFollowsItsCellThroughSidewaysScrolls)
+{
+  MakeTable();
+  ShowGrid();
+  for (Integer I = 0; I < Grid->Columns()->Count(); ++I)
+    Grid->Columns()->Columns(I)->SetWidth(170);
+  Application->ProcessMessages();
+  const TRect Cell0 = Grid->CalcCellRect(Grid->DataColToGridCol(1), Grid->TitleRowCount());
+  gui_test::Click(Grid, QPoint(Cell0.Left + 5, (Cell0.Top + Cell0.Bottom) / 2));
+  Application->ProcessMessages();
+  ASSERT_TRUE(Grid->FilterEditMode());
+  ASSERT_EQ(Grid->FilterCol(), 1);
+  const auto CellOfEditor = [this] {
+    TRect R = Grid->CellRect(Grid->DataColToGridCol(Grid->FilterCol()), Grid->TitleRowCount(), false);
+    R.Left += 1;
+    return R;
+  };
+  const auto Check = [&](const char* Step) {
+    SCOPED_TRACE(Step);
+    Application->ProcessMessages();
+    const TRect Want = CellOfEditor();
+    if (Want.Width() > 0) {
+      EXPECT_TRUE(Grid->FilterEdit()->Visible());
+      EXPECT_EQ(Grid->FilterEdit()->BoundsRect(), Want);
+    } else {
+      EXPECT_FALSE(Grid->FilterEdit()->Visible()) << "its cell is out of sight";
+    }
+  };
+  Check("opened");
+  const Integer Left = Grid->LeftCol();
+  Grid->SetLeftCol(Left + 1);
+  Check("left column set");
+  Grid->Perform(WM_HSCROLL, SB_LINERIGHT, 0);
+  Check("scroll-bar step");
+  Grid->SetLeftCol(Left);
+  Check("back to the start");
+  gui_test::Wheel(Grid, -1);
+  Check("wheel");
+  Grid->SetLeftCol(Left + 1);
+  gui_test::Type(Grid->FilterEdit(), QStringLiteral("> 5"));
+  gui_test::Key(Grid->FilterEdit(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+  Application->ProcessMessages();
+  EXPECT_EQ(Grid->Columns()->Columns(1)->STFilter()->ExpressionStr(), S("> 5"));
+  EXPECT_EQ(Grid->Columns()->Columns(2)->STFilter()->ExpressionStr(), String());
+  EXPECT_EQ(Ids(Table.get()), (std::vector<Integer>{1, 2, 4}));
+}
+
+// A column freed while its filter cell is typed in, however it goes: the
+// grid leaves filter-edit mode and the typed text lands on no other column.
+TEST_F(DBGridEhFilterRowMemTableTest, ColumnFreedWhileItsFilterIsTypedTakesTheTextAlong)
+{
+  struct TCase {
+    const char* Name;
+    std::function<void(TColumnEh*)> Free;
+  };
+  const std::vector<TCase> Cases = {
+    {"freed", [](TColumnEh* C) { delete C; }},
+    {"deleted from the columns", [this](TColumnEh* C) { Grid->Columns()->Delete(C->Index()); }},
+    {"columns cleared", [this](TColumnEh*) { Grid->Columns()->Clear(); }},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    MakeTable();
+    ShowGrid();
+    const TRect Cell = Grid->CalcCellRect(Grid->DataColToGridCol(0), Grid->TitleRowCount());
+    gui_test::Click(Grid, QPoint(Cell.Left + 5, (Cell.Top + Cell.Bottom) / 2));
+    Application->ProcessMessages();
+    ASSERT_TRUE(Grid->FilterEditMode());
+    gui_test::Type(Grid->FilterEdit(), QStringLiteral("Болт%"));
+    C.Free(Grid->Columns()->Columns(0));
+    Application->ProcessMessages();
+    EXPECT_FALSE(Grid->FilterEditMode());
+    EXPECT_FALSE(Grid->FilterEdit()->Visible());
+    Grid->SetFocus();
+    gui_test::Key(Grid, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    Grid->ApplyFilter();
+    Application->ProcessMessages();
+    for (Integer I = 0; I < Grid->Columns()->Count(); ++I)
+      EXPECT_EQ(Grid->Columns()->Columns(I)->STFilter()->ExpressionStr(), String()) << I;
+    EXPECT_EQ(Ids(Table.get()), (std::vector<Integer>{1, 2, 3, 4, 5, 6, 7, 8}));
+    Source->SetDataSet(nullptr);
+    delete Form;
+    Form = nullptr;
+  }
+}
+
 // --- The grid's rows against the server's WHERE over the same rows.
 
 class DBGridEhFilterSqlTest : public DBGridFormTest {
@@ -592,10 +684,11 @@ protected:
     gui_test::Key(Grid->FilterEdit(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     Application->ProcessMessages();
   }
-  static std::vector<Integer> SqlIds(const char* Where)
+  static std::vector<Integer> SqlIds(const std::string& Where, const std::string& Table = "flt_sql",
+                                     const std::string& Order = "id")
   {
-    const std::string Ids =
-      axisgrid_test::Stored(std::string("select coalesce(string_agg(id::text, ',' order by id), '') from flt_sql where ") + Where);
+    const std::string Ids = axisgrid_test::Stored("select coalesce(string_agg(id::text, ',' order by " + Order +
+                                                  "), '') from " + Table + " where " + Where);
     std::vector<Integer> R;
     for (const QString& T : QString::fromStdString(Ids).split(u',', Qt::SkipEmptyParts))
       R.push_back(T.toInt());
@@ -674,6 +767,61 @@ bool StartsCyrillic(const String& Text)
     if (C.isLetter())
       return C.script() == QChar::Script_Cyrillic;
   return false;
+}
+
+// The server's NaN stands above every number, infinities included, and
+// equals itself, for float8 and numeric alike: a condition typed into a
+// filter cell over a memory table keeps the rows the server's WHERE keeps,
+// and the table sorts them as the server's ORDER BY does.
+TEST_F(DBGridEhFilterSqlTest, NotANumberIsPlacedAsTheServerPlacesIt)
+{
+  ExecAll({
+    "drop table if exists flt_nan",
+    "create table flt_nan (id int4 primary key, n_f float8, n_n numeric(12,3))",
+    "insert into flt_nan values (1, 'NaN', 'NaN'), (2, 5, 5), (3, '-Infinity', -1), (4, 'Infinity', 1000),"
+    " (5, 0, 0), (6, null, null), (7, -2.5, -2.5), (8, 'NaN', 'NaN')",
+  });
+  Show();
+  Query->Close();
+  Query->SQL()->SetText(S("select id, n_f, n_n from flt_nan order by id"));
+  Query->Open();
+  Table = std::make_unique<TMemTableEh>(nullptr);
+  Table->LoadFromDataSet(Query, -1, lmCopy, false);
+  Table->First();
+  Grid->Columns()->Clear();
+  for (const char* F : {"n_f", "n_n"}) {
+    TColumnEh* C = Grid->Columns()->Add();
+    C->SetFieldName(S(F));
+    C->SetWidth(140);
+  }
+  Source->SetDataSet(Table.get());
+  const auto ServerIds = [](const std::string& Where, const std::string& Order) {
+    return SqlIds(Where, "flt_nan", Order);
+  };
+  const SqlFilterCase Cases[] = {
+    {0, "> 0", "n_f > 0"},
+    {0, ">= 1000000", "n_f >= 1000000"},
+    {0, "< 0", "n_f < 0"},
+    {0, "<> 5", "n_f <> 5"},
+    {1, "> 0", "n_n > 0"},
+    {1, "> 999", "n_n > 999"},
+    {1, "< 1", "n_n < 1"},
+  };
+  for (const SqlFilterCase& C : Cases) {
+    SCOPED_TRACE(C.Typed);
+    SetCondition(C.Col, S(C.Typed));
+    EXPECT_EQ(Ids(Table.get()), ServerIds(C.Where, "id"));
+    Grid->ClearFilter();
+    Grid->ApplyFilter();
+  }
+  for (const char* Field : {"n_f", "n_n"})
+    for (const bool Desc : {false, true}) {
+      SCOPED_TRACE(std::string(Field) + (Desc ? " desc" : ""));
+      Table->SetSortOrder(S(Field) + (Desc ? S(" DESC") : String()));
+      EXPECT_EQ(Ids(Table.get()),
+                ServerIds("true", std::string(Field) + (Desc ? " desc nulls last" : " nulls first") + ", id"));
+    }
+  EXPECT_TRUE(Exceptions.empty());
 }
 
 // Each condition typed into a filter cell shows exactly the rows the same

@@ -8,6 +8,8 @@
 
 #include <QDir>
 
+#include <map>
+
 using namespace dbgrid_grouping_test;
 
 namespace {
@@ -82,6 +84,321 @@ protected:
 
 // A column a level groups by goes, whichever way: the level lets it go and
 // the grouping no longer uses it; the next paints and keys run on.
+// What one paint wrote in the cells of one group footer row, left to right.
+struct TPaintedFooter {
+  TGroupDataTreeNodeEh* Node = nullptr;
+  std::vector<String> Texts;
+};
+
+class DBGridEhGroupFooterPaintTest : public DBGridEhGroupRowsTest {
+protected:
+  void SetUp() override
+  {
+    DBGridEhGroupRowsTest::SetUp();
+    Application->OnException = [this](TObject*, Exception& E) { Faults.push_back(E.Message()); };
+  }
+  void TearDown() override
+  {
+    Application->OnException = nullptr;
+    DBGridEhGroupRowsTest::TearDown();
+  }
+  // The whole grid painted; every group footer row as the painter wrote it.
+  std::vector<TPaintedFooter> PaintFooters()
+  {
+    std::vector<TPaintedFooter> Out;
+    Grid->OnDataGroupGetFooterParams = [&Out](TCustomDBGridEh*, TGroupDataTreeNodeEh* Node,
+                                              TGroupFooterParamsEh* Params, TGridDataGroupFooterColumnItemEh*) {
+      if (Out.empty() || Out.back().Node != Node)
+        Out.push_back({Node, {}});
+      Out.back().Texts.push_back(Params->FText);
+    };
+    Grid->Invalidate();
+    EXPECT_NO_THROW(Grid->Repaint());
+    Application->ProcessMessages();
+    Grid->OnDataGroupGetFooterParams = nullptr;
+    return Out;
+  }
+  // A painted footer row by the field of the column each text stood under.
+  std::map<String, String> ByField(const TPaintedFooter& P)
+  {
+    std::map<String, String> Out;
+    std::size_t K = 0;
+    for (Integer I = 0; I < Grid->Columns()->Count(); ++I) {
+      TColumnEh* C = Grid->Columns()->Columns(I);
+      if (C->Visible())
+        Out[C->FieldName()] = K < P.Texts.size() ? P.Texts[K++] : S("(not painted)");
+    }
+    return Out;
+  }
+  // The painted footer rows of the groups with key Key and footer Def.
+  std::vector<std::map<String, String>> RowsOf(const std::vector<TPaintedFooter>& Painted, const QString& Key,
+                                               TGridDataGroupFooterEh* Def)
+  {
+    std::vector<std::map<String, String>> Out;
+    for (const TPaintedFooter& P : Painted)
+      if (P.Node->DataGroupFooter() == Def && P.Node->Parent() && VarToStr(P.Node->Parent()->KeyValue()) == Key)
+        Out.push_back(ByField(P));
+    return Out;
+  }
+  std::vector<String> Faults;
+};
+
+// Group footers and column footers of every field class the driver gives,
+// with and without display formats: the paints raise nothing and report
+// nothing, each text is the value formatted from its own digits, and a
+// group of one record shows in its footer what the cell shows.
+TEST_F(DBGridEhGroupFooterPaintTest, FootersOfEveryFieldClassShowTheirExactValues)
+{
+  ExecAll({
+    "drop table if exists grp_kinds",
+    "create table grp_kinds (id int4 primary key, g varchar(4), n_i2 int2, n_i4 int4, n_i8 int8,"
+    " n_w numeric(30,10), n_s numeric(12,2), n_n numeric, n_f float8, n_m money, d_d date, t_t time,"
+    " t_z timestamptz, s_s varchar(20))",
+    "insert into grp_kinds values"
+    " (1, 'A', 12, 100000, 9007199254740993, 12345678901234567890.1234567890, 1.10, 0.5, 'Infinity', 12.34,"
+    "  '2024-03-15', '08:30:00', '2024-03-15 12:00:00+00', 'альфа'),"
+    " (2, 'A', 30, 23, 0, 0.0000000001, 2.25, 0.25, 1.5, 0.66, '2024-03-16', '09:45:10',"
+    "  '2024-03-16 08:30:00+00', 'бета'),"
+    " (3, 'B', -5, -7, -9007199254740993, 0.1234567891, -1.00, null, 'NaN', -1.00, '2023-01-02', '23:59:59',"
+    "  '2023-01-02 00:00:00+00', 'гамма'),"
+    " (4, 'C', 1, 1, 1, 1, 1, 1, '-Infinity', 1, '2022-02-02', '00:00:01', '2022-02-02 00:00:00+00', 'дельта')",
+  });
+  LoadTable("select * from grp_kinds order by id");
+  const std::vector<const char*> Fields = {"g", "n_i2", "n_i4", "n_i8", "n_w", "n_s", "n_n",
+                                           "n_f", "n_m", "d_d", "t_t", "t_z", "s_s"};
+  ShowGridOf(Fields, {}, 1500, 400);
+  for (Integer I = 0; I < Grid->Columns()->Count(); ++I)
+    Grid->Columns()->Columns(I)->SetWidth(110);
+  Grid->SetFooterRowCount(1);
+  Grid->SumList()->SetActive(true);
+  TGridDataGroupFooterEh* F = AddFooter();
+  for (const char* Sum : {"n_i2", "n_i4", "n_i8", "n_w", "n_s", "n_n", "n_f", "n_m"}) {
+    ItemOf(F, Sum)->SetValueType(gfvSumEh);
+    ColumnOf(Sum)->Footer()->SetValueType(fvtSum);
+  }
+  for (const char* Max : {"d_d", "t_t", "t_z", "s_s"})
+    ItemOf(F, Max)->SetValueType(gfvMaxEh);
+  GroupBy("g");
+  Grid->DataGrouping()->SetDefaultStateExpanded(true);
+  Grid->DataGrouping()->SetActive(true);
+  Application->ProcessMessages();
+
+  const String Th = FormatSettings.ThousandSeparator;
+  const auto T = [&Th](const char* Text) { return QString::fromUtf8(Text).replace(u'_', Th); };
+  struct TCase {
+    const char* Group;
+    const char* Field;
+    const char* Format; // set on the column, then on the item
+    String Shown;
+  };
+  const std::vector<TCase> Cases = {
+    {"A", "n_i2", "", T("42")},
+    {"A", "n_i2", "#,##0.00", T("42,00")},
+    {"A", "n_i4", "#,##0", T("100_023")},
+    {"A", "n_i8", "", T("9007199254740993")},
+    {"A", "n_i8", "#,##0", T("9_007_199_254_740_993")},
+    {"B", "n_i8", "#,##0", T("-9_007_199_254_740_993")},
+    {"A", "n_w", "", T("12345678901234567890,1234567891")},
+    {"A", "n_w", "0.0000000000", T("12345678901234567890,1234567891")},
+    {"A", "n_w", "#,##0.00", T("12_345_678_901_234_567_890,12")},
+    {"B", "n_w", "", T("0,1234567891")},
+    {"A", "n_s", "", T("3,35")},
+    {"A", "n_s", "0.000", T("3,350")},
+    {"A", "n_n", "", T("0,75")},
+    {"A", "n_f", "", T("Infinity")},
+    {"A", "n_f", "0.00", T("Infinity")},
+    {"B", "n_f", "", T("NaN")},
+    {"C", "n_f", "0.00", T("-Infinity")},
+    {"A", "n_m", "0.00", T("13,00")},
+    {"A", "d_d", "yyyy-mm-dd", T("2024-03-16")},
+    {"A", "t_t", "hh:nn:ss", T("09:45:10")},
+    {"A", "t_z", "dd.mm.yyyy hh:nn", T("16.03.2024 08:30")},
+    {"A", "s_s", "", T("бета")},
+  };
+  for (const bool OnItem : {false, true})
+    for (const TCase& C : Cases) {
+      SCOPED_TRACE(std::string(C.Group) + " " + C.Field + " '" + C.Format + (OnItem ? "' on the item" : "' on the column"));
+      TColumnEh* Column = ColumnOf(C.Field);
+      Column->SetDisplayFormat(OnItem ? String() : QString::fromUtf8(C.Format));
+      ItemOf(F, C.Field)->SetDisplayFormat(OnItem ? QString::fromUtf8(C.Format) : String());
+      const auto Rows = RowsOf(PaintFooters(), QString::fromUtf8(C.Group), F);
+      ASSERT_EQ(Rows.size(), 1u);
+      EXPECT_EQ(Rows[0].at(S(C.Field)), C.Shown);
+      Column->SetDisplayFormat(String());
+      ItemOf(F, C.Field)->SetDisplayFormat(String());
+    }
+
+  // A group of one record: its footer shows what its cell shows, with the
+  // format on the column or without one.
+  for (const char* Field : Fields) {
+    if (S(Field) == S("g"))
+      continue;
+    for (const char* Format : {"", "0.00", "dd.mm.yyyy hh:nn"}) {
+      // A format is for numbers and moments.
+      const bool Moment = Field[0] == 'd' || Field[0] == 't';
+      if (*Format && (Field[0] == 's' || Moment != (Format[0] == 'd')))
+        continue;
+      SCOPED_TRACE(std::string(Field) + " '" + Format + "'");
+      ColumnOf(Field)->SetDisplayFormat(QString::fromUtf8(Format));
+      const auto Rows = RowsOf(PaintFooters(), S("C"), F);
+      ASSERT_EQ(Rows.size(), 1u);
+      ASSERT_TRUE(Table->Locate(S("id"), Variant(Integer(4)), {}));
+      EXPECT_EQ(Rows[0].at(S(Field)), ColumnOf(Field)->DisplayText());
+      ColumnOf(Field)->SetDisplayFormat(String());
+    }
+  }
+
+  // The column footers total in Currency: past its range the overflow text.
+  Grid->DataGrouping()->SetActive(false);
+  Application->ProcessMessages();
+  const std::vector<std::pair<const char*, String>> Totals = {
+    {"n_i2", T("38")}, {"n_i4", T("100017")}, {"n_i8", T("1")}, {"n_w", S("Переполнение")},
+    {"n_s", T("3,35")}, {"n_f", T("NaN")},
+  };
+  for (const auto& [Field, Shown] : Totals) {
+    SCOPED_TRACE(Field);
+    EXPECT_EQ(Grid->GetFooterValue(0, ColumnOf(Field)), Shown);
+  }
+  Grid->Invalidate();
+  EXPECT_NO_THROW(Grid->Repaint());
+  Application->ProcessMessages();
+  EXPECT_TRUE(Faults.empty()) << (Faults.empty() ? std::string() : Faults[0].toStdString());
+}
+
+// A handler that raises in every paint: the other cells are painted, the
+// paint itself raises nothing, and the fault is reported once, after the
+// paint, however often the grid repaints.
+TEST_F(DBGridEhGroupFooterPaintTest, AFaultInAPaintIsReportedOnceAfterIt)
+{
+  LoadTable();
+  ShowGrid();
+  Integer Drawn = 0;
+  TColumnEh* Year = ColumnOf("n_year");
+  Grid->OnDrawColumnCell = [&](TObject*, const TRect&, Integer, TColumnEh* Column, TGridDrawState) {
+    if (Column == Year)
+      throw Exception(S("сбой обработчика"));
+    ++Drawn;
+  };
+  for (Integer I = 0; I < 3; ++I) {
+    const std::size_t Before = Faults.size();
+    Grid->Invalidate();
+    EXPECT_NO_THROW(Grid->Repaint());
+    EXPECT_EQ(Faults.size(), Before) << "not inside the paint";
+    Application->ProcessMessages();
+  }
+  EXPECT_GT(Drawn, 20) << "the other cells";
+  EXPECT_EQ(Faults, std::vector<String>{S("сбой обработчика")});
+  Grid->OnDrawColumnCell = nullptr;
+}
+
+// Totals stay under their own columns whatever moves, inserts, deletes or
+// clears the columns, with grouping on or off, for the grouping's footers
+// and for a level's own: every painted footer row reads as before the change.
+TEST_F(DBGridEhGroupFooterPaintTest, GroupFootersFollowTheirColumns)
+{
+  struct TCase {
+    const char* Name;
+    bool GroupingOff; // the columns change while grouping is off
+    std::function<void()> Change;
+  };
+  const std::vector<TCase> Cases = {
+    {"moved", false, [this] { ColumnOf("n_qty")->SetIndex(0); }},
+    {"moved, grouping off", true, [this] { ColumnOf("n_qty")->SetIndex(0); }},
+    {"moved in an update", false, [this] {
+       Grid->Columns()->BeginUpdate();
+       ColumnOf("id")->SetIndex(0);
+       ColumnOf("n_qty")->SetIndex(1);
+       Grid->Columns()->EndUpdate();
+     }},
+    {"inserted", false, [this] { Grid->Columns()->Add()->SetIndex(0); }},
+    {"inserted, grouping off", true, [this] { Grid->Columns()->Add()->SetIndex(0); }},
+    {"deleted", false, [this] { Grid->Columns()->Delete(ColumnOf("b_paid")->Index()); }},
+    {"deleted, grouping off", true,
+     [this] { Grid->Columns()->Delete(ColumnOf("b_paid")->Index()); }},
+  };
+  for (const bool LevelOwn : {false, true})
+    for (const TCase& C : Cases) {
+      SCOPED_TRACE(std::string(C.Name) + (LevelOwn ? ", the level's own footer" : ", the grouping's footer"));
+      LoadTable("select id, s_region, n_year, n_qty, b_paid from grp_sale where id <= 12 order by id");
+      ShowGrid(700, 560);
+      TDBGridEhDataGroupLevelEh* Level = GroupBy("s_region");
+      TGridDataGroupFooterEh* F = nullptr;
+      if (LevelOwn) {
+        Level->SetParentFooters(false);
+        F = Level->Footers()->Add();
+        F->SetVisible(true);
+      } else {
+        F = AddFooter();
+      }
+      const auto Item = [&](const char* Field) {
+        return F->ColumnItem(F->ColumnItems()->ItemIndexByColumn(ColumnOf(Field)));
+      };
+      Item("n_qty")->SetValueType(gfvSumEh);
+      Item("id")->SetValueType(gfvCountEh);
+      Grid->DataGrouping()->SetDefaultStateExpanded(true);
+      Grid->DataGrouping()->SetActive(true);
+      Application->ProcessMessages();
+      const auto Before = RowsOf(PaintFooters(), S("Север"), F);
+      ASSERT_EQ(Before.size(), 1u);
+      ASSERT_FALSE(Before[0].at(S("n_qty")).isEmpty());
+      ASSERT_EQ(Before[0].at(S("n_year")), String());
+
+      if (C.GroupingOff)
+        Grid->DataGrouping()->SetActive(false);
+      C.Change();
+      Grid->DataGrouping()->SetActive(true);
+      Application->ProcessMessages();
+      const auto After = RowsOf(PaintFooters(), S("Север"), F);
+      ASSERT_EQ(After.size(), 1u);
+      for (const auto& [Field, Text] : After[0]) {
+        SCOPED_TRACE(Field.toStdString());
+        EXPECT_EQ(Text, Before[0].count(Field) ? Before[0].at(Field) : String());
+      }
+      Source->SetDataSet(nullptr);
+      delete Form;
+      Form = nullptr;
+    }
+}
+
+// Columns cleared and made anew: every footer, a level's own included, has
+// an item for each new column, and a total set on one is painted under it.
+TEST_F(DBGridEhGroupFooterPaintTest, FootersGetItemsForColumnsMadeAfterAClear)
+{
+  LoadTable("select id, s_region, n_year, n_qty, b_paid from grp_sale where id <= 12 order by id");
+  ShowGrid(700, 560);
+  TDBGridEhDataGroupLevelEh* Level = GroupBy("s_region");
+  Level->SetParentFooters(false);
+  TGridDataGroupFooterEh* LevelFooter = Level->Footers()->Add();
+  LevelFooter->SetVisible(true);
+  TGridDataGroupFooterEh* Shared = AddFooter();
+  Grid->DataGrouping()->SetDefaultStateExpanded(true);
+  Grid->DataGrouping()->SetActive(true);
+  Application->ProcessMessages();
+
+  Grid->Columns()->Clear();
+  for (const char* Field : {"n_qty", "s_region", "id"}) {
+    TColumnEh* C = Grid->Columns()->Add();
+    C->SetFieldName(S(Field));
+    C->SetWidth(100);
+  }
+  Level->SetColumn(ColumnOf("s_region"));
+  Grid->DataGrouping()->SetActive(true);
+  Application->ProcessMessages();
+  for (TGridDataGroupFooterEh* F : {LevelFooter, Shared}) {
+    ASSERT_EQ(F->ColumnItems()->Count(), 3);
+    for (Integer I = 0; I < 3; ++I)
+      EXPECT_EQ(F->ColumnItem(I)->Column(), Grid->Columns()->Columns(I));
+  }
+  const Integer At = LevelFooter->ColumnItems()->ItemIndexByColumn(ColumnOf("n_qty"));
+  ASSERT_GE(At, 0);
+  LevelFooter->ColumnItem(At)->SetValueType(gfvSumEh);
+  Application->ProcessMessages();
+  const auto Rows = RowsOf(PaintFooters(), S("Север"), LevelFooter);
+  ASSERT_EQ(Rows.size(), 1u);
+  EXPECT_FALSE(Rows[0].at(S("n_qty")).isEmpty());
+  EXPECT_EQ(Rows[0].at(S("id")), String());
+}
+
 TEST_F(DBGridEhGroupRowsTest, GroupedColumnFreedAnyWayUnbindsItsLevel)
 {
   struct TCase {

@@ -841,3 +841,44 @@ TEST_F(DBGridEhMouseTest, SizingUnderAutoFitTakesFromTheRightPart)
     Form = nullptr;
   }
 }
+
+// With automatic drag mode a press on a selected cell waits: moving starts
+// drag and drop of the grid, letting go unmoved clears the selection; a
+// press anywhere else selects as without the mode, and the grid's drag mode
+// is its own again after every press.
+TEST_F(DBGridEhMouseSelectionTest, AutomaticDragStartsFromAPressedSelectedCell)
+{
+  Open(MultiCellOptions);
+  Grid->SetDragMode(dmAutomatic);
+  Integer Started = 0;
+  Grid->OnStartDrag = [&Started](TObject*, TDragObject*&) { ++Started; };
+  const auto SelectRectangle = [this] {
+    Click(CellCentre(1, 1));
+    Click(CellCentre(2, 3), Qt::LeftButton, Qt::ShiftModifier);
+    ASSERT_EQ(Grid->Selection()->SelectionType(), gstRectangle);
+  };
+
+  SelectRectangle();
+  Press(CellCentre(2, 2));
+  EXPECT_EQ(Grid->DragMode(), dmAutomatic);
+  EXPECT_EQ(Grid->Selection()->SelectionType(), gstRectangle) << "the press keeps the selection";
+  MoveTo(CellCentre(2, 2) + TPoint(12, 0));
+  EXPECT_TRUE(Grid->Dragging());
+  EXPECT_EQ(Started, 1);
+  Grid->EndDrag(false);
+  Release(CellCentre(2, 2) + TPoint(12, 0));
+  Application->ProcessMessages();
+
+  SelectRectangle();
+  Click(CellCentre(2, 2));
+  EXPECT_FALSE(Grid->Dragging());
+  EXPECT_EQ(Grid->Selection()->SelectionType(), gstNon) << "let go unmoved: the press selects";
+
+  SelectRectangle();
+  Press(CellCentre(0, 4));
+  MoveTo(CellCentre(0, 4) + TPoint(12, 0));
+  EXPECT_FALSE(Grid->Dragging()) << "an unselected cell drags no data";
+  Release(CellCentre(0, 4) + TPoint(12, 0));
+  EXPECT_EQ(Started, 1);
+  EXPECT_EQ(Grid->DragMode(), dmAutomatic);
+}

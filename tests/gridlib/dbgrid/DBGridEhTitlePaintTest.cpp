@@ -247,4 +247,47 @@ TEST_F(DBGridEhTitlePaintTest, NarrowTitleGivesUpTheMarkerThenTheIndex)
   });
 }
 
+// A change inside the title image list repaints the grid on its own: the
+// next paint shows the new image, with nothing else asking for one; a list
+// let go of is not followed any more.
+TEST_F(DBGridEhTitlePaintTest, ChangedTitleImageShowsWithoutAnotherRepaint)
+{
+  ReadForm(ItemsForm());
+  auto Images = PlainTitleImages(clLime);
+  Grid->TitleParams()->SetImages(Images.get());
+  Grid->Columns()->Columns(1)->Title()->SetImageIndex(0);
+  OpenAndShow();
+  Application->ProcessMessages();
+  struct TPaintCounter : QObject {
+    Integer Paints = 0;
+    bool eventFilter(QObject*, QEvent* E) override
+    {
+      Paints += E->type() == QEvent::Paint ? 1 : 0;
+      return false;
+    }
+  } Counter;
+  Grid->ClientWidget()->installEventFilter(&Counter);
+  TBitmap Red(12, 12);
+  Red.Canvas()->Brush()->SetColor(clRed);
+  Red.Canvas()->FillRect(TRect(0, 0, 12, 12));
+  Images->Replace(0, &Red, nullptr);
+  Application->ProcessMessages();
+  EXPECT_GE(Counter.Paints, 1) << "the change repaints";
+  const QImage Image = Snapshot();
+  const TRect R = Grid->CalcCellRect(1, 0);
+  Integer RedInk = 0;
+  for (Integer Y = R.Top; Y < R.Bottom; ++Y)
+    for (Integer Px = R.Left; Px < R.Right; ++Px)
+      RedInk += PixelAt(Image, TPoint(Px, Y)) == ColorToRGB(clRed) ? 1 : 0;
+  EXPECT_GE(RedInk, 100) << "the new image";
+
+  Grid->TitleParams()->SetImages(nullptr);
+  Application->ProcessMessages();
+  Counter.Paints = 0;
+  Images->Replace(0, &Red, nullptr);
+  Application->ProcessMessages();
+  EXPECT_EQ(Counter.Paints, 0) << "a list let go of is not followed";
+  Grid->ClientWidget()->removeEventFilter(&Counter);
+}
+
 } // namespace

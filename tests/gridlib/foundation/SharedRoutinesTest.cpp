@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 TEST(SharedColours, LuminanceMixAndDarker)
 {
   struct Case { TColor Color; Integer Luminance; };
@@ -476,7 +478,9 @@ TEST(SharedValues, FieldValueDisplayText)
   Money.SetPrecision(15);
   TDateField Date(nullptr);
   TLargeintField Large(nullptr);
+  TFMTBCDField Wide(nullptr);
   const TDateTime Day = EncodeDate(2024, 3, 7);
+  const Variant WideSum = VarFMTBcdCreate(QStringLiteral("12345678901234567890.1234567891"));
   struct Case { const char* Name; Variant Value; TField* Field; const char* Format; const char* Text; };
   const Case Cases[] = {
     {"null with a format", Null, &Int, "0.00", ""},
@@ -488,7 +492,15 @@ TEST(SharedValues, FieldValueDisplayText)
     {"currency field", 2.5, &Money, "", "2,50 ₽"},
     {"date", Variant(Day), &Date, "", "07.03.2024"},
     {"date with a format", Variant(Day), &Date, "yyyy-mm-dd", "2024-03-07"},
-    {"large integer", Variant(Int64(9000000000)), &Large, "0.0", "9000000000"},
+    // Wide values from their own digits, never through a Double or a
+    // Currency that cannot hold them; the server's texts for the rest.
+    {"large integer with a format", Variant(Int64(9007199254740993)), &Large, "0.0", "9007199254740993,0"},
+    {"large integer", Variant(Int64(-9007199254740993)), &Large, "", "-9007199254740993"},
+    {"wide decimal", WideSum, &Wide, "", "12345678901234567890,1234567891"},
+    {"wide decimal with a format", WideSum, &Wide, "#,##0.00", "12\u00A0345\u00A0678\u00A0901\u00A0234\u00A0567\u00A0890,12"},
+    {"small decimal", VarFMTBcdCreate(QStringLiteral("0.1234567891")), &Wide, "", "0,1234567891"},
+    {"NaN", std::numeric_limits<double>::quiet_NaN(), &Float, "0.00", "NaN"},
+    {"infinity", -std::numeric_limits<double>::infinity(), &Float, "", "-Infinity"},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);

@@ -4,7 +4,10 @@
 // read into the right cells.
 #include "gridlib/tools/DBGridEhImpExp.h"
 
+#include "gridlib/foundation/TextValuesEh.h"
+#include "gridlib/tools/DBGridEhXMLSpreadsheetExp.h"
 #include "tests/gridlib/tools/DBGridEhImpExpTestSupport.h"
+#include "tests/gridlib/tools/ExportTestSupport.h"
 
 #include <QFile>
 #include <QProcess>
@@ -12,6 +15,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace impexp_test;
 
@@ -98,6 +103,104 @@ TEST_F(DBGridEhImpExpOfficeTest, FormulaTextsStayTextInTheSpreadsheet)
                              "2;\"'+7 (999) 123-45-67\";1.5;;\"'-1+2\"\n"
                              "3;\"'=HYPERLINK(\"\"http://example.com\"\";\"\"x\"\")\";;;\"обычный\"\n");
   EXPECT_EQ(ReadFile(Dir.filePath(U("out/formula.csv"))).toStdString(), Expected.toStdString());
+}
+
+// Footer totals of a wide integer, an exact decimal and floats holding the
+// server's infinities and NaN, exported as CSV and as an XML workbook and
+// opened by the spreadsheet program: each total reads as the grid shows it
+// (a number where the grid shows one, else the grid's text), and the
+// infinities and NaN of the cells are the server's texts.
+TEST_F(DBGridEhImpExpOfficeTest, FooterTotalsAndSpecialValuesReachTheSpreadsheetAsTheGridShowsThem)
+{
+  auto* T = new TMemTableEh(nullptr);
+  Tables.emplace_back(T);
+  T->FieldDefs()->Add(U("s_name"), ftWideString, 40);
+  T->FieldDefs()->Add(U("n_big"), ftLargeint);
+  T->FieldDefs()->Add(U("n_wide"), ftFMTBcd, 10);
+  T->FieldDefs()->Items(2)->SetPrecision(30);
+  T->FieldDefs()->Add(U("n_f"), ftFloat);
+  T->FieldDefs()->Add(U("n_g"), ftFloat);
+  T->CreateDataSet();
+  const double Inf = std::numeric_limits<double>::infinity();
+  const double NaN = std::numeric_limits<double>::quiet_NaN();
+  struct TRow {
+    const char* Name;
+    Int64 Big;
+    const char* Wide;
+    double F;
+    double G;
+  };
+  for (const TRow& R : {TRow{"первая", 900000000001, "12345.1234567891", Inf, 1.5},
+                        TRow{"вторая", 1, "1.0000000001", -Inf, 2.25}, TRow{"третья", 0, "-0.5", NaN, NaN}}) {
+    T->Append();
+    T->FieldByName(U("s_name"))->SetAsString(U(R.Name));
+    T->FieldByName(U("n_big"))->SetAsLargeInt(R.Big);
+    T->FieldByName(U("n_wide"))->SetAsString(U(R.Wide));
+    T->FieldByName(U("n_f"))->SetAsFloat(R.F);
+    T->FieldByName(U("n_g"))->SetAsFloat(R.G);
+    T->Post();
+  }
+  T->First();
+  Form = new TForm(Application, 0);
+  Form->SetBounds(0, 0, 700, 320);
+  auto* G = new TDBGridEh(Form);
+  G->SetParent(Form);
+  G->SetBounds(8, 8, 680, 280);
+  for (const char* F : {"s_name", "n_big", "n_wide", "n_f", "n_g"}) {
+    TColumnEh* C = G->Columns()->Add();
+    C->SetFieldName(U(F));
+    C->Title()->SetCaption(U(F));
+    C->SetWidth(120);
+    C->Footer()->SetValueType(F[0] == 's' ? fvtStaticText : fvtSum);
+  }
+  G->Columns()->Columns(0)->Footer()->SetValue(U("Итого"));
+  G->SetFooterRowCount(1);
+  auto Source = std::make_unique<TDataSource>(nullptr);
+  Source->SetDataSet(T);
+  G->SetDataSource(Source.get());
+  Sources.push_back(std::move(Source));
+  G->SumList()->SetActive(true);
+  Form->Show();
+  Application->ProcessMessages();
+
+  // What the spreadsheet shows for a text the grid shows.
+  QStringList Footer;
+  for (Integer I = 0; I < G->Columns()->Count(); ++I) {
+    const String Shown = G->GetFooterValue(0, G->Columns()->Columns(I));
+    String Decimal;
+    Footer << (TextToDecimalEh(Shown, Decimal) ? Decimal : Shown);
+  }
+  ASSERT_EQ(Footer[1], U("900000000002"));
+  const QStringList Specials = {U("Infinity"), U("-Infinity"), U("NaN")};
+
+  {
+    TFileStream F(Dir.filePath(U("totals.csv")), fmCreate);
+    ExportDBGridEhToStream(ExportClassEh<TDBGridEhExportAsCSV>(), G, &F, true);
+  }
+  {
+    TDBGridEhExportAsXMLSpreadsheet E;
+    E.SetDBGridEh(G);
+    TFileStream F(Dir.filePath(U("totals.xml")), fmCreate);
+    E.ExportToStream(&F, true);
+  }
+  ASSERT_TRUE(RunOffice(Dir, U("C.UTF-8"),
+                        {U("--infilter=CSV:59,34,34,1,,1049"), U("--convert-to"),
+                         U("csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,false,false,true"), U("--outdir"),
+                         U("out"), U("totals.csv")}));
+  const QString CsvText = QString::fromUtf8(ReadFile(Dir.filePath(U("out/totals.csv"))));
+  std::vector<QStringList> FromCsv;
+  for (qsizetype Pos = 0; Pos < CsvText.size();)
+    FromCsv.push_back(export_test::CsvRecord(CsvText, Pos));
+  QString Log;
+  const std::vector<QStringList> FromXml = export_test::SheetAsShown(Dir.filePath(U("totals.xml")), &Log);
+  for (const auto& [Name, Rows] : {std::pair{"CSV", FromCsv}, std::pair{"XML workbook", FromXml}}) {
+    SCOPED_TRACE(Name);
+    ASSERT_GE(Rows.size(), 5u) << Log.toStdString();
+    EXPECT_EQ(Rows[4], Footer) << export_test::Cells(Rows[4]);
+    for (Integer R = 0; R < 3; ++R)
+      EXPECT_EQ(Rows[std::size_t(R) + 1].value(3), Specials[R]);
+    EXPECT_EQ(Rows[3].value(4), U("NaN"));
+  }
 }
 
 // The spreadsheet program's own tab text (LF line ends, quoted cells with

@@ -236,6 +236,15 @@ TEST(Variant, CompareValueOnMixedKinds)
       {Variant(), Variant(), vrEqual},
       {Variant(), 0, vrNotEqual},
       {Null, Variant(), vrNotEqual},
+      // The server's order: NaN above every number, infinities included,
+      // and equal to itself, against floats, integers, money and decimals.
+      {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(), vrEqual},
+      {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(), vrLessThan},
+      {-1.5, std::numeric_limits<double>::quiet_NaN(), vrLessThan},
+      {Int64(9007199254740993LL), std::numeric_limits<double>::quiet_NaN(), vrLessThan},
+      {Currency(1.5), std::numeric_limits<double>::quiet_NaN(), vrLessThan},
+      {VarFMTBcdCreate(QStringLiteral("12345678901234567890.1")), std::numeric_limits<double>::quiet_NaN(),
+       vrLessThan},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(VarToStr(C.A).toStdString() + " / " + VarToStr(C.B).toStdString());
