@@ -9,6 +9,9 @@
 #   BENCH_JOBS   parallel compile jobs (default: as many as the cores and the
 #                memory allow, scripts/jobs.sh); the build keeps the load
 #                under BENCH_LOAD (default 12), the machine being shared
+#   BENCH_TIMEOUT the seconds one benchmark may run (default 600); one that
+#                runs longer is ended, shown as failed in the table, and the
+#                others still run
 #
 # Each benchmark's whole output is kept in $BENCH_TREE/bench-logs/NAME.log.
 # Exits 1 when a benchmark failed to run or printed no measure; a missed
@@ -96,6 +99,8 @@ mkdir -p "$logs"
 rows=$(mktemp)
 trap 'rm -f "$rows"; stop_server' EXIT
 failed=0
+limit=${BENCH_TIMEOUT:-600}
+[[ $limit =~ ^[1-9][0-9]*$ ]] || die "BENCH_TIMEOUT must be a number of seconds, not '$limit'"
 for entry in "${selected[@]}"; do
   read -r name needs <<<"$entry"
   exe=$tree/bench/$name
@@ -108,7 +113,15 @@ for entry in "${selected[@]}"; do
     args=("$server_dir")
     envs=("ODBCINI=$server_dir/odbc.ini")
   fi
-  if ! env "${envs[@]}" "$exe" "${args[@]}" >"$log" 2>&1; then
+  status=0
+  timeout --kill-after=10 "$limit" env "${envs[@]}" "$exe" "${args[@]}" >"$log" 2>&1 || status=$?
+  if [ "$status" = 124 ] || [ "$status" = 137 ]; then
+    echo "bench: $name ran past $limit s and was ended; see $log" >&2
+    printf '%s\t%s\t-\t-\t-\t-\t-\tfailed\t%s\n' "$name" "(ended after $limit s)" "$load" >>"$rows"
+    failed=1
+    continue
+  fi
+  if [ "$status" != 0 ]; then
     echo "bench: $name failed; see $log" >&2
     printf '%s\t%s\t-\t-\t-\t-\t-\tfailed\t%s\n' "$name" "(did not finish)" "$load" >>"$rows"
     failed=1

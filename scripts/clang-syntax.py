@@ -26,7 +26,8 @@ def parse_args():
     p.add_argument("--build", required=True)
     p.add_argument("--libs", nargs="+", required=True)
     p.add_argument("--extra", nargs="*", default=[])
-    p.add_argument("--jobs", type=int, default=max(1, min(4, os.cpu_count() or 1)))
+    p.add_argument("--jobs", type=int, default=0,
+                   help="sources read at once (default: what scripts/jobs.sh allows)")
     return p.parse_args()
 
 
@@ -70,8 +71,20 @@ def precompiled_header(hxx):
     return m.group(1) if m else None
 
 
+def default_jobs():
+    """As many as the build itself may run: the cores, a CPU quota, memory."""
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "jobs.sh")
+    try:
+        return max(1, int(subprocess.run(["bash", script], capture_output=True, text=True,
+                                         check=True).stdout.strip()))
+    except (OSError, ValueError, subprocess.CalledProcessError):
+        return 1
+
+
 def main():
     a = parse_args()
+    if a.jobs <= 0:
+        a.jobs = default_jobs()
     with open(os.path.join(a.build, "compile_commands.json"), encoding="utf-8") as f:
         entries = json.load(f)
     wanted = {lib: re.compile(r"CMakeFiles/%s\.dir/" % re.escape(lib)) for lib in a.libs}

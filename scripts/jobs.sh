@@ -2,7 +2,8 @@
 # jobs.sh: prints how many compile jobs this machine can take at once: no
 # more than the cores this process may run on, and no more than the memory
 # it may still use allows at about 1.5 GB a job (the largest unity sources of
-# the grid library take 1.3 GB to compile); at least 1. The memory is the
+# the grid library take 1.3 GB to compile); at least 1. A CPU quota of the
+# process's cgroup or of one above it counts as cores. The memory is the
 # smaller of the system's MemAvailable and what a cgroup limit above this
 # process leaves (version 2 memory.max, version 1 memory.limit_in_bytes).
 set -euo pipefail
@@ -10,21 +11,52 @@ set -euo pipefail
 per_job_kb=$((1536 * 1024))
 
 cores=$(nproc)
-# A CPU quota of the cgroup (version 2) counts as cores too.
-cg2=
+# Where the cgroups are read; a test points these at a tree of its own.
+cgfs=${JOBS_CGROUP_FS:-/sys/fs/cgroup}
+cgself=${JOBS_PROC_CGROUP:-/proc/self/cgroup}
+
+# A CPU quota counts as cores: the smallest of this process's cgroup and
+# every cgroup above it, version 2 (cpu.max) and version 1
+# (cpu.cfs_quota_us over cpu.cfs_period_us) alike, rounded up.
+quota_cores() { # quota period
+  local quota=$1 period=$2
+  [ "$quota" = max ] && return 1
+  [[ $quota =~ ^[0-9]+$ && $period =~ ^[0-9]+$ ]] || return 1
+  [ "$period" -gt 0 ] && [ "$quota" -gt 0 ] || return 1
+  echo $(((quota + period - 1) / period))
+}
+fewer_cores() {
+  [ -n "${1:-}" ] && [ "$1" -ge 1 ] && [ "$1" -lt "$cores" ] && cores=$1
+  return 0
+}
 while IFS=: read -r id controllers path; do
-  [ "$id" = 0 ] && cg2=$path
-done </proc/self/cgroup
-for root in /sys/fs/cgroup /sys/fs/cgroup/unified; do
-  f=$root$cg2/cpu.max
-  if [ -n "$cg2" ] && [ -r "$f" ]; then
-    read -r quota period <"$f"
-    if [ "$quota" != max ] && [ "$period" -gt 0 ]; then
-      q=$(((quota + period - 1) / period))
-      [ "$q" -lt "$cores" ] && cores=$q
-    fi
+  if [ "$id" = 0 ]; then
+    for root in "$cgfs" "$cgfs/unified"; do
+      p=$path
+      while :; do
+        f=$root${p%/}/cpu.max
+        if [ -r "$f" ]; then
+          read -r quota period <"$f" || true
+          fewer_cores "$(quota_cores "$quota" "${period:-0}" || true)"
+        fi
+        [ -z "$p" ] || [ "$p" = / ] && break
+        p=$(dirname "$p")
+      done
+    done
+  elif [[ ,$controllers, == *,cpu,* ]]; then
+    for root in "$cgfs/cpu" "$cgfs/cpu,cpuacct" "$cgfs/cpuacct,cpu"; do
+      p=$path
+      while :; do
+        d=$root${p%/}
+        if [ -r "$d/cpu.cfs_quota_us" ] && [ -r "$d/cpu.cfs_period_us" ]; then
+          fewer_cores "$(quota_cores "$(cat "$d/cpu.cfs_quota_us")" "$(cat "$d/cpu.cfs_period_us")" || true)"
+        fi
+        [ -z "$p" ] || [ "$p" = / ] && break
+        p=$(dirname "$p")
+      done
+    done
   fi
-done
+done <"$cgself"
 
 avail_kb=$(awk '/^MemAvailable:/ { print $2 }' /proc/meminfo)
 
@@ -50,7 +82,7 @@ stat_of() { awk -v k="$2" '$1 == k { print $2 }' "$1" 2>/dev/null; }
 dirs=()
 while IFS=: read -r id controllers path; do
   if [ "$id" = 0 ]; then
-    for root in /sys/fs/cgroup /sys/fs/cgroup/unified; do
+    for root in "$cgfs" "$cgfs/unified"; do
       p=$path
       while :; do
         dirs+=("v2:$root${p%/}")
@@ -61,12 +93,12 @@ while IFS=: read -r id controllers path; do
   elif [[ ,$controllers, == *,memory,* ]]; then
     p=$path
     while :; do
-      dirs+=("v1:/sys/fs/cgroup/memory${p%/}")
+      dirs+=("v1:$cgfs/memory${p%/}")
       [ -z "$p" ] || [ "$p" = / ] && break
       p=$(dirname "$p")
     done
   fi
-done </proc/self/cgroup
+done <"$cgself"
 for entry in "${dirs[@]}"; do
   d=${entry#*:}
   if [ "${entry%%:*}" = v2 ] && [ -r "$d/memory.max" ] && [ -r "$d/memory.current" ]; then

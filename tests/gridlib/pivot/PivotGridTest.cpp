@@ -466,20 +466,22 @@ TEST(PivotGrid, LoadingOverlayFadesOnlyOnTheScreen)
 {
   TSalesPivot P;
   TTestPivotGridEh& G = *P.Grid;
-  // Not on the screen: no fade to wait for.
-  Int64 Start = GetTickCountEh();
+  // Not on the screen: no fade to wait for, not a frame drawn.
   G.StartLoadingStatus(400);
+  EXPECT_TRUE(G.ShowingLoadingMode());
   G.FinishLoadingStatus(400);
-  EXPECT_LT(GetTickCountEh() - Start, 300);
+  EXPECT_FALSE(G.ShowingLoadingMode());
+  EXPECT_EQ(G.Repaints, 0);
 
   auto* Form = new TForm(Application, 0);
   Form->SetBounds(10, 10, 950, 450);
   Form->Show();
   G.SetParent(Form);
   G.HandleNeeded();
-  Start = GetTickCountEh();
+  Int64 Start = GetTickCountEh();
   G.StartLoadingStatus(120);
   EXPECT_GE(GetTickCountEh() - Start, 50);   // about the duration: within a frame of it
+  EXPECT_GT(G.Repaints, 0);
   EXPECT_TRUE(G.ShowingLoadingMode());
   // Nested starts and finishes: only the last one ends the overlay.
   G.StartLoadingStatus(120);

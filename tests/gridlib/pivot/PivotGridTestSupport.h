@@ -43,6 +43,13 @@ class TTestPivotGridEh : public TPivotGridEh {
 public:
   using TPivotGridEh::TPivotGridEh;
   void PaintInto(TCanvas* ACanvas) { PaintWindow(ACanvas->Handle()); }
+  // Each frame of an animation is a repaint of its own.
+  void Repaint() override
+  {
+    ++Repaints;
+    TPivotGridEh::Repaint();
+  }
+  int Repaints = 0;
 };
 
 // A query on the test server, a pivot data source over it and a grid that
