@@ -384,9 +384,11 @@ void TellCommitOutcomeUnknown(TObject* Sender)
   TADOConnection* Db = DataModule6->ADO_DB;
   bool Reread = !ListClosed;
   std::vector<TCustomADODataSet*> Open;
+  // A row being typed into elsewhere keeps what was typed.
   for (Integer I = 0; I < Db->DataSetCount(); ++I)
-    if (Db->DataSets(I)->Active())
+    if (Db->DataSets(I)->Active() && Db->DataSets(I)->State() == dsBrowse)
       Open.push_back(Db->DataSets(I));
+  Reread = Reread && !Open.empty();
   for (TCustomADODataSet* List : Open) {
     try {
       ReopenAtRow(List);

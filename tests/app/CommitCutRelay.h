@@ -122,9 +122,7 @@ private:
     if (!FromClient && FWriteArmed && N > 0 && WriteDone(std::string_view(Buffer, std::size_t(N)))) {
       FWriteArmed = false;
       FCut = true;
-      close(C);
-      close(S);
-      FPairs.erase(FPairs.begin() + std::ptrdiff_t(Pair));
+      Drop(Pair);
       return false;
     }
     const bool Commit = FromClient && FArmed && N > 0 &&
@@ -137,10 +135,14 @@ private:
       FArmed = false;
       FCut = true;
     }
-    close(C);
-    close(S);
-    FPairs.erase(FPairs.begin() + std::ptrdiff_t(Pair));
+    Drop(Pair);
     return false;
+  }
+  void Drop(std::size_t Pair)
+  {
+    close(FPairs[Pair].first);
+    close(FPairs[Pair].second);
+    FPairs.erase(FPairs.begin() + std::ptrdiff_t(Pair));
   }
 
   int FListen = -1;
@@ -160,3 +162,27 @@ inline void ConnectThrough(TADOConnection* Db, const CommitCutRelay& Relay)
                                                  "};SSLmode=disable"));
   Db->Open();
 }
+
+// A connection moved onto the relay for a test and back onto the server
+// afterwards.
+class TRelayedLink {
+public:
+  void Through(TADOConnection* Db, const CommitCutRelay& Relay)
+  {
+    FDb = Db;
+    FDirect = Db->ConnectionString();
+    ConnectThrough(Db, Relay);
+  }
+  void Restore()
+  {
+    if (!FDb)
+      return;
+    FDb->Close();
+    FDb->SetConnectionString(FDirect);
+    FDb = nullptr;
+  }
+
+private:
+  TADOConnection* FDb = nullptr;
+  String FDirect;
+};

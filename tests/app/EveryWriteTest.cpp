@@ -140,16 +140,12 @@ protected:
   }
   void TearDown() override
   {
-    if (!Direct.isEmpty()) {
-      DataModule6->ADO_DB->Close();
-      DataModule6->ADO_DB->SetConnectionString(Direct);
-    }
+    Link.Restore();
     DocumentsTest::TearDown();
   }
   void ThroughRelay()
   {
-    Direct = DataModule6->ADO_DB->ConnectionString();
-    ConnectThrough(DataModule6->ADO_DB, Relay);
+    Link.Through(DataModule6->ADO_DB, Relay);
   }
 
   // A click as the user's: through the button's own widget, so that what it
@@ -243,7 +239,7 @@ protected:
   }
 
   CommitCutRelay Relay;
-  String Direct;
+  TRelayedLink Link;
 };
 
 // The reference books: each editor's "Записать" (new and changed) and each
