@@ -596,7 +596,8 @@ struct TWriteSites {
 };
 
 const TWriteSites Registry[] = {
-  {"app/Unit1.cpp", 3, "the version lock at sign-in (one transaction): StartupTest"},
+  {"app/Unit1.cpp", 3,
+   "the clean-out (one transaction): Receipts.CleanOutWithItsCommitCutIsToldAsUnknown; the version stamp: StartupTest"},
   {"app/Unit10.cpp", 2, "Операция: новая"},
   {"app/Unit14.cpp", 2, "Контрагенты: новый, Контрагенты: изменён"},
   {"app/Unit2.cpp", 2, "Работники: новый"},
