@@ -270,8 +270,7 @@ void ShowAppException(TObject* Sender, Exception& E)
 {
   // Not "nothing written": the server may have all of it.
   if (dynamic_cast<ECommitOutcomeUnknown*>(&E) && DataModule6) {
-    Application->MessageBox(CommitOutcomeUnknownText(DataModule6->ADO_DB->ConnectionString(), false),
-                            QStringLiteral("Внимание"), MB_OK | MB_ICONWARNING);
+    TellCommitOutcomeUnknown(Sender);
     return;
   }
   if (dynamic_cast<EConnectionLost*>(&E) && DataModule6) {

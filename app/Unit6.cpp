@@ -4,6 +4,7 @@
 
 #include "app/Unit23.h"
 #include "gridlib/foundation/GridsEh.h"
+#include "platform/data/DBGrids.h"
 #include "platform/data/Odbc.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/StdCtrls.h"
@@ -352,27 +353,52 @@ void RunInTransaction(const std::function<void()>& Action, TADOConnection* Db)
 {
   if (!Db)
     Db = DataModule6->ADO_DB;
-  Db->BeginTrans();
-  try {
+  Db->WriteInTransaction([&] {
     Action();
     // The checks the server keeps for the commit, made now: a refusal is a
     // statement's error like any other, not a commit whose answer is lost.
     Db->Execute(QStringLiteral("SET CONSTRAINTS ALL IMMEDIATE"));
-  } catch (...) {
-    // A connection that is gone has no transaction left to end; the first
-    // refusal is the one the user is told.
+  });
+}
+
+// A window with a list of its own closes with it: the list must be opened
+// again to be seen.
+static bool ShowsList(TComponent* Form)
+{
+  for (Integer I = 0; I < Form->ComponentCount(); ++I)
+    if (dynamic_cast<TCustomGridEh*>(Form->Components(I)) || dynamic_cast<TDBGrid*>(Form->Components(I)))
+      return true;
+  return false;
+}
+
+void TellCommitOutcomeUnknown(TObject* Sender)
+{
+  TCustomForm* Pressed = dynamic_cast<TCustomForm*>(Sender);
+  if (auto* Control = dynamic_cast<TControl*>(Sender); Control && !Pressed)
+    Pressed = GetParentForm(Control, false);
+  bool ListClosed = false;
+  if (Pressed && Pressed->FormState().Contains(fsModal)) {
+    Pressed->SetModalResult(mrCancel);
+    ListClosed = ShowsList(Pressed);
+  }
+  TADOConnection* Db = DataModule6->ADO_DB;
+  bool Reread = !ListClosed;
+  std::vector<TCustomADODataSet*> Open;
+  // A row being typed into elsewhere keeps what was typed.
+  for (Integer I = 0; I < Db->DataSetCount(); ++I)
+    if (Db->DataSets(I)->Active() && Db->DataSets(I)->State() == dsBrowse)
+      Open.push_back(Db->DataSets(I));
+  Reread = Reread && !Open.empty();
+  for (TCustomADODataSet* List : Open) {
     try {
-      if (Db->InTransaction())
-        Db->RollbackTrans();
-    } catch (...) {
+      ReopenAtRow(List);
+    } catch (Exception&) {
+      // The server is still out of reach: the box says to read it later.
+      Reread = false;
     }
-    throw;
   }
-  try {
-    Db->CommitTrans();
-  } catch (const EConnectionLost& Lost) {
-    throw ECommitOutcomeUnknown(Lost);
-  }
+  Application->MessageBox(CommitOutcomeUnknownText(Db->ConnectionString(), Reread), QStringLiteral("Внимание"),
+                          MB_OK | MB_ICONWARNING);
 }
 
 void DecimalCommaKeyPress(QChar& Key)

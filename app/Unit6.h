@@ -188,12 +188,15 @@ bool AboveZero(const String& Plain);
 // the refusal goes on to the caller (and from there to the one message the
 // user sees). On the data module's connection unless Db is given. The link
 // lost with COMMIT on its way raises ECommitOutcomeUnknown: the server may
-// have written all of it.
-class ECommitOutcomeUnknown : public EConnectionLost {
-public:
-  using EConnectionLost::EConnectionLost;
-};
+// have written all of it. (A single command outside it is a transaction of
+// its own: TADOConnection::WriteInTransaction.)
 void RunInTransaction(const std::function<void()>& Action, TADOConnection* Db = nullptr);
+
+// Tells a write whose COMMIT went out and whose answer was lost
+// ("Внимание"): every list open on the data module's connection is read
+// again where it stood, and the modal window the write was pressed in
+// (Sender's) is closed, so that the same press cannot write it twice.
+void TellCommitOutcomeUnknown(TObject* Sender);
 
 // The document number boxes take what NumberBoxKeyPress takes and turn a
 // typed "." into ",".

@@ -461,15 +461,14 @@ void TForm11::Button7Click(TObject*)
   ShowBookToPick("Form5", 11, DataModule6->workers);
   if (!Form5 || Form5->WorkerPicked != 1)
     return;
+  // A write like every other: its own transaction, a lost link told by the
+  // application as it is.
   try {
-    ins_person->Close();
-    ins_person->Parameters()->ParamByName(QStringLiteral("s_id"))->SetValue(RecordId);
-    ins_person->Parameters()->ParamByName(QStringLiteral("p_id"))->SetValue(CrewPersonId);
-    ins_person->Open();
-    FUnsavedCrew.push_back(ins_person->Fields()->Fields(0)->AsInteger());
-    ins_person->Close();
+    FUnsavedCrew.push_back(
+      ExecuteScalar(ins_person->SQL()->Text(), {{"s_id", RecordId}, {"p_id", CrewPersonId}}).AsInteger());
+  } catch (EConnectionLost&) {
+    throw;
   } catch (Exception&) {
-    ins_person->Close();
     ShowCrewError();
     return;
   }

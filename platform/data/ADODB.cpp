@@ -591,6 +591,28 @@ void TADOConnection::RollbackTrans()
     FOdbc.RollbackTrans();
 }
 
+void TADOConnection::WriteInTransaction(const std::function<void()>& Write)
+{
+  if (InTransaction()) {
+    Write();
+    return;
+  }
+  BeginTrans();
+  try {
+    Write();
+  } catch (...) {
+    try {
+      if (InTransaction())
+        RollbackTrans();
+    } catch (...) {
+      // A lost link has ended the transaction on the server; the first
+      // failure is the news.
+    }
+    throw;
+  }
+  CommitTrans();
+}
+
 Integer TADOConnection::Execute(const String& CommandText)
 {
   std::int64_t N = -1;
@@ -2059,7 +2081,8 @@ Integer TADOQuery::ExecSQL()
   QStringList Names;
   odbc::SplitParameters(Text, Odbc, Names);
   std::int64_t Rows = -1;
-  Connection()->ExecuteOdbc(Odbc, Parameters()->Bind(Names), &Rows);
+  TADOConnection* Db = Connection();
+  Db->WriteInTransaction([&] { Db->ExecuteOdbc(Odbc, Parameters()->Bind(Names), &Rows); });
   FRowsAffected = Integer(Rows);
   return Integer(Rows);
 }
@@ -2171,7 +2194,8 @@ std::unique_ptr<TADODataSet> TADOCommand::Execute(Integer& RecordsAffected)
     Names.clear();
   }
   std::int64_t Rows = -1;
-  auto Store = FConnection->ExecuteOdbc(Odbc, FParameters->Bind(Names), &Rows);
+  std::unique_ptr<odbc::TRowStore> Store;
+  FConnection->WriteInTransaction([&] { Store = FConnection->ExecuteOdbc(Odbc, FParameters->Bind(Names), &Rows); });
   FRowsAffected = RecordsAffected = Integer(Rows);
   if (!Store)
     return nullptr;

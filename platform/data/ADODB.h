@@ -7,6 +7,7 @@
 #include "platform/data/DB.h"
 #include "platform/data/Odbc.h"
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -152,6 +153,12 @@ public:
 
   // Runs a statement that returns no rows; answers the rows it changed.
   Integer Execute(const String& CommandText);
+
+  // Runs Write inside a transaction of its own unless one is open already
+  // (then it is part of that one). The server never commits without being
+  // asked: a link lost before COMMIT leaves nothing written (EConnectionLost),
+  // one lost after COMMIT went out leaves it unknown (ECommitOutcomeUnknown).
+  void WriteInTransaction(const std::function<void()>& Write);
 
   Integer DataSetCount() const { return Integer(FDataSets.size()); }
   TCustomADODataSet* DataSets(Integer Index) const { return FDataSets[std::size_t(Index)]; }

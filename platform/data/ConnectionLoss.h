@@ -15,6 +15,13 @@ public:
     : EOleException(Cause.Message(), Cause.Source(), Cause.SqlState(), Cause.NativeError()) {}
 };
 
+// The link was lost with COMMIT on its way: the server may have written all
+// of the transaction, or none of it.
+class ECommitOutcomeUnknown : public EConnectionLost {
+public:
+  using EConnectionLost::EConnectionLost;
+};
+
 namespace odbc {
 
 // One diagnostic record means a lost link: SQLSTATE class 08, the server's

@@ -1080,12 +1080,20 @@ void TConnection::CommitTrans()
   SQLSetConnectAttrW(FDbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
   if (!Ok(Rc)) {
     // COMMIT went out and no answer came back: the link broke on the way,
-    // and whether the server wrote is not known.
-    const auto Diags = Diagnostics(SQL_HANDLE_DBC, FDbc);
-    if (std::all_of(Diags.begin(), Diags.end(), [](const TDiag& D) { return D.State.startsWith(QLatin1String("01")); }))
-      throw EConnectionLost(QStringLiteral("Commit failed"), QStringLiteral("Microsoft OLE DB Provider for ODBC Drivers"),
-                            QStringLiteral("08S01"), 0);
-    RaiseError(SQL_HANDLE_DBC, FDbc, QStringLiteral("Commit failed"));
+    // and whether the server wrote is not known. A rollback that never
+    // arrived wrote nothing either way.
+    try {
+      const auto Diags = Diagnostics(SQL_HANDLE_DBC, FDbc);
+      if (std::all_of(Diags.begin(), Diags.end(),
+                      [](const TDiag& D) { return D.State.startsWith(QLatin1String("01")); }))
+        throw EConnectionLost(QStringLiteral("Commit failed"),
+                              QStringLiteral("Microsoft OLE DB Provider for ODBC Drivers"), QStringLiteral("08S01"), 0);
+      RaiseError(SQL_HANDLE_DBC, FDbc, QStringLiteral("Commit failed"));
+    } catch (const EConnectionLost& Lost) {
+      if (Failed)
+        throw;
+      throw ECommitOutcomeUnknown(Lost);
+    }
   }
   if (Failed)
     throw EOleException(QStringLiteral("The transaction was rolled back after an error: %1").arg(Failure));

@@ -21,7 +21,10 @@
 
 // A TCP relay in front of the server that, once armed, passes the client's
 // COMMIT on, lets the server write it, and cuts the link before the answer
-// comes back. It goes on relaying new connections afterwards.
+// comes back; or, armed for a write, lets the server run the next INSERT,
+// UPDATE or DELETE to its end and cuts the link before the client hears of
+// it (a statement in autocommit is committed by then; one in a transaction
+// is not). It goes on relaying new connections afterwards.
 class CommitCutRelay {
 public:
   CommitCutRelay()
@@ -48,7 +51,16 @@ public:
     close(FListen);
   }
   int Port() const { return FPort; }
-  void CutAtNextCommit() { FArmed = true; }
+  void CutAtNextCommit()
+  {
+    FCut = false;
+    FArmed = true;
+  }
+  void CutAfterNextWrite()
+  {
+    FCut = false;
+    FWriteArmed = true;
+  }
   bool Cut() const { return FCut; }
 
 private:
@@ -87,11 +99,32 @@ private:
     connect(S, reinterpret_cast<sockaddr*>(&A), sizeof A);
     FPairs.push_back({C, S});
   }
+  // The server's answer holds the end of a write (its CommandComplete) and
+  // the ready-for-query after it: the statement has run, and in
+  // autocommit it has been committed.
+  static bool WriteDone(std::string_view Answer)
+  {
+    for (std::size_t I = 0; I + 5 < Answer.size(); ++I) {
+      if (Answer[I] != 'C')
+        continue;
+      const std::string_view Tag = Answer.substr(I + 5);
+      if ((Tag.starts_with("INSERT ") || Tag.starts_with("UPDATE ") || Tag.starts_with("DELETE ")) &&
+          Answer.find(std::string_view("Z\0\0\0\5", 5), I) != std::string_view::npos)
+        return true;
+    }
+    return false;
+  }
   bool Relay(std::size_t Pair, bool FromClient)
   {
     auto [C, S] = FPairs[Pair];
     char Buffer[65536];
     const ssize_t N = read(FromClient ? C : S, Buffer, sizeof Buffer);
+    if (!FromClient && FWriteArmed && N > 0 && WriteDone(std::string_view(Buffer, std::size_t(N)))) {
+      FWriteArmed = false;
+      FCut = true;
+      Drop(Pair);
+      return false;
+    }
     const bool Commit = FromClient && FArmed && N > 0 &&
                         std::string_view(Buffer, std::size_t(N)).find("COMMIT") != std::string_view::npos;
     if (N > 0 && write(FromClient ? S : C, Buffer, std::size_t(N)) == N && !Commit)
@@ -102,17 +135,21 @@ private:
       FArmed = false;
       FCut = true;
     }
-    close(C);
-    close(S);
-    FPairs.erase(FPairs.begin() + std::ptrdiff_t(Pair));
+    Drop(Pair);
     return false;
+  }
+  void Drop(std::size_t Pair)
+  {
+    close(FPairs[Pair].first);
+    close(FPairs[Pair].second);
+    FPairs.erase(FPairs.begin() + std::ptrdiff_t(Pair));
   }
 
   int FListen = -1;
   int FPort = 0;
   std::thread FThread;
   std::vector<std::pair<int, int>> FPairs;
-  std::atomic<bool> FStop{false}, FArmed{false}, FCut{false};
+  std::atomic<bool> FStop{false}, FArmed{false}, FWriteArmed{false}, FCut{false};
 };
 
 // Db, closed, opened again through Relay.
@@ -125,3 +162,27 @@ inline void ConnectThrough(TADOConnection* Db, const CommitCutRelay& Relay)
                                                  "};SSLmode=disable"));
   Db->Open();
 }
+
+// A connection moved onto the relay for a test and back onto the server
+// afterwards.
+class TRelayedLink {
+public:
+  void Through(TADOConnection* Db, const CommitCutRelay& Relay)
+  {
+    FDb = Db;
+    FDirect = Db->ConnectionString();
+    ConnectThrough(Db, Relay);
+  }
+  void Restore()
+  {
+    if (!FDb)
+      return;
+    FDb->Close();
+    FDb->SetConnectionString(FDirect);
+    FDb = nullptr;
+  }
+
+private:
+  TADOConnection* FDb = nullptr;
+  String FDirect;
+};

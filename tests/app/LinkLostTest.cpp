@@ -45,17 +45,13 @@ protected:
   }
   void TearDown() override
   {
-    if (!Direct.isEmpty()) {
-      DataModule6->ADO_DB->Close();
-      DataModule6->ADO_DB->SetConnectionString(Direct);
-    }
+    Link.Restore();
     DocumentsTest::TearDown();
   }
   // From here on the client talks to the server through the relay.
   void ThroughRelay()
   {
-    Direct = DataModule6->ADO_DB->ConnectionString();
-    ConnectThrough(DataModule6->ADO_DB, Relay);
+    Link.Through(DataModule6->ADO_DB, Relay);
   }
   // Presses Save in Dialog, shown by Open, with the link cut at its COMMIT;
   // answers whether the dialog closed itself.
@@ -87,7 +83,7 @@ protected:
   }
 
   CommitCutRelay Relay;
-  String Direct;
+  TRelayedLink Link;
 };
 
 // A new receipt order: written once; the order list read again shows it.
