@@ -1211,6 +1211,10 @@ void TCustomMemTableEh::OpenCursor(bool InfoQuery)
     FActive = true;
   try {
     inherited::OpenCursor(InfoQuery);
+    // However the structure came (made here, read back, or the driver's),
+    // the definitions' indexes hold before the first record is fetched.
+    if (!InfoQuery)
+      CreateIndexes();
   } catch (...) {
     // What the opening made goes again: default fields left behind would be
     // taken for persistent ones at the next opening.
