@@ -289,6 +289,14 @@ private:
   bool FFinalCommandTextObsolete = true;
 };
 
+// What a provider knows of the server's tables.
+class ITableFieldsSourceEh {
+public:
+  virtual ~ITableFieldsSourceEh() = default;
+  // The column names of Table; false when the source cannot tell.
+  virtual bool GetTableFields(const String& Table, TStrings* Fields) = 0;
+};
+
 // The connection a concrete SQL driver answers from GetConnectionProvider.
 // A provider that sets Processed ends the request there.
 class IConnectionProviderEh {
@@ -308,12 +316,8 @@ public:
   }
   virtual void AddPostponedActivationDataSet(TDataSet* DataSet) { (void)DataSet; }
   virtual bool ConnectionIsPostponed() { return false; }
-  // The column names of Table; false when the provider cannot tell.
-  virtual bool GetTableFields(const String& Table, TStrings* Fields)
-  {
-    (void)Table; (void)Fields;
-    return false;
-  }
+  // None when the provider cannot tell a table's columns.
+  virtual ITableFieldsSourceEh* GetTableFieldsSource() { return nullptr; }
 };
 
 // ---------------------------------------------------------------------------

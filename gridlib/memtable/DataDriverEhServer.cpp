@@ -39,10 +39,11 @@ void TDynaSQLParamsEh::GetUpdateFields(TStrings* List, TMemoryRecordEh* MemRec) 
     return;
   }
   IConnectionProviderEh* Provider = FDataDriver ? FDataDriver->GetConnectionProvider() : nullptr;
-  if (!Provider)
+  ITableFieldsSourceEh* Source = Provider ? Provider->GetTableFieldsSource() : nullptr;
+  if (!Source)
     return;
   TStringList Columns;
-  if (!Provider->GetTableFields(FUpdateTable, &Columns))
+  if (!Source->GetTableFields(FUpdateTable, &Columns))
     return;
   for (const String& Key : CommaTextNamesEh(FKeyFields)) {
     const Integer I = Columns.IndexOf(Key);

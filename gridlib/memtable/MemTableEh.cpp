@@ -1185,17 +1185,26 @@ void TCustomMemTableEh::UpdateIndexDefs()
 void TCustomMemTableEh::CreateIndexes()
 {
   TMTIndexesEh* Indexes = MemTableData()->RecordsList()->Indexes();
+  std::vector<TMTIndexEh*> Made;
   for (Integer I = 0; I < IndexDefs()->Count(); ++I) {
     TIndexDef* D = IndexDefs()->Items(I);
+    // A definition over a column the structure lacks (a file read without
+    // it) makes no index: the one there stays set aside.
+    bool Present = true;
+    for (const String& Name : D->Fields().split(QLatin1Char(';'), Qt::SkipEmptyParts))
+      Present = Present && MemTableData()->DataStruct()->FindField(Name.trimmed()) != nullptr;
+    if (!Present)
+      continue;
     TMTIndexEh* X = Indexes->GetIndexForFields(D->Fields());
     if (!X)
       X = Indexes->Add();
     X->SetFields(D->Fields());
     X->SetUnical(D->Options().Contains(ixUnique));
     X->SetPrimary(D->Options().Contains(ixPrimary));
+    Made.push_back(X);
   }
-  for (Integer I = 0; I < Indexes->Count(); ++I)
-    Indexes->GetItem(I)->SetActive(true);
+  for (TMTIndexEh* X : Made)
+    X->SetActive(true);
 }
 
 // ---------------------------------------------------------------------------
@@ -1211,6 +1220,10 @@ void TCustomMemTableEh::OpenCursor(bool InfoQuery)
     FActive = true;
   try {
     inherited::OpenCursor(InfoQuery);
+    // However the structure came (made here, read back, or the driver's),
+    // the definitions' indexes hold before the first record is fetched.
+    if (!InfoQuery)
+      CreateIndexes();
   } catch (...) {
     // What the opening made goes again: default fields left behind would be
     // taken for persistent ones at the next opening.

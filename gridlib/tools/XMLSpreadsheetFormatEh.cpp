@@ -5,6 +5,7 @@
 #include "platform/gui/Clipbrd.h"
 
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/XmlDoc.h"
 
 #include <algorithm>
 
@@ -105,43 +106,9 @@ String StyleElement(const TSpShStyleEh& S)
 
 String XMLSpShEscapeText(const String& S, bool Attribute)
 {
-  String R;
-  R.reserve(S.size() + 8);
-  const qsizetype N = S.size();
-  for (qsizetype I = 0; I < N; ++I) {
-    const char16_t C = S[I].unicode();
-    if (QChar::isHighSurrogate(C) && I + 1 < N && QChar::isLowSurrogate(S[I + 1].unicode())) {
-      R += S[I];
-      R += S[++I];
-      continue;
-    }
-    switch (C) {
-    case '&': R += QStringLiteral("&amp;"); continue;
-    case '<': R += QStringLiteral("&lt;"); continue;
-    case '>': R += QStringLiteral("&gt;"); continue;
-    case '"': R += Attribute ? QStringLiteral("&quot;") : QStringLiteral("\""); continue;
-    case '\t': R += Attribute ? QStringLiteral("&#9;") : QStringLiteral("\t"); continue;
-    case '\r':
-      if (I + 1 < N && S[I + 1] == QLatin1Char('\n'))
-        ++I;
-      [[fallthrough]];
-    case '\n':
-      // A parser turns a literal line break into a blank in an attribute
-      // and keeps it only as a reference; a cell's line break is LF.
-      R += QStringLiteral("&#10;");
-      continue;
-    default: break;
-    }
-    // Characters XML 1.0 cannot hold at all, even as references.
-    if (C < 0x20)
-      continue;
-    if (QChar::isSurrogate(C) || C == 0xFFFE || C == 0xFFFF) {
-      R += QChar(0xFFFD);
-      continue;
-    }
-    R += QChar(C);
-  }
-  return R;
+  // A cell's line break is LF, whichever break the text had.
+  const String Lines = String(S).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar('\r'), QChar('\n'));
+  return Attribute ? XmlAttr(Lines) : XmlText(Lines);
 }
 
 String XMLSpShColorText(TColor Color)

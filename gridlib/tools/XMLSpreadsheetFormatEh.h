@@ -102,8 +102,8 @@ private:
 extern Word CF_XML_SPREADSHEET;
 void RegisterXMLSpreadsheetClipboardFormatEh();
 
-// Text as XML 1.0 element content or attribute value: markup characters
-// escaped, line breaks as references, characters XML cannot carry dropped.
+// Text as XML 1.0 element content or attribute value (XmlText, XmlAttr),
+// each line break as LF.
 String XMLSpShEscapeText(const String& S, bool Attribute = false);
 // "#RRGGBB" of a colour (system colours resolved).
 String XMLSpShColorText(TColor Color);

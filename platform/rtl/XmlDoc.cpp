@@ -48,3 +48,46 @@ Int64 TXmlReader::ColumnNumber() const { return FReader->columnNumber(); }
 bool TXmlReader::HasError() const { return FReader->hasError(); }
 
 String TXmlReader::ErrorString() const { return FReader->errorString(); }
+
+bool XmlAllowedChar(char32_t C)
+{
+  return C == 0x9 || C == 0xA || C == 0xD || (C >= 0x20 && C <= 0xD7FF) || (C >= 0xE000 && C <= 0xFFFD) ||
+         (C >= 0x10000 && C <= 0x10FFFF);
+}
+
+static String XmlEscaped(const String& S, bool Attribute)
+{
+  String R;
+  R.reserve(S.size() + 16);
+  const qsizetype N = S.size();
+  for (qsizetype I = 0; I < N; ++I) {
+    const char16_t C = S[I].unicode();
+    if (QChar::isHighSurrogate(C) && I + 1 < N && QChar::isLowSurrogate(S[I + 1].unicode())) {
+      R += S[I];
+      R += S[++I];
+      continue;
+    }
+    switch (C) {
+    case '&': R += QStringLiteral("&amp;"); continue;
+    case '<': R += QStringLiteral("&lt;"); continue;
+    case '>': R += QStringLiteral("&gt;"); continue;
+    case '\r': R += QStringLiteral("&#13;"); continue;
+    default: break;
+    }
+    if (Attribute) {
+      switch (C) {
+      case '"': R += QStringLiteral("&quot;"); continue;
+      case '\'': R += QStringLiteral("&apos;"); continue;
+      case '\t': R += QStringLiteral("&#9;"); continue;
+      case '\n': R += QStringLiteral("&#10;"); continue;
+      default: break;
+      }
+    }
+    R += QChar::isSurrogate(C) || !XmlAllowedChar(C) ? QChar(0xFFFD) : QChar(C);
+  }
+  return R;
+}
+
+String XmlText(const String& S) { return XmlEscaped(S, false); }
+
+String XmlAttr(const String& S) { return XmlEscaped(S, true); }

@@ -9,6 +9,18 @@
 
 class QXmlStreamReader;
 
+// Text for XML (and HTML) written by the exports, one rule each kind:
+// XmlText for element content, XmlAttr for a value between quotes of
+// either kind. Markup characters become entities; a carriage return (and in
+// an attribute a tab and a line feed too) becomes a reference, so that a
+// parser gives it back instead of normalising it. A character XML 1.0
+// cannot hold at all (a control character, a lone surrogate, U+FFFE, U+FFFF)
+// becomes U+FFFD: seen as replaced, never dropped unseen.
+String XmlText(const String& S);
+String XmlAttr(const String& S);
+// Whether XML 1.0 can hold the code point.
+bool XmlAllowedChar(char32_t C);
+
 enum TXmlToken { xtNone, xtStartElement, xtEndElement, xtCharacters, xtProcessingInstruction, xtOther };
 
 class TXmlReader {

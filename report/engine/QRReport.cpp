@@ -2064,7 +2064,9 @@ void RegisterStoredLayoutProperties()
       .Property("PageNumber", &TQRPreview::PageNumber, &TQRPreview::SetPageNumber, 1)
       .Property("Zoom", &TQRPreview::Zoom, &TQRPreview::SetZoom, 100)
       .Event("OnPageAvailable", &TQRPreview::OnPageAvailable)
-      .Event("OnProgressUpdate", &TQRPreview::OnProgressUpdate);
+      .Event("OnProgressUpdate", &TQRPreview::OnProgressUpdate)
+      .EventAt<TQRPreviewHyperlinkEvent>("OnHyperlink",
+                                         [](TQRPreview* P) { return &P->PreviewImage()->OnHyperlink; });
   RegisterClassInfo<TQRCompositeReport, TComponent>("TQRCompositeReport")
       .Property("Options", &TQRCompositeReport::Options, &TQRCompositeReport::SetOptions,
                 TQRReportOptions{TQRReportOption::FirstPageHeader, TQRReportOption::LastPageFooter})

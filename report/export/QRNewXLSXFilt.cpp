@@ -10,6 +10,7 @@
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
+#include "platform/rtl/XmlDoc.h"
 #include "platform/rtl/Zip.h"
 
 #include <QByteArray>
@@ -49,86 +50,30 @@ bool XlsxLooksEscaped(const String& S, qsizetype I)
          XlsxIsHex(S[I + 4]) && XlsxIsHex(S[I + 5]) && S[I + 6] == QLatin1Char('_');
 }
 
-// Appends S as UTF-8 XML character data: markup characters as entities,
-// the control characters XML 1.0 forbids in the spreadsheet's "_xHHHH_"
-// form (CellText) or as character references, lone surrogates and the two
-// non-characters as U+FFFD. Written straight into Out's buffer: a unit takes
-// at most 7 bytes ("_x0001_").
+// A cell's text in the spreadsheet's own "_xHHHH_" form for the control
+// characters XML cannot hold, so they read back exactly; a literal "_xHHHH_"
+// keeps its underscore escaped.
+String XlsxCellCodes(const String& S)
+{
+  String R;
+  R.reserve(S.size() + 8);
+  for (qsizetype I = 0; I < S.size(); ++I) {
+    const char16_t C = S[I].unicode();
+    if (C == '_' && XlsxLooksEscaped(S, I))
+      R += QStringLiteral("_x005F_");
+    else if (C < 0x20 && C != '\t' && C != '\n' && C != '\r')
+      R += QStringLiteral("_x%1_").arg(QString::number(uint(C), 16).toUpper().rightJustified(4, QChar('0')));
+    else
+      R += QChar(C);
+  }
+  return R;
+}
+
+// Appends S as UTF-8 XML element text; a cell's text (CellText) with its
+// control characters in the spreadsheet's form.
 void XlsxAppendXml(QByteArray& Out, const String& S, bool CellText)
 {
-  const qsizetype N = S.size();
-  const qsizetype Start = Out.size(), Need = Start + N * 7;
-  if (Out.capacity() < Need)
-    Out.reserve(std::max(Need, Out.capacity() * 2));
-  Out.resize(Need);
-  char* const Base = Out.data();
-  char* P = Base + Start;
-  auto Put = [&P](const char* Text, int Length) {
-    std::memcpy(P, Text, std::size_t(Length));
-    P += Length;
-  };
-  auto PutCode = [&P](unsigned Code) {
-    static const char Hex[] = "0123456789ABCDEF";
-    *P++ = '_';
-    *P++ = 'x';
-    for (int Shift = 12; Shift >= 0; Shift -= 4)
-      *P++ = Hex[(Code >> Shift) & 0xF];
-    *P++ = '_';
-  };
-  auto PutUtf8 = [&P](char32_t C) {
-    if (C < 0x800) {
-      *P++ = char(0xC0 | (C >> 6));
-      *P++ = char(0x80 | (C & 0x3F));
-    } else if (C < 0x10000) {
-      *P++ = char(0xE0 | (C >> 12));
-      *P++ = char(0x80 | ((C >> 6) & 0x3F));
-      *P++ = char(0x80 | (C & 0x3F));
-    } else {
-      *P++ = char(0xF0 | (C >> 18));
-      *P++ = char(0x80 | ((C >> 12) & 0x3F));
-      *P++ = char(0x80 | ((C >> 6) & 0x3F));
-      *P++ = char(0x80 | (C & 0x3F));
-    }
-  };
-  const char16_t* U = reinterpret_cast<const char16_t*>(S.utf16());
-  for (qsizetype I = 0; I < N; ++I) {
-    const char16_t C = U[I];
-    if (C >= 0x80) {
-      if (QChar::isHighSurrogate(C) && I + 1 < N && QChar::isLowSurrogate(U[I + 1])) {
-        PutUtf8(QChar::surrogateToUcs4(C, U[I + 1]));
-        ++I;
-      } else {
-        PutUtf8(QChar::isSurrogate(C) || C == 0xFFFE || C == 0xFFFF ? 0xFFFD : C);
-      }
-      continue;
-    }
-    switch (C) {
-    case '&': Put("&amp;", 5); continue;
-    case '<': Put("&lt;", 4); continue;
-    case '>': Put("&gt;", 4); continue;
-    case '\'': Put("&apos;", 6); continue;
-    case '"': Put("&quot;", 6); continue;
-    case '_':
-      if (CellText && XlsxLooksEscaped(S, I))
-        PutCode('_');
-      else
-        *P++ = '_';
-      continue;
-    default:
-      break;
-    }
-    if (C >= 0x20 || (CellText && (C == '\t' || C == '\n' || C == '\r')))
-      *P++ = char(C);
-    else if (CellText)
-      PutCode(C);
-    else if (C == '\t')
-      Put("&#9;", 4);
-    else if (C == '\n')
-      Put("&#10;", 5);
-    else if (C == '\r')
-      Put("&#13;", 5);
-  }
-  Out.truncate(P - Base);
+  Out += XmlText(CellText ? XlsxCellCodes(S) : S).toUtf8();
 }
 
 void XlsxAppendInt(QByteArray& Out, long long V)
@@ -146,13 +91,8 @@ void XlsxAppendNumber(QByteArray& Out, double V)
   Out.append(Buf, Result.ptr - Buf);
 }
 
-QByteArray XlsxXml(const String& S)
-{
-  QByteArray Out;
-  Out.reserve(S.size() + 8);
-  XlsxAppendXml(Out, S, false);
-  return Out;
-}
+// An attribute value.
+QByteArray XlsxXml(const String& S) { return XmlAttr(S).toUtf8(); }
 
 bool XlsxNeedsSpacePreserved(const String& S)
 {

@@ -11,6 +11,7 @@
 #include "platform/gui/Graphics.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/XmlDoc.h"
 #include "platform/rtl/TypInfo.h"
 
 #include <algorithm>
@@ -87,7 +88,7 @@ bool WebDesigning(const TComponent* C) { return C->ComponentState().Contains(csD
 
 String WebPx(Integer V) { return QString::number(V) + QStringLiteral("px"); }
 
-String WebFontFamily(const TFont* F) { return QChar('\'') + QRHTMLAttr(F->Name().trimmed()) + QChar('\''); }
+String WebFontFamily(const TFont* F) { return QChar('\'') + XmlAttr(F->Name().trimmed()) + QChar('\''); }
 
 String WebWeight(const TFont* F, bool Capital)
 {
@@ -135,7 +136,7 @@ String WebLabelDiv(const TQRWebLabel* Lb, const String& Id, const TWebBox& B, co
     LineHeight = WebPx(B.H);
   else if (Lb->VerticalAlignment() == tlBottom)
     LineHeight = WebPx(Integer(std::lround(F->Size() * 2.0 / 3.0)) + B.H);
-  return QStringLiteral("<DIV ID=\"") + QRHTMLAttr(Id) + QStringLiteral("\" ") + DataCont + Events +
+  return QStringLiteral("<DIV ID=\"") + XmlAttr(Id) + QStringLiteral("\" ") + DataCont + Events +
          QStringLiteral(" class=\"qrcontrol\" style=\"overflow:hidden;visibility:") + Vis + QStringLiteral(";cursor:") +
          QRWebCursorCSS(Lb->WebCursor()) + QStringLiteral(";position:absolute;top:") + WebPx(B.T) +
          QStringLiteral(";left:") + WebPx(B.L) + QStringLiteral(";width:") + WebPx(B.W) + QStringLiteral(";height:") +
@@ -186,10 +187,10 @@ void WebAcceptLabel(TQRGHTMLDocumentFilter& F, TQRWebLabel* Lb, const TWebBox& B
   }
   String BgImage;
   if (Button && !Button->UseHTMLButton() && !Button->URLUpImage().isEmpty())
-    BgImage = QStringLiteral("background:url(") + QRHTMLAttr(QRWebCSSURL(Button->URLUpImage())) + QStringLiteral(");");
+    BgImage = QStringLiteral("background:url(") + XmlAttr(QRWebCSSURL(Button->URLUpImage())) + QStringLiteral(");");
   const String DataCont = WebDataCont(Lb);
   if (Button && Button->UseHTMLButton()) {
-    F.AddLine(QStringLiteral("<BUTTON ID=\"") + QRHTMLAttr(N) + QStringLiteral("\" class=\"qrcontrol\"") + Events +
+    F.AddLine(QStringLiteral("<BUTTON ID=\"") + XmlAttr(N) + QStringLiteral("\" class=\"qrcontrol\"") + Events +
               DataCont + QStringLiteral(" style=\"visibility:") + Vis + QStringLiteral(";cursor:") +
               QRWebCursorCSS(Lb->WebCursor()) + QStringLiteral(";position:absolute;left:") + WebPx(B.L) +
               QStringLiteral(";top:") + WebPx(B.T) + QStringLiteral(";width:") + WebPx(B.W) + QStringLiteral(";height:") +
@@ -236,7 +237,7 @@ void WebAcceptLabel(TQRGHTMLDocumentFilter& F, TQRWebLabel* Lb, const TWebBox& B
     const bool FromFile = DropDown->DropDownLoadMethod() == lm_fromFile;
     const String Tag = FromFile ? QStringLiteral("IFRAME") : QStringLiteral("DIV");
     const TFont* Fn = Lb->Font();
-    F.AddLine(QChar('<') + Tag + QStringLiteral(" ID=\"") + QRHTMLAttr(N) + QStringLiteral("Cont\" class=\"qrcontrol\" ") +
+    F.AddLine(QChar('<') + Tag + QStringLiteral(" ID=\"") + XmlAttr(N) + QStringLiteral("Cont\" class=\"qrcontrol\" ") +
               DataCont + QStringLiteral(" style=\"overflow:") +
               (DropDown->DropScrolled() ? QStringLiteral("auto") : QStringLiteral("hidden")) +
               QStringLiteral(";visibility:hidden;cursor:") + QRWebCursorCSS(Lb->WebCursor()) +
@@ -269,11 +270,11 @@ void WebAcceptSplitter(TQRGHTMLDocumentFilter& F, TQRWebSplitter* S, const TWebB
                      QStringLiteral(";background-color:") + QRColorToHTML(S->Brush()->Color()) + QChar(';') +
                      S->BorderCSS() + QChar(';') + TextStyles;
   if (S->ActionMode() == TQRWebSplitterAction::marker) {
-    F.AddLine(QStringLiteral("<DIV ID=\"") + QRHTMLAttr(N) + QStringLiteral("\" class=\"qrcontrol\" style=\"visibility:") +
+    F.AddLine(QStringLiteral("<DIV ID=\"") + XmlAttr(N) + QStringLiteral("\" class=\"qrcontrol\" style=\"visibility:") +
               Vis + Box + QStringLiteral("\">") + QRHTMLText(S->Text()) + QStringLiteral("</DIV>"));
     return;
   }
-  F.AddLine(QStringLiteral("<DIV ID=\"") + QRHTMLAttr(N) + QStringLiteral("\" class=\"qrcontrol\"") + WebMouseEvents(N) +
+  F.AddLine(QStringLiteral("<DIV ID=\"") + XmlAttr(N) + QStringLiteral("\" class=\"qrcontrol\"") + WebMouseEvents(N) +
             WebDataCont(S) + QStringLiteral(" style=\"visibility:") + Vis + Box + QStringLiteral("\">") +
             QRHTMLText(S->Text()) + QStringLiteral("</DIV>"));
   WriteSplitterScripts(F, S, B.L, B.T);
@@ -281,7 +282,7 @@ void WebAcceptSplitter(TQRGHTMLDocumentFilter& F, TQRWebSplitter* S, const TWebB
 
 void WebAcceptCheckBox(TQRGHTMLDocumentFilter& F, TQRWebCheckBox* Cb, const TWebBox& B)
 {
-  const String N = QRHTMLAttr(Cb->Name());
+  const String N = XmlAttr(Cb->Name());
   const TFont* Fn = Cb->Font();
   const String Box = QStringLiteral("background-color:") + QRColorToHTML(Cb->Brush()->Color()) + QChar(';') +
                      Cb->BorderCSS() + QChar(';');
@@ -305,7 +306,7 @@ void WebAcceptCheckBox(TQRGHTMLDocumentFilter& F, TQRWebCheckBox* Cb, const TWeb
                 QStringLiteral("</div>"));
     else
       F.AddLine(Open + Place + WebPx(B.W) + QStringLiteral(";height:") + WebPx(B.H) + QStringLiteral(";background:url(") +
-                QRHTMLAttr(QRWebCSSURL(Cb->Checked() ? Cb->URLCheckedImage() : Cb->URLUnCheckedImage())) +
+                XmlAttr(QRWebCSSURL(Cb->Checked() ? Cb->URLCheckedImage() : Cb->URLUnCheckedImage())) +
                 QStringLiteral(");") + Box + QStringLiteral("\"></div>"));
     WriteCheckBoxScript(F, Cb);
     break;
@@ -334,7 +335,7 @@ void WebAcceptFrame(TQRGHTMLDocumentFilter& F, TQRReportFrame* Fr, const TWebBox
   if (Fr->RoundedCorners())
     F.Stylesheet()->Add(QRRoundedRule(N, std::max<Integer>(5, Fr->CornerRadius()), Fr->UseShadow()));
   const String Tag = Fr->FrameMode() == subForm ? QStringLiteral("IFRAME") : QStringLiteral("DIV");
-  F.AddLine(QChar('<') + Tag + QStringLiteral(" ID=\"") + QRHTMLAttr(N) + QChar('"') + WebDataCont(Fr) +
+  F.AddLine(QChar('<') + Tag + QStringLiteral(" ID=\"") + XmlAttr(N) + QChar('"') + WebDataCont(Fr) +
             QStringLiteral(" class=\"qrcontrol\" style=\"") + Fonts + QStringLiteral("visibility:") +
             (Fr->Visible() ? QStringLiteral("visible") : QStringLiteral("hidden")) + QStringLiteral(";border-style:") +
             QRWebBorderStyleCSS(Fr->BorderStyle()) + QStringLiteral(";border-color:") + QRColorToHTML(Fr->BorderColor()) +
@@ -354,7 +355,7 @@ void WebAcceptFrame(TQRGHTMLDocumentFilter& F, TQRReportFrame* Fr, const TWebBox
 
 void WebAcceptCanvas(TQRGHTMLDocumentFilter& F, TQRWebCanvas* Cv, const TWebBox& B)
 {
-  const String N = QRHTMLAttr(Cv->Name());
+  const String N = XmlAttr(Cv->Name());
   F.AddLine(QStringLiteral("<canvas ID=\"") + N + QStringLiteral("\" width=\"") + QString::number(B.W) +
             QStringLiteral("\" height=\"") + QString::number(B.H) + QStringLiteral("\"  onclick=\"") + N +
             QStringLiteral("Click()\" onmouseenter=\"") + N + QStringLiteral("Mouseenter()\" onmouseleave=\"") + N +
@@ -729,8 +730,8 @@ void QRWebAcceptControl(TQRGHTMLDocumentFilter& F, Extended Xoff, Extended Yoff,
   else if (auto* Fr = dynamic_cast<TQRReportFrame*>(GControl))
     WebAcceptFrame(F, Fr, B);
   else if (auto* In = dynamic_cast<TQRWebInput*>(GControl))
-    F.AddLine(QStringLiteral("<INPUT ID=\"") + QRHTMLAttr(In->Name()) + QStringLiteral("\" class=\"qrcontrol\" value=\"") +
-              QRHTMLAttr(In->InitialValue()) + QStringLiteral("\" ") + WebDataCont(In) + QStringLiteral(" style=\"cursor:") +
+    F.AddLine(QStringLiteral("<INPUT ID=\"") + XmlAttr(In->Name()) + QStringLiteral("\" class=\"qrcontrol\" value=\"") +
+              XmlAttr(In->InitialValue()) + QStringLiteral("\" ") + WebDataCont(In) + QStringLiteral(" style=\"cursor:") +
               QRWebCursorCSS(In->WebCursor()) + QStringLiteral(";position:absolute;left:") + WebPx(B.L) +
               QStringLiteral(";top:") + WebPx(B.T) + QStringLiteral(";width:") + WebPx(B.W) + QStringLiteral(";height:") +
               WebPx(B.H) + QStringLiteral("\"/>"));

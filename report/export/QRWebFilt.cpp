@@ -3,14 +3,17 @@
 #include "report/engine/QRCtrls.h"
 #include "report/engine/QRGrCtrls.h"
 #include "report/engine/QRReport.h"
+#include "report/export/QRWebScripts.h"
 
 #include "platform/data/DB.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Graphics.h"
 #include "platform/gui/Imaging.h"
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/FreeFileNames.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
+#include "platform/rtl/XmlDoc.h"
 
 
 #include <algorithm>
@@ -128,41 +131,8 @@ TCustomQRReport* WebReportOf(const TQRExportFilter& F) { return dynamic_cast<TCu
 
 String QRHTMLText(const String& S)
 {
-  String R;
-  R.reserve(S.size() + 16);
-  for (QChar C : S) {
-    switch (C.unicode()) {
-    case '&': R += QStringLiteral("&amp;"); break;
-    case '<': R += QStringLiteral("&lt;"); break;
-    case '>': R += QStringLiteral("&gt;"); break;
-    case 0xA3: R += QStringLiteral("&pound;"); break;
-    case ' ': R += QStringLiteral("&nbsp;"); break;
-    default:
-      // Control characters have no place in a page.
-      if (C.unicode() >= 0x20 || C == QChar('\t'))
-        R += C;
-    }
-  }
-  return R;
-}
-
-String QRHTMLAttr(const String& S)
-{
-  String R;
-  R.reserve(S.size() + 8);
-  for (QChar C : S) {
-    switch (C.unicode()) {
-    case '&': R += QStringLiteral("&amp;"); break;
-    case '<': R += QStringLiteral("&lt;"); break;
-    case '>': R += QStringLiteral("&gt;"); break;
-    case '"': R += QStringLiteral("&quot;"); break;
-    case '\'': R += QStringLiteral("&#39;"); break;
-    default:
-      if (C.unicode() >= 0x20)
-        R += C;
-    }
-  }
-  return R;
+  // Blanks stay as they are laid out: a run of them is not one blank.
+  return XmlText(S).replace(QChar(' '), QStringLiteral("&nbsp;")).replace(QChar(0xA3), QStringLiteral("&pound;"));
 }
 
 String QRColorToHTML(TColor C)
@@ -250,6 +220,7 @@ void TQRGAbstractExportFilter::NewPage()
 struct TQRGHTMLDocumentFilter::TPendingPage {
   QStringList Lines;
   qsizetype NavLine = 0;
+  qsizetype TitleLine = 0;
   Integer MaxY = 0;
 };
 
@@ -344,7 +315,7 @@ String TQRGHTMLDocumentFilter::BodyAttrs() const
 {
   String S = QStringLiteral(" bgcolor=\"") + QRColorToHTML(FBodyColor) + QStringLiteral("\" ");
   if (!FBackgroundPic.trimmed().isEmpty())
-    S += QStringLiteral(" background=\"") + QRHTMLAttr(FBackgroundPic) + QChar('"');
+    S += QStringLiteral(" background=\"") + XmlAttr(FBackgroundPic) + QChar('"');
   if (!FExtraBody.trimmed().isEmpty())
     S += QChar(' ') + FExtraBody;
   return S;
@@ -357,9 +328,32 @@ String TQRGHTMLDocumentFilter::CharsetMeta() const
 
 String TQRGHTMLDocumentFilter::PageFileName(Integer N) const
 {
+  if (N >= 1 && N <= FPageNames.size())
+    return ExtractFilePath(Filename()) + FPageNames[N - 1];
   // The extension of the file name goes; a dot in a folder name stays.
   return ExtractFilePath(Filename()) + ChangeFileExt(ExtractFileName(Filename()), String()) +
          QStringLiteral("%1.html").arg(N);
+}
+
+String TQRGHTMLDocumentFilter::TitleLine(const String& FileName) const
+{
+  return QStringLiteral(" <title>") +
+         QRHTMLText(ExtractFileName(FileName)).replace(QStringLiteral("&nbsp;"), QStringLiteral(" ")) +
+         QStringLiteral("</title>");
+}
+
+String TQRGHTMLDocumentFilter::HilitorFile()
+{
+  // A page written to a stream has no folder to put it in.
+  if (Filename().isEmpty())
+    return QStringLiteral("qrhilitor.js");
+  const String Folder = ExtractFilePath(ExpandFileName(Filename()));
+  if (FHilitorFile.isEmpty()) {
+    const String Name = CreateFreeFile(Folder, QStringLiteral("qrhilitor"), QStringLiteral(".js"));
+    SaveBytesToFile(IncludeTrailingPathDelimiter(Folder) + Name, QByteArray(QRWebHilitorScript()));
+    FHilitorFile = Name;
+  }
+  return FHilitorFile;
 }
 
 String TQRGHTMLDocumentFilter::PageLink(Integer N) const
@@ -380,14 +374,13 @@ void TQRGHTMLDocumentFilter::OpenDocument(const String& FileName)
 {
   FUsedIds.clear();
   FUsedIds.insert(QStringLiteral("hintbox"), 1);
-  const String Title = ExtractFileName(FileName);
   AddLine(QStringLiteral("<!DOCTYPE html>"));
   AddLine(QStringLiteral("<html>"));
   AddLine(QStringLiteral("<head>"));
   AddLine(CharsetMeta());
   AddLine(QStringLiteral(" <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\" />"));
-  AddLine(QStringLiteral(" <title>") + QRHTMLText(Title).replace(QStringLiteral("&nbsp;"), QStringLiteral(" ")) +
-          QStringLiteral("</title>"));
+  FTitleLine = finalDoc->Count();
+  AddLine(TitleLine(FileName));
   WriteScriptHead();
   AddLine(QStringLiteral("</head>"));
   // Only a page with the script layer has a formLoaded to call.
@@ -540,6 +533,7 @@ void TQRGHTMLDocumentFilter::EndPage()
     Page.MaxY = FPageMaxY;
     AddLine(String());
     Page.NavLine = finalDoc->Count() - 1;
+    Page.TitleLine = FTitleLine;
     CloseLines(QStringLiteral("   "));
     for (Integer I = 0; I < finalDoc->Count(); ++I)
       Page.Lines << finalDoc->Strings(I);
@@ -553,13 +547,13 @@ String TQRGHTMLDocumentFilter::NavigationBlock(Integer N, Integer PageMaxY, bool
 {
   static const String Spaces = QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;");
   auto Link = [&](Integer K, const char* Text) {
-    return QStringLiteral("<a href=\"") + QRHTMLAttr(PageLink(K)) + QStringLiteral("\">") + QString::fromLatin1(Text) +
+    return QStringLiteral("<a href=\"") + XmlAttr(PageLink(K)) + QStringLiteral("\">") + QString::fromLatin1(Text) +
            QStringLiteral("</a>");
   };
   const String Open = QStringLiteral("<div style=\"position:absolute;top:%1px;left:10mm;font-family:'%2';"
                                      "font-size:%3pt;text-decoration:none;text-align:left;\">")
                         .arg(PageMaxY + 30)
-                        .arg(QRHTMLAttr(LinkFontName()).replace(QChar('\\'), QStringLiteral("\\\\")))
+                        .arg(XmlAttr(LinkFontName()).replace(QChar('\\'), QStringLiteral("\\\\")))
                         .arg(LinkFontSize());
   const String Next = LastPage ? String() : Link(N + 1, "Next page");
   const String Previous = N > 1 ? Link(N - 1, "Previous page") + Spaces : String();
@@ -576,11 +570,26 @@ String TQRGHTMLDocumentFilter::NavigationBlock(Integer N, Integer PageMaxY, bool
 void TQRGHTMLDocumentFilter::SavePendingPages()
 {
   const Integer Total = Integer(FPendingPages.size());
-  for (Integer I = 0; I < Total; ++I) {
-    TPendingPage& P = FPendingPages[std::size_t(I)];
-    if (PageLinks() && Total > 1)
-      P.Lines[P.NavLine] = NavigationBlock(I + 1, P.MaxY, I + 1 == Total, Total);
-    SaveLines(P.Lines, PageFileName(I + 1));
+  // The page files take names no file in the folder has, all from one stem,
+  // and the links and titles follow the names taken.
+  const String Folder = ExtractFilePath(ExpandFileName(Filename()));
+  QStringList Suffixes;
+  for (Integer I = 1; I <= Total; ++I)
+    Suffixes << QStringLiteral("%1.html").arg(I);
+  FPageNames = CreateFreeFileSet(Folder, ChangeFileExt(ExtractFileName(Filename()), String()), Suffixes);
+  try {
+    for (Integer I = 0; I < Total; ++I) {
+      TPendingPage& P = FPendingPages[std::size_t(I)];
+      P.Lines[P.TitleLine] = TitleLine(PageFileName(I + 1));
+      if (PageLinks() && Total > 1)
+        P.Lines[P.NavLine] = NavigationBlock(I + 1, P.MaxY, I + 1 == Total, Total);
+      SaveLines(P.Lines, PageFileName(I + 1));
+    }
+  } catch (...) {
+    // Pages without the others are no export: none stays.
+    for (const String& Name : std::as_const(FPageNames))
+      RemoveMadeFile(Folder + Name);
+    throw;
   }
   FPendingPages.clear();
 }
@@ -655,13 +664,13 @@ void TQRGHTMLDocumentFilter::AcceptPictureText(const TExportInfoRec& Info)
     Lines << QRHTMLText(Line);
   AddLine(QStringLiteral("<DIV ID=\"%7\" name=\"%1\" style=\"position:absolute;left:%2px;top:%3px;width:%4px;"
                          "color:transparent;white-space:pre-wrap;font-family:'%5';font-size:%6pt\">%8</div>")
-            .arg(QRHTMLAttr(CurrentBandName()))
+            .arg(XmlAttr(CurrentBandName()))
             .arg(X)
             .arg(Y)
             .arg(std::max<Integer>(1, W))
-            .arg(QRHTMLAttr(Info.Font->Name()).remove(QChar('\'')))
+            .arg(XmlAttr(Info.Font->Name()).remove(QChar('\'')))
             .arg(Info.Font->Size())
-            .arg(QRHTMLAttr(UniqueId(Info.ControlName)))
+            .arg(XmlAttr(UniqueId(Info.ControlName)))
             .arg(Lines.join(QStringLiteral("<br>"))));
 }
 
@@ -699,14 +708,14 @@ void TQRGHTMLDocumentFilter::TextOut(Extended X, Extended Y, TFont* Font, TColor
   if (!Link.isEmpty()) {
     switch (LinkKind) {
     case ldHTTPJump:
-      Caption = QStringLiteral("<a href=\"") + QRHTMLAttr(Link) + QStringLiteral("\">") + Caption + QStringLiteral("</a>");
+      Caption = QStringLiteral("<a href=\"") + XmlAttr(Link) + QStringLiteral("\">") + Caption + QStringLiteral("</a>");
       break;
     case ldNameJump:
-      Caption = QStringLiteral("<a href=\"#") + QRHTMLAttr(Link) + QStringLiteral("\">") + Caption + QStringLiteral("</a>");
+      Caption = QStringLiteral("<a href=\"#") + XmlAttr(Link) + QStringLiteral("\">") + Caption + QStringLiteral("</a>");
       break;
     case ldNameLabel:
       // An anchor holds the caption, so the page stays well formed.
-      Caption = QStringLiteral("<a id=\"") + QRHTMLAttr(UniqueId(Link)) + QStringLiteral("\">") + Caption +
+      Caption = QStringLiteral("<a id=\"") + XmlAttr(UniqueId(Link)) + QStringLiteral("\">") + Caption +
                 QStringLiteral("</a>");
       break;
     }
@@ -722,20 +731,20 @@ void TQRGHTMLDocumentFilter::TextOut(Extended X, Extended Y, TFont* Font, TColor
   FPageMaxY = std::max(FPageMaxY, PY);
   const Integer Top = PY + PageOffset();
   FControlName = FRecordControlName.isEmpty() ? QRCurrentControlName() : FRecordControlName;
-  const String Id = QRHTMLAttr(UniqueId(FControlName));
+  const String Id = XmlAttr(UniqueId(FControlName));
   String Events;
   if (FEnableJavascript)
     Events = QStringLiteral(" class=\"qrcontrol\" onclick=\"elemClick('%1')\" onmouseenter=\"elemMouseEnter('%1')\" "
                             "onmouseleave=\"elemMouseLeave('%1')\" ")
-               .arg(QRHTMLAttr(FControlName).replace(QChar('\''), QStringLiteral("\\'")));
+               .arg(XmlAttr(FControlName).replace(QChar('\''), QStringLiteral("\\'")));
   const TFontStyles St = Font->Style();
-  String Head = QStringLiteral("<div ID=\"") + Id + QStringLiteral("\" name=\"") + QRHTMLAttr(CurrentBandName()) +
+  String Head = QStringLiteral("<div ID=\"") + Id + QStringLiteral("\" name=\"") + XmlAttr(CurrentBandName()) +
                 QStringLiteral("\" ") + Events +
                 QStringLiteral(" style=\"cursor:default;white-space:nowrap;position:absolute;top:%1px;left:%2px;"
                                "font-family:'%3';font-size:%4pt;")
                   .arg(Top)
                   .arg(PX)
-                  .arg(QRHTMLAttr(Font->Name().trimmed()).replace(QChar('\\'), QStringLiteral("\\\\")))
+                  .arg(XmlAttr(Font->Name().trimmed()).replace(QChar('\\'), QStringLiteral("\\\\")))
                   .arg(Font->Size());
   ++FNextTextNum;
   if (St.Contains(fsItalic))
@@ -758,7 +767,7 @@ void TQRGHTMLDocumentFilter::Rule(Integer X, Integer Y, Integer P, Integer W, co
 {
   AddLine(QStringLiteral("<DIV name=\"%1\" style=\"position:absolute;left:%2px;top:%3px;height:%4px;\">"
                          "<hr width=\"%5\" size=\"%4\" color=\"%6\"></div>")
-            .arg(QRHTMLAttr(CurrentBandName()))
+            .arg(XmlAttr(CurrentBandName()))
             .arg(X)
             .arg(Y)
             .arg(P)
@@ -770,7 +779,7 @@ void TQRGHTMLDocumentFilter::Block(Integer X, Integer Y, Integer H, Integer W, c
 {
   AddLine(QStringLiteral("<DIV name=\"%1\" style=\"position:absolute;left:%2px;top:%3px;height:%4px;width:%5px; "
                          "background-color: %6\"></div>")
-            .arg(QRHTMLAttr(CurrentBandName()))
+            .arg(XmlAttr(CurrentBandName()))
             .arg(X)
             .arg(Y)
             .arg(H)
@@ -831,7 +840,7 @@ void TQRGHTMLDocumentFilter::CssShape(Integer Kind, Integer X, Integer Y, Intege
   }
   AddLine(QStringLiteral("<DIV name=\"%1\" style=\"position:absolute;left:%2px;top:%3px;box-sizing:border-box;%4\">"
                          "</div>")
-            .arg(QRHTMLAttr(CurrentBandName()))
+            .arg(XmlAttr(CurrentBandName()))
             .arg(X)
             .arg(Y)
             .arg(Style));
@@ -853,7 +862,7 @@ String TQRGHTMLDocumentFilter::PicturePath(const String& File, String& Src) cons
   return Path;
 }
 
-String TQRGHTMLDocumentFilter::PictureFile(const TControl* Control, bool Database, const QByteArray& Jpeg)
+String TQRGHTMLDocumentFilter::PictureFile(const TControl* Control, bool Database)
 {
   if (!Database)
     if (auto It = FPictureFiles.constFind(Control); It != FPictureFiles.cend())
@@ -865,23 +874,14 @@ String TQRGHTMLDocumentFilter::PictureFile(const TControl* Control, bool Databas
   if (Stem.isEmpty())
     Stem = QStringLiteral("picture");
   Stem = Page + QChar('_') + Stem;
-  // A name another picture of this export has, or a file in the folder that
-  // holds another picture (another report's, whose page names meet this
-  // one's), is taken: nothing another export wrote is replaced.
+  // A name another picture of this export has, or any file of the folder
+  // has, is taken: nothing this export did not write is replaced or shared.
+  // The name is made in the folder as it is chosen.
   auto Taken = [&](const String& File) {
     if (FPictureNames.contains(File.toLower()))
       return true;
     String Src;
-    const String Path = PicturePath(File, Src);
-    if (!FileExists(Path))
-      return false;
-    try {
-      TFileStream Old(Path, fmOpenRead | fmShareDenyNone);
-      QByteArray Bytes(int(Old.Size()), '\0');
-      return Old.Read(Bytes.data(), Bytes.size()) != Bytes.size() || Bytes != Jpeg;
-    } catch (const Exception&) {
-      return true;   // a file that cannot be read is not ours to replace
-    }
+    return !CreateNewFile(PicturePath(File, Src));
   };
   String File = Stem + QStringLiteral(".jpg");
   // A record's picture is numbered from the first: each record has its own.
@@ -951,18 +951,18 @@ void TQRGHTMLDocumentFilter::Picture(TControl* GControl, Integer L, Integer T, I
     Source = Own.get();
   }
   const QByteArray Jpeg = EncodeJPEG(*Source, WebJpegQuality);
-  const String File = PictureFile(GControl, Database, Jpeg);
+  const String File = PictureFile(GControl, Database);
   String Src;
   SaveBytesToFile(PicturePath(File, Src), Jpeg);
   const TClass WebImage = GetClass(QStringLiteral("TQRWebImage"));
   const bool Web = WebImage && GControl->InheritsFrom(WebImage);
   const String Img = Stretch ? QStringLiteral("<img src=\"%1\" width=\"%2\" height=\"%3\" alt=\"\">").arg(Src).arg(W).arg(H)
                              : QStringLiteral("<img src=\"%1\" alt=\"\">").arg(Src);
-  AddLine(QStringLiteral("<DIV ID=\"") + QRHTMLAttr(UniqueId(GControl->Name())) + QChar('"') +
+  AddLine(QStringLiteral("<DIV ID=\"") + XmlAttr(UniqueId(GControl->Name())) + QChar('"') +
           (Web ? QStringLiteral(" class=\"qrcontrol\"") : QStringLiteral(" data-cont=\"TQRImage\" ")) +
           QStringLiteral(" name=\"%1\" style=\"position:absolute;left:%2px;top:%3px;width:%4px;height:%5px;"
                          "overflow:hidden\">")
-            .arg(QRHTMLAttr(CurrentBandName()))
+            .arg(XmlAttr(CurrentBandName()))
             .arg(L)
             .arg(T)
             .arg(W)
@@ -1031,10 +1031,10 @@ void TQRGHTMLDocumentFilter::acceptImageURL(TQRHTMLImage* htmlImg, Integer xp, I
     return;
   AddLine(QStringLiteral("<div ID=\"%1\" style=\"cursor:default;position:absolute;top:%2px;left:%3px\">"
                          "<img src=\"%4\" alt=\"\"></div>")
-            .arg(QRHTMLAttr(UniqueId(htmlImg->Name())))
+            .arg(XmlAttr(UniqueId(htmlImg->Name())))
             .arg(yp + PageOffset())
             .arg(xp)
-            .arg(QRHTMLAttr(htmlImg->ImageURL())));
+            .arg(XmlAttr(htmlImg->ImageURL())));
 }
 
 void TQRGHTMLDocumentFilter::acceptHTMLTag(const String& anstr, Integer yp)

@@ -167,6 +167,9 @@ public:
   using TScriptHeadWriter =
     std::function<void(TQRGHTMLDocumentFilter& Filter, QStringList& Style, QStringList& Script)>;
   static TScriptHeadWriter& ScriptHeadWriter();
+  // The finder's highlighter script beside the page, under a name of this
+  // export's own: made and written at the first call.
+  String HilitorFile();
 
 private:
   struct TPendingPage;
@@ -174,7 +177,10 @@ private:
   void OpenDocument(const String& FileName);
   String BodyAttrs() const;
   String CharsetMeta() const;
+  // Page N's file: the names chosen when the pages are saved, else the
+  // names they are chosen from (out.htm gives out1.html, out2.html, ...).
   String PageFileName(Integer N) const;
+  String TitleLine(const String& FileName) const;
   String PageLink(Integer N) const;
   String NavigationBlock(Integer N, Integer PageMaxY, bool LastPage, Integer PageTotal) const;
   void CloseLines(const String& LoadedIndent);
@@ -188,10 +194,10 @@ private:
   // A shape the page's blocks and rules cannot draw, as a styled block.
   void CssShape(Integer Kind, Integer X, Integer Y, Integer W, Integer H, TPen* Pen, TBrush* Brush);
   // The picture file of a control: the HTML file's name with the control's
-  // (or "picture"), unique among the pictures of this export and never a
-  // file of the folder that holds another picture; a picture control printed
+  // (or "picture"), unique among the pictures of this export and never the
+  // name of a file already in the folder; a picture control printed
   // again keeps its file, a database picture takes a new one.
-  String PictureFile(const TControl* Control, bool Database, const QByteArray& Jpeg);
+  String PictureFile(const TControl* Control, bool Database);
   // An element id not yet used in this file, made from Name.
   String UniqueId(const String& Name);
 
@@ -227,13 +233,14 @@ private:
   String FRecordControlName;
   std::vector<TPendingPage> FPendingPages;
   QStringList FWrittenFiles;
+  QStringList FPageNames;   // the page files chosen, without the folder
+  String FHilitorFile;
+  Integer FTitleLine = 0;   // of the document being made
   QHash<String, Integer> FUsedIds;
 };
 
 // Text of a text item: markup characters as entities, blanks kept.
 String QRHTMLText(const String& S);
-// A value inside a double-quoted attribute.
-String QRHTMLAttr(const String& S);
 // "#rrggbb" of a colour (system colours resolved).
 String QRColorToHTML(TColor C);
 // A relative link: each folder and file name percent-encoded.

@@ -11,6 +11,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/XmlDoc.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -201,7 +202,12 @@ function makeIndex(dcont,indcont,contc,scrolltotop){
 }
 )JS";
 
-const String HilitorLine = QStringLiteral("<script type=\"text/javascript\" src=\"qrhilitor.js\"></script>");
+// The line that loads this export's own highlighter file (made at first use).
+String HilitorLine(TQRGHTMLDocumentFilter& F)
+{
+  return QStringLiteral("<script type=\"text/javascript\" src=\"") + XmlAttr(URLEncodeSegment(F.HilitorFile())) +
+         QStringLiteral("\"></script>");
+}
 
 // A group of the library that a control needs: when the head was written
 // without it (the control is not on the first band) it joins the script.
@@ -218,21 +224,15 @@ void WebEnsurePost(TQRGHTMLDocumentFilter& F)
   WebEnsureGroup(F, WebPostGroup, "function makePost(url,sendstr,callBackfn){");
 }
 
-String WebFolderOf(const TQRGHTMLDocumentFilter& F)
-{
-  return F.Filename().isEmpty() ? String() : ExtractFilePath(ExpandFileName(F.Filename()));
-}
-
 // The finder's highlighter, in the head and beside the page.
 void WebEnsureHilitor(TQRGHTMLDocumentFilter& F)
 {
-  if (!WebFolderOf(F).isEmpty())
-    QRWebWriteHilitor(WebFolderOf(F));
-  if (F.finalDoc->IndexOf(HilitorLine) >= 0)
+  const String Line = HilitorLine(F);
+  if (F.finalDoc->IndexOf(Line) >= 0)
     return;
   const Integer Style = F.finalDoc->IndexOf(QStringLiteral("<style>"));
   if (Style >= 0)
-    F.finalDoc->Insert(Style, HilitorLine);
+    F.finalDoc->Insert(Style, Line);
 }
 
 // A click function the page calls whether or not a script defines one.
@@ -318,9 +318,7 @@ void QRWebScriptHead(TQRGHTMLDocumentFilter& F, QStringList& /*Style*/, QStringL
     }
   }
   if (F.SearchCode) {
-    F.AddLine(HilitorLine);
-    if (!WebFolderOf(F).isEmpty())
-      QRWebWriteHilitor(WebFolderOf(F));
+    F.AddLine(HilitorLine(F));
   }
   Script << WebLines(WebLibrary);
   if (F.GetCode)
@@ -329,12 +327,6 @@ void QRWebScriptHead(TQRGHTMLDocumentFilter& F, QStringList& /*Style*/, QStringL
     Script << WebLines(WebPostGroup);
   if (F.IndexCode)
     Script << WebLines(WebIndexGroup);
-}
-
-void QRWebWriteHilitor(const String& Folder)
-{
-  SaveBytesToFile(IncludeTrailingPathDelimiter(Folder) + QStringLiteral("qrhilitor.js"),
-                  QByteArray(QRWebHilitorScript()));
 }
 
 const char* QRWebHilitorScript()

@@ -35,9 +35,7 @@ String QRWebCSSURL(const String& Url);
 // gives the library's lines (the finder's highlighter file is written beside
 // the page when a search is on it).
 void QRWebScriptHead(TQRGHTMLDocumentFilter& F, QStringList& Style, QStringList& Script);
-// Writes the highlighter the finder's script loads into Folder.
-void QRWebWriteHilitor(const String& Folder);
-// The highlighter's script text.
+// The highlighter's script text, written beside the page by the filter.
 const char* QRWebHilitorScript();
 
 void WriteButtonScript(TQRGHTMLDocumentFilter& F, TQRWebButton* B);

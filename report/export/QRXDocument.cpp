@@ -10,6 +10,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Printers.h"
 #include "platform/gui/Windows.h"
+#include "platform/rtl/FreeFileNames.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
 
@@ -133,7 +134,6 @@ std::unique_ptr<TBitmap> QrxdImage(const TQRXItem& Item)
   return B;
 }
 
-String QrxdHtml(const String& S) { return QRXEscape(S); }
 
 } // namespace
 
@@ -512,7 +512,7 @@ QByteArray TQRXDocument::SaveToBytes() const
   for (Integer I = 0; I + 1 < Lines.Count(); ++I)   // all but the closing root
     Out << Lines.Strings(I);
   for (const TQRXPage& P : FPages) {
-    Out << QStringLiteral("<Page Number=\"%1\">").arg(QRXEscape(P.Number, true));
+    Out << QStringLiteral("<Page Number=\"%1\">").arg(XmlAttr(P.Number));
     for (const TQRXItem& It : P.Items) {
       String Head = QStringLiteral("<Item");
       // The writer's attribute order first, then any other.
@@ -529,10 +529,10 @@ QByteArray TQRXDocument::SaveToBytes() const
         if (!Keys.contains(K))
           Keys << K;
       for (const String& K : Keys)
-        Head += QStringLiteral(" %1=\"%2\"").arg(K, QRXEscape(It.Attributes.value(K), true));
+        Head += QStringLiteral(" %1=\"%2\"").arg(K, XmlAttr(It.Attributes.value(K)));
       Out << Head + QChar('>');
       if (!It.Text.isEmpty())
-        Out << QRXEscape(It.Text);
+        Out << XmlText(It.Text);
       Out << QStringLiteral("</Item>");
     }
     Out << QStringLiteral("</Page>");
@@ -1039,7 +1039,7 @@ void TQRXDocument::WriteHTML(TStream* Stream, const String& Dir, const String& B
   QStringList Out;
   Out << QStringLiteral("<!DOCTYPE html>") << QStringLiteral("<html xmlns=\"http://www.w3.org/1999/xhtml\">") << QStringLiteral("<head>")
       << QStringLiteral("<meta charset=\"utf-8\"/>")
-      << QStringLiteral(" <title>%1</title>").arg(QrxdHtml(FTitle)) << QStringLiteral("</head>")
+      << QStringLiteral(" <title>%1</title>").arg(XmlText(FTitle)) << QStringLiteral("</head>")
       << QStringLiteral("<body style=\"margin:0\">");
   Integer NextImage = 0;
   const Integer PageW = QrxdPx(PPMM * FPagewidth), PageH = QrxdPx(PPMM * FPageheight);
@@ -1083,7 +1083,7 @@ void TQRXDocument::WriteHTML(TStream* Stream, const String& Dir, const String& B
                                 "color:%5;text-decoration:%6;font-style:%7;font-weight:%8;white-space:pre\">%9</div>")
                    .arg(Off + T)
                    .arg(L)
-                   .arg(QrxdHtml(It.Attr(QStringLiteral("Font")).trimmed()).remove(QChar('\'')).remove(QChar(';')),
+                   .arg(XmlAttr(It.Attr(QStringLiteral("Font")).trimmed()).remove(QChar('\'')).remove(QChar(';')),
                         QRXNumber(QrxdNumber(It.Attr(QStringLiteral("Height"))), 1))
                    .arg(Colour,
                         Deco.isEmpty() ? QStringLiteral("none") : Deco.join(QChar(' ')),
@@ -1091,7 +1091,7 @@ void TQRXDocument::WriteHTML(TStream* Stream, const String& Dir, const String& B
                         It.Attr(QStringLiteral("FW")).trimmed().toLower() == QStringLiteral("bold")
                           ? QStringLiteral("bold")
                           : QStringLiteral("normal"),
-                        QrxdHtml(It.Text));
+                        XmlText(It.Text));
         } else if (Type == QStringLiteral("graphic")) {
           const Integer W = QrxdPx(PPMM * QrxdNumber(It.Attr(QStringLiteral("Width"))));
           const Integer H = QrxdPx(PPMM * QrxdNumber(It.Attr(QStringLiteral("Height"))));
@@ -1143,13 +1143,16 @@ void TQRXDocument::WriteHTML(TStream* Stream, const String& Dir, const String& B
           const Extended Ys = QrxdNumber(It.Attr(QStringLiteral("YS")));
           const Integer W = QrxdPx(I->Width() * (Xs > 0 ? Xs : 25.4 / 96) * PPMM);
           const Integer H = QrxdPx(I->Height() * (Ys > 0 ? Ys : 25.4 / 96) * PPMM);
-          const String Name = QStringLiteral("%1_image%2.png").arg(Base).arg(NextImage++);
+          // A name no file in the folder has: another document's picture or
+          // the user's file is never replaced nor shared.
+          const String Name = CreateFreeFile(Dir, QStringLiteral("%1_image%2").arg(Base).arg(NextImage++),
+                                             QStringLiteral(".png"));
           if (!I->SavePng(Dir + Name))
             throw EFCreateError(QStringLiteral("Cannot create file \"%1\".").arg(Dir + Name));
           Out << QStringLiteral("<img style=\"position:absolute;left:%1px;top:%2px;width:%3px;height:%4px\" "
                                 "src=\"%5\" alt=\"\"/>")
                    .arg(L).arg(Off + T).arg(W).arg(H)
-                   .arg(QrxdHtml(URLEncodeSegment(Name)));
+                   .arg(XmlAttr(URLEncodeSegment(Name)));
         }
       }
     }

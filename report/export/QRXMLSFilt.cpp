@@ -11,6 +11,7 @@
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
+#include "platform/rtl/XmlDoc.h"
 
 
 #include <algorithm>
@@ -20,12 +21,6 @@ namespace {
 
 constexpr Extended QrxScreenPpi = 96.0;
 constexpr int QrxHexLine = 4096;   // hex digits per content line
-
-bool QrxAllowedChar(char32_t C)
-{
-  return C == 0x9 || C == 0xA || C == 0xD || (C >= 0x20 && C <= 0xD7FF) || (C >= 0xE000 && C <= 0xFFFD) ||
-         (C >= 0x10000 && C <= 0x10FFFF);
-}
 
 String QrxColor(TColor C)
 {
@@ -167,30 +162,6 @@ String QRXNumber(Extended V, int Decimals, int Width)
   return Width > S.size() ? S.rightJustified(Width, QChar(' ')) : S;
 }
 
-String QRXEscape(const String& S, bool Attribute)
-{
-  String R;
-  R.reserve(S.size() + 16);
-  for (char32_t C : S.toUcs4()) {
-    switch (C) {
-    case '&': R += QStringLiteral("&amp;"); continue;
-    case '<': R += QStringLiteral("&lt;"); continue;
-    case '>': R += QStringLiteral("&gt;"); continue;
-    case '\'': R += QStringLiteral("&apos;"); continue;
-    case '"': R += QStringLiteral("&quot;"); continue;
-    default: break;
-    }
-    if (!QrxAllowedChar(C))
-      continue;
-    if (Attribute && (C == 0x9 || C == 0xA || C == 0xD)) {
-      R += QStringLiteral("&#%1;").arg(uint(C));
-      continue;
-    }
-    R += QString::fromUcs4(&C, 1);
-  }
-  return R;
-}
-
 // ---------------------------------------------------------------------------
 
 TQRXAbstractExportFilter::~TQRXAbstractExportFilter() = default;
@@ -260,7 +231,7 @@ void TQRXDocumentFilter::LoadDTD(TStringList& dlist) const
 {
   dlist.Add(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
   const String Sheet = FXLStyleURL.trimmed().isEmpty() ? QStringLiteral("QXDStylesheet.xsl") : FXLStyleURL.trimmed();
-  dlist.Add(QStringLiteral("<?xml-stylesheet type=\"text/xsl\" href=\"%1\"?>").arg(QRXEscape(Sheet, true)));
+  dlist.Add(QStringLiteral("<?xml-stylesheet type=\"text/xsl\" href=\"%1\"?>").arg(XmlAttr(Sheet)));
   for (const char* L : QrxDTD)
     dlist.Add(QString::fromLatin1(L));
 }
@@ -275,7 +246,7 @@ void TQRXDocumentFilter::HeaderLines(Extended WidthMM, Extended HeightMM)
     {"Date", &FDocDate},    {"Copyright", &FCopyright}, {"Orientation", &FOrientation},
   };
   for (const auto& [Tag, Value] : Fields)
-    finalDoc->Add(QStringLiteral("   <%1>%2</%1>").arg(QString::fromLatin1(Tag), QRXEscape(*Value)));
+    finalDoc->Add(QStringLiteral("   <%1>%2</%1>").arg(QString::fromLatin1(Tag), XmlText(*Value)));
   finalDoc->Add(QStringLiteral("</Header>\r\n"));
 }
 
@@ -423,16 +394,16 @@ void TQRXDocumentFilter::TextOut(Extended X, Extended Y, TFont* Font, TColor /*B
   AddLine(QStringLiteral("<Item Type=\"Text\" LY=\"0\" Font=\"%1\" X=\"%2\" Y=\"%3\" Height=\"%4\" Color=\"%5\" "
                          "FR=\"%6\" FW=\"%7\" Dec=\"%8\" CID=\"%9\" DBR=\"%10\" HA=\"%11\" VA=\"%12\" OX=\"%13\" "
                          "OY=\"%14\" IW=\"%15\" IH=\"%16\"%17>")
-            .arg(QRXEscape(Font->Name(), true), QRXNumber(XX, 2), QRXNumber(YY, 2))
+            .arg(XmlAttr(Font->Name()), QRXNumber(XX, 2), QRXNumber(YY, 2))
             .arg(Font->Size())
             .arg(QrxColor(Font->Color()))
             .arg(Font->Orientation(), 3)
             .arg(St.Contains(fsBold) ? QStringLiteral("Bold") : QStringLiteral("normal"), Dec,
-                 QRXEscape(FControlName, true))
+                 XmlAttr(FControlName))
             .arg(DetailRecord())
             .arg(HA, VA, QRXNumber(FControlLeft, 2), QRXNumber(FControlTop, 2), QRXNumber(FControlWidth, 2),
                  QRXNumber(FControlHeight, 2), FUnseen ? QStringLiteral(" Op=\"0\"") : String()));
-  AddLine(QRXEscape(Text));
+  AddLine(XmlText(Text));
   AddLine(QStringLiteral("</Item>"));
   if (const auto* R = dynamic_cast<TQRReport*>(Owner()); R && R->DataSet() && R->DataSet()->Active())
     FLastRecordNum = R->DataSet()->RecNo();
@@ -470,7 +441,7 @@ void TQRXDocumentFilter::AcceptGraphic(Extended Xoff, Extended Yoff, TControl* G
               .arg(SP)
               .arg(QRXNumber(std::max<Extended>(0.5, S->Width() * Px), 2),
                    QRXNumber(std::max<Extended>(0.5, S->Height() * Px), 2), QrxColor(S->Pen()->Color()),
-                   QrxColor(S->Brush()->Color()), FT, QRXEscape(S->Name(), true))
+                   QrxColor(S->Brush()->Color()), FT, XmlAttr(S->Name()))
               .arg(DetailRecord()));
     AddLine(QStringLiteral("</Item>"));
     return;
@@ -493,9 +464,9 @@ void TQRXDocumentFilter::AcceptGraphic(Extended Xoff, Extended Yoff, TControl* G
                         .arg(Picture->Height())
                         .arg(QRXNumber(Px, 3, 6), QRXNumber(Px, 3, 6), Cmp);
   if (ByRef) {
-    AddLine(Head + QStringLiteral(" ImageFile=\"%1\">").arg(QRXEscape(URL, true)));
+    AddLine(Head + QStringLiteral(" ImageFile=\"%1\">").arg(XmlAttr(URL)));
   } else {
-    AddLine(Head + QStringLiteral(" CID=\"%1\" DBR=\"%2\">").arg(QRXEscape(GControl->Name(), true)).arg(DetailRecord()));
+    AddLine(Head + QStringLiteral(" CID=\"%1\" DBR=\"%2\">").arg(XmlAttr(GControl->Name())).arg(DetailRecord()));
     if (FDoImages) {
       QByteArray Bytes = Picture->SaveToBytes();
       if (FCompressImages)
@@ -517,7 +488,7 @@ void TQRXDocumentFilter::AcceptBand(TControl* aBand, Extended Xoff, Extended Yof
             .arg(QRXNumber(Xoff, 2), QRXNumber(Yoff, 2))
             .arg(aBand->Width())
             .arg(aBand->Height() + Integer(std::lround(Expanded)))
-            .arg(QRXEscape(aBand->Name(), true))
+            .arg(XmlAttr(aBand->Name()))
             .arg(DetailRecord()));
 }
 
@@ -527,7 +498,7 @@ void TQRXDocumentFilter::AcceptVector(const TStringList& comms)
   for (Integer I = 0; I < comms.Count(); ++I)
     C << comms.Strings(I);
   AddLine(QStringLiteral("<Item Type=\"Vector\">"));
-  AddLine(QChar(' ') + QRXEscape(C.join(QChar('!'))));
+  AddLine(QChar(' ') + XmlText(C.join(QChar('!'))));
   AddLine(QStringLiteral("</Item>"));
 }
 

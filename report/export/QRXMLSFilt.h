@@ -127,9 +127,6 @@ private:
   bool FUnseen = false;
 };
 
-// The XML of a text: markup characters escaped, characters XML does not
-// allow left out; in an attribute, line breaks and tabs kept as references.
-String QRXEscape(const String& S, bool Attribute = false);
 // A number in the document's form: "." and Decimals places, padded to Width.
 String QRXNumber(Extended V, int Decimals, int Width = 0);
 

@@ -433,6 +433,40 @@ TEST_F(DataDriverPg, ProviderDataSetDriverReadsAndWritesBack)
   EXPECT_EQ(ServerRows(), (std::vector<Row>{R3("1", "Болт-2", "1.50"), R3("3", "Шайба-2", "0.10")}));
 }
 
+// A unique index declared for a table fed by the driver is made when it
+// opens: a duplicate name is refused and never reaches the server.
+TEST_F(DataDriverPg, UniqueIndexOfTheDefinitionsHoldsOverTheDriver)
+{
+  mttest::TPgSQLDataDriver Driver(nullptr, &Db);
+  Driver.SetSelectSQL(QStringLiteral("select id, name, price from mt_drv_items order by id"));
+  WriteItems(Driver);
+  TMemTableEh Table(nullptr);
+  Table.IndexDefs()->Add(QStringLiteral("ByName"), QStringLiteral("name"), {ixUnique});
+  Table.SetDataDriver(&Driver);
+  Table.SetFetchAllOnOpen(true);
+  Table.Open();
+  ASSERT_EQ(Table.RecordCount(), 4);
+  auto Add = [&](int Id, const QString& Name) {
+    Table.Append();
+    Table.FieldByName(QStringLiteral("id"))->SetAsInteger(Id);
+    Table.FieldByName(QStringLiteral("name"))->SetAsString(Name);
+    Table.FieldByName(QStringLiteral("price"))->SetAsFloat(1);
+    Table.Post();
+  };
+  EXPECT_THROW(Add(7, QStringLiteral("Гайка")), EDatabaseError);
+  Table.Cancel();
+  ASSERT_TRUE(Table.Locate(QStringLiteral("id"), 1, TLocateOptions()));
+  Table.Edit();
+  Table.FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("Винт"));
+  EXPECT_THROW(Table.Post(), EDatabaseError);
+  Table.Cancel();
+  Add(8, QStringLiteral("Дюбель"));
+  EXPECT_EQ(Other.Rows("select name from mt_drv_items where name in ('Гайка', 'Винт')").size(), 2u);
+  EXPECT_EQ(Other.Rows("select id from mt_drv_items where id = 7").size(), 0u);
+  EXPECT_EQ(Other.Rows("select id from mt_drv_items where id = 8").size(), 1u);
+  Table.Close();
+}
+
 // A memory table fed by the PostgreSQL driver: edits through the dataset,
 // cached and applied together, or each one at once.
 TEST_F(DataDriverPg, MemTableEditsReachTheServerThroughItsDriver)

@@ -137,6 +137,47 @@ TEST(MemTableForm, DefinitionsInADescriptionMakeTheStructure)
   EXPECT_FALSE(WriteComponentToText(&Plain).contains(S("FieldDefs"))) << WriteComponentToText(&Plain).toStdString();
 }
 
+// A unique index declared in the definitions holds however the table was
+// opened: made by CreateDataSet, or read back active from its description.
+TEST(MemTableForm, UniqueIndexOfTheDefinitionsHoldsAfterReadingBack)
+{
+  RegisterMemTableClasses();
+  TMemTableEh T(nullptr);
+  T.SetName(S("Parts"));
+  T.FieldDefs()->Add(S("id"), ftInteger);
+  T.FieldDefs()->Add(S("name"), ftWideString, 20);
+  T.IndexDefs()->Add(S("ByName"), S("name"), {ixUnique});
+  T.SetStoreDefs(true);
+  T.CreateDataSet();
+  auto Add = [](TMemTableEh* M, int Id, const char* Name) {
+    M->Append();
+    M->FieldByName(S("id"))->SetAsInteger(Id);
+    M->FieldByName(S("name"))->SetAsString(S(Name));
+    M->Post();
+  };
+  Add(&T, 1, "Болт");
+  Add(&T, 2, "Гайка");
+  EXPECT_THROW(Add(&T, 3, "Болт"), EDatabaseError);
+  T.Cancel();
+
+  const QString Written = WriteComponentToText(&T);
+  std::unique_ptr<TComponent> Again(ReadComponentFromText(Written, nullptr));
+  auto* U = dynamic_cast<TMemTableEh*>(Again.get());
+  ASSERT_NE(U, nullptr);
+  ASSERT_TRUE(U->Active()) << Written.toStdString();
+  EXPECT_EQ(U->RecordCount(), 2);
+  EXPECT_THROW(Add(U, 3, "Болт"), EDatabaseError);
+  U->Cancel();
+  EXPECT_EQ(U->RecordCount(), 2);
+  // Closed and opened again, the index is made again.
+  U->Close();
+  U->Open();
+  EXPECT_THROW(Add(U, 4, "Гайка"), EDatabaseError);
+  U->Cancel();
+  Add(U, 5, "Шайба");
+  EXPECT_EQ(U->RecordCount(), 3);
+}
+
 // A table without a driver carries its structure and records in the form
 // description, and reading the description back gives them to its own
 // storage.

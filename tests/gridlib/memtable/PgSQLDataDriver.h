@@ -64,7 +64,7 @@ private:
   TParams FParams;
 };
 
-class TPgSQLDataDriver : public TCustomSQLDataDriverEh, public IConnectionProviderEh {
+class TPgSQLDataDriver : public TCustomSQLDataDriverEh, public IConnectionProviderEh, public ITableFieldsSourceEh {
 public:
   TPgSQLDataDriver(TComponent* AOwner, TADOConnection* AConnection)
     : TCustomSQLDataDriverEh(AOwner), FConnection(AConnection)
@@ -74,6 +74,7 @@ public:
   }
 
   IConnectionProviderEh* GetConnectionProvider() override { return this; }
+  ITableFieldsSourceEh* GetTableFieldsSource() override { return this; }
   Integer Executed() const { return FExecuted; }
 
   Integer ExecuteCommand(TCustomSQLDataDriverEh* SQLDataDriver, TCustomSQLCommandEh* Command, bool& Processed,

@@ -99,7 +99,7 @@ TEST_F(DBGridEhXMLSpreadsheetExpTest, SpreadsheetReadsValuesAndTexts)
                               "Номер|Наименование|Цена|Дата|Примечание",
                               "1|Болт М6|1234.5|3/1/2026|",
                               "2|первая строка\nвторая\tс табуляцией|0.1|3/2/2026|",
-                              "3|" + MarkupText.toStdString() + "|-2.25||звонок и конец",
+                              "3|" + MarkupText.toStdString() + "|-2.25||звонок\uFFFD и\uFFFD конец",
                               "4||5|01.12.1899|a;b",
                               "Итого||1237.35||",
                             }));

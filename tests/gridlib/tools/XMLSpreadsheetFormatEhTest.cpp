@@ -101,9 +101,9 @@ TEST(XMLSpreadsheetFormatEh, CellTextIsAlwaysValidXml)
   const Case Cases[] = {
     {u"a<b&c"sv, u"a&lt;b&amp;c"sv},
     {u"x>y \"q\" 'a'"sv, u"x&gt;y \"q\" 'a'"sv},
-    {u"one\r\ntwo\nthree\rfour"sv, u"one&#10;two&#10;three&#10;four"sv},
+    {u"one\r\ntwo\nthree\rfour"sv, u"one\ntwo\nthree\nfour"sv},
     {u"tab\there"sv, u"tab\there"sv},
-    {u"bell\u0007nul\u0000esc\u001b"sv, u"bellnulesc"sv},
+    {u"bell\u0007nul\u0000esc\u001b"sv, u"bell\uFFFDnul\uFFFDesc\uFFFD"sv},
     {u"Ёлка Ж"sv, u"Ёлка Ж"sv},
     {u"lone \xD800 high, lone \xDC00 low"sv, u"lone \xFFFD high, lone \xFFFD low"sv},
     {u"pair \xD83D\xDE00 ok"sv, u"pair \xD83D\xDE00 ok"sv},

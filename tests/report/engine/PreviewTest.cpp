@@ -270,6 +270,12 @@ public:
   explicit TPreviewHostForm(TComponent* AOwner) : TForm(AOwner, 0) {}
   void PreviewPageAvailable(TObject* Sender, Integer PageNum) { Pages.emplace_back(Sender, PageNum); }
   void PreviewProgress(TObject* Sender, Integer Progress) { Progresses.emplace_back(Sender, Progress); }
+  void PreviewHyperlink(TObject* Sender, TQRHyperlinkEventType EventType, const String& Link, bool& Handled)
+  {
+    Links.emplace_back(Sender, Link);
+    Handled = EventType == heGoto;
+  }
+  std::vector<std::pair<TObject*, String>> Links;
   std::vector<std::pair<TObject*, Integer>> Pages;
   std::vector<std::pair<TObject*, Integer>> Progresses;
 };
@@ -284,7 +290,8 @@ TEST_F(PreviewTest, StoredPreviewControlCallsItsForm)
   RegisterQRReportClasses();
   RegisterClassInfo<TPreviewHostForm, TForm>("TPreviewHostForm")
       .Handler("PreviewPageAvailable", &TPreviewHostForm::PreviewPageAvailable)
-      .Handler("PreviewProgress", &TPreviewHostForm::PreviewProgress);
+      .Handler("PreviewProgress", &TPreviewHostForm::PreviewProgress)
+      .Handler("PreviewHyperlink", &TPreviewHostForm::PreviewHyperlink);
   const String Text = QStringLiteral(
     "object PreviewHostForm: TPreviewHostForm\n"
     "  Width = 700\n"
@@ -297,6 +304,7 @@ TEST_F(PreviewTest, StoredPreviewControlCallsItsForm)
     "    Zoom = 150\n"
     "    OnPageAvailable = PreviewPageAvailable\n"
     "    OnProgressUpdate = PreviewProgress\n"
+    "    OnHyperlink = PreviewHyperlink\n"
     "  end\n"
     "end\n");
   TPreviewHostForm Host(nullptr);
@@ -304,6 +312,12 @@ TEST_F(PreviewTest, StoredPreviewControlCallsItsForm)
   auto* P = dynamic_cast<TQRPreview*>(Host.FindComponent(QStringLiteral("Preview1")));
   ASSERT_NE(P, nullptr);
   EXPECT_EQ(P->Zoom(), 150);
+  // The link event is kept by the page image; the engine itself never calls it.
+  ASSERT_TRUE(bool(P->PreviewImage()->OnHyperlink));
+  bool Handled = false;
+  P->OnHyperlink()(P, heGoto, QStringLiteral("#p2"), Handled);
+  EXPECT_TRUE(Handled);
+  EXPECT_EQ(Host.Links, (std::vector<std::pair<TObject*, String>>{{P, QStringLiteral("#p2")}}));
   Host.Show();
 
   TQRPrinter Job(nullptr);
@@ -322,7 +336,8 @@ TEST_F(PreviewTest, StoredPreviewControlCallsItsForm)
   P->SetQRPrinter(nullptr);
 
   const String Back = WriteComponentToText(&Host);
-  for (const char* Line : {"Zoom = 150", "OnPageAvailable = PreviewPageAvailable", "OnProgressUpdate = PreviewProgress"})
+  for (const char* Line : {"Zoom = 150", "OnPageAvailable = PreviewPageAvailable", "OnProgressUpdate = PreviewProgress",
+                           "OnHyperlink = PreviewHyperlink"})
     EXPECT_TRUE(Back.contains(QString::fromLatin1(Line))) << Line << "\n" << Back.toStdString();
 }
 

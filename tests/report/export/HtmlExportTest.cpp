@@ -3,7 +3,10 @@
 // xmllint: where the texts stand against the preview's own pages, the page
 // files and their links, pictures, links of HTML labels and escaping.
 #include "report/export/QRExportFilters.h"
+#include "report/export/QRWebControls.h"
 #include "report/export/QRWebFilt.h"
+#include "report/export/QRXDocument.h"
+#include "report/export/QRXMLSFilt.h"
 
 #include "report/engine/QRCtrls.h"
 #include "report/engine/QRGrCtrls.h"
@@ -21,13 +24,16 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -930,4 +936,214 @@ TEST(HtmlExport, RichTextWordsAreInThePage)
   EXPECT_TRUE(Words.contains(QStringLiteral("Примечание rich note"))) << Words.toStdString();
   EXPECT_TRUE(Words.contains(QStringLiteral("second line"))) << Words.toStdString();
   EXPECT_EQ(Pages[0].toObject()[QStringLiteral("images")].toArray().size(), 1);
+}
+
+namespace {
+
+// Every file of a folder (and of the folders in it) by its path, with its bytes.
+QMap<String, QByteArray> FolderFiles(const String& Folder)
+{
+  QMap<String, QByteArray> Files;
+  QDirIterator It(Folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (It.hasNext()) {
+    const String F = It.next();
+    Files.insert(QDir(Folder).relativeFilePath(F), FileBytes(F));
+  }
+  return Files;
+}
+
+// One export that writes files beside the one named: how its report is made
+// (its pictures in Colour) and how it is run into Folder under Name; it
+// gives the pages to open.
+struct TMultiFileCase {
+  const char* Name;
+  std::function<void(THtmlRig& Rig, TColor Colour)> Make;
+  std::function<QStringList(THtmlRig& Rig, const String& Folder, const String& Name)> Run;
+};
+
+std::vector<TMultiFileCase> MultiFileCases()
+{
+  auto Pictures = [](THtmlRig& Rig, TColor Colour) {
+    Rig.SheetFields();
+    HtmlPicture(Rig, 0, Colour, "Logo");
+    HtmlPicture(Rig, 25, Colour, nullptr);
+  };
+  auto RunFilter = [](THtmlRig& Rig, const String& File, bool Multi, bool Web) {
+    TQRGHTMLDocumentFilter Filter(File);
+    TQRGHTMLDocumentFilter::SetMultiPage(Multi);
+    TQRGHTMLDocumentFilter::SetPageLinks(Multi);
+    TQRGHTMLDocumentFilter::SetFirstLastLinks(Multi);
+    if (Web)
+      Rig.Report->ExportWebForm(&Filter);
+    else
+      Rig.Report->ExportToFilter(&Filter);
+    TQRGHTMLDocumentFilter::SetMultiPage(false);
+    TQRGHTMLDocumentFilter::SetPageLinks(false);
+    TQRGHTMLDocumentFilter::SetFirstLastLinks(false);
+    return Multi ? Filter.WrittenFiles() : QStringList{File};
+  };
+  std::vector<TMultiFileCase> Cases;
+  Cases.push_back({"report, a file per page, with pictures", Pictures,
+                   [=](THtmlRig& Rig, const String& Folder, const String& Name) {
+                     return RunFilter(Rig, QDir(Folder).filePath(Name), true, false);
+                   }});
+  Cases.push_back({"report in one file, with pictures", Pictures,
+                   [=](THtmlRig& Rig, const String& Folder, const String& Name) {
+                     return RunFilter(Rig, QDir(Folder).filePath(Name), false, false);
+                   }});
+  // The finder brings the highlighter script beside the page.
+  Cases.push_back({"web form with a finder",
+                   [=](THtmlRig& Rig, TColor Colour) {
+                     Pictures(Rig, Colour);
+                     auto Put = [&](auto* C, const char* Name, Extended L) {
+                       C->SetName(QString::fromLatin1(Name));
+                       C->SetParent(Rig.Title);
+                       C->Size()->SetLeft(L);
+                       C->Size()->SetTop(2);
+                       C->Size()->SetWidth(20);
+                       C->Size()->SetHeight(7);
+                       return C;
+                     };
+                     Put(new TQRWebLabel(Rig.Form.get()), "FindLbl", 60);
+                     Put(new TQRWebInput(Rig.Form.get()), "FindIn", 85);
+                     Put(new TQRWebButton(Rig.Form.get()), "FindBtn", 110);
+                     auto* F = Put(new TQRWebFinder(Rig.Form.get()), "Finder", 135);
+                     F->SetSearchButton(QStringLiteral("FindBtn"));
+                     F->SetSearchInput(QStringLiteral("FindIn"));
+                     F->SetSearchLabel(QStringLiteral("FindLbl"));
+                   },
+                   [=](THtmlRig& Rig, const String& Folder, const String& Name) {
+                     return RunFilter(Rig, QDir(Folder).filePath(Name), false, true);
+                   }});
+  Cases.push_back({"web form, a file per page, with a finder", Cases.back().Make,
+                   [=](THtmlRig& Rig, const String& Folder, const String& Name) {
+                     return RunFilter(Rig, QDir(Folder).filePath(Name), true, true);
+                   }});
+  // The report's XML document written as HTML, its pictures beside.
+  Cases.push_back({"XML document as HTML", Pictures,
+                   [](THtmlRig& Rig, const String& Folder, const String& Name) {
+                     const String Qrx = Rig.Dir.filePath(QStringLiteral("qrx/") + Name + QStringLiteral(".qrx"));
+                     QDir().mkpath(QFileInfo(Qrx).absolutePath());
+                     {
+                       TQRXDocumentFilter Filter(Qrx);
+                       Rig.Report->ExportToFilter(&Filter);
+                     }
+                     TQRXDocument Doc(nullptr);
+                     EXPECT_TRUE(Doc.LoadFromFile(Qrx)) << Doc.LoadError().toStdString();
+                     const String Html = QDir(Folder).filePath(Name);
+                     Doc.SaveAsHTMLFile(Html);
+                     return QStringList{Html};
+                   }});
+  return Cases;
+}
+
+} // namespace
+
+// Every export that writes files beside the one named (pages, pictures,
+// scripts), run twice into one folder under two names of one stem, over a
+// foreign file of every name it writes: no file it did not write changes,
+// and in the browser each page shows its own pictures and its links lead to
+// its own pages.
+TEST(HtmlExport, ExportsOfSeveralFilesReplaceNoFileTheyDidNotWrite)
+{
+  RegisterQRWebControls();
+  const String Names[] = {QStringLiteral("m.htm"), QStringLiteral("m.html")};
+  const TColor Colours[] = {clRed, clBlue};
+  for (const TMultiFileCase& C : MultiFileCases()) {
+    SCOPED_TRACE(C.Name);
+    // The names each export writes, learned in folders of their own.
+    QStringList Written;
+    for (const String& Name : Names) {
+      THtmlRig Clean(80);
+      C.Make(Clean, clRed);
+      const String Folder = Clean.Dir.filePath(QStringLiteral("out"));
+      QDir().mkpath(Folder);
+      C.Run(Clean, Folder, Name);
+      for (const String& F : FolderFiles(Folder).keys())
+        if (F != Name && !Written.contains(F))
+          Written << F;
+    }
+    ASSERT_FALSE(Written.isEmpty());
+
+    THtmlRig Rig(80);
+    const String Folder = Rig.Dir.filePath(QStringLiteral("out"));
+    QDir().mkpath(Folder);
+    for (const String& F : Written) {
+      QFile Foreign(QDir(Folder).filePath(F));
+      ASSERT_TRUE(Foreign.open(QIODevice::WriteOnly));
+      Foreign.write("foreign file " + F.toUtf8() + "\n");
+    }
+    const QMap<String, QByteArray> Foreign = FolderFiles(Folder);
+
+    std::vector<QStringList> Pages;
+    std::vector<QSet<String>> Own;
+    QMap<String, QByteArray> Before = Foreign;
+    for (int E = 0; E < 2; ++E) {
+      THtmlRig Export(80);
+      C.Make(Export, Colours[E]);
+      Export.Caption->SetCaption(QStringLiteral("Отчёт %1").arg(E + 1));
+      Pages.push_back(C.Run(Export, Folder, Names[E]));
+      const QMap<String, QByteArray> After = FolderFiles(Folder);
+      for (auto It = Before.cbegin(); It != Before.cend(); ++It)
+        if (It.key() != Names[E]) {
+          EXPECT_TRUE(After.value(It.key()) == It.value()) << It.key().toStdString() << " replaced by " << E + 1;
+        }
+      QSet<String> Made;
+      for (auto It = After.cbegin(); It != After.cend(); ++It)
+        if (!Before.contains(It.key()) || It.key() == Names[E])
+          Made.insert(QDir(Folder).filePath(It.key()));
+      Own.push_back(Made);
+      Before = After;
+    }
+
+    for (int E = 0; E < 2; ++E) {
+      SCOPED_TRACE(E + 1);
+      ASSERT_FALSE(Pages[std::size_t(E)].isEmpty());
+      const QJsonArray Probed = Probe(Pages[std::size_t(E)]);
+      ASSERT_EQ(Probed.size(), Pages[std::size_t(E)].size());
+      ExpectNoErrors(Probed);
+      int Pictures = 0, Links = 0;
+      for (int P = 0; P < Probed.size(); ++P) {
+        const QJsonObject Page = Probed[P].toObject();
+        const String File = Pages[std::size_t(E)][P];
+        EXPECT_TRUE(Own[std::size_t(E)].contains(File)) << File.toStdString();
+        for (const auto& V : Page[QStringLiteral("images")].toArray()) {
+          const QJsonObject I = V.toObject();
+          const String Path = QUrl(I[QStringLiteral("url")].toString()).toLocalFile();
+          EXPECT_TRUE(Own[std::size_t(E)].contains(Path)) << "picture of another: " << Path.toStdString();
+          EXPECT_GT(I[QStringLiteral("natural")].toInt(), 0) << Path.toStdString();
+          const QImage Seen(Path);
+          ASSERT_FALSE(Seen.isNull()) << Path.toStdString();
+          EXPECT_TRUE(HtmlNear(Seen.pixel(Seen.width() / 2, Seen.height() / 2), HtmlPure(Colours[E])))
+            << Path.toStdString();
+          ++Pictures;
+        }
+        for (const auto& V : Page[QStringLiteral("links")].toArray()) {
+          const String Href = V.toObject()[QStringLiteral("href")].toString();
+          const QUrl Url(V.toObject()[QStringLiteral("url")].toString());
+          if (Href.isEmpty() || Href.startsWith(QChar('#')) || !Url.isLocalFile())
+            continue;
+          const String Path = Url.toLocalFile();
+          EXPECT_TRUE(Pages[std::size_t(E)].contains(Path)) << Href.toStdString() << " leads to " << Path.toStdString();
+          ++Links;
+        }
+        // Scripts the page loads from beside it are this export's.
+        const QRegularExpression Script(QStringLiteral("<script[^>]* src=\"([^\"]+)\""));
+        for (auto M = Script.globalMatch(FileText(File)); M.hasNext();) {
+          const String Path = QDir(Folder).filePath(QUrl::fromPercentEncoding(M.next().captured(1).toUtf8()));
+          EXPECT_TRUE(Own[std::size_t(E)].contains(Path)) << "script of another: " << Path.toStdString();
+        }
+        if (P == 0) {
+          EXPECT_TRUE(FileText(File).contains(QStringLiteral("Отчёт&nbsp;%1").arg(E + 1)) ||
+                      FileText(File).contains(QStringLiteral("Отчёт %1").arg(E + 1)))
+            << File.toStdString();
+        }
+      }
+      EXPECT_EQ(Pictures, 2);
+      if (Probed.size() > 1) {
+        EXPECT_GT(Links, 0);
+      }
+    }
+  }
+  ResetHtmlSettings();
 }

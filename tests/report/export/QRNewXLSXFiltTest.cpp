@@ -4,6 +4,9 @@
 // from the printed text, column letters, sheet names) are checked by table.
 #include "report/export/QRNewXLSXFilt.h"
 #include "report/export/QRExportFilters.h"
+#include "report/export/QRWebFilt.h"
+#include "report/export/QRXDocument.h"
+#include "report/export/QRXMLSFilt.h"
 
 #include "report/engine/QRCtrls.h"
 #include "report/engine/QRGrCtrls.h"
@@ -16,9 +19,13 @@
 #include "tests/platform/gui/GuiTestSupport.h"
 #include "tests/report/engine/MemoryRows.h"
 #include "tests/report/engine/ReportTestSupport.h"
+#include "tests/report/export/ReaderTools.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -751,4 +758,100 @@ TEST_F(XlsxExportTest, RichTextIsItsPlainTextInItsCell)
     Shown << Row.join(QLatin1Char('|'));
   ASSERT_EQ(S.size(), 1u) << Shown.join(QLatin1Char('\n')).toStdString();
   EXPECT_EQ(S[0].join(QLatin1Char('|')).toStdString(), "|Строка 1|Примечание rich note");
+}
+
+// Hostile texts in every XML-based export of one report, each read back by a
+// program no one here wrote: the spreadsheet (XLSX, LibreOffice), the XML
+// document (python3's parser), the HTML page and the XML document's HTML
+// (Chromium). Each comes back as it was, except the characters XML 1.0
+// cannot hold, which come back as U+FFFD in every one alike; the
+// spreadsheet alone carries control characters in its own form.
+TEST_F(XlsxExportTest, HostileTextsReadBackAlikeInEveryXmlExport)
+{
+  const String Texts[] = {
+    QStringLiteral("a<b&c>d"),
+    QStringLiteral("\"q\" 'a' ]]> &amp; &#65;"),
+    QStringLiteral("<script>alert(1)</script>"),
+    QStringLiteral("bell") + QChar(0x07) + QStringLiteral("vt") + QChar(0x0B) + QStringLiteral("esc") + QChar(0x1B),
+    QStringLiteral("lone") + QChar(0xD800) + QStringLiteral("x") + QChar(0xDC00) + QStringLiteral("y"),
+    QStringLiteral("non") + QChar(0xFFFE) + QChar(0xFFFF) + QStringLiteral("chars"),
+    QString::fromUtf8("pair 😀 ok"),
+    QStringLiteral("x_x0041_y"),
+    QString::fromUtf8("Ёлка № 5 — «ёж»"),
+  };
+  // What XML can carry: everything else as U+FFFD.
+  auto XmlClean = [](const String& S, bool Controls) {
+    String R;
+    for (qsizetype I = 0; I < S.size(); ++I) {
+      const QChar C = S[I];
+      if (C.isHighSurrogate() && I + 1 < S.size() && S[I + 1].isLowSurrogate()) {
+        R += C;
+        R += S[++I];
+      } else if (C.isSurrogate() || C.unicode() == 0xFFFE || C.unicode() == 0xFFFF ||
+                 (C.unicode() < 0x20 && !Controls)) {
+        R += QChar(0xFFFD);
+      } else {
+        R += C;
+      }
+    }
+    return R;
+  };
+  TRows Rows;
+  for (const String& T : Texts)
+    Rows.push_back({Variant(T)});
+  TXlsxRig R(Rows, {{"Name"}});
+  TQRDBText* F = R.Field(0, 1, "Name");
+  F->Size()->SetWidth(180);
+
+  // The spreadsheet.
+  const TSheet S = Export(R.Report, "hostile.xlsx");
+  ASSERT_EQ(S.size(), std::size(Texts));
+  for (std::size_t I = 0; I < std::size(Texts); ++I)
+    EXPECT_EQ(XlsxCell(S, int(I), 1), XmlClean(Texts[I], true)) << "xlsx row " << I;
+
+  // The XML document, read by python3's XML parser: every item text in order.
+  const String Qrx = File("hostile.qrx");
+  {
+    TQRXDocumentFilter Filter(Qrx);
+    R.Report->ExportToFilter(&Filter);
+  }
+  const TReaderRun Py = RunReader(
+    QStringLiteral("python3"),
+    {QStringLiteral("-c"),
+     QStringLiteral("import sys, json, xml.etree.ElementTree as E\n"
+                    "t = E.parse(sys.argv[1])\n"
+                    "print(json.dumps([e.text or '' for e in t.iter() if e.get('CID') == 'Name']))\n"),
+     Qrx});
+  ASSERT_EQ(Py.Exit, 0) << Py.Err.toStdString();
+  const QJsonArray Items = QJsonDocument::fromJson(Py.Out.toUtf8()).array();
+  ASSERT_EQ(Items.size(), qsizetype(std::size(Texts))) << Py.Out.toStdString();
+  for (std::size_t I = 0; I < std::size(Texts); ++I)
+    EXPECT_EQ(Items[qsizetype(I)].toString().trimmed(), XmlClean(Texts[I], false)) << "qrx item " << I;
+
+  // The HTML page and the XML document as HTML, in Chromium.
+  const String Html = File("hostile.htm");
+  {
+    TQRGHTMLDocumentFilter Filter(Html);
+    R.Report->ExportToFilter(&Filter);
+  }
+  TQRXDocument Doc(nullptr);
+  ASSERT_TRUE(Doc.LoadFromFile(Qrx)) << Doc.LoadError().toStdString();
+  const String QrxHtml = File("hostile-qrx.htm");
+  Doc.SaveAsHTMLFile(QrxHtml);
+  const TReaderRun Browser = RunReader(
+    QStringLiteral("python3"),
+    {QString::fromLocal8Bit(qgetenv("VELMORA_SOURCE_DIR")) + QStringLiteral("/tests/report/export/html_probe.py"),
+     Html, QrxHtml});
+  ASSERT_EQ(Browser.Exit, 0) << Browser.Err.toStdString();
+  const QJsonArray Pages = QJsonDocument::fromJson(Browser.Out.toUtf8()).array();
+  ASSERT_EQ(Pages.size(), 2);
+  for (int P = 0; P < 2; ++P) {
+    SCOPED_TRACE(P == 0 ? "html" : "qrx html");
+    const QJsonObject Page = Pages[P].toObject();
+    EXPECT_TRUE(Page[QStringLiteral("errors")].toArray().isEmpty())
+      << QJsonDocument(Page[QStringLiteral("errors")].toArray()).toJson().toStdString();
+    const String All = Page[QStringLiteral("body")].toString();
+    for (std::size_t I = 0; I < std::size(Texts); ++I)
+      EXPECT_TRUE(All.contains(XmlClean(Texts[I], false))) << "text " << I << ": " << All.toStdString();
+  }
 }

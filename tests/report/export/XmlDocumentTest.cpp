@@ -170,7 +170,7 @@ TEST(XmlDocument, ReportRunReadsBackAndRendersLikeItsPages)
   ASSERT_TRUE(Raw.open(QIODevice::ReadOnly));
   const QByteArray Bytes = Raw.readAll();
   EXPECT_TRUE(Bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"));
-  EXPECT_TRUE(Bytes.contains("&lt;цех&gt; &amp; &quot;склад&quot;"));
+  EXPECT_TRUE(Bytes.contains("&lt;цех&gt; &amp; \"склад\""));
   EXPECT_TRUE(GetClass(QStringLiteral("TQRXDocumentFilter")) != nullptr);
 
   TQRXDocument Doc(nullptr);
@@ -212,7 +212,7 @@ TEST(XmlDocument, ReportRunReadsBackAndRendersLikeItsPages)
 }
 
 // Texts that data can hold come back as they were; characters XML cannot
-// carry are left out, and the file stays valid.
+// carry come back as U+FFFD, and the file stays valid.
 TEST(XmlDocument, TextCasesStayWellFormed)
 {
   struct TCase {
@@ -225,7 +225,8 @@ TEST(XmlDocument, TextCasesStayWellFormed)
     {"markup", QStringLiteral("a < b && c > d"), QStringLiteral("Arial"), QStringLiteral("a < b && c > d")},
     {"quotes", QStringLiteral("\"q\" 'a'"), QStringLiteral("Arial"), QStringLiteral("\"q\" 'a'")},
     {"cyrillic", QStringLiteral("Счёт № 5 — ёжик"), QStringLiteral("Arial"), QStringLiteral("Счёт № 5 — ёжик")},
-    {"control characters", QStringLiteral("x\x01y\x0Bz\x1F!"), QStringLiteral("Arial"), QStringLiteral("xyz!")},
+    {"control characters", QStringLiteral("x\x01y\x0Bz\x1F!"), QStringLiteral("Arial"),
+     QStringLiteral("x\uFFFDy\uFFFDz\uFFFD!")},
     {"tab kept", QStringLiteral("a\tb"), QStringLiteral("Arial"), QStringLiteral("a\tb")},
     {"font name with markup", QStringLiteral("t"), QStringLiteral("A\"<&>'\x02"), QStringLiteral("t")},
     {"lone surrogate", QString(QChar(0xD800)) + QStringLiteral("ok"), QStringLiteral("Arial"), QString(QChar(0xFFFD)) + QStringLiteral("ok")},
@@ -456,7 +457,7 @@ TEST(XmlDocument, ConvertsToHtmlAndPdf)
   ASSERT_TRUE(H.open(QIODevice::ReadOnly));
   const String Text = String::fromUtf8(H.readAll());
   EXPECT_TRUE(Text.contains(QStringLiteral("<meta charset=\"utf-8\"/>")));
-  EXPECT_TRUE(Text.contains(QStringLiteral("Ведомость №3 &lt;цех&gt; &amp; &quot;склад&quot;")));
+  EXPECT_TRUE(Text.contains(QStringLiteral("Ведомость №3 &lt;цех&gt; &amp; \"склад\"")));
   EXPECT_TRUE(Text.contains(QStringLiteral("Деталь &lt;40&gt;")));
   EXPECT_TRUE(Text.contains(QStringLiteral("<ellipse")));
   const QRegularExpressionMatch Src = QRegularExpression(QStringLiteral("src=\"([^\"]+)\"")).match(Text);

@@ -7,8 +7,8 @@ them, as one JSON document on standard output.
 
 For each file: the errors the page raised (script exceptions, console
 errors, resources that failed to load), the title, the character set the
-browser decoded with, the box of every element with an id, every picture
-(source and natural size) and every link. Chromium is driven through the
+browser decoded with, the text of the body, the box of every element with
+an id, every picture (source and natural size) and every link. Chromium is driven through the
 DevTools protocol over a pipe, so nothing but the standard library is needed.
 
 With --http the files are served from their folder by a local HTTP server
@@ -51,6 +51,7 @@ PAGE_SCRIPT = r"""
       {href: a.getAttribute('href'), url: a.href, name: a.getAttribute('name'),
        text: a.textContent.replace(/\u00a0/g, ' ').trim()}, box(a))),
     bold: [...document.querySelectorAll('b')].length,
+    body: document.body ? document.body.textContent.replace(/\u00a0/g, ' ') : '',
     html: document.documentElement.outerHTML.length,
   });
 })()
