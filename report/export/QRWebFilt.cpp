@@ -21,6 +21,13 @@
 
 namespace {
 
+// A number as QString::arg writes it, for templates filled in one pass, so
+// that a "%N" inside a name or a text is never taken for a place.
+template <typename T> String QRWebArgText(T Value)
+{
+  return QStringLiteral("%1").arg(Value);
+}
+
 // Pictures are written at one fixed quality, so the same report gives the
 // same files.
 constexpr int WebJpegQuality = 90;
@@ -552,9 +559,9 @@ String TQRGHTMLDocumentFilter::NavigationBlock(Integer N, Integer PageMaxY, bool
   };
   const String Open = QStringLiteral("<div style=\"position:absolute;top:%1px;left:10mm;font-family:'%2';"
                                      "font-size:%3pt;text-decoration:none;text-align:left;\">")
-                        .arg(PageMaxY + 30)
-                        .arg(XmlAttr(LinkFontName()).replace(QChar('\\'), QStringLiteral("\\\\")))
-                        .arg(LinkFontSize());
+                        .arg(QRWebArgText(PageMaxY + 30),
+                             XmlAttr(LinkFontName()).replace(QChar('\\'), QStringLiteral("\\\\")),
+                             QRWebArgText(LinkFontSize()));
   const String Next = LastPage ? String() : Link(N + 1, "Next page");
   const String Previous = N > 1 ? Link(N - 1, "Previous page") + Spaces : String();
   String First, Last;
@@ -664,14 +671,9 @@ void TQRGHTMLDocumentFilter::AcceptPictureText(const TExportInfoRec& Info)
     Lines << QRHTMLText(Line);
   AddLine(QStringLiteral("<DIV ID=\"%7\" name=\"%1\" style=\"position:absolute;left:%2px;top:%3px;width:%4px;"
                          "color:transparent;white-space:pre-wrap;font-family:'%5';font-size:%6pt\">%8</div>")
-            .arg(XmlAttr(CurrentBandName()))
-            .arg(X)
-            .arg(Y)
-            .arg(std::max<Integer>(1, W))
-            .arg(XmlAttr(Info.Font->Name()).remove(QChar('\'')))
-            .arg(Info.Font->Size())
-            .arg(XmlAttr(UniqueId(Info.ControlName)))
-            .arg(Lines.join(QStringLiteral("<br>"))));
+            .arg(XmlAttr(CurrentBandName()), QRWebArgText(X), QRWebArgText(Y), QRWebArgText(std::max<Integer>(1, W)),
+                 XmlAttr(Info.Font->Name()).remove(QChar('\'')), QRWebArgText(Info.Font->Size()),
+                 XmlAttr(UniqueId(Info.ControlName)), Lines.join(QStringLiteral("<br>"))));
 }
 
 void TQRGHTMLDocumentFilter::TextOut(Extended X, Extended Y, TFont* Font, TColor /*BGColor*/, TAlignment Alignment,
@@ -742,10 +744,9 @@ void TQRGHTMLDocumentFilter::TextOut(Extended X, Extended Y, TFont* Font, TColor
                 QStringLiteral("\" ") + Events +
                 QStringLiteral(" style=\"cursor:default;white-space:nowrap;position:absolute;top:%1px;left:%2px;"
                                "font-family:'%3';font-size:%4pt;")
-                  .arg(Top)
-                  .arg(PX)
-                  .arg(XmlAttr(Font->Name().trimmed()).replace(QChar('\\'), QStringLiteral("\\\\")))
-                  .arg(Font->Size());
+                  .arg(QRWebArgText(Top), QRWebArgText(PX),
+                       XmlAttr(Font->Name().trimmed()).replace(QChar('\\'), QStringLiteral("\\\\")),
+                       QRWebArgText(Font->Size()));
   ++FNextTextNum;
   if (St.Contains(fsItalic))
     Head += QStringLiteral("font-style:italic;");
@@ -767,24 +768,14 @@ void TQRGHTMLDocumentFilter::Rule(Integer X, Integer Y, Integer P, Integer W, co
 {
   AddLine(QStringLiteral("<DIV name=\"%1\" style=\"position:absolute;left:%2px;top:%3px;height:%4px;\">"
                          "<hr width=\"%5\" size=\"%4\" color=\"%6\"></div>")
-            .arg(XmlAttr(CurrentBandName()))
-            .arg(X)
-            .arg(Y)
-            .arg(P)
-            .arg(W)
-            .arg(Colour));
+            .arg(XmlAttr(CurrentBandName()), QRWebArgText(X), QRWebArgText(Y), QRWebArgText(P), QRWebArgText(W), Colour));
 }
 
 void TQRGHTMLDocumentFilter::Block(Integer X, Integer Y, Integer H, Integer W, const String& Colour)
 {
   AddLine(QStringLiteral("<DIV name=\"%1\" style=\"position:absolute;left:%2px;top:%3px;height:%4px;width:%5px; "
                          "background-color: %6\"></div>")
-            .arg(XmlAttr(CurrentBandName()))
-            .arg(X)
-            .arg(Y)
-            .arg(H)
-            .arg(W)
-            .arg(Colour));
+            .arg(XmlAttr(CurrentBandName()), QRWebArgText(X), QRWebArgText(Y), QRWebArgText(H), QRWebArgText(W), Colour));
 }
 
 void TQRGHTMLDocumentFilter::CssShape(Integer Kind, Integer X, Integer Y, Integer W, Integer H, TPen* Pen,

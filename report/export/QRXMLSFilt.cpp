@@ -391,18 +391,21 @@ void TQRXDocumentFilter::TextOut(Extended X, Extended Y, TFont* Font, TColor /*B
   const String Dec = (St.Contains(fsItalic) ? QStringLiteral("Italic") : QStringLiteral("none")) + QChar(' ') +
                      (St.Contains(fsUnderline) ? QStringLiteral("Underline") : QStringLiteral("none")) + QChar(' ') +
                      (St.Contains(fsStrikeOut) ? QStringLiteral("Strike") : String());
-  AddLine(QStringLiteral("<Item Type=\"Text\" LY=\"0\" Font=\"%1\" X=\"%2\" Y=\"%3\" Height=\"%4\" Color=\"%5\" "
-                         "FR=\"%6\" FW=\"%7\" Dec=\"%8\" CID=\"%9\" DBR=\"%10\" HA=\"%11\" VA=\"%12\" OX=\"%13\" "
-                         "OY=\"%14\" IW=\"%15\" IH=\"%16\"%17>")
-            .arg(XmlAttr(Font->Name()), QRXNumber(XX, 2), QRXNumber(YY, 2))
-            .arg(Font->Size())
-            .arg(QrxColor(Font->Color()))
-            .arg(Font->Orientation(), 3)
-            .arg(St.Contains(fsBold) ? QStringLiteral("Bold") : QStringLiteral("normal"), Dec,
-                 XmlAttr(FControlName))
-            .arg(DetailRecord())
-            .arg(HA, VA, QRXNumber(FControlLeft, 2), QRXNumber(FControlTop, 2), QRXNumber(FControlWidth, 2),
-                 QRXNumber(FControlHeight, 2), FUnseen ? QStringLiteral(" Op=\"0\"") : String()));
+  // Each value is placed once: a "%N" inside a font or control name is text.
+  const auto Q = [](const String& Name, const String& Value) {
+    return QChar(' ') + Name + QStringLiteral("=\"") + Value + QChar('"');
+  };
+  const auto N = [](auto Value) { return QStringLiteral("%1").arg(Value); };
+  AddLine(QStringLiteral("<Item Type=\"Text\" LY=\"0\"") + Q(QStringLiteral("Font"), XmlAttr(Font->Name())) +
+          Q(QStringLiteral("X"), QRXNumber(XX, 2)) + Q(QStringLiteral("Y"), QRXNumber(YY, 2)) +
+          Q(QStringLiteral("Height"), N(Font->Size())) + Q(QStringLiteral("Color"), QrxColor(Font->Color())) +
+          Q(QStringLiteral("FR"), QStringLiteral("%1").arg(Font->Orientation(), 3)) +
+          Q(QStringLiteral("FW"), St.Contains(fsBold) ? QStringLiteral("Bold") : QStringLiteral("normal")) +
+          Q(QStringLiteral("Dec"), Dec) + Q(QStringLiteral("CID"), XmlAttr(FControlName)) +
+          Q(QStringLiteral("DBR"), N(DetailRecord())) + Q(QStringLiteral("HA"), HA) + Q(QStringLiteral("VA"), VA) +
+          Q(QStringLiteral("OX"), QRXNumber(FControlLeft, 2)) + Q(QStringLiteral("OY"), QRXNumber(FControlTop, 2)) +
+          Q(QStringLiteral("IW"), QRXNumber(FControlWidth, 2)) + Q(QStringLiteral("IH"), QRXNumber(FControlHeight, 2)) +
+          (FUnseen ? QStringLiteral(" Op=\"0\"") : String()) + QChar('>'));
   AddLine(XmlText(Text));
   AddLine(QStringLiteral("</Item>"));
   if (const auto* R = dynamic_cast<TQRReport*>(Owner()); R && R->DataSet() && R->DataSet()->Active())

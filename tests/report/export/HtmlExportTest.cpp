@@ -774,6 +774,24 @@ TEST(HtmlExport, DocumentIntoTheStreamWithoutAFileName)
   EXPECT_TRUE(Filter.WrittenFiles().isEmpty());
 }
 
+// A name that holds "%1" or "%2" is text: the HTML page and the XML
+// document write it as it stands, and the values after it stay in place.
+TEST(HtmlExport, PlaceMarksInNamesStayText)
+{
+  THtmlRig Rig(2);
+  Rig.SheetFields();
+  Rig.Caption->Font()->SetName(QStringLiteral("Liberation %2 Sans"));
+  const QByteArray Page = FileBytes(Rig.Export(QStringLiteral("marks.html")));
+  EXPECT_TRUE(Page.contains("font-family:'Liberation %2 Sans'")) << Page.left(2000).toStdString();
+  EXPECT_TRUE(Page.contains("font-size:14pt")) << "the size stays in its own place";
+
+  const String Xml = Rig.Dir.filePath(QStringLiteral("marks.qrx"));
+  TQRXDocumentFilter Filter(Xml);
+  Rig.Report->ExportToFilter(&Filter);
+  const QByteArray Doc = FileBytes(Xml);
+  EXPECT_TRUE(Doc.contains("Font=\"Liberation %2 Sans\" X=\"")) << Doc.left(2000).toStdString();
+}
+
 namespace {
 
 // A filled shape or a picture of one colour on the title band.
