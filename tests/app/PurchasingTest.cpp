@@ -520,9 +520,9 @@ TEST_F(Purchasing, NumberBoxesRefuseHostileInputClearly)
   const In Inputs[] = {
     {"quote", QStringLiteral("'"), "должно быть число"},
     {"statement end", QStringLiteral("';--"), "должно быть число"},
-    {"too long", String(255, QChar(u'9')), "слишком велико"},
-    {"full-width digits", QStringLiteral("１２３"), "должно быть число"},
-    {"exponent", QStringLiteral("1e309"), "должно быть число"},
+    {"too long", String(255, QChar(u'9')), "не помещается"},
+    {"negative", QStringLiteral("\u22121"), "число не меньше 0"},
+    {"exponent", QStringLiteral("1e309"), "не помещается"},
     {"zero", QStringLiteral("0,0"), nullptr},
     {"empty", String(), nullptr},
   };
