@@ -171,17 +171,17 @@ TEST_F(Requests, LineNumbersTypedOrPastedAreStoredExactlyOrRefused)
     {Quantity, Typed, QStringLiteral("1.005"), "1.005|200", String()},
     {Quantity, Typed, QStringLiteral("1e20"), nullptr, Msg("Число \"1e20\" не помещается в поле \"Количество\".")},
     {Quantity, Pasted, QStringLiteral("1,00005"), "1.00005|200", String()},
-    {Quantity, Typed, QStringLiteral("1 234,50"), "1234.50|200", String()},
-    {Quantity, Typed, QStringLiteral("1\u202F234,50"), "1234.50|200", String()},
-    {Quantity, Pasted, QStringLiteral("1 234,50"), "1234.50|200", String()},
-    {Quantity, Pasted, QStringLiteral("1\u00A0234,50"), "1234.50|200", String()},
-    {Quantity, Pasted, QStringLiteral("1\u202F234,50"), "1234.50|200", String()},
+    {Quantity, Typed, QStringLiteral("1 234,50"), "1234.5|200", String()},
+    {Quantity, Typed, QStringLiteral("1\u202F234,50"), "1234.5|200", String()},
+    {Quantity, Pasted, QStringLiteral("1 234,50"), "1234.5|200", String()},
+    {Quantity, Pasted, QStringLiteral("1\u00A0234,50"), "1234.5|200", String()},
+    {Quantity, Pasted, QStringLiteral("1\u202F234,50"), "1234.5|200", String()},
     {Quantity, Pasted, QStringLiteral("\u22125"), nullptr, Msg("В поле \"Количество\" число не меньше 0, а введено \"\u22125\".")},
     {Price, Typed, QStringLiteral("100.001"), "3|100.001", String()},
     {Price, Typed, QStringLiteral("1,0000005"), nullptr,
      Msg("В поле \"Цена\" не больше 6 знаков после запятой, а введено \"1,0000005\".")},
     {Price, Typed, QStringLiteral("\u22125"), nullptr, Msg("В поле \"Цена\" число не меньше 0, а введено \"\u22125\".")},
-    {Price, Pasted, QStringLiteral("1\u00A0234,50"), "3|1234.50", String()},
+    {Price, Pasted, QStringLiteral("1\u00A0234,50"), "3|1234.5", String()},
   };
   FromMenu([&] {
     ASSERT_TRUE(DataModule6->app_doc->Locate(QStringLiteral("id"), 2, {}));

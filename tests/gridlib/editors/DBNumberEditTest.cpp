@@ -240,7 +240,8 @@ TEST_F(DBNumberEditTest, PasteAndLeftoverExponent)
     gui_test::Key(Price, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
     EXPECT_TRUE(Boxes.Requests.empty());
   }
-  EXPECT_EQ(Price->Text(), Grouped("2_500,75"));
+  // The paste stays as written until the box is left.
+  EXPECT_EQ(Price->Text(), QStringLiteral("2 500.75"));
   EXPECT_EQ(Price->Value().AsDouble(), 2500.75);
   Focus(Other);
   EXPECT_EQ(Posted("price"), "2500.75");

@@ -163,7 +163,8 @@ TEST_F(DBGridEhImpExpServerTest, BlankLinesAreSkippedAndARefusedRowNamesItsLine)
     const char* Refusal;   // how the message begins; nullptr: none
   };
   const TCase Cases[] = {
-    {"blank lines at the end", "1\tБолт\t1.5\r\n\r\n\r\n", {"1|Болт|1.50|<null>|<null>"}, nullptr},
+    {"blank lines at the end", "1\tБолт\t1.5\r\n2\tГайка\t2\r\n\r\n\r\n",
+     {"1|Болт|1.50|<null>|<null>", "2|Гайка|2.00|<null>|<null>"}, nullptr},
     {"a blank line between", "1\tБолт\t1.5\n\n2\tГайка\t2\n", {"1|Болт|1.50|<null>|<null>", "2|Гайка|2.00|<null>|<null>"},
      nullptr},
     {"a key twice after a blank line", "1\tБолт\t1.5\r\n\r\n2\tГайка\t2\r\n1\tВинт\t3\r\n\r\n", {},
