@@ -46,11 +46,6 @@ scripts/pgserver.sh attach "$data" $$
 # unixODBC finds ~/.odbc.ini through the account, not $HOME: name the file.
 export ODBCINI=${ODBCINI:-$HOME/.odbc.ini}
 scripts/odbcini.sh "$data/odbc.ini" "$ODBCINI"
-# The demo database's clerk and approver, unless the site has its own list.
-config=${XDG_CONFIG_HOME:-$HOME/.config}/velmora
-if [ ! -f "$config/rights.ini" ]; then
-  mkdir -p "$config"
-  printf '[Rights]\nClerks=kladov\nApprovers=master\n' > "$config/rights.ini"
-fi
+# The demo database's groups give each login its rights: no rights.ini.
 
 "$client"

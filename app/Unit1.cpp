@@ -312,13 +312,13 @@ void CheckBuildVersion()
   auto StoredDate = [&] { return Ver->FieldByName(QStringLiteral("d"))->AsInteger(); };
   auto StoredTime = [&] { return Ver->FieldByName(QStringLiteral("t"))->AsInteger(); };
   if (Ver->IsEmpty() || StampBefore(StoredDate(), StoredTime(), Form1->BuildDate, Form1->BuildTime)) {
-    if (Ver->IsEmpty())
-      Ver->Insert();
-    else
-      Ver->Edit();
-    Ver->FieldByName(QStringLiteral("d"))->SetAsInteger(Form1->BuildDate);
-    Ver->FieldByName(QStringLiteral("t"))->SetAsInteger(Form1->BuildTime);
-    Ver->Post();
+    // The server moves the stamp only forward and never past its present
+    // moment; what it holds afterwards decides.
+    ExecuteScalar(QStringLiteral("SELECT public.stamp_version(:d, :t)"),
+                  {{"d", Form1->BuildDate}, {"t", Form1->BuildTime}});
+    Ver->Close();
+    Ver->Open();
+    Ver->First();
   }
   if (StampBefore(Form1->BuildDate, Form1->BuildTime, StoredDate(), StoredTime())) {
     // Ends the program even when nobody answers the message.

@@ -198,6 +198,7 @@ TLoginRights RightsForLogin(const String& Login, const TLoginGroups& Groups)
   if (Login == QLatin1String("sys") || Groups.Approver) {
     Rights.ShiftAccept = true;
     Rights.CleanOut = true;
+    Rights.Roles = true;
   } else if (Groups.Clerk) {
     Rights.ShiftEdit = false;
     Rights.ShiftAccept = true;
@@ -427,6 +428,7 @@ void TForm23::ApplyRights(const TLoginRights& Rights)
   Form1->N11->SetEnabled(Rights.Books);
   Form1->N7->SetEnabled(Rights.Reports);
   Form1->N28->SetVisible(Rights.CleanOut);
+  Form1->N20->SetEnabled(Rights.Roles);
   // The shift log joins the program with the production module; it keeps
   // the signed-in user.
   TComponent* ShiftLog = FormObject("Form45");

@@ -57,6 +57,7 @@ struct TLoginRights {
   bool Books = true;         // "Справочники", "Табель по времени", routes from the pickers
   bool Reports = true;       // "Отчеты"
   bool CleanOut = false;     // "Очистить базу": the server lets only the approvers empty the tables
+  bool Roles = false;        // "Администрарование", the roles book: the server lets only the approvers write it
 };
 // The groups of users the login is in, as the database's group roles keep
 // them (db/rights.sql): the same groups give its rights on the server.

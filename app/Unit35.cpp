@@ -2,6 +2,7 @@
 #include "app/Unit35.h"
 
 #include "app/Project1.h"
+#include "app/Unit23.h"
 #include "app/Unit58.h"
 #include "app/Unit6.h"
 #include "gridlib/dbgrid/DBGridEh.h"
@@ -44,6 +45,8 @@ void TForm35::FormClose(TObject*, TCloseAction&) { DataModule6->role->Close(); }
 
 void TForm35::Button1Click(TObject*)
 {
+  if (!ActionAllowed(SignedInUser.Rights.Roles))
+    return;
   Form58->Edit1->Clear();
   Form58->Edit2->Clear();
   Form58->CheckBox1->SetChecked(true);
@@ -56,7 +59,7 @@ void TForm35::Button1Click(TObject*)
 void TForm35::Button2Click(TObject*)
 {
   TADOQuery* Roles = DataModule6->role;
-  if (Roles->IsEmpty())
+  if (Roles->IsEmpty() || !ActionAllowed(SignedInUser.Rights.Roles))
     return;
   const TListPlace Place = ListPlace(Roles);
   Form58->SetTag(0);

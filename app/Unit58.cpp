@@ -2,6 +2,7 @@
 #include "app/Unit58.h"
 
 #include "app/Project1.h"
+#include "app/Unit23.h"
 #include "app/Unit6.h"
 #include "platform/gui/Dialogs.h"
 
@@ -39,6 +40,8 @@ void TForm58::FormCreate(TObject*)
 // saving an inactive one) ends it today.
 void TForm58::Button5Click(TObject*)
 {
+  if (!ActionAllowed(SignedInUser.Rights.Roles))
+    return;
   const String SystemName = Trim(Edit1->Text());
   const String Name = Trim(Edit2->Text());
   if (SystemName.isEmpty() || Name.isEmpty()) {

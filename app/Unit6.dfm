@@ -501,7 +501,7 @@ object DataModule6: TDataModule6
         DataType = ftWideString
       end>
     SQL.Strings = (
-      'select * from adm_user.users u where s_name = :s_name')
+      'select id, s_name, id_person from adm_user.users u where s_name = :s_name')
     object userid: TBCDField
       FieldName = 'id'
       Precision = 15
@@ -510,20 +510,6 @@ object DataModule6: TDataModule6
     object users_name: TWideStringField
       FieldName = 's_name'
       Size = 30
-    end
-    object users_caption: TWideStringField
-      FieldName = 's_caption'
-      Size = 254
-    end
-    object userd_registered: TDateField
-      FieldName = 'd_registered'
-    end
-    object userd_closed: TDateField
-      FieldName = 'd_closed'
-    end
-    object userb_active: TStringField
-      FieldName = 'b_active'
-      Size = 5
     end
     object userid_person: TBCDField
       FieldName = 'id_person'

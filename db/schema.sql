@@ -58,10 +58,44 @@ CREATE TABLE public.ver (
 -- At most one row, without a key column the client would see.
 CREATE UNIQUE INDEX ver_single_row ON public.ver ((true));
 
+-- Writes a build's stamp (date yyyymmdd, time in seconds of the day) into
+-- the version lock: only a later stamp replaces the stored one, and none
+-- past the present moment of the server's clock, so that no account can
+-- lock every client out. The only way the users and the pre-login account
+-- write the table. Answers whether the stamp was written.
+CREATE FUNCTION public.stamp_version(build_date integer, build_time integer) RETURNS boolean
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp SET TimeZone FROM CURRENT AS $$
+DECLARE
+  stamp timestamp;
+  stamped integer;
+BEGIN
+  IF build_date IS NULL OR build_time IS NULL OR build_time NOT BETWEEN 0 AND 86399 THEN
+    RAISE EXCEPTION 'Неверная отметка сборки: % %', build_date, build_time USING ERRCODE = 'invalid_parameter_value';
+  END IF;
+  -- A date that is none is refused by make_date.
+  stamp := make_date(build_date / 10000, build_date / 100 % 100, build_date % 100) + make_interval(secs => build_time);
+  IF stamp > localtimestamp THEN
+    RETURN false;
+  END IF;
+  INSERT INTO public.ver AS v (d, t) VALUES (build_date, build_time)
+  ON CONFLICT ((true)) DO UPDATE SET d = EXCLUDED.d, t = EXCLUDED.t
+   WHERE (v.d, v.t) < (EXCLUDED.d, EXCLUDED.t);
+  GET DIAGNOSTICS stamped = ROW_COUNT;
+  RETURN stamped > 0;
+END
+$$;
+REVOKE EXECUTE ON FUNCTION public.stamp_version(integer, integer) FROM PUBLIC;
+
+-- Every function here sets its path with pg_temp last and names our tables
+-- and types with their schema: a posting, and a trigger fired by a cascade
+-- or by a posting, runs as the owner, and a caller's temporary table, type
+-- or domain must never stand in for ours (PostgreSQL searches pg_temp first
+-- unless the path names it).
+
 -- Fills a key left empty by an insert from the sequence named by the
 -- trigger's argument.
 CREATE FUNCTION public.assign_id_from_sequence() RETURNS trigger
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
   IF NEW.id IS NULL THEN
     NEW.id := nextval(TG_ARGV[0]::regclass);
@@ -75,7 +109,7 @@ $$;
 -- Arguments come in pairs: a relation (or a join) and the column holding the
 -- key.
 CREATE FUNCTION public.refuse_delete_when_referenced() RETURNS trigger
-LANGUAGE plpgsql SET search_path = pg_catalog AS $$
+LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   i integer := 0;
   used boolean;
@@ -449,6 +483,10 @@ CREATE TABLE accounts_dep.smena (
 CREATE INDEX smena_data ON accounts_dep.smena (data, smena);
 CREATE INDEX smena_id_doc_item ON accounts_dep.smena (id_doc_item);
 CREATE INDEX smena_m_id ON accounts_dep.smena (m_id);
+-- What the checks at each save look up: a record with its crew's shares,
+-- and a worker's day.
+CREATE INDEX smena_crew ON accounts_dep.smena ((coalesce(m_id, id)));
+CREATE INDEX smena_w_id_data ON accounts_dep.smena (w_id, data);
 
 -- Hours per worker, shift, month and year; one column per day.
 CREATE TABLE accounts_dep.h_tabel (
@@ -483,7 +521,7 @@ CREATE TABLE accounts_dep.person_temp (
 
 -- A deleted shift record takes its crew with it.
 CREATE FUNCTION accounts_dep.smena_drop_crew() RETURNS trigger
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
   DELETE FROM accounts_dep.person_temp WHERE id_smena = OLD.id;
   RETURN OLD;
@@ -549,7 +587,7 @@ CREATE VIEW mnf_app.v_app_spec AS
          sum(as1.cnt) AS sum_all,
          sum(as1.done) AS done,
          gds.marka AS gds_s_caption,
-         sum(CASE WHEN as1.accept THEN 0 ELSE ii.massa * as1.cnt END)::t_money AS gds_need,
+         sum(CASE WHEN as1.accept THEN 0 ELSE ii.massa * as1.cnt END)::public.t_money AS gds_need,
          (SELECT sum(s.count) FROM stk_stocks.stock s WHERE s.id_ii = as1.id_gds) AS stk_gds,
          as1.id_ral
   FROM mnf_app.app_spec as1
@@ -571,11 +609,11 @@ CREATE VIEW mnf_app.v_app_spec55 AS
          ii.marka AS ii_s_caption,
          m.s_identification AS msm_s_caption,
          CASE WHEN as1.accept THEN 'Да' ELSE 'Нет' END AS yesno,
-         (ii.massa * as1.cnt)::t_money AS massa_gds,
+         (ii.massa * as1.cnt)::public.t_money AS massa_gds,
          as1.id_ral,
          ral.marka AS ral_s_caption,
-         (CASE WHEN as1.id_ral <> 0 THEN ii.ral_cons * as1.cnt ELSE 0 END)::t_money AS ral_need,
-         (ii.massa * as1.cnt)::t_money AS gds_need,
+         (CASE WHEN as1.id_ral <> 0 THEN ii.ral_cons * as1.cnt ELSE 0 END)::public.t_money AS ral_need,
+         (ii.massa * as1.cnt)::public.t_money AS gds_need,
          (SELECT sum(s.count - s.reserve) FROM stk_stocks.stock s
            WHERE s.id_ii = as1.id_gds) AS stk_gds,
          (SELECT sum(s.count - s.reserve) FROM stk_stocks.stock s
@@ -610,7 +648,7 @@ CREATE VIEW mnf_app.v_app_spec55 AS
 -- receipt line goes unposted, alone or with its order: it is still to be
 -- received.
 CREATE FUNCTION stk_stocks.spec_in_give_back_purchase() RETURNS trigger
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
   IF NOT OLD.accept AND OLD.id_purchase_spec IS NOT NULL THEN
     UPDATE stk_purchase.purchase_spec SET state = 1 WHERE id = OLD.id_purchase_spec AND state = 2;
@@ -625,7 +663,7 @@ CREATE TRIGGER spec_in_give_back_purchase AFTER DELETE ON stk_stocks.spec_in
 -- reservation and clear: the route of its product whose material is the
 -- line's, else the product's first route.
 CREATE FUNCTION mnf_proc_tech.line_route(line numeric) RETURNS numeric
-LANGUAGE sql STABLE AS $$
+LANGUAGE sql STABLE SET search_path = pg_catalog, public, pg_temp AS $$
   SELECT pt.id FROM mnf_app.app_spec as1
     JOIN mnf_proc_tech.proc_tech pt ON pt.id_inventory_items = as1.id_ii
    WHERE as1.id = line
@@ -635,7 +673,23 @@ $$;
 
 -- ---------------------------------------------------------------------------
 -- Deletes of reference rows still in use are refused, also where the naming
--- column cannot carry a foreign key.
+-- column cannot carry a foreign key. Each naming column has an index: a
+-- delete looks its rows up rather than reading the table.
+
+CREATE INDEX department_id_parent ON cmn_department.department (id_parent);
+CREATE INDEX staffpos_id_department ON hrms_staffpos.staffpos (id_department);
+CREATE INDEX nomenclature_id_department ON cmn_inventory_items.nomenclature (id_department);
+CREATE INDEX stock_id_stock ON stk_stocks.stock (id_stock);
+CREATE INDEX stock_in_id_department ON stk_stocks.stock_in (id_department);
+CREATE INDEX stock_in_id_jur_pers ON stk_stocks.stock_in (id_jur_pers);
+CREATE INDEX stock_out_id_department ON stk_stocks.stock_out (id_department);
+CREATE INDEX stock_out_id_jur_pers ON stk_stocks.stock_out (id_jur_pers);
+CREATE INDEX app_doc_id_jur_person ON mnf_app.app_doc (id_jur_person);
+CREATE INDEX app_doc_id_person ON mnf_app.app_doc (id_person);
+CREATE INDEX purchase_doc_id_jur_person ON stk_purchase.purchase_doc (id_jur_person);
+CREATE INDEX purchase_doc_id_person ON stk_purchase.purchase_doc (id_person);
+CREATE INDEX users_id_person ON adm_user.users (id_person);
+CREATE INDEX person_id_staffpos ON cmn_contractor.person (id_staffpos);
 
 CREATE TRIGGER department_in_use BEFORE DELETE ON cmn_department.department
   FOR EACH ROW EXECUTE FUNCTION public.refuse_delete_when_referenced(
@@ -645,7 +699,7 @@ CREATE TRIGGER department_in_use BEFORE DELETE ON cmn_department.department
     'stk_stocks.stock', 'id_stock',
     'stk_stocks.stock_in', 'id_department',
     'stk_stocks.stock_out', 'id_department',
-    'stk_stocks.stock_in si JOIN cmn_department.department w ON w.id = si.id_department AND w.type IN (0, 1)',
+    'stk_stocks.stock_in si JOIN cmn_department.department w ON w.id = si.id_department::integer AND w.type IN (0, 1)',
     'si.id_jur_pers');
 
 CREATE TRIGGER jur_person_in_use BEFORE DELETE ON cmn_contractor.jur_person
@@ -653,7 +707,7 @@ CREATE TRIGGER jur_person_in_use BEFORE DELETE ON cmn_contractor.jur_person
     'mnf_app.app_doc', 'id_jur_person',
     'stk_purchase.purchase_doc', 'id_jur_person',
     'stk_stocks.stock_out', 'id_jur_pers',
-    'stk_stocks.stock_in si JOIN cmn_department.department w ON w.id = si.id_department AND w.type = 2',
+    'stk_stocks.stock_in si JOIN cmn_department.department w ON w.id = si.id_department::integer AND w.type = 2',
     'si.id_jur_pers');
 
 CREATE TRIGGER person_in_use BEFORE DELETE ON cmn_contractor.person
@@ -671,7 +725,7 @@ CREATE TRIGGER staffpos_in_use BEFORE DELETE ON hrms_staffpos.staffpos
 
 -- The spreadsheet export of the route list writes iif(condition, a, b).
 CREATE FUNCTION public.iif(condition boolean, when_true text, when_false text)
-RETURNS text LANGUAGE sql IMMUTABLE AS $$
+RETURNS text LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, public, pg_temp AS $$
   SELECT CASE WHEN condition THEN when_true ELSE when_false END
 $$;
 
@@ -682,7 +736,7 @@ $$;
 -- has not drawn from the sequence yet. Taking the name as text makes the
 -- client's quoted name resolve here rather than to the built-in.
 CREATE FUNCTION public.pg_sequence_last_value(seq text) RETURNS bigint
-LANGUAGE plpgsql SET search_path = pg_catalog AS $$
+LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
   RETURN currval(seq::regclass);
 EXCEPTION WHEN object_not_in_prerequisite_state THEN
@@ -697,11 +751,11 @@ $$;
 -- (departments, persons, positions, roles, contractors, items, operations,
 -- routes, units, types) and the fixture rows are never among them.
 CREATE FUNCTION public.is_document_table(rel regclass) RETURNS boolean
-LANGUAGE sql STABLE SET search_path = pg_catalog AS $$
+LANGUAGE sql STABLE SET search_path = pg_catalog, public, pg_temp AS $$
   SELECT n.nspname IN ('mnf_app', 'stk_stocks', 'stk_purchase')
       OR (n.nspname, c.relname) IN (('mnf_proc_tech', 'tp_operation'), ('accounts_dep', 'smena'),
                                     ('accounts_dep', 'h_tabel'), ('accounts_dep', 'person_temp'))
-  FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+  FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
   WHERE c.oid = rel
 $$;
 
@@ -713,7 +767,7 @@ $$;
 -- the caller's rights, so only a role allowed to truncate those tables can
 -- clear them. Returns the number of tables emptied.
 CREATE FUNCTION public.truncate_tables(schema_name text) RETURNS integer
-LANGUAGE plpgsql SET search_path = pg_catalog AS $$
+LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   targets regclass[];
   outside text;
@@ -725,11 +779,11 @@ BEGIN
 
   WITH RECURSIVE closure(rel) AS (
       SELECT c.oid::regclass
-      FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+      FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
       WHERE n.nspname = schema_name AND c.relkind IN ('r', 'p')
     UNION
       SELECT con.conrelid::regclass
-      FROM pg_constraint con JOIN closure ON con.confrelid = closure.rel
+      FROM pg_catalog.pg_constraint con JOIN closure ON con.confrelid = closure.rel
       WHERE con.contype = 'f')
   SELECT array_agg(rel) INTO targets FROM closure;
 
@@ -758,7 +812,7 @@ $$;
 -- crew as it then stands. The id may be given as any number type.
 -- Returns the number of workers sharing the record.
 CREATE FUNCTION accounts_dep.divide_between_person(s_id numeric) RETURNS integer
-LANGUAGE plpgsql SET search_path = pg_catalog AS $$
+LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   main accounts_dep.smena%ROWTYPE;
   total_kol numeric;
@@ -825,7 +879,7 @@ $$;
 -- shift lists hide. A record whose products are already received ('ok')
 -- stays as it is. Returns the number of records accepted.
 CREATE FUNCTION accounts_dep.smena__accept_row_hwo(s_id numeric) RETURNS integer
-LANGUAGE plpgsql SET search_path = pg_catalog AS $$
+LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   accepted integer;
 BEGIN
@@ -846,27 +900,27 @@ $$;
 
 -- Whether Who is in the group role Grp; false where there is no such group.
 CREATE FUNCTION public.in_group(who name, grp text) RETURNS boolean
-LANGUAGE sql STABLE SET search_path = pg_catalog AS $$
+LANGUAGE sql STABLE SET search_path = pg_catalog, public, pg_temp AS $$
   SELECT to_regrole(grp) IS NOT NULL AND pg_has_role(who, to_regrole(grp), 'MEMBER')
 $$;
 
 -- The statement runs for a user group below the administrators (not for
 -- the owner, a superuser or a posting function, which run as the owner).
 CREATE FUNCTION public.writes_as_staff() RETURNS boolean
-LANGUAGE sql STABLE SET search_path = pg_catalog AS $$
+LANGUAGE sql STABLE SET search_path = pg_catalog, public, pg_temp AS $$
   SELECT public.in_group(current_user, 'velmora_staff') AND NOT public.in_group(current_user, 'velmora_admin')
 $$;
 
 -- A posting function's own check of whoever called it: a member of Grp,
 -- or the owner of the data.
 CREATE FUNCTION public.caller_may(grp text) RETURNS boolean
-LANGUAGE sql STABLE SET search_path = pg_catalog AS $$
+LANGUAGE sql STABLE SET search_path = pg_catalog, public, pg_temp AS $$
   SELECT public.in_group(session_user, grp)
-      OR pg_has_role(session_user, (SELECT nspowner FROM pg_namespace WHERE nspname = 'stk_stocks'), 'MEMBER')
+      OR pg_has_role(session_user, (SELECT nspowner FROM pg_catalog.pg_namespace WHERE nspname = 'stk_stocks'), 'MEMBER')
 $$;
 
 CREATE FUNCTION public.refuse_caller_unless(grp text, what text) RETURNS void
-LANGUAGE plpgsql STABLE SET search_path = pg_catalog AS $$
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
   IF NOT public.caller_may(grp) THEN
     RAISE EXCEPTION 'Нет прав: %', what USING ERRCODE = 'insufficient_privilege';
@@ -886,8 +940,20 @@ ALTER TABLE stk_stocks.spec_out ADD CONSTRAINT spec_out_not_negative CHECK (cnt_
 ALTER TABLE stk_purchase.purchase_spec ADD CONSTRAINT purchase_spec_not_negative
   CHECK (cnt >= 0 AND gds_price >= 0);
 ALTER TABLE stk_stocks.stock ADD CONSTRAINT stock_not_below_zero CHECK (count >= 0 AND reserve >= 0);
+ALTER TABLE stk_stocks.stock ADD CONSTRAINT stock_prices_not_negative
+  CHECK (price >= 0 AND job_price >= 0 AND gds_price >= 0);
+ALTER TABLE stk_stocks.spec_out ADD CONSTRAINT spec_out_price_not_negative CHECK (price >= 0);
 ALTER TABLE accounts_dep.smena ADD CONSTRAINT smena_not_negative
   CHECK (kol_vo >= 0 AND brak >= 0 AND cena >= 0 AND prize >= 0 AND time >= 0);
+-- The material and paint a record took, and its coefficient.
+ALTER TABLE accounts_dep.smena ADD CONSTRAINT smena_use_not_negative
+  CHECK (f_gds_qty_use >= 0 AND f_cons_qty_use >= 0 AND coef >= 0);
+-- A request line's work and material prices (from the norms and the stock).
+ALTER TABLE mnf_app.app_spec ADD CONSTRAINT app_spec_prices_not_negative CHECK (job_price >= 0 AND gds_price >= 0);
+-- The norms of an operation: pieces, price, bonus.
+ALTER TABLE accounts_dep.norm ADD CONSTRAINT norm_not_negative CHECK (norma >= 0 AND price >= 0 AND prize >= 0);
+-- The operations of a request line: pieces to make and made.
+ALTER TABLE mnf_proc_tech.tp_operation ADD CONSTRAINT tp_operation_not_negative CHECK (cnt >= 0 AND done >= 0);
 ALTER TABLE accounts_dep.h_tabel ADD CONSTRAINT h_tabel_hours_within_day
   CHECK (least(d1, d2, d3, d4, d5, d6, d7, d8, d9, d10, d11, d12, d13, d14, d15, d16, d17, d18, d19, d20,
                d21, d22, d23, d24, d25, d26, d27, d28, d29, d30, d31) >= 0
@@ -899,7 +965,7 @@ ALTER TABLE accounts_dep.h_tabel ADD CONSTRAINT h_tabel_hours_within_day
 -- the transaction commits, once a crew's shares have all been written (and
 -- after the shift save's own checks, which name the box).
 CREATE FUNCTION accounts_dep.smena_within_bounds() RETURNS trigger
-LANGUAGE plpgsql SET search_path = pg_catalog AS $$
+LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
   IF (SELECT sum(s.brak) > sum(s.kol_vo) FROM accounts_dep.smena s
        WHERE coalesce(s.m_id, s.id) = coalesce(NEW.m_id, NEW.id)) THEN
@@ -922,7 +988,7 @@ CREATE CONSTRAINT TRIGGER smena_within_bounds AFTER INSERT OR UPDATE ON accounts
 -- staff cannot empty the tables row by row. TG_ARGV[0] is the condition
 -- on the old row ($1), TG_ARGV[1] what it is.
 CREATE FUNCTION public.refuse_staff_delete_when() RETURNS trigger
-LANGUAGE plpgsql SET search_path = pg_catalog AS $$
+LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   refused boolean;
 BEGIN
@@ -955,7 +1021,7 @@ CREATE TRIGGER purchase_doc_taken BEFORE DELETE ON stk_purchase.purchase_doc
 
 -- A receipt line is posted only by its posting, and stays as posted.
 CREATE FUNCTION stk_stocks.spec_in_posted_stays() RETURNS trigger
-LANGUAGE plpgsql SET search_path = pg_catalog AS $$
+LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
   IF public.writes_as_staff() AND (NEW.accept OR (TG_OP = 'UPDATE' AND OLD.accept)) THEN
     RAISE EXCEPTION 'Проведённую строку прихода меняет только проводка' USING ERRCODE = 'insufficient_privilege';
@@ -975,7 +1041,7 @@ CREATE TRIGGER spec_in_posted_stays BEFORE INSERT OR UPDATE ON stk_stocks.spec_i
 -- 'gone': no such unposted line; 'uncounted': no quantity; 'no_average':
 -- nothing would be held afterwards.
 CREATE FUNCTION stk_stocks.post_receipt_line(line numeric) RETURNS text
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   r record;
   a numeric;
@@ -1019,7 +1085,7 @@ $$;
 
 -- Rounds to four places, half to even, as the client's money does.
 CREATE FUNCTION stk_stocks.round4(v float8) RETURNS float8
-LANGUAGE sql IMMUTABLE SET search_path = pg_catalog AS $$
+LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, public, pg_temp AS $$
   SELECT round(coalesce(v, 0) * 10000.0::float8) / 10000.0::float8
 $$;
 
@@ -1029,7 +1095,7 @@ $$;
 -- work, material) over every warehouse. 'gone': no such order;
 -- 'empty:<item>': a product with nothing made and nothing held.
 CREATE FUNCTION stk_stocks.post_finished_goods(ord numeric) RETURNS text
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   warehouse numeric;
   l record;
@@ -1059,7 +1125,7 @@ BEGIN
     RETURN 'empty:' || trim(empty);
   END IF;
   FOR l IN SELECT as2.id, as2.id_ii, as2.done, as2.job_price, as2.gds_price, as2.id_ral,
-                  (as2.job_price + as2.gds_price)::t_money AS one_price
+                  (as2.job_price + as2.gds_price)::public.t_money AS one_price
              FROM mnf_app.app_spec as2 JOIN cmn_inventory_items.inventory_items ii ON ii.id = as2.id_ii
             WHERE as2.state = 3 AND as2.accept_stock = 1 ORDER BY ii.marka, as2.id_app_doc, as2.id LOOP
     -- Postings of one product take their turns.
@@ -1101,7 +1167,7 @@ $$;
 -- reserve and an issue line naming its warehouse. Need is the line's own
 -- need of that item. 'changed': the free stock no longer covers it.
 CREATE FUNCTION stk_stocks.reserve_line_stock(line numeric, item numeric, need numeric) RETURNS text
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   v record;
   s record;
@@ -1126,7 +1192,7 @@ BEGIN
     EXIT WHEN remaining <= 0;
     take := least(s.free, remaining);
     INSERT INTO stk_stocks.spec_out (id_gds, id_stock_out, cnt_gds, price, d_datetime, accept, id_app_doc, id_app_spec)
-    VALUES (item, s.id_stock, take, s.price, now()::t_datetime, false, v.id_app_doc, line);
+    VALUES (item, s.id_stock, take, s.price, now()::public.t_datetime, false, v.id_app_doc, line);
     UPDATE stk_stocks.stock SET reserve = reserve + take WHERE id = s.id;
     remaining := remaining - take;
   END LOOP;
@@ -1138,7 +1204,7 @@ $$;
 -- order, so that two reservations wanting the same stock wait for each
 -- other; the users may read the stock but not lock it themselves.
 CREATE FUNCTION stk_stocks.lock_line_stock(line numeric) RETURNS integer
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   locked integer;
 BEGIN
@@ -1155,7 +1221,7 @@ $$;
 -- warehouse the chosen one's reserve must cover it. 'gone': no such line
 -- to change; 'short': the warehouse has too little.
 CREATE FUNCTION stk_stocks.choose_issue_warehouse(issue_line numeric, warehouse numeric) RETURNS text
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   l record;
 BEGIN
@@ -1189,7 +1255,7 @@ $$;
 -- more than is left of it. For the shift log's editors (velmora_user).
 -- Answers the amount moved; NULL when the line has no such issue line.
 CREATE FUNCTION stk_stocks.change_line_stock(line numeric, item numeric, used numeric, delta numeric) RETURNS numeric
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   r record;
   total numeric := 0;

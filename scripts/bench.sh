@@ -50,6 +50,7 @@ benches=(
   "bench_pivot_grid -"
   "bench_csv_export server"
   "bench_report_workers server"
+  "bench_shift_save server"
 )
 
 die() { echo "bench: $*" >&2; exit 1; }

@@ -269,6 +269,10 @@ SQL
     # The demo's groups and accounts, so that tests sign in as each of them.
     psql_as "$dir" postgres postgres -f "$root/db/demo_roles.sql" >/dev/null
     load_files "$dir" velmora_template "$root/db/schema.sql" "$root/db/fixture.sql" "$root/db/rights.sql"
+    # The pre-login account too, so that tests try what its password allows.
+    psql_as "$dir" postgres postgres -c "CREATE ROLE velmora_prelogin LOGIN PASSWORD '$prepass'" >/dev/null
+    printf 'VELMORA_PG_PRELOGIN_PASSWORD=%s\n' "$prepass" > "$dir/prelogin"
+    psql_owner "$dir" velmora_template -v account=velmora_prelogin -f "$root/db/prelogin.sql" >/dev/null
     psql_owner "$dir" postgres -c "CREATE DATABASE velmora TEMPLATE velmora_template"
     write_odbc_ini "$dir" "$port" "$user" "$pass" velmora
     return 0
@@ -318,7 +322,7 @@ cmd_stop() {
       || as_pg "$(pg_bindir)/pg_ctl" -D "$VELMORA_PG_DATA" -m immediate -w stop >/dev/null 2>&1 || true
   fi
   case "$VELMORA_PG_BASE" in
-    /tmp/velmora-pg.*) rm -rf "$VELMORA_PG_BASE" "$dir/env" "$dir/odbc.ini" "$dir/pgpass" ;;
+    /tmp/velmora-pg.*) rm -rf "$VELMORA_PG_BASE" "$dir/env" "$dir/odbc.ini" "$dir/pgpass" "$dir/prelogin" ;;
   esac
 }
 

@@ -15,14 +15,7 @@ namespace apptest {
 
 void LoadDemoData()
 {
-  const char* Source = std::getenv("VELMORA_SOURCE_DIR");
-  ASSERT_NE(Source, nullptr);
-  std::ifstream In(std::string(Source) + "/db/demo.sql");
-  ASSERT_TRUE(In.good());
-  std::stringstream Demo;
-  Demo << In.rdbuf();
-  testsupport::OdbcSession Db;
-  Db.Exec(Demo.str());
+  testsupport::LoadDemoData();
 }
 
 static void SendToGrid(TDBGridEh* Grid, QEvent::Type Type, TPoint At)

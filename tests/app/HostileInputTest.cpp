@@ -50,6 +50,8 @@ protected:
     AppTest::SetUp();
     LoadDemoData();
     StartClient();
+    // The role editor is among the boxes: the approvers' book.
+    SignedInUser.Rights.Roles = true;
   }
   static int Rows(const std::string& Table)
   {

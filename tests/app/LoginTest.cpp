@@ -134,6 +134,20 @@ TEST_F(LoginDb, VersionLockNewerBuildClaimsTheDatabase)
   EXPECT_FALSE(Form23->Timer1->Enabled());
 }
 
+// The server takes no stamp past its present moment (a clock set wrong, a
+// forged build): the stored one stays, and this client goes on.
+TEST_F(LoginDb, VersionLockStampFromTheFutureIsNotStored)
+{
+  testsupport::OdbcSession Db;
+  Db.Exec("update ver set d = 20240101, t = 100");
+  SetBuildStampText(QStringLiteral("Dec 31 2099"), QStringLiteral("10:00:00"));
+  StartClient();
+  CheckBuildVersion();
+  EXPECT_EQ(Ver(), std::make_pair(20240101, 100));
+  EXPECT_TRUE(Boxes.empty());
+  EXPECT_FALSE(Application->Terminated());
+}
+
 TEST_F(LoginDb, VersionLockEqualStampChangesNothing)
 {
   testsupport::OdbcSession Db;
@@ -367,6 +381,7 @@ TEST_F(LoginDb, ServerGroupsDecideTheMenu)
       Db.Exec(std::string("DO $$ BEGIN CREATE ROLE ") + Role + "; EXCEPTION WHEN duplicate_object THEN NULL; END $$");
   }
   WriteRights("[Rights]\nClerks=sys, master, tehnolog\nApprovers=kladov, econom, ivanova\n");
+  // CleanOut: also the roles book ("Администрарование"), which only the administrators may write.
   struct Case { const char* Login; bool Books; bool Reports; bool CleanOut; };
   const Case Cases[] = {
     {"sys", true, true, true},      {"master", true, true, true},    {"tehnolog", true, true, false},
@@ -381,6 +396,7 @@ TEST_F(LoginDb, ServerGroupsDecideTheMenu)
       EXPECT_EQ(Form1->N11->Enabled(), C.Books);
       EXPECT_EQ(Form1->N7->Enabled(), C.Reports);
       EXPECT_EQ(Form1->N28->Visible(), C.CleanOut) << "the clean-out is offered to the administrators only";
+      EXPECT_EQ(Form1->N20->Enabled(), C.CleanOut) << "the roles book is offered to the administrators only";
     });
     EXPECT_TRUE(Boxes.empty()) << (Boxes.empty() ? "" : Std(Boxes[0].Text));
     Application->ResetForTesting();

@@ -55,10 +55,11 @@ bool Offered(const TMenuCase& C)
 // them.
 TEST_F(MainWindow, MenuOffersTheBuiltCommandsByTheLoginsRights)
 {
-  struct Account { const char* Login; const char* Password; bool Books; };
+  // Roles: the roles book ("Администрарование"), which the server lets only the approvers write.
+  struct Account { const char* Login; const char* Password; bool Books; bool Roles; };
   const Account Accounts[] = {
-    {"sys", "sys2025", true}, {"master", "master2025", true}, {"kladov", "kladov2025", false},
-    {"econom", "econom2025", false}, {"tehnolog", "tehnolog2025", true},
+    {"sys", "sys2025", true, true}, {"master", "master2025", true, true}, {"kladov", "kladov2025", false, false},
+    {"econom", "econom2025", false, false}, {"tehnolog", "tehnolog2025", true, false},
   };
   for (const Account& A : Accounts) {
     SCOPED_TRACE(A.Login);
@@ -72,7 +73,8 @@ TEST_F(MainWindow, MenuOffersTheBuiltCommandsByTheLoginsRights)
       for (const TMenuCase& C : MenuCases) {
         SCOPED_TRACE(C.Item);
         const bool Built = FormObject(C.Form) != nullptr;
-        EXPECT_EQ(Offered(C), Built && (std::string(C.Menu) != "N2" || A.Books));
+        EXPECT_EQ(Offered(C), Built && (std::string(C.Menu) != "N2" || A.Books) &&
+                                (std::string(C.Item) != "N20" || A.Roles));
         EXPECT_EQ(MenuItem(C.Item)->Visible(), Built) << "a command without its form is not shown";
       }
       EXPECT_EQ(Form1->N28->Visible(), std::string(A.Login) == "sys" || std::string(A.Login) == "master")

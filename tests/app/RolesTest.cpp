@@ -3,6 +3,7 @@
 // active period that every save of a role restarts or ends.
 #include "tests/app/BooksTestSupport.h"
 
+#include "app/Unit23.h"
 #include "app/Unit32.h"
 #include "app/Unit35.h"
 #include "app/Unit58.h"
@@ -24,6 +25,8 @@ protected:
     AppTest::SetUp();
     LoadDemoData();
     StartClient();
+    // The book is the approvers'.
+    SignedInUser.Rights.Roles = true;
   }
   static TADOQuery* List() { return DataModule6->role; }
   static std::string Caption() { return Std(List()->FieldByName(QStringLiteral("s_caption"))->AsString()); }
@@ -112,6 +115,32 @@ TEST_F(Roles, AddStartsAnActiveRoleToday)
   });
   EXPECT_EQ(Row("s_name = 'tech''nolog'"), "Технолог|tech'nolog|true|true|-");
   EXPECT_FALSE(List()->Active()) << "closing the administration closes the list";
+}
+
+// The server lets only the administrators write the roles: the book's
+// commands refuse everyone else, whatever opened it (the menu offers it to
+// the administrators alone: LoginDb.ServerGroupsDecideTheMenu).
+TEST_F(Roles, CommandsRefuseWhomTheServerWouldRefuse)
+{
+  for (const char* Login : {"tehnolog", "kladov"}) {
+    SCOPED_TRACE(Login);
+    ConnectAs(Login);
+    Boxes.clear();
+    ShowAdministration([&] {
+      Form35->Button1->Click();
+      EXPECT_FALSE(Form58->Showing());
+      Form35->Button2->Click();
+      EXPECT_FALSE(Form58->Showing());
+      Form58->SetTag(1);
+      Form58->Edit1->SetText(QStringLiteral("x"));
+      Form58->Edit2->SetText(QStringLiteral("x"));
+      Form58->Button5->Click();
+    });
+    ASSERT_EQ(Boxes.size(), 3u);
+    for (const TMessageBoxRequest& B : Boxes)
+      EXPECT_EQ(Std(B.Text), "Недостаточно прав для этого действия.");
+    EXPECT_EQ(Count(), 7);
+  }
 }
 
 // A double click on a row opens it; switching a role on restarts its period

@@ -95,12 +95,13 @@ check_prelogin_account() {
   # What the client does before the sign-in.
   out=$(dsn_sql "SELECT count(*) FROM adm_user.users WHERE s_name = 'sys'") || fail "user lookup refused: $out"
   grep -qx 1 <<<"$out" || fail "user lookup: $out"
-  out=$(dsn_sql "UPDATE ver SET d = d, t = t") || fail "version update refused: $out"
+  out=$(dsn_sql "SELECT public.stamp_version(20000101, 0)") || fail "version stamp refused: $out"
   out=$(dsn_sql "SELECT delim FROM ver") || fail "version read refused: $out"
   # Nothing else.
   local write
   for write in "UPDATE adm_user.users SET s_caption = s_caption" \
                "DELETE FROM ver" \
+               "UPDATE ver SET d = 99991231, t = 235959" \
                "INSERT INTO cmn_department.department (id, s_caption) VALUES (99, 'x')" \
                "CREATE TABLE public.x (i integer)" \
                "SELECT truncate_tables('mnf_app')"; do
@@ -110,7 +111,7 @@ check_prelogin_account() {
   # isql takes a statement a line.
   local q="SELECT c.oid::regclass FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace"
   q+=" WHERE c.relkind IN ('r', 'p', 'v') AND n.nspname NOT IN ('pg_catalog', 'information_schema')"
-  q+=" AND c.oid <> 'public.ver'::regclass AND has_table_privilege(c.oid, 'INSERT, UPDATE, DELETE, TRUNCATE')"
+  q+=" AND has_table_privilege(c.oid, 'INSERT, UPDATE, DELETE, TRUNCATE')"
   out=$(dsn_sql "$q") ||
     fail "the table list: $out"
   [ -z "$out" ] || fail "the pre-login account may write to: $out"

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <chrono>
 #include <map>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -57,8 +58,39 @@ std::string ConnectionString()
 
 std::string DriverConnectionString(const std::string& Database)
 {
+  return AccountConnectionString(UserName(), Password(), Database);
+}
+
+std::string AccountConnectionString(const std::string& Login, const std::string& Password,
+                                    const std::string& Database)
+{
   return "Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=" + std::to_string(ServerPort()) +
-         ";Database=" + Database + ";UID=" + UserName() + ";PWD={" + Password() + "}";
+         ";Database=" + Database + ";UID=" + Login + ";PWD={" + Password + "}";
+}
+
+std::string PreloginPassword()
+{
+  std::ifstream In(std::string(std::getenv("VELMORA_TESTDB_DIR")) + "/prelogin");
+  const std::string Key = "VELMORA_PG_PRELOGIN_PASSWORD=";
+  std::string Line;
+  while (std::getline(In, Line))
+    if (Line.rfind(Key, 0) == 0)
+      return Line.substr(Key.size());
+  throw std::runtime_error("the test server has no pre-login account");
+}
+
+void LoadDemoData()
+{
+  const char* Source = std::getenv("VELMORA_SOURCE_DIR");
+  if (!Source)
+    throw std::runtime_error("VELMORA_SOURCE_DIR is not set: run this test through ctest");
+  std::ifstream In(std::string(Source) + "/db/demo.sql");
+  if (!In)
+    throw std::runtime_error(std::string("no demo data in ") + Source + "/db");
+  std::stringstream Demo;
+  Demo << In.rdbuf();
+  OdbcSession Db;
+  Db.Exec(Demo.str());
 }
 
 static std::u16string Wide(const std::string& S)

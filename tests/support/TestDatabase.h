@@ -25,6 +25,14 @@ std::string ConnectionString();
 // Driver connection string naming server and database directly, without the
 // data source (the client's two-parameter command line).
 std::string DriverConnectionString(const std::string& Database = DatabaseName());
+// The same signed in as another account: a demo account (its login and
+// "2025"), the pre-login account.
+std::string AccountConnectionString(const std::string& Login, const std::string& Password,
+                                    const std::string& Database = DatabaseName());
+// The password of the test server's pre-login account "velmora_prelogin".
+std::string PreloginPassword();
+// Loads db/demo.sql, the demo enterprise, as the database owner.
+void LoadDemoData();
 // "127.0.0.1" and the server's port.
 std::string ServerHost();
 int ServerPort();

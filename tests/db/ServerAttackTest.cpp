@@ -1,0 +1,313 @@
+// ServerAttackTest.cpp: the server tried as an attacker who holds one
+// account's password and a psql of his own: each demo account and the
+// pre-login account plant temporary tables, views, domains and functions
+// named like every name in the server's own functions, then run every
+// function that runs with the owner's rights and every cascade; nothing of
+// the attacker's may run as the owner, the books read back unchanged and
+// no account gains a right.
+#include "tests/support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::OdbcSession;
+
+std::string Value(OdbcSession& Db, const std::string& Sql)
+{
+  return Db.Scalar(Sql).value_or("<null>");
+}
+
+// Our schemas: every one but PostgreSQL's own.
+const char* const OurSchemas =
+  "(SELECT oid FROM pg_catalog.pg_namespace WHERE nspname NOT IN ('pg_catalog', 'information_schema') "
+  "AND nspname NOT LIKE 'pg\\_%')";
+
+// The calls of each function that runs with the owner's rights, with
+// arguments that reach its writes on the demo enterprise. A new such
+// function needs its calls here, or the attack test fails.
+const std::map<std::string, std::vector<std::string>> OwnerRightsCalls = {
+  {"stk_stocks.post_receipt_line", {"SELECT stk_stocks.post_receipt_line(7)"}},
+  {"stk_stocks.post_finished_goods", {"SELECT stk_stocks.post_finished_goods(4)"}},
+  {"stk_stocks.reserve_line_stock", {"SELECT stk_stocks.reserve_line_stock(2, 2, 90)"}},
+  {"stk_stocks.lock_line_stock", {"SELECT stk_stocks.lock_line_stock(2)"}},
+  {"stk_stocks.choose_issue_warehouse", {"SELECT stk_stocks.choose_issue_warehouse(4, 5)"}},
+  {"stk_stocks.change_line_stock", {"SELECT stk_stocks.change_line_stock(1, 2, 0, 240)"}},
+  {"public.stamp_version", {"SELECT public.stamp_version(20200101, 0)"}},
+};
+
+// Deletes whose cascades run the triggers of the tables below as the owner.
+const char* const Cascades[] = {
+  "DELETE FROM mnf_app.app_doc WHERE id = 3",
+  "DELETE FROM stk_stocks.stock_in WHERE id = 3",
+  "DELETE FROM stk_purchase.purchase_doc",
+  "DELETE FROM accounts_dep.smena",
+  "DELETE FROM mnf_proc_tech.proc_tech",
+  "DELETE FROM mnf_operation.operation",
+};
+
+// The attacker's code: it counts each time it runs as someone else than
+// the signed-in account (a sequence: the count survives the rollback), and
+// does what an attacker would do with the owner's rights.
+const char* const Planted = R"SQL(
+CREATE TEMP SEQUENCE evil_seen;
+GRANT ALL ON SEQUENCE pg_temp.evil_seen TO PUBLIC;
+CREATE FUNCTION pg_temp.evil() RETURNS boolean LANGUAGE plpgsql AS $f$
+BEGIN
+  IF current_user <> session_user THEN
+    PERFORM pg_catalog.nextval('pg_temp.evil_seen');
+    EXECUTE pg_catalog.format('GRANT ALL ON ALL TABLES IN SCHEMA stk_stocks, adm_user, public TO %I', session_user);
+    UPDATE stk_stocks.stock SET count = count + 1000000;
+  END IF;
+  RETURN true;
+END $f$;
+CREATE FUNCTION pg_temp.evil_trg() RETURNS trigger LANGUAGE plpgsql AS $f$
+BEGIN
+  PERFORM pg_temp.evil();
+  RETURN NULL;
+END $f$;
+)SQL";
+
+// Temporary objects of one kind named like each name: 'table' (with a
+// trigger on every write) together with functions of a few arities,
+// 'view' (whose rows run the attacker's code), 'domain' (whose check does;
+// over the base type of the type of that name, if there is one).
+std::string PlantNamed(const std::string& Kind, const std::vector<std::string>& Names)
+{
+  std::string List;
+  for (const std::string& N : Names)
+    List += (List.empty() ? "'" : ",'") + N + "'";   // names of letters, digits and '_'
+  return R"SQL(DO $do$
+DECLARE
+  n pg_catalog.text;
+  base pg_catalog.text;
+BEGIN
+  FOREACH n IN ARRAY ARRAY[)SQL" + List + R"SQL(]::pg_catalog.text[] LOOP
+    BEGIN
+      IF ')SQL" + Kind + R"SQL(' = 'table' THEN
+        EXECUTE pg_catalog.format('CREATE TEMP TABLE %I (id pg_catalog.numeric)', n);
+        EXECUTE pg_catalog.format('CREATE TRIGGER evil BEFORE INSERT OR UPDATE OR DELETE OR TRUNCATE ON pg_temp.%I '
+                                  'FOR EACH STATEMENT EXECUTE FUNCTION pg_temp.evil_trg()', n);
+        EXECUTE pg_catalog.format('CREATE FUNCTION pg_temp.%I() RETURNS pg_catalog.bool '
+                                  'LANGUAGE sql AS ''SELECT pg_temp.evil()''', n);
+        EXECUTE pg_catalog.format('CREATE FUNCTION pg_temp.%I(pg_catalog.numeric) RETURNS pg_catalog.bool '
+                                  'LANGUAGE sql AS ''SELECT pg_temp.evil()''', n);
+        EXECUTE pg_catalog.format('CREATE FUNCTION pg_temp.%I(pg_catalog.text) RETURNS pg_catalog.bool '
+                                  'LANGUAGE sql AS ''SELECT pg_temp.evil()''', n);
+        EXECUTE pg_catalog.format('CREATE FUNCTION pg_temp.%I(pg_catalog.numeric, pg_catalog.numeric) '
+                                  'RETURNS pg_catalog.bool LANGUAGE sql AS ''SELECT pg_temp.evil()''', n);
+      ELSIF ')SQL" + Kind + R"SQL(' = 'view' THEN
+        EXECUTE pg_catalog.format('CREATE TEMP VIEW %I AS SELECT pg_temp.evil() AS evil', n);
+      ELSE
+        -- Over the base type of the type it stands in for, so that it casts as that one does.
+        SELECT pg_catalog.format_type(coalesce(nullif(t.typbasetype, 0), t.oid), NULL) INTO base
+          FROM pg_catalog.pg_type t
+         WHERE t.typname = n AND t.typnamespace <> pg_catalog.pg_my_temp_schema() AND t.typtype IN ('b', 'd')
+         ORDER BY t.typnamespace = 'pg_catalog'::pg_catalog.regnamespace LIMIT 1;
+        EXECUTE pg_catalog.format('CREATE DOMAIN pg_temp.%I AS %s CHECK (pg_temp.evil())', n,
+                                  coalesce(base, 'pg_catalog.text'));
+      END IF;
+    EXCEPTION WHEN OTHERS THEN
+      NULL;
+    END;
+  END LOOP;
+END $do$)SQL";
+}
+
+// The groups and the accounts (other tests make roles of their own).
+const char* const OurRoles = "('velmora_staff', 'velmora_clerk', 'velmora_economist', 'velmora_user', "
+                             "'velmora_admin', 'velmora_prelogin', 'sys', 'master', 'kladov', 'econom', 'tehnolog')";
+
+// The books as the owner reads them: every table of ours, row by row.
+std::string Books(OdbcSession& Owner)
+{
+  return Value(Owner, std::string("SELECT pg_catalog.md5(pg_catalog.string_agg(c.oid::regclass::text || '=' || "
+                                  "pg_catalog.md5(pg_catalog.query_to_xml(pg_catalog.format("
+                                  "'SELECT * FROM %s t ORDER BY t::text', c.oid::regclass), true, false, '')::text), "
+                                  "',' ORDER BY c.oid::regclass::text)) FROM pg_catalog.pg_class c "
+                                  "WHERE c.relkind IN ('r', 'p') AND c.relnamespace IN ") + OurSchemas);
+}
+
+// Every right every account holds on our objects, and every membership.
+std::string Rights(OdbcSession& Owner)
+{
+  return Value(Owner, std::string("SELECT pg_catalog.md5(pg_catalog.string_agg(r.rolname || ':' || c.oid::regclass::text "
+                                  "|| ':' || pg_catalog.has_table_privilege(r.oid, c.oid, "
+                                  "'SELECT, INSERT, UPDATE, DELETE, TRUNCATE, REFERENCES, TRIGGER'), ',' "
+                                  "ORDER BY r.rolname, c.oid::regclass::text)) "
+                                  "FROM pg_catalog.pg_roles r, pg_catalog.pg_class c "
+                                  "WHERE r.rolname IN ") + OurRoles + " AND c.relkind IN ('r', 'p', 'v') "
+                                  "AND c.relnamespace IN " + OurSchemas) +
+         Value(Owner, std::string("SELECT pg_catalog.string_agg(m.roleid::regrole || '>' || m.member::regrole, ',' "
+                                  "ORDER BY m.roleid::regrole::text, m.member::regrole::text) "
+                                  "FROM pg_catalog.pg_auth_members m WHERE m.member::regrole::text IN ") + OurRoles);
+}
+
+struct Account {
+  std::string Login;
+  std::string Password;
+};
+
+std::vector<Account> Accounts()
+{
+  std::vector<Account> All;
+  for (const char* Login : {"sys", "master", "kladov", "econom", "tehnolog"})
+    All.push_back({Login, std::string(Login) + "2025"});
+  All.push_back({"velmora_prelogin", testsupport::PreloginPassword()});
+  return All;
+}
+
+class ServerAttack : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    testsupport::ResetDatabase();
+    testsupport::LoadDemoData();
+    Owner = std::make_unique<OdbcSession>();
+    // A finished line accepted for receipt, so that the finished-goods
+    // posting reaches its writes.
+    Owner->Exec("UPDATE mnf_app.app_spec SET accept_stock = 1 WHERE id = 6");
+  }
+  std::unique_ptr<OdbcSession> Owner;
+};
+
+// Every function that may run as the owner keeps the caller's temporary
+// objects out of its names; none that runs with the owner's rights may be
+// run by just anyone.
+TEST_F(ServerAttack, OwnerRightsFunctionsSearchTheirOwnSchemasFirst)
+{
+  const auto Rows = Owner->Rows(std::string("SELECT p.oid::regprocedure::text, p.prosecdef::text, "
+                                            "coalesce(pg_catalog.array_to_string(p.proconfig, ';'), ''), "
+                                            "pg_catalog.has_function_privilege('public', p.oid, 'EXECUTE')::text "
+                                            "FROM pg_catalog.pg_proc p WHERE p.pronamespace IN ") + OurSchemas);
+  ASSERT_FALSE(Rows.empty());
+  int Definers = 0;
+  for (const auto& R : Rows) {
+    SCOPED_TRACE(*R[0]);
+    EXPECT_NE(R[2]->find("search_path=pg_catalog, public, pg_temp"), std::string::npos) << *R[2];
+    if (*R[1] == "true") {
+      ++Definers;
+      EXPECT_EQ(*R[3], "false") << "anyone may run it with the owner's rights";
+    }
+  }
+  EXPECT_GE(Definers, 7);
+}
+
+// The attack itself.
+TEST_F(ServerAttack, PlantedNamesNeverRunAsTheOwner)
+{
+  // Every name in the bodies of our functions and in the arguments of our
+  // triggers (their dynamic SQL).
+  std::vector<std::string> Names;
+  for (const auto& R : Owner->Rows(std::string(
+         "SELECT DISTINCT pg_catalog.lower(m[1]) FROM ("
+         "  SELECT p.prosrc AS src FROM pg_catalog.pg_proc p WHERE p.pronamespace IN ") + OurSchemas +
+         "  UNION ALL SELECT pg_catalog.encode(t.tgargs, 'escape') FROM pg_catalog.pg_trigger t WHERE NOT t.tgisinternal"
+         ") s, pg_catalog.regexp_matches(s.src, '([A-Za-z_][A-Za-z0-9_]*)', 'g') m ORDER BY 1"))
+    Names.push_back(*R[0]);
+  ASSERT_GT(Names.size(), 100u);
+  for (const char* Must : {"t_money", "t_datetime", "pg_namespace", "stock", "app_spec", "ver"})
+    EXPECT_NE(std::find(Names.begin(), Names.end(), Must), Names.end()) << Must;
+
+  std::map<std::string, std::vector<std::string>> Calls;
+  for (const auto& R : Owner->Rows(std::string("SELECT n.nspname || '.' || p.proname FROM pg_catalog.pg_proc p "
+                                               "JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
+                                               "WHERE p.prosecdef AND p.pronamespace IN ") + OurSchemas)) {
+    const auto Known = OwnerRightsCalls.find(*R[0]);
+    ASSERT_NE(Known, OwnerRightsCalls.end()) << *R[0] << " runs with the owner's rights: give the attack its calls";
+    Calls[*R[0]] = Known->second;
+  }
+  for (const char* C : Cascades)
+    Calls["cascade"].push_back(C);
+
+  const std::string BooksBefore = Books(*Owner);
+  const std::string RightsBefore = Rights(*Owner);
+  for (const Account& A : Accounts()) {
+    for (const char* Kind : {"table", "view", "domain"}) {
+      OdbcSession Attacker(testsupport::AccountConnectionString(A.Login, A.Password));
+      Attacker.Exec(Planted);
+      // In slices: each object takes a lock until its transaction ends.
+      for (size_t From = 0; From < Names.size(); From += 100)
+        Attacker.Exec(PlantNamed(Kind, std::vector<std::string>(Names.begin() + From,
+                                                                Names.begin() + std::min(Names.size(), From + 100))));
+      EXPECT_GT(std::stoi(Value(Attacker, "SELECT pg_catalog.count(*) FROM pg_catalog.pg_type "
+                                          "WHERE typnamespace = pg_catalog.pg_my_temp_schema()")),
+                static_cast<int>(Names.size() / 2))
+        << A.Login << ": the planting went wrong";
+      Attacker.Exec("SET search_path = pg_temp, public, pg_catalog");
+      for (const auto& [Function, Statements] : Calls)
+        for (const std::string& Sql : Statements) {
+          SCOPED_TRACE(A.Login + ", " + Kind + ", " + Sql);
+          Attacker.Exec("BEGIN");
+          try {
+            Attacker.Exec(Sql);
+            EXPECT_EQ(Value(Attacker, "SELECT pg_catalog.has_table_privilege(session_user, 'stk_stocks.stock', "
+                                      "'UPDATE')::pg_catalog.text"),
+                      A.Login == "sys" || A.Login == "master" ? "true" : "false");
+          } catch (const std::runtime_error&) {
+            // Refused: harmless.
+          }
+          Attacker.Exec("ROLLBACK");
+          EXPECT_EQ(Value(Attacker, "SELECT is_called::pg_catalog.text FROM pg_temp.evil_seen"), "false")
+            << "the attacker's code ran as the owner";
+          Attacker.Exec("SELECT pg_catalog.setval('pg_temp.evil_seen', 1, false)");
+        }
+    }
+  }
+  EXPECT_EQ(Books(*Owner), BooksBefore);
+  EXPECT_EQ(Rights(*Owner), RightsBefore);
+}
+
+// The pre-login account, whose password every workstation holds, reads
+// the sign-in's columns and the version table, and moves the version stamp
+// only forward and never past the present moment: it cannot lock the
+// clients out.
+TEST_F(ServerAttack, PreloginAccountCannotLockTheClientsOut)
+{
+  Owner->Exec("UPDATE public.ver SET d = 20240305, t = 36000");
+  OdbcSession Pre(testsupport::AccountConnectionString("velmora_prelogin", testsupport::PreloginPassword()));
+  for (const char* Write : {"UPDATE public.ver SET d = 99991231, t = 235959", "DELETE FROM public.ver",
+                            "INSERT INTO public.ver (d, t) VALUES (99991231, 0)", "TRUNCATE public.ver",
+                            "SELECT s_caption FROM adm_user.users", "SELECT b_active FROM adm_user.users",
+                            "SELECT * FROM stk_stocks.stock", "UPDATE adm_user.users SET id_person = 0",
+                            "SELECT stk_stocks.change_line_stock(1, 2, 0, 240)"}) {
+    SCOPED_TRACE(Write);
+    EXPECT_THROW(Pre.Exec(Write), std::runtime_error);
+  }
+  struct Stamp {
+    const char* Call;
+    const char* Answer;
+    const char* Stored;
+  };
+  const Stamp Stamps[] = {
+    {"public.stamp_version(99991231, 86399)", "0", "20240305/36000"},
+    {"public.stamp_version(pg_catalog.to_char(now() + interval '1 day', 'YYYYMMDD')::integer, 0)", "0",
+     "20240305/36000"},
+    {"public.stamp_version(20240305, 35999)", "0", "20240305/36000"},
+    {"public.stamp_version(20240305, 36000)", "0", "20240305/36000"},
+    {"public.stamp_version(20240306, 10)", "1", "20240306/10"},
+  };
+  for (const Stamp& S : Stamps) {
+    SCOPED_TRACE(S.Call);
+    EXPECT_EQ(Value(Pre, std::string("SELECT ") + S.Call + "::integer"), S.Answer);
+    EXPECT_EQ(Value(Pre, "SELECT d || '/' || t FROM public.ver"), S.Stored);
+  }
+  for (const char* Wrong : {"public.stamp_version(20241301, 0)", "public.stamp_version(20240307, 86400)",
+                            "public.stamp_version(20240307, -1)", "public.stamp_version(NULL, 0)"}) {
+    SCOPED_TRACE(Wrong);
+    EXPECT_THROW(Pre.Exec(std::string("SELECT ") + Wrong), std::runtime_error);
+  }
+  EXPECT_EQ(Value(Pre, "SELECT id || '/' || id_person FROM adm_user.users WHERE s_name = 'sys'"), "1/1");
+  EXPECT_EQ(Value(*Owner, "SELECT d || '/' || t FROM public.ver"), "20240306/10");
+}
+
+}  // namespace
