@@ -10,7 +10,6 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/rtl/ScopeExit.h"
 
-#include <QRegularExpression>
 
 TFormObject<TForm10> Form10("Form10");
 
@@ -82,12 +81,7 @@ void TForm10::Button4Click(TObject*)
   Form22->ShowModal();
 }
 
-// Digits, the two decimal separators and Backspace; nothing else is typed.
-void TForm10::Edit3KeyPress(TObject*, QChar& Key)
-{
-  if (!(Key.isDigit() && Key.unicode() < 128) && Key != u',' && Key != u'.' && Key != QChar(8))
-    Key = QChar(0);
-}
+void TForm10::Edit3KeyPress(TObject*, QChar& Key) { NumberBoxKeyPress(Key); }
 
 // The types list in its pick mode; the pick fills the type box and TypeId.
 void TForm10::Button3Click(TObject*)
@@ -113,12 +107,6 @@ void TForm10::Refuse(const String& Text)
   Application->MessageBox(Text, QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
 }
 
-static bool IsWholeNumber(const String& Text, Integer& Value)
-{
-  static const QRegularExpression Digits(QStringLiteral("^[0-9]+$"));
-  return Digits.match(Text).hasMatch() && TryStrToInt(Text, Value);
-}
-
 // An operation without a type or a result would be saved where the route
 // never lists it while its price counts in the total: refused, as are
 // pasted texts that are not numbers.
@@ -136,15 +124,11 @@ void TForm10::Button1Click(TObject*)
     return;
   }
   Integer OrderBy = 0;
-  if (!IsWholeNumber(Edit1->Text(), OrderBy)) {
-    Refuse(QStringLiteral("В поле \"№ по порядку\" должно быть целое число!"));
+  // The price goes to the server as its digits: numeric(15,4) holds 11
+  // whole digits and 4 decimals, and nothing finer is rounded away.
+  String Price;
+  if (!BoxWholeNumber(Edit1, "№ по порядку", OrderBy) || !BoxNumber(Edit3, "Цена", Price, 11, 4))
     return;
-  }
-  Currency Price;
-  if (!TypedDecimal(Edit3->Text(), Price)) {
-    Refuse(QStringLiteral("В поле \"Цена\" должно быть число!"));
-    return;
-  }
 
   // The route dialog holds the route and its product.
   TComponent* Route = FormObject("Form33");
@@ -153,13 +137,13 @@ void TForm10::Button1Click(TObject*)
   TADOQuery* Operations = DataModule6->operation;
   if (Tag() == 1) {
     ExecuteCommand(QStringLiteral("INSERT INTO mnf_operation.operation(id_type, id_state, price, id_inventory_items, "
-                                  "id_proc_tech, orderby)VALUES(:id_type, :id_state, :price, :id_inventory_items, "
+                                  "id_proc_tech, orderby)VALUES(:id_type, :id_state, CAST(:price AS numeric), :id_inventory_items, "
                                   ":id_proc_tech, :orderby)"),
                    {{"id_type", TypeId}, {"id_state", StateKey.AsInteger()}, {"price", Price},
                     {"id_inventory_items", ItemId}, {"id_proc_tech", RouteId}, {"orderby", OrderBy}});
   } else {
     ExecuteCommand(QStringLiteral("UPDATE mnf_operation.operation SET id_type=:id_type, id_state=:id_state, "
-                                  "price=:price, id_inventory_items=:id_inventory_items, orderby=:orderby WHERE id=:id"),
+                                  "price=CAST(:price AS numeric), id_inventory_items=:id_inventory_items, orderby=:orderby WHERE id=:id"),
                    {{"id_type", TypeId}, {"id_state", StateKey.AsInteger()}, {"price", Price},
                     {"id_inventory_items", ItemId}, {"orderby", OrderBy},
                     {"id", Operations->FieldByName(QStringLiteral("id"))->AsInteger()}});

@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <limits>
+
 TDataModule6* DataModule6 = nullptr;
 
 TDataModule6::TDataModule6(TComponent* AOwner) : TDataModule(AOwner) {}
@@ -195,22 +197,18 @@ bool TypedNumberText(const String& Text, String& Plain)
     Plain = QStringLiteral("0");
     return true;
   }
-  // A paste may hold only what the key filter lets in; the number is read as
-  // every box reads one.
-  for (QChar C : Text)
-    if (!(C.isDigit() && C.unicode() < 128) && C != u',' && C != u'.')
-      return false;
-  String Decimal;
-  if (!TextToDecimal(Text, Decimal))
-    return false;
-  Plain = Decimal;
-  return true;
+  // The whole text, as every box reads a number: no filter of its own
+  // before the reader refuses what the reader takes.
+  return TextToDecimal(Text, Plain);
 }
 
 bool TypedDecimal(const String& Text, Currency& Value)
 {
   String Plain;
-  if (!TypedNumberText(Text, Plain))
+  if (!TypedNumberText(Text, Plain) || DecimalsOf(Plain) > 4)
+    return false;
+  const qsizetype Point = Plain.indexOf(u'.');
+  if ((Point < 0 ? Plain.size() : Point) - (Plain.startsWith(u'-') ? 1 : 0) > 14)
     return false;
   TFormatSettings Settings;
   Settings.DecimalSeparator = QLatin1Char('.');
@@ -269,7 +267,12 @@ bool FormInProgram(const char* Name)
 
 void NumberBoxKeyPress(QChar& Key)
 {
-  if (!(Key.isDigit() && Key.unicode() < 128) && Key != u',' && Key != u'.' && Key != QChar(8))
+  // Backspace and the editing commands (Ctrl+A, Ctrl+C, Ctrl+V, Ctrl+X)
+  // come as control characters: dropping them would lose the paste.
+  if (Key.unicode() < 32)
+    return;
+  Key = PlainDigit(Key);
+  if (!MayBelongToNumber(Key))
     Key = QChar(0);
 }
 
@@ -308,37 +311,42 @@ void DeleteListRow(TADOQuery* List, const String& DeleteText)
   DeleteCurrentRow(List, QStringLiteral("Удалить строку?"), DeleteText);
 }
 
-// The lists show numbers with six decimals; a number that does not fit is
-// refused rather than stored rounded or refused by the server.
-static bool NumberFits(TEdit* Box, const char* Label, const String& Plain, qsizetype MaxWhole, qsizetype MaxFraction)
+static bool RefuseBox(TEdit* Box, const String& Message)
 {
-  const qsizetype Point = Plain.indexOf(u'.');
-  String Whole = Point < 0 ? Plain : Plain.left(Point);
-  const qsizetype Fraction = Point < 0 ? 0 : Plain.size() - Point - 1;
-  while (Whole.size() > 1 && Whole.startsWith(u'0'))
-    Whole.remove(0, 1);
-  const String Name = QString::fromUtf8(Label);
-  String Refusal;
-  if (Whole.size() > MaxWhole)
-    Refusal = QStringLiteral("Число в поле \"%1\" слишком велико!").arg(Name);
-  else if (Fraction > MaxFraction)
-    Refusal = QStringLiteral("В поле \"%1\" не более %2 знаков после запятой!").arg(Name).arg(MaxFraction);
-  else
-    return true;
-  Application->MessageBox(Refusal, QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
+  Application->MessageBox(Message, QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
   Box->SetFocus();
   return false;
 }
 
+// The lists show numbers with six decimals; a number that does not fit is
+// refused rather than stored rounded or refused by the server. None of the
+// boxes takes a negative number.
 bool BoxNumber(TEdit* Box, const char* Label, String& Plain, qsizetype MaxWhole, qsizetype MaxFraction)
 {
-  if (!TypedNumberText(Trim(Box->Text()), Plain)) {
-    Application->MessageBox(QStringLiteral("В поле \"%1\" должно быть число!").arg(QString::fromUtf8(Label)),
-                            QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
-    Box->SetFocus();
+  const String Text = Trim(Box->Text());
+  const String Name = QString::fromUtf8(Label);
+  if (!TypedNumberText(Text, Plain))
+    return RefuseBox(Box, TextRefusalMessage(trNotANumber, Name, Text));
+  if (Plain.startsWith(u'-'))
+    return RefuseBox(Box, TextRefusalMessage(trBelowMinimum, Name, Text, QStringLiteral("0")));
+  const qsizetype Point = Plain.indexOf(u'.');
+  const qsizetype Whole = Point < 0 ? Plain.size() : Point;
+  if (Whole > MaxWhole && Plain.left(Whole) != QLatin1String("0"))
+    return RefuseBox(Box, TextRefusalMessage(trOutOfRange, Name, Text));
+  if (DecimalsOf(Plain) > MaxFraction)
+    return RefuseBox(Box, TextRefusalMessage(trTooManyDecimals, Name, Text, QString::number(MaxFraction)));
+  return true;
+}
+
+bool BoxWholeNumber(TEdit* Box, const char* Label, Integer& Value, qsizetype MaxWhole)
+{
+  String Plain;
+  if (!BoxNumber(Box, Label, Plain, MaxWhole, std::numeric_limits<qsizetype>::max()))
     return false;
-  }
-  return NumberFits(Box, Label, Plain, MaxWhole, MaxFraction);
+  if (Plain.contains(u'.'))
+    return RefuseBox(Box, TextRefusalMessage(trNotAnInteger, QString::fromUtf8(Label), Trim(Box->Text())));
+  Value = Plain.toInt();
+  return true;
 }
 
 bool AboveZero(const String& Plain)

@@ -117,10 +117,10 @@ void DeleteCurrentRow(TADOQuery* List, const String& Question, const String& Del
 void DeleteDocumentUnlessTaken(TADOQuery* List, TADOQuery* CountTaken, const char* ParamName,
                                const String& Question, const String& DeleteSql);
 
-// A number typed into a box that takes digits with one "," or "." as the
-// decimal separator: true with its value. A key filter does not stop a
-// pasted text, so anything else is false. An empty text is 0, as
-// FormatSqlDecimal writes it.
+// A number typed or pasted into a number box, read whole by the program's
+// one reader, as a Currency: false for a text that is no number and for one
+// a Currency does not hold exactly (more than four decimals, more than 14
+// whole digits). An empty text is 0, as FormatSqlDecimal writes it.
 bool TypedDecimal(const String& Text, Currency& Value);
 
 // Shows only the rows whose FieldName begins with Text, ignoring case; the
@@ -152,12 +152,16 @@ TComponent* FormObject(const char* Name);
 bool FormInProgram(const char* Name);
 
 // The same number as plain text with a "." separator and without a trailing
-// one (",5" gives "0.5", "" gives "0"), for a statement that takes it as
-// numeric text: digits beyond what a Currency holds are kept.
+// one (",5" gives "0.5", "1 234,5" gives "1234.5", "" gives "0"), for a
+// statement that takes it as numeric text: digits beyond what a Currency
+// holds are kept.
 bool TypedNumberText(const String& Text, String& Plain);
 
-// A key filter for number boxes: digits, "," and "." and Backspace pass;
-// every other character is dropped.
+// A key filter for number boxes: control characters (Backspace, Ctrl+V and
+// the other editing commands) and every character that may stand in a
+// number (digits of any script as plain ones, "," and ".", signs, grouping
+// blanks, an exponent) pass; every other character is dropped. A digit is
+// never dropped: what the box cannot hold is refused when it is read.
 void NumberBoxKeyPress(QChar& Key);
 
 // Checks a typed text against the characters its column holds; a longer one
@@ -176,10 +180,13 @@ void SetContainsFilter(TDataSet* DataSet, const String& FieldName, const String&
 void DeleteListRow(TADOQuery* List, const String& DeleteText);
 
 // A number box as the numeric text a statement casts ("1,5" gives "1.5",
-// "" gives "0"); a pasted text that is no number, or one with more whole
-// digits or decimals than the column shows, is refused with a message that
-// names the box by Label, and the box takes the focus.
+// "" gives "0"), read whole by the program's one reader; a text that is no
+// number, a negative one, or one with more whole digits or decimals than the
+// column holds, is refused with the reader's message naming the box by Label
+// and the limit; the text stays as typed and the box takes the focus.
 bool BoxNumber(TEdit* Box, const char* Label, String& Plain, qsizetype MaxWhole = 15, qsizetype MaxFraction = 6);
+// The same for a whole number of at most MaxWhole digits.
+bool BoxWholeNumber(TEdit* Box, const char* Label, Integer& Value, qsizetype MaxWhole = 9);
 // Whether a number text from BoxNumber is above zero.
 bool AboveZero(const String& Plain);
 

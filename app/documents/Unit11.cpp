@@ -291,23 +291,6 @@ static void ShowSaveError(const char* Text)
   Application->MessageBox(QString::fromUtf8(Text), QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
 }
 
-// A whole number of hours or pieces; anything else is refused in the words
-// of the number boxes, naming the box.
-static bool WholeNumber(TEdit* Box, const char* Label, Integer& Value)
-{
-  String Plain;
-  if (!BoxNumber(Box, Label, Plain, 6))
-    return false;
-  if (Plain.contains(u'.')) {
-    Application->MessageBox(QStringLiteral("В поле \"%1\" должно быть целое число!").arg(QString::fromUtf8(Label)),
-                            QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
-    Box->SetFocus();
-    return false;
-  }
-  Value = Plain.toInt();
-  return true;
-}
-
 bool TForm11::CheckedInput(Currency& Quantity, Integer& Defects, Integer& Hours)
 {
   String Plain;
@@ -321,7 +304,7 @@ bool TForm11::CheckedInput(Currency& Quantity, Integer& Defects, Integer& Hours)
     ShowSaveError(AllFields);
     return false;
   }
-  if (!WholeNumber(Edit4, "Брак", Defects) || !WholeNumber(Edit6, "Время", Hours))
+  if (!BoxWholeNumber(Edit4, "Брак", Defects, 6) || !BoxWholeNumber(Edit6, "Время", Hours, 6))
     return false;
   TypedDecimal(Trim(Edit3->Text()), Quantity);
   if (Quantity > Currency(QuantityLimit)) {

@@ -56,27 +56,21 @@ void TForm44::FormCreate(TObject*)
 void TForm44::FormClose(TObject*, TCloseAction&) { cost_price->Close(); }
 
 // A typed point is shown as the comma the number boxes use.
-static void DocumentNumberKey(QChar& Key)
-{
-  NumberBoxKeyPress(Key);
-  if (Key == u'.')
-    Key = u',';
-}
-
-void TForm44::Edit3KeyPress(TObject*, QChar& Key) { DocumentNumberKey(Key); }
-void TForm44::Edit1KeyPress(TObject*, QChar& Key) { DocumentNumberKey(Key); }
+void TForm44::Edit3KeyPress(TObject*, QChar& Key) { DecimalCommaKeyPress(Key); }
+void TForm44::Edit1KeyPress(TObject*, QChar& Key) { DecimalCommaKeyPress(Key); }
 
 static void Refuse(const String& Text)
 {
   Application->MessageBox(Text, QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
 }
 
-static Currency CostPriceOf(TADOQuery* Query)
+// The cost as the server gave it, written back unchanged with the line.
+static Variant CostPriceOf(TADOQuery* Query)
 {
   if (!Query->Active() || Query->IsEmpty())
-    return Currency();
+    return Variant(Currency());
   TField* Field = Query->FieldByName(QStringLiteral("cost_price"));
-  return Field->IsNull() ? Currency() : Field->AsCurrency();
+  return Field->IsNull() ? Variant(Currency()) : Field->Value();
 }
 
 // The checks before the line is written, in the order the user meets them;
@@ -106,21 +100,20 @@ bool TForm44::CheckLine(String& Quantity, String& Price, Integer& Paint)
     }
     Paint = Key.AsInteger();
   }
-  Currency Count, Value;
-  if (!TypedNumberText(Trim(Edit3->Text()), Quantity) || !TypedDecimal(Trim(Edit3->Text()), Count) ||
-      Count <= Currency()) {
+  // The digits go to the server as typed; only the warning below compares.
+  if (!BoxNumber(Edit3, "Количество", Quantity))
+    return false;
+  if (!AboveZero(Quantity)) {
     Refuse(QStringLiteral("В поле \"Количество\" должно быть число больше 0!"));
     return false;
   }
-  if (!TypedNumberText(Trim(Edit1->Text()), Price) || !TypedDecimal(Trim(Edit1->Text()), Value)) {
-    Refuse(QStringLiteral("В поле \"Цена\" должно быть число!"));
+  if (!BoxNumber(Edit1, "Цена", Price))
     return false;
-  }
-  if (Value <= Currency()) {
+  if (!AboveZero(Price)) {
     Refuse(QStringLiteral("Цена должна быть больше 0!"));
     return false;
   }
-  if (Value < CostPriceOf(cost_price) &&
+  if (Price.toDouble() < CostPriceOf(cost_price).AsDouble() &&
       Application->MessageBox(QStringLiteral("Цена НИЖЕ себестоимости! Принять цену?"), QStringLiteral("Внимание"),
                               MB_YESNO | MB_ICONWARNING) != IDYES)
     return false;

@@ -1141,6 +1141,7 @@ private:
   String GroupedEditText(const String& Text) const;
   void SetOwnText(const String& Value);
   void ReadValueFromText();
+  Variant TypedValue();
   void UpdateEditFormat();
   TWinControl* CalculatorWindow() const;
 
@@ -1155,6 +1156,8 @@ private:
   double FMinValue = 0;
   double FMaxValue = 0;
   Variant FValue = Null;
+  // The text is the person's, not one the editor wrote for a value.
+  bool FTextTyped = false;
 };
 
 class TDBNumberEditEh : public TCustomDBNumberEditEh {

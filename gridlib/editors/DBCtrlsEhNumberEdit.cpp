@@ -19,14 +19,23 @@ bool Reading(const TComponent* C) { return C->ComponentState().Contains(csLoadin
 
 bool IsDigit(QChar C) { return C >= QLatin1Char('0') && C <= QLatin1Char('9'); }
 
-bool IsSignText(const String& S) { return S == QLatin1String("+") || S == QLatin1String("-"); }
-
-// A text typed so far that names no number yet but starts one: a lone
-// sign, a lone decimal separator, or both.
-bool IsNumberStart(const String& S)
+// A typed text of a sign, digits and one decimal separator, without the
+// grouping the editor puts in: the only text regrouped while typing. Any
+// other text stays as typed until it is read whole.
+bool IsPlainNumberText(const String& S)
 {
   const QChar Dec = FormatSettings.DecimalSeparator;
-  return S.isEmpty() || IsSignText(S) || S == Dec || (S.size() == 2 && IsSignText(S.left(1)) && S[1] == Dec);
+  bool Point = false;
+  for (qsizetype I = 0; I < S.size(); ++I) {
+    const QChar C = S[I];
+    if (I == 0 && (C == QLatin1Char('+') || C == QLatin1Char('-')))
+      continue;
+    if (C == Dec && !Point)
+      Point = true;
+    else if (!IsDigit(C))
+      return false;
+  }
+  return true;
 }
 
 // The edit format derived from a display format: the first section's
@@ -313,6 +322,7 @@ void TCustomDBNumberEditEh::SetOwnText(const String& Value)
 
 void TCustomDBNumberEditEh::InternalSetValue(const Variant& AValue)
 {
+  FTextTyped = false;
   if (VarIsNull(AValue) || VarIsEmpty(AValue)) {
     FValue = Null;
     SetOwnText(String());
@@ -340,50 +350,69 @@ void TCustomDBNumberEditEh::InternalSetText(const String& AText)
 
 void TCustomDBNumberEditEh::InternalUpdateData()
 {
+  if (FTextTyped) {
+    FDataLink->SetValue(TypedValue());
+    return;
+  }
   if (!VarIsNull(FValue) && !VarIsEmpty(FValue))
     CheckValue(FValue.AsDouble());
   FDataLink->SetValue(FValue);
 }
 
-// A number the editor or its field cannot hold is refused in the words every
-// box uses, naming the limit: never clamped to the limit, never rounded to
-// the decimals the field keeps.
-void TCustomDBNumberEditEh::CheckValue(double Value)
+namespace {
+
+// A number text read whole as Editor's value: one the editor or its field
+// cannot hold is refused in the words every box uses, naming the limit and
+// the text as written, never clamped to the limit, never rounded to the
+// decimals the field keeps. The field takes the digits read, not a double
+// rounded back.
+Variant NumberOfText(const TCustomDBNumberEditEh* Editor, const String& Box, const String& Text)
 {
-  const String Box = GetControlLabelCaption();
-  // The shortest text that reads back as the value: the digits typed.
-  String Text = FloatToShortestStr(Value);
   String Decimal;
-  if (!TextToDecimal(Text, Decimal))
+  double V = 0;
+  if (!TextToDecimalEh(Text, Decimal) || !TextToNumberEh(Decimal, V))
     RefuseText(trNotANumber, Box, Text);
-  Text.replace(QLatin1Char('.'), FormatSettings.DecimalSeparator);
   double Limit = 0;
   bool Below = false;
-  if (OutsideLimits(Value, Limit, Below))
+  if (Editor->OutsideLimits(V, Limit, Below))
     RefuseText(Below ? trBelowMinimum : trAboveMaximum, Box, Text, FloatToStr(Limit));
-  if (FDecimalPlaces <= 37 && Cardinal(DecimalsOf(Decimal)) > FDecimalPlaces)
-    RefuseText(trTooManyDecimals, Box, Text, QString::number(FDecimalPlaces));
-  if (TField* F = Field(); F && FieldReadsTextAsValue(F))
-    TextToFieldValue(F, Text, Box);
+  if (Editor->DecimalPlaces() <= 37 && Cardinal(DecimalsOf(Decimal)) > Editor->DecimalPlaces())
+    RefuseText(trTooManyDecimals, Box, Text, QString::number(Editor->DecimalPlaces()));
+  if (TField* F = Editor->Field(); F && FieldReadsTextAsValueEh(F))
+    return TextToFieldValueEh(F, Text, Box);
+  return Variant(V);
+}
+
+}  // namespace
+
+void TCustomDBNumberEditEh::CheckValue(double Value)
+{
+  // The shortest text that reads back as the value: the digits typed.
+  String Text = FloatToShortestStr(Value);
+  Text.replace(QLatin1Char('.'), FormatSettings.DecimalSeparator);
+  NumberOfText(this, GetControlLabelCaption(), Text);
+}
+
+// The text a person typed or pasted, read whole by the program's one reader
+// when it is written: digits are never picked out of it, and a lone sign is
+// no number.
+Variant TCustomDBNumberEditEh::TypedValue()
+{
+  const String Text = EditText().trimmed();
+  return Text.isEmpty() ? Variant(Null) : NumberOfText(this, GetControlLabelCaption(), Text);
 }
 
 void TCustomDBNumberEditEh::ReadValueFromText()
 {
-  const String S = NormalizedText(EditText());
-  if (S.isEmpty()) {
+  const String Text = EditText();
+  if (Text.trimmed().isEmpty()) {
     FValue = Null;
-    if (!EditText().isEmpty())
-      SetOwnText(String());
     return;
   }
-  if (IsSignText(S)) {
-    FValue = 0.0;
-    return;
-  }
-  // Deleting can leave "1e" or "-e": no number yet, the text stays as typed.
-  // A number past a limit stays as typed too: leaving refuses it in words.
+  // While typing, a text that names no number yet ("-", "1e") has no value;
+  // leaving reads it whole and says so.
   double V = 0;
-  FValue = TextToNumber(S, V) ? Variant(V) : Null;
+  FValue = TextToNumberEh(Text, V) ? Variant(V) : Null;
 }
 
 void TCustomDBNumberEditEh::DataChanged()
@@ -416,7 +445,12 @@ TEditButtonEh* TCustomDBNumberEditEh::CreateEditButton() { return new TDropDownE
 
 void TCustomDBNumberEditEh::FormatEditText(const String& Text)
 {
-  const String R = GroupedEditText(Text);
+  String Bare = Text;
+  if (FormatSettings.ThousandSeparator != FormatSettings.DecimalSeparator)
+    Bare.remove(FormatSettings.ThousandSeparator);
+  if (!IsPlainNumberText(Bare))
+    return;
+  const String R = GroupedEditText(Bare);
   if (R == EditText())
     return;
   const Integer FromEnd = Integer(EditText().size()) - SelStart();
@@ -434,6 +468,7 @@ void TCustomDBNumberEditEh::Loaded()
 void TCustomDBNumberEditEh::Change()
 {
   if (!FInternalTextSetting) {
+    FTextTyped = true;
     FormatEditText(EditText());
     ReadValueFromText();
   }
@@ -442,44 +477,10 @@ void TCustomDBNumberEditEh::Change()
 
 // ---- Typing ----------------------------------------------------------------
 
-bool TCustomDBNumberEditEh::IsValidChar(QChar Key)
-{
-  const QChar Dec = FormatSettings.DecimalSeparator;
-  const String Text = EditText();
-  qsizetype IntegerEnd = 0;
-  while (IntegerEnd < Text.size() && Text[IntegerEnd] != Dec && Text[IntegerEnd] != QLatin1Char('E') &&
-         Text[IntegerEnd] != QLatin1Char('e'))
-    ++IntegerEnd;
-  if (IsDigit(Key) && SelLength() == 0 && SelStart() <= IntegerEnd) {
-    // The integer digits: counted signed and at least one, so that many
-    // decimals neither wrap the cap nor forbid every digit.
-    const Integer Cap = std::max<Integer>(1, 17 - Integer(std::min<Cardinal>(FDecimalPlaces, 17)));
-    Integer Digits = 0;
-    for (qsizetype I = 0; I < IntegerEnd; ++I)
-      if (IsDigit(Text[I]))
-        ++Digits;
-    if (Digits >= Cap)
-      return false;
-  }
-  if (Key == Dec && FDecimalPlaces == 0)
-    return false;
-  const Integer Start = SelStart();
-  const String Candidate = NormalizedText(Text.left(Start) + Key + Text.mid(Start + SelLength()));
-  if (const qsizetype P = Candidate.indexOf(Dec); P >= 0) {
-    qsizetype End = P + 1;
-    while (End < Candidate.size() && Candidate[End] != QLatin1Char('E') && Candidate[End] != QLatin1Char('e'))
-      ++End;
-    if (Cardinal(End - P - 1) > FDecimalPlaces)
-      return false;
-  }
-  // ",5" is typed from its separator: the separator starts the number.
-  if (IsNumberStart(Candidate))
-    return true;
-  double V = 0;
-  if (!TextToNumberEh(Candidate, V))
-    return false;
-  return !(FMinValue >= 0 && FMaxValue > 0 && V < 0);
-}
+// Only a character that can stand in no number is refused: a digit, a sign
+// or a separator is kept even where the value it makes will be refused, so
+// that the person sees what was typed and the message says why.
+bool TCustomDBNumberEditEh::IsValidChar(QChar Key) { return MayBelongToNumberEh(Key); }
 
 void TCustomDBNumberEditEh::KeyDown(Word& Key, TShiftState Shift)
 {
@@ -507,8 +508,10 @@ void TCustomDBNumberEditEh::KeyPress(QChar& Key)
     Key = FormatSettings.DecimalSeparator;
   Key = PlainDigitEh(Key);
   inherited::KeyPress(Key);
-  if (Key >= QChar(32) && !IsValidChar(Key))
+  if (Key >= QChar(32) && !IsValidChar(Key)) {
+    MessageBeep(0);
     Key = QChar();
+  }
 }
 
 bool TCustomDBNumberEditEh::DoMouseWheelDown(TShiftState Shift, TPoint MousePos)
@@ -543,34 +546,26 @@ void TCustomDBNumberEditEh::IncrementValue(bool IsIncrease)
     SelectAll();
 }
 
+// A paste is typing many keys at once: its text goes in where the selection
+// is, and is read whole with the rest on leaving. A text with a character no
+// number holds is refused whole with a beep, as that key would be.
 void TCustomDBNumberEditEh::WMPaste(TMessage&)
 {
   if (!EditCanModify())
     return;
-  const String Old = EditText();
-  try {
-    // The clipboard text is one number or nothing: never the digits picked
-    // out of it, and never rounded to fewer decimals without a word.
-    String Decimal;
-    if (!TextToDecimalEh(Clipboard()->AsText(), Decimal) || Cardinal(DecimalsOf(Decimal)) > FDecimalPlaces)
-      throw EConvertError(QStringLiteral("not a number"));
-    double V = 0;
-    if (!TextToNumberEh(Decimal, V))
-      throw EConvertError(QStringLiteral("not a number"));
-    double Limit = 0;
-    bool Below = false;
-    if (OutsideLimits(V, Limit, Below))
-      throw EConvertError(QStringLiteral("beyond the limit"));
-    SetValue(V);
-    ReadValueFromText();
-  } catch (const std::exception&) {
+  // One copied cell ends with a line break.
+  const String Pasted = Clipboard()->AsText().trimmed();
+  bool Number = !Pasted.isEmpty();
+  for (const QChar C : Pasted)
+    Number = Number && MayBelongToNumberEh(C);
+  if (!Number) {
     MessageBeep(0);
-    SetOwnText(Old);
-    ReadValueFromText();
-    SelectAll();
-    if (CanFocus())
-      SetFocus();
+    return;
   }
+  String Typed;
+  for (const QChar C : Pasted)
+    Typed += PlainDigitEh(C);
+  SetSelText(Typed);
 }
 
 // ---- The popup calculator --------------------------------------------------

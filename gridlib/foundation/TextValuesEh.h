@@ -24,3 +24,4 @@ inline Variant TextToFieldValueEh(TField* Field, const String& Text, const Strin
 inline bool FieldReadsTextAsValueEh(TField* Field) { return FieldReadsTextAsValue(Field); }
 inline QChar PlainDigitEh(QChar Key) { return PlainDigit(Key); }
 inline String FoldYoEh(const String& Text) { return FoldYo(Text); }
+inline bool MayBelongToNumberEh(QChar C) { return MayBelongToNumber(C); }

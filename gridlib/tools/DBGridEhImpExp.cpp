@@ -14,6 +14,7 @@
 #include "gridlib/memtable/MemTableEh.h"
 #include "platform/data/ADODB.h"
 #include "platform/data/DB.h"
+#include "platform/data/Odbc.h"
 #include "platform/gui/Clipbrd.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
@@ -482,7 +483,7 @@ void TDBGridEhImport::ImportFromStream(TStream* AStream, bool IsImportAll)
   }
   FImpCols = Kind == gstColumns ? FDBGridEh->Selection()->Columns() : FOwnImpCols.get();
 
-  StoreWholeOrNone(DS, [&] {
+  const auto Walk = [&] {
     ReadPrefix();
 
     // Begun in insert state every record is new; otherwise records are read
@@ -536,6 +537,19 @@ void TDBGridEhImport::ImportFromStream(TStream* AStream, bool IsImportAll)
     // back afterwards.
     if (!InsertState && Editing())
       DS->Post();
+  };
+  StoreWholeOrNone(DS, [&] {
+    try {
+      Walk();
+    } catch (const EOleException& E) {
+      // A record the server refused is named by its line, in the user's
+      // words before the server's.
+      const qsizetype Line = RecordLine();
+      if (Line <= 0 || E.ConnectionLost())
+        throw;
+      throw EOleException(QStringLiteral("В строке %1 запись не сохранена: %2").arg(Line).arg(E.Message()),
+                          E.Source(), E.SqlState(), E.NativeError());
+    }
   });
 
   Done = true;
@@ -911,7 +925,8 @@ TImportTextSreamState CheckState(const String& Text, qsizetype I, qsizetype End,
 
 }  // namespace
 
-std::vector<std::vector<String>> ParseSeparatedTextEh(const String& Text, QChar Separator, QChar Quote)
+std::vector<std::vector<String>> ParseSeparatedTextEh(const String& Text, QChar Separator, QChar Quote,
+                                                       std::vector<qsizetype>* Lines)
 {
   std::vector<std::vector<String>> Rows;
   const qsizetype End = [&] {
@@ -919,8 +934,25 @@ std::vector<std::vector<String>> ParseSeparatedTextEh(const String& Text, QChar 
     return Nul < 0 ? Text.size() : Nul;
   }();
   qsizetype I = 0;
+  qsizetype Line = 1;   // the line I stands on
+  qsizetype RowLine = 1;
+  const auto SkipLineEnd = [&] {
+    if (Text[I] == QLatin1Char('\r') && I + 1 < End && Text[I + 1] == QLatin1Char('\n'))
+      ++I;
+    ++I;
+    ++Line;
+  };
   std::vector<String> Row;
   while (I < End) {
+    if (Row.empty()) {
+      // An empty line (the blank lines an editor leaves at a file's end) is
+      // no row of empty values.
+      if (IsLineEndEh(Text[I])) {
+        SkipLineEnd();
+        continue;
+      }
+      RowLine = Line;
+    }
     String Field;
     if (!Quote.isNull() && Text[I] == Quote) {
       // A quoted field: runs to the quote not doubled; without one it is
@@ -958,6 +990,7 @@ std::vector<std::vector<String>> ParseSeparatedTextEh(const String& Text, QChar 
       // field: the whole text is read as written, quotes and all.
       if (Closed && EndsField) {
         Field = Inner;
+        Line += LineOfPosition(Text.mid(I, J - I), J - I) - 1;
         I = J;
       }
     }
@@ -975,14 +1008,17 @@ std::vector<std::vector<String>> ParseSeparatedTextEh(const String& Text, QChar 
       continue;
     }
     // itssNewLine: CR LF, LF or CR.
-    if (Text[I] == QLatin1Char('\r') && I + 1 < End && Text[I + 1] == QLatin1Char('\n'))
-      ++I;
-    ++I;
+    SkipLineEnd();
     Rows.push_back(std::move(Row));
     Row.clear();
+    if (Lines)
+      Lines->push_back(RowLine);
   }
-  if (!Row.empty())
+  if (!Row.empty()) {
     Rows.push_back(std::move(Row));
+    if (Lines)
+      Lines->push_back(RowLine);
+  }
   return Rows;
 }
 
@@ -1029,14 +1065,21 @@ void TDBGridEhImportAsText::ReadPrefix()
     Bytes.resize(FStream->Read(Bytes.data(), Integer(Left)));
   }
   // The whole text is split before a value is stored: bad text stores nothing.
-  FRows = ParseSeparatedTextEh(DecodeText(Bytes), TabCharEh, QuoteCharEh);
+  FRowLines.clear();
+  FRows = ParseSeparatedTextEh(DecodeText(Bytes), TabCharEh, QuoteCharEh, &FRowLines);
   FRowIndex = 0;
   Eos = FRows.empty();
+}
+
+qsizetype TDBGridEhImportAsText::RecordLine() const
+{
+  return FRowIndex > 0 && FRowIndex <= FRowLines.size() ? FRowLines[FRowIndex - 1] : 0;
 }
 
 void TDBGridEhImportAsText::ReadSuffix()
 {
   FRows.clear();
+  FRowLines.clear();
   FRowIndex = 0;
 }
 

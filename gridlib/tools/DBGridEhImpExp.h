@@ -113,6 +113,9 @@ protected:
   virtual void ReadSuffix() {}
   virtual void ReadRecord(TColumnsEhList* ColumnsList);
   virtual void ReadValue(TColumnEh* Column) { (void)Column; }
+  // The line of the source the record last read came from (1-based), for a
+  // refusal of the server to name it; 0 where the format has no lines.
+  virtual qsizetype RecordLine() const { return 0; }
 
   // The checks before a value goes into Field: the dataset can be modified
   // and is in edit or insert state after Edit.
@@ -232,8 +235,11 @@ enum TImportTextSreamState { itssChar, itssTab, itssNewLine, itssEof };
 // Splits separated text into rows of fields as spreadsheets write it:
 // lines end with CR LF, LF or CR; a field that begins with Quote runs to
 // its closing quote (a doubled quote is one) and may hold separators and
-// line breaks; a NUL ends the text. A final line break adds no row.
-std::vector<std::vector<String>> ParseSeparatedTextEh(const String& Text, QChar Separator, QChar Quote);
+// line breaks; a NUL ends the text. An empty line adds no row (nor does a
+// final line break). Lines, when given, receives each row's first line
+// (1-based), for a refusal to name it.
+std::vector<std::vector<String>> ParseSeparatedTextEh(const String& Text, QChar Separator, QChar Quote,
+                                                       std::vector<qsizetype>* Lines = nullptr);
 
 // Reads tab-separated text into the grid; a row per line, a value per
 // field, by position. Windows-1251, or UTF-8 (with or without its mark).
@@ -247,6 +253,7 @@ protected:
   void ReadSuffix() override;
   void ReadRecord(TColumnsEhList* ColumnsList) override;
   void ReadValue(TColumnEh* Column) override;
+  qsizetype RecordLine() const override;
   // The rest of the stream as text.
   virtual String DecodeText(const QByteArray& Bytes) const;
   virtual const char* ClassNameForErrors() const { return "TDBGridEhImportAsText"; }
@@ -256,6 +263,7 @@ protected:
 private:
   void StoreText(TColumnEh* Column, const String& Text);
   std::vector<std::vector<String>> FRows;
+  std::vector<qsizetype> FRowLines;
   std::size_t FRowIndex = 0;
   std::size_t FFieldIndex = 0;
 };

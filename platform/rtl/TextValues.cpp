@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 namespace {
 
@@ -328,6 +329,18 @@ QChar PlainDigit(QChar Key)
   if (Key.unicode() > 0x7F && Key.isDigit())
     return QChar(u'0' + Key.digitValue());
   return Key;
+}
+
+bool MayBelongToNumber(QChar C)
+{
+  if (C.decompositionTag() == QChar::Wide)
+    C = C.decomposition().at(0);
+  if (C.isDigit() || C == QChar::Nbsp || C.unicode() == 0x202F || C.unicode() == 0x2009)
+    return true;
+  const char16_t U = C.unicode();
+  if (U == 0x2212 || U == 0x2012 || U == 0x2013)
+    return true;
+  return U < 128 && std::string_view(" ,.+-eE()").find(char(U)) != std::string_view::npos;
 }
 
 String FoldYo(const String& Text)

@@ -59,5 +59,11 @@ String TextRefusalMessage(TTextRefusal Why, const String& Box, const String& Tex
 // the number read is the one typed.
 QChar PlainDigit(QChar Key);
 
+// Whether a character may stand in a number text that TextToDecimal reads:
+// a digit, ',' or '.', a sign (also the typographic minus), a blank that
+// groups thousands, an exponent letter or a bracket of a negative. A number
+// box's key filter refuses only what is not; the rest is read whole.
+bool MayBelongToNumber(QChar C);
+
 // Ё read as Е and ё as е, for searches where people type either.
 String FoldYo(const String& Text);

@@ -27,18 +27,21 @@ TEST(DataModule6, FormatSqlDecimalWritesTheDatabaseSeparator)
   }
 }
 
-// What the number boxes take: digits with one separator of either kind;
-// a pasted text that is anything else is no number.
+// What the number boxes take: the whole text read as every box reads a
+// number (grouping blanks, the typographic minus, an exponent); a text that
+// is no number, or one a Currency does not hold exactly, is none.
 TEST(DataModule6, TypedDecimalTakesOnlyNumbers)
 {
   struct Case { const char* Typed; bool Number; const char* Value; };
   const Case Cases[] = {
     {"", true, "0"},           {"12,5", true, "12,5"},   {"12.5", true, "12,5"}, {"7", true, "7"},
     {",5", true, "0,5"},       {"8,", true, "8"},        {"0,0001", true, "0,0001"},
-    {"1,2,3", false, ""},      {"1.2,3", false, ""},     {" 1", false, ""},      {"1 ", false, ""},
-    {"-1", false, ""},         {"1e3", false, ""},       {",", false, ""},       {"abc", false, ""},
+    {"0,00001", false, ""},    {"1,00005", false, ""},   {"123456789012345", false, ""},
+    {"1,2,3", false, ""},      {"1.2,3", false, ""},     {" 1", true, "1"},      {"1 ", true, "1"},
+    {"-1", true, "-1"},        {"1e3", true, "1000"},    {",", false, ""},       {"abc", false, ""},
     {"1,234,5", false, ""},    {"1.234,5", true, "1234,5"}, {"12abc", false, ""},
-    {"١٢", false, ""},  // digits of another script are not typed into these boxes either
+    {"1 234,5", true, "1234,5"}, {"1\u00A0234,5", true, "1234,5"}, {"1\u202F234,5", true, "1234,5"},
+    {"\u22125", true, "-5"},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Typed);

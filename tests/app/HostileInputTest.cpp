@@ -168,8 +168,10 @@ TEST_F(HostileInput, EveryNewBoxTakesOrRefusesClearly)
       if (In.Text.isEmpty())
         Refusal = NumberBox ? String() : QStringLiteral("Все поля должны быть заполнены!");
       else if (In.Label == std::string("too long"))
-        Refusal = NumberBox ? QStringLiteral("слишком велико") : QStringLiteral("можно ввести не более %1 символов").arg(B.Holds);
-      else if (NumberBox)
+        Refusal = NumberBox ? QStringLiteral("не помещается") : QStringLiteral("можно ввести не более %1 символов").arg(B.Holds);
+      else if (NumberBox && In.Label == std::string("exponent"))
+        Refusal = QStringLiteral("не помещается");
+      else if (NumberBox && In.Label != std::string("full-width digits"))
         Refusal = QStringLiteral("должно быть число");
       else if (B.Dialog == Form2 && In.Label == std::string("full, with an emoji"))
         Refusal = QStringLiteral("вместе можно ввести не более 252 символов");   // with " И И"
@@ -193,8 +195,8 @@ TEST_F(HostileInput, EveryNewBoxTakesOrRefusesClearly)
         EXPECT_TRUE(Boxes.empty());
         EXPECT_EQ(Rows(B.Table), Before + 1);
         const std::string Stored = Newest(B.Table, B.Column);
-        if (NumberBox)
-          EXPECT_EQ(std::stod(Stored), 0.0) << "an empty number is 0";
+        if (NumberBox)   // full-width digits read as the digits they are; an empty number is 0
+          EXPECT_EQ(std::stod(Stored), In.Text.isEmpty() ? 0.0 : 123.0);
         else
           EXPECT_EQ(Stored, Std(In.Text));
       } else {
@@ -209,8 +211,9 @@ TEST_F(HostileInput, EveryNewBoxTakesOrRefusesClearly)
   }
 }
 
-// The number boxes take digits, "," and "." as typed; letters, signs and
-// full-width digits typed on the keyboard never reach them.
+// The number boxes take every key that may stand in a number (digits of any
+// width as plain ones, separators, signs, blanks, an exponent); other
+// letters never reach them.
 TEST_F(HostileInput, NumberBoxesFilterTypedCharacters)
 {
   for (TEdit* Box : {Form7->Edit2, Form7->Edit3, Form7->Edit4, Form7->Edit5, Form7->Edit6}) {
@@ -221,7 +224,7 @@ TEST_F(HostileInput, NumberBoxesFilterTypedCharacters)
       if (!Key.isNull())
         Kept += QString(Key).toStdString();
     }
-    EXPECT_EQ(Kept, "1,2.");
+    EXPECT_EQ(Kept, "1,2.e-+3 ");
   }
   QChar Backspace(8);
   Form7->Edit2KeyPress(Form7->Edit2, Backspace);
@@ -237,10 +240,10 @@ TEST_F(HostileInput, NumbersAreStoredExactly)
                         {"0.5", "0.5", nullptr},
                         {",25", "0.25", nullptr},
                         {"7,", "7", nullptr},
-                        {"1,2345678", nullptr, "не более 6 знаков после запятой"},
+                        {"1,2345678", nullptr, "не больше 6 знаков после запятой"},
                         {"1,2,3", nullptr, "должно быть число"},
                         {",", nullptr, "должно быть число"},
-                        {"-1", nullptr, "должно быть число"}};
+                        {"-1", nullptr, "число не меньше 0"}};
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Typed);
     Boxes.clear();

@@ -12,6 +12,7 @@
 #include "app/Unit9.h"
 #include "platform/data/DBCtrls.h"
 #include "platform/data/DBGrids.h"
+#include "platform/gui/Clipbrd.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Screenshot.h"
 
@@ -353,13 +354,15 @@ TEST_F(Operations, IncompleteOrNonNumericOperationIsRefused)
     {"no result", [] { Form10->cb_operation_state->SetKeyValue(-1); }, Filled},
     {"result cleared", [] { Form10->cb_operation_state->SetKeyValue(Null); }, Filled},
     {"pasted position", [] { Form10->Edit1->SetText(QStringLiteral("1a")); },
-     QStringLiteral("В поле \"№ по порядку\" должно быть целое число!")},
+     QStringLiteral("В поле \"№ по порядку\" должно быть число, а введено \"1a\".")},
     {"position too large", [] { Form10->Edit1->SetText(QStringLiteral("99999999999")); },
-     QStringLiteral("В поле \"№ по порядку\" должно быть целое число!")},
+     QStringLiteral("Число \"99999999999\" не помещается в поле \"№ по порядку\".")},
+    {"position with decimals", [] { Form10->Edit1->SetText(QStringLiteral("2,5")); },
+     QStringLiteral("В поле \"№ по порядку\" должно быть целое число, а введено \"2,5\".")},
     {"pasted price", [] { Form10->Edit3->SetText(QStringLiteral("1,2,3")); },
-     QStringLiteral("В поле \"Цена\" должно быть число!")},
+     QStringLiteral("В поле \"Цена\" должно быть число, а введено \"1,2,3\".")},
     {"price with a blank", [] { Form10->Edit3->SetText(QStringLiteral("12 5")); },
-     QStringLiteral("В поле \"Цена\" должно быть число!")},
+     QStringLiteral("В поле \"Цена\" должно быть число, а введено \"12 5\".")},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.What);
@@ -386,7 +389,8 @@ TEST_F(Operations, IncompleteOrNonNumericOperationIsRefused)
   }
 }
 
-// Keys typed into the number boxes: letters never get in.
+// Keys typed into the number boxes: letters never get in; every key that may
+// stand in a number does, to be read whole on "Записать".
 TEST_F(Operations, NumberBoxesTakeOnlyWhatTheyAllow)
 {
   PrepareNewOperation(1);
@@ -397,11 +401,91 @@ TEST_F(Operations, NumberBoxesTakeOnlyWhatTheyAllow)
     EXPECT_EQ(Std(Form10->Edit1->Text()), "123");
     Form10->Edit3->SetFocus();
     Type(Form10->Edit3, QStringLiteral("1x2,5.ф-7"));
-    EXPECT_EQ(Std(Form10->Edit3->Text()), "12,5.7");
+    EXPECT_EQ(Std(Form10->Edit3->Text()), "12,5.-7");
     Form10->Button2->Click();
   });
   Form10->ShowModal();
   AfterNewOperation();
+}
+
+// The price of an operation, typed key by key over the proposed one or
+// pasted, as a person enters it: numeric(15,4) keeps it exactly, or one
+// message names the box and the limit, the dialog stays with the text, and
+// nothing is written. Nothing is rounded on its way to the server.
+TEST_F(Operations, PriceTypedOrPastedIsStoredExactlyOrRefused)
+{
+  enum TWay { Typed, Pasted };
+  struct Case { TWay Way; String Input; const char* Stored; String Message; };
+  const auto Below = [](const char* T) {
+    return QStringLiteral("В поле \"Цена\" число не меньше 0, а введено \"%1\".").arg(QString::fromUtf8(T));
+  };
+  const auto Decimals = [](const char* T) {
+    return QStringLiteral("В поле \"Цена\" не больше 4 знаков после запятой, а введено \"%1\".").arg(QString::fromUtf8(T));
+  };
+  const Case Cases[] = {
+    {Typed, QStringLiteral("-5"), nullptr, Below("-5")},
+    {Typed, QStringLiteral("-"), nullptr, QStringLiteral("В поле \"Цена\" должно быть число, а введено \"-\".")},
+    {Typed, QStringLiteral("1.005"), "1.0050", String()},
+    {Typed, QStringLiteral("100.001"), "100.0010", String()},
+    {Typed, QStringLiteral("1e20"), nullptr, QStringLiteral("Число \"1e20\" не помещается в поле \"Цена\".")},
+    {Pasted, QStringLiteral("1e2"), "100.0000", String()},
+    {Typed, QStringLiteral("1,00005"), nullptr, Decimals("1,00005")},
+    {Pasted, QStringLiteral("1,00015"), nullptr, Decimals("1,00015")},
+    {Typed, QStringLiteral("0,00001"), nullptr, Decimals("0,00001")},
+    {Typed, QStringLiteral("1,0005"), "1.0005", String()},
+    {Typed, QStringLiteral("1 234,50"), "1234.5000", String()},
+    {Typed, QStringLiteral("1\u00A0234,50"), "1234.5000", String()},
+    {Pasted, QStringLiteral("1 234,50"), "1234.5000", String()},
+    {Pasted, QStringLiteral("1\u00A0234,50"), "1234.5000", String()},
+    {Pasted, QStringLiteral("1\u202F234,50"), "1234.5000", String()},
+    {Pasted, QStringLiteral("\u22125"), nullptr, Below("\u22125")},
+    {Typed, QStringLiteral("\u22125"), nullptr, Below("\u22125")},
+    {Pasted, QStringLiteral("99999999999,9999"), "99999999999.9999", String()},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE((C.Way == Typed ? "typed " : "pasted ") + Std(C.Input));
+    Boxes.clear();
+    PrepareNewOperation(1);
+    Form10->TypeId = 2;
+    Form10->Edit2->SetText(QStringLiteral("Резка"));
+    Form10->cb_operation_state->SetKeyValue(1);
+    Form10->Edit3->SetText(QStringLiteral("5"));
+    bool StillOpen = false;
+    String Kept;
+    Later([&] {
+      Form10->Edit3->SetFocus();
+      Form10->Edit3->SelectAll();
+      if (C.Way == Typed) {
+        Type(Form10->Edit3, C.Input);
+      } else {
+        Clipboard()->SetAsText(C.Input);
+        gui_test::Key(Form10->Edit3, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+      }
+      Kept = Form10->Edit3->Text();
+      Form10->Button1->Click();
+      StillOpen = Form10->Showing();
+      if (StillOpen) {
+        EXPECT_EQ(Std(Form10->Edit3->Text()), Std(Kept)) << "the text stays for mending";
+        Form10->Button2->Click();
+      }
+    });
+    Form10->ShowModal();
+    AfterNewOperation();
+    const auto Added = OperationRows("id > 100");
+    if (C.Stored) {
+      EXPECT_TRUE(Boxes.empty());
+      EXPECT_EQ(Std(Kept), Std(C.Input)) << "no key was dropped";
+      ASSERT_EQ(Added.size(), 1u);
+      EXPECT_EQ(*Added[0][2], C.Stored);
+      testsupport::OdbcSession Db;
+      Db.Exec("delete from mnf_operation.operation where id > 100");
+    } else {
+      EXPECT_TRUE(StillOpen);
+      ASSERT_EQ(Boxes.size(), 1u);
+      EXPECT_EQ(Std(Boxes[0].Text), Std(C.Message));
+      EXPECT_TRUE(Added.empty());
+    }
+  }
 }
 
 // "Изменить" in the route dialog; the change keeps the route.

@@ -520,9 +520,9 @@ TEST_F(Purchasing, NumberBoxesRefuseHostileInputClearly)
   const In Inputs[] = {
     {"quote", QStringLiteral("'"), "должно быть число"},
     {"statement end", QStringLiteral("';--"), "должно быть число"},
-    {"too long", String(255, QChar(u'9')), "слишком велико"},
-    {"full-width digits", QStringLiteral("１２３"), "должно быть число"},
-    {"exponent", QStringLiteral("1e309"), "должно быть число"},
+    {"too long", String(255, QChar(u'9')), "не помещается"},
+    {"negative", QStringLiteral("\u22121"), "число не меньше 0"},
+    {"exponent", QStringLiteral("1e309"), "не помещается"},
     {"zero", QStringLiteral("0,0"), nullptr},
     {"empty", String(), nullptr},
   };
@@ -588,8 +588,8 @@ TEST_F(Purchasing, NumberBoxesRefuseHostileInputClearly)
   EXPECT_EQ(Count("stk_purchase.purchase_spec where id_gds=4 and id_purchase_doc=2"), 0);
 }
 
-// The number boxes take digits and both separators, a typed "." becoming
-// ","; nothing else typed reaches them.
+// The number boxes take every key that may stand in a number, a typed "."
+// becoming ","; other letters never reach them.
 TEST_F(Purchasing, NumberBoxesFilterTypedKeys)
 {
   for (TEdit* Box : {Form63->Edit3, Form63->Edit1, Form66->Edit1}) {
@@ -603,7 +603,7 @@ TEST_F(Purchasing, NumberBoxesFilterTypedKeys)
       if (!Key.isNull())
         Kept += QString(Key).toStdString();
     }
-    EXPECT_EQ(Kept, "1,2,");
+    EXPECT_EQ(Kept, "1,2,e-+3 ");
   }
 }
 

@@ -552,7 +552,7 @@ TEST_F(Receipts, DialogsRefuseBadInput)
 {
   struct KeyCase { QChar Key; bool Line; bool Header; };
   const KeyCase Keys[] = {{u'7', true, true}, {u',', true, false}, {u'.', true, false}, {QChar(8), true, true},
-                          {u'a', false, false}, {u'-', false, false}, {u' ', false, false}};
+                          {u'a', false, false}, {u'-', true, false},  {u' ', true, false}};
   for (const KeyCase& K : Keys) {
     QChar Line = K.Key, Header = K.Key;
     Form40->Edit3KeyPress(nullptr, Line);
@@ -566,8 +566,8 @@ TEST_F(Receipts, DialogsRefuseBadInput)
   const Case Cases[] = {
     {"", "5", true, "Все поля должны быть заполнены!"},
     {"5", "5", false, "Все поля должны быть заполнены!"},
-    {"1,2,3", "5", true, "В поле \"Количество\" должно быть число!"},
-    {"5", "abc", true, "В поле \"Цена\" должно быть число!"},
+    {"1,2,3", "5", true, "В поле \"Количество\" должно быть число, а введено \"1,2,3\"."},
+    {"5", "abc", true, "В поле \"Цена\" должно быть число, а введено \"abc\"."},
     {"0", "5", true, "Количество не может быть 0!"},
   };
   for (const Case& C : Cases) {

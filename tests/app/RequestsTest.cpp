@@ -4,6 +4,7 @@
 // duplicate, paint and below-cost checks, the header changed, a line and
 // the request deleted while production has not taken them up.
 #include "tests/app/BooksTestSupport.h"
+#include "tests/platform/gui/GuiTestSupport.h"
 
 #include "app/Unit1.h"
 #include "app/Unit3.h"
@@ -17,6 +18,7 @@
 #include "gridlib/dbgrid/DBGridEh.h"
 #include "platform/data/ADODB.h"
 #include "platform/data/DBCtrls.h"
+#include "platform/gui/Clipbrd.h"
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/Screenshot.h"
 #include "platform/rtl/DateUtils.h"
@@ -139,7 +141,9 @@ protected:
 TEST_F(Requests, NumberBoxesTakeDigitsAndShowAPointAsAComma)
 {
   struct Case { char16_t Typed; char16_t Kept; };
-  const Case Cases[] = {{u'7', u'7'}, {u'.', u','}, {u',', u','}, {u'a', 0}, {u'-', 0}, {u' ', 0}, {8, 8}};
+  // A sign and a grouping blank may stand in a number: read, not dropped.
+  const Case Cases[] = {{u'7', u'7'}, {u'.', u','}, {u',', u','}, {u'a', 0},     {u'-', u'-'},
+                        {u' ', u' '}, {0x2212, 0x2212}, {0xA0, 0xA0}, {u'ж', 0}, {8, 8}};
   for (const Case& C : Cases) {
     SCOPED_TRACE(int(C.Typed));
     QChar Key(C.Typed);
@@ -149,6 +153,92 @@ TEST_F(Requests, NumberBoxesTakeDigitsAndShowAPointAsAComma)
     Form44->Edit1KeyPress(nullptr, Price);
     EXPECT_EQ(Price, QChar(C.Kept));
   }
+}
+
+// A line's quantity and price, typed key by key over what the box holds or
+// pasted, as a person enters them: stored exactly as their digits, or one
+// message names the box and the limit, the dialog keeps the text and
+// nothing is written.
+TEST_F(Requests, LineNumbersTypedOrPastedAreStoredExactlyOrRefused)
+{
+  enum TWay { Typed, Pasted };
+  enum TBox { Quantity, Price };
+  struct Case { TBox Box; TWay Way; String Input; const char* Stored; String Message; };
+  const auto Msg = [](const char* Text) { return QString::fromUtf8(Text); };
+  const Case Cases[] = {
+    {Quantity, Typed, QStringLiteral("-5"), nullptr, Msg("В поле \"Количество\" число не меньше 0, а введено \"-5\".")},
+    {Quantity, Typed, QStringLiteral("-"), nullptr, Msg("В поле \"Количество\" должно быть число, а введено \"-\".")},
+    {Quantity, Typed, QStringLiteral("1.005"), "1.005|200", String()},
+    {Quantity, Typed, QStringLiteral("1e20"), nullptr, Msg("Число \"1e20\" не помещается в поле \"Количество\".")},
+    {Quantity, Pasted, QStringLiteral("1,00005"), "1.00005|200", String()},
+    {Quantity, Typed, QStringLiteral("1 234,50"), "1234.5|200", String()},
+    {Quantity, Typed, QStringLiteral("1\u202F234,50"), "1234.5|200", String()},
+    {Quantity, Pasted, QStringLiteral("1 234,50"), "1234.5|200", String()},
+    {Quantity, Pasted, QStringLiteral("1\u00A0234,50"), "1234.5|200", String()},
+    {Quantity, Pasted, QStringLiteral("1\u202F234,50"), "1234.5|200", String()},
+    {Quantity, Pasted, QStringLiteral("\u22125"), nullptr, Msg("В поле \"Количество\" число не меньше 0, а введено \"\u22125\".")},
+    {Price, Typed, QStringLiteral("100.001"), "3|100.001", String()},
+    {Price, Typed, QStringLiteral("1,0000005"), nullptr,
+     Msg("В поле \"Цена\" не больше 6 знаков после запятой, а введено \"1,0000005\".")},
+    {Price, Typed, QStringLiteral("\u22125"), nullptr, Msg("В поле \"Цена\" число не меньше 0, а введено \"\u22125\".")},
+    {Price, Pasted, QStringLiteral("1\u00A0234,50"), "3|1234.5", String()},
+  };
+  FromMenu([&] {
+    ASSERT_TRUE(DataModule6->app_doc->Locate(QStringLiteral("id"), 2, {}));
+    bool LinesShown = false;
+    WhenActive(Form42, [&] {
+      LinesShown = true;
+      for (const Case& C : Cases) {
+        SCOPED_TRACE(std::string(C.Box == Quantity ? "quantity " : "price ") + (C.Way == Typed ? "typed " : "pasted ") +
+                     Std(C.Input));
+        testsupport::OdbcSession Db;
+        Db.Exec("delete from mnf_app.app_spec where id_app_doc = 2 and id_ii = 13");
+        Boxes.clear();
+        bool StillOpen = false;
+        String Kept;
+        WhenActive(Form44, [&] {
+          PickProduct("Опора ОП-1");
+          Form44->Edit3->SetText(QStringLiteral("3"));
+          Form44->Edit1->SetText(QStringLiteral("200"));
+          TEdit* Box = C.Box == Quantity ? Form44->Edit3 : Form44->Edit1;
+          Box->SetFocus();
+          Box->SelectAll();
+          if (C.Way == Typed) {
+            gui_test::Type(Box, C.Input);
+          } else {
+            Clipboard()->SetAsText(C.Input);
+            gui_test::Key(Box, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+          }
+          Kept = Box->Text();
+          Form44->Button1->Click();
+          StillOpen = Form44->Showing();
+          if (StillOpen) {
+            EXPECT_EQ(Std(Box->Text()), Std(Kept)) << "the text stays for mending";
+            Form44->Button2->Click();
+          }
+        });
+        Form42->Button1->Click();
+        const std::string Stored = Db1("select cnt::text || '|' || price::text from mnf_app.app_spec "
+                                       "where id_app_doc = 2 and id_ii = 13");
+        if (C.Stored) {
+          EXPECT_EQ(Boxes.size(), 0u) << (Boxes.empty() ? "" : Std(Boxes.back().Text));
+          EXPECT_EQ(Std(Kept), Std(C.Input).find('.') == std::string::npos || C.Way == Pasted
+                                 ? Std(C.Input)
+                                 : Std(QString(C.Input).replace(u'.', u',')))
+            << "no key was dropped";
+          EXPECT_EQ(Stored, C.Stored);
+        } else {
+          EXPECT_TRUE(StillOpen);
+          ASSERT_EQ(Boxes.size(), 1u);
+          EXPECT_EQ(Std(Boxes[0].Text), Std(C.Message));
+          EXPECT_EQ(Stored, "<none>");
+        }
+      }
+      Form42->Button4->Click();
+    });
+    DoubleClickGridCell(Form41->DBGridEh1, 1, Form41->DBGridEh1->Row());
+    EXPECT_TRUE(LinesShown);
+  });
 }
 
 // The whole road of a request in marketing's hands.

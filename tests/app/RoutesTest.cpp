@@ -444,8 +444,14 @@ TEST_F(Routes, HostileInputIsStoredAsTypedOrRefused)
   const String TooLong = String(255, QChar(0x0416));   // Ж
   const String Digits255 = String(255, u'9');
   const String Filled = QStringLiteral("Все поля должны быть заполнены.");
-  const String Position = QStringLiteral("В поле \"№ по порядку\" должно быть целое число!");
-  const String Price = QStringLiteral("В поле \"Цена\" должно быть число!");
+  const auto Refused = [](const char* Box, const String& Text) {
+    return QStringLiteral("В поле \"%1\" должно быть число, а введено \"%2\".").arg(QString::fromUtf8(Box), Text);
+  };
+  const auto TooBig = [](const char* Box, const String& Text) {
+    return QStringLiteral("Число \"%2\" не помещается в поле \"%1\".").arg(QString::fromUtf8(Box), Text);
+  };
+  const char* const Position = "№ по порядку";
+  const char* const Price = "Цена";
   enum Box { RouteName, OperationPosition, OperationPrice };
   struct Case { Box Where; String Typed; String Refusal; const char* Stored; };
   const Case Cases[] = {
@@ -455,17 +461,17 @@ TEST_F(Routes, HostileInputIsStoredAsTypedOrRefused)
     {RouteName, QStringLiteral("１２３"), String(), "１２３"},
     {RouteName, QStringLiteral("1e309"), String(), "1e309"},
     {RouteName, String(), Filled, nullptr},
-    {OperationPosition, QStringLiteral("'"), Position, nullptr},
-    {OperationPosition, QStringLiteral("';--"), Position, nullptr},
-    {OperationPosition, Digits255, Position, nullptr},
-    {OperationPosition, QStringLiteral("１２３"), Position, nullptr},
-    {OperationPosition, QStringLiteral("1e309"), Position, nullptr},
+    {OperationPosition, QStringLiteral("'"), Refused(Position, QStringLiteral("'")), nullptr},
+    {OperationPosition, QStringLiteral("';--"), Refused(Position, QStringLiteral("';--")), nullptr},
+    {OperationPosition, Digits255, TooBig(Position, Digits255), nullptr},
+    {OperationPosition, QStringLiteral("１２３"), String(), "5.0000"},   // full-width digits read as digits
+    {OperationPosition, QStringLiteral("1e309"), TooBig(Position, QStringLiteral("1e309")), nullptr},
     {OperationPosition, String(), QStringLiteral("Все поля должны быть заполнены!"), nullptr},
-    {OperationPrice, QStringLiteral("'"), Price, nullptr},
-    {OperationPrice, QStringLiteral("';--"), Price, nullptr},
-    {OperationPrice, Digits255, Price, nullptr},
-    {OperationPrice, QStringLiteral("１２３"), Price, nullptr},
-    {OperationPrice, QStringLiteral("1e309"), Price, nullptr},
+    {OperationPrice, QStringLiteral("'"), Refused(Price, QStringLiteral("'")), nullptr},
+    {OperationPrice, QStringLiteral("';--"), Refused(Price, QStringLiteral("';--")), nullptr},
+    {OperationPrice, Digits255, TooBig(Price, Digits255), nullptr},
+    {OperationPrice, QStringLiteral("１２３"), String(), "123.0000"},
+    {OperationPrice, QStringLiteral("1e309"), TooBig(Price, QStringLiteral("1e309")), nullptr},
     {OperationPrice, String(), String(), "0.0000"},   // an empty price is 0
   };
   OpenList();

@@ -204,7 +204,7 @@ TEST_F(ShiftLog, AddThroughTheEditor)
       Form11->Edit6->SetText(QStringLiteral("7,5"));
       Form11->Button1->Click();
       ASSERT_EQ(Boxes.size(), 2u);
-      EXPECT_EQ(Std(Boxes.back().Text), "В поле \"Время\" должно быть целое число!");
+      EXPECT_EQ(Std(Boxes.back().Text), "В поле \"Время\" должно быть целое число, а введено \"7,5\".");
       EXPECT_EQ(Form11->RecordId, 0);
       Form11->Edit6->SetText(QStringLiteral("8"));
       Form11->Button1->Click();

@@ -17,6 +17,7 @@
 #include <QStyleHints>
 
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -53,6 +54,15 @@ const char* const PriceFormText = R"(object PriceForm: TForm
     Height = 21
     Increment = 0.5
   end
+  object RateEdit: TDBNumberEditEh
+    Left = 90
+    Top = 128
+    Width = 200
+    Height = 21
+    DataField = 'rate'
+    DataSource = ItemSource
+    DecimalPlaces = 4
+  end
   object OtherEdit: TEdit
     Left = 90
     Top = 104
@@ -83,12 +93,13 @@ protected:
   {
     GuiTest::SetUp();
     ReadForm({"drop table if exists ne_item",
-              "create table ne_item (id serial primary key, price numeric(15,2), qty integer)",
-              "insert into ne_item (price, qty) values (1234.5, 5), (null, null)"},
+              "create table ne_item (id serial primary key, price numeric(15,2), qty integer, rate numeric(15,4))",
+              "insert into ne_item (price, qty, rate) values (1234.5, 5, 1.5), (null, null, null)"},
              PriceFormText);
     Price = Find("PriceEdit");
     Qty = Find("QtyEdit");
     Step = Find("StepEdit");
+    Rate = Find("RateEdit");
     Other = editors_test::Find<TEdit>(Form, "OtherEdit");
     OpenAndShow();
   }
@@ -105,7 +116,7 @@ protected:
   }
   static String Grouped(const char* Text) { return QString::fromUtf8(Text).replace(QLatin1Char('_'), Nbsp); }
 
-  TDBNumberEditEh *Price = nullptr, *Qty = nullptr, *Step = nullptr;
+  TDBNumberEditEh *Price = nullptr, *Qty = nullptr, *Step = nullptr, *Rate = nullptr;
   TEdit* Other = nullptr;
 };
 
@@ -121,8 +132,8 @@ TEST_F(DBNumberEditTest, DisplaysGroupsWhileTypingAndPosts)
   Focus(Price);
   EXPECT_EQ(Price->Text(), Grouped("1_234,50"));
   Price->SelectAll();
-  // A full stop stands for the decimal separator; the third decimal is refused.
-  gui_test::Type(Price, QStringLiteral("1234567.891"));
+  // A full stop stands for the decimal separator.
+  gui_test::Type(Price, QStringLiteral("1234567.89"));
   EXPECT_EQ(Price->Text(), Grouped("1_234_567,89"));
   EXPECT_EQ(Price->Value().AsDouble(), 1234567.89);
   Focus(Other);
@@ -140,26 +151,33 @@ TEST_F(DBNumberEditTest, DisplaysGroupsWhileTypingAndPosts)
   EXPECT_EQ(Price->SelStart(), 2);
 }
 
+// The key filter keeps every key that may stand in a number, whatever value
+// it makes; only a character no number holds is refused, with a beep.
 TEST_F(DBNumberEditTest, TypingFilterAndLimits)
 {
+  int Beeps = 0;
+  auto OldBeep = SetMessageBeepHook([&](UINT) { ++Beeps; });
   // qty: no decimals, 0 to 100.
   Focus(Qty);
   Qty->SelectAll();
-  gui_test::Type(Qty, QStringLiteral("-"));
-  EXPECT_EQ(Qty->Text(), QStringLiteral("-"));
-  gui_test::Type(Qty, QStringLiteral("5,"));
-  EXPECT_EQ(Qty->Text(), QStringLiteral("-"));
+  gui_test::Type(Qty, QStringLiteral("-5,"));
+  EXPECT_EQ(Qty->Text(), QStringLiteral("-5,"));
+  EXPECT_EQ(Beeps, 0);
+  gui_test::Type(Qty, QStringLiteral("xж"));
+  EXPECT_EQ(Qty->Text(), QStringLiteral("-5,"));
+  EXPECT_EQ(Beeps, 2);
   Qty->SelectAll();
   gui_test::Type(Qty, QStringLiteral("100"));
   EXPECT_EQ(Qty->Value().AsDouble(), 100);
   Focus(Other);
   EXPECT_EQ(Posted("qty"), "100");
+  SetMessageBeepHook(OldBeep);
 
-  // Many decimals leave room for one integer digit, not a wrapped count.
+  // Many decimals take as many integer digits as are typed.
   Step->SetDecimalPlaces(20);
   Focus(Step);
-  gui_test::Type(Step, QStringLiteral("12,5"));
-  EXPECT_EQ(Step->Text(), QStringLiteral("1,5"));
+  gui_test::Type(Step, QStringLiteral("12345678901234567890,5"));
+  EXPECT_EQ(Step->Text(), QStringLiteral("12345678901234567890,5"));
 }
 
 TEST_F(DBNumberEditTest, ClampsAndRoundsHalfEven)
@@ -222,7 +240,8 @@ TEST_F(DBNumberEditTest, PasteAndLeftoverExponent)
     gui_test::Key(Price, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
     EXPECT_TRUE(Boxes.Requests.empty());
   }
-  EXPECT_EQ(Price->Text(), Grouped("2_500,75"));
+  // The paste stays as written until the box is left.
+  EXPECT_EQ(Price->Text(), QStringLiteral("2 500.75"));
   EXPECT_EQ(Price->Value().AsDouble(), 2500.75);
   Focus(Other);
   EXPECT_EQ(Posted("price"), "2500.75");
@@ -432,8 +451,6 @@ TEST_F(DBNumberEditTest, TypedAndPastedNumbersReachTheServerExactly)
     {Pasted, QStringLiteral(",5"), "0.50"},
     {Pasted, QStringLiteral(" 2\u00A0500,75\r\n"), "2500.75"},
     {Pasted, QStringLiteral("12abc34"), nullptr},
-    {Pasted, QStringLiteral("01.02.2024"), nullptr},
-    {Pasted, QStringLiteral("1.005"), nullptr},
     {Pasted, QStringLiteral("1 234,56 руб."), nullptr},
   };
   int Beeps = 0;
@@ -472,8 +489,8 @@ TEST_F(DBNumberEditTest, TypedAndPastedNumbersReachTheServerExactly)
 }
 
 // A number past the editor's limit, or finer than its field takes, is
-// refused on leaving with a message naming the limit, or with a beep when
-// pasted; the server keeps its value. Never clamped, never rounded.
+// refused on leaving with a message naming the limit, typed or pasted; the
+// server keeps its value. Never clamped, never rounded.
 TEST_F(DBNumberEditTest, ValuesPastALimitOrFinerThanTheFieldAreRefused)
 {
   enum TWay { Typed, Pasted };
@@ -486,14 +503,15 @@ TEST_F(DBNumberEditTest, ValuesPastALimitOrFinerThanTheFieldAreRefused)
   };
   const TCase Cases[] = {
     {Typed, 0, "101", nullptr, QStringLiteral("В поле \"qty\" число не больше 100, а введено \"101\".")},
-    {Pasted, 0, "101", nullptr, String()},
-    {Pasted, 0, "99999999999", nullptr, String()},
-    {Pasted, 0, "-5", nullptr, String()},
+    {Pasted, 0, "101", nullptr, QStringLiteral("В поле \"qty\" число не больше 100, а введено \"101\".")},
+    {Pasted, 0, "99999999999", nullptr,
+     QStringLiteral("В поле \"qty\" число не больше 100, а введено \"99999999999\".")},
+    {Pasted, 0, "-5", nullptr, QStringLiteral("В поле \"qty\" число не меньше 0, а введено \"-5\".")},
     {Typed, 0, "100", "100", String()},
     // The default two decimals over an integer column.
     {Typed, 2, "1.5", nullptr, QStringLiteral("В поле \"qty\" должно быть целое число, а введено \"1,5\".")},
     {Typed, 2, "2,5", nullptr, QStringLiteral("В поле \"qty\" должно быть целое число, а введено \"2,5\".")},
-    {Pasted, 2, "7,4", nullptr, String()},
+    {Pasted, 2, "7,4", nullptr, QStringLiteral("В поле \"qty\" должно быть целое число, а введено \"7,4\".")},
     {Typed, 2, "7", "7", String()},
   };
   String Message;
@@ -523,7 +541,7 @@ TEST_F(DBNumberEditTest, ValuesPastALimitOrFinerThanTheFieldAreRefused)
       Message = E.Message();
     }
     EXPECT_EQ(Message, C.Message);
-    EXPECT_EQ(Beeps, C.Way == Pasted && !C.Stored ? 1 : 0);
+    EXPECT_EQ(Beeps, 0);
     if (Items->State() != dsBrowse && C.Stored)
       Items->Post();
     else if (Items->State() != dsBrowse)
@@ -573,6 +591,98 @@ TEST_F(DBNumberEditTest, NumbersBeyondTheFieldAreRefusedInRussian)
     if (Items->State() != dsBrowse)
       Items->Cancel();
     EXPECT_EQ(Db1(std::string("select ") + C.Column + " from ne_item where id = 1"), C.Kept);
+  }
+  Application->OnException = nullptr;
+}
+
+// One rule for every number a person enters, typed key by key or pasted: the
+// whole text is read when the box is left; what the field holds is stored
+// exactly, anything else is refused with the message naming the box and the
+// limit, the text left as typed and the server's value kept.
+TEST_F(DBNumberEditTest, TypedOrPastedEachNumberIsStoredExactlyOrRefused)
+{
+  enum TWay { Typed, Pasted };
+  struct TCase {
+    TWay Way;
+    const char* Column;   // price numeric(15,2); qty integer 0..100; rate numeric(15,4)
+    String Input;
+    const char* Stored;   // nullptr: refused
+    String Message;
+  };
+  const auto Msg = [](const char* Text) { return QString::fromUtf8(Text); };
+  const TCase Cases[] = {
+    {Typed, "qty", QStringLiteral("-5"), nullptr, Msg("В поле \"qty\" число не меньше 0, а введено \"-5\".")},
+    {Typed, "qty", QStringLiteral("-"), nullptr, Msg("В поле \"qty\" должно быть число, а введено \"-\".")},
+    {Typed, "price", QStringLiteral("-"), nullptr, Msg("В поле \"price\" должно быть число, а введено \"-\".")},
+    {Typed, "price", QStringLiteral("-0.01"), "-0.01", String()},
+    {Pasted, "qty", QStringLiteral("-"), nullptr, Msg("В поле \"qty\" должно быть число, а введено \"-\".")},
+    {Typed, "price", QStringLiteral("1.005"), nullptr,
+     Msg("В поле \"price\" не больше 2 знаков после запятой, а введено \"1,005\".")},
+    {Pasted, "price", QStringLiteral("1.005"), nullptr,
+     Msg("В поле \"price\" не больше 2 знаков после запятой, а введено \"1.005\".")},
+    {Typed, "qty", QStringLiteral("100.001"), nullptr, Msg("В поле \"qty\" число не больше 100, а введено \"100,001\".")},
+    {Pasted, "qty", QStringLiteral("100.001"), nullptr, Msg("В поле \"qty\" число не больше 100, а введено \"100.001\".")},
+    {Typed, "qty", QStringLiteral("1e20"), nullptr, Msg("В поле \"qty\" число не больше 100, а введено \"1e20\".")},
+    {Typed, "price", QStringLiteral("1e20"), nullptr, Msg("Число \"1e20\" не помещается в поле \"price\".")},
+    {Pasted, "price", QStringLiteral("1e20"), nullptr, Msg("Число \"1e20\" не помещается в поле \"price\".")},
+    {Typed, "price", QStringLiteral("1e2"), "100.00", String()},
+    {Typed, "rate", QStringLiteral("1,00005"), nullptr,
+     Msg("В поле \"rate\" не больше 4 знаков после запятой, а введено \"1,00005\".")},
+    {Pasted, "rate", QStringLiteral("1,00005"), nullptr,
+     Msg("В поле \"rate\" не больше 4 знаков после запятой, а введено \"1,00005\".")},
+    {Typed, "rate", QStringLiteral("1,0005"), "1.0005", String()},
+    {Typed, "price", QStringLiteral("1 234,50"), "1234.50", String()},
+    {Typed, "price", QStringLiteral("1\u00A0234,50"), "1234.50", String()},
+    {Typed, "price", QStringLiteral("1\u202F234,50"), "1234.50", String()},
+    {Pasted, "price", QStringLiteral("1 234,50"), "1234.50", String()},
+    {Pasted, "price", QStringLiteral("1\u00A0234,50"), "1234.50", String()},
+    {Pasted, "price", QStringLiteral("1\u202F234,50"), "1234.50", String()},
+    {Typed, "price", QStringLiteral("\u22125"), "-5.00", String()},
+    {Pasted, "price", QStringLiteral("\u22125"), "-5.00", String()},
+    {Typed, "qty", QStringLiteral("\u22125"), nullptr, Msg("В поле \"qty\" число не меньше 0, а введено \"\u22125\".")},
+    {Pasted, "qty", QStringLiteral("01.02.2024"), nullptr,
+     Msg("В поле \"qty\" должно быть число, а введено \"01.02.2024\".")},
+  };
+  const std::map<std::string, std::pair<TDBNumberEditEh*, const char*>> Boxes = {
+    {"price", {Price, "1234.50"}}, {"qty", {Qty, "5"}}, {"rate", {Rate, "1.5000"}}};
+  String Message;
+  Application->OnException = [&](TObject*, const Exception& E) { Message = E.Message(); };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(testing::Message() << (C.Way == Typed ? "typed '" : "pasted '") << C.Input.toStdString() << "' into "
+                                    << C.Column);
+    TDBNumberEditEh* Box = Boxes.at(C.Column).first;
+    const char* Old = Boxes.at(C.Column).second;
+    Items->Edit();
+    Items->FieldByName(QStringLiteral("price"))->SetAsFloat(1234.5);
+    Items->FieldByName(QStringLiteral("qty"))->SetAsInteger(5);
+    Items->FieldByName(QStringLiteral("rate"))->SetAsFloat(1.5);
+    Items->Post();
+    Focus(Box);
+    Box->SelectAll();
+    if (C.Way == Typed) {
+      gui_test::Type(Box, C.Input);
+    } else {
+      Clipboard()->SetAsText(C.Input);
+      gui_test::Key(Box, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    }
+    const String Shown = Box->Text();
+    Message.clear();
+    try {
+      Focus(Other);
+    } catch (const Exception& E) {
+      Message = E.Message();
+    }
+    EXPECT_EQ(Message.toStdString(), C.Message.toStdString());
+    if (!C.Stored) {
+      EXPECT_EQ(Box->Text().toStdString(), Shown.toStdString()) << "the text stays for mending";
+      EXPECT_TRUE(Box->Focused());
+      Items->Cancel();
+      EXPECT_EQ(Db1(std::string("select ") + C.Column + " from ne_item where id = 1"), Old);
+      continue;
+    }
+    if (Items->State() != dsBrowse)
+      Items->Post();
+    EXPECT_EQ(Db1(std::string("select ") + C.Column + " from ne_item where id = 1"), C.Stored);
   }
   Application->OnException = nullptr;
 }

@@ -151,6 +151,58 @@ TEST_F(DBGridEhImpExpServerTest, BlockIsStoredWholeOrNotAtAll)
     }
 }
 
+// Blank lines (those an editor leaves at a file's end, one between blocks)
+// are no rows of Nulls; a row the server refuses is named by its line of
+// the text, in Russian, and nothing of the block is stored.
+TEST_F(DBGridEhImpExpServerTest, BlankLinesAreSkippedAndARefusedRowNamesItsLine)
+{
+  struct TCase {
+    const char* Name;
+    QByteArray Text;
+    std::vector<std::string> Stored;
+    const char* Refusal;   // how the message begins; nullptr: none
+  };
+  const TCase Cases[] = {
+    {"blank lines at the end", "1\tБолт\t1.5\r\n2\tГайка\t2\r\n\r\n\r\n",
+     {"1|Болт|1.50|<null>|<null>", "2|Гайка|2.00|<null>|<null>"}, nullptr},
+    {"a blank line between", "1\tБолт\t1.5\n\n2\tГайка\t2\n", {"1|Болт|1.50|<null>|<null>", "2|Гайка|2.00|<null>|<null>"},
+     nullptr},
+    {"a key twice after a blank line", "1\tБолт\t1.5\r\n\r\n2\tГайка\t2\r\n1\tВинт\t3\r\n\r\n", {},
+     "В строке 4 запись не сохранена: "},
+    {"a quoted line break before", "1\t\"Болт\nдлинный\"\t1.5\r\n1\tВинт\t3", {}, "В строке 3 запись не сохранена: "},
+  };
+  for (const TCase& C : Cases)
+    for (const char* Path : {"file", "clipboard"}) {
+      SCOPED_TRACE(std::string(C.Name) + ", " + Path);
+      tools_test::ExecAll({"delete from imp_cells"});
+      TDBGridEh* G = ShowServerGrid();
+      TBoxAnswers Box({IDNO});
+      String Message;
+      try {
+        if (std::string(Path) == "file") {
+          TBytesStream S(C.Text);
+          ImportDBGridEhFromStream(ImportClassEh<TDBGridEhImportAsText>(), G, &S, false);
+        } else {
+          Clipboard()->SetAsText(QString::fromUtf8(C.Text));
+          PasteDBGridEhFromClipboardProc(G, false);
+        }
+      } catch (const Exception& E) {
+        Message = E.Message();
+      }
+      EXPECT_TRUE(Box.Texts.empty()) << Box.Texts.front().toStdString();
+      if (C.Refusal) {
+        EXPECT_TRUE(Message.startsWith(QString::fromUtf8(C.Refusal))) << Message.toStdString();
+      } else {
+        EXPECT_EQ(Message.toStdString(), "");
+      }
+      EXPECT_EQ(ServerRows(), C.Stored);
+      delete Form;
+      Form = nullptr;
+      Sources.clear();
+      Query.reset();
+    }
+}
+
 // In a transaction the caller holds, the caller takes the block back; the
 // half record the failure left is never posted into it.
 TEST_F(DBGridEhImpExpServerTest, InTheCallersTransactionNoHalfRecordIsPosted)
