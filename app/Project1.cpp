@@ -131,37 +131,10 @@ void WriteStyleName(const String& Name)
   SaveStyleLines(Lines);
 }
 
-// A name as a message can show it: control characters as '?', and only
-// its start when it is long.
-static String ShownStyleName(String Name)
-{
-  constexpr qsizetype Shown = 40;
-  if (Name.size() > Shown)
-    Name = Name.left(Shown) + QChar(0x2026);
-  for (QChar& C : Name)
-    if (!C.isPrint())
-      C = QLatin1Char('?');
-  return Name;
-}
-
-void ApplyStyleFile()
-{
-  const String Name = ReadStyleName();
-  if (TStyleManager::TrySetStyle(Name, false))
-    return;
-  // A first line that names no style (a damaged file) is replaced, so the
-  // user hears of it once and not at every start.
-  TStringList Lines;
-  Lines.LoadFromFile(StyleFilePath(), TEncoding::ANSI());
-  if (Lines.Count() == 0)
-    Lines.Add(String());
-  Lines.SetStrings(0, QString::fromLatin1(DefaultStyle));
-  SaveStyleLines(Lines);
-  TStyleManager::TrySetStyle(QString::fromLatin1(DefaultStyle), false);
-  MessageDlg(QStringLiteral("Стиль оформления \"%1\" не найден, выбран стиль \"%2\".")
-               .arg(ShownStyleName(Name), QString::fromLatin1(DefaultStyle)),
-             mtError, {mbOK});
-}
+// A name the style manager does not know is told by its own dialog; the
+// current style stays and the file is left as it is, for the login's style
+// chooser to put right.
+void ApplyStyleFile() { TStyleManager::TrySetStyle(ReadStyleName(), true); }
 
 void CommonFormSetup(TCustomForm* Form, bool IconOnly)
 {

@@ -49,6 +49,13 @@ void ShowCatalogueList(TCustomADODataSet* Items, TEdit* Search)
   SetContainsFilter(Items, QStringLiteral("marka"), Search->Text());
 }
 
+void SortCatalogueByName(TCustomADODataSet* Items)
+{
+  Items->Open();
+  if (Items->Sort() != QString::fromLatin1(ByNameAsc))
+    Items->SetSort(QString::fromLatin1(ByNameAsc));
+}
+
 void SortCatalogueByTitle(TCustomADODataSet* Items, Integer ColumnIndex)
 {
   const bool Descending = Items->Sort().contains(QStringLiteral("DESC"));
@@ -104,8 +111,6 @@ bool PickRouteMaterial(TDataSet* Items)
 
 void TForm3::FormCreate(TObject*) { CommonFormSetup(this); }
 
-// The order by name is set when the catalogue comes on screen; a dialog
-// closing over it leaves the order the titles gave and the row it was on.
 void TForm3::FormShow(TObject*)
 {
   // A picker reaches the catalogue also for a login without the books.
@@ -114,9 +119,11 @@ void TForm3::FormShow(TObject*)
   ShowCatalogueList(DataModule6->inventory_items, Edit1);
 }
 
+// Every activation, a dialog closing over the list's included, sorts it by
+// name again; the commands come back to their row by its id.
 void TForm3::FormActivate(TObject*)
 {
-  DataModule6->inventory_items->Open();
+  SortCatalogueByName(DataModule6->inventory_items);
   if (Edit1->Visible())
     Edit1->SetFocus();
 }

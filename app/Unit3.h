@@ -67,6 +67,8 @@ extern TFormObject<TForm3> Form3;
 // Set-up when shown: the list opened, sorted by name, and filtered by what
 // the search box holds.
 void ShowCatalogueList(TCustomADODataSet* Items, TEdit* Search);
+// The list sorted by name, opened first when it is not.
+void SortCatalogueByName(TCustomADODataSet* Items);
 // A title click: the name and kind columns (0 and 1) toggle their order.
 void SortCatalogueByTitle(TCustomADODataSet* Items, Integer ColumnIndex);
 // Up and Down move the list; other keys stay with the search box.

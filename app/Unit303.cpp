@@ -38,7 +38,7 @@ void TForm303::FormShow(TObject*) { ShowCatalogueList(inventory_items, Edit1); }
 
 void TForm303::FormActivate(TObject*)
 {
-  inventory_items->Open();
+  SortCatalogueByName(inventory_items);
   if (Edit1->Visible())
     Edit1->SetFocus();
 }

@@ -5,10 +5,12 @@
 #include "app/Unit33.h"
 #include "app/Unit23.h"
 #include "app/Unit6.h"
+#include "app/reports/ExcelObj.h"
 #include "gridlib/dbgrid/DBGridEh.h"
 #include "platform/data/ADODB.h"
 #include "platform/data/DBCtrls.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/rtl/ScopeExit.h"
 
 TFormObject<TForm4> Form4("Form4");
 
@@ -169,6 +171,34 @@ void TForm4::Button3Click(TObject*)
                    QStringLiteral("delete from mnf_proc_tech.proc_tech where id=:id"));
 }
 
+// Every operation of every route, with its product, type, price and kind,
+// into a new workbook that the spreadsheet program then shows.
+void TForm4::Button5Click(TObject*)
+{
+  static TExcelAutomation Excel;
+  XLS_Rep->Open();
+  ScopeExit CloseQuery([this] { XLS_Rep->Close(); });
+  if (Excel.OpenExcelWorkbook(String()) == -1) {
+    Screen->SetCursor(crDefault);
+    return;
+  }
+  XLS_Rep->First();
+  const char* const Heads[] = {"Марка", "Операция", "Цена", "Вид"};
+  for (Integer C = 0; C < 4; ++C)
+    Excel.WriteExcelCell(1, C + 1, 1, QString::fromUtf8(Heads[C]));
+  // A cell that cannot be written is told by the routine; the rest go on.
+  for (Integer Row = 2; !XLS_Rep->Eof(); ++Row, XLS_Rep->Next()) {
+    Excel.WriteExcelCell(1, 1, Row, XLS_Rep->FieldByName(QStringLiteral("marka"))->AsString());
+    Excel.WriteExcelCell(1, 2, Row, XLS_Rep->FieldByName(QStringLiteral("vid"))->AsString());
+    Excel.WriteExcelCell(1, 3, Row, FloatToStr(XLS_Rep->FieldByName(QStringLiteral("cena"))->AsFloat()));
+    Excel.WriteExcelCell(1, 4, Row,
+                         XLS_Rep->FieldByName(QStringLiteral("naimen"))->AsInteger() == 0
+                           ? QStringLiteral("Готовая продукция")
+                           : QStringLiteral("Заготовки"));
+  }
+  Excel.SetExcelVisible(true);
+}
+
 // The data grid's classes come with the forms that place it: its header
 // cannot share a source with the platform's grid.
 void RegisterUnit4Classes()
@@ -186,5 +216,6 @@ void RegisterUnit4Classes()
     .Handler("DBGrid1TitleClick", &F::DBGrid1TitleClick)
     .Handler("Button1Click", &F::Button1Click)
     .Handler("Button2Click", &F::Button2Click)
-    .Handler("Button3Click", &F::Button3Click);
+    .Handler("Button3Click", &F::Button3Click)
+    .Handler("Button5Click", &F::Button5Click);
 }

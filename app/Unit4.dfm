@@ -156,6 +156,7 @@ object Form4: TForm4
       Caption = 'Excel'
       TabOrder = 5
       Visible = False
+      OnClick = Button5Click
     end
     object Button4: TButton
       Left = 1022

@@ -29,7 +29,7 @@ public:
   TButton* Button2 = nullptr;   // "Изменить"
   TButton* Button3 = nullptr;   // "Удалить"
   TButton* Button4 = nullptr;   // "Выход"
-  TButton* Button5 = nullptr;   // "Excel", never shown
+  TButton* Button5 = nullptr;   // "Excel": every operation into a workbook; never shown
   TEdit* Edit1 = nullptr;       // search by the beginning of the product's name
   TPanel* Panel6 = nullptr;
   TDataSource* DataSource1 = nullptr;
@@ -44,6 +44,7 @@ public:
   void Button1Click(TObject* Sender);
   void Button2Click(TObject* Sender);
   void Button3Click(TObject* Sender);
+  void Button5Click(TObject* Sender);
 
 protected:
   void Loaded() override;

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -33,6 +34,14 @@ QStringList ExcelProgramArgs(const String& Program)
   if (Name == QStringLiteral("libreoffice") || Name == QStringLiteral("soffice"))
     return {QStringLiteral("--calc")};
   return {};
+}
+
+// A cell's value is a number only when the whole text is one, as a
+// spreadsheet takes a text given to a cell: "СТ-100" stays a name.
+bool IsNumberText(const String& Text)
+{
+  static const QRegularExpression Number(QStringLiteral("^\\s*[-+]?[0-9]+([.,][0-9]+)?([eE][-+]?[0-9]+)?\\s*$"));
+  return Number.match(Text).hasMatch();
 }
 
 } // namespace
@@ -77,7 +86,7 @@ void TExcelWorkbook::SaveAs(const String& FileName) const
     Info.Column = Place.second;
     Info.Text = Cell.Value;
     Info.Font = Cell.Bold ? &Bold : &Plain;
-    Info.ExportAs = Cell.AsText ? exptText : exptNumeric;
+    Info.ExportAs = Cell.AsText || !IsNumberText(Cell.Value) ? exptText : exptNumeric;
     Info.ControlName = QStringLiteral("R%1C%2").arg(Place.first).arg(Place.second);
     Filter.TextOutRec(Info);
   }

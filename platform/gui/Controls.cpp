@@ -1384,7 +1384,7 @@ void TWinControl::InitializeWidget()
   UpdateWidgetColor();
   W->setEnabled(FEnabled);
   W->setToolTip(FShowHint ? FHint : String());
-  W->setFocusPolicy(FTabStop ? Qt::StrongFocus : Qt::ClickFocus);
+  UpdateWidgetFocusPolicy();
   if (FCursor != crDefault)
     Perform(CM_CURSORCHANGED);
   if (FParent)
@@ -1459,11 +1459,23 @@ void TWinControl::UpdateWidgetBounds()
   WithWidget([this, Window] { ApplyWidgetBounds(Window); });
 }
 
+// A control with no area takes no focus, neither from the keyboard nor when
+// its window is activated: the user cannot see it, and the keys typed next
+// would act on it (Enter clicking a button of no size that serves Escape).
+void TWinControl::UpdateWidgetFocusPolicy()
+{
+  if (!HandleAllocated())
+    return;
+  const bool NoArea = FWidth <= 0 || FHeight <= 0;
+  Widget()->setFocusPolicy(NoArea ? Qt::NoFocus : FTabStop ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
 void TWinControl::ApplyWidgetBounds(const TRect& Window)
 {
   if (!HandleAllocated())
     return;
   Widget()->setGeometry(ToQRect(Window));
+  UpdateWidgetFocusPolicy();
   UpdateNonClientArea(Window);
   if (FWidgetState->LayeredFlags & LWA_COLORKEY)
     UpdateWindowShape(this);

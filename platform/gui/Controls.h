@@ -729,6 +729,7 @@ private:
   // Places the window and its client area at Window (in the parent's client
   // coordinates); GUI thread only.
   void ApplyWidgetBounds(const TRect& Window);
+  void UpdateWidgetFocusPolicy();
   void UpdateNonClientArea(const TRect& Window);
 };
 

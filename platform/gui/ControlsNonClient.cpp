@@ -387,8 +387,7 @@ void TWinControl::SetTabStop(bool Value)
   if (Value == FTabStop)
     return;
   FTabStop = Value;
-  if (HandleAllocated())
-    Widget()->setFocusPolicy(Value ? Qt::StrongFocus : Qt::ClickFocus);
+  UpdateWidgetFocusPolicy();
 }
 
 void TWinControl::GetTabOrderList(std::vector<TWinControl*>& List)
@@ -399,6 +398,8 @@ void TWinControl::GetTabOrderList(std::vector<TWinControl*>& List)
   }
 }
 
+// A control with no area is passed over, as its window passes it over
+// (UpdateWidgetFocusPolicy).
 TWinControl* TWinControl::FindNextControl(TWinControl* CurControl, bool GoForward, bool CheckTabStop, bool CheckParent)
 {
   std::vector<TWinControl*> List;
@@ -413,7 +414,8 @@ TWinControl* TWinControl::FindNextControl(TWinControl* CurControl, bool GoForwar
     TWinControl* C = List[std::size_t(I)];
     if (C == CurControl)
       break;
-    if ((!CheckTabStop || C->TabStop()) && (!CheckParent || C->Parent() == this) && C->CanFocus())
+    if ((!CheckTabStop || C->TabStop()) && (!CheckParent || C->Parent() == this) && C->CanFocus() &&
+        C->Width() > 0 && C->Height() > 0)
       return C;
   }
   return nullptr;

@@ -174,6 +174,35 @@ TEST_F(MainWindow, EscapeClosesTheMainWindowAndEndsTheProgram)
   EXPECT_TRUE(Application->Terminated());
 }
 
+// Return where no command waits for it leaves the program open: the
+// button of no size that gives Escape its meaning never holds the focus.
+// Escape then still ends the program.
+TEST_F(MainWindow, ReturnLeavesTheMainWindowOpenAndEscapeStillEndsIt)
+{
+  StartClient();
+  bool OpenAfterReturn = false;
+  SignInAs("econom", [&] {
+    QWidget* Window = Form1->Widget();
+    ASSERT_NE(Window, nullptr);
+    auto Press = [&](int Key) {
+      QWidget* Target = QApplication::focusWidget() ? QApplication::focusWidget() : Window;
+      QKeyEvent Down(QEvent::KeyPress, Key, Qt::NoModifier);
+      QCoreApplication::sendEvent(Target, &Down);
+      QKeyEvent Up(QEvent::KeyRelease, Key, Qt::NoModifier);
+      QCoreApplication::sendEvent(Target, &Up);
+    };
+    EXPECT_NE(QApplication::focusWidget(), Form1->Button1->Widget()) << "the button of no size holds the focus";
+    Press(Qt::Key_Return);
+    Press(Qt::Key_Enter);
+    OpenAfterReturn = Form1->Showing() && !Application->Terminated();
+    if (OpenAfterReturn)
+      Press(Qt::Key_Escape);
+  });
+  EXPECT_TRUE(OpenAfterReturn) << "Return closed the main window";
+  EXPECT_FALSE(Form1->Showing());
+  EXPECT_TRUE(Application->Terminated());
+}
+
 class CleanOut : public AppTest {
 protected:
   // "master", an administrator, signs in: the clean-out is theirs.

@@ -82,14 +82,15 @@ TEST_F(StyleFile, MissingOrEmptyFileFallsBackToWindows)
   }
 }
 
-// A first line that names no style, a damaged file's included, is told
-// once, readably, and the file then holds "Windows" in its place.
-TEST_F(StyleFile, UnknownStyleIsToldOnceAndReplacedByWindows)
+// A first line that names no style, a damaged file's included, is told by
+// the style manager's dialog at every start; the style in use stays and the
+// file is not changed.
+TEST_F(StyleFile, UnknownStyleIsToldAndTheFileKept)
 {
-  struct Case { const char* Name; QByteArray Before; const char* After; const char* Shown; };
+  struct Case { const char* Name; QByteArray Before; };
   const Case Cases[] = {
-    {"unknown name", "Нет такого стиля\r\n", "Windows\r\n", "\"Нет такого стиля\""},
-    {"damaged", QByteArray("\x01\x02Sa\x1bnd\x7f\r\nSand\r\n"), "Windows\r\nSand\r\n", "\"??Sa?nd?\""},
+    {"unknown name", "Нет такого стиля\r\n"},
+    {"damaged", QByteArray("\x01\x02Sa\x1bnd\x7f\r\nSand\r\n")},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -98,15 +99,14 @@ TEST_F(StyleFile, UnknownStyleIsToldOnceAndReplacedByWindows)
     Write(C.Before);
     ApplyStyleFile();
     ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_TRUE(Boxes[0].Text.contains(QString::fromUtf8(C.Shown))) << Std(Boxes[0].Text);
-    for (QChar Ch : Boxes[0].Text)
-      EXPECT_TRUE(Ch.isPrint()) << int(Ch.unicode());
-    EXPECT_EQ(Std(TStyleManager::ActiveStyle()->Name()), "Windows");
-    EXPECT_EQ(Read().toStdString(), C.After);
-    // The next start is silent.
+    EXPECT_EQ(Std(TStyleManager::ActiveStyle()->Name()), "Sand");
+    EXPECT_EQ(Read(), C.Before);
+    // The next start tells it again.
     ApplyStyleFile();
-    EXPECT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes.size(), 2u);
+    EXPECT_EQ(Read(), C.Before);
   }
+  TStyleManager::TrySetStyle(QStringLiteral("Windows"), false);
 }
 
 TEST_F(StyleFile, ChoosingAStyleRewritesTheFile)

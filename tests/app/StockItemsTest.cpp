@@ -133,14 +133,15 @@ TEST_F(StockItems, TitleClicksToggleTheOrder)
 
 // A new item from the menu's catalogue after an earlier closing (kind -1,
 // written as no kind), the numbers with either separator, the paint flag
-// from the paint consumption. The order the titles gave stays after the
-// save.
+// from the paint consumption. Once the dialog closes the list is sorted by
+// name again, on the row it stood on.
 TEST_F(StockItems, AddThroughTheDialog)
 {
   Form3->NomId = -1;
   ShowCatalogue([&] {
     ClickGridCell(Form3->DBGridEh1, 0, 0);
     ASSERT_EQ(Std(List()->Sort()), "marka DESC, s_nom ASC");
+    const String Before = List()->FieldByName(QStringLiteral("marka"))->AsString();
     Later([&] {
       EXPECT_EQ(Form7->Tag(), 1);
       EXPECT_EQ(Form7->combo_nomenclature->KeyValue().AsInteger(), -1);
@@ -160,7 +161,8 @@ TEST_F(StockItems, AddThroughTheDialog)
     Form3->Button1->Click();
     EXPECT_FALSE(Form7->Showing());
     EXPECT_EQ(List()->RecordCount(), 14);
-    EXPECT_EQ(Std(List()->Sort()), "marka DESC, s_nom ASC");
+    EXPECT_EQ(Std(List()->Sort()), "marka, s_nom ASC");
+    EXPECT_EQ(List()->FieldByName(QStringLiteral("marka"))->AsString(), Before);
     EXPECT_FALSE(Form7->msm->Active()) << "the catalogue closes the dialog's tables";
   });
   EXPECT_EQ(Item("marka like 'Уголок%'"), "Уголок 50х50х5|0|0|2|1.25|6000|5|0.7700|true|0.5");

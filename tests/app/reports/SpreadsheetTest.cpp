@@ -1,6 +1,7 @@
 // SpreadsheetTest.cpp: the launcher's product summary written into a
 // workbook, read back by LibreOffice; the automation routines' own errors;
 // and what happens when no spreadsheet program is installed.
+#include "app/Unit4.h"
 #include "app/reports/ExcelObj.h"
 #include "app/reports/Unit15.h"
 #include "app/reports/Unit18.h"
@@ -114,6 +115,46 @@ group by ii.nom, s.color, o.naimen, vo.vid, ii.massa)sql");
   EXPECT_EQ(Std(Got.join(QLatin1Char('\n'))), Std(Want.join(QLatin1Char('\n'))));
   EXPECT_TRUE(Got.join(QLatin1Char('\n')).contains(QStringLiteral("Резка (цвет: 5)")));
   EXPECT_FALSE(Form18->XLS_Rep->Active());
+}
+
+// The routes list's export: a header and one row per operation of every
+// route, in the query's order, read back by LibreOffice.
+TEST_F(Spreadsheet, RoutesListExportsEveryOperation)
+{
+  testsupport::OdbcSession Db;
+  const auto Expected = Db.Rows(R"sql(
+select ii.marka, vo.vid, o.cena, case when o.naimen = 0 then 'Готовая продукция' else 'Заготовки' end
+from accounts_dep.oper o, accounts_dep.inventory_items ii, accounts_dep.vid_oper vo
+where o.i_id = ii.id and o.vid = vo.id order by ii.marka, vo.vid, o.naimen)sql");
+  ASSERT_GE(Expected.size(), 3u);
+  Form4->Button5->Click();
+  EXPECT_TRUE(Boxes.empty()) << Std(Boxes.front().Text);
+  EXPECT_FALSE(Form4->XLS_Rep->Active());
+  ASSERT_EQ(Workbooks(), QStringList{QStringLiteral("Книга1.xlsx")});
+  const auto Rows = SheetRows(QDir(Documents()).filePath(QStringLiteral("Книга1.xlsx")));
+  ASSERT_EQ(Rows.size(), Expected.size() + 1);
+  EXPECT_EQ(Rows[0].join(QLatin1Char('|')), QStringLiteral("Марка|Операция|Цена|Вид"));
+  for (size_t I = 0; I < Expected.size(); ++I) {
+    const auto& R = Expected[I];
+    ASSERT_EQ(Rows[I + 1].size(), 4) << Std(Rows[I + 1].join(QLatin1Char('|')));
+    EXPECT_EQ(Rows[I + 1][0], Utf8(R[0].value_or(""))) << I;
+    EXPECT_EQ(Rows[I + 1][1], Utf8(R[1].value_or(""))) << I;
+    EXPECT_DOUBLE_EQ(Number(Rows[I + 1][2]), std::stod(R[2].value_or("0"))) << I;
+    EXPECT_EQ(Rows[I + 1][3], Utf8(R[3].value_or(""))) << I;
+  }
+}
+
+// Without a program the export stops at the routine's messages and writes
+// nothing.
+TEST_F(Spreadsheet, RoutesListExportWithoutProgramWritesNothing)
+{
+  UseProgram("/nonexistent/velmora-calc");
+  Form4->Button5->Click();
+  ASSERT_EQ(Boxes.size(), 2u);
+  EXPECT_EQ(Std(Boxes[1].Text), "Ошибка открытия файла Microsoft Excel.");
+  EXPECT_TRUE(Workbooks().isEmpty());
+  EXPECT_FALSE(Form4->XLS_Rep->Active());
+  EXPECT_EQ(Screen->Cursor(), crDefault);
 }
 
 // Without a spreadsheet program both of the routine's messages appear, the
