@@ -71,7 +71,7 @@ using namespace apptest;
 // Before it ran, After it ran once. List, when given, is the list on screen
 // under the window, which must show the server's rows afterwards, ListDelta
 // rows more than before.
-struct TWrite {
+struct TFormWrite {
   const char* Name;
   const char* Source;   // the file whose write it runs
   std::function<TCustomForm*()> Window;
@@ -157,7 +157,7 @@ protected:
     Widget->click();
   }
   // Runs W once; answers whether its window closed itself.
-  static bool RunOnce(const TWrite& W)
+  static bool RunOnce(const TFormWrite& W)
   {
     TCustomForm* Window = W.Window();
     bool Ran = false, Closed = false;
@@ -193,7 +193,7 @@ protected:
       All += Std(Box.Caption) + ": " + Std(Box.Text) + "\n";
     return All;
   }
-  void Check(const TWrite& W)
+  void Check(const TFormWrite& W)
   {
     SCOPED_TRACE(W.Name);
     EXPECT_EQ(Query(W.Count), W.Before);
@@ -231,10 +231,10 @@ protected:
       EXPECT_EQ(List->RecordCount(), Rows + W.ListDelta) << "the list was not read again";
     }
   }
-  void CheckAll(const std::vector<TWrite>& Writes)
+  void CheckAll(const std::vector<TFormWrite>& Writes)
   {
     ThroughRelay();
-    for (const TWrite& W : Writes)
+    for (const TFormWrite& W : Writes)
       Check(W);
   }
 
@@ -244,7 +244,7 @@ protected:
 
 // The reference books: each editor's "Записать" (new and changed) and each
 // list's "Удалить".
-std::vector<TWrite> BookWrites()
+std::vector<TFormWrite> BookWrites()
 {
   auto Jur = [] { return static_cast<TDataSet*>(DataModule6->jur_person); };
   return {
@@ -367,7 +367,7 @@ TEST_F(EveryWrite, ReferenceBooks) { CheckAll(BookWrites()); }
 // route deleted.
 TEST_F(EveryWrite, Routes)
 {
-  std::vector<TWrite> Writes = {
+  std::vector<TFormWrite> Writes = {
     {"Техпроцесс: новый", "app/Unit33.cpp", [] { return static_cast<TCustomForm*>(Form33); },
      [] {
        DataModule6->proc_tech->Open();
@@ -419,7 +419,7 @@ TEST_F(EveryWrite, Routes)
 // Requests, purchasing, receipts and shipments.
 TEST_F(EveryWrite, Documents)
 {
-  std::vector<TWrite> Writes = {
+  std::vector<TFormWrite> Writes = {
     {"Заявка: удалена", "app/documents/Unit41.cpp", [] { return static_cast<TCustomForm*>(Form41); },
      [] { ShowListAt(Form41, DataModule6->app_doc, 2); }, {}, [] { return Form41->Button3; },
      "select count(*) from mnf_app.app_doc where id = 2", "1;", "0;"},
@@ -523,7 +523,7 @@ TEST_F(EveryWrite, FinishedGoodsAccept)
     ASSERT_TRUE(Orders->Locate(QStringLiteral("id"), 3, {}));
     Form51->DBGridEh1DblClick(nullptr);
   };
-  std::vector<TWrite> Writes = {
+  std::vector<TFormWrite> Writes = {
     {"Приход ГП: Принять", "app/documents/Unit53.cpp", [] { return static_cast<TCustomForm*>(Form53); }, Receipt,
      [] { ASSERT_TRUE(Form53->app_spec_in->Locate(QStringLiteral("id"), 9, {})); }, [] { return Form53->Button1; },
      "select accept_stock from mnf_app.app_spec where id = 9", "0;", "1;"},
@@ -551,7 +551,7 @@ TEST_F(EveryWrite, ShiftRecordCrew)
     Form11->fio_smena_gds->Close();
     Form11->fio_smena_gds->Parameters()->ParamByName(QStringLiteral("s_id"))->SetValue(40);
   };
-  std::vector<TWrite> Writes = {
+  std::vector<TFormWrite> Writes = {
     {"Бригада: добавлен", "app/documents/Unit11.cpp", [] { return static_cast<TCustomForm*>(Form11); },
      [Record] {
        Record();
@@ -686,7 +686,7 @@ TEST(EveryWriteRegistry, EachCaseIsRegistered)
   std::set<std::string> Files;
   for (const TWriteSites& S : Registry)
     Files.insert(S.Source);
-  for (const TWrite& W : BookWrites())
+  for (const TFormWrite& W : BookWrites())
     EXPECT_TRUE(Files.count(W.Source)) << W.Name;
 }
 
