@@ -8,16 +8,11 @@
 
 #include "platform/gui/Graphics.h"
 #include "platform/gui/Metafile.h"
+#include "platform/gui/TextRuns.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <QDateTime>
-#include <QFontMetricsF>
-#include <QGlyphRun>
-#include <QGuiApplication>
-#include <QPainterPath>
-#include <QRawFont>
-#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -210,7 +205,7 @@ struct TQRPDFDocumentFilter::TPdfFont {
 // a code of its own for each text it stands for, so that the text map gives
 // every glyph its characters.
 struct TQRPDFDocumentFilter::TPdfGlyphFont {
-  QRawFont Raw;   // at the size texts are laid out at
+  TTextFace Laid;   // at the size texts are laid out at
   // Null or not subsettable: its glyphs are drawn as their outlines.
   std::shared_ptr<const TPDFFontFace> Face;
   std::map<std::pair<quint32, String>, Integer> Codes;
@@ -489,7 +484,7 @@ TQRPDFDocumentFilter::TPdfText TQRPDFDocumentFilter::LaidOutText(Integer FontNo,
   // without marks: the font itself draws them, glyph after glyph. Without a
   // running GUI application there is no screen layout to follow.
   if ((InCodePage && Drawn && !PdfNeedsShaping(Text) && FBiDiMode == bdLeftToRight) ||
-      !QGuiApplication::instance()) {
+      !GuiApplicationExists()) {
     for (const char Ch : Laid.Bytes)
       Laid.Width += F.Face->Widths[static_cast<unsigned char>(Ch)];
     return Laid;
@@ -497,14 +492,14 @@ TQRPDFDocumentFilter::TPdfText TQRPDFDocumentFilter::LaidOutText(Integer FontNo,
   return ShapedText(FontNo, Text);
 }
 
-Integer TQRPDFDocumentFilter::GlyphFontIndex(const QRawFont& Raw)
+Integer TQRPDFDocumentFilter::GlyphFontIndex(const TTextFace& Laid)
 {
-  const std::shared_ptr<const TPDFFontFace> Face = PDFLayoutFace(Raw);
+  const std::shared_ptr<const TPDFFontFace> Face = PDFLayoutFace(Laid);
   for (std::size_t I = 0; I < FGlyphFonts.size(); ++I)
-    if (Face ? FGlyphFonts[I]->Face == Face : FGlyphFonts[I]->Raw == Raw)
+    if (Face ? FGlyphFonts[I]->Face == Face : FGlyphFonts[I]->Laid == Laid)
       return Integer(I);
   auto G = std::make_unique<TPdfGlyphFont>();
-  G->Raw = Raw;
+  G->Laid = Laid;
   G->Face = Face;
   FGlyphFonts.push_back(std::move(G));
   return Integer(FGlyphFonts.size() - 1);
@@ -531,76 +526,16 @@ TQRPDFDocumentFilter::TPdfText TQRPDFDocumentFilter::ShapedText(Integer FontNo, 
 {
   const TPdfFont& F = *FReportFonts[std::size_t(FontNo)];
   TPdfText Laid;
-  QFont Font(SubstituteFontFamily(F.Name));
-  Font.setPixelSize(PdfLayoutPixels);
-  Font.setBold(F.Bold);
-  Font.setItalic(F.Italic);
-  Font.setKerning(false);
-  Font.setHintingPreference(QFont::PreferNoHinting);
-  QTextLayout Layout(Text, Font);
-  QTextOption Option;
-  Option.setWrapMode(QTextOption::NoWrap);
-  Option.setTextDirection(FBiDiMode == bdLeftToRight ? Qt::LeftToRight : Qt::RightToLeft);
-  Option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
-  Layout.setTextOption(Option);
-  Layout.setCacheEnabled(true);
-  Layout.beginLayout();
-  QTextLine Line = Layout.createLine();
-  Layout.endLayout();
-  if (!Line.isValid())
+  TTextRuns Runs = LayOutTextRuns(SubstituteFontFamily(F.Name), F.Bold, F.Italic, PdfLayoutPixels,
+                                   FBiDiMode != bdLeftToRight, Text);
+  if (!Runs.Valid)
     return Laid;
-  const QPointF Origin(Line.naturalTextRect().left(), Line.y() + Line.ascent());
-  Laid.Width = Line.naturalTextWidth() * 1000.0 / PdfLayoutPixels;
+  Laid.Width = Runs.Width * 1000.0 / PdfLayoutPixels;
   // Placed on the baseline the screen gives it: below the tallest of its
   // faces when drawn as a paragraph, else by its font's own ascent.
-  Laid.Ascent = (FBiDiMode != bdLeftToRight || TextDrawnAsParagraph(Text) ? Line.ascent()
-                                                                          : QFontMetricsF(Font).ascent()) *
+  Laid.Ascent = (FBiDiMode != bdLeftToRight || TextDrawnAsParagraph(Text) ? Runs.LineAscent : Runs.FontAscent) *
                 1000.0 / PdfLayoutPixels;
-
-  // The glyphs of the line, and the characters each was shaped from: the
-  // glyphs a character's own range gives are its glyphs.
-  struct TSlot {
-    QRawFont Raw;
-    quint32 Glyph;
-    QPointF At;
-    bool RightToLeft;
-    String Chars;
-  };
-  std::vector<TSlot> Slots;
-  std::map<std::tuple<qint64, qint64, quint32>, std::vector<std::size_t>> ByPlace;
-  const auto Place = [](const QPointF& P, quint32 G) {
-    return std::tuple{qint64(std::llround(P.x() * 64)), qint64(std::llround(P.y() * 64)), G};
-  };
-  for (const QGlyphRun& Run : Layout.glyphRuns()) {
-    const QList<quint32> Glyphs = Run.glyphIndexes();
-    const QList<QPointF> At = Run.positions();
-    for (qsizetype I = 0; I < Glyphs.size() && I < At.size(); ++I) {
-      ByPlace[Place(At[I], Glyphs[I])].push_back(Slots.size());
-      Slots.push_back({Run.rawFont(), Glyphs[I], At[I], Run.isRightToLeft(), String()});
-    }
-  }
-  for (qsizetype I = 0; I < Text.size();) {
-    const qsizetype Length = Text[I].isHighSurrogate() && I + 1 < Text.size() ? 2 : 1;
-    bool First = true;
-    for (const QGlyphRun& Run : Layout.glyphRuns(int(I), int(Length))) {
-      const QList<quint32> Glyphs = Run.glyphIndexes();
-      const QList<QPointF> At = Run.positions();
-      for (qsizetype K = 0; K < Glyphs.size() && K < At.size() && First; ++K)
-        if (auto It = ByPlace.find(Place(At[K], Glyphs[K])); It != ByPlace.end())
-          for (const std::size_t S : It->second)
-            if (Slots[S].Raw == Run.rawFont()) {
-              // A character of several glyphs is read once, from its first.
-              Slots[S].Chars += Text.mid(I, Length);
-              First = false;
-              break;
-            }
-    }
-    I += Length;
-  }
-  // Left to right as drawn, so that glyphs that follow one another go in
-  // one string.
-  std::stable_sort(Slots.begin(), Slots.end(), [](const TSlot& A, const TSlot& B) { return A.At.x() < B.At.x(); });
-  for (TSlot& S : Slots) {
+  for (TTextGlyph& S : Runs.Glyphs) {
     // Readers put a right-to-left line back into reading order glyph by
     // glyph; the characters of one glyph (a ligature) are given in the
     // order they are seen in, to come out in the order they are read.
@@ -609,27 +544,22 @@ TQRPDFDocumentFilter::TPdfText TQRPDFDocumentFilter::ShapedText(Integer FontNo, 
       std::reverse(Ucs.begin(), Ucs.end());
       S.Chars = String::fromUcs4(reinterpret_cast<const char32_t*>(Ucs.constData()), Ucs.size());
     }
-    const Integer Into = GlyphFontIndex(S.Raw);
-    const QPointF P = (S.At - Origin) * (1000.0 / PdfLayoutPixels);
-    const Integer Advance =
-      Integer(std::lround(S.Raw.advancesForGlyphIndexes(QList<quint32>{S.Glyph}).value(0).x() * 1000.0 /
-                          S.Raw.pixelSize()));
+    const Integer Into = GlyphFontIndex(S.Face);
+    const Extended PX = S.X * (1000.0 / PdfLayoutPixels), PY = S.Y * (1000.0 / PdfLayoutPixels);
+    const Integer Advance = Integer(std::lround(S.Face.Advance(S.Glyph) * 1000.0 / S.Face.PixelSize()));
     if (FGlyphFonts[std::size_t(Into)]->Embeds()) {
-      Laid.Glyphs.push_back({Into, CodeOf(Into, S.Glyph, S.Chars, Advance), P.x(), -P.y()});
+      Laid.Glyphs.push_back({Into, CodeOf(Into, S.Glyph, S.Chars, Advance), PX, -PY});
       continue;
     }
     // Drawn as its outline; its characters are there to find and copy in
     // an unseen glyph of a face that can be embedded.
-    Laid.Glyphs.push_back({Into, Integer(S.Glyph), P.x(), -P.y()});
+    Laid.Glyphs.push_back({Into, Integer(S.Glyph), PX, -PY});
     if (S.Chars.isEmpty())
       continue;
-    if (FCarrierFont < 0) {
-      QFont Carrier(SubstituteFontFamily(String()));
-      Carrier.setPixelSize(PdfLayoutPixels);
-      FCarrierFont = GlyphFontIndex(QRawFont::fromFont(Carrier));
-    }
+    if (FCarrierFont < 0)
+      FCarrierFont = GlyphFontIndex(TextFaceOf(SubstituteFontFamily(String()), PdfLayoutPixels));
     if (FGlyphFonts[std::size_t(FCarrierFont)]->Embeds())
-      Laid.Glyphs.push_back({FCarrierFont, CodeOf(FCarrierFont, 0, S.Chars, Advance), P.x(), -P.y(), true});
+      Laid.Glyphs.push_back({FCarrierFont, CodeOf(FCarrierFont, 0, S.Chars, Advance), PX, -PY, true});
   }
   return Laid;
 }
@@ -673,27 +603,23 @@ void TQRPDFDocumentFilter::TextItems(Extended XPt, Extended BaselinePt, TFont* F
         continue;
       // A face that cannot be embedded is drawn as the outlines the screen
       // fills for its glyphs.
-      const QPainterPath Path = Face.Raw.pathForGlyph(quint32(G.Code));
-      const Extended K = Font->Size() / Face.Raw.pixelSize();
+      const TGlyphOutline Path = Face.Laid.Outline(quint32(G.Code));
+      const Extended K = Font->Size() / Face.Laid.PixelSize();
       const Extended Left = XPt + G.X * Scale, Base = P.Height - (BaselinePt - G.Y * Scale);
       QByteArray& Out = P.Graphics;
       Out.append(PdfColor(Font->Color(), "rg")).append("\r\n");
-      const auto Pt = [&](const QPointF& Q) {
-        return PdfNum(Left + Q.x() * K) + ' ' + PdfNum(Base - Q.y() * K);
+      const auto Pt = [&](const TOutlineElement& El, int I) {
+        return PdfNum(Left + El.X[I] * K) + ' ' + PdfNum(Base - El.Y[I] * K);
       };
-      for (int E = 0; E < Path.elementCount(); ++E) {
-        const QPainterPath::Element El = Path.elementAt(E);
-        if (El.isMoveTo()) {
-          Out.append(Pt(El)).append(" m\r\n");
-        } else if (El.isLineTo()) {
-          Out.append(Pt(El)).append(" l\r\n");
-        } else if (El.isCurveTo() && E + 2 < Path.elementCount()) {
-          Out.append(Pt(El)).append(' ').append(Pt(Path.elementAt(E + 1))).append(' ');
-          Out.append(Pt(Path.elementAt(E + 2))).append(" c\r\n");
-          E += 2;
-        }
+      for (const TOutlineElement& El : Path.Elements) {
+        if (El.Kind == TOutlineElement::okMove)
+          Out.append(Pt(El, 0)).append(" m\r\n");
+        else if (El.Kind == TOutlineElement::okLine)
+          Out.append(Pt(El, 0)).append(" l\r\n");
+        else
+          Out.append(Pt(El, 0)).append(' ').append(Pt(El, 1)).append(' ').append(Pt(El, 2)).append(" c\r\n");
       }
-      Out.append(Path.fillRule() == Qt::OddEvenFill ? "f*\r\n" : "f\r\n");
+      Out.append(Path.EvenOdd ? "f*\r\n" : "f\r\n");
       continue;
     }
     if (G.Font != Into || std::abs(G.X - NextX) > 0.5 || std::abs(G.Y - StartY) > 0.01) {

@@ -8,10 +8,10 @@
 #include <memory>
 #include <vector>
 
-class QRawFont;
 class TBitmap;
 class TCustomQRReport;
 struct TPDFFontFace;
+class TTextFace;
 
 enum TFontHandling { fhSubstitute, fhAutoEmbed, fhNoEmbedding };
 
@@ -155,7 +155,7 @@ private:
   // faces the screen draws it with.
   TPdfText LaidOutText(Integer FontNo, const String& Text);
   TPdfText ShapedText(Integer FontNo, const String& Text);
-  Integer GlyphFontIndex(const QRawFont& Raw);
+  Integer GlyphFontIndex(const TTextFace& Laid);
   // The code of a glyph standing for Chars in a face of shaped texts.
   Integer CodeOf(Integer GlyphFontNo, quint32 Glyph, const String& Chars, Integer Advance);
   // A text's whole width in points.

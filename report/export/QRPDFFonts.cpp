@@ -4,9 +4,6 @@
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/SysUtils.h"
 
-#include <QCryptographicHash>
-#include <QRawFont>
-
 #include <fontconfig/fontconfig.h>
 #include <hb-subset.h>
 #include <hb.h>
@@ -229,12 +226,12 @@ namespace {
 
 // The tables a face's outlines are drawn from, rebuilt into a font
 // program of its own: the face may come from a collection or from memory.
-QByteArray PdfProgramOfTables(const QRawFont& Raw)
+QByteArray PdfProgramOfTables(const TTextFace& Laid)
 {
   std::vector<std::pair<QByteArray, QByteArray>> Tables;
   for (const char* Tag : {"OS/2", "cmap", "cvt ", "fpgm", "gasp", "glyf", "head", "hhea", "hmtx", "loca", "maxp",
                           "name", "post", "prep"})
-    if (QByteArray Data = Raw.fontTable(Tag); !Data.isEmpty())
+    if (QByteArray Data = Laid.Table(Tag); !Data.isEmpty())
       Tables.emplace_back(QByteArray(Tag, 4), std::move(Data));
   QByteArray Out;
   const auto U16 = [&Out](unsigned V) { Out.append(char(V >> 8)).append(char(V & 0xFF)); };
@@ -277,16 +274,12 @@ QByteArray PdfProgramOfTables(const QRawFont& Raw)
 
 } // namespace
 
-std::shared_ptr<const TPDFFontFace> PDFLayoutFace(const QRawFont& Raw)
+std::shared_ptr<const TPDFFontFace> PDFLayoutFace(const TTextFace& Laid)
 {
-  if (!Raw.isValid())
+  if (!Laid.IsValid())
     return nullptr;
-  // One face, whatever size it was laid out at: its header (whose checksum
-  // covers its whole file) and names tell it from any other.
-  QCryptographicHash Hash(QCryptographicHash::Sha256);
-  for (const char* Tag : {"head", "name", "maxp", "hhea"})
-    Hash.addData(Raw.fontTable(Tag));
-  const QByteArray Key = Hash.result();
+  // One face, whatever size it was laid out at.
+  const QByteArray Key = Laid.ContentHash();
   static std::mutex CacheLock;
   static std::map<QByteArray, std::shared_ptr<const TPDFFontFace>> Faces;
   {
@@ -295,9 +288,9 @@ std::shared_ptr<const TPDFFontFace> PDFLayoutFace(const QRawFont& Raw)
       return It->second;
   }
   std::shared_ptr<const TPDFFontFace> Face;
-  const QByteArray Program = PdfProgramOfTables(Raw);
+  const QByteArray Program = PdfProgramOfTables(Laid);
   try {
-    Face = LoadPdfFaceData(Program, {}, false, Raw.style() != QFont::StyleNormal, 1252);
+    Face = LoadPdfFaceData(Program, {}, false, Laid.Italic(), 1252);
   } catch (const Exception&) {
     Face = nullptr;
   }

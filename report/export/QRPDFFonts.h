@@ -3,9 +3,8 @@
 // codes of a single-byte code page, its descriptor values and its file.
 #pragma once
 
+#include "platform/gui/TextRuns.h"
 #include "platform/rtl/System.h"
-
-#include <QRawFont>
 
 #include <array>
 #include <memory>
@@ -40,7 +39,7 @@ std::shared_ptr<const TPDFFontFace> PDFFontFace(const String& Family, bool Bold,
 // document embeds it: its outlines rebuilt into a program of their own;
 // cached per face. Null when its tables cannot be read; not Subsettable
 // when it has no TrueType outlines or its licence forbids embedding.
-std::shared_ptr<const TPDFFontFace> PDFLayoutFace(const QRawFont& Raw);
+std::shared_ptr<const TPDFFontFace> PDFLayoutFace(const TTextFace& Laid);
 
 // A TrueType font program of the face holding only Glyphs (and the
 // missing-glyph box), each under its own number; empty when it cannot be made.
