@@ -599,19 +599,6 @@ TEST_F(GuiTest, ModalInsideModalWithATimerFiringInTheInnerOne)
   EXPECT_EQ(Log, Expected);
 }
 
-// Counts the window system's activations of one window.
-class TActivationCounter : public QObject {
-public:
-  using QObject::QObject;
-  int Count = 0;
-  bool eventFilter(QObject* Watched, QEvent* Event) override
-  {
-    if (Watched == parent() && Event->type() == QEvent::WindowActivate)
-      ++Count;
-    return false;
-  }
-};
-
 // A window a modal one disables is never activated: the window system may
 // activate it late (the focus of a form shown just before the modal one,
 // delivered once the modal loop runs, as a loaded machine does; a window
@@ -645,8 +632,7 @@ TEST_F(GuiTest, FormAModalOneDisablesIsNeverActivated)
     if (!C.ShownJustBefore) {
       ASSERT_TRUE(gui_test::EventsUntil([&] { return QApplication::activeWindow() == Outer->Widget(); }));
     }
-    auto* Counter = new TActivationCounter(Outer->Widget());
-    Outer->Widget()->installEventFilter(Counter);
+    auto* Counter = new gui_test::ActivationCounter(Outer->Widget());
     TCustomForm* ActiveInside = nullptr;
     Later(0, [&] {
       C.Poke(Outer);
