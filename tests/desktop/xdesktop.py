@@ -197,10 +197,12 @@ class Desktop:
         if f"focus={edit}" not in self.title(form):
             raise Failure(f"{what}: the edit lost the focus ('{self.title(form)}')")
 
-    def screenshot(self, path, windows):
+    def screenshot(self, path, windows, check=True):
         """The screen as a PNG at path. Xvfb's root image leaves the client
         windows' contents black: each of windows, then each popup, is read
-        by itself and laid over it."""
+        by itself and laid over it. With check, a window of windows whose
+        client area is one colour (black: never drawn; or empty) fails the
+        test, once it has had time to draw."""
         width, height, rows = self.xwd("-root")
         rows = [bytearray(r) for r in rows]
         places = []
@@ -209,18 +211,42 @@ class Desktop:
                 places.append((str(w), *self.geometry(w)))
             except (Failure, KeyError, ValueError):
                 continue   # gone meanwhile
+        blank = []
         for wid, px, py in places + [p[:3] for p in self.popups()]:
             try:
                 w, h, prows = self.xwd("-id", wid)
             except (struct.error, ValueError):
                 continue
+            if check and (wid, px, py) in places and one_colour(w, h, prows):
+                blank.append(wid)
             for yy in range(max(0, -py), min(h, height - py)):
                 left, right = max(0, px), min(width, px + w)
                 if left < right:
                     rows[py + yy][3 * left:3 * right] = prows[yy][3 * (left - px):3 * (right - px)]
         write_png(path, width, height, rows)
         log(f"screenshot {path}")
+        if blank:
+            self.check_drawn(blank, path)
         return path
+
+    def check_drawn(self, windows, shot):
+        """Fails unless each window shows more than one colour within a
+        generous wait (a window just shown may not have drawn yet)."""
+        def undrawn():
+            left = []
+            for wid in windows:
+                try:
+                    w, h, prows = self.xwd("-id", wid)
+                except (struct.error, ValueError):
+                    continue   # gone meanwhile
+                if one_colour(w, h, prows):
+                    left.append(wid)
+            return left
+        try:
+            wait_for("the windows to be drawn", lambda: not undrawn(), timeout=30, pause=1)
+        except Failure:
+            names = ", ".join(f"'{self.title(int(w))}'" for w in undrawn())
+            raise Failure(f"{os.path.basename(shot)}: window drawn empty or black: {names}") from None
 
     def xwd(self, *args):
         return read_xwd(subprocess.run(["xwd", "-silent", *args], env=self.env, capture_output=True,
@@ -341,6 +367,14 @@ def title_point(desk, wid, name, n, origin):
     """The n-th x,y of a title field's list "x,y;x,y", made absolute."""
     px, py = (int(v) for v in title_field(desk, wid, name).split(";")[n].split(","))
     return origin[0] + px, origin[1] + py
+
+
+def one_colour(width, height, rows):
+    """Whether an image of at least 4x4 pixels is all one colour."""
+    if width < 4 or height < 4:
+        return False
+    line = bytes(rows[0][0:3]) * width
+    return all(bytes(r[:3 * width]) == line for r in rows[:height])
 
 
 def read_xwd(raw):
