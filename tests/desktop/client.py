@@ -95,7 +95,7 @@ class Ui:
 
     def dark_pixels(self, wid, left, top, width, height):
         """How many dark pixels a rectangle of a window's client area shows."""
-        _, _, rows = self.desk.xwd("-id", str(wid))
+        _, _, rows = self.desk.image(wid)
         n = 0
         for y in range(top, top + height):
             row = rows[y]
