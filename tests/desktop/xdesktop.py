@@ -451,14 +451,6 @@ def title_point(desk, wid, name, n, origin):
     return origin[0] + px, origin[1] + py
 
 
-def one_colour(width, height, rows):
-    """Whether an image of at least 4x4 pixels is all one colour."""
-    if width < 4 or height < 4:
-        return False
-    line = bytes(rows[0][0:3]) * width
-    return all(bytes(r[:3 * width]) == line for r in rows[:height])
-
-
 def read_xwd(raw):
     """Width, height and RGB rows of a 24/32-bit ZPixmap XWD image."""
     (header_size, _, fmt, _, width, height, _, byte_order, _, _, _,
