@@ -722,7 +722,11 @@ void TCustomForm::PlaceOnFirstShow()
     Center = nullptr;
   if (Center && Center->Visible())
     Area = Center->BoundsRect();
-  SetBounds(Area.Left + (Area.Width() - FWidth) / 2, Area.Top + (Area.Height() - FHeight) / 2, FWidth, FHeight);
+  // A form larger than what it is centred on keeps its top-left corner on
+  // the screen: its title and its first controls stay within reach.
+  const TRect Work = Screen->WorkAreaRect();
+  SetBounds(std::max(Work.Left, Area.Left + (Area.Width() - FWidth) / 2),
+            std::max(Work.Top, Area.Top + (Area.Height() - FHeight) / 2), FWidth, FHeight);
 }
 
 TModalResult TCustomForm::ShowModal()

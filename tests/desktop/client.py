@@ -83,18 +83,19 @@ class Ui:
         self.x("xdotool", "type", "--delay", "5", text)
         time.sleep(0.3)
 
-    def screenshot(self, name):
-        """The whole screen as OUTPUT/name.png."""
+    def screenshot(self, name, check=True):
+        """The whole screen as OUTPUT/name.png; a window of the client drawn
+        empty or black fails the test (see Desktop.screenshot)."""
         path = os.path.join(self.output, name + ".png")
         try:
-            self.desk.screenshot(path, self.stacking())
+            self.desk.screenshot(path, self.stacking(), check=check)
         except (struct.error, ValueError) as e:
             log(f"screenshot {name} failed: {e}")
         return path
 
     def dark_pixels(self, wid, left, top, width, height):
         """How many dark pixels a rectangle of a window's client area shows."""
-        _, _, rows = self.desk.xwd("-id", str(wid))
+        _, _, rows = self.desk.image(wid)
         n = 0
         for y in range(top, top + height):
             row = rows[y]
@@ -355,7 +356,7 @@ def run_client(source, build, output, scenario):
                 scenario(ui)
             except Exception:   # any failure still ends every process below
                 if desk.running():
-                    ui.screenshot("failure")
+                    ui.screenshot("failure", check=False)
                 raise
             finally:
                 end_client(run)

@@ -64,7 +64,7 @@ class Shot:
 
     def __init__(self, what):
         self.x0, self.y0 = DESK.geometry(FORM)
-        self.width, self.height, self.rows = DESK.xwd("-id", str(FORM))
+        self.width, self.height, self.rows = DESK.image(FORM)
         DESK.screenshot(os.path.join(OUTPUT, f"disabled-look-{STYLE}-{what}.png"), [FORM])
 
     def pixels(self, rect, inset):

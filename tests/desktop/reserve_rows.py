@@ -44,7 +44,7 @@ def writes(ui):
 def highlighted_row(ui, wid, rows):
     """The data row (1: the first) drawn darkest across the middle of the
     first column: the current row's highlight."""
-    _, _, pixels = ui.desk.xwd("-id", str(wid))
+    _, _, pixels = ui.desk.image(wid)
     def light(r):
         y = FIRST_ROW + ROW * (r - 1)
         return sum(sum(pixels[yy][3 * x:3 * x + 3]) for yy in range(y - 4, y + 5) for x in range(150, 195, 3))

@@ -6,12 +6,15 @@ real window manager (openbox), the X utilities run on it, and waiting.
 
 The display and the window manager are ended whatever happens inside.
 """
+import contextlib
 import ctypes
 import os
 import re
+import shutil
 import signal
 import struct
 import subprocess
+import tempfile
 import time
 import zlib
 
@@ -87,6 +90,7 @@ class Desktop:
         self.env = dict(env if env is not None else os.environ, DISPLAY=f":{self.display}")
         self.xvfb = self.wm = None
         self.wm_log = None
+        self.fbdir = None
 
     def __enter__(self):
         try:
@@ -104,9 +108,12 @@ class Desktop:
         # Tests started together may pick the same free number: the display
         # is ours only when its lock names our server; else the next one.
         taken = set()
+        # The frame buffer in a file: the screen as shown, read by screen();
+        # without the pointer, which would be drawn into it.
+        self.fbdir = tempfile.mkdtemp(prefix="velmora-xvfb-")
         while True:
             self.xvfb = subprocess.Popen(["Xvfb", f":{self.display}", "-screen", "0", f"{self.size}x24",
-                                          "-nolisten", "tcp"],
+                                          "-nolisten", "tcp", "-fbdir", self.fbdir, "-nocursor"],
                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                          preexec_fn=die_with_parent)
             wait_for("the display", lambda: self.xvfb.poll() is not None or
@@ -142,6 +149,9 @@ class Desktop:
         stop(self.wm, "openbox")
         stop(self.xvfb, "Xvfb")
         self.wm = self.xvfb = None
+        if self.fbdir is not None:
+            shutil.rmtree(self.fbdir, ignore_errors=True)
+            self.fbdir = None
         if self.wm_log is not None:
             self.wm_log.close()
             self.wm_log = None
@@ -176,9 +186,14 @@ class Desktop:
 
     def geometry(self, wid):
         """The absolute upper-left corner of a window."""
+        return self.rect(wid)[:2]
+
+    def rect(self, wid):
+        """A window's place on the screen: x, y, width, height."""
         info = self.x("xwininfo", "-id", str(wid))
         v = dict(l.strip().partition(":")[::2] for l in info.splitlines() if ":" in l)
-        return int(v["Absolute upper-left X"]), int(v["Absolute upper-left Y"])
+        return (int(v["Absolute upper-left X"]), int(v["Absolute upper-left Y"]),
+                int(v["Width"]), int(v["Height"]))
 
     def click(self, px, py):
         self.x("xdotool", "mousemove", "--sync", str(px), str(py))
@@ -197,34 +212,81 @@ class Desktop:
         if f"focus={edit}" not in self.title(form):
             raise Failure(f"{what}: the edit lost the focus ('{self.title(form)}')")
 
-    def screenshot(self, path, windows):
-        """The screen as a PNG at path. Xvfb's root image leaves the client
-        windows' contents black: each of windows, then each popup, is read
-        by itself and laid over it."""
-        width, height, rows = self.xwd("-root")
-        rows = [bytearray(r) for r in rows]
-        places = []
-        for w in windows:
-            try:
-                places.append((str(w), *self.geometry(w)))
-            except (Failure, KeyError, ValueError):
-                continue   # gone meanwhile
-        for wid, px, py in places + [p[:3] for p in self.popups()]:
-            try:
-                w, h, prows = self.xwd("-id", wid)
-            except (struct.error, ValueError):
-                continue
-            for yy in range(max(0, -py), min(h, height - py)):
-                left, right = max(0, px), min(width, px + w)
-                if left < right:
-                    rows[py + yy][3 * left:3 * right] = prows[yy][3 * (left - px):3 * (right - px)]
+    def screenshot(self, path, windows, check=True):
+        """The screen as a PNG at path. With check, a window of windows whose
+        part on view is one colour (black: never drawn; or empty) fails the
+        test, once it has had time to draw."""
+        width, height, rows = self.screen()
         write_png(path, width, height, rows)
         log(f"screenshot {path}")
+        if check:
+            blank = [w for w in windows if self.blank(w, (width, height, rows))]
+            if blank:
+                self.check_drawn(blank, path)
         return path
 
-    def xwd(self, *args):
-        return read_xwd(subprocess.run(["xwd", "-silent", *args], env=self.env, capture_output=True,
-                                       timeout=60).stdout)
+    def check_drawn(self, windows, shot):
+        """Fails unless each window shows more than one colour within a
+        generous wait (a window just shown may not have drawn yet)."""
+        def undrawn():
+            screen = self.screen()
+            return [w for w in windows if self.blank(w, screen)]
+        try:
+            wait_for("the windows to be drawn", lambda: not undrawn(), timeout=30, pause=1)
+        except Failure:
+            names = ", ".join(f"'{self.title(int(w))}'" for w in undrawn())
+            raise Failure(f"{os.path.basename(shot)}: window drawn empty or black: {names}") from None
+
+    def blank(self, wid, screen):
+        """Whether the part of a window on view (not under a window above it)
+        is all of one colour and at least half of the window: a strip of a
+        window below the others may well be plain background."""
+        try:
+            x, y, w, h = self.rect(wid)
+        except (Failure, KeyError, ValueError):
+            return False   # gone meanwhile
+        covers = xlib_covers(self.display, int(wid))
+        if covers is None:
+            return False
+        width, height, rows = screen
+        first, seen = None, 0
+        for yy in range(max(0, y), min(height, y + h)):
+            spans = [(max(0, x), min(width, x + w))]
+            for cx, cy, cw, ch in covers:
+                if cy <= yy < cy + ch:
+                    spans = [p for a, b in spans for p in ((a, min(b, cx)), (max(a, cx + cw), b)) if p[0] < p[1]]
+            for a, b in spans:
+                part = rows[yy][3 * a:3 * b]
+                if first is None:
+                    first = part[:3]
+                if part != first * (b - a):
+                    return False
+                seen += b - a
+        return seen >= 16 and 2 * seen >= w * h
+
+    def screen(self):
+        """Width, height and RGB rows of the screen: Xvfb's frame buffer, the
+        pixels as shown. (xwd reads them wrong here: with the window
+        manager's colour map beside the toolkit's, it reads a window wholly
+        inside another of the same colour map through that one, whose
+        hidden part comes back black, and packs its pixels in three bytes.)"""
+        with open(os.path.join(self.fbdir, "Xvfb_screen0"), "rb") as f:
+            return read_xwd(f.read())
+
+    def image(self, wid):
+        """Width, height and RGB rows of a window as the screen shows it
+        (black off the screen)."""
+        x, y, w, h = self.rect(wid)
+        width, height, rows = self.screen()
+        out = []
+        for yy in range(y, y + h):
+            row = bytearray(3 * w)
+            if 0 <= yy < height:
+                left, right = max(0, x), min(width, x + w)
+                if left < right:
+                    row[3 * (left - x):3 * (right - x)] = rows[yy][3 * left:3 * right]
+            out.append(bytes(row))
+        return w, h, out
 
     def popups(self):
         """The mapped override-redirect windows larger than a pixel (drop-downs,
@@ -291,23 +353,42 @@ def xlib():
     return XLIB
 
 
+def query_tree(lib, dpy, wid):
+    """The root, the parent and the children (bottom to top) of a window;
+    None, None, [] when it is gone."""
+    root, parent = ctypes.c_ulong(), ctypes.c_ulong()
+    kids, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+    if not lib.XQueryTree(dpy, wid, ctypes.byref(root), ctypes.byref(parent), ctypes.byref(kids),
+                          ctypes.byref(count)):
+        return None, None, []
+    found = [kids[i] for i in range(count.value)]
+    if kids:
+        lib.XFree(kids)
+    return root.value, parent.value, found
+
+
+@contextlib.contextmanager
+def xlib_display(display):
+    """libX11 and a connection to the display, closed on the way out; None
+    without libX11 or when the display takes no connection."""
+    lib = xlib()
+    dpy = lib.XOpenDisplay(f":{display}".encode()) if lib else None
+    try:
+        yield (lib, dpy) if dpy else None
+    finally:
+        if dpy:
+            lib.XCloseDisplay(dpy)
+
+
 def xlib_popups(display):
     """What Desktop.popups answers, read through libX11; None without it."""
-    lib = xlib()
-    if not lib:
-        return None
-    dpy = lib.XOpenDisplay(f":{display}".encode())
-    if not dpy:
-        return None
-    try:
-        root, parent = ctypes.c_ulong(), ctypes.c_ulong()
-        kids, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
-        if not lib.XQueryTree(dpy, lib.XDefaultRootWindow(dpy), ctypes.byref(root), ctypes.byref(parent),
-                              ctypes.byref(kids), ctypes.byref(count)):
+    with xlib_display(display) as x:
+        if x is None:
             return None
-        windows = [kids[i] for i in range(count.value)]
-        if kids:
-            lib.XFree(kids)
+        lib, dpy = x
+        root, _, windows = query_tree(lib, dpy, lib.XDefaultRootWindow(dpy))
+        if root is None:
+            return None
         found = []
         for wid in windows:
             a = XWindowAttributes()
@@ -316,8 +397,35 @@ def xlib_popups(display):
             if a.override_redirect and a.map_state == 2 and a.width > 1 and a.height > 1:   # IsViewable
                 found.append((hex(wid), a.x + a.border_width, a.y + a.border_width, a.width, a.height))
         return found
-    finally:
-        lib.XCloseDisplay(dpy)
+
+
+def xlib_covers(display, wid):
+    """The places (x, y, width, height) of the mapped windows of the screen
+    stacked above the window wid (its frame, or itself where it has none);
+    None without libX11 or when wid is gone or not on view."""
+    with xlib_display(display) as x:
+        if x is None:
+            return None
+        lib, dpy = x
+        a = XWindowAttributes()
+        if not lib.XGetWindowAttributes(dpy, wid, ctypes.byref(a)) or a.map_state != 2:   # IsViewable
+            return None
+        top = wid
+        while True:
+            root, parent, _ = query_tree(lib, dpy, top)
+            if root is None:
+                return None
+            if parent == root:
+                break
+            top = parent
+        above = query_tree(lib, dpy, root)[2]
+        if top not in above:
+            return None
+        found = []
+        for w in above[above.index(top) + 1:]:
+            if lib.XGetWindowAttributes(dpy, w, ctypes.byref(a)) and a.map_state == 2:
+                found.append((a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width))
+        return found
 
 
 def title_field(desk, wid, name):
@@ -347,8 +455,8 @@ def read_xwd(raw):
     """Width, height and RGB rows of a 24/32-bit ZPixmap XWD image."""
     (header_size, _, fmt, _, width, height, _, byte_order, _, _, _,
      bpp, bytes_per_line, _, red_mask, green_mask, blue_mask, _, _, ncolors) = struct.unpack(">20I", raw[:80])
-    # Xvfb's 24-bit screen keeps each pixel in four bytes.
-    if fmt != 2 or bpp not in (24, 32) or bytes_per_line < width * 4:
+    step = bpp // 8
+    if fmt != 2 or bpp not in (24, 32) or bytes_per_line < width * step:
         raise ValueError(f"unsupported XWD image (format {fmt}, {bpp} bits)")
     data = raw[header_size + ncolors * 12:]
     order = "<" if byte_order == 0 else ">"
@@ -356,19 +464,20 @@ def read_xwd(raw):
     if all(m == 0xFF << s and s % 8 == 0 for m, s in shifts):
         # Each colour a whole byte of the pixel: picked out by slices, which
         # is a hundred times quicker than a value per pixel.
-        places = [s // 8 if order == "<" else 3 - s // 8 for _, s in shifts]
+        places = [s // 8 if order == "<" else step - 1 - s // 8 for _, s in shifts]
         rows = []
         for y in range(height):
-            line = data[y * bytes_per_line:y * bytes_per_line + width * 4]
+            line = data[y * bytes_per_line:y * bytes_per_line + width * step]
             row = bytearray(3 * width)
             for c, at in enumerate(places):
-                row[c::3] = line[at::4]
+                row[c::3] = line[at::step]
             rows.append(bytes(row))
         return width, height, rows
     rows = []
     for y in range(height):
-        line = data[y * bytes_per_line:y * bytes_per_line + width * 4]
-        values = struct.unpack(f"{order}{width}I", line)
+        line = data[y * bytes_per_line:y * bytes_per_line + width * step]
+        values = [int.from_bytes(line[i:i + step], "little" if order == "<" else "big")
+                  for i in range(0, width * step, step)]
         rows.append(bytes(((v & m) >> s) & 0xFF for v in values for m, s in shifts))
     return width, height, rows
 
@@ -432,9 +541,6 @@ def run_sample(program, output, name, scenario, env_extra=None):
     (scenario(desk)); answers the exit code of the test. A test given the
     run's server (VELMORA_TESTDB_DIR) works in a database of its own. The
     program's output goes to output/<name>-sample.log."""
-    import contextlib
-    import shutil
-    import tempfile
     signal.signal(signal.SIGTERM, on_term)
     os.makedirs(output, exist_ok=True)
     home = tempfile.mkdtemp(prefix=f"velmora-{name}-")

@@ -871,6 +871,39 @@ TEST_F(GuiTest, PositionPlacesTheFormOnFirstShow)
   EXPECT_EQ(Owned->Top(), Main->Top() + (400 - 100) / 2);
 }
 
+TEST_F(GuiTest, PositionKeepsALargerFormsTopLeftCornerOnTheScreen)
+{
+  // Centred on the screen or on a form smaller than itself, a form would
+  // start left of and above the screen, its title and first buttons out of
+  // reach: its corner stays on the work area, in each way of centring.
+  TForm* Main = nullptr;
+  Application->CreateForm(Main);
+  const TRect Work = Screen->WorkAreaRect();
+  Main->SetBounds(Work.Left, Work.Top, 600, 400);
+  Main->Show();
+  for (TPosition Position : {poScreenCenter, poDesktopCenter, poMainFormCenter, poOwnerFormCenter}) {
+    SCOPED_TRACE(int(Position));
+    auto* Large = new TForm(Main, 0);
+    Large->SetBounds(0, 0, Work.Width() + 160, Work.Height() + 100);
+    Large->SetPosition(Position);
+    Large->Show();
+    EXPECT_EQ(Large->Left(), Work.Left);
+    EXPECT_EQ(Large->Top(), Work.Top);
+    EXPECT_EQ(Large->Width(), Work.Width() + 160);   // its size kept
+    // Wider than the main form only: still centred up and down on it.
+    auto* Wide = new TForm(Main, 0);
+    Wide->SetBounds(0, 0, 800, 200);
+    Wide->SetPosition(Position);
+    Wide->Show();
+    EXPECT_EQ(Wide->Left(), std::max(Work.Left, Position == poScreenCenter || Position == poDesktopCenter
+                                                    ? Work.Left + (Work.Width() - 800) / 2
+                                                    : Work.Left + (600 - 800) / 2));
+    EXPECT_EQ(Wide->Top(), Position == poScreenCenter || Position == poDesktopCenter
+                               ? Work.Top + (Work.Height() - 200) / 2
+                               : Work.Top + (400 - 200) / 2);
+  }
+}
+
 TEST_F(GuiTest, KeyDownHandlerThatConsumesEveryKeyStillLetsCharactersThrough)
 {
   // A search box whose OnKeyDown consumes every key: typing and Backspace
