@@ -17,12 +17,12 @@ import os
 import sys
 import time
 
-from client import new_contractor, run_client, sign_in
+from client import ADMIN, new_contractor, run_client, sign_in
 from xdesktop import Failure, log, wait_for
 
 SOURCE, BUILD, OUTPUT = (os.path.abspath(a) for a in sys.argv[1:4])
 FULL_NAME = "Z" * 300
-ACCOUNT = ("master", "master2025")
+ACCOUNT = ADMIN
 
 
 def contractor_count(ui):
@@ -51,7 +51,7 @@ def scenario(ui):
     main = sign_in(ui, ACCOUNT, login)
     ui.screenshot("03-main")
 
-    editor = new_contractor(ui, main, SOURCE, shots=True)
+    editor = new_contractor(ui, main, shots=True)
 
     ui.click(editor, 280, 69)                    # the full name
     ui.type_text(FULL_NAME)

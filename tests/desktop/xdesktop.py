@@ -20,6 +20,10 @@ class Failure(Exception):
     pass
 
 
+class Undrawn(Failure):
+    """A window drawn black or empty."""
+
+
 def log(text):
     print(f"[{time.strftime('%H:%M:%S')}] {text}", flush=True)
 
@@ -202,7 +206,9 @@ class Desktop:
         windows' contents black: each of windows, then each popup, is read
         by itself and laid over it. With check, a window of windows whose
         client area is one colour (black: never drawn; or empty) fails the
-        test, once it has had time to draw."""
+        test, once it has had time to draw. Only what shows of a window is
+        judged: the part under other windows reads black however it is
+        drawn, and a window wholly under others is not judged."""
         width, height, rows = self.xwd("-root")
         rows = [bytearray(r) for r in rows]
         places = []
@@ -217,7 +223,7 @@ class Desktop:
                 w, h, prows = self.xwd("-id", wid)
             except (struct.error, ValueError):
                 continue
-            if check and (wid, px, py) in places and one_colour(w, h, prows):
+            if check and (wid, px, py) in places and undrawn(w, h, prows, (px, py), self.covers(wid)):
                 blank.append(wid)
             for yy in range(max(0, -py), min(h, height - py)):
                 left, right = max(0, px), min(width, px + w)
@@ -232,21 +238,41 @@ class Desktop:
     def check_drawn(self, windows, shot):
         """Fails unless each window shows more than one colour within a
         generous wait (a window just shown may not have drawn yet)."""
-        def undrawn():
-            left = []
+        def left():
+            found = []
             for wid in windows:
                 try:
+                    origin = self.geometry(wid)
                     w, h, prows = self.xwd("-id", wid)
-                except (struct.error, ValueError):
+                except (Failure, KeyError, ValueError, struct.error):
                     continue   # gone meanwhile
-                if one_colour(w, h, prows):
-                    left.append(wid)
-            return left
+                if undrawn(w, h, prows, origin, self.covers(wid)):
+                    found.append(wid)
+            return found
         try:
-            wait_for("the windows to be drawn", lambda: not undrawn(), timeout=30, pause=1)
+            wait_for("the windows to be drawn", lambda: not left(), timeout=30, pause=1)
         except Failure:
-            names = ", ".join(f"'{self.title(int(w))}'" for w in undrawn())
-            raise Failure(f"{os.path.basename(shot)}: window drawn empty or black: {names}") from None
+            names = ", ".join(f"'{self.title(int(w))}'" for w in left())
+            raise Undrawn(f"{os.path.basename(shot)}: window drawn empty or black: {names}") from None
+
+    def covers(self, wid):
+        """The screen rectangles x, y, width, height over a window: each
+        managed window above it with its frame, and each popup."""
+        stacking = [int(v.strip(), 16) for v in self.root_prop("_NET_CLIENT_LIST_STACKING").split(",")
+                    if v.strip().startswith("0x")]
+        above = stacking[stacking.index(int(wid)) + 1:] if int(wid) in stacking else []
+        rects = [p[1:] for p in self.popups() if int(p[0], 16) != int(wid)]
+        for w in above:
+            info = self.x("xwininfo", "-id", str(w), check=False)
+            v = dict(l.strip().partition(":")[::2] for l in info.splitlines() if ":" in l)
+            if v.get("Map State", "").strip() != "IsViewable":
+                continue   # gone or iconified meanwhile
+            extents = self.x("xprop", "-id", str(w), "_NET_FRAME_EXTENTS", check=False)
+            left, right, top, bottom = ([int(n) for n in extents.split("=", 1)[1].split(",")]
+                                        if "=" in extents else [0, 0, 0, 0])
+            rects.append((int(v["Absolute upper-left X"]) - left, int(v["Absolute upper-left Y"]) - top,
+                          int(v["Width"]) + left + right, int(v["Height"]) + top + bottom))
+        return rects
 
     def xwd(self, *args):
         return read_xwd(subprocess.run(["xwd", "-silent", *args], env=self.env, capture_output=True,
@@ -369,12 +395,29 @@ def title_point(desk, wid, name, n, origin):
     return origin[0] + px, origin[1] + py
 
 
-def one_colour(width, height, rows):
-    """Whether an image of at least 4x4 pixels is all one colour."""
+def undrawn(width, height, rows, origin, covers):
+    """Whether a window's image at origin on the screen shows no drawing
+    where no rectangle of covers lies over it: all one colour when the
+    whole window shows, all black when a part does; False when none does."""
     if width < 4 or height < 4:
         return False
-    line = bytes(rows[0][0:3]) * width
-    return all(bytes(r[:3 * width]) == line for r in rows[:height])
+    ox, oy = origin
+    over = [(cx - ox, cy - oy, cw, ch) for cx, cy, cw, ch in covers
+            if cx < ox + width and cx + cw > ox and cy < oy + height and cy + ch > oy]
+    first = None
+    for y in range(height):
+        x = 0
+        for a, b in sorted((max(0, cx), min(width, cx + cw)) for cx, cy, cw, ch in over if cy <= y < cy + ch) \
+                + [(width, width)]:
+            if a > x:
+                part = rows[y][3 * x:3 * a]
+                first = first or part[:3]
+                if part != first * (a - x):
+                    return False
+            x = max(x, b)
+    if first is None:
+        return False
+    return not over or first == b"\0\0\0"
 
 
 def read_xwd(raw):
