@@ -69,8 +69,12 @@ class Ui:
                 int(v["Width"]), int(v["Height"]))
 
     def click(self, wid, cx, cy, double=False):
-        """A left click (or a double click) at a point of a window's client area."""
+        """A left click (or a double click) at a point of a window's client
+        area, which must be on the screen."""
         gx, gy, _, _ = self.geometry(wid)
+        width, height = (int(n) for n in self.desk.size.split("x"))
+        if not (0 <= gx + cx < width and 0 <= gy + cy < height):
+            raise Failure(f"the point {cx},{cy} of '{self.title(wid)}' is off the screen ({gx + cx},{gy + cy})")
         self.x("xdotool", "mousemove", "--sync", str(gx + cx), str(gy + cy))
         self.x("xdotool", "click", *(["--repeat", "2", "--delay", "80"] if double else []), "1")
         time.sleep(0.5)
@@ -143,19 +147,41 @@ ECONOMIST = ("econom", "econom2025")          # the documents and reports; no bo
 TECHNOLOGIST = ("tehnolog", "tehnolog2025")   # an ordinary user: the books, the documents, the shift log
 
 
+# The login window's boxes.
+LOGIN_BOX, PASSWORD_BOX = (150, 26), (150, 58)
+
+
+def login_window(ui):
+    """The login window, once the client (built first) shows it."""
+    return wait_for("the login window", lambda: ui.find_window("Авторизация"), timeout=600, pause=1)
+
+
+def typed_in(ui, login, box, text):
+    """Types text into a box of the login window in place of what it holds
+    (an empty text empties it)."""
+    ui.click(login, *box)
+    ui.key("ctrl+a")
+    if text:
+        ui.type_text(text)
+    else:
+        ui.key("BackSpace")
+
+
+def main_window(ui):
+    """The main window, once it opens and is active."""
+    main = wait_for("the main window", lambda: ui.find_window("VELMORA"), timeout=60)
+    wait_for("the main window active", lambda: ui.active_window() == main, timeout=30)
+    return main
+
+
 def sign_in(ui, account, login=0):
     """Types the account into the login window (found when not given) and
     answers the main window it opens."""
-    login = login or wait_for("the login window", lambda: ui.find_window("Авторизация"), timeout=600, pause=1)
-    ui.click(login, 150, 26)
-    ui.key("ctrl+a")
-    ui.type_text(account[0])
-    ui.click(login, 150, 58)
-    ui.key("ctrl+a")
-    ui.type_text(account[1])
+    login = login or login_window(ui)
+    typed_in(ui, login, LOGIN_BOX, account[0])
+    typed_in(ui, login, PASSWORD_BOX, account[1])
     ui.key("Return")
-    main = wait_for("the main window", lambda: ui.find_window("VELMORA"), timeout=60)
-    wait_for("the main window active", lambda: ui.active_window() == main, timeout=30)
+    main = main_window(ui)
     log(f"signed in as {account[0]}")
     return main
 
@@ -370,9 +396,9 @@ def start_client(ui):
                               stdout=ui.run_log, stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
 
 
-def run_client(source, build, output, scenario):
-    """Starts ./run.sh on a fresh desktop with fresh data and runs
-    scenario(ui); answers the test's exit code."""
+def run_client(source, build, output, scenario, size="1280x1024"):
+    """Starts ./run.sh on a fresh desktop of the given size with fresh data
+    and runs scenario(ui); answers the test's exit code."""
     signal.signal(signal.SIGTERM, on_term)
     os.makedirs(output, exist_ok=True)
     work = tempfile.mkdtemp(prefix="velmora-desktop-")
@@ -383,7 +409,7 @@ def run_client(source, build, output, scenario):
     env = dict(os.environ, HOME=home, XDG_DATA_HOME=data, XDG_CONFIG_HOME=config, LANG="C.UTF-8")
     env.pop("QT_QPA_PLATFORM", None)
     failed = None
-    desk = Desktop(output, size="1280x1024", first=90, last=400, env=env)
+    desk = Desktop(output, size=size, first=90, last=400, env=env)
     ui = Ui(desk, output, data)
     ui.source, ui.build, ui.run, ui.run_log = source, build, None, None
     try:

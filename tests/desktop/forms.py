@@ -11,19 +11,21 @@ double click on its first row and its buttons that open a window
 open the same ways, must be drawn: every screenshot fails on a window whose
 client area shows one colour (never drawn, or empty). Each window is closed
 again by Escape. A window drawn black does not stop the walk: every one
-found is told at the end.
+found is told at the end. The screen is wide enough for the widest list.
 
-  forms.py SOURCE_DIR BUILD_DIR OUTPUT_DIR
+  forms.py SOURCE_DIR BUILD_DIR OUTPUT_DIR LOGIN
+
+LOGIN (kladov, econom, tehnolog, master) picks the commands of that user.
 """
 import os
 import sys
 import time
 
-from client import (ADMIN, CLERK, ECONOMIST, TECHNOLOGIST, form_built, on_top, run_client, run_command, sign_in,
-                    sign_in_again)
+from client import ADMIN, CLERK, ECONOMIST, TECHNOLOGIST, form_built, on_top, run_client, run_command, sign_in
 from xdesktop import Failure, Undrawn, log, wait_for
 
 SOURCE, BUILD, OUTPUT = (os.path.abspath(a) for a in sys.argv[1:4])
+LOGIN = sys.argv[4]
 
 # Each login with the commands it runs: (title, command, form, the list's
 # window title).
@@ -117,7 +119,7 @@ def close_down_to(ui, keep):
     on_top(ui, keep, f"'{ui.title(keep)}'")
 
 
-def explore(ui, window, title, depth):
+def explore(ui, window, title, depth, opener=""):
     """Screenshots window, then what a double click on its first row and
     each of its buttons that open a window open, each closed again."""
     time.sleep(1)
@@ -128,7 +130,9 @@ def explore(ui, window, title, depth):
     name = ui.title(window)
     row = FIRST_ROW.get(name, (200, 28))
     actions = [("double click", lambda: ui.click(window, *row, double=True))]
-    actions += [(caption, lambda x=x: ui.click(window, x, height - 18)) for caption, x in BUTTONS.get(name, [])]
+    # A dialog may bear its list's title: it has none of the list's buttons.
+    buttons = BUTTONS.get(name, []) if name != opener else []
+    actions += [(caption, lambda x=x: ui.click(window, x, height - 18)) for caption, x in buttons]
     for what, act in actions:
         before = ui.stacking()
         act()
@@ -136,19 +140,16 @@ def explore(ui, window, title, depth):
         if opened:
             inner = ui.title(opened)
             log(f"{title}: {what} opened '{inner}'")
-            explore(ui, opened, f"{title}-{inner}", depth + 1)
+            explore(ui, opened, f"{title}-{inner}", depth + 1, name)
             close_down_to(ui, window)
 
 
 def scenario(ui):
-    main = 0
-    for account, commands in SESSIONS:
-        commands = [c for c in commands if form_built(SOURCE, c[2])]
-        if not commands:
-            continue
-        main = sign_in_again(ui, account) if main else sign_in(ui, account)
-        shot(ui, f"main-{account[0]}")
-        for menu, command, _, title in commands:
+    account, commands = next((a, c) for a, c in SESSIONS if a[0] == LOGIN)
+    main = sign_in(ui, account)
+    shot(ui, "main")
+    for menu, command, form, title in commands:
+        if form_built(SOURCE, form):
             run_command(ui, main, menu, command)
             window = wait_for(f"'{title}'", lambda: ui.find_window(title, besides=[main]), timeout=60)
             on_top(ui, window, f"'{title}'")
@@ -161,4 +162,5 @@ def scenario(ui):
 
 
 if __name__ == "__main__":
-    sys.exit(run_client(SOURCE, BUILD, OUTPUT, scenario))
+    # The catalogue "ТМЦ (3)" is 1440 pixels wide.
+    sys.exit(run_client(SOURCE, BUILD, OUTPUT, scenario, size="1600x1200"))

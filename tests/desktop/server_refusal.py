@@ -19,7 +19,7 @@ import os
 import subprocess
 import sys
 
-from client import CLERK, new_contractor, run_client, sign_in
+from client import CLERK, login_window, new_contractor, run_client, sign_in
 from xdesktop import Failure, log, wait_for
 
 SOURCE, BUILD, OUTPUT = (os.path.abspath(a) for a in sys.argv[1:4])
@@ -46,7 +46,7 @@ def contractor_count(ui):
 
 
 def scenario(ui):
-    login = wait_for("the login window", lambda: ui.find_window("Авторизация"), timeout=600, pause=1)
+    login = login_window(ui)
     before = contractor_count(ui)
     as_superuser(ui, "REVOKE velmora_clerk FROM kladov; GRANT velmora_user TO kladov")
     main = sign_in(ui, CLERK, login)

@@ -16,7 +16,8 @@ import os
 import sys
 import time
 
-from client import TECHNOLOGIST, closes, on_top, opens_on_top, pick_in_box, refused_twice, run_client, run_command, sign_in
+from client import (TECHNOLOGIST, closes, on_top, opens_on_top, pick_in_box, refused_twice, run_client, run_command,
+                    sign_in)
 from xdesktop import Failure, log, wait_for
 
 SOURCE, BUILD, OUTPUT = (os.path.abspath(a) for a in sys.argv[1:4])
