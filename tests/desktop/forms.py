@@ -8,10 +8,11 @@ economist, production and the reference books as the technologist, the
 administration as the administrator. Each list it shows, the windows a
 double click on its first row and its buttons that open a window
 ("Добавить", "Изменить", "Приход", ...) open, down to the windows those
-open the same ways, must be drawn: every screenshot fails on a window whose
-client area shows one colour (never drawn, or empty). Each window is closed
-again by Escape. A window drawn black does not stop the walk: every one
-found is told at the end. The screen is wide enough for the widest list.
+open the same ways (a list a button opens counts as a list of the menu),
+must be drawn: every screenshot fails on a window whose client area shows
+one colour (never drawn, or empty). Each window is closed again by Escape.
+A window drawn black does not stop the walk: every one found is told at
+the end. The screen is wide enough for the widest list.
 
   forms.py SOURCE_DIR BUILD_DIR OUTPUT_DIR LOGIN
 
@@ -74,8 +75,9 @@ BUTTONS = {
     "Заявки на отгрузку (67)": [("Добавить", 53)],
 }
 # A double click on a row, or a button, opens the next window two levels
-# down at most.
+# down at most; the lists a button opens count as lists of the menu.
 DEPTH = 2
+LISTS = {"Приходные ордера (37)", "Потребность ТМЦ (47)", "Приход ГП (51)", "Заявки в производство (55)"}
 # Where the first row is, where it is not at the top of the window.
 FIRST_ROW = {"Список операций (33)": (200, 144)}
 SHOTS = [0]
@@ -140,7 +142,7 @@ def explore(ui, window, title, depth, opener=""):
         if opened:
             inner = ui.title(opened)
             log(f"{title}: {what} opened '{inner}'")
-            explore(ui, opened, f"{title}-{inner}", depth + 1, name)
+            explore(ui, opened, f"{title}-{inner}", depth if inner in LISTS else depth + 1, name)
             close_down_to(ui, window)
 
 
