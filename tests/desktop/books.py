@@ -15,15 +15,15 @@ OUTPUT_DIR.
 """
 import os
 import sys
-import time
 from collections import namedtuple
 
-from client import closes, on_top, run_client, sign_in, steps_down
+from client import ADMIN, TECHNOLOGIST, closes, on_top, run_client, run_command, sign_in, sign_in_again
 from xdesktop import Failure, log, wait_for
 
 SOURCE, BUILD, OUTPUT = (os.path.abspath(a) for a in sys.argv[1:4])
-ACCOUNT = ("master", "master2025")
 
+# account: who keeps the book (the ordinary users the books, the
+# administrators the users and roles);
 # menu: the command in "Справочники"; title: the list's window; path: the
 # double clicks (client point, title of the window it opens) from the list
 # to the dialog with "Записать"; empty: a field emptied (point, and the text
@@ -32,29 +32,29 @@ ACCOUNT = ("master", "master2025")
 # save: "Записать"; rows: a query whose answer the refused save must not
 # change; kept: a query that answers "1" once the dialog, filled again, has
 # saved what was typed before the refusal.
-Book = namedtuple("Book", "menu title path empty typed save rows kept")
+Book = namedtuple("Book", "account menu title path empty typed save rows kept")
 
 BOOKS = [
     # A route opens the route dialog, an operation of it the operation dialog.
-    Book("Техпроцессы", "Техпроцессы (4)",
+    Book(TECHNOLOGIST, "Техпроцессы", "Техпроцессы (4)",
          [((200, 28), "Список операций (33)"), ((200, 144), "Операция (10)")],
          ((184, 37), "9"), ((204, 133), "77"), (66, 187),
          "select count(*) || '/' || sum(price) from mnf_operation.operation",
          "select count(*) from mnf_operation.operation where price = 77 and orderby = 9"),
     # The kind's dialog bears the list's title; its name is its one text box.
-    Book("Вид номенклатуры", "Номенклатура",
+    Book(TECHNOLOGIST, "Вид номенклатуры", "Номенклатура",
          [((200, 28), "Номенклатура")],
          ((294, 37), "Kind 77"), None, (66, 129),
          "select count(*) || '/' || string_agg(s_caption, ',' order by id) from cmn_inventory_items.nomenclature",
          "select count(*) from cmn_inventory_items.nomenclature where s_caption = 'Kind 77'"),
-    Book("ТМЦ", "ТМЦ (3)",
+    Book(TECHNOLOGIST, "ТМЦ", "ТМЦ (3)",
          [((200, 28), "Ведение (7)")],
          ((294, 38), "Item 77"), ((204, 198), "777"), (66, 351),
          "select count(*) || '/' || string_agg(marka || ':' || width, ',' order by id) "
          "from cmn_inventory_items.inventory_items",
          "select count(*) from cmn_inventory_items.inventory_items where marka = 'Item 77' and width = 777"),
     # Last: the signed-in login's own role may be the one changed.
-    Book("Администрарование", "Роли",
+    Book(ADMIN, "Администрарование", "Роли",
          [((200, 28), "Ведение ролей (58)")],
          ((284, 69), "role77"), ((284, 37), "Role 77"), (66, 159),
          "select count(*) || '/' || string_agg(s_name || ':' || s_caption, ',' order by id) from adm_role.roles",
@@ -63,12 +63,7 @@ BOOKS = [
 
 
 def open_book(ui, main, book, shot):
-    ui.click(main, 40, 10)                    # "Справочники"
-    time.sleep(1)
-    for _ in range(steps_down(SOURCE, book.menu)):
-        ui.key("Down")
-    ui.screenshot(f"{shot}-menu")
-    ui.key("Return")
+    run_command(ui, main, "Справочники", book.menu, shot=f"{shot}-menu")
     window = wait_for(f"the list '{book.title}'", lambda: ui.find_window(book.title), timeout=30)
     on_top(ui, window, f"the list '{book.title}'")
     return window
@@ -127,9 +122,12 @@ def check_book(ui, main, book, n):
 
 
 def scenario(ui):
-    main = sign_in(ui, ACCOUNT)
-    ui.screenshot("00-main")
+    main = account = None
     for n, book in enumerate(BOOKS, 1):
+        if book.account != account:
+            account = book.account
+            main = sign_in_again(ui, account) if main else sign_in(ui, account)
+            ui.screenshot(f"00-main-{account[0]}")
         check_book(ui, main, book, n)
 
 

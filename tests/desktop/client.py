@@ -69,8 +69,12 @@ class Ui:
                 int(v["Width"]), int(v["Height"]))
 
     def click(self, wid, cx, cy, double=False):
-        """A left click (or a double click) at a point of a window's client area."""
+        """A left click (or a double click) at a point of a window's client
+        area, which must be on the screen."""
         gx, gy, _, _ = self.geometry(wid)
+        width, height = (int(n) for n in self.desk.size.split("x"))
+        if not (0 <= gx + cx < width and 0 <= gy + cy < height):
+            raise Failure(f"the point {cx},{cy} of '{self.title(wid)}' is off the screen ({gx + cx},{gy + cy})")
         self.x("xdotool", "mousemove", "--sync", str(gx + cx), str(gy + cy))
         self.x("xdotool", "click", *(["--repeat", "2", "--delay", "80"] if double else []), "1")
         time.sleep(0.5)
@@ -136,58 +140,151 @@ class Ui:
 
 # --- the main menu ---------------------------------------------------------------
 
-def sign_in(ui, account, login=0):
-    """Types the account into the login window (found when not given) and
-    answers the main window it opens."""
-    login = login or wait_for("the login window", lambda: ui.find_window("Авторизация"), timeout=600, pause=1)
-    ui.click(login, 150, 26)
+# The demo database's accounts (db/demo_roles.sql), one of each kind of user.
+ADMIN = ("master", "master2025")              # everything
+CLERK = ("kladov", "kladov2025")              # the documents; no books, no reports
+ECONOMIST = ("econom", "econom2025")          # the documents and reports; no books, no shift log
+TECHNOLOGIST = ("tehnolog", "tehnolog2025")   # an ordinary user: the books, the documents, the shift log
+
+
+# The login window's boxes.
+LOGIN_BOX, PASSWORD_BOX = (150, 26), (150, 58)
+
+
+def login_window(ui):
+    """The login window, once the client (built first) shows it."""
+    return wait_for("the login window", lambda: ui.find_window("Авторизация"), timeout=600, pause=1)
+
+
+def typed_in(ui, login, box, text):
+    """Types text into a box of the login window in place of what it holds
+    (an empty text empties it)."""
+    ui.click(login, *box)
     ui.key("ctrl+a")
-    ui.type_text(account[0])
-    ui.click(login, 150, 58)
-    ui.key("ctrl+a")
-    ui.type_text(account[1])
-    ui.key("Return")
+    if text:
+        ui.type_text(text)
+    else:
+        ui.key("BackSpace")
+
+
+def main_window(ui):
+    """The main window, once it opens and is active."""
     main = wait_for("the main window", lambda: ui.find_window("VELMORA"), timeout=60)
     wait_for("the main window active", lambda: ui.active_window() == main, timeout=30)
     return main
 
 
-# "Справочники" in display order: each command with the form it shows; the
-# client offers a command only when its form is part of the program.
-BOOKS_MENU = [
-    ("Подразделения", "Form30"), ("Персонал", "Form5"), ("Должности", "Form26"), ("Роли", "Form32"),
-    ("Контрагенты", "Form34"), ("Вид номенклатуры", "Form28"), ("ТМЦ", "Form3"), ("Операции", "Form8"),
-    ("Техпроцессы", "Form4"), ("Администрарование", "Form35"),
+def sign_in(ui, account, login=0):
+    """Types the account into the login window (found when not given) and
+    answers the main window it opens."""
+    login = login or login_window(ui)
+    typed_in(ui, login, LOGIN_BOX, account[0])
+    typed_in(ui, login, PASSWORD_BOX, account[1])
+    ui.key("Return")
+    main = main_window(ui)
+    log(f"signed in as {account[0]}")
+    return main
+
+
+def sign_in_again(ui, account):
+    """Ends the client, starts it again on the same data, as a user does to
+    sign in as someone else, and signs in as account."""
+    end_client(ui.run)
+    start_client(ui)
+    return sign_in(ui, account)
+
+
+# The main menu in display order: each title with its commands and the form
+# each shows. A command shows while its form is part of the program, a title
+# while one of its commands shows; "База" always shows.
+MAIN_MENU = [
+    ("Справочники", [("Подразделения", "Form30"), ("Персонал", "Form5"), ("Должности", "Form26"),
+                     ("Роли", "Form32"), ("Контрагенты", "Form34"), ("Вид номенклатуры", "Form28"),
+                     ("ТМЦ", "Form3"), ("Операции", "Form8"), ("Техпроцессы", "Form4"),
+                     ("Администрарование", "Form35")]),
+    ("Снабжение", [("Потребность", "Form59"), ("Закупка", "Form60")]),
+    ("Склады", [("Склад сырья и заготовок", "Form36"), ("Склад ГП и заготовок", "Form50")]),
+    ("Производство", [("Номенклатура", "Form46"), ("Заявки", "Form55"), ("Табель", "Form45")]),
+    ("Маркетинг", [("Заявки в производство", "Form41"), ("Заявки на отгрузку", "Form67")]),
+    ("База", None),
 ]
 
 
 def form_built(source, form):
-    return os.path.exists(os.path.join(source, "app", f"Unit{form[4:]}.dfm"))
+    number = form[4:]
+    return any(os.path.exists(os.path.join(source, "app", folder, f"Unit{number}.dfm"))
+               for folder in ("", "documents"))
 
 
-def steps_down(source, caption):
-    """How many Down keys reach a command of "Справочники" from its opened
-    popup, which starts with no item chosen."""
-    shown = [c for c, form in BOOKS_MENU if form_built(source, form)]
-    if caption not in shown:
-        raise Failure(f"the menu does not offer '{caption}'")
-    return shown.index(caption) + 1
+def shown_titles(source):
+    return [t for t, commands in MAIN_MENU if commands is None or any(form_built(source, f) for _, f in commands)]
 
 
-def new_contractor(ui, main, source, shots=False):
+def title_points(ui, main):
+    """Where each title of the main menu is drawn: title -> a point of the
+    main window's client area in its middle, read from the menu bar itself
+    (the titles' widths follow the font). Read once per main window, while
+    nothing covers its menu bar."""
+    points = getattr(ui, "menu_points", {})
+    if main in points:
+        return points[main]
+    # The pointer off the bar: a title under it is drawn highlighted.
+    gx, gy, width, height = ui.geometry(main)
+    ui.x("xdotool", "mousemove", "--sync", str(gx + width // 2), str(gy + height - 10))
+    time.sleep(0.5)
+    w, _, rows = ui.desk.image(main)
+    band = rows[4:16]                     # the letters' height inside the bar
+    ground = band[0][3 * (w - 4):3 * (w - 3)]
+    inked = [any(abs(r[3 * x + c] - ground[c]) > 40 for r in band for c in range(3)) for x in range(w)]
+    # Letters of one title stand a few pixels apart, titles farther.
+    runs = []
+    for x, ink in enumerate(inked):
+        if not ink:
+            continue
+        if runs and x - runs[-1][1] <= 6:
+            runs[-1][1] = x
+        else:
+            runs.append([x, x])
+    titles = shown_titles(ui.source)
+    if len(runs) != len(titles):
+        raise Failure(f"the menu bar shows {len(runs)} titles at {runs}, not {titles}")
+    points[main] = {t: ((a + b) // 2, 10) for t, (a, b) in zip(titles, runs)}
+    ui.menu_points = points
+    return points[main]
+
+
+def open_menu(ui, main, title):
+    """A click on a title of the main menu; its popup opens with no
+    command chosen."""
+    ui.click(main, *title_points(ui, main)[title])
+    try:
+        wait_for(f"the menu '{title}'", lambda: ui.desk.popups(), timeout=10)
+    except Failure:
+        raise Failure(f"the menu '{title}' does not open (disabled for this login?)") from None
+    time.sleep(0.3)
+
+
+def run_command(ui, main, title, command, shot=None):
+    """Main menu -> title -> command, chosen by keys from its opened popup
+    (only the commands whose forms are in the program show)."""
+    commands = dict(MAIN_MENU)[title]
+    shown = [c for c, form in commands if form_built(ui.source, form)]
+    if command not in shown:
+        raise Failure(f"the menu '{title}' does not offer '{command}'")
+    open_menu(ui, main, title)
+    if shot:
+        ui.screenshot(shot)
+    for _ in range(shown.index(command) + 1):
+        ui.key("Down")
+    if shot:
+        ui.screenshot(f"{shot}-item")
+    ui.key("Return")
+
+
+def new_contractor(ui, main, shots=False):
     """"Справочники" -> "Контрагенты" -> "Добавить": the editor it opens.
     With shots, a screenshot of the menu, the chosen item and the list."""
-    ui.click(main, 40, 10)                       # "Справочники"
-    time.sleep(1)
-    if shots:
-        ui.screenshot("04-menu")
-    # The popup opens with no item chosen; the commands shown above
-    # "Контрагенты" depend on the forms in the program.
-    for _ in range(steps_down(source, "Контрагенты")):
-        ui.key("Down")
-    if shots:
-        ui.screenshot("04-menu-item")
-    ui.key("Return")
+    run_command(ui, main, "Справочники", "Контрагенты", shot="04-menu" if shots else None)
     book = wait_for("the contractors' list", lambda: ui.find_window("Контрагенты"), timeout=30)
     time.sleep(1)
     _, _, _, book_h = ui.geometry(book)
@@ -198,42 +295,6 @@ def new_contractor(ui, main, source, shots=False):
     editor = wait_for("the editor", lambda: ui.find_window("Ведение контрагентов"), timeout=30)
     time.sleep(0.5)
     return editor
-
-
-# The main menu's submenus in display order, each with the forms whose
-# commands it holds: a submenu shows while one of its forms is built.
-TOP_MENUS = [
-    ("Справочники", ["Form30"]),
-    ("Снабжение", ["Form59", "Form60"]),
-    ("Склады", ["Form36", "Form50"]),
-    ("Производство", ["Form46", "Form55", "Form45"]),
-    ("Маркетинг", ["Form41", "Form67"]),
-]
-
-
-def document_form_built(source, form):
-    number = form[4:]
-    return any(os.path.exists(os.path.join(source, "app", folder, f"Unit{number}.dfm"))
-               for folder in ("", "documents"))
-
-
-def steps_right(source, caption):
-    """How many Right keys lead from "Справочники" to a submenu."""
-    shown = [c for c, forms in TOP_MENUS if any(document_form_built(source, f) for f in forms)]
-    if caption not in shown:
-        raise Failure(f"the menu does not offer '{caption}'")
-    return shown.index(caption)
-
-
-def first_command(ui, main, source, submenu):
-    """Opens a submenu of the main menu from the keyboard and runs its first
-    command."""
-    ui.click(main, 40, 10)                     # "Справочники"
-    time.sleep(1)
-    for _ in range(steps_right(source, submenu)):
-        ui.key("Right")
-    ui.screenshot("01-menu")
-    ui.key("Return")
 
 
 def on_top(ui, wid, what):
@@ -328,9 +389,16 @@ def end_client(run):
         run.wait(30)
 
 
-def run_client(source, build, output, scenario):
-    """Starts ./run.sh on a fresh desktop with fresh data and runs
-    scenario(ui); answers the test's exit code."""
+def start_client(ui):
+    """Starts ./run.sh on the test's desktop and data."""
+    ui.run = subprocess.Popen(["./run.sh"], cwd=ui.source, start_new_session=True,
+                              env=dict(ui.desk.env, VELMORA_BUILD_DIR=ui.build, QT_QPA_PLATFORM="xcb"),
+                              stdout=ui.run_log, stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
+
+
+def run_client(source, build, output, scenario, size="1280x1024"):
+    """Starts ./run.sh on a fresh desktop of the given size with fresh data
+    and runs scenario(ui); answers the test's exit code."""
     signal.signal(signal.SIGTERM, on_term)
     os.makedirs(output, exist_ok=True)
     work = tempfile.mkdtemp(prefix="velmora-desktop-")
@@ -340,26 +408,22 @@ def run_client(source, build, output, scenario):
         os.makedirs(d)
     env = dict(os.environ, HOME=home, XDG_DATA_HOME=data, XDG_CONFIG_HOME=config, LANG="C.UTF-8")
     env.pop("QT_QPA_PLATFORM", None)
-    run = None
     failed = None
-    logs = {}
-    desk = Desktop(output, size="1280x1024", first=90, last=400, env=env)
+    desk = Desktop(output, size=size, first=90, last=400, env=env)
     ui = Ui(desk, output, data)
+    ui.source, ui.build, ui.run, ui.run_log = source, build, None, None
     try:
         with desk:
             try:
-                logs["run"] = open(os.path.join(output, "run.log"), "w")
-                run = subprocess.Popen(["./run.sh"], cwd=source, start_new_session=True,
-                                       env=dict(desk.env, VELMORA_BUILD_DIR=build, QT_QPA_PLATFORM="xcb"),
-                                       stdout=logs["run"], stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
-                ui.run = run
+                ui.run_log = open(os.path.join(output, "run.log"), "w")
+                start_client(ui)
                 scenario(ui)
             except Exception:   # any failure still ends every process below
                 if desk.running():
                     ui.screenshot("failure", check=False)
                 raise
             finally:
-                end_client(run)
+                end_client(ui.run)
                 # run.sh stops its server on its way out; this only catches a run.sh that never got there.
                 if os.path.exists(os.path.join(data, "velmora", "env")):
                     subprocess.run([os.path.join(source, "scripts", "pgserver.sh"), "stop",
@@ -367,8 +431,8 @@ def run_client(source, build, output, scenario):
     except Exception as e:
         failed = e
     finally:
-        for f in logs.values():
-            f.close()
+        if ui.run_log is not None:
+            ui.run_log.close()
         shutil.rmtree(work, ignore_errors=True)
     if failed is not None:
         log(f"FAILED: {failed}")

@@ -12,6 +12,9 @@ server must then hold exactly that date (the shift log's day is the date the
 shift-record dialog opens with, read back from its box). One date goes in
 under the Russian layout, with its '.' and ',' keys. An impossible date
 is refused with an error box over the dialog, and nothing is written.
+Each document is typed into by the kind of user it is for: the economist's
+requests, purchases and shipments, the clerk's receipts, the technologist's
+shift log.
 
   date_boxes.py SOURCE_DIR BUILD_DIR OUTPUT_DIR
 """
@@ -20,11 +23,11 @@ import subprocess
 import sys
 import time
 
-from client import closes, on_top, opens_on_top, pick_in_box, run_client, sign_in, steps_right
+from client import (CLERK, ECONOMIST, TECHNOLOGIST, closes, on_top, opens_on_top, pick_in_box, run_client,
+                    run_command, sign_in, sign_in_again)
 from xdesktop import Failure, log, wait_for
 
 SOURCE, BUILD, OUTPUT = (os.path.abspath(a) for a in sys.argv[1:4])
-ACCOUNT = ("master", "master2025")
 WAYS = ("click", "tab", "home")
 
 # What each way types over the value a box holds: two-digit elements, and
@@ -125,17 +128,6 @@ def pick(ui, dialog, opener, title):
     on_top(ui, dialog, f"the dialog after '{title}'")
 
 
-def menu(ui, main, submenu, downs):
-    """Runs a command of a submenu of the main menu from the keyboard."""
-    ui.click(main, 40, 10)
-    time.sleep(1)
-    for _ in range(steps_right(SOURCE, submenu)):
-        ui.key("Right")
-    for _ in range(downs):
-        ui.key("Down")
-    ui.key("Return")
-
-
 # --- the dialogs ------------------------------------------------------------------
 
 def saved(ui, opener, boxes, way, typed, save, table, columns, what, prepare=None):
@@ -165,7 +157,7 @@ def leave(ui, *windows):
 
 def production_requests(ui, main, year):
     """"Ведение данных (43)": "Дата пр-ва:" and "Дата отгрузки:" of a request."""
-    menu(ui, main, "Маркетинг", 0)
+    run_command(ui, main, "Маркетинг", "Заявки в производство")
     lst = opens_on_top(ui, "Заявки в производство (41)", main)
 
     def change():
@@ -183,7 +175,7 @@ def production_requests(ui, main, year):
 def purchase_requests(ui, main, year):
     """"Ведение данных (61)": "Дата поставки:"; two dates under the Russian
     layout, with its '.' and its ','."""
-    menu(ui, main, "Снабжение", 1)
+    run_command(ui, main, "Снабжение", "Закупка")
     lst = opens_on_top(ui, "Завки на закупку (60)", main)
 
     def change():
@@ -216,9 +208,9 @@ def purchase_requests(ui, main, year):
     leave(ui, (lst, "the purchase requests"))
 
 
-def receipts(ui, main, downs, stock_title, orders_title):
+def receipts(ui, main, command, stock_title, orders_title):
     """A stock list of "Склады" and its receipt orders ("Приход")."""
-    menu(ui, main, "Склады", downs)
+    run_command(ui, main, "Склады", command)
     stock = opens_on_top(ui, stock_title, main)
     ui.click(stock, 53, 422)                    # "Приход"
     return stock, opens_on_top(ui, orders_title, stock)
@@ -226,7 +218,7 @@ def receipts(ui, main, downs, stock_title, orders_title):
 
 def raw_receipts(ui, main, year):
     """"Ведение приходных ордеров (39)": "Дата:" of a receipt order."""
-    stock, orders = receipts(ui, main, 0, "Склад ТМЦ (36)", "Приходные ордера (37)")
+    stock, orders = receipts(ui, main, "Склад сырья и заготовок", "Склад ТМЦ (36)", "Приходные ордера (37)")
 
     def change():
         ui.click(orders, 150, 27)
@@ -242,7 +234,7 @@ def raw_receipts(ui, main, year):
 
 def goods_receipts(ui, main, year):
     """"Приход (54)": "Дата:" of a new finished-goods receipt."""
-    stock, orders = receipts(ui, main, 1, "Склад ГП (50)", "Приход ГП (51)")
+    stock, orders = receipts(ui, main, "Склад ГП и заготовок", "Склад ГП (50)", "Приход ГП (51)")
 
     def add():
         ui.click(orders, 53, 422)               # "Добавить"
@@ -259,7 +251,7 @@ def goods_receipts(ui, main, year):
 
 def shipments(ui, main, year):
     """"Ведение заявки(68)": the date of a new shipment request."""
-    menu(ui, main, "Маркетинг", 1)
+    run_command(ui, main, "Маркетинг", "Заявки на отгрузку")
     lst = opens_on_top(ui, "Заявки на отгрузку (67)", main)
 
     def add():
@@ -281,7 +273,7 @@ def shipments(ui, main, year):
 def shift_records(ui, main, year):
     """The shift log's day ("Производство (45)"), which the shift-record
     dialog opens with, and the record's "Дата" there, written with it."""
-    menu(ui, main, "Производство", 2)
+    run_command(ui, main, "Производство", "Табель")
     shift_log = opens_on_top(ui, "Производство (45)", main)
     day_box, record_box = (460, 8), (98, 164)
     for i, way in enumerate(WAYS):
@@ -322,18 +314,21 @@ def shift_records(ui, main, year):
 
 
 def scenario(ui):
-    main = sign_in(ui, ACCOUNT)
     started = time.time()
+    # Each document by the kind of user it is for.
+    main = sign_in(ui, ECONOMIST)
     production_requests(ui, main, 2010)
     on_top(ui, main, "the main window")
     purchase_requests(ui, main, 2001)
     on_top(ui, main, "the main window")
+    shipments(ui, main, 2022)
+    on_top(ui, main, "the main window")
+    main = sign_in_again(ui, CLERK)
     raw_receipts(ui, main, 2016)
     on_top(ui, main, "the main window")
     goods_receipts(ui, main, 2019)
     on_top(ui, main, "the main window")
-    shipments(ui, main, 2022)
-    on_top(ui, main, "the main window")
+    main = sign_in_again(ui, TECHNOLOGIST)
     shift_records(ui, main, 2013)
     on_top(ui, main, "the main window")
     log(f"date boxes: passed in {time.time() - started:.0f} s")

@@ -2,52 +2,98 @@
 """forms.py: the client as ./run.sh starts it, on a virtual display with a
 real window manager, driven by real input.
 
-Every command of the main menu is run; each list it shows, the window a
-double click on its first row opens, and for the reference books the
-dialog "Добавить" opens, down to the windows those open by a double click,
-must be drawn: every screenshot fails on a window whose client area is one
-colour (never drawn, or empty). Signed in as an administrator, who may open
-all of them. Each window is closed again by Escape.
+Every command of the main menu is run, each signed in as the kind of user
+it is for: the warehouses as the clerk, purchasing and marketing as the
+economist, production and the reference books as the technologist, the
+administration as the administrator. Each list it shows, the windows a
+double click on its first row and its buttons that open a window
+("Добавить", "Изменить", "Приход", ...) open, down to the windows those
+open the same ways (a list a button opens counts as a list of the menu),
+must be drawn: every screenshot fails on a window whose client area shows
+one colour (never drawn, or empty). Each window is closed again by Escape.
+A window drawn black does not stop the walk: every one found is told at
+the end. The screen is wide enough for the widest list.
 
-  forms.py SOURCE_DIR BUILD_DIR OUTPUT_DIR
+  forms.py SOURCE_DIR BUILD_DIR OUTPUT_DIR LOGIN
+
+LOGIN (kladov, econom, tehnolog, master) picks the commands of that user.
 """
 import os
 import sys
 import time
 
-from client import document_form_built, form_built, on_top, run_client, sign_in, steps_down, steps_right
-from xdesktop import Failure, log, wait_for
+from client import ADMIN, CLERK, ECONOMIST, TECHNOLOGIST, form_built, on_top, run_client, run_command, sign_in
+from xdesktop import Failure, Undrawn, log, wait_for
 
 SOURCE, BUILD, OUTPUT = (os.path.abspath(a) for a in sys.argv[1:4])
-ACCOUNT = ("master", "master2025")
+LOGIN = sys.argv[4]
 
-# (submenu, command, form, window title); "Справочники" by its steps down,
-# the others by their place in the submenu.
-BOOKS = [
-    ("Подразделения", "Form30", "Подразделения (30)"), ("Персонал", "Form5", "Список рабочих (5)"),
-    ("Должности", "Form26", "Должности"), ("Контрагенты", "Form34", "Контрагенты"),
-    ("Вид номенклатуры", "Form28", "Номенклатура"), ("ТМЦ", "Form3", "ТМЦ (3)"),
-    ("Операции", "Form8", "Операции"), ("Техпроцессы", "Form4", "Техпроцессы (4)"),
-    ("Администрарование", "Form35", "Роли"),
+# Each login with the commands it runs: (title, command, form, the list's
+# window title).
+SESSIONS = [
+    (CLERK, [
+        ("Склады", "Склад сырья и заготовок", "Form36", "Склад ТМЦ (36)"),
+        ("Склады", "Склад ГП и заготовок", "Form50", "Склад ГП (50)"),
+    ]),
+    (ECONOMIST, [
+        ("Снабжение", "Потребность", "Form59", "Потребность ТМЦ (59)"),
+        ("Снабжение", "Закупка", "Form60", "Завки на закупку (60)"),
+        ("Маркетинг", "Заявки в производство", "Form41", "Заявки в производство (41)"),
+        ("Маркетинг", "Заявки на отгрузку", "Form67", "Заявки на отгрузку (67)"),
+    ]),
+    (TECHNOLOGIST, [
+        ("Производство", "Номенклатура", "Form46", "Текущее производство (46)"),
+        ("Производство", "Заявки", "Form55", "Заявки в производство (55)"),
+        ("Производство", "Табель", "Form45", "Производство (45)"),
+        ("Справочники", "Подразделения", "Form30", "Подразделения (30)"),
+        ("Справочники", "Персонал", "Form5", "Список рабочих (5)"),
+        ("Справочники", "Должности", "Form26", "Должности"),
+        ("Справочники", "Контрагенты", "Form34", "Контрагенты"),
+        ("Справочники", "Вид номенклатуры", "Form28", "Номенклатура"),
+        ("Справочники", "ТМЦ", "Form3", "ТМЦ (3)"),
+        ("Справочники", "Операции", "Form8", "Операции"),
+        ("Справочники", "Техпроцессы", "Form4", "Техпроцессы (4)"),
+    ]),
+    # The users and their roles are the administrators' alone.
+    (ADMIN, [
+        ("Справочники", "Администрарование", "Form35", "Роли"),
+    ]),
 ]
-DOCUMENTS = [
-    ("Снабжение", 0, "Form59", "Потребность ТМЦ (59)"), ("Снабжение", 1, "Form60", "Завки на закупку (60)"),
-    ("Склады", 0, "Form36", "Склад ТМЦ (36)"), ("Склады", 1, "Form50", "Склад ГП (50)"),
-    ("Производство", 0, "Form46", "Текущее производство (46)"),
-    ("Производство", 1, "Form55", "Заявки в производство (55)"), ("Производство", 2, "Form45", "Производство (45)"),
-    ("Маркетинг", 0, "Form41", "Заявки в производство (41)"), ("Маркетинг", 1, "Form67", "Заявки на отгрузку (67)"),
-]
-# A double click on a row opens the next window two levels down at most.
+# A list's buttons that open a window: caption and the middle of the button
+# on the bottom panel, 18 pixels above the window's bottom edge.
+ADD_CHANGE = [("Добавить", 53), ("Изменить", 149)]
+BUTTONS = {
+    "Подразделения (30)": ADD_CHANGE, "Список рабочих (5)": ADD_CHANGE, "Должности": ADD_CHANGE,
+    "Контрагенты": ADD_CHANGE, "Номенклатура": ADD_CHANGE, "ТМЦ (3)": ADD_CHANGE, "Операции": ADD_CHANGE,
+    "Техпроцессы (4)": ADD_CHANGE, "Роли": ADD_CHANGE,
+    "Завки на закупку (60)": ADD_CHANGE, "Заявка на закупку (62)": [("Добавить", 53)],
+    "Склад ТМЦ (36)": [("Приход", 53), ("Расход", 245)], "Склад ГП (50)": [("Приход", 53)],
+    "Приходные ордера (37)": ADD_CHANGE, "Ведение спецификаций (38)": ADD_CHANGE,
+    "Приход ГП (51)": [("Добавить", 53)],
+    "Производство (45)": ADD_CHANGE + [("Заявки", 533)],
+    "Заявки в производство (41)": ADD_CHANGE, "Ведение данных (42)": [("Добавить", 53)],
+    "Заявки на отгрузку (67)": [("Добавить", 53)],
+}
+# A double click on a row, or a button, opens the next window two levels
+# down at most; the lists a button opens count as lists of the menu.
 DEPTH = 2
+LISTS = {"Приходные ордера (37)", "Потребность ТМЦ (47)", "Приход ГП (51)", "Заявки в производство (55)"}
 # Where the first row is, where it is not at the top of the window.
 FIRST_ROW = {"Список операций (33)": (200, 144)}
 SHOTS = [0]
+UNDRAWN = []
 
 
 def shot(ui, what):
+    """A screenshot; a window drawn black or empty is noted and the walk
+    goes on."""
     SHOTS[0] += 1
     name = "".join(c if c.isalnum() else "-" for c in what)[:60]
-    ui.screenshot(f"{SHOTS[0]:03d}-{name}")
+    try:
+        ui.screenshot(f"{SHOTS[0]:03d}-{name}")
+    except Undrawn as e:
+        log(f"FAULT {e}")
+        UNDRAWN.append(str(e))
 
 
 def new_window(ui, before):
@@ -75,60 +121,48 @@ def close_down_to(ui, keep):
     on_top(ui, keep, f"'{ui.title(keep)}'")
 
 
-def explore(ui, window, title, depth, add=False):
-    """Screenshots window, then what a double click on its first row and,
-    with add, what its "Добавить" opens, each closed again."""
+def explore(ui, window, title, depth, opener=""):
+    """Screenshots window, then what a double click on its first row and
+    each of its buttons that open a window open, each closed again."""
     time.sleep(1)
     shot(ui, title)
     if depth >= DEPTH:
         return
     _, _, _, height = ui.geometry(window)
-    row = FIRST_ROW.get(ui.title(window), (200, 28))
+    name = ui.title(window)
+    row = FIRST_ROW.get(name, (200, 28))
     actions = [("double click", lambda: ui.click(window, *row, double=True))]
-    if add:
-        actions.append(("Добавить", lambda: ui.click(window, 50, height - 18)))
+    # A dialog may bear its list's title: it has none of the list's buttons.
+    buttons = BUTTONS.get(name, []) if name != opener else []
+    actions += [(caption, lambda x=x: ui.click(window, x, height - 18)) for caption, x in buttons]
     for what, act in actions:
         before = ui.stacking()
         act()
         opened = new_window(ui, before)
         if opened:
-            name = ui.title(opened)
-            log(f"{title}: {what} opened '{name}'")
-            explore(ui, opened, f"{title}-{name}", depth + 1)
+            inner = ui.title(opened)
+            log(f"{title}: {what} opened '{inner}'")
+            explore(ui, opened, f"{title}-{inner}", depth if inner in LISTS else depth + 1, name)
             close_down_to(ui, window)
 
 
-def run_command(ui, main, keys, title):
-    ui.click(main, 40, 10)                    # "Справочники"
-    time.sleep(1)
-    for k in keys:
-        ui.key(k)
-    ui.key("Return")
-    window = wait_for(f"'{title}'", lambda: ui.find_window(title, besides=[main]), timeout=60)
-    on_top(ui, window, f"'{title}'")
-    return window
-
-
 def scenario(ui):
-    main = sign_in(ui, ACCOUNT)
+    account, commands = next((a, c) for a, c in SESSIONS if a[0] == LOGIN)
+    main = sign_in(ui, account)
     shot(ui, "main")
-    for caption, form, title in BOOKS:
-        if not form_built(SOURCE, form):
-            continue
-        window = run_command(ui, main, ["Down"] * steps_down(SOURCE, caption), title)
-        explore(ui, window, title, 0, add=True)
-        close_down_to(ui, window)
-        ui.key("Escape")
-        wait_for(f"'{title}' to close", lambda: window not in ui.stacking(), timeout=30)
-    for submenu, place, form, title in DOCUMENTS:
-        if not document_form_built(SOURCE, form):
-            continue
-        window = run_command(ui, main, ["Right"] * steps_right(SOURCE, submenu) + ["Down"] * place, title)
-        explore(ui, window, title, 0)
-        close_down_to(ui, window)
-        ui.key("Escape")
-        wait_for(f"'{title}' to close", lambda: window not in ui.stacking(), timeout=30)
+    for menu, command, form, title in commands:
+        if form_built(SOURCE, form):
+            run_command(ui, main, menu, command)
+            window = wait_for(f"'{title}'", lambda: ui.find_window(title, besides=[main]), timeout=60)
+            on_top(ui, window, f"'{title}'")
+            explore(ui, window, title, 0)
+            close_down_to(ui, window)
+            ui.key("Escape")
+            wait_for(f"'{title}' to close", lambda: window not in ui.stacking(), timeout=30)
+    if UNDRAWN:
+        raise Failure("windows drawn black or empty:\n  " + "\n  ".join(UNDRAWN))
 
 
 if __name__ == "__main__":
-    sys.exit(run_client(SOURCE, BUILD, OUTPUT, scenario))
+    # The catalogue "ТМЦ (3)" is 1440 pixels wide.
+    sys.exit(run_client(SOURCE, BUILD, OUTPUT, scenario, size="1600x1200"))

@@ -14,12 +14,11 @@ import os
 import sys
 import time
 
-from client import run_client
+from client import ADMIN, LOGIN_BOX, PASSWORD_BOX, login_window, main_window, run_client, typed_in
 from xdesktop import Failure, log, wait_for
 
 SOURCE, BUILD, OUTPUT = (os.path.abspath(a) for a in sys.argv[1:4])
-ACCOUNT = ("master", "master2025")
-LOGIN_BOX, PASSWORD_BOX = (150, 26), (150, 58)
+ACCOUNT = ADMIN
 
 
 def clipboard(ui):
@@ -55,27 +54,18 @@ def refusal(ui, login, what, shot):
     return text
 
 
-def typed(ui, login, point, text):
-    ui.click(login, *point)
-    ui.key("ctrl+a")
-    if text:
-        ui.type_text(text)
-    else:
-        ui.key("BackSpace")
-
-
 def scenario(ui):
-    login = wait_for("the login window", lambda: ui.find_window("Авторизация"), timeout=600, pause=1)
+    login = login_window(ui)
     ui.screenshot("01-login")
 
-    typed(ui, login, LOGIN_BOX, "")
-    typed(ui, login, PASSWORD_BOX, ACCOUNT[1])
+    typed_in(ui, login, LOGIN_BOX, "")
+    typed_in(ui, login, PASSWORD_BOX, ACCOUNT[1])
     text = refusal(ui, login, "the box for an empty login", "02-empty-login")
     if "Поле \"Логин\" не заполнено: введите логин." not in text:
         raise Failure(f"an empty login is not asked for: {text!r}")
 
-    typed(ui, login, LOGIN_BOX, ACCOUNT[0])
-    typed(ui, login, PASSWORD_BOX, "wrong-password")
+    typed_in(ui, login, LOGIN_BOX, ACCOUNT[0])
+    typed_in(ui, login, PASSWORD_BOX, "wrong-password")
     text = refusal(ui, login, "the box for a wrong password", "03-wrong-password")
     if "Неверный логин или пароль" not in text:
         raise Failure(f"a wrong password is not told as a refused login or password: {text!r}")
@@ -90,10 +80,9 @@ def scenario(ui):
         raise Failure(f"the login box holds {kept!r}, not the login typed")
 
     # Only the password typed again: the login kept signs in.
-    typed(ui, login, PASSWORD_BOX, ACCOUNT[1])
+    typed_in(ui, login, PASSWORD_BOX, ACCOUNT[1])
     ui.key("Return")
-    main = wait_for("the main window", lambda: ui.find_window("VELMORA"), timeout=60)
-    wait_for("the main window active", lambda: ui.active_window() == main, timeout=30)
+    main_window(ui)
     time.sleep(0.5)
     ui.screenshot("04-main")
 

@@ -16,11 +16,10 @@ import os
 import sys
 import time
 
-from client import run_client, sign_in
+from client import ECONOMIST, run_client, run_command, sign_in
 from xdesktop import Failure, log, wait_for
 
 SOURCE, BUILD, OUTPUT = (os.path.abspath(a) for a in sys.argv[1:4])
-ACCOUNT = ("master", "master2025")
 
 REQUESTS = "Завки на закупку (60)"
 LINES = "Заявка на закупку (62)"
@@ -58,16 +57,11 @@ def refusal(ui, owner, what, shot):
 
 
 def scenario(ui):
-    main = sign_in(ui, ACCOUNT)
+    main = sign_in(ui, ECONOMIST)
     ui.screenshot("00-main")
     before = ui.scalar(COUNTS)
 
-    ui.click(main, 40, 10)            # "Справочники"
-    time.sleep(1)
-    ui.key("Right")                   # "Снабжение", its first command chosen
-    ui.key("Down")                    # "Закупка"
-    ui.screenshot("01-menu")
-    ui.key("Return")
+    run_command(ui, main, "Снабжение", "Закупка", shot="01-menu")
     requests = opened(ui, REQUESTS)
     ui.screenshot("02-requests")
 

@@ -12,18 +12,16 @@ import os
 import subprocess
 import sys
 
-from client import run_client, sign_in
+from client import ADMIN, open_menu, run_client, sign_in
 from xdesktop import Failure, log
 
 SOURCE, BUILD, OUTPUT = (os.path.abspath(a) for a in sys.argv[1:4])
-ACCOUNT = ("master", "master2025")
 
 
 def scenario(ui):
-    main = sign_in(ui, ACCOUNT)
+    main = sign_in(ui, ADMIN)
     ui.screenshot("01-main")
-    ui.click(main, 40, 10)                       # "Справочники"
-    ui.key("Left")                               # the menu bar wraps to "База"
+    open_menu(ui, main, "База")
     ui.key("Up")                                 # its last command, "Выход"
     ui.screenshot("02-menu")
     ui.key("Return")

@@ -17,12 +17,12 @@ import os
 import sys
 import time
 
-from client import new_contractor, run_client, sign_in
+from client import ADMIN, LOGIN_BOX, PASSWORD_BOX, login_window, new_contractor, run_client, sign_in, typed_in
 from xdesktop import Failure, log, wait_for
 
 SOURCE, BUILD, OUTPUT = (os.path.abspath(a) for a in sys.argv[1:4])
 FULL_NAME = "Z" * 300
-ACCOUNT = ("master", "master2025")
+ACCOUNT = ADMIN
 
 
 def contractor_count(ui):
@@ -32,15 +32,13 @@ def contractor_count(ui):
 # --- the scenario ----------------------------------------------------------------
 
 def scenario(ui):
-    login = wait_for("the login window", lambda: ui.find_window("Авторизация"), timeout=600, pause=1)
+    login = login_window(ui)
     ui.screenshot("01-login")
     before = contractor_count(ui)
 
     # A wrong password: the refusal, then the login window again.
-    ui.click(login, 150, 26)
-    ui.type_text(ACCOUNT[0])
-    ui.click(login, 150, 58)
-    ui.type_text("wrong-password")
+    typed_in(ui, login, LOGIN_BOX, ACCOUNT[0])
+    typed_in(ui, login, PASSWORD_BOX, "wrong-password")
     ui.key("Return")
     refusal = wait_for("the box refusing the wrong password",
                        lambda: ui.active_window() if ui.active_window() not in (0, login) else 0, timeout=30)
@@ -51,7 +49,7 @@ def scenario(ui):
     main = sign_in(ui, ACCOUNT, login)
     ui.screenshot("03-main")
 
-    editor = new_contractor(ui, main, SOURCE, shots=True)
+    editor = new_contractor(ui, main, shots=True)
 
     ui.click(editor, 280, 69)                    # the full name
     ui.type_text(FULL_NAME)

@@ -18,11 +18,10 @@ import os
 import sys
 import time
 
-from client import closes, first_command, on_top, opens_on_top, refused_twice, run_client, sign_in
+from client import ECONOMIST, closes, on_top, opens_on_top, refused_twice, run_client, run_command, sign_in
 from xdesktop import Failure, log, wait_for
 
 SOURCE, BUILD, OUTPUT = (os.path.abspath(a) for a in sys.argv[1:4])
-ACCOUNT = ("master", "master2025")
 
 def pick_row(ui, title, over, opener, typed=None, row=1):
     """Opens a reference list by a "..." button and picks a row (1: the
@@ -40,10 +39,10 @@ def pick_row(ui, title, over, opener, typed=None, row=1):
 
 
 def scenario(ui):
-    main = sign_in(ui, ACCOUNT)
+    main = sign_in(ui, ECONOMIST)
     requests_before = int(ui.scalar("select count(*) from mnf_app.app_doc where id_app_doc = 0"))
 
-    first_command(ui, main, SOURCE, "Маркетинг")   # "Заявки в производство"
+    run_command(ui, main, "Маркетинг", "Заявки в производство", shot="01-menu")
     lst = wait_for("the request list", lambda: ui.find_window("Заявки в производство (41)"), timeout=30)
     on_top(ui, lst, "the request list")
 

@@ -16,11 +16,10 @@ import os
 import sys
 import time
 
-from client import closes, on_top, run_client, sign_in, steps_right
+from client import TECHNOLOGIST, closes, on_top, run_client, run_command, sign_in
 from xdesktop import Failure, log, wait_for
 
 SOURCE, BUILD, OUTPUT = (os.path.abspath(a) for a in sys.argv[1:4])
-ACCOUNT = ("master", "master2025")
 
 LIST = "Заявки в производство (55)"
 LINE = 2                      # Опора ОП-1, 100 pieces of sheet 2 at 0.9 each
@@ -52,18 +51,11 @@ def highlighted_row(ui, wid, rows):
 
 
 def scenario(ui):
-    main = sign_in(ui, ACCOUNT)
+    main = sign_in(ui, TECHNOLOGIST)
     # The sheet is really short now: the reservation asks to buy it.
     ui.scalar("update stk_stocks.stock set count = 50 where id_ii = 2")
 
-    # "Производство" -> "Заявки", its second command.
-    ui.click(main, 40, 10)
-    time.sleep(1)
-    for _ in range(steps_right(SOURCE, "Производство")):
-        ui.key("Right")
-    ui.key("Down")
-    ui.screenshot("01-menu")
-    ui.key("Return")
+    run_command(ui, main, "Производство", "Заявки", shot="01-menu")
     lst = wait_for("the request lines", lambda: ui.find_window(LIST), timeout=30)
     on_top(ui, lst, "the request lines")
 

@@ -13,17 +13,16 @@ import subprocess
 import sys
 import time
 
-from client import run_client, sign_in
+from client import ECONOMIST, run_client, sign_in, title_points
 from xdesktop import Failure, log
 
 SOURCE, BUILD, OUTPUT = (os.path.abspath(a) for a in sys.argv[1:4])
-ACCOUNT = ("econom", "econom2025")
 
 
 def scenario(ui):
-    main = sign_in(ui, ACCOUNT)
+    main = sign_in(ui, ECONOMIST)
     ui.screenshot("01-main")
-    ui.click(main, 40, 10)                       # "Справочники", disabled
+    ui.click(main, *title_points(ui, main)["Справочники"])   # disabled
     ui.screenshot("02-disabled-menu")
     for keys in (["Right"] * 4 + ["Return"], ["Return"], ["KP_Enter"]):
         ui.key(*keys)

@@ -19,11 +19,10 @@ import os
 import subprocess
 import sys
 
-from client import new_contractor, run_client, sign_in
+from client import CLERK, login_window, new_contractor, run_client, sign_in
 from xdesktop import Failure, log, wait_for
 
 SOURCE, BUILD, OUTPUT = (os.path.abspath(a) for a in sys.argv[1:4])
-ACCOUNT = ("kladov", "kladov2025")
 
 
 def as_superuser(ui, sql):
@@ -47,14 +46,14 @@ def contractor_count(ui):
 
 
 def scenario(ui):
-    login = wait_for("the login window", lambda: ui.find_window("Авторизация"), timeout=600, pause=1)
+    login = login_window(ui)
     before = contractor_count(ui)
     as_superuser(ui, "REVOKE velmora_clerk FROM kladov; GRANT velmora_user TO kladov")
-    main = sign_in(ui, ACCOUNT, login)
+    main = sign_in(ui, CLERK, login)
     as_superuser(ui, "REVOKE velmora_user FROM kladov; GRANT velmora_clerk TO kladov")
     ui.screenshot("01-main")
 
-    editor = new_contractor(ui, main, SOURCE)
+    editor = new_contractor(ui, main)
     ui.click(editor, 280, 37)                    # the name
     ui.type_text("Romashka")
     ui.click(editor, 280, 69)                    # the full name

@@ -16,11 +16,11 @@ import os
 import sys
 import time
 
-from client import closes, on_top, opens_on_top, pick_in_box, refused_twice, run_client, sign_in, steps_right
+from client import (TECHNOLOGIST, closes, on_top, opens_on_top, pick_in_box, refused_twice, run_client, run_command,
+                    sign_in)
 from xdesktop import Failure, log, wait_for
 
 SOURCE, BUILD, OUTPUT = (os.path.abspath(a) for a in sys.argv[1:4])
-ACCOUNT = ("master", "master2025")
 
 LOG = "Производство (45)"
 EDITOR = "Заведение новой позиции (11)"
@@ -46,18 +46,10 @@ def clear_and_type(ui, dialog, point, text):
 
 
 def scenario(ui):
-    main = sign_in(ui, ACCOUNT)
+    main = sign_in(ui, TECHNOLOGIST)
     records_before = int(ui.scalar("select count(*) from accounts_dep.smena"))
 
-    # "Производство" -> "Табель", its third command.
-    ui.click(main, 40, 10)
-    time.sleep(1)
-    for _ in range(steps_right(SOURCE, "Производство")):
-        ui.key("Right")
-    ui.key("Down")
-    ui.key("Down")
-    ui.screenshot("01-menu")
-    ui.key("Return")
+    run_command(ui, main, "Производство", "Табель", shot="01-menu")
     shift_log = wait_for("the shift log", lambda: ui.find_window(LOG), timeout=30)
     on_top(ui, shift_log, "the shift log")
 

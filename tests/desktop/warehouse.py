@@ -20,11 +20,10 @@ import os
 import sys
 import time
 
-from client import closes, first_command, on_top, opens_on_top, pick_in_box, run_client, sign_in
+from client import CLERK, closes, on_top, opens_on_top, pick_in_box, run_client, run_command, sign_in
 from xdesktop import Failure, log, wait_for
 
 SOURCE, BUILD, OUTPUT = (os.path.abspath(a) for a in sys.argv[1:4])
-ACCOUNT = ("master", "master2025")
 
 STOCK = "Склад ТМЦ (36)"
 ORDERS = "Приходные ордера (37)"
@@ -46,10 +45,10 @@ def refusal(ui, owner, what):
 
 
 def scenario(ui):
-    main = sign_in(ui, ACCOUNT)
+    main = sign_in(ui, CLERK)
     orders_before = int(ui.scalar("select count(*) from stk_stocks.stock_in"))
 
-    first_command(ui, main, SOURCE, "Склады")      # "Склад сырья и заготовок"
+    run_command(ui, main, "Склады", "Склад сырья и заготовок", shot="01-menu")
     stock = wait_for("the stock list", lambda: ui.find_window(STOCK), timeout=30)
     on_top(ui, stock, "the stock list")
     ui.click(stock, 53, 422)                   # "Приход"

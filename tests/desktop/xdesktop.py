@@ -23,6 +23,10 @@ class Failure(Exception):
     pass
 
 
+class Undrawn(Failure):
+    """A window drawn black or empty."""
+
+
 def log(text):
     print(f"[{time.strftime('%H:%M:%S')}] {text}", flush=True)
 
@@ -235,7 +239,7 @@ class Desktop:
             wait_for("the windows to be drawn", lambda: not undrawn(), timeout=30, pause=1)
         except Failure:
             names = ", ".join(f"'{self.title(int(w))}'" for w in undrawn())
-            raise Failure(f"{os.path.basename(shot)}: window drawn empty or black: {names}") from None
+            raise Undrawn(f"{os.path.basename(shot)}: window drawn empty or black: {names}") from None
 
     def blank(self, wid, screen):
         """Whether the part of a window on view (not under a window above it)
