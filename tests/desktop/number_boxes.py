@@ -18,12 +18,11 @@ import sys
 import time
 
 from books import BOOKS, open_book
-from client import closes, first_command, on_top, opens_on_top, run_client, sign_in
+from client import ECONOMIST, TECHNOLOGIST, closes, on_top, opens_on_top, run_client, run_command, sign_in, sign_in_again
 from requests import pick_row
 from xdesktop import Failure, log, wait_for
 
 SOURCE, BUILD, OUTPUT = (os.path.abspath(a) for a in sys.argv[1:4])
-ACCOUNT = ("master", "master2025")
 
 
 def type_over(ui, dialog, point, text):
@@ -83,7 +82,7 @@ def operation_price(ui, main):
 
 
 def request_line(ui, main):
-    first_command(ui, main, SOURCE, "Маркетинг")   # "Заявки в производство"
+    run_command(ui, main, "Маркетинг", "Заявки в производство")
     lst = wait_for("the request list", lambda: ui.find_window("Заявки в производство (41)"), timeout=30)
     on_top(ui, lst, "the request list")
     ui.click(lst, 53, 439)                     # "Добавить"
@@ -121,9 +120,12 @@ def request_line(ui, main):
 
 
 def scenario(ui):
-    main = sign_in(ui, ACCOUNT)
+    # The price by the technologist, who keeps the books; the request by the
+    # economist, whose document it is.
+    main = sign_in(ui, TECHNOLOGIST)
     operation_price(ui, main)
     on_top(ui, main, "the main window")
+    main = sign_in_again(ui, ECONOMIST)
     request_line(ui, main)
     on_top(ui, main, "the main window")
     log("number boxes: passed")
