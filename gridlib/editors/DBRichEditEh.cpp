@@ -422,6 +422,12 @@ TRect TCustomDBRichEditEh::CalcEditRect()
   TRect R = ClientRect();
   if (FButtonsBox && FButtonsBox->Visible())
     R.Right -= FButtonsBox->Width();
+  // A themed flat single border draws inside the edit's margins.
+  if (StyleThemesEnabledEh() && !Ctl3D() && BorderStyle() == TBorderStyle::bsSingle) {
+    const LRESULT Margins = Perform(EM_GETMARGINS, 0, 0);
+    R.Left += Integer(LoWord(NativeUInt(Margins))) - 1;
+    R.Right += 1 - Integer(HiWord(NativeUInt(Margins)));
+  }
   return R;
 }
 
@@ -646,6 +652,7 @@ void RegisterDBRichEditEhClasses()
       .Property("ControlLabelLocation", &TDBRichEditEh::ControlLabelLocation, nullptr)
       .Property("DynProps", &TDBRichEditEh::DynProps, &TDBRichEditEh::SetDynProps)
       .Property("EditButtons", &TDBRichEditEh::EditButtons, &TDBRichEditEh::SetEditButtons)
+      .Property("StyleElements", &TDBRichEditEh::StyleElements, &TDBRichEditEh::SetStyleElements, AllStyleElements)
       .Event("OnCloseDropDownForm", &TDBRichEditEh::OnCloseDropDownForm)
       .Event("OnOpenDropDownForm", &TDBRichEditEh::OnOpenDropDownForm);
 }

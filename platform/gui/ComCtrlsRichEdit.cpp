@@ -896,6 +896,13 @@ void TCustomRichEdit::DefaultHandler(TMessage& Message)
     SetReadOnly(Message.WParam != 0);
     Message.Result = 1;
     return;
+  case EM_GETMARGINS: {
+    // The document's margin lies between the formatting rectangle and the
+    // text on every side; the low word is the left one, the high the right.
+    const Word Margin = Word(std::lround(FDocument->documentMargin()));
+    Message.Result = MakeLParam(Margin, Margin);
+    return;
+  }
   case EM_GETRECT:
     *reinterpret_cast<TRect*>(Message.LParam) = FFormatRect.IsEmpty() ? ClientRect() : FFormatRect;
     return;
