@@ -643,7 +643,13 @@ void RegisterDBRichEditEhClasses()
   RegisterToolCtrlsEhButtonClasses();
   RegisterDBCtrlsEhBoxClasses();
   RegisterClassInfo<TCustomDBRichEditEh, TCustomRichEdit>("TCustomDBRichEditEh");
-  RegisterClassInfo<TDBRichEditEh, TCustomDBRichEditEh>("TDBRichEditEh")
+  RegisterClassInfo<TDBRichEditEh, TCustomDBRichEditEh>("TDBRichEditEh");
+  // The rich edit's own first: the editor's ReadOnly below replaces its,
+  // and its lines come from the field, never from the description.
+  RegisterRichEditPublishedProperties(TDBRichEditEh::StaticClass());
+  TClassBuilder<TDBRichEditEh>(const_cast<TClassInfo*>(TDBRichEditEh::StaticClass()))
+      .Property("Lines", &TDBRichEditEh::Lines, &TDBRichEditEh::SetLines)
+      .Stored(false)
       .Property("AutoDisplay", &TDBRichEditEh::AutoDisplay, &TDBRichEditEh::SetAutoDisplay, true)
       .Property("DataField", &TDBRichEditEh::DataField, &TDBRichEditEh::SetDataField)
       .Property("DataSource", &TDBRichEditEh::DataSource, &TDBRichEditEh::SetDataSource)

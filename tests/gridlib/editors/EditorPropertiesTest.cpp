@@ -327,7 +327,8 @@ TEST_F(EditorProperties, SystemColourChangeDropsTheCachedButtonFaces)
 // The names the check box, the rich-text and image editors, the caption
 // label and the placeholders publish beside the text editors' list. Written
 // is what the description reads back as when it differs: a name that is
-// never stored shows in what it governs.
+// never stored shows in what it governs (the rich-text editor's lines come
+// from its field and are read but never written).
 TEST_F(EditorProperties, StyleAndActivationNamesLoadAndAreWrittenBack)
 {
   struct NameCase {
@@ -337,7 +338,13 @@ TEST_F(EditorProperties, StyleAndActivationNamesLoadAndAreWrittenBack)
   };
   const NameCase Cases[] = {
     {"TDBCheckBoxEh", "    StyleElements = [seClient]\n", nullptr},
-    {"TDBRichEditEh", "    StyleElements = [seFont, seBorder]\n", nullptr},
+    {"TDBRichEditEh",
+     "    Alignment = taCenter\n    BorderStyle = bsNone\n    HideScrollBars = False\n    HideSelection = False\n"
+     "    MaxLength = 500\n    PlainText = True\n    ScrollBars = ssVertical\n    StyleElements = [seFont, seBorder]\n"
+     "    WantReturns = False\n    WantTabs = True\n    WordWrap = False\n    OnChange = Notify\n"
+     "    OnSelectionChange = Notify\n",
+     nullptr},
+    {"TDBRichEditEh", "    Lines.Strings = (\n      'Текст')\n", ""},
     {"TDBImageEh", "    StyleElements = []\n", nullptr},
     {"TDBNumberEditEh", "    StyleElements = [seBorder]\n", nullptr},
     {"TDBEditEh", "    ControlLabel.StyleElements = [seFont]\n    ControlLabel.OnMouseActivate = MouseActivate\n",
