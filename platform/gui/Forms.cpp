@@ -173,10 +173,16 @@ public:
 
 bool WindowDisabledByModal(const QWidget* Window)
 {
-  for (const TModalFrame& F : ModalFrames())
-    for (const QPointer<QWidget>& W : F.Disabled)
+  // Latest loop first: a window a loop disabled that is the modal window of
+  // a later one (hidden and shown modal inside it) takes input again.
+  const auto& Frames = ModalFrames();
+  for (auto It = Frames.rbegin(); It != Frames.rend(); ++It) {
+    if (It->Modal == Window)
+      return false;
+    for (const QPointer<QWidget>& W : It->Disabled)
       if (W == Window)
         return true;
+  }
   return false;
 }
 
@@ -1199,10 +1205,14 @@ void TApplication::BringToFront()
 
 // The active form changes only when another form of the application becomes
 // active: message boxes and other programs taking the activation for a while
-// do not count.
+// do not count. A form a modal window disables is never activated, whether
+// the program asks or the window system does (late, or on a click on it): the
+// modal window keeps the activation.
 void TApplication::FormActivated(TCustomForm* Form)
 {
   if (!Form || Form == FActiveForm || !Form->Visible())
+    return;
+  if (Form->HandleAllocated() && WindowDisabledByModal(Form->Widget()))
     return;
   TCustomForm* Old = FActiveForm;
   FActiveForm = Form;

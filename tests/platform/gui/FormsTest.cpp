@@ -17,6 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 using gui_test::GuiTest;
 
 namespace {
@@ -593,6 +597,92 @@ TEST_F(GuiTest, ModalInsideModalWithATimerFiringInTheInnerOne)
     QStringLiteral("inner activate"), QStringLiteral("inner deactivate"), QStringLiteral("outer activate"),
     QStringLiteral("inner closed"), QStringLiteral("outer deactivate")};
   EXPECT_EQ(Log, Expected);
+}
+
+// A window a modal one disables is never activated: the window system may
+// activate it late (the focus of a form shown just before the modal one,
+// delivered once the modal loop runs, as a loaded machine does; a window
+// manager answering a click on it), and the program may show or focus it.
+// The modal form stays the active one and no deactivate/activate pair runs.
+TEST_F(GuiTest, FormAModalOneDisablesIsNeverActivated)
+{
+  struct Case {
+    const char* Name;
+    bool ShownJustBefore;   // the outer form's own activation still queued
+    std::function<void(TForm* Outer)> Poke;
+  };
+  const Case Cases[] = {
+    {"late activation of a form shown just before", true, [](TForm*) {}},
+    {"window manager activates it", false, [](TForm* Outer) { Outer->Widget()->activateWindow(); }},
+    {"Show", false, [](TForm* Outer) { Outer->Show(); }},
+    {"SetFocus", false, [](TForm* Outer) { Outer->SetFocus(); }},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    auto* Outer = new TForm(Application, 0);
+    auto* Inner = new TForm(Application, 0);
+    Outer->SetBounds(0, 0, 400, 300);
+    Inner->SetBounds(60, 60, 200, 100);
+    std::vector<std::string> Log;
+    for (auto [F, Name] : {std::pair{Outer, "outer"}, std::pair{Inner, "inner"}}) {
+      F->OnActivate = [&Log, Name](TObject*) { Log.push_back(std::string(Name) + " activate"); };
+      F->OnDeactivate = [&Log, Name](TObject*) { Log.push_back(std::string(Name) + " deactivate"); };
+    }
+    Outer->Show();
+    if (!C.ShownJustBefore) {
+      ASSERT_TRUE(gui_test::EventsUntil([&] { return QApplication::activeWindow() == Outer->Widget(); }));
+    }
+    auto* Counter = new gui_test::ActivationCounter(Outer->Widget());
+    TCustomForm* ActiveInside = nullptr;
+    Later(0, [&] {
+      C.Poke(Outer);
+      // The window system's activation of the outer window has come, and
+      // the modal window has the activation back.
+      EXPECT_TRUE(gui_test::EventsUntil(
+        [&] { return Counter->Count > 0 && QApplication::activeWindow() == Inner->Widget(); }));
+      Application->ProcessMessages();
+      ActiveInside = Application->ActiveForm();
+      Inner->SetModalResult(mrOk);
+    });
+    EXPECT_EQ(Inner->ShowModal(), mrOk);
+    EXPECT_EQ(ActiveInside, Inner);
+    EXPECT_EQ(Application->ActiveForm(), Outer);
+    EXPECT_EQ(Log, (std::vector<std::string>{"outer activate", "outer deactivate", "inner activate",
+                                             "inner deactivate", "outer activate"}));
+    delete Inner;
+    delete Outer;
+    Application->ProcessMessages();
+  }
+}
+
+// A form the outer modal loop disabled, hidden and then shown modal inside
+// that loop, is the running modal window: active, and its keys reach it.
+TEST_F(GuiTest, FormDisabledByAModalLoopAndShownModalInsideItIsActive)
+{
+  auto* Outer = new TForm(Application, 0);
+  auto* Lookup = new TForm(Application, 0);
+  Lookup->SetBounds(60, 60, 240, 120);
+  auto* Edit = new TEdit(Lookup);
+  Edit->SetParent(Lookup);
+  Edit->SetBounds(8, 8, 150, 24);
+  Lookup->Show();
+  TCustomForm* ActiveInside = nullptr;
+  bool EnabledInside = false;
+  Later(0, [&] {
+    Lookup->Hide();
+    Later(0, [&] {
+      ActiveInside = Application->ActiveForm();
+      EnabledInside = IsWindowEnabled(Lookup);
+      gui_test::Type(Edit, QStringLiteral("42"));
+      Lookup->SetModalResult(mrOk);
+    });
+    EXPECT_EQ(Lookup->ShowModal(), mrOk);
+    Outer->SetModalResult(mrOk);
+  });
+  EXPECT_EQ(Outer->ShowModal(), mrOk);
+  EXPECT_EQ(ActiveInside, Lookup);
+  EXPECT_TRUE(EnabledInside);
+  EXPECT_EQ(Edit->Text(), QStringLiteral("42"));
 }
 
 TEST_F(GuiTest, TerminateInsideNestedModalLoopsEndsTheProgram)

@@ -214,6 +214,20 @@ inline void WhenReady(std::function<bool()> Ready, std::function<void()> Action,
   T->start();
 }
 
+// Counts the window system's activations of a top-level window, which come
+// a moment after they are asked for (later still on a loaded machine).
+class ActivationCounter : public QObject {
+public:
+  explicit ActivationCounter(QWidget* Window) : QObject(Window) { Window->installEventFilter(this); }
+  int Count = 0;
+  bool eventFilter(QObject* Watched, QEvent* Event) override
+  {
+    if (Watched == parent() && Event->type() == QEvent::WindowActivate)
+      ++Count;
+    return false;
+  }
+};
+
 // Answers every message box with Answer and keeps what they asked.
 class MessageBoxRecorder {
 public:

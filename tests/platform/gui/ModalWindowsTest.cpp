@@ -96,13 +96,14 @@ TEST_F(GuiTest, BoxOverAModalFormTakesNoClickOnTheForm)
       Seen.MainEnabled = IsWindowEnabled(Main);
       Seen.EditorEnabled = IsWindowEnabled(Editor);
       ClickThroughWindow(Save, QPoint(20, 12));
-      // A window manager answers a click on a window by activating it.
+      // A window manager answers a click on a window by activating it; once
+      // it has, the box takes the activation back.
+      auto* EditorActivations = new gui_test::ActivationCounter(Editor->Widget());
       Editor->Widget()->activateWindow();
-      QTimer::singleShot(50, qApp, [&, Box] {
-        Seen.Boxes = VisibleBoxes();
-        Seen.BoxBroughtForward = QApplication::activeWindow() == Box;
-        Box->findChildren<QPushButton*>().front()->click();
-      });
+      Seen.BoxBroughtForward = gui_test::EventsUntil(
+        [&] { return EditorActivations->Count > 0 && QApplication::activeWindow() == Box; });
+      Seen.Boxes = VisibleBoxes();
+      Box->findChildren<QPushButton*>().front()->click();
     });
     Application->MessageBox(QStringLiteral("значение не умещается в тип character varying(255)"),
                             QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
