@@ -493,6 +493,8 @@ void RegisterCalculatorEhClasses()
     .Property("Flat", &TCalculatorEh::Flat, &TCalculatorEh::SetFlat, true)
     .Property("OldCreateOrder", &TCalculatorEh::OldCreateOrder, &TCalculatorEh::SetOldCreateOrder, false)
     .Property("PixelsPerInch", &TCalculatorEh::PixelsPerInch, &TCalculatorEh::SetPixelsPerInch)
+    .Property("Status", &TCalculatorEh::Status)
+    .Stored(false)
     .Event("OnProcessKey", &TCalculatorEh::OnProcessKey);
   RegisterClassInfo<TPopupCalculatorFormEh, TCustomDropDownFormEh>("TPopupCalculatorFormEh");
 }

@@ -457,6 +457,8 @@ protected:
   bool ControlIsEmpty() override;
 };
 
+void RegisterControlEmptyDataInfoEhClasses();
+
 // The hint window that shows an editor's whole text in the editor's font.
 class TToolTipsWindow : public THintWindow {
   VELMORA_CLASS(TToolTipsWindow)

@@ -455,5 +455,7 @@ void RegisterDBCtrlsEhBoxClasses()
     .Stored(false)
     .Property("Top", &TControlLabelEh::Top)
     .Stored(false)
-    .Property("Visible", &TControlLabelEh::Visible, &TControlLabelEh::SetVisible, false);
+    .Property("Visible", &TControlLabelEh::Visible, &TControlLabelEh::SetVisible, false)
+    .Property("StyleElements", &TControlLabelEh::StyleElements, &TControlLabelEh::SetStyleElements, AllStyleElements)
+    .Event("OnMouseActivate", &TControlLabelEh::OnMouseActivate);
 }

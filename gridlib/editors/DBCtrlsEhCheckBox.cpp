@@ -600,6 +600,7 @@ void RegisterDBCtrlsEhCheckBoxClasses()
     .Property("ReadOnly", &TDBCheckBoxEh::ReadOnly, &TDBCheckBoxEh::SetReadOnly, false)
     .Property("State", &TDBCheckBoxEh::State, &TDBCheckBoxEh::SetState, cbUnchecked)
     .Stored(&TDBCheckBoxEh::StateStored)
+    .Property("StyleElements", &TDBCheckBoxEh::StyleElements, &TDBCheckBoxEh::SetStyleElements, AllStyleElements)
     .Property("TabStop", &TDBCheckBoxEh::TabStop, &TDBCheckBoxEh::SetTabStop, true)
     .Property("WordWrap", &TDBCheckBoxEh::WordWrap, &TDBCheckBoxEh::SetWordWrap, false)
     .Event("OnUpdateData", &TDBCheckBoxEh::OnUpdateData);

@@ -971,6 +971,9 @@ void RegisterDBCtrlsEhComboBoxClasses()
     .Property("LimitTextToListValues", &TDBComboBoxEh::LimitTextToListValues,
               &TDBComboBoxEh::SetLimitTextToListValues)
     .Stored(&TDBComboBoxEh::LimitTextToListValuesStored)
+    .Property("LimitTextToListValuesStored", &TDBComboBoxEh::LimitTextToListValuesStored,
+              &TDBComboBoxEh::SetLimitTextToListValuesStored, false)
+    .Stored(false)
     .Event("OnCloseUp", &TDBComboBoxEh::OnCloseUp)
     .Event("OnDropDown", &TDBComboBoxEh::OnDropDown)
     .Event("OnGetItemImageIndex", &TDBComboBoxEh::OnGetItemImageIndex)

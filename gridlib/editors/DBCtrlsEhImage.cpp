@@ -15,10 +15,6 @@
 
 namespace {
 
-const char* const ImageFileFilter =
-    "All pictures (*.png;*.jpg;*.jpeg;*.bmp;*.gif;*.ico)|*.png;*.jpg;*.jpeg;*.bmp;*.gif;*.ico|"
-    "PNG (*.png)|*.png|JPEG (*.jpg;*.jpeg)|*.jpg;*.jpeg|Bitmaps (*.bmp)|*.bmp|All files (*.*)|*.*";
-
 bool HasGraphic(const TPicture* P) { return P && P->Graphic() && !P->Graphic()->Empty(); }
 
 // Writes a graphic into a blob field; none clears it.
@@ -343,7 +339,7 @@ void TCustomDBImageEh::MenuItemLoad()
 {
   auto Dialog = std::make_unique<TOpenDialog>(this);
   Dialog->Title = QStringLiteral("Load Picture");
-  Dialog->Filter = QString::fromLatin1(ImageFileFilter);
+  Dialog->Filter = GraphicFilter(TGraphic::StaticClass());
   Dialog->Options.Include(ofFileMustExist);
   if (Dialog->Execute())
     LoadPictureFromFile(Dialog->FileName);
@@ -355,8 +351,9 @@ void TCustomDBImageEh::MenuItemSave()
     return;
   auto Dialog = std::make_unique<TSaveDialog>(this);
   Dialog->Title = QStringLiteral("Save Picture As");
-  Dialog->DefaultExt = QStringLiteral("png");
-  Dialog->Filter = QString::fromLatin1(ImageFileFilter);
+  const TClass GraphicClass = FPicture->Graphic()->ClassType();
+  Dialog->DefaultExt = GraphicExtension(GraphicClass);
+  Dialog->Filter = GraphicFilter(GraphicClass);
   Dialog->Options.Include(ofOverwritePrompt);
   if (Dialog->Execute())
     FPicture->SaveToFile(Dialog->FileName);
@@ -794,6 +791,7 @@ void RegisterDBCtrlsEhImageClasses()
        "ipBottomLeftEh", "ipBottomCenterEh", "ipBottomRightEh", "ipFillEh", "ipReduceFitEh", "ipFitEh",
        "ipStretchEh", "ipTileEh"});
   RegisterEnum<TSelectionDrawStyleEh>("TSelectionDrawStyleEh", {"sdsDefaultEh", "sdsClassicEh", "sdsFramedEh", "sdsThemedEh"});
+  RegisterControlEmptyDataInfoEhClasses();
   RegisterClassInfo<TDBImageEmptyDataInfoEh, TCustomControlEmptyDataInfoEh>("TDBImageEmptyDataInfoEh");
   RegisterClassInfo<TCustomDBImageEh, TCustomControlEh>("TCustomDBImageEh");
   RegisterClassInfo<TDBImageEh, TCustomDBImageEh>("TDBImageEh")
@@ -815,5 +813,6 @@ void RegisterDBCtrlsEhImageClasses()
       .Property("ReadOnly", &TDBImageEh::ReadOnly, &TDBImageEh::SetReadOnly, false)
       .Property("SelectionDrawStyle", &TDBImageEh::SelectionDrawStyle, &TDBImageEh::SetSelectionDrawStyle,
                 sdsDefaultEh)
+      .Property("StyleElements", &TDBImageEh::StyleElements, &TDBImageEh::SetStyleElements, AllStyleElements)
       .Property("TabStop", &TDBImageEh::TabStop, &TDBImageEh::SetTabStop, true);
 }

@@ -334,14 +334,14 @@ void TCustomDBEditEh::WMSize(TMessage& Message)
 
 TColor TCustomDBEditEh::GetPaintBackgroundColor()
 {
-  if (TStyleManager::IsCustomStyleActive())
+  if (TStyleManager::IsCustomStyleActive() && StyleElements().Contains(seClient))
     return StyleServices()->GetSystemColor(Enabled() ? clWindow : clBtnFace);
   return StyleServices()->GetSystemColor(Color());
 }
 
 TColor TCustomDBEditEh::GetPaintFontColor()
 {
-  if (TStyleManager::IsCustomStyleActive())
+  if (TStyleManager::IsCustomStyleActive() && StyleElements().Contains(seFont))
     return StyleServices()->GetSystemColor(Enabled() ? clWindowText : clGrayText);
   if (!Enabled())
     return clGrayText;
@@ -682,6 +682,7 @@ void TCustomDBEditEh::RegisterPublishedProperties(TClass Class, TPublishedPartsE
     .Property("MRUList", &E::MRUList, &E::SetMRUList)
     .Property("ReadOnly", &E::ReadOnly, &E::SetReadOnly, false)
     .Property("ShowHint", &E::ShowHint, &E::SetShowHint, false)
+    .Property("StyleElements", &E::StyleElements, &E::SetStyleElements, AllStyleElements)
     .Property("Tooltips", &E::Tooltips, &E::SetTooltips, false)
     .Event("OnCheckDrawRequiredState", &E::OnCheckDrawRequiredState)
     .Event("OnCloseDropDownForm", &E::OnCloseDropDownForm)
@@ -709,6 +710,22 @@ void TCustomDBEditEh::RegisterPublishedProperties(TClass Class, TPublishedPartsE
     B.Property("Value", &E::Value, &E::SetValue).Stored(&E::ValueStored);
 }
 
+// The placeholders of the editors and of the image control publish the same.
+void RegisterControlEmptyDataInfoEhClasses()
+{
+  using I = TCustomControlEmptyDataInfoEh;
+  RegisterClassInfo<I, TPersistent>("TCustomControlEmptyDataInfoEh")
+    .Property("Color", &I::Color, &I::SetColor, clDefault)
+    .Property("Text", &I::Text, &I::SetText)
+    .Property("ParentFont", &I::ParentFont, &I::SetParentFont, true)
+    .Property("Font", &I::Font, &I::SetFont)
+    .Property("Alignment", &I::Alignment, &I::SetAlignment)
+    .Stored(&I::AlignmentIsStored)
+    .Property("AlignmentIsStored", &I::AlignmentIsStored, &I::SetAlignmentIsStored, false)
+    .Stored(false);
+  RegisterClassInfo<TControlEmptyDataInfoEh, I>("TControlEmptyDataInfoEh");
+}
+
 // The plain editor; its buttons' registration needs it too.
 void RegisterDBEditEhClass()
 {
@@ -728,13 +745,7 @@ void RegisterDBCtrlsEhClasses()
   RegisterDBCtrlsEhBoxClasses();
   RegisterDBCtrlsEhButtonsClasses();
   RegisterDBCtrlsEhCheckBoxClasses();
-  RegisterClassInfo<TControlEmptyDataInfoEh, TPersistent>("TControlEmptyDataInfoEh")
-    .Property("Color", &TControlEmptyDataInfoEh::Color, &TControlEmptyDataInfoEh::SetColor, clDefault)
-    .Property("Text", &TControlEmptyDataInfoEh::Text, &TControlEmptyDataInfoEh::SetText)
-    .Property("ParentFont", &TControlEmptyDataInfoEh::ParentFont, &TControlEmptyDataInfoEh::SetParentFont, true)
-    .Property("Font", &TControlEmptyDataInfoEh::Font, &TControlEmptyDataInfoEh::SetFont)
-    .Property("Alignment", &TControlEmptyDataInfoEh::Alignment, &TControlEmptyDataInfoEh::SetAlignment)
-    .Stored(&TControlEmptyDataInfoEh::AlignmentIsStored);
+  RegisterControlEmptyDataInfoEhClasses();
   RegisterClassInfo<TEditImageEh, TPersistent>("TEditImageEh")
     .Property("ImageIndex", &TEditImageEh::AssignedImageIndex, &TEditImageEh::SetImageIndex, -1)
     .Property("Images", &TEditImageEh::Images, &TEditImageEh::SetImages)

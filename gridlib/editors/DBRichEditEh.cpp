@@ -422,6 +422,12 @@ TRect TCustomDBRichEditEh::CalcEditRect()
   TRect R = ClientRect();
   if (FButtonsBox && FButtonsBox->Visible())
     R.Right -= FButtonsBox->Width();
+  // A themed flat single border draws inside the edit's margins.
+  if (StyleThemesEnabledEh() && !Ctl3D() && BorderStyle() == TBorderStyle::bsSingle) {
+    const LRESULT Margins = Perform(EM_GETMARGINS, 0, 0);
+    R.Left += Integer(LoWord(NativeUInt(Margins))) - 1;
+    R.Right += 1 - Integer(HiWord(NativeUInt(Margins)));
+  }
   return R;
 }
 
@@ -637,7 +643,13 @@ void RegisterDBRichEditEhClasses()
   RegisterToolCtrlsEhButtonClasses();
   RegisterDBCtrlsEhBoxClasses();
   RegisterClassInfo<TCustomDBRichEditEh, TCustomRichEdit>("TCustomDBRichEditEh");
-  RegisterClassInfo<TDBRichEditEh, TCustomDBRichEditEh>("TDBRichEditEh")
+  RegisterClassInfo<TDBRichEditEh, TCustomDBRichEditEh>("TDBRichEditEh");
+  // The rich edit's own first: the editor's ReadOnly below replaces its,
+  // and its lines come from the field, never from the description.
+  RegisterRichEditPublishedProperties(TDBRichEditEh::StaticClass());
+  TClassBuilder<TDBRichEditEh>(const_cast<TClassInfo*>(TDBRichEditEh::StaticClass()))
+      .Property("Lines", &TDBRichEditEh::Lines, &TDBRichEditEh::SetLines)
+      .Stored(false)
       .Property("AutoDisplay", &TDBRichEditEh::AutoDisplay, &TDBRichEditEh::SetAutoDisplay, true)
       .Property("DataField", &TDBRichEditEh::DataField, &TDBRichEditEh::SetDataField)
       .Property("DataSource", &TDBRichEditEh::DataSource, &TDBRichEditEh::SetDataSource)
@@ -646,6 +658,7 @@ void RegisterDBRichEditEhClasses()
       .Property("ControlLabelLocation", &TDBRichEditEh::ControlLabelLocation, nullptr)
       .Property("DynProps", &TDBRichEditEh::DynProps, &TDBRichEditEh::SetDynProps)
       .Property("EditButtons", &TDBRichEditEh::EditButtons, &TDBRichEditEh::SetEditButtons)
+      .Property("StyleElements", &TDBRichEditEh::StyleElements, &TDBRichEditEh::SetStyleElements, AllStyleElements)
       .Event("OnCloseDropDownForm", &TDBRichEditEh::OnCloseDropDownForm)
       .Event("OnOpenDropDownForm", &TDBRichEditEh::OnOpenDropDownForm);
 }

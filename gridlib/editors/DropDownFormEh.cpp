@@ -546,7 +546,14 @@ void RegisterDropDownFormEhClasses()
 {
   RegisterClassInfo<TDDFCloseButtonEh, TWinControl>("TDDFCloseButtonEh");
   RegisterClassInfo<TDDFSizingBarEh, TCustomPanel>("TDDFSizingBarEh");
-  RegisterClassInfo<TCustomDropDownFormEh, TForm>("TCustomDropDownFormEh")
-    .Property("DropDownMode", &TCustomDropDownFormEh::DropDownMode, &TCustomDropDownFormEh::SetDropDownMode, true);
+  RegisterEnum<TDropDownFormElementEh>("TDropDownFormElementEh",
+                                       {"ddfeLeftGripEh", "ddfeRightGripEh", "ddfeCloseButtonEh", "ddfeSizingBarEh"});
+  using F = TCustomDropDownFormEh;
+  RegisterClassInfo<F, TForm>("TCustomDropDownFormEh")
+    .Property("DropDownMode", &F::DropDownMode, &F::SetDropDownMode, true)
+    .Property("FormElements", &F::FormElements, &F::SetFormElements,
+              TDropDownFormElementsEh{ddfeLeftGripEh, ddfeRightGripEh, ddfeCloseButtonEh, ddfeSizingBarEh})
+    .Event("OnInitForm", &F::OnInitForm)
+    .Event("OnReturnParams", &F::OnReturnParams);
   RegisterClass(TCustomDropDownFormEh::StaticClass());
 }

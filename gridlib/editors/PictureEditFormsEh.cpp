@@ -11,10 +11,6 @@ namespace {
 // The shared dialog; it forgets itself when freed.
 TCustomPictureEditorDialog* SharedPictureEditorDialog = nullptr;
 
-const char* const PictureSaveFilter =
-    "All (*.png;*.bmp;*.jpg;*.ico)|*.png;*.bmp;*.jpg;*.ico|PNG (*.png)|*.png|Bitmaps (*.bmp)|*.bmp|"
-    "JPEG (*.jpg)|*.jpg|Icons (*.ico)|*.ico";
-
 bool PictureHolds(const TPicture* P) { return P && P->Graphic() && !P->Graphic()->Empty(); }
 
 } // namespace
@@ -30,9 +26,9 @@ TPictureEditorDialog::TPictureEditorDialog(TComponent* AOwner) : TCustomPictureE
   SetPosition(poScreenCenter);
   OpenDialog = new TOpenDialog(this);
   OpenDialog->SetName(QStringLiteral("OpenDialog"));
+  OpenDialog->Filter = GraphicFilter(TGraphic::StaticClass());
   SaveDialog = new TSaveDialog(this);
   SaveDialog->SetName(QStringLiteral("SaveDialog"));
-  SaveDialog->Filter = QString::fromLatin1(PictureSaveFilter);
   SaveDialog->Options.Include(ofOverwritePrompt);
   SaveDialog->Options.Include(ofEnableSizing);
   const auto MakeButton = [this](TWinControl* Parent, const char* Name, const char* Caption, Integer L, Integer T,
@@ -157,7 +153,9 @@ void TPictureEditorDialog::SaveClick(TObject*)
 {
   if (!PictureHolds(FImage->Picture()))
     return;
-  SaveDialog->DefaultExt = QStringLiteral("png");
+  const TClass GraphicClass = FImage->Picture()->Graphic()->ClassType();
+  SaveDialog->DefaultExt = GraphicExtension(GraphicClass);
+  SaveDialog->Filter = GraphicFilter(GraphicClass);
   if (SaveDialog->Execute())
     FImage->Picture()->SaveToFile(SaveDialog->FileName);
 }

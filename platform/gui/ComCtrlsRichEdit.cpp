@@ -896,6 +896,13 @@ void TCustomRichEdit::DefaultHandler(TMessage& Message)
     SetReadOnly(Message.WParam != 0);
     Message.Result = 1;
     return;
+  case EM_GETMARGINS: {
+    // The document's margin lies between the formatting rectangle and the
+    // text on every side; the low word is the left one, the high the right.
+    const Word Margin = Word(std::lround(FDocument->documentMargin()));
+    Message.Result = MakeLParam(Margin, Margin);
+    return;
+  }
   case EM_GETRECT:
     *reinterpret_cast<TRect*>(Message.LParam) = FFormatRect.IsEmpty() ? ClientRect() : FFormatRect;
     return;
@@ -1442,23 +1449,30 @@ Integer TCustomRichEdit::FormatRange(const TFormatRange* Range, bool Render, Int
   return Stop;
 }
 
+void RegisterRichEditPublishedProperties(TClass Class)
+{
+  using E = TCustomRichEdit;
+  TClassBuilder<E>(const_cast<TClassInfo*>(Class))
+    .Property("Alignment", &E::Alignment, &E::SetAlignment, taLeftJustify)
+    .Property("BorderStyle", &E::BorderStyle, &E::SetBorderStyle, TBorderStyle::bsSingle)
+    .Property("HideScrollBars", &E::HideScrollBars, &E::SetHideScrollBars, true)
+    .Property("HideSelection", &E::HideSelection, &E::SetHideSelection, true)
+    .Property("Lines", &E::Lines, &E::SetLines)
+    .Property("MaxLength", &E::MaxLength, &E::SetMaxLength, 0)
+    .Property("PlainText", &E::PlainText, &E::SetPlainText, false)
+    .Property("ReadOnly", &E::ReadOnly, &E::SetReadOnly, false)
+    .Property("ScrollBars", &E::ScrollBars, &E::SetScrollBars, ssNone)
+    .Property("WantReturns", &E::WantReturns, &E::SetWantReturns, true)
+    .Property("WantTabs", &E::WantTabs, &E::SetWantTabs, false)
+    .Property("WordWrap", &E::WordWrap, &E::SetWordWrap, true)
+    .Event("OnChange", &E::OnChange)
+    .Event("OnSelectionChange", &E::OnSelectionChange);
+}
+
 void RegisterRichEditClasses()
 {
   RegisterEnum<TNumberingStyle>("TNumberingStyle", {"nsNone", "nsBullet"});
   RegisterClassInfo<TCustomRichEdit, TWinControl>("TCustomRichEdit");
-  RegisterClassInfo<TRichEdit, TCustomRichEdit>("TRichEdit")
-    .Property("Alignment", &TRichEdit::Alignment, &TRichEdit::SetAlignment, taLeftJustify)
-    .Property("BorderStyle", &TRichEdit::BorderStyle, &TRichEdit::SetBorderStyle, TBorderStyle::bsSingle)
-    .Property("HideScrollBars", &TRichEdit::HideScrollBars, &TRichEdit::SetHideScrollBars, true)
-    .Property("HideSelection", &TRichEdit::HideSelection, &TRichEdit::SetHideSelection, true)
-    .Property("Lines", &TRichEdit::Lines, &TRichEdit::SetLines)
-    .Property("MaxLength", &TRichEdit::MaxLength, &TRichEdit::SetMaxLength, 0)
-    .Property("PlainText", &TRichEdit::PlainText, &TRichEdit::SetPlainText, false)
-    .Property("ReadOnly", &TRichEdit::ReadOnly, &TRichEdit::SetReadOnly, false)
-    .Property("ScrollBars", &TRichEdit::ScrollBars, &TRichEdit::SetScrollBars, ssNone)
-    .Property("WantReturns", &TRichEdit::WantReturns, &TRichEdit::SetWantReturns, true)
-    .Property("WantTabs", &TRichEdit::WantTabs, &TRichEdit::SetWantTabs, false)
-    .Property("WordWrap", &TRichEdit::WordWrap, &TRichEdit::SetWordWrap, true)
-    .Event("OnChange", &TRichEdit::OnChange)
-    .Event("OnSelectionChange", &TRichEdit::OnSelectionChange);
+  RegisterClassInfo<TRichEdit, TCustomRichEdit>("TRichEdit");
+  RegisterRichEditPublishedProperties(TRichEdit::StaticClass());
 }

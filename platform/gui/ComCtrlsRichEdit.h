@@ -326,3 +326,6 @@ public:
 };
 
 void RegisterRichEditClasses();
+// The rich edit's published properties and events, for a class that
+// publishes them (TRichEdit and the data-aware rich edits).
+void RegisterRichEditPublishedProperties(TClass Class);

@@ -788,6 +788,14 @@ void TControl::SetColor(TColor Value)
   Perform(CM_COLORCHANGED);
 }
 
+void TControl::SetStyleElements(TStyleElements Value)
+{
+  if (Value == FStyleElements)
+    return;
+  FStyleElements = Value;
+  Invalidate();
+}
+
 void TControl::SetParentColor(bool Value)
 {
   if (Value == FParentColor)
@@ -1141,6 +1149,14 @@ void TControl::DblClick()
 {
   if (OnDblClick)
     OnDblClick(this);
+}
+
+TMouseActivate TControl::MouseActivate(TMouseButton Button, TShiftState Shift, Integer X, Integer Y, Integer HitTest)
+{
+  TMouseActivate Result = maDefault;
+  if (OnMouseActivate)
+    OnMouseActivate(this, Button, Shift, X, Y, HitTest, Result);
+  return Result;
 }
 
 void TControl::Changed() { Perform(CM_CHANGED, 0, LPARAM(this)); }
@@ -1694,6 +1710,7 @@ void RegisterControlsClasses()
   RegisterEnum<TBiDiMode>("TBiDiMode",
                           {"bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign", "bdRightToLeftReadingOnly"});
   RegisterEnum<TDragKind>("TDragKind", {"dkDrag", "dkDock"});
+  RegisterEnum<TStyleElement>("TStyleElement", {"seFont", "seClient", "seBorder"});
   RegisterEnum<TDragMode>("TDragMode", {"dmManual", "dmAutomatic"});
   RegisterEnum<TImeMode>("TImeMode", {"imDisable", "imClose", "imOpen", "imDontCare", "imSAlpha", "imAlpha", "imHira",
                                       "imSKata", "imKata", "imChinese", "imSHanguel", "imHanguel"});

@@ -76,6 +76,19 @@ using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TSh
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, Integer X, Integer Y)>;
 using TMouseWheelEvent = std::function<void(TObject* Sender, TShiftState Shift, Integer WheelDelta, TPoint MousePos, bool& Handled)>;
 using TMouseWheelUpDownEvent = std::function<void(TObject* Sender, TShiftState Shift, TPoint MousePos, bool& Handled)>;
+// The answer to a press in a window that is not active; maDefault leaves it to
+// the window and its parents (the values are the WM_MOUSEACTIVATE answers).
+enum class TMouseActivate { maDefault, maActivate, maActivateAndEat, maNoActivate, maNoActivateAndEat };
+using enum TMouseActivate;
+using TMouseActivateEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X,
+                                               Integer Y, Integer HitTest, TMouseActivate& MouseActivate)>;
+
+// The parts of a control whose colours follow the active custom style; a
+// part left out keeps the control's own Color and Font colour.
+enum class TStyleElement { seFont, seClient, seBorder };
+using enum TStyleElement;
+using TStyleElements = TSet<TStyleElement>;
+inline constexpr TStyleElements AllStyleElements{seFont, seClient, seBorder};
 
 TShiftState KeysToShiftState(Word Keys);
 TShiftState KeyDataToShiftState(LongInt KeyData);
@@ -326,6 +339,8 @@ public:
   void SetParentColor(bool Value);
   bool IsColorStored() const { return !FParentColor; }
   bool IsFontStored() const { return !FParentFont; }
+  TStyleElements StyleElements() const { return FStyleElements; }
+  void SetStyleElements(TStyleElements Value);
   TCursor Cursor() const { return FCursor; }
   void SetCursor(TCursor Value);
   String Hint() const { return FHint; }
@@ -388,6 +403,9 @@ public:
 
   virtual void Click();
   virtual void DblClick();
+  // A press lands on the control while its window is not active: asks
+  // OnMouseActivate, maDefault when it is not assigned.
+  virtual TMouseActivate MouseActivate(TMouseButton Button, TShiftState Shift, Integer X, Integer Y, Integer HitTest);
 
   // Drag and drop. A drag begins at once or once the mouse, its button
   // held, has moved more than Threshold pixels (-1: the platform's drag
@@ -427,6 +445,7 @@ public:
   TMouseWheelEvent OnMouseWheel;
   TMouseWheelUpDownEvent OnMouseWheelDown;
   TMouseWheelUpDownEvent OnMouseWheelUp;
+  TMouseActivateEvent OnMouseActivate;
 
 protected:
   friend class TWinControl;
@@ -499,6 +518,7 @@ protected:
   bool FParentFont = true;
   TColor FColor = clWindow;
   bool FParentColor = true;
+  TStyleElements FStyleElements = AllStyleElements;
   TCursor FCursor = crDefault;
   String FHint;
   bool FShowHint = false;

@@ -37,7 +37,7 @@ private:
   bool KeyPress(QObject* Receiver, QKeyEvent* Event);
   bool KeyRelease(QObject* Receiver, QKeyEvent* Event);
   bool Mouse(QWidget* Receiver, QMouseEvent* Event);
-  bool MouseActivate(UINT Msg);
+  bool MouseActivate(UINT Msg, TControl* Target, QPoint Local, TShiftState Shift);
   bool Wheel(QObject* Receiver, QWheelEvent* Event);
   bool DeliverNative(QObject* Receiver, QEvent* Event, bool Climb);
   bool DeliverKey(QObject* Receiver, QKeyEvent* E);

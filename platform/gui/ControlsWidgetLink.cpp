@@ -349,7 +349,9 @@ bool TWidgetLink::Mouse(QWidget* Receiver, QMouseEvent* E)
     if (Hit == HTBORDER && ::Mouse()->Capture() != FControl)
       return true;
   }
-  if ((Press || Dbl) && !FControl->Widget()->isActiveWindow() && !MouseActivate(Msg))
+  if ((Press || Dbl) && !FControl->Widget()->isActiveWindow() &&
+      !MouseActivate(Msg, Target, Local,
+                     KeysToShiftState(ShiftToKeys(E->modifiers(), E->buttons() | E->button()))))
     return true;   // the window eats the click that would have activated it
   if (LinkGone(Self))
     return true;
@@ -363,15 +365,33 @@ bool TWidgetLink::Mouse(QWidget* Receiver, QMouseEvent* E)
 }
 
 // A press in a window that is not active asks the clicked control, then its
-// parents, whether the window may activate and whether the click counts.
-bool TWidgetLink::MouseActivate(UINT Msg)
+// parents, whether the window may activate and whether the click counts:
+// each through OnMouseActivate first (a graphic control under the press
+// before its window), then through WM_MOUSEACTIVATE.
+bool TWidgetLink::MouseActivate(UINT Msg, TControl* Target, QPoint Local, TShiftState Shift)
 {
   TWinControl* Top = FControl;
   while (Top->Parent())
     Top = Top->Parent();
+  const TMouseButton Button = Msg == WM_RBUTTONDOWN || Msg == WM_RBUTTONDBLCLK   ? mbRight
+                              : Msg == WM_MBUTTONDOWN || Msg == WM_MBUTTONDBLCLK ? mbMiddle
+                                                                                 : mbLeft;
+  const QPointer<TWidgetLink> Self(this);
+  TPoint P(Local.x(), Local.y());
   LRESULT Answer = 0;
+  if (Target != FControl) {
+    Answer = LRESULT(Target->MouseActivate(Button, Shift, P.X, P.Y, HitClient));
+    if (LinkGone(Self))
+      return false;
+    P = Target->ClientToParent(P, FControl);
+  }
   for (TWinControl* C = FControl; C && IsLiveControl(C) && Answer == 0; C = C->Parent()) {
-    Answer = C->Perform(WM_MOUSEACTIVATE, WPARAM(Top), MakeLParam(HitClient, Word(Msg)));
+    Answer = LRESULT(C->MouseActivate(Button, Shift, P.X, P.Y, HitClient));
+    if (LinkGone(Self))
+      return false;
+    if (Answer == 0)
+      Answer = C->Perform(WM_MOUSEACTIVATE, WPARAM(Top), MakeLParam(HitClient, Word(Msg)));
+    P = TPoint(P.X + C->Left(), P.Y + C->Top());
   }
   constexpr LRESULT ActivateAndEat = 2;
   return Answer != ActivateAndEat && Answer != MouseActivateNoActivateAndEat;

@@ -958,6 +958,63 @@ void TIcon::Draw(TCanvas* ACanvas, const TRect& R)
 // ---------------------------------------------------------------------------
 // TPicture.
 
+// ---------------------------------------------------------------------------
+// Picture file formats.
+
+namespace {
+
+struct TGraphicFileFormat {
+  const char* Masks;         // "*.jpg;*.jpeg"
+  const char* Description;
+  TClass (*Writer)();        // the graphic class whose SaveToBytes writes it
+};
+
+// In the order the dialogs list them: what TPicture::LoadFromBytes tells.
+const TGraphicFileFormat GraphicFileFormats[] = {
+  {"*.bmp", "Bitmaps", &TBitmap::StaticClass},
+  {"*.png", "Portable Network Graphics", &TIcon::StaticClass},
+  {"*.jpg;*.jpeg", "JPEG Image File", nullptr},
+  {"*.gif", "GIF Image", nullptr},
+  {"*.ico", "Icons", nullptr},
+  {"*.emf", "Enhanced Metafiles", &TMetafile::StaticClass},
+};
+
+const TGraphicFileFormat* WrittenFormat(TClass GraphicClass)
+{
+  for (const TGraphicFileFormat& F : GraphicFileFormats)
+    if (F.Writer && GraphicClass && GraphicClass->InheritsFrom(F.Writer()))
+      return &F;
+  return nullptr;
+}
+
+} // namespace
+
+String GraphicFilter(TClass GraphicClass)
+{
+  QStringList Items;
+  QStringList AllMasks;
+  for (const TGraphicFileFormat& F : GraphicFileFormats) {
+    const bool Listed = GraphicClass == TGraphic::StaticClass() || &F == WrittenFormat(GraphicClass);
+    if (!Listed)
+      continue;
+    const String Masks = QString::fromLatin1(F.Masks);
+    Items << QStringLiteral("%1 (%2)|%2").arg(QString::fromLatin1(F.Description), Masks);
+    AllMasks << Masks;
+  }
+  if (AllMasks.size() > 1)
+    Items.prepend(QStringLiteral("All (%1)|%1").arg(AllMasks.join(QLatin1Char(';'))));
+  return Items.join(QLatin1Char('|'));
+}
+
+String GraphicExtension(TClass GraphicClass)
+{
+  const TGraphicFileFormat* F = WrittenFormat(GraphicClass);
+  if (!F)
+    return String();
+  // The first mask's extension: "*.jpg;*.jpeg" gives "jpg".
+  return QString::fromLatin1(F->Masks).section(QLatin1Char(';'), 0, 0).mid(2);
+}
+
 TPicture::TPicture() = default;
 TPicture::~TPicture() = default;
 

@@ -499,6 +499,15 @@ private:
   std::unique_ptr<TGraphic> FGraphic;
 };
 
+// The picture files of the file dialogs. For TGraphic itself: every format
+// a TPicture reads, all of them first ("All (*.bmp;…)|*.bmp;…|Bitmaps
+// (*.bmp)|*.bmp|…"). For a graphic class: the format its SaveToFile
+// writes, so that a saved file's name tells its content.
+String GraphicFilter(TClass GraphicClass);
+// The extension (without the dot) of the format the class writes; empty for
+// a class that writes none.
+String GraphicExtension(TClass GraphicClass);
+
 // The canvas of a bitmap: draws into its image.
 class TBitmapCanvas : public TCanvas {
 public:

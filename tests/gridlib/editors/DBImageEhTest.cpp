@@ -15,6 +15,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -448,4 +449,75 @@ TEST_F(DBImageEhTest, EditButtonEditsThePictureAndTheLabelNamesTheField)
   Application->ProcessMessages();
   EXPECT_EQ(Clicks, 1);
   EXPECT_FALSE(Dialog->Visible());
+}
+
+// The save dialogs of the control and of the picture editor offer the
+// format the graphic's class writes, so that the file's name tells what it
+// holds; both open dialogs list every format a picture reads.
+TEST_F(DBImageEhTest, FileDialogsFollowTheGraphicClass)
+{
+  RegisterDBCtrlsEhImageClasses();
+  TBitmap Bitmap;
+  Bitmap.Image() = Halves(40, 20);
+  TIcon Icon;
+  Icon.SetImage(Halves(16, 16));
+  struct GraphicCase {
+    const char* Kind;
+    TGraphic* Graphic;
+    const char* Extension;
+    const char* Filter;
+  };
+  const GraphicCase Cases[] = {
+    {"bitmap", &Bitmap, "bmp", "Bitmaps (*.bmp)|*.bmp"},
+    {"icon", &Icon, "png", "Portable Network Graphics (*.png)|*.png"},
+  };
+  auto* Dialog = dynamic_cast<TPictureEditorDialog*>(GlobalPictureEditorDialog());
+  ASSERT_NE(Dialog, nullptr);
+  const auto Shown = [Dialog] { return Dialog->Visible(); };
+  auto* Own = new TDBImageEh(Form);
+  Own->SetParent(Form);
+  QTemporaryDir Dir;
+  for (const GraphicCase& C : Cases) {
+    SCOPED_TRACE(C.Kind);
+    QStringList Saved;
+    SetFileDialogHook([&](TOpenDialog* D) {
+      EXPECT_TRUE(D->IsSaveDialog());
+      EXPECT_EQ(D->DefaultExt, QString::fromLatin1(C.Extension));
+      EXPECT_EQ(D->Filter, QString::fromLatin1(C.Filter));
+      D->FileName = Dir.filePath(QStringLiteral("%1-%2.%3").arg(QString::fromLatin1(C.Kind)).arg(Saved.size()).arg(D->DefaultExt));
+      Saved << D->FileName;
+      return true;
+    });
+    Own->Picture()->SetGraphic(C.Graphic);
+    Own->MenuItemSave();
+    TPicture Picture;
+    Picture.SetGraphic(C.Graphic);
+    gui_test::WhenReady(Shown, [Dialog] {
+      Dialog->Save->Click();
+      Dialog->CancelButton->Click();
+    });
+    DefaultEditPictureEh(&Picture);
+    ASSERT_EQ(Saved.size(), 2);
+    for (const QString& File : Saved)
+      EXPECT_EQ(QImageReader::imageFormat(File), QByteArray(C.Extension)) << File.toStdString();
+  }
+
+  QStringList OpenFilters;
+  SetFileDialogHook([&](TOpenDialog* D) {
+    EXPECT_FALSE(D->IsSaveDialog());
+    OpenFilters << D->Filter;
+    return false;
+  });
+  Own->MenuItemLoad();
+  gui_test::WhenReady(Shown, [Dialog] {
+    Dialog->Load->Click();
+    Dialog->CancelButton->Click();
+  });
+  TPicture Empty;
+  DefaultEditPictureEh(&Empty);
+  ASSERT_EQ(OpenFilters.size(), 2);
+  for (const QString& F : OpenFilters)
+    EXPECT_TRUE(F.startsWith(QStringLiteral("All (*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.ico;*.emf)|"
+                                            "*.bmp;*.png;*.jpg;*.jpeg;*.gif;*.ico;*.emf|Bitmaps (*.bmp)|*.bmp|")))
+        << F.toStdString();
 }

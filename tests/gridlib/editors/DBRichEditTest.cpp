@@ -11,6 +11,7 @@
 
 #include "platform/data/ADODB.h"
 #include "platform/gui/Clipbrd.h"
+#include "platform/gui/Themes.h"
 
 #include "tests/gridlib/editors/EditorsTestSupport.h"
 #include "tests/platform/gui/GuiTestSupport.h"
@@ -525,4 +526,50 @@ TEST_F(DBRichEditTest, FileDroppedOnTheRichTextWindowIsLoaded)
   EXPECT_TRUE(Win->Editor->Text().contains(QStringLiteral("more"))) << Win->Editor->Text().toStdString();
   Win->Hide();
   Win->SetDropDownMode(true);
+}
+
+// With themed drawing, no 3-D look and a single border the formatting
+// rectangle moves in by the edit's margins less the border's pixel; in every
+// other look it is the client area left of the buttons.
+TEST_F(DBRichEditTest, ThemedFlatSingleBorderMovesTheTextByTheMargins)
+{
+  struct LookCase {
+    const char* Name;
+    bool Themes, Ctl3D;
+    TBorderStyle Border;
+    bool Moved;
+  };
+  const LookCase Cases[] = {
+    {"themed flat single border", true, false, TBorderStyle::bsSingle, true},
+    {"3-D look", true, true, TBorderStyle::bsSingle, false},
+    {"no border", true, false, TBorderStyle::bsNone, false},
+    {"classic drawing", false, false, TBorderStyle::bsSingle, false},
+  };
+  const bool Themed = TStyleManager::SystemThemesEnabled();
+  for (const LookCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TStyleManager::SetSystemThemesEnabled(C.Themes);
+    auto* Edit = new TDBRichEditEh(Form);
+    Edit->EditButtons()->Add()->SetStyle(ebsEllipsisEh);
+    Edit->SetCtl3D(C.Ctl3D);
+    Edit->SetBorderStyle(C.Border);
+    Edit->SetBounds(8, 150, 200, 60);
+    Edit->SetParent(Form);
+    Edit->HandleNeeded();
+    const LRESULT Margins = Edit->Perform(EM_GETMARGINS, 0, 0);
+    const Integer Left = LoWord(NativeUInt(Margins)), Right = HiWord(NativeUInt(Margins));
+    EXPECT_GT(Left, 1);
+    EXPECT_GT(Right, 1);
+    TRect Expected = Edit->ClientRect();
+    Expected.Right -= Edit->ButtonsBox()->Width();
+    if (C.Moved) {
+      Expected.Left += Left - 1;
+      Expected.Right += 1 - Right;
+    }
+    TRect Text;
+    Edit->Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&Text));
+    EXPECT_EQ(Text, Expected);
+    delete Edit;
+  }
+  TStyleManager::SetSystemThemesEnabled(Themed);
 }

@@ -1,6 +1,7 @@
 // EditButtonsBoxTest.cpp: the buttons box lays out an editor's buttons (sizes
 // in the flat and the plain look, lines, hidden buttons), and the caption
-// label stands at each of its fourteen places and follows its control.
+// label stands at each of its fourteen places, follows its control and
+// answers a press in a window that is not active.
 #include "gridlib/editors/DBCtrlsEh.h"
 
 #include "platform/gui/ExtCtrls.h"
@@ -10,7 +11,11 @@
 #include "platform/gui/Windows.h"
 #include "tests/platform/gui/GuiTestSupport.h"
 
+#include <QApplication>
+
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using gui_test::GuiTest;
 // A suite of its own: the folder's tests share one program.
@@ -323,4 +328,66 @@ TEST_F(ButtonsBoxGuiTest, ButtonsAndLabelsPictured)
     delete Form;
   }
   TStyleManager::TrySetStyle(QStringLiteral("Windows"), false);
+}
+
+// A press on the caption label of a window that is not active asks the
+// label's OnMouseActivate first, at the press point; an answer that eats the
+// click keeps it from the label, the others let it through.
+TEST_F(ButtonsBoxGuiTest, ControlLabelAnswersAPressInAnInactiveWindow)
+{
+  TForm* Main = new TForm(Application, 0);
+  Main->SetBounds(100, 100, 300, 200);
+  TForm* Other = new TForm(Application, 0);
+  Other->SetBounds(450, 100, 300, 200);
+  auto* Box = new TLabelledBoxEh(Other);
+  Box->SetParent(Other);
+  Box->SetBounds(20, 60, 120, 21);
+  TControlLabelEh* Label = Box->Label();
+  Label->SetVisible(true);
+  Other->HandleNeeded();
+  SetWindowPos(Other, nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+  Main->Show();
+  QApplication::processEvents();
+  ASSERT_EQ(Application->ActiveForm(), Main);
+  ASSERT_FALSE(Other->Widget()->isActiveWindow());
+
+  struct Asked {
+    TObject* Sender;
+    TMouseButton Button;
+    Integer X, Y, HitTest;
+  };
+  std::vector<Asked> Calls;
+  TMouseActivate Answer = maDefault;
+  Integer Clicks = 0;
+  Label->OnMouseActivate = [&](TObject* Sender, TMouseButton Button, TShiftState, Integer X, Integer Y,
+                               Integer HitTest, TMouseActivate& Result) {
+    Calls.push_back({Sender, Button, X, Y, HitTest});
+    Result = Answer;
+  };
+  Label->OnClick = [&](TObject*) { ++Clicks; };
+  struct AnswerCase {
+    const char* Name;
+    TMouseActivate Answer;
+    Integer Clicks;
+  };
+  const AnswerCase Cases[] = {{"activate and eat", maActivateAndEat, 0},
+                              {"no activation and eat", maNoActivateAndEat, 0},
+                              {"no activation", maNoActivate, 1},
+                              {"default", maDefault, 1}};
+  for (const AnswerCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Calls.clear();
+    Clicks = 0;
+    Answer = C.Answer;
+    gui_test::Click(Label, QPoint(6, 4));
+    ASSERT_EQ(Calls.size(), 1u);
+    EXPECT_EQ(Calls[0].Sender, Label);
+    EXPECT_EQ(Calls[0].Button, mbLeft);
+    EXPECT_EQ(Calls[0].X, 6);
+    EXPECT_EQ(Calls[0].Y, 4);
+    EXPECT_EQ(Calls[0].HitTest, HTCLIENT);
+    EXPECT_EQ(Clicks, C.Clicks);
+  }
+  delete Other;
+  delete Main;
 }

@@ -1,12 +1,19 @@
 // EditorPropertiesTest.cpp: form descriptions that set every published
-// property of each text editor load and are written back with the same
-// settings; the editors answer for their data link and refresh their button
-// faces on a system colour change.
+// property of each text editor (and the style and activation names of the
+// other editors and the drop-down form) load and are written back with the
+// same settings; the parts left out of StyleElements keep their own colours;
+// the editors answer for their data link and refresh their button faces on a
+// system colour change.
+#include "gridlib/editors/CalculatorEh.h"
 #include "gridlib/editors/DBCtrlsEh.h"
 #include "gridlib/editors/DBRichEditEh.h"
+#include "gridlib/editors/DropDownFormEh.h"
 
 #include "platform/data/DB.h"
 #include "platform/gui/ImgList.h"
+#include "platform/gui/StdCtrls.h"
+#include "platform/gui/Themes.h"
+#include "platform/rtl/ScopeExit.h"
 #include "tests/platform/gui/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +42,16 @@ public:
   void EndDrag(TObject*, TObject*, Integer, Integer) {}
   void StartDrag(TObject*, TDragObject*&) {}
   void Gesture(TObject*, const TGestureEventInfo&, bool&) {}
+  void MouseActivate(TObject*, TMouseButton, TShiftState, Integer, Integer, Integer, TMouseActivate&) {}
+};
+
+// A drop-down form read from a description of its own.
+class TPropsDropFormEh : public TCustomDropDownFormEh {
+  VELMORA_CLASS(TPropsDropFormEh)
+public:
+  explicit TPropsDropFormEh(TComponent* AOwner) : TCustomDropDownFormEh(AOwner, 0) {}
+  void InitForm(TCustomDropDownFormEh*, TDynVarsEh*) {}
+  void ReturnParams(TCustomDropDownFormEh*, TDynVarsEh*) {}
 };
 
 void RegisterPropsForm()
@@ -43,7 +60,13 @@ void RegisterPropsForm()
   RegisterDBCtrlsEhNumberEditClasses();
   RegisterDBCtrlsEhDateTimeEditClasses();
   RegisterDBCtrlsEhComboBoxClasses();
+  RegisterDBCtrlsEhImageClasses();
+  RegisterDBRichEditEhClasses();
+  RegisterCalculatorEhClasses();
   RegisterDBClasses();
+  RegisterClassInfo<TPropsDropFormEh, TCustomDropDownFormEh>("TPropsDropFormEh")
+    .Handler("InitForm", &TPropsDropFormEh::InitForm)
+    .Handler("ReturnParams", &TPropsDropFormEh::ReturnParams);
   RegisterClassInfo<TPropsFormEh, TForm>("TPropsFormEh")
     .Handler("Flag", &TPropsFormEh::Flag)
     .Handler("ButtonDown", &TPropsFormEh::ButtonDown)
@@ -59,7 +82,8 @@ void RegisterPropsForm()
     .Handler("DragOver", &TPropsFormEh::DragOver)
     .Handler("EndDrag", &TPropsFormEh::EndDrag)
     .Handler("StartDrag", &TPropsFormEh::StartDrag)
-    .Handler("Gesture", &TPropsFormEh::Gesture);
+    .Handler("Gesture", &TPropsFormEh::Gesture)
+    .Handler("MouseActivate", &TPropsFormEh::MouseActivate);
 }
 
 // The settings every editor of the family publishes.
@@ -84,6 +108,7 @@ const char* const SharedSettings = R"(    AlwaysShowBorder = True
     MRUList.Active = True
     MRUList.Rows = 9
     ShowHint = True
+    StyleElements = [seFont, seBorder]
     Tooltips = True
     OnCheckDrawRequiredState = Flag
     OnCloseDropDownForm = CloseForm
@@ -221,8 +246,11 @@ TEST_F(EditorProperties, EveryPublishedPropertyLoadsAndIsWrittenBack)
       AllWritten << Got;
     }
     EXPECT_EQ(ReadAndWrite(Written), Written) << "a written description reads back the same";
-    // Every property the editor publishes was set by one of the two.
+    // Every property the editor publishes was set by one of the two, but
+    // for a switch that is never written (read in the next test).
     for (const String& Name : LibraryProperties(GetClass(QString::fromLatin1(C.Class)))) {
+      if (Name == QStringLiteral("LimitTextToListValuesStored"))
+        continue;
       const bool Set = std::any_of(AllWritten.begin(), AllWritten.end(), [&](const String& L) {
         const String T = L.trimmed();
         return T.startsWith(Name + QStringLiteral(" =")) || T.startsWith(Name + QLatin1Char('.'));
@@ -294,4 +322,125 @@ TEST_F(EditorProperties, SystemColourChangeDropsTheCachedButtonFaces)
     EXPECT_EQ(ButtonsBitmapCacheEh()->Count(), 0) << C->ClassName().toStdString();
   }
   SetUseButtonsBitmapCacheEh(Was);
+}
+
+// The names the check box, the rich-text and image editors, the caption
+// label and the placeholders publish beside the text editors' list. Written
+// is what the description reads back as when it differs: a name that is
+// never stored shows in what it governs (the rich-text editor's lines come
+// from its field and are read but never written).
+TEST_F(EditorProperties, StyleAndActivationNamesLoadAndAreWrittenBack)
+{
+  struct NameCase {
+    const char* Class;
+    const char* Settings;
+    const char* Written;
+  };
+  const NameCase Cases[] = {
+    {"TDBCheckBoxEh", "    StyleElements = [seClient]\n", nullptr},
+    {"TDBRichEditEh",
+     "    Alignment = taCenter\n    BorderStyle = bsNone\n    HideScrollBars = False\n    HideSelection = False\n"
+     "    MaxLength = 500\n    PlainText = True\n    ScrollBars = ssVertical\n    StyleElements = [seFont, seBorder]\n"
+     "    WantReturns = False\n    WantTabs = True\n    WordWrap = False\n    OnChange = Notify\n"
+     "    OnSelectionChange = Notify\n",
+     nullptr},
+    {"TDBRichEditEh", "    Lines.Strings = (\n      'Текст')\n", ""},
+    {"TDBImageEh", "    StyleElements = []\n", nullptr},
+    {"TDBNumberEditEh", "    StyleElements = [seBorder]\n", nullptr},
+    {"TDBEditEh", "    ControlLabel.StyleElements = [seFont]\n    ControlLabel.OnMouseActivate = MouseActivate\n",
+     nullptr},
+    {"TDBEditEh", "    Alignment = taCenter\n    EmptyDataInfo.AlignmentIsStored = True\n",
+     "    Alignment = taCenter\n    EmptyDataInfo.Alignment = taCenter\n"},
+    {"TDBComboBoxEh", "    KeyItems.Strings = (\n      'S')\n    LimitTextToListValuesStored = True\n",
+     "    KeyItems.Strings = (\n      'S')\n    LimitTextToListValues = True\n"},
+  };
+  for (const NameCase& C : Cases) {
+    SCOPED_TRACE(std::string(C.Class) + "\n" + C.Settings);
+    const String Text = QStringLiteral("object PropsForm: TPropsFormEh\n  object Own: %1\n").arg(QString::fromLatin1(C.Class)) +
+                        QString::fromUtf8(C.Settings) + QStringLiteral("  end\nend\n");
+    String Written;
+    ASSERT_NO_THROW(Written = ReadAndWrite(Text));
+    const QStringList Got = Block(Written, QStringLiteral("Own"));
+    const QStringList Wanted =
+        QString::fromUtf8(C.Written ? C.Written : C.Settings).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const String& L : Wanted)
+      EXPECT_TRUE(Got.contains(L)) << "not written back: " << L.toStdString() << "\nwritten:\n"
+                                   << Got.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ReadAndWrite(Written), Written) << "a written description reads back the same";
+  }
+}
+
+// A drop-down form's description binds its elements and its two events.
+TEST_F(EditorProperties, DropDownFormElementsAndEventsLoadAndAreWrittenBack)
+{
+  const String Text = QStringLiteral("object PropsDropForm: TPropsDropFormEh\n"
+                                     "  FormElements = [ddfeRightGripEh, ddfeSizingBarEh]\n"
+                                     "  OnInitForm = InitForm\n"
+                                     "  OnReturnParams = ReturnParams\n"
+                                     "end\n");
+  auto Form = std::make_unique<TPropsDropFormEh>(nullptr);
+  ASSERT_NO_THROW(ReadComponentFromText(Text, Form.get()));
+  EXPECT_EQ(Form->FormElements(), (TDropDownFormElementsEh{ddfeRightGripEh, ddfeSizingBarEh}));
+  EXPECT_TRUE(bool(Form->OnInitForm));
+  EXPECT_TRUE(bool(Form->OnReturnParams));
+  const String Written = WriteComponentToText(Form.get());
+  for (const String& L : Text.split(QLatin1Char('\n')).mid(1, 3))
+    EXPECT_TRUE(Written.split(QLatin1Char('\n')).contains(L)) << L.toStdString() << "\n" << Written.toStdString();
+  // All four elements are the default, which is not written.
+  Form->SetFormElements({ddfeLeftGripEh, ddfeRightGripEh, ddfeCloseButtonEh, ddfeSizingBarEh});
+  EXPECT_FALSE(WriteComponentToText(Form.get()).contains(QStringLiteral("FormElements")));
+}
+
+// Under a custom style the editor paints its text, while it does not edit,
+// in the style's colours; a part left out of StyleElements keeps the
+// editor's own Color or Font colour.
+TEST_F(EditorProperties, PartsLeftOutOfStyleElementsKeepTheirOwnColours)
+{
+  ASSERT_TRUE(TStyleManager::TrySetStyle(QStringLiteral("Graphite"), false));
+  ScopeExit PlainAgain([] { TStyleManager::TrySetStyle(QStringLiteral("Windows"), false); });
+  const QColor StyleBack(0x2B, 0x2B, 0x2B), StyleText(0xE6, 0xE6, 0xE6);
+  const QColor OwnBack(255, 255, 0), OwnText(0, 0, 128);
+  struct ColourCase {
+    const char* Name;
+    TStyleElements Elements;
+    QColor Back, Text;
+  };
+  const ColourCase Cases[] = {
+    {"all", AllStyleElements, StyleBack, StyleText},
+    {"no client", {seFont, seBorder}, OwnBack, StyleText},
+    {"no font", {seClient, seBorder}, StyleBack, OwnText},
+    {"none", {}, OwnBack, OwnText},
+  };
+  TForm Form(nullptr, 0);
+  Form.SetBounds(0, 0, 300, 120);
+  auto* Focused = new TEdit(&Form);
+  Focused->SetParent(&Form);
+  Focused->SetBounds(8, 70, 100, 21);
+  auto* Edit = new TDBEditEh(&Form);
+  Edit->SetParent(&Form);
+  Edit->SetBounds(8, 8, 200, 24);
+  Edit->SetColor(clYellow);
+  Edit->Font()->SetColor(clNavy);
+  Edit->Font()->SetSize(14);
+  Edit->SetText(QStringLiteral("Сталь"));
+  Form.Show();
+  Focused->SetFocus();
+  const auto Near = [](QRgb P, const QColor& C) {
+    return std::abs(qRed(P) - C.red()) + std::abs(qGreen(P) - C.green()) + std::abs(qBlue(P) - C.blue()) < 60;
+  };
+  for (const ColourCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Edit->SetStyleElements(C.Elements);
+    Edit->Repaint();
+    TBitmap Shot(Edit->Width(), Edit->Height());
+    Edit->PaintTo(Shot.Canvas()->Handle(), 0, 0);
+    const QImage I = Shot.Image().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(Near(I.pixel(I.width() - 12, I.height() / 2), C.Back)) << std::hex << I.pixel(I.width() - 12, I.height() / 2);
+    Integer TextPixels = 0;
+    for (Integer Y = 2; Y < I.height() - 2; ++Y)
+      for (Integer X = 2; X < I.width() / 2; ++X)
+        if (Near(I.pixel(X, Y), C.Text))
+          ++TextPixels;
+    EXPECT_GT(TextPixels, 5) << "the text in the expected colour";
+  }
 }
