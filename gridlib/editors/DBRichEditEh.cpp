@@ -496,6 +496,17 @@ void TCustomDBRichEditEh::SetRtfTextString(const String& Value)
   SetRtfText(Value.startsWith(QLatin1String("{urtf")) ? Value.toUtf8() : StringToCodePage(Value, CP_RUSSIAN_ANSI));
 }
 
+// An editor bound to no field keeps its own text in the form description,
+// as RTF (the lines themselves are never stored).
+void TCustomDBRichEditEh::DefineProperties(TFiler& Filer)
+{
+  inherited::DefineProperties(Filer);
+  Filer.DefineProperty(
+    QStringLiteral("RtfText"), [this](TReader& Reader) { SetRtfTextString(Reader.ReadString()); },
+    [this](TWriter& Writer) { Writer.WriteString(RtfTextString()); },
+    DataIndepended() && !Lines()->Text().isEmpty());
+}
+
 void TCustomDBRichEditEh::PrepareDropDownFormParams(TEditButtonEh* EditButton, TEditButtonControlEh* EditButtonControl,
                                                     bool WithDefaultForm)
 {

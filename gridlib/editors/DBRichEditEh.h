@@ -106,6 +106,7 @@ protected:
   void InitializeWidget() override;
   void SetNameInternal(const String& NewName) override;
   void CMVisibleChanged(TMessage& Message) override;
+  void DefineProperties(TFiler& Filer) override;
 
   void Notification(TComponent* AComponent, TOperation Operation) override;
   bool EditCanModify() override;

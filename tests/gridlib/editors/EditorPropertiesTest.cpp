@@ -391,6 +391,30 @@ TEST_F(EditorProperties, DropDownFormElementsAndEventsLoadAndAreWrittenBack)
   EXPECT_FALSE(WriteComponentToText(Form.get()).contains(QStringLiteral("FormElements")));
 }
 
+// A rich-text editor bound to no field keeps its own text in the form
+// description (as RTF; its lines are never written), formatting included;
+// one bound to a field leaves its text to the field.
+TEST_F(EditorProperties, RichEditOfNoFieldKeepsItsTextInTheDescription)
+{
+  const String Text = QStringLiteral("object PropsForm: TPropsFormEh\n  object Own: TDBRichEditEh\n"
+                                     "    Lines.Strings = (\n      'Текст'\n      'вторая строка')\n  end\nend\n");
+  const String Written = ReadAndWrite(Text);
+  const QStringList Got = Block(Written, QStringLiteral("Own"));
+  EXPECT_TRUE(std::any_of(Got.begin(), Got.end(), [](const String& L) { return L.trimmed().startsWith(QStringLiteral("RtfText =")); }))
+      << Written.toStdString();
+  EXPECT_FALSE(Written.contains(QStringLiteral("Lines.Strings")));
+  EXPECT_EQ(ReadAndWrite(Written), Written) << "a written description reads back the same";
+
+  auto Form = std::make_unique<TPropsFormEh>(nullptr);
+  ReadComponentFromText(Written, Form.get());
+  auto* Own = dynamic_cast<TDBRichEditEh*>(Form->FindComponent(QStringLiteral("Own")));
+  ASSERT_NE(Own, nullptr);
+  EXPECT_EQ(Own->Lines()->Text().trimmed(), QStringLiteral("Текст\r\nвторая строка"));
+
+  Own->SetDataField(QStringLiteral("note"));
+  EXPECT_FALSE(WriteComponentToText(Form.get()).contains(QStringLiteral("RtfText")));
+}
+
 // Under a custom style the editor paints its text, while it does not edit,
 // in the style's colours; a part left out of StyleElements keeps the
 // editor's own Color or Font colour.
