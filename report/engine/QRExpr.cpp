@@ -850,20 +850,30 @@ void TQREvaluator::FindFunction(const String& Name, const String& Arguments, boo
       FindDataField(Name);
     return;
   }
-  Put(std::move(Element));
   // Arguments end at separators outside quotes, brackets and parentheses.
+  std::vector<String> Operands;
   TScanState State;
   Integer Start = 0;
   const Integer Len = Integer(Arguments.size());
-  for (Integer I = 0; I < Len - 1; ++I) {
+  for (Integer I = 0; I < Len; ++I) {
     State.Step(Arguments[I]);
     if (State.Free() && Arguments[I] == ArgumentSeparator) {
-      ParseExpression(Arguments.mid(Start, I - Start));
+      Operands.push_back(Arguments.mid(Start, I - Start));
       Start = I + 1;
     }
   }
-  if (Start < Len)
-    ParseExpression(Arguments.mid(Start));
+  if (Len > 0)
+    Operands.push_back(Arguments.mid(Start));
+  // An empty operand ("SUM(1,)", "COPY('abc',,1)") makes the whole call an
+  // error: an aggregate would otherwise answer 0 for it.
+  for (const String& Operand : Operands)
+    if (TrimSpaces(Operand).isEmpty()) {
+      PutError(X::Text(X::ErrorInExpression).arg(Name + QLatin1Char('(') + Arguments + QLatin1Char(')')));
+      return;
+    }
+  Put(std::move(Element));
+  for (const String& Operand : Operands)
+    ParseExpression(Operand);
   Put(std::make_unique<TQREvElementArgumentEnd>());
 }
 
