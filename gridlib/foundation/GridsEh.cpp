@@ -1412,10 +1412,11 @@ static void RegisterGridParameterClasses()
     .Property("VertMargin", &BD::VertMargin, &BD::SetVertMargin, 0)
     .Property("Visible", &BD::Visible, &BD::SetVisible, false);
   RegisterClassInfo<TGridLineColorsEh, TPersistent>("TGridLineColorsEh");
+  // Every grid that publishes these bars turns smooth steps on when made.
   using SB = TGridScrollBarEh;
   RegisterClassInfo<SB, TPersistent>("TGridScrollBarEh")
     .Property("Size", &SB::Size, &SB::SetSize, 0)
-    .Property("SmoothStep", &SB::SmoothStep, &SB::SetSmoothStep, false)
+    .Property("SmoothStep", &SB::SmoothStep, &SB::SetSmoothStep, true)
     .Property("Tracking", &SB::Tracking, &SB::SetTracking, true)
     .Property("VisibleMode", &SB::VisibleMode, &SB::SetVisibleMode, sbAutoShowEh);
 }

@@ -867,7 +867,7 @@ void TQREvaluator::FindFunction(const String& Name, const String& Arguments, boo
   // An empty operand ("SUM(1,)", "COPY('abc',,1)") makes the whole call an
   // error: an aggregate would otherwise answer 0 for it.
   for (const String& Operand : Operands)
-    if (TrimSpaces(Operand).isEmpty()) {
+    if (Operand.trimmed().isEmpty()) {
       PutError(X::Text(X::ErrorInExpression).arg(Name + QLatin1Char('(') + Arguments + QLatin1Char(')')));
       return;
     }
@@ -1102,7 +1102,13 @@ public:
     }
     ResAssigned = true;
   }
-  void Calculate(TQREvResult& Result) override { Result = ResAssigned ? SumResult : IntResult(0); }
+  void Calculate(TQREvResult& Result) override
+  {
+    if (ArgCount() != 1)
+      SetErrorResult(WrongArguments("SUM"), Result);
+    else
+      Result = ResAssigned ? SumResult : IntResult(0);
+  }
   void Reset() override { ResAssigned = false; }
 
 protected:
@@ -1126,6 +1132,10 @@ public:
   }
   void Calculate(TQREvResult& Result) override
   {
+    if (ArgCount() != 1) {
+      SetErrorResult(WrongArguments("AVERAGE"), Result);
+      return;
+    }
     Result = aResult;
     Result.IsNull = Count == 0;   // no value to average, as SQL's avg
   }
@@ -1183,7 +1193,9 @@ public:
   }
   void Calculate(TQREvResult& Result) override
   {
-    if (ResAssigned) {
+    if (ArgCount() != 1) {
+      SetErrorResult(WrongArguments(FGreatest ? "MAX" : "MIN"), Result);
+    } else if (ResAssigned) {
       Result = FResult;
     } else {
       // Nothing but Nulls: no value, as SQL's min and max.

@@ -200,6 +200,7 @@ const TPublished Table[] = {
    "gsdsDefaultEh", TKept::Stored},
   {"TPivotGridEh", "HorzScrollBar", "TPivotGridEh", "HorzScrollBar.Tracking", "False", "True", TKept::Stored},
   {"TPivotGridEh", "VertScrollBar", "TPivotGridEh", "VertScrollBar.Size", "20", "0", TKept::Stored},
+  {"TPivotGridScrollBarEh", "SmoothStep", "TPivotGridEh", "HorzScrollBar.SmoothStep", "False", "True", TKept::Stored},
 
   // The data-aware grid's parameter objects.
   {"TGridBackgroundDataEh", "HorzMargin", "TDBGridEh", "BackgroundData.HorzMargin", "5", "0", TKept::Stored},
