@@ -3,15 +3,24 @@
 // written back and read again, and is written only as it is stored: a
 // default is left out, a value the layout never stores is not written.
 #include "gridlib/dbgrid/DBGridEh.h"
+#include "gridlib/editors/DBCtrlsEh.h"
+#include "gridlib/editors/DBRichEditEh.h"
 #include "gridlib/foundation/GridLibLangConsts.h"
 #include "gridlib/foundation/GridsEh.h"
 #include "gridlib/memtable/DataDriverEh.h"
 #include "gridlib/memtable/MemTableEh.h"
 #include "gridlib/pivot/PivotGridsEh.h"
 #include "gridlib/pivot/PivotGridsEhGrid.h"
+#include "gridlib/printing/PrViewEh.h"
+#include "gridlib/tools/DBLookupEh.h"
 #include "gridlib/printing/PrintPivotGridsEh.h"
+#include "report/engine/QRCtrls.h"
+#include "report/engine/QRGrCtrls.h"
+#include "report/engine/QRPCtrls.h"
 #include "report/engine/QRPrntr.h"
+#include "report/engine/QRRichText.h"
 #include "report/engine/QRReport.h"
+#include "report/export/QRWebControls.h"
 #include "report/export/QRXDocument.h"
 
 #include "platform/data/DB.h"
@@ -21,6 +30,8 @@
 #include "platform/rtl/TypInfo.h"
 
 #include <gtest/gtest.h>
+
+#include <QSet>
 
 #include <cstring>
 #include <memory>
@@ -54,6 +65,20 @@ void RegisterAll()
   RegisterPivotGridsEhClasses();
   RegisterPrintPivotGridsEhClasses();
   RegisterMemTableClasses();
+  RegisterDBCtrlsEhClasses();
+  RegisterDBCtrlsEhNumberEditClasses();
+  RegisterDBCtrlsEhDateTimeEditClasses();
+  RegisterDBCtrlsEhComboBoxClasses();
+  RegisterDBCtrlsEhCheckBoxClasses();
+  RegisterDBCtrlsEhImageClasses();
+  RegisterDBRichEditEhClasses();
+  RegisterPrViewEhClasses();
+  RegisterQRWebControls();
+  RegisterQRCtrlsClasses();
+  RegisterQRPCtrlsClasses();
+  RegisterQRGrCtrlsClasses();
+  RegisterQRRichTextClasses();
+  RegisterDBLookupEhClasses();
   RegisterClassInfo<TPublishingSQLDriverEh, TCustomSQLDataDriverEh>("TPublishingSQLDriverEh")
     .Property("DynaSQLParams", &TPublishingSQLDriverEh::DynaSQLParams, &TPublishingSQLDriverEh::SetDynaSQLParams)
     .Property("MacroVars", &TPublishingSQLDriverEh::MacroVars, &TPublishingSQLDriverEh::SetMacroVars);
@@ -259,6 +284,9 @@ const TPublished Table[] = {
    "+        DynProps = <\n          item\n            Name = 'Склад'\n            Value = 5\n          end>\n      end>"},
   {"TGridLibLanguageConsts", "PrintPageSetupDialog_InsertDate_Hint", "TGridLibLanguageConsts",
    "PrintPageSetupDialog_InsertDate_Hint", "'Вставить дату'", nullptr, TKept::Stored},
+  {"TParam", "Value", "TMemTableEh", "Params[0].Value", "7", nullptr, TKept::Stored,
+   "Params = <\n      item\n        DataType = ftInteger\n        Name = 'id'\n        ParamType = ptInput\n"
+   "        Value = 7\n      end>"},
   {"TDBLookupDataEh", "KeyFieldNames", "", "", "", nullptr, TKept::NoHost},
   {"TDBLookupDataEh", "LookupCache", "", "", "", nullptr, TKept::NoHost},
   {"TDBLookupDataEh", "LookupDataSet", "", "", "", nullptr, TKept::NoHost},
@@ -421,6 +449,59 @@ TEST_P(PublishedNames, LoadWriteBackAndReadAgain)
     } else {
       EXPECT_TRUE(Writes(BareText, P) || ValueAt(&Bare, P) == QStringLiteral("''")) << BareText.toStdString();
     }
+  }
+}
+
+// Every object a description reaches through a host's published
+// sub-objects and collections is registered as the class it is, so the names
+// its own class publishes are read and written, not those of a base.
+void CheckReachable(TObject* Obj, const String& Path, QSet<TObject*>& Seen, QStringList& Unregistered)
+{
+  if (!Obj || Seen.contains(Obj) || Path.count(QLatin1Char('.')) > 6)
+    return;
+  Seen.insert(Obj);
+  TClass C = Obj->ClassType();
+  if (GetClass(ClassNameOf(C)) != C)
+    Unregistered << Path + QStringLiteral(": ") + ClassNameOf(C);
+  for (const TPropInfo* P : C->Properties()) {
+    if (P->Kind != TPropKind::Class && P->Kind != TPropKind::Collection)
+      continue;
+    TObject* Sub = P->GetObj(Obj);
+    CheckReachable(Sub, Path + QLatin1Char('.') + P->Name, Seen, Unregistered);
+    if (auto* Items = dynamic_cast<TCollection*>(Sub))
+      for (Integer I = 0; I < Items->Count(); ++I)
+        CheckReachable(Items->Items(I), Path + QLatin1Char('.') + P->Name + QStringLiteral("[%1]").arg(I), Seen,
+                       Unregistered);
+  }
+}
+
+TEST(PublishedObjects, EveryReachableObjectIsRegisteredAsItsClass)
+{
+  RegisterAll();
+  // The components of both libraries a form or report holds, beside the table's.
+  QStringList Hosts = {
+    "TMemTableEh", "TPivotDataSourceEh", "TPreviewBox", "TDBEditEh", "TDBNumberEditEh", "TDBDateTimeEditEh",
+    "TDBComboBoxEh", "TDBLookupComboboxEh", "TDBCheckBoxEh", "TDBImageEh", "TDBRichEditEh",
+    "TQRLabel", "TQRDBText", "TQRExpr", "TQRMemo", "TQRShape", "TQRImage", "TQRDBImage",
+    "TQRBand", "TQRChildBand", "TQRGroup", "TQRCompositeReport", "TQRPGrid", "TQRPCheckBox", "TQRHRule",
+    "TQRGrImage", "TQRHTMLLabel", "TQRWebLabel", "TQRWebButton"};
+  for (const TPublished& P : Table)
+    if (*P.Host && !Hosts.contains(QLatin1String(P.Host)))
+      Hosts << QLatin1String(P.Host);
+  for (const String& Host : Hosts) {
+    SCOPED_TRACE(Host.toStdString());
+    // A grid's column and a driver's macro bring their items' objects along.
+    String Body;
+    if (Host == QLatin1String("TDBGridEh"))
+      Body = QString::fromLatin1(Column) + QStringLiteral("      end>\n");
+    const String Text = QStringLiteral("object Root: TPublishedRootEh\n  object Host1: %1\n    %2  end\nend\n")
+                          .arg(Host, Body);
+    TPublishedRootEh Root(nullptr);
+    ASSERT_NO_THROW(ReadComponentFromText(Text, &Root)) << Text.toStdString();
+    QSet<TObject*> Seen;
+    QStringList Unregistered;
+    CheckReachable(Root.FindComponent(QStringLiteral("Host1")), Host, Seen, Unregistered);
+    EXPECT_TRUE(Unregistered.isEmpty()) << Unregistered.join(QLatin1Char('\n')).toStdString();
   }
 }
 
