@@ -257,6 +257,8 @@ const TPublished Table[] = {
    "DataGrouping.FootersDefValues.RunTimeCustomizable", "True", "False", TKept::Stored},
   {"TGridDataGroupsEh", "Color", "TDBGridEh", "DataGrouping.Color", "clYellow", nullptr, TKept::Stored,
    "DataGrouping.Color = clYellow"},
+  {"TGridDataGroupsEh", "Font", "TDBGridEh", "DataGrouping.Font.Name", "'Arial'", nullptr, TKept::Stored,
+   "DataGrouping.ParentFont = False\n    DataGrouping.Font.Name = 'Arial'"},
   {"TGridDataGroupsEh", "ParentColor", "TDBGridEh", "DataGrouping.ParentColor", "False", "True", TKept::Stored},
   {"THorzDBGridEhScrollBar", "SmoothStep", "TDBGridEh", "HorzScrollBar.SmoothStep", "True", "False", TKept::Stored},
   {"TVertDBGridEhScrollBar", "SmoothStep", "TDBGridEh", "VertScrollBar.SmoothStep", "True", "False", TKept::Stored},
