@@ -66,6 +66,7 @@ void TDBGridEhScrollBarPanel::Changed()
 THorzDBGridEhScrollBar::THorzDBGridEhScrollBar(TCustomGridEh* AGrid)
     : TGridScrollBarEh(AGrid, sbHorizontal), FExtraPanel(std::make_unique<TDBGridEhScrollBarPanel>(this))
 {
+  SetSmoothStep(true);
 }
 
 void THorzDBGridEhScrollBar::Assign(TPersistent* Source)
@@ -225,7 +226,7 @@ void RegisterDBGridEhScrollBarsClasses()
   RegisterClassInfo<H, TPersistent>("THorzDBGridEhScrollBar")
     .Property("ExtraPanel", &H::ExtraPanel, &H::SetExtraPanel)
     .Property("Height", &H::Size, &H::SetSize, 0)
-    .Property("SmoothStep", &H::SmoothStep, &H::SetSmoothStep, false)
+    .Property("SmoothStep", &H::SmoothStep, &H::SetSmoothStep, true)
     .Property("Tracking", &H::Tracking, &H::SetTracking, true)
     .Property("Visible", &H::Visible, &H::SetVisible).Stored(false)
     .Property("VisibleMode", &H::VisibleMode, &H::SetVisibleMode, sbAutoShowEh);

@@ -260,7 +260,7 @@ const TPublished Table[] = {
   {"TGridDataGroupsEh", "Font", "TDBGridEh", "DataGrouping.Font.Name", "'Arial'", nullptr, TKept::Stored,
    "DataGrouping.ParentFont = False\n    DataGrouping.Font.Name = 'Arial'"},
   {"TGridDataGroupsEh", "ParentColor", "TDBGridEh", "DataGrouping.ParentColor", "False", "True", TKept::Stored},
-  {"THorzDBGridEhScrollBar", "SmoothStep", "TDBGridEh", "HorzScrollBar.SmoothStep", "True", "False", TKept::Stored},
+  {"THorzDBGridEhScrollBar", "SmoothStep", "TDBGridEh", "HorzScrollBar.SmoothStep", "False", "True", TKept::Stored},
   {"TVertDBGridEhScrollBar", "SmoothStep", "TDBGridEh", "VertScrollBar.SmoothStep", "True", "False", TKept::Stored},
   {"TDBGridEhIndicatorTitle", "DropdownMenu", "TDBGridEh", "IndicatorTitle.DropdownMenu", "Menu1", "nil",
    TKept::Stored},
