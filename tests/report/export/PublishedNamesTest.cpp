@@ -495,7 +495,14 @@ TEST(PublishedObjects, EveryReachableObjectIsRegisteredAsItsClass)
     // A grid's column and a driver's macro bring their items' objects along.
     String Body;
     if (Host == QLatin1String("TDBGridEh"))
-      Body = QString::fromLatin1(Column) + QStringLiteral("      end>\n");
+      Body = QString::fromLatin1(Column) +
+             QStringLiteral("        CellButtons = <\n          item\n          end>\n"
+                            "        Footers = <\n          item\n          end>\n      end>\n"
+                            "    DataGrouping.GroupLevels = <\n      item\n        ColumnName = 'name'\n      end>\n"
+                            "    DataGrouping.Footers = <\n      item\n      end>\n");
+    if (Host == QLatin1String("TMemTableEh"))
+      Body = QStringLiteral("FieldDefs = <\n      item\n        Name = 'id'\n        DataType = ftInteger\n      end>\n"
+                            "    IndexDefs = <\n      item\n        Name = 'ById'\n        Fields = 'id'\n      end>\n");
     const String Text = QStringLiteral("object Root: TPublishedRootEh\n  object Host1: %1\n    %2  end\nend\n")
                           .arg(Host, Body);
     TPublishedRootEh Root(nullptr);
