@@ -2,6 +2,7 @@
 // defaults, binding to fields, titles, buttons, the bar collection with its
 // stream, and the column defaults.
 #include "gridlib/axisgrid/DBAxisGridsEh.h"
+#include "gridlib/axisgrid/DBLookupUtilsEh.h"
 
 #include "platform/gui/Windows.h"
 #include "platform/rtl/ScopeExit.h"
@@ -2013,9 +2014,24 @@ void RegisterDBAxisGridsEhClasses()
     .Property("TitleButton", &TAxisBarTitleEh::TitleButton, &TAxisBarTitleEh::SetTitleButton)
     .Stored(&TAxisBarTitleEh::IsTitleButtonStored)
     .Property("ToolTips", &TAxisBarTitleEh::ToolTips, &TAxisBarTitleEh::SetToolTips)
-    .Stored(&TAxisBarTitleEh::IsToolTipsStored);
+    .Stored(&TAxisBarTitleEh::IsToolTipsStored)
+    .Property("Orientation", &TAxisBarTitleEh::Orientation, &TAxisBarTitleEh::SetOrientation)
+    .Stored(&TAxisBarTitleEh::IsOrientationStored)
+    .Property("PopupMenu", &TAxisBarTitleEh::PopupMenu, &TAxisBarTitleEh::SetPopupMenu);
 
+  // Only the lookup's own settings are stored: a lookup through the data
+  // field takes them from the field.
+  using LD = TDBLookupDataEh;
+  RegisterClassInfo<LD, TPersistent>("TDBLookupDataEh")
+    .Property("KeyFieldNames", &LD::KeyFieldNames, &LD::SetKeyFieldNames).Stored(&LD::LookupDataIsStored)
+    .Property("LookupCache", &LD::LookupCache, &LD::SetLookupCache, true)
+    .Property("LookupDataSet", &LD::LookupDataSet, &LD::SetLookupDataSet).Stored(&LD::LookupDataIsStored)
+    .Property("LookupDisplayFieldName", &LD::LookupDisplayFieldName, &LD::SetLookupDisplayFieldName)
+    .Stored(&LD::LookupDataIsStored)
+    .Property("LookupKeyFieldNames", &LD::LookupKeyFieldNames, &LD::SetLookupKeyFieldNames)
+    .Stored(&LD::LookupDataIsStored);
   RegisterClassInfo<TAxisBarEditButtonEh, TEditButtonEh>("TAxisBarEditButtonEh");
+  RegisterClassInfo<TAxisBarDropDownFormCallParamsEh, TDropDownFormCallParamsEh>("TAxisBarDropDownFormCallParamsEh");
   RegisterClassInfo<TAxisBarVisibleEditButtonEh, TAxisBarEditButtonEh>("TAxisBarVisibleEditButtonEh")
     .Property("ShortCut", &TEditButtonEh::ShortCut, &TEditButtonEh::SetShortCut, AltDownShortCutEh)
     .Stored(&TEditButtonEh::IsShortCutStored)
@@ -2023,7 +2039,9 @@ void RegisterDBAxisGridsEhClasses()
     .Stored(&TEditButtonEh::IsVisibleStored);
   RegisterClassInfo<TAxisBarMainEditButtonEh, TAxisBarEditButtonEh>("TAxisBarMainEditButtonEh")
     .Property("Visible", &TEditButtonEh::Visible, &TEditButtonEh::SetVisible)
-    .Stored(&TAxisBarMainEditButtonEh::VisibleStored);
+    .Stored(&TAxisBarMainEditButtonEh::VisibleStored)
+    .Property("VisibleStored", &TAxisBarMainEditButtonEh::VisibleStored, &TAxisBarMainEditButtonEh::SetVisibleStored)
+    .Stored(false);
   RegisterClassInfo<TCellButtonEh, TAxisBarVisibleEditButtonEh>("TCellButtonEh")
     .Property("HorzPlacement", &TCellButtonEh::HorzPlacement, &TCellButtonEh::SetHorzPlacement, ebhpRightEh)
     .Property("Pressable", &TCellButtonEh::Pressable, &TCellButtonEh::SetPressable, true)
@@ -2038,6 +2056,7 @@ void RegisterDBAxisGridsEhClasses()
   using B = TAxisBarEh;
   RegisterClassInfo<TAxisBarEh, TCollectionItem>("TAxisBarEh")
     .Property("Alignment", &B::Alignment, &B::SetAlignment).Stored(&B::IsAlignmentStored)
+    .Property("AlignmentStored", &B::AlignmentStored, &B::SetAlignmentStored).Stored(false)
     .Property("AlwaysShowEditButton", &B::AlwaysShowEditButton, &B::SetAlwaysShowEditButton)
     .Stored(&B::IsAlwaysShowEditButtonStored)
     .Property("AutoDropDown", &B::AutoDropDown, &B::SetAutoDropDown).Stored(&B::IsAutoDropDownStored)
@@ -2051,6 +2070,7 @@ void RegisterDBAxisGridsEhClasses()
     .Property("DblClickNextVal", &B::DblClickNextVal, &B::SetDblClickNextVal).Stored(&B::IsDblClickNextValStored)
     .Property("DisplayFormat", &B::DisplayFormat, &B::SetDisplayFormat, "")
     .Property("DropDownBox", &B::DropDownBox, &B::SetDropDownBox)
+    .Property("DropDownFormParams", &B::DropDownFormParams)
     .Property("DropDownRows", &B::DropDownRows, &B::SetDropDownRows, 7)
     .Property("DropDownShowTitles", &B::DropDownShowTitles, &B::SetDropDownShowTitles)
     .Stored(&B::IsDropDownShowTitlesStored)
@@ -2074,6 +2094,8 @@ void RegisterDBAxisGridsEhClasses()
     .Property("Layout", &B::Layout, &B::SetLayout).Stored(&B::IsLayoutStored)
     .Property("LimitTextToListValues", &B::LimitTextToListValues, &B::SetLimitTextToListValues)
     .Stored(&B::LimitTextToListValuesStored)
+    .Property("LimitTextToListValuesStored", &B::LimitTextToListValuesStored, &B::SetLimitTextToListValuesStored)
+    .Stored(false)
     .Property("LookupDisplayFields", &B::LookupDisplayFields, &B::SetLookupDisplayFields)
     .Stored(&B::IsLookupDisplayFieldsStored)
     .Property("MRUList", &B::MRUList, &B::SetMRUList)

@@ -1969,9 +1969,15 @@ void TCustomDBGridEh::RegisterClass()
     .Property("ExternalRecalc", &SL::ExternalRecalc, &SL::SetExternalRecalc, false)
     .Property("VirtualRecords", &SL::VirtualRecords, &SL::SetVirtualRecords, false);
   RegisterClassInfo<TDBGridEhSumList, TDBSumListProducer>("TDBGridEhSumList");
+  RegisterClassInfo<TDBSum, TCollectionItem>("TDBSum")
+    .Property("FieldName", &TDBSum::FieldName, &TDBSum::SetFieldName)
+    .Property("GroupOperation", &TDBSum::GroupOperation, &TDBSum::SetGroupOperation);
+  RegisterClassInfo<TDBSumCollection, TCollection>("TDBSumCollection");
+  RegisterClassInfo<TDBGridColumnLookupDataEh, TDBLookupDataEh>("TDBGridColumnLookupDataEh");
   using PM = TDBGridEhPopupMenuParams;
   RegisterClassInfo<PM, TPersistent>("TDBGridEhPopupMenuParams")
     .Property("BuildMenuOnPopup", &PM::BuildMenuOnPopup, &PM::SetBuildMenuOnPopup, false)
+    .Property("UseGlobalMenu", &PM::UseGlobalMenu, &PM::SetUseGlobalMenu, false)
     .Property("UseIndicatorMenu", &PM::UseIndicatorMenu, &PM::SetUseIndicatorMenu, false);
 
   using AP = TDBGridAreaParamsEh;
@@ -2135,15 +2141,6 @@ static auto DropDownBoxEventSlot(F TCustomDBGridEh::*Member, bool Make)
 // descriptions that set them load and are written back unchanged.
 void TCustomDBGridEh::RegisterPublishedMembers()
 {
-  RegisterEnum<TGridSelectionDrawStyleEh>("TGridSelectionDrawStyleEh",
-      {"gsdsDefaultEh", "gsdsClassicEh", "gsdsGridThemedEh", "gsdsListViewThemedEh"});
-  using SD = TGridSelectionDrawParamsEh;
-  RegisterClassInfo<SD, TPersistent>("TGridSelectionDrawParamsEh")
-    .Property("SelectionStyle", &SD::SelectionStyle, &SD::SetSelectionStyle, gsdsDefaultEh)
-    .Property("DrawFocusFrame", [](const SD* P) { return const_cast<SD*>(P)->DrawFocusFrame(); },
-              &SD::SetDrawFocusFrame)
-    .Stored(&SD::DrawFocusFrameStored);
-
   RegisterClassInfo<TDBGridTitleParamsEh, TDBGridFontParamsEh>("TDBGridTitleParamsEh")
     .Property("Images", &TDBGridTitleParamsEh::Images, &TDBGridTitleParamsEh::SetImages);
 

@@ -261,9 +261,13 @@ public:
   void SetBuildMenuOnPopup(bool Value) { FBuildMenuOnPopup = Value; }
   bool UseIndicatorMenu() const { return FUseIndicatorMenu; }
   void SetUseIndicatorMenu(bool Value) { FUseIndicatorMenu = Value; }
+  // Kept with the layout; the menus are built without it.
+  bool UseGlobalMenu() const { return FUseGlobalMenu; }
+  void SetUseGlobalMenu(bool Value) { FUseGlobalMenu = Value; }
 
 private:
   bool FBuildMenuOnPopup = false;
+  bool FUseGlobalMenu = false;
   bool FUseIndicatorMenu = false;
 };
 

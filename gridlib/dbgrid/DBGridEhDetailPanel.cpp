@@ -776,6 +776,7 @@ void RegisterDBGridEhPanelsClasses()
     .Property("TabNavigationType", &RW::TabNavigationType, &RW::SetTabNavigationType, rpntUpToDownPriorityEh);
   using IT = TDBGridEhIndicatorTitle;
   RegisterClassInfo<IT, TPersistent>("TDBGridEhIndicatorTitle")
+    .Property("DropdownMenu", &IT::DropdownMenu, &IT::SetDropdownMenu)
     .Property("ShowDropDownSign", &IT::ShowDropDownSign, &IT::SetShowDropDownSign, false)
     .Property("TitleButton", &IT::TitleButton, &IT::SetTitleButton, false)
     .Property("UseGlobalMenu", &IT::UseGlobalMenu, &IT::SetUseGlobalMenu, true);

@@ -2003,12 +2003,35 @@ void RegisterDBGridEhGroupingClasses()
     .Property("RowHeight", &GL::RowHeight, &GL::SetRowHeight, 0)
     .Property("RowLines", &GL::RowLines, &GL::SetRowLines, 0);
   RegisterClassInfo<TGridDataGroupLevelsEh, TCollection>("TGridDataGroupLevelsEh");
+  using FD = TGridDataGroupFootersDefValuesEh;
+  RegisterClassInfo<FD, TPersistent>("TGridDataGroupFootersDefValuesEh")
+    .Property("ShowFunctionName", &FD::ShowFunctionName, &FD::SetShowFunctionName, false)
+    .Property("RunTimeCustomizable", &FD::RunTimeCustomizable, &FD::SetRunTimeCustomizable, false);
+  using LP = TGridGroupLinePenEh;
+  RegisterClassInfo<LP, TPersistent>("TGridGroupLinePenEh")
+    .Property("Color", &LP::Color, &LP::SetColor, clDefault).Idents(ColorIdentConverter(), ColorIntConverter())
+    .Property("Width", &LP::Width, &LP::SetWidth, 1);
+  using RD = TGridDataGroupRowDefValuesEh;
+  RegisterClassInfo<RD, TPersistent>("TGridDataGroupRowDefValuesEh")
+    .Property("FooterInGroupRow", &RD::FooterInGroupRow, &RD::SetFooterInGroupRow, false)
+    .Property("RowHeight", &RD::RowHeight, &RD::SetRowHeight, 0)
+    .Property("RowLines", &RD::RowLines, &RD::SetRowLines, 0)
+    .Property("BottomLine", &RD::BottomLine, &RD::SetBottomLine);
   using GD = TGridDataGroupsEh;
+  // ParentColor and ParentFont before Color and Font: a colour or font read
+  // after them stays the grouping's own.
   RegisterClassInfo<GD, TPersistent>("TGridDataGroupsEh")
     .Property("Active", &GD::Active, &GD::SetActive, false)
+    .Property("ParentColor", &GD::ParentColor, &GD::SetParentColor, true)
+    .Property("Color", &GD::Color, &GD::SetColor).Stored(&GD::IsColorStored)
+    .Idents(ColorIdentConverter(), ColorIntConverter())
     .Property("DefaultStateExpanded", &GD::DefaultStateExpanded, &GD::SetDefaultStateExpanded, false)
+    .Property("ParentFont", &GD::ParentFont, &GD::SetParentFont, true)
+    .Property("Font", &GD::Font, &GD::SetFont).Stored(&GD::IsFontStored)
     .Property("Footers", &GD::Footers)
+    .Property("FootersDefValues", &GD::FootersDefValues)
     .Property("GroupLevels", &GD::GroupLevels)
     .Property("GroupPanelVisible", &GD::GroupPanelVisible, &GD::SetGroupPanelVisible, false)
+    .Property("GroupRowDefValues", &GD::GroupRowDefValues)
     .Property("ShiftFolldataGroupRow", &GD::ShiftFolldataGroupRow, &GD::SetShiftFolldataGroupRow, true);
 }

@@ -613,6 +613,8 @@ public:
   void SetFont(TFont* Value);
   bool ParentFont() const { return FParentFont; }
   void SetParentFont(bool Value);
+  bool IsColorStored() const { return !FParentColor; }
+  bool IsFontStored() const { return !FParentFont; }
   bool DefaultStateExpanded() const { return FDefaultStateExpanded; }
   void SetDefaultStateExpanded(bool Value) { FDefaultStateExpanded = Value; }
   TGridDataGroupFootersEh* Footers() const { return FFooters.get(); }

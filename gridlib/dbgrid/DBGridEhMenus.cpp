@@ -136,6 +136,7 @@ void TDBGridEhPopupMenuParams::Assign(TPersistent* Source)
 {
   if (auto* S = dynamic_cast<TDBGridEhPopupMenuParams*>(Source)) {
     FBuildMenuOnPopup = S->FBuildMenuOnPopup;
+    FUseGlobalMenu = S->FUseGlobalMenu;
     FUseIndicatorMenu = S->FUseIndicatorMenu;
     return;
   }

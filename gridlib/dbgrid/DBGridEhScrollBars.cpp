@@ -66,6 +66,7 @@ void TDBGridEhScrollBarPanel::Changed()
 THorzDBGridEhScrollBar::THorzDBGridEhScrollBar(TCustomGridEh* AGrid)
     : TGridScrollBarEh(AGrid, sbHorizontal), FExtraPanel(std::make_unique<TDBGridEhScrollBarPanel>(this))
 {
+  SetSmoothStep(true);
 }
 
 void THorzDBGridEhScrollBar::Assign(TPersistent* Source)
@@ -213,8 +214,6 @@ void TCustomDBGridEh::NavigatorSelectionChanged()
 
 void RegisterDBGridEhScrollBarsClasses()
 {
-  RegisterEnum<TScrollBarVisibleModeEh>("TScrollBarVisibleModeEh",
-                                        {"sbAlwaysShowEh", "sbNeverShowEh", "sbAutoShowEh"});
   RegisterEnum<TNavigateBtnEh>("TNavigateBtnEh", {"nbFirstEh", "nbPriorEh", "nbNextEh", "nbLastEh", "nbInsertEh",
                                                   "nbDeleteEh", "nbEditEh", "nbPostEh", "nbCancelEh", "nbRefreshEh"});
   RegisterEnum<TGridSBItemEh>("TGridSBItemEh", {"gsbiRecordsInfoEh", "gsbiNavigator", "gsbiSelAggregationInfoEh"});
@@ -227,11 +226,13 @@ void RegisterDBGridEhScrollBarsClasses()
   RegisterClassInfo<H, TPersistent>("THorzDBGridEhScrollBar")
     .Property("ExtraPanel", &H::ExtraPanel, &H::SetExtraPanel)
     .Property("Height", &H::Size, &H::SetSize, 0)
+    .Property("SmoothStep", &H::SmoothStep, &H::SetSmoothStep, true)
     .Property("Tracking", &H::Tracking, &H::SetTracking, true)
     .Property("Visible", &H::Visible, &H::SetVisible).Stored(false)
     .Property("VisibleMode", &H::VisibleMode, &H::SetVisibleMode, sbAutoShowEh);
   using V = TVertDBGridEhScrollBar;
   RegisterClassInfo<V, TPersistent>("TVertDBGridEhScrollBar")
+    .Property("SmoothStep", &V::SmoothStep, &V::SetSmoothStep, false)
     .Property("Tracking", &V::Tracking, &V::SetTracking, true)
     .Property("Visible", &V::Visible, &V::SetVisible).Stored(false)
     .Property("VisibleMode", &V::VisibleMode, &V::SetVisibleMode, sbAutoShowEh)

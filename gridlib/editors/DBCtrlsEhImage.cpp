@@ -786,10 +786,6 @@ void RegisterDBCtrlsEhImageClasses()
   RegisterGridLibFoundationClasses();
   RegisterToolCtrlsEhButtonClasses();
   RegisterDBCtrlsEhBoxClasses();
-  RegisterEnum<TImagePlacementEh>("TImagePlacementEh",
-      {"ipTopLeftEh", "ipTopCenterEh", "ipTopRightEh", "ipCenterLeftEh", "ipCenterCenterEh", "ipCenterRightEh",
-       "ipBottomLeftEh", "ipBottomCenterEh", "ipBottomRightEh", "ipFillEh", "ipReduceFitEh", "ipFitEh",
-       "ipStretchEh", "ipTileEh"});
   RegisterEnum<TSelectionDrawStyleEh>("TSelectionDrawStyleEh", {"sdsDefaultEh", "sdsClassicEh", "sdsFramedEh", "sdsThemedEh"});
   RegisterControlEmptyDataInfoEhClasses();
   RegisterClassInfo<TDBImageEmptyDataInfoEh, TCustomControlEmptyDataInfoEh>("TDBImageEmptyDataInfoEh");

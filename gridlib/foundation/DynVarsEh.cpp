@@ -334,7 +334,8 @@ void RegisterDynVarsEhClasses()
   Done = true;
   RegisterClassInfo<TCustomDynVarEh, TCollectionItem>("TCustomDynVarEh");
   RegisterClassInfo<TDynVarEh, TCustomDynVarEh>("TDynVarEh")
-    .Property("Name", &TDynVarEh::Name, &TDynVarEh::SetName);
+    .Property("Name", &TDynVarEh::Name, &TDynVarEh::SetName)
+    .Property("Value", &TDynVarEh::Value, &TDynVarEh::SetValue);
   RegisterClassInfo<TStringVarEh, TCustomDynVarEh>("TStringVarEh")
     .Property("Name", &TStringVarEh::Name, &TStringVarEh::SetName)
     .Property("Value", &TStringVarEh::Value, &TStringVarEh::SetValue);

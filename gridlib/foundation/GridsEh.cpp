@@ -1379,6 +1379,48 @@ void TCustomGridEh::SetGridTimer(bool Enable, Integer Interval)
   FGridTimer->SetEnabled(Enable);
 }
 
+// The grid's parameter objects, as the grids that publish them store them.
+static void RegisterGridParameterClasses()
+{
+  RegisterEnum<TGridSelectionDrawStyleEh>("TGridSelectionDrawStyleEh",
+      {"gsdsDefaultEh", "gsdsClassicEh", "gsdsGridThemedEh", "gsdsListViewThemedEh"});
+  RegisterEnum<TImagePlacementEh>("TImagePlacementEh",
+      {"ipTopLeftEh", "ipTopCenterEh", "ipTopRightEh", "ipCenterLeftEh", "ipCenterCenterEh", "ipCenterRightEh",
+       "ipBottomLeftEh", "ipBottomCenterEh", "ipBottomRightEh", "ipFillEh", "ipReduceFitEh", "ipFitEh",
+       "ipStretchEh", "ipTileEh"});
+  RegisterEnum<TScrollBarVisibleModeEh>("TScrollBarVisibleModeEh",
+                                        {"sbAlwaysShowEh", "sbNeverShowEh", "sbAutoShowEh"});
+  using SD = TGridSelectionDrawParamsEh;
+  RegisterClassInfo<SD, TPersistent>("TGridSelectionDrawParamsEh")
+    .Property("SelectionStyle", &SD::SelectionStyle, &SD::SetSelectionStyle, gsdsDefaultEh)
+    .Property("DrawFocusFrame", [](const SD* P) { return const_cast<SD*>(P)->DrawFocusFrame(); },
+              &SD::SetDrawFocusFrame)
+    .Stored(&SD::DrawFocusFrameStored)
+    .Property("DrawFocusFrameStored", &SD::DrawFocusFrameStored, &SD::SetDrawFocusFrameStored, false);
+  using DS = TGridDrawStyleEh;
+  RegisterClassInfo<DS, TComponent>("TGridDrawStyleEh")
+    .Property("SelectionStyle", &DS::SelectionStyle, &DS::SetSelectionStyle, gsdsDefaultEh)
+    .Property("DrawFocusFrame", [](const DS* P) { return const_cast<DS*>(P)->DrawFocusFrame(); },
+              &DS::SetDrawFocusFrame)
+    .Stored(&DS::DrawFocusFrameStored)
+    .Property("DrawFocusFrameStored", &DS::DrawFocusFrameStored, &DS::SetDrawFocusFrameStored, false);
+  using BD = TGridBackgroundDataEh;
+  RegisterClassInfo<BD, TPersistent>("TGridBackgroundDataEh")
+    .Property("HorzMargin", &BD::HorzMargin, &BD::SetHorzMargin, 0)
+    .Property("Picture", &BD::Picture, &BD::SetPicture)
+    .Property("Placement", &BD::Placement, &BD::SetPlacement, ipCenterCenterEh)
+    .Property("VertMargin", &BD::VertMargin, &BD::SetVertMargin, 0)
+    .Property("Visible", &BD::Visible, &BD::SetVisible, false);
+  RegisterClassInfo<TGridLineColorsEh, TPersistent>("TGridLineColorsEh");
+  // Every grid that publishes these bars turns smooth steps on when made.
+  using SB = TGridScrollBarEh;
+  RegisterClassInfo<SB, TPersistent>("TGridScrollBarEh")
+    .Property("Size", &SB::Size, &SB::SetSize, 0)
+    .Property("SmoothStep", &SB::SmoothStep, &SB::SetSmoothStep, true)
+    .Property("Tracking", &SB::Tracking, &SB::SetTracking, true)
+    .Property("VisibleMode", &SB::VisibleMode, &SB::SetVisibleMode, sbAutoShowEh);
+}
+
 void TCustomGridEh::RegisterClass()
 {
   RegisterEnum<TGridOptionEh>("TGridOptionEh",
@@ -1399,7 +1441,9 @@ void TCustomGridEh::RegisterClass()
       .Property("Flat", &TCustomGridEh::Flat, &TCustomGridEh::SetFlat, false)
       .Property("BorderStyle", &TCustomGridEh::BorderStyle, &TCustomGridEh::SetBorderStyle, TBorderStyle::bsSingle)
       .Property("Options", &TCustomGridEh::Options, &TCustomGridEh::SetOptions, DefaultGridOptions);
+  RegisterGridParameterClasses();
 }
+
 
 void RegisterGridsEhListBoxClasses();   // GridsEhListBoxes.cpp
 

@@ -560,6 +560,10 @@ using TDataDriverGetBackUpdatedValuesEhEvent =
   std::function<void(TCustomSQLDataDriverEh* DataDriver, TMemoryRecordEh* MemRec, TCustomSQLCommandEh* Command,
                      TDataSet* ResDataSet)>;
 
+// The published settings of the SQL drivers' parameter objects (dynamic
+// SQL, macros), for a driver that publishes them.
+void RegisterSQLDataDriverEhClasses();
+
 class TCustomSQLDataDriverEh : public TDataDriverEh {
   VELMORA_CLASS(TCustomSQLDataDriverEh)
   using inherited = TDataDriverEh;

@@ -654,3 +654,32 @@ void TCustomSQLDataDriverEh::GenerateDynamicSQLCommand(TMemoryRecordEh* MemRecor
   }
   DefaultServerSpecOperationsEh()->GenerateDynaSQLCommand(MemRecord, Command);
 }
+
+void RegisterSQLDataDriverEhClasses()
+{
+  RegisterDynVarsEhClasses();
+  RegisterEnum<TDynaSQLOptionEh>("TDynaSQLOptionEh",
+                                 {"dsoDynamicSQLInsertEh", "dsoDynamicSQLUpdateEh", "dsoDynamicSQLDeleteEh"});
+  RegisterEnum<TSpecMacrosUsageEh>("TSpecMacrosUsageEh",
+                                   {"smuUseFilterMacroEh", "smuFilterAsWhereClauseEh", "smuFilterWithANDPrecedingEh",
+                                    "smuUseSortOrderMacroEh", "smuSortOrderAsOrderByClauseEh",
+                                    "smuSortOrderWithCommaPrecedingEh"});
+  using P = TDynaSQLParamsEh;
+  RegisterClassInfo<P, TPersistent>("TDynaSQLParamsEh")
+    .Property("UpdateTable", &P::UpdateTable, &P::SetUpdateTable)
+    .Property("UpdateFields", &P::UpdateFields, &P::SetUpdateFields)
+    .Property("KeyFields", &P::KeyFields, &P::SetKeyFields)
+    .Property("SkipUnchangedFields", &P::SkipUnchangedFields, &P::SetSkipUnchangedFields, false)
+    .Property("Options", &P::Options, &P::SetOptions, TDynaSQLOptionsEh());
+  using S = TSpecMacrosEh;
+  RegisterClassInfo<S, TPersistent>("TSpecMacrosEh")
+    .Property("FilterMacroName", &S::FilterMacroName, &S::SetFilterMacroName, QStringLiteral("%Filter%"))
+    .Property("SortOrderMacroName", &S::SortOrderMacroName, &S::SetSortOrderMacroName,
+              QStringLiteral("%SortOrder%"));
+  using M = TMacroVarsEh;
+  RegisterClassInfo<M, TPersistent>("TMacroVarsEh")
+    .Property("Macros", &M::Macros)
+    .Property("SpecMacrosUsages", &M::SpecMacrosUsages, &M::SetSpecMacrosUsages,
+              TSpecMacrosUsagesEh{smuFilterAsWhereClauseEh, smuSortOrderAsOrderByClauseEh})
+    .Property("SpecMacros", &M::SpecMacros);
+}

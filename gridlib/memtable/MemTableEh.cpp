@@ -1764,6 +1764,7 @@ void RegisterMemTableClasses()
   static std::once_flag Once;
   std::call_once(Once, [] {
     RegisterMemTableDataClasses();
+    RegisterSQLDataDriverEhClasses();
     RegisterEnum<TMemTableOptionEh>("TMemTableOptionEh", {"mtoPersistentStructEh", "mtoTextFieldsCaseInsensitive"});
     RegisterEnum<TMasterDetailSideEh>("TMasterDetailSideEh",
                                       {"mdsOnSelfEh", "mdsOnProviderEh", "mdsOnSelfAfterProviderEh"});

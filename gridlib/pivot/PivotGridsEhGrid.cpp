@@ -1307,9 +1307,22 @@ void RegisterPivotGridsEhClasses()
       .Property("ParentDataAggregateFont", &P::ParentDataAggregateFont, &P::SetParentDataAggregateFont, true)
       .Property("ParentDataFont", &P::ParentDataFont, &P::SetParentDataFont, true)
       .Property("ParentFieldNameFont", &P::ParentFieldNameFont, &P::SetParentFieldNameFont, true);
+  using LP = TPivotGridLineParamsEh;
+  RegisterClassInfo<LP, TGridLineColorsEh>("TPivotGridLineParamsEh")
+      .Property("DarkColor", &LP::DarkColor, &LP::SetDarkColor, clDefault).Idents(ColorIdentConverter(), ColorIntConverter())
+      .Property("BrightColor", &LP::BrightColor, &LP::SetBrightColor, clDefault)
+      .Idents(ColorIdentConverter(), ColorIntConverter());
+  RegisterClassInfo<TPivotGridScrollBarEh, TGridScrollBarEh>("TPivotGridScrollBarEh");
   using G = TCustomPivotGridEh;
   RegisterClassInfo<G, TCustomGridEh>("TCustomPivotGridEh");
   RegisterClassInfo<TPivotGridEh, G>("TPivotGridEh")
+      .Property("ContraColCount", &G::ContraColCount, &G::SetContraColCount, 0)
+      .Property("GridLineParams", [](const G* Grid) { return const_cast<G*>(Grid)->GridLineParams(); },
+                &G::SetGridLineParams)
+      .Property("HorzScrollBar", [](const G* Grid) { return const_cast<G*>(Grid)->HorzScrollBar(); })
+      .Property("PivotDataSource", &G::PivotDataSource, &G::SetPivotDataSource)
+      .Property("SelectionDrawParams", &G::SelectionDrawParams, &G::SetSelectionDrawParams)
+      .Property("VertScrollBar", [](const G* Grid) { return const_cast<G*>(Grid)->VertScrollBar(); })
       .Property("DataBuildingProgressDelay", &G::DataBuildingProgressDelay, &G::SetDataBuildingProgressDelay, 1000)
       .Property("DefaultColWidth", &G::DefaultColWidth, &G::SetDefaultColWidth, 80)
       .Property("GridCellParams", &G::GridCellParams)

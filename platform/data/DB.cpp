@@ -1849,4 +1849,14 @@ void RegisterDBClasses()
                    TBooleanField::StaticClass(), TDateTimeField::StaticClass(), TDateField::StaticClass(),
                    TTimeField::StaticClass(), TSQLTimeStampOffsetField::StaticClass(), TBlobField::StaticClass(), TMemoField::StaticClass(),
                    TWideMemoField::StaticClass(), TDataSource::StaticClass()});
+  // A dataset's parameters (a memory table's Params) as its description holds them.
+  RegisterClassInfo<TParam, TCollectionItem>("TParam")
+    .Property("DataType", &TParam::DataType, &TParam::SetDataType, ftUnknown)
+    .Property("Name", &TParam::Name, &TParam::SetName)
+    .Property("NumericScale", &TParam::NumericScale, &TParam::SetNumericScale, 0)
+    .Property("ParamType", &TParam::ParamType, &TParam::SetParamType)
+    .Property("Precision", &TParam::Precision, &TParam::SetPrecision, 0)
+    .Property("Size", &TParam::Size, &TParam::SetSize, 0)
+    .Property("Value", &TParam::Value, &TParam::SetValue);
+  RegisterClassInfo<TParams, TCollection>("TParams");
 }

@@ -1262,4 +1262,7 @@ void RegisterGraphicsClasses()
     .Property("Color", &TBrush::Color, &TBrush::SetColor, clWhite).Idents(ColorIdentToInt, ColorIntToIdent)
     .Property("Style", &TBrush::Style, &TBrush::SetStyle, bsSolid);
   RegisterClassInfo<TPicture, TPersistent>("TPicture");
+  // A bitmap property (a button's glyph) is written as the bitmap's data.
+  RegisterClassInfo<TGraphic, TPersistent>("TGraphic");
+  RegisterClassInfo<TBitmap, TGraphic>("TBitmap");
 }

@@ -1473,8 +1473,11 @@ void TWriter::WriteProperties(TPersistent* Instance)
 void TWriter::WriteProperties(TPersistent* Instance, TPersistent* AncestorObj)
 {
   TClass C = Instance->ClassType();
+  // A read-only value is never written: no description could set it back.
+  // Objects may be read in place (sub-objects, sub-components) and are written.
   for (const TPropInfo* P : C->Properties())
-    if (P->Stored(Instance))
+    if (P->Stored(Instance) && (P->Writable() || P->Kind == TPropKind::Class ||
+                                P->Kind == TPropKind::Collection || P->Kind == TPropKind::Component))
       WriteProperty(Instance, P, AncestorObj);
   TPersistent* OldAncestor = FAncestor;
   FAncestor = AncestorObj;

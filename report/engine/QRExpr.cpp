@@ -850,20 +850,30 @@ void TQREvaluator::FindFunction(const String& Name, const String& Arguments, boo
       FindDataField(Name);
     return;
   }
-  Put(std::move(Element));
   // Arguments end at separators outside quotes, brackets and parentheses.
+  std::vector<String> Operands;
   TScanState State;
   Integer Start = 0;
   const Integer Len = Integer(Arguments.size());
-  for (Integer I = 0; I < Len - 1; ++I) {
+  for (Integer I = 0; I < Len; ++I) {
     State.Step(Arguments[I]);
     if (State.Free() && Arguments[I] == ArgumentSeparator) {
-      ParseExpression(Arguments.mid(Start, I - Start));
+      Operands.push_back(Arguments.mid(Start, I - Start));
       Start = I + 1;
     }
   }
-  if (Start < Len)
-    ParseExpression(Arguments.mid(Start));
+  if (Len > 0)
+    Operands.push_back(Arguments.mid(Start));
+  // An empty operand ("SUM(1,)", "COPY('abc',,1)") makes the whole call an
+  // error: an aggregate would otherwise answer 0 for it.
+  for (const String& Operand : Operands)
+    if (Operand.trimmed().isEmpty()) {
+      PutError(X::Text(X::ErrorInExpression).arg(Name + QLatin1Char('(') + Arguments + QLatin1Char(')')));
+      return;
+    }
+  Put(std::move(Element));
+  for (const String& Operand : Operands)
+    ParseExpression(Operand);
   Put(std::make_unique<TQREvElementArgumentEnd>());
 }
 
@@ -1092,7 +1102,13 @@ public:
     }
     ResAssigned = true;
   }
-  void Calculate(TQREvResult& Result) override { Result = ResAssigned ? SumResult : IntResult(0); }
+  void Calculate(TQREvResult& Result) override
+  {
+    if (ArgCount() != 1)
+      SetErrorResult(WrongArguments("SUM"), Result);
+    else
+      Result = ResAssigned ? SumResult : IntResult(0);
+  }
   void Reset() override { ResAssigned = false; }
 
 protected:
@@ -1116,6 +1132,10 @@ public:
   }
   void Calculate(TQREvResult& Result) override
   {
+    if (ArgCount() != 1) {
+      SetErrorResult(WrongArguments("AVERAGE"), Result);
+      return;
+    }
     Result = aResult;
     Result.IsNull = Count == 0;   // no value to average, as SQL's avg
   }
@@ -1173,7 +1193,9 @@ public:
   }
   void Calculate(TQREvResult& Result) override
   {
-    if (ResAssigned) {
+    if (ArgCount() != 1) {
+      SetErrorResult(WrongArguments(FGreatest ? "MAX" : "MIN"), Result);
+    } else if (ResAssigned) {
       Result = FResult;
     } else {
       // Nothing but Nulls: no value, as SQL's min and max.

@@ -778,9 +778,10 @@ public:
   void SetZoom(Integer Value);
   TQRZoomState ZoomState() const { return FZoomState; }
   TQRPreviewImage* PreviewImage() const { return FPreviewImage; }
-  // Accepted and not kept: the engine has no outline to show.
-  void SetOutline(TTreeView*) {}
-  TTreeView* Outline() const { return nullptr; }
+  // Accepted and not kept: the engine has no outline to show, and the
+  // platform no tree view to show one in.
+  void SetOutline(TComponent*) {}
+  TComponent* Outline() const { return nullptr; }
   TQRPreviewHyperlinkEvent OnHyperlink() const { return FPreviewImage->OnHyperlink; }
   void SetOnHyperlink(const TQRPreviewHyperlinkEvent& Value) { FPreviewImage->OnHyperlink = Value; }
 

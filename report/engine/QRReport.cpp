@@ -1937,30 +1937,6 @@ auto SettingsSet()
   return [](TQRPrinterSettings* S, V Value) { S->*Field = Value; };
 }
 
-// The sub-detail's data event is its controller's, which runs the loop.
-void RegisterSubDetailNeedData()
-{
-  TPropInfo P;
-  P.Name = QStringLiteral("OnNeedData");
-  P.Kind = TPropKind::Event;
-  P.TypeName = QStringLiteral("event");
-  P.EventAssigned = [](const TObject* Obj) {
-    return bool(static_cast<const TQRSubDetail*>(Obj)->SubController()->OnNeedData);
-  };
-  P.SetEvent = [](TObject* Obj, const std::any& Handler) {
-    const auto* Fn = std::any_cast<TQROnNeedDataEvent>(&Handler);
-    if (!Fn)
-      return false;
-    static_cast<TQRSubDetail*>(Obj)->SetOnNeedData(*Fn);
-    return true;
-  };
-  P.ClearEvent = [](TObject* Obj) { static_cast<TQRSubDetail*>(Obj)->SetOnNeedData(nullptr); };
-  auto* Info = const_cast<TClassInfo*>(TQRSubDetail::StaticClass());
-  std::erase_if(Info->OwnProps, [](const TPropInfo& Old) { return Old.Name == QStringLiteral("OnNeedData"); });
-  Info->OwnProps.push_back(std::move(P));
-  ++typinfo_detail::RegistryGeneration();
-}
-
 // What a stored layout sets beyond the page and the bands' sizes: the
 // links between bands, the datasets, the settings of the report and its
 // preview, and the events.
@@ -2011,8 +1987,8 @@ void RegisterStoredLayoutProperties()
       .Property("DataSet", &TQRSubDetail::DataSet, &TQRSubDetail::SetDataSet)
       .Property("FooterBand", &TQRSubDetail::FooterBand, &TQRSubDetail::SetFooterBand)
       .Property("HeaderBand", &TQRSubDetail::HeaderBand, &TQRSubDetail::SetHeaderBand)
-      .Property("Master", &TQRSubDetail::Master, &TQRSubDetail::SetMaster);
-  RegisterSubDetailNeedData();
+      .Property("Master", &TQRSubDetail::Master, &TQRSubDetail::SetMaster)
+      .EventAt<TQROnNeedDataEvent>("OnNeedData", [](TQRSubDetail* S) { return &S->SubController()->OnNeedData; });
 
   RegisterClassInfo<TCustomQRReport, TQRBasePanel>("TCustomQRReport")
       .Property("BackgroundColor", &TCustomQRReport::BackgroundColor, &TCustomQRReport::SetBackgroundColor,
@@ -2059,10 +2035,46 @@ void RegisterStoredLayoutProperties()
       .Event("OnStartPage", &TCustomQRReport::OnStartPage);
   RegisterClassInfo<TQRReport, TCustomQRReport>("TQRReport")
       .Property("DataSet", &TQRReport::DataSet, &TQRReport::SetDataSet);
-  RegisterClassInfo<TQRPreviewController, TComponent>("TQRPreviewController");
+  using PC = TQRPreviewController;
+  // Plain fields the preview window reads: a setter per field, each written
+  // always. A height of 600 left out would come back as a new controller's 640.
+#define PC_FIELD(Field) &PC::Field, [](PC* C, decltype(PC::Field) Value) { C->Field = Value; }
+  RegisterClassInfo<PC, TComponent>("TQRPreviewController")
+      .Property("ShowMinimise", PC_FIELD(ShowMinimise))
+      .Property("ShowMaximise", PC_FIELD(ShowMaximise))
+      .Property("ShowSysMenu", PC_FIELD(ShowSysMenu))
+      .Property("ShowSaveReportButton", PC_FIELD(ShowSaveReportButton))
+      .Property("ShowLoadReportButton", PC_FIELD(ShowLoadReportButton))
+      .Property("ShowPrintButton", PC_FIELD(ShowPrintButton))
+      .Property("ShowPrintSetupButton", PC_FIELD(ShowPrintSetupButton))
+      .Property("ShowFindButton", PC_FIELD(ShowFindButton))
+      .Property("ShowCopyButton", PC_FIELD(ShowCopyButton))
+      .Property("ShowGotoButton", PC_FIELD(ShowGotoButton))
+      .Property("ShowCancelButton", PC_FIELD(ShowCancelButton))
+      .Property("ShowZoomFitButton", PC_FIELD(ShowZoomFitButton))
+      .Property("ShowZoom100Button", PC_FIELD(ShowZoom100Button))
+      .Property("ShowZoomToWidthButton", PC_FIELD(ShowZoomToWidthButton))
+      .Property("ShowZoomPickButton", PC_FIELD(ShowZoomPickButton))
+      .Property("ShowFirstButton", PC_FIELD(ShowFirstButton))
+      .Property("ShowNextButton", PC_FIELD(ShowNextButton))
+      .Property("ShowPrevButton", PC_FIELD(ShowPrevButton))
+      .Property("ShowLastButton", PC_FIELD(ShowLastButton))
+      .Property("ShowThumbs", PC_FIELD(ShowThumbs))
+      .Property("prevInitWidth", PC_FIELD(prevInitWidth))
+      .Property("prevInitHeight", PC_FIELD(prevInitHeight))
+      .Property("PrevInitLeft", PC_FIELD(PrevInitLeft))
+      .Property("PrevInitTop", PC_FIELD(PrevInitTop))
+      .Property("PagesInPreview", PC_FIELD(PagesInPreview))
+      .Property("PrevDefaultSaveType", PC_FIELD(PrevDefaultSaveType))
+      .Property("PrevWindowStyle", PC_FIELD(PrevWindowStyle))
+      .Property("PrevInitState", PC_FIELD(PrevInitState))
+      .Property("PrevInitZoom", PC_FIELD(PrevInitZoom));
+#undef PC_FIELD
   RegisterClassInfo<TQRPreview, TWinControl>("TQRPreview")
       .Property("PageNumber", &TQRPreview::PageNumber, &TQRPreview::SetPageNumber, 1)
       .Property("Zoom", &TQRPreview::Zoom, &TQRPreview::SetZoom, 100)
+      // Accepted for the layouts that name one; the engine has no outline.
+      .Property("Outline", &TQRPreview::Outline, &TQRPreview::SetOutline).Stored(false)
       .Event("OnPageAvailable", &TQRPreview::OnPageAvailable)
       .Event("OnProgressUpdate", &TQRPreview::OnProgressUpdate)
       .EventAt<TQRPreviewHyperlinkEvent>("OnHyperlink",
@@ -2114,8 +2126,16 @@ void RegisterQRReportClasses()
       .Property("Style", &TQRFrame::Style, &TQRFrame::SetStyle, psSolid)
       .Property("Width", &TQRFrame::Width, &TQRFrame::SetWidth, 1);
   RegisterClassInfo<TQRUnitBase, TPersistent>("TQRUnitBase");
-  // The lengths themselves are stored as the Values list.
+  // The lengths are written as the Values list; a layout may also name them,
+  // in the page's units, after its Units.
   RegisterClassInfo<TQRPage, TQRUnitBase>("TQRPage")
+      .Property("BottomMargin", &TQRPage::BottomMargin, &TQRPage::SetBottomMargin).Stored(false)
+      .Property("Length", &TQRPage::Length, &TQRPage::SetLength).Stored(false)
+      .Property("TopMargin", &TQRPage::TopMargin, &TQRPage::SetTopMargin).Stored(false)
+      .Property("Width", &TQRPage::Width, &TQRPage::SetWidth).Stored(false)
+      .Property("LeftMargin", &TQRPage::LeftMargin, &TQRPage::SetLeftMargin).Stored(false)
+      .Property("RightMargin", &TQRPage::RightMargin, &TQRPage::SetRightMargin).Stored(false)
+      .Property("ColumnSpace", &TQRPage::ColumnSpace, &TQRPage::SetColumnSpace).Stored(false)
       .Property("Columns", &TQRPage::Columns, &TQRPage::SetColumns, 1)
       .Property("Orientation", &TQRPage::Orientation, &TQRPage::SetOrientation, poPortrait)
       .Property("PaperSize", &TQRPage::PaperSize, &TQRPage::SetPaperSize)
@@ -2155,7 +2175,21 @@ void RegisterQRReportClasses()
   RegisterClassInfo<TQRControllerBand, TQRCustomBand>("TQRControllerBand")
       .Property("PrintBefore", &TQRControllerBand::PrintBefore, &TQRControllerBand::SetPrintBefore, false)
       .Property("PrintIfEmpty", &TQRControllerBand::PrintIfEmpty, &TQRControllerBand::SetPrintIfEmpty, true);
-  RegisterClassInfo<TQRSubDetail, TQRControllerBand>("TQRSubDetail");
+  // Which bands are present: read by the bands themselves, never written.
+  using RB = TQRReportBands;
+  RegisterClassInfo<RB, TPersistent>("TQRReportBands")
+      .Property("HasTitle", &RB::HasTitle, &RB::SetHasTitle).Stored(false)
+      .Property("HasPageHeader", &RB::HasPageHeader, &RB::SetHasPageHeader).Stored(false)
+      .Property("HasColumnHeader", &RB::HasColumnHeader, &RB::SetHasColumnHeader).Stored(false)
+      .Property("HasDetail", &RB::HasDetail, &RB::SetHasDetail).Stored(false)
+      .Property("HasPageFooter", &RB::HasPageFooter, &RB::SetHasPageFooter).Stored(false)
+      .Property("HasSummary", &RB::HasSummary, &RB::SetHasSummary).Stored(false);
+  using SB = TQRSubDetailGroupBands;
+  RegisterClassInfo<SB, TPersistent>("TQRSubDetailGroupBands")
+      .Property("HasHeader", &SB::HasHeader, &SB::SetHasHeader).Stored(false)
+      .Property("HasFooter", &SB::HasFooter, &SB::SetHasFooter).Stored(false);
+  RegisterClassInfo<TQRSubDetail, TQRControllerBand>("TQRSubDetail")
+      .Property("Bands", &TQRSubDetail::Bands);
   RegisterClassInfo<TCustomQRReport, TQRBasePanel>("TCustomQRReport")
       .Property("Page", &TCustomQRReport::Page)
       .Property("ReportTitle", &TCustomQRReport::ReportTitle, &TCustomQRReport::SetReportTitle)
@@ -2164,7 +2198,9 @@ void RegisterQRReportClasses()
       .Property("PagesInPreview", &TCustomQRReport::PagesInPreview, &TCustomQRReport::SetPagesInPreview, 0)
       .Property("CreateInBGThread", &TCustomQRReport::CreateInBGThread, &TCustomQRReport::SetCreateInBGThread,
                 false)
-      .Property("BackImageControl", &TCustomQRReport::BackImageControl, &TCustomQRReport::SetBackImageControl);
+      .Property("BackImageControl", &TCustomQRReport::BackImageControl, &TCustomQRReport::SetBackImageControl)
+      .Property("ShowingPreview", &TCustomQRReport::ShowingPreview, &TCustomQRReport::SetShowingPreview, false)
+      .Property("Bands", &TCustomQRReport::Bands);
   RegisterClassInfo<TQRReport, TCustomQRReport>("TQRReport");
   RegisterStoredLayoutProperties();
   // The label-sheet report and the extended functions start with the engine.

@@ -865,6 +865,9 @@ public:
   void SetCurrentColumn(Integer Value) { FCurrentColumn = Value; }
   bool StartNewPageInComposite() const { return FStartNewPageInComposite; }
   void SetStartNewPageInComposite(bool Value) { FStartNewPageInComposite = Value; }
+  // Kept with the layout; nothing in the engine acts on it.
+  bool ShowingPreview() const { return FShowingPreview; }
+  void SetShowingPreview(bool Value) { FShowingPreview = Value; }
   // Design view: every band at the page bottom; the band list rotated.
   bool HideBands() const { return FHideBands; }
   void SetHideBands(bool Value);
@@ -1052,6 +1055,7 @@ private:
   bool FCreateInBGThread = false;
   bool FDestroying = false;
   bool FStartNewPageInComposite = false;
+  bool FShowingPreview = false;
   bool FHideBands = false;
   Integer FRotateBands = 0;
   bool FSnapToGrid = true;

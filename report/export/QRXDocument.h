@@ -157,7 +157,14 @@ public:
   Extended Pagewidth() const { return FPagewidth; }
   Extended Pageheight() const { return FPageheight; }
   const String& Papername() const { return FPapername; }
-  Integer Orientation() const { return FOrientation; }
+  // The printing orientation a layout asks for; landscape also turns the
+  // loaded pages' printing to landscape.
+  TPrinterOrientation Orientation() const { return FPOrientation; }
+  void SetOrientation(TPrinterOrientation Value)
+  {
+    FPOrientation = Value;
+    FOrientation = Value == poLandscape ? 1 : 0;
+  }
   const String& ReportTitle() const { return FTitle; }
   void SetReportTitle(const String& Value) { FTitle = Value; }
   Integer CurrentPage() const { return FCurrentPage; }
@@ -265,6 +272,7 @@ private:
   Extended FPageheight = 0;
   String FPapername;
   Integer FOrientation = 0;
+  TPrinterOrientation FPOrientation = poPortrait;
   Extended FZoomfactor = 100;
   bool FDocumentLoaded = false;
   bool FDisplayFinished = false;

@@ -533,6 +533,7 @@ TEST_F(DBGridEhFormTest, EveryPublishedEventAndPropertyLoadsAndIsWrittenBack)
   // remaining published settings; column events in the first column.
   std::string GridLines = "    TitleImages = Images1\n    SelectionDrawParams.SelectionStyle = gsdsClassicEh\n"
                           "    SelectionDrawParams.DrawFocusFrame = False\n"
+                          "    SelectionDrawParams.DrawFocusFrameStored = True\n"
                           "    BiDiMode = bdRightToLeft\n    ParentBiDiMode = False\n    BorderStyle = bsNone\n"
                           "    Constraints.MaxWidth = 900\n    Constraints.MinHeight = 40\n"
                           "    DragCursor = crHandPoint\n    DragKind = dkDock\n    DragMode = dmAutomatic\n"

@@ -124,7 +124,20 @@ TEST(QREvaluator, ExpressionTable)
     {"TRUE(1)", "e:Слишком много аргументов"},
     {"COUNT(1)", "e:COUNT: слишком много аргументов"},
     {"TRUE()", "b:True"},
-    {"SUM(1,)", "i:0"},
+    // An empty operand is an error for every function, aggregates included.
+    {"SUM(1,)", "e:Ошибка в выражении : SUM(1,)"},
+    {"SUM(,1)", "e:Ошибка в выражении : SUM(,1)"},
+    {"MAX(,)", "e:Ошибка в выражении : MAX(,)"},
+    {"MIN( )", "e:Ошибка в выражении : MIN( )"},
+    {"SUM()", "e:Неверные аргументы функции SUM"},
+    {"AVERAGE()", "e:Неверные аргументы функции AVERAGE"},
+    {"MAX(1, 2)", "e:Неверные аргументы функции MAX"},
+    {"AVERAGE(1,)", "e:Ошибка в выражении : AVERAGE(1,)"},
+    {"COUNT(,)", "e:Ошибка в выражении : COUNT(,)"},
+    {"COPY('abc',,1)", "e:Ошибка в выражении : COPY('abc',,1)"},
+    {"UPPER(,)", "e:Ошибка в выражении : UPPER(,)"},
+    {"IF(TRUE,,1)", "e:Ошибка в выражении : IF(TRUE,,1)"},
+    {"COPY('a,b',1,2)", "s:a,"},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Expr);
