@@ -281,7 +281,8 @@ bool TypedTextFits(const String& Text, Integer MaxChars, const String& BoxName)
   // The server counts characters, not UTF-16 units: an emoji is one.
   if (Text.toUcs4().size() <= MaxChars)
     return true;
-  Application->MessageBox(QStringLiteral("В поле \"%1\" можно ввести не более %2 символов!").arg(BoxName).arg(MaxChars),
+  Application->MessageBox(QStringLiteral("В поле \"%1\" можно ввести не более %2 символов!")
+                              .arg(ArgText(BoxName), ArgText(MaxChars)),
                           QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
   return false;
 }

@@ -51,7 +51,7 @@ TExcelCell& TExcelWorkbook::Cells(Integer Sheet, Integer Row, Integer Column)
   if (Sheet < 1 || Sheet > SheetCount)
     throw EOleError(QStringLiteral("Invalid index of the sheet: %1").arg(Sheet));
   if (Row < 1 || Row > ExcelLastRow || Column < 1 || Column > ExcelLastColumn)
-    throw EOleError(QStringLiteral("No cell at row %1, column %2").arg(Row).arg(Column));
+    throw EOleError(QStringLiteral("No cell at row %1, column %2").arg(ArgText(Row), ArgText(Column)));
   return FCells[{Row, Column}];
 }
 
@@ -87,7 +87,7 @@ void TExcelWorkbook::SaveAs(const String& FileName) const
     Info.Text = Cell.Value;
     Info.Font = Cell.Bold ? &Bold : &Plain;
     Info.ExportAs = Cell.AsText || !IsNumberText(Cell.Value) ? exptText : exptNumeric;
-    Info.ControlName = QStringLiteral("R%1C%2").arg(Place.first).arg(Place.second);
+    Info.ControlName = QStringLiteral("R%1C%2").arg(ArgText(Place.first), ArgText(Place.second));
     Filter.TextOutRec(Info);
   }
   Filter.Finish();
@@ -208,7 +208,8 @@ Integer TExcelAutomation::WriteExcelCell(Integer Sheet, Integer Column, Integer 
 {
   if (Text.isEmpty())
     return 1;
-  const String Where = QStringLiteral("Ошибка при записи: лист %1, столбец %2, строка %3").arg(Sheet).arg(Column).arg(Row);
+  const String Where = QStringLiteral("Ошибка при записи: лист %1, столбец %2, строка %3")
+                           .arg(ArgText(Sheet), ArgText(Column), ArgText(Row));
   if (!FApplication || !FApplication->ActiveWorkbook() || Sheet < 1 || Sheet > TExcelWorkbook::SheetCount) {
     ::Application->MessageBox(Where, QStringLiteral("Ошибочный номер листа Microsoft Excel"), MB_OK | MB_ICONERROR);
     return -1;

@@ -157,7 +157,7 @@ void TForm18::Button6Click(TObject*)
       if (WriteExcelCell(1, C + 1, Row, Texts[C]) == -1)
         return;
     XLS_Rep->Next();
-    Button6->SetCaption(QStringLiteral("Excel (%1 из %2)").arg(Row - 1).arg(Count));
+    Button6->SetCaption(QStringLiteral("Excel (%1 из %2)").arg(ArgText(Row - 1), ArgText(Count)));
     ++Row;
   }
   SetExcelVisible(true);

@@ -57,15 +57,14 @@ void RebuildTimeSheet(Integer Month, Integer Year, const std::function<void(Inte
 {
   TADOConnection* Db = DataModule6->ADO_DB;
   TADOQuery* Day = Form19->dt;
-  const String Key = QStringLiteral(" and month=%1 and year=%2").arg(Month).arg(Year);
+  const String Key = QStringLiteral(" and month=%1 and year=%2").arg(ArgText(Month), ArgText(Year));
   // Half a rebuilt month is worse than the old one: either every day is
   // written again or nothing changes.
   ScopeExit CloseDay([Day] { Day->Close(); });
   RunInTransaction(
     [&] {
       DataModule6->DelSmena->SetCommandText(QStringLiteral("delete from accounts_dep.h_tabel where month=%1 and year=%2")
-                                               .arg(Month)
-                                               .arg(Year));
+                                                .arg(ArgText(Month), ArgText(Year)));
       DataModule6->DelSmena->Execute();
       const Integer Days = DaysInAMonth(Word(Year), Word(Month));
       for (Integer D = 1; D <= Days; ++D) {
@@ -77,7 +76,7 @@ void RebuildTimeSheet(Integer Month, Integer Year, const std::function<void(Inte
           const Integer Shift = Day->FieldByName(QStringLiteral("smena"))->AsInteger();
           const Integer Worker = Day->FieldByName(QStringLiteral("w_id"))->AsInteger();
           const qint64 Hours = Day->FieldByName(QStringLiteral("tim"))->AsLargeInt();
-          const String Row = QStringLiteral(" where w_id=%1 and smena=%2").arg(Worker).arg(Shift) + Key;
+          const String Row = QStringLiteral(" where w_id=%1 and smena=%2").arg(ArgText(Worker), ArgText(Shift)) + Key;
           TADOQuery* Control = DataModule6->Control;
           Control->Close();
           Control->SQL()->SetText(QStringLiteral("select count(w_id) as cnt from accounts_dep.h_tabel h_tabel") + Row);
@@ -85,15 +84,15 @@ void RebuildTimeSheet(Integer Month, Integer Year, const std::function<void(Inte
           const Integer Count = Control->FieldByName(QStringLiteral("cnt"))->AsInteger();
           Control->Close();
           DataModule6->H_Tabel_ins->SetCommandText(
-            Count != 0 ? QStringLiteral("update accounts_dep.h_tabel set d%1=%2").arg(D).arg(Hours) + Row
+            Count != 0 ? QStringLiteral("update accounts_dep.h_tabel set d%1=%2").arg(ArgText(D), ArgText(Hours)) + Row
                        : QStringLiteral("insert into accounts_dep.h_tabel(smena, w_id, month, year, d%1) "
                                         "values(%2, %3, %4, %5, %6)")
-                           .arg(D)
-                           .arg(Shift)
-                           .arg(Worker)
-                           .arg(Month)
-                           .arg(Year)
-                           .arg(Hours));
+                             .arg(ArgText(D),
+                                  ArgText(Shift),
+                                  ArgText(Worker),
+                                  ArgText(Month),
+                                  ArgText(Year),
+                                  ArgText(Hours)));
           DataModule6->H_Tabel_ins->Execute();
         }
         Day->Close();
@@ -286,7 +285,7 @@ void TForm19::Button2Click(TObject*)
     }
     if (!Write(33, Row, QString::number(Total), false, false))
       return;
-    Button2->SetCaption(QStringLiteral("Excel (%1 из %2)").arg(Row - 2).arg(Count));
+    Button2->SetCaption(QStringLiteral("Excel (%1 из %2)").arg(ArgText(Row - 2), ArgText(Count)));
     Application->ProcessMessages();
   }
   Excel.SetExcelVisible(true);

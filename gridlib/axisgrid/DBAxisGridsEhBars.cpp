@@ -752,7 +752,7 @@ String TAxisBarEh::DisplayName() const
 
 String TAxisBarEh::GetBarName() const
 {
-  return QStringLiteral("Column_%1_%2").arg(Index()).arg(FFieldName);
+  return QStringLiteral("Column_%1_%2").arg(ArgText(Index()), ArgText(FFieldName));
 }
 
 void TAxisBarEh::SetIndex(Integer Value)

@@ -108,7 +108,7 @@ String TDBGridEhDataGroupLevelEh::ColumnName() const
   TColumnEh* C = Column();
   if (!C)
     return FLoadingColumnName;
-  return QStringLiteral("Column_%1_%2").arg(C->Index()).arg(C->FieldName());
+  return QStringLiteral("Column_%1_%2").arg(ArgText(C->Index()), ArgText(C->FieldName()));
 }
 
 void TDBGridEhDataGroupLevelEh::SetColumnName(const String& Value)
@@ -121,7 +121,8 @@ void TDBGridEhDataGroupLevelEh::SetColumnName(const String& Value)
   FLoadingColumnName.clear();
   for (Integer I = 0; I < G->Columns()->Count(); ++I) {
     TColumnEh* C = G->Columns()->Columns(I);
-    if (QStringLiteral("Column_%1_%2").arg(I).arg(C->FieldName()).compare(Value, Qt::CaseInsensitive) == 0) {
+    if (QStringLiteral("Column_%1_%2")
+            .arg(ArgText(I), ArgText(C->FieldName())).compare(Value, Qt::CaseInsensitive) == 0) {
       SetColumn(C);
       return;
     }

@@ -118,7 +118,7 @@ String TCustomDBGridEh::ColumnStorageKey(TColumnEh* Column) const
     TColumnEh* Other = Columns()->Columns(I);
     Shared = Other != Column && Other->FieldName().compare(Field, Qt::CaseInsensitive) == 0;
   }
-  return Shared ? QStringLiteral("%1:%2").arg(Field).arg(Column->ID()) : Field;
+  return Shared ? QStringLiteral("%1:%2").arg(ArgText(Field), ArgText(Column->ID())) : Field;
 }
 
 TColumnEh* TCustomDBGridEh::FindColumnByStorageKey(const String& Key) const
@@ -139,15 +139,15 @@ void TCustomDBGridEh::ColumnsLayoutIniWriter(TCustomIniFile* Store, const String
   for (Integer I = 0; I < Columns()->Count(); ++I) {
     TColumnEh* C = Columns()->Columns(I);
     String Value = QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9")
-                       .arg(C->Index())
-                       .arg(C->Width())
-                       .arg(Integer(C->Title()->SortMarker()))
-                       .arg(C->Visible() ? 1 : 0)
-                       .arg(C->Title()->SortIndex())
-                       .arg(C->DropDownRows())
-                       .arg(C->DropDownWidth())
-                       .arg(C->InRowLinePos())
-                       .arg(C->InRowLineHeight());
+                       .arg(ArgText(C->Index()),
+                            ArgText(C->Width()),
+                            ArgText(Integer(C->Title()->SortMarker())),
+                            ArgText(C->Visible() ? 1 : 0),
+                            ArgText(C->Title()->SortIndex()),
+                            ArgText(C->DropDownRows()),
+                            ArgText(C->DropDownWidth()),
+                            ArgText(C->InRowLinePos()),
+                            ArgText(C->InRowLineHeight()));
     if (!dynamic_cast<TRegIniFile*>(Store) && Value.size() >= 2 && Value.front() == Value.back() &&
         (Value.front() == QLatin1Char('"') || Value.front() == QLatin1Char('\'')))
       Value = QLatin1Char('"') + Value + QLatin1Char('"');
@@ -158,7 +158,8 @@ void TCustomDBGridEh::ColumnsLayoutIniWriter(TCustomIniFile* Store, const String
 void TCustomDBGridEh::GridLayoutIniWriter(TCustomIniFile* Store, const String& Section, bool DeleteSection)
 {
   ColumnsLayoutIniWriter(Store, Section, DeleteSection);
-  Store->WriteString(Section, StorageDefaultKey, QStringLiteral("%1,%2").arg(RowHeight()).arg(RowLines()));
+  Store->WriteString(Section, StorageDefaultKey, QStringLiteral("%1,%2")
+                                                     .arg(ArgText(RowHeight()), ArgText(RowLines())));
 }
 
 // Holds the grid's layout still and auto-fit off while F applies values.

@@ -173,12 +173,13 @@ Integer TGridAxisDataEh::RolLastFullVisCel()
 void TGridAxisDataEh::CheckCelIndex(Integer Index) const
 {
   if (Index < 0 || Index >= FullCelCount())
-    throw Exception(QStringLiteral("Cell index %1 out of range [0, %2)").arg(Index).arg(FullCelCount()));
+    throw Exception(QStringLiteral("Cell index %1 out of range [0, %2)").arg(ArgText(Index), ArgText(FullCelCount())));
 }
 
 void TGridAxisDataEh::RaisePartIndexError(const char* Part, Integer Index, std::size_t Size)
 {
-  throw Exception(QStringLiteral("%1 index %2 out of range [0, %3)").arg(QLatin1String(Part)).arg(Index).arg(Size));
+  throw Exception(QStringLiteral("%1 index %2 out of range [0, %3)")
+                      .arg(ArgText(QLatin1String(Part)), ArgText(Index), ArgText(Size)));
 }
 
 Integer TGridAxisDataEh::CelLens(Integer Index) const
@@ -431,7 +432,8 @@ void TGridAxisDataEh::RolCelCountChanged()
 void TGridAxisDataEh::SetFixedCelLens(Integer Index, Integer Value)
 {
   if (Index < 0 || Index >= FFixedCelCount)
-    throw Exception(QStringLiteral("FixedCelLens index %1 out of range [0, %2)").arg(Index).arg(FFixedCelCount));
+    throw Exception(QStringLiteral("FixedCelLens index %1 out of range [0, %2)")
+                        .arg(ArgText(Index), ArgText(FFixedCelCount)));
   const Integer Old = FFixedCelLens[std::size_t(Index)];
   if (Old == Value)
     return;
@@ -443,7 +445,8 @@ void TGridAxisDataEh::SetFixedCelLens(Integer Index, Integer Value)
 void TGridAxisDataEh::SetRolCelLens(Integer Index, Integer Value)
 {
   if (Index < 0 || Index >= FRolCelCount)
-    throw Exception(QStringLiteral("RolCelLens index %1 out of range [0, %2)").arg(Index).arg(FRolCelCount));
+    throw Exception(QStringLiteral("RolCelLens index %1 out of range [0, %2)")
+                        .arg(ArgText(Index), ArgText(FRolCelCount)));
   const Integer Old = FRolCelLens[std::size_t(Index)];
   if (Old == Value)
     return;
@@ -459,7 +462,8 @@ void TGridAxisDataEh::SetContraCelLens(Integer Index, Integer Value)
 {
   if (Index < 0 || Index >= Integer(FContraCelLens.size()))
     throw Exception(
-        QStringLiteral("ContraCelLens index %1 out of range [0, %2)").arg(Index).arg(Integer(FContraCelLens.size())));
+        QStringLiteral("ContraCelLens index %1 out of range [0, %2)")
+            .arg(ArgText(Index), ArgText(Integer(FContraCelLens.size()))));
   const Integer Old = FContraCelLens[std::size_t(Index)];
   if (Old == Value)
     return;
@@ -482,8 +486,7 @@ void TGridAxisDataEh::MoveCel(Integer FromIndex, Integer ToIndex)
     ArrayMoveItemEh(FContraCelLens, FromIndex - Cel, ToIndex - Cel);
   else
     throw Exception(QStringLiteral("MoveCel in different areas[FromIndex:%1, ToIndex:%2")
-                        .arg(FromIndex)
-                        .arg(ToIndex));
+                        .arg(ArgText(FromIndex), ArgText(ToIndex)));
   if (FGrid)
     FGrid->CelMoved(this, FromIndex, ToIndex);
 }
@@ -1613,7 +1616,8 @@ void TCustomGridEh::DeleteColumn(Integer ACol)
   if (ACol >= 0 && ACol < FixedColCount())
     throw Exception(QStringLiteral("Can't delete fixed column %1").arg(ACol));
   if (ACol < 0 || ACol >= ColCount())
-    throw Exception(QStringLiteral("Can't delete column %1: the grid has columns 0..%2").arg(ACol).arg(ColCount() - 1));
+    throw Exception(QStringLiteral("Can't delete column %1: the grid has columns 0..%2")
+                        .arg(ArgText(ACol), ArgText(ColCount() - 1)));
   // The last rolling column: with contra columns the last full-axis index
   // lies in another area and the move could not be made.
   MoveColumn(ACol, ColCount() - 1);

@@ -435,7 +435,7 @@ void TCustomGridEh::DrawCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawS
     C->Brush()->SetColor(ColorToRGB(IsActiveControl() ? clHighlight : clBtnShadow));
   }
   C->FillRect(ARect);
-  C->TextRect(ARect, ARect.Left + 2, ARect.Top + 2, QStringLiteral("%1:%2").arg(ACol).arg(ARow));
+  C->TextRect(ARect, ARect.Left + 2, ARect.Top + 2, QStringLiteral("%1:%2").arg(ArgText(ACol), ArgText(ARow)));
 }
 
 bool TCustomGridEh::IsCellSelectionThemed(Integer, Integer, TGridDrawState State)

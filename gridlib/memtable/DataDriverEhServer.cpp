@@ -371,7 +371,8 @@ Integer TInterbaseSpecOperationsEh::UpdateRecord(TCustomSQLDataDriverEh* SQLData
   const String Generator = SQLDataDriver->SpecParams()->Values(QStringLiteral("GENERATOR"));
   if (MemRec->UpdateStatus() == usInserted && !Generator.isEmpty()) {
     const Variant Value =
-      RunKeyQuery(SQLDataDriver, QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE").arg(Generator).arg(1));
+      RunKeyQuery(SQLDataDriver, QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE")
+                                     .arg(ArgText(Generator), ArgText(1)));
     const String Field = SQLDataDriver->SpecParams()->Values(QStringLiteral("GENERATOR_FIELD"));
     if (!Value.IsEmpty() && MemRec->DataStruct()->FindField(Field))
       MemRec->SetDataValues(Field, dvvValueEh, Value);
@@ -389,7 +390,7 @@ void TInterbaseSpecOperationsEh::GetBackUpdatedValues(TMemoryRecordEh* MemRec, T
   if (Generator.isEmpty() || !MemRec->DataStruct()->FindField(Field))
     return;
   FetchKeyAfterInsert(Driver, MemRec, QStringLiteral("GENERATOR_FIELD"),
-                      QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE").arg(Generator).arg(0));
+                      QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE").arg(ArgText(Generator), ArgText(0)));
 }
 
 void TInfromixSpecOperationsEh::GetBackUpdatedValues(TMemoryRecordEh* MemRec, TCustomSQLCommandEh* Command,

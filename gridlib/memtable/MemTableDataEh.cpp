@@ -122,7 +122,9 @@ static String NewGUIDText()
   static std::mt19937_64 Rng{std::random_device{}()};
   const UInt64 A = Rng();
   const UInt64 B = Rng();
-  const String Hex = QStringLiteral("%1%2").arg(qulonglong(A), 16, 16, QChar('0')).arg(qulonglong(B), 16, 16, QChar('0')).toUpper();
+  const String Hex = QStringLiteral("%1%2")
+                         .arg(ArgText(qulonglong(A), 16, 16, QChar('0')),
+                              ArgText(qulonglong(B), 16, 16, QChar('0'))).toUpper();
   return QStringLiteral("{%1-%2-%3-%4-%5}").arg(Hex.mid(0, 8), Hex.mid(8, 4), Hex.mid(12, 4), Hex.mid(16, 4),
                                                  Hex.mid(20, 12));
 }
@@ -1041,7 +1043,7 @@ static TClass CheckedClassFor(TFieldType DataType, const String& Name)
 {
   TClass Class = DataFieldClassForFieldTypeEh(DataType);
   if (!Class)
-    throw Exception(QStringLiteral("Неподдерживаемый тип (%1) для поля %2").arg(int(DataType)).arg(Name));
+    throw Exception(QStringLiteral("Неподдерживаемый тип (%1) для поля %2").arg(ArgText(int(DataType)), ArgText(Name)));
   return Class;
 }
 

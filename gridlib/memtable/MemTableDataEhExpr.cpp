@@ -34,7 +34,7 @@ T LoadLE(const char* P)
 
 [[noreturn]] void Unsupported(std::uint32_t NodeClass, std::uint32_t Operator)
 {
-  throw Exception(QStringLiteral("Operator <%1:%2> not supported.").arg(NodeClass).arg(Operator));
+  throw Exception(QStringLiteral("Operator <%1:%2> not supported.").arg(ArgText(NodeClass), ArgText(Operator)));
 }
 
 [[noreturn]] void BadCode()

@@ -31,20 +31,20 @@ String FormatISOTimeStampEh(TDateTime Value, Integer ZoneHour, Integer ZoneMinut
   Word Y, M, D, H, N, S, MS;
   DecodeDateTime(Value, Y, M, D, H, N, S, MS);
   String Text = QStringLiteral("%1-%2-%3T%4:%5:%6")
-                  .arg(Y, 4, 10, QChar('0'))
-                  .arg(M, 2, 10, QChar('0'))
-                  .arg(D, 2, 10, QChar('0'))
-                  .arg(H, 2, 10, QChar('0'))
-                  .arg(N, 2, 10, QChar('0'))
-                  .arg(S, 2, 10, QChar('0'));
+                    .arg(ArgText(Y, 4, 10, QChar('0')),
+                         ArgText(M, 2, 10, QChar('0')),
+                         ArgText(D, 2, 10, QChar('0')),
+                         ArgText(H, 2, 10, QChar('0')),
+                         ArgText(N, 2, 10, QChar('0')),
+                         ArgText(S, 2, 10, QChar('0')));
   if (MS != 0)
     Text += QStringLiteral(".%1").arg(MS, 3, 10, QChar('0'));
   if (ZoneHour != 0 || ZoneMinute != 0) {
     const bool Negative = ZoneHour * 60 + ZoneMinute < 0;
     Text += QStringLiteral("%1%2:%3")
-              .arg(Negative ? QLatin1Char('-') : QLatin1Char('+'))
-              .arg(std::abs(ZoneHour), 2, 10, QChar('0'))
-              .arg(std::abs(ZoneMinute), 2, 10, QChar('0'));
+                .arg(ArgText(Negative ? QLatin1Char('-') : QLatin1Char('+')),
+                     ArgText(std::abs(ZoneHour), 2, 10, QChar('0')),
+                     ArgText(std::abs(ZoneMinute), 2, 10, QChar('0')));
   }
   return Text;
 }
@@ -187,19 +187,19 @@ void TRecordsListEh::ReadData(TReader& Reader)
       TMTDataFieldEh* Field = Struct->GetDataField(I);
       if (Reader.EndOfList())
         throw EReadError(QStringLiteral("Record %1 holds %2 values; the structure has %3 fields")
-                           .arg(RecNo).arg(I).arg(Struct->Count()));
+                             .arg(ArgText(RecNo), ArgText(I), ArgText(Struct->Count())));
       try {
         Variant Value;
         Field->ReadDataFromReader(Value, Reader);
         Item->FData.Set(I, Value);
       } catch (const Exception& E) {
-        throw EReadError(QStringLiteral("Record %1, field \"%2\": %3").arg(RecNo).arg(Field->GetFieldName(),
-                                                                                         E.Message()));
+        throw EReadError(QStringLiteral("Record %1, field \"%2\": %3")
+                             .arg(ArgText(RecNo), ArgText(Field->GetFieldName()), ArgText(E.Message())));
       }
     }
     if (!Reader.EndOfList())
       throw EReadError(QStringLiteral("Record %1 holds more values than the structure has fields (%2)")
-                         .arg(RecNo).arg(Struct->Count()));
+                           .arg(ArgText(RecNo), ArgText(Struct->Count())));
     Reader.ReadListEnd();
     FetchRecord(Item.get());
     Item.release();
@@ -265,7 +265,8 @@ static void CheckLoadedStorage(TMemTableDataEh* Data)
   TRecordsListEh* List = Data->RecordsList();
   for (Integer R = 0; R < List->Count(); ++R)
     if (List->Rec(R)->ValueCount() != Columns)
-      throw EReadError(QStringLiteral("Record %1 does not match the structure of %2 fields").arg(R + 1).arg(Columns));
+      throw EReadError(QStringLiteral("Record %1 does not match the structure of %2 fields")
+                           .arg(ArgText(R + 1), ArgText(Columns)));
 }
 
 void TMemTableDataEh::SaveToStream(TStream* Stream)

@@ -674,7 +674,7 @@ void TCustomPivotGridEh::AggregateGridForColumns()
       break;
     const Integer Found = Recs[size_t(FTransRecNo)]->Value(LevelCol).AsInteger();
     if (Found != L)
-      throw Exception(QStringLiteral("Algorithmic error: ForGridAggrLevel=%1: i=%2").arg(Found).arg(L));
+      throw Exception(QStringLiteral("Algorithmic error: ForGridAggrLevel=%1: i=%2").arg(ArgText(Found), ArgText(L)));
     AggregateGridForColumnsLevel(L);
   }
 }

@@ -847,7 +847,8 @@ void TCustomPivotGridEh::ShowBuildProgress(LongWord ElapsedTicks, Integer Percen
   const LongWord Seconds = ElapsedTicks / 1000;
   FProgressPanel->LabelTimePassed()->SetCaption(
     GridLibLanguageConsts()->ElapsedTimeEh() + QStringLiteral(" - ") +
-    QStringLiteral("%1:%2").arg(Seconds / 60, 2, 10, QLatin1Char('0')).arg(Seconds % 60, 2, 10, QLatin1Char('0')));
+    QStringLiteral("%1:%2")
+        .arg(ArgText(Seconds / 60, 2, 10, QLatin1Char('0')), ArgText(Seconds % 60, 2, 10, QLatin1Char('0'))));
   FProgressPanel->Repaint();
 }
 

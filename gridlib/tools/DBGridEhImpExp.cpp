@@ -547,7 +547,8 @@ void TDBGridEhImport::ImportFromStream(TStream* AStream, bool IsImportAll)
       const qsizetype Line = RecordLine();
       if (Line <= 0 || E.ConnectionLost())
         throw;
-      throw EOleException(QStringLiteral("В строке %1 запись не сохранена: %2").arg(Line).arg(E.Message()),
+      throw EOleException(QStringLiteral("В строке %1 запись не сохранена: %2")
+                              .arg(ArgText(Line), ArgText(E.Message())),
                           E.Source(), E.SqlState(), E.NativeError());
     }
   });

@@ -115,9 +115,9 @@ String XMLSpShColorText(TColor Color)
 {
   const COLORREF C = COLORREF(ColorToRGB(Color));
   return QStringLiteral("#%1%2%3")
-    .arg(GetRValue(C), 2, 16, QLatin1Char('0'))
-    .arg(GetGValue(C), 2, 16, QLatin1Char('0'))
-    .arg(GetBValue(C), 2, 16, QLatin1Char('0'))
+             .arg(ArgText(GetRValue(C), 2, 16, QLatin1Char('0')),
+                  ArgText(GetGValue(C), 2, 16, QLatin1Char('0')),
+                  ArgText(GetBValue(C), 2, 16, QLatin1Char('0')))
     .toUpper();
 }
 

@@ -57,7 +57,8 @@ public:
 private:
   [[noreturn]] void Fail(const QString& What) const override
   {
-    throw EFilterError(QStringLiteral("Invalid filter \"%1\": %2 at position %3").arg(S, What).arg(P + 1));
+    throw EFilterError(QStringLiteral("Invalid filter \"%1\": %2 at position %3")
+                           .arg(ArgText(S), ArgText(What), ArgText(P + 1)));
   }
 
   std::unique_ptr<TNode> Binary(TOp Op, std::unique_ptr<TNode> L, std::unique_ptr<TNode> R)

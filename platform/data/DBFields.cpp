@@ -1437,9 +1437,9 @@ void TSQLTimeStampOffsetField::GetText(String& Text, bool DisplayText) const
   const Integer Zone = ZoneMinutesOfStamp(V);
   Text = FormatDateTime(Fmt, V.AsDateTime()) +
          QStringLiteral(" %1%2:%3")
-           .arg(QChar(Zone < 0 ? u'-' : u'+'))
-           .arg(std::abs(Zone) / 60, 2, 10, QLatin1Char('0'))
-           .arg(std::abs(Zone) % 60, 2, 10, QLatin1Char('0'));
+             .arg(ArgText(QChar(Zone < 0 ? u'-' : u'+')),
+                  ArgText(std::abs(Zone) / 60, 2, 10, QLatin1Char('0')),
+                  ArgText(std::abs(Zone) % 60, 2, 10, QLatin1Char('0')));
 }
 
 // ---- blobs

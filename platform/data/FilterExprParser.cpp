@@ -625,7 +625,8 @@ public:
 private:
   [[noreturn]] void Fail(const QString& What) const override
   {
-    throw EFilterExprError(QStringLiteral("Invalid expression \"%1\": %2 at position %3").arg(S, What).arg(P + 1));
+    throw EFilterExprError(QStringLiteral("Invalid expression \"%1\": %2 at position %3")
+                               .arg(ArgText(S), ArgText(What), ArgText(P + 1)));
   }
 
   struct TDepth {

@@ -152,10 +152,16 @@ QString StampOffsetText(double WallClock, int ZoneMinutes)
   DecodeDateTime(WallClock, Y, M, D, H, Mi, S, Ns);
   const QLatin1Char Zero('0');
   return QStringLiteral("%1-%2-%3 %4:%5:%6.%7%8%9:%10")
-    .arg(Y, 4, 10, Zero).arg(M, 2, 10, Zero).arg(D, 2, 10, Zero)
-    .arg(H, 2, 10, Zero).arg(Mi, 2, 10, Zero).arg(S, 2, 10, Zero).arg(Ns / 1000000u, 3, 10, Zero)
-    .arg(ZoneMinutes < 0 ? QLatin1Char('-') : QLatin1Char('+'))
-    .arg(std::abs(ZoneMinutes) / 60, 2, 10, Zero).arg(std::abs(ZoneMinutes) % 60, 2, 10, Zero);
+             .arg(ArgText(Y, 4, 10, Zero),
+                  ArgText(M, 2, 10, Zero),
+                  ArgText(D, 2, 10, Zero),
+                  ArgText(H, 2, 10, Zero),
+                  ArgText(Mi, 2, 10, Zero),
+                  ArgText(S, 2, 10, Zero),
+                  ArgText(Ns / 1000000u, 3, 10, Zero),
+                  ArgText(ZoneMinutes < 0 ? QLatin1Char('-') : QLatin1Char('+')),
+                  ArgText(std::abs(ZoneMinutes) / 60, 2, 10, Zero),
+                  ArgText(std::abs(ZoneMinutes) % 60, 2, 10, Zero));
 }
 
 // ---------------------------------------------------------------------------
@@ -1251,10 +1257,10 @@ static void BindParams(TConnection& Conn, SQLHSTMT H, const std::vector<TParam>&
       DecodeDateTime(V.Dbl, Y, M, D, Hh, Mi, S, Ns);
       B.Ascii = Null ? QByteArray()
                      : QStringLiteral("%1:%2:%3.%4")
-                         .arg(Hh, 2, 10, QLatin1Char('0'))
-                         .arg(Mi, 2, 10, QLatin1Char('0'))
-                         .arg(S, 2, 10, QLatin1Char('0'))
-                         .arg(Ns / 1000000u, 3, 10, QLatin1Char('0'))
+                           .arg(ArgText(Hh, 2, 10, QLatin1Char('0')),
+                                ArgText(Mi, 2, 10, QLatin1Char('0')),
+                                ArgText(S, 2, 10, QLatin1Char('0')),
+                                ArgText(Ns / 1000000u, 3, 10, QLatin1Char('0')))
                          .toLatin1();
       Ptr = B.Ascii.data();
       BufLen = B.Ascii.size();

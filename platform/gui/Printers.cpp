@@ -5,14 +5,15 @@
 #include "platform/gui/GraphicsQt.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <utility>
+
 namespace {
 
-// Where a print to a file goes until the document is complete.
-String PartialFileName(const String& FileName) { return FileName + QStringLiteral(".part"); }
 
 // The canvas of the printed pages.
 class TPrinterCanvas : public TCanvas {
@@ -257,11 +258,20 @@ void TPrinter::BeginDoc()
   // A file printed to takes its name only when the document is complete: an
   // aborted print leaves no half a document, and an earlier file stays.
   if (FFilePrinter) {
-    QFile::remove(PartialFileName(FFileName));
-    FFilePrinter->setOutputFileName(PartialFileName(FFileName));
+    // A name of its own beside the file: no other file is taken for it.
+    FPartialFileName = CreateTempFileBeside(FFileName);
+    FFilePrinter->setOutputFileName(FPartialFileName);
   }
   auto Canvas = std::make_unique<TPrinterCanvas>(P);
-  Canvas->Begin();
+  try {
+    Canvas->Begin();
+  } catch (...) {
+    if (FFilePrinter) {
+      QFile::remove(std::exchange(FPartialFileName, String()));
+      FFilePrinter->setOutputFileName(FFileName);
+    }
+    throw;
+  }
   FCanvas = std::move(Canvas);
   FPrinting = true;
   FAborted = false;
@@ -275,14 +285,18 @@ void TPrinter::EndDoc()
   FPrinting = false;
   FPageNumber = 0;
   if (FFilePrinter) {
-    const String Partial = PartialFileName(FFileName);
+    const String Partial = std::exchange(FPartialFileName, String());
     FFilePrinter->setOutputFileName(FFileName);
-    if (QFile::exists(Partial)) {
-      try {
-        RenameFileDurably(Partial, FFileName);
-      } catch (const EWriteError& E) {
-        throw EPrinter(QStringLiteral("Cannot write the printed file %1").arg(FFileName));
-      }
+    // A printer that wrote nothing leaves the earlier file as it was.
+    if (QFileInfo(Partial).size() == 0) {
+      QFile::remove(Partial);
+      return;
+    }
+    try {
+      RenameFileDurably(Partial, FFileName);
+    } catch (const EWriteError&) {
+      QFile::remove(Partial);
+      throw EPrinter(QStringLiteral("Cannot write the printed file %1").arg(FFileName));
     }
   }
 }
@@ -304,7 +318,7 @@ void TPrinter::Abort()
   FAborted = true;
   FPageNumber = 0;
   if (FFilePrinter) {
-    QFile::remove(PartialFileName(FFileName));
+    QFile::remove(std::exchange(FPartialFileName, String()));
     FFilePrinter->setOutputFileName(FFileName);
   }
 }

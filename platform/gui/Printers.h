@@ -104,6 +104,7 @@ private:
   Integer FCopies = 1;
   String FTitle;
   String FFileName;
+  String FPartialFileName;   // where a print to FFileName goes until it is whole
   std::unique_ptr<QPrinter> FFilePrinter;
   bool FPrinting = false;
   bool FAborted = false;

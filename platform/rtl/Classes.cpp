@@ -1481,36 +1481,74 @@ static String ErrnoText()
   return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-// A name beside the target that no other file has, opened exclusively; the
-// mode lets the umask decide, as a plain create would. A link is followed,
-// so that the file it names is replaced and the link stays; a device, a pipe
-// or another special file has no file to replace and is written in place.
-TSafeFileStream::TTempFile TSafeFileStream::CreateTempBeside(const String& FileName)
+// The file a save of FileName replaces: the file a link there names, so
+// that the link stays; FileName itself when nothing or a dangling link is
+// there.
+static String ReplacedFileOf(const String& FileName)
 {
   const QByteArray Path = QFile::encodeName(FileName);
   struct stat St {};
-  if (::stat(Path.constData(), &St) == 0 && !S_ISREG(St.st_mode)) {
-    std::FILE* F = std::fopen(Path.constData(), "wb");
-    if (!F)
-      throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, ErrnoText()));
-    return {F, String(), FileName};
-  }
-  String Target = FileName;
   if (::lstat(Path.constData(), &St) == 0 && S_ISLNK(St.st_mode)) {
     char Real[PATH_MAX];
     if (::realpath(Path.constData(), Real))
-      Target = QFile::decodeName(Real);
+      return QFile::decodeName(Real);
   }
+  return FileName;
+}
+
+void CheckFileReplaceable(const String& FileName)
+{
+  const QByteArray Path = QFile::encodeName(FileName);
+  struct stat St {};
+  if (::stat(Path.constData(), &St) != 0)
+    return;   // nothing there yet: the folder answers when the file is made
+  if (S_ISDIR(St.st_mode))
+    throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, QString::fromLocal8Bit(std::strerror(EISDIR))));
+  // Opening a pipe with no reader would wait for ever, and a device or a
+  // socket is no document: neither is opened.
+  if (!S_ISREG(St.st_mode))
+    throw EFCreateError(QStringLiteral("«%1» — не обычный файл (канал, устройство или сокет): "
+                                       "в него ничего не записано. Выберите другое имя.")
+                          .arg(FileName));
+  // Its owner made it read-only on purpose; root may write anything, so the
+  // mode bits are asked as well as the access check.
+  if ((St.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, Path.constData(), W_OK, AT_EACCESS) != 0)
+    throw EFCreateError(QStringLiteral("Файл «%1» только для чтения и не заменён. "
+                                       "Разрешите запись в него или сохраните под другим именем.")
+                          .arg(FileName));
+}
+
+// A name beside Target that no other file has, opened exclusively; the mode
+// lets the umask decide, as a plain create would.
+static int OpenTempBeside(const String& Target, const String& FileName, String& Name)
+{
   static std::mt19937 Rng{std::random_device{}()};
   for (int Attempt = 0; Attempt < 100; ++Attempt) {
-    const String Name = Target + QStringLiteral(".%1.tmp").arg(Rng(), 8, 16, QChar('0'));
+    Name = Target + QStringLiteral(".%1.tmp").arg(Rng(), 8, 16, QChar('0'));
     const int Fd = ::open(QFile::encodeName(Name).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (Fd >= 0)
-      return {::fdopen(Fd, "w+b"), Name, Target};
+      return Fd;
     if (errno != EEXIST)
       break;
   }
   throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, ErrnoText()));
+}
+
+String CreateTempFileBeside(const String& FileName)
+{
+  CheckFileReplaceable(FileName);
+  String Name;
+  ::close(OpenTempBeside(ReplacedFileOf(FileName), FileName, Name));
+  return Name;
+}
+
+TSafeFileStream::TTempFile TSafeFileStream::CreateTempBeside(const String& FileName)
+{
+  CheckFileReplaceable(FileName);
+  const String Target = ReplacedFileOf(FileName);
+  String Name;
+  const int Fd = OpenTempBeside(Target, FileName, Name);
+  return {::fdopen(Fd, "w+b"), Name, Target};
 }
 
 TSafeFileStream::TSafeFileStream(const String& AFileName) : TSafeFileStream(AFileName, CreateTempBeside(AFileName)) {}
@@ -1522,7 +1560,7 @@ TSafeFileStream::TSafeFileStream(const String& AFileName, const TTempFile& Temp)
 
 TSafeFileStream::~TSafeFileStream()
 {
-  if (FCommitted || FTempName.isEmpty())
+  if (FCommitted)
     return;
   CloseFile();
   ::unlink(QFile::encodeName(FTempName).constData());
@@ -1572,13 +1610,6 @@ void TSafeFileStream::Commit()
   if (FCommitted)
     return;
   std::FILE* F = File();
-  if (FTempName.isEmpty()) {
-    // Written in place: what a special file takes it has taken once flushed.
-    FCommitted = true;
-    if (std::fflush(F) != 0)
-      throw WriteErrorFor(FileName());
-    return;
-  }
   const QByteArray Temp = QFile::encodeName(FTempName);
   if (std::fflush(F) != 0 || ::fsync(::fileno(F)) != 0 || !KeepModeOf(QFile::encodeName(FTarget), ::fileno(F))) {
     const EWriteError Error = WriteErrorFor(FileName());
@@ -1602,7 +1633,7 @@ void RenameFileDurably(const String& Written, const String& FileName)
     ::close(Fd);
   if (!Flushed)
     throw Error;
-  MoveIntoPlace(From, FileName);
+  MoveIntoPlace(From, ReplacedFileOf(FileName));
 }
 
 void SaveBytesToFile(const String& FileName, const QByteArray& Bytes)
@@ -1749,7 +1780,7 @@ String TCollectionItem::GetNamePath() const
 {
   if (!FCollection)
     return ClassName();
-  return QStringLiteral("%1[%2]").arg(FCollection->GetNamePath()).arg(Index());
+  return QStringLiteral("%1[%2]").arg(ArgText(FCollection->GetNamePath()), ArgText(Index()));
 }
 
 void TCollectionItem::Changed(bool AllItems)

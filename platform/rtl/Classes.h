@@ -458,7 +458,7 @@ public:
 private:
   struct TTempFile {
     std::FILE* File;
-    String Name;     // empty when the file is written in place
+    String Name;
     String Target;   // the file replaced: FileName, or the file a link names
   };
   static TTempFile CreateTempBeside(const String& FileName);
@@ -468,6 +468,14 @@ private:
   String FTarget;
   bool FCommitted = false;
 };
+
+// Refuses, with a message naming it, a chosen name that a save may not
+// replace: a read-only file, a folder, a pipe, a device or a socket
+// (EFCreateError). Nothing there, a writable file or a link to one passes.
+void CheckFileReplaceable(const String& FileName);
+// A new empty file beside the one a save of FileName replaces, for a writer
+// that opens files by name itself; FileName is checked as above.
+String CreateTempFileBeside(const String& FileName);
 
 // Writes Bytes as the whole of FileName through TSafeFileStream.
 void SaveBytesToFile(const String& FileName, const QByteArray& Bytes);

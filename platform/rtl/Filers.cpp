@@ -1019,7 +1019,7 @@ TComponent* TReader::ReadRootComponent(TComponent* Root)
       String Unique = Name;
       TComponent* Owner = Root->Owner();
       for (int I = 1; Owner && Owner->FindComponent(Unique) && Owner->FindComponent(Unique) != Root; ++I)
-        Unique = QStringLiteral("%1_%2").arg(Name).arg(I);
+        Unique = QStringLiteral("%1_%2").arg(ArgText(Name), ArgText(I));
       Root->SetName(Unique);
     }
     Root->FComponentState.Include(csLoading);

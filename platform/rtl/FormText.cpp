@@ -41,7 +41,7 @@ public:
 
   [[noreturn]] void Error(const String& Message) const
   {
-    throw EReadError(QStringLiteral("%1 on line %2").arg(Message).arg(FTokenLine));
+    throw EReadError(QStringLiteral("%1 on line %2").arg(ArgText(Message), ArgText(FTokenLine)));
   }
   void CheckChar(char C) const
   {

@@ -69,3 +69,10 @@ void RemoveMadeFile(const String& Path)
 {
   ::unlink(QFile::encodeName(Path).constData());
 }
+
+void TMadeFiles::Remove()
+{
+  for (const String& Path : std::as_const(FPaths))
+    RemoveMadeFile(Path);
+  FPaths.clear();
+}

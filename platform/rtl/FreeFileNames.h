@@ -17,3 +17,22 @@ String CreateFreeFile(const String& Dir, const String& Stem, const String& Ext);
 QStringList CreateFreeFileSet(const String& Dir, const String& Stem, const QStringList& Suffixes);
 // Removes a file made here that is not to be kept.
 void RemoveMadeFile(const String& Path);
+
+// The files an export made beside the one the user named: removed again
+// unless the export comes to its end and keeps them, so a failed export
+// leaves nothing behind.
+class TMadeFiles {
+public:
+  TMadeFiles() = default;
+  TMadeFiles(const TMadeFiles&) = delete;
+  TMadeFiles& operator=(const TMadeFiles&) = delete;
+  ~TMadeFiles() { Remove(); }
+
+  void Add(const String& Path) { FPaths << Path; }
+  void Keep() { FPaths.clear(); }
+  // Removes every file not kept, now.
+  void Remove();
+
+private:
+  QStringList FPaths;
+};

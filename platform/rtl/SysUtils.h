@@ -8,6 +8,7 @@
 
 #include <exception>
 #include <string>
+#include <utility>
 
 // The base of every exception the platform and the libraries raise. what()
 // gives the message in UTF-8.
@@ -354,6 +355,13 @@ bool ForceDirectories(const String& Dir);
 String ExtractRelativePath(const String& BaseName, const String& DestName);
 // S as one segment of a URL: UTF-8 with all but unreserved bytes %-escaped.
 String URLEncodeSegment(const String& S);
+// A value as QString::arg writes it, for templates filled in one pass:
+// Template.arg(ArgText(N), Name). Filled link by link (.arg(ArgText(a), ArgText(b))), a
+// "%2" inside a name, a URL or a user's text would be taken for a place.
+template <typename... T> String ArgText(T&&... Value)
+{
+  return QStringLiteral("%1").arg(std::forward<T>(Value)...);
+}
 // The names (without folder) of the files in Folder that match Mask ('*' and
 // '?' wildcards), sorted; empty when the folder does not exist.
 QStringList FindFileNames(const String& Folder, const String& Mask);

@@ -761,8 +761,9 @@ String Variant::AsString() const
   case varSQLTimeStampOffset: {
     const int Minutes = FStamp.ZoneHour * 60 + FStamp.ZoneMinute;
     return DateTimeToStr(TDateTime(FStamp.DateTime)) + (Minutes < 0 ? QStringLiteral(" -") : QStringLiteral(" +"))
-         + QStringLiteral("%1:%2").arg(std::abs(int(FStamp.ZoneHour)), 2, 10, QLatin1Char('0'))
-             .arg(std::abs(int(FStamp.ZoneMinute)), 2, 10, QLatin1Char('0'));
+         + QStringLiteral("%1:%2")
+               .arg(ArgText(std::abs(int(FStamp.ZoneHour)), 2, 10, QLatin1Char('0')),
+                    ArgText(std::abs(int(FStamp.ZoneMinute)), 2, 10, QLatin1Char('0')));
   }
   case varCurrency: return CurrToStr(Currency::FromRaw(FInt));
   case varFMTBcd: {

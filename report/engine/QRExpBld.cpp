@@ -347,7 +347,8 @@ void TQRExpressionBuilder::BuildParamRows(const TQRLibraryEntry& Entry)
     auto* More = AddButton(FuncParamsPage, QStringLiteral("..."), 466, Top + 15, 30, nullptr);
     More->OnClick = [this, Edit, I, Template](TObject*) {
       String Text = Edit->Text();
-      if (EditExpression(QStringLiteral("Введите %1-й аргумент для %2").arg(I).arg(Template), Text, FDatasetForm,
+      if (EditExpression(QStringLiteral("Введите %1-й аргумент для %2")
+                             .arg(ArgText(I), ArgText(Template)), Text, FDatasetForm,
                          FLocalEnvironment, this))
         Edit->SetText(Text);
     };

@@ -33,6 +33,8 @@ String ExtensionOf(const String& FileName)
 bool CanRewrite(const String& FileName)
 {
   try {
+    // A read-only file is refused even to root, who may open it anyway.
+    CheckFileReplaceable(FileName);
     TFileStream F(FileName, fmOpenReadWrite | fmShareExclusive);
     return true;
   } catch (const Exception&) {
@@ -260,7 +262,7 @@ void TQRStandardPreview::UpdateInfo()
 {
   try {
     StatusBar->Panels()->Items(1)->SetText(
-      qrprevtext::Text(qrprevtext::PageOfPages).arg(QRPreview->PageNumber()).arg(PageCount()));
+      qrprevtext::Text(qrprevtext::PageOfPages).arg(ArgText(QRPreview->PageNumber()), ArgText(PageCount())));
     StatusBar->Panels()->Items(3)->SetText(FReportTitle);
     StatusBar->Panels()->Items(2)->SetText(qrprevtext::Text(qrprevtext::ZoomPercent).arg(QRPreview->Zoom()));
   } catch (const Exception&) {

@@ -668,8 +668,17 @@ TQRExportFilter::TQRExportFilter(const String& Filename) : FFilename(Filename) {
 TQRExportFilter::~TQRExportFilter() = default;
 
 void TQRExportFilter::Start(Integer, Integer, TFont*) { FActive = true; }
-void TQRExportFilter::Finish() { FActive = false; }
-void TQRExportFilter::Abandon() { FActive = false; }
+void TQRExportFilter::Finish()
+{
+  FActive = false;
+  FMadeFiles.Keep();
+}
+
+void TQRExportFilter::Abandon()
+{
+  FActive = false;
+  FMadeFiles.Remove();
+}
 
 void TQRExportFilterLibrary::AddFilter(const TQRExportFilterClass& AFilter)
 {
@@ -1302,8 +1311,11 @@ void TQRPrinter::GetPageEx(Integer Value, std::unique_ptr<TMetafile>& AMetafile,
 void TQRPrinter::AddOutline(Integer Level, const String& Caption, const TRect& Target)
 {
   if (FStatus == mpBusy)
-    FPageList->AddOutline(Level, Caption, QStringLiteral("%1,%2,%3,%4").arg(Target.Left).arg(Target.Top)
-                                            .arg(Target.Right).arg(Target.Bottom), FPageNumber);
+    FPageList->AddOutline(Level, Caption, QStringLiteral("%1,%2,%3,%4")
+                                              .arg(ArgText(Target.Left),
+                                                   ArgText(Target.Top),
+                                                   ArgText(Target.Right),
+                                                   ArgText(Target.Bottom)), FPageNumber);
 }
 
 // ---------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "platform/gui/Printers.h"
 #include "platform/gui/StdCtrls.h"
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/FreeFileNames.h"
 
 #include <atomic>
 #include <memory>
@@ -246,7 +247,13 @@ public:
   // Output lines of filters that build their document as text.
   std::unique_ptr<TStringList> finalDoc = std::make_unique<TStringList>();
 
+protected:
+  // A file made beside the chosen one (a picture, a page): removed again
+  // when the export is abandoned or fails, kept once it finishes.
+  void NoteMadeFile(const String& Path) { FMadeFiles.Add(Path); }
+
 private:
+  TMadeFiles FMadeFiles;
   TQRPrinter* FOriginalQRPrinter = nullptr;
   bool FActive = false;
   String FFilename;

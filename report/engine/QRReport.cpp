@@ -1049,6 +1049,9 @@ void TCustomQRReport::CreateReport(bool Continuing)
     }
   } catch (...) {
     try {
+      // A failed export leaves none of the files it made.
+      if (FExporting && FExportFilter)
+        FExportFilter->Abandon();
       Unprepare();
       EndJob();
     } catch (...) {

@@ -58,14 +58,16 @@ void TQRCustomBand::ExportPlaceholder()
     FPlaceholderCount = 0;
   }
   ++FPlaceholderCount;
-  const String Id = FPlaceholderCount == 1 ? Name() : QStringLiteral("%1_%2").arg(Name()).arg(FPlaceholderCount);
+  const String Id = FPlaceholderCount == 1 ? Name() : QStringLiteral("%1_%2")
+                                                          .arg(ArgText(Name()), ArgText(FPlaceholderCount));
   const TRect& B = BandFrameRect;
   const String Tag = QStringLiteral("<DIV id=\"%1\" name=\"%2\" class=\"qrband\" style=\"visibility:hidden;"
                                     "position:absolute;left:%3px;top:!xx!px;width:%4px;height:%5px;\"></div>")
-                       .arg(Id, Name())
-                       .arg(B.Left)
-                       .arg(B.Right - B.Left)
-                       .arg(B.Bottom - B.Top);
+                         .arg(ArgText(Id),
+                              ArgText(Name()),
+                              ArgText(B.Left),
+                              ArgText(B.Right - B.Left),
+                              ArgText(B.Bottom - B.Top));
   HTMLTagSink()(Report->ExportFilter(), Tag, B.Top);
 }
 

@@ -498,6 +498,10 @@ String TQRXLSXDocumentFilter::GetName() const { return QStringLiteral("XLSX spre
 
 void TQRXLSXDocumentFilter::Start(Integer PaperWidth, Integer PaperHeight, TFont* Font)
 {
+  // The workbook is written at the end: a name it may not take is told
+  // before the report runs.
+  if (!Filename().isEmpty())
+    CheckFileReplaceable(Filename());
   inherited::Start(PaperWidth, PaperHeight, Font);
 }
 
@@ -729,9 +733,7 @@ bool TQRXLSXDocumentFilter::BuildSheet(QByteArray& Sheet)
     const Integer Col = It.col > 0 && !FSettings.QR506Compat ? It.col + FSettings.sheetLeftMargin - 1 : It.col;
     if (Col < 0 || Col > XlsxLastColumn) {
       ShowMessage(QStringLiteral("The cell of %1 (XLColumn %2) falls past the last spreadsheet column XFD - "
-                                 "no file written.")
-                    .arg(It.controlName)
-                    .arg(It.col));
+                                 "no file written.").arg(ArgText(It.controlName), ArgText(It.col)));
       return false;
     }
     Placed.push_back({std::int64_t(std::floor(It.Y)), Col, I});

@@ -1242,8 +1242,7 @@ void TQRPDFDocumentFilter::WriteDocument()
       const QStringList Custom = FCustomWidths.Value(F.Name).split(QLatin1Char(' '), Qt::SkipEmptyParts);
       if (Custom.size() < 256)
         throw Exception(QStringLiteral("Not enough Custom widths (%1 < 256) for font \"%2\"  ")
-                          .arg(Custom.size())
-                          .arg(F.Name));
+                            .arg(ArgText(Custom.size()), ArgText(F.Name)));
       for (int C = 0; C < 256; ++C)
         Widths[std::size_t(C)] = Custom[C].toInt();
     }

@@ -209,9 +209,7 @@ void WebAcceptLabel(TQRGHTMLDocumentFilter& F, TQRWebLabel* Lb, const TWebBox& B
       const TWebBox IB{B.L + 1, B.T + B.H + 1 + I * B.H, B.W - 2, B.H};
       const String ItemEvents =
         QStringLiteral(" onclick=\"%1ItemClick(%2)\"   onmouseenter=\"%1ItemMouseEnter(%2)\" "
-                       "onmouseleave=\"%1ItemMouseLeave(%2)\" ")
-          .arg(N)
-          .arg(I);
+                       "onmouseleave=\"%1ItemMouseLeave(%2)\" ").arg(ArgText(N), ArgText(I));
       F.AddLine(WebLabelDiv(Lb, Id, IB, QStringLiteral("hidden"), String(), ItemEvents, String(),
                             QRHTMLText(Drop->Items()->Strings(I))));
       WebMousemoveLine(F, Id, N + QStringLiteral("mousemove"));
@@ -232,7 +230,7 @@ void WebAcceptLabel(TQRGHTMLDocumentFilter& F, TQRWebLabel* Lb, const TWebBox& B
     F.ToLoadList()->Add(N + QStringLiteral("setData();"));
     if (Data->UpdateInterval() > 0)
       F.ToLoadList()->Add(
-        QStringLiteral("setInterval(%1setData,%2);").arg(N).arg(qint64(Data->UpdateInterval()) * 1000));
+        QStringLiteral("setInterval(%1setData,%2);").arg(ArgText(N), ArgText(qint64(Data->UpdateInterval()) * 1000)));
   } else if (DropDown) {
     const bool FromFile = DropDown->DropDownLoadMethod() == lm_fromFile;
     const String Tag = FromFile ? QStringLiteral("IFRAME") : QStringLiteral("DIV");

@@ -21,13 +21,6 @@
 
 namespace {
 
-// A number as QString::arg writes it, for templates filled in one pass, so
-// that a "%N" inside a name or a text is never taken for a place.
-template <typename T> String QRWebArgText(T Value)
-{
-  return QStringLiteral("%1").arg(Value);
-}
-
 // Pictures are written at one fixed quality, so the same report gives the
 // same files.
 constexpr int WebJpegQuality = 90;
@@ -146,9 +139,9 @@ String QRColorToHTML(TColor C)
 {
   const TColor Rgb = ColorToRGB(C);
   return QStringLiteral("#%1%2%3")
-    .arg(GetRValue(Rgb), 2, 16, QChar('0'))
-    .arg(GetGValue(Rgb), 2, 16, QChar('0'))
-    .arg(GetBValue(Rgb), 2, 16, QChar('0'));
+             .arg(ArgText(GetRValue(Rgb), 2, 16, QChar('0')),
+                  ArgText(GetGValue(Rgb), 2, 16, QChar('0')),
+                  ArgText(GetBValue(Rgb), 2, 16, QChar('0')));
 }
 
 String QRHTMLRelativeURL(const String& RelativePath)
@@ -182,6 +175,12 @@ void TQRGAbstractExportFilter::OpenStream(const String& FileName)
 }
 
 void TQRGAbstractExportFilter::CloseStream() { FStream.reset(); }
+
+void TQRGAbstractExportFilter::Abandon()
+{
+  CloseStream();
+  TQRExportFilter::Abandon();
+}
 
 void TQRGAbstractExportFilter::ProcessPage() { FPageProcessed = true; }
 
@@ -357,6 +356,7 @@ String TQRGHTMLDocumentFilter::HilitorFile()
   const String Folder = ExtractFilePath(ExpandFileName(Filename()));
   if (FHilitorFile.isEmpty()) {
     const String Name = CreateFreeFile(Folder, QStringLiteral("qrhilitor"), QStringLiteral(".js"));
+    NoteMadeFile(IncludeTrailingPathDelimiter(Folder) + Name);
     SaveBytesToFile(IncludeTrailingPathDelimiter(Folder) + Name, QByteArray(QRWebHilitorScript()));
     FHilitorFile = Name;
   }
@@ -517,8 +517,7 @@ void TQRGHTMLDocumentFilter::NewPage()
   // The id alone names the page: a name beside it would name it twice.
   AddLine(QStringLiteral("<a ID=\"page%1\" class=\"pagemarker\" "
                          "style=\"position:absolute;left:0px;top:%2px;\"></a>")
-            .arg(FPageNumber)
-            .arg(PageOffset()));
+              .arg(ArgText(FPageNumber), ArgText(PageOffset())));
   FUsedIds.insert(QStringLiteral("page%1").arg(FPageNumber), 1);
   HTMFirstPage = false;
 }
@@ -559,9 +558,9 @@ String TQRGHTMLDocumentFilter::NavigationBlock(Integer N, Integer PageMaxY, bool
   };
   const String Open = QStringLiteral("<div style=\"position:absolute;top:%1px;left:10mm;font-family:'%2';"
                                      "font-size:%3pt;text-decoration:none;text-align:left;\">")
-                        .arg(QRWebArgText(PageMaxY + 30),
+                        .arg(ArgText(PageMaxY + 30),
                              XmlAttr(LinkFontName()).replace(QChar('\\'), QStringLiteral("\\\\")),
-                             QRWebArgText(LinkFontSize()));
+                             ArgText(LinkFontSize()));
   const String Next = LastPage ? String() : Link(N + 1, "Next page");
   const String Previous = N > 1 ? Link(N - 1, "Previous page") + Spaces : String();
   String First, Last;
@@ -584,6 +583,8 @@ void TQRGHTMLDocumentFilter::SavePendingPages()
   for (Integer I = 1; I <= Total; ++I)
     Suffixes << QStringLiteral("%1.html").arg(I);
   FPageNames = CreateFreeFileSet(Folder, ChangeFileExt(ExtractFileName(Filename()), String()), Suffixes);
+  for (const String& Name : std::as_const(FPageNames))
+    NoteMadeFile(Folder + Name);
   try {
     for (Integer I = 0; I < Total; ++I) {
       TPendingPage& P = FPendingPages[std::size_t(I)];
@@ -671,8 +672,8 @@ void TQRGHTMLDocumentFilter::AcceptPictureText(const TExportInfoRec& Info)
     Lines << QRHTMLText(Line);
   AddLine(QStringLiteral("<DIV ID=\"%7\" name=\"%1\" style=\"position:absolute;left:%2px;top:%3px;width:%4px;"
                          "color:transparent;white-space:pre-wrap;font-family:'%5';font-size:%6pt\">%8</div>")
-            .arg(XmlAttr(CurrentBandName()), QRWebArgText(X), QRWebArgText(Y), QRWebArgText(std::max<Integer>(1, W)),
-                 XmlAttr(Info.Font->Name()).remove(QChar('\'')), QRWebArgText(Info.Font->Size()),
+            .arg(XmlAttr(CurrentBandName()), ArgText(X), ArgText(Y), ArgText(std::max<Integer>(1, W)),
+                 XmlAttr(Info.Font->Name()).remove(QChar('\'')), ArgText(Info.Font->Size()),
                  XmlAttr(UniqueId(Info.ControlName)), Lines.join(QStringLiteral("<br>"))));
 }
 
@@ -744,9 +745,9 @@ void TQRGHTMLDocumentFilter::TextOut(Extended X, Extended Y, TFont* Font, TColor
                 QStringLiteral("\" ") + Events +
                 QStringLiteral(" style=\"cursor:default;white-space:nowrap;position:absolute;top:%1px;left:%2px;"
                                "font-family:'%3';font-size:%4pt;")
-                  .arg(QRWebArgText(Top), QRWebArgText(PX),
+                  .arg(ArgText(Top), ArgText(PX),
                        XmlAttr(Font->Name().trimmed()).replace(QChar('\\'), QStringLiteral("\\\\")),
-                       QRWebArgText(Font->Size()));
+                       ArgText(Font->Size()));
   ++FNextTextNum;
   if (St.Contains(fsItalic))
     Head += QStringLiteral("font-style:italic;");
@@ -754,8 +755,8 @@ void TQRGHTMLDocumentFilter::TextOut(Extended X, Extended Y, TFont* Font, TColor
     Head += QStringLiteral("font-weight:bold;");
   if (St.Contains(fsUnderline) || St.Contains(fsStrikeOut))
     Head += QStringLiteral("text-decoration:%1%2;")
-              .arg(St.Contains(fsUnderline) ? QStringLiteral("underline") : String())
-              .arg(St.Contains(fsStrikeOut) ? QStringLiteral(" line-through") : String());
+                .arg(ArgText(St.Contains(fsUnderline) ? QStringLiteral("underline") : String()),
+                     ArgText(St.Contains(fsStrikeOut) ? QStringLiteral(" line-through") : String()));
   if (ColorToRGB(Font->Color()) != 0)
     Head += QStringLiteral("color:") + QRColorToHTML(Font->Color()) + QChar(';');
   Head += QStringLiteral("\">");
@@ -768,14 +769,14 @@ void TQRGHTMLDocumentFilter::Rule(Integer X, Integer Y, Integer P, Integer W, co
 {
   AddLine(QStringLiteral("<DIV name=\"%1\" style=\"position:absolute;left:%2px;top:%3px;height:%4px;\">"
                          "<hr width=\"%5\" size=\"%4\" color=\"%6\"></div>")
-            .arg(XmlAttr(CurrentBandName()), QRWebArgText(X), QRWebArgText(Y), QRWebArgText(P), QRWebArgText(W), Colour));
+            .arg(XmlAttr(CurrentBandName()), ArgText(X), ArgText(Y), ArgText(P), ArgText(W), Colour));
 }
 
 void TQRGHTMLDocumentFilter::Block(Integer X, Integer Y, Integer H, Integer W, const String& Colour)
 {
   AddLine(QStringLiteral("<DIV name=\"%1\" style=\"position:absolute;left:%2px;top:%3px;height:%4px;width:%5px; "
                          "background-color: %6\"></div>")
-            .arg(XmlAttr(CurrentBandName()), QRWebArgText(X), QRWebArgText(Y), QRWebArgText(H), QRWebArgText(W), Colour));
+            .arg(XmlAttr(CurrentBandName()), ArgText(X), ArgText(Y), ArgText(H), ArgText(W), Colour));
 }
 
 void TQRGHTMLDocumentFilter::CssShape(Integer Kind, Integer X, Integer Y, Integer W, Integer H, TPen* Pen,
@@ -792,24 +793,24 @@ void TQRGHTMLDocumentFilter::CssShape(Integer Kind, Integer X, Integer Y, Intege
   case qrsCircle:
   case qrsRoundRect:
     Style = QStringLiteral("width:%1px;height:%2px;background-color:%3;border-radius:%4;")
-              .arg(W)
-              .arg(H)
-              .arg(Fill)
-              .arg(Kind == qrsCircle ? QStringLiteral("50%") : QString::number(std::min(W, H) / 8) + QStringLiteral("px"));
+                .arg(ArgText(W),
+                     ArgText(H),
+                     ArgText(Fill),
+                     ArgText(Kind == qrsCircle ? QStringLiteral("50%") : QString::number(std::min(W, H) / 8) + QStringLiteral("px")));
     if (Stroked)
-      Style += QStringLiteral("border:%1px solid %2;").arg(P).arg(PC);
+      Style += QStringLiteral("border:%1px solid %2;").arg(ArgText(P), ArgText(PC));
     break;
   case qrsTopAndBottom:
   case qrsRightAndLeft:
     if (!Stroked)
       return;
     Style = QStringLiteral("width:%1px;height:%2px;border-%3:%4px solid %5;border-%6:%4px solid %5;")
-              .arg(W)
-              .arg(H)
-              .arg(Kind == qrsTopAndBottom ? QStringLiteral("top") : QStringLiteral("left"))
-              .arg(P)
-              .arg(PC)
-              .arg(Kind == qrsTopAndBottom ? QStringLiteral("bottom") : QStringLiteral("right"));
+                .arg(ArgText(W),
+                     ArgText(H),
+                     ArgText(Kind == qrsTopAndBottom ? QStringLiteral("top") : QStringLiteral("left")),
+                     ArgText(P),
+                     ArgText(PC),
+                     ArgText(Kind == qrsTopAndBottom ? QStringLiteral("bottom") : QStringLiteral("right")));
     break;
   case qrsLeftDiagonal:
   case qrsRightDiagonal: {
@@ -821,20 +822,13 @@ void TQRGHTMLDocumentFilter::CssShape(Integer Kind, Integer X, Integer Y, Intege
     X += Integer(std::lround(W / 2.0 - Len / 2));
     Y += Integer(std::lround(H / 2.0 - P / 2.0));
     Style = QStringLiteral("width:%1px;height:%2px;background-color:%3;transform:rotate(%4deg);")
-              .arg(Integer(std::lround(Len)))
-              .arg(P)
-              .arg(PC)
-              .arg(Deg, 0, 'f', 2);
+                .arg(ArgText(Integer(std::lround(Len))), ArgText(P), ArgText(PC), ArgText(Deg, 0, 'f', 2));
     break;
   }
   default: return;
   }
   AddLine(QStringLiteral("<DIV name=\"%1\" style=\"position:absolute;left:%2px;top:%3px;box-sizing:border-box;%4\">"
-                         "</div>")
-            .arg(XmlAttr(CurrentBandName()))
-            .arg(X)
-            .arg(Y)
-            .arg(Style));
+                         "</div>").arg(ArgText(XmlAttr(CurrentBandName())), ArgText(X), ArgText(Y), ArgText(Style)));
 }
 
 String TQRGHTMLDocumentFilter::PicturePath(const String& File, String& Src) const
@@ -872,7 +866,11 @@ String TQRGHTMLDocumentFilter::PictureFile(const TControl* Control, bool Databas
     if (FPictureNames.contains(File.toLower()))
       return true;
     String Src;
-    return !CreateNewFile(PicturePath(File, Src));
+    const String Path = PicturePath(File, Src);
+    if (!CreateNewFile(Path))
+      return true;
+    NoteMadeFile(Path);
+    return false;
   };
   String File = Stem + QStringLiteral(".jpg");
   // A record's picture is numbered from the first: each record has its own.
@@ -947,17 +945,14 @@ void TQRGHTMLDocumentFilter::Picture(TControl* GControl, Integer L, Integer T, I
   SaveBytesToFile(PicturePath(File, Src), Jpeg);
   const TClass WebImage = GetClass(QStringLiteral("TQRWebImage"));
   const bool Web = WebImage && GControl->InheritsFrom(WebImage);
-  const String Img = Stretch ? QStringLiteral("<img src=\"%1\" width=\"%2\" height=\"%3\" alt=\"\">").arg(Src).arg(W).arg(H)
+  const String Img = Stretch ? QStringLiteral("<img src=\"%1\" width=\"%2\" height=\"%3\" alt=\"\">")
+                                   .arg(ArgText(Src), ArgText(W), ArgText(H))
                              : QStringLiteral("<img src=\"%1\" alt=\"\">").arg(Src);
   AddLine(QStringLiteral("<DIV ID=\"") + XmlAttr(UniqueId(GControl->Name())) + QChar('"') +
           (Web ? QStringLiteral(" class=\"qrcontrol\"") : QStringLiteral(" data-cont=\"TQRImage\" ")) +
           QStringLiteral(" name=\"%1\" style=\"position:absolute;left:%2px;top:%3px;width:%4px;height:%5px;"
                          "overflow:hidden\">")
-            .arg(XmlAttr(CurrentBandName()))
-            .arg(L)
-            .arg(T)
-            .arg(W)
-            .arg(H) +
+              .arg(ArgText(XmlAttr(CurrentBandName())), ArgText(L), ArgText(T), ArgText(W), ArgText(H)) +
           Img + QStringLiteral("</div>"));
   FPageMaxY = std::max(FPageMaxY, T + H - PageOffset());
 }
@@ -1022,10 +1017,10 @@ void TQRGHTMLDocumentFilter::acceptImageURL(TQRHTMLImage* htmlImg, Integer xp, I
     return;
   AddLine(QStringLiteral("<div ID=\"%1\" style=\"cursor:default;position:absolute;top:%2px;left:%3px\">"
                          "<img src=\"%4\" alt=\"\"></div>")
-            .arg(XmlAttr(UniqueId(htmlImg->Name())))
-            .arg(yp + PageOffset())
-            .arg(xp)
-            .arg(XmlAttr(htmlImg->ImageURL())));
+              .arg(ArgText(XmlAttr(UniqueId(htmlImg->Name()))),
+                   ArgText(yp + PageOffset()),
+                   ArgText(xp),
+                   ArgText(XmlAttr(htmlImg->ImageURL()))));
 }
 
 void TQRGHTMLDocumentFilter::acceptHTMLTag(const String& anstr, Integer yp)

@@ -34,6 +34,7 @@ public:
   void Start(Integer PaperWidth, Integer PaperHeight, TFont* Font) override;
   void EndPage() override;
   void Finish() override;
+  void Abandon() override;
   void NewPage() override;
 
   virtual void OpenStream(const String& FileName);

@@ -462,9 +462,7 @@ $CLOSE$
     String Pairs;
     for (int I = 0; I < Inputs.size(); ++I)
       Pairs += QStringLiteral("  var v%1=getInputValue(%2);sendstr+=encodeURIComponent(%2)+\"=\"+"
-                              "encodeURIComponent(v%1)+\"&\";\n")
-                 .arg(I)
-                 .arg(Js(Inputs[I]));
+                              "encodeURIComponent(v%1)+\"&\";\n").arg(ArgText(I), ArgText(Js(Inputs[I])));
     Pairs.chop(1);
     WebAdd(L, R"JS(
 function $N$PostCallback(){
@@ -877,9 +875,7 @@ void WriteMenuScript(TQRGHTMLDocumentFilter& F, TQRWebMenu* M)
   for (const String& O : Options) {
     Place += QStringLiteral("  o=document.getElementById(%1);if(o){o.style.top=y+\"px\";o.style.left=x+\"px\";"
                             "o.style.visibility=\"visible\";y+=numericStyleVal(o.style.height)+%2;%3Subs.push(%4);")
-               .arg(Js(O))
-               .arg(BPW)
-               .arg(N, Sub ? Js(O) : QStringLiteral("o"));
+                 .arg(ArgText(Js(O)), ArgText(BPW), ArgText(N), ArgText(Sub ? Js(O) : QStringLiteral("o")));
     if (Subs.contains(O))
       Place += QStringLiteral("%1Submnus.push(%2);").arg(N, Js(O));
     Place += QStringLiteral("}\n");
@@ -1267,13 +1263,15 @@ void WriteCrossTabScript(TQRGHTMLDocumentFilter& F, TQRWebCrossTab* X)
   const String Border = QString::number(X->BorderWidth()) + QStringLiteral("px solid ") + QRColorToHTML(X->BorderColor());
   if (!WebFileHas(F, QStringLiteral("function doXtab(srcId,targId,dataInput,rowTotals,colTotals,tableName,offX,offY){"))) {
     F.Stylesheet()->Add(QStringLiteral(" table { border: %1; border-collapse:collapse; font-size:%2pt;}")
-                          .arg(Border)
-                          .arg(X->FontSize()));
-    F.Stylesheet()->Add(QStringLiteral(" td {text-align:right;  border: %1; padding: %2px; }").arg(Border).arg(X->Padding()));
+                            .arg(ArgText(Border), ArgText(X->FontSize())));
+    F.Stylesheet()->Add(QStringLiteral(" td {text-align:right;  border: %1; padding: %2px; }")
+                            .arg(ArgText(Border), ArgText(X->Padding())));
     F.Stylesheet()->Add(QStringLiteral(" th { height: %1px; color:%2; background-color:%3; border: %4; padding: %5px; }")
-                          .arg(X->RowHeight())
-                          .arg(QRColorToHTML(X->HeadingColor()), QRColorToHTML(X->HeadingBackground()), Border)
-                          .arg(X->Padding()));
+                            .arg(ArgText(X->RowHeight()),
+                                 ArgText(QRColorToHTML(X->HeadingColor())),
+                                 ArgText(QRColorToHTML(X->HeadingBackground())),
+                                 ArgText(Border),
+                                 ArgText(X->Padding())));
     F.Stylesheet()->Add(QStringLiteral(" "));
     WebAdd(F.ScriptList(), R"JS(
 var xtabRownames=[];

@@ -282,7 +282,7 @@ void TQRXStandardViewer::ReportCompleted(Integer)
 
 void TQRXStandardViewer::UpdateInfo()
 {
-  StatusBar->Panels()->Items(1)->SetText(T::Text(T::PageOfPages).arg(PageNumber).arg(PageCount()));
+  StatusBar->Panels()->Items(1)->SetText(T::Text(T::PageOfPages).arg(ArgText(PageNumber), ArgText(PageCount())));
   StatusBar->Panels()->Items(2)->SetText(FQRXDocument ? FQRXDocument->ReportTitle() : String());
   StatusBar->Panels()->Items(0)->SetText(
     T::Text(T::ZoomPercent).arg(qRound(FQRXDocument ? FQRXDocument->GetZoom() : 100)));
@@ -425,7 +425,7 @@ Integer TQRXStandardViewer::Search(const String& Text, bool MatchCase)
   std::vector<std::pair<String, const TPageItem*>> Found;
   FQRXDocument->FindText(Text, MatchCase, Found);
   for (const auto& [T, Item] : Found) {
-    SearchResultBox->Items()->Add(QStringLiteral("%1: %2").arg(Item->DBRecord + 1).arg(T));
+    SearchResultBox->Items()->Add(QStringLiteral("%1: %2").arg(ArgText(Item->DBRecord + 1), ArgText(T)));
     FHits.push_back(Item);
   }
   if (!Found.empty()) {

@@ -231,7 +231,7 @@ bool QrxdParse(const QByteArray& Bytes, bool Fragment, std::vector<TQRXPage>& Pa
           Pages.push_back({R.Attribute(QStringLiteral("Number")), {}});
           State = InPage;
         } else {
-          Error = QStringLiteral("unexpected element \"%1\" at line %2").arg(Name).arg(R.LineNumber());
+          Error = QStringLiteral("unexpected element \"%1\" at line %2").arg(ArgText(Name), ArgText(R.LineNumber()));
           return false;
         }
         break;
@@ -241,14 +241,14 @@ bool QrxdParse(const QByteArray& Bytes, bool Fragment, std::vector<TQRXPage>& Pa
         break;
       case InPage:
         if (Name != QStringLiteral("Item")) {
-          Error = QStringLiteral("unexpected element \"%1\" at line %2").arg(Name).arg(R.LineNumber());
+          Error = QStringLiteral("unexpected element \"%1\" at line %2").arg(ArgText(Name), ArgText(R.LineNumber()));
           return false;
         }
         Pages.back().Items.push_back({R.Attributes(), String()});
         State = InItem;
         break;
       case InItem:
-        Error = QStringLiteral("unexpected element \"%1\" at line %2").arg(Name).arg(R.LineNumber());
+        Error = QStringLiteral("unexpected element \"%1\" at line %2").arg(ArgText(Name), ArgText(R.LineNumber()));
         return false;
       }
     } else if (T == xtCharacters && State == InItem) {
@@ -268,7 +268,8 @@ bool QrxdParse(const QByteArray& Bytes, bool Fragment, std::vector<TQRXPage>& Pa
     }
   }
   if (R.HasError()) {
-    Error = QStringLiteral("line %1, column %2: %3").arg(R.LineNumber()).arg(R.ColumnNumber()).arg(R.ErrorString());
+    Error = QStringLiteral("line %1, column %2: %3")
+                .arg(ArgText(R.LineNumber()), ArgText(R.ColumnNumber()), ArgText(R.ErrorString()));
     return false;
   }
   if (!SawRoot) {
@@ -1019,8 +1020,10 @@ void TQRXDocument::SaveAsHTMLFile(const String& htmfile)
   if (!FDocumentLoaded)
     return;
   TSafeFileStream F(htmfile);
-  WriteHTML(&F, ExtractFilePath(ExpandFileName(htmfile)), ChangeFileExt(ExtractFileName(htmfile), String()));
+  TMadeFiles Made;
+  WriteHTML(&F, ExtractFilePath(ExpandFileName(htmfile)), ChangeFileExt(ExtractFileName(htmfile), String()), Made);
   F.Commit();
+  Made.Keep();
 }
 
 void TQRXDocument::SaveAsHTMLStream(TStream* htmstream)
@@ -1030,10 +1033,12 @@ void TQRXDocument::SaveAsHTMLStream(TStream* htmstream)
   String Base = ChangeFileExt(ExtractFileName(CurrentFile), String()).trimmed();
   if (Base.isEmpty())
     Base = QStringLiteral("report");
-  WriteHTML(htmstream, IncludeTrailingPathDelimiter(GetCurrentDir()), Base);
+  TMadeFiles Made;
+  WriteHTML(htmstream, IncludeTrailingPathDelimiter(GetCurrentDir()), Base, Made);
+  Made.Keep();
 }
 
-void TQRXDocument::WriteHTML(TStream* Stream, const String& Dir, const String& Base)
+void TQRXDocument::WriteHTML(TStream* Stream, const String& Dir, const String& Base, TMadeFiles& Made)
 {
   const Extended PPMM = QrxdScreenPixelsPerMM;
   QStringList Out;
@@ -1053,7 +1058,7 @@ void TQRXDocument::WriteHTML(TStream* Stream, const String& Dir, const String& B
         return;
       Out << QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" style=\"position:absolute;left:0;top:%1px\" "
                             "width=\"%2\" height=\"%3\">%4</svg>")
-               .arg(Off).arg(PageW).arg(PageH).arg(Shapes.join(QString()));
+                 .arg(ArgText(Off), ArgText(PageW), ArgText(PageH), ArgText(Shapes.join(QString())));
       Shapes.clear();
     };
     for (int Layer : {3, 2, 1, 0}) {
@@ -1076,22 +1081,22 @@ void TQRXDocument::WriteHTML(TStream* Stream, const String& Dir, const String& B
           const TColor C = QrxdColor(It.Attr(QStringLiteral("Color")), clBlack);
           const String Colour = QrxdUnseen(It) ? QStringLiteral("transparent")
                                                : QStringLiteral("#%1%2%3")
-                                                   .arg(GetRValue(C), 2, 16, QChar('0'))
-                                                   .arg(GetGValue(C), 2, 16, QChar('0'))
-                                                   .arg(GetBValue(C), 2, 16, QChar('0'));
+                                                     .arg(ArgText(GetRValue(C), 2, 16, QChar('0')),
+                                                          ArgText(GetGValue(C), 2, 16, QChar('0')),
+                                                          ArgText(GetBValue(C), 2, 16, QChar('0')));
           Out << QStringLiteral("<div style=\"position:absolute;top:%1px;left:%2px;font-family:'%3';font-size:%4pt;"
                                 "color:%5;text-decoration:%6;font-style:%7;font-weight:%8;white-space:pre\">%9</div>")
-                   .arg(Off + T)
-                   .arg(L)
-                   .arg(XmlAttr(It.Attr(QStringLiteral("Font")).trimmed()).remove(QChar('\'')).remove(QChar(';')),
-                        QRXNumber(QrxdNumber(It.Attr(QStringLiteral("Height"))), 1))
-                   .arg(Colour,
-                        Deco.isEmpty() ? QStringLiteral("none") : Deco.join(QChar(' ')),
-                        Dec.contains(QStringLiteral("italic")) ? QStringLiteral("italic") : QStringLiteral("normal"),
-                        It.Attr(QStringLiteral("FW")).trimmed().toLower() == QStringLiteral("bold")
+                     .arg(ArgText(Off + T),
+                          ArgText(L),
+                          ArgText(XmlAttr(It.Attr(QStringLiteral("Font")).trimmed()).remove(QChar('\'')).remove(QChar(';'))),
+                          ArgText(QRXNumber(QrxdNumber(It.Attr(QStringLiteral("Height"))), 1)),
+                          ArgText(Colour),
+                          ArgText(Deco.isEmpty() ? QStringLiteral("none") : Deco.join(QChar(' '))),
+                          ArgText(Dec.contains(QStringLiteral("italic")) ? QStringLiteral("italic") : QStringLiteral("normal")),
+                          ArgText(It.Attr(QStringLiteral("FW")).trimmed().toLower() == QStringLiteral("bold")
                           ? QStringLiteral("bold")
-                          : QStringLiteral("normal"),
-                        XmlText(It.Text));
+                          : QStringLiteral("normal")),
+                          ArgText(XmlText(It.Text)));
         } else if (Type == QStringLiteral("graphic")) {
           const Integer W = QrxdPx(PPMM * QrxdNumber(It.Attr(QStringLiteral("Width"))));
           const Integer H = QrxdPx(PPMM * QrxdNumber(It.Attr(QStringLiteral("Height"))));
@@ -1100,9 +1105,9 @@ void TQRXDocument::WriteHTML(TStream* Stream, const String& Dir, const String& B
           const TColor Bc = QrxdColor(It.Attr(QStringLiteral("BC")), clWhite);
           const auto Hex = [](TColor C) {
             return QStringLiteral("#%1%2%3")
-              .arg(GetRValue(C), 2, 16, QChar('0'))
-              .arg(GetGValue(C), 2, 16, QChar('0'))
-              .arg(GetBValue(C), 2, 16, QChar('0'));
+                       .arg(ArgText(GetRValue(C), 2, 16, QChar('0')),
+                            ArgText(GetGValue(C), 2, 16, QChar('0')),
+                            ArgText(GetBValue(C), 2, 16, QChar('0')));
           };
           const String FT = It.Attr(QStringLiteral("FT")).toLower();
           const String Fill = FT == QStringLiteral("out") ? QStringLiteral("none") : Hex(Bc);
@@ -1111,21 +1116,32 @@ void TQRXDocument::WriteHTML(TStream* Stream, const String& Dir, const String& B
           const Integer R = L + W, B = T + H;
           const auto Line = [&](Integer X1, Integer Y1, Integer X2, Integer Y2) {
             return QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\" stroke=\"%5\" stroke-width=\"%6\"/>")
-              .arg(X1).arg(Y1).arg(X2).arg(Y2).arg(Hex(Pc), Sw);
+                       .arg(ArgText(X1), ArgText(Y1), ArgText(X2), ArgText(Y2), ArgText(Hex(Pc)), ArgText(Sw));
           };
           switch (QrxdInt(It.Attr(QStringLiteral("SP")))) {
           case 0:
           case 6:
             Shapes << QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" rx=\"%5\" fill=\"%6\" "
                                      "stroke=\"%7\" stroke-width=\"%8\"/>")
-                        .arg(L).arg(T).arg(W).arg(H)
-                        .arg(QrxdInt(It.Attr(QStringLiteral("SP"))) == 6 ? std::min(W, H) / 8 : 0)
-                        .arg(Fill, Stroke, Sw);
+                          .arg(ArgText(L),
+                               ArgText(T),
+                               ArgText(W),
+                               ArgText(H),
+                               ArgText(QrxdInt(It.Attr(QStringLiteral("SP"))) == 6 ? std::min(W, H) / 8 : 0),
+                               ArgText(Fill),
+                               ArgText(Stroke),
+                               ArgText(Sw));
             break;
           case 1:
             Shapes << QStringLiteral("<ellipse cx=\"%1\" cy=\"%2\" rx=\"%3\" ry=\"%4\" fill=\"%5\" stroke=\"%6\" "
                                      "stroke-width=\"%7\"/>")
-                        .arg(L + W / 2.0).arg(T + H / 2.0).arg(W / 2.0).arg(H / 2.0).arg(Fill, Stroke, Sw);
+                          .arg(ArgText(L + W / 2.0),
+                               ArgText(T + H / 2.0),
+                               ArgText(W / 2.0),
+                               ArgText(H / 2.0),
+                               ArgText(Fill),
+                               ArgText(Stroke),
+                               ArgText(Sw));
             break;
           case 2: Shapes << Line(L, T, R, T); break;
           case 3: Shapes << Line(L, T, L, B); break;
@@ -1145,14 +1161,18 @@ void TQRXDocument::WriteHTML(TStream* Stream, const String& Dir, const String& B
           const Integer H = QrxdPx(I->Height() * (Ys > 0 ? Ys : 25.4 / 96) * PPMM);
           // A name no file in the folder has: another document's picture or
           // the user's file is never replaced nor shared.
-          const String Name = CreateFreeFile(Dir, QStringLiteral("%1_image%2").arg(Base).arg(NextImage++),
+          const String Name = CreateFreeFile(Dir, Base + QStringLiteral("_image") + QString::number(NextImage++),
                                              QStringLiteral(".png"));
+          Made.Add(Dir + Name);
           if (!I->SavePng(Dir + Name))
             throw EFCreateError(QStringLiteral("Cannot create file \"%1\".").arg(Dir + Name));
           Out << QStringLiteral("<img style=\"position:absolute;left:%1px;top:%2px;width:%3px;height:%4px\" "
                                 "src=\"%5\" alt=\"\"/>")
-                   .arg(L).arg(Off + T).arg(W).arg(H)
-                   .arg(XmlAttr(URLEncodeSegment(Name)));
+                     .arg(ArgText(L),
+                          ArgText(Off + T),
+                          ArgText(W),
+                          ArgText(H),
+                          ArgText(XmlAttr(URLEncodeSegment(Name))));
         }
       }
     }

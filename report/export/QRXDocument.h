@@ -257,7 +257,7 @@ private:
   void RegisterItem(const TQRXRender& R, const TQRXItem& It, Integer L, Integer T, Integer W, Integer H,
                     const String& Text) const;
   std::unique_ptr<TBitmap> RenderOneThumb(Integer pagenum, const TRect& thumbRect) const;
-  void WriteHTML(TStream* Out, const String& Dir, const String& Base);
+  void WriteHTML(TStream* Out, const String& Dir, const String& Base, TMadeFiles& Made);
   void Run(TCustomQRReport* QReport, const String& Title, const std::function<void(TQRExportFilter*)>& Export,
            bool Modal);
 

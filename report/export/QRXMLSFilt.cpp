@@ -26,9 +26,9 @@ String QrxColor(TColor C)
 {
   const TColor Rgb = ColorToRGB(C);
   return QStringLiteral("#%1%2%3")
-    .arg(GetRValue(Rgb), 2, 16, QChar('0'))
-    .arg(GetGValue(Rgb), 2, 16, QChar('0'))
-    .arg(GetBValue(Rgb), 2, 16, QChar('0'))
+             .arg(ArgText(GetRValue(Rgb), 2, 16, QChar('0')),
+                  ArgText(GetGValue(Rgb), 2, 16, QChar('0')),
+                  ArgText(GetBValue(Rgb), 2, 16, QChar('0')))
     .toUpper();
 }
 
@@ -439,13 +439,18 @@ void TQRXDocumentFilter::AcceptGraphic(Extended Xoff, Extended Yoff, TControl* G
       SP = 5 - SP;
     AddLine(QStringLiteral("<Item Type=\"Graphic\" LY=\"%1\" X=\"%2\" Y=\"%3\" LW=\"%4\" SP=\"%5\" Width=\"%6\" "
                            "Height=\"%7\" Color=\"%8\" BC=\"%9\" FT=\"%10\" CID=\"%11\" DBR=\"%12\">")
-              .arg(LY)
-              .arg(QRXNumber(X, 2), QRXNumber(Y, 2), QRXNumber(S->Pen()->Width() * Px, 2))
-              .arg(SP)
-              .arg(QRXNumber(std::max<Extended>(0.5, S->Width() * Px), 2),
-                   QRXNumber(std::max<Extended>(0.5, S->Height() * Px), 2), QrxColor(S->Pen()->Color()),
-                   QrxColor(S->Brush()->Color()), FT, XmlAttr(S->Name()))
-              .arg(DetailRecord()));
+                .arg(ArgText(LY),
+                     ArgText(QRXNumber(X, 2)),
+                     ArgText(QRXNumber(Y, 2)),
+                     ArgText(QRXNumber(S->Pen()->Width() * Px, 2)),
+                     ArgText(SP),
+                     ArgText(QRXNumber(std::max<Extended>(0.5, S->Width() * Px), 2)),
+                     ArgText(QRXNumber(std::max<Extended>(0.5, S->Height() * Px), 2)),
+                     ArgText(QrxColor(S->Pen()->Color())),
+                     ArgText(QrxColor(S->Brush()->Color())),
+                     ArgText(FT),
+                     ArgText(XmlAttr(S->Name())),
+                     ArgText(DetailRecord())));
     AddLine(QStringLiteral("</Item>"));
     return;
   }
@@ -462,14 +467,18 @@ void TQRXDocumentFilter::AcceptGraphic(Extended Xoff, Extended Yoff, TControl* G
     OnImageURLNeeded(this, GControl, URL, ByRef);
   const String Head = QStringLiteral("<Item Type=\"Image\" X=\"%1\" Y=\"%2\" Width=\"%3\" Height=\"%4\" LY=\"1\" "
                                      "XS=\"%5\" YS=\"%6\" Cmp=\"%7\"")
-                        .arg(QRXNumber(X, 2), QRXNumber(Y, 2))
-                        .arg(Picture->Width())
-                        .arg(Picture->Height())
-                        .arg(QRXNumber(Px, 3, 6), QRXNumber(Px, 3, 6), Cmp);
+                          .arg(ArgText(QRXNumber(X, 2)),
+                               ArgText(QRXNumber(Y, 2)),
+                               ArgText(Picture->Width()),
+                               ArgText(Picture->Height()),
+                               ArgText(QRXNumber(Px, 3, 6)),
+                               ArgText(QRXNumber(Px, 3, 6)),
+                               ArgText(Cmp));
   if (ByRef) {
     AddLine(Head + QStringLiteral(" ImageFile=\"%1\">").arg(XmlAttr(URL)));
   } else {
-    AddLine(Head + QStringLiteral(" CID=\"%1\" DBR=\"%2\">").arg(XmlAttr(GControl->Name())).arg(DetailRecord()));
+    AddLine(Head + QStringLiteral(" CID=\"%1\" DBR=\"%2\">")
+                       .arg(ArgText(XmlAttr(GControl->Name())), ArgText(DetailRecord())));
     if (FDoImages) {
       QByteArray Bytes = Picture->SaveToBytes();
       if (FCompressImages)
@@ -488,11 +497,12 @@ void TQRXDocumentFilter::AcceptBand(TControl* aBand, Extended Xoff, Extended Yof
     return;
   AddLine(QStringLiteral("<Item Type=\"Band\" X=\"%1\" Y=\"%2\" Width=\"%3\" Height=\"%4\" LY=\"1\" XS=\" 1.000\" "
                          "YS=\" 1.000\" Cmp=\"none\" CID=\"%5\" DBR=\"%6\"></Item>")
-            .arg(QRXNumber(Xoff, 2), QRXNumber(Yoff, 2))
-            .arg(aBand->Width())
-            .arg(aBand->Height() + Integer(std::lround(Expanded)))
-            .arg(XmlAttr(aBand->Name()))
-            .arg(DetailRecord()));
+              .arg(ArgText(QRXNumber(Xoff, 2)),
+                   ArgText(QRXNumber(Yoff, 2)),
+                   ArgText(aBand->Width()),
+                   ArgText(aBand->Height() + Integer(std::lround(Expanded))),
+                   ArgText(XmlAttr(aBand->Name())),
+                   ArgText(DetailRecord())));
 }
 
 void TQRXDocumentFilter::AcceptVector(const TStringList& comms)

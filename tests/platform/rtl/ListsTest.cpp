@@ -385,15 +385,12 @@ TEST(Stream, FileStreamModesAndCopy)
 // in the close.
 TEST(Stream, FileStreamReportsAFullDevice)
 {
-  TStringList Lines;
-  Lines.Add(QStringLiteral("строка"));
-  EXPECT_THROW(Lines.SaveToFile(QStringLiteral("/dev/full")), EWriteError);
   TFileStream F(QStringLiteral("/dev/full"), fmOpenWrite);
   EXPECT_THROW(F.WriteBuffer("0123456789", 10), EWriteError);
 }
 
 // A save replaces the file a link names and keeps the link and the file's
-// mode; a special file is written in place, never replaced.
+// mode; a device is no document: it is refused, never opened.
 TEST(Stream, SafeFileStreamKeepsLinksModesAndDevices)
 {
   QTemporaryDir Dir;
@@ -410,9 +407,10 @@ TEST(Stream, SafeFileStreamKeepsLinksModesAndDevices)
   EXPECT_FALSE(QFile::permissions(Real) & (QFile::ReadGroup | QFile::ReadOther)) << "the old file's mode kept";
   EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::System).size(), 2);
 
-  SaveBytesToFile(QStringLiteral("/dev/null"), "discarded");
-  EXPECT_FALSE(QFileInfo(QStringLiteral("/dev/null")).isFile()) << "the device is still a device";
-  EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/dev/full")) && QFileInfo(QStringLiteral("/dev/full")).isFile());
+  for (const char* Device : {"/dev/null", "/dev/full"}) {
+    EXPECT_THROW(SaveBytesToFile(QString::fromLatin1(Device), "discarded"), EFCreateError) << Device;
+    EXPECT_FALSE(QFileInfo(QString::fromLatin1(Device)).isFile()) << "the device is still a device";
+  }
 }
 
 TEST(Stream, StringStreamEncodes)

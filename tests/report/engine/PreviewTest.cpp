@@ -568,11 +568,10 @@ TEST_F(PreviewTest, SaveThenLoadReportFile)
   ASSERT_TRUE(Locked.open(QIODevice::WriteOnly));
   Locked.close();
   Locked.setPermissions(QFileDevice::ReadOwner);
-  if (!QFile(File("locked.QRP")).open(QIODevice::ReadWrite)) {   // root may write anyway
-    F->SaveAs(File("locked.QRP"), 1);
-    EXPECT_EQ(Boxes.Requests.back().Text, QStringLiteral("Файл только для чтения или занят - сохранение отменено."));
-    EXPECT_EQ(QFileInfo(File("locked.QRP")).size(), 0);
-  }
+  // Refused to root as well, who could write it.
+  F->SaveAs(File("locked.QRP"), 1);
+  EXPECT_EQ(Boxes.Requests.back().Text, QStringLiteral("Файл только для чтения или занят - сохранение отменено."));
+  EXPECT_EQ(QFileInfo(File("locked.QRP")).size(), 0);
   Form.reset();
 
   // Loaded into another preview: the same pages, printable as stored.

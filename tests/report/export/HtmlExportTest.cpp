@@ -979,6 +979,22 @@ struct TMultiFileCase {
   std::function<QStringList(THtmlRig& Rig, const String& Folder, const String& Name)> Run;
 };
 
+// The links of a probed page to files, each expected to lead to one of
+// Pages; how many there are.
+int LinksAmong(const QJsonObject& Page, const QStringList& Pages)
+{
+  int Links = 0;
+  for (const auto& V : Page[QStringLiteral("links")].toArray()) {
+    const String Href = V.toObject()[QStringLiteral("href")].toString();
+    const QUrl Url(V.toObject()[QStringLiteral("url")].toString());
+    if (Href.isEmpty() || Href.startsWith(QChar('#')) || !Url.isLocalFile())
+      continue;
+    EXPECT_TRUE(Pages.contains(Url.toLocalFile())) << Href.toStdString() << " leads to " << Url.toLocalFile().toStdString();
+    ++Links;
+  }
+  return Links;
+}
+
 std::vector<TMultiFileCase> MultiFileCases()
 {
   auto Pictures = [](THtmlRig& Rig, TColor Colour) {
@@ -1136,15 +1152,7 @@ TEST(HtmlExport, ExportsOfSeveralFilesReplaceNoFileTheyDidNotWrite)
             << Path.toStdString();
           ++Pictures;
         }
-        for (const auto& V : Page[QStringLiteral("links")].toArray()) {
-          const String Href = V.toObject()[QStringLiteral("href")].toString();
-          const QUrl Url(V.toObject()[QStringLiteral("url")].toString());
-          if (Href.isEmpty() || Href.startsWith(QChar('#')) || !Url.isLocalFile())
-            continue;
-          const String Path = Url.toLocalFile();
-          EXPECT_TRUE(Pages[std::size_t(E)].contains(Path)) << Href.toStdString() << " leads to " << Path.toStdString();
-          ++Links;
-        }
+        Links += LinksAmong(Page, Pages[std::size_t(E)]);
         // Scripts the page loads from beside it are this export's.
         const QRegularExpression Script(QStringLiteral("<script[^>]* src=\"([^\"]+)\""));
         for (auto M = Script.globalMatch(FileText(File)); M.hasNext();) {
@@ -1159,6 +1167,57 @@ TEST(HtmlExport, ExportsOfSeveralFilesReplaceNoFileTheyDidNotWrite)
       }
       EXPECT_EQ(Pictures, 2);
       if (Probed.size() > 1) {
+        EXPECT_GT(Links, 0);
+      }
+    }
+  }
+  ResetHtmlSettings();
+}
+
+// A name holding a character that a URL escapes, or one QString::arg would
+// read after its escape ("%2C" of a comma), still leads every page to its
+// pictures and its pages, for every export that writes files beside.
+TEST(HtmlExport, NamesOfAnyCharactersKeepTheirPicturesAndLinks)
+{
+  RegisterQRWebControls();
+  const char* const Marks[] = {",", "?", "%", "#", "&", "*", "+", ":", ";", "=", "'", " "};
+  for (const TMultiFileCase& C : MultiFileCases()) {
+    SCOPED_TRACE(C.Name);
+    THtmlRig Folder(1);
+    const String Out = Folder.Dir.filePath(QStringLiteral("out"));
+    QDir().mkpath(Out);
+    // Every name's export, then one browser for all their pages.
+    QStringList Pages;
+    std::vector<QStringList> PagesOf;
+    for (const char* Mark : Marks) {
+      THtmlRig Rig(80);
+      C.Make(Rig, clRed);
+      const String Name = QStringLiteral("Отчёт") + QString::fromLatin1(Mark) + QStringLiteral("март 2%1.htm");
+      const QStringList Made = C.Run(Rig, Out, Name);
+      ASSERT_FALSE(Made.isEmpty()) << Name.toStdString();
+      PagesOf.push_back(Made);
+      Pages << Made;
+    }
+    const QJsonArray Probed = Probe(Pages);
+    ASSERT_EQ(Probed.size(), Pages.size());
+    ExpectNoErrors(Probed);
+    qsizetype At = 0;
+    for (std::size_t N = 0; N < std::size(Marks); ++N) {
+      SCOPED_TRACE(std::string("name with '") + Marks[N] + "'");
+      int Pictures = 0, Links = 0;
+      for (qsizetype P = 0; P < PagesOf[N].size(); ++P, ++At) {
+        const QJsonObject Page = Probed[At].toObject();
+        for (const auto& V : Page[QStringLiteral("images")].toArray()) {
+          const QJsonObject I = V.toObject();
+          const String Path = QUrl(I[QStringLiteral("url")].toString()).toLocalFile();
+          EXPECT_TRUE(QFileInfo::exists(Path)) << I[QStringLiteral("src")].toString().toStdString();
+          EXPECT_GT(I[QStringLiteral("natural")].toInt(), 0) << I[QStringLiteral("src")].toString().toStdString();
+          ++Pictures;
+        }
+        Links += LinksAmong(Page, PagesOf[N]);
+      }
+      EXPECT_EQ(Pictures, 2);
+      if (PagesOf[N].size() > 1) {
         EXPECT_GT(Links, 0);
       }
     }
