@@ -135,8 +135,10 @@ int main(int argc, char** argv)
   const Integer ServerCount = Totals.Fields()->Fields(2)->AsInteger();
   Totals.Close();
   const String Ours = Footers();
+  // The average is an exact decimal on both sides: equal to the server's
+  // digits (it gives at least 16 of them).
   Ok = SumColumn->Footer()->SumValue().AsDouble() == ServerSum &&
-       std::abs(AvgColumn->Footer()->SumValue().AsDouble() - ServerAvg) < 1e-4 &&
+       std::abs(AvgColumn->Footer()->SumValue().AsDouble() - ServerAvg) < 1e-12 &&
        CountColumn->Footer()->SumValue().AsDouble() == double(ServerCount);
   ServerText = QStringLiteral("%1|%2|%3").arg(ServerSum).arg(ServerAvg).arg(ServerCount);
   std::printf("check: footers %s, server %s\n", qPrintable(Ours), qPrintable(ServerText));

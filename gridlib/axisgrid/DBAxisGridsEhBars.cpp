@@ -1674,6 +1674,10 @@ void TGridAxisBarsEh::AddAllBars(bool DeleteExisting)
     return;
   }
   WithinLayout(FGrid, [&] {
+    // One change for the whole set: what follows the columns (group
+    // footers' items) sees the old columns give way to the new at once.
+    BeginUpdate();
+    ScopeExit Done([&] { EndUpdate(); });
     if (DeleteExisting)
       Clear();
     TList Fields;

@@ -654,6 +654,21 @@ TCustomDBGridEh* TDBGridColumnsEh::Grid() const
   return static_cast<TCustomDBGridEh*>(TGridAxisBarsEh::Grid());
 }
 
+void TDBGridColumnsEh::RebuildColumns()
+{
+  TCustomDBGridEh* G = Grid();
+  std::vector<std::pair<TGridDataGroupLevelEh*, String>> Levels;
+  if (G && G->DataGrouping())
+    for (Integer I = 0; I < G->DataGrouping()->GroupLevels()->Count(); ++I)
+      if (TGridDataGroupLevelEh* L = G->DataGrouping()->GroupLevels()->GetItem(I); L->Column())
+        Levels.emplace_back(L, L->Column()->FieldName());
+  RebuildBars();
+  for (const auto& [Level, Field] : Levels)
+    for (Integer I = 0; I < Count() && !Level->Column(); ++I)
+      if (Columns(I)->FieldName().compare(Field, Qt::CaseInsensitive) == 0)
+        Level->SetColumn(Columns(I));
+}
+
 bool TDBGridColumnsEh::ExistFooterValueType(TFooterValueType AFooterValueType) const
 {
   for (Integer I = 0; I < Count(); ++I)

@@ -427,7 +427,9 @@ public:
   TColumnEh* Add() { return static_cast<TColumnEh*>(inherited::Add()); }
   TColumnEh* Columns(Integer Index) const { return static_cast<TColumnEh*>(AxisBar(Index)); }
   void SetColumns(Integer Index, TColumnEh* Value) { Columns(Index)->Assign(Value); }
-  void RebuildColumns() { RebuildBars(); }
+  // Columns made again for the fields: a group level groups by the new
+  // column of its field, as the group footers total under it.
+  void RebuildColumns();
   void AddAllColumns(bool DeleteExisting) { AddAllBars(DeleteExisting); }
   TColumnEh* FindColumnByName(const String& ColumnName) const
   {

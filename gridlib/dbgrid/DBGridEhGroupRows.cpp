@@ -220,6 +220,7 @@ static bool DropFooterItemsOf(TGridDataGroupFootersEh* Footers, TAxisBarEh* Colu
     for (Integer I = Items->Count() - 1; I >= 0; --I) {
       if (Items->GetItem(I)->Column() != Column)
         continue;
+      Footers->GetFooter(F)->KeepLeftItem(Items->GetItem(I));
       Items->Delete(I);
       Dropped = true;
     }

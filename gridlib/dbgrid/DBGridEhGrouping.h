@@ -194,9 +194,14 @@ public:
   virtual bool UpdateColumnItems(const std::vector<TAxisBarEh*>& Columns);
   virtual void DrawParamsChanged();
   virtual void ValuesChanged();
+  // The settings of an item whose column goes, kept until the columns'
+  // change is over: a column made again for its field (the columns
+  // rebuilt) takes them, with its total.
+  void KeepLeftItem(TGridDataGroupFooterColumnItemEh* Item);
 
 private:
   std::unique_ptr<TGridDataGroupFooterColumnItemsEh> FColumnItems;
+  std::vector<std::unique_ptr<TGridDataGroupFooterColumnItemEh>> FLeftItems;
   std::unique_ptr<TFont> FFont;
   TColor FColor = clWindow;
   bool FParentColor = true;

@@ -4,6 +4,7 @@
 #include "gridlib/dbgrid/DBGridEhGrouping.h"
 
 #include "gridlib/axisgrid/DBAxisGridsEh.h"
+#include "gridlib/foundation/ExactSumEh.h"
 #include "gridlib/memtable/MemTableEh.h"
 #include "platform/data/DB.h"
 #include "platform/rtl/ScopeExit.h"
@@ -305,17 +306,11 @@ void TGridDataGroupFooterColumnItemEh::AggregateFieldValue(Variant& AValue, cons
     return;
   switch (FValueType) {
   case gfvSumEh:
-    if (AValue.IsNull())
-      AValue = GroupingSummand(V);
-    else
-      AValue += GroupingSummand(V);
+    AValue = TExactSumEh::AddTo(AValue, GroupingSummand(V));
     break;
   case gfvAvgEh: {
     Variant& Sum = AValue[0];
-    if (Sum.IsNull())
-      Sum = GroupingSummand(V);
-    else
-      Sum += GroupingSummand(V);
+    Sum = TExactSumEh::AddTo(Sum, GroupingSummand(V));
     Variant& Count = AValue[1];
     Count = Variant(Count.AsInteger() + 1);
     break;
@@ -341,7 +336,7 @@ void TGridDataGroupFooterColumnItemEh::FinalizeValue(Variant& AValue)
     const Integer Count = AValue.GetElement(1).AsInteger();
     const Variant Sum = AValue.GetElement(0);
     // No value that is not Null: no average rather than a division by zero.
-    AValue = Count == 0 || Sum.IsNull() ? Null : Variant(Sum.AsDouble() / Count);
+    AValue = TExactSumEh::AverageOf(Sum, Count);
   } else if (FValueType == gfvCountEh && AValue.IsEmpty()) {
     AValue = Variant(Integer(0));
   }
@@ -353,22 +348,18 @@ String TGridDataGroupFooterColumnItemEh::ConvertToDisplayText(const Variant& AVa
   String Result;
   if (FValueType != gfvNonEh && CheckCustomConvertToDisplayText(Value, Result))
     return Result;
-  String Format = FDisplayFormat;
   TField* F = Field();
-  if (Format.isEmpty() && FColumn && FValueType != gfvAvgEh)
-    Format = FColumn->DisplayFormat();
+  const String ColumnFormat = FColumn ? FColumn->DisplayFormat() : String();
   if (F && F->DataType() != ftBoolean) {
     switch (FValueType) {
     case gfvSumEh:
     case gfvMaxEh:
-    case gfvMinEh: Result = FieldValueToDisplayTextEh(Value, F, Format); break;
-    case gfvAvgEh:
-      Result = FieldValueToDisplayTextEh(Value, F, FDisplayFormat.isEmpty() ? QStringLiteral("0.####") : Format);
-      break;
+    case gfvMinEh:
+    case gfvAvgEh: Result = TotalDisplayTextEh(Value, F, FDisplayFormat, ColumnFormat, FValueType == gfvAvgEh); break;
     default: Result = VarToStr(Value); break;
     }
   } else if (FValueType == gfvAvgEh && !Value.IsNull() && !Value.IsEmpty()) {
-    Result = FormatFloat(FDisplayFormat.isEmpty() ? QStringLiteral("0.####") : FDisplayFormat, Value.AsDouble());
+    Result = TotalDisplayTextEh(Value, nullptr, FDisplayFormat, ColumnFormat, true);
   } else {
     Result = VarToStr(Value);
   }
@@ -584,6 +575,14 @@ bool TGridDataGroupFooterEh::DefaultRunTimeCustomizable() const
   return Groups && Groups->FootersDefValues()->RunTimeCustomizable();
 }
 
+void TGridDataGroupFooterEh::KeepLeftItem(TGridDataGroupFooterColumnItemEh* Item)
+{
+  auto Kept = std::make_unique<TGridDataGroupFooterColumnItemEh>(nullptr);
+  Kept->Assign(Item);
+  Kept->SetFieldName(Item->FieldName());
+  FLeftItems.push_back(std::move(Kept));
+}
+
 bool TGridDataGroupFooterEh::UpdateColumnItems(const std::vector<TAxisBarEh*>& Columns)
 {
   bool Changed = false;
@@ -601,6 +600,13 @@ bool TGridDataGroupFooterEh::UpdateColumnItems(const std::vector<TAxisBarEh*>& C
       auto* Item = static_cast<TGridDataGroupFooterColumnItemEh*>(FColumnItems->Insert(I));
       Item->SetColumn(C);
       Item->SetFieldName(C->FieldName());
+      const auto Left = std::find_if(FLeftItems.begin(), FLeftItems.end(), [C](const auto& L) {
+        return !C->FieldName().isEmpty() && L->FieldName().compare(C->FieldName(), Qt::CaseInsensitive) == 0;
+      });
+      if (Left != FLeftItems.end()) {
+        Item->Assign(Left->get());
+        FLeftItems.erase(Left);
+      }
       Changed = true;
       continue;
     }
@@ -614,6 +620,7 @@ bool TGridDataGroupFooterEh::UpdateColumnItems(const std::vector<TAxisBarEh*>& C
       Changed = true;
     }
   }
+  FLeftItems.clear();
   return Changed;
 }
 

@@ -72,6 +72,7 @@ void TDBSum::Assign(TPersistent* Source)
   SetGroupOperation(S->FGroupOperation);
   SetFieldName(S->FFieldName);
   Value = S->Value;
+  FSumValueAsSum = S->FSumValueAsSum;
   SumValue = S->SumValue;
 }
 
@@ -105,54 +106,27 @@ TDBSum* TDBSumCollection::GetSumByOpAndFName(TGroupOperation AGroupOperation, co
 
 namespace {
 
-// A value that is no number (the server's NaN): the total is none either.
-class ENotANumberEh : public EOverflow {
-public:
-  using EOverflow::EOverflow;
-};
-
-// A value as a total: past the Currency range an overflow, no number (a
-// Currency of NaN refuses) a total that is no number.
-template <class Get>
-Currency SumListAmount(Get&& Value)
-{
-  try {
-    return Value();
-  } catch (const EVariantError& E) {
-    throw EOverflow(E.Message());
-  } catch (const EInvalidArgument& E) {
-    throw ENotANumberEh(E.Message());
-  }
-}
-
-// A field value as a total: four decimals, a tie to the even digit. Exact
-// decimals are taken from their digits, never through a double.
-Currency SumListFieldAmount(TField* F)
-{
-  if (F->IsNull())
-    return Currency();
-  return SumListAmount([F] { return F->AsCurrency(); });
-}
-
-// One step of an entry's arithmetic. A total that leaves the Currency range
-// or meets a value that is no number is marked and stays so until the next
-// full scan: the rest of the list and the dataset's operation go on. A value
-// that is no number makes the total none even past the range, as the
-// server's sum.
+// One step of an entry's arithmetic. A total with more digits than a
+// decimal holds is marked and stays so until the next full scan: the rest
+// of the list and the dataset's operation go on.
 template <typename Step>
 void SumListStep(TDBSum* S, bool& Overflow, Step&& Op)
 {
-  if (Overflow && S->NotANumber())
+  if (Overflow)
     return;
   try {
     Op();
-  } catch (const EOverflow& E) {
+  } catch (const EVariantError&) {
     Overflow = true;
-    S->SetNotANumber(dynamic_cast<const ENotANumberEh*>(&E) != nullptr);
+  } catch (const EOverflow&) {
+    Overflow = true;
   }
   if (Overflow)
-    S->SumValue = Currency();
+    S->SumValue = Null;
 }
+
+// A field's value as the totals take it: Null when it has none.
+Variant SumListFieldValue(TField* F) { return F->IsNull() ? Variant(Null) : F->AsVariant(); }
 
 // The field an entry totals; nullptr for a count of all records.
 TField* SumListEntryField(TDataSet* DS, const TDBSum* S)
@@ -160,9 +134,13 @@ TField* SumListEntryField(TDataSet* DS, const TDBSum* S)
   return S->FieldName().isEmpty() ? nullptr : DS->FindField(S->FieldName());
 }
 
-Currency SumListAverage(Currency Sum, Integer Count)
+// What footers read from an entry's sum: the sum, the count or the
+// average; 0 over no values.
+void SumListShow(TDBSum* S)
 {
-  return Count == 0 ? Currency() : Sum / Count;
+  S->FNotNullRecordCount = Integer(S->FSumValueAsSum.Count());
+  const Variant V = S->GroupOperation() == goAvg ? S->FSumValueAsSum.Average() : S->FSumValueAsSum.Sum();
+  S->SumValue = V.IsNull() ? Variant(Integer(0)) : V;
 }
 
 } // namespace
@@ -387,12 +365,11 @@ void TDBSumListProducer::ClearSumValues()
 {
   for (Integer I = 0; I < FSumCollection->Count(); ++I) {
     TDBSum* S = FSumCollection->Items(I);
-    S->SumValue = Currency();
-    S->Value = Currency();
-    S->FSumValueAsSum = Currency();
+    S->SumValue = Integer(0);
+    S->Value = Null;
+    S->FSumValueAsSum = TExactSumEh();
     S->FNotNullRecordCount = 0;
     S->FOverflow = false;
-    S->FNotANumber = false;
   }
   DoSumListChanged();
 }
@@ -434,7 +411,7 @@ QStringList TDBSumListProducer::CheckSumFields()
     if (S->FFieldMissing || S->FieldName().isEmpty() || FDataSet->FindField(S->FieldName()))
       continue;
     S->FFieldMissing = true;
-    S->SumValue = Currency();
+    S->SumValue = Integer(0);
     if (!Missing.contains(S->FieldName(), Qt::CaseInsensitive))
       Missing.append(S->FieldName());
   }
@@ -509,21 +486,10 @@ void TDBSumListProducer::RecalcAll()
         TDBSum* Sum = S;
         TField* Field = F;
         SumListStep(Sum, Sum->FOverflow, [&] {
-          switch (Sum->GroupOperation()) {
-          case goSum:
-            if (!Field->IsNull())
-              Sum->SumValue += SumListFieldAmount(Field);
-            break;
-          case goAvg:
-            if (!Field->IsNull())
-              ++Sum->FNotNullRecordCount;
-            Sum->FSumValueAsSum += SumListFieldAmount(Field);
-            break;
-          case goCount:
-            if (!Field || !Field->IsNull())
-              Sum->SumValue += 1;
-            break;
-          }
+          if (Sum->GroupOperation() != goCount)
+            Sum->FSumValueAsSum.Add(SumListFieldValue(Field));
+          else if (!Field || !Field->IsNull())
+            Sum->FSumValueAsSum.AddInt64(1);
         });
       }
       if (FVirtualRecords)
@@ -535,8 +501,8 @@ void TDBSumListProducer::RecalcAll()
     else
       FDataSet->First();
     for (auto& [S, F] : Entries)
-      if (S->GroupOperation() == goAvg && !S->FOverflow)
-        S->SumValue = SumListAverage(S->FSumValueAsSum, S->FNotNullRecordCount);
+      if (!S->FOverflow)
+        SumListShow(S);
   }
   if (OnAfterRecalcAll)
     OnAfterRecalcAll(this);
@@ -560,35 +526,20 @@ void TDBSumListProducer::RecalcAllForIntMemTable()
     TDBSum* S = FSumCollection->Items(I);
     if (!S->Participates())
       continue;
-    TAggrResultArr Result;
-    // The table's sums of decimals are exact decimals: taken as they are.
-    const auto ToCurrency = [](const Variant& V) {
-      if (VarIsNull(V) || VarIsEmpty(V))
-        return Currency();
-      if ((VarType(V) & varTypeMask) == varDouble && std::isnan(V.AsDouble()))
-        throw ENotANumberEh(QStringLiteral("NaN"));
-      return SumListAmount([&V] { return V.AsCurrency(); });
-    };
     S->FOverflow = false;
-    S->FNotANumber = false;
+    S->FSumValueAsSum = TExactSumEh();
     SumListStep(S, S->FOverflow, [&] {
-      switch (S->GroupOperation()) {
-      case goSum:
-        MemTable->GetAggregatedValuesForRange(TBookmark(), TBookmark(), S->FieldName(), Result, {agfSumEh});
-        S->SumValue = ToCurrency(Result[agfSumEh]);
-        break;
-      case goAvg:
-        MemTable->GetAggregatedValuesForRange(TBookmark(), TBookmark(), S->FieldName(), Result,
-                                              {agfSumEh, agfCountEh, agfAvg});
-        S->FSumValueAsSum = ToCurrency(Result[agfSumEh]);
-        S->FNotNullRecordCount = VarIsNull(Result[agfCountEh]) ? 0 : Result[agfCountEh].AsInteger();
-        S->SumValue = SumListAverage(S->FSumValueAsSum, S->FNotNullRecordCount);
-        break;
-      case goCount:
+      if (S->GroupOperation() == goCount) {
+        TAggrResultArr Result;
         MemTable->GetAggregatedValuesForRange(TBookmark(), TBookmark(), S->FieldName(), Result, {agfCountEh});
-        S->SumValue = ToCurrency(Result[agfCountEh]);
-        break;
+        S->FSumValueAsSum.Add(Result[agfCountEh]);
+      } else {
+        TAggrResultArr Result;
+        MemTable->GetAggregatedValuesForRange(TBookmark(), TBookmark(), S->FieldName(), Result,
+                                              {agfSumEh, agfCountEh});
+        S->FSumValueAsSum = TExactSumEh::FromSum(Result[agfSumEh], Result[agfCountEh].AsInt64());
       }
+      SumListShow(S);
     });
   }
   if (OnAfterRecalcAll)
@@ -638,11 +589,11 @@ void TDBSumListProducer::RememberOldValues(bool Inserting)
     switch (S->GroupOperation()) {
     case goSum:
     case goAvg:
-      SumListStep(S, S->FOverflow, [&] { S->Value = Inserting ? Currency() : SumListFieldAmount(F); });
-      S->VarValue = Inserting || F->IsNull() ? Variant(Null) : F->AsVariant();
+      S->Value = Inserting ? Variant(Null) : SumListFieldValue(F);
+      S->VarValue = S->Value;
       break;
     case goCount:
-      S->Value = F ? Currency(F->IsNull() ? 0 : 1) : Currency(Inserting ? 0 : 1);
+      S->Value = Integer(F ? (F->IsNull() ? 0 : 1) : (Inserting ? 0 : 1));
       break;
     }
   }
@@ -679,31 +630,17 @@ void TDBSumListProducer::DataSetAfterPost(TDataSet* DataSet)
         continue;
       TField* F = SumListEntryField(DataSet, S);
       const bool IsNull = F ? F->IsNull() : false;
+      // A second post of the same record starts from what it now holds.
+      const Variant Now = S->GroupOperation() == goCount ? Variant(Integer(IsNull ? 0 : 1))
+                          : IsNull                        ? Variant(Null)
+                                                          : F->AsVariant();
       SumListStep(S, S->FOverflow, [&] {
-        switch (S->GroupOperation()) {
-        case goSum:
-          S->SumValue = IsNull ? S->SumValue - S->Value : SumListFieldAmount(F) + (S->SumValue - S->Value);
-          break;
-        case goAvg:
-          if (IsNull) {
-            if (!VarIsNull(S->VarValue))
-              --S->FNotNullRecordCount;
-            S->FSumValueAsSum -= S->Value;
-          } else {
-            if (VarIsNull(S->VarValue))
-              ++S->FNotNullRecordCount;
-            S->FSumValueAsSum = SumListFieldAmount(F) + (S->FSumValueAsSum - S->Value);
-          }
-          S->SumValue = SumListAverage(S->FSumValueAsSum, S->FNotNullRecordCount);
-          break;
-        case goCount:
-          S->SumValue = S->SumValue - S->Value + (IsNull ? 0 : 1);
-          break;
-        }
-        // A second post of the same record starts from what it now holds.
-        S->Value = S->GroupOperation() == goCount ? Currency(IsNull ? 0 : 1) : (IsNull ? Currency() : SumListFieldAmount(F));
-        S->VarValue = !F || IsNull ? Variant(Null) : F->AsVariant();
+        S->FSumValueAsSum.Subtract(S->Value);
+        S->FSumValueAsSum.Add(Now);
+        SumListShow(S);
       });
+      S->Value = Now;
+      S->VarValue = !F || IsNull ? Variant(Null) : Now;
     }
     if (FTryedInsert && FVirtualRecords) {
       const TBookmark B = DataSet->GetBookmark();
@@ -742,22 +679,12 @@ void TDBSumListProducer::DataSetBeforeDelete(TDataSet* DataSet)
     if (!S->Participates())
       continue;
     TField* F = SumListEntryField(DataSet, S);
-    S->FDeleteSum = Currency();
-    S->FDeleteNotNull = 0;
-    SumListStep(S, S->FOverflow, [&] {
-      switch (S->GroupOperation()) {
-      case goSum:
-        S->FDeleteSum = Editing ? S->Value : SumListFieldAmount(F);
-        break;
-      case goAvg:
-        S->FDeleteSum = Editing ? S->Value : SumListFieldAmount(F);
-        S->FDeleteNotNull = (Editing ? !VarIsNull(S->VarValue) : !F->IsNull()) ? 1 : 0;
-        break;
-      case goCount:
-        S->FDeleteSum = Editing ? S->Value : Currency(!F || !F->IsNull() ? 1 : 0);
-        break;
-      }
-    });
+    if (Editing)
+      S->FDeleteSum = S->Value;
+    else if (S->GroupOperation() == goCount)
+      S->FDeleteSum = Integer(!F || !F->IsNull() ? 1 : 0);
+    else
+      S->FDeleteSum = SumListFieldValue(F);
   }
   FDeleteBookmark = FVirtualRecords ? DataSet->GetBookmark() : TBookmark();
   FDeletePending = true;
@@ -772,13 +699,8 @@ void TDBSumListProducer::DataSetAfterDelete(TDataSet* DataSet)
       if (!S->Participates())
         continue;
       SumListStep(S, S->FOverflow, [&] {
-        if (S->GroupOperation() == goAvg) {
-          S->FSumValueAsSum -= S->FDeleteSum;
-          S->FNotNullRecordCount -= S->FDeleteNotNull;
-          S->SumValue = SumListAverage(S->FSumValueAsSum, S->FNotNullRecordCount);
-        } else {
-          S->SumValue -= S->FDeleteSum;
-        }
+        S->FSumValueAsSum.Subtract(S->FDeleteSum);
+        SumListShow(S);
       });
     }
     if (!FDeleteBookmark.isEmpty()) {
@@ -928,7 +850,7 @@ void TDBGridEhSumList::RecalcAll()
 
 Variant TColumnFooterEh::SumValue() const
 {
-  return FDBSum && !FDBSum->Overflow() ? Variant(FDBSum->SumValue) : Variant(Null);
+  return FDBSum && !FDBSum->Overflow() ? FDBSum->SumValue : Variant(Null);
 }
 
 void TColumnFooterEh::ReleaseSumValue()
@@ -1037,51 +959,23 @@ void TCustomDBGridEh::ReleaseFooterSumValues()
   }
 }
 
-namespace {
-
-// What a footer shows for a total past the Currency range: never a number
-// a user might take for the total.
-String SumListOverflowText() { return ValueOverflowTextEh(); }
-
-bool SumListCurrencyField(const TField* F)
-{
-  if (auto* Float = dynamic_cast<const TFloatField*>(F))
-    return Float->IsCurrency();
-  if (auto* Bcd = dynamic_cast<const TBCDField*>(F))
-    return Bcd->IsCurrency();
-  return false;
-}
-
-} // namespace
-
 void TFooterTotalEh::Add(TField* F)
 {
-  if (NotANumber)
+  if (Overflow || F->IsNull())
     return;
   try {
-    const Currency Amount = SumListFieldAmount(F);
-    if (!Overflow)
-      Value += Amount;
-  } catch (const EOverflow& E) {
+    Sum.Add(F->AsVariant());
+  } catch (const EVariantError&) {
     Overflow = true;
-    NotANumber = dynamic_cast<const ENotANumberEh*>(&E) != nullptr;
-    Value = Currency();
   }
 }
 
-String FooterTotalTextEh(TColumnFooterEh* Footer, TField* F, const TFooterTotalEh& Total)
+String FooterTotalTextEh(TColumnFooterEh* Footer, TColumnEh* Column, TField* F, const Variant& Total, bool Overflow,
+                         bool Average)
 {
-  if (Total.Overflow)
-    return Total.NotANumber ? QStringLiteral("NaN") : SumListOverflowText();
-  String Format = Footer->DisplayFormat();
-  if (Format.isEmpty() && IsNumericFieldEh(F))
-    if (auto* N = dynamic_cast<TNumericField*>(F))
-      Format = N->DisplayFormat();
-  if (!Format.isEmpty())
-    return FormatCurr(Format, Total.Value);
-  if (SumListCurrencyField(F))
-    return CurrToStrF(Total.Value, ffCurrency, FormatSettings.CurrencyDecimals);
-  return CurrToStr(Total.Value);
+  if (Overflow)
+    return ValueOverflowTextEh();
+  return TotalDisplayTextEh(Total, F, Footer->DisplayFormat(), Column ? Column->DisplayFormat() : String(), Average);
 }
 
 String TCustomDBGridEh::GetFooterTotalText(TColumnFooterEh* Footer, TColumnEh* Column)
@@ -1089,19 +983,14 @@ String TCustomDBGridEh::GetFooterTotalText(TColumnFooterEh* Footer, TColumnEh* C
   TDataSet* DS = DataLink()->DataSet();
   if (Footer->ValueType() == fvtCount) {
     TDBSum* S = FSumList->SumCollection()->GetSumByOpAndFName(goCount, String());
-    const double V = S ? S->SumValue.ToDouble() : 0;
-    return Footer->DisplayFormat().isEmpty() ? FloatToStr(V) : FormatFloat(Footer->DisplayFormat(), V);
+    const Variant V = S ? S->SumValue : Variant(Integer(0));
+    return Footer->DisplayFormat().isEmpty() ? VarToStr(V) : FormatFloat(Footer->DisplayFormat(), V.AsDouble());
   }
   const String FieldName = Footer->FieldName().isEmpty() ? Column->FieldName() : Footer->FieldName();
   TField* F = DS && !FieldName.isEmpty() ? DS->FindField(FieldName) : nullptr;
   if (!F)
     return QStringLiteral("0");
-  TDBSum* S = FSumList->SumCollection()->GetSumByOpAndFName(Footer->ValueType() == fvtSum ? goSum : goAvg, F->FieldName());
-  TFooterTotalEh Total;
-  if (S) {
-    Total.Value = S->SumValue;
-    Total.Overflow = S->Overflow();
-    Total.NotANumber = S->NotANumber();
-  }
-  return FooterTotalTextEh(Footer, F, Total);
+  const bool Average = Footer->ValueType() != fvtSum;
+  TDBSum* S = FSumList->SumCollection()->GetSumByOpAndFName(Average ? goAvg : goSum, F->FieldName());
+  return FooterTotalTextEh(Footer, Column, F, S ? S->SumValue : Variant(Integer(0)), S && S->Overflow(), Average);
 }

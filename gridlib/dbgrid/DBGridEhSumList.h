@@ -4,6 +4,7 @@
 #pragma once
 
 #include "gridlib/axisgrid/DBAxisGridsEh.h"
+#include "gridlib/foundation/ExactSumEh.h"
 
 class TCustomDBGridEh;
 
@@ -13,7 +14,7 @@ struct TSumListLink;
 
 enum TGroupOperation { goSum, goAvg, goCount };
 
-// One total. Every amount is a Currency: four decimals, ties to even.
+// One total, kept exact: see TExactSumEh.
 class TDBSum : public TCollectionItem {
   VELMORA_CLASS(TDBSum)
   using inherited = TCollectionItem;
@@ -28,18 +29,17 @@ public:
   // no entry whose field the dataset lacks.
   bool Participates() const { return (FGroupOperation == goCount || !FFieldName.isEmpty()) && !FFieldMissing; }
   bool FieldMissing() const { return FFieldMissing; }
-  // The total left the Currency range, or (NotANumber) met a value that is
-  // no number, which makes it none, as the server's sum; it is known again
-  // after a full scan.
+  // The total has more digits than a decimal holds (Overflow), or met a
+  // value that is no number, which makes it none, as the server's sum; it
+  // is known again after a full scan.
   bool Overflow() const { return FOverflow; }
-  bool NotANumber() const { return FNotANumber; }
-  void SetNotANumber(bool Value) { FNotANumber = Value; }
+  bool NotANumber() const { return FSumValueAsSum.NotANumber(); }
 
-  Currency Value;                    // the current record's old value
+  Variant Value;                     // the current record's old value (a count: 0 or 1)
   Integer FNotNullRecordCount = 0;   // averages: records with a value
-  Currency FSumValueAsSum;           // averages: their sum
-  Variant VarValue;                  // averages: the old value, Null on insert
-  Currency SumValue;                 // what footers read
+  TExactSumEh FSumValueAsSum;        // the values' sum (a count: of ones)
+  Variant VarValue;                  // the old value, Null on insert
+  Variant SumValue;                  // what footers read
 
 private:
   friend class TDBSumListProducer;
@@ -47,10 +47,8 @@ private:
   TGroupOperation FGroupOperation = goSum;
   bool FFieldMissing = false;
   bool FOverflow = false;
-  bool FNotANumber = false;
   // The taken part of a delete, applied once the dataset has deleted.
-  Currency FDeleteSum;
-  Integer FDeleteNotNull = 0;
+  Variant FDeleteSum;
 };
 
 class TDBSumCollection : public TCollection {
@@ -201,17 +199,19 @@ private:
 };
 
 class TColumnFooterEh;
+class TColumnEh;
 
-// A footer total kept as the sum list keeps it: a Currency, marked when it
-// leaves the Currency range or meets a value that is no number.
+// A footer total kept as the sum list keeps it, marked when it has more
+// digits than a decimal holds.
 struct TFooterTotalEh {
-  Currency Value;
+  TExactSumEh Sum;
   bool Overflow = false;
-  bool NotANumber = false;
   // One record's value of F added as the sum list adds it.
   void Add(TField* F);
 };
 
-// The text a sum footer shows for Total of field F: the grid's footer and
-// every export of it write this one text.
-String FooterTotalTextEh(TColumnFooterEh* Footer, TField* F, const TFooterTotalEh& Total);
+// The text a footer shows for Total of field F under Column (Average: the
+// total is an average): the grid's footer and every export of it write this
+// one text.
+String FooterTotalTextEh(TColumnFooterEh* Footer, TColumnEh* Column, TField* F, const Variant& Total, bool Overflow,
+                         bool Average);

@@ -1027,8 +1027,23 @@ String ValueToDisplayText(const Variant& Value, TField* Field, const String& For
     const String Digits = VarFMTBcdToInvariantStr(Value);
     if (!Fmt.isEmpty())
       return FormatDecimalText(Fmt, Digits);
-    if (CurrencyLook)
-      return FloatToStrF(Digits.toDouble(), ffCurrency, 18, FormatSettings.CurrencyDecimals);
+    if (CurrencyLook) {
+      // Money past the Currency range keeps every digit, placed as money.
+      const int Places = FormatSettings.CurrencyDecimals;
+      String Rounded = VarFMTBcdToInvariantStr(VarFMTBcdRound(Value, Places));
+      const bool Negative = Rounded.startsWith(u'-');
+      if (Negative)
+        Rounded.remove(0, 1);
+      const String Number =
+        FormatDecimalText(Places > 0 ? QStringLiteral("#,##0.") + String(Places, u'0') : QStringLiteral("#,##0"), Rounded);
+      const bool Zero = std::all_of(Rounded.begin(), Rounded.end(), [](QChar C) { return C == u'0' || C == u'.'; });
+      // The sign and the currency placed as an amount of one places them.
+      const String One = CurrToStrF(Currency(Negative && !Zero ? -1 : 1), ffCurrency, Places);
+      const String OneNumber =
+        Places > 0 ? FormatDecimalText(QStringLiteral("0.") + String(Places, u'0'), QStringLiteral("1")) : QStringLiteral("1");
+      const qsizetype At = One.indexOf(OneNumber);
+      return At < 0 ? Number : String(One).replace(At, OneNumber.size(), Number);
+    }
     return VarToStr(Value);
   }
   if (IsIntegerVarType(T)) {

@@ -3,6 +3,7 @@
 // list, the expression evaluator, aggregates and the stream format.
 #pragma once
 
+#include "gridlib/foundation/ExactSumEh.h"
 #include "gridlib/foundation/MemTreeEh.h"
 #include "gridlib/foundation/ToolCtrlsEh.h"
 #include "platform/data/DB.h"
@@ -1787,7 +1788,8 @@ public:
 
 private:
   TAggrKindEh FKind;
-  Variant FValue;       // the sum, or the value kept by MIN and MAX
+  Variant FValue;       // a sum of moments, or the value kept by MIN and MAX
+  TExactSumEh FSum;     // a sum of numbers, exact as the grids' totals
   Integer FCount = 0;   // values taken
 };
 

@@ -40,7 +40,9 @@ void TAggrAccumulatorEh::Add(const Variant& Value)
   case aggrAvg:
     if (!IsSummable(Value))
       return;
-    FValue = FCount == 0 ? Value : FValue + Value;
+    // Numbers add up exactly; moments as moments.
+    if (!FSum.Add(Value))
+      FValue = FValue.IsEmpty() ? Value : FValue + Value;
     break;
   case aggrMin:
     if (FCount == 0 || Less(Value, FValue))
@@ -61,7 +63,7 @@ void TAggrAccumulatorEh::AddDoubles(double Sum, Integer Count)
   if (Count <= 0)
     return;
   if (FKind == aggrSum || FKind == aggrAvg)
-    FValue = FCount == 0 ? Variant(Sum) : FValue + Variant(Sum);
+    FSum.AddDouble(Sum);
   FCount += Count;
 }
 
@@ -69,8 +71,11 @@ Variant TAggrAccumulatorEh::Result() const
 {
   switch (FKind) {
   case aggrCount: return FCount;
-  case aggrSum: return FCount == 0 ? Variant(0) : FValue;
-  case aggrAvg: return FCount == 0 ? Variant(Null) : Variant(FValue.AsDouble() / FCount);
+  case aggrSum: return FCount == 0 ? Variant(0) : !FValue.IsEmpty() ? FValue : FSum.Sum();
+  case aggrAvg:
+    if (FCount == 0)
+      return Null;
+    return !FValue.IsEmpty() ? Variant(FValue.AsDouble() / FCount) : TExactSumEh::AverageOf(FSum.Sum(), FCount);
   default: return FCount == 0 ? Variant(Null) : FValue;
   }
 }

@@ -3,6 +3,8 @@
 // grids.
 #include "gridlib/memtable/MemTableEh.h"
 
+#include "gridlib/foundation/ExactSumEh.h"
+
 #include "gridlib/foundation/GridPlatformEh.h"
 #include "gridlib/memtable/DataDriverEh.h"
 #include "gridlib/foundation/ToolCtrlsEh.h"
@@ -1652,30 +1654,53 @@ void TCustomMemTableEh::GetAggregatedValuesForRange(const TBookmark& FromBM, con
   const bool Numeric = IsDate || VT == varSmallint || VT == varInteger || VT == varSingle || VT == varDouble ||
                        VT == varCurrency || VT == varByte || VT == varWord || VT == varLongWord ||
                        VT == varShortInt || VT == varInt64 || VT == varUInt64 || VT == varFMTBcd;
+  const bool Summing = !IsDate && (AggrFuncs.Contains(agfSumEh) || AggrFuncs.Contains(agfAvg));
+  const bool Ranging = AggrFuncs.Contains(agfMin) || AggrFuncs.Contains(agfMax);
   Integer Count = 0;
-  Variant Sum = Null, Min = Null, Max = Null;
+  TExactSumEh Sum;
+  Variant Min = Null, Max = Null;
   for (Integer Row = From; Row <= To && Row <= RecordCount(); ++Row) {
-    const Variant& V = FRecordsView->GetViewRecord(Row - 1)->Value(Col);
-    if (NullOrEmpty(V))
+    const TRecValuesEh& Values = FRecordsView->GetViewRecord(Row - 1)->Values();
+    const TRecValuesEh::TTag Tag = Col < Values.Count() ? Values.Tag(Col) : TRecValuesEh::tNull;
+    if (Tag == TRecValuesEh::tNull || Tag == TRecValuesEh::tEmpty)
       continue;
-    if (AggrFuncs.Contains(agfCountEh) || AggrFuncs.Contains(agfAvg))
-      ++Count;
+    ++Count;
     if (!Numeric)
       continue;
-    // The variant sum: exact for integers, currency and decimals.
-    if ((AggrFuncs.Contains(agfSumEh) || AggrFuncs.Contains(agfAvg)) && !IsDate)
-      Sum = VarIsNull(Sum) ? V : Sum + V;
-    if (AggrFuncs.Contains(agfMin) && (VarIsNull(Min) || VarCompareValue(V, Min) == vrLessThan))
-      Min = V;
-    if (AggrFuncs.Contains(agfMax) && (VarIsNull(Max) || VarCompareValue(V, Max) == vrGreaterThan))
-      Max = V;
+    // Summed in the narrowest exact kind, read without a Variant where the
+    // kind allows.
+    if (Summing) {
+      switch (Tag) {
+      case TRecValuesEh::tShortInt: case TRecValuesEh::tByte: case TRecValuesEh::tSmallint:
+      case TRecValuesEh::tWord: case TRecValuesEh::tInteger: case TRecValuesEh::tLongWord:
+      case TRecValuesEh::tInt64:
+        Sum.AddInt64(Values.Int64Value(Col));
+        break;
+      case TRecValuesEh::tSingle: case TRecValuesEh::tDouble:
+        Sum.AddDouble(Values.Number(Col));
+        break;
+      case TRecValuesEh::tCurrency:
+        Sum.AddCurrency(Currency::FromRaw(Values.Int64Value(Col)));
+        break;
+      default:
+        Sum.Add(Values.Get(Col));
+        break;
+      }
+    }
+    if (Ranging) {
+      const Variant V = Values.Get(Col);
+      if (AggrFuncs.Contains(agfMin) && (VarIsNull(Min) || VarCompareValue(V, Min) == vrLessThan))
+        Min = V;
+      if (AggrFuncs.Contains(agfMax) && (VarIsNull(Max) || VarCompareValue(V, Max) == vrGreaterThan))
+        Max = V;
+    }
   }
-  ResultArr[agfSumEh] = Sum;
+  ResultArr[agfSumEh] = Sum.Sum();
   ResultArr[agfCountEh] = Variant(Count);
   ResultArr[agfMin] = Min;
   ResultArr[agfMax] = Max;
-  if (AggrFuncs.Contains(agfAvg) && !VarIsNull(Sum) && Count > 0)
-    ResultArr[agfAvg] = Variant(Sum.AsDouble() / Count);
+  if (AggrFuncs.Contains(agfAvg))
+    ResultArr[agfAvg] = Sum.Average();
 }
 
 void TCustomMemTableEh::MTEnableControls(bool ForceUpdateState)

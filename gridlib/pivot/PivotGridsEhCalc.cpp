@@ -1,6 +1,7 @@
 // PivotGridsEhCalc.cpp: the aggregate calculators of the pivot engine, one
 // class per aggregate kind, and the key order every pivot list shares.
 #include "gridlib/pivot/PivotGridsEh.h"
+#include "gridlib/foundation/ExactSumEh.h"
 
 #include "gridlib/foundation/GridLibLangConsts.h"
 
@@ -93,10 +94,7 @@ void TPivotGridSumFunctionCalculatorEh::AggrValue(const Variant& AValue)
 {
   if (AValue.IsNull() || AValue.IsEmpty())
     return;
-  if (Value.IsNull())
-    Value = AValue;
-  else
-    Value += AValue;
+  Value = TExactSumEh::AddTo(Value, AValue);
 }
 
 void TPivotGridSumFunctionCalculatorEh::MergeAggregation(const TPivotGridAggregateFunctionCalculatorEh& Other)
@@ -137,18 +135,12 @@ void TPivotGridAverageFunctionCalculatorEh::AggrValue(const Variant& AValue)
   if (AValue.IsNull() || AValue.IsEmpty())
     return;
   SrvVars[0] += Variant(Integer(1));
-  if (SrvVars[1].IsNull())
-    SrvVars[1] = AValue;
-  else
-    SrvVars[1] += AValue;
+  SrvVars[1] = TExactSumEh::AddTo(SrvVars[1], AValue);
 }
 
 Variant TPivotGridAverageFunctionCalculatorEh::FinalizeAggregation()
 {
-  if (SrvVars[0].AsInteger() == 0 || SrvVars[1].IsNull())
-    Value = Null;
-  else
-    Value = SrvVars[1] / SrvVars[0];
+  Value = TExactSumEh::AverageOf(SrvVars[1], SrvVars[0].AsInt64());
   return Value;
 }
 
@@ -157,10 +149,7 @@ void TPivotGridAverageFunctionCalculatorEh::MergeAggregation(const TPivotGridAgg
   if (Other.SrvVars.size() < 2 || Other.SrvVars[1].IsNull())
     return;
   SrvVars[0] += Other.SrvVars[0];
-  if (SrvVars[1].IsNull())
-    SrvVars[1] = Other.SrvVars[1];
-  else
-    SrvVars[1] += Other.SrvVars[1];
+  SrvVars[1] = TExactSumEh::AddTo(SrvVars[1], Other.SrvVars[1]);
 }
 
 void TPivotGridMaxFunctionCalculatorEh::AggrValue(const Variant& AValue)

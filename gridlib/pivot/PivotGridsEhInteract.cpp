@@ -3,6 +3,7 @@
 // the grid and to or from the tool box, copying cells, and the selection's
 // sum, count, minimum, maximum and average.
 #include "gridlib/pivot/PivotGridsEh.h"
+#include "gridlib/foundation/ExactSumEh.h"
 
 #include "gridlib/foundation/GridLibLangConsts.h"
 #include "gridlib/foundation/GridToolCtrlsEh.h"
@@ -34,12 +35,9 @@ bool PivotIsFieldNameCell(const TPivotCellEh* Cell)
 
 // The number kinds a selection adds up: every integer, float, currency
 // and exact decimal (server numerics arrive as exact decimals).
-bool PivotSelectionNumber(const Variant& V, double& Out)
+bool PivotSelectionNumber(const Variant& V)
 {
-  if (!(VarIsOrdinal(V) && VarType(V) != varBoolean) && !VarIsFloat(V) && !VarIsFMTBcd(V))
-    return false;
-  Out = VarToFloatDef(V, 0);
-  return true;
+  return (VarIsOrdinal(V) && VarType(V) != varBoolean) || VarIsFloat(V) || VarIsFMTBcd(V);
 }
 
 } // namespace
@@ -737,29 +735,31 @@ String TCustomPivotGridEh::SelectionInfoText()
   if (!HasMultiCellSelection() || PivotArrayColCount() == 0)
     return String();
   const TGridRect Sel = GetSelection();
-  Integer Cells = 0, Count = 0;
-  double Sum = 0, Min = 0, Max = 0;
+  Integer Cells = 0;
+  // The cells' own values, summed as every total is.
+  TExactSumEh Sum;
+  Variant Min = Null, Max = Null;
   for (Integer R = Sel.Top; R <= Sel.Bottom && R < FVisPivotRowCount; ++R)
     for (Integer C = Sel.Left; C <= Sel.Right && C < FFullVisPivotColCount; ++C) {
       ++Cells;
       TPivotCellEh* Cell = GetVisPivotGridArray(C, R);
-      double V = 0;
-      if (!Cell->ShowValue || !PivotSelectionNumber(Cell->Value, V))
+      if (!Cell->ShowValue || !PivotSelectionNumber(Cell->Value))
         continue;
-      Sum += V;
-      Min = Count == 0 ? V : std::min(Min, V);
-      Max = Count == 0 ? V : std::max(Max, V);
-      ++Count;
+      Sum.Add(Cell->Value);
+      if (Min.IsNull() || VarCompareValue(Cell->Value, Min) == vrLessThan)
+        Min = Cell->Value;
+      if (Max.IsNull() || VarCompareValue(Cell->Value, Max) == vrGreaterThan)
+        Max = Cell->Value;
     }
   TGridLibLanguageConsts* Texts = GridLibLanguageConsts();
-  const String Fmt = QStringLiteral(",0.####");
+  const auto Shown = [](const Variant& V) { return FieldValueToDisplayTextEh(V, nullptr, QStringLiteral(",0.####")); };
   QStringList Parts;
-  if (Count > 0) {
-    Parts << Texts->GridSelectionInfo_Sum() + QStringLiteral(": ") + FormatFloat(Fmt, Sum);
-    Parts << Texts->GridSelectionInfo_Cnt() + QStringLiteral(": ") + FormatFloat(QStringLiteral(",0"), Count);
-    Parts << Texts->GridSelectionInfo_Min() + QStringLiteral(": ") + FormatFloat(Fmt, Min);
-    Parts << Texts->GridSelectionInfo_Max() + QStringLiteral(": ") + FormatFloat(Fmt, Max);
-    Parts << Texts->GridSelectionInfo_Evg() + QStringLiteral(": ") + FormatFloat(Fmt, Sum / Count);
+  if (Sum.Count() > 0) {
+    Parts << Texts->GridSelectionInfo_Sum() + QStringLiteral(": ") + Shown(Sum.Sum());
+    Parts << Texts->GridSelectionInfo_Cnt() + QStringLiteral(": ") + FormatFloat(QStringLiteral(",0"), double(Sum.Count()));
+    Parts << Texts->GridSelectionInfo_Min() + QStringLiteral(": ") + Shown(Min);
+    Parts << Texts->GridSelectionInfo_Max() + QStringLiteral(": ") + Shown(Max);
+    Parts << Texts->GridSelectionInfo_Evg() + QStringLiteral(": ") + Shown(Sum.Average());
   }
   Parts << Texts->CellCountEh() + QStringLiteral(": ") + IntToStr(Cells);
   return Parts.join(QStringLiteral("    "));

@@ -529,13 +529,14 @@ String TCustomPivotGridEh::FormatValueFieldValue(Integer AValueFieldIndex, const
   // A date (the latest, the earliest) stays a date.
   if (Value.VType() == varDate)
     return VarToDisplayStrEh(Value);
+  // From the value's own digits: an exact total keeps every one.
   TPivotFieldValueInfoEh* Info = Fields->Items(AValueFieldIndex);
   if (!Info->DisplayFormat().isEmpty())
-    return FormatFloat(Info->DisplayFormat(), Value.AsDouble());
+    return FieldValueToDisplayTextEh(Value, nullptr, Info->DisplayFormat());
   // Counts are whole numbers.
   if (Info->SumFunction() == svtCountEh || Info->SumFunction() == svtCountDistinctEh)
-    return FloatToStr(Value.AsDouble());
-  return FormatFloat(QStringLiteral("#,##0.00"), Value.AsDouble());
+    return FieldValueToDisplayTextEh(Value, nullptr, QStringLiteral("0"));
+  return FieldValueToDisplayTextEh(Value, nullptr, QStringLiteral("#,##0.00"));
 }
 
 void TCustomPivotGridEh::DrawDataCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState State,

@@ -36,21 +36,25 @@ bool IsIntegerFieldType(TFieldType T)
   }
 }
 
-// The column type of an aggregate: counts are integers, means and spreads
-// fractions, a sum of integers wide enough for many rows; the rest keeps
-// the source column's type.
+// Integers and fixed-point amounts: their sums and means are exact.
+bool IsExactFieldType(TFieldType T) { return IsIntegerFieldType(T) || T == ftBCD || T == ftFMTBcd; }
+
+// The column type of an aggregate: counts are integers, spreads fractions;
+// sums and means of exact values exact decimals of any width (a sum of
+// integers past Int64, of amounts past the Currency range), of floats
+// floats; the rest keeps the source column's type.
 TFieldType ValueColumnType(TPivotValueTypeEh Kind, TFieldType SourceType)
 {
   switch (Kind) {
   case svtCountEh:
   case svtCountDistinctEh: return ftInteger;
-  case svtAvgEh:
+  case svtAvgEh: return IsExactFieldType(SourceType) ? ftFMTBcd : ftFloat;
   case svtStDevEh:
   case svtStDevpEh:
   case svtVarEh:
   case svtVarpEh: return ftFloat;
   case svtSumEh:
-  case svtProductEh: return IsIntegerFieldType(SourceType) ? ftLargeint : SourceType;
+  case svtProductEh: return IsExactFieldType(SourceType) ? ftFMTBcd : SourceType;
   default: return SourceType;
   }
 }
@@ -690,7 +694,11 @@ std::vector<TPivotMemTableEh::TColumnDefEh> TPivotDataSourceEh::BaseColumnDefs(b
       TField* F = FSourceTable->FieldByName(Info->PivotField()->FieldName());
       D.Name = ValueColumnName(Info->PivotFieldName(), Info->SumFunction());
       D.DataType = ValueColumnType(Info->SumFunction(), F->DataType());
-      D.Size = F->Size();
+      // Decimal places: a mean keeps twenty, as every average does.
+      D.Size = D.DataType != ftFMTBcd            ? F->Size()
+               : Info->SumFunction() == svtAvgEh ? std::max<Integer>(F->Size(), 20)
+               : IsIntegerFieldType(F->DataType()) ? 0
+                                                  : F->Size();
       D.DisplayLabel = Info->PivotFieldName() + QLatin1Char('-') + PivotValueTypeDisplayNameEh(Info->SumFunction());
     }
     Defs.push_back(D);

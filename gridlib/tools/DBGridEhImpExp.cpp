@@ -117,9 +117,7 @@ TDataSet* TDBGridEhExport::DataSet() const
 
 void TDBGridEhExport::StartFooters(Integer ColumnCount)
 {
-  FooterValues.assign(std::size_t(std::max(0, FDBGridEh->FooterRowCount() * ColumnCount)), Currency());
-  FFooterNaN.assign(FooterValues.size(), false);
-  FFooterOverflow.assign(FooterValues.size(), false);
+  FooterValues.assign(std::size_t(std::max(0, FDBGridEh->FooterRowCount() * ColumnCount)), TFooterTotalEh());
 }
 
 void TDBGridEhExport::WriteHead(TColumnsEhList* Columns)
@@ -331,13 +329,9 @@ void TDBGridEhExport::AccumulateFooterValues()
       if (Footer->ValueType() == fvtSum) {
         if (F->IsNull() || IsDateTimeFooterType(F->DataType()))
           continue;
-        TFooterTotalEh Total{FooterValues[At], FFooterOverflow[At], FFooterNaN[At]};
-        Total.Add(F);
-        FooterValues[At] = Total.Value;
-        FFooterOverflow[At] = Total.Overflow;
-        FFooterNaN[At] = Total.NotANumber;
+        FooterValues[At].Add(F);
       } else if (Footer->ValueType() == fvtCount) {
-        FooterValues[At] += Currency(1);
+        FooterValues[At].Sum.AddInt64(1);
       }
     }
 }
@@ -349,11 +343,11 @@ String TDBGridEhExport::GetFooterValueText(Integer FooterNo, Integer ColumnIndex
   TColumnEh* Column = FExpCols->Items(ColumnIndex);
   TColumnFooterEh* Footer = Column->UsedFooter(FooterNo);
   const std::size_t At = std::size_t(ColumnIndex + FooterNo * FExpCols->Count());
-  const Currency Value = At < FooterValues.size() ? FooterValues[At] : Currency();
+  const Int64 Count = At < FooterValues.size() ? FooterValues[At].Sum.Count() : 0;
   if (Footer->ValueType() == fvtCount) {
     if (!Footer->DisplayFormat().isEmpty())
-      return FormatFloat(Footer->DisplayFormat(), Value.ToDouble());
-    return FloatToStr(Value.ToDouble());
+      return FormatFloat(Footer->DisplayFormat(), double(Count));
+    return QString::number(Count);
   }
   if (Footer->ValueType() != fvtSum)
     return String();
@@ -361,7 +355,9 @@ String TDBGridEhExport::GetFooterValueText(Integer FooterNo, Integer ColumnIndex
   TField* F = FooterField(Column, Footer);
   if (!F || !IsNumericFieldEh(F) || At >= FooterValues.size())
     return String();
-  return FooterTotalTextEh(Footer, F, TFooterTotalEh{Value, bool(FFooterOverflow[At]), bool(FFooterNaN[At])});
+  const TFooterTotalEh& Total = FooterValues[At];
+  const Variant Sum = Total.Sum.Sum();
+  return FooterTotalTextEh(Footer, Column, F, Sum.IsNull() ? Variant(Integer(0)) : Sum, Total.Overflow, false);
 }
 
 // ---------------------------------------------------------------------------

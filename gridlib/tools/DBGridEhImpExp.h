@@ -14,9 +14,9 @@ class TStringList;
 
 // The cell parameters an exporter receives for each data cell.
 using TColCellParamsEh = TAxisColCellParamsEh;
-// Footer values accumulated over the exported rows, in ten-thousandths
+// Footer values accumulated over the exported rows, exact as the grid's
 // (index: column + footer row * number of exported columns).
-using TFooterValues = std::vector<Currency>;
+using TFooterValues = std::vector<TFooterTotalEh>;
 
 // ---------------------------------------------------------------------------
 // Export: walks the exported part of the grid and calls the writing
@@ -78,10 +78,6 @@ private:
   std::unique_ptr<TFont> FFooterFont;
   TColumnsEhList* FBarTypesOf = nullptr;
   std::vector<TAxisBarEhType> FBarTypes;
-  // By FooterValues' element: a sum that met a value that is no number.
-  std::vector<bool> FFooterNaN;
-  // By FooterValues' element: a sum past the Currency range.
-  std::vector<bool> FFooterOverflow;
 };
 
 // A class of exporter: answers a new exporter of its class.

@@ -3,6 +3,7 @@
 // panel when it lives there, and the totals of the selected cells.
 #include "gridlib/tools/DBGridEhToolCtrls.h"
 
+#include "gridlib/foundation/ExactSumEh.h"
 #include "gridlib/foundation/GridLibLangConsts.h"
 #include "gridlib/foundation/ToolCtrlsEh.h"
 #include "gridlib/memtable/MemTableEh.h"
@@ -653,7 +654,7 @@ bool IsSummableVarType(TVarType T)
 // what the server's own sum gives (NaN, or an infinity) and stay out of the
 // range.
 struct TNavAggregateEh {
-  Variant Sum = Null;
+  TExactSumEh Sum;
   double NotFinite = 0;
   bool HasNotFinite = false;
   Integer Count = 0;
@@ -687,7 +688,7 @@ struct TNavAggregateEh {
       return;
     }
     const Variant D = VarAsType(V, varFMTBcd);
-    Sum = VarIsNull(Sum) ? D : Sum + D;
+    Sum.Add(V);
     if (VarIsNull(Min) || VarCompareValue(D, Min) == vrLessThan)
       Min = D;
     if (VarIsNull(Max) || VarCompareValue(D, Max) == vrGreaterThan)
@@ -769,8 +770,8 @@ bool TDBGridEhNavigatorPanel::GetGridAggrInfo(std::array<Variant, 5>& ResultArr)
     ResultArr[3] = A.Min;
     ResultArr[4] = A.Max;
   } else if (A.Numbers > 0) {
-    ResultArr[0] = A.Sum;
-    ResultArr[2] = Variant(VarAsType(A.Sum, varDouble).AsDouble() / A.Numbers);
+    ResultArr[0] = A.Sum.Sum();
+    ResultArr[2] = A.Sum.Average();
     ResultArr[3] = A.Min;
     ResultArr[4] = A.Max;
   } else {

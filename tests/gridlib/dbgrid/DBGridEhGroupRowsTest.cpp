@@ -4,7 +4,9 @@
 // end of the last group, and titles dragged into the grouping panel.
 #include "tests/gridlib/dbgrid/DBGridGroupingTestSupport.h"
 
+#include "gridlib/foundation/ExactSumEh.h"
 #include "gridlib/foundation/GridLibLangConsts.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QDir>
 
@@ -248,11 +250,11 @@ TEST_F(DBGridEhGroupFooterPaintTest, FootersOfEveryFieldClassShowTheirExactValue
     }
   }
 
-  // The column footers total in Currency: past its range the overflow text.
+  // The column footers total exactly too, past the Currency range.
   Grid->DataGrouping()->SetActive(false);
   Application->ProcessMessages();
   const std::vector<std::pair<const char*, String>> Totals = {
-    {"n_i2", T("38")}, {"n_i4", T("100017")}, {"n_i8", T("1")}, {"n_w", S("Переполнение")},
+    {"n_i2", T("38")}, {"n_i4", T("100017")}, {"n_i8", T("1")}, {"n_w", T("12345678901234567891,2469135782")},
     {"n_s", T("3,35")}, {"n_f", T("NaN")},
   };
   for (const auto& [Field, Shown] : Totals) {
@@ -263,6 +265,132 @@ TEST_F(DBGridEhGroupFooterPaintTest, FootersOfEveryFieldClassShowTheirExactValue
   EXPECT_NO_THROW(Grid->Repaint());
   Application->ProcessMessages();
   EXPECT_TRUE(Faults.empty()) << (Faults.empty() ? std::string() : Faults[0].toStdString());
+}
+
+// Every total the grid shows over the same rows against the server's sum
+// and average of them: column footers and the footers of each group, for
+// int8, numeric(30,10), float8, numeric(12,2) and money, with sums past
+// Int64 and past the Currency range, under the column's format and without
+// one. Rebuilt columns keep the group totals.
+TEST_F(DBGridEhGroupFooterPaintTest, EveryTotalEqualsTheServersSumAndAverage)
+{
+  ExecAll({
+    "drop table if exists tot_kinds",
+    "create table tot_kinds (id int4 primary key, g varchar(4), n_i8 int8, n_w numeric(30,10), n_f float8,"
+    " n_s numeric(12,2), n_m money)",
+    "insert into tot_kinds values"
+    " (1, 'A', 9223372036854775807, 12345678901234567890.1234567891, 0.00004, 0.01, 12.34),"
+    " (2, 'A', 1, 0.0000000001, 0.00004, 1234567890.12, 0.66),"
+    " (3, 'A', 9007199254740993, 0.00004, 0.00004, 2.25, 900000000000000.00),"
+    " (4, 'B', -7, 0.1234567891, 0.1, -1.00, 900000000000000.00),"
+    " (5, 'B', null, null, null, null, null),"
+    " (6, 'B', 3, 600000000000000, 0.2, 5.5, -0.01)",
+    // Enough rows past the Currency range for numeric(12,2) too.
+    "insert into tot_kinds select g, 'C', 1000000000000000000, 600000000000000.0000000001, g * 0.00001,"
+    " 9999999999.99, 100000000000.00 from generate_series(7, 92306) g",
+  });
+  LoadTable("select * from tot_kinds order by id");
+  const std::vector<const char*> Numbers = {"n_i8", "n_w", "n_f", "n_s", "n_m"};
+  ShowGridOf({"g", "n_i8", "n_w", "n_f", "n_s", "n_m"}, {}, 900, 400);
+  Grid->SetFooterRowCount(2);
+  TGridDataGroupFooterEh* Sums = AddFooter();
+  TGridDataGroupFooterEh* Averages = AddFooter();
+  for (const char* N : Numbers) {
+    ColumnOf(N)->SetWidth(160);
+    ColumnOf(N)->Footers()->Add()->SetValueType(fvtSum);
+    ColumnOf(N)->Footers()->Add()->SetValueType(fvtAvg);
+    ItemOf(Sums, N)->SetValueType(gfvSumEh);
+    ItemOf(Averages, N)->SetValueType(gfvAvgEh);
+  }
+  Grid->SumList()->SetActive(true);
+  GroupBy("g");
+  Grid->DataGrouping()->SetActive(true);
+  Application->ProcessMessages();
+
+  // The server's sum and average of a column over a group (none: all rows),
+  // as exact values; a float as the double the server gives. Money reaches
+  // the client as a float (the driver's type for it), so it is totalled as
+  // the server totals those floats.
+  testsupport::OdbcSession Server;
+  const auto ServerValue = [&](const char* Field, bool Average, const char* Group) {
+    const std::string Column = std::string(Field) == "n_m" ? "n_m::numeric::float8" : Field;
+    const bool Float = std::string(Field) == "n_f" || std::string(Field) == "n_m";
+    const std::string Of = Average ? (Float ? "avg(" + Column + ")"
+                                            : "round(sum(" + Column + ") * 1.00000000000000000000 / count(" + Column +
+                                                "), 10)")
+                                   : "sum(" + Column + ")";
+    const std::string Where = Group ? std::string(" where g = '") + Group + "'" : std::string();
+    const QString Text = QString::fromStdString(*Server.Scalar("select (" + Of + ")::text from tot_kinds" + Where));
+    return Float ? Variant(Text.toDouble()) : VarFMTBcdCreate(Text);
+  };
+  // What a group's footer shows for a field.
+  const auto GroupText = [&](TGridDataGroupFooterEh* Def, const char* Group, const char* Field) {
+    for (Integer I = 0; I < Tree()->Root()->Count(); ++I) {
+      TGroupDataTreeNodeEh* Node = Tree()->Root()->Items(I);
+      if (VarToStr(Node->KeyValue()) != S(Group))
+        continue;
+      for (Integer F = 0; F < Node->FooterItemCount(); ++F)
+        if (Node->GetFooterItem(F)->DataGroupFooter() == Def)
+          return ItemOf(Def, Field)->ConvertToDisplayText(ItemOf(Def, Field)->AggrValue(Node->GetFooterItem(F)));
+    }
+    return S("(no footer)");
+  };
+
+  const auto Str = [](const String& Text) { return Text.toStdString(); };
+  for (const char* Format : {"", "#,##0.0000000000"}) {
+    for (const char* N : Numbers) {
+      SCOPED_TRACE(std::string(N) + " '" + Format + "'");
+      TColumnEh* Column = ColumnOf(N);
+      TField* F = Column->Field();
+      // The column's format is the sums' format; an average has its own.
+      Column->SetDisplayFormat(S(Format));
+      Column->Footers()->Items(1)->SetDisplayFormat(S(Format));
+      ItemOf(Averages, N)->SetDisplayFormat(S(Format));
+      const auto Expected = [&](bool Average, const char* Group) {
+        return TotalDisplayTextEh(ServerValue(N, Average, Group), F, S(Format), S(Format), Average);
+      };
+      EXPECT_EQ(Str(Grid->GetFooterValue(0, Column)), Str(Expected(false, nullptr))) << "column footer sum";
+      EXPECT_EQ(Str(Grid->GetFooterValue(1, Column)), Str(Expected(true, nullptr))) << "column footer average";
+      for (const char* Group : {"A", "B", "C"}) {
+        EXPECT_EQ(Str(GroupText(Sums, Group, N)), Str(Expected(false, Group))) << "sum of group " << Group;
+        EXPECT_EQ(Str(GroupText(Averages, Group, N)), Str(Expected(true, Group))) << "average of group " << Group;
+      }
+      Column->SetDisplayFormat(String());
+      Column->Footers()->Items(1)->SetDisplayFormat(String());
+      ItemOf(Averages, N)->SetDisplayFormat(String());
+    }
+  }
+  // The same rows give the same text wherever they are totalled.
+  TDataSet* Rows = Table.get();
+  Rows->SetFilter(S("g = 'A'"));
+  Rows->SetFilteredValue(true);
+  Application->ProcessMessages();
+  for (const char* N : Numbers) {
+    SCOPED_TRACE(N);
+    ColumnOf(N)->SetDisplayFormat(S("#,##0.0000000000"));
+    EXPECT_EQ(Grid->GetFooterValue(0, ColumnOf(N)), GroupText(Sums, "A", N));
+    ColumnOf(N)->SetDisplayFormat(String());
+  }
+  const String Th = FormatSettings.ThousandSeparator;
+  EXPECT_EQ(GroupText(Sums, "A", "n_i8"), S("9232379236109516801")) << "past Int64";
+  EXPECT_EQ(Grid->GetFooterValue(0, ColumnOf("n_i8")), S("9232379236109516801"));
+  EXPECT_EQ(GroupText(Sums, "A", "n_w"), S("12345678901234567890,1234967892"));
+  EXPECT_EQ(Grid->GetFooterValue(0, ColumnOf("n_w")), S("12345678901234567890,1234967892"));
+  EXPECT_EQ(GroupText(Averages, "A", "n_f"), S("4E-5")) << "a small average is no 0";
+  Rows->SetFilteredValue(false);
+  Application->ProcessMessages();
+
+  // Columns made again for the same fields keep the group totals.
+  const String Before = GroupText(Sums, "C", "n_s");
+  ASSERT_NE(Before, String());
+  Grid->Columns()->RebuildColumns();
+  Application->ProcessMessages();
+  ASSERT_NE(ColumnOf("n_s"), nullptr);
+  EXPECT_EQ(GroupText(Sums, "C", "n_s"), Before);
+  EXPECT_EQ(GroupText(Averages, "B", "n_i8"), TotalDisplayTextEh(ServerValue("n_i8", true, "B"), ColumnOf("n_i8")->Field(),
+                                                                  String(), String(), true));
+  EXPECT_TRUE(Faults.empty()) << (Faults.empty() ? std::string() : Faults[0].toStdString());
+  ExecAll({"drop table if exists tot_kinds"});
 }
 
 // A handler that raises in every paint: the other cells are painted, the

@@ -295,7 +295,8 @@ TEST_F(DBGridEhGroupingTest, FooterAggregatesOfEveryKind)
   const Case Cases[] = {
     {"n_qty", gfvSumEh, "3", "7", ""},
     {"n_qty", gfvCountEh, "2", "3", "0"},
-    {"n_qty", gfvAvgEh, "1,5", "2,3333", ""},
+    // A mean of floats looks as the float cells do: a small one is no 0.
+    {"n_qty", gfvAvgEh, "1,5", "2,33333333333333", ""},
     {"n_qty", gfvMinEh, "1", "1", ""},
     {"n_qty", gfvMaxEh, "2", "4", ""},
     {"b_paid", gfvSumEh, "2", "1", ""},

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <typeinfo>
@@ -46,7 +47,11 @@ struct TSumModel {
         Sum += *R.Qty;
         ++N;
       }
-    return CurrToStr(N == 0 ? Currency() : Currency(Sum) / Currency(N));
+    if (N == 0)
+      return QStringLiteral("0");
+    // The exact average to four places, a half away from zero.
+    const Int64 Scaled = (std::llabs(Sum) * 20000 / N + 1) / 2 * (Sum < 0 ? -1 : 1);
+    return CurrToStr(Currency::FromRaw(Scaled));
   }
   String CountText() const { return QString::number(Rows.size()); }
 };
@@ -173,8 +178,9 @@ TEST_F(DBGridEhSumListTest, MemoryTableTotalsFollowEveryChangeWithoutRescanning)
   ExpectFooters("counted again");
 }
 
-// Four decimals, a tie to the even digit, on the way into a total.
-TEST_F(DBGridEhSumListTest, AmountsEnterTheTotalsRoundedToFourDecimals)
+// Amounts enter the totals as they are: no decimal is dropped on the way,
+// and the footer shows the total with its own format, else the column's.
+TEST_F(DBGridEhSumListTest, AmountsEnterTheTotalsWithEveryDecimal)
 {
   MakeTable(0);
   MakeGrid();
@@ -182,14 +188,16 @@ TEST_F(DBGridEhSumListTest, AmountsEnterTheTotalsRoundedToFourDecimals)
   SetRow(1, {0, 1});
   Table->FieldByName(Sl("amount"))->SetAsFloat(0.03125);
   Table->Post();
-  EXPECT_EQ(Grid->SumList()->SumCollection()->GetSumByOpAndFName(goSum, Sl("AMOUNT"))->SumValue.Raw(), 312);
+  EXPECT_EQ(Grid->SumList()->SumCollection()->GetSumByOpAndFName(goSum, Sl("AMOUNT"))->SumValue.AsDouble(), 0.03125);
   Table->Append();
   SetRow(2, {0, 1});
-  Table->FieldByName(Sl("amount"))->SetAsFloat(0.09375);
+  Table->FieldByName(Sl("amount"))->SetAsFloat(0.00004);
   Table->Post();
-  EXPECT_EQ(Amount->Footer()->SumValue().AsDouble(), 0.125) << "0.0312 + 0.0938";
-  Amount->Footer()->SetDisplayFormat(Sl("0.000"));
-  EXPECT_EQ(Grid->GetFooterValue(0, Amount), FormatFloat(Sl("0.000"), 0.125));
+  EXPECT_EQ(Amount->Footer()->SumValue().AsDouble(), 0.03125 + 0.00004);
+  Amount->SetDisplayFormat(Sl("0.000000"));
+  EXPECT_EQ(Grid->GetFooterValue(0, Amount), FormatFloat(Sl("0.000000"), 0.03129));
+  Amount->Footer()->SetDisplayFormat(Sl("0.00000"));
+  EXPECT_EQ(Grid->GetFooterValue(0, Amount), FormatFloat(Sl("0.00000"), 0.03129));
 }
 
 // Changing a footer's kind frees or brings back its entry, counted once.
@@ -611,12 +619,12 @@ protected:
     Parts = Items;
     Grid = Find<TDBGridEh>(Form, "DBGridEh1");
   }
-  // The server's sum of a column as the footer writes it.
+  // The server's sum of a column as the footer writes it: its digits.
   static String ServerSum(const char* Field)
   {
     testsupport::OdbcSession S;
-    const auto Sum = S.Scalar(std::string("select coalesce(sum(") + Field + "), 0)::numeric(30,4) from sl_wide");
-    return CurrToStr(Currency::FromRaw(std::stoll(QString::fromStdString(*Sum).remove(u'.').toStdString())));
+    const auto Sum = S.Scalar(std::string("select coalesce(sum(") + Field + "), 0)::numeric::text from sl_wide");
+    return VarToStr(VarFMTBcdCreate(QString::fromStdString(*Sum)));
   }
   TADOQuery* Items = nullptr;
 };
@@ -647,8 +655,8 @@ TEST_F(DBGridEhWideSumTest, TotalsOfEveryNumericKindEqualTheServersSums)
 }
 
 // A total past the Currency range: the data opens, the footer shows the
-// overflow and no wrapped number, the other totals and the cursor are right.
-TEST_F(DBGridEhWideSumTest, TotalPastTheCurrencyRangeShowsAnOverflow)
+// total with every digit, the other totals and the cursor are right.
+TEST_F(DBGridEhWideSumTest, TotalPastTheCurrencyRangeKeepsEveryDigit)
 {
   ExecAll({"insert into sl_wide values (5, 1, 600000000000000, 1, 1), (6, 1, 600000000000000, 1, 1)"});
   ReadWideForm();
@@ -658,18 +666,19 @@ TEST_F(DBGridEhWideSumTest, TotalPastTheCurrencyRangeShowsAnOverflow)
   ASSERT_TRUE(Items->Active());
   EXPECT_EQ(Items->FieldByName(Sl("id"))->AsInteger(), 1) << "the scan returns to the first record";
   TColumnEh* Wide = Grid->Columns()->Columns(1);
-  EXPECT_EQ(Grid->GetFooterValue(0, Wide), Sl("Переполнение"));
-  EXPECT_TRUE(VarIsNull(Wide->Footer()->SumValue()));
+  EXPECT_EQ(Grid->GetFooterValue(0, Wide), ServerSum("n_wide"));
+  EXPECT_EQ(Grid->GetFooterValue(0, Wide), Sl("1298777777788777,7778"));
   EXPECT_EQ(Grid->GetFooterValue(0, Grid->Columns()->Columns(0)), ServerSum("n_big"));
   EXPECT_EQ(Grid->GetFooterValue(0, Grid->Columns()->Columns(2)), ServerSum("n_plain"));
 
-  // Edits go on; the overflowing total stays marked until the data is read again.
+  // Edits move the wide total exactly.
   ASSERT_TRUE(Items->Locate(Sl("id"), Variant(2), {}));
   Items->Edit();
   Items->FieldByName(Sl("n_plain"))->SetAsString(Sl("2"));
+  Items->FieldByName(Sl("n_wide"))->SetAsString(Sl("0.0002"));
   EXPECT_NO_THROW(Items->Post());
   EXPECT_EQ(Grid->GetFooterValue(0, Grid->Columns()->Columns(2)), ServerSum("n_plain"));
-  EXPECT_EQ(Grid->GetFooterValue(0, Wide), Sl("Переполнение"));
+  EXPECT_EQ(Grid->GetFooterValue(0, Wide), ServerSum("n_wide"));
   Grid->Repaint();
   Application->ProcessMessages();
 
@@ -678,11 +687,11 @@ TEST_F(DBGridEhWideSumTest, TotalPastTheCurrencyRangeShowsAnOverflow)
   Items->Open();
   EXPECT_EQ(Grid->GetFooterValue(0, Wide), ServerSum("n_wide")) << "back in range after reading again";
 
-  // A single value past the range is an overflow too, not an error.
+  // A single value past the range is a total like any other.
   ExecAll({"update sl_wide set n_wide = 99999999999999999999.0000 where id = 5"});
   Items->Close();
   EXPECT_NO_THROW(Items->Open());
-  EXPECT_EQ(Grid->GetFooterValue(0, Wide), Sl("Переполнение"));
+  EXPECT_EQ(Grid->GetFooterValue(0, Wide), ServerSum("n_wide"));
 }
 
 // The server keeps NaN in float and numeric columns. The data opens, every

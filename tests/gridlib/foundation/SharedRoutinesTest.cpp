@@ -1,6 +1,7 @@
 // SharedRoutinesTest.cpp: colour arithmetic, variant equality and ordering,
 // value texts, the library manager and the platform-layer helpers.
 #include "gridlib/foundation/ToolCtrlsEh.h"
+#include "gridlib/foundation/ExactSumEh.h"
 
 #include "platform/gui/Forms.h"
 #include "platform/gui/ImgList.h"
@@ -499,6 +500,11 @@ TEST(SharedValues, FieldValueDisplayText)
     {"wide decimal", WideSum, &Wide, "", "12345678901234567890,1234567891"},
     {"wide decimal with a format", WideSum, &Wide, "#,##0.00", "12\u00A0345\u00A0678\u00A0901\u00A0234\u00A0567\u00A0890,12"},
     {"small decimal", VarFMTBcdCreate(QStringLiteral("0.1234567891")), &Wide, "", "0,1234567891"},
+    // A money total past the Currency range keeps every digit, as money.
+    {"money past the Currency range", VarFMTBcdCreate(QStringLiteral("9223372036854775.8075")), &Money, "",
+     "9\u00A0223\u00A0372\u00A0036\u00A0854\u00A0775,81 ₽"},
+    {"negative money past the Currency range", VarFMTBcdCreate(QStringLiteral("-1800000000000000.004")), &Money, "",
+     "-1\u00A0800\u00A0000\u00A0000\u00A0000\u00A0000,00 ₽"},
     {"NaN", std::numeric_limits<double>::quiet_NaN(), &Float, "0.00", "NaN"},
     {"infinity", -std::numeric_limits<double>::infinity(), &Float, "", "-Infinity"},
   };
@@ -513,6 +519,86 @@ TEST(SharedValues, FieldValueDisplayText)
   EXPECT_FALSE(IsNumericFieldTypeEh(ftLargeint));
   EXPECT_TRUE(IsStringFieldTypeEh(ftWideMemo));
   EXPECT_FALSE(IsStringFieldTypeEh(ftInteger));
+}
+
+// Sums in the narrowest exact kind: integers past Int64, amounts past the
+// Currency range and decimals past 128 bits stay exact; values taken back
+// leave what the others make; floats add as the server adds them.
+TEST(SharedValues, ExactSumsAndAverages)
+{
+  const auto Dec = [](const char* Text) { return VarFMTBcdCreate(QString::fromLatin1(Text)); };
+  const auto Invariant = [](const Variant& V) {
+    const int T = V.VType() & varTypeMask;
+    return T == varDouble ? QString::number(V.AsDouble(), 'g', 17).toStdString()
+                          : VarFMTBcdToInvariantStr(V).toStdString();
+  };
+  const Variant Money = Currency::FromRaw(922337203685477'5807);
+  struct Case {
+    const char* Name;
+    std::vector<Variant> Add;
+    std::vector<Variant> TakeBack;
+    TVarType Kind;   // of the sum
+    const char* Sum;
+    const char* Average;
+  };
+  const std::vector<Case> Cases = {
+    {"small integers", {Variant(1), Variant(2), Variant(Int64(4))}, {}, varInt64, "7", "2.33333333333333333333"},
+    {"int8 past Int64", {Variant(Int64(INT64_MAX)), Variant(1)}, {}, varFMTBcd, "9223372036854775808",
+     "4611686018427387904.00000000000000000000"},
+    {"negative integers round away from zero", {Variant(-1), Variant(-1), Variant(-2)}, {}, varInt64, "-4",
+     "-1.33333333333333333333"},
+    {"amounts", {Variant(Currency(1.5)), Variant(Currency(2.25))}, {}, varCurrency, "3.7500",
+     "1.87500000000000000000"},
+    {"amounts past the Currency range", {Money, Variant(Currency(1))}, {}, varFMTBcd, "922337203685478.5807",
+     "461168601842739.29035000000000000000"},
+    {"amounts back in range", {Money, Variant(Currency(1))}, {Variant(Currency(1))}, varCurrency,
+     "922337203685477.5807", "922337203685477.58070000000000000000"},
+    {"decimals of several scales", {Dec("0.1234567891"), Dec("0.0000000001"), Dec("0.00004")}, {}, varFMTBcd,
+     "0.1234967892", "0.04116559640000000000"},
+    {"decimals with integers", {Dec("12345678901234567890.1234567891"), Variant(Int64(INT64_MAX))}, {}, varFMTBcd,
+     "21569050938089343697.1234567891", "10784525469044671848.56172839455000000000"},
+    {"past 128 bits", {Dec("99999999999999999999999999999999999999"), Dec("1.5")}, {}, varFMTBcd,
+     "100000000000000000000000000000000000000.5", "50000000000000000000000000000000000000.25000000000000000000"},
+    {"past 128 bits and back", {Dec("999999999999999999999999999999999999999"), Variant(2)},
+     {Dec("999999999999999999999999999999999999999")}, varFMTBcd, "2", "2.00000000000000000000"},
+    {"small floats", {Variant(4e-5), Variant(4e-5), Variant(4e-5)}, {}, varDouble, "0.00012000000000000002",
+     "4.0000000000000003e-05"},
+    {"Booleans count when true", {Variant(true), Variant(false), Variant(true)}, {}, varInt64, "2",
+     "0.66666666666666666667"},
+    {"no value", {Variant(Null), Variant()}, {}, varNull, "", ""},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TExactSumEh Sum;
+    Variant Kept;
+    for (const Variant& V : C.Add) {
+      EXPECT_TRUE(Sum.Add(V));
+      Kept = TExactSumEh::AddTo(Kept, V);
+    }
+    for (const Variant& V : C.TakeBack)
+      EXPECT_TRUE(Sum.Subtract(V));
+    EXPECT_EQ(Sum.Sum().VType() & varTypeMask, C.Kind);
+    if (C.Kind == varNull) {
+      EXPECT_TRUE(Sum.Average().IsNull());
+      continue;
+    }
+    EXPECT_EQ(Invariant(Sum.Sum()), C.Sum);
+    EXPECT_EQ(Invariant(Sum.Average()), C.Average);
+    if (C.TakeBack.empty()) {
+      EXPECT_EQ(Invariant(Kept), C.Sum) << "a total kept in a Variant";
+      EXPECT_EQ(Invariant(TExactSumEh::AverageOf(Kept, Sum.Count())), C.Average);
+      // Made in two halves and merged: the same.
+      TExactSumEh A, B;
+      for (std::size_t I = 0; I < C.Add.size(); ++I)
+        (I % 2 ? B : A).Add(C.Add[I]);
+      A.Merge(B);
+      EXPECT_EQ(Invariant(A.Sum()), C.Sum);
+      EXPECT_EQ(A.Count(), Sum.Count());
+    }
+  }
+  TExactSumEh Dates;
+  EXPECT_FALSE(Dates.Add(Variant(TDateTime(EncodeDate(2024, 3, 7))))) << "a moment is no number to add";
+  EXPECT_TRUE(Dates.Sum().IsNull());
 }
 
 TEST(SharedValues, DateAndTimeParts)

@@ -100,11 +100,14 @@ TEST(PivotCalculators, KindsAgainstValuesComputedHere)
   EXPECT_NEAR(Aggregate(svtVarEh, SampleV).AsDouble(), 4.571, 1e-3);
 }
 
+// Sums and means of integers exact, as the server's (a sum of integers is
+// 64-bit, a mean a decimal); of floats floats.
 TEST(PivotCalculators, TypesFollowTheValues)
 {
-  EXPECT_EQ(VarType(Aggregate(svtSumEh, {1, 2})), varInteger);
+  EXPECT_EQ(VarType(Aggregate(svtSumEh, {1, 2})), varInt64);
   EXPECT_EQ(VarType(Aggregate(svtCountEh, {"x", "y"})), varInteger);
-  EXPECT_EQ(VarType(Aggregate(svtAvgEh, {1, 2})), varDouble);
+  EXPECT_EQ(VarType(Aggregate(svtAvgEh, {1, 2})), varFMTBcd);
+  EXPECT_EQ(VarType(Aggregate(svtAvgEh, {1.5, 2.0})), varDouble);
   EXPECT_EQ(Aggregate(svtMaxEh, {"b", "a"}).AsString(), QStringLiteral("b"));
 }
 

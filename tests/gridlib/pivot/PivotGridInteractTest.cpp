@@ -278,6 +278,11 @@ TEST(PivotGridInteract, SelectionInfoOverEveryNumberKind)
     {"integers", "amount", 2, 2, 4, 2, "Sum: 30    Count: 3    Min: 5    Max: 15    Average: 10    Cell Count: 3"},
     {"64-bit integers", "amount::int8", 2, 2, 4, 2,
      "Sum: 30    Count: 3    Min: 5    Max: 15    Average: 10    Cell Count: 3"},
+    {"64-bit integers past Int64", "amount::int8 * 614891469123651720", 2, 2, 4, 2,
+     "Sum: 18\u00A0446\u00A0744\u00A0073\u00A0709\u00A0551\u00A0600    Count: 3    "
+     "Min: 3\u00A0074\u00A0457\u00A0345\u00A0618\u00A0258\u00A0600    "
+     "Max: 9\u00A0223\u00A0372\u00A0036\u00A0854\u00A0775\u00A0800    "
+     "Average: 6\u00A0148\u00A0914\u00A0691\u00A0236\u00A0517\u00A0200    Cell Count: 3"},
     {"floats", "amount::float8 / 4", 2, 2, 4, 2,
      "Sum: 7,5    Count: 3    Min: 1,25    Max: 3,75    Average: 2,5    Cell Count: 3"},
     {"currency", "(amount::numeric / 4)::numeric(10, 2)", 2, 2, 4, 2,

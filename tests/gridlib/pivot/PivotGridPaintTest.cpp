@@ -5,6 +5,8 @@
 #include "PivotGridTestSupport.h"
 
 #include "gridlib/foundation/GridLibLangConsts.h"
+#include "gridlib/foundation/ToolCtrlsEh.h"
+#include "tests/support/TestDatabase.h"
 #include "tests/platform/gui/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -211,6 +213,68 @@ TEST(PivotGridPaint, ValuesShownByTheirKind)
   const std::string Date = G.GetDataCellDisplayText(2, 3, G.GetVisPivotGridArray(2, 3)).toStdString();
   EXPECT_EQ(Date.rfind("30.12.2025", 0), 0u) << Date;
   EXPECT_EQ(G.GetDataCellDisplayText(3, 3, G.GetVisPivotGridArray(3, 3)).toStdString(), "1");
+}
+
+// A cell's sum and average shown from their exact values, as the server's
+// sum and average of the same rows, for every numeric kind: int8 past 2^53
+// and past Int64, numeric(30,10), float8, numeric(12,2) and money past the
+// Currency range (money as the float the driver makes of it); with a format
+// and with the default one.
+TEST(PivotGridPaint, SumsAndAveragesShowTheServersExactValues)
+{
+  struct Case {
+    const char* Type;
+    const char* Values;
+  };
+  const Case Cases[] = {
+    {"int8", "(9007199254740993), (2), (null)"},
+    {"int8", "(9223372036854775807), (1), (3)"},
+    {"numeric(30,10)", "(12345678901234567890.1234567891), (0.0000000001), (0.00004)"},
+    {"float8", "(0.00004), (0.00004), (0.1)"},
+    {"numeric(12,2)", "(9999999999.99), (0.01), (-5.5)"},
+    {"money", "(900000000000000.00), (900000000000000.00), (0.66)"},
+  };
+  testsupport::OdbcSession Server;
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(std::string(C.Type) + " " + C.Values);
+    const std::string Rows = std::string("(values ") + C.Values + ") as t(v)";
+    const std::string Amount = std::string("v::") + C.Type;
+    // Money reaches the client as a float (the driver's type for it).
+    const bool Float = std::string(C.Type) == "float8" || std::string(C.Type) == "money";
+    const std::string Exact = std::string(C.Type) == "money" ? Amount + "::numeric::float8" : Amount;
+    TSalesPivot Pivot(("select 'N'::varchar(20) as region, 'a'::varchar(20) as city, 2022 as year, " + Amount +
+                       " as amount from " + Rows)
+                        .c_str());
+    TPivotDataSourceEh& DS = *Pivot.DS;
+    DS.PivotDataStructBeginUpdate();
+    DS.ValueFieldDefs()->Clear();
+    for (TPivotValueTypeEh Kind : {svtSumEh, svtAvgEh}) {
+      TPivotFieldValueInfoEh* V = DS.ValueFieldDefs()->Add();
+      V->SetPivotFieldName(S("amount"));
+      V->SetSumFunction(Kind);
+    }
+    DS.PivotDataStructEndUpdate();
+    DS.LoadAndBuildPivotData();
+    const auto ServerValue = [&](const std::string& Of) {
+      const QString Text =
+        QString::fromStdString(*Server.Scalar("select (" + Of + ")::text from " + Rows));
+      return Float ? Variant(Text.toDouble()) : VarFMTBcdCreate(Text);
+    };
+    const Variant Sum = ServerValue("sum(" + Exact + ")");
+    const Variant Average = ServerValue(Float ? "avg(" + Exact + ")"
+                                              : "round(sum(" + Exact + ") * 1.00000000000000000000 / count(" + Exact +
+                                                  "), 10)");
+    TTestPivotGridEh& G = *Pivot.Grid;
+    for (const char* Format : {"", "#,##0.0000000000"}) {
+      SCOPED_TRACE(Format);
+      for (Integer I = 0; I < 2; ++I)
+        DS.ActualValueFields()->Items(I)->SetDisplayFormat(S(Format));
+      const String Shown = *Format ? S(Format) : S("#,##0.00");
+      EXPECT_EQ(G.GetDataCellDisplayText(2, 3, G.GetVisPivotGridArray(2, 3)), FieldValueToDisplayTextEh(Sum, nullptr, Shown));
+      EXPECT_EQ(G.GetDataCellDisplayText(3, 3, G.GetVisPivotGridArray(3, 3)),
+                FieldValueToDisplayTextEh(Average, nullptr, Shown));
+    }
+  }
 }
 
 // A Null key is named as the filter list names it, on its line and on its

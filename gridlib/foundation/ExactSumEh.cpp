@@ -1,0 +1,338 @@
+// ExactSumEh.cpp: the grids' running sum in the narrowest exact kind, its
+// average and the text of a total.
+#include "gridlib/foundation/ExactSumEh.h"
+
+#include "gridlib/foundation/ToolCtrlsEh.h"
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+using Int128 = __int128;
+using UInt128 = unsigned __int128;
+
+// 10^N for N up to 38, the most a 128-bit integer holds.
+constexpr int MaxScale128 = 38;
+
+Int128 Pow10(int N)
+{
+  Int128 P = 1;
+  while (N-- > 0)
+    P *= 10;
+  return P;
+}
+
+// A magnitude's decimal digits.
+std::string DigitsOf(UInt128 M)
+{
+  if (M == 0)
+    return "0";
+  std::string D;
+  while (M != 0) {
+    D.insert(D.begin(), char('0' + int(M % 10)));
+    M /= 10;
+  }
+  return D;
+}
+
+// The canonical invariant text of Units at Scale ("-12.3400").
+String UnitsText(Int128 Units, int Scale)
+{
+  const bool Negative = Units < 0;
+  std::string D = DigitsOf(Negative ? UInt128(0) - UInt128(Units) : UInt128(Units));
+  if (Scale > 0) {
+    if (int(D.size()) <= Scale)
+      D.insert(0, std::size_t(Scale - int(D.size()) + 1), '0');
+    D.insert(D.size() - std::size_t(Scale), 1, '.');
+  }
+  if (Negative)
+    D.insert(0, 1, '-');
+  return String::fromLatin1(D.data(), qsizetype(D.size()));
+}
+
+Variant DecimalOf(Int128 Units, int Scale) { return VarFMTBcdCreate(UnitsText(Units, Scale)); }
+
+} // namespace
+
+void TExactSumEh::AddDouble(double V)
+{
+  if (FKind == kNone)
+    FFloat = 0;
+  ToFloat();
+  FFloat += V;
+  FAmounts = false;
+  ++FCount;
+}
+
+void TExactSumEh::ToFloat()
+{
+  if (FKind == kExact || FKind == kWide)
+    FFloat = (FKind == kExact ? ExactVariant() : FWide).AsDouble();
+  FKind = kFloat;
+}
+
+void TExactSumEh::ToWide()
+{
+  if (FKind == kExact)
+    FWide = ExactVariant();
+  FKind = kWide;
+}
+
+Variant TExactSumEh::ExactVariant() const { return DecimalOf(FUnits, FScale); }
+
+// Units at Scale added. The first value takes the kind as it comes; a value
+// of a finer scale moves the sum to it; a sum that leaves 128 bits goes on
+// as a decimal of as many digits as it needs.
+void TExactSumEh::AddUnits(Int128 Units, int Scale, bool Amount)
+{
+  FAmounts = FAmounts && Amount;
+  switch (FKind) {
+  case kFloat:
+    FFloat += double(Units) / std::pow(10.0, Scale);
+    return;
+  case kNone:
+    if (Scale > MaxScale128) {
+      FKind = kWide;
+      FWide = DecimalOf(Units, Scale);
+      return;
+    }
+    FUnits = Units;
+    FScale = Scale;
+    FKind = kExact;
+    return;
+  case kExact: {
+    Int128 Sum = FUnits;
+    Int128 Add = Units;
+    bool Fits = Scale <= MaxScale128;
+    if (Fits && Scale > FScale)
+      Fits = !__builtin_mul_overflow(Sum, Pow10(Scale - FScale), &Sum);
+    else if (Fits && Scale < FScale)
+      Fits = !__builtin_mul_overflow(Add, Pow10(FScale - Scale), &Add);
+    if (Fits && !__builtin_add_overflow(Sum, Add, &Sum)) {
+      FUnits = Sum;
+      FScale = std::max(FScale, Scale);
+      return;
+    }
+    ToWide();
+    [[fallthrough]];
+  }
+  case kWide:
+    FWide = FWide + DecimalOf(Units, Scale);
+    return;
+  }
+}
+
+void TExactSumEh::AddDecimalText(QStringView Text, bool Negate)
+{
+  // Digits and a scale a 128-bit integer holds are taken as units; the
+  // text is canonical (sign, digits, a point, digits).
+  bool Negative = false;
+  qsizetype I = 0;
+  if (I < Text.size() && (Text[I] == u'-' || Text[I] == u'+'))
+    Negative = Text[I++] == u'-';
+  UInt128 Units = 0;
+  int Digits = 0;
+  int Scale = 0;
+  bool Point = false;
+  bool Plain = I < Text.size();
+  for (; I < Text.size() && Plain; ++I) {
+    const QChar C = Text[I];
+    if (C == u'.' && !Point) {
+      Point = true;
+      continue;
+    }
+    if (C < u'0' || C > u'9') {
+      Plain = false;
+      break;
+    }
+    if (Digits > 0 || C != u'0')
+      ++Digits;
+    if (Point)
+      ++Scale;
+    Units = Units * 10 + UInt128(C.unicode() - u'0');
+    Plain = Digits <= MaxScale128 && Scale <= MaxScale128;
+  }
+  if (Plain) {
+    const Int128 Signed = Int128(Units);
+    ++FCount;
+    AddUnits(Negative != Negate ? -Signed : Signed, Scale, false);
+    return;
+  }
+  Variant V = VarFMTBcdCreate(Text.toString());
+  if (Negate)
+    V = Variant(0) - V;
+  ++FCount;
+  FAmounts = false;
+  if (FKind == kFloat) {
+    FFloat += V.AsDouble();
+    return;
+  }
+  if (FKind == kNone) {
+    FKind = kWide;
+    FWide = V;
+    return;
+  }
+  ToWide();
+  FWide = FWide + V;
+}
+
+bool TExactSumEh::Take(const Variant& V, bool Negate)
+{
+  const int Sign = Negate ? -1 : 1;
+  switch (V.VType() & varTypeMask) {
+  case varEmpty:
+  case varNull:
+    return true;
+  case varSmallint: case varInteger: case varShortInt: case varByte: case varWord: case varLongWord:
+  case varInt64:
+    AddUnits(Int128(V.AsInt64()) * Sign, 0, false);
+    break;
+  case varUInt64:
+    AddUnits(Int128(V.AsUInt64()) * Sign, 0, false);
+    break;
+  case varBoolean:
+    AddUnits(V.AsBoolean() ? Sign : 0, 0, false);
+    break;
+  case varCurrency:
+    AddUnits(Int128(V.AsCurrency().Raw()) * Sign, 4, true);
+    break;
+  case varFMTBcd:
+    AddDecimalText(VarFMTBcdToInvariantStr(V), Negate);
+    FCount += Negate ? -2 : 0;
+    return true;
+  case varSingle: case varDouble:
+    AddDouble(V.AsDouble() * Sign);
+    FCount += Negate ? -2 : 0;
+    return true;
+  default:
+    return false;
+  }
+  FCount += Sign;
+  return true;
+}
+
+void TExactSumEh::Merge(const TExactSumEh& Other)
+{
+  const Int64 Count = FCount + Other.FCount;
+  switch (Other.FKind) {
+  case kNone: return;
+  case kExact: AddUnits(Other.FUnits, Other.FScale, Other.FAmounts); break;
+  case kWide: Add(Other.FWide); break;
+  case kFloat: AddDouble(Other.FFloat); break;
+  }
+  FCount = Count;
+}
+
+bool TExactSumEh::NotANumber() const { return FKind == kFloat && std::isnan(FFloat); }
+
+Variant TExactSumEh::Sum() const
+{
+  switch (FKind) {
+  case kNone: return Null;
+  case kFloat: return FFloat;
+  case kWide: return FWide;
+  case kExact: break;
+  }
+  // Amounts stay an amount while the sum fits one.
+  if (FAmounts && FScale == 4 && FUnits >= INT64_MIN && FUnits <= INT64_MAX)
+    return Currency::FromRaw(Int64(FUnits));
+  if (FScale == 0 && FUnits >= INT64_MIN && FUnits <= INT64_MAX)
+    return Int64(FUnits);
+  return ExactVariant();
+}
+
+Variant TExactSumEh::Average() const
+{
+  if (FCount <= 0 || FKind == kNone)
+    return Null;
+  if (FKind == kFloat)
+    return FFloat / double(FCount);
+  return AverageOf(Sum(), FCount);
+}
+
+TExactSumEh TExactSumEh::FromSum(const Variant& Sum, Int64 Count)
+{
+  TExactSumEh S;
+  S.Add(Sum);
+  S.FCount = Count;
+  return S;
+}
+
+Variant TExactSumEh::AddTo(const Variant& Total, const Variant& V)
+{
+  // The common kinds straight: floats, and 64-bit integers that stay so.
+  const TVarType TT = Total.VType() & varTypeMask;
+  const TVarType VT = V.VType() & varTypeMask;
+  if (TT == varDouble && VT == varDouble)
+    return Total.AsDouble() + V.AsDouble();
+  Int64 Sum = 0;
+  if ((TT == varInt64 || TT == varInteger) && (VT == varInt64 || VT == varInteger) &&
+      !__builtin_add_overflow(Total.AsInt64(), V.AsInt64(), &Sum))
+    return Sum;
+  TExactSumEh S;
+  if (!S.Add(Total) || !S.Add(V))
+    return Total.IsNull() || Total.IsEmpty() ? V : Total + V;
+  return S.Sum();
+}
+
+// Long division of the sum's digits by the count, rounded half away from
+// zero at the last place kept.
+Variant TExactSumEh::AverageOf(const Variant& Sum, Int64 Count)
+{
+  if (Count <= 0 || Sum.IsNull() || Sum.IsEmpty())
+    return Null;
+  const int T = Sum.VType() & varTypeMask;
+  if (T == varSingle || T == varDouble)
+    return Sum.AsDouble() / double(Count);
+  const String Text = VarFMTBcdToInvariantStr(Sum);
+  const bool Negative = Text.startsWith(u'-');
+  const qsizetype Dot = Text.indexOf(u'.');
+  const QStringView Body = QStringView(Text).mid(Negative ? 1 : 0);
+  const qsizetype IntLen = (Dot < 0 ? Text.size() : Dot) - (Negative ? 1 : 0);
+  const int OwnScale = Dot < 0 ? 0 : int(Text.size() - Dot - 1);
+  const int Scale = std::min(std::max(OwnScale, 20), std::max(FMTBcdMaxDigits - int(IntLen), OwnScale));
+  std::string Digits;
+  for (QChar C : Body)
+    if (C != u'.')
+      Digits += char(C.toLatin1());
+  Digits.append(std::size_t(Scale - OwnScale + 1), '0');   // one more place to round from
+  const UInt128 N = UInt128(Count);
+  UInt128 Rem = 0;
+  std::string Q;
+  for (char C : Digits) {
+    Rem = Rem * 10 + UInt128(C - '0');
+    Q += char('0' + int(Rem / N));
+    Rem %= N;
+  }
+  // Round at the last place kept.
+  const bool Up = Q.back() >= '5';
+  Q.pop_back();
+  if (Up) {
+    std::size_t I = Q.size();
+    while (I > 0 && Q[I - 1] == '9')
+      Q[--I] = '0';
+    if (I == 0)
+      Q.insert(Q.begin(), '1');
+    else
+      ++Q[I - 1];
+  }
+  if (Scale > 0)
+    Q.insert(Q.size() - std::size_t(Scale), 1, '.');
+  if (Negative)
+    Q.insert(0, 1, '-');
+  return VarFMTBcdCreate(String::fromLatin1(Q.data(), qsizetype(Q.size())));
+}
+
+String TotalDisplayTextEh(const Variant& Total, TField* F, const String& OwnFormat, const String& ColumnFormat,
+                          bool Average)
+{
+  String Format = OwnFormat;
+  if (Format.isEmpty() && !Average)
+    Format = ColumnFormat;
+  // A float's average shows as its values do: a small one is no 0.
+  const int T = Total.VType() & varTypeMask;
+  if (Format.isEmpty() && Average && T != varDouble && T != varSingle)
+    Format = QStringLiteral("0.####");
+  return FieldValueToDisplayTextEh(Total, F, Format);
+}
