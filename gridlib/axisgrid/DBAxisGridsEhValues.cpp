@@ -81,19 +81,13 @@ Integer FieldValueAsImageIndex(TField* F)
   return Integer(V);
 }
 
-// The characters a field's type can hold: digits and signs for integers,
-// also the decimal separator and exponent for other numbers, any otherwise.
+// Whether a typed character stays in the cell's text. A number's text is read
+// whole when the cell is left, so no character that may belong to one is
+// dropped here: digits picked out of "1e20" or "1,005" would be stored as
+// another number without a word.
 bool FieldAcceptsChar(TField* F, QChar Key)
 {
-  const TFieldType T = F->DataType();
-  const bool Integral = T == ftSmallint || T == ftInteger || T == ftWord || T == ftLargeint || T == ftAutoInc;
-  if (!Integral && !IsNumericFieldTypeEh(T))
-    return true;
-  if (Key.isDigit() || Key == QLatin1Char('+') || Key == QLatin1Char('-'))
-    return true;
-  if (Integral)
-    return false;
-  return Key == FormatSettings.DecimalSeparator || Key == QLatin1Char('E') || Key == QLatin1Char('e');
+  return !FieldReadsTextAsNumberEh(F) || MayBelongToNumberEh(Key);
 }
 
 // The name a refusal gives the cell: the last line of the bar's title.

@@ -1,6 +1,7 @@
 // DBCtrlsEh.cpp: the field data link and the data-aware editor base.
 #include "gridlib/editors/DBCtrlsEh.h"
 
+#include "gridlib/foundation/TextValuesEh.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/ImgList.h"
 #include "platform/rtl/ScopeExit.h"
@@ -230,19 +231,11 @@ String VarToStrSafeEh(const Variant& Value)
   }
 }
 
-// The characters a field takes as typed: numbers refuse letters.
+// The characters a field takes as typed: a number's text keeps every
+// character that may belong to a number, to be read whole when it is written.
 static bool FieldIsValidChar(TField* Field, QChar Key)
 {
-  switch (Field->DataType()) {
-  case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint: case ftShortint: case ftByte:
-  case ftLongWord:
-    return Key.isDigit() || Key == u'+' || Key == u'-';
-  case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd: case ftExtended: case ftSingle:
-    return Key.isDigit() || Key == u'+' || Key == u'-' || Key == u'E' || Key == u'e' ||
-           Key == FormatSettings.DecimalSeparator;
-  default:
-    return true;
-  }
+  return !FieldReadsTextAsNumberEh(Field) || MayBelongToNumberEh(Key);
 }
 
 // ---------------------------------------------------------------------------

@@ -17,5 +17,8 @@ Variant TextToFieldValue(TField* Field, const String& Text, const String& BoxNam
 // Whether the field reads its values through TextToFieldValue rather than
 // taking the text as it is.
 bool FieldReadsTextAsValue(TField* Field);
+// Whether the field reads its text as a number (whole, decimal or float): a
+// key filter keeps every character MayBelongToNumber allows for it.
+bool FieldReadsTextAsNumber(TField* Field);
 // How many digits of a second's fraction the field keeps.
 int FieldFractionDigits(TField* Field);
