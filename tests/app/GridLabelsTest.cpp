@@ -1,11 +1,14 @@
 // GridLabelsTest.cpp: every field a grid of the client shows is named as its
 // column is titled, so that a message about the field (a value refused, a
-// value required) names what the person sees, not the column of the table.
+// value required) names what the person sees, not the column of the table:
+// fields described with their data and fields made when the data opens.
 #include "tests/app/AppTestSupport.h"
 
 #include "app/Unit6.h"
 #include "gridlib/dbgrid/DBGridEh.h"
+#include "platform/data/ADODB.h"
 #include "platform/data/DBGrids.h"
+#include "platform/rtl/ScopeExit.h"
 
 #include <string>
 
@@ -47,9 +50,24 @@ TEST_F(GridLabels, EveryFieldAGridShowsIsNamedByItsColumnsTitle)
       }
       TDataSet* Data = Source ? Source->DataSet() : nullptr;
       ASSERT_NE(Data, nullptr) << Name << "." << apptest::Std(C->Name());
-      // Data without fields of its own description makes them when it opens.
-      if (Data->Fields()->Count() == 0)
-        continue;
+      // Data without fields of its own description makes them when it opens:
+      // opened here over no rows, as its form would open it.
+      const bool Opened = Data->Fields()->Count() == 0 && !Data->Active();
+      if (Opened) {
+        if (auto* Query = dynamic_cast<TADOQuery*>(Data))
+          for (Integer P = 0; P < Query->Parameters()->Count(); ++P)
+            Query->Parameters()->Items(P)->SetValue(0);
+        try {
+          Data->Open();
+        } catch (const Exception& E) {
+          ADD_FAILURE() << Name << "." << apptest::Std(Data->Name()) << " does not open: " << apptest::Std(E.Message());
+          continue;
+        }
+      }
+      ScopeExit CloseAgain([&] {
+        if (Opened)
+          Data->Close();
+      });
       for (const auto& [Field, Title] : Shown) {
         SCOPED_TRACE(Name + "." + apptest::Std(C->Name()) + " " + apptest::Std(Data->Name()) + "." +
                      apptest::Std(Field));
