@@ -81,15 +81,6 @@ Integer FieldValueAsImageIndex(TField* F)
   return Integer(V);
 }
 
-// Whether a typed character stays in the cell's text. A number's text is read
-// whole when the cell is left, so no character that may belong to one is
-// dropped here: digits picked out of "1e20" or "1,005" would be stored as
-// another number without a word.
-bool FieldAcceptsChar(TField* F, QChar Key)
-{
-  return !FieldReadsTextAsNumberEh(F) || MayBelongToNumberEh(Key);
-}
-
 // The name a refusal gives the cell: the last line of the bar's title.
 String BarBoxName(const TAxisBarEh* Bar)
 {
@@ -458,7 +449,9 @@ bool TAxisBarEh::CanEditAcceptKey(QChar Key)
   // A key list's or a lookup's text is looked up, not stored in the field.
   if (HasKeyList() || LookupIsSetUpEh())
     return true;
-  return FieldAcceptsChar(F, Key);
+  // Digits picked out of "1e20" or "1,005" would be another number stored
+  // without a word: the text is read whole when the cell is left.
+  return FieldKeepsTypedCharEh(F, Key);
 }
 
 // Text pasted or imported is never filtered character by character: a

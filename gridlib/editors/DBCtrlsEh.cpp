@@ -231,13 +231,6 @@ String VarToStrSafeEh(const Variant& Value)
   }
 }
 
-// The characters a field takes as typed: a number's text keeps every
-// character that may belong to a number, to be read whole when it is written.
-static bool FieldIsValidChar(TField* Field, QChar Key)
-{
-  return !FieldReadsTextAsNumberEh(Field) || MayBelongToNumberEh(Key);
-}
-
 // ---------------------------------------------------------------------------
 // TCustomDBEditEh: data model and value flow
 
@@ -317,7 +310,7 @@ Variant TCustomDBEditEh::GetVariantValue() const { return Variant(Text()); }
 bool TCustomDBEditEh::IsValidChar(QChar Key)
 {
   TField* F = Field();
-  return !F || FieldIsValidChar(F, Key);
+  return !F || FieldKeepsTypedCharEh(F, Key);
 }
 
 void TCustomDBEditEh::ActiveChanged()

@@ -926,7 +926,7 @@ bool TCustomDBLookupComboboxEh::IsValidChar(QChar Key)
 {
   // Typing searches the list field: its own rule says what may be typed.
   if (FListActive && FListField)
-    return !FieldReadsTextAsNumberEh(FListField) || MayBelongToNumberEh(Key);
+    return FieldKeepsTypedCharEh(FListField, Key);
   return inherited::IsValidChar(Key);
 }
 

@@ -140,6 +140,11 @@ bool FieldReadsTextAsNumber(TField* Field)
   return K == TValueKind::Integer || K == TValueKind::Float || K == TValueKind::Decimal;
 }
 
+bool FieldKeepsTypedChar(TField* Field, QChar Key)
+{
+  return !FieldReadsTextAsNumber(Field) || MayBelongToNumber(Key);
+}
+
 int FieldFractionDigits(TField* Field)
 {
   // A time of day goes to the server without a fraction; a time stamp keeps
