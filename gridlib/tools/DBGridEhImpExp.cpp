@@ -533,6 +533,12 @@ void TDBGridEhImport::ImportFromStream(TStream* AStream, bool IsImportAll)
           InsertState = true;
           AppendMode = true;
           AppendLoop(DS, AppendMode, Moves);
+        } else if (!Eos) {
+          // Rows past the list's end have nowhere to go: said, not dropped.
+          const qsizetype Line = RecordLine();
+          throw Exception(Line > 0 ? QStringLiteral("Записи после строки %1 не сохранены: в список нельзя добавлять "
+                                                    "записи.").arg(Line)
+                                   : QStringLiteral("Не все записи сохранены: в список нельзя добавлять записи."));
         }
         break;
       }

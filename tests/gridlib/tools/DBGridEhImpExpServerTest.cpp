@@ -254,6 +254,32 @@ TEST_F(DBGridEhImpExpServerTest, ARefusedValueNamesItsLineAndColumn)
     }
 }
 
+// Rows past the end of a list that takes no new records are not dropped in
+// silence: the block is refused whole, naming where the rows stopped fitting.
+TEST_F(DBGridEhImpExpServerTest, RowsPastAListThatTakesNoNewRecordsAreRefusedAloud)
+{
+  for (const char* Path : {"file", "clipboard"}) {
+    SCOPED_TRACE(Path);
+    tools_test::ExecAll({"delete from imp_cells", "insert into imp_cells (id, s_name) values (10, 'Шайба')"});
+    TDBGridEh* G = ShowServerGrid();
+    G->SetAllowedOperations({alopInsertEh, alopUpdateEh, alopDeleteEh});
+    TBoxAnswers Box({IDNO});
+    String Message;
+    try {
+      ImportInto(G, Path, "11\tБолт\t1.5\r\n12\tГайка\t2\r\n");
+    } catch (const Exception& E) {
+      Message = E.Message();
+    }
+    EXPECT_EQ(Message.toStdString(), "Записи после строки 1 не сохранены: в список нельзя добавлять записи.");
+    EXPECT_EQ(ServerRows(), std::vector<std::string>{"10|Шайба|<null>|<null>|<null>"});
+    EXPECT_EQ(Query->State(), dsBrowse);
+    delete Form;
+    Form = nullptr;
+    Sources.clear();
+    Query.reset();
+  }
+}
+
 // In a transaction the caller holds, the caller takes the block back; the
 // half record the failure left is never posted into it.
 TEST_F(DBGridEhImpExpServerTest, InTheCallersTransactionNoHalfRecordIsPosted)
