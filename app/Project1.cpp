@@ -28,6 +28,7 @@
 #include "app/Unit8.h"
 #include "app/Unit9.h"
 #include "app/documents/Unit59.h"
+#include "gridlib/dbgrid/DBGridEh.h"
 #include "app/documents/Unit60.h"
 #include "app/documents/Unit61.h"
 #include "app/documents/Unit62.h"
@@ -136,9 +137,60 @@ void WriteStyleName(const String& Name)
 // chooser to put right.
 void ApplyStyleFile() { TStyleManager::TrySetStyle(ReadStyleName(), true); }
 
+namespace {
+
+using TColumnTitles = std::vector<std::pair<String, String>>;   // field name, title
+
+// The fields of Data that have no name of their own are named as the grid's
+// columns are titled (the last line of a title of several).
+void NameFieldsByTitles(TDataSet* Data, const TColumnTitles& Titles)
+{
+  for (const auto& [Name, Title] : Titles)
+    if (TField* F = Data->FindField(Name); F && F->DisplayLabel() == F->FieldName())
+      F->SetDisplayLabel(Title);
+}
+
+// A message about a field a list shows (a value refused, a value required)
+// names what the person sees: the column's title, not the table's column.
+// Fields made when the data opens are named each time it does.
+void NameGridFields(TCustomForm* Form)
+{
+  for (Integer I = 0; I < Form->ComponentCount(); ++I) {
+    TComponent* C = Form->Components(I);
+    TDataSource* Source = nullptr;
+    TColumnTitles Titles;
+    const auto Add = [&Titles](const String& Field, const String& Caption) {
+      const String Title = Caption.section(QLatin1Char('|'), -1).trimmed();
+      if (!Field.isEmpty() && !Title.isEmpty())
+        Titles.emplace_back(Field, Title);
+    };
+    if (auto* G = dynamic_cast<TDBGrid*>(C)) {
+      Source = G->DataSource();
+      for (Integer K = 0; K < G->Columns()->Count(); ++K)
+        Add(G->Columns()->Items(K)->FieldName(), G->Columns()->Items(K)->Title()->Caption());
+    } else if (auto* E = dynamic_cast<TCustomDBGridEh*>(C)) {
+      Source = E->DataSource();
+      for (Integer K = 0; K < E->Columns()->Count(); ++K)
+        Add(E->Columns()->Columns(K)->FieldName(), E->Columns()->Columns(K)->Title()->Caption());
+    }
+    TDataSet* Data = Source ? Source->DataSet() : nullptr;
+    if (!Data || Titles.empty())
+      continue;
+    NameFieldsByTitles(Data, Titles);
+    Data->AfterOpen = [Previous = Data->AfterOpen, Titles](TDataSet* D) {
+      if (Previous)
+        Previous(D);
+      NameFieldsByTitles(D, Titles);
+    };
+  }
+}
+
+}  // namespace
+
 void CommonFormSetup(TCustomForm* Form, bool IconOnly)
 {
   Form->Icon()->LoadFromResourceName(QStringLiteral("Icon_1"));
+  NameGridFields(Form);
   if (IconOnly)
     return;
   Form->SetBorderStyle(bsSingle);

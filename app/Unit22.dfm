@@ -94,13 +94,16 @@ object Form22: TForm22
       FieldName = 'o_id'
     end
     object normnorma: TIntegerField
+      DisplayLabel = 'Норматив'
       FieldName = 'norma'
     end
     object normprice: TFloatField
+      DisplayLabel = 'Цена'
       FieldName = 'price'
       DisplayFormat = '#0.00#'
     end
     object normprize: TIntegerField
+      DisplayLabel = 'Премия, %'
       FieldName = 'prize'
     end
   end

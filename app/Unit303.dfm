@@ -152,16 +152,19 @@ object Form303: TForm303
     SQL.Strings = (
       'select ii.*, (CASE ii.ral WHEN true THEN ''Да'' END) as s_ral, it.s_caption as s_type, n.s_caption as s_nom, s_identification, (select count(pt.id) from  mnf_proc_tech.proc_tech pt where pt.id_inventory_items = ii.id) as tp_cnt, pt2.id_gds, ii2.marka as s_caption_gds  from cmn_inventory_items.inventory_items ii left join cmn_inventory_items.ii_type it on ii.id_type = it.id left join cmn_inventory_items.nomenclature n on ii.id_nom = n.id left join  cmn_msm.msm m on m.id = ii.id_msm left join mnf_proc_tech.proc_tech pt2 on ii.id=pt2.id_inventory_items left join cmn_inventory_items.inventory_items ii2 on ii2.id=pt2.id_gds where ii.id_type <> 1 and ii.id_type <> 3')
     object inventory_itemss_type: TWideStringField
+      DisplayLabel = 'Тип ТМЦ'
       FieldName = 's_type'
       ReadOnly = True
       Size = 254
     end
     object inventory_itemsmarka: TWideStringField
+      DisplayLabel = 'Наименование'
       FieldName = 'marka'
       ReadOnly = True
       Size = 254
     end
     object inventory_itemsmassa: TFMTBCDField
+      DisplayLabel = 'Масса'
       FieldName = 'massa'
       ReadOnly = True
       Precision = 28
@@ -178,6 +181,7 @@ object Form303: TForm303
       ReadOnly = True
     end
     object inventory_itemss_nom: TWideStringField
+      DisplayLabel = 'Номенклатура'
       FieldName = 's_nom'
       ReadOnly = True
       Size = 254
@@ -187,11 +191,13 @@ object Form303: TForm303
       ReadOnly = True
     end
     object inventory_itemswidth: TFMTBCDField
+      DisplayLabel = 'Длина'
       FieldName = 'width'
       Precision = 28
       Size = 6
     end
     object inventory_itemsthick: TFMTBCDField
+      DisplayLabel = 'Толщина'
       FieldName = 'thick'
       Precision = 28
       Size = 6
@@ -202,6 +208,7 @@ object Form303: TForm303
       Size = 8190
     end
     object inventory_itemss_ral: TWideStringField
+      DisplayLabel = 'Краска'
       FieldName = 's_ral'
       ReadOnly = True
       Size = 8190
@@ -212,11 +219,13 @@ object Form303: TForm303
       Size = 0
     end
     object inventory_itemsral_cons: TFMTBCDField
+      DisplayLabel = 'Расх. кр.'
       FieldName = 'ral_cons'
       Precision = 28
       Size = 6
     end
     object inventory_itemss_identification: TWideStringField
+      DisplayLabel = 'Ед. изм.'
       FieldName = 's_identification'
       Size = 254
     end

@@ -332,8 +332,12 @@ bool BoxNumber(TEdit* Box, const char* Label, String& Plain, qsizetype MaxWhole,
     return RefuseBox(Box, TextRefusalMessage(trBelowMinimum, Name, Text, QStringLiteral("0")));
   const qsizetype Point = Plain.indexOf(u'.');
   const qsizetype Whole = Point < 0 ? Plain.size() : Point;
-  if (Whole > MaxWhole && Plain.left(Whole) != QLatin1String("0"))
-    return RefuseBox(Box, TextRefusalMessage(trOutOfRange, Name, Text));
+  if (Whole > MaxWhole && Plain.left(Whole) != QLatin1String("0")) {
+    String High(MaxWhole, u'9');
+    if (MaxFraction > 0 && MaxFraction < 40)
+      High += u'.' + String(MaxFraction, u'9');
+    return RefuseBox(Box, TextRefusalMessage(trOutOfRange, Name, Text, NumberRangeText(QStringLiteral("0"), High)));
+  }
   if (DecimalsOf(Plain) > MaxFraction)
     return RefuseBox(Box, TextRefusalMessage(trTooManyDecimals, Name, Text, QString::number(MaxFraction)));
   return true;

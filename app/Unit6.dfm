@@ -16,6 +16,7 @@ object DataModule6: TDataModule6
       'where person.b_employee = true and staff.id=person.id_staffpos and dep.id=person.id_department and roles.id = person.id_role '
       'order by s_caption')
     object workerss_caption: TWideStringField
+      DisplayLabel = 'ФИО'
       FieldName = 's_caption'
       ReadOnly = True
       Size = 254
@@ -45,11 +46,13 @@ object DataModule6: TDataModule6
       ReadOnly = True
     end
     object workerss_staffpos: TWideStringField
+      DisplayLabel = 'Должность'
       FieldName = 's_staffpos'
       ReadOnly = True
       Size = 254
     end
     object workerss_department: TWideStringField
+      DisplayLabel = 'Подразделение'
       FieldName = 's_department'
       ReadOnly = True
       Size = 254
@@ -59,6 +62,7 @@ object DataModule6: TDataModule6
       ReadOnly = True
     end
     object workerss_role: TWideStringField
+      DisplayLabel = 'Роль'
       FieldName = 's_role'
       ReadOnly = True
       Size = 254
@@ -82,10 +86,12 @@ object DataModule6: TDataModule6
       'where d.id_parent = d1.id '
       'order by s_caption;')
     object departments_caption: TWideStringField
+      DisplayLabel = 'Наименование'
       FieldName = 's_caption'
       Size = 254
     end
     object departments_description: TWideStringField
+      DisplayLabel = 'Примечание'
       FieldName = 's_description'
       Size = 4000
     end
@@ -100,6 +106,7 @@ object DataModule6: TDataModule6
       Size = 0
     end
     object departments_type: TWideStringField
+      DisplayLabel = 'Тип склада'
       FieldName = 's_type'
       Size = 254
     end
@@ -108,6 +115,7 @@ object DataModule6: TDataModule6
       ReadOnly = True
     end
     object departments_parent: TWideStringField
+      DisplayLabel = 'Род.  подразделение'
       FieldName = 's_parent'
       Size = 254
     end
@@ -126,6 +134,7 @@ object DataModule6: TDataModule6
       Size = 0
     end
     object staffposs_caption: TWideStringField
+      DisplayLabel = 'Наименование'
       FieldName = 's_caption'
       ReadOnly = True
       Size = 254
@@ -139,6 +148,7 @@ object DataModule6: TDataModule6
       ReadOnly = True
     end
     object staffposs_description: TWideStringField
+      DisplayLabel = 'Описание'
       FieldName = 's_description'
       ReadOnly = True
       Size = 4000
@@ -148,6 +158,7 @@ object DataModule6: TDataModule6
       ReadOnly = True
     end
     object staffposs_dep: TWideStringField
+      DisplayLabel = 'Подразделение'
       FieldName = 's_dep'
       ReadOnly = True
       Size = 254
@@ -164,17 +175,21 @@ object DataModule6: TDataModule6
       Size = 0
     end
     object roles_name: TWideStringField
+      DisplayLabel = 'Системное имя'
       FieldName = 's_name'
       Size = 30
     end
     object roles_caption: TWideStringField
+      DisplayLabel = 'Наименование'
       FieldName = 's_caption'
       Size = 254
     end
     object roled_begin: TDateField
+      DisplayLabel = 'Дата начала'
       FieldName = 'd_begin'
     end
     object roled_end: TDateField
+      DisplayLabel = 'Дата оконч.'
       FieldName = 'd_end'
     end
     object roleb_active: TStringField
@@ -182,6 +197,7 @@ object DataModule6: TDataModule6
       Size = 5
     end
     object roleyesno: TWideStringField
+      DisplayLabel = 'Активна'
       FieldName = 'yesno'
       ReadOnly = True
       Size = 8190
@@ -198,14 +214,17 @@ object DataModule6: TDataModule6
       Size = 254
     end
     object jur_persons_full_caption: TWideStringField
+      DisplayLabel = 'Наименование'
       FieldName = 's_full_caption'
       Size = 254
     end
     object jur_persons_ogrn: TWideStringField
+      DisplayLabel = 'ОГРН'
       FieldName = 's_ogrn'
       Size = 254
     end
     object jur_persons_inn: TWideStringField
+      DisplayLabel = 'ИНН'
       FieldName = 's_inn'
       Size = 254
     end
@@ -221,6 +240,7 @@ object DataModule6: TDataModule6
       'select n.*, d.s_caption s_department from cmn_inventory_items.nomenclature n, cmn_department.department d where d.id=n.id_department'
       'order by s_caption')
     object nomenclatures_caption: TWideStringField
+      DisplayLabel = 'Наименование'
       FieldName = 's_caption'
       ReadOnly = True
       Size = 254
@@ -236,6 +256,7 @@ object DataModule6: TDataModule6
       Size = 0
     end
     object nomenclatures_department: TWideStringField
+      DisplayLabel = 'Подразделение'
       FieldName = 's_department'
       ReadOnly = True
       Size = 254
@@ -247,10 +268,12 @@ object DataModule6: TDataModule6
     SQL.Strings = (
       'select * from mnf_operation.operation_type order by s_caption')
     object operation_types_caption: TWideStringField
+      DisplayLabel = 'Операции'
       FieldName = 's_caption'
       Size = 254
     end
     object operation_types_description: TWideStringField
+      DisplayLabel = 'Описание'
       FieldName = 's_description'
       Size = 4000
     end
@@ -287,6 +310,7 @@ object DataModule6: TDataModule6
       Size = 0
     end
     object operationprice: TBCDField
+      DisplayLabel = 'Цена'
       FieldName = 'price'
       Precision = 15
       Size = 4
@@ -300,6 +324,7 @@ object DataModule6: TDataModule6
       Size = 0
     end
     object operations_type: TWideStringField
+      DisplayLabel = 'Операция'
       FieldName = 's_type'
       Size = 254
     end
@@ -308,10 +333,12 @@ object DataModule6: TDataModule6
       Size = 254
     end
     object operations_state: TWideStringField
+      DisplayLabel = 'Результат'
       FieldName = 's_state'
       Size = 254
     end
     object operationorderby: TIntegerField
+      DisplayLabel = 'Номер п.п.'
       FieldName = 'orderby'
     end
   end
@@ -326,16 +353,19 @@ object DataModule6: TDataModule6
       'left join cmn_inventory_items.inventory_items ii2 on  ii2.id = pt.id_gds '
       'group by pt.id, ii.marka, ii2.marka order by s_ii')
     object proc_techs_ii: TWideStringField
+      DisplayLabel = 'Изделие'
       FieldName = 's_ii'
       ReadOnly = True
       Size = 254
     end
     object proc_techs_caption: TWideStringField
+      DisplayLabel = 'Наименование'
       FieldName = 's_caption'
       ReadOnly = True
       Size = 254
     end
     object proc_techfull_price: TBCDField
+      DisplayLabel = 'Цена'
       FieldName = 'full_price'
       ReadOnly = True
       Precision = 15
@@ -347,6 +377,7 @@ object DataModule6: TDataModule6
       Size = 0
     end
     object proc_techid: TBCDField
+      DisplayLabel = 'Номер'
       FieldName = 'id'
       ReadOnly = True
       Precision = 15
@@ -359,6 +390,7 @@ object DataModule6: TDataModule6
       Size = 0
     end
     object proc_techs_gds: TWideStringField
+      DisplayLabel = 'Материал'
       FieldName = 's_gds'
       ReadOnly = True
       Size = 254
@@ -379,16 +411,19 @@ object DataModule6: TDataModule6
       ' where ii.id<>0'
       'order by ii.marka')
     object inventory_itemss_type: TWideStringField
+      DisplayLabel = 'Тип ТМЦ'
       FieldName = 's_type'
       ReadOnly = True
       Size = 254
     end
     object inventory_itemsmarka: TWideStringField
+      DisplayLabel = 'Наименование'
       FieldName = 'marka'
       ReadOnly = True
       Size = 254
     end
     object inventory_itemsmassa: TFMTBCDField
+      DisplayLabel = 'Расх. МТР'
       FieldName = 'massa'
       ReadOnly = True
       Precision = 28
@@ -405,6 +440,7 @@ object DataModule6: TDataModule6
       ReadOnly = True
     end
     object inventory_itemss_nom: TWideStringField
+      DisplayLabel = 'Вид номенклатуры'
       FieldName = 's_nom'
       ReadOnly = True
       Size = 254
@@ -414,11 +450,13 @@ object DataModule6: TDataModule6
       ReadOnly = True
     end
     object inventory_itemswidth: TFMTBCDField
+      DisplayLabel = 'Длина'
       FieldName = 'width'
       Precision = 28
       Size = 6
     end
     object inventory_itemsthick: TFMTBCDField
+      DisplayLabel = 'Толщина'
       FieldName = 'thick'
       Precision = 28
       Size = 6
@@ -429,6 +467,7 @@ object DataModule6: TDataModule6
       Size = 8190
     end
     object inventory_itemss_ral: TWideStringField
+      DisplayLabel = 'Краска'
       FieldName = 's_ral'
       ReadOnly = True
       Size = 8190
@@ -439,19 +478,23 @@ object DataModule6: TDataModule6
       Size = 0
     end
     object inventory_itemsral_cons: TFMTBCDField
+      DisplayLabel = 'Расх. кр.'
       FieldName = 'ral_cons'
       Precision = 28
       Size = 6
     end
     object inventory_itemss_identification: TWideStringField
+      DisplayLabel = 'Ед. изм.'
       FieldName = 's_identification'
       Size = 254
     end
     object inventory_itemstp_cnt: TLargeintField
+      DisplayLabel = 'ТП'
       FieldName = 'tp_cnt'
       ReadOnly = True
     end
     object inventory_itemscost_price: TFMTBCDField
+      DisplayLabel = 'Себес.'
       FieldName = 'cost_price'
       Precision = 28
       Size = 6
@@ -466,6 +509,7 @@ object DataModule6: TDataModule6
       Size = 254
     end
     object inventory_itemsmassa_kg: TBCDField
+      DisplayLabel = 'Масса'
       FieldName = 'massa_kg'
       Precision = 15
       Size = 4
@@ -574,28 +618,33 @@ object DataModule6: TDataModule6
       Size = 0
     end
     object stockcount: TFMTBCDField
+      DisplayLabel = 'Кол-во'
       FieldName = 'count'
       ReadOnly = True
       Precision = 28
       Size = 6
     end
     object stockprice: TFMTBCDField
+      DisplayLabel = 'Цена'
       FieldName = 'price'
       ReadOnly = True
       Precision = 28
       Size = 6
     end
     object stockii_caption: TWideStringField
+      DisplayLabel = 'ТМЦ'
       FieldName = 'ii_caption'
       ReadOnly = True
       Size = 254
     end
     object stockd_caption: TWideStringField
+      DisplayLabel = 'Склад'
       FieldName = 'd_caption'
       ReadOnly = True
       Size = 254
     end
     object stockreserve: TFMTBCDField
+      DisplayLabel = 'Резерв'
       FieldName = 'reserve'
       Precision = 28
       Size = 6
@@ -611,6 +660,7 @@ object DataModule6: TDataModule6
       Size = 4
     end
     object stockbalance: TFMTBCDField
+      DisplayLabel = 'Остаток'
       FieldName = 'balance'
       ReadOnly = True
       Precision = 28
@@ -632,12 +682,14 @@ object DataModule6: TDataModule6
       Size = 0
     end
     object stock_indate_in: TDateField
+      DisplayLabel = 'Дата'
       FieldName = 'date_in'
     end
     object stock_ind_datetime: TDateField
       FieldName = 'd_datetime'
     end
     object stock_injp_caption: TWideStringField
+      DisplayLabel = 'Контрагент'
       FieldName = 'jp_caption'
       Size = 254
     end
@@ -647,14 +699,17 @@ object DataModule6: TDataModule6
       Size = 0
     end
     object stock_indep_caption: TWideStringField
+      DisplayLabel = 'Склад'
       FieldName = 'dep_caption'
       Size = 254
     end
     object stock_inid: TAutoIncField
+      DisplayLabel = '№ ордера'
       FieldName = 'id'
       ReadOnly = True
     end
     object stock_inid_accomp_doc: TWideStringField
+      DisplayLabel = '№ сопр. док-та'
       FieldName = 'id_accomp_doc'
       Size = 254
     end
@@ -671,10 +726,12 @@ object DataModule6: TDataModule6
       'FROM mnf_app.app_doc ad, cmn_contractor.jur_person jp, cmn_contractor.person p where ad.id_jur_person = jp.id and ad.id_person = p.id and ad.id_app_doc =0 '
       'order by d_date DESC')
     object app_docid: TAutoIncField
+      DisplayLabel = '№ заявки'
       FieldName = 'id'
       ReadOnly = True
     end
     object app_docd_date: TDateTimeField
+      DisplayLabel = 'Дата заведения'
       FieldName = 'd_date'
     end
     object app_docid_jur_person: TBCDField
@@ -688,9 +745,11 @@ object DataModule6: TDataModule6
       Size = 0
     end
     object app_docd_mnf: TDateField
+      DisplayLabel = 'Дата пр-ва'
       FieldName = 'd_mnf'
     end
     object app_docd_out: TDateField
+      DisplayLabel = 'Дата отгруз.'
       FieldName = 'd_out'
     end
     object app_docm_id: TBCDField
@@ -709,10 +768,12 @@ object DataModule6: TDataModule6
       Size = 0
     end
     object app_docs_jp_caption: TWideStringField
+      DisplayLabel = 'Контрагент'
       FieldName = 's_jp_caption'
       Size = 254
     end
     object app_docs_person_caption: TWideStringField
+      DisplayLabel = 'Исполнитель'
       FieldName = 's_person_caption'
       Size = 254
     end
@@ -756,6 +817,7 @@ object DataModule6: TDataModule6
       ReadOnly = True
     end
     object app_speccnt_done: TFMTBCDField
+      DisplayLabel = 'Сделать'
       FieldName = 'cnt_done'
       ReadOnly = True
       Precision = 28
@@ -776,10 +838,12 @@ object DataModule6: TDataModule6
       Size = 254
     end
     object app_specmsm_s_caption: TWideStringField
+      DisplayLabel = 'Ед. изм.'
       FieldName = 'msm_s_caption'
       Size = 254
     end
     object app_specyesno: TWideStringField
+      DisplayLabel = 'Резерв'
       FieldName = 'yesno'
       ReadOnly = True
       Size = 8190
@@ -800,28 +864,33 @@ object DataModule6: TDataModule6
       Size = 0
     end
     object app_specral_s_caption: TWideStringField
+      DisplayLabel = 'Краска'
       FieldName = 'ral_s_caption'
       Size = 254
     end
     object app_specral_need: TFMTBCDField
+      DisplayLabel = 'Потреб. краски'
       FieldName = 'ral_need'
       ReadOnly = True
       Precision = 28
       Size = 6
     end
     object app_specgds_need: TFMTBCDField
+      DisplayLabel = 'Потреб. ТМЦ'
       FieldName = 'gds_need'
       ReadOnly = True
       Precision = 28
       Size = 6
     end
     object app_specstk_gds: TFMTBCDField
+      DisplayLabel = 'Склад ТМЦ'
       FieldName = 'stk_gds'
       ReadOnly = True
       Precision = 28
       Size = 6
     end
     object app_specstk_ral: TFMTBCDField
+      DisplayLabel = 'Склад краска'
       FieldName = 'stk_ral'
       ReadOnly = True
       Precision = 28
@@ -854,9 +923,11 @@ object DataModule6: TDataModule6
       Size = 4
     end
     object app_specid_app_doc: TIntegerField
+      DisplayLabel = 'ЗВП'
       FieldName = 'id_app_doc'
     end
     object app_specad_id_app_doc: TBCDField
+      DisplayLabel = 'Основание'
       FieldName = 'ad_id_app_doc'
       Precision = 15
       Size = 0
@@ -894,6 +965,7 @@ object DataModule6: TDataModule6
       FieldName = 'accept_stock'
     end
     object app_specdone: TBCDField
+      DisplayLabel = 'Готово'
       FieldName = 'done'
       Precision = 15
       Size = 4
@@ -908,6 +980,7 @@ object DataModule6: TDataModule6
       'FROM stk_stocks.spec_out so, cmn_inventory_items.inventory_items ii, cmn_msm.msm m, cmn_department.department d, mnf_app.app_spec as2 where ii.id = so.id_gds and ii.id_msm = m.id and d.id = so.id_stock_out and as2.id=id_app_spec'
       'order by id_app_doc desc, so.id_app_spec asc, ii.marka asc')
     object spec_outmarka: TWideStringField
+      DisplayLabel = 'Марка'
       FieldName = 'marka'
       Size = 254
     end
@@ -915,11 +988,13 @@ object DataModule6: TDataModule6
       FieldName = 'id_stock_out'
     end
     object spec_outcnt_gds: TFMTBCDField
+      DisplayLabel = 'Количество'
       FieldName = 'cnt_gds'
       Precision = 28
       Size = 6
     end
     object spec_outd_datetime: TDateTimeField
+      DisplayLabel = 'Дата'
       FieldName = 'd_datetime'
     end
     object spec_outaccept: TStringField
@@ -931,20 +1006,24 @@ object DataModule6: TDataModule6
       ReadOnly = True
     end
     object spec_outid_app_doc: TBCDField
+      DisplayLabel = 'Заявка'
       FieldName = 'id_app_doc'
       Precision = 15
       Size = 0
     end
     object spec_outmsm_caption: TWideStringField
+      DisplayLabel = 'Ед. изм.'
       FieldName = 'msm_caption'
       Size = 254
     end
     object spec_outyesno: TWideStringField
+      DisplayLabel = 'Отпущено'
       FieldName = 'yesno'
       ReadOnly = True
       Size = 8190
     end
     object spec_outid_app_spec: TBCDField
+      DisplayLabel = 'Стр. спец.'
       FieldName = 'id_app_spec'
       Precision = 15
       Size = 0
@@ -961,6 +1040,7 @@ object DataModule6: TDataModule6
       Size = 4
     end
     object spec_outs_caption: TWideStringField
+      DisplayLabel = 'Склад отгрузки'
       FieldName = 's_caption'
       Size = 254
     end
@@ -1030,18 +1110,22 @@ object DataModule6: TDataModule6
       Size = 4
     end
     object Smena1fio: TWideStringField
+      DisplayLabel = 'Фамилия И.О.'
       FieldName = 'fio'
       Size = 254
     end
     object Smena1marka: TWideStringField
+      DisplayLabel = 'Марка изделия'
       FieldName = 'marka'
       Size = 254
     end
     object Smena1vid_oper: TWideStringField
+      DisplayLabel = 'Операция'
       FieldName = 'vid_oper'
       Size = 254
     end
     object Smena1nmn: TWideStringField
+      DisplayLabel = 'Вид'
       FieldName = 'nmn'
       ReadOnly = True
       Size = 8190
@@ -1050,14 +1134,17 @@ object DataModule6: TDataModule6
       FieldName = 'id_1'
     end
     object Smena1kol_vo: TFMTBCDField
+      DisplayLabel = 'Кол-во'
       FieldName = 'kol_vo'
       Precision = 28
       Size = 6
     end
     object Smena1brak: TIntegerField
+      DisplayLabel = 'Брак'
       FieldName = 'brak'
     end
     object Smena1summa: TFMTBCDField
+      DisplayLabel = 'Итого (р.)'
       FieldName = 'summa'
       ReadOnly = True
       Precision = 28
@@ -1069,18 +1156,22 @@ object DataModule6: TDataModule6
       Size = 6
     end
     object Smena1time: TIntegerField
+      DisplayLabel = 'Часы'
       FieldName = 'time'
     end
     object Smena1ok: TWideStringField
+      DisplayLabel = 'OK'
       FieldName = 'ok'
       Size = 2
       FixedChar = True
     end
     object Smena1vvod: TDateField
+      DisplayLabel = 'Заведен'
       FieldName = 'vvod'
       ReadOnly = True
     end
     object Smena1id_doc: TBCDField
+      DisplayLabel = '№ ЗВП'
       FieldName = 'id_doc'
       Precision = 15
       Size = 0
@@ -1106,6 +1197,7 @@ object DataModule6: TDataModule6
       Size = 0
     end
     object Smena1s_caption_color: TWideStringField
+      DisplayLabel = 'Цвет'
       FieldName = 's_caption_color'
       Size = 254
     end
@@ -1529,6 +1621,7 @@ object DataModule6: TDataModule6
       'h_tabel.w_id=person.s_code::integer and h_tabel.smena=1 and month=:mnth and '
       'year=:yea order by fio')
     object H_Tabel_1fio: TStringField
+      DisplayLabel = 'Фамилия И. О.'
       FieldName = 'fio'
       ReadOnly = True
       Size = 254
@@ -1554,130 +1647,162 @@ object DataModule6: TDataModule6
       ReadOnly = True
     end
     object H_Tabel_1d1: TIntegerField
+      DisplayLabel = '1'
       FieldName = 'd1'
       ReadOnly = True
     end
     object H_Tabel_1d2: TIntegerField
+      DisplayLabel = '2'
       FieldName = 'd2'
       ReadOnly = True
     end
     object H_Tabel_1d3: TIntegerField
+      DisplayLabel = '3'
       FieldName = 'd3'
       ReadOnly = True
     end
     object H_Tabel_1d4: TIntegerField
+      DisplayLabel = '4'
       FieldName = 'd4'
       ReadOnly = True
     end
     object H_Tabel_1d5: TIntegerField
+      DisplayLabel = '5'
       FieldName = 'd5'
       ReadOnly = True
     end
     object H_Tabel_1d6: TIntegerField
+      DisplayLabel = '6'
       FieldName = 'd6'
       ReadOnly = True
     end
     object H_Tabel_1d7: TIntegerField
+      DisplayLabel = '7'
       FieldName = 'd7'
       ReadOnly = True
     end
     object H_Tabel_1d8: TIntegerField
+      DisplayLabel = '8'
       FieldName = 'd8'
       ReadOnly = True
     end
     object H_Tabel_1d9: TIntegerField
+      DisplayLabel = '9'
       FieldName = 'd9'
       ReadOnly = True
     end
     object H_Tabel_1d10: TIntegerField
+      DisplayLabel = '10'
       FieldName = 'd10'
       ReadOnly = True
     end
     object H_Tabel_1d11: TIntegerField
+      DisplayLabel = '11'
       FieldName = 'd11'
       ReadOnly = True
     end
     object H_Tabel_1d12: TIntegerField
+      DisplayLabel = '12'
       FieldName = 'd12'
       ReadOnly = True
     end
     object H_Tabel_1d13: TIntegerField
+      DisplayLabel = '13'
       FieldName = 'd13'
       ReadOnly = True
     end
     object H_Tabel_1d14: TIntegerField
+      DisplayLabel = '14'
       FieldName = 'd14'
       ReadOnly = True
     end
     object H_Tabel_1d15: TIntegerField
+      DisplayLabel = '15'
       FieldName = 'd15'
       ReadOnly = True
     end
     object H_Tabel_1d16: TIntegerField
+      DisplayLabel = '16'
       FieldName = 'd16'
       ReadOnly = True
     end
     object H_Tabel_1d17: TIntegerField
+      DisplayLabel = '17'
       FieldName = 'd17'
       ReadOnly = True
     end
     object H_Tabel_1d18: TIntegerField
+      DisplayLabel = '18'
       FieldName = 'd18'
       ReadOnly = True
     end
     object H_Tabel_1d19: TIntegerField
+      DisplayLabel = '19'
       FieldName = 'd19'
       ReadOnly = True
     end
     object H_Tabel_1d20: TIntegerField
+      DisplayLabel = '20'
       FieldName = 'd20'
       ReadOnly = True
     end
     object H_Tabel_1d21: TIntegerField
+      DisplayLabel = '21'
       FieldName = 'd21'
       ReadOnly = True
     end
     object H_Tabel_1d22: TIntegerField
+      DisplayLabel = '22'
       FieldName = 'd22'
       ReadOnly = True
     end
     object H_Tabel_1d23: TIntegerField
+      DisplayLabel = '23'
       FieldName = 'd23'
       ReadOnly = True
     end
     object H_Tabel_1d24: TIntegerField
+      DisplayLabel = '24'
       FieldName = 'd24'
       ReadOnly = True
     end
     object H_Tabel_1d25: TIntegerField
+      DisplayLabel = '25'
       FieldName = 'd25'
       ReadOnly = True
     end
     object H_Tabel_1d26: TIntegerField
+      DisplayLabel = '26'
       FieldName = 'd26'
       ReadOnly = True
     end
     object H_Tabel_1d27: TIntegerField
+      DisplayLabel = '27'
       FieldName = 'd27'
       ReadOnly = True
     end
     object H_Tabel_1d28: TIntegerField
+      DisplayLabel = '28'
       FieldName = 'd28'
       ReadOnly = True
     end
     object H_Tabel_1d29: TIntegerField
+      DisplayLabel = '29'
       FieldName = 'd29'
       ReadOnly = True
     end
     object H_Tabel_1d30: TIntegerField
+      DisplayLabel = '30'
       FieldName = 'd30'
       ReadOnly = True
     end
     object H_Tabel_1d31: TIntegerField
+      DisplayLabel = '31'
       FieldName = 'd31'
       ReadOnly = True
     end
     object H_Tabel_1summ: TIntegerField
+      DisplayLabel = 'Итого'
       FieldName = 'summ'
       ReadOnly = True
     end
@@ -1701,6 +1826,7 @@ object DataModule6: TDataModule6
       'h_tabel.w_id=person.s_code::integer and h_tabel.smena=2 and month=:mnth and '
       'year=:yea order by fio')
     object H_Tabel_2fio: TStringField
+      DisplayLabel = 'Фамилия И. О.'
       FieldName = 'fio'
       ReadOnly = True
       Size = 128
@@ -1727,130 +1853,162 @@ object DataModule6: TDataModule6
       ReadOnly = True
     end
     object H_Tabel_2d1: TIntegerField
+      DisplayLabel = '1'
       FieldName = 'd1'
       ReadOnly = True
     end
     object H_Tabel_2d2: TIntegerField
+      DisplayLabel = '2'
       FieldName = 'd2'
       ReadOnly = True
     end
     object H_Tabel_2d3: TIntegerField
+      DisplayLabel = '3'
       FieldName = 'd3'
       ReadOnly = True
     end
     object H_Tabel_2d4: TIntegerField
+      DisplayLabel = '4'
       FieldName = 'd4'
       ReadOnly = True
     end
     object H_Tabel_2d5: TIntegerField
+      DisplayLabel = '5'
       FieldName = 'd5'
       ReadOnly = True
     end
     object H_Tabel_2d6: TIntegerField
+      DisplayLabel = '6'
       FieldName = 'd6'
       ReadOnly = True
     end
     object H_Tabel_2d7: TIntegerField
+      DisplayLabel = '7'
       FieldName = 'd7'
       ReadOnly = True
     end
     object H_Tabel_2d8: TIntegerField
+      DisplayLabel = '8'
       FieldName = 'd8'
       ReadOnly = True
     end
     object H_Tabel_2d9: TIntegerField
+      DisplayLabel = '9'
       FieldName = 'd9'
       ReadOnly = True
     end
     object H_Tabel_2d10: TIntegerField
+      DisplayLabel = '10'
       FieldName = 'd10'
       ReadOnly = True
     end
     object H_Tabel_2d11: TIntegerField
+      DisplayLabel = '11'
       FieldName = 'd11'
       ReadOnly = True
     end
     object H_Tabel_2d12: TIntegerField
+      DisplayLabel = '12'
       FieldName = 'd12'
       ReadOnly = True
     end
     object H_Tabel_2d13: TIntegerField
+      DisplayLabel = '13'
       FieldName = 'd13'
       ReadOnly = True
     end
     object H_Tabel_2d14: TIntegerField
+      DisplayLabel = '14'
       FieldName = 'd14'
       ReadOnly = True
     end
     object H_Tabel_2d15: TIntegerField
+      DisplayLabel = '15'
       FieldName = 'd15'
       ReadOnly = True
     end
     object H_Tabel_2d16: TIntegerField
+      DisplayLabel = '16'
       FieldName = 'd16'
       ReadOnly = True
     end
     object H_Tabel_2d17: TIntegerField
+      DisplayLabel = '17'
       FieldName = 'd17'
       ReadOnly = True
     end
     object H_Tabel_2d18: TIntegerField
+      DisplayLabel = '18'
       FieldName = 'd18'
       ReadOnly = True
     end
     object H_Tabel_2d19: TIntegerField
+      DisplayLabel = '19'
       FieldName = 'd19'
       ReadOnly = True
     end
     object H_Tabel_2d20: TIntegerField
+      DisplayLabel = '20'
       FieldName = 'd20'
       ReadOnly = True
     end
     object H_Tabel_2d21: TIntegerField
+      DisplayLabel = '21'
       FieldName = 'd21'
       ReadOnly = True
     end
     object H_Tabel_2d22: TIntegerField
+      DisplayLabel = '22'
       FieldName = 'd22'
       ReadOnly = True
     end
     object H_Tabel_2d23: TIntegerField
+      DisplayLabel = '23'
       FieldName = 'd23'
       ReadOnly = True
     end
     object H_Tabel_2d24: TIntegerField
+      DisplayLabel = '24'
       FieldName = 'd24'
       ReadOnly = True
     end
     object H_Tabel_2d25: TIntegerField
+      DisplayLabel = '25'
       FieldName = 'd25'
       ReadOnly = True
     end
     object H_Tabel_2d26: TIntegerField
+      DisplayLabel = '26'
       FieldName = 'd26'
       ReadOnly = True
     end
     object H_Tabel_2d27: TIntegerField
+      DisplayLabel = '27'
       FieldName = 'd27'
       ReadOnly = True
     end
     object H_Tabel_2d28: TIntegerField
+      DisplayLabel = '28'
       FieldName = 'd28'
       ReadOnly = True
     end
     object H_Tabel_2d29: TIntegerField
+      DisplayLabel = '29'
       FieldName = 'd29'
       ReadOnly = True
     end
     object H_Tabel_2d30: TIntegerField
+      DisplayLabel = '30'
       FieldName = 'd30'
       ReadOnly = True
     end
     object H_Tabel_2d31: TIntegerField
+      DisplayLabel = '31'
       FieldName = 'd31'
       ReadOnly = True
     end
     object H_Tabel_2summ: TIntegerField
+      DisplayLabel = 'Итого'
       FieldName = 'summ'
       ReadOnly = True
     end
@@ -1890,103 +2048,136 @@ object DataModule6: TDataModule6
       ReadOnly = True
     end
     object H_Tabel_3d1: TSmallintField
+      DisplayLabel = '1'
       FieldName = 'd1'
     end
     object H_Tabel_3d2: TSmallintField
+      DisplayLabel = '2'
       FieldName = 'd2'
     end
     object H_Tabel_3d3: TSmallintField
+      DisplayLabel = '3'
       FieldName = 'd3'
     end
     object H_Tabel_3d4: TSmallintField
+      DisplayLabel = '4'
       FieldName = 'd4'
     end
     object H_Tabel_3d5: TSmallintField
+      DisplayLabel = '5'
       FieldName = 'd5'
     end
     object H_Tabel_3d6: TSmallintField
+      DisplayLabel = '6'
       FieldName = 'd6'
     end
     object H_Tabel_3d7: TSmallintField
+      DisplayLabel = '7'
       FieldName = 'd7'
     end
     object H_Tabel_3d8: TSmallintField
+      DisplayLabel = '8'
       FieldName = 'd8'
     end
     object H_Tabel_3d9: TSmallintField
+      DisplayLabel = '9'
       FieldName = 'd9'
     end
     object H_Tabel_3d10: TSmallintField
+      DisplayLabel = '10'
       FieldName = 'd10'
     end
     object H_Tabel_3d11: TSmallintField
+      DisplayLabel = '11'
       FieldName = 'd11'
     end
     object H_Tabel_3d12: TSmallintField
+      DisplayLabel = '12'
       FieldName = 'd12'
     end
     object H_Tabel_3d13: TSmallintField
+      DisplayLabel = '13'
       FieldName = 'd13'
     end
     object H_Tabel_3d14: TSmallintField
+      DisplayLabel = '14'
       FieldName = 'd14'
     end
     object H_Tabel_3d15: TSmallintField
+      DisplayLabel = '15'
       FieldName = 'd15'
     end
     object H_Tabel_3d16: TSmallintField
+      DisplayLabel = '16'
       FieldName = 'd16'
     end
     object H_Tabel_3d17: TSmallintField
+      DisplayLabel = '17'
       FieldName = 'd17'
     end
     object H_Tabel_3d18: TSmallintField
+      DisplayLabel = '18'
       FieldName = 'd18'
     end
     object H_Tabel_3d19: TSmallintField
+      DisplayLabel = '19'
       FieldName = 'd19'
     end
     object H_Tabel_3d20: TSmallintField
+      DisplayLabel = '20'
       FieldName = 'd20'
     end
     object H_Tabel_3d21: TSmallintField
+      DisplayLabel = '21'
       FieldName = 'd21'
     end
     object H_Tabel_3d22: TSmallintField
+      DisplayLabel = '22'
       FieldName = 'd22'
     end
     object H_Tabel_3d23: TSmallintField
+      DisplayLabel = '23'
       FieldName = 'd23'
     end
     object H_Tabel_3d24: TSmallintField
+      DisplayLabel = '24'
       FieldName = 'd24'
     end
     object H_Tabel_3d25: TSmallintField
+      DisplayLabel = '25'
       FieldName = 'd25'
     end
     object H_Tabel_3d26: TSmallintField
+      DisplayLabel = '26'
       FieldName = 'd26'
     end
     object H_Tabel_3d27: TSmallintField
+      DisplayLabel = '27'
       FieldName = 'd27'
     end
     object H_Tabel_3d28: TSmallintField
+      DisplayLabel = '28'
       FieldName = 'd28'
     end
     object H_Tabel_3d29: TSmallintField
+      DisplayLabel = '29'
       FieldName = 'd29'
     end
     object H_Tabel_3d30: TSmallintField
+      DisplayLabel = '30'
       FieldName = 'd30'
     end
     object H_Tabel_3d31: TSmallintField
+      DisplayLabel = '31'
       FieldName = 'd31'
     end
     object H_Tabel_3fio: TWideStringField
+      DisplayLabel = 'Фамилия И. О.'
       FieldName = 'fio'
       Size = 50
     end
     object H_Tabel_3summ: TIntegerField
+      DisplayLabel = 'Итого'
       FieldName = 'summ'
     end
   end
@@ -2011,32 +2202,39 @@ object DataModule6: TDataModule6
       'smena.data>=:data1 group by fio, marka, vid_oper.vid, oper.naimen'
       'order by fio')
     object w_Reportfio: TWideStringField
+      DisplayLabel = 'ФИО'
       FieldName = 'fio'
       Size = 50
     end
     object w_Reportmarka: TWideStringField
+      DisplayLabel = 'Марка изделия'
       FieldName = 'marka'
       Size = 50
     end
     object w_Reportvid: TWideStringField
+      DisplayLabel = 'Операция'
       FieldName = 'vid'
       Size = 50
     end
     object w_Reportnaimen: TSmallintField
+      DisplayLabel = 'Вид'
       FieldName = 'naimen'
     end
     object w_Reportsumma: TBCDField
+      DisplayLabel = 'Сумма'
       FieldName = 'summa'
       Precision = 19
       Size = 4
     end
     object w_Reportkolvo: TFMTBCDField
+      DisplayLabel = 'Кол-во'
       FieldName = 'kolvo'
       ReadOnly = True
       Precision = 28
       Size = 6
     end
     object w_Reportbrk: TLargeintField
+      DisplayLabel = 'Брак'
       FieldName = 'brk'
       ReadOnly = True
     end
@@ -2061,28 +2259,34 @@ object DataModule6: TDataModule6
       'smena.data>=:data1 group by marka, vid_oper.vid, '
       'oper.naimen, brak order by marka')
     object i_Reportmarka: TWideStringField
+      DisplayLabel = 'Марка изделия'
       FieldName = 'marka'
       Size = 50
     end
     object i_Reportvid: TWideStringField
+      DisplayLabel = 'Операция'
       FieldName = 'vid'
       Size = 50
     end
     object i_Reportnaimen: TSmallintField
+      DisplayLabel = 'Вид'
       FieldName = 'naimen'
     end
     object i_Reportsumma: TBCDField
+      DisplayLabel = 'Сумма'
       FieldName = 'summa'
       Precision = 19
       Size = 4
     end
     object i_Reportkolvo: TFMTBCDField
+      DisplayLabel = 'Кол-во'
       FieldName = 'kolvo'
       ReadOnly = True
       Precision = 28
       Size = 6
     end
     object i_Reportbrk: TLargeintField
+      DisplayLabel = 'Брак'
       FieldName = 'brk'
       ReadOnly = True
     end

@@ -935,11 +935,12 @@ void TDBAxisGridInplaceEdit::KeyPress(QChar& Key)
     return;
   }
   TField* F = Column->Field();
-  if (F && IsNumericFieldTypeEh(F->DataType()) && (Key == QLatin1Char(',') || Key == QLatin1Char('.')))
+  const bool Number = F && FieldReadsTextAsNumberEh(F);
+  if (Number && (Key == QLatin1Char(',') || Key == QLatin1Char('.')))
     Key = FormatSettings.DecimalSeparator;
   // A digit of another script (full-width, Arabic-Indic) is the digit it
   // stands for: the number read from the text is the one typed.
-  if (F && IsNumericFieldTypeEh(F->DataType()))
+  if (Number)
     Key = PlainDigitEh(Key);
   FCharKeyStr = String(Key);
   ProcessTypedText(FCharKeyStr);

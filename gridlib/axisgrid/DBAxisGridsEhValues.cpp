@@ -81,21 +81,6 @@ Integer FieldValueAsImageIndex(TField* F)
   return Integer(V);
 }
 
-// The characters a field's type can hold: digits and signs for integers,
-// also the decimal separator and exponent for other numbers, any otherwise.
-bool FieldAcceptsChar(TField* F, QChar Key)
-{
-  const TFieldType T = F->DataType();
-  const bool Integral = T == ftSmallint || T == ftInteger || T == ftWord || T == ftLargeint || T == ftAutoInc;
-  if (!Integral && !IsNumericFieldTypeEh(T))
-    return true;
-  if (Key.isDigit() || Key == QLatin1Char('+') || Key == QLatin1Char('-'))
-    return true;
-  if (Integral)
-    return false;
-  return Key == FormatSettings.DecimalSeparator || Key == QLatin1Char('E') || Key == QLatin1Char('e');
-}
-
 // The name a refusal gives the cell: the last line of the bar's title.
 String BarBoxName(const TAxisBarEh* Bar)
 {
@@ -464,7 +449,9 @@ bool TAxisBarEh::CanEditAcceptKey(QChar Key)
   // A key list's or a lookup's text is looked up, not stored in the field.
   if (HasKeyList() || LookupIsSetUpEh())
     return true;
-  return FieldAcceptsChar(F, Key);
+  // Digits picked out of "1e20" or "1,005" would be another number stored
+  // without a word: the text is read whole when the cell is left.
+  return FieldKeepsTypedCharEh(F, Key);
 }
 
 // Text pasted or imported is never filtered character by character: a

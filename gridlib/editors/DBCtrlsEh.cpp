@@ -1,6 +1,7 @@
 // DBCtrlsEh.cpp: the field data link and the data-aware editor base.
 #include "gridlib/editors/DBCtrlsEh.h"
 
+#include "gridlib/foundation/TextValuesEh.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/ImgList.h"
 #include "platform/rtl/ScopeExit.h"
@@ -230,21 +231,6 @@ String VarToStrSafeEh(const Variant& Value)
   }
 }
 
-// The characters a field takes as typed: numbers refuse letters.
-static bool FieldIsValidChar(TField* Field, QChar Key)
-{
-  switch (Field->DataType()) {
-  case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint: case ftShortint: case ftByte:
-  case ftLongWord:
-    return Key.isDigit() || Key == u'+' || Key == u'-';
-  case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd: case ftExtended: case ftSingle:
-    return Key.isDigit() || Key == u'+' || Key == u'-' || Key == u'E' || Key == u'e' ||
-           Key == FormatSettings.DecimalSeparator;
-  default:
-    return true;
-  }
-}
-
 // ---------------------------------------------------------------------------
 // TCustomDBEditEh: data model and value flow
 
@@ -324,7 +310,7 @@ Variant TCustomDBEditEh::GetVariantValue() const { return Variant(Text()); }
 bool TCustomDBEditEh::IsValidChar(QChar Key)
 {
   TField* F = Field();
-  return !F || FieldIsValidChar(F, Key);
+  return !F || FieldKeepsTypedCharEh(F, Key);
 }
 
 void TCustomDBEditEh::ActiveChanged()

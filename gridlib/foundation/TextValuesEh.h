@@ -22,6 +22,8 @@ inline Variant TextToFieldValueEh(TField* Field, const String& Text, const Strin
   return TextToFieldValue(Field, Text, BoxName);
 }
 inline bool FieldReadsTextAsValueEh(TField* Field) { return FieldReadsTextAsValue(Field); }
+inline bool FieldReadsTextAsNumberEh(TField* Field) { return FieldReadsTextAsNumber(Field); }
+inline bool FieldKeepsTypedCharEh(TField* Field, QChar Key) { return FieldKeepsTypedChar(Field, Key); }
 inline QChar PlainDigitEh(QChar Key) { return PlainDigit(Key); }
 inline String FoldYoEh(const String& Text) { return FoldYo(Text); }
 inline bool MayBelongToNumberEh(QChar C) { return MayBelongToNumber(C); }

@@ -127,6 +127,16 @@ int Sign3(T A, T B)
   return A < B ? -1 : B < A ? 1 : 0;
 }
 
+// Numbers in the server's order: NaN equals NaN and stands above every
+// number, the infinities included.
+int Sign3(double A, double B)
+{
+  const bool NanA = std::isnan(A), NanB = std::isnan(B);
+  if (NanA || NanB)
+    return NanA == NanB ? 0 : NanA ? 1 : -1;
+  return A < B ? -1 : B < A ? 1 : 0;
+}
+
 bool HoldsFor(std::uint32_t Op, int C)
 {
   switch (Op) {

@@ -31,10 +31,11 @@ Variant ConvertToColumnKindEh(const Variant& Value, TVarType AVarType)
     return Value;
   if (Kind == AVarType)
     return Value;
-  // The server's NaN of a decimal column is no Currency and no decimal: it
-  // is kept as the field gives it, as the data driver keeps it.
+  // The server's NaN and infinities of a decimal column are no Currency and
+  // no decimal: they are kept as the field gives them, as the data driver
+  // keeps them.
   if ((AVarType == varCurrency || AVarType == varFMTBcd) && (Kind == varDouble || Kind == varSingle) &&
-      std::isnan(Value.AsDouble()))
+      !std::isfinite(Value.AsDouble()))
     return Value;
   if (AVarType == varString && Value.IsArray())
     return Variant(Value.AsBytes());

@@ -386,8 +386,11 @@ void TDBGridEhImport::StoreValueGuarded(const std::function<void()>& Store)
     if (FIgnoreAll)
       return;
     const TGridLibLanguageConsts* L = GridLibLanguageConsts();
-    const String Text = L->ErrorDuringInsertValue() + QLatin1Char('\n') + E.Message() + QStringLiteral("\n\n") +
-                        L->IgnoreError();
+    // The value is named by its line of the source, where the format has lines.
+    const qsizetype Line = RecordLine();
+    const String Where = Line > 0 ? QStringLiteral("В строке %1: ").arg(Line) : String();
+    const String Text = L->ErrorDuringInsertValue() + QLatin1Char('\n') + Where + E.Message() +
+                        QStringLiteral("\n\n") + L->IgnoreError();
     switch (MessageDlg(Text, mtError, {mbYes, mbNo, mbAll})) {
     case mrYes:
       break;
@@ -421,8 +424,9 @@ void TDBGridEhImport::AppendLoop(TDataSet* DS, bool AppendMode, Integer I)
       DS->Next();
     ++I;
   }
-  // One record brought into an insert the user began stays open for them.
-  if (I > 1 && Editing())
+  // One record brought into an insert the user began stays open for them;
+  // any other is stored with the rest.
+  if (Editing() && (I > 1 || !FBeganInInsert))
     DS->Post();
 }
 
@@ -445,6 +449,7 @@ void TDBGridEhImport::ImportFromStream(TStream* AStream, bool IsImportAll)
   }
   bool AppendMode = DS->Eof();
   bool InsertState = DS->State() == dsInsert;
+  FBeganInInsert = InsertState;
   const bool GoBack = !InsertState;
   if (GoBack)
     FDBGridEh->SaveBookmark();
@@ -524,6 +529,12 @@ void TDBGridEhImport::ImportFromStream(TStream* AStream, bool IsImportAll)
           InsertState = true;
           AppendMode = true;
           AppendLoop(DS, AppendMode, Moves);
+        } else if (!Eos) {
+          // Rows past the list's end have nowhere to go: said, not dropped.
+          const qsizetype Line = RecordLine();
+          throw Exception(Line > 0 ? QStringLiteral("Записи после строки %1 не сохранены: в список нельзя добавлять "
+                                                    "записи.").arg(Line)
+                                   : QStringLiteral("Не все записи сохранены: в список нельзя добавлять записи."));
         }
         break;
       }
@@ -942,10 +953,15 @@ std::vector<std::vector<String>> ParseSeparatedTextEh(const String& Text, QChar 
   std::vector<String> Row;
   while (I < End) {
     if (Row.empty()) {
-      // An empty line (the blank lines an editor leaves at a file's end) is
-      // no row of empty values.
-      if (IsLineEndEh(Text[I])) {
-        SkipLineEnd();
+      // An empty line, or one of blanks and tabs only (the blank lines an
+      // editor leaves at a file's end), is no row of empty values.
+      qsizetype Blank = I;
+      while (Blank < End && !IsLineEndEh(Text[Blank]) && Text[Blank].isSpace())
+        ++Blank;
+      if (Blank == End || IsLineEndEh(Text[Blank])) {
+        I = Blank;
+        if (I < End)
+          SkipLineEnd();
         continue;
       }
       RowLine = Line;

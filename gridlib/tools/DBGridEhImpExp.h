@@ -125,6 +125,9 @@ protected:
   TColumnsEhList* FImpCols = nullptr;
   bool Eos = false;
   bool FIgnoreAll = false;
+  // The dataset was in insert state when the import began: the user's own
+  // new record, which one record read into stays open for them.
+  bool FBeganInInsert = false;
 
 private:
   void AppendLoop(TDataSet* DS, bool AppendMode, Integer I);
@@ -231,8 +234,8 @@ enum TImportTextSreamState { itssChar, itssTab, itssNewLine, itssEof };
 // Splits separated text into rows of fields as spreadsheets write it:
 // lines end with CR LF, LF or CR; a field that begins with Quote runs to
 // its closing quote (a doubled quote is one) and may hold separators and
-// line breaks; a NUL ends the text. An empty line adds no row (nor does a
-// final line break). Lines, when given, receives each row's first line
+// line breaks; a NUL ends the text. A line empty or of blanks and tabs only
+// adds no row (nor does a final line break). Lines, when given, receives each row's first line
 // (1-based), for a refusal to name it.
 std::vector<std::vector<String>> ParseSeparatedTextEh(const String& Text, QChar Separator, QChar Quote,
                                                        std::vector<qsizetype>* Lines = nullptr);

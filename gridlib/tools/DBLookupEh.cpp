@@ -925,15 +925,8 @@ TAlignment TCustomDBLookupComboboxEh::DefaultAlignment() const
 bool TCustomDBLookupComboboxEh::IsValidChar(QChar Key)
 {
   // Typing searches the list field: its own rule says what may be typed.
-  if (FListActive && FListField) {
-    switch (FListField->DataType()) {
-    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint: case ftShortint: case ftByte:
-    case ftLongWord:
-      return Key.isDigit() || Key == u'+' || Key == u'-';
-    default:
-      return true;
-    }
-  }
+  if (FListActive && FListField)
+    return FieldKeepsTypedCharEh(FListField, Key);
   return inherited::IsValidChar(Key);
 }
 

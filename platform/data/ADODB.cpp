@@ -1996,7 +1996,10 @@ bool TCustomADODataSet::RowMatches(int Row, const std::vector<int>& Cols, const 
         return false;
       continue;
     }
-    if (!VarEquals(CellValue(Row, Col), Key))
+    // A decimal matches by its exact value, not by a double's.
+    const Variant Cell =
+      K == odbc::TValueKind::Decimal ? adofilter::ExactDecimalValue(FStore->TextAt(Row, Col)) : CellValue(Row, Col);
+    if (!VarEquals(Cell, Key))
       return false;
   }
   return true;

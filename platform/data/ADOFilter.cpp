@@ -4,10 +4,13 @@
 
 #include "platform/data/FilterExprParser.h"
 #include "platform/data/Odbc.h"
+#include "platform/rtl/TextValues.h"
 
 #include <QDate>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace adofilter {
 
@@ -37,6 +40,7 @@ struct TNode {
   std::int64_t Scaled = 0;              // the number as Currency, when exact
   bool ScaledExact = false;
   QString Text;                         // text literal as written
+  QString Decimal;                      // a number literal as exact decimal text, for decimal columns
 };
 
 namespace {
@@ -240,6 +244,12 @@ static void BindNode(TNode* N, const std::function<int(const QString&)>& ColumnO
       N->Lit = TLitKind::Number;
     }
   }
+  if (N->Lit == TLitKind::Number && K == TValueKind::Decimal && !TextToDecimal(N->Text, N->Decimal)) {
+    // NaN and the infinities name no decimal; the server's words for them do.
+    N->Decimal = std::isnan(N->Num) ? QStringLiteral("NaN")
+                 : std::isinf(N->Num) ? QString::fromLatin1(N->Num < 0 ? "-Infinity" : "Infinity")
+                                      : QString::number(N->Num, 'f', 17);
+  }
 }
 
 void TFilter::Bind(const std::function<int(const QString&)>& ColumnOf, const odbc::TRowStore& Store)
@@ -262,6 +272,64 @@ static bool CompareResult(TOp Op, int C)
 
 template <class T>
 static int Cmp(T A, T B) { return A < B ? -1 : (B < A ? 1 : 0); }
+
+// Numbers in the server's order: NaN equals NaN and stands above every
+// number, the infinities included.
+static int CmpNumber(double A, double B)
+{
+  const bool NanA = std::isnan(A), NanB = std::isnan(B);
+  if (NanA || NanB)
+    return NanA == NanB ? 0 : (NanA ? 1 : -1);
+  return Cmp(A, B);
+}
+
+// Where a numeric's text stands apart from the numbers: -1 "-Infinity",
+// 1 "Infinity", 2 "NaN", 0 a number.
+static int SpecialRank(QStringView T)
+{
+  if (T == u"NaN")
+    return 2;
+  if (T == u"Infinity")
+    return 1;
+  if (T == u"-Infinity")
+    return -1;
+  return 0;
+}
+
+// Two plain decimal texts ("-1234.50", "0.0001"), compared by their exact
+// values: a double would make wide numbers equal.
+static int CompareDecimalText(QStringView A, QStringView B)
+{
+  const int RankA = SpecialRank(A), RankB = SpecialRank(B);
+  if (RankA || RankB)
+    return Cmp(RankA, RankB);
+  const auto Split = [](QStringView T, bool& Negative, QStringView& Int, QStringView& Frac) {
+    Negative = T.startsWith(u'-');
+    if (Negative || T.startsWith(u'+'))
+      T = T.mid(1);
+    const qsizetype Point = T.indexOf(u'.');
+    Int = Point < 0 ? T : T.left(Point);
+    Frac = Point < 0 ? QStringView() : T.mid(Point + 1);
+    while (!Int.isEmpty() && Int.front() == u'0')
+      Int = Int.mid(1);
+    while (!Frac.isEmpty() && Frac.back() == u'0')
+      Frac.chop(1);
+    if (Int.isEmpty() && Frac.isEmpty())
+      Negative = false;   // -0 is 0
+  };
+  bool NegA = false, NegB = false;
+  QStringView IntA, FracA, IntB, FracB;
+  Split(A, NegA, IntA, FracA);
+  Split(B, NegB, IntB, FracB);
+  if (NegA != NegB)
+    return NegA ? -1 : 1;
+  int Magnitude = Cmp(IntA.size(), IntB.size());
+  if (Magnitude == 0)
+    Magnitude = Cmp(IntA.compare(IntB), 0);
+  if (Magnitude == 0)
+    Magnitude = Cmp(FracA.compare(FracB), 0);
+  return NegA ? -Magnitude : Magnitude;
+}
 
 static bool EvalComparison(const TNode& N, const odbc::TRowStore& Store, int Row)
 {
@@ -300,12 +368,10 @@ static bool EvalComparison(const TNode& N, const odbc::TRowStore& Store, int Row
     if (N.ScaledExact)
       return CompareResult(N.Op, Cmp(Store.IntAt(Row, N.Col), N.Scaled));
     return CompareResult(N.Op, Cmp(double(Store.IntAt(Row, N.Col)) / 10000.0, N.Num));
-  case TValueKind::Decimal: {
-    bool Ok = false;
-    const double V = Store.TextAt(Row, N.Col).toDouble(&Ok);
-    return Ok && CompareResult(N.Op, Cmp(V, N.Num));
-  }
+  case TValueKind::Decimal:
+    return CompareResult(N.Op, CompareDecimalText(Store.TextAt(Row, N.Col), N.Decimal));
   case TValueKind::Double:
+    return CompareResult(N.Op, CmpNumber(Store.DoubleAt(Row, N.Col), N.Num));
   case TValueKind::Date:
   case TValueKind::Time:
   case TValueKind::DateTime:
@@ -363,6 +429,20 @@ std::vector<TSortKey> ParseSort(const QString& Text)
   return Keys;
 }
 
+Variant ExactDecimalValue(QStringView Text)
+{
+  switch (SpecialRank(Text)) {
+  case 2: return Variant(std::numeric_limits<double>::quiet_NaN());
+  case 1: return Variant(std::numeric_limits<double>::infinity());
+  case -1: return Variant(-std::numeric_limits<double>::infinity());
+  default: break;
+  }
+  // Past the exact decimal's digits, the nearest double is what is left.
+  return std::count_if(Text.cbegin(), Text.cend(), [](QChar C) { return C.isDigit(); }) <= FMTBcdMaxDigits
+           ? VarFMTBcdCreate(Text.toString())
+           : Variant(Text.toString().toDouble());
+}
+
 int CompareCells(const odbc::TRowStore& Store, int Col, int RowA, int RowB)
 {
   const bool NA = Store.IsNull(RowA, Col), NB = Store.IsNull(RowB, Col);
@@ -373,15 +453,12 @@ int CompareCells(const odbc::TRowStore& Store, int Col, int RowA, int RowB)
   case TValueKind::Int64:
   case TValueKind::Currency:
   case TValueKind::Boolean: return Cmp(Store.IntAt(RowA, Col), Store.IntAt(RowB, Col));
-  case TValueKind::Double:
+  case TValueKind::Double: return CmpNumber(Store.DoubleAt(RowA, Col), Store.DoubleAt(RowB, Col));
   case TValueKind::Date:
   case TValueKind::Time:
   case TValueKind::DateTime:
   case TValueKind::DateTimeOffset: return Cmp(Store.DoubleAt(RowA, Col), Store.DoubleAt(RowB, Col));
-  case TValueKind::Decimal: {
-    const double A = Store.TextAt(RowA, Col).toDouble(), B = Store.TextAt(RowB, Col).toDouble();
-    return Cmp(A, B);
-  }
+  case TValueKind::Decimal: return CompareDecimalText(Store.TextAt(RowA, Col), Store.TextAt(RowB, Col));
   case TValueKind::Binary: return 0;
   default: return CollateText(Store.TextAt(RowA, Col), Store.TextAt(RowB, Col), false);
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Variants.h"
 
 #include <QString>
 #include <QStringList>
@@ -54,6 +55,10 @@ struct TSortKey {
   bool Descending = false;
 };
 std::vector<TSortKey> ParseSort(const QString& Text);
+
+// A decimal cell's text ("-1.50", "NaN", "Infinity") as the value a locate
+// or lookup matches: exact digits, or the double the server's word names.
+Variant ExactDecimalValue(QStringView Text);
 
 // Orders two rows of a column the way the client sort does: Null first, numbers
 // and dates by value, texts by CollateText ignoring case.

@@ -1113,10 +1113,27 @@ Variant TFMTBCDField::Normalize(const Variant& V) const
   return Variant(JoinDecimal(P));
 }
 
-// A numeric value that is not a number, as the server writes it.
-static bool IsNotANumberText(const String& Text)
+// A numeric value that is no finite number (NaN; the infinities a numeric
+// of no fixed scale keeps), as the server writes it; empty for a number.
+static String NonFiniteDecimalText(const String& Text)
 {
-  return QStringView(Text).trimmed().compare(NotANumberText, Qt::CaseInsensitive) == 0;
+  const QStringView T = QStringView(Text).trimmed();
+  for (const char* Word : {"NaN", "Infinity", "-Infinity"})
+    if (T.compare(QLatin1String(Word), Qt::CaseInsensitive) == 0)
+      return QString::fromLatin1(Word);
+  return String();
+}
+
+static bool IsNonFiniteDecimalText(const String& Exact)
+{
+  return Exact == NotANumberText || Exact == QLatin1String("Infinity") || Exact == QLatin1String("-Infinity");
+}
+
+static double NonFiniteValue(const String& Exact)
+{
+  if (Exact == NotANumberText)
+    return std::numeric_limits<double>::quiet_NaN();
+  return Exact.startsWith(u'-') ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
 }
 
 String TFMTBCDField::AsDecimalText() const
@@ -1131,8 +1148,10 @@ String TFMTBCDField::AsDecimalText() const
     return VarFMTBcdToInvariantStr(V);
   TDecimalParts P;
   if (!VarIsStr(V) || !ParseDecimal(Source, P)) {
-    if (VarIsStr(V) ? IsNotANumberText(Source) : std::isnan(V.AsDouble()))
-      return NotANumberText;
+    if (VarIsStr(V) && !NonFiniteDecimalText(Source).isEmpty())
+      return NonFiniteDecimalText(Source);
+    if (!VarIsStr(V) && !std::isfinite(V.AsDouble()))
+      return NonFiniteText(V.AsDouble());
     ParseDecimal(QString::number(V.AsDouble(), 'f', std::max(FSize, 0)), P);
   }
   const String Exact = JoinDecimal(P);
@@ -1148,16 +1167,16 @@ String TFMTBCDField::AsDecimalText() const
 Variant TFMTBCDField::GetAsVariant() const
 {
   const String Exact = AsDecimalText();
-  if (Exact == NotANumberText)
-    return Variant(std::numeric_limits<double>::quiet_NaN());
+  if (IsNonFiniteDecimalText(Exact))
+    return Variant(NonFiniteValue(Exact));
   return Exact.isEmpty() ? Variant(Null) : VarFMTBcdCreate(Exact);
 }
 
 double TFMTBCDField::GetAsFloat() const
 {
   const String Exact = AsDecimalText();
-  if (Exact == NotANumberText)
-    return std::numeric_limits<double>::quiet_NaN();
+  if (IsNonFiniteDecimalText(Exact))
+    return NonFiniteValue(Exact);
   return FParsed && Exact.isSharedWith(FParsedExact) ? FParsedNumber : Exact.toDouble();
 }
 Int64 TFMTBCDField::GetAsLargeInt() const { return std::llround(GetAsFloat()); }
@@ -1165,7 +1184,7 @@ Integer TFMTBCDField::GetAsInteger() const { return Integer(GetAsLargeInt()); }
 Currency TFMTBCDField::GetAsCurrency() const
 {
   const String Exact = AsDecimalText();
-  if (Exact == NotANumberText)
+  if (IsNonFiniteDecimalText(Exact))
     RefuseCurrencyOfNaN();
   return Exact.isEmpty() ? Currency() : VarFMTBcdCreate(Exact).AsCurrency();
 }
@@ -1174,7 +1193,7 @@ Currency TFMTBCDField::GetAsCurrency() const
 String TFMTBCDField::GetAsString() const
 {
   const String Text = AsDecimalText();
-  if (Text.isEmpty() || Text == NotANumberText)
+  if (Text.isEmpty() || IsNonFiniteDecimalText(Text))
     return Text;
   TDecimalParts P = SplitDecimal(Text);
   while (P.Frac.endsWith(u'0'))
@@ -1186,7 +1205,7 @@ String TFMTBCDField::GetAsString() const
 String TFMTBCDField::FormatValue(const Variant&, const String& Format, bool DisplayText) const
 {
   const String Exact = AsDecimalText();
-  if (Exact == NotANumberText)
+  if (IsNonFiniteDecimalText(Exact))
     return Exact;
   if (!Format.isEmpty())
     return FormatDecimalText(Format, Exact);

@@ -1,6 +1,7 @@
 // DBGrids.cpp: the plain data grid, its columns and its data link.
 #include "platform/data/DBGrids.h"
 
+#include "platform/data/FieldValues.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/StdCtrls.h"
 #include "platform/gui/Windows.h"
@@ -524,7 +525,12 @@ void TDBGrid::MouseCoord(Integer X, Integer Y, Integer& Column, Integer& Row)
   if (Y < Title)
     return;
   const Integer R = (Y - Title) / std::max(1, RowHeight());
-  if (R < FDataLink->RecordCount())
+  // In an empty list the first row is where a new record goes: a click there
+  // picks its column, so what is typed next lands where the person clicked.
+  TDataSet* D = FDataLink->DataSet();
+  const bool NewRowPlace = R == 0 && FDataLink->RecordCount() == 0 && FOptions.Contains(dgEditing) && !ReadOnly() &&
+                           D && D->CanModify();
+  if (R < FDataLink->RecordCount() || NewRowPlace)
     Row = R;
   else
     Column = -1;   // below the last row is nowhere
@@ -1101,7 +1107,12 @@ void TDBGrid::UpdateData()
     return;
   if (FInplaceEdit->IsMasked())
     FInplaceEdit->ValidateEdit();
-  Field->SetText(FInplaceEdit->Text());
+  // A refusal names the column by the title the person sees over it.
+  TColumn* Column = SelectedColumn();
+  if (!Field->OnSetText && FieldReadsTextAsValue(Field) && Column)
+    Field->SetValue(TextToFieldValue(Field, FInplaceEdit->Text(), Column->Title()->Caption()));
+  else
+    Field->SetText(FInplaceEdit->Text());
   FEditorModified = false;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/rtl/Currency.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace {
 
@@ -56,7 +57,7 @@ Variant IntegerValue(TField* F, const String& Text, const String& Box)
   Int64 Low = 0, High = 0;
   IntegerLimits(F, Low, High);
   if (!Ok || N < Low || N > High)
-    RefuseText(trOutOfRange, Box, Text);
+    RefuseText(trOutOfRange, Box, Text, NumberRangeText(QString::number(Low), QString::number(High)));
   if (F->DataType() == ftLargeint)
     return Variant(Int64(N));
   return Variant(Integer(N));
@@ -71,6 +72,15 @@ Currency ExactCurrency(const String& Decimal)
   Currency C;
   TryStrToCurr(Decimal, C, Plain);
   return C;
+}
+
+// The range of a decimal with IntDigits whole digits and Scale decimals.
+String DecimalRange(qsizetype IntDigits, Integer Scale)
+{
+  String High = IntDigits > 0 ? String(IntDigits, QLatin1Char('9')) : QStringLiteral("0");
+  if (Scale > 0)
+    High += QLatin1Char('.') + String(Scale, QLatin1Char('9'));
+  return NumberRangeText(QLatin1Char('-') + High, High);
 }
 
 Variant DecimalValue(TField* F, const String& Text, const String& Box)
@@ -89,13 +99,30 @@ Variant DecimalValue(TField* F, const String& Text, const String& Box)
     Int.remove(0, 1);
   const qsizetype IntDigits = Int == QLatin1String("0") ? 0 : Int.size();
   if (Precision > 0 && IntDigits > Precision - std::max(F->Size(), 0))
-    RefuseText(trOutOfRange, Box, Text);
+    RefuseText(trOutOfRange, Box, Text, DecimalRange(Precision - std::max(F->Size(), 0), Scale));
   if (F->DataType() == ftFMTBcd)
     return VarFMTBcdCreate(Decimal);
   // Currency holds 18 digits with four decimals.
   if (IntDigits > 14)
-    RefuseText(trOutOfRange, Box, Text);
+    RefuseText(trOutOfRange, Box, Text, DecimalRange(14, Scale));
   return Variant(ExactCurrency(Decimal));
+}
+
+// A float keeps the number typed when the shortest text of the double reads
+// as the same decimal: "0.1" does, 30 digits do not and are refused rather
+// than stored as another number. Fifteen digits always fit.
+Variant FloatValue(const String& Text, const String& Box)
+{
+  String Decimal;
+  double D = 0;
+  if (!TextToDecimal(Text, Decimal) || !TextToNumber(Decimal, D))
+    RefuseText(trNotANumber, Box, Text);
+  char Buffer[64];
+  const auto End = std::to_chars(Buffer, Buffer + sizeof Buffer, D).ptr;
+  String Back;
+  if (!TextToDecimal(QString::fromLatin1(Buffer, End - Buffer), Back) || Back != Decimal)
+    RefuseText(trTooManyDigits, Box, Text, QStringLiteral("15"));
+  return Variant(D);
 }
 
 }  // namespace
@@ -103,6 +130,19 @@ Variant DecimalValue(TField* F, const String& Text, const String& Box)
 bool FieldReadsTextAsValue(TField* Field)
 {
   return Field && ValueKindOf(Field) != TValueKind::Text;
+}
+
+bool FieldReadsTextAsNumber(TField* Field)
+{
+  if (!Field)
+    return false;
+  const TValueKind K = ValueKindOf(Field);
+  return K == TValueKind::Integer || K == TValueKind::Float || K == TValueKind::Decimal;
+}
+
+bool FieldKeepsTypedChar(TField* Field, QChar Key)
+{
+  return !FieldReadsTextAsNumber(Field) || MayBelongToNumber(Key);
 }
 
 int FieldFractionDigits(TField* Field)
@@ -125,12 +165,8 @@ Variant TextToFieldValue(TField* Field, const String& Text, const String& BoxNam
     return IntegerValue(Field, Text, Box);
   case TValueKind::Decimal:
     return DecimalValue(Field, Text, Box);
-  case TValueKind::Float: {
-    double D = 0;
-    if (!TextToNumber(Text, D))
-      RefuseText(trNotANumber, Box, Text);
-    return Variant(D);
-  }
+  case TValueKind::Float:
+    return FloatValue(Text, Box);
   case TValueKind::Date:
     if (!TextToDateTime(Text, tdkDate, DT))
       RefuseText(trNotADate, Box, Text);

@@ -17,5 +17,11 @@ Variant TextToFieldValue(TField* Field, const String& Text, const String& BoxNam
 // Whether the field reads its values through TextToFieldValue rather than
 // taking the text as it is.
 bool FieldReadsTextAsValue(TField* Field);
+// Whether the field reads its text as a number (whole, decimal or float).
+bool FieldReadsTextAsNumber(TField* Field);
+// Whether a key typed into the field's box stays in its text: into a number
+// every character that may belong to one, the text being read whole when it
+// is written; into anything else every character.
+bool FieldKeepsTypedChar(TField* Field, QChar Key);
 // How many digits of a second's fraction the field keeps.
 int FieldFractionDigits(TField* Field);

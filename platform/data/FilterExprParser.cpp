@@ -958,7 +958,8 @@ private:
   }
 
   // Integers as 32 or 64 bits, decimals that fit a currency exactly as BCD,
-  // anything else as a double.
+  // wider ones than a double holds as exact decimals, anything else as a
+  // double.
   static bool SetNumber(TExpr& C, const QString& Text)
   {
     bool Ok = false;
@@ -988,6 +989,11 @@ private:
         C.Value = Bcd;
         return true;
       }
+    }
+    if (!Exponent && quint8(EncodeBcd(Text)[0]) > 15) {
+      C.Code = scFMTBcd;
+      C.Value = EncodeBcd(Text);
+      return true;
     }
     C.Code = scFloat;
     C.Value = BytesDouble(D);

@@ -40,7 +40,7 @@ enum TCanOperator : std::uint32_t {
 // Storage codes of constants (the field type a constant decodes to).
 enum : std::uint16_t {
   scString = 1, scDate = 2, scBoolean = 4, scSmallint = 5, scInteger = 6, scFloat = 7, scBCD = 8,
-  scBytes = 9, scTime = 10, scDateTime = 11, scLargeint = 18, scWideText = 4103,
+  scBytes = 9, scTime = 10, scDateTime = 11, scLargeint = 18, scFMTBcd = 25, scWideText = 4103,
   scNull = 0xFFFF   // beyond every type: the constant is Null
 };
 

@@ -22,9 +22,10 @@ bool IsAllDigits(const String& S)
   return true;
 }
 
-// Full-width forms as their plain letters, the typographic minus and dashes
-// as '-', every kind of blank as ' '. Only the width is undone: a superscript
-// or a circled digit is no digit of the number typed ("10²" is not 102).
+// Full-width forms as their plain letters, a decimal digit of any script
+// (Arabic-Indic, Devanagari) as its ASCII digit, the typographic minus and
+// dashes as '-', every kind of blank as ' '. A superscript or a circled digit
+// is no decimal digit and stays as it is ("10²" is not 102).
 String PlainText(const String& Text)
 {
   String S;
@@ -38,7 +39,7 @@ String PlainText(const String& Text)
     else if (C.decompositionTag() == QChar::Wide)
       S += C.decomposition();
     else
-      S += C;
+      S += PlainDigit(C);
   }
   return S.trimmed();
 }
@@ -300,9 +301,13 @@ String TextRefusalMessage(TTextRefusal Why, const String& Box, const String& Tex
   case trNotAnInteger:
     return QStringLiteral("В поле \"%1\" должно быть целое число, а введено \"%2\".").arg(Box, Text);
   case trOutOfRange:
-    return QStringLiteral("Число \"%2\" не помещается в поле \"%1\".").arg(Box, Text);
+    if (Limit.isEmpty())
+      return QStringLiteral("Число \"%2\" не помещается в поле \"%1\".").arg(Box, Text);
+    return QStringLiteral("Число \"%2\" не помещается в поле \"%1\" (можно %3).").arg(Box, Text, Limit);
   case trTooManyDecimals:
     return QStringLiteral("В поле \"%1\" не больше %3 знаков после запятой, а введено \"%2\".").arg(Box, Text, Limit);
+  case trTooManyDigits:
+    return QStringLiteral("В поле \"%1\" не больше %3 значащих цифр, а введено \"%2\".").arg(Box, Text, Limit);
   case trBelowMinimum:
     return QStringLiteral("В поле \"%1\" число не меньше %3, а введено \"%2\".").arg(Box, Text, Limit);
   case trAboveMaximum:
@@ -317,6 +322,12 @@ String TextRefusalMessage(TTextRefusal Why, const String& Box, const String& Tex
     return QStringLiteral("Поле \"%1\" должно быть заполнено.").arg(Box);
   }
   return String();
+}
+
+String NumberRangeText(const String& Low, const String& High)
+{
+  auto Shown = [](String S) { return S.replace(QLatin1Char('.'), QLatin1Char(',')); };
+  return QStringLiteral("от %1 до %2").arg(Shown(Low), Shown(High));
 }
 
 void RefuseText(TTextRefusal Why, const String& Box, const String& Text, const String& Limit)

@@ -39,8 +39,9 @@ bool TextToDateTime(const String& Text, TTextDateKind Kind, TDateTime& Value, in
 enum TTextRefusal {
   trNotANumber,       // "abc" for a number
   trNotAnInteger,     // "1.5" for a whole number
-  trOutOfRange,       // beyond what the box keeps
+  trOutOfRange,       // beyond what the box keeps; Limit: NumberRangeText of what it keeps
   trTooManyDecimals,  // finer than the box keeps; Limit: the decimals it keeps
+  trTooManyDigits,    // more significant digits than a float keeps; Limit: how many it keeps
   trBelowMinimum,     // Limit: the least value the box takes
   trAboveMaximum,     // Limit: the greatest value the box takes
   trNotADate,
@@ -51,6 +52,9 @@ enum TTextRefusal {
 // The message of a refusal: the box, the text and, where the refusal has one,
 // the limit the text passed.
 String TextRefusalMessage(TTextRefusal Why, const String& Box, const String& Text, const String& Limit = String());
+// The range a number box keeps, as an out-of-range refusal names it: "от -99,99
+// до 99,99" from the plain decimal texts of its least and greatest values.
+String NumberRangeText(const String& Low, const String& High);
 // Raises EConvertError with that message.
 [[noreturn]] void RefuseText(TTextRefusal Why, const String& Box, const String& Text, const String& Limit = String());
 

@@ -169,7 +169,7 @@ TEST_F(Requests, LineNumbersTypedOrPastedAreStoredExactlyOrRefused)
     {Quantity, Typed, QStringLiteral("-5"), nullptr, Msg("В поле \"Количество\" число не меньше 0, а введено \"-5\".")},
     {Quantity, Typed, QStringLiteral("-"), nullptr, Msg("В поле \"Количество\" должно быть число, а введено \"-\".")},
     {Quantity, Typed, QStringLiteral("1.005"), "1.005|200", String()},
-    {Quantity, Typed, QStringLiteral("1e20"), nullptr, Msg("Число \"1e20\" не помещается в поле \"Количество\".")},
+    {Quantity, Typed, QStringLiteral("1e20"), nullptr, Msg("Число \"1e20\" не помещается в поле \"Количество\" (можно от 0 до 999999999999999,999999).")},
     {Quantity, Pasted, QStringLiteral("1,00005"), "1.00005|200", String()},
     {Quantity, Typed, QStringLiteral("1 234,50"), "1234.5|200", String()},
     {Quantity, Typed, QStringLiteral("1\u202F234,50"), "1234.5|200", String()},

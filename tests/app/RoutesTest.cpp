@@ -448,7 +448,9 @@ TEST_F(Routes, HostileInputIsStoredAsTypedOrRefused)
     return QStringLiteral("В поле \"%1\" должно быть число, а введено \"%2\".").arg(QString::fromUtf8(Box), Text);
   };
   const auto TooBig = [](const char* Box, const String& Text) {
-    return QStringLiteral("Число \"%2\" не помещается в поле \"%1\".").arg(QString::fromUtf8(Box), Text);
+    const char* Limit = std::string(Box) == "Цена" ? "от 0 до 99999999999,9999" : "от 0 до 999999999";
+    return QStringLiteral("Число \"%2\" не помещается в поле \"%1\" (можно %3).")
+      .arg(QString::fromUtf8(Box), Text, QString::fromUtf8(Limit));
   };
   const char* const Position = "№ по порядку";
   const char* const Price = "Цена";

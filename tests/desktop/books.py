@@ -69,16 +69,25 @@ def open_book(ui, main, book, shot):
     return window
 
 
-def check_book(ui, main, book, n):
-    shot = f"{n:02d}-{book.menu}"
-    before = ui.scalar(book.rows)
+def open_book_path(ui, main, book, shot, shown=None):
+    """The book's list and the windows its path's double clicks open, in
+    order; the last is the dialog. shown, when given, runs once the list is
+    on top."""
     windows = [open_book(ui, main, book, shot)]
-    ui.screenshot(f"{shot}-list")
+    if shown:
+        shown()
     for (px, py), title in book.path:
         ui.click(windows[-1], px, py, double=True)
         opened = wait_for(f"'{title}'", lambda: ui.find_window(title, besides=windows), timeout=30)
         on_top(ui, opened, f"'{title}'")
         windows.append(opened)
+    return windows
+
+
+def check_book(ui, main, book, n):
+    shot = f"{n:02d}-{book.menu}"
+    before = ui.scalar(book.rows)
+    windows = open_book_path(ui, main, book, shot, lambda: ui.screenshot(f"{shot}-list"))
     dialog = windows[-1]
     ui.screenshot(f"{shot}-dialog")
 

@@ -17,7 +17,7 @@ import os
 import sys
 import time
 
-from books import BOOKS, open_book
+from books import BOOKS, open_book_path
 from client import ECONOMIST, TECHNOLOGIST, closes, on_top, opens_on_top, run_client, run_command, sign_in, sign_in_again
 from requests import pick_row
 from xdesktop import Failure, log, wait_for
@@ -54,12 +54,7 @@ def refused(ui, dialog, save, rows, what):
 
 def operation_price(ui, main):
     book = next(b for b in BOOKS if b.menu == "Техпроцессы")
-    windows = [open_book(ui, main, book, "01-routes")]
-    for (px, py), title in book.path:
-        ui.click(windows[-1], px, py, double=True)
-        opened = wait_for(f"'{title}'", lambda: ui.find_window(title, besides=windows), timeout=30)
-        on_top(ui, opened, f"'{title}'")
-        windows.append(opened)
+    windows = open_book_path(ui, main, book, "01-routes")
     dialog = windows[-1]
     prices = "select string_agg(id || ':' || price, ',' order by id) from mnf_operation.operation"
     before = dict(p.split(":") for p in ui.scalar(prices).split(","))

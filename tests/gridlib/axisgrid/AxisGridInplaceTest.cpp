@@ -561,8 +561,9 @@ TEST_F(AxisGridInplaceTest, DoubleClickStepsToTheNextValue)
 
 namespace {
 
-// A key the cell's field cannot hold never reaches the editor's text; a
-// text field takes any.
+// A key that belongs to no number never reaches a number cell's text; one
+// that may (a point, a sign) stays, to be read whole on leaving; a text field
+// takes any.
 TEST_F(AxisGridInplaceTest, TypedKeysAreThoseTheFieldCanHold)
 {
   struct Case {
@@ -572,7 +573,7 @@ TEST_F(AxisGridInplaceTest, TypedKeysAreThoseTheFieldCanHold)
   };
   const Case Cases[] = {
     {"n_qty", "4x2", "42"},
-    {"id", "-7.b", "-7"},
+    {"id", "-7.b", "-7,"},
     {"s_code", "4x2", "4x2"},
     // Digits of other scripts are the digits they stand for in a number.
     {"n_qty", "１２,５", "12,5"},

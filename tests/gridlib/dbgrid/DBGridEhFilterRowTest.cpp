@@ -134,6 +134,44 @@ TEST_F(DBGridEhFilterRowTest, TypedConditionsFilterTheQueryBesideTheApplications
   EXPECT_EQ(Parts->SQL()->Text(), Sql) << "typed values never reach the statement";
 }
 
+// Numbers typed into the filter row keep the rows the server's WHERE keeps:
+// NaN equals NaN and stands above every number, wide decimals by their
+// exact digits.
+TEST_F(DBGridEhFilterRowTest, NumberConditionsKeepTheRowsTheServerKeeps)
+{
+  ExecAll({"drop table if exists flt_num",
+           "create table flt_num (id int4 primary key, s_name varchar(40), n_num numeric(30,10), d_made date)",
+           "insert into flt_num values (1, 'a', 'NaN', null), (2, 'b', 12345678901234567890.0000000001, null),"
+           " (3, 'c', 12345678901234567890.0000000002, null), (4, 'd', -1, null), (5, 'e', 0, null),"
+           " (6, 'f', 'NaN', null), (7, 'g', 2, null)"});
+  ReadForm(ItemsForm("", "select id, s_name, n_num as n_qty, s_name as group_name, d_made from flt_num order by id"));
+  Grid->STFilter()->SetVisible(true);
+  OpenAndShow();
+  const std::pair<const char*, const char*> Cases[] = {
+    {"> 0", "n_num > 0"},
+    {"< 0", "n_num < 0"},
+    {"<> 2", "n_num <> 2"},
+    {">= 12345678901234567890.0000000002", "n_num >= 12345678901234567890.0000000002"},
+    {"= 12345678901234567890,0000000001", "n_num = 12345678901234567890.0000000001"},
+    {"< 12345678901234567890.0000000002", "n_num < 12345678901234567890.0000000002"},
+  };
+  for (const auto& [Typed, Where] : Cases) {
+    SCOPED_TRACE(Typed);
+    std::vector<Integer> Server;
+    for (const QString& Id : QString::fromStdString(testsupport::OdbcSession()
+                                                       .Scalar(std::string("select string_agg(id::text, ' ' order by id)"
+                                                                           " from flt_num where ") + Where)
+                                                       .value_or(""))
+                               .split(u' ', Qt::SkipEmptyParts))
+      Server.push_back(Id.toInt());
+    TypeCondition(1, S(Typed));
+    EXPECT_EQ(Ids(Parts), Server);
+    EXPECT_TRUE(Exceptions.empty()) << Exceptions.front().toStdString();
+    Grid->ClearFilter();
+    Grid->ApplyFilter();
+  }
+}
+
 TEST_F(DBGridEhFilterRowTest, ColumnsCombineAndClearingRestoresExactlyTheApplicationsFilter)
 {
   ShowQueryGrid();

@@ -213,7 +213,7 @@ TEST_F(DBEditEhTest, PastedNumbersAreReadWholeOrRefusedInRussian)
     {QStringLiteral("(3)"), "-3", String()},
     {QStringLiteral("1.5"), nullptr, QStringLiteral("В поле \"qty\" должно быть целое число, а введено \"1.5\".")},
     {QStringLiteral("1x2"), nullptr, QStringLiteral("В поле \"qty\" должно быть число, а введено \"1x2\".")},
-    {QStringLiteral("3000000000"), nullptr, QStringLiteral("Число \"3000000000\" не помещается в поле \"qty\".")},
+    {QStringLiteral("3000000000"), nullptr, QStringLiteral("Число \"3000000000\" не помещается в поле \"qty\" (можно от -2147483648 до 2147483647).")},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Clip.toStdString());

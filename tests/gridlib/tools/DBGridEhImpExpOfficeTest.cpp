@@ -205,7 +205,8 @@ TEST_F(DBGridEhImpExpOfficeTest, FooterTotalsAndSpecialValuesReachTheSpreadsheet
 
 // The spreadsheet program's own tab text (LF line ends, quoted cells with
 // tabs, line breaks and quotes, an empty row) in Windows-1251 and in
-// UTF-16 goes into the right cells; the empty row's cells are Null.
+// UTF-16 goes into the right cells; the empty row, a line of tabs only, is
+// no record, as a blank line is none.
 TEST_F(DBGridEhImpExpOfficeTest, TabTextWrittenBySpreadsheetGoesIntoTheRightCells)
 {
   {
@@ -226,8 +227,7 @@ TEST_F(DBGridEhImpExpOfficeTest, TabTextWrittenBySpreadsheetGoesIntoTheRightCell
                          U("txt:Text - txt - csv (StarCalc):9,34,65535,1,,1049"), U("--outdir"), U("utf16"),
                          U("sheet.csv")}));
   const std::vector<std::string> Expected = {"1|Болт М6|1,5|01.03.2026|две\nстроки",
-                                             "2|таб\tвнутри|2|31.12.1999|\"кавычки\"",
-                                             "<null>|<null>|<null>|<null>|<null>", "3|Ёж|-7|<null>|конец"};
+                                             "2|таб\tвнутри|2|31.12.1999|\"кавычки\"", "3|Ёж|-7|<null>|конец"};
   for (auto [Reader, File] : {std::pair{ImportClassEh<TDBGridEhImportAsText>(), "ansi/sheet.txt"},
                               std::pair{ImportClassEh<TDBGridEhImportAsUnicodeText>(), "utf16/sheet.txt"}}) {
     SCOPED_TRACE(File);

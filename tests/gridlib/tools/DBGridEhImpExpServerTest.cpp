@@ -50,6 +50,17 @@ protected:
       R.push_back(Row.toStdString());
     return R;
   }
+  // Text imported as a file, or pasted from the clipboard, into G.
+  static void ImportInto(TDBGridEh* G, const char* Path, const QByteArray& Text)
+  {
+    if (std::string(Path) == "file") {
+      TBytesStream S(Text);
+      ImportDBGridEhFromStream(ImportClassEh<TDBGridEhImportAsText>(), G, &S, false);
+    } else {
+      Clipboard()->SetAsText(QString::fromUtf8(Text));
+      PasteDBGridEhFromClipboardProc(G, false);
+    }
+  }
   std::unique_ptr<TADOConnection> Db;
   std::unique_ptr<TADOQuery> Query;
 };
@@ -71,13 +82,7 @@ TEST_F(DBGridEhImpExpServerTest, EmptyCellsAreStoredAsNull)
     tools_test::ExecAll({"delete from imp_cells"});
     TDBGridEh* G = ShowServerGrid();
     TBoxAnswers Box({IDNO});
-    if (std::string(Path) == "file") {
-      TBytesStream S(Text);
-      ImportDBGridEhFromStream(ImportClassEh<TDBGridEhImportAsText>(), G, &S, false);
-    } else {
-      Clipboard()->SetAsText(QString::fromUtf8(Text));
-      PasteDBGridEhFromClipboardProc(G, false);
-    }
+    ImportInto(G, Path, Text);
     EXPECT_TRUE(Box.Texts.empty()) << Box.Texts.front().toStdString();
     EXPECT_EQ(ServerRows(), Expected);
     delete Form;
@@ -122,13 +127,7 @@ TEST_F(DBGridEhImpExpServerTest, BlockIsStoredWholeOrNotAtAll)
       TBoxAnswers Box({C.Answer});
       bool Raised = false;
       try {
-        if (std::string(Path) == "file") {
-          TBytesStream S(C.Text);
-          ImportDBGridEhFromStream(ImportClassEh<TDBGridEhImportAsText>(), G, &S, false);
-        } else {
-          Clipboard()->SetAsText(QString::fromUtf8(C.Text));
-          PasteDBGridEhFromClipboardProc(G, false);
-        }
+        ImportInto(G, Path, C.Text);
       } catch (const Exception&) {
         Raised = true;
       }
@@ -160,16 +159,28 @@ TEST_F(DBGridEhImpExpServerTest, BlankLinesAreSkippedAndARefusedRowNamesItsLine)
     const char* Name;
     QByteArray Text;
     std::vector<std::string> Stored;
-    const char* Refusal;   // how the message begins; nullptr: none
+    const char* Refusal;   // the message (the server's words as the test server writes them); nullptr: none
   };
+  const std::vector<std::string> OneRow = {"1|Болт|1.50|<null>|<null>"};
   const TCase Cases[] = {
+    {"one row, blank lines after", "1\tБолт\t1.5\r\n\r\n\r\n", OneRow, nullptr},
+    {"one row, a line end", "1\tБолт\t1.5\r\n", OneRow, nullptr},
+    {"one row, no line end", "1\tБолт\t1.5", OneRow, nullptr},
+    {"one row, a line of blanks after", "1\tБолт\t1.5\n   \n", OneRow, nullptr},
     {"blank lines at the end", "1\tБолт\t1.5\r\n2\tГайка\t2\r\n\r\n\r\n",
+     {"1|Болт|1.50|<null>|<null>", "2|Гайка|2.00|<null>|<null>"}, nullptr},
+    {"a line of blanks between", "1\tБолт\t1.5\n   \n2\tГайка\t2", {"1|Болт|1.50|<null>|<null>", "2|Гайка|2.00|<null>|<null>"},
+     nullptr},
+    {"a line of tabs and blanks between", "1\tБолт\t1.5\n\t \t\n2\tГайка\t2\n",
      {"1|Болт|1.50|<null>|<null>", "2|Гайка|2.00|<null>|<null>"}, nullptr},
     {"a blank line between", "1\tБолт\t1.5\n\n2\tГайка\t2\n", {"1|Болт|1.50|<null>|<null>", "2|Гайка|2.00|<null>|<null>"},
      nullptr},
     {"a key twice after a blank line", "1\tБолт\t1.5\r\n\r\n2\tГайка\t2\r\n1\tВинт\t3\r\n\r\n", {},
-     "В строке 4 запись не сохранена: "},
-    {"a quoted line break before", "1\t\"Болт\nдлинный\"\t1.5\r\n1\tВинт\t3", {}, "В строке 3 запись не сохранена: "},
+     "В строке 4 запись не сохранена: ERROR: duplicate key value violates unique constraint \"imp_cells_pkey\"\n"
+     "DETAIL: Key (id)=(1) already exists."},
+    {"a quoted line break before", "1\t\"Болт\nдлинный\"\t1.5\r\n1\tВинт\t3", {},
+     "В строке 3 запись не сохранена: ERROR: duplicate key value violates unique constraint \"imp_cells_pkey\"\n"
+     "DETAIL: Key (id)=(1) already exists."},
   };
   for (const TCase& C : Cases)
     for (const char* Path : {"file", "clipboard"}) {
@@ -179,28 +190,94 @@ TEST_F(DBGridEhImpExpServerTest, BlankLinesAreSkippedAndARefusedRowNamesItsLine)
       TBoxAnswers Box({IDNO});
       String Message;
       try {
-        if (std::string(Path) == "file") {
-          TBytesStream S(C.Text);
-          ImportDBGridEhFromStream(ImportClassEh<TDBGridEhImportAsText>(), G, &S, false);
-        } else {
-          Clipboard()->SetAsText(QString::fromUtf8(C.Text));
-          PasteDBGridEhFromClipboardProc(G, false);
-        }
+        ImportInto(G, Path, C.Text);
       } catch (const Exception& E) {
         Message = E.Message();
       }
       EXPECT_TRUE(Box.Texts.empty()) << Box.Texts.front().toStdString();
       if (C.Refusal) {
-        EXPECT_TRUE(Message.startsWith(QString::fromUtf8(C.Refusal))) << Message.toStdString();
+        EXPECT_EQ(Message.toStdString(), C.Refusal);
       } else {
         EXPECT_EQ(Message.toStdString(), "");
       }
       EXPECT_EQ(ServerRows(), C.Stored);
+      EXPECT_EQ(Query->State(), dsBrowse) << "no record left open";
+      delete Form;
+      Form = nullptr;
+      Sources.clear();
+      Query.reset();
+      EXPECT_EQ(ServerRows(), C.Stored) << "after the form is gone";
+    }
+}
+
+// A value the client refuses is named by its line and column, and why, in
+// Russian; No stores nothing of the block.
+TEST_F(DBGridEhImpExpServerTest, ARefusedValueNamesItsLineAndColumn)
+{
+  struct TCase {
+    const char* Name;
+    QByteArray Text;
+    const char* Message;
+  };
+  const TCase Cases[] = {
+    {"not a number", "1\tБолт\t1.5\r\n\r\n2\tГайка\tabc\r\n",
+     "Ошибка при вставке значения:\nВ строке 3: В поле \"Цена\" должно быть число, а введено \"abc\".\n\n"
+     "Игнорировать ошибку?"},
+    {"too many decimals, one row", "1\tБолт\t1,005",
+     "Ошибка при вставке значения:\nВ строке 1: В поле \"Цена\" не больше 2 знаков после запятой, а введено "
+     "\"1,005\".\n\nИгнорировать ошибку?"},
+    {"beyond the column", "1\tБолт\t1\n2\tГайка\t12345678901,5",
+     "Ошибка при вставке значения:\nВ строке 2: Число \"12345678901,5\" не помещается в поле \"Цена\" "
+     "(можно от -9999999999,99 до 9999999999,99).\n\nИгнорировать ошибку?"},
+  };
+  for (const TCase& C : Cases)
+    for (const char* Path : {"file", "clipboard"}) {
+      SCOPED_TRACE(std::string(C.Name) + ", " + Path);
+      tools_test::ExecAll({"delete from imp_cells"});
+      TDBGridEh* G = ShowServerGrid();
+      TBoxAnswers Box({IDNO});
+      bool Raised = false;
+      try {
+        ImportInto(G, Path, C.Text);
+      } catch (const Exception&) {
+        Raised = true;
+      }
+      EXPECT_TRUE(Raised);
+      ASSERT_EQ(Box.Texts.size(), 1u);
+      EXPECT_EQ(Box.Texts.front().toStdString(), C.Message);
+      EXPECT_EQ(ServerRows(), std::vector<std::string>{});
+      EXPECT_EQ(Query->State(), dsBrowse);
       delete Form;
       Form = nullptr;
       Sources.clear();
       Query.reset();
     }
+}
+
+// Rows past the end of a list that takes no new records are not dropped in
+// silence: the block is refused whole, naming where the rows stopped fitting.
+TEST_F(DBGridEhImpExpServerTest, RowsPastAListThatTakesNoNewRecordsAreRefusedAloud)
+{
+  for (const char* Path : {"file", "clipboard"}) {
+    SCOPED_TRACE(Path);
+    tools_test::ExecAll({"delete from imp_cells", "insert into imp_cells (id, s_name) values (10, 'Шайба')"});
+    TDBGridEh* G = ShowServerGrid();
+    G->SetAllowedOperations({alopInsertEh, alopUpdateEh, alopDeleteEh});
+    TBoxAnswers Box({IDNO});
+    String Message;
+    try {
+      ImportInto(G, Path, "11\tБолт\t1.5\r\n12\tГайка\t2\r\n");
+    } catch (const Exception& E) {
+      Message = E.Message();
+    }
+    EXPECT_EQ(Message.toStdString(), "Записи после строки 1 не сохранены: в список нельзя добавлять записи.");
+    EXPECT_EQ(ServerRows(), std::vector<std::string>{"10|Шайба|<null>|<null>|<null>"});
+    EXPECT_EQ(Query->State(), dsBrowse);
+    delete Form;
+    Form = nullptr;
+    Sources.clear();
+    Query.reset();
+  }
 }
 
 // In a transaction the caller holds, the caller takes the block back; the

@@ -263,6 +263,39 @@ TEST_F(DBGridEditTest, TheFieldsEditMaskGuidesTheEditorAndABadValueKeepsTheCell)
   EXPECT_EQ(One("select price from dg_norm where id = 2"), "2.25");
 }
 
+// In an empty list the first row is where a new record goes: a click on a
+// cell there picks its column, so what is typed next lands in it; a text
+// the field refuses is named by the column's title, and stays.
+TEST_F(DBGridEditTest, AClickInAnEmptyListPicksTheColumnAndARefusalNamesItsTitle)
+{
+  testsupport::OdbcSession().Exec("delete from dg_norm");
+  Norm->Close();
+  Norm->Open();
+  ASSERT_TRUE(Norm->IsEmpty());
+  const TRect Price = Grid->CellRect(1, 0);
+  gui_test::Click(Grid, QPoint(Price.Left + 5, Price.Top + 5));
+  EXPECT_EQ(Grid->SelectedIndex(), 1);
+  TypeIn(QStringLiteral("12,5"));
+  Press(Qt::Key_Tab);
+  EXPECT_EQ(Norm->State(), dsInsert);
+  EXPECT_DOUBLE_EQ(Field("price")->AsFloat(), 12.5);
+  EXPECT_TRUE(Field("norma")->IsNull());
+
+  Grid->SetSelectedIndex(0);
+  gui_test::MessageBoxRecorder Boxes;
+  TypeIn(QStringLiteral("1,005"));
+  Press(Qt::Key_Tab);
+  ASSERT_EQ(Boxes.Requests.size(), 1u);
+  EXPECT_EQ(Boxes.Requests[0].Text.toStdString(), "В поле \"Норматив\" должно быть целое число, а введено \"1,005\".");
+  EXPECT_EQ(Grid->SelectedIndex(), 0);
+  EXPECT_EQ(EditorText(), QStringLiteral("1,005"));
+  Press(Qt::Key_Escape);
+  TypeIn(QStringLiteral("7"));
+  Press(Qt::Key_Tab);
+  Norm->Post();
+  EXPECT_EQ(One("select norma || ' ' || price from dg_norm"), "7 12.5");
+}
+
 // The form's buttons see what was typed: leaving the grid writes the
 // editor's text into the field; an untouched new record is dropped.
 TEST_F(DBGridEditTest, LeavingTheGridWritesTheTypingAndDropsAnUntouchedNewRecord)

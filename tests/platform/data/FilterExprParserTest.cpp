@@ -168,7 +168,8 @@ TEST(FilterExprParser, NumbersAreStoredExactly)
     {"qty = 12.5", scBCD},
     {"qty = 922337203685477.5807", scBCD},      // the greatest currency, exactly
     {"qty = -922337203685477.5808", scBCD},     // and the least
-    {"qty = 922337203685477.5808", scFloat},    // one unit beyond
+    {"qty = 922337203685477.5808", scFMTBcd},   // one unit beyond: more digits than a double holds
+    {"qty = 12345678901234567890.0000000001", scFMTBcd},
     {"qty = 0.00001", scFloat},                 // beyond four places
     {"qty = 1e3", scFloat},
   };

@@ -1,0 +1,115 @@
+#!/usr/bin/env python3
+"""norms_grid.py: the norms grid ("Норматив") of an operation, as the
+technologist uses it in the client as ./run.sh starts it, on a virtual
+display with a real window manager, typed into with real keys under the
+Russian layout.
+
+"Справочники" -> "Техпроцессы" -> a route -> an operation -> "Нормативы"
+opens the grid over an empty list. A click on the first row's "Цена" cell
+and "12,5" typed there stores 12.5 as the price, not in "Норматив"; "1,005"
+typed into "Норматив" is refused in a box naming the column by its title,
+and nothing is written; Escape drops it and "7" typed there is stored.
+
+  norms_grid.py SOURCE_DIR BUILD_DIR OUTPUT_DIR
+"""
+import os
+import subprocess
+import sys
+import time
+
+from books import BOOKS, open_book_path
+from client import TECHNOLOGIST, closes, on_top, opens_on_top, run_client, sign_in
+from xdesktop import Failure, log
+
+SOURCE, BUILD, OUTPUT = (os.path.abspath(a) for a in sys.argv[1:4])
+
+# The grid's cells of its first row, and "Сохранить".
+NORM_CELL, PRICE_CELL, SAVE = (70, 27), (197, 27), (66, 279)
+NORMS = "select coalesce(string_agg(coalesce(norma::text, '-') || '|' || coalesce(price::text, '-'), ','), '')" \
+        " from accounts_dep.norm"
+
+
+def clipboard(ui):
+    r = subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=ui.desk.env, capture_output=True, text=True,
+                       timeout=30)
+    return r.stdout
+
+
+def typed(ui, text):
+    ui.x("xdotool", "type", "--delay", "80", "--", text)
+    time.sleep(0.3)
+
+
+def expect_norms(ui, expected, what):
+    got = ui.scalar(NORMS)
+    if got != expected:
+        raise Failure(f"{what}: the server holds '{got}', not '{expected}'")
+    log(f"{what}: the server holds '{got}'")
+
+
+def scenario(ui):
+    main = sign_in(ui, TECHNOLOGIST)
+    # An empty list: the norms are the technologist's to type in.
+    ui.scalar("with d as (delete from accounts_dep.norm returning 1) select count(*) from d")
+    book = next(b for b in BOOKS if b.menu == "Техпроцессы")
+    windows = open_book_path(ui, main, book, "01-routes")
+    operation = windows[-1]
+    ui.click(operation, 220, 187)              # "Нормативы"
+    grid = opens_on_top(ui, "Норматив", operation)
+    ui.screenshot("02-empty-norms")
+    try:
+        ui.x("setxkbmap", "ru")
+        type_norms(ui, grid)
+    finally:
+        ui.x("setxkbmap", "us")
+    for wid, what in ((operation, "the operation dialog"), (windows[1], "the route dialog"),
+                      (windows[0], "the route list")):
+        on_top(ui, wid, what)
+        ui.key("Escape")
+        closes(ui, wid, what)
+    on_top(ui, main, "the main window")
+    expect_norms(ui, "7|12.5", "after the windows closed")
+    log("norms grid: passed")
+
+
+def type_norms(ui, grid):
+    """Under the Russian layout, into the empty grid's first row."""
+    ui.click(grid, *PRICE_CELL)
+    typed(ui, "12,5")
+    ui.key("Tab")
+    time.sleep(0.5)
+    ui.screenshot("03-price-typed")
+    expect_norms(ui, "-|12.5", "'12,5' typed in the first row's 'Цена'")
+
+    ui.click(grid, *NORM_CELL)
+    typed(ui, "1,005")
+    ui.key("Tab")
+    box = ui.box_over(grid, "the refusal of '1,005' in 'Норматив'")
+    ui.screenshot("04-norm-refused")
+    # The box's text is copied by Ctrl+C, a shortcut of the Latin layout.
+    ui.x("setxkbmap", "us")
+    ui.key("ctrl+c")
+    time.sleep(0.3)
+    ui.x("setxkbmap", "ru")
+    text = clipboard(ui)
+    want = 'В поле "Норматив" должно быть целое число, а введено "1,005".'
+    if want not in text:
+        raise Failure(f"the refusal reads '{text}', not '{want}'")
+    ui.key("Return")
+    closes(ui, box, "the refusal's box")
+    on_top(ui, grid, "the norms grid after the refusal")
+    expect_norms(ui, "-|12.5", "'1,005' refused in 'Норматив'")
+
+    ui.key("Escape")
+    typed(ui, "7")
+    ui.key("Tab")
+    time.sleep(0.5)
+    expect_norms(ui, "7|12.5", "'7' typed in 'Норматив'")
+    ui.screenshot("05-norm-typed")
+
+    ui.click(grid, *SAVE)
+    closes(ui, grid, "the norms grid")
+
+
+if __name__ == "__main__":
+    sys.exit(run_client(SOURCE, BUILD, OUTPUT, scenario))
