@@ -134,10 +134,12 @@ bool UpdateRowAsRead(const String& Table, const Variant& Id, TRowAsRead AsRead, 
         if (Outcome != TRowNow::Written)
           return;
         ExecuteCommand(Command, UpdateSql, Values);
-        // The row is locked: anything but one row is a statement that
-        // missed it, and writes nothing.
+        // The row is locked: anything but one row is a statement whose own
+        // condition (a line not yet taken) refused it; nothing is kept.
         if (Command->RowsAffected() != 1)
-          throw EDatabaseError(QStringLiteral("Запись не изменена: изменено строк: %1.").arg(Command->RowsAffected()));
+          throw EDatabaseError(QStringLiteral("Записать не удалось: запись в её нынешнем виде изменять нельзя "
+                                              "(изменено строк: %1). Ничего не записано.")
+                                 .arg(Command->RowsAffected()));
       },
       Db);
     if (Outcome == TRowNow::Written)

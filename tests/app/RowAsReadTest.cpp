@@ -6,6 +6,8 @@
 
 #include "app/RowAsRead.h"
 #include "app/Unit6.h"
+#include "app/documents/Unit38.h"
+#include "app/documents/Unit62.h"
 #include "platform/data/ADODB.h"
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/Forms.h"
@@ -34,6 +36,10 @@ struct BookCase {
   const char* OtherChange;   // SET clause of the other user's UPDATE
   // What is typed in each round (a date box takes "yyyy-mm-dd").
   const char* Typed[3] = {"Мой вариант", "Мой вариант 2", "Мой вариант 3"};
+  // Where the list needs more than its dataset opened (a document's lines),
+  // and where its dialog opens otherwise than by "Изменить".
+  void (*Prepare)() = nullptr;
+  void (*Open)() = nullptr;
 };
 
 const BookCase Books[] = {
@@ -80,6 +86,33 @@ const BookCase Books[] = {
    "insert into stk_purchase.purchase_doc(id, d_date, id_jur_person, id_person, d_in) "
    "values (9001, '2025-01-10', 1, 1, '2025-02-01')",
    "id_jur_person = 2", {"2031-01-01", "2031-01-02", "2031-01-03"}},
+  {"receipt order header", "kladov", "Form37", "Form39", "stock_in", "Edit2", "stk_stocks.stock_in",
+   "id_accomp_doc",
+   "insert into stk_stocks.stock_in(id, id_jur_pers, date_in, d_datetime, id_department, id_accomp_doc) "
+   "values (9001, 1, '2025-01-15', '2025-01-15', 4, 'ТН-1')",
+   "date_in = '2025-01-20'", {"ТН-7", "ТН-8", "ТН-9"}},
+  {"receipt order line", "kladov", "Form38", "Form40", "spec_in", "Edit3", "stk_stocks.spec_in", "cnt_gds",
+   "insert into stk_stocks.spec_in(id, id_stock_in, id_gds, id_msm, cnt_gds, price, accept) "
+   "values (9001, 1, 1, 1, 5, 10, false)",
+   "price = 99", {"7", "8", "9"},
+   [] {
+     Form38->OrderId = 1;
+     Form38->spec_in->Parameters()->ParamByName(QStringLiteral("id_stock_in"))->SetValue(1);
+   },
+   [] { Form38->Button2Click(nullptr); }},   // its buttons are shown by the order's list
+  {"purchase line price", "econom", "Form62", "Form66", "purchase_spec", "Edit1", "stk_purchase.purchase_spec",
+   "gds_price",
+   "insert into stk_purchase.purchase_spec(id, id_purchase_doc, id_gds, cnt, gds_price, state) "
+   "values (9001, 1, 1, 3, 10, 0)",
+   "state = 1", {"11", "12", "13"},   // put to buying meanwhile
+   [] {
+     Form62->PurchaseDocId = 1;
+     Form62->purchase_spec->Parameters()->ParamByName(QStringLiteral("id_purchase_doc"))->SetValue(1);
+   },
+   [] {
+     bool Handled = false;
+     Form62->DBGridEh1Columns3CellButtons0Click(nullptr, Handled);
+   }},
 };
 
 enum class TOther { None, Change, Delete };
@@ -156,6 +189,8 @@ protected:
       return Result;
     }
     List->SetTag(0);
+    if (B.Prepare)
+      B.Prepare();
     Data->Close();
     Data->Open();
     if (!Data->Locate(QStringLiteral("id"), 9001, {})) {
@@ -163,7 +198,7 @@ protected:
       return Result;
     }
     TButton* Change = Captioned(List, "Изменить");
-    if (!Change) {
+    if (!Change && !B.Open) {
       ADD_FAILURE() << "no \"Изменить\"";
       return Result;
     }
@@ -184,7 +219,10 @@ protected:
       if (Result.StillOpen)
         Editor->Close();
     });
-    Change->Click();
+    if (B.Open)
+      B.Open();
+    else
+      Change->Click();
     EXPECT_TRUE(Shown) << "the editor was shown";
     Data->Close();
     return Result;
