@@ -53,6 +53,16 @@ protected:
                                std::to_string(Operation) + " and app_spec_id = " + std::to_string(Line))
                        .value_or("0"));
   }
+  // No shift record, crew share or time-sheet day; nothing done yet.
+  static void NoRecordsYet()
+  {
+    testsupport::OdbcSession Db;
+    Db.Exec("delete from accounts_dep.person_temp");
+    Db.Exec("delete from accounts_dep.smena");
+    Db.Exec("delete from accounts_dep.h_tabel");
+    Db.Exec("update mnf_app.app_spec set done = 0 where id = 1");
+    Db.Exec("update mnf_proc_tech.tp_operation set done = 0");
+  }
   static TShiftRecord NewRecord(int Worker, int Operation, int Pieces, int Hours, int Line = 1)
   {
     TShiftRecord R;
@@ -332,14 +342,7 @@ TEST_F(ShiftSave, ChangeIsNotWrittenOverAnotherUsersChange)
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.What);
-    {
-      testsupport::OdbcSession Db;
-      Db.Exec("delete from accounts_dep.person_temp");
-      Db.Exec("delete from accounts_dep.smena");
-      Db.Exec("delete from accounts_dep.h_tabel");
-      Db.Exec("update mnf_app.app_spec set done = 0 where id = 1");
-      Db.Exec("update mnf_proc_tech.tp_operation set done = 0");
-    }
+    NoRecordsYet();
     TShiftRecord R = NewRecord(2, 31, 2, 8);
     ASSERT_TRUE(SaveShiftRecord(DataModule6->ADO_DB, R).Written);
     if (C.Meanwhile)
@@ -479,12 +482,8 @@ TEST_F(ShiftSave, CrewShareOverADayIsRefusedNamingTheMember)
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.What);
     {
+      NoRecordsYet();
       testsupport::OdbcSession Db;
-      Db.Exec("delete from accounts_dep.person_temp");
-      Db.Exec("delete from accounts_dep.smena");
-      Db.Exec("delete from accounts_dep.h_tabel");
-      Db.Exec("update mnf_app.app_spec set done = 0 where id = 1");
-      Db.Exec("update mnf_proc_tech.tp_operation set done = 0");
       Db.Exec("insert into accounts_dep.smena(data, smena, i_id, o_id, w_id, kol_vo, time, id_doc, id_doc_item) "
               "values ('2025-03-10', 1, 110, 31, 3, 0, " + std::to_string(C.OtherHours) + ", 1, 9)");
       Db.Exec("insert into accounts_dep.h_tabel(w_id, smena, month, year, d10) values (3, 1, 3, 2025, " +
