@@ -951,6 +951,45 @@ TEST_F(GuiTest, FormLargerThanTheWorkAreaFitsItAtEveryShowing)
   }
 }
 
+// The same for a form read from its description, as the client's are: its
+// anchored "Выход" follows the panel it sits on.
+TEST_F(GuiTest, DescribedFormLargerThanTheWorkAreaKeepsItsAnchoredButtonOnIt)
+{
+  const char* Description = R"(object Wide: TForm
+  Left = 8
+  Top = 20
+  ClientWidth = 2700
+  ClientHeight = 300
+  object Panel1: TPanel
+    Left = 0
+    Top = 264
+    Width = 2700
+    Height = 36
+    Align = alBottom
+    object Button4: TButton
+      Left = 2602
+      Top = 6
+      Width = 90
+      Height = 25
+      Anchors = [akTop, akRight]
+      Caption = 'Выход'
+    end
+  end
+end
+)";
+  auto* Form = new TForm(Application, 0);
+  ReadComponentFromText(QString::fromUtf8(Description), Form);
+  auto* Quit = dynamic_cast<TButton*>(Form->FindComponent(QStringLiteral("Button4")));
+  ASSERT_NE(Quit, nullptr);
+  Form->Show();
+  const TRect Work = Screen->WorkAreaRect();
+  EXPECT_LE(Form->BoundsRect().Right, Work.Right);
+  const TPoint QuitRight = Quit->ClientToScreen(TPoint(Quit->Width(), Quit->Height()));
+  EXPECT_LE(QuitRight.X, Work.Right);
+  EXPECT_EQ(Quit->Left() + Quit->Width(), Quit->Parent()->ClientWidth() - 8) << "anchored to the right";
+  delete Form;
+}
+
 // A dialog shown again starts in its first box, not on the button last
 // pressed in it; one whose description names a control starts there.
 TEST_F(GuiTest, DialogShownAgainStartsInItsFirstBox)
