@@ -740,7 +740,8 @@ void TCustomForm::PlaceOnFirstShow()
 // within reach, its aligned and anchored controls follow the size.
 void TCustomForm::FitToWorkArea()
 {
-  if (Parent() || FWindowState != wsNormal)
+  // A popup places itself against the control it drops from.
+  if (Parent() || FWindowState != wsNormal || ShowsWithoutActivating())
     return;
   const TMonitor* Monitor = Screen->MonitorFromRect(BoundsRect());
   const TRect Work = Monitor ? Monitor->WorkareaRect() : Screen->WorkAreaRect();
