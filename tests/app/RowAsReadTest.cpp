@@ -40,6 +40,7 @@ struct BookCase {
   // and where its dialog opens otherwise than by "Изменить".
   void (*Prepare)() = nullptr;
   void (*Open)() = nullptr;
+  const char* Save = "Записать";
 };
 
 const BookCase Books[] = {
@@ -75,6 +76,11 @@ const BookCase Books[] = {
    "insert into cmn_inventory_items.inventory_items(id, marka, id_nom, id_type, id_msm, massa, massa_kg, width, "
    "thick, ral, ral_cons, cost_price) values (9001, 'Тестовая марка', 1, 0, 1, 0.125, 2.5, 1250, 1.5, true, 0.05, 10)",
    "thick = 2.5"},
+  // The route dialog saves its header after a question, and closes.
+  {"process route header", "tehnolog", "Form4", "Form33", "proc_tech", "Edit3", "mnf_proc_tech.proc_tech",
+   "s_caption", "insert into mnf_proc_tech.proc_tech(id, s_caption, id_inventory_items, id_gds) "
+   "values (9001, 'Тестовый ТП', 10, 2)",
+   "id_gds = 3", {"ТП 1", "ТП 2", "ТП 3"}, nullptr, nullptr, "Сохранить и выйти"},
   // The document headers: the request's and the purchase's dates.
   {"production request header", "econom", "Form41", "Form43", "app_doc", "DateTimePicker1", "mnf_app.app_doc",
    "d_mnf",
@@ -139,6 +145,17 @@ protected:
         return B;
     return nullptr;
   }
+  // The boxes shown besides the route dialog's own question before a save.
+  std::vector<TMessageBoxRequest> Told() const
+  {
+    std::vector<TMessageBoxRequest> Found;
+    for (const TMessageBoxRequest& R : Boxes)
+      if (R.Text != SaveQuestion)
+        Found.push_back(R);
+    return Found;
+  }
+  static inline const String SaveQuestion = QStringLiteral("Сохранить изменения?");
+
   static std::string Stored(const BookCase& B, const std::string& Column)
   {
     testsupport::OdbcSession Db;
@@ -204,7 +221,7 @@ protected:
     }
     TComponent* Box = Editor->FindComponent(QString::fromLatin1(B.Box));
     bool Shown = false;
-    Later([&] {
+    WhenActive(Editor, [&] {
       Shown = Editor->Showing();
       testsupport::OdbcSession Db;
       if (Other == TOther::Change)
@@ -212,7 +229,7 @@ protected:
       else if (Other == TOther::Delete)
         Db.Exec(std::string("delete from ") + B.Table + " where id = 9001");
       Type(Box, Typed);
-      Captioned(Editor, "Записать")->Click();
+      Captioned(Editor, B.Save)->Click();
       // Closed by the save: the modal loop ends once this returns.
       Result.StillOpen = Editor->Showing() && Editor->ModalResult() == mrNone;
       Result.BoxText = Shown_(Box);
@@ -241,13 +258,13 @@ TEST_F(BookDialogs, EveryBookDialogRefusesToOverwriteAnotherUsersChange)
     // Changed meanwhile, "Нет": nothing written, the dialog and the typed
     // text stay, the other user's change stays.
     Boxes.clear();
-    Answer = [](const TMessageBoxRequest&) { return IDNO; };
+    Answer = [](const TMessageBoxRequest& R) { return R.Text == SaveQuestion ? IDYES : IDNO; };
     Outcome O = Edit(B, TOther::Change, B.Typed[0]);
     EXPECT_TRUE(O.StillOpen);
     EXPECT_EQ(O.BoxText, B.Typed[0]);
-    ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_NE(Std(Boxes[0].Text).find("изменил эту запись"), std::string::npos) << Std(Boxes[0].Text);
-    EXPECT_EQ(Std(Boxes[0].Caption), "Внимание");
+    ASSERT_EQ(Told().size(), 1u);
+    EXPECT_NE(Std(Told()[0].Text).find("изменил эту запись"), std::string::npos) << Std(Told()[0].Text);
+    EXPECT_EQ(Std(Told()[0].Caption), "Внимание");
     EXPECT_EQ(Stored(B, B.Column), Before) << "nothing of the typed value written";
 
     // Deleted meanwhile: refused, nothing written anywhere, values kept.
@@ -255,8 +272,8 @@ TEST_F(BookDialogs, EveryBookDialogRefusesToOverwriteAnotherUsersChange)
     O = Edit(B, TOther::Delete, B.Typed[1]);
     EXPECT_TRUE(O.StillOpen);
     EXPECT_EQ(O.BoxText, B.Typed[1]);
-    ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_NE(Std(Boxes[0].Text).find("удалил эту запись"), std::string::npos) << Std(Boxes[0].Text);
+    ASSERT_EQ(Told().size(), 1u);
+    EXPECT_NE(Std(Told()[0].Text).find("удалил эту запись"), std::string::npos) << Std(Told()[0].Text);
     EXPECT_EQ(Stored(B, B.Column), "<none>");
 
     // Undisturbed: written once, no question, the dialog closes.
@@ -265,7 +282,7 @@ TEST_F(BookDialogs, EveryBookDialogRefusesToOverwriteAnotherUsersChange)
     const std::string Seeded = Version(B);
     O = Edit(B, TOther::None, B.Typed[2]);
     EXPECT_FALSE(O.StillOpen);
-    EXPECT_TRUE(Boxes.empty()) << (Boxes.empty() ? "" : Std(Boxes[0].Text));
+    EXPECT_TRUE(Told().empty()) << (Told().empty() ? "" : Std(Told()[0].Text));
     EXPECT_EQ(Stored(B, B.Column), B.Typed[2]);
     EXPECT_NE(Version(B), Seeded);
     Db.Exec(std::string("delete from ") + B.Table + " where id = 9001");
