@@ -1,6 +1,7 @@
 // Unit10.cpp: the operation dialog.
 #include "app/Unit10.h"
 
+#include "app/RowAsRead.h"
 #include "app/Project1.h"
 #include "app/Unit22.h"
 #include "app/Unit6.h"
@@ -142,11 +143,16 @@ void TForm10::Button1Click(TObject*)
                    {{"id_type", TypeId}, {"id_state", StateKey.AsInteger()}, {"price", Price},
                     {"id_inventory_items", ItemId}, {"id_proc_tech", RouteId}, {"orderby", OrderBy}});
   } else {
-    ExecuteCommand(QStringLiteral("UPDATE mnf_operation.operation SET id_type=:id_type, id_state=:id_state, "
-                                  "price=CAST(:price AS numeric), id_inventory_items=:id_inventory_items, orderby=:orderby WHERE id=:id"),
-                   {{"id_type", TypeId}, {"id_state", StateKey.AsInteger()}, {"price", Price},
-                    {"id_inventory_items", ItemId}, {"orderby", OrderBy},
-                    {"id", Operations->FieldByName(QStringLiteral("id"))->AsInteger()}});
+    const Variant Id = Operations->FieldByName(QStringLiteral("id"))->AsInteger();
+    if (!UpdateRowAsRead(QStringLiteral("mnf_operation.operation"), Id,
+                         RowAsRead(Operations, {{"id_type", nullptr}, {"id_state", nullptr}, {"price", nullptr},
+                                                {"id_inventory_items", nullptr}, {"orderby", nullptr}}),
+                         QStringLiteral("UPDATE mnf_operation.operation SET id_type=:id_type, id_state=:id_state, "
+                                        "price=CAST(:price AS numeric), id_inventory_items=:id_inventory_items, "
+                                        "orderby=:orderby WHERE id=:id"),
+                         {{"id_type", TypeId}, {"id_state", StateKey.AsInteger()}, {"price", Price},
+                          {"id_inventory_items", ItemId}, {"orderby", OrderBy}, {"id", Id}}))
+      return;
   }
   Operations->Close();
   Operations->Open();

@@ -2,6 +2,7 @@
 #include "app/Unit14.h"
 
 #include "app/Project1.h"
+#include "app/RowAsRead.h"
 #include "app/Unit6.h"
 #include "platform/gui/Dialogs.h"
 
@@ -34,8 +35,9 @@ void TForm14::Loaded()
 
 void TForm14::FormCreate(TObject*) { CommonFormSetup(this); }
 
-// Only the full name is required, and only its check trims: the four texts
-// are stored as typed.
+// The short name and the full name are required (the short name is what
+// the list searches by); only their checks trim: the four texts are stored
+// as typed.
 void TForm14::Button5Click(TObject*)
 {
   if (Trim(Edit1->Text()).isEmpty()) {
@@ -43,21 +45,32 @@ void TForm14::Button5Click(TObject*)
                             MB_OK | MB_ICONERROR);
     return;
   }
+  if (Trim(Edit2->Text()).isEmpty()) {
+    Application->MessageBox(QStringLiteral("Заполните поле \"Наименование\"!"), QStringLiteral("Ошибка"),
+                            MB_OK | MB_ICONERROR);
+    Edit2->SetFocus();
+    return;
+  }
   if (!TypedTextFits(Edit2->Text(), 254, QStringLiteral("Наименование")) ||
       !TypedTextFits(Edit1->Text(), 254, QStringLiteral("Полное ниамен.")) ||
       !TypedTextFits(Edit3->Text(), 254, QStringLiteral("ИНН")) || !TypedTextFits(Edit4->Text(), 254, QStringLiteral("ОГРН")))
     return;
+  TADOQuery* List = DataModule6->jur_person;
   if (Tag() == 1) {
     ExecuteCommand(QStringLiteral("INSERT INTO cmn_contractor.jur_person(s_caption, s_full_caption, s_ogrn, s_inn)"
                                   "VALUES(:s_caption, :s_full_caption, :s_ogrn, :s_inn)"),
                    {{"s_caption", Edit2->Text()}, {"s_full_caption", Edit1->Text()}, {"s_ogrn", Edit4->Text()},
                     {"s_inn", Edit3->Text()}});
   } else {
-    ExecuteCommand(QStringLiteral("UPDATE cmn_contractor.jur_person  SET s_caption=:s_caption, "
-                                  "s_full_caption=:s_full_caption, s_ogrn=:s_ogrn, s_inn=:s_inn WHERE id=:id"),
-                   {{"s_caption", Edit2->Text()}, {"s_full_caption", Edit1->Text()}, {"s_ogrn", Edit4->Text()},
-                    {"s_inn", Edit3->Text()},
-                    {"id", DataModule6->jur_person->FieldByName(QStringLiteral("id"))->AsInteger()}});
+    const Variant Id = List->FieldByName(QStringLiteral("id"))->AsInteger();
+    if (!UpdateRowAsRead(QStringLiteral("cmn_contractor.jur_person"), Id,
+                         RowAsRead(List, {{"s_caption", nullptr}, {"s_full_caption", nullptr}, {"s_ogrn", nullptr},
+                                          {"s_inn", nullptr}}),
+                         QStringLiteral("UPDATE cmn_contractor.jur_person  SET s_caption=:s_caption, "
+                                        "s_full_caption=:s_full_caption, s_ogrn=:s_ogrn, s_inn=:s_inn WHERE id=:id"),
+                         {{"s_caption", Edit2->Text()}, {"s_full_caption", Edit1->Text()}, {"s_ogrn", Edit4->Text()},
+                          {"s_inn", Edit3->Text()}, {"id", Id}}))
+      return;
   }
   DataModule6->jur_person->Close();
   DataModule6->jur_person->Open();

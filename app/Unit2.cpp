@@ -1,6 +1,7 @@
 // Unit2.cpp: the worker editor.
 #include "app/Unit2.h"
 
+#include "app/RowAsRead.h"
 #include "app/Project1.h"
 #include "app/Unit6.h"
 #include "platform/data/ADODB.h"
@@ -89,13 +90,22 @@ void TForm2::Button1Click(TObject*)
                     {"id_staffpos", KeyOf(LCB_staffpos)}, {"id_department", KeyOf(LCB_department)},
                     {"id_role", KeyOf(LCB_roles)}});
   } else {
-    ExecuteCommand(cmd_person,
-                   QStringLiteral("UPDATE cmn_contractor.person SET s_caption=:s_caption, s_second_name=:s_second_name, "
-                                  "s_first_name=:s_first_name, s_third_name=:s_third_name, id_staffpos=:id_staffpos, "
-                                  "id_department=:id_department, id_role=:id_role where cmn_contractor.person.id=:id"),
-                   {{"s_caption", FullName}, {"s_second_name", S}, {"s_first_name", F}, {"s_third_name", T},
-                    {"id_staffpos", KeyOf(LCB_staffpos)}, {"id_department", KeyOf(LCB_department)},
-                    {"id_role", KeyOf(LCB_roles)}, {"id", WorkerId}});
+    // The list stands on the worker being changed while the editor is open.
+    if (!UpdateRowAsRead(QStringLiteral("cmn_contractor.person"), WorkerId,
+                         RowAsRead(DataModule6->workers,
+                                   {{"s_caption", nullptr}, {"s_second_name", nullptr}, {"s_first_name", nullptr},
+                                    {"s_third_name", nullptr}, {"id_staffpos", "staff_id"},
+                                    {"id_department", "dep_id"}, {"id_role", "role_id"}}),
+                         QStringLiteral("UPDATE cmn_contractor.person SET s_caption=:s_caption, "
+                                        "s_second_name=:s_second_name, s_first_name=:s_first_name, "
+                                        "s_third_name=:s_third_name, id_staffpos=:id_staffpos, "
+                                        "id_department=:id_department, id_role=:id_role "
+                                        "where cmn_contractor.person.id=:id"),
+                         {{"s_caption", FullName}, {"s_second_name", S}, {"s_first_name", F}, {"s_third_name", T},
+                          {"id_staffpos", KeyOf(LCB_staffpos)}, {"id_department", KeyOf(LCB_department)},
+                          {"id_role", KeyOf(LCB_roles)}, {"id", WorkerId}},
+                         cmd_person))
+      return;
   }
   Close();
 }

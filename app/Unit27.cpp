@@ -1,6 +1,7 @@
 // Unit27.cpp: the staff position editor.
 #include "app/Unit27.h"
 
+#include "app/RowAsRead.h"
 #include "app/Project1.h"
 #include "app/Unit6.h"
 #include "platform/data/DBCtrls.h"
@@ -53,10 +54,15 @@ void TForm27::Button1Click(TObject*)
                                   "VALUES(:s_caption, :s_description, :id_department)"),
                    {{"s_caption", Name}, {"s_description", Trim(Edit2->Text())}, {"id_department", Department}});
   } else {
-    ExecuteCommand(QStringLiteral("UPDATE hrms_staffpos.staffpos SET s_caption=:s_caption, s_description=:s_description, "
-                                  "id_department=:id_department where id=:id"),
-                   {{"s_caption", Name}, {"s_description", Trim(Edit2->Text())}, {"id_department", Department},
-                    {"id", DataModule6->staffpos->FieldByName(QStringLiteral("id"))->AsInteger()}});
+    TADOQuery* List = DataModule6->staffpos;
+    const Variant Id = List->FieldByName(QStringLiteral("id"))->AsInteger();
+    if (!UpdateRowAsRead(QStringLiteral("hrms_staffpos.staffpos"), Id,
+                         RowAsRead(List, {{"s_caption", nullptr}, {"s_description", nullptr}, {"id_department", nullptr}}),
+                         QStringLiteral("UPDATE hrms_staffpos.staffpos SET s_caption=:s_caption, "
+                                        "s_description=:s_description, id_department=:id_department where id=:id"),
+                         {{"s_caption", Name}, {"s_description", Trim(Edit2->Text())}, {"id_department", Department},
+                          {"id", Id}}))
+      return;
   }
   DataModule6->staffpos->Close();
   DataModule6->staffpos->Open();

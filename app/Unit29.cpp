@@ -1,6 +1,7 @@
 // Unit29.cpp: the item kind editor.
 #include "app/Unit29.h"
 
+#include "app/RowAsRead.h"
 #include "app/Project1.h"
 #include "app/Unit6.h"
 #include "platform/data/DBCtrls.h"
@@ -51,10 +52,13 @@ void TForm29::Button1Click(TObject*)
                                   "VALUES(:s_caption, :id_department)"),
                    {{"s_caption", Name}, {"id_department", Department}});
   } else {
-    ExecuteCommand(QStringLiteral("UPDATE cmn_inventory_items.nomenclature SET s_caption=:s_caption, "
-                                  "id_department=:id_department where id=:id"),
-                   {{"s_caption", Name}, {"id_department", Department},
-                    {"id", Kinds->FieldByName(QStringLiteral("id"))->AsInteger()}});
+    const Variant Id = Kinds->FieldByName(QStringLiteral("id"))->AsInteger();
+    if (!UpdateRowAsRead(QStringLiteral("cmn_inventory_items.nomenclature"), Id,
+                         RowAsRead(Kinds, {{"s_caption", nullptr}, {"id_department", nullptr}}),
+                         QStringLiteral("UPDATE cmn_inventory_items.nomenclature SET s_caption=:s_caption, "
+                                        "id_department=:id_department where id=:id"),
+                         {{"s_caption", Name}, {"id_department", Department}, {"id", Id}}))
+      return;
   }
   Kinds->Close();
   Kinds->Open();

@@ -1,6 +1,7 @@
 // Unit31.cpp: the department editor.
 #include "app/Unit31.h"
 
+#include "app/RowAsRead.h"
 #include "app/Project1.h"
 #include "app/Unit6.h"
 #include "platform/data/DBCtrls.h"
@@ -79,11 +80,17 @@ void TForm31::Button1Click(TObject*)
                    {{"s_caption", Name}, {"s_description", Trim(Edit2->Text())}, {"id_parent", Parent},
                     {"type", TypeIndex}, {"s_type", TypeText}});
   } else {
-    ExecuteCommand(QStringLiteral("UPDATE cmn_department.department SET s_caption=:s_caption, s_description=:s_description, "
-                                  "id_parent=:id_parent, type=:type, s_type=:s_type where id=:id"),
-                   {{"s_caption", Name}, {"s_description", Trim(Edit2->Text())}, {"id_parent", Parent},
-                    {"type", TypeIndex}, {"s_type", TypeText},
-                    {"id", DataModule6->department->FieldByName(QStringLiteral("id"))->AsInteger()}});
+    TADOQuery* List = DataModule6->department;
+    const Variant Id = List->FieldByName(QStringLiteral("id"))->AsInteger();
+    if (!UpdateRowAsRead(QStringLiteral("cmn_department.department"), Id,
+                         RowAsRead(List, {{"s_caption", nullptr}, {"s_description", nullptr}, {"id_parent", nullptr},
+                                          {"type", nullptr}, {"s_type", nullptr}}),
+                         QStringLiteral("UPDATE cmn_department.department SET s_caption=:s_caption, "
+                                        "s_description=:s_description, id_parent=:id_parent, type=:type, "
+                                        "s_type=:s_type where id=:id"),
+                         {{"s_caption", Name}, {"s_description", Trim(Edit2->Text())}, {"id_parent", Parent},
+                          {"type", TypeIndex}, {"s_type", TypeText}, {"id", Id}}))
+      return;
   }
   DataModule6->department->Close();
   DataModule6->department->Open();

@@ -159,11 +159,16 @@ bool TForm33::SaveHeader()
     OpenTotal(RouteId);
     SetTag(0);
   } else {
-    ExecuteCommand(QStringLiteral("UPDATE mnf_proc_tech.proc_tech SET s_caption=:s_caption, "
-                                  "id_inventory_items=:id_inventory_items, id_gds=:id_gds where id=:id"),
-                   {{"s_caption", Trim(Name)}, {"id_inventory_items", ItemId}, {"id_gds", MaterialId},
-                    {"id", RouteId}});
+    if (!UpdateRowAsRead(QStringLiteral("mnf_proc_tech.proc_tech"), RouteId, ReadHeader,
+                         QStringLiteral("UPDATE mnf_proc_tech.proc_tech SET s_caption=:s_caption, "
+                                        "id_inventory_items=:id_inventory_items, id_gds=:id_gds where id=:id"),
+                         {{"s_caption", Trim(Name)}, {"id_inventory_items", ItemId}, {"id_gds", MaterialId},
+                          {"id", RouteId}}))
+      return false;
   }
+  ReadHeader = {{QStringLiteral("s_caption"), Trim(Name)},
+                {QStringLiteral("id_inventory_items"), ItemId},
+                {QStringLiteral("id_gds"), MaterialId}};
   SavedItem = Item;
   SavedName = Name;
   SavedMaterial = Material;

@@ -3,6 +3,7 @@
 // operations, added and changed through the operation dialog.
 #pragma once
 
+#include "app/RowAsRead.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
 
@@ -28,6 +29,8 @@ public:
   String SavedItem;
   String SavedName;
   String SavedMaterial;
+  // The header's row as loaded or last saved: a change saves only over it.
+  TRowAsRead ReadHeader;
 
   TGroupBox* GroupBox1 = nullptr;
   TEdit* Edit2 = nullptr;       // product, filled by the pick

@@ -147,6 +147,7 @@ void TForm4::Button2Click(TObject*)
   Route->SetTag(0);
   Route->GroupBox1->SetCaption(QStringLiteral("Техпроцесс № ") + IntToStr(Route->RouteId));
   Route->OpenOperations(Route->RouteId);
+  Route->ReadHeader = RowAsRead(Routes, {{"s_caption", nullptr}, {"id_inventory_items", nullptr}, {"id_gds", nullptr}});
   Route->SavedItem = Text("s_ii");
   Route->SavedName = Text("s_caption");
   Route->SavedMaterial = Text("s_gds");

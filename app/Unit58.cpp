@@ -1,6 +1,7 @@
 // Unit58.cpp: the role editor.
 #include "app/Unit58.h"
 
+#include "app/RowAsRead.h"
 #include "app/Project1.h"
 #include "app/Unit23.h"
 #include "app/Unit6.h"
@@ -61,11 +62,14 @@ void TForm58::Button5Click(TObject*)
                    {{"s_name", SystemName}, {"s_caption", Name}});
   } else {
     const Variant Id = DataModule6->role->FieldByName(QStringLiteral("id"))->AsInteger();
-    ExecuteCommand(Active ? QStringLiteral("UPDATE adm_role.roles SET s_caption=:s_caption, s_name=:s_name, "
-                                           "b_active=true::t_boolean, d_begin=now()::t_date, d_end=NULL where id=:id")
-                          : QStringLiteral("UPDATE adm_role.roles SET s_caption=:s_caption, s_name=:s_name, "
-                                           "b_active=false::t_boolean, d_end=now()::t_date where id=:id"),
-                   {{"s_caption", Name}, {"s_name", SystemName}, {"id", Id}});
+    if (!UpdateRowAsRead(QStringLiteral("adm_role.roles"), Id,
+                         RowAsRead(DataModule6->role, {{"s_caption", nullptr}, {"s_name", nullptr}, {"b_active", nullptr}}),
+                         Active ? QStringLiteral("UPDATE adm_role.roles SET s_caption=:s_caption, s_name=:s_name, "
+                                                 "b_active=true::t_boolean, d_begin=now()::t_date, d_end=NULL where id=:id")
+                                : QStringLiteral("UPDATE adm_role.roles SET s_caption=:s_caption, s_name=:s_name, "
+                                                 "b_active=false::t_boolean, d_end=now()::t_date where id=:id"),
+                         {{"s_caption", Name}, {"s_name", SystemName}, {"id", Id}}))
+      return;
   }
   Close();
 }

@@ -1,6 +1,7 @@
 // Unit7.cpp: the stock-item dialog.
 #include "app/Unit7.h"
 
+#include "app/RowAsRead.h"
 #include "app/Project1.h"
 #include "app/Unit6.h"
 #include "platform/data/ADODB.h"
@@ -100,15 +101,22 @@ void TForm7::Button1Click(TObject*)
                    {{"marka", Name}, {"id_nom", Kind}, {"massa", M}, {"id_type", Type}, {"width", L},
                     {"thick", T}, {"ral", Integer(Painted)}, {"id_msm", Unit}, {"ral_cons", R}, {"massa_kg", W}});
   } else {
-    ExecuteCommand(QStringLiteral("UPDATE cmn_inventory_items.inventory_items SET marka=:marka, "
-                                  "massa=CAST(:massa AS numeric), id_nom=:id_nom, id_type=:id_type, "
-                                  "width=CAST(:width AS numeric), thick=CAST(:thick AS numeric), "
-                                  "ral=CAST(:ral AS integer)::boolean::t_boolean, id_msm=:id_msm, "
-                                  "ral_cons=CAST(:ral_cons AS numeric), massa_kg=CAST(:massa_kg AS numeric) "
-                                  "where id=:id"),
-                   {{"marka", Name}, {"massa", M}, {"id_nom", Kind}, {"id_type", Type}, {"width", L},
-                    {"thick", T}, {"ral", Integer(Painted)}, {"id_msm", Unit}, {"ral_cons", R}, {"massa_kg", W},
-                    {"id", Items->FieldByName(QStringLiteral("id"))->AsInteger()}});
+    const Variant Id = Items->FieldByName(QStringLiteral("id"))->AsInteger();
+    if (!UpdateRowAsRead(QStringLiteral("cmn_inventory_items.inventory_items"), Id,
+                         RowAsRead(Items, {{"marka", nullptr}, {"massa", nullptr}, {"id_nom", nullptr},
+                                           {"id_type", nullptr}, {"width", nullptr}, {"thick", nullptr},
+                                           {"ral", nullptr}, {"id_msm", nullptr}, {"ral_cons", nullptr},
+                                           {"massa_kg", nullptr}}),
+                         QStringLiteral("UPDATE cmn_inventory_items.inventory_items SET marka=:marka, "
+                                        "massa=CAST(:massa AS numeric), id_nom=:id_nom, id_type=:id_type, "
+                                        "width=CAST(:width AS numeric), thick=CAST(:thick AS numeric), "
+                                        "ral=CAST(:ral AS integer)::boolean::t_boolean, id_msm=:id_msm, "
+                                        "ral_cons=CAST(:ral_cons AS numeric), massa_kg=CAST(:massa_kg AS numeric) "
+                                        "where id=:id"),
+                         {{"marka", Name}, {"massa", M}, {"id_nom", Kind}, {"id_type", Type}, {"width", L},
+                          {"thick", T}, {"ral", Integer(Painted)}, {"id_msm", Unit}, {"ral_cons", R},
+                          {"massa_kg", W}, {"id", Id}}))
+      return;
   }
   // The catalogue keeps the order its titles gave it.
   const String Sort = Items->Sort();

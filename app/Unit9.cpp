@@ -1,6 +1,7 @@
 // Unit9.cpp: the operation type editor.
 #include "app/Unit9.h"
 
+#include "app/RowAsRead.h"
 #include "app/Project1.h"
 #include "app/Unit6.h"
 #include "platform/gui/Dialogs.h"
@@ -47,10 +48,13 @@ void TForm9::Button1Click(TObject*)
                                   "VALUES(:s_caption, :s_description)"),
                    {{"s_caption", Name}, {"s_description", Trim(Edit2->Text())}});
   } else {
-    ExecuteCommand(QStringLiteral("UPDATE mnf_operation.operation_type SET s_caption=:s_caption, "
-                                  "s_description=:s_description where id=:id"),
-                   {{"s_caption", Name}, {"s_description", Trim(Edit2->Text())},
-                    {"id", Types->FieldByName(QStringLiteral("id"))->AsInteger()}});
+    const Variant Id = Types->FieldByName(QStringLiteral("id"))->AsInteger();
+    if (!UpdateRowAsRead(QStringLiteral("mnf_operation.operation_type"), Id,
+                         RowAsRead(Types, {{"s_caption", nullptr}, {"s_description", nullptr}}),
+                         QStringLiteral("UPDATE mnf_operation.operation_type SET s_caption=:s_caption, "
+                                        "s_description=:s_description where id=:id"),
+                         {{"s_caption", Name}, {"s_description", Trim(Edit2->Text())}, {"id", Id}}))
+      return;
   }
   Types->Close();
   Types->Open();

@@ -238,6 +238,8 @@ void TForm11::PrepareEdit(TDataSet* Shift)
   ItemId = Field("i_id")->AsInteger();
   OperationId = Field("o_id")->AsInteger();
   Edit6->SetText(Trim(Field("time")->AsString()));
+  FReadWorkerId = WorkerId;
+  FReadHours = Field("time")->AsInteger();
 
   DataSource3->SetDataSet(v_mnf_requisition);
   DataSource4->SetDataSet(v_mnf_requisition_item);
@@ -405,6 +407,9 @@ void TForm11::SaveChange(Integer Hours)
   R.RecordId = RecordId;
   R.WorkerId = WorkerId;
   R.Hours = Hours;
+  R.CheckRead = true;
+  R.ReadWorkerId = FReadWorkerId;
+  R.ReadHours = FReadHours;
   const TDocumentRun Run = SaveShiftRecord(DataModule6->ADO_DB, R);
   if (!Run.Written) {
     ShowSaveStop(Run);
@@ -598,10 +603,14 @@ void SaveNewShiftRecord(TDocumentStatements& S, TShiftRecord& R)
 void ChangeShiftRecord(TDocumentStatements& S, const TShiftRecord& R)
 {
   std::unique_ptr<TADOQuery> Was =
-    S.Rows("SELECT w_id, smena, data, trim(ok) AS ok FROM accounts_dep.smena WHERE id = :id FOR UPDATE",
+    S.Rows("SELECT w_id, smena, data, trim(ok) AS ok, time FROM accounts_dep.smena WHERE id = :id FOR UPDATE",
            {{"id", R.RecordId}});
   if (Was->IsEmpty())
     RefuseDocument("Запись смены не найдена: её удалили.");
+  if (R.CheckRead && (Was->FieldByName(QStringLiteral("w_id"))->AsInteger() != R.ReadWorkerId ||
+                      Was->FieldByName(QStringLiteral("time"))->AsInteger() != R.ReadHours))
+    RefuseDocument("Пока окно было открыто, другой пользователь изменил эту запись смены. "
+                   "Ваши значения не записаны; они остались в окне.");
   if (Was->FieldByName(QStringLiteral("ok"))->AsString() == QLatin1String("ok"))
     RefuseDocument("Продукция по записи уже принята на склад: запись не изменена.");
   if (R.Hours < 0 || R.Hours > HoursInDay)

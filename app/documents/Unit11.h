@@ -120,6 +120,10 @@ private:
   // Crew rows added since the record was saved and not yet shared out by
   // "Сохранить": the only ones "Выход" takes back.
   std::vector<Integer> FUnsavedCrew;
+  // The worker and hours of the record as the list showed them when the
+  // change began: a change saves only over those.
+  Integer FReadWorkerId = 0;
+  Integer FReadHours = 0;
 };
 
 extern TFormObject<TForm11> Form11;
@@ -139,6 +143,11 @@ struct TShiftRecord {
   TDateTime Day;
   Integer ShiftNo = 1;
   Integer BlankItemId = 0;       // set by the save of a new record
+  // A change: the worker and hours the editor read, which the record must
+  // still hold (another user's change is not written over); off when unread.
+  bool CheckRead = false;
+  Integer ReadWorkerId = 0;
+  Integer ReadHours = 0;
 };
 
 // Saves a new record (RecordId 0) on the connection Db as one transaction: the

@@ -1,6 +1,7 @@
 // Unit39.cpp: the raw-material receipt-order header dialog.
 #include "app/documents/Unit39.h"
 
+#include "app/RowAsRead.h"
 #include "app/Project1.h"
 #include "app/Unit6.h"
 #include "app/documents/Unit48.h"
@@ -66,16 +67,21 @@ void TForm39::Button1Click(TObject*)
   if (!Added && (!Orders->Active() || Orders->IsEmpty()))
     return;
   const Variant Changed = Added ? Variant() : Orders->FieldByName(QStringLiteral("id"))->Value();
-  const bool Written = RunListWrite(Orders, [&] {
-    if (Added)
+  bool Written = true;
+  if (Added)
+    Written = RunListWrite(Orders, [&] {
       ExecuteCommand(QStringLiteral("INSERT INTO stk_stocks.stock_in (date_in, id_accomp_doc, id_jur_pers, "
                                     "id_department)VALUES(CAST(:date_in AS date), :doc, :jp, :dep)"),
                      {{"date_in", Day}, {"doc", Document}, {"jp", Supplier}, {"dep", Warehouse}});
-    else
-      ExecuteCommand(QStringLiteral("UPDATE stk_stocks.stock_in SET id_jur_pers=:jp, id_accomp_doc=:doc, "
-                                    "date_in=CAST(:date_in AS date), id_department=:dep where id=:id"),
-                     {{"jp", Supplier}, {"doc", Document}, {"date_in", Day}, {"dep", Warehouse}, {"id", Changed}});
-  });
+    });
+  // Changed only over the order as the list showed it.
+  else if (!UpdateRowAsRead(QStringLiteral("stk_stocks.stock_in"), Changed,
+                            RowAsRead(Orders, {{"id_jur_pers", nullptr}, {"id_accomp_doc", nullptr},
+                                               {"date_in", nullptr}, {"id_department", nullptr}}),
+                            QStringLiteral("UPDATE stk_stocks.stock_in SET id_jur_pers=:jp, id_accomp_doc=:doc, "
+                                           "date_in=CAST(:date_in AS date), id_department=:dep where id=:id"),
+                            {{"jp", Supplier}, {"doc", Document}, {"date_in", Day}, {"dep", Warehouse}, {"id", Changed}}))
+    return;
   // Not known to be written: the clerk checks the list before a second try.
   if (Written && Orders->Active())
     ReopenAtRow(Orders);

@@ -1,6 +1,7 @@
 // Unit40.cpp: the receipt-line dialog.
 #include "app/documents/Unit40.h"
 
+#include "app/RowAsRead.h"
 #include "app/Project1.h"
 #include "app/Unit6.h"
 #include "app/documents/Unit38.h"
@@ -71,22 +72,27 @@ void TForm40::Button1Click(TObject*)
     return;
   }
   const bool Added = Tag() == 1;
-  const bool Written = RunListWrite(Form38->spec_in, [&] {
-    if (Added)
+  bool Written = true;
+  if (Added)
+    Written = RunListWrite(Form38->spec_in, [&] {
       ExecuteCommand(QStringLiteral("INSERT INTO stk_stocks.spec_in(id_gds, id_stock_in, id_msm, cnt_gds, price) "
                                     "VALUES(:id_gds, :id_stock_in, coalesce(nullif(:id_msm, 0), (SELECT id_msm FROM "
                                     "cmn_inventory_items.inventory_items WHERE id = :id_gds)), CAST(:cnt AS numeric), "
                                     "CAST(:price AS numeric))"),
                      {{"id_gds", ItemId}, {"id_stock_in", Form38->OrderId}, {"id_msm", MsmId}, {"cnt", Quantity},
                       {"price", Price}});
-    else
-      ExecuteCommand(QStringLiteral("UPDATE stk_stocks.spec_in SET id_gds=:id_gds, id_stock_in=:id_stock_in, "
-                                    "id_msm=(SELECT id_msm FROM cmn_inventory_items.inventory_items WHERE id = :id_gds), "
-                                    "cnt_gds=CAST(:cnt AS numeric), price=CAST(:price AS numeric) "
-                                    "where id=:id and not accept"),
-                     {{"id_gds", ItemId}, {"id_stock_in", Form38->OrderId}, {"cnt", Quantity}, {"price", Price},
-                      {"id", LineId}});
-  });
+    });
+  // Changed only over the line as the list showed it, and never once posted.
+  else if (!UpdateRowAsRead(QStringLiteral("stk_stocks.spec_in"), LineId,
+                            RowAsRead(Form38->spec_in, {{"id_gds", nullptr}, {"cnt_gds", nullptr}, {"price", nullptr},
+                                                        {"accept", nullptr}}),
+                            QStringLiteral("UPDATE stk_stocks.spec_in SET id_gds=:id_gds, id_stock_in=:id_stock_in, "
+                                           "id_msm=(SELECT id_msm FROM cmn_inventory_items.inventory_items WHERE id = "
+                                           ":id_gds), cnt_gds=CAST(:cnt AS numeric), price=CAST(:price AS numeric) "
+                                           "where id=:id and not accept"),
+                            {{"id_gds", ItemId}, {"id_stock_in", Form38->OrderId}, {"cnt", Quantity},
+                             {"price", Price}, {"id", LineId}}))
+    return;
   // Not known to be written: the clerk checks the list before a second try.
   if (!Written) {
     Close();

@@ -1,6 +1,7 @@
 // Unit43.cpp: the production request header dialog.
 #include "app/documents/Unit43.h"
 
+#include "app/RowAsRead.h"
 #include "app/Project1.h"
 #include "app/Unit34.h"
 #include "app/Unit5.h"
@@ -54,17 +55,22 @@ void TForm43::Button1Click(TObject*)
   if (!Added && (!Requests->Active() || Requests->IsEmpty()))
     return;
   Variant Shown = Added ? Variant() : Requests->FieldByName(QStringLiteral("id"))->Value();
-  const bool Written = RunListWrite(Requests, [&] {
-    if (Added)
+  bool Written = true;
+  if (Added)
+    Written = RunListWrite(Requests, [&] {
       Shown = ExecuteScalar(QStringLiteral("INSERT INTO mnf_app.app_doc(id_jur_person, id_person, d_mnf, d_out)"
                                            "VALUES(:jp, :person, CAST(:d_mnf AS date), CAST(:d_out AS date)) "
                                            "RETURNING id"),
                             {{"jp", ContractorId}, {"person", PersonId}, {"d_mnf", Made}, {"d_out", Out}});
-    else
-      ExecuteCommand(QStringLiteral("UPDATE mnf_app.app_doc SET id_jur_person=:jp, id_person=:person, "
-                                    "d_mnf=CAST(:d_mnf AS date), d_out=CAST(:d_out AS date) where id=:id"),
-                     {{"jp", ContractorId}, {"person", PersonId}, {"d_mnf", Made}, {"d_out", Out}, {"id", Shown}});
-  });
+    });
+  // Changed only over the header as the list showed it.
+  else if (!UpdateRowAsRead(QStringLiteral("mnf_app.app_doc"), Shown,
+                            RowAsRead(Requests, {{"id_jur_person", "id_jp"}, {"id_person", nullptr},
+                                                 {"d_mnf", nullptr}, {"d_out", nullptr}}),
+                            QStringLiteral("UPDATE mnf_app.app_doc SET id_jur_person=:jp, id_person=:person, "
+                                           "d_mnf=CAST(:d_mnf AS date), d_out=CAST(:d_out AS date) where id=:id"),
+                            {{"jp", ContractorId}, {"person", PersonId}, {"d_mnf", Made}, {"d_out", Out}, {"id", Shown}}))
+    return;
   // Not known to be written: the clerk checks the list before a second try.
   if (!Written) {
     Close();

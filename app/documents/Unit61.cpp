@@ -1,6 +1,7 @@
 // Unit61.cpp: the purchase-request header dialog.
 #include "app/documents/Unit61.h"
 
+#include "app/RowAsRead.h"
 #include "app/Project1.h"
 #include "app/Unit6.h"
 #include "app/documents/Unit60.h"
@@ -55,10 +56,13 @@ void TForm61::Button1Click(TObject*)
   } else {
     if (!Requests->Active() || Requests->IsEmpty())
       return;
-    ExecuteCommand(QStringLiteral("UPDATE stk_purchase.purchase_doc SET id_jur_person=:id_jur_person, "
-                                  "id_person=:id_person, d_in=CAST(:d_in AS date) where id=:id"),
-                   {{"id_jur_person", ContractorId}, {"id_person", PersonId}, {"d_in", Delivery},
-                    {"id", Requests->FieldByName(QStringLiteral("id"))->AsInteger()}});
+    const Variant Id = Requests->FieldByName(QStringLiteral("id"))->AsInteger();
+    if (!UpdateRowAsRead(QStringLiteral("stk_purchase.purchase_doc"), Id,
+                         RowAsRead(Requests, {{"id_jur_person", nullptr}, {"id_person", nullptr}, {"d_in", nullptr}}),
+                         QStringLiteral("UPDATE stk_purchase.purchase_doc SET id_jur_person=:id_jur_person, "
+                                        "id_person=:id_person, d_in=CAST(:d_in AS date) where id=:id"),
+                         {{"id_jur_person", ContractorId}, {"id_person", PersonId}, {"d_in", Delivery}, {"id", Id}}))
+      return;
   }
   if (Requests->Active())
     ReopenAtRow(Requests);

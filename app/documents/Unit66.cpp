@@ -1,6 +1,7 @@
 // Unit66.cpp: the price dialog of a purchase line.
 #include "app/documents/Unit66.h"
 
+#include "app/RowAsRead.h"
 #include "app/Project1.h"
 #include "app/Unit6.h"
 #include "app/documents/Unit62.h"
@@ -51,9 +52,13 @@ void TForm66::Button1Click(TObject*)
   TADOQuery* Lines = Form62->purchase_spec;
   if (!Lines->Active() || Lines->IsEmpty())
     return;
-  ExecuteCommand(QStringLiteral("UPDATE stk_purchase.purchase_spec SET gds_price=CAST(:gds_price AS numeric) "
-                                "where id=:id and state<>2"),
-                 {{"gds_price", Price}, {"id", Lines->FieldByName(QStringLiteral("id"))->AsInteger()}});
+  const Variant Id = Lines->FieldByName(QStringLiteral("id"))->AsInteger();
+  if (!UpdateRowAsRead(QStringLiteral("stk_purchase.purchase_spec"), Id,
+                       RowAsRead(Lines, {{"gds_price", nullptr}, {"state", nullptr}}),
+                       QStringLiteral("UPDATE stk_purchase.purchase_spec SET gds_price=CAST(:gds_price AS numeric) "
+                                      "where id=:id and state<>2"),
+                       {{"gds_price", Price}, {"id", Id}}))
+    return;
   ReopenAtRow(Lines);
   Close();
 }

@@ -1164,6 +1164,11 @@ void TControl::Changed() { Perform(CM_CHANGED, 0, LPARAM(this)); }
 void TControl::Loaded()
 {
   inherited::Loaded();
+  // The parent's Loaded may have come first, while this control was still
+  // loading: its anchors count from here, or a form sized later leaves it
+  // behind.
+  if (FParent && !FAnchorsValid)
+    UpdateAnchorRules();
   if (FParent) {
     if (FParentFont)
       Perform(CM_PARENTFONTCHANGED);

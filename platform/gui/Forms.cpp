@@ -307,6 +307,7 @@ void TCustomForm::Loaded()
   inherited::Loaded();
   if (FActiveControl && FActiveControl->Parent() == nullptr)
     FActiveControl = nullptr;
+  FStoredActiveControl = FActiveControl;
 }
 
 void TCustomForm::DoCreate()
@@ -669,7 +670,9 @@ void TCustomForm::CMVisibleChanged(TMessage& M)
     DoShow();
     if (!FVisible)
       return;   // OnShow hid it again
+    FitToWorkArea();
     PlaceOnFirstShow();
+    FitToWorkArea();
     if (FWindowState == wsMaximized)
       Widget()->showMaximized();
     else
@@ -695,6 +698,9 @@ void TCustomForm::CMVisibleChanged(TMessage& M)
     if (HandleAllocated())
       Widget()->hide();
     FFormState >> fsShowing;
+    // The next showing starts where the description starts it, not on the
+    // button last pressed (a dialog shown again would take no typing).
+    FActiveControl = FStoredActiveControl && IsLiveControl(FStoredActiveControl) ? FStoredActiveControl : nullptr;
     if (FActive)
       Application->FormDeactivated(this);
   }
@@ -727,6 +733,26 @@ void TCustomForm::PlaceOnFirstShow()
   const TRect Work = Screen->WorkAreaRect();
   SetBounds(std::max(Work.Left, Area.Left + (Area.Width() - FWidth) / 2),
             std::max(Work.Top, Area.Top + (Area.Height() - FHeight) / 2), FWidth, FHeight);
+}
+
+// A window larger than the screen's work area is shrunk to it, and one
+// that reaches past it is moved in: its title bar and its buttons stay
+// within reach, its aligned and anchored controls follow the size.
+void TCustomForm::FitToWorkArea()
+{
+  // A popup places itself against the control it drops from.
+  if (Parent() || FWindowState != wsNormal || ShowsWithoutActivating())
+    return;
+  const TMonitor* Monitor = Screen->MonitorFromRect(BoundsRect());
+  const TRect Work = Monitor ? Monitor->WorkareaRect() : Screen->WorkAreaRect();
+  if (Work.Width() <= 0 || Work.Height() <= 0)
+    return;
+  const Integer Width = std::min(FWidth, Work.Width());
+  const Integer Height = std::min(FHeight, Work.Height());
+  const Integer Left = std::max(Work.Left, std::min(FLeft, Work.Right - Width));
+  const Integer Top = std::max(Work.Top, std::min(FTop, Work.Bottom - Height));
+  if (Width != FWidth || Height != FHeight || Left != FLeft || Top != FTop)
+    SetBounds(Left, Top, Width, Height);
 }
 
 TModalResult TCustomForm::ShowModal()

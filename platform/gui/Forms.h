@@ -142,6 +142,7 @@ protected:
   Integer FrameWidth() const;
   Integer FrameHeight() const;
   void PlaceOnFirstShow();
+  void FitToWorkArea();
   void ApplyWindowFlags();
 
   void Dispatch(TMessage& Message) override;
@@ -156,6 +157,9 @@ protected:
   virtual void CMDeactivate(TMessage& Message);
 
   TWinControl* FActiveControl = nullptr;
+  // The control the description gives the focus to, where each showing
+  // starts (none: the first control in tab order).
+  TWinControl* FStoredActiveControl = nullptr;
   TWinControl* FFocusedControl = nullptr;
   // Counts the focus moves recorded, to tell whether the window system
   // delivered one.

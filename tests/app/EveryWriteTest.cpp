@@ -584,7 +584,7 @@ TEST_F(EveryWrite, ShiftRecordCrew)
 // post or delete, a command of a form's own.
 const char* const WritePattern =
   R"((?<![\w:])(ExecuteCommand|ExecuteScalar|DeleteListRow|DeleteCurrentRow|DeleteDocumentUnlessTaken|)"
-  R"(RunListWrite|RunInTransaction|RunDocumentAction)\(|->(Post|Delete|Execute|ExecSQL)\(\))";
+  R"(RunListWrite|RunInTransaction|RunDocumentAction|UpdateRowAsRead)\(|->(Post|Delete|Execute|ExecSQL)\(\))";
 
 // Each client source with writes, how many call sites it has, and where
 // each of them is run with the link cut: a case of this file (by name) or
@@ -654,7 +654,7 @@ TEST(EveryWriteRegistry, NamesEveryWriteOfTheClient)
   while (It.hasNext()) {
     const QString Path = It.next();
     const std::string Rel = Path.mid(Root.size() + 1).toStdString();
-    if (Rel == "app/Unit6.cpp")
+    if (Rel == "app/Unit6.cpp" || Rel == "app/RowAsRead.cpp")
       continue;   // the routines themselves
     QFile F(Path);
     ASSERT_TRUE(F.open(QIODevice::ReadOnly));

@@ -99,7 +99,8 @@ protected:
     };
     auto Contractor = [] {
       Form14->SetTag(1);
-      for (TEdit* E : {Form14->Edit2, Form14->Edit3, Form14->Edit4})
+      Form14->Edit2->SetText(QStringLiteral("К"));   // the short name is required too
+      for (TEdit* E : {Form14->Edit3, Form14->Edit4})
         E->Clear();
     };
     auto Worker = [] {

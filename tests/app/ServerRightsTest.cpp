@@ -140,6 +140,7 @@ TEST_F(ServerRights, RefusedWriteIsToldInTheClientsWords)
   const std::string Before = Query("select count(*) from cmn_contractor.jur_person");
   Form14->SetTag(1);
   Form14->Edit1->SetText(QStringLiteral("ООО Ромашка"));
+  Form14->Edit2->SetText(QStringLiteral("Ромашка"));
   try {
     Form14->Button5Click(Form14->Button5);
     ADD_FAILURE() << "the server let it through";

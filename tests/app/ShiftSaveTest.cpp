@@ -53,6 +53,16 @@ protected:
                                std::to_string(Operation) + " and app_spec_id = " + std::to_string(Line))
                        .value_or("0"));
   }
+  // No shift record, crew share or time-sheet day; nothing done yet.
+  static void NoRecordsYet()
+  {
+    testsupport::OdbcSession Db;
+    Db.Exec("delete from accounts_dep.person_temp");
+    Db.Exec("delete from accounts_dep.smena");
+    Db.Exec("delete from accounts_dep.h_tabel");
+    Db.Exec("update mnf_app.app_spec set done = 0 where id = 1");
+    Db.Exec("update mnf_proc_tech.tp_operation set done = 0");
+  }
   static TShiftRecord NewRecord(int Worker, int Operation, int Pieces, int Hours, int Line = 1)
   {
     TShiftRecord R;
@@ -318,6 +328,41 @@ TEST_F(ShiftSave, CrewTakesTheRecordsNewHours)
   EXPECT_EQ(TimeSheet(), "2,2,3,2025,4,0;3,2,3,2025,4,0;");
 }
 
+// A change begun on the record as the list showed it (worker 2, 8 hours):
+// another user's change of its worker or hours, or its deletion, meanwhile
+// refuses the save and writes nothing; undisturbed, it is written once.
+TEST_F(ShiftSave, ChangeIsNotWrittenOverAnotherUsersChange)
+{
+  struct Case { const char* What; const char* Meanwhile; const char* Told; const char* After; };
+  const Case Cases[] = {
+    {"hours changed", "update accounts_dep.smena set time = 6", "изменил эту запись смены", "2,6;"},
+    {"worker changed", "update accounts_dep.smena set w_id = 3", "изменил эту запись смены", "3,8;"},
+    {"deleted", "delete from accounts_dep.smena", "её удалили", ""},
+    {"undisturbed", nullptr, nullptr, "2,4;"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.What);
+    NoRecordsYet();
+    TShiftRecord R = NewRecord(2, 31, 2, 8);
+    ASSERT_TRUE(SaveShiftRecord(DataModule6->ADO_DB, R).Written);
+    if (C.Meanwhile)
+      testsupport::OdbcSession().Exec(std::string(C.Meanwhile) + " where id = " + std::to_string(R.RecordId));
+    TShiftRecord Change;
+    Change.RecordId = R.RecordId;
+    Change.WorkerId = 2;
+    Change.Hours = 4;
+    Change.CheckRead = true;
+    Change.ReadWorkerId = 2;
+    Change.ReadHours = 8;
+    const TDocumentRun Run = SaveShiftRecord(DataModule6->ADO_DB, Change);
+    EXPECT_EQ(Run.Written, C.Told == nullptr);
+    if (C.Told) {
+      EXPECT_NE(Std(Run.Shown.Text).find(C.Told), std::string::npos) << Std(Run.Shown.Text);
+    }
+    EXPECT_EQ(Query("select w_id, time from accounts_dep.smena"), C.After);
+  }
+}
+
 // The server refuses the operation's count after the record, its time
 // sheet and the line's count were written: none of it stays, and the same
 // record saves once the refusal is gone.
@@ -437,12 +482,8 @@ TEST_F(ShiftSave, CrewShareOverADayIsRefusedNamingTheMember)
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.What);
     {
+      NoRecordsYet();
       testsupport::OdbcSession Db;
-      Db.Exec("delete from accounts_dep.person_temp");
-      Db.Exec("delete from accounts_dep.smena");
-      Db.Exec("delete from accounts_dep.h_tabel");
-      Db.Exec("update mnf_app.app_spec set done = 0 where id = 1");
-      Db.Exec("update mnf_proc_tech.tp_operation set done = 0");
       Db.Exec("insert into accounts_dep.smena(data, smena, i_id, o_id, w_id, kol_vo, time, id_doc, id_doc_item) "
               "values ('2025-03-10', 1, 110, 31, 3, 0, " + std::to_string(C.OtherHours) + ", 1, 9)");
       Db.Exec("insert into accounts_dep.h_tabel(w_id, smena, month, year, d10) values (3, 1, 3, 2025, " +

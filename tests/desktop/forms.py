@@ -14,19 +14,24 @@ one colour (never drawn, or empty). Each window is closed again by Escape.
 A window drawn black does not stop the walk: every one found is told at
 the end. The screen is wide enough for the widest list.
 
-  forms.py SOURCE_DIR BUILD_DIR OUTPUT_DIR LOGIN
+  forms.py SOURCE_DIR BUILD_DIR OUTPUT_DIR LOGIN [SIZE]
 
 LOGIN (kladov, econom, tehnolog, master) picks the commands of that user.
+With SIZE (1366x768) the screen is that small, and every window the walk
+opens must lie within it: its frame with the title bar and its close box,
+and each of its controls on view (the client runs with a native window per
+control, so each button is a window of its own whose place is read).
 """
 import os
 import sys
 import time
 
 from client import ADMIN, CLERK, ECONOMIST, TECHNOLOGIST, form_built, on_top, run_client, run_command, sign_in
-from xdesktop import Failure, Undrawn, log, wait_for
+from xdesktop import Failure, Undrawn, log, wait_for, xlib_off_screen
 
 SOURCE, BUILD, OUTPUT = (os.path.abspath(a) for a in sys.argv[1:4])
 LOGIN = sys.argv[4]
+SIZE = sys.argv[5] if len(sys.argv) > 5 else None
 
 # Each login with the commands it runs: (title, command, form, the list's
 # window title).
@@ -82,6 +87,22 @@ LISTS = {"Приходные ордера (37)", "Потребность ТМЦ 
 FIRST_ROW = {"Список операций (33)": (200, 144)}
 SHOTS = [0]
 UNDRAWN = []
+OFF_SCREEN = []
+
+
+def check_on_screen(ui, window, title):
+    """With SIZE: the window's frame and every control of it on view lie
+    within the screen; what does not is noted and told at the end."""
+    if not SIZE:
+        return
+    width, height = (int(n) for n in SIZE.split("x"))
+    off = xlib_off_screen(ui.desk.display, window, width, height)
+    if off is None:
+        raise Failure(f"'{title}': its place cannot be read")
+    for what, x, y, w, h in off:
+        fault = f"'{title}': {what} at {x},{y} {w}x{h} is off the {SIZE} screen"
+        log(f"FAULT {fault}")
+        OFF_SCREEN.append(fault)
 
 
 def shot(ui, what):
@@ -126,6 +147,7 @@ def explore(ui, window, title, depth, opener=""):
     each of its buttons that open a window open, each closed again."""
     time.sleep(1)
     shot(ui, title)
+    check_on_screen(ui, window, title)
     if depth >= DEPTH:
         return
     _, _, _, height = ui.geometry(window)
@@ -161,8 +183,13 @@ def scenario(ui):
             wait_for(f"'{title}' to close", lambda: window not in ui.stacking(), timeout=30)
     if UNDRAWN:
         raise Failure("windows drawn black or empty:\n  " + "\n  ".join(UNDRAWN))
+    if OFF_SCREEN:
+        raise Failure("windows or controls off the screen:\n  " + "\n  ".join(OFF_SCREEN))
 
 
 if __name__ == "__main__":
+    if SIZE:
+        # Every control a window of its own, so that its place can be read.
+        os.environ["QT_USE_NATIVE_WINDOWS"] = "1"
     # The catalogue "ТМЦ (3)" is 1440 pixels wide.
-    sys.exit(run_client(SOURCE, BUILD, OUTPUT, scenario, size="1600x1200"))
+    sys.exit(run_client(SOURCE, BUILD, OUTPUT, scenario, size=SIZE or "1600x1200"))

@@ -371,6 +371,20 @@ def query_tree(lib, dpy, wid):
     return root.value, parent.value, found
 
 
+def frame_of(lib, dpy, wid):
+    """The root and the window of the root's children that holds wid (the
+    window manager's frame, or wid itself where it has none); None, None when
+    wid is gone."""
+    top = wid
+    while True:
+        root, parent, _ = query_tree(lib, dpy, top)
+        if root is None:
+            return None, None
+        if parent == root:
+            return root, top
+        top = parent
+
+
 @contextlib.contextmanager
 def xlib_display(display):
     """libX11 and a connection to the display, closed on the way out; None
@@ -414,14 +428,9 @@ def xlib_covers(display, wid):
         a = XWindowAttributes()
         if not lib.XGetWindowAttributes(dpy, wid, ctypes.byref(a)) or a.map_state != 2:   # IsViewable
             return None
-        top = wid
-        while True:
-            root, parent, _ = query_tree(lib, dpy, top)
-            if root is None:
-                return None
-            if parent == root:
-                break
-            top = parent
+        root, top = frame_of(lib, dpy, wid)
+        if root is None:
+            return None
         above = query_tree(lib, dpy, root)[2]
         if top not in above:
             return None
@@ -430,6 +439,50 @@ def xlib_covers(display, wid):
             if lib.XGetWindowAttributes(dpy, w, ctypes.byref(a)) and a.map_state == 2:
                 found.append((a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width))
         return found
+
+
+def xlib_off_screen(display, wid, width, height):
+    """The parts of the window wid off a width x height screen: its frame
+    (title bar and borders, the window manager's parent of it) and each of
+    its child windows on view, as (what, x, y, w, h) with absolute places;
+    None without libX11 or when wid is gone."""
+    with xlib_display(display) as x:
+        if x is None:
+            return None
+        lib, dpy = x
+        a = XWindowAttributes()
+        root, frame = frame_of(lib, dpy, wid)
+        if root is None:
+            return None
+        off = []
+
+        def outside(ax, ay, w, h):
+            return ax < 0 or ay < 0 or ax + w > width or ay + h > height
+
+        if lib.XGetWindowAttributes(dpy, frame, ctypes.byref(a)):
+            fw, fh = a.width + 2 * a.border_width, a.height + 2 * a.border_width
+            if outside(a.x, a.y, fw, fh):
+                off.append(("frame", a.x, a.y, fw, fh))
+        # The client window's place on the screen, through its parents.
+        cx = cy = 0
+        w = wid
+        while w != root:
+            if not lib.XGetWindowAttributes(dpy, w, ctypes.byref(a)):
+                return None
+            cx, cy = cx + a.x + a.border_width, cy + a.y + a.border_width
+            w = query_tree(lib, dpy, w)[1]
+
+        def walk(w, ox, oy, depth):
+            for kid in query_tree(lib, dpy, w)[2]:
+                if not lib.XGetWindowAttributes(dpy, kid, ctypes.byref(a)) or a.map_state != 2:   # IsViewable
+                    continue
+                kx, ky, kw, kh = ox + a.x, oy + a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width
+                if outside(kx, ky, kw, kh):
+                    off.append((f"child 0x{kid:x} (level {depth})", kx, ky, kw, kh))
+                walk(kid, kx + a.border_width, ky + a.border_width, depth + 1)
+
+        walk(wid, cx, cy, 1)
+        return off
 
 
 def title_field(desk, wid, name):

@@ -889,7 +889,9 @@ TEST_F(GuiTest, PositionKeepsALargerFormsTopLeftCornerOnTheScreen)
     Large->Show();
     EXPECT_EQ(Large->Left(), Work.Left);
     EXPECT_EQ(Large->Top(), Work.Top);
-    EXPECT_EQ(Large->Width(), Work.Width() + 160);   // its size kept
+    // Shrunk to the work area: its far corner and close box within reach.
+    EXPECT_EQ(Large->Width(), Work.Width());
+    EXPECT_EQ(Large->Height(), Work.Height());
     // Wider than the main form only: still centred up and down on it.
     auto* Wide = new TForm(Main, 0);
     Wide->SetBounds(0, 0, 800, 200);
@@ -902,6 +904,122 @@ TEST_F(GuiTest, PositionKeepsALargerFormsTopLeftCornerOnTheScreen)
                                ? Work.Top + (Work.Height() - 200) / 2
                                : Work.Top + (400 - 200) / 2);
   }
+}
+
+// A form wider or taller than the work area, wherever its description or
+// its caller puts it, is shrunk to the work area and moved onto it at every
+// showing; its bottom bar and a button anchored to the right follow, so
+// every button stays on the screen.
+TEST_F(GuiTest, FormLargerThanTheWorkAreaFitsItAtEveryShowing)
+{
+  const TRect Work = Screen->WorkAreaRect();
+  struct Case { const char* Name; TPosition Position; Integer Left, Top, Width, Height; };
+  const Case Cases[] = {
+    {"wider, placed by its description", poDesigned, 8, 20, Work.Width() + 74, 300},
+    {"taller, centred", poScreenCenter, 0, 0, 400, Work.Height() + 40},
+    {"both, centred on the desktop", poDesktopCenter, 0, 0, Work.Width() + 200, Work.Height() + 200},
+    {"fits, but reaches past the right edge", poDesigned, Work.Right - 100, 10, 300, 200},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    auto* Form = new TForm(Application, 0);
+    Form->SetPosition(C.Position);
+    Form->SetBounds(C.Left, C.Top, C.Width, C.Height);
+    auto* Bar = new TPanel(Form);
+    Bar->SetParent(Form);
+    Bar->SetHeight(36);
+    Bar->SetAlign(alBottom);
+    auto* Quit = new TButton(Form);
+    Quit->SetParent(Bar);
+    Quit->SetBounds(Bar->Width() - 98, 6, 90, 25);
+    Quit->SetAnchors({akTop, akRight});
+    for (int Showing = 0; Showing < 2; ++Showing) {
+      Form->Show();
+      const TRect Bounds = Form->BoundsRect();
+      EXPECT_GE(Bounds.Left, Work.Left);
+      EXPECT_GE(Bounds.Top, Work.Top);
+      EXPECT_LE(Bounds.Right, Work.Right);
+      EXPECT_LE(Bounds.Bottom, Work.Bottom);
+      const TPoint QuitRight = Quit->ClientToScreen(TPoint(Quit->Width(), Quit->Height()));
+      EXPECT_LE(QuitRight.X, Work.Right) << "\"Выход\" within the screen";
+      EXPECT_LE(QuitRight.Y, Work.Bottom);
+      Form->Hide();
+      // Set large again by its caller before the next showing.
+      Form->SetBounds(C.Left, C.Top, C.Width, C.Height);
+    }
+    delete Form;
+  }
+}
+
+// The same for a form read from its description, as the client's are: its
+// anchored "Выход" follows the panel it sits on.
+TEST_F(GuiTest, DescribedFormLargerThanTheWorkAreaKeepsItsAnchoredButtonOnIt)
+{
+  const char* Description = R"(object Wide: TForm
+  Left = 8
+  Top = 20
+  ClientWidth = 2700
+  ClientHeight = 300
+  object Panel1: TPanel
+    Left = 0
+    Top = 264
+    Width = 2700
+    Height = 36
+    Align = alBottom
+    object Button4: TButton
+      Left = 2602
+      Top = 6
+      Width = 90
+      Height = 25
+      Anchors = [akTop, akRight]
+      Caption = 'Выход'
+    end
+  end
+end
+)";
+  auto* Form = new TForm(Application, 0);
+  ReadComponentFromText(QString::fromUtf8(Description), Form);
+  auto* Quit = dynamic_cast<TButton*>(Form->FindComponent(QStringLiteral("Button4")));
+  ASSERT_NE(Quit, nullptr);
+  Form->Show();
+  const TRect Work = Screen->WorkAreaRect();
+  EXPECT_LE(Form->BoundsRect().Right, Work.Right);
+  const TPoint QuitRight = Quit->ClientToScreen(TPoint(Quit->Width(), Quit->Height()));
+  EXPECT_LE(QuitRight.X, Work.Right);
+  EXPECT_EQ(Quit->Left() + Quit->Width(), Quit->Parent()->ClientWidth() - 8) << "anchored to the right";
+  delete Form;
+}
+
+// A dialog shown again starts in its first box, not on the button last
+// pressed in it; one whose description names a control starts there.
+TEST_F(GuiTest, DialogShownAgainStartsInItsFirstBox)
+{
+  auto* Dialog = new TForm(Application, 0);
+  Dialog->SetBounds(100, 100, 300, 200);
+  auto* Box = new TEdit(Dialog);
+  Box->SetParent(Dialog);
+  Box->SetBounds(8, 8, 150, 24);
+  auto* Second = new TEdit(Dialog);
+  Second->SetParent(Dialog);
+  Second->SetBounds(8, 40, 150, 24);
+  auto* Save = new TButton(Dialog);
+  Save->SetParent(Dialog);
+  Save->SetBounds(8, 120, 90, 25);
+  for (int Showing = 0; Showing < 3; ++Showing) {
+    SCOPED_TRACE(Showing);
+    Dialog->Show();
+    EXPECT_EQ(Dialog->ActiveControl(), Box);
+    EXPECT_EQ(Screen->ActiveControl(), Box);
+    Save->SetFocus();   // pressed
+    EXPECT_EQ(Dialog->ActiveControl(), Save);
+    Dialog->Hide();
+  }
+  // The control set before a showing is where that showing starts.
+  Dialog->SetActiveControl(Second);
+  Dialog->Show();
+  EXPECT_EQ(Dialog->ActiveControl(), Second);
+  Dialog->Hide();
+  delete Dialog;
 }
 
 TEST_F(GuiTest, KeyDownHandlerThatConsumesEveryKeyStillLetsCharactersThrough)

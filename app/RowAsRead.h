@@ -1,0 +1,43 @@
+// RowAsRead.h: the save of a dialog that changes a row it read earlier:
+// written only over what the user saw, never silently over another user's
+// change or onto a row another user deleted meanwhile.
+#pragma once
+
+#include "platform/rtl/Variants.h"
+
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+class TADOCommand;
+class TDataSet;
+
+// One column the dialog writes back, with the value it had when the dialog
+// was filled.
+struct TColumnAsRead {
+  String Column;
+  Variant Value;
+};
+using TRowAsRead = std::vector<TColumnAsRead>;
+
+// The values of the list's current row the dialog was filled from: each
+// pair names the table's column and the list's field it was read from
+// (nullptr: the field of the same name).
+TRowAsRead RowAsRead(TDataSet* List, std::initializer_list<std::pair<const char*, const char*>> ColumnFields);
+
+// "Записать" of such a dialog. In one transaction the row Id of Table is
+// locked and compared with AsRead; only while it still holds those values
+// does UpdateSql run (through Command, DataModule6->cmd_all when none), with
+// its ":name" parameters bound to Values. Otherwise nothing is written and
+// the user is told in Russian: a row deleted meanwhile is refused; a row
+// changed meanwhile is refused unless the user, asked, chooses to write the
+// typed values over the other change. Answers whether the row was written;
+// false keeps the dialog and what was typed. Errors of the server and a lost
+// link go on to the caller as they came.
+bool UpdateRowAsRead(const String& Table, const Variant& Id, TRowAsRead AsRead, const String& UpdateSql,
+                     std::initializer_list<std::pair<const char*, Variant>> Values, TADOCommand* Command = nullptr);
+
+// The same value as a dialog reads it and as the server hands it back now:
+// numbers by value whatever field kind carries them, flags by truth, texts
+// exactly.
+bool SameStoredValue(const Variant& A, const Variant& B);

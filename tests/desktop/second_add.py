@@ -1,0 +1,76 @@
+#!/usr/bin/env python3
+"""second_add.py: the client as ./run.sh starts it, on a virtual display
+with a real window manager, driven by real input.
+
+Signed in as the technologist, "Справочники" -> "Контрагенты" -> "Добавить"
+twice in one session. Each time the editor opens with the focus in its first
+box ("Наименование"): the short name and, after Tab, the full name are typed
+without a click, and "Записать" is pressed with the mouse (the button takes
+the focus). Both contractors reach the server exactly as typed. A third
+"Добавить" with the short name left empty is refused in a box and writes
+nothing.
+
+  second_add.py SOURCE_DIR BUILD_DIR OUTPUT_DIR
+"""
+import os
+import sys
+
+from client import TECHNOLOGIST, closes, on_top, run_client, run_command, sign_in
+from xdesktop import Failure, log, wait_for
+
+SOURCE, BUILD, OUTPUT = (os.path.abspath(a) for a in sys.argv[1:4])
+
+# "Записать" on the editor's bottom panel (client point).
+SAVE = (66, 187)
+# Latin text: xdotool types it key by key on any keyboard map.
+NAMES = [("First", "First LLC"), ("Second", "Second JSC")]
+
+
+def add(ui, book, n, short, full):
+    _, _, _, book_h = ui.geometry(book)
+    ui.click(book, 50, book_h - 18)             # "Добавить"
+    editor = wait_for("the editor", lambda: ui.find_window("Ведение контрагентов"), timeout=30)
+    on_top(ui, editor, "the editor")
+    # No click into a box: typing goes where the editor put the focus.
+    ui.type_text(short)
+    ui.key("Tab")
+    ui.type_text(full)
+    ui.screenshot(f"{n:02d}-typed")
+    ui.click(editor, *SAVE)
+    return editor
+
+
+def scenario(ui):
+    main = sign_in(ui, TECHNOLOGIST)
+    run_command(ui, main, "Справочники", "Контрагенты", shot="01-menu")
+    book = wait_for("the contractors' list", lambda: ui.find_window("Контрагенты", besides=[main]), timeout=30)
+    on_top(ui, book, "the contractors' list")
+    before = ui.scalar("select count(*) from cmn_contractor.jur_person")
+    for n, (short, full) in enumerate(NAMES, 2):
+        editor = add(ui, book, n, short, full)
+        closes(ui, editor, "the editor after the save")
+        on_top(ui, book, "the list after the save")
+        got = ui.scalar("select count(*) from cmn_contractor.jur_person "
+                        f"where s_caption = '{short}' and s_full_caption = '{full}'")
+        if got != "1":
+            rows = ui.scalar("select string_agg(coalesce(s_caption, '<null>') || '|' || s_full_caption, ', ' "
+                             "order by id) from cmn_contractor.jur_person")
+            raise Failure(f"Добавить #{n - 1}: '{short}' / '{full}' not stored as typed: {rows}")
+        log(f"Добавить #{n - 1}: stored as typed")
+
+    # The short name left empty: refused in a box over the editor, nothing written.
+    editor = add(ui, book, 9, "", "No Name LLC")
+    box = ui.box_over(editor, "the refusal of an empty short name")
+    ui.screenshot("10-refusal")
+    ui.key("Return")
+    closes(ui, box, "the box")
+    on_top(ui, editor, "the editor after the box")
+    ui.key("Escape")
+    closes(ui, editor, "the editor")
+    after = ui.scalar("select count(*) from cmn_contractor.jur_person")
+    if int(after) != int(before) + len(NAMES):
+        raise Failure(f"{before} contractors before, {after} after: the refused save wrote")
+
+
+if __name__ == "__main__":
+    sys.exit(run_client(SOURCE, BUILD, OUTPUT, scenario))
