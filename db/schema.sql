@@ -966,6 +966,32 @@ ALTER TABLE accounts_dep.h_tabel ADD CONSTRAINT h_tabel_hours_within_day
      AND greatest(d1, d2, d3, d4, d5, d6, d7, d8, d9, d10, d11, d12, d13, d14, d15, d16, d17, d18, d19, d20,
                   d21, d22, d23, d24, d25, d26, d27, d28, d29, d30, d31) <= 24);
 
+-- Not a number and the infinities: PostgreSQL orders NaN above every number,
+-- so "x >= 0" holds for it, and an infinity passes every upper bound a sum
+-- could meet. No form writes either (their number boxes take digits only):
+-- every number column of ours refuses both, whoever writes. The columns are
+-- taken from the catalog, so a column added above gets its check too; the
+-- test ServerChecks.NotANumberIsRefusedInEveryNumberColumn walks the same
+-- catalog.
+DO $$
+DECLARE
+  c record;
+BEGIN
+  FOR c IN SELECT a.attrelid::regclass AS rel, cl.relname, a.attname
+             FROM pg_catalog.pg_attribute a
+             JOIN pg_catalog.pg_class cl ON cl.oid = a.attrelid AND cl.relkind IN ('r', 'p')
+             JOIN pg_catalog.pg_namespace n ON n.oid = cl.relnamespace
+             JOIN pg_catalog.pg_type t ON t.oid = a.atttypid
+            WHERE a.attnum > 0 AND NOT a.attisdropped AND a.attgenerated = ''
+              AND n.nspname NOT IN ('pg_catalog', 'information_schema') AND n.nspname NOT LIKE 'pg\_%'
+              AND coalesce(nullif(t.typbasetype, 0), t.oid) IN ('numeric'::regtype, 'float8'::regtype, 'float4'::regtype)
+            ORDER BY 1, a.attnum LOOP
+    EXECUTE format('ALTER TABLE %s ADD CONSTRAINT %I CHECK (%I NOT IN (''NaN'', ''Infinity'', ''-Infinity''))',
+                   c.rel, left(c.relname || '_' || c.attname, 56) || '_finite', c.attname);
+  END LOOP;
+END
+$$;
+
 -- A shift record with its crew shares holds no more rejects than pieces,
 -- and a worker's records of a day no more than a day's hours. Checked when
 -- the transaction commits, once a crew's shares have all been written (and

@@ -93,6 +93,52 @@ TEST_F(ServerChecks, NegativeValuesAreRefusedToEveryone)
             Before);
 }
 
+// Not a number and the infinities, which pass every "x >= 0" (PostgreSQL
+// orders NaN above every number): every number column of ours, walked from
+// the catalog, so that a column added later cannot slip by, has its check,
+// and refuses each of them to the owner, who may write every column.
+TEST_F(ServerChecks, NotANumberIsRefusedInEveryNumberColumn)
+{
+  OdbcSession Owner;
+  const auto Columns = Owner.Rows(
+    "SELECT c.oid::regclass::text, c.relname, a.attname, "
+    "EXISTS (SELECT 1 FROM pg_catalog.pg_constraint k WHERE k.conrelid = c.oid AND k.contype = 'c' "
+    "        AND k.conkey = ARRAY[a.attnum] AND pg_catalog.pg_get_constraintdef(k.oid) LIKE '%''NaN''%' "
+    "        AND pg_catalog.pg_get_constraintdef(k.oid) LIKE '%''Infinity''%' "
+    "        AND pg_catalog.pg_get_constraintdef(k.oid) LIKE '%''-Infinity''%')::text "
+    "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c ON c.oid = a.attrelid AND c.relkind IN ('r', 'p') "
+    "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
+    "WHERE a.attnum > 0 AND NOT a.attisdropped AND a.attgenerated = '' "
+    "AND n.nspname NOT IN ('pg_catalog', 'information_schema') AND n.nspname NOT LIKE 'pg\\_%' "
+    "AND coalesce(nullif(t.typbasetype, 0), t.oid) IN ('numeric'::regtype, 'float8'::regtype, 'float4'::regtype) "
+    "ORDER BY 1, a.attnum");
+  ASSERT_GT(Columns.size(), 60u);
+  int Tried = 0;
+  for (const auto& C : Columns) {
+    const std::string Table = *C[0], Column = *C[2];
+    SCOPED_TRACE(Table + "." + Column);
+    EXPECT_EQ(*C[3], "true") << "no check refuses NaN and the infinities";
+    if (*Owner.Scalar("SELECT count(*) FROM " + Table) == "0")
+      continue;
+    for (const char* Value : {"NaN", "Infinity", "-Infinity"}) {
+      SCOPED_TRACE(Value);
+      try {
+        Owner.Exec("UPDATE " + Table + " SET \"" + Column + "\" = '" + Value + "' WHERE ctid = (SELECT min(ctid) FROM " +
+                   Table + ")");
+        ADD_FAILURE() << "taken";
+      } catch (const std::runtime_error& E) {
+        const std::string Why = E.what();
+        // Below zero, the column's own bound may refuse it first.
+        EXPECT_TRUE(Why.find("_finite") != std::string::npos || Why.find("infinite value") != std::string::npos ||
+                    (Value[0] == '-' && Why.find("check constraint") != std::string::npos))
+          << Why;
+      }
+    }
+    ++Tried;
+  }
+  EXPECT_GT(Tried, 40);
+}
+
 // The plan of each lookup with sequential reads priced out: a check that no
 // index serves still reads the table.
 std::string Plan(OdbcSession& Db, const std::string& Sql)
