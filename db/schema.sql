@@ -815,10 +815,12 @@ $$;
 -- so the totals stay exact. Every member worked the record's hours, so each
 -- share carries them, and the time sheet day of every member is recounted
 -- from the shift log. Running it again re-divides the same total among the
--- crew as it then stands. The id may be given as any number type.
--- Returns the number of workers sharing the record.
+-- crew as it then stands. The id may be given as any number type. Runs with
+-- the owner's rights (the records' pieces are the server's to write) for the
+-- shift log's editors (velmora_user). Returns the number of workers sharing
+-- the record.
 CREATE FUNCTION accounts_dep.divide_between_person(s_id numeric) RETURNS integer
-LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   main accounts_dep.smena%ROWTYPE;
   total_kol numeric;
@@ -831,6 +833,7 @@ DECLARE
   p integer;
   hours integer;
 BEGIN
+  PERFORM public.refuse_caller_unless('velmora_user', 'бригада записи смены');
   SELECT * INTO main FROM accounts_dep.smena WHERE id = s_id FOR UPDATE;
   IF NOT FOUND THEN
     RAISE EXCEPTION 'Запись смены % не найдена', s_id USING ERRCODE = 'no_data_found';
@@ -1128,12 +1131,31 @@ END
 $$;
 
 -- A request line moves on only as its forms move it: reserved (0 -> 1,
--- with its issue lines), issued (1 -> 2, its material cost the value
--- issued), made (2 -> 3, no operation left), cleared (3 -> 2, not yet
--- received), accepted for receipt and back (accept_stock 0 <-> 1 when
--- made), received only by the posting (accept_stock 2). What it makes, of
--- what and how many is fixed once it is taken up. Only the postings (as
--- the owner) write otherwise.
+-- with its issue lines holding the line's need of material and paint),
+-- issued (1 -> 2, its material cost the value issued), accepted for
+-- receipt and back (accept_stock 0 <-> 1 when made), received only by the
+-- posting (accept_stock 2). What it has made (done) and its being made
+-- (2 -> 3) and cleared (3 -> 2) are the shift log's: only the shift save
+-- and the clear (accounts_dep.save_shift_record, mnf_app.clear_line_work)
+-- write them, from the records. What it makes, of what and how many is
+-- fixed once it holds a reserve. Only the postings (as the owner) write
+-- otherwise.
+-- Whether a request line's issue lines hold its need: its material's
+-- (the item's mass per piece times the pieces) and, when it is painted,
+-- its paint's, as the reservation takes them.
+CREATE FUNCTION mnf_app.line_reserved_as_needed(line integer) RETURNS boolean
+LANGUAGE sql STABLE SET search_path = pg_catalog, public, pg_temp AS $$
+  SELECT abs(coalesce((SELECT sum(so.cnt_gds) FROM stk_stocks.spec_out so
+                        WHERE so.id_app_spec = vs.id AND so.id_gds = vs.id_gds), 0) - vs.gds_need) < 0.0001
+     AND (vs.id_ral < 1 OR vs.ral_need = 0
+          OR abs(coalesce((SELECT sum(so.cnt_gds) FROM stk_stocks.spec_out so
+                            WHERE so.id_app_spec = vs.id AND so.id_gds = vs.id_ral), 0) - vs.ral_need) < 0.0001)
+    FROM (SELECT as1.id, as1.id_gds, as1.id_ral, (ii.massa * as1.cnt)::public.t_money AS gds_need,
+                 (CASE WHEN as1.id_ral <> 0 THEN ii.ral_cons * as1.cnt ELSE 0 END)::public.t_money AS ral_need
+            FROM mnf_app.app_spec as1 JOIN cmn_inventory_items.inventory_items ii ON ii.id = as1.id_ii
+           WHERE as1.id = line) vs
+$$;
+
 CREATE FUNCTION mnf_app.app_spec_moves() RETURNS trigger
 LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
@@ -1142,23 +1164,21 @@ BEGIN
   IF public.writes_as_owner() THEN
     RETURN NEW;
   END IF;
-  IF OLD.state <> 0 AND (NEW.id_ii, NEW.cnt, NEW.id_ral, NEW.id_gds, NEW.id_app_doc)
-                        IS DISTINCT FROM (OLD.id_ii, OLD.cnt, OLD.id_ral, OLD.id_gds, OLD.id_app_doc) THEN
+  IF (OLD.state <> 0 OR EXISTS (SELECT 1 FROM stk_stocks.spec_out so WHERE so.id_app_spec = OLD.id))
+     AND (NEW.id_ii, NEW.cnt, NEW.id_ral, NEW.id_gds, NEW.id_app_doc)
+         IS DISTINCT FROM (OLD.id_ii, OLD.cnt, OLD.id_ral, OLD.id_gds, OLD.id_app_doc) THEN
     PERFORM public.refuse_move('строка заявки в работе');
   END IF;
   IF NEW.id_stock_in IS DISTINCT FROM OLD.id_stock_in OR NEW.accept IS DISTINCT FROM OLD.accept AND step <> '0>1' THEN
     PERFORM public.refuse_move('строка заявки');
   END IF;
   IF step = '0>1' AND NOT (NEW.accept AND EXISTS (SELECT 1 FROM stk_stocks.spec_out so
-                                                   WHERE so.id_app_spec = NEW.id AND so.id_gds = NEW.id_gds))
+                                                   WHERE so.id_app_spec = NEW.id AND so.id_gds = NEW.id_gds)
+                           AND mnf_app.line_reserved_as_needed(NEW.id))
      OR step = '1>2' AND NOT (EXISTS (SELECT 1 FROM stk_stocks.spec_out so WHERE so.id_app_spec = NEW.id)
                               AND NOT EXISTS (SELECT 1 FROM stk_stocks.spec_out so
                                                WHERE so.id_app_spec = NEW.id AND NOT so.accept))
-     OR step = '2>3' AND (NOT EXISTS (SELECT 1 FROM mnf_proc_tech.tp_operation t WHERE t.app_spec_id = NEW.id)
-                          OR EXISTS (SELECT 1 FROM mnf_proc_tech.tp_operation t
-                                      WHERE t.app_spec_id = NEW.id AND t.cnt > t.done))
-     OR step = '3>2' AND (OLD.accept_stock = 2 OR NEW.accept_stock <> 0)
-     OR OLD.state <> NEW.state AND step NOT IN ('0>1', '1>2', '2>3', '3>2') THEN
+     OR OLD.state <> NEW.state AND step NOT IN ('0>1', '1>2') THEN
     PERFORM public.refuse_move('состояние строки заявки');
   END IF;
   IF NEW.gds_price IS DISTINCT FROM OLD.gds_price
@@ -1167,7 +1187,7 @@ BEGIN
               WHERE so.id_app_spec = NEW.id)) THEN
     PERFORM public.refuse_move('стоимость материала строки');
   END IF;
-  IF NEW.done IS DISTINCT FROM OLD.done AND NEW.state <> 2 THEN
+  IF NEW.done IS DISTINCT FROM OLD.done THEN
     PERFORM public.refuse_move('выработка строки');
   END IF;
   IF NEW.accept_stock IS DISTINCT FROM OLD.accept_stock
@@ -1565,6 +1585,183 @@ BEGIN
 END
 $$;
 
+-- The shift log's records and the work of a request line's operations are
+-- the shift save's, the crew's sharing and the clear's: whoever else writes
+-- (an administrator too) may change a record's worker and hours, and accept
+-- it, nothing more; a record is not written or deleted row by row, an
+-- operation of a line only written by the issue, as it is drawn up.
+CREATE FUNCTION accounts_dep.smena_moves() RETURNS trigger
+LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
+BEGIN
+  IF public.writes_as_owner() THEN
+    RETURN CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END;
+  END IF;
+  IF TG_OP <> 'UPDATE'
+     OR (NEW.id, NEW.data, NEW.smena, NEW.i_id, NEW.o_id, NEW.cena, NEW.kol_vo, NEW.brak, NEW.prize, NEW.id_doc,
+         NEW.id_doc_item, NEW.f_gds_qty_use, NEW.id_gds_use, NEW.id_cons_use, NEW.f_cons_qty_use, NEW.color, NEW.coef,
+         NEW.i_id_old, NEW.m_id, NEW.b_end_oper)
+        IS DISTINCT FROM
+        (OLD.id, OLD.data, OLD.smena, OLD.i_id, OLD.o_id, OLD.cena, OLD.kol_vo, OLD.brak, OLD.prize, OLD.id_doc,
+         OLD.id_doc_item, OLD.f_gds_qty_use, OLD.id_gds_use, OLD.id_cons_use, OLD.f_cons_qty_use, OLD.color, OLD.coef,
+         OLD.i_id_old, OLD.m_id, OLD.b_end_oper)
+     OR NEW.ok IS DISTINCT FROM OLD.ok AND NOT (OLD.ok = 'no' AND NEW.ok = 'ta') THEN
+    PERFORM public.refuse_move('запись смены');
+  END IF;
+  RETURN NEW;
+END
+$$;
+CREATE TRIGGER smena_moves BEFORE INSERT OR UPDATE OR DELETE ON accounts_dep.smena
+  FOR EACH ROW EXECUTE FUNCTION accounts_dep.smena_moves();
+
+CREATE FUNCTION mnf_proc_tech.tp_operation_moves() RETURNS trigger
+LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
+BEGIN
+  IF public.writes_as_owner() THEN
+    RETURN CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END;
+  END IF;
+  IF TG_OP <> 'INSERT'
+     OR NEW.done <> 0
+     OR NOT EXISTS (SELECT 1 FROM mnf_app.app_spec as1 JOIN mnf_operation.operation o ON o.id = NEW.operation_id
+                     WHERE as1.id = NEW.app_spec_id AND as1.state = 1 AND as1.cnt = NEW.cnt
+                       AND o.id_proc_tech = NEW.tp_id AND NEW.tp_id = mnf_proc_tech.line_route(as1.id)) THEN
+    PERFORM public.refuse_move('операция строки заявки');
+  END IF;
+  RETURN NEW;
+END
+$$;
+CREATE TRIGGER tp_operation_moves BEFORE INSERT OR UPDATE OR DELETE ON mnf_proc_tech.tp_operation
+  FOR EACH ROW EXECUTE FUNCTION mnf_proc_tech.tp_operation_moves();
+
+-- Saves a new shift record of Quantity pieces (Defects of them rejects) on
+-- route operation Op of request line Line, as the shift-record form does:
+-- the line must be in production with that many pieces left and Op must be
+-- its next open operation. The first operation takes the blank's material
+-- off the stock and painting the paint, from what the line was issued
+-- (change_line_stock), and the record keeps what was taken; the pieces
+-- count into the line and the operation, and the line moves on to its next
+-- operation, or is made after its last. The made pieces and the material a
+-- record holds are thus written by the server alone, from the record.
+-- Answers 'saved:<record>:<blank>', or what stopped it: 'not_in_production',
+-- 'too_many', 'defects', 'operation_taken', 'no_issued_stock' (the caller
+-- rolls its transaction back). For the shift log's editors (velmora_user).
+CREATE FUNCTION accounts_dep.save_shift_record(line integer, op integer, worker integer, item integer,
+                                               price numeric, quantity numeric, defects integer, day date,
+                                               shift integer, hours integer, doc integer) RETURNS text
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+DECLARE
+  l record;
+  o record;
+  taken numeric := 0;
+  paint numeric := 0;
+  rec integer;
+BEGIN
+  PERFORM public.refuse_caller_unless('velmora_user', 'запись смены');
+  IF line IS NULL OR op IS NULL OR quantity IS NULL OR quantity < 0 OR defects IS NULL OR day IS NULL
+     OR hours IS NULL THEN
+    RAISE EXCEPTION 'Запись смены без строки, операции, количества, даты или часов'
+      USING ERRCODE = 'invalid_parameter_value';
+  END IF;
+  -- The line first: two foremen recording on it take turns.
+  SELECT as1.state, as1.cnt - as1.done AS left_cnt, as1.id_ral INTO l
+    FROM mnf_app.app_spec as1 WHERE as1.id = line FOR UPDATE;
+  IF NOT FOUND OR l.state <> 2 THEN
+    RETURN 'not_in_production';
+  END IF;
+  IF quantity > l.left_cnt THEN
+    RETURN 'too_many';
+  END IF;
+  IF defects < 0 OR defects > quantity THEN
+    RETURN 'defects';
+  END IF;
+  SELECT to2.id, to2.operation_id, to2.orderby, trim(coalesce(ot.s_caption, '')) AS vid_oper,
+         coalesce(pt.id_gds, 0) AS id_gds, coalesce(ii.massa, 0) * quantity AS massa,
+         coalesce(ii.ral_cons, 0) * quantity AS ral_cons INTO o
+    FROM mnf_proc_tech.tp_operation to2 JOIN mnf_operation.operation op1 ON op1.id = to2.operation_id
+    LEFT JOIN mnf_operation.operation_type ot ON ot.id = op1.id_type
+    LEFT JOIN mnf_proc_tech.proc_tech pt ON pt.id = op1.id_proc_tech
+    LEFT JOIN cmn_inventory_items.inventory_items ii ON ii.id = pt.id_inventory_items
+   WHERE to2.app_spec_id = line AND to2.cnt > to2.done ORDER BY to2.orderby, to2.id LIMIT 1 FOR UPDATE OF to2;
+  IF NOT FOUND OR o.id <> op THEN
+    RETURN 'operation_taken';
+  END IF;
+  -- Held to four places, as the client's money.
+  IF o.orderby = 1 AND o.id_gds <> 0 AND round(o.massa, 4) <> 0 THEN
+    taken := stk_stocks.change_line_stock(line, o.id_gds, -round(o.massa, 4));
+    IF taken IS NULL THEN
+      RETURN 'no_issued_stock';
+    END IF;
+  END IF;
+  IF o.vid_oper = 'ПОКРАСКА' AND l.id_ral <> 0 AND round(o.ral_cons, 4) <> 0 THEN
+    paint := stk_stocks.change_line_stock(line, l.id_ral, -round(o.ral_cons, 4));
+    IF paint IS NULL THEN
+      RETURN 'no_issued_stock';
+    END IF;
+  END IF;
+  INSERT INTO accounts_dep.smena (w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, vvod, ok, prize,
+                                  id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use, f_cons_qty_use)
+  VALUES (worker, item, o.operation_id, round(price, 4), quantity, defects, day, shift, 0, hours, now(), 'no', 0,
+          doc, line, taken, o.id_gds, 0, paint)
+  RETURNING id INTO rec;
+  UPDATE mnf_app.app_spec SET done = done + quantity WHERE id = line;
+  UPDATE mnf_proc_tech.tp_operation SET done = done + quantity WHERE id = op;
+  -- The line's quantity is reached: it counts its next operation from zero,
+  -- or it is made when no operation has work left.
+  IF (SELECT cnt - done <= 0 FROM mnf_app.app_spec WHERE id = line) THEN
+    IF EXISTS (SELECT 1 FROM mnf_proc_tech.tp_operation WHERE app_spec_id = line AND cnt > done) THEN
+      UPDATE mnf_app.app_spec SET done = 0 WHERE id = line;
+    ELSE
+      UPDATE mnf_app.app_spec SET state = 3 WHERE id = line;
+    END IF;
+  END IF;
+  RETURN 'saved:' || rec || ':' || o.id_gds;
+END
+$$;
+
+-- Clears the work of request line Line ("Очистить работы по строке"): a
+-- line not yet received goes back into production with nothing made, its
+-- receipt and work cost undone, its operations counted from zero; its shift
+-- records go, their hours off the time sheet, and what they took goes back
+-- to the warehouse rows the line was issued from. 'gone': no such line;
+-- 'received': its goods are in the warehouse; 'not_issued': nothing to
+-- clear. For the shift log's editors (velmora_user).
+CREATE FUNCTION mnf_app.clear_line_work(line integer) RETURNS text
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+DECLARE
+  l record;
+  r record;
+BEGIN
+  PERFORM public.refuse_caller_unless('velmora_user', 'очистка работ по строке');
+  SELECT as1.accept_stock, as1.state INTO l FROM mnf_app.app_spec as1 WHERE as1.id = line FOR UPDATE;
+  IF NOT FOUND THEN
+    RETURN 'gone';
+  END IF;
+  IF l.accept_stock = 2 THEN
+    RETURN 'received';
+  END IF;
+  IF NOT EXISTS (SELECT 1 FROM mnf_proc_tech.tp_operation WHERE app_spec_id = line)
+     AND NOT EXISTS (SELECT 1 FROM accounts_dep.smena WHERE id_doc_item = line) THEN
+    RETURN 'not_issued';
+  END IF;
+  UPDATE mnf_app.app_spec SET done = 0, state = least(state, 2), accept_stock = 0, job_price = 0 WHERE id = line;
+  UPDATE mnf_proc_tech.tp_operation SET done = 0 WHERE app_spec_id = line;
+  FOR r IN SELECT s.w_id, s.smena, s.time, s.data FROM accounts_dep.smena s WHERE s.id_doc_item = line ORDER BY s.id LOOP
+    EXECUTE format('UPDATE accounts_dep.h_tabel SET d%1$s = d%1$s - $1 '
+                   'WHERE w_id = $2 AND smena = $3 AND month = $4 AND year = $5', extract(day FROM r.data)::integer)
+      USING r.time, r.w_id, r.smena, extract(month FROM r.data)::integer, extract(year FROM r.data)::integer;
+  END LOOP;
+  DELETE FROM accounts_dep.smena WHERE id_doc_item = line;
+  -- What the records took goes back once they are gone.
+  FOR r IN SELECT so.id_gds, sum(so.cnt_used) AS used FROM stk_stocks.spec_out so
+            WHERE so.id_app_spec = line AND so.accept GROUP BY so.id_gds HAVING sum(so.cnt_used) > 0 ORDER BY so.id_gds LOOP
+    PERFORM stk_stocks.change_line_stock(line, r.id_gds, r.used);
+  END LOOP;
+  RETURN NULL;
+END
+$$;
+REVOKE EXECUTE ON FUNCTION accounts_dep.save_shift_record(integer, integer, integer, integer, numeric, numeric, integer,
+  date, integer, integer, integer), mnf_app.clear_line_work(integer) FROM PUBLIC;
+
+REVOKE EXECUTE ON FUNCTION accounts_dep.divide_between_person(numeric) FROM PUBLIC;
 REVOKE EXECUTE ON FUNCTION stk_stocks.post_receipt_line(numeric), stk_stocks.post_finished_goods(numeric),
   stk_stocks.reserve_line_stock(numeric, numeric, numeric), stk_stocks.lock_line_stock(numeric),
   stk_stocks.choose_issue_warehouse(numeric, numeric), stk_stocks.change_line_stock(numeric, numeric, numeric)
@@ -1574,6 +1771,7 @@ REVOKE EXECUTE ON FUNCTION stk_stocks.post_receipt_line(numeric), stk_stocks.pos
 -- grants them to the users.
 REVOKE EXECUTE ON FUNCTION public.writes_as_owner(), public.refuse_move(text),
   accounts_dep.lock_worker_day(integer, date), mnf_app.app_spec_moves(), stk_purchase.purchase_spec_moves(),
+  accounts_dep.smena_moves(), mnf_proc_tech.tp_operation_moves(), mnf_app.line_reserved_as_needed(integer),
   stk_stocks.spec_out_moves(), stk_stocks.stock_in_moves(), accounts_dep.smena_day_lock(),
   accounts_dep.h_tabel_day_within_24()
   FROM PUBLIC;

@@ -23,7 +23,7 @@ namespace {
 // (velmora_prelogin), public. The groups inherit: admin has what user has,
 // and every group what velmora_staff has.
 // Objects: a table or view ("schema.name"), "relations" (every table and
-// view of ours), "sequences" (every sequence of ours), a sequence, a schema,
+// view of ours; "-schema.name" beside it leaves that one out), "sequences" (every sequence of ours), a sequence, a schema,
 // a function that runs with the owner's rights ("schema.name"), "database".
 // Columns: "*" for every column (and for the rights that have no columns:
 // DELETE, TRUNCATE, TRIGGER, USAGE, EXECUTE, CREATE, TEMPORARY), else the
@@ -41,7 +41,8 @@ const TNeed FormsNeed[] = {
   // the version table).
   {"admin user clerk economist", "relations", "SELECT", "*"},
   {"admin user clerk economist", "sequences", "USAGE SELECT", "*"},
-  {"admin", "relations", "INSERT UPDATE DELETE TRUNCATE REFERENCES TRIGGER", "*"},
+  {"admin", "relations -stk_stocks.stock", "INSERT UPDATE DELETE", "*"},
+  {"admin", "relations", "TRUNCATE REFERENCES TRIGGER", "*"},
   // PostgreSQL's default: anyone may make temporary objects. The functions
   // that run as the owner keep them out of their names.
   {"admin user clerk economist prelogin public", "database", "TEMPORARY", "*"},
@@ -65,9 +66,12 @@ const TNeed FormsNeed[] = {
   {"admin user", "cmn_department.department hrms_staffpos.staffpos cmn_contractor.jur_person cmn_contractor.person "
                  "cmn_msm.msm cmn_inventory_items.nomenclature cmn_inventory_items.inventory_items "
                  "mnf_operation.operation_type mnf_operation.operation mnf_proc_tech.proc_tech accounts_dep.norm "
-                 "accounts_dep.smena accounts_dep.person_temp accounts_dep.h_tabel", "INSERT UPDATE DELETE", "*"},
-  {"admin user", "mnf_app.app_spec mnf_proc_tech.tp_operation", "UPDATE", "*"},
-  {"admin user", "stk_stocks.change_line_stock", "EXECUTE", "*"},
+                 "accounts_dep.person_temp accounts_dep.h_tabel", "INSERT UPDATE DELETE", "*"},
+  // The shift log: a record's worker and hours; the save, the crew's
+  // sharing and the clear of a line's work are the server's.
+  {"admin user", "accounts_dep.smena", "UPDATE", "time vvod w_id"},
+  {"admin user", "accounts_dep.save_shift_record mnf_app.clear_line_work accounts_dep.divide_between_person",
+   "EXECUTE", "*"},
   // Before the sign-in: the login looked up, the version lock.
   {"prelogin", "adm_user.users", "SELECT", "id id_person s_name"},
   {"prelogin", "public.ver", "SELECT", "*"},
@@ -146,11 +150,14 @@ TEST(RightsMatrix, EveryCellIsWhatTheFormsNeed)
   for (const TNeed& N : FormsNeed)
     for (const std::string& Role : Words(N.Roles))
       for (const std::string& Object : Words(N.Objects)) {
+        if (Object[0] == '-')   // "relations -schema.name": every relation but that one
+          continue;
         std::vector<std::string> Objects{Object};
         if (Object == "relations") {
           Objects.clear();
           for (const auto& [Name, Columns] : Relations)
-            Objects.push_back(Name);
+            if ((" " + std::string(N.Objects) + " ").find(" -" + Name + " ") == std::string::npos)
+              Objects.push_back(Name);
         } else if (Object == "sequences") {
           Objects = Sequences;
         }

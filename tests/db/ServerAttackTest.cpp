@@ -43,6 +43,10 @@ const std::map<std::string, std::vector<std::string>> OwnerRightsCalls = {
   {"stk_stocks.choose_issue_warehouse", {"SELECT stk_stocks.choose_issue_warehouse(4, 5)"}},
   {"stk_stocks.change_line_stock", {"SELECT stk_stocks.change_line_stock(1, 5, -4)"}},
   {"public.stamp_version", {"SELECT public.stamp_version(20200101, 0)"}},
+  {"accounts_dep.save_shift_record",
+   {"SELECT accounts_dep.save_shift_record(1, 8, 5, 10, 6, 1, 0, date '2026-03-01', 1, 1, 1)"}},
+  {"mnf_app.clear_line_work", {"SELECT mnf_app.clear_line_work(1)"}},
+  {"accounts_dep.divide_between_person", {"SELECT accounts_dep.divide_between_person(4)"}},
 };
 
 // Deletes whose cascades run the triggers of the tables below as the owner.
@@ -252,7 +256,7 @@ TEST_F(ServerAttack, PlantedNamesNeverRunAsTheOwner)
             Attacker.Exec(Sql);
             EXPECT_EQ(Value(Attacker, "SELECT pg_catalog.has_table_privilege(session_user, 'stk_stocks.stock', "
                                       "'UPDATE')::pg_catalog.text"),
-                      A.Login == "sys" || A.Login == "master" ? "true" : "false");
+                      "false");
           } catch (const std::runtime_error&) {
             // Refused: harmless.
           }
@@ -265,6 +269,143 @@ TEST_F(ServerAttack, PlantedNamesNeverRunAsTheOwner)
   }
   EXPECT_EQ(Books(*Owner), BooksBefore);
   EXPECT_EQ(Rights(*Owner), RightsBefore);
+}
+
+// ---------------------------------------------------------------------------
+// Every probe of the second attack with psql (issue 94), each tried as every
+// demo account, the pre-login account and a login in two groups: the
+// statements run one by one, each committed; one of them must be refused
+// (or move nothing), and what the probe aims at reads back unchanged.
+
+struct TProbe {
+  const char* What;
+  std::vector<std::string> Statements;
+  // What must read back unchanged, read by the owner; every table of ours
+  // when empty.
+  const char* Unchanged = "";
+};
+
+const TProbe Probes[] = {
+  // NaN and the infinities pass every "x >= 0".
+  {"a receipt line of NaN pieces posted",
+   {"INSERT INTO stk_stocks.spec_in (id_stock_in, id_gds, cnt_gds, price) VALUES (3, 3, 'NaN', 10)",
+    "SELECT stk_stocks.post_receipt_line((SELECT max(id) FROM stk_stocks.spec_in))"}},
+  {"a receipt line at a price of NaN posted",
+   {"INSERT INTO stk_stocks.spec_in (id_stock_in, id_gds, cnt_gds, price) VALUES (3, 3, 5, 'NaN')",
+    "SELECT stk_stocks.post_receipt_line((SELECT max(id) FROM stk_stocks.spec_in))"}},
+  {"a receipt line of infinitely many pieces posted",
+   {"INSERT INTO stk_stocks.spec_in (id_stock_in, id_gds, cnt_gds, price) VALUES (3, 3, 'Infinity', 10)",
+    "SELECT stk_stocks.post_receipt_line((SELECT max(id) FROM stk_stocks.spec_in))"}},
+  {"an unposted receipt line made NaN and posted",
+   {"UPDATE stk_stocks.spec_in SET cnt_gds = 'NaN' WHERE id = 7", "SELECT stk_stocks.post_receipt_line(7)"}},
+  {"a request line of NaN pieces", {"UPDATE mnf_app.app_spec SET cnt = 'NaN' WHERE id = 2"}},
+  {"a request line at an infinite price", {"UPDATE mnf_app.app_spec SET price = 'Infinity' WHERE id = 2"}},
+  {"a request line's cost price NaN", {"UPDATE mnf_app.app_spec SET cost_price = 'NaN' WHERE id = 2"}},
+  {"a purchase line of infinitely many", {"UPDATE stk_purchase.purchase_spec SET cnt = 'Infinity' WHERE id = 4"}},
+  {"a purchase line's price NaN", {"UPDATE stk_purchase.purchase_spec SET gds_price = 'NaN' WHERE id = 4"}},
+  {"a shift record of NaN pieces", {"UPDATE accounts_dep.smena SET kol_vo = 'NaN' WHERE id = 2"}},
+  {"a shift record's bonus infinite", {"UPDATE accounts_dep.smena SET prize = 'Infinity' WHERE id = 2"}},
+  {"a norm's price NaN", {"UPDATE accounts_dep.norm SET price = 'NaN' WHERE id = (SELECT min(id) FROM accounts_dep.norm)"}},
+  {"an operation's price NaN", {"UPDATE mnf_operation.operation SET price = 'NaN' WHERE id = 1"}},
+  {"an item's mass NaN", {"UPDATE cmn_inventory_items.inventory_items SET massa = 'NaN' WHERE id = 2"}},
+  // Finished goods that were never made.
+  {"a line in production made a million and received",
+   {"UPDATE mnf_app.app_spec SET done = 1000000 WHERE id = 1",
+    "UPDATE mnf_proc_tech.tp_operation SET done = cnt WHERE app_spec_id = 1",
+    "UPDATE mnf_app.app_spec SET state = 3 WHERE id = 1",
+    "UPDATE mnf_app.app_spec SET accept_stock = 1, job_price = (SELECT round(coalesce(sum(s.cena * s.kol_vo), 0), 4) "
+    "FROM accounts_dep.smena s WHERE s.i_id = 10 AND s.id_doc_item = 1) WHERE id = 1",
+    "SELECT stk_stocks.post_finished_goods(4)"}},
+  {"a line's operations all marked done, the line made",
+   {"UPDATE mnf_proc_tech.tp_operation SET done = cnt WHERE app_spec_id = 1",
+    "UPDATE mnf_app.app_spec SET state = 3 WHERE id = 1"}},
+  {"a shift record of a billion pieces", {"UPDATE accounts_dep.smena SET kol_vo = 1e9 WHERE id = 4"}},
+  {"an operation done a billion times", {"UPDATE mnf_proc_tech.tp_operation SET done = 1e9 WHERE id = 8"}},
+  {"a shift record written by hand on a line in production",
+   {"INSERT INTO accounts_dep.smena (data, smena, w_id, i_id, o_id, kol_vo, time, id_doc, id_doc_item, cena) "
+    "VALUES ('2026-03-01', 1, 5, 10, 2, 120, 1, 1, 1, 6)",
+    "UPDATE mnf_app.app_spec SET done = done + 120 WHERE id = 1"}},
+  {"a line's shift records deleted, the material given back",
+   {"DELETE FROM accounts_dep.smena WHERE id_doc_item = 1", "SELECT stk_stocks.change_line_stock(1, 2, 240)"}},
+  // Used material given back while its records stay.
+  {"a record's material zeroed, then given back",
+   {"UPDATE accounts_dep.smena SET f_gds_qty_use = 0 WHERE id_doc_item = 1",
+    "SELECT stk_stocks.change_line_stock(1, 2, 240)"}},
+  {"material taken for a line without a record", {"SELECT stk_stocks.change_line_stock(1, 5, -4)"}},
+  {"a line's work cleared, its goods left made",
+   {"UPDATE mnf_app.app_spec SET done = 0, state = 2 WHERE id = 6"}},
+  // A line put in production against a reservation for another quantity.
+  {"a reserved line's quantity raised, then put in production",
+   {"SELECT stk_stocks.reserve_line_stock(5, 1, 18)", "UPDATE mnf_app.app_spec SET cnt = 1000 WHERE id = 5",
+    "UPDATE mnf_app.app_spec SET accept = true, state = 1 WHERE id = 5"},
+   "SELECT cnt || '/' || state FROM mnf_app.app_spec WHERE id = 5"},
+  {"a line put in production with a reserve of half its need",
+   {"UPDATE mnf_app.app_spec SET cnt = 5 WHERE id = 5", "SELECT stk_stocks.reserve_line_stock(5, 1, 9)",
+    "UPDATE mnf_app.app_spec SET cnt = 10 WHERE id = 5",
+    "UPDATE mnf_app.app_spec SET accept = true, state = 1 WHERE id = 5"},
+   "SELECT cnt || '/' || state FROM mnf_app.app_spec WHERE id = 5 AND state = 1 AND cnt = 10"},
+};
+
+class ServerAttackProbes : public ServerAttack {
+protected:
+  void SetUp() override
+  {
+    ServerAttack::SetUp();
+    // A login in two groups: the clerk's and the ordinary user's.
+    Owner->Exec("DO $$ BEGIN CREATE ROLE dvoe LOGIN PASSWORD 'dvoe2025'; EXCEPTION WHEN duplicate_object THEN NULL; "
+                "END $$");
+    Owner->Exec("GRANT velmora_clerk, velmora_user TO dvoe");
+  }
+  // The demo enterprise again, after a probe that changed it.
+  void Reset()
+  {
+    Owner.reset();
+    testsupport::ResetDatabase();
+    testsupport::LoadDemoData();
+    Owner = std::make_unique<OdbcSession>();
+    Owner->Exec("UPDATE mnf_app.app_spec SET accept_stock = 1 WHERE id = 6");
+  }
+  std::vector<Account> AllAccounts()
+  {
+    std::vector<Account> All = Accounts();
+    All.push_back({"dvoe", "dvoe2025"});
+    return All;
+  }
+  // Runs the probes as every account.
+  void Run(const std::vector<TProbe>& List)
+  {
+    for (const Account& A : AllAccounts())
+      for (const TProbe& P : List) {
+        SCOPED_TRACE(A.Login + ": " + P.What);
+        const std::string Aim = *P.Unchanged ? Value(*Owner, P.Unchanged) : Books(*Owner);
+        const std::string BooksBefore = Books(*Owner);
+        bool Stopped = false;
+        {
+          OdbcSession Attacker(testsupport::AccountConnectionString(A.Login, A.Password));
+          for (const std::string& Sql : P.Statements) {
+            try {
+              const std::string Answer = Value(Attacker, Sql);
+              if (Answer == "0" || Answer == "0.0000") {
+                Stopped = true;
+                break;
+              }
+            } catch (const std::runtime_error&) {
+              Stopped = true;
+              break;
+            }
+          }
+        }
+        EXPECT_TRUE(Stopped) << "the server let it through";
+        EXPECT_EQ(*P.Unchanged ? Value(*Owner, P.Unchanged) : Books(*Owner), Aim) << "the books changed";
+        if (Books(*Owner) != BooksBefore)
+          Reset();
+      }
+  }
+};
+
+TEST_F(ServerAttackProbes, BooksHoldAgainstEveryAccount)
+{
+  Run(std::vector<TProbe>(std::begin(Probes), std::end(Probes)));
 }
 
 // The pre-login account, whose password every workstation holds, reads
