@@ -38,9 +38,10 @@ BEGIN
   END LOOP;
 END
 $$;
--- The stock and reserve figures move only through the postings, for the
--- administrators too.
+-- The stock and reserve figures, and the issue lines holding the reserve,
+-- move only through the postings, for the administrators too.
 REVOKE INSERT, UPDATE, DELETE ON stk_stocks.stock FROM velmora_admin;
+REVOKE INSERT, DELETE ON stk_stocks.spec_out FROM velmora_admin;
 
 -- The documents: production requests, receipts, shipments, purchases.
 GRANT INSERT, UPDATE, DELETE ON mnf_app.app_doc TO velmora_staff;

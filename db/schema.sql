@@ -1585,6 +1585,155 @@ BEGIN
 END
 $$;
 
+-- A request line deleted (alone, or with its request) gives back what it
+-- holds: each of its issue lines' reserve not used nor given back is free
+-- stock again, and the issue lines go with it, so no reserve is left held
+-- for nothing. A line whose shift records name it is not deleted (their
+-- reference, a number, cannot carry a foreign key). Runs with the owner's
+-- rights: the users do not write the stock.
+CREATE FUNCTION mnf_app.app_spec_unreserve() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+DECLARE
+  g record;
+  r record;
+  left_over numeric;
+BEGIN
+  IF EXISTS (SELECT 1 FROM accounts_dep.smena s WHERE s.id_doc_item = OLD.id) THEN
+    RAISE EXCEPTION 'Удаление невозможно: строку заявки % называют записи смены', OLD.id
+      USING ERRCODE = 'foreign_key_violation';
+  END IF;
+  PERFORM 1 FROM stk_stocks.stock s
+   WHERE s.id_ii IN (SELECT so.id_gds FROM stk_stocks.spec_out so WHERE so.id_app_spec = OLD.id)
+   ORDER BY s.id FOR UPDATE;
+  UPDATE stk_stocks.stock s SET reserve = s.reserve - b.rest
+    FROM (SELECT so.id_stock_out, so.id_gds, sum(so.cnt_gds - so.cnt_used - so.cnt_back) AS rest
+            FROM stk_stocks.spec_out so WHERE so.id_app_spec = OLD.id AND so.id_stock_out <> 0
+           GROUP BY so.id_stock_out, so.id_gds) b
+   WHERE s.id_stock = b.id_stock_out AND s.id_ii = b.id_gds AND b.rest <> 0;
+  -- An issue line whose warehouse is not chosen yet has its reserve in the
+  -- item's rows that hold one: it comes off them, the largest first.
+  FOR g IN SELECT so.id_gds, sum(so.cnt_gds - so.cnt_used - so.cnt_back) AS rest
+             FROM stk_stocks.spec_out so WHERE so.id_app_spec = OLD.id AND so.id_stock_out = 0
+            GROUP BY so.id_gds LOOP
+    left_over := g.rest;
+    FOR r IN SELECT s.id, s.reserve FROM stk_stocks.stock s WHERE s.id_ii = g.id_gds AND s.reserve > 0
+              ORDER BY s.reserve DESC, s.id LOOP
+      EXIT WHEN left_over <= 0;
+      UPDATE stk_stocks.stock SET reserve = reserve - least(r.reserve, left_over) WHERE id = r.id;
+      left_over := left_over - least(r.reserve, left_over);
+    END LOOP;
+  END LOOP;
+  DELETE FROM stk_stocks.spec_out WHERE id_app_spec = OLD.id;
+  RETURN OLD;
+END
+$$;
+CREATE TRIGGER app_spec_unreserve BEFORE DELETE ON mnf_app.app_spec
+  FOR EACH ROW EXECUTE FUNCTION mnf_app.app_spec_unreserve();
+
+-- The references between document tables that a number column holds (its
+-- type, numeric(15,0) against a serial key, or the clean-out's order rules
+-- out a foreign key): a written reference names a row that exists (0 and
+-- NULL name none), and the row named is kept from being deleted under it,
+-- or, for a request's follow-up requests, they go with it (ON DELETE
+-- CASCADE), and its purchase requests are left naming none (ON DELETE SET
+-- NULL). A request
+-- and its lines name each other: those references are checked when the
+-- transaction commits, as a deferred foreign key is.
+-- Arguments in pairs: the naming column, the table named (by its id).
+CREATE FUNCTION public.refuse_dangling_reference() RETURNS trigger
+LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
+DECLARE
+  i integer := 0;
+  v numeric;
+  there integer;
+BEGIN
+  WHILE i + 1 < TG_NARGS LOOP
+    -- The row as it is now: a check put off to the commit may find it
+    -- changed or gone since (then it is checked as it now stands).
+    EXECUTE format('SELECT %I::numeric FROM %I.%I WHERE id = $1', TG_ARGV[i], TG_TABLE_SCHEMA, TG_TABLE_NAME)
+      INTO v USING NEW.id;
+    IF v IS NOT NULL AND v <> 0 THEN
+      EXECUTE format('SELECT 1 FROM %s WHERE id = $1::integer FOR KEY SHARE', TG_ARGV[i + 1]) INTO there USING v;
+      IF there IS NULL THEN
+        RAISE EXCEPTION 'Запись %.% (%=%) ссылается на несуществующую запись %', TG_TABLE_SCHEMA, TG_TABLE_NAME,
+          TG_ARGV[i], v, TG_ARGV[i + 1] USING ERRCODE = 'foreign_key_violation';
+      END IF;
+    END IF;
+    i := i + 2;
+  END LOOP;
+  RETURN NEW;
+END
+$$;
+CREATE CONSTRAINT TRIGGER app_doc_references AFTER INSERT OR UPDATE OF id_app_doc, id_app_spec ON mnf_app.app_doc
+  DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION public.refuse_dangling_reference('id_app_doc', 'mnf_app.app_doc',
+                                                                  'id_app_spec', 'mnf_app.app_spec');
+CREATE CONSTRAINT TRIGGER app_spec_references AFTER INSERT OR UPDATE OF id_stock_in ON mnf_app.app_spec
+  DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION public.refuse_dangling_reference('id_stock_in', 'stk_stocks.stock_in');
+CREATE CONSTRAINT TRIGGER spec_out_references AFTER INSERT OR UPDATE OF id_app_spec, id_app_doc ON stk_stocks.spec_out
+  FOR EACH ROW EXECUTE FUNCTION public.refuse_dangling_reference('id_app_spec', 'mnf_app.app_spec',
+                                                                  'id_app_doc', 'mnf_app.app_doc');
+CREATE CONSTRAINT TRIGGER spec_in_references AFTER INSERT OR UPDATE OF id_purchase_spec ON stk_stocks.spec_in
+  FOR EACH ROW EXECUTE FUNCTION public.refuse_dangling_reference('id_purchase_spec', 'stk_purchase.purchase_spec');
+CREATE CONSTRAINT TRIGGER stock_out_references AFTER INSERT OR UPDATE OF id_app_doc ON stk_stocks.stock_out
+  FOR EACH ROW EXECUTE FUNCTION public.refuse_dangling_reference('id_app_doc', 'mnf_app.app_doc');
+CREATE CONSTRAINT TRIGGER purchase_doc_references AFTER INSERT OR UPDATE OF id_app_doc, id_app_spec ON stk_purchase.purchase_doc
+  FOR EACH ROW EXECUTE FUNCTION public.refuse_dangling_reference('id_app_doc', 'mnf_app.app_doc',
+                                                                  'id_app_spec', 'mnf_app.app_spec');
+CREATE CONSTRAINT TRIGGER smena_references AFTER INSERT OR UPDATE OF id_doc, id_doc_item ON accounts_dep.smena
+  FOR EACH ROW EXECUTE FUNCTION public.refuse_dangling_reference('id_doc', 'mnf_app.app_doc',
+                                                                  'id_doc_item', 'mnf_app.app_spec');
+CREATE CONSTRAINT TRIGGER person_temp_references AFTER INSERT OR UPDATE OF id_smena ON accounts_dep.person_temp
+  FOR EACH ROW EXECUTE FUNCTION public.refuse_dangling_reference('id_smena', 'accounts_dep.smena');
+
+CREATE INDEX app_doc_id_app_doc ON mnf_app.app_doc (id_app_doc);
+CREATE INDEX app_doc_id_app_spec ON mnf_app.app_doc (id_app_spec);
+CREATE INDEX app_spec_id_stock_in ON mnf_app.app_spec (id_stock_in);
+CREATE INDEX spec_out_id_app_doc ON stk_stocks.spec_out (id_app_doc);
+CREATE INDEX spec_in_id_purchase_spec ON stk_stocks.spec_in (id_purchase_spec);
+CREATE INDEX spec_in_id_app_spec ON stk_stocks.spec_in (id_app_spec);
+CREATE INDEX stock_out_id_app_doc ON stk_stocks.stock_out (id_app_doc);
+CREATE INDEX purchase_doc_id_app_doc ON stk_purchase.purchase_doc (id_app_doc);
+CREATE INDEX purchase_doc_id_app_spec ON stk_purchase.purchase_doc (id_app_spec);
+CREATE INDEX smena_id_doc ON accounts_dep.smena (id_doc);
+CREATE INDEX person_temp_id_smena ON accounts_dep.person_temp (id_smena);
+CREATE TRIGGER app_doc_in_use BEFORE DELETE ON mnf_app.app_doc
+  FOR EACH ROW EXECUTE FUNCTION public.refuse_delete_when_referenced(
+    'stk_stocks.stock_out', 'id_app_doc',
+    'accounts_dep.smena', 'id_doc');
+-- The follow-up requests raised for a request or one of its lines (to make
+-- its blanks) go with it once it is gone, as their lines would with them
+-- (and under the same rule: one in work is not deleted by the staff); its
+-- purchase requests outlive it, naming none.
+CREATE FUNCTION mnf_app.forget_deleted_request() RETURNS trigger
+LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
+BEGIN
+  IF TG_WHEN = 'BEFORE' AND TG_TABLE_NAME = 'app_doc' THEN
+    UPDATE stk_purchase.purchase_doc SET id_app_doc = NULL WHERE id_app_doc = OLD.id;
+  ELSIF TG_WHEN = 'BEFORE' THEN
+    UPDATE stk_purchase.purchase_doc SET id_app_spec = NULL WHERE id_app_spec = OLD.id;
+  ELSIF TG_TABLE_NAME = 'app_doc' THEN
+    DELETE FROM mnf_app.app_doc WHERE id_app_doc = OLD.id;
+  ELSE
+    DELETE FROM mnf_app.app_doc WHERE id_app_spec = OLD.id;
+  END IF;
+  RETURN OLD;
+END
+$$;
+CREATE TRIGGER app_doc_forgotten BEFORE DELETE ON mnf_app.app_doc
+  FOR EACH ROW EXECUTE FUNCTION mnf_app.forget_deleted_request();
+CREATE TRIGGER app_spec_forgotten BEFORE DELETE ON mnf_app.app_spec
+  FOR EACH ROW EXECUTE FUNCTION mnf_app.forget_deleted_request();
+CREATE TRIGGER app_doc_follow_ups_go AFTER DELETE ON mnf_app.app_doc
+  FOR EACH ROW EXECUTE FUNCTION mnf_app.forget_deleted_request();
+CREATE TRIGGER app_spec_follow_ups_go AFTER DELETE ON mnf_app.app_spec
+  FOR EACH ROW EXECUTE FUNCTION mnf_app.forget_deleted_request();
+CREATE TRIGGER stock_in_in_use BEFORE DELETE ON stk_stocks.stock_in
+  FOR EACH ROW EXECUTE FUNCTION public.refuse_delete_when_referenced(
+    'mnf_app.app_spec', 'id_stock_in');
+CREATE TRIGGER purchase_spec_in_use BEFORE DELETE ON stk_purchase.purchase_spec
+  FOR EACH ROW EXECUTE FUNCTION public.refuse_delete_when_referenced(
+    'stk_stocks.spec_in', 'id_purchase_spec');
+
 -- The shift log's records and the work of a request line's operations are
 -- the shift save's, the crew's sharing and the clear's: whoever else writes
 -- (an administrator too) may change a record's worker and hours, and accept
@@ -1772,6 +1921,7 @@ REVOKE EXECUTE ON FUNCTION stk_stocks.post_receipt_line(numeric), stk_stocks.pos
 REVOKE EXECUTE ON FUNCTION public.writes_as_owner(), public.refuse_move(text),
   accounts_dep.lock_worker_day(integer, date), mnf_app.app_spec_moves(), stk_purchase.purchase_spec_moves(),
   accounts_dep.smena_moves(), mnf_proc_tech.tp_operation_moves(), mnf_app.line_reserved_as_needed(integer),
+  mnf_app.app_spec_unreserve(), public.refuse_dangling_reference(), mnf_app.forget_deleted_request(),
   stk_stocks.spec_out_moves(), stk_stocks.stock_in_moves(), accounts_dep.smena_day_lock(),
   accounts_dep.h_tabel_day_within_24()
   FROM PUBLIC;

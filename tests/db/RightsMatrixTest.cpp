@@ -41,7 +41,8 @@ const TNeed FormsNeed[] = {
   // the version table).
   {"admin user clerk economist", "relations", "SELECT", "*"},
   {"admin user clerk economist", "sequences", "USAGE SELECT", "*"},
-  {"admin", "relations -stk_stocks.stock", "INSERT UPDATE DELETE", "*"},
+  {"admin", "relations -stk_stocks.stock -stk_stocks.spec_out", "INSERT UPDATE DELETE", "*"},
+  {"admin", "stk_stocks.spec_out", "UPDATE", "*"},
   {"admin", "relations", "TRUNCATE REFERENCES TRIGGER", "*"},
   // PostgreSQL's default: anyone may make temporary objects. The functions
   // that run as the owner keep them out of their names.

@@ -47,6 +47,7 @@ const std::map<std::string, std::vector<std::string>> OwnerRightsCalls = {
    {"SELECT accounts_dep.save_shift_record(1, 8, 5, 10, 6, 1, 0, date '2026-03-01', 1, 1, 1)"}},
   {"mnf_app.clear_line_work", {"SELECT mnf_app.clear_line_work(1)"}},
   {"accounts_dep.divide_between_person", {"SELECT accounts_dep.divide_between_person(4)"}},
+  {"mnf_app.app_spec_unreserve", {"DELETE FROM mnf_app.app_spec WHERE id = 2"}},
 };
 
 // Deletes whose cascades run the triggers of the tables below as the owner.
@@ -283,7 +284,21 @@ struct TProbe {
   // What must read back unchanged, read by the owner; every table of ours
   // when empty.
   const char* Unchanged = "";
+  // Whether its statements may all run (an allowed action that must leave
+  // Unchanged as it was).
+  bool MayRun = false;
 };
+
+// Each item's stock, and its reserve against what its issue lines hold
+// open; the issue lines and follow-up requests that name no request line.
+const char* const StockAndOrphans =
+  "SELECT string_agg(s.id_ii || '/' || s.count || '/' || (s.reserve - coalesce((SELECT sum(so.cnt_gds - so.cnt_used "
+  "- so.cnt_back) FROM stk_stocks.spec_out so WHERE so.id_gds = s.id_ii), 0)), ',' ORDER BY s.id_ii) "
+  "|| ' orphans ' || (SELECT count(*) FROM stk_stocks.spec_out so WHERE NOT EXISTS "
+  "(SELECT 1 FROM mnf_app.app_spec a WHERE a.id = so.id_app_spec)) "
+  "|| '/' || (SELECT count(*) FROM mnf_app.app_doc d WHERE d.id_app_doc <> 0 AND NOT EXISTS "
+  "(SELECT 1 FROM mnf_app.app_doc o WHERE o.id = d.id_app_doc)) "
+  "FROM (SELECT id_ii, sum(count) AS count, sum(reserve) AS reserve FROM stk_stocks.stock GROUP BY id_ii) s";
 
 const TProbe Probes[] = {
   // NaN and the infinities pass every "x >= 0".
@@ -344,6 +359,22 @@ const TProbe Probes[] = {
     "UPDATE mnf_app.app_spec SET cnt = 10 WHERE id = 5",
     "UPDATE mnf_app.app_spec SET accept = true, state = 1 WHERE id = 5"},
    "SELECT cnt || '/' || state FROM mnf_app.app_spec WHERE id = 5 AND state = 1 AND cnt = 10"},
+  // A reserve leaked by a delete: the delete gives it back.
+  {"a reserved line deleted",
+   {"SELECT stk_stocks.reserve_line_stock(5, 1, 18)", "DELETE FROM mnf_app.app_spec WHERE id = 5"},
+   StockAndOrphans, true},
+  {"a reserved request deleted",
+   {"SELECT stk_stocks.reserve_line_stock(5, 1, 18)", "DELETE FROM mnf_app.app_doc WHERE id = 3"},
+   StockAndOrphans, true},
+  {"an issue line naming no request line",
+   {"INSERT INTO stk_stocks.spec_out (id_gds, id_stock_out, cnt_gds, id_app_spec) VALUES (1, 4, 5, 999)"}},
+  {"a line in production deleted under its shift records", {"DELETE FROM mnf_app.app_spec WHERE id = 1"}},
+  {"a request in work deleted with its follow-up request", {"DELETE FROM mnf_app.app_doc WHERE id = 2"},
+   StockAndOrphans, true},
+  {"a receipt line naming no purchase line",
+   {"INSERT INTO stk_stocks.spec_in (id_stock_in, id_gds, cnt_gds, price, id_purchase_spec) VALUES (3, 3, 5, 10, 999)"}},
+  {"a crew member of no shift record",
+   {"INSERT INTO accounts_dep.person_temp (id_smena, id_person) VALUES (999999, 5)"}},
 };
 
 class ServerAttackProbes : public ServerAttack {
@@ -395,7 +426,7 @@ protected:
             }
           }
         }
-        EXPECT_TRUE(Stopped) << "the server let it through";
+        EXPECT_TRUE(Stopped || P.MayRun) << "the server let it through";
         EXPECT_EQ(*P.Unchanged ? Value(*Owner, P.Unchanged) : Books(*Owner), Aim) << "the books changed";
         if (Books(*Owner) != BooksBefore)
           Reset();
@@ -406,6 +437,24 @@ protected:
 TEST_F(ServerAttackProbes, BooksHoldAgainstEveryAccount)
 {
   Run(std::vector<TProbe>(std::begin(Probes), std::end(Probes)));
+}
+
+// A clerk reserves a line's material and deletes the line, then another
+// line and its request: each delete is allowed, and gives the reserve back.
+TEST_F(ServerAttackProbes, DeletedLinesGiveTheirReserveBack)
+{
+  const std::string Before = Value(*Owner, StockAndOrphans);
+  OdbcSession Clerk(testsupport::AccountConnectionString("kladov", "kladov2025"));
+  EXPECT_EQ(Value(Clerk, "SELECT stk_stocks.reserve_line_stock(5, 1, 18)"), "<null>");
+  EXPECT_EQ(Value(*Owner, "SELECT reserve FROM stk_stocks.stock WHERE id_ii = 1"), "18");
+  Clerk.Exec("DELETE FROM mnf_app.app_spec WHERE id = 5");
+  EXPECT_EQ(Value(*Owner, "SELECT reserve FROM stk_stocks.stock WHERE id_ii = 1"), "0");
+  EXPECT_EQ(Value(*Owner, "SELECT count(*) FROM stk_stocks.spec_out WHERE id_app_spec = 5"), "0");
+  Owner->Exec("INSERT INTO mnf_app.app_spec (id, id_app_doc, id_ii, cnt, id_ral, id_gds) VALUES (50, 3, 9, 10, 0, 1)");
+  EXPECT_EQ(Value(Clerk, "SELECT stk_stocks.reserve_line_stock(50, 1, 18)"), "<null>");
+  Clerk.Exec("DELETE FROM mnf_app.app_doc WHERE id = 3");
+  EXPECT_EQ(Value(*Owner, "SELECT count(*) FROM mnf_app.app_spec WHERE id_app_doc = 3"), "0");
+  EXPECT_EQ(Value(*Owner, StockAndOrphans), Before);
 }
 
 // The pre-login account, whose password every workstation holds, reads
