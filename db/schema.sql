@@ -1007,6 +1007,10 @@ BEGIN
     RAISE EXCEPTION 'Запись смены нарушает ограничение "smena_brak_within_kol_vo": брак больше количества'
       USING ERRCODE = 'check_violation', CONSTRAINT = 'smena_brak_within_kol_vo';
   END IF;
+  -- The day's lock first, in this very check: whatever order SET
+  -- CONSTRAINTS puts the triggers in, a second transaction's check waits
+  -- for the first to end and counts what it wrote.
+  PERFORM accounts_dep.lock_worker_day(NEW.w_id, NEW.data);
   IF (SELECT sum(s.time) > 24 FROM accounts_dep.smena s WHERE s.w_id = NEW.w_id AND s.data = NEW.data) THEN
     RAISE EXCEPTION 'Запись смены нарушает ограничение "smena_hours_within_day": больше 24 часов за день у работника %',
       NEW.w_id USING ERRCODE = 'check_violation', CONSTRAINT = 'smena_hours_within_day';
@@ -1017,11 +1021,11 @@ $$;
 CREATE CONSTRAINT TRIGGER smena_within_bounds AFTER INSERT OR UPDATE ON accounts_dep.smena
   DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION accounts_dep.smena_within_bounds();
 
--- A worker's day is checked by one transaction at a time: each takes the
--- day's lock before the check above (triggers fire in the order of their
--- names) and keeps it to its end, so the next one's check counts what the
--- first wrote. A transaction whose snapshot outlives its statements
--- (repeatable read) could not see that, and is refused.
+-- A worker's day is checked by one transaction at a time: the check above
+-- takes the day's lock itself and keeps it to the transaction's end, so the
+-- next one's check counts what the first wrote. A transaction whose
+-- snapshot outlives its statements (repeatable read) could not see that,
+-- and is refused.
 CREATE FUNCTION accounts_dep.lock_worker_day(w_id integer, day date) RETURNS void
 LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
@@ -1036,15 +1040,6 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION accounts_dep.smena_day_lock() RETURNS trigger
-LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
-BEGIN
-  PERFORM accounts_dep.lock_worker_day(NEW.w_id, NEW.data);
-  RETURN NULL;
-END
-$$;
-CREATE CONSTRAINT TRIGGER smena_day_lock AFTER INSERT OR UPDATE ON accounts_dep.smena
-  DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION accounts_dep.smena_day_lock();
 
 -- A worker's day in the time sheet, summed over the rows of every shift,
 -- holds no more than a day's hours; checked at the commit under the day's
@@ -1922,6 +1917,6 @@ REVOKE EXECUTE ON FUNCTION public.writes_as_owner(), public.refuse_move(text),
   accounts_dep.lock_worker_day(integer, date), mnf_app.app_spec_moves(), stk_purchase.purchase_spec_moves(),
   accounts_dep.smena_moves(), mnf_proc_tech.tp_operation_moves(), mnf_app.line_reserved_as_needed(integer),
   mnf_app.app_spec_unreserve(), public.refuse_dangling_reference(), mnf_app.forget_deleted_request(),
-  stk_stocks.spec_out_moves(), stk_stocks.stock_in_moves(), accounts_dep.smena_day_lock(),
+  stk_stocks.spec_out_moves(), stk_stocks.stock_in_moves(),
   accounts_dep.h_tabel_day_within_24()
   FROM PUBLIC;
