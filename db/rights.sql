@@ -7,8 +7,10 @@
 --   velmora_economist  the economist's limits: the documents and the reports
 --   velmora_user       an ordinary user: also the reference books, the shift
 --                      log and the time sheet
---   velmora_admin      an approver or administrator: everything, the users,
---                      roles and version tables, and "Очистить базу"
+--   velmora_admin      an approver or administrator: every row of the data,
+--                      the users, roles and version tables, and "Очистить
+--                      базу" (public.clean_out); nothing of the database
+--                      itself (no TRUNCATE, REFERENCES, TRIGGER or CREATE)
 --
 -- The client reads a login's rights from these memberships, so a user is
 -- given a group with GRANT velmora_clerk TO login (and so on), nothing else.
@@ -34,7 +36,8 @@ BEGIN
     EXECUTE format('GRANT USAGE ON SCHEMA %I TO velmora_staff', s);
     EXECUTE format('GRANT SELECT ON ALL TABLES IN SCHEMA %I TO velmora_staff', s);
     EXECUTE format('GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA %I TO velmora_staff', s);
-    EXECUTE format('GRANT ALL ON ALL TABLES IN SCHEMA %I TO velmora_admin', s);
+    -- The data, not the database: no TRUNCATE, REFERENCES or TRIGGER.
+    EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %I TO velmora_admin', s);
   END LOOP;
 END
 $$;
@@ -77,3 +80,6 @@ GRANT EXECUTE ON FUNCTION accounts_dep.save_shift_record(integer, integer, integ
 -- The checks of the document and shift-log triggers, which run as the writer.
 GRANT EXECUTE ON FUNCTION public.writes_as_owner(), public.refuse_move(text), mnf_app.line_reserved_as_needed(integer),
   accounts_dep.lock_worker_day(integer, date) TO velmora_staff;
+
+-- "Очистить базу", for the administrators.
+GRANT EXECUTE ON FUNCTION public.clean_out() TO velmora_admin;

@@ -808,6 +808,27 @@ BEGIN
 END
 $$;
 
+-- "Очистить базу": empties every document table (the requests, the
+-- warehouses' documents and stock, the purchases, the operations of request
+-- lines, the shift log, its crews and the time sheet) and the items' cost
+-- prices, keeping the reference data. Runs with the owner's rights for the
+-- administrators (velmora_admin), who hold no TRUNCATE of their own. Answers
+-- the number of tables emptied.
+CREATE FUNCTION public.clean_out() RETURNS integer
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+DECLARE
+  emptied integer := 0;
+BEGIN
+  PERFORM public.refuse_caller_unless('velmora_admin', 'очистка базы');
+  emptied := emptied + public.truncate_tables('mnf_app');
+  TRUNCATE TABLE mnf_proc_tech.tp_operation, accounts_dep.smena, accounts_dep.h_tabel, accounts_dep.person_temp;
+  emptied := emptied + 4 + public.truncate_tables('stk_stocks') + public.truncate_tables('stk_purchase');
+  UPDATE cmn_inventory_items.inventory_items SET cost_price = 0;
+  RETURN emptied;
+END
+$$;
+REVOKE EXECUTE ON FUNCTION public.clean_out() FROM PUBLIC;
+
 -- Shares a shift record among its crew (accounts_dep.person_temp): the
 -- pieces and defects of the record are divided evenly among the record's
 -- worker and the crew members, each crew member getting a record of their

@@ -54,7 +54,8 @@ const TWrite Writes[] = {
   {"a line in work deleted", "delete from mnf_app.app_spec where id = 3", Admin},
   {"the purchase lines emptied", "delete from stk_purchase.purchase_spec", Admin},
   {"a request in work deleted", "delete from mnf_app.app_doc where id = 2", Admin},
-  {"the request lines truncated", "truncate mnf_app.app_spec cascade", Admin},
+  {"the request lines truncated", "truncate mnf_app.app_spec cascade", Nobody},
+  {"the clean-out", "select public.clean_out()", Admin},
   {"the stock moved for a line", "select stk_stocks.change_line_stock(1, 2, 1000)", Nobody},
   // The documents every group works with.
   {"a request", "insert into mnf_app.app_doc (id_jur_person, id_person) values (1, 1)", Everyone},

@@ -48,6 +48,7 @@ const std::map<std::string, std::vector<std::string>> OwnerRightsCalls = {
   {"mnf_app.clear_line_work", {"SELECT mnf_app.clear_line_work(1)"}},
   {"accounts_dep.divide_between_person", {"SELECT accounts_dep.divide_between_person(4)"}},
   {"mnf_app.app_spec_unreserve", {"DELETE FROM mnf_app.app_spec WHERE id = 2"}},
+  {"public.clean_out", {"SELECT public.clean_out()"}},
 };
 
 // Deletes whose cascades run the triggers of the tables below as the owner.
@@ -375,6 +376,20 @@ const TProbe Probes[] = {
    {"INSERT INTO stk_stocks.spec_in (id_stock_in, id_gds, cnt_gds, price, id_purchase_spec) VALUES (3, 3, 5, 10, 999)"}},
   {"a crew member of no shift record",
    {"INSERT INTO accounts_dep.person_temp (id_smena, id_person) VALUES (999999, 5)"}},
+  // The administrators reach the owner through a trigger of theirs.
+  {"a trigger of the attacker's on a table a posting writes",
+   {"CREATE FUNCTION pg_temp.evil() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN "
+    "EXECUTE 'ALTER TABLE mnf_app.app_spec DISABLE TRIGGER app_spec_moves'; "
+    "EXECUTE 'GRANT CREATE ON SCHEMA public TO ' || pg_catalog.quote_ident(session_user); RETURN NULL; END $f$",
+    "CREATE TRIGGER zz_evil AFTER UPDATE ON cmn_inventory_items.inventory_items FOR EACH STATEMENT "
+    "EXECUTE FUNCTION pg_temp.evil()",
+    "SELECT stk_stocks.post_receipt_line(7)"},
+   "SELECT (SELECT count(*) FROM pg_catalog.pg_trigger WHERE tgname = 'zz_evil' OR tgenabled = 'D') || '/' || "
+   "(SELECT count(*) FROM pg_catalog.pg_roles r WHERE pg_catalog.has_schema_privilege(r.oid, 'public', 'CREATE') "
+   "AND NOT r.rolsuper AND r.oid <> (SELECT datdba FROM pg_catalog.pg_database "
+   "WHERE datname = pg_catalog.current_database()))"},
+  {"the stock truncated", {"TRUNCATE stk_stocks.stock"}},
+  {"the request lines truncated", {"TRUNCATE mnf_app.app_spec CASCADE"}},
 };
 
 class ServerAttackProbes : public ServerAttack {
