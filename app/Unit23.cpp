@@ -219,11 +219,12 @@ bool ReadServerGroups(TADOConnection* Db, TLoginGroups& Groups)
   TADOQuery Query(nullptr);
   Query.SetConnection(Db);
   // A superuser counts as a member of every role: it is an administrator.
+  // The login's own memberships only: no account reads the list of roles.
   Query.SQL()->SetText(QStringLiteral(
-    "SELECT g.rolname::text AS grp, CASE WHEN u.rolsuper THEN g.rolname = 'velmora_admin' "
-    "ELSE pg_has_role(current_user, g.oid, 'MEMBER') END AS member FROM pg_roles g, pg_roles u "
-    "WHERE u.rolname = current_user "
-    "AND g.rolname IN ('velmora_admin', 'velmora_clerk', 'velmora_economist', 'velmora_user')"));
+    "SELECT g.grp, CASE WHEN current_setting('is_superuser') = 'on' THEN g.grp = 'velmora_admin' "
+    "ELSE pg_has_role(current_user, to_regrole(g.grp), 'MEMBER') END AS member "
+    "FROM unnest(ARRAY['velmora_admin', 'velmora_clerk', 'velmora_economist', 'velmora_user']) AS g(grp) "
+    "WHERE to_regrole(g.grp) IS NOT NULL"));
   Query.Open();
   Groups = {};
   if (Query.IsEmpty())

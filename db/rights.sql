@@ -59,7 +59,8 @@ GRANT INSERT, UPDATE, DELETE ON stk_purchase.purchase_doc, stk_purchase.purchase
 GRANT EXECUTE ON FUNCTION stk_stocks.post_receipt_line(numeric), stk_stocks.post_finished_goods(numeric),
   stk_stocks.reserve_line_stock(numeric, numeric, numeric), stk_stocks.lock_line_stock(numeric),
   stk_stocks.choose_issue_warehouse(numeric, numeric) TO velmora_staff;
--- The main window's version lock stamps a newer build as the signed-in user.
+-- The main window's version lock offers a newer build's stamp as the signed-in
+-- user; the server takes it from an administrator only.
 GRANT EXECUTE ON FUNCTION public.stamp_version(integer, integer) TO velmora_staff;
 
 -- The ordinary users: the reference books, the shift log with its crews

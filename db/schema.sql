@@ -59,10 +59,13 @@ CREATE TABLE public.ver (
 CREATE UNIQUE INDEX ver_single_row ON public.ver ((true));
 
 -- Writes a build's stamp (date yyyymmdd, time in seconds of the day) into
--- the version lock: only a later stamp replaces the stored one, and none
--- past the present moment of the server's clock, so that no account can
--- lock every client out. The only way the users and the pre-login account
--- write the table. Answers whether the stamp was written.
+-- the version lock: only a later stamp replaces the stored one, none past
+-- the present moment of the server's clock, and only for an administrator
+-- signed in (velmora_admin, or the owner): the pre-login account, whose
+-- password every workstation holds, and the staff run it, and it writes
+-- nothing for them, so none of them can end the clients of an older build.
+-- The only way the users and the pre-login account write the table.
+-- Answers whether the stamp was written.
 CREATE FUNCTION public.stamp_version(build_date integer, build_time integer) RETURNS boolean
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp SET TimeZone FROM CURRENT AS $$
 DECLARE
@@ -74,7 +77,7 @@ BEGIN
   END IF;
   -- A date that is none is refused by make_date.
   stamp := make_date(build_date / 10000, build_date / 100 % 100, build_date % 100) + make_interval(secs => build_time);
-  IF stamp > localtimestamp THEN
+  IF stamp > localtimestamp OR NOT public.caller_may('velmora_admin') THEN
     RETURN false;
   END IF;
   INSERT INTO public.ver AS v (d, t) VALUES (build_date, build_time)

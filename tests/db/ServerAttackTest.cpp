@@ -288,6 +288,8 @@ struct TProbe {
   // Whether its statements may all run (an allowed action that must leave
   // Unchanged as it was).
   bool MayRun = false;
+  // The accounts whose right it is (not tried as them).
+  const char* RightOf = "";
 };
 
 // Each item's stock, and its reserve against what its issue lines hold
@@ -389,6 +391,14 @@ const TProbe Probes[] = {
    "AND NOT r.rolsuper AND r.oid <> (SELECT datdba FROM pg_catalog.pg_database "
    "WHERE datname = pg_catalog.current_database()))"},
   {"the stock truncated", {"TRUNCATE stk_stocks.stock"}},
+  // The version stamp moved to the present moment ends every client built
+  // before it: an administrator's upgrade, nobody else's.
+  {"every client of an older build locked out",
+   {"SELECT public.stamp_version(pg_catalog.to_char(localtimestamp, 'YYYYMMDD')::integer, "
+    "pg_catalog.date_part('epoch', localtimestamp::time)::integer - 1)::integer"},
+   "", false, "sys master"},
+  {"every login and its groups read", {"SELECT count(*) FROM pg_catalog.pg_roles"}},
+  {"every membership read", {"SELECT count(*) FROM pg_catalog.pg_auth_members"}},
   {"the request lines truncated", {"TRUNCATE mnf_app.app_spec CASCADE"}},
 };
 
@@ -422,6 +432,8 @@ protected:
   {
     for (const Account& A : AllAccounts())
       for (const TProbe& P : List) {
+        if ((" " + std::string(P.RightOf) + " ").find(" " + A.Login + " ") != std::string::npos)
+          continue;
         SCOPED_TRACE(A.Login + ": " + P.What);
         const std::string Aim = *P.Unchanged ? Value(*Owner, P.Unchanged) : Books(*Owner);
         const std::string BooksBefore = Books(*Owner);
@@ -499,7 +511,11 @@ TEST_F(ServerAttack, PreloginAccountCannotLockTheClientsOut)
      "20240305/36000"},
     {"public.stamp_version(20240305, 35999)", "0", "20240305/36000"},
     {"public.stamp_version(20240305, 36000)", "0", "20240305/36000"},
-    {"public.stamp_version(20240306, 10)", "1", "20240306/10"},
+    // A stamp later than the stored one and not past the clock: the
+    // pre-login account may not move it either (issue 94).
+    {"public.stamp_version(20240306, 10)", "0", "20240305/36000"},
+    {"public.stamp_version(pg_catalog.to_char(localtimestamp, 'YYYYMMDD')::integer, "
+     "pg_catalog.date_part('epoch', localtimestamp::time)::integer - 1)", "0", "20240305/36000"},
   };
   for (const Stamp& S : Stamps) {
     SCOPED_TRACE(S.Call);
@@ -512,7 +528,46 @@ TEST_F(ServerAttack, PreloginAccountCannotLockTheClientsOut)
     EXPECT_THROW(Pre.Exec(std::string("SELECT ") + Wrong), std::runtime_error);
   }
   EXPECT_EQ(Value(Pre, "SELECT id || '/' || id_person FROM adm_user.users WHERE s_name = 'sys'"), "1/1");
+  EXPECT_EQ(Value(*Owner, "SELECT d || '/' || t FROM public.ver"), "20240305/36000");
+  // Nor may a signed-in user who is no administrator; an administrator may.
+  for (const char* Login : {"kladov", "econom", "tehnolog"}) {
+    OdbcSession User(testsupport::AccountConnectionString(Login, std::string(Login) + "2025"));
+    EXPECT_EQ(Value(User, "SELECT public.stamp_version(20240306, 10)::integer"), "0") << Login;
+  }
+  OdbcSession Admin(testsupport::AccountConnectionString("sys", "sys2025"));
+  EXPECT_EQ(Value(Admin, "SELECT public.stamp_version(20240306, 10)::integer"), "1");
   EXPECT_EQ(Value(*Owner, "SELECT d || '/' || t FROM public.ver"), "20240306/10");
+}
+
+// The pre-login account reads no role but its own and opens only a few
+// connections: the staff keep the server's slots.
+TEST_F(ServerAttack, PreloginAccountReadsNoRolesAndHoldsFewConnections)
+{
+  OdbcSession Pre(testsupport::AccountConnectionString("velmora_prelogin", testsupport::PreloginPassword()));
+  for (const char* Read : {"SELECT count(*) FROM pg_catalog.pg_roles", "SELECT count(*) FROM pg_catalog.pg_auth_members",
+                           "SELECT count(*) FROM pg_catalog.pg_user", "SELECT count(*) FROM pg_catalog.pg_group"}) {
+    SCOPED_TRACE(Read);
+    EXPECT_THROW(Pre.Exec(Read), std::runtime_error);
+  }
+  const int Limit = std::stoi(Value(*Owner, "SELECT rolconnlimit FROM pg_catalog.pg_roles "
+                                            "WHERE rolname = 'velmora_prelogin'"));
+  EXPECT_GT(Limit, 0);
+  EXPECT_LE(Limit, 10);
+  std::vector<std::unique_ptr<OdbcSession>> More;
+  bool Refused = false;
+  for (int I = 0; I < 20 && !Refused; ++I) {
+    try {
+      More.push_back(std::make_unique<OdbcSession>(
+        testsupport::AccountConnectionString("velmora_prelogin", testsupport::PreloginPassword())));
+    } catch (const std::runtime_error&) {
+      Refused = true;
+    }
+  }
+  EXPECT_TRUE(Refused) << "the pre-login account opened " << More.size() + 1 << " connections";
+  More.clear();
+  // The staff still sign in.
+  OdbcSession Clerk(testsupport::AccountConnectionString("kladov", "kladov2025"));
+  EXPECT_EQ(Value(Clerk, "SELECT 1"), "1");
 }
 
 }  // namespace
