@@ -675,7 +675,7 @@ CREATE FUNCTION mnf_proc_tech.line_route(line numeric) RETURNS numeric
 LANGUAGE sql STABLE SET search_path = pg_catalog, public, pg_temp AS $$
   SELECT pt.id FROM mnf_app.app_spec as1
     JOIN mnf_proc_tech.proc_tech pt ON pt.id_inventory_items = as1.id_ii
-   WHERE as1.id = line
+   WHERE as1.id = line::integer
    ORDER BY (pt.id_gds IS NOT DISTINCT FROM as1.id_gds) DESC, pt.id
    LIMIT 1
 $$;
@@ -856,9 +856,11 @@ DECLARE
   share_brak integer;
   p integer;
   hours integer;
+  -- The key's own type: the lookup then uses the key's index.
+  rec integer := s_id;
 BEGIN
   PERFORM public.refuse_caller_unless('velmora_user', 'бригада записи смены');
-  SELECT * INTO main FROM accounts_dep.smena WHERE id = s_id FOR UPDATE;
+  SELECT * INTO main FROM accounts_dep.smena WHERE id = rec FOR UPDATE;
   IF NOT FOUND THEN
     RAISE EXCEPTION 'Запись смены % не найдена', s_id USING ERRCODE = 'no_data_found';
   END IF;
@@ -915,9 +917,10 @@ CREATE FUNCTION accounts_dep.smena__accept_row_hwo(s_id numeric) RETURNS integer
 LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   accepted integer;
+  rec integer := s_id;
 BEGIN
   UPDATE accounts_dep.smena SET ok = 'ta'
-   WHERE (id = s_id OR m_id = s_id) AND ok = 'no';
+   WHERE (id = rec OR m_id = rec) AND ok = 'no';
   GET DIAGNOSTICS accepted = ROW_COUNT;
   RETURN accepted;
 END
@@ -1268,7 +1271,7 @@ BEGIN
      OR OLD.accept AND NOT NEW.accept
      OR NOT OLD.accept AND NEW.accept
         AND (NEW.id_stock_out = 0 OR NOT EXISTS (SELECT 1 FROM mnf_app.app_spec as1
-                                                  WHERE as1.id = NEW.id_app_spec AND as1.state = 1)) THEN
+                                                  WHERE as1.id = NEW.id_app_spec::integer AND as1.state = 1)) THEN
     PERFORM public.refuse_move('строка отпуска ТМЦ');
   END IF;
   RETURN NEW;
@@ -1319,11 +1322,13 @@ DECLARE
   r record;
   a numeric;
   here bigint;
+  -- The key's own type: the lookup then uses the key's index.
+  line_id integer := line;
 BEGIN
   PERFORM public.refuse_caller_unless('velmora_staff', 'проводка прихода');
   SELECT si.id_gds, si.cnt_gds, si.price, si.accept, o.id_department INTO r
     FROM stk_stocks.spec_in si JOIN stk_stocks.stock_in o ON o.id = si.id_stock_in
-   WHERE si.id = line FOR UPDATE OF si;
+   WHERE si.id = line_id FOR UPDATE OF si;
   IF NOT FOUND OR r.accept THEN
     RETURN 'gone';
   END IF;
@@ -1342,7 +1347,7 @@ BEGIN
   IF a IS NULL THEN
     RETURN 'no_average';
   END IF;
-  UPDATE stk_stocks.spec_in SET accept = true WHERE id = line;
+  UPDATE stk_stocks.spec_in SET accept = true WHERE id = line_id;
   IF here <> 0 THEN
     UPDATE stk_stocks.stock SET count = count + r.cnt_gds, price = a
      WHERE id_stock = r.id_department AND id_ii = r.id_gds;
@@ -1376,9 +1381,11 @@ DECLARE
   c float8; p float8; j float8; m float8; n float8;
   a numeric; aj numeric; am numeric;
   here boolean;
+  -- The key's own type: the lookup then uses the key's index.
+  ord_id integer := ord;
 BEGIN
   PERFORM public.refuse_caller_unless('velmora_staff', 'приход готовой продукции');
-  SELECT id_department INTO warehouse FROM stk_stocks.stock_in WHERE id = ord FOR UPDATE;
+  SELECT id_department INTO warehouse FROM stk_stocks.stock_in WHERE id = ord_id FOR UPDATE;
   IF NOT FOUND THEN
     RETURN 'gone';
   END IF;
@@ -1406,17 +1413,21 @@ BEGIN
   -- to free stock, and its material cost is the value of what it used.
   UPDATE stk_stocks.stock s SET reserve = s.reserve - b.rest
     FROM (SELECT so.id_stock_out, so.id_gds, sum(so.cnt_gds - so.cnt_used - so.cnt_back) AS rest
-            FROM stk_stocks.spec_out so JOIN mnf_app.app_spec as2 ON as2.id = so.id_app_spec
-           WHERE as2.state = 3 AND as2.accept_stock = 1 AND so.accept
+            FROM stk_stocks.spec_out so
+           WHERE so.id_app_spec IN (SELECT as2.id::numeric FROM mnf_app.app_spec as2
+                                     WHERE as2.state = 3 AND as2.accept_stock = 1) AND so.accept
            GROUP BY so.id_stock_out, so.id_gds) b
    WHERE s.id_stock = b.id_stock_out AND s.id_ii = b.id_gds AND b.rest <> 0;
   UPDATE mnf_app.app_spec as2 SET gds_price = u.used
-    FROM (SELECT so.id_app_spec, round(sum(so.price * so.cnt_used), 4) AS used
-            FROM stk_stocks.spec_out so WHERE so.accept GROUP BY so.id_app_spec) u
+    FROM (SELECT so.id_app_spec::integer AS id_app_spec, round(sum(so.price * so.cnt_used), 4) AS used
+            FROM stk_stocks.spec_out so
+           WHERE so.accept AND so.id_app_spec IN (SELECT a.id::numeric FROM mnf_app.app_spec a
+                                                   WHERE a.state = 3 AND a.accept_stock = 1)
+           GROUP BY so.id_app_spec) u
    WHERE u.id_app_spec = as2.id AND as2.state = 3 AND as2.accept_stock = 1;
   UPDATE stk_stocks.spec_out so SET cnt_back = so.cnt_gds - so.cnt_used
-    FROM mnf_app.app_spec as2
-   WHERE as2.id = so.id_app_spec AND as2.state = 3 AND as2.accept_stock = 1 AND so.accept;
+   WHERE so.id_app_spec IN (SELECT as2.id::numeric FROM mnf_app.app_spec as2
+                             WHERE as2.state = 3 AND as2.accept_stock = 1) AND so.accept;
   FOR l IN SELECT as2.id, as2.id_ii, as2.done, as2.job_price, as2.gds_price, as2.id_ral,
                   (as2.job_price + as2.gds_price)::public.t_money AS one_price
              FROM mnf_app.app_spec as2 JOIN cmn_inventory_items.inventory_items ii ON ii.id = as2.id_ii
@@ -1433,7 +1444,7 @@ BEGIN
     aj := round(stk_stocks.round4((j * c + stk_stocks.round4(l.job_price::float8)) / (c + n))::numeric, 4);
     am := round(stk_stocks.round4((m * c + stk_stocks.round4(l.gds_price::float8)) / (c + n))::numeric, 4);
     INSERT INTO stk_stocks.spec_in (id_gds, id_stock_in, id_msm, cnt_gds, price, id_app_spec, accept)
-    SELECT l.id_ii, ord, ii.id_msm, l.done, l.one_price, l.id, true
+    SELECT l.id_ii, ord_id, ii.id_msm, l.done, l.one_price, l.id, true
       FROM cmn_inventory_items.inventory_items ii WHERE ii.id = l.id_ii;
     here := EXISTS (SELECT 1 FROM stk_stocks.stock WHERE id_stock = warehouse AND id_ii = l.id_ii);
     IF here AND l.id_ral > 0 THEN
@@ -1448,7 +1459,7 @@ BEGIN
     END IF;
     UPDATE stk_stocks.stock SET price = a, job_price = aj, gds_price = am WHERE id_ii = l.id_ii;
     UPDATE cmn_inventory_items.inventory_items SET cost_price = a WHERE id = l.id_ii;
-    UPDATE mnf_app.app_spec SET accept_stock = 2, id_stock_in = ord WHERE id = l.id;
+    UPDATE mnf_app.app_spec SET accept_stock = 2, id_stock_in = ord_id WHERE id = l.id;
     UPDATE accounts_dep.smena SET ok = 'ok' WHERE id_doc_item = l.id;
   END LOOP;
   RETURN NULL;
@@ -1466,14 +1477,17 @@ DECLARE
   s record;
   remaining numeric := need;
   take numeric;
+  -- The key's own type: the lookup then uses the key's index.
+  line_id integer := line;
 BEGIN
   PERFORM public.refuse_caller_unless('velmora_staff', 'резерв ТМЦ');
   SELECT as1.id_app_doc, as1.state, vs.id_gds, vs.id_ral, vs.gds_need, vs.ral_need INTO v
-    FROM mnf_app.app_spec as1 JOIN mnf_app.v_app_spec55 vs ON vs.id = as1.id WHERE as1.id = line FOR UPDATE OF as1;
+    FROM mnf_app.app_spec as1 JOIN mnf_app.v_app_spec55 vs ON vs.id = as1.id
+   WHERE as1.id = line_id AND vs.id = line_id FOR UPDATE OF as1;
   IF NOT FOUND OR v.state <> 0 OR need IS NULL OR need <= 0
      OR NOT ((item = v.id_gds AND abs(need - v.gds_need) < 0.0001)
              OR (item = v.id_ral AND item <> 0 AND abs(need - v.ral_need) < 0.0001))
-     OR EXISTS (SELECT 1 FROM stk_stocks.spec_out so WHERE so.id_app_spec = line AND so.id_gds = item) THEN
+     OR EXISTS (SELECT 1 FROM stk_stocks.spec_out so WHERE so.id_app_spec = line_id AND so.id_gds = item) THEN
     RAISE EXCEPTION 'Строка % не ждёт резерва % ТМЦ %', line, need, item USING ERRCODE = 'invalid_parameter_value';
   END IF;
   PERFORM 1 FROM stk_stocks.stock WHERE id_ii = item FOR UPDATE;
@@ -1485,7 +1499,7 @@ BEGIN
     EXIT WHEN remaining <= 0;
     take := least(s.free, remaining);
     INSERT INTO stk_stocks.spec_out (id_gds, id_stock_out, cnt_gds, price, d_datetime, accept, id_app_doc, id_app_spec)
-    VALUES (item, s.id_stock, take, s.price, now()::public.t_datetime, false, v.id_app_doc, line);
+    VALUES (item, s.id_stock, take, s.price, now()::public.t_datetime, false, v.id_app_doc, line_id);
     UPDATE stk_stocks.stock SET reserve = reserve + take WHERE id = s.id;
     remaining := remaining - take;
   END LOOP;
@@ -1500,9 +1514,10 @@ CREATE FUNCTION stk_stocks.lock_line_stock(line numeric) RETURNS integer
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   locked integer;
+  line_id integer := line;
 BEGIN
   PERFORM public.refuse_caller_unless('velmora_staff', 'резерв ТМЦ');
-  PERFORM s.id FROM stk_stocks.stock s, mnf_app.app_spec as1 WHERE as1.id = line
+  PERFORM s.id FROM stk_stocks.stock s, mnf_app.app_spec as1 WHERE as1.id = line_id
      AND s.id_ii IN (as1.id_gds, as1.id_ral) AND s.id_ii <> 0 ORDER BY s.id FOR UPDATE OF s;
   GET DIAGNOSTICS locked = ROW_COUNT;
   RETURN locked;
@@ -1517,9 +1532,10 @@ CREATE FUNCTION stk_stocks.choose_issue_warehouse(issue_line numeric, warehouse 
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   l record;
+  line_id integer := issue_line;
 BEGIN
   PERFORM public.refuse_caller_unless('velmora_staff', 'выбор склада отгрузки');
-  SELECT accept, id_stock_out, id_gds, cnt_gds INTO l FROM stk_stocks.spec_out WHERE id = issue_line FOR UPDATE;
+  SELECT accept, id_stock_out, id_gds, cnt_gds INTO l FROM stk_stocks.spec_out WHERE id = line_id FOR UPDATE;
   IF NOT FOUND OR l.accept THEN
     RETURN 'gone';
   END IF;
@@ -1536,7 +1552,7 @@ BEGIN
     UPDATE stk_stocks.stock s SET reserve = s.reserve + CASE WHEN s.id_stock = warehouse THEN l.cnt_gds ELSE -l.cnt_gds END
      WHERE s.id_ii = l.id_gds AND s.id_stock IN (l.id_stock_out, warehouse);
   END IF;
-  UPDATE stk_stocks.spec_out SET id_stock_out = warehouse WHERE id = issue_line;
+  UPDATE stk_stocks.spec_out SET id_stock_out = warehouse WHERE id = line_id;
   RETURN NULL;
 END
 $$;
@@ -1556,6 +1572,7 @@ DECLARE
   r record;
   left_over numeric;
   part numeric;
+  line_id integer;
 BEGIN
   PERFORM public.refuse_caller_unless('velmora_user', 'движение ТМЦ по строке заявки');
   IF line IS NULL OR item IS NULL OR delta IS NULL THEN
@@ -1565,7 +1582,9 @@ BEGIN
   IF item = 0 OR delta = 0 THEN
     RETURN 0;
   END IF;
-  PERFORM 1 FROM mnf_app.app_spec as1 WHERE as1.id = line AND as1.state = 2 FOR UPDATE;
+  -- The key's own type: the lookups then use the keys' indexes.
+  line_id := line;
+  PERFORM 1 FROM mnf_app.app_spec as1 WHERE as1.id = line_id AND as1.state = 2 FOR UPDATE;
   IF NOT FOUND THEN
     RAISE EXCEPTION 'Строка заявки % не в производстве: ТМЦ по ней не движутся', line
       USING ERRCODE = 'invalid_parameter_value';
@@ -1582,8 +1601,8 @@ BEGIN
         WHERE so.id_app_spec = line AND so.id_gds = item AND so.accept)
       - (SELECT coalesce(sum(CASE WHEN s.id_gds_use = item THEN s.f_gds_qty_use ELSE 0 END)
                          + sum(CASE WHEN as1.id_ral = item THEN s.f_cons_qty_use ELSE 0 END), 0)
-           FROM accounts_dep.smena s JOIN mnf_app.app_spec as1 ON as1.id = s.id_doc_item
-          WHERE s.id_doc_item = line), 0));
+           FROM accounts_dep.smena s, mnf_app.app_spec as1
+          WHERE as1.id = line_id AND s.id_doc_item = line_id), 0));
   END IF;
   delta := sign(delta) * left_over;
   FOR r IN SELECT so.id AS issue_line, s.id AS stock_row,
@@ -1707,6 +1726,8 @@ CREATE CONSTRAINT TRIGGER person_temp_references AFTER INSERT OR UPDATE OF id_sm
 CREATE INDEX app_doc_id_app_doc ON mnf_app.app_doc (id_app_doc);
 CREATE INDEX app_doc_id_app_spec ON mnf_app.app_doc (id_app_spec);
 CREATE INDEX app_spec_id_stock_in ON mnf_app.app_spec (id_stock_in);
+-- The finished-goods posting's lines: made and accepted for receipt.
+CREATE INDEX app_spec_to_receive ON mnf_app.app_spec (id) WHERE state = 3 AND accept_stock = 1;
 CREATE INDEX spec_out_id_app_doc ON stk_stocks.spec_out (id_app_doc);
 CREATE INDEX spec_in_id_purchase_spec ON stk_stocks.spec_in (id_purchase_spec);
 CREATE INDEX spec_in_id_app_spec ON stk_stocks.spec_in (id_app_spec);
