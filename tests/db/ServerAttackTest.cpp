@@ -484,6 +484,24 @@ TEST_F(ServerAttackProbes, DeletedLinesGiveTheirReserveBack)
   EXPECT_EQ(Value(*Owner, StockAndOrphans), Before);
 }
 
+// A login in the clerk's and the ordinary user's groups may do what either
+// may: the user's books and shift save, the clerk's (every user's) postings.
+TEST_F(ServerAttackProbes, LoginInTwoGroupsHasTheirUnion)
+{
+  OdbcSession Both(testsupport::AccountConnectionString("dvoe", "dvoe2025"));
+  Both.Exec("BEGIN");
+  Both.Exec("UPDATE cmn_inventory_items.inventory_items SET marka = marka WHERE id = 2");
+  EXPECT_EQ(Value(Both, "SELECT stk_stocks.reserve_line_stock(5, 1, 18)"), "<null>");
+  EXPECT_EQ(Value(Both, "SELECT accounts_dep.save_shift_record(1, 8, 5, 10, 6, 1, 0, date '2026-03-01', 1, 1, 1)")
+              .substr(0, 6),
+            "saved:");
+  Both.Exec("UPDATE accounts_dep.smena SET time = time WHERE id = 2");
+  Both.Exec("ROLLBACK");
+  // And nothing an administrator alone may.
+  EXPECT_THROW(Both.Exec("SELECT public.clean_out()"), std::runtime_error);
+  EXPECT_THROW(Both.Exec("UPDATE adm_role.roles SET s_caption = s_caption"), std::runtime_error);
+}
+
 // The pre-login account, whose password every workstation holds, reads
 // the sign-in's columns and the version table, and moves the version stamp
 // only forward and never past the present moment: it cannot lock the
