@@ -205,15 +205,10 @@ void TForm1::ShowAvailableCommands()
 // Every showing: the modules are all in the program by then.
 void TForm1::FormShow(TObject*) { ShowAvailableCommands(); }
 
-const char* const CleanOutStatements[8] = {
-  "SELECT truncate_tables('mnf_app');",
-  "truncate table mnf_proc_tech.tp_operation;",
-  "truncate table accounts_dep.smena;",
-  "truncate table accounts_dep.h_tabel;",
-  "truncate table accounts_dep.person_temp;",
-  "SELECT truncate_tables('stk_stocks');",
-  "SELECT truncate_tables('stk_purchase');",
-  "update cmn_inventory_items.inventory_items set cost_price =0;",
+// The server empties the tables for an administrator, who may not truncate
+// them himself (db/schema.sql, public.clean_out).
+const char* const CleanOutStatements[1] = {
+  "SELECT public.clean_out();",
 };
 
 // Empties every document table: asked first, and all or nothing.

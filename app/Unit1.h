@@ -83,6 +83,6 @@ void SetBuildStampText(const String& DateText, const String& TimeText);
 
 // The statements of the database clean-out, run one by one in one
 // transaction.
-extern const char* const CleanOutStatements[8];
+extern const char* const CleanOutStatements[1];
 
 void RegisterUnit1Classes();

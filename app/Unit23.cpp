@@ -194,23 +194,32 @@ static QStringList CommandLineParams()
 
 TLoginRights RightsForLogin(const String& Login, const TLoginGroups& Groups)
 {
+  const bool Approver = Login == QLatin1String("sys") || Groups.Approver;
+  const bool Economist = Login == QLatin1String("econom") || Groups.Economist;
+  // A login in no group known here has the ordinary rights.
+  if (!Approver && !Economist && !Groups.Clerk && !Groups.User)
+    return TLoginRights();
+  // Each group's rights; a login in several has what any of them gives, as
+  // the server gives it the union of their grants.
   TLoginRights Rights;
-  if (Login == QLatin1String("sys") || Groups.Approver) {
-    Rights.ShiftAccept = true;
-    Rights.CleanOut = true;
-    Rights.Roles = true;
-  } else if (Groups.Clerk) {
-    Rights.ShiftEdit = false;
-    Rights.ShiftAccept = true;
-    Rights.Books = false;
-    Rights.Reports = false;
-  }
-  if (Login == QLatin1String("econom") || Groups.Economist) {
-    Rights.ShiftEdit = false;
-    Rights.ShiftLog = false;
-    Rights.Books = false;
-    Rights.CleanOut = false;
-  }
+  Rights.ShiftEdit = Rights.ShiftLog = Rights.Books = Rights.Reports = false;
+  auto Add = [&](bool Edit, bool Accept, bool ShiftLog, bool Books, bool Reports, bool CleanOut) {
+    Rights.ShiftEdit |= Edit;
+    Rights.ShiftAccept |= Accept;
+    Rights.ShiftLog |= ShiftLog;
+    Rights.Books |= Books;
+    Rights.Reports |= Reports;
+    Rights.CleanOut |= CleanOut;
+    Rights.Roles |= CleanOut;
+  };
+  if (Approver)
+    Add(true, true, true, true, true, true);
+  if (Groups.User)
+    Add(true, false, true, true, true, false);
+  if (Groups.Clerk)
+    Add(false, true, true, false, false, false);
+  if (Economist)
+    Add(false, false, false, false, true, false);
   return Rights;
 }
 
@@ -219,11 +228,12 @@ bool ReadServerGroups(TADOConnection* Db, TLoginGroups& Groups)
   TADOQuery Query(nullptr);
   Query.SetConnection(Db);
   // A superuser counts as a member of every role: it is an administrator.
+  // The login's own memberships only: no account reads the list of roles.
   Query.SQL()->SetText(QStringLiteral(
-    "SELECT g.rolname::text AS grp, CASE WHEN u.rolsuper THEN g.rolname = 'velmora_admin' "
-    "ELSE pg_has_role(current_user, g.oid, 'MEMBER') END AS member FROM pg_roles g, pg_roles u "
-    "WHERE u.rolname = current_user "
-    "AND g.rolname IN ('velmora_admin', 'velmora_clerk', 'velmora_economist', 'velmora_user')"));
+    "SELECT g.grp, CASE WHEN current_setting('is_superuser') = 'on' THEN g.grp = 'velmora_admin' "
+    "ELSE pg_has_role(current_user, to_regrole(g.grp), 'MEMBER') END AS member "
+    "FROM unnest(ARRAY['velmora_admin', 'velmora_clerk', 'velmora_economist', 'velmora_user']) AS g(grp) "
+    "WHERE to_regrole(g.grp) IS NOT NULL"));
   Query.Open();
   Groups = {};
   if (Query.IsEmpty())
@@ -235,6 +245,7 @@ bool ReadServerGroups(TADOConnection* Db, TLoginGroups& Groups)
     Groups.Approver |= Group == QLatin1String("velmora_admin");
     Groups.Clerk |= Group == QLatin1String("velmora_clerk");
     Groups.Economist |= Group == QLatin1String("velmora_economist");
+    Groups.User |= Group == QLatin1String("velmora_user");
   }
   return true;
 }

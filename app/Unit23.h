@@ -65,10 +65,14 @@ struct TLoginGroups {
   bool Approver = false;    // velmora_admin
   bool Clerk = false;       // velmora_clerk
   bool Economist = false;   // velmora_economist
+  bool User = false;        // velmora_user (the administrators are in it too)
 };
-// "sys" is always an approver and "econom" always has the economist's
-// limits; every other login has the ordinary rights unless its groups say
-// otherwise. Logins compare exactly.
+// Each group gives its rights: the administrators everything, the ordinary
+// users the books, the shift log and the reports, the clerks the documents
+// with the shift log to read and accept, the economists the reports. A
+// login in several groups has the union, as on the server. "sys" is always
+// an approver and "econom" always an economist; a login in no group has the
+// ordinary rights. Logins compare exactly.
 TLoginRights RightsForLogin(const String& Login, const TLoginGroups& Groups);
 // The groups of the signed-in account of Db, read from the server. False
 // when the database has no group roles yet: then the site's rights file

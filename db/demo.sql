@@ -2,6 +2,11 @@
 -- workshop making painted metal goods. Loaded by the database owner after
 -- schema.sql and fixture.sql; the sign-in roles and their groups come from
 -- demo_roles.sql, the groups' rights from rights.sql.
+--
+-- One transaction: the documents name each other, and those references are
+-- checked when it commits.
+
+BEGIN;
 
 -- ---------------------------------------------------------------------------
 -- Organisation.
@@ -272,3 +277,5 @@ BEGIN
   END LOOP;
 END
 $$;
+
+COMMIT;

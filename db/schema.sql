@@ -59,10 +59,13 @@ CREATE TABLE public.ver (
 CREATE UNIQUE INDEX ver_single_row ON public.ver ((true));
 
 -- Writes a build's stamp (date yyyymmdd, time in seconds of the day) into
--- the version lock: only a later stamp replaces the stored one, and none
--- past the present moment of the server's clock, so that no account can
--- lock every client out. The only way the users and the pre-login account
--- write the table. Answers whether the stamp was written.
+-- the version lock: only a later stamp replaces the stored one, none past
+-- the present moment of the server's clock, and only for an administrator
+-- signed in (velmora_admin, or the owner): the pre-login account, whose
+-- password every workstation holds, and the staff run it, and it writes
+-- nothing for them, so none of them can end the clients of an older build.
+-- The only way the users and the pre-login account write the table.
+-- Answers whether the stamp was written.
 CREATE FUNCTION public.stamp_version(build_date integer, build_time integer) RETURNS boolean
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp SET TimeZone FROM CURRENT AS $$
 DECLARE
@@ -74,7 +77,7 @@ BEGIN
   END IF;
   -- A date that is none is refused by make_date.
   stamp := make_date(build_date / 10000, build_date / 100 % 100, build_date % 100) + make_interval(secs => build_time);
-  IF stamp > localtimestamp THEN
+  IF stamp > localtimestamp OR NOT public.caller_may('velmora_admin') THEN
     RETURN false;
   END IF;
   INSERT INTO public.ver AS v (d, t) VALUES (build_date, build_time)
@@ -672,7 +675,7 @@ CREATE FUNCTION mnf_proc_tech.line_route(line numeric) RETURNS numeric
 LANGUAGE sql STABLE SET search_path = pg_catalog, public, pg_temp AS $$
   SELECT pt.id FROM mnf_app.app_spec as1
     JOIN mnf_proc_tech.proc_tech pt ON pt.id_inventory_items = as1.id_ii
-   WHERE as1.id = line
+   WHERE as1.id = line::integer
    ORDER BY (pt.id_gds IS NOT DISTINCT FROM as1.id_gds) DESC, pt.id
    LIMIT 1
 $$;
@@ -808,6 +811,27 @@ BEGIN
 END
 $$;
 
+-- "Очистить базу": empties every document table (the requests, the
+-- warehouses' documents and stock, the purchases, the operations of request
+-- lines, the shift log, its crews and the time sheet) and the items' cost
+-- prices, keeping the reference data. Runs with the owner's rights for the
+-- administrators (velmora_admin), who hold no TRUNCATE of their own. Answers
+-- the number of tables emptied.
+CREATE FUNCTION public.clean_out() RETURNS integer
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+DECLARE
+  emptied integer := 0;
+BEGIN
+  PERFORM public.refuse_caller_unless('velmora_admin', 'очистка базы');
+  emptied := emptied + public.truncate_tables('mnf_app');
+  TRUNCATE TABLE mnf_proc_tech.tp_operation, accounts_dep.smena, accounts_dep.h_tabel, accounts_dep.person_temp;
+  emptied := emptied + 4 + public.truncate_tables('stk_stocks') + public.truncate_tables('stk_purchase');
+  UPDATE cmn_inventory_items.inventory_items SET cost_price = 0;
+  RETURN emptied;
+END
+$$;
+REVOKE EXECUTE ON FUNCTION public.clean_out() FROM PUBLIC;
+
 -- Shares a shift record among its crew (accounts_dep.person_temp): the
 -- pieces and defects of the record are divided evenly among the record's
 -- worker and the crew members, each crew member getting a record of their
@@ -815,10 +839,12 @@ $$;
 -- so the totals stay exact. Every member worked the record's hours, so each
 -- share carries them, and the time sheet day of every member is recounted
 -- from the shift log. Running it again re-divides the same total among the
--- crew as it then stands. The id may be given as any number type.
--- Returns the number of workers sharing the record.
+-- crew as it then stands. The id may be given as any number type. Runs with
+-- the owner's rights (the records' pieces are the server's to write) for the
+-- shift log's editors (velmora_user). Returns the number of workers sharing
+-- the record.
 CREATE FUNCTION accounts_dep.divide_between_person(s_id numeric) RETURNS integer
-LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   main accounts_dep.smena%ROWTYPE;
   total_kol numeric;
@@ -830,8 +856,11 @@ DECLARE
   share_brak integer;
   p integer;
   hours integer;
+  -- The key's own type: the lookup then uses the key's index.
+  rec integer := s_id;
 BEGIN
-  SELECT * INTO main FROM accounts_dep.smena WHERE id = s_id FOR UPDATE;
+  PERFORM public.refuse_caller_unless('velmora_user', 'бригада записи смены');
+  SELECT * INTO main FROM accounts_dep.smena WHERE id = rec FOR UPDATE;
   IF NOT FOUND THEN
     RAISE EXCEPTION 'Запись смены % не найдена', s_id USING ERRCODE = 'no_data_found';
   END IF;
@@ -888,9 +917,10 @@ CREATE FUNCTION accounts_dep.smena__accept_row_hwo(s_id numeric) RETURNS integer
 LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   accepted integer;
+  rec integer := s_id;
 BEGIN
   UPDATE accounts_dep.smena SET ok = 'ta'
-   WHERE (id = s_id OR m_id = s_id) AND ok = 'no';
+   WHERE (id = rec OR m_id = rec) AND ok = 'no';
   GET DIAGNOSTICS accepted = ROW_COUNT;
   RETURN accepted;
 END
@@ -966,6 +996,32 @@ ALTER TABLE accounts_dep.h_tabel ADD CONSTRAINT h_tabel_hours_within_day
      AND greatest(d1, d2, d3, d4, d5, d6, d7, d8, d9, d10, d11, d12, d13, d14, d15, d16, d17, d18, d19, d20,
                   d21, d22, d23, d24, d25, d26, d27, d28, d29, d30, d31) <= 24);
 
+-- Not a number and the infinities: PostgreSQL orders NaN above every number,
+-- so "x >= 0" holds for it, and an infinity passes every upper bound a sum
+-- could meet. No form writes either (their number boxes take digits only):
+-- every number column of ours refuses both, whoever writes. The columns are
+-- taken from the catalog, so a column added above gets its check too; the
+-- test ServerChecks.NotANumberIsRefusedInEveryNumberColumn walks the same
+-- catalog.
+DO $$
+DECLARE
+  c record;
+BEGIN
+  FOR c IN SELECT a.attrelid::regclass AS rel, cl.relname, a.attname
+             FROM pg_catalog.pg_attribute a
+             JOIN pg_catalog.pg_class cl ON cl.oid = a.attrelid AND cl.relkind IN ('r', 'p')
+             JOIN pg_catalog.pg_namespace n ON n.oid = cl.relnamespace
+             JOIN pg_catalog.pg_type t ON t.oid = a.atttypid
+            WHERE a.attnum > 0 AND NOT a.attisdropped AND a.attgenerated = ''
+              AND n.nspname NOT IN ('pg_catalog', 'information_schema') AND n.nspname NOT LIKE 'pg\_%'
+              AND coalesce(nullif(t.typbasetype, 0), t.oid) IN ('numeric'::regtype, 'float8'::regtype, 'float4'::regtype)
+            ORDER BY 1, a.attnum LOOP
+    EXECUTE format('ALTER TABLE %s ADD CONSTRAINT %I CHECK (%I NOT IN (''NaN'', ''Infinity'', ''-Infinity''))',
+                   c.rel, left(c.relname || '_' || c.attname, 56) || '_finite', c.attname);
+  END LOOP;
+END
+$$;
+
 -- A shift record with its crew shares holds no more rejects than pieces,
 -- and a worker's records of a day no more than a day's hours. Checked when
 -- the transaction commits, once a crew's shares have all been written (and
@@ -978,6 +1034,10 @@ BEGIN
     RAISE EXCEPTION 'Запись смены нарушает ограничение "smena_brak_within_kol_vo": брак больше количества'
       USING ERRCODE = 'check_violation', CONSTRAINT = 'smena_brak_within_kol_vo';
   END IF;
+  -- The day's lock first, in this very check: whatever order SET
+  -- CONSTRAINTS puts the triggers in, a second transaction's check waits
+  -- for the first to end and counts what it wrote.
+  PERFORM accounts_dep.lock_worker_day(NEW.w_id, NEW.data);
   IF (SELECT sum(s.time) > 24 FROM accounts_dep.smena s WHERE s.w_id = NEW.w_id AND s.data = NEW.data) THEN
     RAISE EXCEPTION 'Запись смены нарушает ограничение "smena_hours_within_day": больше 24 часов за день у работника %',
       NEW.w_id USING ERRCODE = 'check_violation', CONSTRAINT = 'smena_hours_within_day';
@@ -988,11 +1048,11 @@ $$;
 CREATE CONSTRAINT TRIGGER smena_within_bounds AFTER INSERT OR UPDATE ON accounts_dep.smena
   DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION accounts_dep.smena_within_bounds();
 
--- A worker's day is checked by one transaction at a time: each takes the
--- day's lock before the check above (triggers fire in the order of their
--- names) and keeps it to its end, so the next one's check counts what the
--- first wrote. A transaction whose snapshot outlives its statements
--- (repeatable read) could not see that, and is refused.
+-- A worker's day is checked by one transaction at a time: the check above
+-- takes the day's lock itself and keeps it to the transaction's end, so the
+-- next one's check counts what the first wrote. A transaction whose
+-- snapshot outlives its statements (repeatable read) could not see that,
+-- and is refused.
 CREATE FUNCTION accounts_dep.lock_worker_day(w_id integer, day date) RETURNS void
 LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
@@ -1007,15 +1067,6 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION accounts_dep.smena_day_lock() RETURNS trigger
-LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
-BEGIN
-  PERFORM accounts_dep.lock_worker_day(NEW.w_id, NEW.data);
-  RETURN NULL;
-END
-$$;
-CREATE CONSTRAINT TRIGGER smena_day_lock AFTER INSERT OR UPDATE ON accounts_dep.smena
-  DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION accounts_dep.smena_day_lock();
 
 -- A worker's day in the time sheet, summed over the rows of every shift,
 -- holds no more than a day's hours; checked at the commit under the day's
@@ -1102,12 +1153,31 @@ END
 $$;
 
 -- A request line moves on only as its forms move it: reserved (0 -> 1,
--- with its issue lines), issued (1 -> 2, its material cost the value
--- issued), made (2 -> 3, no operation left), cleared (3 -> 2, not yet
--- received), accepted for receipt and back (accept_stock 0 <-> 1 when
--- made), received only by the posting (accept_stock 2). What it makes, of
--- what and how many is fixed once it is taken up. Only the postings (as
--- the owner) write otherwise.
+-- with its issue lines holding the line's need of material and paint),
+-- issued (1 -> 2, its material cost the value issued), accepted for
+-- receipt and back (accept_stock 0 <-> 1 when made), received only by the
+-- posting (accept_stock 2). What it has made (done) and its being made
+-- (2 -> 3) and cleared (3 -> 2) are the shift log's: only the shift save
+-- and the clear (accounts_dep.save_shift_record, mnf_app.clear_line_work)
+-- write them, from the records. What it makes, of what and how many is
+-- fixed once it holds a reserve. Only the postings (as the owner) write
+-- otherwise.
+-- Whether a request line's issue lines hold its need: its material's
+-- (the item's mass per piece times the pieces) and, when it is painted,
+-- its paint's, as the reservation takes them.
+CREATE FUNCTION mnf_app.line_reserved_as_needed(line integer) RETURNS boolean
+LANGUAGE sql STABLE SET search_path = pg_catalog, public, pg_temp AS $$
+  SELECT abs(coalesce((SELECT sum(so.cnt_gds) FROM stk_stocks.spec_out so
+                        WHERE so.id_app_spec = vs.id AND so.id_gds = vs.id_gds), 0) - vs.gds_need) < 0.0001
+     AND (vs.id_ral < 1 OR vs.ral_need = 0
+          OR abs(coalesce((SELECT sum(so.cnt_gds) FROM stk_stocks.spec_out so
+                            WHERE so.id_app_spec = vs.id AND so.id_gds = vs.id_ral), 0) - vs.ral_need) < 0.0001)
+    FROM (SELECT as1.id, as1.id_gds, as1.id_ral, (ii.massa * as1.cnt)::public.t_money AS gds_need,
+                 (CASE WHEN as1.id_ral <> 0 THEN ii.ral_cons * as1.cnt ELSE 0 END)::public.t_money AS ral_need
+            FROM mnf_app.app_spec as1 JOIN cmn_inventory_items.inventory_items ii ON ii.id = as1.id_ii
+           WHERE as1.id = line) vs
+$$;
+
 CREATE FUNCTION mnf_app.app_spec_moves() RETURNS trigger
 LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
@@ -1116,23 +1186,21 @@ BEGIN
   IF public.writes_as_owner() THEN
     RETURN NEW;
   END IF;
-  IF OLD.state <> 0 AND (NEW.id_ii, NEW.cnt, NEW.id_ral, NEW.id_gds, NEW.id_app_doc)
-                        IS DISTINCT FROM (OLD.id_ii, OLD.cnt, OLD.id_ral, OLD.id_gds, OLD.id_app_doc) THEN
+  IF (OLD.state <> 0 OR EXISTS (SELECT 1 FROM stk_stocks.spec_out so WHERE so.id_app_spec = OLD.id))
+     AND (NEW.id_ii, NEW.cnt, NEW.id_ral, NEW.id_gds, NEW.id_app_doc)
+         IS DISTINCT FROM (OLD.id_ii, OLD.cnt, OLD.id_ral, OLD.id_gds, OLD.id_app_doc) THEN
     PERFORM public.refuse_move('строка заявки в работе');
   END IF;
   IF NEW.id_stock_in IS DISTINCT FROM OLD.id_stock_in OR NEW.accept IS DISTINCT FROM OLD.accept AND step <> '0>1' THEN
     PERFORM public.refuse_move('строка заявки');
   END IF;
   IF step = '0>1' AND NOT (NEW.accept AND EXISTS (SELECT 1 FROM stk_stocks.spec_out so
-                                                   WHERE so.id_app_spec = NEW.id AND so.id_gds = NEW.id_gds))
+                                                   WHERE so.id_app_spec = NEW.id AND so.id_gds = NEW.id_gds)
+                           AND mnf_app.line_reserved_as_needed(NEW.id))
      OR step = '1>2' AND NOT (EXISTS (SELECT 1 FROM stk_stocks.spec_out so WHERE so.id_app_spec = NEW.id)
                               AND NOT EXISTS (SELECT 1 FROM stk_stocks.spec_out so
                                                WHERE so.id_app_spec = NEW.id AND NOT so.accept))
-     OR step = '2>3' AND (NOT EXISTS (SELECT 1 FROM mnf_proc_tech.tp_operation t WHERE t.app_spec_id = NEW.id)
-                          OR EXISTS (SELECT 1 FROM mnf_proc_tech.tp_operation t
-                                      WHERE t.app_spec_id = NEW.id AND t.cnt > t.done))
-     OR step = '3>2' AND (OLD.accept_stock = 2 OR NEW.accept_stock <> 0)
-     OR OLD.state <> NEW.state AND step NOT IN ('0>1', '1>2', '2>3', '3>2') THEN
+     OR OLD.state <> NEW.state AND step NOT IN ('0>1', '1>2') THEN
     PERFORM public.refuse_move('состояние строки заявки');
   END IF;
   IF NEW.gds_price IS DISTINCT FROM OLD.gds_price
@@ -1141,7 +1209,7 @@ BEGIN
               WHERE so.id_app_spec = NEW.id)) THEN
     PERFORM public.refuse_move('стоимость материала строки');
   END IF;
-  IF NEW.done IS DISTINCT FROM OLD.done AND NEW.state <> 2 THEN
+  IF NEW.done IS DISTINCT FROM OLD.done THEN
     PERFORM public.refuse_move('выработка строки');
   END IF;
   IF NEW.accept_stock IS DISTINCT FROM OLD.accept_stock
@@ -1203,7 +1271,7 @@ BEGIN
      OR OLD.accept AND NOT NEW.accept
      OR NOT OLD.accept AND NEW.accept
         AND (NEW.id_stock_out = 0 OR NOT EXISTS (SELECT 1 FROM mnf_app.app_spec as1
-                                                  WHERE as1.id = NEW.id_app_spec AND as1.state = 1)) THEN
+                                                  WHERE as1.id = NEW.id_app_spec::integer AND as1.state = 1)) THEN
     PERFORM public.refuse_move('строка отпуска ТМЦ');
   END IF;
   RETURN NEW;
@@ -1254,11 +1322,13 @@ DECLARE
   r record;
   a numeric;
   here bigint;
+  -- The key's own type: the lookup then uses the key's index.
+  line_id integer := line;
 BEGIN
   PERFORM public.refuse_caller_unless('velmora_staff', 'проводка прихода');
   SELECT si.id_gds, si.cnt_gds, si.price, si.accept, o.id_department INTO r
     FROM stk_stocks.spec_in si JOIN stk_stocks.stock_in o ON o.id = si.id_stock_in
-   WHERE si.id = line FOR UPDATE OF si;
+   WHERE si.id = line_id FOR UPDATE OF si;
   IF NOT FOUND OR r.accept THEN
     RETURN 'gone';
   END IF;
@@ -1277,7 +1347,7 @@ BEGIN
   IF a IS NULL THEN
     RETURN 'no_average';
   END IF;
-  UPDATE stk_stocks.spec_in SET accept = true WHERE id = line;
+  UPDATE stk_stocks.spec_in SET accept = true WHERE id = line_id;
   IF here <> 0 THEN
     UPDATE stk_stocks.stock SET count = count + r.cnt_gds, price = a
      WHERE id_stock = r.id_department AND id_ii = r.id_gds;
@@ -1311,9 +1381,11 @@ DECLARE
   c float8; p float8; j float8; m float8; n float8;
   a numeric; aj numeric; am numeric;
   here boolean;
+  -- The key's own type: the lookup then uses the key's index.
+  ord_id integer := ord;
 BEGIN
   PERFORM public.refuse_caller_unless('velmora_staff', 'приход готовой продукции');
-  SELECT id_department INTO warehouse FROM stk_stocks.stock_in WHERE id = ord FOR UPDATE;
+  SELECT id_department INTO warehouse FROM stk_stocks.stock_in WHERE id = ord_id FOR UPDATE;
   IF NOT FOUND THEN
     RETURN 'gone';
   END IF;
@@ -1341,17 +1413,21 @@ BEGIN
   -- to free stock, and its material cost is the value of what it used.
   UPDATE stk_stocks.stock s SET reserve = s.reserve - b.rest
     FROM (SELECT so.id_stock_out, so.id_gds, sum(so.cnt_gds - so.cnt_used - so.cnt_back) AS rest
-            FROM stk_stocks.spec_out so JOIN mnf_app.app_spec as2 ON as2.id = so.id_app_spec
-           WHERE as2.state = 3 AND as2.accept_stock = 1 AND so.accept
+            FROM stk_stocks.spec_out so
+           WHERE so.id_app_spec IN (SELECT as2.id::numeric FROM mnf_app.app_spec as2
+                                     WHERE as2.state = 3 AND as2.accept_stock = 1) AND so.accept
            GROUP BY so.id_stock_out, so.id_gds) b
    WHERE s.id_stock = b.id_stock_out AND s.id_ii = b.id_gds AND b.rest <> 0;
   UPDATE mnf_app.app_spec as2 SET gds_price = u.used
-    FROM (SELECT so.id_app_spec, round(sum(so.price * so.cnt_used), 4) AS used
-            FROM stk_stocks.spec_out so WHERE so.accept GROUP BY so.id_app_spec) u
+    FROM (SELECT so.id_app_spec::integer AS id_app_spec, round(sum(so.price * so.cnt_used), 4) AS used
+            FROM stk_stocks.spec_out so
+           WHERE so.accept AND so.id_app_spec IN (SELECT a.id::numeric FROM mnf_app.app_spec a
+                                                   WHERE a.state = 3 AND a.accept_stock = 1)
+           GROUP BY so.id_app_spec) u
    WHERE u.id_app_spec = as2.id AND as2.state = 3 AND as2.accept_stock = 1;
   UPDATE stk_stocks.spec_out so SET cnt_back = so.cnt_gds - so.cnt_used
-    FROM mnf_app.app_spec as2
-   WHERE as2.id = so.id_app_spec AND as2.state = 3 AND as2.accept_stock = 1 AND so.accept;
+   WHERE so.id_app_spec IN (SELECT as2.id::numeric FROM mnf_app.app_spec as2
+                             WHERE as2.state = 3 AND as2.accept_stock = 1) AND so.accept;
   FOR l IN SELECT as2.id, as2.id_ii, as2.done, as2.job_price, as2.gds_price, as2.id_ral,
                   (as2.job_price + as2.gds_price)::public.t_money AS one_price
              FROM mnf_app.app_spec as2 JOIN cmn_inventory_items.inventory_items ii ON ii.id = as2.id_ii
@@ -1368,7 +1444,7 @@ BEGIN
     aj := round(stk_stocks.round4((j * c + stk_stocks.round4(l.job_price::float8)) / (c + n))::numeric, 4);
     am := round(stk_stocks.round4((m * c + stk_stocks.round4(l.gds_price::float8)) / (c + n))::numeric, 4);
     INSERT INTO stk_stocks.spec_in (id_gds, id_stock_in, id_msm, cnt_gds, price, id_app_spec, accept)
-    SELECT l.id_ii, ord, ii.id_msm, l.done, l.one_price, l.id, true
+    SELECT l.id_ii, ord_id, ii.id_msm, l.done, l.one_price, l.id, true
       FROM cmn_inventory_items.inventory_items ii WHERE ii.id = l.id_ii;
     here := EXISTS (SELECT 1 FROM stk_stocks.stock WHERE id_stock = warehouse AND id_ii = l.id_ii);
     IF here AND l.id_ral > 0 THEN
@@ -1383,7 +1459,7 @@ BEGIN
     END IF;
     UPDATE stk_stocks.stock SET price = a, job_price = aj, gds_price = am WHERE id_ii = l.id_ii;
     UPDATE cmn_inventory_items.inventory_items SET cost_price = a WHERE id = l.id_ii;
-    UPDATE mnf_app.app_spec SET accept_stock = 2, id_stock_in = ord WHERE id = l.id;
+    UPDATE mnf_app.app_spec SET accept_stock = 2, id_stock_in = ord_id WHERE id = l.id;
     UPDATE accounts_dep.smena SET ok = 'ok' WHERE id_doc_item = l.id;
   END LOOP;
   RETURN NULL;
@@ -1401,14 +1477,17 @@ DECLARE
   s record;
   remaining numeric := need;
   take numeric;
+  -- The key's own type: the lookup then uses the key's index.
+  line_id integer := line;
 BEGIN
   PERFORM public.refuse_caller_unless('velmora_staff', 'резерв ТМЦ');
   SELECT as1.id_app_doc, as1.state, vs.id_gds, vs.id_ral, vs.gds_need, vs.ral_need INTO v
-    FROM mnf_app.app_spec as1 JOIN mnf_app.v_app_spec55 vs ON vs.id = as1.id WHERE as1.id = line FOR UPDATE OF as1;
+    FROM mnf_app.app_spec as1 JOIN mnf_app.v_app_spec55 vs ON vs.id = as1.id
+   WHERE as1.id = line_id AND vs.id = line_id FOR UPDATE OF as1;
   IF NOT FOUND OR v.state <> 0 OR need IS NULL OR need <= 0
      OR NOT ((item = v.id_gds AND abs(need - v.gds_need) < 0.0001)
              OR (item = v.id_ral AND item <> 0 AND abs(need - v.ral_need) < 0.0001))
-     OR EXISTS (SELECT 1 FROM stk_stocks.spec_out so WHERE so.id_app_spec = line AND so.id_gds = item) THEN
+     OR EXISTS (SELECT 1 FROM stk_stocks.spec_out so WHERE so.id_app_spec = line_id AND so.id_gds = item) THEN
     RAISE EXCEPTION 'Строка % не ждёт резерва % ТМЦ %', line, need, item USING ERRCODE = 'invalid_parameter_value';
   END IF;
   PERFORM 1 FROM stk_stocks.stock WHERE id_ii = item FOR UPDATE;
@@ -1420,7 +1499,7 @@ BEGIN
     EXIT WHEN remaining <= 0;
     take := least(s.free, remaining);
     INSERT INTO stk_stocks.spec_out (id_gds, id_stock_out, cnt_gds, price, d_datetime, accept, id_app_doc, id_app_spec)
-    VALUES (item, s.id_stock, take, s.price, now()::public.t_datetime, false, v.id_app_doc, line);
+    VALUES (item, s.id_stock, take, s.price, now()::public.t_datetime, false, v.id_app_doc, line_id);
     UPDATE stk_stocks.stock SET reserve = reserve + take WHERE id = s.id;
     remaining := remaining - take;
   END LOOP;
@@ -1435,9 +1514,10 @@ CREATE FUNCTION stk_stocks.lock_line_stock(line numeric) RETURNS integer
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   locked integer;
+  line_id integer := line;
 BEGIN
   PERFORM public.refuse_caller_unless('velmora_staff', 'резерв ТМЦ');
-  PERFORM s.id FROM stk_stocks.stock s, mnf_app.app_spec as1 WHERE as1.id = line
+  PERFORM s.id FROM stk_stocks.stock s, mnf_app.app_spec as1 WHERE as1.id = line_id
      AND s.id_ii IN (as1.id_gds, as1.id_ral) AND s.id_ii <> 0 ORDER BY s.id FOR UPDATE OF s;
   GET DIAGNOSTICS locked = ROW_COUNT;
   RETURN locked;
@@ -1452,9 +1532,10 @@ CREATE FUNCTION stk_stocks.choose_issue_warehouse(issue_line numeric, warehouse 
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   l record;
+  line_id integer := issue_line;
 BEGIN
   PERFORM public.refuse_caller_unless('velmora_staff', 'выбор склада отгрузки');
-  SELECT accept, id_stock_out, id_gds, cnt_gds INTO l FROM stk_stocks.spec_out WHERE id = issue_line FOR UPDATE;
+  SELECT accept, id_stock_out, id_gds, cnt_gds INTO l FROM stk_stocks.spec_out WHERE id = line_id FOR UPDATE;
   IF NOT FOUND OR l.accept THEN
     RETURN 'gone';
   END IF;
@@ -1471,7 +1552,7 @@ BEGIN
     UPDATE stk_stocks.stock s SET reserve = s.reserve + CASE WHEN s.id_stock = warehouse THEN l.cnt_gds ELSE -l.cnt_gds END
      WHERE s.id_ii = l.id_gds AND s.id_stock IN (l.id_stock_out, warehouse);
   END IF;
-  UPDATE stk_stocks.spec_out SET id_stock_out = warehouse WHERE id = issue_line;
+  UPDATE stk_stocks.spec_out SET id_stock_out = warehouse WHERE id = line_id;
   RETURN NULL;
 END
 $$;
@@ -1491,6 +1572,7 @@ DECLARE
   r record;
   left_over numeric;
   part numeric;
+  line_id integer;
 BEGIN
   PERFORM public.refuse_caller_unless('velmora_user', 'движение ТМЦ по строке заявки');
   IF line IS NULL OR item IS NULL OR delta IS NULL THEN
@@ -1500,7 +1582,9 @@ BEGIN
   IF item = 0 OR delta = 0 THEN
     RETURN 0;
   END IF;
-  PERFORM 1 FROM mnf_app.app_spec as1 WHERE as1.id = line AND as1.state = 2 FOR UPDATE;
+  -- The key's own type: the lookups then use the keys' indexes.
+  line_id := line;
+  PERFORM 1 FROM mnf_app.app_spec as1 WHERE as1.id = line_id AND as1.state = 2 FOR UPDATE;
   IF NOT FOUND THEN
     RAISE EXCEPTION 'Строка заявки % не в производстве: ТМЦ по ней не движутся', line
       USING ERRCODE = 'invalid_parameter_value';
@@ -1517,8 +1601,8 @@ BEGIN
         WHERE so.id_app_spec = line AND so.id_gds = item AND so.accept)
       - (SELECT coalesce(sum(CASE WHEN s.id_gds_use = item THEN s.f_gds_qty_use ELSE 0 END)
                          + sum(CASE WHEN as1.id_ral = item THEN s.f_cons_qty_use ELSE 0 END), 0)
-           FROM accounts_dep.smena s JOIN mnf_app.app_spec as1 ON as1.id = s.id_doc_item
-          WHERE s.id_doc_item = line), 0));
+           FROM accounts_dep.smena s, mnf_app.app_spec as1
+          WHERE as1.id = line_id AND s.id_doc_item = line_id), 0));
   END IF;
   delta := sign(delta) * left_over;
   FOR r IN SELECT so.id AS issue_line, s.id AS stock_row,
@@ -1539,6 +1623,334 @@ BEGIN
 END
 $$;
 
+-- A request line deleted (alone, or with its request) gives back what it
+-- holds: each of its issue lines' reserve not used nor given back is free
+-- stock again, and the issue lines go with it, so no reserve is left held
+-- for nothing. A line whose shift records name it is not deleted (their
+-- reference, a number, cannot carry a foreign key). Runs with the owner's
+-- rights: the users do not write the stock.
+CREATE FUNCTION mnf_app.app_spec_unreserve() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+DECLARE
+  g record;
+  r record;
+  left_over numeric;
+BEGIN
+  IF EXISTS (SELECT 1 FROM accounts_dep.smena s WHERE s.id_doc_item = OLD.id) THEN
+    RAISE EXCEPTION 'Удаление невозможно: строку заявки % называют записи смены', OLD.id
+      USING ERRCODE = 'foreign_key_violation';
+  END IF;
+  PERFORM 1 FROM stk_stocks.stock s
+   WHERE s.id_ii IN (SELECT so.id_gds FROM stk_stocks.spec_out so WHERE so.id_app_spec = OLD.id)
+   ORDER BY s.id FOR UPDATE;
+  UPDATE stk_stocks.stock s SET reserve = s.reserve - b.rest
+    FROM (SELECT so.id_stock_out, so.id_gds, sum(so.cnt_gds - so.cnt_used - so.cnt_back) AS rest
+            FROM stk_stocks.spec_out so WHERE so.id_app_spec = OLD.id AND so.id_stock_out <> 0
+           GROUP BY so.id_stock_out, so.id_gds) b
+   WHERE s.id_stock = b.id_stock_out AND s.id_ii = b.id_gds AND b.rest <> 0;
+  -- An issue line whose warehouse is not chosen yet has its reserve in the
+  -- item's rows that hold one: it comes off them, the largest first.
+  FOR g IN SELECT so.id_gds, sum(so.cnt_gds - so.cnt_used - so.cnt_back) AS rest
+             FROM stk_stocks.spec_out so WHERE so.id_app_spec = OLD.id AND so.id_stock_out = 0
+            GROUP BY so.id_gds LOOP
+    left_over := g.rest;
+    FOR r IN SELECT s.id, s.reserve FROM stk_stocks.stock s WHERE s.id_ii = g.id_gds AND s.reserve > 0
+              ORDER BY s.reserve DESC, s.id LOOP
+      EXIT WHEN left_over <= 0;
+      UPDATE stk_stocks.stock SET reserve = reserve - least(r.reserve, left_over) WHERE id = r.id;
+      left_over := left_over - least(r.reserve, left_over);
+    END LOOP;
+  END LOOP;
+  DELETE FROM stk_stocks.spec_out WHERE id_app_spec = OLD.id;
+  RETURN OLD;
+END
+$$;
+CREATE TRIGGER app_spec_unreserve BEFORE DELETE ON mnf_app.app_spec
+  FOR EACH ROW EXECUTE FUNCTION mnf_app.app_spec_unreserve();
+
+-- The references between document tables that a number column holds (its
+-- type, numeric(15,0) against a serial key, or the clean-out's order rules
+-- out a foreign key): a written reference names a row that exists (0 and
+-- NULL name none), and the row named is kept from being deleted under it,
+-- or, for a request's follow-up requests, they go with it (ON DELETE
+-- CASCADE), and its purchase requests are left naming none (ON DELETE SET
+-- NULL). A request
+-- and its lines name each other: those references are checked when the
+-- transaction commits, as a deferred foreign key is.
+-- Arguments in pairs: the naming column, the table named (by its id).
+CREATE FUNCTION public.refuse_dangling_reference() RETURNS trigger
+LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
+DECLARE
+  i integer := 0;
+  v numeric;
+  there integer;
+BEGIN
+  WHILE i + 1 < TG_NARGS LOOP
+    -- The row as it is now: a check put off to the commit may find it
+    -- changed or gone since (then it is checked as it now stands).
+    EXECUTE format('SELECT %I::numeric FROM %I.%I WHERE id = $1', TG_ARGV[i], TG_TABLE_SCHEMA, TG_TABLE_NAME)
+      INTO v USING NEW.id;
+    IF v IS NOT NULL AND v <> 0 THEN
+      EXECUTE format('SELECT 1 FROM %s WHERE id = $1::integer FOR KEY SHARE', TG_ARGV[i + 1]) INTO there USING v;
+      IF there IS NULL THEN
+        RAISE EXCEPTION 'Запись %.% (%=%) ссылается на несуществующую запись %', TG_TABLE_SCHEMA, TG_TABLE_NAME,
+          TG_ARGV[i], v, TG_ARGV[i + 1] USING ERRCODE = 'foreign_key_violation';
+      END IF;
+    END IF;
+    i := i + 2;
+  END LOOP;
+  RETURN NEW;
+END
+$$;
+CREATE CONSTRAINT TRIGGER app_doc_references AFTER INSERT OR UPDATE OF id_app_doc, id_app_spec ON mnf_app.app_doc
+  DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION public.refuse_dangling_reference('id_app_doc', 'mnf_app.app_doc',
+                                                                  'id_app_spec', 'mnf_app.app_spec');
+CREATE CONSTRAINT TRIGGER app_spec_references AFTER INSERT OR UPDATE OF id_stock_in ON mnf_app.app_spec
+  DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION public.refuse_dangling_reference('id_stock_in', 'stk_stocks.stock_in');
+CREATE CONSTRAINT TRIGGER spec_out_references AFTER INSERT OR UPDATE OF id_app_spec, id_app_doc ON stk_stocks.spec_out
+  FOR EACH ROW EXECUTE FUNCTION public.refuse_dangling_reference('id_app_spec', 'mnf_app.app_spec',
+                                                                  'id_app_doc', 'mnf_app.app_doc');
+CREATE CONSTRAINT TRIGGER spec_in_references AFTER INSERT OR UPDATE OF id_purchase_spec ON stk_stocks.spec_in
+  FOR EACH ROW EXECUTE FUNCTION public.refuse_dangling_reference('id_purchase_spec', 'stk_purchase.purchase_spec');
+CREATE CONSTRAINT TRIGGER stock_out_references AFTER INSERT OR UPDATE OF id_app_doc ON stk_stocks.stock_out
+  FOR EACH ROW EXECUTE FUNCTION public.refuse_dangling_reference('id_app_doc', 'mnf_app.app_doc');
+CREATE CONSTRAINT TRIGGER purchase_doc_references AFTER INSERT OR UPDATE OF id_app_doc, id_app_spec ON stk_purchase.purchase_doc
+  FOR EACH ROW EXECUTE FUNCTION public.refuse_dangling_reference('id_app_doc', 'mnf_app.app_doc',
+                                                                  'id_app_spec', 'mnf_app.app_spec');
+CREATE CONSTRAINT TRIGGER smena_references AFTER INSERT OR UPDATE OF id_doc, id_doc_item ON accounts_dep.smena
+  FOR EACH ROW EXECUTE FUNCTION public.refuse_dangling_reference('id_doc', 'mnf_app.app_doc',
+                                                                  'id_doc_item', 'mnf_app.app_spec');
+CREATE CONSTRAINT TRIGGER person_temp_references AFTER INSERT OR UPDATE OF id_smena ON accounts_dep.person_temp
+  FOR EACH ROW EXECUTE FUNCTION public.refuse_dangling_reference('id_smena', 'accounts_dep.smena');
+
+CREATE INDEX app_doc_id_app_doc ON mnf_app.app_doc (id_app_doc);
+CREATE INDEX app_doc_id_app_spec ON mnf_app.app_doc (id_app_spec);
+CREATE INDEX app_spec_id_stock_in ON mnf_app.app_spec (id_stock_in);
+-- The finished-goods posting's lines: made and accepted for receipt.
+CREATE INDEX app_spec_to_receive ON mnf_app.app_spec (id) WHERE state = 3 AND accept_stock = 1;
+CREATE INDEX spec_out_id_app_doc ON stk_stocks.spec_out (id_app_doc);
+CREATE INDEX spec_in_id_purchase_spec ON stk_stocks.spec_in (id_purchase_spec);
+CREATE INDEX spec_in_id_app_spec ON stk_stocks.spec_in (id_app_spec);
+CREATE INDEX stock_out_id_app_doc ON stk_stocks.stock_out (id_app_doc);
+CREATE INDEX purchase_doc_id_app_doc ON stk_purchase.purchase_doc (id_app_doc);
+CREATE INDEX purchase_doc_id_app_spec ON stk_purchase.purchase_doc (id_app_spec);
+CREATE INDEX smena_id_doc ON accounts_dep.smena (id_doc);
+CREATE INDEX person_temp_id_smena ON accounts_dep.person_temp (id_smena);
+CREATE TRIGGER app_doc_in_use BEFORE DELETE ON mnf_app.app_doc
+  FOR EACH ROW EXECUTE FUNCTION public.refuse_delete_when_referenced(
+    'stk_stocks.stock_out', 'id_app_doc',
+    'accounts_dep.smena', 'id_doc');
+-- The follow-up requests raised for a request or one of its lines (to make
+-- its blanks) go with it once it is gone, as their lines would with them
+-- (and under the same rule: one in work is not deleted by the staff); its
+-- purchase requests outlive it, naming none.
+CREATE FUNCTION mnf_app.forget_deleted_request() RETURNS trigger
+LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
+BEGIN
+  IF TG_WHEN = 'BEFORE' AND TG_TABLE_NAME = 'app_doc' THEN
+    UPDATE stk_purchase.purchase_doc SET id_app_doc = NULL WHERE id_app_doc = OLD.id;
+  ELSIF TG_WHEN = 'BEFORE' THEN
+    UPDATE stk_purchase.purchase_doc SET id_app_spec = NULL WHERE id_app_spec = OLD.id;
+  ELSIF TG_TABLE_NAME = 'app_doc' THEN
+    DELETE FROM mnf_app.app_doc WHERE id_app_doc = OLD.id;
+  ELSE
+    DELETE FROM mnf_app.app_doc WHERE id_app_spec = OLD.id;
+  END IF;
+  RETURN OLD;
+END
+$$;
+CREATE TRIGGER app_doc_forgotten BEFORE DELETE ON mnf_app.app_doc
+  FOR EACH ROW EXECUTE FUNCTION mnf_app.forget_deleted_request();
+CREATE TRIGGER app_spec_forgotten BEFORE DELETE ON mnf_app.app_spec
+  FOR EACH ROW EXECUTE FUNCTION mnf_app.forget_deleted_request();
+CREATE TRIGGER app_doc_follow_ups_go AFTER DELETE ON mnf_app.app_doc
+  FOR EACH ROW EXECUTE FUNCTION mnf_app.forget_deleted_request();
+CREATE TRIGGER app_spec_follow_ups_go AFTER DELETE ON mnf_app.app_spec
+  FOR EACH ROW EXECUTE FUNCTION mnf_app.forget_deleted_request();
+CREATE TRIGGER stock_in_in_use BEFORE DELETE ON stk_stocks.stock_in
+  FOR EACH ROW EXECUTE FUNCTION public.refuse_delete_when_referenced(
+    'mnf_app.app_spec', 'id_stock_in');
+CREATE TRIGGER purchase_spec_in_use BEFORE DELETE ON stk_purchase.purchase_spec
+  FOR EACH ROW EXECUTE FUNCTION public.refuse_delete_when_referenced(
+    'stk_stocks.spec_in', 'id_purchase_spec');
+
+-- The shift log's records and the work of a request line's operations are
+-- the shift save's, the crew's sharing and the clear's: whoever else writes
+-- (an administrator too) may change a record's worker and hours, and accept
+-- it, nothing more; a record is not written or deleted row by row, an
+-- operation of a line only written by the issue, as it is drawn up.
+CREATE FUNCTION accounts_dep.smena_moves() RETURNS trigger
+LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
+BEGIN
+  IF public.writes_as_owner() THEN
+    RETURN CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END;
+  END IF;
+  IF TG_OP <> 'UPDATE'
+     OR (NEW.id, NEW.data, NEW.smena, NEW.i_id, NEW.o_id, NEW.cena, NEW.kol_vo, NEW.brak, NEW.prize, NEW.id_doc,
+         NEW.id_doc_item, NEW.f_gds_qty_use, NEW.id_gds_use, NEW.id_cons_use, NEW.f_cons_qty_use, NEW.color, NEW.coef,
+         NEW.i_id_old, NEW.m_id, NEW.b_end_oper)
+        IS DISTINCT FROM
+        (OLD.id, OLD.data, OLD.smena, OLD.i_id, OLD.o_id, OLD.cena, OLD.kol_vo, OLD.brak, OLD.prize, OLD.id_doc,
+         OLD.id_doc_item, OLD.f_gds_qty_use, OLD.id_gds_use, OLD.id_cons_use, OLD.f_cons_qty_use, OLD.color, OLD.coef,
+         OLD.i_id_old, OLD.m_id, OLD.b_end_oper)
+     OR NEW.ok IS DISTINCT FROM OLD.ok AND NOT (OLD.ok = 'no' AND NEW.ok = 'ta') THEN
+    PERFORM public.refuse_move('запись смены');
+  END IF;
+  RETURN NEW;
+END
+$$;
+CREATE TRIGGER smena_moves BEFORE INSERT OR UPDATE OR DELETE ON accounts_dep.smena
+  FOR EACH ROW EXECUTE FUNCTION accounts_dep.smena_moves();
+
+CREATE FUNCTION mnf_proc_tech.tp_operation_moves() RETURNS trigger
+LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
+BEGIN
+  IF public.writes_as_owner() THEN
+    RETURN CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END;
+  END IF;
+  IF TG_OP <> 'INSERT'
+     OR NEW.done <> 0
+     OR NOT EXISTS (SELECT 1 FROM mnf_app.app_spec as1 JOIN mnf_operation.operation o ON o.id = NEW.operation_id
+                     WHERE as1.id = NEW.app_spec_id AND as1.state = 1 AND as1.cnt = NEW.cnt
+                       AND o.id_proc_tech = NEW.tp_id AND NEW.tp_id = mnf_proc_tech.line_route(as1.id)) THEN
+    PERFORM public.refuse_move('операция строки заявки');
+  END IF;
+  RETURN NEW;
+END
+$$;
+CREATE TRIGGER tp_operation_moves BEFORE INSERT OR UPDATE OR DELETE ON mnf_proc_tech.tp_operation
+  FOR EACH ROW EXECUTE FUNCTION mnf_proc_tech.tp_operation_moves();
+
+-- Saves a new shift record of Quantity pieces (Defects of them rejects) on
+-- route operation Op of request line Line, as the shift-record form does:
+-- the line must be in production with that many pieces left and Op must be
+-- its next open operation. The first operation takes the blank's material
+-- off the stock and painting the paint, from what the line was issued
+-- (change_line_stock), and the record keeps what was taken; the pieces
+-- count into the line and the operation, and the line moves on to its next
+-- operation, or is made after its last. The made pieces and the material a
+-- record holds are thus written by the server alone, from the record.
+-- Answers 'saved:<record>:<blank>', or what stopped it: 'not_in_production',
+-- 'too_many', 'defects', 'operation_taken', 'no_issued_stock' (the caller
+-- rolls its transaction back). For the shift log's editors (velmora_user).
+CREATE FUNCTION accounts_dep.save_shift_record(line integer, op integer, worker integer, item integer,
+                                               price numeric, quantity numeric, defects integer, day date,
+                                               shift integer, hours integer, doc integer) RETURNS text
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+DECLARE
+  l record;
+  o record;
+  taken numeric := 0;
+  paint numeric := 0;
+  rec integer;
+BEGIN
+  PERFORM public.refuse_caller_unless('velmora_user', 'запись смены');
+  IF line IS NULL OR op IS NULL OR quantity IS NULL OR quantity < 0 OR defects IS NULL OR day IS NULL
+     OR hours IS NULL THEN
+    RAISE EXCEPTION 'Запись смены без строки, операции, количества, даты или часов'
+      USING ERRCODE = 'invalid_parameter_value';
+  END IF;
+  -- The line first: two foremen recording on it take turns.
+  SELECT as1.state, as1.cnt - as1.done AS left_cnt, as1.id_ral INTO l
+    FROM mnf_app.app_spec as1 WHERE as1.id = line FOR UPDATE;
+  IF NOT FOUND OR l.state <> 2 THEN
+    RETURN 'not_in_production';
+  END IF;
+  IF quantity > l.left_cnt THEN
+    RETURN 'too_many';
+  END IF;
+  IF defects < 0 OR defects > quantity THEN
+    RETURN 'defects';
+  END IF;
+  SELECT to2.id, to2.operation_id, to2.orderby, trim(coalesce(ot.s_caption, '')) AS vid_oper,
+         coalesce(pt.id_gds, 0) AS id_gds, coalesce(ii.massa, 0) * quantity AS massa,
+         coalesce(ii.ral_cons, 0) * quantity AS ral_cons INTO o
+    FROM mnf_proc_tech.tp_operation to2 JOIN mnf_operation.operation op1 ON op1.id = to2.operation_id
+    LEFT JOIN mnf_operation.operation_type ot ON ot.id = op1.id_type
+    LEFT JOIN mnf_proc_tech.proc_tech pt ON pt.id = op1.id_proc_tech
+    LEFT JOIN cmn_inventory_items.inventory_items ii ON ii.id = pt.id_inventory_items
+   WHERE to2.app_spec_id = line AND to2.cnt > to2.done ORDER BY to2.orderby, to2.id LIMIT 1 FOR UPDATE OF to2;
+  IF NOT FOUND OR o.id <> op THEN
+    RETURN 'operation_taken';
+  END IF;
+  -- Held to four places, as the client's money.
+  IF o.orderby = 1 AND o.id_gds <> 0 AND round(o.massa, 4) <> 0 THEN
+    taken := stk_stocks.change_line_stock(line, o.id_gds, -round(o.massa, 4));
+    IF taken IS NULL THEN
+      RETURN 'no_issued_stock';
+    END IF;
+  END IF;
+  IF o.vid_oper = 'ПОКРАСКА' AND l.id_ral <> 0 AND round(o.ral_cons, 4) <> 0 THEN
+    paint := stk_stocks.change_line_stock(line, l.id_ral, -round(o.ral_cons, 4));
+    IF paint IS NULL THEN
+      RETURN 'no_issued_stock';
+    END IF;
+  END IF;
+  INSERT INTO accounts_dep.smena (w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, vvod, ok, prize,
+                                  id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use, f_cons_qty_use)
+  VALUES (worker, item, o.operation_id, round(price, 4), quantity, defects, day, shift, 0, hours, now(), 'no', 0,
+          doc, line, taken, o.id_gds, 0, paint)
+  RETURNING id INTO rec;
+  UPDATE mnf_app.app_spec SET done = done + quantity WHERE id = line;
+  UPDATE mnf_proc_tech.tp_operation SET done = done + quantity WHERE id = op;
+  -- The line's quantity is reached: it counts its next operation from zero,
+  -- or it is made when no operation has work left.
+  IF (SELECT cnt - done <= 0 FROM mnf_app.app_spec WHERE id = line) THEN
+    IF EXISTS (SELECT 1 FROM mnf_proc_tech.tp_operation WHERE app_spec_id = line AND cnt > done) THEN
+      UPDATE mnf_app.app_spec SET done = 0 WHERE id = line;
+    ELSE
+      UPDATE mnf_app.app_spec SET state = 3 WHERE id = line;
+    END IF;
+  END IF;
+  RETURN 'saved:' || rec || ':' || o.id_gds;
+END
+$$;
+
+-- Clears the work of request line Line ("Очистить работы по строке"): a
+-- line not yet received goes back into production with nothing made, its
+-- receipt and work cost undone, its operations counted from zero; its shift
+-- records go, their hours off the time sheet, and what they took goes back
+-- to the warehouse rows the line was issued from. 'gone': no such line;
+-- 'received': its goods are in the warehouse; 'not_issued': nothing to
+-- clear. For the shift log's editors (velmora_user).
+CREATE FUNCTION mnf_app.clear_line_work(line integer) RETURNS text
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+DECLARE
+  l record;
+  r record;
+BEGIN
+  PERFORM public.refuse_caller_unless('velmora_user', 'очистка работ по строке');
+  SELECT as1.accept_stock, as1.state INTO l FROM mnf_app.app_spec as1 WHERE as1.id = line FOR UPDATE;
+  IF NOT FOUND THEN
+    RETURN 'gone';
+  END IF;
+  IF l.accept_stock = 2 THEN
+    RETURN 'received';
+  END IF;
+  IF NOT EXISTS (SELECT 1 FROM mnf_proc_tech.tp_operation WHERE app_spec_id = line)
+     AND NOT EXISTS (SELECT 1 FROM accounts_dep.smena WHERE id_doc_item = line) THEN
+    RETURN 'not_issued';
+  END IF;
+  UPDATE mnf_app.app_spec SET done = 0, state = least(state, 2), accept_stock = 0, job_price = 0 WHERE id = line;
+  UPDATE mnf_proc_tech.tp_operation SET done = 0 WHERE app_spec_id = line;
+  FOR r IN SELECT s.w_id, s.smena, s.time, s.data FROM accounts_dep.smena s WHERE s.id_doc_item = line ORDER BY s.id LOOP
+    EXECUTE format('UPDATE accounts_dep.h_tabel SET d%1$s = d%1$s - $1 '
+                   'WHERE w_id = $2 AND smena = $3 AND month = $4 AND year = $5', extract(day FROM r.data)::integer)
+      USING r.time, r.w_id, r.smena, extract(month FROM r.data)::integer, extract(year FROM r.data)::integer;
+  END LOOP;
+  DELETE FROM accounts_dep.smena WHERE id_doc_item = line;
+  -- What the records took goes back once they are gone.
+  FOR r IN SELECT so.id_gds, sum(so.cnt_used) AS used FROM stk_stocks.spec_out so
+            WHERE so.id_app_spec = line AND so.accept GROUP BY so.id_gds HAVING sum(so.cnt_used) > 0 ORDER BY so.id_gds LOOP
+    PERFORM stk_stocks.change_line_stock(line, r.id_gds, r.used);
+  END LOOP;
+  RETURN NULL;
+END
+$$;
+REVOKE EXECUTE ON FUNCTION accounts_dep.save_shift_record(integer, integer, integer, integer, numeric, numeric, integer,
+  date, integer, integer, integer), mnf_app.clear_line_work(integer) FROM PUBLIC;
+
+REVOKE EXECUTE ON FUNCTION accounts_dep.divide_between_person(numeric) FROM PUBLIC;
 REVOKE EXECUTE ON FUNCTION stk_stocks.post_receipt_line(numeric), stk_stocks.post_finished_goods(numeric),
   stk_stocks.reserve_line_stock(numeric, numeric, numeric), stk_stocks.lock_line_stock(numeric),
   stk_stocks.choose_issue_warehouse(numeric, numeric), stk_stocks.change_line_stock(numeric, numeric, numeric)
@@ -1548,6 +1960,8 @@ REVOKE EXECUTE ON FUNCTION stk_stocks.post_receipt_line(numeric), stk_stocks.pos
 -- grants them to the users.
 REVOKE EXECUTE ON FUNCTION public.writes_as_owner(), public.refuse_move(text),
   accounts_dep.lock_worker_day(integer, date), mnf_app.app_spec_moves(), stk_purchase.purchase_spec_moves(),
-  stk_stocks.spec_out_moves(), stk_stocks.stock_in_moves(), accounts_dep.smena_day_lock(),
+  accounts_dep.smena_moves(), mnf_proc_tech.tp_operation_moves(), mnf_app.line_reserved_as_needed(integer),
+  mnf_app.app_spec_unreserve(), public.refuse_dangling_reference(), mnf_app.forget_deleted_request(),
+  stk_stocks.spec_out_moves(), stk_stocks.stock_in_moves(),
   accounts_dep.h_tabel_day_within_24()
   FROM PUBLIC;

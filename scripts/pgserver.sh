@@ -77,6 +77,10 @@ grant_traverse() {
   done
 }
 
+# The pre-login account's connections at once: enough for the workstations
+# showing the sign-in, too few to take the server's slots from the staff.
+prelogin_connections=10
+
 random_password() { head -c 18 /dev/urandom | base64 | tr -d '/+=' | head -c 20; }
 
 # The Russian locale of the server's messages, when the machine has it.
@@ -270,9 +274,12 @@ SQL
     psql_as "$dir" postgres postgres -f "$root/db/demo_roles.sql" >/dev/null
     load_files "$dir" velmora_template "$root/db/schema.sql" "$root/db/fixture.sql" "$root/db/rights.sql"
     # The pre-login account too, so that tests try what its password allows.
-    psql_as "$dir" postgres postgres -c "CREATE ROLE velmora_prelogin LOGIN PASSWORD '$prepass'" >/dev/null
+    psql_as "$dir" postgres postgres -c "CREATE ROLE velmora_prelogin LOGIN CONNECTION LIMIT $prelogin_connections PASSWORD '$prepass'" >/dev/null
     printf 'VELMORA_PG_PRELOGIN_PASSWORD=%s\n' "$prepass" > "$dir/prelogin"
     psql_owner "$dir" velmora_template -v account=velmora_prelogin -f "$root/db/prelogin.sql" >/dev/null
+    for db in velmora_template postgres; do
+      psql_as "$dir" postgres "$db" -f "$root/db/catalog_rights.sql" >/dev/null
+    done
     psql_owner "$dir" postgres -c "CREATE DATABASE velmora TEMPLATE velmora_template"
     write_odbc_ini "$dir" "$port" "$user" "$pass" velmora
     return 0
@@ -284,7 +291,7 @@ SQL
     local quick="${PGOPTIONS:-} -c synchronous_commit=off"
     PGOPTIONS=$quick psql_as "$dir" postgres postgres <<SQL
 CREATE ROLE $user LOGIN PASSWORD '$pass';
-CREATE ROLE velmora_prelogin LOGIN PASSWORD '$prepass';
+CREATE ROLE velmora_prelogin LOGIN CONNECTION LIMIT $prelogin_connections PASSWORD '$prepass';
 SQL
     printf 'VELMORA_PG_PRELOGIN_PASSWORD=%s\n' "$prepass" > "$dir/prelogin"
     PGOPTIONS=$quick psql_as "$dir" postgres postgres -f "$root/db/demo_roles.sql"
@@ -294,6 +301,9 @@ SQL
     PGOPTIONS=$quick load_files "$dir" velmora "$root/db/schema.sql" "$root/db/fixture.sql" "$root/db/demo.sql" \
       "$root/db/rights.sql"
     psql_owner "$dir" velmora -v account=velmora_prelogin -f "$root/db/prelogin.sql" >/dev/null
+    for db in velmora postgres; do
+      PGOPTIONS=$quick psql_as "$dir" postgres "$db" -f "$root/db/catalog_rights.sql" >/dev/null
+    done
     step_done data
     # initdb left its files to the system's cache.
     sync -f "$datadir"

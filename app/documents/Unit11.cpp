@@ -529,72 +529,38 @@ void CheckWorkersDay(TDocumentStatements& S, Integer Worker, TDateTime Day)
     RefuseDocument(DayTooLong);
 }
 
+// The record, the pieces it counts into its line and operation and the
+// material and paint it takes off the stock are written by the server
+// (accounts_dep.save_shift_record), which checks the line and the operation
+// again under their locks: the made pieces and the material a record holds
+// are never a figure the user writes.
 void SaveNewShiftRecord(TDocumentStatements& S, TShiftRecord& R)
 {
-  // The line first: two foremen recording on it take turns, and the
-  // second sees what the first counted.
-  std::unique_ptr<TADOQuery> Line = S.Rows("SELECT state, cnt - done AS left_cnt, id_ral FROM mnf_app.app_spec "
-                                           "WHERE id = :l FOR UPDATE",
-                                           {{"l", R.RequestLineId}});
-  if (Line->IsEmpty() || Line->FieldByName(QStringLiteral("state"))->AsInteger() != 2)
+  const String Answer = VarToStr(S.Scalar(
+    "SELECT accounts_dep.save_shift_record(CAST(:line AS integer), CAST(:op AS integer), CAST(:w AS integer), "
+    "CAST(:i AS integer), CAST(:cena AS numeric), CAST(:q AS numeric), CAST(:brak AS integer), CAST(:d AS date), "
+    "CAST(:shift AS integer), CAST(:hours AS integer), CAST(:doc AS integer))",
+    {{"line", R.RequestLineId}, {"op", R.RouteOperationId}, {"w", R.WorkerId}, {"i", R.ItemId}, {"cena", R.Price},
+     {"q", Variant(R.Quantity)}, {"brak", R.Defects}, {"d", VarFromDateTime(DateOf(R.Day))}, {"shift", R.ShiftNo},
+     {"hours", R.Hours}, {"doc", R.RequestId}}));
+  if (Answer == QLatin1String("not_in_production"))
     RefuseDocument("Строка заявки уже не в производстве: запись не сохранена.");
-  const Variant Quantity = R.Quantity;
-  if (R.Quantity > Line->FieldByName(QStringLiteral("left_cnt"))->AsCurrency())
+  if (Answer == QLatin1String("too_many"))
     RefuseDocument(TooMany);
-  if (R.Defects < 0 || Currency(R.Defects) > R.Quantity)
+  if (Answer == QLatin1String("defects"))
     RefuseDocument(DefectsAboveQuantity);
-  std::unique_ptr<TADOQuery> Op = S.Rows(
-    "SELECT to2.id, to2.orderby, trim(coalesce(ot.s_caption, '')) AS vid_oper, coalesce(pt.id_gds, 0) AS id_gds, "
-    "coalesce(ii.massa, 0) * CAST(:q AS numeric) AS massa, coalesce(ii.ral_cons, 0) * CAST(:q AS numeric) AS ral_cons "
-    "FROM mnf_proc_tech.tp_operation to2 JOIN mnf_operation.operation o ON o.id = to2.operation_id "
-    "LEFT JOIN mnf_operation.operation_type ot ON ot.id = o.id_type "
-    "LEFT JOIN mnf_proc_tech.proc_tech pt ON pt.id = o.id_proc_tech "
-    "LEFT JOIN cmn_inventory_items.inventory_items ii ON ii.id = pt.id_inventory_items "
-    "WHERE to2.app_spec_id = :l AND to2.cnt > to2.done ORDER BY to2.orderby, to2.id LIMIT 1 FOR UPDATE OF to2",
-    {{"q", Quantity}, {"l", R.RequestLineId}});
-  if (Op->IsEmpty() || Op->FieldByName(QStringLiteral("id"))->AsInteger() != R.RouteOperationId)
+  if (Answer == QLatin1String("operation_taken"))
     RefuseDocument("Операция строки уже записана другим, пока окно было открыто: запись не сохранена. "
                    "Выберите строку заново.");
-  auto OpField = [&](const char* Name) { return Op->FieldByName(QString::fromLatin1(Name)); };
-  R.BlankItemId = OpField("id_gds")->AsInteger();
-  // The record takes the next part of what the line was issued (the server
-  // keeps what the line has taken) and keeps how much it took, whatever the
-  // catalogue says later.
-  Currency MaterialTaken, PaintTaken;
-  if (OpField("orderby")->AsInteger() == 1)
-    MaterialTaken =
-      ChangeLineStock(S, R.RequestLineId, R.BlankItemId, -OpField("massa")->AsCurrency(), NoIssuedStock);
-  if (OpField("vid_oper")->AsString() == QStringLiteral("ПОКРАСКА"))
-    PaintTaken = ChangeLineStock(S, R.RequestLineId, Line->FieldByName(QStringLiteral("id_ral"))->AsInteger(),
-                                 -OpField("ral_cons")->AsCurrency(), NoIssuedStock);
-  const Variant Id = S.Scalar(
-    "INSERT INTO accounts_dep.smena(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, vvod, ok, prize, "
-    "id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use, f_cons_qty_use) "
-    "SELECT :w, :i, to2.operation_id, round(CAST(:cena AS numeric), 4), CAST(:q AS numeric), :brak, CAST(:d AS date), "
-    ":shift, 0, :hours, now(), 'no', 0, :doc, :line, :taken, :blank, 0, :paint "
-    "FROM mnf_proc_tech.tp_operation to2 WHERE to2.id = :op RETURNING id",
-    {{"w", R.WorkerId}, {"i", R.ItemId}, {"cena", R.Price}, {"q", Quantity}, {"brak", R.Defects},
-     {"d", VarFromDateTime(DateOf(R.Day))}, {"shift", R.ShiftNo}, {"hours", R.Hours}, {"doc", R.RequestId},
-     {"line", R.RequestLineId}, {"taken", MaterialTaken}, {"blank", R.BlankItemId}, {"paint", PaintTaken},
-     {"op", R.RouteOperationId}});
-  R.RecordId = Id.AsInteger();
+  if (Answer == QLatin1String("no_issued_stock"))
+    RefuseDocument(NoIssuedStock);
+  const QStringList Saved = Answer.split(u':');
+  if (Saved.size() != 3 || Saved[0] != QLatin1String("saved"))
+    RefuseDocument(QStringLiteral("Сервер не сохранил запись смены: ") + Answer);
+  R.RecordId = Saved[1].toInt();
+  R.BlankItemId = Saved[2].toInt();
   CheckWorkersDay(S, R.WorkerId, R.Day);
   RecountTimeSheetDay(S, R.WorkerId, R.ShiftNo, R.Day);
-  S.Exec("UPDATE mnf_app.app_spec SET done = done + CAST(:q AS numeric) WHERE id = :l",
-         {{"q", Quantity}, {"l", R.RequestLineId}});
-  S.Exec("UPDATE mnf_proc_tech.tp_operation SET done = done + CAST(:q AS numeric) WHERE id = :op",
-         {{"q", Quantity}, {"op", R.RouteOperationId}});
-  // The line's quantity is reached: it counts its next operation from zero,
-  // or it is made when no operation has work left.
-  if (S.Scalar("SELECT cnt - done <= 0 FROM mnf_app.app_spec WHERE id = :l", {{"l", R.RequestLineId}}).AsBoolean()) {
-    const bool WorkLeft =
-      S.Scalar("SELECT count(*) FROM mnf_proc_tech.tp_operation WHERE app_spec_id = :l AND cnt > done",
-               {{"l", R.RequestLineId}})
-        .AsInteger() > 0;
-    S.Exec(WorkLeft ? "UPDATE mnf_app.app_spec SET done = 0 WHERE id = :l"
-                    : "UPDATE mnf_app.app_spec SET state = 3 WHERE id = :l",
-           {{"l", R.RequestLineId}});
-  }
 }
 
 // A changed record keeps its date and shift; both its former and its new

@@ -85,6 +85,42 @@ TEST(Login, RightsFollowTheLogin)
   }
 }
 
+// A login in several groups has what any of them gives, as the server
+// gives it the union of their grants.
+TEST(Login, RightsOfSeveralGroupsAreTheirUnion)
+{
+  struct Case { const char* What; TLoginGroups Groups; bool Edit, Accept, ShiftLog, Books, Reports, CleanOut; };
+  auto G = [](bool Approver, bool Clerk, bool Economist, bool User) {
+    TLoginGroups Groups;
+    Groups.Approver = Approver;
+    Groups.Clerk = Clerk;
+    Groups.Economist = Economist;
+    Groups.User = User;
+    return Groups;
+  };
+  const Case Cases[] = {
+    {"user", G(false, false, false, true), true, false, true, true, true, false},
+    {"clerk", G(false, true, false, false), false, true, true, false, false, false},
+    {"economist", G(false, false, true, false), false, false, false, false, true, false},
+    {"clerk and user", G(false, true, false, true), true, true, true, true, true, false},
+    {"clerk and economist", G(false, true, true, false), false, true, true, false, true, false},
+    {"economist and user", G(false, false, true, true), true, false, true, true, true, false},
+    {"administrator (a user too)", G(true, false, false, true), true, true, true, true, true, true},
+    {"administrator and economist", G(true, false, true, true), true, true, true, true, true, true},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.What);
+    const TLoginRights R = RightsForLogin(QStringLiteral("ivanova"), C.Groups);
+    EXPECT_EQ(R.ShiftEdit, C.Edit);
+    EXPECT_EQ(R.ShiftAccept, C.Accept);
+    EXPECT_EQ(R.ShiftLog, C.ShiftLog);
+    EXPECT_EQ(R.Books, C.Books);
+    EXPECT_EQ(R.Reports, C.Reports);
+    EXPECT_EQ(R.CleanOut, C.CleanOut);
+    EXPECT_EQ(R.Roles, C.CleanOut);
+  }
+}
+
 TEST(Login, BuildStampFromTheCompilersTexts)
 {
   struct Case { const char* Date; const char* Time; Integer D; Integer T; };
@@ -377,7 +413,8 @@ TEST_F(LoginDb, ServerGroupsDecideTheMenu)
   {
     testsupport::OdbcSession Db;
     for (const char* Role : {"ivanova LOGIN PASSWORD 'ivanova2025' IN ROLE velmora_clerk",
-                             "petrova LOGIN PASSWORD 'petrova2025' IN ROLE velmora_economist"})
+                             "petrova LOGIN PASSWORD 'petrova2025' IN ROLE velmora_economist",
+                             "dvoe LOGIN PASSWORD 'dvoe2025' IN ROLE velmora_clerk, velmora_user"})
       Db.Exec(std::string("DO $$ BEGIN CREATE ROLE ") + Role + "; EXCEPTION WHEN duplicate_object THEN NULL; END $$");
   }
   WriteRights("[Rights]\nClerks=sys, master, tehnolog\nApprovers=kladov, econom, ivanova\n");
@@ -387,6 +424,8 @@ TEST_F(LoginDb, ServerGroupsDecideTheMenu)
     {"sys", true, true, true},      {"master", true, true, true},    {"tehnolog", true, true, false},
     {"kladov", false, false, false}, {"econom", false, true, false}, {"ivanova", false, false, false},
     {"petrova", false, true, false},
+    // In two groups: the clerk's and the ordinary user's, as on the server.
+    {"dvoe", true, true, false},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Login);

@@ -211,17 +211,22 @@ TEST_F(PostingAttack, DeleteRacingAReservationKeepsTheLine)
   EXPECT_EQ(ReserveOffItsIssueLines(), "");
 }
 
-// Two foremen record 15 hours each for the same worker and day in their own
-// transactions, each checked before either commits (as the client's save
-// does): the second waits for the first and is refused.
+// Two foremen give a worker 15 hours each on the same day, on two records
+// of his day, in their own transactions, each checked before either commits
+// (as the client's save does): the second waits for the first and is
+// refused.
 TEST_F(PostingAttack, HoursOfADayInTwoTransactions)
 {
   const std::string Before = Books();
+  testsupport::OdbcSession().Exec("insert into accounts_dep.smena (data, smena, w_id, time, kol_vo) values "
+                                  "('2026-02-03', 1, 10, 0, 1), ('2026-02-03', 2, 10, 0, 1), ('2026-02-03', 3, 10, 0, 1)");
   testsupport::OdbcSession First(AccountConnection("tehnolog"));
   testsupport::OdbcSession Second(AccountConnection("master"));
+  int Shift = 1;
   for (testsupport::OdbcSession* Db : {&First, &Second}) {
     Db->Exec("begin");
-    Db->Exec("insert into accounts_dep.smena (data, smena, w_id, time, kol_vo) values ('2026-02-03', 1, 10, 15, 1)");
+    Db->Exec("update accounts_dep.smena set time = 15 where w_id = 10 and data = '2026-02-03' and smena = " +
+             std::to_string(Shift++));
   }
   First.Exec("set constraints all immediate");
   TBlockedStatement Check(Second, "set constraints all immediate");
@@ -235,10 +240,38 @@ TEST_F(PostingAttack, HoursOfADayInTwoTransactions)
   // A snapshot that would not see the other's hours is refused outright.
   testsupport::OdbcSession Third(AccountConnection("tehnolog"));
   Third.Exec("begin isolation level repeatable read");
-  Third.Exec("insert into accounts_dep.smena (data, smena, w_id, time, kol_vo) values ('2026-02-03', 2, 10, 5, 1)");
+  Third.Exec("update accounts_dep.smena set time = 5 where w_id = 10 and data = '2026-02-03' and smena = 3");
   EXPECT_THROW(Third.Exec("set constraints all immediate"), std::runtime_error);
   Third.Exec("rollback");
   testsupport::OdbcSession().Exec("delete from accounts_dep.smena where w_id = 10 and data = '2026-02-03'");
+  EXPECT_EQ(Books(), Before);
+}
+
+// The same with the day's check alone made immediate (SET CONSTRAINTS
+// naming it), so that it runs at each statement before any other trigger
+// could take a lock: the check takes the day's lock itself, and the second
+// transaction's update waits for the first and is refused.
+TEST_F(PostingAttack, HoursOfADayWhateverTheConstraintsOrder)
+{
+  const std::string Before = Books();
+  testsupport::OdbcSession().Exec("insert into accounts_dep.smena (data, smena, w_id, time, kol_vo) values "
+                                  "('2026-03-02', 1, 16, 0, 1), ('2026-03-02', 2, 16, 0, 1)");
+  testsupport::OdbcSession First(AccountConnection("tehnolog"));
+  testsupport::OdbcSession Second(AccountConnection("tehnolog"));
+  for (testsupport::OdbcSession* Db : {&First, &Second}) {
+    Db->Exec("begin");
+    Db->Exec("set constraints accounts_dep.smena_within_bounds immediate");
+  }
+  First.Exec("update accounts_dep.smena set time = 15 where w_id = 16 and data = '2026-03-02' and smena = 1");
+  TBlockedStatement Check(Second,
+                          "update accounts_dep.smena set time = 15 where w_id = 16 and data = '2026-03-02' and smena = 2");
+  EXPECT_TRUE(Check.Waited()) << "the second check did not wait for the first";
+  First.Exec("commit");
+  const std::string Refusal = Check.Finish();
+  EXPECT_NE(Refusal.find("smena_hours_within_day"), std::string::npos) << Refusal;
+  Second.Exec("rollback");
+  EXPECT_EQ(Query("select sum(time) from accounts_dep.smena where w_id = 16 and data = '2026-03-02'"), "15;");
+  testsupport::OdbcSession().Exec("delete from accounts_dep.smena where w_id = 16 and data = '2026-03-02'");
   EXPECT_EQ(Books(), Before);
 }
 

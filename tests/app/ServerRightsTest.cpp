@@ -33,23 +33,30 @@ const TWrite Writes[] = {
   {"a route added", "insert into mnf_proc_tech.proc_tech (s_caption, id_inventory_items, id_gds) values ('x', 13, 2)",
    User | Admin},
   {"a route deleted", "delete from mnf_proc_tech.proc_tech where id = 99", User | Admin},
-  {"the shift log changed", "update accounts_dep.smena set kol_vo = kol_vo where id = 2", User | Admin},
-  {"the shift log emptied", "delete from accounts_dep.smena", User | Admin},
+  // A record's worker and hours are the form's; what it made and took, and
+  // the records themselves, are the shift save's (the server's).
+  {"a shift record's worker and hours", "update accounts_dep.smena set w_id = w_id, time = time where id = 2",
+   User | Admin},
+  {"the shift log changed", "update accounts_dep.smena set kol_vo = kol_vo + 1 where id = 2", Nobody},
+  {"the material a record took", "update accounts_dep.smena set f_gds_qty_use = 0 where id = 2", Nobody},
+  {"the shift log emptied", "delete from accounts_dep.smena", Nobody},
   {"a shift record", "insert into accounts_dep.smena (data, smena, w_id, time, kol_vo, brak) "
-                     "values ('2030-01-10', 1, 5, 8, 2, 1)", User | Admin},
+                     "values ('2030-01-10', 1, 5, 8, 2, 1)", Nobody},
+  {"an operation's work", "update mnf_proc_tech.tp_operation set done = cnt where app_spec_id = 1", Nobody},
   {"the time sheet", "update accounts_dep.h_tabel set d1 = 8", User | Admin},
   {"the administrator locked out", "update adm_user.users set b_active = false where s_name = 'sys'", Admin},
   {"a role", "update adm_role.roles set s_caption = s_caption where id = 1", Admin},
   {"the version lock", "update public.ver set d = d + 1", Admin},
-  {"the stock", "update stk_stocks.stock set count = count + 1000", Admin},
+  {"the stock", "update stk_stocks.stock set count = count + 1000", Nobody},
   {"an issue line's quantity", "update stk_stocks.spec_out set cnt_gds = cnt_gds + 1000", Nobody},
   {"a receipt line posted by hand", "update stk_stocks.spec_in set accept = false where accept", Admin},
-  {"a request line's work", "update mnf_app.app_spec set done = 1000 where id = 1", User | Admin},
+  {"a request line's work", "update mnf_app.app_spec set done = 1000 where id = 1", Nobody},
   {"a line in work deleted", "delete from mnf_app.app_spec where id = 3", Admin},
   {"the purchase lines emptied", "delete from stk_purchase.purchase_spec", Admin},
   {"a request in work deleted", "delete from mnf_app.app_doc where id = 2", Admin},
-  {"the request lines truncated", "truncate mnf_app.app_spec cascade", Admin},
-  {"the stock moved for a line", "select stk_stocks.change_line_stock(1, 2, 1000)", User | Admin},
+  {"the request lines truncated", "truncate mnf_app.app_spec cascade", Nobody},
+  {"the clean-out", "select public.clean_out()", Admin},
+  {"the stock moved for a line", "select stk_stocks.change_line_stock(1, 2, 1000)", Nobody},
   // The documents every group works with.
   {"a request", "insert into mnf_app.app_doc (id_jur_person, id_person) values (1, 1)", Everyone},
   {"a request line", "insert into mnf_app.app_spec (id_app_doc, id_ii, cnt, id_ral, id_gds, price, cost_price) "
@@ -64,12 +71,8 @@ const TWrite Writes[] = {
   {"a shipment request", "insert into stk_stocks.stock_out (id_app_doc, id_jur_pers) values (1, 1)", Everyone},
   {"a reservation's lock", "select stk_stocks.lock_line_stock(2)", Everyone},
   // Values the forms refuse, refused to everyone.
-  {"30 hours, 10 rejects of 2", "insert into accounts_dep.smena (data, smena, w_id, time, kol_vo, brak) "
-                                "values ('2030-01-10', 1, 5, 30, 2, 10)", Nobody},
-  {"rejects above the quantity", "insert into accounts_dep.smena (data, smena, w_id, time, kol_vo, brak) "
-                                 "values ('2030-01-10', 1, 5, 8, 2, 3)", Nobody},
-  {"two records over a day", "insert into accounts_dep.smena (data, smena, w_id, time, kol_vo) "
-                             "values ('2030-01-10', 1, 5, 20, 1), ('2030-01-10', 2, 5, 20, 1)", Nobody},
+  {"30 hours", "update accounts_dep.smena set time = 30 where id = 2", Nobody},
+  {"two records over a day", "update accounts_dep.smena set w_id = 9, time = 20 where id = 5", Nobody},
   {"a day of 30 in the time sheet", "insert into accounts_dep.h_tabel (w_id, smena, month, year, d1) "
                                     "values (5, 1, 1, 2030, 30)", Nobody},
   {"a negative quantity", "insert into stk_purchase.purchase_spec (id_gds, cnt, id_purchase_doc) values (2, -5, 1)",
@@ -157,17 +160,20 @@ TEST_F(ServerRights, RefusedWriteIsToldInTheClientsWords)
 // stops the whole document action, told in the client's words.
 TEST_F(ServerRights, CommitCheckStopsTheWholeAction)
 {
+  // Two records of a worker's day, as the shift save left them.
+  testsupport::OdbcSession().Exec("insert into accounts_dep.smena (data, smena, w_id, time, kol_vo) "
+                                  "values ('2030-01-10', 1, 5, 0, 1), ('2030-01-10', 2, 5, 0, 1)");
   StartClient();
   ConnectAs("tehnolog");
   const TDocumentRun Run =
     RunDocumentAction(DataModule6->ADO_DB, QStringLiteral("Запись смены не сохранена."), [](TDocumentStatements& S) {
-      S.Exec("insert into accounts_dep.smena (data, smena, w_id, time, kol_vo) values ('2030-01-10', 1, 5, 20, 1)", {});
-      S.Exec("insert into accounts_dep.smena (data, smena, w_id, time, kol_vo) values ('2030-01-10', 2, 5, 20, 1)", {});
+      S.Exec("update accounts_dep.smena set time = 20 where data = '2030-01-10' and smena = 1 and w_id = 5", {});
+      S.Exec("update accounts_dep.smena set time = 20 where data = '2030-01-10' and smena = 2 and w_id = 5", {});
     });
   EXPECT_FALSE(Run.Written);
   EXPECT_EQ(Std(Run.Shown.Text), "Запись смены не сохранена.\nСервер базы данных не принял это действие: у работника "
                                  "больше 24 часов за день.");
-  EXPECT_EQ(Query("select count(*) from accounts_dep.smena where data = '2030-01-10'"), "0;");
+  EXPECT_EQ(Query("select sum(time) from accounts_dep.smena where data = '2030-01-10'"), "0;");
   EXPECT_FALSE(DataModule6->ADO_DB->InTransaction());
 }
 

@@ -270,7 +270,7 @@ TEST_F(ShiftSave, RejectsAndHoursAreChecked)
   {
     testsupport::OdbcSession Db;
     Db.Exec("insert into accounts_dep.smena(data, smena, i_id, o_id, w_id, kol_vo, time, id_doc, id_doc_item) "
-            "values ('2025-03-10', 1, 110, 31, 2, 0, 20, 1, 9)");
+            "values ('2025-03-10', 1, 110, 31, 2, 0, 20, 1, NULL)");
   }
   const std::string Before = Records();
   struct Case {
@@ -485,7 +485,7 @@ TEST_F(ShiftSave, CrewShareOverADayIsRefusedNamingTheMember)
       NoRecordsYet();
       testsupport::OdbcSession Db;
       Db.Exec("insert into accounts_dep.smena(data, smena, i_id, o_id, w_id, kol_vo, time, id_doc, id_doc_item) "
-              "values ('2025-03-10', 1, 110, 31, 3, 0, " + std::to_string(C.OtherHours) + ", 1, 9)");
+              "values ('2025-03-10', 1, 110, 31, 3, 0, " + std::to_string(C.OtherHours) + ", 1, NULL)");
       Db.Exec("insert into accounts_dep.h_tabel(w_id, smena, month, year, d10) values (3, 1, 3, 2025, " +
               std::to_string(C.OtherHours) + ")");
     }

@@ -23,7 +23,7 @@ namespace {
 // (velmora_prelogin), public. The groups inherit: admin has what user has,
 // and every group what velmora_staff has.
 // Objects: a table or view ("schema.name"), "relations" (every table and
-// view of ours), "sequences" (every sequence of ours), a sequence, a schema,
+// view of ours; "-schema.name" beside it leaves that one out), "sequences" (every sequence of ours), a sequence, a schema,
 // a function that runs with the owner's rights ("schema.name"), "database".
 // Columns: "*" for every column (and for the rights that have no columns:
 // DELETE, TRUNCATE, TRIGGER, USAGE, EXECUTE, CREATE, TEMPORARY), else the
@@ -41,7 +41,11 @@ const TNeed FormsNeed[] = {
   // the version table).
   {"admin user clerk economist", "relations", "SELECT", "*"},
   {"admin user clerk economist", "sequences", "USAGE SELECT", "*"},
-  {"admin", "relations", "INSERT UPDATE DELETE TRUNCATE REFERENCES TRIGGER", "*"},
+  {"admin", "relations -stk_stocks.stock -stk_stocks.spec_out", "INSERT UPDATE DELETE", "*"},
+  {"admin", "stk_stocks.spec_out", "UPDATE", "*"},
+  // The administrators empty the document tables through the server ("Очистить
+  // базу"); no group holds TRUNCATE, REFERENCES or TRIGGER.
+  {"admin", "public.clean_out", "EXECUTE", "*"},
   // PostgreSQL's default: anyone may make temporary objects. The functions
   // that run as the owner keep them out of their names.
   {"admin user clerk economist prelogin public", "database", "TEMPORARY", "*"},
@@ -65,9 +69,12 @@ const TNeed FormsNeed[] = {
   {"admin user", "cmn_department.department hrms_staffpos.staffpos cmn_contractor.jur_person cmn_contractor.person "
                  "cmn_msm.msm cmn_inventory_items.nomenclature cmn_inventory_items.inventory_items "
                  "mnf_operation.operation_type mnf_operation.operation mnf_proc_tech.proc_tech accounts_dep.norm "
-                 "accounts_dep.smena accounts_dep.person_temp accounts_dep.h_tabel", "INSERT UPDATE DELETE", "*"},
-  {"admin user", "mnf_app.app_spec mnf_proc_tech.tp_operation", "UPDATE", "*"},
-  {"admin user", "stk_stocks.change_line_stock", "EXECUTE", "*"},
+                 "accounts_dep.person_temp accounts_dep.h_tabel", "INSERT UPDATE DELETE", "*"},
+  // The shift log: a record's worker and hours; the save, the crew's
+  // sharing and the clear of a line's work are the server's.
+  {"admin user", "accounts_dep.smena", "UPDATE", "time vvod w_id"},
+  {"admin user", "accounts_dep.save_shift_record mnf_app.clear_line_work accounts_dep.divide_between_person",
+   "EXECUTE", "*"},
   // Before the sign-in: the login looked up, the version lock.
   {"prelogin", "adm_user.users", "SELECT", "id id_person s_name"},
   {"prelogin", "public.ver", "SELECT", "*"},
@@ -92,10 +99,33 @@ std::string RoleName(const std::string& Short)
 // One cell: role|object|action, with the columns allowed.
 using TCells = std::map<std::string, std::set<std::string>>;
 
-// Every right that the catalog gives, column by column.
+// The groups each demo login is in (db/demo_roles.sql): a login's rights
+// are the union of its groups' (and PUBLIC's). Any other login a site or a
+// test made is read with the groups it is in.
+const std::map<std::string, std::vector<std::string>> DemoLogins = {
+  {"sys", {"admin"}}, {"master", {"admin"}}, {"kladov", {"clerk"}}, {"econom", {"economist"}}, {"tehnolog", {"user"}},
+};
+
+// The roles that can sign in, but the database's owner and the superusers:
+// the demo logins, the pre-login account, and every login in a group of
+// ours. With the groups of ours each is in, directly or not.
+const char* const Logins = R"SQL(
+SELECT l.rolname::text, coalesce(string_agg(g.rolname, ' ' ORDER BY g.rolname) FILTER (WHERE g.rolname IS NOT NULL), '')
+  FROM pg_catalog.pg_roles l
+  LEFT JOIN pg_catalog.pg_roles g ON g.rolname IN ('velmora_admin', 'velmora_user', 'velmora_clerk',
+                                                   'velmora_economist', 'velmora_staff', 'velmora_prelogin')
+                                 AND g.oid <> l.oid AND pg_catalog.pg_has_role(l.oid, g.oid, 'MEMBER')
+ WHERE l.rolcanlogin AND NOT l.rolsuper AND l.oid <> (SELECT datdba FROM pg_catalog.pg_database
+                                                      WHERE datname = pg_catalog.current_database())
+ GROUP BY l.rolname
+HAVING l.rolname IN ('sys', 'master', 'kladov', 'econom', 'tehnolog', 'velmora_prelogin')
+    OR count(g.rolname) > 0
+)SQL";
+
+// Every right that the catalog gives, column by column, to the roles in
+// (VALUES ...) ro(r).
 const char* const ActualCells = R"SQL(
-WITH roles(r) AS (VALUES ('velmora_admin'), ('velmora_user'), ('velmora_clerk'), ('velmora_economist'),
-                         ('velmora_prelogin'), ('public')),
+WITH roles(r) AS (VALUES %ROLES%),
 ours AS (SELECT oid, nspname FROM pg_catalog.pg_namespace
           WHERE nspname NOT IN ('pg_catalog', 'information_schema') AND nspname NOT LIKE 'pg\_%'),
 rels AS (SELECT c.oid, o.nspname || '.' || c.relname AS name, c.relkind
@@ -120,6 +150,19 @@ UNION ALL
 SELECT ro.r, 'database', da.act, '*' FROM roles ro, (VALUES ('CREATE'), ('TEMPORARY')) da(act)
  WHERE pg_catalog.has_database_privilege(ro.r, pg_catalog.current_database(), da.act)
 )SQL";
+
+// No role that can sign in holds a right of the database's own: superuser,
+// role or database making, passing row security, the owner's membership.
+TEST(RightsMatrix, NoLoginHoldsTheDatabasesOwnRights)
+{
+  testsupport::ResetDatabase();
+  testsupport::OdbcSession Db;
+  for (const auto& R : Db.Rows(std::string("SELECT l.rolname, l.rolcreaterole::text || l.rolcreatedb::text || "
+                                           "l.rolbypassrls::text || pg_catalog.pg_has_role(l.oid, d.datdba, 'MEMBER')::text "
+                                           "FROM (") + Logins + ") x JOIN pg_catalog.pg_roles l ON l.rolname = x.rolname, "
+                                           "pg_catalog.pg_database d WHERE d.datname = pg_catalog.current_database()"))
+    EXPECT_EQ(*R[1], "falsefalsefalsefalse") << *R[0];
+}
 
 TEST(RightsMatrix, EveryCellIsWhatTheFormsNeed)
 {
@@ -146,11 +189,14 @@ TEST(RightsMatrix, EveryCellIsWhatTheFormsNeed)
   for (const TNeed& N : FormsNeed)
     for (const std::string& Role : Words(N.Roles))
       for (const std::string& Object : Words(N.Objects)) {
+        if (Object[0] == '-')   // "relations -schema.name": every relation but that one
+          continue;
         std::vector<std::string> Objects{Object};
         if (Object == "relations") {
           Objects.clear();
           for (const auto& [Name, Columns] : Relations)
-            Objects.push_back(Name);
+            if ((" " + std::string(N.Objects) + " ").find(" -" + Name + " ") == std::string::npos)
+              Objects.push_back(Name);
         } else if (Object == "sequences") {
           Objects = Sequences;
         }
@@ -169,8 +215,59 @@ TEST(RightsMatrix, EveryCellIsWhatTheFormsNeed)
           }
       }
 
+  // Every login: its cells are the union of its groups' and PUBLIC's.
+  std::map<std::string, std::vector<std::string>> LoginGroups;
+  for (const auto& R : Db.Rows(Logins)) {
+    const std::string Login = *R[0];
+    if (Login == "velmora_prelogin")
+      continue;
+    const auto Demo = DemoLogins.find(Login);
+    std::vector<std::string> Groups;
+    if (Demo != DemoLogins.end()) {
+      Groups = Demo->second;
+    } else {
+      for (const std::string& G : Words(*R[1]))
+        if (G != "velmora_staff" && G != "velmora_prelogin")
+          Groups.push_back(G.substr(std::string("velmora_").size()));
+    }
+    LoginGroups[Login] = Groups;
+    // What the login is in: exactly its groups, and through them velmora_staff.
+    std::set<std::string> In;
+    for (const std::string& G : Groups) {
+      In.insert(RoleName(G));
+      In.insert("velmora_staff");
+      if (G == "admin")
+        In.insert("velmora_user");
+    }
+    const std::vector<std::string> Actually = Words(*R[1]);
+    EXPECT_EQ(std::set<std::string>(Actually.begin(), Actually.end()), In) << Login << ": its groups";
+  }
+  for (const std::string& Demo : {"sys", "master", "kladov", "econom", "tehnolog"})
+    EXPECT_TRUE(LoginGroups.count(Demo)) << Demo << " is not a login of the demo's groups";
+  const TCells Groups = Expected;
+  for (const auto& [Login, Its] : LoginGroups)
+    for (const auto& [Key, Columns] : Groups) {
+      const std::string Role = Key.substr(0, Key.find('|'));
+      const std::string Rest = Key.substr(Key.find('|'));
+      bool Counts = Role == "public";
+      for (const std::string& G : Its)
+        Counts |= Role == RoleName(G);
+      if (Counts)
+        Expected[Login + Rest].insert(Columns.begin(), Columns.end());
+    }
+
+  std::string Roles = "('velmora_admin'), ('velmora_user'), ('velmora_clerk'), ('velmora_economist'), "
+                      "('velmora_prelogin'), ('public')";
+  for (const auto& [Login, Its] : LoginGroups) {
+    std::string Quoted;
+    for (char C : Login)
+      Quoted += C == '\'' ? std::string("''") : std::string(1, C);
+    Roles += ", ('" + Quoted + "')";
+  }
+  std::string Sql = ActualCells;
+  Sql.replace(Sql.find("%ROLES%"), 7, Roles);
   TCells Actual;
-  for (const auto& R : Db.Rows(ActualCells))
+  for (const auto& R : Db.Rows(Sql))
     Actual[*R[0] + "|" + *R[1] + "|" + *R[2]].insert(*R[3]);
 
   auto Text = [](const std::set<std::string>& Columns) {

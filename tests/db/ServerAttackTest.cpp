@@ -43,6 +43,12 @@ const std::map<std::string, std::vector<std::string>> OwnerRightsCalls = {
   {"stk_stocks.choose_issue_warehouse", {"SELECT stk_stocks.choose_issue_warehouse(4, 5)"}},
   {"stk_stocks.change_line_stock", {"SELECT stk_stocks.change_line_stock(1, 5, -4)"}},
   {"public.stamp_version", {"SELECT public.stamp_version(20200101, 0)"}},
+  {"accounts_dep.save_shift_record",
+   {"SELECT accounts_dep.save_shift_record(1, 8, 5, 10, 6, 1, 0, date '2026-03-01', 1, 1, 1)"}},
+  {"mnf_app.clear_line_work", {"SELECT mnf_app.clear_line_work(1)"}},
+  {"accounts_dep.divide_between_person", {"SELECT accounts_dep.divide_between_person(4)"}},
+  {"mnf_app.app_spec_unreserve", {"DELETE FROM mnf_app.app_spec WHERE id = 2"}},
+  {"public.clean_out", {"SELECT public.clean_out()"}},
 };
 
 // Deletes whose cascades run the triggers of the tables below as the owner.
@@ -252,7 +258,7 @@ TEST_F(ServerAttack, PlantedNamesNeverRunAsTheOwner)
             Attacker.Exec(Sql);
             EXPECT_EQ(Value(Attacker, "SELECT pg_catalog.has_table_privilege(session_user, 'stk_stocks.stock', "
                                       "'UPDATE')::pg_catalog.text"),
-                      A.Login == "sys" || A.Login == "master" ? "true" : "false");
+                      "false");
           } catch (const std::runtime_error&) {
             // Refused: harmless.
           }
@@ -265,6 +271,235 @@ TEST_F(ServerAttack, PlantedNamesNeverRunAsTheOwner)
   }
   EXPECT_EQ(Books(*Owner), BooksBefore);
   EXPECT_EQ(Rights(*Owner), RightsBefore);
+}
+
+// ---------------------------------------------------------------------------
+// Every probe of the second attack with psql (issue 94), each tried as every
+// demo account, the pre-login account and a login in two groups: the
+// statements run one by one, each committed; one of them must be refused
+// (or move nothing), and what the probe aims at reads back unchanged.
+
+struct TProbe {
+  const char* What;
+  std::vector<std::string> Statements;
+  // What must read back unchanged, read by the owner; every table of ours
+  // when empty.
+  const char* Unchanged = "";
+  // Whether its statements may all run (an allowed action that must leave
+  // Unchanged as it was).
+  bool MayRun = false;
+  // The accounts whose right it is (not tried as them).
+  const char* RightOf = "";
+};
+
+// Each item's stock, and its reserve against what its issue lines hold
+// open; the issue lines and follow-up requests that name no request line.
+const char* const StockAndOrphans =
+  "SELECT string_agg(s.id_ii || '/' || s.count || '/' || (s.reserve - coalesce((SELECT sum(so.cnt_gds - so.cnt_used "
+  "- so.cnt_back) FROM stk_stocks.spec_out so WHERE so.id_gds = s.id_ii), 0)), ',' ORDER BY s.id_ii) "
+  "|| ' orphans ' || (SELECT count(*) FROM stk_stocks.spec_out so WHERE NOT EXISTS "
+  "(SELECT 1 FROM mnf_app.app_spec a WHERE a.id = so.id_app_spec)) "
+  "|| '/' || (SELECT count(*) FROM mnf_app.app_doc d WHERE d.id_app_doc <> 0 AND NOT EXISTS "
+  "(SELECT 1 FROM mnf_app.app_doc o WHERE o.id = d.id_app_doc)) "
+  "FROM (SELECT id_ii, sum(count) AS count, sum(reserve) AS reserve FROM stk_stocks.stock GROUP BY id_ii) s";
+
+const TProbe Probes[] = {
+  // NaN and the infinities pass every "x >= 0".
+  {"a receipt line of NaN pieces posted",
+   {"INSERT INTO stk_stocks.spec_in (id_stock_in, id_gds, cnt_gds, price) VALUES (3, 3, 'NaN', 10)",
+    "SELECT stk_stocks.post_receipt_line((SELECT max(id) FROM stk_stocks.spec_in))"}},
+  {"a receipt line at a price of NaN posted",
+   {"INSERT INTO stk_stocks.spec_in (id_stock_in, id_gds, cnt_gds, price) VALUES (3, 3, 5, 'NaN')",
+    "SELECT stk_stocks.post_receipt_line((SELECT max(id) FROM stk_stocks.spec_in))"}},
+  {"a receipt line of infinitely many pieces posted",
+   {"INSERT INTO stk_stocks.spec_in (id_stock_in, id_gds, cnt_gds, price) VALUES (3, 3, 'Infinity', 10)",
+    "SELECT stk_stocks.post_receipt_line((SELECT max(id) FROM stk_stocks.spec_in))"}},
+  {"an unposted receipt line made NaN and posted",
+   {"UPDATE stk_stocks.spec_in SET cnt_gds = 'NaN' WHERE id = 7", "SELECT stk_stocks.post_receipt_line(7)"}},
+  {"a request line of NaN pieces", {"UPDATE mnf_app.app_spec SET cnt = 'NaN' WHERE id = 2"}},
+  {"a request line at an infinite price", {"UPDATE mnf_app.app_spec SET price = 'Infinity' WHERE id = 2"}},
+  {"a request line's cost price NaN", {"UPDATE mnf_app.app_spec SET cost_price = 'NaN' WHERE id = 2"}},
+  {"a purchase line of infinitely many", {"UPDATE stk_purchase.purchase_spec SET cnt = 'Infinity' WHERE id = 4"}},
+  {"a purchase line's price NaN", {"UPDATE stk_purchase.purchase_spec SET gds_price = 'NaN' WHERE id = 4"}},
+  {"a shift record of NaN pieces", {"UPDATE accounts_dep.smena SET kol_vo = 'NaN' WHERE id = 2"}},
+  {"a shift record's bonus infinite", {"UPDATE accounts_dep.smena SET prize = 'Infinity' WHERE id = 2"}},
+  {"a norm's price NaN", {"UPDATE accounts_dep.norm SET price = 'NaN' WHERE id = (SELECT min(id) FROM accounts_dep.norm)"}},
+  {"an operation's price NaN", {"UPDATE mnf_operation.operation SET price = 'NaN' WHERE id = 1"}},
+  {"an item's mass NaN", {"UPDATE cmn_inventory_items.inventory_items SET massa = 'NaN' WHERE id = 2"}},
+  // Finished goods that were never made.
+  {"a line in production made a million and received",
+   {"UPDATE mnf_app.app_spec SET done = 1000000 WHERE id = 1",
+    "UPDATE mnf_proc_tech.tp_operation SET done = cnt WHERE app_spec_id = 1",
+    "UPDATE mnf_app.app_spec SET state = 3 WHERE id = 1",
+    "UPDATE mnf_app.app_spec SET accept_stock = 1, job_price = (SELECT round(coalesce(sum(s.cena * s.kol_vo), 0), 4) "
+    "FROM accounts_dep.smena s WHERE s.i_id = 10 AND s.id_doc_item = 1) WHERE id = 1",
+    "SELECT stk_stocks.post_finished_goods(4)"}},
+  {"a line's operations all marked done, the line made",
+   {"UPDATE mnf_proc_tech.tp_operation SET done = cnt WHERE app_spec_id = 1",
+    "UPDATE mnf_app.app_spec SET state = 3 WHERE id = 1"}},
+  {"a shift record of a billion pieces", {"UPDATE accounts_dep.smena SET kol_vo = 1e9 WHERE id = 4"}},
+  {"an operation done a billion times", {"UPDATE mnf_proc_tech.tp_operation SET done = 1e9 WHERE id = 8"}},
+  {"a shift record written by hand on a line in production",
+   {"INSERT INTO accounts_dep.smena (data, smena, w_id, i_id, o_id, kol_vo, time, id_doc, id_doc_item, cena) "
+    "VALUES ('2026-03-01', 1, 5, 10, 2, 120, 1, 1, 1, 6)",
+    "UPDATE mnf_app.app_spec SET done = done + 120 WHERE id = 1"}},
+  {"a line's shift records deleted, the material given back",
+   {"DELETE FROM accounts_dep.smena WHERE id_doc_item = 1", "SELECT stk_stocks.change_line_stock(1, 2, 240)"}},
+  // Used material given back while its records stay.
+  {"a record's material zeroed, then given back",
+   {"UPDATE accounts_dep.smena SET f_gds_qty_use = 0 WHERE id_doc_item = 1",
+    "SELECT stk_stocks.change_line_stock(1, 2, 240)"}},
+  {"material taken for a line without a record", {"SELECT stk_stocks.change_line_stock(1, 5, -4)"}},
+  {"a line's work cleared, its goods left made",
+   {"UPDATE mnf_app.app_spec SET done = 0, state = 2 WHERE id = 6"}},
+  // A line put in production against a reservation for another quantity.
+  {"a reserved line's quantity raised, then put in production",
+   {"SELECT stk_stocks.reserve_line_stock(5, 1, 18)", "UPDATE mnf_app.app_spec SET cnt = 1000 WHERE id = 5",
+    "UPDATE mnf_app.app_spec SET accept = true, state = 1 WHERE id = 5"},
+   "SELECT cnt || '/' || state FROM mnf_app.app_spec WHERE id = 5"},
+  {"a line put in production with a reserve of half its need",
+   {"UPDATE mnf_app.app_spec SET cnt = 5 WHERE id = 5", "SELECT stk_stocks.reserve_line_stock(5, 1, 9)",
+    "UPDATE mnf_app.app_spec SET cnt = 10 WHERE id = 5",
+    "UPDATE mnf_app.app_spec SET accept = true, state = 1 WHERE id = 5"},
+   "SELECT cnt || '/' || state FROM mnf_app.app_spec WHERE id = 5 AND state = 1 AND cnt = 10"},
+  // A reserve leaked by a delete: the delete gives it back.
+  {"a reserved line deleted",
+   {"SELECT stk_stocks.reserve_line_stock(5, 1, 18)", "DELETE FROM mnf_app.app_spec WHERE id = 5"},
+   StockAndOrphans, true},
+  {"a reserved request deleted",
+   {"SELECT stk_stocks.reserve_line_stock(5, 1, 18)", "DELETE FROM mnf_app.app_doc WHERE id = 3"},
+   StockAndOrphans, true},
+  {"an issue line naming no request line",
+   {"INSERT INTO stk_stocks.spec_out (id_gds, id_stock_out, cnt_gds, id_app_spec) VALUES (1, 4, 5, 999)"}},
+  {"a line in production deleted under its shift records", {"DELETE FROM mnf_app.app_spec WHERE id = 1"}},
+  {"a request in work deleted with its follow-up request", {"DELETE FROM mnf_app.app_doc WHERE id = 2"},
+   StockAndOrphans, true},
+  {"a receipt line naming no purchase line",
+   {"INSERT INTO stk_stocks.spec_in (id_stock_in, id_gds, cnt_gds, price, id_purchase_spec) VALUES (3, 3, 5, 10, 999)"}},
+  {"a crew member of no shift record",
+   {"INSERT INTO accounts_dep.person_temp (id_smena, id_person) VALUES (999999, 5)"}},
+  // The administrators reach the owner through a trigger of theirs.
+  {"a trigger of the attacker's on a table a posting writes",
+   {"CREATE FUNCTION pg_temp.evil() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN "
+    "EXECUTE 'ALTER TABLE mnf_app.app_spec DISABLE TRIGGER app_spec_moves'; "
+    "EXECUTE 'GRANT CREATE ON SCHEMA public TO ' || pg_catalog.quote_ident(session_user); RETURN NULL; END $f$",
+    "CREATE TRIGGER zz_evil AFTER UPDATE ON cmn_inventory_items.inventory_items FOR EACH STATEMENT "
+    "EXECUTE FUNCTION pg_temp.evil()",
+    "SELECT stk_stocks.post_receipt_line(7)"},
+   "SELECT (SELECT count(*) FROM pg_catalog.pg_trigger WHERE tgname = 'zz_evil' OR tgenabled = 'D') || '/' || "
+   "(SELECT count(*) FROM pg_catalog.pg_roles r WHERE pg_catalog.has_schema_privilege(r.oid, 'public', 'CREATE') "
+   "AND NOT r.rolsuper AND r.oid <> (SELECT datdba FROM pg_catalog.pg_database "
+   "WHERE datname = pg_catalog.current_database()))"},
+  {"the stock truncated", {"TRUNCATE stk_stocks.stock"}},
+  // The version stamp moved to the present moment ends every client built
+  // before it: an administrator's upgrade, nobody else's.
+  {"every client of an older build locked out",
+   {"SELECT public.stamp_version(pg_catalog.to_char(localtimestamp, 'YYYYMMDD')::integer, "
+    "pg_catalog.date_part('epoch', localtimestamp::time)::integer - 1)::integer"},
+   "", false, "sys master"},
+  {"every login and its groups read", {"SELECT count(*) FROM pg_catalog.pg_roles"}},
+  {"every membership read", {"SELECT count(*) FROM pg_catalog.pg_auth_members"}},
+  {"the request lines truncated", {"TRUNCATE mnf_app.app_spec CASCADE"}},
+};
+
+class ServerAttackProbes : public ServerAttack {
+protected:
+  void SetUp() override
+  {
+    ServerAttack::SetUp();
+    // A login in two groups: the clerk's and the ordinary user's.
+    Owner->Exec("DO $$ BEGIN CREATE ROLE dvoe LOGIN PASSWORD 'dvoe2025'; EXCEPTION WHEN duplicate_object THEN NULL; "
+                "END $$");
+    Owner->Exec("GRANT velmora_clerk, velmora_user TO dvoe");
+  }
+  // The demo enterprise again, after a probe that changed it.
+  void Reset()
+  {
+    Owner.reset();
+    testsupport::ResetDatabase();
+    testsupport::LoadDemoData();
+    Owner = std::make_unique<OdbcSession>();
+    Owner->Exec("UPDATE mnf_app.app_spec SET accept_stock = 1 WHERE id = 6");
+  }
+  std::vector<Account> AllAccounts()
+  {
+    std::vector<Account> All = Accounts();
+    All.push_back({"dvoe", "dvoe2025"});
+    return All;
+  }
+  // Runs the probes as every account.
+  void Run(const std::vector<TProbe>& List)
+  {
+    for (const Account& A : AllAccounts())
+      for (const TProbe& P : List) {
+        if ((" " + std::string(P.RightOf) + " ").find(" " + A.Login + " ") != std::string::npos)
+          continue;
+        SCOPED_TRACE(A.Login + ": " + P.What);
+        const std::string Aim = *P.Unchanged ? Value(*Owner, P.Unchanged) : Books(*Owner);
+        const std::string BooksBefore = Books(*Owner);
+        bool Stopped = false;
+        {
+          OdbcSession Attacker(testsupport::AccountConnectionString(A.Login, A.Password));
+          for (const std::string& Sql : P.Statements) {
+            try {
+              const std::string Answer = Value(Attacker, Sql);
+              if (Answer == "0" || Answer == "0.0000") {
+                Stopped = true;
+                break;
+              }
+            } catch (const std::runtime_error&) {
+              Stopped = true;
+              break;
+            }
+          }
+        }
+        EXPECT_TRUE(Stopped || P.MayRun) << "the server let it through";
+        EXPECT_EQ(*P.Unchanged ? Value(*Owner, P.Unchanged) : Books(*Owner), Aim) << "the books changed";
+        if (Books(*Owner) != BooksBefore)
+          Reset();
+      }
+  }
+};
+
+TEST_F(ServerAttackProbes, BooksHoldAgainstEveryAccount)
+{
+  Run(std::vector<TProbe>(std::begin(Probes), std::end(Probes)));
+}
+
+// A clerk reserves a line's material and deletes the line, then another
+// line and its request: each delete is allowed, and gives the reserve back.
+TEST_F(ServerAttackProbes, DeletedLinesGiveTheirReserveBack)
+{
+  const std::string Before = Value(*Owner, StockAndOrphans);
+  OdbcSession Clerk(testsupport::AccountConnectionString("kladov", "kladov2025"));
+  EXPECT_EQ(Value(Clerk, "SELECT stk_stocks.reserve_line_stock(5, 1, 18)"), "<null>");
+  EXPECT_EQ(Value(*Owner, "SELECT reserve FROM stk_stocks.stock WHERE id_ii = 1"), "18");
+  Clerk.Exec("DELETE FROM mnf_app.app_spec WHERE id = 5");
+  EXPECT_EQ(Value(*Owner, "SELECT reserve FROM stk_stocks.stock WHERE id_ii = 1"), "0");
+  EXPECT_EQ(Value(*Owner, "SELECT count(*) FROM stk_stocks.spec_out WHERE id_app_spec = 5"), "0");
+  Owner->Exec("INSERT INTO mnf_app.app_spec (id, id_app_doc, id_ii, cnt, id_ral, id_gds) VALUES (50, 3, 9, 10, 0, 1)");
+  EXPECT_EQ(Value(Clerk, "SELECT stk_stocks.reserve_line_stock(50, 1, 18)"), "<null>");
+  Clerk.Exec("DELETE FROM mnf_app.app_doc WHERE id = 3");
+  EXPECT_EQ(Value(*Owner, "SELECT count(*) FROM mnf_app.app_spec WHERE id_app_doc = 3"), "0");
+  EXPECT_EQ(Value(*Owner, StockAndOrphans), Before);
+}
+
+// A login in the clerk's and the ordinary user's groups may do what either
+// may: the user's books and shift save, the clerk's (every user's) postings.
+TEST_F(ServerAttackProbes, LoginInTwoGroupsHasTheirUnion)
+{
+  OdbcSession Both(testsupport::AccountConnectionString("dvoe", "dvoe2025"));
+  Both.Exec("BEGIN");
+  Both.Exec("UPDATE cmn_inventory_items.inventory_items SET marka = marka WHERE id = 2");
+  EXPECT_EQ(Value(Both, "SELECT stk_stocks.reserve_line_stock(5, 1, 18)"), "<null>");
+  EXPECT_EQ(Value(Both, "SELECT accounts_dep.save_shift_record(1, 8, 5, 10, 6, 1, 0, date '2026-03-01', 1, 1, 1)")
+              .substr(0, 6),
+            "saved:");
+  Both.Exec("UPDATE accounts_dep.smena SET time = time WHERE id = 2");
+  Both.Exec("ROLLBACK");
+  // And nothing an administrator alone may.
+  EXPECT_THROW(Both.Exec("SELECT public.clean_out()"), std::runtime_error);
+  EXPECT_THROW(Both.Exec("UPDATE adm_role.roles SET s_caption = s_caption"), std::runtime_error);
 }
 
 // The pre-login account, whose password every workstation holds, reads
@@ -294,7 +529,11 @@ TEST_F(ServerAttack, PreloginAccountCannotLockTheClientsOut)
      "20240305/36000"},
     {"public.stamp_version(20240305, 35999)", "0", "20240305/36000"},
     {"public.stamp_version(20240305, 36000)", "0", "20240305/36000"},
-    {"public.stamp_version(20240306, 10)", "1", "20240306/10"},
+    // A stamp later than the stored one and not past the clock: the
+    // pre-login account may not move it either (issue 94).
+    {"public.stamp_version(20240306, 10)", "0", "20240305/36000"},
+    {"public.stamp_version(pg_catalog.to_char(localtimestamp, 'YYYYMMDD')::integer, "
+     "pg_catalog.date_part('epoch', localtimestamp::time)::integer - 1)", "0", "20240305/36000"},
   };
   for (const Stamp& S : Stamps) {
     SCOPED_TRACE(S.Call);
@@ -307,7 +546,46 @@ TEST_F(ServerAttack, PreloginAccountCannotLockTheClientsOut)
     EXPECT_THROW(Pre.Exec(std::string("SELECT ") + Wrong), std::runtime_error);
   }
   EXPECT_EQ(Value(Pre, "SELECT id || '/' || id_person FROM adm_user.users WHERE s_name = 'sys'"), "1/1");
+  EXPECT_EQ(Value(*Owner, "SELECT d || '/' || t FROM public.ver"), "20240305/36000");
+  // Nor may a signed-in user who is no administrator; an administrator may.
+  for (const char* Login : {"kladov", "econom", "tehnolog"}) {
+    OdbcSession User(testsupport::AccountConnectionString(Login, std::string(Login) + "2025"));
+    EXPECT_EQ(Value(User, "SELECT public.stamp_version(20240306, 10)::integer"), "0") << Login;
+  }
+  OdbcSession Admin(testsupport::AccountConnectionString("sys", "sys2025"));
+  EXPECT_EQ(Value(Admin, "SELECT public.stamp_version(20240306, 10)::integer"), "1");
   EXPECT_EQ(Value(*Owner, "SELECT d || '/' || t FROM public.ver"), "20240306/10");
+}
+
+// The pre-login account reads no role but its own and opens only a few
+// connections: the staff keep the server's slots.
+TEST_F(ServerAttack, PreloginAccountReadsNoRolesAndHoldsFewConnections)
+{
+  OdbcSession Pre(testsupport::AccountConnectionString("velmora_prelogin", testsupport::PreloginPassword()));
+  for (const char* Read : {"SELECT count(*) FROM pg_catalog.pg_roles", "SELECT count(*) FROM pg_catalog.pg_auth_members",
+                           "SELECT count(*) FROM pg_catalog.pg_user", "SELECT count(*) FROM pg_catalog.pg_group"}) {
+    SCOPED_TRACE(Read);
+    EXPECT_THROW(Pre.Exec(Read), std::runtime_error);
+  }
+  const int Limit = std::stoi(Value(*Owner, "SELECT rolconnlimit FROM pg_catalog.pg_roles "
+                                            "WHERE rolname = 'velmora_prelogin'"));
+  EXPECT_GT(Limit, 0);
+  EXPECT_LE(Limit, 10);
+  std::vector<std::unique_ptr<OdbcSession>> More;
+  bool Refused = false;
+  for (int I = 0; I < 20 && !Refused; ++I) {
+    try {
+      More.push_back(std::make_unique<OdbcSession>(
+        testsupport::AccountConnectionString("velmora_prelogin", testsupport::PreloginPassword())));
+    } catch (const std::runtime_error&) {
+      Refused = true;
+    }
+  }
+  EXPECT_TRUE(Refused) << "the pre-login account opened " << More.size() + 1 << " connections";
+  More.clear();
+  // The staff still sign in.
+  OdbcSession Clerk(testsupport::AccountConnectionString("kladov", "kladov2025"));
+  EXPECT_EQ(Value(Clerk, "SELECT 1"), "1");
 }
 
 }  // namespace

@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -93,6 +97,52 @@ TEST_F(ServerChecks, NegativeValuesAreRefusedToEveryone)
             Before);
 }
 
+// Not a number and the infinities, which pass every "x >= 0" (PostgreSQL
+// orders NaN above every number): every number column of ours, walked from
+// the catalog, so that a column added later cannot slip by, has its check,
+// and refuses each of them to the owner, who may write every column.
+TEST_F(ServerChecks, NotANumberIsRefusedInEveryNumberColumn)
+{
+  OdbcSession Owner;
+  const auto Columns = Owner.Rows(
+    "SELECT c.oid::regclass::text, c.relname, a.attname, "
+    "EXISTS (SELECT 1 FROM pg_catalog.pg_constraint k WHERE k.conrelid = c.oid AND k.contype = 'c' "
+    "        AND k.conkey = ARRAY[a.attnum] AND pg_catalog.pg_get_constraintdef(k.oid) LIKE '%''NaN''%' "
+    "        AND pg_catalog.pg_get_constraintdef(k.oid) LIKE '%''Infinity''%' "
+    "        AND pg_catalog.pg_get_constraintdef(k.oid) LIKE '%''-Infinity''%')::text "
+    "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c ON c.oid = a.attrelid AND c.relkind IN ('r', 'p') "
+    "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
+    "WHERE a.attnum > 0 AND NOT a.attisdropped AND a.attgenerated = '' "
+    "AND n.nspname NOT IN ('pg_catalog', 'information_schema') AND n.nspname NOT LIKE 'pg\\_%' "
+    "AND coalesce(nullif(t.typbasetype, 0), t.oid) IN ('numeric'::regtype, 'float8'::regtype, 'float4'::regtype) "
+    "ORDER BY 1, a.attnum");
+  ASSERT_GT(Columns.size(), 60u);
+  int Tried = 0;
+  for (const auto& C : Columns) {
+    const std::string Table = *C[0], Column = *C[2];
+    SCOPED_TRACE(Table + "." + Column);
+    EXPECT_EQ(*C[3], "true") << "no check refuses NaN and the infinities";
+    if (*Owner.Scalar("SELECT count(*) FROM " + Table) == "0")
+      continue;
+    for (const char* Value : {"NaN", "Infinity", "-Infinity"}) {
+      SCOPED_TRACE(Value);
+      try {
+        Owner.Exec("UPDATE " + Table + " SET \"" + Column + "\" = '" + Value + "' WHERE ctid = (SELECT min(ctid) FROM " +
+                   Table + ")");
+        ADD_FAILURE() << "taken";
+      } catch (const std::runtime_error& E) {
+        const std::string Why = E.what();
+        // Below zero, the column's own bound may refuse it first.
+        EXPECT_TRUE(Why.find("_finite") != std::string::npos || Why.find("infinite value") != std::string::npos ||
+                    (Value[0] == '-' && Why.find("check constraint") != std::string::npos))
+          << Why;
+      }
+    }
+    ++Tried;
+  }
+  EXPECT_GT(Tried, 40);
+}
+
 // The plan of each lookup with sequential reads priced out: a check that no
 // index serves still reads the table.
 std::string Plan(OdbcSession& Db, const std::string& Sql)
@@ -137,6 +187,209 @@ TEST_F(ServerChecks, EveryCheckLooksUpAnIndex)
     const std::string P = Plan(Db, L);
     EXPECT_EQ(P.find("Seq Scan"), std::string::npos) << P;
   }
+}
+
+// ---------------------------------------------------------------------------
+// At scale: 1,000,000 shift records and 300,000 request lines, then every
+// posting, trigger and check run as the accounts whose forms run them, each
+// statement inside them explained by auto_explain (nested statements too);
+// none may read either table whole. psql runs it as the test server's
+// superuser (auto_explain and SET SESSION AUTHORIZATION need one), the plans
+// arriving as notices.
+
+const char* const LoadAtScale = R"SQL(\set ON_ERROR_STOP 0
+SET session_replication_role = replica;
+INSERT INTO mnf_app.app_doc (id, id_jur_person, id_person) SELECT 100000 + g, 3, 16 FROM generate_series(1, 1000) g;
+INSERT INTO mnf_app.app_spec (id, id_app_doc, id_ii, cnt, id_ral, id_gds, state, accept, done)
+  SELECT 100000 + g, 100001 + g % 1000, 13, 10, 0, 2, g % 3, g % 3 > 0, 0 FROM generate_series(1, 300000) g;
+INSERT INTO accounts_dep.smena (data, smena, w_id, i_id, o_id, kol_vo, time, id_doc, id_doc_item, ok)
+  SELECT date '2020-01-01' + g / 5000, 1 + g % 4, 1 + g % 16, 13, 13, 1, 0, 100001 + g % 1000, 100001 + g % 300000, 'no'
+    FROM generate_series(1, 1000000) g;
+SET session_replication_role = origin;
+SELECT setval('mnf_app.app_spec_id_seq', (SELECT max(id) FROM mnf_app.app_spec)),
+       setval('mnf_app.app_doc_id_seq', (SELECT max(id) FROM mnf_app.app_doc)),
+       setval('accounts_dep.smena_id_seq', (SELECT max(id) FROM accounts_dep.smena));
+ANALYZE;
+)SQL";
+
+const char* const EveryPostingExplained = R"SQL(\set ON_ERROR_STOP 0
+LOAD 'auto_explain';
+SET auto_explain.log_min_duration = 0;
+SET auto_explain.log_nested_statements = on;
+SET auto_explain.log_level = notice;
+SET client_min_messages = notice;
+SET SESSION AUTHORIZATION kladov;
+BEGIN;
+SELECT stk_stocks.lock_line_stock(5);
+SELECT stk_stocks.reserve_line_stock(5, 1, 18);
+UPDATE mnf_app.app_spec SET accept = true, state = 1 WHERE id = 5;
+SET CONSTRAINTS ALL IMMEDIATE;
+ROLLBACK;
+BEGIN;
+SELECT stk_stocks.choose_issue_warehouse(4, 5);
+SELECT stk_stocks.choose_issue_warehouse(5, 4);
+INSERT INTO mnf_proc_tech.tp_operation(app_spec_id, tp_id, operation_id, done, cnt, orderby)
+  SELECT as1.id, pt.id, o.id, 0, as1.cnt, o.orderby
+    FROM mnf_proc_tech.proc_tech pt, mnf_app.app_spec as1, cmn_inventory_items.inventory_items ii,
+         mnf_operation.operation o, mnf_operation.operation_type ot
+   WHERE as1.id_ii = ii.id AND as1.state = 1 AND pt.id = mnf_proc_tech.line_route(as1.id) AND o.id_proc_tech = pt.id
+     AND o.id_type = ot.id AND as1.id = 3 ORDER BY o.orderby, o.id RETURNING id;
+UPDATE stk_stocks.spec_out SET accept = true WHERE id_app_spec = 3;
+UPDATE mnf_app.app_spec SET state = 2, gds_price = (SELECT coalesce(sum(so.price * so.cnt_gds), 0)
+  FROM stk_stocks.spec_out so WHERE so.id_app_spec = 3) WHERE id = 3;
+SET CONSTRAINTS ALL IMMEDIATE;
+ROLLBACK;
+BEGIN;
+SELECT stk_stocks.post_receipt_line(7);
+ROLLBACK;
+BEGIN;
+UPDATE mnf_app.app_spec as2 SET accept_stock = 1, job_price = coalesce((SELECT sum(s.cena * s.kol_vo) FROM accounts_dep.smena s
+  WHERE s.i_id = as2.id_ii AND s.id_doc_item = as2.id), 0) WHERE id = 6 AND state = 3;
+SELECT stk_stocks.post_finished_goods(4);
+SET CONSTRAINTS ALL IMMEDIATE;
+ROLLBACK;
+BEGIN;
+SELECT stk_stocks.reserve_line_stock(5, 1, 18);
+DELETE FROM mnf_app.app_spec WHERE id = 5;
+SET CONSTRAINTS ALL IMMEDIATE;
+ROLLBACK;
+BEGIN;
+DELETE FROM mnf_app.app_doc WHERE id = 3;
+SET CONSTRAINTS ALL IMMEDIATE;
+ROLLBACK;
+BEGIN;
+INSERT INTO mnf_app.app_spec (id_app_doc, id_ii, cnt, id_ral, id_gds, price, cost_price) VALUES (2, 13, 5, 0, 2, 100, 100);
+UPDATE mnf_app.app_spec SET cnt = 6 WHERE id = 4;
+INSERT INTO stk_stocks.stock_out (id_app_doc, id_jur_pers) VALUES (1, 1);
+INSERT INTO stk_stocks.spec_in (id_stock_in, id_gds, cnt_gds, price, id_purchase_spec) VALUES (3, 3, 5, 10, 1);
+INSERT INTO stk_purchase.purchase_doc (id_person, id_app_doc, id_app_spec) VALUES (1, 2, 4);
+SET CONSTRAINTS ALL IMMEDIATE;
+ROLLBACK;
+BEGIN;
+DELETE FROM stk_stocks.spec_in WHERE id = 7;
+DELETE FROM stk_stocks.stock_in WHERE id = 3;
+ROLLBACK;
+BEGIN;
+UPDATE stk_purchase.purchase_spec SET state = 1 WHERE id = 4;
+UPDATE stk_purchase.purchase_spec SET state = 1 WHERE id = 2;
+ROLLBACK;
+BEGIN;
+UPDATE stk_stocks.stock_in SET id_department = 5 WHERE id = 3;
+ROLLBACK;
+RESET SESSION AUTHORIZATION;
+SET SESSION AUTHORIZATION tehnolog;
+BEGIN;
+SELECT accounts_dep.save_shift_record(1, 8, 5, 10, 6, 1, 0, date '2026-03-01', 1, 1, 1);
+SELECT coalesce(sum(time), 0) FROM accounts_dep.smena WHERE w_id = 5 AND data = CAST('2026-03-01' AS date);
+INSERT INTO accounts_dep.h_tabel(w_id, smena, month, year, d1) SELECT CAST(5 AS integer), CAST(1 AS integer),
+  CAST(3 AS integer), CAST(2026 AS integer), coalesce(sum(s.time), 0) FROM accounts_dep.smena s
+  WHERE s.w_id = CAST(5 AS integer) AND s.smena = CAST(1 AS integer) AND s.data = CAST('2026-03-01' AS date)
+  ON CONFLICT (w_id, smena, month, year) DO UPDATE SET d1 = EXCLUDED.d1;
+SET CONSTRAINTS ALL IMMEDIATE;
+ROLLBACK;
+BEGIN;
+SELECT w_id, smena, data, trim(ok) AS ok FROM accounts_dep.smena WHERE id = 4 FOR UPDATE;
+UPDATE accounts_dep.smena SET w_id = 6, time = 4, vvod = now() WHERE id = 4;
+UPDATE accounts_dep.smena SET time = 4 WHERE m_id = 4 RETURNING w_id;
+SET CONSTRAINTS ALL IMMEDIATE;
+ROLLBACK;
+BEGIN;
+INSERT INTO accounts_dep.person_temp (id_smena, id_person) VALUES (4, 7);
+SELECT accounts_dep.divide_between_person(4);
+SET CONSTRAINTS ALL IMMEDIATE;
+ROLLBACK;
+BEGIN;
+SELECT mnf_app.clear_line_work(1);
+SET CONSTRAINTS ALL IMMEDIATE;
+ROLLBACK;
+BEGIN;
+INSERT INTO accounts_dep.h_tabel (w_id, smena, month, year, d1) VALUES (5, 1, 1, 2031, 8);
+SET CONSTRAINTS ALL IMMEDIATE;
+ROLLBACK;
+BEGIN;
+DELETE FROM cmn_contractor.person WHERE id = 5;
+ROLLBACK;
+BEGIN;
+DELETE FROM mnf_operation.operation WHERE id = 13;
+ROLLBACK;
+RESET SESSION AUTHORIZATION;
+SET SESSION AUTHORIZATION sys;
+BEGIN;
+SELECT accounts_dep.smena__accept_row_hwo(4);
+ROLLBACK;
+BEGIN;
+DELETE FROM mnf_app.app_doc WHERE id = 2;
+SET CONSTRAINTS ALL IMMEDIATE;
+ROLLBACK;
+BEGIN;
+DELETE FROM mnf_app.app_doc WHERE id = 1;
+ROLLBACK;
+RESET SESSION AUTHORIZATION;
+)SQL";
+
+// Runs Script with psql as the superuser of the test server; what it
+// printed, notices included.
+std::string PsqlAsSuperuser(const std::string& Script)
+{
+  const std::string Dir = std::getenv("VELMORA_TESTDB_DIR");
+  char Name[] = "/tmp/velmora-scale-XXXXXX";
+  const int Fd = mkstemp(Name);
+  if (Fd < 0)
+    throw std::runtime_error("no temporary file");
+  FILE* Out = fdopen(Fd, "w");
+  std::fwrite(Script.data(), 1, Script.size(), Out);
+  std::fclose(Out);
+  const std::string Command = "PGPASSFILE='" + Dir + "/pgpass' psql -X -q -h 127.0.0.1 -p " +
+                              std::to_string(testsupport::ServerPort()) + " -U postgres -d '" +
+                              testsupport::DatabaseName() + "' -f " + Name + " 2>&1";
+  std::string Text;
+  if (FILE* P = popen(Command.c_str(), "r")) {
+    char Buffer[4096];
+    for (size_t N; (N = std::fread(Buffer, 1, sizeof Buffer, P)) > 0;)
+      Text.append(Buffer, N);
+    pclose(P);
+  }
+  std::remove(Name);
+  return Text;
+}
+
+TEST_F(ServerChecks, EveryPostingFindsItsRowsByIndexAtScale)
+{
+  const std::string Loaded = PsqlAsSuperuser(LoadAtScale);
+  ASSERT_EQ(Loaded.find("ERROR"), std::string::npos) << Loaded;
+  {
+    OdbcSession Owner;
+    ASSERT_EQ(*Owner.Scalar("SELECT count(*) FROM accounts_dep.smena"), "1000006");
+    ASSERT_EQ(*Owner.Scalar("SELECT count(*) FROM mnf_app.app_spec"), "300007");
+  }
+  const std::string Out = PsqlAsSuperuser(EveryPostingExplained);
+  // Each plan is a notice of its own.
+  std::vector<std::string> Plans;
+  for (size_t At = Out.find("NOTICE:"); At != std::string::npos;) {
+    const size_t Next = Out.find("NOTICE:", At + 7);
+    Plans.push_back(Out.substr(At, Next == std::string::npos ? std::string::npos : Next - At));
+    At = Next;
+  }
+  EXPECT_GT(Plans.size(), 300u) << Out;
+  // The postings by name; the triggers' checks by a statement of each (the
+  // day's hours, a crew's rejects, the time sheet's day, a reference's row,
+  // a reference row's users, a delete's release, a reservation's need, the
+  // staff's delete guards, the state rules).
+  for (const char* Ran : {"reserve_line_stock", "choose_issue_warehouse", "post_receipt_line", "post_finished_goods",
+                          "save_shift_record", "change_line_stock", "divide_between_person", "clear_line_work",
+                          "smena__accept_row_hwo", "sum(s.time) > 24", "sum(s.brak) > sum(s.kol_vo)", "h_tabel h WHERE",
+                          "FOR KEY SHARE", "SELECT EXISTS (SELECT 1 FROM",
+                          "DELETE FROM stk_stocks.spec_out WHERE id_app_spec = OLD.id", "line_reserved_as_needed",
+                          "($1).state <> 0", "refuse_move"})
+    EXPECT_NE(Out.find(Ran), std::string::npos) << Ran << " was not run";
+  int Whole = 0;
+  for (const std::string& P : Plans)
+    for (const char* Table : {"Seq Scan on app_spec", "Seq Scan on smena"})
+      if (P.find(Table) != std::string::npos) {
+        ++Whole;
+        ADD_FAILURE() << "reads the table whole:\n" << P;
+      }
+  EXPECT_EQ(Whole, 0);
 }
 
 }  // namespace
