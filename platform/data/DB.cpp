@@ -348,7 +348,10 @@ void TDataSource::SetDataSet(TDataSet* ADataSet)
       DatabaseError(QString::fromUtf8(dbconsts::SCircularDataLink), this);
     D = S ? S->DataSet() : nullptr;
   }
+  // The links let go of the old dataset while it is still theirs, and take
+  // the new one as a new one, also between two open datasets.
   if (FDataSet) {
+    SetState(dsInactive);
     FDataSet->RemoveDataSource(this);
     FDataSet->RemoveFreeNotification(this);
   }
