@@ -327,25 +327,17 @@ void PostQuitMessage(Integer ExitCode)
   Queue().Post(E);
 }
 
-// Only keys and the mouse come from the window system; a peek for a posted
-// message never runs its events (a layout asking for its own deferred
-// message would paint other windows in the middle of a data change).
-static bool FilterTakesInput(UINT FilterMin, UINT FilterMax)
-{
-  if (FilterMin == 0 && FilterMax == 0)
-    return true;
-  auto Meets = [&](UINT First, UINT Last) { return FilterMin <= Last && FilterMax >= First; };
-  return Meets(WM_KEYFIRST, WM_KEYLAST) || Meets(WM_MOUSEFIRST, WM_MOUSELAST);
-}
-
 bool PeekMessage(TMsg& Msg, HWND Wnd, UINT FilterMin, UINT FilterMax, UINT RemoveMsg)
 {
   TMessageQueue& Q = Queue();
-  if (FilterTakesInput(FilterMin, FilterMax))
+  // Asked for posted messages only, the peek runs no event of the window
+  // system: a layout looking for its own deferred message paints nothing.
+  const bool PostedOnly = (RemoveMsg & PM_QS_POSTMESSAGE) == PM_QS_POSTMESSAGE;
+  if (!PostedOnly)
     Q.Gather();
   bool Found = false;
   // Held input first: it arrived before anything posted after this call.
-  for (auto It = Q.Held.begin(); It != Q.Held.end() && !Found; ++It) {
+  for (auto It = Q.Held.begin(); It != Q.Held.end() && !Found && !PostedOnly; ++It) {
     const UINT M = MessageOfInput(It->Event.get());
     HWND Target = ControlOfObject(It->Receiver.data());
     if (M == WM_NULL || !InFilter(M, FilterMin, FilterMax) || (Wnd && Target != Wnd))
