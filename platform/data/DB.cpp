@@ -333,9 +333,28 @@ TDataSource::~TDataSource()
   OnStateChange = nullptr;
   OnDataChange = nullptr;
   OnUpdateData = nullptr;
-  SetDataSet(nullptr);
-  while (!FDataLinks.empty())
-    FDataLinks.back()->SetDataSource(nullptr);
+  // A destructor may not raise: a link that fails to let go of the data
+  // (a grid's layout) is let go of all the same.
+  try {
+    SetDataSet(nullptr);
+  } catch (...) {
+    if (TDataSet* D = std::exchange(FDataSet, nullptr)) {
+      D->RemoveFreeNotification(this);
+      try {
+        D->RemoveDataSource(this);
+      } catch (...) {
+      }
+    }
+  }
+  while (!FDataLinks.empty()) {
+    TDataLink* Link = FDataLinks.back();
+    try {
+      Link->SetDataSource(nullptr);
+    } catch (...) {
+    }
+    if (!FDataLinks.empty() && FDataLinks.back() == Link)
+      FDataLinks.pop_back();
+  }
 }
 
 void TDataSource::SetDataSet(TDataSet* ADataSet)
