@@ -1,7 +1,9 @@
 # Helpers shared by every folder: one static library per folder, one test
 # executable per library, and the database fixture for tests that need it.
 
-set(VELMORA_WARNINGS -Wall -Wextra)
+# A throw that can only end the program (from a destructor or another
+# function that may not raise) fails the build.
+set(VELMORA_WARNINGS -Wall -Wextra -Werror=terminate)
 
 # Unity builds: the sources of a library or of a test executable compiled a
 # few at a time, so the headers they share are parsed and their inline code

@@ -787,7 +787,7 @@ void TCustomDBAxisGridEh::PostDeferredLayout()
   if (!HandleAllocated())
     return;
   TMsg Msg;
-  if (!PeekMessage(Msg, Handle(), WM_DEFERREDLAYOUTEH, WM_DEFERREDLAYOUTEH, PM_NOREMOVE))
+  if (!PeekMessage(Msg, Handle(), WM_DEFERREDLAYOUTEH, WM_DEFERREDLAYOUTEH, PM_NOREMOVE | PM_QS_POSTMESSAGE))
     PostMessage(Handle(), WM_DEFERREDLAYOUTEH, WPARAM(GetOpenPopupListbox()), 0);
 }
 
@@ -825,8 +825,14 @@ void TCustomDBAxisGridEh::InternalLayout()
 {
   if (IsLoading() || IsDestroying())
     return;
-  if (HandleAllocated())
-    RemovePendingMessage(Handle(), WM_DEFERREDLAYOUTEH);
+  // The deferred layout this pass makes unneeded; looking for it must not
+  // run the event loop (another grid on the same data would paint in the
+  // middle of a change of the data).
+  TMsg Deferred;
+  if (HandleAllocated() &&
+      PeekMessage(Deferred, Handle(), WM_DEFERREDLAYOUTEH, WM_DEFERREDLAYOUTEH, PM_REMOVE | PM_QS_POSTMESSAGE) &&
+      Deferred.message == WM_QUIT)
+    PostQuitMessage(Integer(Deferred.wParam));   // taken on the way: it stays due
   LockPaint();
   ScopeExit Unlock([&] { UnlockPaint(); });
   DeleteNonStoredBarsAfterStored();

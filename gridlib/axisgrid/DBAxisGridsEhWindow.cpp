@@ -194,14 +194,10 @@ void TCustomDBAxisGridEh::CMSysColorChange(TMessage& Message)
   Invalidate();
 }
 
-// The window system's number of the message; the platform names no IME
-// messages of its own.
-constexpr UINT WM_IME_STARTCOMPOSITIONEH = 0x010D;
-
 bool TCustomDBAxisGridEh::WindowMessage(TMessage& Message)
 {
   switch (Message.Msg) {
-  case WM_IME_STARTCOMPOSITIONEH: WMIMEStartComposition(Message); return true;
+  case WM_IME_STARTCOMPOSITION: WMIMEStartComposition(Message); return true;
   case CM_SYSCOLORCHANGE: CMSysColorChange(Message); return true;
   case WM_COMMAND: WMCommand(Message); return true;
   case WM_NCCALCSIZE: WMNCCalcSize(Message); return true;

@@ -769,6 +769,9 @@ public:
   // the editing with it, its typed text applied to no other column.
   void FilterColumnsChanged();
   void FilterColumnDeleting(TColumnEh* Column);
+  // The filter editor placed on its cell again; every layout pass ends so.
+  void PlaceFilterEdit();
+  void AbandonFilterEdit();
   virtual bool CanShowFilterEdit();
   virtual TInplaceFilterEditEh* CreateInplaceFilterEdit();
   virtual void PrepareFilterEdit(Integer Index);

@@ -560,8 +560,7 @@ void TCustomDBGridEh::TopLeftChanged(Int64 OldLeftPos, Int64 OldTopPos)
 {
   inherited::TopLeftChanged(OldLeftPos, OldTopPos);
   // The filter cell moved with the columns: its editor goes with it.
-  if (FFilterEditMode && FFilterEdit)
-    UpdateFilterEdit(false);
+  PlaceFilterEdit();
   if (OnTopLeftChanged)
     OnTopLeftChanged(this);
   PlaceRowDetailPanel();

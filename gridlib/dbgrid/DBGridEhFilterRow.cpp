@@ -911,9 +911,13 @@ void TCustomDBGridEh::UpdateFilterEdit(bool Prepare)
 {
   if (FSTFilter && FSTFilter->Updating())
     return;
-  if (!FFilterEditMode || !IsFilterableColumn(FFilterCol) || !FFilterEdit) {
+  if (!FFilterEditMode || !FFilterEdit) {
     if (FFilterEditMode)
       ExitFilterEditMode();
+    return;
+  }
+  if (!IsFilterableColumn(FFilterCol)) {
+    AbandonFilterEdit();
     return;
   }
   TRect R = CellRect(DataColToGridCol(FFilterCol), TitleRowCount(), false);
@@ -937,10 +941,31 @@ void TCustomDBGridEh::FilterColumnsChanged()
   if (!FFilterEditMode || !FFilterEdit || !FFilterEdit->FColumn)
     return;
   const Integer Index = FFilterEdit->FColumn->Index();
-  if (Index >= 0 && Index != FFilterCol) {
+  if (Index >= 0)
     FFilterCol = Index;
+  UpdateFilterEdit(false);
+}
+
+void TCustomDBGridEh::PlaceFilterEdit()
+{
+  if (FFilterEditMode && FFilterEdit && !IsDestroying())
     UpdateFilterEdit(false);
-  }
+}
+
+// The column of the typed filter went out of sight: the typing ends and the
+// text filters nothing, since no one could see which column it filtered.
+void TCustomDBGridEh::AbandonFilterEdit()
+{
+  FFilterEditMode = false;
+  if (!FFilterEdit)
+    return;
+  const bool HadFocus = FFilterEdit->Focused();
+  FFilterEdit->Hide();
+  if (IsDestroying())
+    return;
+  InvalidateTitle();
+  if (HadFocus && CanFocus())
+    SetFocus();
 }
 
 void TCustomDBGridEh::FilterColumnDeleting(TColumnEh* Column)

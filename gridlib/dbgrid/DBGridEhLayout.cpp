@@ -296,6 +296,7 @@ void TCustomDBGridEh::InternalLayout()
     UpdateAllDataRowHeights();
   UpdateRowCount();
   UpdateActive();
+  PlaceFilterEdit();
   Invalidate();
 }
 
@@ -605,6 +606,7 @@ void TCustomDBGridEh::ColWidthsChanged()
   if ((!DataLink()->Active() && Columns()->State() != csCustomized) || RowPanelActive() || !AcquireLayoutLock()) {
     inherited::ColWidthsChanged();
     PlaceRowDetailPanel();
+    PlaceFilterEdit();
     InvalidateEditor();
     if (OnColWidthsChanged)
       OnColWidthsChanged(this);
@@ -772,6 +774,7 @@ void TCustomDBGridEh::Resize()
   UpdateScrollBars();
   UpdateRowCount();
   UpdateScrollBars();
+  PlaceFilterEdit();
 }
 
 // ---------------------------------------------------------------------------

@@ -931,7 +931,9 @@ void TCustomDBGridEh::UpdateSumListDataSet()
 {
   if (!FSumList || ComponentState().Contains(csDestroying))
     return;
-  FSumList->SetDataSet(DataLink()->DataSet());
+  // Only an open dataset is watched: a closed one may be freed with no word
+  // to the grid, and its opening makes the link active, which comes here.
+  FSumList->SetDataSet(DataLink()->Active() ? DataLink()->DataSet() : nullptr);
 }
 
 void TCustomDBGridEh::EnsureFooterSumValues()

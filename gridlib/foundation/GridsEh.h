@@ -1018,10 +1018,12 @@ private:
   bool FInternalFocusResetting = false;
 
   // A paint never raises: a fault met while painting is reported once per
-  // text, after the paint, so that the report's own repaint cannot repeat it.
+  // paint and once per text, after the paint, so that the report's own
+  // repaint cannot repeat it.
   void NotePaintFault(const String& Text);
   void ReportPaintFaults();
   std::set<String> FPaintFaultsSeen;
+  bool FPaintFaultNoted = false;
   std::vector<std::exception_ptr> FPaintFaultsPending;
 };
 

@@ -16,6 +16,7 @@ void TCustomGridEh::WMPaint(TMessage& Message)
 {
   if (FLockPaint > 0)
     return;
+  FPaintFaultNoted = false;
   if (NeedBufferedPaint() || DoubleBuffered())
     FBufferedPaint = true;
   // The widget paints through a back buffer of the window system already.
@@ -30,11 +31,16 @@ void TCustomGridEh::WMPaint(TMessage& Message)
 }
 
 // Called inside the handler of the fault: the fault itself is kept, so that
-// the report names it as it was raised.
+// the report names it as it was raised. A handler that fails for every
+// record fails with as many texts: a paint reports its first new fault, and
+// none while a report waits.
 void TCustomGridEh::NotePaintFault(const String& Text)
 {
+  if (FPaintFaultNoted || !FPaintFaultsPending.empty())
+    return;
   if (!FPaintFaultsSeen.insert(Text).second)
     return;
+  FPaintFaultNoted = true;
   FPaintFaultsPending.push_back(std::current_exception());
   if (HandleAllocated() && FPaintFaultsPending.size() == 1)
     PostMessage(Handle(), WM_PAINTFAULTEH, 0, 0);

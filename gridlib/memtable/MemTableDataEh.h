@@ -924,6 +924,10 @@ public:
   virtual void RecordMoved(TMemoryRecordEh* Item, Integer OldIndex, Integer NewIndex);
   virtual void BeginUpdate();
   virtual void EndUpdate();
+  // Ends a bracket in which records were appended from position From on. A
+  // record whose key a unique index holds already is refused with those
+  // after it: the records before it stay, and the index's error passes on.
+  void EndAppending(Integer From);
   virtual void QuickSort(Integer L, Integer R, TObject* ParamSort, const TCompareRecords& Compare,
                          TObject* MemTable);
   Integer UpdateCount() const { return FUpdateCount; }
@@ -1020,6 +1024,12 @@ public:
   void FillMatchedKeyList(const Variant& Value, std::vector<TIndexItemEh>& List) const;
   void FillMatchedRecsList(const Variant& Value, std::vector<TMemoryRecordEh*>& List) const;
   void CheckUnical() const;
+  // Rebuilds the entries without the unique check and returns the list
+  // position of the first record whose key an earlier record holds; -1
+  // when none repeats or the index checks nothing.
+  Integer FirstRepeatAfterRebuild();
+  // The error a repeated key of the record at list position Index gives.
+  EDatabaseError RepeatError(Integer Index) const;
   void DataEvent(TMemoryRecordEh* MemRec, Integer Index, TRecordsListNotification Action);
   virtual void RecordMoved(TMemoryRecordEh* Item, Integer OldIndex, Integer NewIndex);
   virtual void InsertItem(Integer Index, TIndexItemEh AObject);
@@ -1029,6 +1039,7 @@ private:
   bool CheckesUnique() const { return FUnical || FPrimary; }
   Variant KeyOf(TMemoryRecordEh* Rec, TDataValueVersionEh Version) const;
   [[noreturn]] void UniqueError(const Variant& Key) const;
+  void FillEntries();
   Integer EntryOf(TMemoryRecordEh* MemRec, Integer Index, const Variant& Key) const;
   void RemoveEntry(Integer Position);
 

@@ -1687,6 +1687,42 @@ void TRecordsListEh::EndUpdate()
     DataEvent(nullptr, -1, rlnListChangedEh);
 }
 
+void TRecordsListEh::EndAppending(Integer From)
+{
+  if (FUpdateCount != 1) {
+    EndUpdate();
+    return;
+  }
+  TMTIndexEh* Refusing = nullptr;
+  Integer Repeat = -1;
+  for (Integer I = 0; I < FIndexes->Count(); ++I) {
+    TMTIndexEh* X = FIndexes->GetItem(I);
+    const Integer R = X->FirstRepeatAfterRebuild();
+    if (R >= 0 && (Repeat < 0 || R < Repeat)) {
+      Repeat = R;
+      Refusing = X;
+    }
+  }
+  if (Repeat < std::max(From, 0)) {   // nothing repeats, or the old records do
+    EndUpdate();
+    return;
+  }
+  // The error names the key before the record goes; the list changes once.
+  const EDatabaseError Refusal = Refusing->RepeatError(Repeat);
+  for (Integer I = Count() - 1; I >= Repeat; --I) {
+    TMemoryRecordEh* Item = FRecList[size_t(I)];
+    UnlogRecord(Item);
+    ForgetRecord(Item);
+    Item->FIndex = -1;
+    delete Item;
+  }
+  FRecList.resize(size_t(Repeat));
+  while (!FDeltaList.empty() && !FDeltaList.back())
+    FDeltaList.pop_back();
+  EndUpdate();
+  throw Refusal;
+}
+
 // Hands one change to the resolvers in a shadow storage and takes back the
 // values they wrote (server-made keys). Without a resolver there is nothing
 // to do. A resolver's error reaches the caller before the list changes.
@@ -1799,7 +1835,7 @@ static bool Indexable(TMemoryRecordEh* Rec)
   return Rec->UpdateStatus() != usDeleted;
 }
 
-void TMTIndexEh::RebuildIndex()
+void TMTIndexEh::FillEntries()
 {
   ClearIndex();
   TRecordsListEh* List = RecordsList();
@@ -1813,8 +1849,46 @@ void TMTIndexEh::RebuildIndex()
   }
   std::stable_sort(FRecList.begin(), FRecList.end(),
                    [](const TIndexItemEh& A, const TIndexItemEh& B) { return CompareKeys(A.Value, B.Value) < 0; });
-  if (CheckesUnique())
+}
+
+// A single-field Null key may repeat; every other key is unique. The same
+// test serves rebuilding, adding and changing.
+static bool MayRepeat(const Variant& Key)
+{
+  return Key.IsNull();
+}
+
+void TMTIndexEh::RebuildIndex()
+{
+  FillEntries();
+  if (Working() && CheckesUnique())
     CheckUnical();
+}
+
+// Equal keys keep list order in the sorted entries, so the later record of
+// each equal pair is a repeat; the earliest of those is refused first.
+Integer TMTIndexEh::FirstRepeatAfterRebuild()
+{
+  FillEntries();
+  if (!Working() || !CheckesUnique())
+    return -1;
+  Integer First = -1;
+  for (size_t I = 1; I < FRecList.size(); ++I)
+    if (!MayRepeat(FRecList[I].Value) && CompareKeys(FRecList[I - 1].Value, FRecList[I].Value) == 0 &&
+        (First < 0 || FRecList[I].RecIndex < First))
+      First = FRecList[I].RecIndex;
+  return First;
+}
+
+static EDatabaseError UniqueKeyError(const String& Fields, const Variant& Key)
+{
+  return EDatabaseError(QStringLiteral("Unique key violation \r\n FieldNames: %1\r\n Value: \"%2\"")
+                          .arg(Fields, VarToArrayTextEh(Key)));
+}
+
+EDatabaseError TMTIndexEh::RepeatError(Integer Index) const
+{
+  return UniqueKeyError(FFields, KeyOf(RecordsList()->Rec(Index), dvvValueEh));
 }
 
 bool TMTIndexEh::FindKeyValueIndex(const Variant& Value, Integer& Index) const
@@ -1870,15 +1944,7 @@ void TMTIndexEh::FillMatchedRecsList(const Variant& Value, std::vector<TMemoryRe
 
 void TMTIndexEh::UniqueError(const Variant& Key) const
 {
-  throw EDatabaseError(QStringLiteral("Unique key violation \r\n FieldNames: %1\r\n Value: \"%2\"")
-                         .arg(FFields, VarToArrayTextEh(Key)));
-}
-
-// A single-field Null key may repeat; every other key is unique. The same
-// test serves rebuilding, adding and changing.
-static bool MayRepeat(const Variant& Key)
-{
-  return Key.IsNull();
+  throw UniqueKeyError(FFields, Key);
 }
 
 void TMTIndexEh::CheckUnical() const

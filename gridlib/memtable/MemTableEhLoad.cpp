@@ -44,19 +44,19 @@ Integer TCustomMemTableEh::LoadFromDataSet(TDataSet* Source, Integer RecordCount
   auto IsAutoInc = [](TMTDataFieldEh* F) { return F->GetAutoIncrement() || F->GetDataType() == ftAutoInc; };
   TRecordsListEh* List = MemTableData()->RecordsList();
   const bool ThroughDataSet = UseCachedUpdates && CachedUpdates();
-  {
-    // Stored records join in one list change; appends through the dataset
-    // go one by one.
-    if (!ThroughDataSet) {
-      BeginViewUpdate();
-      List->BeginUpdate();
-    }
-    ScopeExit EndBracket([&] {
-      if (!ThroughDataSet) {
-        List->EndUpdate();
-        EndViewUpdate(false);
-      }
-    });
+  // Stored records join in one list change, whose end may refuse a repeated
+  // key; appends through the dataset go one by one.
+  const Integer From = List->Count();
+  if (!ThroughDataSet) {
+    BeginViewUpdate();
+    List->BeginUpdate();
+  }
+  auto EndBracket = [&] {
+    if (ThroughDataSet)
+      return;
+    TryFinally([&] { List->EndAppending(From); }, [&] { EndViewUpdate(false); });
+  };
+  TryFinally([&] {
     while (!Source->Eof() && (RecordCount <= 0 || Count < RecordCount)) {
       if (ThroughDataSet) {
         Append();
@@ -85,7 +85,7 @@ Integer TCustomMemTableEh::LoadFromDataSet(TDataSet* Source, Integer RecordCount
       ++Count;
       Source->Next();
     }
-  }
+  }, EndBracket);
   First();
   return Count;
 }
@@ -153,9 +153,14 @@ Integer TCustomMemTableEh::LoadFromMemTableEh(TCustomMemTableEh* Source, Integer
   TRecordsListEh* List = MemTableData()->RecordsList();
   const bool AsInserts = LoadOptions.Contains(tloUseCachedUpdatesEh);
   Integer Added = 0;
-  {
-    List->BeginUpdate();
-    ScopeExit EndBracket([&] { List->EndUpdate(); });
+  // A table that ends open is open while the records come, so that its
+  // unique indexes refuse a repeat among them and keep those before it.
+  const bool EndsOpen = LoadOptions.Contains(tloOpenOnLoad) || WasActive;
+  if (EndsOpen && !Active() && !Range.empty())
+    Open();
+  const Integer FirstAdded = List->Count();
+  List->BeginUpdate();
+  TryFinally([&] {
     for (TMemoryRecordEh* From : Range) {
       std::unique_ptr<TMemoryRecordEh> Rec(List->NewRecord());
       for (Integer I = 0; I < SourceStruct->Count(); ++I)
@@ -168,8 +173,8 @@ Integer TCustomMemTableEh::LoadFromMemTableEh(TCustomMemTableEh* Source, Integer
       Rec.release();
       ++Added;
     }
-  }
-  if (LoadOptions.Contains(tloOpenOnLoad) || WasActive) {
+  }, [&] { List->EndAppending(FirstAdded); });
+  if (EndsOpen) {
     if (!Active())
       Open();
   } else {

@@ -333,9 +333,28 @@ TDataSource::~TDataSource()
   OnStateChange = nullptr;
   OnDataChange = nullptr;
   OnUpdateData = nullptr;
-  SetDataSet(nullptr);
-  while (!FDataLinks.empty())
-    FDataLinks.back()->SetDataSource(nullptr);
+  // A destructor may not raise: a link that fails to let go of the data
+  // (a grid's layout) is let go of all the same.
+  try {
+    SetDataSet(nullptr);
+  } catch (...) {
+    if (TDataSet* D = std::exchange(FDataSet, nullptr)) {
+      D->RemoveFreeNotification(this);
+      try {
+        D->RemoveDataSource(this);
+      } catch (...) {
+      }
+    }
+  }
+  while (!FDataLinks.empty()) {
+    TDataLink* Link = FDataLinks.back();
+    try {
+      Link->SetDataSource(nullptr);
+    } catch (...) {
+    }
+    if (!FDataLinks.empty() && FDataLinks.back() == Link)
+      FDataLinks.pop_back();
+  }
 }
 
 void TDataSource::SetDataSet(TDataSet* ADataSet)
@@ -348,7 +367,10 @@ void TDataSource::SetDataSet(TDataSet* ADataSet)
       DatabaseError(QString::fromUtf8(dbconsts::SCircularDataLink), this);
     D = S ? S->DataSet() : nullptr;
   }
+  // The links let go of the old dataset while it is still theirs, and take
+  // the new one as a new one, also between two open datasets.
   if (FDataSet) {
+    SetState(dsInactive);
     FDataSet->RemoveDataSource(this);
     FDataSet->RemoveFreeNotification(this);
   }

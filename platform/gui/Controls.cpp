@@ -1271,7 +1271,14 @@ void TWinControl::HandleNeeded()
   CreateHandle();
 }
 
-QWidget* TWinControl::CreateWidget(QWidget* ParentWidget) { return new TControlWidget(ParentWidget); }
+// A control drawn by its own code takes input methods as the window system
+// gives them to any window, unless its ImeMode turns them off.
+QWidget* TWinControl::CreateWidget(QWidget* ParentWidget)
+{
+  auto* W = new TControlWidget(ParentWidget);
+  W->setAttribute(Qt::WA_InputMethodEnabled, FImeMode != imDisable);
+  return W;
+}
 
 void TWinControl::CreateParams(TCreateParams& Params)
 {

@@ -853,7 +853,9 @@ struct TMsg {
   DWORD time = 0;
   TPoint pt;
 };
-enum : UINT { PM_NOREMOVE = 0, PM_REMOVE = 1 };
+// PM_QS_POSTMESSAGE: posted messages only; the window system's events are
+// not gathered, so nothing is painted or handled during the peek.
+enum : UINT { PM_NOREMOVE = 0, PM_REMOVE = 1, PM_QS_POSTMESSAGE = 0x00980000 };
 
 LRESULT SendMessage(HWND Wnd, UINT Msg, WPARAM WParam = 0, LPARAM LParam = 0);
 bool PostMessage(HWND Wnd, UINT Msg, WPARAM WParam = 0, LPARAM LParam = 0);

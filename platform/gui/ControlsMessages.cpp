@@ -330,10 +330,14 @@ void PostQuitMessage(Integer ExitCode)
 bool PeekMessage(TMsg& Msg, HWND Wnd, UINT FilterMin, UINT FilterMax, UINT RemoveMsg)
 {
   TMessageQueue& Q = Queue();
-  Q.Gather();
+  // Asked for posted messages only, the peek runs no event of the window
+  // system: a layout looking for its own deferred message paints nothing.
+  const bool PostedOnly = (RemoveMsg & PM_QS_POSTMESSAGE) == PM_QS_POSTMESSAGE;
+  if (!PostedOnly)
+    Q.Gather();
   bool Found = false;
   // Held input first: it arrived before anything posted after this call.
-  for (auto It = Q.Held.begin(); It != Q.Held.end() && !Found; ++It) {
+  for (auto It = Q.Held.begin(); It != Q.Held.end() && !Found && !PostedOnly; ++It) {
     const UINT M = MessageOfInput(It->Event.get());
     HWND Target = ControlOfObject(It->Receiver.data());
     if (M == WM_NULL || !InFilter(M, FilterMin, FilterMax) || (Wnd && Target != Wnd))

@@ -86,6 +86,7 @@ void TWinControl::UpdateNonClientArea(const TRect& Window)
     if (Frame == TRect(0, 0, 0, 0))
       return;
     auto* Inner = new TControlWidget(Widget());
+    Inner->setAttribute(Qt::WA_InputMethodEnabled, Widget()->testAttribute(Qt::WA_InputMethodEnabled));
     S->Client = Inner;
     // Children made before the frame appeared move into the client area.
     for (TControl* Child : FControls)

@@ -14,6 +14,7 @@
 #include <memory>
 
 class QGestureEvent;
+class QInputMethodEvent;
 class QKeyEvent;
 class QPalette;
 class QMouseEvent;
@@ -43,9 +44,11 @@ private:
   bool DeliverKey(QObject* Receiver, QKeyEvent* E);
   bool Paint(QObject* Receiver, QEvent* Event);
   bool Gesture(QGestureEvent* Event);
+  bool InputMethod(QObject* Receiver, QInputMethodEvent* Event);
   TWinControl* FControl;
   bool FBypass = false;
   bool FShowing = false;
+  bool FComposing = false;
 };
 
 struct TWidgetState {

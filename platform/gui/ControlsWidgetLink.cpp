@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QGesture>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -124,6 +125,40 @@ bool TWidgetLink::Gesture(QGestureEvent* Event)
   return Handled;
 }
 
+// An input method composing into a control drawn by its own code: the first
+// pre-edit is the start of a composition (the control may open an editor,
+// which then takes the composition on), committed text is typed as
+// characters. Standard widgets compose for themselves.
+bool TWidgetLink::InputMethod(QObject* Receiver, QInputMethodEvent* Event)
+{
+  if (!dynamic_cast<TControlWidget*>(Receiver))
+    return false;
+  const QPointer<TWidgetLink> Self(this);
+  const QPointer<QObject> Was(Receiver);
+  if (!FComposing && !Event->preeditString().isEmpty()) {
+    FComposing = true;
+    FControl->Perform(WM_IME_STARTCOMPOSITION);
+    if (LinkGone(Self))
+      return true;
+  }
+  if (Event->preeditString().isEmpty())
+    FComposing = false;
+  // An editor the start opened holds the focus now: the text is its.
+  QWidget* Focus = QApplication::focusWidget();
+  if (Focus && Was && !dynamic_cast<TControlWidget*>(Focus) && Focus->testAttribute(Qt::WA_InputMethodEnabled)) {
+    QInputMethodEvent Copy(Event->preeditString(), Event->attributes());
+    Copy.setCommitString(Event->commitString(), Event->replacementStart(), Event->replacementLength());
+    QCoreApplication::sendEvent(Focus, &Copy);
+    return true;
+  }
+  for (QChar C : Event->commitString()) {
+    FControl->Perform(WM_CHAR, C.unicode(), 1);
+    if (LinkGone(Self))
+      return true;
+  }
+  return true;
+}
+
 bool TWidgetLink::Translate(QObject* Watched, QEvent* Event)
 {
   QWidget* W = FControl->Widget();
@@ -150,6 +185,13 @@ bool TWidgetLink::Translate(QObject* Watched, QEvent* Event)
     return Paint(Watched, Event);
   case QEvent::Gesture:
     return Watched == W && Gesture(static_cast<QGestureEvent*>(Event));
+  case QEvent::InputMethod:
+    return InputMethod(Watched, static_cast<QInputMethodEvent*>(Event));
+  case QEvent::ThemeChange:
+    // The desktop's colours changed: told as the colour-change message.
+    if (Watched == W)
+      FControl->Perform(CM_SYSCOLORCHANGE);
+    return false;
   case QEvent::FocusIn:
     if (Watched == W || (W && W->focusProxy() == Watched) || qobject_cast<QWidget*>(Watched)) {
       TMessage M{WM_SETFOCUS, 0, 0, 0};

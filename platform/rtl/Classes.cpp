@@ -2005,8 +2005,14 @@ TComponent::~TComponent()
   // first with this one), the rest from here.
   while (!FFreeNotifies.empty()) {
     TComponent* Other = FFreeNotifies.back();
-    if (!FOwner || !IsOwnedWithin(Other, FOwner) || IsOwnedWithin(Other, this))
-      Other->Notification(this, opRemove);
+    // A destructor may not raise: what a listener's cleanup fails at stays
+    // its own, and the others still hear.
+    if (!FOwner || !IsOwnedWithin(Other, FOwner) || IsOwnedWithin(Other, this)) {
+      try {
+        Other->Notification(this, opRemove);
+      } catch (...) {
+      }
+    }
     if (!FFreeNotifies.empty() && FFreeNotifies.back() == Other) {
       FFreeNotifies.pop_back();
       auto& Theirs = Other->FFreeNotifies;

@@ -2,16 +2,30 @@
 // C++ form of try/finally (EndUpdate, EnableControls, restoring a cursor).
 #pragma once
 
+#include <exception>
 #include <utility>
 
+// A cleanup may raise (EnableControls tells the grids, EndUpdate checks the
+// indexes). It never ends the program: when the scope ends normally its
+// error passes on to the caller, as a finally block's does; when the scope
+// is left by an error, that first error passes on and the cleanup's is
+// dropped, since two cannot travel at once.
 template <class F>
 class ScopeExit {
 public:
   explicit ScopeExit(F Fn) : FFn(std::move(Fn)) {}
-  ~ScopeExit()
+  ~ScopeExit() noexcept(false)
   {
-    if (FActive)
+    if (!FActive)
+      return;
+    if (std::uncaught_exceptions() == FErrorsAtStart) {
       FFn();
+      return;
+    }
+    try {
+      FFn();
+    } catch (...) {
+    }
   }
   ScopeExit(const ScopeExit&) = delete;
   ScopeExit& operator=(const ScopeExit&) = delete;
@@ -24,7 +38,25 @@ public:
 private:
   F FFn;
   bool FActive = true;
+  int FErrorsAtStart = std::uncaught_exceptions();
 };
 
 template <class F>
 ScopeExit(F) -> ScopeExit<F>;
+
+// try/finally written out, for a cleanup that is expected to raise (a
+// bracket whose end checks what the body did): the same rule as ScopeExit.
+template <class TBody, class TCleanup>
+void TryFinally(TBody&& Body, TCleanup&& Cleanup)
+{
+  try {
+    Body();
+  } catch (...) {
+    try {
+      Cleanup();
+    } catch (...) {
+    }
+    throw;
+  }
+  Cleanup();
+}

@@ -86,6 +86,7 @@ TEST_F(ItemKinds, AddAndChangeThroughTheEditor)
     EXPECT_EQ(List()->RecordCount(), 7);
 
     Locate("Трубный прокат");
+    Application->ProcessMessages();   // the book is the active window again
     const Integer RecNo = List()->RecNo();
     Later([&] {
       EXPECT_EQ(Form29->Tag(), 0);

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QInputMethodEvent>
+
 #include <QRegularExpression>
 
 using namespace axisgrid_test;
@@ -331,9 +334,9 @@ TEST_F(AxisGridTest, EditedTextIsWrittenIntoTheSelectedField)
   EXPECT_EQ(Parts->FieldByName(QStringLiteral("s_name"))->AsString(), QStringLiteral("Болт М8"));
 }
 
-// The window system's messages the grid answers: the start of an input-method
-// composition opens the editor, a colour change drops the cached button
-// faces.
+// What the window system sends the grid: the first pre-edit of an input
+// method composing into it opens the editor; the desktop's colour change
+// drops the cached button faces.
 TEST_F(AxisGridTest, CompositionOpensTheEditorAndColourChangeDropsButtonFaces)
 {
   ReadForm(PartsForm("").c_str());
@@ -344,7 +347,11 @@ TEST_F(AxisGridTest, CompositionOpensTheEditorAndColourChangeDropsButtonFaces)
   Grid->SetFocus();
   Application->ProcessMessages();
   ASSERT_FALSE(Grid->EditorMode());
-  Grid->Perform(0x010D, 0, 0);   // WM_IME_STARTCOMPOSITION
+  QWidget* Target = QApplication::focusWidget();
+  ASSERT_TRUE(Target);
+  EXPECT_TRUE(Target->testAttribute(Qt::WA_InputMethodEnabled));
+  QInputMethodEvent Start(QStringLiteral("ri"), {});
+  QCoreApplication::sendEvent(Target, &Start);
   EXPECT_TRUE(Grid->EditorMode());
   Grid->HideEditor();
 
@@ -354,7 +361,8 @@ TEST_F(AxisGridTest, CompositionOpensTheEditorAndColourChangeDropsButtonFaces)
   Key.Size = TSize{16, 16};
   ButtonsBitmapCacheEh()->GetButtonBitmap(Key);
   ASSERT_GT(ButtonsBitmapCacheEh()->Count(), 0);
-  Grid->Perform(CM_SYSCOLORCHANGE, 0, 0);
+  QEvent Theme(QEvent::ThemeChange);
+  QCoreApplication::sendEvent(Grid->Widget(), &Theme);
   EXPECT_EQ(ButtonsBitmapCacheEh()->Count(), 0);
   SetUseButtonsBitmapCacheEh(Was);
 }

@@ -655,6 +655,74 @@ TEST_F(DBGridEhFilterRowMemTableTest, ColumnFreedWhileItsFilterIsTypedTakesTheTe
   }
 }
 
+// The filter editor stands on its own cell after every change of the
+// layout: a column before it wider, hidden or of width 0, its own column
+// narrowed, the grid resized with auto-fit, grouping turned on. Its own
+// column hidden ends the typing, and the text filters no invisible column.
+TEST_F(DBGridEhFilterRowMemTableTest, FilterEditorStandsOnItsCellAfterEveryLayoutChange)
+{
+  struct TCase {
+    const char* Name;
+    std::function<void(TDBGridEh*)> Change;
+    bool EndsTyping;
+  };
+  const std::vector<TCase> Cases = {
+    {"the column before it wider", [](TDBGridEh* G) { G->Columns()->Columns(0)->SetWidth(170); }, false},
+    {"the column before it narrower", [](TDBGridEh* G) { G->Columns()->Columns(0)->SetWidth(60); }, false},
+    {"the column before it hidden", [](TDBGridEh* G) { G->Columns()->Columns(0)->SetVisible(false); }, false},
+    {"the column before it of width 0", [](TDBGridEh* G) { G->Columns()->Columns(0)->SetWidth(0); }, false},
+    {"its own column narrower", [](TDBGridEh* G) { G->Columns()->Columns(1)->SetWidth(50); }, false},
+    {"the grid resized with auto-fit", [](TDBGridEh* G) {
+       G->SetAutoFitColWidths(true);
+       G->SetBounds(G->Left(), G->Top(), 300, G->Height());
+     }, false},
+    {"grouping turned on", [](TDBGridEh* G) {
+       auto* Level = static_cast<TDBGridEhDataGroupLevelEh*>(G->DataGrouping()->GroupLevels()->Add());
+       Level->SetColumn(G->Columns()->Columns(2));
+       G->DataGrouping()->SetActive(true);
+     }, false},
+    {"its own column hidden", [](TDBGridEh* G) { G->Columns()->Columns(1)->SetVisible(false); }, true},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    MakeTable();
+    ShowGrid();
+    const TRect Cell = Grid->CalcCellRect(Grid->DataColToGridCol(1), Grid->TitleRowCount());
+    gui_test::Click(Grid, QPoint(Cell.Left + 5, (Cell.Top + Cell.Bottom) / 2));
+    Application->ProcessMessages();
+    ASSERT_TRUE(Grid->FilterEditMode());
+    ASSERT_EQ(Grid->FilterCol(), 1);
+    gui_test::Type(Grid->FilterEdit(), QStringLiteral("> 5"));
+    C.Change(Grid);
+    Application->ProcessMessages();
+    if (C.EndsTyping) {
+      EXPECT_FALSE(Grid->FilterEditMode());
+      EXPECT_FALSE(Grid->FilterEdit()->Visible());
+      Grid->SetFocus();
+      gui_test::Key(Grid, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+      Application->ProcessMessages();
+      for (Integer I = 0; I < Grid->Columns()->Count(); ++I)
+        EXPECT_EQ(Grid->Columns()->Columns(I)->STFilter()->ExpressionStr(), String()) << I;
+      EXPECT_EQ(Ids(Table.get()).size(), 8u);
+    } else {
+      ASSERT_TRUE(Grid->FilterEditMode());
+      TRect Want = Grid->CellRect(Grid->DataColToGridCol(1), Grid->TitleRowCount(), false);
+      Want.Left += 1;
+      ASSERT_GT(Want.Width(), 0);
+      EXPECT_TRUE(Grid->FilterEdit()->Visible());
+      EXPECT_EQ(Grid->FilterEdit()->BoundsRect(), Want);
+      EXPECT_EQ(Grid->FilterEdit()->Text(), S("> 5"));
+      gui_test::Key(Grid->FilterEdit(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+      Application->ProcessMessages();
+      EXPECT_EQ(Grid->Columns()->Columns(1)->STFilter()->ExpressionStr(), S("> 5"));
+      EXPECT_EQ(Ids(Table.get()), (std::vector<Integer>{1, 2, 4}));
+    }
+    Source->SetDataSet(nullptr);
+    delete Form;
+    Form = nullptr;
+  }
+}
+
 // --- The grid's rows against the server's WHERE over the same rows.
 
 class DBGridEhFilterSqlTest : public DBGridFormTest {

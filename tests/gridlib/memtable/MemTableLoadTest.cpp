@@ -462,3 +462,76 @@ TEST(MemTableLoad, AggregateOverAColumnTheFileLacksLeavesTheTableAsItWas)
 }
 
 }  // namespace
+
+// Loads into a table whose names are unique: by every path and mode, the
+// first repeated name is refused with the index's error, and the records
+// loaded before it stay. A file is taken whole or not at all.
+TEST(MemTableLoad, UniqueIndexRefusesTheRepeatAndKeepsTheRecordsBeforeIt)
+{
+  // The source repeats a name of its own (9) and one the target holds (8).
+  auto Source = NewAmountTable({{7, "Шайба", 1}, {8, "Болт", 2}, {9, "Шайба", 3}});
+  auto NewTarget = [] {
+    auto T = std::make_unique<TMemTableEh>(nullptr);
+    T->FieldDefs()->Add(QStringLiteral("id"), ftInteger);
+    T->FieldDefs()->Add(QStringLiteral("name"), ftString, 20);
+    T->FieldDefs()->Add(QStringLiteral("amount"), ftFloat);
+    T->IndexDefs()->Add(QStringLiteral("ByName"), QStringLiteral("name"), {ixUnique});
+    T->CreateDataSet();
+    T->Append();
+    T->FieldByName(QStringLiteral("id"))->SetAsInteger(1);
+    T->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("Болт"));
+    T->Post();
+    return T;
+  };
+  using TLoad = std::function<void(TMemTableEh&)>;
+  struct TCase {
+    const char* Name;
+    TLoad Load;
+    bool Cached;
+    const char* Repeated;
+    std::vector<int> Rows;
+  };
+  TMemTableEh* Src = Source.get();
+  const TCase Cases[] = {
+    {"dataset, append", [&](TMemTableEh& T) { T.LoadFromDataSet(Src, 0, lmAppend, false); }, false, "Болт", {1, 7}},
+    {"dataset, copy", [&](TMemTableEh& T) { T.LoadFromDataSet(Src, 0, lmCopy, false); }, false, "Шайба", {7, 8}},
+    {"dataset, append as inserts", [&](TMemTableEh& T) { T.LoadFromDataSet(Src, 0, lmAppend, true); }, true, "Болт",
+     {1, 7}},
+    {"memory table, append", [&](TMemTableEh& T) { T.LoadFromMemTableEh(Src, 0, lmAppend, {}); }, false, "Болт",
+     {1, 7}},
+    {"memory table, copy", [&](TMemTableEh& T) { T.LoadFromMemTableEh(Src, 0, lmCopy, {tloOpenOnLoad}); }, false,
+     "Шайба", {7, 8}},
+    {"memory table, append as inserts",
+     [&](TMemTableEh& T) { T.LoadFromMemTableEh(Src, 0, lmAppend, {tloUseCachedUpdatesEh}); }, true, "Болт", {1, 7}},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    auto T = NewTarget();
+    T->SetCachedUpdates(C.Cached);
+    try {
+      C.Load(*T);
+      ADD_FAILURE() << "the repeated name was taken";
+    } catch (const EDatabaseError& E) {
+      EXPECT_TRUE(E.Message().contains(QStringLiteral("Unique key violation"))) << E.Message().toStdString();
+      EXPECT_TRUE(E.Message().contains(QString::fromUtf8(C.Repeated))) << E.Message().toStdString();
+    }
+    ASSERT_TRUE(T->Active());
+    EXPECT_EQ(IdsLeftAtFirst(T.get()), C.Rows);
+    // The index still holds: the repeated name is refused once more.
+    T->Append();
+    T->FieldByName(QStringLiteral("id"))->SetAsInteger(20);
+    T->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("Болт"));
+    EXPECT_THROW(T->Post(), EDatabaseError);
+    T->Cancel();
+  }
+
+  // A file is refused whole: the old rows stay.
+  QTemporaryDir Dir;
+  ASSERT_TRUE(Dir.isValid());
+  const String Path = Dir.filePath(QStringLiteral("repeat.mte"));
+  Source->SaveToFile(Path);
+  auto T = NewTarget();
+  EXPECT_THROW(T->LoadFromFile(Path), EDatabaseError);
+  ASSERT_TRUE(T->Active());
+  EXPECT_EQ(IdsLeftAtFirst(T.get()), (std::vector<int>{1}));
+}

@@ -152,7 +152,9 @@ TEST_F(FindDialogTest, FindNextHandsTheChosenOptionsToTheGrid)
   D->bFind->Click();
   EXPECT_EQ(CurrentId(), 1);
 
-  // Esc closes a dialog that is not modal.
+  // Esc closes a dialog that is not modal (once the window system has
+  // made it the active window, as the user sees it).
+  Application->ProcessMessages();
   gui_test::Key(D->cbText, Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
   EXPECT_FALSE(D->Visible());
 }

@@ -528,6 +528,26 @@ TEST_P(DataSetTest, DestroyedOpenDataSetFreesItsBuffersThoughALinkThrows)
   EXPECT_LT(Heap() - Before, 256 * 1024);
 }
 
+// A data source freed while a link refuses to let go of the open dataset:
+// the destructor raises nothing, the link and the dataset are left with no
+// pointer to the freed source.
+TEST_P(DataSetTest, SourceFreedThoughALinkRefusesToLetGo)
+{
+  auto Source = std::make_unique<TDataSource>(nullptr);
+  TRefusingLink Link;
+  Link.SetDataSource(Source.get());
+  auto Q = Query(QStringLiteral("select g as id from generate_series(1, 3) g"));
+  Source->SetDataSet(Q.get());
+  Q->Open();
+  ASSERT_TRUE(Link.Active());
+  Source.reset();
+  EXPECT_TRUE(Link.Refused);
+  EXPECT_EQ(Link.DataSource(), nullptr);
+  Q->Close();   // tells no freed source
+  Q->Open();
+  EXPECT_FALSE(Link.Active());
+}
+
 TEST_P(DataSetTest, DataLinkWindowAndScrollDistances)
 {
   Exec("insert into dt_items (s_caption) select 'x' || g from generate_series(6, 20) g");

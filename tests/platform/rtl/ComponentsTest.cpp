@@ -114,6 +114,38 @@ TEST(Component, FreeNotificationAcrossOwners)
   delete FormA;
 }
 
+// A listener whose cleanup raises when it hears of a component's end: the
+// component is freed all the same, and every other listener hears of it.
+TEST(Component, AListenerThatRaisesOnAFreeLeavesTheOthersHearing)
+{
+  class TRaising : public TWatcher {
+  public:
+    using TWatcher::TWatcher;
+  protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override
+    {
+      TWatcher::Notification(AComponent, Operation);
+      if (Operation == opRemove)
+        throw Exception(QStringLiteral("cleanup failed"));
+    }
+  };
+  auto* Source = new TWatcher(nullptr);
+  auto* First = new TWatcher(nullptr);
+  auto* Raising = new TRaising(nullptr);
+  auto* Last = new TWatcher(nullptr);
+  First->Watch(Source);
+  Raising->Watch(Source);
+  Last->Watch(Source);
+  delete Source;
+  for (TWatcher* W : {First, static_cast<TWatcher*>(Raising), Last}) {
+    ASSERT_FALSE(W->Heard.empty());
+    EXPECT_EQ(W->Heard.back().second, opRemove);
+  }
+  delete First;
+  delete Raising;
+  delete Last;
+}
+
 TEST(Component, OwnedComponentsHearOfEachOther)
 {
   TComponent Form(nullptr);

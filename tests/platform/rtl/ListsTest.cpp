@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // Counts live instances, so that a test sees what a list freed.
@@ -441,6 +443,52 @@ TEST(ScopeExit, RunsUnlessReleased)
   } catch (const EAbort&) {
   }
   EXPECT_EQ(Runs, 2);
+}
+
+// A cleanup that raises never ends the program: after a normal end its error
+// reaches the caller; after a failure the first error does. The same for a
+// guard and for TryFinally.
+TEST(ScopeExit, ACleanupThatRaisesPassesItsErrorOnOrYieldsToTheFirst)
+{
+  auto Raise = [](const char* Text) { throw Exception(QString::fromLatin1(Text)); };
+  struct TCase {
+    const char* Name;
+    std::function<void()> Run;
+    const char* Reaching;
+  };
+  int Runs = 0;
+  const TCase Cases[] = {
+    {"guard, normal end", [&] { ScopeExit G([&] { ++Runs; Raise("cleanup"); }); }, "cleanup"},
+    {"guard, after a failure",
+     [&] {
+       ScopeExit G([&] { ++Runs; Raise("cleanup"); });
+       Raise("body");
+     },
+     "body"},
+    {"guard inside a guard's cleanup",
+     [&] {
+       ScopeExit Outer([&] {
+         ++Runs;
+         ScopeExit Inner([&] { ++Runs; Raise("inner"); });
+         Raise("outer");
+       });
+     },
+     "outer"},
+    {"TryFinally, normal end", [&] { TryFinally([] {}, [&] { ++Runs; Raise("cleanup"); }); }, "cleanup"},
+    {"TryFinally, after a failure", [&] { TryFinally([&] { Raise("body"); }, [&] { ++Runs; Raise("cleanup"); }); },
+     "body"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Runs = 0;
+    try {
+      C.Run();
+      ADD_FAILURE() << "nothing raised";
+    } catch (const Exception& E) {
+      EXPECT_EQ(E.Message(), QString::fromLatin1(C.Reaching));
+    }
+    EXPECT_GE(Runs, 1);
+  }
 }
 
 } // namespace

@@ -1,0 +1,271 @@
+// DBGridEhSourceChangeTest.cpp: grids over memory tables whose data source
+// changes under them (another table, none, closed, freed), with paints
+// pending, one or two grids, grouping and footers; the reports of a paint
+// that fails for every record; text an input method composes into a grid.
+#include "gridlib/dbgrid/DBGridEh.h"
+
+#include "gridlib/memtable/MemTableEh.h"
+#include "tests/gridlib/dbgrid/DBGridTestSupport.h"
+#include "tests/platform/gui/GuiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QInputMethodEvent>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <vector>
+
+using namespace dbgrid_test;
+
+namespace {
+
+// Rows with ids From..From+N-1, in three groups, quantity = id.
+std::unique_ptr<TMemTableEh> NewTable(Integer From, Integer N)
+{
+  auto T = std::make_unique<TMemTableEh>(nullptr);
+  T->FieldDefs()->Add(S("id"), ftInteger);
+  T->FieldDefs()->Add(S("s_group"), ftWideString, 20);
+  T->FieldDefs()->Add(S("n_qty"), ftInteger);
+  T->CreateDataSet();
+  for (Integer I = From; I < From + N; ++I) {
+    T->Append();
+    T->FieldByName(S("id"))->SetAsInteger(I);
+    T->FieldByName(S("s_group"))->SetAsString(S("Группа %1").arg(I % 3));
+    T->FieldByName(S("n_qty"))->SetAsInteger(I);
+    T->Post();
+  }
+  T->First();
+  return T;
+}
+
+class DBGridEhSourceChangeTest : public gui_test::GuiTest {
+protected:
+  void TearDown() override
+  {
+    if (Source)
+      Source->SetDataSet(nullptr);
+    delete Form;
+    Form = nullptr;
+    Source.reset();
+    A.reset();
+    B.reset();
+    Application->OnException = nullptr;
+    GuiTest::TearDown();
+  }
+  TDBGridEh* AddGrid(Integer Top, bool Grouping, bool Footers)
+  {
+    auto* G = new TDBGridEh(Form);
+    G->SetParent(Form);
+    G->SetBounds(8, Top, 400, 360);
+    for (const char* F : {"id", "s_group", "n_qty"}) {
+      TColumnEh* C = G->Columns()->Add();
+      C->SetFieldName(S(F));
+      C->SetWidth(110);
+    }
+    if (Footers) {
+      G->SetFooterRowCount(1);
+      G->Columns()->Columns(2)->Footer()->SetValueType(fvtSum);
+      G->SumList()->SetActive(true);
+    }
+    G->SetDataSource(Source.get());
+    if (Grouping) {
+      auto* Level = static_cast<TDBGridEhDataGroupLevelEh*>(G->DataGrouping()->GroupLevels()->Add());
+      Level->SetColumn(G->Columns()->Columns(1));
+      G->DataGrouping()->SetDefaultStateExpanded(true);
+      if (Footers)
+        G->DataGrouping()->Footers()->Add()->SetVisible(true);
+      G->DataGrouping()->SetActive(true);
+    }
+    return G;
+  }
+  void ShowGrids(Integer Count, bool Grouping, bool Footers)
+  {
+    Form = new TItemsForm(Application, 0);
+    Form->SetBounds(0, 0, 420, 760);
+    Source = std::make_unique<TDataSource>(nullptr);
+    Source->SetDataSet(A.get());
+    for (Integer I = 0; I < Count; ++I)
+      Grids.push_back(AddGrid(8 + I * 370, Grouping, Footers));
+    Form->Show();
+    Application->ProcessMessages();
+  }
+  // The ids a grid paints.
+  static std::set<Integer> PaintedIds(TDBGridEh* G)
+  {
+    std::set<Integer> Ids;
+    G->OnDrawColumnCell = [&](TObject*, const TRect&, Integer, TColumnEh* Column, TGridDrawState) {
+      if (Column->FieldName() == S("id") && Column->Field())
+        Ids.insert(Column->Field()->AsInteger());
+    };
+    G->Invalidate();
+    G->Repaint();
+    Application->ProcessMessages();
+    G->OnDrawColumnCell = nullptr;
+    return Ids;
+  }
+
+  TItemsForm* Form = nullptr;
+  std::vector<TDBGridEh*> Grids;
+  std::unique_ptr<TDataSource> Source;
+  std::unique_ptr<TMemTableEh> A;
+  std::unique_ptr<TMemTableEh> B;
+};
+
+// Every change of the source, with paints pending on every grid: nothing
+// aborts or crashes, nothing is reported, and each grid shows the rows of
+// what its source holds now.
+TEST_F(DBGridEhSourceChangeTest, GridsFollowEveryChangeOfTheirSource)
+{
+  struct TCase {
+    const char* Name;
+    std::function<void()> Change;
+    bool ShowsB;   // the grids show B's rows after the change; none otherwise
+  };
+  const TCase Cases[] = {
+    {"to another table", [this] { Source->SetDataSet(B.get()); }, true},
+    {"to another table, the old one freed", [this] {
+       Source->SetDataSet(B.get());
+       A.reset();
+     }, true},
+    {"to another table, the old one closed", [this] {
+       Source->SetDataSet(B.get());
+       A->Close();
+     }, true},
+    {"to none", [this] { Source->SetDataSet(nullptr); }, false},
+    {"to none and to another table", [this] {
+       Source->SetDataSet(nullptr);
+       Source->SetDataSet(B.get());
+     }, true},
+    {"table closed", [this] { A->Close(); }, false},
+    {"table freed", [this] { A.reset(); }, false},
+    {"table emptied", [this] { A->EmptyTable(); }, false},
+  };
+  for (const TCase& C : Cases)
+    for (const Integer Count : {1, 2})
+      for (const bool Grouping : {false, true})
+        for (const bool Footers : {false, true}) {
+          SCOPED_TRACE(testing::Message() << C.Name << ", grids " << Count << (Grouping ? ", grouped" : "")
+                                          << (Footers ? ", footers" : ""));
+          A = NewTable(1, 9);
+          B = NewTable(101, 6);
+          std::vector<String> Faults;
+          Application->OnException = [&](TObject*, Exception& E) { Faults.push_back(E.Message()); };
+          ShowGrids(Count, Grouping, Footers);
+          EXPECT_EQ(PaintedIds(Grids[0]).size(), 9u);
+          for (TDBGridEh* G : Grids)
+            G->Invalidate();   // paints pending through the change
+          C.Change();
+          Application->ProcessMessages();
+          const std::set<Integer> Expected =
+            C.ShowsB ? std::set<Integer>{101, 102, 103, 104, 105, 106} : std::set<Integer>{};
+          for (TDBGridEh* G : Grids)
+            EXPECT_EQ(PaintedIds(G), Expected);
+          EXPECT_TRUE(Faults.empty()) << (Faults.empty() ? std::string() : Faults[0].toStdString());
+          Source->SetDataSet(nullptr);
+          delete Form;
+          Form = nullptr;
+          Grids.clear();
+          Application->OnException = nullptr;
+        }
+}
+
+// A footer handler that deletes a column while the group footers are painted:
+// the paint ends with no paint inside it, and the grid paints again without
+// the column.
+TEST_F(DBGridEhSourceChangeTest, AColumnDeletedByAFooterHandlerDuringAPaint)
+{
+  A = NewTable(1, 9);
+  std::vector<String> Faults;
+  Application->OnException = [&](TObject*, Exception& E) { Faults.push_back(E.Message()); };
+  ShowGrids(1, true, true);
+  TDBGridEh* G = Grids[0];
+  bool Deleted = false;
+  G->OnDataGroupGetFooterParams = [&](TCustomDBGridEh*, TGroupDataTreeNodeEh*, TGroupFooterParamsEh*,
+                                      TGridDataGroupFooterColumnItemEh*) {
+    if (Deleted)
+      return;
+    Deleted = true;
+    G->Columns()->Delete(2);
+  };
+  G->Invalidate();
+  G->Repaint();
+  Application->ProcessMessages();
+  EXPECT_TRUE(Deleted);
+  G->OnDataGroupGetFooterParams = nullptr;
+  EXPECT_EQ(G->Columns()->Count(), 2);
+  EXPECT_EQ(PaintedIds(G).size(), 9u);
+  // The cells after the deleted column could not be drawn in that paint: a
+  // handler's change reported once, not a crash.
+  EXPECT_LE(Faults.size(), 1u);
+}
+
+// A field whose text raises for every record: one report for a paint of
+// twenty rows, and at most one for each later paint.
+TEST_F(DBGridEhSourceChangeTest, AFaultForEveryRecordIsReportedOncePerPaint)
+{
+  A = NewTable(1, 200);
+  std::vector<String> Faults;
+  Application->OnException = [&](TObject*, Exception& E) { Faults.push_back(E.Message()); };
+  A->FieldByName(S("n_qty"))->OnGetText = [&](TField* Sender, String&, bool) {
+    throw Exception(S("нет текста для записи %1").arg(Sender->DataSet()->FieldByName(S("id"))->AsInteger()));
+  };
+  ShowGrids(1, false, false);
+  TDBGridEh* G = Grids[0];
+  G->Invalidate();
+  G->Repaint();
+  Application->ProcessMessages();
+  EXPECT_EQ(Faults.size(), 1u);
+  for (Integer I = 0; I < 3; ++I) {
+    G->SetFocus();
+    gui_test::Key(G, Qt::Key_PageDown);
+    G->Repaint();
+    Application->ProcessMessages();
+  }
+  EXPECT_GT(A->FieldByName(S("id"))->AsInteger(), 20) << "the grid scrolled";
+  EXPECT_GE(Faults.size(), 2u);
+  EXPECT_LE(Faults.size(), 4u);
+  A->FieldByName(S("n_qty"))->OnGetText = nullptr;
+}
+
+// An input method composing into a grid that is not editing: the first
+// pre-edit opens the cell editor, which composes and takes the committed
+// text as any text box; text committed at once is typed into the cell.
+TEST_F(DBGridEhSourceChangeTest, ComposedTextStartsTheEditorAndReachesTheCell)
+{
+  for (const bool PreEdit : {true, false}) {
+    SCOPED_TRACE(PreEdit ? "pre-edit, then commit" : "committed at once");
+    A = NewTable(1, 3);
+    ShowGrids(1, false, false);
+    TDBGridEh* G = Grids[0];
+    G->SetSelectedIndex(1);
+    G->SetFocus();
+    Application->ProcessMessages();
+    ASSERT_FALSE(G->EditorMode());
+    QWidget* Target = QApplication::focusWidget();
+    ASSERT_TRUE(Target);
+    EXPECT_TRUE(Target->testAttribute(Qt::WA_InputMethodEnabled));
+    if (PreEdit) {
+      QInputMethodEvent Start(QStringLiteral("ri"), {});
+      QCoreApplication::sendEvent(Target, &Start);
+      EXPECT_TRUE(G->EditorMode());
+      Target = QApplication::focusWidget();
+    }
+    QInputMethodEvent Commit;
+    Commit.setCommitString(QStringLiteral("日"));
+    QCoreApplication::sendEvent(Target, &Commit);
+    Application->ProcessMessages();
+    EXPECT_TRUE(G->EditorMode());
+    gui_test::Key(G, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    Application->ProcessMessages();
+    EXPECT_EQ(A->FieldByName(S("s_group"))->AsString(), S("日"));
+    Source->SetDataSet(nullptr);
+    delete Form;
+    Form = nullptr;
+    Grids.clear();
+  }
+}
+
+} // namespace
