@@ -13,6 +13,7 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <QDateTime>
+#include <QHash>
 
 #include <algorithm>
 #include <cmath>
@@ -191,6 +192,24 @@ struct TQRPDFDocumentFilter::TPdfPage {
   QByteArray Graphics;
 };
 
+// A text laid out: the code page's bytes in the report's font, or glyphs
+// placed from its origin on the baseline.
+struct TQRPDFDocumentFilter::TPdfText {
+  QByteArray Bytes;
+  struct TGlyph {
+    Integer Font;   // of FGlyphFonts
+    Integer Code;   // its code there
+    Extended X, Y;  // 1/1000 em, Y upwards
+    bool Unseen = false;   // only there to be read
+    bool Outline = false;  // drawn as its outline; Code is the glyph itself
+  };
+  std::vector<TGlyph> Glyphs;
+  Extended Width = 0;   // 1/1000 em
+  // The ascent the screen places a shaped text's baseline by, 1/1000 em;
+  // -1: the face's own.
+  Extended Ascent = -1;
+};
+
 struct TQRPDFDocumentFilter::TPdfFont {
   String Name;
   bool Bold = false;
@@ -199,6 +218,9 @@ struct TQRPDFDocumentFilter::TPdfFont {
   String BaseName;
   Cardinal CodePage = 1252;
   std::shared_ptr<const TPDFFontFace> Face;
+  // Texts laid out by the shaper, by direction and text: a report prints
+  // the same few texts on every page.
+  QHash<std::pair<bool, String>, TPdfText> Shaped;
 };
 
 // A face shaped texts are drawn with, as a composite font: each glyph under
@@ -206,6 +228,7 @@ struct TQRPDFDocumentFilter::TPdfFont {
 // every glyph its characters.
 struct TQRPDFDocumentFilter::TPdfGlyphFont {
   TTextFace Laid;   // at the size texts are laid out at
+  std::vector<TTextFace> Seen;   // the faces of layouts found to be this one
   // Null or not subsettable: its glyphs are drawn as their outlines.
   std::shared_ptr<const TPDFFontFace> Face;
   std::map<std::pair<quint32, String>, Integer> Codes;
@@ -215,23 +238,6 @@ struct TQRPDFDocumentFilter::TPdfGlyphFont {
   std::vector<Integer> Widths{0};
 
   bool Embeds() const { return Face && Face->Subsettable; }
-};
-
-// A text laid out: the code page's bytes in the report's font, or glyphs
-// placed from its origin on the baseline.
-struct TQRPDFDocumentFilter::TPdfText {
-  QByteArray Bytes;
-  struct TGlyph {
-    Integer Font;   // of FGlyphFonts
-    Integer Code;   // its code there; the glyph itself for a face drawn as outlines
-    Extended X, Y;  // 1/1000 em, Y upwards
-    bool Unseen = false;   // only there to be read
-  };
-  std::vector<TGlyph> Glyphs;
-  Extended Width = 0;   // 1/1000 em
-  // The ascent the screen places a shaped text's baseline by, 1/1000 em;
-  // -1: the face's own.
-  Extended Ascent = -1;
 };
 
 namespace {
@@ -476,8 +482,7 @@ TQRPDFDocumentFilter::TPdfText TQRPDFDocumentFilter::LaidOutText(Integer FontNo,
 {
   const TPdfFont& F = *FReportFonts[std::size_t(FontNo)];
   TPdfText Laid;
-  Laid.Bytes = StringToCodePage(Text, F.CodePage);
-  const bool InCodePage = !Laid.Bytes.contains('?') || Laid.Bytes.count('?') == Text.count(QLatin1Char('?'));
+  const bool InCodePage = TryStringToCodePage(Text, F.CodePage, Laid.Bytes);
   const bool Drawn = std::none_of(Laid.Bytes.begin(), Laid.Bytes.end(),
                                   [&](char Ch) { return F.Face->Lacks[static_cast<unsigned char>(Ch)]; });
   // Most texts are all in the code page and the face, left to right and
@@ -489,17 +494,34 @@ TQRPDFDocumentFilter::TPdfText TQRPDFDocumentFilter::LaidOutText(Integer FontNo,
       Laid.Width += F.Face->Widths[static_cast<unsigned char>(Ch)];
     return Laid;
   }
-  return ShapedText(FontNo, Text);
+  // Its codes stay those of this document, so the layout serves again.
+  TPdfFont& Of = *FReportFonts[std::size_t(FontNo)];
+  const std::pair<bool, String> Key(FBiDiMode != bdLeftToRight, Text);
+  if (const auto It = Of.Shaped.constFind(Key); It != Of.Shaped.constEnd())
+    return *It;
+  // Enough for the texts a report repeats; past it they are laid out anew.
+  constexpr qsizetype Kept = 8192;
+  if (Of.Shaped.size() >= Kept)
+    Of.Shaped.clear();
+  return *Of.Shaped.insert(Key, ShapedText(FontNo, Text));
 }
 
 Integer TQRPDFDocumentFilter::GlyphFontIndex(const TTextFace& Laid)
 {
+  // A face already met is known without reading its tables again.
+  for (std::size_t I = 0; I < FGlyphFonts.size(); ++I)
+    for (const TTextFace& Seen : FGlyphFonts[I]->Seen)
+      if (Seen == Laid)
+        return Integer(I);
   const std::shared_ptr<const TPDFFontFace> Face = PDFLayoutFace(Laid);
   for (std::size_t I = 0; I < FGlyphFonts.size(); ++I)
-    if (Face ? FGlyphFonts[I]->Face == Face : FGlyphFonts[I]->Laid == Laid)
+    if (Face ? FGlyphFonts[I]->Face == Face : FGlyphFonts[I]->Laid == Laid) {
+      FGlyphFonts[I]->Seen.push_back(Laid);
       return Integer(I);
+    }
   auto G = std::make_unique<TPdfGlyphFont>();
   G->Laid = Laid;
+  G->Seen.push_back(Laid);
   G->Face = Face;
   FGlyphFonts.push_back(std::move(G));
   return Integer(FGlyphFonts.size() - 1);
@@ -521,45 +543,90 @@ Integer TQRPDFDocumentFilter::CodeOf(Integer GlyphFontNo, quint32 Glyph, const S
 
 // The text laid out by the screen's own layout, as the preview draws it:
 // the faces its fallback picks, the shaper's glyphs, the runs in their
-// visual order. Each glyph stands for the characters it was shaped from.
+// visual order. Readers take a text's characters from its glyphs in the
+// order they are drawn, so each cluster's characters are handed out over its
+// glyphs in that order: one to each, the rest to its last. A cluster of more
+// glyphs than characters (a vowel drawn in two parts), or of a face that
+// cannot be embedded, is drawn as outlines, its characters carried by one
+// unseen glyph as wide as the cluster.
 TQRPDFDocumentFilter::TPdfText TQRPDFDocumentFilter::ShapedText(Integer FontNo, const String& Text)
 {
   const TPdfFont& F = *FReportFonts[std::size_t(FontNo)];
   TPdfText Laid;
-  TTextRuns Runs = LayOutTextRuns(SubstituteFontFamily(F.Name), F.Bold, F.Italic, PdfLayoutPixels,
-                                   FBiDiMode != bdLeftToRight, Text);
+  const TTextRuns Runs = LayOutTextRuns(SubstituteFontFamily(F.Name), F.Bold, F.Italic, PdfLayoutPixels,
+                                         FBiDiMode != bdLeftToRight, Text);
   if (!Runs.Valid)
     return Laid;
-  Laid.Width = Runs.Width * 1000.0 / PdfLayoutPixels;
+  constexpr Extended Em = 1000.0 / PdfLayoutPixels;
+  Laid.Width = Runs.Width * Em;
   // Placed on the baseline the screen gives it: below the tallest of its
   // faces when drawn as a paragraph, else by its font's own ascent.
-  Laid.Ascent = (FBiDiMode != bdLeftToRight || TextDrawnAsParagraph(Text) ? Runs.LineAscent : Runs.FontAscent) *
-                1000.0 / PdfLayoutPixels;
-  for (TTextGlyph& S : Runs.Glyphs) {
+  Laid.Ascent = (FBiDiMode != bdLeftToRight || TextDrawnAsParagraph(Text) ? Runs.LineAscent : Runs.FontAscent) * Em;
+
+  struct TCluster {
+    std::vector<std::size_t> Glyphs;   // in the order drawn
+    QList<uint> Chars;                 // in the order readers take them
+    bool Outlined = false;
+    bool Carried = false;
+  };
+  std::vector<TCluster> Clusters(Runs.Clusters.size());
+  std::vector<Integer> Into(Runs.Glyphs.size());
+  for (std::size_t I = 0; I < Runs.Glyphs.size(); ++I) {
+    const TTextGlyph& S = Runs.Glyphs[I];
+    Into[I] = I > 0 && S.Face == Runs.Glyphs[I - 1].Face ? Into[I - 1] : GlyphFontIndex(S.Face);
+    Clusters[S.Cluster].Glyphs.push_back(I);
+  }
+  for (std::size_t C = 0; C < Clusters.size(); ++C) {
+    TCluster& K = Clusters[C];
+    if (K.Glyphs.empty())
+      continue;
+    K.Chars = Runs.Clusters[C].toUcs4();
     // Readers put a right-to-left line back into reading order glyph by
-    // glyph; the characters of one glyph (a ligature) are given in the
-    // order they are seen in, to come out in the order they are read.
-    if (S.RightToLeft && S.Chars.size() > 1) {
-      QList<uint> Ucs = S.Chars.toUcs4();
-      std::reverse(Ucs.begin(), Ucs.end());
-      S.Chars = String::fromUcs4(reinterpret_cast<const char32_t*>(Ucs.constData()), Ucs.size());
+    // glyph, so its characters go in the order they are seen in.
+    if (Runs.Glyphs[K.Glyphs.front()].RightToLeft)
+      std::reverse(K.Chars.begin(), K.Chars.end());
+    K.Outlined = std::size_t(K.Chars.size()) < K.Glyphs.size() ||
+                 std::any_of(K.Glyphs.begin(), K.Glyphs.end(),
+                             [&](std::size_t I) { return !FGlyphFonts[std::size_t(Into[I])]->Embeds(); });
+    K.Carried = K.Outlined && !K.Chars.isEmpty();
+  }
+  const auto Ucs = [](const QList<uint>& Chars, qsizetype From, qsizetype Count) {
+    return String::fromUcs4(reinterpret_cast<const char32_t*>(Chars.constData()) + From, Count);
+  };
+  for (std::size_t I = 0; I < Runs.Glyphs.size(); ++I) {
+    const TTextGlyph& S = Runs.Glyphs[I];
+    TCluster& K = Clusters[S.Cluster];
+    const Extended PX = S.X * Em, PY = S.Y * Em;
+    if (K.Carried) {
+      // Carried at the cluster's left edge across its whole extent, in the
+      // face itself when it is embedded, else in the face of no glyphs.
+      K.Carried = false;
+      Extended Left = PX, Right = PX;
+      for (const std::size_t G : K.Glyphs) {
+        Left = std::min(Left, Runs.Glyphs[G].X * Em);
+        Right = std::max(Right, (Runs.Glyphs[G].X + Runs.Glyphs[G].Advance) * Em);
+      }
+      Integer Carrier = Into[I];
+      if (!FGlyphFonts[std::size_t(Carrier)]->Embeds()) {
+        if (FCarrierFont < 0)
+          FCarrierFont = GlyphFontIndex(TextFaceOf(SubstituteFontFamily(String()), PdfLayoutPixels));
+        Carrier = FCarrierFont;
+      }
+      if (FGlyphFonts[std::size_t(Carrier)]->Embeds())
+        Laid.Glyphs.push_back({Carrier, CodeOf(Carrier, 0, Ucs(K.Chars, 0, K.Chars.size()),
+                                               Integer(std::lround(Right - Left))),
+                               Left, 0, true});
     }
-    const Integer Into = GlyphFontIndex(S.Face);
-    const Extended PX = S.X * (1000.0 / PdfLayoutPixels), PY = S.Y * (1000.0 / PdfLayoutPixels);
-    const Integer Advance = Integer(std::lround(S.Face.Advance(S.Glyph) * 1000.0 / S.Face.PixelSize()));
-    if (FGlyphFonts[std::size_t(Into)]->Embeds()) {
-      Laid.Glyphs.push_back({Into, CodeOf(Into, S.Glyph, S.Chars, Advance), PX, -PY});
+    if (K.Outlined) {
+      Laid.Glyphs.push_back({Into[I], Integer(S.Glyph), PX, -PY, false, true});
       continue;
     }
-    // Drawn as its outline; its characters are there to find and copy in
-    // an unseen glyph of a face that can be embedded.
-    Laid.Glyphs.push_back({Into, Integer(S.Glyph), PX, -PY});
-    if (S.Chars.isEmpty())
-      continue;
-    if (FCarrierFont < 0)
-      FCarrierFont = GlyphFontIndex(TextFaceOf(SubstituteFontFamily(String()), PdfLayoutPixels));
-    if (FGlyphFonts[std::size_t(FCarrierFont)]->Embeds())
-      Laid.Glyphs.push_back({FCarrierFont, CodeOf(FCarrierFont, 0, S.Chars, Advance), PX, -PY, true});
+    // One character to each glyph, the rest to the cluster's last.
+    const qsizetype Rank = std::find(K.Glyphs.begin(), K.Glyphs.end(), I) - K.Glyphs.begin();
+    const bool Last = std::size_t(Rank) + 1 == K.Glyphs.size();
+    const String Chars = Rank < K.Chars.size() ? Ucs(K.Chars, Rank, Last ? K.Chars.size() - Rank : 1) : String();
+    const Integer Advance = Integer(std::lround(S.Advance * 1000.0 / S.Face.PixelSize()));
+    Laid.Glyphs.push_back({Into[I], CodeOf(Into[I], S.Glyph, Chars, Advance), PX, -PY});
   }
   return Laid;
 }
@@ -597,7 +664,7 @@ void TQRPDFDocumentFilter::TextItems(Extended XPt, Extended BaselinePt, TFont* F
                true);
       continue;
     }
-    if (!Face.Embeds()) {
+    if (G.Outline) {
       Flush();
       if (Invisible)
         continue;
