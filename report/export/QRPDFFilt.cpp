@@ -43,6 +43,17 @@ QByteArray PdfNum(Extended V)
 
 QByteArray PdfInt(long long V) { return QByteArray::number(V); }
 
+// A scale factor, to the precision a glyph's stretch needs.
+QByteArray PdfScale(Extended V)
+{
+  QByteArray S = QByteArray::number(double(V), 'f', 5);
+  while (S.endsWith('0'))
+    S.chop(1);
+  if (S.endsWith('.'))
+    S.chop(1);
+  return S;
+}
+
 QByteArray PdfColor(TColor Color, const char* Op)
 {
   const TColor C = ColorToRGB(Color);
@@ -202,6 +213,7 @@ struct TQRPDFDocumentFilter::TPdfText {
     Extended X, Y;  // 1/1000 em, Y upwards
     bool Unseen = false;   // only there to be read
     bool Outline = false;  // drawn as its outline; Code is the glyph itself
+    Extended Stretch = 1;  // horizontal scale of an unseen glyph
   };
   std::vector<TGlyph> Glyphs;
   Extended Width = 0;   // 1/1000 em
@@ -544,11 +556,15 @@ Integer TQRPDFDocumentFilter::CodeOf(Integer GlyphFontNo, quint32 Glyph, const S
 // The text laid out by the screen's own layout, as the preview draws it:
 // the faces its fallback picks, the shaper's glyphs, the runs in their
 // visual order. Readers take a text's characters from its glyphs in the
-// order they are drawn, so each cluster's characters are handed out over its
-// glyphs in that order: one to each, the rest to its last. A cluster of more
-// glyphs than characters (a vowel drawn in two parts), or of a face that
-// cannot be embedded, is drawn as outlines, its characters carried by one
-// unseen glyph as wide as the cluster.
+// order they come, so right-to-left runs go in reading order, and each
+// cluster's characters are handed out over its glyphs in that order: one to
+// each, the rest of a left-to-right cluster to its last (readers differ on
+// the order of a right-to-left glyph's several characters). A cluster given
+// out otherwise (more glyphs than characters, a vowel drawn in two parts; or
+// several characters to a right-to-left glyph), with a mark raised or
+// lowered off the line (readers would read it as a line of its own), or of a
+// face that cannot be embedded, is drawn as its outlines, and its characters
+// carried by unseen glyphs side by side across it on the baseline.
 TQRPDFDocumentFilter::TPdfText TQRPDFDocumentFilter::ShapedText(Integer FontNo, const String& Text)
 {
   const TPdfFont& F = *FReportFonts[std::size_t(FontNo)];
@@ -563,43 +579,57 @@ TQRPDFDocumentFilter::TPdfText TQRPDFDocumentFilter::ShapedText(Integer FontNo, 
   // faces when drawn as a paragraph, else by its font's own ascent.
   Laid.Ascent = (FBiDiMode != bdLeftToRight || TextDrawnAsParagraph(Text) ? Runs.LineAscent : Runs.FontAscent) * Em;
 
+  // The glyphs in reading order: each stretch of right-to-left glyphs turned round.
+  const std::size_t N = Runs.Glyphs.size();
+  std::vector<std::size_t> Order(N);
+  for (std::size_t I = 0; I < N; ++I)
+    Order[I] = I;
+  for (std::size_t I = 0; I < N;) {
+    std::size_t End = I;
+    while (End < N && Runs.Glyphs[End].RightToLeft)
+      ++End;
+    std::reverse(Order.begin() + std::ptrdiff_t(I), Order.begin() + std::ptrdiff_t(End));
+    I = End > I ? End : I + 1;
+  }
+
   struct TCluster {
-    std::vector<std::size_t> Glyphs;   // in the order drawn
-    QList<uint> Chars;                 // in the order readers take them
+    std::vector<std::size_t> Glyphs;   // in reading order
+    QList<uint> Chars;
     bool Outlined = false;
     bool Carried = false;
   };
   std::vector<TCluster> Clusters(Runs.Clusters.size());
-  std::vector<Integer> Into(Runs.Glyphs.size());
-  for (std::size_t I = 0; I < Runs.Glyphs.size(); ++I) {
+  std::vector<Integer> Into(N);
+  for (std::size_t I = 0; I < N; ++I) {
     const TTextGlyph& S = Runs.Glyphs[I];
     Into[I] = I > 0 && S.Face == Runs.Glyphs[I - 1].Face ? Into[I - 1] : GlyphFontIndex(S.Face);
-    Clusters[S.Cluster].Glyphs.push_back(I);
   }
+  for (const std::size_t I : Order)
+    Clusters[Runs.Glyphs[I].Cluster].Glyphs.push_back(I);
   for (std::size_t C = 0; C < Clusters.size(); ++C) {
     TCluster& K = Clusters[C];
     if (K.Glyphs.empty())
       continue;
     K.Chars = Runs.Clusters[C].toUcs4();
-    // Readers put a right-to-left line back into reading order glyph by
-    // glyph, so its characters go in the order they are seen in.
-    if (Runs.Glyphs[K.Glyphs.front()].RightToLeft)
-      std::reverse(K.Chars.begin(), K.Chars.end());
-    K.Outlined = std::size_t(K.Chars.size()) < K.Glyphs.size() ||
-                 std::any_of(K.Glyphs.begin(), K.Glyphs.end(),
-                             [&](std::size_t I) { return !FGlyphFonts[std::size_t(Into[I])]->Embeds(); });
-    K.Carried = K.Outlined && !K.Chars.isEmpty();
+    const std::size_t Chars = std::size_t(K.Chars.size()), Glyphs = K.Glyphs.size();
+    K.Outlined = Chars < Glyphs || (Chars > Glyphs && Runs.Glyphs[K.Glyphs.front()].RightToLeft) ||
+                 std::any_of(K.Glyphs.begin(), K.Glyphs.end(), [&](std::size_t I) {
+                   return !FGlyphFonts[std::size_t(Into[I])]->Embeds() || std::abs(Runs.Glyphs[I].Y) * Em > 0.5;
+                 });
+    K.Carried = K.Outlined && Chars > 0;
   }
   const auto Ucs = [](const QList<uint>& Chars, qsizetype From, qsizetype Count) {
     return String::fromUcs4(reinterpret_cast<const char32_t*>(Chars.constData()) + From, Count);
   };
-  for (std::size_t I = 0; I < Runs.Glyphs.size(); ++I) {
+  for (const std::size_t I : Order) {
     const TTextGlyph& S = Runs.Glyphs[I];
     TCluster& K = Clusters[S.Cluster];
     const Extended PX = S.X * Em, PY = S.Y * Em;
     if (K.Carried) {
-      // Carried at the cluster's left edge across its whole extent, in the
-      // face itself when it is embedded, else in the face of no glyphs.
+      // One unseen glyph for each character, together as wide as the
+      // cluster and in its reading order: the face's missing glyph,
+      // stretched, in the face itself when it is embedded, else in the face
+      // of no glyphs.
       K.Carried = false;
       Extended Left = PX, Right = PX;
       for (const std::size_t G : K.Glyphs) {
@@ -612,16 +642,21 @@ TQRPDFDocumentFilter::TPdfText TQRPDFDocumentFilter::ShapedText(Integer FontNo, 
           FCarrierFont = GlyphFontIndex(TextFaceOf(SubstituteFontFamily(String()), PdfLayoutPixels));
         Carrier = FCarrierFont;
       }
-      if (FGlyphFonts[std::size_t(Carrier)]->Embeds())
-        Laid.Glyphs.push_back({Carrier, CodeOf(Carrier, 0, Ucs(K.Chars, 0, K.Chars.size()),
-                                               Integer(std::lround(Right - Left))),
-                               Left, 0, true});
+      const TPdfGlyphFont& By = *FGlyphFonts[std::size_t(Carrier)];
+      // Its own advance, which a reader may take for every code of that glyph.
+      const Integer Missing = std::max<Integer>(1, Integer(std::lround(By.Laid.Advance(0) * 1000.0 / By.Laid.PixelSize())));
+      const Extended Each = (Right - Left) / Extended(K.Chars.size());
+      const bool Backwards = S.RightToLeft;
+      for (qsizetype C = 0; C < K.Chars.size() && By.Embeds(); ++C) {
+        const Extended At = Backwards ? Right - Each * Extended(C + 1) : Left + Each * Extended(C);
+        Laid.Glyphs.push_back({Carrier, CodeOf(Carrier, 0, Ucs(K.Chars, C, 1), Missing), At, 0, true, false,
+                               Each / Missing});
+      }
     }
     if (K.Outlined) {
       Laid.Glyphs.push_back({Into[I], Integer(S.Glyph), PX, -PY, false, true});
       continue;
     }
-    // One character to each glyph, the rest to the cluster's last.
     const qsizetype Rank = std::find(K.Glyphs.begin(), K.Glyphs.end(), I) - K.Glyphs.begin();
     const bool Last = std::size_t(Rank) + 1 == K.Glyphs.size();
     const String Chars = Rank < K.Chars.size() ? Ucs(K.Chars, Rank, Last ? K.Chars.size() - Rank : 1) : String();
@@ -661,7 +696,7 @@ void TQRPDFDocumentFilter::TextItems(Extended XPt, Extended BaselinePt, TFont* F
       Flush();
       TextItem(XPt + G.X * Scale, BaselinePt - G.Y * Scale, Font,
                '<' + QByteArray::number(G.Code, 16).toUpper().rightJustified(4, '0') + '>', PdfGlyphResource(G.Font),
-               true);
+               true, G.Stretch);
       continue;
     }
     if (G.Outline) {
@@ -702,7 +737,7 @@ void TQRPDFDocumentFilter::TextItems(Extended XPt, Extended BaselinePt, TFont* F
 }
 
 void TQRPDFDocumentFilter::TextItem(Extended XPt, Extended BaselinePt, TFont* Font, const QByteArray& Operand,
-                                    const QByteArray& Resource, bool Invisible)
+                                    const QByteArray& Resource, bool Invisible, Extended Stretch)
 {
   TPdfPage& P = *FPages.back();
   QByteArray& T = P.Text;
@@ -712,7 +747,7 @@ void TQRPDFDocumentFilter::TextItem(Extended XPt, Extended BaselinePt, TFont* Fo
     T.append(PdfColor(Font->Color(), "rg")).append("\r\n");
   T.append(Resource).append(' ');
   T.append(PdfInt(Font->Size())).append(" Tf\r\n");
-  T.append("1 0 0 1 ").append(PdfNum(XPt)).append(' ').append(PdfNum(P.Height - BaselinePt)).append(" Tm ");
+  T.append(Stretch == 1 ? QByteArray("1") : PdfScale(Stretch)).append(" 0 0 1 ").append(PdfNum(XPt)).append(' ').append(PdfNum(P.Height - BaselinePt)).append(" Tm ");
   T.append(Operand).append(" Tj\r\n");
   if (Invisible)
     T.append("0 Tr\r\n");
