@@ -103,6 +103,14 @@ std::vector<TPdfFontLine> PdfFonts(const String& File)
   return Fonts;
 }
 
+// The first page as mupdf draws it at 96 dpi, through the picture file Png.
+QImage MupdfPageImage(const String& File, const String& Png)
+{
+  RunReader(QStringLiteral("mutool"), {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"),
+                                       QStringLiteral("96"), QStringLiteral("-o"), Png, File, QStringLiteral("1")});
+  return QImage(Png).convertToFormat(QImage::Format_RGB32);
+}
+
 // qpdf finds nothing to say, and mupdf draws every page without a word.
 void ExpectCleanPdf(const String& File, const QTemporaryDir& Dir)
 {
@@ -876,10 +884,8 @@ TEST(PdfExport, ScriptsDrawnAsThePreviewDrawsThem)
     const String Tag = QString::number(int(Handling));
     const QImage Poppler =
       PdfPageImage(File, 1, 96, Rig.Dir.filePath(QStringLiteral("s") + Tag)).scaled(Preview.size());
-    const String MuFile = Rig.Dir.filePath(QStringLiteral("mu") + Tag + QStringLiteral(".png"));
-    RunReader(QStringLiteral("mutool"), {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"),
-                                         QStringLiteral("96"), QStringLiteral("-o"), MuFile, File, QStringLiteral("1")});
-    const QImage Mupdf = QImage(MuFile).convertToFormat(QImage::Format_RGB32).scaled(Preview.size());
+    const QImage Mupdf = MupdfPageImage(File, Rig.Dir.filePath(QStringLiteral("mu") + Tag + QStringLiteral(".png")))
+                           .scaled(Preview.size());
     ASSERT_FALSE(Poppler.isNull());
     ASSERT_FALSE(Mupdf.isNull());
     QFile::remove(gui_test::OutputPath(QStringLiteral("pdf-scripts-%1.pdf").arg(Tag)));
@@ -941,24 +947,31 @@ TEST(PdfExport, ClustersReadBackAsTheirCharacters)
         Out << L.trimmed();
       return Out;
     };
-    const QStringList Poppler = ReadLines(RunReader(
+    const QStringList PopplerLines = ReadLines(RunReader(
       QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), File, QStringLiteral("-")}));
-    const QStringList Mupdf = ReadLines(RunReader(
+    const QStringList MupdfLines = ReadLines(RunReader(
       QStringLiteral("mutool"), {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("txt"),
                                  QStringLiteral("-o"), QStringLiteral("-"), File}));
     for (const auto& Line : Lines) {
-      EXPECT_TRUE(Poppler.contains(Line.Text)) << "pdftotext, " << Line.Script << ": " << Poppler.join(u'|').toStdString();
-      EXPECT_TRUE(Mupdf.contains(Line.Text)) << "mutool, " << Line.Script << ": " << Mupdf.join(u'|').toStdString();
+      EXPECT_TRUE(PopplerLines.contains(Line.Text))
+        << "pdftotext, " << Line.Script << ": " << PopplerLines.join(u'|').toStdString();
+      EXPECT_TRUE(MupdfLines.contains(Line.Text)) << "mutool, " << Line.Script << ": " << MupdfLines.join(u'|').toStdString();
     }
 
-    const QImage Drawn =
-      PdfPageImage(File, 1, 96, Rig.Dir.filePath(QStringLiteral("k") + QString::number(int(Handling))))
-        .scaled(Preview.size());
-    ASSERT_FALSE(Drawn.isNull());
-    Drawn.save(gui_test::OutputPath(QStringLiteral("pdf-clusters-%1-poppler.png").arg(int(Handling))));
+    const String Tag = QString::number(int(Handling));
+    const QImage Poppler = PdfPageImage(File, 1, 96, Rig.Dir.filePath(QStringLiteral("k") + Tag)).scaled(Preview.size());
+    const QImage Mupdf = MupdfPageImage(File, Rig.Dir.filePath(QStringLiteral("k") + Tag + QStringLiteral(".png")))
+                           .scaled(Preview.size());
+    ASSERT_FALSE(Poppler.isNull());
+    ASSERT_FALSE(Mupdf.isNull());
+    Poppler.save(gui_test::OutputPath(QStringLiteral("pdf-clusters-%1-poppler.png").arg(Tag)));
+    Mupdf.save(gui_test::OutputPath(QStringLiteral("pdf-clusters-%1-mupdf.png").arg(Tag)));
     Preview.save(gui_test::OutputPath(QStringLiteral("pdf-clusters-preview.png")));
-    for (std::size_t I = 0; I < Labels.size(); ++I)
-      EXPECT_LT(InkApart(Preview.copy(Rig.LineBox(I)), Drawn.copy(Rig.LineBox(I))), 0.1) << Lines[I].Script;
+    for (std::size_t I = 0; I < Labels.size(); ++I) {
+      const QRect Box = Rig.LineBox(I);
+      EXPECT_LT(InkApart(Preview.copy(Box), Poppler.copy(Box)), 0.1) << "poppler " << Lines[I].Script;
+      EXPECT_LT(InkApart(Preview.copy(Box), Mupdf.copy(Box)), 0.1) << "mupdf " << Lines[I].Script;
+    }
   }
 }
 
