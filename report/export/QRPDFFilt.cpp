@@ -579,17 +579,42 @@ TQRPDFDocumentFilter::TPdfText TQRPDFDocumentFilter::ShapedText(Integer FontNo, 
   // faces when drawn as a paragraph, else by its font's own ascent.
   Laid.Ascent = (FBiDiMode != bdLeftToRight || TextDrawnAsParagraph(Text) ? Runs.LineAscent : Runs.FontAscent) * Em;
 
-  // The glyphs in reading order: each stretch of right-to-left glyphs turned round.
+  // The glyphs in reading order: each right-to-left stretch turned round
+  // (the whole line when it reads right to left), with the numbers and
+  // left-to-right words inside it kept in their own order. A stretch runs
+  // from a right-to-left glyph to the last one reached through glyphs of no
+  // left-to-right letter.
   const std::size_t N = Runs.Glyphs.size();
+  const bool RightToLeftLine = FBiDiMode != bdLeftToRight;
+  const auto Rtl = [&](std::size_t I) { return Runs.Glyphs[I].RightToLeft; };
+  const auto Weak = [&](std::size_t I) {
+    const String& Chars = Runs.Clusters[Runs.Glyphs[I].Cluster];
+    return std::none_of(Chars.begin(), Chars.end(), [](QChar C) { return C.direction() == QChar::DirL; });
+  };
   std::vector<std::size_t> Order(N);
   for (std::size_t I = 0; I < N; ++I)
     Order[I] = I;
+  const auto Turn = [&](std::size_t From, std::size_t To) {
+    std::reverse(Order.begin() + std::ptrdiff_t(From), Order.begin() + std::ptrdiff_t(To));
+  };
   for (std::size_t I = 0; I < N;) {
-    std::size_t End = I;
-    while (End < N && Runs.Glyphs[End].RightToLeft)
-      ++End;
-    std::reverse(Order.begin() + std::ptrdiff_t(I), Order.begin() + std::ptrdiff_t(End));
-    I = End > I ? End : I + 1;
+    if (!RightToLeftLine && !Rtl(I)) {
+      ++I;
+      continue;
+    }
+    std::size_t Last = RightToLeftLine ? N : I + 1;
+    for (std::size_t End = I + 1; !RightToLeftLine && End < N && (Rtl(End) || Weak(End)); ++End)
+      if (Rtl(End))
+        Last = End + 1;
+    Turn(I, Last);
+    for (std::size_t J = I; J < Last;) {
+      std::size_t K = J;
+      while (K < Last && !Rtl(Order[K]))
+        ++K;
+      Turn(J, K);
+      J = K > J ? K : J + 1;
+    }
+    I = Last;
   }
 
   struct TCluster {

@@ -906,28 +906,32 @@ TEST(PdfExport, ScriptsDrawnAsThePreviewDrawsThem)
 
 // Lines of the scripts whose glyphs are not their characters one for one:
 // conjuncts, vowels drawn before their consonant or in two parts around it,
-// marks over their letters, ligatures, right-to-left words, a character
-// beyond U+FFFF. Each is read back by pdftotext and by mupdf exactly as it
-// was laid out, spaces included (a search finds its words), and is drawn as
-// the preview draws it.
+// marks over their letters, ligatures, right-to-left words and a number
+// among them, a character beyond U+FFFF. Each is read back by pdftotext and
+// by mupdf exactly as it was laid out, spaces included (a search finds its
+// words), and is drawn as the preview draws it.
 TEST(PdfExport, ClustersReadBackAsTheirCharacters)
 {
+  // pdftotext gives the words of a right-to-left line parted by a number in
+  // the order they are seen: of such a line it must give each word.
   const struct {
     const char* Script;
     String Text;
+    bool PartedByANumber = false;
   } Lines[] = {
     {"Devanagari", QStringLiteral("क्षत्रिय हिन्दी श्री द्ध")},
     {"Bengali", QStringLiteral("বাংলা ভাষা কোথায় ক্ষমা")},
     {"Tamil", QStringLiteral("தமிழ் மொழி கொடி")},
     {"Arabic", QStringLiteral("العربية نص عربي")},
     {"Arabic with its vowel marks", QStringLiteral("السَّلَامُ عَلَيْكُم مَرْحَبًا")},
+    {"Hebrew with a number", QStringLiteral("שלום 123 עולם"), true},
     {"Latin with combining accents", QStringLiteral("Cafe\u0301 re\u0301sume\u0301")},
     {"mathematical letters", QStringLiteral("Итог \U0001D400\U0001D401 ok")},
   };
   for (const TFontHandling Handling : {fhNoEmbedding, fhAutoEmbed, fhSubstitute}) {
     SCOPED_TRACE(int(Handling));
     TPdfRig Rig(1);
-    Rig.Title->Size()->SetHeight(110);
+    Rig.Title->Size()->SetHeight(140);
     Rig.Caption->SetCaption(QStringLiteral("Письменности"));
     QStringList Texts;
     for (const auto& Line : Lines)
@@ -953,8 +957,9 @@ TEST(PdfExport, ClustersReadBackAsTheirCharacters)
       QStringLiteral("mutool"), {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("txt"),
                                  QStringLiteral("-o"), QStringLiteral("-"), File}));
     for (const auto& Line : Lines) {
-      EXPECT_TRUE(PopplerLines.contains(Line.Text))
-        << "pdftotext, " << Line.Script << ": " << PopplerLines.join(u'|').toStdString();
+      for (const String& Part : Line.PartedByANumber ? PdfWords(Line.Text) : QStringList{Line.Text})
+        EXPECT_TRUE(Line.PartedByANumber ? PopplerLines.join(u' ').contains(Part) : PopplerLines.contains(Part))
+          << "pdftotext, " << Line.Script << ": " << PopplerLines.join(u'|').toStdString();
       EXPECT_TRUE(MupdfLines.contains(Line.Text)) << "mutool, " << Line.Script << ": " << MupdfLines.join(u'|').toStdString();
     }
 
