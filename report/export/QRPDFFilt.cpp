@@ -669,7 +669,8 @@ TQRPDFDocumentFilter::TPdfText TQRPDFDocumentFilter::ShapedText(Integer FontNo, 
       }
       const TPdfGlyphFont& By = *FGlyphFonts[std::size_t(Carrier)];
       // Its own advance, which a reader may take for every code of that glyph.
-      const Integer Missing = std::max<Integer>(1, Integer(std::lround(By.Laid.Advance(0) * 1000.0 / By.Laid.PixelSize())));
+      const Integer Missing =
+        std::max<Integer>(1, Integer(std::lround(By.Laid.Advance(0) * 1000.0 / By.Laid.PixelSize())));
       const Extended Each = (Right - Left) / Extended(K.Chars.size());
       const bool Backwards = S.RightToLeft;
       for (qsizetype C = 0; C < K.Chars.size() && By.Embeds(); ++C) {
@@ -772,7 +773,8 @@ void TQRPDFDocumentFilter::TextItem(Extended XPt, Extended BaselinePt, TFont* Fo
     T.append(PdfColor(Font->Color(), "rg")).append("\r\n");
   T.append(Resource).append(' ');
   T.append(PdfInt(Font->Size())).append(" Tf\r\n");
-  T.append(Stretch == 1 ? QByteArray("1") : PdfScale(Stretch)).append(" 0 0 1 ").append(PdfNum(XPt)).append(' ').append(PdfNum(P.Height - BaselinePt)).append(" Tm ");
+  T.append(Stretch == 1 ? QByteArray("1") : PdfScale(Stretch)).append(" 0 0 1 ");
+  T.append(PdfNum(XPt)).append(' ').append(PdfNum(P.Height - BaselinePt)).append(" Tm ");
   T.append(Operand).append(" Tj\r\n");
   if (Invisible)
     T.append("0 Tr\r\n");
