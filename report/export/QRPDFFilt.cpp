@@ -671,7 +671,8 @@ TQRPDFDocumentFilter::TPdfText TQRPDFDocumentFilter::ShapedText(Integer FontNo, 
       // Its own advance, which a reader may take for every code of that glyph.
       const Integer Missing =
         std::max<Integer>(1, Integer(std::lround(By.Laid.Advance(0) * 1000.0 / By.Laid.PixelSize())));
-      const Extended Each = (Right - Left) / Extended(K.Chars.size());
+      // A cluster of no width (a mark alone) still gets a glyph readers can place.
+      const Extended Each = std::max<Extended>(1, (Right - Left) / Extended(K.Chars.size()));
       const bool Backwards = S.RightToLeft;
       for (qsizetype C = 0; C < K.Chars.size() && By.Embeds(); ++C) {
         const Extended At = Backwards ? Right - Each * Extended(C + 1) : Left + Each * Extended(C);
