@@ -1,8 +1,9 @@
 // PdfExportBench.cpp: a 200-page report (title, a detail of four fields over
 // rows in memory, a page footer) run into the PDF filter, against the same
 // run into stored pages whose texts Qt's QPdfWriter then paints at the same
-// places in the same font, in one run. Prints the medians, the median of the
-// paired ratios (PDF filter / QPdfWriter) and both file sizes.
+// places in the same font, in one run. Prints the medians, their ratio, the
+// median of the paired ratios (PDF filter / QPdfWriter) and both file sizes;
+// fails unless pdftotext reads the same text from both files.
 //   build/bench/bench_pdf_export [pages]
 #include "report/engine/QRCtrls.h"
 #include "report/engine/QRReport.h"
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
 
 #include <cstdio>
 
@@ -41,6 +43,16 @@ void PaintWithQt(TQRPrinter& Job, const QString& File)
       return true;
     });
   }
+}
+
+// The text pdftotext reads from a file; empty when it cannot.
+QByteArray PdfText(const QString& File)
+{
+  QProcess P;
+  P.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), File, QStringLiteral("-")});
+  if (!P.waitForFinished(120000) || P.exitStatus() != QProcess::NormalExit || P.exitCode() != 0)
+    return QByteArray();
+  return P.readAllStandardOutput();
 }
 
 } // namespace
@@ -73,6 +85,13 @@ int main(int argc, char** argv)
   std::printf("report into pages + QPdfWriter:    median %.1f ms, %lld bytes\n", Q, static_cast<long long>(QtSize));
   std::printf("ratio of medians %.2f, median of paired ratios %.2f; size ratio %.2f\n", O / Q, Median(T.Ratios),
               double(OurSize) / double(QtSize));
+  // The same work: the same text read back from both.
+  const QByteArray OurText = PdfText(Ours), QtText = PdfText(Theirs);
+  const bool Same = !OurText.isEmpty() && OurText == QtText && OurPages == QtPages;
+  std::printf("text read back by pdftotext: %s (%lld bytes)\n", Same ? "the same" : "DIFFERENT",
+              static_cast<long long>(OurText.size()));
+  if (!Same)
+    return 1;
   ReportMeasure("report to PDF / report + QPdfWriter", O, Q, "ms", Median(T.Ratios), 1.0);
   ReportMeasure("PDF file size / QPdfWriter's", double(OurSize), double(QtSize), "bytes",
                 double(OurSize) / double(QtSize), 1.0);

@@ -29,6 +29,8 @@ packages=(
   # a small face with CJK letters, which the others lack: the PDF draws
   # them from the face the screen falls back to
   fonts-wqy-microhei
+  # Devanagari, Bengali and Tamil: their clusters read back from the PDF
+  fonts-lohit-deva fonts-lohit-beng-bengali fonts-lohit-taml
 )
 # The metafile test has LibreOffice draw the pages we save; any install of it serves.
 command -v soffice >/dev/null || packages+=(libreoffice-draw-nogui)

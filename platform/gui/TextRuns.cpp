@@ -1,6 +1,8 @@
 // TextRuns.cpp: the screen's text layout read out into plain glyph runs.
 #include "platform/gui/TextRuns.h"
 
+#include "platform/gui/GraphicsQt.h"
+
 #include <QCryptographicHash>
 #include <QFontMetricsF>
 #include <QGlyphRun>
@@ -84,16 +86,93 @@ bool TTextFace::operator==(const TTextFace& Other) const
   return FData->Raw == Other.FData->Raw;
 }
 
-TTextRuns LayOutTextRuns(const String& Family, bool Bold, bool Italic, int PixelSize, bool RightToLeft,
-                         const String& Text)
+namespace {
+
+// A font texts are laid out in, with what the screen knows of it; the few
+// a document uses stay resolved, per thread (the face's engine belongs to
+// the thread that resolved it).
+struct TLayoutFont {
+  TLayoutFont(const QFont& Font) : Entry(Font) {}
+  TDCFontEntry Entry;
+  TTextFace Plain;   // the face of plain layouts, once there is one
+};
+
+std::shared_ptr<TLayoutFont> LayoutFont(const String& Family, bool Bold, bool Italic, int PixelSize)
 {
-  TTextRuns Result;
+  using TKey = std::tuple<String, bool, bool, int>;
+  constexpr std::size_t Kept = 16;
+  thread_local std::vector<std::pair<TKey, std::shared_ptr<TLayoutFont>>> Recent;
+  const TKey Key{Family, Bold, Italic, PixelSize};
+  auto It = std::find_if(Recent.begin(), Recent.end(), [&](const auto& E) { return E.first == Key; });
+  if (It != Recent.end()) {
+    std::rotate(Recent.begin(), It, It + 1);   // most recent first
+    return Recent.front().second;
+  }
   QFont Font(Family);
   Font.setPixelSize(PixelSize);
   Font.setBold(Bold);
   Font.setItalic(Italic);
   Font.setKerning(false);
   Font.setHintingPreference(QFont::PreferNoHinting);
+  auto Entry = std::make_shared<TLayoutFont>(Font);
+  if (Recent.size() == Kept)
+    Recent.pop_back();
+  Recent.emplace(Recent.begin(), Key, Entry);
+  return Entry;
+}
+
+// The text from the character map and the advances, one glyph and one
+// cluster per character; false when the shaper could change any of it.
+bool PlainRuns(TLayoutFont& Font, const String& Text, TTextRuns& Result)
+{
+  thread_local std::vector<quint32> Glyphs;
+  thread_local std::vector<QPointF> At;
+  double Width = 0;
+  if (Text.isEmpty() || !Font.Entry.PlainGlyphs(Text, Width, &Glyphs, &At) ||
+      Glyphs.size() != std::size_t(Text.size()))
+    return false;
+  if (!Font.Plain.IsValid())
+    Font.Plain = TextFaceOfRaw(Font.Entry.RawFont());
+  Result.Valid = true;
+  Result.Width = Width;
+  Result.LineAscent = Result.FontAscent = Font.Entry.Metrics.ascent();
+  Result.Glyphs.reserve(Glyphs.size());
+  Result.Clusters.reserve(Glyphs.size());
+  for (std::size_t I = 0; I < Glyphs.size(); ++I) {
+    const double Next = I + 1 < At.size() ? At[I + 1].x() : Width;
+    Result.Glyphs.push_back({Font.Plain, Glyphs[I], At[I].x(), At[I].y(), Next - At[I].x(), false, I});
+    Result.Clusters.push_back(String(Text[qsizetype(I)]));
+  }
+  return true;
+}
+
+// Disjoint sets of characters and glyphs.
+struct TUnion {
+  explicit TUnion(std::size_t N) : Parent(N)
+  {
+    for (std::size_t I = 0; I < N; ++I)
+      Parent[I] = I;
+  }
+  std::size_t Find(std::size_t I)
+  {
+    while (Parent[I] != I)
+      I = Parent[I] = Parent[Parent[I]];
+    return I;
+  }
+  void Join(std::size_t A, std::size_t B) { Parent[Find(A)] = Find(B); }
+  std::vector<std::size_t> Parent;
+};
+
+} // namespace
+
+TTextRuns LayOutTextRuns(const String& Family, bool Bold, bool Italic, int PixelSize, bool RightToLeft,
+                         const String& Text)
+{
+  TTextRuns Result;
+  const std::shared_ptr<TLayoutFont> F = LayoutFont(Family, Bold, Italic, PixelSize);
+  if (!RightToLeft && PlainRuns(*F, Text, Result))
+    return Result;
+  const QFont& Font = F->Entry.Font;
   QTextLayout Layout(Text, Font);
   QTextOption Option;
   Option.setWrapMode(QTextOption::NoWrap);
@@ -110,54 +189,90 @@ TTextRuns LayOutTextRuns(const String& Family, bool Bold, bool Italic, int Pixel
   const QPointF Origin(Line.naturalTextRect().left(), Line.y() + Line.ascent());
   Result.Width = Line.naturalTextWidth();
   Result.LineAscent = Line.ascent();
-  Result.FontAscent = QFontMetricsF(Font).ascent();
+  Result.FontAscent = F->Entry.Metrics.ascent();
 
-  // The glyphs of the line, and the characters each was shaped from: the
-  // glyphs a character's own range gives are its glyphs.
+  // The glyphs of the line, one face for each face the runs use.
   struct TRunSlot {
-    QRawFont Raw;
+    std::size_t Face;
     quint32 Glyph;
     QPointF At;
+    double Advance;
     bool RightToLeft;
-    String Chars;
   };
+  std::vector<std::pair<QRawFont, TTextFace>> Faces;
   std::vector<TRunSlot> Slots;
   std::map<std::tuple<qint64, qint64, quint32>, std::vector<std::size_t>> ByPlace;
   const auto Place = [](const QPointF& P, quint32 G) {
     return std::tuple{qint64(std::llround(P.x() * 64)), qint64(std::llround(P.y() * 64)), G};
   };
+  const auto FaceNo = [&](const QRawFont& Raw) {
+    for (std::size_t I = 0; I < Faces.size(); ++I)
+      if (Faces[I].first == Raw)
+        return I;
+    Faces.emplace_back(Raw, TextFaceOfRaw(Raw));
+    return Faces.size() - 1;
+  };
   for (const QGlyphRun& Run : Layout.glyphRuns()) {
     const QList<quint32> Glyphs = Run.glyphIndexes();
     const QList<QPointF> At = Run.positions();
+    const QList<QPointF> Advances = Run.rawFont().advancesForGlyphIndexes(Glyphs);
+    const std::size_t Face = FaceNo(Run.rawFont());
     for (qsizetype I = 0; I < Glyphs.size() && I < At.size(); ++I) {
       ByPlace[Place(At[I], Glyphs[I])].push_back(Slots.size());
-      Slots.push_back({Run.rawFont(), Glyphs[I], At[I], Run.isRightToLeft(), String()});
+      Slots.push_back({Face, Glyphs[I], At[I], Advances.value(I).x(), Run.isRightToLeft()});
     }
   }
-  for (qsizetype I = 0; I < Text.size();) {
-    const qsizetype Length = Text[I].isHighSurrogate() && I + 1 < Text.size() ? 2 : 1;
-    bool First = true;
-    for (const QGlyphRun& Run : Layout.glyphRuns(int(I), int(Length))) {
+
+  // The clusters: the glyphs a character's own range gives belong to it,
+  // and characters that share a glyph share a cluster. A character given
+  // no glyph goes with the one before it.
+  std::vector<qsizetype> Starts;   // of each character (a surrogate pair is one)
+  for (qsizetype I = 0; I < Text.size(); I += Text[I].isHighSurrogate() && I + 1 < Text.size() ? 2 : 1)
+    Starts.push_back(I);
+  const std::size_t Chars = Starts.size();
+  TUnion Sets(Chars + Slots.size());
+  std::vector<bool> HasGlyph(Chars, false);
+  for (std::size_t C = 0; C < Chars; ++C) {
+    const qsizetype Length = (C + 1 < Chars ? Starts[C + 1] : Text.size()) - Starts[C];
+    for (const QGlyphRun& Run : Layout.glyphRuns(int(Starts[C]), int(Length))) {
       const QList<quint32> Glyphs = Run.glyphIndexes();
       const QList<QPointF> At = Run.positions();
-      for (qsizetype K = 0; K < Glyphs.size() && K < At.size() && First; ++K)
+      for (qsizetype K = 0; K < Glyphs.size() && K < At.size(); ++K)
         if (auto It = ByPlace.find(Place(At[K], Glyphs[K])); It != ByPlace.end())
           for (const std::size_t S : It->second)
-            if (Slots[S].Raw == Run.rawFont()) {
-              // A character of several glyphs is read once, from its first.
-              Slots[S].Chars += Text.mid(I, Length);
-              First = false;
-              break;
+            if (Faces[Slots[S].Face].first == Run.rawFont()) {
+              Sets.Join(C, Chars + S);
+              HasGlyph[C] = true;
             }
     }
-    I += Length;
   }
-  std::stable_sort(Slots.begin(), Slots.end(),
-                   [](const TRunSlot& A, const TRunSlot& B) { return A.At.x() < B.At.x(); });
+  for (std::size_t C = 0; C < Chars; ++C)
+    if (!HasGlyph[C] && Chars > 1)
+      Sets.Join(C, C > 0 ? C - 1 : 1);
+  std::map<std::size_t, std::size_t> ClusterOf;   // by the set's root
+  for (std::size_t C = 0; C < Chars; ++C) {
+    const qsizetype Length = (C + 1 < Chars ? Starts[C + 1] : Text.size()) - Starts[C];
+    auto [It, Added] = ClusterOf.try_emplace(Sets.Find(C), Result.Clusters.size());
+    if (Added)
+      Result.Clusters.emplace_back();
+    Result.Clusters[It->second] += Text.mid(Starts[C], Length);
+  }
+
+  std::vector<std::size_t> Order(Slots.size());
+  for (std::size_t I = 0; I < Order.size(); ++I)
+    Order[I] = I;
+  std::stable_sort(Order.begin(), Order.end(),
+                   [&](std::size_t A, std::size_t B) { return Slots[A].At.x() < Slots[B].At.x(); });
   Result.Glyphs.reserve(Slots.size());
-  for (TRunSlot& S : Slots)
-    Result.Glyphs.push_back({TextFaceOfRaw(S.Raw), S.Glyph, S.At.x() - Origin.x(), S.At.y() - Origin.y(),
-                             S.RightToLeft, std::move(S.Chars)});
+  for (const std::size_t I : Order) {
+    const TRunSlot& S = Slots[I];
+    // A glyph no character led to is a cluster of no characters.
+    auto [It, Added] = ClusterOf.try_emplace(Sets.Find(Chars + I), Result.Clusters.size());
+    if (Added)
+      Result.Clusters.emplace_back();
+    Result.Glyphs.push_back({Faces[S.Face].second, S.Glyph, S.At.x() - Origin.x(), S.At.y() - Origin.y(), S.Advance,
+                             S.RightToLeft, It->second});
+  }
   return Result;
 }
 

@@ -1,11 +1,12 @@
 // TextRuns.h: a text laid out by the screen's own layout, as plain data: its
 // glyphs in visual order, each with the face the layout's fallback picked,
-// its place and the characters it was shaped from; and what a document
+// its place and the cluster of characters it was shaped from; and what a document
 // needs of such a face: its tables, its outlines and its advances.
 #pragma once
 
 #include "platform/rtl/System.h"
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -51,8 +52,9 @@ struct TTextGlyph {
   TTextFace Face;
   quint32 Glyph = 0;
   double X = 0, Y = 0;   // pixels from the line's origin on its baseline, y downwards
+  double Advance = 0;    // pixels
   bool RightToLeft = false;   // of a right-to-left run
-  String Chars;   // the characters shaped into it, in text order; a character of several glyphs goes with its first
+  std::size_t Cluster = 0;    // of TTextRuns::Clusters
 };
 
 struct TTextRuns {
@@ -61,10 +63,16 @@ struct TTextRuns {
   double LineAscent = 0;   // of the tallest face of the line
   double FontAscent = 0;   // of the font asked for
   std::vector<TTextGlyph> Glyphs;   // left to right as drawn
+  // The characters of each cluster in text order: the least the shaper
+  // turns into glyphs as a whole (a ligature, a conjunct, a letter with its
+  // marks, a vowel drawn in two parts), in the order of the text.
+  std::vector<String> Clusters;
 };
 
 // Text laid out on one unwrapped line in the family at PixelSize, without
-// kerning or hinting; the line reads RightToLeft when asked.
+// kerning or hinting; the line reads RightToLeft when asked. A left-to-right
+// text whose glyphs no lookup of its face acts on is laid out from the
+// character map and the advances, as the screen lays it out, unshaped.
 TTextRuns LayOutTextRuns(const String& Family, bool Bold, bool Italic, int PixelSize, bool RightToLeft,
                          const String& Text);
 

@@ -13,6 +13,7 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <QDateTime>
+#include <QHash>
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +42,17 @@ QByteArray PdfNum(Extended V)
 }
 
 QByteArray PdfInt(long long V) { return QByteArray::number(V); }
+
+// A scale factor, to the precision a glyph's stretch needs.
+QByteArray PdfScale(Extended V)
+{
+  QByteArray S = QByteArray::number(double(V), 'f', 5);
+  while (S.endsWith('0'))
+    S.chop(1);
+  if (S.endsWith('.'))
+    S.chop(1);
+  return S;
+}
 
 QByteArray PdfColor(TColor Color, const char* Op)
 {
@@ -191,6 +203,25 @@ struct TQRPDFDocumentFilter::TPdfPage {
   QByteArray Graphics;
 };
 
+// A text laid out: the code page's bytes in the report's font, or glyphs
+// placed from its origin on the baseline.
+struct TQRPDFDocumentFilter::TPdfText {
+  QByteArray Bytes;
+  struct TGlyph {
+    Integer Font;   // of FGlyphFonts
+    Integer Code;   // its code there
+    Extended X, Y;  // 1/1000 em, Y upwards
+    bool Unseen = false;   // only there to be read
+    bool Outline = false;  // drawn as its outline; Code is the glyph itself
+    Extended Stretch = 1;  // horizontal scale of an unseen glyph
+  };
+  std::vector<TGlyph> Glyphs;
+  Extended Width = 0;   // 1/1000 em
+  // The ascent the screen places a shaped text's baseline by, 1/1000 em;
+  // -1: the face's own.
+  Extended Ascent = -1;
+};
+
 struct TQRPDFDocumentFilter::TPdfFont {
   String Name;
   bool Bold = false;
@@ -199,6 +230,9 @@ struct TQRPDFDocumentFilter::TPdfFont {
   String BaseName;
   Cardinal CodePage = 1252;
   std::shared_ptr<const TPDFFontFace> Face;
+  // Texts laid out by the shaper, by direction and text: a report prints
+  // the same few texts on every page.
+  QHash<std::pair<bool, String>, TPdfText> Shaped;
 };
 
 // A face shaped texts are drawn with, as a composite font: each glyph under
@@ -206,6 +240,7 @@ struct TQRPDFDocumentFilter::TPdfFont {
 // every glyph its characters.
 struct TQRPDFDocumentFilter::TPdfGlyphFont {
   TTextFace Laid;   // at the size texts are laid out at
+  std::vector<TTextFace> Seen;   // the faces of layouts found to be this one
   // Null or not subsettable: its glyphs are drawn as their outlines.
   std::shared_ptr<const TPDFFontFace> Face;
   std::map<std::pair<quint32, String>, Integer> Codes;
@@ -215,23 +250,6 @@ struct TQRPDFDocumentFilter::TPdfGlyphFont {
   std::vector<Integer> Widths{0};
 
   bool Embeds() const { return Face && Face->Subsettable; }
-};
-
-// A text laid out: the code page's bytes in the report's font, or glyphs
-// placed from its origin on the baseline.
-struct TQRPDFDocumentFilter::TPdfText {
-  QByteArray Bytes;
-  struct TGlyph {
-    Integer Font;   // of FGlyphFonts
-    Integer Code;   // its code there; the glyph itself for a face drawn as outlines
-    Extended X, Y;  // 1/1000 em, Y upwards
-    bool Unseen = false;   // only there to be read
-  };
-  std::vector<TGlyph> Glyphs;
-  Extended Width = 0;   // 1/1000 em
-  // The ascent the screen places a shaped text's baseline by, 1/1000 em;
-  // -1: the face's own.
-  Extended Ascent = -1;
 };
 
 namespace {
@@ -476,8 +494,7 @@ TQRPDFDocumentFilter::TPdfText TQRPDFDocumentFilter::LaidOutText(Integer FontNo,
 {
   const TPdfFont& F = *FReportFonts[std::size_t(FontNo)];
   TPdfText Laid;
-  Laid.Bytes = StringToCodePage(Text, F.CodePage);
-  const bool InCodePage = !Laid.Bytes.contains('?') || Laid.Bytes.count('?') == Text.count(QLatin1Char('?'));
+  const bool InCodePage = TryStringToCodePage(Text, F.CodePage, Laid.Bytes);
   const bool Drawn = std::none_of(Laid.Bytes.begin(), Laid.Bytes.end(),
                                   [&](char Ch) { return F.Face->Lacks[static_cast<unsigned char>(Ch)]; });
   // Most texts are all in the code page and the face, left to right and
@@ -489,17 +506,34 @@ TQRPDFDocumentFilter::TPdfText TQRPDFDocumentFilter::LaidOutText(Integer FontNo,
       Laid.Width += F.Face->Widths[static_cast<unsigned char>(Ch)];
     return Laid;
   }
-  return ShapedText(FontNo, Text);
+  // Its codes stay those of this document, so the layout serves again.
+  TPdfFont& Of = *FReportFonts[std::size_t(FontNo)];
+  const std::pair<bool, String> Key(FBiDiMode != bdLeftToRight, Text);
+  if (const auto It = Of.Shaped.constFind(Key); It != Of.Shaped.constEnd())
+    return *It;
+  // Enough for the texts a report repeats; past it they are laid out anew.
+  constexpr qsizetype Kept = 8192;
+  if (Of.Shaped.size() >= Kept)
+    Of.Shaped.clear();
+  return *Of.Shaped.insert(Key, ShapedText(FontNo, Text));
 }
 
 Integer TQRPDFDocumentFilter::GlyphFontIndex(const TTextFace& Laid)
 {
+  // A face already met is known without reading its tables again.
+  for (std::size_t I = 0; I < FGlyphFonts.size(); ++I)
+    for (const TTextFace& Seen : FGlyphFonts[I]->Seen)
+      if (Seen == Laid)
+        return Integer(I);
   const std::shared_ptr<const TPDFFontFace> Face = PDFLayoutFace(Laid);
   for (std::size_t I = 0; I < FGlyphFonts.size(); ++I)
-    if (Face ? FGlyphFonts[I]->Face == Face : FGlyphFonts[I]->Laid == Laid)
+    if (Face ? FGlyphFonts[I]->Face == Face : FGlyphFonts[I]->Laid == Laid) {
+      FGlyphFonts[I]->Seen.push_back(Laid);
       return Integer(I);
+    }
   auto G = std::make_unique<TPdfGlyphFont>();
   G->Laid = Laid;
+  G->Seen.push_back(Laid);
   G->Face = Face;
   FGlyphFonts.push_back(std::move(G));
   return Integer(FGlyphFonts.size() - 1);
@@ -521,45 +555,140 @@ Integer TQRPDFDocumentFilter::CodeOf(Integer GlyphFontNo, quint32 Glyph, const S
 
 // The text laid out by the screen's own layout, as the preview draws it:
 // the faces its fallback picks, the shaper's glyphs, the runs in their
-// visual order. Each glyph stands for the characters it was shaped from.
+// visual order. Readers take a text's characters from its glyphs in the
+// order they come, so right-to-left runs go in reading order, and each
+// cluster's characters are handed out over its glyphs in that order: one to
+// each, the rest of a left-to-right cluster to its last (readers differ on
+// the order of a right-to-left glyph's several characters). A cluster given
+// out otherwise (more glyphs than characters, a vowel drawn in two parts; or
+// several characters to a right-to-left glyph), with a mark raised or
+// lowered off the line (readers would read it as a line of its own), or of a
+// face that cannot be embedded, is drawn as its outlines, and its characters
+// carried by unseen glyphs side by side across it on the baseline.
 TQRPDFDocumentFilter::TPdfText TQRPDFDocumentFilter::ShapedText(Integer FontNo, const String& Text)
 {
   const TPdfFont& F = *FReportFonts[std::size_t(FontNo)];
   TPdfText Laid;
-  TTextRuns Runs = LayOutTextRuns(SubstituteFontFamily(F.Name), F.Bold, F.Italic, PdfLayoutPixels,
-                                   FBiDiMode != bdLeftToRight, Text);
+  const TTextRuns Runs = LayOutTextRuns(SubstituteFontFamily(F.Name), F.Bold, F.Italic, PdfLayoutPixels,
+                                         FBiDiMode != bdLeftToRight, Text);
   if (!Runs.Valid)
     return Laid;
-  Laid.Width = Runs.Width * 1000.0 / PdfLayoutPixels;
+  constexpr Extended Em = 1000.0 / PdfLayoutPixels;
+  Laid.Width = Runs.Width * Em;
   // Placed on the baseline the screen gives it: below the tallest of its
   // faces when drawn as a paragraph, else by its font's own ascent.
-  Laid.Ascent = (FBiDiMode != bdLeftToRight || TextDrawnAsParagraph(Text) ? Runs.LineAscent : Runs.FontAscent) *
-                1000.0 / PdfLayoutPixels;
-  for (TTextGlyph& S : Runs.Glyphs) {
-    // Readers put a right-to-left line back into reading order glyph by
-    // glyph; the characters of one glyph (a ligature) are given in the
-    // order they are seen in, to come out in the order they are read.
-    if (S.RightToLeft && S.Chars.size() > 1) {
-      QList<uint> Ucs = S.Chars.toUcs4();
-      std::reverse(Ucs.begin(), Ucs.end());
-      S.Chars = String::fromUcs4(reinterpret_cast<const char32_t*>(Ucs.constData()), Ucs.size());
-    }
-    const Integer Into = GlyphFontIndex(S.Face);
-    const Extended PX = S.X * (1000.0 / PdfLayoutPixels), PY = S.Y * (1000.0 / PdfLayoutPixels);
-    const Integer Advance = Integer(std::lround(S.Face.Advance(S.Glyph) * 1000.0 / S.Face.PixelSize()));
-    if (FGlyphFonts[std::size_t(Into)]->Embeds()) {
-      Laid.Glyphs.push_back({Into, CodeOf(Into, S.Glyph, S.Chars, Advance), PX, -PY});
+  Laid.Ascent = (FBiDiMode != bdLeftToRight || TextDrawnAsParagraph(Text) ? Runs.LineAscent : Runs.FontAscent) * Em;
+
+  // The glyphs in reading order: each right-to-left stretch turned round
+  // (the whole line when it reads right to left), with the numbers and
+  // left-to-right words inside it kept in their own order. A stretch runs
+  // from a right-to-left glyph to the last one reached through glyphs of no
+  // left-to-right letter.
+  const std::size_t N = Runs.Glyphs.size();
+  const bool RightToLeftLine = FBiDiMode != bdLeftToRight;
+  const auto Rtl = [&](std::size_t I) { return Runs.Glyphs[I].RightToLeft; };
+  const auto Weak = [&](std::size_t I) {
+    const String& Chars = Runs.Clusters[Runs.Glyphs[I].Cluster];
+    return std::none_of(Chars.begin(), Chars.end(), [](QChar C) { return C.direction() == QChar::DirL; });
+  };
+  std::vector<std::size_t> Order(N);
+  for (std::size_t I = 0; I < N; ++I)
+    Order[I] = I;
+  const auto Turn = [&](std::size_t From, std::size_t To) {
+    std::reverse(Order.begin() + std::ptrdiff_t(From), Order.begin() + std::ptrdiff_t(To));
+  };
+  for (std::size_t I = 0; I < N;) {
+    if (!RightToLeftLine && !Rtl(I)) {
+      ++I;
       continue;
     }
-    // Drawn as its outline; its characters are there to find and copy in
-    // an unseen glyph of a face that can be embedded.
-    Laid.Glyphs.push_back({Into, Integer(S.Glyph), PX, -PY});
-    if (S.Chars.isEmpty())
+    std::size_t Last = RightToLeftLine ? N : I + 1;
+    for (std::size_t End = I + 1; !RightToLeftLine && End < N && (Rtl(End) || Weak(End)); ++End)
+      if (Rtl(End))
+        Last = End + 1;
+    Turn(I, Last);
+    for (std::size_t J = I; J < Last;) {
+      std::size_t K = J;
+      while (K < Last && !Rtl(Order[K]))
+        ++K;
+      Turn(J, K);
+      J = K > J ? K : J + 1;
+    }
+    I = Last;
+  }
+
+  struct TCluster {
+    std::vector<std::size_t> Glyphs;   // in reading order
+    QList<uint> Chars;
+    bool Outlined = false;
+    bool Carried = false;
+  };
+  std::vector<TCluster> Clusters(Runs.Clusters.size());
+  std::vector<Integer> Into(N);
+  for (std::size_t I = 0; I < N; ++I) {
+    const TTextGlyph& S = Runs.Glyphs[I];
+    Into[I] = I > 0 && S.Face == Runs.Glyphs[I - 1].Face ? Into[I - 1] : GlyphFontIndex(S.Face);
+  }
+  for (const std::size_t I : Order)
+    Clusters[Runs.Glyphs[I].Cluster].Glyphs.push_back(I);
+  for (std::size_t C = 0; C < Clusters.size(); ++C) {
+    TCluster& K = Clusters[C];
+    if (K.Glyphs.empty())
       continue;
-    if (FCarrierFont < 0)
-      FCarrierFont = GlyphFontIndex(TextFaceOf(SubstituteFontFamily(String()), PdfLayoutPixels));
-    if (FGlyphFonts[std::size_t(FCarrierFont)]->Embeds())
-      Laid.Glyphs.push_back({FCarrierFont, CodeOf(FCarrierFont, 0, S.Chars, Advance), PX, -PY, true});
+    K.Chars = Runs.Clusters[C].toUcs4();
+    const std::size_t Chars = std::size_t(K.Chars.size()), Glyphs = K.Glyphs.size();
+    K.Outlined = Chars < Glyphs || (Chars > Glyphs && Runs.Glyphs[K.Glyphs.front()].RightToLeft) ||
+                 std::any_of(K.Glyphs.begin(), K.Glyphs.end(), [&](std::size_t I) {
+                   return !FGlyphFonts[std::size_t(Into[I])]->Embeds() || std::abs(Runs.Glyphs[I].Y) * Em > 0.5;
+                 });
+    K.Carried = K.Outlined && Chars > 0;
+  }
+  const auto Ucs = [](const QList<uint>& Chars, qsizetype From, qsizetype Count) {
+    return String::fromUcs4(reinterpret_cast<const char32_t*>(Chars.constData()) + From, Count);
+  };
+  for (const std::size_t I : Order) {
+    const TTextGlyph& S = Runs.Glyphs[I];
+    TCluster& K = Clusters[S.Cluster];
+    const Extended PX = S.X * Em, PY = S.Y * Em;
+    if (K.Carried) {
+      // One unseen glyph for each character, together as wide as the
+      // cluster and in its reading order: the face's missing glyph,
+      // stretched, in the face itself when it is embedded, else in the face
+      // of no glyphs.
+      K.Carried = false;
+      Extended Left = PX, Right = PX;
+      for (const std::size_t G : K.Glyphs) {
+        Left = std::min(Left, Runs.Glyphs[G].X * Em);
+        Right = std::max(Right, (Runs.Glyphs[G].X + Runs.Glyphs[G].Advance) * Em);
+      }
+      Integer Carrier = Into[I];
+      if (!FGlyphFonts[std::size_t(Carrier)]->Embeds()) {
+        if (FCarrierFont < 0)
+          FCarrierFont = GlyphFontIndex(TextFaceOf(SubstituteFontFamily(String()), PdfLayoutPixels));
+        Carrier = FCarrierFont;
+      }
+      const TPdfGlyphFont& By = *FGlyphFonts[std::size_t(Carrier)];
+      // Its own advance, which a reader may take for every code of that glyph.
+      const Integer Missing =
+        std::max<Integer>(1, Integer(std::lround(By.Laid.Advance(0) * 1000.0 / By.Laid.PixelSize())));
+      // A cluster of no width (a mark alone) still gets a glyph readers can place.
+      const Extended Each = std::max<Extended>(1, (Right - Left) / Extended(K.Chars.size()));
+      const bool Backwards = S.RightToLeft;
+      for (qsizetype C = 0; C < K.Chars.size() && By.Embeds(); ++C) {
+        const Extended At = Backwards ? Right - Each * Extended(C + 1) : Left + Each * Extended(C);
+        Laid.Glyphs.push_back({Carrier, CodeOf(Carrier, 0, Ucs(K.Chars, C, 1), Missing), At, 0, true, false,
+                               Each / Missing});
+      }
+    }
+    if (K.Outlined) {
+      Laid.Glyphs.push_back({Into[I], Integer(S.Glyph), PX, -PY, false, true});
+      continue;
+    }
+    const qsizetype Rank = std::find(K.Glyphs.begin(), K.Glyphs.end(), I) - K.Glyphs.begin();
+    const bool Last = std::size_t(Rank) + 1 == K.Glyphs.size();
+    const String Chars = Rank < K.Chars.size() ? Ucs(K.Chars, Rank, Last ? K.Chars.size() - Rank : 1) : String();
+    const Integer Advance = Integer(std::lround(S.Advance * 1000.0 / S.Face.PixelSize()));
+    Laid.Glyphs.push_back({Into[I], CodeOf(Into[I], S.Glyph, Chars, Advance), PX, -PY});
   }
   return Laid;
 }
@@ -594,10 +723,10 @@ void TQRPDFDocumentFilter::TextItems(Extended XPt, Extended BaselinePt, TFont* F
       Flush();
       TextItem(XPt + G.X * Scale, BaselinePt - G.Y * Scale, Font,
                '<' + QByteArray::number(G.Code, 16).toUpper().rightJustified(4, '0') + '>', PdfGlyphResource(G.Font),
-               true);
+               true, G.Stretch);
       continue;
     }
-    if (!Face.Embeds()) {
+    if (G.Outline) {
       Flush();
       if (Invisible)
         continue;
@@ -635,7 +764,7 @@ void TQRPDFDocumentFilter::TextItems(Extended XPt, Extended BaselinePt, TFont* F
 }
 
 void TQRPDFDocumentFilter::TextItem(Extended XPt, Extended BaselinePt, TFont* Font, const QByteArray& Operand,
-                                    const QByteArray& Resource, bool Invisible)
+                                    const QByteArray& Resource, bool Invisible, Extended Stretch)
 {
   TPdfPage& P = *FPages.back();
   QByteArray& T = P.Text;
@@ -645,7 +774,8 @@ void TQRPDFDocumentFilter::TextItem(Extended XPt, Extended BaselinePt, TFont* Fo
     T.append(PdfColor(Font->Color(), "rg")).append("\r\n");
   T.append(Resource).append(' ');
   T.append(PdfInt(Font->Size())).append(" Tf\r\n");
-  T.append("1 0 0 1 ").append(PdfNum(XPt)).append(' ').append(PdfNum(P.Height - BaselinePt)).append(" Tm ");
+  T.append(Stretch == 1 ? QByteArray("1") : PdfScale(Stretch)).append(" 0 0 1 ");
+  T.append(PdfNum(XPt)).append(' ').append(PdfNum(P.Height - BaselinePt)).append(" Tm ");
   T.append(Operand).append(" Tj\r\n");
   if (Invisible)
     T.append("0 Tr\r\n");

@@ -165,7 +165,7 @@ private:
   void TextItems(Extended XPt, Extended BaselinePt, TFont* Font, const TPdfText& Text, Integer FontNo,
                  bool Invisible = false);
   void TextItem(Extended XPt, Extended TopPt, TFont* Font, const QByteArray& Operand, const QByteArray& Resource,
-                bool Invisible = false);
+                bool Invisible = false, Extended Stretch = 1);
   void LineItem(Extended X, Extended Y, Extended W, Extended Thickness, TColor Color);
   void ShapeItem(TPDFShapeType Shape, Extended X, Extended Y, Extended W, Extended H, Extended Thickness,
                  bool Filled, TColor Stroke, TColor Fill);

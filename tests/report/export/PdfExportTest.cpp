@@ -30,6 +30,7 @@
 #include <clocale>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -102,6 +103,14 @@ std::vector<TPdfFontLine> PdfFonts(const String& File)
   return Fonts;
 }
 
+// The first page as mupdf draws it at 96 dpi, through the picture file Png.
+QImage MupdfPageImage(const String& File, const String& Png)
+{
+  RunReader(QStringLiteral("mutool"), {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"),
+                                       QStringLiteral("96"), QStringLiteral("-o"), Png, File, QStringLiteral("1")});
+  return QImage(Png).convertToFormat(QImage::Format_RGB32);
+}
+
 // qpdf finds nothing to say, and mupdf draws every page without a word.
 void ExpectCleanPdf(const String& File, const QTemporaryDir& Dir)
 {
@@ -139,6 +148,41 @@ struct TPdfRig : TExportReportRig {
     Field(0, 70, "name");
     Field(80, 40, "day");
     Field(130, 50, "amount")->SetAlignment(taRightJustify);
+  }
+
+  // Lines of 24 pt in the title, 14 mm apart from 10 mm down.
+  std::vector<TQRLabel*> PutLines(const QStringList& Texts)
+  {
+    std::vector<TQRLabel*> Labels;
+    for (const String& Text : Texts) {
+      auto* L = Put<TQRLabel>(Title, 0, 150);
+      L->Size()->SetTop(10 + 14 * Extended(Labels.size()));
+      L->Size()->SetHeight(12);
+      L->Font()->SetSize(24);
+      L->SetCaption(Text);
+      Labels.push_back(L);
+    }
+    return Labels;
+  }
+
+  // Line I of those on a page drawn at 96 dpi.
+  QRect LineBox(std::size_t I) const
+  {
+    const double L = Report->Page()->LeftMargin(), T = Report->Page()->TopMargin();
+    return QRect(int(L * 96 / 25.4), int((T + 10 + 14 * I) * 96 / 25.4), int(150 * 96 / 25.4), int(12 * 96 / 25.4));
+  }
+
+  // The first page as the preview draws it, and the report run into
+  // Stem<handling>.pdf with that font handling, clean for qpdf and mupdf.
+  std::pair<QImage, String> PreviewAndExport(const std::string& Stem, TFontHandling Handling)
+  {
+    Report->Prepare();
+    QImage Preview = StoredPageImage(*Report->QRPrinter(), 1);
+    EXPECT_FALSE(Preview.isNull());
+    const std::string Name = Stem + std::to_string(int(Handling)) + ".pdf";
+    String File = Export(Name.c_str(), [&](TQRPDFDocumentFilter& F) { F.SetFontHandling(Handling); });
+    ExpectCleanPdf(File, Dir);
+    return {std::move(Preview), std::move(File)};
   }
 
   // Runs the report into a PDF file of the filter's settings.
@@ -811,23 +855,11 @@ TEST(PdfExport, ScriptsDrawnAsThePreviewDrawsThem)
     TPdfRig Rig(3);
     Rig.Title->Size()->SetHeight(84);
     Rig.Caption->SetCaption(QStringLiteral("Сценарии"));
-    std::vector<TQRLabel*> Labels;
-    for (const String& Text : Lines) {
-      auto* L = Rig.Put<TQRLabel>(Rig.Title, 0, 150);
-      L->Size()->SetTop(10 + 14 * Extended(Labels.size()));
-      L->Size()->SetHeight(12);
-      L->Font()->SetSize(24);
-      L->SetCaption(Text);
-      Labels.push_back(L);
-    }
+    const std::vector<TQRLabel*> Labels = Rig.PutLines(QStringList(std::begin(Lines), std::end(Lines)));
     // A face of PostScript outlines, which goes in as the outlines drawn.
     Labels.back()->Font()->SetName(QStringLiteral("Nimbus Sans"));
-    Rig.Report->Prepare();
-    const QImage Preview = StoredPageImage(*Rig.Report->QRPrinter(), 1);
+    const auto [Preview, File] = Rig.PreviewAndExport("scripts", Handling);
     ASSERT_FALSE(Preview.isNull());
-    const std::string Name = "scripts" + std::to_string(int(Handling)) + ".pdf";
-    const String File = Rig.Export(Name.c_str(), [&](TQRPDFDocumentFilter& F) { F.SetFontHandling(Handling); });
-    ExpectCleanPdf(File, Rig.Dir);
 
     const TReaderRun Text = RunReader(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), File,
                                                                    QStringLiteral("-")});
@@ -852,10 +884,8 @@ TEST(PdfExport, ScriptsDrawnAsThePreviewDrawsThem)
     const String Tag = QString::number(int(Handling));
     const QImage Poppler =
       PdfPageImage(File, 1, 96, Rig.Dir.filePath(QStringLiteral("s") + Tag)).scaled(Preview.size());
-    const String MuFile = Rig.Dir.filePath(QStringLiteral("mu") + Tag + QStringLiteral(".png"));
-    RunReader(QStringLiteral("mutool"), {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"),
-                                         QStringLiteral("96"), QStringLiteral("-o"), MuFile, File, QStringLiteral("1")});
-    const QImage Mupdf = QImage(MuFile).convertToFormat(QImage::Format_RGB32).scaled(Preview.size());
+    const QImage Mupdf = MupdfPageImage(File, Rig.Dir.filePath(QStringLiteral("mu") + Tag + QStringLiteral(".png")))
+                           .scaled(Preview.size());
     ASSERT_FALSE(Poppler.isNull());
     ASSERT_FALSE(Mupdf.isNull());
     QFile::remove(gui_test::OutputPath(QStringLiteral("pdf-scripts-%1.pdf").arg(Tag)));
@@ -863,15 +893,89 @@ TEST(PdfExport, ScriptsDrawnAsThePreviewDrawsThem)
     Preview.save(gui_test::OutputPath(QStringLiteral("pdf-scripts-preview.png")));
     Poppler.save(gui_test::OutputPath(QStringLiteral("pdf-scripts-%1-poppler.png").arg(Tag)));
     Mupdf.save(gui_test::OutputPath(QStringLiteral("pdf-scripts-%1-mupdf.png").arg(Tag)));
-    const double L = Rig.Report->Page()->LeftMargin(), T = Rig.Report->Page()->TopMargin();
     for (std::size_t I = 0; I < Labels.size(); ++I) {
-      const QRect Box(int(L * 96 / 25.4), int((T + 10 + 14 * I) * 96 / 25.4), int(150 * 96 / 25.4),
-                      int(12 * 96 / 25.4));
+      const QRect Box = Rig.LineBox(I);
       // Isolated letters left to right leave half the ink apart; a glyph
       // left out, or "!" for the missing-glyph box, a fifth of a short line.
       const double Pop = InkApart(Preview.copy(Box), Poppler.copy(Box)), Mu = InkApart(Preview.copy(Box), Mupdf.copy(Box));
       EXPECT_LT(Pop, 0.1) << "poppler " << Lines[I].toStdString();
       EXPECT_LT(Mu, 0.1) << "mupdf " << Lines[I].toStdString();
+    }
+  }
+}
+
+// Lines of the scripts whose glyphs are not their characters one for one:
+// conjuncts, vowels drawn before their consonant or in two parts around it,
+// marks over their letters, ligatures, right-to-left words and a number
+// among them, a character beyond U+FFFF. Each is read back by pdftotext and
+// by mupdf exactly as it was laid out, spaces included (a search finds its
+// words), and is drawn as the preview draws it.
+TEST(PdfExport, ClustersReadBackAsTheirCharacters)
+{
+  // pdftotext gives the words of a right-to-left line parted by a number in
+  // the order they are seen: of such a line it must give each word.
+  const struct {
+    const char* Script;
+    String Text;
+    bool PartedByANumber = false;
+  } Lines[] = {
+    {"Devanagari", QStringLiteral("क्षत्रिय हिन्दी श्री द्ध")},
+    {"Bengali", QStringLiteral("বাংলা ভাষা কোথায় ক্ষমা")},
+    {"Tamil", QStringLiteral("தமிழ் மொழி கொடி")},
+    {"Arabic", QStringLiteral("العربية نص عربي")},
+    {"Arabic with its vowel marks", QStringLiteral("السَّلَامُ عَلَيْكُم مَرْحَبًا")},
+    {"Hebrew with a number", QStringLiteral("שלום 123 עולם"), true},
+    {"Latin with combining accents", QStringLiteral("Cafe\u0301 re\u0301sume\u0301")},
+    {"mathematical letters", QStringLiteral("Итог \U0001D400\U0001D401 ok")},
+  };
+  for (const TFontHandling Handling : {fhNoEmbedding, fhAutoEmbed, fhSubstitute}) {
+    SCOPED_TRACE(int(Handling));
+    TPdfRig Rig(1);
+    Rig.Title->Size()->SetHeight(140);
+    Rig.Caption->SetCaption(QStringLiteral("Письменности"));
+    QStringList Texts;
+    for (const auto& Line : Lines)
+      Texts << Line.Text;
+    const std::vector<TQRLabel*> Labels = Rig.PutLines(Texts);
+    const auto [Preview, File] = Rig.PreviewAndExport("clusters", Handling);
+    ASSERT_FALSE(Preview.isNull());
+    QFile::remove(gui_test::OutputPath(QStringLiteral("pdf-clusters-%1.pdf").arg(int(Handling))));
+    QFile::copy(File, gui_test::OutputPath(QStringLiteral("pdf-clusters-%1.pdf").arg(int(Handling))));
+
+    // The lines each reader gives, without the direction marks it puts
+    // around right-to-left words (they are not text).
+    const QRegularExpression Marks(QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"));
+    const auto ReadLines = [&](const TReaderRun& R) {
+      QStringList Out;
+      for (const String& L : String(R.Out).remove(Marks).split(QChar('\n')))
+        Out << L.trimmed();
+      return Out;
+    };
+    const QStringList PopplerLines = ReadLines(RunReader(
+      QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), File, QStringLiteral("-")}));
+    const QStringList MupdfLines = ReadLines(RunReader(
+      QStringLiteral("mutool"), {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("txt"),
+                                 QStringLiteral("-o"), QStringLiteral("-"), File}));
+    for (const auto& Line : Lines) {
+      for (const String& Part : Line.PartedByANumber ? PdfWords(Line.Text) : QStringList{Line.Text})
+        EXPECT_TRUE(Line.PartedByANumber ? PopplerLines.join(u' ').contains(Part) : PopplerLines.contains(Part))
+          << "pdftotext, " << Line.Script << ": " << PopplerLines.join(u'|').toStdString();
+      EXPECT_TRUE(MupdfLines.contains(Line.Text)) << "mutool, " << Line.Script << ": " << MupdfLines.join(u'|').toStdString();
+    }
+
+    const String Tag = QString::number(int(Handling));
+    const QImage Poppler = PdfPageImage(File, 1, 96, Rig.Dir.filePath(QStringLiteral("k") + Tag)).scaled(Preview.size());
+    const QImage Mupdf = MupdfPageImage(File, Rig.Dir.filePath(QStringLiteral("k") + Tag + QStringLiteral(".png")))
+                           .scaled(Preview.size());
+    ASSERT_FALSE(Poppler.isNull());
+    ASSERT_FALSE(Mupdf.isNull());
+    Poppler.save(gui_test::OutputPath(QStringLiteral("pdf-clusters-%1-poppler.png").arg(Tag)));
+    Mupdf.save(gui_test::OutputPath(QStringLiteral("pdf-clusters-%1-mupdf.png").arg(Tag)));
+    Preview.save(gui_test::OutputPath(QStringLiteral("pdf-clusters-preview.png")));
+    for (std::size_t I = 0; I < Labels.size(); ++I) {
+      const QRect Box = Rig.LineBox(I);
+      EXPECT_LT(InkApart(Preview.copy(Box), Poppler.copy(Box)), 0.1) << "poppler " << Lines[I].Script;
+      EXPECT_LT(InkApart(Preview.copy(Box), Mupdf.copy(Box)), 0.1) << "mupdf " << Lines[I].Script;
     }
   }
 }
