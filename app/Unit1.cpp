@@ -77,6 +77,8 @@ void TForm1::Timer1Timer(TObject*)
   ScopeExit Done([&] { Showing = false; });
   try {
     CheckBuildVersion();
+    if (Form23)
+      Form23->ReleaseStartConnection();
   } catch (const EConnectionLost&) {
     // Nobody asked for this one: the user's next action tells of the lost
     // server, once.

@@ -322,6 +322,7 @@ void TForm23::FormActivate(TObject*)
   if (Application->Terminated())
     return;
   CheckBuildVersion();
+  ReleaseStartConnection();
   SetCaption(QStringLiteral("Авторизация (build: ") + IntToStr(Form1->BuildDate) + u'.' +
              IntToStr(Form1->BuildTime) + u')');
   const TConnectionTarget Target = ConnectionTargetFromParams(Params);
@@ -350,7 +351,6 @@ void TForm23::Button1Click(TObject*)
     Edit1->SetFocus();
     return;
   }
-  SignedInUser.Login = Login.toUtf8();
 
   // The lookup runs on the connection the program started with.
   TADOQuery* User = DataModule6->user;
@@ -362,6 +362,7 @@ void TForm23::Button1Click(TObject*)
 
   if (!Connect(ConnectionTargetFromParams(Params), Login, Password))
     return;
+  SignedInUser.Login = Login.toUtf8();
   Edit2->SetText(String());   // the password lives on only inside the open connection
 
   // The server's groups decide; a database without them leaves it to the
@@ -409,13 +410,17 @@ bool TForm23::Connect(const TConnectionTarget& Target, const String& Login, cons
   } catch (Exception& E) {
     Application->MessageBox(ConnectFailureText(Target, E), QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
   }
-  try {
-    Db->SetConnectionString(Stored);
-    Db->Open();
-  } catch (Exception&) {
-    // The next lookup reports it.
-  }
+  // Back to the first account, unconnected: the next lookup connects.
+  Db->SetConnectionString(Stored);
   return false;
+}
+
+// Every workstation holds the start account, and the server lets it have few
+// connections: a dialog left waiting must hold none of them.
+void TForm23::ReleaseStartConnection()
+{
+  if (SignedInUser.Login.isEmpty())
+    DataModule6->ADO_DB->Close();
 }
 
 static void SetEnabledByName(TComponent* Owner, const char* Name, bool Enabled)

@@ -126,6 +126,9 @@ public:
   void Button2Click(TObject* Sender);
   void ComboBox1Change(TObject* Sender);
   void Timer1Timer(TObject* Sender);
+  // Closes the connection of the account the program starts with until
+  // someone has signed in; a query opens it again when it needs it.
+  void ReleaseStartConnection();
 
 protected:
   void Loaded() override;

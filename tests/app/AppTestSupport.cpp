@@ -159,6 +159,9 @@ void AppTest::TearDown()
 
 void AppTest::StartClient()
 {
+  // The tests work as the test server's user, as if signed in: the dialog
+  // keeps the connection it would let go while nobody is.
+  SignedInUser.Login = QByteArray::fromStdString(testsupport::UserName());
   CreateAppForms();
   ASSERT_NE(Form1, nullptr);
   ASSERT_NE(Form23, nullptr);

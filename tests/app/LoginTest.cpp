@@ -308,13 +308,41 @@ TEST_F(LoginDb, RefusedOrEmptyLoginLetsTheUserTryAgain)
     EXPECT_EQ(Form23->Edit1->Text(), C.Login) << "the login stays";
     EXPECT_FALSE(Application->Terminated());
     EXPECT_TRUE(Form23->Visible());
-    EXPECT_TRUE(DataModule6->ADO_DB->Connected());
     if (C.Login.trimmed().isEmpty()) {
       EXPECT_FALSE(DataModule6->user->Active()) << "no lookup on the server";
     }
   }
   Boxes.clear();
   SignIn([&] { EXPECT_TRUE(DataModule6->ADO_DB->Connected()); });
+  EXPECT_TRUE(Boxes.empty());
+}
+
+// The account every workstation holds, which the server gives only a few
+// connections, keeps none while the dialog waits: not after the version
+// check, not after the main window's check every 30 seconds, not after a
+// refused try. The sign-in still looks the user up and connects.
+TEST_F(LoginDb, TheDialogWaitsWithoutAConnection)
+{
+  testsupport::OdbcSession Db;
+  Db.Exec("insert into adm_user.users(id, s_name, s_caption, b_active, id_person) values (42, '" +
+          testsupport::UserName() + "', 'Тест', true, 8)");
+  StartClient();
+  SignedInUser.Login.clear();   // as the program starts: nobody has signed in
+  Form23->FormActivate(nullptr);
+  EXPECT_FALSE(DataModule6->ADO_DB->Connected()) << "after the version check";
+  Form1->Timer1Timer(nullptr);
+  EXPECT_FALSE(DataModule6->ADO_DB->Connected()) << "after the main window's check";
+  Form23->Edit1->SetText(Utf8(testsupport::UserName()));
+  Form23->Edit2->SetText(QStringLiteral("wrong password"));
+  Form23->Button1->Click();
+  EXPECT_FALSE(DataModule6->ADO_DB->Connected()) << "after a refused try";
+  Boxes.clear();
+  SignIn([&] {
+    EXPECT_TRUE(DataModule6->ADO_DB->Connected());
+    EXPECT_EQ(SignedInUser.UserId, 42);
+    Form1->Timer1Timer(nullptr);
+    EXPECT_TRUE(DataModule6->ADO_DB->Connected()) << "the signed-in user's connection stays";
+  });
   EXPECT_TRUE(Boxes.empty());
 }
 
