@@ -158,6 +158,7 @@ TEST_F(ServerRights, CommitCheckStopsTheWholeAction)
 {
   StartClient();
   ConnectAs("tehnolog");
+  TTestsOwnWrites OwnStatements;
   const TDocumentRun Run =
     RunDocumentAction(DataModule6->ADO_DB, QStringLiteral("Запись смены не сохранена."), [](TDocumentStatements& S) {
       S.Exec("insert into accounts_dep.smena (data, smena, w_id, time, kol_vo) values ('2030-01-10', 1, 5, 20, 1)", {});
