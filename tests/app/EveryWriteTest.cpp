@@ -4,7 +4,9 @@
 // is on the server and the clerk is told nothing was written; cut after it,
 // the row is on the server once, the clerk is told the outcome is unknown
 // ("Внимание"), the lists on screen are read again and the window the write
-// was pressed in is gone, so the same press cannot write it twice.
+// was pressed in is gone, so the same press cannot write it twice (a list
+// whose row was posted, reserved or issued stays, read again: the server
+// takes such a row's move once).
 //
 // Which writes there are is not read from the sources. The data layer
 // reports every write path it runs (SetWriteReporter): a dataset's own
@@ -322,7 +324,7 @@ public:
 // main window, run by Act.
 struct TFormWrite {
   const char* Name;
-  const char* Source;   // the file whose write it runs
+  const char* Source;   // the file whose write it runs, for the reader
   std::function<TCustomForm*()> Window;
   std::function<void()> Open;
   std::function<void()> Type;
