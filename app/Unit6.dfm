@@ -167,6 +167,7 @@ object DataModule6: TDataModule6
   object role: TADOQuery
     Connection = ADO_DB
     CursorType = ctStatic
+    LockType = ltReadOnly
     SQL.Strings = (
       'select *, case when b_active then ''+'' else ''-'' end as yesno from adm_role.roles order by s_caption')
     object roleid: TBCDField
@@ -236,6 +237,7 @@ object DataModule6: TDataModule6
   object nomenclature: TADOQuery
     Connection = ADO_DB
     CursorType = ctStatic
+    LockType = ltReadOnly
     SQL.Strings = (
       'select n.*, d.s_caption s_department from cmn_inventory_items.nomenclature n, cmn_department.department d where d.id=n.id_department'
       'order by s_caption')
@@ -285,6 +287,7 @@ object DataModule6: TDataModule6
   object operation: TADOQuery
     Connection = ADO_DB
     CursorType = ctStatic
+    LockType = ltReadOnly
     Parameters = <
       item
         Name = 'id_proc_tech'
@@ -345,6 +348,7 @@ object DataModule6: TDataModule6
   object proc_tech: TADOQuery
     Connection = ADO_DB
     CursorType = ctStatic
+    LockType = ltReadOnly
     SQL.Strings = (
       'select (case when sum(o.price) is null then 0 else sum(o.price) end) as full_price, pt.id, pt.s_caption, ii.marka as s_ii, pt.id_inventory_items, pt.id_gds, ii2.marka s_gds'
       'from mnf_proc_tech.proc_tech pt '
@@ -399,6 +403,7 @@ object DataModule6: TDataModule6
   object inventory_items: TADOQuery
     Connection = ADO_DB
     CursorType = ctStatic
+    LockType = ltReadOnly
     SQL.Strings = (
       'select ii.*, (CASE ii.ral WHEN true THEN ''+'' END) as s_ral, it.s_caption as s_type, n.s_caption as s_nom,  m.s_identification,'
       '(select count(pt.id) from  mnf_proc_tech.proc_tech pt where pt.id_inventory_items = ii.id) as tp_cnt,pt2.id_gds, ii2.marka as s_caption_gds'
@@ -596,6 +601,7 @@ object DataModule6: TDataModule6
   object stock: TADOQuery
     Connection = ADO_DB
     CursorType = ctStatic
+    LockType = ltReadOnly
     SQL.Strings = (
       'select s.*, (s.count-s.reserve) as balance, ii.marka as ii_caption, d.s_caption d_caption '
       'from stk_stocks.stock s, cmn_inventory_items.inventory_items ii, '
@@ -670,6 +676,7 @@ object DataModule6: TDataModule6
   object stock_in: TADOQuery
     Connection = ADO_DB
     CursorType = ctStatic
+    LockType = ltReadOnly
     SQL.Strings = (
       'select si.*, jp.s_full_caption as jp_caption, d.s_caption as dep_caption, (select count(si2.id)'
       ' from stk_stocks.spec_in si2 where si2.accept = false and si.id=si2.id_stock_in) as cnt_accept'
@@ -721,6 +728,7 @@ object DataModule6: TDataModule6
   object app_doc: TADOQuery
     Connection = ADO_DB
     CursorType = ctStatic
+    LockType = ltReadOnly
     SQL.Strings = (
       'SELECT ad.*, jp.s_full_caption s_jp_caption, p.s_caption s_person_caption, jp.id as id_jp'
       'FROM mnf_app.app_doc ad, cmn_contractor.jur_person jp, cmn_contractor.person p where ad.id_jur_person = jp.id and ad.id_person = p.id and ad.id_app_doc =0 '
@@ -785,6 +793,7 @@ object DataModule6: TDataModule6
   object app_spec: TADOQuery
     Connection = ADO_DB
     CursorType = ctStatic
+    LockType = ltReadOnly
     Parameters = <
       item
         Name = 'ii_id2'
@@ -974,6 +983,7 @@ object DataModule6: TDataModule6
   object spec_out: TADOQuery
     Connection = ADO_DB
     CursorType = ctStatic
+    LockType = ltReadOnly
     SQL.Strings = (
       'SELECT ii.marka, ii.id as ii_id, ii.id_nom, d.s_caption , id_stock_out, cnt_gds, d_datetime, so.accept, so.id, so.id_app_doc, m.s_identification as msm_caption, as2.id_ral,'
       'case when so.accept then ''Да'' else ''Нет'' end as yesno, id_app_spec, ii.ral_cons, so.price, so.price*so.cnt_gds::t_money as all_price_gds'

@@ -132,6 +132,18 @@ function(velmora_project_libraries out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
+# The data layer's write guard is on in every test: a write that reaches
+# the driver outside a transaction fails the test that made it (see
+# odbc::WriteGuardOn). velmora_test sets it; a folder that adds tests of
+# its own calls velmora_write_guard_on_folder_tests() after the last one.
+set(VELMORA_WRITE_GUARD_ENV "VELMORA_WRITE_GUARD=1")
+function(velmora_write_guard_on_folder_tests)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  if(tests)
+    set_property(TEST ${tests} APPEND PROPERTY ENVIRONMENT ${VELMORA_WRITE_GUARD_ENV})
+  endif()
+endfunction()
+
 # The CTest check that every include keeps to its layer.
 function(velmora_layer_check)
   get_target_property(dirs Qt6::Core INTERFACE_INCLUDE_DIRECTORIES)
@@ -209,7 +221,8 @@ function(velmora_test target)
     set(ARG_PROGRAM ${VELMORA_TEST_PROGRAM})
   endif()
   set(env "QT_QPA_PLATFORM=offscreen" "VELMORA_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-          "VELMORA_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output" ${VELMORA_SANITIZER_ENV})
+          "VELMORA_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output" ${VELMORA_WRITE_GUARD_ENV}
+          ${VELMORA_SANITIZER_ENV})
   if(ARG_PROGRAM)
     set(program ${ARG_PROGRAM})
     velmora_test_suites(suites ${ARG_SOURCES})

@@ -66,6 +66,7 @@ object Form24: TForm24
   object smena_gds_use: TADOQuery
     Connection = DataModule6.ADO_DB
     CursorType = ctStatic
+    LockType = ltReadOnly
     Parameters = <
       item
         Name = 's_id'

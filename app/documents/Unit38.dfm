@@ -217,6 +217,7 @@ object Form38: TForm38
   object spec_in: TADOQuery
     Connection = DataModule6.ADO_DB
     CursorType = ctStatic
+    LockType = ltReadOnly
     Parameters = <
       item
         Name = 'id_stock_in'

@@ -248,6 +248,7 @@ object Form42: TForm42
   object app_spec: TADOQuery
     Connection = DataModule6.ADO_DB
     CursorType = ctStatic
+    LockType = ltReadOnly
     Parameters = <
       item
         Name = 'id_app_doc'

@@ -147,6 +147,7 @@ object Form46: TForm46
   object app_spec: TADOQuery
     Connection = DataModule6.ADO_DB
     CursorType = ctStatic
+    LockType = ltReadOnly
     SQL.Strings = (
       'select * from mnf_app.v_app_spec vas where cnt_done >0'
       ''

@@ -140,6 +140,7 @@ object Form50: TForm50
   object stock: TADOQuery
     Connection = DataModule6.ADO_DB
     CursorType = ctStatic
+    LockType = ltReadOnly
     SQL.Strings = (
       'select s.*, (s.count - s.reserve) as balance, ii.marka as ii_caption, d.s_caption d_caption '
       'from stk_stocks.stock s, cmn_inventory_items.inventory_items ii, '

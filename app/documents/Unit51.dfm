@@ -116,6 +116,7 @@ object Form51: TForm51
   object stock_in: TADOQuery
     Connection = DataModule6.ADO_DB
     CursorType = ctStatic
+    LockType = ltReadOnly
     SQL.Strings = (
       'select si.*, d.s_caption as dep_caption, d1.s_caption as jp_caption'
       'from stk_stocks.stock_in si, cmn_department.department d, cmn_department.department d1  '

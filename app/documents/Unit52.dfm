@@ -97,6 +97,7 @@ object Form52: TForm52
   object spec_in: TADOQuery
     Connection = DataModule6.ADO_DB
     CursorType = ctStatic
+    LockType = ltReadOnly
     SQL.Strings = (
       'select si.*, ii.marka from stk_stocks.spec_in si '
       'join cmn_inventory_items.inventory_items ii on ii.id = si.id_gds '

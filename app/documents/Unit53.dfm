@@ -245,6 +245,7 @@ object Form53: TForm53
   object app_spec_in: TADOQuery
     Connection = DataModule6.ADO_DB
     CursorType = ctStatic
+    LockType = ltReadOnly
     SQL.Strings = (
       'select as2.*, ii.marka, ii2.marka as ral_s_caption, '
       '(select sum(s.cena*s.kol_vo)::t_money from accounts_dep.smena s where s.i_id=as2.id_ii and s.id_doc_item=as2.id)::t_money as job_price_s, '
@@ -257,6 +258,7 @@ object Form53: TForm53
   object spec_in: TADOQuery
     Connection = DataModule6.ADO_DB
     CursorType = ctStatic
+    LockType = ltReadOnly
     Parameters = <
       item
         Name = 'id_stock_in'

@@ -182,6 +182,7 @@ object Form55: TForm55
   object app_spec: TADOQuery
     Connection = DataModule6.ADO_DB
     CursorType = ctStatic
+    LockType = ltReadOnly
     Filter = 'cnt_done>0'
     Filtered = True
     SQL.Strings = (

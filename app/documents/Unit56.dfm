@@ -200,6 +200,7 @@ object Form56: TForm56
   object spec_in: TADOQuery
     Connection = DataModule6.ADO_DB
     CursorType = ctStatic
+    LockType = ltReadOnly
     Parameters = <
       item
         Name = 'id_stock_in'

@@ -90,6 +90,7 @@ object Form59: TForm59
   object gds_needed: TADOQuery
     Connection = DataModule6.ADO_DB
     CursorType = ctStatic
+    LockType = ltReadOnly
     SQL.Strings = (
       'select sum(as2.cnt*ii.massa) as all_gds_need, greatest(sum(as2.cnt*ii.massa)- (case (select sum(s.count - s.reserve) as sum_cnt from stk_stocks.stock s where s.id_ii = as2.id_gds) isnull when true then 0 else (select sum(s.count - s.reserve) as sum_cnt from stk_stocks.stock s where s.id_ii = as2.id_gds) end), 0) as gds_need, ii2.marka, as2.id_gds,'
       'case (select sum(s.count - s.reserve) as sum_cnt from stk_stocks.stock s where s.id_ii = as2.id_gds) isnull when true then 0 else (select sum(s.count - s.reserve) as sum_cnt from stk_stocks.stock s where s.id_ii = as2.id_gds) end as gds_stk'

@@ -146,6 +146,7 @@ object Form60: TForm60
   object purchase_doc: TADOQuery
     Connection = DataModule6.ADO_DB
     CursorType = ctStatic
+    LockType = ltReadOnly
     SQL.Strings = (
       'SELECT distinct pd.*, jp.s_full_caption s_jp_caption, p.s_caption s_person_caption,'
       '(select sum(ps.gds_price*ps.cnt) from stk_purchase.purchase_spec ps  where ps.id_purchase_doc = pd.id) as all_price'

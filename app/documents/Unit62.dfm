@@ -199,6 +199,7 @@ object Form62: TForm62
   object purchase_spec: TADOQuery
     Connection = DataModule6.ADO_DB
     CursorType = ctStatic
+    LockType = ltReadOnly
     Parameters = <
       item
         Name = 'id_purchase_doc'

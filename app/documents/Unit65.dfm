@@ -105,6 +105,7 @@ object Form65: TForm65
   object purchase_spec: TADOQuery
     Connection = DataModule6.ADO_DB
     CursorType = ctStatic
+    LockType = ltReadOnly
     SQL.Strings = (
       'SELECT ps.id, ps.id_gds as id_ii, ii.marka ii_s_caption, ii.id_msm, '
       'm.s_identification as msm_s_caption, cnt, id_purchase_doc, ps.state, ps.gds_price,'

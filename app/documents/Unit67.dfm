@@ -117,6 +117,7 @@ object Form67: TForm67
   object stock_out: TADOQuery
     Connection = DataModule6.ADO_DB
     CursorType = ctStatic
+    LockType = ltReadOnly
     SQL.Strings = (
       'select so.*, jp.s_full_caption as jp_caption, d.s_caption as dep_caption'
       'from stk_stocks.stock_out so'

@@ -570,7 +570,12 @@ void TADOConnection::Close()
 Integer TADOConnection::BeginTrans()
 {
   Open();
-  FOdbc.BeginTrans();
+  try {
+    FOdbc.BeginTrans();
+  } catch (const EConnectionLost&) {
+    DropLostLink();
+    throw;
+  }
   return 1;
 }
 
@@ -616,8 +621,25 @@ void TADOConnection::WriteInTransaction(const std::function<void()>& Write)
 Integer TADOConnection::Execute(const String& CommandText)
 {
   std::int64_t N = -1;
-  ExecuteOdbc(CommandText, {}, &N);
+  WriteInTransaction([&] {
+    ReportWrite({wkCommand, this, this, String(), CommandText});
+    ExecuteOdbc(CommandText, {}, &N);
+  });
   return Integer(N);
+}
+
+static TWriteReportEvent& WriteReporter()
+{
+  static TWriteReportEvent Reporter;
+  return Reporter;
+}
+
+void SetWriteReporter(TWriteReportEvent Reporter) { WriteReporter() = std::move(Reporter); }
+
+void ReportWrite(const TWriteReport& Report)
+{
+  if (const TWriteReportEvent& Reporter = WriteReporter())
+    Reporter(Report);
 }
 
 std::unique_ptr<odbc::TRowStore> TADOConnection::ExecuteOdbc(const String& OdbcSql,
@@ -631,7 +653,14 @@ std::unique_ptr<odbc::TRowStore> TADOConnection::ExecuteOdbc(const String& OdbcS
   } catch (const EConnectionLost&) {
     DropLostLink();
     throw;
+  } catch (const EWriteOutsideTransaction&) {
+    // Refused, nothing of it done (and told by the test build's guard): it
+    // runs again in a transaction of its own, so that its outcome is known
+    // or told as unknown.
   }
+  std::unique_ptr<odbc::TRowStore> Rows;
+  WriteInTransaction([&] { Rows = ExecuteOdbc(OdbcSql, Params, RowsAffected, OnStored); });
+  return Rows;
 }
 
 // Only the dead handles go: the datasets stay open on the rows they hold.
@@ -887,6 +916,8 @@ void TCustomADODataSet::Execute()
   QStringList Names;
   odbc::SplitParameters(CommandSQL(), Odbc, Names);
   std::int64_t Rows = -1;
+  if (FConnection->InTransaction())
+    ReportWrite({wkOpen, this, FConnection, String(), CommandSQL()});
   auto Store = FConnection->ExecuteOdbc(Odbc, FParameters->Bind(Names), &Rows, FOnRowsStored);
   FRowsAffected = Integer(Rows);
   if (!Store)
@@ -1863,7 +1894,11 @@ void TCustomADODataSet::WriteRow(TRecBuf& B, bool Inserting)
       ? QStringLiteral("insert into %1 default values returning *").arg(QuoteTable(Table))
       : QStringLiteral("insert into %1 (%2) values (%3) returning *")
             .arg(QuoteTable(Table), Cols.join(QStringLiteral(", ")), Marks.join(QStringLiteral(", ")));
-    auto Returned = FConnection->ExecuteOdbc(Sql, Params);
+    std::unique_ptr<odbc::TRowStore> Returned;
+    FConnection->WriteInTransaction([&] {
+      ReportWrite({wkInsert, this, FConnection, Table, Sql});
+      Returned = FConnection->ExecuteOdbc(Sql, Params);
+    });
     const int Row = FStore->AppendRow();
     FDeleted.push_back(false);
     FViewPos.push_back(-1);
@@ -1909,12 +1944,16 @@ void TCustomADODataSet::WriteRow(TRecBuf& B, bool Inserting)
   if (Changed.empty())
     return;
   const String Where = WhereOfRow(B.Row, Table, Params);
-  std::int64_t Affected = -1;
-  FConnection->ExecuteOdbc(QStringLiteral("update %1 set %2 where %3")
-                               .arg(QuoteTable(Table), Sets.join(QStringLiteral(", ")), Where),
-                           Params, &Affected);
-  if (Affected != 1)
-    DatabaseError(QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read."), this);
+  const String Sql =
+    QStringLiteral("update %1 set %2 where %3").arg(QuoteTable(Table), Sets.join(QStringLiteral(", ")), Where);
+  // A row not found, or more than one found, is written in no part.
+  FConnection->WriteInTransaction([&] {
+    ReportWrite({wkUpdate, this, FConnection, Table, Sql});
+    std::int64_t Affected = -1;
+    FConnection->ExecuteOdbc(Sql, Params, &Affected);
+    if (Affected != 1)
+      DatabaseError(QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read."), this);
+  });
   for (int C : Changed) {
     if (FUndo)
       FUndo->Cells.push_back({B.Row, C, FStore->Value(B.Row, C)});
@@ -1951,10 +1990,14 @@ void TCustomADODataSet::InternalDelete()
   const String Table = CheckedUpdateTable();
   std::vector<odbc::TParam> Params;
   const String Where = WhereOfRow(Row, Table, Params);
-  std::int64_t Affected = -1;
-  FConnection->ExecuteOdbc(QStringLiteral("delete from %1 where %2").arg(QuoteTable(Table), Where), Params, &Affected);
-  if (Affected != 1)
-    DatabaseError(QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read."), this);
+  const String Sql = QStringLiteral("delete from %1 where %2").arg(QuoteTable(Table), Where);
+  FConnection->WriteInTransaction([&] {
+    ReportWrite({wkDelete, this, FConnection, Table, Sql});
+    std::int64_t Affected = -1;
+    FConnection->ExecuteOdbc(Sql, Params, &Affected);
+    if (Affected != 1)
+      DatabaseError(QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read."), this);
+  });
   FDeleted[std::size_t(Row)] = true;
   const int Pos = ViewIndexOfRow(Row);
   if (Pos >= 0) {
@@ -2085,7 +2128,10 @@ Integer TADOQuery::ExecSQL()
   odbc::SplitParameters(Text, Odbc, Names);
   std::int64_t Rows = -1;
   TADOConnection* Db = Connection();
-  Db->WriteInTransaction([&] { Db->ExecuteOdbc(Odbc, Parameters()->Bind(Names), &Rows); });
+  Db->WriteInTransaction([&] {
+    ReportWrite({wkCommand, this, Db, String(), Text});
+    Db->ExecuteOdbc(Odbc, Parameters()->Bind(Names), &Rows);
+  });
   FRowsAffected = Integer(Rows);
   return Integer(Rows);
 }
@@ -2198,7 +2244,10 @@ std::unique_ptr<TADODataSet> TADOCommand::Execute(Integer& RecordsAffected)
   }
   std::int64_t Rows = -1;
   std::unique_ptr<odbc::TRowStore> Store;
-  FConnection->WriteInTransaction([&] { Store = FConnection->ExecuteOdbc(Odbc, FParameters->Bind(Names), &Rows); });
+  FConnection->WriteInTransaction([&] {
+    ReportWrite({wkCommand, this, FConnection, String(), FCommandText});
+    Store = FConnection->ExecuteOdbc(Odbc, FParameters->Bind(Names), &Rows);
+  });
   FRowsAffected = RecordsAffected = Integer(Rows);
   if (!Store)
     return nullptr;

@@ -112,6 +112,31 @@ private:
 };
 
 // ---------------------------------------------------------------------------
+// Writes as the data layer runs them
+
+class TADOConnection;
+
+// What may write, as the data layer runs it: a dataset's own insert,
+// update or delete of a row; a command's statement (TADOCommand::Execute,
+// TADOQuery::ExecSQL, TADOConnection::Execute); a dataset opened inside a
+// transaction (a statement there may call a server function that writes).
+enum TWriteKind { wkInsert, wkUpdate, wkDelete, wkCommand, wkOpen };
+struct TWriteReport {
+  TWriteKind Kind;
+  TComponent* By;               // the dataset, the command, the query or the connection
+  TADOConnection* Connection;   // the connection it runs on
+  String Table;                 // the table a dataset writes; empty otherwise
+  String Sql;                   // the statement as written (":name" parameters)
+};
+using TWriteReportEvent = std::function<void(const TWriteReport&)>;
+// Told of each of them inside the transaction it runs in, before it runs
+// (a statement a dataset opens outside one writes nothing: the session is
+// read-only there). A test learns every write path a run of the program
+// took. None by default.
+void SetWriteReporter(TWriteReportEvent Reporter);
+void ReportWrite(const TWriteReport& Report);
+
+// ---------------------------------------------------------------------------
 // Connection
 
 using TConnectionNotifyEvent = std::function<void(TObject* Sender)>;
@@ -151,7 +176,8 @@ public:
   void RollbackTrans();
   bool InTransaction() const { return FOdbc.InTransaction(); }
 
-  // Runs a statement that returns no rows; answers the rows it changed.
+  // Runs a statement that returns no rows, in a transaction of its own
+  // unless one is open; answers the rows it changed.
   Integer Execute(const String& CommandText);
 
   // Runs Write inside a transaction of its own unless one is open already
@@ -166,6 +192,10 @@ public:
   // Runs a statement (":name" parameters already replaced by "?"). A lost
   // link raises EConnectionLost and is dropped; the open datasets keep their
   // rows, and the next statement connects again with the same account.
+  // Every write runs in a transaction: a statement that writes, run outside
+  // one, is refused by the server (odbc::EWriteOutsideTransaction, which
+  // the test build's guard tells) and runs again in a transaction of its
+  // own.
   std::unique_ptr<odbc::TRowStore> ExecuteOdbc(const String& OdbcSql, const std::vector<odbc::TParam>& Params,
                                                std::int64_t* RowsAffected = nullptr,
                                                const odbc::TRowsStored& OnStored = {});

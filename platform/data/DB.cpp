@@ -1,5 +1,6 @@
 // DB.cpp: the dataset record protocol, definitions, data sources and links.
 #include "platform/data/DB.h"
+#include "platform/data/ConnectionLoss.h"
 #include "platform/data/DBAggregateField.h"
 
 #include "platform/rtl/ScopeExit.h"
@@ -1525,7 +1526,17 @@ void TDataSet::Post()
     return;
   DataEvent(deCheckBrowseMode, 0);
   DoBeforePost();
-  CheckOperation([this] { InternalPost(); }, OnPostError);
+  try {
+    CheckOperation([this] { InternalPost(); }, OnPostError);
+  } catch (const ECommitOutcomeUnknown&) {
+    // The server may hold the record: it is not left to be posted again.
+    try {
+      Cancel();
+    } catch (...) {
+      // the unknown outcome is the news
+    }
+    throw;
+  }
   SetState(dsBrowse);
   Resync({});
   DoAfterPost();

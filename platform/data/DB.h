@@ -1013,6 +1013,9 @@ public:
   void Edit();
   void Insert();
   void Append();
+  // A post refused leaves the record in edit or insert state with what was
+  // typed; one whose outcome is unknown (ECommitOutcomeUnknown: the link was
+  // lost with COMMIT on its way) cancels it, so that it is not posted twice.
   void Post();
   void Cancel();
   void Delete();

@@ -6,9 +6,12 @@
 #include "platform/data/ConnectionLoss.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QLoggingCategory>
 #include <QTimeZone>
+#include <QVariant>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -1029,6 +1032,7 @@ void TConnection::Open(const QString& ConnectionString)
   FEnv = R.Env;
   FDbc = R.Dbc;
   FConnected = true;
+  FSessionReadOnly = false;
   FInTransaction = false;
   FTransactionFailed = false;
 }
@@ -1049,6 +1053,7 @@ void TConnection::Close()
     FEnv = nullptr;
   }
   FConnected = false;
+  FSessionReadOnly = false;
   FInTransaction = false;
   FTransactionFailed = false;
 }
@@ -1064,6 +1069,8 @@ void TConnection::BeginTrans()
   CheckConnected(FConnected);
   if (FInTransaction)
     throw EOleException(QStringLiteral("A transaction is already active on this connection"));
+  if (FSessionReadOnly)
+    SetSessionReadOnly(false);
   if (!Ok(SQLSetConnectAttrW(FDbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
     RaiseError(SQL_HANDLE_DBC, FDbc, QStringLiteral("Cannot start a transaction"));
   FInTransaction = true;
@@ -1912,12 +1919,61 @@ void TConnection::GiveSessionZone(TRowStore& Store)
     }
 }
 
+bool WriteGuardOn() { return qEnvironmentVariable("VELMORA_WRITE_GUARD") == QLatin1String("1"); }
+
+Q_LOGGING_CATEGORY(WriteGuardCategory, "velmora.writeguard")
+
+void ReportWriteOutsideTransaction(const QString& Sql)
+{
+  if (!WriteGuardOn())
+    return;
+  qCCritical(WriteGuardCategory, "A write reached the driver outside a transaction: %s", qUtf8Printable(Sql));
+  const QCoreApplication* App = QCoreApplication::instance();
+  if (!App || !App->property(WriteGuardHarnessProperty).toBool())
+    std::abort();
+}
+
+// Outside a transaction the server refuses every write; a transaction of
+// ours may write. Set outside a transaction, for the session's next ones.
+void TConnection::SetSessionReadOnly(bool ReadOnly)
+{
+  const QString Sql = ReadOnly ? QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY")
+                               : QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ WRITE");
+  TStmtGuard Stmt;
+  if (!Ok(SQLAllocHandle(SQL_HANDLE_STMT, FDbc, &Stmt.H)))
+    RaiseError(SQL_HANDLE_DBC, FDbc, QStringLiteral("Cannot allocate a statement"));
+  const SQLRETURN Rc = SQLExecDirectW(Stmt.H, const_cast<SQLWCHAR*>(W(Sql)), SQL_NTS);
+  if (Rc != SQL_NO_DATA && !Ok(Rc))
+    RaiseError(SQL_HANDLE_STMT, Stmt.H, QStringLiteral("The session mode cannot be set"));
+  FSessionReadOnly = ReadOnly;
+}
+
 std::unique_ptr<TRowStore> TConnection::Execute(const QString& OdbcSql, const std::vector<TParam>& Params,
                                                 std::int64_t* RowsAffected, const TRowsStored& OnStored)
 {
   CheckConnected(FConnected);
   if (RowsAffected)
     *RowsAffected = -1;
+  if (FInTransaction)
+    return ExecuteStatement(OdbcSql, Params, RowsAffected, OnStored);
+  if (!FSessionReadOnly)
+    SetSessionReadOnly(true);
+  try {
+    return ExecuteStatement(OdbcSql, Params, RowsAffected, OnStored);
+  } catch (const EConnectionLost&) {
+    throw;
+  } catch (const EOleException& E) {
+    // "cannot execute ... in a read-only transaction"
+    if (E.SqlState() != QLatin1String("25006"))
+      throw;
+    ReportWriteOutsideTransaction(OdbcSql);
+    throw EWriteOutsideTransaction(E, OdbcSql);
+  }
+}
+
+std::unique_ptr<TRowStore> TConnection::ExecuteStatement(const QString& OdbcSql, const std::vector<TParam>& Params,
+                                                         std::int64_t* RowsAffected, const TRowsStored& OnStored)
+{
   TStmtGuard Stmt;
   if (!Ok(SQLAllocHandle(SQL_HANDLE_STMT, FDbc, &Stmt.H)))
     RaiseError(SQL_HANDLE_DBC, FDbc, QStringLiteral("Cannot allocate a statement"));

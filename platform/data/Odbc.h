@@ -36,7 +36,37 @@ private:
   int FNativeError = 0;
 };
 
+// A statement that writes (INSERT, UPDATE, DELETE, DDL, nextval, SELECT ...
+// FOR UPDATE, a server function that writes) run outside a transaction. The
+// session is read-only there, so the server refused it and did nothing of
+// it: a write runs in a transaction, where a lost link before COMMIT leaves
+// nothing written and one after it is known to leave the outcome unknown.
+class EWriteOutsideTransaction : public EOleException {
+public:
+  EWriteOutsideTransaction(const EOleException& Refusal, const QString& Sql)
+    : EOleException(Refusal.Message(), Refusal.Source(), Refusal.SqlState(), Refusal.NativeError()), FSql(Sql) {}
+  const QString& Sql() const { return FSql; }
+
+private:
+  QString FSql;
+};
+
 namespace odbc {
+
+// The write guard of the test build: on while the environment has
+// VELMORA_WRITE_GUARD=1 (the test harness sets it for every test). A write
+// that reaches the driver outside a transaction is then told, with its text,
+// as a critical message of the logging category "velmora.writeguard": the
+// tests' main fails the running test with it. A program that is no test
+// (one a test starts) aborts after the message, so that it fails that test
+// too. Without the guard nothing is told; the caller may still run the
+// write in a transaction of its own (TADOConnection does).
+bool WriteGuardOn();
+// Tells a write refused outside a transaction as the guard does.
+void ReportWriteOutsideTransaction(const QString& Sql);
+// The dynamic property of the application object by which a test program
+// says that it fails the running test on the guard's message.
+constexpr const char* WriteGuardHarnessProperty = "velmoraWriteGuardHarness";
 
 // Exact decimal carried as text ("-123.4500") with its declared precision and scale.
 struct TDecimalText {
@@ -254,6 +284,8 @@ public:
   void Close();
   bool Connected() const { return FConnected; }
 
+  // A transaction may write; outside one the session is read-only (see
+  // EWriteOutsideTransaction).
   void BeginTrans();
   void CommitTrans();
   void RollbackTrans();
@@ -262,7 +294,8 @@ public:
   // Runs a statement with "?" parameters. When it produces rows, they are all
   // fetched into the answer; otherwise the answer is null and RowsAffected tells
   // how many rows it changed (-1 when unknown). OnStored is told of the rows
-  // as they are stored.
+  // as they are stored. Outside a transaction a statement that writes is
+  // refused by the server, nothing of it done: EWriteOutsideTransaction.
   std::unique_ptr<TRowStore> Execute(const QString& OdbcSql, const std::vector<TParam>& Params,
                                      std::int64_t* RowsAffected = nullptr, const TRowsStored& OnStored = {});
 
@@ -272,9 +305,15 @@ public:
 
 private:
   void GiveSessionZone(TRowStore& Store);
+  void SetSessionReadOnly(bool ReadOnly);
+  std::unique_ptr<TRowStore> ExecuteStatement(const QString& OdbcSql, const std::vector<TParam>& Params,
+                                              std::int64_t* RowsAffected, const TRowsStored& OnStored);
   void* FEnv = nullptr;
   void* FDbc = nullptr;
   bool FConnected = false;
+  // Whether the session's transactions are read-only now (false until the
+  // first statement outside a transaction makes them so).
+  bool FSessionReadOnly = false;
   bool FInTransaction = false;
   bool FTransactionFailed = false;
   QString FFailure;

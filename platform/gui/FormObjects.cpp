@@ -57,4 +57,12 @@ bool CreateDeferredForm(const String& Name)
 
 bool FormCreationDeferred(const String& Name) { return DeferredFormNamed(Name) != DeferredForms().end(); }
 
+std::vector<String> DeferredFormNames()
+{
+  std::vector<String> Names;
+  for (const TDeferredForm& F : DeferredForms())
+    Names.push_back(F.Name);
+  return Names;
+}
+
 void DropDeferredForms() { DeferredForms().clear(); }

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <vector>
 
 // Creation of the form called Name waits for its first use; Create makes it
 // (Application->CreateForm). Naming a form again replaces what waited.
@@ -18,6 +19,8 @@ void DeferFormCreation(const String& Name, std::function<void()> Create);
 bool CreateDeferredForm(const String& Name);
 // Whether the creation of the form called Name waits.
 bool FormCreationDeferred(const String& Name);
+// The names of the forms whose creation waits, in the creation order.
+std::vector<String> DeferredFormNames();
 // Forgets every creation that waits (the application's reset).
 void DropDeferredForms();
 

@@ -56,6 +56,11 @@ void WhenActive(TCustomForm* Form, std::function<void()> F)
   Later([Step] { (*Step)(); });
 }
 
+static int OwnWritesDepth = 0;
+TTestsOwnWrites::TTestsOwnWrites() { ++OwnWritesDepth; }
+TTestsOwnWrites::~TTestsOwnWrites() { --OwnWritesDepth; }
+bool TTestsOwnWrites::Active() { return OwnWritesDepth > 0; }
+
 String Utf8(const std::string& S) { return QString::fromStdString(S); }
 std::string Std(const String& S) { return S.toStdString(); }
 

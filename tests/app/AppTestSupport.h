@@ -60,6 +60,18 @@ private:
   TMessageBoxHook FOldHook;
 };
 
+// While one lives, what the client's connection writes is the test's own
+// statements (not a form's): EveryWriteTest's census of the forms' writes
+// leaves it out.
+class TTestsOwnWrites {
+public:
+  TTestsOwnWrites();
+  ~TTestsOwnWrites();
+  TTestsOwnWrites(const TTestsOwnWrites&) = delete;
+  TTestsOwnWrites& operator=(const TTestsOwnWrites&) = delete;
+  static bool Active();
+};
+
 String Utf8(const std::string& S);
 std::string Std(const String& S);
 // Where screenshots go ($VELMORA_TEST_OUTPUT).

@@ -24,7 +24,9 @@
 // comes back; or, armed for a write, lets the server run the next INSERT,
 // UPDATE or DELETE to its end and cuts the link before the client hears of
 // it (a statement in autocommit is committed by then; one in a transaction
-// is not). It goes on relaying new connections afterwards.
+// is not); or, armed with a marker, does the same for the next statement
+// whose text holds it (a server function that writes, whose answer is a
+// SELECT's). It goes on relaying new connections afterwards.
 class CommitCutRelay {
 public:
   CommitCutRelay()
@@ -60,6 +62,13 @@ public:
   {
     FCut = false;
     FWriteArmed = true;
+  }
+  void CutAfterStatement(std::string Marker)
+  {
+    FCut = false;
+    FMarkerSent = false;
+    FMarker = std::move(Marker);
+    FMarkerArmed = true;
   }
   bool Cut() const { return FCut; }
 
@@ -119,8 +128,19 @@ private:
     auto [C, S] = FPairs[Pair];
     char Buffer[65536];
     const ssize_t N = read(FromClient ? C : S, Buffer, sizeof Buffer);
-    if (!FromClient && FWriteArmed && N > 0 && WriteDone(std::string_view(Buffer, std::size_t(N)))) {
+    const std::string_view Packet(Buffer, N > 0 ? std::size_t(N) : 0);
+    if (!FromClient && FWriteArmed && N > 0 && WriteDone(Packet)) {
       FWriteArmed = false;
+      FCut = true;
+      Drop(Pair);
+      return false;
+    }
+    if (FromClient && FMarkerArmed && Packet.find(FMarker) != std::string_view::npos)
+      FMarkerSent = true;
+    // The server is ready for the next query: the marked statement has run.
+    if (!FromClient && FMarkerSent && Packet.find(std::string_view("Z\0\0\0\5", 5)) != std::string_view::npos) {
+      FMarkerArmed = false;
+      FMarkerSent = false;
       FCut = true;
       Drop(Pair);
       return false;
@@ -150,6 +170,8 @@ private:
   std::thread FThread;
   std::vector<std::pair<int, int>> FPairs;
   std::atomic<bool> FStop{false}, FArmed{false}, FWriteArmed{false}, FCut{false};
+  std::string FMarker;   // set before FMarkerArmed
+  std::atomic<bool> FMarkerArmed{false}, FMarkerSent{false};
 };
 
 // Db, closed, opened again through Relay.

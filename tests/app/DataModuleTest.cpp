@@ -91,6 +91,7 @@ TEST_F(DataModuleDb, EveryStoredDatasetOpensWithItsFields)
 TEST_F(DataModuleDb, CommandsStoreTypedTextAsTyped)
 {
   StartClient();
+  TTestsOwnWrites OwnStatements;
   const String Typed = QStringLiteral("O'Neil'); delete from cmn_department.department; -- :id \\ %_");
   ExecuteCommand(QStringLiteral("insert into cmn_department.department(s_caption, s_description, id_parent, type, s_type) "
                                 "VALUES(:s_caption, :s_description, :id_parent, :type, :s_type)"),

@@ -4,15 +4,33 @@
 // is on the server and the clerk is told nothing was written; cut after it,
 // the row is on the server once, the clerk is told the outcome is unknown
 // ("Внимание"), the lists on screen are read again and the window the write
-// was pressed in is gone, so the same press cannot write it twice. The
-// write call sites of the client's sources are checked against a registry,
-// so that a new one cannot go untested.
+// was pressed in is gone, so the same press cannot write it twice (a list
+// whose row was posted, reserved or issued stays, read again: the server
+// takes such a row's move once).
+//
+// Which writes there are is not read from the sources. The data layer
+// reports every write path it runs (SetWriteReporter): a dataset's own
+// insert, update or delete, a command's statement, a statement run inside
+// a transaction. Two lists are checked against the writes the cases below
+// ran with both cuts, once every test of this program has run:
+// - from the forms: every command a form or the data module declares, and
+//   every dataset a control of a form can write through by itself (a grid
+//   that edits, or deletes with Ctrl+Delete; a data-aware box), with the
+//   verbs it can;
+// - from the runs: every write the client's connection made in any test of
+//   this program (the census), by its statement (numbers and quoted texts
+//   aside) or by its dataset and verb.
+// A write a new form, button, grid or key makes shows up there until it has
+// its case here.
 #include "tests/app/CommitCutRelay.h"
 #include "tests/app/DocumentsTestSupport.h"
+#include "tests/platform/gui/GuiTestSupport.h"
 
+#include "app/Unit1.h"
 #include "app/Unit10.h"
 #include "app/Unit14.h"
 #include "app/Unit2.h"
+#include "app/Unit22.h"
 #include "app/Unit26.h"
 #include "app/Unit27.h"
 #include "app/Unit28.h"
@@ -33,26 +51,40 @@
 #include "app/documents/Unit11.h"
 #include "app/documents/Unit37.h"
 #include "app/documents/Unit38.h"
+#include "app/documents/Unit39.h"
+#include "app/documents/Unit40.h"
 #include "app/documents/Unit41.h"
 #include "app/documents/Unit42.h"
+#include "app/documents/Unit45.h"
+#include "app/documents/Unit47.h"
+#include "app/documents/Unit48.h"
+#include "app/documents/Unit43.h"
+#include "app/documents/Unit44.h"
 #include "app/documents/Unit51.h"
 #include "app/documents/Unit53.h"
 #include "app/documents/Unit54.h"
+#include "app/documents/Unit55.h"
+#include "app/documents/Unit57.h"
 #include "app/documents/Unit60.h"
 #include "app/documents/Unit61.h"
 #include "app/documents/Unit62.h"
+#include "app/documents/Unit63.h"
+#include "app/documents/Unit65.h"
 #include "app/documents/Unit66.h"
 #include "app/documents/Unit67.h"
 #include "app/documents/Unit68.h"
+#include "app/reports/Unit19.h"
+#include "gridlib/dbgrid/DBGridEh.h"
 #include "gridlib/tools/DBLookupEh.h"
 #include "platform/data/ADODB.h"
 #include "platform/data/DBCtrls.h"
+#include "platform/data/DBGrids.h"
+#include "platform/gui/FormObjects.h"
 #include "platform/gui/ComCtrls.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/rtl/TypInfo.h"
 
 #include <QAbstractButton>
-#include <QDirIterator>
-#include <QFile>
 #include <QRegularExpression>
 
 #include <functional>
@@ -65,15 +97,234 @@ namespace {
 
 using namespace apptest;
 
+// ---------------------------------------------------------------------------
+// The writes the data layer reports
+
+// The server's functions that may write (volatile, no trigger's), by name.
+std::set<std::string> WritingFunctions()
+{
+  std::set<std::string> Names;
+  testsupport::OdbcSession Db;
+  for (const testsupport::Row& R :
+       Db.Rows("select p.proname from pg_proc p join pg_namespace n on n.oid = p.pronamespace "
+               "where n.nspname not in ('pg_catalog', 'information_schema') and n.nspname not like 'pg\\_%' "
+               "and p.provolatile = 'v' and p.prorettype <> 'trigger'::regtype and p.proname not like 'pg\\_%'"))
+    Names.insert(*R[0]);
+  return Names;
+}
+
+// A statement as one write whatever it was run with: quoted texts and
+// numbers (a day's column "d12" as well) stand as "?" and "N".
+std::string StatementName(const QString& Sql)
+{
+  QString S = Sql;
+  static const QRegularExpression Quoted(QStringLiteral("'(?:[^']|'')*'"));
+  static const QRegularExpression Digits(QStringLiteral("[0-9]+"));
+  S.replace(Quoted, QStringLiteral("?"));
+  S.replace(Digits, QStringLiteral("N"));
+  return S.simplified().toStdString();
+}
+
+// Whether a statement writes: INSERT, UPDATE, DELETE, TRUNCATE, MERGE, or a
+// call of a server function that may write.
+bool StatementWrites(const std::string& Name, const std::set<std::string>& Functions)
+{
+  static const QRegularExpression Verb(
+    QStringLiteral(R"(\b(insert\s+into|update\s+[\w."]+(\s+(as\s+)?\w+)?\s+set|delete\s+from|truncate|merge\s+into)\b)"),
+    QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression Call(QStringLiteral(R"(\b(\w+)\s*\()"));
+  const QString Text = QString::fromStdString(Name);
+  if (Verb.match(Text).hasMatch())
+    return true;
+  for (auto It = Call.globalMatch(Text); It.hasNext();)
+    if (Functions.count(It.next().captured(1).toLower().toStdString()))
+      return true;
+  return false;
+}
+
+std::string ComponentPath(const TComponent* C)
+{
+  const TComponent* Owner = C ? C->Owner() : nullptr;
+  return (Owner ? Std(Owner->Name()) : std::string("?")) + "." + (C ? Std(C->Name()) : std::string("?"));
+}
+
+const char* const Verbs[] = {"insert", "update", "delete"};
+
+// A dataset's own write as "<form>.<dataset>: <verb>".
+std::string DataSetWriteName(const TComponent* DataSet, int Verb)
+{
+  return ComponentPath(DataSet) + ": " + Verbs[Verb];
+}
+
+// What the client's tests wrote and what the relay cases cut.
+struct TWriteCensus {
+  std::set<std::string> Functions;
+  bool FunctionsRead = false;
+  // Each write the client's connection made, with the first test that made it.
+  std::map<std::string, std::string> Made;
+  // The writes a relay case ran with both cuts, and the commands it ran.
+  std::set<std::string> Cut;
+  std::set<std::string> CommandsCut;
+  // From the forms: the commands they declare and their datasets' writes.
+  std::set<std::string> DeclaredCommands;
+  std::map<std::string, std::string> DeclaredWrites;   // write -> the control
+  // While a relay case's COMMIT run goes on: what it ran.
+  std::set<std::string>* CaseWrites = nullptr;
+  std::set<std::string>* CaseCommands = nullptr;
+
+  void Told(const TWriteReport& W)
+  {
+    // Only the client's connection: a test's own connection is no form's.
+    if (!W.Connection || !dynamic_cast<TDataModule6*>(W.Connection->Owner()) || TTestsOwnWrites::Active())
+      return;
+    std::string Name;
+    if (W.Kind == wkInsert || W.Kind == wkUpdate || W.Kind == wkDelete) {
+      Name = DataSetWriteName(W.By, int(W.Kind));
+    } else {
+      if (!FunctionsRead) {
+        Functions = WritingFunctions();
+        FunctionsRead = true;
+      }
+      Name = StatementName(W.Sql);
+      if (!StatementWrites(Name, Functions))
+        return;
+    }
+    const ::testing::TestInfo* Test = ::testing::UnitTest::GetInstance()->current_test_info();
+    Made.emplace(Name, Test ? std::string(Test->test_suite_name()) + "." + Test->name() : std::string("?"));
+    if (CaseWrites)
+      CaseWrites->insert(Name);
+    if (CaseCommands && W.Kind == wkCommand && dynamic_cast<TADOCommand*>(W.By))
+      CaseCommands->insert(ComponentPath(W.By));
+  }
+};
+
+TWriteCensus& Census()
+{
+  static TWriteCensus C;
+  return C;
+}
+
+// Every form of the program and the data module (those whose creation
+// waits are created): the commands they declare and the datasets their
+// controls write through by themselves.
+void EnumerateFormWrites()
+{
+  TWriteCensus& C = Census();
+  for (const String& Name : DeferredFormNames())
+    CreateDeferredForm(Name);
+  std::vector<TComponent*> Roots;
+  for (Integer I = 0; I < Application->ComponentCount(); ++I)
+    Roots.push_back(Application->Components(I));
+  for (TComponent* Root : Roots) {
+    for (Integer I = 0; I < Root->ComponentCount(); ++I) {
+      TComponent* Part = Root->Components(I);
+      if (dynamic_cast<TADOCommand*>(Part)) {
+        C.DeclaredCommands.insert(ComponentPath(Part));
+        continue;
+      }
+      if (!IsPublishedProp(Part, QStringLiteral("DataSource")))
+        continue;
+      auto* Source = dynamic_cast<TDataSource*>(GetObjectProp(Part, QStringLiteral("DataSource")));
+      auto* Data = Source ? dynamic_cast<TCustomADODataSet*>(Source->DataSet()) : nullptr;
+      if (!Data || Data->LockType() == ltReadOnly)
+        continue;
+      if (auto* Table = dynamic_cast<TADOTable*>(Data); Table && Table->ReadOnly())
+        continue;
+      if (IsPublishedProp(Part, QStringLiteral("ReadOnly")) && GetOrdProp(Part, QStringLiteral("ReadOnly")))
+        continue;
+      std::set<int> Can;
+      const bool Grid = IsPublishedProp(Part, QStringLiteral("Columns")) && IsPublishedProp(Part, QStringLiteral("Options"));
+      if (Grid) {
+        const String Options = GetSetProp(Part, GetPropInfo(Part, QStringLiteral("Options")));
+        const bool Edits = Options.contains(QStringLiteral("dgEditing"));
+        if (IsPublishedProp(Part, QStringLiteral("AllowedOperations"))) {
+          // The library's grid deletes with Ctrl+Delete whether it edits or not.
+          const String Allowed = GetSetProp(Part, GetPropInfo(Part, QStringLiteral("AllowedOperations")));
+          if (Allowed.contains(QStringLiteral("alopDeleteEh")))
+            Can.insert(wkDelete);
+          if (Edits && (Allowed.contains(QStringLiteral("alopInsertEh")) || Allowed.contains(QStringLiteral("alopAppendEh"))))
+            Can.insert(wkInsert);
+          if (Edits && Allowed.contains(QStringLiteral("alopUpdateEh")))
+            Can.insert(wkUpdate);
+        } else if (Edits) {
+          Can = {wkInsert, wkUpdate, wkDelete};
+        }
+      } else if (IsPublishedProp(Part, QStringLiteral("DataField")) &&
+                 !GetStrProp(Part, QStringLiteral("DataField")).isEmpty()) {
+        auto* Control = dynamic_cast<TWinControl*>(Part);
+        if (Control && Control->Enabled())
+          Can.insert(wkUpdate);
+      }
+      for (int Verb : Can)
+        C.DeclaredWrites.emplace(DataSetWriteName(Data, Verb), ComponentPath(Part));
+    }
+  }
+}
+
+// Once every test has run: each write of the two lists was cut by a case.
+class TEveryWriteCheck : public ::testing::Environment {
+public:
+  void SetUp() override
+  {
+    SetWriteReporter([](const TWriteReport& W) { Census().Told(W); });
+  }
+  void TearDown() override
+  {
+    SetWriteReporter(nullptr);
+    const ::testing::UnitTest& Unit = *::testing::UnitTest::GetInstance();
+    for (int I = 0; I < Unit.total_test_suite_count(); ++I) {
+      const ::testing::TestSuite& Suite = *Unit.GetTestSuite(I);
+      if (std::string(Suite.name()) != "EveryWrite")
+        continue;
+      if (Suite.test_to_run_count() != Suite.total_test_count()) {
+        printf("[ census   ] not every EveryWrite case ran: the writes are not checked\n");
+        return;
+      }
+    }
+    const TWriteCensus& C = Census();
+    if (C.DeclaredCommands.empty()) {
+      printf("[ census   ] no EveryWrite case ran: the writes are not checked\n");
+      return;
+    }
+    std::string Missing;
+    for (const auto& [Name, Test] : C.Made)
+      if (!C.Cut.count(Name))
+        Missing += "\n  " + Name + "   (written in " + Test + ")";
+    for (const auto& [Name, Control] : C.DeclaredWrites)
+      if (!C.Cut.count(Name))
+        Missing += "\n  " + Name + "   (through " + Control + ")";
+    for (const std::string& Command : C.DeclaredCommands)
+      if (!C.CommandsCut.count(Command))
+        Missing += "\n  " + Command + "   (a command no case runs)";
+    if (!Missing.empty())
+      ADD_FAILURE() << "writes of the client no relay case cuts:" << Missing;
+    printf("[ census   ] %zu writes of the client's tests, %zu writes and %zu commands the forms declare; "
+           "%zu writes cut by the relay cases\n",
+           C.Made.size(), C.DeclaredWrites.size(), C.DeclaredCommands.size(), C.Cut.size());
+  }
+};
+
+[[maybe_unused]] ::testing::Environment* const EveryWriteCheck =
+  ::testing::AddGlobalTestEnvironment(new TEveryWriteCheck);
+
+// ---------------------------------------------------------------------------
+// The relay cases
+
 // One write as a clerk makes it: Open shows the modal window Window (the
 // list's own handler, as its button does), Type fills it in once it is
-// active, Press is the button pressed. Count reads what the write changes:
-// Before it ran, After it ran once. List, when given, is the list on screen
-// under the window, which must show the server's rows afterwards, ListDelta
-// rows more than before.
+// active, Press is the button pressed (or Act what the clerk does instead:
+// a key in a grid). Count reads what the write changes: Before it ran,
+// After it ran once. List, when given, is the list on screen under the
+// window, which must show the server's rows afterwards, ListDelta rows more
+// than before. A write a server function makes is cut after the statement
+// whose text holds Marker. A write made in a list (a double click on a
+// row, a button of the list) StaysOpen: the list itself is read again and
+// shows what the server has, and a press again writes nothing twice (the
+// server checks the row's state, as the postings do). Window may be none: a menu command of the
+// main window, run by Act.
 struct TFormWrite {
   const char* Name;
-  const char* Source;   // the file whose write it runs
+  const char* Source;   // the file whose write it runs, for the reader
   std::function<TCustomForm*()> Window;
   std::function<void()> Open;
   std::function<void()> Type;
@@ -83,6 +334,12 @@ struct TFormWrite {
   const char* After;
   std::function<TDataSet*()> List = {};
   int ListDelta = 0;
+  std::function<void()> Act = {};
+  const char* Marker = nullptr;
+  bool StaysOpen = false;
+  // What the clerk is told of a link lost before the commit, when not the
+  // program's usual words.
+  const char* Lost = "введённые данные не записаны";
 };
 
 // The row a list shown by ShowListAt stands on once it is active.
@@ -126,6 +383,11 @@ protected:
     AddLine(Db, 9, 1, 110, "10", 0);
     AddLine(Db, 10, 1, 111, "4", 0);
     Db.Exec("update mnf_app.app_spec set state = 3, done = cnt, gds_price = 250 where id in (9, 10)");
+    // Two finished lines accepted already: one to take back, one to post.
+    AddLine(Db, 11, 1, 111, "2", 0);
+    AddLine(Db, 12, 1, 110, "1", 0);
+    Db.Exec("update mnf_app.app_spec set state = 3, done = cnt, gds_price = 100, accept_stock = 1, job_price = 5 "
+            "where id in (11, 12)");
     // A receipt order with a line not posted, an empty one, and a
     // finished-goods order.
     Db.Exec("insert into stk_stocks.stock_in(id, date_in, id_accomp_doc, id_jur_pers, id_department) values "
@@ -135,6 +397,14 @@ protected:
     Db.Exec("insert into stk_purchase.purchase_doc(id, id_person, id_jur_person, d_in) values (50, 1, 1, '2025-03-01')");
     Db.Exec("insert into stk_purchase.purchase_spec(id, id_gds, cnt, id_purchase_doc, gds_price, state) values "
             "(60, 101, 10, 50, 12.5, 0), (61, 102, 2, 50, 40, 0)");
+    // A bought purchase line to take into a receipt.
+    Db.Exec("insert into stk_purchase.purchase_doc(id, id_person, id_jur_person, d_in) values (51, 1, 1, '2025-03-02')");
+    Db.Exec("insert into stk_purchase.purchase_spec(id, id_gds, cnt, id_purchase_doc, gds_price, state) values "
+            "(62, 103, 3, 51, 8, 1)");
+    // An operation of another route, without norms, and the norms of operation 31.
+    Db.Exec("insert into mnf_operation.operation(id, id_type, id_state, id_proc_tech, id_inventory_items, orderby) "
+            "values (33, 11, 0, 2, 111, 1)");
+    Db.Exec("insert into accounts_dep.norm(id, o_id, norma, price, prize) values (40, 31, 10, 1, 0), (41, 31, 20, 2, 0)");
     // New rows take ids above every seeded one.
     Db.Exec("select setval(c.oid, 1000) from pg_class c where c.relkind = 'S'");
   }
@@ -159,7 +429,24 @@ protected:
   // Runs W once; answers whether its window closed itself.
   static bool RunOnce(const TFormWrite& W)
   {
-    TCustomForm* Window = W.Window();
+    TCustomForm* Window = W.Window ? W.Window() : nullptr;
+    // What the act throws reaches the application's handler, as from a
+    // control's event on screen.
+    auto Act = [&] {
+      try {
+        W.Act();
+      } catch (...) {
+        Application->HandleException(Window);
+      }
+    };
+    if (!Window) {
+      if (W.Open)
+        W.Open();
+      if (W.Type)
+        W.Type();
+      Act();
+      return true;
+    }
     bool Ran = false, Closed = false;
     WhenActive(Window, [&] {
       Ran = true;
@@ -167,7 +454,10 @@ protected:
         std::exchange(PendingLocate, nullptr)();
       if (W.Type)
         W.Type();
-      Click(W.Press());
+      if (W.Act)
+        Act();
+      else
+        Click(W.Press());
       Closed = Window->ModalResult() != mrNone;
       if (!Closed)
         Window->Close();
@@ -181,7 +471,7 @@ protected:
   {
     std::vector<TMessageBoxRequest> Result;
     for (const TMessageBoxRequest& Box : Boxes)
-      if ((Box.Flags & MB_YESNO) != MB_YESNO)
+      if ((Box.Flags & MB_YESNO) != MB_YESNO && (Box.Flags & MB_OKCANCEL) != MB_OKCANCEL)
         Result.push_back(Box);
     return Result;
   }
@@ -200,14 +490,18 @@ protected:
 
     // The link lost after the statement ran: the server never committed.
     Boxes.clear();
-    Relay.CutAfterNextWrite();
+    if (W.Marker)
+      Relay.CutAfterStatement(W.Marker);
+    else
+      Relay.CutAfterNextWrite();
     RunOnce(W);
-    EXPECT_TRUE(Relay.Cut()) << "the write never ran";
+    const bool CutBefore = Relay.Cut();
+    EXPECT_TRUE(CutBefore) << "the write never ran";
     EXPECT_EQ(Query(W.Count), W.Before) << "written while told it was not";
     std::vector<TMessageBoxRequest> Shown = Told();
     ASSERT_EQ(Shown.size(), 1u) << AllBoxes();
     EXPECT_EQ(Std(Shown[0].Caption), "Ошибка");
-    EXPECT_NE(Std(Shown[0].Text).find("введённые данные не записаны"), std::string::npos) << Std(Shown[0].Text);
+    EXPECT_NE(Std(Shown[0].Text).find(W.Lost), std::string::npos) << Std(Shown[0].Text);
 
     // Pressed again, it is written once; this time the link is lost with
     // the COMMIT on its way.
@@ -215,8 +509,15 @@ protected:
     const Integer Rows = List && List->Active() ? List->RecordCount() : 0;
     Boxes.clear();
     Relay.CutAtNextCommit();
+    std::set<std::string> Writes, Commands;
+    Census().CaseWrites = &Writes;
+    Census().CaseCommands = &Commands;
     const bool Closed = RunOnce(W);
-    EXPECT_TRUE(Relay.Cut()) << "no COMMIT was asked for: the server wrote it by itself";
+    Census().CaseWrites = nullptr;
+    Census().CaseCommands = nullptr;
+    const bool CutAfter = Relay.Cut();
+    EXPECT_TRUE(CutAfter) << "no COMMIT was asked for: the server wrote it by itself";
+    EXPECT_FALSE(Writes.empty()) << "the data layer told of no write";
     EXPECT_EQ(Query(W.Count), W.After);
     Shown = Told();
     ASSERT_EQ(Shown.size(), 1u) << AllBoxes();
@@ -225,10 +526,15 @@ protected:
                                                 "записано ли, узнать не удалось."))
       << Std(Shown[0].Text);
     EXPECT_EQ(Std(Shown[0].Text).find("не записаны"), std::string::npos);
-    EXPECT_TRUE(Closed) << "the window stays to be pressed again";
+    if (!W.StaysOpen)
+      EXPECT_TRUE(Closed) << "the window stays to be pressed again";
     if (List) {
       ASSERT_TRUE(List->Active());
       EXPECT_EQ(List->RecordCount(), Rows + W.ListDelta) << "the list was not read again";
+    }
+    if (CutBefore && CutAfter) {
+      Census().Cut.insert(Writes.begin(), Writes.end());
+      Census().CommandsCut.insert(Commands.begin(), Commands.end());
     }
   }
   void CheckAll(const std::vector<TFormWrite>& Writes)
@@ -278,6 +584,15 @@ std::vector<TFormWrite> BookWrites()
      [] { Form9->Edit1->SetText(QStringLiteral("ГИБКА")); }, [] { return Form9->Button1; },
      "select count(*) from mnf_operation.operation_type where s_caption = 'ГИБКА'", "0;", "1;",
      [] { return static_cast<TDataSet*>(DataModule6->operation_type); }, 1},
+    {"Виды операций: изменён", "app/Unit9.cpp", [] { return static_cast<TCustomForm*>(Form9); },
+     [] {
+       DataModule6->operation_type->Open();
+       ASSERT_TRUE(DataModule6->operation_type->Locate(QStringLiteral("id"), 12, {}));
+       Form8->Button2Click(nullptr);
+     },
+     [] { Form9->Edit1->SetText(QStringLiteral("Правка")); }, [] { return Form9->Button1; },
+     "select s_caption from mnf_operation.operation_type where id = 12", "Лишняя;", "Правка;",
+     [] { return static_cast<TDataSet*>(DataModule6->operation_type); }, 0},
     {"Виды операций: удалён", "app/Unit8.cpp", [] { return static_cast<TCustomForm*>(Form8); },
      [] { ShowListAt(Form8, DataModule6->operation_type, 12); }, {}, [] { return Form8->Button3; },
      "select count(*) from mnf_operation.operation_type where id = 12", "1;", "0;"},
@@ -289,6 +604,18 @@ std::vector<TFormWrite> BookWrites()
      [] { Form29->Edit1->SetText(QStringLiteral("Уголок")); }, [] { return Form29->Button1; },
      "select count(*) from cmn_inventory_items.nomenclature where s_caption = 'Уголок'", "0;", "1;",
      [] { return static_cast<TDataSet*>(DataModule6->nomenclature); }, 1},
+    {"Виды ТМЦ: изменён", "app/Unit29.cpp", [] { return static_cast<TCustomForm*>(Form29); },
+     [] {
+       DataModule6->nomenclature->Open();
+       ASSERT_TRUE(DataModule6->nomenclature->Locate(QStringLiteral("id"), 5, {}));
+       Form28->Button2Click(nullptr);
+     },
+     [] {
+       Form29->Edit1->SetText(QStringLiteral("Швеллер"));
+       Form29->p_department->SetKeyValue(21);
+     },
+     [] { return Form29->Button1; }, "select s_caption from cmn_inventory_items.nomenclature where id = 5",
+     "Лишний вид;", "Швеллер;"},
     {"Виды ТМЦ: удалён", "app/Unit28.cpp", [] { return static_cast<TCustomForm*>(Form28); },
      [] { ShowListAt(Form28, DataModule6->nomenclature, 5); }, {}, [] { return Form28->Button3; },
      "select count(*) from cmn_inventory_items.nomenclature where id = 5", "1;", "0;"},
@@ -300,6 +627,15 @@ std::vector<TFormWrite> BookWrites()
      [] { Form27->Edit1->SetText(QStringLiteral("Сварщик")); }, [] { return Form27->Button1; },
      "select count(*) from hrms_staffpos.staffpos where s_caption = 'Сварщик'", "0;", "1;",
      [] { return static_cast<TDataSet*>(DataModule6->staffpos); }, 1},
+    {"Должности: изменена", "app/Unit27.cpp", [] { return static_cast<TCustomForm*>(Form27); },
+     [] {
+       DataModule6->staffpos->Open();
+       ASSERT_TRUE(DataModule6->staffpos->Locate(QStringLiteral("id"), 6, {}));
+       Form26->Button2Click(nullptr);
+     },
+     [] { Form27->Edit1->SetText(QStringLiteral("Старший мастер")); }, [] { return Form27->Button1; },
+     "select s_caption from hrms_staffpos.staffpos where id = 6", "Мастер;", "Старший мастер;",
+     [] { return static_cast<TDataSet*>(DataModule6->staffpos); }, 0},
     {"Должности: удалена", "app/Unit26.cpp", [] { return static_cast<TCustomForm*>(Form26); },
      [] { ShowListAt(Form26, DataModule6->staffpos, 5); }, {}, [] { return Form26->Button3; },
      "select count(*) from hrms_staffpos.staffpos where id = 5", "1;", "0;"},
@@ -311,6 +647,15 @@ std::vector<TFormWrite> BookWrites()
      [] { Form31->Edit1->SetText(QStringLiteral("Цех сборки")); }, [] { return Form31->Button1; },
      "select count(*) from cmn_department.department where s_caption = 'Цех сборки'", "0;", "1;",
      [] { return static_cast<TDataSet*>(DataModule6->department); }, 1},
+    {"Подразделения: изменено", "app/Unit31.cpp", [] { return static_cast<TCustomForm*>(Form31); },
+     [] {
+       DataModule6->department->Open();
+       ASSERT_TRUE(DataModule6->department->Locate(QStringLiteral("id"), 30, {}));
+       Form30->Button2Click(nullptr);
+     },
+     [] { Form31->Edit1->SetText(QStringLiteral("Цех сварки")); }, [] { return Form31->Button1; },
+     "select s_caption from cmn_department.department where id = 30", "Цех;", "Цех сварки;",
+     [] { return static_cast<TDataSet*>(DataModule6->department); }, 0},
     {"Подразделения: удалено", "app/Unit30.cpp", [] { return static_cast<TCustomForm*>(Form30); },
      [] { ShowListAt(Form30, DataModule6->department, 25); }, {}, [] { return Form30->Button3; },
      "select count(*) from cmn_department.department where id = 25", "1;", "0;"},
@@ -325,6 +670,24 @@ std::vector<TFormWrite> BookWrites()
      },
      [] { return Form58->Button5; }, "select count(*) from adm_role.roles where s_name = 'probe'", "0;", "1;",
      [] { return static_cast<TDataSet*>(DataModule6->role); }, 1},
+    {"Роли: изменена", "app/Unit58.cpp", [] { return static_cast<TCustomForm*>(Form58); },
+     [] {
+       DataModule6->role->Open();
+       ASSERT_TRUE(DataModule6->role->Locate(QStringLiteral("id"), 1, {}));
+       Form35->Button2Click(nullptr);
+     },
+     [] { Form58->Edit2->SetText(QStringLiteral("Рабочий цеха")); }, [] { return Form58->Button5; },
+     "select s_caption from adm_role.roles where id = 1", "Рабочий;", "Рабочий цеха;",
+     [] { return static_cast<TDataSet*>(DataModule6->role); }, 0},
+    {"Роли: выключена", "app/Unit58.cpp", [] { return static_cast<TCustomForm*>(Form58); },
+     [] {
+       DataModule6->role->Open();
+       ASSERT_TRUE(DataModule6->role->Locate(QStringLiteral("id"), 1, {}));
+       Form35->Button2Click(nullptr);
+     },
+     [] { Form58->CheckBox1->SetChecked(false); }, [] { return Form58->Button5; },
+     "select b_active::text from adm_role.roles where id = 1", "true;", "false;",
+     [] { return static_cast<TDataSet*>(DataModule6->role); }, 0},
     {"Работники: новый", "app/Unit2.cpp", [] { return static_cast<TCustomForm*>(Form2); },
      [] {
        DataModule6->workers->Open();
@@ -340,6 +703,19 @@ std::vector<TFormWrite> BookWrites()
      },
      [] { return Form2->Button1; },
      "select count(*) from cmn_contractor.person where s_caption = 'Кузнецова Мария Ивановна'", "0;", "1;"},
+    {"Работники: изменён", "app/Unit2.cpp", [] { return static_cast<TCustomForm*>(Form2); },
+     [] {
+       DataModule6->workers->Open();
+       ASSERT_TRUE(DataModule6->workers->Locate(QStringLiteral("id"), 9, {}));
+       Form5->Button2Click(nullptr);
+     },
+     [] {
+       Form2->Edit1->SetText(QStringLiteral("Лишний"));
+       Form2->Edit2->SetText(QStringLiteral("Иван"));
+       Form2->Edit3->SetText(QStringLiteral("Петрович"));
+     },
+     [] { return Form2->Button1; }, "select s_caption from cmn_contractor.person where id = 9",
+     "Лишний Работник;", "Лишний Иван Петрович;"},
     {"Работники: удалён", "app/Unit5.cpp", [] { return static_cast<TCustomForm*>(Form5); },
      [] { ShowListAt(Form5, DataModule6->workers, 9); }, {}, [] { return Form5->Button3; },
      "select count(*) from cmn_contractor.person where id = 9", "1;", "0;"},
@@ -355,6 +731,19 @@ std::vector<TFormWrite> BookWrites()
      },
      [] { return Form7->Button1; },
      "select count(*) from cmn_inventory_items.inventory_items where marka = 'Уголок 50х50х5'", "0;", "1;"},
+    {"Каталог ТМЦ: изменена позиция", "app/Unit7.cpp", [] { return static_cast<TCustomForm*>(Form7); },
+     [] {
+       DataModule6->inventory_items->Open();
+       ASSERT_TRUE(DataModule6->inventory_items->Locate(QStringLiteral("id"), 120, {}));
+       Form3->Button2Click(nullptr);
+     },
+     [] {
+       Form7->Edit1->SetText(QStringLiteral("Позиция 120"));
+       Form7->cb_msm->SetKeyValue(1);
+       Form7->cb_operation_state->SetKeyValue(0);
+     },
+     [] { return Form7->Button1; }, "select marka from cmn_inventory_items.inventory_items where id = 120",
+     "Лишняя позиция;", "Позиция 120;"},
     {"Каталог ТМЦ: удалена позиция", "app/Unit3.cpp", [] { return static_cast<TCustomForm*>(Form3); },
      [] { ShowListAt(Form3, DataModule6->inventory_items, 120); }, {}, [] { return Form3->Button3; },
      "select count(*) from cmn_inventory_items.inventory_items where id = 120", "1;", "0;"},
@@ -400,6 +789,18 @@ TEST_F(EveryWrite, Routes)
      [] { return Form10->Button1; },
      "select count(*) from mnf_operation.operation where id_proc_tech = 1", "2;", "3;",
      [] { return static_cast<TDataSet*>(DataModule6->operation); }, 1},
+    {"Операция: изменена", "app/Unit10.cpp", [] { return static_cast<TCustomForm*>(Form10); },
+     [] {
+       Form33->ItemId = 110;
+       Form33->MaterialId = 101;
+       Form33->RouteId = 1;
+       Form33->OpenOperations(1);
+       ASSERT_TRUE(DataModule6->operation->Locate(QStringLiteral("id"), 31, {}));
+       Form33->Button2Click(nullptr);
+     },
+     [] { Form10->Edit3->SetText(QStringLiteral("7")); }, [] { return Form10->Button1; },
+     "select price::float8 from mnf_operation.operation where id = 31", "0;", "7;",
+     [] { return static_cast<TDataSet*>(DataModule6->operation); }, 0},
     {"Операция: удалена", "app/Unit33.cpp", [] { return static_cast<TCustomForm*>(Form33); },
      [] {
        Form33->SetTag(0);
@@ -409,9 +810,103 @@ TEST_F(EveryWrite, Routes)
        ShowListAt(Form33, DataModule6->operation, 32);
      },
      {}, [] { return Form33->Button3; }, "select count(*) from mnf_operation.operation where id = 32", "1;", "0;"},
+    {"Техпроцесс: изменён", "app/Unit33.cpp", [] { return static_cast<TCustomForm*>(Form33); },
+     [] {
+       DataModule6->proc_tech->Open();
+       ASSERT_TRUE(DataModule6->proc_tech->Locate(QStringLiteral("id"), 4, {}));
+       Form4->Button2Click(nullptr);
+     },
+     [] { Form33->Edit3->SetText(QStringLiteral("В новый")); }, [] { return Form33->Button7; },
+     "select s_caption from mnf_proc_tech.proc_tech where id = 4", "В;", "В новый;",
+     [] { return static_cast<TDataSet*>(DataModule6->proc_tech); }, 0},
     {"Техпроцесс: удалён", "app/Unit4.cpp", [] { return static_cast<TCustomForm*>(Form4); },
      [] { ShowListAt(Form4, DataModule6->proc_tech, 5); }, {}, [] { return Form4->Button3; },
      "select count(*) from mnf_proc_tech.proc_tech where id = 5", "1;", "0;"},
+  };
+  CheckAll(Writes);
+}
+
+// The writes the forms declare: every form of the program is created and
+// read for the commands it declares and the datasets its controls write
+// through by themselves (checked against the cases once all have run).
+TEST_F(EveryWrite, FormsAreReadForTheWritesTheyDeclare)
+{
+  EnumerateFormWrites();
+  const TWriteCensus& C = Census();
+  EXPECT_TRUE(C.DeclaredCommands.count("DataModule6.cmd_all"));
+  EXPECT_TRUE(C.DeclaredCommands.count("Form11.SmenaIU"));
+  // The norms grid edits its table: a row typed, a cell changed, a row deleted.
+  for (const char* Write : {"Form22.norm: insert", "Form22.norm: update", "Form22.norm: delete"})
+    EXPECT_TRUE(C.DeclaredWrites.count(Write)) << Write;
+  std::string All;
+  for (const auto& [Write, Control] : C.DeclaredWrites)
+    All += "\n  " + Write + " (" + Control + ")";
+  printf("[ census   ] the forms write through their own controls:%s\n", All.c_str());
+}
+
+// The norms of an operation ("Норматив"), written through the table's own
+// insert, update and delete: a row typed and left by Tab (the column's
+// exit posts it), a row typed and "Сохранить", a cell changed and left by
+// Tab, a row deleted by "Удалить".
+TEST_F(EveryWrite, Norms)
+{
+  // The norms grid over an operation of a route, as "Нормативы" of the
+  // operation dialog shows it, standing on the norm of that id (0: none).
+  auto OpenNorms = [](int Route, int Operation, int Norm) {
+    return [Route, Operation, Norm] {
+      TADOQuery* Operations = DataModule6->operation;
+      Form33->OpenOperations(Route);
+      ASSERT_TRUE(Operations->Locate(QStringLiteral("id"), Operation, {}));
+      TADOTable* Norms = Form22->norm;
+      Norms->Close();
+      Norms->SetFilter(QStringLiteral("o_id=") + QString::number(Operation));
+      Norms->SetFilteredValue(true);
+      Norms->Open();
+      if (Norm)
+        PendingLocate = [Norms, Norm] { EXPECT_TRUE(Norms->Locate(QStringLiteral("id"), Norm, {})) << Norm; };
+      Form22->ShowModal();
+      Norms->Close();
+    };
+  };
+  // Typing into the grid's current cell, as on the keyboard.
+  auto TypeIn = [](const char* Text) {
+    TDBGrid* Grid = Form22->DBGrid1;
+    for (QChar C : QString::fromUtf8(Text)) {
+      TWinControl* Focus = Grid->EditorMode() ? static_cast<TWinControl*>(Grid->InplaceEditor()) : Grid;
+      gui_test::Type(Focus, QString(C));
+    }
+  };
+  auto Tab = [] {
+    TDBGrid* Grid = Form22->DBGrid1;
+    gui_test::Key(Grid->EditorMode() ? static_cast<TWinControl*>(Grid->InplaceEditor()) : Grid, Qt::Key_Tab);
+  };
+  // The first column entered on an operation without norms starts a row.
+  auto NewRow = [TypeIn] {
+    Form22->DBGrid1->SetFocus();
+    Form22->DBGrid1ColEnter(Form22->DBGrid1);
+    ASSERT_EQ(Form22->norm->State(), dsInsert);
+    TypeIn("50");
+  };
+  auto Window = [] { return static_cast<TCustomForm*>(Form22); };
+  std::vector<TFormWrite> Writes = {
+    {"Норматив: новый, столбец оставлен", "app/Unit22.cpp", Window, OpenNorms(1, 32, 0), NewRow, {},
+     "select count(*) from accounts_dep.norm where o_id = 32 and norma = 50", "0;", "1;", {}, 0, Tab},
+    {"Норматив: новый, Сохранить", "app/Unit22.cpp", Window, OpenNorms(2, 33, 0),
+     [NewRow] {
+       NewRow();
+       // the press moves the focus to the button before its click runs
+       Form22->Button1->SetFocus();
+     },
+     [] { return Form22->Button1; }, "select count(*) from accounts_dep.norm where o_id = 33 and norma = 50", "0;",
+     "1;"},
+    {"Норматив: изменён, столбец оставлен", "app/Unit22.cpp", Window, OpenNorms(1, 31, 40),
+     [TypeIn] {
+       Form22->DBGrid1->SetFocus();
+       TypeIn("15");
+     },
+     {}, "select norma from accounts_dep.norm where id = 40", "10;", "15;", {}, 0, Tab},
+    {"Норматив: удалён", "app/Unit22.cpp", Window, OpenNorms(1, 31, 40), {}, [] { return Form22->Button2; },
+     "select count(*) from accounts_dep.norm where id = 40", "1;", "0;"},
   };
   CheckAll(Writes);
 }
@@ -440,7 +935,7 @@ TEST_F(EveryWrite, Documents)
        Form61->ContractorId = 1;
        Form61->DateTimePicker1->SetDate(EncodeDate(2025, 6, 1));
      },
-     [] { return Form61->Button1; }, "select count(*) from stk_purchase.purchase_doc", "1;", "2;",
+     [] { return Form61->Button1; }, "select count(*) from stk_purchase.purchase_doc", "2;", "3;",
      [] { return static_cast<TDataSet*>(Form60->purchase_doc); }, 1},
     {"Заявка на закупку: поставщик", "app/Unit34.cpp", [] { return static_cast<TCustomForm*>(Form34); },
      [] {
@@ -513,6 +1008,175 @@ TEST_F(EveryWrite, Documents)
   CheckAll(Writes);
 }
 
+// Production requests and purchasing: the headers and lines their dialogs
+// add and change, a purchase line moved on by a double click.
+TEST_F(EveryWrite, RequestsAndPurchases)
+{
+  auto RequestLines = [] {
+    Form42->RequestId = 1;
+    TADOQuery* Lines = Form42->app_spec;
+    if (!Lines->Active()) {
+      Lines->Parameters()->ParamByName(QStringLiteral("id_app_doc"))->SetValue(1);
+      Lines->Open();
+    }
+  };
+  auto PurchaseLines = [] {
+    Form62->PurchaseDocId = 50;
+    TADOQuery* Lines = Form62->purchase_spec;
+    if (!Lines->Active()) {
+      Lines->Parameters()->ParamByName(QStringLiteral("id_purchase_doc"))->SetValue(50);
+      Lines->Open();
+    }
+  };
+  std::vector<TFormWrite> Writes = {
+    {"Заявка: новая", "app/documents/Unit43.cpp", [] { return static_cast<TCustomForm*>(Form43); },
+     [] {
+       DataModule6->app_doc->Open();
+       Form41->Button1Click(nullptr);
+     },
+     [] {
+       Form43->PersonId = 1;
+       Form43->ContractorId = 1;
+       Form43->DateTimePicker1->SetDateTime(EncodeDate(2025, 3, 20));
+       Form43->DateTimePicker2->SetDateTime(EncodeDate(2025, 3, 31));
+     },
+     [] { return Form43->Button1; }, "select count(*) from mnf_app.app_doc where d_mnf = '2025-03-20'", "0;", "1;",
+     [] { return static_cast<TDataSet*>(DataModule6->app_doc); }, 1},
+    {"Заявка: изменена", "app/documents/Unit43.cpp", [] { return static_cast<TCustomForm*>(Form43); },
+     [] {
+       DataModule6->app_doc->Open();
+       ASSERT_TRUE(DataModule6->app_doc->Locate(QStringLiteral("id"), 2, {}));
+       Form41->Button2Click(nullptr);
+     },
+     [] { Form43->ContractorId = 5; }, [] { return Form43->Button1; },
+     "select id_jur_person from mnf_app.app_doc where id = 2", "1;", "5;",
+     [] { return static_cast<TDataSet*>(DataModule6->app_doc); }, 0},
+    {"Строка заявки: новая", "app/documents/Unit44.cpp", [] { return static_cast<TCustomForm*>(Form44); },
+     [RequestLines] {
+       RequestLines();
+       Form44->SetTag(1);
+       Form44->ShowModal();
+     },
+     [] {
+       Form44->Edit2->SetText(QStringLiteral("Изделие В"));
+       Form44->ItemId = 112;
+       Form44->ItemNeedsRal = 0;
+       Form44->MaterialId = 101;
+       Form44->Edit3->SetText(QStringLiteral("3"));
+       Form44->Edit1->SetText(QStringLiteral("500"));
+     },
+     [] { return Form44->Button1; }, "select count(*) from mnf_app.app_spec where id_app_doc = 1 and id_ii = 112",
+     "0;", "1;", [] { return static_cast<TDataSet*>(Form42->app_spec); }, 1},
+    {"Заявка на закупку: изменена", "app/documents/Unit61.cpp", [] { return static_cast<TCustomForm*>(Form61); },
+     [] {
+       Form60->purchase_doc->Open();
+       ASSERT_TRUE(Form60->purchase_doc->Locate(QStringLiteral("id"), 50, {}));
+       Form60->Button2Click(nullptr);
+     },
+     [] { Form61->DateTimePicker1->SetDate(EncodeDate(2025, 3, 5)); }, [] { return Form61->Button1; },
+     "select d_in from stk_purchase.purchase_doc where id = 50", "2025-03-01;", "2025-03-05;",
+     [] { return static_cast<TDataSet*>(Form60->purchase_doc); }, 0},
+    {"Закупка: строка добавлена", "app/documents/Unit63.cpp", [] { return static_cast<TCustomForm*>(Form63); },
+     [PurchaseLines] {
+       PurchaseLines();
+       Form62->Button1Click(nullptr);
+     },
+     [] {
+       Form63->Edit2->SetText(QStringLiteral("Заготовка"));
+       Form63->MaterialId = 103;
+       Form63->Edit3->SetText(QStringLiteral("4"));
+       Form63->Edit1->SetText(QStringLiteral("7"));
+     },
+     [] { return Form63->Button1; },
+     "select count(*) from stk_purchase.purchase_spec where id_purchase_doc = 50 and id_gds = 103", "0;", "1;",
+     [] { return static_cast<TDataSet*>(Form62->purchase_spec); }, 1},
+    {"Закупка: строка в закупку", "app/documents/Unit62.cpp", [] { return static_cast<TCustomForm*>(Form62); },
+     [PurchaseLines] {
+       PurchaseLines();
+       ShowListAt(Form62, Form62->purchase_spec, 60);
+     },
+     {}, {}, "select state from stk_purchase.purchase_spec where id = 60", "0;", "1;",
+     [] { return static_cast<TDataSet*>(Form62->purchase_spec); }, 0,
+     [] { Form62->DBGridEh1DblClick(Form62->DBGridEh1); }, nullptr, true},
+  };
+  CheckAll(Writes);
+}
+
+// Receipt orders: a new order, a line added and changed, bought purchase
+// lines taken in, a line posted (a server function).
+TEST_F(EveryWrite, Receipts)
+{
+  auto OrderLines = [] {
+    Form38->OrderId = 1;
+    TADOQuery* Lines = Form38->spec_in;
+    if (!Lines->Active()) {
+      Lines->Parameters()->ParamByName(QStringLiteral("id_stock_in"))->SetValue(1);
+      Lines->Open();
+    }
+  };
+  auto Lines = [] { return static_cast<TDataSet*>(Form38->spec_in); };
+  std::vector<TFormWrite> Writes = {
+    {"Приходный ордер: новый", "app/documents/Unit39.cpp", [] { return static_cast<TCustomForm*>(Form39); },
+     [] {
+       DataModule6->stock_in->Open();
+       Form37->Button1Click(nullptr);
+     },
+     [] {
+       Form39->DateTimePicker1->SetDate(EncodeDate(2025, 5, 3));
+       Form39->Edit2->SetText(QStringLiteral("4711"));
+       Form39->cb_jur_person->SetKeyValue(1);
+       Form39->cb_department->SetKeyValue(21);
+     },
+     [] { return Form39->Button1; }, "select count(*) from stk_stocks.stock_in where id_accomp_doc = '4711'", "0;",
+     "1;", [] { return static_cast<TDataSet*>(DataModule6->stock_in); }, 1},
+    {"Приходный ордер: строка новая", "app/documents/Unit40.cpp", [] { return static_cast<TCustomForm*>(Form40); },
+     [OrderLines] {
+       OrderLines();
+       Form40->SetTag(1);
+       Form40->ShowModal();
+     },
+     [] {
+       Form40->Edit2->SetText(QStringLiteral("Краска синяя"));
+       Form40->ItemId = 102;
+       Form40->MsmId = 0;
+       Form40->Edit3->SetText(QStringLiteral("6"));
+       Form40->Edit4->SetText(QStringLiteral("29"));
+     },
+     [] { return Form40->Button1; },
+     "select count(*) from stk_stocks.spec_in where id_stock_in = 1 and id_gds = 102", "0;", "1;", Lines, 1},
+    {"Приходный ордер: строка изменена", "app/documents/Unit40.cpp",
+     [] { return static_cast<TCustomForm*>(Form40); },
+     [OrderLines] {
+       OrderLines();
+       ASSERT_TRUE(Form38->spec_in->Locate(QStringLiteral("id"), 70, {}));
+       Form38->Button2Click(nullptr);
+     },
+     [] { Form40->Edit3->SetText(QStringLiteral("8")); }, [] { return Form40->Button1; },
+     "select cnt_gds::float8 from stk_stocks.spec_in where id = 70", "6;", "8;", Lines, 0},
+    {"Приходный ордер: строки из закупки", "app/documents/Unit65.cpp",
+     [] { return static_cast<TCustomForm*>(Form65); },
+     [OrderLines] {
+       OrderLines();
+       Form38->Button6Click(nullptr);
+     },
+     [] {
+       ASSERT_TRUE(Form65->purchase_spec->Locate(QStringLiteral("id"), 62, {}));
+       Form65->DBGridEh1->SelectedRows()->SetCurrentRowSelected(true);
+     },
+     [] { return Form65->Button2; }, "select state from stk_purchase.purchase_spec where id = 62", "1;", "2;", Lines,
+     1},
+    {"Приходный ордер: строка проведена", "app/documents/Unit38.cpp",
+     [] { return static_cast<TCustomForm*>(Form38); },
+     [OrderLines] {
+       OrderLines();
+       ShowListAt(Form38, Form38->spec_in, 70);
+     },
+     {}, {}, "select accept::int from stk_stocks.spec_in where id = 70", "0;", "1;", Lines, 0,
+     [] { Form38->DBGridEh1DblClick(Form38->DBGridEh1); }, "post_receipt_line", true},
+  };
+  CheckAll(Writes);
+}
+
 // "Принять" and "Принять все" of a finished-goods order.
 TEST_F(EveryWrite, FinishedGoodsAccept)
 {
@@ -530,6 +1194,13 @@ TEST_F(EveryWrite, FinishedGoodsAccept)
     {"Приход ГП: Принять все", "app/documents/Unit53.cpp", [] { return static_cast<TCustomForm*>(Form53); },
      Receipt, {}, [] { return Form53->Button2; }, "select accept_stock from mnf_app.app_spec where id = 10", "0;",
      "1;"},
+    {"Приход ГП: принятие снято", "app/documents/Unit53.cpp", [] { return static_cast<TCustomForm*>(Form53); },
+     Receipt, [] { ASSERT_TRUE(Form53->app_spec_in->Locate(QStringLiteral("id"), 11, {})); },
+     [] { return Form53->Button1; }, "select accept_stock from mnf_app.app_spec where id = 11", "1;", "0;"},
+    // The posting of the accepted lines (9, 10 and 12), a server function.
+    {"Приход ГП: Сохранить", "app/documents/Unit53.cpp", [] { return static_cast<TCustomForm*>(Form53); }, Receipt,
+     {}, [] { return Form53->Button3; }, "select count(*) from stk_stocks.spec_in where id_stock_in = 3", "0;", "3;",
+     {}, 0, {}, "post_finished_goods", true},
   };
   CheckAll(Writes);
 }
@@ -576,118 +1247,308 @@ TEST_F(EveryWrite, ShiftRecordCrew)
   CheckAll(Writes);
 }
 
-// ---------------------------------------------------------------------------
-// The registry of write call sites
-
-// What in a client source starts a write: the data module's command
-// routines, the list deletes, the transaction routines, a dataset's own
-// post or delete, a command of a form's own.
-const char* const WritePattern =
-  R"((?<![\w:])(ExecuteCommand|ExecuteScalar|DeleteListRow|DeleteCurrentRow|DeleteDocumentUnlessTaken|)"
-  R"(RunListWrite|RunInTransaction|RunDocumentAction|UpdateRowAsRead)\(|->(Post|Delete|Execute|ExecSQL)\(\))";
-
-// Each client source with writes, how many call sites it has, and where
-// each of them is run with the link cut: a case of this file (by name) or
-// the test that cuts it.
-struct TWriteSites {
-  const char* Source;
-  int Sites;
-  const char* RunBy;
-};
-
-const TWriteSites Registry[] = {
-  {"app/Unit1.cpp", 3,
-   "the clean-out (one transaction): Receipts.CleanOutWithItsCommitCutIsToldAsUnknown; the version stamp: StartupTest"},
-  {"app/Unit10.cpp", 2, "Операция: новая"},
-  {"app/Unit14.cpp", 2, "Контрагенты: новый, Контрагенты: изменён"},
-  {"app/Unit2.cpp", 2, "Работники: новый"},
-  {"app/Unit22.cpp", 2, "the norm table's own post and delete (one transaction each)"},
-  {"app/Unit26.cpp", 1, "Должности: удалена"},
-  {"app/Unit27.cpp", 2, "Должности: новая"},
-  {"app/Unit28.cpp", 1, "Виды ТМЦ: удалён"},
-  {"app/Unit29.cpp", 2, "Виды ТМЦ: новый"},
-  {"app/Unit3.cpp", 1, "Каталог ТМЦ: удалена позиция"},
-  {"app/Unit30.cpp", 1, "Подразделения: удалено"},
-  {"app/Unit31.cpp", 2, "Подразделения: новое"},
-  {"app/Unit33.cpp", 3, "Техпроцесс: новый, Операция: удалена"},
-  {"app/Unit34.cpp", 2, "Контрагенты: удалён, Заявка на закупку: поставщик"},
-  {"app/Unit4.cpp", 1, "Техпроцесс: удалён"},
-  {"app/Unit5.cpp", 1, "Работники: удалён"},
-  {"app/Unit58.cpp", 2, "Роли: новая"},
-  {"app/Unit7.cpp", 2, "Каталог ТМЦ: новая позиция"},
-  {"app/Unit8.cpp", 1, "Виды операций: удалён"},
-  {"app/Unit9.cpp", 2, "Виды операций: новый"},
-  {"app/documents/Unit11.cpp", 6, "Бригада: добавлен, Бригада: удалён; the record itself (one transaction): ShiftSaveTest"},
-  {"app/documents/Unit37.cpp", 1, "Приходный ордер: удалён"},
-  {"app/documents/Unit38.cpp", 2, "Приходный ордер: строка удалена; the posting: ReceiptsTest"},
-  {"app/documents/Unit39.cpp", 3, "LinkLost.ReceiptOrderHeader"},
-  {"app/documents/Unit40.cpp", 3, "LinkLost.ReceiptLine"},
-  {"app/documents/Unit41.cpp", 1, "Заявка: удалена"},
-  {"app/documents/Unit42.cpp", 1, "Строка заявки: удалена"},
-  {"app/documents/Unit43.cpp", 3, "LinkLost.RequestHeader"},
-  {"app/documents/Unit44.cpp", 2, "LinkLost.RequestLine"},
-  {"app/documents/Unit47.cpp", 2, "the issue (one transaction): IssuesTest"},
-  {"app/documents/Unit48.cpp", 3, "the reservation (one transaction): ReservationTest"},
-  {"app/documents/Unit53.cpp", 4, "Приход ГП: Принять, Приход ГП: Принять все; the posting: FinishedGoodsTest"},
-  {"app/documents/Unit54.cpp", 1, "Приход ГП: новый ордер"},
-  {"app/documents/Unit55.cpp", 1, "the clearing of works (one transaction): ShiftSaveTest"},
-  {"app/documents/Unit60.cpp", 4, "Заявка на закупку: удалена"},
-  {"app/documents/Unit61.cpp", 2, "Заявка на закупку: новая"},
-  {"app/documents/Unit62.cpp", 3, "Закупка: строка удалена; LinkLost.PurchaseLineState"},
-  {"app/documents/Unit63.cpp", 3, "the purchase line (one transaction): PurchasingTest"},
-  {"app/documents/Unit65.cpp", 3, "the receipt line taken (one transaction): ReceiptsTest"},
-  {"app/documents/Unit66.cpp", 1, "Закупка: цена"},
-  {"app/documents/Unit68.cpp", 1, "Отгрузка: новая"},
-  {"app/reports/Unit19.cpp", 3, "the time sheet (one transaction): the reports' tests"},
-};
-
-// Every client source's write call sites are in the registry, as many as
-// it says: a new write shows up here until it has its case.
-TEST(EveryWriteRegistry, NamesEveryWriteOfTheClient)
+// A lookup box's row chosen as a click in its list does.
+void Choose(TDBLookupComboBox* Box, int Key)
 {
-  const QString Root = qEnvironmentVariable("VELMORA_SOURCE_DIR");
-  ASSERT_FALSE(Root.isEmpty());
-  const QRegularExpression Call(QString::fromLatin1(WritePattern));
-  std::map<std::string, int> Found;
-  QDirIterator It(Root + QStringLiteral("/app"), {QStringLiteral("*.cpp")}, QDir::Files,
-                  QDirIterator::Subdirectories);
-  while (It.hasNext()) {
-    const QString Path = It.next();
-    const std::string Rel = Path.mid(Root.size() + 1).toStdString();
-    if (Rel == "app/Unit6.cpp" || Rel == "app/RowAsRead.cpp")
-      continue;   // the routines themselves
-    QFile F(Path);
-    ASSERT_TRUE(F.open(QIODevice::ReadOnly));
-    int N = 0;
-    for (const QString& Line : QString::fromUtf8(F.readAll()).split(u'\n')) {
-      const QString Code = Line.section(QStringLiteral("//"), 0, 0);
-      // A definition of a routine is no call of it.
-      if (Code.startsWith(QLatin1String("bool ")) || Code.startsWith(QLatin1String("TDocumentRun ")) ||
-          Code.startsWith(QLatin1String("void ")))
-        continue;
-      N += int(Code.count(Call));
-    }
-    if (N > 0)
-      Found[Rel] = N;
-  }
-  std::map<std::string, int> Listed;
-  for (const TWriteSites& S : Registry)
-    Listed[S.Source] = S.Sites;
-  for (const auto& [Source, N] : Found) {
-    EXPECT_EQ(Listed.count(Source) ? Listed[Source] : 0, N) << Source << ": a write not in the registry";
-  }
-  for (const auto& [Source, N] : Listed)
-    EXPECT_TRUE(Found.count(Source)) << Source << ": listed, but has no write";
+  Box->SetKeyValue(Key);
+  ASSERT_FALSE(Box->DisplayText().isEmpty()) << "no row " << Key;
+  ASSERT_TRUE(Box->OnSelect);
+  Box->OnSelect(Box);
 }
 
-// Every file whose write a case above runs names that case.
-TEST(EveryWriteRegistry, EachCaseIsRegistered)
+// The issue line of a request line's item.
+int IssueLineOf(int RequestLine, int Item)
 {
-  std::set<std::string> Files;
-  for (const TWriteSites& S : Registry)
-    Files.insert(S.Source);
-  for (const TFormWrite& W : BookWrites())
-    EXPECT_TRUE(Files.count(W.Source)) << W.Name;
+  return std::stoi(testsupport::OdbcSession()
+                     .Scalar("select id from stk_stocks.spec_out where id_app_spec = " + std::to_string(RequestLine) +
+                             " and id_gds = " + std::to_string(Item))
+                     .value_or("0"));
+}
+
+// Production's side of the requests: a line reserved from the warehouses,
+// one whose blank and paint are short (a request for the blank and a
+// purchase request made), an issue line's warehouse chosen, a line issued.
+TEST_F(EveryWrite, ReservationAndIssue)
+{
+  {
+    testsupport::OdbcSession Db;
+    AddLine(Db, 20, 1, 110, "5", 102);
+    AddLine(Db, 21, 2, 111, "10", 102);
+    AddLine(Db, 22, 2, 110, "4", 0);
+  }
+  ASSERT_EQ(ReserveOnServer(DataModule6->ADO_DB, 22).Outcome, TReserveOutcome::Reserved);
+  const int Sheet = IssueLineOf(22, 101);
+  ASSERT_NE(Sheet, 0);
+  static std::string IssuedFrom, LineIssued;
+  IssuedFrom = "select id_stock_out from stk_stocks.spec_out where id = " + std::to_string(Sheet);
+  auto Production = [](int Line) {
+    return [Line] {
+      TADOQuery* Lines = Form55->app_spec;
+      Lines->Close();
+      Lines->SetFilteredValue(false);
+      ShowListAt(Form55, Lines, Line);
+    };
+  };
+  auto IssueLines = [] { return static_cast<TDataSet*>(DataModule6->spec_out); };
+  std::vector<TFormWrite> Writes = {
+    {"Производство: строка зарезервирована", "app/documents/Unit48.cpp",
+     [] { return static_cast<TCustomForm*>(Form55); }, Production(20), {}, {},
+     "select accept::int, state from mnf_app.app_spec where id = 20", "0,0;", "1,1;", {}, 0,
+     [] { Form55->DBGridEh1DblClick(Form55->DBGridEh1); }, nullptr, true},
+    {"Производство: заготовки и краска заказаны", "app/documents/Unit48.cpp",
+     [] { return static_cast<TCustomForm*>(Form55); }, Production(21), {}, {},
+     "select count(*) from mnf_app.app_doc where id_app_spec = 21", "0;", "1;", {}, 0,
+     [] { Form55->DBGridEh1DblClick(Form55->DBGridEh1); }, nullptr, true},
+    {"Отгрузка в производство: склад выбран", "app/documents/Unit57.cpp",
+     [] { return static_cast<TCustomForm*>(Form57); },
+     [Sheet] {
+       TADOQuery* Lines = DataModule6->spec_out;
+       Lines->Close();
+       Lines->Open();
+       ASSERT_TRUE(Lines->Locate(QStringLiteral("id"), Sheet, {}));
+       bool Handled = false;
+       Form47->DBGridEh1Columns1CellButtons0Click(nullptr, Handled);
+     },
+     [] { Form57->LCB_id_stk->SetKeyValue(22); }, [] { return Form57->Button1; }, IssuedFrom.c_str(), "21;", "22;",
+     IssueLines, 0, {}, "choose_issue_warehouse"},
+    {"Отгрузка в производство: Отгрузить", "app/documents/Unit47.cpp",
+     [] { return static_cast<TCustomForm*>(Form47); },
+     [Sheet] {
+       DataModule6->spec_out->Close();
+       ShowListAt(Form47, DataModule6->spec_out, Sheet);
+     },
+     {}, [] { return Form47->Button1; }, "select state from mnf_app.app_spec where id = 22", "1;", "2;", {}, 0, {},
+     nullptr, true},
+  };
+  CheckAll(Writes);
+}
+
+// "Очистить работы" of a line in production with records on two days.
+TEST_F(EveryWrite, ClearWork)
+{
+  {
+    testsupport::OdbcSession Db;
+    AddLine(Db, 1, 1, 110, "10", 102);
+    Db.Exec("update mnf_app.app_spec set state = 2, accept = true, done = 2 where id = 1");
+    Db.Exec("insert into mnf_proc_tech.tp_operation(app_spec_id, tp_id, operation_id, done, cnt, orderby) values "
+            "(1, 1, 31, 3, 10, 1), (1, 1, 32, 2, 10, 2)");
+    Db.Exec("insert into stk_stocks.spec_out(id_gds, id_stock_out, cnt_gds, price, accept, id_app_doc, id_app_spec, "
+            "cnt_used) values (101, 21, 20, 10, true, 1, 1, 6), (102, 21, 1, 50, true, 1, 1, 0.2)");
+    Db.Exec("update stk_stocks.stock set count = 24, reserve = 19 where id = 1");
+    Db.Exec("update stk_stocks.stock set count = 3.8, reserve = 0.8 where id = 3");
+    Db.Exec("insert into accounts_dep.smena(data, smena, i_id, o_id, w_id, cena, kol_vo, time, id_doc, id_doc_item, "
+            "id_gds_use, f_gds_qty_use, f_cons_qty_use) values "
+            "('2025-04-03', 1, 110, 31, 1, 5, 3, 8, 1, 1, 101, 6, 0), "
+            "('2025-04-04', 2, 110, 32, 1, 3, 2, 6, 1, 1, 101, 0, 0.2)");
+    Db.Exec("insert into accounts_dep.h_tabel(w_id, smena, month, year, d3, d4) values "
+            "(1, 1, 4, 2025, 8, 0), (1, 2, 4, 2025, 0, 6)");
+  }
+  std::vector<TFormWrite> Writes = {
+    {"Производство: Очистить работы", "app/documents/Unit55.cpp", [] { return static_cast<TCustomForm*>(Form55); },
+     [] {
+       Form55->Button1->SetVisible(true);
+       Form55->app_spec->Close();
+       Form55->app_spec->SetFilteredValue(false);
+       ShowListAt(Form55, Form55->app_spec, 1);
+     },
+     {}, [] { return Form55->Button1; }, "select done::float8, state from mnf_app.app_spec where id = 1", "2,2;",
+     "0,2;", {}, 0, {}, nullptr, true},
+  };
+  CheckAll(Writes);
+}
+
+// The shift-record editor: a new record, a record's hours changed, a
+// record shared among its crew.
+TEST_F(EveryWrite, ShiftRecord)
+{
+  {
+    testsupport::OdbcSession Db;
+    Db.Exec("insert into cmn_contractor.person(id, s_caption) values (2, 'Резчик'), (3, 'Маляр')");
+    Db.Exec("update mnf_operation.operation set id_state = 1, price = 5 where id in (31, 32)");
+    AddLine(Db, 1, 1, 110, "4", 102);
+  }
+  ASSERT_EQ(ReserveOnServer(DataModule6->ADO_DB, 1).Outcome, TReserveOutcome::Reserved);
+  const int Sheet = IssueLineOf(1, 101);
+  ASSERT_TRUE(ChooseIssueWarehouse(DataModule6->ADO_DB, Sheet, 22).Written);
+  ASSERT_TRUE(IssueToProduction(DataModule6->ADO_DB, Sheet).Written);
+  // A record of one piece by the painter, with a crew member to share with.
+  TShiftRecord R;
+  R.WorkerId = 3;
+  R.ItemId = 110;
+  R.RequestId = 1;
+  R.RequestLineId = 1;
+  R.RouteOperationId = std::stoi(testsupport::OdbcSession()
+                                   .Scalar("select id from mnf_proc_tech.tp_operation where operation_id = 31 "
+                                           "and app_spec_id = 1")
+                                   .value_or("0"));
+  R.Price = Currency(5);
+  R.Quantity = Currency(1);
+  R.Hours = 5;
+  R.Day = EncodeDate(2025, 3, 10);
+  R.ShiftNo = 1;
+  ASSERT_TRUE(SaveShiftRecord(DataModule6->ADO_DB, R).Written);
+  const int Record = R.RecordId;
+  testsupport::OdbcSession().Exec("insert into accounts_dep.person_temp(id_smena, id_person) values (" +
+                                  std::to_string(Record) + ", 2)");
+  static std::string Hours, Shared;
+  Hours = "select time from accounts_dep.smena where id = " + std::to_string(Record);
+  Shared = "select count(*) from accounts_dep.smena where m_id = " + std::to_string(Record);
+  std::vector<TFormWrite> Writes = {
+    {"Табель: новая запись", "app/documents/Unit11.cpp", [] { return static_cast<TCustomForm*>(Form11); },
+     [] {
+       Form45->ShiftNo = 1;
+       Form45->DateT->SetDateTime(EncodeDate(2025, 3, 10));
+       Form45->Button1Click(nullptr);
+     },
+     [] {
+       Choose(Form11->LCB_id_doc, 110);
+       Choose(Form11->LCB_id_doc_item, 1);
+       Form11->WorkerId = 2;
+       Form11->Edit1->SetText(QStringLiteral("Резчик"));
+       Form11->Edit3->SetText(QStringLiteral("1"));
+       Form11->Edit6->SetText(QStringLiteral("2"));
+     },
+     [] { return Form11->Button1; }, "select count(*) from accounts_dep.smena where w_id = 2", "0;", "1;"},
+    {"Табель: часы записи изменены", "app/documents/Unit11.cpp", [] { return static_cast<TCustomForm*>(Form11); },
+     [Record] {
+       TADOQuery* List = DataModule6->Smena1;
+       List->Close();
+       List->Parameters()->ParamByName(QStringLiteral("data"))->SetValue(VarFromDateTime(EncodeDate(2025, 3, 10)));
+       List->Parameters()->ParamByName(QStringLiteral("OK"))->SetValue(QStringLiteral("ok"));
+       List->Open();
+       ASSERT_TRUE(List->Locate(QStringLiteral("id"), Record, {}));
+       Form11->PrepareEdit(List);
+       Form11->ShowModal();
+     },
+     [] { Form11->Edit6->SetText(QStringLiteral("3")); }, [] { return Form11->Button1; }, Hours.c_str(), "5;",
+     "3;"},
+    {"Бригада: поделено", "app/documents/Unit11.cpp", [] { return static_cast<TCustomForm*>(Form11); },
+     [Record] {
+       Form11->SetTag(0);
+       Form11->RecordId = Record;
+       Form11->Button9->SetEnabled(true);
+       Form11->fio_smena_gds->Close();
+       Form11->fio_smena_gds->Parameters()->ParamByName(QStringLiteral("s_id"))->SetValue(Record);
+       Form11->fio_smena_gds->Open();
+       Form11->ShowModal();
+     },
+     {}, [] { return Form11->Button9; }, Shared.c_str(), "0;", "1;", {}, 0, {}, "divide_between_person", false,
+     "Невозможно сохранить данные в БД!"},
+    // The last two pieces cut: the line counts bending from zero.
+    {"Табель: операция закончена", "app/documents/Unit11.cpp", [] { return static_cast<TCustomForm*>(Form11); },
+     [] { Form45->Button1Click(nullptr); },
+     [] {
+       Choose(Form11->LCB_id_doc, 110);
+       Choose(Form11->LCB_id_doc_item, 1);
+       Form11->WorkerId = 2;
+       Form11->Edit1->SetText(QStringLiteral("Резчик"));
+       Form11->Edit3->SetText(QStringLiteral("2"));
+       Form11->Edit6->SetText(QStringLiteral("2"));
+     },
+     [] { return Form11->Button1; }, "select done::float8 from mnf_app.app_spec where id = 1", "2;", "0;"},
+    // All four bent: the route's last operation makes the line.
+    {"Табель: маршрут закончен", "app/documents/Unit11.cpp", [] { return static_cast<TCustomForm*>(Form11); },
+     [] { Form45->Button1Click(nullptr); },
+     [] {
+       Choose(Form11->LCB_id_doc, 110);
+       Choose(Form11->LCB_id_doc_item, 1);
+       Form11->WorkerId = 3;
+       Form11->Edit1->SetText(QStringLiteral("Маляр"));
+       Form11->Edit3->SetText(QStringLiteral("4"));
+       Form11->Edit6->SetText(QStringLiteral("3"));
+     },
+     [] { return Form11->Button1; }, "select state from mnf_app.app_spec where id = 1", "2;", "3;"},
+  };
+  CheckAll(Writes);
+}
+
+// A crew member added in the editor and not shared out goes again when the
+// editor closes: that delete too, with the link cut before and after its
+// COMMIT.
+TEST_F(EveryWrite, UnsharedCrewGoesWhenTheEditorCloses)
+{
+  testsupport::OdbcSession Db;
+  Db.Exec("insert into accounts_dep.smena(id, data, smena, i_id, o_id, w_id, cena, kol_vo, id_doc_item) values "
+          "(40, '2025-05-02', 1, 110, 31, 1, 5, 10, 9)");
+  ThroughRelay();
+  const char* const Members = "select count(*) from accounts_dep.person_temp where id_smena = 40";
+  std::set<std::string> Writes;
+  bool CutBefore = false, CutAfter = false;
+  for (const bool AtCommit : {false, true}) {
+    SCOPED_TRACE(AtCommit ? "cut after the COMMIT" : "cut after the statement");
+    Boxes.clear();
+    Form11->SetTag(0);
+    Form11->RecordId = 40;
+    Form11->Button7->SetEnabled(true);
+    Form11->fio_smena_gds->Close();
+    Form11->fio_smena_gds->Parameters()->ParamByName(QStringLiteral("s_id"))->SetValue(40);
+    Form11->fio_smena_gds->Open();
+    WhenActive(Form11, [&] {
+      WhenActive(Form5, [] {
+        ASSERT_TRUE(DataModule6->workers->Locate(QStringLiteral("id"), 1, {}));
+        Form5->Button2->Click();
+      });
+      Form11->Button7->Click();
+      ASSERT_EQ(Query(Members), "1;");
+      if (AtCommit) {
+        Relay.CutAtNextCommit();
+        Census().CaseWrites = &Writes;
+      } else {
+        Relay.CutAfterStatement("and id_smena =");
+      }
+      // Closed as the title bar's button closes it.
+      Form11->Close();
+    });
+    // What the closing throws leaves the modal loop to the button that
+    // opened the editor, and from there reaches the application's handler.
+    try {
+      Form11->ShowModal();
+    } catch (...) {
+      Application->HandleException(Form45);
+    }
+    Census().CaseWrites = nullptr;
+    (AtCommit ? CutAfter : CutBefore) = Relay.Cut();
+    EXPECT_TRUE(Relay.Cut());
+    EXPECT_EQ(Query(Members), AtCommit ? "0;" : "1;");
+    const std::vector<TMessageBoxRequest> Shown = Told();
+    ASSERT_EQ(Shown.size(), 1u) << AllBoxes();
+    EXPECT_EQ(Std(Shown[0].Caption), AtCommit ? "Внимание" : "Ошибка");
+    EXPECT_NE(Std(Shown[0].Text).find(AtCommit ? "записано ли, узнать не удалось" : "введённые данные не записаны"),
+              std::string::npos)
+      << Std(Shown[0].Text);
+    Db.Exec("delete from accounts_dep.person_temp");
+  }
+  if (CutBefore && CutAfter)
+    Census().Cut.insert(Writes.begin(), Writes.end());
+}
+
+// The main window's commands: the version stamp a newer build writes, the
+// time sheet rebuilt, the clean-out of the documents.
+TEST_F(EveryWrite, MainWindowCommands)
+{
+  {
+    testsupport::OdbcSession Db;
+    Db.Exec("update ver set d = 20240101, t = 100");
+    Db.Exec("insert into accounts_dep.smena(data, smena, i_id, o_id, w_id, cena, kol_vo, time) values "
+            "('2025-05-02', 1, 110, 31, 1, 5, 10, 7)");
+  }
+  SetBuildStampText(QStringLiteral("Mar  5 2024"), QStringLiteral("10:00:00"));
+  std::vector<TFormWrite> Writes = {
+    {"Версия программы: отметка новой сборки", "app/Unit1.cpp", {}, {}, {}, {}, "select d from ver", "20240101;",
+     "20240305;", {}, 0, [] { CheckBuildVersion(); }, "stamp_version"},
+    {"Табель: пересчитан", "app/reports/Unit19.cpp", {},
+     [] {
+       Form19->ComboBox1->SetItemIndex(4);
+       Form19->ComboBox2->SetItemIndex(Form19->ComboBox2->Items()->IndexOf(QStringLiteral("2025")));
+       Form19->ComboBox1Change(Form19->ComboBox1);
+     },
+     {}, {}, "select count(*) from accounts_dep.h_tabel where month = 5 and year = 2025", "0;", "1;", {}, 0,
+     [] { Form19->Button1Click(Form19->Button1); }},
+    {"Очистить базу", "app/Unit1.cpp", {}, [] { SignedInUser.Rights.CleanOut = true; }, {}, {},
+     "select count(*) from stk_stocks.stock_in", "3;", "0;", {}, 0, [] { Form1->N28Click(Form1->N28); }},
+  };
+  CheckAll(Writes);
+  SignedInUser.Rights.CleanOut = false;
 }
 
 }  // namespace

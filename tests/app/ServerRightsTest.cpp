@@ -165,6 +165,7 @@ TEST_F(ServerRights, CommitCheckStopsTheWholeAction)
                                   "values ('2030-01-10', 1, 5, 0, 1), ('2030-01-10', 2, 5, 0, 1)");
   StartClient();
   ConnectAs("tehnolog");
+  TTestsOwnWrites OwnStatements;
   const TDocumentRun Run =
     RunDocumentAction(DataModule6->ADO_DB, QStringLiteral("Запись смены не сохранена."), [](TDocumentStatements& S) {
       S.Exec("update accounts_dep.smena set time = 20 where data = '2030-01-10' and smena = 1 and w_id = 5", {});

@@ -2,8 +2,10 @@
 // through both connection kinds (ODBC data source and driver string).
 #include "platform/data/ADODB.h"
 
+#include "tests/app/CommitCutRelay.h"
 #include "tests/support/TestDatabase.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QThread>
@@ -728,9 +730,156 @@ TEST_P(DataSetTest, BatchOpenedAsQueryRunsEveryStatement)
   auto Batch = Query(QStringLiteral("insert into dt_log (s_name) values ('x');\n"
                                     "insert into dt_log (s_name) values ('y');\n"
                                     "select count(*) as n from dt_log;"));
-  Batch->Open();
+  Db->WriteInTransaction([&] { Batch->Open(); });
   EXPECT_EQ(Batch->FieldByName(QStringLiteral("n"))->AsInteger(), 2);
   EXPECT_EQ(Db->Execute(QStringLiteral("delete from dt_log where s_name = 'x'; delete from dt_log")), 1);
+}
+
+// The guard's case: EXPECT_NONFATAL_FAILURE takes no local names.
+static TADOQuery* WritingQuery = nullptr;
+static void OpenWritingQuery() { WritingQuery->Open(); }
+
+// A write no transaction was opened for (a query that inserts, opened as a
+// list) is refused by the server and told by the test build's guard; the
+// connection then runs it in a transaction of its own, once.
+TEST_P(DataSetTest, WriteOutsideATransactionIsToldAndRunsInOneOfItsOwn)
+{
+  qputenv("VELMORA_WRITE_GUARD", "1");
+  testsupport::OdbcSession Check;
+  auto Batch = Query(QStringLiteral("insert into dt_log (s_name) values ('x') returning id, s_name"));
+  std::vector<bool> InTransaction;
+  SetWriteReporter([&](const TWriteReport&) { InTransaction.push_back(Db->InTransaction()); });
+  WritingQuery = Batch.get();
+  EXPECT_NONFATAL_FAILURE(OpenWritingQuery(), "A write reached the driver outside a transaction: insert into dt_log");
+  SetWriteReporter(nullptr);
+  EXPECT_TRUE(InTransaction.empty()) << "a query's opening is no write path of the data layer";
+  ASSERT_TRUE(Batch->Active());
+  EXPECT_EQ(Batch->FieldByName(QStringLiteral("s_name"))->AsString(), QStringLiteral("x"));
+  EXPECT_EQ(Check.Scalar("select count(*) from dt_log"), std::optional<std::string>("1"));
+  EXPECT_FALSE(Db->InTransaction());
+}
+
+// A dataset's own insert, update and delete each run in a transaction of
+// their own, told to the write reporter with the table; an update or a
+// delete that meets more than one row (a table without a key, found by
+// every value) writes nothing.
+TEST_P(DataSetTest, OwnInsertUpdateDeleteRunInATransactionOfTheirOwn)
+{
+  testsupport::OdbcSession Check;
+  std::vector<std::string> Told;
+  SetWriteReporter([&](const TWriteReport& W) {
+    static const char* const Kinds[] = {"insert", "update", "delete", "command", "open"};
+    Told.push_back(std::string(Kinds[W.Kind]) + " " + W.Table.toStdString() + (Db->InTransaction() ? "" : " outside"));
+  });
+  auto T = std::make_unique<TADOTable>(nullptr);
+  T->SetConnection(Db.get());
+  T->SetTableName(QStringLiteral("public.dt_items"));
+  T->SetIndexFieldNames(QStringLiteral("id"));
+  T->Open();
+  T->Append();
+  T->FieldByName(QStringLiteral("s_caption"))->SetAsString(QStringLiteral("Новый"));
+  T->Post();
+  T->Edit();
+  T->FieldByName(QStringLiteral("qty"))->SetAsInteger(8);
+  T->Post();
+  T->Delete();
+  EXPECT_FALSE(Db->InTransaction());
+  EXPECT_EQ(Check.Scalar("select count(*) from dt_items"), std::optional<std::string>("5"));
+
+  Exec("drop table if exists dt_twins; create table dt_twins (s_name varchar(10)); "
+       "insert into dt_twins values ('a'), ('a')");
+  auto Twins = std::make_unique<TADOTable>(nullptr);
+  Twins->SetConnection(Db.get());
+  Twins->SetTableName(QStringLiteral("dt_twins"));
+  Twins->Open();
+  Twins->Edit();
+  Twins->FieldByName(QStringLiteral("s_name"))->SetAsString(QStringLiteral("b"));
+  EXPECT_THROW(Twins->Post(), EDatabaseError);
+  Twins->Cancel();
+  EXPECT_THROW(Twins->Delete(), EDatabaseError);
+  SetWriteReporter(nullptr);
+  EXPECT_EQ(Check.Scalar("select string_agg(s_name, ',') from dt_twins"), std::optional<std::string>("a,a"));
+  Exec("drop table dt_twins");
+  const std::vector<std::string> Expected = {"insert public.dt_items", "update public.dt_items",
+                                             "delete public.dt_items", "update dt_twins", "delete dt_twins"};
+  EXPECT_EQ(Told, Expected);
+}
+
+// A dataset's own insert, update and delete with the link cut: after the
+// statement ran and before COMMIT, nothing is written and the record stays
+// to be posted again (then once); after COMMIT went out, the outcome is
+// told as unknown (not as a lost link alone), the server has it once, and
+// the record is not left to be posted a second time.
+TEST_P(DataSetTest, OwnWritesWithTheLinkCutAreToldTruly)
+{
+  testsupport::OdbcSession Check;
+  CommitCutRelay Relay;
+  ConnectThrough(Db.get(), Relay);
+  auto T = std::make_unique<TADOTable>(nullptr);
+  T->SetConnection(Db.get());
+  T->SetTableName(QStringLiteral("public.dt_items"));
+  T->SetIndexFieldNames(QStringLiteral("id"));
+  T->Open();
+  auto Count = [&](const char* Where) {
+    return Check.Scalar(std::string("select count(*) from dt_items where ") + Where).value_or("?");
+  };
+  auto Lost = [&](const std::function<void()>& Write) {
+    try {
+      Write();
+    } catch (const ECommitOutcomeUnknown&) {
+      return std::string("unknown");
+    } catch (const EConnectionLost&) {
+      return std::string("lost");
+    }
+    return std::string("written");
+  };
+
+  // Insert.
+  T->Append();
+  T->FieldByName(QStringLiteral("s_caption"))->SetAsString(QStringLiteral("Резка"));
+  Relay.CutAfterNextWrite();
+  EXPECT_EQ(Lost([&] { T->Post(); }), "lost");
+  EXPECT_TRUE(Relay.Cut());
+  EXPECT_EQ(Count("s_caption = 'Резка'"), "0") << "written while told it was not";
+  EXPECT_EQ(T->State(), dsInsert) << "what was typed is kept";
+  T->Post();
+  EXPECT_EQ(Count("s_caption = 'Резка'"), "1");
+  T->Append();
+  T->FieldByName(QStringLiteral("s_caption"))->SetAsString(QStringLiteral("Гибка"));
+  Relay.CutAtNextCommit();
+  EXPECT_EQ(Lost([&] { T->Post(); }), "unknown");
+  EXPECT_TRUE(Relay.Cut());
+  EXPECT_EQ(T->State(), dsBrowse) << "left to be posted again";
+  EXPECT_EQ(Count("s_caption = 'Гибка'"), "1");
+
+  // Update.
+  T->Close();
+  T->Open();
+  ASSERT_TRUE(T->Locate(QStringLiteral("id"), 1, {}));
+  T->Edit();
+  T->FieldByName(QStringLiteral("qty"))->SetAsInteger(40);
+  Relay.CutAfterNextWrite();
+  EXPECT_EQ(Lost([&] { T->Post(); }), "lost");
+  EXPECT_EQ(Count("id = 1 and qty = 40"), "0");
+  EXPECT_EQ(T->State(), dsEdit);
+  T->FieldByName(QStringLiteral("qty"))->SetAsInteger(41);
+  Relay.CutAtNextCommit();
+  EXPECT_EQ(Lost([&] { T->Post(); }), "unknown");
+  EXPECT_EQ(T->State(), dsBrowse);
+  EXPECT_EQ(Count("id = 1 and qty = 41"), "1");
+
+  // Delete.
+  T->Close();
+  T->Open();
+  ASSERT_TRUE(T->Locate(QStringLiteral("id"), 2, {}));
+  Relay.CutAfterNextWrite();
+  EXPECT_EQ(Lost([&] { T->Delete(); }), "lost");
+  EXPECT_EQ(Count("id = 2"), "1");
+  Relay.CutAtNextCommit();
+  EXPECT_EQ(Lost([&] { T->Delete(); }), "unknown");
+  EXPECT_EQ(Count("id = 2"), "0");
+  T->Close();
+  Db->Close();
 }
 
 TEST_P(DataSetTest, FailedStatementInTransactionWritesNothing)

@@ -6,9 +6,12 @@
 
 #include "tests/support/TestDatabase.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDate>
+#include <QVariant>
 
 #include <algorithm>
 #include <set>
@@ -289,7 +292,9 @@ TEST_F(OdbcTest, FixedPointColumnsKeepNaNAndRefuseWhatTheyCannotHold)
 
 TEST_F(OdbcTest, BatchesRunEveryStatement)
 {
-  // The clean-out and the forms run several statements in one text.
+  // The clean-out and the forms run several statements in one text (a
+  // write in a transaction).
+  Conn.BeginTrans();
   Conn.Execute(QStringLiteral("create temp table odbc_batch (x int); insert into odbc_batch values (1); "
                               "insert into odbc_batch values (2)"), {});
   auto R = Conn.Execute(QStringLiteral("select count(*) as n from odbc_batch; select 5 as other"), {});
@@ -302,6 +307,93 @@ TEST_F(OdbcTest, BatchesRunEveryStatement)
   std::int64_t Affected = 0;
   EXPECT_FALSE(Conn.Execute(QStringLiteral("update odbc_batch set x = 3"), {}, &Affected));
   EXPECT_EQ(Affected, 1);
+  Conn.CommitTrans();
+  // Read outside it.
+  auto After = Conn.Execute(QStringLiteral("select count(*) from odbc_batch; select max(x) from odbc_batch"), {});
+  ASSERT_TRUE(After);
+  EXPECT_EQ(After->Value(0, 0).Int, 1);
+}
+
+// The guard's cases: EXPECT_NONFATAL_FAILURE takes no local names.
+static TConnection* GuardConnection = nullptr;
+static QString GuardSql;
+
+// Runs GuardSql outside a transaction: the server refuses it.
+static void RunRefusedWrite()
+{
+  try {
+    GuardConnection->Execute(GuardSql, {});
+    ADD_FAILURE() << "written outside a transaction: " << GuardSql.toStdString();
+  } catch (const EWriteOutsideTransaction& E) {
+    EXPECT_EQ(E.Sql(), GuardSql);
+    EXPECT_EQ(E.SqlState(), QStringLiteral("25006"));
+  }
+}
+
+// Outside a transaction the session writes nothing: every kind of write is
+// refused by the server, nothing of it done, and the test build's guard
+// fails the test that sent it. Reads and settings run; a transaction
+// writes, and after it ends (committed or rolled back) writes are refused
+// again.
+TEST_F(OdbcTest, WritesOutsideATransactionAreRefusedAndTold)
+{
+  qputenv("VELMORA_WRITE_GUARD", "1");
+  testsupport::OdbcSession Owner;
+  Owner.Exec("drop table if exists odbc_guard; create table odbc_guard (x int); "
+             "drop sequence if exists odbc_guard_seq; create sequence odbc_guard_seq");
+  Owner.Exec("create or replace function odbc_guard_add() returns int language sql as "
+             "'insert into odbc_guard values (9) returning x'");
+  GuardConnection = &Conn;
+  const char* const Writes[] = {
+    "insert into odbc_guard values (1)",
+    "update odbc_guard set x = 2",
+    "delete from odbc_guard",
+    "select odbc_guard_add()",
+    "select x from odbc_guard for update",
+    "create temp table odbc_guard_temp (x int)",
+    "select nextval('odbc_guard_seq')",
+    "select 1; insert into odbc_guard values (3)",
+  };
+  for (const char* Sql : Writes) {
+    SCOPED_TRACE(Sql);
+    GuardSql = QString::fromUtf8(Sql);
+    EXPECT_NONFATAL_FAILURE(RunRefusedWrite(), "A write reached the driver outside a transaction");
+  }
+  EXPECT_EQ(Owner.Scalar("select count(*) from odbc_guard"), std::optional<std::string>("0"));
+  // Reads and settings are no writes.
+  auto One = Conn.Execute(QStringLiteral("select count(*) from odbc_guard"), {});
+  ASSERT_TRUE(One);
+  Conn.Execute(QStringLiteral("set time zone 'UTC'"), {});
+
+  Conn.BeginTrans();
+  Conn.Execute(QStringLiteral("insert into odbc_guard values (1)"), {});
+  Conn.Execute(QStringLiteral("select odbc_guard_add()"), {});
+  Conn.CommitTrans();
+  EXPECT_EQ(Owner.Scalar("select string_agg(x::text, ',' order by x) from odbc_guard"),
+            std::optional<std::string>("1,9"));
+  GuardSql = QStringLiteral("insert into odbc_guard values (4)");
+  EXPECT_NONFATAL_FAILURE(RunRefusedWrite(), "outside a transaction");
+  Conn.BeginTrans();
+  Conn.Execute(QStringLiteral("insert into odbc_guard values (5)"), {});
+  Conn.RollbackTrans();
+  EXPECT_NONFATAL_FAILURE(RunRefusedWrite(), "outside a transaction");
+  EXPECT_EQ(Owner.Scalar("select count(*) from odbc_guard"), std::optional<std::string>("2"));
+  EXPECT_EQ(Owner.Scalar("select is_called::text from odbc_guard_seq"), std::optional<std::string>("false"));
+  Owner.Exec("drop table odbc_guard; drop function odbc_guard_add(); drop sequence odbc_guard_seq");
+}
+
+// A program that is no test (the client a desktop test starts) ends on
+// the guard's message, so that the test that started it fails.
+TEST(OdbcWriteGuard, AProgramThatIsNoTestAborts)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  qputenv("VELMORA_WRITE_GUARD", "1");
+  EXPECT_DEATH(
+    {
+      QCoreApplication::instance()->setProperty(WriteGuardHarnessProperty, false);
+      ReportWriteOutsideTransaction(QStringLiteral("insert into t values (1)"));
+    },
+    "outside a transaction: insert into t values \\(1\\)");
 }
 
 // A cell longer than the width the driver announces for its column (an
