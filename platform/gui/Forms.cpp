@@ -699,8 +699,10 @@ void TCustomForm::CMVisibleChanged(TMessage& M)
       Widget()->hide();
     FFormState >> fsShowing;
     // The next showing starts where the description starts it, not on the
-    // button last pressed (a dialog shown again would take no typing).
-    FActiveControl = FStoredActiveControl && IsLiveControl(FStoredActiveControl) ? FStoredActiveControl : nullptr;
+    // button last pressed (a dialog shown again would take no typing). A
+    // borderless form is a drop-down of a control, which keeps its place.
+    if (FBorderStyle != bsNone)
+      FActiveControl = FStoredActiveControl && IsLiveControl(FStoredActiveControl) ? FStoredActiveControl : nullptr;
     if (FActive)
       Application->FormDeactivated(this);
   }

@@ -1129,6 +1129,15 @@ TEST_F(EveryWrite, Receipts)
      },
      [] { return Form39->Button1; }, "select count(*) from stk_stocks.stock_in where id_accomp_doc = '4711'", "0;",
      "1;", [] { return static_cast<TDataSet*>(DataModule6->stock_in); }, 1},
+    {"Приходный ордер: изменён", "app/documents/Unit39.cpp", [] { return static_cast<TCustomForm*>(Form39); },
+     [] {
+       DataModule6->stock_in->Open();
+       ASSERT_TRUE(DataModule6->stock_in->Locate(QStringLiteral("id"), 1, {}));
+       Form37->Button2Click(nullptr);
+     },
+     [] { Form39->Edit2->SetText(QStringLiteral("4712")); }, [] { return Form39->Button1; },
+     "select count(*) from stk_stocks.stock_in where id_accomp_doc = '4712'", "0;", "1;",
+     [] { return static_cast<TDataSet*>(DataModule6->stock_in); }, 0},
     {"Приходный ордер: строка новая", "app/documents/Unit40.cpp", [] { return static_cast<TCustomForm*>(Form40); },
      [OrderLines] {
        OrderLines();
@@ -1352,7 +1361,7 @@ TEST_F(EveryWrite, ClearWork)
        ShowListAt(Form55, Form55->app_spec, 1);
      },
      {}, [] { return Form55->Button1; }, "select done::float8, state from mnf_app.app_spec where id = 1", "2,2;",
-     "0,2;", {}, 0, {}, nullptr, true},
+     "0,2;", {}, 0, {}, "clear_line_work", true},
   };
   CheckAll(Writes);
 }
@@ -1545,7 +1554,8 @@ TEST_F(EveryWrite, MainWindowCommands)
      {}, {}, "select count(*) from accounts_dep.h_tabel where month = 5 and year = 2025", "0;", "1;", {}, 0,
      [] { Form19->Button1Click(Form19->Button1); }},
     {"Очистить базу", "app/Unit1.cpp", {}, [] { SignedInUser.Rights.CleanOut = true; }, {}, {},
-     "select count(*) from stk_stocks.stock_in", "3;", "0;", {}, 0, [] { Form1->N28Click(Form1->N28); }},
+     "select count(*) from stk_stocks.stock_in", "3;", "0;", {}, 0, [] { Form1->N28Click(Form1->N28); },
+     "clean_out"},
   };
   CheckAll(Writes);
   SignedInUser.Rights.CleanOut = false;
