@@ -670,7 +670,8 @@ void TCustomForm::CMVisibleChanged(TMessage& M)
     DoShow();
     if (!FVisible)
       return;   // OnShow hid it again
-    FitToWorkArea();
+    // Centred first, then shrunk and moved in: a form larger than the
+    // screen keeps its top-left corner and fits.
     PlaceOnFirstShow();
     FitToWorkArea();
     if (FWindowState == wsMaximized)
