@@ -19,16 +19,11 @@
 namespace {
 
 // One instant read of a view row, left on every path.
-class TGroupingInstantRead {
-public:
-  TGroupingInstantRead(IMemTableEh* Table, Integer Row) : FTable(Table) { FTable->InstantReadEnter(Row); }
-  ~TGroupingInstantRead() { FTable->InstantReadLeave(); }
-  TGroupingInstantRead(const TGroupingInstantRead&) = delete;
-  TGroupingInstantRead& operator=(const TGroupingInstantRead&) = delete;
-
-private:
-  IMemTableEh* FTable;
-};
+auto GroupingInstantRead(IMemTableEh* Table, Integer Row)
+{
+  Table->InstantReadEnter(Row);
+  return ScopeExit([Table] { Table->InstantReadLeave(); });
+}
 
 bool GroupingKeyBefore(const Variant& A, const Variant& B, TSortOrderEh SortOrder)
 {
@@ -452,7 +447,7 @@ void TGroupDataTreeNodeEh::UpdateRowHeight()
     SetRowHeight(Groups->RecordRowHeight());
     return;
   }
-  TGroupingInstantRead Read(Table, FDataSetRecordViewNo);
+  const auto Read = GroupingInstantRead(Table, FDataSetRecordViewNo);
   SetRowHeight(Groups->RecordRowHeight());
 }
 
@@ -513,7 +508,7 @@ void TGroupDataTreeNodeEh::AppendDataRec(IMemTableEh* AIntMemTable, TDataSet* AD
   } else {
     TBookmark Bookmark;
     {
-      TGroupingInstantRead Read(AIntMemTable, Row);
+      const auto Read = GroupingInstantRead(AIntMemTable, Row);
       Bookmark = ADataSet->Bookmark();
     }
     ADataSet->GotoBookmark(Bookmark);
@@ -549,7 +544,7 @@ TCheckBoxStateEh TGroupDataTreeNodeEh::ChildSelectionState()
       }
       ++Records;
       if (Table) {
-        TGroupingInstantRead Read(Table, C->DataSetRecordViewNo());
+        const auto Read = GroupingInstantRead(Table, C->DataSetRecordViewNo());
         if (Groups->RecordSelected())
           ++Selected;
       }
@@ -1016,7 +1011,7 @@ void TGridGroupDataTreeEh::AddViewRecords(IMemTableEh* AIntMemTable, bool FeedFo
   const Integer N = Integer(Pass.Levels.size());
   const Integer Rows = AIntMemTable->InstantReadRowCount();
   for (Integer R = 0; R < Rows; ++R) {
-    TGroupingInstantRead Read(AIntMemTable, R);
+    const auto Read = GroupingInstantRead(AIntMemTable, R);
     TGroupDataTreeNodeEh* Parent = Root();
     bool Search = true;
     Integer I = 0;
@@ -1269,7 +1264,7 @@ void TGridGroupDataTreeEh::RecordInserted(Integer RecNum)
   const bool Inserting = DS && DS->State() == dsInsert && Table->GetInstantReadCurRow() == RecNum;
   TGroupDataTreeNodeEh* Node = nullptr;
   {
-    TGroupingInstantRead Read(Table, RecNum);
+    const auto Read = GroupingInstantRead(Table, RecNum);
     Variant Key = FGridDataGroups->GetKeyValueForViewRecNo(RecNum);
     if (Inserting && !FGridDataGroups->InsertingKeyValue().IsEmpty()) {
       SetDataSetkeyValue();
@@ -1327,7 +1322,7 @@ void TGridGroupDataTreeEh::UpdateRecordNodePosInTree(TGroupDataTreeNodeEh* RecNo
     NewRecordNode(Key, Row);
     return;
   }
-  TGroupingInstantRead Read(Table, Row);
+  const auto Read = GroupingInstantRead(Table, Row);
   NewRecordNode(Key, Row);
 }
 
@@ -1632,7 +1627,7 @@ void TGridGroupDataTreeEh::RecalculateFootersValues()
     ForEachNode(Root(), [&](TGroupDataTreeNodeEh* N) {
       if (N->NodeType() != dntDataSetRecordEh || N->DataSetRecordViewNo() < 0 || N->DataSetRecordViewNo() >= Rows)
         return;
-      TGroupingInstantRead Read(Table, N->DataSetRecordViewNo());
+      const auto Read = GroupingInstantRead(Table, N->DataSetRecordViewNo());
       FeedFooters(N, Pass);
     });
   }
@@ -1827,7 +1822,7 @@ Variant TGridDataGroupsEh::GetKeyValueForViewRecNo(Integer ViewRecNo)
   };
   IMemTableEh* Table = MemTable();
   if (Table && Table->InstantReadViewRow() != ViewRecNo) {
-    TGroupingInstantRead Read(Table, ViewRecNo);
+    const auto Read = GroupingInstantRead(Table, ViewRecNo);
     Fill();
   } else {
     Fill();

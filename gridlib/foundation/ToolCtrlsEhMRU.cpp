@@ -3,6 +3,7 @@
 #include "gridlib/foundation/ToolCtrlsEh.h"
 
 #include "platform/gui/Themes.h"
+#include "platform/rtl/ScopeExit.h"
 
 #include <algorithm>
 
@@ -64,10 +65,7 @@ void TMRUListEh::Add(const String& Text)
 bool TMRUListEh::FilterItemsTo(TStrings* FilteredItems, const String& MaskText)
 {
   FilteredItems->BeginUpdate();
-  struct TEndUpdate {
-    TStrings* S;
-    ~TEndUpdate() { S->EndUpdate(); }
-  } End{FilteredItems};
+  const ScopeExit End([FilteredItems] { FilteredItems->EndUpdate(); });
   FilteredItems->Clear();
   TStrings* Source = ActiveItems();
   const Integer Len = Integer(MaskText.size());

@@ -554,18 +554,18 @@ void TDataDriverEh::RefreshRecord(TMemoryRecordEh* MemRecord)
     DefaultRefreshRecord(MemRecord);
 }
 
-// Brings the provider back to the row it was on, when that row still exists.
+// Brings the provider back to the row it was on (Bookmark, which the caller
+// may clear on the way), when that row still exists. The move runs the
+// provider's events, which may raise: the guard passes that on.
 namespace {
-struct TBookmarkKeeper {
-  TDataSet* DataSet;
-  TBookmark Bookmark;
-  explicit TBookmarkKeeper(TDataSet* ADataSet) : DataSet(ADataSet), Bookmark(ADataSet->GetBookmark()) {}
-  ~TBookmarkKeeper()
-  {
-    if (!Bookmark.isEmpty() && DataSet->Active() && DataSet->BookmarkValid(Bookmark))
-      DataSet->GotoBookmark(Bookmark);
-  }
-};
+auto KeepProviderRow(TDataSet* Provider, TBookmark& Bookmark)
+{
+  Bookmark = Provider->GetBookmark();
+  return ScopeExit([Provider, &Bookmark] {
+    if (!Bookmark.isEmpty() && Provider->Active() && Provider->BookmarkValid(Bookmark))
+      Provider->GotoBookmark(Bookmark);
+  });
+}
 }
 
 void TDataDriverEh::DefaultRefreshRecord(TMemoryRecordEh* MemRecord)
@@ -575,7 +575,8 @@ void TDataDriverEh::DefaultRefreshRecord(TMemoryRecordEh* MemRecord)
   if (FKeyFields.isEmpty())
     throw Exception(QStringLiteral("It is required to set DataDriver.KeyFields to refresh record values"));
   TDataSet* Provider = FProviderDataSet;
-  TBookmarkKeeper Keeper(Provider);
+  TBookmark Bookmark;
+  const auto Back = KeepProviderRow(Provider, Bookmark);
   const Variant Key =
     MemRecord->GetDataValues(FKeyFields, MemRecord->UpdateStatus() == usModified ? dvvOldValueEh : dvvValueEh);
   if (!Provider->Locate(FKeyFields, Key, TLocateOptions()))
@@ -733,8 +734,8 @@ Integer TDataDriverEh::DefaultUpdateRecord(TMemTableDataEh* MemTableData, TMemor
   const TUpdateStatus Status = MemRec->UpdateStatus();
   if (Status == usUnmodified)
     return 0;
-  TBookmarkKeeper Keeper(Provider);
-  TBookmark& Bookmark = Keeper.Bookmark;
+  TBookmark Bookmark;
+  const auto Back = KeepProviderRow(Provider, Bookmark);
   String Keys = FKeyFields;
   if (Keys.isEmpty()) {
     // Only a field the record has can match: the others would make every

@@ -23,16 +23,11 @@ Integer MovedEntryPosition(Integer CurIndex, Integer DropIndex)
 // One change of the layout, told to the data source's consumers once: a
 // field moved between the axes is never seen on neither (which would clear
 // its filter).
-class TLayoutChangeEh {
-public:
-  explicit TLayoutChangeEh(TPivotDataSourceEh* Source) : FSource(Source) { FSource->PivotDataStructBeginUpdate(); }
-  ~TLayoutChangeEh() { FSource->PivotDataStructEndUpdate(); }
-  TLayoutChangeEh(const TLayoutChangeEh&) = delete;
-  TLayoutChangeEh& operator=(const TLayoutChangeEh&) = delete;
-
-private:
-  TPivotDataSourceEh* FSource;
-};
+auto PivotLayoutChange(TPivotDataSourceEh* Source)
+{
+  Source->PivotDataStructBeginUpdate();
+  return ScopeExit([Source] { Source->PivotDataStructEndUpdate(); });
+}
 
 } // namespace
 
@@ -455,7 +450,7 @@ void TCustomPivotGridFieldsEh::DropOnAxisList(TStringList* Own, TStringList* Oth
   }
   if (Own->IndexOf(Name) >= 0)
     return;
-  TLayoutChangeEh Change(FPivotDataSource);
+  const auto Change = PivotLayoutChange(FPivotDataSource);
   if (const Integer I = Other->IndexOf(Name); I >= 0)
     Other->Delete(I);
   Own->InsertObject(std::min(Pos, Own->Count()), Name, Field);

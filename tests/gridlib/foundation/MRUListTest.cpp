@@ -65,6 +65,23 @@ TEST(MRUList, AddMovesKnownTextsAndKeepsTheLimit)
   EXPECT_EQ(M.Items()->Count(), 0) << "and keeps it empty without an error";
 }
 
+// The filtered list tells its change when the filter ends: a handler that
+// raises there reaches the caller, and the list holds what was taken.
+TEST(MRUList, AListRaisingWhenTheFilterEndsPassesItsErrorOn)
+{
+  TMRUListEh M;
+  SetItems(M, {QStringLiteral("Болт М6"), QStringLiteral("Гайка")});
+  TStringList Out;
+  Out.OnChange = [](TObject*) { throw Exception(QStringLiteral("список занят")); };
+  try {
+    M.FilterItemsTo(&Out, QStringLiteral("бо"));
+    ADD_FAILURE() << "the list's error was lost";
+  } catch (const Exception& E) {
+    EXPECT_EQ(E.Message(), QStringLiteral("список занят"));
+  }
+  EXPECT_EQ(ItemsOf(&Out), QStringList{QStringLiteral("Болт М6")});
+}
+
 TEST(MRUList, FilterTakesItemsThatStartWithTheText)
 {
   TMRUListEh M;

@@ -433,6 +433,44 @@ TEST_F(DataDriverPg, ProviderDataSetDriverReadsAndWritesBack)
   EXPECT_EQ(ServerRows(), (std::vector<Row>{R3("1", "Болт-2", "1.50"), R3("3", "Шайба-2", "0.10")}));
 }
 
+// After a refresh the provider goes back to the row it was on; an event
+// that raises on the way back reaches the caller with the record refreshed,
+// and the driver goes on.
+TEST_F(DataDriverPg, ProviderRaisingOnTheWayBackPassesItsErrorOn)
+{
+  TADOQuery Provider(nullptr);
+  Provider.SetConnection(&Db);
+  Provider.SQL()->SetText(QStringLiteral("select id, name from mt_drv_items order by id"));
+  TDataDriverEh Driver(nullptr);
+  Driver.SetProviderDataSet(&Provider);
+  Driver.SetKeyFields(QStringLiteral("id"));
+  auto Data = mttest::NewStorage();
+  mttest::AddField(Data->DataStruct(), "id", ftInteger);
+  mttest::AddField(Data->DataStruct(), "name", ftWideString, 40);
+  ASSERT_EQ(Driver.GetDataReader(), &Provider);   // opens it
+  ASSERT_EQ(Driver.ReadData(Data.get(), -1), 4);
+  TMemoryRecordEh* Three = Data->RecordsList()->Rec(2);
+  Other.Exec("update mt_drv_items set name = 'Шайба-2' where id = 3");
+  Provider.Close();
+  Provider.Open();
+  bool Armed = true;
+  Provider.AfterScroll = [&](TDataSet* D) {
+    if (Armed && D->FieldByName(QStringLiteral("id"))->AsInteger() == 1)
+      throw Exception(QStringLiteral("строка занята"));
+  };
+  try {
+    Driver.RefreshRecord(Three);
+    ADD_FAILURE() << "the provider's error was lost";
+  } catch (const Exception& E) {
+    EXPECT_EQ(E.Message(), QStringLiteral("строка занята"));
+  }
+  EXPECT_EQ(Provider.FieldByName(QStringLiteral("id"))->AsInteger(), 1);
+  EXPECT_EQ(Three->GetDataValues(QStringLiteral("name"), dvvValueEh).AsString(), QStringLiteral("Шайба-2"));
+  Armed = false;
+  Driver.RefreshRecord(Three);
+  EXPECT_EQ(Provider.FieldByName(QStringLiteral("id"))->AsInteger(), 1);
+}
+
 // A unique index declared for a table fed by the driver is made when it
 // opens: a duplicate name is refused and never reaches the server.
 TEST_F(DataDriverPg, UniqueIndexOfTheDefinitionsHoldsOverTheDriver)

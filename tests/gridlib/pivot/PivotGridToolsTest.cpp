@@ -440,3 +440,34 @@ TEST_F(PivotGridToolsTest, DialogCancelOrNoChoiceLeavesTheDefinition)
     EXPECT_EQ(Info->DisplayFormat(), QStringLiteral("0.0"));
   }
 }
+
+// A consumer that raises when the layout's change is told at its end: the
+// drop is done, the error reaches the caller, the program goes on.
+TEST_F(PivotGridToolsTest, AConsumerRaisingAtTheEndOfADropPassesItsErrorOn)
+{
+  struct TRaising : IPivotDataSourceNotificationEh {
+    Integer Told = 0;
+    bool BuildDataProgress(TObject*, LongWord, Integer) override { return true; }
+    void PivotFieldsChanged(TObject*) override {}
+    void PivotDefinitionChanged(TObject*) override
+    {
+      ++Told;
+      throw Exception(QStringLiteral("раскладка не принята"));
+    }
+    void PivotDataChanged(TObject*) override {}
+    void PivotDataStartChanging(TObject*) override {}
+    void PivotDataChangeCanceled(TObject*) override {}
+    void PivotDataFinishChanging(TObject*) override {}
+  } Consumer;
+  DS->RegisterChanges(&Consumer);
+  TCustomPivotGridFieldsEh* Rows = List(sgftRowFieldsEh);
+  try {
+    Drop(List(sgftColFieldsEh), "yr", Rows, EntryPoint(Rows, 0));
+    ADD_FAILURE() << "the consumer's error was lost";
+  } catch (const Exception& E) {
+    EXPECT_EQ(E.Message(), QStringLiteral("раскладка не принята"));
+  }
+  DS->UnRegisterChanges(&Consumer);
+  EXPECT_EQ(Consumer.Told, 1) << "the layout is told once, at its end";
+  ExpectLayout({"yr", "region", "city"}, {}, {"amount"});
+}
