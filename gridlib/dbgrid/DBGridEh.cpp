@@ -1397,8 +1397,9 @@ TCustomDBGridEh::~TCustomDBGridEh()
   FSumList.reset();
   // The memory table must not call a grid that is going.
   DetachIntMemTable();
-  // A shared dataset keeps no filter of a grid that is gone.
-  ReleaseSTFilterDataSet();
+  // A shared dataset keeps no filter of a grid that is gone; its refilter
+  // runs the dataset's events.
+  RunReportingErrors(this, [this] { ReleaseSTFilterDataSet(); });
   SetDataSource(nullptr);
   if (FStyle)
     FStyle->RemoveChangeNotification(this);

@@ -262,14 +262,19 @@ TCustomDBEditEh::TCustomDBEditEh(TComponent* AOwner) : TCustomMaskEdit(AOwner)
 TCustomDBEditEh::~TCustomDBEditEh()
 {
   CloseDropDownFormsOfEh(this);
+  ReleaseDataLink();
+  delete FControlLabelLocation;
+  FControlLabelLocation = nullptr;
+  DestroyHandle();
+}
+
+void TCustomDBEditEh::ReleaseDataLink()
+{
   FDataLink->OnDataChange = nullptr;
   FDataLink->OnEditingChange = nullptr;
   FDataLink->OnUpdateData = nullptr;
   FDataLink->OnActiveChange = nullptr;
   FDataLink->SetDataSource(nullptr);
-  delete FControlLabelLocation;
-  FControlLabelLocation = nullptr;
-  DestroyHandle();
 }
 
 void TCustomDBEditEh::DataLinkDataChange(TObject*)

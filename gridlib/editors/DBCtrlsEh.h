@@ -775,6 +775,9 @@ protected:
   Integer FButtonHeight = 0;
   TEditButtonsBoxEh* FButtonsBox = nullptr;
   std::unique_ptr<TFieldDataLinkEh> FDataLink;
+  // For destructors: lets go of the data without showing it (a control
+  // going reads no field and moves no dataset).
+  void ReleaseDataLink();
   bool FDataPosting = false;
   Integer FDownButton = 0;
   bool FDroppedDown = false;

@@ -52,7 +52,7 @@ TCustomDBComboBoxEh::~TCustomDBComboBoxEh()
   // The grip's window lives in the list's: it goes before the list.
   delete FSizeGrip;
   FSizeGrip = nullptr;
-  FDataLink->SetDataSource(nullptr);
+  ReleaseDataLink();
   FItems->OnChange = nullptr;
   FKeyItems->OnChange = nullptr;
 }

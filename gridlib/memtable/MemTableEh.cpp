@@ -116,7 +116,7 @@ TMemBlobStreamEh::~TMemBlobStreamEh()
 {
   if (!FModified)
     return;
-  try {
+  RunReportingErrors(nullptr, [this] {
     const QByteArray Bytes = this->Bytes();
     Variant V = Null;
     if (!Bytes.isEmpty()) {
@@ -128,10 +128,7 @@ TMemBlobStreamEh::~TMemBlobStreamEh()
         V = Variant::FromBytes(Bytes);
     }
     FDataSet->SetFieldData(FField, V);
-  } catch (...) {
-    if (Application)
-      Application->HandleException(nullptr);
-  }
+  });
 }
 
 Integer TMemBlobStreamEh::Write(const void* Buffer, Integer Count)

@@ -5,6 +5,7 @@
 #include "gridlib/foundation/GridPlatformEh.h"
 #include "gridlib/foundation/TextValuesEh.h"
 #include "platform/gui/Clipbrd.h"
+#include "platform/gui/Forms.h"
 #include "platform/rtl/ScopeExit.h"
 
 #include <algorithm>
@@ -78,9 +79,11 @@ TCustomDBLookupComboboxEh::TCustomDBLookupComboboxEh(TComponent* AOwner)
 TCustomDBLookupComboboxEh::~TCustomDBLookupComboboxEh()
 {
   FDropDownBox->SpecRow()->OnChanged = nullptr;
-  RefilterDropDownBoxListSource(String());
+  // The list gets its rows back; its refilter runs the handlers and the
+  // dataset's events.
+  RunReportingErrors(this, [this] { RefilterDropDownBoxListSource(String()); });
   FListLink->SetDataSource(nullptr);
-  FDataLink->SetDataSource(nullptr);
+  ReleaseDataLink();
 }
 
 TEditButtonEh* TCustomDBLookupComboboxEh::CreateEditButton() { return new TVisibleEditButtonEh(this); }

@@ -318,13 +318,8 @@ void TCustomForm::DoCreate()
 
 void TCustomForm::DoDestroy()
 {
-  if (OnDestroy) {
-    try {
-      OnDestroy(this);
-    } catch (...) {
-      Application->HandleException(this);
-    }
-  }
+  if (OnDestroy)
+    RunReportingErrors(this, [this] { OnDestroy(this); });
 }
 
 void TCustomForm::DoShow()
@@ -964,13 +959,8 @@ TDataModule::TDataModule(TComponent* AOwner, Integer) : TDataModule(AOwner) { FC
 
 TDataModule::~TDataModule()
 {
-  if (OnDestroy) {
-    try {
-      OnDestroy(this);
-    } catch (...) {
-      Application->HandleException(this);
-    }
-  }
+  if (OnDestroy)
+    RunReportingErrors(this, [this] { OnDestroy(this); });
   Screen->RemoveDataModule(this);
   DestroyComponents();
 }

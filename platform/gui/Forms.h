@@ -535,6 +535,25 @@ bool WindowDisabledByModal(const QWidget* Window);
 
 extern TApplication* Application;
 
+// A step of a destructor that runs other code (a handler, a dataset's
+// events): what it raises cannot leave the destructor, so the application
+// reports it as it reports any error no one handled, and the destruction
+// goes on.
+template <class F>
+void RunReportingErrors(TObject* Sender, F&& Step) noexcept
+{
+  try {
+    Step();
+  } catch (...) {
+    if (Application) {
+      try {
+        Application->HandleException(Sender);
+      } catch (...) {
+      }
+    }
+  }
+}
+
 // A program's main: runs Main inside the toolkit's application object, made
 // from the process's arguments, and returns Main's result.
 int RunWithToolkit(int& Argc, char** Argv, const std::function<int()>& Main);

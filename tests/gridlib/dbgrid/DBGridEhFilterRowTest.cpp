@@ -207,6 +207,22 @@ TEST_F(DBGridEhFilterRowTest, ColumnsCombineAndClearingRestoresExactlyTheApplica
   EXPECT_EQ(Ids(Parts), (std::vector<Integer>{3, 5, 6, 7}));
 }
 
+// A grid freed while its filter row stands gives the query its rows back;
+// an event of the query that raises then is told, and the program and the
+// query go on.
+TEST_F(DBGridEhFilterRowTest, FreedWhileFilteringGivesTheRowsBackEvenIfTheQueryRaises)
+{
+  ShowQueryGrid();
+  TypeCondition(1, S("> 20"));
+  ASSERT_EQ(Ids(Parts), (std::vector<Integer>{2}));
+  Parts->AfterScroll = [](TDataSet*) { throw Exception(QStringLiteral("запрос занят")); };
+  delete Grid;
+  Grid = nullptr;
+  Parts->AfterScroll = nullptr;
+  EXPECT_EQ(Exceptions, std::vector<String>{QStringLiteral("запрос занят")});
+  EXPECT_EQ(Ids(Parts), (std::vector<Integer>{1, 2, 3, 4, 5, 6, 7, 8}));
+}
+
 TEST_F(DBGridEhFilterRowTest, AnUnparsableTextLeavesTheConditionInForce)
 {
   ShowQueryGrid();

@@ -369,6 +369,30 @@ TEST_F(DBLookupEh, TypingFilterTakesTheTextLiterally)
   EXPECT_FALSE(bool(Warehouses->OnFilterRecord));
 }
 
+// A combo box freed while its typing filter stands gives the list its rows
+// back; an event of the list that raises then is told, and the program and
+// the list go on.
+TEST_F(DBLookupEh, FreedWhileFilteringGivesTheRowsBackEvenIfTheListRaises)
+{
+  Combo->SetStyle(csDropDownEh);
+  Combo->DropDownBox()->SetListSourceAutoFilter(true);
+  Focus();
+  Combo->DropDown(nullptr);
+  Application->ProcessMessages();
+  const Integer All = Warehouses->RecordCount();
+  Combo->RefilterDropDownBoxListSource(S("СКЛАД"));
+  ASSERT_LT(Warehouses->RecordCount(), All);
+  Warehouses->AfterScroll = [](TDataSet*) { throw Exception(QStringLiteral("список занят")); };
+  QStringList Told;
+  Application->OnException = [&](TObject*, Exception& E) { Told << E.Message(); };
+  delete Combo;
+  Combo = nullptr;
+  Application->OnException = nullptr;
+  Warehouses->AfterScroll = nullptr;
+  EXPECT_EQ(Told, QStringList{QStringLiteral("список занят")});
+  EXPECT_EQ(Warehouses->RecordCount(), All);
+}
+
 // Delete clears key and text when the whole text is selected; with a
 // required field and only a part selected the key stays.
 TEST_F(DBLookupEh, DeleteClearsTheKey)
