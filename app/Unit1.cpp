@@ -207,13 +207,9 @@ void TForm1::ShowAvailableCommands()
 // Every showing: the modules are all in the program by then.
 void TForm1::FormShow(TObject*) { ShowAvailableCommands(); }
 
-// The server empties the tables for an administrator, who may not truncate
-// them himself (db/schema.sql, public.clean_out).
-const char* const CleanOutStatements[1] = {
-  "SELECT public.clean_out();",
-};
-
-// Empties every document table: asked first, and all or nothing.
+// Empties every document table: asked first, and all or nothing. The
+// server empties them for an administrator, who may not truncate them
+// himself (db/schema.sql, public.clean_out).
 void TForm1::N28Click(TObject*)
 {
   if (!ActionAllowed(SignedInUser.Rights.CleanOut))
@@ -224,10 +220,7 @@ void TForm1::N28Click(TObject*)
     QStringLiteral("Очистить базу"), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
   if (Answer != IDYES)
     return;
-  RunInTransaction([] {
-    for (const char* Statement : CleanOutStatements)
-      ExecuteCommand(QString::fromUtf8(Statement));
-  });
+  RunInTransaction([] { ExecuteCommand(QStringLiteral("SELECT public.clean_out();")); });
 }
 
 // ---------------------------------------------------------------------------

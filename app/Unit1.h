@@ -81,8 +81,4 @@ Integer BuildTimeFromText(const String& TimeText);
 // restore the program's own).
 void SetBuildStampText(const String& DateText, const String& TimeText);
 
-// The statements of the database clean-out, run one by one in one
-// transaction.
-extern const char* const CleanOutStatements[1];
-
 void RegisterUnit1Classes();

@@ -146,19 +146,6 @@ void RefuseDocument(const String& Text)
   throw EDocumentStop(TReserveOutcome::Refused, {Text, QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR});
 }
 
-Currency ChangeLineStock(TDocumentStatements& S, Integer LineId, Integer Item, Currency Delta, const char* Missing)
-{
-  if (Item == 0 || Delta == Currency())
-    return {};
-  // The stock moves with rights the user does not hold; the function
-  // answers what it moved, Null when the line has no such issue line.
-  const Variant Moved = S.Scalar("SELECT stk_stocks.change_line_stock(:line, :item, :delta)",
-                                 {{"line", LineId}, {"item", Item}, {"delta", Delta}});
-  if (VarIsNull(Moved))
-    RefuseDocument(Missing);
-  return Moved.AsCurrency();
-}
-
 void ShowDocumentStop(const TDocumentRun& Run)
 {
   if (!Run.Written && !Run.Shown.Text.isEmpty())

@@ -126,14 +126,6 @@ struct TDocumentRun {
 TDocumentRun RunDocumentAction(TADOConnection* Db, const String& FailureLead,
                                const std::function<void(TDocumentStatements&)>& Action);
 
-// Takes |Delta| of Item (below zero) off the warehouse rows that request
-// line LineId was issued it from, or gives Delta back (above zero), count
-// and reserve alike. The server keeps what the line has taken: a take is no
-// more than the line was issued and has not used, a give-back no more than
-// it took. Item 0 and a zero Delta move nothing; a line without such an
-// issued line stops the action with Missing. Returns how much moved.
-Currency ChangeLineStock(TDocumentStatements& S, Integer LineId, Integer Item, Currency Delta, const char* Missing);
-
 // Shows why a document action wrote nothing, when there is something to
 // tell.
 void ShowDocumentStop(const TDocumentRun& Run);

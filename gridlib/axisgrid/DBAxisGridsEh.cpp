@@ -828,11 +828,8 @@ void TCustomDBAxisGridEh::InternalLayout()
   // The deferred layout this pass makes unneeded; looking for it must not
   // run the event loop (another grid on the same data would paint in the
   // middle of a change of the data).
-  TMsg Deferred;
-  if (HandleAllocated() &&
-      PeekMessage(Deferred, Handle(), WM_DEFERREDLAYOUTEH, WM_DEFERREDLAYOUTEH, PM_REMOVE | PM_QS_POSTMESSAGE) &&
-      Deferred.message == WM_QUIT)
-    PostQuitMessage(Integer(Deferred.wParam));   // taken on the way: it stays due
+  if (HandleAllocated())
+    RemovePendingMessage(Handle(), WM_DEFERREDLAYOUTEH, PM_QS_POSTMESSAGE);
   LockPaint();
   ScopeExit Unlock([&] { UnlockPaint(); });
   DeleteNonStoredBarsAfterStored();

@@ -591,11 +591,9 @@ void TAxisBarEh::UpdateDataValue(const String& Text, const Variant& Value, bool 
   } else if (F) {
     if (MemoTextMode(G, F))
       F->SetAsString(AText);
-    else if (!F->OnSetText && FieldReadsTextAsValueEh(F))
-      // The whole text is one value of the field, or it is refused whole.
-      F->SetValue(TextToFieldValueEh(F, AText, BarBoxName(this)));
     else
-      F->SetText(AText);
+      // The whole text is one value of the field, or it is refused whole.
+      F->SetText(AText, BarBoxName(this));
   }
   if (FMRUList->AutoAdd() && FMRUList->Active() && G->InplaceEditorVisible())
     FMRUList->Add(AText);

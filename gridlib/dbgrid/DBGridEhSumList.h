@@ -33,7 +33,6 @@ public:
   // value that is no number, which makes it none, as the server's sum; it
   // is known again after a full scan.
   bool Overflow() const { return FOverflow; }
-  bool NotANumber() const { return FSumValueAsSum.NotANumber(); }
 
   Variant Value;                     // the current record's old value (a count: 0 or 1)
   Integer FNotNullRecordCount = 0;   // averages: records with a value

@@ -224,7 +224,6 @@ void TExactSumEh::Merge(const TExactSumEh& Other)
   FCount = Count;
 }
 
-bool TExactSumEh::NotANumber() const { return FKind == kFloat && std::isnan(FFloat); }
 
 Variant TExactSumEh::Sum() const
 {

@@ -40,7 +40,6 @@ public:
 
   // Values taken (less those taken back).
   Int64 Count() const { return FCount; }
-  bool NotANumber() const;
   // The sum: an Int64, a Currency while every value was an amount and the
   // sum fits one, an exact decimal, or a Double for floats; Null for no
   // value.

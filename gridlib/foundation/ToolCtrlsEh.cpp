@@ -1037,12 +1037,7 @@ String ValueToDisplayText(const Variant& Value, TField* Field, const String& For
       const String Number =
         FormatDecimalText(Places > 0 ? QStringLiteral("#,##0.") + String(Places, u'0') : QStringLiteral("#,##0"), Rounded);
       const bool Zero = std::all_of(Rounded.begin(), Rounded.end(), [](QChar C) { return C == u'0' || C == u'.'; });
-      // The sign and the currency placed as an amount of one places them.
-      const String One = CurrToStrF(Currency(Negative && !Zero ? -1 : 1), ffCurrency, Places);
-      const String OneNumber =
-        Places > 0 ? FormatDecimalText(QStringLiteral("0.") + String(Places, u'0'), QStringLiteral("1")) : QStringLiteral("1");
-      const qsizetype At = One.indexOf(OneNumber);
-      return At < 0 ? Number : String(One).replace(At, OneNumber.size(), Number);
+      return CurrencyText(Number, Negative && !Zero, FormatSettings);
     }
     return VarToStr(Value);
   }

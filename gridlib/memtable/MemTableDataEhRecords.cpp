@@ -1869,9 +1869,10 @@ void TMTIndexEh::RebuildIndex()
 // each equal pair is a repeat; the earliest of those is refused first.
 Integer TMTIndexEh::FirstRepeatAfterRebuild()
 {
-  FillEntries();
+  // An index that checks nothing is rebuilt once, when the list tells it.
   if (!Working() || !CheckesUnique())
     return -1;
+  FillEntries();
   Integer First = -1;
   for (size_t I = 1; I < FRecList.size(); ++I)
     if (!MayRepeat(FRecList[I].Value) && CompareKeys(FRecList[I - 1].Value, FRecList[I].Value) == 0 &&

@@ -621,10 +621,7 @@ void TADOConnection::WriteInTransaction(const std::function<void()>& Write)
 Integer TADOConnection::Execute(const String& CommandText)
 {
   std::int64_t N = -1;
-  WriteInTransaction([&] {
-    ReportWrite({wkCommand, this, this, String(), CommandText});
-    ExecuteOdbc(CommandText, {}, &N);
-  });
+  ExecuteWrite(wkCommand, this, String(), CommandText, CommandText, {}, &N);
   return Integer(N);
 }
 
@@ -636,10 +633,23 @@ static TWriteReportEvent& WriteReporter()
 
 void SetWriteReporter(TWriteReportEvent Reporter) { WriteReporter() = std::move(Reporter); }
 
-void ReportWrite(const TWriteReport& Report)
+static void ReportWrite(const TWriteReport& Report)
 {
   if (const TWriteReportEvent& Reporter = WriteReporter())
     Reporter(Report);
+}
+
+std::unique_ptr<odbc::TRowStore> TADOConnection::ExecuteWrite(TWriteKind Kind, TComponent* By, const String& Table,
+                                                              const String& Sql, const String& OdbcSql,
+                                                              const std::vector<odbc::TParam>& Params,
+                                                              std::int64_t* RowsAffected)
+{
+  std::unique_ptr<odbc::TRowStore> Rows;
+  WriteInTransaction([&] {
+    ReportWrite({Kind, By, this, Table, Sql});
+    Rows = ExecuteOdbc(OdbcSql, Params, RowsAffected);
+  });
+  return Rows;
 }
 
 std::unique_ptr<odbc::TRowStore> TADOConnection::ExecuteOdbc(const String& OdbcSql,
@@ -1894,11 +1904,7 @@ void TCustomADODataSet::WriteRow(TRecBuf& B, bool Inserting)
       ? QStringLiteral("insert into %1 default values returning *").arg(QuoteTable(Table))
       : QStringLiteral("insert into %1 (%2) values (%3) returning *")
             .arg(QuoteTable(Table), Cols.join(QStringLiteral(", ")), Marks.join(QStringLiteral(", ")));
-    std::unique_ptr<odbc::TRowStore> Returned;
-    FConnection->WriteInTransaction([&] {
-      ReportWrite({wkInsert, this, FConnection, Table, Sql});
-      Returned = FConnection->ExecuteOdbc(Sql, Params);
-    });
+    const std::unique_ptr<odbc::TRowStore> Returned = FConnection->ExecuteWrite(wkInsert, this, Table, Sql, Sql, Params);
     const int Row = FStore->AppendRow();
     FDeleted.push_back(false);
     FViewPos.push_back(-1);
@@ -1946,19 +1952,24 @@ void TCustomADODataSet::WriteRow(TRecBuf& B, bool Inserting)
   const String Where = WhereOfRow(B.Row, Table, Params);
   const String Sql =
     QStringLiteral("update %1 set %2 where %3").arg(QuoteTable(Table), Sets.join(QStringLiteral(", ")), Where);
-  // A row not found, or more than one found, is written in no part.
-  FConnection->WriteInTransaction([&] {
-    ReportWrite({wkUpdate, this, FConnection, Table, Sql});
-    std::int64_t Affected = -1;
-    FConnection->ExecuteOdbc(Sql, Params, &Affected);
-    if (Affected != 1)
-      DatabaseError(QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read."), this);
-  });
+  WriteOneRow(wkUpdate, Table, Sql, Params);
   for (int C : Changed) {
     if (FUndo)
       FUndo->Cells.push_back({B.Row, C, FStore->Value(B.Row, C)});
     FStore->SetValue(B.Row, C, ToOdbcValue(B.Values[std::size_t(C)], FStore->Column(C).Kind));
   }
+}
+
+// A row not found, or more than one found, is written in no part.
+void TCustomADODataSet::WriteOneRow(TWriteKind Kind, const String& Table, const String& Sql,
+                                    const std::vector<odbc::TParam>& Params)
+{
+  FConnection->WriteInTransaction([&] {
+    std::int64_t Affected = -1;
+    FConnection->ExecuteWrite(Kind, this, Table, Sql, Sql, Params, &Affected);
+    if (Affected != 1)
+      DatabaseError(QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read."), this);
+  });
 }
 
 void TCustomADODataSet::InternalPost()
@@ -1991,13 +2002,7 @@ void TCustomADODataSet::InternalDelete()
   std::vector<odbc::TParam> Params;
   const String Where = WhereOfRow(Row, Table, Params);
   const String Sql = QStringLiteral("delete from %1 where %2").arg(QuoteTable(Table), Where);
-  FConnection->WriteInTransaction([&] {
-    ReportWrite({wkDelete, this, FConnection, Table, Sql});
-    std::int64_t Affected = -1;
-    FConnection->ExecuteOdbc(Sql, Params, &Affected);
-    if (Affected != 1)
-      DatabaseError(QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read."), this);
-  });
+  WriteOneRow(wkDelete, Table, Sql, Params);
   FDeleted[std::size_t(Row)] = true;
   const int Pos = ViewIndexOfRow(Row);
   if (Pos >= 0) {
@@ -2128,10 +2133,7 @@ Integer TADOQuery::ExecSQL()
   odbc::SplitParameters(Text, Odbc, Names);
   std::int64_t Rows = -1;
   TADOConnection* Db = Connection();
-  Db->WriteInTransaction([&] {
-    ReportWrite({wkCommand, this, Db, String(), Text});
-    Db->ExecuteOdbc(Odbc, Parameters()->Bind(Names), &Rows);
-  });
+  Db->ExecuteWrite(wkCommand, this, String(), Text, Odbc, Parameters()->Bind(Names), &Rows);
   FRowsAffected = Integer(Rows);
   return Integer(Rows);
 }
@@ -2243,11 +2245,8 @@ std::unique_ptr<TADODataSet> TADOCommand::Execute(Integer& RecordsAffected)
     Names.clear();
   }
   std::int64_t Rows = -1;
-  std::unique_ptr<odbc::TRowStore> Store;
-  FConnection->WriteInTransaction([&] {
-    ReportWrite({wkCommand, this, FConnection, String(), FCommandText});
-    Store = FConnection->ExecuteOdbc(Odbc, FParameters->Bind(Names), &Rows);
-  });
+  std::unique_ptr<odbc::TRowStore> Store =
+    FConnection->ExecuteWrite(wkCommand, this, String(), FCommandText, Odbc, FParameters->Bind(Names), &Rows);
   FRowsAffected = RecordsAffected = Integer(Rows);
   if (!Store)
     return nullptr;

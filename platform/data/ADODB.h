@@ -134,7 +134,6 @@ using TWriteReportEvent = std::function<void(const TWriteReport&)>;
 // read-only there). A test learns every write path a run of the program
 // took. None by default.
 void SetWriteReporter(TWriteReportEvent Reporter);
-void ReportWrite(const TWriteReport& Report);
 
 // ---------------------------------------------------------------------------
 // Connection
@@ -185,6 +184,12 @@ public:
   // asked: a link lost before COMMIT leaves nothing written (EConnectionLost),
   // one lost after COMMIT went out leaves it unknown (ECommitOutcomeUnknown).
   void WriteInTransaction(const std::function<void()>& Write);
+  // One write statement of By (reported as Kind, on Table): run in a
+  // transaction of its own unless one is open, as ExecuteOdbc runs it.
+  std::unique_ptr<odbc::TRowStore> ExecuteWrite(TWriteKind Kind, TComponent* By, const String& Table,
+                                                const String& Sql, const String& OdbcSql,
+                                                const std::vector<odbc::TParam>& Params = {},
+                                                std::int64_t* RowsAffected = nullptr);
 
   Integer DataSetCount() const { return Integer(FDataSets.size()); }
   TCustomADODataSet* DataSets(Integer Index) const { return FDataSets[std::size_t(Index)]; }
@@ -356,6 +361,8 @@ private:
   void ApplyFilter(const String& Text, bool Filtered);
   int ViewIndexOfRow(int Row) const;
   void WriteRow(TRecBuf& B, bool Inserting);
+  // An update or delete that must change exactly its one row, or nothing.
+  void WriteOneRow(TWriteKind Kind, const String& Table, const String& Sql, const std::vector<odbc::TParam>& Params);
   String WriteColumnName(int Col) const;
   bool TableColumn(int Col, const String& Table) const;
   odbc::TParam WriteParam(int Col, const Variant& Value) const;

@@ -222,7 +222,9 @@ public:
   void SetAsBoolean(bool V) { SetAsBooleanValue(V); }
   String DisplayText() const;
   String Text() const;
-  void SetText(const String& Value);
+  // A text a user typed; a refusal names the box (BoxName, or the field's
+  // display name).
+  void SetText(const String& Value, const String& BoxName = String());
   Variant OldValue() const;
   Variant NewValue() const { return Value(); }
   bool CanModify() const;
@@ -266,7 +268,7 @@ protected:
   virtual void SetAsBooleanValue(bool V);
   // DisplayText: the text to show; otherwise the text to edit.
   virtual void GetText(String& Text, bool DisplayText) const;
-  virtual void SetTextValue(const String& Text);
+  virtual void SetTextValue(const String& Text, const String& BoxName = String());
   virtual Integer GetDefaultWidth() const { return 10; }
   virtual void CheckSize(Integer Value) const { (void)Value; }
   // The value turned into this field's kind before it is stored.

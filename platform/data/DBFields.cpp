@@ -311,10 +311,10 @@ void TField::GetText(String& Text, bool DisplayText) const
 
 // A text a user typed is read whole, as every box reads it, or refused in
 // Russian; code that sets a string goes through SetAsString.
-void TField::SetTextValue(const String& Text)
+void TField::SetTextValue(const String& Text, const String& BoxName)
 {
   if (FieldReadsTextAsValue(this))
-    SetVarValue(TextToFieldValue(this, Text));
+    SetVarValue(TextToFieldValue(this, Text, BoxName));
   else
     SetAsStringValue(Text);
 }
@@ -339,12 +339,12 @@ String TField::Text() const
   return S;
 }
 
-void TField::SetText(const String& Value)
+void TField::SetText(const String& Value, const String& BoxName)
 {
   if (OnSetText)
     OnSetText(this, Value);
   else
-    SetTextValue(Value);
+    SetTextValue(Value, BoxName);
 }
 
 Variant TField::OldValue() const

@@ -1,7 +1,6 @@
 // DBGrids.cpp: the plain data grid, its columns and its data link.
 #include "platform/data/DBGrids.h"
 
-#include "platform/data/FieldValues.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/StdCtrls.h"
 #include "platform/gui/Windows.h"
@@ -1109,10 +1108,7 @@ void TDBGrid::UpdateData()
     FInplaceEdit->ValidateEdit();
   // A refusal names the column by the title the person sees over it.
   TColumn* Column = SelectedColumn();
-  if (!Field->OnSetText && FieldReadsTextAsValue(Field) && Column)
-    Field->SetValue(TextToFieldValue(Field, FInplaceEdit->Text(), Column->Title()->Caption()));
-  else
-    Field->SetText(FInplaceEdit->Text());
+  Field->SetText(FInplaceEdit->Text(), Column ? Column->Title()->Caption() : String());
   FEditorModified = false;
 }
 

@@ -1069,10 +1069,19 @@ void TConnection::BeginTrans()
   CheckConnected(FConnected);
   if (FInTransaction)
     throw EOleException(QStringLiteral("A transaction is already active on this connection"));
-  if (FSessionReadOnly)
-    SetSessionReadOnly(false);
   if (!Ok(SQLSetConnectAttrW(FDbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
     RaiseError(SQL_HANDLE_DBC, FDbc, QStringLiteral("Cannot start a transaction"));
+  // A transaction of ours may write, though the session's are read-only:
+  // said as its first statement, so the session stays as it is.
+  if (FSessionReadOnly) {
+    try {
+      ExecDirect(QStringLiteral("SET TRANSACTION READ WRITE"), QStringLiteral("Cannot start a transaction"));
+    } catch (...) {
+      SQLEndTran(SQL_HANDLE_DBC, FDbc, SQL_ROLLBACK);
+      SQLSetConnectAttrW(FDbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+      throw;
+    }
+  }
   FInTransaction = true;
   FTransactionFailed = false;
   FFailure.clear();
@@ -1933,19 +1942,15 @@ void ReportWriteOutsideTransaction(const QString& Sql)
     std::abort();
 }
 
-// Outside a transaction the server refuses every write; a transaction of
-// ours may write. Set outside a transaction, for the session's next ones.
-void TConnection::SetSessionReadOnly(bool ReadOnly)
+// A statement of the connection's own, with no answer.
+void TConnection::ExecDirect(const QString& Sql, const QString& Context)
 {
-  const QString Sql = ReadOnly ? QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY")
-                               : QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ WRITE");
   TStmtGuard Stmt;
   if (!Ok(SQLAllocHandle(SQL_HANDLE_STMT, FDbc, &Stmt.H)))
     RaiseError(SQL_HANDLE_DBC, FDbc, QStringLiteral("Cannot allocate a statement"));
   const SQLRETURN Rc = SQLExecDirectW(Stmt.H, const_cast<SQLWCHAR*>(W(Sql)), SQL_NTS);
   if (Rc != SQL_NO_DATA && !Ok(Rc))
-    RaiseError(SQL_HANDLE_STMT, Stmt.H, QStringLiteral("The session mode cannot be set"));
-  FSessionReadOnly = ReadOnly;
+    RaiseError(SQL_HANDLE_STMT, Stmt.H, Context);
 }
 
 std::unique_ptr<TRowStore> TConnection::Execute(const QString& OdbcSql, const std::vector<TParam>& Params,
@@ -1956,8 +1961,13 @@ std::unique_ptr<TRowStore> TConnection::Execute(const QString& OdbcSql, const st
     *RowsAffected = -1;
   if (FInTransaction)
     return ExecuteStatement(OdbcSql, Params, RowsAffected, OnStored);
-  if (!FSessionReadOnly)
-    SetSessionReadOnly(true);
+  // Outside a transaction the server refuses every write. Set once, before
+  // the first statement outside one; a transaction of ours says it writes.
+  if (!FSessionReadOnly) {
+    ExecDirect(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"),
+               QStringLiteral("The session mode cannot be set"));
+    FSessionReadOnly = true;
+  }
   try {
     return ExecuteStatement(OdbcSql, Params, RowsAffected, OnStored);
   } catch (const EConnectionLost&) {

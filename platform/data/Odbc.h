@@ -305,14 +305,14 @@ public:
 
 private:
   void GiveSessionZone(TRowStore& Store);
-  void SetSessionReadOnly(bool ReadOnly);
+  void ExecDirect(const QString& Sql, const QString& Context);
   std::unique_ptr<TRowStore> ExecuteStatement(const QString& OdbcSql, const std::vector<TParam>& Params,
                                               std::int64_t* RowsAffected, const TRowsStored& OnStored);
   void* FEnv = nullptr;
   void* FDbc = nullptr;
   bool FConnected = false;
-  // Whether the session's transactions are read-only now (false until the
-  // first statement outside a transaction makes them so).
+  // Whether the session's transactions are read-only (false until the first
+  // statement outside a transaction makes them so).
   bool FSessionReadOnly = false;
   bool FInTransaction = false;
   bool FTransactionFailed = false;

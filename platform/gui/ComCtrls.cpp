@@ -26,16 +26,6 @@
 
 namespace {
 
-template <class F>
-void RunGuarded(TObject* Sender, F&& Fn)
-{
-  try {
-    Fn();
-  } catch (...) {
-    Application->HandleException(Sender);
-  }
-}
-
 // Days since 1899-12-30 and the time of day as a fraction.
 QDateTime ToQDateTime(TDateTime D)
 {
@@ -154,7 +144,7 @@ void TPageControl::InitializeWidget()
   QTabWidget* T = TabsOf(this);
   QObject::connect(T, &QTabWidget::currentChanged, T, [this](int Index) {
     if (!FSyncing)
-      RunGuarded(this, [this, Index] { UserChangedTab(Index); });
+      RunReportingErrors(this, [this, Index] { UserChangedTab(Index); });
   });
   UpdateTabs();
 }
@@ -458,7 +448,7 @@ public:
     FButton->setFocusPolicy(Qt::NoFocus);
     FButton->setAutoRaise(true);
     FButton->hide();
-    connect(FButton, &QToolButton::clicked, this, [this] { RunGuarded(FPicker, [this] { DropDown(); }); });
+    connect(FButton, &QToolButton::clicked, this, [this] { RunReportingErrors(FPicker, [this] { DropDown(); }); });
     // Edited any other way (Backspace, Delete, the context menu), the text
     // is read as typed too.
     connect(this, &QLineEdit::textEdited, this, [this] { FPicker->FTyped = true; });
@@ -479,7 +469,7 @@ public:
         return;
       TDateTimePicker* P = Self->FPicker;
       const double Time = P->FDateTime.Val - std::floor(P->FDateTime.Val);
-      RunGuarded(P, [P, D, Time] {
+      RunReportingErrors(P, [P, D, Time] {
         P->SetValue(TDateTime(std::floor(FromQDateTime(QDateTime(D, QTime(0, 0))).Val) + Time));
       });
     });

@@ -872,5 +872,6 @@ bool InputPending();
 // the queue, behind other keys too.
 bool KeyDownPending(Word VirtualKey, HWND Wnd = nullptr);
 // Removes one waiting message of exactly that number for Wnd; a quit message
-// taken on the way is posted again.
-bool RemovePendingMessage(HWND Wnd, UINT Msg);
+// taken on the way is posted again. Flags: PM_QS_POSTMESSAGE looks at posted
+// messages only, running no event of the window system.
+bool RemovePendingMessage(HWND Wnd, UINT Msg, UINT Flags = 0);

@@ -398,10 +398,10 @@ bool KeyDownPending(Word VirtualKey, HWND Wnd)
   return Found;
 }
 
-bool RemovePendingMessage(HWND Wnd, UINT Msg)
+bool RemovePendingMessage(HWND Wnd, UINT Msg, UINT Flags)
 {
   TMsg M;
-  const bool Removed = PeekMessage(M, Wnd, Msg, Msg, PM_REMOVE);
+  const bool Removed = PeekMessage(M, Wnd, Msg, Msg, PM_REMOVE | Flags);
   if (Removed && M.message == WM_QUIT)
     PostQuitMessage(Integer(M.wParam));
   return Removed;

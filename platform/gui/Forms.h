@@ -535,10 +535,10 @@ bool WindowDisabledByModal(const QWidget* Window);
 
 extern TApplication* Application;
 
-// A step of a destructor that runs other code (a handler, a dataset's
-// events): what it raises cannot leave the destructor, so the application
-// reports it as it reports any error no one handled, and the destruction
-// goes on.
+// A step no caller can take an error from (a destructor's cleanup that runs
+// a handler or a dataset's events, the toolkit's event delivery): what it
+// raises is reported as the application reports any error no one handled,
+// and the work goes on.
 template <class F>
 void RunReportingErrors(TObject* Sender, F&& Step) noexcept
 {

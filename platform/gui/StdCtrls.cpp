@@ -35,17 +35,6 @@
 
 namespace {
 
-// Calls a handler from a Qt signal; exceptions go to the application.
-template <class F>
-void Guarded(TObject* Sender, F&& Fn)
-{
-  try {
-    Fn();
-  } catch (...) {
-    Application->HandleException(Sender);
-  }
-}
-
 Qt::Alignment QtAlignment(TAlignment A)
 {
   switch (A) {
@@ -454,7 +443,7 @@ bool TCustomEdit::WidgetInputEvent(QEvent* Event)
   if (!TEditBox(this))
     return false;
   bool Taken = false;
-  Guarded(this, [&] {
+  RunReportingErrors(this, [&] {
     switch (Event->type()) {
     case QEvent::InputMethod: {
       // Committed text is typed as characters, so that it passes the gate,
@@ -504,7 +493,7 @@ QMenu* TCustomEdit::CreateEditContextMenu()
     A->setEnabled(Enabled);
     QObject::connect(A, &QAction::triggered, Menu, [this, Msg] {
       if (IsLiveControl(this))
-        Guarded(this, [&] { Perform(Msg, 0, Msg == EM_SETSEL ? LPARAM(-1) : 0); });
+        RunReportingErrors(this, [&] { Perform(Msg, 0, Msg == EM_SETSEL ? LPARAM(-1) : 0); });
     });
   };
   Add("edit-undo", QStringLiteral("Отменить"), WM_UNDO, MayModify && E.IsUndoAvailable());
@@ -568,7 +557,7 @@ void TCustomEdit::WidgetTextChanged(const String& Text)
   FText = Text;
   if (FReplaying)
     return;
-  Guarded(this, [this] { Perform(CM_TEXTCHANGED); });
+  RunReportingErrors(this, [this] { Perform(CM_TEXTCHANGED); });
 }
 
 TCaption TCustomEdit::GetText() const
@@ -1408,7 +1397,7 @@ void TButton::InitializeWidget()
   B->setText(FText);
   B->setAutoDefault(false);
   B->setDefault(FDefault);
-  QObject::connect(B, &QPushButton::clicked, B, [this] { Guarded(this, [this] { WidgetClicked(); }); });
+  QObject::connect(B, &QPushButton::clicked, B, [this] { RunReportingErrors(this, [this] { WidgetClicked(); }); });
 }
 
 void TButton::SetDefault(bool Value)
@@ -1472,7 +1461,7 @@ void TCheckBox::InitializeWidget()
   B->setTristate(FAllowGrayed);
   B->setCheckState(FState == cbChecked ? Qt::Checked : FState == cbGrayed ? Qt::PartiallyChecked : Qt::Unchecked);
   B->setLayoutDirection(FAlignment == TLeftRight::taLeftJustify ? Qt::RightToLeft : Qt::LeftToRight);
-  QObject::connect(B, &QCheckBox::clicked, B, [this] { Guarded(this, [this] { WidgetClicked(); }); });
+  QObject::connect(B, &QCheckBox::clicked, B, [this] { RunReportingErrors(this, [this] { WidgetClicked(); }); });
 }
 
 void TCheckBox::SetState(TCheckBoxState Value)
@@ -1520,7 +1509,7 @@ void TRadioButton::InitializeWidget()
   auto* B = static_cast<QRadioButton*>(Widget());
   B->setText(FText);
   B->setChecked(FChecked);
-  QObject::connect(B, &QRadioButton::clicked, B, [this] { Guarded(this, [this] { WidgetClicked(); }); });
+  QObject::connect(B, &QRadioButton::clicked, B, [this] { RunReportingErrors(this, [this] { WidgetClicked(); }); });
 }
 
 void TRadioButton::SetChecked(bool Value)
@@ -1694,7 +1683,7 @@ void TComboBox::InitializeWidget()
   FSyncing = false;
   ItemsChanged();
   QObject::connect(C, qOverload<int>(&QComboBox::activated), C, [this](int Index) {
-    Guarded(this, [this, Index] { UserSelected(Index); });
+    RunReportingErrors(this, [this, Index] { UserSelected(Index); });
   });
   if (C->isEditable()) {
     C->setEditText(FText);
@@ -1702,7 +1691,7 @@ void TComboBox::InitializeWidget()
       if (FSyncing)
         return;
       FText = T;
-      Guarded(this, [this] { Change(); });
+      RunReportingErrors(this, [this] { Change(); });
     });
     if (C->lineEdit())
       FWidgetState->Link->Watch(C);
@@ -1906,7 +1895,7 @@ void TListBox::InitializeWidget()
     if (!FMultiSelect && Row == FItemIndex)
       return;   // the selection's notice came first and told it
     FItemIndex = Row;
-    Guarded(this, [this] { Click(); });
+    RunReportingErrors(this, [this] { Click(); });
   });
   QObject::connect(L, &QListWidget::itemSelectionChanged, L, [this] {
     if (FSyncing)
@@ -1916,11 +1905,11 @@ void TListBox::InitializeWidget()
       FSelected[std::size_t(I)] = W->item(I) && W->item(I)->isSelected();
     if (!FMultiSelect && W->currentRow() >= 0 && W->currentItem()->isSelected() && W->currentRow() != FItemIndex) {
       FItemIndex = W->currentRow();
-      Guarded(this, [this] { Click(); });
+      RunReportingErrors(this, [this] { Click(); });
     }
   });
   QObject::connect(L, &QListWidget::itemDoubleClicked, L, [this](QListWidgetItem*) {
-    Guarded(this, [this] { DblClick(); });
+    RunReportingErrors(this, [this] { DblClick(); });
   });
 }
 
@@ -2074,7 +2063,7 @@ void TScrollBar::InitializeWidget()
   S->setValue(FPosition);
   FSyncing = false;
   QObject::connect(S, &QScrollBar::actionTriggered, S, [this](int Action) {
-    Guarded(this, [this, Action] { UserAction(Action); });
+    RunReportingErrors(this, [this, Action] { UserAction(Action); });
   });
 }
 

@@ -961,6 +961,8 @@ String ExponentFormText(TDecimal D, int Precision, int ExpDigits, const TFormatS
   return R;
 }
 
+}  // namespace
+
 String CurrencyText(const String& Number, bool Negative, const TFormatSettings& S)
 {
   const String& C = S.CurrencyString;
@@ -993,6 +995,9 @@ String CurrencyText(const String& Number, bool Negative, const TFormatSettings& 
   default: return QLatin1Char('(') + Number + B + C + QLatin1Char(')');
   }
 }
+
+namespace {
+
 
 String DecimalToText(const TDecimal& Source, TFloatFormat Format, int Precision, int Digits,
                      const TFormatSettings& Settings)

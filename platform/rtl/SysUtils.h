@@ -8,6 +8,7 @@
 
 #include <exception>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 // The base of every exception the platform and the libraries raise. what()
@@ -239,6 +240,9 @@ String CurrToStr(Currency Value);
 String CurrToStr(Currency Value, const TFormatSettings& Settings);
 String CurrToStrF(Currency Value, TFloatFormat Format, int Digits);
 String CurrToStrF(Currency Value, TFloatFormat Format, int Digits, const TFormatSettings& Settings);
+// Number (already formatted, without its sign) placed with the currency and
+// the sign as the settings place an amount.
+String CurrencyText(const String& Number, bool Negative, const TFormatSettings& Settings);
 // Format strings: "#" "0" "," "." "E+" "E-" "e+" "e-", up to three sections
 // (positive;negative;zero), literals in '…' or "…". An empty format is
 // FloatToStr.
@@ -356,11 +360,16 @@ String ExtractRelativePath(const String& BaseName, const String& DestName);
 // S as one segment of a URL: UTF-8 with all but unreserved bytes %-escaped.
 String URLEncodeSegment(const String& S);
 // A value as QString::arg writes it, for templates filled in one pass:
-// Template.arg(ArgText(N), Name). Filled link by link (.arg(ArgText(a), ArgText(b))), a
-// "%2" inside a name, a URL or a user's text would be taken for a place.
+// Template.arg(ArgText(N), Name). Filled link by link (one arg call a
+// value), a "%2" inside a name, a URL or a user's text would be taken for a
+// place.
+// A string is its own text.
 template <typename... T> String ArgText(T&&... Value)
 {
-  return QStringLiteral("%1").arg(std::forward<T>(Value)...);
+  if constexpr (sizeof...(T) == 1 && (std::is_same_v<std::remove_cvref_t<T>, String> && ...))
+    return String(std::forward<T>(Value)...);
+  else
+    return QStringLiteral("%1").arg(std::forward<T>(Value)...);
 }
 // The names (without folder) of the files in Folder that match Mask ('*' and
 // '?' wildcards), sorted; empty when the folder does not exist.

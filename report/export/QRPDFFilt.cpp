@@ -525,9 +525,11 @@ Integer TQRPDFDocumentFilter::GlyphFontIndex(const TTextFace& Laid)
     for (const TTextFace& Seen : FGlyphFonts[I]->Seen)
       if (Seen == Laid)
         return Integer(I);
+  // Another name of a face already in the file (a face not read stands by
+  // its name alone, which the first walk compared).
   const std::shared_ptr<const TPDFFontFace> Face = PDFLayoutFace(Laid);
-  for (std::size_t I = 0; I < FGlyphFonts.size(); ++I)
-    if (Face ? FGlyphFonts[I]->Face == Face : FGlyphFonts[I]->Laid == Laid) {
+  for (std::size_t I = 0; Face && I < FGlyphFonts.size(); ++I)
+    if (FGlyphFonts[I]->Face == Face) {
       FGlyphFonts[I]->Seen.push_back(Laid);
       return Integer(I);
     }

@@ -485,7 +485,7 @@ protected:
   }
   void Check(const TFormWrite& W)
   {
-    SCOPED_TRACE(W.Name);
+    SCOPED_TRACE(std::string(W.Name) + " (" + (W.Source ? W.Source : "") + ")");
     EXPECT_EQ(Query(W.Count), W.Before);
 
     // The link lost after the statement ran: the server never committed.
@@ -1288,7 +1288,7 @@ TEST_F(EveryWrite, ReservationAndIssue)
   ASSERT_EQ(ReserveOnServer(DataModule6->ADO_DB, 22).Outcome, TReserveOutcome::Reserved);
   const int Sheet = IssueLineOf(22, 101);
   ASSERT_NE(Sheet, 0);
-  static std::string IssuedFrom, LineIssued;
+  static std::string IssuedFrom;
   IssuedFrom = "select id_stock_out from stk_stocks.spec_out where id = " + std::to_string(Sheet);
   auto Production = [](int Line) {
     return [Line] {

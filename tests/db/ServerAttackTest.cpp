@@ -416,10 +416,7 @@ protected:
   void Reset()
   {
     Owner.reset();
-    testsupport::ResetDatabase();
-    testsupport::LoadDemoData();
-    Owner = std::make_unique<OdbcSession>();
-    Owner->Exec("UPDATE mnf_app.app_spec SET accept_stock = 1 WHERE id = 6");
+    ServerAttack::SetUp();
   }
   std::vector<Account> AllAccounts()
   {
@@ -435,8 +432,8 @@ protected:
         if ((" " + std::string(P.RightOf) + " ").find(" " + A.Login + " ") != std::string::npos)
           continue;
         SCOPED_TRACE(A.Login + ": " + P.What);
-        const std::string Aim = *P.Unchanged ? Value(*Owner, P.Unchanged) : Books(*Owner);
         const std::string BooksBefore = Books(*Owner);
+        const std::string Aim = *P.Unchanged ? Value(*Owner, P.Unchanged) : BooksBefore;
         bool Stopped = false;
         {
           OdbcSession Attacker(testsupport::AccountConnectionString(A.Login, A.Password));
@@ -454,8 +451,9 @@ protected:
           }
         }
         EXPECT_TRUE(Stopped || P.MayRun) << "the server let it through";
-        EXPECT_EQ(*P.Unchanged ? Value(*Owner, P.Unchanged) : Books(*Owner), Aim) << "the books changed";
-        if (Books(*Owner) != BooksBefore)
+        const std::string BooksAfter = Books(*Owner);
+        EXPECT_EQ(*P.Unchanged ? Value(*Owner, P.Unchanged) : BooksAfter, Aim) << "the books changed";
+        if (BooksAfter != BooksBefore)
           Reset();
       }
   }

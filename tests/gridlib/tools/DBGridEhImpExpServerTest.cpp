@@ -27,6 +27,14 @@ protected:
     ImpExpGridTest::TearDown();
     Query.reset();
   }
+  // The form, its sources and the query go, the connection stays.
+  void CloseServerGrid()
+  {
+    delete Form;
+    Form = nullptr;
+    Sources.clear();
+    Query.reset();
+  }
   // The grid over a query of the table, nothing selected, at its first column.
   TDBGridEh* ShowServerGrid(const char* Sql = "select id, s_name, n_price, d_made, s_note from imp_cells order by id")
   {
@@ -85,10 +93,7 @@ TEST_F(DBGridEhImpExpServerTest, EmptyCellsAreStoredAsNull)
     ImportInto(G, Path, Text);
     EXPECT_TRUE(Box.Texts.empty()) << Box.Texts.front().toStdString();
     EXPECT_EQ(ServerRows(), Expected);
-    delete Form;
-    Form = nullptr;
-    Sources.clear();
-    Query.reset();
+    CloseServerGrid();
   }
 }
 
@@ -143,10 +148,7 @@ TEST_F(DBGridEhImpExpServerTest, BlockIsStoredWholeOrNotAtAll)
         EXPECT_EQ(Query->FieldByName(U("s_name"))->AsString(), U("Шайба"));
         EXPECT_EQ(Query->FieldByName(U("s_note"))->AsString(), U("старая"));
       }
-      delete Form;
-      Form = nullptr;
-      Sources.clear();
-      Query.reset();
+      CloseServerGrid();
     }
 }
 
@@ -202,10 +204,7 @@ TEST_F(DBGridEhImpExpServerTest, BlankLinesAreSkippedAndARefusedRowNamesItsLine)
       }
       EXPECT_EQ(ServerRows(), C.Stored);
       EXPECT_EQ(Query->State(), dsBrowse) << "no record left open";
-      delete Form;
-      Form = nullptr;
-      Sources.clear();
-      Query.reset();
+      CloseServerGrid();
       EXPECT_EQ(ServerRows(), C.Stored) << "after the form is gone";
     }
 }
@@ -247,10 +246,7 @@ TEST_F(DBGridEhImpExpServerTest, ARefusedValueNamesItsLineAndColumn)
       EXPECT_EQ(Box.Texts.front().toStdString(), C.Message);
       EXPECT_EQ(ServerRows(), std::vector<std::string>{});
       EXPECT_EQ(Query->State(), dsBrowse);
-      delete Form;
-      Form = nullptr;
-      Sources.clear();
-      Query.reset();
+      CloseServerGrid();
     }
 }
 
@@ -273,10 +269,7 @@ TEST_F(DBGridEhImpExpServerTest, RowsPastAListThatTakesNoNewRecordsAreRefusedAlo
     EXPECT_EQ(Message.toStdString(), "Записи после строки 1 не сохранены: в список нельзя добавлять записи.");
     EXPECT_EQ(ServerRows(), std::vector<std::string>{"10|Шайба|<null>|<null>|<null>"});
     EXPECT_EQ(Query->State(), dsBrowse);
-    delete Form;
-    Form = nullptr;
-    Sources.clear();
-    Query.reset();
+    CloseServerGrid();
   }
 }
 

@@ -19,6 +19,7 @@
 #include "platform/gui/Graphics.h"
 #include "platform/gui/Printers.h"
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/ScopeExit.h"
 #include "tests/platform/gui/GuiTestSupport.h"
 #include "tests/report/export/ExportReportRig.h"
 
@@ -65,13 +66,8 @@ struct TChosenNameRig : TExportReportRig {
   {
     TQRGHTMLDocumentFilter::SetMultiPage(MultiPage);
     TFilter Filter(Path);
-    try {
-      Report->ExportToFilter(&Filter);
-    } catch (...) {
-      TQRGHTMLDocumentFilter::SetMultiPage(false);
-      throw;
-    }
-    TQRGHTMLDocumentFilter::SetMultiPage(false);
+    const ScopeExit Back([] { TQRGHTMLDocumentFilter::SetMultiPage(false); });
+    Report->ExportToFilter(&Filter);
   }
 };
 
