@@ -31,6 +31,9 @@ packages=(
   fonts-wqy-microhei
   # Devanagari, Bengali and Tamil: their clusters read back from the PDF
   fonts-lohit-deva fonts-lohit-beng-bengali fonts-lohit-taml
+  # Khmer, whose shaper sets a cluster's glyphs apart; and a colour emoji
+  # face of pictures alone, which the PDF draws as pictures
+  fonts-khmeros fonts-noto-color-emoji
 )
 # The metafile test has LibreOffice draw the pages we save; any install of it serves.
 command -v soffice >/dev/null || packages+=(libreoffice-draw-nogui)

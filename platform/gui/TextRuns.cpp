@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
 #include <QTextLayout>
@@ -25,6 +26,38 @@ namespace {
 TTextFace TextFaceOfRaw(const QRawFont& Raw) { return TTextFace(std::make_shared<const TTextFaceData>(TTextFaceData{Raw})); }
 
 } // namespace
+
+TTextFace::TPicture TTextFace::Picture(quint32 Glyph, int Pixels) const
+{
+  TPicture Result;
+  if (!FData || Pixels <= 0)
+    return Result;
+  const double Own = FData->Raw.pixelSize();
+  QRawFont Raw = FData->Raw;
+  Raw.setPixelSize(Pixels);
+  const QRectF Box = Raw.boundingRect(Glyph);
+  if (Box.isEmpty() || Own <= 0)
+    return Result;
+  const QRect Cell = Box.toAlignedRect();
+  QImage Image(Cell.size(), QImage::Format_ARGB32_Premultiplied);
+  Image.fill(Qt::transparent);
+  {
+    QPainter Painter(&Image);
+    QGlyphRun Run;
+    Run.setRawFont(Raw);
+    Run.setGlyphIndexes({Glyph});
+    Run.setPositions({QPointF(-Cell.left(), -Cell.top())});
+    Painter.setPen(Qt::black);
+    Painter.drawGlyphRun(QPointF(0, 0), Run);
+  }
+  const double K = Own / Pixels;
+  Result.Image = std::move(Image);
+  Result.Left = Cell.left() * K;
+  Result.Top = Cell.top() * K;
+  Result.Width = Cell.width() * K;
+  Result.Height = Cell.height() * K;
+  return Result;
+}
 
 bool TTextFace::IsValid() const { return FData && FData->Raw.isValid(); }
 

@@ -6,6 +6,8 @@
 
 #include "platform/rtl/System.h"
 
+#include <QImage>
+
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -41,6 +43,14 @@ public:
   // The advance of a glyph, in pixels.
   double Advance(quint32 Glyph) const;
   TGlyphOutline Outline(quint32 Glyph) const;
+  // A glyph drawn as the screen draws it, in colour on a transparent ground,
+  // about Pixels high; Left and Top place the picture from the glyph's
+  // origin, in pixels of the face (y downwards). Null when it draws nothing.
+  struct TPicture {
+    QImage Image;
+    double Left = 0, Top = 0, Width = 0, Height = 0;
+  };
+  TPicture Picture(quint32 Glyph, int Pixels) const;
   // The same face at the same size.
   bool operator==(const TTextFace& Other) const;
 

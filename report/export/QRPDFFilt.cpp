@@ -201,6 +201,11 @@ struct TQRPDFDocumentFilter::TPdfPage {
   Extended Height = 0;
   QByteArray Text;
   QByteArray Graphics;
+  // The text state its text last set.
+  QByteArray Colour;
+  QByteArray Font;
+  Integer Size = -1;
+  bool Invisible = false;
 };
 
 // A text laid out: the code page's bytes in the report's font, or glyphs
@@ -252,7 +257,25 @@ struct TQRPDFDocumentFilter::TPdfGlyphFont {
   bool Embeds() const { return Face && Face->Subsettable; }
 };
 
+// A glyph drawn apart from the text, once in the file: its outline, in
+// pixels of the face with y upwards; or, a colour glyph of no outline, its
+// picture (colours and their coverage, 8 bits each) and its place from the
+// glyph's origin in pixels of the face, y downwards.
+struct TQRPDFDocumentFilter::TGlyphPicture {
+  QByteArray Path;
+  Extended BBox[4] = {};
+  Integer Width = 0, Height = 0;   // in pixels of the picture
+  QByteArray Colours;   // RGB
+  QByteArray Coverage;
+  Extended Left = 0, Top = 0, WidthPx = 0, HeightPx = 0;
+};
+
 namespace {
+
+// Colour glyphs are drawn from pictures this many pixels to the em.
+constexpr int PdfGlyphPicturePixels = 128;
+
+QByteArray PdfGlyphPictureResource(Integer No) { return "/GP" + QByteArray::number(No + 1); }
 
 // Shaped texts are laid out at this size, where the layout's own rounding
 // is lost in the thousandths of an em the document gives.
@@ -558,15 +581,18 @@ Integer TQRPDFDocumentFilter::CodeOf(Integer GlyphFontNo, quint32 Glyph, const S
 // The text laid out by the screen's own layout, as the preview draws it:
 // the faces its fallback picks, the shaper's glyphs, the runs in their
 // visual order. Readers take a text's characters from its glyphs in the
-// order they come, so right-to-left runs go in reading order, and each
-// cluster's characters are handed out over its glyphs in that order: one to
-// each, the rest of a left-to-right cluster to its last (readers differ on
-// the order of a right-to-left glyph's several characters). A cluster given
-// out otherwise (more glyphs than characters, a vowel drawn in two parts; or
-// several characters to a right-to-left glyph), with a mark raised or
-// lowered off the line (readers would read it as a line of its own), or of a
-// face that cannot be embedded, is drawn as its outlines, and its characters
-// carried by unseen glyphs side by side across it on the baseline.
+// order they come, so right-to-left runs go in reading order, each
+// cluster's glyphs together, and each cluster's characters are handed out
+// over the glyphs that carry its text in that order: one to each, the rest
+// of a left-to-right cluster to its last (readers differ on the order of a
+// right-to-left glyph's several characters). Left to right, a glyph set
+// off the pen (a mark placed back over its letter) is drawn apart and
+// carries no text. A cluster given out otherwise (more glyphs than
+// characters, a vowel drawn in two parts; or several characters to a
+// right-to-left glyph), with a glyph of its text raised or lowered off the
+// line (readers would read it as a line of its own), or of a face that
+// cannot be embedded, is drawn apart, and its characters carried by unseen
+// glyphs side by side across it on the baseline.
 TQRPDFDocumentFilter::TPdfText TQRPDFDocumentFilter::ShapedText(Integer FontNo, const String& Text)
 {
   const TPdfFont& F = *FReportFonts[std::size_t(FontNo)];
@@ -622,6 +648,11 @@ TQRPDFDocumentFilter::TPdfText TQRPDFDocumentFilter::ShapedText(Integer FontNo, 
   struct TCluster {
     std::vector<std::size_t> Glyphs;   // in reading order
     QList<uint> Chars;
+    // Per glyph: placed where the one before leaves the pen. Readers take a
+    // glyph's width by its glyph alone, so one placed elsewhere (a mark set
+    // back over its letter) would part the word: it is drawn, and its
+    // characters go with the glyphs that carry the text.
+    std::vector<bool> InLine;
     bool Outlined = false;
     bool Carried = false;
   };
@@ -638,17 +669,57 @@ TQRPDFDocumentFilter::TPdfText TQRPDFDocumentFilter::ShapedText(Integer FontNo, 
     if (K.Glyphs.empty())
       continue;
     K.Chars = Runs.Clusters[C].toUcs4();
-    const std::size_t Chars = std::size_t(K.Chars.size()), Glyphs = K.Glyphs.size();
-    K.Outlined = Chars < Glyphs || (Chars > Glyphs && Runs.Glyphs[K.Glyphs.front()].RightToLeft) ||
+    const bool Rtl = Runs.Glyphs[K.Glyphs.front()].RightToLeft;
+    std::size_t Carriers = K.Glyphs.size();
+    bool Reaches = true;
+    if (Rtl) {
+      K.InLine.assign(K.Glyphs.size(), true);
+    } else {
+      const TTextGlyph& First = Runs.Glyphs[K.Glyphs.front()];
+      Extended Pen = First.X, Right = First.X;
+      Carriers = 0;
+      for (const std::size_t G : K.Glyphs) {
+        const TTextGlyph& S = Runs.Glyphs[G];
+        // A glyph of no advance (a mark) that hangs past the others does not
+        // move the next cluster.
+        if (S.Advance > 0)
+          Right = std::max(Right, S.X + S.Advance);
+        K.InLine.push_back(std::abs(S.X - Pen) * Em <= 0.5);
+        if (K.InLine.back()) {
+          Pen += S.Advance;
+          ++Carriers;
+        }
+      }
+      Reaches = std::abs(Right - Pen) * Em <= 0.5;
+    }
+    const std::size_t Chars = std::size_t(K.Chars.size());
+    K.Outlined = !Reaches || Chars < Carriers || (Chars > Carriers && Rtl) ||
                  std::any_of(K.Glyphs.begin(), K.Glyphs.end(), [&](std::size_t I) {
-                   return !FGlyphFonts[std::size_t(Into[I])]->Embeds() || std::abs(Runs.Glyphs[I].Y) * Em > 0.5;
+                   return !FGlyphFonts[std::size_t(Into[I])]->Embeds();
                  });
+    for (std::size_t J = 0; J < K.Glyphs.size() && !K.Outlined; ++J)
+      K.Outlined = K.InLine[J] && std::abs(Runs.Glyphs[K.Glyphs[J]].Y) * Em > 0.5;
     K.Carried = K.Outlined && Chars > 0;
+  }
+  // Readers join characters in the order their glyphs come: each cluster's
+  // glyphs go together, where its first one is met (a shaper may draw a
+  // cluster's subscript after the next letter).
+  std::vector<std::size_t> Reading;
+  Reading.reserve(N);
+  {
+    std::vector<bool> Met(Clusters.size());
+    for (const std::size_t I : Order) {
+      const std::size_t C = Runs.Glyphs[I].Cluster;
+      if (!Met[C]) {
+        Met[C] = true;
+        Reading.insert(Reading.end(), Clusters[C].Glyphs.begin(), Clusters[C].Glyphs.end());
+      }
+    }
   }
   const auto Ucs = [](const QList<uint>& Chars, qsizetype From, qsizetype Count) {
     return String::fromUcs4(reinterpret_cast<const char32_t*>(Chars.constData()) + From, Count);
   };
-  for (const std::size_t I : Order) {
+  for (const std::size_t I : Reading) {
     const TTextGlyph& S = Runs.Glyphs[I];
     TCluster& K = Clusters[S.Cluster];
     const Extended PX = S.X * Em, PY = S.Y * Em;
@@ -682,12 +753,14 @@ TQRPDFDocumentFilter::TPdfText TQRPDFDocumentFilter::ShapedText(Integer FontNo, 
                                Each / Missing});
       }
     }
-    if (K.Outlined) {
+    const std::size_t At = std::size_t(std::find(K.Glyphs.begin(), K.Glyphs.end(), I) - K.Glyphs.begin());
+    if (K.Outlined || !K.InLine[At]) {
       Laid.Glyphs.push_back({Into[I], Integer(S.Glyph), PX, -PY, false, true});
       continue;
     }
-    const qsizetype Rank = std::find(K.Glyphs.begin(), K.Glyphs.end(), I) - K.Glyphs.begin();
-    const bool Last = std::size_t(Rank) + 1 == K.Glyphs.size();
+    // Its rank among the glyphs that carry the text; the last takes the rest.
+    const qsizetype Rank = std::count(K.InLine.begin(), K.InLine.begin() + std::ptrdiff_t(At), true);
+    const bool Last = std::find(K.InLine.begin() + std::ptrdiff_t(At) + 1, K.InLine.end(), true) == K.InLine.end();
     const String Chars = Rank < K.Chars.size() ? Ucs(K.Chars, Rank, Last ? K.Chars.size() - Rank : 1) : String();
     const Integer Advance = Integer(std::lround(S.Advance * 1000.0 / S.Face.PixelSize()));
     Laid.Glyphs.push_back({Into[I], CodeOf(Into[I], S.Glyph, Chars, Advance), PX, -PY});
@@ -704,83 +777,167 @@ void TQRPDFDocumentFilter::TextItems(Extended XPt, Extended BaselinePt, TFont* F
                                      Integer FontNo, bool Invisible)
 {
   if (Text.Glyphs.empty()) {
-    TextItem(XPt, BaselinePt, Font, PdfLiteral(Text.Bytes), PdfFontResource(FontNo), Invisible);
+    TextItem(XPt, BaselinePt, Font, PdfLiteral(Text.Bytes) + " Tj", PdfFontResource(FontNo), Invisible);
     return;
   }
   const Extended Scale = Font->Size() / 1000.0;
-  TPdfPage& P = *FPages.back();
-  // Glyphs that follow one another at their advance go in one string.
-  QByteArray Codes;
+  // A run of glyphs of one face on one baseline goes in one string, each
+  // placed by the adjustment from where the one before leaves the pen.
+  QByteArray Shown;
+  bool InString = false, Adjusted = false;
   Integer Into = -1;
-  Extended StartX = 0, StartY = 0, NextX = 0;
+  Extended StartX = 0, StartY = 0, Pen = 0;
   const auto Flush = [&] {
-    if (!Codes.isEmpty())
-      TextItem(XPt + StartX * Scale, BaselinePt - StartY * Scale, Font, '<' + Codes + '>', PdfGlyphResource(Into),
-               Invisible);
-    Codes.clear();
+    if (Shown.isEmpty())
+      return;
+    if (InString)
+      Shown += '>';
+    TextItem(XPt + StartX * Scale, BaselinePt - StartY * Scale, Font,
+             Adjusted ? '[' + Shown + "] TJ" : Shown + " Tj", PdfGlyphResource(Into), Invisible);
+    Shown.clear();
+    InString = Adjusted = false;
+    Into = -1;
   };
   for (const TPdfText::TGlyph& G : Text.Glyphs) {
     const TPdfGlyphFont& Face = *FGlyphFonts[std::size_t(G.Font)];
     if (G.Unseen) {
       Flush();
       TextItem(XPt + G.X * Scale, BaselinePt - G.Y * Scale, Font,
-               '<' + QByteArray::number(G.Code, 16).toUpper().rightJustified(4, '0') + '>', PdfGlyphResource(G.Font),
-               true, G.Stretch);
+               '<' + QByteArray::number(G.Code, 16).toUpper().rightJustified(4, '0') + "> Tj",
+               PdfGlyphResource(G.Font), true, G.Stretch);
       continue;
     }
     if (G.Outline) {
       Flush();
-      if (Invisible)
-        continue;
-      // A face that cannot be embedded is drawn as the outlines the screen
-      // fills for its glyphs.
-      const TGlyphOutline Path = Face.Laid.Outline(quint32(G.Code));
-      const Extended K = Font->Size() / Face.Laid.PixelSize();
-      const Extended Left = XPt + G.X * Scale, Base = P.Height - (BaselinePt - G.Y * Scale);
-      QByteArray& Out = P.Graphics;
-      Out.append(PdfColor(Font->Color(), "rg")).append("\r\n");
-      const auto Pt = [&](const TOutlineElement& El, int I) {
-        return PdfNum(Left + El.X[I] * K) + ' ' + PdfNum(Base - El.Y[I] * K);
-      };
-      for (const TOutlineElement& El : Path.Elements) {
-        if (El.Kind == TOutlineElement::okMove)
-          Out.append(Pt(El, 0)).append(" m\r\n");
-        else if (El.Kind == TOutlineElement::okLine)
-          Out.append(Pt(El, 0)).append(" l\r\n");
-        else
-          Out.append(Pt(El, 0)).append(' ').append(Pt(El, 1)).append(' ').append(Pt(El, 2)).append(" c\r\n");
-      }
-      Out.append(Path.EvenOdd ? "f*\r\n" : "f\r\n");
+      if (!Invisible)
+        GlyphDrawing(Face, quint32(G.Code), XPt + G.X * Scale, BaselinePt - G.Y * Scale, Font);
       continue;
     }
-    if (G.Font != Into || std::abs(G.X - NextX) > 0.5 || std::abs(G.Y - StartY) > 0.01) {
+    if (G.Font != Into || std::abs(G.Y - StartY) > 0.01) {
       Flush();
       Into = G.Font;
-      StartX = G.X;
+      StartX = Pen = G.X;
       StartY = G.Y;
     }
-    Codes += QByteArray::number(G.Code, 16).toUpper().rightJustified(4, '0');
-    NextX = G.X + Face.Widths[std::size_t(G.Code)];
+    // Thousandths of an em back from the pen.
+    const Extended Back = Pen - G.X;
+    if (std::abs(Back) >= 0.05) {
+      if (InString)
+        Shown += '>';
+      Shown.append(Shown.isEmpty() ? "" : " ").append(PdfNum(Back)).append(' ');
+      InString = false;
+      Adjusted = true;
+    }
+    if (!InString)
+      Shown += '<';
+    InString = true;
+    Shown += QByteArray::number(G.Code, 16).toUpper().rightJustified(4, '0');
+    Pen = G.X + Face.Widths[std::size_t(G.Code)];
   }
   Flush();
 }
 
-void TQRPDFDocumentFilter::TextItem(Extended XPt, Extended BaselinePt, TFont* Font, const QByteArray& Operand,
+// A glyph drawn apart from the text: a glyph of a face that cannot be
+// embedded, or one placed off the text's line.
+void TQRPDFDocumentFilter::GlyphDrawing(const TPdfGlyphFont& Face, quint32 Glyph, Extended XPt, Extended BaselinePt,
+                                        TFont* Font)
+{
+  const Integer No = GlyphPictureIndex(Face, Glyph);
+  if (No < 0)
+    return;
+  TPdfPage& P = *FPages.back();
+  const Extended K = Font->Size() / Face.Laid.PixelSize();
+  const Extended Base = P.Height - BaselinePt;
+  const TGlyphPicture& Pic = *FGlyphPictures[std::size_t(No)];
+  QByteArray& Out = P.Graphics;
+  if (!Pic.Path.isEmpty()) {
+    Out.append("q ").append(PdfColor(Font->Color(), "rg")).append(' ').append(PdfScale(K)).append(" 0 0 ");
+    Out.append(PdfScale(K)).append(' ').append(PdfNum(XPt)).append(' ').append(PdfNum(Base));
+  } else {
+    Out.append("q ").append(PdfNum(Pic.WidthPx * K)).append(" 0 0 ").append(PdfNum(Pic.HeightPx * K)).append(' ');
+    Out.append(PdfNum(XPt + Pic.Left * K)).append(' ').append(PdfNum(Base - (Pic.Top + Pic.HeightPx) * K));
+  }
+  Out.append(" cm ").append(PdfGlyphPictureResource(No)).append(" Do Q\r\n");
+}
+
+Integer TQRPDFDocumentFilter::GlyphPictureIndex(const TPdfGlyphFont& Face, quint32 Glyph)
+{
+  const auto [It, Added] = FGlyphPictureNos.try_emplace({&Face, Glyph}, -1);
+  if (!Added)
+    return It->second;
+  auto Pic = std::make_unique<TGlyphPicture>();
+  const TGlyphOutline Path = Face.Laid.Outline(Glyph);
+  if (!Path.Elements.empty()) {
+    const auto Pt = [&](const TOutlineElement& El, int I) {
+      Pic->BBox[0] = std::min(Pic->BBox[0], Extended(El.X[I]));
+      Pic->BBox[1] = std::min(Pic->BBox[1], Extended(-El.Y[I]));
+      Pic->BBox[2] = std::max(Pic->BBox[2], Extended(El.X[I]));
+      Pic->BBox[3] = std::max(Pic->BBox[3], Extended(-El.Y[I]));
+      return PdfNum(El.X[I]) + ' ' + PdfNum(-El.Y[I]);
+    };
+    QByteArray& Out = Pic->Path;
+    for (const TOutlineElement& El : Path.Elements) {
+      if (El.Kind == TOutlineElement::okMove)
+        Out.append(Pt(El, 0)).append(" m\n");
+      else if (El.Kind == TOutlineElement::okLine)
+        Out.append(Pt(El, 0)).append(" l\n");
+      else
+        Out.append(Pt(El, 0)).append(' ').append(Pt(El, 1)).append(' ').append(Pt(El, 2)).append(" c\n");
+    }
+    Out.append(Path.EvenOdd ? "f*" : "f");
+    FGlyphPictures.push_back(std::move(Pic));
+    It->second = Integer(FGlyphPictures.size() - 1);
+    return It->second;
+  }
+  const TTextFace::TPicture Drawn = Face.Laid.Picture(Glyph, PdfGlyphPicturePixels);
+  if (Drawn.Image.isNull())
+    return -1;
+  const QImage Image = Drawn.Image.convertToFormat(QImage::Format_ARGB32);
+  Pic->Width = Image.width();
+  Pic->Height = Image.height();
+  Pic->Colours.reserve(qsizetype(Pic->Width) * Pic->Height * 3);
+  Pic->Coverage.reserve(qsizetype(Pic->Width) * Pic->Height);
+  for (int Y = 0; Y < Image.height(); ++Y) {
+    const auto* Row = reinterpret_cast<const QRgb*>(Image.constScanLine(Y));
+    for (int X = 0; X < Image.width(); ++X) {
+      Pic->Colours.append(char(qRed(Row[X]))).append(char(qGreen(Row[X]))).append(char(qBlue(Row[X])));
+      Pic->Coverage.append(char(qAlpha(Row[X])));
+    }
+  }
+  Pic->Left = Drawn.Left;
+  Pic->Top = Drawn.Top;
+  Pic->WidthPx = Drawn.Width;
+  Pic->HeightPx = Drawn.Height;
+  FGlyphPictures.push_back(std::move(Pic));
+  It->second = Integer(FGlyphPictures.size() - 1);
+  return It->second;
+}
+
+void TQRPDFDocumentFilter::TextItem(Extended XPt, Extended BaselinePt, TFont* Font, const QByteArray& Shown,
                                     const QByteArray& Resource, bool Invisible, Extended Stretch)
 {
   TPdfPage& P = *FPages.back();
   QByteArray& T = P.Text;
-  if (Invisible)
-    T.append("3 Tr\r\n");
-  else
-    T.append(PdfColor(Font->Color(), "rg")).append("\r\n");
-  T.append(Resource).append(' ');
-  T.append(PdfInt(Font->Size())).append(" Tf\r\n");
+  // The page's text state is set only where it changes.
+  if (Invisible != P.Invisible) {
+    T.append(Invisible ? "3 Tr\r\n" : "0 Tr\r\n");
+    P.Invisible = Invisible;
+  }
+  if (!Invisible) {
+    const QByteArray Colour = PdfColor(Font->Color(), "rg");
+    if (Colour != P.Colour) {
+      T.append(Colour).append("\r\n");
+      P.Colour = Colour;
+    }
+  }
+  if (Resource != P.Font || Font->Size() != P.Size) {
+    T.append(Resource).append(' ').append(PdfInt(Font->Size())).append(" Tf\r\n");
+    P.Font = Resource;
+    P.Size = Font->Size();
+  }
   T.append(Stretch == 1 ? QByteArray("1") : PdfScale(Stretch)).append(" 0 0 1 ");
   T.append(PdfNum(XPt)).append(' ').append(PdfNum(P.Height - BaselinePt)).append(" Tm ");
-  T.append(Operand).append(" Tj\r\n");
-  if (Invisible)
-    T.append("0 Tr\r\n");
+  T.append(Shown).append("\r\n");
 }
 
 void TQRPDFDocumentFilter::AddPageText(Extended XPt, Extended YPt, TFont* Font, const String& Text, UINT Align)
@@ -1261,7 +1418,10 @@ void TQRPDFDocumentFilter::WriteDocument()
   };
 
   const Integer N = Integer(FPages.size());
-  Line("%PDF-1.3");
+  // A picture's coverage as its soft mask came in with 1.4.
+  const bool Masks = std::any_of(FGlyphPictures.begin(), FGlyphPictures.end(),
+                                 [](const auto& Pic) { return Pic->Path.isEmpty(); });
+  Line(Masks ? "%PDF-1.4" : "%PDF-1.3");
   Line(QByteArray("%\xC5\xAD\x6F\x81", 5));
 
   // Object numbers of the fonts: one for a standard font, two for a
@@ -1279,6 +1439,10 @@ void TQRPDFDocumentFilter::WriteDocument()
     GlyphNumbers.push_back(Next);
     Next += G->Embeds() ? 6 : 0;
   }
+  // Two for each glyph drawn apart: its outline, or its picture's colours
+  // and their coverage.
+  const Integer PicturesNo = Next;
+  Next += 2 * Integer(FGlyphPictures.size());
   const Integer InfoNo = Next;
   const Integer ProcSetNo = Next + 1;
   const Integer Count = ProcSetNo;
@@ -1315,6 +1479,12 @@ void TQRPDFDocumentFilter::WriteDocument()
     if (FGlyphFonts[I]->Embeds())
       Line("  " + PdfGlyphResource(Integer(I)) + ' ' + PdfInt(GlyphNumbers[I]) + " 0 R ");
   Line("  >>");
+  if (!FGlyphPictures.empty()) {
+    Line("/XObject << ");
+    for (std::size_t I = 0; I < FGlyphPictures.size(); ++I)
+      Line("  " + PdfGlyphPictureResource(Integer(I)) + ' ' + PdfInt(PicturesNo + 2 * Integer(I)) + " 0 R ");
+    Line("  >>");
+  }
   Line("/ProcSet " + PdfInt(ProcSetNo) + " 0 R");
   Line(">>");
   Line(">>");
@@ -1520,6 +1690,32 @@ void TQRPDFDocumentFilter::WriteDocument()
       Stream("/Filter /FlateDecode ", PdfDeflate(Gids));
     else
       Stream(QByteArray(), Gids);
+  }
+
+  for (std::size_t I = 0; I < FGlyphPictures.size(); ++I) {
+    const TGlyphPicture& Pic = *FGlyphPictures[I];
+    const Integer No = PicturesNo + 2 * Integer(I);
+    if (!Pic.Path.isEmpty()) {
+      Begin(No);
+      Stream("/Type /XObject /Subtype /Form /BBox [" + PdfNum(Pic.BBox[0] - 1) + ' ' + PdfNum(Pic.BBox[1] - 1) + ' ' +
+               PdfNum(Pic.BBox[2] + 1) + ' ' + PdfNum(Pic.BBox[3] + 1) + "] " +
+               (FCompressionOn ? "/Filter /FlateDecode " : ""),
+             FCompressionOn ? PdfDeflate(Pic.Path) : Pic.Path);
+      // Its second number unused, so that the numbers stay as counted.
+      Begin(No + 1);
+      Line("null");
+      Line("endobj");
+      continue;
+    }
+    const QByteArray Size = "/Width " + PdfInt(Pic.Width) + " /Height " + PdfInt(Pic.Height) + " /BitsPerComponent 8 ";
+    const QByteArray Filter = FCompressionOn ? "/Filter /FlateDecode " : "";
+    Begin(No);
+    Stream("/Type /XObject /Subtype /Image " + Size + "/ColorSpace /DeviceRGB /SMask " + PdfInt(No + 1) + " 0 R " +
+             Filter,
+           FCompressionOn ? PdfDeflate(Pic.Colours) : Pic.Colours);
+    Begin(No + 1);
+    Stream("/Type /XObject /Subtype /Image " + Size + "/ColorSpace /DeviceGray " + Filter,
+           FCompressionOn ? PdfDeflate(Pic.Coverage) : Pic.Coverage);
   }
 
   Begin(InfoNo);

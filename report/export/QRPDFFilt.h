@@ -5,6 +5,7 @@
 #include "report/engine/QRPrntr.h"
 #include "report/export/QRPDFConsts.h"
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -164,8 +165,13 @@ private:
   void DrawText(Extended XPt, Extended TopPt, TFont* Font, Integer FontNo, const TPdfText& Text);
   void TextItems(Extended XPt, Extended BaselinePt, TFont* Font, const TPdfText& Text, Integer FontNo,
                  bool Invisible = false);
-  void TextItem(Extended XPt, Extended TopPt, TFont* Font, const QByteArray& Operand, const QByteArray& Resource,
+  // Shown: the operands and operator that show the text ("<...> Tj", "[...] TJ").
+  void TextItem(Extended XPt, Extended BaselinePt, TFont* Font, const QByteArray& Shown, const QByteArray& Resource,
                 bool Invisible = false, Extended Stretch = 1);
+  void GlyphDrawing(const TPdfGlyphFont& Face, quint32 Glyph, Extended XPt, Extended BaselinePt, TFont* Font);
+  struct TGlyphPicture;
+  // Of FGlyphPictures, the picture of a glyph; -1 when it draws nothing.
+  Integer GlyphPictureIndex(const TPdfGlyphFont& Face, quint32 Glyph);
   void LineItem(Extended X, Extended Y, Extended W, Extended Thickness, TColor Color);
   void ShapeItem(TPDFShapeType Shape, Extended X, Extended Y, Extended W, Extended H, Extended Thickness,
                  bool Filled, TColor Stroke, TColor Fill);
@@ -180,6 +186,9 @@ private:
   std::vector<std::unique_ptr<TPdfPage>> FPages;
   std::vector<std::unique_ptr<TPdfFont>> FReportFonts;
   std::vector<std::unique_ptr<TPdfGlyphFont>> FGlyphFonts;
+  // Colour glyphs of no outline, each once in the file, drawn as pictures.
+  std::vector<std::unique_ptr<TGlyphPicture>> FGlyphPictures;
+  std::map<std::pair<const TPdfGlyphFont*, quint32>, Integer> FGlyphPictureNos;
   Integer FCarrierFont = -1;   // of FGlyphFonts: the unseen text of glyphs drawn as outlines
   QStringList FEmbedFonts;
   QStringList FSubstitutedFonts;

@@ -920,6 +920,10 @@ TEST(PdfExport, ClustersReadBackAsTheirCharacters)
     bool PartedByANumber = false;
   } Lines[] = {
     {"Devanagari", QStringLiteral("क्षत्रिय हिन्दी श्री द्ध")},
+    // The e-vowel sign has no advance and sits back over its consonant.
+    {"Devanagari with the e-vowel sign", QStringLiteral("छेद अनुच्छेद केवल देश")},
+    // A vowel drawn before its consonant, a subscript consonant under it.
+    {"Khmer", QStringLiteral("ខ្មែរ សួស្តី កម្ពុជា")},
     {"Bengali", QStringLiteral("বাংলা ভাষা কোথায় ক্ষমা")},
     {"Tamil", QStringLiteral("தமிழ் மொழி கொடி")},
     {"Arabic", QStringLiteral("العربية نص عربي")},
@@ -931,7 +935,7 @@ TEST(PdfExport, ClustersReadBackAsTheirCharacters)
   for (const TFontHandling Handling : {fhNoEmbedding, fhAutoEmbed, fhSubstitute}) {
     SCOPED_TRACE(int(Handling));
     TPdfRig Rig(1);
-    Rig.Title->Size()->SetHeight(140);
+    Rig.Title->Size()->SetHeight(170);
     Rig.Caption->SetCaption(QStringLiteral("Письменности"));
     QStringList Texts;
     for (const auto& Line : Lines)
@@ -977,6 +981,51 @@ TEST(PdfExport, ClustersReadBackAsTheirCharacters)
       EXPECT_LT(InkApart(Preview.copy(Box), Poppler.copy(Box)), 0.1) << "poppler " << Lines[I].Script;
       EXPECT_LT(InkApart(Preview.copy(Box), Mupdf.copy(Box)), 0.1) << "mupdf " << Lines[I].Script;
     }
+  }
+}
+
+// A glyph of a colour face that has pictures and no outlines (emoji) is
+// drawn in the page as the preview draws it, and the words around it read
+// back. Needs such a face installed (scripts/setup.sh puts one in).
+TEST(PdfExport, ColourGlyphsAreDrawn)
+{
+  TPdfRig Rig(1);
+  Rig.Title->Size()->SetHeight(40);
+  Rig.Caption->SetCaption(QStringLiteral("Значки"));
+  const String Line = QStringLiteral("Итог \U0001F44D\U0001F3FD \U0001F389 \U0001F680 ok");
+  Rig.PutLines({Line});
+  // Pixels of a colour no grey has: the emoji's own.
+  const auto Coloured = [](const QImage& I) {
+    int N = 0;
+    for (int Y = 0; Y < I.height(); ++Y)
+      for (int X = 0; X < I.width(); ++X) {
+        const QColor C = I.pixelColor(X, Y);
+        N += C.hsvSaturation() > 80 && C.value() > 60;
+      }
+    return N;
+  };
+  for (const TFontHandling Handling : {fhNoEmbedding, fhAutoEmbed}) {
+    SCOPED_TRACE(int(Handling));
+    const auto [Preview, File] = Rig.PreviewAndExport("emoji", Handling);
+    ASSERT_FALSE(Preview.isNull());
+    const QRect Box = Rig.LineBox(0);
+    const int Shown = Coloured(Preview.copy(Box));
+    if (Shown == 0)
+      GTEST_SKIP() << "no colour emoji face installed: the preview draws none";
+    const String Tag = QString::number(int(Handling));
+    const QImage Poppler = PdfPageImage(File, 1, 96, Rig.Dir.filePath(QStringLiteral("e") + Tag)).scaled(Preview.size());
+    const QImage Mupdf = MupdfPageImage(File, Rig.Dir.filePath(QStringLiteral("e") + Tag + QStringLiteral(".png")))
+                           .scaled(Preview.size());
+    Poppler.save(gui_test::OutputPath(QStringLiteral("pdf-emoji-%1-poppler.png").arg(Tag)));
+    Preview.save(gui_test::OutputPath(QStringLiteral("pdf-emoji-preview.png")));
+    // Readers smooth the pictures their own way; a blank glyph has none.
+    EXPECT_GT(Coloured(Poppler.copy(Box)), Shown / 2) << "poppler, of " << Shown;
+    EXPECT_GT(Coloured(Mupdf.copy(Box)), Shown / 2) << "mupdf, of " << Shown;
+    EXPECT_LT(InkApart(Preview.copy(Box), Poppler.copy(Box)), 0.1);
+    const TReaderRun Text =
+      RunReader(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), File, QStringLiteral("-")});
+    EXPECT_TRUE(Text.Out.contains(QStringLiteral("Итог"))) << Text.Out.toStdString();
+    EXPECT_TRUE(Text.Out.contains(QStringLiteral("ok"))) << Text.Out.toStdString();
   }
 }
 
