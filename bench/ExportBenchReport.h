@@ -30,6 +30,20 @@ inline std::vector<std::vector<Variant>> ExportBenchRows(int Count)
   return Rows;
 }
 
+// The same rows with names in mixed scripts, each its own: Cyrillic with
+// Latin, Arabic, Devanagari (vowel signs, conjuncts) and CJK, as a
+// multilingual price list prints them.
+inline std::vector<std::vector<Variant>> ExportBenchMixedRows(int Count)
+{
+  static const char* const Names[] = {
+    "Болт М%1 — bolt M%1, zinc", "Гайка %1 صامولة مسدسة", "Шайба %1 वॉशर छेद केवल", "Винт %1 螺钉 不锈钢",
+    "Item %1 हिन्दी 中文 Ёж القطعة"};
+  std::vector<std::vector<Variant>> Rows = ExportBenchRows(Count);
+  for (int I = 0; I < Count; ++I)
+    Rows[std::size_t(I)][1] = Variant(String::fromUtf8(Names[I % 5]).arg(4 + I));
+  return Rows;
+}
+
 inline TQRReport* ExportBenchReport(TComponent* Form, TDataSet* Data)
 {
   auto* Report = new TQRReport(Form);
@@ -75,11 +89,16 @@ struct TExportBench {
   {
     RegisterQRCtrlsClasses();
     Pages = argc > 1 ? std::atoi(argv[1]) : 200;
-    auto* Data = new TMemoryRows(Form.get(), QStringLiteral("Rows"),
-                                 {{"Code"}, {"Name"}, {"Qty", ftInteger}, {"Amount", ftFloat}},
-                                 ExportBenchRows(Pages * ExportBenchRowsPerPage - 4));
+    Report = MakeReport(ExportBenchRows(Pages * ExportBenchRowsPerPage - 4));
+  }
+
+  // Another report of the same bands over Rows.
+  TQRReport* MakeReport(std::vector<std::vector<Variant>> Rows)
+  {
+    auto* Data = new TMemoryRows(Form.get(), QStringLiteral("Rows%1").arg(++Made),
+                                 {{"Code"}, {"Name"}, {"Qty", ftInteger}, {"Amount", ftFloat}}, std::move(Rows));
     Data->Open();
-    Report = ExportBenchReport(Form.get(), Data);
+    return ExportBenchReport(Form.get(), Data);
   }
 
   static int& Offscreen(int& argc)
@@ -92,6 +111,7 @@ struct TExportBench {
   int Pages = 0;
   std::unique_ptr<TComponent> Form = std::make_unique<TComponent>(nullptr);
   TQRReport* Report = nullptr;
+  int Made = 0;
   QTemporaryDir Dir;
 };
 
