@@ -102,8 +102,9 @@ void TZipFile::Add(const QByteArray& Data, const String& ArchiveFileName, TZipCo
     RaiseError(QStringLiteral("Cannot add \"%1\" to zip archive").arg(Name));
   }
   // zlib's own default level: the library's default is its slowest.
-  const bool Deflate = Compression == zcDeflate;
-  if (zip_set_file_compression(FZip, zip_uint64_t(Index), Deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, Deflate ? 6 : 0) < 0)
+  const bool Deflate = Compression != zcStored;
+  const zip_uint32_t Level = Compression == zcDeflateFast ? 3 : Deflate ? 6 : 0;
+  if (zip_set_file_compression(FZip, zip_uint64_t(Index), Deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, Level) < 0)
     RaiseError(QStringLiteral("Cannot add \"%1\" to zip archive").arg(Name));
   ++FFileCount;
 }

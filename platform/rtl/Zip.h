@@ -18,7 +18,9 @@ VELMORA_EXCEPTION(EZipException, Exception)
 class TZipFile : public TObject {
   VELMORA_CLASS(TZipFile)
 public:
-  enum TZipCompression { zcStored, zcDeflate };
+  // zcDeflateFast: a faster zlib level, for large generated parts whose
+  // writing time matters more than a tenth of their size.
+  enum TZipCompression { zcStored, zcDeflate, zcDeflateFast };
 
   TZipFile() = default;
   ~TZipFile() override;
