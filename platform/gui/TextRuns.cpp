@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
@@ -128,6 +129,9 @@ struct TLayoutFont {
   TLayoutFont(const QFont& Font) : Entry(Font) {}
   TDCFontEntry Entry;
   TTextFace Plain;   // the face of plain layouts, once there is one
+  // Words laid out, each with the spaces after it: texts a report prints
+  // differ in their numbers and share their words.
+  QHash<String, TTextRuns> Words;
 };
 
 std::shared_ptr<TLayoutFont> LayoutFont(const String& Family, bool Bold, bool Italic, int PixelSize)
@@ -198,6 +202,80 @@ struct TUnion {
 
 } // namespace
 
+namespace {
+
+TTextRuns LayOutLine(TLayoutFont& F, bool RightToLeft, const String& Text);
+
+// Whether a left-to-right text lays out word by word as it does whole: no
+// character that reorders words or sets a direction.
+bool LaidOutByWords(const String& Text)
+{
+  if (!Text.contains(QLatin1Char(' ')))
+    return false;
+  for (const QChar C : Text)
+    switch (C.direction()) {
+    case QChar::DirR:
+    case QChar::DirAL:
+    case QChar::DirAN:
+    case QChar::DirRLE:
+    case QChar::DirRLO:
+    case QChar::DirRLI:
+    case QChar::DirLRE:
+    case QChar::DirLRO:
+    case QChar::DirLRI:
+    case QChar::DirFSI:
+    case QChar::DirPDF:
+    case QChar::DirPDI: return false;
+    default: break;
+    }
+  return true;
+}
+
+// A left-to-right text of several words laid out one word at a time, each
+// with the spaces after it (they take its script and face), placed one
+// after another; the words are kept. Invalid when a word makes no line.
+TTextRuns WordRuns(TLayoutFont& F, const String& Text)
+{
+  TTextRuns Result;
+  Result.Valid = true;
+  double X = 0;
+  for (qsizetype From = 0; From < Text.size();) {
+    qsizetype To = From;
+    while (To < Text.size() && Text[To] != QLatin1Char(' '))
+      ++To;
+    while (To < Text.size() && Text[To] == QLatin1Char(' '))
+      ++To;
+    const String Word = Text.mid(From, To - From);
+    From = To;
+    auto It = F.Words.constFind(Word);
+    if (It == F.Words.constEnd()) {
+      // Enough for the words of a report; past it they are laid out anew.
+      if (F.Words.size() >= 16384)
+        F.Words.clear();
+      It = F.Words.insert(Word, LayOutLine(F, false, Word));
+    }
+    const TTextRuns& W = *It;
+    if (!W.Valid)
+      return TTextRuns();
+    const std::size_t Base = Result.Clusters.size();
+    Result.Clusters.insert(Result.Clusters.end(), W.Clusters.begin(), W.Clusters.end());
+    double End = W.Width;
+    for (TTextGlyph G : W.Glyphs) {
+      End = std::max(End, G.X + G.Advance);
+      G.X += X;
+      G.Cluster += Base;
+      Result.Glyphs.push_back(std::move(G));
+    }
+    Result.Width = X + W.Width;
+    Result.LineAscent = std::max(Result.LineAscent, W.LineAscent);
+    Result.FontAscent = W.FontAscent;
+    X += End;
+  }
+  return Result;
+}
+
+} // namespace
+
 TTextRuns LayOutTextRuns(const String& Family, bool Bold, bool Italic, int PixelSize, bool RightToLeft,
                          const String& Text)
 {
@@ -205,7 +283,19 @@ TTextRuns LayOutTextRuns(const String& Family, bool Bold, bool Italic, int Pixel
   const std::shared_ptr<TLayoutFont> F = LayoutFont(Family, Bold, Italic, PixelSize);
   if (!RightToLeft && PlainRuns(*F, Text, Result))
     return Result;
-  const QFont& Font = F->Entry.Font;
+  if (!RightToLeft && LaidOutByWords(Text))
+    if (TTextRuns Words = WordRuns(*F, Text); Words.Valid)
+      return Words;
+  return LayOutLine(*F, RightToLeft, Text);
+}
+
+namespace {
+
+// The text laid out whole on one line by the screen's layout.
+TTextRuns LayOutLine(TLayoutFont& F, bool RightToLeft, const String& Text)
+{
+  TTextRuns Result;
+  const QFont& Font = F.Entry.Font;
   QTextLayout Layout(Text, Font);
   QTextOption Option;
   Option.setWrapMode(QTextOption::NoWrap);
@@ -222,7 +312,7 @@ TTextRuns LayOutTextRuns(const String& Family, bool Bold, bool Italic, int Pixel
   const QPointF Origin(Line.naturalTextRect().left(), Line.y() + Line.ascent());
   Result.Width = Line.naturalTextWidth();
   Result.LineAscent = Line.ascent();
-  Result.FontAscent = F->Entry.Metrics.ascent();
+  Result.FontAscent = F.Entry.Metrics.ascent();
 
   // The glyphs of the line, one face for each face the runs use.
   struct TRunSlot {
@@ -308,6 +398,8 @@ TTextRuns LayOutTextRuns(const String& Family, bool Bold, bool Italic, int Pixel
   }
   return Result;
 }
+
+} // namespace
 
 TTextFace TextFaceOf(const String& Family, int PixelSize)
 {
