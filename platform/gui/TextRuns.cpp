@@ -202,6 +202,25 @@ struct TUnion {
 
 } // namespace
 
+bool TurnsDirection(QChar C)
+{
+  switch (C.direction()) {
+  case QChar::DirR:
+  case QChar::DirAL:
+  case QChar::DirAN:
+  case QChar::DirRLE:
+  case QChar::DirRLO:
+  case QChar::DirRLI:
+  case QChar::DirLRE:
+  case QChar::DirLRO:
+  case QChar::DirLRI:
+  case QChar::DirFSI:
+  case QChar::DirPDF:
+  case QChar::DirPDI: return true;
+  default: return false;
+  }
+}
+
 namespace {
 
 TTextRuns LayOutLine(TLayoutFont& F, bool RightToLeft, const String& Text);
@@ -210,25 +229,7 @@ TTextRuns LayOutLine(TLayoutFont& F, bool RightToLeft, const String& Text);
 // character that reorders words or sets a direction.
 bool LaidOutByWords(const String& Text)
 {
-  if (!Text.contains(QLatin1Char(' ')))
-    return false;
-  for (const QChar C : Text)
-    switch (C.direction()) {
-    case QChar::DirR:
-    case QChar::DirAL:
-    case QChar::DirAN:
-    case QChar::DirRLE:
-    case QChar::DirRLO:
-    case QChar::DirRLI:
-    case QChar::DirLRE:
-    case QChar::DirLRO:
-    case QChar::DirLRI:
-    case QChar::DirFSI:
-    case QChar::DirPDF:
-    case QChar::DirPDI: return false;
-    default: break;
-    }
-  return true;
+  return Text.contains(QLatin1Char(' ')) && std::none_of(Text.begin(), Text.end(), TurnsDirection);
 }
 
 // A left-to-right text of several words laid out one word at a time, each

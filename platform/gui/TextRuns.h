@@ -86,6 +86,9 @@ struct TTextRuns {
 TTextRuns LayOutTextRuns(const String& Family, bool Bold, bool Italic, int PixelSize, bool RightToLeft,
                          const String& Text);
 
+// A character of a right-to-left script or one that sets a direction.
+bool TurnsDirection(QChar C);
+
 // The face the screen resolves a family name to, at PixelSize.
 TTextFace TextFaceOf(const String& Family, int PixelSize);
 

@@ -292,27 +292,9 @@ QByteArray PdfGlyphResource(Integer GlyphFontNo) { return "/G" + QByteArray::num
 // right-to-left script, a combining mark, a direction control.
 bool PdfNeedsShaping(const String& Text)
 {
-  for (const QChar C : Text) {
-    switch (C.direction()) {
-    case QChar::DirR:
-    case QChar::DirAL:
-    case QChar::DirAN:
-    case QChar::DirRLE:
-    case QChar::DirRLO:
-    case QChar::DirRLI:
-    case QChar::DirLRE:
-    case QChar::DirLRO:
-    case QChar::DirLRI:
-    case QChar::DirFSI:
-    case QChar::DirPDF:
-    case QChar::DirPDI:
-    case QChar::DirNSM: return true;
-    default: break;
-    }
-    if (C.isMark() || C.isSurrogate())
-      return true;
-  }
-  return false;
+  return std::any_of(Text.begin(), Text.end(), [](QChar C) {
+    return TurnsDirection(C) || C.direction() == QChar::DirNSM || C.isMark() || C.isSurrogate();
+  });
 }
 
 // UTF-16BE in hex, as a text map writes characters.
