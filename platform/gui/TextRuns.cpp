@@ -225,17 +225,22 @@ namespace {
 
 TTextRuns LayOutLine(TLayoutFont& F, bool RightToLeft, const String& Text);
 
-// Whether a left-to-right text lays out word by word as it does whole: no
-// character that reorders words or sets a direction.
-bool LaidOutByWords(const String& Text)
+// Where a left-to-right text stops laying out word by word as it does
+// whole: after the last space before the first character that reorders
+// words or sets a direction (the rest is laid out whole); 0: nowhere.
+qsizetype WordsEnd(const String& Text)
 {
-  return Text.contains(QLatin1Char(' ')) && std::none_of(Text.begin(), Text.end(), TurnsDirection);
+  const auto Turn = std::find_if(Text.begin(), Text.end(), TurnsDirection);
+  if (Turn == Text.end())
+    return Text.contains(QLatin1Char(' ')) ? Text.size() : 0;
+  return Text.lastIndexOf(QLatin1Char(' '), Turn - Text.begin()) + 1;
 }
 
-// A left-to-right text of several words laid out one word at a time, each
-// with the spaces after it (they take its script and face), placed one
-// after another; the words are kept. Invalid when a word makes no line.
-TTextRuns WordRuns(TLayoutFont& F, const String& Text)
+// A left-to-right text of several words laid out one word at a time up to
+// End, each with the spaces after it (they take its script and face), and
+// the rest whole, placed one after another; the words are kept. Invalid
+// when a word makes no line.
+TTextRuns WordRuns(TLayoutFont& F, const String& Text, qsizetype End)
 {
   TTextRuns Result;
   Result.Valid = true;
@@ -246,6 +251,8 @@ TTextRuns WordRuns(TLayoutFont& F, const String& Text)
       ++To;
     while (To < Text.size() && Text[To] == QLatin1Char(' '))
       ++To;
+    if (From >= End)
+      To = Text.size();
     const String Word = Text.mid(From, To - From);
     From = To;
     auto It = F.Words.constFind(Word);
@@ -284,8 +291,8 @@ TTextRuns LayOutTextRuns(const String& Family, bool Bold, bool Italic, int Pixel
   const std::shared_ptr<TLayoutFont> F = LayoutFont(Family, Bold, Italic, PixelSize);
   if (!RightToLeft && PlainRuns(*F, Text, Result))
     return Result;
-  if (!RightToLeft && LaidOutByWords(Text))
-    if (TTextRuns Words = WordRuns(*F, Text); Words.Valid)
+  if (const qsizetype End = RightToLeft ? 0 : WordsEnd(Text); End > 0)
+    if (TTextRuns Words = WordRuns(*F, Text, End); Words.Valid)
       return Words;
   return LayOutLine(*F, RightToLeft, Text);
 }

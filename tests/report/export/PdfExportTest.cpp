@@ -924,6 +924,8 @@ TEST(PdfExport, ClustersReadBackAsTheirCharacters)
     {"Devanagari with the e-vowel sign", QStringLiteral("छेद अनुच्छेद केवल देश")},
     // A vowel drawn before its consonant, a subscript consonant under it.
     {"Khmer", QStringLiteral("ខ្មែរ សួស្តី កម្ពុជា")},
+    // Words laid out one by one, then a right-to-left rest laid out whole.
+    {"words of several scripts", QStringLiteral("Шайба 12 छेद 螺钉 صامولة مسدسة")},
     {"Bengali", QStringLiteral("বাংলা ভাষা কোথায় ক্ষমা")},
     {"Tamil", QStringLiteral("தமிழ் மொழி கொடி")},
     {"Arabic", QStringLiteral("العربية نص عربي")},
@@ -935,7 +937,7 @@ TEST(PdfExport, ClustersReadBackAsTheirCharacters)
   for (const TFontHandling Handling : {fhNoEmbedding, fhAutoEmbed, fhSubstitute}) {
     SCOPED_TRACE(int(Handling));
     TPdfRig Rig(1);
-    Rig.Title->Size()->SetHeight(170);
+    Rig.Title->Size()->SetHeight(185);
     Rig.Caption->SetCaption(QStringLiteral("Письменности"));
     QStringList Texts;
     for (const auto& Line : Lines)
