@@ -21,6 +21,7 @@
 #include <cstring>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <tuple>
 
 namespace {
@@ -202,7 +203,7 @@ struct TQRPDFDocumentFilter::TPdfPage {
   QByteArray Text;
   QByteArray Graphics;
   // The text state its text last set.
-  QByteArray Colour;
+  std::optional<TColor> Colour;
   QByteArray Font;
   Integer Size = -1;
   bool Invisible = false;
@@ -217,7 +218,7 @@ struct TQRPDFDocumentFilter::TPdfText {
     Integer Code;   // its code there
     Extended X, Y;  // 1/1000 em, Y upwards
     bool Unseen = false;   // only there to be read
-    bool Outline = false;  // drawn as its outline; Code is the glyph itself
+    bool Outline = false;  // drawn apart from the text; Code is the glyph itself
     Extended Stretch = 1;  // horizontal scale of an unseen glyph
   };
   std::vector<TGlyph> Glyphs;
@@ -261,7 +262,7 @@ struct TQRPDFDocumentFilter::TPdfGlyphFont {
 // pixels of the face with y upwards; or, a colour glyph of no outline, its
 // picture (colours and their coverage, 8 bits each) and its place from the
 // glyph's origin in pixels of the face, y downwards.
-struct TQRPDFDocumentFilter::TGlyphPicture {
+struct TQRPDFDocumentFilter::TGlyphDrawing {
   QByteArray Path;
   Extended BBox[4] = {};
   Integer Width = 0, Height = 0;   // in pixels of the picture
@@ -275,7 +276,7 @@ namespace {
 // Colour glyphs are drawn from pictures this many pixels to the em.
 constexpr int PdfGlyphPicturePixels = 128;
 
-QByteArray PdfGlyphPictureResource(Integer No) { return "/GP" + QByteArray::number(No + 1); }
+QByteArray PdfGlyphDrawingResource(Integer No) { return "/GP" + QByteArray::number(No + 1); }
 
 // Shaped texts are laid out at this size, where the layout's own rounding
 // is lost in the thousandths of an em the document gives.
@@ -297,12 +298,20 @@ bool PdfNeedsShaping(const String& Text)
   });
 }
 
+// Appends a 16-bit code as four hex digits, as strings of codes write it.
+void PdfAppendHex4(QByteArray& Out, unsigned Code)
+{
+  static const char Digits[] = "0123456789ABCDEF";
+  const char Hex[4] = {Digits[(Code >> 12) & 15], Digits[(Code >> 8) & 15], Digits[(Code >> 4) & 15], Digits[Code & 15]};
+  Out.append(Hex, 4);
+}
+
 // UTF-16BE in hex, as a text map writes characters.
 QByteArray PdfUtf16Hex(const String& Text)
 {
   QByteArray Hex;
   for (const QChar U : Text)
-    Hex += QByteArray::number(U.unicode(), 16).toUpper().rightJustified(4, '0');
+    PdfAppendHex4(Hex, U.unicode());
   return Hex;
 }
 
@@ -813,7 +822,7 @@ void TQRPDFDocumentFilter::TextItems(Extended XPt, Extended BaselinePt, TFont* F
     if (!InString)
       Shown += '<';
     InString = true;
-    Shown += QByteArray::number(G.Code, 16).toUpper().rightJustified(4, '0');
+    PdfAppendHex4(Shown, unsigned(G.Code));
     Pen = G.X + Face.Widths[std::size_t(G.Code)];
   }
   Flush();
@@ -824,13 +833,13 @@ void TQRPDFDocumentFilter::TextItems(Extended XPt, Extended BaselinePt, TFont* F
 void TQRPDFDocumentFilter::GlyphDrawing(const TPdfGlyphFont& Face, quint32 Glyph, Extended XPt, Extended BaselinePt,
                                         TFont* Font)
 {
-  const Integer No = GlyphPictureIndex(Face, Glyph);
+  const Integer No = GlyphDrawingIndex(Face, Glyph);
   if (No < 0)
     return;
   TPdfPage& P = *FPages.back();
   const Extended K = Font->Size() / Face.Laid.PixelSize();
   const Extended Base = P.Height - BaselinePt;
-  const TGlyphPicture& Pic = *FGlyphPictures[std::size_t(No)];
+  const TGlyphDrawing& Pic = *FGlyphDrawings[std::size_t(No)];
   QByteArray& Out = P.Graphics;
   if (!Pic.Path.isEmpty()) {
     Out.append("q ").append(PdfColor(Font->Color(), "rg")).append(' ').append(PdfScale(K)).append(" 0 0 ");
@@ -839,15 +848,15 @@ void TQRPDFDocumentFilter::GlyphDrawing(const TPdfGlyphFont& Face, quint32 Glyph
     Out.append("q ").append(PdfNum(Pic.WidthPx * K)).append(" 0 0 ").append(PdfNum(Pic.HeightPx * K)).append(' ');
     Out.append(PdfNum(XPt + Pic.Left * K)).append(' ').append(PdfNum(Base - (Pic.Top + Pic.HeightPx) * K));
   }
-  Out.append(" cm ").append(PdfGlyphPictureResource(No)).append(" Do Q\r\n");
+  Out.append(" cm ").append(PdfGlyphDrawingResource(No)).append(" Do Q\r\n");
 }
 
-Integer TQRPDFDocumentFilter::GlyphPictureIndex(const TPdfGlyphFont& Face, quint32 Glyph)
+Integer TQRPDFDocumentFilter::GlyphDrawingIndex(const TPdfGlyphFont& Face, quint32 Glyph)
 {
-  const auto [It, Added] = FGlyphPictureNos.try_emplace({&Face, Glyph}, -1);
+  const auto [It, Added] = FGlyphDrawingNos.try_emplace({&Face, Glyph}, -1);
   if (!Added)
     return It->second;
-  auto Pic = std::make_unique<TGlyphPicture>();
+  auto Pic = std::make_unique<TGlyphDrawing>();
   const TGlyphOutline Path = Face.Laid.Outline(Glyph);
   if (!Path.Elements.empty()) {
     const auto Pt = [&](const TOutlineElement& El, int I) {
@@ -867,8 +876,8 @@ Integer TQRPDFDocumentFilter::GlyphPictureIndex(const TPdfGlyphFont& Face, quint
         Out.append(Pt(El, 0)).append(' ').append(Pt(El, 1)).append(' ').append(Pt(El, 2)).append(" c\n");
     }
     Out.append(Path.EvenOdd ? "f*" : "f");
-    FGlyphPictures.push_back(std::move(Pic));
-    It->second = Integer(FGlyphPictures.size() - 1);
+    FGlyphDrawings.push_back(std::move(Pic));
+    It->second = Integer(FGlyphDrawings.size() - 1);
     return It->second;
   }
   const TTextFace::TPicture Drawn = Face.Laid.Picture(Glyph, PdfGlyphPicturePixels);
@@ -890,8 +899,8 @@ Integer TQRPDFDocumentFilter::GlyphPictureIndex(const TPdfGlyphFont& Face, quint
   Pic->Top = Drawn.Top;
   Pic->WidthPx = Drawn.Width;
   Pic->HeightPx = Drawn.Height;
-  FGlyphPictures.push_back(std::move(Pic));
-  It->second = Integer(FGlyphPictures.size() - 1);
+  FGlyphDrawings.push_back(std::move(Pic));
+  It->second = Integer(FGlyphDrawings.size() - 1);
   return It->second;
 }
 
@@ -905,12 +914,9 @@ void TQRPDFDocumentFilter::TextItem(Extended XPt, Extended BaselinePt, TFont* Fo
     T.append(Invisible ? "3 Tr\r\n" : "0 Tr\r\n");
     P.Invisible = Invisible;
   }
-  if (!Invisible) {
-    const QByteArray Colour = PdfColor(Font->Color(), "rg");
-    if (Colour != P.Colour) {
-      T.append(Colour).append("\r\n");
-      P.Colour = Colour;
-    }
+  if (!Invisible && Font->Color() != P.Colour) {
+    T.append(PdfColor(Font->Color(), "rg")).append("\r\n");
+    P.Colour = Font->Color();
   }
   if (Resource != P.Font || Font->Size() != P.Size) {
     T.append(Resource).append(' ').append(PdfInt(Font->Size())).append(" Tf\r\n");
@@ -1401,7 +1407,7 @@ void TQRPDFDocumentFilter::WriteDocument()
 
   const Integer N = Integer(FPages.size());
   // A picture's coverage as its soft mask came in with 1.4.
-  const bool Masks = std::any_of(FGlyphPictures.begin(), FGlyphPictures.end(),
+  const bool Masks = std::any_of(FGlyphDrawings.begin(), FGlyphDrawings.end(),
                                  [](const auto& Pic) { return Pic->Path.isEmpty(); });
   Line(Masks ? "%PDF-1.4" : "%PDF-1.3");
   Line(QByteArray("%\xC5\xAD\x6F\x81", 5));
@@ -1424,7 +1430,7 @@ void TQRPDFDocumentFilter::WriteDocument()
   // Two for each glyph drawn apart: its outline, or its picture's colours
   // and their coverage.
   const Integer PicturesNo = Next;
-  Next += 2 * Integer(FGlyphPictures.size());
+  Next += 2 * Integer(FGlyphDrawings.size());
   const Integer InfoNo = Next;
   const Integer ProcSetNo = Next + 1;
   const Integer Count = ProcSetNo;
@@ -1461,10 +1467,10 @@ void TQRPDFDocumentFilter::WriteDocument()
     if (FGlyphFonts[I]->Embeds())
       Line("  " + PdfGlyphResource(Integer(I)) + ' ' + PdfInt(GlyphNumbers[I]) + " 0 R ");
   Line("  >>");
-  if (!FGlyphPictures.empty()) {
+  if (!FGlyphDrawings.empty()) {
     Line("/XObject << ");
-    for (std::size_t I = 0; I < FGlyphPictures.size(); ++I)
-      Line("  " + PdfGlyphPictureResource(Integer(I)) + ' ' + PdfInt(PicturesNo + 2 * Integer(I)) + " 0 R ");
+    for (std::size_t I = 0; I < FGlyphDrawings.size(); ++I)
+      Line("  " + PdfGlyphDrawingResource(Integer(I)) + ' ' + PdfInt(PicturesNo + 2 * Integer(I)) + " 0 R ");
     Line("  >>");
   }
   Line("/ProcSet " + PdfInt(ProcSetNo) + " 0 R");
@@ -1674,8 +1680,8 @@ void TQRPDFDocumentFilter::WriteDocument()
       Stream(QByteArray(), Gids);
   }
 
-  for (std::size_t I = 0; I < FGlyphPictures.size(); ++I) {
-    const TGlyphPicture& Pic = *FGlyphPictures[I];
+  for (std::size_t I = 0; I < FGlyphDrawings.size(); ++I) {
+    const TGlyphDrawing& Pic = *FGlyphDrawings[I];
     const Integer No = PicturesNo + 2 * Integer(I);
     if (!Pic.Path.isEmpty()) {
       Begin(No);

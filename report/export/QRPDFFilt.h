@@ -169,9 +169,9 @@ private:
   void TextItem(Extended XPt, Extended BaselinePt, TFont* Font, const QByteArray& Shown, const QByteArray& Resource,
                 bool Invisible = false, Extended Stretch = 1);
   void GlyphDrawing(const TPdfGlyphFont& Face, quint32 Glyph, Extended XPt, Extended BaselinePt, TFont* Font);
-  struct TGlyphPicture;
-  // Of FGlyphPictures, the picture of a glyph; -1 when it draws nothing.
-  Integer GlyphPictureIndex(const TPdfGlyphFont& Face, quint32 Glyph);
+  struct TGlyphDrawing;
+  // Of FGlyphDrawings, the drawing of a glyph; -1 when it draws nothing.
+  Integer GlyphDrawingIndex(const TPdfGlyphFont& Face, quint32 Glyph);
   void LineItem(Extended X, Extended Y, Extended W, Extended Thickness, TColor Color);
   void ShapeItem(TPDFShapeType Shape, Extended X, Extended Y, Extended W, Extended H, Extended Thickness,
                  bool Filled, TColor Stroke, TColor Fill);
@@ -186,9 +186,10 @@ private:
   std::vector<std::unique_ptr<TPdfPage>> FPages;
   std::vector<std::unique_ptr<TPdfFont>> FReportFonts;
   std::vector<std::unique_ptr<TPdfGlyphFont>> FGlyphFonts;
-  // Colour glyphs of no outline, each once in the file, drawn as pictures.
-  std::vector<std::unique_ptr<TGlyphPicture>> FGlyphPictures;
-  std::map<std::pair<const TPdfGlyphFont*, quint32>, Integer> FGlyphPictureNos;
+  // Glyphs drawn apart from the text, each once in the file: by their
+  // outlines, or as pictures (colour glyphs of no outline).
+  std::vector<std::unique_ptr<TGlyphDrawing>> FGlyphDrawings;
+  std::map<std::pair<const TPdfGlyphFont*, quint32>, Integer> FGlyphDrawingNos;
   Integer FCarrierFont = -1;   // of FGlyphFonts: the unseen text of glyphs drawn as outlines
   QStringList FEmbedFonts;
   QStringList FSubstitutedFonts;
