@@ -10,6 +10,9 @@
 //                      filter attached (no peer: the layout is not in the peer)
 // and prints the ratio of medians of the first pair.
 //   build-bench/bench/bench_xlsx_export [rows]   (scripts/setup.sh --extra)
+// With its page headers and group rows the report takes about 1.07 sheet
+// rows per row: 975,000 rows (1,044,697 sheet rows) is near the most a
+// sheet holds; past it the filter refuses to write.
 #include "report/engine/QRCtrls.h"
 #include "report/engine/QRReport.h"
 #include "report/export/QRNewXLSXFilt.h"
