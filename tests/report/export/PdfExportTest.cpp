@@ -986,15 +986,16 @@ TEST(PdfExport, ClustersReadBackAsTheirCharacters)
   }
 }
 
-// A glyph of a colour face that has pictures and no outlines (emoji) is
-// drawn in the page as the preview draws it, and the words around it read
-// back. Needs such a face installed (scripts/setup.sh puts one in).
+// A glyph of a colour face that has pictures and no outlines (emoji, a
+// skin tone, sequences joined by U+200D) is drawn in the page as the
+// preview draws it, and the line reads back whole from both readers. Needs
+// such a face installed (scripts/setup.sh puts one in).
 TEST(PdfExport, ColourGlyphsAreDrawn)
 {
   TPdfRig Rig(1);
   Rig.Title->Size()->SetHeight(40);
   Rig.Caption->SetCaption(QStringLiteral("Значки"));
-  const String Line = QStringLiteral("Итог \U0001F44D\U0001F3FD \U0001F389 \U0001F680 ok");
+  const String Line = QStringLiteral("Итог \U0001F44D\U0001F3FD \U0001F389 \U0001F468\u200D\U0001F469\u200D\U0001F467 \U0001F3F3\uFE0F\u200D\U0001F308 ok");
   Rig.PutLines({Line});
   // Pixels of a colour no grey has: the emoji's own.
   const auto Coloured = [](const QImage& I) {
@@ -1026,8 +1027,10 @@ TEST(PdfExport, ColourGlyphsAreDrawn)
     EXPECT_LT(InkApart(Preview.copy(Box), Poppler.copy(Box)), 0.1);
     const TReaderRun Text =
       RunReader(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), File, QStringLiteral("-")});
-    EXPECT_TRUE(Text.Out.contains(QStringLiteral("Итог"))) << Text.Out.toStdString();
-    EXPECT_TRUE(Text.Out.contains(QStringLiteral("ok"))) << Text.Out.toStdString();
+    EXPECT_TRUE(Text.Out.contains(Line)) << Text.Out.toStdString();
+    const TReaderRun Mu = RunReader(QStringLiteral("mutool"), {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-F"),
+                                                              QStringLiteral("txt"), QStringLiteral("-o"), QStringLiteral("-"), File});
+    EXPECT_TRUE(Mu.Out.contains(Line)) << Mu.Out.toStdString();
   }
 }
 
