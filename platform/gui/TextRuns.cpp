@@ -245,12 +245,21 @@ TTextRuns WordRuns(TLayoutFont& F, const String& Text, qsizetype End)
   TTextRuns Result;
   Result.Valid = true;
   double X = 0;
+  // A word that begins with a mark, a joiner or a selector acts on the
+  // space before it: it stays with the word before.
+  const auto Leans = [&](qsizetype At) {
+    const QChar C = Text[At];
+    return C.isMark() || C.category() == QChar::Other_Format || (C.unicode() >= 0xFE00 && C.unicode() <= 0xFE0F) ||
+           C.isSurrogate();
+  };
   for (qsizetype From = 0; From < Text.size();) {
     qsizetype To = From;
-    while (To < Text.size() && Text[To] != QLatin1Char(' '))
-      ++To;
-    while (To < Text.size() && Text[To] == QLatin1Char(' '))
-      ++To;
+    do {
+      while (To < Text.size() && Text[To] != QLatin1Char(' '))
+        ++To;
+      while (To < Text.size() && Text[To] == QLatin1Char(' '))
+        ++To;
+    } while (To < Text.size() && Leans(To));
     if (From >= End)
       To = Text.size();
     const String Word = Text.mid(From, To - From);
