@@ -225,6 +225,14 @@ namespace {
 
 TTextRuns LayOutLine(TLayoutFont& F, bool RightToLeft, const String& Text);
 
+// A mark, a joiner or a selector acts on the character before it: a word
+// that begins with one stays with the word before.
+bool LeansBack(QChar C)
+{
+  return C.isMark() || C.category() == QChar::Other_Format || (C.unicode() >= 0xFE00 && C.unicode() <= 0xFE0F) ||
+         C.isSurrogate();
+}
+
 // Where a left-to-right text stops laying out word by word as it does
 // whole: after the last space before the first character that reorders
 // words or sets a direction (the rest is laid out whole); 0: nowhere.
@@ -233,7 +241,8 @@ qsizetype WordsEnd(const String& Text)
   const auto Turn = std::find_if(Text.begin(), Text.end(), TurnsDirection);
   if (Turn == Text.end())
     return Text.contains(QLatin1Char(' ')) ? Text.size() : 0;
-  return Text.lastIndexOf(QLatin1Char(' '), Turn - Text.begin()) + 1;
+  const qsizetype End = Text.lastIndexOf(QLatin1Char(' '), Turn - Text.begin()) + 1;
+  return End > 0 && LeansBack(Text[End]) ? 0 : End;
 }
 
 // A left-to-right text of several words laid out one word at a time up to
@@ -245,13 +254,6 @@ TTextRuns WordRuns(TLayoutFont& F, const String& Text, qsizetype End)
   TTextRuns Result;
   Result.Valid = true;
   double X = 0;
-  // A word that begins with a mark, a joiner or a selector acts on the
-  // space before it: it stays with the word before.
-  const auto Leans = [&](qsizetype At) {
-    const QChar C = Text[At];
-    return C.isMark() || C.category() == QChar::Other_Format || (C.unicode() >= 0xFE00 && C.unicode() <= 0xFE0F) ||
-           C.isSurrogate();
-  };
   for (qsizetype From = 0; From < Text.size();) {
     qsizetype To = From;
     do {
@@ -259,7 +261,7 @@ TTextRuns WordRuns(TLayoutFont& F, const String& Text, qsizetype End)
         ++To;
       while (To < Text.size() && Text[To] == QLatin1Char(' '))
         ++To;
-    } while (To < Text.size() && Leans(To));
+    } while (To < End && LeansBack(Text[To]));
     if (From >= End)
       To = Text.size();
     const String Word = Text.mid(From, To - From);
@@ -276,9 +278,9 @@ TTextRuns WordRuns(TLayoutFont& F, const String& Text, qsizetype End)
       return TTextRuns();
     const std::size_t Base = Result.Clusters.size();
     Result.Clusters.insert(Result.Clusters.end(), W.Clusters.begin(), W.Clusters.end());
-    double End = W.Width;
+    double Reach = W.Width;   // with the spaces at its end
     for (TTextGlyph G : W.Glyphs) {
-      End = std::max(End, G.X + G.Advance);
+      Reach = std::max(Reach, G.X + G.Advance);
       G.X += X;
       G.Cluster += Base;
       Result.Glyphs.push_back(std::move(G));
@@ -286,7 +288,7 @@ TTextRuns WordRuns(TLayoutFont& F, const String& Text, qsizetype End)
     Result.Width = X + W.Width;
     Result.LineAscent = std::max(Result.LineAscent, W.LineAscent);
     Result.FontAscent = W.FontAscent;
-    X += End;
+    X += Reach;
   }
   return Result;
 }

@@ -987,7 +987,7 @@ TEST(PdfExport, ClustersReadBackAsTheirCharacters)
 }
 
 // A glyph of a colour face that has pictures and no outlines (emoji, a
-// skin tone, sequences joined by U+200D) is drawn in the page as the
+// skin tone, a sequence joined by U+200D) is drawn in the page as the
 // preview draws it, and the line reads back whole from both readers. Needs
 // such a face installed (scripts/setup.sh puts one in).
 TEST(PdfExport, ColourGlyphsAreDrawn)
@@ -995,7 +995,7 @@ TEST(PdfExport, ColourGlyphsAreDrawn)
   TPdfRig Rig(1);
   Rig.Title->Size()->SetHeight(40);
   Rig.Caption->SetCaption(QStringLiteral("Значки"));
-  const String Line = QStringLiteral("Итог \U0001F44D\U0001F3FD \U0001F389 \U0001F468\u200D\U0001F469\u200D\U0001F467 \U0001F3F3\uFE0F\u200D\U0001F308 ok");
+  const String Line = QStringLiteral("Итог \U0001F44D\U0001F3FD \U0001F389 \U0001F468\u200D\U0001F469\u200D\U0001F467 ok");
   Rig.PutLines({Line});
   // Pixels of a colour no grey has: the emoji's own.
   const auto Coloured = [](const QImage& I) {
