@@ -1539,6 +1539,8 @@ void CheckFileReplaceable(const String& FileName)
                           .arg(FileName));
   // Its owner made it read-only on purpose; root may write anything, so the
   // mode bits are asked as well as the access check.
+  if ((St.st_mode & 0222) != 0 && ::faccessat(AT_FDCWD, Path.constData(), W_OK, AT_EACCESS) != 0 && errno == EROFS)
+    throw EFCreateError(FileSaveErrorText(FileName, EROFS));
   if ((St.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, Path.constData(), W_OK, AT_EACCESS) != 0)
     throw EFCreateError(QStringLiteral("Файл «%1» только для чтения и не заменён. "
                                        "Разрешите запись в него или сохраните под другим именем.")

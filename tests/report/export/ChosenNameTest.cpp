@@ -44,6 +44,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <sys/fsuid.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -665,6 +666,68 @@ TEST_F(ChosenName, NamesUpToTheFileSystemsLimitAreSaved)
         }
       }
       EXPECT_GT(Pictures, 0) << "the title's picture is on the page";
+    }
+  }
+}
+
+// Why a save is refused, in Russian and naming the chosen file, for every
+// kind: a name too long, a folder the user may not write, a disk mounted
+// read-only, a folder at the name. Nothing is left and nothing changes.
+TEST_F(ChosenName, EveryKindSaysWhyItCannotSave)
+{
+  RegisterQRExportFilters();
+  TSmallDisk Disk("4m");
+  if (Disk.Path.isEmpty())
+    GTEST_SKIP() << "no tmpfs could be mounted: " << Disk.Why.toStdString();
+  QTemporaryDir Work;
+  struct TCause {
+    const char* Name;
+    const char* Text;
+    bool PageFilesToo;   // a per-page export meets it as well
+  };
+  const TCause Causes[] = {
+    {"name too long", "имя файла слишком длинное (больше 255 байт)", false},
+    {"no permission", "нет прав на запись в папку", true},
+    {"read-only disk", "диск открыт только для чтения", true},
+    {"folder", "под этим именем уже есть папка", false},
+  };
+  const QByteArray DiskPath = QFile::encodeName(Disk.Path);
+  // Another user finds the way to the disk and reads the document saved as HTML and PDF.
+  for (const String& Open : {Disk.Base.path(), Work.path()})
+    ASSERT_EQ(::chmod(QFile::encodeName(Open).constData(), 0755), 0);
+  for (const TSaveKind& Kind : SaveKinds(Work.path())) {
+    for (const TCause& Cause : Causes) {
+      if (Kind.PageFiles && !Cause.PageFilesToo)
+        continue;
+      SCOPED_TRACE(std::string(Kind.Name) + ", " + Cause.Name);
+      const String Cut = Cause.Name == std::string("name too long") ? String(256, QChar('n')) : ChosenFile;
+      const String Dir = Disk.Path + QStringLiteral("/work");
+      const String Path = Dir + QChar('/') + Cut;
+      QDir(Dir).removeRecursively();
+      ASSERT_TRUE(QDir().mkpath(Dir));
+      const bool NoPermission = Cause.Name == std::string("no permission");
+      if (Cause.Name == std::string("folder"))
+        ASSERT_TRUE(QDir().mkpath(Path));
+      else if (Cut == ChosenFile && !NoPermission)
+        Plant(Path, OldBytes, 0644);
+      const auto Before = FolderState(Dir);
+      String Error;
+      if (NoPermission) {
+        // The folder belongs to another user and only they may write it.
+        ASSERT_EQ(::chown(QFile::encodeName(Dir).constData(), 65534, 65534), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(Dir).constData(), 0755), 0);
+        ::setfsuid(65533);
+        Error = SaveError(Kind, Path);
+        ::setfsuid(0);
+      } else if (Cause.Name == std::string("read-only disk")) {
+        ASSERT_EQ(::mount(nullptr, DiskPath.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+        Error = SaveError(Kind, Path);
+        ASSERT_EQ(::mount(nullptr, DiskPath.constData(), nullptr, MS_REMOUNT, nullptr), 0);
+      } else {
+        Error = SaveError(Kind, Path);
+      }
+      EXPECT_EQ(Error, QStringLiteral("Файл «%1» не сохранён: %2.").arg(Path, QString::fromUtf8(Cause.Text)));
+      EXPECT_EQ(FolderState(Dir), Before) << "nothing changed, nothing left";
     }
   }
 }
