@@ -855,7 +855,8 @@ String TQRGHTMLDocumentFilter::PictureFile(const TControl* Control, bool Databas
   String Stem = Control->Name().trimmed();
   if (Stem.isEmpty())
     Stem = QStringLiteral("picture");
-  Stem = Page + QChar('_') + Stem;
+  // A long page name gives way before the control's, which tells the pictures apart.
+  Stem = FitFileStem(Page, QChar('_') + Stem + QStringLiteral("_9999.jpg")) + QChar('_') + Stem;
   // A name another picture of this export has, or any file of the folder
   // has, is taken: nothing this export did not write is replaced or shared.
   auto Taken = [&](const String& File) {

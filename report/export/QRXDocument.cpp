@@ -1163,7 +1163,8 @@ void TQRXDocument::WriteHTML(TStream* Stream, const String& Dir, const String& B
           const Integer H = QrxdPx(I->Height() * (Ys > 0 ? Ys : 25.4 / 96) * PPMM);
           // A name no file in the folder has: another document's picture or
           // the user's file is never replaced nor shared.
-          const String Name = FreeFileName(Dir, Base + QStringLiteral("_image") + QString::number(NextImage++),
+          const String Image = QStringLiteral("_image") + QString::number(NextImage++);
+          const String Name = FreeFileName(Dir, FitFileStem(Base, Image + QStringLiteral("_9999.png")) + Image,
                                            QStringLiteral(".png"), [&](const String& N) { return Made.Staged(Dir + N); });
           Made.Stage(Dir + Name, I->PngBytes());
           Out << QStringLiteral("<img style=\"position:absolute;left:%1px;top:%2px;width:%3px;height:%4px\" "

@@ -661,8 +661,11 @@ TEST_F(ChosenName, NamesUpToTheFileSystemsLimitAreSaved)
             << QJsonDocument(Page[QStringLiteral("errors")].toArray()).toJson().toStdString();
         for (const auto& I : Page[QStringLiteral("images")].toArray()) {
           ++Pictures;
-          EXPECT_GT(I.toObject()[QStringLiteral("natural")].toInt(), 0)
-              << I.toObject()[QStringLiteral("src")].toString().toStdString();
+          const String Src = I.toObject()[QStringLiteral("src")].toString();
+          EXPECT_GT(I.toObject()[QStringLiteral("natural")].toInt(), 0) << Src.toStdString();
+          // A long page name gives way; the picture keeps what tells it apart.
+          EXPECT_TRUE(Src.contains(QStringLiteral("_Logo")) || Src.contains(QStringLiteral("_image")))
+              << Src.toStdString();
         }
       }
       EXPECT_GT(Pictures, 0) << "the title's picture is on the page";
