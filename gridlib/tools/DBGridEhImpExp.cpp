@@ -689,8 +689,7 @@ void TDBGridEhExportAsText::ExportToStream(TStream* AStream, bool IsExportAll)
   // turns out not to hold the text, and a failed export leaves nothing of
   // it: its bytes go out as they are made. Any other stream gets the whole
   // text at the end, as a caller's stream must not keep half an export.
-  auto* File = dynamic_cast<TSafeFileStream*>(AStream);
-  FWriteThrough = File && !File->TempFileName().isEmpty();
+  FWriteThrough = dynamic_cast<TSafeFileStream*>(AStream) != nullptr;
   FStart = FWriteThrough ? AStream->Position() : 0;
   TDBGridEhExport::ExportToStream(AStream, IsExportAll);
 }

@@ -824,7 +824,33 @@ void TBitmap::LoadFromBytes(const QByteArray& Bytes)
 bool TBitmap::SavePng(const String& FileName) const
 {
   EndPaint();
-  return Pixels().save(FileName, "PNG");
+  return SaveImagePng(Pixels(), FileName);
+}
+
+QByteArray TBitmap::PngBytes() const
+{
+  EndPaint();
+  return ImagePngBytes(Pixels());
+}
+
+QByteArray ImagePngBytes(const QImage& Image)
+{
+  QByteArray Out;
+  QBuffer Buf(&Out);
+  Buf.open(QIODevice::WriteOnly);
+  Image.save(&Buf, "PNG");
+  return Out;
+}
+
+// Written as every file is, whole or not at all; false when it cannot be.
+bool SaveImagePng(const QImage& Image, const String& FileName)
+{
+  try {
+    SaveBytesToFile(FileName, ImagePngBytes(Image));
+    return true;
+  } catch (const Exception&) {
+    return false;
+  }
 }
 
 QByteArray TBitmap::SaveToBytes() const
@@ -1141,7 +1167,7 @@ void TImageCanvas::CreateHandle()
 
 const QImage& TImageCanvas::Image() { return *FImage; }
 
-bool TImageCanvas::SavePng(const String& FileName) { return FImage->save(FileName, "PNG"); }
+bool TImageCanvas::SavePng(const String& FileName) { return SaveImagePng(*FImage, FileName); }
 
 TCanvas* ScreenCanvas()
 {

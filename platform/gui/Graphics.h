@@ -420,6 +420,7 @@ public:
   QByteArray SaveToBytes() const override;   // BMP file bytes
   // Writes the pixels as a PNG file; false when it cannot be written.
   bool SavePng(const String& FileName) const;
+  QByteArray PngBytes() const;
   void Dormant() {}
   void FreeImage() {}
 

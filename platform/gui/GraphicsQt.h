@@ -20,6 +20,11 @@
 #include <optional>
 #include <vector>
 
+// An image as PNG file bytes, and written as a PNG file through the one
+// way files are saved (false when it cannot be).
+QByteArray ImagePngBytes(const QImage& Image);
+bool SaveImagePng(const QImage& Image, const String& FileName);
+
 // Decodes every image resource of the program (":/images/") for
 // TIcon::LoadFromResourceName, which then only shares it; safe on any thread.
 void DecodeResourceImages();

@@ -3,6 +3,8 @@
 #include "platform/gui/Printers.h"
 
 #include "platform/gui/GraphicsQt.h"
+#include "platform/rtl/Classes.h"
+#include "platform/rtl/ScopeExit.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,7 +12,12 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <cerrno>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -256,20 +263,22 @@ void TPrinter::BeginDoc()
   P->setDocName(FTitle);
   P->setCopyCount(FCopies);
   // A file printed to takes its name only when the document is complete: an
-  // aborted print leaves no half a document, and an earlier file stays.
+  // aborted print leaves no half a document, and an earlier file stays. The
+  // toolkit ignores its own write errors, so it writes into memory, which
+  // does not fill up the way a disk does, and the file is saved from there.
   if (FFilePrinter) {
-    // A name of its own beside the file: no other file is taken for it.
-    FPartialFileName = CreateTempFileBeside(FFileName);
-    FFilePrinter->setOutputFileName(FPartialFileName);
+    CheckFileReplaceable(FFileName);
+    IgnoreFileSizeSignal();
+    FSpoolFd = ::memfd_create("velmora-print", MFD_CLOEXEC);
+    if (FSpoolFd < 0)
+      throw EPrinter(FileSaveErrorText(FFileName, errno));
+    FFilePrinter->setOutputFileName(QStringLiteral("/proc/self/fd/%1").arg(FSpoolFd));
   }
   auto Canvas = std::make_unique<TPrinterCanvas>(P);
   try {
     Canvas->Begin();
   } catch (...) {
-    if (FFilePrinter) {
-      QFile::remove(std::exchange(FPartialFileName, String()));
-      FFilePrinter->setOutputFileName(FFileName);
-    }
+    CloseSpool();
     throw;
   }
   FCanvas = std::move(Canvas);
@@ -285,19 +294,45 @@ void TPrinter::EndDoc()
   FPrinting = false;
   FPageNumber = 0;
   if (FFilePrinter) {
-    const String Partial = std::exchange(FPartialFileName, String());
+    const ScopeExit Close([this] { CloseSpool(); });
+    SaveSpool();
+  }
+}
+
+void TPrinter::CloseSpool()
+{
+  if (FSpoolFd < 0)
+    return;
+  ::close(std::exchange(FSpoolFd, -1));
+  if (FFilePrinter)
     FFilePrinter->setOutputFileName(FFileName);
-    // A printer that wrote nothing leaves the earlier file as it was.
-    if (QFileInfo(Partial).size() == 0) {
-      QFile::remove(Partial);
-      return;
+}
+
+// The printed document, from memory into the chosen file.
+void TPrinter::SaveSpool()
+{
+  const off_t Size = ::lseek(FSpoolFd, 0, SEEK_END);
+  if (Size <= 0)
+    throw EPrinter(QStringLiteral("Файл «%1» не сохранён: принтер ничего не напечатал.").arg(FFileName));
+  // A document that reached the file size limit lost its end there.
+  rlimit Limit {};
+  if (::getrlimit(RLIMIT_FSIZE, &Limit) == 0 && Limit.rlim_cur != RLIM_INFINITY && rlim_t(Size) >= Limit.rlim_cur)
+    throw EPrinter(FileSaveErrorText(FFileName, EFBIG));
+  try {
+    TSafeFileStream File(FFileName);
+    std::vector<char> Chunk(1 << 20);
+    for (off_t At = 0; At < Size;) {
+      const ssize_t N = ::pread(FSpoolFd, Chunk.data(), Chunk.size(), At);
+      if (N <= 0)
+        throw EWriteError(FileSaveErrorText(FFileName, N < 0 ? errno : EIO));
+      File.WriteBuffer(Chunk.data(), Integer(N));
+      At += N;
     }
-    try {
-      RenameFileDurably(Partial, FFileName);
-    } catch (const EWriteError&) {
-      QFile::remove(Partial);
-      throw EPrinter(QStringLiteral("Cannot write the printed file %1").arg(FFileName));
-    }
+    File.Commit();
+  } catch (const EPrinter&) {
+    throw;
+  } catch (const Exception& E) {
+    throw EPrinter(E.Message());
   }
 }
 
@@ -317,10 +352,7 @@ void TPrinter::Abort()
   FPrinting = false;
   FAborted = true;
   FPageNumber = 0;
-  if (FFilePrinter) {
-    QFile::remove(std::exchange(FPartialFileName, String()));
-    FFilePrinter->setOutputFileName(FFileName);
-  }
+  CloseSpool();
 }
 
 Integer TPrinter::PageWidth() const

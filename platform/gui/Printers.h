@@ -104,7 +104,11 @@ private:
   Integer FCopies = 1;
   String FTitle;
   String FFileName;
-  String FPartialFileName;   // where a print to FFileName goes until it is whole
+  // Where a print to FFileName goes until it is whole: a file in memory,
+  // which the one way of saving files writes at the end, checked.
+  int FSpoolFd = -1;
+  void CloseSpool();
+  void SaveSpool();
   std::unique_ptr<QPrinter> FFilePrinter;
   bool FPrinting = false;
   bool FAborted = false;

@@ -3,6 +3,7 @@
 
 #include "platform/gui/ControlsQt.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/GraphicsQt.h"
 
 #include <QApplication>
 #include <QDir>
@@ -54,5 +55,5 @@ bool SaveScreenshot(TControl* Control, const String& FileName)
   if (Image.isNull())
     return false;
   QDir().mkpath(QFileInfo(FileName).absolutePath());
-  return Image.save(FileName, "PNG");
+  return SaveImagePng(Image, FileName);
 }

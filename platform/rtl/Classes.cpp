@@ -15,7 +15,10 @@
 #include <random>
 #include <climits>
 #include <cstdlib>
+#include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -1237,7 +1240,12 @@ void TStream::ReadBuffer(void* Buffer, Integer Count)
 void TStream::WriteBuffer(const void* Buffer, Integer Count)
 {
   if (Count != 0 && Write(Buffer, Count) != Count)
-    throw EWriteError(QStringLiteral("Stream write error"));
+    throw WriteError();
+}
+
+EWriteError TStream::WriteError() const
+{
+  return EWriteError(QStringLiteral("Stream write error"));
 }
 
 Int64 TStream::CopyFrom(TStream* Source, Int64 Count)
@@ -1453,8 +1461,7 @@ TFileStream::TFileStream(const String& AFileName, Word Mode) : FFileName(AFileNa
   if ((Mode & fmCreate) == fmCreate) {
     FFile = std::fopen(Path.constData(), "w+b");
     if (!FFile)
-      throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2")
-                            .arg(AFileName, QString::fromLocal8Bit(std::strerror(errno))));
+      throw EFCreateError(FileSaveErrorText(AFileName, errno));
     return;
   }
   const char* FMode = (Mode & 3) == fmOpenRead ? "rb" : "r+b";
@@ -1476,9 +1483,29 @@ void TFileStream::CloseFile()
   FFile = nullptr;
 }
 
-static String ErrnoText()
+String FileSaveErrorText(const String& FileName, int Err)
 {
-  return QString::fromLocal8Bit(std::strerror(errno));
+  String Cause;
+  switch (Err) {
+  case ENOSPC:
+  case EDQUOT: Cause = QStringLiteral("на диске не осталось места"); break;
+  case EFBIG: Cause = QStringLiteral("файл больше, чем разрешено записывать"); break;
+  case ENAMETOOLONG: Cause = QStringLiteral("имя файла слишком длинное (больше 255 байт)"); break;
+  case EACCES:
+  case EPERM: Cause = QStringLiteral("нет прав на запись в папку"); break;
+  case EROFS: Cause = QStringLiteral("диск открыт только для чтения"); break;
+  case EISDIR: Cause = QStringLiteral("под этим именем уже есть папка"); break;
+  case ENOENT:
+  case ENOTDIR: Cause = QStringLiteral("такой папки нет"); break;
+  case EEXIST: Cause = QStringLiteral("файл с этим именем появился, пока шло сохранение"); break;
+  default: Cause = QString::fromLocal8Bit(std::strerror(Err)); break;
+  }
+  return QStringLiteral("Файл «%1» не сохранён: %2.").arg(FileName, Cause);
+}
+
+static EWriteError WriteErrorFor(const String& FileName, int Err = errno)
+{
+  return EWriteError(FileSaveErrorText(FileName, Err));
 }
 
 // The file a save of FileName replaces: the file a link there names, so
@@ -1503,7 +1530,7 @@ void CheckFileReplaceable(const String& FileName)
   if (::stat(Path.constData(), &St) != 0)
     return;   // nothing there yet: the folder answers when the file is made
   if (S_ISDIR(St.st_mode))
-    throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, QString::fromLocal8Bit(std::strerror(EISDIR))));
+    throw EFCreateError(FileSaveErrorText(FileName, EISDIR));
   // Opening a pipe with no reader would wait for ever, and a device or a
   // socket is no document: neither is opened.
   if (!S_ISREG(St.st_mode))
@@ -1512,90 +1539,122 @@ void CheckFileReplaceable(const String& FileName)
                           .arg(FileName));
   // Its owner made it read-only on purpose; root may write anything, so the
   // mode bits are asked as well as the access check.
+  if ((St.st_mode & 0222) != 0 && ::faccessat(AT_FDCWD, Path.constData(), W_OK, AT_EACCESS) != 0 && errno == EROFS)
+    throw EFCreateError(FileSaveErrorText(FileName, EROFS));
   if ((St.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, Path.constData(), W_OK, AT_EACCESS) != 0)
     throw EFCreateError(QStringLiteral("Файл «%1» только для чтения и не заменён. "
                                        "Разрешите запись в него или сохраните под другим именем.")
                           .arg(FileName));
 }
 
-// A name beside Target that no other file has, opened exclusively; the mode
-// lets the umask decide, as a plain create would.
-static int OpenTempBeside(const String& Target, const String& FileName, String& Name)
+// ---------------------------------------------------------------------------
+// Temporary files of a save. Their names are short, whatever the length of
+// the name saved, and carry the process that made them: one whose process
+// is gone was left by a kill and goes at the next save into its folder.
+
+static QByteArray FolderOf(const QByteArray& Path)
+{
+  const int Slash = Path.lastIndexOf('/');
+  return Slash < 0 ? QByteArray(".") : (Slash == 0 ? QByteArray("/") : Path.left(Slash));
+}
+
+static constexpr char TempPrefix[] = ".velmora-";
+
+// The start time of a process, which tells it from a later one of the same
+// id; empty when it is not running.
+static QByteArray StartTimeOf(const QByteArray& Pid)
+{
+  QFile Stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(Pid)));
+  if (!Stat.open(QIODevice::ReadOnly))
+    return QByteArray();
+  const QByteArray Line = Stat.readAll();
+  const QList<QByteArray> Fields = Line.mid(Line.lastIndexOf(')') + 2).split(' ');
+  return Fields.size() > 19 ? Fields[19] : QByteArray();
+}
+
+static const QByteArray& OwnTempStem()
+{
+  static const QByteArray Stem = [] {
+    const QByteArray Pid = QByteArray::number(qint64(::getpid()));
+    return QByteArray(TempPrefix) + Pid + '-' + StartTimeOf(Pid) + '-';
+  }();
+  return Stem;
+}
+
+// A temporary name of ours whose process is no longer running.
+static bool IsStaleTemp(const QByteArray& Name)
+{
+  if (!Name.startsWith(TempPrefix) || !Name.endsWith(".tmp") || Name.startsWith(OwnTempStem()))
+    return false;
+  const QList<QByteArray> Parts = Name.mid(int(sizeof(TempPrefix)) - 1).split('-');
+  if (Parts.size() != 3 || Parts[0].isEmpty() || Parts[1].isEmpty())
+    return false;
+  bool Number = false;
+  Parts[0].toLongLong(&Number);
+  return Number && StartTimeOf(Parts[0]) != Parts[1];
+}
+
+void RemoveStaleTempFiles(const String& Folder)
+{
+  DIR* D = ::opendir(QFile::encodeName(Folder).constData());
+  if (!D)
+    return;
+  while (const dirent* E = ::readdir(D))
+    if (IsStaleTemp(QByteArray(E->d_name)))
+      ::unlinkat(::dirfd(D), E->d_name, 0);
+  ::closedir(D);
+}
+
+// A write past the file size limit fails with EFBIG instead of ending the
+// program, so that the save reports it and the old file stays.
+void IgnoreFileSizeSignal()
+{
+  static std::once_flag Once;
+  std::call_once(Once, [] { std::signal(SIGXFSZ, SIG_IGN); });
+}
+
+// A new temporary name in Folder, made exclusively; its descriptor.
+static int OpenNamedTemp(const QByteArray& Folder, QByteArray& Name)
 {
   static std::mt19937 Rng{std::random_device{}()};
   for (int Attempt = 0; Attempt < 100; ++Attempt) {
-    Name = Target + QStringLiteral(".%1.tmp").arg(Rng(), 8, 16, QChar('0'));
-    const int Fd = ::open(QFile::encodeName(Name).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (Fd >= 0)
+    Name = Folder + '/' + OwnTempStem() + QByteArray::number(Rng(), 16) + ".tmp";
+    const int Fd = ::open(Name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (Fd >= 0 || errno != EEXIST)
       return Fd;
-    if (errno != EEXIST)
-      break;
   }
-  throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, ErrnoText()));
+  return -1;
 }
 
-String CreateTempFileBeside(const String& FileName)
+// Gives a file with no name (Name empty) a temporary one.
+static bool NameTemp(int Fd, const QByteArray& Folder, QByteArray& Name)
 {
-  CheckFileReplaceable(FileName);
-  String Name;
-  ::close(OpenTempBeside(ReplacedFileOf(FileName), FileName, Name));
-  return Name;
-}
-
-TSafeFileStream::TTempFile TSafeFileStream::CreateTempBeside(const String& FileName)
-{
-  CheckFileReplaceable(FileName);
-  const String Target = ReplacedFileOf(FileName);
-  String Name;
-  const int Fd = OpenTempBeside(Target, FileName, Name);
-  return {::fdopen(Fd, "w+b"), Name, Target};
-}
-
-TSafeFileStream::TSafeFileStream(const String& AFileName) : TSafeFileStream(AFileName, CreateTempBeside(AFileName)) {}
-
-TSafeFileStream::TSafeFileStream(const String& AFileName, const TTempFile& Temp)
-  : TFileStream(AFileName, Temp.File), FTempName(Temp.Name), FTarget(Temp.Target)
-{
-}
-
-TSafeFileStream::~TSafeFileStream()
-{
-  if (FCommitted)
-    return;
-  CloseFile();
-  ::unlink(QFile::encodeName(FTempName).constData());
+  if (!Name.isEmpty())
+    return true;
+  const QByteArray Self = "/proc/self/fd/" + QByteArray::number(Fd);
+  static std::mt19937 Rng{std::random_device{}()};
+  for (int Attempt = 0; Attempt < 100; ++Attempt) {
+    const QByteArray Candidate = Folder + '/' + OwnTempStem() + QByteArray::number(Rng(), 16) + ".tmp";
+    if (::linkat(AT_FDCWD, Self.constData(), AT_FDCWD, Candidate.constData(), AT_SYMLINK_FOLLOW) == 0) {
+      Name = Candidate;
+      return true;
+    }
+    if (errno != EEXIST)
+      return false;
+  }
+  return false;
 }
 
 // The folder's entry for the new name is on the disk only once the folder
 // itself is flushed.
 static bool SyncFolderOf(const QByteArray& Path)
 {
-  const int Slash = Path.lastIndexOf('/');
-  const QByteArray Folder = Slash < 0 ? QByteArray(".") : (Slash == 0 ? QByteArray("/") : Path.left(Slash));
-  const int Fd = ::open(Folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int Fd = ::open(FolderOf(Path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (Fd < 0)
     return false;
   const bool Synced = ::fsync(Fd) == 0;
   ::close(Fd);
   return Synced;
-}
-
-static EWriteError WriteErrorFor(const String& FileName)
-{
-  return EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, ErrnoText()));
-}
-
-// Data flushed and mode set by the caller: the rename and the folder.
-static void MoveIntoPlace(const QByteArray& Written, const String& FileName)
-{
-  const QByteArray Target = QFile::encodeName(FileName);
-  if (::rename(Written.constData(), Target.constData()) != 0) {
-    const EWriteError Error = WriteErrorFor(FileName);
-    ::unlink(Written.constData());
-    throw Error;
-  }
-  if (!SyncFolderOf(Target))
-    throw WriteErrorFor(FileName);
 }
 
 // A replaced file keeps who may read it.
@@ -1605,35 +1664,116 @@ static bool KeepModeOf(const QByteArray& Target, int Fd)
   return ::stat(Target.constData(), &Old) != 0 || ::fchmod(Fd, Old.st_mode & 07777) == 0;
 }
 
-void TSafeFileStream::Commit()
+TSafeFileStream::TTempFile TSafeFileStream::CreateTempBeside(const String& FileName, bool Tidy, const String& ToldName)
 {
-  if (FCommitted)
+  IgnoreFileSizeSignal();
+  CheckFileReplaceable(FileName);
+  const String Target = ReplacedFileOf(FileName);
+  const QByteArray Folder = FolderOf(QFile::encodeName(Target));
+  if (Tidy)
+    RemoveStaleTempFiles(QFile::decodeName(Folder));
+  // A file with no name leaves nothing when the program is killed; a file
+  // system without them gets a short temporary name.
+  QByteArray Name;
+  int Fd = ::open(Folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  if (Fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
+    Fd = OpenNamedTemp(Folder, Name);
+  if (Fd < 0)
+    throw EFCreateError(FileSaveErrorText(ToldName, errno));
+  std::FILE* F = ::fdopen(Fd, "w+b");
+  if (!F) {
+    const int Err = errno;
+    ::close(Fd);
+    if (!Name.isEmpty())
+      ::unlink(Name.constData());
+    throw EFCreateError(FileSaveErrorText(ToldName, Err));
+  }
+  return {F, QFile::decodeName(Name), Target};
+}
+
+TSafeFileStream::TSafeFileStream(const String& AFileName, bool Tidy, const String& ToldName)
+  : TSafeFileStream(AFileName, ToldName.isEmpty() ? AFileName : ToldName,
+                    CreateTempBeside(AFileName, Tidy, ToldName.isEmpty() ? AFileName : ToldName))
+{
+}
+
+TSafeFileStream::TSafeFileStream(const String& AFileName, const String& ToldName, const TTempFile& Temp)
+  : TFileStream(AFileName, Temp.File), FToldName(ToldName), FTempName(Temp.Name), FTarget(Temp.Target)
+{
+}
+
+EWriteError TSafeFileStream::WriteError() const
+{
+  return WriteErrorFor(FToldName, WriteErrno());
+}
+
+TSafeFileStream::~TSafeFileStream()
+{
+  if (FDone)
     return;
+  CloseFile();
+  if (!FTempName.isEmpty())
+    ::unlink(QFile::encodeName(FTempName).constData());
+}
+
+// Flushes the data to the disk and names it; the temporary name is given.
+QByteArray TSafeFileStream::FlushAndName()
+{
   std::FILE* F = File();
-  const QByteArray Temp = QFile::encodeName(FTempName);
-  if (std::fflush(F) != 0 || ::fsync(::fileno(F)) != 0 || !KeepModeOf(QFile::encodeName(FTarget), ::fileno(F))) {
-    const EWriteError Error = WriteErrorFor(FileName());
+  QByteArray Temp = QFile::encodeName(FTempName);
+  const QByteArray Target = QFile::encodeName(FTarget);
+  if (std::fflush(F) != 0 || ::fsync(::fileno(F)) != 0 || !KeepModeOf(Target, ::fileno(F)) ||
+      !NameTemp(::fileno(F), FolderOf(Target), Temp)) {
+    const EWriteError Error = WriteErrorFor(FToldName);
     CloseFile();
-    ::unlink(Temp.constData());
-    FCommitted = true;   // nothing left to remove
+    if (!Temp.isEmpty())
+      ::unlink(Temp.constData());
+    FDone = true;   // nothing left to remove
     throw Error;
   }
   CloseFile();
-  FCommitted = true;
-  MoveIntoPlace(Temp, FTarget);
+  FDone = true;
+  return Temp;
 }
 
-void RenameFileDurably(const String& Written, const String& FileName)
+void TSafeFileStream::Commit()
 {
-  const QByteArray From = QFile::encodeName(Written);
-  const int Fd = ::open(From.constData(), O_RDWR | O_CLOEXEC);
-  const bool Flushed = Fd >= 0 && ::fsync(Fd) == 0 && KeepModeOf(QFile::encodeName(FileName), Fd);
-  const EWriteError Error = WriteErrorFor(FileName);
-  if (Fd >= 0)
-    ::close(Fd);
-  if (!Flushed)
+  if (FDone)
+    return;
+  const QByteArray Temp = FlushAndName();
+  const QByteArray Target = QFile::encodeName(FTarget);
+  if (::rename(Temp.constData(), Target.constData()) != 0) {
+    const EWriteError Error = WriteErrorFor(FToldName);
+    ::unlink(Temp.constData());
     throw Error;
-  MoveIntoPlace(From, ReplacedFileOf(FileName));
+  }
+  if (!SyncFolderOf(Target))
+    throw WriteErrorFor(FToldName);
+}
+
+String TSafeFileStream::Park()
+{
+  if (FDone)
+    return String();
+  return QFile::decodeName(FlushAndName());
+}
+
+void PlaceParkedFile(const String& Parked, const String& FileName)
+{
+  const QByteArray From = QFile::encodeName(Parked);
+  const QByteArray To = QFile::encodeName(FileName);
+  int Done = ::renameat2(AT_FDCWD, From.constData(), AT_FDCWD, To.constData(), RENAME_NOREPLACE);
+  // A file system that cannot rename without replacing can still link.
+  if (Done != 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+    Done = ::link(From.constData(), To.constData());
+    if (Done == 0)
+      ::unlink(From.constData());
+  }
+  if (Done != 0 || !SyncFolderOf(To)) {
+    const EWriteError Error = WriteErrorFor(FileName);
+    ::unlink(From.constData());
+    throw Error;
+  }
 }
 
 void SaveBytesToFile(const String& FileName, const QByteArray& Bytes)
@@ -1651,15 +1791,22 @@ Integer TFileStream::Read(void* Buffer, Integer Count)
 }
 
 // Each write reaches the file before it returns, so a full disk fails the
-// write that the caller sees rather than the close that cannot report it.
+// write that the caller sees, rather than the close that cannot report it;
+// its cause is kept for the error.
 Integer TFileStream::Write(const void* Buffer, Integer Count)
 {
   if (Count <= 0)
     return 0;
   const std::size_t Done = std::fwrite(Buffer, 1, std::size_t(Count), FFile);
-  if (std::fflush(FFile) != 0)
-    return 0;
-  return Integer(Done);
+  if (Done == std::size_t(Count) && std::fflush(FFile) == 0)
+    return Integer(Done);
+  FWriteErrno = errno;
+  return Done == std::size_t(Count) ? 0 : Integer(Done);
+}
+
+EWriteError TFileStream::WriteError() const
+{
+  return WriteErrorFor(FFileName, WriteErrno());
 }
 
 Int64 TFileStream::Seek(Int64 Offset, TSeekOrigin Origin)

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -326,7 +327,8 @@ public:
   virtual Integer Read(void* Buffer, Integer Count) = 0;
   virtual Integer Write(const void* Buffer, Integer Count) = 0;
   virtual Int64 Seek(Int64 Offset, TSeekOrigin Origin) = 0;
-  // All or nothing: EReadError "Stream read error" / EWriteError "Stream write error".
+  // All or nothing: EReadError "Stream read error" / EWriteError (see
+  // WriteError).
   void ReadBuffer(void* Buffer, Integer Count);
   void WriteBuffer(const void* Buffer, Integer Count);
   void WriteBuffer(const QByteArray& Bytes) { WriteBuffer(Bytes.constData(), Integer(Bytes.size())); }
@@ -342,6 +344,11 @@ public:
   // Component streams in the binary form.
   TComponent* ReadComponent(TComponent* Instance);
   TComponent* ReadComponentRes(TComponent* Instance) { return ReadComponent(Instance); }
+protected:
+  // What a short write raises: "Stream write error", or what a stream knows
+  // of its cause.
+  virtual EWriteError WriteError() const;
+public:
   void WriteComponent(TComponent* Instance);
   void WriteDescendent(TComponent* Instance, TComponent* Ancestor);
 };
@@ -431,57 +438,77 @@ public:
 
 protected:
   TFileStream(const String& AFileName, std::FILE* AFile) : FFileName(AFileName), FFile(AFile) {}
+  // The file named and the cause of the last failed write, in Russian.
+  EWriteError WriteError() const override;
+  int WriteErrno() const { return FWriteErrno ? FWriteErrno : EIO; }
   std::FILE* File() const { return FFile; }
   void CloseFile();
 
 private:
   String FFileName;
   std::FILE* FFile = nullptr;
+  int FWriteErrno = 0;
 };
 
 // Every file the program saves is written through this stream: a new file
-// beside the old one, put in its place by Commit only when it is whole and on
-// the disk, so that a crash or a power cut leaves the old file or the new one,
-// never a part. Freed without Commit, it removes what it wrote. FileName() is
-// the file being replaced.
+// beside the old one (with no name, or a short temporary one where the file
+// system has no nameless files), put in its place by Commit only when it is
+// whole and on the disk, so that a full disk, a kill or a power cut leaves
+// the old file or the new one, never a part. Every write is checked: a short
+// one raises EWriteError naming the file and the cause. Freed without Commit,
+// it removes what it wrote. FileName() is the file being replaced.
 class TSafeFileStream : public TFileStream {
   VELMORA_CLASS(TSafeFileStream)
 public:
-  explicit TSafeFileStream(const String& AFileName);
+  // Tidy: the temporary files a killed save left in the folder go first.
+  // ToldName: the file the user chose, which errors name when this one is
+  // written beside it (a picture of a page); FileName when empty.
+  explicit TSafeFileStream(const String& AFileName, bool Tidy = true, const String& ToldName = String());
   ~TSafeFileStream() override;
 
   // Flushes the new file to the disk, renames it over the old one and flushes
   // the folder. EWriteError when any step fails; the old file then stands.
   void Commit();
-  const String& TempFileName() const { return FTempName; }
+  // Flushes the new file to the disk and leaves it under a temporary name
+  // for PlaceParkedFile, which gives it FileName later; the name is given.
+  String Park();
 
 private:
   struct TTempFile {
     std::FILE* File;
-    String Name;
+    String Name;     // empty while the file has no name
     String Target;   // the file replaced: FileName, or the file a link names
   };
-  static TTempFile CreateTempBeside(const String& FileName);
-  TSafeFileStream(const String& AFileName, const TTempFile& Temp);
+  static TTempFile CreateTempBeside(const String& FileName, bool Tidy, const String& ToldName);
+  TSafeFileStream(const String& AFileName, const String& ToldName, const TTempFile& Temp);
+  QByteArray FlushAndName();
+  EWriteError WriteError() const override;
 
+  String FToldName;
   String FTempName;
   String FTarget;
-  bool FCommitted = false;
+  bool FDone = false;
 };
 
 // Refuses, with a message naming it, a chosen name that a save may not
 // replace: a read-only file, a folder, a pipe, a device or a socket
 // (EFCreateError). Nothing there, a writable file or a link to one passes.
 void CheckFileReplaceable(const String& FileName);
-// A new empty file beside the one a save of FileName replaces, for a writer
-// that opens files by name itself; FileName is checked as above.
-String CreateTempFileBeside(const String& FileName);
+// Why FileName could not be saved, in words the user reads: the file and
+// the cause of the error number Err.
+String FileSaveErrorText(const String& FileName, int Err);
+// Removes the temporary files that saves into Folder left when their
+// program was killed; those of running programs stay.
+void RemoveStaleTempFiles(const String& Folder);
+// Lets a write past the process's file size limit fail instead of ending
+// the program; every save calls it.
+void IgnoreFileSizeSignal();
 
 // Writes Bytes as the whole of FileName through TSafeFileStream.
 void SaveBytesToFile(const String& FileName, const QByteArray& Bytes);
-// Puts a file that another writer made (a printer's output) in FileName's
-// place the way TSafeFileStream::Commit does.
-void RenameFileDurably(const String& Written, const String& FileName);
+// Gives a file that TSafeFileStream::Park left the name FileName, which no
+// file may have: EWriteError, and the parked file removed, when one has.
+void PlaceParkedFile(const String& Parked, const String& FileName);
 
 // A read-only stream over a resource compiled into the program: the form
 // descriptions and language files (":/forms/<name>").

@@ -1,78 +1,148 @@
-// FreeFileNames.cpp: exclusive creation is the claim, so two writers never
-// take one name and an existing file is never taken for a free one.
+// FreeFileNames.cpp: a name is free while nothing has it; the set's files
+// are written under temporary names and take theirs without replacing, so
+// that a file another writer made meanwhile is kept and the export fails.
 #include "platform/rtl/FreeFileNames.h"
 
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
+#include <utility>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr Integer MaxTries = 100000;
+constexpr qsizetype NameMax = 255;
 
 } // namespace
 
-bool CreateNewFile(const String& Path)
+bool FileNameTaken(const String& Path)
 {
-  const int Fd = ::open(QFile::encodeName(Path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (Fd >= 0) {
-    ::close(Fd);
-    return true;
-  }
-  if (errno == EEXIST)
-    return false;
-  throw EFCreateError(
-    QStringLiteral("Cannot create file \"%1\". %2").arg(Path, QString::fromLocal8Bit(std::strerror(errno))));
+  struct stat St {};
+  return ::lstat(QFile::encodeName(Path).constData(), &St) == 0 || errno != ENOENT;
 }
 
-String CreateFreeFile(const String& Dir, const String& Stem, const String& Ext)
+String FitFileStem(const String& Stem, const String& Tail)
+{
+  String S = Stem;
+  while (!S.isEmpty() && QFile::encodeName(S + Tail).size() > NameMax)
+    S.chop(S.size() > 1 && S.back().isLowSurrogate() ? 2 : 1);
+  return S;
+}
+
+String FreeFileName(const String& Dir, const String& Stem, const String& Ext,
+                    const std::function<bool(const String& Name)>& Taken)
 {
   const String Folder = IncludeTrailingPathDelimiter(Dir);
   for (Integer Try = 0; Try < MaxTries; ++Try) {
-    const String Name = (Try == 0 ? Stem : Stem + QStringLiteral("_%1").arg(Try)) + Ext;
-    if (CreateNewFile(Folder + Name))
+    const String Tail = Try == 0 ? Ext : QStringLiteral("_%1").arg(Try) + Ext;
+    const String Name = FitFileStem(Stem, Tail) + Tail;
+    if (!(Taken && Taken(Name)) && !FileNameTaken(Folder + Name))
       return Name;
   }
-  throw EFCreateError(QStringLiteral("Cannot create file \"%1\". No free name.").arg(Folder + Stem + Ext));
+  throw EFCreateError(QStringLiteral("Нет свободного имени для файла «%1».").arg(Folder + Stem + Ext));
 }
 
-QStringList CreateFreeFileSet(const String& Dir, const String& Stem, const QStringList& Suffixes)
+QStringList FreeFileNameSet(const String& Dir, const String& Stem, const QStringList& Suffixes)
 {
   const String Folder = IncludeTrailingPathDelimiter(Dir);
+  String Longest;
+  for (const String& Suffix : Suffixes)
+    if (Suffix.size() > Longest.size())
+      Longest = Suffix;
   for (Integer Try = 0; Try < MaxTries; ++Try) {
-    const String Candidate = Try == 0 ? Stem : Stem + QStringLiteral("_%1_").arg(Try);
-    QStringList Made;
-    bool Free = true;
+    const String Mark = Try == 0 ? String() : QStringLiteral("_%1_").arg(Try);
+    const String Candidate = FitFileStem(Stem, Mark + Longest) + Mark;
+    QStringList Names;
     for (const String& Suffix : Suffixes) {
       const String Name = Candidate + Suffix;
-      if (Made.contains(Name) || !CreateNewFile(Folder + Name)) {
-        Free = false;
+      if (Names.contains(Name) || FileNameTaken(Folder + Name))
         break;
-      }
-      Made << Name;
+      Names << Name;
     }
-    if (Free)
-      return Made;
-    // The names made for a stem that is not wholly free go again.
-    for (const String& Name : Made)
-      RemoveMadeFile(Folder + Name);
+    if (Names.size() == Suffixes.size())
+      return Names;
   }
-  throw EFCreateError(QStringLiteral("Cannot create file \"%1\". No free name.").arg(Folder + Stem));
+  throw EFCreateError(QStringLiteral("Нет свободного имени для файла «%1».").arg(Folder + Stem));
 }
 
-void RemoveMadeFile(const String& Path)
+TMadeFiles::TMadeFiles(const String& ToldName) : FToldName(ToldName) {}
+
+TMadeFiles::~TMadeFiles()
 {
-  ::unlink(QFile::encodeName(Path).constData());
+  Remove();
+}
+
+// The folder is tidied once for the whole set.
+bool TMadeFiles::TidyOnce(const String& Path)
+{
+  const String Folder = ExtractFilePath(Path);
+  if (FTidied.contains(Folder))
+    return false;
+  FTidied << Folder;
+  return true;
+}
+
+void TMadeFiles::Stage(const String& Path, const QByteArray& Bytes)
+{
+  TSafeFileStream File(Path, TidyOnce(Path), FToldName);
+  File.WriteBuffer(Bytes.constData(), Integer(Bytes.size()));
+  const String Temp = File.Park();
+  for (TParked& P : FParked)
+    if (P.Path == Path) {
+      ::unlink(QFile::encodeName(std::exchange(P.Temp, Temp)).constData());
+      return;
+    }
+  FParked.push_back({Temp, Path});
+}
+
+void TMadeFiles::StageReplacing(const String& Path, const QByteArray& Bytes)
+{
+  auto File = std::make_unique<TSafeFileStream>(Path, TidyOnce(Path));
+  File->WriteBuffer(Bytes.constData(), Integer(Bytes.size()));
+  FReplacing.push_back(std::move(File));
+}
+
+bool TMadeFiles::Staged(const String& Path) const
+{
+  for (const TParked& P : FParked)
+    if (P.Path == Path)
+      return true;
+  return false;
+}
+
+void TMadeFiles::Place()
+{
+  while (!FParked.empty()) {
+    const TParked P = FParked.front();
+    FParked.erase(FParked.begin());
+    PlaceParkedFile(P.Temp, P.Path);
+    FPlaced << P.Path;
+  }
+  while (!FReplacing.empty()) {
+    std::unique_ptr<TSafeFileStream> File = std::move(FReplacing.front());
+    FReplacing.erase(FReplacing.begin());
+    File->Commit();
+  }
+}
+
+void TMadeFiles::Keep()
+{
+  Place();
+  FPlaced.clear();
 }
 
 void TMadeFiles::Remove()
 {
-  for (const String& Path : std::as_const(FPaths))
-    RemoveMadeFile(Path);
-  FPaths.clear();
+  for (const TParked& P : FParked)
+    ::unlink(QFile::encodeName(P.Temp).constData());
+  FParked.clear();
+  FReplacing.clear();
+  for (const String& Path : std::as_const(FPlaced))
+    ::unlink(QFile::encodeName(Path).constData());
+  FPlaced.clear();
 }

@@ -1,38 +1,69 @@
 // FreeFileNames.h: names for the files an export writes beside the one the
-// user named, taken so that no file already there is ever replaced.
+// user named, chosen so that no file already there is ever replaced, and
+// the set of those files, which take their names together at the end.
 #pragma once
 
 #include "platform/rtl/System.h"
 
+#include <QByteArray>
 #include <QStringList>
 
-// Makes Path empty when no file (nor link) has that name; false when one
-// has. EFCreateError when the folder cannot take the file.
-bool CreateNewFile(const String& Path);
-// A file made anew in Dir: Stem + Ext, else Stem_1 + Ext, Stem_2 + Ext, ...;
-// its name (without Dir) is given.
-String CreateFreeFile(const String& Dir, const String& Stem, const String& Ext);
-// Files made anew in Dir from one stem, every Stem + Suffix free (Stem, else
-// Stem_1_, Stem_2_, ...); their names in the order of Suffixes.
-QStringList CreateFreeFileSet(const String& Dir, const String& Stem, const QStringList& Suffixes);
-// Removes a file made here that is not to be kept.
-void RemoveMadeFile(const String& Path);
+#include <functional>
+#include <memory>
+#include <vector>
 
-// The files an export made beside the one the user named: removed again
-// unless the export comes to its end and keeps them, so a failed export
-// leaves nothing behind.
+class TSafeFileStream;
+
+// Whether a file (or a link, dangling or not) has the name Path.
+bool FileNameTaken(const String& Path);
+// Stem cut, at a character, so that Stem + Tail fits a file name (255 bytes).
+String FitFileStem(const String& Stem, const String& Tail);
+// A name in Dir that no file (nor link) has: Stem + Ext, else Stem_1 + Ext,
+// Stem_2 + Ext, ...; Taken says which other names count as had. The stem is
+// cut to fit. The name (without Dir) is given.
+String FreeFileName(const String& Dir, const String& Stem, const String& Ext,
+                    const std::function<bool(const String& Name)>& Taken = {});
+// Names in Dir from one stem, every Stem + Suffix free (Stem, else Stem_1_,
+// Stem_2_, ...); in the order of Suffixes.
+QStringList FreeFileNameSet(const String& Dir, const String& Stem, const QStringList& Suffixes);
+
+// The files an export writes: each written whole under a temporary name as
+// it is made, then all put in place by Keep, the ones beside the user's file
+// first, never replacing a file, and the user's file last. Freed or removed
+// before, nothing of them stays; a kill leaves only temporary names, which
+// the next save into the folder removes.
 class TMadeFiles {
 public:
-  TMadeFiles() = default;
+  // ToldName: the file the user chose, which errors name.
+  explicit TMadeFiles(const String& ToldName = String());
   TMadeFiles(const TMadeFiles&) = delete;
   TMadeFiles& operator=(const TMadeFiles&) = delete;
-  ~TMadeFiles() { Remove(); }
+  ~TMadeFiles();
 
-  void Add(const String& Path) { FPaths << Path; }
-  void Keep() { FPaths.clear(); }
-  // Removes every file not kept, now.
+  // Bytes as the whole of Path, a name no file has; EWriteError (naming
+  // Path and the cause) when they cannot be written. Staged again, the
+  // last bytes win.
+  void Stage(const String& Path, const QByteArray& Bytes);
+  // Bytes to replace the file at Path, as a save does.
+  void StageReplacing(const String& Path, const QByteArray& Bytes);
+  bool Staged(const String& Path) const;
+  // Every staged file takes its name; they stay until Remove or Keep.
+  void Place();
+  // Place, and what is placed stays.
+  void Keep();
+  // Removes every file not kept, placed or not, now.
   void Remove();
 
 private:
-  QStringList FPaths;
+  struct TParked {
+    String Temp;
+    String Path;
+  };
+  bool TidyOnce(const String& Path);
+
+  String FToldName;
+  std::vector<TParked> FParked;
+  std::vector<std::unique_ptr<TSafeFileStream>> FReplacing;
+  QStringList FPlaced;
+  QStringList FTidied;
 };

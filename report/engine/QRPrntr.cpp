@@ -664,7 +664,7 @@ void TQRPageList::AddOutline(Integer, const String&, const String&, Integer) {}
 // ---------------------------------------------------------------------------
 // Export filters
 
-TQRExportFilter::TQRExportFilter(const String& Filename) : FFilename(Filename) {}
+TQRExportFilter::TQRExportFilter(const String& Filename) : FMadeFiles(Filename), FFilename(Filename) {}
 TQRExportFilter::~TQRExportFilter() = default;
 
 void TQRExportFilter::Start(Integer, Integer, TFont*) { FActive = true; }

@@ -248,9 +248,10 @@ public:
   std::unique_ptr<TStringList> finalDoc = std::make_unique<TStringList>();
 
 protected:
-  // A file made beside the chosen one (a picture, a page): removed again
-  // when the export is abandoned or fails, kept once it finishes.
-  void NoteMadeFile(const String& Path) { FMadeFiles.Add(Path); }
+  // The files of the export (pictures, pages, the chosen file itself),
+  // written whole as they are made and put in place together when the
+  // export finishes; an abandoned or failed export leaves none of them.
+  TMadeFiles& MadeFiles() { return FMadeFiles; }
 
 private:
   TMadeFiles FMadeFiles;

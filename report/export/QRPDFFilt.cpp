@@ -1747,7 +1747,7 @@ void TQRPDFDocumentFilter::WriteDocument()
   FDocument = Out;
 
   if (FStream) {
-    FStream->Write(Out.constData(), Integer(Out.size()));
+    FStream->WriteBuffer(Out.constData(), Integer(Out.size()));   // a short write is a failed save
   } else if (!Filename().isEmpty()) {
     SaveBytesToFile(Filename(), Out);
   }

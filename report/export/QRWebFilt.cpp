@@ -146,7 +146,8 @@ String QRColorToHTML(TColor C)
 
 String QRHTMLRelativeURL(const String& RelativePath)
 {
-  QStringList Parts = String(RelativePath).replace(QChar('\\'), QChar('/')).split(QChar('/'));
+  // A backslash is a character of a name here, encoded like any other.
+  QStringList Parts = RelativePath.split(QChar('/'));
   for (String& P : Parts)
     P = URLEncodeSegment(P);
   return Parts.join(QChar('/'));
@@ -355,9 +356,8 @@ String TQRGHTMLDocumentFilter::HilitorFile()
     return QStringLiteral("qrhilitor.js");
   const String Folder = ExtractFilePath(ExpandFileName(Filename()));
   if (FHilitorFile.isEmpty()) {
-    const String Name = CreateFreeFile(Folder, QStringLiteral("qrhilitor"), QStringLiteral(".js"));
-    NoteMadeFile(IncludeTrailingPathDelimiter(Folder) + Name);
-    SaveBytesToFile(IncludeTrailingPathDelimiter(Folder) + Name, QByteArray(QRWebHilitorScript()));
+    const String Name = FreeFileName(Folder, QStringLiteral("qrhilitor"), QStringLiteral(".js"));
+    MadeFiles().Stage(IncludeTrailingPathDelimiter(Folder) + Name, QByteArray(QRWebHilitorScript()));
     FHilitorFile = Name;
   }
   return FHilitorFile;
@@ -464,7 +464,7 @@ void TQRGHTMLDocumentFilter::CloseLines(const String& LoadedIndent)
   FStylesheet->Clear();
 }
 
-void TQRGHTMLDocumentFilter::SaveLines(const QStringList& Lines, const String& FileName)
+void TQRGHTMLDocumentFilter::SaveLines(const QStringList& Lines, const String& FileName, bool Replacing)
 {
   const QByteArray Bytes = WebEncode(Lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), TextEncoding());
   if (FileName.isEmpty()) {
@@ -472,7 +472,10 @@ void TQRGHTMLDocumentFilter::SaveLines(const QStringList& Lines, const String& F
       FStream->WriteBuffer(Bytes);
     return;
   }
-  SaveBytesToFile(FileName, Bytes);
+  if (Replacing)
+    MadeFiles().StageReplacing(FileName, Bytes);
+  else
+    MadeFiles().Stage(FileName, Bytes);
   FWrittenFiles << FileName;
 }
 
@@ -582,22 +585,15 @@ void TQRGHTMLDocumentFilter::SavePendingPages()
   QStringList Suffixes;
   for (Integer I = 1; I <= Total; ++I)
     Suffixes << QStringLiteral("%1.html").arg(I);
-  FPageNames = CreateFreeFileSet(Folder, ChangeFileExt(ExtractFileName(Filename()), String()), Suffixes);
-  for (const String& Name : std::as_const(FPageNames))
-    NoteMadeFile(Folder + Name);
-  try {
-    for (Integer I = 0; I < Total; ++I) {
-      TPendingPage& P = FPendingPages[std::size_t(I)];
-      P.Lines[P.TitleLine] = TitleLine(PageFileName(I + 1));
-      if (PageLinks() && Total > 1)
-        P.Lines[P.NavLine] = NavigationBlock(I + 1, P.MaxY, I + 1 == Total, Total);
-      SaveLines(P.Lines, PageFileName(I + 1));
-    }
-  } catch (...) {
-    // Pages without the others are no export: none stays.
-    for (const String& Name : std::as_const(FPageNames))
-      RemoveMadeFile(Folder + Name);
-    throw;
+  FPageNames = FreeFileNameSet(Folder, ChangeFileExt(ExtractFileName(Filename()), String()), Suffixes);
+  // Pages without the others are no export: they take their names together
+  // when the export finishes, or none does.
+  for (Integer I = 0; I < Total; ++I) {
+    TPendingPage& P = FPendingPages[std::size_t(I)];
+    P.Lines[P.TitleLine] = TitleLine(PageFileName(I + 1));
+    if (PageLinks() && Total > 1)
+      P.Lines[P.NavLine] = NavigationBlock(I + 1, P.MaxY, I + 1 == Total, Total);
+    SaveLines(P.Lines, PageFileName(I + 1), false);
   }
   FPendingPages.clear();
 }
@@ -619,11 +615,12 @@ void TQRGHTMLDocumentFilter::Finish()
     QStringList Lines;
     for (Integer I = 0; I < finalDoc->Count(); ++I)
       Lines << finalDoc->Strings(I);
-    SaveLines(Lines, Filename());
+    SaveLines(Lines, Filename(), true);
     if (!Filename().isEmpty())
       CloseStream();
   }
   FDocumentOpen = false;
+  MadeFiles().Keep();
   if (Active())
     TQRGAbstractExportFilter::Finish();
   FFirstReport = false;
@@ -858,25 +855,21 @@ String TQRGHTMLDocumentFilter::PictureFile(const TControl* Control, bool Databas
   String Stem = Control->Name().trimmed();
   if (Stem.isEmpty())
     Stem = QStringLiteral("picture");
-  Stem = Page + QChar('_') + Stem;
+  // A long page name gives way before the control's, which tells the pictures apart.
+  Stem = FitFileStem(Page, QChar('_') + Stem + QStringLiteral("_9999.jpg")) + QChar('_') + Stem;
   // A name another picture of this export has, or any file of the folder
   // has, is taken: nothing this export did not write is replaced or shared.
-  // The name is made in the folder as it is chosen.
   auto Taken = [&](const String& File) {
-    if (FPictureNames.contains(File.toLower()))
-      return true;
     String Src;
-    const String Path = PicturePath(File, Src);
-    if (!CreateNewFile(Path))
-      return true;
-    NoteMadeFile(Path);
-    return false;
+    return FPictureNames.contains(File.toLower()) || FileNameTaken(PicturePath(File, Src));
   };
-  String File = Stem + QStringLiteral(".jpg");
+  // However long the page's name, the picture's fits a file name.
+  auto Named = [&](const String& Tail) { return FitFileStem(Stem, Tail) + Tail; };
+  String File = Named(QStringLiteral(".jpg"));
   // A record's picture is numbered from the first: each record has its own.
   bool Numbered = Database;
   while (Numbered || Taken(File)) {
-    File = Stem + QChar('_') + QString::number(++FNextPicnum) + QStringLiteral(".jpg");
+    File = Named(QChar('_') + QString::number(++FNextPicnum) + QStringLiteral(".jpg"));
     Numbered = false;
   }
   FPictureNames.insert(File.toLower(), true);
@@ -942,7 +935,7 @@ void TQRGHTMLDocumentFilter::Picture(TControl* GControl, Integer L, Integer T, I
   const QByteArray Jpeg = EncodeJPEG(*Source, WebJpegQuality);
   const String File = PictureFile(GControl, Database);
   String Src;
-  SaveBytesToFile(PicturePath(File, Src), Jpeg);
+  MadeFiles().Stage(PicturePath(File, Src), Jpeg);
   const TClass WebImage = GetClass(QStringLiteral("TQRWebImage"));
   const bool Web = WebImage && GControl->InheritsFrom(WebImage);
   const String Img = Stretch ? QStringLiteral("<img src=\"%1\" width=\"%2\" height=\"%3\" alt=\"\">")

@@ -185,7 +185,7 @@ private:
   String PageLink(Integer N) const;
   String NavigationBlock(Integer N, Integer PageMaxY, bool LastPage, Integer PageTotal) const;
   void CloseLines(const String& LoadedIndent);
-  void SaveLines(const QStringList& Lines, const String& FileName);
+  void SaveLines(const QStringList& Lines, const String& FileName, bool Replacing);
   void SavePendingPages();
   bool LastPageTest();
   void Rule(Integer X, Integer Y, Integer P, Integer W, const String& Colour);

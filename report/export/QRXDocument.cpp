@@ -1019,10 +1019,12 @@ void TQRXDocument::SaveAsHTMLFile(const String& htmfile)
 {
   if (!FDocumentLoaded)
     return;
-  TSafeFileStream F(htmfile);
-  TMadeFiles Made;
-  WriteHTML(&F, ExtractFilePath(ExpandFileName(htmfile)), ChangeFileExt(ExtractFileName(htmfile), String()), Made);
-  F.Commit();
+  // A name it may not take is told before any picture is written.
+  CheckFileReplaceable(htmfile);
+  TMemoryStream Html;
+  TMadeFiles Made(htmfile);
+  WriteHTML(&Html, ExtractFilePath(ExpandFileName(htmfile)), ChangeFileExt(ExtractFileName(htmfile), String()), Made);
+  Made.StageReplacing(htmfile, Html.Bytes());
   Made.Keep();
 }
 
@@ -1161,11 +1163,10 @@ void TQRXDocument::WriteHTML(TStream* Stream, const String& Dir, const String& B
           const Integer H = QrxdPx(I->Height() * (Ys > 0 ? Ys : 25.4 / 96) * PPMM);
           // A name no file in the folder has: another document's picture or
           // the user's file is never replaced nor shared.
-          const String Name = CreateFreeFile(Dir, Base + QStringLiteral("_image") + QString::number(NextImage++),
-                                             QStringLiteral(".png"));
-          Made.Add(Dir + Name);
-          if (!I->SavePng(Dir + Name))
-            throw EFCreateError(QStringLiteral("Cannot create file \"%1\".").arg(Dir + Name));
+          const String Image = QStringLiteral("_image") + QString::number(NextImage++);
+          const String Name = FreeFileName(Dir, FitFileStem(Base, Image + QStringLiteral("_9999.png")) + Image,
+                                           QStringLiteral(".png"), [&](const String& N) { return Made.Staged(Dir + N); });
+          Made.Stage(Dir + Name, I->PngBytes());
           Out << QStringLiteral("<img style=\"position:absolute;left:%1px;top:%2px;width:%3px;height:%4px\" "
                                 "src=\"%5\" alt=\"\"/>")
                      .arg(ArgText(L),

@@ -41,7 +41,6 @@ REVIEWED = {
     "TBuilder": "boxes freed",
     "TObjectList": "owned objects deleted; their destructors do not raise",
     "TCursorHolder": "a cursor dataset deleted; a dataset's destructor keeps its errors",
-    "TMadeFiles": "files unlinked, errors ignored",
     "TExternalCanvas": "the handle pointer cleared",
     "TPrinterCanvas": "the painter ended, toolkit calls",
     "TLinePainter": "the text alignment of a canvas put back",

@@ -379,7 +379,8 @@ TEST(Stream, FileStreamModesAndCopy)
     TFileStream Missing(Dir.filePath(QStringLiteral("none/x.bin")), fmCreate);
     FAIL();
   } catch (const EFCreateError& E) {
-    EXPECT_TRUE(E.Message().startsWith(QStringLiteral("Cannot create file \""))) << E.what();
+    EXPECT_EQ(E.Message(), QStringLiteral("Файл «%1» не сохранён: такой папки нет.").arg(Dir.filePath(QStringLiteral("none/x.bin"))))
+        << E.what();
   }
 }
 
@@ -388,7 +389,12 @@ TEST(Stream, FileStreamModesAndCopy)
 TEST(Stream, FileStreamReportsAFullDevice)
 {
   TFileStream F(QStringLiteral("/dev/full"), fmOpenWrite);
-  EXPECT_THROW(F.WriteBuffer("0123456789", 10), EWriteError);
+  try {
+    F.WriteBuffer("0123456789", 10);
+    ADD_FAILURE() << "a full device took the bytes";
+  } catch (const EWriteError& E) {
+    EXPECT_EQ(E.Message(), QStringLiteral("Файл «/dev/full» не сохранён: на диске не осталось места."));
+  }
 }
 
 // A save replaces the file a link names and keeps the link and the file's

@@ -134,8 +134,13 @@ TEST_F(CancelledOutput, CancelInTheProgressWindowLeavesNoHalfWrittenFile)
     EXPECT_EQ(Caption, C.Way == Export ? QStringLiteral("Ход экспорта") : QStringLiteral("Ход печати"))
         << "the progress window was shown";
     EXPECT_EQ(ShownProgress(), nullptr) << "and is gone after the run";
-    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files).filter(QStringLiteral(".part")), QStringList())
-        << "no partial file is left";
+    // Only the cases' own files, whole or earlier: no temporary one, named or hidden.
+    QStringList Left = QDir(Dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    Left.removeIf([](const String& Name) {
+      static const QRegularExpression Own(QStringLiteral("^long-\\d+\\.pdf$"));
+      return Own.match(Name).hasMatch();
+    });
+    EXPECT_EQ(Left, QStringList()) << "no partial file is left";
     if (C.CancelAt > 0) {
       ASSERT_GE(PagesAtCancel, C.CancelAt);
       EXPECT_LT(R.Report->PageNumber(), LongReportPages) << "the run stopped early";

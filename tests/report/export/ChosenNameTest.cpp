@@ -22,25 +22,42 @@
 #include "platform/rtl/ScopeExit.h"
 #include "tests/platform/gui/GuiTestSupport.h"
 #include "tests/report/export/ExportReportRig.h"
+#include "tests/report/export/ReaderTools.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
+#include <sys/fsuid.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace {
 
 // A report of a few rows with a picture on its title, so that the exports
 // that write pictures beside the file have one to write.
 struct TChosenNameRig : TExportReportRig {
-  TChosenNameRig() : TExportReportRig(QStringLiteral("select n, 'Винт ' || n as name from generate_series(1, 5) n"))
+  explicit TChosenNameRig(int Rows = 5)
+    : TExportReportRig(QStringLiteral("select n, 'Винт ' || n as name from generate_series(1, %1) n").arg(Rows))
   {
     Report->SetShowProgress(false);
     Title = Report->CreateBand(rbTitle);
@@ -61,11 +78,12 @@ struct TChosenNameRig : TExportReportRig {
     B->Canvas()->FillRect(TRect(0, 0, 20, 20));
   }
 
+  // The page mode is set after the filter is made: making it resets it.
   template <class TFilter>
   void Export(const String& Path, bool MultiPage = false)
   {
-    TQRGHTMLDocumentFilter::SetMultiPage(MultiPage);
     TFilter Filter(Path);
+    TQRGHTMLDocumentFilter::SetMultiPage(MultiPage);
     const ScopeExit Back([] { TQRGHTMLDocumentFilter::SetMultiPage(false); });
     Report->ExportToFilter(&Filter);
   }
@@ -108,7 +126,29 @@ struct TGridRig {
 struct TSaveKind {
   const char* Name;
   std::function<void(const String& Path)> Save;
+  // Writes files named after the chosen one, a file per page, and leaves
+  // the chosen name itself alone.
+  bool PageFiles = false;
 };
+
+// The page files of a per-page run beside Path: as many as the report has
+// pages, each named from the chosen name (cut where it is too long for one).
+void ExpectPageFiles(const String& Path, Integer Pages)
+{
+  const QFileInfo Chosen(Path);
+  const QStringList Written = QDir(Chosen.absolutePath()).entryList({QStringLiteral("*.html")}, QDir::Files);
+  EXPECT_GT(Pages, 1) << "a report of several pages";
+  EXPECT_EQ(Written.size(), Pages) << Written.join(QLatin1Char(' ')).toStdString();
+  // The pages share the stem of the chosen name, or its start when cut.
+  const String Stem = Chosen.completeBaseName();
+  String Shared = Stem;
+  while (!Shared.isEmpty() && !Written.contains(Shared + QStringLiteral("1.html")))
+    Shared.chop(1);
+  EXPECT_TRUE(Shared.size() >= std::min<qsizetype>(Stem.size(), 100)) << Shared.toStdString();
+  for (Integer N = 1; N <= Pages; ++N)
+    EXPECT_TRUE(Written.contains(Shared + QStringLiteral("%1.html").arg(N)))
+        << "page " << N << " of " << Written.join(QLatin1Char(' ')).toStdString();
+}
 
 // Every way the program writes a file the user named.
 std::vector<TSaveKind> SaveKinds(const String& Work)
@@ -125,7 +165,12 @@ std::vector<TSaveKind> SaveKinds(const String& Work)
   Kinds.push_back({"HTML in one file",
                    Report([](TChosenNameRig& R, const String& P) { R.Export<TQRGHTMLDocumentFilter>(P); })});
   Kinds.push_back({"HTML a file per page",
-                   Report([](TChosenNameRig& R, const String& P) { R.Export<TQRGHTMLDocumentFilter>(P, true); })});
+                   [](const String& P) {
+                     TChosenNameRig R(120);
+                     R.Export<TQRGHTMLDocumentFilter>(P, true);
+                     ExpectPageFiles(P, R.Report->PageNumber());
+                   },
+                   true});
   Kinds.push_back({"XML document", Report([](TChosenNameRig& R, const String& P) { R.Export<TQRXDocumentFilter>(P); })});
   Kinds.push_back({"report file", Report([](TChosenNameRig& R, const String& P) {
                      R.Report->Prepare();
@@ -231,7 +276,7 @@ const TChosenCase ChosenCases[] = {
      ASSERT_TRUE(QDir().mkpath(P));
      Plant(P + QStringLiteral("/inside.txt"), "kept", 0644);
    },
-   true, "Is a directory"},
+   true, "под этим именем уже есть папка"},
   {"writable file", [](const String& P, const String&) { Plant(P, "old", 0640); }, false, ""},
   {"link to a file elsewhere",
    [](const String& P, const String& Elsewhere) {
@@ -263,6 +308,13 @@ TEST_F(ChosenName, EverySaveRefusesWhatItMayNotReplaceAndWritesTheRest)
         Kind.Save(Path);
       } catch (const Exception& E) {
         Error = E.Message();
+      }
+      if (Kind.PageFiles) {
+        EXPECT_TRUE(Error.isEmpty()) << Error.toStdString();
+        const auto After = FolderState(Dir.path());
+        for (const auto& [Name, What] : Before)
+          EXPECT_EQ(After.count(Name) ? After.at(Name) : std::string(), What) << Name << " left as it was";
+        continue;
       }
       if (Case.Refused) {
         EXPECT_TRUE(Error.contains(Path)) << "refused naming the file: " << Error.toStdString();
@@ -303,11 +355,382 @@ TEST_F(ChosenName, AFailedExportLeavesNoneOfItsFiles)
     Summary->Size()->SetHeight(8);
     bool PicturesWritten = false;
     Summary->BeforePrint = [&](TQRCustomBand*, bool&) {
-      PicturesWritten = !QDir(Dir.path()).entryList({QStringLiteral("*.jpg")}, QDir::Files).isEmpty();
+      PicturesWritten = !QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty();
       throw Exception(QStringLiteral("Запись не читается"));
     };
     EXPECT_THROW(Rig.Export<TQRGHTMLDocumentFilter>(Path, MultiPage), Exception);
     EXPECT_TRUE(PicturesWritten) << "the failure came after the pictures";
     EXPECT_EQ(QDir(Dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+  }
+}
+
+namespace {
+
+const char* const ChildKind = "VELMORA_CHOSEN_KIND";
+const char* const ChildPath = "VELMORA_CHOSEN_PATH";
+const char* const ChildWork = "VELMORA_CHOSEN_WORK";
+const QByteArray OldBytes = "OLD CONTENT: the file the user had\n";
+
+// A tmpfs of its own, unmounted at the end; Path is empty (and Why says why)
+// when it cannot be mounted.
+class TSmallDisk {
+public:
+  explicit TSmallDisk(const char* Size)
+  {
+    Path = Base.filePath(QStringLiteral("disk"));
+    QDir().mkpath(Path);
+    const QByteArray Options = QByteArray("size=") + Size;
+    if (::mount("tmpfs", QFile::encodeName(Path).constData(), "tmpfs", 0, Options.constData()) != 0) {
+      Why = QString::fromLocal8Bit(std::strerror(errno));
+      Path.clear();
+    }
+  }
+  ~TSmallDisk()
+  {
+    if (!Path.isEmpty())
+      ::umount2(QFile::encodeName(Path).constData(), MNT_DETACH);
+  }
+  Int64 Free() const
+  {
+    struct statvfs S {};
+    ::statvfs(QFile::encodeName(Path).constData(), &S);
+    return Int64(S.f_bavail) * Int64(S.f_bsize);
+  }
+  // Fills the disk so that Bytes (whole pages) stay free.
+  bool LeaveFree(Int64 Bytes)
+  {
+    const QByteArray Filler = QFile::encodeName(Path + QStringLiteral("/filler"));
+    ::unlink(Filler.constData());
+    const Int64 Fill = Free() - Bytes;
+    if (Fill > 0) {
+      const int Fd = ::open(Filler.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+      ::posix_fallocate(Fd, 0, off_t(Fill));
+      ::close(Fd);
+    }
+    return Free() == Bytes;
+  }
+
+  QTemporaryDir Base;
+  String Path;
+  String Why;
+};
+
+// Every name in a folder, hidden ones too.
+QStringList Entries(const String& Dir)
+{
+  QStringList Names = QDir(Dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  Names.sort();
+  return Names;
+}
+
+void Clear(const String& Dir)
+{
+  for (const String& Name : Entries(Dir))
+    QFile::remove(Dir + QChar('/') + Name);
+}
+
+// What a whole save of a kind writes beside an old file at its chosen name.
+struct TCleanSave {
+  QStringList Names;    // the folder afterwards
+  Int64 Pages = 0;      // the disk it takes, in whole pages of 4 KB
+  Int64 Largest = 0;    // its largest file
+};
+
+TCleanSave SaveCleanly(const TSaveKind& Kind, const String& FileName)
+{
+  QTemporaryDir Dir;
+  const String Path = Dir.filePath(FileName);
+  Plant(Path, OldBytes, 0644);
+  Kind.Save(Path);
+  TCleanSave Clean;
+  Clean.Names = Entries(Dir.path());
+  for (const String& Name : std::as_const(Clean.Names)) {
+    const Int64 Size = QFileInfo(Dir.filePath(Name)).size();
+    if (Name != FileName || Bytes(Path) != OldBytes)
+      Clean.Pages += (Size + 4095) / 4096 * 4096;
+    Clean.Largest = std::max(Clean.Largest, Size);
+  }
+  return Clean;
+}
+
+String SaveError(const TSaveKind& Kind, const String& Path)
+{
+  try {
+    Kind.Save(Path);
+  } catch (const Exception& E) {
+    return E.Message();
+  }
+  return String();
+}
+
+struct TChildRun {
+  bool Exited = false;   // ended by itself, not by a signal
+  String Out;
+};
+
+// This program again, saving one kind to Path: under Wrapper (a tracer) and
+// with a file size limit when Limit is above 0.
+TChildRun RunChild(const TSaveKind& Kind, const String& Path, const String& Work, const QStringList& Wrapper,
+                   Int64 Limit = 0)
+{
+  QProcess Child;
+  QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+  Env.insert(QString::fromLatin1(ChildKind), QString::fromUtf8(Kind.Name));
+  Env.insert(QString::fromLatin1(ChildPath), Path);
+  Env.insert(QString::fromLatin1(ChildWork), Work);
+  Env.remove(QStringLiteral("GTEST_OUTPUT"));   // no report file of the child's own
+  Child.setProcessEnvironment(Env);
+  Child.setProcessChannelMode(QProcess::MergedChannels);
+  if (Limit > 0)
+    Child.setChildProcessModifier([Limit] {
+      const rlimit R{rlim_t(Limit), rlim_t(Limit)};
+      ::setrlimit(RLIMIT_FSIZE, &R);
+    });
+  const QStringList Self{QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
+                         QStringLiteral("--gtest_filter=ChosenNameChild.SaveOneKind")};
+  QStringList Command = Wrapper + Self;
+  Child.start(Command.takeFirst(), Command);
+  const bool Ended = Child.waitForFinished(120000);
+  TChildRun Run;
+  Run.Out = String::fromUtf8(Child.readAll());
+  if (!Ended) {
+    Child.kill();
+    Child.waitForFinished();
+    ADD_FAILURE() << "the child did not end within 120 s: " << Run.Out.toStdString();
+  }
+  Run.Exited = Child.exitStatus() == QProcess::NormalExit;
+  return Run;
+}
+
+const String ChosenFile = QStringLiteral("Отчёт.out");
+
+// A folder with the user's old file at the chosen name, and what a whole
+// save of the kind leaves.
+struct TOldFile {
+  explicit TOldFile(const TSaveKind& Kind) : Clean(SaveCleanly(Kind, ChosenFile)) { Plant(Path, OldBytes, 0644); }
+  TCleanSave Clean;
+  QTemporaryDir Dir;
+  String Path = Dir.filePath(ChosenFile);
+};
+
+} // namespace
+
+// The child's part of the tests below: does nothing unless they ask.
+class ChosenNameChild : public gui_test::GuiTest {};
+
+TEST_F(ChosenNameChild, SaveOneKind)
+{
+  const String Name = qEnvironmentVariable(ChildKind);
+  if (Name.isEmpty())
+    GTEST_SKIP() << "run by the ChosenName tests of a kill and of a file size limit";
+  RegisterQRExportFilters();
+  for (const TSaveKind& Kind : SaveKinds(qEnvironmentVariable(ChildWork))) {
+    if (Name != QString::fromUtf8(Kind.Name))
+      continue;
+    const String Error = SaveError(Kind, qEnvironmentVariable(ChildPath));
+    std::printf("%s\n", Error.isEmpty() ? "SAVED" : ("REFUSED: " + Error).toUtf8().constData());
+    std::fflush(stdout);
+    return;
+  }
+  FAIL() << "no kind " << Name.toStdString();
+}
+
+// A disk that fills up during a save: the user is told so, in Russian and
+// naming the chosen file; the old file is kept byte for byte and nothing
+// else stays in the folder. With no space at all, with a few KB and with
+// most of what the save needs.
+TEST_F(ChosenName, AFullDiskKeepsTheOldFileAndSaysSo)
+{
+  RegisterQRExportFilters();
+  TSmallDisk Disk("1m");
+  if (Disk.Path.isEmpty())
+    GTEST_SKIP() << "no tmpfs could be mounted: " << Disk.Why.toStdString();
+  QTemporaryDir Work;
+  const String Dir = Disk.Path + QStringLiteral("/work");
+  ASSERT_TRUE(QDir().mkpath(Dir));
+  const String Path = Dir + QChar('/') + ChosenFile;
+  for (const TSaveKind& Kind : SaveKinds(Work.path())) {
+    const TCleanSave Clean = SaveCleanly(Kind, ChosenFile);
+    ASSERT_LT(Clean.Pages, 900 * 1024) << Kind.Name << " fits the disk";
+    for (const Int64 Free : std::set<Int64>{0, 4096, std::max<Int64>(0, Clean.Pages - 4096)}) {
+      SCOPED_TRACE(std::string(Kind.Name) + ", free " + std::to_string(Free) + " of " + std::to_string(Clean.Pages));
+      Clear(Dir);
+      Plant(Path, OldBytes, 0644);
+      ASSERT_TRUE(Disk.LeaveFree(Free)) << Disk.Free();
+      const String Error = SaveError(Kind, Path);
+      if (Free >= Clean.Pages) {
+        EXPECT_TRUE(Error.isEmpty()) << "room enough: " << Error.toStdString();
+        continue;
+      }
+      EXPECT_EQ(Error, QStringLiteral("Файл «%1» не сохранён: на диске не осталось места.").arg(Path));
+      EXPECT_EQ(Bytes(Path), OldBytes) << "the old file kept";
+      EXPECT_EQ(Entries(Dir), QStringList{ChosenFile}) << "nothing else left";
+    }
+  }
+}
+
+// A save killed just before its file takes the chosen name (at its first
+// rename) keeps the old file; the next save into the folder leaves exactly
+// what a save leaves, nothing of the killed one.
+TEST_F(ChosenName, AKilledSaveKeepsTheOldFileAndTheNextSaveLeavesNothing)
+{
+  RegisterQRExportFilters();
+  QTemporaryDir Work;
+  Integer LeftByKills = 0;
+  for (const TSaveKind& Kind : SaveKinds(Work.path())) {
+    SCOPED_TRACE(Kind.Name);
+    const TOldFile Old(Kind);
+    const String& Path = Old.Path;
+    const QString Renames = QStringLiteral("rename,renameat,renameat2");
+    const TChildRun Run = RunChild(Kind, Path, Work.path(),
+                                   {QStringLiteral("strace"), QStringLiteral("-f"), QStringLiteral("-qq"),
+                                    QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
+                                    QStringLiteral("trace=") + Renames, QStringLiteral("-e"),
+                                    QStringLiteral("inject=") + Renames + QStringLiteral(":signal=KILL")});
+    EXPECT_FALSE(Run.Out.contains(QStringLiteral("SAVED")) || Run.Out.contains(QStringLiteral("REFUSED")))
+        << "killed before the end: " << Run.Out.toStdString();
+    EXPECT_EQ(Bytes(Path), OldBytes) << "the old file intact";
+    LeftByKills += Integer(Entries(Old.Dir.path()).size()) - 1;
+    const String Error = SaveError(Kind, Path);
+    EXPECT_TRUE(Error.isEmpty()) << Error.toStdString();
+    EXPECT_EQ(Entries(Old.Dir.path()), Old.Clean.Names) << "the next save leaves what a save leaves";
+  }
+  EXPECT_GT(LeftByKills, 0) << "the kills left temporary files for the next saves to remove";
+}
+
+// Under a file size limit the write fails rather than the program: it is
+// told, the old file stays and nothing else is left.
+TEST_F(ChosenName, AFileSizeLimitFailsTheSaveNotTheProgram)
+{
+  RegisterQRExportFilters();
+  QTemporaryDir Work;
+  for (const TSaveKind& Kind : SaveKinds(Work.path())) {
+    SCOPED_TRACE(Kind.Name);
+    const TOldFile Old(Kind);
+    const String& Path = Old.Path;
+    const TChildRun Run = RunChild(Kind, Path, Work.path(), {}, std::max<Int64>(1, Old.Clean.Largest / 2));
+    EXPECT_TRUE(Run.Exited) << "the program lives on: " << Run.Out.toStdString();
+    EXPECT_TRUE(Run.Out.contains(
+        QStringLiteral("REFUSED: Файл «%1» не сохранён: файл больше, чем разрешено записывать.").arg(Path)))
+        << Run.Out.toStdString();
+    EXPECT_EQ(Bytes(Path), OldBytes) << "the old file intact";
+    EXPECT_EQ(Entries(Old.Dir.path()), QStringList{ChosenFile}) << "nothing else left";
+  }
+}
+
+// Any name the file system takes is taken: 255 bytes, Cyrillic, a
+// backslash. The HTML pages find their pictures in Chromium.
+TEST_F(ChosenName, NamesUpToTheFileSystemsLimitAreSaved)
+{
+  RegisterQRExportFilters();
+  QTemporaryDir Work;
+  const String Names[] = {String(251, QChar('a')) + QStringLiteral(".htm"),
+                          String(125, QChar(0x416)) + QStringLiteral("x.htm"),
+                          QStringLiteral("back\\slash #1.htm")};
+  for (const String& Name : Names)
+    ASSERT_LE(QFile::encodeName(Name).size(), 255);
+  for (const TSaveKind& Kind : SaveKinds(Work.path())) {
+    for (const String& Name : Names) {
+      SCOPED_TRACE(std::string(Kind.Name) + ", " + std::to_string(QFile::encodeName(Name).size()) + " bytes " +
+                   Name.left(20).toStdString());
+      QTemporaryDir Dir;
+      const String Path = Dir.filePath(Name);
+      const String Error = SaveError(Kind, Path);
+      EXPECT_TRUE(Error.isEmpty()) << Error.toStdString();
+      QStringList Html;
+      if (Kind.PageFiles) {
+        for (const String& F : QDir(Dir.path()).entryList({QStringLiteral("*.html")}, QDir::Files))
+          Html << Dir.filePath(F);
+      } else {
+        EXPECT_GT(QFileInfo(Path).size(), 0);
+        if (String(Kind.Name).contains(QStringLiteral("HTML")))
+          Html << Path;
+      }
+      if (Html.isEmpty())
+        continue;
+      QStringList Args{QString::fromLocal8Bit(qgetenv("VELMORA_SOURCE_DIR")) +
+                       QStringLiteral("/tests/report/export/html_probe.py")};
+      const TReaderRun R = RunReader(QStringLiteral("python3"), Args + Html);
+      ASSERT_EQ(R.Exit, 0) << R.Err.toStdString();
+      const QJsonArray Pages = QJsonDocument::fromJson(R.Out.toUtf8()).array();
+      ASSERT_EQ(Pages.size(), Html.size());
+      Integer Pictures = 0;
+      for (const auto& P : Pages) {
+        const QJsonObject Page = P.toObject();
+        EXPECT_TRUE(Page[QStringLiteral("errors")].toArray().isEmpty())
+            << QJsonDocument(Page[QStringLiteral("errors")].toArray()).toJson().toStdString();
+        for (const auto& I : Page[QStringLiteral("images")].toArray()) {
+          ++Pictures;
+          const String Src = I.toObject()[QStringLiteral("src")].toString();
+          EXPECT_GT(I.toObject()[QStringLiteral("natural")].toInt(), 0) << Src.toStdString();
+          // A long page name gives way; the picture keeps what tells it apart.
+          EXPECT_TRUE(Src.contains(QStringLiteral("_Logo")) || Src.contains(QStringLiteral("_image")))
+              << Src.toStdString();
+        }
+      }
+      EXPECT_GT(Pictures, 0) << "the title's picture is on the page";
+    }
+  }
+}
+
+// Why a save is refused, in Russian and naming the chosen file, for every
+// kind: a name too long, a folder the user may not write, a disk mounted
+// read-only, a folder at the name. Nothing is left and nothing changes.
+TEST_F(ChosenName, EveryKindSaysWhyItCannotSave)
+{
+  RegisterQRExportFilters();
+  TSmallDisk Disk("4m");
+  if (Disk.Path.isEmpty())
+    GTEST_SKIP() << "no tmpfs could be mounted: " << Disk.Why.toStdString();
+  QTemporaryDir Work;
+  struct TCause {
+    const char* Name;
+    const char* Text;
+    bool PageFilesToo;   // a per-page export meets it as well
+  };
+  const TCause Causes[] = {
+    {"name too long", "имя файла слишком длинное (больше 255 байт)", false},
+    {"no permission", "нет прав на запись в папку", true},
+    {"read-only disk", "диск открыт только для чтения", true},
+    {"folder", "под этим именем уже есть папка", false},
+  };
+  const QByteArray DiskPath = QFile::encodeName(Disk.Path);
+  // Another user finds the way to the disk and reads the document saved as HTML and PDF.
+  for (const String& Open : {Disk.Base.path(), Work.path()})
+    ASSERT_EQ(::chmod(QFile::encodeName(Open).constData(), 0755), 0);
+  for (const TSaveKind& Kind : SaveKinds(Work.path())) {
+    for (const TCause& Cause : Causes) {
+      if (Kind.PageFiles && !Cause.PageFilesToo)
+        continue;
+      SCOPED_TRACE(std::string(Kind.Name) + ", " + Cause.Name);
+      const String Cut = Cause.Name == std::string("name too long") ? String(256, QChar('n')) : ChosenFile;
+      const String Dir = Disk.Path + QStringLiteral("/work");
+      const String Path = Dir + QChar('/') + Cut;
+      QDir(Dir).removeRecursively();
+      ASSERT_TRUE(QDir().mkpath(Dir));
+      const bool NoPermission = Cause.Name == std::string("no permission");
+      if (Cause.Name == std::string("folder"))
+        ASSERT_TRUE(QDir().mkpath(Path));
+      else if (Cut == ChosenFile && !NoPermission)
+        Plant(Path, OldBytes, 0644);
+      const auto Before = FolderState(Dir);
+      String Error;
+      if (NoPermission) {
+        // The folder belongs to another user and only they may write it.
+        ASSERT_EQ(::chown(QFile::encodeName(Dir).constData(), 65534, 65534), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(Dir).constData(), 0755), 0);
+        ::setfsuid(65533);
+        Error = SaveError(Kind, Path);
+        ::setfsuid(0);
+      } else if (Cause.Name == std::string("read-only disk")) {
+        ASSERT_EQ(::mount(nullptr, DiskPath.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+        Error = SaveError(Kind, Path);
+        ASSERT_EQ(::mount(nullptr, DiskPath.constData(), nullptr, MS_REMOUNT, nullptr), 0);
+      } else {
+        Error = SaveError(Kind, Path);
+      }
+      EXPECT_EQ(Error, QStringLiteral("Файл «%1» не сохранён: %2.").arg(Path, QString::fromUtf8(Cause.Text)));
+      EXPECT_EQ(FolderState(Dir), Before) << "nothing changed, nothing left";
+    }
   }
 }

@@ -62,7 +62,10 @@ std::map<QString, TSaveSeen> ReadTrace(const QString& Log, const QString& Dir)
   static const QRegularExpression Open(QString::fromLatin1(R"re(^\d+\s+openat\(AT_FDCWD, "([^"]+)", ([^,)]+).*= (\d+)$)re"));
   static const QRegularExpression Sync(QString::fromLatin1(R"re(^\d+\s+f(?:data)?sync\((\d+)\)\s+= 0$)re"));
   static const QRegularExpression Rename(QString::fromLatin1(R"re(^\d+\s+rename(?:at2?)?\((?:AT_FDCWD, )?"([^"]+)", (?:AT_FDCWD, )?"([^"]+)".*= 0$)re"));
+  // A file made without a name takes its temporary one by a link.
+  static const QRegularExpression Link(QString::fromLatin1(R"re(^\d+\s+linkat\(AT_FDCWD, "/proc/self/fd/(\d+)", AT_FDCWD, "([^"]+)".*= 0$)re"));
   std::map<QString, QString> FdPath;     // descriptor → path, while open
+  std::map<QString, bool> FdSynced;      // nameless file's descriptor → flushed
   std::map<QString, bool> TempSynced;    // temporary file → flushed
   std::map<QString, TSaveSeen> Seen;     // final name → what happened
   QString PendingFolder;                 // a rename waiting for its folder's flush
@@ -71,8 +74,13 @@ std::map<QString, TSaveSeen> ReadTrace(const QString& Log, const QString& Dir)
     return Seen;
   for (const QString& L : QString::fromUtf8(F.readAll()).split(QLatin1Char('\n'))) {
     if (auto M = Open.match(L); M.hasMatch()) {
-      FdPath[M.captured(3)] = M.captured(1);
+      const bool Nameless = M.captured(2).contains(QStringLiteral("O_TMPFILE"));
+      FdPath[M.captured(3)] = Nameless ? QString() : M.captured(1);
+      FdSynced[M.captured(3)] = false;
+    } else if (auto M = Link.match(L); M.hasMatch()) {
+      TempSynced[M.captured(2)] = FdSynced[M.captured(1)];
     } else if (auto M = Sync.match(L); M.hasMatch()) {
+      FdSynced[M.captured(1)] = true;
       const QString Path = FdPath[M.captured(1)];
       if (Path.endsWith(QStringLiteral(".tmp")))
         TempSynced[Path] = true;
@@ -120,7 +128,7 @@ TEST(SafeSave, EveryKindReachesTheDiskBeforeItsName)
   Child.setProcessChannelMode(QProcess::MergedChannels);
   Child.start(QStringLiteral("strace"),
               {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"), Log,
-               QStringLiteral("-e"), QStringLiteral("trace=openat,fsync,fdatasync,rename,renameat,renameat2"),
+               QStringLiteral("-e"), QStringLiteral("trace=openat,fsync,fdatasync,rename,renameat,renameat2,linkat"),
                QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
                QStringLiteral("--gtest_filter=SafeSaveChild.*")});
   ASSERT_TRUE(Child.waitForFinished(120000));
