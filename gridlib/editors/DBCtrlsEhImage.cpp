@@ -791,6 +791,7 @@ void RegisterDBCtrlsEhImageClasses()
   RegisterClassInfo<TDBImageEmptyDataInfoEh, TCustomControlEmptyDataInfoEh>("TDBImageEmptyDataInfoEh");
   RegisterClassInfo<TCustomDBImageEh, TCustomControlEh>("TCustomDBImageEh");
   RegisterClassInfo<TDBImageEh, TCustomDBImageEh>("TDBImageEh")
+      .Event("OnContextPopup", &TDBImageEh::OnContextPopup)
       .Property("AutoDisplay", &TDBImageEh::AutoDisplay, &TDBImageEh::SetAutoDisplay, true)
       .Property("BorderStyle", &TDBImageEh::BorderStyle, &TDBImageEh::SetBorderStyle, TBorderStyle::bsSingle)
       .Property("DataField", &TDBImageEh::DataField, &TDBImageEh::SetDataField)

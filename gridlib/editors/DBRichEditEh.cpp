@@ -671,5 +671,9 @@ void RegisterDBRichEditEhClasses()
       .Property("EditButtons", &TDBRichEditEh::EditButtons, &TDBRichEditEh::SetEditButtons)
       .Property("StyleElements", &TDBRichEditEh::StyleElements, &TDBRichEditEh::SetStyleElements, AllStyleElements)
       .Event("OnCloseDropDownForm", &TDBRichEditEh::OnCloseDropDownForm)
-      .Event("OnOpenDropDownForm", &TDBRichEditEh::OnOpenDropDownForm);
+      .Event("OnOpenDropDownForm", &TDBRichEditEh::OnOpenDropDownForm)
+      .Event("OnContextPopup", &TDBRichEditEh::OnContextPopup)
+      .Property("BorderWidth", &TDBRichEditEh::BorderWidth, &TDBRichEditEh::SetBorderWidth, 0);
+  TClassBuilder<TDBRichEditEh> Bevels(const_cast<TClassInfo*>(TDBRichEditEh::StaticClass()));
+  TEditorBevelsEh::RegisterBevels(Bevels);
 }

@@ -46,6 +46,9 @@ public:
   void NeedData(TObject*, bool&) {}
   void ButtonClick(TObject*, bool&) {}
   void ButtonDown(TObject*, bool, bool&, bool&) {}
+  void Notify(TObject*) {}
+  void ContextPopup(TObject*, TPoint, bool&) {}
+  void SubtitleColor(TCustomDBGridEh*, TColor&) {}
 };
 
 // A SQL driver publishing its parameter objects, as a driver for a server does.
@@ -85,7 +88,10 @@ void RegisterAll()
   RegisterClassInfo<TPublishedRootEh, TForm>("TPublishedRootEh")
     .Handler("NeedData", &TPublishedRootEh::NeedData)
     .Handler("ButtonClick", &TPublishedRootEh::ButtonClick)
-    .Handler("ButtonDown", &TPublishedRootEh::ButtonDown);
+    .Handler("ButtonDown", &TPublishedRootEh::ButtonDown)
+    .Handler("Notify", &TPublishedRootEh::Notify)
+    .Handler("ContextPopup", &TPublishedRootEh::ContextPopup)
+    .Handler("SubtitleColor", &TPublishedRootEh::SubtitleColor);
 }
 
 // How a published name is kept by a description.
@@ -297,11 +303,102 @@ const TPublished Table[] = {
   {"TDBGridColumnLookupDataEh", "LookupCache", "", "", "", nullptr, TKept::NoHost},
   {"TDBSum", "FieldName", "", "", "", nullptr, TKept::NoHost},
   {"TDBSum", "GroupOperation", "", "", "", nullptr, TKept::NoHost},
+
+  // The editors' context-popup event, bevels, action and border width.
+  {"TDBEditEh", "OnContextPopup", "TDBEditEh", "OnContextPopup", "ContextPopup", "", TKept::Stored},
+  {"TDBNumberEditEh", "OnContextPopup", "TDBNumberEditEh", "OnContextPopup", "ContextPopup", "", TKept::Stored},
+  {"TDBDateTimeEditEh", "OnContextPopup", "TDBDateTimeEditEh", "OnContextPopup", "ContextPopup", "",
+   TKept::Stored},
+  {"TDBComboBoxEh", "OnContextPopup", "TDBComboBoxEh", "OnContextPopup", "ContextPopup", "", TKept::Stored},
+  {"TDBCheckBoxEh", "OnContextPopup", "TDBCheckBoxEh", "OnContextPopup", "ContextPopup", "", TKept::Stored},
+  {"TDBImageEh", "OnContextPopup", "TDBImageEh", "OnContextPopup", "ContextPopup", "", TKept::Stored},
+  {"TDBRichEditEh", "OnContextPopup", "TDBRichEditEh", "OnContextPopup", "ContextPopup", "", TKept::Stored},
+  {"TControlLabelEh", "OnContextPopup", "TDBEditEh", "ControlLabel.OnContextPopup", "ContextPopup", "",
+   TKept::Stored},
+  {"TDBEditEh", "BevelEdges", "TDBEditEh", "BevelEdges", "[beLeft, beBottom]", "[beLeft, beTop, beRight, beBottom]",
+   TKept::Stored},
+  {"TDBEditEh", "BevelInner", "TDBEditEh", "BevelInner", "bvLowered", "bvRaised", TKept::Stored},
+  {"TDBEditEh", "BevelKind", "TDBEditEh", "BevelKind", "bkFlat", "bkNone", TKept::Stored},
+  {"TDBEditEh", "BevelOuter", "TDBEditEh", "BevelOuter", "bvNone", "bvLowered", TKept::Stored},
+  {"TDBNumberEditEh", "BevelKind", "TDBNumberEditEh", "BevelKind", "bkTile", "bkNone", TKept::Stored},
+  {"TDBDateTimeEditEh", "BevelKind", "TDBDateTimeEditEh", "BevelKind", "bkSoft", "bkNone", TKept::Stored},
+  {"TDBComboBoxEh", "BevelOuter", "TDBComboBoxEh", "BevelOuter", "bvRaised", "bvLowered", TKept::Stored},
+  {"TDBRichEditEh", "BevelEdges", "TDBRichEditEh", "BevelEdges", "[beTop]", "[beLeft, beTop, beRight, beBottom]",
+   TKept::Stored},
+  {"TDBRichEditEh", "BevelKind", "TDBRichEditEh", "BevelKind", "bkFlat", "bkNone", TKept::Stored},
+  {"TDBRichEditEh", "BorderWidth", "TDBRichEditEh", "BorderWidth", "3", "0", TKept::Stored},
+  {"TDBCheckBoxEh", "Action", "TDBCheckBoxEh", "Action", "Action1", "nil", TKept::Stored},
+
+  // The grid's border, group levels, a column's footer and lookup.
+  {"TControlBorderEh", "ExtendedDrawStored", "TDBGridEh", "Border.ExtendedDrawStored", "True", nullptr, TKept::Held},
+  {"TGridDataGroupLevelEh", "RowHeightStored", "TDBGridEh", "DataGrouping.GroupLevels[0].RowHeightStored", "True",
+   nullptr, TKept::Held,
+   "DataGrouping.GroupLevels = <\n      item\n        ColumnName = 'name'\n        RowHeightStored = True\n"
+   "      end>"},
+  {"TGridDataGroupLevelEh", "RowLinesStored", "TDBGridEh", "DataGrouping.GroupLevels[0].RowLinesStored", "True",
+   nullptr, TKept::Held,
+   "DataGrouping.GroupLevels = <\n      item\n        ColumnName = 'name'\n        RowLinesStored = True\n"
+   "      end>"},
+  // A level's own 0 under a grid default of 30 is a setting too.
+  {"TGridDataGroupLevelEh", "RowHeight", "TDBGridEh", "DataGrouping.GroupLevels[0].RowHeight", "0", nullptr,
+   TKept::Stored,
+   "DataGrouping.GroupRowDefValues.RowHeight = 30\n    DataGrouping.GroupLevels = <\n      item\n"
+   "        ColumnName = 'name'\n        RowHeight = 0\n      end>"},
+  {"TGridDataGroupLevelEh", "RowLines", "TDBGridEh", "DataGrouping.GroupLevels[0].RowLines", "0", nullptr,
+   TKept::Stored,
+   "DataGrouping.GroupRowDefValues.RowLines = 2\n    DataGrouping.GroupLevels = <\n      item\n"
+   "        ColumnName = 'name'\n        RowLines = 0\n      end>"},
+  // A footer's False under a grid default of True.
+  {"TColumnFooterEh", "ToolTips", "TDBGridEh", "Columns[0].Footer.ToolTips", "False", nullptr, TKept::Stored,
+   "ColumnDefValues.Footer.ToolTips = True\n    Columns = <\n      item\n        FieldName = 'name'\n"
+   "        Footer.ToolTips = False\n      end>"},
+  {"TDBGridColumnEh", "LookupParams", "TDBGridEh", "Columns[0].LookupParams.LookupDisplayFieldName", "'name'",
+   nullptr, TKept::Stored,
+   "+        LookupParams.KeyFieldNames = 'id'\n        LookupParams.LookupDataSet = Table1\n"
+   "        LookupParams.LookupDisplayFieldName = 'name'\n        LookupParams.LookupKeyFieldNames = 'id'\n"
+   "      end>"},
+  {"TDBGridEhSumList", "SumListChanged", "TDBGridEh", "SumList.SumListChanged", "Notify", "", TKept::Stored},
+  {"TDBGridEhSumList", "OnRecalcAll", "TDBGridEh", "SumList.OnRecalcAll", "Notify", "", TKept::Stored},
+  {"TDBGridEhSumList", "OnAfterRecalcAll", "TDBGridEh", "SumList.OnAfterRecalcAll", "Notify", "",
+   TKept::Stored},
+  {"TPreviewBox", "Printer", "TPreviewBox", "Printer", "", nullptr, TKept::ReadOnly},
+
+  // The shared grid style as a component of a form.
+  {"TDBGridEhStyle", "DataCellHorzOffset", "TDBGridEhStyle", "DataCellHorzOffset", "4", "-1", TKept::Stored},
+  {"TDBGridEhStyle", "DefaultSortMarkerStyle", "TDBGridEhStyle", "DefaultSortMarkerStyle", "smstSolidEh",
+   "smstFrameEh", TKept::Stored},
+  {"TDBGridEhStyle", "FinishLoadingStatusRenderDuration", "TDBGridEhStyle", "FinishLoadingStatusRenderDuration",
+   "700", nullptr, TKept::Stored},
+  {"TDBGridEhStyle", "GradientEnabledInClassicTheme", "TDBGridEhStyle", "GradientEnabledInClassicTheme", "True",
+   "False", TKept::Stored},
+  {"TDBGridEhStyle", "InTitleFilterButtonStyle", "TDBGridEhStyle", "InTitleFilterButtonStyle", "ebsEllipsisEh",
+   nullptr, TKept::Stored},
+  {"TDBGridEhStyle", "IsDrawFocusRect", "TDBGridEhStyle", "IsDrawFocusRect", "True", "False", TKept::Stored},
+  {"TDBGridEhStyle", "LuminateSelection", "TDBGridEhStyle", "LuminateSelection", "False", "True", TKept::Stored},
+  {"TDBGridEhStyle", "SelectionColor", "TDBGridEhStyle", "SelectionColor", "clRed", "clDefault", TKept::Stored},
+  {"TDBGridEhStyle", "SelectionFontColor", "TDBGridEhStyle", "SelectionFontColor", "clYellow", "clDefault",
+   TKept::Stored},
+  {"TDBGridEhStyle", "SelectionInactiveColor", "TDBGridEhStyle", "SelectionInactiveColor", "clGray", "clDefault",
+   TKept::Stored},
+  {"TDBGridEhStyle", "SortMarkerStyle", "TDBGridEhStyle", "SortMarkerStyle", "smstClassicEh", nullptr,
+   TKept::Stored},
+  {"TDBGridEhStyle", "StartLoadingStatusRenderDuration", "TDBGridEhStyle", "StartLoadingStatusRenderDuration",
+   "250", nullptr, TKept::Stored},
+  {"TDBGridEhStyle", "ThemeTitleFillElement", "TDBGridEhStyle", "ThemeTitleFillElement", "gtfeSplitButtonEh",
+   nullptr, TKept::Stored},
+  {"TDBGridEhStyle", "TitleStartColumnMovingAnimationTime", "TDBGridEhStyle", "TitleStartColumnMovingAnimationTime",
+   "200", nullptr, TKept::Stored},
+  {"TDBGridEhStyle", "TitleFinishColumnMovingAnimationTime", "TDBGridEhStyle",
+   "TitleFinishColumnMovingAnimationTime", "220", nullptr, TKept::Stored},
+  {"TDBGridEhStyle", "OnGetSubtitleRowColor", "TDBGridEhStyle", "OnGetSubtitleRowColor", "SubtitleColor", "",
+   TKept::Stored},
 };
 
 // The components other names refer to, before the host.
 const char* const Helpers =
   "  object Menu1: TPopupMenu\n  end\n"
+  "  object Action1: TAction\n  end\n"
+  "  object Table1: TMemTableEh\n  end\n"
   "  object Panel1: TPanel\n  end\n"
   "  object Data1: TPivotDataSourceEh\n  end\n";
 
