@@ -202,7 +202,11 @@ void TQRCustomBand::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integ
     inherited::SetBounds(ALeft, ATop, Width(), Height());
     FParentReport->SetModified(true);
   } else {
+    // The size pushing a new height moves the bands below.
+    const bool Moved = AHeight != Height();
     inherited::SetBounds(ALeft, ATop, AWidth, AHeight);
+    if (Moved && !FPlacing && FSize->ParentUpdating() && FParentReport)
+      FParentReport->SetBandValues();
   }
   for (TQRPrintable* P : Printables())
     if (P->AlignToBand())
@@ -213,6 +217,10 @@ void TQRCustomBand::Loaded()
 {
   inherited::Loaded();
   FSize->Loaded();
+  // The report placed its bands in its own Loaded, before this one had its
+  // height: the bands are placed again now that it has.
+  if (FParentReport)
+    FParentReport->SetBandValues();
 }
 
 void TQRCustomBand::SetZoom(Integer Value)
