@@ -960,6 +960,9 @@ public:
   // follows and which its click runs when it has no OnClick of its own.
   TBasicAction* Action() const { return FActionLink ? FActionLink->Action() : nullptr; }
   void SetAction(TBasicAction* Value);
+  // The action's check, taken without a click (a box over a field shows
+  // the field).
+  void TakeActionChecked(bool Value);
 
   // The user's click, Space, the accelerator key, or a click from code.
   void Click() override;

@@ -97,13 +97,7 @@ public:
   void SetEnabled(bool Value) override { FClient->SetEnabled(Value); }
   void SetHint(const String& Value) override { FClient->SetHint(Value); }
   void SetVisible(bool Value) override { FClient->SetVisible(Value); }
-  // A box over a field shows the field: the action's check reaches only a
-  // box of its own value.
-  void SetChecked(bool Value) override
-  {
-    if (!FClient->DataSource() && FClient->DataField().isEmpty())
-      FClient->SetChecked(Value);
-  }
+  void SetChecked(bool Value) override { FClient->TakeActionChecked(Value); }
 
 private:
   TCustomDBCheckBoxEh* FClient;
@@ -130,6 +124,16 @@ void TCustomDBCheckBoxEh::SetAction(TBasicAction* Value)
     FActionLink->SetVisible(A->Visible());
     FActionLink->SetChecked(A->Checked());
   }
+}
+
+void TCustomDBCheckBoxEh::TakeActionChecked(bool Value)
+{
+  if (!DataIndepended())
+    return;
+  const bool Was = FClicksDisabled;
+  FClicksDisabled = true;
+  ScopeExit Restore([&] { FClicksDisabled = Was; });
+  SetChecked(Value);
 }
 
 TCustomDBCheckBoxEh::~TCustomDBCheckBoxEh()

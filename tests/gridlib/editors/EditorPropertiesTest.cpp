@@ -10,6 +10,7 @@
 #include "gridlib/editors/DropDownFormEh.h"
 
 #include "platform/data/DB.h"
+#include "platform/gui/ActnList.h"
 #include "platform/gui/ImgList.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/StdCtrls.h"
@@ -561,4 +562,43 @@ TEST_F(EditorProperties, EveryEditorAsksItsContextPopupEvent)
     EXPECT_EQ(Asked[0].Y, -1);
     C->OnContextPopup = nullptr;
   }
+}
+
+// The check box takes its action's caption, enabled state, hint and
+// visibility, follows their changes and runs the action when clicked
+// without an OnClick of its own; a box of its own value follows the
+// action's check.
+TEST_F(EditorProperties, CheckBoxFollowsItsActionAndRunsIt)
+{
+  TForm Form(nullptr, 0);
+  auto* Action = new TAction(&Form);
+  Action->SetCaption(QStringLiteral("Учитывать брак"));
+  Action->SetHint(QStringLiteral("Брак идёт в расход"));
+  Action->SetChecked(true);
+  int Runs = 0;
+  Action->OnExecute = [&](TObject*) { ++Runs; };
+  auto* Box = new TDBCheckBoxEh(&Form);
+  Box->SetParent(&Form);
+  Box->SetAction(Action);
+  EXPECT_EQ(Box->Action(), Action);
+  EXPECT_EQ(Box->Caption(), QStringLiteral("Учитывать брак"));
+  EXPECT_EQ(Box->Hint(), QStringLiteral("Брак идёт в расход"));
+  EXPECT_TRUE(Box->Checked());
+  Action->SetEnabled(false);
+  EXPECT_FALSE(Box->Enabled());
+  Action->SetEnabled(true);
+  Action->SetCaption(QStringLiteral("Без брака"));
+  EXPECT_EQ(Box->Caption(), QStringLiteral("Без брака"));
+  Box->Click();
+  EXPECT_EQ(Runs, 1);
+  EXPECT_FALSE(Box->Checked());
+  // An OnClick of its own is run instead.
+  int Clicks = 0;
+  Box->OnClick = [&](TObject*) { ++Clicks; };
+  Box->Click();
+  EXPECT_EQ(Clicks, 1);
+  EXPECT_EQ(Runs, 1);
+  // An action freed leaves the box without one.
+  delete Action;
+  EXPECT_EQ(Box->Action(), nullptr);
 }
