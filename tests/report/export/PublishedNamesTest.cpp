@@ -1772,6 +1772,8 @@ const TPublishedName EveryName[] = {
   {"TPivotGridPrintServiceEh", "PrintService", "TPivotGridEh"},
   {"TMasterDetailSideEh", "MasterDetailSide", "TMemTableEh"},
   {"TQRPrinter", "PrinterSettings", "TQRReport"},
+  {"TQRCustomRichText", "Alignment", "TQRCustomRichText"},
+  {"TQRCustomRichText", "Transparent", "TQRCustomRichText"},
 };
 
 TEST(PublishedObjects, EveryPublishedNameIsRegistered)
