@@ -202,11 +202,7 @@ void TQRCustomBand::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integ
     inherited::SetBounds(ALeft, ATop, Width(), Height());
     FParentReport->SetModified(true);
   } else {
-    // The size pushing a new height moves the bands below.
-    const bool Moved = AHeight != Height();
     inherited::SetBounds(ALeft, ATop, AWidth, AHeight);
-    if (Moved && !FPlacing && FSize->ParentUpdating() && FParentReport)
-      FParentReport->SetBandValues();
   }
   for (TQRPrintable* P : Printables())
     if (P->AlignToBand())
