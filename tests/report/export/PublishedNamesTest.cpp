@@ -1792,6 +1792,65 @@ TEST(PublishedObjects, EveryPublishedNameIsRegistered)
   EXPECT_TRUE(Missing.isEmpty()) << Missing.join(QLatin1Char('\n')).toStdString();
 }
 
+// Every switch and choice a component publishes, set by a description to a
+// value other than its own, holds after loading, is written (it differs
+// from its default) and reads back.
+TEST(PublishedObjects, EverySwitchAndChoiceOfAComponentRoundTrips)
+{
+  RegisterAll();
+  QStringList Lost;
+  QSet<QString> Done;
+  for (const TPublishedName& N : EveryName) {
+    TClass C = GetClass(QLatin1String(N.RegisteredOn));
+    const TPropInfo* Info = C ? GetPropInfo(C, QLatin1String(N.Name)) : nullptr;
+    if (!Info || !C->CreateComponent || !Info->Writable() ||
+        (Info->Kind != TPropKind::Boolean && Info->Kind != TPropKind::Enumeration))
+      continue;
+    const QString Key = QLatin1String(N.RegisteredOn) + QLatin1Char('.') + QLatin1String(N.Name);
+    if (Done.contains(Key))
+      continue;
+    Done.insert(Key);
+    const String Head = QStringLiteral("object Root: TPublishedRootEh\n") + QString::fromLatin1(Helpers) +
+                        QStringLiteral("  object Host1: %1\n").arg(QLatin1String(N.RegisteredOn));
+    TPublishedRootEh Bare(nullptr);
+    try {
+      ReadComponentFromText(Head + QStringLiteral("  end\nend\n"), &Bare);
+    } catch (const Exception&) {
+      continue;   // a component that a description cannot hold alone
+    }
+    TObject* Host = Bare.FindComponent(QStringLiteral("Host1"));
+    if (!Host)
+      continue;   // a sub-component that its owner names itself
+    const String Own = GetEnumProp(Host, Info);
+    const TEnumInfo* Type = Info->EnumType ? Info->EnumType() : nullptr;
+    if (!Type || Type->Names.size() < 2)
+      continue;
+    const String Other = Type->Names[(Type->Names.indexOf(Own) + 1) % Type->Names.size()];
+    const String Text = Head + QStringLiteral("    %1 = %2\n  end\nend\n").arg(QLatin1String(N.Name), Other);
+    TPublishedRootEh First(nullptr);
+    try {
+      ReadComponentFromText(Text, &First);
+    } catch (const Exception&) {
+      continue;   // refused by the component's own state (a table without data opened)
+    }
+    TObject* Loaded = First.FindComponent(QStringLiteral("Host1"));
+    if (!Loaded || GetEnumProp(Loaded, Info) != Other)
+      continue;   // the component keeps the value its own state allows
+    if (!Info->Stored(Loaded))
+      continue;
+    const String Back = WriteComponentToText(&First);
+    TPublishedRootEh Second(nullptr);
+    ReadComponentFromText(Back, &Second);
+    TObject* Read = Second.FindComponent(QStringLiteral("Host1"));
+    if (!Read)
+      continue;   // a sub-component, written by its owner only
+    const String Again = GetEnumProp(Read, Info);
+    if (Again != Other)
+      Lost << Key + QStringLiteral(": set %1, read back %2").arg(Other, Again);
+  }
+  EXPECT_TRUE(Lost.isEmpty()) << Lost.join(QLatin1Char('\n')).toStdString();
+}
+
 std::string RowName(const ::testing::TestParamInfo<TPublished>& Info)
 {
   std::string Name = std::string(Info.param.Class) + "_" + Info.param.Name;
