@@ -2164,6 +2164,8 @@ void RegisterDBAxisGridsEhClasses()
               TEdgeBorders{ebLeft, ebTop, ebRight, ebBottom})
     .Property("ExtendedDraw", &TControlBorderEh::ExtendedDraw, &TControlBorderEh::SetExtendedDraw)
     .Stored(&TControlBorderEh::ExtendedDrawStored)
+    .Property("ExtendedDrawStored", &TControlBorderEh::ExtendedDrawStored, &TControlBorderEh::SetExtendedDrawStored)
+    .Stored(false)
     .Property("Style", &TControlBorderEh::Style, &TControlBorderEh::SetStyle)
     .Stored(false);
   RegisterEnum<TDBGridLinesColorSchemeEh>("TDBGridLinesColorSchemeEh",

@@ -1958,6 +1958,7 @@ void TCustomDBGridEh::RegisterClass()
     .Property("AutoFitColWidth", &TColumnEh::GetAutoFitColWidth, &TColumnEh::SetAutoFitColWidth, true)
     .Property("Footer", &TColumnEh::Footer, &TColumnEh::SetFooter)
     .Property("Footers", &TColumnEh::Footers, &TColumnEh::SetFooters)
+    .Property("LookupParams", &TColumnEh::LookupParams, nullptr)
     .Property("MaxWidth", &TColumnEh::GetMaxWidth, &TColumnEh::SetMaxWidth, 0)
     .Property("MinWidth", &TColumnEh::GetMinWidth, &TColumnEh::SetMinWidth, 0)
     .Property("Title", &TColumnEh::Title, &TColumnEh::SetTitle)
@@ -1976,6 +1977,37 @@ void TCustomDBGridEh::RegisterClass()
   RegisterEnum<TTreeViewGlyphStyleEh>("TTreeViewGlyphStyleEh",
       {"tvgsDefaultEh", "tvgsClassicEh", "tvgsThemedEh", "tvgsExplorerThemedEh"});
   RegisterEnum<TGridThemeTitleFillElementEh>("TGridThemeTitleFillElementEh", {"gtfeHeaderItemEh", "gtfeSplitButtonEh"});
+  using ST = TDBGridEhStyle;
+  // The focus frame follows the drawing style until set: a set value is
+  // written whatever it is.
+  RegisterClassInfo<ST, TComponent>("TDBGridEhStyle")
+    .Property("DataCellHorzOffset", &ST::DataCellHorzOffset, &ST::SetDataCellHorzOffset, -1)
+    .Property("DefaultSortMarkerStyle", &ST::DefaultSortMarkerStyle, &ST::SetDefaultSortMarkerStyle, smstFrameEh)
+    .Property("FinishLoadingStatusRenderDuration", &ST::FinishLoadingStatusRenderDuration,
+              &ST::SetFinishLoadingStatusRenderDuration)
+    .Property("GradientEnabledInClassicTheme", &ST::GradientEnabledInClassicTheme,
+              &ST::SetGradientEnabledInClassicTheme, false)
+    .Property("InTitleFilterButtonStyle", &ST::InTitleFilterButtonStyle, &ST::SetInTitleFilterButtonStyle)
+    .Property("IsDrawFocusRect", [](const ST* S) { return const_cast<ST*>(S)->IsDrawFocusRect(); },
+              &ST::SetIsDrawFocusRect)
+    .Stored(&ST::IsDrawFocusRectStored)
+    .Property("LuminateSelection", &ST::LuminateSelection, &ST::SetLuminateSelection, true)
+    .Property("SelectionColor", &ST::SelectionColor, &ST::SetSelectionColor, clDefault)
+    .Idents(ColorIdentConverter(), ColorIntConverter())
+    .Property("SelectionFontColor", &ST::SelectionFontColor, &ST::SetSelectionFontColor, clDefault)
+    .Idents(ColorIdentConverter(), ColorIntConverter())
+    .Property("SelectionInactiveColor", &ST::SelectionInactiveColor, &ST::SetSelectionInactiveColor, clDefault)
+    .Idents(ColorIdentConverter(), ColorIntConverter())
+    .Property("SortMarkerStyle", &ST::SortMarkerStyle, &ST::SetSortMarkerStyle)
+    .Property("StartLoadingStatusRenderDuration", &ST::StartLoadingStatusRenderDuration,
+              &ST::SetStartLoadingStatusRenderDuration)
+    .Property("ThemeTitleFillElement", &ST::ThemeTitleFillElement, &ST::SetThemeTitleFillElement)
+    .Property("TitleStartColumnMovingAnimationTime", &ST::TitleStartColumnMovingAnimationTime,
+              &ST::SetTitleStartColumnMovingAnimationTime)
+    .Property("TitleFinishColumnMovingAnimationTime", &ST::TitleFinishColumnMovingAnimationTime,
+              &ST::SetTitleFinishColumnMovingAnimationTime)
+    .Event("OnGetSubtitleRowColor", &ST::OnGetSubtitleRowColor);
+  RegisterClasses({ST::StaticClass()});
 
   // Stored-value settings are written only while set; their flags never.
   RegisterEnum<TGroupOperation>("TGroupOperation", {"goSum", "goAvg", "goCount"});
@@ -1984,7 +2016,10 @@ void TCustomDBGridEh::RegisterClass()
     .Property("Active", &SL::Active, &SL::SetActive, false)
     .Property("ExternalRecalc", &SL::ExternalRecalc, &SL::SetExternalRecalc, false)
     .Property("VirtualRecords", &SL::VirtualRecords, &SL::SetVirtualRecords, false);
-  RegisterClassInfo<TDBGridEhSumList, TDBSumListProducer>("TDBGridEhSumList");
+  RegisterClassInfo<TDBGridEhSumList, TDBSumListProducer>("TDBGridEhSumList")
+    .Event("SumListChanged", &SL::SumListChanged)
+    .Event("OnRecalcAll", &SL::OnRecalcAll)
+    .Event("OnAfterRecalcAll", &SL::OnAfterRecalcAll);
   RegisterClassInfo<TDBSum, TCollectionItem>("TDBSum")
     .Property("FieldName", &TDBSum::FieldName, &TDBSum::SetFieldName)
     .Property("GroupOperation", &TDBSum::GroupOperation, &TDBSum::SetGroupOperation);

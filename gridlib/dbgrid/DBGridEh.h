@@ -271,7 +271,7 @@ private:
   bool FUseIndicatorMenu = false;
 };
 
-using TDBGridEhContextPopupEvent = std::function<void(TObject* Sender, TPoint MousePos, bool& Handled)>;
+using TDBGridEhContextPopupEvent = TContextPopupEvent;
 using TDBGridEhBuildIndicatorTitleMenu = std::function<void(TCustomDBGridEh* Grid, TPopupMenu*& PopupMenu)>;
 
 // Copies each item (and its sub-items) of Source to Target from IndexOffset
@@ -904,10 +904,9 @@ public:
   // Cell popup menus.
   TDBGridEhPopupMenuParams* PopupMenuParams() const { return FPopupMenuParams.get(); }
   void SetPopupMenuParams(TDBGridEhPopupMenuParams* Value);
-  TDBGridEhContextPopupEvent OnContextPopup;
   TDBGridEhBuildIndicatorTitleMenu OnBuildIndicatorTitleMenu;
   // MousePos (-1, -1): the menu key, at the centre of the current cell.
-  virtual void DoContextPopup(TPoint MousePos, bool& Handled);
+  void DoContextPopup(TPoint MousePos, bool& Handled) override;
   TPopupMenu* GetCellPopupMenu(const TDBGridEhCellPopupInfo& Info);
   virtual TPopupMenu* InternalGetCellPopupMenu(const TDBGridEhCellPopupInfo& Info);
   void BuildCellPopupMenu(TPopupMenu* PopupMenu, const TDBGridEhCellPopupInfo& Info);
@@ -1551,6 +1550,7 @@ private:
   // Popup menus.
   TColumnFooterEh* CustomizableFooter(const TDBGridEhCellPopupInfo& Info);
   void WMRButtonUp(TMessage& Message) override;
+  void RequestContextPopup(TPoint) override {}
 
   // --- Selection, keyboard, record position and incremental search.
   // The next-record and previous-record steps of the keys.

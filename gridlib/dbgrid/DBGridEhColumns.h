@@ -74,7 +74,8 @@ public:
   bool IsFontStored() const { return FAssignedValues.Contains(cvFooterFont); }
   bool ToolTips() const;
   void SetToolTips(bool Value);
-  bool IsToolTipsStored() const { return FAssignedValues.Contains(cvFooterToolTips) && FToolTips; }
+  // Stored when assigned: a False under a default of True is a setting too.
+  bool IsToolTipsStored() const { return FAssignedValues.Contains(cvFooterToolTips); }
   String DisplayFormat() const { return FDisplayFormat; }
   void SetDisplayFormat(const String& Value);
   bool EndEllipsis() const { return FEndEllipsis; }

@@ -742,8 +742,6 @@ void TCustomDBGridEh::AdjustRowDetailCellRect(TColumnEh* Column, TGridCoord Cell
 
 void RegisterDBGridEhPanelsClasses()
 {
-  RegisterEnum<TBevelKind>("TBevelKind", {"bkNone", "bkTile", "bkSoft", "bkFlat"});
-  RegisterEnum<TBevelEdge>("TBevelEdge", {"beLeft", "beTop", "beRight", "beBottom"});
   using RP = TRowDetailPanelEh;
   RegisterClassInfo<RP, TPersistent>("TRowDetailPanelEh")
     .Property("Active", &RP::Active, &RP::SetActive, false)

@@ -1994,9 +1994,16 @@ void RegisterDBGridEhGroupingClasses()
     .Property("Visible", &GF::Visible, &GF::SetVisible);
   RegisterClassInfo<TGridDataGroupFootersEh, TCollection>("TGridDataGroupFootersEh");
   using GL = TGridDataGroupLevelEh;
+  // A level's own height or lines are kept whatever the grid's default is.
   RegisterClassInfo<GL, TCollectionItem>("TGridDataGroupLevelEh")
-    .Property("RowHeight", &GL::RowHeight, &GL::SetRowHeight, 0)
-    .Property("RowLines", &GL::RowLines, &GL::SetRowLines, 0);
+    .Property("RowHeight", &GL::RowHeight, &GL::SetRowHeight)
+    .Stored(&GL::RowHeightStored)
+    .Property("RowHeightStored", &GL::RowHeightStored, &GL::SetRowHeightStored)
+    .Stored(false)
+    .Property("RowLines", &GL::RowLines, &GL::SetRowLines)
+    .Stored(&GL::RowLinesStored)
+    .Property("RowLinesStored", &GL::RowLinesStored, &GL::SetRowLinesStored)
+    .Stored(false);
   RegisterClassInfo<TGridDataGroupLevelsEh, TCollection>("TGridDataGroupLevelsEh");
   using FD = TGridDataGroupFootersDefValuesEh;
   RegisterClassInfo<FD, TPersistent>("TGridDataGroupFootersDefValuesEh")

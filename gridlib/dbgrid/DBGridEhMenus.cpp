@@ -401,15 +401,10 @@ void TCustomDBGridEh::DoContextPopup(TPoint MousePos, bool& Handled)
   Menu->Popup(P.X, P.Y);
 }
 
-// The grid chooses its menu itself: the plain control's popup stays out.
+// The grid chooses its menu itself, after the cell has taken the click.
 void TCustomDBGridEh::WMRButtonUp(TMessage& Message)
 {
-  TPopupMenu* Own = PopupMenu();
-  {
-    SetPopupMenu(nullptr);
-    ScopeExit Restore([&] { SetPopupMenu(Own); });
-    inherited::WMRButtonUp(Message);
-  }
+  inherited::WMRButtonUp(Message);
   TWMMouse W(Message);
   bool Handled = false;
   DoContextPopup(W.Pos(), Handled);

@@ -374,11 +374,27 @@ void TDBSumListProducer::ClearSumValues()
   DoSumListChanged();
 }
 
+namespace {
+
+void RunBoth(TNotifyEvent& Own, TNotifyEvent& Published, TObject* Sender)
+{
+  if (Own)
+    Own(Sender);
+  if (Published)
+    Published(Sender);
+}
+
+} // namespace
+
 void TDBSumListProducer::DoSumListChanged()
 {
-  if (!FRecalcAllSilently && SumListChanged)
-    SumListChanged(this);
+  if (!FRecalcAllSilently)
+    RunBoth(OwnerSumListChanged, SumListChanged, this);
 }
+
+void TDBSumListProducer::DoRecalcAll() { RunBoth(OwnerRecalcAll, OnRecalcAll, this); }
+
+void TDBSumListProducer::DoAfterRecalcAll() { RunBoth(OwnerAfterRecalcAll, OnAfterRecalcAll, this); }
 
 void TDBSumListProducer::RecalcAllUnlessLoading()
 {
@@ -452,8 +468,7 @@ void TDBSumListProducer::RecalcAll()
     return;
   ClearSumValues();
   FOldRecNo = -1;
-  if (OnRecalcAll)
-    OnRecalcAll(this);
+  DoRecalcAll();
   if (FExternalRecalc) {
     TakeFilterSnapshot();
     FChanging = false;
@@ -504,8 +519,7 @@ void TDBSumListProducer::RecalcAll()
       if (!S->FOverflow)
         SumListShow(S);
   }
-  if (OnAfterRecalcAll)
-    OnAfterRecalcAll(this);
+  DoAfterRecalcAll();
   TakeFilterSnapshot();
   FChanging = false;
   DoSumListChanged();
@@ -520,8 +534,7 @@ void TDBSumListProducer::RecalcAllForIntMemTable()
   if (OwnerLoading() || !FActive || !FDataSet->Active() || !MemTable)
     return;
   MemTable->FetchRecords(-1);
-  if (OnRecalcAll)
-    OnRecalcAll(this);
+  DoRecalcAll();
   for (Integer I = 0; I < FSumCollection->Count(); ++I) {
     TDBSum* S = FSumCollection->Items(I);
     if (!S->Participates())
@@ -542,8 +555,7 @@ void TDBSumListProducer::RecalcAllForIntMemTable()
       SumListShow(S);
     });
   }
-  if (OnAfterRecalcAll)
-    OnAfterRecalcAll(this);
+  DoAfterRecalcAll();
   DoSumListChanged();
 }
 
@@ -905,12 +917,12 @@ void TCustomDBGridEh::SetSumList(TDBGridEhSumList* Value)
 
 void TCustomDBGridEh::ConnectSumList()
 {
-  FSumList->SumListChanged = [this](TObject*) { SumListChanged(); };
-  FSumList->OnRecalcAll = [this](TObject*) {
+  FSumList->OwnerSumListChanged = [this](TObject*) { SumListChanged(); };
+  FSumList->OwnerRecalcAll = [this](TObject*) {
     if (OnSumListRecalcAll)
       OnSumListRecalcAll(FSumList.get());
   };
-  FSumList->OnAfterRecalcAll = [this](TObject*) {
+  FSumList->OwnerAfterRecalcAll = [this](TObject*) {
     if (OnSumListAfterRecalcAll)
       OnSumListAfterRecalcAll(FSumList.get());
   };

@@ -95,6 +95,11 @@ public:
   TNotifyEvent SumListChanged;
   TNotifyEvent OnRecalcAll;
   TNotifyEvent OnAfterRecalcAll;
+  // The owner's own hooks, run before the handlers above: a handler that a
+  // layout sets does not cut the owner's footer refresh or relays.
+  TNotifyEvent OwnerSumListChanged;
+  TNotifyEvent OwnerRecalcAll;
+  TNotifyEvent OwnerAfterRecalcAll;
 
   void Activate(bool ARecalcAll);
   void Deactivate(bool AClearSumValues);
@@ -122,6 +127,8 @@ protected:
   virtual void RestoreDataSetEvents();
   virtual void RecalcAllForIntMemTable();
   void DoSumListChanged();
+  void DoRecalcAll();
+  void DoAfterRecalcAll();
 
 private:
   friend class TDBSumCollection;

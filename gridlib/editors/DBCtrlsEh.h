@@ -5,10 +5,12 @@
 #include "gridlib/editors/DropDownFormEh.h"
 #include "gridlib/foundation/ToolCtrlsEh.h"
 #include "platform/data/DB.h"
+#include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Mask.h"
 #include "platform/gui/StdCtrls.h"
 #include "platform/rtl/TextValues.h"
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -468,6 +470,39 @@ public:
   TRect CalcHintRect(Integer MaxWidth, const String& AHint, void* AData) override;
 };
 
+// The bevels and border width the text editors publish: kept and written
+// back; the edit widgets draw the frame of their border style.
+class TEditorBevelsEh {
+public:
+  TBevelEdges BevelEdges() const { return FBevelEdges; }
+  void SetBevelEdges(TBevelEdges Value) { FBevelEdges = Value; }
+  TBevelCut BevelInner() const { return FBevelInner; }
+  void SetBevelInner(TBevelCut Value) { FBevelInner = Value; }
+  TBevelCut BevelOuter() const { return FBevelOuter; }
+  void SetBevelOuter(TBevelCut Value) { FBevelOuter = Value; }
+  TBevelKind BevelKind() const { return FBevelKind; }
+  void SetBevelKind(TBevelKind Value) { FBevelKind = Value; }
+  Integer BorderWidth() const { return FBorderWidth; }
+  void SetBorderWidth(Integer Value) { FBorderWidth = std::max(0, Value); }
+
+  // Registers the four bevel properties on Class (C derives from this).
+  template <class C>
+  static void RegisterBevels(TClassBuilder<C>& B)
+  {
+    B.Property("BevelEdges", &C::BevelEdges, &C::SetBevelEdges, TBevelEdges{beLeft, beTop, beRight, beBottom})
+      .Property("BevelInner", &C::BevelInner, &C::SetBevelInner, bvRaised)
+      .Property("BevelKind", &C::BevelKind, &C::SetBevelKind, bkNone)
+      .Property("BevelOuter", &C::BevelOuter, &C::SetBevelOuter, bvLowered);
+  }
+
+private:
+  TBevelEdges FBevelEdges{beLeft, beTop, beRight, beBottom};
+  TBevelCut FBevelInner = bvRaised;
+  TBevelCut FBevelOuter = bvLowered;
+  TBevelKind FBevelKind = bkNone;
+  Integer FBorderWidth = 0;
+};
+
 // The base of the library's text-like data-aware editors: a masked edit box
 // over one field (or a value of its own), with edit buttons, an image, a
 // label, a placeholder, and an in-place mode for grids.
@@ -475,7 +510,8 @@ class TCustomDBEditEh : public TCustomMaskEdit,
                         public IInplaceEditEh,
                         public IComboEditEh,
                         public IControlLabelOwnerEh,
-                        public IEditButtonsBoxOwnerEh {
+                        public IEditButtonsBoxOwnerEh,
+                        public TEditorBevelsEh {
   friend class TControlEmptyDataInfoEh;
   friend void DBEditEhDefaultButtonAction(TCustomDBEditEh* EditControl, TEditButtonEh* EditButton,
                                           TEditButtonControlEh* EditButtonControl, bool& Handled, bool IsDown);
@@ -920,6 +956,13 @@ public:
   bool WordWrap() const { return FWordWrap; }
   void SetWordWrap(bool Value);
   TFieldDataLinkEh* DataLink() const { return FDataLink.get(); }
+  // The action whose caption, enabled state, hint and visibility the box
+  // follows and which its click runs when it has no OnClick of its own.
+  TBasicAction* Action() const { return FActionLink ? FActionLink->Action() : nullptr; }
+  void SetAction(TBasicAction* Value);
+  // The action's check, taken without a click (a box over a field shows
+  // the field).
+  void TakeActionChecked(bool Value);
 
   // The user's click, Space, the accelerator key, or a click from code.
   void Click() override;
@@ -989,6 +1032,7 @@ private:
   bool FDataPosting = false;
   bool FToggleKeyDown = false;
   bool FWordWrap = false;
+  std::unique_ptr<TActionLink> FActionLink;
 };
 
 class TDBCheckBoxEh : public TCustomDBCheckBoxEh {

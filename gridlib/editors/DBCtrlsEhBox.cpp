@@ -457,5 +457,6 @@ void RegisterDBCtrlsEhBoxClasses()
     .Stored(false)
     .Property("Visible", &TControlLabelEh::Visible, &TControlLabelEh::SetVisible, false)
     .Property("StyleElements", &TControlLabelEh::StyleElements, &TControlLabelEh::SetStyleElements, AllStyleElements)
-    .Event("OnMouseActivate", &TControlLabelEh::OnMouseActivate);
+    .Event("OnMouseActivate", &TControlLabelEh::OnMouseActivate)
+    .Event("OnContextPopup", &TControlLabelEh::OnContextPopup);
 }

@@ -87,6 +87,55 @@ TCustomDBCheckBoxEh::TCustomDBCheckBoxEh(TComponent* AOwner)
   FDataLink->DataIndependentValue = Variant(false);
 }
 
+namespace {
+
+// The box follows its action's values that it still shares with it.
+class TDBCheckBoxActionLinkEh : public TActionLink {
+public:
+  explicit TDBCheckBoxActionLinkEh(TCustomDBCheckBoxEh* AClient) : TActionLink(AClient), FClient(AClient) {}
+  void SetCaption(const String& Value) override { FClient->SetCaption(Value); }
+  void SetEnabled(bool Value) override { FClient->SetEnabled(Value); }
+  void SetHint(const String& Value) override { FClient->SetHint(Value); }
+  void SetVisible(bool Value) override { FClient->SetVisible(Value); }
+  void SetChecked(bool Value) override { FClient->TakeActionChecked(Value); }
+
+private:
+  TCustomDBCheckBoxEh* FClient;
+};
+
+} // namespace
+
+void TCustomDBCheckBoxEh::SetAction(TBasicAction* Value)
+{
+  if (!Value) {
+    FActionLink.reset();
+    return;
+  }
+  if (!FActionLink)
+    FActionLink = std::make_unique<TDBCheckBoxActionLinkEh>(this);
+  FActionLink->SetAction(Value);
+  // A layout being read keeps the values it sets itself.
+  if (ComponentState().Contains(csLoading))
+    return;
+  if (auto* A = dynamic_cast<TCustomAction*>(Value)) {
+    FActionLink->SetCaption(A->Caption());
+    FActionLink->SetEnabled(A->Enabled());
+    FActionLink->SetHint(A->Hint());
+    FActionLink->SetVisible(A->Visible());
+    FActionLink->SetChecked(A->Checked());
+  }
+}
+
+void TCustomDBCheckBoxEh::TakeActionChecked(bool Value)
+{
+  if (!DataIndepended())
+    return;
+  const bool Was = FClicksDisabled;
+  FClicksDisabled = true;
+  ScopeExit Restore([&] { FClicksDisabled = Was; });
+  SetChecked(Value);
+}
+
 TCustomDBCheckBoxEh::~TCustomDBCheckBoxEh()
 {
   FDataLink->OnDataChange = nullptr;
@@ -219,8 +268,12 @@ void TCustomDBCheckBoxEh::InternalSetState(TCheckBoxState Value)
   if (Value == FState)
     return;
   FState = Value;
-  if (!FClicksDisabled)
-    TControl::Click();   // OnClick
+  if (!FClicksDisabled) {
+    if (!OnClick && FActionLink && FActionLink->Action())
+      FActionLink->Execute(this);
+    else
+      TControl::Click();   // OnClick
+  }
   Invalidate();
   FModified = true;
 }
@@ -603,5 +656,7 @@ void RegisterDBCtrlsEhCheckBoxClasses()
     .Property("StyleElements", &TDBCheckBoxEh::StyleElements, &TDBCheckBoxEh::SetStyleElements, AllStyleElements)
     .Property("TabStop", &TDBCheckBoxEh::TabStop, &TDBCheckBoxEh::SetTabStop, true)
     .Property("WordWrap", &TDBCheckBoxEh::WordWrap, &TDBCheckBoxEh::SetWordWrap, false)
-    .Event("OnUpdateData", &TDBCheckBoxEh::OnUpdateData);
+    .Event("OnUpdateData", &TDBCheckBoxEh::OnUpdateData)
+    .Property("Action", &TDBCheckBoxEh::Action, &TDBCheckBoxEh::SetAction)
+    .Event("OnContextPopup", &TDBCheckBoxEh::OnContextPopup);
 }

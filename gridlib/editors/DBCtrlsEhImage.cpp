@@ -791,6 +791,7 @@ void RegisterDBCtrlsEhImageClasses()
   RegisterClassInfo<TDBImageEmptyDataInfoEh, TCustomControlEmptyDataInfoEh>("TDBImageEmptyDataInfoEh");
   RegisterClassInfo<TCustomDBImageEh, TCustomControlEh>("TCustomDBImageEh");
   RegisterClassInfo<TDBImageEh, TCustomDBImageEh>("TDBImageEh")
+      .Event("OnContextPopup", &TDBImageEh::OnContextPopup)
       .Property("AutoDisplay", &TDBImageEh::AutoDisplay, &TDBImageEh::SetAutoDisplay, true)
       .Property("BorderStyle", &TDBImageEh::BorderStyle, &TDBImageEh::SetBorderStyle, TBorderStyle::bsSingle)
       .Property("DataField", &TDBImageEh::DataField, &TDBImageEh::SetDataField)
@@ -810,5 +811,7 @@ void RegisterDBCtrlsEhImageClasses()
       .Property("SelectionDrawStyle", &TDBImageEh::SelectionDrawStyle, &TDBImageEh::SetSelectionDrawStyle,
                 sdsDefaultEh)
       .Property("StyleElements", &TDBImageEh::StyleElements, &TDBImageEh::SetStyleElements, AllStyleElements)
-      .Property("TabStop", &TDBImageEh::TabStop, &TDBImageEh::SetTabStop, true);
+      .Property("TabStop", &TDBImageEh::TabStop, &TDBImageEh::SetTabStop, true)
+      // The box is made with a colour of its own: a parent's colour is a setting.
+      .Property("ParentColor", &TDBImageEh::ParentColor, &TDBImageEh::SetParentColor, false);
 }

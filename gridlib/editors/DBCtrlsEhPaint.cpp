@@ -688,7 +688,9 @@ void TCustomDBEditEh::RegisterPublishedProperties(TClass Class, TPublishedPartsE
     .Event("OnCloseDropDownForm", &E::OnCloseDropDownForm)
     .Event("OnGetImageIndex", &E::OnGetImageIndex)
     .Event("OnOpenDropDownForm", &E::OnOpenDropDownForm)
-    .Event("OnUpdateData", &E::OnUpdateData);
+    .Event("OnUpdateData", &E::OnUpdateData)
+    .Event("OnContextPopup", &E::OnContextPopup);
+  RegisterBevels(B);
   if (Parts.Contains(ppTextEh))
     B.Property("EditMask", &E::EditMask, &E::SetEditMask)
       .Stored(&E::EditMaskStored)

@@ -671,5 +671,13 @@ void RegisterDBRichEditEhClasses()
       .Property("EditButtons", &TDBRichEditEh::EditButtons, &TDBRichEditEh::SetEditButtons)
       .Property("StyleElements", &TDBRichEditEh::StyleElements, &TDBRichEditEh::SetStyleElements, AllStyleElements)
       .Event("OnCloseDropDownForm", &TDBRichEditEh::OnCloseDropDownForm)
-      .Event("OnOpenDropDownForm", &TDBRichEditEh::OnOpenDropDownForm);
+      .Event("OnOpenDropDownForm", &TDBRichEditEh::OnOpenDropDownForm)
+      .Event("OnContextPopup", &TDBRichEditEh::OnContextPopup)
+      .Property("BorderWidth", &TDBRichEditEh::BorderWidth, &TDBRichEditEh::SetBorderWidth, 0)
+      // Made with a colour of its own and in the tab order: the other
+      // values are the settings.
+      .Property("ParentColor", &TDBRichEditEh::ParentColor, &TDBRichEditEh::SetParentColor, false)
+      .Property("TabStop", &TDBRichEditEh::TabStop, &TDBRichEditEh::SetTabStop, true);
+  TClassBuilder<TDBRichEditEh> Bevels(const_cast<TClassInfo*>(TDBRichEditEh::StaticClass()));
+  TEditorBevelsEh::RegisterBevels(Bevels);
 }

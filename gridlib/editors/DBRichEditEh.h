@@ -22,7 +22,10 @@ TDBRichEditEhDefaultButtonActionProc& DBRichEditEhDefaultButtonActionProc();
 // The class whose shared window is the default drop-down form.
 TClass& DBRichEditEhRichEditFormClass();
 
-class TCustomDBRichEditEh : public TCustomRichEdit, public IControlLabelOwnerEh, public IEditButtonsBoxOwnerEh {
+class TCustomDBRichEditEh : public TCustomRichEdit,
+                            public IControlLabelOwnerEh,
+                            public IEditButtonsBoxOwnerEh,
+                            public TEditorBevelsEh {
   VELMORA_CLASS(TCustomDBRichEditEh)
   using inherited = TCustomRichEdit;
 public:

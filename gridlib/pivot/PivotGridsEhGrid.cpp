@@ -1315,7 +1315,11 @@ void RegisterPivotGridsEhClasses()
   RegisterClassInfo<TPivotGridScrollBarEh, TGridScrollBarEh>("TPivotGridScrollBarEh");
   using G = TCustomPivotGridEh;
   RegisterClassInfo<G, TCustomGridEh>("TCustomPivotGridEh");
+  // Made with a colour of its own and in the tab order: the other values
+  // are the settings.
   RegisterClassInfo<TPivotGridEh, G>("TPivotGridEh")
+      .Property("ParentColor", &G::ParentColor, &G::SetParentColor, false)
+      .Property("TabStop", &G::TabStop, &G::SetTabStop, true)
       .Property("ContraColCount", &G::ContraColCount, &G::SetContraColCount, 0)
       .Property("GridLineParams", [](const G* Grid) { return const_cast<G*>(Grid)->GridLineParams(); },
                 &G::SetGridLineParams)

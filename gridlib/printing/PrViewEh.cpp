@@ -417,10 +417,13 @@ void RegisterPrViewEhClasses()
 {
   RegisterEnum<TViewMode>("TViewMode", {"vm500", "vm200", "vm150", "vm100", "vm75", "vm50", "vm25", "vm10",
                                         "vmPageWidth", "vmFullPage"});
+  RegisterClassInfo<TVirtualPrinter, TPersistent>("TVirtualPrinter");
+  RegisterClassInfo<TPrinterPreview, TVirtualPrinter>("TPrinterPreview");
   using B = TPreviewBox;
   RegisterClassInfo<B, TCustomGridEh>("TPreviewBox")
     .Property("PageCount", &B::PageCount, &B::SetPageCount, 0)
     .Property("PageIndex", &B::PageIndex, &B::SetPageIndex, 1)
+    .Property("Printer", &B::Printer)
     .Property("PrinterSetupOwner", &B::PrinterSetupOwner, &B::SetPrinterSetupOwner)
     .Property("ViewMode", &B::ViewMode, &B::SetViewMode, vm100)
     .Event("OnOpenPreviewer", &B::OnOpenPreviewer)

@@ -14,6 +14,7 @@ class TMetafileCanvas;
 class TPreviewBox;
 
 class TPrinterPreview : public TVirtualPrinter {
+  VELMORA_CLASS(TPrinterPreview)
   using inherited = TVirtualPrinter;
 public:
   TPrinterPreview();

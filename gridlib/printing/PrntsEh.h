@@ -19,7 +19,10 @@ struct TPrinterMetricsEh {
 };
 TPrinterMetricsEh PrinterMetricsEh(const TPrinter* APrinter);
 
-class TVirtualPrinter : public TObject {
+// A persistent object, so that a preview publishes its printer; it keeps
+// nothing a description writes.
+class TVirtualPrinter : public TPersistent {
+  VELMORA_CLASS(TVirtualPrinter)
 public:
   TVirtualPrinter() = default;
   ~TVirtualPrinter() override = default;

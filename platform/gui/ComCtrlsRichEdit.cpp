@@ -12,6 +12,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QFontMetricsF>
 #include <QImage>
@@ -81,6 +82,11 @@ protected:
       return;
     }
     QTextEdit::keyPressEvent(Event);
+  }
+  void contextMenuEvent(QContextMenuEvent* Event) override
+  {
+    if (!FEdit->WidgetContextPopupHandled(Event))
+      QTextEdit::contextMenuEvent(Event);
   }
   // Files dragged from a file manager go to the editor's owner, not into
   // the text, when it takes them.

@@ -11,6 +11,7 @@
 #include "platform/rtl/SyncObjs.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -24,6 +25,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <utility>
 #include <deque>
 #include <unordered_set>
 
@@ -940,6 +942,7 @@ void TControl::WMLButtonUp(TMessage& M)
 void TControl::WMRButtonDown(TMessage& M)
 {
   TWMMouse W(M);
+  FContextPopupAnswered = false;
   MouseDown(mbRight, KeysToShiftState(W.Keys()), W.XPos(), W.YPos());
   DefaultHandler(M);
 }
@@ -949,11 +952,36 @@ void TControl::WMRButtonUp(TMessage& M)
   TWMMouse W(M);
   MouseUp(mbRight, KeysToShiftState(W.Keys()), W.XPos(), W.YPos());
   DefaultHandler(M);
-  if (FPopupMenu && FPopupMenu->AutoPopup()) {
-    const TPoint P = ClientToScreen(W.Pos());
-    FPopupMenu->SetPopupComponent(this);
-    FPopupMenu->Popup(P.X, P.Y);
-  }
+  if (std::exchange(FContextPopupAnswered, false))
+    return;
+  RequestContextPopup(W.Pos());
+}
+
+void TControl::RequestContextPopup(TPoint MousePos)
+{
+  bool Handled = false;
+  DoContextPopup(MousePos, Handled);
+  if (Handled || !FPopupMenu || !FPopupMenu->AutoPopup())
+    return;
+  const TPoint P = ClientToScreen(MousePos);
+  FPopupMenu->SetPopupComponent(this);
+  FPopupMenu->Popup(P.X, P.Y);
+}
+
+void TControl::DoContextPopup(TPoint MousePos, bool& Handled)
+{
+  if (OnContextPopup)
+    OnContextPopup(this, MousePos, Handled);
+}
+
+bool TControl::WidgetContextPopupHandled(const QContextMenuEvent* Event)
+{
+  const bool FromMouse = Event->reason() == QContextMenuEvent::Mouse;
+  bool Handled = false;
+  DoContextPopup(FromMouse ? TPoint(Event->pos().x(), Event->pos().y()) : TPoint(-1, -1), Handled);
+  // The request came on the press: the release asks no more.
+  FContextPopupAnswered = Handled && FromMouse;
+  return Handled;
 }
 
 void TControl::WMMButtonDown(TMessage& M)

@@ -76,6 +76,9 @@ using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TSh
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, Integer X, Integer Y)>;
 using TMouseWheelEvent = std::function<void(TObject* Sender, TShiftState Shift, Integer WheelDelta, TPoint MousePos, bool& Handled)>;
 using TMouseWheelUpDownEvent = std::function<void(TObject* Sender, TShiftState Shift, TPoint MousePos, bool& Handled)>;
+// A context menu asked for at MousePos (client; -1, -1 from the keyboard);
+// Handled keeps the control's own menu from showing.
+using TContextPopupEvent = std::function<void(TObject* Sender, TPoint MousePos, bool& Handled)>;
 // The answer to a press in a window that is not active; maDefault leaves it to
 // the window and its parents (the values are the WM_MOUSEACTIVATE answers).
 enum class TMouseActivate { maDefault, maActivate, maActivateAndEat, maNoActivate, maNoActivateAndEat };
@@ -438,6 +441,12 @@ public:
   TDragDropEvent OnDragDrop;
   TStartDragEvent OnStartDrag;
   TEndDragEvent OnEndDrag;
+  TContextPopupEvent OnContextPopup;
+
+  virtual void DoContextPopup(TPoint MousePos, bool& Handled);
+  // A widget that shows a menu of its own asks this first: true when
+  // OnContextPopup took the request and the widget's menu stays shut.
+  bool WidgetContextPopupHandled(const class QContextMenuEvent* Event);
   // Docking events: kept for descriptions that bind them; nothing docks.
   TStartDragEvent OnStartDock;
   TEndDragEvent OnEndDock;
@@ -491,6 +500,11 @@ protected:
   virtual void WMMouseWheel(TMessage& Message);
   virtual void WMCancelMode(TMessage& Message);
   virtual void WMContextMenu(TMessage& Message);
+  // A right-button release asks OnContextPopup, then shows PopupMenu.
+  virtual void RequestContextPopup(TPoint MousePos);
+  // A context menu the widget asked for on the press (an edit box's): the
+  // release after it asks no more.
+  bool FContextPopupAnswered = false;
   virtual void CMMouseWheel(TMessage& Message);
   virtual void CMMouseEnter(TMessage& Message);
   virtual void CMMouseLeave(TMessage& Message);

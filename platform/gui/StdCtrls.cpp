@@ -465,8 +465,10 @@ bool TCustomEdit::WidgetInputEvent(QEvent* Event)
       }
       return;
     case QEvent::ContextMenu: {
-      std::unique_ptr<QMenu> Menu(CreateEditContextMenu());
       Taken = true;
+      if (WidgetContextPopupHandled(static_cast<QContextMenuEvent*>(Event)))
+        return;
+      std::unique_ptr<QMenu> Menu(CreateEditContextMenu());
       if (Menu)
         Menu->exec(static_cast<QContextMenuEvent*>(Event)->globalPos());
       return;

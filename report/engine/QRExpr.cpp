@@ -535,7 +535,9 @@ void TQREvaluator::Prepare(const String& StrExpr)
     UnPrepare();
   GlobalEnvironment()->Prepare();
   FiFo = std::make_unique<TQRFiFo>();
-  ParseExpression(StrExpr.isEmpty() ? QStringLiteral("' '") : StrExpr);
+  FMalformed = 0;
+  FExpressionText = StrExpr.isEmpty() ? QStringLiteral("' '") : StrExpr;
+  ParseExpression(FExpressionText);
   FPrepared = true;
 }
 
@@ -681,7 +683,11 @@ Variant TQREvaluator::AsVariant()
   ExpressionError(R);
 }
 
-void TQREvaluator::PutError(const String& Message) { Put(std::make_unique<TQREvElementError>(Message)); }
+void TQREvaluator::PutError(const String& Message)
+{
+  ++FMalformed;
+  Put(std::make_unique<TQREvElementError>(Message));
+}
 
 // Counts the parser's nesting; evaluation nests as deep as parsing did, so
 // bounding one bounds both.
@@ -753,7 +759,8 @@ void TQREvaluator::ParseFactor(const String& Source)
   }
   const String Text = TrimSpaces(Source);
   if (Text.isEmpty()) {
-    PutError(X::Text(X::ErrorInExpression).arg(Text));
+    // An empty operand ("()", "1 +"): the message names the whole text.
+    PutError(X::Text(X::ErrorInExpression).arg(FExpressionText));
     return;
   }
   // "not" only as a word of its own: "notes" is a name.
@@ -866,15 +873,31 @@ void TQREvaluator::FindFunction(const String& Name, const String& Arguments, boo
     Operands.push_back(Arguments.mid(Start));
   // An empty operand ("SUM(1,)", "COPY('abc',,1)") makes the whole call an
   // error: an aggregate would otherwise answer 0 for it.
+  const String Call = Name + QLatin1Char('(') + Arguments + QLatin1Char(')');
   for (const String& Operand : Operands)
     if (Operand.trimmed().isEmpty()) {
-      PutError(X::Text(X::ErrorInExpression).arg(Name + QLatin1Char('(') + Arguments + QLatin1Char(')')));
+      PutError(X::Text(X::ErrorInExpression).arg(Call));
       return;
     }
+  // "COPY()": a function that takes arguments was given none.
+  if (Operands.empty() && GlobalFunctionLibrary().DeclaredArgumentCount(Name) > 0) {
+    PutError(X::Text(X::WrongArguments).arg(Name.toUpper()));
+    return;
+  }
+  // A malformed operand ("SUM(())", "SUM(1+)") makes the whole call an
+  // error: an aggregate or a function would otherwise answer 0 or an error
+  // with no message for it. An unknown name stays a value of its own
+  // (TYPEOF tells it).
+  const Integer MalformedBefore = FMalformed;
+  const std::size_t Mark = FiFo->Count();
   Put(std::move(Element));
   for (const String& Operand : Operands)
     ParseExpression(Operand);
   Put(std::make_unique<TQREvElementArgumentEnd>());
+  if (FMalformed != MalformedBefore) {
+    FiFo->Truncate(Mark);
+    PutError(X::Text(X::ErrorInExpression).arg(Call));
+  }
 }
 
 void TQREvaluator::FindDataField(const String& Name)
@@ -940,6 +963,13 @@ TQRLibraryEntry* TQRLibrary::Find(const String& Name)
     if (E->Name.compare(Name, Qt::CaseInsensitive) == 0)
       return E.get();
   return nullptr;
+}
+
+Integer TQRFunctionLibrary::DeclaredArgumentCount(const String& Name)
+{
+  // The entry's data: a category digit, then one letter per argument.
+  const TQRLibraryEntry* Entry = Find(Name.toUpper());
+  return Entry ? std::max<Integer>(0, Integer(Entry->Data.size()) - 1) : 0;
 }
 
 std::unique_ptr<TQREvElement> TQRFunctionLibrary::GetFunction(const String& Name)

@@ -118,6 +118,12 @@ public:
   TQREvElement* Get() { return FNextItem < FiFo.size() ? FiFo[FNextItem++].get() : nullptr; }
   std::size_t Count() const { return FiFo.size(); }
   TQREvElement* Item(std::size_t Index) const { return Index < FiFo.size() ? FiFo[Index].get() : nullptr; }
+  // Drops the elements from Index on.
+  void Truncate(std::size_t Index)
+  {
+    if (Index < FiFo.size())
+      FiFo.resize(Index);
+  }
 
 private:
   bool FAggreg = false;
@@ -240,6 +246,9 @@ class TQRFunctionLibrary : public TQRLibrary {
 public:
   // A new element for the function, or an error element for an unknown name.
   std::unique_ptr<TQREvElement> GetFunction(const String& Name);
+  // The number of arguments the function's entry declares (0 for an
+  // unknown name).
+  Integer DeclaredArgumentCount(const String& Name);
 };
 
 TQRFunctionLibrary& GlobalFunctionLibrary();
@@ -303,6 +312,8 @@ private:
   bool FPrepared = false;
   TQREvEnvironment* FEnvironment = nullptr;
   Integer FDepth = 0;   // nesting while parsing
+  Integer FMalformed = 0;       // malformed operands met while parsing
+  String FExpressionText;       // the text being parsed
 };
 
 // The value of one environment entry: its own prepared evaluator, guarded

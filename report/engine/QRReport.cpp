@@ -726,8 +726,10 @@ void TCustomQRReport::RebuildBandList()
 // width or of one column's, by its type (a child band by its parent's).
 void TCustomQRReport::SetBandValues()
 {
-  if (!FPage || ComponentState().Contains(csLoading) || FDestroying)
+  if (!FPage || ComponentState().Contains(csLoading) || FDestroying || FPlacingBands)
     return;
+  FPlacingBands = true;
+  ScopeExit Placed([this] { FPlacingBands = false; });
   TQRPage& P = *FPage;
   const TQRUnit Old = P.Units();
   P.SetUnits(TQRUnit::Native);

@@ -1057,6 +1057,8 @@ private:
   bool FStartNewPageInComposite = false;
   bool FShowingPreview = false;
   bool FHideBands = false;
+  // Set while SetBandValues runs: a band its width change moves asks no more.
+  bool FPlacingBands = false;
   Integer FRotateBands = 0;
   bool FSnapToGrid = true;
 };

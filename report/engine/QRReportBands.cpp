@@ -213,6 +213,10 @@ void TQRCustomBand::Loaded()
 {
   inherited::Loaded();
   FSize->Loaded();
+  // The report placed its bands in its own Loaded, before this one had its
+  // height: the bands are placed again now that it has.
+  if (FParentReport)
+    FParentReport->SetBandValues();
 }
 
 void TQRCustomBand::SetZoom(Integer Value)

@@ -268,5 +268,9 @@ void RegisterQRRichTextClasses()
   RegisterClassInfo<TQRCustomRichText, TQRPrintable>("TQRCustomRichText")
       .Property("AutoStretch", &TQRCustomRichText::AutoStretch, &TQRCustomRichText::SetAutoStretch, false)
       .Property("HiresExport", &TQRCustomRichText::HiresExport, &TQRCustomRichText::SetHiresExport, false)
-      .Property("YIncrement", &TQRCustomRichText::YIncrement, &TQRCustomRichText::SetYIncrement, 50);
+      .Property("YIncrement", &TQRCustomRichText::YIncrement, &TQRCustomRichText::SetYIncrement, 50)
+      .Property("Alignment", &TQRCustomRichText::Alignment, &TQRCustomRichText::SetAlignment, taLeftJustify)
+      // One setting of every rich text control, read when its window is made.
+      .Property("Transparent", [](const TQRCustomRichText*) { return TQRCustomRichText::TransparentRichText(); },
+                [](TQRCustomRichText*, bool Value) { TQRCustomRichText::SetTransparentRichText(Value); }, false);
 }

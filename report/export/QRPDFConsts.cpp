@@ -2,6 +2,12 @@
 
 #include <vector>
 
+TRGBColor RGBColorOf(TColor Color)
+{
+  const TColor C = ColorToRGB(Color);
+  return TRGBColor{Byte(GetRValue(C)), Byte(GetGValue(C)), Byte(GetBValue(C))};
+}
+
 void TDictionary::Clear()
 {
   FKeys.clear();

@@ -338,6 +338,7 @@ void TQRPDFDocumentFilter::CreateStream(const String& FileName)
   if (FileName.isEmpty() && !FStream) {
     FMemoryStream = std::make_unique<TMemoryStream>();
     FStream = FMemoryStream.get();
+    FFreeStream = false;
   }
 }
 
@@ -1013,10 +1014,31 @@ void TQRPDFDocumentFilter::AddPageShape(TPDFShapeType Shape, Extended XPt, Exten
     return;
   }
   const bool Closed = Shape == S_BOX || Shape == S_CIRCLE;
-  if (Filled && Closed)
-    ShapeItem(Shape, XPt, YPt, WPt, HPt, LineWidthPt, true, Stroke, Fill);
-  if (Stroked || !Closed)
-    ShapeItem(Shape, XPt, YPt, WPt, HPt, LineWidthPt, false, Stroke, Fill);
+  ShapeItems(Shape, XPt, YPt, WPt, HPt, LineWidthPt, Filled && Closed, Stroked || !Closed, Stroke, Fill);
+}
+
+void TQRPDFDocumentFilter::ShapeItems(TPDFShapeType Shape, Extended X, Extended Y, Extended W, Extended H,
+                                      Extended Thickness, bool Fill, bool Stroke, TColor StrokeColor,
+                                      TColor FillColor)
+{
+  TPDFItemRec Item;
+  Item.ItemType = IT_GRAPHIC;
+  Item.Shape = Shape;
+  Item.XPos = X;
+  Item.YPos = Y;
+  Item.Width = W;
+  Item.Height = H;
+  Item.thickness = Thickness;
+  Item.RGBStrokeColor = RGBColorOf(StrokeColor);
+  Item.RGBFColor = RGBColorOf(FillColor);
+  if (Fill) {
+    Item.Filled = true;
+    ShapeItem(Item);
+  }
+  if (Stroke) {
+    Item.Filled = false;
+    ShapeItem(Item);
+  }
 }
 
 void TQRPDFDocumentFilter::AddPagePicture(TBitmap* Image, Extended XPt, Extended YPt, Extended WPt, Extended HPt)
@@ -1036,9 +1058,12 @@ void TQRPDFDocumentFilter::LineItem(Extended X, Extended Y, Extended W, Extended
   G.append(PdfNum(X + W)).append(' ').append(PdfNum(P.Height - Y)).append(" l S\r\n");
 }
 
-void TQRPDFDocumentFilter::ShapeItem(TPDFShapeType Shape, Extended X, Extended Y, Extended W, Extended H,
-                                     Extended Thickness, bool Filled, TColor Stroke, TColor Fill)
+void TQRPDFDocumentFilter::ShapeItem(const TPDFItemRec& Item)
 {
+  const Extended X = Item.XPos, Y = Item.YPos, W = Item.Width, H = Item.Height;
+  const bool Filled = Item.Filled;
+  auto Colour = [](const TRGBColor& C) { return TColor(RGB(C.Red, C.Green, C.Blue)); };
+  const TColor Stroke = Colour(Item.RGBStrokeColor), Fill = Colour(Item.RGBFColor);
   TPdfPage& P = *FPages.back();
   QByteArray& G = P.Graphics;
   const Extended Top = P.Height - Y;   // PDF y grows upwards
@@ -1047,9 +1072,9 @@ void TQRPDFDocumentFilter::ShapeItem(TPDFShapeType Shape, Extended X, Extended Y
     G.append(PdfNum(X1)).append(' ').append(PdfNum(Y1)).append(" m ");
     G.append(PdfNum(X2)).append(' ').append(PdfNum(Y2)).append(" l S\r\n");
   };
-  G.append(PdfNum(Thickness)).append(" w\r\n");
+  G.append(PdfNum(Item.thickness)).append(" w\r\n");
   G.append(Filled ? PdfColor(Fill, "rg") : PdfColor(Stroke, "RG")).append("\r\n");
-  switch (Shape) {
+  switch (Item.Shape) {
   case S_BOX:
     G.append(PdfNum(X)).append(' ').append(PdfNum(Bottom)).append(' ').append(PdfNum(W)).append(' ');
     G.append(PdfNum(H)).append(Filled ? " re f\r\n" : " re S\r\n");
@@ -1163,10 +1188,8 @@ void TQRPDFDocumentFilter::ShapeOf(TControl* Control, Extended Xoff, Extended Yo
   const Extended H = Control->Height() * Screen;
   const Extended Thickness = Pen->Width() * Screen;
   const bool Lines = Type != S_BOX && Type != S_CIRCLE;
-  if (Brush->Style() != bsClear && !Lines)
-    ShapeItem(Type, X, Y, W, H, Thickness, true, Pen->Color(), Brush->Color());
-  if (Pen->Style() != psClear)
-    ShapeItem(Type, X, Y, W, H, Thickness, false, Pen->Color(), Brush->Color());
+  ShapeItems(Type, X, Y, W, H, Thickness, Brush->Style() != bsClear && !Lines, Pen->Style() != psClear, Pen->Color(),
+             Brush->Color());
 }
 
 void TQRPDFDocumentFilter::PictureOf(TControl* Control, Extended Xoff, Extended Yoff)
@@ -1250,8 +1273,13 @@ void TQRPDFDocumentFilter::AddPageImage(TBitmap* Image, Extended WidthPt, Extend
 void TQRPDFDocumentFilter::Finish()
 {
   FReportFinished = true;
-  if (!FConcatenating)
+  if (!FConcatenating) {
     WriteDocument();
+    if (FFreeStream) {
+      FStream = nullptr;
+      FMemoryStream.reset();
+    }
+  }
   TQRPAbstractExportFilter::Finish();
 }
 

@@ -130,6 +130,14 @@ public:
   Integer PageCount() const { return Integer(FPages.size()); }
   // The document as last written.
   const QByteArray& Document() const { return FDocument; }
+  // Whether the filter lets go of its stream once the document is written;
+  // a stream it made for want of a file name is the caller's to read
+  // (false).
+  bool FreeStream() const { return FFreeStream; }
+  void SetFreeStream(bool Value) { FFreeStream = Value; }
+  // Kept for callers that set it; no output depends on it.
+  Integer PageLength() const { return FPageLength; }
+  void SetPageLength(Integer Value) { FPageLength = Value; }
 
   // The code page, shared by every new filter, of the default character set.
   static String& DefaultCodepage();
@@ -173,8 +181,11 @@ private:
   // Of FGlyphDrawings, the drawing of a glyph; -1 when it draws nothing.
   Integer GlyphDrawingIndex(const TPdfGlyphFont& Face, quint32 Glyph);
   void LineItem(Extended X, Extended Y, Extended W, Extended Thickness, TColor Color);
-  void ShapeItem(TPDFShapeType Shape, Extended X, Extended Y, Extended W, Extended H, Extended Thickness,
-                 bool Filled, TColor Stroke, TColor Fill);
+  // The shape's outline or its fill (Filled) as page content.
+  void ShapeItem(const TPDFItemRec& Item);
+  // Both of a shape, each where its pen or brush shows.
+  void ShapeItems(TPDFShapeType Shape, Extended X, Extended Y, Extended W, Extended H, Extended Thickness,
+                  bool Fill, bool Stroke, TColor StrokeColor, TColor FillColor);
   void ImageItem(TBitmap* Image, Extended X, Extended BottomY, Extended W, Extended H);
   void ShapeOf(TControl* Control, Extended Xoff, Extended Yoff);
   void PictureOf(TControl* Control, Extended Xoff, Extended Yoff);
@@ -220,7 +231,8 @@ private:
   bool FCompressionOn = true;
   bool FSuppressDateTime = false;
   bool FReportFinished = false;
-  bool FOwnStream = false;
+  bool FFreeStream = false;
+  Integer FPageLength = 2500;
   std::unique_ptr<TMemoryStream> FMemoryStream;
 };
 

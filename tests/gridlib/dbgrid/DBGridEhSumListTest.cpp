@@ -178,6 +178,34 @@ TEST_F(DBGridEhSumListTest, MemoryTableTotalsFollowEveryChangeWithoutRescanning)
   ExpectFooters("counted again");
 }
 
+// The sum list's published events run beside the grid's own hooks: a
+// handler a layout sets leaves the grid's relay and footer refresh working.
+TEST_F(DBGridEhSumListTest, PublishedEventsFireBesideTheGridsOwnHooks)
+{
+  MakeTable(50);
+  MakeGrid();
+  int Recalcs = 0, AfterRecalcs = 0, Changes = 0;
+  TDBGridEhSumList* List = Grid->SumList();
+  List->OnRecalcAll = [&](TObject* Sender) { EXPECT_EQ(Sender, List); ++Recalcs; };
+  List->OnAfterRecalcAll = [&](TObject* Sender) { EXPECT_EQ(Sender, List); ++AfterRecalcs; };
+  List->SumListChanged = [&](TObject* Sender) { EXPECT_EQ(Sender, List); ++Changes; };
+  const int ScansBefore = FullScans;
+  List->RecalcAll();
+  EXPECT_EQ(Recalcs, 1);
+  EXPECT_EQ(AfterRecalcs, 1);
+  EXPECT_GE(Changes, 1);
+  EXPECT_EQ(FullScans, ScansBefore + 1) << "the grid's own relay still runs";
+  // An edit moves the totals and tells the list's change handler too.
+  const int ChangesBefore = Changes;
+  Locate(10);
+  Table->Edit();
+  Model.Rows[10].Quarters = 4444;
+  SetRow(10, Model.Rows[10]);
+  Table->Post();
+  EXPECT_GT(Changes, ChangesBefore);
+  ExpectFooters("after an edit with the handlers set");
+}
+
 // Amounts enter the totals as they are: no decimal is dropped on the way,
 // and the footer shows the total with its own format, else the column's.
 TEST_F(DBGridEhSumListTest, AmountsEnterTheTotalsWithEveryDecimal)

@@ -10,7 +10,9 @@
 #include "gridlib/editors/DropDownFormEh.h"
 
 #include "platform/data/DB.h"
+#include "platform/gui/ActnList.h"
 #include "platform/gui/ImgList.h"
+#include "platform/gui/Menus.h"
 #include "platform/gui/StdCtrls.h"
 #include "platform/gui/Themes.h"
 #include "platform/rtl/ScopeExit.h"
@@ -18,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QContextMenuEvent>
+#include <QMouseEvent>
 #include <QSet>
 
 namespace {
@@ -43,6 +47,7 @@ public:
   void StartDrag(TObject*, TDragObject*&) {}
   void Gesture(TObject*, const TGestureEventInfo&, bool&) {}
   void MouseActivate(TObject*, TMouseButton, TShiftState, Integer, Integer, Integer, TMouseActivate&) {}
+  void ContextPopup(TObject*, TPoint, bool&) {}
 };
 
 // A drop-down form read from a description of its own.
@@ -83,7 +88,8 @@ void RegisterPropsForm()
     .Handler("EndDrag", &TPropsFormEh::EndDrag)
     .Handler("StartDrag", &TPropsFormEh::StartDrag)
     .Handler("Gesture", &TPropsFormEh::Gesture)
-    .Handler("MouseActivate", &TPropsFormEh::MouseActivate);
+    .Handler("MouseActivate", &TPropsFormEh::MouseActivate)
+    .Handler("ContextPopup", &TPropsFormEh::ContextPopup);
 }
 
 // The settings every editor of the family publishes.
@@ -132,6 +138,11 @@ const char* const SharedSettings = R"(    AlwaysShowBorder = True
     OnGesture = Gesture
     OnStartDock = StartDrag
     OnStartDrag = StartDrag
+    BevelEdges = [beLeft, beBottom]
+    BevelInner = bvLowered
+    BevelKind = bkFlat
+    BevelOuter = bvNone
+    OnContextPopup = ContextPopup
 )";
 
 struct EditorCase {
@@ -215,6 +226,24 @@ QStringList LibraryProperties(TClass Class)
   return Names;
 }
 
+// One editor of each data-aware kind, owned by a form.
+struct EveryEditor {
+  explicit EveryEditor(TComponent* Owner)
+    : Edit(new TDBEditEh(Owner)), Number(new TDBNumberEditEh(Owner)), Date(new TDBDateTimeEditEh(Owner)),
+      Combo(new TDBComboBoxEh(Owner)), Check(new TDBCheckBoxEh(Owner)), Image(new TDBImageEh(Owner)),
+      Rich(new TDBRichEditEh(Owner))
+  {
+  }
+  std::vector<TControl*> All() const { return {Edit, Number, Date, Combo, Check, Image, Rich}; }
+  TDBEditEh* Edit;
+  TDBNumberEditEh* Number;
+  TDBDateTimeEditEh* Date;
+  TDBComboBoxEh* Combo;
+  TDBCheckBoxEh* Check;
+  TDBImageEh* Image;
+  TDBRichEditEh* Rich;
+};
+
 class EditorProperties : public gui_test::GuiTest {
 protected:
   static void SetUpTestSuite() { RegisterPropsForm(); }
@@ -284,21 +313,15 @@ TEST_F(EditorProperties, EveryDataAwareEditorAnswersForItsDataLink)
 {
   TForm Form(nullptr, 0);
   auto Link = [](TControl* C) { return reinterpret_cast<TFieldDataLinkEh*>(C->Perform(CM_GETDATALINK, 0, 0)); };
-  auto* Edit = new TDBEditEh(&Form);
-  auto* Number = new TDBNumberEditEh(&Form);
-  auto* Date = new TDBDateTimeEditEh(&Form);
-  auto* Combo = new TDBComboBoxEh(&Form);
-  auto* Check = new TDBCheckBoxEh(&Form);
-  auto* Image = new TDBImageEh(&Form);
-  auto* Rich = new TDBRichEditEh(&Form);
-  EXPECT_EQ(Link(Edit), Edit->DataLink());
-  EXPECT_EQ(Link(Number), Number->DataLink());
-  EXPECT_EQ(Link(Date), Date->DataLink());
-  EXPECT_EQ(Link(Combo), Combo->DataLink());
-  EXPECT_EQ(Link(Check), Check->DataLink());
-  EXPECT_EQ(Link(Image), Image->DataLink());
-  EXPECT_EQ(Link(Rich), Rich->DataLink());
-  for (TControl* C : std::initializer_list<TControl*>{Edit, Number, Date, Combo, Check, Image, Rich})
+  const EveryEditor E(&Form);
+  EXPECT_EQ(Link(E.Edit), E.Edit->DataLink());
+  EXPECT_EQ(Link(E.Number), E.Number->DataLink());
+  EXPECT_EQ(Link(E.Date), E.Date->DataLink());
+  EXPECT_EQ(Link(E.Combo), E.Combo->DataLink());
+  EXPECT_EQ(Link(E.Check), E.Check->DataLink());
+  EXPECT_EQ(Link(E.Image), E.Image->DataLink());
+  EXPECT_EQ(Link(E.Rich), E.Rich->DataLink());
+  for (TControl* C : E.All())
     EXPECT_NE(Link(C), nullptr) << C->ClassName().toStdString();
 }
 
@@ -467,4 +490,115 @@ TEST_F(EditorProperties, PartsLeftOutOfStyleElementsKeepTheirOwnColours)
           ++TextPixels;
     EXPECT_GT(TextPixels, 5) << "the text in the expected colour";
   }
+}
+
+// A right click asks every editor's OnContextPopup once, with the client
+// point; Handled keeps the editor's own menu and PopupMenu shut. A menu
+// asked for from the keyboard gives (-1, -1). An edit box hears the window
+// system's request on the press: the release asks no more.
+TEST_F(EditorProperties, EveryEditorAsksItsContextPopupEvent)
+{
+  TForm Form(nullptr, 0);
+  Form.SetBounds(0, 0, 500, 420);
+  auto* Menu = new TPopupMenu(&Form);
+  const EveryEditor E(&Form);
+  const std::vector<TControl*> Controls = E.All();
+  Integer Top = 30;
+  for (TControl* C : Controls) {
+    C->SetParent(&Form);
+    C->SetBounds(120, Top, 150, C == E.Image || C == E.Rich ? 60 : 24);
+    C->SetPopupMenu(Menu);
+    Top += C->Height() + 10;
+  }
+  E.Edit->ControlLabel()->SetCaption(QStringLiteral("Сумма"));
+  E.Edit->ControlLabel()->SetVisible(true);
+  Form.Show();
+  QApplication::setActiveWindow(Form.Widget());
+  QCoreApplication::processEvents();
+
+  std::vector<TPoint> Asked;
+  TContextPopupEvent Record = [&](TObject*, TPoint MousePos, bool& Handled) {
+    Asked.push_back(MousePos);
+    Handled = true;
+  };
+  std::vector<TControl*> All = Controls;
+  All.push_back(E.Edit->ControlLabel());
+  for (TControl* C : All) {
+    SCOPED_TRACE(C->ClassName().toStdString());
+    C->OnContextPopup = Record;
+    Asked.clear();
+    gui_test::Click(C, QPoint(7, 6), Qt::RightButton);
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_EQ(Asked[0].X, 7);
+    EXPECT_EQ(Asked[0].Y, 6);
+    C->OnContextPopup = nullptr;
+  }
+
+  // The edit boxes' own menus come from the window system's request.
+  for (TWinControl* C : std::initializer_list<TWinControl*>{E.Edit, E.Number, E.Date, E.Combo, E.Rich}) {
+    SCOPED_TRACE(C->ClassName().toStdString());
+    C->OnContextPopup = Record;
+    QWidget* W = C->Widget();
+    QPoint At(9, 8);
+    if (QWidget* Inner = W->childAt(At)) {
+      At = Inner->mapFrom(W, At);
+      W = Inner;
+    }
+    Asked.clear();
+    QMouseEvent Press(QEvent::MouseButtonPress, QPointF(At), W->mapToGlobal(QPointF(At)), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(W, &Press);
+    QContextMenuEvent Ask(QContextMenuEvent::Mouse, At, W->mapToGlobal(At));
+    QCoreApplication::sendEvent(W, &Ask);
+    QMouseEvent Release(QEvent::MouseButtonRelease, QPointF(At), W->mapToGlobal(QPointF(At)), Qt::RightButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(W, &Release);
+    EXPECT_EQ(Asked.size(), 1u);
+    Asked.clear();
+    QContextMenuEvent Keyboard(QContextMenuEvent::Keyboard, QPoint(0, 0), W->mapToGlobal(QPoint(0, 0)));
+    QCoreApplication::sendEvent(W, &Keyboard);
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_EQ(Asked[0].X, -1);
+    EXPECT_EQ(Asked[0].Y, -1);
+    C->OnContextPopup = nullptr;
+  }
+}
+
+// The check box takes its action's caption, enabled state, hint and
+// visibility, follows their changes and runs the action when clicked
+// without an OnClick of its own; a box of its own value follows the
+// action's check.
+TEST_F(EditorProperties, CheckBoxFollowsItsActionAndRunsIt)
+{
+  TForm Form(nullptr, 0);
+  auto* Action = new TAction(&Form);
+  Action->SetCaption(QStringLiteral("Учитывать брак"));
+  Action->SetHint(QStringLiteral("Брак идёт в расход"));
+  Action->SetChecked(true);
+  int Runs = 0;
+  Action->OnExecute = [&](TObject*) { ++Runs; };
+  auto* Box = new TDBCheckBoxEh(&Form);
+  Box->SetParent(&Form);
+  Box->SetAction(Action);
+  EXPECT_EQ(Box->Action(), Action);
+  EXPECT_EQ(Box->Caption(), QStringLiteral("Учитывать брак"));
+  EXPECT_EQ(Box->Hint(), QStringLiteral("Брак идёт в расход"));
+  EXPECT_TRUE(Box->Checked());
+  Action->SetEnabled(false);
+  EXPECT_FALSE(Box->Enabled());
+  Action->SetEnabled(true);
+  Action->SetCaption(QStringLiteral("Без брака"));
+  EXPECT_EQ(Box->Caption(), QStringLiteral("Без брака"));
+  Box->Click();
+  EXPECT_EQ(Runs, 1);
+  EXPECT_FALSE(Box->Checked());
+  // An OnClick of its own is run instead.
+  int Clicks = 0;
+  Box->OnClick = [&](TObject*) { ++Clicks; };
+  Box->Click();
+  EXPECT_EQ(Clicks, 1);
+  EXPECT_EQ(Runs, 1);
+  // An action freed leaves the box without one.
+  delete Action;
+  EXPECT_EQ(Box->Action(), nullptr);
 }

@@ -2,10 +2,15 @@
 // built-in functions, aggregates, fields of a real dataset, environments.
 #include "report/engine/QRExpr.h"
 #include "report/engine/QRCtrls.h"
+#include "report/engine/QRExtFuncs.h"
 
+#include "tests/report/engine/PageDump.h"
 #include "tests/report/engine/ReportTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -22,6 +27,32 @@ std::string Eval(const String& Expr)
   TQREvResult R;
   E.Calculate(Expr, R);
   return Shown(R);
+}
+
+// Every function of the library with an empty operand in each position:
+// the text and the error it must give, "e:" and its Russian message.
+struct TEmptyOperandCase {
+  String Expr;
+  std::string Result;
+};
+
+std::vector<TEmptyOperandCase> EmptyOperandCases()
+{
+  RegisterExtendedFunctions();
+  TQRFunctionLibrary& L = GlobalFunctionLibrary();
+  std::vector<TEmptyOperandCase> Cases;
+  for (Integer I = 0; I < L.Count(); ++I) {
+    const String F = L.Entry(I)->Name;
+    const std::string Call = "e:Ошибка в выражении : " + F.toStdString();
+    // A function of no arguments takes "F()" as a call of it.
+    if (L.DeclaredArgumentCount(F) > 0)
+      Cases.push_back({F + QStringLiteral("()"), "e:Неверные аргументы функции " + F.toStdString()});
+    Cases.push_back({F + QStringLiteral("(())"), Call + "(())"});
+    Cases.push_back({F + QStringLiteral("(1+)"), Call + "(1+)"});
+    Cases.push_back({F + QStringLiteral("(()) + 1"), Call + "(())"});
+    Cases.push_back({QStringLiteral("2 * ") + F + QStringLiteral("( 1 + () )"), Call + "( 1 + () )"});
+  }
+  return Cases;
 }
 
 } // namespace
@@ -53,7 +84,7 @@ TEST(QREvaluator, ExpressionTable)
     {"'abc", "e:Не хватает '"},
     {"(1 + 2", "e:Не хватает )"},
     {"[Amount", "e:Не хватает ]"},
-    {"()", "e:Ошибка в выражении : "},
+    {"()", "e:Ошибка в выражении : ()"},
     {"1.5E3", "f:1500"},
     {"1e-5", "e:Недопустимый символ в числовой константе \"1e\""},
     {"12a", "e:Недопустимый символ в числовой константе \"12a\""},
@@ -143,6 +174,30 @@ TEST(QREvaluator, ExpressionTable)
     SCOPED_TRACE(C.Expr);
     EXPECT_EQ(Eval(QString::fromUtf8(C.Expr)), C.Result);
   }
+}
+
+// An empty operand anywhere in a call of any function, aggregates included,
+// is an error with a message, whether the text is calculated at once or
+// prepared, aggregated over records and read.
+TEST(QREvaluator, EmptyOperandsOfEveryFunctionAreErrorsWithAMessage)
+{
+  const std::vector<TEmptyOperandCase> Cases = EmptyOperandCases();
+  ASSERT_GE(Cases.size(), 40u * 4);
+  for (const TEmptyOperandCase& C : Cases) {
+    SCOPED_TRACE(C.Expr.toStdString());
+    EXPECT_EQ(Eval(C.Expr), C.Result);
+    TQREvaluator E;
+    E.Prepare(C.Expr);
+    E.DoAggregate();
+    E.DoAggregate();
+    EXPECT_EQ(Shown(E.Value()), C.Result);
+    E.UnPrepare();
+  }
+  // Outside any call an empty operand names the whole text; one of blanks
+  // is the blank itself.
+  EXPECT_EQ(Eval(QStringLiteral("(())")), "e:Ошибка в выражении : (())");
+  EXPECT_EQ(Eval(QStringLiteral("1 + ")), "e:Ошибка в выражении :  ");
+  EXPECT_EQ(Eval(QStringLiteral("1+")), "e:Недопустимый символ в числовой константе \"1+\"");
 }
 
 // Nesting beyond any real layout ends in an error, not in a stack overflow.
@@ -489,4 +544,49 @@ TEST(QREvaluator, ExtremesAndAverageOfOnlyNullsPrintNothing)
       E.Reset();
       EXPECT_EQ(TQRExpr::FormatValue(E.Value(), String()), String());
     }
+}
+
+// The same texts printed by a report's summary: each prints its message.
+TEST(QREvaluator, EmptyOperandsPrintTheirMessageInAReport)
+{
+  RegisterQRCtrlsClasses();
+  TADOConnection Db(nullptr);
+  OpenTestConnection(Db);
+  TComponent Owner(nullptr);
+  auto* Rows = new TADOQuery(&Owner);
+  Rows->SetName(QStringLiteral("Rows"));
+  Rows->SetConnection(&Db);
+  Rows->SQL()->SetText(QStringLiteral("select * from (values (1), (2), (3)) as t(n)"));
+  Rows->Open();
+  const std::vector<TEmptyOperandCase> Cases = EmptyOperandCases();
+  // A report of a few texts at a time keeps each summary on one page.
+  const std::size_t PerReport = 8;
+  for (std::size_t First = 0; First < Cases.size(); First += PerReport) {
+    const std::size_t Last = std::min(Cases.size(), First + PerReport);
+    TComponent Batch(nullptr);
+    auto* Report = new TQRReport(&Batch);
+    Report->SetDataSet(Rows);
+    TQRBand* Detail = Report->CreateBand(rbDetail);
+    Detail->Size()->SetHeight(2);
+    TQRBand* Summary = Report->CreateBand(rbSummary);
+    Summary->Size()->SetHeight(Extended(7 * (Last - First)));
+    QStringList Want;
+    for (std::size_t I = First; I < Last; ++I) {
+      auto* X = new TQRExpr(&Batch);
+      X->SetParent(Summary);
+      X->Font()->SetName(QStringLiteral("Courier New"));
+      X->Font()->SetSize(8);
+      X->SetAutoSize(false);
+      X->Size()->SetLeft(0);
+      X->Size()->SetTop(Extended(7 * (I - First)));
+      X->Size()->SetWidth(180);
+      X->Size()->SetHeight(5);
+      X->SetExpression(Cases[I].Expr);
+      Want << QString::fromStdString(Cases[I].Result.substr(2));
+    }
+    Report->Prepare();
+    const auto Pages = DumpPageTexts(*Report->QRPrinter());
+    ASSERT_EQ(Pages.size(), 1u);
+    EXPECT_EQ(Pages[0], Want);
+  }
 }

@@ -253,6 +253,39 @@ TEST(PdfExport, QueryReportReadsBackThroughReaders)
   EXPECT_LT(InkMismatch(Mine, Poppler, 8), 0.15);
 }
 
+// A filter without a file name writes into a stream of its own that the
+// caller reads after the run; told to free it, the filter lets it go once
+// the document is written. The page length is kept and changes nothing.
+TEST(PdfExport, TheFiltersOwnStreamStaysForTheCallerUnlessItIsFreed)
+{
+  QByteArray Kept;
+  for (const bool Free : {false, true}) {
+    SCOPED_TRACE(Free ? "freed" : "kept");
+    TQRPDFDocumentFilter Filter(String{});
+    EXPECT_FALSE(Filter.FreeStream());
+    EXPECT_EQ(Filter.PageLength(), 2500);
+    Filter.SetPageLength(Free ? 1000 : 2500);
+    Filter.SetSuppressDateTime(true);
+    Filter.SetCompressionOn(false);
+    Filter.Start(2100, 2970, nullptr);
+    ASSERT_NE(Filter.Stream(), nullptr);
+    EXPECT_FALSE(Filter.FreeStream());
+    Filter.SetFreeStream(Free);
+    Filter.Finish();
+    ASSERT_TRUE(Filter.Document().startsWith("%PDF-1.3"));
+    if (Free) {
+      EXPECT_EQ(Filter.Stream(), nullptr);
+      EXPECT_EQ(Filter.Document(), Kept);
+    } else {
+      ASSERT_NE(Filter.Stream(), nullptr);
+      auto* Own = dynamic_cast<TMemoryStream*>(Filter.Stream());
+      ASSERT_NE(Own, nullptr);
+      EXPECT_EQ(Own->Bytes(), Filter.Document());
+      Kept = Filter.Document();
+    }
+  }
+}
+
 // A locale with a decimal comma changes no number in the file.
 TEST(PdfExport, NumbersIgnoreTheLocale)
 {
