@@ -79,8 +79,8 @@ GRANT EXECUTE ON FUNCTION accounts_dep.save_shift_record(integer, integer, integ
   TO velmora_user;
 
 -- The checks of the document and shift-log triggers, which run as the writer.
-GRANT EXECUTE ON FUNCTION public.writes_as_owner(), public.refuse_move(text), mnf_app.line_reserved_as_needed(integer),
-  accounts_dep.lock_worker_day(integer, date) TO velmora_staff;
+GRANT EXECUTE ON FUNCTION public.writes_as_owner(), public.refuse_move(text), mnf_app.line_reserved_as_needed(integer)
+  TO velmora_staff;
 
 -- "Очистить базу", for the administrators.
 GRANT EXECUTE ON FUNCTION public.clean_out() TO velmora_admin;
