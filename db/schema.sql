@@ -980,6 +980,10 @@ ALTER TABLE mnf_operation.operation ADD CONSTRAINT operation_not_negative CHECK 
 ALTER TABLE mnf_app.app_spec ADD CONSTRAINT app_spec_not_negative
   CHECK (cnt >= 0 AND done >= 0 AND price >= 0 AND cost_price >= 0);
 ALTER TABLE stk_stocks.spec_in ADD CONSTRAINT spec_in_not_negative CHECK (cnt_gds >= 0 AND price >= 0);
+-- A receipt line's quantity and price as its boxes take them (15 whole
+-- digits, 6 decimals): the postings' sums and averages stay computable.
+ALTER TABLE stk_stocks.spec_in ADD CONSTRAINT spec_in_within_boxes
+  CHECK (scale(cnt_gds) <= 6 AND scale(price) <= 6 AND cnt_gds < 1e15 AND price < 1e15);
 ALTER TABLE stk_stocks.spec_out ADD CONSTRAINT spec_out_not_negative CHECK (cnt_gds >= 0);
 ALTER TABLE stk_purchase.purchase_spec ADD CONSTRAINT purchase_spec_not_negative
   CHECK (cnt >= 0 AND gds_price >= 0);
@@ -1756,9 +1760,11 @@ CREATE TRIGGER app_doc_in_use BEFORE DELETE ON mnf_app.app_doc
 -- The follow-up requests raised for a request or one of its lines (to make
 -- its blanks) go with it once it is gone, as their lines would with them
 -- (and under the same rule: one in work is not deleted by the staff); its
--- purchase requests outlive it, naming none.
+-- purchase requests outlive it, naming none. As the owner: the users do not
+-- write a purchase request's reference, and the follow-ups' deletes are
+-- still held to the staff's rule (by the session's user).
 CREATE FUNCTION mnf_app.forget_deleted_request() RETURNS trigger
-LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
   IF TG_WHEN = 'BEFORE' AND TG_TABLE_NAME = 'app_doc' THEN
     UPDATE stk_purchase.purchase_doc SET id_app_doc = NULL WHERE id_app_doc = OLD.id;

@@ -1984,8 +1984,8 @@ std::unique_ptr<TRowStore> TConnection::Execute(const QString& OdbcSql, const st
 }
 
 // The write trace of the test build: with VELMORA_WRITE_TRACE naming a
-// file, each INSERT, UPDATE or DELETE the client sends is appended to it
-// as "login<TAB>statement on one line", so that each group's rights can be
+// file, each INSERT, UPDATE or DELETE the server carried out is appended
+// to it as "login<TAB>statement on one line", so that each group's rights can be
 // derived from what its forms write (tests/db/ClientWrites.txt).
 static void TraceWrite(SQLHDBC Dbc, const QString& Sql)
 {
@@ -2011,7 +2011,6 @@ static void TraceWrite(SQLHDBC Dbc, const QString& Sql)
 std::unique_ptr<TRowStore> TConnection::ExecuteStatement(const QString& OdbcSql, const std::vector<TParam>& Params,
                                                          std::int64_t* RowsAffected, const TRowsStored& OnStored)
 {
-  TraceWrite(FDbc, OdbcSql);
   TStmtGuard Stmt;
   if (!Ok(SQLAllocHandle(SQL_HANDLE_STMT, FDbc, &Stmt.H)))
     RaiseError(SQL_HANDLE_DBC, FDbc, QStringLiteral("Cannot allocate a statement"));
@@ -2027,6 +2026,7 @@ std::unique_ptr<TRowStore> TConnection::ExecuteStatement(const QString& OdbcSql,
   }
   if (Rc != SQL_NO_DATA && !Ok(Rc))
     RaiseError(SQL_HANDLE_STMT, Stmt.H, QStringLiteral("The statement failed"));
+  TraceWrite(FDbc, OdbcSql);
   // The first result that has columns is the answer; a batch may start with
   // statements that return none.
   for (;;) {

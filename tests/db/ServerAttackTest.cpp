@@ -49,6 +49,7 @@ const std::map<std::string, std::vector<std::string>> OwnerRightsCalls = {
   {"mnf_app.clear_line_work", {"SELECT mnf_app.clear_line_work(1)"}},
   {"accounts_dep.divide_between_person", {"SELECT accounts_dep.divide_between_person(4)"}},
   {"mnf_app.app_spec_unreserve", {"DELETE FROM mnf_app.app_spec WHERE id = 2"}},
+  {"mnf_app.forget_deleted_request", {"DELETE FROM mnf_app.app_doc WHERE id = 3"}},
   {"public.clean_out", {"SELECT public.clean_out()"}},
   // The checks of a worker's day, run as the owner at the commit (set
   // immediate here, so that they run inside the attacker's statement).
@@ -326,6 +327,9 @@ const TProbe Probes[] = {
     "SELECT stk_stocks.post_receipt_line((SELECT max(id) FROM stk_stocks.spec_in))"}},
   {"a receipt line of infinitely many pieces posted",
    {"INSERT INTO stk_stocks.spec_in (id_stock_in, id_gds, cnt_gds, price) VALUES (3, 3, 'Infinity', 10)",
+    "SELECT stk_stocks.post_receipt_line((SELECT max(id) FROM stk_stocks.spec_in))"}},
+  {"a receipt line of fewer pieces than a double holds posted",
+   {"INSERT INTO stk_stocks.spec_in (id_stock_in, id_gds, cnt_gds, price) VALUES (3, 3, 1e-400, 10)",
     "SELECT stk_stocks.post_receipt_line((SELECT max(id) FROM stk_stocks.spec_in))"}},
   {"an unposted receipt line made NaN and posted",
    {"UPDATE stk_stocks.spec_in SET cnt_gds = 'NaN' WHERE id = 7", "SELECT stk_stocks.post_receipt_line(7)"}},
