@@ -68,6 +68,12 @@ void TDataModule6::Loaded()
   try {
     ADO_DB->Open();
   } catch (const EOleException& E) {
+    // The start account's connections all taken (its limit, or anyone
+    // holding them): the server runs, and the user signs in as himself.
+    if (E.SqlState() == QLatin1String("53300")) {
+      ADO_DB->SetConnected(false);   // nor does its loading try again
+      return;
+    }
     throw ENoDatabase(StartConnectionFailureText(ADO_DB->ConnectionString(), E.SqlState(), E.Message()));
   }
 }

@@ -105,8 +105,7 @@ const TNeed FormsNeed[] = {
   {"admin user", "accounts_dep.smena", "UPDATE", "time vvod w_id"},
   {"admin user", "accounts_dep.save_shift_record mnf_app.clear_line_work accounts_dep.divide_between_person",
    "EXECUTE", "*"},
-  // Before the sign-in: the login looked up, the version lock.
-  {"prelogin", "adm_user.users", "SELECT", "id id_person s_name"},
+  // Before the sign-in: the version lock.
   {"prelogin", "public.ver", "SELECT", "*"},
   {"prelogin", "public.stamp_version", "EXECUTE", "*"},
 };

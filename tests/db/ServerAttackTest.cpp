@@ -433,6 +433,22 @@ const TProbe Probes[] = {
     "5, 10, 3.2, 1, 0, date '2026-03-01', 1, 1, 1) LIKE 'saved:%')::int"}},
   {"a shift record of a fraction the line's count cannot hold",
    {"SELECT (accounts_dep.save_shift_record(1, 8, 5, 10, 3.2, 0.00005, 0, date '2026-03-01', 1, 1, 1) LIKE 'saved:%')::int"}},
+  // The other granted functions with an argument of another row, another
+  // quantity or warehouse: refused, or told why nothing was written.
+  {"a reservation of another line's material", {"SELECT (stk_stocks.reserve_line_stock(2, 1, 90) IS NULL)::int"}},
+  {"a reservation of more than the line needs", {"SELECT (stk_stocks.reserve_line_stock(2, 2, 900) IS NULL)::int"}},
+  {"a reservation of a line in production", {"SELECT (stk_stocks.reserve_line_stock(1, 2, 240) IS NULL)::int"}},
+  {"an issue line moved to a warehouse short of it",
+   {"SELECT (stk_stocks.choose_issue_warehouse(4, 4) IS NULL)::int"}},
+  {"a posted receipt line posted again", {"SELECT (stk_stocks.post_receipt_line(1) IS NULL)::int"}},
+  {"finished goods into no order", {"SELECT (stk_stocks.post_finished_goods(999) IS NULL)::int"}},
+  {"a received line's work cleared", {"SELECT (mnf_app.clear_line_work(7) IS NULL)::int"}},
+  {"no shift record shared", {"SELECT accounts_dep.divide_between_person(999999)"}},
+  // Columns no form writes: the postings' alone.
+  {"an item's cost price set by hand",
+   {"UPDATE cmn_inventory_items.inventory_items SET cost_price = 123456789012345678901234567890 WHERE id = 10"}},
+  {"a receipt line naming a request line",
+   {"INSERT INTO stk_stocks.spec_in (id_stock_in, id_gds, cnt_gds, price, id_app_spec) VALUES (1, 13, 1, 1, 6)"}},
   // A posted receipt line stays as posted for the administrators too.
   {"a posted receipt line unposted and posted again",
    {"UPDATE stk_stocks.spec_in SET accept = false WHERE id = 1",
@@ -716,7 +732,8 @@ TEST_F(ServerAttack, PreloginAccountCannotLockTheClientsOut)
     SCOPED_TRACE(Wrong);
     EXPECT_THROW(Pre.Exec(std::string("SELECT ") + Wrong), std::runtime_error);
   }
-  EXPECT_EQ(Value(Pre, "SELECT id || '/' || id_person FROM adm_user.users WHERE s_name = 'sys'"), "1/1");
+  // Nor does it read the staff: the sign-in looks the user up as the user.
+  EXPECT_THROW(Pre.Exec("SELECT id, id_person FROM adm_user.users WHERE s_name = 'sys'"), std::runtime_error);
   EXPECT_EQ(Value(*Owner, "SELECT d || '/' || t FROM public.ver"), "20240305/36000");
   // Nor may a signed-in user who is no administrator; an administrator may.
   for (const char* Login : {"kladov", "econom", "tehnolog"}) {
