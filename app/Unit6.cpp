@@ -70,7 +70,10 @@ void TDataModule6::Loaded()
   } catch (const EOleException& E) {
     // The start account's connections all taken (its limit, or anyone
     // holding them): the server runs, and the user signs in as himself.
-    if (E.SqlState() == QLatin1String("53300")) {
+    // The driver tells it as a failed connection (08001) with the server's
+    // words, in English or Russian.
+    if (E.SqlState() == QLatin1String("53300") || E.Message().contains(QLatin1String("too many connections for role")) ||
+        E.Message().contains(QStringLiteral("слишком много подключений для роли"))) {
       ADO_DB->SetConnected(false);   // nor does its loading try again
       return;
     }

@@ -9,7 +9,7 @@ import os
 import subprocess
 import sys
 
-from client import ADMIN, CLERK, LOGIN_BOX, PASSWORD_BOX, end_client, login_window, run_client, sign_in, typed_in
+from client import ADMIN, CLERK, LOGIN_BOX, PASSWORD_BOX, end_client, run_client, sign_in, typed_in
 from xdesktop import die_with_parent, log, wait_for
 
 SOURCE, BUILD, OUTPUT = (os.path.abspath(a) for a in sys.argv[1:4])
@@ -49,7 +49,7 @@ def scenario(ui):
     second = None
     try:
         count = lambda role: int(ui.scalar(
-            f"select count(*) from pg_stat_activity where usename = '{role}' and query like 'select pg_sleep%'") or 0)
+            f"select count(*) from pg_stat_activity where usename = '{role}'") or 0)
         wait_for("the start account's connections all taken", lambda: count("velmora_prelogin") >= 10, timeout=60)
         wait_for("twenty of the clerk's held", lambda: count(CLERK[0]) >= 20, timeout=60)
         log(f"held: {count('velmora_prelogin')} of the start account, {count(CLERK[0])} of {CLERK[0]}")
@@ -57,7 +57,8 @@ def scenario(ui):
         second = subprocess.Popen(["./run.sh"], cwd=ui.source, start_new_session=True,
                                   env=dict(ui.desk.env, VELMORA_BUILD_DIR=ui.build, QT_QPA_PLATFORM="xcb"),
                                   stdout=ui.run_log, stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
-        login = login_window(ui)
+        login = wait_for("the second client's login window", lambda: ui.find_window("Авторизация"), timeout=120,
+                         pause=1)
         ui.screenshot("01-second-login")
         typed_in(ui, login, LOGIN_BOX, CLERK[0])
         typed_in(ui, login, PASSWORD_BOX, CLERK[1])
