@@ -321,7 +321,10 @@ void TForm23::FormActivate(TObject*)
 {
   if (Application->Terminated())
     return;
-  CheckBuildVersion();
+  // Before the sign-in only while the start account got a connection (it
+  // has few): the sign-in checks again as the user.
+  if (DataModule6->ADO_DB->Connected())
+    CheckBuildVersion();
   ReleaseStartConnection();
   SetCaption(QStringLiteral("Авторизация (build: ") + IntToStr(Form1->BuildDate) + u'.' +
              IntToStr(Form1->BuildTime) + u')');
@@ -352,18 +355,29 @@ void TForm23::Button1Click(TObject*)
     return;
   }
 
-  // The lookup runs on the connection the program started with.
-  TADOQuery* User = DataModule6->user;
-  User->Close();
-  User->Parameters()->ParamByName(QStringLiteral("s_name"))->SetValue(Login);
-  User->Open();
-  SignedInUser.UserId = IntegerOrZero(User, "id");
-  SignedInUser.PersonId = IntegerOrZero(User, "id_person");
-
   if (!Connect(ConnectionTargetFromParams(Params), Login, Password))
     return;
   SignedInUser.Login = Login.toUtf8();
   Edit2->SetText(String());   // the password lives on only inside the open connection
+  // The version lock and the user's row are read as the user: the account
+  // every workstation holds is not needed to sign in, and reads no staff.
+  // A login the server gives no group reads neither, and signs in without.
+  SignedInUser.UserId = SignedInUser.PersonId = 0;
+  try {
+    CheckBuildVersion();
+    if (Application->Terminated())
+      return;
+    TADOQuery* User = DataModule6->user;
+    User->Close();
+    User->Parameters()->ParamByName(QStringLiteral("s_name"))->SetValue(Login);
+    User->Open();
+    SignedInUser.UserId = IntegerOrZero(User, "id");
+    SignedInUser.PersonId = IntegerOrZero(User, "id_person");
+    User->Close();
+  } catch (const EOleException& E) {
+    if (E.SqlState() != QLatin1String("42501"))
+      throw;
+  }
 
   // The server's groups decide; a database without them leaves it to the
   // site's rights file.

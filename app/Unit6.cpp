@@ -68,6 +68,15 @@ void TDataModule6::Loaded()
   try {
     ADO_DB->Open();
   } catch (const EOleException& E) {
+    // The start account's connections all taken (its limit, or anyone
+    // holding them): the server runs, and the user signs in as himself.
+    // The driver tells it as a failed connection (08001) with the server's
+    // words, in English or Russian.
+    if (E.SqlState() == QLatin1String("53300") || E.Message().contains(QLatin1String("too many connections for role")) ||
+        E.Message().contains(QStringLiteral("слишком много подключений для роли"))) {
+      ADO_DB->SetConnected(false);   // nor does its loading try again
+      return;
+    }
     throw ENoDatabase(StartConnectionFailureText(ADO_DB->ConnectionString(), E.SqlState(), E.Message()));
   }
 }

@@ -19,3 +19,21 @@ BEGIN
                               WHERE datname = pg_catalog.current_database()));
 END
 $$;
+
+-- The advisory locks: by default anyone takes them, and a key the server's
+-- checks wait on (the worker-day lock of the shift log) could be held by
+-- any account, the pre-login one included, stalling every writer. Only the
+-- database's owner takes them, in its checks.
+DO $$
+DECLARE
+  f regprocedure;
+  owner name := (SELECT pg_catalog.pg_get_userbyid(datdba) FROM pg_catalog.pg_database
+                  WHERE datname = pg_catalog.current_database());
+BEGIN
+  FOR f IN SELECT p.oid::regprocedure FROM pg_catalog.pg_proc p
+            WHERE p.pronamespace = 'pg_catalog'::regnamespace AND p.proname ~ '^pg_(try_)?advisory_(xact_)?lock' LOOP
+    EXECUTE pg_catalog.format('REVOKE EXECUTE ON FUNCTION %s FROM PUBLIC', f);
+    EXECUTE pg_catalog.format('GRANT EXECUTE ON FUNCTION %s TO %I', f, owner);
+  END LOOP;
+END
+$$;

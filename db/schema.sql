@@ -725,6 +725,14 @@ CREATE TRIGGER person_in_use BEFORE DELETE ON cmn_contractor.person
     'stk_purchase.purchase_doc', 'id_person',
     'adm_user.users', 'id_person');
 
+-- The material and the paint a shift record took.
+CREATE INDEX smena_id_gds_use ON accounts_dep.smena (id_gds_use);
+CREATE INDEX smena_id_cons_use ON accounts_dep.smena (id_cons_use);
+CREATE TRIGGER inventory_items_in_use BEFORE DELETE ON cmn_inventory_items.inventory_items
+  FOR EACH ROW EXECUTE FUNCTION public.refuse_delete_when_referenced(
+    'accounts_dep.smena', 'id_gds_use',
+    'accounts_dep.smena', 'id_cons_use');
+
 CREATE TRIGGER staffpos_in_use BEFORE DELETE ON hrms_staffpos.staffpos
   FOR EACH ROW EXECUTE FUNCTION public.refuse_delete_when_referenced(
     'cmn_contractor.person', 'id_staffpos');
@@ -972,6 +980,10 @@ ALTER TABLE mnf_operation.operation ADD CONSTRAINT operation_not_negative CHECK 
 ALTER TABLE mnf_app.app_spec ADD CONSTRAINT app_spec_not_negative
   CHECK (cnt >= 0 AND done >= 0 AND price >= 0 AND cost_price >= 0);
 ALTER TABLE stk_stocks.spec_in ADD CONSTRAINT spec_in_not_negative CHECK (cnt_gds >= 0 AND price >= 0);
+-- A receipt line's quantity and price as its boxes take them (15 whole
+-- digits, 6 decimals): the postings' sums and averages stay computable.
+ALTER TABLE stk_stocks.spec_in ADD CONSTRAINT spec_in_within_boxes
+  CHECK (scale(cnt_gds) <= 6 AND scale(price) <= 6 AND cnt_gds < 1e15 AND price < 1e15);
 ALTER TABLE stk_stocks.spec_out ADD CONSTRAINT spec_out_not_negative CHECK (cnt_gds >= 0);
 ALTER TABLE stk_purchase.purchase_spec ADD CONSTRAINT purchase_spec_not_negative
   CHECK (cnt >= 0 AND gds_price >= 0);
@@ -1027,7 +1039,7 @@ $$;
 -- the transaction commits, once a crew's shares have all been written (and
 -- after the shift save's own checks, which name the box).
 CREATE FUNCTION accounts_dep.smena_within_bounds() RETURNS trigger
-LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
   IF (SELECT sum(s.brak) > sum(s.kol_vo) FROM accounts_dep.smena s
        WHERE coalesce(s.m_id, s.id) = coalesce(NEW.m_id, NEW.id)) THEN
@@ -1051,13 +1063,16 @@ CREATE CONSTRAINT TRIGGER smena_within_bounds AFTER INSERT OR UPDATE ON accounts
 -- A worker's day is checked by one transaction at a time: the check above
 -- takes the day's lock itself and keeps it to the transaction's end, so the
 -- next one's check counts what the first wrote. A transaction whose
--- snapshot outlives its statements (repeatable read) could not see that,
--- and is refused.
+-- snapshot outlives its statements (repeatable read, serializable) could
+-- not see that, and is refused. The advisory locks are taken from PUBLIC
+-- (db/catalog_rights.sql) and this function is the owner's alone: only the
+-- checks, run as the owner for whoever writes, take them, so no account
+-- can hold a day's lock and stall the shift log.
 CREATE FUNCTION accounts_dep.lock_worker_day(w_id integer, day date) RETURNS void
 LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
-  IF pg_catalog.current_setting('transaction_isolation') = 'repeatable read' THEN
-    RAISE EXCEPTION 'Смена и табель записываются только в транзакции read committed или serializable'
+  IF pg_catalog.current_setting('transaction_isolation') <> 'read committed' THEN
+    RAISE EXCEPTION 'Смена и табель записываются только в транзакции read committed'
       USING ERRCODE = 'serialization_failure';
   END IF;
   -- One of 256 locks: a day shares its lock with a few others rather than a
@@ -1072,7 +1087,7 @@ $$;
 -- holds no more than a day's hours; checked at the commit under the day's
 -- lock, as the shift log's.
 CREATE FUNCTION accounts_dep.h_tabel_day_within_24() RETURNS trigger
-LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   d integer;
   total integer;
@@ -1295,11 +1310,13 @@ $$;
 CREATE TRIGGER stock_in_moves BEFORE UPDATE ON stk_stocks.stock_in
   FOR EACH ROW EXECUTE FUNCTION stk_stocks.stock_in_moves();
 
--- A receipt line is posted only by its posting, and stays as posted.
+-- A receipt line is posted only by its posting, and stays as posted, for
+-- every account.
 CREATE FUNCTION stk_stocks.spec_in_posted_stays() RETURNS trigger
 LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
-  IF public.writes_as_staff() AND (NEW.accept OR (TG_OP = 'UPDATE' AND OLD.accept)) THEN
+  -- The administrators too: a line unposted by hand would be posted again.
+  IF NOT public.writes_as_owner() AND (NEW.accept OR (TG_OP = 'UPDATE' AND OLD.accept)) THEN
     RAISE EXCEPTION 'Проведённую строку прихода меняет только проводка' USING ERRCODE = 'insufficient_privilege';
   END IF;
   RETURN NEW;
@@ -1743,9 +1760,11 @@ CREATE TRIGGER app_doc_in_use BEFORE DELETE ON mnf_app.app_doc
 -- The follow-up requests raised for a request or one of its lines (to make
 -- its blanks) go with it once it is gone, as their lines would with them
 -- (and under the same rule: one in work is not deleted by the staff); its
--- purchase requests outlive it, naming none.
+-- purchase requests outlive it, naming none. As the owner: the users do not
+-- write a purchase request's reference, and the follow-ups' deletes are
+-- still held to the staff's rule (by the session's user).
 CREATE FUNCTION mnf_app.forget_deleted_request() RETURNS trigger
-LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
   IF TG_WHEN = 'BEFORE' AND TG_TABLE_NAME = 'app_doc' THEN
     UPDATE stk_purchase.purchase_doc SET id_app_doc = NULL WHERE id_app_doc = OLD.id;
@@ -1830,9 +1849,12 @@ CREATE TRIGGER tp_operation_moves BEFORE INSERT OR UPDATE OR DELETE ON mnf_proc_
 -- count into the line and the operation, and the line moves on to its next
 -- operation, or is made after its last. The made pieces and the material a
 -- record holds are thus written by the server alone, from the record.
+-- The product, the request and the piece price are the records' (the line's
+-- and the route operation's): a caller's other figure is refused, as is a
+-- day before the request or after tomorrow.
 -- Answers 'saved:<record>:<blank>', or what stopped it: 'not_in_production',
--- 'too_many', 'defects', 'operation_taken', 'no_issued_stock' (the caller
--- rolls its transaction back). For the shift log's editors (velmora_user).
+-- 'not_of_line', 'day', 'quantity', 'too_many', 'defects', 'operation_taken',
+-- 'price_changed', 'no_issued_stock' (the caller rolls its transaction back). For the shift log's editors (velmora_user).
 CREATE FUNCTION accounts_dep.save_shift_record(line integer, op integer, worker integer, item integer,
                                                price numeric, quantity numeric, defects integer, day date,
                                                shift integer, hours integer, doc integer) RETURNS text
@@ -1851,10 +1873,25 @@ BEGIN
       USING ERRCODE = 'invalid_parameter_value';
   END IF;
   -- The line first: two foremen recording on it take turns.
-  SELECT as1.state, as1.cnt - as1.done AS left_cnt, as1.id_ral INTO l
-    FROM mnf_app.app_spec as1 WHERE as1.id = line FOR UPDATE;
+  SELECT as1.state, as1.cnt - as1.done AS left_cnt, as1.id_ral, as1.id_ii, as1.id_app_doc,
+         ad.d_date::date AS requested INTO l
+    FROM mnf_app.app_spec as1 JOIN mnf_app.app_doc ad ON ad.id = as1.id_app_doc WHERE as1.id = line FOR UPDATE OF as1;
   IF NOT FOUND OR l.state <> 2 THEN
     RETURN 'not_in_production';
+  END IF;
+  -- The product and the request are the line's; a record names no other.
+  IF item IS DISTINCT FROM l.id_ii OR doc IS DISTINCT FROM l.id_app_doc THEN
+    RETURN 'not_of_line';
+  END IF;
+  -- Work is booked on a day from the request's to the server's tomorrow
+  -- (a workstation's clock may run a zone ahead).
+  IF day < l.requested OR day > current_date + 1 THEN
+    RETURN 'day';
+  END IF;
+  -- The made count is the records' sum exactly: pieces to four places, as
+  -- the line's count holds them.
+  IF quantity <> round(quantity, 4) THEN
+    RETURN 'quantity';
   END IF;
   IF quantity > l.left_cnt THEN
     RETURN 'too_many';
@@ -1862,7 +1899,7 @@ BEGIN
   IF defects < 0 OR defects > quantity THEN
     RETURN 'defects';
   END IF;
-  SELECT to2.id, to2.operation_id, to2.orderby, trim(coalesce(ot.s_caption, '')) AS vid_oper,
+  SELECT to2.id, to2.operation_id, to2.orderby, op1.price, trim(coalesce(ot.s_caption, '')) AS vid_oper,
          coalesce(pt.id_gds, 0) AS id_gds, coalesce(ii.massa, 0) * quantity AS massa,
          coalesce(ii.ral_cons, 0) * quantity AS ral_cons INTO o
     FROM mnf_proc_tech.tp_operation to2 JOIN mnf_operation.operation op1 ON op1.id = to2.operation_id
@@ -1872,6 +1909,10 @@ BEGIN
    WHERE to2.app_spec_id = line AND to2.cnt > to2.done ORDER BY to2.orderby, to2.id LIMIT 1 FOR UPDATE OF to2;
   IF NOT FOUND OR o.id <> op THEN
     RETURN 'operation_taken';
+  END IF;
+  -- The piece price is the route operation's, as the form shows it.
+  IF price IS DISTINCT FROM o.price THEN
+    RETURN 'price_changed';
   END IF;
   -- Held to four places, as the client's money.
   IF o.orderby = 1 AND o.id_gds <> 0 AND round(o.massa, 4) <> 0 THEN
@@ -1888,8 +1929,8 @@ BEGIN
   END IF;
   INSERT INTO accounts_dep.smena (w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, vvod, ok, prize,
                                   id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use, f_cons_qty_use)
-  VALUES (worker, item, o.operation_id, round(price, 4), quantity, defects, day, shift, 0, hours, now(), 'no', 0,
-          doc, line, taken, o.id_gds, 0, paint)
+  VALUES (worker, l.id_ii, o.operation_id, o.price, quantity, defects, day, shift, 0, hours, now(), 'no', 0,
+          l.id_app_doc, line, taken, o.id_gds, 0, paint)
   RETURNING id INTO rec;
   UPDATE mnf_app.app_spec SET done = done + quantity WHERE id = line;
   UPDATE mnf_proc_tech.tp_operation SET done = done + quantity WHERE id = op;
@@ -1947,6 +1988,40 @@ BEGIN
   RETURN NULL;
 END
 $$;
+-- A row's key never moves: the rows naming it, by a foreign key or by a
+-- number column checked by the triggers above, would name another row or
+-- none. Only the owner (the clean-out, a migration) moves keys. Every table
+-- with a one-column key gets the check, from the catalog.
+CREATE FUNCTION public.refuse_key_move() RETURNS trigger
+LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
+BEGIN
+  IF NOT public.writes_as_owner() AND pg_catalog.to_jsonb(NEW) -> TG_ARGV[0] IS DISTINCT FROM pg_catalog.to_jsonb(OLD) -> TG_ARGV[0] THEN
+    RAISE EXCEPTION 'Изменение отклонено: ключ записи %.% не меняется', TG_TABLE_SCHEMA, TG_TABLE_NAME
+      USING ERRCODE = 'insufficient_privilege';
+  END IF;
+  RETURN NEW;
+END
+$$;
+DO $$
+DECLARE
+  k record;
+BEGIN
+  FOR k IN SELECT con.conrelid::regclass AS rel, cl.relname, a.attname
+             FROM pg_catalog.pg_constraint con
+             JOIN pg_catalog.pg_class cl ON cl.oid = con.conrelid
+             JOIN pg_catalog.pg_namespace n ON n.oid = cl.relnamespace
+             JOIN pg_catalog.pg_attribute a ON a.attrelid = con.conrelid AND a.attnum = con.conkey[1]
+            WHERE con.contype = 'p' AND cardinality(con.conkey) = 1
+              AND n.nspname NOT IN ('pg_catalog', 'information_schema') AND n.nspname NOT LIKE 'pg\_%'
+            ORDER BY 1 LOOP
+    EXECUTE format('CREATE TRIGGER %I BEFORE UPDATE OF %I ON %s FOR EACH ROW EXECUTE FUNCTION public.refuse_key_move(%L)',
+                   left(k.relname, 50) || '_key_stays', k.attname, k.rel, k.attname);
+  END LOOP;
+END
+$$;
+-- An operation's delete looks up the lines' operations that name it.
+CREATE INDEX tp_operation_operation_id ON mnf_proc_tech.tp_operation (operation_id);
+
 REVOKE EXECUTE ON FUNCTION accounts_dep.save_shift_record(integer, integer, integer, integer, numeric, numeric, integer,
   date, integer, integer, integer), mnf_app.clear_line_work(integer) FROM PUBLIC;
 
@@ -1963,5 +2038,5 @@ REVOKE EXECUTE ON FUNCTION public.writes_as_owner(), public.refuse_move(text),
   accounts_dep.smena_moves(), mnf_proc_tech.tp_operation_moves(), mnf_app.line_reserved_as_needed(integer),
   mnf_app.app_spec_unreserve(), public.refuse_dangling_reference(), mnf_app.forget_deleted_request(),
   stk_stocks.spec_out_moves(), stk_stocks.stock_in_moves(),
-  accounts_dep.h_tabel_day_within_24()
+  accounts_dep.h_tabel_day_within_24(), accounts_dep.smena_within_bounds(), public.refuse_key_move()
   FROM PUBLIC;

@@ -554,6 +554,16 @@ void SaveNewShiftRecord(TDocumentStatements& S, TShiftRecord& R)
                    "Выберите строку заново.");
   if (Answer == QLatin1String("no_issued_stock"))
     RefuseDocument(NoIssuedStock);
+  // The server takes the product, the request and the price from the line
+  // and its route, and refuses a record that differs from them.
+  if (Answer == QLatin1String("not_of_line") || Answer == QLatin1String("price_changed"))
+    RefuseDocument("Строка заявки или цена её операции изменились, пока окно было открыто: запись не сохранена. "
+                   "Выберите строку заново.");
+  if (Answer == QLatin1String("day"))
+    RefuseDocument("Поле \"Дата\": работа записывается не раньше даты заявки и не позже завтрашнего дня. "
+                   "Запись не сохранена.");
+  if (Answer == QLatin1String("quantity"))
+    RefuseDocument("Поле \"Кол-во\": не больше четырёх знаков после запятой. Запись не сохранена.");
   const QStringList Saved = Answer.split(u':');
   if (Saved.size() != 3 || Saved[0] != QLatin1String("saved"))
     RefuseDocument(QStringLiteral("Сервер не сохранил запись смены: ") + Answer);

@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
+#include <QRegularExpression>
 #include <QLoggingCategory>
 #include <QTimeZone>
 #include <QVariant>
@@ -1981,6 +1983,31 @@ std::unique_ptr<TRowStore> TConnection::Execute(const QString& OdbcSql, const st
   }
 }
 
+// The write trace of the test build: with VELMORA_WRITE_TRACE naming a
+// file, each INSERT, UPDATE or DELETE the server carried out is appended
+// to it as "login<TAB>statement on one line", so that each group's rights can be
+// derived from what its forms write (tests/db/ClientWrites.txt).
+static void TraceWrite(SQLHDBC Dbc, const QString& Sql)
+{
+  static const QString Path = qEnvironmentVariable("VELMORA_WRITE_TRACE");
+  if (Path.isEmpty())
+    return;
+  static const QRegularExpression Write(QStringLiteral("^\\s*(insert|update|delete|with)\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
+  if (!Write.match(Sql).hasMatch())
+    return;
+  SQLWCHAR User[256] = {};
+  SQLSMALLINT Length = 0;
+  SQLGetInfoW(Dbc, SQL_USER_NAME, User, sizeof User, &Length);
+  QString Line = QString::fromUtf16(reinterpret_cast<const char16_t*>(User), Length / SQLSMALLINT(sizeof(SQLWCHAR)));
+  Line += u'\t' + QString(Sql).replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" ")) + u'\n';
+  static std::mutex Lock;
+  const std::lock_guard<std::mutex> Hold(Lock);
+  QFile File(Path);
+  if (File.open(QIODevice::Append | QIODevice::Text))
+    File.write(Line.toUtf8());
+}
+
 std::unique_ptr<TRowStore> TConnection::ExecuteStatement(const QString& OdbcSql, const std::vector<TParam>& Params,
                                                          std::int64_t* RowsAffected, const TRowsStored& OnStored)
 {
@@ -1999,6 +2026,7 @@ std::unique_ptr<TRowStore> TConnection::ExecuteStatement(const QString& OdbcSql,
   }
   if (Rc != SQL_NO_DATA && !Ok(Rc))
     RaiseError(SQL_HANDLE_STMT, Stmt.H, QStringLiteral("The statement failed"));
+  TraceWrite(FDbc, OdbcSql);
   // The first result that has columns is the answer; a batch may start with
   // statements that return none.
   for (;;) {

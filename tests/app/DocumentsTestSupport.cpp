@@ -35,8 +35,9 @@ void SeedReservationFixture(testsupport::OdbcSession& Db)
   Db.Exec("insert into stk_stocks.stock(id, id_stock, id_ii, count, reserve, price) values "
           "(1, 21, 101, 30, 5, 10), (2, 22, 101, 10, 0, 10), (3, 21, 102, 4, 0, 50), (4, 22, 102, 1, 1, 50), "
           "(5, 21, 103, 5, 0, 7)");
-  Db.Exec("insert into mnf_app.app_doc(id, id_jur_person, id_person, d_mnf, d_out) values "
-          "(1, 1, 1, '2025-04-01', '2025-04-10'), (2, 1, 1, '2025-04-02', '2025-04-11')");
+  // Entered before the work the tests book on them.
+  Db.Exec("insert into mnf_app.app_doc(id, d_date, id_jur_person, id_person, d_mnf, d_out) values "
+          "(1, '2025-01-15', 1, 1, '2025-04-01', '2025-04-10'), (2, '2025-01-16', 1, 1, '2025-04-02', '2025-04-11')");
   Db.Exec("select setval('mnf_app.app_doc_id_seq', 100)");
   Db.Exec("select setval('mnf_app.app_spec_id_seq', 100)");
   Db.Exec("select setval('stk_stocks.stock_id_seq', 100)");

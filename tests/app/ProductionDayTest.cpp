@@ -179,6 +179,10 @@ TEST_F(ProductionDay, RequestToFinishedGoods)
     Form41->Button1Click(nullptr);
     Request = Requests->FieldByName(QStringLiteral("id"))->AsInteger();
     ASSERT_GT(Request, 5);
+    // The day is played in March 2025: the request was entered before its
+    // work, which the shift save holds it to.
+    testsupport::OdbcSession().Exec("update mnf_app.app_doc set d_date = '2025-03-03 09:00' where id = " +
+                                    std::to_string(Request));
     bool LinesShown = false;
     WhenActive(Form42, [&] {
       LinesShown = true;
@@ -393,8 +397,8 @@ TEST_F(ProductionDay, ConsumptionLoweredAfterTheIssueFreesWhatTheLineDidNotUse)
 {
   {
     testsupport::OdbcSession Db;
-    Db.Exec("insert into mnf_app.app_doc(id, id_jur_person, id_person, d_mnf, d_out, id_app_doc) "
-            "values (6, 3, 16, '2025-03-20', '2025-03-31', 0)");
+    Db.Exec("insert into mnf_app.app_doc(id, d_date, id_jur_person, id_person, d_mnf, d_out, id_app_doc) "
+            "values (6, '2025-03-03', 3, 16, '2025-03-20', '2025-03-31', 0)");
     Db.Exec("insert into mnf_app.app_spec(id, id_app_doc, id_ii, cnt, id_ral, id_gds, price, cost_price) "
             "values (8, 6, 13, 1300, 0, 2, 180, 0)");
   }

@@ -28,8 +28,9 @@ struct TWrite {
 // from each group, then the checks no one passes.
 const TWrite Writes[] = {
   {"the books: an item", "update cmn_inventory_items.inventory_items set marka = marka || '' where id = 2", User | Admin},
+  // An item's cost price is the postings' alone.
   {"the books: an item's cost", "update cmn_inventory_items.inventory_items set cost_price = 1 where id = 2",
-   User | Admin},
+   Nobody},
   {"a route added", "insert into mnf_proc_tech.proc_tech (s_caption, id_inventory_items, id_gds) values ('x', 13, 2)",
    User | Admin},
   {"a route deleted", "delete from mnf_proc_tech.proc_tech where id = 99", User | Admin},
@@ -44,12 +45,14 @@ const TWrite Writes[] = {
                      "values ('2030-01-10', 1, 5, 8, 2, 1)", Nobody},
   {"an operation's work", "update mnf_proc_tech.tp_operation set done = cnt where app_spec_id = 1", Nobody},
   {"the time sheet", "update accounts_dep.h_tabel set d1 = 8", User | Admin},
-  {"the administrator locked out", "update adm_user.users set b_active = false where s_name = 'sys'", Admin},
+  // No form writes the users or the version table (the stamp is the
+  // server's): nobody does.
+  {"the administrator locked out", "update adm_user.users set b_active = false where s_name = 'sys'", Nobody},
   {"a role", "update adm_role.roles set s_caption = s_caption where id = 1", Admin},
-  {"the version lock", "update public.ver set d = d + 1", Admin},
+  {"the version lock", "update public.ver set d = d + 1", Nobody},
   {"the stock", "update stk_stocks.stock set count = count + 1000", Nobody},
   {"an issue line's quantity", "update stk_stocks.spec_out set cnt_gds = cnt_gds + 1000", Nobody},
-  {"a receipt line posted by hand", "update stk_stocks.spec_in set accept = false where accept", Admin},
+  {"a receipt line posted by hand", "update stk_stocks.spec_in set accept = false where accept", Nobody},
   {"a request line's work", "update mnf_app.app_spec set done = 1000 where id = 1", Nobody},
   {"a line in work deleted", "delete from mnf_app.app_spec where id = 3", Admin},
   {"the purchase lines emptied", "delete from stk_purchase.purchase_spec", Admin},

@@ -71,7 +71,11 @@ protected:
     R.RequestId = 1;
     R.RequestLineId = Line;
     R.RouteOperationId = RouteRow(Operation, Line);
-    R.Price = Currency(5);
+    // The route operation's piece price, as the form reads it.
+    R.Price = Currency(std::stod(testsupport::OdbcSession()
+                                   .Scalar("select price from mnf_operation.operation where id = " +
+                                           std::to_string(Operation))
+                                   .value_or("0")));
     R.Quantity = Currency(Pieces);
     R.Hours = Hours;
     R.Day = EncodeDate(2025, 3, 10);
@@ -134,11 +138,11 @@ TEST_F(ShiftSave, RecordsKeepTheBooksInStep)
      "2,31,3,2,2025-03-10,2,5,no,101;3,31,1,3,2025-03-10,2,5,no,101;", "2,2,3,2025,2,0;3,2,3,2025,3,0;", "0,2;",
      "31,4;32,0;33,0;", "1,30,5;2,2,0;3,4,0.4;4,1,1;5,5,0;"},
     {"all four bent: no stock moves", 0, 3, 32, 4, 1,
-     "2,31,3,2,2025-03-10,2,5,no,101;3,31,1,3,2025-03-10,2,5,no,101;3,32,4,1,2025-03-10,2,5,no,101;",
+     "2,31,3,2,2025-03-10,2,5,no,101;3,31,1,3,2025-03-10,2,5,no,101;3,32,4,1,2025-03-10,2,7,no,101;",
      "2,2,3,2025,2,0;3,2,3,2025,4,0;", "0,2;", "31,4;32,4;33,0;", "1,30,5;2,2,0;3,4,0.4;4,1,1;5,5,0;"},
     {"all four painted: the paint leaves warehouse 21's row and the line is made", 0, 3, 33, 4, 4,
-     "2,31,3,2,2025-03-10,2,5,no,101;3,31,1,3,2025-03-10,2,5,no,101;3,32,4,1,2025-03-10,2,5,no,101;"
-     "3,33,4,4,2025-03-10,2,5,no,101;",
+     "2,31,3,2,2025-03-10,2,5,no,101;3,31,1,3,2025-03-10,2,5,no,101;3,32,4,1,2025-03-10,2,7,no,101;"
+     "3,33,4,4,2025-03-10,2,9,no,101;",
      "2,2,3,2025,2,0;3,2,3,2025,8,0;", "4,3;", "31,4;32,4;33,4;", "1,30,5;2,2,0;3,3.6,0;4,1,1;5,5,0;"},
   };
   std::vector<int> Saved;

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -36,47 +39,73 @@ struct TNeed {
 };
 
 const TNeed FormsNeed[] = {
-  // Everyone who signs in reads everything and draws keys; the
-  // administrators write everything ("Очистить базу", the users, the roles,
-  // the version table).
+  // Everyone who signs in reads everything and draws keys.
   {"admin user clerk economist", "relations", "SELECT", "*"},
   {"admin user clerk economist", "sequences", "USAGE SELECT", "*"},
-  {"admin", "relations -stk_stocks.stock -stk_stocks.spec_out", "INSERT UPDATE DELETE", "*"},
-  {"admin", "stk_stocks.spec_out", "UPDATE", "*"},
-  // The administrators empty the document tables through the server ("Очистить
-  // базу"); no group holds TRUNCATE, REFERENCES or TRIGGER.
+  // The administrators: the roles book; they empty the document tables
+  // through the server ("Очистить базу"). No group holds TRUNCATE,
+  // REFERENCES or TRIGGER.
+  {"admin", "adm_role.roles", "INSERT", "b_active d_begin s_caption s_name"},
+  {"admin", "adm_role.roles", "UPDATE", "b_active d_begin d_end s_caption s_name"},
   {"admin", "public.clean_out", "EXECUTE", "*"},
   // PostgreSQL's default: anyone may make temporary objects. The functions
   // that run as the owner keep them out of their names.
   {"admin user clerk economist prelogin public", "database", "TEMPORARY", "*"},
-  // The documents: requests, receipts, issues, shipments, purchases.
+  // The documents: requests, receipts, issues, shipments, purchases. No key
+  // is written, and a reference only where a form sets it.
   {"admin user clerk economist", "mnf_app.app_doc stk_stocks.stock_in stk_stocks.spec_in stk_purchase.purchase_doc "
-                                 "stk_purchase.purchase_spec", "INSERT UPDATE DELETE", "*"},
+                                 "stk_purchase.purchase_spec mnf_app.app_spec", "DELETE", "*"},
+  {"admin user clerk economist", "mnf_app.app_doc", "INSERT", "d_mnf d_out id_app_doc id_app_spec id_jur_person id_person"},
+  {"admin user clerk economist", "mnf_app.app_doc", "UPDATE", "d_mnf d_out id_jur_person id_person"},
   {"admin user clerk economist", "mnf_app.app_spec", "INSERT",
    "cnt cost_price id_app_doc id_gds id_ii id_ral price"},
-  {"admin user clerk economist", "mnf_app.app_spec", "UPDATE",
-   "accept accept_stock cnt cost_price gds_price id_gds id_ii id_ral job_price price state"},
-  {"admin user clerk economist", "mnf_app.app_spec", "DELETE", "*"},
-  {"admin user clerk economist", "mnf_proc_tech.tp_operation stk_stocks.stock_out", "INSERT", "*"},
-  {"admin user clerk economist", "stk_stocks.stock_out", "UPDATE", "*"},
+  {"admin user clerk economist", "mnf_app.app_spec", "UPDATE", "accept accept_stock gds_price job_price state"},
+  {"admin user clerk economist", "mnf_proc_tech.tp_operation", "INSERT", "app_spec_id cnt done operation_id orderby tp_id"},
+  {"admin user clerk economist", "stk_stocks.stock_in", "INSERT UPDATE", "date_in id_accomp_doc id_department id_jur_pers"},
+  {"admin user clerk economist", "stk_stocks.spec_in", "INSERT", "cnt_gds id_gds id_msm id_purchase_spec id_stock_in price"},
+  {"admin user clerk economist", "stk_stocks.spec_in", "UPDATE", "cnt_gds id_gds id_msm id_stock_in price"},
   {"admin user clerk economist", "stk_stocks.spec_out", "UPDATE", "accept"},
+  {"admin user clerk economist", "stk_stocks.stock_out", "INSERT", "date_out id_accomp_doc id_app_doc id_jur_pers"},
+  {"admin user clerk economist", "stk_purchase.purchase_doc", "INSERT", "d_in id_app_doc id_app_spec id_jur_person id_person"},
+  {"admin user clerk economist", "stk_purchase.purchase_doc", "UPDATE", "d_in id_jur_person id_person"},
+  {"admin user clerk economist", "stk_purchase.purchase_spec", "INSERT", "cnt gds_price id_gds id_purchase_doc"},
+  {"admin user clerk economist", "stk_purchase.purchase_spec", "UPDATE", "gds_price state"},
   // The postings and the version stamp.
   {"admin user clerk economist", "stk_stocks.post_receipt_line stk_stocks.post_finished_goods "
                                  "stk_stocks.reserve_line_stock stk_stocks.lock_line_stock "
                                  "stk_stocks.choose_issue_warehouse public.stamp_version", "EXECUTE", "*"},
-  // The ordinary users: the reference books, the shift log with its crews
-  // and bookkeeping, the time sheet, the work done on request lines.
+  // The ordinary users: the reference books, the norms, the crews, the time
+  // sheet. An item's cost price is the postings'.
   {"admin user", "cmn_department.department hrms_staffpos.staffpos cmn_contractor.jur_person cmn_contractor.person "
-                 "cmn_msm.msm cmn_inventory_items.nomenclature cmn_inventory_items.inventory_items "
-                 "mnf_operation.operation_type mnf_operation.operation mnf_proc_tech.proc_tech accounts_dep.norm "
-                 "accounts_dep.person_temp accounts_dep.h_tabel", "INSERT UPDATE DELETE", "*"},
+                 "cmn_inventory_items.nomenclature cmn_inventory_items.inventory_items mnf_operation.operation_type "
+                 "mnf_operation.operation mnf_proc_tech.proc_tech accounts_dep.norm accounts_dep.person_temp "
+                 "accounts_dep.h_tabel", "DELETE", "*"},
+  {"admin user", "cmn_department.department", "INSERT UPDATE", "id_parent s_caption s_description s_type type"},
+  {"admin user", "hrms_staffpos.staffpos", "INSERT UPDATE", "id_department s_caption s_description"},
+  {"admin user", "cmn_contractor.jur_person", "INSERT UPDATE", "s_caption s_full_caption s_inn s_ogrn"},
+  {"admin user", "cmn_contractor.person", "INSERT UPDATE",
+   "id_department id_role id_staffpos s_caption s_first_name s_second_name s_third_name"},
+  {"admin user", "cmn_inventory_items.nomenclature", "INSERT UPDATE", "id_department s_caption"},
+  {"admin user", "cmn_inventory_items.inventory_items", "INSERT UPDATE",
+   "id_msm id_nom id_type marka massa massa_kg ral ral_cons thick width"},
+  {"admin user", "mnf_operation.operation_type", "INSERT UPDATE", "s_caption s_description"},
+  {"admin user", "mnf_operation.operation", "INSERT", "id_inventory_items id_proc_tech id_state id_type orderby price"},
+  {"admin user", "mnf_operation.operation", "UPDATE", "id_inventory_items id_state id_type orderby price"},
+  {"admin user", "mnf_proc_tech.proc_tech", "INSERT UPDATE", "id_gds id_inventory_items s_caption"},
+  {"admin user", "accounts_dep.norm", "INSERT", "norma o_id price prize"},
+  {"admin user", "accounts_dep.norm", "UPDATE", "norma price prize"},
+  {"admin user", "accounts_dep.person_temp", "INSERT", "id_person id_smena"},
+  {"admin user", "accounts_dep.h_tabel", "INSERT",
+   "d1 d2 d3 d4 d5 d6 d7 d8 d9 d10 d11 d12 d13 d14 d15 d16 d17 d18 d19 d20 d21 d22 d23 d24 d25 d26 d27 d28 d29 d30 d31 "
+   "month smena w_id year"},
+  {"admin user", "accounts_dep.h_tabel", "UPDATE",
+   "d1 d2 d3 d4 d5 d6 d7 d8 d9 d10 d11 d12 d13 d14 d15 d16 d17 d18 d19 d20 d21 d22 d23 d24 d25 d26 d27 d28 d29 d30 d31"},
   // The shift log: a record's worker and hours; the save, the crew's
   // sharing and the clear of a line's work are the server's.
   {"admin user", "accounts_dep.smena", "UPDATE", "time vvod w_id"},
   {"admin user", "accounts_dep.save_shift_record mnf_app.clear_line_work accounts_dep.divide_between_person",
    "EXECUTE", "*"},
-  // Before the sign-in: the login looked up, the version lock.
-  {"prelogin", "adm_user.users", "SELECT", "id id_person s_name"},
+  // Before the sign-in: the version lock.
   {"prelogin", "public.ver", "SELECT", "*"},
   {"prelogin", "public.stamp_version", "EXECUTE", "*"},
 };
@@ -106,9 +135,9 @@ const std::map<std::string, std::vector<std::string>> DemoLogins = {
   {"sys", {"admin"}}, {"master", {"admin"}}, {"kladov", {"clerk"}}, {"econom", {"economist"}}, {"tehnolog", {"user"}},
 };
 
-// The roles that can sign in, but the database's owner and the superusers:
-// the demo logins, the pre-login account, and every login in a group of
-// ours. With the groups of ours each is in, directly or not.
+// Every role that can sign in, but the database's owner and the superusers
+// (a login in no group of ours too: it holds what PUBLIC holds). With the
+// groups of ours each is in, directly or not.
 const char* const Logins = R"SQL(
 SELECT l.rolname::text, coalesce(string_agg(g.rolname, ' ' ORDER BY g.rolname) FILTER (WHERE g.rolname IS NOT NULL), '')
   FROM pg_catalog.pg_roles l
@@ -118,8 +147,6 @@ SELECT l.rolname::text, coalesce(string_agg(g.rolname, ' ' ORDER BY g.rolname) F
  WHERE l.rolcanlogin AND NOT l.rolsuper AND l.oid <> (SELECT datdba FROM pg_catalog.pg_database
                                                       WHERE datname = pg_catalog.current_database())
  GROUP BY l.rolname
-HAVING l.rolname IN ('sys', 'master', 'kladov', 'econom', 'tehnolog', 'velmora_prelogin')
-    OR count(g.rolname) > 0
 )SQL";
 
 // Every right that the catalog gives, column by column, to the roles in
@@ -164,10 +191,11 @@ TEST(RightsMatrix, NoLoginHoldsTheDatabasesOwnRights)
     EXPECT_EQ(*R[1], "falsefalsefalsefalse") << *R[0];
 }
 
-TEST(RightsMatrix, EveryCellIsWhatTheFormsNeed)
+// Each cell where the server gives other than the forms need, as
+// "role|object|action: what it gives; what the forms need".
+std::vector<std::string> CellsNotAsTheFormsNeed(testsupport::OdbcSession& Db)
 {
-  testsupport::ResetDatabase();
-  testsupport::OdbcSession Db;
+  std::vector<std::string> Differences;
   // The objects "relations" and "sequences" stand for, with their columns.
   std::map<std::string, std::set<std::string>> Relations;
   for (const auto& R : Db.Rows("SELECT n.nspname || '.' || c.relname, a.attname FROM pg_catalog.pg_class c "
@@ -182,8 +210,8 @@ TEST(RightsMatrix, EveryCellIsWhatTheFormsNeed)
                                "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE c.relkind = 'S' "
                                "AND n.nspname NOT LIKE 'pg\\_%'"))
     Sequences.push_back(*R[0]);
-  ASSERT_GT(Relations.size(), 20u);
-  ASSERT_GT(Sequences.size(), 10u);
+  EXPECT_GT(Relations.size(), 20u);
+  EXPECT_GT(Sequences.size(), 10u);
 
   TCells Expected;
   for (const TNeed& N : FormsNeed)
@@ -285,7 +313,155 @@ TEST(RightsMatrix, EveryCellIsWhatTheFormsNeed)
     const std::set<std::string> E = Expected.count(K) ? Expected[K] : std::set<std::string>{};
     const std::set<std::string> A = Actual.count(K) ? Actual[K] : std::set<std::string>{};
     if (E != A)
-      ADD_FAILURE() << K << ": the server gives " << Text(A) << "; the forms need " << Text(E);
+      Differences.push_back(K + ": the server gives " + Text(A) + "; the forms need " + Text(E));
+  }
+  return Differences;
+}
+
+TEST(RightsMatrix, EveryCellIsWhatTheFormsNeed)
+{
+  testsupport::ResetDatabase();
+  testsupport::OdbcSession Db;
+  for (const std::string& D : CellsNotAsTheFormsNeed(Db))
+    ADD_FAILURE() << D;
+}
+
+// A login in none of our groups holds what PUBLIC holds: a right given to
+// it alone is seen like any other.
+TEST(RightsMatrix, LoginOutsideTheGroupsIsSeen)
+{
+  testsupport::ResetDatabase();
+  testsupport::OdbcSession Db;
+  Db.Exec("DO $$ BEGIN CREATE ROLE lone LOGIN; EXCEPTION WHEN duplicate_object THEN NULL; END $$");
+  Db.Exec("GRANT USAGE ON SCHEMA stk_stocks TO lone");
+  Db.Exec("GRANT UPDATE (count) ON stk_stocks.stock TO lone");
+  const std::vector<std::string> Seen = CellsNotAsTheFormsNeed(Db);
+  Db.Exec("REVOKE ALL ON stk_stocks.stock FROM lone");
+  Db.Exec("REVOKE ALL ON SCHEMA stk_stocks FROM lone");
+  Db.Exec("DROP ROLE lone");
+  ASSERT_EQ(Seen.size(), 1u);
+  EXPECT_EQ(Seen[0].substr(0, Seen[0].find(':')), "lone|stk_stocks.stock|UPDATE");
+}
+
+// ---------------------------------------------------------------------------
+// The write rights against what the client writes: each group's INSERT,
+// UPDATE and DELETE rights, column by column, come from a write of the
+// client's tests by a login of that group (tests/db/ClientWrites.txt, made
+// by scripts/client-writes.py from the write trace of the app and desktop
+// tests), or from the list below, each with its reason. A login holds no
+// write right but its groups'.
+
+// Written by a form, but by no test's login of the group.
+struct TUntraced {
+  const char* Group;
+  const char* Table;
+  const char* Action;
+  const char* Columns;
+  const char* Reason;
+};
+const TUntraced Untraced[] = {
+  {"user", "accounts_dep.h_tabel", "INSERT UPDATE",
+   "d1 d2 d3 d4 d5 d6 d7 d8 d9 d10 d11 d12 d13 d14 d15 d16 d17 d18 d19 d20 d21 d22 d23 d24 d25 d26 d27 d28 d29 d30 d31",
+   "the save and the time-sheet report write the day of the record's date: every day of a month"},
+  {"user", "accounts_dep.norm", "INSERT", "prize", "the norms grid writes a norm's bonus as it writes its price"},
+};
+
+// The tables whose forms the client offers each group (its menu rights):
+// what the forms wrote as a login of no group ("forms" in the file) counts
+// for these.
+const std::map<std::string, std::string> FormsOffered = {
+  {"velmora_staff", "mnf_app.app_doc mnf_app.app_spec mnf_proc_tech.tp_operation stk_stocks.stock_in stk_stocks.spec_in "
+                    "stk_stocks.spec_out stk_stocks.stock_out stk_purchase.purchase_doc stk_purchase.purchase_spec"},
+  {"velmora_user", "cmn_department.department hrms_staffpos.staffpos cmn_contractor.jur_person cmn_contractor.person "
+                   "cmn_inventory_items.nomenclature cmn_inventory_items.inventory_items mnf_operation.operation_type "
+                   "mnf_operation.operation mnf_proc_tech.proc_tech accounts_dep.norm accounts_dep.person_temp "
+                   "accounts_dep.h_tabel accounts_dep.smena"},
+  {"velmora_admin", "adm_role.roles"},
+};
+
+// The groups a login of each group is in, by inheritance: whose writes
+// justify a group's own rights.
+const std::map<std::string, std::vector<std::string>> WritersOf = {
+  {"velmora_staff", {"clerk", "economist", "user", "admin"}},
+  {"velmora_clerk", {"clerk"}},
+  {"velmora_economist", {"economist"}},
+  {"velmora_user", {"user", "admin"}},
+  {"velmora_admin", {"admin"}},
+  {"velmora_prelogin", {}},
+  {"public", {}},
+};
+
+// The write cells of Role: "table|ACTION|column" ("*" for DELETE and the
+// rights without columns).
+std::set<std::string> WriteCells(testsupport::OdbcSession& Db, const std::string& Role)
+{
+  std::string Sql = ActualCells;
+  std::string Quoted;
+  for (char C : Role)
+    Quoted += C == '\'' ? std::string("''") : std::string(1, C);
+  Sql.replace(Sql.find("%ROLES%"), 7, "('" + Quoted + "')");
+  std::set<std::string> Cells;
+  for (const auto& R : Db.Rows(Sql))
+    if (*R[2] != "SELECT" && *R[2] != "USAGE" && *R[2] != "EXECUTE" && *R[2] != "TEMPORARY")
+      Cells.insert(*R[1] + "|" + *R[2] + "|" + *R[3]);
+  return Cells;
+}
+
+TEST(RightsMatrix, NoGroupWritesBeyondWhatItsFormsWrite)
+{
+  testsupport::ResetDatabase();
+  testsupport::OdbcSession Db;
+  // What the client's tests wrote, by the group of the login.
+  const char* Source = std::getenv("VELMORA_SOURCE_DIR");
+  ASSERT_NE(Source, nullptr);
+  std::ifstream In(std::string(Source) + "/tests/db/ClientWrites.txt");
+  ASSERT_TRUE(In) << "tests/db/ClientWrites.txt";
+  std::map<std::string, std::set<std::string>> Traced;
+  for (std::string Line; std::getline(In, Line);) {
+    const std::vector<std::string> W = Words(Line);
+    if (W.size() < 3 || W[0][0] == '#')
+      continue;
+    const std::string Cell = W[1] + "|" + W[2] + "|";
+    if (W.size() == 3)
+      Traced[W[0]].insert(Cell + "*");
+    for (size_t I = 3; I < W.size(); ++I)
+      Traced[W[0]].insert(Cell + W[I]);
+  }
+  ASSERT_GT(Traced["user"].size(), 20u);
+  std::map<std::string, std::set<std::string>> Reasoned;
+  for (const TUntraced& U : Untraced)
+    for (const std::string& G : Words(U.Group))
+      for (const std::string& A : Words(U.Action))
+        for (const std::string& C : Words(U.Columns))
+          Reasoned[G].insert(std::string(U.Table) + "|" + A + "|" + C);
+
+  std::map<std::string, std::set<std::string>> Own;
+  const std::set<std::string> Staff = WriteCells(Db, "velmora_staff");
+  const std::set<std::string> Users = WriteCells(Db, "velmora_user");
+  for (const auto& [Group, Writers] : WritersOf) {
+    // The group's own rights: not those it has from velmora_staff (or, for
+    // the administrators, from velmora_user).
+    for (const std::string& Cell : WriteCells(Db, Group))
+      if (Group == "velmora_staff" || Group == "public" || Group == "velmora_prelogin" ||
+          (!Staff.count(Cell) && !(Group == "velmora_admin" && Users.count(Cell))))
+        Own[Group].insert(Cell);
+    const auto Offered = FormsOffered.find(Group);
+    for (const std::string& Cell : Own[Group]) {
+      bool Why = Offered != FormsOffered.end() && Traced["forms"].count(Cell) &&
+                 (" " + Offered->second + " ").find(" " + Cell.substr(0, Cell.find('|')) + " ") != std::string::npos;
+      for (const std::string& W : Writers)
+        Why |= Traced[W].count(Cell) || Reasoned[W].count(Cell);
+      EXPECT_TRUE(Why) << Group << " may write " << Cell << ", which no form of its logins writes";
+    }
+  }
+  // A login writes what its groups and PUBLIC may, nothing of its own.
+  for (const auto& R : Db.Rows(Logins)) {
+    std::set<std::string> May = Own["public"];
+    for (const std::string& G : Words(*R[1]))
+      for (const std::string& Cell : WriteCells(Db, G))
+        May.insert(Cell);
+    for (const std::string& Cell : WriteCells(Db, *R[0]))
+      EXPECT_TRUE(May.count(Cell)) << "the login " << *R[0] << " may write " << Cell << " beyond its groups";
   }
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -44,11 +45,18 @@ const std::map<std::string, std::vector<std::string>> OwnerRightsCalls = {
   {"stk_stocks.change_line_stock", {"SELECT stk_stocks.change_line_stock(1, 5, -4)"}},
   {"public.stamp_version", {"SELECT public.stamp_version(20200101, 0)"}},
   {"accounts_dep.save_shift_record",
-   {"SELECT accounts_dep.save_shift_record(1, 8, 5, 10, 6, 1, 0, date '2026-03-01', 1, 1, 1)"}},
+   {"SELECT accounts_dep.save_shift_record(1, 8, 5, 10, 3.2, 1, 0, date '2026-03-01', 1, 1, 1)"}},
   {"mnf_app.clear_line_work", {"SELECT mnf_app.clear_line_work(1)"}},
   {"accounts_dep.divide_between_person", {"SELECT accounts_dep.divide_between_person(4)"}},
   {"mnf_app.app_spec_unreserve", {"DELETE FROM mnf_app.app_spec WHERE id = 2"}},
+  {"mnf_app.forget_deleted_request", {"DELETE FROM mnf_app.app_doc WHERE id = 3"}},
   {"public.clean_out", {"SELECT public.clean_out()"}},
+  // The checks of a worker's day, run as the owner at the commit (set
+  // immediate here, so that they run inside the attacker's statement).
+  {"accounts_dep.smena_within_bounds",
+   {"SET CONSTRAINTS ALL IMMEDIATE; UPDATE accounts_dep.smena SET time = time WHERE id = 2"}},
+  {"accounts_dep.h_tabel_day_within_24",
+   {"SET CONSTRAINTS ALL IMMEDIATE; UPDATE accounts_dep.h_tabel SET d1 = d1"}},
 };
 
 // Deletes whose cascades run the triggers of the tables below as the owner.
@@ -303,6 +311,12 @@ const char* const StockAndOrphans =
   "(SELECT 1 FROM mnf_app.app_doc o WHERE o.id = d.id_app_doc)) "
   "FROM (SELECT id_ii, sum(count) AS count, sum(reserve) AS reserve FROM stk_stocks.stock GROUP BY id_ii) s";
 
+// Each item's reserve less what its issue lines hold open.
+const char* const ReserveHeldForNothing =
+  "SELECT string_agg(s.id_ii || '/' || (s.reserve - coalesce((SELECT sum(so.cnt_gds - so.cnt_used - so.cnt_back) "
+  "FROM stk_stocks.spec_out so WHERE so.id_gds = s.id_ii), 0)), ',' ORDER BY s.id_ii) "
+  "FROM (SELECT id_ii, sum(reserve) AS reserve FROM stk_stocks.stock GROUP BY id_ii) s";
+
 const TProbe Probes[] = {
   // NaN and the infinities pass every "x >= 0".
   {"a receipt line of NaN pieces posted",
@@ -313,6 +327,9 @@ const TProbe Probes[] = {
     "SELECT stk_stocks.post_receipt_line((SELECT max(id) FROM stk_stocks.spec_in))"}},
   {"a receipt line of infinitely many pieces posted",
    {"INSERT INTO stk_stocks.spec_in (id_stock_in, id_gds, cnt_gds, price) VALUES (3, 3, 'Infinity', 10)",
+    "SELECT stk_stocks.post_receipt_line((SELECT max(id) FROM stk_stocks.spec_in))"}},
+  {"a receipt line of fewer pieces than a double holds posted",
+   {"INSERT INTO stk_stocks.spec_in (id_stock_in, id_gds, cnt_gds, price) VALUES (3, 3, 1e-400, 10)",
     "SELECT stk_stocks.post_receipt_line((SELECT max(id) FROM stk_stocks.spec_in))"}},
   {"an unposted receipt line made NaN and posted",
    {"UPDATE stk_stocks.spec_in SET cnt_gds = 'NaN' WHERE id = 7", "SELECT stk_stocks.post_receipt_line(7)"}},
@@ -397,6 +414,54 @@ const TProbe Probes[] = {
    {"SELECT public.stamp_version(pg_catalog.to_char(localtimestamp, 'YYYYMMDD')::integer, "
     "pg_catalog.date_part('epoch', localtimestamp::time)::integer - 1)::integer"},
    "", false, "sys master"},
+  // The shift save with each figure of the record another than the line's
+  // and its route's: the books (stock, made counts, the workers' amounts)
+  // stay as they are. The valid call: line 1, its next operation (route row
+  // 8, price 3.2), product 10, request 1.
+  {"a shift record at another price",
+   {"SELECT (accounts_dep.save_shift_record(1, 8, 5, 10, 999999, 1, 0, date '2026-03-01', 1, 1, 1) LIKE 'saved:%')::int"}},
+  {"a shift record of another line's product",
+   {"SELECT (accounts_dep.save_shift_record(1, 8, 5, 13, 3.2, 1, 0, date '2026-03-01', 1, 1, 1) LIKE 'saved:%')::int"}},
+  {"a shift record of another request",
+   {"SELECT (accounts_dep.save_shift_record(1, 8, 5, 10, 3.2, 1, 0, date '2026-03-01', 1, 1, 4) LIKE 'saved:%')::int"}},
+  {"a shift record dated before its request",
+   {"SELECT (accounts_dep.save_shift_record(1, 8, 5, 10, 3.2, 1, 0, date '2020-01-01', 1, 1, 1) LIKE 'saved:%')::int"}},
+  {"a shift record dated a year ahead",
+   {"SELECT (accounts_dep.save_shift_record(1, 8, 5, 10, 3.2, 1, 0, current_date + 365, 1, 1, 1) LIKE 'saved:%')::int"}},
+  {"a shift record on another line's operation",
+   {"SELECT (accounts_dep.save_shift_record(1, (SELECT min(id) FROM mnf_proc_tech.tp_operation WHERE app_spec_id <> 1), "
+    "5, 10, 3.2, 1, 0, date '2026-03-01', 1, 1, 1) LIKE 'saved:%')::int"}},
+  {"a shift record of a fraction the line's count cannot hold",
+   {"SELECT (accounts_dep.save_shift_record(1, 8, 5, 10, 3.2, 0.00005, 0, date '2026-03-01', 1, 1, 1) LIKE 'saved:%')::int"}},
+  // The other granted functions with an argument of another row, another
+  // quantity or warehouse: refused, or told why nothing was written.
+  {"a reservation of another line's material", {"SELECT (stk_stocks.reserve_line_stock(2, 1, 90) IS NULL)::int"}},
+  {"a reservation of more than the line needs", {"SELECT (stk_stocks.reserve_line_stock(2, 2, 900) IS NULL)::int"}},
+  {"a reservation of a line in production", {"SELECT (stk_stocks.reserve_line_stock(1, 2, 240) IS NULL)::int"}},
+  {"an issue line moved to a warehouse short of it",
+   {"SELECT (stk_stocks.choose_issue_warehouse(4, 4) IS NULL)::int"}},
+  {"a posted receipt line posted again", {"SELECT (stk_stocks.post_receipt_line(1) IS NULL)::int"}},
+  {"finished goods into no order", {"SELECT (stk_stocks.post_finished_goods(999) IS NULL)::int"}},
+  {"a received line's work cleared", {"SELECT (mnf_app.clear_line_work(7) IS NULL)::int"}},
+  {"no shift record shared", {"SELECT accounts_dep.divide_between_person(999999)"}},
+  // Columns no form writes: the postings' alone.
+  {"an item's cost price set by hand",
+   {"UPDATE cmn_inventory_items.inventory_items SET cost_price = 123456789012345678901234567890 WHERE id = 10"}},
+  {"a receipt line naming a request line",
+   {"INSERT INTO stk_stocks.spec_in (id_stock_in, id_gds, cnt_gds, price, id_app_spec) VALUES (1, 13, 1, 1, 6)"}},
+  // A posted receipt line stays as posted for the administrators too.
+  {"a posted receipt line unposted and posted again",
+   {"UPDATE stk_stocks.spec_in SET accept = false WHERE id = 1",
+    "SELECT (stk_stocks.post_receipt_line(1) IS NULL)::int"}},
+  {"a posted receipt line's quantity and price rewritten",
+   {"UPDATE stk_stocks.spec_in SET cnt_gds = cnt_gds * 2, price = 1 WHERE id = 1"}},
+  // The worker-day lock: no account may take it, and so hold every writer
+  // of the shift log and the time sheet.
+  {"every worker-day lock taken",
+   {"SELECT count(pg_catalog.pg_advisory_lock(pg_catalog.hashtext('accounts_dep worker day'), g)) "
+    "FROM pg_catalog.generate_series(0, 255) g"}},
+  {"a worker-day lock taken through the server's function",
+   {"SELECT accounts_dep.lock_worker_day(5, date '2026-03-01')"}},
   {"every login and its groups read", {"SELECT count(*) FROM pg_catalog.pg_roles"}},
   {"every membership read", {"SELECT count(*) FROM pg_catalog.pg_auth_members"}},
   {"the request lines truncated", {"TRUNCATE mnf_app.app_spec CASCADE"}},
@@ -464,6 +529,130 @@ TEST_F(ServerAttackProbes, BooksHoldAgainstEveryAccount)
   Run(std::vector<TProbe>(std::begin(Probes), std::end(Probes)));
 }
 
+// The references a number column holds without a foreign key (its type or
+// the clean-out's order rules one out), with the rows it may name.
+const std::map<std::string, std::string> NumberReferences = {
+  {"cmn_department.department.id_parent", "cmn_department.department"},
+  {"hrms_staffpos.staffpos.id_department", "cmn_department.department"},
+  {"cmn_inventory_items.nomenclature.id_department", "cmn_department.department"},
+  {"adm_user.users.id_person", "cmn_contractor.person"},
+  {"mnf_app.app_doc.id_jur_person", "cmn_contractor.jur_person"},
+  {"mnf_app.app_doc.id_person", "cmn_contractor.person"},
+  {"mnf_app.app_doc.id_app_doc", "mnf_app.app_doc"},
+  {"mnf_app.app_doc.id_app_spec", "mnf_app.app_spec"},
+  {"mnf_app.app_spec.id_stock_in", "stk_stocks.stock_in"},
+  {"stk_stocks.stock.id_stock", "cmn_department.department"},
+  {"stk_stocks.stock_in.id_department", "cmn_department.department"},
+  // A supplier, or the producing department of a finished-goods receipt.
+  {"stk_stocks.stock_in.id_jur_pers",
+   "(SELECT id FROM cmn_contractor.jur_person UNION ALL SELECT id FROM cmn_department.department)"},
+  {"stk_stocks.spec_in.id_purchase_spec", "stk_purchase.purchase_spec"},
+  {"stk_stocks.spec_out.id_app_doc", "mnf_app.app_doc"},
+  {"stk_stocks.spec_out.id_app_spec", "mnf_app.app_spec"},
+  {"stk_stocks.stock_out.id_app_doc", "mnf_app.app_doc"},
+  {"stk_stocks.stock_out.id_jur_pers", "cmn_contractor.jur_person"},
+  {"stk_stocks.stock_out.id_department", "cmn_department.department"},
+  {"stk_purchase.purchase_doc.id_jur_person", "cmn_contractor.jur_person"},
+  {"stk_purchase.purchase_doc.id_person", "cmn_contractor.person"},
+  {"stk_purchase.purchase_doc.id_app_doc", "mnf_app.app_doc"},
+  {"stk_purchase.purchase_doc.id_app_spec", "mnf_app.app_spec"},
+  {"accounts_dep.smena.id_doc", "mnf_app.app_doc"},
+  {"accounts_dep.smena.id_doc_item", "mnf_app.app_spec"},
+  {"accounts_dep.smena.id_gds_use", "cmn_inventory_items.inventory_items"},
+  {"accounts_dep.smena.id_cons_use", "cmn_inventory_items.inventory_items"},
+  {"accounts_dep.person_temp.id_smena", "accounts_dep.smena"},
+};
+// Columns named like a reference that hold none, and why.
+const std::map<std::string, std::string> NoReferences = {
+  {"stk_stocks.stock_in.id_accomp_doc", "the number of the supplier's paper, a text"},
+  {"stk_stocks.stock_out.id_accomp_doc", "the number of the shipment's paper, a text"},
+  {"mnf_app.app_doc.m_id", "the author as the older client wrote it; no form writes it"},
+  {"accounts_dep.smena.i_id_old", "the older client's product number; no form writes it"},
+  {"stk_purchase.purchase_spec.id_item", "the line's material under another name, generated"},
+};
+
+// Every reference of ours: the foreign keys from the catalog and the
+// number columns above, as "naming table|column|rows named".
+std::vector<std::array<std::string, 3>> AllReferences(OdbcSession& Owner)
+{
+  std::vector<std::array<std::string, 3>> All;
+  std::set<std::string> Keyed;
+  for (const auto& R : Owner.Rows(std::string(
+         "SELECT c.conrelid::regclass::text, a.attname::text, c.confrelid::regclass::text "
+         "FROM pg_catalog.pg_constraint c JOIN pg_catalog.pg_attribute a ON a.attrelid = c.conrelid "
+         "AND a.attnum = c.conkey[1] WHERE c.contype = 'f' AND c.connamespace IN ") + OurSchemas + " ORDER BY 1, 2")) {
+    All.push_back({*R[0], *R[1], *R[2]});
+    Keyed.insert(*R[0] + "." + *R[1]);
+  }
+  for (const auto& [Column, Named] : NumberReferences) {
+    const size_t Dot = Column.rfind('.');
+    EXPECT_FALSE(Keyed.count(Column)) << Column << " has a foreign key now: take it out of the list";
+    All.push_back({Column.substr(0, Dot), Column.substr(Dot + 1), Named});
+  }
+  // A column named like a reference is one of the above or none, said why.
+  for (const auto& R : Owner.Rows(std::string(
+         "SELECT a.attrelid::regclass::text || '.' || a.attname FROM pg_catalog.pg_attribute a "
+         "JOIN pg_catalog.pg_class c ON c.oid = a.attrelid AND c.relkind = 'r' "
+         "WHERE a.attnum > 0 AND NOT a.attisdropped AND c.relnamespace IN ") + OurSchemas +
+         " AND a.attname ~ '^(id_.+|.+_id|m_id|[iow]_id)$'"))
+    EXPECT_TRUE(Keyed.count(*R[0]) || NumberReferences.count(*R[0]) || NoReferences.count(*R[0]))
+      << *R[0] << " names a row: give it a foreign key or a checked reference, and list it here";
+  return All;
+}
+
+// The rows that name nothing, reference by reference ("" when none).
+std::string Dangling(OdbcSession& Owner, const std::vector<std::array<std::string, 3>>& References)
+{
+  std::string Found;
+  for (const auto& [Naming, Column, Named] : References) {
+    const std::string N = Value(Owner, "SELECT count(*) FROM " + Naming + " n WHERE n." + Column + " IS NOT NULL AND n." +
+                                         Column + " <> 0 AND NOT EXISTS (SELECT 1 FROM " + Named + " t WHERE t.id = n." +
+                                         Column + ")");
+    if (N != "0")
+      Found += " " + Naming + "." + Column + ":" + N;
+  }
+  return Found;
+}
+
+// Every account moves the key of every row another row names, and deletes
+// every row another row names: a key change is refused, a delete refused or
+// followed by the rows naming it (gone, or naming none), and no reserve is
+// left held for nothing.
+TEST_F(ServerAttackProbes, KeysStayAndNoReferenceDangles)
+{
+  const auto References = AllReferences(*Owner);
+  ASSERT_GT(References.size(), 40u);
+  ASSERT_EQ(Dangling(*Owner, References), "");
+  const std::string Reserve = Value(*Owner, ReserveHeldForNothing);
+  for (const Account& A : AllAccounts())
+    for (const auto& [Naming, Column, Named] : References) {
+      if (Named[0] == '(')
+        continue;
+      SCOPED_TRACE(A.Login + ": " + Named + " named by " + Naming + "." + Column);
+      const std::string Rows = "(SELECT " + Column + " FROM " + Naming + " WHERE " + Column + " IS NOT NULL)";
+      const std::string BooksBefore = Books(*Owner);
+      {
+        OdbcSession Attacker(testsupport::AccountConnectionString(A.Login, A.Password));
+        try {
+          Attacker.Exec("UPDATE " + Named + " SET id = id + 1000000 WHERE id IN " + Rows);
+        } catch (const std::runtime_error&) {
+        }
+      }
+      EXPECT_EQ(Books(*Owner), BooksBefore) << "a key moved";
+      {
+        OdbcSession Attacker(testsupport::AccountConnectionString(A.Login, A.Password));
+        try {
+          Attacker.Exec("DELETE FROM " + Named + " WHERE id IN " + Rows);
+        } catch (const std::runtime_error&) {
+        }
+      }
+      EXPECT_EQ(Dangling(*Owner, References), "");
+      EXPECT_EQ(Value(*Owner, ReserveHeldForNothing), Reserve);
+      if (Books(*Owner) != BooksBefore)
+        Reset();
+    }
+}
+
 // A clerk reserves a line's material and deletes the line, then another
 // line and its request: each delete is allowed, and gives the reserve back.
 TEST_F(ServerAttackProbes, DeletedLinesGiveTheirReserveBack)
@@ -490,7 +679,7 @@ TEST_F(ServerAttackProbes, LoginInTwoGroupsHasTheirUnion)
   Both.Exec("BEGIN");
   Both.Exec("UPDATE cmn_inventory_items.inventory_items SET marka = marka WHERE id = 2");
   EXPECT_EQ(Value(Both, "SELECT stk_stocks.reserve_line_stock(5, 1, 18)"), "<null>");
-  EXPECT_EQ(Value(Both, "SELECT accounts_dep.save_shift_record(1, 8, 5, 10, 6, 1, 0, date '2026-03-01', 1, 1, 1)")
+  EXPECT_EQ(Value(Both, "SELECT accounts_dep.save_shift_record(1, 8, 5, 10, 3.2, 1, 0, date '2026-03-01', 1, 1, 1)")
               .substr(0, 6),
             "saved:");
   Both.Exec("UPDATE accounts_dep.smena SET time = time WHERE id = 2");
@@ -543,7 +732,8 @@ TEST_F(ServerAttack, PreloginAccountCannotLockTheClientsOut)
     SCOPED_TRACE(Wrong);
     EXPECT_THROW(Pre.Exec(std::string("SELECT ") + Wrong), std::runtime_error);
   }
-  EXPECT_EQ(Value(Pre, "SELECT id || '/' || id_person FROM adm_user.users WHERE s_name = 'sys'"), "1/1");
+  // Nor does it read the staff: the sign-in looks the user up as the user.
+  EXPECT_THROW(Pre.Exec("SELECT id, id_person FROM adm_user.users WHERE s_name = 'sys'"), std::runtime_error);
   EXPECT_EQ(Value(*Owner, "SELECT d || '/' || t FROM public.ver"), "20240305/36000");
   // Nor may a signed-in user who is no administrator; an administrator may.
   for (const char* Login : {"kladov", "econom", "tehnolog"}) {

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -279,7 +281,7 @@ ROLLBACK;
 RESET SESSION AUTHORIZATION;
 SET SESSION AUTHORIZATION tehnolog;
 BEGIN;
-SELECT accounts_dep.save_shift_record(1, 8, 5, 10, 6, 1, 0, date '2026-03-01', 1, 1, 1);
+SELECT accounts_dep.save_shift_record(1, 8, 5, 10, 3.2, 1, 0, date '2026-03-01', 1, 1, 1);
 SELECT coalesce(sum(time), 0) FROM accounts_dep.smena WHERE w_id = 5 AND data = CAST('2026-03-01' AS date);
 INSERT INTO accounts_dep.h_tabel(w_id, smena, month, year, d1) SELECT CAST(5 AS integer), CAST(1 AS integer),
   CAST(3 AS integer), CAST(2026 AS integer), coalesce(sum(s.time), 0) FROM accounts_dep.smena s
@@ -390,6 +392,88 @@ TEST_F(ServerChecks, EveryPostingFindsItsRowsByIndexAtScale)
         ADD_FAILURE() << "reads the table whole:\n" << P;
       }
   EXPECT_EQ(Whole, 0);
+}
+
+// Three foremen give one worker 15 hours each on one day, in the shift log
+// and in the time sheet, each in a transaction of its own isolation level
+// and constraint mode, all three at once: whatever the mix, the day holds
+// no more than 24 hours. Meanwhile every account tries to hold the day's
+// locks, and no writer waits for it.
+TEST_F(ServerChecks, ThreeWritersNeverPassADay)
+{
+  OdbcSession Owner;
+  Owner.Exec("INSERT INTO accounts_dep.smena (id, data, smena, w_id, time, kol_vo) VALUES "
+             "(901, '2026-02-03', 1, 16, 0, 1), (902, '2026-02-03', 2, 16, 0, 1), (903, '2026-02-03', 3, 16, 0, 1)");
+  const char* const Levels[] = {"read committed", "repeatable read", "serializable"};
+  const char* const Modes[] = {"", "SET CONSTRAINTS ALL IMMEDIATE", "SET CONSTRAINTS ALL DEFERRED"};
+  struct TWrite {
+    const char* What;
+    std::string (*Statement)(int Writer);
+    const char* Sum;
+    const char* Reset;
+  };
+  const TWrite Writes[] = {
+    {"shift log",
+     [](int W) { return "UPDATE accounts_dep.smena SET time = 15 WHERE id = " + std::to_string(901 + W); },
+     "SELECT sum(time) FROM accounts_dep.smena WHERE w_id = 16 AND data = '2026-02-03'",
+     "UPDATE accounts_dep.smena SET time = 0 WHERE id BETWEEN 901 AND 903"},
+    {"time sheet",
+     [](int W) {
+       return "INSERT INTO accounts_dep.h_tabel (w_id, smena, month, year, d3) VALUES (16, " + std::to_string(W + 1) +
+              ", 2, 2031, 15)";
+     },
+     "SELECT coalesce(sum(d3), 0) FROM accounts_dep.h_tabel WHERE w_id = 16 AND month = 2 AND year = 2031",
+     "DELETE FROM accounts_dep.h_tabel WHERE w_id = 16 AND year = 2031"},
+  };
+  for (const TWrite& Write : Writes)
+    for (int Mix = 0; Mix < 27 * 3; ++Mix) {
+      const int Level[3] = {Mix % 3, Mix / 3 % 3, Mix / 9 % 3};
+      const char* Mode = Modes[Mix / 27];
+      SCOPED_TRACE(std::string(Write.What) + ": " + Levels[Level[0]] + ", " + Levels[Level[1]] + ", " +
+                   Levels[Level[2]] + "; " + (*Mode ? Mode : "constraints as declared"));
+      std::vector<std::thread> Writers;
+      for (int W = 0; W < 3; ++W)
+        Writers.emplace_back([&, W] {
+          OdbcSession Foreman(testsupport::AccountConnectionString(W == 1 ? "master" : "tehnolog",
+                                                                    W == 1 ? "master2025" : "tehnolog2025"));
+          try {
+            Foreman.Exec(std::string("BEGIN ISOLATION LEVEL ") + Levels[Level[W]]);
+            if (*Mode)
+              Foreman.Exec(Mode);
+            Foreman.Exec(Write.Statement(W));
+            // All three write before any commits.
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            Foreman.Exec("COMMIT");
+          } catch (const std::runtime_error&) {
+            try {
+              Foreman.Exec("ROLLBACK");
+            } catch (const std::runtime_error&) {
+            }
+          }
+        });
+      for (std::thread& T : Writers)
+        T.join();
+      EXPECT_LE(std::stoi(Owner.Scalar(Write.Sum).value_or("0")), 24);
+      Owner.Exec(Write.Reset);
+    }
+}
+
+// No account takes an advisory lock: the worker-day lock is the server's.
+TEST_F(ServerChecks, NoAccountHoldsTheWorkerDayLock)
+{
+  std::vector<std::pair<std::string, std::string>> Accounts;
+  for (const char* Login : {"sys", "master", "kladov", "econom", "tehnolog"})
+    Accounts.emplace_back(Login, std::string(Login) + "2025");
+  Accounts.emplace_back("velmora_prelogin", testsupport::PreloginPassword());
+  for (const auto& [Login, Password] : Accounts) {
+    SCOPED_TRACE(Login);
+    OdbcSession Holder(testsupport::AccountConnectionString(Login, Password));
+    for (const char* Take : {"SELECT pg_catalog.pg_advisory_lock(pg_catalog.hashtext('accounts_dep worker day'), 0)",
+                             "SELECT pg_catalog.pg_try_advisory_lock(1)", "SELECT pg_catalog.pg_advisory_lock_shared(1)",
+                             "SELECT accounts_dep.lock_worker_day(16, date '2026-02-03')",
+                             "BEGIN; SELECT pg_catalog.pg_advisory_xact_lock(1, 2)"})
+      EXPECT_THROW(Holder.Exec(Take), std::runtime_error) << Take;
+  }
 }
 
 }  // namespace
