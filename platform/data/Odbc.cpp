@@ -9,7 +9,9 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QTimeZone>
 #include <QVariant>
 
@@ -1942,6 +1944,22 @@ void ReportWriteOutsideTransaction(const QString& Sql)
     std::abort();
 }
 
+// VELMORA_WRITE_TRACE names a file that gets every update and delete the
+// program sends, one a line, so that a test run lists them all.
+static void TraceWrite(const QString& Sql)
+{
+  static const QString Path = qEnvironmentVariable("VELMORA_WRITE_TRACE");
+  static const QRegularExpression Verb(QStringLiteral(R"(\b(update\s+[\w."]+(\s+(as\s+)?\w+)?\s+set|delete\s+from)\b)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+  if (Path.isEmpty() || !Verb.match(Sql).hasMatch())
+    return;
+  static std::mutex Lock;
+  const std::lock_guard Guard(Lock);
+  QFile File(Path);
+  if (File.open(QIODevice::Append | QIODevice::Text))
+    File.write(QString(Sql).simplified().toUtf8() + '\n');
+}
+
 // A statement of the connection's own, with no answer.
 void TConnection::ExecDirect(const QString& Sql, const QString& Context)
 {
@@ -1959,6 +1977,7 @@ std::unique_ptr<TRowStore> TConnection::Execute(const QString& OdbcSql, const st
   CheckConnected(FConnected);
   if (RowsAffected)
     *RowsAffected = -1;
+  TraceWrite(OdbcSql);
   if (FInTransaction)
     return ExecuteStatement(OdbcSql, Params, RowsAffected, OnStored);
   // Outside a transaction the server refuses every write. Set once, before
