@@ -41,6 +41,14 @@ bool DeleteRowAsRead(const String& DeleteSql, const Variant& Id, const std::func
   return !Gone;
 }
 
+String RowMovedOnText()
+{
+  return QStringLiteral("Пока окно было открыто, другой пользователь изменил или удалил эту запись. "
+                        "Ничего не записано; список прочитан заново.");
+}
+
+void TellRowMovedOn() { Application->MessageBox(RowMovedOnText(), QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR); }
+
 TRowAsRead RowAsRead(TDataSet* List, std::initializer_list<std::pair<const char*, const char*>> ColumnFields)
 {
   TRowAsRead Row;

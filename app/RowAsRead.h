@@ -44,6 +44,11 @@ bool UpdateRowAsRead(const String& Table, const Variant& Id, TRowAsRead AsRead, 
 // is told and the answer is false.
 bool DeleteRowAsRead(const String& DeleteSql, const Variant& Id, const std::function<void()>& Delete);
 
+// The message of a write whose row no longer stood as the list showed it
+// (its statement names what it expects): nothing was written.
+String RowMovedOnText();
+void TellRowMovedOn();
+
 // The question of a write whose row another user changed after it was read:
 // true writes over it. The program asks it for its datasets too.
 bool AskWriteOverChangedRow(bool Deleting);
