@@ -28,27 +28,26 @@ SAVE = (66, 187)
 NAMES = [("First", "First LLC"), ("Second", "Second JSC")]
 
 
-def add(ui, book, n, short, full):
+# The list's buttons on its bottom panel (x in the client area).
+ADD, CHANGE = 50, 149
+
+
+def open_editor(ui, book, button):
     _, _, _, book_h = ui.geometry(book)
-    ui.click(book, 50, book_h - 18)             # "Добавить"
+    ui.click(book, button, book_h - 18)
     editor = wait_for("the editor", lambda: ui.find_window("Ведение контрагентов"), timeout=30)
     on_top(ui, editor, "the editor")
+    return editor
+
+
+def add(ui, book, n, short, full):
+    editor = open_editor(ui, book, ADD)
     # No click into a box: typing goes where the editor put the focus.
     ui.type_text(short)
     ui.key("Tab")
     ui.type_text(full)
     ui.screenshot(f"{n:02d}-typed")
     ui.click(editor, *SAVE)
-    return editor
-
-
-def add_cancelled(ui, book):
-    _, _, _, book_h = ui.geometry(book)
-    ui.click(book, 50, book_h - 18)             # "Добавить"
-    editor = wait_for("the editor", lambda: ui.find_window("Ведение контрагентов"), timeout=30)
-    on_top(ui, editor, "the editor")
-    ui.type_text("Temp")
-    ui.key("Escape")
     return editor
 
 
@@ -83,13 +82,12 @@ def scenario(ui):
 
     # A later showing selects the first box's text, also after one that was
     # left with the focus in that box: typing replaces it.
-    editor = add_cancelled(ui, book)
+    editor = open_editor(ui, book, ADD)
+    ui.type_text("Temp")
+    ui.key("Escape")
     closes(ui, editor, "the editor after Escape")
     on_top(ui, book, "the list after Escape")
-    _, _, _, book_h = ui.geometry(book)
-    ui.click(book, 149, book_h - 18)            # "Изменить"
-    editor = wait_for("the editor", lambda: ui.find_window("Ведение контрагентов"), timeout=30)
-    on_top(ui, editor, "the editor")
+    editor = open_editor(ui, book, CHANGE)
     ui.type_text("CutE")
     ui.screenshot("11-change-typed")
     ui.click(editor, *SAVE)
