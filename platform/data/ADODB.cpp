@@ -682,6 +682,15 @@ bool SameStoredValue(const Variant& A, const Variant& B)
 {
   if (Blank(A) || Blank(B))
     return Blank(A) && Blank(B);
+  if (VarIsArray(A) || VarIsArray(B))   // bytes
+    return VarIsArray(A) && VarIsArray(B) && A.AsBytes() == B.AsBytes();
+  // A stamp with a zone by its instant: the server may give it in another zone.
+  if (A.VType() == varSQLTimeStampOffset || B.VType() == varSQLTimeStampOffset) {
+    if (A.VType() != B.VType())
+      return false;
+    auto Instant = [](const Variant& V) { return V.AsDateTime().Val - ZoneMinutesOf(V) / 1440.0; };
+    return std::abs(Instant(A) - Instant(B)) < 5e-12;   // below a microsecond
+  }
   if (VarType(A) == varBoolean || VarType(B) == varBoolean) {
     bool FA = false, FB = false;
     return AsFlag(A, FA) && AsFlag(B, FB) && FA == FB;

@@ -315,6 +315,8 @@ TEST_F(BookDialogs, DataLayerRefusalsAreToldInRussian)
   ConnectAs("tehnolog");
   testsupport::OdbcSession Db;
   Db.Exec("insert into cmn_department.department(id, s_caption, id_parent, type) values (9001, 'Участок', 1, 2)");
+  // The test's own list and statements, no form's writes.
+  const TTestsOwnWrites Own;
   TADOTable Table(nullptr);
   Table.SetConnection(DataModule6->ADO_DB);
   Table.SetTableName(QStringLiteral("cmn_department.department"));
