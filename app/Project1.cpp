@@ -2,6 +2,7 @@
 // common form setup and the message loop.
 #include "app/Project1.h"
 
+#include "app/RowAsRead.h"
 #include "app/Unit1.h"
 #include "app/Unit10.h"
 #include "app/Unit14.h"
@@ -303,10 +304,10 @@ void ShowAppException(TObject* Sender, Exception& E)
                             MB_OK | MB_ICONERROR);
     return;
   }
-  // The server's refusal in the client's words, never the driver's text.
-  const String Refused = ServerRefusalText(E, ActionName(Sender));
-  if (!Refused.isEmpty()) {
-    Application->MessageBox(Refused, QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
+  // The server's refusal in the client's words, never the driver's text
+  // alone.
+  if (dynamic_cast<EDatabaseError*>(&E) || dynamic_cast<EOleException*>(&E)) {
+    Application->MessageBox(DataErrorText(E, ActionName(Sender)), QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
     return;
   }
   Application->ShowException(E);
@@ -319,6 +320,9 @@ void CreateAppForms()
   // file's name.
   Application->SetTitle(QStringLiteral("VELMORA"));
   Application->OnException = ShowAppException;
+  // A list's own update or delete over another user's change: the same
+  // question the dialogs ask.
+  SetRowChangedQuery([](const ERowChanged& E) { return AskWriteOverChangedRow(E.Deleting()); });
   Application->CreateForm(Form1);
   Application->CreateForm(Form2);
   Application->CreateForm(Form3);

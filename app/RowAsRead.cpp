@@ -6,110 +6,48 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Forms.h"
 
+#include <QRegularExpression>
+
 #include <memory>
 
-namespace {
-
-enum class TRowNow { Written, Changed, Deleted };
-
-bool Blank(const Variant& V) { return VarIsNull(V) || VarIsEmpty(V); }
-
-// A flag as the driver may hand it over: a Boolean, "t"/"f", "1"/"0".
-bool FlagText(const String& Text, bool& Flag)
+bool AskWriteOverChangedRow(bool Deleting)
 {
-  const String T = Text.trimmed().toLower();
-  if (T == u't' || T == QStringLiteral("true") || T == u'1' || T == QStringLiteral("-1")) {
-    Flag = true;
-    return true;
-  }
-  if (T == u'f' || T == QStringLiteral("false") || T == u'0') {
-    Flag = false;
-    return true;
-  }
-  return false;
+  return Application->MessageBox(RowChangedQuestion(Deleting), QStringLiteral("Внимание"),
+                                 MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
-bool AsFlag(const Variant& V, bool& Flag)
+void TellRowDeleted(bool Deleting)
 {
-  if (VarType(V) == varBoolean) {
-    Flag = V.AsBoolean();
-    return true;
-  }
-  return FlagText(VarToStr(V), Flag);
+  Application->MessageBox(RowDeletedText(Deleting), QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
 }
 
-// A number by value; a text counts only when it is a plain number.
-bool AsNumber(const Variant& V, double& Number)
+bool DeleteRowAsRead(const String& DeleteSql, const Variant& Id, const std::function<void()>& Delete)
 {
-  if (VarType(V) == varBoolean)
-    return false;
-  if (VarIsNumeric(V) || VarIsFMTBcd(V)) {
-    Number = VarAsType(V, varDouble).AsDouble();
-    return true;
-  }
-  if (!VarIsStr(V))
-    return false;
-  bool Ok = false;
-  Number = VarToStr(V).trimmed().replace(u',', u'.').toDouble(&Ok);
-  return Ok;
+  static const QRegularExpression From(QStringLiteral(R"(delete\s+from\s+([\w."]+))"),
+                                       QRegularExpression::CaseInsensitiveOption);
+  TADOConnection* Db = DataModule6->ADO_DB;
+  bool Gone = false;
+  RunInTransaction(
+    [&] {
+      std::vector<Variant> Now;
+      Gone = LockRowAsRead(Db, From.match(DeleteSql).captured(1), QStringLiteral("id = ?"), {VariantParam(Id)}, {}, {},
+                           Now) == TRowNow::Deleted;
+      if (!Gone)
+        Delete();
+    },
+    Db);
+  if (Gone)
+    TellRowDeleted(true);
+  return !Gone;
 }
 
-// Compares the row on the server (locked by then) with what was read.
-TRowNow CompareLocked(TADOConnection* Db, const String& Table, const Variant& Id, const TRowAsRead& AsRead,
-                      TRowAsRead& Now)
+String RowMovedOnText()
 {
-  QStringList Columns;
-  for (const TColumnAsRead& C : AsRead)
-    Columns << C.Column;
-  auto Query = std::make_unique<TADOQuery>(nullptr);
-  Query->SetConnection(Db);
-  Query->SQL()->SetText(QStringLiteral("select %1 from %2 where id = :id for update")
-                          .arg(Columns.isEmpty() ? QStringLiteral("id") : Columns.join(QStringLiteral(", ")), Table));
-  Query->Parameters()->ParamByName(QStringLiteral("id"))->SetValue(Id);
-  Query->Open();
-  if (Query->IsEmpty())
-    return TRowNow::Deleted;
-  Now.clear();
-  bool Same = true;
-  for (std::size_t I = 0; I < AsRead.size(); ++I) {
-    const Variant Value = Query->Fields()->Fields(Integer(I))->Value();
-    Now.push_back({AsRead[I].Column, Value});
-    Same = Same && SameStoredValue(AsRead[I].Value, Value);
-  }
-  return Same ? TRowNow::Written : TRowNow::Changed;
+  return QStringLiteral("Пока окно было открыто, другой пользователь изменил или удалил эту запись. "
+                        "Ничего не записано; список прочитан заново.");
 }
 
-void TellDeleted()
-{
-  Application->MessageBox(QStringLiteral("Пока окно было открыто, другой пользователь удалил эту запись. "
-                                         "Ваши значения не записаны; они остались в окне."),
-                          QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
-}
-
-bool AskOverwrite()
-{
-  return Application->MessageBox(QStringLiteral("Пока окно было открыто, другой пользователь изменил эту запись. "
-                                                "Ваши значения не записаны.\n\n"
-                                                "Записать их поверх его изменений?\n"
-                                                "«Нет»: ничего не записывать, значения останутся в окне."),
-                                 QStringLiteral("Внимание"), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
-}
-
-}  // namespace
-
-bool SameStoredValue(const Variant& A, const Variant& B)
-{
-  if (Blank(A) || Blank(B))
-    return Blank(A) && Blank(B);
-  if (VarType(A) == varBoolean || VarType(B) == varBoolean) {
-    bool FA = false, FB = false;
-    return AsFlag(A, FA) && AsFlag(B, FB) && FA == FB;
-  }
-  double NA = 0, NB = 0;
-  if ((VarIsNumeric(A) || VarIsFMTBcd(A) || VarIsNumeric(B) || VarIsFMTBcd(B)) && AsNumber(A, NA) && AsNumber(B, NB))
-    return NA == NB;
-  return VarToStr(A) == VarToStr(B);
-}
+void TellRowMovedOn() { Application->MessageBox(RowMovedOnText(), QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR); }
 
 TRowAsRead RowAsRead(TDataSet* List, std::initializer_list<std::pair<const char*, const char*>> ColumnFields)
 {
@@ -125,13 +63,19 @@ bool UpdateRowAsRead(const String& Table, const Variant& Id, TRowAsRead AsRead, 
   if (!Command)
     Command = DataModule6->cmd_all;
   TADOConnection* Db = Command->Connection() ? Command->Connection() : DataModule6->ADO_DB;
+  QStringList Columns;
+  std::vector<Variant> Read;
+  for (const TColumnAsRead& C : AsRead) {
+    Columns << C.Column;
+    Read.push_back(C.Value);
+  }
   while (true) {
-    TRowNow Outcome = TRowNow::Written;
-    TRowAsRead Now;
+    TRowNow Outcome = TRowNow::AsRead;
+    std::vector<Variant> Now;
     RunInTransaction(
       [&] {
-        Outcome = CompareLocked(Db, Table, Id, AsRead, Now);
-        if (Outcome != TRowNow::Written)
+        Outcome = LockRowAsRead(Db, Table, QStringLiteral("id = ?"), {VariantParam(Id)}, Columns, Read, Now);
+        if (Outcome != TRowNow::AsRead)
           return;
         ExecuteCommand(Command, UpdateSql, Values);
         // The row is locked: anything but one row is a statement whose own
@@ -142,15 +86,15 @@ bool UpdateRowAsRead(const String& Table, const Variant& Id, TRowAsRead AsRead, 
                                  .arg(Command->RowsAffected()));
       },
       Db);
-    if (Outcome == TRowNow::Written)
+    if (Outcome == TRowNow::AsRead)
       return true;
     if (Outcome == TRowNow::Deleted) {
-      TellDeleted();
+      TellRowDeleted(false);
       return false;
     }
-    if (!AskOverwrite())
+    if (!AskWriteOverChangedRow(false))
       return false;
     // Chosen knowingly: over the row as it is now, and only over that.
-    AsRead = std::move(Now);
+    Read = std::move(Now);
   }
 }

@@ -5,6 +5,7 @@
 
 #include "platform/rtl/Variants.h"
 
+#include <functional>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -37,7 +38,19 @@ TRowAsRead RowAsRead(TDataSet* List, std::initializer_list<std::pair<const char*
 bool UpdateRowAsRead(const String& Table, const Variant& Id, TRowAsRead AsRead, const String& UpdateSql,
                      std::initializer_list<std::pair<const char*, Variant>> Values, TADOCommand* Command = nullptr);
 
-// The same value as a dialog reads it and as the server hands it back now:
-// numbers by value whatever field kind carries them, flags by truth, texts
-// exactly.
-bool SameStoredValue(const Variant& A, const Variant& B);
+// "Удалить" of the row Id of a list: Delete runs in one transaction with the
+// row of the table DeleteSql names ("delete from T ...") locked first,
+// unless another user deleted the row meanwhile: then nothing runs, the user
+// is told and the answer is false.
+bool DeleteRowAsRead(const String& DeleteSql, const Variant& Id, const std::function<void()>& Delete);
+
+// The message of a write whose row no longer stood as the list showed it
+// (its statement names what it expects): nothing was written.
+String RowMovedOnText();
+void TellRowMovedOn();
+
+// The question of a write whose row another user changed after it was read:
+// true writes over it. The program asks it for its datasets too.
+bool AskWriteOverChangedRow(bool Deleting);
+// The message of a write whose row another user deleted after it was read.
+void TellRowDeleted(bool Deleting);

@@ -35,20 +35,13 @@ void TForm14::Loaded()
 
 void TForm14::FormCreate(TObject*) { CommonFormSetup(this); }
 
-// The short name and the full name are required (the short name is what
-// the list searches by); only their checks trim: the four texts are stored
-// as typed.
+// Only the full name is required; its check trims, the four texts are
+// stored as typed.
 void TForm14::Button5Click(TObject*)
 {
   if (Trim(Edit1->Text()).isEmpty()) {
     Application->MessageBox(QStringLiteral("Все поля должны быть заполнены!"), QStringLiteral("Ошибка"),
                             MB_OK | MB_ICONERROR);
-    return;
-  }
-  if (Trim(Edit2->Text()).isEmpty()) {
-    Application->MessageBox(QStringLiteral("Заполните поле \"Наименование\"!"), QStringLiteral("Ошибка"),
-                            MB_OK | MB_ICONERROR);
-    Edit2->SetFocus();
     return;
   }
   if (!TypedTextFits(Edit2->Text(), 254, QStringLiteral("Наименование")) ||

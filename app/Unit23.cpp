@@ -134,13 +134,26 @@ String ServerRefusalReason(const Exception& E)
     return String();
   if (Db->SqlState() == QLatin1String("42501"))
     return QStringLiteral("Сервер базы данных не разрешил это действие: у вашей учётной записи нет на него прав.");
+  // A server's word (an SQLSTATE, a rule's name) and the client's for it.
+  struct TRule {
+    const char* Key;
+    const char* Text;
+  };
+  // Refusals of the table's own rules: the server's text only as a detail.
+  static const TRule States[] = {
+    {"23505", "такая запись уже есть: повторяется значение, которое в таблице должно быть единственным"},
+    {"22001", "текст длиннее, чем вмещает поле"},
+    {"22003", "число не помещается в поле"},
+    {"23502", "не заполнено обязательное поле"},
+    {"23503", "запись связана с другими записями или ссылается на запись, которой нет"},
+  };
+  for (const TRule& State : States)
+    if (Db->SqlState() == QLatin1String(State.Key))
+      return QStringLiteral("Сервер базы данных не принял это действие: ") + QString::fromUtf8(State.Text) +
+             QStringLiteral(".\n\nПодробности: ") + Db->Message();
   if (Db->SqlState() != QLatin1String("23514"))
     return String();
   // The server names the rule it holds to; its own words stay out.
-  struct TRule {
-    const char* Suffix;
-    const char* Text;
-  };
   static const TRule Rules[] = {
     {"_brak_within_kol_vo\"", "брак больше количества"},
     {"smena_hours_within_day\"", "у работника больше 24 часов за день"},
@@ -150,7 +163,7 @@ String ServerRefusalReason(const Exception& E)
   };
   String Why = QStringLiteral("значение не проходит проверку базы данных");
   for (const TRule& Rule : Rules)
-    if (Db->Message().contains(QString::fromUtf8(Rule.Suffix))) {
+    if (Db->Message().contains(QString::fromUtf8(Rule.Key))) {
       Why = QString::fromUtf8(Rule.Text);
       break;
     }
@@ -165,6 +178,19 @@ String ServerRefusalText(const Exception& E, const String& Action)
   return (Action.isEmpty() ? QStringLiteral("Действие не выполнено")
                            : QStringLiteral("Действие «") + Action + QStringLiteral("» не выполнено")) +
          QStringLiteral(", ничего не записано.\n") + Reason;
+}
+
+String DataErrorText(const Exception& E, const String& Action)
+{
+  const String Refused = ServerRefusalText(E, Action);
+  if (!Refused.isEmpty())
+    return Refused;
+  const String Head = Action.isEmpty() ? QStringLiteral("Действие не выполнено.")
+                                       : QStringLiteral("Действие «") + Action + QStringLiteral("» не выполнено.");
+  // Already in the user's words.
+  if (dynamic_cast<const ERowDeleted*>(&E) || dynamic_cast<const ERowChanged*>(&E))
+    return Head + u'\n' + E.Message();
+  return Head + QStringLiteral(" Программа или сервер базы данных сообщили об ошибке.\n\nПодробности: ") + E.Message();
 }
 
 String ActionName(TObject* Sender)

@@ -45,6 +45,10 @@ String ServerRefusalReason(const Exception& E);
 // The whole message of an action the server refused: Action not done,
 // nothing written, and why. Empty when E is no such refusal.
 String ServerRefusalText(const Exception& E, const String& Action);
+// Any error of the data layer as the user is told it: Action not done, the
+// reason in Russian where it is known, else the program's or server's text
+// as a detail.
+String DataErrorText(const Exception& E, const String& Action);
 // What the user ran: the caption of the button or menu item Sender, or
 // else of its form.
 String ActionName(TObject* Sender);

@@ -2,6 +2,7 @@
 #include "app/Unit34.h"
 
 #include "app/Project1.h"
+#include "app/RowAsRead.h"
 #include "app/Unit14.h"
 #include "app/Unit6.h"
 #include "platform/data/ADODB.h"
@@ -101,7 +102,8 @@ void TForm34::PickForHeader(const char* FormName)
 }
 
 // The purchase request under the cursor of the requests list gets the
-// contractor as its supplier; that list comes back on the same row.
+// contractor as its supplier, only over the supplier the list showed; that
+// list comes back on the same row. Refused, the pick stays open.
 void TForm34::PickForPurchaseRequest()
 {
   TADOQuery* Contractors = DataModule6->jur_person;
@@ -109,9 +111,11 @@ void TForm34::PickForPurchaseRequest()
   TADOQuery* Documents = Requests ? OwnedComponent<TADOQuery>(Requests, "purchase_doc") : nullptr;
   if (Documents && !Contractors->IsEmpty() && !Documents->IsEmpty()) {
     const TListPlace Place = ListPlace(Documents);
-    ExecuteCommand(QStringLiteral("UPDATE stk_purchase.purchase_doc SET id_jur_person=:id_jur_person where id=:id"),
-                   {{"id_jur_person", Contractors->FieldByName(QStringLiteral("id"))->AsInteger()},
-                    {"id", Documents->FieldByName(QStringLiteral("id"))->AsInteger()}});
+    const Variant Id = Documents->FieldByName(QStringLiteral("id"))->AsInteger();
+    if (!UpdateRowAsRead(QStringLiteral("stk_purchase.purchase_doc"), Id, RowAsRead(Documents, {{"id_jur_person", nullptr}}),
+                         QStringLiteral("UPDATE stk_purchase.purchase_doc SET id_jur_person=:id_jur_person where id=:id"),
+                         {{"id_jur_person", Contractors->FieldByName(QStringLiteral("id"))->AsInteger()}, {"id", Id}}))
+      return;
     Documents->Close();
     Documents->Open();
     if (!Documents->IsEmpty())

@@ -2,6 +2,7 @@
 #include "app/Unit5.h"
 
 #include "app/Project1.h"
+#include "app/RowAsRead.h"
 #include "app/Unit2.h"
 #include "app/Unit6.h"
 #include "platform/data/ADODB.h"
@@ -159,8 +160,9 @@ void TForm5::Button3Click(TObject*)
                               MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
   const TListPlace Place = ListPlace(Workers);
-  ExecuteCommand(Form2->cmd_person, QStringLiteral("delete from cmn_contractor.person where id =:id"),
-                 {{"id", Workers->FieldByName(QStringLiteral("id"))->AsInteger()}});
+  const String Delete = QStringLiteral("delete from cmn_contractor.person where id =:id");
+  const Variant Id = Workers->FieldByName(QStringLiteral("id"))->AsInteger();
+  DeleteRowAsRead(Delete, Id, [&] { ExecuteCommand(Form2->cmd_person, Delete, {{"id", Id}}); });
   Reopen(Workers);
   if (!Workers->IsEmpty())
     ReturnToPlace(Workers, Place);

@@ -2,6 +2,7 @@
 // routines that carry typed values into statements and filters.
 #include "app/Unit6.h"
 
+#include "app/RowAsRead.h"
 #include "app/Unit23.h"
 #include "gridlib/foundation/GridsEh.h"
 #include "platform/data/DBGrids.h"
@@ -162,7 +163,8 @@ void DeleteCurrentRow(TADOQuery* List, const String& Question, const String& Del
   const Integer RecNo = List->RecNo();
   if (Application->MessageBox(Question, QStringLiteral("Удаление"), MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
-  ExecuteCommand(DeleteSql, {{"id", List->FieldByName(QStringLiteral("id"))->AsInteger()}});
+  const Variant Id = List->FieldByName(QStringLiteral("id"))->AsInteger();
+  DeleteRowAsRead(DeleteSql, Id, [&] { ExecuteCommand(DeleteSql, {{"id", Id}}); });
   List->Close();
   List->Open();
   RestoreRecNo(List, RecNo);
@@ -192,7 +194,9 @@ void DeleteDocumentUnlessTaken(TADOQuery* List, TADOQuery* CountTaken, const cha
   const Integer RecNo = List->RecNo();
   if (Application->MessageBox(Question, QStringLiteral("Удаление"), MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
-  if (VarIsNull(ExecuteScalar(DeleteSql, {{"id", Id}})))
+  bool TakenMeanwhile = false;
+  DeleteRowAsRead(DeleteSql, Id, [&] { TakenMeanwhile = VarIsNull(ExecuteScalar(DeleteSql, {{"id", Id}})); });
+  if (TakenMeanwhile)
     RefuseTakenDocument();
   List->Close();
   List->Open();

@@ -2,6 +2,7 @@
 #include "app/documents/Unit11.h"
 
 #include "app/Project1.h"
+#include "app/RowAsRead.h"
 #include "app/Unit5.h"
 #include "app/Unit6.h"
 #include "app/documents/Unit45.h"
@@ -469,7 +470,8 @@ void TForm11::Button8Click(TObject*)
   if (!fio_smena_gds->Active() || fio_smena_gds->IsEmpty())
     return;
   const Integer Row = fio_smena_gds->FieldByName(QStringLiteral("id"))->AsInteger();
-  ExecuteCommand(SmenaIU, QStringLiteral("delete from accounts_dep.person_temp where id=:id"), {{"id", Row}});
+  const String Delete = QStringLiteral("delete from accounts_dep.person_temp where id=:id");
+  DeleteRowAsRead(Delete, Row, [&] { ExecuteCommand(SmenaIU, Delete, {{"id", Row}}); });
   std::erase(FUnsavedCrew, Row);
   ReopenAtRow(fio_smena_gds);
 }

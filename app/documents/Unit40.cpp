@@ -84,8 +84,8 @@ void TForm40::Button1Click(TObject*)
     });
   // Changed only over the line as the list showed it, and never once posted.
   else if (!UpdateRowAsRead(QStringLiteral("stk_stocks.spec_in"), LineId,
-                            RowAsRead(Form38->spec_in, {{"id_gds", nullptr}, {"cnt_gds", nullptr}, {"price", nullptr},
-                                                        {"accept", nullptr}}),
+                            RowAsRead(Form38->spec_in, {{"id_gds", nullptr}, {"id_stock_in", nullptr}, {"id_msm", nullptr},
+                                                        {"cnt_gds", nullptr}, {"price", nullptr}, {"accept", nullptr}}),
                             QStringLiteral("UPDATE stk_stocks.spec_in SET id_gds=:id_gds, id_stock_in=:id_stock_in, "
                                            "id_msm=(SELECT id_msm FROM cmn_inventory_items.inventory_items WHERE id = "
                                            ":id_gds), cnt_gds=CAST(:cnt AS numeric), price=CAST(:price AS numeric) "

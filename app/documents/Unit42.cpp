@@ -2,6 +2,7 @@
 #include "app/documents/Unit42.h"
 
 #include "app/Project1.h"
+#include "app/RowAsRead.h"
 #include "app/Unit6.h"
 #include "app/documents/Unit41.h"
 #include "app/documents/Unit44.h"
@@ -107,9 +108,10 @@ void TForm42::Button3Click(TObject*)
                               MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
   // Production may have taken the line up since the list was read.
-  const Variant Deleted = ExecuteScalar(
-    QStringLiteral("delete from  mnf_app.app_spec where id=:id and state=0 returning id"),
-    {{"id", app_spec->FieldByName(QStringLiteral("id"))->AsInteger()}});
+  const String Delete = QStringLiteral("delete from  mnf_app.app_spec where id=:id and state=0 returning id");
+  const Variant Id = app_spec->FieldByName(QStringLiteral("id"))->AsInteger();
+  Variant Deleted = Id;
+  DeleteRowAsRead(Delete, Id, [&] { Deleted = ExecuteScalar(Delete, {{"id", Id}}); });
   if (VarIsNull(Deleted))
     Application->MessageBox(QStringLiteral("Невозможно удалить принятую в работу строку спецификации!"),
                             QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);

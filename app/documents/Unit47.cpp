@@ -2,6 +2,7 @@
 #include "app/documents/Unit47.h"
 
 #include "app/Project1.h"
+#include "app/RowAsRead.h"
 #include "app/Unit6.h"
 #include "app/documents/Unit57.h"
 #include "gridlib/dbgrid/DBGridEh.h"
@@ -53,12 +54,15 @@ TDocumentRun IssueToProduction(TADOConnection* Db, Integer IssueLineId)
     // The request line is locked: two clients issuing it take turns, and the
     // second finds it issued.
     std::unique_ptr<TADOQuery> Line = S.Rows(
-      "SELECT so.accept, so.id_stock_out, so.id_app_spec, ii.id_nom, as1.id_ral FROM stk_stocks.spec_out so "
+      "SELECT so.accept, so.id_stock_out, so.id_app_spec, ii.id_nom, as1.id_ral, as1.state FROM stk_stocks.spec_out so "
       "JOIN cmn_inventory_items.inventory_items ii ON ii.id = so.id_gds "
       "JOIN mnf_app.app_spec as1 ON as1.id = so.id_app_spec WHERE so.id = :id FOR UPDATE OF as1",
       {{"id", IssueLineId}});
-    if (Line->IsEmpty() || Line->FieldByName(QStringLiteral("id_nom"))->AsInteger() == 7 ||
-        FieldFlag(Line->FieldByName(QStringLiteral("accept"))))
+    // Gone, issued or moved on by another user meanwhile.
+    if (Line->IsEmpty() || FieldFlag(Line->FieldByName(QStringLiteral("accept"))) ||
+        Line->FieldByName(QStringLiteral("state"))->AsInteger() != 1)
+      RefuseDocument(RowMovedOnText());
+    if (Line->FieldByName(QStringLiteral("id_nom"))->AsInteger() == 7)
       RefuseDocument(String());
     if (Line->FieldByName(QStringLiteral("id_stock_out"))->AsInteger() == 0)
       RefuseDocument(NoWarehouse);
@@ -95,14 +99,21 @@ TDocumentRun IssueToProduction(TADOConnection* Db, Integer IssueLineId)
   });
 }
 
-TDocumentRun ChooseIssueWarehouse(TADOConnection* Db, Integer IssueLineId, Integer Warehouse)
+TDocumentRun ChooseIssueWarehouse(TADOConnection* Db, Integer IssueLineId, Integer Warehouse,
+                                  const Variant& WasWarehouse)
 {
   return RunDocumentAction(Db, QStringLiteral("Склад отгрузки не изменён."), [&](TDocumentStatements& S) {
+    if (!VarIsEmpty(WasWarehouse)) {
+      const Variant Now = S.Scalar("SELECT coalesce(id_stock_out, 0) FROM stk_stocks.spec_out WHERE id = :id FOR UPDATE",
+                                   {{"id", IssueLineId}});
+      if (VarIsNull(Now) || VarIsEmpty(Now) || !SameStoredValue(Now, WasWarehouse))
+        RefuseDocument(RowMovedOnText());
+    }
     // The reserve moves with rights the user does not hold.
     const String Stop = VarToStr(S.Scalar("SELECT stk_stocks.choose_issue_warehouse(:id, :now)",
                                           {{"id", IssueLineId}, {"now", Warehouse}}));
     if (Stop == QLatin1String("gone"))
-      RefuseDocument(String());
+      RefuseDocument(RowMovedOnText());
     if (Stop == QLatin1String("short"))
       RefuseDocument("Недостаточно ТМЦ на складе!");
   });
@@ -110,7 +121,8 @@ TDocumentRun ChooseIssueWarehouse(TADOConnection* Db, Integer IssueLineId, Integ
 
 void TForm47::Button1Click(TObject*)
 {
-  if (!HasIssueLine())
+  // A line the list shows issued is issued already: nothing to tell.
+  if (!HasIssueLine() || FieldFlag(IssueLines()->FieldByName(QStringLiteral("accept"))))
     return;
   const TDocumentRun Run = IssueToProduction(DataModule6->ADO_DB, IssueLines()->FieldByName(QStringLiteral("id"))->AsInteger());
   ReopenAtRow(IssueLines());

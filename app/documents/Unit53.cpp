@@ -2,6 +2,7 @@
 #include "app/documents/Unit53.h"
 
 #include "app/Project1.h"
+#include "app/RowAsRead.h"
 #include "app/Unit6.h"
 #include "app/documents/Unit50.h"
 #include "app/documents/Unit51.h"
@@ -85,16 +86,35 @@ void TForm53::DBGridEh1DblClick(TObject*)
     ExecuteCommand(QStringLiteral("UPDATE mnf_app.app_spec SET accept_stock=0, job_price=0 where id=:id and "
                                   "accept_stock=1"),
                    {{"id", Id}});
+  const bool Moved = DataModule6->cmd_all->RowsAffected() != 1;
   ReopenAtRow(app_spec_in);
+  if (Moved)
+    TellRowMovedOn();
 }
 
-// The listed lines only, each with its work cost as "Принять" gives it.
+// The listed lines only, each with its work cost as "Принять" gives it,
+// and each only as the list shows it.
 void TForm53::Button2Click(TObject*)
 {
-  ExecuteCommand(QStringLiteral("UPDATE mnf_app.app_spec as2 SET accept_stock=1, %1 where as2.state=3 and "
-                                "as2.accept_stock=0")
-                   .arg(QString::fromLatin1(AcceptedJobPrice)));
+  if (!app_spec_in->Active())
+    return;
+  std::vector<Integer> Listed;
+  for (app_spec_in->First(); !app_spec_in->Eof(); app_spec_in->Next())
+    if (app_spec_in->FieldByName(QStringLiteral("accept_stock"))->AsInteger() == 0)
+      Listed.push_back(app_spec_in->FieldByName(QStringLiteral("id"))->AsInteger());
+  bool Moved = false;
+  RunInTransaction([&] {
+    for (Integer Id : Listed) {
+      ExecuteCommand(QStringLiteral("UPDATE mnf_app.app_spec as2 SET accept_stock=1, %1 where id=:id and "
+                                    "as2.state=3 and as2.accept_stock=0")
+                       .arg(QString::fromLatin1(AcceptedJobPrice)),
+                     {{"id", Id}});
+      Moved = Moved || DataModule6->cmd_all->RowsAffected() != 1;
+    }
+  });
   ReopenAtRow(app_spec_in);
+  if (Moved)
+    TellRowMovedOn();
 }
 
 TDocumentRun PostFinishedGoods(TADOConnection* Db, Integer OrderId)

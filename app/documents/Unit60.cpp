@@ -2,6 +2,7 @@
 #include "app/documents/Unit60.h"
 
 #include "app/Project1.h"
+#include "app/RowAsRead.h"
 #include "app/Unit6.h"
 #include "app/documents/Unit61.h"
 #include "app/documents/Unit62.h"
@@ -74,7 +75,7 @@ void TForm60::Button3Click(TObject*)
     return;
   bool Refused = false;
   try {
-    RunInTransaction([&] {
+    DeleteRowAsRead(QStringLiteral("delete from stk_purchase.purchase_doc where id=:id"), Id, [&] {
       // Only lines still drawn up go; a line that another user moved on
       // meanwhile stays, and then the request stays with all its lines.
       ExecuteCommand(QStringLiteral("delete from stk_purchase.purchase_spec where id_purchase_doc=:id and state=0"),

@@ -2,6 +2,7 @@
 #include "app/documents/Unit62.h"
 
 #include "app/Project1.h"
+#include "app/RowAsRead.h"
 #include "app/Unit6.h"
 #include "app/documents/Unit48.h"
 #include "app/documents/Unit60.h"
@@ -98,14 +99,18 @@ void TForm62::DBGridEh1DblClick(TObject*)
     return;
   const Integer Line = purchase_spec->FieldByName(QStringLiteral("id"))->AsInteger();
   // Not known to be written: the list is read again and the clerk told.
+  bool Moved = false;
   if (!RunListWrite(purchase_spec, [&] {
         ExecuteCommand(
           QStringLiteral("UPDATE stk_purchase.purchase_spec SET state=:state WHERE id=:id and state=:was"),
           {{"state", Integer(State == PurchaseDrawnUp ? PurchaseBuying : PurchaseDrawnUp)}, {"id", Line},
            {"was", State}});
+        Moved = DataModule6->cmd_all->RowsAffected() != 1;
       }))
     return;
   ReopenAtRow(purchase_spec);
+  if (Moved)
+    TellRowMovedOn();
 }
 
 void TForm62::DBGridEh1Columns3CellButtons0Click(TObject*, bool& Handled)

@@ -2,6 +2,7 @@
 #include "app/documents/Unit65.h"
 
 #include "app/Project1.h"
+#include "app/RowAsRead.h"
 #include "app/Unit6.h"
 #include "app/documents/Unit38.h"
 #include "gridlib/dbgrid/DBGridEh.h"
@@ -61,13 +62,17 @@ void TForm65::Button2Click(TObject*)
     return;
   const std::vector<Integer> Ids = ChosenPurchaseLines(DBGridEh1, purchase_spec);
   const Integer Order = Form38->OrderId;
+  std::size_t Moved = 0;
   RunInTransaction([&] {
+    Moved = 0;
     for (Integer Id : Ids) {
       const Variant Taken = ExecuteScalar(
         QStringLiteral("UPDATE stk_purchase.purchase_spec SET state=2 WHERE id=:id AND state=1 RETURNING id"),
         {{"id", Id}});
-      if (VarIsNull(Taken))
+      if (VarIsNull(Taken)) {
+        ++Moved;
         continue;
+      }
       ExecuteCommand(QStringLiteral("INSERT INTO stk_stocks.spec_in(id_gds, id_stock_in, id_msm, cnt_gds, price, "
                                     "id_purchase_spec) SELECT ps.id_gds, :order, ii.id_msm, ps.cnt, "
                                     "coalesce(ps.gds_price, 0), ps.id "
@@ -77,6 +82,15 @@ void TForm65::Button2Click(TObject*)
     }
   });
   ReopenAtRow(Form38->spec_in);
+  if (Moved > 0) {
+    TellRowMovedOn();
+    // None taken: the choice stays to be looked at.
+    if (Moved == Ids.size()) {
+      purchase_spec->Close();
+      purchase_spec->Open();
+      return;
+    }
+  }
   Close();
 }
 

@@ -639,6 +639,130 @@ static void ReportWrite(const TWriteReport& Report)
     Reporter(Report);
 }
 
+// ---- the row as it was read
+
+static bool Blank(const Variant& V) { return VarIsNull(V) || VarIsEmpty(V); }
+
+// A flag as the driver may hand it over: a Boolean, "t"/"f", "1"/"0".
+static bool AsFlag(const Variant& V, bool& Flag)
+{
+  if (VarType(V) == varBoolean) {
+    Flag = V.AsBoolean();
+    return true;
+  }
+  const String T = VarToStr(V).trimmed().toLower();
+  if (T == u't' || T == QStringLiteral("true") || T == u'1' || T == QStringLiteral("-1")) {
+    Flag = true;
+    return true;
+  }
+  if (T == u'f' || T == QStringLiteral("false") || T == u'0') {
+    Flag = false;
+    return true;
+  }
+  return false;
+}
+
+// A number by value; a text counts only when it is a plain number.
+static bool AsNumber(const Variant& V, double& Number)
+{
+  if (VarType(V) == varBoolean)
+    return false;
+  if (VarIsNumeric(V) || VarIsFMTBcd(V)) {
+    Number = VarAsType(V, varDouble).AsDouble();
+    return true;
+  }
+  if (!VarIsStr(V))
+    return false;
+  bool Ok = false;
+  Number = VarToStr(V).trimmed().replace(u',', u'.').toDouble(&Ok);
+  return Ok;
+}
+
+bool SameStoredValue(const Variant& A, const Variant& B)
+{
+  if (Blank(A) || Blank(B))
+    return Blank(A) && Blank(B);
+  if (VarIsArray(A) || VarIsArray(B))   // bytes
+    return VarIsArray(A) && VarIsArray(B) && A.AsBytes() == B.AsBytes();
+  // A stamp with a zone by its instant: the server may give it in another zone.
+  if (A.VType() == varSQLTimeStampOffset || B.VType() == varSQLTimeStampOffset) {
+    if (A.VType() != B.VType())
+      return false;
+    auto Instant = [](const Variant& V) { return V.AsDateTime().Val - ZoneMinutesOf(V) / 1440.0; };
+    return std::abs(Instant(A) - Instant(B)) < 5e-12;   // below a microsecond
+  }
+  if (VarType(A) == varBoolean || VarType(B) == varBoolean) {
+    bool FA = false, FB = false;
+    return AsFlag(A, FA) && AsFlag(B, FB) && FA == FB;
+  }
+  double NA = 0, NB = 0;
+  if ((VarIsNumeric(A) || VarIsFMTBcd(A) || VarIsNumeric(B) || VarIsFMTBcd(B)) && AsNumber(A, NA) && AsNumber(B, NB))
+    return NA == NB;
+  return VarToStr(A) == VarToStr(B);
+}
+
+odbc::TParam VariantParam(const Variant& Value)
+{
+  odbc::TParam P;
+  P.DeclaredKind = KindOfVariant(Value);
+  P.Value = ToOdbcValue(Value, P.DeclaredKind, 28, 6);
+  return P;
+}
+
+TRowNow LockRowAsRead(TADOConnection* Db, const String& Table, const String& Where,
+                      const std::vector<odbc::TParam>& Params, const QStringList& Columns,
+                      const std::vector<Variant>& AsRead, std::vector<Variant>& Now)
+{
+  const String Sql = QStringLiteral("select %1 from %2 where %3 for update")
+                       .arg(Columns.isEmpty() ? QStringLiteral("1") : Columns.join(QStringLiteral(", ")),
+                            QuoteTable(Table), Where);
+  const std::unique_ptr<odbc::TRowStore> Rows = Db->ExecuteOdbc(Sql, Params);
+  const int Found = Rows ? Rows->RowCount() : 0;
+  if (Found == 0)
+    return TRowNow::Deleted;
+  if (Found > 1)
+    throw EDatabaseError(QStringLiteral("Запись не записана: в таблице %1 её признакам отвечает не одна строка "
+                                        "(%2). Ничего не записано.").arg(Table).arg(Found));
+  Now.clear();
+  bool Same = true;
+  for (int C = 0; C < int(Columns.size()); ++C) {
+    Now.push_back(FromOdbcValue(Rows->Value(0, C)));
+    Same = Same && SameStoredValue(AsRead[std::size_t(C)], Now.back());
+  }
+  return Same ? TRowNow::AsRead : TRowNow::Changed;
+}
+
+String RowChangedText(bool Deleting)
+{
+  return Deleting ? QStringLiteral("Пока окно было открыто, другой пользователь изменил эту запись. Она не удалена.")
+                  : QStringLiteral("Пока окно было открыто, другой пользователь изменил эту запись. "
+                                   "Ваши значения не записаны.");
+}
+
+String RowChangedQuestion(bool Deleting)
+{
+  return RowChangedText(Deleting) +
+         (Deleting ? QStringLiteral("\n\nУдалить её всё равно?\n«Нет»: ничего не удалять.")
+                   : QStringLiteral("\n\nЗаписать их поверх его изменений?\n"
+                                    "«Нет»: ничего не записывать, значения останутся в окне."));
+}
+
+String RowDeletedText(bool Deleting)
+{
+  return Deleting ? QStringLiteral("Пока окно было открыто, другой пользователь уже удалил эту запись. "
+                                   "Удалять нечего; прочитайте список заново.")
+                  : QStringLiteral("Пока окно было открыто, другой пользователь удалил эту запись. "
+                                   "Ваши значения не записаны; они остались в окне.");
+}
+
+static TRowChangedQuery& RowChangedQuery()
+{
+  static TRowChangedQuery Query;
+  return Query;
+}
+
+void SetRowChangedQuery(TRowChangedQuery Query) { RowChangedQuery() = std::move(Query); }
+
 std::unique_ptr<odbc::TRowStore> TADOConnection::ExecuteWrite(TWriteKind Kind, TComponent* By, const String& Table,
                                                               const String& Sql, const String& OdbcSql,
                                                               const std::vector<odbc::TParam>& Params,
@@ -1949,10 +2073,7 @@ void TCustomADODataSet::WriteRow(TRecBuf& B, bool Inserting)
   }
   if (Changed.empty())
     return;
-  const String Where = WhereOfRow(B.Row, Table, Params);
-  const String Sql =
-    QStringLiteral("update %1 set %2 where %3").arg(QuoteTable(Table), Sets.join(QStringLiteral(", ")), Where);
-  WriteOneRow(wkUpdate, Table, Sql, Params);
+  WriteOneRow(wkUpdate, Table, B.Row, Changed, Sets.join(QStringLiteral(", ")), std::move(Params));
   for (int C : Changed) {
     if (FUndo)
       FUndo->Cells.push_back({B.Row, C, FStore->Value(B.Row, C)});
@@ -1960,16 +2081,52 @@ void TCustomADODataSet::WriteRow(TRecBuf& B, bool Inserting)
   }
 }
 
-// A row not found, or more than one found, is written in no part.
-void TCustomADODataSet::WriteOneRow(TWriteKind Kind, const String& Table, const String& Sql,
-                                    const std::vector<odbc::TParam>& Params)
+// The row is locked and compared with the values read of Compared: only as
+// it was read is it written (and then exactly that one row). Another
+// user's change is asked about; a row gone is refused. Nothing is written
+// otherwise, and the typed values stay in the record.
+void TCustomADODataSet::WriteOneRow(TWriteKind Kind, const String& Table, int Row, const std::vector<int>& Compared,
+                                    const String& Sets, std::vector<odbc::TParam> Params)
 {
-  FConnection->WriteInTransaction([&] {
-    std::int64_t Affected = -1;
-    FConnection->ExecuteWrite(Kind, this, Table, Sql, Sql, Params, &Affected);
-    if (Affected != 1)
-      DatabaseError(QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read."), this);
-  });
+  std::vector<odbc::TParam> KeyParams;
+  const String Where = WhereOfRow(Row, Table, KeyParams);
+  Params.insert(Params.end(), KeyParams.begin(), KeyParams.end());
+  const String Sql = Kind == wkDelete
+                       ? QStringLiteral("delete from %1 where %2").arg(QuoteTable(Table), Where)
+                       : QStringLiteral("update %1 set %2 where %3").arg(QuoteTable(Table), Sets, Where);
+  QStringList Columns;
+  std::vector<Variant> AsRead;
+  for (int C : Compared) {
+    Columns << QuoteIdent(WriteColumnName(C));
+    AsRead.push_back(ExactCellValue(Row, C));
+  }
+  const bool Deleting = Kind == wkDelete;
+  for (;;) {
+    TRowNow Found = TRowNow::AsRead;
+    std::vector<Variant> Now;
+    FConnection->WriteInTransaction([&] {
+      Found = LockRowAsRead(FConnection, Table, Where, KeyParams, Columns, AsRead, Now);
+      if (Found != TRowNow::AsRead)
+        return;
+      std::int64_t Affected = -1;
+      FConnection->ExecuteWrite(Kind, this, Table, Sql, Sql, Params, &Affected);
+      // The row is locked: any other count is a rule of the server's.
+      if (Affected != 1)
+        throw EDatabaseError(QStringLiteral("Запись не записана: сервер изменил бы строк: %1, а не одну. "
+                                            "Ничего не записано.").arg(Affected));
+    });
+    if (Found == TRowNow::AsRead)
+      return;
+    if (Found == TRowNow::Deleted)
+      throw ERowDeleted(Deleting);
+    const ERowChanged Refusal(Deleting);
+    if (!RowChangedQuery())
+      throw Refusal;
+    if (!RowChangedQuery()(Refusal))
+      throw EAbort(Refusal.Message());   // told by the question already
+    // Chosen knowingly: over the row as it is now, and only over that.
+    AsRead = std::move(Now);
+  }
 }
 
 void TCustomADODataSet::InternalPost()
@@ -1999,10 +2156,12 @@ void TCustomADODataSet::InternalDelete()
 {
   const int Row = Buf(ActiveBuffer())->Row;
   const String Table = CheckedUpdateTable();
-  std::vector<odbc::TParam> Params;
-  const String Where = WhereOfRow(Row, Table, Params);
-  const String Sql = QStringLiteral("delete from %1 where %2").arg(QuoteTable(Table), Where);
-  WriteOneRow(wkDelete, Table, Sql, Params);
+  // Deleted only as it was read: every column of the table it holds.
+  std::vector<int> Read;
+  for (int C = 0; C < FStore->ColumnCount(); ++C)
+    if (TableColumn(C, Table))
+      Read.push_back(C);
+  WriteOneRow(wkDelete, Table, Row, Read, String(), {});
   FDeleted[std::size_t(Row)] = true;
   const int Pos = ViewIndexOfRow(Row);
   if (Pos >= 0) {

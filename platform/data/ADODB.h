@@ -136,6 +136,55 @@ using TWriteReportEvent = std::function<void(const TWriteReport&)>;
 void SetWriteReporter(TWriteReportEvent Reporter);
 
 // ---------------------------------------------------------------------------
+// The row as it was read
+
+// What an update or delete finds of the row it read: as it was read, changed
+// by another user meanwhile, or gone.
+enum class TRowNow { AsRead, Changed, Deleted };
+
+// The same value as it was read and as the server hands it back now:
+// numbers by value whatever kind carries them, flags by truth, texts
+// exactly.
+bool SameStoredValue(const Variant& A, const Variant& B);
+
+// Inside the caller's transaction: locks the one row of Table that Where
+// ("?" marks, bound to Params) finds and compares its Columns with AsRead;
+// Now gets what the server holds. More than one row found is refused.
+TRowNow LockRowAsRead(TADOConnection* Db, const String& Table, const String& Where,
+                      const std::vector<odbc::TParam>& Params, const QStringList& Columns,
+                      const std::vector<Variant>& AsRead, std::vector<Variant>& Now);
+// A value bound as a statement parameter of its own kind.
+odbc::TParam VariantParam(const Variant& Value);
+
+// The words a user is told when a row was changed or deleted by another
+// user after it was read (Deleting: the write was a delete).
+String RowChangedText(bool Deleting);
+String RowChangedQuestion(bool Deleting);   // the text, and whether to write over it
+String RowDeletedText(bool Deleting);
+
+// An update or delete refused, nothing written: another user changed the
+// row (ERowChanged) or deleted it (ERowDeleted) after it was read.
+class ERowChanged : public EDatabaseError {
+public:
+  explicit ERowChanged(bool Deleting) : EDatabaseError(RowChangedText(Deleting)), FDeleting(Deleting) {}
+  bool Deleting() const { return FDeleting; }
+
+private:
+  bool FDeleting;
+};
+class ERowDeleted : public EDatabaseError {
+public:
+  explicit ERowDeleted(bool Deleting) : EDatabaseError(RowDeletedText(Deleting)) {}
+};
+
+// Asked when a dataset's row was changed meanwhile (the program shows the
+// question): true writes over the other change, false keeps the typed
+// values and writes nothing. With none set the write is refused with
+// ERowChanged.
+using TRowChangedQuery = std::function<bool(const ERowChanged&)>;
+void SetRowChangedQuery(TRowChangedQuery Query);
+
+// ---------------------------------------------------------------------------
 // Connection
 
 using TConnectionNotifyEvent = std::function<void(TObject* Sender)>;
@@ -361,8 +410,10 @@ private:
   void ApplyFilter(const String& Text, bool Filtered);
   int ViewIndexOfRow(int Row) const;
   void WriteRow(TRecBuf& B, bool Inserting);
-  // An update or delete that must change exactly its one row, or nothing.
-  void WriteOneRow(TWriteKind Kind, const String& Table, const String& Sql, const std::vector<odbc::TParam>& Params);
+  // An update (Sets, bound to Params) or delete of the one row as it was
+  // read in the columns Compared, or nothing.
+  void WriteOneRow(TWriteKind Kind, const String& Table, int Row, const std::vector<int>& Compared, const String& Sets,
+                   std::vector<odbc::TParam> Params);
   String WriteColumnName(int Col) const;
   bool TableColumn(int Col, const String& Table) const;
   odbc::TParam WriteParam(int Col, const Variant& Value) const;

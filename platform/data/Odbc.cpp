@@ -10,8 +10,8 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
-#include <QRegularExpression>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QTimeZone>
 #include <QVariant>
 

@@ -121,30 +121,31 @@ TEST_F(Contractors, OnlyTheFullNameIsRequired)
   EXPECT_EQ(*Rows("id = 2").at(0)[1], "АО Бета");
 }
 
-// The short name is what the list searches by: a save without it is
-// refused with a message that names the box, whether adding or changing.
-TEST_F(Contractors, ShortNameIsRequiredToo)
+// Only the full name is required: a blank short name is saved as typed,
+// whether adding or changing.
+TEST_F(Contractors, ShortNameMayBeEmpty)
 {
   for (bool Adding : {true, false}) {
     SCOPED_TRACE(Adding);
     Boxes.clear();
     Locate("Бета");
-    bool StillOpen = false;
+    bool StillOpen = true;
     Later([&] {
-      Form14->Edit1->SetText(QStringLiteral("ООО Без имени"));
+      Form14->Edit1->SetText(Adding ? QStringLiteral("ООО Без имени") : QStringLiteral("АО Бета без имени"));
       Form14->Edit2->SetText(QStringLiteral("  "));
       Form14->Button5->Click();
-      StillOpen = Form14->ModalResult() == mrNone;
-      EXPECT_EQ(Form14->ActiveControl(), Form14->Edit2);
-      Form14->Button6->Click();
+      StillOpen = Form14->ModalResult() == mrNone && Form14->Showing();
+      if (StillOpen)
+        Form14->Button6->Click();
     });
     (Adding ? Form34->Button1 : Form34->Button2)->Click();
-    EXPECT_TRUE(StillOpen);
-    ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_EQ(Std(Boxes[0].Text), "Заполните поле \"Наименование\"!");
-    EXPECT_EQ(Rows().size(), 4u);
-    EXPECT_EQ(*Rows("id = 2").at(0)[0], "Бета");
+    EXPECT_FALSE(StillOpen);
+    EXPECT_TRUE(Boxes.empty()) << (Boxes.empty() ? "" : Std(Boxes[0].Text));
   }
+  EXPECT_EQ(Rows().size(), 5u);
+  EXPECT_EQ(*Rows("s_full_caption = 'ООО Без имени'").at(0)[0], "  ");
+  EXPECT_EQ(*Rows("id = 2").at(0)[0], "  ");
+  EXPECT_EQ(*Rows("id = 2").at(0)[1], "АО Бета без имени");
 }
 
 // After "Добавить" (cancelled) and "Изменить" on another row, the save

@@ -89,6 +89,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -345,11 +346,11 @@ struct TFormWrite {
 // The row a list shown by ShowListAt stands on once it is active.
 std::function<void()> PendingLocate;
 
-// Opens Data and shows List over it, to stand on the row of that id.
+// Opens Data afresh and shows List over it, to stand on the row of that id.
 void ShowListAt(TCustomForm* List, TDataSet* Data, int Id)
 {
-  if (!Data->Active())
-    Data->Open();
+  Data->Close();
+  Data->Open();
   PendingLocate = [Data, Id] { EXPECT_TRUE(Data->Locate(QStringLiteral("id"), Id, {})) << "row " << Id; };
   List->ShowModal();
 }
@@ -426,6 +427,16 @@ protected:
     ASSERT_NE(Widget, nullptr);
     Widget->click();
   }
+  // What another user does while the window is open; a failure of its
+  // own fails the test and the window still closes.
+  static void OtherUser(const std::function<void()>& Act)
+  {
+    try {
+      Act();
+    } catch (const std::exception& E) {
+      ADD_FAILURE() << "the other user's statement failed: " << E.what();
+    }
+  }
   // Runs W once; answers whether its window closed itself.
   static bool RunOnce(const TFormWrite& W)
   {
@@ -444,6 +455,8 @@ protected:
         W.Open();
       if (W.Type)
         W.Type();
+      if (Meanwhile)
+        OtherUser(std::exchange(Meanwhile, nullptr));
       Act();
       return true;
     }
@@ -454,6 +467,8 @@ protected:
         std::exchange(PendingLocate, nullptr)();
       if (W.Type)
         W.Type();
+      if (Meanwhile)
+        OtherUser(std::exchange(Meanwhile, nullptr));
       if (W.Act)
         Act();
       else
@@ -483,10 +498,191 @@ protected:
       All += Std(Box.Caption) + ": " + Std(Box.Text) + "\n";
     return All;
   }
+  // The one row a case updates or deletes, when its check reads that row
+  // by its id: the table, the id, and the column it writes (none: deleted).
+  struct TCaseRow {
+    std::string Table, Id, Column;
+  };
+  static std::optional<TCaseRow> RowOf(const TFormWrite& W)
+  {
+    static const QRegularExpression Read(
+      QStringLiteral(R"(^select\s+(count\(\*\)|\w+)\s+from\s+([\w.]+)\s+where\s+id\s*=\s*(\d+)$)"),
+      QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch M = Read.match(QString::fromUtf8(W.Count));
+    if (!M.hasMatch() || std::string(W.Before) == W.After)
+      return std::nullopt;
+    TCaseRow Row{Std(M.captured(2)), Std(M.captured(3)), Std(M.captured(1))};
+    if (Row.Column == "count(*)") {
+      if (std::string(W.Before) != "1;" || std::string(W.After) != "0;")
+        return std::nullopt;
+      Row.Column.clear();
+    }
+    return Row;
+  }
+  // Another user's value for a column: unlike the one it holds and the one
+  // the case types.
+  static std::string OtherValue(testsupport::OdbcSession& Db, const TFormWrite& W, const TCaseRow& Row,
+                                const std::string& Type)
+  {
+    const std::string& Column = Row.Column;
+    // A reference: another row of the table it names.
+    const std::vector<testsupport::Row> Fk =
+      Db.Rows("select c.confrelid::regclass::text, p.attname::text from pg_constraint c "
+              "join pg_attribute a on a.attrelid = c.conrelid and a.attnum = c.conkey[1] "
+              "join pg_attribute p on p.attrelid = c.confrelid and p.attnum = c.confkey[1] "
+              "where c.contype = 'f' and c.conrelid = '" + Row.Table + "'::regclass and a.attname = '" + Column + "'");
+    if (!Fk.empty()) {
+      std::string After = W.After;
+      After.pop_back();
+      return "(select min(o." + *Fk[0][1] + ") from " + *Fk[0][0] + " o where o." + *Fk[0][1] + " is distinct from " +
+             Row.Table + "." + Column + " and o." + *Fk[0][1] + "::text <> '" + After + "')";
+    }
+    if (Type == "boolean")
+      return "not " + Column;
+    if (Type == "date")
+      return Column + " + 3";
+    if (Type.starts_with("timestamp"))
+      return Column + " + interval '3 days'";
+    if (Type == "text" || Type.starts_with("character"))
+      return "'Изменено другим'";
+    return Column + " + 7";
+  }
+  // The lists open in the data module and the case's window read again,
+  // as the row put back stands on the server.
+  static void ReadListsAgain(const TFormWrite& W)
+  {
+    std::vector<TComponent*> Owners = {DataModule6};
+    if (TCustomForm* Window = W.Window ? W.Window() : nullptr)
+      Owners.push_back(Window);
+    for (TComponent* Owner : Owners)
+      for (Integer I = 0; I < Owner->ComponentCount(); ++I)
+        if (auto* Data = dynamic_cast<TDataSet*>(Owner->Components(I)); Data && Data->Active()) {
+          Data->Close();
+          Data->Open();
+        }
+  }
+  // Every table of the database kept aside, to put back what a delete
+  // takes with it (cascades and triggers alike).
+  static std::vector<std::string> KeepTables(testsupport::OdbcSession& Db)
+  {
+    std::vector<std::string> Tables;
+    for (const testsupport::Row& T :
+         Db.Rows("select c.oid::regclass::text from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+                 "where c.relkind = 'r' and n.nspname not in ('pg_catalog', 'information_schema') "
+                 "and n.nspname not like 'pg\\_%' order by 1")) {
+      const std::string Kept = "kept_" + std::to_string(Tables.size());
+      Db.Exec("drop table if exists " + Kept);
+      Db.Exec("create temp table " + Kept + " as select * from " + *T[0]);
+      Tables.push_back(*T[0]);
+    }
+    return Tables;
+  }
+  // Puts back the rows a delete took, parents before their children.
+  static void PutBack(testsupport::OdbcSession& Db, const std::vector<std::string>& Tables)
+  {
+    std::set<std::size_t> Left;
+    for (std::size_t I = 0; I < Tables.size(); ++I)
+      Left.insert(I);
+    for (int Pass = 0; Pass < 6 && !Left.empty(); ++Pass)
+      for (auto It = Left.begin(); It != Left.end();) {
+        const std::string& Table = Tables[*It];
+        const std::string Columns =
+          Db.Scalar("select string_agg(quote_ident(attname), ', ' order by attnum) from pg_attribute where attrelid = '" +
+                    Table + "'::regclass and attnum > 0 and not attisdropped and attgenerated = ''")
+            .value_or("*");
+        try {
+          Db.Exec("insert into " + Table + " (" + Columns + ") overriding system value select " + Columns +
+                  " from kept_" + std::to_string(*It) + " except select " + Columns + " from " + Table +
+                  " on conflict do nothing");
+          It = Left.erase(It);
+        } catch (const std::exception&) {
+          ++It;   // a parent not back yet
+        }
+      }
+    for (std::size_t I : Left)
+      ADD_FAILURE() << "rows of " << Tables[I] << " not put back";
+  }
+  // The case's row changed, then deleted, by another user between the
+  // read and the write: the user is told in Russian, nothing of the
+  // typed values is written, a dialog keeps them. The row is put back
+  // after each.
+  void CheckAsRead(const TFormWrite& W)
+  {
+    const std::optional<TCaseRow> Row = RowOf(W);
+    if (!Row)
+      return;
+    SCOPED_TRACE("another user between the read and the write");
+    testsupport::OdbcSession Db;
+    const std::string Where = " where id = " + Row->Id;
+    TTestsOwnWrites Own;
+    const auto Restore = Answer;
+    // Told once, in Russian: the question whether to write over the change,
+    // or a refusal box.
+    auto ToldOnce = [this](const char* Word) {
+      int Asked = 0;
+      for (const TMessageBoxRequest& B : Boxes)
+        if ((B.Flags & MB_YESNO) == MB_YESNO && Std(B.Text).find(Word) != std::string::npos)
+          ++Asked;
+      const std::vector<TMessageBoxRequest> Shown = Told();
+      EXPECT_EQ(Asked + Shown.size(), 1u) << AllBoxes();
+      for (const TMessageBoxRequest& B : Shown)
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[^A-Za-z]*[А-Яа-яЁё]")).match(B.Text).hasMatch() &&
+                    Std(B.Text).find("Нет связи") == std::string::npos)
+          << Std(B.Text);
+    };
+    if (!Row->Column.empty()) {
+      const std::string Type =
+        Db.Scalar("select pg_typeof(" + Row->Column + ")::text from " + Row->Table + Where).value_or("");
+      const std::string Set = "update " + Row->Table + " set " + Row->Column + " = ";
+      Db.Exec("create temp table if not exists was_read(v text)");
+      Db.Exec("truncate was_read");
+      Db.Exec("insert into was_read select " + Row->Column + "::text from " + Row->Table + Where);
+      Boxes.clear();
+      Answer = [](const TMessageBoxRequest& R) {
+        return Std(R.Text).find("изменил") != std::string::npos ? IDNO : IDYES;
+      };
+      Meanwhile = [&] { Db.Exec(Set + OtherValue(Db, W, *Row, Type) + Where); };
+      const bool Closed = RunOnce(W);
+      const std::string Now = Query(W.Count);
+      EXPECT_NE(Now, W.Before) << "the other user's change was not made";
+      EXPECT_NE(Now, W.After) << "written over another user's change";
+      ToldOnce("изменил");
+      if (W.Window && !W.StaysOpen)
+        EXPECT_FALSE(Closed) << "the dialog with the typed values is gone";
+      Db.Exec(Set + "(select v from was_read)::" + Type + Where);
+      ReadListsAgain(W);
+    }
+    // A row the server keeps from being deleted (it is named elsewhere)
+    // cannot disappear meanwhile.
+    try {
+      Db.Exec("do $$ begin delete from " + Row->Table + Where + "; raise exception '%', 'could be ' || 'deleted'; end $$");
+    } catch (const std::exception& E) {
+      if (std::string(E.what()).find("could be deleted") == std::string::npos) {
+        printf("[ as read  ] %s: the row cannot be deleted by another user\n", W.Name);
+        return;
+      }
+    }
+    const std::vector<std::string> Kept = KeepTables(Db);
+    Boxes.clear();
+    Answer = Restore;
+    Meanwhile = [&] { Db.Exec("delete from " + Row->Table + Where); };
+    const bool Closed = RunOnce(W);
+    EXPECT_EQ(Db.Scalar("select count(*) from " + Row->Table + Where).value_or(""), "0") << "written onto a deleted row";
+    ToldOnce("удалил");
+    for (const TMessageBoxRequest& B : Told())
+      EXPECT_NE(Std(B.Text).find("удалил"), std::string::npos) << Std(B.Text);
+    if (W.Window && !W.StaysOpen && !Row->Column.empty())
+      EXPECT_FALSE(Closed) << "the dialog with the typed values is gone";
+    PutBack(Db, Kept);
+    ReadListsAgain(W);
+    Boxes.clear();
+  }
   void Check(const TFormWrite& W)
   {
     SCOPED_TRACE(std::string(W.Name) + " (" + (W.Source ? W.Source : "") + ")");
     EXPECT_EQ(Query(W.Count), W.Before);
+    CheckAsRead(W);
+    ASSERT_EQ(Query(W.Count), W.Before) << "the row was not put back";
 
     // The link lost after the statement ran: the server never committed.
     Boxes.clear();
@@ -546,6 +742,8 @@ protected:
 
   CommitCutRelay Relay;
   TRelayedLink Link;
+  // What another user does once the case's window has read its row.
+  static inline std::function<void()> Meanwhile;
 };
 
 // The reference books: each editor's "Записать" (new and changed) and each

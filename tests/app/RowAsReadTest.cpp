@@ -4,6 +4,7 @@
 // stays; without interference the save writes the row once.
 #include "tests/app/BooksTestSupport.h"
 
+#include "app/Project1.h"
 #include "app/RowAsRead.h"
 #include "app/Unit6.h"
 #include "app/documents/Unit38.h"
@@ -15,6 +16,8 @@
 #include "platform/rtl/DateUtils.h"
 
 #include <QDate>
+#include <QRegularExpression>
+#include <QThread>
 
 namespace {
 
@@ -302,6 +305,107 @@ TEST_F(BookDialogs, ChosenOverwriteWritesTheTypedValues)
   EXPECT_FALSE(O.StillOpen);
   ASSERT_EQ(Boxes.size(), 1u);
   EXPECT_EQ(Stored(B, "s_caption"), "Metizy Urala");
+}
+
+// The data layer's refusals as the user meets them: a list's own post or
+// delete, or a statement, refused, goes to the program's handler and is
+// told in Russian (the server's own words only as a detail).
+TEST_F(BookDialogs, DataLayerRefusalsAreToldInRussian)
+{
+  ConnectAs("tehnolog");
+  testsupport::OdbcSession Db;
+  Db.Exec("insert into cmn_department.department(id, s_caption, id_parent, type) values (9001, 'Участок', 1, 2)");
+  // The test's own list and statements, no form's writes.
+  const TTestsOwnWrites Own;
+  TADOTable Table(nullptr);
+  Table.SetConnection(DataModule6->ADO_DB);
+  Table.SetTableName(QStringLiteral("cmn_department.department"));
+  auto Caption = [&] { return Table.FieldByName(QStringLiteral("s_caption")); };
+  auto Stand = [&] {
+    Table.Close();
+    Table.Open();
+    ASSERT_TRUE(Table.Locate(QStringLiteral("id"), 9001, {}));
+  };
+  struct Case {
+    const char* Name;
+    std::function<void()> Act;
+    const char* Told;
+  };
+  const Case Cases[] = {
+    {"row gone",
+     [&] {
+       Stand();
+       Db.Exec("delete from cmn_department.department where id = 9001");
+       Table.Edit();
+       Caption()->SetAsString(QStringLiteral("Мой"));
+       Table.Post();
+     },
+     "удалил эту запись"},
+    {"row changed",
+     [&] {
+       Db.Exec("insert into cmn_department.department(id, s_caption, id_parent, type) values (9001, 'Участок', 1, 2) "
+               "on conflict do nothing");
+       Stand();
+       Db.Exec("update cmn_department.department set s_caption = 'Чужой' where id = 9001");
+       Table.Edit();
+       Caption()->SetAsString(QStringLiteral("Мой"));
+       Table.Post();
+     },
+     "изменил эту запись"},
+    {"row changed, deleted",
+     [&] {
+       Stand();
+       Db.Exec("update cmn_department.department set s_description = 'Чужое' where id = 9001");
+       Table.Delete();
+     },
+     "изменил эту запись"},
+    {"key repeated",
+     [&] {
+       Stand();
+       Table.Append();
+       Table.FieldByName(QStringLiteral("id"))->SetAsInteger(9001);
+       Caption()->SetAsString(QStringLiteral("Второй"));
+       Table.FieldByName(QStringLiteral("type"))->SetAsInteger(2);
+       Table.Post();
+     },
+     "такая запись уже есть"},
+    {"value too long",
+     [&] {
+       ExecuteCommand(QStringLiteral("update cmn_department.department set s_caption = :v where id = 9001"),
+                      {{"v", String(600, u'Ж')}});
+     },
+     "длиннее, чем вмещает поле"},
+    {"connection lost",
+     [&] {
+       const std::string Pid = std::to_string(ExecuteScalar(QStringLiteral("select pg_backend_pid()")).AsInteger());
+       Db.Exec("select pg_terminate_backend(" + Pid + ")");
+       for (int I = 0; I < 100 && Db.Scalar("select count(*) from pg_stat_activity where pid = " + Pid) != "0"; ++I)
+         QThread::msleep(50);
+       ExecuteCommand(QStringLiteral("update cmn_department.department set s_caption = 'x' where id = 9001"));
+     },
+     "Нет связи с сервером"},
+  };
+  Answer = [](const TMessageBoxRequest&) { return IDNO; };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Boxes.clear();
+    try {
+      C.Act();
+      ADD_FAILURE() << "not refused";
+    } catch (Exception& E) {
+      if (!dynamic_cast<EAbort*>(&E))
+        ShowAppException(nullptr, E);
+    }
+    if (Table.State() != dsBrowse)
+      Table.Cancel();
+    ASSERT_EQ(Boxes.size(), 1u);
+    const std::string Text = Std(Boxes[0].Text);
+    EXPECT_NE(Text.find(C.Told), std::string::npos) << Text;
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[А-ЯЁ]")).match(Boxes[0].Text).hasMatch()) << Text;
+  }
+  EXPECT_EQ(Db.Scalar("select s_caption || '|' || coalesce(s_description, '') from cmn_department.department "
+                      "where id = 9001"),
+            "Чужой|Чужое");
 }
 
 TEST(RowAsReadValues, SameStoredValueComparesByValue)

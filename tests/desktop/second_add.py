@@ -7,8 +7,10 @@ twice in one session. Each time the editor opens with the focus in its first
 box ("Наименование"): the short name and, after Tab, the full name are typed
 without a click, and "Записать" is pressed with the mouse (the button takes
 the focus). Both contractors reach the server exactly as typed. A third
-"Добавить" with the short name left empty is refused in a box and writes
-nothing.
+"Добавить" with the short name left empty is saved: only the full name is
+required. After a "Добавить" left by Escape with the focus in the first
+box, "Изменить" opens the editor with that box's text selected: what is
+typed replaces it.
 
   second_add.py SOURCE_DIR BUILD_DIR OUTPUT_DIR
 """
@@ -26,11 +28,20 @@ SAVE = (66, 187)
 NAMES = [("First", "First LLC"), ("Second", "Second JSC")]
 
 
-def add(ui, book, n, short, full):
+# The list's buttons on its bottom panel (x in the client area).
+ADD, CHANGE = 50, 149
+
+
+def open_editor(ui, book, button):
     _, _, _, book_h = ui.geometry(book)
-    ui.click(book, 50, book_h - 18)             # "Добавить"
+    ui.click(book, button, book_h - 18)
     editor = wait_for("the editor", lambda: ui.find_window("Ведение контрагентов"), timeout=30)
     on_top(ui, editor, "the editor")
+    return editor
+
+
+def add(ui, book, n, short, full):
+    editor = open_editor(ui, book, ADD)
     # No click into a box: typing goes where the editor put the focus.
     ui.type_text(short)
     ui.key("Tab")
@@ -58,19 +69,36 @@ def scenario(ui):
             raise Failure(f"Добавить #{n - 1}: '{short}' / '{full}' not stored as typed: {rows}")
         log(f"Добавить #{n - 1}: stored as typed")
 
-    # The short name left empty: refused in a box over the editor, nothing written.
+    # The short name left empty: saved, only the full name is required.
     editor = add(ui, book, 9, "", "No Name LLC")
-    box = ui.box_over(editor, "the refusal of an empty short name")
-    ui.screenshot("10-refusal")
-    ui.key("Return")
-    closes(ui, box, "the box")
-    on_top(ui, editor, "the editor after the box")
-    ui.key("Escape")
-    closes(ui, editor, "the editor")
+    closes(ui, editor, "the editor after the save without a short name")
+    on_top(ui, book, "the list after the save")
+    if ui.scalar("select count(*) from cmn_contractor.jur_person "
+                 "where s_caption = '' and s_full_caption = 'No Name LLC'") != "1":
+        raise Failure("the contractor without a short name was not stored as typed")
     after = ui.scalar("select count(*) from cmn_contractor.jur_person")
-    if int(after) != int(before) + len(NAMES):
-        raise Failure(f"{before} contractors before, {after} after: the refused save wrote")
+    if int(after) != int(before) + len(NAMES) + 1:
+        raise Failure(f"{before} contractors before, {after} after three saves")
 
+    # A later showing selects the first box's text, also after one that was
+    # left with the focus in that box: typing replaces it.
+    editor = open_editor(ui, book, ADD)
+    ui.type_text("Temp")
+    ui.key("Escape")
+    closes(ui, editor, "the editor after Escape")
+    on_top(ui, book, "the list after Escape")
+    editor = open_editor(ui, book, CHANGE)
+    ui.type_text("CutE")
+    ui.screenshot("11-change-typed")
+    ui.click(editor, *SAVE)
+    closes(ui, editor, "the editor after the change")
+    appended = ui.scalar("select count(*) from cmn_contractor.jur_person "
+                         "where s_caption like '%CutE' and s_caption <> 'CutE'")
+    if appended != "0" or ui.scalar("select count(*) from cmn_contractor.jur_person where s_caption = 'CutE'") != "1":
+        rows = ui.scalar("select string_agg(coalesce(s_caption, '<null>'), ', ' order by id) "
+                         "from cmn_contractor.jur_person")
+        raise Failure(f"the typed text did not replace the first box's text: {rows}")
+    log("Изменить: the typed text replaced the first box's text")
 
 if __name__ == "__main__":
     sys.exit(run_client(SOURCE, BUILD, OUTPUT, scenario))

@@ -800,8 +800,9 @@ TEST_P(DataSetTest, OwnInsertUpdateDeleteRunInATransactionOfTheirOwn)
   SetWriteReporter(nullptr);
   EXPECT_EQ(Check.Scalar("select string_agg(s_name, ',') from dt_twins"), std::optional<std::string>("a,a"));
   Exec("drop table dt_twins");
+  // The twins are refused when their row is locked, before any write is sent.
   const std::vector<std::string> Expected = {"insert public.dt_items", "update public.dt_items",
-                                             "delete public.dt_items", "update dt_twins", "delete dt_twins"};
+                                             "delete public.dt_items"};
   EXPECT_EQ(Told, Expected);
 }
 
