@@ -498,7 +498,7 @@ void TDBGridEhImport::ImportFromStream(TStream* AStream, bool IsImportAll)
   // Records left when the receiving rows ran out are said, never dropped.
   const auto RaiseRecordsLeft = [&](const String& Reason) {
     const qsizetype Line = RecordLine();
-    throw Exception(Line > 0 ? QStringLiteral("Записи после строки %1 не сохранены: %2").arg(Line).arg(Reason)
+    throw Exception(Line > 0 ? QStringLiteral("Записи после строки %1 не сохранены: %2").arg(ArgText(Line), ArgText(Reason))
                              : QStringLiteral("Не все записи сохранены: %1").arg(Reason));
   };
   const auto Walk = [&] {
