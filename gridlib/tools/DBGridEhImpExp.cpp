@@ -403,6 +403,14 @@ void TDBGridEhImport::StoreValueGuarded(const std::function<void()>& Store)
   }
 }
 
+void TDBGridEhImport::RaiseFieldPastColumns(const String& Where, qsizetype Field, const String& Text,
+                                            Integer Columns)
+{
+  throw Exception(QStringLiteral("Вставка не выполнена, ничего не записано: %1 поле %2 (\"%3\") некуда вставить, "
+                                 "столбцов для вставки: %4.")
+                      .arg(ArgText(Where), ArgText(Field + 1), ArgText(Text), ArgText(Columns)));
+}
+
 void TDBGridEhImport::ReadRecord(TColumnsEhList* ColumnsList)
 {
   for (Integer I = 0; I < ColumnsList->Count(); ++I)
@@ -1169,10 +1177,8 @@ void TDBGridEhImportAsText::CheckFieldsFit(Integer Columns) const
   for (std::size_t R = 0; R < FRows.size(); ++R)
     for (std::size_t F = std::size_t(std::max(0, Columns)); F < FRows[R].size(); ++F)
       if (!FRows[R][F].trimmed().isEmpty())
-        throw Exception(QStringLiteral("Вставка не выполнена, ничего не записано: в строке %1 поле %2 (\"%3\") "
-                                       "некуда вставить, столбцов для вставки: %4.")
-                            .arg(ArgText(LineOfRecord(qsizetype(R))), ArgText(F + 1), ArgText(FRows[R][F]),
-                                 ArgText(Columns)));
+        RaiseFieldPastColumns(QStringLiteral("в строке %1").arg(LineOfRecord(qsizetype(R))), qsizetype(F),
+                              FRows[R][F], Columns);
 }
 
 void TDBGridEhImportAsText::ReadSuffix()
@@ -1504,6 +1510,18 @@ void TDBGridEhImportAsGRIDDBIF::ReadPrefix()
     RaiseGRIDDBIFFormatError();
   Eos = false;
   ReadAhead();
+}
+
+// A value past the receiving columns would be lost; an empty one is no loss.
+void TDBGridEhImportAsGRIDDBIF::CheckFieldsFit(Integer Columns) const
+{
+  for (std::size_t I = 0; Prefix.ColCount > 0 && I < FValues.size(); ++I) {
+    const Integer Field = Integer(I % std::size_t(Prefix.ColCount));
+    const Variant& V = FValues[I];
+    if (Field >= Columns && !V.IsEmpty() && !V.IsNull() && !V.AsString().isEmpty())
+      RaiseFieldPastColumns(QStringLiteral("в записи %1").arg(I / std::size_t(Prefix.ColCount) + 1), Field,
+                            V.AsString(), Columns);
+  }
 }
 
 qsizetype TDBGridEhImportAsGRIDDBIF::RecordsInSource() const

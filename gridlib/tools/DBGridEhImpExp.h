@@ -119,6 +119,9 @@ protected:
   virtual qsizetype RecordsInSource() const { return -1; }
   virtual qsizetype LineOfRecord(qsizetype Index) const { (void)Index; return 0; }
   virtual void CheckFieldsFit(Integer Columns) const { (void)Columns; }
+  // The refusal of a value past the columns: Where names its line or record.
+  [[noreturn]] static void RaiseFieldPastColumns(const String& Where, qsizetype Field, const String& Text,
+                                                 Integer Columns);
 
   // The checks before a value goes into Field: the dataset can be modified
   // and is in edit or insert state after Edit.
@@ -333,6 +336,7 @@ protected:
   void ReadRecord(TColumnsEhList* ColumnsList) override;
   void ReadValue(TColumnEh* Column) override;
   qsizetype RecordsInSource() const override;
+  void CheckFieldsFit(Integer Columns) const override;
 
   TGRIDDBIF_BOF Prefix{};
   Variant LastValue;
