@@ -16,6 +16,7 @@
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/TypInfo.h"
 
+#include <QDebug>
 #include <QStandardPaths>
 
 TForm23* Form23 = nullptr;
@@ -276,6 +277,42 @@ bool ReadServerGroups(TADOConnection* Db, TLoginGroups& Groups)
   return true;
 }
 
+String CollationLocaleOfServer(const String& Provider, const String& Collate, const String& IcuLocale)
+{
+  if (Provider == QLatin1String("i") && !IcuLocale.trimmed().isEmpty())
+    return IcuLocale.trimmed();
+  String Name = Collate.trimmed();
+  if (Provider == QLatin1String("b") || Name.isEmpty() || Name == QLatin1String("C") ||
+      Name == QLatin1String("POSIX") || Name.startsWith(QLatin1String("C.")))
+    return QStringLiteral("C");
+  // "ru_RU.UTF-8@euro": the language and country only.
+  for (const QChar Stop : {QChar(u'.'), QChar(u'@')})
+    if (Name.contains(Stop))
+      Name.truncate(Name.indexOf(Stop));
+  return Name;
+}
+
+void ReadServerCollation(TADOConnection* Db)
+{
+  try {
+    TADOQuery Query(nullptr);
+    Query.SetConnection(Db);
+    // The ICU locale's column has two names across server versions.
+    Query.SQL()->SetText(QStringLiteral(
+      "SELECT d.datlocprovider::text AS provider, d.datcollate::text AS coll, "
+      "coalesce(to_jsonb(d) ->> 'daticulocale', to_jsonb(d) ->> 'datlocale') AS icu "
+      "FROM pg_database d WHERE d.datname = current_database()"));
+    Query.Open();
+    if (Query.IsEmpty())
+      return;
+    SetTextCollationLocale(CollationLocaleOfServer(Query.FieldByName(QStringLiteral("provider"))->AsString(),
+                                                   Query.FieldByName(QStringLiteral("coll"))->AsString(),
+                                                   Query.FieldByName(QStringLiteral("icu"))->AsString()));
+  } catch (const Exception& E) {
+    qWarning().noquote() << "The server's collation was not read; texts keep the order built in:" << E.Message();
+  }
+}
+
 TLoginGroups GroupsFromLists(const String& Login, const QStringList& Clerks, const QStringList& Approvers)
 {
   TLoginGroups Groups;
@@ -446,6 +483,7 @@ bool TForm23::Connect(const TConnectionTarget& Target, const String& Login, cons
     Form1->SetCaption(QStringLiteral("VELMORA (") + ConnectionTargetText(Target) + u')');
     Db->SetConnectionString(ConnectionStringFor(Target));
     Db->Open(Login, Password);
+    ReadServerCollation(Db);
     return true;
   } catch (Exception& E) {
     Application->MessageBox(ConnectFailureText(Target, E), QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);

@@ -82,6 +82,15 @@ TLoginRights RightsForLogin(const String& Login, const TLoginGroups& Groups);
 // when the database has no group roles yet: then the site's rights file
 // names the clerks and the approvers, as before the server kept them.
 bool ReadServerGroups(TADOConnection* Db, TLoginGroups& Groups);
+// The client's text order for the server's collation: the ICU locale of an
+// ICU database ("ru-RU"), the language of a C library one ("ru_RU.UTF-8" is
+// "ru_RU"), "C" for the byte order of "C", "POSIX" and the built-in one.
+String CollationLocaleOfServer(const String& Provider, const String& Collate, const String& IcuLocale);
+// Reads the database's collation and orders texts by it, so that a list
+// sorted or filtered in the client gives the rows and order of the server's.
+// A server that cannot say, or names a locale the client cannot open,
+// leaves the order built in.
+void ReadServerCollation(TADOConnection* Db);
 // The site's rights file: $XDG_CONFIG_HOME/velmora/rights.ini, section
 // [Rights], keys Clerks and Approvers (logins separated by commas); read
 // only where the database has no group roles.

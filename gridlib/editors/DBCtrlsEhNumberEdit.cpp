@@ -370,7 +370,7 @@ Variant NumberOfText(const TCustomDBNumberEditEh* Editor, const String& Box, con
 {
   String Decimal;
   double V = 0;
-  if (!TextToDecimalEh(Text, Decimal) || !TextToNumberEh(Decimal, V))
+  if (!TextToDecimalEh(Text, Decimal) || !TextToNumberEh(Text, V))
     RefuseText(trNotANumber, Box, Text);
   double Limit = 0;
   bool Below = false;

@@ -403,6 +403,14 @@ void TDBGridEhImport::StoreValueGuarded(const std::function<void()>& Store)
   }
 }
 
+void TDBGridEhImport::RaiseFieldPastColumns(const String& Where, qsizetype Field, const String& Text,
+                                            Integer Columns)
+{
+  throw Exception(QStringLiteral("Вставка не выполнена, ничего не записано: %1 поле %2 (\"%3\") некуда вставить, "
+                                 "столбцов для вставки: %4.")
+                      .arg(ArgText(Where), ArgText(Field + 1), ArgText(Text), ArgText(Columns)));
+}
+
 void TDBGridEhImport::ReadRecord(TColumnsEhList* ColumnsList)
 {
   for (Integer I = 0; I < ColumnsList->Count(); ++I)
@@ -484,8 +492,26 @@ void TDBGridEhImport::ImportFromStream(TStream* AStream, bool IsImportAll)
   }
   FImpCols = Kind == gstColumns ? FDBGridEh->Selection()->Columns() : FOwnImpCols.get();
 
+  // Records the selection cannot hold are refused before anything is stored.
+  const auto CheckRecordsFit = [&](qsizetype Held) {
+    const qsizetype Records = RecordsInSource();
+    if (Records <= Held)
+      return;
+    const qsizetype Line = LineOfRecord(Held);
+    throw Exception(QStringLiteral("Вставка не выполнена, ничего не записано: выделено строк: %1, а записей во "
+                                   "вставке: %2%3. Выделите столько строк, сколько записей, или снимите выделение.")
+                        .arg(ArgText(Held), ArgText(Records),
+                             Line > 0 ? QStringLiteral(" (лишние начинаются в строке %1)").arg(Line) : String()));
+  };
+  // Records left when the receiving rows ran out are said, never dropped.
+  const auto RaiseRecordsLeft = [&](const String& Reason) {
+    const qsizetype Line = RecordLine();
+    throw Exception(Line > 0 ? QStringLiteral("Записи после строки %1 не сохранены: %2").arg(ArgText(Line), ArgText(Reason))
+                             : QStringLiteral("Не все записи сохранены: %1").arg(Reason));
+  };
   const auto Walk = [&] {
     ReadPrefix();
+    CheckFieldsFit(FImpCols ? FImpCols->Count() : 0);
 
     // Begun in insert state every record is new; otherwise records are read
     // over the selected ones.
@@ -495,15 +521,24 @@ void TDBGridEhImport::ImportFromStream(TStream* AStream, bool IsImportAll)
       switch (Kind) {
       case gstRecordBookmarks: {
         TBookmarkListEh* Rows = FDBGridEh->Selection()->Rows();
+        CheckRecordsFit(Rows->Count());
         for (Integer I = 0; I < Rows->Count(); ++I) {
           DS->GotoBookmark(Rows->Items(I));
           ReadRecord(FImpCols);
         }
+        if (!Eos)
+          RaiseRecordsLeft(QStringLiteral("выделенные строки кончились."));
         break;
       }
-      case gstRectangle:
+      case gstRectangle: {
+        qsizetype Held = 0;
+        ForEachRectRowEh(DS, FDBGridEh->Selection()->Rect(), [&] { ++Held; });
+        CheckRecordsFit(Held);
         ForEachRectRowEh(DS, FDBGridEh->Selection()->Rect(), [&] { ReadRecord(FImpCols); });
+        if (!Eos)
+          RaiseRecordsLeft(QStringLiteral("выделенные строки кончились."));
         break;
+      }
       case gstColumns:
       case gstAll:
         DS->First();
@@ -511,6 +546,8 @@ void TDBGridEhImport::ImportFromStream(TStream* AStream, bool IsImportAll)
           ReadRecord(FImpCols);
           DS->Next();
         }
+        if (!Eos)
+          RaiseRecordsLeft(QStringLiteral("строки списка кончились."));
         break;
       case gstNon: {
         if (GoBack)
@@ -530,11 +567,7 @@ void TDBGridEhImport::ImportFromStream(TStream* AStream, bool IsImportAll)
           AppendMode = true;
           AppendLoop(DS, AppendMode, Moves);
         } else if (!Eos) {
-          // Rows past the list's end have nowhere to go: said, not dropped.
-          const qsizetype Line = RecordLine();
-          throw Exception(Line > 0 ? QStringLiteral("Записи после строки %1 не сохранены: в список нельзя добавлять "
-                                                    "записи.").arg(Line)
-                                   : QStringLiteral("Не все записи сохранены: в список нельзя добавлять записи."));
+          RaiseRecordsLeft(QStringLiteral("в список нельзя добавлять записи."));
         }
         break;
       }
@@ -936,9 +969,18 @@ std::vector<std::vector<String>> ParseSeparatedTextEh(const String& Text, QChar 
                                                        std::vector<qsizetype>* Lines)
 {
   std::vector<std::vector<String>> Rows;
+  // A NUL ends the text (the clipboard's ends with one); text after it
+  // would be lost unseen, so it is refused, naming its line.
   const qsizetype End = [&] {
     const qsizetype Nul = Text.indexOf(QChar(0));
-    return Nul < 0 ? Text.size() : Nul;
+    if (Nul < 0)
+      return Text.size();
+    for (qsizetype I = Nul; I < Text.size(); ++I)
+      if (Text[I] != QChar(0) && !Text[I].isSpace())
+        throw Exception(GridLibLanguageConsts()->InvalidTextFormat() +
+                        QStringLiteral(": в строке %1 стоит символ NUL, а за ним ещё текст; ничего не записано.")
+                            .arg(LineOfPosition(Text, Nul)));
+    return Nul;
   }();
   qsizetype I = 0;
   qsizetype Line = 1;   // the line I stands on
@@ -1041,15 +1083,46 @@ void TDBGridEhImportAsText::ImportFromStream(TStream* AStream, bool IsImportAll)
 }
 
 // Text from programs of this desktop is UTF-8, often without its mark;
-// Windows-1251 Cyrillic is never valid UTF-8.
+// Windows-1251 Cyrillic is never valid UTF-8. A text read as Windows-1251
+// has no line of letters that reads as UTF-8; one that has is UTF-8 with
+// some lines spoilt, and reading them either way would store other letters.
 String TDBGridEhImportAsText::DecodeText(const QByteArray& Bytes) const
 {
-  if (Bytes.startsWith(Utf8BomEh))
-    return QString::fromUtf8(Bytes.constData() + Utf8BomEh.size(), Bytes.size() - Utf8BomEh.size());
+  const bool Marked = Bytes.startsWith(Utf8BomEh);
+  const QByteArray Body = Marked ? Bytes.mid(Utf8BomEh.size()) : Bytes;
   String Text;
-  if (TryUtf8ToString(Bytes, Text))
+  if (TryUtf8ToString(Body, Text))
     return Text;
-  return CodePageToString(Bytes, CP_RUSSIAN_ANSI);
+  std::vector<qsizetype> Spoilt;
+  bool SomeUtf8 = Marked;
+  qsizetype Line = 1;
+  for (qsizetype I = 0; I < Body.size();) {
+    qsizetype J = I;
+    while (J < Body.size() && Body[J] != '\n' && Body[J] != '\r')
+      ++J;
+    const QByteArray Part = Body.mid(I, J - I);
+    if (std::any_of(Part.cbegin(), Part.cend(), [](char C) { return (C & 0x80) != 0; })) {
+      String Unused;
+      if (TryUtf8ToString(Part, Unused))
+        SomeUtf8 = true;
+      else
+        Spoilt.push_back(Line);
+    }
+    if (J < Body.size() && Body[J] == '\r' && J + 1 < Body.size() && Body[J + 1] == '\n')
+      ++J;
+    I = J + 1;
+    ++Line;
+  }
+  if (!SomeUtf8)
+    return CodePageToString(Body, CP_RUSSIAN_ANSI);
+  QStringList Lines;
+  for (std::size_t I = 0; I < Spoilt.size() && I < 10; ++I)
+    Lines << QString::number(Spoilt[I]);
+  if (Spoilt.size() > 10)
+    Lines << QStringLiteral("и ещё %1").arg(Spoilt.size() - 10);
+  throw Exception(GridLibLanguageConsts()->InvalidTextFormat() +
+                  QStringLiteral(": текст в кодировке UTF-8, а в строках %1 байты не в ней; ничего не записано.")
+                      .arg(Lines.join(QStringLiteral(", "))));
 }
 
 String TDBGridEhImportAsUnicodeText::DecodeText(const QByteArray& Bytes) const
@@ -1057,6 +1130,9 @@ String TDBGridEhImportAsUnicodeText::DecodeText(const QByteArray& Bytes) const
   qsizetype Units = 0;
   while (Units * 2 + 1 < Bytes.size() && (Bytes[Units * 2] != 0 || Bytes[Units * 2 + 1] != 0))
     ++Units;
+  // Text after the end mark is read too, for the reader to name its line.
+  if (std::any_of(Bytes.cbegin() + std::min(Bytes.size(), Units * 2), Bytes.cend(), [](char C) { return C != 0; }))
+    Units = Bytes.size() / 2;
   // A half code unit at the end of the data is not UTF-16 text.
   if (Units * 2 + 1 == Bytes.size())
     throw Exception(String::fromLatin1(ClassNameForErrors()) + QStringLiteral(".CheckState: ") +
@@ -1085,7 +1161,23 @@ void TDBGridEhImportAsText::ReadPrefix()
 
 qsizetype TDBGridEhImportAsText::RecordLine() const
 {
-  return FRowIndex > 0 && FRowIndex <= FRowLines.size() ? FRowLines[FRowIndex - 1] : 0;
+  return LineOfRecord(qsizetype(FRowIndex) - 1);
+}
+
+qsizetype TDBGridEhImportAsText::LineOfRecord(qsizetype Index) const
+{
+  return Index >= 0 && std::size_t(Index) < FRowLines.size() ? FRowLines[std::size_t(Index)] : 0;
+}
+
+// A field past the last column is lost unless it is blank (the tab an editor
+// leaves at a line's end).
+void TDBGridEhImportAsText::CheckFieldsFit(Integer Columns) const
+{
+  for (std::size_t R = 0; R < FRows.size(); ++R)
+    for (std::size_t F = std::size_t(std::max(0, Columns)); F < FRows[R].size(); ++F)
+      if (!FRows[R][F].trimmed().isEmpty())
+        RaiseFieldPastColumns(QStringLiteral("в строке %1").arg(LineOfRecord(qsizetype(R))), qsizetype(F),
+                              FRows[R][F], Columns);
 }
 
 void TDBGridEhImportAsText::ReadSuffix()
@@ -1417,6 +1509,23 @@ void TDBGridEhImportAsGRIDDBIF::ReadPrefix()
     RaiseGRIDDBIFFormatError();
   Eos = false;
   ReadAhead();
+}
+
+// A value past the receiving columns would be lost; an empty one is no loss.
+void TDBGridEhImportAsGRIDDBIF::CheckFieldsFit(Integer Columns) const
+{
+  for (std::size_t I = 0; Prefix.ColCount > 0 && I < FValues.size(); ++I) {
+    const Integer Field = Integer(I % std::size_t(Prefix.ColCount));
+    const Variant& V = FValues[I];
+    if (Field >= Columns && !V.IsEmpty() && !V.IsNull() && !V.AsString().isEmpty())
+      RaiseFieldPastColumns(QStringLiteral("в записи %1").arg(I / std::size_t(Prefix.ColCount) + 1), Field,
+                            V.AsString(), Columns);
+  }
+}
+
+qsizetype TDBGridEhImportAsGRIDDBIF::RecordsInSource() const
+{
+  return Prefix.ColCount > 0 ? (qsizetype(FValues.size()) + Prefix.ColCount - 1) / Prefix.ColCount : 0;
 }
 
 void TDBGridEhImportAsGRIDDBIF::ReadAhead()

@@ -112,6 +112,16 @@ protected:
   // The line of the source the record last read came from (1-based), for a
   // refusal of the server to name it; 0 where the format has no lines.
   virtual qsizetype RecordLine() const { return 0; }
+  // What the source holds, known before a value is stored: the number of its
+  // records (-1 when unknown) and the line of one (1-based; 0 when the
+  // format has no lines). CheckFieldsFit raises, naming the line and the
+  // field, when a record holds a value past the receiving columns.
+  virtual qsizetype RecordsInSource() const { return -1; }
+  virtual qsizetype LineOfRecord(qsizetype Index) const { (void)Index; return 0; }
+  virtual void CheckFieldsFit(Integer Columns) const { (void)Columns; }
+  // The refusal of a value past the columns: Where names its line or record.
+  [[noreturn]] static void RaiseFieldPastColumns(const String& Where, qsizetype Field, const String& Text,
+                                                 Integer Columns);
 
   // The checks before a value goes into Field: the dataset can be modified
   // and is in edit or insert state after Edit.
@@ -253,6 +263,9 @@ protected:
   void ReadRecord(TColumnsEhList* ColumnsList) override;
   void ReadValue(TColumnEh* Column) override;
   qsizetype RecordLine() const override;
+  qsizetype RecordsInSource() const override { return qsizetype(FRows.size()); }
+  qsizetype LineOfRecord(qsizetype Index) const override;
+  void CheckFieldsFit(Integer Columns) const override;
   // The rest of the stream as text.
   virtual String DecodeText(const QByteArray& Bytes) const;
   virtual const char* ClassNameForErrors() const { return "TDBGridEhImportAsText"; }
@@ -322,6 +335,8 @@ protected:
   void ReadPrefix() override;
   void ReadRecord(TColumnsEhList* ColumnsList) override;
   void ReadValue(TColumnEh* Column) override;
+  qsizetype RecordsInSource() const override;
+  void CheckFieldsFit(Integer Columns) const override;
 
   TGRIDDBIF_BOF Prefix{};
   Variant LastValue;

@@ -1198,15 +1198,8 @@ void TCustomADODataSet::RebuildView(bool KeepPosition)
 // (descending: reversed).
 static std::uint64_t PackedKey(const odbc::TRowStore& S, int Col, int Type, bool Desc, int Row)
 {
-  std::uint64_t U;
-  if (Type == 0) {
-    U = std::uint64_t(S.IntAt(Row, Col)) ^ (std::uint64_t(1) << 63);
-  } else {
-    const double D = S.DoubleAt(Row, Col);
-    std::uint64_t Bits;
-    std::memcpy(&Bits, &D, sizeof Bits);
-    U = (Bits >> 63) ? ~Bits : (Bits | (std::uint64_t(1) << 63));
-  }
+  const std::uint64_t U = Type == 0 ? std::uint64_t(S.IntAt(Row, Col)) ^ (std::uint64_t(1) << 63)
+                                    : adofilter::DoubleOrderKey(S.DoubleAt(Row, Col));
   return Desc ? ~U : U;
 }
 
@@ -1358,18 +1351,8 @@ void TCustomADODataSet::SortView(const std::vector<adofilter::TSortKey>& Keys)
         if (J < Cols.size()) {
           const TKey& Key = Cols[J];
           const bool IsNull = S.IsNull(int(R), Key.Col);
-          if (IsNull) {
-            U = 0;
-          } else if (Key.Type == 0) {
-            U = std::uint64_t(S.IntAt(int(R), Key.Col)) ^ (std::uint64_t(1) << 63);
-          } else {
-            std::uint64_t Bits;
-            const double D = S.DoubleAt(int(R), Key.Col);
-            std::memcpy(&Bits, &D, sizeof Bits);
-            U = (Bits >> 63) ? ~Bits : (Bits | (std::uint64_t(1) << 63));
-          }
-          if (Key.Desc)
-            U = ~U;
+          if (!IsNull)
+            U = PackedKey(S, Key.Col, Key.Type, Key.Desc, int(R));
           Rank = std::uint8_t(IsNull != Key.Desc ? 0 : 1);
         }
         E.K[J] = U;
@@ -1428,7 +1411,7 @@ void TCustomADODataSet::SortView(const std::vector<adofilter::TSortKey>& Keys)
       else if (Key.Type == 0)
         C = (Key.Ints[a] > Key.Ints[b]) - (Key.Ints[a] < Key.Ints[b]);
       else if (Key.Type == 1)
-        C = (Key.Dbls[a] > Key.Dbls[b]) - (Key.Dbls[a] < Key.Dbls[b]);
+        C = adofilter::CompareDoubles(Key.Dbls[a], Key.Dbls[b]);
       else if (Key.Texts)
         C = Key.Texts->Compare(A, B);
       else
@@ -1452,7 +1435,7 @@ std::unique_ptr<adofilter::TFilter> TCustomADODataSet::MakeFilter(const String& 
 {
   if (Text.trimmed().isEmpty())
     return nullptr;
-  auto F = adofilter::TFilter::Parse(Text);
+  auto F = adofilter::TFilter::Parse(Text, FFilterOptions.Contains(foCaseInsensitive));
   if (FStore)
     F->Bind([this](const QString& Name) { return ColumnOfName(Name); }, *FStore);
   return F;

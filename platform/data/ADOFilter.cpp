@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace adofilter {
@@ -37,10 +38,8 @@ struct TNode {
   int Col = -1;
   TLitKind Lit = TLitKind::Null;
   double Num = 0;
-  std::int64_t Scaled = 0;              // the number as Currency, when exact
-  bool ScaledExact = false;
   QString Text;                         // text literal as written
-  QString Decimal;                      // a number literal as exact decimal text, for decimal columns
+  QString Decimal;                      // a number literal as exact decimal text, for exact columns
 };
 
 namespace {
@@ -151,7 +150,6 @@ private:
     N.Lit = TLitKind::Number;
     N.Num = D;
     N.Text = T;
-    N.ScaledExact = odbc::ParseCurrency(T, N.Scaled);
   }
 
   std::unique_ptr<TNode> ParseComparison()
@@ -175,9 +173,10 @@ private:
 TFilter::TFilter() = default;
 TFilter::~TFilter() = default;
 
-std::unique_ptr<TFilter> TFilter::Parse(const QString& Text)
+std::unique_ptr<TFilter> TFilter::Parse(const QString& Text, bool CaseInsensitive)
 {
   std::unique_ptr<TFilter> F(new TFilter());
+  F->FCaseInsensitive = CaseInsensitive;
   if (!Text.trimmed().isEmpty())
     F->FRoot = TParser(Text).ParseAll();
   return F;
@@ -240,11 +239,12 @@ static void BindNode(TNode* N, const std::function<int(const QString&)>& ColumnO
       if (!Ok)
         throw EFilterError(QStringLiteral("Invalid filter: \"%1\" is not a number").arg(N->Text));
       N->Num = D;
-      N->ScaledExact = odbc::ParseCurrency(N->Text, N->Scaled);
       N->Lit = TLitKind::Number;
     }
   }
-  if (N->Lit == TLitKind::Number && K == TValueKind::Decimal && !TextToDecimal(N->Text, N->Decimal)) {
+  const bool Exact = K == TValueKind::Decimal || K == TValueKind::Int32 || K == TValueKind::Int64 ||
+                     K == TValueKind::Boolean || K == TValueKind::Currency;
+  if (N->Lit == TLitKind::Number && Exact && !TextToDecimal(N->Text, N->Decimal)) {
     // NaN and the infinities name no decimal; the server's words for them do.
     N->Decimal = std::isnan(N->Num) ? QStringLiteral("NaN")
                  : std::isinf(N->Num) ? QString::fromLatin1(N->Num < 0 ? "-Infinity" : "Infinity")
@@ -273,14 +273,23 @@ static bool CompareResult(TOp Op, int C)
 template <class T>
 static int Cmp(T A, T B) { return A < B ? -1 : (B < A ? 1 : 0); }
 
-// Numbers in the server's order: NaN equals NaN and stands above every
-// number, the infinities included.
-static int CmpNumber(double A, double B)
+int CompareDoubles(double A, double B)
 {
   const bool NanA = std::isnan(A), NanB = std::isnan(B);
   if (NanA || NanB)
     return NanA == NanB ? 0 : (NanA ? 1 : -1);
-  return Cmp(A, B);
+  return Cmp(A, B);   // -0 == 0
+}
+
+std::uint64_t DoubleOrderKey(double D)
+{
+  if (std::isnan(D))
+    return ~std::uint64_t(0);
+  if (D == 0)
+    D = 0.0;   // -0 sorts with 0, as on the server
+  std::uint64_t Bits;
+  std::memcpy(&Bits, &D, sizeof Bits);
+  return (Bits >> 63) ? ~Bits : (Bits | (std::uint64_t(1) << 63));
 }
 
 // Where a numeric's text stands apart from the numbers: -1 "-Infinity",
@@ -331,7 +340,7 @@ static int CompareDecimalText(QStringView A, QStringView B)
   return NegA ? -Magnitude : Magnitude;
 }
 
-static bool EvalComparison(const TNode& N, const odbc::TRowStore& Store, int Row)
+static bool EvalComparison(const TNode& N, const odbc::TRowStore& Store, int Row, bool CaseInsensitive)
 {
   const bool Null = Store.IsNull(Row, N.Col);
   if (N.Lit == TLitKind::Null)
@@ -342,7 +351,7 @@ static bool EvalComparison(const TNode& N, const odbc::TRowStore& Store, int Row
   if (N.Op == TOp::Like) {
     QString Text;
     if (IsTextKind(K) || K == TValueKind::Decimal)
-      return FilterLikeMatch(Store.TextAt(Row, N.Col), N.Text, true, true);
+      return FilterLikeMatch(Store.TextAt(Row, N.Col), N.Text, CaseInsensitive, true);
     const odbc::TValue V = Store.Value(Row, N.Col);
     if (K == TValueKind::Int32 || K == TValueKind::Int64 || K == TValueKind::Boolean)
       Text = QString::number(V.Int);
@@ -350,28 +359,25 @@ static bool EvalComparison(const TNode& N, const odbc::TRowStore& Store, int Row
       Text = odbc::CurrencyToText(V.Int);
     else
       Text = QString::number(V.Dbl);
-    return FilterLikeMatch(Text, N.Text, true, true);
+    return FilterLikeMatch(Text, N.Text, CaseInsensitive, true);
   }
   if (IsTextKind(K)) {
-    return CompareResult(N.Op, CollateText(Store.TextAt(Row, N.Col), N.Text, false));
+    return CompareResult(N.Op, CollateText(Store.TextAt(Row, N.Col), N.Text, !CaseInsensitive));
   }
   switch (K) {
+  // Integers by their digits: a double holds no int8 past 2^53 exactly.
   case TValueKind::Int32:
   case TValueKind::Int64:
-  case TValueKind::Boolean: {
-    const double V = double(Store.IntAt(Row, N.Col));
-    return CompareResult(N.Op, Cmp(V, N.Num));
-  }
+  case TValueKind::Boolean:
+    return CompareResult(N.Op, CompareDecimalText(QString::number(Store.IntAt(Row, N.Col)), N.Decimal));
   case TValueKind::Currency:
     if (Store.IntAt(Row, N.Col) == odbc::CurrencyNaN)   // after every number, as the server has it
       return CompareResult(N.Op, 1);
-    if (N.ScaledExact)
-      return CompareResult(N.Op, Cmp(Store.IntAt(Row, N.Col), N.Scaled));
-    return CompareResult(N.Op, Cmp(double(Store.IntAt(Row, N.Col)) / 10000.0, N.Num));
+    return CompareResult(N.Op, CompareDecimalText(odbc::CurrencyToText(Store.IntAt(Row, N.Col)), N.Decimal));
   case TValueKind::Decimal:
     return CompareResult(N.Op, CompareDecimalText(Store.TextAt(Row, N.Col), N.Decimal));
   case TValueKind::Double:
-    return CompareResult(N.Op, CmpNumber(Store.DoubleAt(Row, N.Col), N.Num));
+    return CompareResult(N.Op, CompareDoubles(Store.DoubleAt(Row, N.Col), N.Num));
   case TValueKind::Date:
   case TValueKind::Time:
   case TValueKind::DateTime:
@@ -382,18 +388,18 @@ static bool EvalComparison(const TNode& N, const odbc::TRowStore& Store, int Row
   }
 }
 
-static bool Eval(const TNode* N, const odbc::TRowStore& Store, int Row)
+static bool Eval(const TNode* N, const odbc::TRowStore& Store, int Row, bool CaseInsensitive)
 {
   switch (N->Op) {
-  case TOp::And: return Eval(N->Left.get(), Store, Row) && Eval(N->Right.get(), Store, Row);
-  case TOp::Or: return Eval(N->Left.get(), Store, Row) || Eval(N->Right.get(), Store, Row);
-  default: return EvalComparison(*N, Store, Row);
+  case TOp::And: return Eval(N->Left.get(), Store, Row, CaseInsensitive) && Eval(N->Right.get(), Store, Row, CaseInsensitive);
+  case TOp::Or: return Eval(N->Left.get(), Store, Row, CaseInsensitive) || Eval(N->Right.get(), Store, Row, CaseInsensitive);
+  default: return EvalComparison(*N, Store, Row, CaseInsensitive);
   }
 }
 
 bool TFilter::Accepts(const odbc::TRowStore& Store, int Row) const
 {
-  return !FRoot || Eval(FRoot.get(), Store, Row);
+  return !FRoot || Eval(FRoot.get(), Store, Row, FCaseInsensitive);
 }
 
 // ---------------------------------------------------------------------------
@@ -453,19 +459,19 @@ int CompareCells(const odbc::TRowStore& Store, int Col, int RowA, int RowB)
   case TValueKind::Int64:
   case TValueKind::Currency:
   case TValueKind::Boolean: return Cmp(Store.IntAt(RowA, Col), Store.IntAt(RowB, Col));
-  case TValueKind::Double: return CmpNumber(Store.DoubleAt(RowA, Col), Store.DoubleAt(RowB, Col));
+  case TValueKind::Double: return CompareDoubles(Store.DoubleAt(RowA, Col), Store.DoubleAt(RowB, Col));
   case TValueKind::Date:
   case TValueKind::Time:
   case TValueKind::DateTime:
   case TValueKind::DateTimeOffset: return Cmp(Store.DoubleAt(RowA, Col), Store.DoubleAt(RowB, Col));
   case TValueKind::Decimal: return CompareDecimalText(Store.TextAt(RowA, Col), Store.TextAt(RowB, Col));
   case TValueKind::Binary: return 0;
-  default: return CollateText(Store.TextAt(RowA, Col), Store.TextAt(RowB, Col), false);
+  default: return CollateText(Store.TextAt(RowA, Col), Store.TextAt(RowB, Col), true);
   }
 }
 
 TTextSortKeys::TTextSortKeys(const odbc::TRowStore& Store, int Col, const std::vector<int>& Rows)
-    : FStart(std::size_t(Store.RowCount()), 0), FLength(std::size_t(Store.RowCount()), 0)
+    : FStore(Store), FCol(Col), FStart(std::size_t(Store.RowCount()), 0), FLength(std::size_t(Store.RowCount()), 0)
 {
   // The compact keys when every text has one, the collator's otherwise: the
   // two never meet in one sort.
@@ -499,10 +505,17 @@ std::string_view TTextSortKeys::Key(int Row) const
   return std::string_view(FBytes).substr(FStart[std::size_t(Row)], FLength[std::size_t(Row)]);
 }
 
+// The keys hold the letters and their marks; texts they call equal differ
+// at most in case or in what the collator ignores, which the case-sensitive
+// comparison orders.
 int TTextSortKeys::Compare(int RowA, int RowB) const
 {
   const int C = Key(RowA).compare(Key(RowB));
-  return C < 0 ? -1 : (C > 0 ? 1 : 0);
+  if (C != 0)
+    return C < 0 ? -1 : 1;
+  if (FNulls[std::size_t(RowA)] || FNulls[std::size_t(RowB)])
+    return 0;
+  return CollateText(FStore.TextAt(RowA, FCol), FStore.TextAt(RowB, FCol), true);
 }
 
 void TTextSortKeys::SortRows(std::vector<int>& Rows, bool Descending) const

@@ -30,11 +30,12 @@ public:
 struct TNode;
 
 // A parsed filter. Field names are resolved against the columns of a row
-// store when bound; texts compare by CollateText ignoring case.
+// store when bound; texts compare by CollateText, ignoring case only when
+// asked (the dataset's foCaseInsensitive), as the server's WHERE does.
 class TFilter {
 public:
   // Raises EFilterError for a malformed text. An empty text accepts every row.
-  static std::unique_ptr<TFilter> Parse(const QString& Text);
+  static std::unique_ptr<TFilter> Parse(const QString& Text, bool CaseInsensitive = false);
   ~TFilter();
 
   // Resolves field names to columns (name -> column, -1 when unknown; an
@@ -47,6 +48,7 @@ public:
 private:
   TFilter();
   std::unique_ptr<TNode> FRoot;
+  bool FCaseInsensitive = false;
 };
 
 // "field [ASC|DESC], ..." (IndexFieldNames uses ";" between names).
@@ -61,8 +63,13 @@ std::vector<TSortKey> ParseSort(const QString& Text);
 Variant ExactDecimalValue(QStringView Text);
 
 // Orders two rows of a column the way the client sort does: Null first, numbers
-// and dates by value, texts by CollateText ignoring case.
+// and dates by value, texts by CollateText.
 int CompareCells(const odbc::TRowStore& Store, int Col, int RowA, int RowB);
+// Two doubles in the server's order: NaN equals NaN and stands above every
+// number, the infinities included; -0 equals 0.
+int CompareDoubles(double A, double B);
+// A double as an unsigned key that orders as CompareDoubles does.
+std::uint64_t DoubleOrderKey(double D);
 
 // The collation keys of a text column for the rows of a sort, built once so
 // that each comparison is a memcmp: Compare gives what CompareCells gives.
@@ -76,6 +83,8 @@ public:
 
 private:
   std::string_view Key(int Row) const;
+  const odbc::TRowStore& FStore;
+  int FCol;
   std::string FBytes;
   std::vector<std::size_t> FStart;       // by storage row; a Null's key is empty
   std::vector<std::uint32_t> FLength;

@@ -415,6 +415,11 @@ void TDBGrid::SetSelectedIndex(Integer Value)
     return;
   UpdateData();
   ColExit();
+  EnterColumn(Value);
+}
+
+void TDBGrid::EnterColumn(Integer Value)
+{
   FSelectedIndex = Value;
   ShowSelectedColumn();
   Invalidate();
@@ -428,6 +433,24 @@ void TDBGrid::SetSelectedIndex(Integer Value)
   } else {
     HideEditor();
   }
+}
+
+void TDBGrid::TabToCell(bool Back)
+{
+  const Integer Next = FSelectedIndex + (Back ? -1 : 1);
+  if (Next >= 0 && Next < ShownColumnCount()) {
+    SetSelectedIndex(Next);
+    return;
+  }
+  // Past the row's end the cell is left all the same: a refused text stops
+  // here with the cell as it is.
+  UpdateData();
+  ColExit();
+  TDataSet* D = FDataLink->DataSet();
+  const Integer Before = D->RecNo();
+  MoveBy(Back ? -1 : 1);
+  const bool Moved = D->RecNo() != Before;
+  EnterColumn(Moved ? (Back ? ShownColumnCount() - 1 : 0) : FSelectedIndex);
 }
 
 void TDBGrid::ColEnter()
@@ -1200,7 +1223,7 @@ void TDBGrid::KeyDown(Word& Key, TShiftState Shift)
     case VK_TAB:
       if (!FOptions.Contains(dgTabs))
         return;
-      SetSelectedIndex(FSelectedIndex + (Shift.Contains(ssShift) ? -1 : 1));
+      TabToCell(Shift.Contains(ssShift));
       break;
     default: return;
   }

@@ -279,6 +279,13 @@ private:
   void HorzScroll(TScrollCode Code, Integer& Pos);
   Integer MaxLeftCol();
   void ShowSelectedColumn();
+  // Makes Value the current column, the cell before it already left.
+  void EnterColumn(Integer Value);
+  // Tab and Shift+Tab: the next cell of the row, past its end the first
+  // (last) cell of the next (previous) row; on the list's last (first) row
+  // the cell is left and entered again. Either way its text is read first,
+  // or refused with the cell kept.
+  void TabToCell(bool Back);
   Integer SizingColumnAt(Integer X, Integer Y);
   void ShowSizeCursor(bool Show);
   // The editor: its text from the field, its place, and back into the field.

@@ -115,7 +115,7 @@ Variant FloatValue(const String& Text, const String& Box)
 {
   String Decimal;
   double D = 0;
-  if (!TextToDecimal(Text, Decimal) || !TextToNumber(Decimal, D))
+  if (!TextToDecimal(Text, Decimal) || !TextToNumber(Text, D))
     RefuseText(trNotANumber, Box, Text);
   char Buffer[64];
   const auto End = std::to_chars(Buffer, Buffer + sizeof Buffer, D).ptr;

@@ -21,7 +21,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -273,24 +275,98 @@ bool SameText(const String& S1, const String& S2)
   return S1.size() == S2.size() && CompareText(S1, S2) == 0;
 }
 
-// The root table of the collation library is the common Unicode order; a
-// tailoring (the Russian one puts Cyrillic before Latin) is never used, so the
-// order does not follow the process locale. One collator per thread and case
-// form, opened on first use: a collator is not safe to share.
+// The text order is the database server's: its collation's locale (ru-RU
+// unless the server names another at sign-in), tertiary strength, and code
+// units where the collator ties, as the server breaks ties by bytes. The
+// case-insensitive form is the same table at secondary strength. "C" names
+// the order of code points. One collator per thread and case form, opened
+// on first use and again after the locale changes: a collator is not safe
+// to share.
 namespace {
 struct TCollatorClose {
   void operator()(UCollator* C) const { ucol_close(C); }
 };
+
+struct TCollationLocale {
+  std::mutex Lock;
+  std::string Name = "ru-RU";
+  std::atomic<int> Generation{0};
+};
+
+TCollationLocale& CollationLocale()
+{
+  static TCollationLocale L;
+  return L;
+}
+
+bool CodePointOrder(const std::string& Name)
+{
+  return Name == "C" || Name == "POSIX";
+}
+
+std::string CollationLocaleName()
+{
+  TCollationLocale& L = CollationLocale();
+  std::lock_guard<std::mutex> G(L.Lock);
+  return L.Name;
+}
 }  // namespace
 
+void SetTextCollationLocale(const String& Locale)
+{
+  TCollationLocale& L = CollationLocale();
+  const std::string Name = Locale.trimmed().toStdString();
+  if (!CodePointOrder(Name)) {
+    UErrorCode Err = U_ZERO_ERROR;
+    std::unique_ptr<UCollator, TCollatorClose> Probe(ucol_open(Name.c_str(), &Err));
+    if (U_FAILURE(Err) || !Probe)
+      throw Exception(QStringLiteral("Cannot open the text collation table \"%1\": %2")
+                          .arg(Locale, QLatin1String(u_errorName(Err))));
+  }
+  std::lock_guard<std::mutex> G(L.Lock);
+  if (L.Name == Name)
+    return;
+  L.Name = Name;
+  ++L.Generation;
+}
+
+String TextCollationLocale()
+{
+  return QString::fromStdString(CollationLocaleName());
+}
+
+namespace {
+struct TThreadCollators {
+  int Generation = -1;
+  bool CodePoints = false;
+  std::unique_ptr<UCollator, TCollatorClose> Collators[2];
+};
+
+TThreadCollators& ThreadCollators()
+{
+  thread_local TThreadCollators T;
+  const int Now = CollationLocale().Generation.load();
+  if (T.Generation != Now) {
+    T.Collators[0].reset();
+    T.Collators[1].reset();
+    T.CodePoints = CodePointOrder(CollationLocaleName());
+    T.Generation = Now;
+  }
+  return T;
+}
+}  // namespace
+
+// Null in the code-point order, which needs no collator.
 static UCollator* TextCollator(bool CaseSensitive)
 {
-  thread_local std::unique_ptr<UCollator, TCollatorClose> Collators[2];
-  auto& C = Collators[CaseSensitive ? 1 : 0];
+  TThreadCollators& T = ThreadCollators();
+  if (T.CodePoints)
+    return nullptr;
+  auto& C = T.Collators[CaseSensitive ? 1 : 0];
   if (C)
     return C.get();
   UErrorCode Err = U_ZERO_ERROR;
-  C.reset(ucol_open("", &Err));
+  C.reset(ucol_open(CollationLocaleName().c_str(), &Err));
   if (U_FAILURE(Err) || !C)
     throw Exception(QStringLiteral("Cannot open the text collation table: %1").arg(QLatin1String(u_errorName(Err))));
   // Secondary strength ignores case but keeps accents: ё stays apart from е.
@@ -307,8 +383,10 @@ int CollateText(QStringView S1, QStringView S2, bool CaseSensitive)
 {
   if (S1 == S2)
     return 0;
-  const UCollationResult R = ucol_strcoll(TextCollator(CaseSensitive), S1.utf16(), int32_t(S1.size()),
-                                          S2.utf16(), int32_t(S2.size()));
+  UCollator* C = TextCollator(CaseSensitive);
+  if (!C)
+    return CaseSensitive ? Sign(S1.compare(S2)) : Sign(S1.toString().toCaseFolded().compare(S2.toString().toCaseFolded()));
+  const UCollationResult R = ucol_strcoll(C, S1.utf16(), int32_t(S1.size()), S2.utf16(), int32_t(S2.size()));
   if (R != UCOL_EQUAL)
     return R == UCOL_LESS ? -1 : 1;
   // The collator calls some distinct texts equal (ignorable characters,
@@ -316,9 +394,23 @@ int CollateText(QStringView S1, QStringView S2, bool CaseSensitive)
   return CaseSensitive ? Sign(S1.compare(S2)) : 0;
 }
 
+static void AppendUnits(std::string& Key, QStringView S)
+{
+  for (const QChar U : S) {
+    Key.push_back(char(U.unicode() >> 8));
+    Key.push_back(char(U.unicode() & 0xFF));
+  }
+}
+
 void AppendCollationKey(std::string& Key, QStringView S, bool CaseSensitive)
 {
   UCollator* C = TextCollator(CaseSensitive);
+  if (!C) {
+    // The units themselves, then a zero that ends them.
+    AppendUnits(Key, CaseSensitive ? S.toString() : S.toString().toCaseFolded());
+    Key.append(2, '\0');
+    return;
+  }
   const std::size_t At = Key.size();
   std::size_t Room = 16 + 3 * std::size_t(S.size());
   Key.resize(At + Room);
@@ -333,12 +425,8 @@ void AppendCollationKey(std::string& Key, QStringView S, bool CaseSensitive)
   // follows it unless the keys are equal: then the code units decide, as in
   // CollateText.
   Key.resize(At + N);
-  if (!CaseSensitive)
-    return;
-  for (const QChar U : S) {
-    Key.push_back(char(U.unicode() >> 8));
-    Key.push_back(char(U.unicode() & 0xFF));
-  }
+  if (CaseSensitive)
+    AppendUnits(Key, S);
 }
 
 // The compact keys: each covered character's collation elements read once
@@ -375,13 +463,72 @@ struct TCompactCollation {
     return nullptr;
   }
 
-  TCompactCollation()
+  struct TElements {
+    std::vector<std::pair<std::uint32_t, std::uint16_t>> Weights;   // primary, secondary
+    bool Usable = false;
+  };
+
+  // The elements carry the table's weights before a locale reorders its
+  // scripts (Cyrillic before Latin); the collator's own comparisons of the
+  // characters that have one primary weight each put the weights in its
+  // order. A character with a weight no such character has (½: a fraction
+  // slash) is left out.
+  static bool RankByCollator(UCollator* C, const std::vector<char16_t>& Chars, std::vector<TElements>& Elements,
+                             std::vector<std::uint32_t>& Primaries)
   {
-    UCollator* C = TextCollator(false);
-    struct TElements {
-      std::vector<std::pair<std::uint32_t, std::uint16_t>> Weights;   // primary, secondary
-      bool Usable = false;
+    std::vector<std::ptrdiff_t> Sample(Primaries.size(), -1);
+    const auto IndexOf = [&](std::uint32_t W) {
+      return std::size_t(std::lower_bound(Primaries.begin(), Primaries.end(), W) - Primaries.begin());
     };
+    for (std::size_t I = 0; I < Chars.size(); ++I) {
+      const TElements& E = Elements[I];
+      if (!E.Usable || E.Weights.size() != 1 || !E.Weights[0].first)
+        continue;
+      if (Sample[IndexOf(E.Weights[0].first)] < 0)
+        Sample[IndexOf(E.Weights[0].first)] = std::ptrdiff_t(I);
+    }
+    for (TElements& E : Elements)
+      for (const auto& W : E.Weights)
+        if (E.Usable && W.first && Sample[IndexOf(W.first)] < 0)
+          E.Usable = false;
+    std::vector<std::uint32_t> Kept;
+    std::vector<std::ptrdiff_t> KeptSample;
+    for (std::size_t I = 0; I < Primaries.size(); ++I)
+      if (Sample[I] >= 0) {
+        Kept.push_back(Primaries[I]);
+        KeptSample.push_back(Sample[I]);
+      }
+    Primaries.swap(Kept);
+    Sample.swap(KeptSample);
+    UErrorCode Err = U_ZERO_ERROR;
+    std::unique_ptr<UCollator, TCollatorClose> Primary(ucol_safeClone(C, nullptr, nullptr, &Err));
+    if (U_FAILURE(Err) || !Primary)
+      return false;
+    ucol_setStrength(Primary.get(), UCOL_PRIMARY);
+    std::vector<std::size_t> Order(Primaries.size());
+    for (std::size_t I = 0; I < Order.size(); ++I)
+      Order[I] = I;
+    std::stable_sort(Order.begin(), Order.end(), [&](std::size_t A, std::size_t B) {
+      const UChar CA = Chars[std::size_t(Sample[A])], CB = Chars[std::size_t(Sample[B])];
+      return ucol_strcoll(Primary.get(), &CA, 1, &CB, 1) == UCOL_LESS;
+    });
+    std::vector<std::uint32_t> Sorted;
+    for (const std::size_t I : Order)
+      Sorted.push_back(Primaries[I]);
+    Primaries.swap(Sorted);
+    return true;
+  }
+
+  // The rank of a primary weight: its place in Primaries.
+  static std::ptrdiff_t PrimaryRank(const std::vector<std::uint32_t>& Primaries, std::uint32_t W)
+  {
+    return std::find(Primaries.begin(), Primaries.end(), W) - Primaries.begin();
+  }
+
+  explicit TCompactCollation(UCollator* C)
+  {
+    if (!C)
+      return;   // the code-point order has no compact keys
     std::vector<char16_t> Chars;
     for (char16_t U = 0; U < Direct; ++U)
       if (U >= 0x20 && U != 0x7F && (U < 0x80 || U >= 0xA0) && (U < 0x100 || U >= 0x400))
@@ -454,6 +601,8 @@ struct TCompactCollation {
     };
     Ranked(Primaries);
     Ranked(Secondaries);
+    if (!RankByCollator(C, Chars, Elements, Primaries))
+      return;
     bool Common = true;
     for (std::size_t I = 0; I < Chars.size(); ++I) {
       const TElements& E = Elements[I];
@@ -465,7 +614,7 @@ struct TCompactCollation {
       for (std::size_t J = 0; J < E.Weights.size(); ++J) {
         const auto& W = E.Weights[J];
         if (W.first) {
-          const auto P = std::lower_bound(Primaries.begin(), Primaries.end(), W.first) - Primaries.begin();
+          const auto P = PrimaryRank(Primaries, W.first);
           Fits = Fits && P < 255;
           Cell.Primary[J] = std::uint8_t(P + 1);
         }
@@ -486,10 +635,25 @@ struct TCompactCollation {
   }
 };
 
+// One table per locale, built by the first thread that needs it.
 const TCompactCollation& CompactCollation()
 {
-  static const TCompactCollation Table;
-  return Table;
+  static std::mutex Lock;
+  static std::shared_ptr<const TCompactCollation> Shared;
+  static int SharedGeneration = -1;
+  thread_local std::shared_ptr<const TCompactCollation> Mine;
+  thread_local int MyGeneration = -1;
+  const int Now = CollationLocale().Generation.load();
+  if (MyGeneration != Now || !Mine) {
+    std::lock_guard<std::mutex> G(Lock);
+    if (SharedGeneration != Now || !Shared) {
+      Shared = std::make_shared<const TCompactCollation>(TextCollator(false));
+      SharedGeneration = Now;
+    }
+    Mine = Shared;
+    MyGeneration = Now;
+  }
+  return *Mine;
 }
 }  // namespace
 

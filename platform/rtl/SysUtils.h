@@ -164,11 +164,17 @@ int CompareText(const String& S1, const String& S2);
 bool SameStr(const String& S1, const String& S2);
 bool SameText(const String& S1, const String& S2);
 // The program's one text order, the same whatever the process locale: the
-// common Unicode order (punctuation, digits, Latin, Cyrillic; ё right after
-// е; lower case before upper case). -1, 0 or 1. The case-sensitive form calls
-// only identical texts equal. String lists, the grids and the datasets' sort
-// and filter all compare through it.
+// database server's collation (ru-RU: punctuation, digits, Cyrillic, Latin;
+// ё right after е; lower case before upper case), code units where it ties.
+// -1, 0 or 1. The case-sensitive form calls only identical texts equal.
+// String lists, the grids and the datasets' sort and filter all compare
+// through it.
 int CollateText(QStringView S1, QStringView S2, bool CaseSensitive);
+// The locale of that order: an ICU locale name ("ru-RU", "en-US"), or "C"
+// for the order of code points. Set at sign-in when the server's collation
+// is another; raises for a locale the collation library cannot open.
+void SetTextCollationLocale(const String& Locale);
+String TextCollationLocale();
 // Appends S's key in that order to Key: keys compared as unsigned bytes
 // (std::string_view::compare) order as CollateText orders their texts. For
 // sorting many texts: each text is collated once, each comparison is memcmp.

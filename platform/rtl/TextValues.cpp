@@ -191,10 +191,12 @@ bool EncodeParts(int Y, int M, int D, const TMatch& Match, int HourGroup, int Fr
 
 }  // namespace
 
-bool TextToDecimal(const String& Text, String& Decimal)
+// The decimal text of a number text, and whether it was written negative
+// (the decimal of -0 is 0, a double's is not).
+static bool ReadDecimal(const String& Text, String& Decimal, bool& Negative)
 {
   String S = PlainText(Text);
-  bool Negative = false;
+  Negative = false;
   if (S.size() >= 2 && S.startsWith(QLatin1Char('(')) && S.endsWith(QLatin1Char(')'))) {
     Negative = true;
     S = S.mid(1, S.size() - 2).trimmed();
@@ -236,13 +238,22 @@ bool TextToDecimal(const String& Text, String& Decimal)
   return true;
 }
 
+bool TextToDecimal(const String& Text, String& Decimal)
+{
+  bool Negative = false;
+  return ReadDecimal(Text, Decimal, Negative);
+}
+
 bool TextToNumber(const String& Text, double& Value)
 {
   String Decimal;
-  if (!TextToDecimal(Text, Decimal))
+  bool Negative = false;
+  if (!ReadDecimal(Text, Decimal, Negative))
     return false;
   const QByteArray Latin = Decimal.toLatin1();
-  const double D = std::strtod(Latin.constData(), nullptr);
+  double D = std::strtod(Latin.constData(), nullptr);
+  if (D == 0 && Negative)
+    D = -0.0;   // a float keeps the sign of its zero, as the server's does
   if (!std::isfinite(D))
     return false;
   // A value too small for a double would be stored as 0 or with its digits cut.

@@ -137,6 +137,28 @@ TEST(Login, BuildStampFromTheCompilersTexts)
   }
 }
 
+TEST(Login, TheServersCollationNamesTheClientsTextOrder)
+{
+  struct TCase {
+    const char* Provider;
+    const char* Collate;
+    const char* Icu;
+    const char* Locale;
+  };
+  const TCase Cases[] = {
+    {"i", "ru_RU.UTF-8", "ru-RU", "ru-RU"}, {"i", "C", "en-US", "en-US"}, {"c", "ru_RU.UTF-8", "", "ru_RU"},
+    {"c", "de_DE.UTF-8@euro", "", "de_DE"}, {"c", "C", "", "C"},         {"c", "POSIX", "", "C"},
+    {"c", "C.UTF-8", "", "C"},              {"b", "C", "", "C"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(std::string(C.Provider) + " " + C.Collate + " " + C.Icu);
+    EXPECT_EQ(CollationLocaleOfServer(QString::fromLatin1(C.Provider), QString::fromLatin1(C.Collate),
+                                      QString::fromLatin1(C.Icu))
+                .toStdString(),
+              C.Locale);
+  }
+}
+
 class LoginDb : public AppTest {
 protected:
   void WriteRights(const char* Text)
@@ -240,8 +262,11 @@ TEST_F(LoginDb, GoodPasswordSignsInAndRunsTheMainWindow)
   StartClient();
   Form23->Edit1->SetText(QStringLiteral("  ") + Utf8(testsupport::UserName()) + QStringLiteral(" "));
   Form23->Edit2->SetText(Utf8(testsupport::Password()) + QStringLiteral("  "));
+  // Texts are ordered as the server's collation orders them, read at sign-in.
+  SetTextCollationLocale(QStringLiteral("C"));
   bool Shown = false;
   Later([&] {
+    EXPECT_EQ(TextCollationLocale().toStdString(), "ru-RU");
     Shown = Form1->Showing();
     EXPECT_FALSE(Form23->Visible());
     EXPECT_EQ(Std(Form1->Caption()), "VELMORA (Data Source: velmora_dev)");

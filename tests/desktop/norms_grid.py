@@ -9,6 +9,10 @@ opens the grid over an empty list. A click on the first row's "Цена" cell
 and "12,5" typed there stores 12.5 as the price, not in "Норматив"; "1,005"
 typed into "Норматив" is refused in a box naming the column by its title,
 and nothing is written; Escape drops it and "7" typed there is stored.
+Tab out of the last column, "Премия, %", reads the cell or refuses it as
+leaving any other does: "15" and Tab is stored, and stays so after a click
+elsewhere; "1,5" and Tab is refused naming the column, and a click elsewhere
+after Escape stores nothing.
 
   norms_grid.py SOURCE_DIR BUILD_DIR OUTPUT_DIR
 """
@@ -24,9 +28,9 @@ from xdesktop import Failure, log
 SOURCE, BUILD, OUTPUT = (os.path.abspath(a) for a in sys.argv[1:4])
 
 # The grid's cells of its first row, and "Сохранить".
-NORM_CELL, PRICE_CELL, SAVE = (70, 27), (197, 27), (66, 279)
-NORMS = "select coalesce(string_agg(coalesce(norma::text, '-') || '|' || coalesce(price::text, '-'), ','), '')" \
-        " from accounts_dep.norm"
+NORM_CELL, PRICE_CELL, PRIZE_CELL, SAVE = (70, 27), (197, 27), (293, 27), (66, 279)
+NORMS = "select coalesce(string_agg(coalesce(norma::text, '-') || '|' || coalesce(price::text, '-') || '|' ||" \
+        " coalesce(prize::text, '-'), ','), '') from accounts_dep.norm"
 
 
 def clipboard(ui):
@@ -45,6 +49,24 @@ def expect_norms(ui, expected, what):
     if got != expected:
         raise Failure(f"{what}: the server holds '{got}', not '{expected}'")
     log(f"{what}: the server holds '{got}'")
+
+
+def refused(ui, grid, column, text, shot):
+    """The box refusing text typed in column: its words, then Return."""
+    box = ui.box_over(grid, f"the refusal of '{text}' in '{column}'")
+    ui.screenshot(shot)
+    # The box's text is copied by Ctrl+C, a shortcut of the Latin layout.
+    ui.x("setxkbmap", "us")
+    ui.key("ctrl+c")
+    time.sleep(0.3)
+    ui.x("setxkbmap", "ru")
+    got = clipboard(ui)
+    want = f'В поле "{column}" должно быть целое число, а введено "{text}".'
+    if want not in got:
+        raise Failure(f"the refusal reads '{got}', not '{want}'")
+    ui.key("Return")
+    closes(ui, box, "the refusal's box")
+    on_top(ui, grid, "the norms grid after the refusal")
 
 
 def scenario(ui):
@@ -68,7 +90,7 @@ def scenario(ui):
         ui.key("Escape")
         closes(ui, wid, what)
     on_top(ui, main, "the main window")
-    expect_norms(ui, "7|12.5", "after the windows closed")
+    expect_norms(ui, "7|12.5|15", "after the windows closed")
     log("norms grid: passed")
 
 
@@ -79,33 +101,40 @@ def type_norms(ui, grid):
     ui.key("Tab")
     time.sleep(0.5)
     ui.screenshot("03-price-typed")
-    expect_norms(ui, "-|12.5", "'12,5' typed in the first row's 'Цена'")
+    expect_norms(ui, "-|12.5|-", "'12,5' typed in the first row's 'Цена'")
 
     ui.click(grid, *NORM_CELL)
     typed(ui, "1,005")
     ui.key("Tab")
-    box = ui.box_over(grid, "the refusal of '1,005' in 'Норматив'")
-    ui.screenshot("04-norm-refused")
-    # The box's text is copied by Ctrl+C, a shortcut of the Latin layout.
-    ui.x("setxkbmap", "us")
-    ui.key("ctrl+c")
-    time.sleep(0.3)
-    ui.x("setxkbmap", "ru")
-    text = clipboard(ui)
-    want = 'В поле "Норматив" должно быть целое число, а введено "1,005".'
-    if want not in text:
-        raise Failure(f"the refusal reads '{text}', not '{want}'")
-    ui.key("Return")
-    closes(ui, box, "the refusal's box")
-    on_top(ui, grid, "the norms grid after the refusal")
-    expect_norms(ui, "-|12.5", "'1,005' refused in 'Норматив'")
+    refused(ui, grid, "Норматив", "1,005", "04-norm-refused")
+    expect_norms(ui, "-|12.5|-", "'1,005' refused in 'Норматив'")
 
     ui.key("Escape")
     typed(ui, "7")
     ui.key("Tab")
     time.sleep(0.5)
-    expect_norms(ui, "7|12.5", "'7' typed in 'Норматив'")
+    expect_norms(ui, "7|12.5|-", "'7' typed in 'Норматив'")
     ui.screenshot("05-norm-typed")
+
+    # Tab out of the last column, then a click elsewhere.
+    ui.click(grid, *PRIZE_CELL)
+    typed(ui, "15")
+    ui.key("Tab")
+    time.sleep(0.5)
+    expect_norms(ui, "7|12.5|15", "'15' typed in 'Премия, %' and Tab")
+    ui.click(grid, *NORM_CELL)
+    time.sleep(0.5)
+    expect_norms(ui, "7|12.5|15", "a click on 'Норматив' after it")
+    ui.screenshot("06-prize-typed")
+
+    ui.click(grid, *PRIZE_CELL)
+    typed(ui, "1,5")
+    ui.key("Tab")
+    refused(ui, grid, "Премия, %", "1,5", "07-prize-refused")
+    ui.key("Escape")
+    ui.click(grid, *NORM_CELL)
+    time.sleep(0.5)
+    expect_norms(ui, "7|12.5|15", "'1,5' refused in 'Премия, %', then a click on 'Норматив'")
 
     ui.click(grid, *SAVE)
     closes(ui, grid, "the norms grid")

@@ -306,11 +306,11 @@ TEST_F(DBGridEhFilterRowTest, TheValueListHoldsCommandsAndTheDistinctValuesOfThe
   const QStringList Expected = {L->STFilterListItem_ClearFilter(), L->STFilterListItem_ApplyFilter(),
                                 L->STFilterListItem_CustomFilter(), L->STFilterListItem_All(),
                                 L->STFilterListItem_NotEmpties(),   L->STFilterListItem_Empties(),
-                                S("50%"), S("a_b"), S("axb"), S("Кабель")};
+                                S("50%"), S("Кабель"), S("a_b"), S("axb")};
   EXPECT_EQ(Texts, Expected);
   // Checking two values makes them the column's condition.
   std::vector<bool> Checks(std::size_t(Items->Count()), false);
-  Checks[6] = Checks[9] = true;
+  Checks[6] = Checks[7] = true;
   TSTColumnFilterEh* F = Grid->Columns()->Columns(0)->STFilter();
   F->SetExpressionFromCheckedValues(Items.get(), Checks);
   EXPECT_EQ(F->ExpressionStr(), S("in ('50%','Кабель')"));
@@ -366,7 +366,7 @@ TEST_F(DBGridEhFilterRowTest, FilterListsComeFromTheHandlersInTurnAndThenTheCent
   TReversingCenter Center;
   Grid->SetCenter(&Center);
   ScopeExit Detach([&] { Grid->SetCenter(GetSharedDBGridEhCenter()); });
-  const QStringList Reversed = Commands + QStringList{S("Кабель"), S("axb"), S("a_b"), S("50%")};
+  const QStringList Reversed = Commands + QStringList{S("axb"), S("a_b"), S("Кабель"), S("50%")};
   EXPECT_EQ(ListOf(), Reversed);
 
   std::vector<std::string> Asked;
@@ -399,7 +399,7 @@ TEST_F(DBGridEhFilterRowTest, FilterListsComeFromTheHandlersInTurnAndThenTheCent
   Name->OnFillSTFilterListValues = nullptr;
   Grid->SetCenter(nullptr);
   const QStringList Standard =
-      Commands + QStringList{L->STFilterListItem_Empties(), S("50%"), S("a_b"), S("axb"), S("Кабель")};
+      Commands + QStringList{L->STFilterListItem_Empties(), S("50%"), S("Кабель"), S("a_b"), S("axb")};
   EXPECT_EQ(ListOf(), Standard);
 }
 

@@ -230,7 +230,7 @@ TEST(SharedValues, TextOrderWhateverTheLocale)
   const QLocale Saved;
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   EXPECT_LT(AnsiCompareStrEh(QStringLiteral("ёж"), QStringLiteral("жук")), 0);
-  EXPECT_GT(AnsiCompareStrEh(QStringLiteral("яблоко"), QStringLiteral("Zebra")), 0) << "Latin before Cyrillic";
+  EXPECT_LT(AnsiCompareStrEh(QStringLiteral("яблоко"), QStringLiteral("Zebra")), 0) << "Cyrillic before Latin";
   EXPECT_EQ(AnsiCompareTextEh(QStringLiteral("Привет"), QStringLiteral("пРИВЕТ")), 0);
   EXPECT_NE(AnsiCompareStrEh(QStringLiteral("Привет"), QStringLiteral("пРИВЕТ")), 0);
   EXPECT_EQ(StrCompareLocaleEh(QStringLiteral("абвг"), QStringLiteral("абвд"), 3, false), 0);

@@ -1,6 +1,7 @@
 // TextOrderTest.cpp: one table of words sorted by a string list, by the grid
 // library's compare routines, by collation keys and by an ADO dataset's sort
-// and filter on the test server: every one gives the program's text order.
+// and filter on the test server: every one gives the program's text order,
+// the server's.
 // Many generated texts: the compact keys against the collator, and the
 // dataset's sort against the server's ORDER BY in the same collation.
 #include "gridlib/foundation/GridPlatformEh.h"
@@ -24,18 +25,24 @@
 
 namespace {
 
-// The common Unicode order, case-sensitive: punctuation before digits before
-// Latin before Cyrillic, ё beside е, lower case before upper case. Group is
-// the place ignoring case: words of one group are equal then.
+// The server's order (ru-RU), case-sensitive: punctuation before digits
+// before Cyrillic before Latin, ё beside е, lower case before upper case.
+// Group is the place ignoring case: words of one group are equal then.
 struct TWord {
   const char* Text;
   int Group;
 };
 const TWord Words[] = {
-    {"", 0},       {"10", 1},     {"2nd", 2},     {"9", 3},   {"apple", 4}, {"Apple", 4},
-    {"co-op", 5},  {"coop", 6},   {"Zebra", 7},   {"банан", 8}, {"еда", 9},   {"ёж", 10},
-    {"Ёж", 10},    {"ель", 11},   {"Жук", 12},    {"яблоко", 13},
+    {"", 0},      {"10", 1},     {"2nd", 2},   {"9", 3},      {"банан", 4}, {"еда", 5},    {"ёж", 6},
+    {"Ёж", 6},    {"ель", 7},    {"Жук", 8},   {"яблоко", 9}, {"apple", 10}, {"Apple", 10}, {"co-op", 11},
+    {"coop", 12}, {"Zebra", 13},
 };
+
+// A word's place in the case-sensitive order.
+int PlaceOf(const TWord& W)
+{
+  return int(&W - Words);
+}
 
 QString Text(const TWord& W)
 {
@@ -256,18 +263,24 @@ TEST_F(TextOrderDataSet, SortAgreesWithTheStringList)
   EXPECT_EQ(Groups(Column()), Descending);
 }
 
+// Case-sensitive as the server's WHERE; ignoring case when the dataset's
+// filter options ask for it.
 TEST_F(TextOrderDataSet, FilterComparesInTheSameOrder)
 {
+  for (const bool IgnoreCase : {false, true})
   for (const TWord& W : Words) {
     SCOPED_TRACE(W.Text);
+    SCOPED_TRACE(IgnoreCase ? "ignoring case" : "case-sensitive");
+    Rows->SetFilterOptionsValue(IgnoreCase ? TFilterOptions{foCaseInsensitive} : TFilterOptions{});
+    const auto Place = [IgnoreCase](const TWord& X) { return IgnoreCase ? X.Group : PlaceOf(X); };
     struct Case {
       const char* Op;
-      std::function<bool(int Group)> Expected;
+      std::function<bool(int Place)> Expected;
     };
     const Case Cases[] = {
-        {"<", [&](int G) { return G < W.Group; }},
-        {"=", [&](int G) { return G == W.Group; }},
-        {">=", [&](int G) { return G >= W.Group; }},
+        {"<", [&](int P) { return P < Place(W); }},
+        {"=", [&](int P) { return P == Place(W); }},
+        {">=", [&](int P) { return P >= Place(W); }},
     };
     for (const Case& C : Cases) {
       SCOPED_TRACE(C.Op);
@@ -276,7 +289,7 @@ TEST_F(TextOrderDataSet, FilterComparesInTheSameOrder)
       Rows->SetFilteredValue(true);
       QStringList Expected;
       for (const TWord& Other : Words)
-        if (C.Expected(Other.Group))
+        if (C.Expected(Place(Other)))
           Expected.append(Text(Other));
       QStringList Got = Column();
       Expected.sort();
@@ -287,12 +300,10 @@ TEST_F(TextOrderDataSet, FilterComparesInTheSameOrder)
 }
 
 // The dataset's sort of many texts, ascending and descending, row for row as
-// the server orders them in the same collation (case and nothing else
-// ignored), ties by row; with only covered characters, and with some not.
+// the server orders them in its collation, ties by row; with only covered
+// characters, and with some not.
 TEST_F(TextOrderDataSet, SortAgreesWithTheServerCollation)
 {
-  Db->Execute(QStringLiteral("create collation if not exists pg_temp.text_order "
-                             "(provider = icu, locale = 'und-u-ks-level2', deterministic = false)"));
   struct Case {
     const char* Name;
     QString Alphabet;
@@ -317,7 +328,7 @@ TEST_F(TextOrderDataSet, SortAgreesWithTheServerCollation)
       SCOPED_TRACE(Direction);
       TADOQuery Server(nullptr);
       Server.SetConnection(Db.get());
-      Server.SQL()->SetText(QStringLiteral("select id from %1 order by word collate pg_temp.text_order%2 nulls %3, id")
+      Server.SQL()->SetText(QStringLiteral("select id from %1 order by word%2 nulls %3, id")
                                 .arg(Rows, QLatin1String(Direction), QLatin1String(*Direction ? "last" : "first")));
       Server.Open();
       Client.SetSort(QStringLiteral("word%1").arg(QLatin1String(Direction)));
@@ -332,5 +343,35 @@ TEST_F(TextOrderDataSet, SortAgreesWithTheServerCollation)
           << "first difference at " << (Miss.first - Got.begin()) << ": "
           << Texts.value(*Miss.first).toStdString() << " / " << Texts.value(*Miss.second).toStdString();
     }
+  }
+}
+
+// The locale named at sign-in decides the order everywhere, the compact keys
+// included; "C" is the order of code points, which has no compact keys.
+TEST(TextOrder, TheServersLocaleDecidesTheOrder)
+{
+  EXPECT_EQ(TextCollationLocale().toStdString(), "ru-RU");
+  const QString Apple = QStringLiteral("Apple"), Yabloko = QStringLiteral("Яблоко");
+  EXPECT_GT(CollateText(Apple, Yabloko, true), 0);
+  struct TCase {
+    const char* Locale;
+    int AppleToYabloko;
+    int LowerToUpper;   // "b" against "B"
+    bool Compact;
+  };
+  const TCase Cases[] = {{"en-US", -1, -1, true}, {"C", -1, 1, false}, {"ru-RU", 1, -1, true}};
+  struct TRestore {
+    ~TRestore() { SetTextCollationLocale(QStringLiteral("ru-RU")); }
+  } Restore;
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Locale);
+    SetTextCollationLocale(QString::fromLatin1(C.Locale));
+    EXPECT_EQ(CollateText(Apple, Yabloko, true), C.AppleToYabloko);
+    EXPECT_EQ(CollateText(QStringLiteral("b"), QStringLiteral("B"), true), C.LowerToUpper);
+    EXPECT_EQ(SortedStringList(true).first().toStdString(), "");
+    std::string KeyA, KeyY;
+    EXPECT_EQ(AppendCompactCollationKey(KeyA, Apple), C.Compact);
+    if (C.Compact && AppendCompactCollationKey(KeyY, Yabloko))
+      EXPECT_EQ((KeyA > KeyY) - (KeyA < KeyY), C.AppleToYabloko);
   }
 }

@@ -230,7 +230,7 @@ TEST_F(MemExpr, FilterTable)
       {"not (name like '%х%')", false, "3,4,5"},
       {"name in ('ABC', 'a', 'Нет')", false, "3,5"},
       {"name not in ('ABC', 'a')", false, "1,2,4"},
-      {"name > 'Б'", false, "1,2"},                 // Cyrillic after Latin
+      {"name > 'Б'", false, "1,2,3,4,5"},           // Latin after Cyrillic
       {"UPPER(name) = 'ЦЕХ ПОКРАСКИ'", false, "2"},
       {"name + '!' = 'a!'", false, "5"},
       // Nulls: equal only to Null, before every value
@@ -274,7 +274,7 @@ TEST_F(MemExpr, FilterTable)
       {"id <> 2", false, "1,3,4,5"},
       {"d < #2024-01-15#", false, "1,3,4"},
       {"#2024-01-15# <= d", false, "2,5"},
-      {"name >= 'abx'", true, "1,2,4"},
+      {"name >= 'abx'", true, "4"},
       {"'Цех покраски' = name", true, "2"},
       {"name like '%b%'", false, "4"},
       {"name like '%B%'", true, "3,4"},
@@ -307,8 +307,8 @@ TEST_F(MemExpr, AggregateTable)
       {"AVG(price)", Walk, "32.6875"},
       {"MIN(price)", Walk, "0"},              // the Null of record 3 is skipped
       {"MAX(price)", Walk, "100"},
-      {"MIN(name)", Walk, "'a'"},
-      {"MAX(name)", Walk, "'Цех сборки'"},
+      {"MIN(name)", Walk, "'цех покраски'"},
+      {"MAX(name)", Walk, "'abx'"},
       {"MIN(note)", Walk, "'   '"},
       {"MAX(d)", Walk, "2024-03-15 00:00:00.000"},
       {"COUNT(price)", Walk, "4"},

@@ -134,7 +134,7 @@ TEST(MemTableSort, TextsInTheProgramsOrderWhateverTheLocale)
     QStringList Sorted;
     for (T->First(); !T->Eof(); T->Next())
       Sorted << T->FieldByName(S("name"))->AsString();
-    EXPECT_EQ(Sorted.join(QLatin1Char(' ')), S("10 9 Zeta альфа бета Бета Ёж ёлка ель Жук Яма"));
+    EXPECT_EQ(Sorted.join(QLatin1Char(' ')), S("10 9 альфа бета Бета Ёж ёлка ель Жук Яма Zeta"));
   }
   setlocale(LC_COLLATE, Saved.c_str());
 }

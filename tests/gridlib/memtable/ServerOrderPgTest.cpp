@@ -1,8 +1,13 @@
-// ServerOrderPgTest.cpp: the client's filters, sorts and locates of the ADO
-// dataset and of a memory table loaded from it, against the server's WHERE
-// and ORDER BY on the same rows: float8 and numeric columns holding NaN, the
-// infinities, negatives and decimals wider than a double. (Null, which the
-// memory table's expressions order before every value, has tests of its own.)
+// ServerOrderPgTest.cpp: the client's filters, sorts, locates and lookups of
+// the ADO dataset and of a memory table loaded from it, against the server's
+// WHERE and ORDER BY on the same rows: integers at their limits, float8 and
+// numeric columns holding NaN, the infinities, -0 and decimals wider than a
+// double, and text in the server's collation.
+//
+// Where the client rules otherwise, by design: Null sorts before every value
+// (after them descending) in both datasets, and the memory table's
+// expressions hold Null less than every value, so its <, <= and <> keep the
+// Null rows.
 #include "gridlib/memtable/MemTableEh.h"
 
 #include "platform/data/ADODB.h"
@@ -13,6 +18,7 @@
 
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -144,6 +150,191 @@ TEST_F(ServerOrderTest, LocateFindsTheRowTheServersEqualityFinds)
       const char* Which = DS == &Query ? "the ADO dataset" : "the memory table";
       ASSERT_TRUE(DS->Locate(QString::fromLatin1(C.Field), C.Key, {})) << Which;
       EXPECT_EQ(DS->FieldByName(QStringLiteral("id"))->AsString().toStdString(), Server) << Which;
+    }
+  }
+}
+
+// Every column kind, every operator: the rows of the server's WHERE and the
+// order of its ORDER BY.
+class ServerOrderKindsTest : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    RegisterADOClasses();
+    testsupport::OdbcSession S;
+    for (const char* Sql : {
+           "drop table if exists so_kinds",
+           "create table so_kinds (id int4 primary key, n_i2 int2, n_i4 int4, n_big int8, n_num numeric(30,10),"
+           " n_float float8, s_name text)",
+           "insert into so_kinds values"
+           " (1, -32768, -2147483648, 9007199254740992, 12345678901234567890.0000000001, 0, 'болт'),"
+           " (2, 32767, 2147483647, 9007199254740993, 12345678901234567890.0000000002, '-0', 'Болт'),"
+           " (3, 0, 0, null, null, 'NaN', 'ёж'),"
+           " (4, null, 1, -9223372036854775808, 'NaN', 'Infinity', 'ель'),"
+           " (5, 1, null, 9223372036854775807, -0.0001, '-Infinity', 'Apple'),"
+           " (6, -1, -1, 9223372036854775806, 0, null, 'ЁЖ'),"
+           " (7, 32767, 2147483647, 0, 1.5, 1.5, 'еж'),"
+           " (8, -32768, -2147483648, -1, -12345678901234567890.5, -1e-300, null),"
+           " (9, 2, 2, 1, 3, 2.5, 'Ёлка'),"
+           " (10, 3, 3, 2, 'NaN', 'NaN', 'zebra'),"
+           " (11, 4, 4, 3, 2, -0.5, 'Ель'),"
+           " (12, 5, 5, 4, 7, 1e300, 'Яблоко'),"
+           " (13, 6, 6, 5, 8, 0, 'яблоко'),"
+           " (14, 7, 7, 6, 9, '-0', 'Zebra')"})
+      S.Exec(Sql);
+    Db.SetLoginPrompt(false);
+    Db.SetConnectionString(QString::fromStdString(testsupport::ConnectionString()));
+    Db.Open();
+    Query.SetConnection(&Db);
+    Query.SQL()->SetText(QStringLiteral("select id, n_i2, n_i4, n_big, n_num, n_float, s_name from so_kinds order by id"));
+    Query.Open();
+    Mem.LoadFromDataSet(&Query, -1, lmCopy, false);
+    Mem.Open();
+  }
+
+  static std::string ServerIds(const std::string& Tail)
+  {
+    return testsupport::OdbcSession()
+      .Scalar("select coalesce(string_agg(id::text, ' ' order by n), '') from (select id, row_number() over () n"
+              " from (select id from so_kinds " + Tail + ") q) r")
+      .value_or("");
+  }
+  static std::string Ids(TDataSet& DS)
+  {
+    std::string R;
+    for (DS.First(); !DS.Eof(); DS.Next())
+      R += (R.empty() ? "" : " ") + DS.FieldByName(QStringLiteral("id"))->AsString().toStdString();
+    return R;
+  }
+
+  struct TColumn {
+    const char* Name;
+    std::vector<const char*> Literals;   // as a filter and the server both read them
+  };
+  const std::vector<TColumn> Columns = {
+    {"n_i2", {"-32768", "0", "1", "32767"}},
+    {"n_i4", {"-2147483648", "0", "2147483647"}},
+    {"n_big", {"-9223372036854775808", "0", "9007199254740992", "9007199254740993", "9223372036854775806",
+               "9223372036854775807"}},
+    {"n_num", {"-0.0001", "0", "1.5", "12345678901234567890.0000000001"}},
+    {"n_float", {"-0.5", "0", "-0", "1.5"}},
+    {"s_name", {"'Болт'", "'болт'", "'е'", "'ёж'", "'ЁЖ'", "'ель'", "'Яблоко'", "'Apple'", "'zebra'"}},
+  };
+
+  TADOConnection Db{nullptr};
+  TADOQuery Query{nullptr};
+  TMemTableEh Mem{nullptr};
+};
+
+TEST_F(ServerOrderKindsTest, FiltersKeepTheRowsTheServersWhereKeeps)
+{
+  for (const TColumn& C : Columns)
+    for (const char* Literal : C.Literals)
+      for (const char* Op : {"=", "<>", "<", "<=", ">", ">="}) {
+        const std::string Condition = std::string(C.Name) + " " + Op + " " + Literal;
+        SCOPED_TRACE(Condition);
+        const std::string Server = ServerIds("where " + Condition + " order by id");
+        Query.SetFilter(QString::fromStdString(Condition));
+        Query.SetFilteredValue(true);
+        EXPECT_EQ(Ids(Query), Server) << "the ADO dataset";
+        Query.SetFilteredValue(false);
+        // Null is less than every value in the memory table's expressions.
+        const bool NullKept = std::string(Op) == "<" || std::string(Op) == "<=" || std::string(Op) == "<>";
+        const std::string MemServer =
+          NullKept ? ServerIds("where " + Condition + " or " + C.Name + " is null order by id") : Server;
+        Mem.SetFilter(QString::fromStdString(Condition));
+        Mem.SetFilteredValue(true);
+        EXPECT_EQ(Ids(Mem), MemServer) << "the memory table";
+        Mem.SetFilteredValue(false);
+      }
+  for (const char* Pattern : {"'е%'", "'Е%'", "'%ко'", "'Ё%'", "'z%'"}) {
+    const std::string Condition = std::string("s_name like ") + Pattern;
+    SCOPED_TRACE(Condition);
+    const std::string Server = ServerIds("where " + Condition + " order by id");
+    Query.SetFilter(QString::fromStdString(Condition));
+    Query.SetFilteredValue(true);
+    EXPECT_EQ(Ids(Query), Server) << "the ADO dataset";
+    Query.SetFilteredValue(false);
+    Mem.SetFilter(QString::fromStdString(Condition));
+    Mem.SetFilteredValue(true);
+    EXPECT_EQ(Ids(Mem), Server) << "the memory table";
+    Mem.SetFilteredValue(false);
+  }
+  // Asked to ignore case, the filter does so, for = and like alike.
+  Query.SetFilterOptionsValue(TFilterOptions{foCaseInsensitive});
+  for (const char* Condition : {"s_name = 'болт'", "s_name like 'е%'", "s_name = 'ЯБЛОКО'"}) {
+    SCOPED_TRACE(Condition);
+    const std::string Text = Condition;
+    const std::size_t Quote = Text.find('\'');
+    const std::string Lowered = "lower(s_name)" + Text.substr(6, Quote - 6) + "lower(" + Text.substr(Quote) + ")";
+    Query.SetFilter(QString::fromStdString(Text));
+    Query.SetFilteredValue(true);
+    EXPECT_EQ(Ids(Query), ServerIds("where " + Lowered + " order by id")) << "the ADO dataset, ignoring case";
+    Query.SetFilteredValue(false);
+  }
+}
+
+// Sorts give the server's order, Nulls first ascending and last descending
+// (the client's rule), ties by id; locates and lookups its equality.
+TEST_F(ServerOrderKindsTest, SortsLocatesAndLookupsGiveTheServersOrderAndRows)
+{
+  for (const TColumn& C : Columns)
+    for (const bool Desc : {false, true}) {
+      const std::string Client = std::string(C.Name) + (Desc ? " DESC, id" : ", id");
+      SCOPED_TRACE(Client);
+      const std::string Server =
+        ServerIds(std::string("order by ") + C.Name + (Desc ? " desc nulls last, id" : " nulls first, id"));
+      Query.SetSort(QString::fromStdString(Client));
+      EXPECT_EQ(Ids(Query), Server) << "the ADO dataset";
+      Query.SetSort(QString::fromStdString(std::string(C.Name) + (Desc ? " DESC" : "")));
+      EXPECT_EQ(Ids(Query), Server) << "the ADO dataset, by the column alone";
+      Mem.SetSortOrder(QString::fromStdString(Client));
+      EXPECT_EQ(Ids(Mem), Server) << "the memory table";
+    }
+  Query.SetSort(QString());
+  Mem.SetSortOrder(QString());
+  // Locate and Lookup find the first row, in id order, that the server's
+  // equality finds; a case-insensitive Locate the one lower() finds.
+  struct TCase {
+    const char* Field;
+    Variant Key;
+    const char* Server;
+  };
+  const TCase Cases[] = {
+    {"n_i2", Variant(Integer(-32768)), "n_i2 = -32768"},
+    {"n_i2", Variant(Integer(32767)), "n_i2 = 32767"},
+    {"n_i4", Variant(Integer(2147483647)), "n_i4 = 2147483647"},
+    {"n_big", Variant(Int64(9007199254740993)), "n_big = 9007199254740993"},
+    {"n_big", Variant(Int64(9223372036854775806)), "n_big = 9223372036854775806"},
+    {"n_big", Variant(std::numeric_limits<Int64>::min()), "n_big = -9223372036854775808"},
+    {"n_num", VarFMTBcdCreate(QStringLiteral("12345678901234567890.0000000002")),
+     "n_num = 12345678901234567890.0000000002"},
+    {"n_float", Variant(-0.0), "n_float = '-0'"},
+    {"n_float", Variant(std::numeric_limits<double>::quiet_NaN()), "n_float = 'NaN'"},
+    {"s_name", Variant(QStringLiteral("Болт")), "s_name = 'Болт'"},
+    {"s_name", Variant(QStringLiteral("ЁЖ")), "s_name = 'ЁЖ'"},
+    {"s_name", Variant(QStringLiteral("Zebra")), "s_name = 'Zebra'"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Server);
+    const std::string Server = ServerIds(std::string("where ") + C.Server + " order by id limit 1");
+    ASSERT_FALSE(Server.empty());
+    for (TDataSet* DS : {static_cast<TDataSet*>(&Query), static_cast<TDataSet*>(&Mem)}) {
+      const char* Which = DS == &Query ? "the ADO dataset" : "the memory table";
+      DS->First();
+      ASSERT_TRUE(DS->Locate(QString::fromLatin1(C.Field), C.Key, {})) << Which;
+      EXPECT_EQ(DS->FieldByName(QStringLiteral("id"))->AsString().toStdString(), Server) << Which;
+      EXPECT_EQ(VarToStr(DS->Lookup(QString::fromLatin1(C.Field), C.Key, QStringLiteral("id"))).toStdString(), Server)
+        << Which << ", Lookup";
+    }
+  }
+  for (const char* Name : {"ёж", "ЕЛЬ", "zEBRA"}) {
+    SCOPED_TRACE(Name);
+    const std::string Server = ServerIds(std::string("where lower(s_name) = lower('") + Name + "') order by id limit 1");
+    for (TDataSet* DS : {static_cast<TDataSet*>(&Query), static_cast<TDataSet*>(&Mem)}) {
+      DS->First();
+      ASSERT_TRUE(DS->Locate(QStringLiteral("s_name"), Variant(QString::fromUtf8(Name)), {loCaseInsensitive}));
+      EXPECT_EQ(DS->FieldByName(QStringLiteral("id"))->AsString().toStdString(), Server);
     }
   }
 }

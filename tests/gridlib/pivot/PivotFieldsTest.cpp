@@ -196,15 +196,15 @@ TEST(PivotFieldFilter, DataSourceFilterText)
 {
   TFilterFixture X;
   TPivotFieldEh* Region = X.Field("region");
-  // Keys: Null, "", "O'Brien", "Юг".
+  // Keys: Null, "", "Юг", "O'Brien" (Cyrillic before Latin).
   ASSERT_EQ(Region->KeyValueStates()->Count(), 4);
   EXPECT_EQ(Region->GetFilterExpressionAsStr(), String());
-  Region->KeyValueStates()->GetItem(3)->SetVisible(false);
+  Region->KeyValueStates()->GetItem(2)->SetVisible(false);
   Region->KeyValueStates()->GetItem(0)->SetVisible(false);
   EXPECT_EQ(Region->GetFilterExpressionAsStr(), S("[region] = 'O''Brien' OR [region] = Null "));
   Region->KeyValueStates()->GetItem(1)->SetVisible(false);
-  Region->KeyValueStates()->GetItem(3)->SetVisible(true);
-  EXPECT_EQ(Region->GetFilterExpressionAsStr(), S("[region]in ('O''Brien','Юг')"));
+  Region->KeyValueStates()->GetItem(2)->SetVisible(true);
+  EXPECT_EQ(Region->GetFilterExpressionAsStr(), S("[region]in ('Юг','O''Brien')"));
 }
 
 // Checks become the column-filter text; parsing that text back shows the

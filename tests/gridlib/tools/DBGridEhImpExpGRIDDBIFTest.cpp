@@ -81,10 +81,22 @@ TEST_F(DBGridEhImpExpGRIDDBIFTest, ValuesGoToColumnsByPosition)
   TMemTableEh* T = MakeTable({{1, U("a"), 1.0}, {2, U("b"), 2.0}});
   TDBGridEh* G = ShowGrid(T);
   SelectColumns(G, {0, 2});
-  // Three values a record into two columns: the third is dropped; a value
-  // without a field (tag 1) stores nothing; empty text in a number is Null.
-  Import(G, Header(3) + IntValue(7) + WideValue(U("")) + WideValue(U("x")) + IntValue(8) +
-              QByteArray("\x01", 1) + WideValue(U("y")) + EndTag);
+  // Three values a record into two columns: a third value would be lost, so
+  // nothing is stored and the record and field are named.
+  const std::vector<std::string> Before = Rows(T);
+  try {
+    Import(G, Header(3) + IntValue(7) + WideValue(U("")) + WideValue(U("x")) + IntValue(8) +
+                QByteArray("\x01", 1) + WideValue(U("y")) + EndTag);
+    ADD_FAILURE() << "the third values were dropped";
+  } catch (const Exception& E) {
+    EXPECT_EQ(E.Message(), U("Вставка не выполнена, ничего не записано: в записи 1 поле 3 (\"x\") некуда вставить, "
+                             "столбцов для вставки: 2."));
+  }
+  EXPECT_EQ(Rows(T), Before);
+  // An empty third value is no loss; a value without a field (tag 1)
+  // stores nothing; empty text in a number is Null.
+  Import(G, Header(3) + IntValue(7) + WideValue(U("")) + WideValue(U("")) + IntValue(8) +
+              QByteArray("\x01", 1) + QByteArray("\x01", 1) + EndTag);
   EXPECT_EQ(Rows(T), (std::vector<std::string>{"7|a|<null>|<null>|<null>", "8|b|2|<null>|<null>"}));
 
   // A day count no calendar date has is refused through the error box.

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace impexp_test;
 
 namespace {
@@ -68,6 +70,16 @@ protected:
       Clipboard()->SetAsText(QString::fromUtf8(Text));
       PasteDBGridEhFromClipboardProc(G, false);
     }
+  }
+  // The same, answering with the message of the refusal ("" when none).
+  static String ImportMessage(TDBGridEh* G, const char* Path, const QByteArray& Text)
+  {
+    try {
+      ImportInto(G, Path, Text);
+    } catch (const Exception& E) {
+      return E.Message();
+    }
+    return String();
   }
   std::unique_ptr<TADOConnection> Db;
   std::unique_ptr<TADOQuery> Query;
@@ -190,12 +202,7 @@ TEST_F(DBGridEhImpExpServerTest, BlankLinesAreSkippedAndARefusedRowNamesItsLine)
       tools_test::ExecAll({"delete from imp_cells"});
       TDBGridEh* G = ShowServerGrid();
       TBoxAnswers Box({IDNO});
-      String Message;
-      try {
-        ImportInto(G, Path, C.Text);
-      } catch (const Exception& E) {
-        Message = E.Message();
-      }
+      const String Message = ImportMessage(G, Path, C.Text);
       EXPECT_TRUE(Box.Texts.empty()) << Box.Texts.front().toStdString();
       if (C.Refusal) {
         EXPECT_EQ(Message.toStdString(), C.Refusal);
@@ -269,6 +276,117 @@ TEST_F(DBGridEhImpExpServerTest, RowsPastAListThatTakesNoNewRecordsAreRefusedAlo
     EXPECT_EQ(Message.toStdString(), "Записи после строки 1 не сохранены: в список нельзя добавлять записи.");
     EXPECT_EQ(ServerRows(), std::vector<std::string>{"10|Шайба|<null>|<null>|<null>"});
     EXPECT_EQ(Query->State(), dsBrowse);
+    CloseServerGrid();
+  }
+}
+
+// Whatever a paste or an import cannot put anywhere is refused before a
+// value is stored, naming its line: records past the selected rows (rows
+// selected or a rectangle), fields past the last column, text after a NUL.
+// Nothing selected, the same three records read over three rows are stored.
+TEST_F(DBGridEhImpExpServerTest, WhatCannotBeStoredIsRefusedNamingItsLine)
+{
+  enum TSelect { Nothing, Rows2, Rect2 };
+  struct TCase {
+    const char* Name;
+    TSelect Select;
+    QByteArray Text;
+    std::vector<std::string> Stored;   // empty: as before
+    const char* Message;               // nullptr: none
+  };
+  const std::vector<std::string> Before = {"10|A|<null>|<null>|<null>", "11|B|<null>|<null>|<null>",
+                                           "12|C|<null>|<null>|<null>"};
+  const QByteArray Three = "20\tX\r\n21\tY\r\n22\tZ\r\n";
+  const char* ThreeIntoTwo = "Вставка не выполнена, ничего не записано: выделено строк: 2, а записей во вставке: 3 "
+                             "(лишние начинаются в строке 3). Выделите столько строк, сколько записей, или снимите "
+                             "выделение.";
+  const TCase Cases[] = {
+    {"three records, nothing selected", Nothing, Three,
+     {"20|X|<null>|<null>|<null>", "21|Y|<null>|<null>|<null>", "22|Z|<null>|<null>|<null>"}, nullptr},
+    {"three records into two selected rows", Rows2, Three, {}, ThreeIntoTwo},
+    {"three records into a rectangle of two rows", Rect2, Three, {}, ThreeIntoTwo},
+    {"two records into two selected rows", Rows2, "20\tX\r\n21\tY\r\n",
+     {"12|C|<null>|<null>|<null>", "20|X|<null>|<null>|<null>", "21|Y|<null>|<null>|<null>"}, nullptr},
+    {"a field past the last column", Nothing, "20\tX\r\n21\tY\t1.5\t01.02.2024\tзам\tЛИШНЕЕ\r\n", {},
+     "Вставка не выполнена, ничего не записано: в строке 2 поле 6 (\"ЛИШНЕЕ\") некуда вставить, столбцов для "
+     "вставки: 5."},
+    {"a field past the rectangle", Rect2, "20\tX\r\n21\tY\tлишнее\r\n", {},
+     "Вставка не выполнена, ничего не записано: в строке 2 поле 3 (\"лишнее\") некуда вставить, столбцов для "
+     "вставки: 2."},
+    {"a blank field past the last column is no loss", Nothing, "20\tX\t\t\t\t\t\r\n",
+     {"20|X|<null>|<null>|<null>", "11|B|<null>|<null>|<null>", "12|C|<null>|<null>|<null>"}, nullptr},
+    {"text after a NUL", Nothing, QByteArray("20\tX\r\n21\tY", 11) + QByteArray(1, '\0') + "Q\r\n22\tZ\r\n", {},
+     "Неверный формат текста: в строке 2 стоит символ NUL, а за ним ещё текст; ничего не записано."},
+    {"a NUL at the end", Nothing, QByteArray("20\tX\r\n", 6) + QByteArray(1, '\0'),
+     {"11|B|<null>|<null>|<null>", "12|C|<null>|<null>|<null>", "20|X|<null>|<null>|<null>"}, nullptr},
+  };
+  for (const TCase& C : Cases)
+    for (const char* Path : {"file", "clipboard"}) {
+      SCOPED_TRACE(std::string(C.Name) + ", " + Path);
+      tools_test::ExecAll({"delete from imp_cells",
+                           "insert into imp_cells (id, s_name) values (10, 'A'), (11, 'B'), (12, 'C')"});
+      TDBGridEh* G = ShowServerGrid();
+      G->SetAllowedSelections(TDBGridEhAllowedSelections{gstRecordBookmarks, gstRectangle, gstColumns, gstAll});
+      G->SetAllowedOperations({alopInsertEh, alopUpdateEh, alopDeleteEh});
+      if (C.Select == Rows2) {
+        TDBGridOptions O = G->Options();
+        O.Include(dgMultiSelect);
+        G->SetOptions(O);
+        Query->First();
+        G->SelectedRows()->SetCurrentRowSelected(true);
+        Query->Next();
+        G->SelectedRows()->SetCurrentRowSelected(true);
+        ASSERT_EQ(G->Selection()->SelectionType(), gstRecordBookmarks);
+      } else if (C.Select == Rect2) {
+        Query->First();
+        G->Selection()->Rect()->Select(0, Query->Bookmark(), false);
+        Query->Next();
+        G->Selection()->Rect()->Select(1, Query->Bookmark(), true);
+        ASSERT_EQ(G->Selection()->SelectionType(), gstRectangle);
+      }
+      Query->First();
+      TBoxAnswers Box({IDNO});
+      const String Message = ImportMessage(G, Path, C.Text);
+      EXPECT_TRUE(Box.Texts.empty()) << Box.Texts.front().toStdString();
+      EXPECT_EQ(Message.toStdString(), C.Message ? C.Message : "");
+      std::vector<std::string> Expected = C.Stored.empty() ? Before : C.Stored;
+      std::vector<std::string> Server = ServerRows();
+      std::sort(Expected.begin(), Expected.end());
+      std::sort(Server.begin(), Server.end());
+      EXPECT_EQ(Server, Expected);
+      EXPECT_EQ(Query->State(), dsBrowse);
+      CloseServerGrid();
+    }
+}
+
+// A UTF-8 file with a spoilt byte is refused, naming the line, never stored
+// as other letters; a file whose every line of letters is Windows-1251 is
+// read as that.
+TEST_F(DBGridEhImpExpServerTest, AFileIsReadAsWindows1251OnlyWhenNoLineIsUtf8)
+{
+  struct TCase {
+    const char* Name;
+    QByteArray Text;
+    std::vector<std::string> Stored;
+    const char* Message;
+  };
+  const TCase Cases[] = {
+    {"UTF-8 with one stray byte", "1\tБолт\t1.5\r\n2\tCaf\xE9\t2\r\n", {},
+     "Неверный формат текста: текст в кодировке UTF-8, а в строках 2 байты не в ней; ничего не записано."},
+    {"UTF-8 with a mark and a stray byte", "\xEF\xBB\xBF" "1\tCaf\xE9\t2\n2\tok\t3\n", {},
+     "Неверный формат текста: текст в кодировке UTF-8, а в строках 1 байты не в ней; ничего не записано."},
+    {"Windows-1251", "1\t\xC1\xEE\xEB\xF2\t1.5\r\n2\tabc\t2\r\n",
+     {"1|Болт|1.50|<null>|<null>", "2|abc|2.00|<null>|<null>"}, nullptr},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    tools_test::ExecAll({"delete from imp_cells"});
+    TDBGridEh* G = ShowServerGrid();
+    TBoxAnswers Box({IDNO});
+    const String Message = ImportMessage(G, "file", C.Text);
+    EXPECT_TRUE(Box.Texts.empty()) << Box.Texts.front().toStdString();
+    EXPECT_EQ(Message.toStdString(), C.Message ? C.Message : "");
+    EXPECT_EQ(ServerRows(), C.Stored);
     CloseServerGrid();
   }
 }

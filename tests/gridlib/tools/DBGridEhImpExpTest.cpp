@@ -211,12 +211,22 @@ TEST_F(DBGridEhImpExpTest, SumOverANaNIsNaN)
   EXPECT_EQ(ExportLog(G), "[T:Цена; R:0,1; R:0,1; F:0,2;]");
 }
 
-TEST_F(DBGridEhImpExpTest, ImportFillsSelectedRowsAndIgnoresTheRest)
+TEST_F(DBGridEhImpExpTest, ImportFillsSelectedRowsAndRefusesWhatTheyCannotHold)
 {
   TMemTableEh* T = Parts();
   TDBGridEh* G = ShowGrid(T);
   SelectRows(G, T, {0, 2});
-  Import(G, {{U("10"), U("А")}, {U("30"), U("В")}, {U("50"), U("Д")}});
+  const std::vector<std::string> Before = Rows(T);
+  try {
+    Import(G, {{U("10"), U("А")}, {U("30"), U("В")}, {U("50"), U("Д")}});
+    ADD_FAILURE() << "a third record into two selected rows was taken";
+  } catch (const Exception& E) {
+    EXPECT_EQ(E.Message(), U("Не все записи сохранены: выделенные строки кончились.\n"
+                             "Вставка прервана: ни одна запись не сохранена."));
+  }
+  EXPECT_EQ(Rows(T), Before);
+  SelectRows(G, T, {0, 2});
+  Import(G, {{U("10"), U("А")}, {U("30"), U("В")}});
   EXPECT_EQ(Rows(T), (std::vector<std::string>{"10|А|0,1|01.03.2026|<null>", "2|Гайка|0,1|02.03.2026|x",
                                                "30|В|0,1|<null>|<null>", "4|Винт|5|<null>|<null>"}));
   SelectRows(G, T, {0, 1});

@@ -100,12 +100,14 @@ TEST_F(DBGridEhImpExpTextTest, CodePageOrUtf8NeverQuestionMarks)
 
 // What spreadsheets write reads into the right cells: LF or CR line ends,
 // quoted cells with tabs and line breaks, empty fields, a NUL at the end.
+// Text after a NUL and a field past the last column are refused whole.
 TEST_F(DBGridEhImpExpTextTest, ReadsTextAsSpreadsheetsWriteIt)
 {
   struct TCase {
     const char* Name;
     const char* Text;
     std::vector<std::string> Rows;
+    const char* Refusal = nullptr;
   };
   const TCase Cases[] = {
     {"empty middle field", "1\tA\t\t\tn", {"1|A|<null>|<null>|n"}},
@@ -115,18 +117,34 @@ TEST_F(DBGridEhImpExpTextTest, ReadsTextAsSpreadsheetsWriteIt)
     {"quoted cells", "1\t\"a\tb\"\t\t\t\"x\r\ny \"\"z\"\"\"\r\n2\t\"\"\"q\"",
      {"1|a\tb|<null>|<null>|x\r\ny \"z\"", "2|\"q|<null>|<null>|<null>"}},
     {"an unclosed quote is plain text", "1\t\"abc", {"1|\"abc|<null>|<null>|<null>"}},
-    {"NUL ends the text", nullptr, {"1|A|<null>|<null>|<null>"}},
-    {"extra fields dropped", "1\tA\t2,5\t01.02.2026\tn\textra", {"1|A|2,5|01.02.2026|n"}},
+    {"a NUL at the end", nullptr, {"1|A|<null>|<null>|<null>"}},
+    {"text after a NUL", "", {},
+     "Неверный формат текста: в строке 1 стоит символ NUL, а за ним ещё текст; ничего не записано."},
+    {"a blank field past the last column", "1\tA\t2,5\t01.02.2026\tn\t", {"1|A|2,5|01.02.2026|n"}},
+    {"a field past the last column", "1\tA\t2,5\t01.02.2026\tn\textra", {},
+     "Вставка не выполнена, ничего не записано: в строке 1 поле 6 (\"extra\") некуда вставить, столбцов для "
+     "вставки: 5."},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
-    auto [T, G] = EmptyTarget();
-    const QByteArray Bytes = C.Text ? QByteArray(C.Text) : QByteArray("1\tA\0" "2\tB", 7);
-    ImportBytes(ImportClassEh<TDBGridEhImportAsText>(), G, Bytes);
-    EXPECT_EQ(Rows(T), C.Rows);
-    auto [T2, G2] = EmptyTarget();
-    ImportBytes(ImportClassEh<TDBGridEhImportAsUnicodeText>(), G2, Utf16(QString::fromLatin1(Bytes)));
-    EXPECT_EQ(Rows(T2), C.Rows) << "as Unicode text";
+    const QByteArray Bytes = !C.Text ? QByteArray("1\tA\0", 4)
+                             : !*C.Text ? QByteArray("1\tA\0" "2\tB", 7)
+                                        : QByteArray(C.Text);
+    for (const bool Unicode : {false, true}) {
+      SCOPED_TRACE(Unicode ? "as Unicode text" : "as text");
+      auto [T, G] = EmptyTarget();
+      String Refusal;
+      try {
+        if (Unicode)
+          ImportBytes(ImportClassEh<TDBGridEhImportAsUnicodeText>(), G, Utf16(QString::fromLatin1(Bytes)));
+        else
+          ImportBytes(ImportClassEh<TDBGridEhImportAsText>(), G, Bytes);
+      } catch (const Exception& E) {
+        Refusal = E.Message();
+      }
+      EXPECT_EQ(Refusal.toStdString(), C.Refusal ? C.Refusal : "");
+      EXPECT_EQ(Rows(T), C.Rows);
+    }
   }
 }
 

@@ -68,7 +68,7 @@ TEST_F(FilterDropDownTest, SearchNarrowsTheRowsAndOkMakesTheCheckedValuesTheCond
   TDBGridFilterDropDownForm* F = DropDown("s_name");
   const String SelectAll = GridLibLanguageConsts()->STFilterListItem_SelectAll();
   EXPECT_EQ(SelectAll, S("(Выбрать все элементы)"));
-  EXPECT_EQ(Rows(F), (QStringList{SelectAll, "abc", "abcd", "cab", S("Болт М6"), S("болт м8"), S("Гайка")}));
+  EXPECT_EQ(Rows(F), (QStringList{SelectAll, S("Болт М6"), S("болт м8"), S("Гайка"), "abc", "abcd", "cab"}));
   EXPECT_FALSE(F->FSortButton1->Visible()) << "no sort buttons without automatic sort marking";
   EXPECT_TRUE(F->FClearColumnFilterButton->Visible());
   EXPECT_EQ(F->FClearColumnFilterButton->Caption(), S("(Очистить фильтр в столбце)"));
@@ -77,19 +77,19 @@ TEST_F(FilterDropDownTest, SearchNarrowsTheRowsAndOkMakesTheCheckedValuesTheCond
   Application->ProcessMessages();
   EXPECT_EQ(Rows(F), (QStringList{SelectAll, S("Болт М6"), S("болт м8")}));
   ClickRow(F, 0);   // select-all checks only the rows shown
-  EXPECT_EQ(Checks(F), (std::vector<bool>{false, false, false, true, true, false}));
+  EXPECT_EQ(Checks(F), (std::vector<bool>{true, true, false, false, false, false}));
   EXPECT_EQ(F->FSelectAllState, cbChecked);
   F->SearchEdit()->SetText(String());
   Application->ProcessMessages();
   EXPECT_EQ(Rows(F).size(), 7);
   EXPECT_EQ(F->FSelectAllState, cbGrayed);
-  ClickRow(F, 1);   // a click toggles only its row
-  EXPECT_EQ(Checks(F), (std::vector<bool>{true, false, false, true, true, false}));
+  ClickRow(F, 4);   // a click toggles only its row
+  EXPECT_EQ(Checks(F), (std::vector<bool>{true, true, false, true, false, false}));
   ClickRow(F, 0);   // grayed: everything off
   EXPECT_EQ(F->FSelectAllState, cbUnchecked);
   EXPECT_EQ(Checks(F), std::vector<bool>(6, false));
-  ClickRow(F, 4);
-  ClickRow(F, 5);
+  ClickRow(F, 1);
+  ClickRow(F, 2);
   F->bOk->Click();
   Application->ProcessMessages();
   EXPECT_FALSE(F->Visible());
@@ -98,7 +98,7 @@ TEST_F(FilterDropDownTest, SearchNarrowsTheRowsAndOkMakesTheCheckedValuesTheCond
 
   // Dropped again, it shows the condition's values checked.
   F = DropDown("s_name");
-  EXPECT_EQ(Checks(F), (std::vector<bool>{false, false, false, true, true, false}));
+  EXPECT_EQ(Checks(F), (std::vector<bool>{true, true, false, false, false, false}));
   ClickRow(F, 6);
   F->FilterList()->Perform(WM_KEYDOWN, VK_ESCAPE, 0);
   Application->ProcessMessages();

@@ -53,9 +53,12 @@ protected:
   std::unique_ptr<TADOQuery> Rows;
 };
 
+// The filter options ignore case here; without them texts compare as the
+// server's WHERE does (the second table).
 TEST_F(ADOFilterTest, ExpressionsSelectRows)
 {
   struct Case { const char* Filter; std::vector<int> Ids; };
+  Rows->SetFilterOptionsValue(TFilterOptions{foCaseInsensitive});
   const Case Cases[] = {
     {"s_caption like 'цех%'", {1, 2, 6}},
     {"s_caption like 'цех*'", {1, 2, 6}},
@@ -94,13 +97,29 @@ TEST_F(ADOFilterTest, ExpressionsSelectRows)
     {"[s_caption] like '%ГП'", {3}},
     {"  ", {1, 2, 3, 4, 5, 6}},
   };
-  for (const Case& C : Cases) {
-    SCOPED_TRACE(C.Filter);
-    Rows->SetFilter(QString::fromUtf8(C.Filter));
-    Rows->SetFilteredValue(true);
-    EXPECT_EQ(Ids(), C.Ids);
-    EXPECT_EQ(Rows->RecordCount(), int(C.Ids.size()));
-    Rows->SetFilteredValue(false);
+  const Case CaseKept[] = {
+    {"s_caption like 'цех%'", {2}},
+    {"s_caption like 'ЦЕХ %'", {}},
+    {"s_caption like 'ёлоч%'", {}},
+    {"s_caption like 'Цех_сборки'", {1}},
+    {"s_caption like 'цех_1'", {}},
+    {"s_caption = 'склад гп'", {}},
+    {"s_caption = 'Склад ГП'", {3}},
+    {"s_caption <> 'склад гп'", {1, 2, 3, 4, 5, 6}},
+    {"s_caption < 'Б'", {5}},
+    {"s_caption >= 'Ё' and s_caption < 'Ж'", {4}},
+  };
+  for (const bool IgnoreCase : {true, false}) {
+    Rows->SetFilterOptionsValue(IgnoreCase ? TFilterOptions{foCaseInsensitive} : TFilterOptions{});
+    for (const Case& C : IgnoreCase ? std::vector<Case>(std::begin(Cases), std::end(Cases))
+                                    : std::vector<Case>(std::begin(CaseKept), std::end(CaseKept))) {
+      SCOPED_TRACE(C.Filter);
+      Rows->SetFilter(QString::fromUtf8(C.Filter));
+      Rows->SetFilteredValue(true);
+      EXPECT_EQ(Ids(), C.Ids);
+      EXPECT_EQ(Rows->RecordCount(), int(C.Ids.size()));
+      Rows->SetFilteredValue(false);
+    }
   }
 }
 

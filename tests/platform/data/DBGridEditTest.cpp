@@ -343,4 +343,40 @@ TEST_F(DBGridEditTest, ARowTheServerRefusesKeepsWhatWasTyped)
   EXPECT_EQ(One("select norma from dg_norm where id = 1"), "500");
 }
 
+// Tab out of the last column reads the cell or refuses it, as every other
+// way of leaving it does: the next row's first cell follows; on the last
+// row the cell is entered again, and what is typed next replaces its text.
+TEST_F(DBGridEditTest, TabOutOfTheLastColumnReadsOrRefusesTheCell)
+{
+  Grid->SetSelectedIndex(2);
+  TypeIn(QStringLiteral("25"));
+  Press(Qt::Key_Tab);
+  EXPECT_EQ(Norm->RecNo(), 2);
+  EXPECT_EQ(Grid->SelectedIndex(), 0);
+  EXPECT_EQ(One("select prize from dg_norm where norma = 10"), "25");
+
+  Norm->Last();
+  Grid->SetSelectedIndex(2);
+  gui_test::MessageBoxRecorder Boxes;
+  TypeIn(QStringLiteral("1,5"));
+  Press(Qt::Key_Tab);
+  ASSERT_EQ(Boxes.Requests.size(), 1u);
+  EXPECT_EQ(Boxes.Requests[0].Text.toStdString(),
+            "В поле \"Премия, %\" должно быть целое число, а введено \"1,5\".");
+  EXPECT_EQ(Grid->SelectedIndex(), 2);
+  EXPECT_EQ(EditorText(), QStringLiteral("1,5"));
+  Press(Qt::Key_Escape);
+  TypeIn(QStringLiteral("40"));
+  Press(Qt::Key_Tab);
+  EXPECT_EQ(Norm->RecNo(), 3);
+  EXPECT_EQ(Grid->SelectedIndex(), 2);
+  EXPECT_EQ(Field("prize")->AsInteger(), 40);
+  TypeIn(QStringLiteral("41"));
+  EXPECT_EQ(EditorText(), QStringLiteral("41"));
+  Press(Qt::Key_Tab, Qt::ShiftModifier);
+  EXPECT_EQ(Grid->SelectedIndex(), 1);
+  Norm->Post();
+  EXPECT_EQ(One("select string_agg(prize::text, ' ' order by norma) from dg_norm"), "25 10 41");
+}
+
 } // namespace

@@ -79,7 +79,7 @@ TEST(Strings, RussianCollationWhateverTheProcessLocale)
       {"яблоко", "Ёлка", 1, 1},
       {"абв", "Абв", -1, 0},
       {"Ж", "ж", 1, 0},
-      {"abc", "абв", -1, -1},     // Latin before Cyrillic
+      {"abc", "абв", 1, 1},       // Cyrillic before Latin, as the server's ru-RU
       {"10", "9", -1, -1},
       {"", "а", -1, -1},
   };
