@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+void (*ReportUnhandledErrorProc)(TObject* Sender) = nullptr;
+
 void Abort()
 {
   throw EAbort();
