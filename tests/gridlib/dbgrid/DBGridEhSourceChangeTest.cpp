@@ -95,6 +95,16 @@ protected:
     Form->Show();
     Application->ProcessMessages();
   }
+  // The form and its grids gone, the source and the handler let go, for
+  // the next case.
+  void CloseForm()
+  {
+    Source->SetDataSet(nullptr);
+    delete Form;
+    Form = nullptr;
+    Grids.clear();
+    Application->OnException = nullptr;
+  }
   // The ids a grid paints.
   static std::set<Integer> PaintedIds(TDBGridEh* G)
   {
@@ -167,11 +177,7 @@ TEST_F(DBGridEhSourceChangeTest, GridsFollowEveryChangeOfTheirSource)
           for (TDBGridEh* G : Grids)
             EXPECT_EQ(PaintedIds(G), Expected);
           EXPECT_TRUE(Faults.empty()) << (Faults.empty() ? std::string() : Faults[0].toStdString());
-          Source->SetDataSet(nullptr);
-          delete Form;
-          Form = nullptr;
-          Grids.clear();
-          Application->OnException = nullptr;
+          CloseForm();
         }
 }
 
@@ -395,11 +401,7 @@ TEST_F(DBGridEhSourceChangeTest, AGridOrItsEditorsColumnFreedWhileTheEditorHasTh
     for (A->First(); !A->Eof(); A->Next())
       EXPECT_NE(A->FieldByName(S("n_qty"))->AsInteger(), 55);
     EXPECT_TRUE(Faults.empty()) << (Faults.empty() ? std::string() : Faults[0].toStdString());
-    Source->SetDataSet(nullptr);
-    delete Form;
-    Form = nullptr;
-    Grids.clear();
-    Application->OnException = nullptr;
+    CloseForm();
   }
 }
 
@@ -448,11 +450,7 @@ TEST_F(DBGridEhSourceChangeTest, GroupPartsFreedWhileAFooterHandlerRaises)
     for (const String& F : Faults)
       Texts.push_back(F.toStdString());
     EXPECT_NE(std::find(Texts.begin(), Texts.end(), "итог не посчитан"), Texts.end()) << "the error is told";
-    Source->SetDataSet(nullptr);
-    delete Form;
-    Form = nullptr;
-    Grids.clear();
-    Application->OnException = nullptr;
+    CloseForm();
   }
 }
 
@@ -474,11 +472,7 @@ TEST_F(DBGridEhSourceChangeTest, ATableFreedWhileItsBeforeCloseRaises)
       EXPECT_EQ(PaintedIds(G), std::set<Integer>{});
     ASSERT_FALSE(Faults.empty());
     EXPECT_EQ(Faults[0], S("закрыть нельзя"));
-    Source->SetDataSet(nullptr);
-    delete Form;
-    Form = nullptr;
-    Grids.clear();
-    Application->OnException = nullptr;
+    CloseForm();
   }
 }
 

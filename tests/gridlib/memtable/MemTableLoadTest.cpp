@@ -461,6 +461,22 @@ TEST(MemTableLoad, AggregateOverAColumnTheFileLacksLeavesTheTableAsItWas)
   EXPECT_EQ(Sum->Value().AsInteger(), 10);
 }
 
+// A table whose names are unique, holding one record (1, "Болт").
+std::unique_ptr<TMemTableEh> UniqueNameTarget()
+{
+  auto T = std::make_unique<TMemTableEh>(nullptr);
+  T->FieldDefs()->Add(QStringLiteral("id"), ftInteger);
+  T->FieldDefs()->Add(QStringLiteral("name"), ftString, 20);
+  T->FieldDefs()->Add(QStringLiteral("amount"), ftFloat);
+  T->IndexDefs()->Add(QStringLiteral("ByName"), QStringLiteral("name"), {ixUnique});
+  T->CreateDataSet();
+  T->Append();
+  T->FieldByName(QStringLiteral("id"))->SetAsInteger(1);
+  T->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("Болт"));
+  T->Post();
+  return T;
+}
+
 }  // namespace
 
 // Loads from a dataset or a memory table into a table whose names are
@@ -470,19 +486,7 @@ TEST(MemTableLoad, UniqueIndexRefusesTheRepeatAndKeepsTheRecordsBeforeIt)
 {
   // The source repeats a name of its own (9) and one the target holds (8).
   auto Source = NewAmountTable({{7, "Шайба", 1}, {8, "Болт", 2}, {9, "Шайба", 3}});
-  auto NewTarget = [] {
-    auto T = std::make_unique<TMemTableEh>(nullptr);
-    T->FieldDefs()->Add(QStringLiteral("id"), ftInteger);
-    T->FieldDefs()->Add(QStringLiteral("name"), ftString, 20);
-    T->FieldDefs()->Add(QStringLiteral("amount"), ftFloat);
-    T->IndexDefs()->Add(QStringLiteral("ByName"), QStringLiteral("name"), {ixUnique});
-    T->CreateDataSet();
-    T->Append();
-    T->FieldByName(QStringLiteral("id"))->SetAsInteger(1);
-    T->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("Болт"));
-    T->Post();
-    return T;
-  };
+  const auto NewTarget = UniqueNameTarget;
   using TLoad = std::function<void(TMemTableEh&)>;
   struct TCase {
     const char* Name;
@@ -535,16 +539,7 @@ TEST(MemTableLoad, UniqueIndexRefusesAFileWholeAndKeepsTheOldRecords)
   ASSERT_TRUE(Dir.isValid());
   const String Path = Dir.filePath(QStringLiteral("repeat.mte"));
   Source->SaveToFile(Path);
-  auto T = std::make_unique<TMemTableEh>(nullptr);
-  T->FieldDefs()->Add(QStringLiteral("id"), ftInteger);
-  T->FieldDefs()->Add(QStringLiteral("name"), ftString, 20);
-  T->FieldDefs()->Add(QStringLiteral("amount"), ftFloat);
-  T->IndexDefs()->Add(QStringLiteral("ByName"), QStringLiteral("name"), {ixUnique});
-  T->CreateDataSet();
-  T->Append();
-  T->FieldByName(QStringLiteral("id"))->SetAsInteger(1);
-  T->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("Болт"));
-  T->Post();
+  auto T = UniqueNameTarget();
   try {
     T->LoadFromFile(Path);
     ADD_FAILURE() << "the repeated name was taken";
