@@ -2,8 +2,10 @@
 // TDBGridEh over a 1,000,000-row memory table, brought up to date after one
 // record is changed and posted, and recounted in full, each against the
 // server's SELECT sum(...), avg(...), count(*) of the same rows in the same
-// run. Runs in pairs, alternating which goes first; prints each side's
-// median and the ratio. Needs a running server:
+// run; then the full recount of the sum of a float column and of a
+// numeric(30,10) column, each against the server's sum of that column.
+// Runs in pairs, alternating which goes first; prints each side's median
+// and the ratio. Needs a running server:
 //   scripts/pgserver.sh start /tmp/benchdb
 //   ODBCINI=/tmp/benchdb/odbc.ini build-bench/bench/bench_dbgrid_footer /tmp/benchdb
 #include "BenchReport.h"
@@ -19,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -39,25 +42,37 @@ int main(int argc, char** argv)
   // Amounts are whole quarters, so both sides count exactly.
   FillBenchTable(Db, QStringLiteral("bench_footer"),
                  QStringLiteral("select g as id, (g % 1000) / 4.0 as amount, "
-                                "case when g % 7 = 0 then null else g % 50 end as qty "
+                                "case when g % 7 = 0 then null else g % 50 end as qty, "
+                                "((((g::int8 * 7919) % 100000000000)::numeric) / 997)::numeric(30,10) as price "
                                 "from generate_series(1, %1) g").arg(Rows));
 
   TMemTableEh Table(nullptr);
   Table.FieldDefs()->Add(QStringLiteral("id"), ftInteger);
   Table.FieldDefs()->Add(QStringLiteral("amount"), ftFloat);
   Table.FieldDefs()->Add(QStringLiteral("qty"), ftInteger);
+  Table.FieldDefs()->Add(QStringLiteral("price"), ftFMTBcd, 10);
+  Table.FieldDefs()->Items(3)->SetPrecision(30);
   Table.CreateDataSet();
   Table.DisableControls();
   TField* Id = Table.FieldByName(QStringLiteral("id"));
   TField* Amount = Table.FieldByName(QStringLiteral("amount"));
   TField* Qty = Table.FieldByName(QStringLiteral("qty"));
-  for (Integer G = 1; G <= Rows; ++G) {
-    Table.Append();
-    Id->SetAsInteger(G);
-    Amount->SetAsFloat(double(G % 1000) / 4);
-    if (G % 7 != 0)
-      Qty->SetAsInteger(G % 50);
-    Table.Post();
+  TField* Price = Table.FieldByName(QStringLiteral("price"));
+  {
+    // The decimals as the server made them, digit for digit.
+    TADOQuery Prices(nullptr);
+    Prices.SetConnection(&Db);
+    Prices.SQL()->SetText(QStringLiteral("select price::text from bench_footer order by id"));
+    Prices.Open();
+    for (Integer G = 1; G <= Rows; ++G, Prices.Next()) {
+      Table.Append();
+      Id->SetAsInteger(G);
+      Amount->SetAsFloat(double(G % 1000) / 4);
+      if (G % 7 != 0)
+        Qty->SetAsInteger(G % 50);
+      Price->SetValue(VarFMTBcdCreate(Prices.Fields()->Fields(0)->AsString()));
+      Table.Post();
+    }
   }
   Table.EnableControls();
 
@@ -76,6 +91,19 @@ int main(int argc, char** argv)
   TColumnEh* CountColumn = AddColumn("id", fvtCount);
   Grid.SetDataSource(&Source);
   Grid.SumList()->SetActive(true);
+  // One grid a summed column, for the recount of each kind alone.
+  auto OneSumGrid = [&](const char* Field) {
+    auto G = std::make_unique<TDBGridEh>(nullptr);
+    G->SetFooterRowCount(1);
+    TColumnEh* C = G->Columns()->Add();
+    C->SetFieldName(QString::fromLatin1(Field));
+    C->Footer()->SetValueType(fvtSum);
+    G->SetDataSource(&Source);
+    G->SumList()->SetActive(true);
+    return G;
+  };
+  std::unique_ptr<TDBGridEh> FloatGrid = OneSumGrid("amount");
+  std::unique_ptr<TDBGridEh> DecimalGrid = OneSumGrid("price");
   Table.First();
 
   TADOQuery Totals(nullptr);
@@ -124,6 +152,43 @@ int main(int argc, char** argv)
     const std::string Measure = std::string("footer totals of 1,000,000 rows ") + Name + " / server sum";
     ReportMeasure(Measure.c_str(), Median(T.Ours), Median(T.Peer), "ms", Median(T.Ratios), 1.0);
   }
+  // The recount of one column's sum against the server's sum of it, a float
+  // and a numeric(30,10) column; both sides must give the same total.
+  for (const auto& [Column, G] : {std::pair<const char*, TDBGridEh*>{"amount", FloatGrid.get()},
+                                  std::pair<const char*, TDBGridEh*>{"price", DecimalGrid.get()}}) {
+    TADOQuery ColumnSum(nullptr);
+    ColumnSum.SetConnection(&Db);
+    ColumnSum.SQL()->SetText(QStringLiteral("select sum(%1)::text from bench_footer where id <> 1").arg(Column));
+    TDBGridEh* Grid1 = G;
+    String Ours1, Server1;
+    // The first record holds what the changes above posted: both sides
+    // leave it out of this comparison's sum by the server's where and the
+    // table's filter.
+    Table.SetFilter(QStringLiteral("id <> 1"));
+    Table.SetFilteredValue(true);
+    const TBenchPairTimes T = RunBenchPairs(
+      Pairs, Column,
+      [&] {
+        return BenchTimeMs([&] {
+          Grid1->SumList()->RecalcAll();
+          Ours1 = VarToStr(Grid1->Columns()->Columns(0)->Footer()->SumValue());
+        });
+      },
+      [&] {
+        return BenchTimeMs([&] {
+          ColumnSum.Open();
+          Server1 = VarToStr(VarFMTBcdCreate(ColumnSum.Fields()->Fields(0)->AsString()));
+          ColumnSum.Close();
+        });
+      });
+    Table.SetFilteredValue(false);
+    const bool Same = Ours1 == Server1;
+    Ok = Ok && Same;
+    std::printf("sum(%s): footer %s, server %s%s\n", Column, qPrintable(Ours1), qPrintable(Server1),
+                Same ? "" : " DIFFER");
+    const std::string Measure = std::string("full recount of sum(") + Column + ") of 1,000,000 rows / server sum";
+    ReportMeasure(Measure.c_str(), Median(T.Ours), Median(T.Peer), "ms", Median(T.Ratios), 1.0);
+  }
   // The totals agree with the server's once it holds the same values.
   Db.Execute(QStringLiteral("update bench_footer set amount = %1 where id = 1")
                  .arg(QString::number(Amount->AsFloat(), 'f', 2)));
@@ -137,7 +202,7 @@ int main(int argc, char** argv)
   const String Ours = Footers();
   // The average is an exact decimal on both sides: equal to the server's
   // digits (it gives at least 16 of them).
-  Ok = SumColumn->Footer()->SumValue().AsDouble() == ServerSum &&
+  Ok = Ok && SumColumn->Footer()->SumValue().AsDouble() == ServerSum &&
        std::abs(AvgColumn->Footer()->SumValue().AsDouble() - ServerAvg) < 1e-12 &&
        CountColumn->Footer()->SumValue().AsDouble() == double(ServerCount);
   ServerText = QStringLiteral("%1|%2|%3").arg(ServerSum).arg(ServerAvg).arg(ServerCount);

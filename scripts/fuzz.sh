@@ -37,10 +37,25 @@ targets=(
   "picture           picture            -"
 )
 
-usage() { echo "usage: scripts/fuzz.sh [TARGET[,TARGET...]] [SECONDS]; targets: ${targets[*]%% *}" >&2; exit 2; }
+usage() { echo "usage: scripts/fuzz.sh [TARGET[,TARGET...]|grid_ops] [SECONDS]; targets: ${targets[*]%% *}" >&2; exit 2; }
 want=${1:-all}
 seconds=${2:-60}
 [[ $seconds =~ ^[0-9]+$ ]] || usage
+
+# grid_ops: the suite's seeded random grid operations, in its sanitizer build
+# (build-asan, or $VELMORA_BUILD_DIR), for SECONDS of new seeds.
+if [ "$want" = grid_ops ]; then
+  build=${VELMORA_BUILD_DIR:-build-asan}
+  export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
+  [ -f "$build/build.ninja" ] ||
+    cmake -G Ninja -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=ON >/dev/null
+  cmake --build "$build" --target dbgrid_suite -- -j"$(scripts/jobs.sh)" -l"$(nproc)"
+  export QT_QPA_PLATFORM=offscreen VELMORA_SOURCE_DIR=$PWD VELMORA_GRID_OPS_SECONDS=$seconds
+  export ASAN_OPTIONS=detect_stack_use_after_return=1:strict_init_order=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  export LSAN_OPTIONS=suppressions=$PWD/cmake/lsan.supp:print_suppressions=0
+  exec "$build/tests/gridlib/dbgrid/dbgrid_suite" --gtest_filter='DBGridEhRandomOpsTest.*'
+fi
 chosen=()
 for row in "${targets[@]}"; do
   read -r name _ <<<"$row"

@@ -211,6 +211,7 @@ void TAxisGridDataLinkEh::RememberBookmark()
 
 void TAxisGridDataLinkEh::ActiveChanged()
 {
+  FGrid->ForgetPaintFaults();
   FGrid->LinkActive(Active());
   FModified = false;
   RememberBookmark();
@@ -218,6 +219,7 @@ void TAxisGridDataLinkEh::ActiveChanged()
 
 void TAxisGridDataLinkEh::DataSetChanged()
 {
+  FGrid->ForgetPaintFaults();
   FGrid->DataChanged();
   FModified = false;
   RememberBookmark();
@@ -260,6 +262,7 @@ void TAxisGridDataLinkEh::EditingChanged()
 
 void TAxisGridDataLinkEh::RecordChanged(TField* Field)
 {
+  FGrid->ForgetPaintFaults();
   FGrid->RecordChanged(Field);
   FModified = false;
 }
@@ -302,12 +305,16 @@ TCustomDBAxisGridEh::TCustomDBAxisGridEh(TComponent* AOwner) : TCustomGridEh(AOw
 TCustomDBAxisGridEh::~TCustomDBAxisGridEh()
 {
   Destroying();
-  SetDataSource(nullptr);
+  // The window goes after the bars: the focus leaving the editor then must
+  // find nothing of theirs.
+  DetachEditorFromBars();
+  RunReportingErrors(this, [&] { SetDataSource(nullptr); });
   FIntMemTable = nullptr;
   FColCellParamsEh.reset();
   FHotTrackInCellControl = nullptr;
   FMouseDownInCellPlaceBox = nullptr;
   FCellPlaceBoxVisibleList.reset();
+  FDroppedBars.clear();
   FAxisBars.reset();
   FColumnDefValues.reset();
   FVisibleAxisBars.reset();
@@ -832,6 +839,7 @@ void TCustomDBAxisGridEh::InternalLayout()
     RemovePendingMessage(Handle(), WM_DEFERREDLAYOUTEH, PM_QS_POSTMESSAGE);
   LockPaint();
   ScopeExit Unlock([&] { UnlockPaint(); });
+  FreeDroppedBars();
   DeleteNonStoredBarsAfterStored();
   FDataLink->ClearMapping();
   if (FDataLink->Active())
@@ -856,7 +864,7 @@ void TCustomDBAxisGridEh::DeleteNonStoredBarsAfterStored()
       continue;
     for (Integer J = FAxisBars->Count() - 1; J >= 0; --J)
       if (!FAxisBars->AxisBar(J)->Stored())
-        FAxisBars->Delete(J);
+        DropBar(J);
     return;
   }
 }
@@ -875,15 +883,15 @@ void TCustomDBAxisGridEh::LayoutDefaultBars()
     for (Integer I = FAxisBars->Count() - 1; I >= 0; --I) {
       TField* F = FAxisBars->AxisBar(I)->Field();
       if (!F || !HasFieldInMap(F))
-        FAxisBars->Delete(I);
+        DropBar(I);
     }
   } else {
-    FAxisBars->Clear();
+    DropAllBars();
   }
 
   if (!FAxisBars->IsDefaultState()) {
     if (!FAxisBars->KeepExistingBars()) {
-      FAxisBars->Clear();
+      DropAllBars();
       for (Integer I = 0; I < FDataLink->FieldCount(); ++I)
         FAxisBars->AddDefaultBar()->SetField(FDataLink->GetFields(I));
     } else if (FAxisBars->Count() == 0) {
@@ -910,6 +918,42 @@ void TCustomDBAxisGridEh::LayoutDefaultBars()
     }
     Bar->SetIndex(I);
   }
+}
+
+void TCustomDBAxisGridEh::DropBar(Integer Index)
+{
+  if (FBarChanges == 0) {
+    FAxisBars->Delete(Index);
+    return;
+  }
+  TAxisBarEh* Bar = FAxisBars->AxisBar(Index);
+  FDroppedBars.emplace_back(Bar);
+  Bar->SetCollection(nullptr);
+}
+
+void TCustomDBAxisGridEh::DropAllBars()
+{
+  if (FBarChanges == 0) {
+    FAxisBars->Clear();
+    return;
+  }
+  FAxisBars->BeginUpdate();
+  ScopeExit Done([&] { FAxisBars->EndUpdate(); });
+  for (Integer I = FAxisBars->Count() - 1; I >= 0; --I)
+    DropBar(I);
+}
+
+void TCustomDBAxisGridEh::FreeDroppedBars()
+{
+  if (FBarChanges == 0)
+    FDroppedBars.clear();
+}
+
+void TCustomDBAxisGridEh::DetachEditorFromBars()
+{
+  if (auto* Edit = dynamic_cast<TDBAxisGridInplaceEdit*>(InplaceEditor()))
+    for (Integer I = 0; FAxisBars && I < FAxisBars->Count(); ++I)
+      Edit->AxisBarGone(FAxisBars->AxisBar(I));
 }
 
 void TCustomDBAxisGridEh::DefineFieldMap()

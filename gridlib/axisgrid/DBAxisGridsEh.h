@@ -14,6 +14,7 @@
 #include "platform/gui/StdCtrls.h"
 
 #include <memory>
+#include <vector>
 
 class TCustomDBAxisGridEh;
 class TAxisBarEh;
@@ -1934,9 +1935,19 @@ protected:
 
 private:
   friend class TAxisGridDataLinkEh;
+  friend class TAxisBarEh;
   void PostDeferredLayout();
   void DeleteNonStoredBarsAfterStored();
   void LayoutDefaultBars();
+  // A bar the layout drops while a bar's change runs (the dropped bar's own
+  // setter, perhaps) leaves the grid at once and is freed once no change runs.
+  void DropBar(Integer Index);
+  void DropAllBars();
+  void FreeDroppedBars();
+  // The editor lets go of what the bars lend it.
+  void DetachEditorFromBars();
+  Integer FBarChanges = 0;
+  std::vector<std::unique_ptr<TAxisBarEh>> FDroppedBars;
   bool HasFieldInMap(TField* Field) const;
   void FieldRemoved(TComponent* Field);
 

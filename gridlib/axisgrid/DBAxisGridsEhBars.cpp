@@ -596,7 +596,7 @@ TAxisBarEh::TAxisBarEh(TCollection* Collection) : TCollectionItem(Collection)
 TAxisBarEh::~TAxisBarEh()
 {
   // Leave the collection first: the grid must not see a half-freed bar.
-  SetCollection(nullptr);
+  RunReportingErrors(this, [&] { SetCollection(nullptr); });
   FreeLookupParamsEh();
   delete FDataListBox;
 }
@@ -633,12 +633,24 @@ bool TAxisBarEh::GridLinkActive() const
 // before they are drawn or hit-tested again.
 void TAxisBarEh::Changed(bool AllItems)
 {
-  inherited::Changed(AllItems);
-  if (TCustomDBAxisGridEh* G = Grid()) {
-    G->InvalidatePlaceBoxes();
-    if (G->HandleAllocated())
-      G->Invalidate();
+  TCustomDBAxisGridEh* G = Grid();
+  if (!G) {
+    inherited::Changed(AllItems);
+    return;
   }
+  // The layout this runs may drop this very bar: it stays in memory until
+  // its setter has returned.
+  ++G->FBarChanges;
+  try {
+    inherited::Changed(AllItems);
+  } catch (...) {
+    --G->FBarChanges;
+    throw;
+  }
+  --G->FBarChanges;
+  G->InvalidatePlaceBoxes();
+  if (G->HandleAllocated())
+    G->Invalidate();
 }
 
 TAxisBarTitleEh* TAxisBarEh::CreateTitle()
@@ -1735,6 +1747,10 @@ void TGridAxisBarsEh::Notify(TCollectionItem* Item, TCollectionNotification Acti
 {
   // An added item is still under construction: only a whole bar is cast.
   if (Action == cnDeleting) {
+    ItemRemovingOrMoving(static_cast<TAxisBarEh*>(Item), 1);
+  } else if (Action == cnExtracting) {
+    // Every way out of the grid (deleted, freed directly, moved) passes
+    // here, the bar still whole.
     auto* Bar = static_cast<TAxisBarEh*>(Item);
     if (FGrid) {
       // The editor may hold the bar's MRU list, which goes with the bar.
@@ -1742,9 +1758,7 @@ void TGridAxisBarsEh::Notify(TCollectionItem* Item, TCollectionNotification Acti
         Edit->AxisBarGone(Bar);
       FGrid->AxisBarDeleting(Bar);
     }
-    ItemRemovingOrMoving(Bar, 1);
-  } else if (Action == cnExtracting) {
-    ItemRemovingOrMoving(static_cast<TAxisBarEh*>(Item), 0);
+    ItemRemovingOrMoving(Bar, 0);
   }
   inherited::Notify(Item, Action);
 }

@@ -192,7 +192,7 @@ TColumnFooterEh::~TColumnFooterEh()
 {
   ReleaseSumValue();
   FFont->OnChange = nullptr;
-  InvalidateGridFooter();
+  RunReportingErrors(nullptr, [&] { InvalidateGridFooter(); });
 }
 
 TPersistent* TColumnFooterEh::GetOwner() const
@@ -477,15 +477,9 @@ TColumnFooterEh* TColumnEh::UsedFooter(Integer Index) const
 
 TColumnEh::~TColumnEh()
 {
-  if (TCustomDBGridEh* Grid = GetGrid()) {
-    std::erase(Grid->FSortMarkedColumns, this);
-    if (!Grid->IsDestroying())
-      Grid->FilterColumnDeleting(this);
-    // A column freed directly is not announced as deleted: a level bound to
-    // it would keep it for the next paint.
-    if (Grid->FDataGrouping && !Grid->IsDestroying())
-      Grid->FDataGrouping->ColumnDeleting(this);
-  }
+  // Leaves the grid while still a column: the grid lets go of it (sort
+  // markers, filter, group levels); a regroup that raises is reported.
+  RunReportingErrors(this, [&] { SetCollection(nullptr); });
 }
 
 TAxisBarTitleEh* TColumnEh::CreateTitle()
@@ -1400,7 +1394,7 @@ TCustomDBGridEh::~TCustomDBGridEh()
   // A shared dataset keeps no filter of a grid that is gone; its refilter
   // runs the dataset's events.
   RunReportingErrors(this, [this] { ReleaseSTFilterDataSet(); });
-  SetDataSource(nullptr);
+  RunReportingErrors(this, [this] { SetDataSource(nullptr); });
   if (FStyle)
     FStyle->RemoveChangeNotification(this);
   FStyle = nullptr;

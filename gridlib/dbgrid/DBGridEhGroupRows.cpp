@@ -8,6 +8,7 @@
 #include "platform/rtl/ScopeExit.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace {
 
@@ -230,16 +231,30 @@ static bool DropFooterItemsOf(TGridDataGroupFootersEh* Footers, TAxisBarEh* Colu
 
 void TDBGridEhDataGroupsEh::ColumnDeleting(TColumnEh* Column)
 {
+  // Every hold on the column goes, also when a regroup on the way raises (a
+  // handler): the first error is passed on once none is left.
+  std::exception_ptr First;
+  const auto Step = [&](auto&& Work) {
+    try {
+      Work();
+    } catch (...) {
+      if (!First)
+        First = std::current_exception();
+    }
+  };
   for (Integer I = 0; I < GroupLevels()->Count(); ++I)
     if (GroupLevel(I)->Column() == Column)
-      GroupLevel(I)->SetColumn(nullptr);
+      Step([&] { GroupLevel(I)->SetColumn(nullptr); });
   // A footer item keeps its column to read the field it totals: one left
   // behind would be read on the next paint or post.
-  bool Dropped = DropFooterItemsOf(Footers(), Column);
+  bool Dropped = false;
+  Step([&] { Dropped = DropFooterItemsOf(Footers(), Column); });
   for (Integer I = 0; I < GroupLevels()->Count(); ++I)
-    Dropped = DropFooterItemsOf(GroupLevel(I)->Footers(), Column) || Dropped;
+    Step([&] { Dropped = DropFooterItemsOf(GroupLevel(I)->Footers(), Column) || Dropped; });
   if (Dropped && Active())
-    GroupDataTree()->RebuildFooters();
+    Step([&] { GroupDataTree()->RebuildFooters(); });
+  if (First)
+    std::rethrow_exception(First);
 }
 
 void TDBGridEhDataGroupsEh::ResolveColumnNames()

@@ -446,9 +446,10 @@ TGridDataGroupFooterEh::~TGridDataGroupFooterEh()
 {
   TGridDataGroupFootersEh* Footers = FootersCollection();
   FColumnItems.reset();
-  SetCollection(nullptr);
+  // The footers left are made again, which runs the grid's handlers.
+  RunReportingErrors(this, [&] { SetCollection(nullptr); });
   if (Footers)
-    Footers->VisibleFootersChanged();
+    RunReportingErrors(this, [&] { Footers->VisibleFootersChanged(); });
 }
 
 TGridDataGroupFootersEh* TGridDataGroupFooterEh::FootersCollection() const

@@ -77,7 +77,7 @@ TDBGridEhStyle::~TDBGridEhStyle()
     TCustomDBGridEh* Grid = FGrids.back();
     FGrids.pop_back();
     Grid->FStyle = nullptr;
-    Grid->SetStyle(nullptr);
+    RunReportingErrors(this, [&] { Grid->SetStyle(nullptr); });
   }
 }
 

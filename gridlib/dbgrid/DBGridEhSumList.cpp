@@ -386,6 +386,29 @@ void RunBoth(TNotifyEvent& Own, TNotifyEvent& Published, TObject* Sender)
 
 } // namespace
 
+bool TDBSumListProducer::PostedRecordMayBeHidden(TDataSet* DataSet) const
+{
+  if (DataSet->Filtered() || DataSet->OnFilterRecord || DataSet->HasExtraRecordFilter())
+    return true;
+  auto* MemTable = dynamic_cast<IMemTableEh*>(DataSet);
+  if (!MemTable)
+    return false;
+  const TBookmark B = DataSet->GetBookmark();
+  return B.isEmpty() || !MemTable->BookmarkInVisibleView(B);
+}
+
+// A recount in the middle of an edit's bookkeeping: the values the record
+// held stay remembered for its next post.
+void TDBSumListProducer::RecountKeepingValues()
+{
+  std::vector<Variant> Values;
+  for (Integer I = 0; I < FSumCollection->Count(); ++I)
+    Values.push_back(FSumCollection->Items(I)->Value);
+  RecalcAll();
+  for (Integer I = 0; I < FSumCollection->Count() && I < Integer(Values.size()); ++I)
+    FSumCollection->Items(I)->Value = Values[std::size_t(I)];
+}
+
 void TDBSumListProducer::DoSumListChanged()
 {
   if (!FRecalcAllSilently)
@@ -548,15 +571,38 @@ void TDBSumListProducer::RecalcAllForIntMemTable()
         S->FSumValueAsSum.Add(Result[agfCountEh]);
       } else {
         TAggrResultArr Result;
+        TExactSumEh Exact;
         MemTable->GetAggregatedValuesForRange(TBookmark(), TBookmark(), S->FieldName(), Result,
-                                              {agfSumEh, agfCountEh});
-        S->FSumValueAsSum = TExactSumEh::FromSum(Result[agfSumEh], Result[agfCountEh].AsInt64());
+                                              {agfSumEh, agfCountEh}, &Exact);
+        // The sum itself, so that a float taken back later leaves the exact rest.
+        S->FSumValueAsSum = std::move(Exact);
       }
       SumListShow(S);
     });
   }
+  RememberCountedValues();
   DoAfterRecalcAll();
   DoSumListChanged();
+}
+
+// A recount under an edit counted the record as it is stored; under an
+// insert, not at all: the post that follows takes back exactly that.
+void TDBSumListProducer::RememberCountedValues()
+{
+  const TDataSetState State = FDataSet->State();
+  if (State != dsEdit && State != dsInsert)
+    return;
+  for (Integer I = 0; I < FSumCollection->Count(); ++I) {
+    TDBSum* S = FSumCollection->Items(I);
+    if (!S->Participates())
+      continue;
+    TField* F = SumListEntryField(FDataSet, S);
+    const Variant Stored = State == dsInsert || !F ? Variant(Null) : F->OldValue();
+    if (S->GroupOperation() == goCount)
+      S->Value = Integer(State == dsInsert ? 0 : !F || !(Stored.IsNull() || Stored.IsEmpty()) ? 1 : 0);
+    else
+      S->Value = Stored.IsEmpty() ? Variant(Null) : Stored;
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -636,6 +682,9 @@ void TDBSumListProducer::DataSetAfterInsert(TDataSet* DataSet)
 void TDBSumListProducer::DataSetAfterPost(TDataSet* DataSet)
 {
   if (FActive) {
+    // A record a filter no longer lets through leaves the totals: with a
+    // filter in force they are made again.
+    bool Recount = PostedRecordMayBeHidden(DataSet);
     for (Integer I = 0; I < FSumCollection->Count(); ++I) {
       TDBSum* S = FSumCollection->Items(I);
       if (!S->Participates())
@@ -647,7 +696,10 @@ void TDBSumListProducer::DataSetAfterPost(TDataSet* DataSet)
                           : IsNull                        ? Variant(Null)
                                                           : F->AsVariant();
       SumListStep(S, S->FOverflow, [&] {
-        S->FSumValueAsSum.Subtract(S->Value);
+        if (Recount || !S->FSumValueAsSum.Subtract(S->Value)) {
+          Recount = true;
+          return;
+        }
         S->FSumValueAsSum.Add(Now);
         SumListShow(S);
       });
@@ -671,7 +723,11 @@ void TDBSumListProducer::DataSetAfterPost(TDataSet* DataSet)
       }
     }
     FTryedInsert = false;
-    DoSumListChanged();
+    // Floats and NaN cannot be taken back: their totals are made again.
+    if (Recount)
+      RecountKeepingValues();
+    else
+      DoSumListChanged();
   }
   CallOld(weAfterPost, DataSet);
 }
@@ -706,13 +762,16 @@ void TDBSumListProducer::DataSetAfterDelete(TDataSet* DataSet)
 {
   if (FActive && FDeletePending) {
     FDeletePending = false;
+    bool Recount = false;
     for (Integer I = 0; I < FSumCollection->Count(); ++I) {
       TDBSum* S = FSumCollection->Items(I);
       if (!S->Participates())
         continue;
       SumListStep(S, S->FOverflow, [&] {
-        S->FSumValueAsSum.Subtract(S->FDeleteSum);
-        SumListShow(S);
+        if (!S->FSumValueAsSum.Subtract(S->FDeleteSum))
+          Recount = true;
+        else
+          SumListShow(S);
       });
     }
     if (!FDeleteBookmark.isEmpty()) {
@@ -720,7 +779,10 @@ void TDBSumListProducer::DataSetAfterDelete(TDataSet* DataSet)
       if (It != FVirtualRecList.end())
         FVirtualRecList.erase(It);
     }
-    DoSumListChanged();
+    if (Recount)
+      RecountKeepingValues();
+    else
+      DoSumListChanged();
   }
   CallOld(weAfterDelete, DataSet);
 }

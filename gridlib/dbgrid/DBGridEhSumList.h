@@ -126,6 +126,9 @@ protected:
   virtual void SetDataSetEvents();
   virtual void RestoreDataSetEvents();
   virtual void RecalcAllForIntMemTable();
+  void RecountKeepingValues();
+  void RememberCountedValues();
+  bool PostedRecordMayBeHidden(TDataSet* DataSet) const;
   void DoSumListChanged();
   void DoRecalcAll();
   void DoAfterRecalcAll();

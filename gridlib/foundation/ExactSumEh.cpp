@@ -61,15 +61,82 @@ void TExactSumEh::AddDouble(double V)
     FFloat = 0;
   ToFloat();
   FFloat += V;
+  AddFloatExactly(V, false);
   FAmounts = false;
   ++FCount;
 }
 
 void TExactSumEh::ToFloat()
 {
-  if (FKind == kExact || FKind == kWide)
+  if (FKind == kExact || FKind == kWide) {
     FFloat = (FKind == kExact ? ExactVariant() : FWide).AsDouble();
+    FPartials.clear();
+    AddFloatExactly(FFloat, false);
+  }
   FKind = kFloat;
+}
+
+// V added to (or taken from) the partials without a loss: each step keeps
+// the rounding error of a sum as a partial of its own.
+void TExactSumEh::AddFloatExactly(double V, bool TakeBack)
+{
+  const Int64 Step = TakeBack ? -1 : 1;
+  if (std::isnan(V)) {
+    FNaNs += Step;
+    return;
+  }
+  if (std::isinf(V)) {
+    (V > 0 ? FPlusInfinities : FMinusInfinities) += Step;
+    return;
+  }
+  double X = TakeBack ? -V : V;
+  std::size_t Kept = 0;
+  for (std::size_t I = 0; I < FPartials.size(); ++I) {
+    double Y = FPartials[I];
+    if (std::fabs(X) < std::fabs(Y))
+      std::swap(X, Y);
+    const double Hi = X + Y;
+    const double Lo = Y - (Hi - X);
+    if (Lo != 0)
+      FPartials[Kept++] = Lo;
+    X = Hi;
+  }
+  FPartials.resize(Kept);
+  if (!std::isfinite(X))
+    FInexactFloats = true;   // the finite values overflow a double on the way
+  FPartials.push_back(X);
+}
+
+// The partials' sum rounded once (to even on a tie), or what the values
+// that are no number make of it.
+double TExactSumEh::ExactFloat() const
+{
+  if (FNaNs > 0 || (FPlusInfinities > 0 && FMinusInfinities > 0))
+    return std::nan("");
+  if (FPlusInfinities > 0)
+    return HUGE_VAL;
+  if (FMinusInfinities > 0)
+    return -HUGE_VAL;
+  if (FPartials.empty())
+    return 0;
+  std::size_t I = FPartials.size() - 1;
+  double Hi = FPartials[I];
+  double Lo = 0;
+  while (I > 0) {
+    const double X = Hi;
+    const double Y = FPartials[--I];
+    Hi = X + Y;
+    Lo = Y - (Hi - X);
+    if (Lo != 0)
+      break;
+  }
+  if (I > 0 && ((Lo < 0 && FPartials[I - 1] < 0) || (Lo > 0 && FPartials[I - 1] > 0))) {
+    const double Y = Lo * 2;
+    const double X = Hi + Y;
+    if (Y == X - Hi)
+      Hi = X;
+  }
+  return Hi;
 }
 
 void TExactSumEh::ToWide()
@@ -88,9 +155,12 @@ void TExactSumEh::AddUnits(Int128 Units, int Scale, bool Amount)
 {
   FAmounts = FAmounts && Amount;
   switch (FKind) {
-  case kFloat:
-    FFloat += double(Units) / std::pow(10.0, Scale);
+  case kFloat: {
+    const double D = double(Units) / std::pow(10.0, Scale);
+    FFloat += D;
+    AddFloatExactly(D, false);
     return;
+  }
   case kNone:
     if (Scale > MaxScale128) {
       FKind = kWide;
@@ -123,40 +193,71 @@ void TExactSumEh::AddUnits(Int128 Units, int Scale, bool Amount)
   }
 }
 
-void TExactSumEh::AddDecimalText(QStringView Text, bool Negate)
+namespace {
+
+char16_t CharAt(QStringView Text, qsizetype K) { return Text[K].unicode(); }
+char16_t CharAt(QByteArrayView Text, qsizetype K) { return char16_t(static_cast<unsigned char>(Text[K])); }
+
+// The units and scale of a plain decimal text (sign, digits, one point,
+// digits) that 128 bits hold; false for any other text.
+template <class Chars>
+bool PlainDecimalUnits(const Chars& Text, Int128& Out, int& OutScale)
 {
-  // Digits and a scale a 128-bit integer holds are taken as units; the
-  // text is canonical (sign, digits, a point, digits).
   bool Negative = false;
   qsizetype I = 0;
-  if (I < Text.size() && (Text[I] == u'-' || Text[I] == u'+'))
-    Negative = Text[I++] == u'-';
+  const auto At = [&](qsizetype K) { return CharAt(Text, K); };
+  if (I < Text.size() && (At(I) == u'-' || At(I) == u'+'))
+    Negative = At(I++) == u'-';
+  if (I >= Text.size())
+    return false;
   UInt128 Units = 0;
   int Digits = 0;
   int Scale = 0;
   bool Point = false;
-  bool Plain = I < Text.size();
-  for (; I < Text.size() && Plain; ++I) {
-    const QChar C = Text[I];
+  for (; I < Text.size(); ++I) {
+    const char16_t C = At(I);
     if (C == u'.' && !Point) {
       Point = true;
       continue;
     }
-    if (C < u'0' || C > u'9') {
-      Plain = false;
-      break;
-    }
+    if (C < u'0' || C > u'9')
+      return false;
     if (Digits > 0 || C != u'0')
       ++Digits;
     if (Point)
       ++Scale;
-    Units = Units * 10 + UInt128(C.unicode() - u'0');
-    Plain = Digits <= MaxScale128 && Scale <= MaxScale128;
+    if (Digits > MaxScale128 || Scale > MaxScale128)
+      return false;
+    Units = Units * 10 + UInt128(C - u'0');
   }
-  if (Plain) {
-    const Int128 Signed = Int128(Units);
+  Out = Negative ? -Int128(Units) : Int128(Units);
+  OutScale = Scale;
+  return true;
+}
+
+} // namespace
+
+void TExactSumEh::AddDecimalText(QByteArrayView Latin1)
+{
+  Int128 Units = 0;
+  int Scale = 0;
+  if (PlainDecimalUnits(Latin1, Units, Scale)) {
     ++FCount;
-    AddUnits(Negative != Negate ? -Signed : Signed, Scale, false);
+    AddUnits(Units, Scale, false);
+    return;
+  }
+  AddDecimalText(QString::fromLatin1(Latin1));
+}
+
+void TExactSumEh::AddDecimalText(QStringView Text, bool Negate)
+{
+  // Digits and a scale a 128-bit integer holds are taken as units; the
+  // text is canonical (sign, digits, a point, digits).
+  Int128 Units = 0;
+  int Scale = 0;
+  if (PlainDecimalUnits(Text, Units, Scale)) {
+    ++FCount;
+    AddUnits(Negate ? -Units : Units, Scale, false);
     return;
   }
   Variant V = VarFMTBcdCreate(Text.toString());
@@ -166,6 +267,7 @@ void TExactSumEh::AddDecimalText(QStringView Text, bool Negate)
   FAmounts = false;
   if (FKind == kFloat) {
     FFloat += V.AsDouble();
+    AddFloatExactly(V.AsDouble(), false);
     return;
   }
   if (FKind == kNone) {
@@ -175,6 +277,40 @@ void TExactSumEh::AddDecimalText(QStringView Text, bool Negate)
   }
   ToWide();
   FWide = FWide + V;
+}
+
+bool TExactSumEh::Subtract(const Variant& V)
+{
+  switch (V.VType() & varTypeMask) {
+  case varEmpty: case varNull:
+    return true;
+  case varSingle: case varDouble: {
+    const double D = V.AsDouble();
+    const Int64 Held = std::isnan(D) ? FNaNs : !std::isinf(D) ? 1 : D > 0 ? FPlusInfinities : FMinusInfinities;
+    if (FKind != kFloat || FInexactFloats || Held <= 0)
+      return false;
+    FFloat -= D;
+    AddFloatExactly(D, true);
+    FTakenBack = true;
+    --FCount;
+    return true;
+  }
+  case varFMTBcd: {
+    // NaN and the infinities are no units to take back.
+    const String Text = VarFMTBcdToInvariantStr(V);
+    if (Text.isEmpty() || !(Text[Text.size() - 1].isDigit()))
+      return false;
+    break;
+  }
+  default:
+    break;
+  }
+  if (FKind == kFloat) {
+    if (FInexactFloats)
+      return false;
+    FTakenBack = true;
+  }
+  return Take(V, true);
 }
 
 bool TExactSumEh::Take(const Variant& V, bool Negate)
@@ -219,7 +355,20 @@ void TExactSumEh::Merge(const TExactSumEh& Other)
   case kNone: return;
   case kExact: AddUnits(Other.FUnits, Other.FScale, Other.FAmounts); break;
   case kWide: Add(Other.FWide); break;
-  case kFloat: AddDouble(Other.FFloat); break;
+  case kFloat:
+    if (FKind == kNone)
+      FFloat = 0;
+    ToFloat();
+    FFloat += Other.FFloat;
+    for (double P : Other.FPartials)
+      AddFloatExactly(P, false);
+    FNaNs += Other.FNaNs;
+    FPlusInfinities += Other.FPlusInfinities;
+    FMinusInfinities += Other.FMinusInfinities;
+    FTakenBack = FTakenBack || Other.FTakenBack;
+    FInexactFloats = FInexactFloats || Other.FInexactFloats;
+    FAmounts = false;
+    break;
   }
   FCount = Count;
 }
@@ -229,7 +378,7 @@ Variant TExactSumEh::Sum() const
 {
   switch (FKind) {
   case kNone: return Null;
-  case kFloat: return FFloat;
+  case kFloat: return FloatSum();
   case kWide: return FWide;
   case kExact: break;
   }
@@ -246,7 +395,7 @@ Variant TExactSumEh::Average() const
   if (FCount <= 0 || FKind == kNone)
     return Null;
   if (FKind == kFloat)
-    return FFloat / double(FCount);
+    return FloatSum() / double(FCount);
   return AverageOf(Sum(), FCount);
 }
 
@@ -255,6 +404,8 @@ TExactSumEh TExactSumEh::FromSum(const Variant& Sum, Int64 Count)
   TExactSumEh S;
   S.Add(Sum);
   S.FCount = Count;
+  // A float total is the values rounded at every step: none to take from.
+  S.FInexactFloats = S.FKind == kFloat;
   return S;
 }
 

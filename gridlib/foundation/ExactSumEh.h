@@ -7,20 +7,27 @@
 #include "platform/data/DB.h"
 #include "platform/rtl/Variants.h"
 
+#include <QByteArrayView>
 #include <QStringView>
+
+#include <vector>
 
 // A sum in the narrowest exact kind its values allow: whole numbers,
 // amounts and decimals as a 128-bit integer of units at the widest scale
 // met, a sum past that as an exact decimal; floats as the server adds them,
-// in a double. A value that is no number makes the sum none (NaN), as the
-// server's sum.
+// in a double, and beside that exactly (partial sums that lose nothing, and
+// counts of NaN and the infinities), so that a float taken back leaves the
+// sum of the values left, rounded once. A value that is no number makes
+// the sum none (NaN), as the server's sum.
 class TExactSumEh {
 public:
   // A number of any kind (a Boolean counts 1 when true), or no value (Null,
   // Unassigned: left out). False, and nothing taken, for another kind.
   bool Add(const Variant& V) { return Take(V, false); }
-  // Takes back a value added before.
-  bool Subtract(const Variant& V) { return Take(V, true); }
+  // Takes back a value added before. False, and nothing taken, where that
+  // cannot be exact (a decimal NaN or infinity, a float out of a sum made
+  // elsewhere): the sum is then to be made again from the values.
+  bool Subtract(const Variant& V);
   // Typed adds for walks that read values without a Variant.
   void AddInt64(Int64 V)
   {
@@ -35,6 +42,7 @@ public:
   }
   // A decimal's canonical invariant text ("-12.3400").
   void AddDecimalText(QStringView Text, bool Negate = false);
+  void AddDecimalText(QByteArrayView Latin1);
   // What Other summed, as if its values had been added here.
   void Merge(const TExactSumEh& Other);
 
@@ -62,6 +70,9 @@ private:
   void ToWide();
   void ToFloat();
   Variant ExactVariant() const;
+  void AddFloatExactly(double V, bool TakeBack);
+  double ExactFloat() const;
+  double FloatSum() const { return FTakenBack ? ExactFloat() : FFloat; }
   __int128 FUnits = 0;
   int FScale = 0;
   TKind FKind = kNone;
@@ -69,6 +80,14 @@ private:
   double FFloat = 0;
   Variant FWide;           // the decimal past 128 bits
   Int64 FCount = 0;
+  // The floats exactly: non-overlapping partials in increasing magnitude,
+  // whose sum is that of the finite values, and the values that are none.
+  std::vector<double> FPartials;
+  Int64 FNaNs = 0;
+  Int64 FPlusInfinities = 0;
+  Int64 FMinusInfinities = 0;
+  bool FTakenBack = false;       // a float taken back: the sum shown is the exact one
+  bool FInexactFloats = false;   // a float total made elsewhere, or one past the range
 };
 
 // The text a total shows under field F, from its exact value: with its own

@@ -880,7 +880,7 @@ TGridDrawStyleEh::~TGridDrawStyleEh()
   while (FGrids.Count() > 0) {
     auto* Grid = static_cast<TCustomGridEh*>(FGrids.Items(FGrids.Count() - 1));
     FGrids.Delete(FGrids.Count() - 1);
-    Grid->AttachDrawStyle(DefaultDrawStyle);
+    RunReportingErrors(this, [&] { Grid->AttachDrawStyle(DefaultDrawStyle); });
   }
 }
 

@@ -861,6 +861,8 @@ public:
   static void RegisterClass();
 
 protected:
+  // Paint faults reported so far may be reported again (the data changed).
+  void ForgetPaintFaults() { FPaintFaultsSeen.clear(); }
   friend class TGridAxisDataEh;
   friend class TGridScrollBarEh;
   friend class TInplaceEdit;
@@ -1018,8 +1020,8 @@ private:
   bool FInternalFocusResetting = false;
 
   // A paint never raises: a fault met while painting is reported once per
-  // paint and once per text, after the paint, so that the report's own
-  // repaint cannot repeat it.
+  // paint and once per text until the data changes, after the paint, so
+  // that the report's own repaint cannot repeat it.
   void NotePaintFault(const String& Text);
   void ReportPaintFaults();
   std::set<String> FPaintFaultsSeen;

@@ -353,8 +353,8 @@ TDatasetFieldValueListEh::~TDatasetFieldValueListEh()
 {
   FValues.reset();
   FDataLink->OnDataEvent = nullptr;
-  FDataLink->SetDataSource(nullptr);
-  FDataSource->SetDataSet(nullptr);
+  RunReportingErrors(this, [&] { FDataLink->SetDataSource(nullptr); });
+  RunReportingErrors(this, [&] { FDataSource->SetDataSet(nullptr); });
   FDataSource.reset();
   FDataLink.reset();
 }

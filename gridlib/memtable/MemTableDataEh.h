@@ -570,6 +570,13 @@ public:
   // page of 128 that the bytes from 0x80 stand for (1: Latin-1). False for a
   // text kept in two bytes.
   bool ByteText(Integer I, QByteArrayView& Bytes, unsigned& Page) const;
+  // An exact decimal's canonical text (tDecimal), read in place.
+  QByteArrayView DecimalText(Integer I) const
+  {
+    size_t Length = 0;
+    const unsigned char* P = ValueAt(I, Length);
+    return QByteArrayView(P, qsizetype(Length));
+  }
 
 private:
   // The tag byte: the kind in the low bits, or PagedBit and the page of a

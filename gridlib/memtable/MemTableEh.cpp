@@ -980,10 +980,7 @@ TCustomMemTableEh::TCustomMemTableEh(TComponent* AOwner) : TDataSet(AOwner)
 TCustomMemTableEh::~TCustomMemTableEh()
 {
   FDestroying = true;
-  try {
-    Close();
-  } catch (...) {
-  }
+  CloseWhileDestroying();
   FRecordsView->OnViewDataEvent = nullptr;
   FRecordsView->OnStructChanged = nullptr;
   FRecordsView->OnCalcLookupBuffer = nullptr;
@@ -1627,7 +1624,7 @@ bool TCustomMemTableEh::GetViewAsTreeList() { return FRecordsView->ViewAsTreeLis
 
 void TCustomMemTableEh::GetAggregatedValuesForRange(const TBookmark& FromBM, const TBookmark& ToBM,
                                                     const String& FieldName, TAggrResultArr& ResultArr,
-                                                    TAggrFunctionsEh AggrFuncs)
+                                                    TAggrFunctionsEh AggrFuncs, TExactSumEh* ExactSum)
 {
   ResultArr = {Variant(Null), Variant(0), Variant(Null), Variant(Null), Variant(Null)};
   if (!FActive)
@@ -1679,6 +1676,9 @@ void TCustomMemTableEh::GetAggregatedValuesForRange(const TBookmark& FromBM, con
       case TRecValuesEh::tCurrency:
         Sum.AddCurrency(Currency::FromRaw(Values.Int64Value(Col)));
         break;
+      case TRecValuesEh::tDecimal:
+        Sum.AddDecimalText(Values.DecimalText(Col));
+        break;
       default:
         Sum.Add(Values.Get(Col));
         break;
@@ -1698,6 +1698,8 @@ void TCustomMemTableEh::GetAggregatedValuesForRange(const TBookmark& FromBM, con
   ResultArr[agfMax] = Max;
   if (AggrFuncs.Contains(agfAvg))
     ResultArr[agfAvg] = Sum.Average();
+  if (ExactSum)
+    *ExactSum = std::move(Sum);
 }
 
 void TCustomMemTableEh::MTEnableControls(bool ForceUpdateState)

@@ -315,8 +315,10 @@ public:
   virtual String GetLikeWildcardForOneCharacter() = 0;
   virtual String GetLikeWildcardForSeveralCharacters() = 0;
   virtual bool BookmarkInVisibleView(const TBookmark& Bookmark) = 0;
+  // ExactSum, when given, receives the sum itself, to go on from exactly.
   virtual void GetAggregatedValuesForRange(const TBookmark& FromBM, const TBookmark& ToBM, const String& FieldName,
-                                           TAggrResultArr& ResultArr, TAggrFunctionsEh AggrFuncs) = 0;
+                                           TAggrResultArr& ResultArr, TAggrFunctionsEh AggrFuncs,
+                                           TExactSumEh* ExactSum = nullptr) = 0;
   virtual void MTDisableControls() = 0;
   virtual void MTEnableControls(bool ForceUpdateState) = 0;
   virtual void InstantReadEnter(Integer RowNum) = 0;
@@ -559,7 +561,8 @@ public:
   String GetLikeWildcardForSeveralCharacters() override { return QStringLiteral("%"); }
   bool BookmarkInVisibleView(const TBookmark& Bookmark) override;
   void GetAggregatedValuesForRange(const TBookmark& FromBM, const TBookmark& ToBM, const String& FieldName,
-                                   TAggrResultArr& ResultArr, TAggrFunctionsEh AggrFuncs) override;
+                                   TAggrResultArr& ResultArr, TAggrFunctionsEh AggrFuncs,
+                                   TExactSumEh* ExactSum = nullptr) override;
   void MTDisableControls() override { DisableControls(); }
   void MTEnableControls(bool ForceUpdateState) override;
   void RegisterEventReceiver(TComponent* Component) override;

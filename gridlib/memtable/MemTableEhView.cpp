@@ -373,8 +373,9 @@ TMemTableFilterItemEh::~TMemTableFilterItemEh()
   const bool WasFiltering = Filtered();
   FActive = false;
   auto* Owner = static_cast<TMemTableFiltersEh*>(Collection());
+  // The table refilters, which runs its events.
   if (Owner && WasFiltering)
-    Owner->Forget(this);
+    RunReportingErrors(nullptr, [&] { Owner->Forget(this); });
 }
 
 TCustomMemTableEh* TMemTableFilterItemEh::MemTable() const

@@ -78,8 +78,8 @@ TCustomPivotGridFieldsEh::TCustomPivotGridFieldsEh(TComponent* AOwner)
 TCustomPivotGridFieldsEh::~TCustomPivotGridFieldsEh()
 {
   HideMoveLine();
-  SetDataSource(nullptr);
-  FDataTable->Close();
+  RunReportingErrors(this, [&] { SetDataSource(nullptr); });
+  RunReportingErrors(this, [&] { FDataTable->Close(); });
 }
 
 bool TCustomPivotGridFieldsEh::IsAutoFitColWidthsActive() { return AutoFitColWidths(); }

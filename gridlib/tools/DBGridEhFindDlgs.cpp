@@ -31,8 +31,10 @@ TDBGridEhFindDlg::~TDBGridEhFindDlg()
 {
   if (SharedFindDlg == this)
     SharedFindDlg = nullptr;
-  FormDestroy(this);
-  SetGrid(nullptr);
+  RunReportingErrors(this, [&] {
+    FormDestroy(this);
+    SetGrid(nullptr);
+  });
 }
 
 void TDBGridEhFindDlg::Loaded()

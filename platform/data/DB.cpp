@@ -371,9 +371,21 @@ void TDataSource::SetDataSet(TDataSet* ADataSet)
   // The links let go of the old dataset while it is still theirs, and take
   // the new one as a new one, also between two open datasets.
   if (FDataSet) {
-    SetState(dsInactive);
-    FDataSet->RemoveDataSource(this);
-    FDataSet->RemoveFreeNotification(this);
+    // Let go of the old dataset even when a link raises: it may be on its
+    // way out of memory.
+    TDataSet* Old = FDataSet;
+    const auto Release = [&] {
+      Old->RemoveDataSource(this);
+      Old->RemoveFreeNotification(this);
+    };
+    try {
+      SetState(dsInactive);
+    } catch (...) {
+      Release();
+      FDataSet = nullptr;
+      throw;
+    }
+    Release();
   }
   FDataSet = ADataSet;
   if (FDataSet) {
@@ -686,12 +698,11 @@ TDataSet::TDataSet(TComponent* AOwner)
 TDataSet::~TDataSet()
 {
   Destroying();
-  try {
-    SetActive(false);
-  } catch (...) {
+  RunReportingErrors(this, [&] { SetActive(false); });
+  while (!FDataSources.empty()) {
+    TDataSource* Source = FDataSources.back();
+    RunReportingErrors(this, [&] { Source->SetDataSet(nullptr); });
   }
-  while (!FDataSources.empty())
-    FDataSources.back()->SetDataSet(nullptr);
   DestroyFields();
   // persistent fields that others own stay, detached from this dataset
   for (TField* F : std::vector<TField*>(FFields->begin(), FFields->end()))
@@ -856,11 +867,26 @@ void TDataSet::SetActive(bool Value)
     const bool Destroying = ComponentState().Contains(csDestroying);
     if (!Destroying)
       DoBeforeClose();
-    SetState(dsInactive);
+    // A link that raises on the state does not leave the cursor open.
+    try {
+      SetState(dsInactive);
+    } catch (...) {
+      CloseCursor();
+      throw;
+    }
     CloseCursor();
     if (!Destroying)
       DoAfterClose();
   }
+}
+
+void TDataSet::CloseWhileDestroying() noexcept
+{
+  RunReportingErrors(this, [&] { Close(); });
+  if (!Active())
+    return;
+  Destroying();
+  RunReportingErrors(this, [&] { Close(); });
 }
 
 void TDataSet::OpenCursor(bool InfoQuery)

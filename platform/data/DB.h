@@ -1101,6 +1101,11 @@ public:
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
 
 protected:
+  // For a derived dataset's destructor: closed while its own virtuals are
+  // still there. An event that raises is reported, and the close is made
+  // regardless, without the events.
+  void CloseWhileDestroying() noexcept;
+
   friend class TField;
   friend class TDataLink;
   friend class TDataSource;

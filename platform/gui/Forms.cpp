@@ -984,7 +984,13 @@ void TDataModule::GetChildren(const TGetChildProc& Proc, TComponent* Root)
 // ---------------------------------------------------------------------------
 // TApplication.
 
-TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {}
+TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner)
+{
+  ReportUnhandledErrorProc = [](TObject* Sender) {
+    if (Application)
+      Application->HandleException(Sender);
+  };
+}
 
 TApplication::~TApplication() = default;
 

@@ -535,25 +535,6 @@ bool WindowDisabledByModal(const QWidget* Window);
 
 extern TApplication* Application;
 
-// A step no caller can take an error from (a destructor's cleanup that runs
-// a handler or a dataset's events, the toolkit's event delivery): what it
-// raises is reported as the application reports any error no one handled,
-// and the work goes on.
-template <class F>
-void RunReportingErrors(TObject* Sender, F&& Step) noexcept
-{
-  try {
-    Step();
-  } catch (...) {
-    if (Application) {
-      try {
-        Application->HandleException(Sender);
-      } catch (...) {
-      }
-    }
-  }
-}
-
 // A program's main: runs Main inside the toolkit's application object, made
 // from the process's arguments, and returns Main's result.
 int RunWithToolkit(int& Argc, char** Argv, const std::function<int()>& Main);

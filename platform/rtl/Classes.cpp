@@ -1876,8 +1876,10 @@ TCollectionItem::TCollectionItem(TCollection* Collection)
 
 TCollectionItem::~TCollectionItem()
 {
+  // Leaving tells the collection's owner, whose work on the change may raise.
   if (FCollection)
-    FCollection->RemoveItem(this);
+    RunReportingErrors(this, [&] { FCollection->RemoveItem(this); });
+  FCollection = nullptr;
 }
 
 void TCollectionItem::SetCollection(TCollection* Value)
@@ -2092,11 +2094,26 @@ void TCollection::InsertItem(TCollectionItem* Item)
 
 void TCollection::RemoveItem(TCollectionItem* Item)
 {
-  Notify(Item, cnExtracting);
-  auto It = std::find(FItems.begin(), FItems.end(), Item);
-  if (It != FItems.end())
-    FItems.erase(It);
-  Item->FCollection = nullptr;
+  // The item leaves even when a listener raises: it may be on its way out
+  // of memory.
+  const auto Drop = [&] {
+    auto It = std::find(FItems.begin(), FItems.end(), Item);
+    if (It != FItems.end())
+      FItems.erase(It);
+    Item->FCollection = nullptr;
+  };
+  try {
+    Notify(Item, cnExtracting);
+  } catch (...) {
+    // The owner still learns that the item left; the first error goes on.
+    Drop();
+    try {
+      Changed();
+    } catch (...) {
+    }
+    throw;
+  }
+  Drop();
   Changed();
 }
 

@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+void (*ReportUnhandledErrorProc)(TObject* Sender) = nullptr;
+
 void Abort()
 {
   throw EAbort();

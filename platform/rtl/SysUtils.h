@@ -71,6 +71,29 @@ VELMORA_EXCEPTION(EArgumentOutOfRangeException, EArgumentException)
 // Raises EAbort.
 [[noreturn]] void Abort();
 
+// How an error no caller can take is reported (the application object sets
+// it to its own reporting); with none set the error is dropped.
+extern void (*ReportUnhandledErrorProc)(TObject* Sender);
+
+// A step no caller can take an error from (a destructor's cleanup that runs
+// a handler or a dataset's events, the toolkit's event delivery): what it
+// raises is reported as the application reports any error no one handled,
+// and the work goes on.
+template <class F>
+void RunReportingErrors(TObject* Sender, F&& Step) noexcept
+{
+  try {
+    Step();
+  } catch (...) {
+    if (ReportUnhandledErrorProc) {
+      try {
+        ReportUnhandledErrorProc(Sender);
+      } catch (...) {
+      }
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Everything below: strings, numbers, dates and their text forms.
 

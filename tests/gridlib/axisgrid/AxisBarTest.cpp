@@ -385,8 +385,8 @@ TEST_F(AxisBarTest, DeletingAndMovingAreReportedInOrder)
     Recording.AxisBars()->Add()->SetFieldName(QString::fromLatin1(Name));
   Recording.Bar(2)->SetIndex(0);
   Recording.AxisBars()->Delete(1);
-  // The freed item leaving its collection may follow as an extraction.
-  EXPECT_TRUE(Recording.Log.join(QLatin1Char(';')).startsWith(QStringLiteral("c 2;deleting a;a 1")))
+  // The grid hears of the bar as it leaves its collection, still whole.
+  EXPECT_TRUE(Recording.Log.join(QLatin1Char(';')).startsWith(QStringLiteral("c 2;a 1;deleting a;a 0")))
     << Recording.Log.join(QLatin1Char(';')).toStdString();
 }
 

@@ -1,7 +1,8 @@
 // DBGridEhSourceChangeTest.cpp: grids over memory tables whose data source
 // changes under them (another table, none, closed, freed), with paints
 // pending, one or two grids, grouping and footers; the reports of a paint
-// that fails for every record; text an input method composes into a grid.
+// that fails for every record; text an input method composes into a grid;
+// grids, columns, group levels and tables freed while they are in use.
 #include "gridlib/dbgrid/DBGridEh.h"
 
 #include "gridlib/memtable/MemTableEh.h"
@@ -12,6 +13,8 @@
 
 #include <QApplication>
 #include <QInputMethodEvent>
+
+#include <string>
 
 #include <functional>
 #include <memory>
@@ -92,6 +95,16 @@ protected:
     Form->Show();
     Application->ProcessMessages();
   }
+  // The form and its grids gone, the source and the handler let go, for
+  // the next case.
+  void CloseForm()
+  {
+    Source->SetDataSet(nullptr);
+    delete Form;
+    Form = nullptr;
+    Grids.clear();
+    Application->OnException = nullptr;
+  }
   // The ids a grid paints.
   static std::set<Integer> PaintedIds(TDBGridEh* G)
   {
@@ -164,11 +177,7 @@ TEST_F(DBGridEhSourceChangeTest, GridsFollowEveryChangeOfTheirSource)
           for (TDBGridEh* G : Grids)
             EXPECT_EQ(PaintedIds(G), Expected);
           EXPECT_TRUE(Faults.empty()) << (Faults.empty() ? std::string() : Faults[0].toStdString());
-          Source->SetDataSet(nullptr);
-          delete Form;
-          Form = nullptr;
-          Grids.clear();
-          Application->OnException = nullptr;
+          CloseForm();
         }
 }
 
@@ -265,6 +274,205 @@ TEST_F(DBGridEhSourceChangeTest, ComposedTextStartsTheEditorAndReachesTheCell)
     delete Form;
     Form = nullptr;
     Grids.clear();
+  }
+}
+
+// A paint fault reported once is reported again once the data changed: the
+// same text may then be a new fault.
+TEST_F(DBGridEhSourceChangeTest, APaintFaultIsReportedAgainAfterTheDataChanges)
+{
+  A = NewTable(1, 5);
+  std::vector<String> Faults;
+  Application->OnException = [&](TObject*, Exception& E) { Faults.push_back(E.Message()); };
+  const auto Fail = [&] {
+    A->FieldByName(S("n_qty"))->OnGetText = [&](TField*, String&, bool) { throw Exception(S("нет текста")); };
+  };
+  Fail();
+  ShowGrids(1, false, false);
+  TDBGridEh* G = Grids[0];
+  const auto Paint = [&] {
+    G->Invalidate();
+    G->Repaint();
+    Application->ProcessMessages();
+  };
+  Paint();
+  Paint();
+  EXPECT_EQ(Faults.size(), 1u) << "once while the data stays";
+  A->Edit();
+  A->FieldByName(S("n_qty"))->SetAsInteger(77);
+  A->Post();
+  Paint();
+  EXPECT_EQ(Faults.size(), 2u) << "again after a post";
+  A->Close();
+  A->Open();
+  Fail();   // the fields are made anew
+  Paint();
+  EXPECT_EQ(Faults.size(), 3u) << "again after the table opened anew";
+  A->FieldByName(S("n_qty"))->OnGetText = nullptr;
+}
+
+// A grid with no data shows one placeholder column, which every layout makes
+// anew: a setter of it that lays the grid out returns on a whole object, and
+// the grid shows the table's columns again when it has data.
+TEST_F(DBGridEhSourceChangeTest, ThePlaceholderColumnOfAGridWithNoDataTakesItsSetters)
+{
+  const std::pair<const char*, std::function<void(TColumnEh*)>> Setters[] = {
+    {"hidden", [](TColumnEh* C) { C->SetVisible(false); }},
+    {"widened", [](TColumnEh* C) { C->SetWidth(200); }},
+    {"aligned", [](TColumnEh* C) { C->SetAlignment(taRightJustify); }},
+    {"titled", [](TColumnEh* C) { C->Title()->SetCaption(S("Пусто")); }},
+  };
+  for (const bool NoSource : {false, true})
+    for (const auto& [Name, Set] : Setters) {
+      SCOPED_TRACE(std::string(Name) + (NoSource ? ", no source" : ", a source with no table"));
+      A = NewTable(1, 3);
+      Form = new TItemsForm(Application, 0);
+      Form->SetBounds(0, 0, 420, 400);
+      Source = std::make_unique<TDataSource>(nullptr);
+      Source->SetDataSet(A.get());
+      auto* G = new TDBGridEh(Form);
+      G->SetParent(Form);
+      G->SetBounds(8, 8, 400, 360);
+      G->SetDataSource(Source.get());
+      Form->Show();
+      Application->ProcessMessages();
+      ASSERT_EQ(G->Columns()->Count(), 3);
+      if (NoSource)
+        G->SetDataSource(nullptr);
+      else
+        Source->SetDataSet(nullptr);
+      ASSERT_EQ(G->Columns()->Count(), 1);
+      for (Integer Round = 0; Round < 3; ++Round) {
+        Set(G->Columns()->Columns(0));
+        ASSERT_EQ(G->Columns()->Count(), 1);
+        G->Repaint();
+        Application->ProcessMessages();
+      }
+      if (NoSource)
+        G->SetDataSource(Source.get());
+      Source->SetDataSet(A.get());
+      EXPECT_EQ(G->Columns()->Count(), 3);
+      EXPECT_EQ(PaintedIds(G), (std::set<Integer>{1, 2, 3}));
+      Source->SetDataSet(nullptr);
+      delete Form;
+      Form = nullptr;
+    }
+}
+
+// A grid, or the column its editor is on, freed while the editor holds typed
+// text and the focus: the editor lets go of the column's lists first, nothing
+// is reported, and the text reaches no record.
+TEST_F(DBGridEhSourceChangeTest, AGridOrItsEditorsColumnFreedWhileTheEditorHasTheFocus)
+{
+  for (const bool GridFreed : {true, false}) {
+    SCOPED_TRACE(GridFreed ? "the grid freed" : "the column freed, then the filter row entered");
+    A = NewTable(1, 6);
+    std::vector<String> Faults;
+    Application->OnException = [&](TObject*, Exception& E) { Faults.push_back(E.Message()); };
+    ShowGrids(1, false, false);
+    TDBGridEh* G = Grids[0];
+    G->STFilter()->SetVisible(true);
+    G->SetSelectedIndex(2);
+    G->SetFocus();
+    Application->ProcessMessages();
+    gui_test::Type(G, S("55"));
+    Application->ProcessMessages();
+    ASSERT_TRUE(G->EditorMode());
+    if (GridFreed) {
+      delete G;
+      Grids.clear();
+    } else {
+      delete G->Columns()->Columns(2);
+      Application->ProcessMessages();
+      EXPECT_EQ(G->Columns()->Count(), 2);
+      A->First();
+      G->SetFocus();
+      gui_test::Key(G, Qt::Key_Up);
+      gui_test::Key(G, Qt::Key_Up);
+      Application->ProcessMessages();
+      if (G->FilterEditMode())
+        gui_test::Type(G->FilterEdit(), S("1"));
+      gui_test::Key(G, Qt::Key_Down);
+      Application->ProcessMessages();
+      EXPECT_EQ(PaintedIds(G).size(), 6u);
+    }
+    Application->ProcessMessages();
+    A->Cancel();
+    for (A->First(); !A->Eof(); A->Next())
+      EXPECT_NE(A->FieldByName(S("n_qty"))->AsInteger(), 55);
+    EXPECT_TRUE(Faults.empty()) << (Faults.empty() ? std::string() : Faults[0].toStdString());
+    CloseForm();
+  }
+}
+
+// A group level, the grouped column or a group footer freed while a footer
+// handler raises: the regroup's error is reported, the program goes on, and
+// the grid shows its rows by what is left.
+TEST_F(DBGridEhSourceChangeTest, GroupPartsFreedWhileAFooterHandlerRaises)
+{
+  struct TCase {
+    const char* Name;
+    std::function<void(TDBGridEh*)> Free;
+    Integer Levels, Columns;
+  };
+  const TCase Cases[] = {
+    {"a level freed", [](TDBGridEh* G) { delete G->DataGrouping()->GroupLevels()->GetItem(0); }, 0, 3},
+    {"a level deleted", [](TDBGridEh* G) { G->DataGrouping()->GroupLevels()->Delete(0); }, 0, 3},
+    {"the grouped column freed", [](TDBGridEh* G) { delete G->Columns()->Columns(1); }, 1, 2},
+    {"the grouped column deleted", [](TDBGridEh* G) { G->Columns()->Delete(1); }, 1, 2},
+    {"a group footer freed", [](TDBGridEh* G) { delete G->DataGrouping()->Footers()->GetFooter(0); }, 1, 3},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    A = NewTable(1, 9);
+    std::vector<String> Faults;
+    Application->OnException = [&](TObject*, Exception& E) { Faults.push_back(E.Message()); };
+    ShowGrids(1, true, true);
+    TDBGridEh* G = Grids[0];
+    G->DataGrouping()->Footers()->Add()->SetVisible(true);
+    for (Integer I = 0; I < 2; ++I) {
+      TGridDataGroupFooterEh* Footer = G->DataGrouping()->Footers()->GetFooter(I);
+      Footer->ColumnItem(Footer->ColumnItems()->ItemIndexByColumn(G->Columns()->Columns(2)))->SetValueType(gfvSumEh);
+    }
+    G->Repaint();
+    Application->ProcessMessages();
+    G->OnDataGroupFooterFinalizeValue = [](TCustomDBGridEh*, TColumnEh*, TGridDataGroupFooterEh*,
+                                           TGridDataGroupFooterColumnItemEh*, Variant&, bool&) {
+      throw Exception(S("итог не посчитан"));
+    };
+    C.Free(G);
+    Application->ProcessMessages();
+    G->OnDataGroupFooterFinalizeValue = nullptr;
+    EXPECT_EQ(G->DataGrouping()->GroupLevels()->Count(), C.Levels);
+    EXPECT_EQ(G->Columns()->Count(), C.Columns);
+    EXPECT_EQ(PaintedIds(G).size(), 9u);
+    std::vector<std::string> Texts;
+    for (const String& F : Faults)
+      Texts.push_back(F.toStdString());
+    EXPECT_NE(std::find(Texts.begin(), Texts.end(), "итог не посчитан"), Texts.end()) << "the error is told";
+    CloseForm();
+  }
+}
+
+// A memory table freed while its BeforeClose raises, with grids on it (with
+// grouping and footers or without): the table closes all the same, the error
+// is reported, and the grids show no rows.
+TEST_F(DBGridEhSourceChangeTest, ATableFreedWhileItsBeforeCloseRaises)
+{
+  for (const bool Grouping : {false, true}) {
+    SCOPED_TRACE(Grouping ? "grouped, footers" : "plain");
+    A = NewTable(1, 9);
+    std::vector<String> Faults;
+    Application->OnException = [&](TObject*, Exception& E) { Faults.push_back(E.Message()); };
+    ShowGrids(2, Grouping, Grouping);
+    A->BeforeClose = [](TDataSet*) { throw Exception(S("закрыть нельзя")); };
+    A.reset();
+    Application->ProcessMessages();
+    for (TDBGridEh* G : Grids)
+      EXPECT_EQ(PaintedIds(G), std::set<Integer>{});
+    ASSERT_FALSE(Faults.empty());
+    EXPECT_EQ(Faults[0], S("закрыть нельзя"));
+    CloseForm();
   }
 }
 

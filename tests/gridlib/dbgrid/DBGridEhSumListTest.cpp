@@ -758,6 +758,48 @@ TEST_F(DBGridEhWideSumTest, NaNFromTheServerIsAValueAndMakesItsTotalNaN)
   EXPECT_EQ(Faults.Messages, std::vector<std::string>{});
 }
 
+// Rows holding NaN, the infinities and a float that swallows the others,
+// edited to numbers and deleted: after every step the float footer equals
+// the server's sum over the same rows, as the same double.
+TEST_F(DBGridEhWideSumTest, TotalsFollowEditsOfNaNInfiniteAndHugeRows)
+{
+  ExecAll({"insert into sl_wide values (5, 1, 'NaN', 1, 'NaN'), (6, 1, 1, 1, 'Infinity'),"
+           " (7, 1, 1, 1, '-Infinity'), (8, 1, 1, 1, 1e300)"});
+  ReadWideForm();
+  TFaultLog Faults;
+  OpenAndShow();
+  TColumnEh* Float = Grid->Columns()->Columns(3);
+  testsupport::OdbcSession Server;
+  const auto Expect = [&](const char* Step) {
+    const double Sum = std::stod(*Server.Scalar("select sum(n_float)::text from sl_wide"));
+    const double Shown = Float->Footer()->SumValue().AsDouble();
+    EXPECT_TRUE(std::isnan(Sum) ? std::isnan(Shown) : Shown == Sum) << Step << ": float " << Shown << " server " << Sum;
+    EXPECT_EQ(Grid->GetFooterValue(0, Grid->Columns()->Columns(0)), ServerSum("n_big")) << Step;
+  };
+  const auto Edit = [&](Integer Id, const char* Field, const char* Text) {
+    ASSERT_TRUE(Items->Locate(Sl("id"), Variant(Id), {}));
+    Items->Edit();
+    Items->FieldByName(Sl(Field))->SetAsString(Sl(Text));
+    Items->Post();
+  };
+  Expect("opened");
+  Edit(5, "n_float", "1");
+  Edit(5, "n_wide", "5");
+  Expect("the NaN row edited to numbers");
+  Edit(6, "n_float", "2");
+  Expect("the +Infinity row edited");
+  ASSERT_TRUE(Items->Locate(Sl("id"), Variant(7), {}));
+  Items->Delete();
+  Expect("the -Infinity row deleted");
+  Edit(8, "n_float", "0");
+  Expect("the huge row edited to 0");
+  EXPECT_EQ(Float->Footer()->SumValue().AsDouble(), 0.25 + 1.5 + 2.125 + 1 + 2) << "the rows' own sum";
+  ASSERT_TRUE(Items->Locate(Sl("id"), Variant(2), {}));
+  Items->Delete();
+  Expect("a plain row deleted");
+  EXPECT_EQ(Faults.Messages, std::vector<std::string>{});
+}
+
 // A NaN in a decimal column of few digits, which the client keeps as a
 // fixed-point number: the data opens with the column's usual field, the cell
 // and the total show NaN as the server's sum does, sorting puts it after the

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <limits>
 
 TEST(SharedColours, LuminanceMixAndDarker)
@@ -563,6 +565,15 @@ TEST(SharedValues, ExactSumsAndAverages)
      {Dec("999999999999999999999999999999999999999")}, varFMTBcd, "2", "2.00000000000000000000"},
     {"small floats", {Variant(4e-5), Variant(4e-5), Variant(4e-5)}, {}, varDouble, "0.00012000000000000002",
      "4.0000000000000003e-05"},
+    {"a huge float taken back", {Variant(1e300), Variant(0.5), Variant(1.0)}, {Variant(1e300)}, varDouble, "1.5",
+     "0.75"},
+    {"NaN and the infinities taken back",
+     {Variant(std::nan("")), Variant(HUGE_VAL), Variant(-HUGE_VAL), Variant(2.0), Variant(0.25)},
+     {Variant(HUGE_VAL), Variant(std::nan("")), Variant(-HUGE_VAL)}, varDouble, "2.25", "1.125"},
+    {"an infinity left", {Variant(HUGE_VAL), Variant(std::nan("")), Variant(1.0)}, {Variant(std::nan(""))},
+     varDouble, "inf", "inf"},
+    {"small floats taken back", {Variant(4e-5), Variant(4e-5), Variant(4e-5)}, {Variant(4e-5)}, varDouble,
+     "8.0000000000000007e-05", "4.0000000000000003e-05"},
     {"Booleans count when true", {Variant(true), Variant(false), Variant(true)}, {}, varInt64, "2",
      "0.66666666666666666667"},
     {"no value", {Variant(Null), Variant()}, {}, varNull, "", ""},

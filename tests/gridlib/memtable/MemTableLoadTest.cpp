@@ -461,28 +461,32 @@ TEST(MemTableLoad, AggregateOverAColumnTheFileLacksLeavesTheTableAsItWas)
   EXPECT_EQ(Sum->Value().AsInteger(), 10);
 }
 
+// A table whose names are unique, holding one record (1, "Болт").
+std::unique_ptr<TMemTableEh> UniqueNameTarget()
+{
+  auto T = std::make_unique<TMemTableEh>(nullptr);
+  T->FieldDefs()->Add(QStringLiteral("id"), ftInteger);
+  T->FieldDefs()->Add(QStringLiteral("name"), ftString, 20);
+  T->FieldDefs()->Add(QStringLiteral("amount"), ftFloat);
+  T->IndexDefs()->Add(QStringLiteral("ByName"), QStringLiteral("name"), {ixUnique});
+  T->CreateDataSet();
+  T->Append();
+  T->FieldByName(QStringLiteral("id"))->SetAsInteger(1);
+  T->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("Болт"));
+  T->Post();
+  return T;
+}
+
 }  // namespace
 
-// Loads into a table whose names are unique: by every path and mode, the
-// first repeated name is refused with the index's error, and the records
-// loaded before it stay. A file is taken whole or not at all.
+// Loads from a dataset or a memory table into a table whose names are
+// unique: by every path and mode, the first repeated name is refused with
+// the index's error, and the records loaded before it stay.
 TEST(MemTableLoad, UniqueIndexRefusesTheRepeatAndKeepsTheRecordsBeforeIt)
 {
   // The source repeats a name of its own (9) and one the target holds (8).
   auto Source = NewAmountTable({{7, "Шайба", 1}, {8, "Болт", 2}, {9, "Шайба", 3}});
-  auto NewTarget = [] {
-    auto T = std::make_unique<TMemTableEh>(nullptr);
-    T->FieldDefs()->Add(QStringLiteral("id"), ftInteger);
-    T->FieldDefs()->Add(QStringLiteral("name"), ftString, 20);
-    T->FieldDefs()->Add(QStringLiteral("amount"), ftFloat);
-    T->IndexDefs()->Add(QStringLiteral("ByName"), QStringLiteral("name"), {ixUnique});
-    T->CreateDataSet();
-    T->Append();
-    T->FieldByName(QStringLiteral("id"))->SetAsInteger(1);
-    T->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("Болт"));
-    T->Post();
-    return T;
-  };
+  const auto NewTarget = UniqueNameTarget;
   using TLoad = std::function<void(TMemTableEh&)>;
   struct TCase {
     const char* Name;
@@ -524,14 +528,25 @@ TEST(MemTableLoad, UniqueIndexRefusesTheRepeatAndKeepsTheRecordsBeforeIt)
     EXPECT_THROW(T->Post(), EDatabaseError);
     T->Cancel();
   }
+}
 
-  // A file is refused whole: the old rows stay.
+// A file that repeats a name of a unique index replaces nothing: the load
+// is refused whole with the index's error, and the old records stay.
+TEST(MemTableLoad, UniqueIndexRefusesAFileWholeAndKeepsTheOldRecords)
+{
+  auto Source = NewAmountTable({{7, "Шайба", 1}, {8, "Болт", 2}, {9, "Шайба", 3}});
   QTemporaryDir Dir;
   ASSERT_TRUE(Dir.isValid());
   const String Path = Dir.filePath(QStringLiteral("repeat.mte"));
   Source->SaveToFile(Path);
-  auto T = NewTarget();
-  EXPECT_THROW(T->LoadFromFile(Path), EDatabaseError);
+  auto T = UniqueNameTarget();
+  try {
+    T->LoadFromFile(Path);
+    ADD_FAILURE() << "the repeated name was taken";
+  } catch (const EDatabaseError& E) {
+    EXPECT_TRUE(E.Message().contains(QStringLiteral("Unique key violation"))) << E.Message().toStdString();
+    EXPECT_TRUE(E.Message().contains(QStringLiteral("Шайба"))) << E.Message().toStdString();
+  }
   ASSERT_TRUE(T->Active());
   EXPECT_EQ(IdsLeftAtFirst(T.get()), (std::vector<int>{1}));
 }

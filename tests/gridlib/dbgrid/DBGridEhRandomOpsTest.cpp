@@ -1,0 +1,457 @@
+// DBGridEhRandomOpsTest.cpp: the grid library under seeded random sequences
+// of what users and programs do to grids over memory tables (edits, posts,
+// cancels, filters, sorting, grouping, footers, the filter row, the cell
+// editor, columns hidden, moved and freed, sources switched, grids and tables
+// freed), each step checked: the grids show the dataset's rows, the footers
+// equal a recount of the rows, nothing is reported. The suite runs the
+// seeds of the list (each that ever failed stays there), then new seeds for
+// VELMORA_GRID_OPS_SECONDS (none by default; scripts/fuzz.sh grid_ops);
+// what ran and its time are printed.
+#include "gridlib/dbgrid/DBGridEh.h"
+
+#include "gridlib/memtable/MemTableEh.h"
+#include "tests/gridlib/dbgrid/DBGridTestSupport.h"
+#include "tests/platform/gui/GuiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace dbgrid_test;
+
+// Named: the sources of the folder are compiled together.
+namespace random_ops_test {
+
+// Seeds that once failed, and the first few.
+const unsigned RegressionSeeds[] = {1, 2, 3, 21, 22, 23, 24, 25, 26, 31, 32};
+constexpr Integer OpsPerSeed = 300;
+
+// Amounts are quarters: their float sums are exact in any order, so a
+// recount over the view compares equal to the footer.
+double Amount(std::mt19937& R)
+{
+  switch (R() % 16) {
+  case 0: return std::nan("");
+  case 1: return HUGE_VAL;
+  case 2: return -HUGE_VAL;
+  default: return double(Integer(R() % 400) - 200) / 4;
+  }
+}
+
+std::unique_ptr<TMemTableEh> NewTable(std::mt19937& R, Integer FirstId)
+{
+  auto T = std::make_unique<TMemTableEh>(nullptr);
+  T->FieldDefs()->Add(S("id"), ftInteger);
+  T->FieldDefs()->Add(S("s_group"), ftWideString, 20);
+  T->FieldDefs()->Add(S("n_qty"), ftInteger);
+  T->FieldDefs()->Add(S("n_amount"), ftFloat);
+  T->CreateDataSet();
+  const Integer N = Integer(R() % 30);
+  for (Integer I = 0; I < N; ++I) {
+    T->Append();
+    T->FieldByName(S("id"))->SetAsInteger(FirstId + I);
+    T->FieldByName(S("s_group"))->SetAsString(S("Группа %1").arg(R() % 4));
+    T->FieldByName(S("n_qty"))->SetAsInteger(Integer(R() % 1000) - 500);
+    T->FieldByName(S("n_amount"))->SetAsFloat(Amount(R));
+    T->Post();
+  }
+  T->First();
+  return T;
+}
+
+class TRandomRun {
+public:
+  TRandomRun(unsigned Seed) : R(Seed), SeedNo(Seed) {}
+  ~TRandomRun()
+  {
+    Source->SetDataSet(nullptr);
+    delete Form;
+    Application->OnException = nullptr;
+  }
+
+  void Start()
+  {
+    Application->OnException = [this](TObject*, Exception& E) { Faults.push_back(E.Message().toStdString()); };
+    Form = new TItemsForm(Application, 0);
+    Form->SetBounds(0, 0, 440, 760);
+    Source = std::make_unique<TDataSource>(nullptr);
+    Tables[0] = NewTable(R, 1);
+    Tables[1] = NewTable(R, 1001);
+    Source->SetDataSet(Tables[0].get());
+    AddGrid();
+    Form->Show();
+    Application->ProcessMessages();
+  }
+
+  // One random step; false once a check failed.
+  bool Step(Integer No)
+  {
+    static const char* const Names[] = {
+      "insert", "edit-post", "edit-cancel", "delete", "filter", "sort", "group", "col-show", "col-move",
+      "col-free", "col-rebuild", "switch", "type-switch", "type-key", "paint", "scroll", "footers",
+      "filter-row", "grid", "table-free", "table-new", "open-close", "col-first", "paint"};
+    const unsigned Op = R() % 24;
+    Log << No << ":" << Names[Op] << " ";
+    if (std::getenv("VELMORA_GRID_OPS_TRACE"))
+      std::fprintf(stderr, "%d:%s\n", int(No), Names[Op]);
+    try {
+      Do(Op);
+    } catch (const Exception& E) {
+      // A refusal the dataset states (a key, no record) is an answer, not a fault.
+      Log << "(refused: " << E.Message().toStdString() << ") ";
+      if (TDataSet* D = Source->DataSet(); D && (D->State() == dsEdit || D->State() == dsInsert))
+        D->Cancel();
+    }
+    return Check();
+  }
+
+  std::string Trail() const { return Log.str(); }
+  std::vector<std::string> Faults;
+
+private:
+  TMemTableEh* Table() const { return dynamic_cast<TMemTableEh*>(Source->DataSet()); }
+  TDBGridEh* AnyGrid() { return Grids.empty() ? nullptr : Grids[R() % Grids.size()]; }
+
+  void AddGrid()
+  {
+    if (Grids.size() >= 3)
+      return;
+    auto* G = new TDBGridEh(Form);
+    G->SetParent(Form);
+    G->SetBounds(8, 8 + Integer(Grids.size()) * 250, 420, 240);
+    if (R() % 2) {
+      for (const char* F : {"id", "s_group", "n_qty", "n_amount"})
+        G->Columns()->Add()->SetFieldName(S(F));
+    }
+    G->SetDataSource(Source.get());
+    Grids.push_back(G);
+  }
+
+  void SetFooters(TDBGridEh* G, bool On)
+  {
+    G->SumList()->SetActive(On);
+    G->SetFooterRowCount(On ? 1 : 0);
+    for (Integer I = 0; I < G->Columns()->Count(); ++I) {
+      TColumnEh* C = G->Columns()->Columns(I);
+      const bool Summed = C->FieldName() == S("n_qty") || C->FieldName() == S("n_amount");
+      C->Footer()->SetValueType(On && Summed ? fvtSum : fvtNon);
+    }
+  }
+
+  void SetGrouping(TDBGridEh* G, bool On)
+  {
+    if (!On) {
+      G->DataGrouping()->SetActive(false);
+      G->DataGrouping()->GroupLevels()->Clear();
+      return;
+    }
+    TColumnEh* Group = nullptr;
+    for (Integer I = 0; I < G->Columns()->Count() && !Group; ++I)
+      if (G->Columns()->Columns(I)->FieldName() == S("s_group"))
+        Group = G->Columns()->Columns(I);
+    if (!Group || G->DataGrouping()->GroupLevels()->Count() > 0)
+      return;
+    auto* Level = static_cast<TDBGridEhDataGroupLevelEh*>(G->DataGrouping()->GroupLevels()->Add());
+    Level->SetColumn(Group);
+    G->DataGrouping()->SetDefaultStateExpanded(true);
+    if (G->DataGrouping()->Footers()->Count() == 0)
+      G->DataGrouping()->Footers()->Add()->SetVisible(true);
+    G->DataGrouping()->SetActive(true);
+  }
+
+  void Paint()
+  {
+    for (TDBGridEh* G : Grids) {
+      G->Invalidate();
+      G->Repaint();
+    }
+    Application->ProcessMessages();
+  }
+
+  void Do(unsigned Op)
+  {
+    TMemTableEh* T = Table();
+    TDBGridEh* G = AnyGrid();
+    switch (Op) {
+    case 0:   // insert
+      if (T && T->Active()) {
+        T->Append();
+        T->FieldByName(S("id"))->SetAsInteger(NextId++);
+        T->FieldByName(S("s_group"))->SetAsString(S("Группа %1").arg(R() % 4));
+        T->FieldByName(S("n_qty"))->SetAsInteger(Integer(R() % 1000) - 500);
+        T->FieldByName(S("n_amount"))->SetAsFloat(Amount(R));
+        T->Post();
+      }
+      break;
+    case 1:   // edit and post
+    case 2:   // edit and cancel
+      if (T && T->Active() && !T->IsEmpty()) {
+        T->MoveBy(Integer(R() % 7) - 3);
+        T->Edit();
+        T->FieldByName(R() % 2 ? S("n_qty") : S("n_amount"))->SetAsFloat(R() % 2 ? Amount(R) : double(R() % 100));
+        if (Op == 1)
+          T->Post();
+        else
+          T->Cancel();
+      }
+      break;
+    case 3:   // delete
+      if (T && T->Active() && !T->IsEmpty())
+        T->Delete();
+      break;
+    case 4:   // filter
+      if (T && T->Active()) {
+        T->SetFilter(S("n_qty > %1").arg(Integer(R() % 1000) - 500));
+        T->SetFilteredValue(R() % 2 != 0);
+      }
+      break;
+    case 5:   // sort
+      if (T && T->Active())
+        T->SetSortOrder(R() % 3 == 0 ? String() : R() % 2 ? S("n_qty DESC") : S("s_group, id"));
+      break;
+    case 6:   // grouping on or off
+      if (G)
+        SetGrouping(G, R() % 2 != 0);
+      break;
+    case 7:   // hide or show a column
+      if (G && G->Columns()->Count() > 0)
+        G->Columns()->Columns(Integer(R() % G->Columns()->Count()))->SetVisible(R() % 2 != 0);
+      break;
+    case 8:   // move a column
+      if (G && G->Columns()->Count() > 1)
+        G->Columns()->Columns(Integer(R() % G->Columns()->Count()))->SetIndex(Integer(R() % G->Columns()->Count()));
+      break;
+    case 9:   // free a column
+      if (G && G->Columns()->Count() > 0)
+        delete G->Columns()->Columns(Integer(R() % G->Columns()->Count()));
+      break;
+    case 10:   // the columns made anew from the fields
+      if (G)
+        G->Columns()->RebuildColumns();
+      break;
+    case 11:   // switch the source
+      switch (R() % 3) {
+      case 0: Source->SetDataSet(nullptr); break;
+      case 1: Source->SetDataSet(Tables[0].get()); break;
+      default: Source->SetDataSet(Tables[1].get()); break;
+      }
+      break;
+    case 12:   // type into a cell, then switch the source
+    case 13:   // type into a cell, then post or leave it
+      if (G && T && T->Active()) {
+        G->SetFocus();
+        Application->ProcessMessages();
+        gui_test::Type(G, S("%1").arg(R() % 90 + 10));
+        if (Op == 12)
+          Source->SetDataSet(Tables[R() % 2].get());
+        else
+          gui_test::Key(G, R() % 2 ? Qt::Key_Return : Qt::Key_Escape, Qt::NoModifier,
+                        R() % 2 ? QStringLiteral("\r") : QString());
+      }
+      break;
+    case 14:   // paint
+      Paint();
+      break;
+    case 15:   // scroll
+      if (G) {
+        G->SetFocus();
+        gui_test::Key(G, R() % 2 ? Qt::Key_PageDown : Qt::Key_PageUp);
+      }
+      break;
+    case 16:   // footers on or off
+      if (G)
+        SetFooters(G, R() % 3 != 0);
+      break;
+    case 17:   // the filter row: shown, a condition typed and applied
+      if (G) {
+        G->STFilter()->SetVisible(true);
+        G->SetFocus();
+        if (T && T->Active())
+          T->First();
+        gui_test::Key(G, Qt::Key_Up);
+        gui_test::Key(G, Qt::Key_Up);
+        Application->ProcessMessages();
+        if (G->FilterEditMode()) {
+          gui_test::Type(G->FilterEdit(), R() % 2 ? S("> %1").arg(R() % 400) : String());
+          gui_test::Key(G->FilterEdit(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        }
+      }
+      break;
+    case 18:   // free a grid, or add one
+      if (G && R() % 2) {
+        std::erase(Grids, G);
+        delete G;
+      } else {
+        AddGrid();
+      }
+      break;
+    case 19: {   // free a table, made anew later
+      auto& Victim = Tables[R() % 2];
+      Victim.reset();
+      break;
+    }
+    case 20:
+      for (auto& Slot : Tables)
+        if (!Slot)
+          Slot = NewTable(R, (NextId += 100));
+      break;
+    case 21:   // close or open the table
+      if (T)
+        T->SetActive(!T->Active());
+      break;
+    case 22:   // a column's property on whatever column is first
+      if (G && G->Columns()->Count() > 0) {
+        TColumnEh* C = G->Columns()->Columns(0);
+        if (R() % 2)
+          C->SetWidth(Integer(R() % 120) + 20);
+        else
+          C->SetVisible(!C->Visible());
+      }
+      break;
+    default:
+      Paint();
+      break;
+    }
+  }
+
+  // The grids show the rows of their dataset, the footers equal a recount of
+  // them, nothing was reported.
+  bool Check()
+  {
+    bool Ok = true;
+    if (!Faults.empty()) {
+      ADD_FAILURE() << "seed " << SeedNo << ": reported: " << Faults[0] << "\n" << Trail();
+      return false;
+    }
+    TMemTableEh* T = Table();
+    const bool Open = T && T->Active();
+    std::set<Integer> Ids;
+    double Amounts = 0;
+    Int64 Qty = 0;
+    if (Open && T->State() == dsBrowse) {
+      const TBookmark At = T->IsEmpty() ? TBookmark() : T->GetBookmark();
+      T->DisableControls();
+      for (T->First(); !T->Eof(); T->Next()) {
+        Ids.insert(T->FieldByName(S("id"))->AsInteger());
+        Qty += T->FieldByName(S("n_qty"))->AsInteger();
+        Amounts += T->FieldByName(S("n_amount"))->AsFloat();
+      }
+      if (!At.isEmpty() && T->BookmarkInVisibleView(At))
+        T->GotoBookmark(At);
+      T->EnableControls();
+    }
+    if (std::getenv("VELMORA_GRID_OPS_TRACE")) {
+      std::fprintf(stderr, "  rows %lld (%d) state %d table %p;", static_cast<long long>(Qty), Open ? T->RecordCount() : -1,
+                   Open ? int(T->State()) : -1, static_cast<void*>(T));
+      for (TDBGridEh* G : Grids)
+        for (Integer I = 0; I < G->Columns()->Count(); ++I)
+          if (G->Columns()->Columns(I)->FieldName() == S("n_qty"))
+            std::fprintf(stderr, " [%s %s]", G->SumList()->Active() ? "on" : "off",
+                         qPrintable(VarToStr(G->Columns()->Columns(I)->Footer()->SumValue())));
+      std::fprintf(stderr, "\n");
+    }
+    for (TDBGridEh* G : Grids) {
+      if (!Open || T->State() != dsBrowse)
+        continue;
+      if (G->SumList()->Active() && !G->DataGrouping()->Active())
+        for (Integer I = 0; I < G->Columns()->Count(); ++I) {
+          TColumnEh* C = G->Columns()->Columns(I);
+          if (C->Footer()->ValueType() != fvtSum)
+            continue;
+          const Variant V = C->Footer()->SumValue();
+          if (C->FieldName() == S("n_qty") && V.AsInt64() != Qty) {
+            ADD_FAILURE() << "seed " << SeedNo << ": qty footer " << V.AsInt64() << " rows " << Qty << " ("
+                          << T->RecordCount() << " rows, filter '" << T->Filter().toStdString() << "' "
+                          << T->Filtered() << ", grid " << (std::find(Grids.begin(), Grids.end(), G) - Grids.begin())
+                          << " of " << Grids.size() << ")\n" << Trail();
+            Ok = false;
+          }
+          const double A = V.AsDouble();
+          if (C->FieldName() == S("n_amount") && !(std::isnan(Amounts) ? std::isnan(A) : A == Amounts)) {
+            ADD_FAILURE() << "seed " << SeedNo << ": amount footer " << A << " rows " << Amounts << "\n" << Trail();
+            Ok = false;
+          }
+        }
+    }
+    if (!Ok)
+      return false;
+    // Every few steps the grids are painted and their rows read off the paint.
+    if (++Steps % 8 != 0)
+      return true;
+    for (TDBGridEh* G : Grids) {
+      std::set<Integer> Shown;
+      G->OnDrawColumnCell = [&](TObject*, const TRect&, Integer, TColumnEh* Column, TGridDrawState) {
+        if (Column->FieldName() == S("id") && Column->Field())
+          Shown.insert(Column->Field()->AsInteger());
+      };
+      G->Invalidate();
+      G->Repaint();
+      Application->ProcessMessages();
+      G->OnDrawColumnCell = nullptr;
+      for (Integer Id : Shown)
+        if (!Ids.count(Id) && Open && T->State() == dsBrowse) {
+          ADD_FAILURE() << "seed " << SeedNo << ": a grid shows id " << Id << " the dataset does not hold\n" << Trail();
+          return false;
+        }
+      if (!Open && !Shown.empty()) {
+        ADD_FAILURE() << "seed " << SeedNo << ": a grid shows rows with no open dataset\n" << Trail();
+        return false;
+      }
+    }
+    return Faults.empty();
+  }
+
+  std::mt19937 R;
+  unsigned SeedNo;
+  Integer NextId = 5000;
+  Integer Steps = 0;
+  TItemsForm* Form = nullptr;
+  std::unique_ptr<TDataSource> Source;
+  std::unique_ptr<TMemTableEh> Tables[2];
+  std::vector<TDBGridEh*> Grids;
+  std::ostringstream Log;
+};
+
+class DBGridEhRandomOpsTest : public gui_test::GuiTest {};
+
+TEST_F(DBGridEhRandomOpsTest, GridsSurviveAndStayTrueThroughRandomOperations)
+{
+  const char* Env = std::getenv("VELMORA_GRID_OPS_SECONDS");
+  const qint64 Budget = (Env && *Env ? std::atoll(Env) : 0) * 1000;
+  QElapsedTimer Clock;
+  Clock.start();
+  Integer Ran = 0;
+  Integer Ops = 0;
+  // The seeds that once failed run whatever the time; new ones while it lasts.
+  const auto RunSeed = [&](unsigned Seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << Seed);
+    TRandomRun Run(Seed);
+    Run.Start();
+    bool Ok = true;
+    for (Integer I = 0; I < OpsPerSeed && Ok; ++I, ++Ops)
+      Ok = Run.Step(I);
+    ++Ran;
+    return Ok;
+  };
+  bool Ok = true;
+  for (unsigned Seed : RegressionSeeds)
+    Ok = RunSeed(Seed) && Ok;
+  for (unsigned Seed = 1000; Ok && Clock.elapsed() < Budget; ++Seed)
+    Ok = RunSeed(Seed);
+  std::printf("random grid operations: %d seeds, %d operations in %.1f s (budget %lld s)\n", int(Ran), int(Ops),
+              double(Clock.elapsed()) / 1000, static_cast<long long>(Budget / 1000));
+}
+
+} // namespace random_ops_test
