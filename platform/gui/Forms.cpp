@@ -1050,6 +1050,35 @@ private:
 
 THintEventFilter* HintFilter = nullptr;
 
+// The window system activates a popup some time after it is shown. A popup
+// closed before that (a quick key, a busy machine) is activated all the
+// same, once hidden: the window under it loses the activation and its
+// focused control the focus, for good. The window that last held it takes
+// it back.
+class TLatePopupActivationFilter : public QObject {
+public:
+  using QObject::QObject;
+  bool eventFilter(QObject* Watched, QEvent* Event) override
+  {
+    if (Event->type() != QEvent::WindowActivate || !Watched->isWidgetType())
+      return false;
+    auto* W = static_cast<QWidget*>(Watched);
+    if (!W->isWindow())
+      return false;
+    if (W->windowType() != Qt::Popup) {
+      if (W->isVisible())
+        FLastActive = W;
+    } else if (!W->isVisible() && !QApplication::activePopupWidget() && FLastActive && FLastActive->isVisible()) {
+      FLastActive->activateWindow();
+    }
+    return false;
+  }
+private:
+  QPointer<QWidget> FLastActive;
+};
+
+TLatePopupActivationFilter* PopupActivationFilter = nullptr;
+
 } // namespace
 
 namespace {
@@ -1110,6 +1139,10 @@ void TApplication::Initialize()
   if (!HintFilter && QCoreApplication::instance()) {
     HintFilter = new THintEventFilter(QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(HintFilter);
+  }
+  if (!PopupActivationFilter && QCoreApplication::instance()) {
+    PopupActivationFilter = new TLatePopupActivationFilter(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(PopupActivationFilter);
   }
   // A description that refers to a form whose creation waits creates it.
   SetFindGlobalComponent([](const String& Name) -> TComponent* {
