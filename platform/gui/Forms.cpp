@@ -9,6 +9,7 @@
 #include "platform/gui/ControlsQt.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/FormObjects.h"
+#include "platform/gui/IdleSignal.h"
 #include "platform/gui/ImgList.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/Themes.h"
@@ -1144,6 +1145,7 @@ void TApplication::Initialize()
     PopupActivationFilter = new TLatePopupActivationFilter(QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(PopupActivationFilter);
   }
+  InstallIdleSignal();
   // A description that refers to a form whose creation waits creates it.
   SetFindGlobalComponent([](const String& Name) -> TComponent* {
     if (TComponent* Found = ScreenFormOrModule(Name))
