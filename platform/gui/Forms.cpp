@@ -1145,7 +1145,6 @@ void TApplication::Initialize()
     PopupActivationFilter = new TLatePopupActivationFilter(QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(PopupActivationFilter);
   }
-  InstallIdleSignal();
   // A description that refers to a form whose creation waits creates it.
   SetFindGlobalComponent([](const String& Name) -> TComponent* {
     if (TComponent* Found = ScreenFormOrModule(Name))
@@ -1868,5 +1867,6 @@ void TApplication::ActivateHint(TPoint CursorPos)
 int RunWithToolkit(int& Argc, char** Argv, const std::function<int()>& Main)
 {
   QApplication App(Argc, Argv);
+  InstallIdleSignal();
   return Main();
 }

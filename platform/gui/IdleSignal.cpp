@@ -20,6 +20,12 @@
 
 namespace {
 
+std::function<void()>& IdleHook()
+{
+  static std::function<void()> Hook;
+  return Hook;
+}
+
 class TIdleSignal : public QObject, public QAbstractNativeEventFilter {
 public:
   TIdleSignal(xcb_connection_t* C, QString File) : QObject(qApp), FConnection(C), FFile(std::move(File))
@@ -57,6 +63,7 @@ public:
     FAsked = QByteArray(static_cast<const char*>(xcb_get_property_value(Value.get())),
                         xcb_get_property_value_length(Value.get()));
     FSeen = ~quint64(0);
+    FHookRan = false;
     FTick.start(0, this);
     return false;
   }
@@ -78,6 +85,13 @@ protected:
     // is starting shows its window first).
     QByteArray Shown;
     if (FEvents != FSeen || !AllOnView(Shown)) {
+      FSeen = FEvents;
+      return;
+    }
+    // The hook once, then a quiet turn after it.
+    if (IdleHook() && !FHookRan) {
+      FHookRan = true;
+      IdleHook()();
       FSeen = FEvents;
       return;
     }
@@ -115,9 +129,12 @@ private:
   QBasicTimer FTick;
   quint64 FEvents = 0;
   quint64 FSeen = ~quint64(0);
+  bool FHookRan = false;
 };
 
 } // namespace
+
+void SetIdleSignalHook(std::function<void()> Hook) { IdleHook() = std::move(Hook); }
 
 void InstallIdleSignal()
 {

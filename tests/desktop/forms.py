@@ -129,24 +129,27 @@ def new_window(ui, before, what):
                     lambda: next((w for w in reversed(ui.stacking()) if w in opened), 0))
 
 
-def escape(ui, window, what):
-    """Escape to window, once it is checked to be a window of the client
-    other than the main window (which Escape would end) and the active one;
-    it must close."""
-    ui.idle(f"{what} before the Escape")
-    if window == MAIN[0] or window not in ui.desk.shown:
-        raise Failure(f"{what}: '{ui.title(window)}' is not a window of the client to close by Escape")
-    wait_for(f"{what}: '{ui.title(window)}' active to take the Escape", lambda: ui.active_window() == window)
-    ui.key("Escape")
-    if window in ui.desk.shown:
-        raise Failure(f"{what}: '{ui.title(window)}' does not close by Escape")
-    wait_for(f"{what}: '{ui.title(window)}' gone from the window manager's list", lambda: window not in ui.stacking())
-
-
 def close_down_to(ui, keep):
-    """Escape to each window over keep until keep is the top one again."""
-    while ui.stacking()[-1] != keep:
-        escape(ui, ui.stacking()[-1], f"back to '{ui.title(keep)}'")
+    """Escape to the top window until keep is the top one again, each time
+    once the top window is checked to be a window of the client other than
+    the main window (which Escape would end) and the active one. A window
+    may take more than one (the first may end an edit inside it, or ask
+    first in a box of its own)."""
+    for _ in range(8):
+        ui.idle(f"the windows over '{ui.title(keep)}'")
+        top = ui.stacking()[-1]
+        if top == keep:
+            break
+        if top not in ui.desk.shown:
+            # Closed by the client, not yet let go by the window manager.
+            wait_for("a closed window gone from the window manager's list", lambda: top not in ui.stacking())
+            continue
+        if top == MAIN[0]:
+            raise Failure(f"the main window is over '{ui.title(keep)}': Escape would end the client")
+        wait_for(f"'{ui.title(top)}' active to take the Escape", lambda: ui.active_window() == top)
+        ui.key("Escape")
+    else:
+        raise Failure(f"'{ui.title(ui.stacking()[-1])}' does not close by Escape")
     on_top(ui, keep, f"'{ui.title(keep)}'")
 
 
@@ -187,8 +190,7 @@ def scenario(ui):
             window = wait_for(f"'{title}'", lambda: ui.find_window(title, besides=[main]))
             on_top(ui, window, f"'{title}'")
             explore(ui, window, title, 0)
-            close_down_to(ui, window)
-            escape(ui, window, f"'{title}' closed")
+            close_down_to(ui, main)
     if UNDRAWN:
         raise Failure("windows drawn black or empty:\n  " + "\n  ".join(UNDRAWN))
     if OFF_SCREEN:

@@ -15,7 +15,6 @@ and nothing is written; Escape drops it and "7" typed there is stored.
 import os
 import subprocess
 import sys
-import time
 
 from books import BOOKS, open_book_path
 from client import TECHNOLOGIST, closes, on_top, opens_on_top, run_client, sign_in
@@ -31,13 +30,13 @@ NORMS = "select coalesce(string_agg(coalesce(norma::text, '-') || '|' || coalesc
 
 def clipboard(ui):
     r = subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=ui.desk.env, capture_output=True, text=True,
-                       timeout=30)
+                       timeout=120)
     return r.stdout
 
 
 def typed(ui, text):
     ui.x("xdotool", "type", "--delay", "80", "--", text)
-    time.sleep(0.3)
+    ui.idle()
 
 
 def expect_norms(ui, expected, what):
@@ -77,7 +76,6 @@ def type_norms(ui, grid):
     ui.click(grid, *PRICE_CELL)
     typed(ui, "12,5")
     ui.key("Tab")
-    time.sleep(0.5)
     ui.screenshot("03-price-typed")
     expect_norms(ui, "-|12.5", "'12,5' typed in the first row's 'Цена'")
 
@@ -89,7 +87,6 @@ def type_norms(ui, grid):
     # The box's text is copied by Ctrl+C, a shortcut of the Latin layout.
     ui.x("setxkbmap", "us")
     ui.key("ctrl+c")
-    time.sleep(0.3)
     ui.x("setxkbmap", "ru")
     text = clipboard(ui)
     want = 'В поле "Норматив" должно быть целое число, а введено "1,005".'
@@ -103,7 +100,6 @@ def type_norms(ui, grid):
     ui.key("Escape")
     typed(ui, "7")
     ui.key("Tab")
-    time.sleep(0.5)
     expect_norms(ui, "7|12.5", "'7' typed in 'Норматив'")
     ui.screenshot("05-norm-typed")
 

@@ -29,7 +29,7 @@ NAMES = [("First", "First LLC"), ("Second", "Second JSC")]
 def add(ui, book, n, short, full):
     _, _, _, book_h = ui.geometry(book)
     ui.click(book, 50, book_h - 18)             # "Добавить"
-    editor = wait_for("the editor", lambda: ui.find_window("Ведение контрагентов"), timeout=30)
+    editor = wait_for("the editor", lambda: ui.find_window("Ведение контрагентов"))
     on_top(ui, editor, "the editor")
     # No click into a box: typing goes where the editor put the focus.
     ui.type_text(short)
@@ -43,7 +43,7 @@ def add(ui, book, n, short, full):
 def scenario(ui):
     main = sign_in(ui, TECHNOLOGIST)
     run_command(ui, main, "Справочники", "Контрагенты", shot="01-menu")
-    book = wait_for("the contractors' list", lambda: ui.find_window("Контрагенты", besides=[main]), timeout=30)
+    book = wait_for("the contractors' list", lambda: ui.find_window("Контрагенты", besides=[main]))
     on_top(ui, book, "the contractors' list")
     before = ui.scalar("select count(*) from cmn_contractor.jur_person")
     for n, (short, full) in enumerate(NAMES, 2):

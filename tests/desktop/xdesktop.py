@@ -253,11 +253,16 @@ class Desktop:
         return (int(v["Absolute upper-left X"]), int(v["Absolute upper-left Y"]),
                 int(v["Width"]), int(v["Height"]))
 
-    def click(self, px, py):
+    def click(self, px, py, idle=True):
+        """A left click at a point of the screen; with idle, waits for the
+        program to be idle after the move and after the click (not for a
+        click into work the test watches while it runs)."""
         self.x("xdotool", "mousemove", "--sync", str(px), str(py))
-        self.idle("the pointer's move")
+        if idle:
+            self.idle("the pointer's move")
         self.x("xdotool", "click", "1")
-        self.idle("the click")
+        if idle:
+            self.idle("the click")
 
     def check_keeps(self, form, what, edit="Edit1"):
         """The form keeps the activation and the X focus, and the control
