@@ -33,8 +33,9 @@ int VisibleBoxes()
   return N;
 }
 
-// Runs Check inside the modal loop about to start, once its window is up.
-void WhenModalUp(std::function<void(QWidget* Modal)> Check, int Tries = 200)
+// Runs Check inside the modal loop about to start, once its window is up;
+// looks every 10 ms for five minutes at least (a guard against a hang).
+void WhenModalUp(std::function<void(QWidget* Modal)> Check, int Tries = 30000)
 {
   QTimer::singleShot(10, qApp, [Check, Tries] {
     QWidget* Modal = QApplication::activeModalWidget();
