@@ -13,6 +13,8 @@ packages=(
   unixodbc unixodbc-dev odbc-postgresql
   zlib1g-dev libjpeg-dev libuemf-dev libicu-dev libfontconfig-dev libfreetype-dev libzip-dev
   libharfbuzz-dev
+  # the desktop tests' idle signal reads the display through xcb
+  libxcb1-dev
   # database server and client; the Russian locale of the server's messages
   postgresql postgresql-client acl locales
   # tests, and a virtual desktop with a window manager to run the client in

@@ -9,6 +9,7 @@
 #include "platform/gui/ControlsQt.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/FormObjects.h"
+#include "platform/gui/IdleSignal.h"
 #include "platform/gui/ImgList.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/Themes.h"
@@ -1056,6 +1057,35 @@ private:
 
 THintEventFilter* HintFilter = nullptr;
 
+// The window system activates a popup some time after it is shown. A popup
+// closed before that (a quick key, a busy machine) is activated all the
+// same, once hidden: the window under it loses the activation and its
+// focused control the focus, for good. The window that last held it takes
+// it back.
+class TLatePopupActivationFilter : public QObject {
+public:
+  using QObject::QObject;
+  bool eventFilter(QObject* Watched, QEvent* Event) override
+  {
+    if (Event->type() != QEvent::WindowActivate || !Watched->isWidgetType())
+      return false;
+    auto* W = static_cast<QWidget*>(Watched);
+    if (!W->isWindow())
+      return false;
+    if (W->windowType() != Qt::Popup) {
+      if (W->isVisible())
+        FLastActive = W;
+    } else if (!W->isVisible() && !QApplication::activePopupWidget() && FLastActive && FLastActive->isVisible()) {
+      FLastActive->activateWindow();
+    }
+    return false;
+  }
+private:
+  QPointer<QWidget> FLastActive;
+};
+
+TLatePopupActivationFilter* PopupActivationFilter = nullptr;
+
 } // namespace
 
 namespace {
@@ -1116,6 +1146,10 @@ void TApplication::Initialize()
   if (!HintFilter && QCoreApplication::instance()) {
     HintFilter = new THintEventFilter(QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(HintFilter);
+  }
+  if (!PopupActivationFilter && QCoreApplication::instance()) {
+    PopupActivationFilter = new TLatePopupActivationFilter(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(PopupActivationFilter);
   }
   // A description that refers to a form whose creation waits creates it.
   SetFindGlobalComponent([](const String& Name) -> TComponent* {
@@ -1839,5 +1873,6 @@ void TApplication::ActivateHint(TPoint CursorPos)
 int RunWithToolkit(int& Argc, char** Argv, const std::function<int()>& Main)
 {
   QApplication App(Argc, Argv);
+  InstallIdleSignal();
   return Main();
 }

@@ -40,9 +40,10 @@ void WhenActive(TCustomForm* Form, std::function<void()> F)
   auto Step = std::make_shared<std::function<void()>>();
   *Step = [Form, F = std::move(F), Tries, Step] {
     // The window system's own activation comes later than the form's; a
-    // user's click comes after both.
+    // user's click comes after both. Looked for every 5 ms, five minutes
+    // at least: only a guard against a hang.
     const bool Active = Form->Active() && QApplication::activeWindow() == Form->Widget();
-    if (Active || ++*Tries > 400) {
+    if (Active || ++*Tries > 60000) {
       EXPECT_TRUE(Active) << "the form never became active";
       F();
       *Step = nullptr;   // breaks the cycle

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/gui/Forms.h"
+#include "platform/gui/IdleSignal.h"
 #include "platform/gui/Windows.h"
 
 #include <functional>
@@ -15,8 +16,17 @@ public:
     SetBounds(200, 150, 420, 300);
     SetPosition(poDesigned);
     FTimer = SetTimer(nullptr, 0, 100, [this](HWND, UINT, UINT_PTR, DWORD) { SetCaption(Report()); });
+    // The title is up to date whenever the driver finds the program idle.
+    SetIdleSignalHook([this] {
+      if (const String Now = Report(); Now != Caption())
+        SetCaption(Now);
+    });
   }
-  ~TDesktopSampleForm() override { KillTimer(nullptr, FTimer); }
+  ~TDesktopSampleForm() override
+  {
+    SetIdleSignalHook(nullptr);
+    KillTimer(nullptr, FTimer);
+  }
 
   // The name of the control with the focus (its class when it has none).
   static String FocusName()

@@ -64,7 +64,7 @@ BOOKS = [
 
 def open_book(ui, main, book, shot):
     run_command(ui, main, "Справочники", book.menu, shot=f"{shot}-menu")
-    window = wait_for(f"the list '{book.title}'", lambda: ui.find_window(book.title), timeout=30)
+    window = wait_for(f"the list '{book.title}'", lambda: ui.find_window(book.title))
     on_top(ui, window, f"the list '{book.title}'")
     return window
 
@@ -78,7 +78,7 @@ def open_book_path(ui, main, book, shot, shown=None):
         shown()
     for (px, py), title in book.path:
         ui.click(windows[-1], px, py, double=True)
-        opened = wait_for(f"'{title}'", lambda: ui.find_window(title, besides=windows), timeout=30)
+        opened = wait_for(f"'{title}'", lambda: ui.find_window(title, besides=windows))
         on_top(ui, opened, f"'{title}'")
         windows.append(opened)
     return windows
@@ -120,13 +120,13 @@ def check_book(ui, main, book, n):
     ui.type_text(refill)
     ui.screenshot(f"{shot}-kept")
     ui.click(dialog, *book.save)
-    wait_for("the dialog to close after the save", lambda: dialog not in ui.stacking(), timeout=30)
+    wait_for("the dialog to close after the save", lambda: dialog not in ui.stacking())
     if ui.scalar(book.kept) != "1":
         raise Failure(f"the dialog did not keep what was typed through the refusal "
                       f"({before} before, {ui.scalar(book.rows)} after)")
     for wid in reversed(windows[:-1]):
         ui.key("Escape")
-        wait_for("the window to close", lambda: wid not in ui.stacking(), timeout=30)
+        wait_for("the window to close", lambda: wid not in ui.stacking())
     log(f"{book.menu}: passed")
 
 

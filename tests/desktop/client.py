@@ -15,9 +15,8 @@ import struct
 import subprocess
 import sys
 import tempfile
-import time
 
-from xdesktop import Desktop, Failure, die_with_parent, log, on_term, wait_for
+from xdesktop import HANG_GUARD, Desktop, Failure, die_with_parent, log, on_term, wait_for
 
 
 class Ui:
@@ -28,6 +27,11 @@ class Ui:
 
     def x(self, *args, check=True):
         return self.desk.x(*args, check=check)
+
+    def idle(self, what="the client to handle what it was sent"):
+        """Waits until the client has handled every input sent before now
+        (Desktop.idle)."""
+        return self.desk.idle(what)
 
     def ids(self, text):
         return [int(v.strip(), 16) for v in text.split(",") if v.strip().startswith("0x")]
@@ -77,15 +81,15 @@ class Ui:
             raise Failure(f"the point {cx},{cy} of '{self.title(wid)}' is off the screen ({gx + cx},{gy + cy})")
         self.x("xdotool", "mousemove", "--sync", str(gx + cx), str(gy + cy))
         self.x("xdotool", "click", *(["--repeat", "2", "--delay", "80"] if double else []), "1")
-        time.sleep(0.5)
+        self.idle(f"the {'double ' if double else ''}click at {cx},{cy} of '{self.title(wid)}'")
 
     def key(self, *names):
         self.x("xdotool", "key", "--clearmodifiers", *names)
-        time.sleep(0.3)
+        self.idle(f"the keys {' '.join(names)}")
 
     def type_text(self, text):
         self.x("xdotool", "type", "--delay", "5", text)
-        time.sleep(0.3)
+        self.idle(f"the text '{text}'")
 
     def screenshot(self, name, check=True):
         """The whole screen as OUTPUT/name.png; a window of the client drawn
@@ -111,13 +115,9 @@ class Ui:
     def box_over(self, owner, what):
         """The message box that came up over owner: transient of it, the top
         and the active window."""
-        box = wait_for(what, lambda: self.active_window() if self.active_window() not in (0, owner) else 0,
-                       timeout=30)
+        box = wait_for(what, lambda: self.active_window() if self.active_window() not in (0, owner) else 0)
         # The window manager stacks it a moment after it is active.
-        try:
-            wait_for(f"{what} on top", lambda: self.stacking()[-1] == box, timeout=5)
-        except Failure:
-            raise Failure(f"{what}: the box is not the top window") from None
+        wait_for(f"{what} on top (the box as the top window)", lambda: self.stacking()[-1] == box)
         if self.transient_for(box) != owner:
             raise Failure(f"{what}: the box (0x{box:x}) is not a transient of 0x{owner:x}")
         return box
@@ -132,7 +132,7 @@ class Ui:
         r = subprocess.run(["psql", "-X", "-A", "-t", "-h", "127.0.0.1", "-p", env["VELMORA_PG_PORT"],
                             "-U", env["VELMORA_PG_USER"], "-d", "velmora", "-c", sql],
                            env=dict(os.environ, PGPASSWORD=env["VELMORA_PG_PASSWORD"]),
-                           capture_output=True, text=True, timeout=60)
+                           capture_output=True, text=True, timeout=HANG_GUARD)
         if r.returncode != 0:
             raise Failure(f"psql: {r.stderr.strip()}")
         return r.stdout.strip()
@@ -169,8 +169,8 @@ def typed_in(ui, login, box, text):
 
 def main_window(ui):
     """The main window, once it opens and is active."""
-    main = wait_for("the main window", lambda: ui.find_window("VELMORA"), timeout=60)
-    wait_for("the main window active", lambda: ui.active_window() == main, timeout=30)
+    main = wait_for("the main window", lambda: ui.find_window("VELMORA"))
+    wait_for("the main window active", lambda: ui.active_window() == main)
     return main
 
 
@@ -231,7 +231,7 @@ def title_points(ui, main):
     # The pointer off the bar: a title under it is drawn highlighted.
     gx, gy, width, height = ui.geometry(main)
     ui.x("xdotool", "mousemove", "--sync", str(gx + width // 2), str(gy + height - 10))
-    time.sleep(0.5)
+    ui.idle("the pointer off the menu bar")
     w, _, rows = ui.desk.image(main)
     band = rows[4:16]                     # the letters' height inside the bar
     ground = band[0][3 * (w - 4):3 * (w - 3)]
@@ -257,11 +257,8 @@ def open_menu(ui, main, title):
     """A click on a title of the main menu; its popup opens with no
     command chosen."""
     ui.click(main, *title_points(ui, main)[title])
-    try:
-        wait_for(f"the menu '{title}'", lambda: ui.desk.popups(), timeout=10)
-    except Failure:
-        raise Failure(f"the menu '{title}' does not open (disabled for this login?)") from None
-    time.sleep(0.3)
+    if not ui.desk.popups():
+        raise Failure(f"the menu '{title}' does not open (disabled for this login?)")
 
 
 def run_command(ui, main, title, command, shot=None):
@@ -285,27 +282,23 @@ def new_contractor(ui, main, shots=False):
     """"Справочники" -> "Контрагенты" -> "Добавить": the editor it opens.
     With shots, a screenshot of the menu, the chosen item and the list."""
     run_command(ui, main, "Справочники", "Контрагенты", shot="04-menu" if shots else None)
-    book = wait_for("the contractors' list", lambda: ui.find_window("Контрагенты"), timeout=30)
-    time.sleep(1)
+    book = wait_for("the contractors' list", lambda: ui.find_window("Контрагенты"))
+    ui.idle("the contractors' list")
     _, _, _, book_h = ui.geometry(book)
     if shots:
         ui.screenshot("05-contractors")
     # "Добавить" sits on the bottom panel.
     ui.click(book, 50, book_h - 18)
-    editor = wait_for("the editor", lambda: ui.find_window("Ведение контрагентов"), timeout=30)
-    time.sleep(0.5)
+    editor = wait_for("the editor", lambda: ui.find_window("Ведение контрагентов"))
     return editor
 
 
 def on_top(ui, wid, what):
     """wid becomes the active window and the top one."""
-    wait_for(f"{what} active", lambda: ui.active_window() == wid, timeout=30)
-    try:
-        wait_for(f"{what} on top", lambda: ui.stacking()[-1] == wid, timeout=5)
-    except Failure:
-        raise Failure(f"{what} is not the top window (top: '{ui.title(ui.stacking()[-1])}')") from None
-    # Read again a moment later: a window raised over it just after would show now.
-    time.sleep(0.2)
+    wait_for(f"{what} active", lambda: ui.active_window() == wid)
+    wait_for(f"{what} as the top window", lambda: ui.stacking()[-1] == wid)
+    # Read again once the client is idle: a window it raised over it just after would show now.
+    ui.idle(f"{what} on top")
     if ui.stacking()[-1] != wid:
         raise Failure(f"{what} did not stay the top window (top: '{ui.title(ui.stacking()[-1])}')")
 
@@ -313,7 +306,7 @@ def on_top(ui, wid, what):
 def opens_on_top(ui, title, over):
     """The window titled title, opened over the window over: active and on
     top, and over still below it."""
-    wid = wait_for(f"'{title}'", lambda: ui.find_window(title), timeout=30)
+    wid = wait_for(f"'{title}'", lambda: ui.find_window(title))
     on_top(ui, wid, f"'{title}'")
     if over not in ui.stacking():
         raise Failure(f"'{title}' opened but the window below it is gone")
@@ -321,17 +314,15 @@ def opens_on_top(ui, title, over):
 
 
 def closes(ui, wid, what):
-    wait_for(f"{what} to close", lambda: wid not in ui.stacking(), timeout=30)
+    wait_for(f"{what} to close", lambda: wid not in ui.stacking())
 
 
 def pick_in_box(ui, dialog, point, what):
     """Opens a lookup box's list by a click on it and takes its first row
     with Down and Enter; the dialog stays the active window."""
     ui.click(dialog, *point)
-    time.sleep(1)
     ui.key("Down")
     ui.key("Return")
-    time.sleep(0.5)
     on_top(ui, dialog, f"the dialog after {what}")
 
 
@@ -345,7 +336,6 @@ def refused_twice(ui, owner, point, shot):
     if ui.title(box) != "Ошибка":
         raise Failure(f"the box is titled '{ui.title(box)}'")
     ui.click(owner, *point)
-    time.sleep(1)
     boxes = [w for w in ui.stacking() if ui.transient_for(w) == owner]
     if boxes != [box] or ui.stacking()[-1] != box:
         raise Failure(f"a click under the box opened another window or lowered the box ({len(boxes)} boxes)")
@@ -394,6 +384,7 @@ def start_client(ui):
     ui.run = subprocess.Popen(["./run.sh"], cwd=ui.source, start_new_session=True,
                               env=dict(ui.desk.env, VELMORA_BUILD_DIR=ui.build, QT_QPA_PLATFORM="xcb"),
                               stdout=ui.run_log, stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
+    ui.desk.program = ui.run
 
 
 def run_client(source, build, output, scenario, size="1280x1024"):

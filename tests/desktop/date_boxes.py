@@ -57,7 +57,7 @@ def enter(ui, dialog, box, way):
 def type_date(ui, text):
     """Key by key, as a clerk types."""
     ui.x("xdotool", "type", "--delay", "60", text)
-    time.sleep(0.3)
+    ui.idle()
 
 
 def dates(ui, table, column):
@@ -85,7 +85,7 @@ def check(ui, what, got, typed):
 def clipboard(ui):
     r = subprocess.run([sys.executable, "-c",
                         "import tkinter; t = tkinter.Tk(); t.withdraw(); print(t.clipboard_get(type='UTF8_STRING'), end='')"],
-                       env=ui.desk.env, capture_output=True, text=True, timeout=30)
+                       env=ui.desk.env, capture_output=True, text=True, timeout=120)
     return r.stdout
 
 
@@ -94,7 +94,6 @@ def box_text(ui, dialog, box):
     ui.click(dialog, box[0] + 60, box[1] + 10)
     ui.key("ctrl+a")
     ui.key("ctrl+c")
-    time.sleep(0.3)
     return clipboard(ui).strip()
 
 
@@ -304,7 +303,6 @@ def shift_records(ui, main, year):
         enter(ui, editor, record_box, way)
         type_date(ui, typed)
         ui.click(editor, 61, 276)               # "Запись"
-        time.sleep(1)
         check(ui, f"shift record ({way})", written(ui, before, "accounts_dep.smena", "data", "data"), typed)
         on_top(ui, editor, "the editor after the save")
         ui.click(editor, 544, 449)              # "Выход"

@@ -13,7 +13,6 @@ take nothing.
 """
 import os
 import sys
-import time
 
 from xdesktop import Failure, log, run_sample, wait_for
 
@@ -27,28 +26,28 @@ def title(form):
 
 def key(name):
     DESK.x("xdotool", "key", "--clearmodifiers", name)
-    time.sleep(0.3)
+    DESK.idle()
 
 
 def opened(form, what):
-    wait_for(f"the calendar to open ({what})", lambda: "calendar=shown" in title(form), timeout=30)
-    popup = wait_for(f"the calendar's window ({what})", DESK.popups, timeout=30)[0]
+    wait_for(f"the calendar to open ({what})", lambda: "calendar=shown" in title(form))
+    popup = wait_for(f"the calendar's window ({what})", DESK.popups)[0]
     DESK.check_keeps(form, what)
     return popup
 
 
 def closed(form, what, count):
     wait_for(f"the calendar to close ({what})",
-             lambda: "calendar=hidden" in title(form) and not DESK.popups(), timeout=30)
+             lambda: "calendar=hidden" in title(form) and not DESK.popups())
     if f"closed={count}" not in title(form):
         raise Failure(f"{what}: expected closed={count} ('{title(form)}')")
     DESK.check_keeps(form, what)
 
 
 def scenario():
-    form = wait_for("the sample form", lambda: DESK.window_named("DTC:"), timeout=120, pause=0.5)
-    wait_for("the form to be active", lambda: DESK.active_window() == form, timeout=30)
-    wait_for("the edit to have the focus", lambda: "focus=Edit1" in title(form), timeout=30)
+    form = wait_for("the sample form", lambda: DESK.window_named("DTC:"), pause=0.5)
+    wait_for("the form to be active", lambda: DESK.active_window() == form)
+    wait_for("the edit to have the focus", lambda: "focus=Edit1" in title(form))
     fx, fy = DESK.geometry(form)
     button = (fx + 20 + 220 - 9, fy + 20 + 12)
     log(f"form 0x{form:x} at {(fx, fy)}: '{title(form)}'")
@@ -85,7 +84,7 @@ def scenario():
     opened(form, "the button again")
     DESK.click(*button)
     closed(form, "a second click on the button", "1/4")
-    time.sleep(1.0)
+    DESK.idle()
     if "calendar=hidden" not in title(form) or DESK.popups():
         raise Failure(f"the click that closed the calendar opened it again ('{title(form)}')")
 

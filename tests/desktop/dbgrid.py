@@ -14,7 +14,6 @@ whole date in a tooltip over the cell, at once.
 """
 import os
 import sys
-import time
 
 from xdesktop import Failure, log, run_sample, title_field, title_point, wait_for
 
@@ -37,21 +36,21 @@ def row(n):
 
 
 def current_is(value, what):
-    wait_for(f"{what}: id={value}", lambda: field("id") == str(value), timeout=30)
+    wait_for(f"{what}: id={value}", lambda: field("id") == str(value))
 
 
 def wheel(button, count):
     for _ in range(count):
         DESK.x("xdotool", "click", str(button))
-        time.sleep(0.2)
+        DESK.idle()
 
 
 def scenario():
     global FORM, ORIGIN
-    FORM = wait_for("the sample form", lambda: DESK.window_named("DBG:"), timeout=120, pause=0.5)
-    wait_for("the form to be active", lambda: DESK.active_window() == FORM, timeout=30)
+    FORM = wait_for("the sample form", lambda: DESK.window_named("DBG:"), pause=0.5)
+    wait_for("the form to be active", lambda: DESK.active_window() == FORM)
     ORIGIN = DESK.geometry(FORM)
-    wait_for("the rows", lambda: len(field("rows").split(";")) > 5, timeout=30)
+    wait_for("the rows", lambda: len(field("rows").split(";")) > 5)
     log(f"form 0x{FORM:x} at {ORIGIN}: '{title()}'")
     current_is(1, "the first record")
 
@@ -67,26 +66,25 @@ def scenario():
     # A double click opens the card of the row clicked.
     px, py = row(1)
     DESK.x("xdotool", "mousemove", "--sync", str(px), str(py))
-    time.sleep(0.3)
+    DESK.idle()
     DESK.x("xdotool", "click", "--repeat", "2", "--delay", "80", "1")
-    wait_for("the card", lambda: field("modal") == "shown", timeout=30)
-    card = wait_for("the card's window", lambda: DESK.window_named("Карточка"), timeout=30)
+    wait_for("the card", lambda: field("modal") == "shown")
+    card = wait_for("the card's window", lambda: DESK.window_named("Карточка"))
     if DESK.title(card) != "Карточка 2" or field("dbl") != "1":
         raise Failure(f"the card is not the second record's: '{DESK.title(card)}', '{title()}'")
-    wait_for("the card to be active", lambda: DESK.active_window() == card, timeout=30)
+    wait_for("the card to be active", lambda: DESK.active_window() == card)
     DESK.screenshot(os.path.join(OUTPUT, "dbgrid-card.png"), [FORM, card])
 
     # The form behind does not come over the card.
     DESK.click(ORIGIN[0] + 500, ORIGIN[1] + 320)
-    time.sleep(1.0)
     if DESK.active_window() != card:
         raise Failure(f"a click on the form took the activation from the card (0x{DESK.active_window():x})")
     if field("modal") != "shown":
         raise Failure(f"the card closed on a click behind it ('{title()}')")
 
     DESK.x("xdotool", "key", "--clearmodifiers", "Escape")
-    wait_for("the card to close", lambda: field("modal") == "none", timeout=30)
-    wait_for("the form to be active again", lambda: DESK.active_window() == FORM, timeout=30)
+    wait_for("the card to close", lambda: field("modal") == "none")
+    wait_for("the form to be active again", lambda: DESK.active_window() == FORM)
     current_is(2, "the record stays the double-clicked one")
 
     # A cut date shows in full in a tooltip laid over its cell.
@@ -95,9 +93,9 @@ def scenario():
     if not text:
         raise Failure(f"no text in the cut cell ('{title()}')")
     DESK.x("xdotool", "mousemove", "--sync", str(ORIGIN[0] + cx - 3), str(ORIGIN[1] + cy))
-    time.sleep(0.2)
+    DESK.idle()
     DESK.x("xdotool", "mousemove", "--sync", str(ORIGIN[0] + cx), str(ORIGIN[1] + cy))
-    wait_for("the tooltip of the cut date", lambda: field("hint") == text, timeout=30)
+    wait_for("the tooltip of the cut date", lambda: field("hint") == text)
     tips = [p for p in DESK.popups() if p[3] < 300 and p[4] < 60]
     if not tips:
         raise Failure(f"no tooltip window on the screen ({DESK.popups()})")

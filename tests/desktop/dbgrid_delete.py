@@ -13,7 +13,6 @@ selected records; Ctrl+Delete on one current record asks for that one.
 """
 import os
 import sys
-import time
 
 from xdesktop import Failure, log, run_sample, title_field, title_point, wait_for
 
@@ -38,58 +37,49 @@ def row(n):
 
 def ask_delete():
     """Ctrl+Delete in the grid; answers the confirmation box's window."""
-    # On a loaded machine a key sent just as the form gets the activation
-    # back may reach no window: pressed again, it goes to the grid, or to
-    # the box if the first press did arrive late.
-    box = None
-    for attempt in range(3):
-        DESK.x("xdotool", "key", "--clearmodifiers", "ctrl+Delete")
-        try:
-            box = wait_for("the confirmation box", lambda: DESK.window_named(BOX_CAPTION), timeout=10)
-            break
-        except Failure:
-            log(f"no box after Ctrl+Delete, attempt {attempt + 1}")
+    DESK.keys_to(FORM, "ctrl+Delete")
+    box = DESK.window_named(BOX_CAPTION)
     if not box:
         DESK.screenshot(os.path.join(OUTPUT, "dbgrid-delete-nobox.png"), [FORM])
         raise Failure(f"no confirmation box ('{title()}', active 0x{DESK.active_window():x})")
-    wait_for("the box to be active", lambda: DESK.active_window() == box, timeout=30)
+    wait_for("the box to be active", lambda: DESK.active_window() == box)
     return box
 
 
 def closed(box, what):
-    wait_for(f"the box to close ({what})", lambda: not DESK.window_named(BOX_CAPTION), timeout=30)
-    wait_for("the form to be active again", lambda: DESK.active_window() == FORM, timeout=30)
+    wait_for(f"the box to close ({what})", lambda: not DESK.window_named(BOX_CAPTION))
+    wait_for("the form to be active again", lambda: DESK.active_window() == FORM)
     # The grid the question came from has the keyboard again.
     try:
-        wait_for("the grid focused again", lambda: field("focus") == "DBGridEh1", timeout=10)
+        wait_for("the grid focused again", lambda: field("focus") == "DBGridEh1")
     except Failure:
         raise Failure(f"the grid has not the focus again ('{title()}')")
 
 
 def left_is(count, what):
-    wait_for(f"{what}: {count} rows left", lambda: field("left") == str(count), timeout=30)
+    wait_for(f"{what}: {count} rows left", lambda: field("left") == str(count))
 
 
 def scenario():
     global FORM, ORIGIN
-    FORM = wait_for("the sample form", lambda: DESK.window_named("DBGD:"), timeout=120, pause=0.5)
-    wait_for("the form to be active", lambda: DESK.active_window() == FORM, timeout=30)
+    FORM = wait_for("the sample form", lambda: DESK.window_named("DBGD:"), pause=0.5)
+    wait_for("the form to be active", lambda: DESK.active_window() == FORM)
     ORIGIN = DESK.geometry(FORM)
-    wait_for("the rows", lambda: len(field("rows").split(";")) > 5, timeout=30)
+    wait_for("the rows", lambda: len(field("rows").split(";")) > 5)
     log(f"form 0x{FORM:x} at {ORIGIN}: '{title()}'")
     left_is(12, "at the start")
 
     # Two rows selected from the keyboard: a click, then Shift+Down.
     DESK.click(*row(2))
     wait_for("the third record current, the grid focused",
-             lambda: field("id") == "3" and field("focus") == "DBGridEh1", timeout=30)
+             lambda: field("id") == "3" and field("focus") == "DBGridEh1")
     DESK.x("xdotool", "keydown", "shift")
     try:
         DESK.x("xdotool", "key", "Down")
     finally:
         DESK.x("xdotool", "keyup", "shift")
     try:
-        wait_for("two rows selected", lambda: field("sel") == "2", timeout=20)
+        wait_for("two rows selected", lambda: field("sel") == "2")
     except Failure:
         raise Failure(f"Shift+Down selected no two rows ('{title()}')")
 
@@ -97,7 +87,6 @@ def scenario():
     # click on the grid behind the box does not end it.
     box = ask_delete()
     DESK.click(*row(11))   # below the box
-    time.sleep(1.0)
     if DESK.active_window() != box or not DESK.window_named(BOX_CAPTION):
         raise Failure("a click on the grid took the activation from the confirmation box")
     DESK.screenshot(os.path.join(OUTPUT, "dbgrid-delete-box.png"), [FORM, box])
@@ -111,7 +100,7 @@ def scenario():
     DESK.x("xdotool", "key", "--clearmodifiers", "Tab")
     DESK.x("xdotool", "key", "--clearmodifiers", "space")
     closed(box, "Cancel")
-    time.sleep(0.5)
+    DESK.idle()
     left_is(12, "after Escape, close and Cancel")
     if field("sel") != "2":
         raise Failure(f"the selection was lost by a refused delete ('{title()}')")
@@ -124,7 +113,7 @@ def scenario():
 
     # Without a selection the current record alone is asked for.
     DESK.click(*row(0))
-    wait_for("the first record current", lambda: field("id") == "1" and field("sel") in ("0", "1"), timeout=30)
+    wait_for("the first record current", lambda: field("id") == "1" and field("sel") in ("0", "1"))
     box = ask_delete()
     DESK.x("xdotool", "key", "--clearmodifiers", "Return")
     closed(box, "OK on one record")

@@ -15,7 +15,6 @@ throughout.
 """
 import os
 import sys
-import time
 
 from xdesktop import Failure, log, run_sample, title_field, title_point, wait_for
 
@@ -38,12 +37,12 @@ def sign_at(n):
 
 
 def expect(name, value, what):
-    wait_for(f"{what}: {name}={value}", lambda: field(name) == value, timeout=30)
+    wait_for(f"{what}: {name}={value}", lambda: field(name) == value)
 
 
 def key(*keys):
     DESK.x("xdotool", "key", "--clearmodifiers", *keys)
-    time.sleep(0.4)
+    DESK.idle()
 
 
 def keeps_activation(what):
@@ -53,8 +52,8 @@ def keeps_activation(what):
 
 def scenario():
     global FORM, ORIGIN
-    FORM = wait_for("the sample form", lambda: DESK.window_named("DBP:"), timeout=120, pause=0.5)
-    wait_for("the form to be active", lambda: DESK.active_window() == FORM, timeout=30)
+    FORM = wait_for("the sample form", lambda: DESK.window_named("DBP:"), pause=0.5)
+    wait_for("the form to be active", lambda: DESK.active_window() == FORM)
     ORIGIN = DESK.geometry(FORM)
     expect("cur", "1", "the first group")
     expect("focus", "Edit1", "the edit first")

@@ -11,7 +11,6 @@ into a cell is in the record once the focus has gone to the edit.
 """
 import os
 import sys
-import time
 
 from xdesktop import Failure, log, run_sample, title_field, title_point, wait_for
 
@@ -31,44 +30,44 @@ def row(n):
 
 def key(name):
     DESK.x("xdotool", "key", "--clearmodifiers", name)
-    time.sleep(0.2)
+    DESK.idle()
 
 
 def click_edit():
     # The edit lies under the grid, at the form's client point (100, 312).
     DESK.click(ORIGIN[0] + 100, ORIGIN[1] + 312)
-    wait_for("the edit to take the focus", lambda: field("focus") == "Edit1", timeout=30)
+    wait_for("the edit to take the focus", lambda: field("focus") == "Edit1")
 
 
 def scenario():
     global FORM, ORIGIN
-    FORM = wait_for("the sample form", lambda: DESK.window_named("DBGX:"), timeout=120, pause=0.5)
-    wait_for("the form to be active", lambda: DESK.active_window() == FORM, timeout=30)
+    FORM = wait_for("the sample form", lambda: DESK.window_named("DBGX:"), pause=0.5)
+    wait_for("the form to be active", lambda: DESK.active_window() == FORM)
     ORIGIN = DESK.geometry(FORM)
-    wait_for("the rows", lambda: len(field("rows").split(";")) > 5, timeout=30)
+    wait_for("the rows", lambda: len(field("rows").split(";")) > 5)
     log(f"form 0x{FORM:x} at {ORIGIN}: '{DESK.title(FORM)}'")
     if field("left") != "12":
         raise Failure(f"the table does not start with 12 rows ('{DESK.title(FORM)}')")
 
     # An untouched new row goes when the focus leaves the grid.
     DESK.click(*row(2))
-    wait_for("the grid to take the focus", lambda: field("focus") == "DBGridEh1", timeout=30)
+    wait_for("the grid to take the focus", lambda: field("focus") == "DBGridEh1")
     key("Insert")
-    wait_for("a new row", lambda: field("state") == "insert", timeout=30)
+    wait_for("a new row", lambda: field("state") == "insert")
     DESK.screenshot(os.path.join(OUTPUT, "dbgrid-exit-insert.png"), [FORM])
     click_edit()
-    wait_for("the new row to go", lambda: field("state") == "browse", timeout=30)
-    time.sleep(0.5)
+    wait_for("the new row to go", lambda: field("state") == "browse")
+    DESK.idle()
     if field("left") != "12":
         raise Failure(f"an empty record reached the server ('{DESK.title(FORM)}')")
 
     # A typed quantity is in the record once the focus has left.
     DESK.click(*row(3))
-    wait_for("the grid to take the focus again", lambda: field("focus") != "Edit1", timeout=30)
+    wait_for("the grid to take the focus again", lambda: field("focus") != "Edit1")
     DESK.x("xdotool", "type", "--delay", "120", "77")
-    time.sleep(0.5)
+    DESK.idle()
     click_edit()
-    wait_for("the typed quantity in the record", lambda: field("qty") == "77", timeout=30)
+    wait_for("the typed quantity in the record", lambda: field("qty") == "77")
     if field("state") != "edit" or field("left") != "12":
         raise Failure(f"leaving the grid did more than put the value into the record ('{DESK.title(FORM)}')")
     DESK.screenshot(os.path.join(OUTPUT, "dbgrid-exit-typed.png"), [FORM])

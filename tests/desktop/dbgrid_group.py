@@ -14,7 +14,6 @@ walks from the group row into its records.
 import os
 import re
 import sys
-import time
 
 from xdesktop import Failure, log, run_sample, wait_for
 
@@ -44,37 +43,37 @@ def points(name):
 
 def expect(name, value, what):
     try:
-        wait_for(f"{what}: {name}={value}", lambda: field(name) == value, timeout=30)
+        wait_for(f"{what}: {name}={value}", lambda: field(name) == value)
     except Failure as e:
         raise Failure(f"{e} ('{title()}')") from None
 
 
 def key(name):
     DESK.x("xdotool", "key", "--clearmodifiers", name)
-    time.sleep(0.3)
+    DESK.idle()
 
 
 def drag(start, end):
     """A press at start, a walk in small steps to end, a release there."""
     DESK.x("xdotool", "mousemove", "--sync", str(start[0]), str(start[1]))
-    time.sleep(0.3)
+    DESK.idle()
     DESK.x("xdotool", "mousedown", "1")
-    time.sleep(0.2)
+    DESK.idle()
     steps = 12
     for i in range(1, steps + 1):
         x = start[0] + (end[0] - start[0]) * i // steps
         y = start[1] + (end[1] - start[1]) * i // steps
         DESK.x("xdotool", "mousemove", "--sync", str(x), str(y))
-        time.sleep(0.05)
-    time.sleep(0.3)
+        DESK.idle()
+    DESK.idle()
     DESK.x("xdotool", "mouseup", "1")
-    time.sleep(0.3)
+    DESK.idle()
 
 
 def scenario():
     global FORM, ORIGIN
-    FORM = wait_for("the sample form", lambda: DESK.window_named("GRP:"), timeout=120, pause=0.5)
-    wait_for("the form to be active", lambda: DESK.active_window() == FORM, timeout=30)
+    FORM = wait_for("the sample form", lambda: DESK.window_named("GRP:"), pause=0.5)
+    wait_for("the form to be active", lambda: DESK.active_window() == FORM)
     ORIGIN = DESK.geometry(FORM)
     expect("levels", "", "no level at the start")
     expect("rows", "12", "every sale a row")
@@ -107,7 +106,7 @@ def scenario():
     key("KP_Multiply")
     expect("open", "Север", "the keypad's * opens it")
     key("Down")
-    wait_for("Down walks into the group's first record", lambda: field("cur").startswith("record:"), timeout=30)
+    wait_for("Down walks into the group's first record", lambda: field("cur").startswith("record:"))
     key("Up")
     expect("cur", "group:Север", "Up goes back to the group row")
     key("KP_Multiply")

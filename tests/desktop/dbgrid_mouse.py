@@ -13,7 +13,6 @@ columns once it is let go.
 """
 import os
 import sys
-import time
 
 from xdesktop import Failure, log, run_sample, title_field, title_point, wait_for
 
@@ -36,19 +35,19 @@ def title_at(n):
 
 
 def expect(name, value, what):
-    wait_for(f"{what}: {name}={value}", lambda: field(name) == value, timeout=30)
+    wait_for(f"{what}: {name}={value}", lambda: field(name) == value)
 
 
-def stays(name, value, what, seconds=1.0):
-    time.sleep(seconds)
+def stays(name, value, what):
+    DESK.idle()
     if field(name) != value:
         raise Failure(f"{what}: {name} is '{field(name)}', not '{value}' ('{title()}')")
 
 
 def scenario():
     global FORM, ORIGIN
-    FORM = wait_for("the sample form", lambda: DESK.window_named("DBG:"), timeout=120, pause=0.5)
-    wait_for("the form to be active", lambda: DESK.active_window() == FORM, timeout=30)
+    FORM = wait_for("the sample form", lambda: DESK.window_named("DBG:"), pause=0.5)
+    wait_for("the form to be active", lambda: DESK.active_window() == FORM)
     ORIGIN = DESK.geometry(FORM)
     expect("ids", "1,2,3,4,5", "the rows as the query gives them")
     log(f"form 0x{FORM:x} at {ORIGIN}: '{title()}'")
@@ -57,7 +56,7 @@ def scenario():
     DESK.click(*title_at(1))
     expect("sorts", "1", "one sorting")
     expect("sort", "n_qty_DESC", "by quantity")
-    wait_for("the rows by quantity", lambda: field("ids").endswith(",1,3,4"), timeout=30)
+    wait_for("the rows by quantity", lambda: field("ids").endswith(",1,3,4"))
     expect("clicks", "1", "the form's title click")
     DESK.screenshot(os.path.join(OUTPUT, "dbgrid-mouse-sorted.png"), [FORM])
 
@@ -65,17 +64,17 @@ def scenario():
     x0, y0 = title_at(1)
     x2, _ = title_at(2)
     DESK.x("xdotool", "mousemove", "--sync", str(x0), str(y0))
-    time.sleep(0.3)
+    DESK.idle()
     DESK.x("xdotool", "mousedown", "1")
-    time.sleep(0.2)
+    DESK.idle()
     for x in range(x0 + 2, x2 + 30, 12):
         DESK.x("xdotool", "mousemove", "--sync", str(x), str(y0))
-        time.sleep(0.05)
-    time.sleep(0.3)
+        DESK.idle()
+    DESK.idle()
     DESK.x("xdotool", "mouseup", "1")
     expect("cols", "s_name,group_name,n_qty,d_made", "the quantity moved right of its neighbour")
     stays("sorts", "1", "a column move sorts nothing")
-    stays("clicks", "1", "a column move is no title click", 0.1)
+    stays("clicks", "1", "a column move is no title click")
     DESK.screenshot(os.path.join(OUTPUT, "dbgrid-mouse-moved.png"), [FORM])
 
     # Ctrl+clicks on the kind and then the quantity: nothing sorts while Ctrl
@@ -86,11 +85,11 @@ def scenario():
         for n in (0, 2):
             px, py = title_at(n)
             DESK.x("xdotool", "mousemove", "--sync", str(px), str(py))
-            time.sleep(0.3)
+            DESK.idle()
             DESK.x("xdotool", "click", "1")
-            time.sleep(0.4)
+            DESK.idle()
         stays("sorts", "1", "Ctrl is still held")
-        stays("ids", before, "the rows wait for Ctrl", 0.1)
+        stays("ids", before, "the rows wait for Ctrl")
     finally:
         DESK.x("xdotool", "keyup", "ctrl")
     expect("sorts", "2", "one sorting at the Ctrl release")

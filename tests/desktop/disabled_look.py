@@ -114,10 +114,10 @@ def check_row(shot, what):
 
 def scenario():
     global FORM
-    FORM = wait_for("the sample form", lambda: DESK.window_named("LOOK:"), timeout=120, pause=0.5)
-    wait_for("the form to be active", lambda: DESK.active_window() == FORM, timeout=30)
-    wait_for("the style", lambda: field("style") == STYLE and field("menu_off"), timeout=30)
-    wait_for("the search box focused", lambda: field("focus") == "Edit1", timeout=30)
+    FORM = wait_for("the sample form", lambda: DESK.window_named("LOOK:"), pause=0.5)
+    wait_for("the form to be active", lambda: DESK.active_window() == FORM)
+    wait_for("the style", lambda: field("style") == STYLE and field("menu_off"))
+    wait_for("the search box focused", lambda: field("focus") == "Edit1")
     log(f"form 0x{FORM:x}: '{title()}'")
     shot = Shot("search")
     failures = []
@@ -128,7 +128,7 @@ def scenario():
             failures.append(str(e))
     x, y, w, h = box("row")
     DESK.click(x + w // 2, y + h // 2)
-    wait_for("the grid focused", lambda: field("focus") == "DBGridEh1", timeout=30)
+    wait_for("the grid focused", lambda: field("focus") == "DBGridEh1")
     try:
         check_row(Shot("grid"), "the grid focused")
     except Failure as e:

@@ -41,14 +41,14 @@ def click(px, py):
 
 def open_dropdown(form):
     DESK.x("xdotool", "key", "--clearmodifiers", "F4")
-    wait_for("the drop-down to open", lambda: "form=shown" in title(form), timeout=30)
-    return wait_for("the drop-down's window", DESK.popups, timeout=30)[0]
+    wait_for("the drop-down to open", lambda: "form=shown" in title(form))
+    return wait_for("the drop-down's window", DESK.popups)[0]
 
 
 def scenario():
-    form = wait_for("the sample form", sample_window, timeout=120, pause=0.5)
-    wait_for("the form to be active", lambda: DESK.active_window() == form, timeout=30)
-    wait_for("the edit to have the focus", lambda: "focus=Edit1" in title(form), timeout=30)
+    form = wait_for("the sample form", sample_window, pause=0.5)
+    wait_for("the form to be active", lambda: DESK.active_window() == form)
+    wait_for("the edit to have the focus", lambda: "focus=Edit1" in title(form))
     fx, fy = geometry(form)
     log(f"form 0x{form:x} at {(fx, fy)}: '{title(form)}'")
 
@@ -67,7 +67,7 @@ def scenario():
 
     # A click on the other edit closes it without a result.
     click(fx + 100, fy + 250)
-    wait_for("the drop-down to close", lambda: "form=hidden" in title(form) and not DESK.popups(), timeout=30)
+    wait_for("the drop-down to close", lambda: "form=hidden" in title(form) and not DESK.popups())
     if "closed=0/1" not in title(form) or not title(form).startswith("DDF: bolt |"):
         raise Failure(f"a click elsewhere did not end the drop-down without a result ('{title(form)}')")
     if DESK.active_window() != form:
@@ -75,12 +75,12 @@ def scenario():
 
     # Back in the edit, open again and take OK: the value comes back.
     click(fx + 100, fy + 30)
-    wait_for("the edit to have the focus", lambda: "focus=Edit1" in title(form), timeout=30)
+    wait_for("the edit to have the focus", lambda: "focus=Edit1" in title(form))
     _, px, py, pw, ph = open_dropdown(form)
     check_keeps(form, "the drop-down opened again")
     click(px + 156 + 30, py + 12 + 12)
-    wait_for("the pick", lambda: title(form).startswith("DDF: bolt M8 |"), timeout=30)
-    wait_for("the drop-down to close", lambda: "form=hidden" in title(form) and not DESK.popups(), timeout=30)
+    wait_for("the pick", lambda: title(form).startswith("DDF: bolt M8 |"))
+    wait_for("the drop-down to close", lambda: "form=hidden" in title(form) and not DESK.popups())
     if "closed=1/2" not in title(form):
         raise Failure(f"OK did not end the drop-down with its result ('{title(form)}')")
     check_keeps(form, "OK in the drop-down")

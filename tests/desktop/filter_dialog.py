@@ -15,7 +15,6 @@ again with the grid focused.
 """
 import os
 import sys
-import time
 
 from xdesktop import Failure, log, run_sample, title_field, wait_for
 
@@ -41,42 +40,33 @@ def shown(prefix):
 
 def scenario():
     global FORM, ORIGIN
-    FORM = wait_for("the sample form", lambda: DESK.window_named("FILTER:"), timeout=120, pause=0.5)
-    wait_for("the form to be active", lambda: DESK.active_window() == FORM, timeout=30)
+    FORM = wait_for("the sample form", lambda: DESK.window_named("FILTER:"), pause=0.5)
+    wait_for("the form to be active", lambda: DESK.active_window() == FORM)
     ORIGIN = DESK.geometry(FORM)
-    wait_for("the rows", lambda: field("rows") == "12", timeout=30)
+    wait_for("the rows", lambda: field("rows") == "12")
     log(f"form 0x{FORM:x} at {ORIGIN}: '{title()}'")
 
     nx, ny = (int(v) for v in field("name").split(","))
     DESK.click(ORIGIN[0] + nx, ORIGIN[1] + ny)
-    wait_for("the grid focused", lambda: field("focus") == "DBGridEh1", timeout=30)
+    wait_for("the grid focused", lambda: field("focus") == "DBGridEh1")
 
-    for attempt in range(2):
-        if attempt:
-            log(f"no drop-down after Ctrl+T, again ('{title()}')")
-        DESK.x("xdotool", "key", "--clearmodifiers", "ctrl+t")
-        try:
-            wait_for("the value list", lambda: field("dd") == "1" and field("custom") != "0,0", timeout=15)
-            break
-        except Failure:
-            pass
-    if field("dd") != "1":
+    DESK.keys_to(FORM, "ctrl+t")
+    if field("dd") != "1" or field("custom") == "0,0":
         DESK.screenshot(os.path.join(OUTPUT, "filter-dropdown-none.png"), [FORM])
         raise Failure(f"Ctrl+T dropped no list ('{title()}')")
-    time.sleep(0.5)
+    DESK.idle()
     if DESK.active_window() != FORM:
         raise Failure("the drop-down took the activation from the form")
     DESK.screenshot(os.path.join(OUTPUT, "filter-dropdown-open.png"), [FORM])
 
     cx, cy = (int(v) for v in field("custom").split(","))
     DESK.click(cx, cy)
-    dlg = wait_for("the custom-filter dialog", lambda: shown(CAPTION), timeout=30)
-    wait_for("the dialog to be active", lambda: DESK.active_window() == dlg, timeout=30)
-    wait_for("the drop-down closed", lambda: field("dd") == "0" and field("dlg") == "1", timeout=10)
+    dlg = wait_for("the custom-filter dialog", lambda: shown(CAPTION))
+    wait_for("the dialog to be active", lambda: DESK.active_window() == dlg)
+    wait_for("the drop-down closed", lambda: field("dd") == "0" and field("dlg") == "1")
 
     # The grid behind the modal dialog takes no click and no activation.
     DESK.click(ORIGIN[0] + nx, ORIGIN[1] + ny + 40)
-    time.sleep(1.0)
     if DESK.active_window() != dlg or not shown(CAPTION):
         raise Failure("a click on the grid took the activation from the dialog")
     DESK.screenshot(os.path.join(OUTPUT, "filter-dialog-open.png"), [FORM, dlg])
@@ -84,21 +74,21 @@ def scenario():
     # The operator box has the focus: "содержит" is the eleventh operator.
     for _ in range(11):
         DESK.x("xdotool", "key", "--clearmodifiers", "Down")
-        time.sleep(0.05)
+        DESK.idle()
     DESK.x("xdotool", "key", "--clearmodifiers", "Tab")
     DESK.x("xdotool", "type", "--delay", "60", "special")
-    time.sleep(0.5)
+    DESK.idle()
     DESK.x("xdotool", "key", "--clearmodifiers", "Return")
-    wait_for("the dialog to close", lambda: not shown(CAPTION), timeout=30)
+    wait_for("the dialog to close", lambda: not shown(CAPTION))
     try:
-        wait_for("the two washers", lambda: field("rows") == "2", timeout=20)
+        wait_for("the two washers", lambda: field("rows") == "2")
     except Failure:
         DESK.screenshot(os.path.join(OUTPUT, "filter-dialog-after.png"), [FORM])
         raise Failure(f"the grid does not show the two washers ('{title()}')")
     if field("cond") != "~'%special%'":
         raise Failure(f"the name column's condition is not ~'%special%' ('{title()}')")
-    wait_for("the form to be active again", lambda: DESK.active_window() == FORM, timeout=30)
-    wait_for("the grid focused again", lambda: field("focus") == "DBGridEh1", timeout=20)
+    wait_for("the form to be active again", lambda: DESK.active_window() == FORM)
+    wait_for("the grid focused again", lambda: field("focus") == "DBGridEh1")
     DESK.screenshot(os.path.join(OUTPUT, "filter-dialog-after.png"), [FORM])
 
 

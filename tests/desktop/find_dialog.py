@@ -14,7 +14,6 @@ again, its text empty.
 """
 import os
 import sys
-import time
 
 from xdesktop import Failure, log, run_sample, title_field, title_point, wait_for
 
@@ -47,49 +46,41 @@ def shown(prefix):
 
 def open_dialog():
     """Ctrl+F in the grid; answers the dialog's window."""
-    dlg = 0
-    for attempt in range(2):
-        if attempt:
-            log(f"no dialog after Ctrl+F, again ('{title()}')")
-        DESK.x("xdotool", "key", "--clearmodifiers", "ctrl+f")
-        try:
-            dlg = wait_for("the find dialog", lambda: shown(CAPTION), timeout=15)
-            break
-        except Failure:
-            pass
+    DESK.keys_to(FORM, "ctrl+f")
+    dlg = shown(CAPTION)
     if not dlg:
         DESK.screenshot(os.path.join(OUTPUT, "find-dialog-none.png"), [FORM])
         raise Failure(f"Ctrl+F opened no dialog ('{title()}')")
-    wait_for("the dialog to be active", lambda: DESK.active_window() == dlg, timeout=30)
-    wait_for("the sample to see it", lambda: field("dlg") == "1", timeout=10)
+    wait_for("the dialog to be active", lambda: DESK.active_window() == dlg)
+    wait_for("the sample to see it", lambda: field("dlg") == "1")
     return dlg
 
 
 def current_is(n, what):
     try:
-        wait_for(f"{what}: part {n} current", lambda: field("id") == str(n), timeout=20)
+        wait_for(f"{what}: part {n} current", lambda: field("id") == str(n))
     except Failure:
         raise Failure(f"{what}: the grid is not on part {n} ('{title()}')")
 
 
 def scenario():
     global FORM, ORIGIN
-    FORM = wait_for("the sample form", lambda: DESK.window_named("FIND:"), timeout=120, pause=0.5)
-    wait_for("the form to be active", lambda: DESK.active_window() == FORM, timeout=30)
+    FORM = wait_for("the sample form", lambda: DESK.window_named("FIND:"), pause=0.5)
+    wait_for("the form to be active", lambda: DESK.active_window() == FORM)
     ORIGIN = DESK.geometry(FORM)
-    wait_for("the rows", lambda: len(field("rows").split(";")) > 5, timeout=30)
+    wait_for("the rows", lambda: len(field("rows").split(";")) > 5)
     log(f"form 0x{FORM:x} at {ORIGIN}: '{title()}'")
 
     # The name column becomes the grid's current one, which the dialog offers.
     nx, ny = (int(v) for v in field("name").split(","))
     DESK.click(ORIGIN[0] + nx, ORIGIN[1] + ny)
     wait_for("the first part current, the grid focused",
-             lambda: field("id") == "1" and field("focus") == "DBGridEh1", timeout=30)
+             lambda: field("id") == "1" and field("focus") == "DBGridEh1")
 
     dlg = open_dialog()
     DESK.screenshot(os.path.join(OUTPUT, "find-dialog-open.png"), [FORM, dlg])
     DESK.x("xdotool", "type", "--delay", "60", "washer")
-    wait_for("the text typed", lambda: field("text") == "washer", timeout=20)
+    wait_for("the text typed", lambda: field("text") == "washer")
     DESK.x("xdotool", "key", "--clearmodifiers", "Return")
     current_is(4, "Enter")
     if not shown(CAPTION) or DESK.active_window() != dlg:
@@ -103,18 +94,16 @@ def scenario():
 
     # The grid behind the modal dialog takes no click and no activation.
     DESK.click(*row(7))
-    time.sleep(1.0)
     if DESK.active_window() != dlg or not shown(CAPTION):
         raise Failure("a click on the grid took the activation from the find dialog")
     current_is(4, "a click behind the dialog")
     DESK.screenshot(os.path.join(OUTPUT, "find-dialog-found.png"), [FORM, dlg])
 
     DESK.x("xdotool", "key", "--clearmodifiers", "Escape")
-    wait_for("the dialog to close", lambda: not shown(CAPTION), timeout=30)
-    wait_for("the form to be active again", lambda: DESK.active_window() == FORM, timeout=30)
+    wait_for("the dialog to close", lambda: not shown(CAPTION))
+    wait_for("the form to be active again", lambda: DESK.active_window() == FORM)
     try:
-        wait_for("the grid focused again", lambda: field("focus") == "DBGridEh1" and field("dlg") == "0",
-                 timeout=10)
+        wait_for("the grid focused again", lambda: field("focus") == "DBGridEh1" and field("dlg") == "0")
     except Failure:
         raise Failure(f"the grid has not the focus again ('{title()}')")
     current_is(4, "after Escape")
@@ -124,8 +113,8 @@ def scenario():
     if field("made") != "1" or field("text") != "":
         raise Failure(f"the second Ctrl+F did not reuse the dialog empty ('{title()}')")
     DESK.x("xdotool", "key", "--clearmodifiers", "Escape")
-    wait_for("the dialog to close again", lambda: not shown(CAPTION), timeout=30)
-    wait_for("the form to be active at the end", lambda: DESK.active_window() == FORM, timeout=30)
+    wait_for("the dialog to close again", lambda: not shown(CAPTION))
+    wait_for("the form to be active at the end", lambda: DESK.active_window() == FORM)
     DESK.screenshot(os.path.join(OUTPUT, "find-dialog-after.png"), [FORM])
 
 

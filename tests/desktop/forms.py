@@ -24,7 +24,6 @@ control, so each button is a window of its own whose place is read).
 """
 import os
 import sys
-import time
 
 from client import ADMIN, CLERK, ECONOMIST, TECHNOLOGIST, form_built, on_top, run_client, run_command, sign_in
 from xdesktop import Failure, Undrawn, log, wait_for, xlib_off_screen
@@ -86,6 +85,7 @@ LISTS = {"Приходные ордера (37)", "Потребность ТМЦ 
 # Where the first row is, where it is not at the top of the window.
 FIRST_ROW = {"Список операций (33)": (200, 144)}
 SHOTS = [0]
+MAIN = [0]
 UNDRAWN = []
 OFF_SCREEN = []
 
@@ -117,27 +117,38 @@ def shot(ui, what):
         UNDRAWN.append(str(e))
 
 
-def new_window(ui, before):
-    """The window opened over before (a list of windows), or 0 after a wait."""
-    try:
-        return wait_for("a new window", lambda: next((w for w in reversed(ui.stacking()) if w not in before), 0),
-                        timeout=8, pause=0.5)
-    except Failure:
+def new_window(ui, before, what):
+    """The window what opened over before (the windows listed before it), or
+    0: asked of the client once it is idle, every window it shows on view."""
+    ui.idle(f"a window {what} may open")
+    opened = [w for w in ui.desk.shown if w not in before]
+    if not opened:
         return 0
+    # The window manager lists it a moment after the client shows it.
+    return wait_for(f"the window {what} opened to be listed by the window manager",
+                    lambda: next((w for w in reversed(ui.stacking()) if w in opened), 0))
 
 
 def close_down_to(ui, keep):
-    """Escape until the window keep is the top one again."""
-    for _ in range(6):
-        if ui.stacking()[-1] == keep:
-            return
+    """Escape to the top window until keep is the top one again, each time
+    once the top window is checked to be a window of the client other than
+    the main window (which Escape would end) and the active one. A window
+    may take more than one (the first may end an edit inside it, or ask
+    first in a box of its own)."""
+    for _ in range(8):
+        ui.idle(f"the windows over '{ui.title(keep)}'")
         top = ui.stacking()[-1]
+        if top == keep:
+            break
+        if top not in ui.desk.shown:
+            # Closed by the client, not yet let go by the window manager.
+            wait_for("a closed window gone from the window manager's list", lambda: top not in ui.stacking())
+            continue
+        if top == MAIN[0]:
+            raise Failure(f"the main window is over '{ui.title(keep)}': Escape would end the client")
+        wait_for(f"'{ui.title(top)}' active to take the Escape", lambda: ui.active_window() == top)
         ui.key("Escape")
-        try:
-            wait_for("the window to close", lambda: top not in ui.stacking(), timeout=20)
-        except Failure:
-            pass
-    if ui.stacking()[-1] != keep:
+    else:
         raise Failure(f"'{ui.title(ui.stacking()[-1])}' does not close by Escape")
     on_top(ui, keep, f"'{ui.title(keep)}'")
 
@@ -145,7 +156,7 @@ def close_down_to(ui, keep):
 def explore(ui, window, title, depth, opener=""):
     """Screenshots window, then what a double click on its first row and
     each of its buttons that open a window open, each closed again."""
-    time.sleep(1)
+    ui.idle(f"'{title}' drawn")
     shot(ui, title)
     check_on_screen(ui, window, title)
     if depth >= DEPTH:
@@ -160,7 +171,7 @@ def explore(ui, window, title, depth, opener=""):
     for what, act in actions:
         before = ui.stacking()
         act()
-        opened = new_window(ui, before)
+        opened = new_window(ui, before, f"{what} on '{title}'")
         if opened:
             inner = ui.title(opened)
             log(f"{title}: {what} opened '{inner}'")
@@ -171,16 +182,15 @@ def explore(ui, window, title, depth, opener=""):
 def scenario(ui):
     account, commands = next((a, c) for a, c in SESSIONS if a[0] == LOGIN)
     main = sign_in(ui, account)
+    MAIN[0] = main
     shot(ui, "main")
     for menu, command, form, title in commands:
         if form_built(SOURCE, form):
             run_command(ui, main, menu, command)
-            window = wait_for(f"'{title}'", lambda: ui.find_window(title, besides=[main]), timeout=60)
+            window = wait_for(f"'{title}'", lambda: ui.find_window(title, besides=[main]))
             on_top(ui, window, f"'{title}'")
             explore(ui, window, title, 0)
-            close_down_to(ui, window)
-            ui.key("Escape")
-            wait_for(f"'{title}' to close", lambda: window not in ui.stacking(), timeout=30)
+            close_down_to(ui, main)
     if UNDRAWN:
         raise Failure("windows drawn black or empty:\n  " + "\n  ".join(UNDRAWN))
     if OFF_SCREEN:

@@ -14,7 +14,6 @@ nothing, OK deletes every row.
 import os
 import re
 import sys
-import time
 
 from xdesktop import Failure, log, run_sample, wait_for
 
@@ -47,39 +46,33 @@ def key(*keys):
 def focus_grid(name):
     DESK.click(*cell("g1" if name == "Grid1" else "g2"))
     try:
-        wait_for(f"{name} focused", lambda: field("focus") == name, timeout=30)
+        wait_for(f"{name} focused", lambda: field("focus") == name)
     except Failure:
         DESK.screenshot(os.path.join(OUTPUT, "grid-clipboard-nofocus.png"), [FORM])
         raise Failure(f"a click did not focus {name} ('{title()}')")
 
 
 def ask_delete():
-    box = None
-    for attempt in range(3):
-        key("ctrl+Delete")
-        try:
-            box = wait_for("the confirmation box", lambda: DESK.window_named(BOX_CAPTION), timeout=10)
-            break
-        except Failure:
-            log(f"no box after Ctrl+Delete, attempt {attempt + 1}")
+    DESK.keys_to(FORM, "ctrl+Delete")
+    box = DESK.window_named(BOX_CAPTION)
     if not box:
         DESK.screenshot(os.path.join(OUTPUT, "grid-clipboard-nobox.png"), [FORM])
         raise Failure(f"no confirmation box ('{title()}')")
-    wait_for("the box to be active", lambda: DESK.active_window() == box, timeout=30)
+    wait_for("the box to be active", lambda: DESK.active_window() == box)
     return box
 
 
 def closed(what):
-    wait_for(f"the box to close ({what})", lambda: not DESK.window_named(BOX_CAPTION), timeout=30)
-    wait_for("the form to be active again", lambda: DESK.active_window() == FORM, timeout=30)
+    wait_for(f"the box to close ({what})", lambda: not DESK.window_named(BOX_CAPTION))
+    wait_for("the form to be active again", lambda: DESK.active_window() == FORM)
 
 
 def scenario():
     global FORM, ORIGIN
-    FORM = wait_for("the sample form", lambda: DESK.window_named("GCLIP:"), timeout=120, pause=0.5)
-    wait_for("the form to be active", lambda: DESK.active_window() == FORM, timeout=30)
+    FORM = wait_for("the sample form", lambda: DESK.window_named("GCLIP:"), pause=0.5)
+    wait_for("the form to be active", lambda: DESK.active_window() == FORM)
     ORIGIN = DESK.geometry(FORM)
-    wait_for("the cells", lambda: "," in field("g1") and "," in field("g2"), timeout=30)
+    wait_for("the cells", lambda: "," in field("g1") and "," in field("g2"))
     log(f"form 0x{FORM:x} at {ORIGIN}: '{title()}'")
 
     # Everything copied: the record format, text and CSV together.
@@ -88,7 +81,7 @@ def scenario():
     key("ctrl+c")
     try:
         wait_for("the clipboard's formats", lambda: all(
-            t in field("clip") for t in ("application/x-velmora-griddbif", "text/plain", "text/csv")), timeout=30)
+            t in field("clip") for t in ("application/x-velmora-griddbif", "text/plain", "text/csv")))
     except Failure:
         raise Failure(f"the copy offers too little ('{title()}')")
 
@@ -96,7 +89,7 @@ def scenario():
     focus_grid("Grid2")
     key("ctrl+v")
     try:
-        wait_for("the rows pasted", lambda: field("dst") == ROWS, timeout=30)
+        wait_for("the rows pasted", lambda: field("dst") == ROWS)
     except Failure:
         raise Failure(f"the paste gave other rows ('{title()}')")
 
@@ -105,19 +98,18 @@ def scenario():
     key("ctrl+a")
     box = ask_delete()
     DESK.click(*cell("g2"))
-    time.sleep(1.0)
     if DESK.active_window() != box or not DESK.window_named(BOX_CAPTION):
         raise Failure("a click behind the box took the activation from it")
     DESK.screenshot(os.path.join(OUTPUT, "grid-clipboard-box.png"), [FORM, box])
     key("Escape")
     closed("Escape")
-    time.sleep(0.5)
+    DESK.idle()
     if field("src") != "3":
         raise Failure(f"Escape deleted rows ('{title()}')")
     box = ask_delete()
     key("Return")
     closed("OK")
-    wait_for("every row deleted", lambda: field("src") == "0", timeout=30)
+    wait_for("every row deleted", lambda: field("src") == "0")
     if field("dst") != ROWS:
         raise Failure(f"the pasted rows changed ('{title()}')")
 

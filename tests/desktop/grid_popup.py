@@ -14,7 +14,6 @@ value, the others take nothing.
 """
 import os
 import sys
-import time
 
 from xdesktop import Failure, log, run_sample, title_field, wait_for
 
@@ -39,7 +38,7 @@ def point(text):
 
 def key(name):
     DESK.x("xdotool", "key", "--clearmodifiers", name)
-    time.sleep(0.3)
+    DESK.idle()
 
 
 def keeps(what):
@@ -47,15 +46,15 @@ def keeps(what):
 
 
 def opened(what):
-    wait_for(f"the list to open ({what})", lambda: "list=shown" in title(), timeout=30)
-    popup = wait_for(f"the list's window ({what})", DESK.popups, timeout=30)[0]
+    wait_for(f"the list to open ({what})", lambda: "list=shown" in title())
+    popup = wait_for(f"the list's window ({what})", DESK.popups)[0]
     keeps(what)
     return popup
 
 
 def closed(what, count):
     try:
-        wait_for(f"the list to close ({what})", lambda: "list=hidden" in title() and not DESK.popups(), timeout=30)
+        wait_for(f"the list to close ({what})", lambda: "list=hidden" in title() and not DESK.popups())
     except Failure as e:
         raise Failure(f"{e}: '{title()}', popups {DESK.popups()}") from None
     if f"closed={count}" not in title():
@@ -67,7 +66,7 @@ def cell(col, what):
     """Clicks the first row's cell of bar col; its editor and button show."""
     DESK.click(*point(field("cells").split(";")[col]))
     wait_for(f"the editor on bar {col} ({what})",
-             lambda: f"col={col}" in title() and field("button") not in ("", "none"), timeout=30)
+             lambda: f"col={col}" in title() and field("button") not in ("", "none"))
     keeps(f"a click on bar {col}")
     return point(field("button"))
 
@@ -111,16 +110,16 @@ def scenario_for(col, name, value, shot):
     opened(f"{name}: the button again")
     DESK.click(*button)
     closed(f"{name}: a second click on the button", f"{col + 1}/{base + 4}")
-    time.sleep(1.0)
+    DESK.idle()
     if "list=shown" in title() or DESK.popups():
         raise Failure(f"{name}: the click that closed the list opened it again ('{title()}')")
 
 
 def scenario():
     global FORM, ORIGIN
-    FORM = wait_for("the sample form", lambda: DESK.window_named("AXG:"), timeout=120, pause=0.5)
-    wait_for("the form to be active", lambda: DESK.active_window() == FORM, timeout=30)
-    wait_for("the grid to have the focus", lambda: "focus=Grid" in title(), timeout=30)
+    FORM = wait_for("the sample form", lambda: DESK.window_named("AXG:"), pause=0.5)
+    wait_for("the form to be active", lambda: DESK.active_window() == FORM)
+    wait_for("the grid to have the focus", lambda: "focus=Grid" in title())
     ORIGIN = DESK.geometry(FORM)
     log(f"form 0x{FORM:x} at {ORIGIN}: '{title()}'")
     if field("name") != "0" or field("date") != "2026-03-01":

@@ -13,7 +13,6 @@ second preview prints every page into the same window.
 """
 import os
 import sys
-import time
 
 from xdesktop import Failure, log, run_sample, title_field, wait_for
 
@@ -43,19 +42,20 @@ def at(origin, text):
 
 def scenario():
     global FORM
-    FORM = wait_for("the sample form", lambda: DESK.window_named("GPR:"), timeout=120, pause=0.5)
+    FORM = wait_for("the sample form", lambda: DESK.window_named("GPR:"), pause=0.5)
     origin = DESK.geometry(FORM)
     log(f"form 0x{FORM:x} at {origin}: '{title()}'")
-    DESK.click(*at(origin, field("button")))
-    preview = wait_for("the preview window", lambda: DESK.window_named(PREVIEW_TITLE), timeout=60)
-    wait_for("pages to come", lambda: number("pages") >= 2 and field("printing") == "1", timeout=60)
+    # The print runs on while the test watches its pages come.
+    DESK.click(*at(origin, field("button")), idle=False)
+    preview = wait_for("the preview window", lambda: DESK.window_named(PREVIEW_TITLE))
+    wait_for("pages to come", lambda: number("pages") >= 2 and field("printing") == "1")
     total = number("total")
     log(f"printing {total} pages: '{title()}'")
     if total < 20:
         raise Failure(f"the print is too short to stop ({title()})")
     stop_at = at(DESK.geometry(preview), field("stop"))
-    DESK.click(*stop_at)
-    wait_for("the print to stop", lambda: field("printing") == "0", timeout=30)
+    DESK.click(*stop_at, idle=False)
+    wait_for("the print to stop", lambda: field("printing") == "0")
     stopped = number("pages")
     log(f"stopped at {stopped} of {total} pages: '{title()}'")
     if not 1 <= stopped < total - 5:
@@ -64,11 +64,11 @@ def scenario():
         raise Failure(f"the preview went away with the stop ({title()})")
     DESK.screenshot(os.path.join(OUTPUT, "grid-print-stopped.png"), [preview])
     DESK.x("xdotool", "windowactivate", "--sync", str(preview), check=False)
-    time.sleep(0.3)
+    DESK.idle()
     DESK.x("xdotool", "key", "--clearmodifiers", "Escape")
-    wait_for("Escape to close the preview", lambda: field("preview") == "hidden", timeout=30)
+    wait_for("Escape to close the preview", lambda: field("preview") == "hidden")
     # Again, to its end, into the same window.
-    DESK.click(*at(origin, field("button")))
+    DESK.click(*at(origin, field("button")), idle=False)
     wait_for("the second print to end", lambda: field("runs") == "2" and field("printing") == "0"
              and field("preview") == "shown", timeout=400)
     if number("pages") != total:

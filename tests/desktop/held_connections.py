@@ -50,20 +50,20 @@ def scenario(ui):
     try:
         count = lambda role: int(ui.scalar(
             f"select count(*) from pg_stat_activity where usename = '{role}'") or 0)
-        wait_for("the start account's connections all taken", lambda: count("velmora_prelogin") >= 10, timeout=60)
-        wait_for("twenty of the clerk's held", lambda: count(CLERK[0]) >= 20, timeout=60)
+        wait_for("the start account's connections all taken", lambda: count("velmora_prelogin") >= 10)
+        wait_for("twenty of the clerk's held", lambda: count(CLERK[0]) >= 20)
         log(f"held: {count('velmora_prelogin')} of the start account, {count(CLERK[0])} of {CLERK[0]}")
         # A second client starts now: it shows the sign-in and signs in.
         second = subprocess.Popen(["./run.sh"], cwd=ui.source, start_new_session=True,
                                   env=dict(ui.desk.env, VELMORA_BUILD_DIR=ui.build, QT_QPA_PLATFORM="xcb"),
                                   stdout=ui.run_log, stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
-        login = wait_for("the second client's login window", lambda: ui.find_window("Авторизация"), timeout=120,
+        login = wait_for("the second client's login window", lambda: ui.find_window("Авторизация"),
                          pause=1)
         ui.screenshot("01-second-login")
         typed_in(ui, login, LOGIN_BOX, CLERK[0])
         typed_in(ui, login, PASSWORD_BOX, CLERK[1])
         ui.key("Return")
-        wait_for("the second client's main window", lambda: len(main_windows(ui)) >= 2, timeout=60)
+        wait_for("the second client's main window", lambda: len(main_windows(ui)) >= 2)
         ui.screenshot("02-signed-in")
     finally:
         for p in held:

@@ -12,7 +12,6 @@ clipboard after Ctrl+C in it, the login box's after Ctrl+A, Ctrl+C.
 """
 import os
 import sys
-import time
 
 from client import ADMIN, LOGIN_BOX, PASSWORD_BOX, login_window, main_window, run_client, typed_in
 from xdesktop import Failure, log, wait_for
@@ -29,7 +28,7 @@ def copied(ui, what):
     """Ctrl+C, then the clipboard once it holds something new."""
     before = clipboard(ui)
     ui.key("ctrl+c")
-    return wait_for(what, lambda: (lambda now: now if now and now != before else "")(clipboard(ui)), timeout=30)
+    return wait_for(what, lambda: (lambda now: now if now and now != before else "")(clipboard(ui)))
 
 
 def box_text(ui, box, what):
@@ -49,8 +48,8 @@ def refusal(ui, login, what, shot):
     ui.screenshot(shot)
     text = box_text(ui, box, what)
     ui.key("Return")
-    wait_for(f"{what} to close", lambda: box not in ui.stacking(), timeout=30)
-    wait_for("the login window back", lambda: ui.active_window() == login, timeout=30)
+    wait_for(f"{what} to close", lambda: box not in ui.stacking())
+    wait_for("the login window back", lambda: ui.active_window() == login)
     return text
 
 
@@ -83,7 +82,7 @@ def scenario(ui):
     typed_in(ui, login, PASSWORD_BOX, ACCOUNT[1])
     ui.key("Return")
     main_window(ui)
-    time.sleep(0.5)
+    ui.idle()
     ui.screenshot("04-main")
 
 

@@ -15,7 +15,6 @@ leaving the box writes the chosen key to the document.
 import os
 import re
 import sys
-import time
 
 from xdesktop import Failure, log, run_sample, wait_for
 
@@ -41,7 +40,7 @@ def point(text):
 
 def key(name):
     DESK.x("xdotool", "key", "--clearmodifiers", name)
-    time.sleep(0.4)
+    DESK.idle()
 
 
 def keeps(what):
@@ -49,15 +48,15 @@ def keeps(what):
 
 
 def opened(what):
-    wait_for(f"the list to open ({what})", lambda: "list=shown" in title(), timeout=30)
-    popup = wait_for(f"the list's window ({what})", DESK.popups, timeout=30)[0]
+    wait_for(f"the list to open ({what})", lambda: "list=shown" in title())
+    popup = wait_for(f"the list's window ({what})", DESK.popups)[0]
     keeps(what)
     return popup
 
 
 def closed(what, count):
     try:
-        wait_for(f"the list to close ({what})", lambda: "list=hidden" in title() and not DESK.popups(), timeout=30)
+        wait_for(f"the list to close ({what})", lambda: "list=hidden" in title() and not DESK.popups())
     except Failure as e:
         raise Failure(f"{e}: '{title()}', popups {DESK.popups()}") from None
     if f"closed={count}" not in title():
@@ -65,14 +64,14 @@ def closed(what, count):
 
 
 def expect_key(what, value):
-    wait_for(f"key {value} ({what})", lambda: field("key") == value, timeout=15)
+    wait_for(f"key {value} ({what})", lambda: field("key") == value)
 
 
 def scenario():
     global FORM, ORIGIN
-    FORM = wait_for("the sample form", lambda: DESK.window_named("LKP:"), timeout=120, pause=0.5)
-    wait_for("the form to be active", lambda: DESK.active_window() == FORM, timeout=30)
-    wait_for("the box to have the focus", lambda: "focus=Combo" in title(), timeout=30)
+    FORM = wait_for("the sample form", lambda: DESK.window_named("LKP:"), pause=0.5)
+    wait_for("the form to be active", lambda: DESK.active_window() == FORM)
+    wait_for("the box to have the focus", lambda: "focus=Combo" in title())
     ORIGIN = DESK.geometry(FORM)
     log(f"form 0x{FORM:x} at {ORIGIN}: '{title()}'")
     if field("key") != "3":
@@ -102,10 +101,10 @@ def scenario():
     opened("a click on the text")
     rows = [point(p) for p in field("rows").split(";")]
     DESK.x("xdotool", "mousemove", "--sync", str(rows[0][0]), str(rows[0][1]))
-    wait_for("the hovered first row to be selected", lambda: field("listkey") not in ("", "5"), timeout=15)
+    wait_for("the hovered first row to be selected", lambda: field("listkey") not in ("", "5"))
     first = field("listkey")
     DESK.x("xdotool", "mousemove", "--sync", str(rows[2][0]), str(rows[2][1]))
-    wait_for("the hovered third row to be selected", lambda: field("listkey") not in ("", first), timeout=15)
+    wait_for("the hovered third row to be selected", lambda: field("listkey") not in ("", first))
     chosen = field("listkey")
     log(f"hover: {first}, then {chosen}")
     if int(chosen) - int(first) != 2:
@@ -129,14 +128,14 @@ def scenario():
     _, px, py, pw, ph = opened("before the grip")
     gx, gy = px + pw - 3, py + ph - 3
     DESK.x("xdotool", "mousemove", "--sync", str(gx), str(gy))
-    time.sleep(0.3)
+    DESK.idle()
     DESK.x("xdotool", "mousedown", "1")
     for step in range(1, 7):
         DESK.x("xdotool", "mousemove", "--sync", str(gx + 15 * step), str(gy + 10 * step))
-        time.sleep(0.1)
+        DESK.idle()
     DESK.x("xdotool", "mouseup", "1")
-    time.sleep(0.5)
-    resized = wait_for("the list to grow", lambda: [p for p in DESK.popups() if p[3] > pw + 40], timeout=15)[0]
+    DESK.idle()
+    resized = wait_for("the list to grow", lambda: [p for p in DESK.popups() if p[3] > pw + 40])[0]
     keeps("the grip")
     log(f"resized from {(pw, ph)} to {resized[3:]}")
     key("Escape")
@@ -147,12 +146,12 @@ def scenario():
         raise Failure(f"the list did not keep its size: {resized[3:]} then {again[3:]}")
     DESK.screenshot(os.path.join(OUTPUT, "lookup-combo-resized.png"), [FORM])
     key("Return")
-    time.sleep(0.5)
+    DESK.idle()
 
     # Leaving the box writes the chosen key to the document.
     DESK.click(*point(field("blank")))
     key("Tab")
-    wait_for("the document to hold the key", lambda: field("stored") == field("key"), timeout=15)
+    wait_for("the document to hold the key", lambda: field("stored") == field("key"))
     log(f"done: '{title()}'")
 
 

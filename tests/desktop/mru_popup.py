@@ -13,7 +13,6 @@ Xvfb and openbox are started on a free display and ended, whatever happens.
 """
 import os
 import sys
-import time
 
 from xdesktop import Failure, log, run_sample, wait_for
 
@@ -49,7 +48,7 @@ def popups():
 
 def check_keeps(form, what):
     """The form keeps the activation, the X focus and the edit the focus."""
-    time.sleep(0.5)
+    DESK.idle()
     if active_window() != form:
         raise Failure(f"{what}: the form is not the active window (active: 0x{active_window():x})")
     if focus_window() != form:
@@ -60,18 +59,18 @@ def check_keeps(form, what):
 
 def key(*names):
     x("xdotool", "key", "--clearmodifiers", *names)
-    time.sleep(0.3)
+    DESK.idle()
 
 
 def scenario():
-    form = wait_for("the sample form", sample_window, timeout=120, pause=0.5)
-    wait_for("the form to be active", lambda: active_window() == form, timeout=30)
-    wait_for("the edit to have the focus", lambda: "focus=Edit1" in title(form), timeout=30)
+    form = wait_for("the sample form", sample_window, pause=0.5)
+    wait_for("the form to be active", lambda: active_window() == form)
+    wait_for("the edit to have the focus", lambda: "focus=Edit1" in title(form))
     log(f"form 0x{form:x}: '{title(form)}'")
 
     x("xdotool", "type", "--delay", "50", "bo")
-    wait_for("the list to drop down", lambda: "list=shown" in title(form), timeout=30)
-    shown = wait_for("the list's window", popups, timeout=30)
+    wait_for("the list to drop down", lambda: "list=shown" in title(form))
+    shown = wait_for("the list's window", popups)
     log(f"list shown at {shown}: '{title(form)}'")
     check_keeps(form, "the list dropped down")
     if "MRU: bo |" not in title(form):
@@ -81,21 +80,21 @@ def scenario():
     key("Down")
     check_keeps(form, "arrow keys in the list")
     key("Return")
-    wait_for("the pick by keys", lambda: title(form).startswith("MRU: bolt M8 |"), timeout=30)
-    wait_for("the list to close", lambda: "list=hidden" in title(form) and not popups(), timeout=30)
+    wait_for("the pick by keys", lambda: title(form).startswith("MRU: bolt M8 |"))
+    wait_for("the list to close", lambda: "list=hidden" in title(form) and not popups())
     check_keeps(form, "a pick by keys")
 
     key("ctrl+a")
     x("xdotool", "type", "--delay", "50", "n")
-    wait_for("the list of nuts", lambda: "list=shown" in title(form), timeout=30)
-    px, py, pw, ph = wait_for("the list's window", popups, timeout=30)[0]
+    wait_for("the list of nuts", lambda: "list=shown" in title(form))
+    px, py, pw, ph = wait_for("the list's window", popups)[0]
     log(f"list of nuts at {(px, py, pw, ph)}")
     # Two entries: the second one fills the lower half.
     x("xdotool", "mousemove", "--sync", str(px + pw // 3), str(py + ph * 3 // 4))
-    time.sleep(0.3)
+    DESK.idle()
     x("xdotool", "click", "1")
-    wait_for("the pick by the mouse", lambda: title(form).startswith("MRU: nut M8 |"), timeout=30)
-    wait_for("the list to close", lambda: "list=hidden" in title(form) and not popups(), timeout=30)
+    wait_for("the pick by the mouse", lambda: title(form).startswith("MRU: nut M8 |"))
+    wait_for("the list to close", lambda: "list=hidden" in title(form) and not popups())
     check_keeps(form, "a pick by the mouse")
 
 

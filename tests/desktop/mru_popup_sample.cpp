@@ -4,43 +4,37 @@
 //   "MRU: <edit text> | focus=<name of the control with the focus> | list=<shown|hidden>"
 #include "tests/gridlib/foundation/MRUSampleEdit.h"
 
-#include "platform/gui/Forms.h"
+#include "tests/desktop/DesktopSample.h"
 
 namespace {
 
-class TSampleForm : public TForm {
+class TSampleForm : public TDesktopSampleForm {
 public:
-  explicit TSampleForm(TComponent* AOwner) : TForm(AOwner, 0)
+  explicit TSampleForm(TComponent* AOwner) : TDesktopSampleForm(AOwner)
   {
     SetBounds(200, 150, 360, 240);
-    SetPosition(poDesigned);
     Edit = new TMRUSampleEdit(this);
     Edit->SetName(QStringLiteral("Edit1"));
     Edit->SetParent(this);
     Edit->SetBounds(20, 20, 220, 24);
     for (const char* Item : {"bolt M6", "bolt M8", "bolt M10", "nut M6", "nut M8", "washer 6"})
       Edit->MRUList()->Add(QString::fromUtf8(Item));
-    Edit->OnTextChanged = [this](TObject*) { Report(); };
+    Edit->OnTextChanged = [this](TObject*) { SetCaption(Report()); };
     Other = new TEdit(this);
     Other->SetName(QStringLiteral("Edit2"));
     Other->SetParent(this);
     Other->SetBounds(20, 180, 220, 24);
-    Timer = SetTimer(nullptr, 0, 100, [this](HWND, UINT, UINT_PTR, DWORD) { Report(); });
   }
-  ~TSampleForm() override { KillTimer(nullptr, Timer); }
 
-  void Report()
+  String Report() override
   {
-    TWinControl* Focused = FindControl(GetFocus());
     const bool Shown = Edit->ListControl() && Edit->ListControl()->Visible();
-    SetCaption(QStringLiteral("MRU: %1 | focus=%2 | list=%3")
-                   .arg(Edit->Text(), Focused ? Focused->Name() : QStringLiteral("none"),
-                        Shown ? QStringLiteral("shown") : QStringLiteral("hidden")));
+    return QStringLiteral("MRU: %1 | focus=%2 | list=%3")
+      .arg(Edit->Text(), FocusName(), Shown ? QStringLiteral("shown") : QStringLiteral("hidden"));
   }
 
   TMRUSampleEdit* Edit = nullptr;
   TEdit* Other = nullptr;
-  UINT_PTR Timer = 0;
 };
 
 } // namespace

@@ -10,7 +10,6 @@ passing.
 """
 import os
 import sys
-import time
 
 from xdesktop import Failure, log, run_sample, wait_for
 
@@ -19,9 +18,9 @@ OUTER, WIDE, INNER, PANEL = (0x20, 0x60, 0xA0), (0x90, 0x40, 0x90), (0xE0, 0x80,
 
 
 def scenario(desk):
-    outer = wait_for("the outer window", lambda: desk.window_named("outer"), timeout=60)
-    wide = wait_for("the wide window", lambda: desk.window_named("wide"), timeout=60)
-    inner = wait_for("the inner window", lambda: desk.window_named("inner"), timeout=60)
+    outer = wait_for("the outer window", lambda: desk.window_named("outer"))
+    wide = wait_for("the wide window", lambda: desk.window_named("wide"))
+    inner = wait_for("the inner window", lambda: desk.window_named("inner"))
     ix, iy, iw, ih = desk.rect(inner)
     for wid in (outer, wide):
         x, y, w, h = desk.rect(wid)
@@ -40,10 +39,10 @@ def scenario(desk):
         return [(desk.title(wid), (px, py), tuple(shown[wid][py][3 * px:3 * px + 3]), want)
                 for wid, (px, py), want in points if tuple(shown[wid][py][3 * px:3 * px + 3]) != want]
     try:
-        wait_for("the windows in their colours", lambda: not wrong(), timeout=30, pause=1)
+        wait_for("the windows in their colours", lambda: not wrong(), pause=1)
     except Failure:
         raise Failure(f"pixels not as painted (window, point, shown, painted): {wrong()}") from None
-    time.sleep(0.5)
+    desk.idle()
     # The whole screen: the same pixels at the same places, and the check of
     # drawn windows passing.
     shot = desk.screenshot(os.path.join(OUTPUT, "nested-window.png"), [outer, wide, inner])

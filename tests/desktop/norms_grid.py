@@ -19,7 +19,6 @@ after Escape stores nothing.
 import os
 import subprocess
 import sys
-import time
 
 from books import BOOKS, open_book_path
 from client import TECHNOLOGIST, closes, on_top, opens_on_top, run_client, sign_in
@@ -35,13 +34,13 @@ NORMS = "select coalesce(string_agg(coalesce(norma::text, '-') || '|' || coalesc
 
 def clipboard(ui):
     r = subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=ui.desk.env, capture_output=True, text=True,
-                       timeout=30)
+                       timeout=120)
     return r.stdout
 
 
 def typed(ui, text):
     ui.x("xdotool", "type", "--delay", "80", "--", text)
-    time.sleep(0.3)
+    ui.idle()
 
 
 def expect_norms(ui, expected, what):
@@ -58,7 +57,6 @@ def refused(ui, grid, column, text, shot):
     # The box's text is copied by Ctrl+C, a shortcut of the Latin layout.
     ui.x("setxkbmap", "us")
     ui.key("ctrl+c")
-    time.sleep(0.3)
     ui.x("setxkbmap", "ru")
     got = clipboard(ui)
     want = f'В поле "{column}" должно быть целое число, а введено "{text}".'
@@ -99,7 +97,6 @@ def type_norms(ui, grid):
     ui.click(grid, *PRICE_CELL)
     typed(ui, "12,5")
     ui.key("Tab")
-    time.sleep(0.5)
     ui.screenshot("03-price-typed")
     expect_norms(ui, "-|12.5|-", "'12,5' typed in the first row's 'Цена'")
 
@@ -112,7 +109,6 @@ def type_norms(ui, grid):
     ui.key("Escape")
     typed(ui, "7")
     ui.key("Tab")
-    time.sleep(0.5)
     expect_norms(ui, "7|12.5|-", "'7' typed in 'Норматив'")
     ui.screenshot("05-norm-typed")
 
@@ -120,10 +116,8 @@ def type_norms(ui, grid):
     ui.click(grid, *PRIZE_CELL)
     typed(ui, "15")
     ui.key("Tab")
-    time.sleep(0.5)
     expect_norms(ui, "7|12.5|15", "'15' typed in 'Премия, %' and Tab")
     ui.click(grid, *NORM_CELL)
-    time.sleep(0.5)
     expect_norms(ui, "7|12.5|15", "a click on 'Норматив' after it")
     ui.screenshot("06-prize-typed")
 
@@ -133,7 +127,6 @@ def type_norms(ui, grid):
     refused(ui, grid, "Премия, %", "1,5", "07-prize-refused")
     ui.key("Escape")
     ui.click(grid, *NORM_CELL)
-    time.sleep(0.5)
     expect_norms(ui, "7|12.5|15", "'1,5' refused in 'Премия, %', then a click on 'Норматив'")
 
     ui.click(grid, *SAVE)

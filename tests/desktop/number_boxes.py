@@ -15,7 +15,6 @@ over the one it holds: "-3" is refused the same way and nothing is written;
 """
 import os
 import sys
-import time
 
 from books import BOOKS, open_book_path
 from client import ECONOMIST, TECHNOLOGIST, closes, on_top, opens_on_top, run_client, run_command, sign_in, sign_in_again
@@ -32,7 +31,7 @@ def type_over(ui, dialog, point, text):
     ui.key("End")
     ui.key("shift+Home")
     ui.x("xdotool", "type", "--delay", "60", "--", text)
-    time.sleep(0.3)
+    ui.idle()
 
 
 def refused(ui, dialog, save, rows, what):
@@ -78,7 +77,7 @@ def operation_price(ui, main):
 
 def request_line(ui, main):
     run_command(ui, main, "Маркетинг", "Заявки в производство")
-    lst = wait_for("the request list", lambda: ui.find_window("Заявки в производство (41)"), timeout=30)
+    lst = wait_for("the request list", lambda: ui.find_window("Заявки в производство (41)"))
     on_top(ui, lst, "the request list")
     ui.click(lst, 53, 439)                     # "Добавить"
     header = opens_on_top(ui, "Ведение данных (43)", lst)

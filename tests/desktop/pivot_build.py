@@ -14,7 +14,6 @@ cross table on show.
 """
 import os
 import sys
-import time
 
 from xdesktop import Failure, log, run_sample, title_field, wait_for
 
@@ -43,26 +42,27 @@ def expect(what, **fields):
 
 def scenario():
     global FORM
-    FORM = wait_for("the sample form", lambda: DESK.window_named("PIV:"), timeout=120, pause=0.5)
-    wait_for("the form to be active", lambda: DESK.active_window() == FORM, timeout=30)
-    wait_for("the edit to have the focus", lambda: "focus=Edit1" in title(), timeout=30)
+    FORM = wait_for("the sample form", lambda: DESK.window_named("PIV:"), pause=0.5)
+    wait_for("the form to be active", lambda: DESK.active_window() == FORM)
+    wait_for("the edit to have the focus", lambda: "focus=Edit1" in title())
     log(f"form 0x{FORM:x}: '{title()}'")
     expect("before any build", state="idle", rows="4")
 
     # Escape while the build runs: it stops at the first report after the
     # progress delay, with the grid dimmed and the panel shown.
+    # Both keys go at once: the sample holds the build's start for a while,
+    # and the build reads the Escape from the queue as it runs.
     key("F5")
-    time.sleep(0.4)
     key("Escape")
-    wait_for("the build to stop", lambda: field("builds") == "1", timeout=60)
-    wait_for("the panel and the overlay to go", lambda: field("now") == "hidden", timeout=30)
+    wait_for("the build to stop", lambda: field("builds") == "1")
+    wait_for("the panel and the overlay to go", lambda: field("now") == "hidden")
     expect("after Escape", state="canceled", rows="4", panel="seen", overlay="seen")
     DESK.screenshot(os.path.join(OUTPUT, "pivot-build-canceled.png"), [FORM])
 
     # A build left alone ends with the cross table: eight array rows.
     key("F5")
-    wait_for("the second build to end", lambda: field("builds") == "2", timeout=60)
-    wait_for("the panel and the overlay to go", lambda: field("now") == "hidden", timeout=30)
+    wait_for("the second build to end", lambda: field("builds") == "2")
+    wait_for("the panel and the overlay to go", lambda: field("now") == "hidden")
     expect("a whole build", state="done", rows="8", panel="seen", overlay="seen")
     DESK.screenshot(os.path.join(OUTPUT, "pivot-build-done.png"), [FORM])
 

@@ -19,7 +19,6 @@ which takes it off the layout and rebuilds the pivot.
 """
 import os
 import sys
-import time
 
 from xdesktop import Failure, log, run_sample, title_field, title_point, wait_for
 
@@ -45,41 +44,39 @@ def point(name, n=0):
 
 def move(x, y):
     DESK.x("xdotool", "mousemove", "--sync", str(x), str(y))
-    time.sleep(0.15)
+    DESK.idle()
 
 
 def scenario():
     global FORM, ORIGIN
-    FORM = wait_for("the sample form", lambda: DESK.window_named("PIVOTGRID:"), timeout=120, pause=0.5)
-    wait_for("the form to be active", lambda: DESK.active_window() == FORM, timeout=30)
+    FORM = wait_for("the sample form", lambda: DESK.window_named("PIVOTGRID:"), pause=0.5)
+    wait_for("the form to be active", lambda: DESK.active_window() == FORM)
     ORIGIN = DESK.geometry(FORM)
-    wait_for("the pivot", lambda: field("cities") == "Кола,Мурманск,Сочи", timeout=30)
+    wait_for("the pivot", lambda: field("cities") == "Кола,Мурманск,Сочи")
     log(f"form 0x{FORM:x} at {ORIGIN}: '{title()}'")
 
     # The filter list of "city", closed again by a click on its button.
     DESK.click(*point("fbtn"))
     try:
-        wait_for("the filter list", lambda: field("dd") == "1" and field("items").count(";") == 3, timeout=15)
+        wait_for("the filter list", lambda: field("dd") == "1" and field("items").count(";") == 3)
     except Failure:
         DESK.screenshot(os.path.join(OUTPUT, "pivot-interact-no-list.png"), [FORM])
         raise Failure(f"the filter button dropped no list ('{title()}')")
     DESK.screenshot(os.path.join(OUTPUT, "pivot-interact-filter.png"), [])
     DESK.click(*point("fbtn"))
-    wait_for("the list closed by the second click", lambda: field("dd") == "0", timeout=15)
-    time.sleep(1.0)
+    wait_for("the list closed by the second click", lambda: field("dd") == "0")
+    DESK.idle()
     if field("dd") != "0":
         raise Failure("the click that closed the filter list dropped it again")
 
     # Reopened: "Мурманск" (row 2 after select-all and Кола) unchecked, OK.
     DESK.click(*point("fbtn"))
-    wait_for("the filter list again", lambda: field("dd") == "1" and field("items").count(";") == 3, timeout=15)
+    wait_for("the filter list again", lambda: field("dd") == "1" and field("items").count(";") == 3)
     DESK.click(*point("items", 2))
-    time.sleep(0.5)
     DESK.screenshot(os.path.join(OUTPUT, "pivot-interact-unchecked.png"), [])
     DESK.click(*point("ok"))
     try:
-        wait_for("Мурманск off the rows", lambda: field("dd") == "0" and field("cities") == "Кола,Сочи",
-                 timeout=20)
+        wait_for("Мурманск off the rows", lambda: field("dd") == "0" and field("cities") == "Кола,Сочи")
     except Failure:
         DESK.screenshot(os.path.join(OUTPUT, "pivot-interact-filter-failed.png"), [FORM])
         raise Failure(f"the unchecked value stayed ('{title()}')")
@@ -87,57 +84,52 @@ def scenario():
     # A value typed into a cell of two records: refused, said so, unchanged.
     DESK.click(*point("sochiat"))
     DESK.x("xdotool", "type", "--delay", "120", "12")
-    wait_for("the cell's editor", lambda: field("edit") == "1", timeout=15)
+    wait_for("the cell's editor", lambda: field("edit") == "1")
     DESK.x("xdotool", "key", "--clearmodifiers", "Return")
     try:
-        box = wait_for("the refusal box", lambda: DESK.window_named(BOX_CAPTION), timeout=20)
-        wait_for("the box to say why", lambda: field("many") == "1", timeout=10)
+        box = wait_for("the refusal box", lambda: DESK.window_named(BOX_CAPTION))
+        wait_for("the box to say why", lambda: field("many") == "1")
     except Failure:
         DESK.screenshot(os.path.join(OUTPUT, "pivot-interact-no-refusal.png"), [FORM])
         raise Failure(f"no refusal of a cell over two records ('{title()}')")
     try:
-        wait_for("the box active", lambda: DESK.active_window() == box, timeout=15)
+        wait_for("the box active", lambda: DESK.active_window() == box)
     except Failure:
         DESK.screenshot(os.path.join(OUTPUT, "pivot-interact-box-inactive.png"), [FORM, box])
         raise Failure(f"the refusal box 0x{box:x} is not active (active: 0x{DESK.active_window():x}, "
                       f"boxes: {DESK.x('xdotool', 'search', '--name', BOX_CAPTION, check=False).split()})")
     DESK.screenshot(os.path.join(OUTPUT, "pivot-interact-refused.png"), [FORM, box])
     DESK.x("xdotool", "key", "--clearmodifiers", "Return")
-    wait_for("the box closed", lambda: not DESK.window_named(BOX_CAPTION), timeout=15)
+    wait_for("the box closed", lambda: not DESK.window_named(BOX_CAPTION))
     if field("edit") == "1":
         DESK.x("xdotool", "key", "--clearmodifiers", "Escape")
     try:
-        wait_for("Сочи's sum unchanged", lambda: field("edit") == "0" and field("sochi") in ("9,00", "9.00", "9"),
-                 timeout=15)
+        wait_for("Сочи's sum unchanged", lambda: field("edit") == "0" and field("sochi") in ("9,00", "9.00", "9"))
     except Failure:
         raise Failure(f"the refused value reached the cell ('{title()}')")
 
     # The list open, Кола unchecked without OK, and the data reloaded.
     loads = int(field("loads"))
     DESK.click(*point("fbtn"))
-    wait_for("the filter list", lambda: field("dd") == "1" and field("items").count(";") == 3, timeout=15)
+    wait_for("the filter list", lambda: field("dd") == "1" and field("items").count(";") == 3)
     stale_ok = point("ok")
     DESK.click(*point("items", 1))
-    time.sleep(0.5)
     with open(RELOAD_FLAG, "w"):
         pass
     try:
-        wait_for("the reload to close the list", lambda: field("loads") == str(loads + 1) and field("dd") == "0",
-                 timeout=20)
+        wait_for("the reload to close the list", lambda: field("loads") == str(loads + 1) and field("dd") == "0")
     except Failure:
         DESK.screenshot(os.path.join(OUTPUT, "pivot-interact-reload-open.png"), [FORM])
         raise Failure(f"the filter list outlived the reload ('{title()}')")
     DESK.click(*stale_ok)   # where OK was: on the grid now
-    time.sleep(1.0)
     if field("cities") != "Анадырь,Кола,Сочи":
         raise Failure(f"the stale check reached a key after the reload ('{title()}')")
     DESK.click(*point("fbtn"))
-    wait_for("the new list", lambda: field("dd") == "1" and field("items").count(";") == 4, timeout=15)
+    wait_for("the new list", lambda: field("dd") == "1" and field("items").count(";") == 4)
     DESK.click(*point("items", 2))   # select-all, Анадырь, Кола, ...
-    time.sleep(0.5)
     DESK.click(*point("ok"))
     try:
-        wait_for("Кола off the rows", lambda: field("dd") == "0" and field("cities") == "Анадырь,Сочи", timeout=20)
+        wait_for("Кола off the rows", lambda: field("dd") == "0" and field("cities") == "Анадырь,Сочи")
     except Failure:
         DESK.screenshot(os.path.join(OUTPUT, "pivot-interact-reload-failed.png"), [FORM])
         raise Failure(f"the check after the reload hid another key ('{title()}')")
@@ -146,7 +138,7 @@ def scenario():
     start, end = point("city"), point("rowsat", 0)
     move(*start)
     DESK.x("xdotool", "mousedown", "1")
-    time.sleep(0.3)
+    DESK.idle()
     for i in range(1, 9):
         move(start[0] + (end[0] - start[0]) * i // 8, start[1] + (end[1] - start[1]) * i // 8)
     if field("drag") != "1":
@@ -156,7 +148,7 @@ def scenario():
     DESK.x("xdotool", "mouseup", "1")
     try:
         wait_for("city off the layout", lambda: field("rows") == "region" and field("drag") == "0"
-                 and field("cities") == "" and field("rowsat").count(";") == 0, timeout=20)
+                 and field("cities") == "" and field("rowsat").count(";") == 0)
     except Failure:
         DESK.screenshot(os.path.join(OUTPUT, "pivot-interact-drop-failed.png"), [FORM])
         raise Failure(f"the drop onto the tool box did not take city off ('{title()}')")

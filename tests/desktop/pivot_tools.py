@@ -16,7 +16,6 @@ nothing.
 """
 import os
 import sys
-import time
 
 from xdesktop import Failure, log, run_sample, title_field, title_point, wait_for
 
@@ -42,14 +41,14 @@ def entry(lst, n, dy=0):
 
 def move(x, y):
     DESK.x("xdotool", "mousemove", "--sync", str(x), str(y))
-    time.sleep(0.15)
+    DESK.idle()
 
 
 def drag_path(start, end, steps=8):
     """Presses at start and moves to end in steps, the button held."""
     move(*start)
     DESK.x("xdotool", "mousedown", "1")
-    time.sleep(0.3)
+    DESK.idle()
     for i in range(1, steps + 1):
         move(start[0] + (end[0] - start[0]) * i // steps, start[1] + (end[1] - start[1]) * i // steps)
 
@@ -63,25 +62,24 @@ def double_click_values():
     x, y = entry("valsat", 0)
     move(x, y)
     DESK.x("xdotool", "click", "--repeat", "2", "--delay", "80", "1")
-    wait_for("the value-field dialog", lambda: len(dialogs()) == 1 and field("dlg") == "1", timeout=30)
+    wait_for("the value-field dialog", lambda: len(dialogs()) == 1 and field("dlg") == "1")
     dlg = dialogs()[0]
-    wait_for("the dialog to be active", lambda: DESK.active_window() == dlg, timeout=30)
+    wait_for("the dialog to be active", lambda: DESK.active_window() == dlg)
     return dlg
 
 
 def scenario():
     global FORM, ORIGIN
-    FORM = wait_for("the sample form", lambda: DESK.window_named("PIVOT:"), timeout=120, pause=0.5)
-    wait_for("the form to be active", lambda: DESK.active_window() == FORM, timeout=30)
+    FORM = wait_for("the sample form", lambda: DESK.window_named("PIVOT:"), pause=0.5)
+    wait_for("the form to be active", lambda: DESK.active_window() == FORM)
     ORIGIN = DESK.geometry(FORM)
-    wait_for("the lists", lambda: len(field("fields").split(";")) == 5 and field("rowsat").count(";") == 1,
-             timeout=30)
+    wait_for("the lists", lambda: len(field("fields").split(";")) == 5 and field("rowsat").count(";") == 1)
     log(f"form 0x{FORM:x} at {ORIGIN}: '{title()}'")
 
     # "shop" onto the upper half of "city": between region and city. The
     # release is on the drop line itself, which lets the mouse through.
     drag_path(entry("fields", 2), entry("rowsat", 1, dy=-3))
-    wait_for("the drop line", lambda: field("line") not in ("", "none"), timeout=20)
+    wait_for("the drop line", lambda: field("line") not in ("", "none"))
     lx, ly = (int(v) for v in field("line").split(","))
     move(ORIGIN[0] + lx, ORIGIN[1] + ly)
     if field("drag") != "1" or field("line") == "none":
@@ -90,7 +88,7 @@ def scenario():
     DESK.x("xdotool", "mouseup", "1")
     try:
         wait_for("shop between region and city",
-                 lambda: field("rows") == "region,shop,city" and field("drag") == "0", timeout=20)
+                 lambda: field("rows") == "region,shop,city" and field("drag") == "0")
     except Failure:
         DESK.screenshot(os.path.join(OUTPUT, "pivot-tools-drop-failed.png"), [FORM])
         raise Failure(f"the drop did not land ('{title()}')")
@@ -98,9 +96,9 @@ def scenario():
     # "yr" dragged towards the field list and cancelled by Escape.
     drag_path(entry("colsat", 0), entry("fields", 0))
     DESK.x("xdotool", "key", "Escape")
-    wait_for("the drag to end on Escape", lambda: field("drag") == "0", timeout=20)
+    wait_for("the drag to end on Escape", lambda: field("drag") == "0")
     DESK.x("xdotool", "mouseup", "1")
-    time.sleep(0.8)
+    DESK.idle()
     if field("cols") != "yr" or field("rows") != "region,shop,city":
         raise Failure(f"the cancelled drag changed the layout ('{title()}')")
 
@@ -108,26 +106,25 @@ def scenario():
     dlg = double_click_values()
     DESK.screenshot(os.path.join(OUTPUT, "pivot-tools-dialog.png"), [FORM, dlg])
     DESK.click(*entry("valsat", 0))
-    time.sleep(0.8)
     if dialogs() != [dlg] or DESK.active_window() != dlg:
         raise Failure("a click behind the dialog opened another one or took the activation")
     DESK.x("xdotool", "key", "--clearmodifiers", "Down")
     DESK.x("xdotool", "key", "--clearmodifiers", "Tab")
     DESK.x("xdotool", "type", "--delay", "60", "0.00")
     DESK.x("xdotool", "key", "--clearmodifiers", "Return")
-    wait_for("the dialog to close", lambda: not dialogs(), timeout=30)
+    wait_for("the dialog to close", lambda: not dialogs())
     try:
-        wait_for("count and the format written", lambda: field("vals") == "amount:1:0.00", timeout=20)
+        wait_for("count and the format written", lambda: field("vals") == "amount:1:0.00")
     except Failure:
         raise Failure(f"OK did not write the choice ('{title()}')")
-    wait_for("the form active again", lambda: DESK.active_window() == FORM, timeout=30)
+    wait_for("the form active again", lambda: DESK.active_window() == FORM)
 
     # Escape leaves the definition as it is.
     double_click_values()
     DESK.x("xdotool", "key", "--clearmodifiers", "Up")
     DESK.x("xdotool", "key", "--clearmodifiers", "Escape")
-    wait_for("the dialog to close on Escape", lambda: not dialogs(), timeout=30)
-    time.sleep(0.5)
+    wait_for("the dialog to close on Escape", lambda: not dialogs())
+    DESK.idle()
     if field("vals") != "amount:1:0.00":
         raise Failure(f"Escape changed the definition ('{title()}')")
     DESK.screenshot(os.path.join(OUTPUT, "pivot-tools-after.png"), [FORM])

@@ -14,7 +14,6 @@ request stays.
 """
 import os
 import sys
-import time
 
 from client import ECONOMIST, run_client, run_command, sign_in
 from xdesktop import Failure, log, wait_for
@@ -29,21 +28,21 @@ COUNTS = "select (select count(*) from stk_purchase.purchase_doc) || '/' || " \
 
 
 def on_top(ui, wid, what):
-    wait_for(f"{what} active", lambda: ui.active_window() == wid, timeout=30)
+    wait_for(f"{what} active", lambda: ui.active_window() == wid)
     if ui.stacking()[-1] != wid:
         raise Failure(f"{what} is not the top window (top: '{ui.title(ui.stacking()[-1])}')")
 
 
 def opened(ui, title):
-    wid = wait_for(f"'{title}'", lambda: ui.find_window(title), timeout=30)
+    wid = wait_for(f"'{title}'", lambda: ui.find_window(title))
     on_top(ui, wid, f"'{title}'")
-    time.sleep(1)
+    ui.idle()
     return wid
 
 
 def closed(ui, wid, what):
-    wait_for(f"{what} to close", lambda: wid not in ui.stacking(), timeout=30)
-    time.sleep(0.5)
+    wait_for(f"{what} to close", lambda: wid not in ui.stacking())
+    ui.idle()
 
 
 def refusal(ui, owner, what, shot):

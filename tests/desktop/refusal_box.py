@@ -15,7 +15,6 @@ openbox, run.sh with its client and server) is ended, whatever happens.
 """
 import os
 import sys
-import time
 
 from client import ADMIN, LOGIN_BOX, PASSWORD_BOX, login_window, new_contractor, run_client, sign_in, typed_in
 from xdesktop import Failure, log, wait_for
@@ -41,10 +40,10 @@ def scenario(ui):
     typed_in(ui, login, PASSWORD_BOX, "wrong-password")
     ui.key("Return")
     refusal = wait_for("the box refusing the wrong password",
-                       lambda: ui.active_window() if ui.active_window() not in (0, login) else 0, timeout=30)
+                       lambda: ui.active_window() if ui.active_window() not in (0, login) else 0)
     ui.screenshot("02-wrong-password")
     ui.key("Return")
-    wait_for("the login window back", lambda: ui.active_window() == login, timeout=30)
+    wait_for("the login window back", lambda: ui.active_window() == login)
 
     main = sign_in(ui, ACCOUNT, login)
     ui.screenshot("03-main")
@@ -64,7 +63,6 @@ def scenario(ui):
     # A click on the editor ("Записать" again, then the field) while the box is up.
     ui.click(editor, 66, 187)
     ui.click(editor, 280, 69)
-    time.sleep(1.5)
     ui.screenshot("08-click-on-editor")
     if ui.active_window() != box:
         raise Failure(f"the box is not the active window after a click on the editor "
@@ -77,8 +75,8 @@ def scenario(ui):
         raise Failure(f"a click on the editor opened another box ({len(now)} windows over the editor)")
 
     ui.key("Return")
-    wait_for("the box to close", lambda: box not in ui.stacking(), timeout=30)
-    time.sleep(1)
+    wait_for("the box to close", lambda: box not in ui.stacking())
+    ui.idle()
     ui.screenshot("09-after-box")
     if editor not in ui.stacking():
         raise Failure("the editor closed with the box")

@@ -14,7 +14,6 @@ is not run for another period.
 """
 import os
 import sys
-import time
 
 from xdesktop import Failure, log, run_sample, title_field, title_place, wait_for
 
@@ -40,13 +39,13 @@ def expected(typed):
 
 def key(*names):
     DESK.x("xdotool", "key", "--clearmodifiers", *names)
-    time.sleep(0.3)
+    DESK.idle()
 
 
 def click(x, y):
     DESK.x("xdotool", "mousemove", "--sync", str(x), str(y))
     DESK.x("xdotool", "click", "1")
-    time.sleep(0.5)
+    DESK.idle()
 
 
 def enter(box, way):
@@ -64,29 +63,29 @@ def enter(box, way):
 
 def type_date(text):
     DESK.x("xdotool", "type", "--delay", "60", text)
-    time.sleep(0.3)
+    DESK.idle()
 
 
 def run_query(form, launcher):
     click(*point("run"))
     if launcher:
-        preview = wait_for("the preview", lambda: DESK.window_named(PREVIEW_CAPTION), timeout=60)
-        wait_for("the preview active", lambda: DESK.active_window() == preview, timeout=30)
+        preview = wait_for("the preview", lambda: DESK.window_named(PREVIEW_CAPTION))
+        wait_for("the preview active", lambda: DESK.active_window() == preview)
         period = field("period")
         key("alt+F4")
-        wait_for("the preview closed", lambda: not DESK.window_named(PREVIEW_CAPTION), timeout=30)
+        wait_for("the preview closed", lambda: not DESK.window_named(PREVIEW_CAPTION))
         return period
-    time.sleep(1)
+    DESK.idle()
     return field("period")
 
 
 def scenario():
     global STATUS
-    STATUS = wait_for("the status form", lambda: DESK.window_named("RDATES:"), timeout=120, pause=0.5)
+    STATUS = wait_for("the status form", lambda: DESK.window_named("RDATES:"), pause=0.5)
     year = 2011
     for form, launcher in (("Form12", False), ("Form13", False), ("Form18", True)):
-        wait_for(f"{form} shown", lambda: field("form") == form, timeout=30)
-        time.sleep(1)
+        wait_for(f"{form} shown", lambda: field("form") == form)
+        DESK.idle()
         for way in ("click", "tab", "home"):
             typed = [t.format(y=year) for t in TYPED[way]]
             enter("p1", way)
@@ -106,20 +105,19 @@ def scenario():
         owner = DESK.active_window()
         type_date("31.02.2024")
         click(*point("run"))
-        box = wait_for("the refusal", lambda: DESK.active_window() if DESK.active_window() not in (0, owner) else 0,
-                       timeout=30)
+        box = wait_for("the refusal", lambda: DESK.active_window() if DESK.active_window() not in (0, owner) else 0)
         # The box's words are not readable from outside; the picker's own
         # test reads them.
         DESK.screenshot(os.path.join(OUTPUT, f"report-dates-{form}-refused.png"), [owner, box])
         key("Return")
-        wait_for("the refusal closed", lambda: DESK.active_window() != box, timeout=30)
+        wait_for("the refusal closed", lambda: DESK.active_window() != box)
         if DESK.window_named(PREVIEW_CAPTION) or field("period") != before:
             raise Failure(f"{form}: the refused date ran the query ({field('period')})")
         log(f"{form}: 31.02.2024 refused")
         key("Escape")                           # what was typed is dropped
         click(*point("exit"))
-        wait_for(f"{form} closed", lambda: field("form") != form, timeout=30)
-    wait_for("every form done", lambda: field("form") == "done", timeout=30)
+        wait_for(f"{form} closed", lambda: field("form") != form)
+    wait_for("every form done", lambda: field("form") == "done")
 
 
 def main():

@@ -13,7 +13,6 @@ behind is clicked; after them nothing is counted as written.
 """
 import os
 import sys
-import time
 
 from xdesktop import Failure, log, run_sample, title_field, title_place, wait_for
 
@@ -34,50 +33,47 @@ def button(name):
 
 
 def launcher_active(what):
-    wait_for(f"the launcher active {what}", lambda: DESK.active_window() == LAUNCHER, timeout=30)
+    wait_for(f"the launcher active {what}", lambda: DESK.active_window() == LAUNCHER)
 
 
 def error_box(what):
-    box = wait_for(what, lambda: DESK.window_named("Ошибка"), timeout=30)
-    wait_for(f"{what} to be active", lambda: DESK.active_window() == box, timeout=30)
+    box = wait_for(what, lambda: DESK.window_named("Ошибка"))
+    wait_for(f"{what} to be active", lambda: DESK.active_window() == box)
     return box
 
 
 def scenario():
     global STATUS, LAUNCHER
-    STATUS = wait_for("the status form", lambda: DESK.window_named("RPTS:"), timeout=120, pause=0.5)
-    LAUNCHER = wait_for("the launcher", lambda: DESK.window_named("Отчеты"), timeout=60)
+    STATUS = wait_for("the status form", lambda: DESK.window_named("RPTS:"), pause=0.5)
+    LAUNCHER = wait_for("the launcher", lambda: DESK.window_named("Отчеты"))
     # "Excel" with no spreadsheet program: the first of its two boxes.
     DESK.click(*button("b6"))
     box = error_box("the first error box")
     DESK.click(*button("b4"))   # the launcher behind a box takes no click
-    time.sleep(1.0)
     if DESK.active_window() != box or field("previews") != "0":
         raise Failure(f"a click behind the error box reached the launcher ('{DESK.title(STATUS)}')")
     DESK.screenshot(os.path.join(OUTPUT, "reports-excel-box.png"), [LAUNCHER, box])
     DESK.x("xdotool", "key", "--clearmodifiers", "Return")
-    wait_for("the second box", lambda: DESK.window_named("Ошибка") and DESK.active_window() == DESK.window_named("Ошибка"),
-             timeout=30)
+    wait_for("the second box", lambda: DESK.window_named("Ошибка") and DESK.active_window() == DESK.window_named("Ошибка"))
     DESK.x("xdotool", "key", "--clearmodifiers", "Return")
-    wait_for("the boxes gone", lambda: not DESK.window_named("Ошибка"), timeout=30)
+    wait_for("the boxes gone", lambda: not DESK.window_named("Ошибка"))
     launcher_active("after the boxes")
     if field("excel") != "Excel_(0_из_0)":
         raise Failure(f"rows counted without a workbook ('{DESK.title(STATUS)}')")
 
     # The preview over the launcher.
     DESK.click(*button("b4"))
-    preview = wait_for("the preview", lambda: DESK.window_named(PREVIEW_CAPTION), timeout=60)
-    wait_for("the preview active", lambda: DESK.active_window() == preview, timeout=30)
-    wait_for("one preview, the query open", lambda: field("previews") == "1" and field("query") == "1", timeout=30)
+    preview = wait_for("the preview", lambda: DESK.window_named(PREVIEW_CAPTION))
+    wait_for("the preview active", lambda: DESK.active_window() == preview)
+    wait_for("one preview, the query open", lambda: field("previews") == "1" and field("query") == "1")
     DESK.click(*button("b4"))   # behind the preview
-    time.sleep(1.5)
     if field("previews") != "1" or DESK.active_window() != preview:
         raise Failure(f"a second click behind the preview reached the launcher ('{DESK.title(STATUS)}')")
     DESK.screenshot(os.path.join(OUTPUT, "reports-preview.png"), [LAUNCHER, preview])
     DESK.x("xdotool", "key", "--clearmodifiers", "alt+F4")
-    wait_for("the preview closed", lambda: not DESK.window_named(PREVIEW_CAPTION), timeout=30)
+    wait_for("the preview closed", lambda: not DESK.window_named(PREVIEW_CAPTION))
     launcher_active("after the preview")
-    wait_for("the query closed", lambda: field("query") == "0" and field("previews") == "0", timeout=30)
+    wait_for("the query closed", lambda: field("query") == "0" and field("previews") == "0")
     log(f"done: '{DESK.title(STATUS)}'")
 
 

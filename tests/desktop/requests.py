@@ -16,7 +16,6 @@ catalogue on top, quantity and price typed, and "Записать" writes the li
 """
 import os
 import sys
-import time
 
 from client import ECONOMIST, closes, on_top, opens_on_top, refused_twice, run_client, run_command, sign_in
 from xdesktop import Failure, log, wait_for
@@ -31,7 +30,7 @@ def pick_row(ui, title, over, opener, typed=None, row=1):
     lst = opens_on_top(ui, title, over)
     if typed:
         ui.x("xdotool", "type", "--delay", "5", "--", typed)
-        time.sleep(1)
+        ui.idle()
     ui.screenshot(f"pick-{title}")
     ui.click(lst, 150, 28 + 18 * (row - 1), double=True)
     closes(ui, lst, f"'{title}'")
@@ -43,7 +42,7 @@ def scenario(ui):
     requests_before = int(ui.scalar("select count(*) from mnf_app.app_doc where id_app_doc = 0"))
 
     run_command(ui, main, "Маркетинг", "Заявки в производство", shot="01-menu")
-    lst = wait_for("the request list", lambda: ui.find_window("Заявки в производство (41)"), timeout=30)
+    lst = wait_for("the request list", lambda: ui.find_window("Заявки в производство (41)"))
     on_top(ui, lst, "the request list")
 
     # A new request.

@@ -14,7 +14,6 @@ line that was acted on, wherever the list now shows it.
 """
 import os
 import sys
-import time
 
 from client import TECHNOLOGIST, closes, on_top, run_client, run_command, sign_in
 from xdesktop import Failure, log, wait_for
@@ -56,13 +55,12 @@ def scenario(ui):
     ui.scalar("update stk_stocks.stock set count = 50 where id_ii = 2")
 
     run_command(ui, main, "Производство", "Заявки", shot="01-menu")
-    lst = wait_for("the request lines", lambda: ui.find_window(LIST), timeout=30)
+    lst = wait_for("the request lines", lambda: ui.find_window(LIST))
     on_top(ui, lst, "the request lines")
 
     shown = open_lines(ui)
     before = writes(ui)
     ui.click(lst, 300, FIRST_ROW + ROW * (len(shown) + 4), double=True)
-    time.sleep(2)
     ui.screenshot("02-below-rows")
     if ui.stacking()[-1] != lst or ui.active_window() != lst:
         raise Failure("a double click below the rows opened a window")

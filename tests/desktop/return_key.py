@@ -11,7 +11,6 @@ Return: the program stays open. Escape then ends it, with status 0.
 import os
 import subprocess
 import sys
-import time
 
 from client import ECONOMIST, run_client, sign_in, title_points
 from xdesktop import Failure, log
@@ -26,7 +25,6 @@ def scenario(ui):
     ui.screenshot("02-disabled-menu")
     for keys in (["Right"] * 4 + ["Return"], ["Return"], ["KP_Enter"]):
         ui.key(*keys)
-        time.sleep(2)
         if ui.run.poll() is not None:
             raise Failure(f"the client ended after {'+'.join(keys)} (status {ui.run.returncode})")
         if not ui.find_window("VELMORA"):

@@ -38,9 +38,9 @@ def field(name):
     return m.group(1).strip() if m else ""
 
 
-def expect(what, name, value, timeout=20):
+def expect(what, name, value):
     try:
-        wait_for(what, lambda: field(name) == value, timeout=timeout)
+        wait_for(what, lambda: field(name) == value)
     except Failure:
         DESK.screenshot(os.path.join(OUTPUT, "russian-keys-failed.png"), [FORM])
         raise Failure(f"{what}: {name} is not '{value}' ('{title()}')")
@@ -90,8 +90,7 @@ def scenario_for(layout):
     expect(f"{layout}: Ctrl+A in the grid", "sel", "3")
     ctrl(layout, "c")
     try:
-        wait_for("the rows copied", lambda: "Шайба_плоская" in field("clip") and "Болт_М6" in field("clip"),
-                 timeout=20)
+        wait_for("the rows copied", lambda: "Шайба_плоская" in field("clip") and "Болт_М6" in field("clip"))
     except Failure:
         raise Failure(f"{layout}: Ctrl+C in the grid copied no rows ('{title()}')")
 
@@ -119,10 +118,10 @@ def scenario_for(layout):
 
 def scenario():
     global FORM, ORIGIN
-    FORM = wait_for("the sample form", lambda: DESK.window_named("RUKEYS:"), timeout=120, pause=0.5)
-    wait_for("the form to be active", lambda: DESK.active_window() == FORM, timeout=30)
+    FORM = wait_for("the sample form", lambda: DESK.window_named("RUKEYS:"), pause=0.5)
+    wait_for("the form to be active", lambda: DESK.active_window() == FORM)
     ORIGIN = DESK.geometry(FORM)
-    wait_for("the cells", lambda: "," in field("g"), timeout=30)
+    wait_for("the cells", lambda: "," in field("g"))
     log(f"form 0x{FORM:x} at {ORIGIN}: '{title()}'")
     for layout in ("us", "ru"):
         scenario_for(layout)

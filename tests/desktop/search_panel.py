@@ -31,9 +31,9 @@ def field(name):
     return title_field(DESK, FORM, name)
 
 
-def expect(what, cond, timeout=20):
+def expect(what, cond):
     try:
-        wait_for(what, cond, timeout=timeout)
+        wait_for(what, cond)
     except Failure:
         DESK.screenshot(os.path.join(OUTPUT, "search-panel-failed.png"), [FORM])
         raise Failure(f"{what} ('{title()}')")
@@ -41,29 +41,19 @@ def expect(what, cond, timeout=20):
 
 def scenario():
     global FORM, ORIGIN
-    FORM = wait_for("the sample form", lambda: DESK.window_named("SEARCH:"), timeout=120, pause=0.5)
-    wait_for("the form to be active", lambda: DESK.active_window() == FORM, timeout=30)
+    FORM = wait_for("the sample form", lambda: DESK.window_named("SEARCH:"), pause=0.5)
+    wait_for("the form to be active", lambda: DESK.active_window() == FORM)
     ORIGIN = DESK.geometry(FORM)
-    expect("the rows", lambda: field("rows") == "12", timeout=30)
+    expect("the rows", lambda: field("rows") == "12")
     log(f"form 0x{FORM:x} at {ORIGIN}: '{title()}'")
 
     nx, ny = (int(v) for v in field("name").split(","))
     DESK.click(ORIGIN[0] + nx, ORIGIN[1] + ny)
-    expect("the grid focused", lambda: field("focus") == "DBGridEh1", timeout=30)
+    expect("the grid focused", lambda: field("focus") == "DBGridEh1")
 
-    # Under a heavy load the window system has lost a first Ctrl+F: once
-    # more before failing.
-    for attempt in (1, 2):
-        DESK.x("xdotool", "key", "--clearmodifiers", "ctrl+f")
-        try:
-            expect("Ctrl+F: search mode, the box focused",
-                   lambda: field("mode") == "1" and field("focus") not in ("DBGridEh1", "none"),
-                   timeout=15 if attempt == 1 else 20)
-            break
-        except Failure:
-            if attempt == 2:
-                raise
-            log("no search mode after Ctrl+F: pressed again")
+    DESK.keys_to(FORM, "ctrl+f")
+    expect("Ctrl+F: search mode, the box focused",
+           lambda: field("mode") == "1" and field("focus") not in ("DBGridEh1", "none"))
     if DESK.active_window() != FORM:
         raise Failure("the search panel took the activation from the form")
     DESK.x("xdotool", "type", "--delay", "60", "washer")

@@ -35,7 +35,7 @@ ADD, CHANGE = 50, 149
 def open_editor(ui, book, button):
     _, _, _, book_h = ui.geometry(book)
     ui.click(book, button, book_h - 18)
-    editor = wait_for("the editor", lambda: ui.find_window("Ведение контрагентов"), timeout=30)
+    editor = wait_for("the editor", lambda: ui.find_window("Ведение контрагентов"))
     on_top(ui, editor, "the editor")
     return editor
 
@@ -54,7 +54,7 @@ def add(ui, book, n, short, full):
 def scenario(ui):
     main = sign_in(ui, TECHNOLOGIST)
     run_command(ui, main, "Справочники", "Контрагенты", shot="01-menu")
-    book = wait_for("the contractors' list", lambda: ui.find_window("Контрагенты", besides=[main]), timeout=30)
+    book = wait_for("the contractors' list", lambda: ui.find_window("Контрагенты", besides=[main]))
     on_top(ui, book, "the contractors' list")
     before = ui.scalar("select count(*) from cmn_contractor.jur_person")
     for n, (short, full) in enumerate(NAMES, 2):

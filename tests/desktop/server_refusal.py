@@ -36,7 +36,7 @@ def as_superuser(ui, sql):
     r = subprocess.run(["psql", "-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", "127.0.0.1", "-p", env["VELMORA_PG_PORT"],
                         "-U", "postgres", "-d", "velmora", "-c", sql],
                        env=dict(os.environ, PGPASSFILE=os.path.join(folder, "pgpass")),
-                       capture_output=True, text=True, timeout=60)
+                       capture_output=True, text=True, timeout=120)
     if r.returncode != 0:
         raise Failure(f"psql: {r.stderr.strip()}")
 
@@ -71,7 +71,7 @@ def scenario(ui):
         raise Failure(f"the refusal is not the client's error box (its title: '{title}')")
 
     ui.key("Return")
-    wait_for("the box to close", lambda: box not in ui.stacking(), timeout=30)
+    wait_for("the box to close", lambda: box not in ui.stacking())
     after = contractor_count(ui)
     if after != before:
         raise Failure(f"the refused save wrote rows ({before} contractors before, {after} after)")

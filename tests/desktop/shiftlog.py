@@ -14,7 +14,6 @@ record with the picked worker. "Выход" closes the editor, Escape the log.
 """
 import os
 import sys
-import time
 
 from client import (TECHNOLOGIST, closes, on_top, opens_on_top, pick_in_box, refused_twice, run_client, run_command,
                     sign_in)
@@ -50,7 +49,7 @@ def scenario(ui):
     records_before = int(ui.scalar("select count(*) from accounts_dep.smena"))
 
     run_command(ui, main, "Производство", "Табель", shot="01-menu")
-    shift_log = wait_for("the shift log", lambda: ui.find_window(LOG), timeout=30)
+    shift_log = wait_for("the shift log", lambda: ui.find_window(LOG))
     on_top(ui, shift_log, "the shift log")
 
     ui.click(shift_log, 53, 542)               # "Добавить"
@@ -76,7 +75,6 @@ def scenario(ui):
     clear_and_type(ui, editor, HOURS, "8")
     ui.screenshot("05-record")
     ui.click(editor, *WRITE)                   # "Запись"
-    time.sleep(1)
     on_top(ui, editor, "the editor after the save")
     ui.screenshot("06-saved")
     if int(ui.scalar("select count(*) from accounts_dep.smena")) != records_before + 1:

@@ -14,7 +14,6 @@ there.
 """
 import os
 import sys
-import time
 
 from xdesktop import Failure, log, run_sample, title_field, wait_for
 
@@ -39,38 +38,38 @@ def click_button():
 
 def scenario():
     global FORM, ORIGIN
-    FORM = wait_for("the sample form", lambda: DESK.window_named("FILTER:"), timeout=120, pause=0.5)
-    wait_for("the form to be active", lambda: DESK.active_window() == FORM, timeout=30)
+    FORM = wait_for("the sample form", lambda: DESK.window_named("FILTER:"), pause=0.5)
+    wait_for("the form to be active", lambda: DESK.active_window() == FORM)
     ORIGIN = DESK.geometry(FORM)
-    wait_for("the rows", lambda: field("rows") == "12", timeout=30)
+    wait_for("the rows", lambda: field("rows") == "12")
     log(f"form 0x{FORM:x} at {ORIGIN}: '{title()}'")
 
     click_button()
     try:
-        wait_for("the value list", lambda: field("dd") == "1", timeout=15)
+        wait_for("the value list", lambda: field("dd") == "1")
     except Failure:
         DESK.screenshot(os.path.join(OUTPUT, "title-filter-none.png"), [FORM])
         raise Failure(f"the click on the title's filter button dropped no list ('{title()}')")
-    time.sleep(0.5)
+    DESK.idle()
     if DESK.active_window() != FORM:
         raise Failure("the value list took the activation from the form")
     DESK.screenshot(os.path.join(OUTPUT, "title-filter-open.png"), [FORM])
 
     click_button()
-    wait_for("the list closed by the second click", lambda: field("dd") == "0", timeout=15)
-    time.sleep(1.0)
+    wait_for("the list closed by the second click", lambda: field("dd") == "0")
+    DESK.idle()
     if field("dd") != "0":
         DESK.screenshot(os.path.join(OUTPUT, "title-filter-reopened.png"), [FORM])
         raise Failure("the click that closed the list dropped it again")
 
     click_button()
-    wait_for("the value list again", lambda: field("dd") == "1", timeout=15)
+    wait_for("the value list again", lambda: field("dd") == "1")
     # A click on the title's caption, outside the list, closes it and drops
     # nothing.
     bx, by = (int(v) for v in field("fbtn").split(","))
     DESK.click(ORIGIN[0] + bx - 60, ORIGIN[1] + by)
-    wait_for("the list closed by the click beside it", lambda: field("dd") == "0", timeout=15)
-    time.sleep(1.0)
+    wait_for("the list closed by the click beside it", lambda: field("dd") == "0")
+    DESK.idle()
     if field("dd") != "0":
         raise Failure("a click on the caption dropped the list")
     if field("rows") != "12":

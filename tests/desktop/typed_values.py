@@ -12,7 +12,6 @@ cell, and saved, reads back 1.500.
 """
 import os
 import sys
-import time
 
 from xdesktop import Failure, log, run_sample, title_field, title_point, wait_for
 
@@ -32,22 +31,22 @@ def point(name):
 
 def key(*keys):
     DESK.x("xdotool", "key", "--clearmodifiers", *keys)
-    time.sleep(0.3)
+    DESK.idle()
 
 
 def typed(text):
     DESK.x("xdotool", "type", "--delay", "120", text)
-    time.sleep(0.3)
+    DESK.idle()
 
 
 def focus(name, where):
     DESK.click(*point(where))
-    wait_for(f"{name} focused", lambda: field("focus") == name, timeout=30)
+    wait_for(f"{name} focused", lambda: field("focus") == name)
 
 
 def stored_is(value, what):
     try:
-        wait_for(f"{what}: the server holds {value}", lambda: field("stored") == value, timeout=30)
+        wait_for(f"{what}: the server holds {value}", lambda: field("stored") == value)
     except Failure:
         DESK.screenshot(os.path.join(OUTPUT, "typed-values-fail.png"), [FORM])
         raise Failure(f"{what}: the server holds {field('stored')}, not {value}")
@@ -55,8 +54,8 @@ def stored_is(value, what):
 
 def scenario():
     global FORM, ORIGIN
-    FORM = wait_for("the sample form", lambda: DESK.window_named("TVAL:"), timeout=120, pause=0.5)
-    wait_for("the form to be active", lambda: DESK.active_window() == FORM, timeout=30)
+    FORM = wait_for("the sample form", lambda: DESK.window_named("TVAL:"), pause=0.5)
+    wait_for("the form to be active", lambda: DESK.active_window() == FORM)
     ORIGIN = DESK.geometry(FORM)
     stored_is("2026-03-10/7.000", "at the start")
 
@@ -74,7 +73,6 @@ def scenario():
     key("ctrl+a")
     key("ctrl+c")
     DESK.click(*point("qty"))
-    time.sleep(0.5)
     key("F2")
     key("ctrl+a")
     key("ctrl+v")

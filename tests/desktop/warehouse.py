@@ -18,7 +18,6 @@ the lines; two of them chosen with Ctrl+click are taken into the order.
 """
 import os
 import sys
-import time
 
 from client import CLERK, closes, on_top, opens_on_top, pick_in_box, run_client, run_command, sign_in
 from xdesktop import Failure, log, wait_for
@@ -49,7 +48,7 @@ def scenario(ui):
     orders_before = int(ui.scalar("select count(*) from stk_stocks.stock_in"))
 
     run_command(ui, main, "Склады", "Склад сырья и заготовок", shot="01-menu")
-    stock = wait_for("the stock list", lambda: ui.find_window(STOCK), timeout=30)
+    stock = wait_for("the stock list", lambda: ui.find_window(STOCK))
     on_top(ui, stock, "the stock list")
     ui.click(stock, 53, 422)                   # "Приход"
     orders = opens_on_top(ui, ORDERS, stock)
@@ -101,10 +100,8 @@ def scenario(ui):
 
     ui.click(lines, 150, 103, double=True)     # posts the line
     wait_for("the line to be posted",
-             lambda: ui.scalar(f"select accept from stk_stocks.spec_in where id_stock_in = {order}") == "t",
-             timeout=30)
+             lambda: ui.scalar(f"select accept from stk_stocks.spec_in where id_stock_in = {order}") == "t")
     ui.click(lines, 150, 103, double=True)     # a second double click
-    time.sleep(2)
     on_top(ui, lines, "the lines after posting")
     after = float(ui.scalar(held))
     if abs(after - before - 5) > 1e-9:

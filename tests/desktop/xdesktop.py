@@ -31,14 +31,20 @@ def log(text):
     print(f"[{time.strftime('%H:%M:%S')}] {text}", flush=True)
 
 
-def wait_for(what, probe, timeout=60.0, pause=0.2):
-    end = time.monotonic() + timeout
+# Only a guard against a hang: the tests wait for the program, not a clock.
+HANG_GUARD = 300.0
+
+
+def wait_for(what, probe, timeout=HANG_GUARD, pause=0.2):
+    """probe()'s first true value, asked every pause seconds; fails, telling
+    what it waited for, only when timeout (a guard against a hang) passes."""
+    started = time.monotonic()
     while True:
         value = probe()
         if value:
             return value
-        if time.monotonic() > end:
-            raise Failure(f"timed out waiting for {what}")
+        if time.monotonic() - started > timeout:
+            raise Failure(f"timed out after {time.monotonic() - started:.0f} s waiting for {what}")
         time.sleep(pause)
 
 
@@ -91,7 +97,15 @@ class Desktop:
         self.size = size
         self.first, self.last = first, last
         self.display = free_display(first, last)
-        self.env = dict(env if env is not None else os.environ, DISPLAY=f":{self.display}")
+        # The program started on the display writes here the value the test
+        # asked with, once it has handled all it was sent (IdleSignal.h).
+        self.idle_dir = tempfile.mkdtemp(prefix="velmora-idle-")
+        self.idle_file = os.path.join(self.idle_dir, "idle")
+        self.asked = 0
+        self.program = None   # the program's process, once started
+        self.shown = []       # the windows it showed when last idle
+        self.env = dict(env if env is not None else os.environ, DISPLAY=f":{self.display}",
+                        VELMORA_IDLE_FILE=self.idle_file)
         self.xvfb = self.wm = None
         self.wm_log = None
         self.fbdir = None
@@ -122,7 +136,7 @@ class Desktop:
                                          preexec_fn=die_with_parent)
             wait_for("the display", lambda: self.xvfb.poll() is not None or
                      (lock_owner(self.display) == self.xvfb.pid and
-                      os.path.exists(f"/tmp/.X11-unix/X{self.display}")), timeout=30)
+                      os.path.exists(f"/tmp/.X11-unix/X{self.display}")))
             if self.xvfb.poll() is None:
                 return
             taken.add(self.display)
@@ -136,7 +150,7 @@ class Desktop:
             self.wm = subprocess.Popen(["openbox"], env=self.env, stdout=self.wm_log, stderr=subprocess.STDOUT,
                                        preexec_fn=die_with_parent)
             wait_for("the window manager", lambda: self.wm.poll() is not None or
-                     self.root_prop("_NET_SUPPORTING_WM_CHECK"), timeout=30)
+                     self.root_prop("_NET_SUPPORTING_WM_CHECK"))
             if self.wm.poll() is None:
                 return
             time.sleep(0.5)
@@ -159,13 +173,53 @@ class Desktop:
         if self.wm_log is not None:
             self.wm_log.close()
             self.wm_log = None
+        if self.idle_dir is not None:
+            shutil.rmtree(self.idle_dir, ignore_errors=True)
+            self.idle_dir = None
 
     def x(self, *args, check=True):
         """Runs an X utility on the display and answers its output."""
-        r = subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=60)
+        r = subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=HANG_GUARD)
         if check and r.returncode != 0:
             raise Failure(f"{' '.join(args)}: {r.stderr.strip()}")
         return r.stdout.strip()
+
+    def idle(self, what="the program to handle what it was sent"):
+        """Waits until the program has handled every event the display sent it
+        before now and waits for the user again, with every window it shows
+        on view: it answers the value set on the root window's
+        _VELMORA_IDLE_ASK in its idle file. False when the program has
+        ended meanwhile (what the test looks for next tells whether it
+        should have). shown then holds the windows it shows (not its popups)."""
+        self.asked += 1
+        token = f"{os.getpid()}-{self.asked}"
+        self.x("xprop", "-root", "-f", "_VELMORA_IDLE_ASK", "8s", "-set", "_VELMORA_IDLE_ASK", token)
+
+        def answered():
+            if self.program is not None and self.program.poll() is not None:
+                return "ended"
+            try:
+                with open(self.idle_file) as f:
+                    lines = f.read().split("\n")
+            except OSError:
+                return False
+            if lines[0] != token:
+                return False
+            self.shown = [int(w, 16) for w in lines[1].split()] if len(lines) > 1 else []
+            return True
+        if wait_for(f"{what} (the program idle)", answered, pause=0.02) == "ended":
+            log(f"the program ended (status {self.program.returncode}) while the test waited for {what}")
+            return False
+        return True
+
+    def keys_to(self, window, *names):
+        """The keys, once the window has the X focus (the window manager
+        gives it back a moment after a window over it closes: a key sent
+        before would reach no window), and the program idle after them."""
+        wait_for(f"'{self.title(window)}' to have the focus for {' '.join(names)}",
+                 lambda: self.focus_window() == window)
+        self.x("xdotool", "key", "--clearmodifiers", *names)
+        self.idle(f"the keys {' '.join(names)}")
 
     def root_prop(self, name):
         out = self.x("xprop", "-root", name, check=False)
@@ -199,16 +253,21 @@ class Desktop:
         return (int(v["Absolute upper-left X"]), int(v["Absolute upper-left Y"]),
                 int(v["Width"]), int(v["Height"]))
 
-    def click(self, px, py):
+    def click(self, px, py, idle=True):
+        """A left click at a point of the screen; with idle, waits for the
+        program to be idle after the move and after the click (not for a
+        click into work the test watches while it runs)."""
         self.x("xdotool", "mousemove", "--sync", str(px), str(py))
-        time.sleep(0.3)
+        if idle:
+            self.idle("the pointer's move")
         self.x("xdotool", "click", "1")
-        time.sleep(0.3)
+        if idle:
+            self.idle("the click")
 
     def check_keeps(self, form, what, edit="Edit1"):
         """The form keeps the activation and the X focus, and the control
         named in its title (focus=<name>) the focus."""
-        time.sleep(0.5)
+        self.idle(what)
         if self.active_window() != form:
             raise Failure(f"{what}: the form is not the active window (active: 0x{self.active_window():x})")
         if self.focus_window() != form:
@@ -230,16 +289,14 @@ class Desktop:
         return path
 
     def check_drawn(self, windows, shot):
-        """Fails unless each window shows more than one colour within a
-        generous wait (a window just shown may not have drawn yet)."""
-        def undrawn():
-            screen = self.screen()
-            return [w for w in windows if self.blank(w, screen)]
-        try:
-            wait_for("the windows to be drawn", lambda: not undrawn(), timeout=30, pause=1)
-        except Failure:
-            names = ", ".join(f"'{self.title(int(w))}'" for w in undrawn())
-            raise Undrawn(f"{os.path.basename(shot)}: window drawn empty or black: {names}") from None
+        """Fails unless each window shows more than one colour once the
+        program is idle (a window just shown may not have drawn before)."""
+        self.idle("the windows to be drawn")
+        screen = self.screen()
+        undrawn = [w for w in windows if self.blank(w, screen)]
+        if undrawn:
+            names = ", ".join(f"'{self.title(int(w))}'" for w in undrawn)
+            raise Undrawn(f"{os.path.basename(shot)}: window drawn empty or black: {names}")
 
     def blank(self, wid, screen):
         """Whether the part of a window on view (not under a window above it)
@@ -613,6 +670,7 @@ def run_sample(program, output, name, scenario, env_extra=None):
                     open(os.path.join(output, f"{name}-sample.log"), "w") as sample_log:
                 app = subprocess.Popen([program], env=desk.env, stdout=sample_log, stderr=subprocess.STDOUT,
                                        preexec_fn=die_with_parent)
+                desk.program = app
                 try:
                     scenario(desk)
                 finally:

@@ -15,7 +15,6 @@ import os
 import re
 import subprocess
 import sys
-import time
 
 from xdesktop import Failure, log, run_sample, title_field, wait_for
 
@@ -49,24 +48,24 @@ def click(name):
 
 def key(*names):
     DESK.x("xdotool", "key", "--clearmodifiers", *names)
-    time.sleep(0.3)
+    DESK.idle()
 
 
 def page_is(n, what):
-    wait_for(f"{what}: page {n}", lambda: field("page") == str(n), timeout=30)
+    wait_for(f"{what}: page {n}", lambda: field("page") == str(n))
 
 
 def dialog(prefix, what):
-    wid = wait_for(what, lambda: DESK.window_named(prefix), timeout=30)
-    wait_for(f"{what} to be active", lambda: DESK.active_window() == wid, timeout=30)
+    wid = wait_for(what, lambda: DESK.window_named(prefix))
+    wait_for(f"{what} to be active", lambda: DESK.active_window() == wid)
     return wid
 
 
 def scenario():
     global FORM
-    FORM = wait_for("the sample form", lambda: DESK.window_named("QRXV:"), timeout=120, pause=0.5)
-    viewer = wait_for("the viewer", lambda: DESK.window_named("Предварительный просмотр : "), timeout=60)
-    wait_for("the report's ten pages", lambda: field("of") == "10" and field("thumbs") == "10", timeout=60)
+    FORM = wait_for("the sample form", lambda: DESK.window_named("QRXV:"), pause=0.5)
+    viewer = wait_for("the viewer", lambda: DESK.window_named("Предварительный просмотр : "))
+    wait_for("the report's ten pages", lambda: field("of") == "10" and field("thumbs") == "10")
     log(f"viewer 0x{viewer:x}: '{DESK.title(viewer)}'; sample: '{title()}'")
     DESK.screenshot(os.path.join(OUTPUT, "xml-viewer-shown.png"), [viewer])
     if field("state") != "fit":
@@ -80,9 +79,9 @@ def scenario():
     page_is(1, "Home")
 
     click("Zoom100")
-    wait_for("100 %", lambda: field("zoom") == "100" and field("state") == "100", timeout=30)
+    wait_for("100 %", lambda: field("zoom") == "100" and field("state") == "100")
     click("ZoomToWidth")
-    wait_for("the page width", lambda: field("state") == "width" and field("zoom") != "100", timeout=30)
+    wait_for("the page width", lambda: field("state") == "width" and field("zoom") != "100")
 
     click("GotoPageButton")
     box = dialog("Перейти к странице", "the page number box")
@@ -90,7 +89,7 @@ def scenario():
     DESK.x("xdotool", "type", "--delay", "50", "7")
     key("Return")
     page_is(7, "Go to page 7")
-    wait_for("the box to close", lambda: not DESK.window_named("Перейти к странице"), timeout=30)
+    wait_for("the box to close", lambda: not DESK.window_named("Перейти к странице"))
     log(f"box 0x{box:x} closed")
     key("Home")
     page_is(1, "Home again")
@@ -105,11 +104,11 @@ def scenario():
         DESK.x("xdotool", "type", "--delay", "80", "Иголка")
     finally:
         DESK.x("setxkbmap", "us")
-    time.sleep(0.5)
+    DESK.idle()
     # Its Search button: 80 x 25 at (215, 80) of the dialog's client area.
     sx, sy = DESK.geometry(search)
     DESK.click(sx + 255, sy + 92)
-    wait_for("the hit listed", lambda: field("hits") == "1", timeout=30)
+    wait_for("the hit listed", lambda: field("hits") == "1")
     page_is(7, "the page of the hit")
     DESK.screenshot(os.path.join(OUTPUT, "xml-viewer-search.png"), [viewer])
 
@@ -117,8 +116,8 @@ def scenario():
     if os.path.exists(printed):
         os.remove(printed)
     click("Print")
-    wait_for("the printed file", lambda: os.path.exists(printed) and os.path.getsize(printed) > 0, timeout=60)
-    time.sleep(1)
+    wait_for("the printed file", lambda: os.path.exists(printed) and os.path.getsize(printed) > 0)
+    DESK.idle()
     info = subprocess.run(["pdfinfo", printed], capture_output=True, text=True).stdout
     if not re.search(r"Pages:\s+10\n", info):
         raise Failure(f"the printed file has not the ten pages: {info}")
@@ -131,17 +130,17 @@ def scenario():
         os.remove(saved)
     click("SaveReport")
     dialog("Сохранить отчет", "the file dialog")
-    time.sleep(0.5)
+    DESK.idle()
     DESK.x("xdotool", "type", "--delay", "30", saved)
     key("Return")
-    wait_for("the saved document", lambda: os.path.exists(saved) and os.path.getsize(saved) > 0, timeout=60)
+    wait_for("the saved document", lambda: os.path.exists(saved) and os.path.getsize(saved) > 0)
     with open(saved, encoding="utf-8", errors="replace") as f:
         body = f.read()
     if body.count("<Page") < 10 or "Иголка в стоге" not in body:
         raise Failure("the saved document lacks its pages")
     DESK.x("xdotool", "windowactivate", "--sync", str(viewer), check=False)
     key("Escape")
-    wait_for("the viewer to close", lambda: not DESK.window_named("Предварительный просмотр : "), timeout=30)
+    wait_for("the viewer to close", lambda: not DESK.window_named("Предварительный просмотр : "))
 
 
 def main():

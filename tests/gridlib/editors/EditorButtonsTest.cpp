@@ -205,9 +205,11 @@ TEST_F(EditorButtonsTest, ClickChainStopsWhereHandled)
   // The main button: the editor's down, then its menu, which handles the
   // press; the click then reaches the editor's click event.
   Form->Log.clear();
-  // The user picks the menu's item once the menu is up.
+  // The user picks the menu's item as soon as the menu is up, before the
+  // window system has activated it: the late activation must not take the
+  // focus from the editor.
   QTimer Picker;
-  Picker.setInterval(10);
+  Picker.setInterval(0);
   QObject::connect(&Picker, &QTimer::timeout, [&] {
     auto* M = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     if (!M || M->actions().isEmpty())

@@ -34,8 +34,9 @@ TDBGridSearchPanelControlEh* PanelOf(TCustomDBGridEh* Grid)
   return dynamic_cast<TDBGridSearchPanelControlEh*>(Grid->SearchPanelControl());
 }
 
-// Runs the event loop until Done or the time is up.
-bool WaitUntil(const std::function<bool()>& Done, int TimeoutMs = 20000)
+// Runs the event loop until Done, for at most five minutes (a guard against
+// a hang).
+bool WaitUntil(const std::function<bool()>& Done, int TimeoutMs = 300000)
 {
   QElapsedTimer T;
   T.start();

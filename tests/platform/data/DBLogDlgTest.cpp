@@ -24,7 +24,8 @@ struct TLoginAnswer {
   bool Shown = false;
 };
 
-void AnswerLogin(TLoginAnswer& Seen, std::function<void(TLoginDialog*)> Answer, int Tries = 200)
+// Looks every 10 ms for five minutes at least (a guard against a hang).
+void AnswerLogin(TLoginAnswer& Seen, std::function<void(TLoginDialog*)> Answer, int Tries = 30000)
 {
   QTimer::singleShot(10, qApp, [&Seen, Answer, Tries] {
     auto* D = dynamic_cast<TLoginDialog*>(Screen->ActiveForm());

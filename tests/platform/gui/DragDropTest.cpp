@@ -87,7 +87,7 @@ protected:
     Form->Show();
     QVERIFY_WINDOW(Form);
   }
-  static void QVERIFY_WINDOW(TForm* F) { ASSERT_TRUE(QTest::qWaitForWindowExposed(F->Widget()->windowHandle())); }
+  static void QVERIFY_WINDOW(TForm* F) { ASSERT_TRUE(QTest::qWaitForWindowExposed(F->Widget()->windowHandle(), gui_test::HangGuardMs)); }
 
   QWindow* Window() const { return Form->Widget()->windowHandle(); }
   // A point of a box in the window's coordinates.

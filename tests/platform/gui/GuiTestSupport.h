@@ -173,10 +173,14 @@ inline bool CaretBlinks(TWinControl* Edit)
   return false;
 }
 
+// How long a test waits for what it waits for: only a guard against a hang,
+// since a loaded machine or the sanitizers make anything slow.
+constexpr int HangGuardMs = 300000;
+
 // Runs the event loop until Done holds, for at most TimeoutMs: what the
 // window system does a moment later (a closed popup handing the focus back)
 // takes longer on a loaded machine or under the sanitizers.
-inline bool EventsUntil(const std::function<bool()>& Done, int TimeoutMs = 20000)
+inline bool EventsUntil(const std::function<bool()>& Done, int TimeoutMs = HangGuardMs)
 {
   QElapsedTimer Started;
   Started.start();
@@ -191,7 +195,7 @@ inline bool EventsUntil(const std::function<bool()>& Done, int TimeoutMs = 20000
 // Runs Action once Ready holds, looking every 10 ms from the event loop (a
 // modal window's own loop included), for at most TimeoutMs: a zero-time
 // timer can fire before the window it means is shown, as under load.
-inline void WhenReady(std::function<bool()> Ready, std::function<void()> Action, int TimeoutMs = 20000)
+inline void WhenReady(std::function<bool()> Ready, std::function<void()> Action, int TimeoutMs = HangGuardMs)
 {
   auto* T = new QTimer(qApp);
   T->setInterval(10);

@@ -33,8 +33,9 @@ int VisibleBoxes()
   return N;
 }
 
-// Runs Check inside the modal loop about to start, once its window is up.
-void WhenModalUp(std::function<void(QWidget* Modal)> Check, int Tries = 200)
+// Runs Check inside the modal loop about to start, once its window is up;
+// looks every 10 ms for five minutes at least (a guard against a hang).
+void WhenModalUp(std::function<void(QWidget* Modal)> Check, int Tries = 30000)
 {
   QTimer::singleShot(10, qApp, [Check, Tries] {
     QWidget* Modal = QApplication::activeModalWidget();
@@ -240,4 +241,39 @@ TEST_F(GuiTest, MenuLinePaintsOnlyTheLine)
   const QImage B = Plain.grab().toImage().copy(Rect);
   gui_test::SaveImage(Ours.grab().toImage(), QStringLiteral("menu-line.png"));
   EXPECT_EQ(A, B);
+}
+
+// A popup menu picked from as soon as it is up, before the window system has
+// activated it: its activation, late, leaves the focus where it was.
+TEST_F(GuiTest, MenuClosedBeforeItsActivationLeavesTheFocus)
+{
+  auto* Form = new TForm(Application, 0);
+  Form->SetBounds(0, 0, 300, 200);
+  auto* Edit = new TEdit(Form);
+  Edit->SetParent(Form);
+  Form->Show();
+  Edit->SetFocus();
+  ASSERT_TRUE(gui_test::EventsUntil([&] { return Edit->Focused(); }));
+  auto* Popup = new TPopupMenu(Form);
+  auto* Item = new TMenuItem(Popup);
+  Item->SetCaption(QStringLiteral("Открыть"));
+  bool Picked = false;
+  Item->OnClick = [&](TObject*) { Picked = true; };
+  Popup->Items()->Add(Item);
+  QTimer Picker;
+  Picker.setInterval(0);
+  QObject::connect(&Picker, &QTimer::timeout, [&] {
+    auto* M = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!M || M->actions().isEmpty())
+      return;
+    Picker.stop();
+    M->setActiveAction(M->actions().front());
+    QKeyEvent Enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(M, &Enter);
+  });
+  Picker.start();
+  Popup->Popup(10, 10);
+  EXPECT_TRUE(Picked);
+  EXPECT_TRUE(gui_test::EventsUntil([&] { return Edit->Focused(); }));
+  delete Form;
 }
