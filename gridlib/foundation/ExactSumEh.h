@@ -7,7 +7,7 @@
 #include "platform/data/DB.h"
 #include "platform/rtl/Variants.h"
 
-#include <QByteArrayView>
+#include <QByteArray>
 #include <QStringView>
 
 #include <vector>

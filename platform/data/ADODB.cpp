@@ -697,7 +697,7 @@ bool SameStoredValue(const Variant& A, const Variant& B)
   }
   double NA = 0, NB = 0;
   if ((VarIsNumeric(A) || VarIsFMTBcd(A) || VarIsNumeric(B) || VarIsFMTBcd(B)) && AsNumber(A, NA) && AsNumber(B, NB))
-    return NA == NB;
+    return NA == NB || (std::isnan(NA) && std::isnan(NB));   // the server holds NaN equal to NaN
   return VarToStr(A) == VarToStr(B);
 }
 
@@ -722,7 +722,7 @@ TRowNow LockRowAsRead(TADOConnection* Db, const String& Table, const String& Whe
     return TRowNow::Deleted;
   if (Found > 1)
     throw EDatabaseError(QStringLiteral("Запись не записана: в таблице %1 её признакам отвечает не одна строка "
-                                        "(%2). Ничего не записано.").arg(Table).arg(Found));
+                                        "(%2). Ничего не записано.").arg(Table, ArgText(Found)));
   Now.clear();
   bool Same = true;
   for (int C = 0; C < int(Columns.size()); ++C) {

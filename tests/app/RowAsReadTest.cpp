@@ -361,12 +361,11 @@ TEST_F(BookDialogs, DataLayerRefusalsAreToldInRussian)
      "изменил эту запись"},
     {"key repeated",
      [&] {
-       Stand();
-       Table.Append();
-       Table.FieldByName(QStringLiteral("id"))->SetAsInteger(9001);
-       Caption()->SetAsString(QStringLiteral("Второй"));
-       Table.FieldByName(QStringLiteral("type"))->SetAsInteger(2);
-       Table.Post();
+       // A worker's row of a month's time sheet, twice: no group writes a key.
+       const String Insert = QStringLiteral("insert into accounts_dep.h_tabel(w_id, smena, month, year) "
+                                            "select min(id), 1, 1, 2099 from cmn_contractor.person");
+       ExecuteCommand(Insert);
+       ExecuteCommand(Insert);
      },
      "такая запись уже есть"},
     {"value too long",
@@ -403,6 +402,7 @@ TEST_F(BookDialogs, DataLayerRefusalsAreToldInRussian)
     EXPECT_NE(Text.find(C.Told), std::string::npos) << Text;
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[А-ЯЁ]")).match(Boxes[0].Text).hasMatch()) << Text;
   }
+  Db.Exec("delete from accounts_dep.h_tabel where year = 2099");
   EXPECT_EQ(Db.Scalar("select s_caption || '|' || coalesce(s_description, '') from cmn_department.department "
                       "where id = 9001"),
             "Чужой|Чужое");

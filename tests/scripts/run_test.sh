@@ -92,9 +92,10 @@ check_prelogin_account() {
   user=$(odbc_value Username)
   [ "$user" != "$(sql "SELECT datdba::regrole FROM pg_database WHERE datname = 'velmora'")" ] ||
     fail "the data source holds the database owner"
+  # The users are read as the user, after the sign-in: not by this account.
+  out=$(dsn_sql "SELECT count(*) FROM adm_user.users WHERE s_name = 'sys'") && fail "the pre-login account reads the users"
+  grep -q 'нет доступа\|permission denied' <<<"$out" || fail "user lookup: $out"
   # What the client does before the sign-in.
-  out=$(dsn_sql "SELECT count(*) FROM adm_user.users WHERE s_name = 'sys'") || fail "user lookup refused: $out"
-  grep -qx 1 <<<"$out" || fail "user lookup: $out"
   out=$(dsn_sql "SELECT public.stamp_version(20000101, 0)") || fail "version stamp refused: $out"
   out=$(dsn_sql "SELECT delim FROM ver") || fail "version read refused: $out"
   # Nothing else.
