@@ -64,6 +64,7 @@ public:
                         xcb_get_property_value_length(Value.get()));
     FSeen = ~quint64(0);
     FHookRan = false;
+    FHeld = false;
     FTick.start(0, this);
     return false;
   }
@@ -88,6 +89,20 @@ protected:
       FSeen = FEvents;
       return;
     }
+    // A click the window manager holds in its grab (it focuses and raises
+    // on a press, then replays it) has not reached the program yet, while
+    // keys sent after it would: not idle until it has.
+    if (ClickHeldElsewhere()) {
+      FHeld = true;
+      FTick.start(HeldPoll, this);
+      return;
+    }
+    if (FHeld) {
+      FHeld = false;
+      FTick.start(0, this);
+      FSeen = ~quint64(0);
+      return;
+    }
     // The hook once, then a quiet turn after it.
     if (IdleHook() && !FHookRan) {
       FHookRan = true;
@@ -106,6 +121,23 @@ protected:
   }
 
 private:
+  // A button the display holds down that the program has not seen pressed.
+  bool ClickHeldElsewhere() const
+  {
+    std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> Pointer(
+      xcb_query_pointer_reply(FConnection, xcb_query_pointer(FConnection, FRoot), nullptr), &std::free);
+    if (!Pointer)
+      return false;
+    const uint16_t Down = Pointer->mask & (XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3);
+    const Qt::MouseButtons Seen = QGuiApplication::mouseButtons();
+    return ((Down & XCB_BUTTON_MASK_1) && !(Seen & Qt::LeftButton)) ||
+           ((Down & XCB_BUTTON_MASK_2) && !(Seen & Qt::MiddleButton)) ||
+           ((Down & XCB_BUTTON_MASK_3) && !(Seen & Qt::RightButton));
+  }
+
+  // Leaves the processor to the window manager while it holds a click.
+  static constexpr int HeldPoll = 5;
+
   // Whether every window shown is on view; Shown: the windows the window
   // manager lists (not the popups, tips and others it does not manage), as hexadecimal ids.
   static bool AllOnView(QByteArray& Shown)
@@ -130,6 +162,7 @@ private:
   quint64 FEvents = 0;
   quint64 FSeen = ~quint64(0);
   bool FHookRan = false;
+  bool FHeld = false;
 };
 
 } // namespace

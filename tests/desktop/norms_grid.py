@@ -12,13 +12,18 @@ and nothing is written; Escape drops it and "7" typed there is stored.
 Tab out of the last column, "Премия, %", reads the cell or refuses it as
 leaving any other does: "15" and Tab is stored, and stays so after a click
 elsewhere; "1,5" and Tab is refused naming the column, and a click elsewhere
-after Escape stores nothing.
+after Escape stores nothing. A click the window manager holds a moment in its
+grab (it focuses on a press, then passes the press on) still comes before the
+keys typed after it: the client is not idle until the click has reached it.
 
   norms_grid.py SOURCE_DIR BUILD_DIR OUTPUT_DIR
 """
 import os
+import signal
 import subprocess
 import sys
+import threading
+import time
 
 from books import BOOKS, open_book_path
 from client import TECHNOLOGIST, closes, on_top, opens_on_top, run_client, sign_in
@@ -48,6 +53,25 @@ def expect_norms(ui, expected, what):
     if got != expected:
         raise Failure(f"{what}: the server holds '{got}', not '{expected}'")
     log(f"{what}: the server holds '{got}'")
+
+
+def held_click(ui, grid, cell, hold=1.0):
+    """A click while the window manager is stopped for hold seconds: the
+    press stays in its grab, so the client must not be idle before it goes on."""
+    wm = ui.desk.wm.pid
+    os.kill(wm, signal.SIGSTOP)
+    resumed = []
+    timer = threading.Timer(hold, lambda: (resumed.append(time.monotonic()), os.kill(wm, signal.SIGCONT)))
+    timer.start()
+    try:
+        ui.click(grid, *cell)
+        answered = time.monotonic()
+    finally:
+        timer.cancel()
+        os.kill(wm, signal.SIGCONT)
+    if not resumed or answered < resumed[0]:
+        raise Failure("the client was idle while the window manager still held the click")
+    log(f"the click held {hold} s by the window manager reached the client before it was idle")
 
 
 def refused(ui, grid, column, text, shot):
@@ -128,6 +152,12 @@ def type_norms(ui, grid):
     ui.key("Escape")
     ui.click(grid, *NORM_CELL)
     expect_norms(ui, "7|12.5|15", "'1,5' refused in 'Премия, %', then a click on 'Норматив'")
+
+    # Keys typed after a click the window manager held go where it was made.
+    held_click(ui, grid, PRICE_CELL)
+    typed(ui, "12,5")
+    ui.key("Tab")
+    expect_norms(ui, "7|12.5|15", "'12,5' typed in 'Цена' after a click the window manager held")
 
     ui.click(grid, *SAVE)
     closes(ui, grid, "the norms grid")
