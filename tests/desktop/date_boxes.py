@@ -277,7 +277,8 @@ def shift_records(ui, main, year):
     day_box, record_box = (460, 8), (98, 164)
     for i, way in enumerate(WAYS):
         day = TYPED[way].format(y=year + i)
-        typed = TYPED[way].format(y=year + 3 + i)
+        # The server takes a record's day between its request's (03.02.2025) and tomorrow.
+        typed = TYPED[way].format(y=2025 + i // 2)
         enter(ui, shift_log, day_box, way)
         type_date(ui, day)
         ui.click(shift_log, 53, 542)            # "Добавить"
