@@ -55,10 +55,24 @@ namespace {
 
 // A report of a few rows with a picture on its title, so that the exports
 // that write pictures beside the file have one to write.
-struct TChosenNameRig : TExportReportRig {
+// A save tried as another user (0: as the test's own) still reads its rows
+// through the test server's data source, which only the test's account may read.
+int SaveAsUser = 0;
+
+struct TConnectAsTheTest {
+  TConnectAsTheTest()
+  {
+    if (SaveAsUser)
+      ::setfsuid(0);
+  }
+};
+
+struct TChosenNameRig : TConnectAsTheTest, TExportReportRig {
   explicit TChosenNameRig(int Rows = 5)
     : TExportReportRig(QStringLiteral("select n, 'Винт ' || n as name from generate_series(1, %1) n").arg(Rows))
   {
+    if (SaveAsUser)
+      ::setfsuid(SaveAsUser);
     Report->SetShowProgress(false);
     Title = Report->CreateBand(rbTitle);
     Title->SetName(QStringLiteral("TitleBand"));
@@ -719,9 +733,11 @@ TEST_F(ChosenName, EveryKindSaysWhyItCannotSave)
         // The folder belongs to another user and only they may write it.
         ASSERT_EQ(::chown(QFile::encodeName(Dir).constData(), 65534, 65534), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(Dir).constData(), 0755), 0);
-        ::setfsuid(65533);
+        SaveAsUser = 65533;
+        ::setfsuid(SaveAsUser);
         Error = SaveError(Kind, Path);
         ::setfsuid(0);
+        SaveAsUser = 0;
       } else if (Cause.Name == std::string("read-only disk")) {
         ASSERT_EQ(::mount(nullptr, DiskPath.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
         Error = SaveError(Kind, Path);
