@@ -18,43 +18,43 @@
 
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
-class ServerOrderTest : public testing::Test {
+// A table made on the server, read by the ADO dataset and copied into a
+// memory table.
+class ServerTableTest : public testing::Test {
 protected:
+  ServerTableTest(std::string Table, std::vector<const char*> Make, const char* Columns)
+    : FTable(std::move(Table)), FMake(std::move(Make)), FColumns(Columns)
+  {
+  }
+
   void SetUp() override
   {
     RegisterADOClasses();
     testsupport::OdbcSession S;
-    for (const char* Sql : {
-           "drop table if exists so_num",
-           // A numeric of fixed scale holds no infinity; one of any scale does.
-           "create table so_num (id int4 primary key, n_float float8, n_num numeric(30,10), n_any numeric)",
-           "insert into so_num values"
-           " (1, 'Infinity', 1.5, 'Infinity'), (2, '-Infinity', 'NaN', 'NaN'), (3, 'NaN', 2, -2.5),"
-           " (4, 2.5, -1, '-Infinity'), (5, -1, 0.0001, 0), (6, 0, 12345678901234567890.0000000001, 1e-30),"
-           " (7, -0.5, 12345678901234567890.0000000002, 123456789012345678901234567890.5),"
-           " (8, 1e300, -0.0001, 5), (9, 1, 3, 'NaN'), (10, 'NaN', -12345678901234567890.5, -1e-30),"
-           " (11, -1e-300, 'NaN', 123456789012345678901234567890.4), (12, 2.5, 0, 7)"})
+    for (const char* Sql : FMake)
       S.Exec(Sql);
     Db.SetLoginPrompt(false);
     Db.SetConnectionString(QString::fromStdString(testsupport::ConnectionString()));
     Db.Open();
     Query.SetConnection(&Db);
-    Query.SQL()->SetText(QStringLiteral("select id, n_float, n_num, n_any from so_num order by id"));
+    Query.SQL()->SetText(QStringLiteral("select %1 from %2 order by id")
+                           .arg(QString::fromLatin1(FColumns), QString::fromStdString(FTable)));
     Query.Open();
     Mem.LoadFromDataSet(&Query, -1, lmCopy, false);
     Mem.Open();
   }
 
   // The ids the server gives for a query's rows, in its order.
-  static std::string ServerIds(const std::string& Tail)
+  std::string ServerIds(const std::string& Tail) const
   {
     return testsupport::OdbcSession()
       .Scalar("select coalesce(string_agg(id::text, ' ' order by n), '') from (select id, row_number() over () n"
-              " from (select id from so_num " + Tail + ") q) r")
+              " from (select id from " + FTable + " " + Tail + ") q) r")
       .value_or("");
   }
   // The ids a dataset shows, in its order.
@@ -69,6 +69,29 @@ protected:
   TADOConnection Db{nullptr};
   TADOQuery Query{nullptr};
   TMemTableEh Mem{nullptr};
+
+private:
+  std::string FTable;
+  std::vector<const char*> FMake;
+  const char* FColumns;
+};
+
+class ServerOrderTest : public ServerTableTest {
+protected:
+  ServerOrderTest()
+    : ServerTableTest("so_num", {
+           "drop table if exists so_num",
+           // A numeric of fixed scale holds no infinity; one of any scale does.
+           "create table so_num (id int4 primary key, n_float float8, n_num numeric(30,10), n_any numeric)",
+           "insert into so_num values"
+           " (1, 'Infinity', 1.5, 'Infinity'), (2, '-Infinity', 'NaN', 'NaN'), (3, 'NaN', 2, -2.5),"
+           " (4, 2.5, -1, '-Infinity'), (5, -1, 0.0001, 0), (6, 0, 12345678901234567890.0000000001, 1e-30),"
+           " (7, -0.5, 12345678901234567890.0000000002, 123456789012345678901234567890.5),"
+           " (8, 1e300, -0.0001, 5), (9, 1, 3, 'NaN'), (10, 'NaN', -12345678901234567890.5, -1e-30),"
+           " (11, -1e-300, 'NaN', 123456789012345678901234567890.4), (12, 2.5, 0, 7)"},
+                      "id, n_float, n_num, n_any")
+  {
+  }
 };
 
 TEST_F(ServerOrderTest, FiltersKeepTheRowsTheServersWhereKeeps)
@@ -156,13 +179,10 @@ TEST_F(ServerOrderTest, LocateFindsTheRowTheServersEqualityFinds)
 
 // Every column kind, every operator: the rows of the server's WHERE and the
 // order of its ORDER BY.
-class ServerOrderKindsTest : public testing::Test {
+class ServerOrderKindsTest : public ServerTableTest {
 protected:
-  void SetUp() override
-  {
-    RegisterADOClasses();
-    testsupport::OdbcSession S;
-    for (const char* Sql : {
+  ServerOrderKindsTest()
+    : ServerTableTest("so_kinds", {
            "drop table if exists so_kinds",
            "create table so_kinds (id int4 primary key, n_i2 int2, n_i4 int4, n_big int8, n_num numeric(30,10),"
            " n_float float8, s_name text)",
@@ -180,31 +200,9 @@ protected:
            " (11, 4, 4, 3, 2, -0.5, 'Ель'),"
            " (12, 5, 5, 4, 7, 1e300, 'Яблоко'),"
            " (13, 6, 6, 5, 8, 0, 'яблоко'),"
-           " (14, 7, 7, 6, 9, '-0', 'Zebra')"})
-      S.Exec(Sql);
-    Db.SetLoginPrompt(false);
-    Db.SetConnectionString(QString::fromStdString(testsupport::ConnectionString()));
-    Db.Open();
-    Query.SetConnection(&Db);
-    Query.SQL()->SetText(QStringLiteral("select id, n_i2, n_i4, n_big, n_num, n_float, s_name from so_kinds order by id"));
-    Query.Open();
-    Mem.LoadFromDataSet(&Query, -1, lmCopy, false);
-    Mem.Open();
-  }
-
-  static std::string ServerIds(const std::string& Tail)
+           " (14, 7, 7, 6, 9, '-0', 'Zebra')"},
+                      "id, n_i2, n_i4, n_big, n_num, n_float, s_name")
   {
-    return testsupport::OdbcSession()
-      .Scalar("select coalesce(string_agg(id::text, ' ' order by n), '') from (select id, row_number() over () n"
-              " from (select id from so_kinds " + Tail + ") q) r")
-      .value_or("");
-  }
-  static std::string Ids(TDataSet& DS)
-  {
-    std::string R;
-    for (DS.First(); !DS.Eof(); DS.Next())
-      R += (R.empty() ? "" : " ") + DS.FieldByName(QStringLiteral("id"))->AsString().toStdString();
-    return R;
   }
 
   struct TColumn {
@@ -220,10 +218,6 @@ protected:
     {"n_float", {"-0.5", "0", "-0", "1.5"}},
     {"s_name", {"'Болт'", "'болт'", "'е'", "'ёж'", "'ЁЖ'", "'ель'", "'Яблоко'", "'Apple'", "'zebra'"}},
   };
-
-  TADOConnection Db{nullptr};
-  TADOQuery Query{nullptr};
-  TMemTableEh Mem{nullptr};
 };
 
 TEST_F(ServerOrderKindsTest, FiltersKeepTheRowsTheServersWhereKeeps)
