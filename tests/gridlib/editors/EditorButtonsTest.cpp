@@ -208,18 +208,7 @@ TEST_F(EditorButtonsTest, ClickChainStopsWhereHandled)
   // The user picks the menu's item as soon as the menu is up, before the
   // window system has activated it: the late activation must not take the
   // focus from the editor.
-  QTimer Picker;
-  Picker.setInterval(0);
-  QObject::connect(&Picker, &QTimer::timeout, [&] {
-    auto* M = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!M || M->actions().isEmpty())
-      return;
-    Picker.stop();
-    M->setActiveAction(M->actions().front());
-    QKeyEvent Enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(M, &Enter);
-  });
-  Picker.start();
+  gui_test::TFirstItemPicker Picker;
   // Only a guard against a menu that never shows: a loaded machine under the
   // sanitizers can take seconds to put it up.
   QTimer::singleShot(30000, [] {

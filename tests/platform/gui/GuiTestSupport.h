@@ -53,6 +53,7 @@ inline void PrepareCanvas(TCanvas& C)
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QElapsedTimer>
@@ -66,6 +67,29 @@ inline void PrepareCanvas(TCanvas& C)
 #include <vector>
 
 namespace gui_test {
+
+// Picks the first item of the next popup menu with Return as soon as the
+// menu is up, before the window system has activated it.
+class TFirstItemPicker {
+public:
+  TFirstItemPicker()
+  {
+    FTimer.setInterval(0);
+    QObject::connect(&FTimer, &QTimer::timeout, [this] {
+      auto* M = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!M || M->actions().isEmpty())
+        return;
+      FTimer.stop();
+      M->setActiveAction(M->actions().front());
+      QKeyEvent Enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      QApplication::sendEvent(M, &Enter);
+    });
+    FTimer.start();
+  }
+
+private:
+  QTimer FTimer;
+};
 
 // Where a user's key goes: the focused widget, or the control's own widget
 // when the window system has not moved the focus.

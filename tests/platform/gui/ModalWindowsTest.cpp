@@ -260,18 +260,7 @@ TEST_F(GuiTest, MenuClosedBeforeItsActivationLeavesTheFocus)
   bool Picked = false;
   Item->OnClick = [&](TObject*) { Picked = true; };
   Popup->Items()->Add(Item);
-  QTimer Picker;
-  Picker.setInterval(0);
-  QObject::connect(&Picker, &QTimer::timeout, [&] {
-    auto* M = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!M || M->actions().isEmpty())
-      return;
-    Picker.stop();
-    M->setActiveAction(M->actions().front());
-    QKeyEvent Enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(M, &Enter);
-  });
-  Picker.start();
+  gui_test::TFirstItemPicker Picker;
   Popup->Popup(10, 10);
   EXPECT_TRUE(Picked);
   EXPECT_TRUE(gui_test::EventsUntil([&] { return Edit->Focused(); }));
