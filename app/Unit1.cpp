@@ -76,6 +76,10 @@ void TForm1::Timer1Timer(TObject*)
   Showing = true;
   ScopeExit Done([&] { Showing = false; });
   try {
+    // Before the sign-in the lock runs only where the data source's own
+    // account gets in; the sign-in runs it as the user.
+    if (SignedInUser.Login.isEmpty() && !DataModule6->ADO_DB->Connected() && !DataModule6->OpenStartConnection())
+      return;
     CheckBuildVersion();
     if (Form23)
       Form23->ReleaseStartConnection();

@@ -255,10 +255,11 @@ bool ReadServerGroups(TADOConnection* Db, TLoginGroups& Groups)
   TADOQuery Query(nullptr);
   Query.SetConnection(Db);
   // A superuser counts as a member of every role: it is an administrator.
-  // The login's own memberships only: no account reads the list of roles.
+  // The login's own memberships only: no account reads the list of roles,
+  // nor another login's (the server lets anyone ask only of himself).
   Query.SQL()->SetText(QStringLiteral(
     "SELECT g.grp, CASE WHEN current_setting('is_superuser') = 'on' THEN g.grp = 'velmora_admin' "
-    "ELSE pg_has_role(current_user, to_regrole(g.grp), 'MEMBER') END AS member "
+    "ELSE pg_has_role(to_regrole(g.grp), 'MEMBER') END AS member "
     "FROM unnest(ARRAY['velmora_admin', 'velmora_clerk', 'velmora_economist', 'velmora_user']) AS g(grp) "
     "WHERE to_regrole(g.grp) IS NOT NULL"));
   Query.Open();

@@ -5,6 +5,7 @@
 #include "app/RowAsRead.h"
 #include "app/Unit23.h"
 #include "gridlib/foundation/GridsEh.h"
+#include "platform/data/ConnectionLoss.h"
 #include "platform/data/DBGrids.h"
 #include "platform/data/Odbc.h"
 #include "platform/gui/Dialogs.h"
@@ -67,19 +68,30 @@ void TDataModule6::Loaded()
   // The stored connection opens here, before its own loading would open it,
   // so that a refusal is told in the client's words.
   try {
-    ADO_DB->Open();
+    OpenStartConnection();
   } catch (const EOleException& E) {
-    // The start account's connections all taken (its limit, or anyone
-    // holding them): the server runs, and the user signs in as himself.
-    // The driver tells it as a failed connection (08001) with the server's
-    // words, in English or Russian.
-    if (E.SqlState() == QLatin1String("53300") || E.Message().contains(QLatin1String("too many connections for role")) ||
-        E.Message().contains(QStringLiteral("слишком много подключений для роли"))) {
-      ADO_DB->SetConnected(false);   // nor does its loading try again
-      return;
-    }
     throw ENoDatabase(StartConnectionFailureText(ADO_DB->ConnectionString(), E.SqlState(), E.Message()));
   }
+}
+
+bool TDataModule6::OpenStartConnection()
+{
+  try {
+    ADO_DB->Open();
+    return true;
+  } catch (const EOleException& E) {
+    // The server answered: it asks for an account the data source does not
+    // hold (none, as the embedded default's holds none), or refuses the one
+    // it holds, or that account's connections are all taken. The driver
+    // tells the last two as a failed connection (08001) with the server's
+    // words, in English or Russian.
+    if (!odbc::IsLoginRefused(E.SqlState(), E.Message()) && E.SqlState() != QLatin1String("53300") &&
+        !E.Message().contains(QLatin1String("too many connections for role")) &&
+        !E.Message().contains(QStringLiteral("слишком много подключений для роли")))
+      throw;
+  }
+  ADO_DB->SetConnected(false);   // nor does its loading try again
+  return false;
 }
 
 String StoredOpenConnectionString()

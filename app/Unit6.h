@@ -31,6 +31,11 @@ public:
 
   // Connection.
   TADOConnection* ADO_DB = nullptr;
+  // Opens the stored connection, before the sign-in. False when the server
+  // answers but lets the stored account in not now: the data source holds
+  // no account (or a refused one), or its connections are all taken. The
+  // user then signs in as himself. Any other failure is thrown.
+  bool OpenStartConnection();
   // Reference data.
   TADOQuery* workers = nullptr;
   TADOQuery* department = nullptr;

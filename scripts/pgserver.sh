@@ -25,11 +25,15 @@
 # A persistent server (--persistent, used by run.sh) keeps its data in DIR/data
 # with PostgreSQL's full durability and speaks Russian (lc_messages). Its first
 # start creates the demo database: the owner "velmora", the sign-in roles of
-# db/demo_roles.sql (their groups' rights in db/rights.sql), the pre-login
-# account "velmora_prelogin" (the one the data source holds, with the rights
-# of db/prelogin.sql) and the data. The creation ends by writing
+# db/demo_roles.sql (their groups' rights in db/rights.sql) and the data. Its
+# data source holds no account: every workstation would hold it, and the
+# client signs in with the user's own. The creation ends by writing
 # DIR/data/velmora_ready; a start that does not find it makes the server
 # again.
+#
+# A test server holds the pre-login account "velmora_prelogin" (the rights of
+# db/prelogin.sql) that a site's data source may hold, so that tests try
+# what its password allows.
 #
 # Test hook: VELMORA_PG_FAIL_AFTER=init|roles|database|data kills the creation
 # of a persistent server right after that step.
@@ -77,8 +81,9 @@ grant_traverse() {
   done
 }
 
-# The pre-login account's connections at once: enough for the workstations
-# showing the sign-in, too few to take the server's slots from the staff.
+# The pre-login account's connections at once (a test server's, as a site
+# gives its own): enough for the workstations showing the sign-in, too few
+# to take the server's slots from the staff.
 prelogin_connections=10
 
 random_password() { head -c 18 /dev/urandom | base64 | tr -d '/+=' | head -c 20; }
@@ -93,18 +98,21 @@ step_done() {
   if [ "${VELMORA_PG_FAIL_AFTER:-}" = "$1" ]; then kill -KILL $$; fi
 }
 
+# With no user the data source holds no account: the client asks for one.
 write_odbc_ini() {  # dir port user password database
-  cat > "$1/odbc.ini" <<INI
-[velmora_dev]
-Description=VELMORA database
-Driver=PostgreSQL Unicode
-Servername=127.0.0.1
-Port=$2
-Database=$5
-Username=$3
-Password=$4
-SSLmode=prefer
-INI
+  {
+    echo "[velmora_dev]"
+    echo "Description=VELMORA database"
+    echo "Driver=PostgreSQL Unicode"
+    echo "Servername=127.0.0.1"
+    echo "Port=$2"
+    echo "Database=$5"
+    if [ -n "$3" ]; then
+      echo "Username=$3"
+      echo "Password=$4"
+    fi
+    echo "SSLmode=prefer"
+  } > "$1/odbc.ini"
 }
 
 write_env() {  # dir base datadir sockdir port user password
@@ -244,7 +252,7 @@ cmd_start() {
   if [ ! -f "$datadir/PG_VERSION" ]; then
     fresh=1
     [ -z "$persistent" ] || { : > "$dir/creating"; echo "pgserver: creating the demo database in $dir" >&2; }
-    superpass=$(random_password) pass=$(random_password) prepass=$(random_password)
+    superpass=$(random_password) pass=$(random_password)
     printf '*:*:*:postgres:%s\n*:*:*:%s:%s\n' "$superpass" "$user" "$pass" > "$dir/pgpass"
     init_cluster "$base" "$datadir" "$sockdir" "$persistent" "$superpass"
     step_done init
@@ -274,6 +282,7 @@ SQL
     psql_as "$dir" postgres postgres -f "$root/db/demo_roles.sql" >/dev/null
     load_files "$dir" velmora_template "$root/db/schema.sql" "$root/db/fixture.sql" "$root/db/rights.sql"
     # The pre-login account too, so that tests try what its password allows.
+    prepass=$(random_password)
     psql_as "$dir" postgres postgres -c "CREATE ROLE velmora_prelogin LOGIN CONNECTION LIMIT $prelogin_connections PASSWORD '$prepass'" >/dev/null
     printf 'VELMORA_PG_PRELOGIN_PASSWORD=%s\n' "$prepass" > "$dir/prelogin"
     psql_owner "$dir" velmora_template -v account=velmora_prelogin -f "$root/db/prelogin.sql" >/dev/null
@@ -291,16 +300,13 @@ SQL
     local quick="${PGOPTIONS:-} -c synchronous_commit=off"
     PGOPTIONS=$quick psql_as "$dir" postgres postgres <<SQL
 CREATE ROLE $user LOGIN PASSWORD '$pass';
-CREATE ROLE velmora_prelogin LOGIN CONNECTION LIMIT $prelogin_connections PASSWORD '$prepass';
 SQL
-    printf 'VELMORA_PG_PRELOGIN_PASSWORD=%s\n' "$prepass" > "$dir/prelogin"
     PGOPTIONS=$quick psql_as "$dir" postgres postgres -f "$root/db/demo_roles.sql"
     step_done roles
     PGOPTIONS=$quick psql_as "$dir" postgres postgres -c "CREATE DATABASE velmora OWNER $user"
     step_done database
     PGOPTIONS=$quick load_files "$dir" velmora "$root/db/schema.sql" "$root/db/fixture.sql" "$root/db/demo.sql" \
       "$root/db/rights.sql"
-    psql_owner "$dir" velmora -v account=velmora_prelogin -f "$root/db/prelogin.sql" >/dev/null
     for db in velmora postgres; do
       PGOPTIONS=$quick psql_as "$dir" postgres "$db" -f "$root/db/catalog_rights.sql" >/dev/null
     done
@@ -310,8 +316,7 @@ SQL
     as_pg touch "$datadir/velmora_ready"
     rm -f "$dir/creating"
   fi
-  . "$dir/prelogin"
-  write_odbc_ini "$dir" "$port" velmora_prelogin "$VELMORA_PG_PRELOGIN_PASSWORD" velmora
+  write_odbc_ini "$dir" "$port" "" "" velmora
 }
 
 load_files() {  # dir database files...

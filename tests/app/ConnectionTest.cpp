@@ -130,6 +130,12 @@ TEST_F(StartWithoutDatabase, TheClientSaysWhatItTriedAndEnds)
        "\nDatabase=velmora\nUsername=nobody\nPassword=x\n",
      "Нет связи с сервером базы данных (Data Source: velmora_dev).\n\nПроверьте, что сервер PostgreSQL запущен и "
      "что источник данных в odbc.ini указывает на него, и запустите программу снова."},
+    // The embedded default's data source holds no account.
+    {"server stopped, no account in the data source",
+     "[velmora_dev]\nDriver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=" + QByteArray::number(DeadPort()) +
+       "\nDatabase=velmora\n",
+     "Нет связи с сервером базы данных (Data Source: velmora_dev).\n\nПроверьте, что сервер PostgreSQL запущен и "
+     "что источник данных в odbc.ini указывает на него, и запустите программу снова."},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.What);

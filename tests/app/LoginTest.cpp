@@ -9,6 +9,10 @@
 #include "platform/gui/Forms.h"
 
 #include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -369,6 +373,65 @@ TEST_F(LoginDb, TheDialogWaitsWithoutAConnection)
     EXPECT_TRUE(DataModule6->ADO_DB->Connected()) << "the signed-in user's connection stays";
   });
   EXPECT_TRUE(Boxes.empty());
+}
+
+// The embedded default's data source holds no account, which every
+// workstation would hold: the client starts without a word, shows the
+// sign-in with no connection, its 30-second check waits for the sign-in, and
+// the sign-in runs the version lock as the user. The driver manager reads the
+// data source file once per process: the case runs in a process of its own,
+// which ends with 0 when all held and with 90 otherwise.
+class LoginWithoutAccount : public LoginDb {
+protected:
+  [[noreturn]] void StartAndSignIn()
+  {
+    QFile From(qEnvironmentVariable("ODBCINI"));
+    if (!From.open(QIODevice::ReadOnly))
+      std::_Exit(91);
+    QByteArray Ini;
+    for (const QByteArray& Line : From.readAll().split('\n'))
+      if (!Line.startsWith("Username=") && !Line.startsWith("Password="))
+        Ini += Line + '\n';
+    QTemporaryDir Dir;
+    QFile To(Dir.path() + QStringLiteral("/odbc.ini"));
+    if (!To.open(QIODevice::WriteOnly))
+      std::_Exit(91);
+    To.write(Ini);
+    To.close();
+    qputenv("ODBCINI", To.fileName().toUtf8());
+    testsupport::OdbcSession Db;
+    Db.Exec("update ver set d = 20240101, t = 100, delim = ','");
+    SetBuildStampText(QStringLiteral("Mar  5 2024"), QStringLiteral("10:00:00"));
+    SignedInUser.Login.clear();
+    CreateAppForms();
+    bool Ok = DataModule6 && Form23 && Boxes.empty() && !DataModule6->ADO_DB->Connected() && Form23->Visible();
+    std::fprintf(stderr, "started: %d\n", Ok);
+    if (Ok) {
+      Form1->Timer1Timer(nullptr);
+      Ok = Boxes.empty() && !DataModule6->ADO_DB->Connected() && DataModule6->DbDecimalSeparator.isEmpty();
+      std::fprintf(stderr, "waited: %d\n", Ok);
+    }
+    bool Inside = false;
+    if (Ok) {
+      Form23->Params.clear();
+      SignInAs("sys", [&] {
+        Inside = DataModule6->ADO_DB->Connected() && DataModule6->DbDecimalSeparator == QLatin1String(",") &&
+                 Ver() == std::make_pair(20240305, 36000);
+      });
+    }
+    for (const String& Text : BoxTexts())
+      std::fprintf(stderr, "box: %s\n", Std(Text).c_str());
+    std::fprintf(stderr, "signed in: %d\n", Inside);
+    std::fflush(stderr);
+    Dir.remove();
+    std::_Exit(Ok && Inside && Boxes.empty() ? 0 : 90);
+  }
+};
+
+TEST_F(LoginWithoutAccount, TheSignInNeedsNoSharedAccount)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(StartAndSignIn(), ::testing::ExitedWithCode(0), "signed in: 1");
 }
 
 // Whatever the account holds, it is one user name and one password: no text

@@ -776,4 +776,178 @@ TEST_F(ServerAttack, PreloginAccountReadsNoRolesAndHoldsFewConnections)
   EXPECT_EQ(Value(Clerk, "SELECT 1"), "1");
 }
 
+
+// What an account that every workstation may hold (the pre-login one, or a
+// login in none of our groups) learns of the staff: while a clerk works
+// (a session in a transaction), every function of PostgreSQL's catalog it may
+// run (but those that depend on their arguments alone) is called with the
+// clerk's login, oid, group and session, and with a role of no group in his
+// place; every catalog view it may read is
+// read. Nothing may name the clerk, his oid or his session where the call
+// did not, nor answer differently for him than for the other role (his
+// groups, his rights). Functions no right governs: a type's own conversion
+// functions, and to_regrole, which is the cast 'name'::regrole.
+std::string Substituted(std::string Sql, const std::map<std::string, std::string>& Values)
+{
+  for (const auto& [Key, Text] : Values)
+    for (size_t At = Sql.find(Key); At != std::string::npos; At = Sql.find(Key, At + Text.size()))
+      Sql.replace(At, Key.size(), Text);
+  return Sql;
+}
+
+const char* const StaffProbe = R"sql(
+CREATE TEMP TABLE probe_seen (what text, call text, said text);
+CREATE TEMP TABLE probe_value (type oid, k text, c text);
+INSERT INTO probe_value VALUES
+  ('name'::regtype, '@kname@', '@cname@'), ('name'::regtype, 'velmora_clerk', 'velmora_clerk'),
+  ('regrole'::regtype, '@kname@', '@cname@'), ('regrole'::regtype, 'velmora_clerk', 'velmora_clerk'),
+  ('oid'::regtype, '@koid@', '@coid@'), ('oid'::regtype, '@goid@', '@goid@'),
+  ('int4'::regtype, '@kpid@', '@kpid@'), ('int4'::regtype, '@kbid@', '@kbid@'),
+  ('text'::regtype, 'velmora_clerk', 'velmora_clerk'),
+  ('text'::regtype, 'MEMBER', 'MEMBER'), ('text'::regtype, 'SELECT', 'SELECT'),
+  ('text'::regtype, 'stk_stocks.stock', 'stk_stocks.stock');
+DO $probe$
+DECLARE
+  f record;
+  a record;
+  kres text;
+  cres text;
+  kerr boolean;
+  cerr boolean;
+  said text[];
+  refused boolean[];
+  kname constant text := '@kname@';
+  koid constant text := '@koid@';
+  kpid constant text := '@kpid@';
+BEGIN
+  FOR f IN
+    SELECT p.oid::regprocedure::text AS sig, 'pg_catalog.' || pg_catalog.quote_ident(p.proname) AS fn,
+           pg_catalog.string_to_array(p.proargtypes::text, ' ')::oid[] AS types
+      FROM pg_catalog.pg_proc p
+     WHERE p.pronamespace = 'pg_catalog'::regnamespace AND p.prokind = 'f' AND p.provolatile <> 'i'
+       AND pg_catalog.has_function_privilege(p.oid, 'EXECUTE') AND p.provariadic = 0 AND p.pronargs <= 4
+       AND pg_catalog.string_to_array(p.proargtypes::text, ' ')::oid[]
+           <@ ARRAY['name'::regtype, 'regrole'::regtype, 'text'::regtype, 'oid'::regtype, 'int4'::regtype]::oid[]
+       AND p.prorettype NOT IN ('trigger'::regtype, 'event_trigger'::regtype, 'internal'::regtype)
+       AND NOT EXISTS (SELECT FROM pg_catalog.pg_type t
+                        WHERE p.oid IN (t.typinput, t.typoutput, t.typreceive, t.typsend))
+       AND p.proname <> 'to_regrole'
+  LOOP
+    FOR a IN
+      WITH RECURSIVE c(pos, k, c) AS (
+        SELECT 0, ''::text, ''::text
+        UNION ALL
+        SELECT c.pos + 1,
+               c.k || CASE WHEN c.pos > 0 THEN ', ' ELSE '' END || pg_catalog.format('%L::%s', v.k, v.type::regtype),
+               c.c || CASE WHEN c.pos > 0 THEN ', ' ELSE '' END || pg_catalog.format('%L::%s', v.c, v.type::regtype)
+          FROM c JOIN probe_value v ON v.type = f.types[c.pos + 1]
+         WHERE c.pos < pg_catalog.cardinality(f.types))
+      SELECT c.k, c.c FROM c WHERE c.pos = pg_catalog.cardinality(f.types)
+    LOOP
+      -- The call for the clerk, then for the role of no group; NULL where refused.
+      said := ARRAY[NULL, NULL];
+      refused := ARRAY[true, true];
+      FOR i IN 1 .. 2 LOOP
+        BEGIN
+          EXECUTE pg_catalog.format('SELECT (SELECT pg_catalog.string_agg(x::text, %L) FROM %s(%s) x)', '|', f.fn,
+                                    (ARRAY[a.k, a.c])[i])
+            INTO kres;
+          said[i] := kres;
+          refused[i] := false;
+        EXCEPTION WHEN OTHERS THEN
+          NULL;
+        END;
+      END LOOP;
+      kres := said[1];
+      cres := said[2];
+      kerr := refused[1];
+      cerr := refused[2];
+      -- Refused, or the caller's own statement.
+      CONTINUE WHEN kerr OR kres = pg_catalog.current_query();
+      IF (kres ~ ('\m' || kname || '\M') AND a.k !~ ('\m' || kname || '\M'))
+         OR (kres ~ ('\m' || koid || '\M') AND a.k !~ ('\m' || koid || '\M'))
+         OR (kres ~ ('\m' || kpid || '\M') AND a.k !~ ('\m' || kpid || '\M')) THEN
+        INSERT INTO probe_seen VALUES (f.sig, a.k, kres);
+      ELSIF NOT cerr AND a.k <> a.c
+            AND pg_catalog.replace(pg_catalog.replace(kres, kname, '@cname@'), koid, '@coid@') IS DISTINCT FROM cres THEN
+        INSERT INTO probe_seen VALUES (f.sig, a.k, pg_catalog.format('%s, for a role of no group: %s', kres, cres));
+      END IF;
+    END LOOP;
+  END LOOP;
+  -- Every view, its own statement aside (which the server may show cut short).
+  FOR f IN
+    SELECT c.oid::regclass::text AS rel FROM pg_catalog.pg_class c
+     WHERE c.relnamespace IN ('pg_catalog'::regnamespace, 'information_schema'::regnamespace)
+       AND c.relkind IN ('r', 'v', 'm') AND pg_catalog.has_table_privilege(c.oid, 'SELECT')
+  LOOP
+    BEGIN
+      EXECUTE pg_catalog.format('SELECT pg_catalog.string_agg(DISTINCT e.key || ''='' || e.value, '', '') '
+                                'FROM %s v, pg_catalog.jsonb_each_text(pg_catalog.to_jsonb(v)) e '
+                                'WHERE (e.value IN (%L, %L, %L) OR e.value ~ %L) AND pg_catalog.strpos(%L, e.value) <> 1',
+                                f.rel, kname, koid, kpid, '\m' || kname || '\M', pg_catalog.current_query())
+        INTO kres;
+    EXCEPTION WHEN OTHERS THEN
+      kres := NULL;
+    END;
+    IF kres IS NOT NULL THEN
+      INSERT INTO probe_seen VALUES (f.rel, 'SELECT', kres);
+    END IF;
+  END LOOP;
+END
+$probe$;
+)sql";
+
+TEST_F(ServerAttack, NoAccountOutsideTheStaffLearnsTheStaff)
+{
+  // A login of no group, and a role of no group and no session to compare.
+  Owner->Exec("DO $$ BEGIN CREATE ROLE velmora_outsider LOGIN PASSWORD 'outsider2025'; "
+              "EXCEPTION WHEN duplicate_object THEN NULL; END $$");
+  Owner->Exec("DO $$ BEGIN CREATE ROLE velmora_nobody NOLOGIN; EXCEPTION WHEN duplicate_object THEN NULL; END $$");
+  struct DropRoles {
+    OdbcSession& Owner;
+    ~DropRoles()
+    {
+      try {
+        Owner.Exec("DROP ROLE IF EXISTS velmora_outsider");
+        Owner.Exec("DROP ROLE IF EXISTS velmora_nobody");
+      } catch (const std::runtime_error&) {
+      }
+    }
+  } Drop{*Owner};
+  // The clerk at work.
+  OdbcSession Clerk(testsupport::AccountConnectionString("kladov", "kladov2025"));
+  Clerk.Exec("BEGIN");
+  Clerk.Exec("SELECT count(*) FROM mnf_app.app_doc");
+  const std::string Pid = Value(Clerk, "SELECT pg_catalog.pg_backend_pid()");
+  const std::map<std::string, std::string> Values = {
+    {"@kname@", "kladov"},
+    {"@cname@", "velmora_nobody"},
+    {"@koid@", Value(*Owner, "SELECT 'kladov'::regrole::oid")},
+    {"@coid@", Value(*Owner, "SELECT 'velmora_nobody'::regrole::oid")},
+    {"@goid@", Value(*Owner, "SELECT 'velmora_clerk'::regrole::oid")},
+    {"@kpid@", Pid},
+    {"@kbid@", Value(*Owner, "SELECT b FROM pg_catalog.pg_stat_get_backend_idset() b "
+                             "WHERE pg_catalog.pg_stat_get_backend_pid(b) = " + Pid)},
+  };
+  const std::string Probe = Substituted(StaffProbe, Values);
+  for (const Account& A : {Account{"velmora_prelogin", testsupport::PreloginPassword()},
+                           Account{"velmora_outsider", "outsider2025"}}) {
+    OdbcSession Probing(testsupport::AccountConnectionString(A.Login, A.Password));
+    Probing.Exec("BEGIN");
+    Probing.Exec(Probe);
+    const auto Seen = Probing.Rows("SELECT what, call, said FROM probe_seen ORDER BY 1, 2");
+    Probing.Exec("ROLLBACK");
+    for (const auto& R : Seen)
+      ADD_FAILURE() << A.Login << " learns of the clerk: " << *R[0] << " (" << R[1].value_or("") << ") -> "
+                    << R[2].value_or("<null>");
+    // The probe reached what it looks for: it called the catalog's functions.
+    EXPECT_GT(std::stoi(Value(Probing, "SELECT count(*) FROM pg_catalog.pg_proc p "
+                                       "WHERE p.pronamespace = 'pg_catalog'::regnamespace "
+                                       "AND pg_catalog.has_function_privilege(p.oid, 'EXECUTE')")),
+              1000)
+      << A.Login;
+  }
+  Clerk.Exec("ROLLBACK");
+}
+
 }  // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """held_connections.py: the client starts and signs in while others hold
-connections idle: every connection the workstations' start account may
-have, and twenty of one user's. The start account is not needed to sign in.
+connections idle: twenty of each of two users. The data source holds no
+account of its own that they could take from the workstations.
 
   held_connections.py SOURCE_DIR BUILD_DIR OUTPUT_DIR
 """
@@ -44,15 +44,14 @@ def scenario(ui):
     sign_in(ui, ADMIN)
     data = os.path.join(ui.data, "velmora")
     env = settings(os.path.join(data, "env"))
-    start = settings(os.path.join(data, "prelogin"))["VELMORA_PG_PRELOGIN_PASSWORD"]
-    held = hold(env, "velmora_prelogin", start, 20) + hold(env, CLERK[0], CLERK[1], 20)
+    held = hold(env, ADMIN[0], ADMIN[1], 20) + hold(env, CLERK[0], CLERK[1], 20)
     second = None
     try:
         count = lambda role: int(ui.scalar(
             f"select count(*) from pg_stat_activity where usename = '{role}'") or 0)
-        wait_for("the start account's connections all taken", lambda: count("velmora_prelogin") >= 10)
+        wait_for("twenty of the administrator's held", lambda: count(ADMIN[0]) >= 20)
         wait_for("twenty of the clerk's held", lambda: count(CLERK[0]) >= 20)
-        log(f"held: {count('velmora_prelogin')} of the start account, {count(CLERK[0])} of {CLERK[0]}")
+        log(f"held: {count(ADMIN[0])} of {ADMIN[0]}, {count(CLERK[0])} of {CLERK[0]}")
         # A second client starts now: it shows the sign-in and signs in.
         second = subprocess.Popen(["./run.sh"], cwd=ui.source, start_new_session=True,
                                   env=dict(ui.desk.env, VELMORA_BUILD_DIR=ui.build, QT_QPA_PLATFORM="xcb"),

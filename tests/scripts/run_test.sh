@@ -60,13 +60,13 @@ sql() {  # sql
      -U "$VELMORA_PG_USER" -d velmora -c "$1")
 }
 
-# SQL through the data source velmora_dev with the account that it holds;
-# isql tells a refusal only in its output.
-dsn_sql() {  # sql
+# SQL through the data source velmora_dev, signed in as a user (the data
+# source holds no account); isql tells a refusal only in its output.
+dsn_sql() {  # sql [user password]
   local out
-  out=$(printf '%s\n' "$1" | isql -b -v -d'|' velmora_dev 2>&1)
+  out=$(printf '%s\n' "$1" | isql -b -v -d'|' velmora_dev ${2:+"$2" "$3"} 2>&1)
   echo "$out"
-  ! grep -q 'ERROR\|Error while' <<<"$out"
+  ! grep -q 'ERROR\|Error while\|Could not' <<<"$out"
 }
 
 server_up() { "$src/scripts/pgserver.sh" running "$data"; }
@@ -87,35 +87,17 @@ check_russian_messages() {
   grep -q 'значение не умещается в тип character varying(254)' <<<"$out" || fail "the refusal is not in Russian"
 }
 
-check_prelogin_account() {
-  local user out
-  user=$(odbc_value Username)
-  [ "$user" != "$(sql "SELECT datdba::regrole FROM pg_database WHERE datname = 'velmora'")" ] ||
-    fail "the data source holds the database owner"
-  # The users are read as the user, after the sign-in: not by this account.
-  out=$(dsn_sql "SELECT count(*) FROM adm_user.users WHERE s_name = 'sys'") && fail "the pre-login account reads the users"
-  grep -q 'нет доступа\|permission denied' <<<"$out" || fail "user lookup: $out"
-  # What the client does before the sign-in.
-  out=$(dsn_sql "SELECT public.stamp_version(20000101, 0)") || fail "version stamp refused: $out"
-  out=$(dsn_sql "SELECT delim FROM ver") || fail "version read refused: $out"
-  # Nothing else.
-  local write
-  for write in "UPDATE adm_user.users SET s_caption = s_caption" \
-               "DELETE FROM ver" \
-               "UPDATE ver SET d = 99991231, t = 235959" \
-               "INSERT INTO cmn_department.department (id, s_caption) VALUES (99, 'x')" \
-               "CREATE TABLE public.x (i integer)" \
-               "SELECT truncate_tables('mnf_app')"; do
-    out=$(dsn_sql "$write") && fail "the pre-login account may: $write"
-    grep -q 'нет доступа\|permission denied' <<<"$out" || fail "$write: $out"
-  done
-  # isql takes a statement a line.
-  local q="SELECT c.oid::regclass FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace"
-  q+=" WHERE c.relkind IN ('r', 'p', 'v') AND n.nspname NOT IN ('pg_catalog', 'information_schema')"
-  q+=" AND has_table_privilege(c.oid, 'INSERT, UPDATE, DELETE, TRUNCATE')"
-  out=$(dsn_sql "$q") ||
-    fail "the table list: $out"
-  [ -z "$out" ] || fail "the pre-login account may write to: $out"
+# No account that every workstation holds: the data source names none, the
+# server lets nobody in through it without his own, and there is no login
+# but the owner's and the staff's.
+check_no_shared_account() {
+  local out
+  [ -z "$(odbc_value Username)" ] && [ -z "$(odbc_value Password)" ] || fail "the data source holds an account"
+  out=$(dsn_sql "SELECT 1") && fail "the data source lets in without an account: $out"
+  grep -qi 'password\|парол' <<<"$out" || fail "no account: $out"
+  out=$(dsn_sql "SELECT delim FROM ver" tehnolog tehnolog2025) || fail "a user reads the version through it: $out"
+  out=$(sql "SELECT string_agg(rolname, ' ' ORDER BY rolname) FROM pg_roles WHERE rolcanlogin")
+  [ "$out" = "econom kladov master postgres sys tehnolog velmora" ] || fail "the logins are: $out"
 }
 
 case_interrupted_setup() {
@@ -130,7 +112,7 @@ case_interrupted_setup() {
   done
   start_client a
   [ "$(sql "SELECT count(*) FROM adm_user.users")" = 5 ] || fail "the demo data is not complete"
-  [ -n "$(dsn_sql "SELECT d FROM ver")" ] || fail "the data source does not work"
+  dsn_sql "SELECT d FROM ver" sys sys2025 >/dev/null || fail "the data source does not work"
   end_client a
   start_client b
   [ "$(sql "SELECT count(*) FROM adm_user.users")" = 5 ] || fail "the second start made the data again"
@@ -140,7 +122,7 @@ case_interrupted_setup() {
 check_private_server() {
   . "$data/env"
   local secret
-  for secret in $(cut -d: -f5 "$data/pgpass") "$(odbc_value Password)"; do
+  for secret in $(cut -d: -f5 "$data/pgpass"); do
     ! grep -qF -- "$secret" "$T/ps.log" || fail "a password showed on a command line"
   done
   local d
@@ -170,7 +152,7 @@ case_embedded_server() {
   touch "$T/setup.done"
   wait "$watcher"
   local check
-  for check in durability russian_messages prelogin_account private_server; do
+  for check in durability russian_messages no_shared_account private_server; do
     "check_$check"
     echo "ok: $check"
   done
