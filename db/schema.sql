@@ -984,6 +984,22 @@ ALTER TABLE stk_stocks.spec_in ADD CONSTRAINT spec_in_not_negative CHECK (cnt_gd
 -- digits, 6 decimals): the postings' sums and averages stay computable.
 ALTER TABLE stk_stocks.spec_in ADD CONSTRAINT spec_in_within_boxes
   CHECK (scale(cnt_gds) <= 6 AND scale(price) <= 6 AND cnt_gds < 1e15 AND price < 1e15);
+-- The same for every other number a form writes in a column of no fixed
+-- scale: an item's sizes, masses and paint use, a request line's quantity,
+-- price and cost price, a purchase line's quantity and price, and the
+-- operations a request line copies from its route (what they made adds the
+-- shift records' pieces, four decimals at most, as the line's own count).
+-- Refused, never rounded, where another program writes more.
+ALTER TABLE cmn_inventory_items.inventory_items ADD CONSTRAINT inventory_items_within_boxes
+  CHECK (scale(massa) <= 6 AND scale(width) <= 6 AND scale(thick) <= 6 AND scale(ral_cons) <= 6
+         AND massa < 1e15 AND width < 1e15 AND thick < 1e15 AND ral_cons < 1e15);
+ALTER TABLE mnf_app.app_spec ADD CONSTRAINT app_spec_within_boxes
+  CHECK (scale(cnt) <= 6 AND scale(price) <= 6 AND scale(cost_price) <= 6
+         AND cnt < 1e15 AND price < 1e15 AND cost_price < 1e15);
+ALTER TABLE stk_purchase.purchase_spec ADD CONSTRAINT purchase_spec_within_boxes
+  CHECK (scale(cnt) <= 6 AND scale(gds_price) <= 6 AND cnt < 1e15 AND gds_price < 1e15);
+ALTER TABLE mnf_proc_tech.tp_operation ADD CONSTRAINT tp_operation_within_boxes
+  CHECK (scale(cnt) <= 6 AND scale(done) <= 4 AND cnt < 1e15 AND done < 1e11);
 ALTER TABLE stk_stocks.spec_out ADD CONSTRAINT spec_out_not_negative CHECK (cnt_gds >= 0);
 ALTER TABLE stk_purchase.purchase_spec ADD CONSTRAINT purchase_spec_not_negative
   CHECK (cnt >= 0 AND gds_price >= 0);

@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -407,16 +409,15 @@ std::set<std::string> WriteCells(testsupport::OdbcSession& Db, const std::string
   return Cells;
 }
 
-TEST(RightsMatrix, NoGroupWritesBeyondWhatItsFormsWrite)
+// What the client's tests wrote, by the group of the login: "table|ACTION|column"
+// cells ("*" for DELETE).
+std::map<std::string, std::set<std::string>> TracedWrites()
 {
-  testsupport::ResetDatabase();
-  testsupport::OdbcSession Db;
-  // What the client's tests wrote, by the group of the login.
-  const char* Source = std::getenv("VELMORA_SOURCE_DIR");
-  ASSERT_NE(Source, nullptr);
-  std::ifstream In(std::string(Source) + "/tests/db/ClientWrites.txt");
-  ASSERT_TRUE(In) << "tests/db/ClientWrites.txt";
   std::map<std::string, std::set<std::string>> Traced;
+  const char* Source = std::getenv("VELMORA_SOURCE_DIR");
+  if (!Source)
+    return Traced;
+  std::ifstream In(std::string(Source) + "/tests/db/ClientWrites.txt");
   for (std::string Line; std::getline(In, Line);) {
     const std::vector<std::string> W = Words(Line);
     if (W.size() < 3 || W[0][0] == '#')
@@ -427,7 +428,15 @@ TEST(RightsMatrix, NoGroupWritesBeyondWhatItsFormsWrite)
     for (size_t I = 3; I < W.size(); ++I)
       Traced[W[0]].insert(Cell + W[I]);
   }
-  ASSERT_GT(Traced["user"].size(), 20u);
+  return Traced;
+}
+
+TEST(RightsMatrix, NoGroupWritesBeyondWhatItsFormsWrite)
+{
+  testsupport::ResetDatabase();
+  testsupport::OdbcSession Db;
+  std::map<std::string, std::set<std::string>> Traced = TracedWrites();
+  ASSERT_GT(Traced["user"].size(), 20u) << "tests/db/ClientWrites.txt";
   std::map<std::string, std::set<std::string>> Reasoned;
   for (const TUntraced& U : Untraced)
     for (const std::string& G : Words(U.Group))
@@ -463,6 +472,120 @@ TEST(RightsMatrix, NoGroupWritesBeyondWhatItsFormsWrite)
     for (const std::string& Cell : WriteCells(Db, *R[0]))
       EXPECT_TRUE(May.count(Cell)) << "the login " << *R[0] << " may write " << Cell << " beyond its groups";
   }
+}
+
+// ---------------------------------------------------------------------------
+// Every number a form writes is held by the server to what its box takes, so
+// that no posting's cast or sum meets a number it cannot compute: a column
+// of fixed precision and scale, or one whose check refuses a decimal more
+// and a whole digit more than the box takes (nothing rounded). The columns
+// come from the catalog and the client's write trace; a new one fails here
+// until its box is named.
+
+struct TNumberBox {
+  const char* Column;   // schema.table.column
+  int Whole;
+  int Fraction;
+  const char* Box;      // the form's box that writes it
+};
+const TNumberBox NumberBoxes[] = {
+  {"cmn_inventory_items.inventory_items.massa", 15, 6, "Расх. МТР, stock-item editor"},
+  {"cmn_inventory_items.inventory_items.width", 15, 6, "Длина (мм), stock-item editor"},
+  {"cmn_inventory_items.inventory_items.thick", 15, 6, "Толщина (мм), stock-item editor"},
+  {"cmn_inventory_items.inventory_items.ral_cons", 15, 6, "Расх. краски, stock-item editor"},
+  {"cmn_inventory_items.inventory_items.massa_kg", 11, 4, "Масса, stock-item editor"},
+  {"mnf_operation.operation.price", 11, 4, "Цена, operation editor"},
+  {"mnf_app.app_spec.cnt", 15, 6, "Количество, request line"},
+  {"mnf_app.app_spec.price", 15, 6, "Цена, request line"},
+  {"mnf_app.app_spec.cost_price", 15, 6, "the item's cost price, four places, copied by the request line"},
+  {"mnf_app.app_spec.gds_price", 11, 4, "the issued material's sum, worked out on acceptance"},
+  {"mnf_app.app_spec.job_price", 11, 4, "the work's sum, worked out on acceptance"},
+  {"mnf_proc_tech.tp_operation.cnt", 15, 6, "the request line's Количество, copied per operation"},
+  {"mnf_proc_tech.tp_operation.done", 11, 4, "the shift records' Кол-во (four places) added up"},
+  {"stk_purchase.purchase_spec.cnt", 15, 6, "Количество, purchase line; the reservation's shortfall"},
+  {"stk_purchase.purchase_spec.gds_price", 15, 6, "Цена, purchase line and its price dialog"},
+  {"stk_stocks.spec_in.cnt_gds", 15, 6, "Количество, receipt line"},
+  {"stk_stocks.spec_in.price", 15, 6, "Цена, receipt line"},
+};
+
+// Floating columns: the form's field is a floating number, which the column
+// holds as it is.
+const char* const FloatingColumns[] = {
+  "accounts_dep.norm.price",   // the norms grid's "Цена" (a floating field)
+};
+
+TEST(RightsMatrix, EveryNumberAFormWritesIsHeldToItsBox)
+{
+  testsupport::ResetDatabase();
+  testsupport::LoadDemoData();
+  testsupport::OdbcSession Db;
+  std::set<std::string> Written;
+  for (const auto& [Group, Cells] : TracedWrites())
+    for (const std::string& Cell : Cells)
+      if (Cell.back() != '*')
+        Written.insert(Cell.substr(0, Cell.find('|')) + "." + Cell.substr(Cell.rfind('|') + 1));
+  ASSERT_GT(Written.size(), 50u) << "tests/db/ClientWrites.txt";
+  int Numbers = 0;
+  for (const std::string& Column : Written) {
+    SCOPED_TRACE(Column);
+    const size_t Dot = Column.rfind('.');
+    const std::string Table = Column.substr(0, Dot), Name = Column.substr(Dot + 1);
+    // The column's type, a domain's base type for a domain.
+    const auto Type = Db.Rows("SELECT coalesce(nullif(t.typbasetype, 0), a.atttypid)::regtype::text, "
+                              "CASE WHEN t.typbasetype <> 0 THEN t.typtypmod ELSE a.atttypmod END "
+                              "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
+                              "WHERE a.attrelid = '" + Table + "'::regclass AND a.attname = '" + Name + "'");
+    ASSERT_EQ(Type.size(), 1u) << "no such column";
+    const std::string Kind = *Type[0][0];
+    const int Mod = std::stoi(*Type[0][1]);
+    if (Kind == "real" || Kind == "double precision") {
+      EXPECT_NE(std::find_if(std::begin(FloatingColumns), std::end(FloatingColumns),
+                             [&](const char* C) { return Column == C; }),
+                std::end(FloatingColumns))
+        << "a floating column that a form writes: give it the precision and scale of its box";
+      continue;
+    }
+    if (Kind != "numeric")
+      continue;
+    ++Numbers;
+    const TNumberBox* Box = nullptr;
+    for (const TNumberBox& B : NumberBoxes)
+      if (Column == B.Column)
+        Box = &B;
+    if (Mod >= 4) {
+      const int Precision = ((Mod - 4) >> 16) & 0xffff, Scale = (Mod - 4) & 0xffff;
+      if (Box) {
+        EXPECT_EQ(Precision - Scale, Box->Whole) << Box->Box;
+        EXPECT_EQ(Scale, Box->Fraction) << Box->Box;
+      } else {
+        EXPECT_EQ(Scale, 0) << "a number with decimals a form writes: name its box";
+      }
+      continue;
+    }
+    if (!Box) {
+      ADD_FAILURE() << "a number of any precision and scale that a form writes: hold it to its box";
+      continue;
+    }
+    // A decimal more and a whole digit more are refused by the column's
+    // own check (tried on one row, in a transaction undone either way).
+    const std::string Row = "(SELECT ctid FROM " + Table + " ORDER BY ctid LIMIT 1)";
+    ASSERT_NE(Db.Scalar("SELECT count(*) FROM " + Table).value_or("0"), "0") << "no row to try it on";
+    const std::string Before = Db.Scalar("SELECT " + Name + "::text FROM " + Table + " WHERE ctid = " + Row).value_or("");
+    for (const std::string& Value : {"0." + std::string(Box->Fraction, '0') + "1",
+                                     "1" + std::string(Box->Whole, '0')}) {
+      SCOPED_TRACE(Value);
+      Db.Exec("BEGIN");
+      try {
+        Db.Exec("UPDATE " + Table + " SET " + Name + " = " + Value + " WHERE ctid = " + Row);
+        ADD_FAILURE() << "taken (" << Box->Box << ")";
+      } catch (const std::runtime_error& E) {
+        EXPECT_NE(std::string(E.what()).find("check constraint"), std::string::npos) << E.what();
+      }
+      Db.Exec("ROLLBACK");
+      EXPECT_EQ(Db.Scalar("SELECT " + Name + "::text FROM " + Table + " WHERE ctid = " + Row).value_or(""), Before);
+    }
+  }
+  EXPECT_GE(Numbers, 10);
 }
 
 }  // namespace
