@@ -10,7 +10,18 @@ Each line of the output is "group table ACTION column..." (DELETE has no
 columns). The demo logins stand for their groups (db/demo_roles.sql); the
 writes of any other login (the owner, as which most form tests sign in) are
 the group "forms": what the forms write, whichever group is offered them.
+
+    scripts/client-writes.py --check LIST TRACE...
+
+tells each write of the traces that the list LIST lacks and fails, so that a
+new write of a form cannot pass the rights test unseen (the test
+write_trace_check runs it on app_tests' trace);
+
+    scripts/client-writes.py --add LIST TRACE...
+
+adds them to LIST, keeping its comments.
 """
+import os
 import re
 import sys
 from collections import defaultdict
@@ -96,17 +107,62 @@ def cells(sql):
     raise ValueError("not a write this script reads: " + sql)
 
 
-def main():
+def traced(paths):
     found = defaultdict(set)
-    for path in sys.argv[1:]:
+    for path in paths:
+        if not os.path.exists(path):
+            continue   # a run that wrote nothing
         with open(path, encoding="utf-8") as f:
             for line in f:
                 login, _, sql = line.rstrip("\n").partition("\t")
                 for rel, action, cols in cells(sql):
                     found[(GROUPS.get(login, "forms"), rel, action)].update(cols)
-    for (group, rel, action), cols in sorted(found.items()):
-        print(" ".join([group, rel, action] + sorted(cols)))
+    return found
+
+
+def listed(path):
+    """The comments and the cells of a list this script made."""
+    comments, found = [], defaultdict(set)
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("#"):
+                comments.append(line.rstrip("\n"))
+            elif line.split():
+                group, rel, action, *cols = line.split()
+                found[(group, rel, action)].update(cols)
+    return comments, found
+
+
+def lines(found):
+    return [" ".join([group, rel, action] + sorted(cols)) for (group, rel, action), cols in sorted(found.items())]
+
+
+def main():
+    args = sys.argv[1:]
+    if args[:1] not in (["--check"], ["--add"]):
+        print("\n".join(lines(traced(args))))
+        return 0
+    mode, path, traces = args[0], args[1], args[2:]
+    comments, found = listed(path)
+    missing = defaultdict(set)
+    for key, cols in traced(traces).items():
+        # DELETE names no column: the table's line itself.
+        if not cols and key not in found:
+            missing[key] = set()
+        elif cols - found.get(key, set()):
+            missing[key] = cols - found.get(key, set())
+    if mode == "--check":
+        if missing:
+            print("Writes of the client's tests that %s lacks (add them with scripts/client-writes.py --add):" % path)
+            print("\n".join(lines(missing)))
+            return 1
+        return 0
+    for key, cols in missing.items():
+        found[key].update(cols)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("\n".join(comments + lines(found)) + "\n")
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())
