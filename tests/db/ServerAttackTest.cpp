@@ -245,6 +245,8 @@ TEST_F(ServerAttack, PlantedNamesNeverRunAsTheOwner)
 
   const std::string BooksBefore = Books(*Owner);
   const std::string RightsBefore = Rights(*Owner);
+  // By its oid: an account without the schema may ask of it too.
+  const std::string Stock = Value(*Owner, "SELECT 'stk_stocks.stock'::regclass::oid");
   for (const Account& A : Accounts()) {
     for (const char* Kind : {"table", "view", "domain"}) {
       OdbcSession Attacker(testsupport::AccountConnectionString(A.Login, A.Password));
@@ -262,14 +264,18 @@ TEST_F(ServerAttack, PlantedNamesNeverRunAsTheOwner)
         for (const std::string& Sql : Statements) {
           SCOPED_TRACE(A.Login + ", " + Kind + ", " + Sql);
           Attacker.Exec("BEGIN");
+          bool Ran = true;
           try {
             Attacker.Exec(Sql);
-            EXPECT_EQ(Value(Attacker, "SELECT pg_catalog.has_table_privilege(session_user, 'stk_stocks.stock', "
-                                      "'UPDATE')::pg_catalog.text"),
-                      "false");
           } catch (const std::runtime_error&) {
-            // Refused: harmless.
+            Ran = false;   // refused: harmless
           }
+          // Asked of the login itself, as anyone may ask (not of another
+          // role), outside the refusal's guard.
+          if (Ran)
+            EXPECT_EQ(Value(Attacker, "SELECT pg_catalog.has_table_privilege(" + Stock +
+                                        "::pg_catalog.oid, 'UPDATE')::pg_catalog.text"),
+                      "false");
           Attacker.Exec("ROLLBACK");
           EXPECT_EQ(Value(Attacker, "SELECT is_called::pg_catalog.text FROM pg_temp.evil_seen"), "false")
             << "the attacker's code ran as the owner";
