@@ -285,6 +285,12 @@ static bool StampBefore(Integer D1, Integer T1, Integer D2, Integer T2)
   return D1 < D2 || (D1 == D2 && T1 < T2);
 }
 
+void FillBuildStamp()
+{
+  Form1->BuildDate = BuildDateFromText(BuildDateText());
+  Form1->BuildTime = BuildTimeFromText(BuildTimeText());
+}
+
 void CheckBuildVersion()
 {
   // The lock's own message box runs a modal loop in which the timer fires
@@ -295,8 +301,7 @@ void CheckBuildVersion()
   Running = true;
   ScopeExit Done([&] { Running = false; });
 
-  Form1->BuildDate = BuildDateFromText(BuildDateText());
-  Form1->BuildTime = BuildTimeFromText(BuildTimeText());
+  FillBuildStamp();
   TADOTable* Ver = DataModule6->ver;
   Ver->Open();
   ScopeExit CloseVer([&] { Ver->Close(); });

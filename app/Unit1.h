@@ -72,6 +72,9 @@ extern TForm1* Form1;
 // table ver, claims the table for a newer build and ends an older one. A run
 // that starts while another is still showing its message does nothing.
 void CheckBuildVersion();
+// Fills TForm1.BuildDate and TForm1.BuildTime from the build stamp: the lock
+// does it first; the login's caption shows them before any lock has run.
+void FillBuildStamp();
 
 // The build stamp as the compiler writes it: "Mmm dd yyyy" (day padded with a
 // blank; a text beginning with "?" is 1 January 1900) and "hh:mm:ss".

@@ -389,6 +389,8 @@ void TForm23::FormActivate(TObject*)
   // has few): the sign-in checks again as the user.
   if (DataModule6->ADO_DB->Connected())
     CheckBuildVersion();
+  else
+    FillBuildStamp();
   ReleaseStartConnection();
   SetCaption(QStringLiteral("Авторизация (build: ") + IntToStr(Form1->BuildDate) + u'.' +
              IntToStr(Form1->BuildTime) + u')');

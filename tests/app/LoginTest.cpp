@@ -377,7 +377,8 @@ TEST_F(LoginDb, TheDialogWaitsWithoutAConnection)
 
 // The embedded default's data source holds no account, which every
 // workstation would hold: the client starts without a word, shows the
-// sign-in with no connection, its 30-second check waits for the sign-in, and
+// sign-in (with its build) and no connection, its 30-second check waits for
+// the sign-in, and
 // the sign-in runs the version lock as the user. The driver manager reads the
 // data source file once per process: the case runs in a process of its own,
 // which ends with 0 when all held and with 90 otherwise.
@@ -406,6 +407,12 @@ protected:
     CreateAppForms();
     bool Ok = DataModule6 && Form23 && Boxes.empty() && !DataModule6->ADO_DB->Connected() && Form23->Visible();
     std::fprintf(stderr, "started: %d\n", Ok);
+    if (Ok) {
+      // The caption tells the build all the same.
+      Form23->FormActivate(nullptr);
+      std::fprintf(stderr, "caption: %s\n", Std(Form23->Caption()).c_str());
+      Ok = Std(Form23->Caption()) == "Авторизация (build: 20240305.36000)" && !DataModule6->ADO_DB->Connected();
+    }
     if (Ok) {
       Form1->Timer1Timer(nullptr);
       Ok = Boxes.empty() && !DataModule6->ADO_DB->Connected() && DataModule6->DbDecimalSeparator.isEmpty();
