@@ -55,6 +55,29 @@ protected:
     ASSERT_TRUE(Form60->purchase_doc->Locate(QStringLiteral("id"), Id, {}));
   }
   static TADOQuery* Lines() { return Form62->purchase_spec; }
+  // "Добавить" of the lines shown: Material picked, Quantity and Price typed,
+  // "Записать" (the dialog closed if it stays).
+  static void AddLine(Integer Material, const char* Quantity, const char* Price)
+  {
+    WhenActive(Form63, [&] {
+      EXPECT_EQ(Std(Form63->GroupBox1->Caption()), "Заявка на закупку № " + std::to_string(Form62->PurchaseDocId));
+      EXPECT_TRUE(Form63->Edit2->Text().isEmpty());
+      WhenActive(Form3, [&] {
+        TADOQuery* Items = DataModule6->inventory_items;
+        EXPECT_EQ(Items->RecordCount(), 4) << "bought materials only";
+        ASSERT_TRUE(Items->Locate(QStringLiteral("id"), Material, {}));
+        Form3->Button2->Click();
+      });
+      Form63->Button5->Click();
+      EXPECT_EQ(Form63->MaterialId, Material);
+      Form63->Edit3->SetText(QString::fromUtf8(Quantity));
+      Form63->Edit1->SetText(QString::fromUtf8(Price));
+      Form63->Button1->Click();
+      if (Form63->Showing())
+        Form63->Button2->Click();
+    });
+    Form62->Button1->Click();
+  }
   static void GoToLine(Integer MaterialId)
   {
     ASSERT_TRUE(Lines()->Locate(QStringLiteral("id_ii"), MaterialId, {}));
@@ -414,26 +437,6 @@ TEST_F(Purchasing, PriceDialogPricesALine)
 // refused, in another request it is taken.
 TEST_F(Purchasing, LinesAreAddedOncePerMaterial)
 {
-  auto AddLine = [&](Integer Material, const char* Quantity, const char* Price) {
-    WhenActive(Form63, [&] {
-      EXPECT_EQ(Std(Form63->GroupBox1->Caption()), "Заявка на закупку № " + std::to_string(Form62->PurchaseDocId));
-      EXPECT_TRUE(Form63->Edit2->Text().isEmpty());
-      WhenActive(Form3, [&] {
-        TADOQuery* Items = DataModule6->inventory_items;
-        EXPECT_EQ(Items->RecordCount(), 4) << "bought materials only";
-        ASSERT_TRUE(Items->Locate(QStringLiteral("id"), Material, {}));
-        Form3->Button2->Click();
-      });
-      Form63->Button5->Click();
-      EXPECT_EQ(Form63->MaterialId, Material);
-      Form63->Edit3->SetText(QString::fromUtf8(Quantity));
-      Form63->Edit1->SetText(QString::fromUtf8(Price));
-      Form63->Button1->Click();
-      if (Form63->Showing())
-        Form63->Button2->Click();
-    });
-    Form62->Button1->Click();
-  };
   const String ItemsText = DataModule6->inventory_items->SQL()->Text();
   WithLines(2, [&] {
     AddLine(4, "12,5", "198.25");
@@ -450,6 +453,70 @@ TEST_F(Purchasing, LinesAreAddedOncePerMaterial)
   EXPECT_EQ(Count("stk_purchase.purchase_spec where id_gds=4"), 3);
   EXPECT_FALSE(DataModule6->msm->Active());
   EXPECT_EQ(DataModule6->inventory_items->SQL()->Text(), ItemsText) << "the catalogue's own text is back";
+}
+
+// A purchase line's boxes take 15 whole digits and 6 decimals, the largest
+// number whole: a decimal or a digit more is refused in the box's name, and
+// nothing is written.
+TEST_F(Purchasing, LineBoxesHoldWhatTheColumnHolds)
+{
+  const char* const Max = "999999999999999,999999";
+  struct Case { const char* Box; const char* Quantity; const char* Price; const char* Stored; const char* Refusal; };
+  const Case Cases[] = {
+    {"Количество", Max, "1", "999999999999999.999999/1", nullptr},
+    {"Цена", "1", Max, "1/999999999999999.999999", nullptr},
+    {"Количество", "1,0000005", "1", nullptr,
+     "В поле \"Количество\" не больше 6 знаков после запятой, а введено \"1,0000005\"."},
+    {"Цена", "1", "1000000000000000", nullptr,
+     "Число \"1000000000000000\" не помещается в поле \"Цена\" (можно от 0 до 999999999999999,999999)."},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(std::string(C.Box) + " " + C.Quantity + " " + C.Price);
+    testsupport::OdbcSession Db;
+    Db.Exec("delete from stk_purchase.purchase_spec where id_purchase_doc=2 and id_gds=4");
+    Boxes.clear();
+    WithLines(2, [&] { AddLine(4, C.Quantity, C.Price); });
+    if (C.Stored) {
+      EXPECT_TRUE(Boxes.empty());
+      EXPECT_EQ(Scalar("select cnt || '/' || gds_price from stk_purchase.purchase_spec "
+                       "where id_purchase_doc=2 and id_gds=4"),
+                C.Stored);
+    } else {
+      ASSERT_EQ(Boxes.size(), 1u);
+      EXPECT_EQ(Std(Boxes[0].Text), C.Refusal);
+      EXPECT_EQ(Count("stk_purchase.purchase_spec where id_purchase_doc=2 and id_gds=4"), 0);
+    }
+  }
+  // The price dialog of a line: the same box.
+  struct Priced { const char* Typed; const char* Stored; const char* Refusal; };
+  const Priced Prices[] = {
+    {Max, "999999999999999.999999", nullptr},
+    {"17,1234567", nullptr, "В поле \"Цена\" не больше 6 знаков после запятой, а введено \"17,1234567\"."},
+  };
+  for (const Priced& P : Prices) {
+    SCOPED_TRACE(P.Typed);
+    testsupport::OdbcSession Db;
+    Db.Exec("update stk_purchase.purchase_spec set gds_price = null where id_purchase_doc=3");
+    Boxes.clear();
+    WithLines(3, [&] {
+      GoToLine(1);
+      WhenActive(Form66, [&] {
+        Form66->Edit1->SetText(QString::fromUtf8(P.Typed));
+        Form66->Button1->Click();
+        if (Form66->Showing())
+          Form66->Close();
+      });
+      ClickGridCellButton(Form62->DBGridEh1, 3, Lines()->RecNo());
+    });
+    EXPECT_EQ(Scalar("select coalesce(gds_price::text, 'none') from stk_purchase.purchase_spec where id_purchase_doc=3"),
+              P.Stored ? P.Stored : "none");
+    if (P.Refusal) {
+      ASSERT_EQ(Boxes.size(), 1u);
+      EXPECT_EQ(Std(Boxes[0].Text), P.Refusal);
+    } else {
+      EXPECT_TRUE(Boxes.empty());
+    }
+  }
 }
 
 // "Удалить": a received line is left, one being bought is refused, one
