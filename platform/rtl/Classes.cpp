@@ -1483,7 +1483,8 @@ void TFileStream::CloseFile()
   FFile = nullptr;
 }
 
-String FileSaveErrorText(const String& FileName, int Err)
+// The cause of the error number Err, in words the user reads.
+static String FileErrorCause(int Err)
 {
   String Cause;
   switch (Err) {
@@ -1500,7 +1501,12 @@ String FileSaveErrorText(const String& FileName, int Err)
   case EEXIST: Cause = QStringLiteral("файл с этим именем появился, пока шло сохранение"); break;
   default: Cause = QString::fromLocal8Bit(std::strerror(Err)); break;
   }
-  return QStringLiteral("Файл «%1» не сохранён: %2.").arg(FileName, Cause);
+  return Cause;
+}
+
+String FileSaveErrorText(const String& FileName, int Err)
+{
+  return QStringLiteral("Файл «%1» не сохранён: %2.").arg(FileName, FileErrorCause(Err));
 }
 
 static EWriteError WriteErrorFor(const String& FileName, int Err = errno)
@@ -1774,6 +1780,48 @@ void PlaceParkedFile(const String& Parked, const String& FileName)
     ::unlink(From.constData());
     throw Error;
   }
+}
+
+// ---------------------------------------------------------------------------
+// Scratch files: no name from the first instant (O_TMPFILE, never to be
+// linked), or a name unlinked as soon as it is opened where the file system
+// has no such files.
+
+static String ScratchFolder()
+{
+  const QByteArray Dir = qgetenv("TMPDIR");
+  return Dir.isEmpty() ? QStringLiteral("/tmp") : QFile::decodeName(Dir);
+}
+
+static std::FILE* OpenScratchFile(const String& Folder)
+{
+  const QByteArray Dir = QFile::encodeName(Folder);
+  int Fd = ::open(Dir.constData(), O_TMPFILE | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+  if (Fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    QByteArray Pattern = Dir + "/.velmora-scratch-XXXXXX";
+    Fd = ::mkostemp(Pattern.data(), O_CLOEXEC);
+    if (Fd >= 0)
+      ::unlink(Pattern.constData());
+  }
+  std::FILE* F = Fd < 0 ? nullptr : ::fdopen(Fd, "w+b");
+  if (!F) {
+    const int Err = errno;
+    if (Fd >= 0)
+      ::close(Fd);
+    throw EFCreateError(
+      QStringLiteral("Временный файл в папке «%1» не создан: %2.").arg(Folder, FileErrorCause(Err)));
+  }
+  return F;
+}
+
+TScratchFileStream::TScratchFileStream() : TScratchFileStream(ScratchFolder()) {}
+
+TScratchFileStream::TScratchFileStream(const String& Folder) : TFileStream(Folder, OpenScratchFile(Folder)) {}
+
+EWriteError TScratchFileStream::WriteError() const
+{
+  return EWriteError(
+    QStringLiteral("Временный файл в папке «%1» не записан: %2.").arg(FileName(), FileErrorCause(WriteErrno())));
 }
 
 void SaveBytesToFile(const String& FileName, const QByteArray& Bytes)

@@ -490,6 +490,20 @@ private:
   bool FDone = false;
 };
 
+// Scratch data in a file of the temporary folder ($TMPDIR, else /tmp) that
+// has no name: nothing of it stays however the program ends, a kill
+// included. EFCreateError naming the folder and the cause when none can be
+// made; FileName() is the folder.
+class TScratchFileStream : public TFileStream {
+  VELMORA_CLASS(TScratchFileStream)
+public:
+  TScratchFileStream();
+
+private:
+  explicit TScratchFileStream(const String& Folder);
+  EWriteError WriteError() const override;
+};
+
 // Refuses, with a message naming it, a chosen name that a save may not
 // replace: a read-only file, a folder, a pipe, a device or a socket
 // (EFCreateError). Nothing there, a writable file or a link to one passes.
