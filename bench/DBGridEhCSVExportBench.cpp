@@ -6,6 +6,7 @@
 // median and the ratio. Needs a running server:
 //   scripts/pgserver.sh start /tmp/benchdb
 //   ODBCINI=/tmp/benchdb/odbc.ini build-bench/bench/bench_csv_export /tmp/benchdb
+#include "bench/BenchDialogs.h"
 #include "BenchReport.h"
 #include "BenchServerTable.h"
 
@@ -69,6 +70,7 @@ int main(int argc, char** argv)
 {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication App(argc, argv);
+  FailOnMessageBoxes();
   Application->Initialize();
   TADOConnection Db(nullptr);
   if (!OpenBenchServer(argc, argv, Db))

@@ -8,6 +8,7 @@
 // and the ratio. Needs a running server:
 //   scripts/pgserver.sh start /tmp/benchdb
 //   ODBCINI=/tmp/benchdb/odbc.ini build-bench/bench/bench_dbgrid_footer /tmp/benchdb
+#include "bench/BenchDialogs.h"
 #include "BenchReport.h"
 #include "BenchServerTable.h"
 
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
 {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication App(argc, argv);
+  FailOnMessageBoxes();
   TADOConnection Db(nullptr);
   if (!OpenBenchServer(argc, argv, Db))
     return 2;

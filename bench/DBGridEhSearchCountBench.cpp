@@ -5,6 +5,7 @@
 // first; prints each side's median and the ratio. Needs a running server:
 //   scripts/pgserver.sh start /tmp/benchdb
 //   ODBCINI=/tmp/benchdb/odbc.ini build-bench/bench/bench_dbgrid_search_count /tmp/benchdb
+#include "bench/BenchDialogs.h"
 #include "BenchReport.h"
 #include "BenchServerTable.h"
 
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
 {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication App(argc, argv);
+  FailOnMessageBoxes();
   Application->Initialize();
   RegisterGridToolsEhClasses();
   TADOConnection Db(nullptr);

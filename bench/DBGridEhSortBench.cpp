@@ -6,6 +6,7 @@
 // when ascending and last when descending, as the table places them. The
 // pairs run in turns; the ratio of medians is printed (target 1.0 or less).
 //   build-bench/bench/bench_dbgrid_sort
+#include "bench/BenchDialogs.h"
 #include "BenchPairs.h"
 
 #include "gridlib/dbgrid/DBGridEh.h"
@@ -219,6 +220,7 @@ int main(int argc, char** argv)
 {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication App(argc, argv);
+  FailOnMessageBoxes();
   RegisterDBGridEhClasses();
   SortData();
   const int Result = benchreport::RunPairedBenchmarks(

@@ -9,6 +9,7 @@
 // ratios. Needs a running server:
 //   scripts/pgserver.sh start /tmp/benchdb
 //   ODBCINI=/tmp/benchdb/odbc.ini build-bench/bench/bench_lookup_typing /tmp/benchdb
+#include "bench/BenchDialogs.h"
 #include "BenchReport.h"
 #include "BenchServerTable.h"
 
@@ -39,6 +40,7 @@ int main(int argc, char** argv)
 {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication App(argc, argv);
+  FailOnMessageBoxes();
   Application->Initialize();
   RegisterGridToolsEhClasses();
   TADOConnection Db(nullptr);

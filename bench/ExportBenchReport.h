@@ -7,6 +7,7 @@
 #include "report/engine/QRReport.h"
 #include "tests/report/engine/MemoryRows.h"
 
+#include "bench/BenchDialogs.h"
 #include "bench/BenchTiming.h"
 
 #include <QApplication>
@@ -83,10 +84,12 @@ inline TQRReport* ExportBenchReport(TComponent* Form, TDataSet* Data)
 }
 
 // A benchmark program's start: the offscreen application, the controls
-// registered, and the report over the pages asked for (200 by default).
+// registered, and the report over the pages asked for (200 by default). A
+// message box ends the run as failed.
 struct TExportBench {
   TExportBench(int& argc, char** argv) : App(Offscreen(argc), argv)
   {
+    FailOnMessageBoxes();
     RegisterQRCtrlsClasses();
     Pages = argc > 1 ? std::atoi(argv[1]) : 200;
     Report = MakeReport(ExportBenchRows(Pages * ExportBenchRowsPerPage - 4));

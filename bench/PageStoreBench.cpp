@@ -3,6 +3,7 @@
 // every page back, against writing and reading the same page bytes with
 // plain fwrite/fread, in one run. Prints the medians and their ratio.
 //   build/bench/bench_page_store [pages]
+#include "bench/BenchDialogs.h"
 #include "BenchReport.h"
 
 #include "report/engine/QRPrntr.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
 {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication App(argc, argv);
+  FailOnMessageBoxes();
   const int Pages = argc > 1 ? std::atoi(argv[1]) : 10000;
   // The pages are drawn once; both sides store and read the same bytes.
   std::vector<std::unique_ptr<TMetafile>> Drawn;

@@ -5,9 +5,10 @@
 // in turn (A B A B ...), so that a change in the machine's speed (it is
 // shared) reaches ours and its peer alike; for each pair (ours, peer) the
 // ratio of wall and of processor times is taken turn by turn and the medians
-// printed at the end.
+// printed at the end. A message box ends the run as failed (BenchDialogs.h).
 #pragma once
 
+#include "BenchDialogs.h"
 #include "BenchPairs.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@ inline int RunQtBenchmarks(int argc, char** argv, const std::function<void()>& P
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication App(argc, argv);
+  FailOnMessageBoxes();
   if (Prepare)
     Prepare();
   return benchreport::RunPairedBenchmarks(argc, argv, Pairs);

@@ -4,6 +4,7 @@
 // same size and painted page by page into QPicture, in one run. Prints the
 // medians and their ratio (report / QTextDocument).
 //   build/bench/bench_report [rows]
+#include "bench/BenchDialogs.h"
 #include "report/engine/QRCtrls.h"
 #include "report/engine/QRReport.h"
 #include "tests/report/engine/MemoryRows.h"
@@ -131,6 +132,7 @@ int main(int argc, char** argv)
 {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication App(argc, argv);
+  FailOnMessageBoxes();
   RegisterQRCtrlsClasses();
   const int Count = argc > 1 ? std::atoi(argv[1]) : 10000;
   const auto Rows = MakeSalesRows(Count);

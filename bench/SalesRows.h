@@ -1,6 +1,7 @@
 // SalesRows.h: the rows of the benchmarks' sales report (Region, City,
 // Code, Name, Qty, Amount, sorted by region and city, so that both group
-// levels change every few dozen rows) and the place of its controls.
+// levels change every few dozen rows: a city every CityRows rows, a region
+// every 25 cities) and the place of its controls.
 #pragma once
 
 #include "report/engine/QRReport.h"
@@ -8,12 +9,12 @@
 
 #include <vector>
 
-inline std::vector<std::vector<Variant>> MakeSalesRows(int Count)
+inline std::vector<std::vector<Variant>> MakeSalesRows(int Count, int CityRows = 40)
 {
   std::vector<std::vector<Variant>> Rows;
   Rows.reserve(std::size_t(Count));
   for (int I = 0; I < Count; ++I) {
-    const int Region = I / 1000, City = I / 40;
+    const int Region = I / (25 * CityRows), City = I / CityRows;
     Rows.push_back({Variant(QStringLiteral("Регион %1").arg(Region + 1)), Variant(QStringLiteral("Город %1").arg(City + 1)),
                     Variant(QStringLiteral("A-%1").arg(100000 + I)),
                     Variant(QStringLiteral("Болт М%1 × %2, оцинкованный").arg(4 + I % 12).arg(10 + I % 90)),

@@ -7,12 +7,15 @@
 //   BM_Libxlsxwriter   the same cells, fonts, fills, alignments and number
 //                      formats written by libxlsxwriter
 //   BM_XlsxWholeRun    the whole export: the report generated again with the
-//                      filter attached (no peer: the layout is not in the peer)
-// and prints the ratio of medians of the first pair.
+//                      filter attached (no peer: the layout is not in the peer;
+//                      up to 200,000 rows)
+// and prints the ratio of medians of the first pair, once both workbooks,
+// read back with libzip, hold the same cells on the same rows and every row
+// of the data is on the sheet.
 //   build-bench/bench/bench_xlsx_export [rows]   (scripts/setup.sh --extra)
-// With its page headers and group rows the report takes about 1.07 sheet
-// rows per row: 975,000 rows (1,044,697 sheet rows) is near the most a
-// sheet holds; past it the filter refuses to write.
+// A city has 40 rows, or more past 100,000 rows (2,500 cities at most), so
+// that the page headers and group rows leave a sheet (1,048,576 rows) room
+// for 1,000,000 rows of data.
 #include "report/engine/QRCtrls.h"
 #include "report/engine/QRReport.h"
 #include "report/export/QRNewXLSXFilt.h"
@@ -24,19 +27,27 @@
 #include <QFile>
 
 #include <xlsxwriter.h>
+#include <zip.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <map>
 #include <memory>
 #include <tuple>
 
 namespace {
 
+// Past this many rows the whole run is left out, and the report and its rows
+// are freed once recorded, so that the pair has the memory to itself.
+constexpr int WholeRunRows = 200000;
+
 // The sales rows with a day of 2024 each.
 std::vector<std::vector<Variant>> MakeRows(int Count)
 {
-  std::vector<std::vector<Variant>> Rows = MakeSalesRows(Count);
+  std::vector<std::vector<Variant>> Rows = MakeSalesRows(Count, std::max(40, (Count + 2499) / 2500));
   for (int I = 0; I < Count; ++I)
     Rows[std::size_t(I)].push_back(Variant(QStringLiteral("%1.%2.2024")
                                              .arg(1 + I % 28, 2, 10, QLatin1Char('0'))
@@ -131,8 +142,9 @@ TQRReport* BuildReport(TComponent* Form, TDataSet* Data)
   return Report;
 }
 
-// Keeps every text record of a run (with a copy of its font) and the page
-// breaks, to hand them to another filter later.
+// Keeps every text record of a run (with a copy of its font, one for the
+// records of the same font) and the page breaks, to hand them to another
+// filter later; it places no cell itself.
 class TRecordingXlsxFilter : public TQRXLSXDocumentFilter {
 public:
   using TQRXLSXDocumentFilter::TQRXLSXDocumentFilter;
@@ -141,7 +153,7 @@ public:
     TExportInfoRec Rec;
   };
   std::vector<TCall> Calls;
-  std::vector<std::unique_ptr<TFont>> Fonts;
+  std::map<std::tuple<String, Integer, std::uint64_t, TColor>, std::unique_ptr<TFont>> Fonts;
   Integer Pages = 0;
 
   void NewPage() override
@@ -152,23 +164,27 @@ public:
   }
   void TextOutRec(const TExportInfoRec& ExportInfo) override
   {
-    TQRXLSXDocumentFilter::TextOutRec(ExportInfo);
     TCall C{false, ExportInfo};
-    Fonts.push_back(std::make_unique<TFont>());
-    Fonts.back()->Assign(ExportInfo.Font);
-    C.Rec.Font = Fonts.back().get();
+    const TFont* F = ExportInfo.Font;
+    std::unique_ptr<TFont>& Kept = Fonts[{F->Name(), F->Size(), F->Style().Bits(), F->Color()}];
+    if (!Kept) {
+      Kept = std::make_unique<TFont>();
+      Kept->Assign(ExportInfo.Font);
+    }
+    C.Rec.Font = Kept.get();
     Calls.push_back(std::move(C));
   }
 };
 
-// One cell as the peer writes it.
+// One cell as the peer writes it: its place, its style (an index into the
+// styles) and its text or number.
 struct TPeerCell {
   lxw_row_t Row;
   lxw_col_t Col;
-  std::string Text;
+  std::uint32_t Style;
   bool Number;
   double Value;
-  lxw_format* Format;
+  String Text;
 };
 
 struct TPeerStyle {
@@ -199,45 +215,62 @@ void SetPeerNumFormat(lxw_format* F, TXLNumFormat N)
     format_set_num_format(F, Codes[N - nfCurrency]);
 }
 
-// The peer's workbook: the cells the filter placed, each in a format with the
-// same font, fill, alignment and number format.
-void WritePeer(const std::vector<XLXSTextItem>& Items, const char* Path)
+// The cells the filter placed and their styles, for the peer.
+struct TPeerCells {
+  std::vector<TPeerStyle> Styles;
+  std::vector<TPeerCell> Cells;
+};
+
+TPeerCells PeerCellsOf(const std::vector<XLXSTextItem>& Items)
 {
-  lxw_workbook* Book = workbook_new(Path);
-  lxw_worksheet* Sheet = workbook_add_worksheet(Book, "Untitled Sheet");
-  std::map<TPeerStyle, lxw_format*> Formats;
+  TPeerCells P;
+  std::map<TPeerStyle, std::uint32_t> Index;
+  P.Cells.reserve(Items.size());
   for (const XLXSTextItem& It : Items) {
     const TPeerStyle Key{It.fontname.toStdString(), It.fontsize, It.fontbold, It.fontitalic, It.fontcolor, It.fillcolor,
                          It.alignment, It.cellFormat};
-    lxw_format*& F = Formats[Key];
-    if (!F) {
-      F = workbook_add_format(Book);
-      format_set_font_name(F, Key.FontName.c_str());
-      format_set_font_size(F, Key.Size);
-      if (Key.Bold)
-        format_set_bold(F);
-      if (Key.Italic)
-        format_set_italic(F);
-      const TColor C = Key.FontColor;
-      format_set_font_color(F, lxw_color_t(((C & 0xFF) << 16) | (C & 0xFF00) | ((C >> 16) & 0xFF)));
-      if (Key.Fill != clWhite) {
-        const TColor B = Key.Fill;
-        format_set_pattern(F, LXW_PATTERN_SOLID);
-        format_set_bg_color(F, lxw_color_t(((B & 0xFF) << 16) | (B & 0xFF00) | ((B >> 16) & 0xFF)));
-      }
-      format_set_align(F, Key.Align == taLeftJustify    ? LXW_ALIGN_LEFT
-                          : Key.Align == taRightJustify ? LXW_ALIGN_RIGHT
-                                                        : LXW_ALIGN_CENTER);
-      format_set_align(F, LXW_ALIGN_VERTICAL_CENTER);
-      SetPeerNumFormat(F, Key.NumFormat);
-    }
-    const lxw_row_t Row = lxw_row_t(It.row - 1);
-    const lxw_col_t Col = lxw_col_t(It.col);
-    if (It.kind == XLXSTextItem::vkNumber)
-      worksheet_write_number(Sheet, Row, Col, It.value, F);
-    else
-      worksheet_write_string(Sheet, Row, Col, It.text.toUtf8().constData(), F);
+    const auto [At, New] = Index.try_emplace(Key, std::uint32_t(P.Styles.size()));
+    if (New)
+      P.Styles.push_back(Key);
+    P.Cells.push_back({lxw_row_t(It.row - 1), lxw_col_t(It.col), At->second, It.kind == XLXSTextItem::vkNumber,
+                       It.value, It.kind == XLXSTextItem::vkNumber ? String() : It.text});
   }
+  return P;
+}
+
+lxw_color_t PeerColor(TColor C) { return lxw_color_t(((C & 0xFF) << 16) | (C & 0xFF00) | ((C >> 16) & 0xFF)); }
+
+// The peer's workbook: the cells the filter placed, each in a format with the
+// same font, fill, alignment and number format.
+void WritePeer(const TPeerCells& Peer, const char* Path)
+{
+  lxw_workbook* Book = workbook_new(Path);
+  lxw_worksheet* Sheet = workbook_add_worksheet(Book, "Untitled Sheet");
+  std::vector<lxw_format*> Formats;
+  for (const TPeerStyle& Key : Peer.Styles) {
+    lxw_format* F = Formats.emplace_back(workbook_add_format(Book));
+    format_set_font_name(F, Key.FontName.c_str());
+    format_set_font_size(F, Key.Size);
+    if (Key.Bold)
+      format_set_bold(F);
+    if (Key.Italic)
+      format_set_italic(F);
+    format_set_font_color(F, PeerColor(Key.FontColor));
+    if (Key.Fill != clWhite) {
+      format_set_pattern(F, LXW_PATTERN_SOLID);
+      format_set_bg_color(F, PeerColor(Key.Fill));
+    }
+    format_set_align(F, Key.Align == taLeftJustify    ? LXW_ALIGN_LEFT
+                        : Key.Align == taRightJustify ? LXW_ALIGN_RIGHT
+                                                      : LXW_ALIGN_CENTER);
+    format_set_align(F, LXW_ALIGN_VERTICAL_CENTER);
+    SetPeerNumFormat(F, Key.NumFormat);
+  }
+  for (const TPeerCell& C : Peer.Cells)
+    if (C.Number)
+      worksheet_write_number(Sheet, C.Row, C.Col, C.Value, Formats[C.Style]);
+    else
+      worksheet_write_string(Sheet, C.Row, C.Col, C.Text.toUtf8().constData(), Formats[C.Style]);
   if (workbook_close(Book) != LXW_NO_ERROR)
     std::fprintf(stderr, "libxlsxwriter could not write %s\n", Path);
 }
@@ -247,14 +280,32 @@ QString OutDir() { return QDir::temp().filePath(QStringLiteral("velmora-xlsx-ben
 struct TBenchState {
   std::unique_ptr<TComponent> Form;
   TQRReport* Report = nullptr;
-  std::unique_ptr<TRecordingXlsxFilter> Recorded;
-  std::vector<XLXSTextItem> Cells;
+  // What the run handed its filter; the filter itself is gone, with the
+  // memory it took.
+  std::vector<TRecordingXlsxFilter::TCall> Calls;
+  decltype(TRecordingXlsxFilter::Fonts) Fonts;
+  TPeerCells Peer;
+  int Rows = 0;
 };
 TBenchState* State = nullptr;
+
+// The recorded run handed to Filter, and its workbook written.
+void Replay(TQRXLSXDocumentFilter& Filter)
+{
+  Filter.Start(2100, 2970, nullptr);
+  for (const TRecordingXlsxFilter::TCall& C : State->Calls)
+    if (C.NewPage)
+      Filter.NewPage();
+    else
+      Filter.TextOutRec(C.Rec);
+  Filter.EndPage();
+  Filter.Finish();
+}
 
 void Prepare(int Rows)
 {
   State = new TBenchState;
+  State->Rows = Rows;
   RegisterQRCtrlsClasses();
   RegisterQRNewXLSXFilt();
   QDir().mkpath(OutDir());
@@ -262,11 +313,117 @@ void Prepare(int Rows)
   auto* Data = new TMemoryRows(State->Form.get(), QStringLiteral("Rows"), Columns(), MakeRows(Rows));
   Data->Open();
   State->Report = BuildReport(State->Form.get(), Data);
-  State->Recorded = std::make_unique<TRecordingXlsxFilter>(QDir(OutDir()).filePath(QStringLiteral("recorded.xlsx")));
-  State->Report->ExportToFilter(State->Recorded.get());
-  State->Cells = State->Recorded->Items();
-  std::printf("report: %d pages, %zu cells, %lld bytes as XLSX\n", State->Recorded->Pages, State->Cells.size(),
+  Integer Pages = 0;
+  {
+    TRecordingXlsxFilter Recorded(QDir(OutDir()).filePath(QStringLiteral("recorded.xlsx")));
+    State->Report->ExportToFilter(&Recorded);
+    State->Calls = std::move(Recorded.Calls);
+    State->Fonts = std::move(Recorded.Fonts);
+    Pages = Recorded.Pages;
+  }
+  if (Rows > WholeRunRows) {
+    State->Form.reset();
+    State->Report = nullptr;
+  }
+  // The cells as the filter places them, for the peer.
+  Integer SheetRows = 0;
+  {
+    TQRXLSXDocumentFilter Filter(QDir(OutDir()).filePath(QStringLiteral("recorded.xlsx")));
+    Replay(Filter);
+    State->Peer = PeerCellsOf(Filter.Items());
+    for (const XLXSTextItem& It : Filter.Items())
+      SheetRows = std::max(SheetRows, It.row);
+  }
+  std::printf("report: %d rows of data, %d pages, %zu cells on %d sheet rows, %lld bytes as XLSX\n", Rows, Pages,
+              State->Peer.Cells.size(), SheetRows,
               static_cast<long long>(QFileInfo(QDir(OutDir()).filePath(QStringLiteral("recorded.xlsx"))).size()));
+}
+
+// What a workbook's sheet holds, read back through libzip: its cells, its
+// rows and the number of the last row.
+struct TSheetCount {
+  long long Cells = 0, Rows = 0, LastRow = 0;
+  std::string Error;
+};
+
+TSheetCount CountSheet(const QString& Path)
+{
+  TSheetCount Count;
+  int Err = 0;
+  zip_t* Zip = zip_open(QFile::encodeName(Path).constData(), ZIP_RDONLY, &Err);
+  if (!Zip) {
+    Count.Error = "cannot open " + Path.toStdString();
+    return Count;
+  }
+  zip_int64_t Sheet = -1;
+  for (zip_int64_t I = 0; I < zip_get_num_entries(Zip, 0) && Sheet < 0; ++I) {
+    const std::string Name = zip_get_name(Zip, zip_uint64_t(I), 0);
+    if (Name.rfind("xl/worksheets/sheet", 0) == 0 && Name.size() > 4 && Name.compare(Name.size() - 4, 4, ".xml") == 0)
+      Sheet = I;
+  }
+  zip_file_t* F = Sheet < 0 ? nullptr : zip_fopen_index(Zip, zip_uint64_t(Sheet), 0);
+  if (!F) {
+    Count.Error = "no sheet in " + Path.toStdString();
+    zip_close(Zip);
+    return Count;
+  }
+  // Both write a cell as <[x:]c r="..." and a row as <[x:]row r="N"; the
+  // text is read in pieces, each kept with the tail of the one before.
+  std::string Text;
+  std::vector<char> Piece(1 << 20);
+  zip_int64_t Got = 0;
+  auto Scan = [&](bool Last) {
+    std::size_t Done = 0;
+    for (std::size_t At = 0; (At = Text.find(" r=\"", At)) != std::string::npos; At += 4) {
+      const std::size_t Close = Text.find('"', At + 4);
+      if (Close == std::string::npos && !Last)
+        break;
+      const std::size_t Open = Text.rfind('<', At);
+      std::string Element = Open == std::string::npos ? std::string() : Text.substr(Open + 1, At - Open - 1);
+      Element.erase(0, Element.find(':') + 1);
+      if (Element == "c")
+        ++Count.Cells;
+      else if (Element == "row") {
+        ++Count.Rows;
+        Count.LastRow = std::atoll(Text.c_str() + At + 4);
+      }
+      Done = At + 4;
+    }
+    Text.erase(0, std::max(Done, Text.size() > 64 ? Text.size() - 64 : std::size_t(0)));
+  };
+  while ((Got = zip_fread(F, Piece.data(), Piece.size())) > 0) {
+    Text.append(Piece.data(), std::size_t(Got));
+    Scan(false);
+  }
+  Scan(true);
+  if (Got < 0)
+    Count.Error = "cannot read the sheet of " + Path.toStdString();
+  zip_fclose(F);
+  zip_close(Zip);
+  return Count;
+}
+
+// Empty when both workbooks hold the same cells on the same rows and the
+// sheet has every row of the data; else what differs.
+std::string SameWorkbooks()
+{
+  const TSheetCount Ours = CountSheet(QDir(OutDir()).filePath(QStringLiteral("ours.xlsx")));
+  const TSheetCount Peer = CountSheet(QDir(OutDir()).filePath(QStringLiteral("peer.xlsx")));
+  if (!Ours.Error.empty() || !Peer.Error.empty())
+    return Ours.Error + " " + Peer.Error;
+  long long DataRows = 0;
+  for (const TPeerCell& C : State->Peer.Cells)
+    DataRows += C.Text.startsWith(QStringLiteral("A-"));
+  std::printf("read back: ours %lld cells on %lld rows (last %lld), libxlsxwriter's %lld on %lld (last %lld); "
+              "%lld rows of data\n",
+              Ours.Cells, Ours.Rows, Ours.LastRow, Peer.Cells, Peer.Rows, Peer.LastRow, DataRows);
+  if (Ours.Cells != Peer.Cells || Ours.Rows != Peer.Rows || Ours.LastRow != Peer.LastRow)
+    return "the sheets differ";
+  if (Ours.Cells != (long long)State->Peer.Cells.size())
+    return "a sheet does not hold every cell of the report";
+  if (DataRows != State->Rows)
+    return "the sheet holds " + std::to_string(DataRows) + " of " + std::to_string(State->Rows) + " rows of data";
+  return std::string();
 }
 
 void BM_XlsxFilter(benchmark::State& S)
@@ -274,14 +431,7 @@ void BM_XlsxFilter(benchmark::State& S)
   const QString Path = QDir(OutDir()).filePath(QStringLiteral("ours.xlsx"));
   for (auto _ : S) {
     TQRXLSXDocumentFilter Filter(Path);
-    Filter.Start(2100, 2970, nullptr);
-    for (const TRecordingXlsxFilter::TCall& C : State->Recorded->Calls)
-      if (C.NewPage)
-        Filter.NewPage();
-      else
-        Filter.TextOutRec(C.Rec);
-    Filter.EndPage();
-    Filter.Finish();
+    Replay(Filter);
   }
 }
 BENCHMARK(BM_XlsxFilter)->Unit(benchmark::kMillisecond);
@@ -290,7 +440,7 @@ void BM_Libxlsxwriter(benchmark::State& S)
 {
   const QByteArray Path = QDir(OutDir()).filePath(QStringLiteral("peer.xlsx")).toLocal8Bit();
   for (auto _ : S)
-    WritePeer(State->Cells, Path.constData());
+    WritePeer(State->Peer, Path.constData());
 }
 BENCHMARK(BM_Libxlsxwriter)->Unit(benchmark::kMillisecond);
 
@@ -302,13 +452,15 @@ void BM_XlsxWholeRun(benchmark::State& S)
     State->Report->ExportToFilter(&Filter);
   }
 }
-BENCHMARK(BM_XlsxWholeRun)->Unit(benchmark::kMillisecond);
+
 
 } // namespace
 
 int main(int argc, char** argv)
 {
   const int Rows = argc > 1 && argv[1][0] != '-' ? std::atoi(argv[1]) : 10300;   // 201 pages
+  if (Rows <= WholeRunRows)
+    benchmark::RegisterBenchmark("BM_XlsxWholeRun", BM_XlsxWholeRun)->Unit(benchmark::kMillisecond);
   return RunQtBenchmarks(argc, argv, [Rows] { Prepare(Rows); },
-                         {{"BM_XlsxFilter", "BM_Libxlsxwriter", 1.5}, {"BM_XlsxWholeRun", "", NAN}});
+                         {{"BM_XlsxFilter", "BM_Libxlsxwriter", 1.5, SameWorkbooks}, {"BM_XlsxWholeRun", "", NAN}});
 }

@@ -7,6 +7,7 @@
 // medians and the ratios. Needs a running server:
 //   scripts/pgserver.sh start /tmp/benchdb
 //   ODBCINI=/tmp/benchdb/odbc.ini build-bench/bench/bench_report_workers /tmp/benchdb [records]
+#include "bench/BenchDialogs.h"
 #include "BenchReport.h"
 #include "BenchServerTable.h"
 #include "TextDocumentTable.h"
@@ -119,6 +120,7 @@ int main(int argc, char** argv)
 {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication App(argc, argv);
+  FailOnMessageBoxes();
   TADOConnection Db(nullptr);
   if (!OpenBenchServer(argc, argv, Db))
     return 2;

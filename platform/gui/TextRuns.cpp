@@ -391,6 +391,22 @@ TTextRuns LayOutLine(TLayoutFont& F, bool RightToLeft, const String& Text)
   for (std::size_t C = 0; C < Chars; ++C)
     if (!HasGlyph[C] && Chars > 1)
       Sets.Join(C, C > 0 ? C - 1 : 1);
+  // A joiner or a selector drawn by nothing (a glyph of no advance, often
+  // of another face than the character it joins: an emoji's U+FE0F and
+  // U+200D, a flag's tag letters) goes with the character before it, so
+  // that its text is carried with that character's and not placed alone.
+  for (std::size_t C = 1; C < Chars; ++C) {
+    const char32_t U = Text.mid(Starts[C], 2).toUcs4().value(0);
+    const bool Joiner = QChar::category(U) == QChar::Other_Format || (U >= 0xFE00 && U <= 0xFE0F) ||
+                        (U >= 0xE0100 && U <= 0xE01EF);
+    if (!Joiner || !HasGlyph[C])
+      continue;
+    bool Unseen = true;
+    for (std::size_t S = 0; S < Slots.size() && Unseen; ++S)
+      Unseen = Slots[S].Advance == 0 || Sets.Find(Chars + S) != Sets.Find(C);
+    if (Unseen)
+      Sets.Join(C, C - 1);
+  }
   std::map<std::size_t, std::size_t> ClusterOf;   // by the set's root
   for (std::size_t C = 0; C < Chars; ++C) {
     const qsizetype Length = (C + 1 < Chars ? Starts[C + 1] : Text.size()) - Starts[C];
@@ -403,8 +419,20 @@ TTextRuns LayOutLine(TLayoutFont& F, bool RightToLeft, const String& Text)
   std::vector<std::size_t> Order(Slots.size());
   for (std::size_t I = 0; I < Order.size(); ++I)
     Order[I] = I;
-  std::stable_sort(Order.begin(), Order.end(),
-                   [&](std::size_t A, std::size_t B) { return Slots[A].At.x() < Slots[B].At.x(); });
+  // Glyphs at one place (one of no advance before the next) go in the
+  // order of their characters: the text's order, or its reverse in a
+  // right-to-left run.
+  std::vector<std::size_t> FirstOfSet(Chars + Slots.size(), Chars), FirstChar(Slots.size());
+  for (std::size_t C = Chars; C-- > 0;)
+    FirstOfSet[Sets.Find(C)] = C;
+  for (std::size_t S = 0; S < Slots.size(); ++S)
+    FirstChar[S] = FirstOfSet[Sets.Find(Chars + S)];
+  std::stable_sort(Order.begin(), Order.end(), [&](std::size_t A, std::size_t B) {
+    const qint64 XA = std::llround(Slots[A].At.x() * 64), XB = std::llround(Slots[B].At.x() * 64);
+    if (XA != XB)
+      return XA < XB;
+    return Slots[A].RightToLeft ? FirstChar[A] > FirstChar[B] : FirstChar[A] < FirstChar[B];
+  });
   Result.Glyphs.reserve(Slots.size());
   for (const std::size_t I : Order) {
     const TRunSlot& S = Slots[I];

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -1483,7 +1484,8 @@ void TFileStream::CloseFile()
   FFile = nullptr;
 }
 
-String FileSaveErrorText(const String& FileName, int Err)
+// The cause of the error number Err, in words the user reads.
+static String FileErrorCause(int Err)
 {
   String Cause;
   switch (Err) {
@@ -1500,7 +1502,12 @@ String FileSaveErrorText(const String& FileName, int Err)
   case EEXIST: Cause = QStringLiteral("файл с этим именем появился, пока шло сохранение"); break;
   default: Cause = QString::fromLocal8Bit(std::strerror(Err)); break;
   }
-  return QStringLiteral("Файл «%1» не сохранён: %2.").arg(FileName, Cause);
+  return Cause;
+}
+
+String FileSaveErrorText(const String& FileName, int Err)
+{
+  return QStringLiteral("Файл «%1» не сохранён: %2.").arg(FileName, FileErrorCause(Err));
 }
 
 static EWriteError WriteErrorFor(const String& FileName, int Err = errno)
@@ -1581,10 +1588,15 @@ static const QByteArray& OwnTempStem()
   return Stem;
 }
 
-// A temporary name of ours whose process is no longer running.
+static constexpr char TempSuffix[] = ".tmp";
+static constexpr char PlacingSuffix[] = ".set";
+
+// A temporary name of ours (a file's, or a placing list's) whose process is
+// no longer running.
 static bool IsStaleTemp(const QByteArray& Name)
 {
-  if (!Name.startsWith(TempPrefix) || !Name.endsWith(".tmp") || Name.startsWith(OwnTempStem()))
+  if (!Name.startsWith(TempPrefix) || !(Name.endsWith(TempSuffix) || Name.endsWith(PlacingSuffix)) ||
+      Name.startsWith(OwnTempStem()))
     return false;
   const QList<QByteArray> Parts = Name.mid(int(sizeof(TempPrefix)) - 1).split('-');
   if (Parts.size() != 3 || Parts[0].isEmpty() || Parts[1].isEmpty())
@@ -1594,14 +1606,70 @@ static bool IsStaleTemp(const QByteArray& Name)
   return Number && StartTimeOf(Parts[0]) != Parts[1];
 }
 
+// ---------------------------------------------------------------------------
+// Placing lists. A set of files takes its names one by one; before the
+// first, a list of the set (each name with the device and inode of the file
+// that is to have it, and the file that takes its name last) is written
+// beside them under a temporary name of ours, and it goes once the set is
+// placed or removed. A list whose process was killed is undone at the next
+// save into its folder: unless its last file has its name (the set is
+// whole), every name it lists that still has the file placed is removed, so
+// that a reader finds the old set, never a part of the new one.
+
+static constexpr char PlacedFile = 'F';
+static constexpr char LastFile = 'L';
+
+static bool SameFile(const QByteArray& Path, Int64 Device, Int64 Inode)
+{
+  struct stat St {};
+  return ::lstat(Path.constData(), &St) == 0 && Int64(St.st_dev) == Device && Int64(St.st_ino) == Inode;
+}
+
+static void UndoPlacing(int Folder, const char* Name)
+{
+  const int Fd = ::openat(Folder, Name, O_RDONLY | O_CLOEXEC);
+  if (Fd < 0)
+    return;
+  QByteArray Text;
+  char Block[4096];
+  for (ssize_t N; (N = ::read(Fd, Block, sizeof Block)) > 0;)
+    Text.append(Block, qsizetype(N));
+  ::close(Fd);
+  struct TEntry {
+    char Kind;
+    Int64 Device, Inode;
+    QByteArray Path;
+  };
+  std::vector<TEntry> Entries;
+  // Each entry "<kind> <device> <inode> <path>" ends with a NUL; a list cut
+  // short by the kill ends before its last NUL.
+  const QList<QByteArray> Records = Text.split('\0');
+  for (qsizetype I = 0; I + 1 < Records.size(); ++I) {
+    const QList<QByteArray> Fields = Records[I].split(' ');
+    if (Fields.size() < 4 || Fields[0].size() != 1)
+      continue;
+    const qsizetype PathAt = Fields[0].size() + Fields[1].size() + Fields[2].size() + 3;
+    Entries.push_back({Fields[0][0], Fields[1].toLongLong(), Fields[2].toLongLong(), Records[I].mid(PathAt)});
+  }
+  for (const TEntry& E : Entries)
+    if (E.Kind == LastFile && SameFile(E.Path, E.Device, E.Inode))
+      return;
+  for (const TEntry& E : Entries)
+    if (E.Kind == PlacedFile && SameFile(E.Path, E.Device, E.Inode))
+      ::unlink(E.Path.constData());
+}
+
 void RemoveStaleTempFiles(const String& Folder)
 {
   DIR* D = ::opendir(QFile::encodeName(Folder).constData());
   if (!D)
     return;
   while (const dirent* E = ::readdir(D))
-    if (IsStaleTemp(QByteArray(E->d_name)))
+    if (IsStaleTemp(QByteArray(E->d_name))) {
+      if (QByteArray(E->d_name).endsWith(PlacingSuffix))
+        UndoPlacing(::dirfd(D), E->d_name);
       ::unlinkat(::dirfd(D), E->d_name, 0);
+    }
   ::closedir(D);
 }
 
@@ -1655,6 +1723,61 @@ static bool SyncFolderOf(const QByteArray& Path)
   const bool Synced = ::fsync(Fd) == 0;
   ::close(Fd);
   return Synced;
+}
+
+TFileIdentity FileIdentityOf(const String& Path)
+{
+  struct stat St {};
+  if (::stat(QFile::encodeName(Path).constData(), &St) != 0)
+    return {Path, -1, -1};
+  return {Path, Int64(St.st_dev), Int64(St.st_ino)};
+}
+
+String WritePlacingList(const String& Folder, const String& ToldName, const std::vector<TFileIdentity>& Files,
+                        const TFileIdentity* Last)
+{
+  QByteArray Text;
+  auto Add = [&Text](char Kind, const TFileIdentity& F) {
+    Text += Kind;
+    Text += ' ' + QByteArray::number(F.Device) + ' ' + QByteArray::number(F.Inode) + ' ' +
+            QFile::encodeName(QFileInfo(F.Path).absoluteFilePath()) + '\0';
+  };
+  if (Last)
+    Add(LastFile, *Last);
+  for (const TFileIdentity& F : Files)
+    Add(PlacedFile, F);
+  static std::mt19937 Rng{std::random_device{}()};
+  const QByteArray Dir = QFile::encodeName(Folder.isEmpty() ? QStringLiteral(".") : Folder);
+  QByteArray Name;
+  int Fd = -1;
+  for (int Attempt = 0; Attempt < 100 && Fd < 0; ++Attempt) {
+    Name = Dir + '/' + OwnTempStem() + QByteArray::number(Rng(), 16) + PlacingSuffix;
+    Fd = ::open(Name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (Fd < 0 && errno != EEXIST)
+      break;
+  }
+  if (Fd < 0)
+    throw WriteErrorFor(ToldName);
+  bool Written = true;
+  for (qsizetype At = 0; Written && At < Text.size();) {
+    const ssize_t N = ::write(Fd, Text.constData() + At, std::size_t(Text.size() - At));
+    Written = N > 0;
+    At += N > 0 ? N : 0;
+  }
+  Written = Written && ::fsync(Fd) == 0;
+  const int Err = Written ? 0 : (errno ? errno : EIO);
+  ::close(Fd);
+  if (!Written || !SyncFolderOf(Name)) {
+    ::unlink(Name.constData());
+    throw WriteErrorFor(ToldName, Err ? Err : errno);
+  }
+  return QFile::decodeName(Name);
+}
+
+void RemovePlacingList(const String& List)
+{
+  if (!List.isEmpty())
+    ::unlink(QFile::encodeName(List).constData());
 }
 
 // A replaced file keeps who may read it.
@@ -1751,6 +1874,14 @@ void TSafeFileStream::Commit()
     throw WriteErrorFor(FToldName);
 }
 
+TFileIdentity TSafeFileStream::Identity() const
+{
+  struct stat St {};
+  if (FDone || ::fstat(::fileno(File()), &St) != 0)
+    return {FTarget, -1, -1};
+  return {FTarget, Int64(St.st_dev), Int64(St.st_ino)};
+}
+
 String TSafeFileStream::Park()
 {
   if (FDone)
@@ -1774,6 +1905,48 @@ void PlaceParkedFile(const String& Parked, const String& FileName)
     ::unlink(From.constData());
     throw Error;
   }
+}
+
+// ---------------------------------------------------------------------------
+// Scratch files: no name from the first instant (O_TMPFILE, never to be
+// linked), or a name unlinked as soon as it is opened where the file system
+// has no such files.
+
+static String ScratchFolder()
+{
+  const QByteArray Dir = qgetenv("TMPDIR");
+  return Dir.isEmpty() ? QStringLiteral("/tmp") : QFile::decodeName(Dir);
+}
+
+static std::FILE* OpenScratchFile(const String& Folder)
+{
+  const QByteArray Dir = QFile::encodeName(Folder);
+  int Fd = ::open(Dir.constData(), O_TMPFILE | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+  if (Fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    QByteArray Pattern = Dir + "/.velmora-scratch-XXXXXX";
+    Fd = ::mkostemp(Pattern.data(), O_CLOEXEC);
+    if (Fd >= 0)
+      ::unlink(Pattern.constData());
+  }
+  std::FILE* F = Fd < 0 ? nullptr : ::fdopen(Fd, "w+b");
+  if (!F) {
+    const int Err = errno;
+    if (Fd >= 0)
+      ::close(Fd);
+    throw EFCreateError(
+      QStringLiteral("Временный файл в папке «%1» не создан: %2.").arg(Folder, FileErrorCause(Err)));
+  }
+  return F;
+}
+
+TScratchFileStream::TScratchFileStream() : TScratchFileStream(ScratchFolder()) {}
+
+TScratchFileStream::TScratchFileStream(const String& Folder) : TFileStream(Folder, OpenScratchFile(Folder)) {}
+
+EWriteError TScratchFileStream::WriteError() const
+{
+  return EWriteError(
+    QStringLiteral("Временный файл в папке «%1» не записан: %2.").arg(FileName(), FileErrorCause(WriteErrno())));
 }
 
 void SaveBytesToFile(const String& FileName, const QByteArray& Bytes)

@@ -457,6 +457,15 @@ private:
 // the old file or the new one, never a part. Every write is checked: a short
 // one raises EWriteError naming the file and the cause. Freed without Commit,
 // it removes what it wrote. FileName() is the file being replaced.
+// A file's name and the file it should name (its device and inode; -1 when
+// it could not be had).
+struct TFileIdentity {
+  String Path;
+  Int64 Device = -1;
+  Int64 Inode = -1;
+};
+TFileIdentity FileIdentityOf(const String& Path);
+
 class TSafeFileStream : public TFileStream {
   VELMORA_CLASS(TSafeFileStream)
 public:
@@ -472,6 +481,8 @@ public:
   // Flushes the new file to the disk and leaves it under a temporary name
   // for PlaceParkedFile, which gives it FileName later; the name is given.
   String Park();
+  // The file Commit replaces and the new file that will have its name.
+  TFileIdentity Identity() const;
 
 private:
   struct TTempFile {
@@ -490,6 +501,20 @@ private:
   bool FDone = false;
 };
 
+// Scratch data in a file of the temporary folder ($TMPDIR, else /tmp) that
+// has no name: nothing of it stays however the program ends, a kill
+// included. EFCreateError naming the folder and the cause when none can be
+// made; FileName() is the folder.
+class TScratchFileStream : public TFileStream {
+  VELMORA_CLASS(TScratchFileStream)
+public:
+  TScratchFileStream();
+
+private:
+  explicit TScratchFileStream(const String& Folder);
+  EWriteError WriteError() const override;
+};
+
 // Refuses, with a message naming it, a chosen name that a save may not
 // replace: a read-only file, a folder, a pipe, a device or a socket
 // (EFCreateError). Nothing there, a writable file or a link to one passes.
@@ -498,8 +523,18 @@ void CheckFileReplaceable(const String& FileName);
 // the cause of the error number Err.
 String FileSaveErrorText(const String& FileName, int Err);
 // Removes the temporary files that saves into Folder left when their
-// program was killed; those of running programs stay.
+// program was killed, and undoes the placing of a set of files that a kill
+// cut short; those of running programs stay.
 void RemoveStaleTempFiles(const String& Folder);
+// Before a set of files takes its names: a list in Folder of the names
+// Files are to have and of the file that takes its name last (none when
+// Last is null), so that a kill before the end leaves the old set (see
+// RemoveStaleTempFiles). Its name is given, for RemovePlacingList once the
+// set is placed or removed. EWriteError naming ToldName when it cannot be
+// written.
+String WritePlacingList(const String& Folder, const String& ToldName, const std::vector<TFileIdentity>& Files,
+                        const TFileIdentity* Last);
+void RemovePlacingList(const String& List);
 // Lets a write past the process's file size limit fail instead of ending
 // the program; every save calls it.
 void IgnoreFileSizeSignal();

@@ -70,7 +70,11 @@ QStringList FreeFileNameSet(const String& Dir, const String& Stem, const QString
   throw EFCreateError(QStringLiteral("Нет свободного имени для файла «%1».").arg(Folder + Stem));
 }
 
-TMadeFiles::TMadeFiles(const String& ToldName) : FToldName(ToldName) {}
+TMadeFiles::TMadeFiles(const String& ToldName) : FToldName(ToldName)
+{
+  if (!ToldName.isEmpty() && TidyOnce(ToldName))
+    RemoveStaleTempFiles(ExtractFilePath(ToldName).isEmpty() ? QStringLiteral(".") : ExtractFilePath(ToldName));
+}
 
 TMadeFiles::~TMadeFiles()
 {
@@ -117,6 +121,19 @@ bool TMadeFiles::Staged(const String& Path) const
 
 void TMadeFiles::Place()
 {
+  // One file takes its name at once; a set is listed first.
+  if (!FParked.empty() && FPlacingList.isEmpty()) {
+    std::vector<TFileIdentity> Files;
+    for (const TParked& P : FParked) {
+      TFileIdentity File = FileIdentityOf(P.Temp);
+      File.Path = P.Path;
+      Files.push_back(File);
+    }
+    const TFileIdentity Last = FReplacing.empty() ? TFileIdentity() : FReplacing.back()->Identity();
+    const String Beside = FToldName.isEmpty() ? FParked.front().Path : FToldName;
+    FPlacingList = WritePlacingList(ExtractFilePath(Beside), FToldName.isEmpty() ? Beside : FToldName, Files,
+                                    FReplacing.empty() ? nullptr : &Last);
+  }
   while (!FParked.empty()) {
     const TParked P = FParked.front();
     FParked.erase(FParked.begin());
@@ -134,6 +151,7 @@ void TMadeFiles::Keep()
 {
   Place();
   FPlaced.clear();
+  RemovePlacingList(std::exchange(FPlacingList, String()));
 }
 
 void TMadeFiles::Remove()
@@ -145,4 +163,5 @@ void TMadeFiles::Remove()
   for (const String& Path : std::as_const(FPlaced))
     ::unlink(QFile::encodeName(Path).constData());
   FPlaced.clear();
+  RemovePlacingList(std::exchange(FPlacingList, String()));
 }

@@ -30,8 +30,11 @@ QStringList FreeFileNameSet(const String& Dir, const String& Stem, const QString
 // The files an export writes: each written whole under a temporary name as
 // it is made, then all put in place by Keep, the ones beside the user's file
 // first, never replacing a file, and the user's file last. Freed or removed
-// before, nothing of them stays; a kill leaves only temporary names, which
-// the next save into the folder removes.
+// before, nothing of them stays. A kill leaves temporary names and, during
+// the placing, a list of the set: the next save into the folder removes
+// them and the files of a set whose last file did not take its name, so
+// that the old set stands. Made for a chosen file, it does that tidying of
+// its folder at once, before the export picks the names of its files.
 class TMadeFiles {
 public:
   // ToldName: the file the user chose, which errors name.
@@ -66,4 +69,5 @@ private:
   std::vector<std::unique_ptr<TSafeFileStream>> FReplacing;
   QStringList FPlaced;
   QStringList FTidied;
+  String FPlacingList;
 };

@@ -45,8 +45,6 @@ TQRStream::~TQRStream()
   std::lock_guard<std::recursive_mutex> Guard(FLock);
   MemoryStream.reset();
   FileStream.reset();
-  if (!FFilename.isEmpty())
-    ::unlink(FFilename.toLocal8Bit().constData());
 }
 
 TStream* TQRStream::Active() const
@@ -89,26 +87,12 @@ Integer TQRStream::Write(const void* Buffer, Integer Count)
   return Written;
 }
 
-// A private file of our own in the temporary folder (mkstemp: no name that
-// another user could guess and create first).
-static String CreateTempFile()
-{
-  const char* Dir = std::getenv("TMPDIR");
-  QByteArray Pattern = QByteArray(Dir && *Dir ? Dir : "/tmp") + "/QRPXXXXXX";
-  const int Fd = ::mkstemp(Pattern.data());
-  if (Fd < 0)
-    throw EFCreateError(QStringLiteral("Не удалось создать временный файл в \"%1\". %2")
-                          .arg(QString::fromLocal8Bit(Pattern), QString::fromLocal8Bit(std::strerror(errno))));
-  ::close(Fd);
-  return QString::fromLocal8Bit(Pattern);
-}
-
+// The pages past the memory limit go to a file with no name, so that a
+// killed program leaves nothing of them in the temporary folder.
 void TQRStream::Spill()
 {
   const Int64 Pos = MemoryStream->Position();
-  FFilename = CreateTempFile();
-  FileStream.reset();
-  FileStream = std::make_unique<TFileStream>(FFilename, fmOpenReadWrite);
+  FileStream = std::make_unique<TScratchFileStream>();
   MemoryStream->SaveToStream(FileStream.get());
   FileStream->SetPosition(Pos);
   MemoryStream.reset();

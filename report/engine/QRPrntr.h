@@ -21,9 +21,10 @@
 // The report engine's own exception.
 VELMORA_EXCEPTION(EQRError, Exception)
 
-// Bytes in memory up to a limit, then in a temporary file for good. Every
-// access holds the stream's re-entrant lock, so the generating thread can
-// append while the preview reads.
+// Bytes in memory up to a limit, then in a temporary file with no name (a
+// kill leaves nothing of it) for good. Every access holds the stream's
+// re-entrant lock, so the generating thread can append while the preview
+// reads.
 class TQRStream : public TStream {
   VELMORA_CLASS(TQRStream)
 public:
@@ -45,8 +46,6 @@ public:
 
   bool InMemory() const { return FInMemory; }
   Integer MemoryLimit() const { return FMemoryLimit; }
-  // The temporary file once the stream has spilled; empty before.
-  const String& FileName() const { return FFilename; }
 
 private:
   TStream* Active() const;
@@ -54,7 +53,6 @@ private:
 
   mutable std::recursive_mutex FLock;
   std::unique_ptr<TMemoryStream> MemoryStream;
-  String FFilename;
   std::unique_ptr<TFileStream> FileStream;
   bool FInMemory = true;
   Integer FMemoryLimit = 0;

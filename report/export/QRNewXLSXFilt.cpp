@@ -15,6 +15,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QLocale>
 #include <QString>
 
 #include <algorithm>
@@ -743,8 +744,8 @@ bool TQRXLSXDocumentFilter::BuildSheet(QByteArray& Sheet)
     const XLXSTextItem& It = FItems[std::size_t(I)];
     const Integer Col = It.col > 0 && !FSettings.QR506Compat ? It.col + FSettings.sheetLeftMargin - 1 : It.col;
     if (Col < 0 || Col > XlsxLastColumn) {
-      ShowMessage(QStringLiteral("The cell of %1 (XLColumn %2) falls past the last spreadsheet column XFD - "
-                                 "no file written.").arg(ArgText(It.controlName), ArgText(It.col)));
+      ShowMessage(QStringLiteral("Файл «%1» не сохранён: ячейка %2 (XLColumn %3) правее последнего столбца "
+                                 "листа, XFD.").arg(Filename(), ArgText(It.controlName), ArgText(It.col)));
       return false;
     }
     Placed.push_back({std::int64_t(std::floor(It.Y)), Col, I});
@@ -769,8 +770,8 @@ bool TQRXLSXDocumentFilter::BuildSheet(QByteArray& Sheet)
     XLXSTextItem& It = FItems[std::size_t(P.Item)];
     It.row = Row;
     if (Row > XlsxLastRow) {
-      ShowMessage(QStringLiteral("The report has more lines than the %1 rows of a spreadsheet - no file written.")
-                    .arg(XlsxLastRow));
+      ShowMessage(QStringLiteral("Файл «%1» не сохранён: в отчёте больше строк, чем %2 строк листа.")
+                    .arg(Filename(), QLocale(QLocale::Russian).toString(XlsxLastRow)));
       return false;
     }
     if (!NewRow && P.Col == Placed[I - 1].Col) {

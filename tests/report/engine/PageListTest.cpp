@@ -1,12 +1,20 @@
 // PageListTest.cpp: the page stream's spill to a file, the page coder, and
 // the page list with the report file it writes and reads.
+#include "report/engine/QRCtrls.h"
 #include "report/engine/QRPrntr.h"
+#include "report/engine/QRReport.h"
+#include "tests/report/engine/MemoryRows.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
 
 namespace {
 
@@ -81,9 +89,35 @@ void LoadBytes(TQRPageList& List, const QByteArray& Bytes)
 
 } // namespace
 
-TEST(QRStream, SpillsOneBytePastTheLimitAndCleansUp)
+namespace {
+
+// The names in the temporary folder, hidden ones too.
+QStringList TempFolderNames(const String& Dir)
 {
-  String FileName;
+  return QDir(Dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// TMPDIR at a folder of the test's own for the scope.
+struct TPrivateTempFolder {
+  TPrivateTempFolder() { qputenv("TMPDIR", QFile::encodeName(Dir.path())); }
+  ~TPrivateTempFolder()
+  {
+    if (Old.isNull())
+      qunsetenv("TMPDIR");
+    else
+      qputenv("TMPDIR", Old);
+  }
+  QByteArray Old = qgetenv("TMPDIR");
+  QTemporaryDir Dir;
+};
+
+const char* const SpillChild = "VELMORA_SPILL_CHILD";
+
+} // namespace
+
+TEST(QRStream, SpillsOneBytePastTheLimitToAFileWithNoName)
+{
+  TPrivateTempFolder Temp;
   {
     TQRStream S(100);
     QByteArray Data(100, 'a');
@@ -93,9 +127,7 @@ TEST(QRStream, SpillsOneBytePastTheLimitAndCleansUp)
     EXPECT_TRUE(S.InMemory()) << "at the limit the bytes stay in memory";
     S.WriteBuffer("Z", 1);
     ASSERT_FALSE(S.InMemory());
-    FileName = S.FileName();
-    ASSERT_FALSE(FileName.isEmpty());
-    EXPECT_TRUE(QFile::exists(FileName));
+    EXPECT_EQ(TempFolderNames(Temp.Dir.path()).join(QLatin1Char(' ')).toStdString(), "") << "the spilled file has no name";
     EXPECT_EQ(S.Position(), 101);
     // Earlier bytes read the same after the spill, and appending goes on.
     S.SetPosition(10);
@@ -107,7 +139,85 @@ TEST(QRStream, SpillsOneBytePastTheLimitAndCleansUp)
     S.SaveToStream(&Copy);
     EXPECT_EQ(Copy.Bytes(), Data + "Z!");
   }
-  EXPECT_FALSE(QFile::exists(FileName)) << "no temporary file is left behind";
+  EXPECT_EQ(TempFolderNames(Temp.Dir.path()).join(QLatin1Char(' ')).toStdString(), "") << "no temporary file is left behind";
+}
+
+// A temporary folder that cannot take the file: the report is refused
+// naming the folder and the cause, in Russian.
+TEST(QRStream, ASpillWithNowhereToGoSaysWhere)
+{
+  TPrivateTempFolder Temp;
+  const String Gone = Temp.Dir.filePath(QStringLiteral("нет такой"));
+  qputenv("TMPDIR", QFile::encodeName(Gone));
+  TQRStream S(10);
+  try {
+    S.WriteBuffer(QByteArray(20, 'x'));
+    ADD_FAILURE() << "the spill was not refused";
+  } catch (const Exception& E) {
+    EXPECT_EQ(E.Message().toStdString(),
+              QStringLiteral("Временный файл в папке «%1» не создан: такой папки нет.").arg(Gone).toStdString());
+  }
+}
+
+// The child's part of the test below: a report whose pages spilled to a
+// file, killed in the middle of its run.
+TEST(QRStreamChild, ReportKilledAfterItsPagesSpilled)
+{
+  if (qEnvironmentVariableIsEmpty(SpillChild))
+    GTEST_SKIP() << "run by QRStream.AReportKilledAfterItsPagesSpilledLeavesNothing";
+  TComponent Form(nullptr);
+  std::vector<std::vector<Variant>> Rows;
+  for (int I = 1; I <= 2000; ++I)
+    Rows.push_back({Variant(QStringLiteral("Строка %1").arg(I))});
+  auto* Data = new TMemoryRows(&Form, QStringLiteral("Rows"), {{"Name"}}, std::move(Rows));
+  Data->Open();
+  auto* Report = new TQRReport(&Form);
+  Report->SetDataSet(Data);
+  Report->SetShowProgress(false);
+  Report->PrinterSettings()->MemoryLimit = 4000;
+  TQRBand* Detail = Report->CreateBand(rbDetail);
+  Detail->Size()->SetHeight(10);
+  auto* Text = new TQRDBText(&Form);
+  Text->SetParent(Detail);
+  Text->SetDataSet(Data);
+  Text->SetDataField(QStringLiteral("Name"));
+  Detail->BeforePrint = [Report](TQRCustomBand*, bool&) {
+    TQRStream* Pages = Report->QRPrinter()->PageList()->Stream();
+    if (Pages && !Pages->InMemory()) {
+      std::printf("SPILLED\n");
+      std::fflush(stdout);
+      ::raise(SIGKILL);
+    }
+  };
+  Report->Prepare();
+  std::printf("NEVER SPILLED\n");
+}
+
+// A report killed after its pages went to a file leaves nothing in the
+// temporary folder.
+TEST(QRStream, AReportKilledAfterItsPagesSpilledLeavesNothing)
+{
+  QTemporaryDir Temp, Runtime;
+  QProcess Child;
+  QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+  Env.insert(QString::fromLatin1(SpillChild), QStringLiteral("1"));
+  Env.insert(QStringLiteral("TMPDIR"), Temp.path());
+  Env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Runtime.path());   // Qt's own goes elsewhere
+  Env.remove(QStringLiteral("GTEST_OUTPUT"));
+  Child.setProcessEnvironment(Env);
+  Child.setProcessChannelMode(QProcess::MergedChannels);
+  Child.start(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
+              {QStringLiteral("--gtest_filter=QRStreamChild.ReportKilledAfterItsPagesSpilled")});
+  const bool Ended = Child.waitForFinished(120000);
+  const QByteArray Out = Child.readAll();
+  if (!Ended) {
+    Child.kill();
+    Child.waitForFinished();
+  }
+  ASSERT_TRUE(Ended) << "the child did not end within 120 s: " << Out.toStdString();
+  ASSERT_TRUE(Out.contains("SPILLED\n") && !Out.contains("NEVER")) << Out.toStdString();
+  EXPECT_EQ(Child.exitStatus(), QProcess::CrashExit) << "killed in the middle of the report";
+  EXPECT_EQ(TempFolderNames(Temp.path()).join(QLatin1Char(' ')).toStdString(), "") << "nothing of the report stays";
 }
 
 TEST(QRCompress, KnownCodesAndBoundaries)

@@ -612,6 +612,49 @@ TEST_F(ChosenName, AKilledSaveKeepsTheOldFileAndTheNextSaveLeavesNothing)
   EXPECT_GT(LeftByKills, 0) << "the kills left temporary files for the next saves to remove";
 }
 
+// A save of several files killed while they take their names, after the
+// first of them (a picture, a page) took its own: the old file stands, and
+// the next save into the folder removes what the killed one placed, so that
+// the folder holds exactly what a save leaves.
+TEST_F(ChosenName, AKillWhileSeveralFilesTakeTheirNamesLeavesTheOldSet)
+{
+  RegisterQRExportFilters();
+  QTemporaryDir Work;
+  Integer Kinds = 0;
+  for (const TSaveKind& Kind : SaveKinds(Work.path())) {
+    const TOldFile Old(Kind);
+    if (Old.Clean.Names.size() < 2)
+      continue;   // one file takes its name at once
+    SCOPED_TRACE(Kind.Name);
+    ++Kinds;
+    const String& Path = Old.Path;
+    // A file beside the chosen one is placed by renameat2, the chosen file
+    // itself by rename: killed at the second of the first or the first of
+    // the other, whichever comes first.
+    const TChildRun Run = RunChild(Kind, Path, Work.path(),
+                                   {QStringLiteral("strace"), QStringLiteral("-f"), QStringLiteral("-qq"),
+                                    QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
+                                    QStringLiteral("trace=rename,renameat,renameat2"), QStringLiteral("-e"),
+                                    QStringLiteral("inject=renameat2:signal=KILL:when=2"), QStringLiteral("-e"),
+                                    QStringLiteral("inject=rename,renameat:signal=KILL")});
+    EXPECT_FALSE(Run.Out.contains(QStringLiteral("SAVED")) || Run.Out.contains(QStringLiteral("REFUSED")))
+        << "killed before the end: " << Run.Out.toStdString();
+    EXPECT_EQ(Bytes(Path), OldBytes) << "the old file intact";
+    QStringList Placed;
+    for (const String& Name : Entries(Old.Dir.path()))
+      if (Name != ChosenFile && !Name.startsWith(QStringLiteral(".velmora-")))
+        Placed << Name;
+    EXPECT_FALSE(Placed.isEmpty()) << "the kill came after a file took its name: "
+                                   << Entries(Old.Dir.path()).join(QLatin1Char(' ')).toStdString();
+    const String Error = SaveError(Kind, Path);
+    EXPECT_TRUE(Error.isEmpty()) << Error.toStdString();
+    EXPECT_EQ(Entries(Old.Dir.path()).join(QLatin1Char(' ')).toStdString(),
+              Old.Clean.Names.join(QLatin1Char(' ')).toStdString())
+        << "the next save leaves what a save leaves";
+  }
+  EXPECT_GE(Kinds, 3) << "HTML with its picture, a file per page, the XML document as HTML";
+}
+
 // Under a file size limit the write fails rather than the program: it is
 // told, the old file stays and nothing else is left.
 TEST_F(ChosenName, AFileSizeLimitFailsTheSaveNotTheProgram)

@@ -966,6 +966,11 @@ TEST(PdfExport, ClustersReadBackAsTheirCharacters)
     {"Hebrew with a number", QStringLiteral("שלום 123 עולם"), true},
     {"Latin with combining accents", QStringLiteral("Cafe\u0301 re\u0301sume\u0301")},
     {"mathematical letters", QStringLiteral("Итог \U0001D400\U0001D401 ok")},
+    // Flags: two regional indicators; a black flag with its tag letters; a
+    // white flag, U+FE0F and U+200D joining a rainbow or a sign.
+    {"flags", QStringLiteral("Флаги \U0001F1F7\U0001F1FA \U0001F1EF\U0001F1F5 "
+                             "\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F "
+                             "\U0001F3F3\uFE0F\u200D\U0001F308 \U0001F3F3\uFE0F\u200D\u26A7\uFE0F ok")},
   };
   for (const TFontHandling Handling : {fhNoEmbedding, fhAutoEmbed, fhSubstitute}) {
     SCOPED_TRACE(int(Handling));

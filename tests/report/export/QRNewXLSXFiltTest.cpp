@@ -471,6 +471,55 @@ TEST_F(XlsxExportTest, DuplicateCellWritesNothing)
   EXPECT_EQ(After.readAll(), QByteArray("an older workbook"));
 }
 
+// What a sheet cannot hold (a cell right of its last column, more lines
+// than its rows) is refused naming the file and why, in Russian; the file
+// that was there stays as it was.
+TEST_F(XlsxExportTest, WhatASheetCannotHoldIsRefusedNamingTheFile)
+{
+  const struct {
+    const char* Case;
+    Integer Column;
+    Integer Lines;
+    String Why;
+  } Cases[] = {
+    {"a column past XFD", 16385, 2, QStringLiteral("ячейка Far (XLColumn 16385) правее последнего столбца листа, XFD.")},
+    {"more lines than rows", 1, 1048577,
+     QStringLiteral("в отчёте больше строк, чем 1\u00A0048\u00A0576 строк листа.")},
+  };
+  TFont Font;
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Case);
+    const String Path = File("held.xlsx");
+    QFile Old(Path);
+    ASSERT_TRUE(Old.open(QIODevice::WriteOnly));
+    Old.write("an older workbook");
+    Old.close();
+    gui_test::MessageBoxRecorder Boxes;
+    {
+      TQRXLSXDocumentFilter Filter(Path);
+      Filter.Start(2100, 2970, nullptr);
+      Filter.NewPage();
+      TExportInfoRec Rec;
+      Rec.Font = &Font;
+      Rec.Column = C.Column;
+      Rec.ControlName = QStringLiteral("Far");
+      Rec.Text = QStringLiteral("x");
+      for (Integer Line = 0; Line < C.Lines; ++Line) {
+        Rec.Ypos = Line * 5;
+        Filter.TextOutRec(Rec);
+      }
+      Filter.EndPage();
+      Filter.Finish();
+    }
+    ASSERT_EQ(Boxes.Requests.size(), 1u);
+    EXPECT_EQ(Boxes.Requests[0].Text.toStdString(),
+              QStringLiteral("Файл «%1» не сохранён: %2").arg(Path, C.Why).toStdString());
+    QFile After(Path);
+    ASSERT_TRUE(After.open(QIODevice::ReadOnly));
+    EXPECT_EQ(After.readAll(), QByteArray("an older workbook"));
+  }
+}
+
 // A run the user cancels leaves no file; a report without a single cell
 // still gives a workbook, an empty one, rather than nothing at all.
 TEST_F(XlsxExportTest, CancelledRunWritesNothingEmptyReportAnEmptyBook)
