@@ -844,7 +844,8 @@ TDBGridFontParamsEh::TDBGridFontParamsEh(TCustomDBGridEh* AGrid)
   FFont->OnChange = [this](TObject*) {
     if (FRefreshing)
       return;
-    if (!GridChangesFont() && !FGrid->ComponentState().Contains(csLoading))
+    // A font a description sets is the area's own, loading or not.
+    if (!GridChangesFont())
       FParentFont = false;
     FontChanged();
   };

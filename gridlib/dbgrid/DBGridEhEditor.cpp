@@ -16,6 +16,7 @@ TGridEmptyDataInfoEh::TGridEmptyDataInfoEh(TCustomDBGridEh* AGrid)
 {
   FFont->Assign(AGrid->Font());
   FFont->SetColor(clGray);
+  FFont->KeepAsMade();
   FFont->OnChange = [this](TObject* Sender) { FontChanged(Sender); };
 }
 

@@ -424,8 +424,8 @@ void TSTDBGridEhFilter::FontChanged(TObject* Sender)
   (void)Sender;
   if (FRefreshingFont)
     return;
-  if (!FGrid->ComponentState().Contains(csLoading))
-    FParentFont = false;
+  // A font a description sets is the filter's own, loading or not.
+  FParentFont = false;
   FGrid->LayoutChanged();
 }
 
@@ -437,6 +437,7 @@ void TSTDBGridEhFilter::RefreshDefaultFont()
   ScopeExit Done([&] { FRefreshingFont = false; });
   FFont->Assign(DefaultFont());
   FFont->SetColor(clBlue);
+  FFont->KeepAsMade();
 }
 
 TFont* TSTDBGridEhFilter::DefaultFont() { return FGrid->Font(); }

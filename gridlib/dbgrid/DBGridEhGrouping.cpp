@@ -103,6 +103,7 @@ TGridDataGroupLevelEh::TGridDataGroupLevelEh(TCollection* Collection)
   : TCollectionItem(Collection), FFont(std::make_unique<TFont>()),
     FFooters(std::make_unique<TGridDataGroupFootersEh>(this, TGridDataGroupFooterEh::StaticClass()))
 {
+  FollowOwnFont(FFont.get(), FParentFont, [this] { DrawParamsChanged(); });
 }
 
 TGridDataGroupLevelEh::~TGridDataGroupLevelEh() = default;
@@ -1704,6 +1705,7 @@ TGridDataGroupsEh::TGridDataGroupsEh(TComponent* AGrid, TClass LevelClass)
   FGroupDataTree = std::make_unique<TGridGroupDataTreeEh>(this);
   FFooters = std::make_unique<TGridDataGroupFootersEh>(this, TGridDataGroupFooterEh::StaticClass());
   FFont = std::make_unique<TFont>();
+  FollowOwnFont(FFont.get(), FParentFont, [this] { DrawParamsChanged(); });
 }
 
 TGridDataGroupsEh::~TGridDataGroupsEh()

@@ -34,6 +34,16 @@ enum TGroupFooterValueTypeEh {
 };
 enum TCheckBoxStateEh { cbUncheckedEh, cbCheckedEh, cbGrayedEh };
 
+// An own font read in place (Font.Color = ...) makes it the object's own:
+// ParentFont goes false, so the font is stored and read back.
+inline void FollowOwnFont(TFont* Font, bool& ParentFont, std::function<void()> Changed)
+{
+  Font->OnChange = [&ParentFont, Changed = std::move(Changed)](TObject*) {
+    ParentFont = false;
+    Changed();
+  };
+}
+
 // The prefix a footer value shows with ShowFunctionName ("Sum = " ...).
 String GroupFooterFunctionPrefixEh(TGroupFooterValueTypeEh ValueType);
 

@@ -48,6 +48,7 @@ String GroupFooterFunctionPrefixEh(TGroupFooterValueTypeEh ValueType)
 TGridDataGroupFooterColumnItemEh::TGridDataGroupFooterColumnItemEh(TCollection* Collection)
   : TCollectionItem(Collection), FFont(std::make_unique<TFont>())
 {
+  FollowOwnFont(FFont.get(), FParentFont, [this] { DrawParamsChanged(); });
 }
 
 TGridDataGroupFooterEh* TGridDataGroupFooterColumnItemEh::Footer() const
@@ -433,6 +434,7 @@ TGridDataGroupFooterEh::TGridDataGroupFooterEh(TCollection* Collection)
       this, TGridDataGroupFooterColumnItemEh::StaticClass())),
     FFont(std::make_unique<TFont>())
 {
+  FollowOwnFont(FFont.get(), FParentFont, [this] { DrawParamsChanged(); });
   TGridDataGroupFootersEh* Footers = FootersCollection();
   if (TGridDataGroupsEh* Groups = Footers ? Footers->GetMasterGroups() : nullptr) {
     if (!Groups->GridLoading())

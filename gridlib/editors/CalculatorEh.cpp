@@ -484,7 +484,9 @@ void RegisterCalculatorEhClasses()
   RegisterStdCtrlsClasses();
   RegisterExtCtrlsClasses();
   RegisterEnum<TCalcStateEh>("TCalcStateEh", {"csFirstEh", "csValidEh", "csErrorEh"});
+  // Made with a colour of its own: ParentColor is written whichever it holds.
   RegisterClassInfo<TCalculatorEh, TCustomControlEh>("TCalculatorEh")
+    .Property("ParentColor", &TCalculatorEh::ParentColor, &TCalculatorEh::SetParentColor)
     .Property("BorderStyle", &TCalculatorEh::BorderStyle, &TCalculatorEh::SetBorderStyle, TBorderStyle::bsNone)
     .Property("ClientHeight", &TCalculatorEh::ClientHeight, &TCalculatorEh::SetClientHeight)
     .Stored(false)

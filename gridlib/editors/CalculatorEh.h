@@ -55,9 +55,9 @@ public:
   void SetClientWidth(Integer Value) { SetWidth(Value + 2 * CalcBorderSize()); }
   bool Flat() const { return FFlat; }
   void SetFlat(bool Value) { FFlat = Value; }
-  // Accepted from form descriptions and ignored.
-  bool OldCreateOrder() const { return false; }
-  void SetOldCreateOrder(bool) {}
+  // Kept and written back from form descriptions; nothing else reads it.
+  bool OldCreateOrder() const { return FOldCreateOrder; }
+  void SetOldCreateOrder(bool Value) { FOldCreateOrder = Value; }
   Integer PixelsPerInch() const { return FPixelsPerInch; }
   void SetPixelsPerInch(Integer Value);
   TCalcStateEh Status() const { return FStatus; }
@@ -109,6 +109,7 @@ private:
   double FOperand = 0;
   QChar FOperator = QLatin1Char('=');
   Integer FPixelsPerInch = 96;
+  bool FOldCreateOrder = false;
   TCalcStateEh FStatus = csFirstEh;
   Integer FTextHeight = 13;
 };

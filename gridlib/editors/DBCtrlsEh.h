@@ -539,6 +539,8 @@ public:
   String EditMask() const { return inherited::EditMask(); }
   void SetEditMask(const String& Value);
   bool EditMaskStored() const { return FAssignedValues.Contains(evEditMaskEh); }
+  // An editor that makes its own mask (a date editor's) writes an empty one set.
+  bool EditMaskIsMade() const { return !EditMaskStored(); }
   TControlEmptyDataInfoEh* EmptyDataInfo() const { return FEmptyDataInfo.get(); }
   void SetEmptyDataInfo(TControlEmptyDataInfoEh* Value);
   TField* Field() const { return FDataLink->Field(); }

@@ -106,6 +106,7 @@ void TCustomControlEmptyDataInfoEh::InitDefaults()
     FFont->Assign(F);
   FFont->SetColor(clSilver);
   FFont->SetStyle(FFont->Style() + TFontStyles{fsItalic});
+  FFont->KeepAsMade();
   FFont->OnChange = [this](TObject* Sender) { FontChanged(Sender); };
   FAlignment = DefaultAlignment();
   FParentFont = true;
@@ -694,6 +695,7 @@ void TCustomDBEditEh::RegisterPublishedProperties(TClass Class, TPublishedPartsE
   if (Parts.Contains(ppTextEh))
     B.Property("EditMask", &E::EditMask, &E::SetEditMask)
       .Stored(&E::EditMaskStored)
+      .MadeWith(&E::EditMaskIsMade)
       .Property("Text", &E::Text, &E::SetText)
       .Stored(&E::TextStored);
   if (Parts.Contains(ppWordWrapEh))

@@ -549,7 +549,13 @@ void RegisterDropDownFormEhClasses()
   RegisterEnum<TDropDownFormElementEh>("TDropDownFormElementEh",
                                        {"ddfeLeftGripEh", "ddfeRightGripEh", "ddfeCloseButtonEh", "ddfeSizingBarEh"});
   using F = TCustomDropDownFormEh;
+  // The form's own frame, place and style, set in its constructor, are the
+  // defaults a description leaves out.
   RegisterClassInfo<F, TForm>("TCustomDropDownFormEh")
+    .Property("BorderIcons", &F::BorderIcons, &F::SetBorderIcons, TBorderIcons{})
+    .Property("BorderStyle", &F::BorderStyle, &F::SetBorderStyle, bsNone)
+    .Property("FormStyle", &F::FormStyle, &F::SetFormStyle, fsStayOnTop)
+    .Property("Position", &F::Position, &F::SetPosition, poDesigned)
     .Property("DropDownMode", &F::DropDownMode, &F::SetDropDownMode, true)
     .Property("FormElements", &F::FormElements, &F::SetFormElements,
               TDropDownFormElementsEh{ddfeLeftGripEh, ddfeRightGripEh, ddfeCloseButtonEh, ddfeSizingBarEh})

@@ -20,9 +20,17 @@ void RegisterGridLibLangConstsClasses()
   RegisterRtlClasses();
   auto Info = RegisterClassInfo<TGridLibLanguageConsts, TComponent>("TGridLibLanguageConsts");
 #define GRIDLIB_TEXT_PROPERTY(Name) \
-  Info.Property(#Name, &TGridLibLanguageConsts::Name, &TGridLibLanguageConsts::Set##Name);
+  Info.Property(#Name, &TGridLibLanguageConsts::Name, &TGridLibLanguageConsts::Set##Name) \
+    .MadeWith(&TGridLibLanguageConsts::Name##IsMade);
   GRIDLIB_LANGUAGE_TEXTS(GRIDLIB_TEXT_PROPERTY)
 #undef GRIDLIB_TEXT_PROPERTY
+}
+
+const TGridLibLanguageConsts& TGridLibLanguageConsts::Made()
+{
+  // Kept to the end of the process: nothing of it is freed at exit.
+  static const TGridLibLanguageConsts* const Texts = new TGridLibLanguageConsts(nullptr);
+  return *Texts;
 }
 
 static std::unique_ptr<TGridLibLanguageConsts>& TextObject()

@@ -266,9 +266,14 @@ public:
 
 #define GRIDLIB_TEXT_ACCESSORS(Name) \
   const String& Name() const { return F##Name; } \
-  void Set##Name(const String& Value) { F##Name = Value; }
+  void Set##Name(const String& Value) { F##Name = Value; } \
+  bool Name##IsMade() const { return F##Name == Made().F##Name; }
   GRIDLIB_LANGUAGE_TEXTS(GRIDLIB_TEXT_ACCESSORS)
 #undef GRIDLIB_TEXT_ACCESSORS
+
+  // The texts as the stored description makes them: a text emptied is
+  // written, since left out it would read back as the stored one.
+  static const TGridLibLanguageConsts& Made();
 
 private:
 #define GRIDLIB_TEXT_FIELD(Name) String F##Name;

@@ -1036,7 +1036,17 @@ void TCustomMemTableEh::SetOptions(TMemTableOptionsEh Value)
   else
     FO >> foCaseInsensitive;
   SetFilterOptions(FO);
-  FRecordsView->SetSortOrderCaseInsensitive(Value.Contains(mtoTextFieldsCaseInsensitive));
+}
+
+void TCustomMemTableEh::SetFilterOptions(TFilterOptions Value)
+{
+  inherited::SetFilterOptions(Value);
+  if (Value.Contains(foCaseInsensitive))
+    FOptions << mtoTextFieldsCaseInsensitive;
+  else
+    FOptions >> mtoTextFieldsCaseInsensitive;
+  if (FRecordsView)
+    FRecordsView->SetSortOrderCaseInsensitive(Value.Contains(foCaseInsensitive));
 }
 
 bool TCustomMemTableEh::CachedUpdates() const { return MemTableData()->RecordsList()->CachedUpdates(); }
@@ -1136,6 +1146,10 @@ void TCustomMemTableEh::Loaded()
 {
   FInLoaded = true;
   ScopeExit Done([&] { FInLoaded = false; });
+  // Definitions a description gives are the table's own and are written
+  // again, whether or not it named StoreDefs.
+  if (FieldDefs()->Count() > 0 || IndexDefs()->Count() > 0)
+    FStoreDefs = true;
   inherited::Loaded();
   if (FTreeList->FLoadingActive)
     FTreeList->SetActive(true);

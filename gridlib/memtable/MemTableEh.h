@@ -637,6 +637,9 @@ protected:
   void InternalHandleException() override;
   void CreateFields() override;
   void DefChanged(TObject* Sender) override;
+  // The case-insensitive filter option and mtoTextFieldsCaseInsensitive are
+  // one setting: either follows the other.
+  void SetFilterOptions(TFilterOptions Value) override;
   void UpdateIndexDefs() override;
   bool GetCanModify() const override { return !FReadOnly; }
   TDataSource* GetDataSource() const override;

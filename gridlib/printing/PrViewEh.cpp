@@ -420,7 +420,13 @@ void RegisterPrViewEhClasses()
   RegisterClassInfo<TVirtualPrinter, TPersistent>("TVirtualPrinter");
   RegisterClassInfo<TPrinterPreview, TVirtualPrinter>("TPrinterPreview");
   using B = TPreviewBox;
+  // Made without fixed cells, with a colour of its own and in the tab order:
+  // these are written whichever they hold.
   RegisterClassInfo<B, TCustomGridEh>("TPreviewBox")
+    .Property("ParentColor", &B::ParentColor, &B::SetParentColor)
+    .Property("TabStop", &B::TabStop, &B::SetTabStop)
+    .Property("FixedColCount", &B::FixedColCount, &B::SetFixedColCount)
+    .Property("FixedRowCount", &B::FixedRowCount, &B::SetFixedRowCount)
     .Property("PageCount", &B::PageCount, &B::SetPageCount, 0)
     .Property("PageIndex", &B::PageIndex, &B::SetPageIndex, 1)
     .Property("Printer", &B::Printer)

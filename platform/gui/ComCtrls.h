@@ -87,8 +87,9 @@ public:
   void SetStep(Integer Value) { FStep = Value; }
   TProgressBarOrientation Orientation() const { return FOrientation; }
   void SetOrientation(TProgressBarOrientation Value);
-  bool Smooth() const { return true; }
-  void SetSmooth(bool) {}
+  // Kept and written back; the bar is drawn smooth whatever it says.
+  bool Smooth() const { return FSmooth; }
+  void SetSmooth(bool Value) { FSmooth = Value; }
   void StepIt() { SetPosition(FPosition + FStep >= FMax ? FMin + (FPosition + FStep - FMax) : FPosition + FStep); }
   void StepBy(Integer Delta) { SetPosition(FPosition + Delta); }
 protected:
@@ -101,6 +102,7 @@ private:
   Integer FPosition = 0;
   Integer FStep = 10;
   TProgressBarOrientation FOrientation = pbHorizontal;
+  bool FSmooth = false;
 };
 
 enum class TDateTimeKind { dtkDate, dtkTime };

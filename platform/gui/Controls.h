@@ -629,8 +629,9 @@ public:
   bool Ctl3D() const { return FCtl3D; }
   // A change reaches the control as CM_CTL3DCHANGED.
   void SetCtl3D(bool Value);
-  bool ParentCtl3D() const { return true; }
-  void SetParentCtl3D(bool) {}
+  // Kept and written back; controls draw no 3-D look of their own here.
+  bool ParentCtl3D() const { return FParentCtl3D; }
+  void SetParentCtl3D(bool Value) { FParentCtl3D = Value; }
   void Update() override;
   void Repaint() override;
   void PaintTo(HDC DC, Integer X, Integer Y);
@@ -747,6 +748,7 @@ protected:
   bool FTabStop = false;
   bool FDoubleBuffered = false;
   bool FCtl3D = true;
+  bool FParentCtl3D = true;
   Integer FAlignLevel = 0;
   TImeMode FImeMode = imDontCare;
   TImeName FImeName;

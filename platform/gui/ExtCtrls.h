@@ -39,8 +39,9 @@ public:
   void SetShowCaption(bool Value);
   bool ParentBackground() const { return FParentBackground; }
   void SetParentBackground(bool Value) { FParentBackground = Value; }
-  bool FullRepaint() const { return true; }
-  void SetFullRepaint(bool) {}
+  // Kept and written back; a panel is always painted whole.
+  bool FullRepaint() const { return FFullRepaint; }
+  void SetFullRepaint(bool Value) { FFullRepaint = Value; }
 protected:
   void Paint() override;
   void AdjustClientRect(TRect& Rect) override;
@@ -48,6 +49,7 @@ protected:
 private:
   TBevelCut FBevelInner = bvNone;
   TBevelCut FBevelOuter = bvRaised;
+  bool FFullRepaint = true;
   TBevelWidth FBevelWidth = 1;
   Integer FBorderWidth = 0;
   TAlignment FAlignment = taCenter;

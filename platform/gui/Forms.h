@@ -85,16 +85,18 @@ public:
   void SetIcon(TIcon* Value);
   TMainMenu* Menu() const { return FMenu; }
   void SetMenu(TMainMenu* Value);
-  Integer PixelsPerInch() const { return ScreenPixelsPerInch; }
-  void SetPixelsPerInch(Integer) {}
-  bool Scaled() const { return false; }
-  void SetScaled(bool) {}
-  bool OldCreateOrder() const { return false; }
-  void SetOldCreateOrder(bool) {}
+  // Kept and written back as a description sets them; a form is laid out
+  // in the screen's pixels and made in one order whatever they say.
+  Integer PixelsPerInch() const { return FPixelsPerInch; }
+  void SetPixelsPerInch(Integer Value) { FPixelsPerInch = Value; }
+  bool Scaled() const { return FScaled; }
+  void SetScaled(bool Value) { FScaled = Value; }
+  bool OldCreateOrder() const { return FOldCreateOrder; }
+  void SetOldCreateOrder(bool Value) { FOldCreateOrder = Value; }
   Integer TextHeight() const { return FTextHeight; }
   void SetTextHeight(Integer Value) { FTextHeight = Value; }
-  TDefaultMonitor DefaultMonitor() const { return dmActiveForm; }
-  void SetDefaultMonitor(TDefaultMonitor) {}
+  TDefaultMonitor DefaultMonitor() const { return FDefaultMonitor; }
+  void SetDefaultMonitor(TDefaultMonitor Value) { FDefaultMonitor = Value; }
 
   TRect ClientRect() const override;
   TPoint ClientOrigin() const override;
@@ -180,6 +182,10 @@ protected:
   std::unique_ptr<TIcon> FIcon;
   TMainMenu* FMenu = nullptr;
   Integer FTextHeight = 13;
+  Integer FPixelsPerInch = ScreenPixelsPerInch;
+  bool FScaled = false;
+  bool FOldCreateOrder = false;
+  TDefaultMonitor FDefaultMonitor = TDefaultMonitor::dmActiveForm;
   QWidget* FClientWidget = nullptr;
 };
 
@@ -230,8 +236,9 @@ public:
   void SetHeight(Integer Value) { FHeight = Value; }
   Integer Width() const { return FWidth; }
   void SetWidth(Integer Value) { FWidth = Value; }
-  bool OldCreateOrder() const { return false; }
-  void SetOldCreateOrder(bool) {}
+  // Kept and written back; a module is made in one order whatever it says.
+  bool OldCreateOrder() const { return FOldCreateOrder; }
+  void SetOldCreateOrder(bool Value) { FOldCreateOrder = Value; }
 
   TNotifyEvent OnCreate;
   TNotifyEvent OnDestroy;
@@ -243,6 +250,7 @@ private:
   bool FCreatedNew = false;
   Integer FHeight = 150;
   Integer FWidth = 215;
+  bool FOldCreateOrder = false;
 };
 
 // The hint window: a borderless popup in the system hint colours that shows

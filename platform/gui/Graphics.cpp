@@ -155,6 +155,12 @@ void TFont::SetHeight(Integer Value)
   Changed();
 }
 
+void TFont::KeepAsMade()
+{
+  FMadeColor = FColor;
+  FMadeStyle = FStyle;
+}
+
 void TFont::SetColor(TColor Value)
 {
   if (Value == FColor)
@@ -1272,12 +1278,13 @@ void RegisterGraphicsClasses()
   RegisterClassInfo<TFont, TGraphicsObject>("TFont")
     .Property("Charset", &TFont::Charset, &TFont::SetCharset, DEFAULT_CHARSET).Idents(CharsetIdentToInt, CharsetIntToIdent)
     .Property("Color", &TFont::Color, &TFont::SetColor, clWindowText).Idents(ColorIdentToInt, ColorIntToIdent)
+      .MadeWith(&TFont::HoldsMadeColor)
     .Property("Height", &TFont::Height, &TFont::SetHeight).NoDefault()
     .Property("Name", &TFont::Name, &TFont::SetName)
     .Property("Orientation", &TFont::Orientation, &TFont::SetOrientation, 0)
     .Property("Pitch", &TFont::Pitch, &TFont::SetPitch, fpDefault)
     .Property("Size", &TFont::Size, &TFont::SetSize).Stored(false)
-    .Property("Style", &TFont::Style, &TFont::SetStyle, TFontStyles{})
+    .Property("Style", &TFont::Style, &TFont::SetStyle, TFontStyles{}).MadeWith(&TFont::HoldsMadeStyle)
     .Property("Quality", &TFont::Quality, &TFont::SetQuality, fqDefault);
   RegisterClassInfo<TPen, TGraphicsObject>("TPen")
     .Property("Color", &TPen::Color, &TPen::SetColor, clBlack).Idents(ColorIdentToInt, ColorIntToIdent)

@@ -124,13 +124,15 @@ class TMainMenu : public TMenu {
 public:
   explicit TMainMenu(TComponent* AOwner);
   ~TMainMenu() override;
-  bool AutoMerge() const { return false; }
-  void SetAutoMerge(bool) {}
+  // Kept and written back; no menu is merged into another here.
+  bool AutoMerge() const { return FAutoMerge; }
+  void SetAutoMerge(bool Value) { FAutoMerge = Value; }
   void MenuChanged() override;
   // Platform only: the menu bar of the form (rebuilt when items change).
   QMenuBar* CreateMenuBar();
 private:
   QMenuBar* FBar = nullptr;
+  bool FAutoMerge = false;
   std::function<void()> FForgetBar;   // stops watching the bar
 };
 

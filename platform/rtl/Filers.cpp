@@ -1332,7 +1332,8 @@ void TWriter::WriteProperty(TPersistent* Instance, const TPropInfo* Prop, TPersi
     AncestorObj = nullptr;
   if (IsOrdinalKind(Prop->Kind)) {
     const Int64 Value = Prop->GetOrd(Instance);
-    if (AncestorObj ? Value == Prop->GetOrd(AncestorObj) : (Prop->HasDefault && Value == Prop->OrdDefault))
+    if (AncestorObj ? Value == Prop->GetOrd(AncestorObj)
+                    : Prop->LeftOut(Instance, Prop->HasDefault && Value == Prop->OrdDefault))
       return;
     WritePropName(Prop->Name);
     String Ident;
@@ -1371,7 +1372,7 @@ void TWriter::WriteProperty(TPersistent* Instance, const TPropInfo* Prop, TPersi
   case TPropKind::Float: {
     const double Value = Prop->GetFloat(Instance);
     const double Default = AncestorObj ? Prop->GetFloat(AncestorObj) : (Prop->HasDefault ? Prop->FloatDefault : 0.0);
-    if (Value == Default)
+    if (AncestorObj ? Value == Default : Prop->LeftOut(Instance, Value == Default))
       return;
     WritePropName(Prop->Name);
     if (Prop->TypeName == QLatin1String("TDateTime"))
@@ -1382,7 +1383,7 @@ void TWriter::WriteProperty(TPersistent* Instance, const TPropInfo* Prop, TPersi
   }
   case TPropKind::String: {
     const String Value = Prop->GetStr(Instance);
-    if (AncestorObj ? Value == Prop->GetStr(AncestorObj) : Value == Prop->StrDefault)
+    if (AncestorObj ? Value == Prop->GetStr(AncestorObj) : Prop->LeftOut(Instance, Value == Prop->StrDefault))
       return;
     WritePropName(Prop->Name);
     WriteString(Value);

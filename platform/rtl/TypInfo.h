@@ -68,6 +68,11 @@ struct TPropInfo {
   double FloatDefault = 0.0;
   String StrDefault;
   std::function<bool(const TObject*)> IsStored;  // empty: always stored
+  // Whether the instance holds the value it is made with, where its owner
+  // makes it with another than the default (a silver font, a framed box):
+  // a value is left out only when it is the default and this holds too,
+  // so the default set on such an instance is written. Empty: it holds.
+  std::function<bool(const TObject*)> HoldsMadeValue;
 
   std::function<Int64(const TObject*)> GetOrd;          // Integer, Int64, Enumeration, Boolean, Set (bits), Char
   std::function<void(TObject*, Int64)> SetOrd;
@@ -85,12 +90,21 @@ struct TPropInfo {
   std::function<bool(const TObject*)> EventAssigned;
   std::function<bool(TObject*, const std::any&)> SetEvent;
   std::function<void(TObject*)> ClearEvent;
+  // A handler of the event's own type that does nothing, for a check that
+  // binds every event of a class without a handler of each type at hand.
+  std::function<std::any()> EmptyHandler;
 
   TIdentToInt IdentToInt = nullptr;
   TIntToIdent IntToIdent = nullptr;
 
   bool Writable() const;
   bool Stored(const TObject* Instance) const;
+  // Whether a description may leave the value out: it is the default and
+  // the instance holds what it is made with.
+  bool LeftOut(const TObject* Instance, bool IsDefault) const
+  {
+    return IsDefault && (!HoldsMadeValue || HoldsMadeValue(Instance));
+  }
 };
 
 // A published handler of a root class (Button1Click): Bind gives the handler
@@ -298,6 +312,12 @@ public:
     Last().IsStored = [Pred](const TObject* Obj) { return (static_cast<const C*>(Obj)->*Pred)(); };
     return *this;
   }
+  template <class B>
+  TClassBuilder& MadeWith(bool (B::*Pred)() const)
+  {
+    Last().HoldsMadeValue = [Pred](const TObject* Obj) { return (static_cast<const C*>(Obj)->*Pred)(); };
+    return *this;
+  }
   TClassBuilder& NoDefault()
   {
     Last().HasDefault = false;
@@ -328,6 +348,7 @@ public:
       return true;
     };
     P.ClearEvent = [Member](TObject* Obj) { static_cast<C*>(Obj)->*Member = nullptr; };
+    P.EmptyHandler = EmptyHandlerOf<F>;
     return Add(std::move(P));
   }
 
@@ -362,6 +383,7 @@ public:
       if (F* Fn = Slot(static_cast<C*>(Obj)))
         *Fn = nullptr;
     };
+    P.EmptyHandler = EmptyHandlerOf<F>;
     return Add(std::move(P));
   }
 
@@ -385,6 +407,12 @@ public:
   }
 
 private:
+  template <class F>
+  static std::any EmptyHandlerOf()
+  {
+    return F([](auto&&...) -> typename F::result_type { return typename F::result_type(); });
+  }
+
   template <class G>
   using ValueOf = std::decay_t<std::invoke_result_t<G, const C*>>;
 

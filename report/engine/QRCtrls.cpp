@@ -564,22 +564,22 @@ void RegisterQRCtrlsClasses()
       .Property("ExportAs", &TQRCustomLabel::ExportAs, &TQRCustomLabel::SetExportAs, exptText)
       .Event("OnPrint", &TQRCustomLabel::OnPrint);
   RegisterClassInfo<TQRLabel, TQRCustomLabel>("TQRLabel")
-      .Property("Caption", &TQRLabel::Caption, &TQRLabel::SetCaption)
+      .Property("Caption", &TQRLabel::Caption, &TQRLabel::SetCaption).MadeWith(&TQRLabel::CaptionIsItsName)
       .Property("Widecaption", &TQRLabel::Widecaption, &TQRLabel::SetWidecaption)
       .Property("WrapStyle", &TQRLabel::WrapStyle, &TQRLabel::SetWrapStyle, BreakOnSpaces)
       .Property("VerticalAlignment", &TQRLabel::VerticalAlignment, &TQRLabel::SetVerticalAlignment, tlTop);
   RegisterClassInfo<TQRMemo, TQRCustomLabel>("TQRMemo")
       .Property("Lines", &TQRMemo::Lines, &TQRMemo::SetLines)
       .Property("FullJustify", &TQRMemo::FullJustify, &TQRMemo::SetFullJustify, false)
-      // Forms store 0 explicitly: 5 is the value never written.
-      .Property("MaxBreakChars", &TQRMemo::MaxBreakChars, &TQRMemo::SetMaxBreakChars, 5);
+      // Always written: forms store 0 explicitly, and 5 is kept as well.
+      .Property("MaxBreakChars", &TQRMemo::MaxBreakChars, &TQRMemo::SetMaxBreakChars);
   RegisterClassInfo<TQRDBText, TQRCustomLabel>("TQRDBText")
       .Property("DataSet", &TQRDBText::DataSet, &TQRDBText::SetDataSet)
       .Property("DataField", &TQRDBText::DataField, &TQRDBText::SetDataField)
       .Property("Mask", &TQRDBText::Mask, &TQRDBText::SetMask)
       .Property("WrapStyle", &TQRDBText::WrapStyle, &TQRDBText::SetWrapStyle, BreakOnSpaces)
       .Property("FullJustify", &TQRDBText::FullJustify, &TQRDBText::SetFullJustify, false)
-      .Property("MaxBreakChars", &TQRDBText::MaxBreakChars, &TQRDBText::SetMaxBreakChars, 5)
+      .Property("MaxBreakChars", &TQRDBText::MaxBreakChars, &TQRDBText::SetMaxBreakChars)
       .Property("VerticalAlignment", &TQRDBText::VerticalAlignment, &TQRDBText::SetVerticalAlignment, tlTop);
   RegisterClassInfo<TQRExpr, TQRCustomLabel>("TQRExpr")
       .Property("WrapStyle", &TQRExpr::WrapStyle, &TQRExpr::SetWrapStyle, BreakOnSpaces)

@@ -46,6 +46,9 @@ public:
 
   String Caption() const { return FCaption; }
   void SetCaption(const String& Value);
+  // A caption left out of a description reads back as the name: an empty
+  // one is written.
+  bool CaptionIsItsName() const { return FCaption == Name(); }
   String Widecaption() const { return FWidecaption; }
   void SetWidecaption(const String& Value);
   TStrings* Lines() const { return FLines.get(); }

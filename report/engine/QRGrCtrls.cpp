@@ -446,12 +446,14 @@ void RegisterQRGrCtrlsClasses()
       .Property("FitMode", &TQRGrDBImage::FitMode, &TQRGrDBImage::SetFitMode, fmProportional);
   RegisterClassInfo<TQRCustomHTMLLabel, TQRCustomLabel>("TQRCustomHTMLLabel")
       .Property("Caption", &TQRCustomHTMLLabel::Caption, &TQRCustomHTMLLabel::SetCaption)
+      .MadeWith(&TQRCustomHTMLLabel::CaptionIsItsName)
       .Property("ShowOnDocs", &TQRCustomHTMLLabel::ShowOnDocs, &TQRCustomHTMLLabel::SetShowOnDocs, true);
   RegisterClassInfo<TQRHTMLLabel, TQRCustomHTMLLabel>("TQRHTMLLabel")
       .Property("Flashcolor", &TQRHTMLLabel::Flashcolor, &TQRHTMLLabel::SetFlashcolor)
           .Idents(ColorIdentConverter(), ColorIntConverter())
       .Property("LinkText", &TQRHTMLLabel::LinkText, &TQRHTMLLabel::SetLinkText)
       .Property("LinkType", &TQRHTMLLabel::LinkType, &TQRHTMLLabel::SetLinkType, ldHTTPJump)
-      .Property("Color", &TQRHTMLLabel::Color, &TQRHTMLLabel::SetColor, clWindow)
+      // Always written: made white, and a window colour set is kept as well.
+      .Property("Color", &TQRHTMLLabel::Color, &TQRHTMLLabel::SetColor)
           .Idents(ColorIdentConverter(), ColorIntConverter());
 }

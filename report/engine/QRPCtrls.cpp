@@ -614,6 +614,7 @@ TQRPCheckBox::TQRPCheckBox(TComponent* AOwner)
   Frame()->SetDrawBottom(true);
   Frame()->SetDrawLeft(true);
   Frame()->SetDrawRight(true);
+  Frame()->KeepAsMade();
   SetBounds(Left(), Top(), 17, 17);
 }
 

@@ -2124,10 +2124,12 @@ void RegisterQRReportClasses()
 
   RegisterClassInfo<TQRFrame, TPersistent>("TQRFrame")
       .Property("Color", &TQRFrame::Color, &TQRFrame::SetColor, clBlack)
-      .Property("DrawTop", &TQRFrame::DrawTop, &TQRFrame::SetDrawTop, false)
+      .Property("DrawTop", &TQRFrame::DrawTop, &TQRFrame::SetDrawTop, false).MadeWith(&TQRFrame::HoldsMadeTop)
       .Property("DrawBottom", &TQRFrame::DrawBottom, &TQRFrame::SetDrawBottom, false)
-      .Property("DrawLeft", &TQRFrame::DrawLeft, &TQRFrame::SetDrawLeft, false)
+      .MadeWith(&TQRFrame::HoldsMadeBottom)
+      .Property("DrawLeft", &TQRFrame::DrawLeft, &TQRFrame::SetDrawLeft, false).MadeWith(&TQRFrame::HoldsMadeLeft)
       .Property("DrawRight", &TQRFrame::DrawRight, &TQRFrame::SetDrawRight, false)
+      .MadeWith(&TQRFrame::HoldsMadeRight)
       .Property("Style", &TQRFrame::Style, &TQRFrame::SetStyle, psSolid)
       .Property("Width", &TQRFrame::Width, &TQRFrame::SetWidth, 1);
   RegisterClassInfo<TQRUnitBase, TPersistent>("TQRUnitBase");
@@ -2154,7 +2156,10 @@ void RegisterQRReportClasses()
       .Property("Left", &TQRPrintableSize::Left, &TQRPrintableSize::SetLeft).Stored(false)
       .Property("Top", &TQRPrintableSize::Top, &TQRPrintableSize::SetTop).Stored(false)
       .Property("Width", &TQRPrintableSize::Width, &TQRPrintableSize::SetWidth).Stored(false);
-  RegisterClassInfo<TQRBasePanel, TCustomPanel>("TQRBasePanel").Property("Frame", &TQRBasePanel::Frame);
+  // Made white: ParentColor is written whichever it holds.
+  RegisterClassInfo<TQRBasePanel, TCustomPanel>("TQRBasePanel")
+      .Property("ParentColor", &TQRBasePanel::ParentColor, &TQRBasePanel::SetParentColor)
+      .Property("Frame", &TQRBasePanel::Frame);
   RegisterEnum<TQRBandType>("TQRBandType",
       {"rbTitle", "rbPageHeader", "rbDetail", "rbPageFooter", "rbSummary", "rbGroupHeader", "rbGroupFooter",
        "rbSubDetail", "rbColumnHeader", "rbOverlay", "rbWild", "rbChild"});
@@ -2195,7 +2200,9 @@ void RegisterQRReportClasses()
       .Property("HasFooter", &SB::HasFooter, &SB::SetHasFooter).Stored(false);
   RegisterClassInfo<TQRSubDetail, TQRControllerBand>("TQRSubDetail")
       .Property("Bands", &TQRSubDetail::Bands);
+  // Made with a font of its own: ParentFont is written whichever it holds.
   RegisterClassInfo<TCustomQRReport, TQRBasePanel>("TCustomQRReport")
+      .Property("ParentFont", &TCustomQRReport::ParentFont, &TCustomQRReport::SetParentFont)
       .Property("Page", &TCustomQRReport::Page)
       .Property("ReportTitle", &TCustomQRReport::ReportTitle, &TCustomQRReport::SetReportTitle)
       .Property("PrintIfEmpty", &TCustomQRReport::PrintIfEmpty, &TCustomQRReport::SetPrintIfEmpty, true)
@@ -2211,7 +2218,9 @@ void RegisterQRReportClasses()
   // The label-sheet report and the extended functions start with the engine.
   RegisterQRPReportClasses();
   RegisterExtendedFunctions();
+  // Made white: ParentColor is written whichever it holds.
   RegisterClassInfo<TQRPrintable, TCustomControl>("TQRPrintable")
+      .Property("ParentColor", &TQRPrintable::ParentColor, &TQRPrintable::SetParentColor)
       .Property("Enabled", &TQRPrintable::Enabled, &TQRPrintable::SetEnabled, true)
       .Property("Frame", &TQRPrintable::Frame)
       .Property("Size", &TQRPrintable::Size)

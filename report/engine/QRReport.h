@@ -12,6 +12,7 @@
 
 #include "platform/rtl/SyncObjs.h"
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -231,8 +232,16 @@ public:
   void SetWidth(Integer Value);
   TControl* Parent() const { return FParent; }
   void SetParent(TControl* Value) { FParent = Value; }
+  // A control made with sides drawn keeps them as its own: a description
+  // then writes a side taken away.
+  void KeepAsMade() { FMadeSides = {FTop, FBottom, FLeft, FRight}; }
+  bool HoldsMadeTop() const { return FTop == FMadeSides[0]; }
+  bool HoldsMadeBottom() const { return FBottom == FMadeSides[1]; }
+  bool HoldsMadeLeft() const { return FLeft == FMadeSides[2]; }
+  bool HoldsMadeRight() const { return FRight == FMadeSides[3]; }
 
 private:
+  std::array<bool, 4> FMadeSides{};
   struct TFrameLine {
     TQRFrameline* Line;
     Integer X;

@@ -908,6 +908,23 @@ Integer TQRPDFDocumentFilter::GlyphDrawingIndex(const TPdfGlyphFont& Face, quint
 void TQRPDFDocumentFilter::TextItem(Extended XPt, Extended BaselinePt, TFont* Font, const QByteArray& Shown,
                                     const QByteArray& Resource, bool Invisible, Extended Stretch)
 {
+  TPDFItemRec Item;
+  Item.ItemType = IT_TEXT;
+  Item.XPos = XPt;
+  Item.YPos = BaselinePt;
+  Item.FontName = Font->Name();
+  Item.FText = QString::fromLatin1(Shown);
+  Item.FontCharset = Font->Charset();
+  Item.FontSize = Font->Size();
+  Item.fbold = Font->Style().Contains(fsBold);
+  Item.fItalic = Font->Style().Contains(fsItalic);
+  Item.RGBFColor = RGBColorOf(Font->Color());
+  TextItem(Item, Resource, Invisible, Stretch);
+}
+
+void TQRPDFDocumentFilter::TextItem(const TPDFItemRec& Item, const QByteArray& Resource, bool Invisible,
+                                    Extended Stretch)
+{
   TPdfPage& P = *FPages.back();
   QByteArray& T = P.Text;
   // The page's text state is set only where it changes.
@@ -915,18 +932,19 @@ void TQRPDFDocumentFilter::TextItem(Extended XPt, Extended BaselinePt, TFont* Fo
     T.append(Invisible ? "3 Tr\r\n" : "0 Tr\r\n");
     P.Invisible = Invisible;
   }
-  if (!Invisible && Font->Color() != P.Colour) {
-    T.append(PdfColor(Font->Color(), "rg")).append("\r\n");
-    P.Colour = Font->Color();
+  const TColor Colour = TColor(RGB(Item.RGBFColor.Red, Item.RGBFColor.Green, Item.RGBFColor.Blue));
+  if (!Invisible && Colour != P.Colour) {
+    T.append(PdfColor(Colour, "rg")).append("\r\n");
+    P.Colour = Colour;
   }
-  if (Resource != P.Font || Font->Size() != P.Size) {
-    T.append(Resource).append(' ').append(PdfInt(Font->Size())).append(" Tf\r\n");
+  if (Resource != P.Font || Item.FontSize != P.Size) {
+    T.append(Resource).append(' ').append(PdfInt(Item.FontSize)).append(" Tf\r\n");
     P.Font = Resource;
-    P.Size = Font->Size();
+    P.Size = Item.FontSize;
   }
   T.append(Stretch == 1 ? QByteArray("1") : PdfScale(Stretch)).append(" 0 0 1 ");
-  T.append(PdfNum(XPt)).append(' ').append(PdfNum(P.Height - BaselinePt)).append(" Tm ");
-  T.append(Shown).append("\r\n");
+  T.append(PdfNum(Item.XPos)).append(' ').append(PdfNum(P.Height - Item.YPos)).append(" Tm ");
+  T.append(Item.FText.toLatin1()).append("\r\n");
 }
 
 void TQRPDFDocumentFilter::AddPageText(Extended XPt, Extended YPt, TFont* Font, const String& Text, UINT Align)
@@ -1123,14 +1141,34 @@ void TQRPDFDocumentFilter::ImageItem(TBitmap* Image, Extended X, Extended Bottom
       *Px++ = char(Row[I].rgbBlue);
     }
   }
+  TMemoryStream Encoded;
+  const QByteArray Data = PdfAscii85(FCompressionOn ? LZWEncodeBytes(Pixels) : Pixels);
+  Encoded.Write(Data.constData(), Integer(Data.size()));
+  TPDFItemRec Item;
+  Item.ItemType = IT_IMAGE;
+  Item.XPos = X;
+  Item.YPos = BottomY;
+  Item.Width = W;
+  Item.Height = H;
+  Item.xscale = W / PW;
+  Item.yscale = H / PH;
+  Item.pixelWidth = PW;
+  Item.pixelHeight = PH;
+  Item.imgstr = &Encoded;
+  Item.ImageFilter = FCompressionOn ? QStringLiteral("/ASCII85Decode /LZWDecode") : QStringLiteral("/ASCII85Decode");
+  ImageItem(Item);
+}
+
+void TQRPDFDocumentFilter::ImageItem(const TPDFItemRec& Item)
+{
   TPdfPage& P = *FPages.back();
   QByteArray& G = P.Graphics;
-  G.append("q ").append(PdfNum(W)).append(" 0 0 ").append(PdfNum(H)).append(' ').append(PdfNum(X)).append(' ');
-  G.append(PdfNum(P.Height - BottomY)).append(" cm\r\nBI\r\n");
-  G.append("/Width ").append(PdfInt(PW)).append("\r\n/Height ").append(PdfInt(PH));
+  G.append("q ").append(PdfNum(Item.Width)).append(" 0 0 ").append(PdfNum(Item.Height)).append(' ');
+  G.append(PdfNum(Item.XPos)).append(' ').append(PdfNum(P.Height - Item.YPos)).append(" cm\r\nBI\r\n");
+  G.append("/Width ").append(PdfInt(Item.pixelWidth)).append("\r\n/Height ").append(PdfInt(Item.pixelHeight));
   G.append("\r\n/BitsPerComponent 8\r\n/ColorSpace /DeviceRGB\r\n");
-  G.append(FCompressionOn ? "/Filter [/ASCII85Decode /LZWDecode]\r\n" : "/Filter [/ASCII85Decode]\r\n");
-  G.append("ID ").append(PdfAscii85(FCompressionOn ? LZWEncodeBytes(Pixels) : Pixels)).append("\r\nEI Q\r\n");
+  G.append("/Filter [").append(Item.ImageFilter.toLatin1()).append("]\r\n");
+  G.append("ID ").append(Item.imgstr->Bytes()).append("\r\nEI Q\r\n");
 }
 
 void TQRPDFDocumentFilter::AcceptGraphic(Extended Xoff, Extended Yoff, TControl* GControl)

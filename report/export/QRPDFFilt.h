@@ -176,6 +176,9 @@ private:
   // Shown: the operands and operator that show the text ("<...> Tj", "[...] TJ").
   void TextItem(Extended XPt, Extended BaselinePt, TFont* Font, const QByteArray& Shown, const QByteArray& Resource,
                 bool Invisible = false, Extended Stretch = 1);
+  // The text item as page content: FText holds what shows it, Resource the
+  // page's name of its font.
+  void TextItem(const TPDFItemRec& Item, const QByteArray& Resource, bool Invisible, Extended Stretch);
   void GlyphDrawing(const TPdfGlyphFont& Face, quint32 Glyph, Extended XPt, Extended BaselinePt, TFont* Font);
   struct TGlyphDrawing;
   // Of FGlyphDrawings, the drawing of a glyph; -1 when it draws nothing.
@@ -187,6 +190,8 @@ private:
   void ShapeItems(TPDFShapeType Shape, Extended X, Extended Y, Extended W, Extended H, Extended Thickness,
                   bool Fill, bool Stroke, TColor StrokeColor, TColor FillColor);
   void ImageItem(TBitmap* Image, Extended X, Extended BottomY, Extended W, Extended H);
+  // The picture item (its encoded pixels in imgstr) as page content.
+  void ImageItem(const TPDFItemRec& Item);
   void ShapeOf(TControl* Control, Extended Xoff, Extended Yoff);
   void PictureOf(TControl* Control, Extended Xoff, Extended Yoff);
   void WriteDocument();

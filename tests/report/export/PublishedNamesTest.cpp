@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QSet>
 
 #include <cstring>
@@ -1792,63 +1793,464 @@ TEST(PublishedObjects, EveryPublishedNameIsRegistered)
   EXPECT_TRUE(Missing.isEmpty()) << Missing.join(QLatin1Char('\n')).toStdString();
 }
 
-// Every switch and choice a component publishes, set by a description to a
-// value other than its own, holds after loading, is written (it differs
-// from its default) and reads back.
-TEST(PublishedObjects, EverySwitchAndChoiceOfAComponentRoundTrips)
+// The walk below: every property a creatable component publishes, of every
+// kind, set by a description to a value other than its own, holds after
+// loading, is written and reads back.
+
+// One step from a host to the object a property belongs to: a sub-object
+// ("Font") or the first item of a collection ("Columns[0]").
+struct TWalkStep {
+  String Name;
+  bool Item = false;
+};
+using TWalkPath = std::vector<TWalkStep>;
+
+String PathText(const TWalkPath& Path, const String& Leaf)
+{
+  String S;
+  for (const TWalkStep& Step : Path)
+    S += Step.Name + (Step.Item ? QStringLiteral("[0].") : QStringLiteral("."));
+  return S + Leaf;
+}
+
+// The lines of a host that set Leaf = Value at Path, items written whole.
+String PathLines(const TWalkPath& Path, std::size_t From, const String& Line, const String& Indent)
+{
+  String Dotted;
+  for (std::size_t I = From; I < Path.size(); ++I) {
+    if (!Path[I].Item) {
+      Dotted += Path[I].Name + QLatin1Char('.');
+      continue;
+    }
+    return Indent + Dotted + Path[I].Name + QStringLiteral(" = <\n") + Indent + QStringLiteral("  item\n") +
+           PathLines(Path, I + 1, Line, Indent + QStringLiteral("    ")) + Indent + QStringLiteral("  end>\n");
+  }
+  return Indent + Dotted + Line + QLatin1Char('\n');
+}
+
+TObject* Follow(TObject* Obj, const TWalkPath& Path)
+{
+  for (const TWalkStep& S : Path) {
+    if (!Obj)
+      return nullptr;
+    Obj = Step(Obj, S.Item ? S.Name + QStringLiteral("[0]") : S.Name);
+  }
+  return Obj;
+}
+
+// A property's value as the walk compares it.
+String WalkValue(TObject* Obj, const TPropInfo* Info)
+{
+  switch (Info->Kind) {
+  case TPropKind::Float: return QString::number(GetFloatProp(Obj, Info), 'g', 15);
+  case TPropKind::String: return GetStrProp(Obj, Info);
+  case TPropKind::Variant: return VarToStr(Info->GetVar(Obj));
+  case TPropKind::Event: return dynamic_cast<TPersistent*>(Obj)->EventHandlerName(Info->Name);
+  case TPropKind::Component: {
+    auto* C = dynamic_cast<TComponent*>(GetObjectProp(Obj, Info));
+    return C ? C->Name() : QStringLiteral("nil");
+  }
+  case TPropKind::Class: {
+    auto* L = dynamic_cast<TStrings*>(GetObjectProp(Obj, Info));
+    return L ? L->ToStringList().join(QLatin1Char('|')) : String();
+  }
+  default: return QString::number(GetOrdProp(Obj, Info));
+  }
+}
+
+// A description's quoted text of S.
+String Quoted(const String& S)
+{
+  return QLatin1Char('\'') + String(S).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
+// What the walk sets: the value's text in a description, and the value as
+// WalkValue gives it once set.
+struct TWalkValue {
+  String Text;
+  String Want;
+};
+
+// What a kind of property is set to, given the property's own value on a
+// host that sets nothing; an empty list: the kind has no other value.
+struct TWalkContext {
+  TObject* Owner;              // the object the property belongs to, as a bare host holds it
+  const TPropInfo* Info;
+  TComponent* Root;            // the bare description's root
+};
+
+using TWalkValues = std::vector<TWalkValue>;
+
+const String Cyrillic = QStringLiteral("Проба «кавычек» и 'апострофа'");
+
+TWalkValues OrdinalOther(const TWalkContext& C)
+{
+  const Int64 Own = GetOrdProp(C.Owner, C.Info);
+  const Int64 Other = Own + 1 > (C.Info->Kind == TPropKind::Integer ? INT32_MAX : INT64_MAX - 1) ? Own - 1 : Own + 1;
+  return {{QString::number(Other), QString::number(Other)}};
+}
+
+bool IsColour(const TPropInfo* Info)
+{
+  String Ident;
+  return Info->IntToIdent && Info->IntToIdent(Int64(0x00FFFF), Ident) && Ident.startsWith(QLatin1String("cl"));
+}
+
+// A handler of the walk's root that fits the event: one that does nothing,
+// under a name of its own, bound as the root's own handlers are.
+String HandlerFor(const TPropInfo* Event)
+{
+  static QHash<const TPropInfo*, String> Names;
+  if (const auto Found = Names.constFind(Event); Found != Names.constEnd())
+    return *Found;
+  const String Name = QStringLiteral("Handler%1").arg(Names.size() + 1);
+  auto* Root = const_cast<TClassInfo*>(TPublishedRootEh::StaticClass());
+  Root->OwnHandlers.push_back({Name, [Event](TObject*) { return Event->EmptyHandler(); }});
+  Names.insert(Event, Name);
+  return Name;
+}
+
+// The kinds of the walk, a row each.
+struct TWalkKind {
+  const char* Kind;
+  bool (*Fits)(const TPropInfo*, TObject* Owner);
+  TWalkValues (*Values)(const TWalkContext&);
+};
+
+const TWalkKind WalkKinds[] = {
+  {"switch", [](const TPropInfo* P, TObject*) { return P->Kind == TPropKind::Boolean; },
+   [](const TWalkContext& C) -> TWalkValues {
+     const bool Own = GetOrdProp(C.Owner, C.Info) != 0;
+     return {{Own ? QStringLiteral("False") : QStringLiteral("True"), Own ? QStringLiteral("0") : QStringLiteral("1")}};
+   }},
+  {"choice", [](const TPropInfo* P, TObject*) { return P->Kind == TPropKind::Enumeration; },
+   [](const TWalkContext& C) -> TWalkValues {
+     const TEnumInfo* E = C.Info->EnumType ? C.Info->EnumType() : nullptr;
+     if (!E || E->Names.size() < 2)
+       return {};
+     const String Own = GetEnumProp(C.Owner, C.Info);
+     const Integer Index = (E->Names.indexOf(Own) + 1) % E->Names.size();
+     return {{E->Names[Index], QString::number(Index + E->MinValue)}};
+   }},
+  // A value beside the property's own (below it at the type's top).
+  {"integer", [](const TPropInfo* P, TObject*) {
+     return (P->Kind == TPropKind::Integer || P->Kind == TPropKind::Int64) && !P->IntToIdent;
+   },
+   OrdinalOther},
+  // A colour without a name, and one of the named colours.
+  {"colour", [](const TPropInfo* P, TObject*) { return IsColour(P); },
+   [](const TWalkContext& C) -> TWalkValues {
+     const Int64 Own = GetOrdProp(C.Owner, C.Info);
+     TWalkValues V;
+     if (Own != 0x336699)
+       V.push_back({QStringLiteral("3368601"), QStringLiteral("3368601")});
+     String Ident;
+     const Int64 Named = Own == 0x0000FF ? 0x008000 : 0x0000FF;
+     C.Info->IntToIdent(Named, Ident);
+     V.push_back({Ident, QString::number(Named)});
+     return V;
+   }},
+  {"identified integer", [](const TPropInfo* P, TObject*) {
+     return (P->Kind == TPropKind::Integer || P->Kind == TPropKind::Int64) && P->IntToIdent && !IsColour(P);
+   },
+   OrdinalOther},
+  // Cyrillic with quotes of both kinds; empty where the own value is not.
+  {"string", [](const TPropInfo* P, TObject*) { return P->Kind == TPropKind::String; },
+   [](const TWalkContext& C) -> TWalkValues {
+     TWalkValues V{{Quoted(Cyrillic), Cyrillic}};
+     if (!GetStrProp(C.Owner, C.Info).isEmpty())
+       V.push_back({QStringLiteral("''"), String()});
+     return V;
+   }},
+  {"character", [](const TPropInfo* P, TObject*) { return P->Kind == TPropKind::Char; },
+   [](const TWalkContext& C) -> TWalkValues {
+     const Int64 Other = GetOrdProp(C.Owner, C.Info) == 0x0416 ? 0x0414 : 0x0416;
+     return {{QStringLiteral("#%1").arg(Other), QString::number(Other)}};
+   }},
+  {"float", [](const TPropInfo* P, TObject*) { return P->Kind == TPropKind::Float; },
+   [](const TWalkContext& C) -> TWalkValues {
+     const double Other = GetFloatProp(C.Owner, C.Info) + 1.25;
+     return {{QString::number(Other, 'g', 15), QString::number(Other, 'g', 15)}};
+   }},
+  // The first element added or taken away.
+  {"set", [](const TPropInfo* P, TObject*) { return P->Kind == TPropKind::Set; },
+   [](const TWalkContext& C) -> TWalkValues {
+     const TEnumInfo* E = C.Info->EnumType ? C.Info->EnumType() : nullptr;
+     if (!E || E->Names.isEmpty())
+       return {};
+     const Int64 Other = GetOrdProp(C.Owner, C.Info) ^ 1;
+     QStringList Names;
+     for (int I = 0; I < 64; ++I)
+       if (std::uint64_t(Other) & (std::uint64_t(1) << I))
+         Names << GetEnumName(E, I);
+     return {{QLatin1Char('[') + Names.join(QStringLiteral(", ")) + QLatin1Char(']'), QString::number(Other)}};
+   }},
+  {"variant", [](const TPropInfo* P, TObject*) { return P->Kind == TPropKind::Variant; },
+   [](const TWalkContext&) -> TWalkValues {
+     return {{Quoted(Cyrillic), Cyrillic}, {QStringLiteral("42"), QStringLiteral("42")}};
+   }},
+  // Lines with Cyrillic, quotes and an empty line.
+  {"string list", [](const TPropInfo* P, TObject* Owner) {
+     return P->Kind == TPropKind::Class && dynamic_cast<TStrings*>(P->GetObj(Owner));
+   },
+   [](const TWalkContext&) -> TWalkValues {
+     return {{QStringLiteral("(\n      %1\n      ''\n      'two')").arg(Quoted(Cyrillic)),
+              Cyrillic + QStringLiteral("||two")}};
+   }},
+  // Another component of the form that the property takes.
+  {"reference", [](const TPropInfo* P, TObject*) { return P->Kind == TPropKind::Component; },
+   [](const TWalkContext& C) -> TWalkValues {
+     TObject* Own = GetObjectProp(C.Owner, C.Info);
+     for (Integer I = 0; I < C.Root->ComponentCount(); ++I) {
+       TComponent* Other = C.Root->Components(I);
+       if (Other != Own && Other->Name() != QLatin1String("Host1") && C.Info->AcceptsObject(Other))
+         return {{Other->Name(), Other->Name()}};
+     }
+     return {};
+   }},
+  // A handler of the root of the event's own type.
+  {"event", [](const TPropInfo* P, TObject*) { return P->Kind == TPropKind::Event; },
+   [](const TWalkContext& C) -> TWalkValues {
+     const String Name = HandlerFor(C.Info);
+     return {{Name, Name}};
+   }},
+};
+
+// A case of the walk: a property at a path from the host, and its value.
+struct TWalkCase {
+  String Host;
+  TWalkPath Path;
+  const TPropInfo* Info;
+  const char* Kind;
+  TWalkValue Value;
+};
+
+// What the walk found: the cases done, and each it could not complete with
+// what happened ("holds 3", "refused: ...", "read back 0").
+struct TWalkOutcome {
+  QStringList Lost;        // set and held, but not read back
+  QStringList Unheld;      // loaded, holding another value; refused; no other value
+  Integer Done = 0;
+  QSet<String> Kinds;
+};
+
+const char* const WalkRoot = "object Root: TPublishedRootEh\n";
+// The components the walk's references point to, beside the helpers.
+const char* const WalkHelpers =
+  "  object Source1: TDataSource\n  end\n"
+  "  object Images1: TImageList\n  end\n"
+  "  object MainMenu1: TMainMenu\n  end\n"
+  "  object Driver1: TPublishingSQLDriverEh\n  end\n"
+  "  object Preview1: TQRPreviewController\n  end\n"
+  "  object Band1: TQRBand\n  end\n"
+  "  object Child1: TQRChildBand\n  end\n";
+
+String WalkDescription(const TWalkCase& Case)
+{
+  String Lines;
+  if (Case.Info) {
+    const String Name = Case.Info->Kind == TPropKind::Class ? Case.Info->Name + QStringLiteral(".Strings") : Case.Info->Name;
+    Lines = PathLines(Case.Path, 0, Name + QStringLiteral(" = ") + Case.Value.Text, QStringLiteral("    "));
+  }
+  return QString::fromLatin1(WalkRoot) + QString::fromLatin1(Helpers) + QString::fromLatin1(WalkHelpers) +
+         QStringLiteral("  object Host1: %1\n").arg(Case.Host) + Lines + QStringLiteral("  end\nend\n");
+}
+
+// Collects the cases of every property of Owner (at Path from the host),
+// entering sub-objects and one item of each collection.
+void CollectCases(const TWalkContext& Base, TObject* Owner, const String& Host, const TWalkPath& Path,
+                  std::vector<TWalkCase>& Cases, TWalkOutcome& Out, QSet<TObject*>& Seen)
+{
+  if (!Owner || Seen.contains(Owner) || Path.size() > 4)
+    return;
+  Seen.insert(Owner);
+  for (const TPropInfo* Info : Owner->ClassType()->Properties()) {
+    TObject* Sub = (Info->Kind == TPropKind::Class || Info->Kind == TPropKind::Collection ||
+                    Info->Kind == TPropKind::Component)
+                     ? Info->GetObj(Owner)
+                     : nullptr;
+    auto* SubComp = dynamic_cast<TComponent*>(Sub);
+    const bool InPlace = Info->Kind == TPropKind::Class || Info->Kind == TPropKind::Collection ||
+                         (SubComp && SubComp->ComponentStyle().Contains(csSubComponent));
+    if (auto* Items = dynamic_cast<TCollection*>(Sub)) {
+      TWalkPath Deeper = Path;
+      Deeper.push_back({Info->Name, true});
+      if (Items->Count() == 0)
+        Items->Add();
+      CollectCases(Base, Items->Items(0), Host, Deeper, Cases, Out, Seen);
+      continue;
+    }
+    if (InPlace && !dynamic_cast<TStrings*>(Sub)) {
+      TWalkPath Deeper = Path;
+      Deeper.push_back({Info->Name, false});
+      CollectCases(Base, Sub, Host, Deeper, Cases, Out, Seen);
+      continue;
+    }
+    if (!Info->Writable() && !dynamic_cast<TStrings*>(Sub))
+      continue;   // read only: nothing a description sets
+    if (dynamic_cast<TComponent*>(Owner) && Info->Name == QLatin1String("Name"))
+      continue;   // a component's name: the walk finds the host by it
+    for (const TWalkKind& K : WalkKinds) {
+      if (!K.Fits(Info, Owner))
+        continue;
+      TWalkContext C = Base;
+      C.Owner = Owner;
+      C.Info = Info;
+      const TWalkValues Values = K.Values(C);
+      if (Values.empty())
+        Out.Unheld << Host + QLatin1Char('.') + PathText(Path, Info->Name) +
+                        QStringLiteral(" (%1): no other value").arg(QLatin1String(K.Kind));
+      for (const TWalkValue& V : Values)
+        Cases.push_back({Host, Path, Info, K.Kind, V});
+      break;
+    }
+  }
+}
+
+void RunCase(const TWalkCase& Case, TWalkOutcome& Out)
+{
+  const String Where = Case.Host + QLatin1Char('.') + PathText(Case.Path, Case.Info->Name) +
+                       QStringLiteral(" (%1) = %2").arg(QLatin1String(Case.Kind), Case.Value.Text);
+  const String Text = WalkDescription(Case);
+  TPublishedRootEh First(nullptr);
+  try {
+    ReadComponentFromText(Text, &First);
+  } catch (const Exception& E) {
+    Out.Unheld << Where + QStringLiteral(": refused: ") + E.Message();
+    return;
+  }
+  TObject* Loaded = Follow(First.FindComponent(QStringLiteral("Host1")), Case.Path);
+  const String Held = Loaded ? WalkValue(Loaded, Case.Info) : QStringLiteral("<no object>");
+  if (Held != Case.Value.Want) {
+    Out.Unheld << Where + QStringLiteral(": holds ") + Held;
+    return;
+  }
+  if (!Case.Info->Stored(Loaded))
+    return;   // kept by a property that is stored in its place
+  const String Back = WriteComponentToText(&First);
+  TPublishedRootEh Second(nullptr);
+  try {
+    ReadComponentFromText(Back, &Second);
+  } catch (const Exception& E) {
+    Out.Lost << Where + QStringLiteral(": written back, not read: ") + E.Message();
+    return;
+  }
+  TObject* Read = Follow(Second.FindComponent(QStringLiteral("Host1")), Case.Path);
+  const String Again = Read ? WalkValue(Read, Case.Info) : QStringLiteral("<no object>");
+  if (Again != Case.Value.Want)
+    Out.Lost << Where + QStringLiteral(": read back ") + Again;
+  ++Out.Done;
+  Out.Kinds.insert(QLatin1String(Case.Kind));
+}
+
+// What the walk cannot set or read back, and why: every line of its
+// outcome matches one of these patterns ("Host.Path (kind) = value: what
+// happened"), and every pattern matches a line.
+struct TWalkException {
+  const char* Pattern;   // a regular expression, anchored at the start
+  const char* Reason;
+};
+
+const TWalkException WalkExceptions[] = {
+  {R"(\w+\.TabOrder \(integer\) = (\d+): holds \d+)",
+   "the place among the form's controls: the host stands last, and one beyond is the last place"},
+  {R"(\w+\.(\w+\.|\w+\[0\]\.)*\w*Font\.Name \(string\) = '': holds \w+)",
+   "a font always has a face: an empty name keeps the one it has"},
+  {R"(T\w+\.(ControlLabel\.)?Caption \(string\) = '': holds Host1)",
+   "an editor's label without a caption of its own shows the editor's name"},
+  {R"((TCustomDBGridEh|TDBGridEh|TPivotGridEh)\.(ColCount|RowCount|FixedColCount|FixedRowCount|DefaultRowHeight|ContraColCount) \(integer\) = \d+: holds \d+)",
+   "the grid lays out its cells from its columns, titles and data"},
+  {R"((TCustomDBGridEh|TDBGridEh)\.DataGrouping\.GroupLevels\[0\]\.ColumnName \(string\) = .*: holds $)",
+   "a group level names a column of the grid: the bare grid has none"},
+  {R"(TQRGroup\.Master \(reference\) = Menu1: holds nil)", "a group's master is a report or a sub-detail band"},
+  {R"(TQRPreview\.Outline \(reference\) = Menu1: holds nil)", "the outline takes any component and keeps none"},
+  {R"(TDBDateTimeEditEh\.EditMask \(string\) = '': read back .+)",
+   "the date editor does not publish EditMask (its mask is made from Kind and EditFormat); the masked edit box "
+   "it is made from does: an empty mask reads back as the made one"},
+  {R"(TCustomDropDownFormEh\.Visible \(switch\) = True: holds 0)", "a drop-down form shows when it drops down"},
+  {R"((TDBDateTimeEditEh|TDBNumberEditEh)\.Value \(variant\) = .*: (holds|refused: .*Could not convert).*)",
+   "the editor's value takes the editor's own type: a number is a date, a text is refused"},
+  {R"(TMemTableEh\.Active \(switch\) = True: refused: Host1: MemTable doesn't have data\.)",
+   "a table without data cannot be opened"},
+  {R"(TPivotGridPrintServiceEh\.Page(Header|Footer)\.(Left|Center|Right)Text \(string\) = [^\n]*: holds \{\\rtf1[\s\S]*)",
+   "a page's header and footer texts are kept as rich text: a plain text is made rich"},
+  {R"((TPreviewBox\.PageIndex|TQRPreview\.PageNumber) \(integer\) = 2: holds 1)",
+   "a page of the pages shown: there are none without a report"},
+  {R"((TQR\w+|TCustomQRReport)\.(Width|Height) \(integer\) = \d+: holds \d+)",
+   "a report's, band's or control's size is its stored length (Size.Values, Page): the pixels follow it"},
+  {R"((TQR\w+|TCustomQRReport)\.Page\.(Width|Length) \(float\) = [\d.]+: holds \d+)",
+   "the paper size gives the page's length and width; they are set with PaperSize = Custom"},
+  {R"(TQR\w+\.HasChild \(switch\) = True: holds 0)", "a child band is made in a report; a band alone has none"},
+  {R"(TQRSubDetail\.Bands\.Has(Header|Footer) \(switch\) = True: holds 0)",
+   "a sub-detail's header and footer bands are made in a report"},
+  {R"(TQRPGrid\.(ColumnSizes|RowSizes) \(string list\) = [\s\S]*: holds 20\|20\|20)",
+   "one size a column or row of the grid, which has three"},
+  {R"(TQR\w+\.Font\.Height \(integer\) = -10: read back -11)",
+   "a text control keeps its point size (FontSize): a height between two point sizes reads back at the size"},
+  {R"((TCustomGridEh)\.(ParentColor|TabStop) \(switch\) = \w+: read back \d)",
+   "the base grid alone: made with a colour of its own and in the tab order, which the grids made from it "
+   "register as theirs"},
+  {R"(T\w+\.(\w+\.|\w+\[0\]\.)*ExportAs \(choice\): no other value)", "a choice of one value"},
+  {R"(T\w+\.(\w+\.|\w+\[0\]\.)*DropDownFormParams\.DropDownForm \(reference\): no other value)",
+   "names a form of its own, not a component of the form"},
+};
+
+TEST(PublishedObjects, EveryPropertyOfAComponentRoundTrips)
 {
   RegisterAll();
-  QStringList Lost;
-  QSet<QString> Done;
+  TWalkOutcome Out;
+  QSet<String> Hosts;
   for (const TPublishedName& N : EveryName) {
-    TClass C = GetClass(QLatin1String(N.RegisteredOn));
-    const TPropInfo* Info = C ? GetPropInfo(C, QLatin1String(N.Name)) : nullptr;
-    if (!Info || !C->CreateComponent || !Info->Writable() ||
-        (Info->Kind != TPropKind::Boolean && Info->Kind != TPropKind::Enumeration))
+    const String Host = QLatin1String(N.RegisteredOn);
+    TClass C = GetClass(Host);
+    if (!C || !C->CreateComponent || Hosts.contains(Host))
       continue;
-    const QString Key = QLatin1String(N.RegisteredOn) + QLatin1Char('.') + QLatin1String(N.Name);
-    if (Done.contains(Key))
-      continue;
-    Done.insert(Key);
-    const String Head = QStringLiteral("object Root: TPublishedRootEh\n") + QString::fromLatin1(Helpers) +
-                        QStringLiteral("  object Host1: %1\n").arg(QLatin1String(N.RegisteredOn));
+    Hosts.insert(Host);
+    const TWalkCase Plain{Host, {}, nullptr, "", {}};
     TPublishedRootEh Bare(nullptr);
     try {
-      ReadComponentFromText(Head + QStringLiteral("  end\nend\n"), &Bare);
+      ReadComponentFromText(WalkDescription(Plain), &Bare);
     } catch (const Exception&) {
       continue;   // a component that a description cannot hold alone
     }
-    TObject* Host = Bare.FindComponent(QStringLiteral("Host1"));
-    if (!Host)
+    TObject* Owner = Bare.FindComponent(QStringLiteral("Host1"));
+    if (!Owner)
       continue;   // a sub-component that its owner names itself
-    const String Own = GetEnumProp(Host, Info);
-    const TEnumInfo* Type = Info->EnumType ? Info->EnumType() : nullptr;
-    if (!Type || Type->Names.size() < 2)
-      continue;
-    const String Other = Type->Names[(Type->Names.indexOf(Own) + 1) % Type->Names.size()];
-    const String Text = Head + QStringLiteral("    %1 = %2\n  end\nend\n").arg(QLatin1String(N.Name), Other);
-    TPublishedRootEh First(nullptr);
-    try {
-      ReadComponentFromText(Text, &First);
-    } catch (const Exception&) {
-      continue;   // refused by the component's own state (a table without data opened)
-    }
-    TObject* Loaded = First.FindComponent(QStringLiteral("Host1"));
-    if (!Loaded || GetEnumProp(Loaded, Info) != Other)
-      continue;   // the component keeps the value its own state allows
-    if (!Info->Stored(Loaded))
-      continue;
-    const String Back = WriteComponentToText(&First);
-    TPublishedRootEh Second(nullptr);
-    ReadComponentFromText(Back, &Second);
-    TObject* Read = Second.FindComponent(QStringLiteral("Host1"));
-    if (!Read)
-      continue;   // a sub-component, written by its owner only
-    const String Again = GetEnumProp(Read, Info);
-    if (Again != Other)
-      Lost << Key + QStringLiteral(": set %1, read back %2").arg(Other, Again);
+    TPublishedRootEh BareBack(nullptr);
+    ReadComponentFromText(WriteComponentToText(&Bare), &BareBack);
+    if (!BareBack.FindComponent(QStringLiteral("Host1")))
+      continue;   // a part of another control (an editor's label), written by it
+    std::vector<TWalkCase> Cases;
+    QSet<TObject*> Seen;
+    CollectCases({nullptr, nullptr, &Bare}, Owner, Host, {}, Cases, Out, Seen);
+    for (const TWalkCase& Case : Cases)
+      RunCase(Case, Out);
   }
-  EXPECT_TRUE(Lost.isEmpty()) << Lost.join(QLatin1Char('\n')).toStdString();
+
+  // Every kind of the table was set somewhere and read back.
+  for (const TWalkKind& K : WalkKinds)
+    EXPECT_TRUE(Out.Kinds.contains(QLatin1String(K.Kind))) << K.Kind;
+
+  std::vector<QRegularExpression> Patterns;
+  for (const TWalkException& E : WalkExceptions)
+    Patterns.emplace_back(QStringLiteral("^(?:%1)").arg(QString::fromUtf8(E.Pattern)));
+  std::vector<bool> Used(Patterns.size(), false);
+  QStringList Unexplained;
+  for (const String& Line : Out.Unheld + Out.Lost) {
+    bool Explained = false;
+    for (std::size_t I = 0; I < Patterns.size(); ++I)
+      if (Patterns[I].match(Line).hasMatch()) {
+        Used[I] = true;
+        Explained = true;
+      }
+    if (!Explained)
+      Unexplained << Line;
+  }
+  EXPECT_TRUE(Unexplained.isEmpty()) << Unexplained.join(QLatin1Char('\n')).toStdString();
+  for (std::size_t I = 0; I < Patterns.size(); ++I)
+    EXPECT_TRUE(Used[I]) << "no case of the walk meets " << WalkExceptions[I].Pattern;
+  EXPECT_GT(Out.Done, 0);
+  RecordProperty("RoundTrips", Out.Done);
 }
 
 std::string RowName(const ::testing::TestParamInfo<TPublished>& Info)
