@@ -499,20 +499,22 @@ protected:
     return All;
   }
   // The one row a case updates or deletes, when its check reads that row
-  // by its id: the table, the id, and the column it writes (none: deleted).
+  // by its id: the table, the id, and the column it writes (none: deleted),
+  // the first one read when it reads several ("done::float8, state").
   struct TCaseRow {
     std::string Table, Id, Column;
   };
   static std::optional<TCaseRow> RowOf(const TFormWrite& W)
   {
     static const QRegularExpression Read(
-      QStringLiteral(R"(^select\s+(count\(\*\)|\w+)\s+from\s+([\w.]+)\s+where\s+id\s*=\s*(\d+)$)"),
+      QStringLiteral(R"(^select\s+(count\(\*\)|(\w+)(?:::\w+)?(?:\s*,\s*\w+(?:::\w+)?)*)\s+from\s+([\w.]+)\s+)"
+                     R"(where\s+id\s*=\s*(\d+)$)"),
       QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch M = Read.match(QString::fromUtf8(W.Count));
     if (!M.hasMatch() || std::string(W.Before) == W.After)
       return std::nullopt;
-    TCaseRow Row{Std(M.captured(2)), Std(M.captured(3)), Std(M.captured(1))};
-    if (Row.Column == "count(*)") {
+    TCaseRow Row{Std(M.captured(3)), Std(M.captured(4)), Std(M.captured(2))};
+    if (M.captured(1) == QStringLiteral("count(*)")) {
       if (std::string(W.Before) != "1;" || std::string(W.After) != "0;")
         return std::nullopt;
       Row.Column.clear();
@@ -532,8 +534,7 @@ protected:
               "join pg_attribute p on p.attrelid = c.confrelid and p.attnum = c.confkey[1] "
               "where c.contype = 'f' and c.conrelid = '" + Row.Table + "'::regclass and a.attname = '" + Column + "'");
     if (!Fk.empty()) {
-      std::string After = W.After;
-      After.pop_back();
+      const std::string After = FirstValue(W.After);
       return "(select min(o." + *Fk[0][1] + ") from " + *Fk[0][0] + " o where o." + *Fk[0][1] + " is distinct from " +
              Row.Table + "." + Column + " and o." + *Fk[0][1] + "::text <> '" + After + "')";
     }
@@ -545,8 +546,13 @@ protected:
       return Column + " + interval '3 days'";
     if (Type == "text" || Type.starts_with("character"))
       return "'Изменено другим'";
-    return Column + " + 7";
+    // A number: not the one the case types either.
+    const std::string Typed = FirstValue(W.After);
+    return "case when (" + Column + " + 7)::text::float8::text = '" + Typed + "' then " + Column + " + 8 else " +
+           Column + " + 7 end";
   }
+  // The first of the values a case's count reads ("0,2;" -> "0").
+  static std::string FirstValue(const std::string& Read) { return Read.substr(0, Read.find_first_of(",;")); }
   // The lists open in the data module and the case's window read again,
   // as the row put back stands on the server.
   static void ReadListsAgain(const TFormWrite& W)
@@ -631,8 +637,11 @@ protected:
           << Std(B.Text);
     };
     if (!Row->Column.empty()) {
+      // A domain's base type ("t_boolean": boolean).
       const std::string Type =
-        Db.Scalar("select pg_typeof(" + Row->Column + ")::text from " + Row->Table + Where).value_or("");
+        Db.Scalar("select format_type(coalesce(nullif(t.typbasetype, 0), t.oid), null) from " + Row->Table +
+                  " r join pg_type t on t.oid = pg_typeof(r." + Row->Column + ")" + " where r.id = " + Row->Id)
+          .value_or("");
       const std::string Set = "update " + Row->Table + " set " + Row->Column + " = ";
       Db.Exec("create temp table if not exists was_read(v text)");
       Db.Exec("truncate was_read");
@@ -645,8 +654,16 @@ protected:
       const bool Closed = RunOnce(W);
       const std::string Now = Query(W.Count);
       EXPECT_NE(Now, W.Before) << "the other user's change was not made";
-      EXPECT_NE(Now, W.After) << "written over another user's change";
-      ToldOnce("изменил");
+      // A flag has two values: the other user may have set the one the
+      // write sets. A dialog still asks (it compares what it showed); a
+      // list's move onto that state (a line posted meanwhile) is done.
+      const bool SetAsWritten = Type == "boolean" && FirstValue(Now) == FirstValue(W.After);
+      if (!SetAsWritten)
+        EXPECT_NE(Now, W.After) << "written over another user's change";
+      if (SetAsWritten && W.StaysOpen)
+        printf("[ as read  ] %s: the other user made the same move\n", W.Name);
+      else
+        ToldOnce("изменил");
       if (W.Window && !W.StaysOpen)
         EXPECT_FALSE(Closed) << "the dialog with the typed values is gone";
       Db.Exec(Set + "(select v from was_read)::" + Type + Where);
@@ -1334,7 +1351,7 @@ TEST_F(EveryWrite, Receipts)
        Form37->Button2Click(nullptr);
      },
      [] { Form39->Edit2->SetText(QStringLiteral("4712")); }, [] { return Form39->Button1; },
-     "select count(*) from stk_stocks.stock_in where id_accomp_doc = '4712'", "0;", "1;",
+     "select id_accomp_doc from stk_stocks.stock_in where id = 1", "7;", "4712;",
      [] { return static_cast<TDataSet*>(DataModule6->stock_in); }, 0},
     {"Приходный ордер: строка новая", "app/documents/Unit40.cpp", [] { return static_cast<TCustomForm*>(Form40); },
      [OrderLines] {
