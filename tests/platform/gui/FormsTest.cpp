@@ -1022,6 +1022,40 @@ TEST_F(GuiTest, DialogShownAgainStartsInItsFirstBox)
   delete Dialog;
 }
 
+// Each showing of a dialog selects the text of the box it starts in, so
+// that typing replaces it, however the last showing was left: from a
+// button, or with the focus still in that box (Escape, Enter).
+TEST_F(GuiTest, DialogShownAgainSelectsItsFirstBoxsText)
+{
+  auto* Dialog = new TForm(Application, 0);
+  Dialog->SetBounds(100, 100, 300, 200);
+  auto* Box = new TEdit(Dialog);
+  Box->SetParent(Dialog);
+  Box->SetBounds(8, 8, 150, 24);
+  auto* Save = new TButton(Dialog);
+  Save->SetParent(Dialog);
+  Save->SetBounds(8, 120, 90, 25);
+  struct TLeft {
+    const char* How;
+    TWinControl* Focus;
+  };
+  const TLeft Cases[] = {{"from the button", Save}, {"from the box", Box}, {"from the box again", Box}};
+  int Showing = 0;
+  for (const TLeft& C : Cases) {
+    SCOPED_TRACE(C.How);
+    Box->SetText(QStringLiteral("Сталь-Инвест %1").arg(++Showing));
+    Dialog->Show();
+    ASSERT_EQ(Screen->ActiveControl(), Box);
+    EXPECT_EQ(Box->SelStart(), 0);
+    EXPECT_EQ(Box->SelLength(), Box->Text().size()) << Box->Text().toStdString();
+    gui_test::Type(Box, QStringLiteral("Cut"));
+    EXPECT_EQ(Box->Text(), QStringLiteral("Cut"));
+    C.Focus->SetFocus();
+    Dialog->Hide();
+  }
+  delete Dialog;
+}
+
 TEST_F(GuiTest, KeyDownHandlerThatConsumesEveryKeyStillLetsCharactersThrough)
 {
   // A search box whose OnKeyDown consumes every key: typing and Backspace
