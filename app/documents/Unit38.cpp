@@ -120,9 +120,9 @@ TDocumentRun PostReceiptLine(TADOConnection* Db, Integer LineId)
     const String Stop = VarToStr(S.Scalar("SELECT stk_stocks.post_receipt_line(:id)", {{"id", LineId}}));
     // Posted meanwhile is what was asked; deleted meanwhile is told.
     if (Stop == QLatin1String("gone"))
-      RefuseDocument(VarIsNull(S.Scalar("SELECT id FROM stk_stocks.spec_in WHERE id = :id", {{"id", LineId}}))
-                       ? "Строку приходного ордера удалил другой пользователь: она не принята на склад."
-                       : "");
+      RefuseDocument(S.RowThere("stk_stocks.spec_in", LineId)
+                       ? ""
+                       : "Строку приходного ордера удалил другой пользователь: она не принята на склад.");
     if (Stop == QLatin1String("uncounted"))
       RefuseDocument("Количество в строке должно быть больше 0: строка не принята на склад.");
     if (Stop == QLatin1String("no_average"))

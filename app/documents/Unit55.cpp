@@ -54,6 +54,7 @@ void TForm55::DBGridEh1DblClick(TObject*)
 }
 
 static const char* const ClearStopped = "Работы по строке не очищены, ничего не записано.";
+static const char* const LineGone = "Строка заявки не найдена: её удалили.";
 
 // The clear is the server's (mnf_app.clear_line_work): it undoes what the
 // line has made, its records and their hours, and gives back what they took.
@@ -65,14 +66,14 @@ TDocumentRun ClearLineWork(TADOConnection* Db, Integer LineId, const TRowAsRead&
     if (!Seen.empty()) {
       const TRowNow Line = LockRowAsShown(Db, QStringLiteral("mnf_app.app_spec"), LineId, Seen, Now);
       if (Line == TRowNow::Deleted)
-        RefuseDocument("Строка заявки не найдена: её удалили.");
+        RefuseDocument(LineGone);
       if (Line == TRowNow::Changed)
         RefuseDocument(RowMovedOnText());
     }
     const String Stop =
       VarToStr(S.Scalar("SELECT mnf_app.clear_line_work(CAST(:id AS integer))", {{"id", LineId}}));
     if (Stop == QLatin1String("gone"))
-      RefuseDocument("Строка заявки не найдена: её удалили.");
+      RefuseDocument(LineGone);
     if (Stop == QLatin1String("received"))
       RefuseDocument("Продукция строки уже принята на склад: работы по строке не очищены.");
     // Only an issued line has work to clear: one only reserved, or new,

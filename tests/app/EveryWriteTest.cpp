@@ -584,7 +584,8 @@ protected:
     return Tables;
   }
   // Puts back the rows a delete took, parents before their children.
-  static void PutBack(testsupport::OdbcSession& Db, const std::vector<std::string>& Tables)
+  // Unguarded: with the tables' own triggers off, as the rows were taken.
+  static void PutBack(testsupport::OdbcSession& Db, const std::vector<std::string>& Tables, bool Unguarded = false)
   {
     std::set<std::size_t> Left;
     for (std::size_t I = 0; I < Tables.size(); ++I)
@@ -596,10 +597,13 @@ protected:
           Db.Scalar("select string_agg(quote_ident(attname), ', ' order by attnum) from pg_attribute where attrelid = '" +
                     Table + "'::regclass and attnum > 0 and not attisdropped and attgenerated = ''")
             .value_or("*");
+        const std::string Insert = "insert into " + Table + " (" + Columns + ") overriding system value select " +
+                                   Columns + " from kept_" + std::to_string(*It) + " except select " + Columns +
+                                   " from " + Table + " on conflict do nothing";
         try {
-          Db.Exec("insert into " + Table + " (" + Columns + ") overriding system value select " + Columns +
-                  " from kept_" + std::to_string(*It) + " except select " + Columns + " from " + Table +
-                  " on conflict do nothing");
+          Db.Exec(Unguarded ? "do $$ begin alter table " + Table + " disable trigger user; " + Insert + "; alter table " +
+                                Table + " enable trigger user; end $$"
+                            : Insert);
           It = Left.erase(It);
         } catch (const std::exception&) {
           ++It;   // a parent not back yet
@@ -669,20 +673,44 @@ protected:
       Db.Exec(Set + "(select v from was_read)::" + Type + Where);
       ReadListsAgain(W);
     }
-    // A row the server keeps from being deleted (it is named elsewhere)
-    // cannot disappear meanwhile.
+    // A row the server keeps from being deleted (rows name it, a trigger
+    // guards it) is taken by the owner, with the rows that name it and the
+    // tables' own triggers off: the row is gone all the same.
+    bool Unguarded = false;
     try {
       Db.Exec("do $$ begin delete from " + Row->Table + Where + "; raise exception '%', 'could be ' || 'deleted'; end $$");
     } catch (const std::exception& E) {
-      if (std::string(E.what()).find("could be deleted") == std::string::npos) {
-        printf("[ as read  ] %s: the row cannot be deleted by another user\n", W.Name);
-        return;
-      }
+      Unguarded = std::string(E.what()).find("could be deleted") == std::string::npos;
+    }
+    if (Unguarded) {
+      printf("[ as read  ] %s: the row is taken by the owner with what names it\n", W.Name);
+      Db.Exec(R"(create or replace function pg_temp.take_row(t regclass, cond text, depth int) returns void
+                 language plpgsql as $f$
+                 declare r record;
+                 begin
+                   perform set_config('lock_timeout', '10s', true);
+                   if depth < 8 then
+                     for r in select c.conrelid::regclass as child, a.attname as col, p.attname as pcol
+                                from pg_constraint c
+                                join pg_attribute a on a.attrelid = c.conrelid and a.attnum = c.conkey[1]
+                                join pg_attribute p on p.attrelid = c.confrelid and p.attnum = c.confkey[1]
+                               where c.contype = 'f' and c.confrelid = t and cardinality(c.conkey) = 1 loop
+                       perform pg_temp.take_row(r.child, format('%I in (select %I from %s where %s)', r.col, r.pcol,
+                                                                t, cond), depth + 1);
+                     end loop;
+                   end if;
+                   execute format('alter table %s disable trigger user', t);
+                   execute format('delete from %s where %s', t, cond);
+                   execute format('alter table %s enable trigger user', t);
+                 end $f$)");
     }
     const std::vector<std::string> Kept = KeepTables(Db);
     Boxes.clear();
     Answer = Restore;
-    Meanwhile = [&] { Db.Exec("delete from " + Row->Table + Where); };
+    Meanwhile = [&] {
+      Db.Exec(Unguarded ? "select pg_temp.take_row('" + Row->Table + "'::regclass, 'id = " + Row->Id + "', 0)"
+                        : "delete from " + Row->Table + Where);
+    };
     const bool Closed = RunOnce(W);
     EXPECT_EQ(Db.Scalar("select count(*) from " + Row->Table + Where).value_or(""), "0") << "written onto a deleted row";
     ToldOnce("удалил");
@@ -690,7 +718,7 @@ protected:
       EXPECT_NE(Std(B.Text).find("удалил"), std::string::npos) << Std(B.Text);
     if (W.Window && !W.StaysOpen && !Row->Column.empty())
       EXPECT_FALSE(Closed) << "the dialog with the typed values is gone";
-    PutBack(Db, Kept);
+    PutBack(Db, Kept, Unguarded);
     ReadListsAgain(W);
     Boxes.clear();
   }
