@@ -30,8 +30,7 @@ bool DeleteRowAsRead(const String& DeleteSql, const Variant& Id, const std::func
   RunInTransaction(
     [&] {
       std::vector<Variant> Now;
-      Gone = LockRowAsRead(Db, From.match(DeleteSql).captured(1), QStringLiteral("id = ?"), {VariantParam(Id)}, {}, {},
-                           Now) == TRowNow::Deleted;
+      Gone = LockRowAsShown(Db, From.match(DeleteSql).captured(1), Id, {}, Now) == TRowNow::Deleted;
       if (!Gone)
         Delete();
     },
@@ -57,24 +56,30 @@ TRowAsRead RowAsRead(TDataSet* List, std::initializer_list<std::pair<const char*
   return Row;
 }
 
-bool UpdateRowAsRead(const String& Table, const Variant& Id, TRowAsRead AsRead, const String& UpdateSql,
-                     std::initializer_list<std::pair<const char*, Variant>> Values, TADOCommand* Command)
+TRowNow LockRowAsShown(TADOConnection* Db, const String& Table, const Variant& Id, const TRowAsRead& AsRead,
+                       std::vector<Variant>& Now)
 {
-  if (!Command)
-    Command = DataModule6->cmd_all;
-  TADOConnection* Db = Command->Connection() ? Command->Connection() : DataModule6->ADO_DB;
   QStringList Columns;
   std::vector<Variant> Read;
   for (const TColumnAsRead& C : AsRead) {
     Columns << C.Column;
     Read.push_back(C.Value);
   }
+  return LockRowAsRead(Db, Table, QStringLiteral("id = ?"), {VariantParam(Id)}, Columns, Read, Now);
+}
+
+bool UpdateRowAsRead(const String& Table, const Variant& Id, TRowAsRead AsRead, const String& UpdateSql,
+                     std::initializer_list<std::pair<const char*, Variant>> Values, TADOCommand* Command)
+{
+  if (!Command)
+    Command = DataModule6->cmd_all;
+  TADOConnection* Db = Command->Connection() ? Command->Connection() : DataModule6->ADO_DB;
   while (true) {
     TRowNow Outcome = TRowNow::AsRead;
     std::vector<Variant> Now;
     RunInTransaction(
       [&] {
-        Outcome = LockRowAsRead(Db, Table, QStringLiteral("id = ?"), {VariantParam(Id)}, Columns, Read, Now);
+        Outcome = LockRowAsShown(Db, Table, Id, AsRead, Now);
         if (Outcome != TRowNow::AsRead)
           return;
         ExecuteCommand(Command, UpdateSql, Values);
@@ -95,6 +100,7 @@ bool UpdateRowAsRead(const String& Table, const Variant& Id, TRowAsRead AsRead, 
     if (!AskWriteOverChangedRow(false))
       return false;
     // Chosen knowingly: over the row as it is now, and only over that.
-    Read = std::move(Now);
+    for (std::size_t I = 0; I < AsRead.size() && I < Now.size(); ++I)
+      AsRead[I].Value = Now[I];
   }
 }

@@ -11,7 +11,9 @@
 #include <vector>
 
 class TADOCommand;
+class TADOConnection;
 class TDataSet;
+enum class TRowNow;
 
 // One column the dialog writes back, with the value it had when the dialog
 // was filled.
@@ -25,6 +27,12 @@ using TRowAsRead = std::vector<TColumnAsRead>;
 // pair names the table's column and the list's field it was read from
 // (nullptr: the field of the same name).
 TRowAsRead RowAsRead(TDataSet* List, std::initializer_list<std::pair<const char*, const char*>> ColumnFields);
+
+// Inside the caller's transaction: locks the row Id of Table and compares
+// it with AsRead (nothing to compare: only whether it is still there); Now
+// gets what the server holds of those columns.
+TRowNow LockRowAsShown(TADOConnection* Db, const String& Table, const Variant& Id, const TRowAsRead& AsRead,
+                       std::vector<Variant>& Now);
 
 // "Записать" of such a dialog. In one transaction the row Id of Table is
 // locked and compared with AsRead; only while it still holds those values

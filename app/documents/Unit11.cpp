@@ -546,7 +546,9 @@ void SaveNewShiftRecord(TDocumentStatements& S, TShiftRecord& R)
      {"q", Variant(R.Quantity)}, {"brak", R.Defects}, {"d", VarFromDateTime(DateOf(R.Day))}, {"shift", R.ShiftNo},
      {"hours", R.Hours}, {"doc", R.RequestId}}));
   if (Answer == QLatin1String("not_in_production"))
-    RefuseDocument("Строка заявки уже не в производстве: запись не сохранена.");
+    RefuseDocument(S.RowThere("mnf_app.app_spec", R.RequestLineId)
+                     ? "Строка заявки уже не в производстве: запись не сохранена."
+                     : "Строку заявки удалил другой пользователь: запись не сохранена.");
   if (Answer == QLatin1String("too_many"))
     RefuseDocument(TooMany);
   if (Answer == QLatin1String("defects"))

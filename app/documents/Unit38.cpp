@@ -118,8 +118,11 @@ TDocumentRun PostReceiptLine(TADOConnection* Db, Integer LineId)
                            [LineId](TDocumentStatements& S) {
     // The posting moves the stock with rights the user does not hold.
     const String Stop = VarToStr(S.Scalar("SELECT stk_stocks.post_receipt_line(:id)", {{"id", LineId}}));
+    // Posted meanwhile is what was asked; deleted meanwhile is told.
     if (Stop == QLatin1String("gone"))
-      RefuseDocument(String());
+      RefuseDocument(S.RowThere("stk_stocks.spec_in", LineId)
+                       ? ""
+                       : "Строку приходного ордера удалил другой пользователь: она не принята на склад.");
     if (Stop == QLatin1String("uncounted"))
       RefuseDocument("Количество в строке должно быть больше 0: строка не принята на склад.");
     if (Stop == QLatin1String("no_average"))

@@ -68,6 +68,11 @@ Variant TDocumentStatements::Scalar(const char* Sql, TDocumentValues Values)
   return Query->Fields()->Fields(0)->Value();
 }
 
+bool TDocumentStatements::RowThere(const char* Table, const Variant& Id)
+{
+  return !VarIsNull(Scalar(("SELECT id FROM " + std::string(Table) + " WHERE id = :id").c_str(), {{"id", Id}}));
+}
+
 void TDocumentStatements::Exec(const String& Sql, TDocumentValues Values)
 {
   TADOCommand Command(nullptr);

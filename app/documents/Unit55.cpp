@@ -2,6 +2,7 @@
 #include "app/documents/Unit55.h"
 
 #include "app/Project1.h"
+#include "app/RowAsRead.h"
 #include "app/Unit23.h"
 #include "app/Unit6.h"
 #include "gridlib/dbgrid/DBGridEh.h"
@@ -53,16 +54,26 @@ void TForm55::DBGridEh1DblClick(TObject*)
 }
 
 static const char* const ClearStopped = "Работы по строке не очищены, ничего не записано.";
+static const char* const LineGone = "Строка заявки не найдена: её удалили.";
 
 // The clear is the server's (mnf_app.clear_line_work): it undoes what the
 // line has made, its records and their hours, and gives back what they took.
-TDocumentRun ClearLineWork(TADOConnection* Db, Integer LineId)
+TDocumentRun ClearLineWork(TADOConnection* Db, Integer LineId, const TRowAsRead& Seen)
 {
-  return RunDocumentAction(Db, QString::fromUtf8(ClearStopped), [LineId](TDocumentStatements& S) {
+  return RunDocumentAction(Db, QString::fromUtf8(ClearStopped), [Db, LineId, &Seen](TDocumentStatements& S) {
+    // What the clerk confirmed is what is cleared: not work booked since.
+    std::vector<Variant> Now;
+    if (!Seen.empty()) {
+      const TRowNow Line = LockRowAsShown(Db, QStringLiteral("mnf_app.app_spec"), LineId, Seen, Now);
+      if (Line == TRowNow::Deleted)
+        RefuseDocument(LineGone);
+      if (Line == TRowNow::Changed)
+        RefuseDocument(RowMovedOnText());
+    }
     const String Stop =
       VarToStr(S.Scalar("SELECT mnf_app.clear_line_work(CAST(:id AS integer))", {{"id", LineId}}));
     if (Stop == QLatin1String("gone"))
-      RefuseDocument("Строка заявки не найдена: её удалили.");
+      RefuseDocument(LineGone);
     if (Stop == QLatin1String("received"))
       RefuseDocument("Продукция строки уже принята на склад: работы по строке не очищены.");
     // Only an issued line has work to clear: one only reserved, or new,
@@ -88,7 +99,9 @@ void TForm55::Button1Click(TObject*)
                                              "вернутся на склад."),
                               QStringLiteral("Внимание"), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
     return;
-  const TDocumentRun Run = ClearLineWork(DataModule6->ADO_DB, app_spec->FieldByName(QStringLiteral("id"))->AsInteger());
+  const TDocumentRun Run =
+    ClearLineWork(DataModule6->ADO_DB, app_spec->FieldByName(QStringLiteral("id"))->AsInteger(),
+                  RowAsRead(app_spec, {{"done", nullptr}, {"accept", nullptr}, {"accept_stock", nullptr}}));
   ReopenAtRow(app_spec);
   ShowDocumentStop(Run);
 }

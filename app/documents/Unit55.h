@@ -3,6 +3,7 @@
 // from the shift log, "Очистить работы" takes back the work booked on it.
 #pragma once
 
+#include "app/RowAsRead.h"
 #include "app/documents/Unit48.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
@@ -44,7 +45,9 @@ extern TFormObject<TForm55> Form55;
 // not done, the material and paint its shift records used return to the
 // warehouse rows they were issued from (count and reserve), the records'
 // hours leave the time sheet and the records are deleted. A line whose
-// products the warehouse has received is refused.
-TDocumentRun ClearLineWork(TADOConnection* Db, Integer LineId);
+// products the warehouse has received is refused. Seen, when given, is the
+// line as the list showed it when the clear was confirmed: a line changed
+// or deleted since is refused, nothing cleared.
+TDocumentRun ClearLineWork(TADOConnection* Db, Integer LineId, const TRowAsRead& Seen = {});
 
 void RegisterUnit55Classes();

@@ -696,10 +696,14 @@ void TCustomForm::CMVisibleChanged(TMessage& M)
       Widget()->hide();
     FFormState >> fsShowing;
     // The next showing starts where the description starts it, not on the
-    // button last pressed (a dialog shown again would take no typing). A
+    // button last pressed (a dialog shown again would take no typing), and
+    // enters that control anew, as the first showing does: a box left
+    // focused when the form was hidden selects its text again. A
     // borderless form is a drop-down of a control, which keeps its place.
-    if (FBorderStyle != bsNone)
+    if (FBorderStyle != bsNone) {
       FActiveControl = FStoredActiveControl && IsLiveControl(FStoredActiveControl) ? FStoredActiveControl : nullptr;
+      FFocusedControl = nullptr;
+    }
     if (FActive)
       Application->FormDeactivated(this);
   }

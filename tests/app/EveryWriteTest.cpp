@@ -499,20 +499,22 @@ protected:
     return All;
   }
   // The one row a case updates or deletes, when its check reads that row
-  // by its id: the table, the id, and the column it writes (none: deleted).
+  // by its id: the table, the id, and the column it writes (none: deleted),
+  // the first one read when it reads several ("done::float8, state").
   struct TCaseRow {
     std::string Table, Id, Column;
   };
   static std::optional<TCaseRow> RowOf(const TFormWrite& W)
   {
     static const QRegularExpression Read(
-      QStringLiteral(R"(^select\s+(count\(\*\)|\w+)\s+from\s+([\w.]+)\s+where\s+id\s*=\s*(\d+)$)"),
+      QStringLiteral(R"(^select\s+(count\(\*\)|(\w+)(?:::\w+)?(?:\s*,\s*\w+(?:::\w+)?)*)\s+from\s+([\w.]+)\s+)"
+                     R"(where\s+id\s*=\s*(\d+)$)"),
       QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch M = Read.match(QString::fromUtf8(W.Count));
     if (!M.hasMatch() || std::string(W.Before) == W.After)
       return std::nullopt;
-    TCaseRow Row{Std(M.captured(2)), Std(M.captured(3)), Std(M.captured(1))};
-    if (Row.Column == "count(*)") {
+    TCaseRow Row{Std(M.captured(3)), Std(M.captured(4)), Std(M.captured(2))};
+    if (M.captured(1) == QStringLiteral("count(*)")) {
       if (std::string(W.Before) != "1;" || std::string(W.After) != "0;")
         return std::nullopt;
       Row.Column.clear();
@@ -532,8 +534,7 @@ protected:
               "join pg_attribute p on p.attrelid = c.confrelid and p.attnum = c.confkey[1] "
               "where c.contype = 'f' and c.conrelid = '" + Row.Table + "'::regclass and a.attname = '" + Column + "'");
     if (!Fk.empty()) {
-      std::string After = W.After;
-      After.pop_back();
+      const std::string After = FirstValue(W.After);
       return "(select min(o." + *Fk[0][1] + ") from " + *Fk[0][0] + " o where o." + *Fk[0][1] + " is distinct from " +
              Row.Table + "." + Column + " and o." + *Fk[0][1] + "::text <> '" + After + "')";
     }
@@ -545,8 +546,13 @@ protected:
       return Column + " + interval '3 days'";
     if (Type == "text" || Type.starts_with("character"))
       return "'Изменено другим'";
-    return Column + " + 7";
+    // A number: not the one the case types either.
+    const std::string Typed = FirstValue(W.After);
+    return "case when (" + Column + " + 7)::text::float8::text = '" + Typed + "' then " + Column + " + 8 else " +
+           Column + " + 7 end";
   }
+  // The first of the values a case's count reads ("0,2;" -> "0").
+  static std::string FirstValue(const std::string& Read) { return Read.substr(0, Read.find_first_of(",;")); }
   // The lists open in the data module and the case's window read again,
   // as the row put back stands on the server.
   static void ReadListsAgain(const TFormWrite& W)
@@ -578,7 +584,8 @@ protected:
     return Tables;
   }
   // Puts back the rows a delete took, parents before their children.
-  static void PutBack(testsupport::OdbcSession& Db, const std::vector<std::string>& Tables)
+  // Unguarded: with the tables' own triggers off, as the rows were taken.
+  static void PutBack(testsupport::OdbcSession& Db, const std::vector<std::string>& Tables, bool Unguarded = false)
   {
     std::set<std::size_t> Left;
     for (std::size_t I = 0; I < Tables.size(); ++I)
@@ -590,10 +597,13 @@ protected:
           Db.Scalar("select string_agg(quote_ident(attname), ', ' order by attnum) from pg_attribute where attrelid = '" +
                     Table + "'::regclass and attnum > 0 and not attisdropped and attgenerated = ''")
             .value_or("*");
+        const std::string Insert = "insert into " + Table + " (" + Columns + ") overriding system value select " +
+                                   Columns + " from kept_" + std::to_string(*It) + " except select " + Columns +
+                                   " from " + Table + " on conflict do nothing";
         try {
-          Db.Exec("insert into " + Table + " (" + Columns + ") overriding system value select " + Columns +
-                  " from kept_" + std::to_string(*It) + " except select " + Columns + " from " + Table +
-                  " on conflict do nothing");
+          Db.Exec(Unguarded ? "do $$ begin alter table " + Table + " disable trigger user; " + Insert + "; alter table " +
+                                Table + " enable trigger user; end $$"
+                            : Insert);
           It = Left.erase(It);
         } catch (const std::exception&) {
           ++It;   // a parent not back yet
@@ -631,8 +641,11 @@ protected:
           << Std(B.Text);
     };
     if (!Row->Column.empty()) {
+      // A domain's base type ("t_boolean": boolean).
       const std::string Type =
-        Db.Scalar("select pg_typeof(" + Row->Column + ")::text from " + Row->Table + Where).value_or("");
+        Db.Scalar("select format_type(coalesce(nullif(t.typbasetype, 0), t.oid), null) from " + Row->Table +
+                  " r join pg_type t on t.oid = pg_typeof(r." + Row->Column + ")" + " where r.id = " + Row->Id)
+          .value_or("");
       const std::string Set = "update " + Row->Table + " set " + Row->Column + " = ";
       Db.Exec("create temp table if not exists was_read(v text)");
       Db.Exec("truncate was_read");
@@ -645,27 +658,59 @@ protected:
       const bool Closed = RunOnce(W);
       const std::string Now = Query(W.Count);
       EXPECT_NE(Now, W.Before) << "the other user's change was not made";
-      EXPECT_NE(Now, W.After) << "written over another user's change";
-      ToldOnce("изменил");
+      // A flag has two values: the other user may have set the one the
+      // write sets. A dialog still asks (it compares what it showed); a
+      // list's move onto that state (a line posted meanwhile) is done.
+      const bool SetAsWritten = Type == "boolean" && FirstValue(Now) == FirstValue(W.After);
+      if (!SetAsWritten)
+        EXPECT_NE(Now, W.After) << "written over another user's change";
+      if (SetAsWritten && W.StaysOpen)
+        printf("[ as read  ] %s: the other user made the same move\n", W.Name);
+      else
+        ToldOnce("изменил");
       if (W.Window && !W.StaysOpen)
         EXPECT_FALSE(Closed) << "the dialog with the typed values is gone";
       Db.Exec(Set + "(select v from was_read)::" + Type + Where);
       ReadListsAgain(W);
     }
-    // A row the server keeps from being deleted (it is named elsewhere)
-    // cannot disappear meanwhile.
+    // A row the server keeps from being deleted (rows name it, a trigger
+    // guards it) is taken by the owner, with the rows that name it and the
+    // tables' own triggers off: the row is gone all the same.
+    bool Unguarded = false;
     try {
       Db.Exec("do $$ begin delete from " + Row->Table + Where + "; raise exception '%', 'could be ' || 'deleted'; end $$");
     } catch (const std::exception& E) {
-      if (std::string(E.what()).find("could be deleted") == std::string::npos) {
-        printf("[ as read  ] %s: the row cannot be deleted by another user\n", W.Name);
-        return;
-      }
+      Unguarded = std::string(E.what()).find("could be deleted") == std::string::npos;
+    }
+    if (Unguarded) {
+      printf("[ as read  ] %s: the row is taken by the owner with what names it\n", W.Name);
+      Db.Exec(R"(create or replace function pg_temp.take_row(t regclass, cond text, depth int) returns void
+                 language plpgsql as $f$
+                 declare r record;
+                 begin
+                   perform set_config('lock_timeout', '10s', true);
+                   if depth < 8 then
+                     for r in select c.conrelid::regclass as child, a.attname as col, p.attname as pcol
+                                from pg_constraint c
+                                join pg_attribute a on a.attrelid = c.conrelid and a.attnum = c.conkey[1]
+                                join pg_attribute p on p.attrelid = c.confrelid and p.attnum = c.confkey[1]
+                               where c.contype = 'f' and c.confrelid = t and cardinality(c.conkey) = 1 loop
+                       perform pg_temp.take_row(r.child, format('%I in (select %I from %s where %s)', r.col, r.pcol,
+                                                                t, cond), depth + 1);
+                     end loop;
+                   end if;
+                   execute format('alter table %s disable trigger user', t);
+                   execute format('delete from %s where %s', t, cond);
+                   execute format('alter table %s enable trigger user', t);
+                 end $f$)");
     }
     const std::vector<std::string> Kept = KeepTables(Db);
     Boxes.clear();
     Answer = Restore;
-    Meanwhile = [&] { Db.Exec("delete from " + Row->Table + Where); };
+    Meanwhile = [&] {
+      Db.Exec(Unguarded ? "select pg_temp.take_row('" + Row->Table + "'::regclass, 'id = " + Row->Id + "', 0)"
+                        : "delete from " + Row->Table + Where);
+    };
     const bool Closed = RunOnce(W);
     EXPECT_EQ(Db.Scalar("select count(*) from " + Row->Table + Where).value_or(""), "0") << "written onto a deleted row";
     ToldOnce("удалил");
@@ -673,7 +718,7 @@ protected:
       EXPECT_NE(Std(B.Text).find("удалил"), std::string::npos) << Std(B.Text);
     if (W.Window && !W.StaysOpen && !Row->Column.empty())
       EXPECT_FALSE(Closed) << "the dialog with the typed values is gone";
-    PutBack(Db, Kept);
+    PutBack(Db, Kept, Unguarded);
     ReadListsAgain(W);
     Boxes.clear();
   }
@@ -1334,7 +1379,7 @@ TEST_F(EveryWrite, Receipts)
        Form37->Button2Click(nullptr);
      },
      [] { Form39->Edit2->SetText(QStringLiteral("4712")); }, [] { return Form39->Button1; },
-     "select count(*) from stk_stocks.stock_in where id_accomp_doc = '4712'", "0;", "1;",
+     "select id_accomp_doc from stk_stocks.stock_in where id = 1", "7;", "4712;",
      [] { return static_cast<TDataSet*>(DataModule6->stock_in); }, 0},
     {"Приходный ордер: строка новая", "app/documents/Unit40.cpp", [] { return static_cast<TCustomForm*>(Form40); },
      [OrderLines] {

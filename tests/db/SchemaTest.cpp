@@ -168,6 +168,40 @@ TEST_F(Schema, FixtureHoldsTheRowsTheClientReliesOn)
   EXPECT_THROW(Db->Exec("INSERT INTO ver (d, t, delim) VALUES (1, 1, ',')"), std::runtime_error);
 }
 
+// The client compares texts by the database's collation, read at sign-in,
+// not column by column: every text of the schema (a table's or view's
+// column, a domain, a composite type) must sort by that one. A column or
+// view given a collation of its own is listed here.
+TEST_F(Schema, EveryTextOfTheSchemaSortsByTheDatabasesCollation)
+{
+  // Our schemas, and of their relations those with columns of their own.
+  const std::string Ours = "not in ('pg_catalog', 'information_schema') and n.nspname not like 'pg\\_%'";
+  const std::string Columns = " and c.relkind in ('r', 'p', 'v', 'm', 'f', 'c') and a.attnum > 0 and not a.attisdropped";
+  const std::string Texts = "select count(*) from pg_attribute a join pg_class c on c.oid = a.attrelid "
+                            "join pg_namespace n on n.oid = c.relnamespace where n.nspname " + Ours +
+                            Columns + " and a.attcollation <> 0";
+  const std::string OwnCollation =
+    "select coalesce(string_agg(what, ', ' order by what collate \"C\"), '') from ("
+    "select c.oid::regclass::text || '.' || a.attname || ' ' || a.attcollation::regcollation::text as what "
+    "from pg_attribute a join pg_class c on c.oid = a.attrelid join pg_namespace n on n.oid = c.relnamespace "
+    "where n.nspname " + Ours + Columns + " and a.attcollation not in (0, 'default'::regcollation) "
+    "union all select t.oid::regtype::text || ' ' || t.typcollation::regcollation::text "
+    "from pg_type t join pg_namespace n on n.oid = t.typnamespace "
+    "where n.nspname " + Ours + " and t.typcategory <> 'A' "
+    "and t.typcollation not in (0, 'default'::regcollation)) w";
+  const int Checked = std::stoi(Value(*Db, Texts));
+  EXPECT_GT(Checked, 0);
+  EXPECT_EQ(Value(*Db, OwnCollation), "");
+  printf("[ schema   ] %d text columns sort by the database's collation\n", Checked);
+
+  // The check sees a column, a view's expression and a domain that do not.
+  Db->Exec("create table public.collation_probe (a text collate \"C\", b text)");
+  Db->Exec("create view public.collation_probe_view as select b collate \"C\" as c from public.collation_probe");
+  Db->Exec("create domain public.collation_probe_text as text collate \"C\"");
+  EXPECT_EQ(Value(*Db, OwnCollation),
+            "collation_probe.a \"C\", collation_probe_text \"C\", collation_probe_view.c \"C\"");
+}
+
 TEST_F(Schema, PlaceholdersStandForNoneButAreNeverListed)
 {
   Db->Exec(SmallEnterprise);

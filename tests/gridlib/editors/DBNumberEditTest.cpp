@@ -228,6 +228,29 @@ TEST_F(DBNumberEditTest, StepsByIncrement)
   EXPECT_EQ(Step->Text(), QStringLiteral("0,5"));
 }
 
+// An editor with no field keeps the value read from what was typed: a
+// typed minus zero stays minus zero when the box is left, as a float8
+// column keeps it; zero written without a sign stays plus zero.
+TEST_F(DBNumberEditTest, MinusZeroTypedIntoAnEditorWithNoFieldKeepsItsSign)
+{
+  struct TCase {
+    const char* Typed;
+    bool Negative;
+  };
+  const TCase Cases[] = {{"-0", true}, {"-0,000", true}, {"-0e5", true}, {"0", false}, {"0,0", false}};
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Typed);
+    Step->SetValue(Null);
+    Focus(Step);
+    gui_test::Type(Step, QString::fromUtf8(C.Typed));
+    Focus(Other);
+    const Variant V = Step->Value();
+    ASSERT_FALSE(V.IsNull());
+    EXPECT_EQ(V.AsDouble(), 0.0);
+    EXPECT_EQ(std::signbit(V.AsDouble()), C.Negative);
+  }
+}
+
 TEST_F(DBNumberEditTest, PasteAndLeftoverExponent)
 {
   Focus(Price);

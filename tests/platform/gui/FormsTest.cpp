@@ -991,7 +991,10 @@ end
 }
 
 // A dialog shown again starts in its first box, not on the button last
-// pressed in it; one whose description names a control starts there.
+// pressed in it; one whose description names a control starts there. Each
+// showing selects the text of the box it starts in, so that typing
+// replaces it, however the last showing was left: from a button, or with
+// the focus still in that box (Escape, Enter).
 TEST_F(GuiTest, DialogShownAgainStartsInItsFirstBox)
 {
   auto* Dialog = new TForm(Application, 0);
@@ -1005,13 +1008,26 @@ TEST_F(GuiTest, DialogShownAgainStartsInItsFirstBox)
   auto* Save = new TButton(Dialog);
   Save->SetParent(Dialog);
   Save->SetBounds(8, 120, 90, 25);
-  for (int Showing = 0; Showing < 3; ++Showing) {
-    SCOPED_TRACE(Showing);
+  struct TLeft {
+    const char* How;
+    TWinControl* Focus;
+  };
+  const TLeft Cases[] = {{"left from the button", Save}, {"left from the button again", Save},
+                         {"left from the box", Box},     {"left from the box again", Box},
+                         {"left from the button", Save}};
+  int Showing = 0;
+  for (const TLeft& C : Cases) {
+    SCOPED_TRACE(C.How);
+    Box->SetText(QStringLiteral("Сталь-Инвест %1").arg(++Showing));
     Dialog->Show();
     EXPECT_EQ(Dialog->ActiveControl(), Box);
-    EXPECT_EQ(Screen->ActiveControl(), Box);
-    Save->SetFocus();   // pressed
-    EXPECT_EQ(Dialog->ActiveControl(), Save);
+    ASSERT_EQ(Screen->ActiveControl(), Box);
+    EXPECT_EQ(Box->SelStart(), 0);
+    EXPECT_EQ(Box->SelLength(), Box->Text().size()) << Box->Text().toStdString();
+    gui_test::Type(Box, QStringLiteral("Cut"));
+    EXPECT_EQ(Box->Text(), QStringLiteral("Cut"));
+    C.Focus->SetFocus();   // pressed, or left where it was
+    EXPECT_EQ(Dialog->ActiveControl(), C.Focus);
     Dialog->Hide();
   }
   // The control set before a showing is where that showing starts.
