@@ -35,7 +35,7 @@ using namespace dbgrid_test;
 namespace random_ops_test {
 
 // Seeds that once failed, and the first few.
-const unsigned RegressionSeeds[] = {1, 2, 3, 21, 22, 23, 24, 25, 26, 31, 32};
+const unsigned RegressionSeeds[] = {1, 2, 3, 21, 22, 23, 24, 25, 26, 31, 32, 1007};
 constexpr Integer OpsPerSeed = 300;
 
 // Amounts are quarters: their float sums are exact in any order, so a

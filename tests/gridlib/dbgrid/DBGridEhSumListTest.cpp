@@ -262,6 +262,70 @@ TEST_F(DBGridEhSumListTest, ValueTypeChangeDropsAndRestoresTheEntry)
   EXPECT_EQ(Grid->GetFooterValue(0, Amount), Sl("0")) << "an inactive list keeps no totals";
 }
 
+// A record deleted while it is edited, under a grid on the screen that lays
+// out its rows as they go: the delete is the one change, nothing posts the
+// edit on the way, the totals lose the record once and the grid stays on the
+// record the table moved to.
+TEST_F(DBGridEhSumListTest, ARecordDeletedWhileEditedUnderAShownGridLeavesOnce)
+{
+  struct TCase {
+    const char* Name;
+    Integer Id;
+    bool Grouped;
+  };
+  const TCase Cases[] = {
+    {"the last row", 5, false}, {"the first row", 1, false}, {"a middle row", 3, false},
+    {"the last row, grouped", 5, true}, {"a middle row, grouped", 3, true},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Model = {};
+    MakeTable(5);
+    MakeGrid();
+    auto* Form = new TItemsForm(Application, 0);
+    ScopeExit Close([&] {
+      Grid.reset();
+      delete Form;
+      Source.reset();
+      Table.reset();
+    });
+    Form->SetBounds(0, 0, 420, 300);
+    Grid->SetParent(Form);
+    Grid->SetBounds(0, 0, 400, 280);
+    if (C.Grouped) {
+      auto* Level = static_cast<TDBGridEhDataGroupLevelEh*>(Grid->DataGrouping()->GroupLevels()->Add());
+      Level->SetColumn(Id);
+      Grid->DataGrouping()->SetDefaultStateExpanded(true);
+      Grid->DataGrouping()->SetActive(true);
+    }
+    Form->Show();
+    Application->ProcessMessages();
+    int Posts = 0;
+    Table->AfterPost = [&](TDataSet*) { ++Posts; };
+    Locate(C.Id);
+    Table->Edit();
+    SetRow(C.Id, {4000, 40});
+    Table->Delete();
+    Model.Rows.erase(C.Id);
+    Application->ProcessMessages();
+    EXPECT_EQ(Posts, 0) << "the edit of the deleted record was posted";
+    ExpectFooters("after the delete");
+    std::vector<Integer> Left;
+    const TBookmark At = Table->GetBookmark();
+    for (Table->First(); !Table->Eof(); Table->Next())
+      Left.push_back(Table->FieldByName(Sl("id"))->AsInteger());
+    Table->GotoBookmark(At);
+    std::vector<Integer> Expected;
+    for (const auto& [Key, Row] : Model.Rows)
+      Expected.push_back(Key);
+    EXPECT_EQ(Left, Expected);
+    if (!C.Grouped)
+      EXPECT_EQ(Grid->Row() - Grid->TopDataOffset(), Table->RecNo() - 1) << "the grid's row follows the table";
+    Grid->SumList()->RecalcAll();
+    ExpectFooters("counted again");
+  }
+}
+
 // Two grids total one table: each keeps its own watch, whichever goes first,
 // and the table's own handlers are back once both have gone.
 TEST_F(DBGridEhSumListTest, TwoGridsOverOneTableLeaveInEitherOrder)
