@@ -319,8 +319,9 @@ TEST_F(DBGridEhSumListTest, ARecordDeletedWhileEditedUnderAShownGridLeavesOnce)
     for (const auto& [Key, Row] : Model.Rows)
       Expected.push_back(Key);
     EXPECT_EQ(Left, Expected);
-    if (!C.Grouped)
+    if (!C.Grouped) {
       EXPECT_EQ(Grid->Row() - Grid->TopDataOffset(), Table->RecNo() - 1) << "the grid's row follows the table";
+    }
     Grid->SumList()->RecalcAll();
     ExpectFooters("counted again");
   }
@@ -716,6 +717,9 @@ protected:
   {
     testsupport::OdbcSession S;
     const auto Sum = S.Scalar(std::string("select coalesce(sum(") + Field + "), 0)::numeric::text from sl_wide");
+    // A NaN among the values makes the sum NaN, a word and no decimal.
+    if (*Sum == "NaN")
+      return Sl("NaN");
     return VarToStr(VarFMTBcdCreate(QString::fromStdString(*Sum)));
   }
   TADOQuery* Items = nullptr;
@@ -824,7 +828,8 @@ TEST_F(DBGridEhWideSumTest, NaNFromTheServerIsAValueAndMakesItsTotalNaN)
 
 // Rows holding NaN, the infinities and a float that swallows the others,
 // edited to numbers and deleted: after every step the float footer equals
-// the server's sum over the same rows, as the same double.
+// the server's sum over the same rows, as the same double, and the decimal
+// footer the server's decimal sum, every digit.
 TEST_F(DBGridEhWideSumTest, TotalsFollowEditsOfNaNInfiniteAndHugeRows)
 {
   ExecAll({"insert into sl_wide values (5, 1, 'NaN', 1, 'NaN'), (6, 1, 1, 1, 'Infinity'),"
@@ -839,6 +844,9 @@ TEST_F(DBGridEhWideSumTest, TotalsFollowEditsOfNaNInfiniteAndHugeRows)
     const double Shown = Float->Footer()->SumValue().AsDouble();
     EXPECT_TRUE(std::isnan(Sum) ? std::isnan(Shown) : Shown == Sum) << Step << ": float " << Shown << " server " << Sum;
     EXPECT_EQ(Grid->GetFooterValue(0, Grid->Columns()->Columns(0)), ServerSum("n_big")) << Step;
+    // The decimal's NaN comes as a float: the total stays the decimal's own.
+    EXPECT_EQ(Grid->GetFooterValue(0, Grid->Columns()->Columns(1)).toStdString(), ServerSum("n_wide").toStdString())
+        << Step;
   };
   const auto Edit = [&](Integer Id, const char* Field, const char* Text) {
     ASSERT_TRUE(Items->Locate(Sl("id"), Variant(Id), {}));
