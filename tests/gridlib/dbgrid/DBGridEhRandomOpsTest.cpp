@@ -2,14 +2,17 @@
 // of what users and programs do to grids over memory tables (edits, posts,
 // cancels, filters, sorting, grouping, footers, the filter row, the cell
 // editor, columns hidden, moved and freed, sources switched, grids and tables
-// freed), each step checked: the grids show the dataset's rows, the footers
-// equal a recount of the rows, nothing is reported. The suite runs the
+// freed, a pivot grid built over either table), each step checked: the grids
+// show the dataset's rows, the footers and the pivot's cells equal a recount
+// of the rows, nothing is reported. The suite runs the
 // seeds of the list (each that ever failed stays there), then new seeds for
-// VELMORA_GRID_OPS_SECONDS (none by default; scripts/fuzz.sh grid_ops);
-// what ran and its time are printed.
+// VELMORA_GRID_OPS_SECONDS (none by default; scripts/fuzz.sh grid_ops) from
+// VELMORA_GRID_OPS_FIRST_SEED (1000); what ran and its time are printed.
 #include "gridlib/dbgrid/DBGridEh.h"
 
 #include "gridlib/memtable/MemTableEh.h"
+#include "gridlib/pivot/PivotGridsEh.h"
+#include "gridlib/pivot/PivotGridsEhGrid.h"
 #include "tests/gridlib/dbgrid/DBGridTestSupport.h"
 #include "tests/platform/gui/GuiTestSupport.h"
 
@@ -34,8 +37,15 @@ using namespace dbgrid_test;
 // Named: the sources of the folder are compiled together.
 namespace random_ops_test {
 
-// Seeds that once failed, and the first few.
-const unsigned RegressionSeeds[] = {1, 2, 3, 21, 22, 23, 24, 25, 26, 31, 32, 1007};
+// Seeds that once failed, and the first few, each with the operations it
+// ran with (the pivot's or not), so that it runs the same sequence again.
+struct TSeed {
+  unsigned No;
+  bool WithPivot;
+};
+const TSeed RegressionSeeds[] = {{1, false}, {2, false}, {3, false}, {21, false}, {22, false}, {23, false},
+                                 {24, false}, {25, false}, {26, false}, {31, false}, {32, false}, {1007, false},
+                                 {1, true}, {2, true}, {3, true}};
 constexpr Integer OpsPerSeed = 300;
 
 // Amounts are quarters: their float sums are exact in any order, so a
@@ -71,13 +81,42 @@ std::unique_ptr<TMemTableEh> NewTable(std::mt19937& R, Integer FirstId)
   return T;
 }
 
+// What the rows of a table hold, read through the dataset as a user sees
+// them (filter and all); nothing while it is closed or edited.
+struct TRecount {
+  bool Counted = false;
+  std::set<Integer> Ids;
+  Int64 Qty = 0;
+  double Amounts = 0;
+};
+
+TRecount Recount(TMemTableEh* T)
+{
+  TRecount R;
+  if (!T || !T->Active() || T->State() != dsBrowse)
+    return R;
+  R.Counted = true;
+  const TBookmark At = T->IsEmpty() ? TBookmark() : T->GetBookmark();
+  T->DisableControls();
+  for (T->First(); !T->Eof(); T->Next()) {
+    R.Ids.insert(T->FieldByName(S("id"))->AsInteger());
+    R.Qty += T->FieldByName(S("n_qty"))->AsInteger();
+    R.Amounts += T->FieldByName(S("n_amount"))->AsFloat();
+  }
+  if (!At.isEmpty() && T->BookmarkInVisibleView(At))
+    T->GotoBookmark(At);
+  T->EnableControls();
+  return R;
+}
+
 class TRandomRun {
 public:
-  TRandomRun(unsigned Seed) : R(Seed), SeedNo(Seed) {}
+  TRandomRun(TSeed Seed) : R(Seed.No), SeedNo(Seed.No), WithPivot(Seed.WithPivot) {}
   ~TRandomRun()
   {
     Source->SetDataSet(nullptr);
     delete Form;
+    Pivot.reset();
     Application->OnException = nullptr;
   }
 
@@ -85,12 +124,19 @@ public:
   {
     Application->OnException = [this](TObject*, Exception& E) { Faults.push_back(E.Message().toStdString()); };
     Form = new TItemsForm(Application, 0);
-    Form->SetBounds(0, 0, 440, 760);
+    Form->SetBounds(0, 0, 760, 760);
     Source = std::make_unique<TDataSource>(nullptr);
     Tables[0] = NewTable(R, 1);
     Tables[1] = NewTable(R, 1001);
     Source->SetDataSet(Tables[0].get());
     AddGrid();
+    if (WithPivot) {
+      Pivot = std::make_unique<TPivotDataSourceEh>(nullptr);
+      PivotGrid = new TPivotGridEh(Form);
+      PivotGrid->SetParent(Form);
+      PivotGrid->SetBounds(440, 8, 300, 240);
+      PivotGrid->SetPivotDataSource(Pivot.get());
+    }
     Form->Show();
     Application->ProcessMessages();
   }
@@ -101,8 +147,8 @@ public:
     static const char* const Names[] = {
       "insert", "edit-post", "edit-cancel", "delete", "filter", "sort", "group", "col-show", "col-move",
       "col-free", "col-rebuild", "switch", "type-switch", "type-key", "paint", "scroll", "footers",
-      "filter-row", "grid", "table-free", "table-new", "open-close", "col-first", "paint"};
-    const unsigned Op = R() % 24;
+      "filter-row", "grid", "table-free", "table-new", "open-close", "col-first", "paint", "pivot"};
+    const unsigned Op = R() % (WithPivot ? 25 : 24);
     Log << No << ":" << Names[Op] << " ";
     if (std::getenv("VELMORA_GRID_OPS_TRACE"))
       std::fprintf(stderr, "%d:%s\n", int(No), Names[Op]);
@@ -177,7 +223,44 @@ private:
       G->Invalidate();
       G->Repaint();
     }
+    if (PivotGrid) {
+      PivotGrid->Invalidate();
+      PivotGrid->Repaint();
+    }
     Application->ProcessMessages();
+  }
+
+  // The pivot over either table, or none: the quantities summed by group.
+  // Built, its data cells must add up to the table's rows.
+  void BuildPivot()
+  {
+    TMemTableEh* Over = R() % 4 == 0 ? nullptr : Tables[R() % 2].get();
+    Pivot->SetDataSet(Over);
+    if (!Over || !Over->Active())
+      return;
+    if (Pivot->PivotFields()->Count() == 0) {
+      Pivot->PivotFields()->AddAllPivotFields(true);
+      Pivot->PivotDataStructBeginUpdate();
+      Pivot->RowFields()->Add(S("s_group"));
+      TPivotFieldValueInfoEh* V = Pivot->ValueFieldDefs()->Add();
+      V->SetPivotFieldName(S("n_qty"));
+      V->SetSumFunction(svtSumEh);
+      Pivot->PivotDataStructEndUpdate();
+    }
+    Pivot->LoadAndBuildPivotData();
+    Application->ProcessMessages();
+    const TRecount Rows = Recount(Over);
+    if (!Rows.Counted)
+      return;
+    Int64 Cells = 0;
+    for (Integer C = 0; C < PivotGrid->PivotArrayColCount(); ++C)
+      for (Integer Row = 0; Row < PivotGrid->PivotArrayRowCount(); ++Row)
+        if (TPivotCellEh* Cell = PivotGrid->PivotCell(C, Row); Cell->CelType() == sctDataEh && !Cell->Value.IsNull() &&
+                                                                 !Cell->Value.IsEmpty())
+          Cells += Cell->Value.AsInt64();
+    if (Cells != Rows.Qty)
+      PivotFaults.push_back("pivot cells add up to " + std::to_string(Cells) + ", the rows to " +
+                            std::to_string(Rows.Qty));
   }
 
   void Do(unsigned Op)
@@ -320,6 +403,9 @@ private:
           C->SetVisible(!C->Visible());
       }
       break;
+    case 24:
+      BuildPivot();
+      break;
     default:
       Paint();
       break;
@@ -335,23 +421,16 @@ private:
       ADD_FAILURE() << "seed " << SeedNo << ": reported: " << Faults[0] << "\n" << Trail();
       return false;
     }
+    if (!PivotFaults.empty()) {
+      ADD_FAILURE() << "seed " << SeedNo << ": " << PivotFaults[0] << "\n" << Trail();
+      return false;
+    }
     TMemTableEh* T = Table();
     const bool Open = T && T->Active();
-    std::set<Integer> Ids;
-    double Amounts = 0;
-    Int64 Qty = 0;
-    if (Open && T->State() == dsBrowse) {
-      const TBookmark At = T->IsEmpty() ? TBookmark() : T->GetBookmark();
-      T->DisableControls();
-      for (T->First(); !T->Eof(); T->Next()) {
-        Ids.insert(T->FieldByName(S("id"))->AsInteger());
-        Qty += T->FieldByName(S("n_qty"))->AsInteger();
-        Amounts += T->FieldByName(S("n_amount"))->AsFloat();
-      }
-      if (!At.isEmpty() && T->BookmarkInVisibleView(At))
-        T->GotoBookmark(At);
-      T->EnableControls();
-    }
+    const TRecount Rows = Recount(T);
+    const std::set<Integer>& Ids = Rows.Ids;
+    const double Amounts = Rows.Amounts;
+    const Int64 Qty = Rows.Qty;
     if (std::getenv("VELMORA_GRID_OPS_TRACE")) {
       std::fprintf(stderr, "  rows %lld (%d) state %d table %p;", static_cast<long long>(Qty), Open ? T->RecordCount() : -1,
                    Open ? int(T->State()) : -1, static_cast<void*>(T));
@@ -415,12 +494,16 @@ private:
 
   std::mt19937 R;
   unsigned SeedNo;
+  bool WithPivot;
   Integer NextId = 5000;
   Integer Steps = 0;
   TItemsForm* Form = nullptr;
   std::unique_ptr<TDataSource> Source;
   std::unique_ptr<TMemTableEh> Tables[2];
   std::vector<TDBGridEh*> Grids;
+  std::unique_ptr<TPivotDataSourceEh> Pivot;
+  TPivotGridEh* PivotGrid = nullptr;
+  std::vector<std::string> PivotFaults;
   std::ostringstream Log;
 };
 
@@ -435,8 +518,8 @@ TEST_F(DBGridEhRandomOpsTest, GridsSurviveAndStayTrueThroughRandomOperations)
   Integer Ran = 0;
   Integer Ops = 0;
   // The seeds that once failed run whatever the time; new ones while it lasts.
-  const auto RunSeed = [&](unsigned Seed) {
-    SCOPED_TRACE(testing::Message() << "seed " << Seed);
+  const auto RunSeed = [&](TSeed Seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << Seed.No << (Seed.WithPivot ? " with the pivot" : ""));
     TRandomRun Run(Seed);
     Run.Start();
     bool Ok = true;
@@ -446,12 +529,21 @@ TEST_F(DBGridEhRandomOpsTest, GridsSurviveAndStayTrueThroughRandomOperations)
     return Ok;
   };
   bool Ok = true;
-  for (unsigned Seed : RegressionSeeds)
+  std::string Seeds;
+  for (const TSeed& Seed : RegressionSeeds) {
     Ok = RunSeed(Seed) && Ok;
-  for (unsigned Seed = 1000; Ok && Clock.elapsed() < Budget; ++Seed)
-    Ok = RunSeed(Seed);
-  std::printf("random grid operations: %d seeds, %d operations in %.1f s (budget %lld s)\n", int(Ran), int(Ops),
-              double(Clock.elapsed()) / 1000, static_cast<long long>(Budget / 1000));
+    Seeds += std::to_string(Seed.No) + (Seed.WithPivot ? "p " : " ");
+  }
+  // New seeds run with every operation, the pivot's too.
+  const char* First = std::getenv("VELMORA_GRID_OPS_FIRST_SEED");
+  const unsigned FirstNew = First && *First ? unsigned(std::atoll(First)) : 1000;
+  unsigned Seed = FirstNew;
+  for (; Ok && Clock.elapsed() < Budget; ++Seed)
+    Ok = RunSeed({Seed, true});
+  if (Seed != FirstNew)
+    Seeds += std::to_string(FirstNew) + "p-" + std::to_string(Seed - 1) + "p";
+  std::printf("random grid operations: %d seeds (%s), %d operations in %.1f s (budget %lld s)\n", int(Ran),
+              Seeds.c_str(), int(Ops), double(Clock.elapsed()) / 1000, static_cast<long long>(Budget / 1000));
 }
 
 } // namespace random_ops_test
