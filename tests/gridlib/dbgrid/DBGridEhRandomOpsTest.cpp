@@ -2,9 +2,10 @@
 // of what users and programs do to grids over memory tables (edits, posts,
 // cancels, filters, sorting, grouping, footers, the filter row, the cell
 // editor, columns hidden, moved and freed, sources switched, grids and tables
-// freed, a pivot grid built over either table), each step checked: the grids
-// show the dataset's rows, the footers and the pivot's cells equal a recount
-// of the rows, nothing is reported. The suite runs the
+// freed, a pivot grid built over either table, a plain axis grid a row a
+// record on the same source), each step checked: the grids show the
+// dataset's rows, the footers and the pivot's cells equal a recount of the
+// rows, nothing is reported. The suite runs the
 // seeds of the list (each that ever failed stays there), then new seeds for
 // VELMORA_GRID_OPS_SECONDS (none by default; scripts/fuzz.sh grid_ops) from
 // VELMORA_GRID_OPS_FIRST_SEED (1000); what ran and its time are printed.
@@ -13,6 +14,7 @@
 #include "gridlib/memtable/MemTableEh.h"
 #include "gridlib/pivot/PivotGridsEh.h"
 #include "gridlib/pivot/PivotGridsEhGrid.h"
+#include "tests/gridlib/axisgrid/OneRowAxisGrid.h"
 #include "tests/gridlib/dbgrid/DBGridTestSupport.h"
 #include "tests/platform/gui/GuiTestSupport.h"
 
@@ -37,15 +39,21 @@ using namespace dbgrid_test;
 // Named: the sources of the folder are compiled together.
 namespace random_ops_test {
 
-// Seeds that once failed, and the first few, each with the operations it
-// ran with (the pivot's or not), so that it runs the same sequence again.
+// The operations a seed draws from: the first 24 over the data grids, then
+// the pivot's, then the axis grid's. Each seed that once failed keeps the
+// number it ran with, so that it runs the same sequence again.
+constexpr unsigned GridOps = 24;
+constexpr unsigned PivotOps = 25;
+constexpr unsigned AllOps = 26;
 struct TSeed {
   unsigned No;
-  bool WithPivot;
+  unsigned Ops;
 };
-const TSeed RegressionSeeds[] = {{1, false}, {2, false}, {3, false}, {21, false}, {22, false}, {23, false},
-                                 {24, false}, {25, false}, {26, false}, {31, false}, {32, false}, {1007, false},
-                                 {1, true}, {2, true}, {3, true}};
+// Seeds that once failed, and the first few.
+const TSeed RegressionSeeds[] = {{1, GridOps},  {2, GridOps},  {3, GridOps},  {21, GridOps},   {22, GridOps},
+                                 {23, GridOps}, {24, GridOps}, {25, GridOps}, {26, GridOps},   {31, GridOps},
+                                 {32, GridOps}, {1007, GridOps}, {2007, PivotOps}, {1, AllOps}, {2, AllOps},
+                                 {3, AllOps}};
 constexpr Integer OpsPerSeed = 300;
 
 // Amounts are quarters: their float sums are exact in any order, so a
@@ -111,7 +119,7 @@ TRecount Recount(TMemTableEh* T)
 
 class TRandomRun {
 public:
-  TRandomRun(TSeed Seed) : R(Seed.No), SeedNo(Seed.No), WithPivot(Seed.WithPivot) {}
+  TRandomRun(TSeed Seed) : R(Seed.No), SeedNo(Seed.No), Ops(Seed.Ops) {}
   ~TRandomRun()
   {
     Source->SetDataSet(nullptr);
@@ -130,12 +138,20 @@ public:
     Tables[1] = NewTable(R, 1001);
     Source->SetDataSet(Tables[0].get());
     AddGrid();
-    if (WithPivot) {
+    if (Ops > GridOps) {
       Pivot = std::make_unique<TPivotDataSourceEh>(nullptr);
       PivotGrid = new TPivotGridEh(Form);
       PivotGrid->SetParent(Form);
       PivotGrid->SetBounds(440, 8, 300, 240);
       PivotGrid->SetPivotDataSource(Pivot.get());
+    }
+    if (Ops > PivotOps) {
+      AxisGrid = new axisgrid_test::TOneRowAxisGridEh(Form);
+      AxisGrid->SetParent(Form);
+      AxisGrid->SetBounds(440, 260, 300, 200);
+      // It paints a column a bar and a row a record as last arranged: it is
+      // shown only while that holds.
+      AxisGrid->SetVisible(false);
     }
     Form->Show();
     Application->ProcessMessages();
@@ -147,8 +163,8 @@ public:
     static const char* const Names[] = {
       "insert", "edit-post", "edit-cancel", "delete", "filter", "sort", "group", "col-show", "col-move",
       "col-free", "col-rebuild", "switch", "type-switch", "type-key", "paint", "scroll", "footers",
-      "filter-row", "grid", "table-free", "table-new", "open-close", "col-first", "paint", "pivot"};
-    const unsigned Op = R() % (WithPivot ? 25 : 24);
+      "filter-row", "grid", "table-free", "table-new", "open-close", "col-first", "paint", "pivot", "axis"};
+    const unsigned Op = R() % Ops;
     Log << No << ":" << Names[Op] << " ";
     if (std::getenv("VELMORA_GRID_OPS_TRACE"))
       std::fprintf(stderr, "%d:%s\n", int(No), Names[Op]);
@@ -160,6 +176,11 @@ public:
       if (TDataSet* D = Source->DataSet(); D && (D->State() == dsEdit || D->State() == dsInsert))
         D->Cancel();
     }
+    // What takes the grids' rows away (grouping, a source switched, a table
+    // freed, closed or opened) is painted at once, before anything else
+    // lays the rows out again.
+    if (Op == 6 || Op == 11 || Op == 19 || Op == 21)
+      Paint();
     return Check();
   }
 
@@ -259,8 +280,37 @@ private:
                                                                  !Cell->Value.IsEmpty())
           Cells += Cell->Value.AsInt64();
     if (Cells != Rows.Qty)
-      PivotFaults.push_back("pivot cells add up to " + std::to_string(Cells) + ", the rows to " +
-                            std::to_string(Rows.Qty));
+      OpFaults.push_back("pivot cells add up to " + std::to_string(Cells) + ", the rows to " +
+                         std::to_string(Rows.Qty));
+  }
+
+  // The axis grid on the source or on none; on an open table it takes a row
+  // a record, and its rows must hold the table's records, each once.
+  void UseAxisGrid()
+  {
+    AxisGrid->SetDataSource(R() % 3 == 0 ? nullptr : Source.get());
+    if (!AxisGrid->DataLink()->Active())
+      return;
+    TMemTableEh* T = Table();
+    const TRecount Rows = Recount(T);
+    if (!Rows.Counted || Rows.Ids.empty())
+      return;
+    AxisGrid->Arrange();
+    AxisGrid->SetVisible(true);
+    ScopeExit Hide([&] { AxisGrid->SetVisible(false); });
+    AxisGrid->Repaint();
+    Application->ProcessMessages();
+    std::set<Integer> Held;
+    TField* Id = T->FieldByName(S("id"));
+    const Integer Old = AxisGrid->DataLink()->ActiveRecord();
+    for (Integer Row = 0; Row < AxisGrid->DataLink()->RecordCount(); ++Row) {
+      AxisGrid->DataLink()->SetActiveRecord(Row);
+      Held.insert(Id->AsInteger());
+    }
+    AxisGrid->DataLink()->SetActiveRecord(Old);
+    if (Held != Rows.Ids)
+      OpFaults.push_back("the axis grid holds " + std::to_string(Held.size()) + " records, the table " +
+                         std::to_string(Rows.Ids.size()) + " others");
   }
 
   void Do(unsigned Op)
@@ -406,6 +456,9 @@ private:
     case 24:
       BuildPivot();
       break;
+    case 25:
+      UseAxisGrid();
+      break;
     default:
       Paint();
       break;
@@ -421,8 +474,8 @@ private:
       ADD_FAILURE() << "seed " << SeedNo << ": reported: " << Faults[0] << "\n" << Trail();
       return false;
     }
-    if (!PivotFaults.empty()) {
-      ADD_FAILURE() << "seed " << SeedNo << ": " << PivotFaults[0] << "\n" << Trail();
+    if (!OpFaults.empty()) {
+      ADD_FAILURE() << "seed " << SeedNo << ": " << OpFaults[0] << "\n" << Trail();
       return false;
     }
     TMemTableEh* T = Table();
@@ -494,7 +547,7 @@ private:
 
   std::mt19937 R;
   unsigned SeedNo;
-  bool WithPivot;
+  unsigned Ops;
   Integer NextId = 5000;
   Integer Steps = 0;
   TItemsForm* Form = nullptr;
@@ -503,7 +556,8 @@ private:
   std::vector<TDBGridEh*> Grids;
   std::unique_ptr<TPivotDataSourceEh> Pivot;
   TPivotGridEh* PivotGrid = nullptr;
-  std::vector<std::string> PivotFaults;
+  axisgrid_test::TOneRowAxisGridEh* AxisGrid = nullptr;
+  std::vector<std::string> OpFaults;
   std::ostringstream Log;
 };
 
@@ -519,7 +573,7 @@ TEST_F(DBGridEhRandomOpsTest, GridsSurviveAndStayTrueThroughRandomOperations)
   Integer Ops = 0;
   // The seeds that once failed run whatever the time; new ones while it lasts.
   const auto RunSeed = [&](TSeed Seed) {
-    SCOPED_TRACE(testing::Message() << "seed " << Seed.No << (Seed.WithPivot ? " with the pivot" : ""));
+    SCOPED_TRACE(testing::Message() << "seed " << Seed.No << " of " << Seed.Ops << " operations");
     TRandomRun Run(Seed);
     Run.Start();
     bool Ok = true;
@@ -532,18 +586,65 @@ TEST_F(DBGridEhRandomOpsTest, GridsSurviveAndStayTrueThroughRandomOperations)
   std::string Seeds;
   for (const TSeed& Seed : RegressionSeeds) {
     Ok = RunSeed(Seed) && Ok;
-    Seeds += std::to_string(Seed.No) + (Seed.WithPivot ? "p " : " ");
+    Seeds += std::to_string(Seed.No) + "/" + std::to_string(Seed.Ops) + " ";
   }
-  // New seeds run with every operation, the pivot's too.
+  // New seeds run with every operation, the pivot's and the axis grid's too.
   const char* First = std::getenv("VELMORA_GRID_OPS_FIRST_SEED");
   const unsigned FirstNew = First && *First ? unsigned(std::atoll(First)) : 1000;
   unsigned Seed = FirstNew;
   for (; Ok && Clock.elapsed() < Budget; ++Seed)
-    Ok = RunSeed({Seed, true});
+    Ok = RunSeed({Seed, AllOps});
   if (Seed != FirstNew)
-    Seeds += std::to_string(FirstNew) + "p-" + std::to_string(Seed - 1) + "p";
+    Seeds += std::to_string(FirstNew) + "-" + std::to_string(Seed - 1) + "/" + std::to_string(AllOps);
   std::printf("random grid operations: %d seeds (%s), %d operations in %.1f s (budget %lld s)\n", int(Ran),
               Seeds.c_str(), int(Ops), double(Clock.elapsed()) / 1000, static_cast<long long>(Budget / 1000));
+}
+
+// A grid's default column moved moves its field in the table's list; a
+// record being edited or inserted keeps every value in its own field, in the
+// edit and once posted (a random run read a group's name as an id).
+TEST_F(DBGridEhRandomOpsTest, AFieldMovedUnderAnEditKeepsEveryValueInItsField)
+{
+  for (const bool Inserting : {false, true}) {
+    SCOPED_TRACE(Inserting ? "inserting" : "editing");
+    std::mt19937 R(5);
+    auto T = NewTable(R, 1);
+    T->Append();
+    T->FieldByName(S("id"))->SetAsInteger(900);
+    T->FieldByName(S("s_group"))->SetAsString(S("Группа 9"));
+    T->Post();
+    TDataSource Source(nullptr);
+    Source.SetDataSet(T.get());
+    auto* Form = new TItemsForm(Application, 0);
+    auto* G = new TDBGridEh(Form);
+    G->SetParent(Form);
+    G->SetDataSource(&Source);
+    Form->Show();
+    Application->ProcessMessages();
+    if (Inserting) {
+      T->Append();
+      T->FieldByName(S("id"))->SetAsInteger(901);
+      T->FieldByName(S("s_group"))->SetAsString(S("Группа 8"));
+    } else {
+      ASSERT_TRUE(T->Locate(S("id"), Variant(900), {}));
+      T->Edit();
+    }
+    T->FieldByName(S("n_qty"))->SetAsInteger(5);
+    G->Columns()->Columns(1)->SetIndex(0);
+    G->Columns()->Columns(3)->SetIndex(1);
+    ASSERT_EQ(T->Fields()->Fields(0)->FieldName(), S("s_group")) << "the field moved with its column";
+    const Integer Id = Inserting ? 901 : 900;
+    const String Group = S(Inserting ? "Группа 8" : "Группа 9");
+    EXPECT_EQ(T->FieldByName(S("id"))->AsVariant().AsInt64(), Id);
+    EXPECT_EQ(T->FieldByName(S("s_group"))->AsString(), Group);
+    EXPECT_EQ(T->FieldByName(S("n_qty"))->AsInteger(), 5);
+    T->Post();
+    ASSERT_TRUE(T->Locate(S("id"), Variant(Id), {}));
+    EXPECT_EQ(T->FieldByName(S("s_group"))->AsString(), Group);
+    EXPECT_EQ(T->FieldByName(S("n_qty"))->AsInteger(), 5);
+    Source.SetDataSet(nullptr);
+    delete Form;
+  }
 }
 
 } // namespace random_ops_test
