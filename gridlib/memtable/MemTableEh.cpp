@@ -1048,6 +1048,8 @@ TUpdateStatusSet TCustomMemTableEh::StatusFilter() const { return FRecordsView->
 
 void TCustomMemTableEh::SetStatusFilter(TUpdateStatusSet Value)
 {
+  if (Active())
+    CheckBrowseMode();   // the buffers are made anew, as for a sort
   FRecordsView->SetStatusFilter(Value);
   if (FActive) {
     ClearBuffers();

@@ -327,6 +327,41 @@ TEST_F(DBGridEhSumListTest, ARecordDeletedWhileEditedUnderAShownGridLeavesOnce)
   }
 }
 
+// The table's order or the records it shows changed while a record is
+// edited: the edit is posted to its own record first, and the totals move
+// by it once (a random run posted it onto the record that came to its place).
+TEST_F(DBGridEhSumListTest, AnEditUnderAReorderLandsOnItsOwnRecord)
+{
+  struct TCase {
+    const char* Name;
+    std::function<void(TMemTableEh*)> Change;
+  };
+  const TCase Cases[] = {
+    {"sort order", [](TMemTableEh* T) { T->SetSortOrder(Sl("qty DESC")); }},
+    {"status filter", [](TMemTableEh* T) { T->SetStatusFilter({usUnmodified, usModified, usInserted}); }},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Model = {};
+    MakeTable(6);
+    MakeGrid();
+    Locate(2);
+    Table->Edit();
+    Model.Rows[2] = {100, 44};
+    SetRow(2, Model.Rows[2]);
+    C.Change(Table.get());
+    EXPECT_EQ(Table->State(), dsBrowse);
+    ExpectFooters("after the change");
+    for (const auto& [Key, Row] : Model.Rows) {
+      Locate(Key);
+      EXPECT_EQ(Table->FieldByName(Sl("amount"))->AsFloat(), double(Row.Quarters) / 4) << "record " << Key;
+    }
+    Grid.reset();
+    Source.reset();
+    Table.reset();
+  }
+}
+
 // Two grids total one table: each keeps its own watch, whichever goes first,
 // and the table's own handlers are back once both have gone.
 TEST_F(DBGridEhSumListTest, TwoGridsOverOneTableLeaveInEitherOrder)
