@@ -43,7 +43,8 @@ seconds=${2:-60}
 [[ $seconds =~ ^[0-9]+$ ]] || usage
 
 # grid_ops: the suite's seeded random grid operations, in its sanitizer build
-# (build-asan, or $VELMORA_BUILD_DIR), for SECONDS of new seeds.
+# (build-asan, or $VELMORA_BUILD_DIR), for SECONDS of new seeds (from
+# $VELMORA_GRID_OPS_FIRST_SEED, 1000 by default).
 if [ "$want" = grid_ops ]; then
   build=${VELMORA_BUILD_DIR:-build-asan}
   export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1

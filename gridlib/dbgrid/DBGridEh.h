@@ -1774,7 +1774,9 @@ private:
   TColumnEh* FGroupDataMovingColumn = nullptr;
   Integer FPressedDataGroupLevelIdx = -1;
   bool FInternalUpdatingDatasetPos = false;
-  bool FGroupLayoutRunning = false;
+  // The view's rows are being laid out: the current cell follows them and
+  // never moves the dataset, which may be in the middle of its own change.
+  bool FViewLayoutRunning = false;
   Integer FLockRowPosFromDatasetPos = 0;
   Integer FGroupPanelHeight = 0;
   TPoint FGroupPanelPressPos;

@@ -485,10 +485,10 @@ Integer TCustomDBGridEh::GroupingViewRowOf(Integer DataRow)
 // The grid's rows are the flat list's nodes, each at its own height.
 void TCustomDBGridEh::GroupingViewRowLayout()
 {
-  if (!DataLink() || !IsGroupingWorks() || FGroupLayoutRunning)
+  if (!DataLink() || !IsGroupingWorks() || FViewLayoutRunning)
     return;
-  FGroupLayoutRunning = true;
-  ScopeExit Done([&] { FGroupLayoutRunning = false; });
+  FViewLayoutRunning = true;
+  ScopeExit Done([&] { FViewLayoutRunning = false; });
   TGridGroupDataTreeEh* Tree = FDataGrouping->GroupDataTree();
   SetUpViewFixedRows();
   const Integer Top = TopDataOffset();
@@ -644,7 +644,7 @@ void TCustomDBGridEh::SyncDataSetToGroupNode()
 
 Integer TCustomDBGridEh::GroupDataMoveBy(Integer Distance, bool AllowAppend)
 {
-  if (FGroupLayoutRunning || !IsGroupingWorks())
+  if (FViewLayoutRunning || !IsGroupingWorks())
     return 0;
   TDataSet* DS = DataLink()->DataSet();
   if (Distance != 0 && DS && (DS->State() == dsEdit || DS->State() == dsInsert)) {

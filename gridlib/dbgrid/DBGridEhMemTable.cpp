@@ -226,6 +226,9 @@ void TCustomDBGridEh::UpdateViewRowLayout()
     GroupingViewRowLayout();
     return;
   }
+  const bool WasRunning = FViewLayoutRunning;
+  FViewLayoutRunning = true;
+  ScopeExit Done([&] { FViewLayoutRunning = WasRunning; });
   SetUpViewFixedRows();
   const Integer Top = TopDataOffset();
   const Integer Line = FOptions.Contains(dgRowLines) ? GridLineWidth() : 0;

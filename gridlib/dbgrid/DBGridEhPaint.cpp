@@ -1769,7 +1769,9 @@ void TCustomDBGridEh::CurrentCellMoved(TGridCoord OldCurrent)
     PlaceRowDetailPanel();
   if (Col() != OldCurrent.X)
     ColEnter();
-  if (!DataLink()->Active() || Row() == OldCurrent.Y || Row() < TopDataOffset())
+  // A layout of the view's rows runs while the dataset changes (a delete
+  // under way): the dataset tells the grid where it stands once it is done.
+  if (!DataLink()->Active() || FViewLayoutRunning || Row() == OldCurrent.Y || Row() < TopDataOffset())
     return;
   const Integer Distance = Row() - TopDataOffset() - CurrentDataRow();
   if (Distance != 0)

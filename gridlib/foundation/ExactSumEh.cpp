@@ -53,10 +53,30 @@ String UnitsText(Int128 Units, int Scale)
 
 Variant DecimalOf(Int128 Units, int Scale) { return VarFMTBcdCreate(UnitsText(Units, Scale)); }
 
+// What values that are no number make of a sum, as the server's sum: NaN
+// from a NaN or from both infinities, else the infinity met; 0 for none.
+double NonFiniteSum(Int64 NaNs, Int64 PlusInfinities, Int64 MinusInfinities)
+{
+  if (NaNs > 0 || (PlusInfinities > 0 && MinusInfinities > 0))
+    return std::nan("");
+  if (PlusInfinities > 0)
+    return HUGE_VAL;
+  if (MinusInfinities > 0)
+    return -HUGE_VAL;
+  return 0;
+}
+
 } // namespace
 
 void TExactSumEh::AddDouble(double V)
 {
+  // NaN and the infinities are counted beside any sum: a decimal or whole
+  // sum stays exact under them, and is whole again once they are taken back.
+  if (!std::isfinite(V) && FKind != kFloat) {
+    AddFloatExactly(V, false);
+    ++FCount;
+    return;
+  }
   if (FKind == kNone)
     FFloat = 0;
   ToFloat();
@@ -73,6 +93,9 @@ void TExactSumEh::ToFloat()
     FPartials.clear();
     AddFloatExactly(FFloat, false);
   }
+  // The values counted beside the sum so far go into the running double.
+  if (FKind != kFloat && (FNaNs > 0 || FPlusInfinities > 0 || FMinusInfinities > 0))
+    FFloat += NonFiniteSum(FNaNs, FPlusInfinities, FMinusInfinities);
   FKind = kFloat;
 }
 
@@ -111,12 +134,8 @@ void TExactSumEh::AddFloatExactly(double V, bool TakeBack)
 // that are no number make of it.
 double TExactSumEh::ExactFloat() const
 {
-  if (FNaNs > 0 || (FPlusInfinities > 0 && FMinusInfinities > 0))
-    return std::nan("");
-  if (FPlusInfinities > 0)
-    return HUGE_VAL;
-  if (FMinusInfinities > 0)
-    return -HUGE_VAL;
+  if (FNaNs > 0 || FPlusInfinities > 0 || FMinusInfinities > 0)
+    return NonFiniteSum(FNaNs, FPlusInfinities, FMinusInfinities);
   if (FPartials.empty())
     return 0;
   std::size_t I = FPartials.size() - 1;
@@ -287,8 +306,16 @@ bool TExactSumEh::Subtract(const Variant& V)
   case varSingle: case varDouble: {
     const double D = V.AsDouble();
     const Int64 Held = std::isnan(D) ? FNaNs : !std::isinf(D) ? 1 : D > 0 ? FPlusInfinities : FMinusInfinities;
-    if (FKind != kFloat || FInexactFloats || Held <= 0)
+    if (FInexactFloats || Held <= 0)
       return false;
+    if (FKind != kFloat) {
+      // Only a count to take back; a finite float out of an exact sum is not.
+      if (std::isfinite(D))
+        return false;
+      AddFloatExactly(D, true);
+      --FCount;
+      return true;
+    }
     FFloat -= D;
     AddFloatExactly(D, true);
     FTakenBack = true;
@@ -351,8 +378,16 @@ bool TExactSumEh::Take(const Variant& V, bool Negate)
 void TExactSumEh::Merge(const TExactSumEh& Other)
 {
   const Int64 Count = FCount + Other.FCount;
+  if (Other.FKind != kFloat) {
+    FNaNs += Other.FNaNs;
+    FPlusInfinities += Other.FPlusInfinities;
+    FMinusInfinities += Other.FMinusInfinities;
+    FInexactFloats = FInexactFloats || Other.FInexactFloats;
+  }
   switch (Other.FKind) {
-  case kNone: return;
+  case kNone:
+    FCount = Count;
+    return;
   case kExact: AddUnits(Other.FUnits, Other.FScale, Other.FAmounts); break;
   case kWide: Add(Other.FWide); break;
   case kFloat:
@@ -376,6 +411,8 @@ void TExactSumEh::Merge(const TExactSumEh& Other)
 
 Variant TExactSumEh::Sum() const
 {
+  if (FKind != kFloat && (FNaNs > 0 || FPlusInfinities > 0 || FMinusInfinities > 0))
+    return NonFiniteSum(FNaNs, FPlusInfinities, FMinusInfinities);
   switch (FKind) {
   case kNone: return Null;
   case kFloat: return FloatSum();
@@ -392,7 +429,11 @@ Variant TExactSumEh::Sum() const
 
 Variant TExactSumEh::Average() const
 {
-  if (FCount <= 0 || FKind == kNone)
+  if (FCount <= 0)
+    return Null;
+  if (FKind != kFloat && (FNaNs > 0 || FPlusInfinities > 0 || FMinusInfinities > 0))
+    return NonFiniteSum(FNaNs, FPlusInfinities, FMinusInfinities) / double(FCount);
+  if (FKind == kNone)
     return Null;
   if (FKind == kFloat)
     return FloatSum() / double(FCount);
@@ -404,8 +445,9 @@ TExactSumEh TExactSumEh::FromSum(const Variant& Sum, Int64 Count)
   TExactSumEh S;
   S.Add(Sum);
   S.FCount = Count;
-  // A float total is the values rounded at every step: none to take from.
-  S.FInexactFloats = S.FKind == kFloat;
+  // A float total is the values rounded at every step, and one that is no
+  // number hides the rest: none to take from.
+  S.FInexactFloats = S.FKind == kFloat || S.FNaNs > 0 || S.FPlusInfinities > 0 || S.FMinusInfinities > 0;
   return S;
 }
 

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -1057,6 +1058,8 @@ TUpdateStatusSet TCustomMemTableEh::StatusFilter() const { return FRecordsView->
 
 void TCustomMemTableEh::SetStatusFilter(TUpdateStatusSet Value)
 {
+  if (Active())
+    CheckBrowseMode();   // the buffers are made anew, as for a sort
   FRecordsView->SetStatusFilter(Value);
   if (FActive) {
     ClearBuffers();
@@ -1412,6 +1415,35 @@ void TCustomMemTableEh::RecordsViewStructChanged()
     Open();
 }
 
+// The buffers keep a value a field, at the field's place in the list: when
+// the same fields come in another order (a grid's column moved moves its
+// field), every buffer's values are put in the new order.
+void TCustomMemTableEh::FollowFieldOrder()
+{
+  std::vector<TField*> Now;
+  for (Integer I = 0; I < Fields()->Count(); ++I)
+    Now.push_back(Fields()->Fields(I));
+  const std::vector<TField*> Was = std::exchange(FBufferFieldOrder, Now);
+  if (Was == Now || !std::is_permutation(Was.begin(), Was.end(), Now.begin(), Now.end()))
+    return;
+  const auto Reorder = [&](TRecordBuffer Buffer) {
+    TMTRecBuf* B = Buffer ? RecBuf(Buffer) : nullptr;
+    if (!B || B->Values.size() != Was.size())
+      return;
+    TFBRecBufValues Values(B->Values.size());
+    for (std::size_t I = 0; I < Was.size(); ++I)
+      Values[std::size_t(Was[I]->Index())] = std::move(B->Values[I]);
+    B->Values = std::move(Values);
+  };
+  if (BufferCount() > 0)
+    for (Integer I = 0; I <= BufferCount(); ++I)
+      Reorder(Buffers(I));
+  for (TRecordBuffer Buffer : FInstantBuffers)
+    Reorder(Buffer);
+  Reorder(FCalcBuffer);
+  Reorder(FFilterRecBuf);
+}
+
 void TCustomMemTableEh::DataEvent(TDataEvent Event, NativeInt Info)
 {
   switch (Event) {
@@ -1438,6 +1470,7 @@ void TCustomMemTableEh::DataEvent(TDataEvent Event, NativeInt Info)
     }
     break;
   case deFieldListChange:
+    FollowFieldOrder();
     // While the table opens its fields come one at a time; the opening
     // resets the aggregates once the list is whole.
     if (FActive && TDataSet::Active() && !ComponentState().Contains(csLoading)) {

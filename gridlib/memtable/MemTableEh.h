@@ -773,6 +773,10 @@ protected:
   std::unique_ptr<TMemTableFiltersEh> FExtraFilters;
   TRecordBuffer FCalcBuffer = 0;
   TRecordBuffer FFilterRecBuf = 0;   // the record under a filter test
+  // The fields in the order the record buffers keep their values: a field
+  // moved in the list moves its value in every buffer (an edit's above all).
+  std::vector<TField*> FBufferFieldOrder;
+  void FollowFieldOrder();
   bool FInstantReadMode = false;
   std::unique_ptr<TMasterDataLinkEh> FMasterDataLink;
   String FAutoIncrementFieldName;

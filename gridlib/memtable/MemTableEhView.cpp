@@ -1019,6 +1019,11 @@ void TCustomMemTableEh::SetSortOrder(const String& Value)
 {
   if (Value == FSortOrder)
     return;
+  // The buffers are made anew in the new order: an edit under way is posted
+  // (or dropped when nothing changed) first, or it would land on the record
+  // that comes to its place.
+  if (Active())
+    CheckBrowseMode();
   const String Old = FSortOrder;
   FSortOrder = Value;
   try {
@@ -1136,6 +1141,8 @@ void TMemTableTreeListEh::SetActive(bool Value)
     FLoadingActive = Value;
     return;
   }
+  if (FMemTable->Active())
+    FMemTable->CheckBrowseMode();   // the buffers are made anew, as for a sort
   FMemTable->DisableControls();
   ScopeExit Enable([&] { FMemTable->EnableControls(); });
   FMemTable->RecordsView()->SetViewAsTreeList(Value);

@@ -2,14 +2,19 @@
 // of what users and programs do to grids over memory tables (edits, posts,
 // cancels, filters, sorting, grouping, footers, the filter row, the cell
 // editor, columns hidden, moved and freed, sources switched, grids and tables
-// freed), each step checked: the grids show the dataset's rows, the footers
-// equal a recount of the rows, nothing is reported. The suite runs the
+// freed, a pivot grid built over either table, a plain axis grid a row a
+// record on the same source), each step checked: the grids show the
+// dataset's rows, the footers and the pivot's cells equal a recount of the
+// rows, nothing is reported. The suite runs the
 // seeds of the list (each that ever failed stays there), then new seeds for
-// VELMORA_GRID_OPS_SECONDS (none by default; scripts/fuzz.sh grid_ops);
-// what ran and its time are printed.
+// VELMORA_GRID_OPS_SECONDS (none by default; scripts/fuzz.sh grid_ops) from
+// VELMORA_GRID_OPS_FIRST_SEED (1000); what ran and its time are printed.
 #include "gridlib/dbgrid/DBGridEh.h"
 
 #include "gridlib/memtable/MemTableEh.h"
+#include "gridlib/pivot/PivotGridsEh.h"
+#include "gridlib/pivot/PivotGridsEhGrid.h"
+#include "tests/gridlib/axisgrid/OneRowAxisGrid.h"
 #include "tests/gridlib/dbgrid/DBGridTestSupport.h"
 #include "tests/platform/gui/GuiTestSupport.h"
 
@@ -34,8 +39,21 @@ using namespace dbgrid_test;
 // Named: the sources of the folder are compiled together.
 namespace random_ops_test {
 
+// The operations a seed draws from: the first 24 over the data grids, then
+// the pivot's, then the axis grid's. Each seed that once failed keeps the
+// number it ran with, so that it runs the same sequence again.
+constexpr unsigned GridOps = 24;
+constexpr unsigned PivotOps = 25;
+constexpr unsigned AllOps = 26;
+struct TSeed {
+  unsigned No;
+  unsigned Ops;
+};
 // Seeds that once failed, and the first few.
-const unsigned RegressionSeeds[] = {1, 2, 3, 21, 22, 23, 24, 25, 26, 31, 32};
+const TSeed RegressionSeeds[] = {{1, GridOps},  {2, GridOps},  {3, GridOps},  {21, GridOps},   {22, GridOps},
+                                 {23, GridOps}, {24, GridOps}, {25, GridOps}, {26, GridOps},   {31, GridOps},
+                                 {32, GridOps}, {1007, GridOps}, {2007, PivotOps}, {3092, AllOps}, {1, AllOps},
+                                 {2, AllOps}, {3, AllOps}};
 constexpr Integer OpsPerSeed = 300;
 
 // Amounts are quarters: their float sums are exact in any order, so a
@@ -71,13 +89,42 @@ std::unique_ptr<TMemTableEh> NewTable(std::mt19937& R, Integer FirstId)
   return T;
 }
 
+// What the rows of a table hold, read through the dataset as a user sees
+// them (filter and all); nothing while it is closed or edited.
+struct TRecount {
+  bool Counted = false;
+  std::set<Integer> Ids;
+  Int64 Qty = 0;
+  double Amounts = 0;
+};
+
+TRecount Recount(TMemTableEh* T)
+{
+  TRecount R;
+  if (!T || !T->Active() || T->State() != dsBrowse)
+    return R;
+  R.Counted = true;
+  const TBookmark At = T->IsEmpty() ? TBookmark() : T->GetBookmark();
+  T->DisableControls();
+  for (T->First(); !T->Eof(); T->Next()) {
+    R.Ids.insert(T->FieldByName(S("id"))->AsInteger());
+    R.Qty += T->FieldByName(S("n_qty"))->AsInteger();
+    R.Amounts += T->FieldByName(S("n_amount"))->AsFloat();
+  }
+  if (!At.isEmpty() && T->BookmarkInVisibleView(At))
+    T->GotoBookmark(At);
+  T->EnableControls();
+  return R;
+}
+
 class TRandomRun {
 public:
-  TRandomRun(unsigned Seed) : R(Seed), SeedNo(Seed) {}
+  TRandomRun(TSeed Seed) : R(Seed.No), SeedNo(Seed.No), Ops(Seed.Ops) {}
   ~TRandomRun()
   {
     Source->SetDataSet(nullptr);
     delete Form;
+    Pivot.reset();
     Application->OnException = nullptr;
   }
 
@@ -85,12 +132,27 @@ public:
   {
     Application->OnException = [this](TObject*, Exception& E) { Faults.push_back(E.Message().toStdString()); };
     Form = new TItemsForm(Application, 0);
-    Form->SetBounds(0, 0, 440, 760);
+    Form->SetBounds(0, 0, 760, 760);
     Source = std::make_unique<TDataSource>(nullptr);
     Tables[0] = NewTable(R, 1);
     Tables[1] = NewTable(R, 1001);
     Source->SetDataSet(Tables[0].get());
     AddGrid();
+    if (Ops > GridOps) {
+      Pivot = std::make_unique<TPivotDataSourceEh>(nullptr);
+      PivotGrid = new TPivotGridEh(Form);
+      PivotGrid->SetParent(Form);
+      PivotGrid->SetBounds(440, 8, 300, 240);
+      PivotGrid->SetPivotDataSource(Pivot.get());
+    }
+    if (Ops > PivotOps) {
+      AxisGrid = new axisgrid_test::TOneRowAxisGridEh(Form);
+      AxisGrid->SetParent(Form);
+      AxisGrid->SetBounds(440, 260, 300, 200);
+      // It paints a column a bar and a row a record as last arranged: it is
+      // shown only while that holds.
+      AxisGrid->SetVisible(false);
+    }
     Form->Show();
     Application->ProcessMessages();
   }
@@ -101,8 +163,8 @@ public:
     static const char* const Names[] = {
       "insert", "edit-post", "edit-cancel", "delete", "filter", "sort", "group", "col-show", "col-move",
       "col-free", "col-rebuild", "switch", "type-switch", "type-key", "paint", "scroll", "footers",
-      "filter-row", "grid", "table-free", "table-new", "open-close", "col-first", "paint"};
-    const unsigned Op = R() % 24;
+      "filter-row", "grid", "table-free", "table-new", "open-close", "col-first", "paint", "pivot", "axis"};
+    const unsigned Op = R() % Ops;
     Log << No << ":" << Names[Op] << " ";
     if (std::getenv("VELMORA_GRID_OPS_TRACE"))
       std::fprintf(stderr, "%d:%s\n", int(No), Names[Op]);
@@ -114,6 +176,11 @@ public:
       if (TDataSet* D = Source->DataSet(); D && (D->State() == dsEdit || D->State() == dsInsert))
         D->Cancel();
     }
+    // What takes the grids' rows away (grouping, a source switched, a table
+    // freed, closed or opened) is painted at once, before anything else
+    // lays the rows out again.
+    if (Op == 6 || Op == 11 || Op == 19 || Op == 21)
+      Paint();
     return Check();
   }
 
@@ -177,7 +244,73 @@ private:
       G->Invalidate();
       G->Repaint();
     }
+    if (PivotGrid) {
+      PivotGrid->Invalidate();
+      PivotGrid->Repaint();
+    }
     Application->ProcessMessages();
+  }
+
+  // The pivot over either table, or none: the quantities summed by group.
+  // Built, its data cells must add up to the table's rows.
+  void BuildPivot()
+  {
+    TMemTableEh* Over = R() % 4 == 0 ? nullptr : Tables[R() % 2].get();
+    Pivot->SetDataSet(Over);
+    if (!Over || !Over->Active())
+      return;
+    if (Pivot->PivotFields()->Count() == 0) {
+      Pivot->PivotFields()->AddAllPivotFields(true);
+      Pivot->PivotDataStructBeginUpdate();
+      Pivot->RowFields()->Add(S("s_group"));
+      TPivotFieldValueInfoEh* V = Pivot->ValueFieldDefs()->Add();
+      V->SetPivotFieldName(S("n_qty"));
+      V->SetSumFunction(svtSumEh);
+      Pivot->PivotDataStructEndUpdate();
+    }
+    Pivot->LoadAndBuildPivotData();
+    Application->ProcessMessages();
+    const TRecount Rows = Recount(Over);
+    if (!Rows.Counted)
+      return;
+    Int64 Cells = 0;
+    for (Integer C = 0; C < PivotGrid->PivotArrayColCount(); ++C)
+      for (Integer Row = 0; Row < PivotGrid->PivotArrayRowCount(); ++Row)
+        if (TPivotCellEh* Cell = PivotGrid->PivotCell(C, Row); Cell->CelType() == sctDataEh && !Cell->Value.IsNull() &&
+                                                                 !Cell->Value.IsEmpty())
+          Cells += Cell->Value.AsInt64();
+    if (Cells != Rows.Qty)
+      OpFaults.push_back("pivot cells add up to " + std::to_string(Cells) + ", the rows to " +
+                         std::to_string(Rows.Qty));
+  }
+
+  // The axis grid on the source or on none; on an open table it takes a row
+  // a record, and its rows must hold the table's records, each once.
+  void UseAxisGrid()
+  {
+    AxisGrid->SetDataSource(R() % 3 == 0 ? nullptr : Source.get());
+    if (!AxisGrid->DataLink()->Active())
+      return;
+    TMemTableEh* T = Table();
+    const TRecount Rows = Recount(T);
+    if (!Rows.Counted || Rows.Ids.empty())
+      return;
+    AxisGrid->Arrange();
+    AxisGrid->SetVisible(true);
+    ScopeExit Hide([&] { AxisGrid->SetVisible(false); });
+    AxisGrid->Repaint();
+    Application->ProcessMessages();
+    std::set<Integer> Held;
+    TField* Id = T->FieldByName(S("id"));
+    const Integer Old = AxisGrid->DataLink()->ActiveRecord();
+    for (Integer Row = 0; Row < AxisGrid->DataLink()->RecordCount(); ++Row) {
+      AxisGrid->DataLink()->SetActiveRecord(Row);
+      Held.insert(Id->AsInteger());
+    }
+    AxisGrid->DataLink()->SetActiveRecord(Old);
+    if (Held != Rows.Ids)
+      OpFaults.push_back("the axis grid holds " + std::to_string(Held.size()) + " records, the table " +
+                         std::to_string(Rows.Ids.size()) + " others");
   }
 
   void Do(unsigned Op)
@@ -320,6 +453,12 @@ private:
           C->SetVisible(!C->Visible());
       }
       break;
+    case 24:
+      BuildPivot();
+      break;
+    case 25:
+      UseAxisGrid();
+      break;
     default:
       Paint();
       break;
@@ -335,23 +474,16 @@ private:
       ADD_FAILURE() << "seed " << SeedNo << ": reported: " << Faults[0] << "\n" << Trail();
       return false;
     }
+    if (!OpFaults.empty()) {
+      ADD_FAILURE() << "seed " << SeedNo << ": " << OpFaults[0] << "\n" << Trail();
+      return false;
+    }
     TMemTableEh* T = Table();
     const bool Open = T && T->Active();
-    std::set<Integer> Ids;
-    double Amounts = 0;
-    Int64 Qty = 0;
-    if (Open && T->State() == dsBrowse) {
-      const TBookmark At = T->IsEmpty() ? TBookmark() : T->GetBookmark();
-      T->DisableControls();
-      for (T->First(); !T->Eof(); T->Next()) {
-        Ids.insert(T->FieldByName(S("id"))->AsInteger());
-        Qty += T->FieldByName(S("n_qty"))->AsInteger();
-        Amounts += T->FieldByName(S("n_amount"))->AsFloat();
-      }
-      if (!At.isEmpty() && T->BookmarkInVisibleView(At))
-        T->GotoBookmark(At);
-      T->EnableControls();
-    }
+    const TRecount Rows = Recount(T);
+    const std::set<Integer>& Ids = Rows.Ids;
+    const double Amounts = Rows.Amounts;
+    const Int64 Qty = Rows.Qty;
     if (std::getenv("VELMORA_GRID_OPS_TRACE")) {
       std::fprintf(stderr, "  rows %lld (%d) state %d table %p;", static_cast<long long>(Qty), Open ? T->RecordCount() : -1,
                    Open ? int(T->State()) : -1, static_cast<void*>(T));
@@ -415,12 +547,17 @@ private:
 
   std::mt19937 R;
   unsigned SeedNo;
+  unsigned Ops;
   Integer NextId = 5000;
   Integer Steps = 0;
   TItemsForm* Form = nullptr;
   std::unique_ptr<TDataSource> Source;
   std::unique_ptr<TMemTableEh> Tables[2];
   std::vector<TDBGridEh*> Grids;
+  std::unique_ptr<TPivotDataSourceEh> Pivot;
+  TPivotGridEh* PivotGrid = nullptr;
+  axisgrid_test::TOneRowAxisGridEh* AxisGrid = nullptr;
+  std::vector<std::string> OpFaults;
   std::ostringstream Log;
 };
 
@@ -435,8 +572,8 @@ TEST_F(DBGridEhRandomOpsTest, GridsSurviveAndStayTrueThroughRandomOperations)
   Integer Ran = 0;
   Integer Ops = 0;
   // The seeds that once failed run whatever the time; new ones while it lasts.
-  const auto RunSeed = [&](unsigned Seed) {
-    SCOPED_TRACE(testing::Message() << "seed " << Seed);
+  const auto RunSeed = [&](TSeed Seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << Seed.No << " of " << Seed.Ops << " operations");
     TRandomRun Run(Seed);
     Run.Start();
     bool Ok = true;
@@ -446,12 +583,68 @@ TEST_F(DBGridEhRandomOpsTest, GridsSurviveAndStayTrueThroughRandomOperations)
     return Ok;
   };
   bool Ok = true;
-  for (unsigned Seed : RegressionSeeds)
+  std::string Seeds;
+  for (const TSeed& Seed : RegressionSeeds) {
     Ok = RunSeed(Seed) && Ok;
-  for (unsigned Seed = 1000; Ok && Clock.elapsed() < Budget; ++Seed)
-    Ok = RunSeed(Seed);
-  std::printf("random grid operations: %d seeds, %d operations in %.1f s (budget %lld s)\n", int(Ran), int(Ops),
-              double(Clock.elapsed()) / 1000, static_cast<long long>(Budget / 1000));
+    Seeds += std::to_string(Seed.No) + "/" + std::to_string(Seed.Ops) + " ";
+  }
+  // New seeds run with every operation, the pivot's and the axis grid's too.
+  const char* First = std::getenv("VELMORA_GRID_OPS_FIRST_SEED");
+  const unsigned FirstNew = First && *First ? unsigned(std::atoll(First)) : 1000;
+  unsigned Seed = FirstNew;
+  for (; Ok && Clock.elapsed() < Budget; ++Seed)
+    Ok = RunSeed({Seed, AllOps});
+  if (Seed != FirstNew)
+    Seeds += std::to_string(FirstNew) + "-" + std::to_string(Seed - 1) + "/" + std::to_string(AllOps);
+  std::printf("random grid operations: %d seeds (%s), %d operations in %.1f s (budget %lld s)\n", int(Ran),
+              Seeds.c_str(), int(Ops), double(Clock.elapsed()) / 1000, static_cast<long long>(Budget / 1000));
+}
+
+// A grid's default column moved moves its field in the table's list; a
+// record being edited or inserted keeps every value in its own field, in the
+// edit and once posted (a random run read a group's name as an id).
+TEST_F(DBGridEhRandomOpsTest, AFieldMovedUnderAnEditKeepsEveryValueInItsField)
+{
+  for (const bool Inserting : {false, true}) {
+    SCOPED_TRACE(Inserting ? "inserting" : "editing");
+    std::mt19937 R(5);
+    auto T = NewTable(R, 1);
+    T->Append();
+    T->FieldByName(S("id"))->SetAsInteger(900);
+    T->FieldByName(S("s_group"))->SetAsString(S("Группа 9"));
+    T->Post();
+    TDataSource Source(nullptr);
+    Source.SetDataSet(T.get());
+    auto* Form = new TItemsForm(Application, 0);
+    auto* G = new TDBGridEh(Form);
+    G->SetParent(Form);
+    G->SetDataSource(&Source);
+    Form->Show();
+    Application->ProcessMessages();
+    if (Inserting) {
+      T->Append();
+      T->FieldByName(S("id"))->SetAsInteger(901);
+      T->FieldByName(S("s_group"))->SetAsString(S("Группа 8"));
+    } else {
+      ASSERT_TRUE(T->Locate(S("id"), Variant(900), {}));
+      T->Edit();
+    }
+    T->FieldByName(S("n_qty"))->SetAsInteger(5);
+    G->Columns()->Columns(1)->SetIndex(0);
+    G->Columns()->Columns(3)->SetIndex(1);
+    ASSERT_EQ(T->Fields()->Fields(0)->FieldName(), S("s_group")) << "the field moved with its column";
+    const Integer Id = Inserting ? 901 : 900;
+    const String Group = S(Inserting ? "Группа 8" : "Группа 9");
+    EXPECT_EQ(T->FieldByName(S("id"))->AsVariant().AsInt64(), Id);
+    EXPECT_EQ(T->FieldByName(S("s_group"))->AsString(), Group);
+    EXPECT_EQ(T->FieldByName(S("n_qty"))->AsInteger(), 5);
+    T->Post();
+    ASSERT_TRUE(T->Locate(S("id"), Variant(Id), {}));
+    EXPECT_EQ(T->FieldByName(S("s_group"))->AsString(), Group);
+    EXPECT_EQ(T->FieldByName(S("n_qty"))->AsInteger(), 5);
+    Source.SetDataSet(nullptr);
+    delete Form;
+  }
 }
 
 } // namespace random_ops_test

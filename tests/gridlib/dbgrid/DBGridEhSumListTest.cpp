@@ -262,6 +262,106 @@ TEST_F(DBGridEhSumListTest, ValueTypeChangeDropsAndRestoresTheEntry)
   EXPECT_EQ(Grid->GetFooterValue(0, Amount), Sl("0")) << "an inactive list keeps no totals";
 }
 
+// A record deleted while it is edited, under a grid on the screen that lays
+// out its rows as they go: the delete is the one change, nothing posts the
+// edit on the way, the totals lose the record once and the grid stays on the
+// record the table moved to.
+TEST_F(DBGridEhSumListTest, ARecordDeletedWhileEditedUnderAShownGridLeavesOnce)
+{
+  struct TCase {
+    const char* Name;
+    Integer Id;
+    bool Grouped;
+  };
+  const TCase Cases[] = {
+    {"the last row", 5, false}, {"the first row", 1, false}, {"a middle row", 3, false},
+    {"the last row, grouped", 5, true}, {"a middle row, grouped", 3, true},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Model = {};
+    MakeTable(5);
+    MakeGrid();
+    auto* Form = new TItemsForm(Application, 0);
+    ScopeExit Close([&] {
+      Grid.reset();
+      delete Form;
+      Source.reset();
+      Table.reset();
+    });
+    Form->SetBounds(0, 0, 420, 300);
+    Grid->SetParent(Form);
+    Grid->SetBounds(0, 0, 400, 280);
+    if (C.Grouped) {
+      auto* Level = static_cast<TDBGridEhDataGroupLevelEh*>(Grid->DataGrouping()->GroupLevels()->Add());
+      Level->SetColumn(Id);
+      Grid->DataGrouping()->SetDefaultStateExpanded(true);
+      Grid->DataGrouping()->SetActive(true);
+    }
+    Form->Show();
+    Application->ProcessMessages();
+    int Posts = 0;
+    Table->AfterPost = [&](TDataSet*) { ++Posts; };
+    Locate(C.Id);
+    Table->Edit();
+    SetRow(C.Id, {4000, 40});
+    Table->Delete();
+    Model.Rows.erase(C.Id);
+    Application->ProcessMessages();
+    EXPECT_EQ(Posts, 0) << "the edit of the deleted record was posted";
+    ExpectFooters("after the delete");
+    std::vector<Integer> Left;
+    const TBookmark At = Table->GetBookmark();
+    for (Table->First(); !Table->Eof(); Table->Next())
+      Left.push_back(Table->FieldByName(Sl("id"))->AsInteger());
+    Table->GotoBookmark(At);
+    std::vector<Integer> Expected;
+    for (const auto& [Key, Row] : Model.Rows)
+      Expected.push_back(Key);
+    EXPECT_EQ(Left, Expected);
+    if (!C.Grouped) {
+      EXPECT_EQ(Grid->Row() - Grid->TopDataOffset(), Table->RecNo() - 1) << "the grid's row follows the table";
+    }
+    Grid->SumList()->RecalcAll();
+    ExpectFooters("counted again");
+  }
+}
+
+// The table's order or the records it shows changed while a record is
+// edited: the edit is posted to its own record first, and the totals move
+// by it once (a random run posted it onto the record that came to its place).
+TEST_F(DBGridEhSumListTest, AnEditUnderAReorderLandsOnItsOwnRecord)
+{
+  struct TCase {
+    const char* Name;
+    std::function<void(TMemTableEh*)> Change;
+  };
+  const TCase Cases[] = {
+    {"sort order", [](TMemTableEh* T) { T->SetSortOrder(Sl("qty DESC")); }},
+    {"status filter", [](TMemTableEh* T) { T->SetStatusFilter({usUnmodified, usModified, usInserted}); }},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Model = {};
+    MakeTable(6);
+    MakeGrid();
+    Locate(2);
+    Table->Edit();
+    Model.Rows[2] = {100, 44};
+    SetRow(2, Model.Rows[2]);
+    C.Change(Table.get());
+    EXPECT_EQ(Table->State(), dsBrowse);
+    ExpectFooters("after the change");
+    for (const auto& [Key, Row] : Model.Rows) {
+      Locate(Key);
+      EXPECT_EQ(Table->FieldByName(Sl("amount"))->AsFloat(), double(Row.Quarters) / 4) << "record " << Key;
+    }
+    Grid.reset();
+    Source.reset();
+    Table.reset();
+  }
+}
+
 // Two grids total one table: each keeps its own watch, whichever goes first,
 // and the table's own handlers are back once both have gone.
 TEST_F(DBGridEhSumListTest, TwoGridsOverOneTableLeaveInEitherOrder)
@@ -652,6 +752,9 @@ protected:
   {
     testsupport::OdbcSession S;
     const auto Sum = S.Scalar(std::string("select coalesce(sum(") + Field + "), 0)::numeric::text from sl_wide");
+    // A NaN among the values makes the sum NaN, a word and no decimal.
+    if (*Sum == "NaN")
+      return Sl("NaN");
     return VarToStr(VarFMTBcdCreate(QString::fromStdString(*Sum)));
   }
   TADOQuery* Items = nullptr;
@@ -760,7 +863,8 @@ TEST_F(DBGridEhWideSumTest, NaNFromTheServerIsAValueAndMakesItsTotalNaN)
 
 // Rows holding NaN, the infinities and a float that swallows the others,
 // edited to numbers and deleted: after every step the float footer equals
-// the server's sum over the same rows, as the same double.
+// the server's sum over the same rows, as the same double, and the decimal
+// footer the server's decimal sum, every digit.
 TEST_F(DBGridEhWideSumTest, TotalsFollowEditsOfNaNInfiniteAndHugeRows)
 {
   ExecAll({"insert into sl_wide values (5, 1, 'NaN', 1, 'NaN'), (6, 1, 1, 1, 'Infinity'),"
@@ -775,6 +879,9 @@ TEST_F(DBGridEhWideSumTest, TotalsFollowEditsOfNaNInfiniteAndHugeRows)
     const double Shown = Float->Footer()->SumValue().AsDouble();
     EXPECT_TRUE(std::isnan(Sum) ? std::isnan(Shown) : Shown == Sum) << Step << ": float " << Shown << " server " << Sum;
     EXPECT_EQ(Grid->GetFooterValue(0, Grid->Columns()->Columns(0)), ServerSum("n_big")) << Step;
+    // The decimal's NaN comes as a float: the total stays the decimal's own.
+    EXPECT_EQ(Grid->GetFooterValue(0, Grid->Columns()->Columns(1)).toStdString(), ServerSum("n_wide").toStdString())
+        << Step;
   };
   const auto Edit = [&](Integer Id, const char* Field, const char* Text) {
     ASSERT_TRUE(Items->Locate(Sl("id"), Variant(Id), {}));
