@@ -1,6 +1,7 @@
 // PageListTest.cpp: the page stream's spill to a file, the page coder, and
 // the page list with the report file it writes and reads.
 #include "report/engine/QRPrntr.h"
+#include "tests/support/ReportedErrors.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -121,6 +122,27 @@ TEST(QRCompress, KnownCodesAndBoundaries)
   EXPECT_EQ(Decoded(QByteArray(1, char(0x80)), 1), QByteArray(1, '\0'));
   // Splaying shortens a repeated byte's code.
   EXPECT_LT(Coded(QByteArray(1000, 'x')).size(), 200);
+}
+
+// The coder's last bits go to a stream that cannot take them: what the
+// stream raises is reported, not let out of the destructor.
+TEST(QRCompress, AStreamRefusingTheLastBitsIsReported)
+{
+  class TFullAfterOneByte : public TMemoryStream {
+  public:
+    Integer Write(const void* Buffer, Integer Count) override
+    {
+      return Size() >= 1 ? 0 : TMemoryStream::Write(Buffer, Count);
+    }
+  };
+  testsupport::TReportedErrors Reported;
+  TFullAfterOneByte Out;
+  {
+    TQRCompress Coder(&Out, true);
+    Coder.Compress(CodeType(0xFF));   // a full byte, and one bit left over
+  }
+  EXPECT_EQ(Out.Size(), 1);
+  EXPECT_EQ(Reported.Texts(), std::vector<String>{QStringLiteral("Stream write error")});
 }
 
 TEST(QRCompress, EveryByteValueAndRandomDataRoundTrip)
