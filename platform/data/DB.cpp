@@ -508,7 +508,7 @@ TDataLink::~TDataLink()
 {
   // The source's dataset may fetch again for the links that stay.
   if (TDataSource* Source = FDataSource)
-    RunReportingErrors(nullptr, [&] { Source->RemoveDataLink(this); });
+    RunReportingErrors(this, [&] { Source->RemoveDataLink(this); });
 }
 
 void TDataLink::SetDataSource(TDataSource* ADataSource)
