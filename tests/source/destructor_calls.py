@@ -15,6 +15,12 @@ safe calls outside RunReportingErrors (worked out over the whole tree, so a
 name is as unsafe as the worst function that bears it). A destructor whose
 body makes a call that is not safe outside RunReportingErrors fails, unless
 REVIEWED names that call for that destructor with why it cannot raise there.
+
+A handler held in a member (an event, a std::function, a function pointer)
+may raise; so may a function declared here whose body the reader cannot
+find. A name defined nowhere here is a Qt, C or standard library call or a
+type's construction, taken as raising nothing but RAISING_LIBRARY. Every
+decision is printed as the chain that made a call unsafe.
 """
 import os
 import re
