@@ -1385,8 +1385,9 @@ TCustomDBGridEh::TCustomDBGridEh(TComponent* AOwner) : TCustomDBAxisGridEh(AOwne
 TCustomDBGridEh::~TCustomDBGridEh()
 {
   Destroying();
-  // The hit count reads the grid: it ends before anything else goes.
-  DestroySearchPanelParts();
+  // The hit count reads the grid: it ends before anything else goes. The
+  // search filter leaves the dataset, which filters again.
+  RunReportingErrors(this, [this] { DestroySearchPanelParts(); });
   // The columns outlive this part of the grid: their entries go first.
   ReleaseFooterSumValues();
   FSumList.reset();

@@ -1711,7 +1711,8 @@ TGridDataGroupsEh::TGridDataGroupsEh(TComponent* AGrid, TClass LevelClass)
 TGridDataGroupsEh::~TGridDataGroupsEh()
 {
   FDestroying = true;
-  FGroupDataTree->Clear();
+  // The tree's nodes go with their footers' values, which tell the grid.
+  RunReportingErrors(this, [this] { FGroupDataTree->Clear(); });
   // Footers and levels go while the grouping they report to still stands.
   FActive = false;
   FFooters.reset();

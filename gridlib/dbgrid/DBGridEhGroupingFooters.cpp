@@ -651,7 +651,7 @@ TGridDataGroupFootersEh::TGridDataGroupFootersEh(TPersistent* Owner, TClass Foot
 TGridDataGroupFootersEh::~TGridDataGroupFootersEh()
 {
   FDestroying = true;
-  Clear();
+  RunReportingErrors(this, [this] { Clear(); });
 }
 
 TGridDataGroupsEh* TGridDataGroupFootersEh::GetMasterGroups() const

@@ -721,7 +721,7 @@ TSearchOptionsMenuEh::~TSearchOptionsMenuEh()
   // Lent entries still alive leave the menus they stand in before they go.
   for (Integer I = ComponentCount() - 1; I >= 0; --I)
     if (auto* Item = dynamic_cast<TMenuItem*>(Components(I)); Item && Item->Parent())
-      Item->Parent()->Remove(Item);
+      RunReportingErrors(this, [Item] { Item->Parent()->Remove(Item); });
   if (GSearchOptionsMenu == this)
     GSearchOptionsMenu = nullptr;
 }

@@ -268,13 +268,13 @@ TCustomDBEditEh::~TCustomDBEditEh()
   DestroyHandle();
 }
 
-void TCustomDBEditEh::ReleaseDataLink()
+void TCustomDBEditEh::ReleaseDataLink() noexcept
 {
   FDataLink->OnDataChange = nullptr;
   FDataLink->OnEditingChange = nullptr;
   FDataLink->OnUpdateData = nullptr;
   FDataLink->OnActiveChange = nullptr;
-  FDataLink->SetDataSource(nullptr);
+  RunReportingErrors(this, [this] { FDataLink->SetDataSource(nullptr); });
 }
 
 void TCustomDBEditEh::DataLinkDataChange(TObject*)

@@ -814,8 +814,9 @@ protected:
   TEditButtonsBoxEh* FButtonsBox = nullptr;
   std::unique_ptr<TFieldDataLinkEh> FDataLink;
   // For destructors: lets go of the data without showing it (a control
-  // going reads no field and moves no dataset).
-  void ReleaseDataLink();
+  // going reads no field and moves no dataset); what the dataset's links
+  // raise on it is reported.
+  void ReleaseDataLink() noexcept;
   bool FDataPosting = false;
   Integer FDownButton = 0;
   bool FDroppedDown = false;
@@ -901,8 +902,9 @@ void OpenEditButtonDropDownFormEh(TWinControl* EditControl, TFieldDataLinkEh* Da
                                   const TEditControlShowDropDownFormEventEh& OnOpenDropDownForm,
                                   const TDropDownFormCallbackProcEh& CallbackProc, bool& Handled);
 // Closes the drop-down forms open for EditControl: one left open would call
-// back into a freed control.
-void CloseDropDownFormsOfEh(TWinControl* EditControl);
+// back into a freed control. For destructors: what a form's closing raises
+// is reported.
+void CloseDropDownFormsOfEh(TWinControl* EditControl) noexcept;
 // Writes an accepted form's values back unless the edit control is
 // ReadOnly, keeps the form's size for next time, tells OnCloseDropDownForm
 // and marks the close for the re-open guard; an error is shown, not raised.

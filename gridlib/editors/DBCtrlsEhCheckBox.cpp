@@ -140,7 +140,8 @@ TCustomDBCheckBoxEh::~TCustomDBCheckBoxEh()
 {
   FDataLink->OnDataChange = nullptr;
   FDataLink->OnUpdateData = nullptr;
-  FDataLink->SetDataSource(nullptr);
+  // The source's dataset may fetch again for the links that stay.
+  RunReportingErrors(this, [this] { FDataLink->SetDataSource(nullptr); });
 }
 
 // --- properties

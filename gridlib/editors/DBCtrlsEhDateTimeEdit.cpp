@@ -41,11 +41,9 @@ TCustomDBDateTimeEditEh::TCustomDBDateTimeEditEh(TComponent* AOwner) : TCustomDB
 
 TCustomDBDateTimeEditEh::~TCustomDBDateTimeEditEh()
 {
-  try {
-    CloseUp(false);
-  } catch (...) {
-    // Nothing may leave a destructor; the editor goes anyway.
-  }
+  // Nothing may leave a destructor: what the closing raises is reported
+  // and the editor goes anyway.
+  RunReportingErrors(this, [this] { CloseUp(false); });
   delete FDropDownCalendar;
   FDropDownCalendar = nullptr;
 }

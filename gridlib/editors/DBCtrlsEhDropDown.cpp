@@ -36,13 +36,13 @@ void ReleaseButtonControls(TWinControl* Parent)
 
 } // namespace
 
-void CloseDropDownFormsOfEh(TWinControl* EditControl)
+void CloseDropDownFormsOfEh(TWinControl* EditControl) noexcept
 {
   for (Integer I = Screen ? Screen->FormCount() - 1 : -1; I >= 0; --I)
     if (auto* Form = dynamic_cast<TCustomDropDownFormEh*>(Screen->Forms(I)))
       if (auto* P = dynamic_cast<TEditControlDropDownFormSysParams*>(Form->SysParams()))
         if (P->FEditControl == EditControl && Form->CallbackProc())
-          Form->Close();
+          RunReportingErrors(EditControl, [Form] { Form->Close(); });
 }
 
 void OpenEditButtonDropDownFormEh(TWinControl* EditControl, TFieldDataLinkEh* DataLink, TField* Field,

@@ -129,7 +129,8 @@ TCustomDBImageEh::~TCustomDBImageEh()
   CloseDropDownFormsOfEh(this);
   FDataLink->OnDataChange = nullptr;
   FDataLink->OnUpdateData = nullptr;
-  FDataLink->SetDataSource(nullptr);
+  // The source's dataset may fetch again for the links that stay.
+  RunReportingErrors(this, [this] { FDataLink->SetDataSource(nullptr); });
   FPicture->OnChange = nullptr;
 }
 

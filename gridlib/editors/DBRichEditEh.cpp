@@ -56,7 +56,8 @@ TCustomDBRichEditEh::~TCustomDBRichEditEh()
   FDataLink->OnDataChange = nullptr;
   FDataLink->OnEditingChange = nullptr;
   FDataLink->OnUpdateData = nullptr;
-  FDataLink->SetDataSource(nullptr);
+  // The source's dataset may fetch again for the links that stay.
+  RunReportingErrors(this, [this] { FDataLink->SetDataSource(nullptr); });
 }
 
 void TCustomDBRichEditEh::SetDataSource(TDataSource* Value)

@@ -144,8 +144,12 @@ TCustomDynVarsEh::TCustomDynVarsEh(TPersistent* AOwner, TClass ItemClass) : TCol
 
 TCustomDynVarsEh::~TCustomDynVarsEh()
 {
-  BeginUpdate();
-  Clear();
+  // The variables go without telling the owner each time; the last change
+  // still reaches it, and what it raises is reported.
+  RunReportingErrors(this, [this] {
+    BeginUpdate();
+    Clear();
+  });
   delete FDummyVar;
 }
 

@@ -1075,7 +1075,7 @@ TCustomGridEh::~TCustomGridEh()
     FInplaceEdit->SetGrid(nullptr);
   FInplaceEdit = nullptr;
   if (FGridState == gsColMovingEh || FGridState == gsRowMovingEh)
-    HideMoveLine();
+    RunReportingErrors(this, [this] { HideMoveLine(); });
   FGridTimer->SetEnabled(false);
   if (FDrawStyle)
     FDrawStyle->RemoveChangeNotification(this);

@@ -16,12 +16,11 @@ TBMListEh::TBMListEh() = default;
 
 TBMListEh::~TBMListEh()
 {
-  try {
+  // What the clearing raises is reported; the items go with the vector anyway.
+  RunReportingErrors(this, [this] {
     TBMListEh::Clear();
     TBMListEh::UpdateState();
-  } catch (...) {
-    // A destructor cannot report; the items go with the vector anyway.
-  }
+  });
 }
 
 void TBMListEh::CheckIndex(Integer Index, Integer Last) const

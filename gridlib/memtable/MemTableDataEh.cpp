@@ -1151,13 +1151,21 @@ void TAutoIncrementEh::Assign(TPersistent* Source)
 
 TRecordsListNotificatorEh::TRecordsListNotificatorEh(TComponent* AOwner) : TComponent(AOwner) {}
 
-TRecordsListNotificatorEh::~TRecordsListNotificatorEh()
+TRecordsListNotificatorEh::~TRecordsListNotificatorEh() { Forget(); }
+
+void TRecordsListNotificatorEh::Forget() noexcept
 {
   if (FDataObject) {
     Detach(FDataObject);
     FDataObject = nullptr;
     FMemTableData = nullptr;
   }
+}
+
+void TRecordsListNotificatorEh::ReleaseDataObject() noexcept
+{
+  RunReportingErrors(this, [this] { SetDataObject(nullptr); });
+  Forget();
 }
 
 void TRecordsListNotificatorEh::Detach(TComponent* Obj)
@@ -1252,7 +1260,7 @@ TMemTableDataEh::TMemTableDataEh(TComponent* AOwner) : TComponent(AOwner)
 TMemTableDataEh::~TMemTableDataEh()
 {
   while (!FNotificators.empty())
-    FNotificators.back()->SetDataObject(nullptr);
+    FNotificators.back()->ReleaseDataObject();
   delete FRecordsList;
   FRecordsList = nullptr;
   delete FDataStruct;

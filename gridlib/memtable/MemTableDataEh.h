@@ -1136,6 +1136,9 @@ public:
 
   TComponent* DataObject() const { return FDataObject; }
   void SetDataObject(TComponent* Value);
+  // For a destructor: lets go of the data object, reporting what the
+  // listeners raise on the change, and lets go in any case.
+  void ReleaseDataObject() noexcept;
   TMemTableDataEh* MemTableData() const { return FMemTableData; }
 
   virtual Integer FetchRecords(Integer Count);
@@ -1161,6 +1164,7 @@ protected:
 private:
   void Detach(TComponent* Obj);
   void Attach(TComponent* Obj);
+  void Forget() noexcept;
   TMemTableDataEh* FMemTableData = nullptr;
   TComponent* FDataObject = nullptr;
 };

@@ -67,9 +67,9 @@ TRecordsViewEh::TRecordsViewEh(TDataSet* ADataSet)
 
 TRecordsViewEh::~TRecordsViewEh()
 {
-  SetDataObject(nullptr);
+  ReleaseDataObject();
   while (!FNotificators.empty())
-    FNotificators.back()->SetDataObject(nullptr);
+    FNotificators.back()->ReleaseDataObject();
   FMemoryTreeList.reset();
   FMemoryViewList.clear();
   FreeSortedList();

@@ -987,8 +987,9 @@ TCustomMemTableEh::~TCustomMemTableEh()
   FRecordsView->OnCalcLookupBuffer = nullptr;
   FRecordsView->OnRecalcAggregates = nullptr;
   FRecordsView->SetAggregates(nullptr);
+  // The records leave the storage, whose other subscribers hear of it.
   if (!FExternalMemData && FInternMemTableData) {
-    FInternMemTableData->RecordsList()->Clear();
+    RunReportingErrors(this, [this] { FInternMemTableData->RecordsList()->Clear(); });
     FInternMemTableData->AutoIncrement()->Reset();
   }
   FRecordsView.reset();

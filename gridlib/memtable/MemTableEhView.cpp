@@ -1206,7 +1206,7 @@ TMemTableDataFieldValueListEh::TMemTableDataFieldValueListEh(TDataSet* ADataSet)
   FNotificator->OnDataEvent = [this](TMemoryRecordEh*, Integer, TRecordsListNotification) { MarkObsolete(); };
 }
 
-TMemTableDataFieldValueListEh::~TMemTableDataFieldValueListEh() { FNotificator->SetDataObject(nullptr); }
+TMemTableDataFieldValueListEh::~TMemTableDataFieldValueListEh() { FNotificator->ReleaseDataObject(); }
 
 TComponent* TMemTableDataFieldValueListEh::DataObject() const { return FNotificator->DataObject(); }
 

@@ -77,7 +77,7 @@ TCustomPivotGridFieldsEh::TCustomPivotGridFieldsEh(TComponent* AOwner)
 
 TCustomPivotGridFieldsEh::~TCustomPivotGridFieldsEh()
 {
-  HideMoveLine();
+  RunReportingErrors(this, [&] { HideMoveLine(); });
   RunReportingErrors(this, [&] { SetDataSource(nullptr); });
   RunReportingErrors(this, [&] { FDataTable->Close(); });
 }
@@ -526,7 +526,11 @@ TCustomPivotGridFieldsEh* TCustomPivotGridToolBoxEh::MakeList(TWinControl* APare
   return List;
 }
 
-TCustomPivotGridToolBoxEh::~TCustomPivotGridToolBoxEh() { SetPivotDataSource(nullptr); }
+// The field lists refill from no source: their grids run their handlers.
+TCustomPivotGridToolBoxEh::~TCustomPivotGridToolBoxEh()
+{
+  RunReportingErrors(this, [this] { SetPivotDataSource(nullptr); });
+}
 
 void TCustomPivotGridToolBoxEh::SetPivotDataSource(TPivotDataSourceEh* Value)
 {

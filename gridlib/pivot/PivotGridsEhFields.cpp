@@ -103,7 +103,7 @@ TPivotFieldEh::TPivotFieldEh(TCollection* Collection)
 
 TPivotFieldEh::~TPivotFieldEh()
 {
-  SetCollection(nullptr);
+  LeaveCollection();
 }
 
 TPivotFieldsEh* TPivotFieldEh::PivotFields() const
@@ -490,7 +490,7 @@ TPivotFieldValueInfoEh::TPivotFieldValueInfoEh(TCollection* Collection) : TColle
 
 TPivotFieldValueInfoEh::~TPivotFieldValueInfoEh()
 {
-  SetCollection(nullptr);
+  LeaveCollection();
 }
 
 void TPivotFieldValueInfoEh::Assign(TPersistent* Source)

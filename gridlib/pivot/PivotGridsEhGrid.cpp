@@ -193,7 +193,8 @@ TPivotGridPrintServiceFactoryEh& PivotGridPrintServiceFactoryEh()
 
 TCustomPivotGridEh::~TCustomPivotGridEh()
 {
-  ForgetFilterDropDown();
+  // The shared filter form closes, and its closing runs handlers.
+  RunReportingErrors(this, [this] { ForgetFilterDropDown(); });
   if (FPivotDataSource) {
     FPivotDataSource->UnRegisterChanges(this);
     FPivotDataSource->RemoveFreeNotification(this);

@@ -90,7 +90,7 @@ TPivotKeyValueStateEh::TPivotKeyValueStateEh(TCollection* Collection) : TCollect
 
 TPivotKeyValueStateEh::~TPivotKeyValueStateEh()
 {
-  SetCollection(nullptr);
+  LeaveCollection();
 }
 
 std::unique_ptr<TPivotKeyValueStateEh> TPivotKeyValueStateEh::CreateApart(const Variant& KeyValue)
@@ -121,7 +121,8 @@ TPivotKeyValueStatesEh::TPivotKeyValueStatesEh(TPivotFieldEh* APivotField)
 
 TPivotKeyValueStatesEh::~TPivotKeyValueStatesEh()
 {
-  Clear();
+  // The collection's change reaches its owner.
+  RunReportingErrors(this, [this] { Clear(); });
 }
 
 TPivotKeyValueStateEh* TPivotKeyValueStatesEh::Add(const Variant& KeyValue)

@@ -267,9 +267,10 @@ TDBGridEhNavigatorPanel::~TDBGridEhNavigatorPanel()
 {
   // The search panel belongs to the grid: it leaves before the children go.
   if (FSearchPanelControl && FSearchPanelControl->Parent() == this)
-    FSearchPanelControl->SetParent(nullptr);
+    RunReportingErrors(this, [this] { FSearchPanelControl->SetParent(nullptr); });
   FSearchPanelControl = nullptr;
-  FDataLink->SetDataSource(nullptr);
+  // The source's dataset may fetch again for the links that stay.
+  RunReportingErrors(this, [this] { FDataLink->SetDataSource(nullptr); });
 }
 
 void TDBGridEhNavigatorPanel::InitButtons()

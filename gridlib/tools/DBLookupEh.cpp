@@ -82,7 +82,7 @@ TCustomDBLookupComboboxEh::~TCustomDBLookupComboboxEh()
   // The list gets its rows back; its refilter runs the handlers and the
   // dataset's events.
   RunReportingErrors(this, [this] { RefilterDropDownBoxListSource(String()); });
-  FListLink->SetDataSource(nullptr);
+  RunReportingErrors(this, [this] { FListLink->SetDataSource(nullptr); });
   ReleaseDataLink();
 }
 

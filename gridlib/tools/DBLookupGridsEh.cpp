@@ -191,7 +191,8 @@ TDBLookupGridEh::TDBLookupGridEh(TComponent* AOwner)
 TDBLookupGridEh::~TDBLookupGridEh()
 {
   FSpecRow->OnChanged = nullptr;
-  FDataLink->SetDataSource(nullptr);
+  // The source's dataset may fetch again for the links that stay.
+  RunReportingErrors(this, [this] { FDataLink->SetDataSource(nullptr); });
 }
 
 void TDBLookupGridEh::Notification(TComponent* AComponent, TOperation Operation)

@@ -437,13 +437,19 @@ TADOConnection::TADOConnection(TComponent* AOwner) : TComponent(AOwner) {}
 TADOConnection::~TADOConnection()
 {
   Destroying();
-  try {
-    Close();
-  } catch (const std::exception& E) {
-    qWarning("Closing connection %s: %s", qUtf8Printable(Name()), E.what());
+  // A dataset's close handler may raise; each is reported and the datasets
+  // let go of the connection all the same.
+  RunReportingErrors(this, [this] { Close(); });
+  while (!FDataSets.empty()) {
+    TCustomADODataSet* D = FDataSets.back();
+    RunReportingErrors(this, [&] { D->SetConnection(nullptr); });
+    // one that would not close keeps its rows, without the connection
+    if (!FDataSets.empty() && FDataSets.back() == D) {
+      FDataSets.pop_back();
+      D->FConnection = nullptr;
+      D->RemoveFreeNotification(this);
+    }
   }
-  while (!FDataSets.empty())
-    FDataSets.back()->SetConnection(nullptr);
 }
 
 void TADOConnection::Loaded()
@@ -968,16 +974,10 @@ TCustomADODataSet::~TCustomADODataSet()
   Destroying();
   // Closed here, while this class's buffers and cursor exist. A listener that
   // throws on the way cannot leave the close half done: the cursor and the
-  // buffers go regardless, and what it threw is logged, as a destructor
+  // buffers go regardless, and what it threw is reported, as a destructor
   // cannot raise it.
-  try {
-    Close();
-  } catch (const std::exception& E) {
-    qWarning("Closing dataset %s: %s", qUtf8Printable(Name()), E.what());
-  } catch (...) {
-    qWarning("Closing dataset %s: unknown error", qUtf8Printable(Name()));
-  }
-  CloseCursor();
+  RunReportingErrors(this, [this] { Close(); });
+  RunReportingErrors(this, [this] { CloseCursor(); });
   if (FConnection)
     FConnection->UnRegisterDataSet(this);
 }

@@ -426,6 +426,7 @@ private:
   void UndoChanges(TChangeUndo& Undo);
   void CancelLeftRecord() noexcept;
 
+  friend class TADOConnection;
   TADOConnection* FConnection = nullptr;
   // The rows as they were before ChangeAllOrNone, while it runs.
   TChangeUndo* FUndo = nullptr;

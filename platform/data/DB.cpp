@@ -335,24 +335,15 @@ TDataSource::~TDataSource()
   OnDataChange = nullptr;
   OnUpdateData = nullptr;
   // A destructor may not raise: a link that fails to let go of the data
-  // (a grid's layout) is let go of all the same.
-  try {
-    SetDataSet(nullptr);
-  } catch (...) {
-    if (TDataSet* D = std::exchange(FDataSet, nullptr)) {
-      D->RemoveFreeNotification(this);
-      try {
-        D->RemoveDataSource(this);
-      } catch (...) {
-      }
-    }
+  // (a grid's layout) is reported and let go of all the same.
+  RunReportingErrors(this, [this] { SetDataSet(nullptr); });
+  if (TDataSet* D = std::exchange(FDataSet, nullptr)) {
+    D->RemoveFreeNotification(this);
+    RunReportingErrors(this, [&] { D->RemoveDataSource(this); });
   }
   while (!FDataLinks.empty()) {
     TDataLink* Link = FDataLinks.back();
-    try {
-      Link->SetDataSource(nullptr);
-    } catch (...) {
-    }
+    RunReportingErrors(this, [&] { Link->SetDataSource(nullptr); });
     if (!FDataLinks.empty() && FDataLinks.back() == Link)
       FDataLinks.pop_back();
   }
@@ -515,8 +506,9 @@ TDataLink::TDataLink() = default;
 
 TDataLink::~TDataLink()
 {
-  if (FDataSource)
-    FDataSource->RemoveDataLink(this);
+  // The source's dataset may fetch again for the links that stay.
+  if (TDataSource* Source = FDataSource)
+    RunReportingErrors(this, [&] { Source->RemoveDataLink(this); });
 }
 
 void TDataLink::SetDataSource(TDataSource* ADataSource)

@@ -256,7 +256,8 @@ TDBLookupComboBox::TDBLookupComboBox(TComponent* AOwner)
 TDBLookupComboBox::~TDBLookupComboBox()
 {
   FDataLink->OnDataChange = nullptr;
-  FListLink->SetDataSource(nullptr);
+  // The list's dataset may fetch again for the links that stay.
+  RunReportingErrors(this, [this] { FListLink->SetDataSource(nullptr); });
 }
 
 void TDBLookupComboBox::SetDataSource(TDataSource* Value)

@@ -24,8 +24,9 @@ TField::TField(TComponent* AOwner) : TComponent(AOwner) {}
 
 TField::~TField()
 {
-  if (FDataSet) {
-    FDataSet->Fields()->Remove(this);
+  // The field list's change reaches the dataset's links.
+  if (TDataSet* D = FDataSet) {
+    RunReportingErrors(this, [&] { D->Fields()->Remove(this); });
     FDataSet = nullptr;
   }
 }
@@ -1599,11 +1600,9 @@ TBlobStream::TBlobStream(TBlobField* Field, TBlobStreamMode Mode) : FField(Field
 
 TBlobStream::~TBlobStream()
 {
-  try {
-    Flush();
-  } catch (...) {
-    // a destructor cannot report; callers who must know call Flush first
-  }
+  // Writing the field runs its validation and change handlers; what they
+  // raise is reported (callers who must handle it call Flush first).
+  RunReportingErrors(FField, [this] { Flush(); });
 }
 
 Integer TBlobStream::Write(const void* Buffer, Integer Count)

@@ -285,7 +285,8 @@ TDBGrid::~TDBGrid()
 {
   FTitleFont->OnChange = nullptr;
   Font()->OnChange = FControlFontChange;   // the control's own, without the grid's layout
-  FDataLink->SetDataSource(nullptr);
+  // The source's dataset may fetch again for the links that stay.
+  RunReportingErrors(this, [this] { FDataLink->SetDataSource(nullptr); });
 }
 
 TDataSource* TDBGrid::DataSource() const { return FDataLink->DataSource(); }

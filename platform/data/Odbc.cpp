@@ -903,10 +903,8 @@ TConnection::TConnection() = default;
 
 TConnection::~TConnection()
 {
-  try {
-    Close();
-  } catch (...) {
-  }
+  // The driver's calls answer with codes; what else fails is reported.
+  RunReportingErrors(nullptr, [this] { Close(); });
 }
 
 namespace {

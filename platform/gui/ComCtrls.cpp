@@ -57,8 +57,9 @@ TTabSheet::TTabSheet(TComponent* AOwner) : TWinControl(AOwner)
 
 TTabSheet::~TTabSheet()
 {
+  // The control's tabs are rebuilt, and their change tells its handlers.
   if (FPageControl)
-    FPageControl->RemovePage(this);
+    RunReportingErrors(this, [this] { FPageControl->RemovePage(this); });
 }
 
 void TTabSheet::SetParent(TWinControl* AParent)

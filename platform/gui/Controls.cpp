@@ -557,9 +557,10 @@ TControl::~TControl()
 {
   if (GCapture == this)
     GCapture = nullptr;
-  DragControlGone(this);
+  // A drag ended by the source's end and the parent's realign run handlers.
+  RunReportingErrors(this, [this] { DragControlGone(this); });
   if (FParent)
-    FParent->RemoveControl(this);
+    RunReportingErrors(this, [this] { FParent->RemoveControl(this); });
   // A control made later at this address must not get what was meant for this one.
   DropPostedMessages(this);
   LiveControls().erase(this);
@@ -1270,15 +1271,25 @@ TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner), FWidgetState(st
 TWinControl::~TWinControl()
 {
   // Children go first (the original frees them with their parent), then the widget.
-  while (!FControls.empty()) {
-    TControl* C = FControls.back();
-    RemoveControl(C);
-    delete C;
-  }
+  DestroyControls();
   RemoveFocus(true);
   KillTimersOf(this);
   EndPopupActivation(this);
   DestroyHandle();
+}
+
+void TWinControl::DestroyControls() noexcept
+{
+  while (!FControls.empty()) {
+    TControl* C = FControls.back();
+    RunReportingErrors(this, [&] { RemoveControl(C); });
+    // a removal that raised before letting go still lets go
+    if (std::erase(FControls, C)) {
+      std::erase(FTabList, C);
+      C->FParent = nullptr;
+    }
+    delete C;
+  }
 }
 
 QWidget* TWinControl::Widget() const { return FWidgetState->Widget.data(); }

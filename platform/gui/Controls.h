@@ -681,6 +681,9 @@ protected:
   void SetWidgetMouseTracking(bool Value);
   virtual void CreateHandle();
   virtual void DestroyWnd();
+  // Frees the children, newest first; the parent's realign on each removal
+  // reports what it raises, as a destructor must.
+  void DestroyControls() noexcept;
   void Loaded() override;
   virtual void AlignControls(TControl* AControl, TRect& Rect);
   virtual void AdjustClientRect(TRect& Rect) { (void)Rect; }

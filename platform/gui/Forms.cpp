@@ -259,11 +259,7 @@ TCustomForm::~TCustomForm()
   Application->FormDestroying(this);
   Screen->RemoveForm(this);
   // Controls first, while the form is still a form.
-  while (!FControls.empty()) {
-    TControl* C = FControls.back();
-    RemoveControl(C);
-    delete C;
-  }
+  DestroyControls();
   DestroyComponents();
 }
 

@@ -65,8 +65,9 @@ TMenuItem::~TMenuItem()
     if (!I->Owner())
       delete I;
   }
+  // The menu rebuilt on the change runs its owner's handlers.
   if (FParent)
-    FParent->Remove(this);
+    RunReportingErrors(this, [this] { FParent->Remove(this); });
 }
 
 // A line's caption "-" only marks it: the toolkit's separator would draw

@@ -628,8 +628,11 @@ void TMetafileCanvas::SetResolution(Integer DpiX, Integer DpiY)
 TMetafileCanvas::~TMetafileCanvas()
 {
   SetHandle(nullptr);
-  const QByteArray Data = FRecorder->Finish(FMetafile->Width(), FMetafile->Height(), FCreatedBy, FDescription);
-  FMetafile->LoadFromBytes(Data);
+  // The metafile's change runs the handlers of the pictures that show it.
+  RunReportingErrors(this, [this] {
+    const QByteArray Data = FRecorder->Finish(FMetafile->Width(), FMetafile->Height(), FCreatedBy, FDescription);
+    FMetafile->LoadFromBytes(Data);
+  });
 }
 
 // ---------------------------------------------------------------------------

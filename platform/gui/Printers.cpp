@@ -67,8 +67,9 @@ TPrinter::TPrinter()
 
 TPrinter::~TPrinter()
 {
+  // Abandoning the device and its spool file may fail.
   if (FPrinting)
-    Abort();
+    RunReportingErrors(this, [this] { Abort(); });
 }
 
 QStringList TPrinter::Printers() const { return QPrinterInfo::availablePrinterNames(); }

@@ -2047,9 +2047,10 @@ TCollectionItem::TCollectionItem(TCollection* Collection)
   SetCollection(Collection);
 }
 
-TCollectionItem::~TCollectionItem()
+TCollectionItem::~TCollectionItem() { LeaveCollection(); }
+
+void TCollectionItem::LeaveCollection() noexcept
 {
-  // Leaving tells the collection's owner, whose work on the change may raise.
   if (FCollection)
     RunReportingErrors(this, [&] { FCollection->RemoveItem(this); });
   FCollection = nullptr;
@@ -2342,14 +2343,10 @@ TComponent::~TComponent()
   // first with this one), the rest from here.
   while (!FFreeNotifies.empty()) {
     TComponent* Other = FFreeNotifies.back();
-    // A destructor may not raise: what a listener's cleanup fails at stays
-    // its own, and the others still hear.
-    if (!FOwner || !IsOwnedWithin(Other, FOwner) || IsOwnedWithin(Other, this)) {
-      try {
-        Other->Notification(this, opRemove);
-      } catch (...) {
-      }
-    }
+    // A destructor may not raise: what a listener's cleanup fails at is
+    // reported, and the others still hear.
+    if (!FOwner || !IsOwnedWithin(Other, FOwner) || IsOwnedWithin(Other, this))
+      RunReportingErrors(this, [&] { Other->Notification(this, opRemove); });
     if (!FFreeNotifies.empty() && FFreeNotifies.back() == Other) {
       FFreeNotifies.pop_back();
       auto& Theirs = Other->FFreeNotifies;
@@ -2357,8 +2354,11 @@ TComponent::~TComponent()
     }
   }
   DestroyComponents();
-  if (FOwner)
-    FOwner->RemoveComponent(this);
+  // The owner's cleanup may raise; it lets go of this one in any case.
+  if (TComponent* Owner = FOwner) {
+    RunReportingErrors(this, [&] { Owner->Notification(this, opRemove); });
+    Owner->Remove(this);
+  }
 }
 
 void TComponent::Destroying()

@@ -780,6 +780,10 @@ public:
 
   TCollection* Collection() const { return FCollection; }
   void SetCollection(TCollection* Value);
+  // For destructors: leaves the collection (while the derived part is still
+  // whole, when called from its destructor); the owner's work on the change
+  // may raise, and what it raises is reported.
+  void LeaveCollection() noexcept;
   Integer ID() const { return FID; }
   Integer Index() const;
   virtual void SetIndex(Integer Value);

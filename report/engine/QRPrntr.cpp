@@ -126,10 +126,12 @@ TQRCompress::TQRCompress(TStream* aStream, bool CompressData)
 
 TQRCompress::~TQRCompress()
 {
-  if (CompressFlag && BitPos != 0) {
-    const Byte Last = Byte(OutByte & 0xFF);
-    Stream->WriteBuffer(&Last, 1);
-  }
+  // The last bits go out; a stream that cannot take them is reported.
+  if (CompressFlag && BitPos != 0)
+    RunReportingErrors(nullptr, [this] {
+      const Byte Last = Byte(OutByte & 0xFF);
+      Stream->WriteBuffer(&Last, 1);
+    });
 }
 
 void TQRCompress::InitializeSplay()
@@ -1012,16 +1014,15 @@ TQRPrinter::TQRPrinter(TComponent* parentrep)
 
 TQRPrinter::~TQRPrinter()
 {
-  try {
-    if (FStatus != mpReady)
-      Cleanup();
-  } catch (const Exception&) {
-    // A printer job that cannot be aborted cleanly is dropped with the job.
-  }
-  // A preview still showing the job would read it after this.
+  // A printer job that cannot be aborted cleanly is reported and dropped
+  // with the job.
+  if (FStatus != mpReady)
+    RunReportingErrors(this, [this] { Cleanup(); });
+  // A preview still showing the job would read it after this; it tells its
+  // own handler.
   if (TWinControl* C = FClient.exchange(nullptr); C && IsLiveControl(C))
     if (auto* Preview = dynamic_cast<TQRPreview*>(C))
-      Preview->QRPrinterFreed(this);
+      RunReportingErrors(this, [&] { Preview->QRPrinterFreed(this); });
 }
 
 TCustomQRReport* TQRPrinter::Report() const { return dynamic_cast<TCustomQRReport*>(FParentReport); }

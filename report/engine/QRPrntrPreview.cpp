@@ -80,8 +80,9 @@ TQRPreview::TQRPreview(TComponent* AOwner) : TScrollBox(AOwner)
 
 TQRPreview::~TQRPreview()
 {
+  // The job's end of preview runs its handler.
   if (FQRPrinter && FQRPrinter->Client() == this) {
-    FQRPrinter->SetShowingPreview(false);
+    RunReportingErrors(this, [this] { FQRPrinter->SetShowingPreview(false); });
     FQRPrinter->SetClient(nullptr);
   }
   FQRPrinter = nullptr;

@@ -83,9 +83,10 @@ TQRCustomBand::TQRCustomBand(TComponent* AOwner)
 
 TQRCustomBand::~TQRCustomBand()
 {
+  // The report lays out its bands again without this one.
   if (FParentReport) {
     FParentReport->StopBackground();
-    FParentReport->RemoveBand(this);
+    RunReportingErrors(this, [this] { FParentReport->RemoveBand(this); });
   }
 }
 

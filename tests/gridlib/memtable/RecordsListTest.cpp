@@ -5,6 +5,7 @@
 
 #include "gridlib/foundation/ToolCtrlsEh.h"
 #include "platform/rtl/SysUtils.h"
+#include "tests/support/ReportedErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -470,6 +471,24 @@ TEST(RecordsList, RangeDeletionResolvesFirstAndChangesNothingOnError)
   EXPECT_EQ(Events.Actions(), std::vector<TRecordsListNotification>{rlnListChangedEh});
   EXPECT_THROW(List->PersistDeleteRecords({{1, 5}}), EListError);
   EXPECT_EQ(List->Count(), 3);
+}
+
+// The storage freed while a subscriber's handler raises on the change: the
+// error is reported, and every subscriber lets go of the storage.
+TEST(RecordsList, StorageFreedWhileASubscriberRaises)
+{
+  testsupport::TReportedErrors Reported;
+  auto Data = NewStorage();
+  TRecordsListNotificatorEh Raising(nullptr), Quiet(nullptr);
+  Raising.SetDataObject(Data.get());
+  Quiet.SetDataObject(Data.get());
+  Raising.OnDataEvent = [](TMemoryRecordEh*, Integer, TRecordsListNotification) {
+    throw EDatabaseError(QStringLiteral("refused"));
+  };
+  Data.reset();
+  EXPECT_EQ(Raising.DataObject(), nullptr);
+  EXPECT_EQ(Quiet.DataObject(), nullptr);
+  EXPECT_EQ(Reported.Texts(), std::vector<String>{QStringLiteral("refused")});
 }
 
 TEST(RecordsList, ImmediateResolutionWritesBackAndFailsBeforeTheChange)

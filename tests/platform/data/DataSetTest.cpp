@@ -3,6 +3,7 @@
 #include "platform/data/ADODB.h"
 
 #include "tests/app/CommitCutRelay.h"
+#include "tests/support/ReportedErrors.h"
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest-spi.h>
@@ -535,6 +536,7 @@ TEST_P(DataSetTest, DestroyedOpenDataSetFreesItsBuffersThoughALinkThrows)
 // pointer to the freed source.
 TEST_P(DataSetTest, SourceFreedThoughALinkRefusesToLetGo)
 {
+  testsupport::TReportedErrors Reported;
   auto Source = std::make_unique<TDataSource>(nullptr);
   TRefusingLink Link;
   Link.SetDataSource(Source.get());
@@ -544,10 +546,55 @@ TEST_P(DataSetTest, SourceFreedThoughALinkRefusesToLetGo)
   ASSERT_TRUE(Link.Active());
   Source.reset();
   EXPECT_TRUE(Link.Refused);
+  EXPECT_EQ(Reported.Texts(), std::vector<String>{QStringLiteral("refused")}) << "the refusal is reported";
   EXPECT_EQ(Link.DataSource(), nullptr);
   Q->Close();   // tells no freed source
   Q->Open();
   EXPECT_FALSE(Link.Active());
+}
+
+// A connection, or a blob stream being written, freed while a handler
+// raises on what the freeing does: the program goes on, the error is
+// reported, and nothing is left pointing at what was freed.
+TEST_P(DataSetTest, FreedWhileAHandlerRaisesTheErrorIsReported)
+{
+  const QString Refusal = QStringLiteral("закрыть нельзя");
+  {
+    SCOPED_TRACE("the connection, a dataset refusing to close");
+    testsupport::TReportedErrors Reported;
+    auto Q = Query(QStringLiteral("select id from dt_items order by id"));
+    Q->Open();
+    Q->BeforeClose = [Refusal](TDataSet*) { throw Exception(Refusal); };
+    Db.reset();
+    EXPECT_EQ(Q->Connection(), nullptr);
+    EXPECT_EQ(Ids(Q.get()), Range(1, 5)) << "the dataset keeps its rows";
+    ASSERT_FALSE(Reported.Texts().empty());
+    for (const String& T : Reported.Texts())
+      EXPECT_EQ(T, Refusal);
+    Q->BeforeClose = nullptr;
+    Q->Close();
+  }
+  {
+    SCOPED_TRACE("a blob stream, the field refusing its bytes");
+    Exec("drop table if exists dt_blobs; create table dt_blobs (id serial primary key, pic bytea); "
+         "insert into dt_blobs (pic) values ('old')");
+    Db = Connect(GetParam());
+    testsupport::TReportedErrors Reported;
+    auto Q = Query(QStringLiteral("select id, pic from dt_blobs"));
+    Q->Open();
+    Q->Edit();
+    TField* Pic = Q->FieldByName(QStringLiteral("pic"));
+    auto Stream = Q->CreateBlobStream(Pic, bmWrite);
+    Stream->WriteBuffer("new", 3);
+    Pic->OnChange = [](TField*) { throw Exception(QStringLiteral("поле не принято")); };
+    Stream.reset();
+    EXPECT_EQ(Reported.Texts(), std::vector<String>{QStringLiteral("поле не принято")});
+    Pic->OnChange = nullptr;
+    Q->Cancel();
+    EXPECT_EQ(Pic->AsString(), QStringLiteral("old"));
+    Q->Close();
+    Exec("drop table dt_blobs");
+  }
 }
 
 TEST_P(DataSetTest, DataLinkWindowAndScrollDistances)

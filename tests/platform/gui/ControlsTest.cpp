@@ -8,6 +8,7 @@
 #include "platform/gui/StdCtrls.h"
 
 #include "tests/platform/gui/GuiTestSupport.h"
+#include "tests/support/ReportedErrors.h"
 #include "tests/support/SameSlot.h"
 
 #include <QClipboard>
@@ -292,6 +293,43 @@ TEST_F(GuiTest, AlignmentAndAnchorsFollowTheParentsSize)
   EXPECT_EQ(Ok->Left(), C1.Width() - 85);
   EXPECT_EQ(Wide->Width(), C1.Width() - 110);
   EXPECT_EQ(Client->Widget()->geometry(), ToQRect(Client->BoundsRect()));
+}
+
+// A control freed, alone or with its parent, while the realign that follows
+// runs a sibling's OnResize that raises: the error is reported, the freeing
+// goes on, and what stays fills the room left.
+TEST_F(GuiTest, AControlFreedWhileASiblingsResizeHandlerRaises)
+{
+  for (const bool WithParent : {false, true}) {
+    SCOPED_TRACE(WithParent ? "the parent freed" : "the control freed");
+    testsupport::TReportedErrors Reported;
+    TForm* F = ShownForm(400, 300);
+    auto* Box = new TPanel(F);
+    Box->SetParent(F);
+    Box->SetAlign(alClient);
+    auto* Rest = new TPanel(Box);
+    Rest->SetParent(Box);
+    Rest->SetAlign(alClient);
+    auto* Top = new TPanel(Box);
+    Top->SetParent(Box);
+    Top->SetHeight(40);
+    Top->SetAlign(alTop);
+    ASSERT_EQ(Rest->Top(), Top->BoundsRect().Bottom);
+    const TRect Room(Rest->Left(), Top->Top(), Rest->BoundsRect().Right, Rest->BoundsRect().Bottom);
+    Rest->OnResize = [](TObject*) { throw Exception(QStringLiteral("размер не принят")); };
+    if (WithParent) {
+      delete Box;
+      EXPECT_EQ(F->ControlCount(), 0);
+    } else {
+      delete Top;
+      EXPECT_EQ(Box->ControlCount(), 1);
+      EXPECT_EQ(Rest->BoundsRect(), Room);
+      Rest->OnResize = nullptr;
+    }
+    ASSERT_FALSE(Reported.Texts().empty());
+    EXPECT_EQ(Reported.Texts()[0], QStringLiteral("размер не принят"));
+    delete F;
+  }
 }
 
 TEST_F(GuiTest, FocusMovesWithEnterAndExitEvents)

@@ -3,6 +3,7 @@
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/ScopeExit.h"
 #include "tests/platform/rtl/QtPrinters.h"
+#include "tests/support/ReportedErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -114,9 +115,10 @@ TEST(Component, FreeNotificationAcrossOwners)
   delete FormA;
 }
 
-// A listener whose cleanup raises when it hears of a component's end: the
-// component is freed all the same, and every other listener hears of it.
-TEST(Component, AListenerThatRaisesOnAFreeLeavesTheOthersHearing)
+// A listener or the owner whose cleanup raises when it hears of a
+// component's end: the component is freed all the same, every other
+// listener hears of it, the owner lets go of it, and the error is reported.
+TEST(Component, ACleanupThatRaisesOnAFreeIsReportedAndTheOthersHear)
 {
   class TRaising : public TWatcher {
   public:
@@ -129,21 +131,31 @@ TEST(Component, AListenerThatRaisesOnAFreeLeavesTheOthersHearing)
         throw Exception(QStringLiteral("cleanup failed"));
     }
   };
-  auto* Source = new TWatcher(nullptr);
-  auto* First = new TWatcher(nullptr);
-  auto* Raising = new TRaising(nullptr);
-  auto* Last = new TWatcher(nullptr);
-  First->Watch(Source);
-  Raising->Watch(Source);
-  Last->Watch(Source);
-  delete Source;
-  for (TWatcher* W : {First, static_cast<TWatcher*>(Raising), Last}) {
-    ASSERT_FALSE(W->Heard.empty());
-    EXPECT_EQ(W->Heard.back().second, opRemove);
+  for (const bool ByOwner : {false, true}) {
+    SCOPED_TRACE(ByOwner ? "the owner raises" : "a listener raises");
+    testsupport::TReportedErrors Reported;
+    auto* Owner = new TRaising(nullptr);
+    auto* Source = new TWatcher(ByOwner ? Owner : nullptr);
+    auto* First = new TWatcher(nullptr);
+    auto* Raising = new TRaising(nullptr);
+    auto* Last = new TWatcher(nullptr);
+    First->Watch(Source);
+    if (!ByOwner)
+      Raising->Watch(Source);
+    Last->Watch(Source);
+    delete Source;
+    for (TWatcher* W : {First, Last}) {
+      ASSERT_FALSE(W->Heard.empty());
+      EXPECT_EQ(W->Heard.back(), std::make_pair(static_cast<TComponent*>(Source), opRemove));
+    }
+    EXPECT_EQ((ByOwner ? Owner : Raising)->Heard.back(), std::make_pair(static_cast<TComponent*>(Source), opRemove));
+    EXPECT_EQ(Owner->ComponentCount(), 0);
+    EXPECT_EQ(Reported.Texts(), std::vector<String>{QStringLiteral("cleanup failed")});
+    delete First;
+    delete Raising;
+    delete Last;
+    delete Owner;
   }
-  delete First;
-  delete Raising;
-  delete Last;
 }
 
 TEST(Component, OwnedComponentsHearOfEachOther)

@@ -4,6 +4,7 @@
 #include "report/engine/QRPrntr.h"
 #include "report/engine/QRReport.h"
 #include "tests/report/engine/MemoryRows.h"
+#include "tests/support/ReportedErrors.h"
 
 #include <QDir>
 #include <QFile>
@@ -231,6 +232,27 @@ TEST(QRCompress, KnownCodesAndBoundaries)
   EXPECT_EQ(Decoded(QByteArray(1, char(0x80)), 1), QByteArray(1, '\0'));
   // Splaying shortens a repeated byte's code.
   EXPECT_LT(Coded(QByteArray(1000, 'x')).size(), 200);
+}
+
+// The coder's last bits go to a stream that cannot take them: what the
+// stream raises is reported, not let out of the destructor.
+TEST(QRCompress, AStreamRefusingTheLastBitsIsReported)
+{
+  class TFullAfterOneByte : public TMemoryStream {
+  public:
+    Integer Write(const void* Buffer, Integer Count) override
+    {
+      return Size() >= 1 ? 0 : TMemoryStream::Write(Buffer, Count);
+    }
+  };
+  testsupport::TReportedErrors Reported;
+  TFullAfterOneByte Out;
+  {
+    TQRCompress Coder(&Out, true);
+    Coder.Compress(CodeType(0xFF));   // a full byte, and one bit left over
+  }
+  EXPECT_EQ(Out.Size(), 1);
+  EXPECT_EQ(Reported.Texts(), std::vector<String>{QStringLiteral("Stream write error")});
 }
 
 TEST(QRCompress, EveryByteValueAndRandomDataRoundTrip)
