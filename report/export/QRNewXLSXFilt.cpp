@@ -15,7 +15,6 @@
 
 #include <QByteArray>
 #include <QDate>
-#include <QLocale>
 #include <QString>
 
 #include <algorithm>
@@ -771,7 +770,7 @@ bool TQRXLSXDocumentFilter::BuildSheet(QByteArray& Sheet)
     It.row = Row;
     if (Row > XlsxLastRow) {
       ShowMessage(QStringLiteral("Файл «%1» не сохранён: в отчёте больше строк, чем %2 строк листа.")
-                    .arg(Filename(), QLocale(QLocale::Russian).toString(XlsxLastRow)));
+                    .arg(Filename(), FormatFloat(QStringLiteral("#,##0"), XlsxLastRow, TFormatSettings())));
       return false;
     }
     if (!NewRow && P.Col == Placed[I - 1].Col) {
