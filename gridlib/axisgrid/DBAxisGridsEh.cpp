@@ -273,6 +273,13 @@ void TAxisGridDataLinkEh::UpdateData()
     return;
   FInUpdateData = true;
   ScopeExit Done([&] { FInUpdateData = false; });
+  // A record whose edit ended under the editor (posted or dropped while the
+  // controls were off) takes nothing: the typing lands nowhere.
+  const TDataSetState State = DataSet() ? DataSet()->State() : dsInactive;
+  if (FModified && State != dsEdit && State != dsInsert) {
+    FModified = false;
+    return;
+  }
   // A write that fails leaves the change pending, so nothing typed is lost.
   if (FModified)
     FGrid->UpdateData();

@@ -345,15 +345,29 @@ void TPivotDataSourceEh::FillSourceTable()
       if (Mapped[size_t(I)])
         Slots[size_t(I)] = MemSource->MemTableData()->DataStruct()->FieldIndex(Mapped[size_t(I)]->FieldName());
 
-  FDataSet->DisableControls();
+  // A flat memory table is read from its view's records without moving its
+  // cursor, unless a fetch handler may read the dataset's current row; so
+  // an edit under way is left alone.
+  bool Handlers = false;
+  for (Integer I = 0; I < N; ++I)
+    Handlers = Handlers || bool(FPivotFields->Items(I)->OnFetchValue);
+  const bool InPlace = MemSource && !Handlers && !MemSource->TreeList()->Active();
+  // A cursor walked with the controls off would post or drop an edit
+  // without its editors' text: it is posted first, where they hear it.
+  if (!InPlace) {
+    FDataSet->CheckBrowseMode();
+    FDataSet->DisableControls();
+  }
   FSourceTable->DisableControls();
   TRecordsListEh* List = FSourceTable->MemTableData()->RecordsList();
   List->BeginUpdate();
   ScopeExit Restore([&] {
     List->EndUpdate();
-    FDataSet->First();
     FSourceTable->EnableControls();
-    FDataSet->EnableControls();
+    if (!InPlace) {
+      FDataSet->First();
+      FDataSet->EnableControls();
+    }
   });
   std::vector<Variant> Values(static_cast<size_t>(N));
   auto FillRow = [&](TMemoryRecordEh* SourceRec) {
@@ -372,12 +386,7 @@ void TPivotDataSourceEh::FillSourceTable()
     }
     FSourceTable->AppendValues(Values);
   };
-  // A flat memory table is read from its view's records without moving its
-  // cursor, unless a fetch handler may read the dataset's current row.
-  bool Handlers = false;
-  for (Integer I = 0; I < N; ++I)
-    Handlers = Handlers || bool(FPivotFields->Items(I)->OnFetchValue);
-  if (MemSource && !Handlers && !MemSource->TreeList()->Active()) {
+  if (InPlace) {
     TRecordsViewEh* View = MemSource->RecordsView();
     for (Integer R = 0; R < View->ViewItemsCount(); ++R)
       FillRow(View->GetViewRecord(R));

@@ -53,7 +53,7 @@ struct TSeed {
 const TSeed RegressionSeeds[] = {{1, GridOps},  {2, GridOps},  {3, GridOps},  {21, GridOps},   {22, GridOps},
                                  {23, GridOps}, {24, GridOps}, {25, GridOps}, {26, GridOps},   {31, GridOps},
                                  {32, GridOps}, {1007, GridOps}, {2007, PivotOps}, {3092, AllOps}, {1, AllOps},
-                                 {2, AllOps}, {3, AllOps}};
+                                 {2, AllOps}, {3, AllOps}, {3159, AllOps}};
 constexpr Integer OpsPerSeed = 300;
 
 // Amounts are quarters: their float sums are exact in any order, so a

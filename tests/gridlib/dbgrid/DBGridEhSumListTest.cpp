@@ -362,6 +362,76 @@ TEST_F(DBGridEhSumListTest, AnEditUnderAReorderLandsOnItsOwnRecord)
   }
 }
 
+// Text typed into a grouped grid whose record is posted or dropped while the
+// table's controls are off (a pivot reading the table): the grid lays its
+// rows out once they are back, and the typing lands nowhere (it raised
+// "not in edit mode" as the hidden editor gave up the focus).
+TEST_F(DBGridEhSumListTest, TypingUnderARecordEndedWithTheControlsOffLandsNowhere)
+{
+  struct TCase {
+    const char* Name;
+    bool Insert;
+    bool Post;
+  };
+  const TCase Cases[] = {{"a new record dropped", true, false},
+                         {"an edit posted", false, true},
+                         {"an edit dropped", false, false}};
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Model = {};
+    MakeTable(5);
+    MakeGrid();
+    auto* Form = new TItemsForm(Application, 0);
+    std::vector<std::string> Reported;
+    Application->OnException = [&](TObject*, Exception& E) { Reported.push_back(E.Message().toStdString()); };
+    ScopeExit Close([&] {
+      Application->OnException = nullptr;
+      Grid.reset();
+      delete Form;
+      Source.reset();
+      Table.reset();
+    });
+    Form->SetBounds(0, 0, 420, 500);
+    Grid->SetParent(Form);
+    Grid->SetBounds(0, 0, 400, 240);
+    auto* Level = static_cast<TDBGridEhDataGroupLevelEh*>(Grid->DataGrouping()->GroupLevels()->Add());
+    Level->SetColumn(Id);
+    Grid->DataGrouping()->SetDefaultStateExpanded(true);
+    Grid->DataGrouping()->SetActive(true);
+    Form->Show();
+    Application->ProcessMessages();
+    Grid->SetFocus();
+    Application->ProcessMessages();
+    if (C.Insert)
+      Table->Append();
+    else
+      Locate(3);
+    gui_test::Type(Grid.get(), Sl("77"));
+    ASSERT_TRUE(Grid->EditorMode());
+    ASSERT_TRUE(Table->State() == dsEdit || Table->State() == dsInsert);
+    // A control made after the editor comes next in the focus order.
+    auto* Other = new TDBGridEh(Form);
+    Other->SetParent(Form);
+    Other->SetBounds(0, 250, 400, 240);
+    Other->HandleNeeded();
+    Table->DisableControls();
+    if (C.Post)
+      Table->Post();
+    else
+      Table->Cancel();
+    EXPECT_NO_THROW(Table->EnableControls());
+    Application->ProcessMessages();
+    EXPECT_TRUE(Reported.empty()) << Reported.front();
+    EXPECT_EQ(Table->State(), dsBrowse);
+    EXPECT_EQ(Table->RecordCount(), 5);
+    ExpectFooters("after the record ended");
+    for (const auto& [Key, Row] : Model.Rows) {
+      Locate(Key);
+      EXPECT_EQ(Table->FieldByName(Sl("amount"))->AsFloat(), double(Row.Quarters) / 4) << "record " << Key;
+    }
+  }
+}
+
 // Two grids total one table: each keeps its own watch, whichever goes first,
 // and the table's own handlers are back once both have gone.
 TEST_F(DBGridEhSumListTest, TwoGridsOverOneTableLeaveInEitherOrder)

@@ -432,3 +432,25 @@ TEST(PivotDataSourceBuild, AggregatesComeInTheGridsWalkOrder)
   }
   EXPECT_GT(Built.size(), 100u);
 }
+
+// A build over a flat memory table reads its records where they lie: the
+// cursor stays and an edit under way stays unposted, its value unsummed.
+TEST(PivotDataSourceBuild, AFlatMemoryTableKeepsItsCursorAndItsEdit)
+{
+  const auto Rows = RandomSales(20, 11);
+  auto Table = SalesTable(Rows);
+  TPivotDataSourceEh DS(nullptr);
+  DS.SetDataSet(Table.get());
+  DS.PivotFields()->AddAllPivotFields(true);
+  DS.RowFields()->Add(S("region"));
+  Table->MoveBy(6);
+  const Integer At = Table->RecNo();
+  Table->Edit();
+  Table->FieldByName(S("amount"))->SetAsInteger(123456);
+  DS.LoadAndBuildPivotData();
+  EXPECT_EQ(Table->State(), dsEdit);
+  EXPECT_EQ(Table->RecNo(), At);
+  EXPECT_EQ(Table->FieldByName(S("amount"))->AsInteger(), 123456);
+  Table->Cancel();
+  EXPECT_EQ(NumberText(Table->FieldByName(S("amount"))->AsVariant()), NumberText(Rows[size_t(At - 1)].Amount));
+}
