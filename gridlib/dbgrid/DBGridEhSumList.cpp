@@ -145,6 +145,23 @@ void SumListShow(TDBSum* S)
 
 } // namespace
 
+// Hears a memory table's view made anew (emptied, loaded, its records
+// replaced), which no dataset handler tells.
+class TSumListViewReceiver : public TComponent, public IMTEventReceiverEh {
+public:
+  explicit TSumListViewReceiver(TDBSumListProducer* Producer) : TComponent(nullptr), FProducer(Producer) {}
+  void MTViewEvent(Integer RowNum, TMTViewEventTypeEh Event, Integer OldRowNum) override
+  {
+    (void)RowNum;
+    (void)OldRowNum;
+    if (Event == mtViewDataChangedEh)
+      FProducer->ViewDataChanged();
+  }
+
+private:
+  TDBSumListProducer* FProducer;
+};
+
 TDBSumListProducer::TDBSumListProducer(TComponent* AOwner)
   : FOwner(AOwner), FSumCollection(std::make_unique<TDBSumCollection>(this)) {}
 
@@ -152,6 +169,7 @@ TDBSumListProducer::~TDBSumListProducer()
 {
   FDestroying = true;
   Deactivate(false);
+  UnwatchView();
   // Links a dataset still holds only pass calls on from now.
   for (const std::shared_ptr<TSumListLink>& Link : FLinks)
     if (Link)
@@ -241,7 +259,8 @@ void TDBSumListProducer::SetDataSet(TDataSet* Value)
   }
   if (WasActive)
     Activate(true);
-  else
+  // The totals of the dataset let go are not those of none or of a closed one.
+  if (!WasActive || !FDataSet || !FDataSet->Active())
     ClearSumValues();
 }
 
@@ -322,6 +341,7 @@ void TDBSumListProducer::SetDataSetEvents()
   HookEvent(weBeforeDelete, DS, &TDataSet::BeforeDelete, &TDBSumListProducer::DataSetBeforeDelete);
   HookEvent(weAfterDelete, DS, &TDataSet::AfterDelete, &TDBSumListProducer::DataSetAfterDelete);
   HookEvent(weAfterCancel, DS, &TDataSet::AfterCancel, &TDBSumListProducer::DataSetAfterCancel);
+  HookEvent(weAfterRefresh, DS, &TDataSet::AfterRefresh, &TDBSumListProducer::DataSetAfterRefresh);
   if (FMasterDataSet) {
     // The owner hears of the master's end and tells this list.
     if (FOwner)
@@ -329,11 +349,34 @@ void TDBSumListProducer::SetDataSetEvents()
     HookEvent(weMasterAfterScroll, FMasterDataSet, &TDataSet::AfterScroll,
               &TDBSumListProducer::MasterDataSetAfterScroll);
   }
+  if (auto* View = dynamic_cast<IMemTableEh*>(FDataSet)) {
+    if (!FViewReceiver)
+      FViewReceiver = std::make_unique<TSumListViewReceiver>(this);
+    View->RegisterEventReceiver(FViewReceiver.get());
+    FWatchedView = View;
+  }
   FEventsOverloaded = true;
+}
+
+void TDBSumListProducer::UnwatchView()
+{
+  if (FWatchedView)
+    FWatchedView->UnregisterEventReceiver(FViewReceiver.get());
+  FWatchedView = nullptr;
+}
+
+// Records replaced wholesale: the totals are made again from the view. An
+// edit keeps its bookkeeping; its post brings the totals up to date.
+void TDBSumListProducer::ViewDataChanged()
+{
+  if (!FActive || FChanging || FDestroying || !FDataSet || FDataSet->State() != dsBrowse)
+    return;
+  RunReportingErrors(FDataSet, [&] { RecalcAll(); });
 }
 
 void TDBSumListProducer::RestoreDataSetEvents()
 {
+  UnwatchView();
   if (!FEventsOverloaded || !FDataSet)
     return;
   TDataSet* DS = FDataSet;
@@ -346,6 +389,7 @@ void TDBSumListProducer::RestoreDataSetEvents()
   UnhookEvent(weBeforeDelete, DS, &TDataSet::BeforeDelete);
   UnhookEvent(weAfterDelete, DS, &TDataSet::AfterDelete);
   UnhookEvent(weAfterCancel, DS, &TDataSet::AfterCancel);
+  UnhookEvent(weAfterRefresh, DS, &TDataSet::AfterRefresh);
   UnhookEvent(weMasterAfterScroll, FMasterDataSet, &TDataSet::AfterScroll);
   FMasterDataSet = nullptr;
   FEventsOverloaded = false;
@@ -793,10 +837,19 @@ void TDBSumListProducer::DataSetAfterCancel(TDataSet* DataSet)
   FTryedInsert = false;
 }
 
+// The rows read again may hold what other users changed.
+void TDBSumListProducer::DataSetAfterRefresh(TDataSet* DataSet)
+{
+  if (FActive && !FChanging)
+    RecalcAll();
+  CallOld(weAfterRefresh, DataSet);
+}
+
 void TDBSumListProducer::DataSetAfterScroll(TDataSet* DataSet)
 {
   CallOld(weAfterScroll, DataSet);
-  if (!FActive || FChanging)
+  // A memory table tells a filter change as a new view.
+  if (!FActive || FChanging || FWatchedView)
     return;
   if (DataSet->Filtered() != FFiltered || (DataSet->Filtered() && DataSet->Filter() != FFilter))
     RecalcAll();

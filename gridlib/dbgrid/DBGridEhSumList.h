@@ -9,6 +9,7 @@
 class TCustomDBGridEh;
 
 class TDBSumListProducer;
+class IMemTableEh;
 class TDBSumCollection;
 struct TSumListLink;
 
@@ -70,9 +71,10 @@ private:
 };
 
 // Watches a dataset through its AfterOpen, AfterClose, AfterEdit,
-// AfterInsert, AfterPost, BeforeDelete, AfterDelete, AfterCancel and
-// AfterScroll handlers (and its master's AfterScroll), each chained to the
-// handler that was there before.
+// AfterInsert, AfterPost, BeforeDelete, AfterDelete, AfterCancel,
+// AfterRefresh and AfterScroll handlers (and its master's AfterScroll),
+// each chained to the handler that was there before, and a memory table's
+// view besides.
 class TDBSumListProducer : public TPersistent {
   VELMORA_CLASS(TDBSumListProducer)
 public:
@@ -118,6 +120,8 @@ public:
   bool Changing() const { return FChanging; }
   // A watched master that goes is left alone from then on.
   void DataSetGone(TComponent* AComponent);
+  // A watched memory table made its view anew.
+  void ViewDataChanged();
 
 protected:
   TPersistent* GetOwner() const override { return FOwner; }
@@ -152,6 +156,7 @@ private:
   void DataSetBeforeDelete(TDataSet* DataSet);
   void DataSetAfterDelete(TDataSet* DataSet);
   void DataSetAfterCancel(TDataSet* DataSet);
+  void DataSetAfterRefresh(TDataSet* DataSet);
   void DataSetAfterScroll(TDataSet* DataSet);
   void MasterDataSetAfterScroll(TDataSet* DataSet);
   void RememberOldValues(bool Inserting);
@@ -180,8 +185,12 @@ private:
   // it can be taken out, so lists that watch one dataset may leave in any
   // order; a link whose list has gone only passes the call on.
   enum TWatchedEvent { weAfterOpen, weAfterClose, weAfterEdit, weAfterInsert, weAfterPost, weAfterScroll,
-                       weBeforeDelete, weAfterDelete, weAfterCancel, weMasterAfterScroll, weCount };
+                       weBeforeDelete, weAfterDelete, weAfterCancel, weAfterRefresh, weMasterAfterScroll, weCount };
   std::shared_ptr<TSumListLink> FLinks[weCount];
+  // The memory table whose view changes this list hears, and its receiver.
+  IMemTableEh* FWatchedView = nullptr;
+  std::unique_ptr<TComponent> FViewReceiver;
+  void UnwatchView();
   void HookEvent(TWatchedEvent Event, TDataSet* DS, TDataSetNotifyEvent TDataSet::*Slot,
                  void (TDBSumListProducer::*Handler)(TDataSet*));
   void UnhookEvent(TWatchedEvent Event, TDataSet* DS, TDataSetNotifyEvent TDataSet::*Slot);

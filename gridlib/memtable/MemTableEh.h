@@ -760,6 +760,8 @@ protected:
   bool FDetailRecListActive = false;
   TCustomMemTableEh* FExternalMemData = nullptr;
   Integer FRecordsViewUpdating = 0;
+  // A filter refresh tells its one new view at its end, not each step of it.
+  bool FRefreshingFilter = false;
   bool FRecordsViewUpdated = false;
   TSortedVarlistEh FMasterValList;
   String FSortOrder;

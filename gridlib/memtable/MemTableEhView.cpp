@@ -339,7 +339,11 @@ void TCustomMemTableEh::RefreshFilter()
   }
   BeginViewUpdate();
   {
-    ScopeExit End([&] { EndViewUpdate(false); });
+    FRefreshingFilter = true;
+    ScopeExit End([&] {
+      FRefreshingFilter = false;
+      EndViewUpdate(false);
+    });
     FRecordsView->RefreshFilteredRecsList(true);
     FRecordsView->RefreshFilteredRecsTreeList();
   }
@@ -1349,7 +1353,7 @@ void TCustomMemTableEh::MTViewDataEvent(Integer RowNum, TMTViewEventTypeEh Event
 void TCustomMemTableEh::RecordsViewDataEvent(TMemoryRecordEh* MemRec, Integer Index, TRecordsListNotification Action)
 {
   (void)MemRec;
-  if (!FActive)
+  if (!FActive || FRefreshingFilter)
     return;
   switch (Action) {
   case rlnRecAddedEh: MTViewDataEvent(ViewRowToDataSetRow(Index), mtRowInsertedEh, -1); break;

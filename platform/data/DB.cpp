@@ -366,16 +366,27 @@ void TDataSource::SetDataSet(TDataSet* ADataSet)
     // way out of memory.
     TDataSet* Old = FDataSet;
     const auto Release = [&] {
+      // A link may have switched the source itself meanwhile: this switch
+      // supersedes it.
+      Old = FDataSet;
+      if (!Old)
+        return;
       Old->RemoveDataSource(this);
       Old->RemoveFreeNotification(this);
     };
+    // A link letting go may end an edit on the old dataset (a grid leaving
+    // its row); that state is no longer the links' to follow.
+    const bool Outer = FLettingGo;
+    FLettingGo = true;
     try {
       SetState(dsInactive);
     } catch (...) {
+      FLettingGo = Outer;
       Release();
       FDataSet = nullptr;
       throw;
     }
+    FLettingGo = Outer;
     Release();
   }
   FDataSet = ADataSet;
@@ -483,7 +494,7 @@ void TDataSource::DataEvent(TDataEvent Event, NativeInt Info)
 
 void TDataSource::UpdateState()
 {
-  SetState(FEnabled && FDataSet ? FDataSet->State() : dsInactive);
+  SetState(FEnabled && FDataSet && !FLettingGo ? FDataSet->State() : dsInactive);
 }
 
 void TDataSource::SetState(TDataSetState Value)

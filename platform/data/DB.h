@@ -898,6 +898,7 @@ private:
   bool FEnabled = true;
   bool FAutoEdit = true;
   TDataSetState FState = dsInactive;
+  bool FLettingGo = false;   // the links are letting go of the dataset
 };
 
 class TDataLink : public TPersistent {

@@ -40,11 +40,13 @@ using namespace dbgrid_test;
 namespace random_ops_test {
 
 // The operations a seed draws from: the first 24 over the data grids, then
-// the pivot's, then the axis grid's. Each seed that once failed keeps the
-// number it ran with, so that it runs the same sequence again.
+// the pivot's, the axis grid's, and the table's records replaced wholesale.
+// Each seed that once failed keeps the number it ran with, so that it runs
+// the same sequence again.
 constexpr unsigned GridOps = 24;
 constexpr unsigned PivotOps = 25;
-constexpr unsigned AllOps = 26;
+constexpr unsigned AxisOps = 26;
+constexpr unsigned AllOps = 27;
 struct TSeed {
   unsigned No;
   unsigned Ops;
@@ -52,8 +54,9 @@ struct TSeed {
 // Seeds that once failed, and the first few.
 const TSeed RegressionSeeds[] = {{1, GridOps},  {2, GridOps},  {3, GridOps},  {21, GridOps},   {22, GridOps},
                                  {23, GridOps}, {24, GridOps}, {25, GridOps}, {26, GridOps},   {31, GridOps},
-                                 {32, GridOps}, {1007, GridOps}, {2007, PivotOps}, {3092, AllOps}, {1, AllOps},
-                                 {2, AllOps}, {3, AllOps}, {3159, AllOps}};
+                                 {32, GridOps}, {1007, GridOps}, {2007, PivotOps}, {3092, AxisOps}, {1, AxisOps},
+                                 {2, AxisOps}, {3, AxisOps}, {3159, AxisOps}, {3292, AxisOps}, {1, AllOps},
+                                 {2, AllOps}, {3, AllOps}};
 constexpr Integer OpsPerSeed = 300;
 
 // Amounts are quarters: their float sums are exact in any order, so a
@@ -163,7 +166,8 @@ public:
     static const char* const Names[] = {
       "insert", "edit-post", "edit-cancel", "delete", "filter", "sort", "group", "col-show", "col-move",
       "col-free", "col-rebuild", "switch", "type-switch", "type-key", "paint", "scroll", "footers",
-      "filter-row", "grid", "table-free", "table-new", "open-close", "col-first", "paint", "pivot", "axis"};
+      "filter-row", "grid", "table-free", "table-new", "open-close", "col-first", "paint", "pivot", "axis",
+      "refill"};
     const unsigned Op = R() % Ops;
     Log << No << ":" << Names[Op] << " ";
     if (std::getenv("VELMORA_GRID_OPS_TRACE"))
@@ -179,7 +183,7 @@ public:
     // What takes the grids' rows away (grouping, a source switched, a table
     // freed, closed or opened) is painted at once, before anything else
     // lays the rows out again.
-    if (Op == 6 || Op == 11 || Op == 19 || Op == 21)
+    if (Op == 6 || Op == 11 || Op == 19 || Op == 21 || Op == 26)
       Paint();
     return Check();
   }
@@ -459,6 +463,15 @@ private:
     case 25:
       UseAxisGrid();
       break;
+    case 26:   // the records emptied, or replaced by or added from the other table's
+      if (T && T->Active()) {
+        TMemTableEh* Other = Tables[0].get() == T ? Tables[1].get() : Tables[0].get();
+        if (R() % 3 == 0 || !Other || !Other->Active())
+          T->EmptyTable();
+        else
+          T->LoadFromDataSet(Other, -1, R() % 2 ? lmCopy : lmAppend, false);
+      }
+      break;
     default:
       Paint();
       break;
@@ -485,13 +498,16 @@ private:
     const double Amounts = Rows.Amounts;
     const Int64 Qty = Rows.Qty;
     if (std::getenv("VELMORA_GRID_OPS_TRACE")) {
-      std::fprintf(stderr, "  rows %lld (%d) state %d table %p;", static_cast<long long>(Qty), Open ? T->RecordCount() : -1,
-                   Open ? int(T->State()) : -1, static_cast<void*>(T));
-      for (TDBGridEh* G : Grids)
+      std::fprintf(stderr, "  rows %lld %g (%d) state %d table %p;", static_cast<long long>(Qty), Amounts,
+                   Open ? T->RecordCount() : -1, Open ? int(T->State()) : -1, static_cast<void*>(T));
+      for (TDBGridEh* G : Grids) {
+        std::fprintf(stderr, " [%s", G->SumList()->Active() ? "on" : "off");
         for (Integer I = 0; I < G->Columns()->Count(); ++I)
-          if (G->Columns()->Columns(I)->FieldName() == S("n_qty"))
-            std::fprintf(stderr, " [%s %s]", G->SumList()->Active() ? "on" : "off",
+          if (G->Columns()->Columns(I)->Footer()->ValueType() == fvtSum)
+            std::fprintf(stderr, " %s=%s", qPrintable(G->Columns()->Columns(I)->FieldName()),
                          qPrintable(VarToStr(G->Columns()->Columns(I)->Footer()->SumValue())));
+        std::fprintf(stderr, "]");
+      }
       std::fprintf(stderr, "\n");
     }
     for (TDBGridEh* G : Grids) {

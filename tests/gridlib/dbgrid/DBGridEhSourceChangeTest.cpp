@@ -155,6 +155,19 @@ TEST_F(DBGridEhSourceChangeTest, GridsFollowEveryChangeOfTheirSource)
     {"table closed", [this] { A->Close(); }, false},
     {"table freed", [this] { A.reset(); }, false},
     {"table emptied", [this] { A->EmptyTable(); }, false},
+    // Letting go of the old table ends the typing on it, which changes its
+    // state while the source still names it.
+    {"to another table, text typed over a value", [this] {
+       Grids.back()->SetFocus();
+       gui_test::Type(Grids.back(), S("57"));
+       Source->SetDataSet(B.get());
+     }, true},
+    {"to another table, text typed in a new row", [this] {
+       Grids.back()->SetFocus();
+       gui_test::Key(Grids.back(), Qt::Key_Insert);
+       gui_test::Type(Grids.back(), S("57"));
+       Source->SetDataSet(B.get());
+     }, true},
   };
   for (const TCase& C : Cases)
     for (const Integer Count : {1, 2})
@@ -174,8 +187,25 @@ TEST_F(DBGridEhSourceChangeTest, GridsFollowEveryChangeOfTheirSource)
           Application->ProcessMessages();
           const std::set<Integer> Expected =
             C.ShowsB ? std::set<Integer>{101, 102, 103, 104, 105, 106} : std::set<Integer>{};
-          for (TDBGridEh* G : Grids)
+          for (TDBGridEh* G : Grids) {
             EXPECT_EQ(PaintedIds(G), Expected);
+            // The footers watch what the grid shows: B's 621, or nothing.
+            if (Footers && !Grouping)
+              EXPECT_EQ(G->Columns()->Columns(2)->Footer()->SumValue().AsInt64(), C.ShowsB ? 621 : 0);
+          }
+          if (Footers && C.ShowsB) {
+            B->Edit();
+            B->FieldByName(S("n_qty"))->SetAsInteger(B->FieldByName(S("n_qty"))->AsInteger() + 1000);
+            B->Post();
+            for (TDBGridEh* G : Grids)
+              if (!Grouping)
+                EXPECT_EQ(G->Columns()->Columns(2)->Footer()->SumValue().AsInt64(), 1621);
+          }
+          if (A && A->Active() && A->State() != dsInactive) {   // what was typed lands nowhere
+            EXPECT_EQ(A->FieldByName(S("id"))->AsInteger() == 57, false);
+            A->Cancel();
+            EXPECT_EQ(A->RecordCount(), C.Name == std::string("table emptied") ? 0 : 9);
+          }
           EXPECT_TRUE(Faults.empty()) << (Faults.empty() ? std::string() : Faults[0].toStdString());
           CloseForm();
         }
@@ -477,3 +507,57 @@ TEST_F(DBGridEhSourceChangeTest, ATableFreedWhileItsBeforeCloseRaises)
 }
 
 } // namespace
+
+// A link that ends the edit of the table it lets go of, as a grid whose row
+// loses the focus does: the source still ends on the new table, every link
+// and the footers with it (a random run left a grid's totals on the old one).
+TEST_F(DBGridEhSourceChangeTest, ALinkEndingAnEditAsItLetsGoLeavesEveryLinkOnTheNewTable)
+{
+  struct TEndingLink : TDataLink {
+    TDataSet* Old = nullptr;
+    bool Post = false;
+    void ActiveChanged() override
+    {
+      if (!Active() && Old && (Old->State() == dsEdit || Old->State() == dsInsert)) {
+        if (Post)
+          Old->Post();
+        else
+          Old->Cancel();
+      }
+    }
+  };
+  for (const bool Post : {false, true})
+    for (const bool Inserting : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (Post ? "posted" : "cancelled") << (Inserting ? ", inserting" : ", editing"));
+      A = NewTable(1, 9);
+      B = NewTable(101, 6);
+      ShowGrids(1, false, true);
+      TEndingLink Ending, Other;
+      Ending.Old = A.get();
+      Ending.Post = Post;
+      Ending.SetDataSource(Source.get());
+      Other.SetDataSource(Source.get());
+      if (Inserting)
+        A->Append();
+      else
+        A->Edit();
+      A->FieldByName(S("id"))->SetAsInteger(57);
+      A->FieldByName(S("n_qty"))->SetAsInteger(1000);
+      Source->SetDataSet(B.get());
+      EXPECT_EQ(Source->State(), dsBrowse);
+      EXPECT_TRUE(Ending.Active());
+      EXPECT_TRUE(Other.Active());
+      EXPECT_EQ(Other.DataSet(), B.get());
+      EXPECT_EQ(Grids[0]->Columns()->Columns(2)->Footer()->SumValue().AsInt64(), 621);
+      EXPECT_EQ(A->State(), dsBrowse);
+      EXPECT_EQ(A->RecordCount(), Post && Inserting ? 10 : 9);
+      B->Edit();
+      B->FieldByName(S("n_qty"))->SetAsInteger(B->FieldByName(S("n_qty"))->AsInteger() + 1000);
+      B->Post();
+      EXPECT_EQ(Grids[0]->Columns()->Columns(2)->Footer()->SumValue().AsInt64(), 1621);
+      EXPECT_EQ(PaintedIds(Grids[0]), (std::set<Integer>{101, 102, 103, 104, 105, 106}));
+      Ending.SetDataSource(nullptr);
+      Other.SetDataSource(nullptr);
+      CloseForm();
+    }
+}

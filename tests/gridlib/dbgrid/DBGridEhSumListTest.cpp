@@ -707,6 +707,14 @@ TEST_F(DBGridEhSumListServerTest, TotalsMatchTheServerThroughEditsAndARefusedDel
   Items->Delete();
   ExpectServerTotals("deleted after the refusal");
 
+  // Another user's changes, read again.
+  ExecAll({"update sl_item set n_qty = n_qty + 1, n_price = n_price * 2 where id < 50"});
+  Items->Refresh();
+  ExpectServerTotals("refreshed after another user's change");
+  ExecAll({"insert into sl_item values (2001, 'Чужая', 7.5, 1.25)", "delete from sl_item where id = 100"});
+  Items->Requery();
+  ExpectServerTotals("read again after another user's insert and delete");
+
   Grid->Repaint();
   Application->ProcessMessages();
 }
