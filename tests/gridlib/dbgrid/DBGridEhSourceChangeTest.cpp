@@ -510,7 +510,8 @@ TEST_F(DBGridEhSourceChangeTest, ATableFreedWhileItsBeforeCloseRaises)
 
 // A link that ends the edit of the table it lets go of, as a grid whose row
 // loses the focus does: the source still ends on the new table, every link
-// and the footers with it (a random run left a grid's totals on the old one).
+// and the footers with it (a random run left a grid's totals on the old one,
+// and its rows read from the old table's view).
 TEST_F(DBGridEhSourceChangeTest, ALinkEndingAnEditAsItLetsGoLeavesEveryLinkOnTheNewTable)
 {
   struct TEndingLink : TDataLink {
@@ -555,6 +556,10 @@ TEST_F(DBGridEhSourceChangeTest, ALinkEndingAnEditAsItLetsGoLeavesEveryLinkOnThe
       B->FieldByName(S("n_qty"))->SetAsInteger(B->FieldByName(S("n_qty"))->AsInteger() + 1000);
       B->Post();
       EXPECT_EQ(Grids[0]->Columns()->Columns(2)->Footer()->SumValue().AsInt64(), 1621);
+      EXPECT_EQ(PaintedIds(Grids[0]), (std::set<Integer>{101, 102, 103, 104, 105, 106}));
+      // The grid reads the new table's view, not the old one's: freeing the
+      // old leaves its paint whole.
+      A.reset();
       EXPECT_EQ(PaintedIds(Grids[0]), (std::set<Integer>{101, 102, 103, 104, 105, 106}));
       Ending.SetDataSource(nullptr);
       Other.SetDataSource(nullptr);
