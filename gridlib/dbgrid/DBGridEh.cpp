@@ -1534,8 +1534,13 @@ bool TCustomDBGridEh::CanEditAxisBar(Integer Index)
 bool TCustomDBGridEh::CanEditModify()
 {
   const Integer Index = SelectedIndex();
-  if (Index >= 0 && Index < Columns()->Count() && Columns()->Columns(Index)->GetBarType() == ctCheckboxes)
-    return false;
+  if (Index >= 0 && Index < Columns()->Count()) {
+    TColumnEh* Column = Columns()->Columns(Index);
+    // A hidden column (every column hidden) takes no keys: nothing starts
+    // an edit that no editor shows.
+    if (Column->GetBarType() == ctCheckboxes || !Column->Visible())
+      return false;
+  }
   return CanEditModifyData();
 }
 

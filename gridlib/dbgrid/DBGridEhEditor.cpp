@@ -272,6 +272,9 @@ bool TCustomDBGridEh::CanEditShow()
   if (Index < 0 || Index >= Columns()->Count())
     return false;
   TColumnEh* Column = Columns()->Columns(Index);
+  // A hidden column (every column hidden) has no cell to edit in.
+  if (!Column->Visible())
+    return false;
   TDataSet* DS = DataLink()->DataSet();
   if (!DS || ReadOnly() || DataLink()->ReadOnly() || !DS->CanModify())
     return false;

@@ -56,7 +56,7 @@ const TSeed RegressionSeeds[] = {{1, GridOps},  {2, GridOps},  {3, GridOps},  {2
                                  {23, GridOps}, {24, GridOps}, {25, GridOps}, {26, GridOps},   {31, GridOps},
                                  {32, GridOps}, {1007, GridOps}, {2007, PivotOps}, {3092, AxisOps}, {1, AxisOps},
                                  {2, AxisOps}, {3, AxisOps}, {3159, AxisOps}, {3292, AxisOps}, {1, AllOps},
-                                 {2, AllOps}, {3, AllOps}};
+                                 {2, AllOps}, {3, AllOps}, {20280, AllOps}, {40759, AllOps}};
 constexpr Integer OpsPerSeed = 300;
 
 // Amounts are quarters: their float sums are exact in any order, so a
@@ -658,6 +658,56 @@ TEST_F(DBGridEhRandomOpsTest, AFieldMovedUnderAnEditKeepsEveryValueInItsField)
     ASSERT_TRUE(T->Locate(S("id"), Variant(Id), {}));
     EXPECT_EQ(T->FieldByName(S("s_group"))->AsString(), Group);
     EXPECT_EQ(T->FieldByName(S("n_qty"))->AsInteger(), 5);
+    Source.SetDataSet(nullptr);
+    delete Form;
+  }
+}
+
+// Keys typed into a grid whose every column is hidden reach no cell, and
+// the Enter after them writes nothing: the record keeps its value, nothing
+// is refused (a random run had the hidden editor write a cell's text back,
+// "Infinity", which the float refused).
+TEST_F(DBGridEhRandomOpsTest, KeysTypedWithEveryColumnHiddenWriteNothing)
+{
+  for (const double Value : {HUGE_VAL, 2.5}) {
+    SCOPED_TRACE(testing::Message() << "value " << Value);
+    std::mt19937 R(5);
+    auto T = NewTable(R, 1);
+    T->Append();
+    T->FieldByName(S("id"))->SetAsInteger(900);
+    T->FieldByName(S("n_amount"))->SetAsFloat(Value);
+    T->Post();
+    TDataSource Source(nullptr);
+    Source.SetDataSet(T.get());
+    auto* Form = new TItemsForm(Application, 0);
+    Form->SetBounds(0, 0, 500, 400);
+    auto* G = new TDBGridEh(Form);
+    G->SetParent(Form);
+    G->SetBounds(8, 8, 480, 360);
+    G->Columns()->Add()->SetFieldName(S("n_amount"));
+    G->SetDataSource(&Source);
+    std::vector<String> Faults;
+    Application->OnException = [&](TObject*, Exception& E) { Faults.push_back(E.Message()); };
+    Form->Show();
+    Application->ProcessMessages();
+    // The cell edited once, so that the editor is made.
+    G->SetFocus();
+    gui_test::Type(G, S("34"));
+    gui_test::Key(G, Qt::Key_Escape);
+    gui_test::Key(G, Qt::Key_Escape);
+    G->Columns()->Columns(0)->SetVisible(false);
+    ASSERT_TRUE(T->Locate(S("id"), Variant(900), {}));
+    G->SetFocus();
+    Application->ProcessMessages();
+    gui_test::Type(G, S("57"));
+    gui_test::Key(G, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    Application->ProcessMessages();
+    EXPECT_TRUE(Faults.empty()) << (Faults.empty() ? std::string() : Faults[0].toStdString());
+    if (T->State() == dsEdit)
+      T->Post();
+    ASSERT_TRUE(T->Locate(S("id"), Variant(900), {}));
+    EXPECT_EQ(T->FieldByName(S("n_amount"))->AsFloat(), Value);
+    Application->OnException = nullptr;
     Source.SetDataSet(nullptr);
     delete Form;
   }
