@@ -559,6 +559,7 @@ TEST_F(DBGridEhSourceChangeTest, ALinkEndingAnEditAsItLetsGoLeavesEveryLinkOnThe
       EXPECT_EQ(PaintedIds(Grids[0]), (std::set<Integer>{101, 102, 103, 104, 105, 106}));
       // The grid reads the new table's view, not the old one's: freeing the
       // old leaves its paint whole.
+      Ending.Old = nullptr;
       A.reset();
       EXPECT_EQ(PaintedIds(Grids[0]), (std::set<Integer>{101, 102, 103, 104, 105, 106}));
       Ending.SetDataSource(nullptr);
