@@ -363,30 +363,26 @@ void TDataSource::SetDataSet(TDataSet* ADataSet)
   // the new one as a new one, also between two open datasets.
   if (FDataSet) {
     // Let go of the old dataset even when a link raises: it may be on its
-    // way out of memory.
-    TDataSet* Old = FDataSet;
+    // way out of memory. A link may have switched the source itself
+    // meanwhile: this switch supersedes it.
     const auto Release = [&] {
-      // A link may have switched the source itself meanwhile: this switch
-      // supersedes it.
-      Old = FDataSet;
-      if (!Old)
-        return;
-      Old->RemoveDataSource(this);
-      Old->RemoveFreeNotification(this);
+      if (TDataSet* Old = FDataSet) {
+        Old->RemoveDataSource(this);
+        Old->RemoveFreeNotification(this);
+      }
     };
-    // A link letting go may end an edit on the old dataset (a grid leaving
-    // its row); that state is no longer the links' to follow.
-    const bool Outer = FLettingGo;
-    FLettingGo = true;
     try {
+      // A link letting go may end an edit on the old dataset (a grid leaving
+      // its row); that state is no longer the links' to follow.
+      const bool Outer = FLettingGo;
+      FLettingGo = true;
+      ScopeExit Restore([&] { FLettingGo = Outer; });
       SetState(dsInactive);
     } catch (...) {
-      FLettingGo = Outer;
       Release();
       FDataSet = nullptr;
       throw;
     }
-    FLettingGo = Outer;
     Release();
   }
   FDataSet = ADataSet;
