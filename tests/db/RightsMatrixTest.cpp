@@ -272,7 +272,7 @@ std::vector<std::string> CellsNotAsTheFormsNeed(testsupport::OdbcSession& Db)
     const std::vector<std::string> Actually = Words(*R[1]);
     EXPECT_EQ(std::set<std::string>(Actually.begin(), Actually.end()), In) << Login << ": its groups";
   }
-  for (const std::string& Demo : {"sys", "master", "kladov", "econom", "tehnolog"})
+  for (const char* Demo : {"sys", "master", "kladov", "econom", "tehnolog"})
     EXPECT_TRUE(LoginGroups.count(Demo)) << Demo << " is not a login of the demo's groups";
   const TCells Groups = Expected;
   for (const auto& [Login, Its] : LoginGroups)

@@ -272,10 +272,11 @@ TEST_F(ServerAttack, PlantedNamesNeverRunAsTheOwner)
           }
           // Asked of the login itself, as anyone may ask (not of another
           // role), outside the refusal's guard.
-          if (Ran)
+          if (Ran) {
             EXPECT_EQ(Value(Attacker, "SELECT pg_catalog.has_table_privilege(" + Stock +
                                         "::pg_catalog.oid, 'UPDATE')::pg_catalog.text"),
                       "false");
+          }
           Attacker.Exec("ROLLBACK");
           EXPECT_EQ(Value(Attacker, "SELECT is_called::pg_catalog.text FROM pg_temp.evil_seen"), "false")
             << "the attacker's code ran as the owner";
@@ -801,6 +802,12 @@ std::string Substituted(std::string Sql, const std::map<std::string, std::string
   return Sql;
 }
 
+// Every table and view of the catalog the caller may read.
+const char* const CatalogRelations =
+  "SELECT c.oid::regclass::text AS rel FROM pg_catalog.pg_class c "
+  "WHERE c.relnamespace IN ('pg_catalog'::regnamespace, 'information_schema'::regnamespace) "
+  "AND c.relkind IN ('r', 'v', 'm') AND pg_catalog.has_table_privilege(c.oid, 'SELECT')";
+
 const char* const StaffProbe = R"sql(
 CREATE TEMP TABLE probe_seen (what text, call text, said text);
 CREATE TEMP TABLE probe_value (type oid, k text, c text);
@@ -881,11 +888,7 @@ BEGIN
     END LOOP;
   END LOOP;
   -- Every view, its own statement aside (which the server may show cut short).
-  FOR f IN
-    SELECT c.oid::regclass::text AS rel FROM pg_catalog.pg_class c
-     WHERE c.relnamespace IN ('pg_catalog'::regnamespace, 'information_schema'::regnamespace)
-       AND c.relkind IN ('r', 'v', 'm') AND pg_catalog.has_table_privilege(c.oid, 'SELECT')
-  LOOP
+  FOR f IN @catalog_relations@ LOOP
     BEGIN
       EXECUTE pg_catalog.format('SELECT pg_catalog.string_agg(DISTINCT e.key || ''='' || e.value, '', '') '
                                 'FROM %s v, pg_catalog.jsonb_each_text(pg_catalog.to_jsonb(v)) e '
@@ -902,6 +905,36 @@ BEGIN
 END
 $probe$;
 )sql";
+
+// Whether a session's number shows anywhere in the catalog but as a
+// session's own number (a column named pid), read the way the probe reads.
+bool NumberShownElsewhere(OdbcSession& Owner, const std::string& Pid)
+{
+  Owner.Exec("CREATE TEMP TABLE IF NOT EXISTS number_seen (rel text)");
+  Owner.Exec("TRUNCATE number_seen");
+  Owner.Exec(Substituted(R"sql(
+DO $seen$
+DECLARE
+  f record;
+  n bigint;
+BEGIN
+  FOR f IN @catalog_relations@ LOOP
+    BEGIN
+      EXECUTE pg_catalog.format('SELECT count(*) FROM %s v, pg_catalog.jsonb_each_text(pg_catalog.to_jsonb(v)) e '
+                                'WHERE e.value = %L AND e.key <> %L', f.rel, '@pid@', 'pid')
+        INTO n;
+    EXCEPTION WHEN OTHERS THEN
+      n := 0;
+    END;
+    IF n > 0 THEN
+      INSERT INTO number_seen VALUES (f.rel);
+    END IF;
+  END LOOP;
+END
+$seen$)sql",
+                         {{"@pid@", Pid}, {"@catalog_relations@", CatalogRelations}}));
+  return Value(Owner, "SELECT count(*) FROM number_seen") != "0";
+}
 
 TEST_F(ServerAttack, NoAccountOutsideTheStaffLearnsTheStaff)
 {
@@ -920,14 +953,25 @@ TEST_F(ServerAttack, NoAccountOutsideTheStaffLearnsTheStaff)
       }
     }
   } Drop{*Owner};
-  // The clerk at work.
-  OdbcSession Clerk(testsupport::AccountConnectionString("kladov", "kladov2025"));
+  // The clerk at work. The number of his session must be his own: where the
+  // catalog shows it for another reason (another object's oid, a setting),
+  // the probe would read that row as naming him, so he signs in anew.
+  ASSERT_TRUE(NumberShownElsewhere(*Owner, Value(*Owner, "SELECT 'pg_catalog.now()'::regprocedure::oid")));
+  std::unique_ptr<OdbcSession> Signed;
+  bool OwnNumber = false;
+  for (int Attempt = 0; Attempt < 20 && !OwnNumber; ++Attempt) {
+    Signed = std::make_unique<OdbcSession>(testsupport::AccountConnectionString("kladov", "kladov2025"));
+    OwnNumber = !NumberShownElsewhere(*Owner, Value(*Signed, "SELECT pg_catalog.pg_backend_pid()"));
+  }
+  ASSERT_TRUE(OwnNumber) << "every session of the clerk had a number the catalog shows elsewhere";
+  OdbcSession& Clerk = *Signed;
   Clerk.Exec("BEGIN");
   Clerk.Exec("SELECT count(*) FROM mnf_app.app_doc");
   const std::string Pid = Value(Clerk, "SELECT pg_catalog.pg_backend_pid()");
   const std::map<std::string, std::string> Values = {
     {"@kname@", "kladov"},
     {"@cname@", "velmora_nobody"},
+    {"@catalog_relations@", CatalogRelations},
     {"@koid@", Value(*Owner, "SELECT 'kladov'::regrole::oid")},
     {"@coid@", Value(*Owner, "SELECT 'velmora_nobody'::regrole::oid")},
     {"@goid@", Value(*Owner, "SELECT 'velmora_clerk'::regrole::oid")},
