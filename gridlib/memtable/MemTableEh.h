@@ -762,6 +762,7 @@ protected:
   Integer FRecordsViewUpdating = 0;
   // A filter refresh tells its one new view at its end, not each step of it.
   bool FRefreshingFilter = false;
+  bool FReadingDriver = false;   // the driver's rows are being read in
   bool FRecordsViewUpdated = false;
   TSortedVarlistEh FMasterValList;
   String FSortOrder;

@@ -39,8 +39,13 @@ void TCustomMemTableEh::SetDataDriver(TDataDriverEh* Value)
 
 Integer TCustomMemTableEh::ReadDriverRecords(Integer Count)
 {
-  if (!FDataDriver)
+  // A fetch asked while the rows arrive (a grid filling its empty rows as
+  // they are added) would move the reader under the read that runs and read
+  // its rows twice; the read that runs brings them.
+  if (!FDataDriver || FReadingDriver)
     return 0;
+  FReadingDriver = true;
+  ScopeExit Done([&] { FReadingDriver = false; });
   const Integer Before = FRecordsView->ViewItemsCount();
   Integer Result = FDataDriver->ReadData(MemTableData(), Count);
   // Rows the view filters out do not count: read on until enough show.

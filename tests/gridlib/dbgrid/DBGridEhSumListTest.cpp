@@ -3,6 +3,7 @@
 // through edits, inserts, deletes, cancels and a delete the server refuses,
 // checked against a model of the rows and against the server's own sums.
 #include "gridlib/dbgrid/DBGridEh.h"
+#include "gridlib/memtable/DataDriverEh.h"
 #include "gridlib/memtable/MemTableEh.h"
 #include "platform/rtl/ScopeExit.h"
 
@@ -717,6 +718,34 @@ TEST_F(DBGridEhSumListServerTest, TotalsMatchTheServerThroughEditsAndARefusedDel
 
   Grid->Repaint();
   Application->ProcessMessages();
+}
+
+// A memory table read through a driver with a grid on it: a refresh reads
+// each row once (the grid's fetch for its empty rows, made in the middle of
+// the read, read a row twice) and another user's changes, which the table
+// tells as a new view, and the totals follow.
+TEST_F(DBGridEhSumListServerTest, AMemoryTableRefreshedThroughItsDriverTotalsTheServer)
+{
+  ReadSumListForm();
+  TDataDriverEh Driver(nullptr);
+  Driver.SetProviderDataSet(Items);
+  TMemTableEh Table(nullptr);
+  Table.SetFetchAllOnOpen(true);
+  Table.SetDataDriver(&Driver);
+  Find<TDataSource>(Form, "ItemsSource")->SetDataSet(&Table);
+  Table.Open();
+  Form->Show();
+  Application->ProcessMessages();
+  ExpectServerTotals("opened");
+  Table.Refresh();
+  EXPECT_EQ(Table.RecordCount(), 300);
+  ExpectServerTotals("refreshed");
+  ExecAll({"update sl_item set n_qty = n_qty + 1, n_price = n_price * 2 where id < 50",
+           "insert into sl_item values (2001, 'Чужая', 7.5, 1.25)", "delete from sl_item where id = 100"});
+  Table.Refresh();
+  EXPECT_EQ(Table.RecordCount(), 300);
+  ExpectServerTotals("refreshed after another user's changes");
+  Find<TDataSource>(Form, "ItemsSource")->SetDataSet(nullptr);
 }
 
 // A total over a field the query lacks: one error when the data opens, and
