@@ -1361,7 +1361,8 @@ TCustomDBGridEh::TCustomDBGridEh(TComponent* AOwner) : TCustomDBAxisGridEh(AOwne
   FRowDetailControl->SetBounds(0, 0, 0, 0);
   CreatePanelsParts();
   FEmptyDataInfo = std::make_unique<TGridEmptyDataInfoEh>(this);
-  FMTEventReceiver = MakeMTEventReceiver();
+  FMTEventReceiver = std::make_unique<TMTEventReceiverFuncEh>(
+    [this](Integer RowNum, TMTViewEventTypeEh Event, Integer OldRowNum) { MTViewEvent(RowNum, Event, OldRowNum); });
   // Data grouping: its rows and keys.
   FDataGrouping = std::make_unique<TDBGridEhDataGroupsEh>(this);
   GroupRowKeyHook = [](TCustomDBGridEh* Grid, Word& Key, TShiftState Shift) {

@@ -1651,7 +1651,6 @@ private:
   std::unique_ptr<TBitmap> FLoadingModeBitmap;
   // --- Memory-table rows and tree cells.
   void DrawCellTreeLines(TRect ARect, TColor Background);
-  std::unique_ptr<TComponent> MakeMTEventReceiver();
   void DetachIntMemTable();
   bool OldSelRowValid();
   std::unique_ptr<TComponent> FMTEventReceiver;

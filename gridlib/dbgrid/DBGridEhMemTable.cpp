@@ -13,20 +13,6 @@
 
 namespace {
 
-// The grid hears the memory table's view events through this; a component
-// of its own keeps the grid's class free of the receiver interface.
-class TDBGridEhMTEventReceiver : public TComponent, public IMTEventReceiverEh {
-public:
-  explicit TDBGridEhMTEventReceiver(TCustomDBGridEh* Grid) : TComponent(nullptr), FGrid(Grid) {}
-  void MTViewEvent(Integer RowNum, TMTViewEventTypeEh Event, Integer OldRowNum) override
-  {
-    FGrid->MTViewEvent(RowNum, Event, OldRowNum);
-  }
-
-private:
-  TCustomDBGridEh* FGrid;
-};
-
 constexpr Integer TreeSlotWidth = 18;
 
 // A memory table sorts itself: its sort order is built from the markers,
@@ -94,11 +80,6 @@ TDatasetFeaturesEh* FindDataSetFeaturesEh(const TDataSet* DataSet)
 
 // ---------------------------------------------------------------------------
 // The memory table of the grid.
-
-std::unique_ptr<TComponent> TCustomDBGridEh::MakeMTEventReceiver()
-{
-  return std::make_unique<TDBGridEhMTEventReceiver>(this);
-}
 
 void TCustomDBGridEh::SetTryUseMemTableInt(bool Value)
 {

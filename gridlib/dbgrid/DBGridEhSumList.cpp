@@ -145,23 +145,6 @@ void SumListShow(TDBSum* S)
 
 } // namespace
 
-// Hears a memory table's view made anew (emptied, loaded, its records
-// replaced), which no dataset handler tells.
-class TSumListViewReceiver : public TComponent, public IMTEventReceiverEh {
-public:
-  explicit TSumListViewReceiver(TDBSumListProducer* Producer) : TComponent(nullptr), FProducer(Producer) {}
-  void MTViewEvent(Integer RowNum, TMTViewEventTypeEh Event, Integer OldRowNum) override
-  {
-    (void)RowNum;
-    (void)OldRowNum;
-    if (Event == mtViewDataChangedEh)
-      FProducer->ViewDataChanged();
-  }
-
-private:
-  TDBSumListProducer* FProducer;
-};
-
 TDBSumListProducer::TDBSumListProducer(TComponent* AOwner)
   : FOwner(AOwner), FSumCollection(std::make_unique<TDBSumCollection>(this)) {}
 
@@ -350,8 +333,13 @@ void TDBSumListProducer::SetDataSetEvents()
               &TDBSumListProducer::MasterDataSetAfterScroll);
   }
   if (auto* View = dynamic_cast<IMemTableEh*>(FDataSet)) {
+    // A view made anew (emptied, loaded, its records replaced) is told by no
+    // dataset handler.
     if (!FViewReceiver)
-      FViewReceiver = std::make_unique<TSumListViewReceiver>(this);
+      FViewReceiver = std::make_unique<TMTEventReceiverFuncEh>([this](Integer, TMTViewEventTypeEh Event, Integer) {
+        if (Event == mtViewDataChangedEh)
+          ViewDataChanged();
+      });
     View->RegisterEventReceiver(FViewReceiver.get());
     FWatchedView = View;
   }
@@ -837,10 +825,11 @@ void TDBSumListProducer::DataSetAfterCancel(TDataSet* DataSet)
   FTryedInsert = false;
 }
 
-// The rows read again may hold what other users changed.
+// The rows read again may hold what other users changed. A memory table
+// has told it already, as a new view.
 void TDBSumListProducer::DataSetAfterRefresh(TDataSet* DataSet)
 {
-  if (FActive && !FChanging)
+  if (FActive && !FChanging && !FWatchedView)
     RecalcAll();
   CallOld(weAfterRefresh, DataSet);
 }

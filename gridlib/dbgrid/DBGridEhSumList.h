@@ -120,8 +120,6 @@ public:
   bool Changing() const { return FChanging; }
   // A watched master that goes is left alone from then on.
   void DataSetGone(TComponent* AComponent);
-  // A watched memory table made its view anew.
-  void ViewDataChanged();
 
 protected:
   TPersistent* GetOwner() const override { return FOwner; }
@@ -191,6 +189,8 @@ private:
   IMemTableEh* FWatchedView = nullptr;
   std::unique_ptr<TComponent> FViewReceiver;
   void UnwatchView();
+  // A watched memory table made its view anew.
+  void ViewDataChanged();
   void HookEvent(TWatchedEvent Event, TDataSet* DS, TDataSetNotifyEvent TDataSet::*Slot,
                  void (TDBSumListProducer::*Handler)(TDataSet*));
   void UnhookEvent(TWatchedEvent Event, TDataSet* DS, TDataSetNotifyEvent TDataSet::*Slot);

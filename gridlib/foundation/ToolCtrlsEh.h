@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TCustomImageList;
@@ -54,6 +55,21 @@ class IMTEventReceiverEh {
 public:
   virtual ~IMTEventReceiverEh() = default;
   virtual void MTViewEvent(Integer RowNum, TMTViewEventTypeEh Event, Integer OldRowNum) = 0;
+};
+
+// A receiver of its own that hands the events to a function: its owner
+// hears a memory table's view without taking the interface into its class.
+class TMTEventReceiverFuncEh : public TComponent, public IMTEventReceiverEh {
+public:
+  using TEventFunc = std::function<void(Integer RowNum, TMTViewEventTypeEh Event, Integer OldRowNum)>;
+  explicit TMTEventReceiverFuncEh(TEventFunc Func) : TComponent(nullptr), FFunc(std::move(Func)) {}
+  void MTViewEvent(Integer RowNum, TMTViewEventTypeEh Event, Integer OldRowNum) override
+  {
+    FFunc(RowNum, Event, OldRowNum);
+  }
+
+private:
+  TEventFunc FFunc;
 };
 
 // ---------------------------------------------------------------------------

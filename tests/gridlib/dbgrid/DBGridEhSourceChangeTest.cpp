@@ -190,16 +190,19 @@ TEST_F(DBGridEhSourceChangeTest, GridsFollowEveryChangeOfTheirSource)
           for (TDBGridEh* G : Grids) {
             EXPECT_EQ(PaintedIds(G), Expected);
             // The footers watch what the grid shows: B's 621, or nothing.
-            if (Footers && !Grouping)
+            if (Footers && !Grouping) {
               EXPECT_EQ(G->Columns()->Columns(2)->Footer()->SumValue().AsInt64(), C.ShowsB ? 621 : 0);
+            }
           }
           if (Footers && C.ShowsB) {
             B->Edit();
             B->FieldByName(S("n_qty"))->SetAsInteger(B->FieldByName(S("n_qty"))->AsInteger() + 1000);
             B->Post();
-            for (TDBGridEh* G : Grids)
-              if (!Grouping)
+            for (TDBGridEh* G : Grids) {
+              if (!Grouping) {
                 EXPECT_EQ(G->Columns()->Columns(2)->Footer()->SumValue().AsInt64(), 1621);
+              }
+            }
           }
           if (A && A->Active() && A->State() != dsInactive) {   // what was typed lands nowhere
             EXPECT_EQ(A->FieldByName(S("id"))->AsInteger() == 57, false);
