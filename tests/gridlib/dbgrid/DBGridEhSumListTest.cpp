@@ -726,26 +726,46 @@ TEST_F(DBGridEhSumListServerTest, TotalsMatchTheServerThroughEditsAndARefusedDel
 // tells as a new view, and the totals follow.
 TEST_F(DBGridEhSumListServerTest, AMemoryTableRefreshedThroughItsDriverTotalsTheServer)
 {
-  ReadSumListForm();
-  TDataDriverEh Driver(nullptr);
-  Driver.SetProviderDataSet(Items);
-  TMemTableEh Table(nullptr);
-  Table.SetFetchAllOnOpen(true);
-  Table.SetDataDriver(&Driver);
-  Find<TDataSource>(Form, "ItemsSource")->SetDataSet(&Table);
-  Table.Open();
-  Form->Show();
-  Application->ProcessMessages();
-  ExpectServerTotals("opened");
-  Table.Refresh();
-  EXPECT_EQ(Table.RecordCount(), 300);
-  ExpectServerTotals("refreshed");
-  ExecAll({"update sl_item set n_qty = n_qty + 1, n_price = n_price * 2 where id < 50",
-           "insert into sl_item values (2001, 'Чужая', 7.5, 1.25)", "delete from sl_item where id = 100"});
-  Table.Refresh();
-  EXPECT_EQ(Table.RecordCount(), 300);
-  ExpectServerTotals("refreshed after another user's changes");
-  Find<TDataSource>(Form, "ItemsSource")->SetDataSet(nullptr);
+  for (const bool FetchAll : {true, false}) {
+    SCOPED_TRACE(FetchAll ? "all rows read on opening" : "rows read as the grid needs them");
+    ReadSumListForm();
+    TDataDriverEh Driver(nullptr);
+    Driver.SetProviderDataSet(Items);
+    TMemTableEh Table(nullptr);
+    Table.SetFetchAllOnOpen(FetchAll);
+    Table.SetDataDriver(&Driver);
+    Find<TDataSource>(Form, "ItemsSource")->SetDataSet(&Table);
+    Table.Open();
+    Form->Show();
+    Application->ProcessMessages();
+    // Every row of the server once, read to the end.
+    const auto ExpectEachRowOnce = [&] {
+      std::map<Integer, int> Seen;
+      for (Table.First(); !Table.Eof(); Table.Next())
+        ++Seen[Table.FieldByName(Sl("id"))->AsInteger()];
+      const auto Count = testsupport::OdbcSession().Scalar("select count(*) from sl_item");
+      EXPECT_EQ(Seen.size(), std::stoul(*Count));
+      for (const auto& [Id, Times] : Seen)
+        EXPECT_EQ(Times, 1) << "id " << Id;
+      Table.First();
+    };
+    ExpectServerTotals("opened");
+    Table.Refresh();
+    ExpectServerTotals("refreshed");
+    ExpectEachRowOnce();
+    const std::string Insert = "insert into sl_item values (" + std::to_string(2001 + FetchAll) + ", 'Чужая', 7.5, 1.25)";
+    const std::string Delete = "delete from sl_item where id = " + std::to_string(100 + FetchAll);
+    ExecAll({"update sl_item set n_qty = n_qty + 1, n_price = n_price * 2 where id < 50", Insert.c_str(),
+             Delete.c_str()});
+    Table.Refresh();
+    ExpectServerTotals("refreshed after another user's changes");
+    ExpectEachRowOnce();
+    Find<TDataSource>(Form, "ItemsSource")->SetDataSet(nullptr);
+    Table.Close();
+    Driver.SetProviderDataSet(nullptr);
+    delete Form;
+    Form = nullptr;
+  }
 }
 
 // A total over a field the query lacks: one error when the data opens, and
