@@ -907,12 +907,14 @@ $probe$;
 )sql";
 
 // Whether a session's number shows anywhere in the catalog but as a
-// session's own number (a column named pid), read the way the probe reads.
-bool NumberShownElsewhere(OdbcSession& Owner, const std::string& Pid)
+// session's own number (a column named pid), read by an account the way the
+// probe reads as it (the owner sees far more: counters, file numbers).
+bool NumberShownElsewhere(const Account& Reader, const std::string& Pid)
 {
-  Owner.Exec("CREATE TEMP TABLE IF NOT EXISTS number_seen (rel text)");
-  Owner.Exec("TRUNCATE number_seen");
-  Owner.Exec(Substituted(R"sql(
+  OdbcSession Reading(testsupport::AccountConnectionString(Reader.Login, Reader.Password));
+  Reading.Exec("BEGIN");
+  Reading.Exec("CREATE TEMP TABLE number_seen (rel text)");
+  Reading.Exec(Substituted(R"sql(
 DO $seen$
 DECLARE
   f record;
@@ -932,8 +934,10 @@ BEGIN
   END LOOP;
 END
 $seen$)sql",
-                         {{"@pid@", Pid}, {"@catalog_relations@", CatalogRelations}}));
-  return Value(Owner, "SELECT count(*) FROM number_seen") != "0";
+                           {{"@pid@", Pid}, {"@catalog_relations@", CatalogRelations}}));
+  const bool Shown = Value(Reading, "SELECT count(*) FROM number_seen") != "0";
+  Reading.Exec("ROLLBACK");
+  return Shown;
 }
 
 TEST_F(ServerAttack, NoAccountOutsideTheStaffLearnsTheStaff)
@@ -953,20 +957,25 @@ TEST_F(ServerAttack, NoAccountOutsideTheStaffLearnsTheStaff)
       }
     }
   } Drop{*Owner};
+  const Account Probers[] = {{"velmora_prelogin", testsupport::PreloginPassword()},
+                              {"velmora_outsider", "outsider2025"}};
   // The clerk at work. The number of his session must be his own: where the
-  // catalog shows it for another reason (another object's oid, a setting),
-  // the probe would read that row as naming him, so he signs in anew.
-  ASSERT_TRUE(NumberShownElsewhere(*Owner, Value(*Owner, "SELECT 'pg_catalog.now()'::regprocedure::oid")));
+  // catalog shows it to a probing account for another reason (another
+  // object's oid, a counter), the probe would read that row as naming him,
+  // so he signs in anew.
+  ASSERT_TRUE(NumberShownElsewhere(Probers[0], Value(*Owner, "SELECT 'pg_catalog.now()'::regprocedure::oid")));
   std::unique_ptr<OdbcSession> Signed;
   bool OwnNumber = false;
   for (int Attempt = 0; Attempt < 20 && !OwnNumber; ++Attempt) {
     Signed = std::make_unique<OdbcSession>(testsupport::AccountConnectionString("kladov", "kladov2025"));
-    OwnNumber = !NumberShownElsewhere(*Owner, Value(*Signed, "SELECT pg_catalog.pg_backend_pid()"));
+    Signed->Exec("BEGIN");
+    Signed->Exec("SELECT count(*) FROM mnf_app.app_doc");
+    const std::string Number = Value(*Signed, "SELECT pg_catalog.pg_backend_pid()");
+    OwnNumber = std::none_of(std::begin(Probers), std::end(Probers),
+                             [&](const Account& A) { return NumberShownElsewhere(A, Number); });
   }
   ASSERT_TRUE(OwnNumber) << "every session of the clerk had a number the catalog shows elsewhere";
   OdbcSession& Clerk = *Signed;
-  Clerk.Exec("BEGIN");
-  Clerk.Exec("SELECT count(*) FROM mnf_app.app_doc");
   const std::string Pid = Value(Clerk, "SELECT pg_catalog.pg_backend_pid()");
   const std::map<std::string, std::string> Values = {
     {"@kname@", "kladov"},
@@ -994,8 +1003,7 @@ TEST_F(ServerAttack, NoAccountOutsideTheStaffLearnsTheStaff)
   const auto ByOidAlone = [&](const std::string& Said) {
     return Said.find("kladov") == std::string::npos && Said.find(Pid) == std::string::npos;
   };
-  for (const Account& A : {Account{"velmora_prelogin", testsupport::PreloginPassword()},
-                           Account{"velmora_outsider", "outsider2025"}}) {
+  for (const Account& A : Probers) {
     OdbcSession Probing(testsupport::AccountConnectionString(A.Login, A.Password));
     Probing.Exec("BEGIN");
     Probing.Exec(Probe);
