@@ -213,7 +213,11 @@ case_port_retry() {
   # The user is told what happened in one line, not pg_ctl's failure.
   cat "$T/b.log"
   ! grep -q 'pg_ctl\|Examine the log\|could not start' "$T/b.log" || fail "the retry shows the server's failure"
-  grep -qx "pgserver: port $port taken, using $now" "$T/b.log" || fail "the retry is not told"
+  # Another program may take the next port chosen too: each retry is told,
+  # the first naming the squatted port, the last the port the server has.
+  grep -qx "pgserver: port $port taken, using [0-9]*" "$T/b.log" || fail "the retry is not told"
+  [ "$(grep -x 'pgserver: port [0-9]* taken, using [0-9]*' "$T/b.log" | tail -n 1 | sed 's/.* using //')" = "$now" ] ||
+    fail "the last retry told does not name port $now"
 }
 
 "case_$1"
