@@ -44,18 +44,24 @@ seconds=${2:-60}
 
 # grid_ops: the suite's seeded random grid operations, in its sanitizer build
 # (build-asan, or $VELMORA_BUILD_DIR), for SECONDS of new seeds (from
-# $VELMORA_GRID_OPS_FIRST_SEED, 1000 by default).
+# $VELMORA_GRID_OPS_FIRST_SEED, 1000 by default), over a private test server
+# of their own.
 if [ "$want" = grid_ops ]; then
   build=${VELMORA_BUILD_DIR:-build-asan}
   export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
   [ -f "$build/build.ninja" ] ||
     cmake -G Ninja -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=ON >/dev/null
   cmake --build "$build" --target dbgrid_suite -- -j"$(scripts/jobs.sh)" -l"$(nproc)"
+  server=$(mktemp -d)
+  trap 'bash scripts/pgserver.sh stop "$server" >/dev/null 2>&1; rm -rf "$server"' EXIT
+  bash scripts/pgserver.sh start "$server" >/dev/null
+  export ODBCINI=$server/odbc.ini VELMORA_TESTDB_DIR=$server
   export QT_QPA_PLATFORM=offscreen VELMORA_SOURCE_DIR=$PWD VELMORA_GRID_OPS_SECONDS=$seconds
   export ASAN_OPTIONS=detect_stack_use_after_return=1:strict_init_order=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   export LSAN_OPTIONS=suppressions=$PWD/cmake/lsan.supp:print_suppressions=0
-  exec "$build/tests/gridlib/dbgrid/dbgrid_suite" --gtest_filter='DBGridEhRandomOpsTest.*'
+  "$build/tests/gridlib/dbgrid/dbgrid_suite" --gtest_filter='DBGridEhRandomOpsTest.*'
+  exit
 fi
 chosen=()
 for row in "${targets[@]}"; do

@@ -521,6 +521,14 @@ void TDBSumListProducer::RecalcAll()
   }
   if (!FEventsOverloaded)
     return;
+  // Walking the rows would post the record under edit, a write no one
+  // asked for, and count it again as posted: the count waits for the end.
+  if (FDataSet->State() == dsEdit || FDataSet->State() == dsInsert) {
+    FRecountAfterEdit = true;
+    RaiseMissingFields(Missing);
+    return;
+  }
+  FRecountAfterEdit = false;
   ClearSumValues();
   FOldRecNo = -1;
   DoRecalcAll();
@@ -666,6 +674,7 @@ void TDBSumListProducer::DataSetAfterClose(TDataSet* DataSet)
   }
   FVirtualRecList.clear();
   FDeletePending = false;
+  FRecountAfterEdit = false;
   CallOld(weAfterClose, DataSet);
 }
 
@@ -711,8 +720,25 @@ void TDBSumListProducer::DataSetAfterInsert(TDataSet* DataSet)
   CallOld(weAfterInsert, DataSet);
 }
 
+// The count asked while the record was edited, made now that it ended.
+bool TDBSumListProducer::RecountIfAskedDuringEdit()
+{
+  if (!FRecountAfterEdit)
+    return false;
+  FRecountAfterEdit = false;
+  FTryedInsert = false;
+  FDeletePending = false;
+  if (FActive)
+    RecalcAll();
+  return true;
+}
+
 void TDBSumListProducer::DataSetAfterPost(TDataSet* DataSet)
 {
+  if (RecountIfAskedDuringEdit()) {
+    CallOld(weAfterPost, DataSet);
+    return;
+  }
   if (FActive) {
     // A record a filter no longer lets through leaves the totals: with a
     // filter in force they are made again.
@@ -792,6 +818,10 @@ void TDBSumListProducer::DataSetBeforeDelete(TDataSet* DataSet)
 
 void TDBSumListProducer::DataSetAfterDelete(TDataSet* DataSet)
 {
+  if (RecountIfAskedDuringEdit()) {
+    CallOld(weAfterDelete, DataSet);
+    return;
+  }
   if (FActive && FDeletePending) {
     FDeletePending = false;
     bool Recount = false;
@@ -821,6 +851,7 @@ void TDBSumListProducer::DataSetAfterDelete(TDataSet* DataSet)
 
 void TDBSumListProducer::DataSetAfterCancel(TDataSet* DataSet)
 {
+  RecountIfAskedDuringEdit();
   CallOld(weAfterCancel, DataSet);
   FTryedInsert = false;
 }

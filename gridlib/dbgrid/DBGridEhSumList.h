@@ -178,6 +178,9 @@ private:
   bool FDataSetChanging = false;
   bool FDestroying = false;
   bool FDeletePending = false;
+  // A count asked while a record is edited waits for the edit to end.
+  bool FRecountAfterEdit = false;
+  bool RecountIfAskedDuringEdit();
   TBookmark FDeleteBookmark;
   // One link per watched handler. A link stays in the dataset's chain until
   // it can be taken out, so lists that watch one dataset may leave in any

@@ -671,6 +671,8 @@ protected:
   virtual Integer InternalApplyUpdates(TMemTableDataEh* AMemTableData, Integer MaxErrors);
   // Reads up to Count records (-1: all) from the data driver into the storage.
   Integer ReadDriverRecords(Integer Count);
+  // Every row of the driver read in, before the rows are put in an order.
+  void ReadAllDriverRecords();
   // The driver's part of opening: structure and reader, then the first rows.
   void OpenDriverReader();
   void FetchOnOpen();

@@ -44,6 +44,12 @@ Integer TCustomMemTableEh::ReadDriverRecords(Integer Count)
   // its rows twice; the read that runs brings them.
   if (!FDataDriver || FReadingDriver)
     return 0;
+  // A view in an order of its own (sorted, or a tree) puts each row that
+  // arrives in its place, maybe before rows already passed: read by need,
+  // going through it would meet a row twice and miss another. Ordered, it
+  // reads every row.
+  if (Count > 0 && (!FRecordsView->SortOrder().isEmpty() || FRecordsView->ViewAsTreeList()))
+    Count = -1;
   FReadingDriver = true;
   ScopeExit Done([&] { FReadingDriver = false; });
   const Integer Before = FRecordsView->ViewItemsCount();
@@ -52,6 +58,16 @@ Integer TCustomMemTableEh::ReadDriverRecords(Integer Count)
   while (Count > 0 && !FDataDriver->ProviderEOF() && FRecordsView->ViewItemsCount() - Before < Count)
     Result += FDataDriver->ReadData(MemTableData(), 1);
   return Result;
+}
+
+// Rows read later would stand outside an order given to the rows read so far.
+void TCustomMemTableEh::ReadAllDriverRecords()
+{
+  if (!FDataDriver || !Active())
+    return;
+  BeginViewUpdate();
+  ScopeExit End([&] { EndViewUpdate(false); });
+  ReadDriverRecords(-1);
 }
 
 void TCustomMemTableEh::OpenDriverReader()

@@ -1043,6 +1043,8 @@ void TCustomMemTableEh::ApplySortOrder()
 {
   FRecordsView->SetSortOrder(FActive ? FSortOrder : String());
   if (Active()) {
+    if (!FSortOrder.isEmpty())
+      ReadAllDriverRecords();
     ClearBuffers();
     Resync({});
   }
@@ -1060,6 +1062,7 @@ void TCustomMemTableEh::InternalSortByFields(const String& SortByStr)
 
 void TCustomMemTableEh::SortDataByOrderList(TMTOrderByList* ParamSort)
 {
+  ReadAllDriverRecords();
   if (!Active() || FRecordsView->ViewItemsCount() == 0)
     return;
   CheckBrowseMode();
@@ -1095,6 +1098,7 @@ void TCustomMemTableEh::SortWithExternalProc(const TGetOrderVarValueProcEh& Orde
     Item->CaseIns = CaseIns;
     Item->ExtObjIndex = Integer(I);
   }
+  ReadAllDriverRecords();   // a value for each row the sort will meet
   TRecordsListEh* Records = MemTableData()->RecordsList();
   ScopeExit Release([&] {
     FGetOrderVarValueProc = nullptr;
@@ -1151,6 +1155,9 @@ void TMemTableTreeListEh::SetActive(bool Value)
   ScopeExit Enable([&] { FMemTable->EnableControls(); });
   FMemTable->RecordsView()->SetViewAsTreeList(Value);
   if (FMemTable->Active()) {
+    // A node's children are among the rows not read yet too.
+    if (Value)
+      FMemTable->FetchRecords(-1);
     FMemTable->ClearBuffers();
     FMemTable->InternalFirst();
     FMemTable->Resync({});

@@ -387,6 +387,9 @@ void TPivotDataSourceEh::FillSourceTable()
     FSourceTable->AppendValues(Values);
   };
   if (InPlace) {
+    // Rows its driver has not given yet are the table's rows too, as a walk
+    // through it would read them.
+    MemSource->FetchRecords(-1);
     TRecordsViewEh* View = MemSource->RecordsView();
     for (Integer R = 0; R < View->ViewItemsCount(); ++R)
       FillRow(View->GetViewRecord(R));

@@ -565,11 +565,12 @@ void TDataLink::SetBufferCount(Integer Value)
   }
 }
 
+// The records of the window: none past the dataset's.
 Integer TDataLink::RecordCount() const
 {
   if (!DataSet())
     return 0;
-  return std::min(DataSet()->FRecordCount, FBufferCount);
+  return std::max(Integer(0), std::min(DataSet()->FRecordCount - FFirstRecord, FBufferCount));
 }
 
 bool TDataLink::Bof() const { return DataSet() && DataSet()->Bof(); }
@@ -626,7 +627,8 @@ void TDataLink::UpdateRange()
   Integer Min = D->FActiveRecord - FBufferCount + 1;
   if (Min < 0)
     Min = 0;
-  Integer Max = D->FBufferCount - FBufferCount;
+  // A window past the dataset's records would show rows of nothing.
+  Integer Max = D->FRecordCount - FBufferCount;
   if (Max < 0)
     Max = 0;
   if (Max > D->FActiveRecord)
@@ -665,6 +667,11 @@ void TDataLink::DataEvent(TDataEvent Event, NativeInt Info)
         Count = Active - Last;
       else if (Active < First)
         Count = Active - First;
+      // Fewer records after the window's first than it has rows (a row
+      // deleted near the end, beside a larger window): it moves up.
+      const Integer Highest = std::max(Integer(0), DataSet()->FRecordCount - FBufferCount);
+      if (First + Count > Highest)
+        Count = Highest - First;
       FFirstRecord = First + Count;
     }
     if (Event == deDataSetChange)

@@ -662,14 +662,16 @@ protected:
       // write sets. A dialog still asks (it compares what it showed); a
       // list's move onto that state (a line posted meanwhile) is done.
       const bool SetAsWritten = Type == "boolean" && FirstValue(Now) == FirstValue(W.After);
-      if (!SetAsWritten)
+      if (!SetAsWritten) {
         EXPECT_NE(Now, W.After) << "written over another user's change";
+      }
       if (SetAsWritten && W.StaysOpen)
         printf("[ as read  ] %s: the other user made the same move\n", W.Name);
       else
         ToldOnce("изменил");
-      if (W.Window && !W.StaysOpen)
+      if (W.Window && !W.StaysOpen) {
         EXPECT_FALSE(Closed) << "the dialog with the typed values is gone";
+      }
       Db.Exec(Set + "(select v from was_read)::" + Type + Where);
       ReadListsAgain(W);
     }
@@ -716,8 +718,9 @@ protected:
     ToldOnce("удалил");
     for (const TMessageBoxRequest& B : Told())
       EXPECT_NE(Std(B.Text).find("удалил"), std::string::npos) << Std(B.Text);
-    if (W.Window && !W.StaysOpen && !Row->Column.empty())
+    if (W.Window && !W.StaysOpen && !Row->Column.empty()) {
       EXPECT_FALSE(Closed) << "the dialog with the typed values is gone";
+    }
     PutBack(Db, Kept, Unguarded);
     ReadListsAgain(W);
     Boxes.clear();
@@ -767,8 +770,9 @@ protected:
                                                 "записано ли, узнать не удалось."))
       << Std(Shown[0].Text);
     EXPECT_EQ(Std(Shown[0].Text).find("не записаны"), std::string::npos);
-    if (!W.StaysOpen)
+    if (!W.StaysOpen) {
       EXPECT_TRUE(Closed) << "the window stays to be pressed again";
+    }
     if (List) {
       ASSERT_TRUE(List->Active());
       EXPECT_EQ(List->RecordCount(), Rows + W.ListDelta) << "the list was not read again";

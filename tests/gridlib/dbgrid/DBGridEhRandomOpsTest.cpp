@@ -5,18 +5,24 @@
 // freed, a pivot grid built over either table, a plain axis grid a row a
 // record on the same source), each step checked: the grids show the
 // dataset's rows, the footers and the pivot's cells equal a recount of the
-// rows, nothing is reported. The suite runs the
+// rows, nothing is reported. Seeds of the last kind also run over a table of
+// the test server, read by an ADO query and by a memory table through a data
+// driver, both writing to it, while another user changes its rows; each step
+// the server's rows equal what the writes reported, and a dataset read since
+// the last write of anyone else shows exactly them. The suite runs the
 // seeds of the list (each that ever failed stays there), then new seeds for
 // VELMORA_GRID_OPS_SECONDS (none by default; scripts/fuzz.sh grid_ops) from
 // VELMORA_GRID_OPS_FIRST_SEED (1000); what ran and its time are printed.
 #include "gridlib/dbgrid/DBGridEh.h"
 
+#include "gridlib/memtable/DataDriverEh.h"
 #include "gridlib/memtable/MemTableEh.h"
 #include "gridlib/pivot/PivotGridsEh.h"
 #include "gridlib/pivot/PivotGridsEhGrid.h"
 #include "tests/gridlib/axisgrid/OneRowAxisGrid.h"
 #include "tests/gridlib/dbgrid/DBGridTestSupport.h"
 #include "tests/platform/gui/GuiTestSupport.h"
+#include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -24,9 +30,12 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <random>
 #include <set>
@@ -40,13 +49,15 @@ using namespace dbgrid_test;
 namespace random_ops_test {
 
 // The operations a seed draws from: the first 24 over the data grids, then
-// the pivot's, the axis grid's, and the table's records replaced wholesale.
-// Each seed that once failed keeps the number it ran with, so that it runs
-// the same sequence again.
+// the pivot's, the axis grid's, the table's records replaced wholesale, and
+// over the server's table another user's change and a read again. Each seed
+// that once failed keeps the number it ran with, so that it runs the same
+// sequence again.
 constexpr unsigned GridOps = 24;
 constexpr unsigned PivotOps = 25;
 constexpr unsigned AxisOps = 26;
 constexpr unsigned AllOps = 27;
+constexpr unsigned ServerOps = 29;
 struct TSeed {
   unsigned No;
   unsigned Ops;
@@ -56,7 +67,9 @@ const TSeed RegressionSeeds[] = {{1, GridOps},  {2, GridOps},  {3, GridOps},  {2
                                  {23, GridOps}, {24, GridOps}, {25, GridOps}, {26, GridOps},   {31, GridOps},
                                  {32, GridOps}, {1007, GridOps}, {2007, PivotOps}, {3092, AxisOps}, {1, AxisOps},
                                  {2, AxisOps}, {3, AxisOps}, {3159, AxisOps}, {3292, AxisOps}, {1, AllOps},
-                                 {2, AllOps}, {3, AllOps}, {20280, AllOps}, {40759, AllOps}};
+                                 {2, AllOps}, {3, AllOps}, {20280, AllOps}, {40759, AllOps}, {1, ServerOps},
+                                 {2, ServerOps}, {3, ServerOps}, {200000, ServerOps}, {200007, ServerOps},
+                                 {200069, ServerOps}, {200161, ServerOps}};
 constexpr Integer OpsPerSeed = 300;
 
 // Amounts are quarters: their float sums are exact in any order, so a
@@ -92,29 +105,75 @@ std::unique_ptr<TMemTableEh> NewTable(std::mt19937& R, Integer FirstId)
   return T;
 }
 
-// What the rows of a table hold, read through the dataset as a user sees
-// them (filter and all); nothing while it is closed or edited.
+// A row of the server's table as text, "<null>" for none: the group, the
+// quantity, the amount (NaN and the infinities by name).
+using TRowValues = std::array<std::string, 3>;
+using TServerRows = std::map<Integer, TRowValues>;
+constexpr Integer NoId = INT_MIN;
+
+std::string AmountText(double V)
+{
+  if (std::isnan(V))
+    return "NaN";
+  if (std::isinf(V))
+    return V > 0 ? "Infinity" : "-Infinity";
+  char Text[32];
+  std::snprintf(Text, sizeof Text, "%.17g", V);
+  return Text;
+}
+
+Integer IdOf(TDataSet* D)
+{
+  TField* F = D->FieldByName(S("id"));
+  return F->IsNull() ? NoId : F->AsInteger();
+}
+
+TRowValues ValuesOf(TDataSet* D)
+{
+  TField* Group = D->FieldByName(S("s_group"));
+  TField* Qty = D->FieldByName(S("n_qty"));
+  TField* Amount = D->FieldByName(S("n_amount"));
+  return {Group->IsNull() ? "<null>" : Group->AsString().toStdString(),
+          Qty->IsNull() ? "<null>" : std::to_string(Qty->AsInteger()),
+          Amount->IsNull() ? "<null>" : AmountText(Amount->AsFloat())};
+}
+
+std::string RowText(Integer Id, const TRowValues& V)
+{
+  return "id " + std::to_string(Id) + " (" + V[0] + ", " + V[1] + ", " + V[2] + ")";
+}
+
+// What the rows of a dataset hold, read through it as a user sees them
+// (filter and all); nothing while it is closed or edited.
 struct TRecount {
   bool Counted = false;
+  bool Whole = false;   // no filter of any kind: every row of the data
   std::set<Integer> Ids;
   Int64 Qty = 0;
   double Amounts = 0;
+  TServerRows Rows;
+  std::vector<Integer> Twice;
 };
 
-TRecount Recount(TMemTableEh* T)
+TRecount Recount(TDataSet* T)
 {
   TRecount R;
   if (!T || !T->Active() || T->State() != dsBrowse)
     return R;
   R.Counted = true;
+  R.Whole = !T->Filtered() && !T->HasExtraRecordFilter();
   const TBookmark At = T->IsEmpty() ? TBookmark() : T->GetBookmark();
   T->DisableControls();
   for (T->First(); !T->Eof(); T->Next()) {
-    R.Ids.insert(T->FieldByName(S("id"))->AsInteger());
+    const Integer Id = IdOf(T);
+    R.Ids.insert(Id);
     R.Qty += T->FieldByName(S("n_qty"))->AsInteger();
     R.Amounts += T->FieldByName(S("n_amount"))->AsFloat();
+    if (!R.Rows.emplace(Id, ValuesOf(T)).second)
+      R.Twice.push_back(Id);
   }
-  if (!At.isEmpty() && T->BookmarkInVisibleView(At))
+  auto* Memory = dynamic_cast<TMemTableEh*>(T);
+  if (!At.isEmpty() && (Memory ? Memory->BookmarkInVisibleView(At) : T->BookmarkValid(At)))
     T->GotoBookmark(At);
   T->EnableControls();
   return R;
@@ -128,17 +187,34 @@ public:
     Source->SetDataSet(nullptr);
     delete Form;
     Pivot.reset();
+    Driven.reset();
+    Driver.reset();
+    Provider.reset();
+    Query.reset();
+    Db.reset();
+    if (Other)
+      Other->Exec("drop table if exists ro_item");
     Application->OnException = nullptr;
   }
 
   void Start()
   {
-    Application->OnException = [this](TObject*, Exception& E) { Faults.push_back(E.Message().toStdString()); };
+    Application->OnException = [this](TObject*, Exception& E) {
+      // Over the server a grid's post may be refused (a key taken, a row
+      // another user changed); what the refusal left is checked against
+      // the server.
+      if (Ops > AllOps && (dynamic_cast<EDatabaseError*>(&E) || dynamic_cast<EOleException*>(&E)))
+        Refusals.push_back(E.Message().toStdString());
+      else
+        Faults.push_back(E.Message().toStdString());
+    };
     Form = new TItemsForm(Application, 0);
     Form->SetBounds(0, 0, 760, 760);
     Source = std::make_unique<TDataSource>(nullptr);
     Tables[0] = NewTable(R, 1);
     Tables[1] = NewTable(R, 1001);
+    if (Ops > AllOps)
+      StartServer();
     Source->SetDataSet(Tables[0].get());
     AddGrid();
     if (Ops > GridOps) {
@@ -167,7 +243,7 @@ public:
       "insert", "edit-post", "edit-cancel", "delete", "filter", "sort", "group", "col-show", "col-move",
       "col-free", "col-rebuild", "switch", "type-switch", "type-key", "paint", "scroll", "footers",
       "filter-row", "grid", "table-free", "table-new", "open-close", "col-first", "paint", "pivot", "axis",
-      "refill"};
+      "refill", "other-user", "read-again"};
     const unsigned Op = R() % Ops;
     Log << No << ":" << Names[Op] << " ";
     if (std::getenv("VELMORA_GRID_OPS_TRACE"))
@@ -192,8 +268,277 @@ public:
   std::vector<std::string> Faults;
 
 private:
-  TMemTableEh* Table() const { return dynamic_cast<TMemTableEh*>(Source->DataSet()); }
+  TDataSet* Table() const { return Source->DataSet(); }
   TDBGridEh* AnyGrid() { return Grids.empty() ? nullptr : Grids[R() % Grids.size()]; }
+  bool IsServers(TDataSet* D) const { return D && (D == Query.get() || D == Driven.get()); }
+  std::string ServersName(TDataSet* D) const
+  {
+    return D == Query.get()           ? "the query"
+           : Driven->FetchAllOnOpen() ? "the driven table"
+                                      : "the driven table by need";
+  }
+  TDataSet* AnyTable()
+  {
+    if (Ops <= AllOps)
+      return Tables[R() % 2].get();
+    switch (R() % 4) {
+    case 0: return Tables[0].get();
+    case 1: return Tables[1].get();
+    case 2: return Query.get();
+    default: return Driven.get();
+    }
+  }
+
+  // ---- the server's table, its readers, and what their writes reported
+
+  void StartServer()
+  {
+    Other = std::make_unique<testsupport::OdbcSession>();
+    Other->Exec("drop table if exists ro_item");
+    Other->Exec("create table ro_item (id int4 primary key, s_group varchar(20), n_qty int4, n_amount float8)");
+    std::string Values;
+    const Integer N = Integer(R() % 30);
+    for (Integer Id = 1; Id <= N; ++Id) {
+      const TRowValues Row = NewRow();
+      Values += (Values.empty() ? "(" : ", (") + RowSql(Id, Row) + ")";
+      Model[Id] = Row;
+    }
+    if (!Values.empty())
+      Other->Exec("insert into ro_item values " + Values);
+    Db = OpenTestConnection();
+    Provider = std::make_unique<TADOQuery>(nullptr);
+    Provider->SetConnection(Db.get());
+    Provider->SQL()->SetText(S("select id, s_group, n_qty, n_amount from ro_item order by id"));
+    Driver = std::make_unique<TDataDriverEh>(nullptr);
+    Driver->SetProviderDataSet(Provider.get());
+    Driver->SetKeyFields(S("id"));
+    Query = NewQuery();
+    Driven = NewDriven();
+  }
+
+  TRowValues NewRow()
+  {
+    return {"Группа " + std::to_string(R() % 4), std::to_string(Integer(R() % 1000) - 500), AmountText(Amount(R))};
+  }
+  static std::string RowSql(Integer Id, const TRowValues& Row)
+  {
+    return std::to_string(Id) + ", '" + Row[0] + "', " + Row[1] + ", '" + Row[2] + "'::float8";
+  }
+
+  std::unique_ptr<TADOQuery> NewQuery()
+  {
+    auto Q = std::make_unique<TADOQuery>(nullptr);
+    Q->SetConnection(Db.get());
+    Q->SQL()->SetText(S("select id, s_group, n_qty, n_amount from ro_item order by id"));
+    Track(Q.get());
+    Q->Open();
+    return Q;
+  }
+
+  // A memory table reading the server's rows through the driver, all on
+  // opening or as they are needed; each post written through at once.
+  std::unique_ptr<TMemTableEh> NewDriven()
+  {
+    auto M = std::make_unique<TMemTableEh>(nullptr);
+    M->SetFetchAllOnOpen(R() % 2 != 0);
+    M->SetDataDriver(Driver.get());
+    Track(M.get());
+    M->Open();
+    return M;
+  }
+
+  template <class T> void FreeDataSet(std::unique_ptr<T>& D)
+  {
+    Synced.erase(D.get());
+    Writing.erase(D.get());
+    D.reset();
+  }
+
+  // What a dataset's edit started from and what it posts: the row as read
+  // and as written.
+  struct TWriting {
+    Integer StartId = NoId;
+    TRowValues Start;
+    bool Inserting = false;
+    Integer NewId = NoId;
+    TRowValues New;
+    Integer DeletedId = NoId;
+  };
+
+  void Track(TDataSet* D)
+  {
+    // Opened or read again, a dataset shows the server's rows as they are.
+    D->AfterOpen = [this](TDataSet* Read) { Synced[Read] = true; };
+    D->AfterRefresh = D->AfterOpen;
+    D->BeforeEdit = [this](TDataSet* E) {
+      Writing[E].StartId = IdOf(E);
+      Writing[E].Start = ValuesOf(E);
+    };
+    D->BeforePost = [this](TDataSet* P) {
+      TWriting& W = Writing[P];
+      W.Inserting = P->State() == dsInsert;
+      W.NewId = IdOf(P);
+      W.New = ValuesOf(P);
+    };
+    D->AfterPost = [this](TDataSet* P) { Posted(P); };
+    // A record deleted while edited goes as it was read, whatever was typed.
+    D->BeforeDelete = [this](TDataSet* E) {
+      Writing[E].DeletedId = E->State() == dsEdit ? Writing[E].StartId : IdOf(E);
+    };
+    D->AfterDelete = [this](TDataSet* E) {
+      Model.erase(Writing[E].DeletedId);
+      WroteBy(E);
+    };
+  }
+
+  void WroteBy(TDataSet* D)
+  {
+    for (auto& [Reader, IsSynced] : Synced)
+      if (Reader != D)
+        IsSynced = false;
+  }
+
+  // A post reported done: an insert adds its row; an edit writes the
+  // values it changed, and only over the values it read, so that no change
+  // of another user is overwritten and no row gone is "written".
+  void Posted(TDataSet* D)
+  {
+    const TWriting& W = Writing[D];
+    const std::string Name = ServersName(D);
+    if (W.Inserting) {
+      if (Model.count(W.NewId))
+        OpFaults.push_back(Name + " reported an insert of " + RowText(W.NewId, W.New) + " over a row the server holds");
+      Model[W.NewId] = W.New;
+      WroteBy(D);
+      return;
+    }
+    const auto It = Model.find(W.StartId);
+    if (W.NewId == W.StartId && W.New == W.Start)
+      return;
+    if (It == Model.end()) {
+      OpFaults.push_back(Name + " reported an edit of " + RowText(W.StartId, W.Start) +
+                         " written, a row another user deleted");
+      return;
+    }
+    TRowValues Row = It->second;
+    for (std::size_t C = 0; C < Row.size(); ++C)
+      if (W.New[C] != W.Start[C]) {
+        if (Row[C] != W.Start[C])
+          OpFaults.push_back(Name + " wrote " + RowText(W.NewId, W.New) + " over another user's change: read " +
+                             RowText(W.StartId, W.Start) + ", the server held " + RowText(W.StartId, Row));
+        Row[C] = W.New[C];
+      }
+    Model.erase(It);
+    Model[W.NewId] = Row;
+    WroteBy(D);
+  }
+
+  void AnotherUsersChange()
+  {
+    const unsigned Kind = R() % 3;
+    if (Kind == 0 || Model.empty()) {
+      const Integer Id = NextId++;
+      const TRowValues Row = NewRow();
+      Other->Exec("insert into ro_item values (" + RowSql(Id, Row) + ")");
+      Model[Id] = Row;
+    } else {
+      const auto It = std::next(Model.begin(), long(R() % Model.size()));
+      const std::string Where = " where id = " + std::to_string(It->first);
+      if (Kind == 1) {
+        const TRowValues Row = NewRow();
+        const unsigned C = R() % 3;
+        static const char* const Columns[] = {"s_group", "n_qty", "n_amount"};
+        Other->Exec(std::string("update ro_item set ") + Columns[C] + " = " +
+                    (C == 1 ? Row[1] : "'" + Row[C] + "'" + (C == 2 ? "::float8" : "")) + Where);
+        It->second[C] = Row[C];
+      } else {
+        Other->Exec("delete from ro_item" + Where);
+        Model.erase(It);
+      }
+    }
+    WroteBy(nullptr);
+  }
+
+  // One of the server's datasets read again: refreshed, read anew, read to
+  // its end, or made the grids' source and scrolled so that rows are
+  // fetched as they are needed.
+  void ReadAgain()
+  {
+    TDataSet* D = R() % 2 ? static_cast<TDataSet*>(Query.get()) : Driven.get();
+    const unsigned How = R() % 4;
+    if (!D)
+      return;
+    static const char* const Hows[] = {"refreshed", "read anew", "read to the end", "scrolled"};
+    Log << "(" << ServersName(D) << " " << Hows[How] << ") ";
+    switch (How) {
+    case 0: D->Refresh(); break;
+    case 1:
+      if (D == Query.get()) {
+        Query->Requery();
+      } else {
+        D->Close();
+        D->Open();
+      }
+      break;
+    case 2: D->Last(); break;
+    default:
+      Source->SetDataSet(D);
+      if (TDBGridEh* G = AnyGrid()) {
+        G->SetFocus();
+        gui_test::Key(G, Qt::Key_PageDown);
+        gui_test::Key(G, Qt::Key_PageDown);
+      }
+      break;
+    }
+  }
+
+  // The server holds what the writes reported, and a dataset read since the
+  // last write of anyone else shows exactly that.
+  void CheckServer()
+  {
+    TServerRows Held;
+    for (const testsupport::Row& Row : Other->Rows("select id, s_group, n_qty, n_amount from ro_item")) {
+      const auto Text = [&](std::size_t C) { return Row[C] ? *Row[C] : std::string("<null>"); };
+      Held[std::stoi(*Row[0])] = {Text(1), Text(2), Row[3] ? AmountText(std::stod(*Row[3])) : "<null>"};
+    }
+    if (Held != Model) {
+      auto H = Held.begin();
+      auto M = Model.begin();
+      while (H != Held.end() && M != Model.end() && *H == *M)
+        ++H, ++M;
+      const auto Text = [](const TServerRows& Rows, TServerRows::const_iterator I) {
+        return I == Rows.end() ? std::string("nothing") : RowText(I->first, I->second);
+      };
+      OpFaults.push_back("the server holds " + Text(Held, H) + " where the writes reported " + Text(Model, M));
+      return;
+    }
+    for (TDataSet* D : {static_cast<TDataSet*>(Query.get()), static_cast<TDataSet*>(Driven.get())}) {
+      if (!D || !Synced[D])
+        continue;
+      const TRecount Rows = Recount(D);
+      if (!Rows.Counted)
+        continue;
+      const std::string Name = ServersName(D);
+      if (!Rows.Twice.empty()) {
+        OpFaults.push_back(Name + " shows id " + std::to_string(Rows.Twice[0]) + " twice");
+        return;
+      }
+      for (const auto& [Id, Values] : Rows.Rows) {
+        const auto It = Model.find(Id);
+        if (It == Model.end() || It->second != Values) {
+          OpFaults.push_back(Name + ", read since the last change, shows " + RowText(Id, Values) +
+                             (It == Model.end() ? ", which the server does not hold"
+                                                : ", the server " + RowText(Id, It->second)));
+          return;
+        }
+      }
+      if (Rows.Whole && Rows.Rows.size() != Model.size()) {
+        OpFaults.push_back(Name + ", read since the last change, shows " + std::to_string(Rows.Rows.size()) +
+                           " rows, the server holds " + std::to_string(Model.size()));
+        return;
+      }
+    }
+  }
 
   void AddGrid()
   {
@@ -259,7 +604,9 @@ private:
   // Built, its data cells must add up to the table's rows.
   void BuildPivot()
   {
-    TMemTableEh* Over = R() % 4 == 0 ? nullptr : Tables[R() % 2].get();
+    TDataSet* Over = R() % 4 == 0 ? nullptr : AnyTable();
+    if (IsServers(Over))
+      Log << "(over " << ServersName(Over) << ") ";
     Pivot->SetDataSet(Over);
     if (!Over || !Over->Active())
       return;
@@ -295,7 +642,7 @@ private:
     AxisGrid->SetDataSource(R() % 3 == 0 ? nullptr : Source.get());
     if (!AxisGrid->DataLink()->Active())
       return;
-    TMemTableEh* T = Table();
+    TDataSet* T = Table();
     const TRecount Rows = Recount(T);
     if (!Rows.Counted || Rows.Ids.empty())
       return;
@@ -309,17 +656,23 @@ private:
     const Integer Old = AxisGrid->DataLink()->ActiveRecord();
     for (Integer Row = 0; Row < AxisGrid->DataLink()->RecordCount(); ++Row) {
       AxisGrid->DataLink()->SetActiveRecord(Row);
-      Held.insert(Id->AsInteger());
+      Held.insert(Id->IsNull() ? NoId : Id->AsInteger());
     }
     AxisGrid->DataLink()->SetActiveRecord(Old);
-    if (Held != Rows.Ids)
-      OpFaults.push_back("the axis grid holds " + std::to_string(Held.size()) + " records, the table " +
-                         std::to_string(Rows.Ids.size()) + " others");
+    if (Held != Rows.Ids) {
+      const auto Text = [](const std::set<Integer>& Ids) {
+        std::string T;
+        for (Integer I : Ids)
+          T += " " + std::to_string(I);
+        return T;
+      };
+      OpFaults.push_back("the axis grid holds ids" + Text(Held) + ", the table" + Text(Rows.Ids));
+    }
   }
 
   void Do(unsigned Op)
   {
-    TMemTableEh* T = Table();
+    TDataSet* T = Table();
     TDBGridEh* G = AnyGrid();
     switch (Op) {
     case 0:   // insert
@@ -355,8 +708,13 @@ private:
       }
       break;
     case 5:   // sort
-      if (T && T->Active())
-        T->SetSortOrder(R() % 3 == 0 ? String() : R() % 2 ? S("n_qty DESC") : S("s_group, id"));
+      if (T && T->Active()) {
+        const String Order = R() % 3 == 0 ? String() : R() % 2 ? S("n_qty DESC") : S("s_group, id");
+        if (auto* Memory = dynamic_cast<TMemTableEh*>(T))
+          Memory->SetSortOrder(Order);
+        else
+          static_cast<TCustomADODataSet*>(T)->SetSort(Order);
+      }
       break;
     case 6:   // grouping on or off
       if (G)
@@ -379,10 +737,12 @@ private:
         G->Columns()->RebuildColumns();
       break;
     case 11:   // switch the source
-      switch (R() % 3) {
+      switch (R() % (Ops > AllOps ? 5 : 3)) {
       case 0: Source->SetDataSet(nullptr); break;
       case 1: Source->SetDataSet(Tables[0].get()); break;
-      default: Source->SetDataSet(Tables[1].get()); break;
+      case 2: Source->SetDataSet(Tables[1].get()); break;
+      case 3: Source->SetDataSet(Query.get()); break;
+      default: Source->SetDataSet(Driven.get()); break;
       }
       break;
     case 12:   // type into a cell, then switch the source
@@ -392,7 +752,7 @@ private:
         Application->ProcessMessages();
         gui_test::Type(G, S("%1").arg(R() % 90 + 10));
         if (Op == 12)
-          Source->SetDataSet(Tables[R() % 2].get());
+          Source->SetDataSet(AnyTable());
         else
           gui_test::Key(G, R() % 2 ? Qt::Key_Return : Qt::Key_Escape, Qt::NoModifier,
                         R() % 2 ? QStringLiteral("\r") : QString());
@@ -434,15 +794,24 @@ private:
         AddGrid();
       }
       break;
-    case 19: {   // free a table, made anew later
-      auto& Victim = Tables[R() % 2];
-      Victim.reset();
+    case 19:   // free a table, made anew later
+      switch (R() % (Ops > AllOps ? 4 : 2)) {
+      case 0: Tables[0].reset(); break;
+      case 1: Tables[1].reset(); break;
+      case 2: FreeDataSet(Query); break;
+      default: FreeDataSet(Driven); break;
+      }
       break;
-    }
     case 20:
       for (auto& Slot : Tables)
         if (!Slot)
           Slot = NewTable(R, (NextId += 100));
+      if (Ops > AllOps) {
+        if (!Query)
+          Query = NewQuery();
+        if (!Driven)
+          Driven = NewDriven();
+      }
       break;
     case 21:   // close or open the table
       if (T)
@@ -464,13 +833,19 @@ private:
       UseAxisGrid();
       break;
     case 26:   // the records emptied, or replaced by or added from the other table's
-      if (T && T->Active()) {
-        TMemTableEh* Other = Tables[0].get() == T ? Tables[1].get() : Tables[0].get();
+      if (TMemTableEh* M = T && T->Active() && !IsServers(T) ? static_cast<TMemTableEh*>(T) : nullptr) {
+        TMemTableEh* Other = Tables[0].get() == M ? Tables[1].get() : Tables[0].get();
         if (R() % 3 == 0 || !Other || !Other->Active())
-          T->EmptyTable();
+          M->EmptyTable();
         else
-          T->LoadFromDataSet(Other, -1, R() % 2 ? lmCopy : lmAppend, false);
+          M->LoadFromDataSet(Other, -1, R() % 2 ? lmCopy : lmAppend, false);
       }
+      break;
+    case 27:
+      AnotherUsersChange();
+      break;
+    case 28:
+      ReadAgain();
       break;
     default:
       Paint();
@@ -483,6 +858,12 @@ private:
   bool Check()
   {
     bool Ok = true;
+    if (!Refusals.empty()) {
+      Log << "(refused: " << Refusals[0] << ") ";
+      Refusals.clear();
+    }
+    if (Ops > AllOps && Faults.empty() && OpFaults.empty())
+      CheckServer();
     if (!Faults.empty()) {
       ADD_FAILURE() << "seed " << SeedNo << ": reported: " << Faults[0] << "\n" << Trail();
       return false;
@@ -491,15 +872,16 @@ private:
       ADD_FAILURE() << "seed " << SeedNo << ": " << OpFaults[0] << "\n" << Trail();
       return false;
     }
-    TMemTableEh* T = Table();
+    TDataSet* T = Table();
     const bool Open = T && T->Active();
     const TRecount Rows = Recount(T);
     const std::set<Integer>& Ids = Rows.Ids;
     const double Amounts = Rows.Amounts;
     const Int64 Qty = Rows.Qty;
     if (std::getenv("VELMORA_GRID_OPS_TRACE")) {
-      std::fprintf(stderr, "  rows %lld %g (%d) state %d table %p;", static_cast<long long>(Qty), Amounts,
-                   Open ? T->RecordCount() : -1, Open ? int(T->State()) : -1, static_cast<void*>(T));
+      std::fprintf(stderr, "  rows %lld %g (%d) state %d table %p%s;", static_cast<long long>(Qty), Amounts,
+                   Open ? T->RecordCount() : -1, Open ? int(T->State()) : -1, static_cast<void*>(T),
+                   !T ? "" : T == Query.get() ? " query" : T == Driven.get() ? " driven" : "");
       for (TDBGridEh* G : Grids) {
         std::fprintf(stderr, " [%s", G->SumList()->Active() ? "on" : "off");
         for (Integer I = 0; I < G->Columns()->Count(); ++I)
@@ -542,7 +924,7 @@ private:
       std::set<Integer> Shown;
       G->OnDrawColumnCell = [&](TObject*, const TRect&, Integer, TColumnEh* Column, TGridDrawState) {
         if (Column->FieldName() == S("id") && Column->Field())
-          Shown.insert(Column->Field()->AsInteger());
+          Shown.insert(Column->Field()->IsNull() ? NoId : Column->Field()->AsInteger());
       };
       G->Invalidate();
       G->Repaint();
@@ -574,7 +956,20 @@ private:
   TPivotGridEh* PivotGrid = nullptr;
   axisgrid_test::TOneRowAxisGridEh* AxisGrid = nullptr;
   std::vector<std::string> OpFaults;
+  std::vector<std::string> Refusals;
   std::ostringstream Log;
+  // The server's table: read by a query and, through a driver, by a memory
+  // table; changed by another user's session; what it holds by the writes
+  // reported; which readers have read it since anyone else wrote.
+  std::unique_ptr<testsupport::OdbcSession> Other;
+  std::unique_ptr<TADOConnection> Db;
+  std::unique_ptr<TADOQuery> Query;
+  std::unique_ptr<TADOQuery> Provider;
+  std::unique_ptr<TDataDriverEh> Driver;
+  std::unique_ptr<TMemTableEh> Driven;
+  TServerRows Model;
+  std::map<TDataSet*, bool> Synced;
+  std::map<TDataSet*, TWriting> Writing;
 };
 
 class DBGridEhRandomOpsTest : public gui_test::GuiTest {};
@@ -604,14 +999,15 @@ TEST_F(DBGridEhRandomOpsTest, GridsSurviveAndStayTrueThroughRandomOperations)
     Ok = RunSeed(Seed) && Ok;
     Seeds += std::to_string(Seed.No) + "/" + std::to_string(Seed.Ops) + " ";
   }
-  // New seeds run with every operation, the pivot's and the axis grid's too.
+  // New seeds run with every operation, the pivot's, the axis grid's and the
+  // server's too.
   const char* First = std::getenv("VELMORA_GRID_OPS_FIRST_SEED");
   const unsigned FirstNew = First && *First ? unsigned(std::atoll(First)) : 1000;
   unsigned Seed = FirstNew;
   for (; Ok && Clock.elapsed() < Budget; ++Seed)
-    Ok = RunSeed({Seed, AllOps});
+    Ok = RunSeed({Seed, ServerOps});
   if (Seed != FirstNew)
-    Seeds += std::to_string(FirstNew) + "-" + std::to_string(Seed - 1) + "/" + std::to_string(AllOps);
+    Seeds += std::to_string(FirstNew) + "-" + std::to_string(Seed - 1) + "/" + std::to_string(ServerOps);
   std::printf("random grid operations: %d seeds (%s), %d operations in %.1f s (budget %lld s)\n", int(Ran),
               Seeds.c_str(), int(Ops), double(Clock.elapsed()) / 1000, static_cast<long long>(Budget / 1000));
 }

@@ -768,6 +768,46 @@ TEST_F(DBGridEhSumListServerTest, AMemoryTableRefreshedThroughItsDriverTotalsThe
   }
 }
 
+// Totals counted again while a record is edited (a column with a total
+// freed, a total added): the count waits for the edit to end, so that it
+// neither posts the record under the user's hands nor counts the record
+// twice once posted (a random run saw the posted record's quantity twice).
+TEST_F(DBGridEhSumListServerTest, TotalsCountedAgainDuringAnEditWaitForItsEnd)
+{
+  struct TCase {
+    const char* Name;
+    bool Post;
+    std::function<void(TDBGridEh*)> Change;
+  };
+  const TCase Cases[] = {
+    {"a column with a total freed, posted", true, [](TDBGridEh* G) { delete G->Columns()->Columns(2); }},
+    {"a column with a total freed, cancelled", false, [](TDBGridEh* G) { delete G->Columns()->Columns(2); }},
+    {"a total added, posted", true,
+     [](TDBGridEh* G) { G->Columns()->Columns(2)->Footers()->Add()->SetValueType(fvtCount); }},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    ReadSumListForm();
+    OpenAndShow();
+    ASSERT_TRUE(Items->Locate(Sl("id"), Variant(7), {}));
+    Items->Edit();
+    Items->FieldByName(Sl("n_qty"))->SetAsFloat(500);
+    C.Change(Grid);
+    Application->ProcessMessages();
+    EXPECT_EQ(Items->State(), dsEdit) << "the count posted the record";
+    EXPECT_EQ(axisgrid_test::Stored("select n_qty::text from sl_item where id = 7"), "7.875");
+    if (C.Post)
+      Items->Post();
+    else
+      Items->Cancel();
+    const auto Sum = testsupport::OdbcSession().Scalar("select coalesce(sum(n_qty), 0) from sl_item");
+    EXPECT_EQ(Grid->GetFooterValue(0, Grid->Columns()->Columns(1)), CurrToStr(Currency(std::stod(*Sum))));
+    delete Form;
+    Form = nullptr;
+    ExecAll({"update sl_item set n_qty = 7 * 1.125 where id = 7"});
+  }
+}
+
 // A total over a field the query lacks: one error when the data opens, and
 // never again on a save or a paint; the other totals are right.
 TEST_F(DBGridEhSumListServerTest, MissingTotalFieldIsOneErrorWhenBound)

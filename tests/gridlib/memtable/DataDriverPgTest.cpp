@@ -673,3 +673,61 @@ TEST_F(DataDriverPg, TimeStampsReachTheServerWithTheirZone)
 }
 
 }  // namespace
+
+// A table in an order of its own (sorted, or a tree) that reads its rows as
+// they are needed: each row arriving would take its place by that order,
+// before rows already passed, so that going through the table showed one
+// twice and skipped another (a random run saw a row twice); rows read after
+// a one-time sort stood outside it. It reads every row once it is ordered,
+// and every row when it reads any while ordered.
+TEST_F(DataDriverPg, AnOrderedTableReadByNeedShowsEachRowOnceInItsOrder)
+{
+  enum TOrder { Sorted, Tree, SortedOnce };
+  struct TCase {
+    const char* Name;
+    TOrder Order;
+    bool OrderFirst;
+    std::vector<int> Ids;
+  };
+  // By price, highest first; as a tree, the last row a child of the first.
+  const TCase Cases[] = {{"sorted before opening", Sorted, true, {4, 1, 2, 3}},
+                         {"sorted once open", Sorted, false, {4, 1, 2, 3}},
+                         {"a tree before opening", Tree, true, {1, 4, 2, 3}},
+                         {"a tree once open", Tree, false, {1, 4, 2, 3}},
+                         {"the rows sorted once", SortedOnce, false, {4, 1, 2, 3}}};
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TADOQuery Provider(nullptr);
+    Provider.SetConnection(&Db);
+    Provider.SQL()->SetText(QStringLiteral(
+      "select id, name, price, case when id = 4 then 1 end as parent_id from mt_drv_items order by id"));
+    TDataDriverEh Driver(nullptr);
+    Driver.SetProviderDataSet(&Provider);
+    TMemTableEh Table(nullptr);
+    Table.SetFetchAllOnOpen(false);
+    Table.SetDataDriver(&Driver);
+    const auto Order = [&] {
+      if (C.Order != Tree) {
+        if (C.Order == Sorted)
+          Table.SetSortOrder(QStringLiteral("price DESC"));
+        else
+          Table.SortByFields(QStringLiteral("price DESC"));
+        return;
+      }
+      Table.TreeList()->SetKeyFieldName(QStringLiteral("id"));
+      Table.TreeList()->SetRefParentFieldName(QStringLiteral("parent_id"));
+      Table.TreeList()->SetDefaultNodeExpanded(true);
+      Table.TreeList()->SetActive(true);
+    };
+    if (C.OrderFirst)
+      Order();
+    Table.Open();
+    if (!C.OrderFirst)
+      Order();
+    std::vector<int> Ids;
+    for (Table.First(); !Table.Eof(); Table.Next())
+      Ids.push_back(Table.FieldByName(QStringLiteral("id"))->AsInteger());
+    EXPECT_EQ(Ids, C.Ids);
+    Table.Close();
+  }
+}

@@ -3,6 +3,8 @@
 // prefix level of rows and columns.
 #include "PivotTestSupport.h"
 
+#include "gridlib/memtable/DataDriverEh.h"
+#include "platform/data/ADODB.h"
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -71,4 +73,49 @@ TEST(PivotGroupingSetsPg, CrossTableMatchesTheServer)
 
   EXPECT_GT(Server.size(), 200u);
   ExpectSameCells(BuildSalesCells(Rows), Server);
+}
+
+// A memory table that reads its server rows as they are needed: the pivot
+// takes every row, not only those read so far (a random run's pivot summed
+// the first row alone).
+TEST(PivotGroupingSetsPg, AMemoryTableReadByNeedGivesEveryRow)
+{
+  testsupport::OdbcSession Db;
+  Db.Exec("drop table if exists pivot_need");
+  Db.Exec("create table pivot_need (id int4 primary key, region text, amount int4)");
+  Db.Exec("insert into pivot_need select g, 'Регион ' || g % 3, g from generate_series(1, 50) g");
+  TADOConnection Connection(nullptr);
+  Connection.SetLoginPrompt(false);
+  Connection.SetConnectionString(QString::fromStdString(testsupport::ConnectionString()));
+  Connection.Open();
+  TADOQuery Provider(nullptr);
+  Provider.SetConnection(&Connection);
+  Provider.SQL()->SetText(S("select id, region, amount from pivot_need order by id"));
+  TDataDriverEh Driver(nullptr);
+  Driver.SetProviderDataSet(&Provider);
+  TMemTableEh Table(nullptr);
+  Table.SetFetchAllOnOpen(false);
+  Table.SetDataDriver(&Driver);
+  Table.Open();
+  TPivotDataSourceEh Pivot(nullptr);
+  Pivot.SetDataSet(&Table);
+  Pivot.PivotFields()->AddAllPivotFields(true);
+  Pivot.PivotDataStructBeginUpdate();
+  Pivot.RowFields()->Add(S("region"));
+  TPivotFieldValueInfoEh* Value = Pivot.ValueFieldDefs()->Add();
+  Value->SetPivotFieldName(S("amount"));
+  Value->SetSumFunction(svtSumEh);
+  Pivot.PivotDataStructEndUpdate();
+  Pivot.LoadAndBuildPivotData();
+  TRecordsListEh* Rows = Pivot.SourceTable()->MemTableData()->RecordsList();
+  ASSERT_EQ(Rows->Count(), 50);
+  Int64 Sum = 0;
+  for (TMemoryRecordEh* Rec : Rows->Recs())
+    for (Integer I = 0; I < Rec->ValueCount(); ++I)
+      if (Pivot.SourceTable()->MemTableData()->DataStruct()->GetDataField(I)->GetFieldName() == S("amount"))
+        Sum += Rec->Value(I).AsInt64();
+  EXPECT_EQ(Sum, std::stoll(*Db.Scalar("select sum(amount) from pivot_need")));
+  Pivot.SetDataSet(nullptr);
+  Table.Close();
+  Db.Exec("drop table pivot_need");
 }

@@ -666,6 +666,38 @@ TEST_P(DataSetTest, DataLinkWindowAndScrollDistances)
   EXPECT_FALSE(Link.Active());
 }
 
+// A window beside a larger one on the same data (a grid beside a list that
+// holds every record) shows records only: a row deleted near the end, or a
+// filter that leaves fewer rows, moves it up; no row of it is past the
+// records (a random run painted an empty row as a record).
+TEST_P(DataSetTest, AWindowBesideALargerOneShowsRecordsOnly)
+{
+  Exec("insert into dt_items (s_caption) select 'x' || g from generate_series(6, 20) g");
+  auto Items = Query(QStringLiteral("select id, s_caption from dt_items order by id"));
+  auto Source = std::make_unique<TDataSource>(nullptr);
+  Source->SetDataSet(Items.get());
+  TRecordingLink Window;
+  Window.SetDataSource(Source.get());
+  Window.SetBufferCount(5);
+  TRecordingLink Every;
+  Every.SetDataSource(Source.get());
+  Every.SetBufferCount(20);
+  Items->Open();
+  Items->Last();
+  Items->MoveBy(-2);
+  ASSERT_EQ(Window.WindowIds(), Range(16, 20));
+  Items->Delete();
+  EXPECT_EQ(Window.WindowIds(), (std::vector<int>{15, 16, 17, 19, 20}));
+  EXPECT_EQ(Items->FieldByName(QStringLiteral("id"))->AsInteger(), 19);
+  EXPECT_EQ(Window.ActiveRecord(), 3);
+  EXPECT_EQ(Every.WindowIds().size(), 19u);
+  // Fewer rows than the window: it holds them all, from the first.
+  Items->SetFilter(QStringLiteral("id > 16"));
+  Items->SetFilteredValue(true);
+  EXPECT_EQ(Window.WindowIds(), (std::vector<int>{17, 19, 20}));
+  Items->Close();
+}
+
 TEST_P(DataSetTest, DisabledControlsHearOneChangeAtTheEnd)
 {
   auto Items = Query(QStringLiteral("select id from dt_items order by id"));
