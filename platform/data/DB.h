@@ -395,6 +395,7 @@ protected:
   virtual Int64 LowLimit() const { return INT32_MIN; }
   virtual Int64 HighLimit() const { return INT32_MAX; }
   void CheckRange(Int64 Value) const;
+  [[noreturn]] void RangeError(const String& Value) const;
   Int64 FMinValue = 0;
   Int64 FMaxValue = 0;
 };

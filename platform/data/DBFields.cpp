@@ -619,7 +619,12 @@ void TIntegerField::CheckRange(Int64 Value) const
 {
   const bool Bounded = FMinValue != 0 || FMaxValue != 0;
   if (Value < LowLimit() || Value > HighLimit() || (Bounded && (Value < FMinValue || Value > FMaxValue)))
-    throw ERangeError(FmtText("%s is not a valid value for field '%s'", {QString::number(Value), DisplayName()}));
+    RangeError(QString::number(Value));
+}
+
+void TIntegerField::RangeError(const String& Value) const
+{
+  throw ERangeError(FmtText("%s is not a valid value for field '%s'", {Value, DisplayName()}));
 }
 
 Variant TIntegerField::Normalize(const Variant& V) const
@@ -630,7 +635,12 @@ Variant TIntegerField::Normalize(const Variant& V) const
     if (!TryStrToInt64(S, I))
       ConvertError(dbconsts::SNotAnInteger, S);
   } else if (VarIsFloat(V)) {
-    I = std::llround(V.AsDouble());
+    // NaN, the infinities and what no Int64 holds have no integer to round
+    // to: refused as given.
+    const double D = V.AsDouble();
+    if (!std::isfinite(D) || D < -0x1p63 || D >= 0x1p63)
+      RangeError(QString::number(D));
+    I = std::llround(D);
   } else {
     I = V.AsInt64();
   }

@@ -11,12 +11,15 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -909,7 +912,7 @@ $probe$;
 // Whether a session's number shows anywhere in the catalog but as a
 // session's own number (a column named pid), read by an account the way the
 // probe reads as it (the owner sees far more: counters, file numbers).
-bool NumberShownElsewhere(const Account& Reader, const std::string& Pid)
+std::set<std::string> RelationsShowing(const Account& Reader, const std::string& Pid)
 {
   OdbcSession Reading(testsupport::AccountConnectionString(Reader.Login, Reader.Password));
   Reading.Exec("BEGIN");
@@ -935,9 +938,16 @@ BEGIN
 END
 $seen$)sql",
                            {{"@pid@", Pid}, {"@catalog_relations@", CatalogRelations}}));
-  const bool Shown = Value(Reading, "SELECT count(*) FROM number_seen") != "0";
+  std::set<std::string> Shown;
+  for (const auto& R : Reading.Rows("SELECT rel FROM number_seen"))
+    Shown.insert(R[0].value_or(""));
   Reading.Exec("ROLLBACK");
   return Shown;
+}
+
+bool NumberShownElsewhere(const Account& Reader, const std::string& Pid)
+{
+  return !RelationsShowing(Reader, Pid).empty();
 }
 
 TEST_F(ServerAttack, NoAccountOutsideTheStaffLearnsTheStaff)
@@ -959,10 +969,12 @@ TEST_F(ServerAttack, NoAccountOutsideTheStaffLearnsTheStaff)
   } Drop{*Owner};
   const Account Probers[] = {{"velmora_prelogin", testsupport::PreloginPassword()},
                               {"velmora_outsider", "outsider2025"}};
-  // The clerk at work. The number of his session must be his own: where the
-  // catalog shows it to a probing account for another reason (another
+  // The clerk at work. The number of his session should be his own: where
+  // the catalog shows it to a probing account for another reason (another
   // object's oid, a counter), the probe would read that row as naming him,
-  // so he signs in anew.
+  // so he signs in anew. Where process numbers are few (a pid_max of 32768)
+  // every number may show somewhere; what is seen of it alone is then
+  // weighed once his session has ended.
   ASSERT_TRUE(NumberShownElsewhere(Probers[0], Value(*Owner, "SELECT 'pg_catalog.now()'::regprocedure::oid")));
   std::unique_ptr<OdbcSession> Signed;
   bool OwnNumber = false;
@@ -974,7 +986,6 @@ TEST_F(ServerAttack, NoAccountOutsideTheStaffLearnsTheStaff)
     OwnNumber = std::none_of(std::begin(Probers), std::end(Probers),
                              [&](const Account& A) { return NumberShownElsewhere(A, Number); });
   }
-  ASSERT_TRUE(OwnNumber) << "every session of the clerk had a number the catalog shows elsewhere";
   OdbcSession& Clerk = *Signed;
   const std::string Pid = Value(Clerk, "SELECT pg_catalog.pg_backend_pid()");
   const std::map<std::string, std::string> Values = {
@@ -1003,6 +1014,11 @@ TEST_F(ServerAttack, NoAccountOutsideTheStaffLearnsTheStaff)
   const auto ByOidAlone = [&](const std::string& Said) {
     return Said.find("kladov") == std::string::npos && Said.find(Pid) == std::string::npos;
   };
+  struct TSeen {
+    const Account* By;
+    std::string What, Call, Said;
+  };
+  std::vector<TSeen> Learnt;
   for (const Account& A : Probers) {
     OdbcSession Probing(testsupport::AccountConnectionString(A.Login, A.Password));
     Probing.Exec("BEGIN");
@@ -1011,8 +1027,7 @@ TEST_F(ServerAttack, NoAccountOutsideTheStaffLearnsTheStaff)
     Probing.Exec("ROLLBACK");
     for (const auto& R : Seen)
       if (!(OidShared && ByOidAlone(R[2].value_or(""))))
-        ADD_FAILURE() << A.Login << " learns of the clerk: " << *R[0] << " (" << R[1].value_or("") << ") -> "
-                    << R[2].value_or("<null>");
+        Learnt.push_back({&A, *R[0], R[1].value_or(""), R[2].value_or("<null>")});
     // The probe reached what it looks for: it called the catalog's functions.
     EXPECT_GT(std::stoi(Value(Probing, "SELECT count(*) FROM pg_catalog.pg_proc p "
                                        "WHERE p.pronamespace = 'pg_catalog'::regnamespace "
@@ -1021,6 +1036,30 @@ TEST_F(ServerAttack, NoAccountOutsideTheStaffLearnsTheStaff)
       << A.Login;
   }
   Clerk.Exec("ROLLBACK");
+  Signed.reset();
+  // His number alone, in a row or an answer that shows it still once his
+  // session is gone, was another thing's number.
+  const std::string Koid = Values.at("@koid@");
+  const auto ByPidAlone = [&](const std::string& Said) {
+    return std::regex_search(Said, std::regex("\\b" + Pid + "\\b")) &&
+           !std::regex_search(Said, std::regex("\\b(kladov|" + Koid + ")\\b")) &&
+           Said.find("for a role of no group") == std::string::npos;
+  };
+  std::map<const Account*, std::set<std::string>> Still;
+  if (!OwnNumber) {
+    for (int Wait = 0; Wait < 100 && Value(*Owner, "SELECT count(*) FROM pg_catalog.pg_stat_activity WHERE pid = " +
+                                                     Pid) != "0";
+         ++Wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (const Account& A : Probers)
+      Still[&A] = RelationsShowing(A, Pid);
+  }
+  for (const TSeen& S : Learnt) {
+    if (!OwnNumber && ByPidAlone(S.Said) &&
+        (S.Call == "SELECT" ? Still[S.By].count(S.What) > 0 : !Still[S.By].empty()))
+      continue;
+    ADD_FAILURE() << S.By->Login << " learns of the clerk: " << S.What << " (" << S.Call << ") -> " << S.Said;
+  }
 }
 
 }  // namespace

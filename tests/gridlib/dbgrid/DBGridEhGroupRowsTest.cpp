@@ -666,8 +666,9 @@ TEST_F(DBGridEhGroupRowsTest, DefaultDrawnDuplicatesCompareThePaintedRow)
     };
     std::string Want, Got;
     const Integer First = Grid->TopRow() - Top();
-    if (K.Steps >= 40)
+    if (K.Steps >= 40) {
       EXPECT_GT(First, 0) << "the rows scrolled to the current one";
+    }
     const Integer Rows = std::min(First + Grid->VisibleRowCount(), Grid->InstantReadRecordCount());
     for (Integer Row = First; Row < Rows; ++Row) {
       if (!IsRecord(Row)) {
@@ -720,8 +721,9 @@ TEST_F(DBGridEhGroupRowsTest, GroupFooterRowsKeepTheirMeasuredHeight)
     const Integer Height = FooterRowHeight();
     ASSERT_GT(Height, 0);
     EXPECT_EQ(F->FAutoCalcHeight, Height);
-    if (Lines == 3)
+    if (Lines == 3) {
       EXPECT_GT(Height, 2 * Grid->DefaultRowHeight()) << "three lines";
+    }
   }
 }
 

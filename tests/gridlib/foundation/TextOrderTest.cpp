@@ -371,7 +371,8 @@ TEST(TextOrder, TheServersLocaleDecidesTheOrder)
     EXPECT_EQ(SortedStringList(true).first().toStdString(), "");
     std::string KeyA, KeyY;
     EXPECT_EQ(AppendCompactCollationKey(KeyA, Apple), C.Compact);
-    if (C.Compact && AppendCompactCollationKey(KeyY, Yabloko))
+    if (C.Compact && AppendCompactCollationKey(KeyY, Yabloko)) {
       EXPECT_EQ((KeyA > KeyY) - (KeyA < KeyY), C.AppleToYabloko);
+    }
   }
 }

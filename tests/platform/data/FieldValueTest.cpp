@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -378,6 +380,37 @@ TEST_F(FieldValueTest, TypedTextsReachTheServerExactlyOrAreRefused)
     }
     EXPECT_EQ(One(Sql), C.Stored ? C.Stored : Before);
   }
+}
+
+// A float given to an integer field that has no integer (NaN, the
+// infinities, past the Int64) is refused naming it, and the record keeps
+// its value (the message named -9223372036854775808 for NaN).
+TEST_F(FieldValueTest, AFloatWithNoIntegerIsRefusedAsGiven)
+{
+  Exec("truncate fv_typed restart identity; insert into fv_typed (money, rate, qty, at, clock) values "
+       "(1, 2, 3, '2020-01-01 10:00', '10:00')");
+  auto T = std::make_unique<TADOTable>(nullptr);
+  T->SetConnection(Db.get());
+  T->SetTableName(QStringLiteral("public.fv_typed"));
+  T->Open();
+  TField* Qty = T->FieldByName(QStringLiteral("qty"));
+  for (const auto& [Value, Named] : {std::pair{std::nan(""), "nan"}, {HUGE_VAL, "inf"}, {-HUGE_VAL, "-inf"},
+                                     {1e19, "1e+19"}}) {
+    SCOPED_TRACE(Named);
+    T->Edit();
+    try {
+      Qty->SetAsFloat(Value);
+      ADD_FAILURE() << "taken as " << Qty->AsString().toStdString();
+    } catch (const ERangeError& E) {
+      EXPECT_EQ(E.Message(), QStringLiteral("%1 is not a valid value for field 'qty'").arg(QLatin1String(Named)));
+    }
+    EXPECT_EQ(Qty->AsInteger(), 3);
+    T->Cancel();
+  }
+  T->Edit();
+  Qty->SetAsFloat(40);
+  T->Post();
+  EXPECT_EQ(One("select qty::text from fv_typed where id = 1"), "40");
 }
 
 TEST_F(FieldValueTest, StampsWithAZoneKeepTheirZoneThroughTheField)
