@@ -55,6 +55,17 @@ std::string Md5(const QByteArray& B) { return QCryptographicHash::hash(B, QCrypt
 
 class FieldValueTest : public ::testing::Test {
 protected:
+  // The typed-values table with its one row, open.
+  std::unique_ptr<TADOTable> OpenTypedRow()
+  {
+    Exec("truncate fv_typed restart identity; insert into fv_typed (money, rate, qty, at, clock) values "
+         "(1, 2, 3, '2020-01-01 10:00', '10:00')");
+    auto T = std::make_unique<TADOTable>(nullptr);
+    T->SetConnection(Db.get());
+    T->SetTableName(QStringLiteral("public.fv_typed"));
+    T->Open();
+    return T;
+  }
   static void SetUpTestSuite()
   {
     RegisterADOClasses();
@@ -323,20 +334,11 @@ int ZoneOf(const Variant& V)
   return H * 60 + M;
 }
 
-// A column of stamps with a zone reads as a field of its own kind: the value
-// keeps the zone the server shows it in, the texts show that zone, a typed
-// zone reaches the server as the instant it names, and the rows sort by
-// instant whatever zone each was typed in.
 // A text typed into a field's box reaches the server exactly, or is refused in
 // Russian naming the box and the record keeps what it held.
 TEST_F(FieldValueTest, TypedTextsReachTheServerExactlyOrAreRefused)
 {
-  Exec("truncate fv_typed restart identity; insert into fv_typed (money, rate, qty, at, clock) values "
-       "(1, 2, 3, '2020-01-01 10:00', '10:00')");
-  auto T = std::make_unique<TADOTable>(nullptr);
-  T->SetConnection(Db.get());
-  T->SetTableName(QStringLiteral("public.fv_typed"));
-  T->Open();
+  auto T = OpenTypedRow();
   ASSERT_EQ(T->FieldByName(QStringLiteral("money"))->DataType(), ftBCD);
   struct TCase {
     const char* Column;
@@ -387,12 +389,7 @@ TEST_F(FieldValueTest, TypedTextsReachTheServerExactlyOrAreRefused)
 // its value (the message named -9223372036854775808 for NaN).
 TEST_F(FieldValueTest, AFloatWithNoIntegerIsRefusedAsGiven)
 {
-  Exec("truncate fv_typed restart identity; insert into fv_typed (money, rate, qty, at, clock) values "
-       "(1, 2, 3, '2020-01-01 10:00', '10:00')");
-  auto T = std::make_unique<TADOTable>(nullptr);
-  T->SetConnection(Db.get());
-  T->SetTableName(QStringLiteral("public.fv_typed"));
-  T->Open();
+  auto T = OpenTypedRow();
   TField* Qty = T->FieldByName(QStringLiteral("qty"));
   for (const auto& [Value, Named] : {std::pair{std::nan(""), "nan"}, {HUGE_VAL, "inf"}, {-HUGE_VAL, "-inf"},
                                      {1e19, "1e+19"}}) {
@@ -413,6 +410,10 @@ TEST_F(FieldValueTest, AFloatWithNoIntegerIsRefusedAsGiven)
   EXPECT_EQ(One("select qty::text from fv_typed where id = 1"), "40");
 }
 
+// A column of stamps with a zone reads as a field of its own kind: the value
+// keeps the zone the server shows it in, the texts show that zone, a typed
+// zone reaches the server as the instant it names, and the rows sort by
+// instant whatever zone each was typed in.
 TEST_F(FieldValueTest, StampsWithAZoneKeepTheirZoneThroughTheField)
 {
   Exec("insert into fv_stamps (at, note) values ('2024-03-05 07:08:09.045-05:30', 'a'),"
