@@ -107,6 +107,18 @@ BEGIN
 END
 $$;
 
+-- A row's number given as a number of any type: whole, or refused (a cast
+-- would round 6.5 to another row).
+CREATE FUNCTION public.whole_number(v numeric, what text) RETURNS integer
+LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog, public, pg_temp AS $$
+BEGIN
+  IF v IS NOT NULL AND v <> pg_catalog.trunc(v) THEN
+    RAISE EXCEPTION 'Номер % должен быть целым, а не %', what, v USING ERRCODE = 'invalid_parameter_value';
+  END IF;
+  RETURN v;
+END
+$$;
+
 -- Refuses to delete a row that other rows still name, where the naming
 -- column's type (numeric(15,0) against a serial key) rules out a foreign key.
 -- Arguments come in pairs: a relation (or a join) and the column holding the
@@ -117,6 +129,7 @@ DECLARE
   i integer := 0;
   used boolean;
 BEGIN
+  PERFORM public.refuse_delete_outside_read_committed();
   WHILE i + 1 < TG_NARGS LOOP
     EXECUTE format('SELECT EXISTS (SELECT 1 FROM %s WHERE %s = $1)', TG_ARGV[i], TG_ARGV[i + 1])
       INTO used USING OLD.id;
@@ -675,7 +688,7 @@ CREATE FUNCTION mnf_proc_tech.line_route(line numeric) RETURNS numeric
 LANGUAGE sql STABLE SET search_path = pg_catalog, public, pg_temp AS $$
   SELECT pt.id FROM mnf_app.app_spec as1
     JOIN mnf_proc_tech.proc_tech pt ON pt.id_inventory_items = as1.id_ii
-   WHERE as1.id = line::integer
+   WHERE as1.id = public.whole_number(line, 'строки заявки')
    ORDER BY (pt.id_gds IS NOT DISTINCT FROM as1.id_gds) DESC, pt.id
    LIMIT 1
 $$;
@@ -865,7 +878,7 @@ DECLARE
   p integer;
   hours integer;
   -- The key's own type: the lookup then uses the key's index.
-  rec integer := s_id;
+  rec integer := public.whole_number(s_id, 'записи смены');
 BEGIN
   PERFORM public.refuse_caller_unless('velmora_user', 'бригада записи смены');
   SELECT * INTO main FROM accounts_dep.smena WHERE id = rec FOR UPDATE;
@@ -875,6 +888,8 @@ BEGIN
   IF main.m_id IS NOT NULL THEN  -- a share: work on the record it came from
     SELECT * INTO main FROM accounts_dep.smena WHERE id = main.m_id FOR UPDATE;
   END IF;
+  -- Received work is closed: its wages and hours stay as they were paid.
+  PERFORM accounts_dep.refuse_received_record(main.ok);
 
   SELECT main.kol_vo + coalesce(sum(s.kol_vo), 0), main.brak + coalesce(sum(s.brak), 0)::integer,
          coalesce(array_agg(s.w_id) FILTER (WHERE s.w_id IS NOT NULL), '{}')
@@ -925,7 +940,7 @@ CREATE FUNCTION accounts_dep.smena__accept_row_hwo(s_id numeric) RETURNS integer
 LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   accepted integer;
-  rec integer := s_id;
+  rec integer := public.whole_number(s_id, 'записи смены');
 BEGIN
   UPDATE accounts_dep.smena SET ok = 'ta'
    WHERE (id = rec OR m_id = rec) AND ok = 'no';
@@ -1154,12 +1169,6 @@ CREATE TRIGGER app_doc_taken BEFORE DELETE ON mnf_app.app_doc
   FOR EACH ROW EXECUTE FUNCTION public.refuse_staff_delete_when(
     'coalesce((SELECT bool_or(s.state <> 0) FROM (SELECT s.state FROM mnf_app.app_spec s '
     'WHERE s.id_app_doc = ($1).id FOR UPDATE) s), false)', 'заявку в работе');
-CREATE TRIGGER spec_in_posted BEFORE DELETE ON stk_stocks.spec_in
-  FOR EACH ROW EXECUTE FUNCTION public.refuse_staff_delete_when('($1).accept', 'проведённую строку прихода');
-CREATE TRIGGER stock_in_posted BEFORE DELETE ON stk_stocks.stock_in
-  FOR EACH ROW EXECUTE FUNCTION public.refuse_staff_delete_when(
-    'coalesce((SELECT bool_or(s.accept) FROM (SELECT s.accept FROM stk_stocks.spec_in s '
-    'WHERE s.id_stock_in = ($1).id FOR UPDATE) s), false)', 'приходный ордер с проведёнными строками');
 CREATE TRIGGER purchase_spec_taken BEFORE DELETE ON stk_purchase.purchase_spec
   FOR EACH ROW EXECUTE FUNCTION public.refuse_staff_delete_when('($1).state <> 0', 'строку закупки в работе');
 CREATE TRIGGER purchase_doc_taken BEFORE DELETE ON stk_purchase.purchase_doc
@@ -1356,15 +1365,19 @@ DECLARE
   a numeric;
   here bigint;
   -- The key's own type: the lookup then uses the key's index.
-  line_id integer := line;
+  line_id integer := public.whole_number(line, 'строки прихода');
 BEGIN
   PERFORM public.refuse_caller_unless('velmora_staff', 'проводка прихода');
-  SELECT si.id_gds, si.cnt_gds, si.price, si.accept, o.id_department INTO r
+  SELECT si.id_gds, si.cnt_gds, si.price, si.accept, si.id_purchase_spec, o.id_department INTO r
     FROM stk_stocks.spec_in si JOIN stk_stocks.stock_in o ON o.id = si.id_stock_in
    WHERE si.id = line_id FOR UPDATE OF si;
   IF NOT FOUND OR r.accept THEN
     RETURN 'gone';
   END IF;
+  -- Into a raw-material warehouse, the only kind its order's form offers,
+  -- and of the purchase line it was taken from.
+  PERFORM stk_stocks.refuse_other_warehouse(r.id_department, ARRAY[2], 'приход сырья');
+  PERFORM stk_stocks.refuse_other_purchase(r.id_purchase_spec, r.id_gds);
   IF NOT r.cnt_gds > 0 THEN
     RETURN 'uncounted';
   END IF;
@@ -1415,13 +1428,15 @@ DECLARE
   a numeric; aj numeric; am numeric;
   here boolean;
   -- The key's own type: the lookup then uses the key's index.
-  ord_id integer := ord;
+  ord_id integer := public.whole_number(ord, 'приходного ордера');
 BEGIN
   PERFORM public.refuse_caller_unless('velmora_staff', 'приход готовой продукции');
   SELECT id_department INTO warehouse FROM stk_stocks.stock_in WHERE id = ord_id FOR UPDATE;
   IF NOT FOUND THEN
     RETURN 'gone';
   END IF;
+  -- A finished-goods or blanks warehouse, as its order's form offers.
+  PERFORM stk_stocks.refuse_other_warehouse(warehouse, ARRAY[0, 1], 'приход готовой продукции');
   PERFORM 1 FROM mnf_app.app_spec WHERE state = 3 AND accept_stock = 1 FOR UPDATE;
   -- A product is empty when neither its stock nor its lines up to this one
   -- hold anything.
@@ -1493,7 +1508,7 @@ BEGIN
     UPDATE stk_stocks.stock SET price = a, job_price = aj, gds_price = am WHERE id_ii = l.id_ii;
     UPDATE cmn_inventory_items.inventory_items SET cost_price = a WHERE id = l.id_ii;
     UPDATE mnf_app.app_spec SET accept_stock = 2, id_stock_in = ord_id WHERE id = l.id;
-    UPDATE accounts_dep.smena SET ok = 'ok' WHERE id_doc_item = l.id;
+    UPDATE accounts_dep.smena SET ok = 'ok' WHERE id_doc_item = l.id AND ok <> 'ok';
   END LOOP;
   RETURN NULL;
 END
@@ -1508,12 +1523,13 @@ LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp 
 DECLARE
   v record;
   s record;
-  remaining numeric := need;
+  remaining numeric;
   take numeric;
   -- The key's own type: the lookup then uses the key's index.
-  line_id integer := line;
+  line_id integer := public.whole_number(line, 'строки заявки');
 BEGIN
   PERFORM public.refuse_caller_unless('velmora_staff', 'резерв ТМЦ');
+  PERFORM public.whole_number(item, 'ТМЦ');
   SELECT as1.id_app_doc, as1.state, vs.id_gds, vs.id_ral, vs.gds_need, vs.ral_need INTO v
     FROM mnf_app.app_spec as1 JOIN mnf_app.v_app_spec55 vs ON vs.id = as1.id
    WHERE as1.id = line_id AND vs.id = line_id FOR UPDATE OF as1;
@@ -1523,8 +1539,11 @@ BEGIN
      OR EXISTS (SELECT 1 FROM stk_stocks.spec_out so WHERE so.id_app_spec = line_id AND so.id_gds = item) THEN
     RAISE EXCEPTION 'Строка % не ждёт резерва % ТМЦ %', line, need, item USING ERRCODE = 'invalid_parameter_value';
   END IF;
+  -- The line's own need, as its records give it: the caller's figure only
+  -- names it (the client reads it rounded).
+  remaining := CASE WHEN item = v.id_gds AND abs(need - v.gds_need) < 0.0001 THEN v.gds_need ELSE v.ral_need END;
   PERFORM 1 FROM stk_stocks.stock WHERE id_ii = item FOR UPDATE;
-  IF (SELECT coalesce(sum(count - reserve), 0) FROM stk_stocks.stock WHERE id_ii = item AND count > reserve) < need THEN
+  IF (SELECT coalesce(sum(count - reserve), 0) FROM stk_stocks.stock WHERE id_ii = item AND count > reserve) < remaining THEN
     RETURN 'changed';
   END IF;
   FOR s IN SELECT id, id_stock, price, count - reserve AS free FROM stk_stocks.stock
@@ -1547,7 +1566,7 @@ CREATE FUNCTION stk_stocks.lock_line_stock(line numeric) RETURNS integer
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   locked integer;
-  line_id integer := line;
+  line_id integer := public.whole_number(line, 'строки заявки');
 BEGIN
   PERFORM public.refuse_caller_unless('velmora_staff', 'резерв ТМЦ');
   PERFORM s.id FROM stk_stocks.stock s, mnf_app.app_spec as1 WHERE as1.id = line_id
@@ -1565,9 +1584,10 @@ CREATE FUNCTION stk_stocks.choose_issue_warehouse(issue_line numeric, warehouse 
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 DECLARE
   l record;
-  line_id integer := issue_line;
+  line_id integer := public.whole_number(issue_line, 'строки отпуска');
 BEGIN
   PERFORM public.refuse_caller_unless('velmora_staff', 'выбор склада отгрузки');
+  PERFORM public.whole_number(warehouse, 'склада');
   SELECT accept, id_stock_out, id_gds, cnt_gds INTO l FROM stk_stocks.spec_out WHERE id = line_id FOR UPDATE;
   IF NOT FOUND OR l.accept THEN
     RETURN 'gone';
@@ -1616,7 +1636,8 @@ BEGIN
     RETURN 0;
   END IF;
   -- The key's own type: the lookups then use the keys' indexes.
-  line_id := line;
+  line_id := public.whole_number(line, 'строки заявки');
+  PERFORM public.whole_number(item, 'ТМЦ');
   PERFORM 1 FROM mnf_app.app_spec as1 WHERE as1.id = line_id AND as1.state = 2 FOR UPDATE;
   IF NOT FOUND THEN
     RAISE EXCEPTION 'Строка заявки % не в производстве: ТМЦ по ней не движутся', line
@@ -1669,6 +1690,7 @@ DECLARE
   r record;
   left_over numeric;
 BEGIN
+  PERFORM public.refuse_delete_outside_read_committed();
   IF EXISTS (SELECT 1 FROM accounts_dep.smena s WHERE s.id_doc_item = OLD.id) THEN
     RAISE EXCEPTION 'Удаление невозможно: строку заявки % называют записи смены', OLD.id
       USING ERRCODE = 'foreign_key_violation';
@@ -1782,6 +1804,7 @@ CREATE TRIGGER app_doc_in_use BEFORE DELETE ON mnf_app.app_doc
 CREATE FUNCTION mnf_app.forget_deleted_request() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
+  PERFORM public.refuse_delete_outside_read_committed();
   IF TG_WHEN = 'BEFORE' AND TG_TABLE_NAME = 'app_doc' THEN
     UPDATE stk_purchase.purchase_doc SET id_app_doc = NULL WHERE id_app_doc = OLD.id;
   ELSIF TG_WHEN = 'BEFORE' THEN
@@ -1817,6 +1840,10 @@ CREATE TRIGGER purchase_spec_in_use BEFORE DELETE ON stk_purchase.purchase_spec
 CREATE FUNCTION accounts_dep.smena_moves() RETURNS trigger
 LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
+  -- Received work is closed for every account, the owner's functions too.
+  IF TG_OP <> 'INSERT' THEN
+    PERFORM accounts_dep.refuse_received_record(OLD.ok);
+  END IF;
   IF public.writes_as_owner() THEN
     RETURN CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END;
   END IF;
@@ -2056,3 +2083,157 @@ REVOKE EXECUTE ON FUNCTION public.writes_as_owner(), public.refuse_move(text),
   stk_stocks.spec_out_moves(), stk_stocks.stock_in_moves(),
   accounts_dep.h_tabel_day_within_24(), accounts_dep.smena_within_bounds(), public.refuse_key_move()
   FROM PUBLIC;
+
+-- ---------------------------------------------------------------------------
+-- What the server checks of every figure it is given, whoever gives it.
+
+-- A shift record whose products are received is closed, as its form says.
+CREATE FUNCTION accounts_dep.refuse_received_record(ok text) RETURNS void
+LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog, public, pg_temp AS $$
+BEGIN
+  IF ok = 'ok' THEN
+    RAISE EXCEPTION 'Продукция по записи уже принята на склад: запись не изменена.' USING ERRCODE = 'restrict_violation';
+  END IF;
+END
+$$;
+
+-- A posting puts stock only into a warehouse of the kinds (department
+-- types) its order's form offers.
+CREATE FUNCTION stk_stocks.refuse_other_warehouse(warehouse numeric, kinds integer[], what text) RETURNS void
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public, pg_temp AS $$
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM cmn_department.department d
+                  WHERE d.id = public.whole_number(warehouse, 'склада') AND d.type = ANY (kinds)) THEN
+    RAISE EXCEPTION 'Проводка «%» отклонена: подразделение % ордера не склад этого вида', what, warehouse
+      USING ERRCODE = 'invalid_parameter_value';
+  END IF;
+END
+$$;
+
+-- A receipt line taken from a purchase line receives that line's item.
+CREATE FUNCTION stk_stocks.refuse_other_purchase(purchase integer, item numeric) RETURNS void
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public, pg_temp AS $$
+BEGIN
+  IF purchase IS NOT NULL AND (SELECT ps.id_gds FROM stk_purchase.purchase_spec ps WHERE ps.id = purchase)
+                              IS DISTINCT FROM item THEN
+    RAISE EXCEPTION 'Строка прихода по строке закупки % принимает только её ТМЦ', purchase
+      USING ERRCODE = 'invalid_parameter_value';
+  END IF;
+END
+$$;
+
+CREATE FUNCTION stk_stocks.spec_in_of_purchase() RETURNS trigger
+LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
+BEGIN
+  PERFORM stk_stocks.refuse_other_purchase(NEW.id_purchase_spec, NEW.id_gds);
+  RETURN NEW;
+END
+$$;
+CREATE TRIGGER spec_in_of_purchase BEFORE INSERT OR UPDATE OF id_gds, id_purchase_spec ON stk_stocks.spec_in
+  FOR EACH ROW EXECUTE FUNCTION stk_stocks.spec_in_of_purchase();
+-- A purchase line is received once.
+CREATE UNIQUE INDEX spec_in_one_per_purchase ON stk_stocks.spec_in (id_purchase_spec);
+
+-- A receipt order names a warehouse, and its supplier: a contractor when
+-- the warehouse takes raw materials (type 2), else the producing
+-- department. The row named is locked as a foreign key locks it, so it is
+-- not deleted under the order, whatever the isolation level.
+CREATE FUNCTION stk_stocks.stock_in_parties() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+DECLARE
+  kind numeric;
+  there integer;
+BEGIN
+  SELECT d.type INTO kind FROM cmn_department.department d WHERE d.id = public.whole_number(NEW.id_department, 'склада');
+  IF kind IS NULL OR kind NOT IN (0, 1, 2) THEN
+    RAISE EXCEPTION 'Приходный ордер: подразделение % не склад', NEW.id_department USING ERRCODE = 'foreign_key_violation';
+  END IF;
+  IF kind = 2 THEN
+    SELECT 1 INTO there FROM cmn_contractor.jur_person j WHERE j.id = public.whole_number(NEW.id_jur_pers, 'поставщика')
+       FOR KEY SHARE;
+  ELSE
+    SELECT 1 INTO there FROM cmn_department.department d
+     WHERE d.id = public.whole_number(NEW.id_jur_pers, 'подразделения') FOR KEY SHARE;
+  END IF;
+  IF there IS NULL THEN
+    RAISE EXCEPTION 'Приходный ордер ссылается на несуществующего % %',
+      CASE WHEN kind = 2 THEN 'поставщика' ELSE 'подразделение-сдатчика' END, NEW.id_jur_pers
+      USING ERRCODE = 'foreign_key_violation';
+  END IF;
+  RETURN NULL;
+END
+$$;
+REVOKE EXECUTE ON FUNCTION stk_stocks.stock_in_parties() FROM PUBLIC;
+CREATE CONSTRAINT TRIGGER stock_in_parties AFTER INSERT OR UPDATE OF id_department, id_jur_pers ON stk_stocks.stock_in
+  FOR EACH ROW EXECUTE FUNCTION stk_stocks.stock_in_parties();
+
+-- The references to the reference data and the documents' parties are
+-- foreign keys. The naming columns stay numeric(15,0), as the client reads
+-- them; an integer copy of each (0, "none", copied as no reference) carries
+-- the key, which a serial key takes from no numeric column.
+DO $$
+DECLARE
+  r record;
+BEGIN
+  FOR r IN SELECT * FROM (VALUES
+      ('cmn_department.department', 'id_parent', 'cmn_department.department'),
+      ('hrms_staffpos.staffpos', 'id_department', 'cmn_department.department'),
+      ('cmn_inventory_items.nomenclature', 'id_department', 'cmn_department.department'),
+      ('stk_stocks.stock', 'id_stock', 'cmn_department.department'),
+      ('stk_stocks.stock_in', 'id_department', 'cmn_department.department'),
+      ('stk_stocks.stock_out', 'id_department', 'cmn_department.department'),
+      ('stk_stocks.stock_out', 'id_jur_pers', 'cmn_contractor.jur_person'),
+      ('mnf_app.app_doc', 'id_jur_person', 'cmn_contractor.jur_person'),
+      ('mnf_app.app_doc', 'id_person', 'cmn_contractor.person'),
+      ('stk_purchase.purchase_doc', 'id_jur_person', 'cmn_contractor.jur_person'),
+      ('stk_purchase.purchase_doc', 'id_person', 'cmn_contractor.person'),
+      ('adm_user.users', 'id_person', 'cmn_contractor.person')) v (tab, col, named) LOOP
+    EXECUTE format('ALTER TABLE %s ADD COLUMN %I integer GENERATED ALWAYS AS (nullif(%I, 0)::integer) STORED '
+                   'REFERENCES %s (id)', r.tab, r.col || '_key', r.col, r.named);
+    -- The delete of a row named looks its namers up by index.
+    EXECUTE format('CREATE INDEX %I ON %s (%I)', split_part(r.tab, '.', 2) || '_' || r.col || '_key', r.tab,
+                   r.col || '_key');
+  END LOOP;
+END
+$$;
+-- Of the same type as the key they name.
+ALTER TABLE accounts_dep.smena ADD FOREIGN KEY (id_gds_use) REFERENCES cmn_inventory_items.inventory_items (id),
+  ADD FOREIGN KEY (id_cons_use) REFERENCES cmn_inventory_items.inventory_items (id);
+ALTER TABLE stk_stocks.spec_in ADD FOREIGN KEY (id_purchase_spec) REFERENCES stk_purchase.purchase_spec (id);
+ALTER TABLE accounts_dep.person_temp ADD FOREIGN KEY (id_smena) REFERENCES accounts_dep.smena (id) ON DELETE CASCADE;
+
+-- The references between documents that stay checked by their triggers
+-- (refuse_dangling_reference, stock_in_parties) hold as a foreign key does
+-- for a writer of any isolation level: the writer locks the row it names.
+-- The delete of a row they may name reads its namers, which a snapshot
+-- older than the statement would miss: it runs in READ COMMITTED only.
+CREATE FUNCTION public.refuse_delete_outside_read_committed() RETURNS void
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public, pg_temp AS $$
+BEGIN
+  IF pg_catalog.current_setting('transaction_isolation') <> 'read committed' THEN
+    RAISE EXCEPTION 'Записи, на которые ссылаются документы, удаляются только в транзакции read committed'
+      USING ERRCODE = 'serialization_failure';
+  END IF;
+END
+$$;
+
+-- A posted receipt line holds its stock: neither it nor its order is
+-- deleted, by any account (the stock would stay without its document).
+CREATE FUNCTION public.refuse_delete_when() RETURNS trigger
+LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
+DECLARE
+  refused boolean;
+BEGIN
+  EXECUTE 'SELECT ' || TG_ARGV[0] INTO refused USING OLD;
+  IF refused THEN
+    RAISE EXCEPTION 'Удаление невозможно: % не удаляется', TG_ARGV[1] USING ERRCODE = 'restrict_violation';
+  END IF;
+  RETURN OLD;
+END
+$$;
+CREATE TRIGGER spec_in_posted BEFORE DELETE ON stk_stocks.spec_in
+  FOR EACH ROW EXECUTE FUNCTION public.refuse_delete_when('($1).accept', 'проведённая строка прихода');
+CREATE TRIGGER stock_in_posted BEFORE DELETE ON stk_stocks.stock_in
+  FOR EACH ROW EXECUTE FUNCTION public.refuse_delete_when(
+    'coalesce((SELECT bool_or(s.accept) FROM (SELECT s.accept FROM stk_stocks.spec_in s '
+    'WHERE s.id_stock_in = ($1).id FOR UPDATE) s), false)', 'приходный ордер с проведёнными строками');
