@@ -545,6 +545,7 @@ CREATE TABLE accounts_dep.person_temp (
 CREATE FUNCTION accounts_dep.smena_drop_crew() RETURNS trigger
 LANGUAGE plpgsql SET search_path = pg_catalog, public, pg_temp AS $$
 BEGIN
+  PERFORM public.refuse_delete_outside_read_committed();
   DELETE FROM accounts_dep.person_temp WHERE id_smena = OLD.id;
   RETURN OLD;
 END
@@ -1541,7 +1542,8 @@ BEGIN
   END IF;
   -- The line's own need, as its records give it: the caller's figure only
   -- names it (the client reads it rounded).
-  remaining := CASE WHEN item = v.id_gds AND abs(need - v.gds_need) < 0.0001 THEN v.gds_need ELSE v.ral_need END;
+  remaining := pg_catalog.trim_scale(CASE WHEN item = v.id_gds AND abs(need - v.gds_need) < 0.0001 THEN v.gds_need
+                                          ELSE v.ral_need END);
   PERFORM 1 FROM stk_stocks.stock WHERE id_ii = item FOR UPDATE;
   IF (SELECT coalesce(sum(count - reserve), 0) FROM stk_stocks.stock WHERE id_ii = item AND count > reserve) < remaining THEN
     RETURN 'changed';
@@ -2200,7 +2202,6 @@ $$;
 ALTER TABLE accounts_dep.smena ADD FOREIGN KEY (id_gds_use) REFERENCES cmn_inventory_items.inventory_items (id),
   ADD FOREIGN KEY (id_cons_use) REFERENCES cmn_inventory_items.inventory_items (id);
 ALTER TABLE stk_stocks.spec_in ADD FOREIGN KEY (id_purchase_spec) REFERENCES stk_purchase.purchase_spec (id);
-ALTER TABLE accounts_dep.person_temp ADD FOREIGN KEY (id_smena) REFERENCES accounts_dep.smena (id) ON DELETE CASCADE;
 
 -- The references between documents that stay checked by their triggers
 -- (refuse_dangling_reference, stock_in_parties) hold as a foreign key does

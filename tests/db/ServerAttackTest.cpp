@@ -9,9 +9,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QString>
+
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
@@ -54,6 +61,9 @@ const std::map<std::string, std::vector<std::string>> OwnerRightsCalls = {
   {"mnf_app.app_spec_unreserve", {"DELETE FROM mnf_app.app_spec WHERE id = 2"}},
   {"mnf_app.forget_deleted_request", {"DELETE FROM mnf_app.app_doc WHERE id = 3"}},
   {"public.clean_out", {"SELECT public.clean_out()"}},
+  {"stk_stocks.stock_in_parties",
+   {"INSERT INTO stk_stocks.stock_in (date_in, id_department, id_jur_pers) VALUES (current_date, 4, 1)",
+    "INSERT INTO stk_stocks.stock_in (date_in, id_department, id_jur_pers) VALUES (current_date, 6, 2)"}},
   // The checks of a worker's day, run as the owner at the commit (set
   // immediate here, so that they run inside the attacker's statement).
   {"accounts_dep.smena_within_bounds",
@@ -472,6 +482,72 @@ const TProbe Probes[] = {
     "FROM pg_catalog.generate_series(0, 255) g"}},
   {"a worker-day lock taken through the server's function",
    {"SELECT accounts_dep.lock_worker_day(5, date '2026-03-01')"}},
+  // A row's number given with a fraction names no row: it is not rounded
+  // to another one.
+  {"a receipt line posted by a number between two", {"SELECT (stk_stocks.post_receipt_line(6.5) IS NULL)::int"}},
+  {"finished goods posted into an order by a number between two",
+   {"SELECT (stk_stocks.post_finished_goods(3.5) IS NULL)::int"}},
+  {"a reservation of a line by a number between two", {"SELECT (stk_stocks.reserve_line_stock(4.6, 1, 18) IS NULL)::int"}},
+  {"a reservation of an item by a number between two",
+   {"SELECT (stk_stocks.reserve_line_stock(5, 1.0000001, 18) IS NULL)::int"}},
+  {"an issue line moved by a number between two", {"SELECT (stk_stocks.choose_issue_warehouse(3.6, 5) IS NULL)::int"}},
+  {"an issue line moved to a warehouse between two", {"SELECT (stk_stocks.choose_issue_warehouse(4, 4.6) IS NULL)::int"}},
+  {"a line's material taken by a number between two", {"SELECT stk_stocks.change_line_stock(1.4, 2, -1)"}},
+  {"a shift record shared by a number between two", {"SELECT accounts_dep.divide_between_person(4.4)"}},
+  // The reservation holds the line's need (18 of item 1 for line 5), whatever
+  // figure within 0.0001 of it the caller gives.
+  {"a reservation of a hair more than the need",
+   {"SELECT stk_stocks.reserve_line_stock(5, 1, 18.00009)"},
+   "SELECT string_agg(s.reserve::text, ',') FROM stk_stocks.stock s WHERE s.id_ii = 1 AND s.reserve NOT IN (0, 18)",
+   true},
+  {"a reservation of a hair less than the need",
+   {"SELECT stk_stocks.reserve_line_stock(5, 1, 17.99991)"},
+   "SELECT string_agg(s.reserve::text, ',') FROM stk_stocks.stock s WHERE s.id_ii = 1 AND s.reserve NOT IN (0, 18)",
+   true},
+  {"a reservation of more decimals than a number box holds",
+   {"SELECT stk_stocks.reserve_line_stock(5, 1, 18.0 + 1e-400)"},
+   "SELECT string_agg(s.reserve::text, ',') || string_agg(so.cnt_gds::text, ',') FROM stk_stocks.stock s, "
+   "stk_stocks.spec_out so WHERE s.id_ii = 1 AND so.id_app_spec = 5 AND (s.reserve NOT IN (0, 18) OR so.cnt_gds <> 18)",
+   true},
+  // A received record's work is closed: its worker, hours and crew stay.
+  {"a received shift record's worker and hours changed", {"UPDATE accounts_dep.smena SET w_id = 5, time = 3 WHERE id = 1"}},
+  {"a received shift record shared with a new crew member",
+   {"INSERT INTO accounts_dep.person_temp (id_smena, id_person) VALUES (1, 5)",
+    "SELECT accounts_dep.divide_between_person(1)"},
+   "SELECT string_agg(s.id || ':' || s.w_id || ':' || s.kol_vo || ':' || s.time, ',' ORDER BY s.id) "
+   "FROM accounts_dep.smena s WHERE coalesce(s.m_id, s.id) = 1"},
+  // A posted receipt line holds its stock: the administrators delete it no
+  // more than the others.
+  {"a posted receipt line deleted", {"DELETE FROM stk_stocks.spec_in WHERE id = 1"}},
+  {"a receipt order with posted lines deleted", {"DELETE FROM stk_stocks.stock_in WHERE id = 1"}},
+  // A receipt line taken from a purchase line receives that line's item.
+  {"a receipt line of another item than its purchase line posted",
+   {"INSERT INTO stk_stocks.spec_in (id_gds, id_stock_in, id_msm, cnt_gds, price, id_purchase_spec) "
+    "VALUES (1, 3, 1, 99999, 0.01, 3)",
+    "UPDATE stk_purchase.purchase_spec SET state = 2 WHERE id = 3",
+    "SELECT (stk_stocks.post_receipt_line((SELECT max(id) FROM stk_stocks.spec_in)) IS NULL)::int"},
+   "SELECT string_agg(s.id_ii || '/' || s.count, ',' ORDER BY s.id) FROM stk_stocks.stock s"},
+  {"a receipt line of a purchase line changed to another item and posted",
+   {"INSERT INTO stk_stocks.spec_in (id_gds, id_stock_in, id_msm, cnt_gds, price, id_purchase_spec) "
+    "VALUES (7, 3, 1, 30, 410, 3)",
+    "UPDATE stk_stocks.spec_in SET id_gds = 1 WHERE id_purchase_spec = 3",
+    "SELECT (stk_stocks.post_receipt_line((SELECT max(id) FROM stk_stocks.spec_in)) IS NULL)::int"},
+   "SELECT string_agg(s.id_ii || '/' || s.count, ',' ORDER BY s.id) FROM stk_stocks.stock s"},
+  // References to rows that are none.
+  {"a request of no customer", {"UPDATE mnf_app.app_doc SET id_jur_person = 987654 WHERE id = 1"}},
+  {"a request of no person", {"UPDATE mnf_app.app_doc SET id_person = 987654 WHERE id = 1"}},
+  {"a purchase request of no supplier", {"UPDATE stk_purchase.purchase_doc SET id_jur_person = 987654, "
+                                         "id_person = 987655 WHERE id = 1"}},
+  {"a shipment request to no customer",
+   {"INSERT INTO stk_stocks.stock_out (id_app_doc, id_jur_pers, date_out) VALUES (5, 987654, now())"}},
+  {"a receipt order into no warehouse from no supplier",
+   {"INSERT INTO stk_stocks.stock_in (date_in, id_department, id_jur_pers) VALUES (now(), 987654, 987653)"}},
+  {"a receipt order from no supplier", {"UPDATE stk_stocks.stock_in SET id_jur_pers = 987653 WHERE id = 3"}},
+  {"a receipt order into a department that is no warehouse",
+   {"INSERT INTO stk_stocks.stock_in (date_in, id_department, id_jur_pers) VALUES (now(), 1, 1)"}},
+  {"a position in no department", {"UPDATE hrms_staffpos.staffpos SET id_department = 987654"}},
+  {"an item kind of no department", {"UPDATE cmn_inventory_items.nomenclature SET id_department = 987654"}},
+  {"a department under none", {"UPDATE cmn_department.department SET id_parent = 987654 WHERE id = 8"}},
   {"every login and its groups read", {"SELECT count(*) FROM pg_catalog.pg_roles"}},
   {"every membership read", {"SELECT count(*) FROM pg_catalog.pg_auth_members"}},
   {"the request lines truncated", {"TRUNCATE mnf_app.app_spec CASCADE"}},
@@ -539,38 +615,36 @@ TEST_F(ServerAttackProbes, BooksHoldAgainstEveryAccount)
   Run(std::vector<TProbe>(std::begin(Probes), std::end(Probes)));
 }
 
-// The references a number column holds without a foreign key (its type or
-// the clean-out's order rules one out), with the rows it may name.
-const std::map<std::string, std::string> NumberReferences = {
-  {"cmn_department.department.id_parent", "cmn_department.department"},
-  {"hrms_staffpos.staffpos.id_department", "cmn_department.department"},
-  {"cmn_inventory_items.nomenclature.id_department", "cmn_department.department"},
-  {"adm_user.users.id_person", "cmn_contractor.person"},
-  {"mnf_app.app_doc.id_jur_person", "cmn_contractor.jur_person"},
-  {"mnf_app.app_doc.id_person", "cmn_contractor.person"},
-  {"mnf_app.app_doc.id_app_doc", "mnf_app.app_doc"},
-  {"mnf_app.app_doc.id_app_spec", "mnf_app.app_spec"},
-  {"mnf_app.app_spec.id_stock_in", "stk_stocks.stock_in"},
-  {"stk_stocks.stock.id_stock", "cmn_department.department"},
-  {"stk_stocks.stock_in.id_department", "cmn_department.department"},
+// The references that are no foreign key: number columns naming a serial
+// key, checked by their triggers (refuse_dangling_reference,
+// stock_in_parties), which lock the row named as a foreign key does; the
+// delete of a row they name reads its namers and runs in read committed
+// only. With the rows each may name, and why it is no key.
+struct TCheckedReference {
+  const char* Named;
+  const char* Why;
+};
+const char* const RequestAndLines = "a request and its lines name each other: checked at the commit, and a follow-up "
+                                    "goes with the request or line it was raised for";
+const char* const OfDocuments = "a reference between documents the clean-out empties one schema at a time";
+const std::map<std::string, TCheckedReference> CheckedReferences = {
+  {"mnf_app.app_doc.id_app_doc", {"mnf_app.app_doc", RequestAndLines}},
+  {"mnf_app.app_doc.id_app_spec", {"mnf_app.app_spec", RequestAndLines}},
+  {"mnf_app.app_spec.id_stock_in", {"stk_stocks.stock_in", OfDocuments}},
+  {"stk_stocks.spec_out.id_app_doc", {"mnf_app.app_doc", OfDocuments}},
+  {"stk_stocks.spec_out.id_app_spec", {"mnf_app.app_spec", OfDocuments}},
+  {"stk_stocks.stock_out.id_app_doc", {"mnf_app.app_doc", OfDocuments}},
+  {"stk_purchase.purchase_doc.id_app_doc",
+   {"mnf_app.app_doc", "left naming none when its request goes, which no key over a copy of the number takes"}},
+  {"stk_purchase.purchase_doc.id_app_spec",
+   {"mnf_app.app_spec", "left naming none when its line goes, which no key over a copy of the number takes"}},
+  {"accounts_dep.smena.id_doc", {"mnf_app.app_doc", OfDocuments}},
+  {"accounts_dep.smena.id_doc_item", {"mnf_app.app_spec", OfDocuments}},
+  {"accounts_dep.person_temp.id_smena", {"accounts_dep.smena", "the clean-out truncates the shift log before the crews"}},
   // A supplier, or the producing department of a finished-goods receipt.
   {"stk_stocks.stock_in.id_jur_pers",
-   "(SELECT id FROM cmn_contractor.jur_person UNION ALL SELECT id FROM cmn_department.department)"},
-  {"stk_stocks.spec_in.id_purchase_spec", "stk_purchase.purchase_spec"},
-  {"stk_stocks.spec_out.id_app_doc", "mnf_app.app_doc"},
-  {"stk_stocks.spec_out.id_app_spec", "mnf_app.app_spec"},
-  {"stk_stocks.stock_out.id_app_doc", "mnf_app.app_doc"},
-  {"stk_stocks.stock_out.id_jur_pers", "cmn_contractor.jur_person"},
-  {"stk_stocks.stock_out.id_department", "cmn_department.department"},
-  {"stk_purchase.purchase_doc.id_jur_person", "cmn_contractor.jur_person"},
-  {"stk_purchase.purchase_doc.id_person", "cmn_contractor.person"},
-  {"stk_purchase.purchase_doc.id_app_doc", "mnf_app.app_doc"},
-  {"stk_purchase.purchase_doc.id_app_spec", "mnf_app.app_spec"},
-  {"accounts_dep.smena.id_doc", "mnf_app.app_doc"},
-  {"accounts_dep.smena.id_doc_item", "mnf_app.app_spec"},
-  {"accounts_dep.smena.id_gds_use", "cmn_inventory_items.inventory_items"},
-  {"accounts_dep.smena.id_cons_use", "cmn_inventory_items.inventory_items"},
-  {"accounts_dep.person_temp.id_smena", "accounts_dep.smena"},
+   {"(SELECT id FROM cmn_contractor.jur_person UNION ALL SELECT id FROM cmn_department.department)",
+    "a contractor or a department, by the kind of the order's warehouse"}},
 };
 // Columns named like a reference that hold none, and why.
 const std::map<std::string, std::string> NoReferences = {
@@ -578,35 +652,83 @@ const std::map<std::string, std::string> NoReferences = {
   {"stk_stocks.stock_out.id_accomp_doc", "the number of the shipment's paper, a text"},
   {"mnf_app.app_doc.m_id", "the author as the older client wrote it; no form writes it"},
   {"accounts_dep.smena.i_id_old", "the older client's product number; no form writes it"},
-  {"stk_purchase.purchase_spec.id_item", "the line's material under another name, generated"},
 };
 
-// Every reference of ours: the foreign keys from the catalog and the
-// number columns above, as "naming table|column|rows named".
-std::vector<std::array<std::string, 3>> AllReferences(OdbcSession& Owner)
+// Every foreign key of ours as "naming table|column|rows named"; a key over
+// a generated copy of a number column is the number column's.
+std::vector<std::array<std::string, 3>> ForeignKeys(OdbcSession& Owner)
 {
   std::vector<std::array<std::string, 3>> All;
-  std::set<std::string> Keyed;
   for (const auto& R : Owner.Rows(std::string(
-         "SELECT c.conrelid::regclass::text, a.attname::text, c.confrelid::regclass::text "
+         "SELECT c.conrelid::regclass::text, coalesce(b.attname, a.attname)::text, c.confrelid::regclass::text "
          "FROM pg_catalog.pg_constraint c JOIN pg_catalog.pg_attribute a ON a.attrelid = c.conrelid "
-         "AND a.attnum = c.conkey[1] WHERE c.contype = 'f' AND c.connamespace IN ") + OurSchemas + " ORDER BY 1, 2")) {
+         "AND a.attnum = c.conkey[1] "
+         "LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum AND a.attgenerated = 's' "
+         "LEFT JOIN pg_catalog.pg_depend p ON p.classid = 'pg_catalog.pg_attrdef'::regclass AND p.objid = d.oid "
+         "AND p.refobjid = a.attrelid AND p.refobjsubid > 0 AND p.refobjsubid <> a.attnum "
+         "LEFT JOIN pg_catalog.pg_attribute b ON b.attrelid = a.attrelid AND b.attnum = p.refobjsubid "
+         "WHERE c.contype = 'f' AND c.connamespace IN ") + OurSchemas + " ORDER BY 1, 2"))
     All.push_back({*R[0], *R[1], *R[2]});
-    Keyed.insert(*R[0] + "." + *R[1]);
+  return All;
+}
+
+// The columns that name a row of another table: by their names, and by
+// every join to a key in the server's functions and views and in the
+// client's SQL (its sources and form files), as "schema.table.column".
+std::set<std::string> NamingColumns(OdbcSession& Owner)
+{
+  std::set<std::string> Joined;
+  const std::regex ToKey(R"(\b\w+\.(\w+)\s*=\s*\w+\.id\b)", std::regex::icase);
+  const std::regex FromKey(R"(\b\w+\.id\s*=\s*\w+\.(\w+)\b)", std::regex::icase);
+  const auto Scan = [&](const std::string& Text) {
+    for (const std::regex* R : {&ToKey, &FromKey})
+      for (auto M = std::sregex_iterator(Text.begin(), Text.end(), *R); M != std::sregex_iterator(); ++M)
+        Joined.insert(QString::fromStdString((*M)[1]).toLower().toStdString());
+  };
+  for (const auto& R : Owner.Rows(std::string("SELECT p.prosrc FROM pg_catalog.pg_proc p WHERE p.pronamespace IN ") +
+                                  OurSchemas + " UNION ALL SELECT pg_catalog.pg_get_viewdef(c.oid) "
+                                  "FROM pg_catalog.pg_class c WHERE c.relkind = 'v' AND c.relnamespace IN " + OurSchemas))
+    Scan(R[0].value_or(""));
+  const char* Source = std::getenv("VELMORA_SOURCE_DIR");
+  EXPECT_NE(Source, nullptr);
+  size_t Files = 0;
+  for (QDirIterator It(QString::fromUtf8(Source ? Source : ".") + "/app", {"*.cpp", "*.dfm"}, QDir::Files,
+                       QDirIterator::Subdirectories);
+       It.hasNext();) {
+    QFile F(It.next());
+    if (F.open(QIODevice::ReadOnly)) {
+      Scan(F.readAll().toStdString());
+      ++Files;
+    }
   }
-  for (const auto& [Column, Named] : NumberReferences) {
-    const size_t Dot = Column.rfind('.');
-    EXPECT_FALSE(Keyed.count(Column)) << Column << " has a foreign key now: take it out of the list";
-    All.push_back({Column.substr(0, Dot), Column.substr(Dot + 1), Named});
-  }
-  // A column named like a reference is one of the above or none, said why.
+  EXPECT_GT(Files, 50u) << "the client's sources were not found";
+  std::string Names;
+  for (const std::string& N : Joined)
+    if (N != "id" && std::all_of(N.begin(), N.end(), [](char C) { return std::isalnum(static_cast<unsigned char>(C)) || C == '_'; }))
+      Names += (Names.empty() ? "'" : ",'") + N + "'";
+  std::set<std::string> Columns;
   for (const auto& R : Owner.Rows(std::string(
          "SELECT a.attrelid::regclass::text || '.' || a.attname FROM pg_catalog.pg_attribute a "
-         "JOIN pg_catalog.pg_class c ON c.oid = a.attrelid AND c.relkind = 'r' "
-         "WHERE a.attnum > 0 AND NOT a.attisdropped AND c.relnamespace IN ") + OurSchemas +
-         " AND a.attname ~ '^(id_.+|.+_id|m_id|[iow]_id)$'"))
-    EXPECT_TRUE(Keyed.count(*R[0]) || NumberReferences.count(*R[0]) || NoReferences.count(*R[0]))
-      << *R[0] << " names a row: give it a foreign key or a checked reference, and list it here";
+         "JOIN pg_catalog.pg_class c ON c.oid = a.attrelid AND c.relkind IN ('r', 'p') "
+         "WHERE a.attnum > 0 AND NOT a.attisdropped AND a.attgenerated = '' AND c.relnamespace IN ") + OurSchemas +
+         " AND (a.attname ~ '^(id_.+|.+_id|[a-z]_id(_.+)?)$' OR a.attname IN (" + (Names.empty() ? "''" : Names) + "))"))
+    Columns.insert(*R[0]);
+  return Columns;
+}
+
+// Every reference of ours: the foreign keys and the checked references, as
+// "naming table|column|rows named".
+std::vector<std::array<std::string, 3>> AllReferences(OdbcSession& Owner)
+{
+  std::vector<std::array<std::string, 3>> All = ForeignKeys(Owner);
+  std::set<std::string> Keyed;
+  for (const auto& K : All)
+    Keyed.insert(K[0] + "." + K[1]);
+  for (const auto& [Column, Checked] : CheckedReferences) {
+    const size_t Dot = Column.rfind('.');
+    EXPECT_FALSE(Keyed.count(Column)) << Column << " has a foreign key now: take it out of the list";
+    All.push_back({Column.substr(0, Dot), Column.substr(Dot + 1), Checked.Named});
+  }
   return All;
 }
 
@@ -624,43 +746,211 @@ std::string Dangling(OdbcSession& Owner, const std::vector<std::array<std::strin
   return Found;
 }
 
-// Every account moves the key of every row another row names, and deletes
-// every row another row names: a key change is refused, a delete refused or
-// followed by the rows naming it (gone, or naming none), and no reserve is
-// left held for nothing.
+// Every account moves the key of every row another row names, writes a
+// reference to a row that is none, and deletes every row another row names,
+// in a READ COMMITTED and in a REPEATABLE READ transaction: a key change is
+// refused, the write refused, a delete refused or followed by the rows
+// naming it (gone, or naming none), and no reserve is left held for nothing.
 TEST_F(ServerAttackProbes, KeysStayAndNoReferenceDangles)
 {
   const auto References = AllReferences(*Owner);
   ASSERT_GT(References.size(), 40u);
   ASSERT_EQ(Dangling(*Owner, References), "");
   const std::string Reserve = Value(*Owner, ReserveHeldForNothing);
+  const auto Try = [](const Account& A, const std::vector<std::string>& Statements) {
+    OdbcSession Attacker(testsupport::AccountConnectionString(A.Login, A.Password));
+    try {
+      for (const std::string& Sql : Statements)
+        Attacker.Exec(Sql);
+    } catch (const std::runtime_error&) {
+    }
+  };
   for (const Account& A : AllAccounts())
     for (const auto& [Naming, Column, Named] : References) {
+      SCOPED_TRACE(A.Login + ": " + Named + " named by " + Naming + "." + Column);
+      const std::string BooksBefore = Books(*Owner);
+      // A reference to no row, by every account that may write the column
+      // (a number no row of any table of ours holds).
+      Try(A, {"UPDATE " + Naming + " SET " + Column + " = 987654 WHERE " + Column + " IS NOT NULL"});
+      EXPECT_EQ(Dangling(*Owner, References), "") << "a reference to no row was written";
+      if (Books(*Owner) != BooksBefore)
+        Reset();
       if (Named[0] == '(')
         continue;
-      SCOPED_TRACE(A.Login + ": " + Named + " named by " + Naming + "." + Column);
       const std::string Rows = "(SELECT " + Column + " FROM " + Naming + " WHERE " + Column + " IS NOT NULL)";
-      const std::string BooksBefore = Books(*Owner);
-      {
-        OdbcSession Attacker(testsupport::AccountConnectionString(A.Login, A.Password));
-        try {
-          Attacker.Exec("UPDATE " + Named + " SET id = id + 1000000 WHERE id IN " + Rows);
-        } catch (const std::runtime_error&) {
-        }
-      }
+      Try(A, {"UPDATE " + Named + " SET id = id + 1000000 WHERE id IN " + Rows});
       EXPECT_EQ(Books(*Owner), BooksBefore) << "a key moved";
-      {
-        OdbcSession Attacker(testsupport::AccountConnectionString(A.Login, A.Password));
-        try {
-          Attacker.Exec("DELETE FROM " + Named + " WHERE id IN " + Rows);
-        } catch (const std::runtime_error&) {
-        }
+      for (const char* Level : {"READ COMMITTED", "REPEATABLE READ"}) {
+        SCOPED_TRACE(Level);
+        Try(A, {std::string("BEGIN ISOLATION LEVEL ") + Level, "DELETE FROM " + Named + " WHERE id IN " + Rows,
+                "COMMIT"});
+        EXPECT_EQ(Dangling(*Owner, References), "");
+        EXPECT_EQ(Value(*Owner, ReserveHeldForNothing), Reserve);
+        if (Books(*Owner) != BooksBefore)
+          Reset();
+      }
+    }
+  // As the owner, who writes every column: a new row naming no row.
+  for (const auto& [Naming, Column, Named] : References) {
+    SCOPED_TRACE(Naming + "." + Column);
+    std::string Copied;
+    for (const auto& R : Owner->Rows("SELECT a.attname FROM pg_catalog.pg_attribute a WHERE a.attrelid = '" + Naming +
+                                     "'::regclass AND a.attnum > 0 AND NOT a.attisdropped AND a.attgenerated = '' "
+                                     "AND a.attname <> 'id' ORDER BY a.attnum"))
+      Copied += (Copied.empty() ? "" : ", ") + *R[0];
+    std::string Values = ", " + Copied + ",";
+    Values.replace(Values.find(", " + Column + ","), Column.size() + 3, ", 987654,");
+    try {
+      Owner->Exec("INSERT INTO " + Naming + " (" + Copied + ") SELECT " + Values.substr(2, Values.size() - 3) + " FROM " +
+                  Naming + " WHERE " + Column + " IS NOT NULL LIMIT 1");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(Dangling(*Owner, References), "") << "a row naming no row was written";
+  }
+}
+
+// A row deleted while another session writes a row naming it, the deleting
+// session of every isolation level: its snapshot is taken before the writer
+// commits, its delete after. The delete is refused, or takes along the rows
+// naming it (or leaves them naming none): nothing names a row that is gone,
+// and no reserve is held for nothing.
+struct TRace {
+  const char* What;
+  const char* Setup;   // as the owner
+  const char* Writer;
+  const char* Write;
+  const char* Deleter;
+  const char* Delete;
+};
+const char* const NewRequest =
+  "INSERT INTO mnf_app.app_doc (id, id_jur_person, id_person, d_mnf, d_out) VALUES (50, 1, 16, current_date, "
+  "current_date); INSERT INTO mnf_app.app_spec (id, id_app_doc, id_ii, cnt, id_ral, id_gds) VALUES (50, 50, 9, 10, 0, 1)";
+const char* const NewSupplier = "INSERT INTO cmn_contractor.jur_person (id, s_full_caption) VALUES (50, 'Новый')";
+const TRace Races[] = {
+  {"a follow-up request of a request", NewRequest, "kladov",
+   "INSERT INTO mnf_app.app_doc (id_jur_person, id_person, id_app_doc) VALUES (1, 16, 50)", "kladov",
+   "DELETE FROM mnf_app.app_doc WHERE id = 50"},
+  {"a follow-up request of a line", NewRequest, "kladov",
+   "INSERT INTO mnf_app.app_doc (id_jur_person, id_person, id_app_doc, id_app_spec) VALUES (1, 16, 50, 50)", "kladov",
+   "DELETE FROM mnf_app.app_spec WHERE id = 50"},
+  {"a line's reservation", NewRequest, "kladov", "SELECT stk_stocks.reserve_line_stock(50, 1, 18)", "kladov",
+   "DELETE FROM mnf_app.app_spec WHERE id = 50"},
+  {"a shipment request of a request", NewRequest, "kladov",
+   "INSERT INTO stk_stocks.stock_out (id_app_doc, id_jur_pers, date_out) VALUES (50, 1, current_date)", "kladov",
+   "DELETE FROM mnf_app.app_doc WHERE id = 50"},
+  {"a purchase request of a line", NewRequest, "kladov",
+   "INSERT INTO stk_purchase.purchase_doc (id_person, d_in, id_app_doc, id_app_spec) VALUES (16, current_date, 50, 50)",
+   "master", "DELETE FROM mnf_app.app_doc WHERE id = 50"},
+  {"a raw-material order of a supplier", NewSupplier, "kladov",
+   "INSERT INTO stk_stocks.stock_in (date_in, id_department, id_jur_pers) VALUES (current_date, 4, 50)", "tehnolog",
+   "DELETE FROM cmn_contractor.jur_person WHERE id = 50"},
+  {"a finished-goods order of a department",
+   "INSERT INTO cmn_department.department (id, s_caption, id_parent, type) VALUES (50, 'Новый цех', 0, -1)", "kladov",
+   "INSERT INTO stk_stocks.stock_in (date_in, id_department, id_jur_pers) VALUES (current_date, 6, 50)", "tehnolog",
+   "DELETE FROM cmn_department.department WHERE id = 50"},
+  {"a request of a customer", NewSupplier, "kladov",
+   "INSERT INTO mnf_app.app_doc (id_jur_person, id_person) VALUES (50, 16)", "tehnolog",
+   "DELETE FROM cmn_contractor.jur_person WHERE id = 50"},
+  {"a crew member of a shift record", "", "tehnolog",
+   "INSERT INTO accounts_dep.person_temp (id_smena, id_person) VALUES (6, 13)", "tehnolog",
+   "SELECT mnf_app.clear_line_work(1)"},
+};
+
+TEST_F(ServerAttackProbes, DeletesHoldAgainstAWriterUnderEveryIsolationLevel)
+{
+  const auto References = AllReferences(*Owner);
+  for (const TRace& R : Races)
+    for (const char* Level : {"READ COMMITTED", "REPEATABLE READ", "SERIALIZABLE"}) {
+      SCOPED_TRACE(std::string(R.What) + ", the delete in " + Level);
+      Reset();
+      if (*R.Setup)
+        Owner->Exec(R.Setup);
+      const std::string Reserve = Value(*Owner, ReserveHeldForNothing);
+      OdbcSession Writer(testsupport::AccountConnectionString(R.Writer, std::string(R.Writer) + "2025"));
+      OdbcSession Deleter(testsupport::AccountConnectionString(R.Deleter, std::string(R.Deleter) + "2025"));
+      Writer.Exec("BEGIN");
+      Writer.Exec(R.Write);
+      Deleter.Exec(std::string("BEGIN ISOLATION LEVEL ") + Level);
+      Deleter.Exec("SELECT count(*) FROM mnf_app.app_doc");   // its snapshot
+      Writer.Exec("COMMIT");
+      try {
+        Deleter.Exec(R.Delete);
+        Deleter.Exec("COMMIT");
+      } catch (const std::runtime_error&) {
+        Deleter.Exec("ROLLBACK");
       }
       EXPECT_EQ(Dangling(*Owner, References), "");
       EXPECT_EQ(Value(*Owner, ReserveHeldForNothing), Reserve);
-      if (Books(*Owner) != BooksBefore)
-        Reset();
     }
+}
+
+// The reference census: every column of ours that names a row (by its name,
+// or joined to a key in the server's or the client's SQL) is a foreign key,
+// a checked reference (listed above with why it is no key) or listed as
+// naming none; a checked reference has its constraint trigger, fired by its
+// inserts and by its updates of the column.
+TEST_F(ServerAttack, EveryReferenceIsAForeignKeyOrACheckedReference)
+{
+  std::set<std::string> Keyed;
+  for (const auto& K : ForeignKeys(*Owner))
+    Keyed.insert(K[0] + "." + K[1]);
+  const std::set<std::string> Naming = NamingColumns(*Owner);
+  ASSERT_GT(Naming.size(), 50u);
+  for (const std::string& C : Naming)
+    EXPECT_TRUE(Keyed.count(C) || CheckedReferences.count(C) || NoReferences.count(C))
+      << C << " names a row: give it a foreign key, or a checked reference listed here with its reason";
+  for (const auto& [Column, Checked] : CheckedReferences) {
+    SCOPED_TRACE(Column);
+    EXPECT_TRUE(Naming.count(Column)) << "not a column that names a row";
+    const size_t Dot = Column.rfind('.');
+    EXPECT_NE(Value(*Owner, "SELECT count(*) FROM pg_catalog.pg_trigger t JOIN pg_catalog.pg_attribute a "
+                            "ON a.attrelid = t.tgrelid AND a.attname = '" + Column.substr(Dot + 1) + "' "
+                            "WHERE t.tgrelid = '" + Column.substr(0, Dot) + "'::regclass AND t.tgconstraint <> 0 "
+                            "AND t.tgtype & 20 = 20 AND a.attnum = ANY (t.tgattr::int2[])"),
+              "0")
+      << "no constraint trigger checks it";
+  }
+  for (const auto& [Column, Why] : NoReferences)
+    EXPECT_TRUE(Naming.count(Column)) << Column << ": listed as naming none, and no such column";
+}
+
+// Each posting into an order of each department kind: only a warehouse of
+// the kind its order's form offers takes stock (raw materials: type 2;
+// finished goods and blanks: 0 and 1); an order of no department, or of one
+// that is no warehouse, is not written at all.
+TEST_F(ServerAttackProbes, PostingsTakeOnlyTheirKindOfWarehouse)
+{
+  const auto Posted = [](OdbcSession& Clerk, const std::string& Sql) {
+    try {
+      return Value(Clerk, Sql) == "<null>";
+    } catch (const std::runtime_error&) {
+      return false;
+    }
+  };
+  for (const int Kind : {-1, 0, 1, 2}) {
+    SCOPED_TRACE(Kind);
+    Reset();
+    // Order 3 (its unposted line 7) names warehouse 4, the finished-goods order 4 warehouse 6.
+    Owner->Exec("UPDATE cmn_department.department SET type = " + std::to_string(Kind) + " WHERE id IN (4, 6)");
+    const std::string Before = Books(*Owner);
+    OdbcSession Clerk(testsupport::AccountConnectionString("kladov", "kladov2025"));
+    EXPECT_EQ(Posted(Clerk, "SELECT stk_stocks.post_receipt_line(7)"), Kind == 2);
+    EXPECT_EQ(Posted(Clerk, "SELECT stk_stocks.post_finished_goods(4)"), Kind == 0 || Kind == 1);
+    if (Kind == -1) {
+      EXPECT_EQ(Books(*Owner), Before);
+    }
+  }
+  OdbcSession Clerk(testsupport::AccountConnectionString("kladov", "kladov2025"));
+  for (const char* Warehouse : {"NULL", "0", "987654", "1", "2"}) {
+    SCOPED_TRACE(Warehouse);
+    EXPECT_THROW(Clerk.Exec(std::string("INSERT INTO stk_stocks.stock_in (date_in, id_department, id_jur_pers) "
+                                        "VALUES (current_date, ") + Warehouse + ", 1)"),
+                 std::runtime_error);
+    EXPECT_THROW(Clerk.Exec(std::string("UPDATE stk_stocks.stock_in SET id_department = ") + Warehouse +
+                            " WHERE id = 3"),
+                 std::runtime_error);
+  }
+  EXPECT_EQ(Value(*Owner, "SELECT id_department FROM stk_stocks.stock_in WHERE id = 3"), "4");
 }
 
 // A clerk reserves a line's material and deletes the line, then another

@@ -32,13 +32,17 @@ const TRefused Negatives[] = {
    "norm_not_negative"},
   {"UPDATE accounts_dep.norm SET prize = -5 WHERE id = (SELECT min(id) FROM accounts_dep.norm)", "norm_not_negative"},
   {"UPDATE accounts_dep.norm SET norma = -1 WHERE id = (SELECT min(id) FROM accounts_dep.norm)", "norm_not_negative"},
-  {"UPDATE accounts_dep.smena SET f_gds_qty_use = -50 WHERE id = (SELECT min(id) FROM accounts_dep.smena)",
+  {"UPDATE accounts_dep.smena SET f_gds_qty_use = -50 WHERE id = (SELECT min(id) FROM accounts_dep.smena "
+   "WHERE ok <> 'ok')",
    "smena_use_not_negative"},
-  {"UPDATE accounts_dep.smena SET f_cons_qty_use = -3 WHERE id = (SELECT min(id) FROM accounts_dep.smena)",
+  {"UPDATE accounts_dep.smena SET f_cons_qty_use = -3 WHERE id = (SELECT min(id) FROM accounts_dep.smena "
+   "WHERE ok <> 'ok')",
    "smena_use_not_negative"},
-  {"UPDATE accounts_dep.smena SET coef = -2 WHERE id = (SELECT min(id) FROM accounts_dep.smena)",
+  {"UPDATE accounts_dep.smena SET coef = -2 WHERE id = (SELECT min(id) FROM accounts_dep.smena "
+   "WHERE ok <> 'ok')",
    "smena_use_not_negative"},
-  {"UPDATE accounts_dep.smena SET cena = -1 WHERE id = (SELECT min(id) FROM accounts_dep.smena)",
+  {"UPDATE accounts_dep.smena SET cena = -1 WHERE id = (SELECT min(id) FROM accounts_dep.smena "
+   "WHERE ok <> 'ok')",
    "smena_not_negative"},
   {"UPDATE mnf_app.app_spec SET job_price = -1000 WHERE id = 1", "app_spec_prices_not_negative"},
   {"UPDATE mnf_app.app_spec SET gds_price = -1000 WHERE id = 1", "app_spec_prices_not_negative"},
