@@ -914,6 +914,62 @@ TEST_F(ServerAttack, EveryReferenceIsAForeignKeyOrACheckedReference)
     EXPECT_TRUE(Naming.count(Column)) << Column << ": listed as naming none, and no such column";
 }
 
+// Every argument of our functions that takes a number with decimals (of
+// numeric or float type, domains over them too; an integer argument takes
+// no fraction: PostgreSQL finds no function for one): the number of a row,
+// which a call with a fraction in its place must not round to another row,
+// or a figure, listed with why it has decimals.
+const std::map<std::string, std::string> FractionCalls = {
+  {"accounts_dep.divide_between_person s_id", "SELECT accounts_dep.divide_between_person(4.4)"},
+  {"accounts_dep.smena__accept_row_hwo s_id", "SELECT accounts_dep.smena__accept_row_hwo(2.4)"},
+  {"mnf_proc_tech.line_route line", "SELECT mnf_proc_tech.line_route(1.4)"},
+  {"stk_stocks.change_line_stock item", "SELECT stk_stocks.change_line_stock(1, 2.4, -1)"},
+  {"stk_stocks.change_line_stock line", "SELECT stk_stocks.change_line_stock(1.4, 2, -1)"},
+  {"stk_stocks.choose_issue_warehouse issue_line", "SELECT stk_stocks.choose_issue_warehouse(3.6, 5)"},
+  {"stk_stocks.choose_issue_warehouse warehouse", "SELECT stk_stocks.choose_issue_warehouse(4, 4.6)"},
+  {"stk_stocks.lock_line_stock line", "SELECT stk_stocks.lock_line_stock(1.6)"},
+  {"stk_stocks.post_finished_goods ord", "SELECT stk_stocks.post_finished_goods(3.5)"},
+  {"stk_stocks.post_receipt_line line", "SELECT stk_stocks.post_receipt_line(6.5)"},
+  {"stk_stocks.refuse_other_purchase item", "SELECT stk_stocks.refuse_other_purchase(3, 7.4)"},
+  {"stk_stocks.refuse_other_warehouse warehouse",
+   "SELECT stk_stocks.refuse_other_warehouse(4.4, ARRAY[2], 'приход')"},
+  {"stk_stocks.reserve_line_stock item", "SELECT stk_stocks.reserve_line_stock(5, 1.0000001, 18)"},
+  {"stk_stocks.reserve_line_stock line", "SELECT stk_stocks.reserve_line_stock(4.6, 1, 18)"},
+};
+const std::map<std::string, std::string> Figures = {
+  {"accounts_dep.save_shift_record price", "the piece price, checked against the route operation's"},
+  {"accounts_dep.save_shift_record quantity", "pieces made, to four decimals"},
+  {"stk_stocks.change_line_stock delta", "the material taken or given back"},
+  {"stk_stocks.reserve_line_stock need", "names the line's need, which is reserved as the records hold it"},
+  {"stk_stocks.round4 v", "the figure it rounds"},
+  {"public.whole_number v", "the number it refuses when it has a fraction"},
+};
+
+TEST_F(ServerAttack, NoFunctionRoundsARowsNumber)
+{
+  const auto Arguments = Owner->Rows(std::string(
+    "SELECT DISTINCT n.nspname || '.' || p.proname || ' ' || a.name FROM pg_catalog.pg_proc p "
+    "JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace, "
+    "unnest(p.proargnames[1:p.pronargs], p.proargtypes::oid[]) a(name, type) "
+    "JOIN pg_catalog.pg_type t ON t.oid = a.type WHERE p.pronamespace IN ") + OurSchemas +
+    " AND coalesce(nullif(t.typbasetype, 0), t.oid) IN ('numeric'::regtype, 'float8'::regtype, 'float4'::regtype) "
+    "ORDER BY 1");
+  ASSERT_GT(Arguments.size(), 15u);
+  for (const auto& R : Arguments)
+    EXPECT_TRUE(FractionCalls.count(*R[0]) || Figures.count(*R[0]))
+      << *R[0] << ": give the test a call with a fraction in its place, or say why it takes decimals";
+  const std::string Before = Books(*Owner);
+  for (const auto& [Argument, Call] : FractionCalls) {
+    SCOPED_TRACE(Call);
+    EXPECT_TRUE(std::any_of(Arguments.begin(), Arguments.end(), [&](const auto& R) { return *R[0] == Argument; }))
+      << Argument << " is no such argument";
+    Owner->Exec("BEGIN");
+    EXPECT_THROW(Owner->Exec(Call), std::runtime_error) << "a fraction taken for a row's number";
+    Owner->Exec("ROLLBACK");
+  }
+  EXPECT_EQ(Books(*Owner), Before);
+}
+
 // Each posting into an order of each department kind: only a warehouse of
 // the kind its order's form offers takes stock (raw materials: type 2;
 // finished goods and blanks: 0 and 1); an order of no department, or of one
