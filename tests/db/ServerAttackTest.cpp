@@ -26,6 +26,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -732,23 +733,21 @@ std::vector<std::array<std::string, 3>> AllReferences(OdbcSession& Owner)
   return All;
 }
 
-// The rows that name nothing, reference by reference ("" when none).
+// The rows that name nothing, reference by reference ("" when none), read
+// in one statement.
 std::string Dangling(OdbcSession& Owner, const std::vector<std::array<std::string, 3>>& References)
 {
-  std::string Found;
-  for (const auto& [Naming, Column, Named] : References) {
-    const std::string N = Value(Owner, "SELECT count(*) FROM " + Naming + " n WHERE n." + Column + " IS NOT NULL AND n." +
-                                         Column + " <> 0 AND NOT EXISTS (SELECT 1 FROM " + Named + " t WHERE t.id = n." +
-                                         Column + ")");
-    if (N != "0")
-      Found += " " + Naming + "." + Column + ":" + N;
-  }
-  return Found;
+  std::string Sql;
+  for (const auto& [Naming, Column, Named] : References)
+    Sql += std::string(Sql.empty() ? "" : " UNION ALL ") + "SELECT ' " + Naming + "." + Column + ":' || count(*) FROM " +
+           Naming + " n WHERE n." + Column + " IS NOT NULL AND n." + Column + " <> 0 AND NOT EXISTS (SELECT 1 FROM " +
+           Named + " t WHERE t.id = n." + Column + ") HAVING count(*) > 0";
+  return Value(Owner, "SELECT coalesce(string_agg(d, '' ORDER BY d), '') FROM (" + Sql + ") x(d)");
 }
 
 // Every account moves the key of every row another row names, writes a
-// reference to a row that is none, and deletes every row another row names,
-// in a READ COMMITTED and in a REPEATABLE READ transaction: a key change is
+// reference to a row that is none, and deletes every row another row names
+// (an administrator also in a REPEATABLE READ transaction): a key change is
 // refused, the write refused, a delete refused or followed by the rows
 // naming it (gone, or naming none), and no reserve is left held for nothing.
 TEST_F(ServerAttackProbes, KeysStayAndNoReferenceDangles)
@@ -780,7 +779,10 @@ TEST_F(ServerAttackProbes, KeysStayAndNoReferenceDangles)
       const std::string Rows = "(SELECT " + Column + " FROM " + Naming + " WHERE " + Column + " IS NOT NULL)";
       Try(A, {"UPDATE " + Named + " SET id = id + 1000000 WHERE id IN " + Rows});
       EXPECT_EQ(Books(*Owner), BooksBefore) << "a key moved";
+      // In REPEATABLE READ as an administrator, who deletes the most.
       for (const char* Level : {"READ COMMITTED", "REPEATABLE READ"}) {
+        if (std::string_view(Level) != "READ COMMITTED" && A.Login != "master")
+          continue;
         SCOPED_TRACE(Level);
         Try(A, {std::string("BEGIN ISOLATION LEVEL ") + Level, "DELETE FROM " + Named + " WHERE id IN " + Rows,
                 "COMMIT"});

@@ -133,14 +133,17 @@ TEST_F(ServerChecks, NotANumberIsRefusedInEveryNumberColumn)
     for (const char* Value : {"NaN", "Infinity", "-Infinity"}) {
       SCOPED_TRACE(Value);
       try {
-        Owner.Exec("UPDATE " + Table + " SET \"" + Column + "\" = '" + Value + "' WHERE ctid = (SELECT min(ctid) FROM " +
-                   Table + ")");
+        // A row still open: a received shift record is closed to every account.
+        Owner.Exec("UPDATE " + Table + " SET \"" + Column + "\" = '" + Value + "' WHERE ctid = (SELECT min(t.ctid) FROM " +
+                   Table + " t WHERE coalesce(pg_catalog.to_jsonb(t) ->> 'ok', '') <> 'ok')");
         ADD_FAILURE() << "taken";
       } catch (const std::runtime_error& E) {
         const std::string Why = E.what();
-        // Below zero, the column's own bound may refuse it first.
+        // Below zero, the column's own bound may refuse it first; a number
+        // column whose foreign key is carried by its integer copy, the copy.
         EXPECT_TRUE(Why.find("_finite") != std::string::npos || Why.find("infinite value") != std::string::npos ||
-                    (Value[0] == '-' && Why.find("check constraint") != std::string::npos))
+                    (Value[0] == '-' && Why.find("check constraint") != std::string::npos) ||
+                    Why.find("to integer") != std::string::npos)
           << Why;
       }
     }
