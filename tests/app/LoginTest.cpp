@@ -13,6 +13,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -535,10 +537,15 @@ TEST_F(LoginDb, ServerGroupsDecideTheMenu)
 {
   {
     testsupport::OdbcSession Db;
+    // Each with the connection limit and lock timeout a site gives a login.
     for (const char* Role : {"ivanova LOGIN PASSWORD 'ivanova2025' IN ROLE velmora_clerk",
                              "petrova LOGIN PASSWORD 'petrova2025' IN ROLE velmora_economist",
-                             "dvoe LOGIN PASSWORD 'dvoe2025' IN ROLE velmora_clerk, velmora_user"})
-      Db.Exec(std::string("DO $$ BEGIN CREATE ROLE ") + Role + "; EXCEPTION WHEN duplicate_object THEN NULL; END $$");
+                             "dvoe LOGIN PASSWORD 'dvoe2025' IN ROLE velmora_clerk, velmora_user"}) {
+      Db.Exec(std::string("DO $$ BEGIN CREATE ROLE ") + Role + " CONNECTION LIMIT 8; "
+              "EXCEPTION WHEN duplicate_object THEN NULL; END $$");
+      const std::string Name(Role, std::string_view(Role).find(' '));
+      Db.Exec("ALTER ROLE " + Name + " SET lock_timeout = '5s'");
+    }
   }
   WriteRights("[Rights]\nClerks=sys, master, tehnolog\nApprovers=kladov, econom, ivanova\n");
   // CleanOut: also the roles book ("Администрарование"), which only the administrators may write.
