@@ -13,8 +13,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -345,6 +347,35 @@ TEST_F(LoginDb, RefusedOrEmptyLoginLetsTheUserTryAgain)
   }
   Boxes.clear();
   SignIn([&] { EXPECT_TRUE(DataModule6->ADO_DB->Connected()); });
+  EXPECT_TRUE(Boxes.empty());
+}
+
+// A login whose connections are all taken (its limit reached elsewhere) is
+// told so at sign-in in Russian, named; the dialog stays, and once one of
+// its connections ends the login signs in.
+TEST_F(LoginDb, LoginAtItsConnectionLimitIsToldSo)
+{
+  testsupport::OdbcSession Owner;
+  const int Limit =
+    std::stoi(Owner.Scalar("select rolconnlimit from pg_catalog.pg_roles where rolname = 'kladov'").value_or("-1"));
+  ASSERT_GT(Limit, 0);
+  std::vector<std::unique_ptr<testsupport::OdbcSession>> Held;
+  for (int I = 0; I < Limit; ++I)
+    Held.push_back(std::make_unique<testsupport::OdbcSession>(
+      testsupport::AccountConnectionString("kladov", "kladov2025")));
+  StartClient();
+  Form23->Edit1->SetText(QStringLiteral("kladov"));
+  Form23->Edit2->SetText(QStringLiteral("kladov2025"));
+  Form23->Button1->Click();
+  EXPECT_EQ(BoxTexts(), std::vector<String>{QStringLiteral(
+              "Вход под логином «kladov» не выполнен: этот логин уже занял все подключения к базе данных, которые "
+              "ему разрешены (Data Source: velmora_dev).\n\nЗакройте программу, открытую под этим логином на "
+              "другом рабочем месте, или попросите администратора завершить его подключения, и попробуйте снова.")});
+  EXPECT_TRUE(Form23->Visible());
+  EXPECT_EQ(Std(Form23->Edit1->Text()), "kladov");
+  Boxes.clear();
+  Held.pop_back();
+  SignInAs("kladov", [&] { EXPECT_TRUE(DataModule6->ADO_DB->Connected()); });
   EXPECT_TRUE(Boxes.empty());
 }
 
