@@ -119,7 +119,8 @@ TEST_F(ServerLimits, OneLoginAtItsLimitLeavesTheOthersIn)
 // Rule: for every demo login and every table of our schemas, the strongest
 // lock the login's rights allow (table-level UPDATE, DELETE or TRUNCATE:
 // ACCESS EXCLUSIVE; an UPDATE of some column: every row FOR UPDATE;
-// INSERT: ROW EXCLUSIVE; SELECT: ACCESS SHARE), all held at once in one
+// table-level INSERT: ROW EXCLUSIVE; SELECT: ACCESS SHARE; a column's
+// INSERT takes no more than a save's own), all held at once in one
 // transaction. Meanwhile a technologist's shift save and an economist's
 // read of the request lines come back, saved or refused at the lock
 // timeout, within that timeout; once the locks go, the save goes through.
@@ -139,8 +140,8 @@ TEST_F(ServerLimits, NoLockAnyLoginTakesStallsASave)
       "WHEN has_table_privilege(" + Role + ", c.oid, 'UPDATE') OR has_table_privilege(" + Role + ", c.oid, 'DELETE') "
       "  OR has_table_privilege(" + Role + ", c.oid, 'TRUNCATE') THEN 'exclusive' "
       "WHEN has_any_column_privilege(" + Role + ", c.oid, 'UPDATE') THEN 'rows' "
-      "WHEN has_any_column_privilege(" + Role + ", c.oid, 'INSERT') THEN 'row exclusive' "
-      "WHEN has_any_column_privilege(" + Role + ", c.oid, 'SELECT') THEN 'share' END "
+      "WHEN has_table_privilege(" + Role + ", c.oid, 'INSERT') THEN 'row exclusive' "
+      "WHEN has_table_privilege(" + Role + ", c.oid, 'SELECT') THEN 'share' END "
       "FROM pg_catalog.pg_class c WHERE c.relkind IN ('r', 'p') AND c.relnamespace IN " + std::string(OurSchemas) +
       " AND has_schema_privilege(" + Role + ", c.relnamespace, 'USAGE') ORDER BY 1");
     OdbcSession Holder(testsupport::AccountConnectionString(A.Login, A.Password));
