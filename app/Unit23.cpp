@@ -135,6 +135,19 @@ String ServerRefusalReason(const Exception& E)
     return String();
   if (Db->SqlState() == QLatin1String("42501"))
     return QStringLiteral("Сервер базы данных не разрешил это действие: у вашей учётной записи нет на него прав.");
+  // Connecting again after a lost link, the login's connections (or the
+  // server's) were all taken.
+  switch (odbc::ConnectionsTaken(Db->SqlState(), Db->Message())) {
+  case odbc::TConnectionsTaken::Login:
+    return QStringLiteral("Сервер базы данных не принял подключение: все подключения, разрешённые вашему логину, "
+                          "заняты. Закройте программу, открытую под этим логином на другом рабочем месте, и "
+                          "повторите действие.");
+  case odbc::TConnectionsTaken::Server:
+    return QStringLiteral("Сервер базы данных не принял подключение: все его подключения заняты. Повторите "
+                          "действие позже.");
+  case odbc::TConnectionsTaken::No:
+    break;
+  }
   // Every login waits for a lock no longer than its lock_timeout
   // (db/login_limits.sql); the driver may pass the state on as a general one.
   if (Db->SqlState() == QLatin1String("55P03") || Db->Message().contains(QLatin1String("lock timeout")) ||

@@ -26,12 +26,12 @@ constexpr double Margin = 2;
 
 // The logins a workstation may hold: every role that can log in, but the
 // superusers (who have the reserved slots) and the databases' owners.
-const char* const Logins =
+const char* const ServerLogins =
   "SELECT rolname, rolconnlimit::text, coalesce(array_to_string(rolconfig, ';'), '') FROM pg_catalog.pg_roles "
   "WHERE rolcanlogin AND NOT rolsuper AND oid NOT IN (SELECT datdba FROM pg_catalog.pg_database) ORDER BY 1";
 
 // Our schemas: every one but PostgreSQL's own.
-const char* const OurSchemas =
+const char* const LockedSchemas =
   "(SELECT oid FROM pg_catalog.pg_namespace WHERE nspname NOT IN ('pg_catalog', 'information_schema') "
   "AND nspname NOT LIKE 'pg\\_%')";
 
@@ -71,7 +71,7 @@ protected:
 // reads the timeout back.
 TEST_F(ServerLimits, EveryLoginHasAConnectionLimitAndALockTimeout)
 {
-  const auto Rows = Owner->Rows(Logins);
+  const auto Rows = Owner->Rows(ServerLogins);
   ASSERT_GE(Rows.size(), 6u);
   long Sum = 0;
   for (const auto& R : Rows) {
@@ -130,6 +130,9 @@ TEST_F(ServerLimits, NoLockAnyLoginTakesStallsASave)
     "SELECT accounts_dep.save_shift_record(1, 8, 16, 10, 3.2, 1, 0, current_date, 1, 1, 1)";
   OdbcSession Saver(testsupport::AccountConnectionString("tehnolog", "tehnolog2025"));
   OdbcSession Reader(testsupport::AccountConnectionString("econom", "econom2025"));
+  // With no lock timeout the waits end here, and the test fails, not hangs.
+  for (OdbcSession* Waiter : {&Saver, &Reader})
+    Waiter->Exec("SET statement_timeout = '20s'");
   ASSERT_EQ(Saver.Scalar(Save).value_or("").rfind("saved:", 0), 0u) << "the save goes through with no lock held";
   int ExclusiveSomewhere = 0;
   for (const TAccount& A : DemoAccounts()) {
@@ -142,7 +145,7 @@ TEST_F(ServerLimits, NoLockAnyLoginTakesStallsASave)
       "WHEN has_any_column_privilege(" + Role + ", c.oid, 'UPDATE') THEN 'rows' "
       "WHEN has_table_privilege(" + Role + ", c.oid, 'INSERT') THEN 'row exclusive' "
       "WHEN has_table_privilege(" + Role + ", c.oid, 'SELECT') THEN 'share' END "
-      "FROM pg_catalog.pg_class c WHERE c.relkind IN ('r', 'p') AND c.relnamespace IN " + std::string(OurSchemas) +
+      "FROM pg_catalog.pg_class c WHERE c.relkind IN ('r', 'p') AND c.relnamespace IN " + std::string(LockedSchemas) +
       " AND has_schema_privilege(" + Role + ", c.relnamespace, 'USAGE') ORDER BY 1");
     OdbcSession Holder(testsupport::AccountConnectionString(A.Login, A.Password));
     Holder.Exec("BEGIN");
