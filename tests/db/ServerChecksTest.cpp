@@ -155,6 +155,9 @@ std::string Plan(OdbcSession& Db, const std::string& Sql)
   return Text;
 }
 
+// Rule: every lookup a check makes (the shift save's, the staff's delete
+// guards from their triggers' arguments, each foreign key of the catalog
+// when the row it names goes) is planned on an index, sequential scans off.
 TEST_F(ServerChecks, EveryCheckLooksUpAnIndex)
 {
   OdbcSession Db;
@@ -183,7 +186,15 @@ TEST_F(ServerChecks, EveryCheckLooksUpAnIndex)
     for (size_t I = 0; I + 1 < Args.size(); I += 2)
       Lookups.push_back("SELECT EXISTS (SELECT 1 FROM " + Args[I] + " WHERE " + Args[I + 1] + " = 1)");
   }
-  ASSERT_GT(Lookups.size(), 10u);
+  // The lookup of each foreign key when the row it names is deleted, for
+  // every key in the catalog.
+  for (const auto& R : Db.Rows("SELECT 'SELECT 1 FROM ONLY ' || c.conrelid::regclass || ' x WHERE ' || "
+                               "string_agg(quote_ident(a.attname) || ' = 1', ' AND ') "
+                               "FROM pg_catalog.pg_constraint c CROSS JOIN LATERAL unnest(c.conkey) u(attnum) "
+                               "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.conrelid AND a.attnum = u.attnum "
+                               "WHERE c.contype = 'f' GROUP BY c.oid, c.conrelid"))
+    Lookups.push_back(*R[0]);
+  ASSERT_GT(Lookups.size(), 40u);
   for (const std::string& L : Lookups) {
     SCOPED_TRACE(L);
     const std::string P = Plan(Db, L);
