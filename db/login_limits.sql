@@ -17,7 +17,7 @@
 --     stalls no save past it. Set on the login, it holds for psql too.
 -- The pre-login account keeps the smaller limit it was given.
 
-SELECT set_config('velmora.per_login', :'per_login', false);
+SELECT set_config('velmora.per_login', :'per_login', false) AS per_login \gset
 
 DO $$
 DECLARE
