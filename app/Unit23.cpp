@@ -135,6 +135,25 @@ String ServerRefusalReason(const Exception& E)
     return String();
   if (Db->SqlState() == QLatin1String("42501"))
     return QStringLiteral("Сервер базы данных не разрешил это действие: у вашей учётной записи нет на него прав.");
+  // Connecting again after a lost link, the login's connections (or the
+  // server's) were all taken.
+  switch (odbc::ConnectionsTaken(Db->SqlState(), Db->Message())) {
+  case odbc::TConnectionsTaken::Login:
+    return QStringLiteral("Сервер базы данных не принял подключение: все подключения, разрешённые вашему логину, "
+                          "заняты. Закройте программу, открытую под этим логином на другом рабочем месте, и "
+                          "повторите действие.");
+  case odbc::TConnectionsTaken::Server:
+    return QStringLiteral("Сервер базы данных не принял подключение: все его подключения заняты. Повторите "
+                          "действие позже.");
+  case odbc::TConnectionsTaken::No:
+    break;
+  }
+  // Every login waits for a lock no longer than its lock_timeout
+  // (db/login_limits.sql); the driver may pass the state on as a general one.
+  if (Db->SqlState() == QLatin1String("55P03") || Db->Message().contains(QLatin1String("lock timeout")) ||
+      Db->Message().contains(QStringLiteral("тайм-аута блокировки")))
+    return QStringLiteral("Сервер базы данных не принял это действие: данные, которые оно меняет или читает, "
+                          "занял другой пользователь дольше, чем сервер ждёт. Повторите действие позже.");
   // A server's word (an SQLSTATE, a rule's name) and the client's for it.
   struct TRule {
     const char* Key;
@@ -462,14 +481,31 @@ void TForm23::Button1Click(TObject*)
   Close();
 }
 
-// A refused account is told as such; any other failure keeps the server's
+// A refused account is told as such, and so are connections all taken (the
+// login's own, or the server's); any other failure keeps the server's
 // reason after the missing connection.
-static String ConnectFailureText(const TConnectionTarget& Target, const Exception& E)
+static String ConnectFailureText(const TConnectionTarget& Target, const String& Login, const Exception& E)
 {
   const auto* Driver = dynamic_cast<const EOleException*>(&E);
-  if (odbc::IsLoginRefused(Driver ? Driver->SqlState() : String(), E.Message()))
+  const String State = Driver ? Driver->SqlState() : String();
+  if (odbc::IsLoginRefused(State, E.Message()))
     return QStringLiteral("Неверный логин или пароль: сервер не принял вход (") + ConnectionTargetText(Target) +
            QStringLiteral(").\n\nПроверьте логин и пароль и попробуйте снова.");
+  switch (odbc::ConnectionsTaken(State, E.Message())) {
+  case odbc::TConnectionsTaken::Login:
+    return QStringLiteral("Вход под логином «") + Login +
+           QStringLiteral("» не выполнен: этот логин уже занял все подключения к базе данных, которые ему "
+                          "разрешены (") +
+           ConnectionTargetText(Target) +
+           QStringLiteral(").\n\nЗакройте программу, открытую под этим логином на другом рабочем месте, или "
+                          "попросите администратора завершить его подключения, и попробуйте снова.");
+  case odbc::TConnectionsTaken::Server:
+    return QStringLiteral("Вход не выполнен: все подключения к серверу базы данных заняты (") +
+           ConnectionTargetText(Target) +
+           QStringLiteral(").\n\nПопробуйте войти позже или обратитесь к администратору.");
+  case odbc::TConnectionsTaken::No:
+    break;
+  }
   return QStringLiteral("Подключение к БД отсутсвует (") + ConnectionTargetText(Target) + QStringLiteral(")\n\n") +
          E.Message();
 }
@@ -489,7 +525,7 @@ bool TForm23::Connect(const TConnectionTarget& Target, const String& Login, cons
     ReadServerCollation(Db);
     return true;
   } catch (Exception& E) {
-    Application->MessageBox(ConnectFailureText(Target, E), QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
+    Application->MessageBox(ConnectFailureText(Target, Login, E), QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
   }
   // Back to the first account, unconnected: the next lookup connects.
   Db->SetConnectionString(Stored);

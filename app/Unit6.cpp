@@ -85,9 +85,8 @@ bool TDataModule6::OpenStartConnection()
     // it holds, or that account's connections are all taken. The driver
     // tells the last two as a failed connection (08001) with the server's
     // words, in English or Russian.
-    if (!odbc::IsLoginRefused(E.SqlState(), E.Message()) && E.SqlState() != QLatin1String("53300") &&
-        !E.Message().contains(QLatin1String("too many connections for role")) &&
-        !E.Message().contains(QStringLiteral("слишком много подключений для роли")))
+    if (!odbc::IsLoginRefused(E.SqlState(), E.Message()) &&
+        odbc::ConnectionsTaken(E.SqlState(), E.Message()) == odbc::TConnectionsTaken::No)
       throw;
   }
   ADO_DB->SetConnected(false);   // nor does its loading try again

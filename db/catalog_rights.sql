@@ -9,15 +9,18 @@
 -- login's own groups with pg_has_role, the server's checks with to_regrole
 -- and pg_has_role. The database's owner keeps them.
 --
+-- Nor the roles' own settings (pg_db_role_setting), which name every login
+-- that db/login_limits.sql gives a lock timeout.
+--
 -- What a role names remains public: the cast of an oid to regrole (and of a
 -- name to it, to_regrole) is a type's own conversion, which no right governs.
 
-REVOKE SELECT ON pg_catalog.pg_roles, pg_catalog.pg_user, pg_catalog.pg_group, pg_catalog.pg_auth_members
-  FROM PUBLIC;
+REVOKE SELECT ON pg_catalog.pg_roles, pg_catalog.pg_user, pg_catalog.pg_group, pg_catalog.pg_auth_members,
+  pg_catalog.pg_db_role_setting FROM PUBLIC;
 DO $$
 BEGIN
   EXECUTE pg_catalog.format('GRANT SELECT ON pg_catalog.pg_roles, pg_catalog.pg_user, pg_catalog.pg_group, '
-                            'pg_catalog.pg_auth_members TO %I',
+                            'pg_catalog.pg_auth_members, pg_catalog.pg_db_role_setting TO %I',
                             (SELECT pg_catalog.pg_get_userbyid(datdba) FROM pg_catalog.pg_database
                               WHERE datname = pg_catalog.current_database()));
 END

@@ -2238,3 +2238,29 @@ CREATE TRIGGER stock_in_posted BEFORE DELETE ON stk_stocks.stock_in
   FOR EACH ROW EXECUTE FUNCTION public.refuse_delete_when(
     'coalesce((SELECT bool_or(s.accept) FROM (SELECT s.accept FROM stk_stocks.spec_in s '
     'WHERE s.id_stock_in = ($1).id FOR UPDATE) s), false)', 'приходный ордер с проведёнными строками');
+-- Every foreign key's columns lead an index of their own, made here for each
+-- key of the schema above: deleting a referenced row (an item, an operation,
+-- a person) finds the rows that name it without reading a large table (the
+-- shift log, the request lines) whole.
+DO $$
+DECLARE
+  k record;
+BEGIN
+  FOR k IN SELECT c.conrelid::regclass AS rel,
+                  left(r.relname || '_' || string_agg(a.attname, '_' ORDER BY u.n), 60) AS name,
+                  string_agg(quote_ident(a.attname), ', ' ORDER BY u.n) AS cols
+             FROM pg_catalog.pg_constraint c
+             JOIN pg_catalog.pg_class r ON r.oid = c.conrelid
+             CROSS JOIN LATERAL unnest(c.conkey) WITH ORDINALITY u(attnum, n)
+             JOIN pg_catalog.pg_attribute a ON a.attrelid = c.conrelid AND a.attnum = u.attnum
+            WHERE c.contype = 'f'
+              AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_index i
+                               WHERE i.indrelid = c.conrelid AND i.indpred IS NULL
+                                 AND (i.indkey::int2[])[0:cardinality(c.conkey) - 1] @> c.conkey
+                                 AND (i.indkey::int2[])[0:cardinality(c.conkey) - 1] <@ c.conkey)
+            GROUP BY c.conrelid, r.relname, c.conkey
+            ORDER BY 1, 2 LOOP
+    EXECUTE format('CREATE INDEX %I ON %s (%s)', k.name, k.rel, k.cols);
+  END LOOP;
+END
+$$;

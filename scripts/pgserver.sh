@@ -31,6 +31,10 @@
 # DIR/data/velmora_ready; a start that does not find it makes the server
 # again.
 #
+# Every login but the owner and the superuser has a connection limit and a
+# lock timeout (db/login_limits.sql), on a test server too, so that no user
+# shuts the others out or keeps their saves waiting.
+#
 # A test server holds the pre-login account "velmora_prelogin" (the rights of
 # db/prelogin.sql) that a site's data source may hold, so that tests try
 # what its password allows.
@@ -85,6 +89,16 @@ grant_traverse() {
 # gives its own): enough for the workstations showing the sign-in, too few
 # to take the server's slots from the staff.
 prelogin_connections=10
+
+# The connections each other login may hold at once (db/login_limits.sql).
+# A client holds one; the second lets its user sign in again while the
+# server still ends a lost one. A test uses one login for a few sessions
+# at once, the tests one after another.
+client_connections=2
+test_connections=8
+# Every login at its limit, the owner's scripts and the superuser's reserve
+# (superuser_reserved_connections, 3) fit: the demo's five logins take 10.
+max_connections=100
 
 random_password() { head -c 18 /dev/urandom | base64 | tr -d '/+=' | head -c 20; }
 
@@ -184,6 +198,7 @@ init_cluster() {  # base datadir sockdir persistent superuser-password
     echo "listen_addresses = '127.0.0.1'"
     echo "unix_socket_directories = '$sockdir'"
     echo "unix_socket_permissions = 0700"
+    echo "max_connections = $max_connections"
     if [ -n "$persistent" ]; then
       msgs=$(russian_messages) || true
       [ -z "$msgs" ] || echo "lc_messages = '$msgs'"
@@ -286,6 +301,7 @@ SQL
     psql_as "$dir" postgres postgres -c "CREATE ROLE velmora_prelogin LOGIN CONNECTION LIMIT $prelogin_connections PASSWORD '$prepass'" >/dev/null
     printf 'VELMORA_PG_PRELOGIN_PASSWORD=%s\n' "$prepass" > "$dir/prelogin"
     psql_owner "$dir" velmora_template -v account=velmora_prelogin -f "$root/db/prelogin.sql" >/dev/null
+    psql_as "$dir" postgres postgres -v per_login="$test_connections" -f "$root/db/login_limits.sql" >/dev/null
     for db in velmora_template postgres; do
       psql_as "$dir" postgres "$db" -f "$root/db/catalog_rights.sql" >/dev/null
     done
@@ -316,6 +332,8 @@ SQL
     as_pg touch "$datadir/velmora_ready"
     rm -f "$dir/creating"
   fi
+  # Each start, so that a server made before the limits gets them too.
+  psql_as "$dir" postgres postgres -v per_login="$client_connections" -f "$root/db/login_limits.sql" >/dev/null
   write_odbc_ini "$dir" "$port" "" "" velmora
 }
 

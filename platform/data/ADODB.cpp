@@ -820,8 +820,11 @@ void TADOConnection::Reconnect()
   } catch (const EConnectionLost&) {
     throw;
   } catch (const EOleException& E) {
-    if (E.SqlState().startsWith(QLatin1String("28")))
-      throw;   // the account was refused: that is no lost link
+    // The account was refused, or its connections (or the server's) are
+    // all taken: the server answered, and that is no lost link.
+    if (E.SqlState().startsWith(QLatin1String("28")) ||
+        odbc::ConnectionsTaken(E.SqlState(), E.Message()) != odbc::TConnectionsTaken::No)
+      throw;
     throw EConnectionLost(E);
   }
   FLost = false;

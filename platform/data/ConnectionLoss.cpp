@@ -46,4 +46,29 @@ bool IsLoginRefused(const QString& SqlState, const QString& Message)
   return false;
 }
 
+TConnectionsTaken ConnectionsTaken(const QString& SqlState, const QString& Message)
+{
+  static const char* const LoginTexts[] = {
+    "too many connections for role",
+    "слишком много подключений для роли",
+  };
+  for (const char* Text : LoginTexts)
+    if (Message.contains(QString::fromUtf8(Text), Qt::CaseInsensitive))
+      return TConnectionsTaken::Login;
+  if (SqlState == QLatin1String("53300"))
+    return TConnectionsTaken::Server;
+  static const char* const ServerTexts[] = {
+    "remaining connection slots are reserved",
+    "too many clients already",
+    "too many connections for database",
+    "оставшиеся слоты подключений зарезервированы",
+    "уже слишком много клиентов",
+    "слишком много подключений к БД",
+  };
+  for (const char* Text : ServerTexts)
+    if (Message.contains(QString::fromUtf8(Text), Qt::CaseInsensitive))
+      return TConnectionsTaken::Server;
+  return TConnectionsTaken::No;
+}
+
 }  // namespace odbc

@@ -35,4 +35,11 @@ bool IsConnectionLoss(const QString& SqlState, const QString& Message);
 // the server speaks).
 bool IsLoginRefused(const QString& SqlState, const QString& Message);
 
+// Why the server refused a connection for want of slots: not so, the
+// login's own connection limit, or the server's (the slots left are its
+// superuser's). The driver tells both as a failed connection (08001) with
+// the server's words, in English or Russian.
+enum class TConnectionsTaken { No, Login, Server };
+TConnectionsTaken ConnectionsTaken(const QString& SqlState, const QString& Message);
+
 }  // namespace odbc

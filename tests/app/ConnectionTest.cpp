@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -24,6 +25,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -201,6 +205,58 @@ TEST_F(ServerLoss, SaveIsToldOnceAndCanBeRepeatedWhenTheServerIsBack)
     << "the list was read again after the save";
   DataModule6->jur_person->Close();
   Db->Close();
+}
+
+// The client's link is cut while the contractors editor is open, and the
+// login's other connections take all it may hold: "Записать" tells first of
+// the lost link, then, connecting again, that the login's connections are
+// taken (not that the server is gone), the editor kept as typed; once one
+// of them ends, the same "Записать" saves the row.
+TEST_F(ServerLoss, LoginsConnectionsTakenOnReconnectAreToldSo)
+{
+  StartClient();
+  ConnectAs("tehnolog");
+  DataModule6->jur_person->Open();
+  testsupport::OdbcSession Owner;
+  const int Limit =
+    std::stoi(Owner.Scalar("select rolconnlimit from pg_catalog.pg_roles where rolname = 'tehnolog'").value_or("-1"));
+  ASSERT_GT(Limit, 0);
+  const std::string Clients = "select count(*) from pg_catalog.pg_stat_activity where usename = 'tehnolog'";
+  std::vector<std::unique_ptr<testsupport::OdbcSession>> Held;
+  bool Ran = false;
+  WhenActive(Form14, [&] {
+    Ran = true;
+    Form14->Edit2->SetText(QStringLiteral("Омега"));
+    Form14->Edit1->SetText(QStringLiteral("ООО \"Омега\""));
+    Owner.Exec("select pg_terminate_backend(pid) from pg_catalog.pg_stat_activity where usename = 'tehnolog'");
+    for (int I = 0; I < 100 && Owner.Scalar(Clients) != "0"; ++I)
+      QThread::msleep(50);
+    for (int I = 0; I < Limit; ++I)
+      Held.push_back(std::make_unique<testsupport::OdbcSession>(
+        testsupport::AccountConnectionString("tehnolog", "tehnolog2025")));
+    gui_test::Click(Form14->Button5);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_TRUE(Std(Boxes[0].Text).starts_with("Нет связи с сервером базы данных")) << Std(Boxes[0].Text);
+    gui_test::Click(Form14->Button5);
+    ASSERT_EQ(Boxes.size(), 2u);
+    EXPECT_NE(Std(Boxes[1].Text).find("Сервер базы данных не принял подключение: все подключения, разрешённые "
+                                      "вашему логину, заняты."),
+              std::string::npos)
+      << Std(Boxes[1].Text);
+    EXPECT_EQ(Std(Boxes[1].Text).find("Нет связи"), std::string::npos) << Std(Boxes[1].Text);
+    EXPECT_TRUE(Form14->Showing()) << "the editor stays open";
+    EXPECT_EQ(Std(Form14->Edit2->Text()), "Омега");
+    Held.pop_back();
+    gui_test::Click(Form14->Button5);
+    EXPECT_EQ(Boxes.size(), 2u) << "no further message";
+    EXPECT_NE(Form14->ModalResult(), mrNone) << "the save went through and closes the editor";
+    if (Form14->ModalResult() == mrNone)
+      Form14->Button6->Click();
+  });
+  Form34->Button1->Click();
+  EXPECT_TRUE(Ran);
+  EXPECT_EQ(Owner.Scalar("select count(*) from cmn_contractor.jur_person where s_caption = 'Омега'").value_or(""), "1");
+  DataModule6->jur_person->Close();
 }
 
 }  // namespace

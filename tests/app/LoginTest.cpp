@@ -13,6 +13,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -346,6 +350,35 @@ TEST_F(LoginDb, RefusedOrEmptyLoginLetsTheUserTryAgain)
   EXPECT_TRUE(Boxes.empty());
 }
 
+// A login whose connections are all taken (its limit reached elsewhere) is
+// told so at sign-in in Russian, named; the dialog stays, and once one of
+// its connections ends the login signs in.
+TEST_F(LoginDb, LoginAtItsConnectionLimitIsToldSo)
+{
+  testsupport::OdbcSession Owner;
+  const int Limit =
+    std::stoi(Owner.Scalar("select rolconnlimit from pg_catalog.pg_roles where rolname = 'kladov'").value_or("-1"));
+  ASSERT_GT(Limit, 0);
+  std::vector<std::unique_ptr<testsupport::OdbcSession>> Held;
+  for (int I = 0; I < Limit; ++I)
+    Held.push_back(std::make_unique<testsupport::OdbcSession>(
+      testsupport::AccountConnectionString("kladov", "kladov2025")));
+  StartClient();
+  Form23->Edit1->SetText(QStringLiteral("kladov"));
+  Form23->Edit2->SetText(QStringLiteral("kladov2025"));
+  Form23->Button1->Click();
+  EXPECT_EQ(BoxTexts(), std::vector<String>{QStringLiteral(
+              "Вход под логином «kladov» не выполнен: этот логин уже занял все подключения к базе данных, которые "
+              "ему разрешены (Data Source: velmora_dev).\n\nЗакройте программу, открытую под этим логином на "
+              "другом рабочем месте, или попросите администратора завершить его подключения, и попробуйте снова.")});
+  EXPECT_TRUE(Form23->Visible());
+  EXPECT_EQ(Std(Form23->Edit1->Text()), "kladov");
+  Boxes.clear();
+  Held.pop_back();
+  SignInAs("kladov", [&] { EXPECT_TRUE(DataModule6->ADO_DB->Connected()); });
+  EXPECT_TRUE(Boxes.empty());
+}
+
 // The account every workstation holds, which the server gives only a few
 // connections, keeps none while the dialog waits: not after the version
 // check, not after the main window's check every 30 seconds, not after a
@@ -535,10 +568,15 @@ TEST_F(LoginDb, ServerGroupsDecideTheMenu)
 {
   {
     testsupport::OdbcSession Db;
+    // Each with the connection limit and lock timeout a site gives a login.
     for (const char* Role : {"ivanova LOGIN PASSWORD 'ivanova2025' IN ROLE velmora_clerk",
                              "petrova LOGIN PASSWORD 'petrova2025' IN ROLE velmora_economist",
-                             "dvoe LOGIN PASSWORD 'dvoe2025' IN ROLE velmora_clerk, velmora_user"})
-      Db.Exec(std::string("DO $$ BEGIN CREATE ROLE ") + Role + "; EXCEPTION WHEN duplicate_object THEN NULL; END $$");
+                             "dvoe LOGIN PASSWORD 'dvoe2025' IN ROLE velmora_clerk, velmora_user"}) {
+      Db.Exec(std::string("DO $$ BEGIN CREATE ROLE ") + Role + " CONNECTION LIMIT 8; "
+              "EXCEPTION WHEN duplicate_object THEN NULL; END $$");
+      const std::string Name(Role, std::string_view(Role).find(' '));
+      Db.Exec("ALTER ROLE " + Name + " SET lock_timeout = '5s'");
+    }
   }
   WriteRights("[Rights]\nClerks=sys, master, tehnolog\nApprovers=kladov, econom, ivanova\n");
   // CleanOut: also the roles book ("Администрарование"), which only the administrators may write.

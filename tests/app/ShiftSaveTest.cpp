@@ -14,6 +14,7 @@
 #include "app/documents/Unit55.h"
 #include "platform/data/ADODB.h"
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -248,6 +249,32 @@ TEST_F(ShiftSave, RefusalsWriteNothing)
   EXPECT_EQ(Std(Run.Shown.Text), "Запись смены не найдена: её удалили.");
   EXPECT_EQ(Records(), "2,31,4,8,2025-03-10,2,5,ok,101;");
   EXPECT_EQ(TimeSheet(), "2,2,3,2025,8,0;");
+}
+
+// Another user's lock on a table the save writes (a clerk's DELETE right
+// allows LOCK TABLE): the save waits no longer than the login's lock
+// timeout, is told in Russian, writes nothing, and goes through once the
+// lock is gone.
+TEST_F(ShiftSave, LockHeldByAnotherUserIsToldAtTheTimeout)
+{
+  testsupport::OdbcSession Clerk(testsupport::AccountConnectionString("kladov", "kladov2025"));
+  Clerk.Exec("BEGIN");
+  Clerk.Exec("LOCK TABLE mnf_app.app_spec IN ACCESS EXCLUSIVE MODE");
+  TShiftRecord R = NewRecord(2, 31, 4, 8);
+  const auto Start = std::chrono::steady_clock::now();
+  const TDocumentRun Run = SaveShiftRecord(DataModule6->ADO_DB, R);
+  const double Waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+  EXPECT_FALSE(Run.Written);
+  EXPECT_EQ(Std(Run.Shown.Text), "Запись смены не сохранена, ничего не записано.\n"
+                                 "Сервер базы данных не принял это действие: данные, которые оно меняет или читает, "
+                                 "занял другой пользователь дольше, чем сервер ждёт. Повторите действие позже.");
+  EXPECT_GE(Waited, 4.5) << "the login's lock timeout is 5 s";
+  EXPECT_LE(Waited, 7.0);
+  EXPECT_EQ(R.RecordId, 0);
+  Clerk.Exec("ROLLBACK");
+  EXPECT_EQ(Records(), "");
+  EXPECT_EQ(Stock(), StockAtStart);
+  EXPECT_TRUE(SaveShiftRecord(DataModule6->ADO_DB, R).Written);
 }
 
 // The mass of product 110 goes from 2 to 5 after its 8 of sheet were

@@ -334,7 +334,8 @@ TEST(RightsMatrix, LoginOutsideTheGroupsIsSeen)
 {
   testsupport::ResetDatabase();
   testsupport::OdbcSession Db;
-  Db.Exec("DO $$ BEGIN CREATE ROLE lone LOGIN; EXCEPTION WHEN duplicate_object THEN NULL; END $$");
+  Db.Exec("DO $$ BEGIN CREATE ROLE lone LOGIN CONNECTION LIMIT 8; EXCEPTION WHEN duplicate_object THEN NULL; END $$");
+  Db.Exec("ALTER ROLE lone SET lock_timeout = '5s'");
   Db.Exec("GRANT USAGE ON SCHEMA stk_stocks TO lone");
   Db.Exec("GRANT UPDATE (count) ON stk_stocks.stock TO lone");
   const std::vector<std::string> Seen = CellsNotAsTheFormsNeed(Db);

@@ -560,8 +560,9 @@ protected:
   {
     ServerAttack::SetUp();
     // A login in two groups: the clerk's and the ordinary user's.
-    Owner->Exec("DO $$ BEGIN CREATE ROLE dvoe LOGIN PASSWORD 'dvoe2025'; EXCEPTION WHEN duplicate_object THEN NULL; "
-                "END $$");
+    Owner->Exec("DO $$ BEGIN CREATE ROLE dvoe LOGIN CONNECTION LIMIT 8 PASSWORD 'dvoe2025'; "
+                "EXCEPTION WHEN duplicate_object THEN NULL; END $$");
+    Owner->Exec("ALTER ROLE dvoe SET lock_timeout = '5s'");
     Owner->Exec("GRANT velmora_clerk, velmora_user TO dvoe");
   }
   // The demo enterprise again, after a probe that changed it.
@@ -1301,8 +1302,9 @@ bool NumberShownElsewhere(const Account& Reader, const std::string& Pid)
 TEST_F(ServerAttack, NoAccountOutsideTheStaffLearnsTheStaff)
 {
   // A login of no group, and a role of no group and no session to compare.
-  Owner->Exec("DO $$ BEGIN CREATE ROLE velmora_outsider LOGIN PASSWORD 'outsider2025'; "
+  Owner->Exec("DO $$ BEGIN CREATE ROLE velmora_outsider LOGIN CONNECTION LIMIT 8 PASSWORD 'outsider2025'; "
               "EXCEPTION WHEN duplicate_object THEN NULL; END $$");
+  Owner->Exec("ALTER ROLE velmora_outsider SET lock_timeout = '5s'");
   Owner->Exec("DO $$ BEGIN CREATE ROLE velmora_nobody NOLOGIN; EXCEPTION WHEN duplicate_object THEN NULL; END $$");
   struct DropRoles {
     OdbcSession& Owner;

@@ -162,6 +162,9 @@ std::string Plan(OdbcSession& Db, const std::string& Sql)
   return Text;
 }
 
+// Rule: every lookup a check makes (the shift save's, the staff's delete
+// guards from their triggers' arguments, each foreign key of the catalog
+// when the row it names goes) is planned on an index, sequential scans off.
 TEST_F(ServerChecks, EveryCheckLooksUpAnIndex)
 {
   OdbcSession Db;
@@ -190,7 +193,15 @@ TEST_F(ServerChecks, EveryCheckLooksUpAnIndex)
     for (size_t I = 0; I + 1 < Args.size(); I += 2)
       Lookups.push_back("SELECT EXISTS (SELECT 1 FROM " + Args[I] + " WHERE " + Args[I + 1] + " = 1)");
   }
-  ASSERT_GT(Lookups.size(), 10u);
+  // The lookup of each foreign key when the row it names is deleted, for
+  // every key in the catalog.
+  for (const auto& R : Db.Rows("SELECT 'SELECT 1 FROM ONLY ' || c.conrelid::regclass || ' x WHERE ' || "
+                               "string_agg(quote_ident(a.attname) || ' = 1', ' AND ') "
+                               "FROM pg_catalog.pg_constraint c CROSS JOIN LATERAL unnest(c.conkey) u(attnum) "
+                               "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.conrelid AND a.attnum = u.attnum "
+                               "WHERE c.contype = 'f' GROUP BY c.oid, c.conrelid"))
+    Lookups.push_back(*R[0]);
+  ASSERT_GT(Lookups.size(), 40u);
   for (const std::string& L : Lookups) {
     SCOPED_TRACE(L);
     const std::string P = Plan(Db, L);
@@ -200,13 +211,16 @@ TEST_F(ServerChecks, EveryCheckLooksUpAnIndex)
 
 // ---------------------------------------------------------------------------
 // At scale: 1,000,000 shift records and 300,000 request lines, then every
-// posting, trigger and check run as the accounts whose forms run them, each
-// statement inside them explained by auto_explain (nested statements too);
-// none may read either table whole. psql runs it as the test server's
-// superuser (auto_explain and SET SESSION AUTHORIZATION need one), the plans
-// arriving as notices.
+// posting, trigger and check run as the accounts whose forms run them (the
+// owner what no form runs), each statement inside them explained by
+// auto_explain (nested statements too); none may read either table whole.
+// psql runs it as the test server's superuser (auto_explain and SET SESSION
+// AUTHORIZATION need one), the plans arriving as notices. It stops at the
+// first error: a statement refused to its account explains nothing. A
+// reference row's delete guard and foreign keys are run on a row made for
+// the delete, which nothing names.
 
-const char* const LoadAtScale = R"SQL(\set ON_ERROR_STOP 0
+const char* const LoadAtScale = R"SQL(\set ON_ERROR_STOP 1
 SET session_replication_role = replica;
 INSERT INTO mnf_app.app_doc (id, id_jur_person, id_person) SELECT 100000 + g, 3, 16 FROM generate_series(1, 1000) g;
 INSERT INTO mnf_app.app_spec (id, id_app_doc, id_ii, cnt, id_ral, id_gds, state, accept, done)
@@ -221,7 +235,7 @@ SELECT setval('mnf_app.app_spec_id_seq', (SELECT max(id) FROM mnf_app.app_spec))
 ANALYZE;
 )SQL";
 
-const char* const EveryPostingExplained = R"SQL(\set ON_ERROR_STOP 0
+const char* const EveryPostingExplained = R"SQL(\set ON_ERROR_STOP 1
 LOAD 'auto_explain';
 SET auto_explain.log_min_duration = 0;
 SET auto_explain.log_nested_statements = on;
@@ -268,22 +282,26 @@ SET CONSTRAINTS ALL IMMEDIATE;
 ROLLBACK;
 BEGIN;
 INSERT INTO mnf_app.app_spec (id_app_doc, id_ii, cnt, id_ral, id_gds, price, cost_price) VALUES (2, 13, 5, 0, 2, 100, 100);
-UPDATE mnf_app.app_spec SET cnt = 6 WHERE id = 4;
+UPDATE mnf_app.app_spec SET accept_stock = accept_stock WHERE id = 4;
 INSERT INTO stk_stocks.stock_out (id_app_doc, id_jur_pers) VALUES (1, 1);
-INSERT INTO stk_stocks.spec_in (id_stock_in, id_gds, cnt_gds, price, id_purchase_spec) VALUES (3, 3, 5, 10, 1);
+INSERT INTO stk_stocks.spec_in (id_stock_in, id_gds, cnt_gds, price, id_purchase_spec) VALUES (3, 7, 30, 410, 3);
 INSERT INTO stk_purchase.purchase_doc (id_person, id_app_doc, id_app_spec) VALUES (1, 2, 4);
 SET CONSTRAINTS ALL IMMEDIATE;
 ROLLBACK;
 BEGIN;
 DELETE FROM stk_stocks.spec_in WHERE id = 7;
-DELETE FROM stk_stocks.stock_in WHERE id = 3;
+INSERT INTO stk_stocks.stock_in (date_in, id_jur_pers, id_department) VALUES (date '2025-02-05', 1, 4);
+INSERT INTO stk_stocks.spec_in (id_stock_in, id_gds, id_msm, cnt_gds, price)
+  VALUES (currval('stk_stocks.stock_in_id_seq'), 4, 2, 300, 198);
+DELETE FROM stk_stocks.stock_in WHERE id = currval('stk_stocks.stock_in_id_seq');
 ROLLBACK;
 BEGIN;
 UPDATE stk_purchase.purchase_spec SET state = 1 WHERE id = 4;
 UPDATE stk_purchase.purchase_spec SET state = 1 WHERE id = 2;
 ROLLBACK;
 BEGIN;
-UPDATE stk_stocks.stock_in SET id_department = 5 WHERE id = 3;
+INSERT INTO stk_stocks.stock_in (date_in, id_jur_pers, id_department) VALUES (date '2025-02-05', 1, 4);
+UPDATE stk_stocks.stock_in SET id_department = 4, id_jur_pers = 2 WHERE id = currval('stk_stocks.stock_in_id_seq');
 ROLLBACK;
 RESET SESSION AUTHORIZATION;
 SET SESSION AUTHORIZATION tehnolog;
@@ -316,24 +334,32 @@ INSERT INTO accounts_dep.h_tabel (w_id, smena, month, year, d1) VALUES (5, 1, 1,
 SET CONSTRAINTS ALL IMMEDIATE;
 ROLLBACK;
 BEGIN;
-DELETE FROM cmn_contractor.person WHERE id = 5;
+INSERT INTO cmn_contractor.person (s_caption, id_department) VALUES ('Новый работник', 2);
+DELETE FROM cmn_contractor.person WHERE id = currval('cmn_contractor.person_id_seq');
 ROLLBACK;
 BEGIN;
-DELETE FROM mnf_operation.operation WHERE id = 13;
+INSERT INTO mnf_operation.operation (id_type, id_state, price, id_proc_tech, orderby)
+  SELECT id_type, id_state, price, id_proc_tech, orderby + 1 FROM mnf_operation.operation WHERE id = 13;
+DELETE FROM mnf_operation.operation WHERE id = currval('mnf_operation.operation_id_seq');
 ROLLBACK;
 RESET SESSION AUTHORIZATION;
-SET SESSION AUTHORIZATION sys;
+SELECT pg_catalog.pg_get_userbyid(datdba) AS owner FROM pg_catalog.pg_database WHERE datname = current_database() \gset
+SET SESSION AUTHORIZATION :"owner";
 BEGIN;
 SELECT accounts_dep.smena__accept_row_hwo(4);
 ROLLBACK;
+RESET SESSION AUTHORIZATION;
+SET SESSION AUTHORIZATION sys;
 BEGIN;
 DELETE FROM mnf_app.app_doc WHERE id = 2;
 SET CONSTRAINTS ALL IMMEDIATE;
 ROLLBACK;
 BEGIN;
-DELETE FROM mnf_app.app_doc WHERE id = 1;
+INSERT INTO mnf_app.app_doc (id_jur_person, id_person) VALUES (3, 16);
+DELETE FROM mnf_app.app_doc WHERE id = currval('mnf_app.app_doc_id_seq');
 ROLLBACK;
 RESET SESSION AUTHORIZATION;
+\echo every statement ran
 )SQL";
 
 // Runs Script with psql as the superuser of the test server; what it
@@ -372,6 +398,8 @@ TEST_F(ServerChecks, EveryPostingFindsItsRowsByIndexAtScale)
     ASSERT_EQ(*Owner.Scalar("SELECT count(*) FROM mnf_app.app_spec"), "300007");
   }
   const std::string Out = PsqlAsSuperuser(EveryPostingExplained);
+  ASSERT_EQ(Out.find("ERROR"), std::string::npos) << Out;
+  ASSERT_NE(Out.find("every statement ran"), std::string::npos) << Out;
   // Each plan is a notice of its own.
   std::vector<std::string> Plans;
   for (size_t At = Out.find("NOTICE:"); At != std::string::npos;) {
@@ -383,14 +411,18 @@ TEST_F(ServerChecks, EveryPostingFindsItsRowsByIndexAtScale)
   // The postings by name; the triggers' checks by a statement of each (the
   // day's hours, a crew's rejects, the time sheet's day, a reference's row,
   // a reference row's users, a delete's release, a reservation's need, the
-  // staff's delete guards, the state rules).
+  // staff's delete guards, the state rules), each in a plan, not in an
+  // error's context.
+  std::string Explained;
+  for (const std::string& P : Plans)
+    Explained += P;
   for (const char* Ran : {"reserve_line_stock", "choose_issue_warehouse", "post_receipt_line", "post_finished_goods",
                           "save_shift_record", "change_line_stock", "divide_between_person", "clear_line_work",
                           "smena__accept_row_hwo", "sum(s.time) > 24", "sum(s.brak) > sum(s.kol_vo)", "h_tabel h WHERE",
                           "FOR KEY SHARE", "SELECT EXISTS (SELECT 1 FROM",
                           "DELETE FROM stk_stocks.spec_out WHERE id_app_spec = OLD.id", "line_reserved_as_needed",
-                          "($1).state <> 0", "refuse_move"})
-    EXPECT_NE(Out.find(Ran), std::string::npos) << Ran << " was not run";
+                          "($1).state <> 0", "EXISTS (SELECT 1 FROM stk_stocks.spec_out so WHERE so.id_app_spec = OLD.id)"})
+    EXPECT_NE(Explained.find(Ran), std::string::npos) << Ran << " was not run";
   int Whole = 0;
   for (const std::string& P : Plans)
     for (const char* Table : {"Seq Scan on app_spec", "Seq Scan on smena"})
