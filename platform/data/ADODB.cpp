@@ -1940,6 +1940,20 @@ bool TCustomADODataSet::TableColumn(int Col, const String& Table) const
   return Base.compare(TableNameParts(Table).constLast(), Qt::CaseInsensitive) == 0;
 }
 
+void TCustomADODataSet::ColumnsAsRead(const String& Table, QStringList& Columns, std::vector<Variant>& Values) const
+{
+  Columns.clear();
+  Values.clear();
+  if (!Active() || IsEmpty())
+    return;
+  const int Row = Buf(ActiveBuffer())->Row;
+  for (int C = 0; C < FStore->ColumnCount(); ++C)
+    if (!FStore->Column(C).BaseTable.isEmpty() && TableColumn(C, Table)) {
+      Columns << QuoteIdent(WriteColumnName(C));
+      Values.push_back(ExactCellValue(Row, C));
+    }
+}
+
 odbc::TParam TCustomADODataSet::WriteParam(int Col, const Variant& Value) const
 {
   const odbc::TColumn& C = FStore->Column(Col);

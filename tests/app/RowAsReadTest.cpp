@@ -400,7 +400,12 @@ TEST_F(BookDialogs, DataLayerRefusalsAreToldInRussian)
     ASSERT_EQ(Boxes.size(), 1u);
     const std::string Text = Std(Boxes[0].Text);
     EXPECT_NE(Text.find(C.Told), std::string::npos) << Text;
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[А-ЯЁ]")).match(Boxes[0].Text).hasMatch()) << Text;
+    // Russian throughout: a capital first, and no Latin word before the
+    // server's own words, which come only as a detail.
+    const String Own = Boxes[0].Text.section(QStringLiteral("Подробности:"), 0, 0);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[А-ЯЁ]")).match(Own).hasMatch()) << Text;
+    EXPECT_FALSE(QRegularExpression(QStringLiteral("[A-Za-z]")).match(Own).hasMatch()) << Text;
+    EXPECT_GE(Own.count(QRegularExpression(QStringLiteral("[А-Яа-яЁё]+"))), 5) << Text;
   }
   Db.Exec("delete from accounts_dep.h_tabel where year = 2099");
   EXPECT_EQ(Db.Scalar("select s_caption || '|' || coalesce(s_description, '') from cmn_department.department "
