@@ -1947,11 +1947,19 @@ void TCustomADODataSet::ColumnsAsRead(const String& Table, QStringList& Columns,
   if (!Active() || IsEmpty())
     return;
   const int Row = Buf(ActiveBuffer())->Row;
-  for (int C = 0; C < FStore->ColumnCount(); ++C)
-    if (!FStore->Column(C).BaseTable.isEmpty() && TableColumn(C, Table)) {
-      Columns << QuoteIdent(WriteColumnName(C));
-      Values.push_back(ExactCellValue(Row, C));
-    }
+  for (int C = 0; C < FStore->ColumnCount(); ++C) {
+    const odbc::TColumn& Column = FStore->Column(C);
+    // A column renamed is another row's of the same table (a query joins
+    // the table to itself: an item and the product of its route).
+    if (Column.BaseTable.isEmpty() || !TableColumn(C, Table) ||
+        (!Column.BaseColumn.isEmpty() && Column.BaseColumn.compare(Column.Name, Qt::CaseInsensitive) != 0))
+      continue;
+    const String Name = QuoteIdent(WriteColumnName(C));
+    if (Columns.contains(Name))
+      continue;
+    Columns << Name;
+    Values.push_back(ExactCellValue(Row, C));
+  }
 }
 
 odbc::TParam TCustomADODataSet::WriteParam(int Col, const Variant& Value) const

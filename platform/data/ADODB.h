@@ -313,7 +313,8 @@ public:
   Integer RowsAffected() const { return FRowsAffected; }
   // The current record's columns of Table (as a write to it names them)
   // with the values they were read with; the columns of other tables of a
-  // query and computed ones are left out, as a write leaves them.
+  // query, computed ones and ones renamed (another row's of the table,
+  // joined to itself) are left out.
   void ColumnsAsRead(const String& Table, QStringList& Columns, std::vector<Variant>& Values) const;
   // Runs the statement again and shows its rows from the first one.
   void Requery();

@@ -793,8 +793,9 @@ protected:
       Db.Exec("create temp table if not exists was_read(v text)");
       Db.Exec("truncate was_read");
       Db.Exec("insert into was_read select " + Column + "::text from " + Row.Table + Where);
-      const std::string Other = "update " + Row.Table + " set " + Column + " = " + OtherValue(Db, W, Changed, Type) +
-                                Where;
+      const std::string Other = W.Change ? std::string(W.Change)
+                                         : "update " + Row.Table + " set " + Column + " = " +
+                                             OtherValue(Db, W, Changed, Type) + Where;
       Boxes.clear();
       Answer = [](const TMessageBoxRequest& R) {
         return Std(R.Text).find("изменил") != std::string::npos ? IDNO : IDYES;
@@ -802,17 +803,20 @@ protected:
       Meanwhile = [&] { Db.Exec(Other); };
       RunOnce(W);
       EXPECT_EQ(Query(Count.c_str()), "1;") << "deleted with another user's change of " << Column;
-      EXPECT_NE(Db.Scalar("select " + Column + "::text is distinct from (select v from was_read) from " + Row.Table +
-                          Where),
-                std::optional<std::string>("f"))
-        << "the other user's change of " << Column << " is gone";
+      if (!W.Change) {
+        EXPECT_NE(Db.Scalar("select " + Column + "::text is distinct from (select v from was_read) from " +
+                            Row.Table + Where),
+                  std::optional<std::string>("f"))
+          << "the other user's change of " << Column << " is gone";
+      }
       int Asked = 0;
       for (const TMessageBoxRequest& B : Boxes)
         if ((B.Flags & MB_YESNO) == MB_YESNO && Std(B.Text).find("изменил") != std::string::npos)
           ++Asked;
       EXPECT_EQ(Asked, 1) << AllBoxes();
       EXPECT_TRUE(Told().empty()) << AllBoxes();
-      Db.Exec("update " + Row.Table + " set " + Column + " = (select v from was_read)::" + Type + Where);
+      Db.Exec(W.ChangeBack ? std::string(W.ChangeBack)
+                           : "update " + Row.Table + " set " + Column + " = (select v from was_read)::" + Type + Where);
       ReadListsAgain(W);
     }
     if (W.Outside) {
@@ -1711,6 +1715,11 @@ TEST_F(EveryWrite, ShiftRecordCrew)
      },
      {}, [] { return Form11->Button8; }, "select count(*) from accounts_dep.person_temp where id = 77", "1;", "0;"},
   };
+  // The crew member made another worker: the name the list shows is not his.
+  OtherMoves(Writes, "Бригада: удалён",
+             "update accounts_dep.person_temp set id_person = (select min(id) from cmn_contractor.person where id not in "
+             "(select id_person from accounts_dep.person_temp where id_smena = 40)) where id = 77",
+             "update accounts_dep.person_temp set id_person = 9 where id = 77", nullptr, nullptr);
   CheckAll(Writes);
 }
 
@@ -1823,9 +1832,11 @@ TEST_F(EveryWrite, ClearWork)
   };
   // Eight hours with no pieces: every total the list shows stays as it was.
   OtherMoves(Writes, "Производство: Очистить работы",
-             "select accounts_dep.save_shift_record(1, 31, 1, 110, 5, 0, 0, '2025-04-05', 1, 8, 1)",
-             "delete from accounts_dep.smena where data = '2025-04-05'; "
-             "update accounts_dep.h_tabel set d5 = 0 where w_id = 1 and smena = 1 and month = 4 and year = 2025",
+             "do $$ begin if accounts_dep.save_shift_record(1, (select id from mnf_proc_tech.tp_operation "
+             "where app_spec_id = 1 and cnt > done order by orderby, id limit 1), 1, 110, (select price from "
+             "mnf_operation.operation where id = 31), 0, 0, '2025-04-05', 1, 8, 1) not like 'saved:%' then "
+             "raise exception 'not booked'; end if; end $$",
+             "delete from accounts_dep.smena where data = '2025-04-05'",
              nullptr, nullptr);
   CheckAll(Writes);
 }
