@@ -357,12 +357,6 @@ object DataModule6: TDataModule6
       'left join cmn_inventory_items.inventory_items ii on  ii.id = pt.id_inventory_items'
       'left join cmn_inventory_items.inventory_items ii2 on  ii2.id = pt.id_gds '
       'group by pt.id, ii.marka, ii2.marka order by s_ii')
-    object proc_techseen_operations: TWideStringField
-      FieldName = 'seen_operations'
-      ReadOnly = True
-      Visible = False
-      Size = 32
-    end
     object proc_techs_ii: TWideStringField
       DisplayLabel = 'Изделие'
       FieldName = 's_ii'
@@ -405,6 +399,12 @@ object DataModule6: TDataModule6
       FieldName = 's_gds'
       ReadOnly = True
       Size = 254
+    end
+    object proc_techseen_operations: TWideStringField
+      FieldName = 'seen_operations'
+      ReadOnly = True
+      Visible = False
+      Size = 32
     end
   end
   object inventory_items: TADOQuery
@@ -691,12 +691,6 @@ object DataModule6: TDataModule6
       'from stk_stocks.stock_in si, cmn_contractor.jur_person jp, cmn_department.department d  '
       'where si.id_jur_pers = jp.id and si.id_department = d.id and d."type" <>0'
       'group by si.id, jp.s_full_caption, d.s_caption;')
-    object stock_inseen_lines: TWideStringField
-      FieldName = 'seen_lines'
-      ReadOnly = True
-      Visible = False
-      Size = 32
-    end
     object stock_inid_jur_pers: TBCDField
       FieldName = 'id_jur_pers'
       Precision = 15
@@ -738,6 +732,12 @@ object DataModule6: TDataModule6
       FieldName = 'cnt_accept'
       ReadOnly = True
     end
+    object stock_inseen_lines: TWideStringField
+      FieldName = 'seen_lines'
+      ReadOnly = True
+      Visible = False
+      Size = 32
+    end
   end
   object app_doc: TADOQuery
     Connection = ADO_DB
@@ -748,12 +748,6 @@ object DataModule6: TDataModule6
       '(select md5(string_agg(c.id || '':'' || c.xmin, '','' order by c.id))::varchar(32) from mnf_app.app_spec c where c.id_app_doc = ad.id) as seen_lines'
       'FROM mnf_app.app_doc ad, cmn_contractor.jur_person jp, cmn_contractor.person p where ad.id_jur_person = jp.id and ad.id_person = p.id and ad.id_app_doc =0 '
       'order by d_date DESC')
-    object app_docseen_lines: TWideStringField
-      FieldName = 'seen_lines'
-      ReadOnly = True
-      Visible = False
-      Size = 32
-    end
     object app_docid: TAutoIncField
       DisplayLabel = '№ заявки'
       FieldName = 'id'
@@ -809,6 +803,12 @@ object DataModule6: TDataModule6
     object app_docid_jp: TAutoIncField
       FieldName = 'id_jp'
       ReadOnly = True
+    end
+    object app_docseen_lines: TWideStringField
+      FieldName = 'seen_lines'
+      ReadOnly = True
+      Visible = False
+      Size = 32
     end
   end
   object app_spec: TADOQuery

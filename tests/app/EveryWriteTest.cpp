@@ -1717,8 +1717,8 @@ TEST_F(EveryWrite, ShiftRecordCrew)
   };
   // The crew member made another worker: the name the list shows is not his.
   OtherMoves(Writes, "Бригада: удалён",
-             "update accounts_dep.person_temp set id_person = (select min(id) from cmn_contractor.person where id not in "
-             "(select id_person from accounts_dep.person_temp where id_smena = 40)) where id = 77",
+             "do $$ begin insert into cmn_contractor.person(id, s_caption) values (98, 'Другой работник') "
+             "on conflict do nothing; update accounts_dep.person_temp set id_person = 98 where id = 77; end $$",
              "update accounts_dep.person_temp set id_person = 9 where id = 77", nullptr, nullptr);
   CheckAll(Writes);
 }
