@@ -21,23 +21,90 @@ void TellRowDeleted(bool Deleting)
   Application->MessageBox(RowDeletedText(Deleting), QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
 }
 
-bool DeleteRowAsRead(const String& DeleteSql, const Variant& Id, const std::function<void()>& Delete)
+// A write that found its row not as read: a row gone is told; a row
+// changed is asked about. True: write again, over the row as it is now.
+static bool WriteOverNow(TRowNow Outcome, bool Deleting)
+{
+  if (Outcome == TRowNow::Deleted) {
+    TellRowDeleted(Deleting);
+    return false;
+  }
+  return AskWriteOverChangedRow(Deleting);
+}
+
+String LockChildren(TADOConnection* Db, const TChildrenAsRead& Children, const Variant& Id)
+{
+  const std::unique_ptr<odbc::TRowStore> Rows =
+    Db->ExecuteOdbc(QStringLiteral("select md5(string_agg(c.id || ':' || c.xmin, ',' order by c.id))::varchar(32) "
+                                   "from (select id, xmin from %1 where %2 = ? for update) c")
+                      .arg(Children.Table, Children.Link),
+                    {VariantParam(Id)});
+  return Rows && Rows->RowCount() > 0 ? Rows->Value(0, 0).Text : String();
+}
+
+String NotDeletedText()
+{
+  return QStringLiteral("Запись не удалена: пока окно было открыто, другой пользователь изменил её или связанные "
+                        "с ней записи так, что удалять её нельзя. Ничего не удалено; список прочитан заново.");
+}
+
+namespace {
+// Thrown inside the delete's transaction to undo what it did.
+class ENotDeleted : public EAbort {
+public:
+  ENotDeleted() : EAbort(String()) {}
+};
+}
+
+bool DeleteRowAsRead(TDataSet* List, const String& DeleteSql, const std::function<Int64()>& Delete,
+                     const String& NotDeleted, const std::vector<TChildrenAsRead>& Children)
 {
   static const QRegularExpression From(QStringLiteral(R"(delete\s+from\s+([\w."]+))"),
                                        QRegularExpression::CaseInsensitiveOption);
   TADOConnection* Db = DataModule6->ADO_DB;
-  bool Gone = false;
-  RunInTransaction(
-    [&] {
-      std::vector<Variant> Now;
-      Gone = LockRowAsShown(Db, From.match(DeleteSql).captured(1), Id, {}, Now) == TRowNow::Deleted;
-      if (!Gone)
-        Delete();
-    },
-    Db);
-  if (Gone)
-    TellRowDeleted(true);
-  return !Gone;
+  const String Table = From.match(DeleteSql).captured(1);
+  const Variant Id = List->FieldByName(QStringLiteral("id"))->Value();
+  QStringList Columns;
+  std::vector<Variant> AsRead;
+  if (auto* Data = dynamic_cast<TCustomADODataSet*>(List))
+    Data->ColumnsAsRead(Table, Columns, AsRead);
+  std::vector<String> Seen;
+  for (const TChildrenAsRead& C : Children)
+    Seen.push_back(VarToStr(List->FieldByName(C.Field)->Value()));
+  while (true) {
+    TRowNow Outcome = TRowNow::AsRead;
+    std::vector<Variant> Now;
+    std::vector<String> SeenNow;
+    try {
+      RunInTransaction(
+        [&] {
+          Outcome = LockRowAsRead(Db, Table, QStringLiteral("id = ?"), {VariantParam(Id)}, Columns, AsRead, Now);
+          if (Outcome == TRowNow::Deleted)
+            return;
+          for (std::size_t I = 0; I < Children.size(); ++I) {
+            SeenNow.push_back(LockChildren(Db, Children[I], Id));
+            if (SeenNow.back() != Seen[I])
+              Outcome = TRowNow::Changed;
+          }
+          if (Outcome != TRowNow::AsRead)
+            return;
+          if (Delete() < 1)
+            throw ENotDeleted();
+        },
+        Db);
+    } catch (const ENotDeleted&) {
+      Application->MessageBox(NotDeleted.isEmpty() ? NotDeletedText() : NotDeleted, QStringLiteral("Ошибка"),
+                              MB_OK | MB_ICONERROR);
+      return false;
+    }
+    if (Outcome == TRowNow::AsRead)
+      return true;
+    if (!WriteOverNow(Outcome, true))
+      return false;
+    // Chosen knowingly: the row as it is now, and only as that.
+    AsRead = std::move(Now);
+    Seen = std::move(SeenNow);
+  }
 }
 
 String RowMovedOnText()
@@ -93,11 +160,7 @@ bool UpdateRowAsRead(const String& Table, const Variant& Id, TRowAsRead AsRead, 
       Db);
     if (Outcome == TRowNow::AsRead)
       return true;
-    if (Outcome == TRowNow::Deleted) {
-      TellRowDeleted(false);
-      return false;
-    }
-    if (!AskWriteOverChangedRow(false))
+    if (!WriteOverNow(Outcome, false))
       return false;
     // Chosen knowingly: over the row as it is now, and only over that.
     for (std::size_t I = 0; I < AsRead.size() && I < Now.size(); ++I)

@@ -46,11 +46,32 @@ TRowNow LockRowAsShown(TADOConnection* Db, const String& Table, const Variant& I
 bool UpdateRowAsRead(const String& Table, const Variant& Id, TRowAsRead AsRead, const String& UpdateSql,
                      std::initializer_list<std::pair<const char*, Variant>> Values, TADOCommand* Command = nullptr);
 
-// "Удалить" of the row Id of a list: Delete runs in one transaction with the
-// row of the table DeleteSql names ("delete from T ...") locked first,
-// unless another user deleted the row meanwhile: then nothing runs, the user
-// is told and the answer is false.
-bool DeleteRowAsRead(const String& DeleteSql, const Variant& Id, const std::function<void()>& Delete);
+// What a list showed of a row's children (a route's operations, a
+// request's lines): the rows of Table whose Link is the row's id, as the
+// list's field Field read them: the digest of "id:version,..." by id, the
+// version being the server's xmin, which every change of a row moves.
+struct TChildrenAsRead {
+  String Table, Link, Field;
+};
+// Inside the caller's transaction: locks the children of the row Id and
+// answers what the list's field would read of them now.
+String LockChildren(TADOConnection* Db, const TChildrenAsRead& Children, const Variant& Id);
+
+// "Удалить" of the current row of List. In one transaction the row of the
+// table DeleteSql names ("delete from T ...") is locked and compared with
+// every column of T the list read of it, and its Children with what the
+// list read of them; only then does Delete run, answering how many rows
+// its statement deleted. A row deleted meanwhile is told and nothing runs;
+// a row (or its children) changed meanwhile is asked about, and deleted
+// only when the user chooses to, as it is now. A Delete that deletes no
+// row (the statement's own condition: a line posted meanwhile) undoes
+// everything it did and is told in Russian: NotDeleted, which says why, or
+// NotDeletedText. Answers whether the row was deleted.
+bool DeleteRowAsRead(TDataSet* List, const String& DeleteSql, const std::function<Int64()>& Delete,
+                     const String& NotDeleted = String(), const std::vector<TChildrenAsRead>& Children = {});
+// The message of a delete whose statement found the row outside its
+// condition, when the list has no words of its own for why.
+String NotDeletedText();
 
 // The message of a write whose row no longer stood as the list showed it
 // (its statement names what it expects): nothing was written.

@@ -169,7 +169,9 @@ void TForm4::Button3Click(TObject*)
   if (!ActionAllowed(SignedInUser.Rights.Books))
     return;
   DeleteCurrentRow(DataModule6->proc_tech, QStringLiteral("Удалить строку (будет удалена вся спецификация ТП)?"),
-                   QStringLiteral("delete from mnf_proc_tech.proc_tech where id=:id"));
+                   QStringLiteral("delete from mnf_proc_tech.proc_tech where id=:id"), String(),
+                   {{QStringLiteral("mnf_operation.operation"), QStringLiteral("id_proc_tech"),
+                     QStringLiteral("seen_operations")}});
 }
 
 // Every operation of every route, with its product, type, price and kind,

@@ -162,7 +162,7 @@ void TForm5::Button3Click(TObject*)
   const TListPlace Place = ListPlace(Workers);
   const String Delete = QStringLiteral("delete from cmn_contractor.person where id =:id");
   const Variant Id = Workers->FieldByName(QStringLiteral("id"))->AsInteger();
-  DeleteRowAsRead(Delete, Id, [&] { ExecuteCommand(Form2->cmd_person, Delete, {{"id", Id}}); });
+  DeleteRowAsRead(Workers, Delete, [&] { return ExecuteCount(Form2->cmd_person, Delete, {{"id", Id}}); });
   Reopen(Workers);
   if (!Workers->IsEmpty())
     ReturnToPlace(Workers, Place);

@@ -167,7 +167,15 @@ Variant ExecuteScalar(const String& CommandText, std::initializer_list<std::pair
   return Answer->Fields()->Fields(0)->Value();
 }
 
-void DeleteCurrentRow(TADOQuery* List, const String& Question, const String& DeleteSql)
+Int64 ExecuteCount(TADOCommand* Command, const String& CommandText,
+                   std::initializer_list<std::pair<const char*, Variant>> Values)
+{
+  ExecuteCommand(Command, CommandText, Values);
+  return Command->RowsAffected();
+}
+
+void DeleteCurrentRow(TADOQuery* List, const String& Question, const String& DeleteSql, const String& NotDeleted,
+                      const std::vector<TChildrenAsRead>& Children)
 {
   if (!List->Active() || List->IsEmpty())
     return;
@@ -175,20 +183,26 @@ void DeleteCurrentRow(TADOQuery* List, const String& Question, const String& Del
   if (Application->MessageBox(Question, QStringLiteral("Удаление"), MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
   const Variant Id = List->FieldByName(QStringLiteral("id"))->AsInteger();
-  DeleteRowAsRead(DeleteSql, Id, [&] { ExecuteCommand(DeleteSql, {{"id", Id}}); });
+  DeleteRowAsRead(
+    List, DeleteSql, [&] { return ExecuteCount(DataModule6->cmd_all, DeleteSql, {{"id", Id}}); }, NotDeleted,
+    Children);
   List->Close();
   List->Open();
   RestoreRecNo(List, RecNo);
 }
 
+static String TakenDocumentText()
+{
+  return QStringLiteral("У ордера есть принятые строки спецификации!\nУдаление невозможно.");
+}
+
 static void RefuseTakenDocument()
 {
-  Application->MessageBox(QStringLiteral("У ордера есть принятые строки спецификации!\nУдаление невозможно."),
-                          QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
+  Application->MessageBox(TakenDocumentText(), QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
 }
 
 void DeleteDocumentUnlessTaken(TADOQuery* List, TADOQuery* CountTaken, const char* ParamName,
-                               const String& Question, const String& DeleteSql)
+                               const String& Question, const String& DeleteSql, const TChildrenAsRead& Lines)
 {
   if (!List->Active() || List->IsEmpty())
     return;
@@ -205,10 +219,9 @@ void DeleteDocumentUnlessTaken(TADOQuery* List, TADOQuery* CountTaken, const cha
   const Integer RecNo = List->RecNo();
   if (Application->MessageBox(Question, QStringLiteral("Удаление"), MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
-  bool TakenMeanwhile = false;
-  DeleteRowAsRead(DeleteSql, Id, [&] { TakenMeanwhile = VarIsNull(ExecuteScalar(DeleteSql, {{"id", Id}})); });
-  if (TakenMeanwhile)
-    RefuseTakenDocument();
+  DeleteRowAsRead(
+    List, DeleteSql, [&] { return VarIsNull(ExecuteScalar(DeleteSql, {{"id", Id}})) ? 0 : 1; },
+    TakenDocumentText(), {Lines});
   List->Close();
   List->Open();
   if (!List->IsEmpty())
@@ -331,9 +344,9 @@ void SetContainsFilter(TDataSet* DataSet, const String& FieldName, const String&
   DataSet->SetFilteredValue(true);
 }
 
-void DeleteListRow(TADOQuery* List, const String& DeleteText)
+void DeleteListRow(TADOQuery* List, const String& DeleteText, const String& NotDeleted)
 {
-  DeleteCurrentRow(List, QStringLiteral("Удалить строку?"), DeleteText);
+  DeleteCurrentRow(List, QStringLiteral("Удалить строку?"), DeleteText, NotDeleted);
 }
 
 static bool RefuseBox(TEdit* Box, const String& Message)

@@ -350,7 +350,8 @@ object DataModule6: TDataModule6
     CursorType = ctStatic
     LockType = ltReadOnly
     SQL.Strings = (
-      'select (case when sum(o.price) is null then 0 else sum(o.price) end) as full_price, pt.id, pt.s_caption, ii.marka as s_ii, pt.id_inventory_items, pt.id_gds, ii2.marka s_gds'
+      'select (case when sum(o.price) is null then 0 else sum(o.price) end) as full_price, pt.id, pt.s_caption, ii.marka as s_ii, pt.id_inventory_items, pt.id_gds, ii2.marka s_gds,'
+      '(select md5(string_agg(c.id || '':'' || c.xmin, '','' order by c.id))::varchar(32) from mnf_operation.operation c where c.id_proc_tech = pt.id) as seen_operations'
       'from mnf_proc_tech.proc_tech pt '
       'left outer join mnf_operation.operation o on pt.id = o.id_proc_tech'
       'left join cmn_inventory_items.inventory_items ii on  ii.id = pt.id_inventory_items'
@@ -398,6 +399,12 @@ object DataModule6: TDataModule6
       FieldName = 's_gds'
       ReadOnly = True
       Size = 254
+    end
+    object proc_techseen_operations: TWideStringField
+      FieldName = 'seen_operations'
+      ReadOnly = True
+      Visible = False
+      Size = 32
     end
   end
   object inventory_items: TADOQuery
@@ -679,7 +686,8 @@ object DataModule6: TDataModule6
     LockType = ltReadOnly
     SQL.Strings = (
       'select si.*, jp.s_full_caption as jp_caption, d.s_caption as dep_caption, (select count(si2.id)'
-      ' from stk_stocks.spec_in si2 where si2.accept = false and si.id=si2.id_stock_in) as cnt_accept'
+      ' from stk_stocks.spec_in si2 where si2.accept = false and si.id=si2.id_stock_in) as cnt_accept,'
+      '(select md5(string_agg(c.id || '':'' || c.xmin, '','' order by c.id))::varchar(32) from stk_stocks.spec_in c where c.id_stock_in = si.id) as seen_lines'
       'from stk_stocks.stock_in si, cmn_contractor.jur_person jp, cmn_department.department d  '
       'where si.id_jur_pers = jp.id and si.id_department = d.id and d."type" <>0'
       'group by si.id, jp.s_full_caption, d.s_caption;')
@@ -724,13 +732,20 @@ object DataModule6: TDataModule6
       FieldName = 'cnt_accept'
       ReadOnly = True
     end
+    object stock_inseen_lines: TWideStringField
+      FieldName = 'seen_lines'
+      ReadOnly = True
+      Visible = False
+      Size = 32
+    end
   end
   object app_doc: TADOQuery
     Connection = ADO_DB
     CursorType = ctStatic
     LockType = ltReadOnly
     SQL.Strings = (
-      'SELECT ad.*, jp.s_full_caption s_jp_caption, p.s_caption s_person_caption, jp.id as id_jp'
+      'SELECT ad.*, jp.s_full_caption s_jp_caption, p.s_caption s_person_caption, jp.id as id_jp,'
+      '(select md5(string_agg(c.id || '':'' || c.xmin, '','' order by c.id))::varchar(32) from mnf_app.app_spec c where c.id_app_doc = ad.id) as seen_lines'
       'FROM mnf_app.app_doc ad, cmn_contractor.jur_person jp, cmn_contractor.person p where ad.id_jur_person = jp.id and ad.id_person = p.id and ad.id_app_doc =0 '
       'order by d_date DESC')
     object app_docid: TAutoIncField
@@ -788,6 +803,12 @@ object DataModule6: TDataModule6
     object app_docid_jp: TAutoIncField
       FieldName = 'id_jp'
       ReadOnly = True
+    end
+    object app_docseen_lines: TWideStringField
+      FieldName = 'seen_lines'
+      ReadOnly = True
+      Visible = False
+      Size = 32
     end
   end
   object app_spec: TADOQuery

@@ -3,6 +3,7 @@
 // into SQL text and client filters.
 #pragma once
 
+#include "app/RowAsRead.h"
 #include "platform/data/ADODB.h"
 #include "platform/data/ConnectionLoss.h"
 #include "platform/gui/Forms.h"
@@ -106,21 +107,29 @@ void ExecuteCommand(TADOCommand* Command, const String& CommandText,
 // first column of its first row, Null when it answers none.
 Variant ExecuteScalar(const String& CommandText, std::initializer_list<std::pair<const char*, Variant>> Values = {});
 
+// The same for a write: answers how many rows the statement wrote.
+Int64 ExecuteCount(TADOCommand* Command, const String& CommandText,
+                   std::initializer_list<std::pair<const char*, Variant>> Values = {});
+
 // "Удалить" of a list: on a list with rows, asks Question (caption
 // "Удаление"), runs DeleteSql with :id bound to the current row's id through
-// DataModule6.cmd_all, reopens the list and goes back to the row number it
-// stood on. A refused DELETE leaves the list as it was.
-void DeleteCurrentRow(TADOQuery* List, const String& Question, const String& DeleteSql);
+// DataModule6.cmd_all over the row as the list read it (DeleteRowAsRead,
+// with NotDeleted and Children), reopens the list and goes back to the row
+// number it stood on. A refused DELETE leaves the list as it was.
+void DeleteCurrentRow(TADOQuery* List, const String& Question, const String& DeleteSql,
+                      const String& NotDeleted = String(), const std::vector<TChildrenAsRead>& Children = {});
 
 // "Удалить" of a document list: while CountTaken (its parameter ParamName
 // set to the current document's id) counts lines of it taken further, the
 // delete is refused with "У ордера есть принятые строки спецификации!";
 // otherwise Question is asked and DeleteSql (":id", answering the id of
 // the row it deleted) runs. DeleteSql checks the lines again, so a line
-// taken meanwhile keeps its document and the refusal is shown. The list is
+// taken meanwhile keeps its document and the refusal is shown. The
+// document and its Lines are deleted only as the list read them
+// (DeleteRowAsRead). The list is
 // reopened on the row number it stood on.
 void DeleteDocumentUnlessTaken(TADOQuery* List, TADOQuery* CountTaken, const char* ParamName,
-                               const String& Question, const String& DeleteSql);
+                               const String& Question, const String& DeleteSql, const TChildrenAsRead& Lines);
 
 // A number typed or pasted into a number box, read whole by the program's
 // one reader, as a Currency: false for a text that is no number and for one
@@ -182,7 +191,7 @@ bool FieldFlag(TField* Field);
 void SetContainsFilter(TDataSet* DataSet, const String& FieldName, const String& Text);
 
 // "Удалить" of a list: DeleteCurrentRow with the question "Удалить строку?".
-void DeleteListRow(TADOQuery* List, const String& DeleteText);
+void DeleteListRow(TADOQuery* List, const String& DeleteText, const String& NotDeleted = String());
 
 // A number box as the numeric text a statement casts ("1,5" gives "1.5",
 // "" gives "0"), read whole by the program's one reader; a text that is no

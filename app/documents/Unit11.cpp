@@ -471,7 +471,7 @@ void TForm11::Button8Click(TObject*)
     return;
   const Integer Row = fio_smena_gds->FieldByName(QStringLiteral("id"))->AsInteger();
   const String Delete = QStringLiteral("delete from accounts_dep.person_temp where id=:id");
-  DeleteRowAsRead(Delete, Row, [&] { ExecuteCommand(SmenaIU, Delete, {{"id", Row}}); });
+  DeleteRowAsRead(fio_smena_gds, Delete, [&] { return ExecuteCount(SmenaIU, Delete, {{"id", Row}}); });
   std::erase(FUnsavedCrew, Row);
   ReopenAtRow(fio_smena_gds);
 }

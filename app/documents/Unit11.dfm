@@ -423,7 +423,7 @@ object Form11: TForm11
         DataType = ftInteger
       end>
     SQL.Strings = (
-      'select person_temp.id'
+      'select person_temp.id, person_temp.id_smena, person_temp.id_person'
       '      ,person.s_caption as s_caption'
       'from accounts_dep.person_temp person_temp'
       'inner join cmn_contractor.person person on person.id = person_temp.id_person'

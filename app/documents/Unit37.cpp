@@ -80,7 +80,8 @@ void DeleteReceiptOrder(TADOQuery* Orders, TADOQuery* PostedLines, const String&
   DeleteDocumentUnlessTaken(Orders, PostedLines, "id_stock_in", Question,
                             QStringLiteral("delete from stk_stocks.stock_in where id=:id and not exists (select 1 "
                                            "from stk_stocks.spec_in si where si.id_stock_in = :id and si.accept) "
-                                           "returning id"));
+                                           "returning id"),
+                            {QStringLiteral("stk_stocks.spec_in"), QStringLiteral("id_stock_in"), QStringLiteral("seen_lines")});
 }
 
 void TForm37::Button3Click(TObject*)

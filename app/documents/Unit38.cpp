@@ -94,7 +94,9 @@ void TForm38::Button3Click(TObject*)
                             QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
     return;
   }
-  DeleteListRow(spec_in, QStringLiteral("delete from stk_stocks.spec_in where id=:id and not accept"));
+  DeleteListRow(spec_in, QStringLiteral("delete from stk_stocks.spec_in where id=:id and not accept"),
+                QStringLiteral("Невозможно удалить строку: пока окно было открыто, другой пользователь принял её на "
+                               "склад. Ничего не удалено; список прочитан заново."));
 }
 
 // The order list shows whether the order still has unposted lines.

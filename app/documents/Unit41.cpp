@@ -98,7 +98,8 @@ void TForm41::Button3Click(TObject*)
                             QStringLiteral("Удалить заявку (будут удалены все строки спецификации)?"),
                             QStringLiteral("delete from mnf_app.app_doc where id=:id and not exists (select 1 from "
                                            "mnf_app.app_spec as2 where as2.id_app_doc = :id and as2.state != 0) "
-                                           "returning id"));
+                                           "returning id"),
+                            {QStringLiteral("mnf_app.app_spec"), QStringLiteral("id_app_doc"), QStringLiteral("seen_lines")});
 }
 
 void TForm41::Button4Click(TObject*) { Close(); }

@@ -110,11 +110,9 @@ void TForm42::Button3Click(TObject*)
   // Production may have taken the line up since the list was read.
   const String Delete = QStringLiteral("delete from  mnf_app.app_spec where id=:id and state=0 returning id");
   const Variant Id = app_spec->FieldByName(QStringLiteral("id"))->AsInteger();
-  Variant Deleted = Id;
-  DeleteRowAsRead(Delete, Id, [&] { Deleted = ExecuteScalar(Delete, {{"id", Id}}); });
-  if (VarIsNull(Deleted))
-    Application->MessageBox(QStringLiteral("Невозможно удалить принятую в работу строку спецификации!"),
-                            QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
+  DeleteRowAsRead(
+    app_spec, Delete, [&] { return VarIsNull(ExecuteScalar(Delete, {{"id", Id}})) ? 0 : 1; },
+    QStringLiteral("Невозможно удалить принятую в работу строку спецификации!"));
   app_spec->Close();
   app_spec->Open();
   ReturnToPlace(app_spec, Place);

@@ -73,7 +73,7 @@ bool TDocumentStatements::RowThere(const char* Table, const Variant& Id)
   return !VarIsNull(Scalar(("SELECT id FROM " + std::string(Table) + " WHERE id = :id").c_str(), {{"id", Id}}));
 }
 
-void TDocumentStatements::Exec(const String& Sql, TDocumentValues Values)
+Integer TDocumentStatements::Exec(const String& Sql, TDocumentValues Values)
 {
   TADOCommand Command(nullptr);
   Command.SetConnection(FDb);
@@ -81,6 +81,7 @@ void TDocumentStatements::Exec(const String& Sql, TDocumentValues Values)
   for (const auto& [Name, Value] : Values)
     Command.Parameters()->ParamByName(QString::fromLatin1(Name))->SetValue(Value);
   Command.Execute();
+  return Command.RowsAffected();
 }
 
 TDocumentRun RunDocumentAction(TADOConnection* Db, const String& FailureLead,
@@ -241,7 +242,8 @@ void ReserveStock(TDocumentStatements& S, const TReserveLine& L)
   AllocateReserve(S, L, L.Material, L.MaterialNeed);
   if (L.Paint >= 1)
     AllocateReserve(S, L, L.Paint, L.PaintNeed);
-  S.Exec("UPDATE mnf_app.app_spec SET accept=true, state=1 WHERE id = :id", {{"id", L.Id}});
+  if (S.Exec("UPDATE mnf_app.app_spec SET accept=true, state=1 WHERE id = :id", {{"id", L.Id}}) != 1)
+    RefuseDocument(RowMovedOnText());
 }
 
 // The child request that makes the missing blanks, with the originating

@@ -82,11 +82,12 @@ public:
   }
   // The first column of the first row the statement answers, or Null.
   Variant Scalar(const char* Sql, TDocumentValues Values);
-  void Exec(const String& Sql, TDocumentValues Values);
+  // Answers how many rows the statement wrote.
+  Integer Exec(const String& Sql, TDocumentValues Values);
   // Whether the row Id of Table is still there: a refusal because a row
   // moved on tells one another user deleted apart.
   bool RowThere(const char* Table, const Variant& Id);
-  void Exec(const char* Sql, TDocumentValues Values) { Exec(QString::fromUtf8(Sql), Values); }
+  Integer Exec(const char* Sql, TDocumentValues Values) { return Exec(QString::fromUtf8(Sql), Values); }
 
 private:
   TADOConnection* FDb;

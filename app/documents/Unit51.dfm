@@ -118,7 +118,8 @@ object Form51: TForm51
     CursorType = ctStatic
     LockType = ltReadOnly
     SQL.Strings = (
-      'select si.*, d.s_caption as dep_caption, d1.s_caption as jp_caption'
+      'select si.*, d.s_caption as dep_caption, d1.s_caption as jp_caption,'
+      '(select md5(string_agg(c.id || '':'' || c.xmin, '','' order by c.id))::varchar(32) from stk_stocks.spec_in c where c.id_stock_in = si.id) as seen_lines'
       'from stk_stocks.stock_in si, cmn_department.department d, cmn_department.department d1  '
       'where si.id_department = d.id and si.id_jur_pers = d1.id and (d."type" =0 or d."type" =1)'
       'order by si.id DESC')

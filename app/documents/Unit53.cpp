@@ -102,16 +102,24 @@ void TForm53::Button2Click(TObject*)
   for (app_spec_in->First(); !app_spec_in->Eof(); app_spec_in->Next())
     if (app_spec_in->FieldByName(QStringLiteral("accept_stock"))->AsInteger() == 0)
       Listed.push_back(app_spec_in->FieldByName(QStringLiteral("id"))->AsInteger());
+  // One line moved on meanwhile undoes the others: all of them or none.
   bool Moved = false;
-  RunInTransaction([&] {
-    for (Integer Id : Listed) {
-      ExecuteCommand(QStringLiteral("UPDATE mnf_app.app_spec as2 SET accept_stock=1, %1 where id=:id and "
-                                    "as2.state=3 and as2.accept_stock=0")
-                       .arg(QString::fromLatin1(AcceptedJobPrice)),
-                     {{"id", Id}});
-      Moved = Moved || DataModule6->cmd_all->RowsAffected() != 1;
-    }
-  });
+  try {
+    RunInTransaction([&] {
+      for (Integer Id : Listed)
+        if (ExecuteCount(DataModule6->cmd_all,
+                         QStringLiteral("UPDATE mnf_app.app_spec as2 SET accept_stock=1, %1 where id=:id and "
+                                        "as2.state=3 and as2.accept_stock=0")
+                           .arg(QString::fromLatin1(AcceptedJobPrice)),
+                         {{"id", Id}}) != 1) {
+          Moved = true;
+          throw EAbort(String());
+        }
+    });
+  } catch (const EAbort&) {
+    if (!Moved)
+      throw;
+  }
   ReopenAtRow(app_spec_in);
   if (Moved)
     TellRowMovedOn();

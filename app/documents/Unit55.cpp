@@ -55,12 +55,18 @@ void TForm55::DBGridEh1DblClick(TObject*)
 
 static const char* const ClearStopped = "Работы по строке не очищены, ничего не записано.";
 static const char* const LineGone = "Строка заявки не найдена: её удалили.";
+static const char* const WorkMovedOn = "Пока окно было открыто, другой пользователь записал, изменил или удалил работы "
+                                       "по этой строке. Ничего не очищено; список прочитан заново.";
 
 // The clear is the server's (mnf_app.clear_line_work): it undoes what the
 // line has made, its records and their hours, and gives back what they took.
-TDocumentRun ClearLineWork(TADOConnection* Db, Integer LineId, const TRowAsRead& Seen)
+const TChildrenAsRead LineWork = {QStringLiteral("accounts_dep.smena"), QStringLiteral("id_doc_item"),
+                                  QStringLiteral("seen_work")};
+
+TDocumentRun ClearLineWork(TADOConnection* Db, Integer LineId, const TRowAsRead& Seen,
+                           const std::optional<String>& SeenWork)
 {
-  return RunDocumentAction(Db, QString::fromUtf8(ClearStopped), [Db, LineId, &Seen](TDocumentStatements& S) {
+  return RunDocumentAction(Db, QString::fromUtf8(ClearStopped), [Db, LineId, &Seen, &SeenWork](TDocumentStatements& S) {
     // What the clerk confirmed is what is cleared: not work booked since.
     std::vector<Variant> Now;
     if (!Seen.empty()) {
@@ -70,6 +76,10 @@ TDocumentRun ClearLineWork(TADOConnection* Db, Integer LineId, const TRowAsRead&
       if (Line == TRowNow::Changed)
         RefuseDocument(RowMovedOnText());
     }
+    // The records themselves, not a total: a booking may leave every
+    // number the list shows as it was.
+    if (SeenWork && LockChildren(Db, LineWork, LineId) != *SeenWork)
+      RefuseDocument(WorkMovedOn);
     const String Stop =
       VarToStr(S.Scalar("SELECT mnf_app.clear_line_work(CAST(:id AS integer))", {{"id", LineId}}));
     if (Stop == QLatin1String("gone"))
@@ -101,7 +111,8 @@ void TForm55::Button1Click(TObject*)
     return;
   const TDocumentRun Run =
     ClearLineWork(DataModule6->ADO_DB, app_spec->FieldByName(QStringLiteral("id"))->AsInteger(),
-                  RowAsRead(app_spec, {{"done", nullptr}, {"accept", nullptr}, {"accept_stock", nullptr}}));
+                  RowAsRead(app_spec, {{"done", nullptr}, {"accept", nullptr}, {"accept_stock", nullptr}}),
+                  VarToStr(app_spec->FieldByName(LineWork.Field)->Value()));
   ReopenAtRow(app_spec);
   ShowDocumentStop(Run);
 }

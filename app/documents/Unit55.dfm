@@ -186,6 +186,7 @@ object Form55: TForm55
     Filter = 'cnt_done>0'
     Filtered = True
     SQL.Strings = (
-      'select * from mnf_app.v_app_spec55')
+      'select v.*, (select md5(string_agg(c.id || '':'' || c.xmin, '','' order by c.id))::varchar(32) from accounts_dep.smena c where c.id_doc_item = v.id) as seen_work'
+      'from mnf_app.v_app_spec55 v')
   end
 end

@@ -8,6 +8,8 @@
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
 
+#include <optional>
+
 class TDBGridEh;
 class TDataSource;
 class TADOQuery;
@@ -46,8 +48,14 @@ extern TFormObject<TForm55> Form55;
 // warehouse rows they were issued from (count and reserve), the records'
 // hours leave the time sheet and the records are deleted. A line whose
 // products the warehouse has received is refused. Seen, when given, is the
-// line as the list showed it when the clear was confirmed: a line changed
-// or deleted since is refused, nothing cleared.
-TDocumentRun ClearLineWork(TADOConnection* Db, Integer LineId, const TRowAsRead& Seen = {});
+// line as the list showed it when the clear was confirmed, and SeenWork
+// what the list read of the line's shift records (LineWork): a line
+// changed or deleted since, or a record added, changed or removed since,
+// is refused, nothing cleared.
+TDocumentRun ClearLineWork(TADOConnection* Db, Integer LineId, const TRowAsRead& Seen = {},
+                           const std::optional<String>& SeenWork = std::nullopt);
+// The shift records of a request line, as the list's field seen_work reads
+// them.
+extern const TChildrenAsRead LineWork;
 
 void RegisterUnit55Classes();

@@ -73,29 +73,21 @@ void TForm60::Button3Click(TObject*)
   if (Application->MessageBox(QStringLiteral("Удалить заявку (будут удалены все строки спецификации)?"),
                               QStringLiteral("Удаление"), MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
-  bool Refused = false;
-  try {
-    DeleteRowAsRead(QStringLiteral("delete from stk_purchase.purchase_doc where id=:id"), Id, [&] {
-      // Only lines still drawn up go; a line that another user moved on
-      // meanwhile stays, and then the request stays with all its lines.
+  // Only lines still drawn up go; a line in purchase or on the stock
+  // keeps the request with all its lines (the delete undone).
+  DeleteRowAsRead(
+    purchase_doc, QStringLiteral("delete from stk_purchase.purchase_doc where id=:id"),
+    [&] {
       ExecuteCommand(QStringLiteral("delete from stk_purchase.purchase_spec where id_purchase_doc=:id and state=0"),
                      {{"id", Id}});
       if (ExecuteScalar(QStringLiteral("select count(*) from stk_purchase.purchase_spec where id_purchase_doc=:id"),
-                        {{"id", Id}}).AsInteger() > 0) {
-        Refused = true;
-        throw EAbort(String());   // undoes the lines' deletion
-      }
-      ExecuteCommand(QStringLiteral("delete from stk_purchase.purchase_doc where id=:id"), {{"id", Id}});
-    });
-  } catch (const EAbort&) {
-    if (!Refused)
-      throw;
-  }
-  if (Refused) {
-    Application->MessageBox(QStringLiteral("Невозможно удалить заявку: в ней есть строки в закупке или на складе!"),
-                            QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
-    return;
-  }
+                        {{"id", Id}}).AsInteger() > 0)
+        return Int64(0);
+      return ExecuteCount(DataModule6->cmd_all, QStringLiteral("delete from stk_purchase.purchase_doc where id=:id"),
+                          {{"id", Id}});
+    },
+    QStringLiteral("Невозможно удалить заявку: в ней есть строки в закупке или на складе!"),
+    {{QStringLiteral("stk_purchase.purchase_spec"), QStringLiteral("id_purchase_doc"), QStringLiteral("seen_lines")}});
   purchase_doc->Close();
   purchase_doc->Open();
 }

@@ -149,7 +149,8 @@ object Form60: TForm60
     LockType = ltReadOnly
     SQL.Strings = (
       'SELECT distinct pd.*, jp.s_full_caption s_jp_caption, p.s_caption s_person_caption,'
-      '(select sum(ps.gds_price*ps.cnt) from stk_purchase.purchase_spec ps  where ps.id_purchase_doc = pd.id) as all_price'
+      '(select sum(ps.gds_price*ps.cnt) from stk_purchase.purchase_spec ps  where ps.id_purchase_doc = pd.id) as all_price,'
+      '(select md5(string_agg(c.id || '':'' || c.xmin, '','' order by c.id))::varchar(32) from stk_purchase.purchase_spec c where c.id_purchase_doc = pd.id) as seen_lines'
       'FROM stk_purchase.purchase_doc pd'
       'left join cmn_contractor.jur_person jp on pd.id_jur_person = jp.id'
       'left join cmn_contractor.person p on pd.id_person = p.id'

@@ -134,7 +134,9 @@ void TForm62::Button3Click(TObject*)
     RefuseLine(QStringLiteral("Невозможно удалить принятую строку спецификации!"));
     return;
   }
-  DeleteListRow(purchase_spec, QStringLiteral("delete from stk_purchase.purchase_spec where id=:id and state=0"));
+  DeleteListRow(purchase_spec, QStringLiteral("delete from stk_purchase.purchase_spec where id=:id and state=0"),
+                QStringLiteral("Невозможно удалить строку: пока окно было открыто, другой пользователь взял её в "
+                               "закупку. Ничего не удалено; список прочитан заново."));
 }
 
 void RegisterUnit62Classes()

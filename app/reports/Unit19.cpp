@@ -94,6 +94,11 @@ void RebuildTimeSheet(Integer Month, Integer Year, const std::function<void(Inte
                                   ArgText(Year),
                                   ArgText(Hours)));
           DataModule6->H_Tabel_ins->Execute();
+          // The row counted a moment ago may have gone meanwhile: its hours
+          // are not lost quietly, the whole month stays as it was.
+          if (DataModule6->H_Tabel_ins->RowsAffected() != 1)
+            throw EDatabaseError(QStringLiteral("Табель не пересчитан: пока он пересчитывался, другой пользователь "
+                                                "изменил табель за этот месяц. Ничего не записано."));
         }
         Day->Close();
         if (Progress)

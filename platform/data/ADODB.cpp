@@ -1943,6 +1943,28 @@ bool TCustomADODataSet::TableColumn(int Col, const String& Table) const
   return Base.compare(TableNameParts(Table).constLast(), Qt::CaseInsensitive) == 0;
 }
 
+void TCustomADODataSet::ColumnsAsRead(const String& Table, QStringList& Columns, std::vector<Variant>& Values) const
+{
+  Columns.clear();
+  Values.clear();
+  if (!Active() || IsEmpty())
+    return;
+  const int Row = Buf(ActiveBuffer())->Row;
+  for (int C = 0; C < FStore->ColumnCount(); ++C) {
+    const odbc::TColumn& Column = FStore->Column(C);
+    // A column renamed is another row's of the same table (a query joins
+    // the table to itself: an item and the product of its route).
+    if (Column.BaseTable.isEmpty() || !TableColumn(C, Table) ||
+        (!Column.BaseColumn.isEmpty() && Column.BaseColumn.compare(Column.Name, Qt::CaseInsensitive) != 0))
+      continue;
+    const String Name = QuoteIdent(WriteColumnName(C));
+    if (Columns.contains(Name))
+      continue;
+    Columns << Name;
+    Values.push_back(ExactCellValue(Row, C));
+  }
+}
+
 odbc::TParam TCustomADODataSet::WriteParam(int Col, const Variant& Value) const
 {
   const odbc::TColumn& C = FStore->Column(Col);

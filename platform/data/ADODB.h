@@ -311,6 +311,11 @@ public:
   bool Prepared() const { return FPrepared; }
   void SetPrepared(bool Value) { FPrepared = Value; }
   Integer RowsAffected() const { return FRowsAffected; }
+  // The current record's columns of Table (as a write to it names them)
+  // with the values they were read with; the columns of other tables of a
+  // query, computed ones and ones renamed (another row's of the table,
+  // joined to itself) are left out.
+  void ColumnsAsRead(const String& Table, QStringList& Columns, std::vector<Variant>& Values) const;
   // Runs the statement again and shows its rows from the first one.
   void Requery();
   // Runs Changes (posts and deletes through this dataset) as one change of

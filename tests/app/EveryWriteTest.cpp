@@ -341,7 +341,39 @@ struct TFormWrite {
   // What the clerk is told of a link lost before the commit, when not the
   // program's usual words.
   const char* Lost = "введённые данные не записаны";
+  // The other user's change of the case's row, when not one of a column
+  // (a booking that leaves every total the list shows as it was), and the
+  // owner's statements that put it back.
+  const char* Change = nullptr;
+  const char* ChangeBack = nullptr;
+  // A delete with a condition of its own: the other user's move that keeps
+  // the row but outside that condition (a line posted), and its undoing.
+  const char* Outside = nullptr;
+  const char* OutsideBack = nullptr;
 };
+
+// Sets the other user's moves of the case Name of Writes.
+void OtherMoves(std::vector<TFormWrite>& Writes, const char* Name, const char* TheChange, const char* ChangeBack,
+                const char* Outside, const char* OutsideBack)
+{
+  for (TFormWrite& W : Writes)
+    if (std::string(W.Name) == Name) {
+      W.Change = TheChange;
+      W.ChangeBack = ChangeBack;
+      W.Outside = Outside;
+      W.OutsideBack = OutsideBack;
+      return;
+    }
+  ADD_FAILURE() << "no case " << Name;
+}
+
+// A delete statement with no condition beyond the row's key.
+bool PlainDelete(const std::string& Name)
+{
+  static const QRegularExpression Plain(QStringLiteral(R"(^delete\s+from\s+[\w."]+\s+where\s+id\s*=\s*(:id|\?|N)$)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+  return Plain.match(QString::fromStdString(Name)).hasMatch();
+}
 
 // The row a list shown by ShowListAt stands on once it is active.
 std::function<void()> PendingLocate;
@@ -654,10 +686,14 @@ protected:
       Answer = [](const TMessageBoxRequest& R) {
         return Std(R.Text).find("изменил") != std::string::npos ? IDNO : IDYES;
       };
-      Meanwhile = [&] { Db.Exec(Set + OtherValue(Db, W, *Row, Type) + Where); };
+      Meanwhile = [&] { Db.Exec(W.Change ? std::string(W.Change) : Set + OtherValue(Db, W, *Row, Type) + Where); };
       const bool Closed = RunOnce(W);
       const std::string Now = Query(W.Count);
-      EXPECT_NE(Now, W.Before) << "the other user's change was not made";
+      if (W.Change) {
+        EXPECT_EQ(Now, W.Before) << "the other user's change was to leave what the case reads as it was";
+      } else {
+        EXPECT_NE(Now, W.Before) << "the other user's change was not made";
+      }
       // A flag has two values: the other user may have set the one the
       // write sets. A dialog still asks (it compares what it showed); a
       // list's move onto that state (a line posted meanwhile) is done.
@@ -672,8 +708,11 @@ protected:
       if (W.Window && !W.StaysOpen) {
         EXPECT_FALSE(Closed) << "the dialog with the typed values is gone";
       }
-      Db.Exec(Set + "(select v from was_read)::" + Type + Where);
+      Db.Exec(W.ChangeBack ? std::string(W.ChangeBack) : Set + "(select v from was_read)::" + Type + Where);
       ReadListsAgain(W);
+    } else {
+      CheckDeleteAsRead(W, *Row, Db);
+      Answer = Restore;
     }
     // A row the server keeps from being deleted (rows name it, a trigger
     // guards it) is taken by the owner, with the rows that name it and the
@@ -724,6 +763,77 @@ protected:
     PutBack(Db, Kept, Unguarded);
     ReadListsAgain(W);
     Boxes.clear();
+  }
+  // A delete case, the row changed by another user meanwhile: asked once,
+  // "Нет" keeps the row with his change. A delete with a condition of its
+  // own, the row moved outside it meanwhile: "Да" to every question, and
+  // the row stays, told once why in Russian.
+  void CheckDeleteAsRead(const TFormWrite& W, const TCaseRow& Row, testsupport::OdbcSession& Db)
+  {
+    const std::string Where = " where id = " + Row.Id;
+    const std::string Count = "select count(*) from " + Row.Table + Where;
+    {
+      SCOPED_TRACE("changed, then deleted");
+      // The first column of the row but its key: a text before a number, a
+      // flag or a date, each before a reference.
+      const std::optional<std::string> Picked = Db.Scalar(
+        "select a.attname || '|' || format_type(coalesce(nullif(t.typbasetype, 0), t.oid), null) "
+        "from pg_attribute a join pg_type t on t.oid = a.atttypid "
+        "where a.attrelid = '" + Row.Table + "'::regclass and a.attnum > 0 and not a.attisdropped "
+        "and a.attgenerated = '' and a.attname <> 'id' "
+        "and format_type(coalesce(nullif(t.typbasetype, 0), t.oid), null) in ('text', 'character varying', "
+        "'integer', 'smallint', 'bigint', 'numeric', 'double precision', 'boolean', 'date') "
+        "order by exists (select 1 from pg_constraint c where c.conrelid = a.attrelid and c.contype = 'f' "
+        "and a.attnum = any(c.conkey)), format_type(coalesce(nullif(t.typbasetype, 0), t.oid), null) not in "
+        "('text', 'character varying'), a.attnum limit 1");
+      ASSERT_TRUE(Picked.has_value()) << "no column of " << Row.Table << " to change";
+      const std::string Column = Picked->substr(0, Picked->find('|'));
+      const std::string Type = Picked->substr(Picked->find('|') + 1);
+      const TCaseRow Changed{Row.Table, Row.Id, Column};
+      Db.Exec("create temp table if not exists was_read(v text)");
+      Db.Exec("truncate was_read");
+      Db.Exec("insert into was_read select " + Column + "::text from " + Row.Table + Where);
+      const std::string Other = W.Change ? std::string(W.Change)
+                                         : "update " + Row.Table + " set " + Column + " = " +
+                                             OtherValue(Db, W, Changed, Type) + Where;
+      Boxes.clear();
+      Answer = [](const TMessageBoxRequest& R) {
+        return Std(R.Text).find("изменил") != std::string::npos ? IDNO : IDYES;
+      };
+      Meanwhile = [&] { Db.Exec(Other); };
+      RunOnce(W);
+      EXPECT_EQ(Query(Count.c_str()), "1;") << "deleted with another user's change of " << Column;
+      if (!W.Change) {
+        EXPECT_NE(Db.Scalar("select " + Column + "::text is distinct from (select v from was_read) from " +
+                            Row.Table + Where),
+                  std::optional<std::string>("f"))
+          << "the other user's change of " << Column << " is gone";
+      }
+      int Asked = 0;
+      for (const TMessageBoxRequest& B : Boxes)
+        if ((B.Flags & MB_YESNO) == MB_YESNO && Std(B.Text).find("изменил") != std::string::npos)
+          ++Asked;
+      EXPECT_EQ(Asked, 1) << AllBoxes();
+      EXPECT_TRUE(Told().empty()) << AllBoxes();
+      Db.Exec(W.ChangeBack ? std::string(W.ChangeBack)
+                           : "update " + Row.Table + " set " + Column + " = (select v from was_read)::" + Type + Where);
+      ReadListsAgain(W);
+    }
+    if (W.Outside) {
+      SCOPED_TRACE("moved outside the delete's condition");
+      Boxes.clear();
+      Answer = [](const TMessageBoxRequest&) { return IDYES; };
+      Meanwhile = [&] { Db.Exec(W.Outside); };
+      RunOnce(W);
+      EXPECT_EQ(Query(Count.c_str()), "1;") << "deleted a row outside the delete's own condition";
+      const std::vector<TMessageBoxRequest> Shown = Told();
+      ASSERT_EQ(Shown.size(), 1u) << AllBoxes();
+      EXPECT_EQ(Std(Shown[0].Caption), "Ошибка");
+      EXPECT_TRUE(QRegularExpression(QStringLiteral("^[А-ЯЁ][^A-Za-z]*$")).match(Shown[0].Text).hasMatch())
+        << Std(Shown[0].Text);
+      Db.Exec(W.OutsideBack);
+      ReadListsAgain(W);
+    }
   }
   void Check(const TFormWrite& W)
   {
@@ -777,6 +887,13 @@ protected:
       ASSERT_TRUE(List->Active());
       EXPECT_EQ(List->RecordCount(), Rows + W.ListDelta) << "the list was not read again";
     }
+    // A delete whose statement has a condition of its own beyond the key
+    // runs with the row moved outside that condition too.
+    if (const std::optional<TCaseRow> Row = RowOf(W); Row && Row->Column.empty() && !W.Outside)
+      for (const std::string& Name : Writes)
+        if (QString::fromStdString(Name).startsWith(QStringLiteral("delete"), Qt::CaseInsensitive)) {
+          EXPECT_TRUE(PlainDelete(Name)) << "a delete with a condition of its own and no case outside it: " << Name;
+        }
     if (CutBefore && CutAfter) {
       Census().Cut.insert(Writes.begin(), Writes.end());
       Census().CommandsCut.insert(Commands.begin(), Commands.end());
@@ -1252,7 +1369,105 @@ TEST_F(EveryWrite, Documents)
      [] { ShowListAt(Form60, Form60->purchase_doc, 50); }, {}, [] { return Form60->Button3; },
      "select count(*) from stk_purchase.purchase_doc where id = 50", "1;", "0;"},
   };
+  // The lines production, purchasing or the warehouse took further.
+  OtherMoves(Writes, "Заявка: удалена", nullptr, nullptr,
+             "insert into mnf_app.app_spec(id, id_app_doc, id_ii, cnt, id_gds, state) values (79, 2, 110, 1, 0, 1)",
+             "delete from mnf_app.app_spec where id = 79");
+  OtherMoves(Writes, "Строка заявки: удалена", nullptr, nullptr, "update mnf_app.app_spec set state = 1 where id = 8",
+             "update mnf_app.app_spec set state = 0 where id = 8");
+  OtherMoves(Writes, "Закупка: строка удалена", nullptr, nullptr,
+             "update stk_purchase.purchase_spec set state = 1 where id = 61",
+             "update stk_purchase.purchase_spec set state = 0 where id = 61");
+  OtherMoves(Writes, "Приходный ордер: строка удалена", nullptr, nullptr,
+             "update stk_stocks.spec_in set accept = true where id = 70",
+             "update stk_stocks.spec_in set accept = false where id = 70");
+  OtherMoves(Writes, "Приходный ордер: удалён", nullptr, nullptr,
+             "insert into stk_stocks.spec_in(id, id_stock_in, id_gds, id_msm, cnt_gds, price, accept) values "
+             "(79, 2, 101, 1, 1, 1, true)",
+             "delete from stk_stocks.spec_in where id = 79");
+  OtherMoves(Writes, "Заявка на закупку: удалена", nullptr, nullptr,
+             "update stk_purchase.purchase_spec set state = 1 where id = 60",
+             "update stk_purchase.purchase_spec set state = 0 where id = 60");
   CheckAll(Writes);
+}
+
+// A parent deleted with its children (a route with its operations, a
+// request or an order with its lines) is deleted only as the list read
+// them too: another user's change, addition or removal of a child is asked
+// about, and "Нет" keeps the parent and every child as he left them.
+TEST_F(EveryWrite, ParentsAreDeletedOnlyWithTheirChildrenAsRead)
+{
+  // A list of parents standing on one: what counts it, what reads its
+  // children.
+  struct TParent {
+    std::function<TCustomForm*()> Window;
+    std::function<void()> Open;
+    std::function<TButton*()> Press;
+    const char* Count;
+    const char* Children;
+  };
+  const TParent Route{[] { return static_cast<TCustomForm*>(Form4); },
+                      [] { ShowListAt(Form4, DataModule6->proc_tech, 1); }, [] { return Form4->Button3; },
+                      "select count(*) from mnf_proc_tech.proc_tech where id = 1",
+                      "select string_agg(id || ':' || price, ',' order by id) from mnf_operation.operation "
+                      "where id_proc_tech = 1"};
+  const TParent Purchase{[] { return static_cast<TCustomForm*>(Form60); },
+                         [] { ShowListAt(Form60, Form60->purchase_doc, 50); }, [] { return Form60->Button3; },
+                         "select count(*) from stk_purchase.purchase_doc where id = 50",
+                         "select string_agg(id || ':' || cnt, ',' order by id) from stk_purchase.purchase_spec "
+                         "where id_purchase_doc = 50"};
+  const TParent Receipt{[] { return static_cast<TCustomForm*>(Form37); },
+                        [] { ShowListAt(Form37, DataModule6->stock_in, 1); }, [] { return Form37->Button3; },
+                        "select count(*) from stk_stocks.stock_in where id = 1",
+                        "select string_agg(id || ':' || cnt_gds, ',' order by id) from stk_stocks.spec_in "
+                        "where id_stock_in = 1"};
+  const TParent Request{[] { return static_cast<TCustomForm*>(Form41); },
+                        [] { ShowListAt(Form41, DataModule6->app_doc, 2); }, [] { return Form41->Button3; },
+                        "select count(*) from mnf_app.app_doc where id = 2",
+                        "select string_agg(id || ':' || cnt, ',' order by id) from mnf_app.app_spec "
+                        "where id_app_doc = 2"};
+  struct Case {
+    const char* Name;
+    const TParent& Parent;
+    const char* Change;   // the other user's
+  };
+  const Case Cases[] = {
+    {"an operation changed", Route, "update mnf_operation.operation set price = price + 1 where id = 31"},
+    {"an operation added", Route,
+     "insert into mnf_operation.operation(id, id_type, id_state, id_proc_tech, id_inventory_items, orderby) "
+     "values (34, 11, 0, 1, 110, 3)"},
+    {"an operation removed", Route, "delete from mnf_operation.operation where id = 32"},
+    {"a purchase line changed", Purchase, "update stk_purchase.purchase_spec set cnt = 11 where id = 60"},
+    {"a purchase line added", Purchase,
+     "insert into stk_purchase.purchase_spec(id, id_gds, cnt, id_purchase_doc, gds_price, state) values "
+     "(63, 103, 1, 50, 5, 0)"},
+    {"a receipt line added", Receipt,
+     "insert into stk_stocks.spec_in(id, id_stock_in, id_gds, id_msm, cnt_gds, price) values (71, 1, 102, 1, 2, 3)"},
+    {"a request line added", Request,
+     "insert into mnf_app.app_spec(id, id_app_doc, id_ii, cnt, id_gds) values (79, 2, 110, 1, 0)"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    testsupport::OdbcSession Db;
+    Boxes.clear();
+    Answer = [](const TMessageBoxRequest& R) {
+      return Std(R.Text).find("изменил") != std::string::npos ? IDNO : IDYES;
+    };
+    std::string Left;
+    Meanwhile = [&] {
+      Db.Exec(C.Change);
+      Left = Query(C.Parent.Children);
+    };
+    RunOnce({C.Name, "", C.Parent.Window, C.Parent.Open, {}, C.Parent.Press, C.Parent.Count, "1;", "0;"});
+    EXPECT_EQ(Query(C.Parent.Count), "1;") << "deleted with another user's change of its children";
+    EXPECT_EQ(Query(C.Parent.Children), Left) << "the children the other user left";
+    int Asked = 0;
+    for (const TMessageBoxRequest& B : Boxes)
+      if ((B.Flags & MB_YESNO) == MB_YESNO && Std(B.Text).find("изменил") != std::string::npos)
+        ++Asked;
+    EXPECT_EQ(Asked, 1) << AllBoxes();
+    EXPECT_TRUE(Told().empty()) << AllBoxes();
+  }
 }
 
 // Production requests and purchasing: the headers and lines their dialogs
@@ -1500,6 +1715,11 @@ TEST_F(EveryWrite, ShiftRecordCrew)
      },
      {}, [] { return Form11->Button8; }, "select count(*) from accounts_dep.person_temp where id = 77", "1;", "0;"},
   };
+  // The crew member made another worker: the name the list shows is not his.
+  OtherMoves(Writes, "Бригада: удалён",
+             "do $$ begin insert into cmn_contractor.person(id, s_caption) values (98, 'Другой работник') "
+             "on conflict do nothing; update accounts_dep.person_temp set id_person = 98 where id = 77; end $$",
+             "update accounts_dep.person_temp set id_person = 9 where id = 77", nullptr, nullptr);
   CheckAll(Writes);
 }
 
@@ -1610,6 +1830,14 @@ TEST_F(EveryWrite, ClearWork)
      {}, [] { return Form55->Button1; }, "select done::float8, state from mnf_app.app_spec where id = 1", "2,2;",
      "0,2;", {}, 0, {}, "clear_line_work", true},
   };
+  // Eight hours with no pieces: every total the list shows stays as it was.
+  OtherMoves(Writes, "Производство: Очистить работы",
+             "do $$ begin if accounts_dep.save_shift_record(1, (select id from mnf_proc_tech.tp_operation "
+             "where app_spec_id = 1 and cnt > done order by orderby, id limit 1), 1, 110, (select price from "
+             "mnf_operation.operation where id = 31), 0, 0, '2025-04-05', 1, 8, 1) not like 'saved:%' then "
+             "raise exception 'not booked'; end if; end $$",
+             "delete from accounts_dep.smena where data = '2025-04-05'",
+             nullptr, nullptr);
   CheckAll(Writes);
 }
 

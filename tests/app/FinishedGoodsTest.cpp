@@ -6,6 +6,7 @@
 // lines stays; a received order opens read-only.
 #include "tests/app/DocumentsTestSupport.h"
 
+#include "app/RowAsRead.h"
 #include "app/Unit6.h"
 #include "app/documents/Unit50.h"
 #include "app/documents/Unit51.h"
@@ -154,6 +155,26 @@ TEST_F(FinishedGoods, OrderAcceptedAndPostedWithAverages)
 }
 
 // Two clients post the same accepted lines: the stock moves once.
+// "Принять все" over lines one of which another user took back to
+// production after the list was read: all of them or none, and told; none
+// of the listed lines is accepted half-way.
+TEST_F(FinishedGoods, AcceptAllIsWholeOrNothing)
+{
+  Order(5);
+  WithReceipt(5, [&] {
+    EXPECT_EQ(Form53->app_spec_in->RecordCount(), 2);
+    {
+      testsupport::OdbcSession Db;
+      Db.Exec("update mnf_app.app_spec set state = 2 where id = 2");
+    }
+    Boxes.clear();
+    Form53->Button2->Click();   // "Принять все"
+    EXPECT_EQ(Lines(), "1,3,0,0,0;2,2,0,0,0;3,2,0,0,0;4,3,2,5,0;") << "accepted half-way";
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Text, RowMovedOnText());
+  });
+}
+
 TEST_F(FinishedGoods, SecondClientPostsNothingTwice)
 {
   Order(1);

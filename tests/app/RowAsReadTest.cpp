@@ -6,6 +6,7 @@
 
 #include "app/Project1.h"
 #include "app/RowAsRead.h"
+#include "app/Unit23.h"
 #include "app/Unit6.h"
 #include "app/documents/Unit38.h"
 #include "app/documents/Unit62.h"
@@ -400,7 +401,15 @@ TEST_F(BookDialogs, DataLayerRefusalsAreToldInRussian)
     ASSERT_EQ(Boxes.size(), 1u);
     const std::string Text = Std(Boxes[0].Text);
     EXPECT_NE(Text.find(C.Told), std::string::npos) << Text;
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[А-ЯЁ]")).match(Boxes[0].Text).hasMatch()) << Text;
+    // Russian throughout: a capital first, and no Latin word before the
+    // server's own words, which come only as a detail, but in the names
+    // the message quotes: the action's «…» and the data source's own.
+    String Own = Boxes[0].Text.section(QStringLiteral("Подробности:"), 0, 0);
+    Own.remove(QRegularExpression(QStringLiteral("«[^»]*»")));
+    Own.remove(ConnectionTargetText(ConnectionTargetOf(DataModule6->ADO_DB->ConnectionString())));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[А-ЯЁ]")).match(Own).hasMatch()) << Text;
+    EXPECT_FALSE(QRegularExpression(QStringLiteral("[A-Za-z]")).match(Own).hasMatch()) << Text;
+    EXPECT_GE(Own.count(QRegularExpression(QStringLiteral("[А-Яа-яЁё]+"))), 5) << Text;
   }
   Db.Exec("delete from accounts_dep.h_tabel where year = 2099");
   EXPECT_EQ(Db.Scalar("select s_caption || '|' || coalesce(s_description, '') from cmn_department.department "

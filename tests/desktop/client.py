@@ -122,16 +122,18 @@ class Ui:
             raise Failure(f"{what}: the box (0x{box:x}) is not a transient of 0x{owner:x}")
         return box
 
-    def scalar(self, sql):
-        """The first column of the first row of a query on the embedded server."""
+    def scalar(self, sql, account=None):
+        """The first column of the first row of a query on the embedded server,
+        as its owner or as account (login, password): a second user."""
         env = {}
         with open(os.path.join(self.data, "velmora", "env")) as f:
             for line in f:
                 k, _, v = line.strip().partition("=")
                 env[k] = v
+        login, password = account or (env["VELMORA_PG_USER"], env["VELMORA_PG_PASSWORD"])
         r = subprocess.run(["psql", "-X", "-A", "-t", "-h", "127.0.0.1", "-p", env["VELMORA_PG_PORT"],
-                            "-U", env["VELMORA_PG_USER"], "-d", "velmora", "-c", sql],
-                           env=dict(os.environ, PGPASSWORD=env["VELMORA_PG_PASSWORD"]),
+                            "-U", login, "-d", "velmora", "-c", sql],
+                           env=dict(os.environ, PGPASSWORD=password),
                            capture_output=True, text=True, timeout=HANG_GUARD)
         if r.returncode != 0:
             raise Failure(f"psql: {r.stderr.strip()}")

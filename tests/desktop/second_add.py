@@ -9,8 +9,9 @@ without a click, and "Записать" is pressed with the mouse (the button ta
 the focus). Both contractors reach the server exactly as typed. A third
 "Добавить" with the short name left empty is saved: only the full name is
 required. After a "Добавить" left by Escape with the focus in the first
-box, "Изменить" opens the editor with that box's text selected: what is
-typed replaces it.
+box, "Изменить" on a contractor whose short name has text ("Second", found
+through the list's search box) opens the editor with that text selected:
+what is typed replaces it.
 
   second_add.py SOURCE_DIR BUILD_DIR OUTPUT_DIR
 """
@@ -28,8 +29,9 @@ SAVE = (66, 187)
 NAMES = [("First", "First LLC"), ("Second", "Second JSC")]
 
 
-# The list's buttons on its bottom panel (x in the client area).
-ADD, CHANGE = 50, 149
+# The list's buttons and its search box on its bottom panel (x in the
+# client area).
+ADD, CHANGE, SEARCH = 50, 149, 500
 
 
 def open_editor(ui, book, button):
@@ -87,14 +89,20 @@ def scenario(ui):
     ui.key("Escape")
     closes(ui, editor, "the editor after Escape")
     on_top(ui, book, "the list after Escape")
+    # A row whose first box has text: with an empty one, the text typed
+    # reads the same whether or not the box's text was selected.
+    _, _, _, book_h = ui.geometry(book)
+    ui.click(book, SEARCH, book_h - 18)
+    ui.type_text(NAMES[1][0])
+    ui.screenshot("10-found")
     editor = open_editor(ui, book, CHANGE)
     ui.type_text("CutE")
     ui.screenshot("11-change-typed")
     ui.click(editor, *SAVE)
     closes(ui, editor, "the editor after the change")
-    appended = ui.scalar("select count(*) from cmn_contractor.jur_person "
-                         "where s_caption like '%CutE' and s_caption <> 'CutE'")
-    if appended != "0" or ui.scalar("select count(*) from cmn_contractor.jur_person where s_caption = 'CutE'") != "1":
+    changed = ui.scalar("select coalesce(s_caption, '<null>') from cmn_contractor.jur_person "
+                        f"where s_full_caption = '{NAMES[1][1]}'")
+    if changed != "CutE":
         rows = ui.scalar("select string_agg(coalesce(s_caption, '<null>'), ', ' order by id) "
                          "from cmn_contractor.jur_person")
         raise Failure(f"the typed text did not replace the first box's text: {rows}")
