@@ -491,12 +491,14 @@ void TCustomDBGridEh::FillTitleCellDrawParams(Integer ACol, Integer ARow, Intege
   if (Column && Column->Field() && (OnGetBtnParams || FCenter)) {
     // The form's handler sees the title before the behaviour object and
     // has the last word after it.
-    if (OnGetBtnParams)
-      OnGetBtnParams(this, Column, T.FDown, T.FSortMarker, T.FColor, T.FFont.get());
+    // A handler that frees the column leaves the title to the paint's
+    // caller, which draws no further.
+    if (!CallHandler(Column, OnGetBtnParams, this, Column, T.FDown, T.FSortMarker, T.FColor, T.FFont.get()))
+      return;
     if (FCenter)
       FCenter->GetTitleParams(this, Column, T.FFont.get(), T.FColor, T.FSortMarker, T.FDown);
-    if (OnGetBtnParams)
-      OnGetBtnParams(this, Column, T.FDown, T.FSortMarker, T.FColor, T.FFont.get());
+    if (!CallHandler(Column, OnGetBtnParams, this, Column, T.FDown, T.FSortMarker, T.FColor, T.FFont.get()))
+      return;
   }
   T.FCellMultiSelected = Column && IsCellSelected(ACol, ARow);
   T.FHighlight = Column && GetSelectedCellColors(ACol, ARow, Index, DataRow, AreaType, State, T.FCellMultiSelected,
@@ -705,14 +707,22 @@ void TCustomDBGridEh::DrawTitleCell(Integer ACol, Integer ARow, TColumnEh* Colum
       C->LineTo(R.Right, R.Bottom + 1);
     }
   }
+  // The handlers may free the column or change the grid: the title is
+  // drawn no further then.
+  const THeld<TColumnEh> Held(Column);
+  const auto Lost = [&] { return (Column && Held.Gone()) || PaintOvertaken(); };
   FillTitleCellDrawParams(ACol, ARow, Column ? Column->Index() : -1, AreaRow, R, State, Area, T);
+  if (Lost())
+    return;
   bool Processed = false;
   if (TitleRow) {
     GetTitleParams(T);
+    if (Lost())
+      return;
     C->Font()->Assign(T->FFont.get());
     C->Brush()->SetColor(T->FColor);
-    if (OnDrawTitleCell)
-      OnDrawTitleCell(this, C, Processed, T, R);
+    if (!CallHandler(this, OnDrawTitleCell, this, C, Processed, T, R) || Lost())
+      return;
   }
   if (!Processed)
     DefaultDrawTitleCell(C, R, T);

@@ -9,6 +9,7 @@
 #include "platform/rtl/System.h"
 
 #include <memory>
+#include <utility>
 
 class TLibraryCall {
 public:
@@ -69,8 +70,10 @@ public:
 template <class H, class... A>
 bool CallHandler(const TObject* Obj, const H& Handler, A&&... Args)
 {
+  if (!Handler)
+    return true;
   THeldObject Holding(Obj);
-  if (Handler) {
+  {
     TLibraryCall Call;
     Handler(std::forward<A>(Args)...);
   }

@@ -20,6 +20,7 @@
 #include "gridlib/pivot/PivotGridsEh.h"
 #include "gridlib/pivot/PivotGridsEhGrid.h"
 #include "tests/gridlib/axisgrid/OneRowAxisGrid.h"
+#include "platform/rtl/HeldObjects.h"
 #include "tests/gridlib/dbgrid/DBGridTestSupport.h"
 #include "tests/platform/gui/GuiTestSupport.h"
 #include "tests/support/TestDatabase.h"
