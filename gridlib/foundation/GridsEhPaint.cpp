@@ -191,6 +191,9 @@ void TCustomGridEh::Paint()
     PaintGrid();
     return;
   }
+  // A layout the paint needs runs before it, not under it.
+  if (!AxisPositionsCurrent())
+    CheckUpdateAxises();
   FPainting = true;
   FPaintOvertaken = false;
   FPaintedCols = FullColCount();

@@ -9,10 +9,17 @@
 // the test server, read by an ADO query and by a memory table through a data
 // driver, both writing to it, while another user changes its rows; each step
 // the server's rows equal what the writes reported, and a dataset read since
-// the last write of anyone else shows exactly them. The suite runs the
+// the last write of anyone else shows exactly them. Seeds of the events kind
+// also run operations inside the events of the grids, the pivot and the
+// memory tables (the sender, its column or its dataset freed, grouping
+// toggled, the source switched, a post, a cancel), with inexact amounts,
+// and check every sum and average, under the columns and in each group,
+// against an exact recount; an error that is no refusal fails them. The
+// suite runs the
 // seeds of the list (each that ever failed stays there), then new seeds for
 // VELMORA_GRID_OPS_SECONDS (none by default; scripts/fuzz.sh grid_ops) from
 // VELMORA_GRID_OPS_FIRST_SEED (1000); what ran and its time are printed.
+// VELMORA_GRID_OPS_ONLY=seed[/kind] runs that seed alone.
 #include "gridlib/dbgrid/DBGridEh.h"
 
 #include "gridlib/memtable/DataDriverEh.h"
@@ -36,6 +43,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -1499,6 +1507,14 @@ TEST_F(DBGridEhRandomOpsTest, GridsSurviveAndStayTrueThroughRandomOperations)
     ++Ran;
     return Ok;
   };
+  // One seed alone, to follow a failure: VELMORA_GRID_OPS_ONLY=seed[/kind].
+  if (const char* Only = std::getenv("VELMORA_GRID_OPS_ONLY"); Only && *Only) {
+    const char* Slash = std::strchr(Only, '/');
+    const TSeed Seed{unsigned(std::atoll(Only)), Slash ? unsigned(std::atoll(Slash + 1)) : EventOps};
+    RunSeed(Seed);
+    std::printf("random grid operations: seed %u/%u, %d operations\n", Seed.No, Seed.Ops, int(Ops));
+    return;
+  }
   bool Ok = true;
   std::string Seeds;
   for (const TSeed& Seed : RegressionSeeds) {
