@@ -1359,9 +1359,13 @@ private:
           }
         }
     }
-    if (Ok && Events() && Open && T->State() == dsBrowse)
+    // The totals as shown: each grid painted first, which brings a group
+    // tree made for an earlier layout up to date.
+    if (Ok && Events() && Open && T->State() == dsBrowse) {
+      Paint();
       for (TDBGridEh* G : Grids)
         Ok = CheckTotals(G, Rows) && Ok;
+    }
     if (!Ok)
       return false;
     // Every few steps the grids are painted and their rows read off the paint.

@@ -628,6 +628,7 @@ TEST_F(DBGridEhSourceChangeTest, WhatAPaintsHandlerFreesIsNotUsedAfterIt)
         if (G->DataGrouping()->GroupLevels()->Count() == 0) {
           auto* Level = static_cast<TDBGridEhDataGroupLevelEh*>(G->DataGrouping()->GroupLevels()->Add());
           Level->SetColumn(G->Columns()->Columns(1));
+          G->DataGrouping()->SetDefaultStateExpanded(true);
         }
         G->DataGrouping()->SetActive(Case.What == GroupingOn);
         if (Case.What == GroupingOff)
@@ -735,8 +736,11 @@ TEST_F(DBGridEhSourceChangeTest, WhatTheEditorsUpdateHandlerFreesIsNotWrittenThr
     G->SetSelectedIndex(2);
     G->SetFocus();
     Application->ProcessMessages();
+    // The handler may run, and free the grid, as the keys are typed.
+    const THeld<TDBGridEh> Held(G);
     gui_test::Type(G, S("55"));
-    gui_test::Key(G, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    if (!Held.Gone())
+      gui_test::Key(G, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     Application->ProcessMessages();
     EXPECT_TRUE(Called);
     EXPECT_TRUE(Faults.empty()) << (Faults.empty() ? std::string() : Faults[0].toStdString());
