@@ -14,6 +14,8 @@
 
 #include <QApplication>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QPointer>
 
 #include <string>
 
@@ -739,8 +741,16 @@ TEST_F(DBGridEhSourceChangeTest, WhatTheEditorsUpdateHandlerFreesIsNotWrittenThr
     // The handler may run, and free the grid, as the keys are typed.
     const THeld<TDBGridEh> Held(G);
     gui_test::Type(G, S("55"));
-    if (!Held.Gone())
-      gui_test::Key(G, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    // Return pressed and released on the cell's window, which outlives a
+    // grid freed as the press is handled.
+    if (!Held.Gone()) {
+      const QPointer<QWidget> Target = gui_test::KeyTarget(G);
+      QKeyEvent Press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+      QApplication::sendEvent(Target, &Press);
+      QKeyEvent Release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+      if (Target)
+        QApplication::sendEvent(Target, &Release);
+    }
     Application->ProcessMessages();
     EXPECT_TRUE(Called);
     EXPECT_TRUE(Faults.empty()) << (Faults.empty() ? std::string() : Faults[0].toStdString());

@@ -546,8 +546,9 @@ TEST(FormatDecimalText, AppliesTheFloatFormatsToExactDigits)
 // the column, the record unchanged.
 TEST_F(FieldValueTest, NaNAndTheInfinitiesReachANumericAsTheServerKeepsThem)
 {
-  Exec("drop table if exists fv_wide; create table fv_wide (id int primary key, w numeric(30,10), u numeric)");
-  Exec("insert into fv_wide values (1, 1.5, 1.5), (2, 2.25, 2.25)");
+  const auto Sql = [](const std::string& Text) { testsupport::OdbcSession().Exec(Text); };
+  Sql("drop table if exists fv_wide; create table fv_wide (id int primary key, w numeric(30,10), u numeric)");
+  Sql("insert into fv_wide values (1, 1.5, 1.5), (2, 2.25, 2.25)");
   auto T = std::make_unique<TADOTable>(nullptr);
   T->SetConnection(Db.get());
   T->SetTableName(QStringLiteral("public.fv_wide"));
@@ -573,8 +574,8 @@ TEST_F(FieldValueTest, NaNAndTheInfinitiesReachANumericAsTheServerKeepsThem)
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(std::string(C.Column) + " " + C.How + " " + (C.Text ? C.Text : std::to_string(C.Value)));
-    const std::string Sql = std::string("select ") + C.Column + "::text from fv_wide where id = 1";
-    const std::string Before = One(Sql);
+    const std::string Query = std::string("select ") + C.Column + "::text from fv_wide where id = 1";
+    const std::string Before = One(Query);
     T->First();
     T->Edit();
     TField* F = T->FieldByName(QString::fromLatin1(C.Column));
@@ -586,14 +587,14 @@ TEST_F(FieldValueTest, NaNAndTheInfinitiesReachANumericAsTheServerKeepsThem)
       else
         F->SetAsFloat(C.Value);
       T->Post();
-      EXPECT_TRUE(C.Stored) << "stored " << One(Sql);
+      EXPECT_TRUE(C.Stored) << "stored " << One(Query);
     } catch (const Exception& E) {
       EXPECT_FALSE(C.Stored) << E.Message().toStdString();
       EXPECT_EQ(E.Message(), QStringLiteral("В поле \"w\" число из 30 знаков, 10 после запятой, а введено \"%1\".")
                                  .arg(C.Text ? QString::fromLatin1(C.Text) : QStringLiteral("Infinity")));
       T->Cancel();
     }
-    EXPECT_EQ(One(Sql), C.Stored ? C.Stored : Before);
+    EXPECT_EQ(One(Query), C.Stored ? C.Stored : Before);
   }
   // The server sums what was written; the field reads its NaN back.
   T->First();
@@ -606,5 +607,5 @@ TEST_F(FieldValueTest, NaNAndTheInfinitiesReachANumericAsTheServerKeepsThem)
   EXPECT_TRUE(std::isnan(T->FieldByName(QStringLiteral("w"))->AsFloat()));
   EXPECT_EQ(T->FieldByName(QStringLiteral("w"))->AsString(), QStringLiteral("NaN"));
   T->Close();
-  Exec("drop table fv_wide");
+  Sql("drop table fv_wide");
 }
