@@ -321,7 +321,6 @@ TCustomDBAxisGridEh::~TCustomDBAxisGridEh()
   FHotTrackInCellControl = nullptr;
   FMouseDownInCellPlaceBox = nullptr;
   FCellPlaceBoxVisibleList.reset();
-  FDroppedBars.clear();
   FAxisBars.reset();
   FColumnDefValues.reset();
   FVisibleAxisBars.reset();
@@ -846,7 +845,6 @@ void TCustomDBAxisGridEh::InternalLayout()
     RemovePendingMessage(Handle(), WM_DEFERREDLAYOUTEH, PM_QS_POSTMESSAGE);
   LockPaint();
   ScopeExit Unlock([&] { UnlockPaint(); });
-  FreeDroppedBars();
   DeleteNonStoredBarsAfterStored();
   FDataLink->ClearMapping();
   if (FDataLink->Active())
@@ -929,31 +927,12 @@ void TCustomDBAxisGridEh::LayoutDefaultBars()
 
 void TCustomDBAxisGridEh::DropBar(Integer Index)
 {
-  if (FBarChanges == 0) {
-    FAxisBars->Delete(Index);
-    return;
-  }
-  TAxisBarEh* Bar = FAxisBars->AxisBar(Index);
-  FDroppedBars.emplace_back(Bar);
-  Bar->SetCollection(nullptr);
+  FAxisBars->Delete(Index);
 }
 
 void TCustomDBAxisGridEh::DropAllBars()
 {
-  if (FBarChanges == 0) {
-    FAxisBars->Clear();
-    return;
-  }
-  FAxisBars->BeginUpdate();
-  ScopeExit Done([&] { FAxisBars->EndUpdate(); });
-  for (Integer I = FAxisBars->Count() - 1; I >= 0; --I)
-    DropBar(I);
-}
-
-void TCustomDBAxisGridEh::FreeDroppedBars()
-{
-  if (FBarChanges == 0)
-    FDroppedBars.clear();
+  FAxisBars->Clear();
 }
 
 void TCustomDBAxisGridEh::DetachEditorFromBars()
@@ -1147,20 +1126,23 @@ Integer TCustomDBAxisGridEh::GetEditLimit()
 
 // A text typed into a lookup cell that its list lacks: the bar's handler
 // may add the row; the key of the row it added is the one written.
-static void TakeNotInListEh(TAxisBarEh* Bar, const String& Text, Variant& KeyValue)
+// False when the handler freed the bar.
+static bool TakeNotInListEh(TAxisBarEh* Bar, const String& Text, Variant& KeyValue)
 {
   TDataSet* List = Bar->GetDropDownListDataSet();
   TDBLookupDataEh* Lookup = Bar->LookupParams();
   if (!List || !Lookup || !List->Active())
-    return;
+    return true;
   const String DisplayField = Lookup->LookupDisplayFieldName();
   const TLocateOptions Options{loCaseInsensitive};
   if (List->Locate(DisplayField, Variant(Text), Options))
-    return;
+    return true;
   bool Accept = false;
-  Bar->OnNotInList(Bar, Text, Accept);
+  if (!CallHandler(Bar, Bar->OnNotInList, Bar, Text, Accept))
+    return false;
   if (Accept && List->Locate(DisplayField, Variant(Text), Options))
     KeyValue = GetFieldsValueEh(Lookup->LookupKeyFields());
+  return true;
 }
 
 void TCustomDBAxisGridEh::UpdateData()
@@ -1170,8 +1152,9 @@ void TCustomDBAxisGridEh::UpdateData()
     return;
   TAxisBarEh* Bar = FAxisBars->AxisBar(Index);
   if (Bar->LookupActiveEh()) {
-    if (VarIsNull(FEditKeyValue) && !FEditText.isEmpty() && Bar->OnNotInList)
-      TakeNotInListEh(Bar, FEditText, FEditKeyValue);
+    if (VarIsNull(FEditKeyValue) && !FEditText.isEmpty() && Bar->OnNotInList &&
+        !TakeNotInListEh(Bar, FEditText, FEditKeyValue))
+      return;
     if (Bar->LookupKeyFieldsCanModifyEh()) {
       FDataLink->Edit();
       Bar->UpdateDataValue(FEditText, FEditKeyValue, false);
@@ -1186,7 +1169,8 @@ void TCustomDBAxisGridEh::UpdateData()
   case ctPickList:
     if (Bar->OnNotInList && Bar->LocatePickList(FEditText, false) == -1) {
       bool Accept = false;
-      Bar->OnNotInList(Bar, FEditText, Accept);
+      if (!CallHandler(Bar, Bar->OnNotInList, Bar, FEditText, Accept))
+        return;
     }
     Bar->UpdateDataValue(FEditText, Variant(FEditText), true);
     return;

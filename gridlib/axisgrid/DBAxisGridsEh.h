@@ -1939,15 +1939,13 @@ private:
   void PostDeferredLayout();
   void DeleteNonStoredBarsAfterStored();
   void LayoutDefaultBars();
-  // A bar the layout drops while a bar's change runs (the dropped bar's own
-  // setter, perhaps) leaves the grid at once and is freed once no change runs.
+  // A bar the layout drops while a library call runs (the dropped bar's own
+  // setter, a paint, a handler) leaves the grid at once and is freed once
+  // the outermost call has returned.
   void DropBar(Integer Index);
   void DropAllBars();
-  void FreeDroppedBars();
   // The editor lets go of what the bars lend it.
   void DetachEditorFromBars();
-  Integer FBarChanges = 0;
-  std::vector<std::unique_ptr<TAxisBarEh>> FDroppedBars;
   bool HasFieldInMap(TField* Field) const;
   void FieldRemoved(TComponent* Field);
 

@@ -640,14 +640,15 @@ void TAxisBarEh::Changed(bool AllItems)
   }
   // The layout this runs may drop this very bar: it stays in memory until
   // its setter has returned.
-  ++G->FBarChanges;
-  try {
-    inherited::Changed(AllItems);
-  } catch (...) {
-    --G->FBarChanges;
-    throw;
+  {
+    THeld<TCustomDBAxisGridEh> Held(G);
+    {
+      TLibraryCall Call;
+      inherited::Changed(AllItems);
+    }
+    if (Held.Gone())
+      return;
   }
-  --G->FBarChanges;
   G->InvalidatePlaceBoxes();
   if (G->HandleAllocated())
     G->Invalidate();

@@ -567,17 +567,17 @@ void TAxisBarEh::UpdateDataValue(const String& Text, const Variant& Value, bool 
   const bool SetsState = !Link->InUpdateData();
   if (SetsState)
     Link->SetInUpdateData(true);
-  ScopeExit ClearState([Link, SetsState] {
-    if (SetsState)
+  const THeld<TCustomDBAxisGridEh> HeldGrid(G);
+  ScopeExit ClearState([&] {
+    if (SetsState && !HeldGrid.Gone())
       Link->SetInUpdateData(false);
   });
   String AText = Text;
   Variant AValue = Value;
   bool AUseText = UseText;
   bool Handled = false;
-  if (OnUpdateData)
-    OnUpdateData(this, AText, AValue, AUseText, Handled);
-  if (Handled)
+  // The handler may free this bar or its grid: nothing is written then.
+  if (!CallHandler(this, OnUpdateData, this, AText, AValue, AUseText, Handled) || HeldGrid.Gone() || Handled)
     return;
   TField* F = Field();
   const bool Lookup = LookupActiveEh();

@@ -1665,6 +1665,8 @@ private:
     TGroupDataTreeNodeEh* Node; // the row's group node while grouping works
   };
   std::vector<TInstantReadEntry> FInstantReadStack;
+  static constexpr Integer NoRowToRestore = -2;
+  void LeaveInstantReadsOf(IMemTableEh* Table);
   bool FFetchingRecords = false;
   bool FLockAutoShowCurCell = false;
 

@@ -101,6 +101,7 @@ void TCustomDBGridEh::UpdateIntMemTable()
   IMemTableEh* Old = IntMemTable();
   if (New == Old)
     return;
+  LeaveInstantReadsOf(Old);
   if (Old)
     Old->UnregisterEventReceiver(FMTEventReceiver.get());
   SetIntMemTable(New);
@@ -112,9 +113,25 @@ void TCustomDBGridEh::UpdateIntMemTable()
 
 void TCustomDBGridEh::DetachIntMemTable()
 {
+  LeaveInstantReadsOf(IntMemTable());
   if (IMemTableEh* Table = IntMemTable())
     Table->UnregisterEventReceiver(FMTEventReceiver.get());
   SetIntMemTable(nullptr);
+}
+
+// A handler under a paint may switch or free the table whose rows the paint
+// has entered: those rows are left on that table now (unless it is on its
+// way out), and nothing is left or restored on the next one.
+void TCustomDBGridEh::LeaveInstantReadsOf(IMemTableEh* Table)
+{
+  auto* Component = dynamic_cast<TComponent*>(Table);
+  const bool Going = !Component || Component->ComponentState().Contains(csDestroying);
+  for (TInstantReadEntry& E : FInstantReadStack) {
+    if (E.ViewRow && !Going)
+      RunReportingErrors(this, [&] { Table->InstantReadLeave(); });
+    E.ViewRow = false;
+    E.OldActive = NoRowToRestore;
+  }
 }
 
 bool TCustomDBGridEh::UseViewScroll()
@@ -183,7 +200,7 @@ void TCustomDBGridEh::InstantReadLeaveRow()
   if (ViewRow) {
     if (IntMemTable())
       IntMemTable()->InstantReadLeave();
-  } else if (DataLink()->Active()) {
+  } else if (OldActive != NoRowToRestore && DataLink()->Active()) {
     DataLink()->SetActiveRecord(OldActive);
   }
   FOldActiveRecord = -1;

@@ -126,20 +126,29 @@ void TCustomDBGridEh::DrawColumnDataCell(TGridCoord Cell, TGridCoord AreaCell, T
     P->SetDrawCellByThemes(IsDrawCellByThemes(Cell.X, Cell.Y, Is3D, {hctDataEh, vctDataEh}, State, AreaCell.Y,
                                               Column->Index()));
     TColor Background = P->Background();
+    // Each handler may free the column or the data, or lay the grid out
+    // anew: the cell is drawn no further then.
+    const THeld<TColumnEh> Held(Column);
+    const auto Lost = [&] { return Held.Gone() || PaintOvertaken(); };
     GetCellParams(Column, P->Font(), Background, State);
+    if (Lost())
+      return;
     P->SetBackground(Background);
-    if (Column->OnGetCellParams)
-      Column->OnGetCellParams(this, Column, P->Font(), Background, State);
+    if (!CallHandler(Column, Column->OnGetCellParams, this, Column, P->Font(), Background, State) || Lost())
+      return;
     P->SetBackground(Background);
     C->Font()->Assign(P->Font());
     // The form's drawing first, then the column's, else the default.
     bool Processed = false;
-    if (OnAdvDrawDataCell)
-      OnAdvDrawDataCell(this, Cell, AreaCell, Column, ARect, P, Processed);
-    if (!Processed && Column->OnAdvDrawDataCell)
-      Column->OnAdvDrawDataCell(this, Cell, AreaCell, Column, ARect, P, Processed);
+    if (!CallHandler(Column, OnAdvDrawDataCell, this, Cell, AreaCell, Column, ARect, P, Processed) || Lost())
+      return;
+    if (!Processed &&
+        (!CallHandler(Column, Column->OnAdvDrawDataCell, this, Cell, AreaCell, Column, ARect, P, Processed) || Lost()))
+      return;
     if (!Processed)
       DefaultDrawColumnDataCell(Cell, AreaCell, P, ARect, Column);
+    if (Lost())
+      return;
     DrawDataCellFocusFrame(Cell, ARect, P->State());
   });
 }
@@ -189,10 +198,12 @@ void TCustomDBGridEh::DefaultDrawColumnDataCell(TGridCoord Cell, TGridCoord Area
 {
   const bool MergedBelow = HideDuplicateValue(Column, AreaCell.Y, Params);
   TCustomDBAxisGridEh::DefaultDrawDataCell(Cell, AreaCell, Column, AreaRect, Params);
-  if (OnDrawDataCell && Columns()->State() == csDefault)
-    OnDrawDataCell(this, AreaRect, Column->Field(), Params->State());
-  if (OnDrawColumnCell)
-    OnDrawColumnCell(this, AreaRect, AreaCell.X, Column, Params->State());
+  if (OnDrawDataCell && Columns()->State() == csDefault &&
+      (!CallHandler(Column, OnDrawDataCell, this, AreaRect, Column->Field(), Params->State()) || PaintOvertaken()))
+    return;
+  if (!CallHandler(Column, OnDrawColumnCell, this, AreaRect, AreaCell.X, Column, Params->State()) ||
+      PaintOvertaken())
+    return;
   if (MergedBelow && FOptions.Contains(dgRowLines))
     EraseRowLineBelow(AreaRect, Params->Background());
 }
@@ -480,12 +491,14 @@ void TCustomDBGridEh::FillTitleCellDrawParams(Integer ACol, Integer ARow, Intege
   if (Column && Column->Field() && (OnGetBtnParams || FCenter)) {
     // The form's handler sees the title before the behaviour object and
     // has the last word after it.
-    if (OnGetBtnParams)
-      OnGetBtnParams(this, Column, T.FDown, T.FSortMarker, T.FColor, T.FFont.get());
+    // A handler that frees the column leaves the title to the paint's
+    // caller, which draws no further.
+    if (!CallHandler(Column, OnGetBtnParams, this, Column, T.FDown, T.FSortMarker, T.FColor, T.FFont.get()))
+      return;
     if (FCenter)
       FCenter->GetTitleParams(this, Column, T.FFont.get(), T.FColor, T.FSortMarker, T.FDown);
-    if (OnGetBtnParams)
-      OnGetBtnParams(this, Column, T.FDown, T.FSortMarker, T.FColor, T.FFont.get());
+    if (!CallHandler(Column, OnGetBtnParams, this, Column, T.FDown, T.FSortMarker, T.FColor, T.FFont.get()))
+      return;
   }
   T.FCellMultiSelected = Column && IsCellSelected(ACol, ARow);
   T.FHighlight = Column && GetSelectedCellColors(ACol, ARow, Index, DataRow, AreaType, State, T.FCellMultiSelected,
@@ -694,14 +707,22 @@ void TCustomDBGridEh::DrawTitleCell(Integer ACol, Integer ARow, TColumnEh* Colum
       C->LineTo(R.Right, R.Bottom + 1);
     }
   }
+  // The handlers may free the column or change the grid: the title is
+  // drawn no further then.
+  const THeld<TColumnEh> Held(Column);
+  const auto Lost = [&] { return (Column && Held.Gone()) || PaintOvertaken(); };
   FillTitleCellDrawParams(ACol, ARow, Column ? Column->Index() : -1, AreaRow, R, State, Area, T);
+  if (Lost())
+    return;
   bool Processed = false;
   if (TitleRow) {
     GetTitleParams(T);
+    if (Lost())
+      return;
     C->Font()->Assign(T->FFont.get());
     C->Brush()->SetColor(T->FColor);
-    if (OnDrawTitleCell)
-      OnDrawTitleCell(this, C, Processed, T, R);
+    if (!CallHandler(this, OnDrawTitleCell, this, C, Processed, T, R) || Lost())
+      return;
   }
   if (!Processed)
     DefaultDrawTitleCell(C, R, T);
@@ -1384,8 +1405,12 @@ void TCustomDBGridEh::DrawFooterCell(Integer DataCol, Integer Row, TColumnEh* Co
     TColor Background = Footer->Color();
     TAlignment Alignment = Footer->Alignment();
     String Text = GetFooterValue(Row, Column);
-    // The handler's font changes show in this cell.
+    // The handler's font changes show in this cell; it may free the column
+    // or change the grid, and the cell is drawn no further then.
+    const THeld<TColumnEh> Held(Column);
     GetFooterParams(DataCol, Row, Column, C->Font(), Background, Alignment, State, Text);
+    if (Held.Gone() || PaintOvertaken())
+      return;
     C->Brush()->SetColor(Background);
     if (DefaultDrawing()) {
       C->FillRect(ARect);
@@ -1394,8 +1419,8 @@ void TCustomDBGridEh::DrawFooterCell(Integer DataCol, Integer Row, TColumnEh* Co
   }
   if (Is3D)
     DrawCell3DFrame(C, ARect, false, true, true, Flat());
-  if (Column && OnDrawFooterCell)
-    OnDrawFooterCell(this, DataCol, Row, Column, ARect, State);
+  if (Column)
+    CallHandler(Column, OnDrawFooterCell, this, DataCol, Row, Column, ARect, State);
 }
 
 // ---------------------------------------------------------------------------

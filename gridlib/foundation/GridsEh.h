@@ -9,6 +9,7 @@
 #include "platform/gui/ExtCtrls.h"
 
 #include "platform/gui/Mask.h"
+#include "platform/rtl/HeldObjects.h"
 
 #include <exception>
 #include <memory>
@@ -618,8 +619,17 @@ public:
   TGridCoord AnchorCell() const { return FAnchorCell; }
   TGridCoord HotTrackCell() const { return FHotTrackCell; }
 
-  void LockPaint() { ++FLockPaint; }
+  void LockPaint()
+  {
+    ++FLockPaint;
+    if (FPainting)
+      FPaintOvertaken = true;
+  }
   void UnlockPaint();
+  // A handler the paint called changed the grid under it (freed its data,
+  // laid it out anew, changed its rows or columns): the paint draws no more
+  // and asks for another.
+  bool PaintOvertaken();
   bool IsPaintLocked() const { return FLockPaint > 0; }
   void BeginUpdateBoundaries() { ++FBoundariesUpdateCount; }
   void EndUpdateBoundaries();
@@ -925,6 +935,7 @@ private:
   // Listens to Value, or to no style at all (nullptr).
   void AttachDrawStyle(TGridDrawStyleEh* Value);
   void AxisScrolled(TGridAxisDataEh* Axis, Int64 OldPos);
+  void PaintGrid();
   void PaintCells(Integer FirstCol, Integer FirstRow, Integer StartX, Integer StartY, Integer StopX,
                   Integer StopY, Integer ColLimit, Integer RowLimit, TGridDrawState BaseState,
                   const TGridRect& Selection);
@@ -968,6 +979,10 @@ private:
   TColor FFixedLineColor = clBlack;
   TPoint FHotTrackInCellPos{-1, -1};
   Integer FLockPaint = 0;
+  bool FPainting = false;
+  bool FPaintOvertaken = false;
+  Integer FPaintedCols = 0;
+  Integer FPaintedRows = 0;
   TGridCoord FMouseDownCell{-1, -1};
   bool FMouseInControl = false;
   std::unique_ptr<TGridHotTrackSpotEh> FNewHotTrackSpot;

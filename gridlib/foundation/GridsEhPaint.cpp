@@ -111,10 +111,12 @@ void TCustomGridEh::PaintCells(Integer FirstCol, Integer FirstRow, Integer Start
 {
   HDC DC = Canvas()->Handle();
   Integer Y = StartY;
-  for (Integer R = FirstRow; Y < StopY && R < RowLimit; ++R) {
+  for (Integer R = FirstRow; Y < StopY && R < RowLimit && !PaintOvertaken(); ++R) {
     const Integer H = RowHeights(R);
     Integer X = StartX;
     for (Integer C = FirstCol; X < StopX && C < ColLimit; ++C) {
+      if (PaintOvertaken())
+        return;
       const Integer W = ColWidths(C);
       const TRect CellRect(X, Y, X + W, Y + H);
       X += W;
@@ -170,10 +172,40 @@ void TCustomGridEh::DrawHorzBoundaryLine(Integer Y, Integer FirstCol, Integer St
   }
 }
 
+bool TCustomGridEh::PaintOvertaken()
+{
+  if (!FPainting)
+    return false;
+  if (FullColCount() != FPaintedCols || FullRowCount() != FPaintedRows)
+    FPaintOvertaken = true;
+  return FPaintOvertaken;
+}
+
 void TCustomGridEh::Paint()
 {
   if (FLockPaint > 0)
     return;
+  // What the handlers it calls free waits for the paint to end.
+  TLibraryCall Call;
+  if (FPainting) {
+    PaintGrid();
+    return;
+  }
+  // A layout the paint needs runs before it, not under it.
+  if (!AxisPositionsCurrent())
+    CheckUpdateAxises();
+  FPainting = true;
+  FPaintOvertaken = false;
+  FPaintedCols = FullColCount();
+  FPaintedRows = FullRowCount();
+  ScopeExit Done([&] { FPainting = false; });
+  PaintGrid();
+  if (FPaintOvertaken)
+    Invalidate();
+}
+
+void TCustomGridEh::PaintGrid()
+{
   if (UseRightToLeftAlignment())
     ReflectCanvasRightToLeft(Canvas(), true);
   const TGridRect Selection = GetSelection();

@@ -1558,6 +1558,9 @@ void TDataSet::Post()
     return;
   DataEvent(deCheckBrowseMode, 0);
   DoBeforePost();
+  // A handler that posted, cancelled or closed the record left nothing to post.
+  if (FState != dsEdit && FState != dsInsert)
+    return;
   try {
     CheckOperation([this] { InternalPost(); }, OnPostError);
   } catch (const ECommitOutcomeUnknown&) {
@@ -1602,8 +1605,13 @@ void TDataSet::Delete()
   if (FRecordCount == 0)
     DatabaseError(QString::fromUtf8(dbconsts::SDataSetEmpty), this);
   DataEvent(deCheckBrowseMode, 0);
+  const TDataSetState Was = FState;
   DoBeforeDelete();
   DoBeforeScroll();
+  // A handler that closed the dataset, emptied it, posted or began an edit
+  // left no record to delete as it was asked.
+  if (FState != Was || FRecordCount == 0)
+    return;
   CheckOperation([this] { InternalDelete(); }, OnDeleteError);
   SetState(dsBrowse);
   Resync({});

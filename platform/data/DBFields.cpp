@@ -1097,11 +1097,36 @@ String FormatDecimalText(const String& Format, const String& DecimalText)
   return Out;
 }
 
+// A numeric value that is no finite number (NaN; the infinities a numeric
+// of no fixed scale keeps), as the server writes it; empty for a number.
+static String NonFiniteDecimalText(const String& Text)
+{
+  const QStringView T = QStringView(Text).trimmed();
+  for (const char* Word : {"NaN", "Infinity", "-Infinity"})
+    if (T.compare(QLatin1String(Word), Qt::CaseInsensitive) == 0)
+      return QString::fromLatin1(Word);
+  return String();
+}
+
+// NaN and, where no precision bounds the number, the infinities: the server
+// keeps them in a numeric as it keeps any number. A bounded numeric cannot
+// hold an infinity: refused naming the field.
+static Variant NonFiniteDecimal(const TFMTBCDField* Field, const String& Word)
+{
+  if (Word != NotANumberText && Field->Precision() > 0)
+    throw EConvertError(FmtText("В поле \"%s\" число из %s знаков, %s после запятой, а введено \"%s\".",
+                                {Field->DisplayName(), QString::number(Field->Precision()),
+                                 QString::number(std::max(Field->Size(), 0)), Word}));
+  return Variant(Word);
+}
+
 Variant TFMTBCDField::Normalize(const Variant& V) const
 {
   TDecimalParts P;
   const int T = VarType(V) & varTypeMask;
   if (VarIsStr(V)) {
+    if (const String Word = NonFiniteDecimalText(V.AsString()); !Word.isEmpty())
+      return NonFiniteDecimal(this, Word);
     if (!ParseDecimal(V.AsString(), P))
       ConvertError(dbconsts::SNotAFloat, V.AsString().trimmed());
   } else if (T == varFMTBcd) {
@@ -1114,7 +1139,7 @@ Variant TFMTBCDField::Normalize(const Variant& V) const
   } else {
     const double D = V.AsDouble();
     if (!std::isfinite(D))
-      ConvertError(dbconsts::SNotAFloat, QString::number(D));
+      return NonFiniteDecimal(this, NonFiniteText(D));
     ParseDecimal(QString::number(D, 'f', std::max(FSize, 0)), P);
   }
   RoundDecimal(P, std::max(FSize, 0));
@@ -1124,16 +1149,6 @@ Variant TFMTBCDField::Normalize(const Variant& V) const
   return Variant(JoinDecimal(P));
 }
 
-// A numeric value that is no finite number (NaN; the infinities a numeric
-// of no fixed scale keeps), as the server writes it; empty for a number.
-static String NonFiniteDecimalText(const String& Text)
-{
-  const QStringView T = QStringView(Text).trimmed();
-  for (const char* Word : {"NaN", "Infinity", "-Infinity"})
-    if (T.compare(QLatin1String(Word), Qt::CaseInsensitive) == 0)
-      return QString::fromLatin1(Word);
-  return String();
-}
 
 static bool IsNonFiniteDecimalText(const String& Exact)
 {

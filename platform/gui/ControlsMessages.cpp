@@ -5,6 +5,7 @@
 
 #include "platform/gui/ControlsQt.h"
 #include "platform/gui/Forms.h"
+#include "platform/rtl/HeldObjects.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -187,8 +188,10 @@ public:
     }
     try {
       // A message without a window has nobody to go to.
-      if (Entry.Wnd && IsLiveControl(Entry.Wnd))
+      if (Entry.Wnd && IsLiveControl(Entry.Wnd)) {
+        TLibraryCall Call;
         Entry.Wnd->Perform(Entry.Msg.Msg, Entry.Msg.WParam, Entry.Msg.LParam);
+      }
     } catch (...) {
       Application->HandleException(IsLiveControl(Entry.Wnd) ? Entry.Wnd : nullptr);
     }

@@ -4,6 +4,7 @@
 
 #include "platform/gui/ControlsQt.h"
 #include "platform/gui/Forms.h"
+#include "platform/rtl/HeldObjects.h"
 
 #include <QApplication>
 #include <QGesture>
@@ -88,19 +89,22 @@ bool TWidgetLink::eventFilter(QObject* Watched, QEvent* Event)
 {
   if (FBypass || !IsLiveControl(FControl))
     return false;
-  const QPointer<TWidgetLink> Self(this);
   TWinControl* Control = FControl;
+  bool Handled = false;
   try {
-    const bool Handled = Translate(Watched, Event);
-    // A handled input event stops here: Qt would otherwise offer it to the
-    // parent widgets, and so to the parent controls.
-    if (Handled && Event->type() != QEvent::Close)
-      Event->accept();
-    return Handled;
+    // What the control's handlers free while it handles the event waits
+    // until it has; this link may be among it.
+    TLibraryCall Call;
+    Handled = Translate(Watched, Event);
   } catch (...) {
     Application->HandleException(IsLiveControl(Control) ? Control : nullptr);
     return true;
   }
+  // A handled input event stops here: Qt would otherwise offer it to the
+  // parent widgets, and so to the parent controls.
+  if (Handled && Event->type() != QEvent::Close)
+    Event->accept();
+  return Handled;
 }
 
 // The window system's pan, told to the control as the point the fingers

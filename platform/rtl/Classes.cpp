@@ -3,6 +3,7 @@
 // reader and writer in Filers.cpp.
 #include "platform/rtl/Classes.h"
 
+#include "platform/rtl/HeldObjects.h"
 #include "platform/rtl/ScopeExit.h"
 
 #include <QStringDecoder>
@@ -1228,7 +1229,11 @@ TCollectionItem::TCollectionItem(TCollection* Collection)
   SetCollection(Collection);
 }
 
-TCollectionItem::~TCollectionItem() { LeaveCollection(); }
+TCollectionItem::~TCollectionItem()
+{
+  ObjectGone(this);
+  LeaveCollection();
+}
 
 void TCollectionItem::LeaveCollection() noexcept
 {
@@ -1332,6 +1337,13 @@ void TCollection::Delete(Integer Index)
 {
   TCollectionItem* Item = Items(Index);
   Notify(Item, cnDeleting);
+  // A paint, an event or a layout on the stack may hold the item: it leaves
+  // now and is freed once they have returned.
+  if (TLibraryCall::Running()) {
+    Item->SetCollection(nullptr);
+    FreeAfterCalls(Item);
+    return;
+  }
   delete Item;
 }
 
@@ -1518,6 +1530,7 @@ TComponent::TComponent(TComponent* AOwner)
 
 TComponent::~TComponent()
 {
+  ObjectGone(this);
   Destroying();
   // Everyone who asked to hear of this component's end hears it now, once:
   // those under this owner hear it from the owner below (unless they go

@@ -17,10 +17,14 @@ body makes a call that is not safe outside RunReportingErrors fails, unless
 REVIEWED names that call for that destructor with why it cannot raise there.
 
 A handler held in a member (an event, a std::function, a function pointer)
-may raise; so may a function declared here whose body the reader cannot
-find. A name defined nowhere here is a Qt, C or standard library call or a
-type's construction, taken as raising nothing but RAISING_LIBRARY. Every
-decision is printed as the chain that made a call unsafe.
+may raise, however it is called: by its name, through a copy or a reference
+in a local variable, as a parameter of the function that calls it
+(CallHandler's Handler), through std::invoke or std::apply, or as a member
+function pointer; so may a function declared here whose body the reader
+cannot find. Any other name defined nowhere here is a Qt, C or standard
+library call or a type's construction, taken as raising nothing but
+RAISING_LIBRARY. Every decision is printed as the chain that made a call
+unsafe.
 """
 import os
 import re
@@ -48,7 +52,16 @@ DECL = re.compile(r"^[ \t]*(?!(?:if|while|for|switch|return|else|case|do|catch|t
 # Library calls that raise (the rest of Qt, the C library and the standard
 # library raise nothing a destructor could meet but a failed allocation).
 RAISING_LIBRARY = {"stoi", "stol", "stoll", "stoul", "stoull", "stof", "stod", "stold", "any_cast",
-                   "rethrow_exception"}
+                   "rethrow_exception", "invoke", "invoke_r", "apply"}
+# A variable of the body made from something other than a lambda (whose own
+# calls the body's reading already holds): called, it runs whatever it was
+# given, a handler's copy perhaps.
+LOCAL = re.compile(r"(?:\bauto|\b[A-Z]\w*(?:<[^;=(){}]*>)?|\bstd::function<[^;=]*>)\s*(?:const\s*)?[&*]{0,2}\s*"
+                   r"(\w+)\s*(?:=(?!=)\s*(?!\[)|\{\s*(?=\w))")
+# A call through a member function pointer: (Obj->*Member)(...) or (Obj.*Member)(...).
+MEMBER_POINTER_CALL = re.compile(r"(?:->|\.)\*\s*[\w:]+\s*\)\s*\(")
+CALLABLE = "a callable held in a variable or a parameter (a handler's copy)"
+MEMBER_POINTER = "@member function pointer"
 NOT_CALLS = {
     "if", "for", "while", "switch", "sizeof", "return", "delete", "catch", "static_cast", "dynamic_cast",
     "reinterpret_cast", "const_cast", "decltype", "noexcept", "alignof", "typeid", "throw",
@@ -190,8 +203,26 @@ def definitions(files):
     for _, src in files:
         for m in DEF.finditer(src):
             body, _ = body_at(src, m.end())
-            out.setdefault(m.group("name"), []).append(" ".join(body.split()))
+            out.setdefault(m.group("name"), []).append((param_names(m.group("params")), " ".join(body.split())))
     return out
+
+
+def param_names(params):
+    """The names of a definition's parameters."""
+    names, depth, part = [], 0, ""
+    for ch in params + ",":
+        if ch in "<([":
+            depth += 1
+        elif ch in ">)]":
+            depth -= 1
+        if ch == "," and depth == 0:
+            m = re.search(r"(\w+)\s*$", part.split("=")[0].strip())
+            if m and part.strip() != "void":
+                names.append(m.group(1))
+            part = ""
+        else:
+            part += ch
+    return names
 
 
 def unwrapped(body):
@@ -214,9 +245,13 @@ TYPES = set()
 NOT_BEFORE_CALL = {"return", "else", "new", "throw", "case", "delete", "co_return", "do"}
 
 
-def called(body):
-    """The names called, leaving out variables declared with arguments."""
+def called(body, params=()):
+    """The names called, leaving out variables declared with arguments; a
+    parameter or a local variable called is marked '@name'."""
     text, names = unwrapped(body), set()
+    held = set(params) | set(LOCAL.findall(text))
+    if MEMBER_POINTER_CALL.search(text):
+        names.add(MEMBER_POINTER)
     for m in re.finditer(r"\b(\w+)\s*\(", text):
         before = text[:m.start()].rstrip()
         word = re.search(r"(\w+)$", before)
@@ -224,6 +259,10 @@ def called(body):
             continue   # a type before the name: a variable made with arguments
         if before.endswith(">") and not before.endswith("->") and before[-2:-1] not in (" ", ""):
             continue   # a template type before the name
+        member = before.endswith(("->", ".", "::"))
+        if m.group(1) in held and m.group(1) not in TYPES and not member:
+            names.add("@" + m.group(1))
+            continue
         names.add(m.group(1))
     return sorted(n for n in names
                   if n not in NOT_CALLS and n not in PLAIN and n not in TYPES and not n[0].isdigit())
@@ -263,11 +302,15 @@ def unsafe_names(defs, handlers, declared):
     for name in RAISING_LIBRARY:
         why[name] = "raises"
     for name, bodies in defs.items():
-        for body in bodies:
+        for _, body in bodies:
             if re.search(r"\bthrow\b", unwrapped(body)):
                 why[name] = "throws"
                 break
-    calls = {name: {c for body in bodies for c in called(body)} for name, bodies in defs.items()}
+    calls = {name: {c for params, body in bodies for c in called(body, params)} for name, bodies in defs.items()}
+    for callees in calls.values():
+        for c in callees:
+            if c.startswith("@"):
+                why[c] = called_why(c)
     changed = True
     while changed:
         changed = False
@@ -282,6 +325,10 @@ def unsafe_names(defs, handlers, declared):
                 changed = True
                 break
     return why
+
+
+def called_why(marked):
+    return MEMBER_POINTER[1:] if marked == MEMBER_POINTER else CALLABLE
 
 
 def chain(name, why, defs):
@@ -309,6 +356,8 @@ def main():
         reviewed = REVIEWED.get(name, {})
         used.setdefault(name, set())
         for c in called(body):
+            if c.startswith("@"):
+                why[c] = called_why(c)
             if c not in why:
                 continue
             if c in reviewed:

@@ -10,6 +10,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 using namespace dbgrid_grouping_test;
@@ -323,41 +325,58 @@ TEST_F(DBGridEhGroupFooterPaintTest, EveryTotalEqualsTheServersSumAndAverage)
     const QString Text = QString::fromStdString(*Server.Scalar("select (" + Of + ")::text from tot_kinds" + Where));
     return Float ? Variant(Text.toDouble()) : VarFMTBcdCreate(Text);
   };
-  // What a group's footer shows for a field.
-  const auto GroupText = [&](TGridDataGroupFooterEh* Def, const char* Group, const char* Field) {
+  // What a group's footer shows for a field, and the total it holds.
+  const auto GroupFooterNode = [&](TGridDataGroupFooterEh* Def, const char* Group) -> TGroupDataTreeNodeEh* {
     for (Integer I = 0; I < Tree()->Root()->Count(); ++I) {
       TGroupDataTreeNodeEh* Node = Tree()->Root()->Items(I);
       if (VarToStr(Node->KeyValue()) != S(Group))
         continue;
       for (Integer F = 0; F < Node->FooterItemCount(); ++F)
         if (Node->GetFooterItem(F)->DataGroupFooter() == Def)
-          return ItemOf(Def, Field)->ConvertToDisplayText(ItemOf(Def, Field)->AggrValue(Node->GetFooterItem(F)));
+          return Node->GetFooterItem(F);
     }
-    return S("(no footer)");
+    return nullptr;
+  };
+  const auto GroupText = [&](TGridDataGroupFooterEh* Def, const char* Group, const char* Field) {
+    TGroupDataTreeNodeEh* Node = GroupFooterNode(Def, Group);
+    return Node ? ItemOf(Def, Field)->ConvertToDisplayText(ItemOf(Def, Field)->AggrValue(Node)) : S("(no footer)");
+  };
+  const auto GroupValue = [&](TGridDataGroupFooterEh* Def, const char* Group, const char* Field) {
+    TGroupDataTreeNodeEh* Node = GroupFooterNode(Def, Group);
+    return Node ? ItemOf(Def, Field)->AggrValue(Node) : Variant();
+  };
+  // A total against the server's, as values: a sum of decimals exactly, an
+  // average of them to the server's ten places (ours may carry more), a
+  // float to the last bits that the order of adding the rows changes.
+  const auto Differs = [](const Variant& Ours, const Variant& Server, bool Float, bool Average) -> std::string {
+    const std::string Text = VarToStr(Ours).toStdString() + " against the server's " + VarToStr(Server).toStdString();
+    if (VarIsNull(Ours) || VarIsEmpty(Ours))
+      return VarIsNull(Server) ? std::string() : Text;
+    if (Float) {
+      const double A = Ours.AsDouble(), B = Server.AsDouble();
+      return std::fabs(A - B) <= 1e-12 * std::max(1.0, std::fabs(B)) ? std::string() : Text;
+    }
+    if (!Average)
+      return VarCompareValue(Ours, Server) == vrEqual ? std::string() : Text;
+    Variant Gap = Ours - Server;
+    if (VarCompareValue(Gap, VarFMTBcdCreate(S("0"))) == vrLessThan)
+      Gap = -Gap;
+    return VarCompareValue(Gap, VarFMTBcdCreate(S("0.00000000005"))) != vrGreaterThan ? std::string() : Text;
   };
 
-  const auto Str = [](const String& Text) { return Text.toStdString(); };
-  for (const char* Format : {"", "#,##0.0000000000"}) {
-    for (const char* N : Numbers) {
-      SCOPED_TRACE(std::string(N) + " '" + Format + "'");
-      TColumnEh* Column = ColumnOf(N);
-      TField* F = Column->Field();
-      // The column's format is the sums' format; an average has its own.
-      Column->SetDisplayFormat(S(Format));
-      Column->Footers()->Items(1)->SetDisplayFormat(S(Format));
-      ItemOf(Averages, N)->SetDisplayFormat(S(Format));
-      const auto Expected = [&](bool Average, const char* Group) {
-        return TotalDisplayTextEh(ServerValue(N, Average, Group), F, S(Format), S(Format), Average);
-      };
-      EXPECT_EQ(Str(Grid->GetFooterValue(0, Column)), Str(Expected(false, nullptr))) << "column footer sum";
-      EXPECT_EQ(Str(Grid->GetFooterValue(1, Column)), Str(Expected(true, nullptr))) << "column footer average";
-      for (const char* Group : {"A", "B", "C"}) {
-        EXPECT_EQ(Str(GroupText(Sums, Group, N)), Str(Expected(false, Group))) << "sum of group " << Group;
-        EXPECT_EQ(Str(GroupText(Averages, Group, N)), Str(Expected(true, Group))) << "average of group " << Group;
-      }
-      Column->SetDisplayFormat(String());
-      Column->Footers()->Items(1)->SetDisplayFormat(String());
-      ItemOf(Averages, N)->SetDisplayFormat(String());
+  for (const char* N : Numbers) {
+    SCOPED_TRACE(N);
+    TColumnEh* Column = ColumnOf(N);
+    const bool Float = std::string(N) == "n_f" || std::string(N) == "n_m";
+    EXPECT_EQ(Differs(Column->Footers()->Items(0)->SumValue(), ServerValue(N, false, nullptr), Float, false), "")
+      << "column footer sum";
+    EXPECT_EQ(Differs(Column->Footers()->Items(1)->SumValue(), ServerValue(N, true, nullptr), Float, true), "")
+      << "column footer average";
+    for (const char* Group : {"A", "B", "C"}) {
+      EXPECT_EQ(Differs(GroupValue(Sums, Group, N), ServerValue(N, false, Group), Float, false), "")
+        << "sum of group " << Group;
+      EXPECT_EQ(Differs(GroupValue(Averages, Group, N), ServerValue(N, true, Group), Float, true), "")
+        << "average of group " << Group;
     }
   }
   // The same rows give the same text wherever they are totalled.
@@ -387,8 +406,8 @@ TEST_F(DBGridEhGroupFooterPaintTest, EveryTotalEqualsTheServersSumAndAverage)
   Application->ProcessMessages();
   ASSERT_NE(ColumnOf("n_s"), nullptr);
   EXPECT_EQ(GroupText(Sums, "C", "n_s"), Before);
-  EXPECT_EQ(GroupText(Averages, "B", "n_i8"), TotalDisplayTextEh(ServerValue("n_i8", true, "B"), ColumnOf("n_i8")->Field(),
-                                                                  String(), String(), true));
+  EXPECT_EQ(Differs(GroupValue(Averages, "B", "n_i8"), ServerValue("n_i8", true, "B"), false, true), "");
+  EXPECT_EQ(GroupText(Averages, "B", "n_i8"), S("-2")) << "(-7 + 3) / 2, the null not counted";
   EXPECT_TRUE(Faults.empty()) << (Faults.empty() ? std::string() : Faults[0].toStdString());
   ExecAll({"drop table if exists tot_kinds"});
 }

@@ -9,10 +9,17 @@
 // the test server, read by an ADO query and by a memory table through a data
 // driver, both writing to it, while another user changes its rows; each step
 // the server's rows equal what the writes reported, and a dataset read since
-// the last write of anyone else shows exactly them. The suite runs the
+// the last write of anyone else shows exactly them. Seeds of the events kind
+// also run operations inside the events of the grids, the pivot and the
+// memory tables (the sender, its column or its dataset freed, grouping
+// toggled, the source switched, a post, a cancel), with inexact amounts,
+// and check every sum and average, under the columns and in each group,
+// against an exact recount; an error that is no refusal fails them. The
+// suite runs the
 // seeds of the list (each that ever failed stays there), then new seeds for
 // VELMORA_GRID_OPS_SECONDS (none by default; scripts/fuzz.sh grid_ops) from
 // VELMORA_GRID_OPS_FIRST_SEED (1000); what ran and its time are printed.
+// VELMORA_GRID_OPS_ONLY=seed[/kind] runs that seed alone.
 #include "gridlib/dbgrid/DBGridEh.h"
 
 #include "gridlib/memtable/DataDriverEh.h"
@@ -20,6 +27,7 @@
 #include "gridlib/pivot/PivotGridsEh.h"
 #include "gridlib/pivot/PivotGridsEhGrid.h"
 #include "tests/gridlib/axisgrid/OneRowAxisGrid.h"
+#include "platform/rtl/HeldObjects.h"
 #include "tests/gridlib/dbgrid/DBGridTestSupport.h"
 #include "tests/platform/gui/GuiTestSupport.h"
 #include "tests/support/TestDatabase.h"
@@ -35,12 +43,17 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 using namespace dbgrid_test;
@@ -58,6 +71,9 @@ constexpr unsigned PivotOps = 25;
 constexpr unsigned AxisOps = 26;
 constexpr unsigned AllOps = 27;
 constexpr unsigned ServerOps = 29;
+// Every operation, some run inside an event of a grid or a table, with
+// inexact amounts and totals by group and on average.
+constexpr unsigned EventOps = 30;
 struct TSeed {
   unsigned No;
   unsigned Ops;
@@ -69,22 +85,83 @@ const TSeed RegressionSeeds[] = {{1, GridOps},  {2, GridOps},  {3, GridOps},  {2
                                  {2, AxisOps}, {3, AxisOps}, {3159, AxisOps}, {3292, AxisOps}, {1, AllOps},
                                  {2, AllOps}, {3, AllOps}, {20280, AllOps}, {40759, AllOps}, {1, ServerOps},
                                  {2, ServerOps}, {3, ServerOps}, {200000, ServerOps}, {200007, ServerOps},
-                                 {200069, ServerOps}, {200161, ServerOps}};
+                                 {200069, ServerOps}, {200161, ServerOps}, {1, EventOps}, {2, EventOps},
+                                 {3, EventOps}, {9, EventOps}, {10, EventOps}, {12, EventOps}, {14, EventOps},
+                                 {36, EventOps}, {38, EventOps}, {44, EventOps}};
 constexpr Integer OpsPerSeed = 300;
 
-// Amounts are quarters: their float sums are exact in any order, so a
-// recount over the view compares equal to the footer.
-double Amount(std::mt19937& R)
+// Amounts are quarters, NaN or an infinity; with Inexact also tenths, thirds
+// and values near the ends of the range, whose float sums depend on the
+// order of the rows: a footer is then checked against an exact sum within
+// the error of adding the rows in some order.
+double Amount(std::mt19937& R, bool Inexact = false)
 {
-  switch (R() % 16) {
+  switch (R() % (Inexact ? 22 : 16)) {
   case 0: return std::nan("");
   case 1: return HUGE_VAL;
   case 2: return -HUGE_VAL;
+  case 16: return double(Integer(R() % 2000) - 1000) / 10;
+  case 17: return double(Integer(R() % 90) - 45) / 3;
+  case 18: return R() % 2 ? 1e300 : -1e300;
+  case 19: return double(Integer(R() % 200) - 100) * 1e-300;
+  case 20: return 0.1 + double(R() % 7) * 0.2;
+  case 21: return double(Integer(R() % 1000000) - 500000) / 7 * 1e10;
   default: return double(Integer(R() % 400) - 200) / 4;
   }
 }
 
-std::unique_ptr<TMemTableEh> NewTable(std::mt19937& R, Integer FirstId)
+// The exact sum of doubles, as an exact decimal-free expansion of
+// non-overlapping parts (Shewchuk), rounded once at the end.
+class TExactSum {
+public:
+  void Add(double X)
+  {
+    if (!std::isfinite(X)) {
+      NonFinite += X;
+      return;
+    }
+    SumOfMagnitudes += std::fabs(X);
+    std::size_t I = 0;
+    for (double Y : Parts) {
+      if (std::fabs(X) < std::fabs(Y))
+        std::swap(X, Y);
+      const double Hi = X + Y;
+      const double Lo = Y - (Hi - X);
+      if (Lo != 0)
+        Parts[I++] = Lo;
+      X = Hi;
+    }
+    Parts.resize(I);
+    Parts.push_back(X);
+  }
+  double Value() const
+  {
+    if (NonFinite != 0 || std::isnan(NonFinite))
+      return NonFinite;
+    long double V = 0;
+    for (double P : Parts)
+      V += P;
+    return double(V);
+  }
+  // How far a sum of N of these values in any order may be from Value().
+  double Slack(std::size_t N) const { return double(N + 1) * 2.3e-16 * SumOfMagnitudes; }
+private:
+  std::vector<double> Parts;
+  double NonFinite = 0;
+  double SumOfMagnitudes = 0;
+};
+
+bool CloseEnough(double Shown, const TExactSum& Exact, std::size_t N, double Divisor = 1)
+{
+  const double Want = Exact.Value() / Divisor;
+  if (std::isnan(Want) || std::isnan(Shown))
+    return std::isnan(Want) && std::isnan(Shown);
+  if (std::isinf(Want) || std::isinf(Shown))
+    return Want == Shown;
+  return std::fabs(Shown - Want) <= Exact.Slack(N) / Divisor;
+}
+
+std::unique_ptr<TMemTableEh> NewTable(std::mt19937& R, Integer FirstId, bool Inexact = false)
 {
   auto T = std::make_unique<TMemTableEh>(nullptr);
   T->FieldDefs()->Add(S("id"), ftInteger);
@@ -98,7 +175,7 @@ std::unique_ptr<TMemTableEh> NewTable(std::mt19937& R, Integer FirstId)
     T->FieldByName(S("id"))->SetAsInteger(FirstId + I);
     T->FieldByName(S("s_group"))->SetAsString(S("Группа %1").arg(R() % 4));
     T->FieldByName(S("n_qty"))->SetAsInteger(Integer(R() % 1000) - 500);
-    T->FieldByName(S("n_amount"))->SetAsFloat(Amount(R));
+    T->FieldByName(S("n_amount"))->SetAsFloat(Amount(R, Inexact));
     T->Post();
   }
   T->First();
@@ -145,12 +222,20 @@ std::string RowText(Integer Id, const TRowValues& V)
 
 // What the rows of a dataset hold, read through it as a user sees them
 // (filter and all); nothing while it is closed or edited.
+struct TTotals {
+  Int64 Qty = 0;
+  std::size_t QtyCount = 0;   // rows with a quantity
+  TExactSum Amount;
+  std::size_t AmountCount = 0;
+};
 struct TRecount {
   bool Counted = false;
   bool Whole = false;   // no filter of any kind: every row of the data
   std::set<Integer> Ids;
   Int64 Qty = 0;
   double Amounts = 0;
+  TTotals All;
+  std::map<String, TTotals> Groups;   // by the group's text; "" for none
   TServerRows Rows;
   std::vector<Integer> Twice;
 };
@@ -169,6 +254,19 @@ TRecount Recount(TDataSet* T)
     R.Ids.insert(Id);
     R.Qty += T->FieldByName(S("n_qty"))->AsInteger();
     R.Amounts += T->FieldByName(S("n_amount"))->AsFloat();
+    TField* Qty = T->FieldByName(S("n_qty"));
+    TField* Amount = T->FieldByName(S("n_amount"));
+    TField* Group = T->FieldByName(S("s_group"));
+    for (TTotals* Totals : {&R.All, &R.Groups[Group->IsNull() ? String() : Group->AsString()]}) {
+      if (!Qty->IsNull()) {
+        Totals->Qty += Qty->AsInteger();
+        ++Totals->QtyCount;
+      }
+      if (!Amount->IsNull()) {
+        Totals->Amount.Add(Amount->AsFloat());
+        ++Totals->AmountCount;
+      }
+    }
     if (!R.Rows.emplace(Id, ValuesOf(T)).second)
       R.Twice.push_back(Id);
   }
@@ -203,7 +301,8 @@ public:
       // Over the server a grid's post may be refused (a key taken, a row
       // another user changed); what the refusal left is checked against
       // the server.
-      if (Ops > AllOps && (dynamic_cast<EDatabaseError*>(&E) || dynamic_cast<EOleException*>(&E)))
+      if ((Ops > AllOps && (dynamic_cast<EDatabaseError*>(&E) || dynamic_cast<EOleException*>(&E))) ||
+          (Events() && IsRefusal(E)))
         Refusals.push_back(E.Message().toStdString());
       else
         Faults.push_back(E.Message().toStdString());
@@ -211,8 +310,8 @@ public:
     Form = new TItemsForm(Application, 0);
     Form->SetBounds(0, 0, 760, 760);
     Source = std::make_unique<TDataSource>(nullptr);
-    Tables[0] = NewTable(R, 1);
-    Tables[1] = NewTable(R, 1001);
+    Tables[0] = NewTable(R, 1, Events());
+    Tables[1] = NewTable(R, 1001, Events());
     if (Ops > AllOps)
       StartServer();
     Source->SetDataSet(Tables[0].get());
@@ -243,32 +342,356 @@ public:
       "insert", "edit-post", "edit-cancel", "delete", "filter", "sort", "group", "col-show", "col-move",
       "col-free", "col-rebuild", "switch", "type-switch", "type-key", "paint", "scroll", "footers",
       "filter-row", "grid", "table-free", "table-new", "open-close", "col-first", "paint", "pivot", "axis",
-      "refill", "other-user", "read-again"};
-    const unsigned Op = R() % Ops;
+      "refill", "other-user", "read-again", "in-event"};
+    unsigned Op = R() % Ops;
     Log << No << ":" << Names[Op] << " ";
     if (std::getenv("VELMORA_GRID_OPS_TRACE"))
       std::fprintf(stderr, "%d:%s\n", int(No), Names[Op]);
-    try {
-      Do(Op);
-    } catch (const Exception& E) {
-      // A refusal the dataset states (a key, no record) is an answer, not a fault.
-      Log << "(refused: " << E.Message().toStdString() << ") ";
-      if (TDataSet* D = Source->DataSet(); D && (D->State() == dsEdit || D->State() == dsInsert))
-        D->Cancel();
+    {
+      // A step runs as the program's code does, inside an event of its
+      // window: what the handlers free waits for the step to end.
+      TLibraryCall Call;
+      try {
+        if (Op == EventOps - 1) {
+          // A handler armed for one operation, mostly one whose events run it.
+          const std::vector<unsigned> Runs = Arm();
+          Op = R() % 4 == 0 || Runs.empty() ? R() % (EventOps - 1) : Runs[R() % Runs.size()];
+          Log << "+" << Names[Op] << " ";
+        }
+        Do(Op);
+      } catch (const Exception& E) {
+        Raised(E);
+      }
+      try {
+        // What takes the grids' rows away (grouping, a source switched, a
+        // table freed, closed or opened) is painted at once, before
+        // anything else lays the rows out again.
+        if (Op == 6 || Op == 11 || Op == 19 || Op == 21 || Op == 26)
+          Paint();
+      } catch (const Exception& E) {
+        Raised(E);
+      }
+      Disarm();
     }
-    // What takes the grids' rows away (grouping, a source switched, a table
-    // freed, closed or opened) is painted at once, before anything else
-    // lays the rows out again.
-    if (Op == 6 || Op == 11 || Op == 19 || Op == 21 || Op == 26)
-      Paint();
     return Check();
+  }
+
+  // A refusal the dataset or a field states (a key, no record, a value the
+  // field cannot hold, a closed dataset) is an answer; any other error (an
+  // index out of range, a state that cannot be) is a fault.
+  void Raised(const Exception& E)
+  {
+    Log << "(refused: " << E.Message().toStdString() << ") ";
+    if (!IsRefusal(E))
+      OpFaults.push_back(std::string("raised ") + typeid(E).name() + ": " + E.Message().toStdString());
+    if (TDataSet* D = Source->DataSet(); D && (D->State() == dsEdit || D->State() == dsInsert))
+      D->Cancel();
+  }
+  static bool IsRefusal(const Exception& E)
+  {
+    return dynamic_cast<const EDatabaseError*>(&E) || dynamic_cast<const EOleException*>(&E) ||
+           dynamic_cast<const EAbort*>(&E) || dynamic_cast<const EConvertError*>(&E) ||
+           dynamic_cast<const ERangeError*>(&E);
   }
 
   std::string Trail() const { return Log.str(); }
   std::vector<std::string> Faults;
 
 private:
+  bool Events() const { return Ops >= EventOps; }
   TDataSet* Table() const { return Source->DataSet(); }
+
+  // ---- operations inside the events of the grids and the tables
+
+  // A handler for one of the events, set for one step: the first time its
+  // event runs it does one thing to what the event holds. Answers the
+  // operations that run the event.
+  std::vector<unsigned> Arm()
+  {
+    static const char* const EventNames[] = {
+      "grid cell params", "column cell params", "draw column cell", "footer params", "draw footer cell",
+      "column update data", "col enter", "group footer params", "group footer value", "key down",
+      "axis top left", "pivot draw cell", "pivot cell moved", "after post", "after scroll", "before post",
+      "after cancel", "after delete", "after insert"};
+    static const char* const ActionNames[] = {"free the sender", "free its column", "free its dataset",
+                                              "toggle grouping", "switch the source", "post", "cancel"};
+    const unsigned Event = R() % 19;
+    const unsigned Action = R() % 7;
+    // paint, type and post, scroll, group, insert, edit, cancel, delete, pivot, axis
+    static const std::vector<unsigned> Runs[] = {
+      {14, 23}, {14, 23}, {14, 23}, {14, 16}, {14, 16}, {13}, {13, 15}, {6, 14}, {6, 0, 1},
+      {13, 15, 17}, {25, 15}, {24, 14}, {24}, {0, 1, 13}, {1, 2, 3, 15}, {0, 1}, {2}, {3}, {0}};
+    Log << "(" << EventNames[Event] << ": " << ActionNames[Action] << ") ";
+    Armed = true;
+    TDBGridEh* G = AnyGrid();
+    TColumnEh* Column = G && G->Columns()->Count() > 0 ? G->Columns()->Columns(Integer(R() % G->Columns()->Count())) : nullptr;
+    const auto Hold = [this](auto* Obj, auto Clear) {
+      using T = std::remove_pointer_t<decltype(Obj)>;
+      auto H = std::make_shared<THeld<T>>(Obj);
+      Disarms.push_back([H, Clear] {
+        if (!H->Gone())
+          Clear(H->Get());
+      });
+    };
+    const auto Once = [this] {
+      if (!Armed)
+        return false;
+      Armed = false;
+      return true;
+    };
+    switch (Event) {
+    case 0:
+      if (!G)
+        return {};
+      G->OnGetCellParams = [=, this](TObject*, TColumnEh* C, TFont*, TColor&, TGridDrawState) {
+        if (Once())
+          Act(Action, G, C, nullptr, true);
+      };
+      Hold(G, [](TDBGridEh* X) { X->OnGetCellParams = nullptr; });
+      break;
+    case 1:
+      if (!Column)
+        return {};
+      Column->OnGetCellParams = [=, this](TObject*, TColumnEh* C, TFont*, TColor&, TGridDrawState) {
+        if (Once())
+          Act(Action, G, C, nullptr, true, C);
+      };
+      Hold(Column, [](TColumnEh* X) { X->OnGetCellParams = nullptr; });
+      break;
+    case 2:
+      if (!G)
+        return {};
+      G->OnDrawColumnCell = [=, this](TObject*, const TRect&, Integer, TColumnEh* C, TGridDrawState) {
+        if (Once())
+          Act(Action, G, C, nullptr, true);
+      };
+      Hold(G, [](TDBGridEh* X) { X->OnDrawColumnCell = nullptr; });
+      break;
+    case 3:
+      if (!G)
+        return {};
+      G->OnGetFooterParams = [=, this](TObject*, Integer, Integer, TColumnEh* C, TFont*, TColor&, TAlignment&,
+                                 TGridDrawState, String&) {
+        if (Once())
+          Act(Action, G, C, nullptr, true);
+      };
+      Hold(G, [](TDBGridEh* X) { X->OnGetFooterParams = nullptr; });
+      break;
+    case 4:
+      if (!G)
+        return {};
+      G->OnDrawFooterCell = [=, this](TObject*, Integer, Integer, TColumnEh* C, const TRect&, TGridDrawState) {
+        if (Once())
+          Act(Action, G, C, nullptr, true);
+      };
+      Hold(G, [](TDBGridEh* X) { X->OnDrawFooterCell = nullptr; });
+      break;
+    case 5:
+      if (!Column)
+        return {};
+      Column->OnUpdateData = [=, this](TAxisBarEh* Bar, String&, Variant&, bool&, bool&) {
+        if (Once())
+          Act(Action, G, static_cast<TColumnEh*>(Bar), nullptr, true, Bar);
+      };
+      Hold(Column, [](TColumnEh* X) { X->OnUpdateData = nullptr; });
+      // The keys typed next go to its cell.
+      if (Column->Visible())
+        G->SetSelectedIndex(Column->Index());
+      break;
+    case 6:
+      if (!G)
+        return {};
+      G->OnColEnter = [=, this](TObject*) {
+        if (Once())
+          Act(Action, G, G->Columns()->Count() > 0 ? G->Columns()->Columns(0) : nullptr, nullptr, false);
+      };
+      Hold(G, [](TDBGridEh* X) { X->OnColEnter = nullptr; });
+      break;
+    case 7:
+      if (!G)
+        return {};
+      G->OnDataGroupGetFooterParams = [=, this](TCustomDBGridEh*, TGroupDataTreeNodeEh*, TGroupFooterParamsEh*,
+                                          TGridDataGroupFooterColumnItemEh*) {
+        if (Once())
+          Act(Action, G, nullptr, nullptr, true);
+      };
+      Hold(G, [](TDBGridEh* X) { X->OnDataGroupGetFooterParams = nullptr; });
+      break;
+    case 8:
+      if (!G)
+        return {};
+      G->OnDataGroupFooterFinalizeValue = [=, this](TCustomDBGridEh*, TColumnEh* C, TGridDataGroupFooterEh*,
+                                              TGridDataGroupFooterColumnItemEh*, Variant&, bool&) {
+        if (Once())
+          Act(Action, G, C, nullptr, false);
+      };
+      Hold(G, [](TDBGridEh* X) { X->OnDataGroupFooterFinalizeValue = nullptr; });
+      break;
+    case 9:
+      if (!G)
+        return {};
+      G->OnKeyDown = [=, this](TObject*, Word&, TShiftState) {
+        if (Once())
+          Act(Action, G, nullptr, nullptr, false);
+      };
+      Hold(G, [](TDBGridEh* X) { X->OnKeyDown = nullptr; });
+      break;
+    case 10:
+      if (!AxisGrid)
+        return {};
+      AxisGrid->OnTopLeftChanged = [=, this](TObject*) {
+        if (Once())
+          Act(Action, AnyGrid(), nullptr, nullptr, false);
+      };
+      Hold(AxisGrid, [](axisgrid_test::TOneRowAxisGridEh* X) { X->OnTopLeftChanged = nullptr; });
+      break;
+    case 11:
+    case 12:
+      if (!PivotGrid)
+        return {};
+      if (Event == 11)
+        PivotGrid->OnDrawDataCell = [=, this](TCustomPivotGridEh*, Integer, Integer, TPivotCellDrawParamsEh*, bool&) {
+          if (Once())
+            Act(Action, AnyGrid(), nullptr, nullptr, true, PivotGrid);
+        };
+      else
+        PivotGrid->OnCurrentCellMoved = [=, this](TObject*, TGridCoord) {
+          if (Once())
+            Act(Action, AnyGrid(), nullptr, nullptr, false, PivotGrid);
+        };
+      Hold(PivotGrid, [](TPivotGridEh* X) {
+        X->OnDrawDataCell = nullptr;
+        X->OnCurrentCellMoved = nullptr;
+      });
+      break;
+    default: {
+      // A memory table's own event; the server's datasets keep theirs.
+      TMemTableEh* T = Tables[R() % 2].get();
+      if (!T)
+        return {};
+      const TDataSetNotifyEvent Handler = [=, this](TDataSet* D) {
+        if (Once())
+          Act(Action, G, nullptr, D, false, D);
+      };
+      switch (Event) {
+      case 13: T->AfterPost = Handler; break;
+      case 14: T->AfterScroll = Handler; break;
+      case 15: T->BeforePost = Handler; break;
+      case 16: T->AfterCancel = Handler; break;
+      case 17: T->AfterDelete = Handler; break;
+      default: T->AfterInsert = Handler; break;
+      }
+      Hold(T, [](TMemTableEh* X) {
+        X->AfterPost = nullptr;
+        X->AfterScroll = nullptr;
+        X->BeforePost = nullptr;
+        X->AfterCancel = nullptr;
+        X->AfterDelete = nullptr;
+        X->AfterInsert = nullptr;
+      });
+      break;
+    }
+    }
+    return Runs[Event];
+  }
+
+  // The handlers let go before anything is checked; one that still runs
+  // (its object waiting to be freed) does nothing.
+  void Disarm()
+  {
+    Armed = false;
+    for (const auto& D : std::exchange(Disarms, {}))
+      D();
+  }
+
+  // What a handler does. Sender is what raised the event: a grid, a
+  // column, a table or the pivot grid (none: the grid G). What is freed is
+  // given to be freed after the step, except a column or a table freed
+  // outright in a paint, as a program may.
+  void Act(unsigned Action, TDBGridEh* G, TColumnEh* Column, TDataSet* D, bool Painting, TObject* Sender = nullptr)
+  {
+    if (!Sender)
+      Sender = G;
+    if (!D)
+      D = Table();
+    if (G && std::find(Grids.begin(), Grids.end(), G) == Grids.end())
+      G = nullptr;
+    switch (Action) {
+    case 0:   // free the sender
+      if (Sender == G && G) {
+        std::erase(Grids, G);
+        FreeAfterCalls(G);
+      } else if (Sender && Sender == PivotGrid) {
+        PivotGrid = nullptr;
+        FreeAfterCalls(Sender);
+      } else if (Sender && Sender == D) {
+        FreeTable(D, false);
+      } else if (auto* Bar = dynamic_cast<TColumnEh*>(Sender)) {
+        FreeColumn(Bar, Painting);
+      }
+      break;
+    case 1:   // free its column
+      if (!Column && G && G->Columns()->Count() > 0)
+        Column = G->Columns()->Columns(Integer(R() % G->Columns()->Count()));
+      if (Column)
+        FreeColumn(Column, Painting);
+      break;
+    case 2:   // free its dataset
+      FreeTable(D, Painting && R() % 2);
+      break;
+    case 3:   // grouping on or off
+      if (G)
+        SetGrouping(G, !G->DataGrouping()->Active());
+      break;
+    case 4:   // switch the source
+      Source->SetDataSet(AnyTable());
+      break;
+    case 5:   // post: the record edited, or a change made and posted
+      // (the server's datasets are written only as the steps track them)
+      if (D && D->Active() && !IsServers(D)) {
+        if (D->State() == dsBrowse && !D->IsEmpty()) {
+          D->Edit();
+          D->FieldByName(S("n_amount"))->SetAsFloat(Amount(R, true));
+        }
+        if (D->State() == dsEdit || D->State() == dsInsert)
+          D->Post();
+      }
+      break;
+    default:   // cancel
+      if (D && D->Active() && !IsServers(D))
+        D->Cancel();
+      break;
+    }
+  }
+
+  void FreeColumn(TColumnEh* Column, bool Outright)
+  {
+    if (Outright || !Column->Collection())
+      delete Column;
+    else
+      Column->Collection()->Delete(Column->Index());
+  }
+
+  // A table of the run freed: outright, or given to be freed after the step.
+  void FreeTable(TDataSet* D, bool Outright)
+  {
+    const auto Free = [&](auto& Slot) {
+      Synced.erase(Slot.get());
+      Writing.erase(Slot.get());
+      if (Outright)
+        Slot.reset();
+      else
+        FreeAfterCalls(Slot);
+    };
+    if (D == Tables[0].get())
+      Free(Tables[0]);
+    else if (D == Tables[1].get())
+      Free(Tables[1]);
+    else if (D && D == Query.get())
+      Free(Query);
+    else if (D && D == Driven.get())
+      Free(Driven);
+  }
   TDBGridEh* AnyGrid() { return Grids.empty() ? nullptr : Grids[R() % Grids.size()]; }
   bool IsServers(TDataSet* D) const { return D && (D == Query.get() || D == Driven.get()); }
   std::string ServersName(TDataSet* D) const
@@ -318,7 +741,8 @@ private:
 
   TRowValues NewRow()
   {
-    return {"Группа " + std::to_string(R() % 4), std::to_string(Integer(R() % 1000) - 500), AmountText(Amount(R))};
+    return {"Группа " + std::to_string(R() % 4), std::to_string(Integer(R() % 1000) - 500),
+            AmountText(Amount(R, Events()))};
   }
   static std::string RowSql(Integer Id, const TRowValues& Row)
   {
@@ -555,14 +979,23 @@ private:
     Grids.push_back(G);
   }
 
+  static bool Summed(TColumnEh* C) { return C->FieldName() == S("n_qty") || C->FieldName() == S("n_amount"); }
+
+  // Footers: a sum under each number; with events, a second row of averages.
   void SetFooters(TDBGridEh* G, bool On)
   {
     G->SumList()->SetActive(On);
-    G->SetFooterRowCount(On ? 1 : 0);
+    G->SetFooterRowCount(On ? (Events() ? 2 : 1) : 0);
     for (Integer I = 0; I < G->Columns()->Count(); ++I) {
       TColumnEh* C = G->Columns()->Columns(I);
-      const bool Summed = C->FieldName() == S("n_qty") || C->FieldName() == S("n_amount");
-      C->Footer()->SetValueType(On && Summed ? fvtSum : fvtNon);
+      if (!Events()) {
+        C->Footer()->SetValueType(On && Summed(C) ? fvtSum : fvtNon);
+        continue;
+      }
+      while (C->Footers()->Count() < 2)
+        C->Footers()->Add();
+      C->Footers()->Items(0)->SetValueType(On && Summed(C) ? fvtSum : fvtNon);
+      C->Footers()->Items(1)->SetValueType(On && Summed(C) ? fvtAvg : fvtNon);
     }
   }
 
@@ -584,6 +1017,17 @@ private:
     G->DataGrouping()->SetDefaultStateExpanded(true);
     if (G->DataGrouping()->Footers()->Count() == 0)
       G->DataGrouping()->Footers()->Add()->SetVisible(true);
+    if (Events()) {
+      // Group sums and, in a second footer, group averages of the numbers.
+      if (G->DataGrouping()->Footers()->Count() < 2)
+        G->DataGrouping()->Footers()->Add()->SetVisible(true);
+      for (Integer F = 0; F < 2; ++F)
+        for (Integer I = 0; I < G->Columns()->Count(); ++I)
+          if (Summed(G->Columns()->Columns(I)))
+            static_cast<TGridDataGroupFooterEh*>(G->DataGrouping()->Footers()->Items(F))
+              ->ColumnItem(I)
+              ->SetValueType(F == 0 ? gfvSumEh : gfvAvgEh);
+    }
     G->DataGrouping()->SetActive(true);
   }
 
@@ -622,7 +1066,7 @@ private:
     Pivot->LoadAndBuildPivotData();
     Application->ProcessMessages();
     const TRecount Rows = Recount(Over);
-    if (!Rows.Counted)
+    if (!Rows.Counted || !PivotGrid)
       return;
     Int64 Cells = 0;
     for (Integer C = 0; C < PivotGrid->PivotArrayColCount(); ++C)
@@ -681,7 +1125,7 @@ private:
         T->FieldByName(S("id"))->SetAsInteger(NextId++);
         T->FieldByName(S("s_group"))->SetAsString(S("Группа %1").arg(R() % 4));
         T->FieldByName(S("n_qty"))->SetAsInteger(Integer(R() % 1000) - 500);
-        T->FieldByName(S("n_amount"))->SetAsFloat(Amount(R));
+        T->FieldByName(S("n_amount"))->SetAsFloat(Amount(R, Events()));
         T->Post();
       }
       break;
@@ -690,7 +1134,8 @@ private:
       if (T && T->Active() && !T->IsEmpty()) {
         T->MoveBy(Integer(R() % 7) - 3);
         T->Edit();
-        T->FieldByName(R() % 2 ? S("n_qty") : S("n_amount"))->SetAsFloat(R() % 2 ? Amount(R) : double(R() % 100));
+        T->FieldByName(R() % 2 ? S("n_qty") : S("n_amount"))
+          ->SetAsFloat(R() % 2 ? Amount(R, Events()) : double(R() % 100));
         if (Op == 1)
           T->Post();
         else
@@ -805,7 +1250,7 @@ private:
     case 20:
       for (auto& Slot : Tables)
         if (!Slot)
-          Slot = NewTable(R, (NextId += 100));
+          Slot = NewTable(R, (NextId += 100), Events());
       if (Ops > AllOps) {
         if (!Query)
           Query = NewQuery();
@@ -915,6 +1360,13 @@ private:
           }
         }
     }
+    // The totals as shown: each grid painted first, which brings a group
+    // tree made for an earlier layout up to date.
+    if (Ok && Events() && Open && T->State() == dsBrowse) {
+      Paint();
+      for (TDBGridEh* G : Grids)
+        Ok = CheckTotals(G, Rows) && Ok;
+    }
     if (!Ok)
       return false;
     // Every few steps the grids are painted and their rows read off the paint.
@@ -943,9 +1395,91 @@ private:
     return Faults.empty();
   }
 
+  // A total the grid shows against the recount of the rows it covers.
+  static std::string TotalFault(TColumnEh* C, bool Average, const Variant& V, const TTotals& Rows)
+  {
+    const bool Qty = C->FieldName() == S("n_qty");
+    const std::size_t N = Qty ? Rows.QtyCount : Rows.AmountCount;
+    if (N == 0)
+      return std::string();
+    const std::string Shown = VarToStr(V).toStdString();
+    if (V.IsNull() || V.IsEmpty())
+      return "shows nothing for " + std::to_string(N) + " rows";
+    if (Qty && !Average)
+      return V.AsInt64() == Rows.Qty ? std::string() : Shown + ", the rows " + std::to_string(Rows.Qty);
+    if (Qty) {
+      const double Want = double(Rows.Qty) / double(N);
+      return std::fabs(V.AsDouble() - Want) <= 1e-12 * std::max(1.0, std::fabs(Want))
+               ? std::string()
+               : Shown + ", the rows " + AmountText(Want);
+    }
+    const double Divisor = Average ? double(N) : 1;
+    return CloseEnough(V.AsDouble(), Rows.Amount, N, Divisor) ? std::string()
+                                                              : Shown + ", the rows " +
+                                                                  AmountText(Rows.Amount.Value() / Divisor);
+  }
+
+  // Every sum and average under a column and in each group's footers.
+  bool CheckTotals(TDBGridEh* G, const TRecount& Rows)
+  {
+    if (!G->SumList()->Active())
+      return true;
+    const auto Fail = [&](const std::string& What, const std::string& Fault) {
+      ADD_FAILURE() << "seed " << SeedNo << ": " << What << " " << Fault << "\n" << Trail();
+      return false;
+    };
+    for (Integer I = 0; I < G->Columns()->Count(); ++I) {
+      TColumnEh* C = G->Columns()->Columns(I);
+      if (!Summed(C))
+        continue;
+      for (Integer F = 0; F < C->Footers()->Count(); ++F) {
+        TColumnFooterEh* Footer = C->Footers()->Items(F);
+        if (Footer->ValueType() != fvtSum && Footer->ValueType() != fvtAvg)
+          continue;
+        const bool Average = Footer->ValueType() == fvtAvg;
+        const std::string Fault = TotalFault(C, Average, Footer->SumValue(), Rows.All);
+        if (!Fault.empty())
+          return Fail((Average ? "average of " : "sum of ") + C->FieldName().toStdString(), Fault);
+      }
+    }
+    // Group totals where the grid groups by the group column alone.
+    TCollection* Levels = G->DataGrouping()->GroupLevels();
+    if (!G->DataGrouping()->Active() || Levels->Count() != 1)
+      return true;
+    TAxisBarEh* By = static_cast<TDBGridEhDataGroupLevelEh*>(Levels->Items(0))->Column();
+    if (!By || By->FieldName() != S("s_group"))
+      return true;
+    TGridGroupDataTreeEh* Tree = G->DataGrouping()->GroupDataTree();
+    for (Integer N = 0; N < Tree->Root()->Count(); ++N) {
+      TGroupDataTreeNodeEh* Node = Tree->Root()->Items(N);
+      const String Key = VarToStr(Node->KeyValue());
+      const auto Group = Rows.Groups.find(Key);
+      if (Group == Rows.Groups.end())
+        continue;
+      for (Integer F = 0; F < Node->FooterItemCount(); ++F) {
+        TGridDataGroupFooterEh* Def = Node->GetFooterItem(F)->DataGroupFooter();
+        for (Integer I = 0; I < G->Columns()->Count() && I < Def->ColumnItems()->Count(); ++I) {
+          TColumnEh* C = G->Columns()->Columns(I);
+          TGridDataGroupFooterColumnItemEh* Item = Def->ColumnItem(I);
+          if (!Summed(C) || (Item->ValueType() != gfvSumEh && Item->ValueType() != gfvAvgEh))
+            continue;
+          const bool Average = Item->ValueType() == gfvAvgEh;
+          const std::string Fault = TotalFault(C, Average, Item->AggrValue(Node->GetFooterItem(F)), Group->second);
+          if (!Fault.empty())
+            return Fail("group '" + Key.toStdString() + "' " + (Average ? "average of " : "sum of ") +
+                          C->FieldName().toStdString(),
+                        Fault);
+        }
+      }
+    }
+    return true;
+  }
+
   std::mt19937 R;
   unsigned SeedNo;
   unsigned Ops;
+  bool Armed = false;
+  std::vector<std::function<void()>> Disarms;
   Integer NextId = 5000;
   Integer Steps = 0;
   TItemsForm* Form = nullptr;
@@ -993,21 +1527,29 @@ TEST_F(DBGridEhRandomOpsTest, GridsSurviveAndStayTrueThroughRandomOperations)
     ++Ran;
     return Ok;
   };
+  // One seed alone, to follow a failure: VELMORA_GRID_OPS_ONLY=seed[/kind].
+  if (const char* Only = std::getenv("VELMORA_GRID_OPS_ONLY"); Only && *Only) {
+    const char* Slash = std::strchr(Only, '/');
+    const TSeed Seed{unsigned(std::atoll(Only)), Slash ? unsigned(std::atoll(Slash + 1)) : EventOps};
+    RunSeed(Seed);
+    std::printf("random grid operations: seed %u/%u, %d operations\n", Seed.No, Seed.Ops, int(Ops));
+    return;
+  }
   bool Ok = true;
   std::string Seeds;
   for (const TSeed& Seed : RegressionSeeds) {
     Ok = RunSeed(Seed) && Ok;
     Seeds += std::to_string(Seed.No) + "/" + std::to_string(Seed.Ops) + " ";
   }
-  // New seeds run with every operation, the pivot's, the axis grid's and the
-  // server's too.
+  // New seeds run with every operation, the pivot's, the axis grid's, the
+  // server's and those inside events too.
   const char* First = std::getenv("VELMORA_GRID_OPS_FIRST_SEED");
   const unsigned FirstNew = First && *First ? unsigned(std::atoll(First)) : 1000;
   unsigned Seed = FirstNew;
   for (; Ok && Clock.elapsed() < Budget; ++Seed)
-    Ok = RunSeed({Seed, ServerOps});
+    Ok = RunSeed({Seed, EventOps});
   if (Seed != FirstNew)
-    Seeds += std::to_string(FirstNew) + "-" + std::to_string(Seed - 1) + "/" + std::to_string(ServerOps);
+    Seeds += std::to_string(FirstNew) + "-" + std::to_string(Seed - 1) + "/" + std::to_string(EventOps);
   std::printf("random grid operations: %d seeds (%s), %d operations in %.1f s (budget %lld s)\n", int(Ran),
               Seeds.c_str(), int(Ops), double(Clock.elapsed()) / 1000, static_cast<long long>(Budget / 1000));
 }

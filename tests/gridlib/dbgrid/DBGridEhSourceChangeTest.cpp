@@ -6,6 +6,7 @@
 #include "gridlib/dbgrid/DBGridEh.h"
 
 #include "gridlib/memtable/MemTableEh.h"
+#include "platform/rtl/HeldObjects.h"
 #include "tests/gridlib/dbgrid/DBGridTestSupport.h"
 #include "tests/platform/gui/GuiTestSupport.h"
 
@@ -13,6 +14,8 @@
 
 #include <QApplication>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QPointer>
 
 #include <string>
 
@@ -569,4 +572,198 @@ TEST_F(DBGridEhSourceChangeTest, ALinkEndingAnEditAsItLetsGoLeavesEveryLinkOnThe
       Other.SetDataSource(nullptr);
       CloseForm();
     }
+}
+
+// What a paint's handler frees or changes while the paint holds it: a
+// column (deleted outright or through its collection), the table, the
+// grouping; the grid itself given to be freed once the paint is over. Each
+// handler acts once; the paint draws no further with what it lost, nothing
+// is reported, and the next paint shows the rows of what is left.
+TEST_F(DBGridEhSourceChangeTest, WhatAPaintsHandlerFreesIsNotUsedAfterIt)
+{
+  enum TWhere { CellParams, ColumnCellParams, AdvDraw, DrawColumnCell, FooterParams, DrawFooterCell };
+  enum TWhat { FreeColumn, DeleteColumn, FreeTable, OtherTable, GroupingOn, GroupingOff, FreeGrid };
+  struct TCase {
+    const char* Name;
+    TWhere Where;
+    TWhat What;
+    bool Grouping;
+    std::size_t IdsAfter;   // painted once it is over; 0 for none
+  };
+  const TCase Cases[] = {
+      {"column's own cell params frees it", ColumnCellParams, FreeColumn, false, 9},
+      {"grid's cell params frees the column", CellParams, FreeColumn, true, 9},
+      {"column's own cell params deletes it from the columns", ColumnCellParams, DeleteColumn, false, 9},
+      {"column's advanced drawing frees it", AdvDraw, FreeColumn, false, 9},
+      {"cell drawing frees the column", DrawColumnCell, FreeColumn, false, 9},
+      {"cell drawing frees the table", DrawColumnCell, FreeTable, false, 0},
+      {"cell drawing frees the table of a grouped grid", DrawColumnCell, FreeTable, true, 0},
+      {"cell drawing switches the table", DrawColumnCell, OtherTable, true, 6},
+      {"footer params turns grouping on", FooterParams, GroupingOn, false, 9},
+      {"footer params turns grouping off", FooterParams, GroupingOff, true, 9},
+      {"footer params frees the column", FooterParams, FreeColumn, false, 9},
+      {"footer drawing frees the column", DrawFooterCell, FreeColumn, true, 9},
+      {"cell drawing gives the grid to be freed", DrawColumnCell, FreeGrid, false, 0},
+      {"footer params gives the grid to be freed", FooterParams, FreeGrid, true, 0},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    A = NewTable(1, 9);
+    B = NewTable(101, 6);
+    std::vector<String> Faults;
+    Application->OnException = [&](TObject*, Exception& E) { Faults.push_back(E.Message()); };
+    ShowGrids(1, Case.Grouping, true);
+    TDBGridEh* G = Grids[0];
+    TColumnEh* Qty = G->Columns()->Columns(2);
+    bool Done = false;
+    const auto Act = [&] {
+      if (Done)
+        return;
+      Done = true;
+      switch (Case.What) {
+      case FreeColumn: delete Qty; break;
+      case DeleteColumn: G->Columns()->Delete(2); break;
+      case FreeTable: A.reset(); break;
+      case OtherTable: Source->SetDataSet(B.get()); break;
+      case GroupingOn:
+      case GroupingOff:
+        if (G->DataGrouping()->GroupLevels()->Count() == 0) {
+          auto* Level = static_cast<TDBGridEhDataGroupLevelEh*>(G->DataGrouping()->GroupLevels()->Add());
+          Level->SetColumn(G->Columns()->Columns(1));
+          G->DataGrouping()->SetDefaultStateExpanded(true);
+        }
+        G->DataGrouping()->SetActive(Case.What == GroupingOn);
+        if (Case.What == GroupingOff)
+          G->DataGrouping()->GroupLevels()->Clear();
+        break;
+      case FreeGrid:
+        FreeAfterCalls(G);
+        Grids.clear();
+        break;
+      }
+    };
+    const bool OnQty = Case.What == FreeColumn || Case.What == DeleteColumn;
+    switch (Case.Where) {
+    case CellParams:
+      G->OnGetCellParams = [&](TObject*, TColumnEh* C, TFont*, TColor&, TGridDrawState) {
+        if (C == Qty)
+          Act();
+      };
+      break;
+    case ColumnCellParams:
+      Qty->OnGetCellParams = [&](TObject*, TColumnEh*, TFont*, TColor&, TGridDrawState) { Act(); };
+      break;
+    case AdvDraw:
+      Qty->OnAdvDrawDataCell = [&](TCustomDBGridEh*, TGridCoord, TGridCoord, TColumnEh*, const TRect&,
+                                   TAxisColCellParamsEh*, bool&) { Act(); };
+      break;
+    case DrawColumnCell:
+      G->OnDrawColumnCell = [&](TObject*, const TRect&, Integer, TColumnEh* C, TGridDrawState) {
+        if (!OnQty || C == Qty)
+          Act();
+      };
+      break;
+    case FooterParams:
+      G->OnGetFooterParams = [&](TObject*, Integer, Integer, TColumnEh* C, TFont*, TColor&, TAlignment&,
+                                 TGridDrawState, String&) {
+        if (!OnQty || C == Qty)
+          Act();
+      };
+      break;
+    case DrawFooterCell:
+      G->OnDrawFooterCell = [&](TObject*, Integer, Integer, TColumnEh* C, const TRect&, TGridDrawState) {
+        if (C == Qty)
+          Act();
+      };
+      break;
+    }
+    G->Invalidate();
+    G->Repaint();
+    Application->ProcessMessages();
+    EXPECT_TRUE(Done);
+    EXPECT_TRUE(Faults.empty()) << (Faults.empty() ? std::string() : Faults[0].toStdString());
+    if (Case.What == FreeGrid) {
+      EXPECT_EQ(Form->ControlCount(), 0) << "the grid is freed once the paint is over";
+    } else {
+      G->OnGetCellParams = nullptr;
+      G->OnDrawColumnCell = nullptr;
+      G->OnGetFooterParams = nullptr;
+      G->OnDrawFooterCell = nullptr;
+      if (OnQty) {
+        EXPECT_EQ(G->Columns()->Count(), 2);
+      }
+      EXPECT_EQ(PaintedIds(G).size(), Case.IdsAfter);
+      EXPECT_EQ(G->DataGrouping()->Active(), Case.What == GroupingOn || (Case.Grouping && Case.What != GroupingOff));
+    }
+    EXPECT_TRUE(Faults.empty()) << (Faults.empty() ? std::string() : Faults[0].toStdString());
+    CloseForm();
+  }
+}
+
+// The editor's text posted with Return while the column's OnUpdateData
+// frees the column, the table, or toggles the grouping: nothing is written
+// through what is gone, nothing is reported, the grid goes on.
+TEST_F(DBGridEhSourceChangeTest, WhatTheEditorsUpdateHandlerFreesIsNotWrittenThrough)
+{
+  enum TWhat { FreeColumn, FreeTable, GroupingOff, FreeGrid };
+  const std::pair<const char*, TWhat> Cases[] = {{"the column freed", FreeColumn},
+                                                 {"the table freed", FreeTable},
+                                                 {"the grouping turned off", GroupingOff},
+                                                 {"the grid given to be freed", FreeGrid}};
+  for (const auto& [Name, What] : Cases) {
+    SCOPED_TRACE(Name);
+    A = NewTable(1, 6);
+    std::vector<String> Faults;
+    Application->OnException = [&](TObject*, Exception& E) { Faults.push_back(E.Message()); };
+    ShowGrids(1, What == GroupingOff, false);
+    TDBGridEh* G = Grids[0];
+    TColumnEh* Qty = G->Columns()->Columns(2);
+    bool Called = false;
+    Qty->OnUpdateData = [&](TAxisBarEh*, String&, Variant&, bool&, bool&) {
+      Called = true;
+      switch (What) {
+      case FreeColumn: delete Qty; break;
+      // The table is on the stack of the write: it is given to be freed.
+      case FreeTable: FreeAfterCalls(A); break;
+      case GroupingOff:
+        G->DataGrouping()->SetActive(false);
+        G->DataGrouping()->GroupLevels()->Clear();
+        break;
+      case FreeGrid:
+        FreeAfterCalls(G);
+        Grids.clear();
+        break;
+      }
+    };
+    G->SetSelectedIndex(2);
+    G->SetFocus();
+    Application->ProcessMessages();
+    // The handler may run, and free the grid, as the keys are typed.
+    const THeld<TDBGridEh> Held(G);
+    gui_test::Type(G, S("55"));
+    // Return pressed and released on the cell's window, which outlives a
+    // grid freed as the press is handled.
+    if (!Held.Gone()) {
+      const QPointer<QWidget> Target = gui_test::KeyTarget(G);
+      QKeyEvent Press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+      QApplication::sendEvent(Target, &Press);
+      QKeyEvent Release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+      if (Target)
+        QApplication::sendEvent(Target, &Release);
+    }
+    Application->ProcessMessages();
+    EXPECT_TRUE(Called);
+    EXPECT_TRUE(Faults.empty()) << (Faults.empty() ? std::string() : Faults[0].toStdString());
+    if (A) {
+      if (A->State() != dsBrowse)
+        A->Cancel();
+      for (A->First(); !A->Eof(); A->Next())
+        EXPECT_NE(A->FieldByName(S("n_qty"))->AsInteger(), 55) << "written through a column freed under the write";
+    }
+    if (What == FreeGrid)
+      EXPECT_EQ(Form->ControlCount(), 0);
+    else
+      EXPECT_EQ(PaintedIds(G).size(), What == FreeTable ? 0u : 6u);
+    CloseForm();
+  }
 }

@@ -539,3 +539,73 @@ TEST(FormatDecimalText, AppliesTheFloatFormatsToExactDigits)
 }
 
 } // namespace
+
+// NaN typed, set as text or given as a double reaches a numeric column as
+// the server's NaN, which it stores and sums; an infinity reaches a numeric
+// of no fixed precision, and a bounded one refuses it in Russian, naming
+// the column, the record unchanged.
+TEST_F(FieldValueTest, NaNAndTheInfinitiesReachANumericAsTheServerKeepsThem)
+{
+  const auto Sql = [](const std::string& Text) { testsupport::OdbcSession().Exec(Text); };
+  Sql("drop table if exists fv_wide; create table fv_wide (id int primary key, w numeric(30,10), u numeric)");
+  Sql("insert into fv_wide values (1, 1.5, 1.5), (2, 2.25, 2.25)");
+  auto T = std::make_unique<TADOTable>(nullptr);
+  T->SetConnection(Db.get());
+  T->SetTableName(QStringLiteral("public.fv_wide"));
+  T->Open();
+  struct TCase {
+    const char* Column;
+    const char* How;   // "text", "string" or "float"
+    double Value;      // for "float"
+    const char* Text;  // for the others
+    const char* Stored;   // nullptr: refused
+  };
+  const double Inf = HUGE_VAL;
+  const TCase Cases[] = {
+    {"w", "text", 0, "NaN", "NaN"},
+    {"w", "string", 0, "nan", "NaN"},
+    {"w", "float", std::nan(""), nullptr, "NaN"},
+    {"u", "float", std::nan(""), nullptr, "NaN"},
+    {"u", "float", -Inf, nullptr, "-Infinity"},
+    {"u", "string", 0, "Infinity", "Infinity"},
+    {"w", "float", Inf, nullptr, nullptr},
+    {"w", "string", 0, "-Infinity", nullptr},
+    {"w", "float", 7.125, nullptr, "7.1250000000"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(std::string(C.Column) + " " + C.How + " " + (C.Text ? C.Text : std::to_string(C.Value)));
+    const std::string Query = std::string("select ") + C.Column + "::text from fv_wide where id = 1";
+    const std::string Before = One(Query);
+    T->First();
+    T->Edit();
+    TField* F = T->FieldByName(QString::fromLatin1(C.Column));
+    try {
+      if (std::string(C.How) == "text")
+        F->SetText(QString::fromLatin1(C.Text));
+      else if (std::string(C.How) == "string")
+        F->SetAsString(QString::fromLatin1(C.Text));
+      else
+        F->SetAsFloat(C.Value);
+      T->Post();
+      EXPECT_TRUE(C.Stored) << "stored " << One(Query);
+    } catch (const Exception& E) {
+      EXPECT_FALSE(C.Stored) << E.Message().toStdString();
+      EXPECT_EQ(E.Message(), QStringLiteral("В поле \"w\" число из 30 знаков, 10 после запятой, а введено \"%1\".")
+                                 .arg(C.Text ? QString::fromLatin1(C.Text) : QStringLiteral("Infinity")));
+      T->Cancel();
+    }
+    EXPECT_EQ(One(Query), C.Stored ? C.Stored : Before);
+  }
+  // The server sums what was written; the field reads its NaN back.
+  T->First();
+  T->Edit();
+  T->FieldByName(QStringLiteral("w"))->SetAsFloat(std::nan(""));
+  T->Post();
+  EXPECT_EQ(One("select sum(w)::text from fv_wide"), "NaN");
+  T->Close();
+  T->Open();
+  EXPECT_TRUE(std::isnan(T->FieldByName(QStringLiteral("w"))->AsFloat()));
+  EXPECT_EQ(T->FieldByName(QStringLiteral("w"))->AsString(), QStringLiteral("NaN"));
+  T->Close();
+  Sql("drop table fv_wide");
+}

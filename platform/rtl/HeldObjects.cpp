@@ -1,0 +1,92 @@
+// HeldObjects.cpp: the library calls on the stack, the frees they defer and
+// the objects their callers hold across handlers.
+#include "platform/rtl/HeldObjects.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// The GUI runs on one thread, and so do the libraries' calls.
+Integer CallDepth = 0;
+std::vector<TObject*>& WaitingFrees()
+{
+  static std::vector<TObject*> Frees;
+  return Frees;
+}
+std::vector<THeldObject*>& HeldObjects()
+{
+  static std::vector<THeldObject*> Held;
+  return Held;
+}
+
+} // namespace
+
+void THeldObject::ForgetHolds(const TObject* Obj) noexcept
+{
+  for (THeldObject* H : HeldObjects())
+    if (H->FObj == Obj)
+      H->FObj = nullptr;
+}
+
+TLibraryCall::TLibraryCall() noexcept { ++CallDepth; }
+
+TLibraryCall::~TLibraryCall()
+{
+  if (--CallDepth > 0)
+    return;
+  // Each free may run code that asks for more: those go at once, no call
+  // being on the stack; the loop takes any a destructor's handler queued.
+  auto& Frees = WaitingFrees();
+  while (!Frees.empty()) {
+    TObject* Obj = Frees.front();
+    Frees.erase(Frees.begin());
+    delete Obj;
+  }
+}
+
+bool TLibraryCall::Running() noexcept { return CallDepth > 0; }
+
+void FreeAfterCalls(TObject* Obj)
+{
+  if (!Obj)
+    return;
+  if (CallDepth == 0) {
+    delete Obj;
+    return;
+  }
+  auto& Frees = WaitingFrees();
+  if (std::find(Frees.begin(), Frees.end(), Obj) != Frees.end())
+    return;
+  Frees.push_back(Obj);
+  THeldObject::ForgetHolds(Obj);
+}
+
+THeldObject::THeldObject(const TObject* Obj) noexcept : FObj(Obj)
+{
+  if (!FObj)
+    return;
+  auto& Frees = WaitingFrees();
+  if (std::find(Frees.begin(), Frees.end(), FObj) != Frees.end()) {
+    FObj = nullptr;
+    return;
+  }
+  HeldObjects().push_back(this);
+}
+
+THeldObject::~THeldObject()
+{
+  auto& Held = HeldObjects();
+  const auto It = std::find(Held.rbegin(), Held.rend(), this);
+  if (It != Held.rend())
+    Held.erase(std::next(It).base());
+}
+
+void ObjectGone(const TObject* Obj) noexcept
+{
+  THeldObject::ForgetHolds(Obj);
+  // Freed by its owner while it waited: it is not freed twice.
+  auto& Frees = WaitingFrees();
+  if (!Frees.empty())
+    Frees.erase(std::remove(Frees.begin(), Frees.end(), Obj), Frees.end());
+}

@@ -1,0 +1,81 @@
+// HeldObjects.h: what a call of the libraries holds stays in memory while
+// the call runs. A call that lends control to a handler, a paint or a layout
+// opens a TLibraryCall; a free asked meanwhile (FreeAfterCalls, a collection's
+// Delete or Clear) waits for the outermost call to end. Code that goes on
+// after a handler re-reads what it holds through a THeld, which hears of a
+// component or a collection item freed or given to be freed meanwhile.
+#pragma once
+
+#include "platform/rtl/System.h"
+
+#include <memory>
+#include <utility>
+
+class TLibraryCall {
+public:
+  TLibraryCall() noexcept;
+  ~TLibraryCall();
+  TLibraryCall(const TLibraryCall&) = delete;
+  TLibraryCall& operator=(const TLibraryCall&) = delete;
+  // A library call is on the stack.
+  static bool Running() noexcept;
+};
+
+// Frees Obj now, or at the end of the outermost library call when one runs.
+// Whoever still points to it hears at once (THeld); its owner must already
+// have let go of it.
+void FreeAfterCalls(TObject* Obj);
+template <class T>
+void FreeAfterCalls(std::unique_ptr<T>& Obj)
+{
+  FreeAfterCalls(static_cast<TObject*>(Obj.release()));
+}
+
+// Obj is on its way out: every THeld of it reads nothing from now on. The
+// destructors of the component and the collection item call it.
+void ObjectGone(const TObject* Obj) noexcept;
+
+// Something a caller holds across a handler; Gone() once it was freed or
+// given to be freed.
+class THeldObject {
+public:
+  explicit THeldObject(const TObject* Obj) noexcept;
+  ~THeldObject();
+  THeldObject(const THeldObject&) = delete;
+  THeldObject& operator=(const THeldObject&) = delete;
+  bool Gone() const noexcept { return FObj == nullptr; }
+
+protected:
+  const TObject* Held() const noexcept { return FObj; }
+
+private:
+  friend void ObjectGone(const TObject* Obj) noexcept;
+  friend void FreeAfterCalls(TObject* Obj);
+  static void ForgetHolds(const TObject* Obj) noexcept;
+  const TObject* FObj;
+};
+
+template <class T>
+class THeld : public THeldObject {
+public:
+  explicit THeld(T* Obj) noexcept : THeldObject(Obj) {}
+  T* Get() const noexcept { return static_cast<T*>(const_cast<TObject*>(Held())); }
+  T* operator->() const noexcept { return Get(); }
+  explicit operator bool() const noexcept { return !Gone(); }
+};
+
+// A handler called as a library call, so that what it asks to free waits
+// for the caller; true while Obj (the sender, or whatever the caller holds)
+// is still there afterwards.
+template <class H, class... A>
+bool CallHandler(const TObject* Obj, const H& Handler, A&&... Args)
+{
+  if (!Handler)
+    return true;
+  THeldObject Holding(Obj);
+  {
+    TLibraryCall Call;
+    Handler(std::forward<A>(Args)...);
+  }
+  return !Holding.Gone();
+}
