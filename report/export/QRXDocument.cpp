@@ -4,13 +4,14 @@
 #include "report/engine/QRReport.h"
 #include "report/export/QRLzw.h"
 #include "report/export/QRPDFFilt.h"
+#include "report/export/QRWebFilt.h"
 #include "report/export/QRXMLSFilt.h"
 
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Printers.h"
 #include "platform/gui/Windows.h"
-#include "platform/rtl/FreeFileNames.h"
+#include "platform/rtl/MadeFiles.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
 
@@ -1023,7 +1024,12 @@ void TQRXDocument::SaveAsHTMLFile(const String& htmfile)
   CheckFileReplaceable(htmfile);
   TMemoryStream Html;
   TMadeFiles Made(htmfile);
-  WriteHTML(&Html, ExtractFilePath(ExpandFileName(htmfile)), ChangeFileExt(ExtractFileName(htmfile), String()), Made);
+  const String Base = ChangeFileExt(ExtractFileName(htmfile), String());
+  WriteHTML(&Html, ExtractFilePath(ExpandFileName(htmfile)), Base, Made);
+  // The pictures of the document saved before under the name that this one
+  // does not have go with it.
+  for (const String& Picture : QRHTMLPicturesOf(ExpandFileName(htmfile), Base))
+    Made.Retire(Picture);
   Made.StageReplacing(htmfile, Html.Bytes());
   Made.Keep();
 }
@@ -1161,11 +1167,10 @@ void TQRXDocument::WriteHTML(TStream* Stream, const String& Dir, const String& B
           const Extended Ys = QrxdNumber(It.Attr(QStringLiteral("YS")));
           const Integer W = QrxdPx(I->Width() * (Xs > 0 ? Xs : 25.4 / 96) * PPMM);
           const Integer H = QrxdPx(I->Height() * (Ys > 0 ? Ys : 25.4 / 96) * PPMM);
-          // A name no file in the folder has: another document's picture or
-          // the user's file is never replaced nor shared.
+          // Named from the document's name and its place in it: a save
+          // again replaces the pictures of the one before.
           const String Image = QStringLiteral("_image") + QString::number(NextImage++);
-          const String Name = FreeFileName(Dir, FitFileStem(Base, Image + QStringLiteral("_9999.png")) + Image,
-                                           QStringLiteral(".png"), [&](const String& N) { return Made.Staged(Dir + N); });
+          const String Name = FitFileStem(Base, Image + QStringLiteral(".png")) + Image + QStringLiteral(".png");
           Made.Stage(Dir + Name, I->PngBytes());
           Out << QStringLiteral("<img style=\"position:absolute;left:%1px;top:%2px;width:%3px;height:%4px\" "
                                 "src=\"%5\" alt=\"\"/>")
