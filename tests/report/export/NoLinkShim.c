@@ -22,20 +22,6 @@ static mode_t ModeOf(int flags, va_list ap)
   return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(ap, mode_t) : 0;
 }
 
-#define OPEN_LIKE(name)                                                                                                \
-  int name(const char* path, int flags, ...)                                                                           \
-  {                                                                                                                    \
-    va_list ap;                                                                                                        \
-    va_start(ap, flags);                                                                                               \
-    const mode_t mode = ModeOf(flags, ap);                                                                             \
-    va_end(ap);                                                                                                        \
-    REFUSE_TMPFILE(flags);                                                                                             \
-    static int (*next)(const char*, int, ...);                                                                         \
-    if (!next)                                                                                                         \
-      next = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, #name);                                                  \
-    return next(path, flags, mode);                                                                                    \
-  }
-
 #define OPENAT_LIKE(name)                                                                                              \
   int name(int dir, const char* path, int flags, ...)                                                                  \
   {                                                                                                                    \
@@ -50,10 +36,27 @@ static mode_t ModeOf(int flags, va_list ap)
     return next(dir, path, flags, mode);                                                                               \
   }
 
-OPEN_LIKE(open)
-OPEN_LIKE(open64)
 OPENAT_LIKE(openat)
 OPENAT_LIKE(openat64)
+
+// A path opened from the working folder is opened as above.
+int open(const char* path, int flags, ...)
+{
+  va_list ap;
+  va_start(ap, flags);
+  const mode_t mode = ModeOf(flags, ap);
+  va_end(ap);
+  return openat(AT_FDCWD, path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...)
+{
+  va_list ap;
+  va_start(ap, flags);
+  const mode_t mode = ModeOf(flags, ap);
+  va_end(ap);
+  return openat64(AT_FDCWD, path, flags, mode);
+}
 
 int link(const char* from, const char* to)
 {
