@@ -901,9 +901,27 @@ String TQRGHTMLDocumentFilter::PictureFile(const TControl* Control, bool Databas
     Stem = QStringLiteral("picture");
   // A long page name gives way before the control's, which tells the pictures apart.
   Stem = FitFileStem(Page, QChar('_') + Stem + QStringLiteral("_9999.jpg")) + QChar('_') + Stem;
-  // A name another picture of this export has is taken; a file of the
-  // folder under it is replaced, as the set saved before is.
-  auto Taken = [&](const String& File) { return FPictureNames.contains(File.toLower()); };
+  // A name another picture of this export has is taken, and so is one a
+  // file of the folder has, unless it is a picture of the set saved before
+  // under this name, which this one replaces.
+  if (!FOldPicturesRead) {
+    FOldPicturesRead = true;
+    const String Whole = ChangeFileExt(ExtractFileName(Filename()), String());
+    if (FMultiPageRun) {
+      const String Folder = IncludeTrailingPathDelimiter(ExtractFilePath(ExpandFileName(Filename())));
+      for (Integer I = 1; QFileInfo(Folder + Whole + QStringLiteral("%1.html").arg(I)).isFile(); ++I)
+        FOldPictures << QRHTMLPicturesOf(Folder + Whole + QStringLiteral("%1.html").arg(I), Whole);
+    } else if (!Filename().isEmpty()) {
+      FOldPictures = QRHTMLPicturesOf(ExpandFileName(Filename()), Whole);
+    }
+  }
+  auto Taken = [&](const String& File) {
+    if (FPictureNames.contains(File.toLower()))
+      return true;
+    String Src;
+    const String Path = QDir::cleanPath(PicturePath(File, Src));
+    return QFileInfo::exists(Path) && !FOldPictures.contains(Path);
+  };
   // However long the page's name, the picture's fits a file name.
   auto Named = [&](const String& Tail) { return FitFileStem(Stem, Tail) + Tail; };
   String File = Named(QStringLiteral(".jpg"));

@@ -213,6 +213,8 @@ private:
   Integer FNextPicnum = 0;
   QHash<const TControl*, String> FPictureFiles;
   QHash<String, bool> FPictureNames;   // lower case
+  QStringList FOldPictures;            // of the set saved before under the name
+  bool FOldPicturesRead = false;
   Integer FNextTextNum = 0;
   Integer FPageMaxY = 0;
   bool HTMFirstPage = true;

@@ -17,6 +17,9 @@
 
 #include "platform/rtl/XmlDoc.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -1025,10 +1028,11 @@ void TQRXDocument::SaveAsHTMLFile(const String& htmfile)
   TMemoryStream Html;
   TMadeFiles Made(htmfile);
   const String Base = ChangeFileExt(ExtractFileName(htmfile), String());
-  WriteHTML(&Html, ExtractFilePath(ExpandFileName(htmfile)), Base, Made);
-  // The pictures of the document saved before under the name that this one
-  // does not have go with it.
-  for (const String& Picture : QRHTMLPicturesOf(ExpandFileName(htmfile), Base))
+  // The pictures of the document saved before under the name are replaced;
+  // those this one does not have go with it.
+  const QStringList Old = QRHTMLPicturesOf(ExpandFileName(htmfile), Base);
+  WriteHTML(&Html, ExtractFilePath(ExpandFileName(htmfile)), Base, Made, Old);
+  for (const String& Picture : Old)
     Made.Retire(Picture);
   Made.StageReplacing(htmfile, Html.Bytes());
   Made.Keep();
@@ -1042,11 +1046,12 @@ void TQRXDocument::SaveAsHTMLStream(TStream* htmstream)
   if (Base.isEmpty())
     Base = QStringLiteral("report");
   TMadeFiles Made;
-  WriteHTML(htmstream, IncludeTrailingPathDelimiter(GetCurrentDir()), Base, Made);
+  WriteHTML(htmstream, IncludeTrailingPathDelimiter(GetCurrentDir()), Base, Made, {});
   Made.Keep();
 }
 
-void TQRXDocument::WriteHTML(TStream* Stream, const String& Dir, const String& Base, TMadeFiles& Made)
+void TQRXDocument::WriteHTML(TStream* Stream, const String& Dir, const String& Base, TMadeFiles& Made,
+                             const QStringList& Old)
 {
   const Extended PPMM = QrxdScreenPixelsPerMM;
   QStringList Out;
@@ -1168,9 +1173,17 @@ void TQRXDocument::WriteHTML(TStream* Stream, const String& Dir, const String& B
           const Integer W = QrxdPx(I->Width() * (Xs > 0 ? Xs : 25.4 / 96) * PPMM);
           const Integer H = QrxdPx(I->Height() * (Ys > 0 ? Ys : 25.4 / 96) * PPMM);
           // Named from the document's name and its place in it: a save
-          // again replaces the pictures of the one before.
+          // again replaces the pictures of the one before; a file of
+          // another under the name is kept and the picture takes the next.
           const String Image = QStringLiteral("_image") + QString::number(NextImage++);
-          const String Name = FitFileStem(Base, Image + QStringLiteral(".png")) + Image + QStringLiteral(".png");
+          String Name;
+          for (Integer Try = 0;; ++Try) {
+            const String Tail = Image + (Try ? QStringLiteral("_%1").arg(Try) : String()) + QStringLiteral(".png");
+            Name = FitFileStem(Base, Image + QStringLiteral("_9999.png")) + Tail;
+            const String Path = QDir::cleanPath(Dir + Name);
+            if (!Made.Staged(Path) && (!QFileInfo::exists(Path) || Old.contains(Path)))
+              break;
+          }
           Made.Stage(Dir + Name, I->PngBytes());
           Out << QStringLiteral("<img style=\"position:absolute;left:%1px;top:%2px;width:%3px;height:%4px\" "
                                 "src=\"%5\" alt=\"\"/>")

@@ -1075,10 +1075,10 @@ std::vector<TMultiFileCase> MultiFileCases()
 
 // Every export that writes files beside the one named (pages, pictures,
 // scripts), run twice into one folder under two names, over a foreign file
-// of every name either writes: each replaces the files at the names it
-// writes, as a save again replaces its set, and changes no other file; in
-// the browser each page shows its own pictures and its links lead to its
-// own pages.
+// of every name either writes: its pages and script replace the files of
+// their names, as a save again replaces its set; a picture takes another
+// name than a foreign file's, and no other file changes; in the browser
+// each page shows its own pictures and its links lead to its own pages.
 TEST(HtmlExport, ExportsOfSeveralFilesReplaceOnlyTheFilesOfTheirNames)
 {
   RegisterQRWebControls();
@@ -1122,7 +1122,9 @@ TEST(HtmlExport, ExportsOfSeveralFilesReplaceOnlyTheFilesOfTheirNames)
       Pages.push_back(C.Run(Export, Folder, Names[E]));
       const QMap<String, QByteArray> After = FolderFiles(Folder);
       for (auto It = Before.cbegin(); It != Before.cend(); ++It)
-        if (WrittenBy[std::size_t(E)].contains(It.key())) {
+        if (WrittenBy[std::size_t(E)].contains(It.key()) &&
+            (It.key().endsWith(QStringLiteral(".html")) || It.key().endsWith(QStringLiteral(".js")) ||
+             It.key() == Names[E])) {
           EXPECT_NE(After.value(It.key()), Foreign.value(It.key())) << It.key().toStdString() << " replaced by " << E + 1;
         } else {
           EXPECT_TRUE(After.value(It.key()) == It.value()) << It.key().toStdString() << " changed by " << E + 1;
