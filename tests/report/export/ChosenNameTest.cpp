@@ -875,7 +875,7 @@ TEST_F(ChosenNameSet, ASaveAgainReplacesTheSetItMadeBefore)
   for (const TSaveKind& Kind : SaveKinds(Work.path())) {
     QTemporaryDir Dir;
     const String Path = Dir.filePath(Name);
-    std::map<String, QByteArray> Before;
+    std::map<String, QByteArray> Before, CleanBefore;
     for (const int R : {1, 2, 3}) {
       SCOPED_TRACE(std::string(Kind.Name) + ", save " + std::to_string(R));
       const auto Clean = CleanSaveOfRound(Kind, R, Name);
@@ -896,10 +896,14 @@ TEST_F(ChosenNameSet, ASaveAgainReplacesTheSetItMadeBefore)
         if (SameBytesEachSave(Kind))
           EXPECT_EQ(B, Clean.at(F)) << F.toStdString() << " is this round's";
         else
-          EXPECT_TRUE(B.size() == Clean.at(F).size() && (!Before.count(F) || B != Before.at(F)))
+          // The time it carries aside, as large as this round's and, where
+          // two rounds differ at all, not the last round's.
+          EXPECT_TRUE(B.size() == Clean.at(F).size() &&
+                      (!Before.count(F) || B != Before.at(F) || (CleanBefore.count(F) && CleanBefore.at(F) == Clean.at(F))))
               << F.toStdString() << " is this round's";
       }
       Before = After;
+      CleanBefore = Clean;
     }
   }
 }
