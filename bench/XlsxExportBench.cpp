@@ -221,7 +221,7 @@ struct TPeerCells {
   std::vector<TPeerCell> Cells;
 };
 
-TPeerCells PeerCellsOf(const std::vector<XLXSTextItem>& Items)
+TPeerCells PeerCellsOf(const std::deque<XLXSTextItem>& Items)
 {
   TPeerCells P;
   std::map<TPeerStyle, std::uint32_t> Index;
@@ -462,5 +462,5 @@ int main(int argc, char** argv)
   if (Rows <= WholeRunRows)
     benchmark::RegisterBenchmark("BM_XlsxWholeRun", BM_XlsxWholeRun)->Unit(benchmark::kMillisecond);
   return RunQtBenchmarks(argc, argv, [Rows] { Prepare(Rows); },
-                         {{"BM_XlsxFilter", "BM_Libxlsxwriter", 1.5, SameWorkbooks}, {"BM_XlsxWholeRun", "", NAN}});
+                         {{"BM_XlsxFilter", "BM_Libxlsxwriter", 1.0, SameWorkbooks}, {"BM_XlsxWholeRun", "", NAN}});
 }

@@ -23,8 +23,9 @@ root=$(dirname "$here")
 tree=${BENCH_TREE:-$root/build-bench}
 pattern=${1:-}
 
-# Every benchmark of bench/CMakeLists.txt: its target and what it needs
-# ("server": the private server's folder as argument and its data source).
+# Every benchmark of bench/CMakeLists.txt: its target, what it needs
+# ("server": the private server's folder as argument and its data source)
+# and, for one run at several sizes, the size of each run.
 benches=(
   "bench_dataset server"
   "bench_memtable server"
@@ -46,7 +47,9 @@ benches=(
   "bench_pdf_export -"
   "bench_html_export -"
   "bench_datetime_format -"
-  "bench_xlsx_export -"
+  "bench_xlsx_export - 10300"
+  "bench_xlsx_export - 100000"
+  "bench_xlsx_export - 1000000"
   "bench_lookup_typing server"
   "bench_dbgrid_search_count server"
   "bench_pivot_build server"
@@ -77,7 +80,9 @@ if [ ! -f "$tree/CMakeCache.txt" ]; then
   cmake -G Ninja -S "$root" -B "$tree" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_BENCH=ON >/dev/null
 fi
 targets=()
-for entry in "${selected[@]}"; do targets+=("${entry%% *}"); done
+for entry in "${selected[@]}"; do
+  [[ " ${targets[*]} " == *" ${entry%% *} "* ]] || targets+=("${entry%% *}")
+done
 echo "bench: building ${targets[*]}" >&2
 cmake --build "$tree" --target "${targets[@]}" -- -j"${BENCH_JOBS:-$(bash "$here/jobs.sh")}" -l"${BENCH_LOAD:-12}" >&2
 
@@ -102,38 +107,40 @@ failed=0
 limit=${BENCH_TIMEOUT:-600}
 [[ $limit =~ ^[1-9][0-9]*$ ]] || die "BENCH_TIMEOUT must be a number of seconds, not '$limit'"
 for entry in "${selected[@]}"; do
-  read -r name needs <<<"$entry"
+  read -r name needs size <<<"$entry"
   exe=$tree/bench/$name
-  log=$logs/$name.log
+  label=$name${size:+ $size}
+  log=$logs/$name${size:+-$size}.log
   load=$(cut -d' ' -f1 /proc/loadavg)
-  echo "bench: running $name (load $load)" >&2
+  echo "bench: running $label (load $load)" >&2
   args=()
   envs=()
   if [ "$needs" = server ]; then
     args=("$server_dir")
     envs=("ODBCINI=$server_dir/odbc.ini")
   fi
+  [ -z "$size" ] || args+=("$size")
   status=0
   timeout --kill-after=10 "$limit" env "${envs[@]}" "$exe" "${args[@]}" >"$log" 2>&1 || status=$?
   if [ "$status" = 124 ] || [ "$status" = 137 ]; then
-    echo "bench: $name ran past $limit s and was ended; see $log" >&2
-    printf '%s\t%s\t-\t-\t-\t-\t-\tfailed\t%s\n' "$name" "(ended after $limit s)" "$load" >>"$rows"
+    echo "bench: $label ran past $limit s and was ended; see $log" >&2
+    printf '%s\t%s\t-\t-\t-\t-\t-\tfailed\t%s\n' "$label" "(ended after $limit s)" "$load" >>"$rows"
     failed=1
     continue
   fi
   if [ "$status" != 0 ]; then
-    echo "bench: $name failed; see $log" >&2
-    printf '%s\t%s\t-\t-\t-\t-\t-\tfailed\t%s\n' "$name" "(did not finish)" "$load" >>"$rows"
+    echo "bench: $label failed; see $log" >&2
+    printf '%s\t%s\t-\t-\t-\t-\t-\tfailed\t%s\n' "$label" "(did not finish)" "$load" >>"$rows"
     failed=1
     continue
   fi
   if ! grep -q '^@measure' "$log"; then
-    echo "bench: $name printed no measure; see $log" >&2
-    printf '%s\t%s\t-\t-\t-\t-\t-\tfailed\t%s\n' "$name" "(no measure)" "$load" >>"$rows"
+    echo "bench: $label printed no measure; see $log" >&2
+    printf '%s\t%s\t-\t-\t-\t-\t-\tfailed\t%s\n' "$label" "(no measure)" "$load" >>"$rows"
     failed=1
     continue
   fi
-  grep '^@measure' "$log" | cut -f2- | sed "s/^/$name\t/; s/\$/\t$load/" >>"$rows"
+  grep '^@measure' "$log" | cut -f2- | sed "s/^/$label\t/; s/\$/\t$load/" >>"$rows"
 done
 
 # One table: benchmark, measure, ours, peer, unit, ratio, target, met, load.

@@ -12,6 +12,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -309,15 +310,28 @@ void TPrinter::CloseSpool()
     FFilePrinter->setOutputFileName(FFileName);
 }
 
+// Whether the spool of Size bytes ends as a whole document does: the
+// toolkit's PDF closes with its end-of-file mark.
+bool TPrinter::SpoolEndsWhole(off_t Size) const
+{
+  char Tail[16] = {};
+  const off_t From = std::max<off_t>(0, Size - off_t(sizeof Tail));
+  const ssize_t N = ::pread(FSpoolFd, Tail, std::size_t(Size - From), From);
+  const QByteArray End = N > 0 ? QByteArray(Tail, qsizetype(N)).trimmed() : QByteArray();
+  return End.endsWith("%%EOF");
+}
+
 // The printed document, from memory into the chosen file.
 void TPrinter::SaveSpool()
 {
   const off_t Size = ::lseek(FSpoolFd, 0, SEEK_END);
   if (Size <= 0)
     throw EPrinter(QStringLiteral("Файл «%1» не сохранён: принтер ничего не напечатал.").arg(FFileName));
-  // A document that reached the file size limit lost its end there.
+  // The spool stops at the file size limit: one that reached it lost its
+  // end there, unless it ends as a whole document does, exactly at it.
   rlimit Limit {};
-  if (::getrlimit(RLIMIT_FSIZE, &Limit) == 0 && Limit.rlim_cur != RLIM_INFINITY && rlim_t(Size) >= Limit.rlim_cur)
+  if (::getrlimit(RLIMIT_FSIZE, &Limit) == 0 && Limit.rlim_cur != RLIM_INFINITY && rlim_t(Size) >= Limit.rlim_cur &&
+      !(rlim_t(Size) == Limit.rlim_cur && SpoolEndsWhole(Size)))
     throw EPrinter(FileSaveErrorText(FFileName, EFBIG));
   try {
     TSafeFileStream File(FFileName);

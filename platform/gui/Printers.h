@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <sys/types.h>
 
 class QPrinter;
 
@@ -109,6 +110,7 @@ private:
   int FSpoolFd = -1;
   void CloseSpool();
   void SaveSpool();
+  bool SpoolEndsWhole(off_t Size) const;
   std::unique_ptr<QPrinter> FFilePrinter;
   bool FPrinting = false;
   bool FAborted = false;

@@ -459,6 +459,7 @@ private:
 // it removes what it wrote. FileName() is the file being replaced.
 // A file's name and the file it should name (its device and inode; -1 when
 // it could not be had).
+class TTempLock;
 struct TFileIdentity {
   String Path;
   Int64 Device = -1;
@@ -479,8 +480,10 @@ public:
   // the folder. EWriteError when any step fails; the old file then stands.
   void Commit();
   // Flushes the new file to the disk and leaves it under a temporary name
-  // for PlaceParkedFile, which gives it FileName later; the name is given.
+  // for PlaceSetFile, which gives it FileName later; the name is given. The
+  // name stays the save's while TempLock() is held.
   String Park();
+  std::shared_ptr<TTempLock> TempLock() const { return FLock; }
   // The file Commit replaces and the new file that will have its name.
   TFileIdentity Identity() const;
 
@@ -489,6 +492,7 @@ private:
     std::FILE* File;
     String Name;     // empty while the file has no name
     String Target;   // the file replaced: FileName, or the file a link names
+    std::shared_ptr<TTempLock> Lock;   // held while Name is there
   };
   static TTempFile CreateTempBeside(const String& FileName, bool Tidy, const String& ToldName);
   TSafeFileStream(const String& AFileName, const String& ToldName, const TTempFile& Temp);
@@ -498,6 +502,7 @@ private:
   String FToldName;
   String FTempName;
   String FTarget;
+  std::shared_ptr<TTempLock> FLock;
   bool FDone = false;
 };
 
@@ -522,28 +527,52 @@ void CheckFileReplaceable(const String& FileName);
 // Why FileName could not be saved, in words the user reads: the file and
 // the cause of the error number Err.
 String FileSaveErrorText(const String& FileName, int Err);
+// The temporary names of a save in a folder: each carries the mark of a lock
+// file there that the save holds locked (a lock the file system keeps, seen
+// by every process and every machine sharing the folder) while any of its
+// temporary files is there; the lock file goes when the last of them has.
+// One lock a folder serves every save of the program into it at a time.
+// EFCreateError naming ToldName when the lock file cannot be made.
+std::shared_ptr<TTempLock> TempLockIn(const String& Folder, const String& ToldName);
+// A new temporary name of Lock's folder: Suffix ".tmp", ".old" or ".set".
+QByteArray TempNameOf(TTempLock& Lock, const char* Suffix);
 // Removes the temporary files that saves into Folder left when their
-// program was killed, and undoes the placing of a set of files that a kill
-// cut short; those of running programs stay.
+// program was killed (their lock file gone or free to lock), and first
+// undoes the placing of a set of files that a kill cut short; those of a
+// running save, on this machine or another, stay.
 void RemoveStaleTempFiles(const String& Folder);
-// Before a set of files takes its names: a list in Folder of the names
-// Files are to have and of the file that takes its name last (none when
-// Last is null), so that a kill before the end leaves the old set (see
-// RemoveStaleTempFiles). Its name is given, for RemovePlacingList once the
-// set is placed or removed. EWriteError naming ToldName when it cannot be
-// written.
-String WritePlacingList(const String& Folder, const String& ToldName, const std::vector<TFileIdentity>& Files,
-                        const TFileIdentity* Last);
+// One file of a set placed together. Kind 'F': the new file parked at Temp
+// (Device, Inode) takes Path, and the old file there, if any, waits at
+// Backup; kind 'R': the file at Path, of the set saved before, goes to
+// Backup; kind 'L': the file (Device, Inode) whose name at Path ends the set.
+struct TPlacedFile {
+  char Kind = 'F';
+  String Path;
+  String Temp;
+  String Backup;
+  Int64 Device = -1;
+  Int64 Inode = -1;
+};
+// Before a set of files takes its names: a list of them under a temporary
+// name of Lock's folder, so that a kill before the end leaves the old set
+// (see RemoveStaleTempFiles). Its name is given, for RemovePlacingList once
+// the set is placed or put back. EWriteError naming ToldName when it cannot
+// be written.
+String WritePlacingList(TTempLock& Lock, const String& ToldName, const std::vector<TPlacedFile>& Files);
 void RemovePlacingList(const String& List);
+// Puts one file of a set in its place (see TPlacedFile); on a file system
+// that cannot exchange or rename without replacing, it renames after
+// checking. EWriteError naming ToldName and the cause when it cannot.
+void PlaceSetFile(const TPlacedFile& File, const String& ToldName);
+// Puts back the old set over the files of Files placed so far, unless the
+// set's last file ('L') has its name: then the new set is whole and stays.
+void UndoPlacedFiles(const std::vector<TPlacedFile>& Files);
 // Lets a write past the process's file size limit fail instead of ending
 // the program; every save calls it.
 void IgnoreFileSizeSignal();
 
 // Writes Bytes as the whole of FileName through TSafeFileStream.
 void SaveBytesToFile(const String& FileName, const QByteArray& Bytes);
-// Gives a file that TSafeFileStream::Park left the name FileName, which no
-// file may have: EWriteError, and the parked file removed, when one has.
-void PlaceParkedFile(const String& Parked, const String& FileName);
 
 // A read-only stream over a resource compiled into the program: the form
 // descriptions and language files (":/forms/<name>").

@@ -9,6 +9,10 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <ctime>
+#include <map>
 #include <cstring>
 #include <mutex>
 #include <random>
@@ -18,6 +22,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -347,9 +352,12 @@ void CheckFileReplaceable(const String& FileName)
 }
 
 // ---------------------------------------------------------------------------
-// Temporary files of a save. Their names are short, whatever the length of
-// the name saved, and carry the process that made them: one whose process
-// is gone was left by a kill and goes at the next save into its folder.
+// Temporary files of a save: ".velmora-<mark>-<n>.tmp" (a file being
+// written), ".old" (a replaced file kept until its set is whole) and ".set"
+// (a placing list), beside ".velmora-<mark>.lock", which the save holds
+// locked. Who holds a mark is asked of the file system, never of this
+// machine's processes: a save on another machine or in another pid
+// namespace is seen as well.
 
 static QByteArray FolderOf(const QByteArray& Path)
 {
@@ -358,58 +366,137 @@ static QByteArray FolderOf(const QByteArray& Path)
 }
 
 static constexpr char TempPrefix[] = ".velmora-";
-
-// The start time of a process, which tells it from a later one of the same
-// id; empty when it is not running.
-static QByteArray StartTimeOf(const QByteArray& Pid)
-{
-  QFile Stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(Pid)));
-  if (!Stat.open(QIODevice::ReadOnly))
-    return QByteArray();
-  const QByteArray Line = Stat.readAll();
-  const QList<QByteArray> Fields = Line.mid(Line.lastIndexOf(')') + 2).split(' ');
-  return Fields.size() > 19 ? Fields[19] : QByteArray();
-}
-
-static const QByteArray& OwnTempStem()
-{
-  static const QByteArray Stem = [] {
-    const QByteArray Pid = QByteArray::number(qint64(::getpid()));
-    return QByteArray(TempPrefix) + Pid + '-' + StartTimeOf(Pid) + '-';
-  }();
-  return Stem;
-}
-
-static constexpr char TempSuffix[] = ".tmp";
+static constexpr char LockSuffix[] = ".lock";
 static constexpr char PlacingSuffix[] = ".set";
+static constexpr int MarkLength = 16;
 
-// A temporary name of ours (a file's, or a placing list's) whose process is
-// no longer running.
-static bool IsStaleTemp(const QByteArray& Name)
+// A lock the file system keeps for the open file, not for the process: a
+// second descriptor of the same process conflicts too. Where open file
+// description locks are not known, a whole-file lock of the same kind.
+static bool LockHeld(int Fd)
 {
-  if (!Name.startsWith(TempPrefix) || !(Name.endsWith(TempSuffix) || Name.endsWith(PlacingSuffix)) ||
-      Name.startsWith(OwnTempStem()))
+  struct flock L {};
+  L.l_type = F_WRLCK;
+  L.l_whence = SEEK_SET;
+  if (::fcntl(Fd, F_OFD_SETLK, &L) == 0)
+    return true;
+  if (errno == EINVAL)
+    return ::flock(Fd, LOCK_EX | LOCK_NB) == 0;
+  return false;
+}
+
+class TTempLock {
+public:
+  TTempLock(QByteArray Folder, QByteArray Mark, int Fd) : FFolder(std::move(Folder)), FMark(std::move(Mark)), FFd(Fd) {}
+  TTempLock(const TTempLock&) = delete;
+  TTempLock& operator=(const TTempLock&) = delete;
+  // Every temporary name of the mark is gone by now.
+  ~TTempLock()
+  {
+    ::unlink(LockPath().constData());
+    ::close(FFd);
+  }
+  QByteArray LockPath() const { return FFolder + '/' + TempPrefix + FMark + LockSuffix; }
+  QByteArray NewName(const char* Suffix)
+  {
+    return FFolder + '/' + TempPrefix + FMark + '-' + QByteArray::number(FNext.fetch_add(1)) + Suffix;
+  }
+
+private:
+  QByteArray FFolder;
+  QByteArray FMark;
+  int FFd;
+  std::atomic<unsigned> FNext{0};
+};
+
+static std::shared_ptr<TTempLock> MakeTempLock(const QByteArray& Folder, int& Err)
+{
+  static std::mt19937_64 Rng{(std::uint64_t(std::random_device{}()) << 32) ^ std::random_device{}()};
+  for (int Attempt = 0; Attempt < 100; ++Attempt) {
+    const QByteArray Mark = QByteArray::number(qulonglong(Rng()), 16).rightJustified(MarkLength, '0');
+    const QByteArray Path = Folder + '/' + TempPrefix + Mark + LockSuffix;
+    const int Fd = ::open(Path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (Fd < 0) {
+      if (errno == EEXIST)
+        continue;
+      Err = errno;
+      return nullptr;
+    }
+    // A file system that keeps no locks (ENOLCK) leaves it unlockable to
+    // others as well, so it counts as held. The byte tells a held lock from
+    // one just made and not yet locked.
+    LockHeld(Fd);
+    (void)!::write(Fd, "1", 1);
+    return std::make_shared<TTempLock>(Folder, Mark, Fd);
+  }
+  Err = EEXIST;
+  return nullptr;
+}
+
+std::shared_ptr<TTempLock> TempLockIn(const String& Folder, const String& ToldName)
+{
+  static std::mutex Mutex;
+  static std::map<QByteArray, std::weak_ptr<TTempLock>> Locks;
+  const QByteArray Dir = QFile::encodeName(Folder.isEmpty() ? QStringLiteral(".") : Folder);
+  const QByteArray Key = Dir.endsWith('/') && Dir.size() > 1 ? Dir.chopped(1) : Dir;
+  const std::lock_guard<std::mutex> Guard(Mutex);
+  if (std::shared_ptr<TTempLock> Held = Locks[Key].lock())
+    return Held;
+  int Err = 0;
+  std::shared_ptr<TTempLock> Made = MakeTempLock(Key, Err);
+  if (!Made)
+    throw EFCreateError(FileSaveErrorText(ToldName, Err));
+  Locks[Key] = Made;
+  return Made;
+}
+
+QByteArray TempNameOf(TTempLock& Lock, const char* Suffix)
+{
+  return Lock.NewName(Suffix);
+}
+
+// The mark of one of our temporary names, or empty.
+static QByteArray MarkOf(const QByteArray& Name)
+{
+  if (!Name.startsWith(TempPrefix))
+    return QByteArray();
+  const QByteArray Mark = Name.mid(int(sizeof(TempPrefix)) - 1, MarkLength);
+  const QByteArray Rest = Name.mid(int(sizeof(TempPrefix)) - 1 + MarkLength);
+  if (Mark.size() != MarkLength || !(Rest == LockSuffix || Rest.startsWith('-')))
+    return QByteArray();
+  for (const char C : Mark)
+    if (!std::isxdigit(static_cast<unsigned char>(C)))
+      return QByteArray();
+  return Mark;
+}
+
+// Whether the save of Mark is gone: its lock file gone, or locked by us
+// now (Held: the descriptor, to keep until its files are removed). A lock
+// file not yet marked held is young unless a minute old.
+static bool MarkIsStale(int Folder, const QByteArray& Mark, int& Held)
+{
+  Held = -1;
+  const QByteArray Lock = TempPrefix + Mark + LockSuffix;
+  const int Fd = ::openat(Folder, Lock.constData(), O_RDWR | O_CLOEXEC);
+  if (Fd < 0)
+    return errno == ENOENT;
+  struct stat St {};
+  if (!LockHeld(Fd) || ::fstat(Fd, &St) != 0 || (St.st_size == 0 && ::time(nullptr) - St.st_mtime < 60)) {
+    ::close(Fd);
     return false;
-  const QList<QByteArray> Parts = Name.mid(int(sizeof(TempPrefix)) - 1).split('-');
-  if (Parts.size() != 3 || Parts[0].isEmpty() || Parts[1].isEmpty())
-    return false;
-  bool Number = false;
-  Parts[0].toLongLong(&Number);
-  return Number && StartTimeOf(Parts[0]) != Parts[1];
+  }
+  Held = Fd;
+  return true;
 }
 
 // ---------------------------------------------------------------------------
 // Placing lists. A set of files takes its names one by one; before the
-// first, a list of the set (each name with the device and inode of the file
-// that is to have it, and the file that takes its name last) is written
-// beside them under a temporary name of ours, and it goes once the set is
-// placed or removed. A list whose process was killed is undone at the next
-// save into its folder: unless its last file has its name (the set is
-// whole), every name it lists that still has the file placed is removed, so
-// that a reader finds the old set, never a part of the new one.
-
-static constexpr char PlacedFile = 'F';
-static constexpr char LastFile = 'L';
+// first, a list of the set is written beside them under a temporary name,
+// and it goes once the set is placed or put back. A list whose save was
+// killed is undone at the next save into its folder: unless its last file
+// has its name (the set is whole), every new file placed gives its name
+// back to the old one, so that a reader finds the old set, never a part of
+// the new one.
 
 static bool SameFile(const QByteArray& Path, Int64 Device, Int64 Inode)
 {
@@ -417,6 +504,38 @@ static bool SameFile(const QByteArray& Path, Int64 Device, Int64 Inode)
   return ::lstat(Path.constData(), &St) == 0 && Int64(St.st_dev) == Device && Int64(St.st_ino) == Inode;
 }
 
+static bool Exists(const QByteArray& Path)
+{
+  struct stat St {};
+  return ::lstat(Path.constData(), &St) == 0;
+}
+
+void UndoPlacedFiles(const std::vector<TPlacedFile>& Files)
+{
+  for (const TPlacedFile& F : Files)
+    if (F.Kind == 'L' && SameFile(QFile::encodeName(F.Path), F.Device, F.Inode))
+      return;
+  for (const TPlacedFile& F : Files) {
+    const QByteArray Path = QFile::encodeName(F.Path), Temp = QFile::encodeName(F.Temp),
+                     Backup = QFile::encodeName(F.Backup);
+    if (F.Kind == 'F' && SameFile(Path, F.Device, F.Inode)) {
+      // The old file waits at its backup, or still at the new one's
+      // temporary name after an exchange; a name that had no file loses it.
+      if (!Backup.isEmpty() && Exists(Backup))
+        ::rename(Backup.constData(), Path.constData());
+      else if (!Temp.isEmpty() && Exists(Temp) && !SameFile(Temp, F.Device, F.Inode))
+        ::rename(Temp.constData(), Path.constData());
+      else
+        ::unlink(Path.constData());
+    } else if ((F.Kind == 'F' || F.Kind == 'R') && !Backup.isEmpty() && !Exists(Path) && Exists(Backup)) {
+      ::rename(Backup.constData(), Path.constData());
+    }
+  }
+}
+
+// Each entry is "<kind> <device> <inode>", its path, temporary name and
+// backup, each ending with a NUL; a list cut short by the kill was written
+// before anything was placed.
 static void UndoPlacing(int Folder, const char* Name)
 {
   const int Fd = ::openat(Folder, Name, O_RDONLY | O_CLOEXEC);
@@ -427,28 +546,16 @@ static void UndoPlacing(int Folder, const char* Name)
   for (ssize_t N; (N = ::read(Fd, Block, sizeof Block)) > 0;)
     Text.append(Block, qsizetype(N));
   ::close(Fd);
-  struct TEntry {
-    char Kind;
-    Int64 Device, Inode;
-    QByteArray Path;
-  };
-  std::vector<TEntry> Entries;
-  // Each entry "<kind> <device> <inode> <path>" ends with a NUL; a list cut
-  // short by the kill ends before its last NUL.
-  const QList<QByteArray> Records = Text.split('\0');
-  for (qsizetype I = 0; I + 1 < Records.size(); ++I) {
-    const QList<QByteArray> Fields = Records[I].split(' ');
-    if (Fields.size() < 4 || Fields[0].size() != 1)
-      continue;
-    const qsizetype PathAt = Fields[0].size() + Fields[1].size() + Fields[2].size() + 3;
-    Entries.push_back({Fields[0][0], Fields[1].toLongLong(), Fields[2].toLongLong(), Records[I].mid(PathAt)});
-  }
-  for (const TEntry& E : Entries)
-    if (E.Kind == LastFile && SameFile(E.Path, E.Device, E.Inode))
+  std::vector<TPlacedFile> Files;
+  const QList<QByteArray> Fields = Text.split('\0');
+  for (qsizetype I = 0; I + 4 < Fields.size(); I += 4) {
+    const QList<QByteArray> Head = Fields[I].split(' ');
+    if (Head.size() != 3 || Head[0].size() != 1)
       return;
-  for (const TEntry& E : Entries)
-    if (E.Kind == PlacedFile && SameFile(E.Path, E.Device, E.Inode))
-      ::unlink(E.Path.constData());
+    Files.push_back({Head[0][0], QFile::decodeName(Fields[I + 1]), QFile::decodeName(Fields[I + 2]),
+                     QFile::decodeName(Fields[I + 3]), Head[1].toLongLong(), Head[2].toLongLong()});
+  }
+  UndoPlacedFiles(Files);
 }
 
 void RemoveStaleTempFiles(const String& Folder)
@@ -456,12 +563,28 @@ void RemoveStaleTempFiles(const String& Folder)
   DIR* D = ::opendir(QFile::encodeName(Folder).constData());
   if (!D)
     return;
-  while (const dirent* E = ::readdir(D))
-    if (IsStaleTemp(QByteArray(E->d_name))) {
-      if (QByteArray(E->d_name).endsWith(PlacingSuffix))
-        UndoPlacing(::dirfd(D), E->d_name);
-      ::unlinkat(::dirfd(D), E->d_name, 0);
-    }
+  std::map<QByteArray, std::vector<QByteArray>> Marks;
+  while (const dirent* E = ::readdir(D)) {
+    const QByteArray Name(E->d_name);
+    const QByteArray Mark = MarkOf(Name);
+    if (!Mark.isEmpty())
+      Marks[Mark].push_back(Name);
+  }
+  for (auto& [Mark, Names] : Marks) {
+    int Held = -1;
+    if (!MarkIsStale(::dirfd(D), Mark, Held))
+      continue;
+    // The lists first: they put the old files back from the backups.
+    for (const QByteArray& Name : Names)
+      if (Name.endsWith(PlacingSuffix))
+        UndoPlacing(::dirfd(D), Name.constData());
+    for (const QByteArray& Name : Names)
+      if (!Name.endsWith(LockSuffix))
+        ::unlinkat(::dirfd(D), Name.constData(), 0);
+    ::unlinkat(::dirfd(D), (TempPrefix + Mark + LockSuffix).constData(), 0);
+    if (Held >= 0)
+      ::close(Held);
+  }
   ::closedir(D);
 }
 
@@ -473,12 +596,11 @@ void IgnoreFileSizeSignal()
   std::call_once(Once, [] { std::signal(SIGXFSZ, SIG_IGN); });
 }
 
-// A new temporary name in Folder, made exclusively; its descriptor.
-static int OpenNamedTemp(const QByteArray& Folder, QByteArray& Name)
+// A new temporary name in Lock's folder, made exclusively; its descriptor.
+static int OpenNamedTemp(TTempLock& Lock, QByteArray& Name)
 {
-  static std::mt19937 Rng{std::random_device{}()};
   for (int Attempt = 0; Attempt < 100; ++Attempt) {
-    Name = Folder + '/' + OwnTempStem() + QByteArray::number(Rng(), 16) + ".tmp";
+    Name = Lock.NewName(".tmp");
     const int Fd = ::open(Name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (Fd >= 0 || errno != EEXIST)
       return Fd;
@@ -487,14 +609,13 @@ static int OpenNamedTemp(const QByteArray& Folder, QByteArray& Name)
 }
 
 // Gives a file with no name (Name empty) a temporary one.
-static bool NameTemp(int Fd, const QByteArray& Folder, QByteArray& Name)
+static bool NameTemp(int Fd, TTempLock& Lock, QByteArray& Name)
 {
   if (!Name.isEmpty())
     return true;
   const QByteArray Self = "/proc/self/fd/" + QByteArray::number(Fd);
-  static std::mt19937 Rng{std::random_device{}()};
   for (int Attempt = 0; Attempt < 100; ++Attempt) {
-    const QByteArray Candidate = Folder + '/' + OwnTempStem() + QByteArray::number(Rng(), 16) + ".tmp";
+    const QByteArray Candidate = Lock.NewName(".tmp");
     if (::linkat(AT_FDCWD, Self.constData(), AT_FDCWD, Candidate.constData(), AT_SYMLINK_FOLLOW) == 0) {
       Name = Candidate;
       return true;
@@ -525,25 +646,19 @@ TFileIdentity FileIdentityOf(const String& Path)
   return {Path, Int64(St.st_dev), Int64(St.st_ino)};
 }
 
-String WritePlacingList(const String& Folder, const String& ToldName, const std::vector<TFileIdentity>& Files,
-                        const TFileIdentity* Last)
+String WritePlacingList(TTempLock& Lock, const String& ToldName, const std::vector<TPlacedFile>& Files)
 {
   QByteArray Text;
-  auto Add = [&Text](char Kind, const TFileIdentity& F) {
-    Text += Kind;
-    Text += ' ' + QByteArray::number(F.Device) + ' ' + QByteArray::number(F.Inode) + ' ' +
-            QFile::encodeName(QFileInfo(F.Path).absoluteFilePath()) + '\0';
-  };
-  if (Last)
-    Add(LastFile, *Last);
-  for (const TFileIdentity& F : Files)
-    Add(PlacedFile, F);
-  static std::mt19937 Rng{std::random_device{}()};
-  const QByteArray Dir = QFile::encodeName(Folder.isEmpty() ? QStringLiteral(".") : Folder);
+  auto Absolute = [](const String& P) { return P.isEmpty() ? QByteArray() : QFile::encodeName(QFileInfo(P).absoluteFilePath()); };
+  for (const TPlacedFile& F : Files) {
+    Text += F.Kind;
+    Text += ' ' + QByteArray::number(F.Device) + ' ' + QByteArray::number(F.Inode) + '\0';
+    Text += Absolute(F.Path) + '\0' + Absolute(F.Temp) + '\0' + Absolute(F.Backup) + '\0';
+  }
   QByteArray Name;
   int Fd = -1;
   for (int Attempt = 0; Attempt < 100 && Fd < 0; ++Attempt) {
-    Name = Dir + '/' + OwnTempStem() + QByteArray::number(Rng(), 16) + PlacingSuffix;
+    Name = Lock.NewName(PlacingSuffix);
     Fd = ::open(Name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (Fd < 0 && errno != EEXIST)
       break;
@@ -572,6 +687,45 @@ void RemovePlacingList(const String& List)
     ::unlink(QFile::encodeName(List).constData());
 }
 
+// Renames From to To where no file has To. A file system that cannot
+// rename without replacing (many network and user-space ones) is asked
+// first whether To is free.
+static bool RenameNoReplace(const QByteArray& From, const QByteArray& To)
+{
+  if (::renameat2(AT_FDCWD, From.constData(), AT_FDCWD, To.constData(), RENAME_NOREPLACE) == 0)
+    return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+    return false;
+  if (Exists(To)) {
+    errno = EEXIST;
+    return false;
+  }
+  return ::rename(From.constData(), To.constData()) == 0;
+}
+
+void PlaceSetFile(const TPlacedFile& File, const String& ToldName)
+{
+  const QByteArray Path = QFile::encodeName(File.Path), Temp = QFile::encodeName(File.Temp),
+                   Backup = QFile::encodeName(File.Backup);
+  bool Done = true;
+  if (File.Kind == 'R') {
+    Done = ::rename(Path.constData(), Backup.constData()) == 0 || errno == ENOENT;
+  } else if (Exists(Path)) {
+    // The name never lacks a file: the old one is exchanged for the new,
+    // then waits at its backup; else it goes to the backup first.
+    if (::renameat2(AT_FDCWD, Temp.constData(), AT_FDCWD, Path.constData(), RENAME_EXCHANGE) == 0)
+      ::rename(Temp.constData(), Backup.constData());
+    else if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)
+      Done = ::rename(Path.constData(), Backup.constData()) == 0 && RenameNoReplace(Temp, Path);
+    else
+      Done = false;
+  } else {
+    Done = RenameNoReplace(Temp, Path);
+  }
+  if (!Done || !SyncFolderOf(Path))
+    throw WriteErrorFor(ToldName);
+}
+
 // A replaced file keeps who may read it.
 static bool KeepModeOf(const QByteArray& Target, int Fd)
 {
@@ -590,9 +744,12 @@ TSafeFileStream::TTempFile TSafeFileStream::CreateTempBeside(const String& FileN
   // A file with no name leaves nothing when the program is killed; a file
   // system without them gets a short temporary name.
   QByteArray Name;
+  std::shared_ptr<TTempLock> Lock;
   int Fd = ::open(Folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-  if (Fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
-    Fd = OpenNamedTemp(Folder, Name);
+  if (Fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    Lock = TempLockIn(QFile::decodeName(Folder), ToldName);
+    Fd = OpenNamedTemp(*Lock, Name);
+  }
   if (Fd < 0)
     throw EFCreateError(FileSaveErrorText(ToldName, errno));
   std::FILE* F = ::fdopen(Fd, "w+b");
@@ -603,7 +760,7 @@ TSafeFileStream::TTempFile TSafeFileStream::CreateTempBeside(const String& FileN
       ::unlink(Name.constData());
     throw EFCreateError(FileSaveErrorText(ToldName, Err));
   }
-  return {F, QFile::decodeName(Name), Target};
+  return {F, QFile::decodeName(Name), Target, Lock};
 }
 
 TSafeFileStream::TSafeFileStream(const String& AFileName, bool Tidy, const String& ToldName)
@@ -613,7 +770,8 @@ TSafeFileStream::TSafeFileStream(const String& AFileName, bool Tidy, const Strin
 }
 
 TSafeFileStream::TSafeFileStream(const String& AFileName, const String& ToldName, const TTempFile& Temp)
-  : TFileStream(AFileName, Temp.File), FToldName(ToldName), FTempName(Temp.Name), FTarget(Temp.Target)
+  : TFileStream(AFileName, Temp.File), FToldName(ToldName), FTempName(Temp.Name), FTarget(Temp.Target),
+    FLock(Temp.Lock)
 {
 }
 
@@ -637,8 +795,20 @@ QByteArray TSafeFileStream::FlushAndName()
   std::FILE* F = File();
   QByteArray Temp = QFile::encodeName(FTempName);
   const QByteArray Target = QFile::encodeName(FTarget);
-  if (std::fflush(F) != 0 || ::fsync(::fileno(F)) != 0 || !KeepModeOf(Target, ::fileno(F)) ||
-      !NameTemp(::fileno(F), FolderOf(Target), Temp)) {
+  // The temporary name, once there, is the save's while its lock is held.
+  bool Named = std::fflush(F) == 0 && ::fsync(::fileno(F)) == 0 && KeepModeOf(Target, ::fileno(F));
+  if (Named && !FLock) {
+    try {
+      FLock = TempLockIn(QFile::decodeName(FolderOf(Target)), FToldName);
+    } catch (const Exception&) {
+      CloseFile();
+      if (!Temp.isEmpty())
+        ::unlink(Temp.constData());
+      FDone = true;
+      throw;
+    }
+  }
+  if (!Named || !NameTemp(::fileno(F), *FLock, Temp)) {
     const EWriteError Error = WriteErrorFor(FToldName);
     CloseFile();
     if (!Temp.isEmpty())
@@ -657,11 +827,13 @@ void TSafeFileStream::Commit()
     return;
   const QByteArray Temp = FlushAndName();
   const QByteArray Target = QFile::encodeName(FTarget);
-  if (::rename(Temp.constData(), Target.constData()) != 0) {
-    const EWriteError Error = WriteErrorFor(FToldName);
+  const bool Renamed = ::rename(Temp.constData(), Target.constData()) == 0;
+  const int Err = errno;
+  if (!Renamed)
     ::unlink(Temp.constData());
-    throw Error;
-  }
+  FLock.reset();   // no temporary name of this save is left
+  if (!Renamed)
+    throw WriteErrorFor(FToldName, Err);
   if (!SyncFolderOf(Target))
     throw WriteErrorFor(FToldName);
 }
@@ -679,24 +851,6 @@ String TSafeFileStream::Park()
   if (FDone)
     return String();
   return QFile::decodeName(FlushAndName());
-}
-
-void PlaceParkedFile(const String& Parked, const String& FileName)
-{
-  const QByteArray From = QFile::encodeName(Parked);
-  const QByteArray To = QFile::encodeName(FileName);
-  int Done = ::renameat2(AT_FDCWD, From.constData(), AT_FDCWD, To.constData(), RENAME_NOREPLACE);
-  // A file system that cannot rename without replacing can still link.
-  if (Done != 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
-    Done = ::link(From.constData(), To.constData());
-    if (Done == 0)
-      ::unlink(From.constData());
-  }
-  if (Done != 0 || !SyncFolderOf(To)) {
-    const EWriteError Error = WriteErrorFor(FileName);
-    ::unlink(From.constData());
-    throw Error;
-  }
 }
 
 // ---------------------------------------------------------------------------

@@ -10,7 +10,7 @@
 #include "platform/gui/Printers.h"
 #include "platform/gui/StdCtrls.h"
 #include "platform/rtl/Classes.h"
-#include "platform/rtl/FreeFileNames.h"
+#include "platform/rtl/MadeFiles.h"
 
 #include <atomic>
 #include <memory>

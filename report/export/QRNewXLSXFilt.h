@@ -8,6 +8,7 @@
 #include <QHash>
 
 #include <memory>
+#include <deque>
 #include <vector>
 
 // The base of the spreadsheet filters: it takes no page content itself.
@@ -112,7 +113,7 @@ public:
   void SetConcatenating(bool Value) { FConcatenating = Value; }
 
   Integer Itemcount() const { return FItemcount; }
-  const std::vector<XLXSTextItem>& Items() const { return FItems; }
+  const std::deque<XLXSTextItem>& Items() const { return FItems; }
 
   // The name the sheet is given: WorkSheetname made valid for a spreadsheet
   // (no []:*?/\, no quote at either end, at most 31 characters, not empty).
@@ -141,7 +142,8 @@ private:
   Integer FLastRecordNum = 0;
   Integer FPagenumber = 1;
   bool FConcatenating = false;
-  std::vector<XLXSTextItem> FItems;
+  // A deque: a million items grow without being moved.
+  std::deque<XLXSTextItem> FItems;
   Integer FItemcount = 0;
   Extended FPageYOffset = 0;
   Extended FMaxYValue = 0;

@@ -10,11 +10,15 @@
 #include "platform/gui/Graphics.h"
 #include "platform/gui/Imaging.h"
 #include "platform/rtl/Classes.h"
-#include "platform/rtl/FreeFileNames.h"
+#include "platform/rtl/MadeFiles.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/rtl/XmlDoc.h"
 
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -151,6 +155,31 @@ String QRHTMLRelativeURL(const String& RelativePath)
   for (String& P : Parts)
     P = URLEncodeSegment(P);
   return Parts.join(QChar('/'));
+}
+
+QStringList QRHTMLPicturesOf(const String& HtmlFile, const String& Stem)
+{
+  QFile F(HtmlFile);
+  if (!F.open(QIODevice::ReadOnly))
+    return {};
+  const QByteArray Text = F.readAll();
+  const String Folder = ExtractFilePath(ExpandFileName(HtmlFile));
+  const String Start = Stem.left(16);
+  QStringList Pictures;
+  static const QRegularExpression Src(QStringLiteral("<img [^>]*src=\"([^\":]+)\""));
+  for (auto M = Src.globalMatch(QString::fromLatin1(Text)); M.hasNext();) {
+    String Ref = M.next().captured(1);
+    Ref.replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    const String Path = QString::fromUtf8(QByteArray::fromPercentEncoding(Ref.toLatin1()));
+    const String Name = ExtractFileName(Path);
+    if (Path.startsWith(QChar('/')) || !Name.startsWith(Start) ||
+        !(Name.endsWith(QStringLiteral(".jpg")) || Name.endsWith(QStringLiteral(".png"))))
+      continue;
+    const String Full = QDir::cleanPath(Folder + Path);
+    if (!Pictures.contains(Full))
+      Pictures << Full;
+  }
+  return Pictures;
 }
 
 String QRRoundedRule(const String& Id, Integer R, bool Shadow)
@@ -355,10 +384,10 @@ String TQRGHTMLDocumentFilter::HilitorFile()
   if (Filename().isEmpty())
     return QStringLiteral("qrhilitor.js");
   const String Folder = ExtractFilePath(ExpandFileName(Filename()));
+  // One script serves every export of the folder: a save replaces it.
   if (FHilitorFile.isEmpty()) {
-    const String Name = FreeFileName(Folder, QStringLiteral("qrhilitor"), QStringLiteral(".js"));
-    MadeFiles().Stage(IncludeTrailingPathDelimiter(Folder) + Name, QByteArray(QRWebHilitorScript()));
-    FHilitorFile = Name;
+    FHilitorFile = QStringLiteral("qrhilitor.js");
+    MadeFiles().Stage(IncludeTrailingPathDelimiter(Folder) + FHilitorFile, QByteArray(QRWebHilitorScript()));
   }
   return FHilitorFile;
 }
@@ -579,13 +608,24 @@ String TQRGHTMLDocumentFilter::NavigationBlock(Integer N, Integer PageMaxY, bool
 void TQRGHTMLDocumentFilter::SavePendingPages()
 {
   const Integer Total = Integer(FPendingPages.size());
-  // The page files take names no file in the folder has, all from one stem,
-  // and the links and titles follow the names taken.
-  const String Folder = ExtractFilePath(ExpandFileName(Filename()));
-  QStringList Suffixes;
+  // The page files are named from the chosen name, its stem cut where the
+  // longest would not fit, and replace the pages saved before under it; the
+  // pages past the last of this set, and the pictures of the old pages, go.
+  const String Folder = IncludeTrailingPathDelimiter(ExtractFilePath(ExpandFileName(Filename())));
+  const String Whole = ChangeFileExt(ExtractFileName(Filename()), String());
+  const String Stem = FitFileStem(Whole, QStringLiteral("%1.html").arg(std::max<Integer>(Total, 1)));
+  FPageNames.clear();
   for (Integer I = 1; I <= Total; ++I)
-    Suffixes << QStringLiteral("%1.html").arg(I);
-  FPageNames = FreeFileNameSet(Folder, ChangeFileExt(ExtractFileName(Filename()), String()), Suffixes);
+    FPageNames << Stem + QStringLiteral("%1.html").arg(I);
+  for (Integer I = 1;; ++I) {
+    const String Old = Folder + Stem + QStringLiteral("%1.html").arg(I);
+    if (!QFileInfo(Old).isFile())
+      break;
+    for (const String& Picture : QRHTMLPicturesOf(Old, Whole))
+      MadeFiles().Retire(Picture);
+    if (I > Total)
+      MadeFiles().Retire(Old);
+  }
   // Pages without the others are no export: they take their names together
   // when the export finishes, or none does.
   for (Integer I = 0; I < Total; ++I) {
@@ -615,6 +655,10 @@ void TQRGHTMLDocumentFilter::Finish()
     QStringList Lines;
     for (Integer I = 0; I < finalDoc->Count(); ++I)
       Lines << finalDoc->Strings(I);
+    if (!Filename().isEmpty())
+      for (const String& Picture :
+           QRHTMLPicturesOf(ExpandFileName(Filename()), ChangeFileExt(ExtractFileName(Filename()), String())))
+        MadeFiles().Retire(Picture);
     SaveLines(Lines, Filename(), true);
     if (!Filename().isEmpty())
       CloseStream();
@@ -857,11 +901,26 @@ String TQRGHTMLDocumentFilter::PictureFile(const TControl* Control, bool Databas
     Stem = QStringLiteral("picture");
   // A long page name gives way before the control's, which tells the pictures apart.
   Stem = FitFileStem(Page, QChar('_') + Stem + QStringLiteral("_9999.jpg")) + QChar('_') + Stem;
-  // A name another picture of this export has, or any file of the folder
-  // has, is taken: nothing this export did not write is replaced or shared.
+  // A name another picture of this export has is taken, and so is one a
+  // file of the folder has, unless it is a picture of the set saved before
+  // under this name, which this one replaces.
+  if (!FOldPicturesRead) {
+    FOldPicturesRead = true;
+    const String Whole = ChangeFileExt(ExtractFileName(Filename()), String());
+    if (FMultiPageRun) {
+      const String Folder = IncludeTrailingPathDelimiter(ExtractFilePath(ExpandFileName(Filename())));
+      for (Integer I = 1; QFileInfo(Folder + Whole + QStringLiteral("%1.html").arg(I)).isFile(); ++I)
+        FOldPictures << QRHTMLPicturesOf(Folder + Whole + QStringLiteral("%1.html").arg(I), Whole);
+    } else if (!Filename().isEmpty()) {
+      FOldPictures = QRHTMLPicturesOf(ExpandFileName(Filename()), Whole);
+    }
+  }
   auto Taken = [&](const String& File) {
+    if (FPictureNames.contains(File.toLower()))
+      return true;
     String Src;
-    return FPictureNames.contains(File.toLower()) || FileNameTaken(PicturePath(File, Src));
+    const String Path = QDir::cleanPath(PicturePath(File, Src));
+    return QFileInfo::exists(Path) && !FOldPictures.contains(Path);
   };
   // However long the page's name, the picture's fits a file name.
   auto Named = [&](const String& Tail) { return FitFileStem(Stem, Tail) + Tail; };

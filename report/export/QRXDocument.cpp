@@ -4,17 +4,21 @@
 #include "report/engine/QRReport.h"
 #include "report/export/QRLzw.h"
 #include "report/export/QRPDFFilt.h"
+#include "report/export/QRWebFilt.h"
 #include "report/export/QRXMLSFilt.h"
 
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Printers.h"
 #include "platform/gui/Windows.h"
-#include "platform/rtl/FreeFileNames.h"
+#include "platform/rtl/MadeFiles.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
 
 #include "platform/rtl/XmlDoc.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -1023,7 +1027,13 @@ void TQRXDocument::SaveAsHTMLFile(const String& htmfile)
   CheckFileReplaceable(htmfile);
   TMemoryStream Html;
   TMadeFiles Made(htmfile);
-  WriteHTML(&Html, ExtractFilePath(ExpandFileName(htmfile)), ChangeFileExt(ExtractFileName(htmfile), String()), Made);
+  const String Base = ChangeFileExt(ExtractFileName(htmfile), String());
+  // The pictures of the document saved before under the name are replaced;
+  // those this one does not have go with it.
+  const QStringList Old = QRHTMLPicturesOf(ExpandFileName(htmfile), Base);
+  WriteHTML(&Html, ExtractFilePath(ExpandFileName(htmfile)), Base, Made, Old);
+  for (const String& Picture : Old)
+    Made.Retire(Picture);
   Made.StageReplacing(htmfile, Html.Bytes());
   Made.Keep();
 }
@@ -1036,11 +1046,12 @@ void TQRXDocument::SaveAsHTMLStream(TStream* htmstream)
   if (Base.isEmpty())
     Base = QStringLiteral("report");
   TMadeFiles Made;
-  WriteHTML(htmstream, IncludeTrailingPathDelimiter(GetCurrentDir()), Base, Made);
+  WriteHTML(htmstream, IncludeTrailingPathDelimiter(GetCurrentDir()), Base, Made, {});
   Made.Keep();
 }
 
-void TQRXDocument::WriteHTML(TStream* Stream, const String& Dir, const String& Base, TMadeFiles& Made)
+void TQRXDocument::WriteHTML(TStream* Stream, const String& Dir, const String& Base, TMadeFiles& Made,
+                             const QStringList& Old)
 {
   const Extended PPMM = QrxdScreenPixelsPerMM;
   QStringList Out;
@@ -1161,11 +1172,18 @@ void TQRXDocument::WriteHTML(TStream* Stream, const String& Dir, const String& B
           const Extended Ys = QrxdNumber(It.Attr(QStringLiteral("YS")));
           const Integer W = QrxdPx(I->Width() * (Xs > 0 ? Xs : 25.4 / 96) * PPMM);
           const Integer H = QrxdPx(I->Height() * (Ys > 0 ? Ys : 25.4 / 96) * PPMM);
-          // A name no file in the folder has: another document's picture or
-          // the user's file is never replaced nor shared.
+          // Named from the document's name and its place in it: a save
+          // again replaces the pictures of the one before; a file of
+          // another under the name is kept and the picture takes the next.
           const String Image = QStringLiteral("_image") + QString::number(NextImage++);
-          const String Name = FreeFileName(Dir, FitFileStem(Base, Image + QStringLiteral("_9999.png")) + Image,
-                                           QStringLiteral(".png"), [&](const String& N) { return Made.Staged(Dir + N); });
+          String Name;
+          for (Integer Try = 0;; ++Try) {
+            const String Tail = Image + (Try ? QStringLiteral("_%1").arg(Try) : String()) + QStringLiteral(".png");
+            Name = FitFileStem(Base, Image + QStringLiteral("_9999.png")) + Tail;
+            const String Path = QDir::cleanPath(Dir + Name);
+            if (!Made.Staged(Path) && (!QFileInfo::exists(Path) || Old.contains(Path)))
+              break;
+          }
           Made.Stage(Dir + Name, I->PngBytes());
           Out << QStringLiteral("<img style=\"position:absolute;left:%1px;top:%2px;width:%3px;height:%4px\" "
                                 "src=\"%5\" alt=\"\"/>")

@@ -9,6 +9,7 @@
 #include "report/engine/QRReport.h"
 
 #include <QHash>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -257,7 +258,8 @@ private:
   void RegisterItem(const TQRXRender& R, const TQRXItem& It, Integer L, Integer T, Integer W, Integer H,
                     const String& Text) const;
   std::unique_ptr<TBitmap> RenderOneThumb(Integer pagenum, const TRect& thumbRect) const;
-  void WriteHTML(TStream* Out, const String& Dir, const String& Base, TMadeFiles& Made);
+  // Old: the pictures of the set saved before under the name, replaced.
+  void WriteHTML(TStream* Out, const String& Dir, const String& Base, TMadeFiles& Made, const QStringList& Old);
   void Run(TCustomQRReport* QReport, const String& Title, const std::function<void(TQRExportFilter*)>& Export,
            bool Modal);
 

@@ -31,6 +31,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -42,6 +43,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <sys/fsuid.h>
@@ -67,9 +69,19 @@ struct TConnectAsTheTest {
   }
 };
 
+// The save's round when one folder is saved into again (0: a single save):
+// each round's report, grid, print and picture differ from the others'.
+int SaveRound = 0;
+String RoundMark()
+{
+  return SaveRound ? QStringLiteral(" r%1").arg(SaveRound) : String();
+}
+
 struct TChosenNameRig : TConnectAsTheTest, TExportReportRig {
   explicit TChosenNameRig(int Rows = 5)
-    : TExportReportRig(QStringLiteral("select n, 'Винт ' || n as name from generate_series(1, %1) n").arg(Rows))
+    : TExportReportRig(QStringLiteral("select n, 'Винт ' || n || '%2' as name from generate_series(1, %1) n")
+                         .arg(Rows)
+                         .arg(RoundMark()))
   {
     if (SaveAsUser)
       ::setfsuid(SaveAsUser);
@@ -83,12 +95,13 @@ struct TChosenNameRig : TConnectAsTheTest, TExportReportRig {
     Field(0, 30, "n");
     Field(40, 60, "name");
     auto* I = Put<TQRImage>(Title, 0, 15);
-    I->SetName(QStringLiteral("Logo"));
+    // The third round's picture has another name: the second's must go.
+    I->SetName(SaveRound == 3 ? QStringLiteral("Emblem") : QStringLiteral("Logo"));
     I->Size()->SetHeight(15);
     I->SetStretch(true);
     TBitmap* B = I->Picture()->Bitmap();
     B->SetSize(20, 20);
-    B->Canvas()->Brush()->SetColor(clNavy);
+    B->Canvas()->Brush()->SetColor(SaveRound == 2 ? clMaroon : clNavy);
     B->Canvas()->FillRect(TRect(0, 0, 20, 20));
   }
 
@@ -113,7 +126,7 @@ struct TGridRig {
     for (int I = 1; I <= 2; ++I) {
       Table->Append();
       Table->FieldByName(QStringLiteral("id"))->SetAsInteger(I);
-      Table->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("Болт %1").arg(I));
+      Table->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("Болт %1").arg(I) + RoundMark());
       Table->Post();
     }
     Source->SetDataSet(Table.get());
@@ -180,7 +193,10 @@ std::vector<TSaveKind> SaveKinds(const String& Work)
                    Report([](TChosenNameRig& R, const String& P) { R.Export<TQRGHTMLDocumentFilter>(P); })});
   Kinds.push_back({"HTML a file per page",
                    [](const String& P) {
-                     TChosenNameRig R(120);
+                     // The rounds' page counts rise, then fall below the first.
+                     const int Rows[] = {120, 120, 200, 60};
+                     const int Asked = qEnvironmentVariableIntValue("VELMORA_CHOSEN_ROWS");
+                     TChosenNameRig R(Asked > 0 ? Asked : Rows[SaveRound]);
                      R.Export<TQRGHTMLDocumentFilter>(P, true);
                      ExpectPageFiles(P, R.Report->PageNumber());
                    },
@@ -191,9 +207,9 @@ std::vector<TSaveKind> SaveKinds(const String& Work)
                      R.Report->QRPrinter()->PageList()->SaveToFile(P);
                    })});
   // The XML document made once elsewhere, then written as HTML and as PDF.
-  const String Qrx = Work + QStringLiteral("/source.qrx");
-  auto Document = [Qrx](auto Run) {
-    return [Qrx, Run](const String& Path) {
+  auto Document = [Work](auto Run) {
+    return [Work, Run](const String& Path) {
+      const String Qrx = Work + QStringLiteral("/source%1.qrx").arg(SaveRound);
       if (!QFile::exists(Qrx)) {
         TChosenNameRig Rig;
         Rig.Export<TQRXDocumentFilter>(Qrx);
@@ -219,16 +235,16 @@ std::vector<TSaveKind> SaveKinds(const String& Work)
                      TPrinter Printer;
                      Printer.SetFileName(P);
                      Printer.BeginDoc();
-                     Printer.Canvas()->TextOut(100, 100, QStringLiteral("Ведомость"));
+                     Printer.Canvas()->TextOut(100, 100, QStringLiteral("Ведомость") + RoundMark());
                      Printer.EndDoc();
                    }});
   Kinds.push_back({"picture", [](const String& P) {
-                     TBitmap B(8, 8);
+                     TBitmap B(8, 8 + SaveRound);
                      B.SaveToFile(P);
                    }});
   Kinds.push_back({"text lines", [](const String& P) {
                      TStringList L;
-                     L.Add(QStringLiteral("Windows"));
+                     L.Add(QStringLiteral("Windows") + RoundMark());
                      L.SaveToFile(P);
                    }});
   return Kinds;
@@ -492,6 +508,7 @@ TChildRun RunChild(const TSaveKind& Kind, const String& Path, const String& Work
   Env.insert(QString::fromLatin1(ChildKind), QString::fromUtf8(Kind.Name));
   Env.insert(QString::fromLatin1(ChildPath), Path);
   Env.insert(QString::fromLatin1(ChildWork), Work);
+  Env.insert(QStringLiteral("VELMORA_CHOSEN_ROUND"), QString::number(SaveRound));
   Env.remove(QStringLiteral("GTEST_OUTPUT"));   // no report file of the child's own
   Child.setProcessEnvironment(Env);
   Child.setProcessChannelMode(QProcess::MergedChannels);
@@ -531,6 +548,7 @@ struct TOldFile {
 
 // The child's part of the tests below: does nothing unless they ask.
 class ChosenNameChild : public gui_test::GuiTest {};
+class ChosenNameSet : public gui_test::GuiTest {};
 
 TEST_F(ChosenNameChild, SaveOneKind)
 {
@@ -538,6 +556,7 @@ TEST_F(ChosenNameChild, SaveOneKind)
   if (Name.isEmpty())
     GTEST_SKIP() << "run by the ChosenName tests of a kill and of a file size limit";
   RegisterQRExportFilters();
+  SaveRound = qEnvironmentVariableIntValue("VELMORA_CHOSEN_ROUND");
   for (const TSaveKind& Kind : SaveKinds(qEnvironmentVariable(ChildWork))) {
     if (Name != QString::fromUtf8(Kind.Name))
       continue;
@@ -656,22 +675,39 @@ TEST_F(ChosenName, AKillWhileSeveralFilesTakeTheirNamesLeavesTheOldSet)
 }
 
 // Under a file size limit the write fails rather than the program: it is
-// told, the old file stays and nothing else is left.
+// told, the old file stays and nothing else is left. A file exactly at the
+// limit is whole and saved; a byte over is not.
 TEST_F(ChosenName, AFileSizeLimitFailsTheSaveNotTheProgram)
 {
   RegisterQRExportFilters();
   QTemporaryDir Work;
   for (const TSaveKind& Kind : SaveKinds(Work.path())) {
-    SCOPED_TRACE(Kind.Name);
     const TOldFile Old(Kind);
     const String& Path = Old.Path;
-    const TChildRun Run = RunChild(Kind, Path, Work.path(), {}, std::max<Int64>(1, Old.Clean.Largest / 2));
-    EXPECT_TRUE(Run.Exited) << "the program lives on: " << Run.Out.toStdString();
-    EXPECT_TRUE(Run.Out.contains(
-        QStringLiteral("REFUSED: Файл «%1» не сохранён: файл больше, чем разрешено записывать.").arg(Path)))
-        << Run.Out.toStdString();
-    EXPECT_EQ(Bytes(Path), OldBytes) << "the old file intact";
-    EXPECT_EQ(Entries(Old.Dir.path()), QStringList{ChosenFile}) << "nothing else left";
+    const struct {
+      const char* Name;
+      Int64 Limit;
+      bool Saved;
+    } Limits[] = {{"half the largest file", std::max<Int64>(1, Old.Clean.Largest / 2), false},
+                  {"a byte short of the largest file", Old.Clean.Largest - 1, false},
+                  {"exactly the largest file", Old.Clean.Largest, true}};
+    for (const auto& L : Limits) {
+      SCOPED_TRACE(std::string(Kind.Name) + ", " + L.Name + " " + std::to_string(L.Limit));
+      Clear(Old.Dir.path());
+      Plant(Path, OldBytes, 0644);
+      const TChildRun Run = RunChild(Kind, Path, Work.path(), {}, L.Limit);
+      EXPECT_TRUE(Run.Exited) << "the program lives on: " << Run.Out.toStdString();
+      if (L.Saved) {
+        EXPECT_TRUE(Run.Out.contains(QStringLiteral("SAVED"))) << Run.Out.toStdString();
+        EXPECT_EQ(Entries(Old.Dir.path()), Old.Clean.Names) << "what a save leaves";
+        continue;
+      }
+      EXPECT_TRUE(Run.Out.contains(
+          QStringLiteral("REFUSED: Файл «%1» не сохранён: файл больше, чем разрешено записывать.").arg(Path)))
+          << Run.Out.toStdString();
+      EXPECT_EQ(Bytes(Path), OldBytes) << "the old file intact";
+      EXPECT_EQ(Entries(Old.Dir.path()), QStringList{ChosenFile}) << "nothing else left";
+    }
   }
 }
 
@@ -792,4 +828,213 @@ TEST_F(ChosenName, EveryKindSaysWhyItCannotSave)
       EXPECT_EQ(FolderState(Dir), Before) << "nothing changed, nothing left";
     }
   }
+}
+
+namespace {
+
+// The files of a folder (hidden ones too) and their bytes.
+std::map<String, QByteArray> FolderFiles(const String& Dir)
+{
+  std::map<String, QByteArray> Files;
+  for (const String& Name : Entries(Dir))
+    Files[Name] = Bytes(Dir + QChar('/') + Name);
+  return Files;
+}
+
+// Whether a file's bytes are the same in every save of the same content:
+// the pages, pictures and scripts of HTML are; the other kinds carry the
+// time of saving.
+bool SameBytesEachSave(const TSaveKind& Kind)
+{
+  return String::fromUtf8(Kind.Name).contains(QStringLiteral("HTML"));
+}
+
+// A save of the kind in round R into a folder of its own: what it leaves.
+std::map<String, QByteArray> CleanSaveOfRound(const TSaveKind& Kind, int R, const String& Name)
+{
+  SaveRound = R;
+  QTemporaryDir Dir;
+  Kind.Save(Dir.filePath(Name));
+  return FolderFiles(Dir.path());
+}
+
+} // namespace
+
+// A save again under the same name replaces the set the save before made:
+// its pages (more of them, then fewer than the first time), its pictures
+// (one renamed in the third round) and its file. Every kind, saved three
+// times into one folder: after each, the folder holds exactly what a save
+// of that round into an empty folder holds, each page and picture byte for
+// byte that round's, nothing of the rounds before.
+TEST_F(ChosenNameSet, ASaveAgainReplacesTheSetItMadeBefore)
+{
+  RegisterQRExportFilters();
+  QTemporaryDir Work;
+  const ScopeExit Back([] { SaveRound = 0; });
+  const String Name = QStringLiteral("Отчёт.htm");
+  for (const TSaveKind& Kind : SaveKinds(Work.path())) {
+    QTemporaryDir Dir;
+    const String Path = Dir.filePath(Name);
+    std::map<String, QByteArray> Before, CleanBefore;
+    for (const int R : {1, 2, 3}) {
+      SCOPED_TRACE(std::string(Kind.Name) + ", save " + std::to_string(R));
+      const auto Clean = CleanSaveOfRound(Kind, R, Name);
+      SaveRound = R;
+      const String Error = SaveError(Kind, Path);
+      ASSERT_TRUE(Error.isEmpty()) << Error.toStdString();
+      const auto After = FolderFiles(Dir.path());
+      QStringList Want, Have;
+      for (const auto& [F, B] : Clean)
+        Want << F;
+      for (const auto& [F, B] : After)
+        Have << F;
+      EXPECT_EQ(Have.join(QLatin1Char(' ')).toStdString(), Want.join(QLatin1Char(' ')).toStdString())
+          << "only this round's set";
+      for (const auto& [F, B] : After) {
+        if (!Clean.count(F))
+          continue;
+        if (SameBytesEachSave(Kind))
+          EXPECT_EQ(B, Clean.at(F)) << F.toStdString() << " is this round's";
+        else
+          // The time it carries aside, as large as this round's and, where
+          // two rounds differ at all, not the last round's.
+          EXPECT_TRUE(B.size() == Clean.at(F).size() &&
+                      (!Before.count(F) || B != Before.at(F) || (CleanBefore.count(F) && CleanBefore.at(F) == Clean.at(F))))
+              << F.toStdString() << " is this round's";
+      }
+      Before = After;
+      CleanBefore = Clean;
+    }
+  }
+}
+
+// Two saves into one folder at once from two pid namespaces (another
+// workstation on a shared folder, a sandboxed client): a file per page
+// long enough to be running while the other saves pictures again and
+// again, each tidying the folder. Neither takes the other's temporary
+// files: both end whole.
+TEST_F(ChosenNameSet, TwoSavesFromTwoPidNamespacesAtOnceBothEndWhole)
+{
+  RegisterQRExportFilters();
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "a pid namespace of its own needs root";
+  QTemporaryDir Work, Dir;
+  const std::vector<TSaveKind> Kinds = SaveKinds(Work.path());
+  const auto Kind = [&](const char* Name) {
+    return *std::find_if(Kinds.begin(), Kinds.end(), [&](const TSaveKind& K) { return std::strcmp(K.Name, Name) == 0; });
+  };
+  const TSaveKind Pages = Kind("HTML a file per page"), Picture = Kind("picture");
+  const String Path = Dir.filePath(QStringLiteral("r.htm"));
+  qputenv("VELMORA_CHOSEN_ROWS", "6000");
+  const ScopeExit Rows([] { qunsetenv("VELMORA_CHOSEN_ROWS"); });
+  QProcess A;
+  QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+  Env.insert(QString::fromLatin1(ChildKind), QString::fromUtf8(Pages.Name));
+  Env.insert(QString::fromLatin1(ChildPath), Path);
+  Env.insert(QString::fromLatin1(ChildWork), Work.path());
+  Env.remove(QStringLiteral("GTEST_OUTPUT"));
+  A.setProcessEnvironment(Env);
+  A.setProcessChannelMode(QProcess::MergedChannels);
+  A.start(QStringLiteral("unshare"), {QStringLiteral("--pid"), QStringLiteral("--fork"),
+                                      QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
+                                      QStringLiteral("--gtest_filter=ChosenNameChild.SaveOneKind")});
+  ASSERT_TRUE(A.waitForStarted());
+  Integer Saves = 0, WhileTempsOfA = 0;
+  while (!A.waitForFinished(50)) {
+    const bool TempsOfA = Entries(Dir.path()).filter(QStringLiteral(".tmp")).size() > 0;
+    const String Error = SaveError(Picture, Dir.filePath(QStringLiteral("x.png")));
+    EXPECT_TRUE(Error.isEmpty()) << Error.toStdString();
+    ++Saves;
+    WhileTempsOfA += TempsOfA ? 1 : 0;
+  }
+  const String Out = String::fromUtf8(A.readAll());
+  EXPECT_TRUE(Out.contains(QStringLiteral("SAVED"))) << Out.toStdString();
+  EXPECT_GT(WhileTempsOfA, 0) << "the pictures were saved while A's pages waited under temporary names";
+  const QStringList Html = QDir(Dir.path()).entryList({QStringLiteral("r*.html")}, QDir::Files);
+  EXPECT_GT(Html.size(), 50);
+  for (Integer N = 1; N <= Html.size(); ++N)
+    EXPECT_TRUE(Html.contains(QStringLiteral("r%1.html").arg(N))) << N;
+  QStringList Left = Entries(Dir.path());
+  Left.removeIf([](const String& E) { return E.endsWith(QStringLiteral(".html")); });
+  EXPECT_EQ(Left, (QStringList{QStringLiteral("r_Logo.jpg"), QStringLiteral("x.png")})) << Saves << " saves of B";
+}
+
+namespace {
+
+// A library that makes the file system look like many network and
+// user-space ones: no hard links, no nameless files, no rename flags.
+String NoLinkShim()
+{
+  return QStringLiteral(VELMORA_NOLINK_SHIM);
+}
+
+} // namespace
+
+// On such a file system every kind is saved, twice over its first set, or
+// refused naming the chosen file; what it leaves is what a save leaves.
+TEST_F(ChosenNameSet, EveryKindSavesOnAFileSystemWithoutLinksOrRenameFlags)
+{
+  RegisterQRExportFilters();
+  ASSERT_TRUE(QFileInfo::exists(NoLinkShim())) << NoLinkShim().toStdString();
+  QTemporaryDir Work;
+  qputenv("LD_PRELOAD", QFile::encodeName(NoLinkShim()));
+  const ScopeExit Back([] { qunsetenv("LD_PRELOAD"); });
+  for (const TSaveKind& Kind : SaveKinds(Work.path())) {
+    SCOPED_TRACE(Kind.Name);
+    const TOldFile Old(Kind);
+    for (const int Save : {1, 2}) {
+      const TChildRun Run = RunChild(Kind, Old.Path, Work.path(), {});
+      EXPECT_TRUE(Run.Out.contains(QStringLiteral("SAVED"))) << "save " << Save << ": " << Run.Out.toStdString();
+      EXPECT_EQ(Entries(Old.Dir.path()), Old.Clean.Names) << "save " << Save;
+    }
+  }
+}
+
+// A save killed at a random moment of its run, the write of its data as
+// much as its renames: the chosen file is the old one or the whole new
+// one, and the next save into the folder leaves what a save leaves.
+TEST_F(ChosenNameSet, AKillAtARandomMomentKeepsTheOldFileOrTheWholeNew)
+{
+  RegisterQRExportFilters();
+  QTemporaryDir Work;
+  std::mt19937 Rng(std::random_device{}());
+  Integer MidWrite = 0;
+  for (const TSaveKind& Kind : SaveKinds(Work.path())) {
+    SCOPED_TRACE(Kind.Name);
+    const TOldFile Old(Kind);
+    QElapsedTimer Clock;
+    Clock.start();
+    ASSERT_TRUE(RunChild(Kind, Old.Path, Work.path(), {}).Out.contains(QStringLiteral("SAVED")));
+    const qint64 Whole = Clock.elapsed();
+    const QByteArray New = Bytes(Old.Path);
+    for (int Kill = 0; Kill < 4; ++Kill) {
+      Clear(Old.Dir.path());
+      Plant(Old.Path, OldBytes, 0644);
+      const int At = std::uniform_int_distribution<int>(int(Whole / 4), int(Whole))(Rng);
+      SCOPED_TRACE("killed at " + std::to_string(At) + " ms of " + std::to_string(Whole));
+      QProcess Child;
+      QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+      Env.insert(QString::fromLatin1(ChildKind), QString::fromUtf8(Kind.Name));
+      Env.insert(QString::fromLatin1(ChildPath), Old.Path);
+      Env.insert(QString::fromLatin1(ChildWork), Work.path());
+      Env.remove(QStringLiteral("GTEST_OUTPUT"));
+      Child.setProcessEnvironment(Env);
+      Child.start(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
+                  {QStringLiteral("--gtest_filter=ChosenNameChild.SaveOneKind")});
+      ASSERT_TRUE(Child.waitForStarted());
+      if (!Child.waitForFinished(At)) {
+        Child.kill();
+        Child.waitForFinished();
+      }
+      const QByteArray Now = Bytes(Old.Path);
+      EXPECT_TRUE(Now == OldBytes || Now.size() == New.size()) << "old or whole: " << Now.size();
+      const QStringList Left = Entries(Old.Dir.path());
+      if (Now == OldBytes && Left.size() > 1)
+        ++MidWrite;
+      const String Error = SaveError(Kind, Old.Path);
+      EXPECT_TRUE(Error.isEmpty()) << Error.toStdString();
+      EXPECT_EQ(Entries(Old.Dir.path()), Old.Clean.Names) << "the next save leaves what a save leaves";
+    }
+  }
+  EXPECT_GT(MidWrite, 0) << "some kills came while the save was writing";
 }

@@ -1074,18 +1074,20 @@ std::vector<TMultiFileCase> MultiFileCases()
 } // namespace
 
 // Every export that writes files beside the one named (pages, pictures,
-// scripts), run twice into one folder under two names of one stem, over a
-// foreign file of every name it writes: no file it did not write changes,
-// and in the browser each page shows its own pictures and its links lead to
-// its own pages.
-TEST(HtmlExport, ExportsOfSeveralFilesReplaceNoFileTheyDidNotWrite)
+// scripts), run twice into one folder under two names, over a foreign file
+// of every name either writes: its pages and script replace the files of
+// their names, as a save again replaces its set; a picture takes another
+// name than a foreign file's, and no other file changes; in the browser
+// each page shows its own pictures and its links lead to its own pages.
+TEST(HtmlExport, ExportsOfSeveralFilesReplaceOnlyTheFilesOfTheirNames)
 {
   RegisterQRWebControls();
-  const String Names[] = {QStringLiteral("m.htm"), QStringLiteral("m.html")};
+  const String Names[] = {QStringLiteral("m.htm"), QStringLiteral("n.html")};
   const TColor Colours[] = {clRed, clBlue};
   for (const TMultiFileCase& C : MultiFileCases()) {
     SCOPED_TRACE(C.Name);
     // The names each export writes, learned in folders of their own.
+    std::vector<QStringList> WrittenBy;
     QStringList Written;
     for (const String& Name : Names) {
       THtmlRig Clean(80);
@@ -1093,7 +1095,8 @@ TEST(HtmlExport, ExportsOfSeveralFilesReplaceNoFileTheyDidNotWrite)
       const String Folder = Clean.Dir.filePath(QStringLiteral("out"));
       QDir().mkpath(Folder);
       C.Run(Clean, Folder, Name);
-      for (const String& F : FolderFiles(Folder).keys())
+      WrittenBy.push_back(FolderFiles(Folder).keys());
+      for (const String& F : WrittenBy.back())
         if (F != Name && !Written.contains(F))
           Written << F;
     }
@@ -1119,12 +1122,16 @@ TEST(HtmlExport, ExportsOfSeveralFilesReplaceNoFileTheyDidNotWrite)
       Pages.push_back(C.Run(Export, Folder, Names[E]));
       const QMap<String, QByteArray> After = FolderFiles(Folder);
       for (auto It = Before.cbegin(); It != Before.cend(); ++It)
-        if (It.key() != Names[E]) {
-          EXPECT_TRUE(After.value(It.key()) == It.value()) << It.key().toStdString() << " replaced by " << E + 1;
+        if (WrittenBy[std::size_t(E)].contains(It.key()) &&
+            (It.key().endsWith(QStringLiteral(".html")) || It.key().endsWith(QStringLiteral(".js")) ||
+             It.key() == Names[E])) {
+          EXPECT_NE(After.value(It.key()), Foreign.value(It.key())) << It.key().toStdString() << " replaced by " << E + 1;
+        } else {
+          EXPECT_TRUE(After.value(It.key()) == It.value()) << It.key().toStdString() << " changed by " << E + 1;
         }
       QSet<String> Made;
       for (auto It = After.cbegin(); It != After.cend(); ++It)
-        if (!Before.contains(It.key()) || It.key() == Names[E])
+        if (!Before.contains(It.key()) || WrittenBy[std::size_t(E)].contains(It.key()))
           Made.insert(QDir(Folder).filePath(It.key()));
       Own.push_back(Made);
       Before = After;

@@ -1,0 +1,167 @@
+// MadeFiles.cpp: the files of an export are parked under temporary names
+// as they are made and take theirs together, listed first, so that a kill
+// or a failure leaves the old set and never a part of the new one.
+#include "platform/rtl/MadeFiles.h"
+
+#include "platform/rtl/SysUtils.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <utility>
+#include <unistd.h>
+
+namespace {
+
+constexpr qsizetype NameMax = 255;
+
+void Unlink(const String& Path)
+{
+  if (!Path.isEmpty())
+    ::unlink(QFile::encodeName(Path).constData());
+}
+
+} // namespace
+
+String FitFileStem(const String& Stem, const String& Tail)
+{
+  String S = Stem;
+  while (!S.isEmpty() && QFile::encodeName(S + Tail).size() > NameMax)
+    S.chop(S.size() > 1 && S.back().isLowSurrogate() ? 2 : 1);
+  return S;
+}
+
+TMadeFiles::TMadeFiles(const String& ToldName) : FToldName(ToldName)
+{
+  if (!ToldName.isEmpty() && TidyOnce(ToldName))
+    RemoveStaleTempFiles(ExtractFilePath(ToldName).isEmpty() ? QStringLiteral(".") : ExtractFilePath(ToldName));
+}
+
+TMadeFiles::~TMadeFiles()
+{
+  Remove();
+}
+
+// The folder is tidied once for the whole set.
+bool TMadeFiles::TidyOnce(const String& Path)
+{
+  const String Folder = ExtractFilePath(Path);
+  if (FTidied.contains(Folder))
+    return false;
+  FTidied << Folder;
+  return true;
+}
+
+std::shared_ptr<TTempLock> TMadeFiles::LockBeside(const String& Path)
+{
+  std::shared_ptr<TTempLock> Lock = TempLockIn(ExtractFilePath(Path), FToldName.isEmpty() ? Path : FToldName);
+  FLocks.push_back(Lock);
+  return Lock;
+}
+
+void TMadeFiles::Stage(const String& Path, const QByteArray& Bytes)
+{
+  TSafeFileStream File(Path, TidyOnce(Path), FToldName);
+  File.WriteBuffer(Bytes.constData(), Integer(Bytes.size()));
+  const String Temp = File.Park();
+  for (TParked& P : FParked)
+    if (P.Path == Path) {
+      Unlink(std::exchange(P.Temp, Temp));
+      P.Lock = File.TempLock();
+      return;
+    }
+  FParked.push_back({Temp, Path, File.TempLock()});
+}
+
+void TMadeFiles::StageReplacing(const String& Path, const QByteArray& Bytes)
+{
+  auto File = std::make_unique<TSafeFileStream>(Path, TidyOnce(Path));
+  File->WriteBuffer(Bytes.constData(), Integer(Bytes.size()));
+  FReplacing.push_back(std::move(File));
+}
+
+bool TMadeFiles::Staged(const String& Path) const
+{
+  const String Clean = QDir::cleanPath(Path);
+  for (const TParked& P : FParked)
+    if (P.Path == Path || QDir::cleanPath(P.Path) == Clean)
+      return true;
+  for (const auto& R : FReplacing)
+    if (QDir::cleanPath(R->FileName()) == Clean)
+      return true;
+  return false;
+}
+
+void TMadeFiles::Retire(const String& Path)
+{
+  if (!Staged(Path) && !FRetired.contains(QDir::cleanPath(Path)))
+    FRetired << QDir::cleanPath(Path);
+}
+
+void TMadeFiles::Place()
+{
+  // The set is listed before its first file takes a name: the new files,
+  // the old ones that go, and the user's file, which ends it.
+  if (FPlacingList.isEmpty() && (!FParked.empty() || !FRetired.isEmpty())) {
+    for (const TParked& P : FParked) {
+      const TFileIdentity New = FileIdentityOf(P.Temp);
+      FPlacing.push_back({'F', P.Path, P.Temp, QFile::decodeName(TempNameOf(*P.Lock, ".old")), New.Device, New.Inode});
+    }
+    for (const String& Path : std::as_const(FRetired))
+      FPlacing.push_back({'R', Path, String(), QFile::decodeName(TempNameOf(*LockBeside(Path), ".old"))});
+    if (!FReplacing.empty()) {
+      const TFileIdentity Last = FReplacing.back()->Identity();
+      FPlacing.push_back({'L', Last.Path, String(), String(), Last.Device, Last.Inode});
+    }
+    const String Beside = FToldName.isEmpty() ? FPlacing.front().Path : FToldName;
+    FPlacingList = WritePlacingList(*LockBeside(Beside), Beside, FPlacing);
+    for (const TParked& P : FParked)
+      FLocks.push_back(P.Lock);
+    FParked.clear();
+    FRetired.clear();
+  }
+  for (; FPlacedCount < FPlacing.size(); ++FPlacedCount)
+    if (FPlacing[FPlacedCount].Kind != 'L')
+      PlaceSetFile(FPlacing[FPlacedCount], FToldName.isEmpty() ? FPlacing[FPlacedCount].Path : FToldName);
+  while (!FReplacing.empty()) {
+    std::unique_ptr<TSafeFileStream> File = std::move(FReplacing.front());
+    FReplacing.erase(FReplacing.begin());
+    File->Commit();
+  }
+}
+
+void TMadeFiles::Keep()
+{
+  Place();
+  // The list gone, the new set is the one that stands.
+  RemovePlacingList(std::exchange(FPlacingList, String()));
+  for (const TPlacedFile& F : FPlacing) {
+    Unlink(F.Backup);
+    if (F.Kind == 'F')
+      Unlink(F.Temp);   // the old file, after an exchange that could not move it on
+  }
+  FPlacing.clear();
+  FPlacedCount = 0;
+  FLocks.clear();
+}
+
+void TMadeFiles::Remove()
+{
+  for (const TParked& P : FParked)
+    Unlink(P.Temp);
+  FParked.clear();
+  FRetired.clear();
+  FReplacing.clear();
+  // What took its name gives it back to the old file (one a failure left
+  // half placed too); the rest goes.
+  UndoPlacedFiles(FPlacing);
+  for (const TPlacedFile& F : FPlacing) {
+    Unlink(F.Backup);
+    if (F.Kind == 'F')
+      Unlink(F.Temp);
+  }
+  RemovePlacingList(std::exchange(FPlacingList, String()));
+  FPlacing.clear();
+  FPlacedCount = 0;
+  FLocks.clear();
+}

@@ -1,0 +1,87 @@
+// NoLinkShim.c: preloaded into a save, it makes the file system look like
+// many network and user-space ones: no hard links (EPERM), no nameless
+// files (EOPNOTSUPP) and no rename flags (EINVAL).
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#define REFUSE_TMPFILE(flags)                                                                                          \
+  do {                                                                                                                 \
+    if (((flags) & O_TMPFILE) == O_TMPFILE) {                                                                          \
+      errno = EOPNOTSUPP;                                                                                              \
+      return -1;                                                                                                       \
+    }                                                                                                                  \
+  } while (0)
+
+static mode_t ModeOf(int flags, va_list ap)
+{
+  return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(ap, mode_t) : 0;
+}
+
+#define OPENAT_LIKE(name)                                                                                              \
+  int name(int dir, const char* path, int flags, ...)                                                                  \
+  {                                                                                                                    \
+    va_list ap;                                                                                                        \
+    va_start(ap, flags);                                                                                               \
+    const mode_t mode = ModeOf(flags, ap);                                                                             \
+    va_end(ap);                                                                                                        \
+    REFUSE_TMPFILE(flags);                                                                                             \
+    static int (*next)(int, const char*, int, ...);                                                                    \
+    if (!next)                                                                                                         \
+      next = (int (*)(int, const char*, int, ...))dlsym(RTLD_NEXT, #name);                                             \
+    return next(dir, path, flags, mode);                                                                               \
+  }
+
+OPENAT_LIKE(openat)
+OPENAT_LIKE(openat64)
+
+// A path opened from the working folder is opened as above.
+int open(const char* path, int flags, ...)
+{
+  va_list ap;
+  va_start(ap, flags);
+  const mode_t mode = ModeOf(flags, ap);
+  va_end(ap);
+  return openat(AT_FDCWD, path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...)
+{
+  va_list ap;
+  va_start(ap, flags);
+  const mode_t mode = ModeOf(flags, ap);
+  va_end(ap);
+  return openat64(AT_FDCWD, path, flags, mode);
+}
+
+int link(const char* from, const char* to)
+{
+  (void)from;
+  (void)to;
+  errno = EPERM;
+  return -1;
+}
+
+int linkat(int fromdir, const char* from, int todir, const char* to, int flags)
+{
+  (void)fromdir;
+  (void)from;
+  (void)todir;
+  (void)to;
+  (void)flags;
+  errno = EPERM;
+  return -1;
+}
+
+int renameat2(int fromdir, const char* from, int todir, const char* to, unsigned flags)
+{
+  if (flags != 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  return renameat(fromdir, from, todir, to);
+}
