@@ -1098,8 +1098,8 @@ void TConnection::CommitTrans()
   // an error; the caller must learn that nothing was written.
   const bool Failed = FTransactionFailed;
   const QString Failure = FFailure;
-  DropPrepared();
   SQLRETURN Rc = SQLEndTran(SQL_HANDLE_DBC, FDbc, Failed ? SQL_ROLLBACK : SQL_COMMIT);
+  DropPrepared();
   FInTransaction = false;
   FTransactionFailed = false;
   SQLSetConnectAttrW(FDbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
@@ -1129,8 +1129,8 @@ void TConnection::RollbackTrans()
   CheckConnected(FConnected);
   if (!FInTransaction)
     throw EOleException(QStringLiteral("No transaction is active"));
-  DropPrepared();
   SQLRETURN Rc = SQLEndTran(SQL_HANDLE_DBC, FDbc, SQL_ROLLBACK);
+  DropPrepared();
   FInTransaction = false;
   FTransactionFailed = false;
   SQLSetConnectAttrW(FDbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
