@@ -10,6 +10,7 @@
 //   ODBCINI=/tmp/benchdb/odbc.ini build-bench/bench/bench_dataset /tmp/benchdb [open|sort]
 // With "open" only the open and the bare loop run, taking turns; with "sort"
 // the rows are sorted by their names ten times (for a profiler).
+#include "BenchBareOdbc.h"
 #include "BenchMemory.h"
 #include "BenchServerEnv.h"
 #include "BenchTiming.h"
@@ -89,27 +90,9 @@ std::size_t QtReadAll(QSqlDatabase& Db, const char* Sql, std::vector<QVector<QVa
 // driver delivers cheapest without losing anything: integers and doubles as
 // such, numerics, dates and times as the driver's text (its date structures
 // cost it more than the text), texts as wide characters.
-class TBareOdbc {
+class TBareOdbc : public TBareOdbcLink {
 public:
-  explicit TBareOdbc(const QString& ConnectionString)
-  {
-    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &FEnv);
-    SQLSetEnvAttr(FEnv, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    SQLAllocHandle(SQL_HANDLE_DBC, FEnv, &FDbc);
-    const std::u16string Text = ConnectionString.toStdU16String();
-    FConnected = SQL_SUCCEEDED(SQLDriverConnectW(FDbc, nullptr, const_cast<SQLWCHAR*>(reinterpret_cast<const SQLWCHAR*>(Text.c_str())), SQL_NTS, nullptr, 0,
-                                                 nullptr, SQL_DRIVER_NOPROMPT));
-    if (!FConnected)
-      Fail(SQL_HANDLE_DBC, FDbc);
-  }
-  ~TBareOdbc()
-  {
-    if (FConnected)
-      SQLDisconnect(FDbc);
-    SQLFreeHandle(SQL_HANDLE_DBC, FDbc);
-    SQLFreeHandle(SQL_HANDLE_ENV, FEnv);
-  }
-  bool Connected() const { return FConnected; }
+  using TBareOdbcLink::TBareOdbcLink;
 
   // Rows read to the end, or -1.
   long ReadAll(const char* Sql)
@@ -175,19 +158,6 @@ private:
     }
     return Rows;
   }
-
-  static void Fail(SQLSMALLINT Type, SQLHANDLE Handle)
-  {
-    SQLCHAR State[6] = {}, Text[1024] = {};
-    SQLINTEGER Native = 0;
-    SQLSMALLINT Len = 0;
-    SQLGetDiagRecA(Type, Handle, 1, State, &Native, Text, sizeof(Text), &Len);
-    std::fprintf(stderr, "bare ODBC loop: %s %s\n", State, Text);
-  }
-
-  SQLHENV FEnv = SQL_NULL_HENV;
-  SQLHDBC FDbc = SQL_NULL_HDBC;
-  bool FConnected = false;
 };
 
 }  // namespace

@@ -55,6 +55,7 @@ benches=(
   "bench_pivot_build server"
   "bench_pivot_grid -"
   "bench_csv_export server"
+  "bench_grid_import server"
   "bench_report_workers server"
   "bench_shift_save server"
 )

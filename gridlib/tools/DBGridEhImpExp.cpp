@@ -24,6 +24,11 @@
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -403,6 +408,23 @@ void TDBGridEhImport::StoreValueGuarded(const std::function<void()>& Store)
   }
 }
 
+// A value for a cell that cannot take it is refused like any bad value,
+// never dropped, unless the cell already shows it: a row copied from the
+// grid and pasted back over itself loses nothing.
+void TDBGridEhImport::RefuseUntakenValue(TColumnEh* Column, const String& Text)
+{
+  if (!Column) {
+    if (Text.trimmed().isEmpty())
+      return;   // a blank past the columns is no loss
+    throw Exception(QStringLiteral("Значение \"%1\" некуда вставить: столбца для него нет.").arg(ArgText(Text)));
+  }
+  if (Text == Column->DisplayText() || Text == Column->EditText() ||
+      (Column->Field() && Text == Column->Field()->AsString()))
+    return;
+  throw Exception(QStringLiteral("Значение \"%1\" не вставить в столбец \"%2\": его нельзя изменить.")
+                      .arg(ArgText(Text), ArgText(Column->Title()->Caption())));
+}
+
 void TDBGridEhImport::RaiseFieldPastColumns(const String& Where, qsizetype Field, const String& Text,
                                             Integer Columns)
 {
@@ -492,22 +514,35 @@ void TDBGridEhImport::ImportFromStream(TStream* AStream, bool IsImportAll)
   }
   FImpCols = Kind == gstColumns ? FDBGridEh->Selection()->Columns() : FOwnImpCols.get();
 
-  // Records the selection cannot hold are refused before anything is stored.
-  const auto CheckRecordsFit = [&](qsizetype Held) {
+  // Records the receiving rows cannot hold are refused before anything is
+  // stored; Rows names those rows, Advice what the user can do.
+  const auto CheckRecordsFit = [&](qsizetype Held, const String& Rows, const String& Advice) {
     const qsizetype Records = RecordsInSource();
     if (Records <= Held)
       return;
     const qsizetype Line = LineOfRecord(Held);
-    throw Exception(QStringLiteral("Вставка не выполнена, ничего не записано: выделено строк: %1, а записей во "
-                                   "вставке: %2%3. Выделите столько строк, сколько записей, или снимите выделение.")
-                        .arg(ArgText(Held), ArgText(Records),
-                             Line > 0 ? QStringLiteral(" (лишние начинаются в строке %1)").arg(Line) : String()));
+    throw Exception(QStringLiteral("Вставка не выполнена, ничего не записано: %1: %2, а записей во вставке: %3%4. %5")
+                        .arg(Rows, ArgText(Held), ArgText(Records),
+                             Line > 0 ? QStringLiteral(" (лишние начинаются в строке %1)").arg(Line) : String(),
+                             Advice));
   };
-  // Records left when the receiving rows ran out are said, never dropped.
-  const auto RaiseRecordsLeft = [&](const String& Reason) {
-    const qsizetype Line = RecordLine();
-    throw Exception(Line > 0 ? QStringLiteral("Записи после строки %1 не сохранены: %2").arg(ArgText(Line), ArgText(Reason))
-                             : QStringLiteral("Не все записи сохранены: %1").arg(Reason));
+  const String SelectAdvice =
+    QStringLiteral("Выделите столько строк, сколько записей, или снимите выделение.");
+  const String NoAppend = QStringLiteral("В список нельзя добавлять записи.");
+  const auto RowsFromHere = [DS] {
+    qsizetype Held = 0;
+    if (DS->IsEmpty() || DS->Eof())
+      return Held;
+    const TBookmark Here = DS->Bookmark();
+    for (; !DS->Eof(); DS->Next())
+      ++Held;
+    DS->GotoBookmark(Here);
+    return Held;
+  };
+  // Records left when the receiving rows ran out (a source that cannot
+  // count them beforehand) refuse the block; the block is then undone.
+  const auto RaiseRecordsLeft = [&](const String& Rows) {
+    throw Exception(QStringLiteral("Вставка не выполнена: записей во вставке больше, чем %1.").arg(Rows));
   };
   const auto Walk = [&] {
     ReadPrefix();
@@ -521,37 +556,41 @@ void TDBGridEhImport::ImportFromStream(TStream* AStream, bool IsImportAll)
       switch (Kind) {
       case gstRecordBookmarks: {
         TBookmarkListEh* Rows = FDBGridEh->Selection()->Rows();
-        CheckRecordsFit(Rows->Count());
+        CheckRecordsFit(Rows->Count(), QStringLiteral("выделено строк"), SelectAdvice);
         for (Integer I = 0; I < Rows->Count(); ++I) {
           DS->GotoBookmark(Rows->Items(I));
           ReadRecord(FImpCols);
         }
         if (!Eos)
-          RaiseRecordsLeft(QStringLiteral("выделенные строки кончились."));
+          RaiseRecordsLeft(QStringLiteral("выделенных строк"));
         break;
       }
       case gstRectangle: {
         qsizetype Held = 0;
         ForEachRectRowEh(DS, FDBGridEh->Selection()->Rect(), [&] { ++Held; });
-        CheckRecordsFit(Held);
+        CheckRecordsFit(Held, QStringLiteral("выделено строк"), SelectAdvice);
         ForEachRectRowEh(DS, FDBGridEh->Selection()->Rect(), [&] { ReadRecord(FImpCols); });
         if (!Eos)
-          RaiseRecordsLeft(QStringLiteral("выделенные строки кончились."));
+          RaiseRecordsLeft(QStringLiteral("выделенных строк"));
         break;
       }
       case gstColumns:
       case gstAll:
         DS->First();
+        CheckRecordsFit(RowsFromHere(), QStringLiteral("строк в списке"),
+                        QStringLiteral("Выделенные столбцы или весь список принимают записи только в свои строки."));
         while (!DS->Eof()) {
           ReadRecord(FImpCols);
           DS->Next();
         }
         if (!Eos)
-          RaiseRecordsLeft(QStringLiteral("строки списка кончились."));
+          RaiseRecordsLeft(QStringLiteral("строк в списке"));
         break;
       case gstNon: {
         if (GoBack)
           FDBGridEh->RestoreBookmark();
+        if (!FDBGridEh->AllowedOperations().Contains(alopAppendEh))
+          CheckRecordsFit(RowsFromHere(), QStringLiteral("строк от текущей до конца списка"), NoAppend);
         Integer Moves = 0;
         while (!DS->Eof()) {
           ReadRecord(FImpCols);
@@ -567,7 +606,7 @@ void TDBGridEhImport::ImportFromStream(TStream* AStream, bool IsImportAll)
           AppendMode = true;
           AppendLoop(DS, AppendMode, Moves);
         } else if (!Eos) {
-          RaiseRecordsLeft(QStringLiteral("в список нельзя добавлять записи."));
+          RaiseRecordsLeft(QStringLiteral("строк до конца списка, а в список нельзя добавлять записи"));
         }
         break;
       }
@@ -1082,47 +1121,167 @@ void TDBGridEhImportAsText::ImportFromStream(TStream* AStream, bool IsImportAll)
   TDBGridEhImport::ImportFromStream(AStream, IsImportAll);
 }
 
-// Text from programs of this desktop is UTF-8, often without its mark;
-// Windows-1251 Cyrillic is never valid UTF-8. A text read as Windows-1251
-// has no line of letters that reads as UTF-8; one that has is UTF-8 with
-// some lines spoilt, and reading them either way would store other letters.
+namespace {
+
+// The length of the well-formed UTF-8 sequence at At (as Qt reads UTF-8:
+// no overlong forms, no surrogates, nothing past U+10FFFF); 0 when the
+// byte there starts none.
+qsizetype Utf8SequenceAtEh(const QByteArray& Bytes, qsizetype At)
+{
+  const auto B = [&](qsizetype I) { return I < Bytes.size() ? unsigned(Byte(Bytes[I])) : 0u; };
+  const unsigned Lead = B(At);
+  const auto Tail = [&](qsizetype I) { return (B(I) & 0xC0) == 0x80; };
+  if (Lead < 0x80)
+    return 1;
+  if (Lead >= 0xC2 && Lead <= 0xDF)
+    return Tail(At + 1) ? 2 : 0;
+  if (Lead >= 0xE0 && Lead <= 0xEF) {
+    const unsigned Second = B(At + 1);
+    if ((Lead == 0xE0 && Second < 0xA0) || (Lead == 0xED && Second > 0x9F))
+      return 0;
+    return Tail(At + 1) && Tail(At + 2) ? 3 : 0;
+  }
+  if (Lead >= 0xF0 && Lead <= 0xF4) {
+    const unsigned Second = B(At + 1);
+    if ((Lead == 0xF0 && Second < 0x90) || (Lead == 0xF4 && Second > 0x8F))
+      return 0;
+    return Tail(At + 1) && Tail(At + 2) && Tail(At + 3) ? 4 : 0;
+  }
+  return 0;
+}
+
+// A byte (or UTF-16 unit) of the file the chosen encoding cannot read.
+struct TUnreadableEh {
+  qsizetype Offset;   // in bytes, from the start of the text after its mark
+  QByteArray Bytes;   // what stands there
+};
+
+// The refusal of a whole file naming the first byte its encoding cannot
+// read by its line (CR LF, LF and CR each end one, as the reader counts)
+// and its place in the line, and the other lines with such bytes.
+[[noreturn]] void RaiseUnreadableTextEh(const QByteArray& Body, qsizetype Unit, bool BigEndian, const String& Encoding,
+                                        const std::vector<TUnreadableEh>& Bad)
+{
+  const auto UnitAt = [&](qsizetype I) -> unsigned {
+    if (Unit == 1)
+      return Byte(Body[I]);
+    const unsigned Lo = Byte(Body[I + (BigEndian ? 1 : 0)]), Hi = Byte(Body[I + (BigEndian ? 0 : 1)]);
+    return Lo | (Hi << 8);
+  };
+  std::vector<qsizetype> Lines;
+  qsizetype FirstColumn = 0;
+  qsizetype Line = 1, LineStart = 0;
+  std::size_t Next = 0;
+  for (qsizetype I = 0; I + Unit <= Body.size() && Next < Bad.size();) {
+    while (Next < Bad.size() && Bad[Next].Offset < I + Unit) {
+      if (Next == 0)
+        FirstColumn = Bad[Next].Offset - LineStart + 1;
+      if (Lines.empty() || Lines.back() != Line)
+        Lines.push_back(Line);
+      ++Next;
+    }
+    const unsigned C = UnitAt(I);
+    I += Unit;
+    if (C == '\r' && I + Unit <= Body.size() && UnitAt(I) == '\n')
+      I += Unit;
+    if (C == '\r' || C == '\n') {
+      ++Line;
+      LineStart = I;
+    }
+  }
+  // A half unit at the very end.
+  for (; Next < Bad.size(); ++Next) {
+    if (Next == 0)
+      FirstColumn = Bad[Next].Offset - LineStart + 1;
+    if (Lines.empty() || Lines.back() != Line)
+      Lines.push_back(Line);
+  }
+  String Others;
+  if (Lines.size() > 1) {
+    QStringList Rest;
+    for (std::size_t I = 1; I < Lines.size() && I < 11; ++I)
+      Rest << QString::number(Lines[I]);
+    if (Lines.size() > 11)
+      Rest << QStringLiteral("и ещё %1").arg(Lines.size() - 11);
+    Others = QStringLiteral(" (такие байты и в строках %1)").arg(Rest.join(QStringLiteral(", ")));
+  }
+  throw Exception(GridLibLanguageConsts()->InvalidTextFormat() +
+                  QStringLiteral(": файл прочитан как %1, а в строке %2 байт %3 (%4) в этой кодировке не читается%5; "
+                                 "ничего не записано.")
+                      .arg(Encoding, QString::number(Lines.front()), QString::number(FirstColumn),
+                           QString::fromLatin1(Bad.front().Bytes.toHex(' ').toUpper()), Others));
+}
+
+String DecodeUtf16Eh(const QByteArray& Body, bool BigEndian)
+{
+  std::vector<TUnreadableEh> Bad;
+  const qsizetype Units = Body.size() / 2;
+  const auto UnitAt = [&](qsizetype I) -> char16_t {
+    const unsigned Lo = Byte(Body[2 * I + (BigEndian ? 1 : 0)]), Hi = Byte(Body[2 * I + (BigEndian ? 0 : 1)]);
+    return char16_t(Lo | (Hi << 8));
+  };
+  String Text(Units, Qt::Uninitialized);
+  for (qsizetype I = 0; I < Units; ++I) {
+    const char16_t C = UnitAt(I);
+    Text[I] = QChar(C);
+    // A surrogate stands only in its pair.
+    const bool Paired = QChar::isHighSurrogate(C) ? I + 1 < Units && QChar::isLowSurrogate(UnitAt(I + 1))
+                        : QChar::isLowSurrogate(C) ? I > 0 && QChar::isHighSurrogate(UnitAt(I - 1))
+                                                   : true;
+    if (!Paired)
+      Bad.push_back({2 * I, Body.mid(2 * I, 2)});
+  }
+  if (Body.size() % 2 != 0)
+    Bad.push_back({Body.size() - 1, Body.right(1)});
+  if (!Bad.empty())
+    RaiseUnreadableTextEh(Body, 2, BigEndian, BigEndian ? QStringLiteral("UTF-16BE") : QStringLiteral("UTF-16LE"),
+                          Bad);
+  return Text;
+}
+
+} // namespace
+
+// The file is read in one encoding chosen from the whole of it: the one its
+// byte-order mark names; else UTF-8 (what programs of this desktop write,
+// often without the mark) unless most of its multibyte text is no UTF-8;
+// else Windows-1251. Windows-1251 letters seldom form UTF-8 (a capital
+// before a letter never does), and a UTF-8 file with a spoilt byte still
+// has its letters whole: a byte the chosen encoding cannot read refuses the
+// file, naming its line, never stored as other letters.
 String TDBGridEhImportAsText::DecodeText(const QByteArray& Bytes) const
 {
+  if (Bytes.startsWith("\xFF\xFE") || Bytes.startsWith("\xFE\xFF"))
+    return DecodeUtf16Eh(Bytes.mid(2), Bytes.startsWith("\xFE"));
   const bool Marked = Bytes.startsWith(Utf8BomEh);
   const QByteArray Body = Marked ? Bytes.mid(Utf8BomEh.size()) : Bytes;
-  String Text;
-  if (TryUtf8ToString(Body, Text))
-    return Text;
-  std::vector<qsizetype> Spoilt;
-  bool SomeUtf8 = Marked;
-  qsizetype Line = 1;
+  std::vector<TUnreadableEh> Bad;
+  qsizetype Sequences = 0;
   for (qsizetype I = 0; I < Body.size();) {
-    qsizetype J = I;
-    while (J < Body.size() && Body[J] != '\n' && Body[J] != '\r')
-      ++J;
-    const QByteArray Part = Body.mid(I, J - I);
-    if (std::any_of(Part.cbegin(), Part.cend(), [](char C) { return (C & 0x80) != 0; })) {
-      String Unused;
-      if (TryUtf8ToString(Part, Unused))
-        SomeUtf8 = true;
-      else
-        Spoilt.push_back(Line);
+    const qsizetype Length = Utf8SequenceAtEh(Body, I);
+    if (Length == 0) {
+      Bad.push_back({I, Body.mid(I, 1)});
+      ++I;
+      continue;
     }
-    if (J < Body.size() && Body[J] == '\r' && J + 1 < Body.size() && Body[J + 1] == '\n')
-      ++J;
-    I = J + 1;
-    ++Line;
+    if (Length > 1)
+      ++Sequences;
+    I += Length;
   }
-  if (!SomeUtf8)
-    return CodePageToString(Body, CP_RUSSIAN_ANSI);
-  QStringList Lines;
-  for (std::size_t I = 0; I < Spoilt.size() && I < 10; ++I)
-    Lines << QString::number(Spoilt[I]);
-  if (Spoilt.size() > 10)
-    Lines << QStringLiteral("и ещё %1").arg(Spoilt.size() - 10);
-  throw Exception(GridLibLanguageConsts()->InvalidTextFormat() +
-                  QStringLiteral(": текст в кодировке UTF-8, а в строках %1 байты не в ней; ничего не записано.")
-                      .arg(Lines.join(QStringLiteral(", "))));
+  String Text;
+  if (Bad.empty() && TryUtf8ToString(Body, Text))
+    return Text;
+  if (Marked || Sequences >= qsizetype(Bad.size()))
+    RaiseUnreadableTextEh(Body, 1, false, QStringLiteral("UTF-8"), Bad);
+  Text = CodePageToString(Body, CP_RUSSIAN_ANSI);
+  // Windows-1251 gives every byte but one a character, one for one.
+  Bad.clear();
+  for (qsizetype I = 0; I < Text.size() && I < Body.size(); ++I)
+    if (Text[I] == QChar::ReplacementCharacter)
+      Bad.push_back({I, Body.mid(I, 1)});
+  if (!Bad.empty() || Text.size() != Body.size())
+    RaiseUnreadableTextEh(Body, 1, false, QStringLiteral("Windows-1251"),
+                          Bad.empty() ? std::vector<TUnreadableEh>{{0, Body.left(1)}} : Bad);
+  return Text;
 }
 
 String TDBGridEhImportAsUnicodeText::DecodeText(const QByteArray& Bytes) const
@@ -1211,16 +1370,15 @@ void TDBGridEhImportAsText::ReadValue(TColumnEh* Column)
 void TDBGridEhImportAsText::StoreText(TColumnEh* Column, const String& Text)
 {
   TField* F = Column->Field();
-  if (!Column->CanModify(false))
-    return;
-  if (F && F->Lookup() && F->KeyFields().isEmpty())
-    return;
+  const bool Takes = Column->CanModify(false) && !(F && F->Lookup() && F->KeyFields().isEmpty());
   const auto NotInList = [&Text] {
     return Exception(Format(GridLibLanguageConsts()->ValueNotInListEh(), {Variant(Text)}));
   };
   StoreValueGuarded([&] {
-    if (!FieldReadyForValue(F))
+    if (!Takes || !FieldReadyForValue(F)) {
+      RefuseUntakenValue(Column, Text);
       return;
+    }
     // Separated text has no other way to write Null: an empty cell is no
     // value, for a text field too, never an empty text.
     if (Text.isEmpty()) {
@@ -1244,6 +1402,46 @@ void TDBGridEhImportAsText::StoreText(TColumnEh* Column, const String& Text)
     }
     Column->SetValueAsText(Column->GetAcceptableEditText(Text));
   });
+}
+
+void TDBGridEhImportAsHtml::ReadPrefix()
+{
+  const Int64 Left = FStream->Size() - FStream->Position();
+  QByteArray Bytes;
+  if (Left > 0) {
+    Bytes.resize(qsizetype(Left));
+    Bytes.resize(FStream->Read(Bytes.data(), Integer(Left)));
+  }
+  QTextDocument Document;
+  Document.setHtml(DecodeText(Bytes));
+  FRows.clear();
+  FRowLines.clear();
+  for (QTextFrame* Frame : Document.rootFrame()->childFrames()) {
+    auto* Table = qobject_cast<QTextTable*>(Frame);
+    if (!Table)
+      continue;
+    for (int R = 0; R < Table->rows(); ++R) {
+      std::vector<String> Row;
+      for (int C = 0; C < Table->columns(); ++C) {
+        const QTextTableCell Cell = Table->cellAt(R, C);
+        // A merged cell gives its text once, at its first row and column.
+        if (Cell.row() != R || Cell.column() != C) {
+          Row.push_back(String());
+          continue;
+        }
+        QTextCursor Text(Cell.firstCursorPosition());
+        Text.setPosition(Cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+        String Value = Text.selectedText();
+        Value.replace(QChar::ParagraphSeparator, QLatin1Char('\n')).replace(QChar::LineSeparator, QLatin1Char('\n'));
+        Row.push_back(Value);
+      }
+      FRows.push_back(std::move(Row));
+      FRowLines.push_back(qsizetype(FRows.size()));
+    }
+  }
+  if (FRows.empty())
+    throw Exception(QStringLiteral("В буфере обмена HTML без таблицы: вставлять нечего."));
+  Eos = false;
 }
 
 // ---------------------------------------------------------------------------
@@ -1557,8 +1755,12 @@ void TDBGridEhImportAsGRIDDBIF::ReadValue(TColumnEh* Column)
 
 void TDBGridEhImportAsGRIDDBIF::StoreValue(TColumnEh* Column, const Variant& Value)
 {
-  if (Value.IsEmpty() || !Column || !Column->CanModify(false))
+  if (Value.IsEmpty())
     return;
+  if (!Column || !Column->CanModify(false)) {
+    StoreValueGuarded([&] { RefuseUntakenValue(Column, Value.IsNull() ? String() : Value.AsString()); });
+    return;
+  }
   if (Column->LookupParams() && Column->LookupParams()->LookupActive()) {
     TDataSet* DS = DBGridEh()->DataSource()->DataSet();
     TStringList Items;
@@ -1566,8 +1768,10 @@ void TDBGridEhImportAsGRIDDBIF::StoreValue(TColumnEh* Column, const Variant& Val
     const std::vector<TField*> Keys = DS->GetFieldList(Column->LookupParams()->KeyFieldNames());
     for (std::size_t I = 0; I < Keys.size() && Integer(I) < Items.Count(); ++I)
       StoreValueGuarded([&] {
-        if (!FieldReadyForValue(Keys[I]))
+        if (!FieldReadyForValue(Keys[I])) {
+          RefuseUntakenValue(Column, Items.Strings(Integer(I)));
           return;
+        }
         if (Keys.size() == 1)
           Column->SetValueAsVariant(Variant(Items.Strings(Integer(I))));
         else
@@ -1577,8 +1781,10 @@ void TDBGridEhImportAsGRIDDBIF::StoreValue(TColumnEh* Column, const Variant& Val
   }
   TField* F = Column->Field();
   StoreValueGuarded([&] {
-    if (!FieldReadyForValue(F))
+    if (!FieldReadyForValue(F)) {
+      RefuseUntakenValue(Column, Value.IsNull() ? String() : Value.AsString());
       return;
+    }
     if (IsNumericFieldEh(F) && !Value.IsNull() && Value.AsString().isEmpty())
       Column->SetValueAsVariant(Null);
     else
@@ -1592,12 +1798,14 @@ void TDBGridEhImportAsGRIDDBIF::StoreValue(TColumnEh* Column, const Variant& Val
 Word CF_CSV = 0;
 Word CF_GRIDDBIF = 0;
 Word CF_RICH_TEXT_FORMAT = 0;
+Word CF_HTML = 0;
 
 void RegisterDBGridEhImpExpEh()
 {
   CF_GRIDDBIF = RegisterClipboardFormat(QStringLiteral("GRIDDBIF"), QStringLiteral("application/x-velmora-griddbif"));
   CF_CSV = RegisterClipboardFormat(QStringLiteral("Csv"), QStringLiteral("text/csv"));
   CF_RICH_TEXT_FORMAT = RegisterClipboardFormat(QStringLiteral("Rich Text Format"), QStringLiteral("text/rtf"));
+  CF_HTML = RegisterClipboardFormat(QStringLiteral("HTML Format"), QStringLiteral("text/html"));
   RegisterXMLSpreadsheetClipboardFormatEh();
   CopyDBGridEhToClipboard = CopyDBGridEhToClipboardProc;
   PasteDBGridEhFromClipboard = PasteDBGridEhFromClipboardProc;
@@ -1718,6 +1926,10 @@ void PasteDBGridEhFromClipboardProc(TCustomDBGridEh* Grid, bool ForWholeGrid)
     PasteAs(CF_UNICODETEXT, ImportClassEh<TDBGridEhImportAsUnicodeText>());
   else if (C->HasFormat(CF_TEXT))
     PasteAs(CF_TEXT, ImportClassEh<TDBGridEhImportAsText>());
+  else if (C->HasFormat(CF_HTML))
+    PasteAs(CF_HTML, ImportClassEh<TDBGridEhImportAsHtml>());
+  else
+    throw Exception(QStringLiteral("В буфере обмена нет ни текста, ни таблицы: вставлять нечего."));
 }
 
 void CutDBGridEhToClipboardProc(TCustomDBGridEh* Grid, bool ForWholeGrid)

@@ -119,6 +119,9 @@ protected:
   virtual qsizetype RecordsInSource() const { return -1; }
   virtual qsizetype LineOfRecord(qsizetype Index) const { (void)Index; return 0; }
   virtual void CheckFieldsFit(Integer Columns) const { (void)Columns; }
+  // Refuses Text for a cell that cannot take it (Column null: no cell),
+  // unless the cell already shows it.
+  static void RefuseUntakenValue(TColumnEh* Column, const String& Text);
   // The refusal of a value past the columns: Where names its line or record.
   [[noreturn]] static void RaiseFieldPastColumns(const String& Where, qsizetype Field, const String& Text,
                                                  Integer Columns);
@@ -251,7 +254,9 @@ std::vector<std::vector<String>> ParseSeparatedTextEh(const String& Text, QChar 
                                                        std::vector<qsizetype>* Lines = nullptr);
 
 // Reads tab-separated text into the grid; a row per line, a value per
-// field, by position. Windows-1251, or UTF-8 (with or without its mark).
+// field, by position. The whole file in one encoding: the one its byte-order
+// mark names (UTF-8, UTF-16LE/BE), else UTF-8, else Windows-1251; a byte
+// that encoding cannot read refuses the file, naming its line.
 class TDBGridEhImportAsText : public TDBGridEhImport {
   VELMORA_CLASS(TDBGridEhImportAsText)
 public:
@@ -271,11 +276,12 @@ protected:
   virtual const char* ClassNameForErrors() const { return "TDBGridEhImportAsText"; }
 
   String FLastString;
+  // The records read, and the line of the source each began on.
+  std::vector<std::vector<String>> FRows;
+  std::vector<qsizetype> FRowLines;
 
 private:
   void StoreText(TColumnEh* Column, const String& Text);
-  std::vector<std::vector<String>> FRows;
-  std::vector<qsizetype> FRowLines;
   std::size_t FRowIndex = 0;
   std::size_t FFieldIndex = 0;
 };
@@ -286,6 +292,16 @@ class TDBGridEhImportAsUnicodeText : public TDBGridEhImportAsText {
 protected:
   String DecodeText(const QByteArray& Bytes) const override;
   const char* ClassNameForErrors() const override { return "TDBGridEhImportAsUnicodeText"; }
+};
+
+// The tables of HTML (as a browser copies them): a record per row, a value
+// per cell's text; a line is a row of the tables. HTML without a table
+// has nothing to paste and is refused.
+class TDBGridEhImportAsHtml : public TDBGridEhImportAsText {
+  VELMORA_CLASS(TDBGridEhImportAsHtml)
+protected:
+  void ReadPrefix() override;
+  const char* ClassNameForErrors() const override { return "TDBGridEhImportAsHtml"; }
 };
 
 // ---------------------------------------------------------------------------
@@ -358,6 +374,7 @@ private:
 extern Word CF_CSV;
 extern Word CF_GRIDDBIF;
 extern Word CF_RICH_TEXT_FORMAT;
+extern Word CF_HTML;
 
 // One format a copy puts on the clipboard: its producer and the NUL bytes
 // added after it.

@@ -4,6 +4,7 @@
 
 #include "platform/data/DB.h"
 #include "platform/data/ConnectionLoss.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <QCoreApplication>
@@ -1039,6 +1040,7 @@ void TConnection::Open(const QString& ConnectionString)
 
 void TConnection::Close()
 {
+  DropPrepared();
   if (FDbc) {
     if (FConnected) {
       if (FInTransaction)
@@ -1097,6 +1099,7 @@ void TConnection::CommitTrans()
   const bool Failed = FTransactionFailed;
   const QString Failure = FFailure;
   SQLRETURN Rc = SQLEndTran(SQL_HANDLE_DBC, FDbc, Failed ? SQL_ROLLBACK : SQL_COMMIT);
+  DropPrepared();
   FInTransaction = false;
   FTransactionFailed = false;
   SQLSetConnectAttrW(FDbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
@@ -1127,6 +1130,7 @@ void TConnection::RollbackTrans()
   if (!FInTransaction)
     throw EOleException(QStringLiteral("No transaction is active"));
   SQLRETURN Rc = SQLEndTran(SQL_HANDLE_DBC, FDbc, SQL_ROLLBACK);
+  DropPrepared();
   FInTransaction = false;
   FTransactionFailed = false;
   SQLSetConnectAttrW(FDbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
@@ -2006,18 +2010,66 @@ static void TraceWrite(SQLHDBC Dbc, const QString& Sql)
     File.write(Line.toUtf8());
 }
 
+void* TConnection::TakePrepared(const QString& Sql)
+{
+  for (auto It = FPrepared.begin(); It != FPrepared.end(); ++It)
+    if (It->Sql == Sql) {
+      SQLHSTMT H = It->Handle;
+      FPrepared.erase(It);
+      // What the last run left: its cursor, its columns' buffers, its
+      // parameters' buffers (all gone with that run).
+      SQLFreeStmt(H, SQL_CLOSE);
+      SQLFreeStmt(H, SQL_UNBIND);
+      SQLFreeStmt(H, SQL_RESET_PARAMS);
+      return H;
+    }
+  return nullptr;
+}
+
+void TConnection::KeepPrepared(const QString& Sql, void* Handle)
+{
+  constexpr std::size_t Kept = 8;
+  if (FPrepared.size() >= Kept) {
+    SQLFreeHandle(SQL_HANDLE_STMT, FPrepared.front().Handle);
+    FPrepared.erase(FPrepared.begin());
+  }
+  // The count of fetched rows pointed into the run that ended.
+  SQLSetStmtAttr(Handle, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+  FPrepared.push_back({Sql, Handle});
+}
+
+void TConnection::DropPrepared()
+{
+  for (const TPrepared& P : FPrepared) {
+    SQLFreeStmt(P.Handle, SQL_CLOSE);
+    SQLFreeHandle(SQL_HANDLE_STMT, P.Handle);
+  }
+  FPrepared.clear();
+}
+
 std::unique_ptr<TRowStore> TConnection::ExecuteStatement(const QString& OdbcSql, const std::vector<TParam>& Params,
                                                          std::int64_t* RowsAffected, const TRowsStored& OnStored)
 {
   TStmtGuard Stmt;
-  if (!Ok(SQLAllocHandle(SQL_HANDLE_STMT, FDbc, &Stmt.H)))
+  // Kept for the next run only when this one ran well (declared after the
+  // guard: it takes the handle back before the guard would free it).
+  const bool Keep = FInTransaction && !Params.empty();
+  bool RanWell = false;
+  const ScopeExit Back([&] {
+    if (Keep && RanWell && Stmt.H) {
+      KeepPrepared(OdbcSql, Stmt.H);
+      Stmt.H = SQL_NULL_HSTMT;
+    }
+  });
+  const bool Prepared = Keep && (Stmt.H = TakePrepared(OdbcSql)) != SQL_NULL_HSTMT;
+  if (!Prepared && !Ok(SQLAllocHandle(SQL_HANDLE_STMT, FDbc, &Stmt.H)))
     RaiseError(SQL_HANDLE_DBC, FDbc, QStringLiteral("Cannot allocate a statement"));
   std::vector<TParamBuffer> Bufs;
   SQLRETURN Rc;
   if (Params.empty()) {
     Rc = SQLExecDirectW(Stmt.H, const_cast<SQLWCHAR*>(W(OdbcSql)), SQL_NTS);
   } else {
-    if (!Ok(SQLPrepareW(Stmt.H, const_cast<SQLWCHAR*>(W(OdbcSql)), SQL_NTS)))
+    if (!Prepared && !Ok(SQLPrepareW(Stmt.H, const_cast<SQLWCHAR*>(W(OdbcSql)), SQL_NTS)))
       RaiseError(SQL_HANDLE_STMT, Stmt.H, QStringLiteral("Cannot prepare the statement"));
     BindParams(*this, Stmt.H, Params, Bufs);
     Rc = SQLExecute(Stmt.H);
@@ -2032,11 +2084,14 @@ std::unique_ptr<TRowStore> TConnection::ExecuteStatement(const QString& OdbcSql,
     SQLNumResultCols(Stmt.H, &Cols);
     // An UPDATE or DELETE ... RETURNING that met no row ends with
     // SQL_NO_DATA and leaves no cursor to fetch from: its answer is empty.
-    if (Cols > 0 && Rc == SQL_NO_DATA)
+    if (Cols > 0 && Rc == SQL_NO_DATA) {
+      RanWell = true;
       return std::make_unique<TRowStore>(DescribeColumns(Stmt.H, Cols));
+    }
     if (Cols > 0) {
       std::unique_ptr<TRowStore> Store = FetchAll(*this, Stmt.H, Cols, OnStored);
       GiveSessionZone(*Store);
+      RanWell = true;
       return Store;
     }
     if (RowsAffected) {
@@ -2050,6 +2105,7 @@ std::unique_ptr<TRowStore> TConnection::ExecuteStatement(const QString& OdbcSql,
     if (!Ok(Rc))
       RaiseError(SQL_HANDLE_STMT, Stmt.H, QStringLiteral("The statement failed"));
   }
+  RanWell = true;
   return nullptr;
 }
 

@@ -308,6 +308,19 @@ private:
   void ExecDirect(const QString& Sql, const QString& Context);
   std::unique_ptr<TRowStore> ExecuteStatement(const QString& OdbcSql, const std::vector<TParam>& Params,
                                               std::int64_t* RowsAffected, const TRowsStored& OnStored);
+  // Statements with parameters prepared in the current transaction, kept
+  // for the next run of the same text (the rows of an import, each one
+  // INSERT): the driver then neither parses nor describes it again. A
+  // handle is taken out while it runs and put back only after it ran
+  // well; all go when the transaction ends.
+  struct TPrepared {
+    QString Sql;
+    void* Handle;
+  };
+  void* TakePrepared(const QString& Sql);
+  void KeepPrepared(const QString& Sql, void* Handle);
+  void DropPrepared();
+  std::vector<TPrepared> FPrepared;
   void* FEnv = nullptr;
   void* FDbc = nullptr;
   bool FConnected = false;

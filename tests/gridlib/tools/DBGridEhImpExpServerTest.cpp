@@ -6,6 +6,10 @@
 
 #include "tests/gridlib/tools/DBGridEhImpExpTestSupport.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -273,7 +277,9 @@ TEST_F(DBGridEhImpExpServerTest, RowsPastAListThatTakesNoNewRecordsAreRefusedAlo
     } catch (const Exception& E) {
       Message = E.Message();
     }
-    EXPECT_EQ(Message.toStdString(), "Записи после строки 1 не сохранены: в список нельзя добавлять записи.");
+    EXPECT_EQ(Message.toStdString(), "Вставка не выполнена, ничего не записано: строк от текущей до конца списка: 1, "
+                                     "а записей во вставке: 2 (лишние начинаются в строке 2). В список нельзя добавлять "
+                                     "записи.");
     EXPECT_EQ(ServerRows(), std::vector<std::string>{"10|Шайба|<null>|<null>|<null>"});
     EXPECT_EQ(Query->State(), dsBrowse);
     CloseServerGrid();
@@ -286,7 +292,7 @@ TEST_F(DBGridEhImpExpServerTest, RowsPastAListThatTakesNoNewRecordsAreRefusedAlo
 // Nothing selected, the same three records read over three rows are stored.
 TEST_F(DBGridEhImpExpServerTest, WhatCannotBeStoredIsRefusedNamingItsLine)
 {
-  enum TSelect { Nothing, Rows2, Rect2 };
+  enum TSelect { Nothing, Rows2, Rect2, All };
   struct TCase {
     const char* Name;
     TSelect Select;
@@ -315,6 +321,11 @@ TEST_F(DBGridEhImpExpServerTest, WhatCannotBeStoredIsRefusedNamingItsLine)
      "вставки: 2."},
     {"a blank field past the last column is no loss", Nothing, "20\tX\t\t\t\t\t\r\n",
      {"20|X|<null>|<null>|<null>", "11|B|<null>|<null>|<null>", "12|C|<null>|<null>|<null>"}, nullptr},
+    {"four records over a whole list of three", All, "20\tX\r\n21\tY\r\n22\tZ\r\n23\tW\r\n", {},
+     "Вставка не выполнена, ничего не записано: строк в списке: 3, а записей во вставке: 4 (лишние начинаются в "
+     "строке 4). Выделенные столбцы или весь список принимают записи только в свои строки."},
+    {"three records over a whole list of three", All, Three,
+     {"20|X|<null>|<null>|<null>", "21|Y|<null>|<null>|<null>", "22|Z|<null>|<null>|<null>"}, nullptr},
     {"text after a NUL", Nothing, QByteArray("20\tX\r\n21\tY", 11) + QByteArray(1, '\0') + "Q\r\n22\tZ\r\n", {},
      "Неверный формат текста: в строке 2 стоит символ NUL, а за ним ещё текст; ничего не записано."},
     {"a NUL at the end", Nothing, QByteArray("20\tX\r\n", 6) + QByteArray(1, '\0'),
@@ -343,6 +354,9 @@ TEST_F(DBGridEhImpExpServerTest, WhatCannotBeStoredIsRefusedNamingItsLine)
         Query->Next();
         G->Selection()->Rect()->Select(1, Query->Bookmark(), true);
         ASSERT_EQ(G->Selection()->SelectionType(), gstRectangle);
+      } else if (C.Select == All) {
+        G->Selection()->SelectAll();
+        ASSERT_EQ(G->Selection()->SelectionType(), gstAll);
       }
       Query->First();
       TBoxAnswers Box({IDNO});
@@ -359,24 +373,192 @@ TEST_F(DBGridEhImpExpServerTest, WhatCannotBeStoredIsRefusedNamingItsLine)
     }
 }
 
-// A UTF-8 file with a spoilt byte is refused, naming the line, never stored
-// as other letters; a file whose every line of letters is Windows-1251 is
-// read as that.
-TEST_F(DBGridEhImpExpServerTest, AFileIsReadAsWindows1251OnlyWhenNoLineIsUtf8)
+// A pasted or imported value for a cell that cannot take it (its column or
+// the grid read-only) is never dropped: it is refused naming its line and
+// column; No stores nothing of the block, Yes goes on without it as the
+// user chose. A value the cell already shows loses nothing and is no
+// refusal (a copied row pasted back over itself).
+TEST_F(DBGridEhImpExpServerTest, AValueForACellThatCannotTakeItIsRefusedNamingItsLineAndColumn)
 {
+  enum TLock { NoteColumn, NameColumn, WholeGrid };
+  struct TCase {
+    const char* Name;
+    TLock Lock;
+    const char* Seed;   // nullptr: an empty table
+    QByteArray Text;
+    Integer Answer;
+    std::vector<std::string> Stored;   // empty: as before
+    const char* Box;                   // nullptr: none asked
+  };
+  const char* Seed = "(1, 'A', 0.5, null, 'старая'), (2, 'B', null, null, null)";
+  const TCase Cases[] = {
+    {"a note into a new row, No", NoteColumn, nullptr, "1\tБолт\t1.5\t01.02.2024\tзаметка", IDNO, {},
+     "Ошибка при вставке значения:\nВ строке 1: Значение \"заметка\" не вставить в столбец \"Примечание\": его "
+     "нельзя изменить.\n\nИгнорировать ошибку?"},
+    {"a note into a new row, Yes", NoteColumn, nullptr, "1\tБолт\t1.5\t01.02.2024\tзаметка", IDYES,
+     {"1|Болт|1.50|2024-02-01|<null>"},
+     "Ошибка при вставке значения:\nВ строке 1: Значение \"заметка\" не вставить в столбец \"Примечание\": его "
+     "нельзя изменить.\n\nИгнорировать ошибку?"},
+    {"a new name over an old one", NameColumn, Seed, "1\tA\t1.5\r\n2\tБолт\t2", IDNO, {},
+     "Ошибка при вставке значения:\nВ строке 2: Значение \"Болт\" не вставить в столбец \"Наименование\": его "
+     "нельзя изменить.\n\nИгнорировать ошибку?"},
+    {"an empty cell over a name", NameColumn, Seed, "1\t\t1.5", IDNO, {},
+     "Ошибка при вставке значения:\nВ строке 1: Значение \"\" не вставить в столбец \"Наименование\": его нельзя "
+     "изменить.\n\nИгнорировать ошибку?"},
+    {"the names the cells show", NameColumn, Seed, "1\tA\t1.5\r\n2\tB\t2",  IDNO,
+     {"1|A|1.50|<null>|старая", "2|B|2.00|<null>|<null>"}, nullptr},
+    {"a read-only grid", WholeGrid, Seed, "1\tA\t0,5\r\n2\tB\t7", IDNO, {},
+     "Ошибка при вставке значения:\nВ строке 2: Значение \"7\" не вставить в столбец \"Цена\": его нельзя "
+     "изменить.\n\nИгнорировать ошибку?"},
+  };
+  for (const TCase& C : Cases)
+    for (const char* Path : {"file", "clipboard"}) {
+      SCOPED_TRACE(std::string(C.Name) + ", " + Path);
+      tools_test::ExecAll({"delete from imp_cells"});
+      if (C.Seed)
+        tools_test::ExecAll({(std::string("insert into imp_cells values ") + C.Seed).c_str()});
+      const std::vector<std::string> Was = ServerRows();
+      TDBGridEh* G = ShowServerGrid();
+      if (C.Lock == WholeGrid)
+        G->SetReadOnly(true);
+      else
+        G->Columns()->Columns(C.Lock == NoteColumn ? 4 : 1)->SetReadOnly(true);
+      TBoxAnswers Box({C.Answer});
+      ImportMessage(G, Path, C.Text);
+      if (C.Box) {
+        ASSERT_EQ(Box.Texts.size(), 1u);
+        EXPECT_EQ(Box.Texts.front().toStdString(), C.Box);
+      } else {
+        EXPECT_TRUE(Box.Texts.empty()) << Box.Texts.front().toStdString();
+      }
+      EXPECT_EQ(ServerRows(), C.Stored.empty() ? Was : C.Stored);
+      EXPECT_EQ(Query->State(), dsBrowse);
+      CloseServerGrid();
+    }
+}
+
+// A clipboard holding only HTML (as a browser copies a table) pastes the
+// cells of its tables, a record per row, named by their row when refused;
+// HTML without a table, or a clipboard with nothing, is told in Russian.
+TEST_F(DBGridEhImpExpServerTest, AnHtmlTableFromTheClipboardPastesAsItsCells)
+{
+  const auto Page = [](const char* Body) {
+    return QByteArray("<html><head><meta charset=\"utf-8\"></head><body>") + Body + "</body></html>";
+  };
+  struct TCase {
+    const char* Name;
+    QByteArray Html;   // empty: the clipboard holds nothing
+    std::vector<std::string> Stored;
+    const char* Message;   // the refusal; nullptr: none
+    const char* Box;       // the question asked; nullptr: none
+  };
+  const TCase Cases[] = {
+    {"a table", Page("<table><tr><td>1</td><td>Болт</td><td>1.5</td></tr>"
+                     "<tr><td>2</td><td>Гайка<br>M6 &amp; &laquo;x&raquo;</td><td> 2 </td><td>01.02.2024</td></tr>"
+                     "<tr><td>3</td><td colspan=\"2\">Шайба</td></tr></table>"),
+     {"1|Болт|1.50|<null>|<null>", "2|Гайка\nM6 & «x»|2.00|2024-02-01|<null>", "3|Шайба|<null>|<null>|<null>"}, nullptr,
+     nullptr},
+    {"a bad value in its second row", Page("<table><tr><td>1</td><td>Болт</td></tr><tr><td>x</td><td>Гайка</td></tr>"
+                                           "</table>"),
+     {}, "<aborted>",
+     "Ошибка при вставке значения:\nВ строке 2: В поле \"Номер\" должно быть число, а введено \"x\".\n\n"
+     "Игнорировать ошибку?"},
+    {"no table", Page("<p>Болт</p>"), {}, "В буфере обмена HTML без таблицы: вставлять нечего.", nullptr},
+    {"nothing", QByteArray(), {}, "В буфере обмена нет ни текста, ни таблицы: вставлять нечего.", nullptr},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    tools_test::ExecAll({"delete from imp_cells"});
+    TDBGridEh* G = ShowServerGrid();
+    auto* Data = new QMimeData;
+    if (!C.Html.isEmpty())
+      Data->setData(QStringLiteral("text/html"), C.Html);
+    QApplication::clipboard()->setMimeData(Data);
+    TBoxAnswers Box({IDNO});
+    String Message;
+    try {
+      PasteDBGridEhFromClipboardProc(G, false);
+    } catch (const EAbort&) {
+      Message = U("<aborted>");
+    } catch (const Exception& E) {
+      Message = E.Message();
+    }
+    EXPECT_EQ(Message.toStdString(), C.Message ? C.Message : "");
+    if (C.Box) {
+      ASSERT_EQ(Box.Texts.size(), 1u);
+      EXPECT_EQ(Box.Texts.front().toStdString(), C.Box);
+    } else {
+      EXPECT_TRUE(Box.Texts.empty()) << Box.Texts.front().toStdString();
+    }
+    EXPECT_EQ(ServerRows(), C.Stored);
+    CloseServerGrid();
+  }
+}
+
+// A file is read in one encoding chosen from the whole of it, and is stored
+// exactly or refused whole naming the line and the byte that encoding cannot
+// read; no file is stored as other letters. The rule is checked both ways:
+// a spoilt UTF-8 file whose other letters are whole, and Windows-1251 text
+// part of which happens to be valid UTF-8.
+TEST_F(DBGridEhImpExpServerTest, AFileIsReadInOneEncodingOrRefusedNamingItsLineAndByte)
+{
+  const auto Utf16 = [](const QString& Text, bool BigEndian) {
+    QByteArray B = BigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+    for (QChar C : Text) {
+      const char Hi = char(C.unicode() >> 8), Lo = char(C.unicode() & 0xFF);
+      B.append(BigEndian ? Hi : Lo).append(BigEndian ? Lo : Hi);
+    }
+    return B;
+  };
+  const QByteArray Bolt1251 = "\xC1\xEE\xEB\xF2";   // Болт
   struct TCase {
     const char* Name;
     QByteArray Text;
-    std::vector<std::string> Stored;
-    const char* Message;
+    std::vector<std::string> Stored;   // empty: nothing
+    const char* Message;               // nullptr: none
   };
   const TCase Cases[] = {
-    {"UTF-8 with one stray byte", "1\tБолт\t1.5\r\n2\tCaf\xE9\t2\r\n", {},
-     "Неверный формат текста: текст в кодировке UTF-8, а в строках 2 байты не в ней; ничего не записано."},
-    {"UTF-8 with a mark and a stray byte", "\xEF\xBB\xBF" "1\tCaf\xE9\t2\n2\tok\t3\n", {},
-     "Неверный формат текста: текст в кодировке UTF-8, а в строках 1 байты не в ней; ничего не записано."},
-    {"Windows-1251", "1\t\xC1\xEE\xEB\xF2\t1.5\r\n2\tabc\t2\r\n",
-     {"1|Болт|1.50|<null>|<null>", "2|abc|2.00|<null>|<null>"}, nullptr},
+    {"UTF-8, a spoilt byte in the only Cyrillic line", "1\t\xD0\x91\xD0\xBE\xD0\xBB\xD1\x82\xE9\t1.5\r\n2\tabc\t2\r\n", {},
+     "Неверный формат текста: файл прочитан как UTF-8, а в строке 1 байт 11 (E9) в этой кодировке не читается; "
+     "ничего не записано."},
+    {"UTF-8, a spoilt byte amid Cyrillic", "1\tBolt\t1.5\n2\t\xD0\x93\xD0\xB0\xFF\t2\n3\tx\t3\n", {},
+     "Неверный формат текста: файл прочитан как UTF-8, а в строке 2 байт 7 (FF) в этой кодировке не читается; "
+     "ничего не записано."},
+    {"UTF-8, a spoilt byte in a Latin line", "1\t\xD0\x91\xD0\xBE\xD0\xBB\xD1\x82\t1.5\r\n2\tCaf\xE9\t2\r\n", {},
+     "Неверный формат текста: файл прочитан как UTF-8, а в строке 2 байт 6 (E9) в этой кодировке не читается; "
+     "ничего не записано."},
+    {"UTF-8, a cut sequence at the end and spoilt lines after", "1\t\xD0\x91\xD0\r\n2\t\xD0\x91\xD0\xBE\xD0\xBB\x80\r\n"
+     "3\tok\r\n4\t\xD0\x91\xD0\xBE\xD0\xBB\xD1\x82\xC3", {},
+     "Неверный формат текста: файл прочитан как UTF-8, а в строке 1 байт 5 (D0) в этой кодировке не читается "
+     "(такие байты и в строках 2, 4); ничего не записано."},
+    {"UTF-8 with its mark, a spoilt Latin line", "\xEF\xBB\xBF" "1\tCaf\xE9\t2\n2\tok\t3\n", {},
+     "Неверный формат текста: файл прочитан как UTF-8, а в строке 1 байт 6 (E9) в этой кодировке не читается; "
+     "ничего не записано."},
+    {"UTF-8, a surrogate encoded", "1\t\xED\xA0\x80\xD0\x91\xD0\xBE\xD0\xBB\t1\n", {},
+     "Неверный формат текста: файл прочитан как UTF-8, а в строке 1 байт 3 (ED) в этой кодировке не читается; "
+     "ничего не записано."},
+    {"UTF-8 whole, mixed line ends", "1\t\xD0\x91\xD0\xBE\xD0\xBB\xD1\x82\t1.5\r\n2\t\xD0\x81\xD0\xB6\t2\n3\t\xE2\x84\x96\t3\r4\tz\t4",
+     {"1|Болт|1.50|<null>|<null>", "2|Ёж|2.00|<null>|<null>", "3|№|3.00|<null>|<null>", "4|z|4.00|<null>|<null>"},
+     nullptr},
+    {"Windows-1251", "1\t" + Bolt1251 + "\t1.5\r\n2\tabc\t2\r\n", {"1|Болт|1.50|<null>|<null>", "2|abc|2.00|<null>|<null>"},
+     nullptr},
+    {"Windows-1251, one line of it valid UTF-8", "1\t" + Bolt1251 + "\t1.5\r\n2\t\xC2\xAB\t2\r\n3\t\xA8\xE6\t3\r\n",
+     {"1|Болт|1.50|<null>|<null>", "2|В«|2.00|<null>|<null>", "3|Ёж|3.00|<null>|<null>"}, nullptr},
+    {"Windows-1251, mixed line ends", "1\t" + Bolt1251 + "\t1\n2\t\xB9\t2\r3\t\xE5\t3\r\n",
+     {"1|Болт|1.00|<null>|<null>", "2|№|2.00|<null>|<null>", "3|е|3.00|<null>|<null>"}, nullptr},
+    {"Windows-1251 with the byte it leaves undefined", "1\t" + Bolt1251 + "\t1\r\n2\tx\x98y\t2\r\n", {},
+     "Неверный формат текста: файл прочитан как Windows-1251, а в строке 2 байт 4 (98) в этой кодировке не читается; "
+     "ничего не записано."},
+    {"UTF-16LE with its mark, mixed line ends", Utf16(QStringLiteral("1\tБолт\t1.5\r\n2\tЁж😀\t2\n3\tz\t3"), false),
+     {"1|Болт|1.50|<null>|<null>", "2|Ёж😀|2.00|<null>|<null>", "3|z|3.00|<null>|<null>"}, nullptr},
+    {"UTF-16BE with its mark", Utf16(QStringLiteral("1\tБолт\t1.5\r\n"), true), {"1|Болт|1.50|<null>|<null>"}, nullptr},
+    {"UTF-16LE, a lone surrogate", Utf16(QStringLiteral("1\tok\t1\r\n2\tБ") + QChar(0xD800) + QStringLiteral("\t2"), false),
+     {},
+     "Неверный формат текста: файл прочитан как UTF-16LE, а в строке 2 байт 7 (00 D8) в этой кодировке не читается; "
+     "ничего не записано."},
+    {"UTF-16LE, half a unit at the end", Utf16(QStringLiteral("1\tok\t1"), false) + "\x41", {},
+     "Неверный формат текста: файл прочитан как UTF-16LE, а в строке 1 байт 13 (41) в этой кодировке не читается; "
+     "ничего не записано."},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);

@@ -221,7 +221,7 @@ TEST_F(DBGridEhImpExpTest, ImportFillsSelectedRowsAndRefusesWhatTheyCannotHold)
     Import(G, {{U("10"), U("А")}, {U("30"), U("В")}, {U("50"), U("Д")}});
     ADD_FAILURE() << "a third record into two selected rows was taken";
   } catch (const Exception& E) {
-    EXPECT_EQ(E.Message(), U("Не все записи сохранены: выделенные строки кончились.\n"
+    EXPECT_EQ(E.Message(), U("Вставка не выполнена: записей во вставке больше, чем выделенных строк.\n"
                              "Вставка прервана: ни одна запись не сохранена."));
   }
   EXPECT_EQ(Rows(T), Before);

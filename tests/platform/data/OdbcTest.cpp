@@ -314,6 +314,69 @@ TEST_F(OdbcTest, BatchesRunEveryStatement)
   EXPECT_EQ(After->Value(0, 0).Int, 1);
 }
 
+// A statement with parameters run again in one transaction is prepared on
+// the server once (what makes an import's rows cost one execution each),
+// and each run takes its own values and gives its own answer, never the
+// last run's: longer and shorter texts, Nulls, a run that failed between
+// (the next run of the text prepares it again). When the transaction ends
+// nothing stays prepared.
+TEST_F(OdbcTest, AStatementRunAgainInATransactionIsPreparedOnceAndGivesEachRunItsOwnAnswer)
+{
+  const QString Insert = QStringLiteral(
+      "insert into odbc_again (id, s, n) values (?, ?, ?) "
+      "returning concat_ws('|', id, coalesce(s, '<null>'), coalesce(n::text, '<null>'))");
+  const QString Read = QStringLiteral("select coalesce(s, '<null>') from odbc_again where id = ?");
+  const auto Prepared = [&](const QString& Like) {
+    return Conn.Execute(QStringLiteral("select count(*) from pg_prepared_statements where statement like ?"),
+                        {{TValueKind::WideText, TValue::FromText(Like), 0}})
+        ->Value(0, 0)
+        .Int;
+  };
+  const auto Row = [&](int Id, const TValue& S, const TValue& N) {
+    auto R = Conn.Execute(Insert, {{TValueKind::Int32, TValue::FromInt32(Id), 0}, {TValueKind::WideText, S, 0},
+                                   {TValueKind::Decimal, N, 12}});
+    return R && R->RowCount() == 1 ? R->TextAt(0, 0).toString().toStdString() : std::string("<no answer>");
+  };
+  const QString Long = QString(300, QChar(u'ж')) + QStringLiteral("конец");
+  Conn.BeginTrans();
+  Conn.Execute(QStringLiteral("create temp table odbc_again (id int4 primary key, s text, n numeric(12,4))"), {});
+  struct TRun {
+    int Id;
+    TValue S, N;
+    std::string Answer;   // empty: refused
+  };
+  const TRun Runs[] = {
+    {1, TValue::FromText(Long), TValue::FromDecimal(QStringLiteral("12345678.1234"), 12, 4),
+     "1|" + Long.toStdString() + "|12345678.1234"},
+    {2, TValue::FromText(QStringLiteral("д")), TValue::FromDecimal(QStringLiteral("-0.5"), 12, 1), "2|д|-0.5000"},
+    {3, TValue::Null(), TValue::Null(), "3|<null>|<null>"},
+    {1, TValue::FromText(QStringLiteral("x")), TValue::Null(), ""},
+    {4, TValue::FromText(QStringLiteral("после")), TValue::FromDecimal(QStringLiteral("7"), 12, 0), "4|после|7.0000"},
+  };
+  for (const TRun& R : Runs) {
+    SCOPED_TRACE(R.Id);
+    if (R.Answer.empty()) {
+      EXPECT_THROW(Row(R.Id, R.S, R.N), EOleException);
+      continue;
+    }
+    EXPECT_EQ(Row(R.Id, R.S, R.N), R.Answer);
+  }
+  EXPECT_EQ(Prepared(QStringLiteral("insert into odbc_again%")), 1);
+  for (const auto& [Id, Text] : std::vector<std::pair<int, QString>>{
+         {1, Long}, {3, QStringLiteral("<null>")}, {2, QStringLiteral("д")}, {1, Long}}) {
+    auto R = Conn.Execute(Read, {{TValueKind::Int32, TValue::FromInt32(Id), 0}});
+    ASSERT_TRUE(R);
+    ASSERT_EQ(R->RowCount(), 1);
+    EXPECT_EQ(R->TextAt(0, 0).toString(), Text);
+  }
+  auto None = Conn.Execute(Read, {{TValueKind::Int32, TValue::FromInt32(99), 0}});
+  ASSERT_TRUE(None);
+  EXPECT_EQ(None->RowCount(), 0);
+  Conn.RollbackTrans();
+  Conn.Execute(QStringLiteral("select 1"), {});
+  EXPECT_EQ(Prepared(QStringLiteral("%odbc_again%")), 0);
+}
+
 // The guard's cases: EXPECT_NONFATAL_FAILURE takes no local names.
 static TConnection* GuardConnection = nullptr;
 static QString GuardSql;
