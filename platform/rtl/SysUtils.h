@@ -193,8 +193,9 @@ bool SameText(const String& S1, const String& S2);
 // String lists, the grids and the datasets' sort and filter all compare
 // through it.
 int CollateText(QStringView S1, QStringView S2, bool CaseSensitive);
-// The locale of that order: an ICU locale name ("ru-RU", "en-US"), or "C"
-// for the order of code points. Set at sign-in when the server's collation
+// The locale of that order: an ICU locale name ("ru-RU", "en-US"), "C"
+// for the order of code points, or "libc:" and a locale of the C library
+// ("libc:ru_RU.UTF-8") for its strcoll order. Set at sign-in when the server's collation
 // is another; raises for a locale the collation library cannot open.
 void SetTextCollationLocale(const String& Locale);
 String TextCollationLocale();
