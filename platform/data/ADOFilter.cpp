@@ -234,8 +234,15 @@ static void BindNode(TNode* N, const std::function<int(const QString&)>& ColumnO
       N->Num = Days + D.time().msecsSinceStartOfDay() / 86400000.0;
       N->Lit = TLitKind::Date;
     } else {
+      // The server's words name a float or a decimal, never an integer.
+      const QString Number = QString(N->Text).replace(u',', u'.').trimmed();
       bool Ok = false;
-      const double D = QString(N->Text).replace(u',', u'.').trimmed().toDouble(&Ok);
+      double D = 0;
+      if (FilterServerWordNumber(Number, D))
+        Ok = K == TValueKind::Double || K == TValueKind::Decimal || K == TValueKind::Currency;
+      else if (!Number.contains(QLatin1String("nan"), Qt::CaseInsensitive) &&
+               !Number.contains(QLatin1String("inf"), Qt::CaseInsensitive))
+        D = Number.toDouble(&Ok);
       if (!Ok)
         throw EFilterError(QStringLiteral("Ошибка в фильтре: \"%1\" не число").arg(N->Text));
       N->Num = D;
@@ -484,7 +491,7 @@ TTextSortKeys::TTextSortKeys(const odbc::TRowStore& Store, int Col, const std::v
         continue;   // empty: before every text, as CompareCells puts Null first
       const std::size_t At = FBytes.size();
       if (!Compact)
-        AppendCollationKey(FBytes, Store.TextAt(R, Col), false);
+        AppendSortCollationKey(FBytes, Store.TextAt(R, Col));
       else if (!AppendCompactCollationKey(FBytes, Store.TextAt(R, Col))) {
         Whole = false;
         break;
@@ -505,9 +512,7 @@ std::string_view TTextSortKeys::Key(int Row) const
   return std::string_view(FBytes).substr(FStart[std::size_t(Row)], FLength[std::size_t(Row)]);
 }
 
-// The keys hold the letters and their marks; texts they call equal differ
-// at most in case or in what the collator ignores, which the case-sensitive
-// comparison orders.
+// Texts of equal keys are put in order by the case-sensitive comparison.
 int TTextSortKeys::Compare(int RowA, int RowB) const
 {
   const int C = Key(RowA).compare(Key(RowB));

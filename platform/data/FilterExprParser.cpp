@@ -262,6 +262,25 @@ QString FilterBracketName(QStringView Name)
   return u'[' + R + u']';
 }
 
+bool FilterServerWordNumber(QStringView T, double& Value)
+{
+  const bool Negative = T.startsWith(u'-');
+  if (Negative || T.startsWith(u'+')) {
+    T = T.mid(1);
+    if (T.compare(u"NaN", Qt::CaseInsensitive) == 0)
+      return false;   // a sign before NaN is no number
+  }
+  if (T.compare(u"NaN", Qt::CaseInsensitive) == 0) {
+    Value = std::numeric_limits<double>::quiet_NaN();
+    return true;
+  }
+  if (T.compare(u"Infinity", Qt::CaseInsensitive) == 0 || T.compare(u"inf", Qt::CaseInsensitive) == 0) {
+    Value = Negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    return true;
+  }
+  return false;
+}
+
 // ---------------------------------------------------------------------------
 // Scanner
 
@@ -766,7 +785,7 @@ private:
       SetDate(C, D, FFieldMap[std::size_t(T)]);
     } else if (IsNumericFieldType(T)) {
       const QString Number = QString(C.Text).replace(u',', u'.').trimmed();
-      if ((IsFloatFieldType(T) || IsDecimalFieldType(T)) && ServerSpecialNumber(Number, Special))
+      if ((IsFloatFieldType(T) || IsDecimalFieldType(T)) && FilterServerWordNumber(Number, Special))
         SetDouble(C, Number, Special);
       else if (!SetNumber(C, Number))
         Fail(QStringLiteral("\"%1\" не число").arg(C.Text));
@@ -783,28 +802,6 @@ private:
 
   static bool IsFloatFieldType(TFieldType T) { return T == ftFloat || T == ftSingle || T == ftExtended; }
   static bool IsDecimalFieldType(TFieldType T) { return T == ftBCD || T == ftFMTBcd || T == ftCurrency; }
-
-  // The server's words for the float values no digits name, as its float
-  // and numeric types read them: NaN, Infinity, inf, with a sign, any case.
-  static bool ServerSpecialNumber(const QString& Text, double& Value)
-  {
-    QStringView T(Text);
-    const bool Negative = T.startsWith(u'-');
-    if (Negative || T.startsWith(u'+')) {
-      T = T.mid(1);
-      if (T.compare(u"NaN", Qt::CaseInsensitive) == 0)
-        return false;   // a sign before NaN is no number
-    }
-    if (T.compare(u"NaN", Qt::CaseInsensitive) == 0) {
-      Value = std::numeric_limits<double>::quiet_NaN();
-      return true;
-    }
-    if (T.compare(u"Infinity", Qt::CaseInsensitive) == 0 || T.compare(u"inf", Qt::CaseInsensitive) == 0) {
-      Value = Negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-      return true;
-    }
-    return false;
-  }
 
   static void SetDouble(TExpr& C, const QString& Text, double D)
   {

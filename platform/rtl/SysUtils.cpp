@@ -495,6 +495,14 @@ void AppendCollationKey(std::string& Key, QStringView S, bool CaseSensitive)
     AppendUnits(Key, S);
 }
 
+void AppendSortCollationKey(std::string& Key, QStringView S)
+{
+  // The collator's levels put case after letters and marks: its
+  // case-insensitive order is a coarser form of the case-sensitive one. The
+  // order of code points and the C library's are not so built.
+  AppendCollationKey(Key, S, TextCollator(false) == nullptr);
+}
+
 // The compact keys: each covered character's collation elements read once
 // from the same collator, its primary and secondary weights replaced by their
 // ranks among the covered characters' weights. A key holds the primary ranks,

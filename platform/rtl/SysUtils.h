@@ -203,6 +203,12 @@ String TextCollationLocale();
 // (std::string_view::compare) order as CollateText orders their texts. For
 // sorting many texts: each text is collated once, each comparison is memcmp.
 void AppendCollationKey(std::string& Key, QStringView S, bool CaseSensitive);
+// A key to sort by: keys compared as unsigned bytes order as
+// CollateText(..., true) orders the texts, or more coarsely, so that texts of
+// equal keys are then put in order by CollateText(..., true). The collator's
+// case-insensitive key where it is such a key; the whole one otherwise (the
+// order of code points, the C library's).
+void AppendSortCollationKey(std::string& Key, QStringView S);
 // The case-insensitive key of S in a compact form, one byte a character,
 // when every character of S is a plain one of the Latin and Cyrillic
 // alphabets, a digit, a space or a common sign; false (Key unchanged)
