@@ -2,6 +2,7 @@
 // the compiler of filter and aggregate expressions into expression code.
 #include "platform/data/FilterExprParser.h"
 
+#include <QRegularExpression>
 #include <QtEndian>
 
 #include <algorithm>
@@ -790,6 +791,15 @@ private:
       else if (!SetNumber(C, Number))
         Fail(QStringLiteral("\"%1\" не число").arg(C.Text));
     }
+    // Beside a decimal column the server reads "1.0000000000000001e-30" as
+    // that exact decimal, not as the nearest double.
+    if (C.Lit == TLit::Number && IsDecimalFieldType(T) && C.Code == scFloat) {
+      const QString Plain = PlainDecimal(C.Text);
+      if (!Plain.isEmpty()) {
+        C.Code = scFMTBcd;
+        C.Value = EncodeBcd(Plain);
+      }
+    }
     // The server reads a number beside a float column as a float: every
     // text of one double finds the same rows.
     if (C.Lit == TLit::Number && IsFloatFieldType(T) && C.Code != scFloat) {
@@ -802,6 +812,34 @@ private:
 
   static bool IsFloatFieldType(TFieldType T) { return T == ftFloat || T == ftSingle || T == ftExtended; }
   static bool IsDecimalFieldType(TFieldType T) { return T == ftBCD || T == ftFMTBcd || T == ftCurrency; }
+
+  // "-1.5e-3" as "-0.0015"; empty when it has no such form within the
+  // decimals' digits.
+  static QString PlainDecimal(const QString& Text)
+  {
+    static const QRegularExpression Form(QStringLiteral("^([-+]?)(\\d*)(?:\\.(\\d*))?(?:[eE]([-+]?\\d{1,4}))?$"));
+    const QRegularExpressionMatch M = Form.match(Text);
+    if (!M.hasMatch() || (M.captured(2).isEmpty() && M.captured(3).isEmpty()))
+      return QString();
+    QString Digits = M.captured(2) + M.captured(3);
+    qsizetype Point = M.captured(2).size() + M.captured(4).toInt();   // digits before the point
+    if (Point < 0) {
+      Digits.prepend(QString(-Point, u'0'));
+      Point = 0;
+    }
+    if (Point > Digits.size())
+      Digits.append(QString(Point - Digits.size(), u'0'));
+    QString Int = Digits.left(Point), Frac = Digits.mid(Point);
+    while (Int.size() > 1 && Int.startsWith(u'0'))
+      Int.remove(0, 1);
+    while (Frac.endsWith(u'0'))
+      Frac.chop(1);
+    if (Int.isEmpty())
+      Int = QStringLiteral("0");
+    if (Int.size() + Frac.size() > 63 || Frac.size() > 63)
+      return QString();
+    return M.captured(1) + Int + (Frac.isEmpty() ? QString() : u'.' + Frac);
+  }
 
   static void SetDouble(TExpr& C, const QString& Text, double D)
   {

@@ -454,22 +454,10 @@ static void AppendUnits(std::string& Key, QStringView S)
 
 void AppendCollationKey(std::string& Key, QStringView S, bool CaseSensitive)
 {
-  if (const locale_t L = ThreadCollators().Libc.get()) {
-    // strxfrm's bytes hold no zero: the zero after them ends the key, then
-    // the text's own bytes break ties and a zero ends them.
-    const QByteArray T = LibcText(S, CaseSensitive);
-    const std::size_t At = Key.size();
-    std::size_t N = strxfrm_l(nullptr, T.constData(), 0, L);
-    Key.resize(At + N + 1);
-    strxfrm_l(Key.data() + At, T.constData(), N + 1, L);
-    Key.resize(At + N);
-    Key.push_back('\0');
-    if (CaseSensitive) {
-      Key.append(T.constData(), std::size_t(T.size()));
-      Key.push_back('\0');
-    }
-    return;
-  }
+  // The C library's strxfrm does not always order as its strcoll does: it
+  // makes no keys.
+  if (ThreadCollators().Libc)
+    throw Exception(QStringLiteral("Порядок текстов библиотеки C не даёт ключей сортировки."));
   UCollator* C = TextCollator(CaseSensitive);
   if (!C) {
     // The units themselves, then a zero that ends them.
@@ -497,9 +485,13 @@ void AppendCollationKey(std::string& Key, QStringView S, bool CaseSensitive)
 
 void AppendSortCollationKey(std::string& Key, QStringView S)
 {
+  // The C library's order has no keys: an empty one ties every text, and
+  // the comparison orders them.
+  if (ThreadCollators().Libc)
+    return;
   // The collator's levels put case after letters and marks: its
   // case-insensitive order is a coarser form of the case-sensitive one. The
-  // order of code points and the C library's are not so built.
+  // order of code points is not so built.
   AppendCollationKey(Key, S, TextCollator(false) == nullptr);
 }
 
