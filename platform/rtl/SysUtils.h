@@ -202,12 +202,13 @@ String TextCollationLocale();
 // Appends S's key in that order to Key: keys compared as unsigned bytes
 // (std::string_view::compare) order as CollateText orders their texts. For
 // sorting many texts: each text is collated once, each comparison is memcmp.
+// The C library's order has none (its strxfrm and strcoll disagree): raises.
 void AppendCollationKey(std::string& Key, QStringView S, bool CaseSensitive);
 // A key to sort by: keys compared as unsigned bytes order as
 // CollateText(..., true) orders the texts, or more coarsely, so that texts of
 // equal keys are then put in order by CollateText(..., true). The collator's
-// case-insensitive key where it is such a key; the whole one otherwise (the
-// order of code points, the C library's).
+// case-insensitive key where it is such a key; the whole one in the order of
+// code points; none in the C library's, where the comparison does it all.
 void AppendSortCollationKey(std::string& Key, QStringView S);
 // The case-insensitive key of S in a compact form, one byte a character,
 // when every character of S is a plain one of the Latin and Cyrillic
