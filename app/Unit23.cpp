@@ -305,11 +305,8 @@ String CollationLocaleOfServer(const String& Provider, const String& Collate, co
   if (Provider == QLatin1String("b") || Name.isEmpty() || Name == QLatin1String("C") ||
       Name == QLatin1String("POSIX") || Name.startsWith(QLatin1String("C.")))
     return QStringLiteral("C");
-  // "ru_RU.UTF-8@euro": the language and country only.
-  for (const QChar Stop : {QChar(u'.'), QChar(u'@')})
-    if (Name.contains(Stop))
-      Name.truncate(Name.indexOf(Stop));
-  return Name;
+  // The C library's collation: the same locale of this machine's C library.
+  return QStringLiteral("libc:") + Name;
 }
 
 void ReadServerCollation(TADOConnection* Db)

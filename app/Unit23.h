@@ -83,8 +83,9 @@ TLoginRights RightsForLogin(const String& Login, const TLoginGroups& Groups);
 // names the clerks and the approvers, as before the server kept them.
 bool ReadServerGroups(TADOConnection* Db, TLoginGroups& Groups);
 // The client's text order for the server's collation: the ICU locale of an
-// ICU database ("ru-RU"), the language of a C library one ("ru_RU.UTF-8" is
-// "ru_RU"), "C" for the byte order of "C", "POSIX" and the built-in one.
+// ICU database ("ru-RU"), the same C library locale for a C library one
+// ("libc:ru_RU.UTF-8"), "C" for the byte order of "C", "POSIX" and the
+// built-in one.
 String CollationLocaleOfServer(const String& Provider, const String& Collate, const String& IcuLocale);
 // Reads the database's collation and orders texts by it, so that a list
 // sorted or filtered in the client gives the rows and order of the server's.

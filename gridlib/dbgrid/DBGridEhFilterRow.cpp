@@ -1099,15 +1099,34 @@ void TCustomDBGridEh::StandardFillSTFilterListCommandValues(TColumnEh* Column, T
     Items->AddObject(L->STFilterListItem_Empties(), STFilterSpecItemEh(ptFilterSpecItemEmpties));
 }
 
-// Values in collation order, each once, as data items of the list.
-static void AddDistinctValuesEh(std::vector<String>& Values, TStrings* Items)
+// A value of the list and the text it shows.
+struct TListValueEh {
+  Variant Value;
+  String Text;
+};
+
+// The values as the server's DISTINCT ... ORDER BY gives them: texts in the
+// collation the client follows, exact values apart (Болт and болт are two),
+// numbers by value; Null first, as the client's sorts put it.
+static void AddDistinctValuesEh(std::vector<TListValueEh>& Values, TStrings* Items)
 {
-  std::sort(Values.begin(), Values.end(), [](const String& A, const String& B) { return CollateText(A, B, false) < 0; });
-  Values.erase(std::unique(Values.begin(), Values.end()), Values.end());
+  const auto Order = [](const Variant& A, const Variant& B) {
+    if (A.IsNull() || B.IsNull())
+      return int(B.IsNull()) - int(A.IsNull());
+    if (VarIsStr(A) && VarIsStr(B))
+      return CollateText(A.AsString(), B.AsString(), true);
+    const TVariantRelationship R = VarCompareValue(A, B);
+    return R == vrLessThan ? -1 : R == vrGreaterThan ? 1 : 0;
+  };
+  std::stable_sort(Values.begin(), Values.end(),
+                   [&](const TListValueEh& A, const TListValueEh& B) { return Order(A.Value, B.Value) < 0; });
+  Values.erase(std::unique(Values.begin(), Values.end(),
+                           [&](const TListValueEh& A, const TListValueEh& B) { return Order(A.Value, B.Value) == 0; }),
+               Values.end());
   Items->BeginUpdate();
   ScopeExit End([&] { Items->EndUpdate(); });
-  for (const String& V : Values)
-    Items->AddObject(V, STFilterDataItemEh());
+  for (const TListValueEh& V : Values)
+    Items->AddObject(V.Text, STFilterDataItemEh());
 }
 
 // A column filter's own list: the distinct texts of its list field.
@@ -1120,7 +1139,7 @@ static bool FillOwnListValuesEh(TColumnEh* Column, TStrings* Items)
   TField* Field = List->FindField(F->ListField().isEmpty() ? Column->FieldName() : F->ListField());
   if (!Field)
     return true;
-  std::vector<String> Values;
+  std::vector<TListValueEh> Values;
   List->DisableControls();
   ScopeExit Enable([&] { List->EnableControls(); });
   const TBookmark Mark = List->GetBookmark();
@@ -1130,7 +1149,7 @@ static bool FillOwnListValuesEh(TColumnEh* Column, TStrings* Items)
   });
   for (List->First(); !List->Eof(); List->Next())
     if (!Field->IsNull())
-      Values.push_back(Field->DisplayText());
+      Values.push_back({Field->Value(), Field->DisplayText()});
   AddDistinctValuesEh(Values, Items);
   return true;
 }
@@ -1160,7 +1179,7 @@ void TCustomDBGridEh::StandardFillSTFilterListDataValues(TColumnEh* Column, TStr
   }
   // The column's own condition holds no record back from its list, so the
   // values are read beside the grid's filter, from every record.
-  std::vector<String> Values;
+  std::vector<TListValueEh> Values;
   const bool Filtered = FSTFilteredDataSet == DS;
   if (Filtered)
     ReleaseSTFilterDataSet();
@@ -1181,7 +1200,7 @@ void TCustomDBGridEh::StandardFillSTFilterListDataValues(TColumnEh* Column, TStr
       for (std::size_t I = 0; I < Others.size() && Pass; ++I)
         Pass = STFilterValueMatchesEh(Others[I], OtherFields[I]->Value(), true);
       if (Pass)
-        Values.push_back(Field->IsNull() ? String() : Field->DisplayText());
+        Values.push_back({Field->Value(), Field->IsNull() ? String() : Field->DisplayText()});
     }
   }
   AddDistinctValuesEh(Values, Items);

@@ -4,6 +4,7 @@
 #include "gridlib/memtable/MemTableDataEh.h"
 
 #include "gridlib/foundation/GridPlatformEh.h"
+#include "platform/data/ADOFilter.h"
 
 #include <bit>
 #include <cmath>
@@ -34,12 +35,12 @@ T LoadLE(const char* P)
 
 [[noreturn]] void Unsupported(std::uint32_t NodeClass, std::uint32_t Operator)
 {
-  throw Exception(QStringLiteral("Operator <%1:%2> not supported.").arg(ArgText(NodeClass), ArgText(Operator)));
+  throw Exception(QStringLiteral("Операция <%1:%2> не поддерживается.").arg(ArgText(NodeClass), ArgText(Operator)));
 }
 
 [[noreturn]] void BadCode()
 {
-  throw Exception(QStringLiteral("The expression code is damaged."));
+  throw Exception(QStringLiteral("Код выражения повреждён."));
 }
 
 // The field type each storage code stands for (codes 0 to 29).
@@ -127,14 +128,10 @@ int Sign3(T A, T B)
   return A < B ? -1 : B < A ? 1 : 0;
 }
 
-// Numbers in the server's order: NaN equals NaN and stands above every
-// number, the infinities included.
+// Numbers in the server's order, as the ADO dataset's filter has them.
 int Sign3(double A, double B)
 {
-  const bool NanA = std::isnan(A), NanB = std::isnan(B);
-  if (NanA || NanB)
-    return NanA == NanB ? 0 : NanA ? 1 : -1;
-  return A < B ? -1 : B < A ? 1 : 0;
+  return adofilter::CompareDoubles(A, B);
 }
 
 bool HoldsFor(std::uint32_t Op, int C)
@@ -453,11 +450,11 @@ private:
       return FRec->ExprFieldValue(FieldNo - 1);
     if (FView) {
       if (FAggrPos < 0)
-        throw Exception(QStringLiteral("The field \"%1\" is outside an aggregate function.").arg(Name(NameOffset)));
+        throw Exception(QStringLiteral("Поле \"%1\" вне агрегатной функции.").arg(Name(NameOffset)));
       return FView->GetAccountableRecord(FAggrPos).ExprFieldValue(FieldNo - 1);
     }
     if (!FDataSet)
-      throw Exception(QStringLiteral("The field \"%1\" has no record to read.").arg(Name(NameOffset)));
+      throw Exception(QStringLiteral("У поля \"%1\" нет записи для чтения.").arg(Name(NameOffset)));
     return FDataSet->FieldByName(Name(NameOffset))->Value();
   }
 
@@ -562,7 +559,7 @@ private:
       return TDateTime(D >= 0 ? D + T : D - T);
     }
     default:
-      throw Exception(QStringLiteral("Unsupported data type: [%1].").arg(int(Type)));
+      throw Exception(QStringLiteral("Тип данных [%1] не поддерживается.").arg(int(Type)));
     }
   }
 
@@ -671,9 +668,9 @@ private:
   {
     const TExprFunctionInfo* Info = FindExprFunction(FuncName);
     if (!Info)
-      throw Exception(QStringLiteral("Unsupported function: %1").arg(FuncName));
+      throw Exception(QStringLiteral("Нет функции %1").arg(FuncName));
     auto WrongCount = [&]() -> Variant {
-      throw Exception(QStringLiteral("Incorrect number of arguments in function <%1>").arg(FuncName));
+      throw Exception(QStringLiteral("Неверное число аргументов функции %1").arg(FuncName));
     };
 
     if (Info->Aggregate)
@@ -740,9 +737,9 @@ private:
   Variant Aggregate(TAggrKindEh Kind, const String& FuncName, int FirstArg, TWrong WrongCount)
   {
     if (!FView)
-      throw Exception(QStringLiteral("The aggregate function %1 has no records to run over.").arg(FuncName));
+      throw Exception(QStringLiteral("У агрегатной функции %1 нет записей.").arg(FuncName));
     if (FAggrPos >= 0)
-      throw Exception(QStringLiteral("The aggregate function %1 is inside another aggregate.").arg(FuncName));
+      throw Exception(QStringLiteral("Агрегатная функция %1 внутри другой агрегатной.").arg(FuncName));
     if (FirstArg <= 0) {
       if (Kind != aggrCount)
         WrongCount();

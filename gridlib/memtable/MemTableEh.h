@@ -4,6 +4,8 @@
 // filters, sorting and the tree settings.
 #pragma once
 
+#include <exception>
+
 #include "gridlib/memtable/MemTableDataEh.h"
 #include "platform/data/DB.h"
 #include "platform/data/DBAggregateField.h"
@@ -764,6 +766,8 @@ protected:
   Integer FRecordsViewUpdating = 0;
   // A filter refresh tells its one new view at its end, not each step of it.
   bool FRefreshingFilter = false;
+  // The first error of a filter pass, raised once the pass is over.
+  std::exception_ptr FFilterError;
   bool FReadingDriver = false;   // the driver's rows are being read in
   bool FRecordsViewUpdated = false;
   TSortedVarlistEh FMasterValList;

@@ -263,7 +263,14 @@ bool TCustomMemTableEh::RecordsViewFilterRecord(TMemoryRecordEh* ARec, TMemRecVi
       FreeRecordBuffer(Handle);
       Handle = 0;
     }
-    InternalHandleException();
+    // A pass over the table keeps the error for its caller: no box stands
+    // between a filter and the code that set it.
+    if (FRefreshingFilter) {
+      if (!FFilterError)
+        FFilterError = std::current_exception();
+    } else {
+      InternalHandleException();
+    }
     return false;
   }
   return Accept;
@@ -338,6 +345,7 @@ void TCustomMemTableEh::RefreshFilter()
     }
   }
   BeginViewUpdate();
+  FFilterError = nullptr;
   {
     FRefreshingFilter = true;
     ScopeExit End([&] {
@@ -349,18 +357,19 @@ void TCustomMemTableEh::RefreshFilter()
   }
   FRecordsViewUpdated = false;
   FDetailRecListActive = false;
-  if (!Active() && State() != dsOpening)
-    return;
-  if (!FActive)
-    return;
-  ClearBuffers();
-  InternalFirst();
-  if (BufferCount() > 0) {
-    GetNextRecord();
-    GetNextRecords();
+  const std::exception_ptr Error = std::exchange(FFilterError, nullptr);
+  if ((Active() || State() == dsOpening) && FActive) {
+    ClearBuffers();
+    InternalFirst();
+    if (BufferCount() > 0) {
+      GetNextRecord();
+      GetNextRecords();
+    }
+    MTViewDataEvent(-1, mtViewDataChangedEh, -1);
+    DataEvent(deDataSetChange, 0);
   }
-  MTViewDataEvent(-1, mtViewDataChangedEh, -1);
-  DataEvent(deDataSetChange, 0);
+  if (Error)
+    std::rethrow_exception(Error);
 }
 
 // --- extra filters

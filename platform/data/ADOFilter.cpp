@@ -53,14 +53,14 @@ public:
     auto N = ParseOr();
     SkipBlanks();
     if (P < S.size())
-      Fail(QStringLiteral("unexpected \"%1\"").arg(S.mid(P, 10)));
+      Fail(QStringLiteral("лишнее \"%1\"").arg(S.mid(P, 10)));
     return N;
   }
 
 private:
   [[noreturn]] void Fail(const QString& What) const override
   {
-    throw EFilterError(QStringLiteral("Invalid filter \"%1\": %2 at position %3")
+    throw EFilterError(QStringLiteral("Ошибка в фильтре \"%1\": %2 (позиция %3)")
                            .arg(ArgText(S), ArgText(What), ArgText(P + 1)));
   }
 
@@ -92,7 +92,7 @@ private:
   std::unique_ptr<TNode> ParseFactor()
   {
     if (++Depth > 200)
-      Fail(QStringLiteral("nesting too deep"));
+      Fail(QStringLiteral("слишком глубокая вложенность"));
     struct DepthGuard {
       int& D;
       ~DepthGuard() { --D; }
@@ -103,7 +103,7 @@ private:
       auto N = ParseOr();
       SkipBlanks();
       if (P >= S.size() || S[P] != u')')
-        Fail(QStringLiteral("missing \")\""));
+        Fail(QStringLiteral("нет закрывающей \")\""));
       ++P;
       return N;
     }
@@ -120,14 +120,14 @@ private:
     if (Take("<")) return TOp::Lt;
     if (Take(">")) return TOp::Gt;
     if (Keyword("like")) return TOp::Like;
-    Fail(QStringLiteral("comparison operator expected"));
+    Fail(QStringLiteral("ожидался знак сравнения"));
   }
 
   void ParseValue(TNode& N)
   {
     SkipBlanks();
     if (P >= S.size())
-      Fail(QStringLiteral("value expected"));
+      Fail(QStringLiteral("ожидалось значение"));
     if (AtText()) {
       N.Lit = TLitKind::Text;
       N.Text = ReadText();
@@ -146,7 +146,7 @@ private:
     bool Ok = false;
     const double D = T.toDouble(&Ok);
     if (T.isEmpty() || !Ok || !std::isfinite(D))
-      Fail(QStringLiteral("value expected"));
+      Fail(QStringLiteral("ожидалось значение"));
     N.Lit = TLitKind::Number;
     N.Num = D;
     N.Text = T;
@@ -159,9 +159,9 @@ private:
     N->Op = ParseOperator();
     ParseValue(*N);
     if (N->Op == TOp::Like && N->Lit != TLitKind::Text)
-      Fail(QStringLiteral("LIKE needs a text in quotes"));
+      Fail(QStringLiteral("после LIKE нужен текст в кавычках"));
     if (N->Lit == TLitKind::Null && N->Op != TOp::Eq && N->Op != TOp::Ne)
-      Fail(QStringLiteral("NULL can only be compared with = or <>"));
+      Fail(QStringLiteral("NULL сравнивается только знаками = и <>"));
     return N;
   }
 
@@ -219,7 +219,7 @@ static void BindNode(TNode* N, const std::function<int(const QString&)>& ColumnO
   }
   N->Col = ColumnOf(N->Field);
   if (N->Col < 0)
-    throw EFilterError(QStringLiteral("Invalid filter: unknown field \"%1\"").arg(N->Field));
+    throw EFilterError(QStringLiteral("Ошибка в фильтре: нет поля \"%1\"").arg(N->Field));
   const TValueKind K = Store.Column(N->Col).Kind;
   if (N->Lit == TLitKind::Text && !IsTextKind(K) && N->Op != TOp::Like) {
     // a quoted value for a number or date column is read as that kind
@@ -229,15 +229,22 @@ static void BindNode(TNode* N, const std::function<int(const QString&)>& ColumnO
       if (!D.isValid())
         D = QDateTime::fromString(Date.trimmed(), QStringLiteral("dd.MM.yyyy"));
       if (!D.isValid())
-        throw EFilterError(QStringLiteral("Invalid filter: \"%1\" is not a date").arg(Date));
+        throw EFilterError(QStringLiteral("Ошибка в фильтре: \"%1\" не дата").arg(Date));
       const double Days = double(D.date().toJulianDay() - 2415019);
       N->Num = Days + D.time().msecsSinceStartOfDay() / 86400000.0;
       N->Lit = TLitKind::Date;
     } else {
+      // The server's words name a float or a decimal, never an integer.
+      const QString Number = QString(N->Text).replace(u',', u'.').trimmed();
       bool Ok = false;
-      const double D = QString(N->Text).replace(u',', u'.').trimmed().toDouble(&Ok);
+      double D = 0;
+      if (FilterServerWordNumber(Number, D))
+        Ok = K == TValueKind::Double || K == TValueKind::Decimal || K == TValueKind::Currency;
+      else if (!Number.contains(QLatin1String("nan"), Qt::CaseInsensitive) &&
+               !Number.contains(QLatin1String("inf"), Qt::CaseInsensitive))
+        D = Number.toDouble(&Ok);
       if (!Ok)
-        throw EFilterError(QStringLiteral("Invalid filter: \"%1\" is not a number").arg(N->Text));
+        throw EFilterError(QStringLiteral("Ошибка в фильтре: \"%1\" не число").arg(N->Text));
       N->Num = D;
       N->Lit = TLitKind::Number;
     }
@@ -429,7 +436,7 @@ std::vector<TSortKey> ParseSort(const QString& Text)
     if (K.Field.startsWith(u'[') && K.Field.endsWith(u']'))
       K.Field = K.Field.mid(1, K.Field.size() - 2);
     if (K.Field.isEmpty() || K.Field.contains(u' '))
-      throw EFilterError(QStringLiteral("Invalid sort \"%1\"").arg(Text));
+      throw EFilterError(QStringLiteral("Ошибка в порядке сортировки \"%1\"").arg(Text));
     Keys.push_back(K);
   }
   return Keys;
@@ -484,7 +491,7 @@ TTextSortKeys::TTextSortKeys(const odbc::TRowStore& Store, int Col, const std::v
         continue;   // empty: before every text, as CompareCells puts Null first
       const std::size_t At = FBytes.size();
       if (!Compact)
-        AppendCollationKey(FBytes, Store.TextAt(R, Col), false);
+        AppendSortCollationKey(FBytes, Store.TextAt(R, Col));
       else if (!AppendCompactCollationKey(FBytes, Store.TextAt(R, Col))) {
         Whole = false;
         break;
@@ -505,9 +512,7 @@ std::string_view TTextSortKeys::Key(int Row) const
   return std::string_view(FBytes).substr(FStart[std::size_t(Row)], FLength[std::size_t(Row)]);
 }
 
-// The keys hold the letters and their marks; texts they call equal differ
-// at most in case or in what the collator ignores, which the case-sensitive
-// comparison orders.
+// Texts of equal keys are put in order by the case-sensitive comparison.
 int TTextSortKeys::Compare(int RowA, int RowB) const
 {
   const int C = Key(RowA).compare(Key(RowB));

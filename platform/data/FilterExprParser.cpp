@@ -2,6 +2,7 @@
 // the compiler of filter and aggregate expressions into expression code.
 #include "platform/data/FilterExprParser.h"
 
+#include <QRegularExpression>
 #include <QtEndian>
 
 #include <algorithm>
@@ -262,6 +263,25 @@ QString FilterBracketName(QStringView Name)
   return u'[' + R + u']';
 }
 
+bool FilterServerWordNumber(QStringView T, double& Value)
+{
+  const bool Negative = T.startsWith(u'-');
+  if (Negative || T.startsWith(u'+')) {
+    T = T.mid(1);
+    if (T.compare(u"NaN", Qt::CaseInsensitive) == 0)
+      return false;   // a sign before NaN is no number
+  }
+  if (T.compare(u"NaN", Qt::CaseInsensitive) == 0) {
+    Value = std::numeric_limits<double>::quiet_NaN();
+    return true;
+  }
+  if (T.compare(u"Infinity", Qt::CaseInsensitive) == 0 || T.compare(u"inf", Qt::CaseInsensitive) == 0) {
+    Value = Negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    return true;
+  }
+  return false;
+}
+
 // ---------------------------------------------------------------------------
 // Scanner
 
@@ -314,7 +334,7 @@ QString TFilterScanner::ReadName()
     QString Name;
     for (++P;; ++P) {
       if (P >= S.size())
-        Fail(QStringLiteral("missing \"]\""));
+        Fail(QStringLiteral("нет закрывающей \"]\""));
       if (S[P] != u']') {
         Name += S[P];
         continue;
@@ -332,7 +352,7 @@ QString TFilterScanner::ReadName()
   while (P < S.size() && (S[P].isLetterOrNumber() || S[P] == u'_' || S[P] == u'.'))
     ++P;
   if (P == Start)
-    Fail(QStringLiteral("field name expected"));
+    Fail(QStringLiteral("ожидалось имя поля"));
   return S.mid(Start, P - Start);
 }
 
@@ -350,7 +370,7 @@ QString TFilterScanner::ReadText()
   ++P;
   for (;;) {
     if (P >= S.size())
-      Fail(QStringLiteral("unterminated text"));
+      Fail(QStringLiteral("текст не закрыт кавычкой"));
     if (S[P] == C) {
       if (P + 1 < S.size() && S[P + 1] == C) {
         T += C;
@@ -396,11 +416,11 @@ QDateTime TFilterScanner::ReadDate()
   SkipBlanks();
   const qsizetype End = S.indexOf(u'#', P + 1);
   if (End < 0)
-    Fail(QStringLiteral("unterminated date"));
+    Fail(QStringLiteral("дата не закрыта знаком \"#\""));
   const QString T = S.mid(P + 1, End - P - 1).trimmed();
   const QDateTime D = FilterTextToDateTime(T);
   if (!D.isValid())
-    Fail(QStringLiteral("invalid date \"%1\"").arg(T));
+    Fail(QStringLiteral("\"%1\" не дата").arg(T));
   P = End + 1;
   return D;
 }
@@ -450,7 +470,7 @@ int TExprCodeWriter::AddLiteral(const QByteArray& Bytes)
 {
   const int At = int(FLiterals.size());
   if (At > 0xFFFF)
-    throw EFilterExprError(QStringLiteral("The expression is too long."));
+    throw EFilterExprError(QStringLiteral("Выражение слишком длинное."));
   FLiterals.append(Bytes);
   return At;
 }
@@ -467,7 +487,7 @@ int TExprCodeWriter::AddConst(std::uint16_t StorageCode, const QByteArray& Value
   // A text's size counts its closing zero.
   const QByteArray Bytes = StorageCode == scString ? Value + QByteArray(1, '\0') : Value;
   if (Bytes.size() > 0xFFFF)
-    throw EFilterExprError(QStringLiteral("The expression is too long."));
+    throw EFilterExprError(QStringLiteral("Выражение слишком длинное."));
   const int Node = AddNode(enConst, coCONST, 3);
   SetOperand(Node, 0, StorageCode);
   SetOperand(Node, 1, int(Bytes.size()));
@@ -479,7 +499,7 @@ TExprData TExprCodeWriter::Finish() const
 {
   const qsizetype LiteralStart = 10 + FNodes.size();
   if (LiteralStart > 0xFFFF || FNodeCount > 0xFFFF)
-    throw EFilterExprError(QStringLiteral("The expression is too long."));
+    throw EFilterExprError(QStringLiteral("Выражение слишком длинное."));
   QByteArray Code(10, '\0');
   PutU16(Code, 0, 1);
   PutU32(Code, 2, std::uint32_t(LiteralStart + FLiterals.size()));
@@ -511,7 +531,7 @@ QByteArray EncodeBcd(const QString& Decimal)
   if (Digits.isEmpty())
     Digits = QStringLiteral("0");
   if (Digits.size() > 64 || FracPart.size() > 63)
-    throw EFilterExprError(QStringLiteral("The number %1 has too many digits.").arg(Decimal));
+    throw EFilterExprError(QStringLiteral("В числе %1 слишком много цифр.").arg(Decimal));
   QByteArray B(34, '\0');
   B[0] = char(Digits.size());
   B[1] = char((Neg ? 0x80 : 0) | int(FracPart.size()));
@@ -527,7 +547,7 @@ QByteArray EncodeWideText(const QString& Text)
 {
   const qsizetype Bytes = Text.size() * 2;
   if (Bytes > 0xFFFF - 2)
-    throw EFilterExprError(QStringLiteral("The text in the expression is too long."));
+    throw EFilterExprError(QStringLiteral("Текст в выражении слишком длинный."));
   QByteArray B(2 + Bytes, '\0');
   PutU16(B, 0, int(Bytes));
   for (qsizetype I = 0; I < Text.size(); ++I)
@@ -616,7 +636,7 @@ public:
   {
     PExpr Root = ParseOr();
     if (!AtEnd())
-      Fail(QStringLiteral("unexpected \"%1\"").arg(S.mid(P, 10)));
+      Fail(QStringLiteral("лишнее \"%1\"").arg(S.mid(P, 10)));
     TExprCodeWriter W;
     Emit(W, *Root);
     return W.Finish();
@@ -625,7 +645,7 @@ public:
 private:
   [[noreturn]] void Fail(const QString& What) const override
   {
-    throw EFilterExprError(QStringLiteral("Invalid expression \"%1\": %2 at position %3")
+    throw EFilterExprError(QStringLiteral("Ошибка в выражении \"%1\": %2 (позиция %3)")
                                .arg(ArgText(S), ArgText(What), ArgText(P + 1)));
   }
 
@@ -634,7 +654,7 @@ private:
     explicit TDepth(TCompiler& AC) : C(AC)
     {
       if (++C.FDepth > 200)
-        C.Fail(QStringLiteral("nesting too deep"));
+        C.Fail(QStringLiteral("слишком глубокая вложенность"));
     }
     ~TDepth() { --C.FDepth; }
   };
@@ -701,7 +721,7 @@ private:
     if (Keyword("is")) {
       const bool Negated = Keyword("not");
       if (!Keyword("null"))
-        Fail(QStringLiteral("NULL expected after IS"));
+        Fail(QStringLiteral("после IS ожидалось NULL"));
       return Unary(Negated ? coNOTBLANK : coISBLANK, std::move(L));
     }
     const qsizetype Before = P;
@@ -713,20 +733,20 @@ private:
     if (Keyword("in")) {
       PExpr N = Node(enBinary, coIN);
       if (!Take("("))
-        Fail(QStringLiteral("\"(\" expected after IN"));
+        Fail(QStringLiteral("после IN ожидалась \"(\""));
       N->Args.push_back(std::move(L));
       do
         N->Args.push_back(ParseAdditive());
       while (Take(","));
       if (!Take(")"))
-        Fail(QStringLiteral("missing \")\""));
+        Fail(QStringLiteral("нет закрывающей \")\""));
       for (std::size_t I = 1; I < N->Args.size(); ++I)
         TypeConstant(*N->Args[0], *N->Args[I]);
       return Negated ? Unary(coNOT, std::move(N)) : std::move(N);
     }
     if (Negated) {
       P = Before;
-      Fail(QStringLiteral("LIKE or IN expected after NOT"));
+      Fail(QStringLiteral("после NOT ожидалось LIKE или IN"));
     }
     return L;
   }
@@ -753,19 +773,80 @@ private:
   // value: [d_date] >= '01.01.2024' compares dates, not texts.
   void TypeConstant(const TExpr& Field, TExpr& C)
   {
-    if (Field.Class != enField || C.Lit != TLit::Text)
+    if (Field.Class != enField)
       return;
     const TFieldType T = Field.Field.DataType;
-    if (IsDateTimeFieldType(T)) {
+    double Special = 0;
+    if (C.Lit != TLit::Text) {
+      // a number as written: typed below
+    } else if (IsDateTimeFieldType(T)) {
       const QDateTime D = FilterTextToDateTime(C.Text);
       if (!D.isValid())
-        Fail(QStringLiteral("\"%1\" is not a date").arg(C.Text));
+        Fail(QStringLiteral("\"%1\" не дата").arg(C.Text));
       SetDate(C, D, FFieldMap[std::size_t(T)]);
     } else if (IsNumericFieldType(T)) {
       const QString Number = QString(C.Text).replace(u',', u'.').trimmed();
-      if (!SetNumber(C, Number))
-        Fail(QStringLiteral("\"%1\" is not a number").arg(C.Text));
+      if ((IsFloatFieldType(T) || IsDecimalFieldType(T)) && FilterServerWordNumber(Number, Special))
+        SetDouble(C, Number, Special);
+      else if (!SetNumber(C, Number))
+        Fail(QStringLiteral("\"%1\" не число").arg(C.Text));
     }
+    // Beside a decimal column the server reads "1.0000000000000001e-30" as
+    // that exact decimal, not as the nearest double.
+    if (C.Lit == TLit::Number && IsDecimalFieldType(T) && C.Code == scFloat) {
+      const QString Plain = PlainDecimal(C.Text);
+      if (!Plain.isEmpty()) {
+        C.Code = scFMTBcd;
+        C.Value = EncodeBcd(Plain);
+      }
+    }
+    // The server reads a number beside a float column as a float: every
+    // text of one double finds the same rows.
+    if (C.Lit == TLit::Number && IsFloatFieldType(T) && C.Code != scFloat) {
+      bool Ok = false;
+      const double D = C.Text.toDouble(&Ok);
+      if (Ok)
+        SetDouble(C, C.Text, D);
+    }
+  }
+
+  static bool IsFloatFieldType(TFieldType T) { return T == ftFloat || T == ftSingle || T == ftExtended; }
+  static bool IsDecimalFieldType(TFieldType T) { return T == ftBCD || T == ftFMTBcd || T == ftCurrency; }
+
+  // "-1.5e-3" as "-0.0015"; empty when it has no such form within the
+  // decimals' digits.
+  static QString PlainDecimal(const QString& Text)
+  {
+    static const QRegularExpression Form(QStringLiteral("^([-+]?)(\\d*)(?:\\.(\\d*))?(?:[eE]([-+]?\\d{1,4}))?$"));
+    const QRegularExpressionMatch M = Form.match(Text);
+    if (!M.hasMatch() || (M.captured(2).isEmpty() && M.captured(3).isEmpty()))
+      return QString();
+    QString Digits = M.captured(2) + M.captured(3);
+    qsizetype Point = M.captured(2).size() + M.captured(4).toInt();   // digits before the point
+    if (Point < 0) {
+      Digits.prepend(QString(-Point, u'0'));
+      Point = 0;
+    }
+    if (Point > Digits.size())
+      Digits.append(QString(Point - Digits.size(), u'0'));
+    QString Int = Digits.left(Point), Frac = Digits.mid(Point);
+    while (Int.size() > 1 && Int.startsWith(u'0'))
+      Int.remove(0, 1);
+    while (Frac.endsWith(u'0'))
+      Frac.chop(1);
+    if (Int.isEmpty())
+      Int = QStringLiteral("0");
+    if (Int.size() + Frac.size() > 63 || Frac.size() > 63)
+      return QString();
+    return M.captured(1) + Int + (Frac.isEmpty() ? QString() : u'.' + Frac);
+  }
+
+  static void SetDouble(TExpr& C, const QString& Text, double D)
+  {
+    C.Lit = TLit::Number;
+    C.Text = Text;
+    C.Code = scFloat;
+    C.Value = BytesDouble(D);
   }
 
   PExpr ParseAdditive()
@@ -814,11 +895,11 @@ private:
   PExpr ParsePrimary()
   {
     if (AtEnd())
-      Fail(QStringLiteral("value expected"));
+      Fail(QStringLiteral("ожидалось значение"));
     if (Take("(")) {
       PExpr N = ParseOr();
       if (!Take(")"))
-        Fail(QStringLiteral("missing \")\""));
+        Fail(QStringLiteral("нет закрывающей \")\""));
       return N;
     }
     auto C = std::make_unique<TExpr>();
@@ -847,7 +928,7 @@ private:
       }
     }
     if (!AtNameStart())
-      Fail(QStringLiteral("value expected"));
+      Fail(QStringLiteral("ожидалось значение"));
     const bool Bracketed = S[P] == u'[';
     const qsizetype NameAt = P;
     const QString Name = ReadName();
@@ -860,7 +941,7 @@ private:
   {
     auto C = std::make_unique<TExpr>();
     if (!SetNumber(*C, Text))
-      Fail(QStringLiteral("invalid number \"%1\"").arg(Text));
+      Fail(QStringLiteral("\"%1\" не число").arg(Text));
     return C;
   }
 
@@ -869,11 +950,11 @@ private:
     TFilterExprField F;
     if (!FFields || !FFields(Name, F)) {
       P = NameAt;
-      Fail(QStringLiteral("unknown field \"%1\"").arg(Name));
+      Fail(QStringLiteral("нет поля \"%1\"").arg(Name));
     }
     if (FParserOptions.Contains(poAggregate) && FAggregateDepth == 0) {
       P = NameAt;
-      Fail(QStringLiteral("the field \"%1\" is outside an aggregate function").arg(Name));
+      Fail(QStringLiteral("поле \"%1\" вне агрегатной функции").arg(Name));
     }
     PExpr N = Node(enField, coFIELD);
     N->Name = Name;
@@ -886,16 +967,16 @@ private:
     const TExprFunctionInfo* Info = FindExprFunction(Name);
     if (!Info) {
       P = NameAt;
-      Fail(QStringLiteral("Unsupported function: %1").arg(Name));
+      Fail(QStringLiteral("нет функции %1").arg(Name));
     }
     if (Info->Aggregate) {
       if (!FParserOptions.Contains(poAggregate)) {
         P = NameAt;
-        Fail(QStringLiteral("the aggregate function %1 is not allowed here").arg(Name));
+        Fail(QStringLiteral("агрегатная функция %1 здесь недопустима").arg(Name));
       }
       if (FAggregateDepth > 0) {
         P = NameAt;
-        Fail(QStringLiteral("the aggregate function %1 is inside another aggregate").arg(Name));
+        Fail(QStringLiteral("агрегатная функция %1 внутри другой агрегатной").arg(Name));
       }
     }
     PExpr N = Node(enFunc, coFUNC);
@@ -903,7 +984,7 @@ private:
     const bool CountAll = Info->Func == efCount && Take("*");
     if (CountAll) {
       if (!Take(")"))
-        Fail(QStringLiteral("missing \")\""));
+        Fail(QStringLiteral("нет закрывающей \")\""));
       return N;
     }
     if (Info->Aggregate)
@@ -913,14 +994,14 @@ private:
         N->Args.push_back(ParseOr());
       while (Take(","));
       if (!Take(")"))
-        Fail(QStringLiteral("missing \")\""));
+        Fail(QStringLiteral("нет закрывающей \")\""));
     }
     if (Info->Aggregate)
       --FAggregateDepth;
     const int Count = int(N->Args.size());
     if (Count < Info->MinArgs || Count > Info->MaxArgs || (Info->Aggregate && Count != 1)) {
       P = NameAt;
-      Fail(QStringLiteral("Incorrect number of arguments in function <%1>").arg(Name));
+      Fail(QStringLiteral("неверное число аргументов функции %1").arg(Name));
     }
     return N;
   }
@@ -990,7 +1071,9 @@ private:
         return true;
       }
     }
-    if (!Exponent && quint8(EncodeBcd(Text)[0]) > 15) {
+    // Past the decimals' 64 digits a number can still name a float.
+    const qsizetype Digits = std::count_if(Text.begin(), Text.end(), [](QChar Ch) { return Ch.isDigit(); });
+    if (!Exponent && Digits < 64 && quint8(EncodeBcd(Text)[0]) > 15) {
       C.Code = scFMTBcd;
       C.Value = EncodeBcd(Text);
       return true;

@@ -110,6 +110,10 @@ private:
 // Text for a LIKE pattern that matches itself literally: each of Specials
 // and "[" in brackets.
 QString FilterLikeEscape(QStringView Text, QStringView Specials = u"%_*?");
+// The server's words for the float values no digits name, as its float and
+// numeric types read them: NaN, Infinity and inf, in any case, the last two
+// with a sign.
+bool FilterServerWordNumber(QStringView Text, double& Value);
 // A field name in brackets for a filter, "]" doubled.
 QString FilterBracketName(QStringView Name);
 

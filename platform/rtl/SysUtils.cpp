@@ -13,6 +13,8 @@
 #include <QUrl>
 
 #include <unicode/ucol.h>
+#include <clocale>
+#include <locale.h>
 #include <unicode/ucoleitr.h>
 #include <unicode/uset.h>
 
@@ -25,6 +27,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 void (*ReportUnhandledErrorProc)(TObject* Sender) = nullptr;
@@ -306,6 +310,25 @@ bool CodePointOrder(const std::string& Name)
   return Name == "C" || Name == "POSIX";
 }
 
+// "libc:ru_RU.UTF-8": the C library's order of that locale, as a server
+// whose collation the C library gives compares.
+constexpr std::string_view LibcPrefix = "libc:";
+
+bool LibcOrder(const std::string& Name)
+{
+  return Name.starts_with(LibcPrefix);
+}
+
+struct TLocaleFree {
+  void operator()(locale_t L) const { freelocale(L); }
+};
+using PLibcLocale = std::unique_ptr<std::remove_pointer_t<locale_t>, TLocaleFree>;
+
+PLibcLocale OpenLibcLocale(const std::string& Name)
+{
+  return PLibcLocale(newlocale(LC_COLLATE_MASK, Name.substr(LibcPrefix.size()).c_str(), locale_t(0)));
+}
+
 std::string CollationLocaleName()
 {
   TCollationLocale& L = CollationLocale();
@@ -318,7 +341,11 @@ void SetTextCollationLocale(const String& Locale)
 {
   TCollationLocale& L = CollationLocale();
   const std::string Name = Locale.trimmed().toStdString();
-  if (!CodePointOrder(Name)) {
+  if (LibcOrder(Name)) {
+    if (!OpenLibcLocale(Name))
+      throw Exception(QStringLiteral("Нет локали \"%1\" библиотеки C на этой машине.")
+                          .arg(QString::fromStdString(Name.substr(LibcPrefix.size()))));
+  } else if (!CodePointOrder(Name)) {
     UErrorCode Err = U_ZERO_ERROR;
     std::unique_ptr<UCollator, TCollatorClose> Probe(ucol_open(Name.c_str(), &Err));
     if (U_FAILURE(Err) || !Probe)
@@ -342,6 +369,7 @@ struct TThreadCollators {
   int Generation = -1;
   bool CodePoints = false;
   std::unique_ptr<UCollator, TCollatorClose> Collators[2];
+  PLibcLocale Libc;   // set in the C library's order
 };
 
 TThreadCollators& ThreadCollators()
@@ -351,7 +379,9 @@ TThreadCollators& ThreadCollators()
   if (T.Generation != Now) {
     T.Collators[0].reset();
     T.Collators[1].reset();
-    T.CodePoints = CodePointOrder(CollationLocaleName());
+    const std::string Name = CollationLocaleName();
+    T.CodePoints = CodePointOrder(Name);
+    T.Libc = LibcOrder(Name) ? OpenLibcLocale(Name) : nullptr;
     T.Generation = Now;
   }
   return T;
@@ -362,7 +392,7 @@ TThreadCollators& ThreadCollators()
 static UCollator* TextCollator(bool CaseSensitive)
 {
   TThreadCollators& T = ThreadCollators();
-  if (T.CodePoints)
+  if (T.CodePoints || T.Libc)
     return nullptr;
   auto& C = T.Collators[CaseSensitive ? 1 : 0];
   if (C)
@@ -381,10 +411,28 @@ static int Sign(int V)
   return V < 0 ? -1 : V > 0 ? 1 : 0;
 }
 
+// The C library's order: strcoll of the UTF-8 texts, ties by their bytes
+// as the server breaks them. Ignoring case, the lower-case texts compare.
+static QByteArray LibcText(QStringView S, bool CaseSensitive)
+{
+  return CaseSensitive ? S.toUtf8() : S.toString().toLower().toUtf8();
+}
+
+static int LibcCollate(locale_t L, QStringView S1, QStringView S2, bool CaseSensitive)
+{
+  const QByteArray A = LibcText(S1, CaseSensitive), B = LibcText(S2, CaseSensitive);
+  const int R = strcoll_l(A.constData(), B.constData(), L);
+  if (R != 0)
+    return Sign(R);
+  return CaseSensitive ? Sign(std::strcmp(A.constData(), B.constData())) : 0;
+}
+
 int CollateText(QStringView S1, QStringView S2, bool CaseSensitive)
 {
   if (S1 == S2)
     return 0;
+  if (const locale_t L = ThreadCollators().Libc.get())
+    return LibcCollate(L, S1, S2, CaseSensitive);
   UCollator* C = TextCollator(CaseSensitive);
   if (!C)
     return CaseSensitive ? Sign(S1.compare(S2)) : Sign(S1.toString().toCaseFolded().compare(S2.toString().toCaseFolded()));
@@ -406,6 +454,10 @@ static void AppendUnits(std::string& Key, QStringView S)
 
 void AppendCollationKey(std::string& Key, QStringView S, bool CaseSensitive)
 {
+  // The C library's strxfrm does not always order as its strcoll does: it
+  // makes no keys.
+  if (ThreadCollators().Libc)
+    throw Exception(QStringLiteral("Порядок текстов библиотеки C не даёт ключей сортировки."));
   UCollator* C = TextCollator(CaseSensitive);
   if (!C) {
     // The units themselves, then a zero that ends them.
@@ -429,6 +481,18 @@ void AppendCollationKey(std::string& Key, QStringView S, bool CaseSensitive)
   Key.resize(At + N);
   if (CaseSensitive)
     AppendUnits(Key, S);
+}
+
+void AppendSortCollationKey(std::string& Key, QStringView S)
+{
+  // The C library's order has no keys: an empty one ties every text, and
+  // the comparison orders them.
+  if (ThreadCollators().Libc)
+    return;
+  // The collator's levels put case after letters and marks: its
+  // case-insensitive order is a coarser form of the case-sensitive one. The
+  // order of code points is not so built.
+  AppendCollationKey(Key, S, TextCollator(false) == nullptr);
 }
 
 // The compact keys: each covered character's collation elements read once

@@ -193,15 +193,23 @@ bool SameText(const String& S1, const String& S2);
 // String lists, the grids and the datasets' sort and filter all compare
 // through it.
 int CollateText(QStringView S1, QStringView S2, bool CaseSensitive);
-// The locale of that order: an ICU locale name ("ru-RU", "en-US"), or "C"
-// for the order of code points. Set at sign-in when the server's collation
+// The locale of that order: an ICU locale name ("ru-RU", "en-US"), "C"
+// for the order of code points, or "libc:" and a locale of the C library
+// ("libc:ru_RU.UTF-8") for its strcoll order. Set at sign-in when the server's collation
 // is another; raises for a locale the collation library cannot open.
 void SetTextCollationLocale(const String& Locale);
 String TextCollationLocale();
 // Appends S's key in that order to Key: keys compared as unsigned bytes
 // (std::string_view::compare) order as CollateText orders their texts. For
 // sorting many texts: each text is collated once, each comparison is memcmp.
+// The C library's order has none (its strxfrm and strcoll disagree): raises.
 void AppendCollationKey(std::string& Key, QStringView S, bool CaseSensitive);
+// A key to sort by: keys compared as unsigned bytes order as
+// CollateText(..., true) orders the texts, or more coarsely, so that texts of
+// equal keys are then put in order by CollateText(..., true). The collator's
+// case-insensitive key where it is such a key; the whole one in the order of
+// code points; none in the C library's, where the comparison does it all.
+void AppendSortCollationKey(std::string& Key, QStringView S);
 // The case-insensitive key of S in a compact form, one byte a character,
 // when every character of S is a plain one of the Latin and Cyrillic
 // alphabets, a digit, a space or a common sign; false (Key unchanged)

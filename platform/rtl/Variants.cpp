@@ -221,6 +221,30 @@ bool DecOfDouble(double X, TDecNum& D)
   return DecScan(QString::fromLatin1(T), u'.', D) == 1;
 }
 
+// A finite double's shortest digits at any size: a comparison needs no fit
+// to the decimal's limit, so 1e300 and 1e-300 compare with every decimal.
+TDecNum DecOfDoubleAnySize(double X)
+{
+  const QByteArray T = QByteArray::number(std::fabs(X), 'e', QLocale::FloatingPointShortest);
+  const qsizetype E = T.indexOf('e');
+  std::string Mag;
+  for (qsizetype I = 0; I < E; ++I)
+    if (T[I] != '.')
+      Mag.push_back(T[I]);
+  const int Exp = T.mid(E + 1).toInt() - int(Mag.size() - 1);
+  TDecNum D;
+  D.Negative = std::signbit(X);
+  if (Exp >= 0) {
+    D.Mag = Mag + std::string(size_t(Exp), '0');
+    D.Scale = 0;
+  } else {
+    D.Mag = Mag;
+    D.Scale = -Exp;
+  }
+  DecTrimLeading(D);
+  return D;
+}
+
 // Magnitudes with the scale of both.
 int DecCompareMag(const TDecNum& A, const TDecNum& B)
 {
@@ -1379,7 +1403,10 @@ int CompareValues(const Variant& A, const Variant& B)
       return A.AsDouble() < 0 ? -1 : 1;
     if (CB == TKind::Float && !std::isfinite(B.AsDouble()))
       return B.AsDouble() < 0 ? 1 : -1;
-    return DecCompare(DecOfVariant(A), DecOfVariant(B));
+    const auto Exact = [](const Variant& V, TKind C) {
+      return C == TKind::Float ? DecOfDoubleAnySize(V.AsDouble()) : DecOfVariant(V);
+    };
+    return DecCompare(Exact(A, CA), Exact(B, CB));
   }
   const bool CurA = CA == TKind::Currency || IsIntegral(CA) || CA == TKind::Empty;
   const bool CurB = CB == TKind::Currency || IsIntegral(CB) || CB == TKind::Empty;

@@ -154,8 +154,8 @@ TEST(Login, TheServersCollationNamesTheClientsTextOrder)
     const char* Locale;
   };
   const TCase Cases[] = {
-    {"i", "ru_RU.UTF-8", "ru-RU", "ru-RU"}, {"i", "C", "en-US", "en-US"}, {"c", "ru_RU.UTF-8", "", "ru_RU"},
-    {"c", "de_DE.UTF-8@euro", "", "de_DE"}, {"c", "C", "", "C"},         {"c", "POSIX", "", "C"},
+    {"i", "ru_RU.UTF-8", "ru-RU", "ru-RU"}, {"i", "C", "en-US", "en-US"}, {"c", "ru_RU.UTF-8", "", "libc:ru_RU.UTF-8"},
+    {"c", "de_DE.UTF-8@euro", "", "libc:de_DE.UTF-8@euro"}, {"c", "C", "", "C"},         {"c", "POSIX", "", "C"},
     {"c", "C.UTF-8", "", "C"},              {"b", "C", "", "C"},
   };
   for (const TCase& C : Cases) {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -343,6 +344,54 @@ QStringList TextsOf(TStrings* Items)
   for (Integer I = 0; I < Items->Count(); ++I)
     Texts << Items->Strings(I);
   return Texts;
+}
+
+// A column's value list is the server's DISTINCT ... ORDER BY of the
+// column: each exact text once (case and ё variants apart), in the
+// database's collation; numbers by value, NaN above every number.
+TEST_F(DBGridEhFilterRowTest, TheValueListIsTheServersDistinctOrderedValues)
+{
+  ExecAll({"drop table if exists flt_vals",
+           "create table flt_vals (id int4 primary key, s_name varchar(40), n_qty float8, d_made date)",
+           "insert into flt_vals values (1, 'Болт', 10, null), (2, 'болт', 9, null), (3, 'Болт', 'NaN', null),"
+           " (4, 'Ёж', -0.5, null), (5, 'ёж', 'NaN', null), (6, 'еж', 2.5, null), (7, 'Ёж', 10, null),"
+           " (8, 'Apple', 100, null), (9, 'apple', '-Infinity', null), (10, 'Apple', 9, null),"
+           " (11, 'ель', 0, null), (12, 'Еж', '-0', null), (13, 'ЕЖ', 'Infinity', null)"});
+  ReadForm(ItemsForm("", "select id, s_name, n_qty, s_name as group_name, d_made from flt_vals order by id"));
+  Grid->STFilter()->SetVisible(true);
+  OpenAndShow();
+  const auto Server = [](const std::string& Column) {
+    return QString::fromStdString(
+             testsupport::OdbcSession()
+               .Scalar("select string_agg(v::text, '|' order by n) from (select v, row_number() over () n from"
+                       " (select distinct " + Column + " v from flt_vals order by 1) q) r")
+               .value_or(""))
+      .split(u'|');
+  };
+  TDBGridEhCenter Center;
+  auto Items = std::make_unique<TStringList>();
+  Center.StandardFillSTFilterListDataValues(Grid, Grid->Columns()->Columns(0), Items.get());
+  EXPECT_EQ(TextsOf(Items.get()), Server("s_name"));
+  EXPECT_EQ(TextsOf(Items.get()), (QStringList{S("болт"), S("Болт"), S("еж"), S("Еж"), S("ЕЖ"), S("ёж"), S("Ёж"),
+                                               S("ель"), S("apple"), S("Apple")}));
+  // The numbers: the order of the values the server gives, one each.
+  Items->Clear();
+  Center.StandardFillSTFilterListDataValues(Grid, Grid->Columns()->Columns(1), Items.get());
+  const QStringList ServerValues = Server("n_qty");
+  ASSERT_EQ(Items->Count(), ServerValues.size()) << TextsOf(Items.get()).join(u'|').toStdString();
+  for (Integer I = 0; I < Items->Count(); ++I) {
+    SCOPED_TRACE(ServerValues[I].toStdString());
+    bool Ok = false;
+    const double Shown = QString(Items->Strings(I)).replace(u',', u'.').remove(u' ').remove(QChar(0xA0)).toDouble(&Ok);
+    const double Expected = ServerValues[I].toDouble();
+    if (std::isnan(Expected))
+      EXPECT_TRUE(std::isnan(Shown) || Items->Strings(I).contains(u"NaN")) << Items->Strings(I).toStdString();
+    else if (std::isinf(Expected))
+      EXPECT_TRUE(std::isinf(Shown) || Items->Strings(I).contains(u"Inf") || Items->Strings(I).contains(u"∞"))
+        << Items->Strings(I).toStdString();
+    else
+      EXPECT_EQ(Shown, Expected) << Items->Strings(I).toStdString();
+  }
 }
 
 // The filter list is the grid's handler's, else the column's, else the

@@ -16,6 +16,9 @@
 
 #include <QLocale>
 
+#include <clocale>
+#include <locale.h>
+
 #include <cstdint>
 
 #include <algorithm>
@@ -376,3 +379,100 @@ TEST(TextOrder, TheServersLocaleDecidesTheOrder)
     }
   }
 }
+
+namespace {
+
+// A database collated by the C library: the client, told the same C library
+// locale (or the order of code points for "C"), sorts 100,000 generated
+// names row for row as the server's ORDER BY does, by its keys (the
+// dataset's sort) and by its comparison.
+TEST(TextOrder, ACLibraryCollatedDatabaseSortsAsTheServer)
+{
+  for (const std::string Locale : {"C", "ru_RU.UTF-8"}) {
+    SCOPED_TRACE(Locale);
+    const locale_t Probe = newlocale(LC_COLLATE_MASK, Locale.c_str(), locale_t(0));
+    if (!Probe)
+      GTEST_SKIP() << "this machine has no C library locale " << Locale << " (scripts/setup.sh generates it)";
+    freelocale(Probe);
+    const std::string Name = testsupport::DatabaseName() + "_libc";
+    {
+      testsupport::OdbcSession Admin;
+      Admin.Exec("drop database if exists " + Name);
+      Admin.Exec("create database " + Name + " locale_provider libc locale '" + Locale +
+                 "' encoding 'UTF8' template template0");
+    }
+    struct TDrop {
+      std::string Name;
+      ~TDrop()
+      {
+        try {
+          testsupport::OdbcSession().Exec("drop database if exists " + Name + " with (force)");
+        } catch (...) {
+        }
+      }
+    } Drop{Name};
+    const QStringList Texts = GeneratedTexts(CompactAlphabet + QStringLiteral("αŁ'ÿ"), 100000, 23);
+    {
+      testsupport::OdbcSession S(testsupport::DriverConnectionString(Name));
+      S.Exec("create table names (id int4 primary key, word text)");
+      for (qsizetype From = 0; From < Texts.size(); From += 10000) {
+        QStringList Values;
+        for (qsizetype I = From; I < std::min(Texts.size(), From + 10000); ++I)
+          Values.append(QStringLiteral("(%1, %2)").arg(I).arg(QuotedStr(Texts[I])));
+        S.Exec(("insert into names values " + Values.join(QLatin1Char(','))).toStdString());
+      }
+    }
+    RegisterADOClasses();
+    TADOConnection Db(nullptr);
+    Db.SetLoginPrompt(false);
+    Db.SetConnectionString(QString::fromStdString(testsupport::DriverConnectionString(Name)));
+    Db.Open();
+    TADOQuery Collation(nullptr);
+    Collation.SetConnection(&Db);
+    Collation.SQL()->SetText(QStringLiteral("select datlocprovider::text p, datcollate::text c from pg_database "
+                                            "where datname = current_database()"));
+    Collation.Open();
+    ASSERT_EQ(Collation.FieldByName(QStringLiteral("p"))->AsString().toStdString(), "c");
+    const String Collate = Collation.FieldByName(QStringLiteral("c"))->AsString();
+    struct TRestore {
+      ~TRestore() { SetTextCollationLocale(QStringLiteral("ru-RU")); }
+    } Restore;
+    SetTextCollationLocale(Collate == u"C" ? Collate : QStringLiteral("libc:") + Collate);
+    TADOQuery Client(nullptr);
+    Client.SetConnection(&Db);
+    Client.SQL()->SetText(QStringLiteral("select id, word from names"));
+    Client.Open();
+    for (const bool Descending : {false, true}) {
+      SCOPED_TRACE(Descending ? "descending" : "ascending");
+      TADOQuery Server(nullptr);
+      Server.SetConnection(&Db);
+      Server.SQL()->SetText(QStringLiteral("select id from names order by word%1, id")
+                              .arg(QLatin1String(Descending ? " desc" : "")));
+      Server.Open();
+      std::vector<int> Expected, ByKeys;
+      for (Server.First(); !Server.Eof(); Server.Next())
+        Expected.push_back(Server.FieldByName(QStringLiteral("id"))->AsInteger());
+      Client.SetSort(QStringLiteral("word%1, id").arg(QLatin1String(Descending ? " DESC" : "")));
+      for (Client.First(); !Client.Eof(); Client.Next())
+        ByKeys.push_back(Client.FieldByName(QStringLiteral("id"))->AsInteger());
+      std::vector<int> ByCompare(std::size_t(Texts.size()));
+      for (std::size_t I = 0; I < ByCompare.size(); ++I)
+        ByCompare[I] = int(I);
+      std::stable_sort(ByCompare.begin(), ByCompare.end(), [&](int A, int B) {
+        const int C = CollateText(Texts[A], Texts[B], true);
+        return Descending ? C > 0 : C < 0;
+      });
+      ASSERT_EQ(Expected.size(), std::size_t(Texts.size()));
+      for (const auto* Got : {&ByKeys, &ByCompare}) {
+        SCOPED_TRACE(Got == &ByKeys ? "the dataset's sort" : "CollateText");
+        ASSERT_EQ(Got->size(), Expected.size());
+        const auto Miss = std::mismatch(Got->begin(), Got->end(), Expected.begin());
+        EXPECT_TRUE(Miss.first == Got->end())
+          << "first difference at " << (Miss.first - Got->begin()) << ": "
+          << Texts.value(*Miss.first).toStdString() << " / " << Texts.value(*Miss.second).toStdString();
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -263,9 +263,9 @@ TEST_F(MemExpr, FilterTable)
       {"TRIM(note) = ''", false, "4"},
       {"LOWER(TRIM(UPPER(name))) = 'abc'", false, "3"},
       // refused when parsed
-      {"SUM(qty) > 1", false, "error: Invalid expression"},
-      {"SUBSTRING(name) = 'a'", false, "error: Invalid expression"},
-      {"nosuch = 1", false, "error: Invalid expression"},
+      {"SUM(qty) > 1", false, "error: Ошибка в выражении"},
+      {"SUBSTRING(name) = 'a'", false, "error: Ошибка в выражении"},
+      {"nosuch = 1", false, "error: Ошибка в выражении"},
       {"", false, ""},                              // no code: no record is in
       // a constant before the field; whole numbers beside fractions
       {"3 < qty", false, "3,5"},
@@ -325,9 +325,9 @@ TEST_F(MemExpr, AggregateTable)
       {"TRIMRIGHT('xx--', '-')", Walk, "'xx'"},
       {"TRIM('   ')", Walk, "''"},
       {"TRIM('ab', 'ab')", Walk, "'ab'"},
-      {"qty + SUM(qty)", Walk, "error: Invalid expression"},
-      {"SUM(SUM(qty))", Walk, "error: Invalid expression"},
-      {"SUBSTRING('abcdef')", Walk, "error: Invalid expression"},
+      {"qty + SUM(qty)", Walk, "error: Ошибка в выражении"},
+      {"SUM(SUM(qty))", Walk, "error: Ошибка в выражении"},
+      {"SUBSTRING('abcdef')", Walk, "error: Ошибка в выражении"},
   };
   for (bool Packed : {false, true})
   for (const TAggr& C : Cases) {
@@ -408,8 +408,8 @@ TEST_F(MemExpr, HandWrittenCode)
   auto Const = [](std::uint16_t Code, const QByteArray& Bytes) {
     return [=](TExprCodeWriter& W) { W.AddConst(Code, Bytes); };
   };
-  EXPECT_EQ(Run(Const(scBytes, QByteArray(4, 'x'))), QStringLiteral("Unsupported data type: [12]."));
-  EXPECT_EQ(Run(Const(14, QByteArray(4, 'x'))), QStringLiteral("Unsupported data type: [0]."));
+  EXPECT_EQ(Run(Const(scBytes, QByteArray(4, 'x'))), QStringLiteral("Тип данных [12] не поддерживается."));
+  EXPECT_EQ(Run(Const(14, QByteArray(4, 'x'))), QStringLiteral("Тип данных [0] не поддерживается."));
   EXPECT_EQ(Run(Const(4200, QByteArray())), QStringLiteral("Null"));
   EXPECT_EQ(Run(Const(scString, QByteArray("Цех"))), QStringLiteral("'Цех'"));
   EXPECT_EQ(Run(Const(scWideText, EncodeWideText(QStringLiteral("ёлка")))), QStringLiteral("'ёлка'"));
@@ -428,13 +428,13 @@ TEST_F(MemExpr, HandWrittenCode)
               const int N = W.AddNode(enUnary, coMINUS, 1);
               W.SetOperand(N, 0, W.AddConst(scInteger, QByteArray(4, '\1')));
             }),
-            QStringLiteral("Operator <1:15> not supported."));
+            QStringLiteral("Операция <1:15> не поддерживается."));
   // a function the evaluator does not know, and a wrong count
   EXPECT_EQ(Run([](TExprCodeWriter& W) {
               const int N = W.AddNode(enFunc, coFUNC, 2);
               W.SetOperand(N, 0, W.AddName(QStringLiteral("Median")));
             }),
-            QStringLiteral("Unsupported function: Median"));
+            QStringLiteral("Нет функции Median"));
   EXPECT_EQ(Run([](TExprCodeWriter& W) {
               const int N = W.AddNode(enFunc, coFUNC, 2);
               W.SetOperand(N, 0, W.AddName(QStringLiteral("substring")));
@@ -442,7 +442,7 @@ TEST_F(MemExpr, HandWrittenCode)
               W.SetOperand(N, 1, L);
               W.SetOperand(L, 0, W.AddConst(scWideText, EncodeWideText(QStringLiteral("abc"))));
             }),
-            QStringLiteral("Incorrect number of arguments in function <substring>"));
+            QStringLiteral("Неверное число аргументов функции substring"));
   // a list that points back at itself ends instead of running forever
   EXPECT_EQ(Run([](TExprCodeWriter& W) {
               const int N = W.AddNode(enFunc, coFUNC, 2);
@@ -452,14 +452,14 @@ TEST_F(MemExpr, HandWrittenCode)
               W.SetOperand(L, 0, W.AddConst(scInteger, QByteArray(4, '\0')));
               W.SetOperand(L, 1, L);
             }),
-            QStringLiteral("The expression code is damaged."));
+            QStringLiteral("Код выражения повреждён."));
   // a field outside any aggregate has no record to read
   EXPECT_EQ(Run([](TExprCodeWriter& W) {
               const int N = W.AddNode(enField, coFIELD, 2);
               W.SetOperand(N, 0, 1);
               W.SetOperand(N, 1, W.AddName(QStringLiteral("id")));
             }),
-            QStringLiteral("The field \"id\" is outside an aggregate function."));
+            QStringLiteral("Поле \"id\" вне агрегатной функции."));
 }
 
 TEST_F(MemExpr, SingleFieldAggregatesOfAView)

@@ -11,11 +11,16 @@
 #include "gridlib/memtable/MemTableEh.h"
 
 #include "platform/data/ADODB.h"
+#include "platform/gui/Dialogs.h"
 
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
+#include <charconv>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <utility>
@@ -331,6 +336,127 @@ TEST_F(ServerOrderKindsTest, SortsLocatesAndLookupsGiveTheServersOrderAndRows)
       EXPECT_EQ(DS->FieldByName(QStringLiteral("id"))->AsString().toStdString(), Server);
     }
   }
+}
+
+// Literals the server reads: a float column compares with the double a
+// literal names, however it is written; a numeric column with the exact
+// decimal; NaN, the infinities and -0 in the server's order. Both datasets
+// answer as the server's WHERE, and no box is shown on the way.
+class ServerLiteralsTest : public ServerTableTest {
+protected:
+  ServerLiteralsTest()
+    : ServerTableTest("so_lit", {
+           "drop table if exists so_lit",
+           "create table so_lit (id int4 primary key, n_float float8, n_num numeric(30,10), n_any numeric)",
+           "insert into so_lit values"
+           " (1, 0.1, 0.1, 0.1), (2, 0.1::float8 + 0.2::float8, 12345678901234567890.0000000001, 'NaN'),"
+           " (3, 'Infinity', 'NaN', 'Infinity'), (4, '-Infinity', -0.0001, '-Infinity'),"
+           " (5, 'NaN', 0, 123456789012345678901234567890.5), (6, '-0', -12345678901234567890.5, 1e-30),"
+           " (7, 1e300, 3, 0.30000000000000004), (8, -1e-300, 0.3, -0),"
+           " (9, 0.3, 'NaN', 0.1000000000000000055511151231257827), (10, 2.5, 0.1000000001, 1e-40)"},
+                      "id, n_float, n_num, n_any")
+  {
+  }
+
+  void SetUp() override
+  {
+    ServerTableTest::SetUp();
+    OldHook = SetMessageBoxHook([this](const TMessageBoxRequest& R) {
+      Boxes.push_back(R.Text.toStdString());
+      return Integer(IDOK);
+    });
+  }
+  void TearDown() override { SetMessageBoxHook(OldHook); }
+
+  // Every way of writing one double the server reads back as it: the
+  // shortest digits, 17 digits, its exact expansion, and exponent forms.
+  static std::vector<std::string> Spellings(double D)
+  {
+    std::vector<std::string> R;
+    char B[2048];
+    const auto Shortest = std::to_chars(B, B + sizeof B, D);
+    R.emplace_back(B, Shortest.ptr);
+    for (const char* F : {"%.17g", "%.25e", "%.17e", "%.60f"}) {
+      std::snprintf(B, sizeof B, F, D);
+      R.emplace_back(B);
+    }
+    return R;
+  }
+
+  // The condition both datasets and the server run, compared.
+  void Check(const std::string& Condition)
+  {
+    SCOPED_TRACE(Condition);
+    const std::string Server = ServerIds("where " + Condition + " order by id");
+    Query.SetFilter(QString::fromStdString(Condition));
+    Query.SetFilteredValue(true);
+    EXPECT_EQ(Ids(Query), Server) << "the ADO dataset";
+    Query.SetFilteredValue(false);
+    Mem.SetFilter(QString::fromStdString(Condition));
+    try {
+      Mem.SetFilteredValue(true);
+      EXPECT_EQ(Ids(Mem), Server) << "the memory table";
+    } catch (const Exception& E) {
+      ADD_FAILURE() << "the memory table refused it: " << E.Message().toStdString();
+    }
+    Mem.SetFilteredValue(false);
+  }
+
+  std::vector<std::string> Boxes;
+  TMessageBoxHook OldHook;
+};
+
+TEST_F(ServerLiteralsTest, EveryLiteralOfOneDoubleFindsTheServersRows)
+{
+  const double Doubles[] = {0.1, 0.3, 0.1 + 0.2, 1e300, -1e-300, 2.5, 0.0, -0.0};
+  for (const double D : Doubles)
+    for (const std::string& Literal : Spellings(D))
+      for (const char* Op : {"=", "<>", "<", "<=", ">", ">="})
+        Check("n_float " + std::string(Op) + " " + Literal);
+  for (const char* Word : {"'NaN'", "'Infinity'", "'-Infinity'", "'inf'", "'-inf'", "'nan'", "'-0'"})
+    for (const char* Op : {"=", "<>", "<", ">="})
+      Check("n_float " + std::string(Op) + " " + Word);
+  EXPECT_EQ(Boxes, std::vector<std::string>());
+}
+
+TEST_F(ServerLiteralsTest, DecimalsCompareExactlyWithNaNAboveEveryNumber)
+{
+  const char* Literals[] = {
+    "'NaN'", "'Infinity'", "'-Infinity'", "0.1", "0.10000000000000001", "0.1000000000000000055511151231257827",
+    "12345678901234567890.0000000001", "12345678901234567890.0000000000999", "-12345678901234567890.5",
+    "1e300", "-1e300", "1e-300", "1e-30", "1.0000000000000001e-30", "0.30000000000000004", "-0", "0.1000000001",
+    "123456789012345678901234567890.5", "123456789012345678901234567890.49999999999999999999999"};
+  for (const char* Column : {"n_num", "n_any"})
+    for (const char* Literal : Literals)
+      for (const char* Op : {"=", "<>", "<", "<=", ">", ">="})
+        Check(std::string(Column) + " " + Op + " " + Literal);
+  EXPECT_EQ(Boxes, std::vector<std::string>());
+}
+
+// A filter text the memory table cannot read, or a value its evaluation
+// cannot make, is refused in Russian and raised to the code that set it.
+TEST_F(ServerLiteralsTest, ARefusedFilterIsRaisedInRussianWithNoBox)
+{
+  const char* Texts[] = {
+    "id = 'NaN'", "n_float = 'many'", "n_num = 'Infinityx'", "n_float = ", "n_float = (1", "n_none = 1",
+    "n_float = 1 and", "n_float like", "SUM(n_float) > 1", "n_float = 'ab", "[n_float = 1", "n_float is 1",
+    "n_float not 1", "FOO(n_float) = 1", "UPPER(n_float, 1) = 'A'", "n_float = #2024-13-45#"};
+  for (const char* Text : Texts) {
+    SCOPED_TRACE(Text);
+    Mem.SetFilteredValue(false);
+    Mem.SetFilter(QString::fromLatin1(Text));
+    try {
+      Mem.SetFilteredValue(true);
+      ADD_FAILURE() << "accepted";
+    } catch (const Exception& E) {
+      const QString M = E.Message();
+      EXPECT_TRUE(M.contains(QRegularExpression(QStringLiteral("[а-яА-ЯёЁ]{4}")))) << M.toStdString();
+      EXPECT_FALSE(M.contains(QRegularExpression(QStringLiteral("\\b(Invalid|expected|unknown|not a)\\b"))))
+        << M.toStdString();
+    }
+  }
+  Mem.SetFilteredValue(false);
+  EXPECT_EQ(Boxes, std::vector<std::string>());
 }
 
 } // namespace

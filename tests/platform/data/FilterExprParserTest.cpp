@@ -121,22 +121,22 @@ TEST(FilterExprParser, RefusesWhatCannotBeEvaluated)
     bool Aggregate;
     const char* Message;
   } Cases[] = {
-    {"SUM(qty) > 1", false, "aggregate function SUM is not allowed"},
-    {"qty + SUM(qty)", true, "\"qty\" is outside an aggregate function"},
-    {"SUM(MAX(qty))", true, "inside another aggregate"},
-    {"SUBSTRING(name)", false, "Incorrect number of arguments in function <SUBSTRING>"},
-    {"COUNT(qty, qty)", true, "Incorrect number of arguments in function <COUNT>"},
-    {"FOO(name) = 1", false, "Unsupported function: FOO"},
-    {"nosuch = 1", false, "unknown field \"nosuch\""},
-    {"name = ", false, "value expected"},
-    {"name = 'abc", false, "unterminated text"},
-    {"(qty = 1", false, "missing \")\""},
-    {"qty in 1, 2", false, "\"(\" expected after IN"},
-    {"qty not 1", false, "LIKE or IN expected after NOT"},
-    {"d = '31.02.2024'", false, "\"31.02.2024\" is not a date"},
-    {"qty = 'many'", false, "\"many\" is not a number"},
-    {"qty is 1", false, "NULL expected after IS"},
-    {"qty = 1 qty", false, "unexpected"},
+    {"SUM(qty) > 1", false, "агрегатная функция SUM здесь недопустима"},
+    {"qty + SUM(qty)", true, "поле \"qty\" вне агрегатной функции"},
+    {"SUM(MAX(qty))", true, "внутри другой агрегатной"},
+    {"SUBSTRING(name)", false, "неверное число аргументов функции SUBSTRING"},
+    {"COUNT(qty, qty)", true, "неверное число аргументов функции COUNT"},
+    {"FOO(name) = 1", false, "нет функции FOO"},
+    {"nosuch = 1", false, "нет поля \"nosuch\""},
+    {"name = ", false, "ожидалось значение"},
+    {"name = 'abc", false, "текст не закрыт кавычкой"},
+    {"(qty = 1", false, "нет закрывающей \")\""},
+    {"qty in 1, 2", false, "после IN ожидалась \"(\""},
+    {"qty not 1", false, "после NOT ожидалось LIKE или IN"},
+    {"d = '31.02.2024'", false, "\"31.02.2024\" не дата"},
+    {"qty = 'many'", false, "\"many\" не число"},
+    {"qty is 1", false, "после IS ожидалось NULL"},
+    {"qty = 1 qty", false, "лишнее"},
   };
   for (const TCase& T : Cases) {
     SCOPED_TRACE(T.Text);
