@@ -992,7 +992,6 @@ protected:
   // The state the data asks for.
   TCheckBoxState GetFieldState() const;
   void Paint() override;
-  void DefineProperties(TFiler& Filer) override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void KeyDown(Word& Key, TShiftState Shift) override;
   void KeyUp(Word& Key, TShiftState Shift) override;

@@ -106,7 +106,6 @@ void TCustomControlEmptyDataInfoEh::InitDefaults()
     FFont->Assign(F);
   FFont->SetColor(clSilver);
   FFont->SetStyle(FFont->Style() + TFontStyles{fsItalic});
-  FFont->KeepAsMade();
   FFont->OnChange = [this](TObject* Sender) { FontChanged(Sender); };
   FAlignment = DefaultAlignment();
   FParentFont = true;
