@@ -414,6 +414,8 @@ public:
   void SetFont(TFont* Value);
   bool ParentFont() const { return FParentFont; }
   void SetParentFont(bool Value);
+  // The font is its own once changed; the editor's it follows is not written.
+  bool FontStored() const { return !FParentFont; }
   const String& Text() const { return FText; }
   void SetText(const String& Value);
 

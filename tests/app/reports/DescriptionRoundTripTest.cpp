@@ -139,7 +139,7 @@ String Canonical(const String& Text)
   TMemoryStream Binary;
   ObjectTextToBinary(&In, &Binary);
   Binary.SetPosition(0);
-  TStringStream Out(String{});
+  TStringStream Out;
   ObjectBinaryToText(&Binary, &Out);
   return Out.DataString();
 }
