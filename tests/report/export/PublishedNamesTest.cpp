@@ -2194,6 +2194,8 @@ const TWalkException WalkExceptions[] = {
   {R"((TCustomGridEh)\.(ParentColor|TabStop) \(switch\) = \w+: read back \d)",
    "the base grid alone: made with a colour of its own and in the tab order, which the grids made from it "
    "register as theirs"},
+  {R"(T\w+\.ControlLabel\.(Width|Height) \(integer\) = \d+: holds \d+)",
+   "an editor's label takes its place and sizes itself to its caption once its editor has loaded"},
   {R"(T\w+\.(\w+\.|\w+\[0\]\.)*ExportAs \(choice\): no other value)", "a choice of one value"},
   {R"(T\w+\.(\w+\.|\w+\[0\]\.)*DropDownFormParams\.DropDownForm \(reference\): no other value)",
    "names a form of its own, not a component of the form"},
