@@ -2398,8 +2398,9 @@ TEST(PublishedObjects, SettingsThatDependOnAnotherRoundTrip)
     ASSERT_NO_THROW(ReadComponentFromText(Back, &Second)) << Back.toStdString();
     for (const auto& [Path, Want] : Case.Holds) {
       const String Held = SpelledAt(&First, Path);
-      if (!Want.isEmpty())
+      if (!Want.isEmpty()) {
         EXPECT_EQ(Held.toStdString(), Want.toStdString()) << Path.toStdString() << "\n" << Text.toStdString();
+      }
       EXPECT_EQ(SpelledAt(&Second, Path).toStdString(), Held.toStdString())
         << Path.toStdString() << "\n" << Back.toStdString();
     }
