@@ -2053,7 +2053,6 @@ void RegisterDBAxisGridsEhClasses()
   RegisterClassInfo<TAxisBarDropDownFormCallParamsEh, TDropDownFormCallParamsEh>("TAxisBarDropDownFormCallParamsEh");
   RegisterClassInfo<TAxisBarVisibleEditButtonEh, TAxisBarEditButtonEh>("TAxisBarVisibleEditButtonEh")
     .Property("ShortCut", &TEditButtonEh::ShortCut, &TEditButtonEh::SetShortCut, AltDownShortCutEh)
-    .Stored(&TEditButtonEh::IsShortCutStored)
     .Property("Visible", &TEditButtonEh::Visible, &TEditButtonEh::SetVisible, true)
     .Stored(&TEditButtonEh::IsVisibleStored);
   RegisterClassInfo<TAxisBarMainEditButtonEh, TAxisBarEditButtonEh>("TAxisBarMainEditButtonEh")
@@ -2211,8 +2210,8 @@ void RegisterDBAxisGridsEhClasses()
     .Property("DataVertLinesStored", &LP::DataVertLinesStored, &LP::SetDataVertLinesStored)
     .Stored(false)
     .Property("GridBoundaries", &LP::GridBoundaries, &LP::SetGridBoundaries, false)
-    // The data grid keeps it with dghExtendVertLines, which its options store.
-    .Property("VertEmptySpaceStyle", &LP::VertEmptySpaceStyle, &LP::SetVertEmptySpaceStyle)
-    .Stored(false);
+    // Written before the options: a style the options do not imply (none
+    // with dghExtendVertLines) reads back as it was.
+    .Property("VertEmptySpaceStyle", &LP::VertEmptySpaceStyle, &LP::SetVertEmptySpaceStyle, dessGradiendEh);
   TCustomDBAxisGridEh::RegisterClass();
 }

@@ -16,7 +16,6 @@ TGridEmptyDataInfoEh::TGridEmptyDataInfoEh(TCustomDBGridEh* AGrid)
 {
   FFont->Assign(AGrid->Font());
   FFont->SetColor(clGray);
-  FFont->KeepAsMade();
   FFont->OnChange = [this](TObject* Sender) { FontChanged(Sender); };
 }
 

@@ -437,7 +437,6 @@ void TSTDBGridEhFilter::RefreshDefaultFont()
   ScopeExit Done([&] { FRefreshingFont = false; });
   FFont->Assign(DefaultFont());
   FFont->SetColor(clBlue);
-  FFont->KeepAsMade();
 }
 
 TFont* TSTDBGridEhFilter::DefaultFont() { return FGrid->Font(); }

@@ -484,9 +484,11 @@ void RegisterCalculatorEhClasses()
   RegisterStdCtrlsClasses();
   RegisterExtCtrlsClasses();
   RegisterEnum<TCalcStateEh>("TCalcStateEh", {"csFirstEh", "csValidEh", "csErrorEh"});
-  // Made with a colour of its own: ParentColor is written whichever it holds.
+  // Made with a colour and a font of its own (its description gives them):
+  // ParentColor and ParentFont are written whichever they hold.
   RegisterClassInfo<TCalculatorEh, TCustomControlEh>("TCalculatorEh")
     .Property("ParentColor", &TCalculatorEh::ParentColor, &TCalculatorEh::SetParentColor)
+    .Property("ParentFont", &TCalculatorEh::ParentFont, &TCalculatorEh::SetParentFont)
     .Property("BorderStyle", &TCalculatorEh::BorderStyle, &TCalculatorEh::SetBorderStyle, TBorderStyle::bsNone)
     .Property("ClientHeight", &TCalculatorEh::ClientHeight, &TCalculatorEh::SetClientHeight)
     .Stored(false)

@@ -414,6 +414,8 @@ public:
   void SetFont(TFont* Value);
   bool ParentFont() const { return FParentFont; }
   void SetParentFont(bool Value);
+  // The font is its own once changed; the editor's it follows is not written.
+  bool FontStored() const { return !FParentFont; }
   const String& Text() const { return FText; }
   void SetText(const String& Value);
 
@@ -992,7 +994,6 @@ protected:
   // The state the data asks for.
   TCheckBoxState GetFieldState() const;
   void Paint() override;
-  void DefineProperties(TFiler& Filer) override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void KeyDown(Word& Key, TShiftState Shift) override;
   void KeyUp(Word& Key, TShiftState Shift) override;

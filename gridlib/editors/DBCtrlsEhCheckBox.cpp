@@ -217,17 +217,6 @@ void TCustomDBCheckBoxEh::SetValueUnchecked(const String& Value)
   DataChange(this);
 }
 
-void TCustomDBCheckBoxEh::DefineProperties(TFiler& Filer)
-{
-  inherited::DefineProperties(Filer);
-  Filer.DefineProperty(
-    QStringLiteral("ValueChecked"), [this](TReader& Reader) { SetValueChecked(Reader.ReadString()); },
-    [this](TWriter& Writer) { Writer.WriteString(FValueCheck); }, FValueCheck != TrueText);
-  Filer.DefineProperty(
-    QStringLiteral("ValueUnchecked"), [this](TReader& Reader) { SetValueUnchecked(Reader.ReadString()); },
-    [this](TWriter& Writer) { Writer.WriteString(FValueUncheck); }, FValueUncheck != FalseText);
-}
-
 // --- state and data
 
 TCheckBoxState TCustomDBCheckBoxEh::GetFieldState() const
@@ -654,6 +643,8 @@ void RegisterDBCtrlsEhCheckBoxClasses()
     .Property("ReadOnly", &TDBCheckBoxEh::ReadOnly, &TDBCheckBoxEh::SetReadOnly, false)
     .Property("State", &TDBCheckBoxEh::State, &TDBCheckBoxEh::SetState, cbUnchecked)
     .Stored(&TDBCheckBoxEh::StateStored)
+    .Property("ValueChecked", &TDBCheckBoxEh::ValueChecked, &TDBCheckBoxEh::SetValueChecked, TrueText)
+    .Property("ValueUnchecked", &TDBCheckBoxEh::ValueUnchecked, &TDBCheckBoxEh::SetValueUnchecked, FalseText)
     .Property("StyleElements", &TDBCheckBoxEh::StyleElements, &TDBCheckBoxEh::SetStyleElements, AllStyleElements)
     .Property("TabStop", &TDBCheckBoxEh::TabStop, &TDBCheckBoxEh::SetTabStop, true)
     .Property("WordWrap", &TDBCheckBoxEh::WordWrap, &TDBCheckBoxEh::SetWordWrap, false)

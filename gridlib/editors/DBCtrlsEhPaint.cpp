@@ -106,7 +106,6 @@ void TCustomControlEmptyDataInfoEh::InitDefaults()
     FFont->Assign(F);
   FFont->SetColor(clSilver);
   FFont->SetStyle(FFont->Style() + TFontStyles{fsItalic});
-  FFont->KeepAsMade();
   FFont->OnChange = [this](TObject* Sender) { FontChanged(Sender); };
   FAlignment = DefaultAlignment();
   FParentFont = true;
@@ -723,6 +722,7 @@ void RegisterControlEmptyDataInfoEhClasses()
     .Property("Text", &I::Text, &I::SetText)
     .Property("ParentFont", &I::ParentFont, &I::SetParentFont, true)
     .Property("Font", &I::Font, &I::SetFont)
+    .Stored(&I::FontStored)
     .Property("Alignment", &I::Alignment, &I::SetAlignment)
     .Stored(&I::AlignmentIsStored)
     .Property("AlignmentIsStored", &I::AlignmentIsStored, &I::SetAlignmentIsStored, false)

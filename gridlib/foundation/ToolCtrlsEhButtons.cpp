@@ -900,19 +900,21 @@ void RegisterToolCtrlsEhButtonClasses()
     .Property("ShortCut", &TEditButtonEh::ShortCut, &TEditButtonEh::SetShortCut, TShortCut(0))
     .Stored(&TEditButtonEh::IsShortCutStored)
     .Property("Style", &TEditButtonEh::Style, &TEditButtonEh::SetStyle, ebsDropDownEh)
+    // Written even when the action shows the button too: read back hidden,
+    // the button would not take the action's Visible (it takes it only when
+    // shown), so an action never masks it here.
     .Property("Visible", &TEditButtonEh::Visible, &TEditButtonEh::SetVisible, false)
-    .Stored(&TEditButtonEh::IsVisibleStored)
     .Property("Width", &TEditButtonEh::Width, &TEditButtonEh::SetWidth, 0)
     .Property("DrawBackTime", &TEditButtonEh::DrawBackTime, &TEditButtonEh::SetDrawBackTime)
     .Stored(&TEditButtonEh::DrawBackTimeStored)
     .Event("OnClick", &TEditButtonEh::OnClick)
     .Event("OnDown", &TEditButtonEh::OnDown);
+  // A short cut of Alt+Down by default: one left out reads back as that and
+  // the action's is taken only over none, so an action never masks it here.
   RegisterClassInfo<TDropDownEditButtonEh, TEditButtonEh>("TDropDownEditButtonEh")
-    .Property("ShortCut", &TEditButtonEh::ShortCut, &TEditButtonEh::SetShortCut, AltDownShortCutEh)
-    .Stored(&TEditButtonEh::IsShortCutStored);
+    .Property("ShortCut", &TEditButtonEh::ShortCut, &TEditButtonEh::SetShortCut, AltDownShortCutEh);
   RegisterClassInfo<TVisibleEditButtonEh, TEditButtonEh>("TVisibleEditButtonEh")
     .Property("ShortCut", &TEditButtonEh::ShortCut, &TEditButtonEh::SetShortCut, AltDownShortCutEh)
-    .Stored(&TEditButtonEh::IsShortCutStored)
     .Property("Visible", &TEditButtonEh::Visible, &TEditButtonEh::SetVisible, true)
     .Stored(&TEditButtonEh::IsVisibleStored);
   RegisterClassInfo<TEditButtonsEh, TCollection>("TEditButtonsEh");

@@ -124,7 +124,6 @@ void TPivotGridCellParamsEh::RefreshDefaultFonts()
   if (FParentAxisAggregateFont) {
     FAxisAggregateFont->Assign(Grid);
     FAxisAggregateFont->SetStyle(FAxisAggregateFont->Style() + TFontStyles{fsBold});
-    FAxisAggregateFont->KeepAsMade();
   }
   if (FParentAxisFont)
     FAxisFont->Assign(Grid);

@@ -420,13 +420,10 @@ void RegisterPrViewEhClasses()
   RegisterClassInfo<TVirtualPrinter, TPersistent>("TVirtualPrinter");
   RegisterClassInfo<TPrinterPreview, TVirtualPrinter>("TPrinterPreview");
   using B = TPreviewBox;
-  // Made without fixed cells, with a colour of its own and in the tab order:
-  // these are written whichever they hold.
+  // It shows pages, not its grid: of what it inherits only its place and
+  // order are published (its cells, colour and cursor are its own to set).
   RegisterClassInfo<B, TCustomGridEh>("TPreviewBox")
-    .Property("ParentColor", &B::ParentColor, &B::SetParentColor)
-    .Property("TabStop", &B::TabStop, &B::SetTabStop)
-    .Property("FixedColCount", &B::FixedColCount, &B::SetFixedColCount)
-    .Property("FixedRowCount", &B::FixedRowCount, &B::SetFixedRowCount)
+    .KeepInherited({"Left", "Top", "Width", "Height", "Align", "TabOrder", "Visible"})
     .Property("PageCount", &B::PageCount, &B::SetPageCount, 0)
     .Property("PageIndex", &B::PageIndex, &B::SetPageIndex, 1)
     .Property("Printer", &B::Printer)

@@ -155,12 +155,6 @@ void TFont::SetHeight(Integer Value)
   Changed();
 }
 
-void TFont::KeepAsMade()
-{
-  FMadeColor = FColor;
-  FMadeStyle = FStyle;
-}
-
 void TFont::SetColor(TColor Value)
 {
   if (Value == FColor)
@@ -1244,7 +1238,18 @@ void TPicture::DefineProperties(TFiler& Filer)
       QByteArray Rest = S.ReadBytes(Integer(S.Size() - S.Position()));
       if (Name == "TBitmap" && Rest.size() >= 4)
         Rest = Rest.mid(4);
-      LoadFromBytes(Rest);
+      // The class named keeps the picture in its own format and bytes (a
+      // PNG stays a PNG); an unknown name is told by the bytes.
+      const TClass C = GetClass(QString::fromLatin1(Name));
+      if (!C || !C->InheritsFrom(TGraphic::StaticClass()) || !C->CreatePersistent) {
+        LoadFromBytes(Rest);
+        return;
+      }
+      std::unique_ptr<TGraphic> New(static_cast<TGraphic*>(C->CreatePersistent()));
+      New->LoadFromBytes(Rest);
+      New->OnChange = [this](TObject*) { Changed(); };
+      FGraphic = std::move(New);
+      Changed();
     },
     [this](TStream& S) {
       const QByteArray Name = QByteArray(FGraphic->ClassName().toLatin1());
@@ -1275,16 +1280,18 @@ void RegisterGraphicsClasses()
   RegisterEnum<TBrushStyle>("TBrushStyle", {"bsSolid", "bsClear", "bsHorizontal", "bsVertical", "bsFDiagonal",
                                             "bsBDiagonal", "bsCross", "bsDiagCross"});
   RegisterClassInfo<TGraphicsObject, TPersistent>("TGraphicsObject");
+  // A stored font writes its charset, colour and style whatever they are:
+  // left out, a control would read back its parent's (a bold group box's
+  // bold) or whatever its owner made it with.
   RegisterClassInfo<TFont, TGraphicsObject>("TFont")
-    .Property("Charset", &TFont::Charset, &TFont::SetCharset, DEFAULT_CHARSET).Idents(CharsetIdentToInt, CharsetIntToIdent)
-    .Property("Color", &TFont::Color, &TFont::SetColor, clWindowText).Idents(ColorIdentToInt, ColorIntToIdent)
-      .MadeWith(&TFont::HoldsMadeColor)
+    .Property("Charset", &TFont::Charset, &TFont::SetCharset).NoDefault().Idents(CharsetIdentToInt, CharsetIntToIdent)
+    .Property("Color", &TFont::Color, &TFont::SetColor).NoDefault().Idents(ColorIdentToInt, ColorIntToIdent)
     .Property("Height", &TFont::Height, &TFont::SetHeight).NoDefault()
     .Property("Name", &TFont::Name, &TFont::SetName)
     .Property("Orientation", &TFont::Orientation, &TFont::SetOrientation, 0)
     .Property("Pitch", &TFont::Pitch, &TFont::SetPitch, fpDefault)
     .Property("Size", &TFont::Size, &TFont::SetSize).Stored(false)
-    .Property("Style", &TFont::Style, &TFont::SetStyle, TFontStyles{}).MadeWith(&TFont::HoldsMadeStyle)
+    .Property("Style", &TFont::Style, &TFont::SetStyle).NoDefault()
     .Property("Quality", &TFont::Quality, &TFont::SetQuality, fqDefault);
   RegisterClassInfo<TPen, TGraphicsObject>("TPen")
     .Property("Color", &TPen::Color, &TPen::SetColor, clBlack).Idents(ColorIdentToInt, ColorIntToIdent)

@@ -131,6 +131,9 @@ public:
   TNotifyEvent OnChange;
 protected:
   virtual void Changed();
+  // Its holder takes a value a description gives as its own (a column's
+  // font equal to the grid's is still the column's).
+  void ValueGiven() override { Changed(); }
 };
 
 class TFont : public TGraphicsObject {
@@ -167,16 +170,7 @@ public:
 
   bool Equals(const TFont& Other) const;
 
-  // An owner that makes its font with another colour or style (a silver
-  // prompt, a bold total) keeps them as the font's own: a description then
-  // writes the default colour or style when it is set.
-  void KeepAsMade();
-  bool HoldsMadeColor() const { return FColor == FMadeColor; }
-  bool HoldsMadeStyle() const { return FStyle == FMadeStyle; }
-
 private:
-  TColor FMadeColor = clWindowText;
-  TFontStyles FMadeStyle;
   TFontName FName = QStringLiteral("Tahoma");
   Integer FHeight = -11;
   TColor FColor = clWindowText;

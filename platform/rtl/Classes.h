@@ -129,6 +129,9 @@ protected:
   // Extra values stored beside the published properties (Filer.DefineProperty).
   virtual void DefineProperties(TFiler& Filer);
   virtual TPersistent* GetOwner() const { return nullptr; }
+  // A description gave a value of this object, read in place as part of its
+  // holder's (Font.Style), though it may equal the value it held.
+  virtual void ValueGiven() {}
   [[noreturn]] void AssignError(TPersistent* Source);
 
 private:

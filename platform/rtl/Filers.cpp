@@ -669,11 +669,21 @@ void TReader::ReadProperty(TPersistent* Instance)
       auto* Sub = dynamic_cast<TPersistent*>(P->GetObj(Target));
       if (!Sub)
         Error(QStringLiteral("Invalid property path"));
+      // A sub-component read in place loads with its owner: its Loaded
+      // runs after the owner's (a control's label takes its place then).
+      if (auto* SubComp = dynamic_cast<TComponent*>(Sub);
+          SubComp && SubComp->ComponentStyle().Contains(csSubComponent) &&
+          std::find(FLoaded.begin(), FLoaded.end(), SubComp) == FLoaded.end()) {
+        SubComp->FComponentState.Include(csLoading);
+        FLoaded.push_back(SubComp);
+      }
       Target = Sub;
     }
     const String& Name = Parts.back();
     if (const TPropInfo* P = GetPropInfo(Target, Name)) {
       ReadPropValue(Target, P);
+      if (Target != Instance)
+        Target->ValueGiven();
       return;
     }
     FPropName = Name;

@@ -116,6 +116,8 @@ const std::vector<const TPropInfo*>& TClassInfo::Properties() const
   std::vector<const TPropInfo*> List;
   if (Parent)
     List = Parent->Properties();
+  if (!KeptInherited.isEmpty())
+    std::erase_if(List, [this](const TPropInfo* P) { return !KeptInherited.contains(P->Name, Qt::CaseInsensitive); });
   QHash<TCaseInsensitiveName, const TPropInfo*> Index;
   Index.reserve(qsizetype(List.size() + OwnProps.size()));
   for (const TPropInfo* P : List)

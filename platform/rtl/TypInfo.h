@@ -136,6 +136,9 @@ struct TClassInfo {
   TCollectionItem* (*CreateItem)(TCollection* Collection) = nullptr;
   std::vector<TPropInfo> OwnProps;       // in registration order
   std::vector<THandlerInfo> OwnHandlers;
+  // Where not empty, the only inherited properties the class publishes (a
+  // control that shows none of its grid's settings).
+  QStringList KeptInherited;
 
   // The published properties with the inherited ones first (a property
   // registered again by a descendant replaces the inherited one in place).
@@ -316,6 +319,15 @@ public:
   TClassBuilder& MadeWith(bool (B::*Pred)() const)
   {
     Last().HoldsMadeValue = [Pred](const TObject* Obj) { return (static_cast<const C*>(Obj)->*Pred)(); };
+    return *this;
+  }
+  // Publishes of the inherited properties only these.
+  TClassBuilder& KeepInherited(std::initializer_list<const char*> Names)
+  {
+    FInfo->KeptInherited.clear();
+    for (const char* N : Names)
+      FInfo->KeptInherited << QString::fromLatin1(N);
+    ++typinfo_detail::RegistryGeneration();
     return *this;
   }
   TClassBuilder& NoDefault()

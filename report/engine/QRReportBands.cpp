@@ -203,7 +203,13 @@ void TQRCustomBand::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integ
     inherited::SetBounds(ALeft, ATop, Width(), Height());
     FParentReport->SetModified(true);
   } else {
+    const bool NewHeight = AHeight != Height();
     inherited::SetBounds(ALeft, ATop, AWidth, AHeight);
+    // A height the size pushes moves the bands below, unless the report is
+    // placing this band itself. A run (perhaps on another thread) stretches
+    // a band and gives its height back as it prints: the layout stays.
+    if (NewHeight && !FPlacing && FSize->ParentUpdating() && FParentReport && FParentReport->Available())
+      FParentReport->SetBandValues();
   }
   for (TQRPrintable* P : Printables())
     if (P->AlignToBand())

@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -413,6 +414,12 @@ TEST_F(DBImageEhTest, EditButtonEditsThePictureAndTheLabelNamesTheField)
   TControlLabelEh* Label = Photo->ControlLabel();
   ASSERT_NE(Label, nullptr);
   EXPECT_TRUE(Label->Visible());
+  // On screen, not only asked to be: beside its control on the form, which
+  // is mapped.
+  ASSERT_EQ(Label->Parent(), Photo->Parent()) << "the label the description shows has no place on the form";
+  EXPECT_TRUE(Label->Showing());
+  ASSERT_TRUE(Label->Parent()->HandleAllocated());
+  EXPECT_TRUE(Label->Parent()->Widget()->isVisible());
   EXPECT_EQ(Label->Caption(), QStringLiteral("photo"));
   EXPECT_EQ(Label->Left(), Photo->Left());
   EXPECT_EQ(Label->Top() + Label->Height() + Photo->ControlLabelLocation()->Spacing(), Photo->Top());

@@ -274,7 +274,7 @@ TEST_F(EditorProperties, EveryPublishedPropertyLoadsAndIsWrittenBack)
                                      << Got.join(QLatin1Char('\n')).toStdString();
       AllWritten << Got;
     }
-    EXPECT_EQ(ReadAndWrite(Written), Written) << "a written description reads back the same";
+    EXPECT_EQ(ReadAndWrite(Written).toStdString(), Written.toStdString()) << "a written description reads back the same";
     // Every property the editor publishes was set by one of the two, but
     // for a switch that is never written (read in the next test).
     for (const String& Name : LibraryProperties(GetClass(QString::fromLatin1(C.Class)))) {
@@ -389,7 +389,7 @@ TEST_F(EditorProperties, StyleAndActivationNamesLoadAndAreWrittenBack)
     for (const String& L : Wanted)
       EXPECT_TRUE(Got.contains(L)) << "not written back: " << L.toStdString() << "\nwritten:\n"
                                    << Got.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(ReadAndWrite(Written), Written) << "a written description reads back the same";
+    EXPECT_EQ(ReadAndWrite(Written).toStdString(), Written.toStdString()) << "a written description reads back the same";
   }
 }
 
@@ -426,7 +426,7 @@ TEST_F(EditorProperties, RichEditOfNoFieldKeepsItsTextInTheDescription)
   EXPECT_TRUE(std::any_of(Got.begin(), Got.end(), [](const String& L) { return L.trimmed().startsWith(QStringLiteral("RtfText =")); }))
       << Written.toStdString();
   EXPECT_FALSE(Written.contains(QStringLiteral("Lines.Strings")));
-  EXPECT_EQ(ReadAndWrite(Written), Written) << "a written description reads back the same";
+  EXPECT_EQ(ReadAndWrite(Written).toStdString(), Written.toStdString()) << "a written description reads back the same";
 
   auto Form = std::make_unique<TPropsFormEh>(nullptr);
   ReadComponentFromText(Written, Form.get());

@@ -183,6 +183,46 @@ TEST_F(ReportUnitsTest, PrintableSizeFollowsZoom)
   EXPECT_EQ(Control->Size()->Units(), TQRUnit::MM);
 }
 
+// A band given a new height at run time, from code or through its size,
+// moves every band below it by the difference and leaves those above; the
+// bands stay stacked, each where the one above ends.
+TEST(QRBandPlaces, ABandsNewHeightMovesEveryBandBelow)
+{
+  const TQRBandType Types[] = {rbTitle, rbColumnHeader, rbDetail, rbSummary, rbPageFooter};
+  enum class TWay { Height, SizeInPixels };
+  for (TWay Way : {TWay::Height, TWay::SizeInPixels})
+    for (std::size_t Changed = 0; Changed < std::size(Types); ++Changed) {
+      SCOPED_TRACE(testing::Message() << "band " << Changed << (Way == TWay::Height ? " by height" : " by size"));
+      TQRReport Report(nullptr);
+      std::vector<TQRCustomBand*> Bands;
+      for (TQRBandType T : Types) {
+        TQRBand* B = Report.CreateBand(T);
+        B->SetHeight(30 + 5 * Integer(Bands.size()));
+        Bands.push_back(B);
+      }
+      Report.RebuildBandList();
+      Report.SetBandValues();
+      ASSERT_EQ(Report.BandList().size(), Bands.size());
+      std::vector<Integer> Tops;
+      for (TQRCustomBand* B : Report.BandList())
+        Tops.push_back(B->Top());
+      TQRCustomBand* Band = Report.BandList()[Changed];
+      const Integer Grow = 17;
+      if (Way == TWay::Height) {
+        Band->SetHeight(Band->Height() + Grow);
+      } else {
+        Band->Size()->SetPixels();
+        Band->Size()->SetHeight(Band->Height() + Grow);
+        Band->Size()->RestoreUnits();
+      }
+      for (std::size_t I = 0; I < Report.BandList().size(); ++I)
+        EXPECT_EQ(Report.BandList()[I]->Top(), Tops[I] + (I > Changed ? Grow : 0))
+          << Report.BandList()[I]->Name().toStdString();
+      for (std::size_t I = 1; I < Report.BandList().size(); ++I)
+        EXPECT_EQ(Report.BandList()[I]->Top(), Report.BandList()[I - 1]->Top() + Report.BandList()[I - 1]->Height());
+    }
+}
+
 TEST_F(ReportUnitsTest, ShouldPrintOnlyWhatIsEnabledOrHidden)
 {
   struct Case { bool Enabled; bool Visible; bool Prints; };

@@ -329,6 +329,8 @@ const TPublished Table[] = {
   {"TDBRichEditEh", "BevelKind", "TDBRichEditEh", "BevelKind", "bkFlat", "bkNone", TKept::Stored},
   {"TDBRichEditEh", "BorderWidth", "TDBRichEditEh", "BorderWidth", "3", "0", TKept::Stored},
   {"TDBCheckBoxEh", "Action", "TDBCheckBoxEh", "Action", "Action1", "nil", TKept::Stored},
+  {"TDBCheckBoxEh", "ValueChecked", "TDBCheckBoxEh", "ValueChecked", "'Да;yes'", "'True'", TKept::Stored},
+  {"TDBCheckBoxEh", "ValueUnchecked", "TDBCheckBoxEh", "ValueUnchecked", "''", "'False'", TKept::Stored},
 
   // The grid's border, group levels, a column's footer and lookup.
   {"TControlBorderEh", "ExtendedDrawStored", "TDBGridEh", "Border.ExtendedDrawStored", "True", nullptr, TKept::Held},
@@ -771,6 +773,8 @@ const TPublishedName EveryName[] = {
   {"TDBCheckBoxEh", "TabOrder", "TDBCheckBoxEh"},
   {"TDBCheckBoxEh", "TabStop", "TDBCheckBoxEh"},
   {"TDBCheckBoxEh", "Touch", "TDBCheckBoxEh"},
+  {"TDBCheckBoxEh", "ValueChecked", "TDBCheckBoxEh"},
+  {"TDBCheckBoxEh", "ValueUnchecked", "TDBCheckBoxEh"},
   {"TDBCheckBoxEh", "Visible", "TDBCheckBoxEh"},
   {"TDBCheckBoxEh", "WordWrap", "TDBCheckBoxEh"},
   {"TDBCheckBoxEh", "OnClick", "TDBCheckBoxEh"},
@@ -2190,6 +2194,8 @@ const TWalkException WalkExceptions[] = {
   {R"((TCustomGridEh)\.(ParentColor|TabStop) \(switch\) = \w+: read back \d)",
    "the base grid alone: made with a colour of its own and in the tab order, which the grids made from it "
    "register as theirs"},
+  {R"(T\w+\.ControlLabel\.(Width|Height) \(integer\) = \d+: holds \d+)",
+   "an editor's label takes its place and sizes itself to its caption once its editor has loaded"},
   {R"(T\w+\.(\w+\.|\w+\[0\]\.)*ExportAs \(choice\): no other value)", "a choice of one value"},
   {R"(T\w+\.(\w+\.|\w+\[0\]\.)*DropDownFormParams\.DropDownForm \(reference\): no other value)",
    "names a form of its own, not a component of the form"},
@@ -2251,6 +2257,165 @@ TEST(PublishedObjects, EveryPropertyOfAComponentRoundTrips)
     EXPECT_TRUE(Used[I]) << "no case of the walk meets " << WalkExceptions[I].Pattern;
   EXPECT_GT(Out.Done, 0);
   RecordProperty("RoundTrips", Out.Done);
+}
+
+// Settings whose value depends on another one: a font under its parent's,
+// an edit button's visibility under its action's, a column's font under the
+// grid's, the lines below the rows under the options. What the first reading
+// holds is written and read back, in whichever order the description gives
+// them, and the second writing is the first.
+
+// The object at Path ("Host1.Columns[0].Font") from the root.
+TObject* ObjectAt(TComponent* Root, const QStringList& Path)
+{
+  TObject* Obj = Root->FindComponent(Path.value(0));
+  for (qsizetype I = 1; Obj && I < Path.size(); ++I)
+    Obj = Step(Obj, Path[I]);
+  return Obj;
+}
+
+// The value at Path ("Host1.Font.Style") as a description spells it, and
+// whether it is stored.
+String SpelledAt(TComponent* Root, const String& Path)
+{
+  QStringList Parts = Path.split(QLatin1Char('.'));
+  const String Leaf = Parts.takeLast();
+  TObject* Obj = ObjectAt(Root, Parts);
+  const TPropInfo* Info = Obj ? GetPropInfo(Obj, Leaf) : nullptr;
+  if (!Info)
+    return QStringLiteral("<none>");
+  String Ident;
+  switch (Info->Kind) {
+  case TPropKind::Set: return GetSetProp(Obj, Info, true).remove(QLatin1Char(' '));
+  case TPropKind::Enumeration: return GetEnumProp(Obj, Info);
+  case TPropKind::Boolean: return GetOrdProp(Obj, Info) ? QStringLiteral("True") : QStringLiteral("False");
+  case TPropKind::String: return Quoted(GetStrProp(Obj, Info));
+  case TPropKind::Integer:
+    if (Info->IntToIdent && Info->IntToIdent(GetOrdProp(Obj, Info), Ident))
+      return Ident;
+    return QString::number(GetOrdProp(Obj, Info));
+  default: return WalkValue(Obj, Info);
+  }
+}
+
+struct TDependentCase {
+  String What;
+  String Body;                                  // the root's components
+  std::vector<std::pair<String, String>> Holds;  // path and the value it holds after each reading
+  QStringList StoredAt;                         // objects stored in both writings ("Host1.Columns[0].Font")
+};
+
+std::vector<TDependentCase> DependentCases()
+{
+  std::vector<TDependentCase> Cases;
+  // A control's own font the same as a plain one, under a parent's of
+  // another style, colour, charset, size or face.
+  struct FontKind { const char* Prop; const char* Parent; const char* Own; };
+  const FontKind Kinds[] = {{"Style", "[fsBold]", "[]"},
+                            {"Color", "clRed", "clWindowText"},
+                            {"Charset", "RUSSIAN_CHARSET", "DEFAULT_CHARSET"},
+                            {"Height", "-16", "-11"},
+                            {"Name", "'Arial'", "'Tahoma'"}};
+  for (const char* Host : {"TEdit", "TDBEditEh", "TDBGridEh", "TDBCheckBoxEh"})
+    for (const FontKind& K : Kinds) {
+      const String Body = QStringLiteral("  object Panel1: TPanel\n    Font.%1 = %2\n    ParentFont = False\n"
+                                         "    object Host1: %3\n      Font.%1 = %4\n      ParentFont = False\n"
+                                         "    end\n  end\n")
+                            .arg(QLatin1String(K.Prop), QLatin1String(K.Parent), QLatin1String(Host),
+                                 QLatin1String(K.Own));
+      Cases.push_back({QStringLiteral("%1 font %2 under a parent's").arg(QLatin1String(Host), QLatin1String(K.Prop)),
+                       Body,
+                       {{QStringLiteral("Host1.Font.") + QLatin1String(K.Prop), QLatin1String(K.Own)},
+                        {QStringLiteral("Panel1.Font.") + QLatin1String(K.Prop), QLatin1String(K.Parent)}},
+                       {QStringLiteral("Host1.Font")}});
+    }
+  // An edit button, alone or in the list, with an action shown or hidden,
+  // itself shown or hidden.
+  for (const char* Host : {"TDBEditEh", "TDBComboBoxEh", "TDBDateTimeEditEh", "TDBNumberEditEh"})
+    for (const char* ActionVisible : {"True", "False"})
+      for (const char* ButtonVisible : {"True", "False"}) {
+        const String Action = QStringLiteral("  object Action1: TAction\n    Visible = %1\n  end\n")
+                                .arg(QLatin1String(ActionVisible));
+        const bool Both = std::strcmp(ActionVisible, "True") == 0 && std::strcmp(ButtonVisible, "True") == 0;
+        const String Want = Both ? QStringLiteral("True") : QString();
+        Cases.push_back({QStringLiteral("%1 EditButton.Visible = %2, action's %3")
+                           .arg(QLatin1String(Host), QLatin1String(ButtonVisible), QLatin1String(ActionVisible)),
+                         Action + QStringLiteral("  object Host1: %1\n    EditButton.Action = Action1\n"
+                                                 "    EditButton.Visible = %2\n  end\n")
+                                    .arg(QLatin1String(Host), QLatin1String(ButtonVisible)),
+                         {{QStringLiteral("Host1.EditButton.Visible"), Want}},
+                         {}});
+        Cases.push_back({QStringLiteral("%1 EditButtons[0].Visible = %2, action's %3")
+                           .arg(QLatin1String(Host), QLatin1String(ButtonVisible), QLatin1String(ActionVisible)),
+                         Action + QStringLiteral("  object Host1: %1\n    EditButtons = <\n      item\n"
+                                                 "        Action = Action1\n        Visible = %2\n      end>\n  end\n")
+                                    .arg(QLatin1String(Host), QLatin1String(ButtonVisible)),
+                         {{QStringLiteral("Host1.EditButtons[0].Visible"), Want}},
+                         {}});
+      }
+  // A column's, its title's and its footer's font equal to the grid's,
+  // given before the grid's and after it.
+  for (const char* Part : {"Font", "Title.Font", "Footer.Font"}) {
+    const String Column = QStringLiteral("    Columns = <\n      item\n        FieldName = 'name'\n"
+                                         "        %1.Name = 'Arial'\n      end>\n")
+                            .arg(QLatin1String(Part));
+    const String Grid = QStringLiteral("    Font.Name = 'Arial'\n");
+    const String Own = QStringLiteral("Host1.Columns[0].") + QLatin1String(Part);
+    for (bool ColumnFirst : {false, true})
+      Cases.push_back({QStringLiteral("column %1 equal to the grid's, given %2")
+                         .arg(QLatin1String(Part), ColumnFirst ? QStringLiteral("first") : QStringLiteral("last")),
+                       QStringLiteral("  object Host1: TDBGridEh\n") + (ColumnFirst ? Column + Grid : Grid + Column) +
+                         QStringLiteral("  end\n"),
+                       {{Own + QStringLiteral(".Name"), QStringLiteral("'Arial'")}},
+                       {Own}});
+  }
+  // The lines below the rows: a style the options do not imply, given
+  // before the options and after them.
+  for (const char* Style : {"dessNonEh", "dessSolidEh"})
+    for (bool StyleFirst : {false, true}) {
+      const String Options = QStringLiteral("    OptionsEh = [dghExtendVertLines]\n");
+      const String Lines = QStringLiteral("    GridLineParams.VertEmptySpaceStyle = %1\n").arg(QLatin1String(Style));
+      Cases.push_back({QStringLiteral("VertEmptySpaceStyle = %1 given %2 the options")
+                         .arg(QLatin1String(Style), StyleFirst ? QStringLiteral("before") : QStringLiteral("after")),
+                       QStringLiteral("  object Host1: TDBGridEh\n") + (StyleFirst ? Lines + Options : Options + Lines) +
+                         QStringLiteral("  end\n"),
+                       {{QStringLiteral("Host1.GridLineParams.VertEmptySpaceStyle"), QLatin1String(Style)}},
+                       {}});
+    }
+  return Cases;
+}
+
+TEST(PublishedObjects, SettingsThatDependOnAnotherRoundTrip)
+{
+  RegisterAll();
+  for (const TDependentCase& Case : DependentCases()) {
+    SCOPED_TRACE(Case.What.toStdString());
+    const String Text = QStringLiteral("object Root: TPublishedRootEh\n") + Case.Body + QStringLiteral("end\n");
+    TPublishedRootEh First(nullptr);
+    ASSERT_NO_THROW(ReadComponentFromText(Text, &First)) << Text.toStdString();
+    const String Back = WriteComponentToText(&First);
+    TPublishedRootEh Second(nullptr);
+    ASSERT_NO_THROW(ReadComponentFromText(Back, &Second)) << Back.toStdString();
+    for (const auto& [Path, Want] : Case.Holds) {
+      const String Held = SpelledAt(&First, Path);
+      if (!Want.isEmpty()) {
+        EXPECT_EQ(Held.toStdString(), Want.toStdString()) << Path.toStdString() << "\n" << Text.toStdString();
+      }
+      EXPECT_EQ(SpelledAt(&Second, Path).toStdString(), Held.toStdString())
+        << Path.toStdString() << "\n" << Back.toStdString();
+    }
+    for (const String& Path : Case.StoredAt) {
+      QStringList Parts = Path.split(QLatin1Char('.'));
+      const String Leaf = Parts.takeLast();
+      for (TPublishedRootEh* Root : {&First, &Second}) {
+        TObject* Obj = ObjectAt(Root, Parts);
+        const TPropInfo* Info = Obj ? GetPropInfo(Obj, Leaf) : nullptr;
+        ASSERT_NE(Info, nullptr) << Path.toStdString();
+        EXPECT_TRUE(Info->Stored(Obj)) << Path.toStdString() << (Root == &First ? " first" : " second");
+      }
+    }
+    EXPECT_EQ(WriteComponentToText(&Second).toStdString(), Back.toStdString());
+  }
 }
 
 std::string RowName(const ::testing::TestParamInfo<TPublished>& Info)
