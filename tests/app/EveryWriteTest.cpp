@@ -395,6 +395,10 @@ protected:
     DocumentsTest::SetUp();
     testsupport::OdbcSession Db;
     Db.Exec("insert into cmn_contractor.jur_person(id, s_caption, s_full_caption) values (5, 'Лишний', 'ООО Лишний')");
+    // What another user changes a customer to (the number 7 or 8 past it)
+    // is a customer too: a request names only one that exists.
+    Db.Exec("insert into cmn_contractor.jur_person(id, s_caption, s_full_caption) "
+            "select g, 'Другой ' || g, 'ООО Другой ' || g from generate_series(8, 13) g");
     Db.Exec("insert into adm_role.roles(id, s_name, s_caption, b_active) values (1, 'worker', 'Рабочий', true)");
     Db.Exec("insert into hrms_staffpos.staffpos(id, s_caption, id_department) values (6, 'Мастер', 21)");
     Db.Exec("update cmn_contractor.person set id_staffpos = 6, id_department = 21, id_role = 1 where id = 1");

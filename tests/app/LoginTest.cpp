@@ -265,6 +265,8 @@ TEST_F(LoginDb, VersionLockFillsAnEmptyTable)
 TEST_F(LoginDb, GoodPasswordSignsInAndRunsTheMainWindow)
 {
   testsupport::OdbcSession Db;
+  // The user is a person of the staff: the login names that row.
+  Db.Exec("insert into cmn_contractor.person(id, s_caption) values (7, 'Тест')");
   Db.Exec("insert into adm_user.users(id, s_name, s_caption, b_active, id_person) values (41, '" +
           testsupport::UserName() + "', 'Тест', true, 7)");
   StartClient();
@@ -386,6 +388,8 @@ TEST_F(LoginDb, LoginAtItsConnectionLimitIsToldSo)
 TEST_F(LoginDb, TheDialogWaitsWithoutAConnection)
 {
   testsupport::OdbcSession Db;
+  // The user is a person of the staff: the login names that row.
+  Db.Exec("insert into cmn_contractor.person(id, s_caption) values (8, 'Тест')");
   Db.Exec("insert into adm_user.users(id, s_name, s_caption, b_active, id_person) values (42, '" +
           testsupport::UserName() + "', 'Тест', true, 8)");
   StartClient();

@@ -155,6 +155,11 @@ TEST_F(StoredSql, EveryStoredStatementReturnsItsFields)
       ++Checked;
       try {
         auto Actual = FieldNames(Db.Columns(BindParameters(Std(StatementOf(DataSet)))));
+        // The server's integer copies of number columns, which carry their
+        // foreign keys, are no field of the client's.
+        std::erase_if(Actual, [](const std::string& Column) {
+          return Column.size() > 4 && Column.compare(Column.size() - 4, 4, "_key") == 0;
+        });
         // A table may have columns that its dataset does not bind.
         if (dynamic_cast<TADOTable*>(DataSet))
           std::erase_if(Actual, [&](const std::string& Column) {
