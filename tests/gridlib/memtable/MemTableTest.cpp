@@ -216,10 +216,12 @@ TEST(MemTableSearch, LocateLookupAndLookupAll)
   EXPECT_TRUE(VarIsEmpty(T->LookupAll(S("id"), Variant(99), S("name"), {})));
 }
 
-TEST(MemTableFilter, RaisingFilterIsReportedOnceAndStopsThePass)
+// The error reaches the code that set the filter, once, and no handler of
+// the application's (a box) stands between.
+TEST(MemTableFilter, RaisingFilterIsRaisedOnceToItsCallerAndStopsThePass)
 {
   auto T = NewTable(Sample);
-  std::vector<QString> Shown;
+  std::vector<QString> Shown, Raised;
   Application->OnException = [&](TObject*, Exception& E) { Shown.push_back(E.Message()); };
   int Calls = 0;
   T->SetOnFilterRecord([&](TDataSet* D, bool& Accept) {
@@ -228,9 +230,14 @@ TEST(MemTableFilter, RaisingFilterIsReportedOnceAndStopsThePass)
       throw Exception(S("сбой фильтра"));
     Accept = true;
   });
-  T->SetFilteredValue(true);
+  try {
+    T->SetFilteredValue(true);
+  } catch (const Exception& E) {
+    Raised.push_back(E.Message());
+  }
   Application->OnException = nullptr;
-  EXPECT_EQ(Shown, std::vector<QString>{S("сбой фильтра")});
+  EXPECT_EQ(Raised, std::vector<QString>{S("сбой фильтра")});
+  EXPECT_EQ(Shown, std::vector<QString>());
   EXPECT_EQ(Calls, 3);   // records after the failing one are not asked
   EXPECT_EQ(T->RecordCount(), 0);   // nothing unjudged is shown
   // A sound filter afterwards shows the rows again.
