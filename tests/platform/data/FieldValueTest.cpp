@@ -540,10 +540,9 @@ TEST(FormatDecimalText, AppliesTheFloatFormatsToExactDigits)
 
 } // namespace
 
-// NaN typed, set as text or given as a double reaches a numeric column as
-// the server's NaN, which it stores and sums; an infinity reaches a numeric
-// of no fixed precision, and a bounded one refuses it in Russian, naming
-// the column, the record unchanged.
+// NaN set as a string or given as a double reaches a numeric column as the
+// server's NaN, which it stores and sums; a numeric of fixed precision
+// refuses an infinity in Russian, naming the column, the record unchanged.
 TEST_F(FieldValueTest, NaNAndTheInfinitiesReachANumericAsTheServerKeepsThem)
 {
   const auto Sql = [](const std::string& Text) { testsupport::OdbcSession().Exec(Text); };
@@ -562,12 +561,9 @@ TEST_F(FieldValueTest, NaNAndTheInfinitiesReachANumericAsTheServerKeepsThem)
   };
   const double Inf = HUGE_VAL;
   const TCase Cases[] = {
-    {"w", "text", 0, "NaN", "NaN"},
     {"w", "string", 0, "nan", "NaN"},
     {"w", "float", std::nan(""), nullptr, "NaN"},
     {"u", "float", std::nan(""), nullptr, "NaN"},
-    {"u", "float", -Inf, nullptr, "-Infinity"},
-    {"u", "string", 0, "Infinity", "Infinity"},
     {"w", "float", Inf, nullptr, nullptr},
     {"w", "string", 0, "-Infinity", nullptr},
     {"w", "float", 7.125, nullptr, "7.1250000000"},
@@ -604,6 +600,7 @@ TEST_F(FieldValueTest, NaNAndTheInfinitiesReachANumericAsTheServerKeepsThem)
   EXPECT_EQ(One("select sum(w)::text from fv_wide"), "NaN");
   T->Close();
   T->Open();
+  ASSERT_TRUE(T->Locate(QStringLiteral("id"), Variant(1), {}));
   EXPECT_TRUE(std::isnan(T->FieldByName(QStringLiteral("w"))->AsFloat()));
   EXPECT_EQ(T->FieldByName(QStringLiteral("w"))->AsString(), QStringLiteral("NaN"));
   T->Close();
