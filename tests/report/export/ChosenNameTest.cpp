@@ -697,6 +697,13 @@ TEST_F(ChosenName, AFileSizeLimitFailsTheSaveNotTheProgram)
       Plant(Path, OldBytes, 0644);
       const TChildRun Run = RunChild(Kind, Path, Work.path(), {}, L.Limit);
       EXPECT_TRUE(Run.Exited) << "the program lives on: " << Run.Out.toStdString();
+      // A printed document's size varies by a byte from run to run: one that
+      // came out within the limit is saved, and must then be whole.
+      if (!L.Saved && Run.Out.contains(QStringLiteral("SAVED")) && Kind.Name == std::string("printed to a file")) {
+        EXPECT_LE(QFileInfo(Path).size(), L.Limit);
+        EXPECT_TRUE(Bytes(Path).trimmed().endsWith("%%EOF")) << "whole";
+        continue;
+      }
       if (L.Saved) {
         EXPECT_TRUE(Run.Out.contains(QStringLiteral("SAVED"))) << Run.Out.toStdString();
         EXPECT_EQ(Entries(Old.Dir.path()), Old.Clean.Names) << "what a save leaves";
