@@ -159,8 +159,9 @@ String QRHTMLRelativeURL(const String& RelativePath)
 
 QStringList QRHTMLPicturesOf(const String& HtmlFile, const String& Stem)
 {
+  // Only a file is read: a pipe there would wait for ever.
   QFile F(HtmlFile);
-  if (!F.open(QIODevice::ReadOnly))
+  if (!QFileInfo(HtmlFile).isFile() || !F.open(QIODevice::ReadOnly))
     return {};
   const QByteArray Text = F.readAll();
   const String Folder = ExtractFilePath(ExpandFileName(HtmlFile));
