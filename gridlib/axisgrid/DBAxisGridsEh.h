@@ -308,6 +308,7 @@ public:
   // Stored tests of the description.
   bool IsAlignmentStored() const;
   bool IsCaptionStored() const;
+  bool HoldsDefaultCaption() const;
   bool IsColorStored() const;
   bool IsEndEllipsisStored() const;
   bool IsFontStored() const;

@@ -329,6 +329,13 @@ bool TAxisBarTitleEh::IsCaptionStored() const
   return Assigned(cvTitleCaption) && FCaption != DefaultCaption();
 }
 
+// An own caption set empty is written too: left out, it would read back as
+// the field's label.
+bool TAxisBarTitleEh::HoldsDefaultCaption() const
+{
+  return !IsCaptionStored();
+}
+
 bool TAxisBarTitleEh::IsColorStored() const
 {
   return Assigned(cvTitleColor) && FColor != DefaultColor();
@@ -2022,6 +2029,7 @@ void RegisterDBAxisGridsEhClasses()
     .Stored(&TAxisBarTitleEh::IsAlignmentStored)
     .Property("Caption", &TAxisBarTitleEh::Caption, &TAxisBarTitleEh::SetCaption)
     .Stored(&TAxisBarTitleEh::IsCaptionStored)
+    .MadeWith(&TAxisBarTitleEh::HoldsDefaultCaption)
     .Property("Color", &TAxisBarTitleEh::Color, &TAxisBarTitleEh::SetColor)
     .Stored(&TAxisBarTitleEh::IsColorStored)
     .Property("EndEllipsis", &TAxisBarTitleEh::EndEllipsis, &TAxisBarTitleEh::SetEndEllipsis)
