@@ -24,10 +24,6 @@
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTextFrame>
-#include <QTextTable>
 
 #include <algorithm>
 #include <cmath>
@@ -1412,33 +1408,10 @@ void TDBGridEhImportAsHtml::ReadPrefix()
     Bytes.resize(qsizetype(Left));
     Bytes.resize(FStream->Read(Bytes.data(), Integer(Left)));
   }
-  QTextDocument Document;
-  Document.setHtml(DecodeText(Bytes));
-  FRows.clear();
+  FRows = HtmlTableRows(DecodeText(Bytes));
   FRowLines.clear();
-  for (QTextFrame* Frame : Document.rootFrame()->childFrames()) {
-    auto* Table = qobject_cast<QTextTable*>(Frame);
-    if (!Table)
-      continue;
-    for (int R = 0; R < Table->rows(); ++R) {
-      std::vector<String> Row;
-      for (int C = 0; C < Table->columns(); ++C) {
-        const QTextTableCell Cell = Table->cellAt(R, C);
-        // A merged cell gives its text once, at its first row and column.
-        if (Cell.row() != R || Cell.column() != C) {
-          Row.push_back(String());
-          continue;
-        }
-        QTextCursor Text(Cell.firstCursorPosition());
-        Text.setPosition(Cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
-        String Value = Text.selectedText();
-        Value.replace(QChar::ParagraphSeparator, QLatin1Char('\n')).replace(QChar::LineSeparator, QLatin1Char('\n'));
-        Row.push_back(Value);
-      }
-      FRows.push_back(std::move(Row));
-      FRowLines.push_back(qsizetype(FRows.size()));
-    }
-  }
+  for (size_t Row = 1; Row <= FRows.size(); ++Row)
+    FRowLines.push_back(qsizetype(Row));
   if (FRows.empty())
     throw Exception(QStringLiteral("В буфере обмена HTML без таблицы: вставлять нечего."));
   Eos = false;

@@ -8,6 +8,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 
 #include <utility>
 #include <vector>
@@ -216,4 +220,33 @@ TClipboard* Clipboard()
 {
   static TClipboard C;
   return &C;
+}
+
+std::vector<std::vector<String>> HtmlTableRows(const String& Html)
+{
+  QTextDocument Document;
+  Document.setHtml(Html);
+  std::vector<std::vector<String>> Rows;
+  for (QTextFrame* Frame : Document.rootFrame()->childFrames()) {
+    auto* Table = qobject_cast<QTextTable*>(Frame);
+    if (!Table)
+      continue;
+    for (int R = 0; R < Table->rows(); ++R) {
+      std::vector<String> Row;
+      for (int C = 0; C < Table->columns(); ++C) {
+        const QTextTableCell Cell = Table->cellAt(R, C);
+        if (Cell.row() != R || Cell.column() != C) {
+          Row.push_back(String());
+          continue;
+        }
+        QTextCursor Text(Cell.firstCursorPosition());
+        Text.setPosition(Cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+        String Value = Text.selectedText();
+        Value.replace(QChar::ParagraphSeparator, QLatin1Char('\n')).replace(QChar::LineSeparator, QLatin1Char('\n'));
+        Row.push_back(Value);
+      }
+      Rows.push_back(std::move(Row));
+    }
+  }
+  return Rows;
 }

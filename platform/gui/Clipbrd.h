@@ -3,6 +3,8 @@
 
 #include "platform/rtl/System.h"
 
+#include <vector>
+
 enum : Word { CF_TEXT = 1, CF_BITMAP = 2, CF_UNICODETEXT = 13 };
 
 class TPicture;
@@ -54,3 +56,8 @@ private:
 };
 
 TClipboard* Clipboard();
+
+// The cells of every table of an HTML text, row by row, as a browser copies
+// them; a merged cell gives its text once, at its first row and column, and
+// empty texts in the cells it covers.
+std::vector<std::vector<String>> HtmlTableRows(const String& Html);

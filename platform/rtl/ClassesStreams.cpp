@@ -387,16 +387,19 @@ static bool LockHeld(int Fd)
 
 class TTempLock {
 public:
-  TTempLock(QByteArray Folder, QByteArray Mark, int Fd) : FFolder(std::move(Folder)), FMark(std::move(Mark)), FFd(Fd) {}
+  TTempLock(QByteArray Folder, QByteArray Mark, int Fd)
+      : FFolder(std::move(Folder)), FMark(std::move(Mark)), FLockPath(FFolder + '/' + TempPrefix + FMark + LockSuffix),
+        FFd(Fd)
+  {
+  }
   TTempLock(const TTempLock&) = delete;
   TTempLock& operator=(const TTempLock&) = delete;
   // Every temporary name of the mark is gone by now.
   ~TTempLock()
   {
-    ::unlink(LockPath().constData());
+    ::unlink(FLockPath.constData());
     ::close(FFd);
   }
-  QByteArray LockPath() const { return FFolder + '/' + TempPrefix + FMark + LockSuffix; }
   QByteArray NewName(const char* Suffix)
   {
     return FFolder + '/' + TempPrefix + FMark + '-' + QByteArray::number(FNext.fetch_add(1)) + Suffix;
@@ -405,6 +408,7 @@ public:
 private:
   QByteArray FFolder;
   QByteArray FMark;
+  QByteArray FLockPath;
   int FFd;
   std::atomic<unsigned> FNext{0};
 };

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class QRegularExpressionMatch;
+
 // One match: its groups by number, 0 the whole match.
 class TMatch {
 public:
@@ -30,10 +32,13 @@ public:
   TRegEx& operator=(const TRegEx&) = delete;
 
   TMatch Match(const String& Input) const;
+  // Every match, left to right, none overlapping.
+  QList<TMatch> Matches(const String& Input) const;
   bool IsMatch(const String& Input) const { return Match(Input).Success(); }
   QStringList Split(const String& Input) const;
 
 private:
+  static TMatch MatchOf(const QRegularExpressionMatch& M, int Groups);
   struct TImpl;
   std::unique_ptr<TImpl> FImpl;
 };

@@ -2030,6 +2030,16 @@ bool FileExists(const String& FileName)
   return QFileInfo(FileName).isFile();
 }
 
+bool PathExists(const String& Path)
+{
+  return QFileInfo::exists(Path);
+}
+
+String CleanFilePath(const String& Path)
+{
+  return QDir::cleanPath(Path);
+}
+
 String ExtractFilePath(const String& FileName)
 {
   const qsizetype Slash = FileName.lastIndexOf(QChar('/'));

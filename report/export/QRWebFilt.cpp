@@ -11,14 +11,10 @@
 #include "platform/gui/Imaging.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/MadeFiles.h"
+#include "platform/rtl/RegularExpressions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/rtl/XmlDoc.h"
-
-
-#include <QDir>
-#include <QFileInfo>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -161,22 +157,22 @@ QStringList QRHTMLPicturesOf(const String& HtmlFile, const String& Stem)
 {
   // Only a file is read: a pipe there would wait for ever.
   QFile F(HtmlFile);
-  if (!QFileInfo(HtmlFile).isFile() || !F.open(QIODevice::ReadOnly))
+  if (!FileExists(HtmlFile) || !F.open(QIODevice::ReadOnly))
     return {};
   const QByteArray Text = F.readAll();
   const String Folder = ExtractFilePath(ExpandFileName(HtmlFile));
   const String Start = Stem.left(16);
   QStringList Pictures;
-  static const QRegularExpression Src(QStringLiteral("<img [^>]*src=\"([^\":]+)\""));
-  for (auto M = Src.globalMatch(QString::fromLatin1(Text)); M.hasNext();) {
-    String Ref = M.next().captured(1);
+  static const TRegEx Src(QStringLiteral("<img [^>]*src=\"([^\":]+)\""));
+  for (const TMatch& M : Src.Matches(QString::fromLatin1(Text))) {
+    String Ref = M.Group(1);
     Ref.replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
     const String Path = QString::fromUtf8(QByteArray::fromPercentEncoding(Ref.toLatin1()));
     const String Name = ExtractFileName(Path);
     if (Path.startsWith(QChar('/')) || !Name.startsWith(Start) ||
         !(Name.endsWith(QStringLiteral(".jpg")) || Name.endsWith(QStringLiteral(".png"))))
       continue;
-    const String Full = QDir::cleanPath(Folder + Path);
+    const String Full = CleanFilePath(Folder + Path);
     if (!Pictures.contains(Full))
       Pictures << Full;
   }
@@ -620,7 +616,7 @@ void TQRGHTMLDocumentFilter::SavePendingPages()
     FPageNames << Stem + QStringLiteral("%1.html").arg(I);
   for (Integer I = 1;; ++I) {
     const String Old = Folder + Stem + QStringLiteral("%1.html").arg(I);
-    if (!QFileInfo(Old).isFile())
+    if (!FileExists(Old))
       break;
     for (const String& Picture : QRHTMLPicturesOf(Old, Whole))
       MadeFiles().Retire(Picture);
@@ -910,7 +906,7 @@ String TQRGHTMLDocumentFilter::PictureFile(const TControl* Control, bool Databas
     const String Whole = ChangeFileExt(ExtractFileName(Filename()), String());
     if (FMultiPageRun) {
       const String Folder = IncludeTrailingPathDelimiter(ExtractFilePath(ExpandFileName(Filename())));
-      for (Integer I = 1; QFileInfo(Folder + Whole + QStringLiteral("%1.html").arg(I)).isFile(); ++I)
+      for (Integer I = 1; FileExists(Folder + Whole + QStringLiteral("%1.html").arg(I)); ++I)
         FOldPictures << QRHTMLPicturesOf(Folder + Whole + QStringLiteral("%1.html").arg(I), Whole);
     } else if (!Filename().isEmpty()) {
       FOldPictures = QRHTMLPicturesOf(ExpandFileName(Filename()), Whole);
@@ -920,8 +916,8 @@ String TQRGHTMLDocumentFilter::PictureFile(const TControl* Control, bool Databas
     if (FPictureNames.contains(File.toLower()))
       return true;
     String Src;
-    const String Path = QDir::cleanPath(PicturePath(File, Src));
-    return QFileInfo::exists(Path) && !FOldPictures.contains(Path);
+    const String Path = CleanFilePath(PicturePath(File, Src));
+    return PathExists(Path) && !FOldPictures.contains(Path);
   };
   // However long the page's name, the picture's fits a file name.
   auto Named = [&](const String& Tail) { return FitFileStem(Stem, Tail) + Tail; };

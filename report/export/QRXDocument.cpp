@@ -17,8 +17,6 @@
 
 #include "platform/rtl/XmlDoc.h"
 
-#include <QDir>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -1180,8 +1178,8 @@ void TQRXDocument::WriteHTML(TStream* Stream, const String& Dir, const String& B
           for (Integer Try = 0;; ++Try) {
             const String Tail = Image + (Try ? QStringLiteral("_%1").arg(Try) : String()) + QStringLiteral(".png");
             Name = FitFileStem(Base, Image + QStringLiteral("_9999.png")) + Tail;
-            const String Path = QDir::cleanPath(Dir + Name);
-            if (!Made.Staged(Path) && (!QFileInfo::exists(Path) || Old.contains(Path)))
+            const String Path = CleanFilePath(Dir + Name);
+            if (!Made.Staged(Path) && (!PathExists(Path) || Old.contains(Path)))
               break;
           }
           Made.Stage(Dir + Name, I->PngBytes());
