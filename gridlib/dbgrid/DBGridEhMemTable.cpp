@@ -107,6 +107,9 @@ void TCustomDBGridEh::UpdateIntMemTable()
   SetIntMemTable(New);
   if (New) {
     New->RegisterEventReceiver(FMTEventReceiver.get());
+    // The group tree reads keys and footer values through the columns'
+    // fields: still the old dataset's until the layout binds them.
+    BindAxisBars();
     MTViewEvent(-1, mtViewDataChangedEh, -1);
   }
 }

@@ -628,6 +628,49 @@ TEST_F(DBGridEhGroupRowsTest, SummedColumnFreedAnyWayLeavesTheGroupFooter)
   }
 }
 
+// The source switched from one open memory table to another: the groups and
+// their sums are the new table's, not made through the old table's fields.
+TEST_F(DBGridEhGroupRowsTest, SourceSwitchedToAnotherTableGroupsItsRows)
+{
+  LoadTable();
+  ShowGrid();
+  TGridDataGroupFooterEh* F = AddFooter();
+  ItemOf(F, "n_qty")->SetValueType(gfvSumEh);
+  GroupBy("s_region");
+  Grid->DataGrouping()->SetDefaultStateExpanded(true);
+  Grid->DataGrouping()->SetActive(true);
+  Application->ProcessMessages();
+  TMemTableEh Other(nullptr);
+  Other.FieldDefs()->Assign(Table->FieldDefs());
+  Other.CreateDataSet();
+  Other.LoadFromDataSet(Table.get(), -1, lmCopy, false);
+  std::map<String, double> Sums;
+  Integer N = 0;
+  for (Other.First(); !Other.Eof(); Other.Next(), ++N) {
+    Other.Edit();
+    Other.FieldByName(S("s_region"))->SetAsString(N % 2 ? S("Odd") : S("Even"));
+    Other.FieldByName(S("n_qty"))->SetAsFloat(N + 1);
+    Other.Post();
+    Sums[Other.FieldByName(S("s_region"))->AsString()] += N + 1;
+  }
+  Source->SetDataSet(&Other);
+  Grid->Invalidate();
+  Grid->Repaint();
+  Application->ProcessMessages();
+  ASSERT_EQ(Tree()->Root()->Count(), Integer(Sums.size()));
+  const Integer Qty = F->ColumnItems()->ItemIndexByColumn(ColumnOf("n_qty"));
+  ASSERT_GE(Qty, 0);
+  for (Integer I = 0; I < Tree()->Root()->Count(); ++I) {
+    TGroupDataTreeNodeEh* Group = Tree()->Root()->Items(I);
+    const String Key = VarToStr(Group->KeyValue());
+    ASSERT_TRUE(Sums.count(Key)) << Key.toStdString();
+    EXPECT_EQ(F->ColumnItem(Qty)->AggrValue(Group->GetFooterItem(0)).AsDouble(), Sums[Key]) << Key.toStdString();
+  }
+  Source->SetDataSet(nullptr);
+  delete Form;
+  Form = nullptr;
+}
+
 // A handler drawing the standard content of a column that hides duplicates
 // compares each painted record with the painted row above it, not with the
 // current record's neighbour: in blocks of six ids sorted by year, runs of

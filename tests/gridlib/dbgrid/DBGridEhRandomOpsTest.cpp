@@ -87,7 +87,8 @@ const TSeed RegressionSeeds[] = {{1, GridOps},  {2, GridOps},  {3, GridOps},  {2
                                  {2, ServerOps}, {3, ServerOps}, {200000, ServerOps}, {200007, ServerOps},
                                  {200069, ServerOps}, {200161, ServerOps}, {1, EventOps}, {2, EventOps},
                                  {3, EventOps}, {9, EventOps}, {10, EventOps}, {12, EventOps}, {14, EventOps},
-                                 {36, EventOps}, {38, EventOps}, {44, EventOps}};
+                                 {18, EventOps}, {23, EventOps}, {36, EventOps}, {38, EventOps}, {44, EventOps},
+                                 {5002, EventOps}};
 constexpr Integer OpsPerSeed = 300;
 
 // Amounts are quarters, NaN or an infinity; with Inexact also tenths, thirds
@@ -1442,9 +1443,11 @@ private:
           return Fail((Average ? "average of " : "sum of ") + C->FieldName().toStdString(), Fault);
       }
     }
-    // Group totals where the grid groups by the group column alone.
+    // Group totals where the grid groups by the group column alone; over a
+    // dataset that is no memory table it shows no groups, and its tree is
+    // left as it was.
     TCollection* Levels = G->DataGrouping()->GroupLevels();
-    if (!G->DataGrouping()->Active() || Levels->Count() != 1)
+    if (!G->DataGrouping()->IsGroupingWorks() || Levels->Count() != 1)
       return true;
     TAxisBarEh* By = static_cast<TDBGridEhDataGroupLevelEh*>(Levels->Items(0))->Column();
     if (!By || By->FieldName() != S("s_group"))
