@@ -156,10 +156,16 @@ String QRHTMLRelativeURL(const String& RelativePath)
 QStringList QRHTMLPicturesOf(const String& HtmlFile, const String& Stem)
 {
   // Only a file is read: a pipe there would wait for ever.
-  QFile F(HtmlFile);
-  if (!FileExists(HtmlFile) || !F.open(QIODevice::ReadOnly))
+  if (!FileExists(HtmlFile))
     return {};
-  const QByteArray Text = F.readAll();
+  QByteArray Text;
+  try {
+    TFileStream F(HtmlFile, fmOpenRead | fmShareDenyNone);
+    Text.resize(qsizetype(F.Size()));
+    F.ReadBuffer(Text.data(), Integer(Text.size()));
+  } catch (const Exception&) {
+    return {};
+  }
   const String Folder = ExtractFilePath(ExpandFileName(HtmlFile));
   const String Start = Stem.left(16);
   QStringList Pictures;

@@ -1388,7 +1388,8 @@ TEST_F(EveryWrite, Documents)
   OtherMoves(Writes, "Приходный ордер: удалён", nullptr, nullptr,
              "insert into stk_stocks.spec_in(id, id_stock_in, id_gds, id_msm, cnt_gds, price, accept) values "
              "(79, 2, 101, 1, 1, 1, true)",
-             "delete from stk_stocks.spec_in where id = 79");
+             // A posted line is deleted by no account: the owner unposts it first.
+             "update stk_stocks.spec_in set accept = false where id = 79; delete from stk_stocks.spec_in where id = 79");
   OtherMoves(Writes, "Заявка на закупку: удалена", nullptr, nullptr,
              "update stk_purchase.purchase_spec set state = 1 where id = 60",
              "update stk_purchase.purchase_spec set state = 0 where id = 60");
