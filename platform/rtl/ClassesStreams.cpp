@@ -16,6 +16,7 @@
 #include <cstring>
 #include <mutex>
 #include <random>
+#include <utility>
 #include <climits>
 #include <cstdlib>
 #include <csignal>
@@ -413,12 +414,36 @@ private:
   std::atomic<unsigned> FNext{0};
 };
 
+// A file system that keeps no locks (ENOLCK) leaves a lock file unlockable
+// to others as well, so it counts as held. The byte tells a held lock from
+// one just made and not yet locked.
+static void HoldLock(int Fd)
+{
+  LockHeld(Fd);
+  (void)!::write(Fd, "1", 1);
+}
+
+// The lock takes its name held and marked, so that a save killed as it
+// makes its lock (in the middle of a slow create, say) leaves no lock file
+// that looks young. A file system with no nameless files or no links gets
+// it made under its name, and a kill there leaves an empty one a minute.
 static std::shared_ptr<TTempLock> MakeTempLock(const QByteArray& Folder, int& Err)
 {
   static std::mt19937_64 Rng{(std::uint64_t(std::random_device{}()) << 32) ^ std::random_device{}()};
+  int Nameless = ::open(Folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (Nameless >= 0)
+    HoldLock(Nameless);
+  const QByteArray Self = "/proc/self/fd/" + QByteArray::number(Nameless);
   for (int Attempt = 0; Attempt < 100; ++Attempt) {
     const QByteArray Mark = QByteArray::number(qulonglong(Rng()), 16).rightJustified(MarkLength, '0');
     const QByteArray Path = Folder + '/' + TempPrefix + Mark + LockSuffix;
+    if (Nameless >= 0) {
+      if (::linkat(AT_FDCWD, Self.constData(), AT_FDCWD, Path.constData(), AT_SYMLINK_FOLLOW) == 0)
+        return std::make_shared<TTempLock>(Folder, Mark, Nameless);
+      if (errno == EEXIST)
+        continue;
+      ::close(std::exchange(Nameless, -1));
+    }
     const int Fd = ::open(Path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (Fd < 0) {
       if (errno == EEXIST)
@@ -426,13 +451,11 @@ static std::shared_ptr<TTempLock> MakeTempLock(const QByteArray& Folder, int& Er
       Err = errno;
       return nullptr;
     }
-    // A file system that keeps no locks (ENOLCK) leaves it unlockable to
-    // others as well, so it counts as held. The byte tells a held lock from
-    // one just made and not yet locked.
-    LockHeld(Fd);
-    (void)!::write(Fd, "1", 1);
+    HoldLock(Fd);
     return std::make_shared<TTempLock>(Folder, Mark, Fd);
   }
+  if (Nameless >= 0)
+    ::close(Nameless);
   Err = EEXIST;
   return nullptr;
 }
