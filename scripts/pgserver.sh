@@ -10,6 +10,9 @@
 #                                          count the process PID among its clients
 #   pgserver.sh detach DIR PID             forget PID; the last live client stops the server
 #   pgserver.sh load DIR FILE...           run SQL files as the database owner
+#   pgserver.sh make DIR DATABASE VERSION  (tests) make DATABASE as the server's own
+#                                          at schema VERSION (0: db/schema.sql alone)
+#   pgserver.sh upgrade DIR DATABASE       bring DATABASE's schema up to date
 #
 # Every server listens on 127.0.0.1 and on a socket in a folder of its own
 # account only, and every sign-in needs a password (scram). The passwords live
@@ -39,8 +42,20 @@
 # db/prelogin.sql) that a site's data source may hold, so that tests try
 # what its password allows.
 #
-# Test hook: VELMORA_PG_FAIL_AFTER=init|roles|database|data kills the creation
-# of a persistent server right after that step.
+# A database's schema is db/schema.sql and then each upgrade of
+# db/upgrades/NNN-what.sql in the order of its number NNN, each in one
+# transaction with the function public.schema_version() that says the last
+# one applied. A new database gets them all; each start of a persistent
+# server applies to its database the ones it lacks, so that a database an
+# older version made holds the same rules as a new one. A database older
+# than the upgrades (no version) is upgraded when its catalog is the one
+# db/schema.sql makes; else it is left as it is, and the start says so.
+# An upgrade changes nothing outside its transaction (rights, data it
+# moves included): a failed one leaves the database as it was.
+#
+# Test hooks: VELMORA_PG_FAIL_AFTER=init|roles|database|data kills the
+# creation of a persistent server right after that step;
+# VELMORA_PG_UPGRADES names another folder of upgrades.
 set -euo pipefail
 umask 077
 
@@ -295,16 +310,13 @@ CREATE DATABASE velmora_template OWNER $user;
 SQL
     # The demo's groups and accounts, so that tests sign in as each of them.
     psql_as "$dir" postgres postgres -f "$root/db/demo_roles.sql" >/dev/null
-    load_files "$dir" velmora_template "$root/db/schema.sql" "$root/db/fixture.sql" "$root/db/rights.sql"
     # The pre-login account too, so that tests try what its password allows.
     prepass=$(random_password)
     psql_as "$dir" postgres postgres -c "CREATE ROLE velmora_prelogin LOGIN CONNECTION LIMIT $prelogin_connections PASSWORD '$prepass'" >/dev/null
     printf 'VELMORA_PG_PRELOGIN_PASSWORD=%s\n' "$prepass" > "$dir/prelogin"
-    psql_owner "$dir" velmora_template -v account=velmora_prelogin -f "$root/db/prelogin.sql" >/dev/null
+    fill_database "$dir" velmora_template test 999
     psql_as "$dir" postgres postgres -v per_login="$test_connections" -f "$root/db/login_limits.sql" >/dev/null
-    for db in velmora_template postgres; do
-      psql_as "$dir" postgres "$db" -f "$root/db/catalog_rights.sql" >/dev/null
-    done
+    psql_as "$dir" postgres postgres -f "$root/db/catalog_rights.sql" >/dev/null
     psql_owner "$dir" postgres -c "CREATE DATABASE velmora TEMPLATE velmora_template"
     write_odbc_ini "$dir" "$port" "$user" "$pass" velmora
     return 0
@@ -321,20 +333,96 @@ SQL
     step_done roles
     PGOPTIONS=$quick psql_as "$dir" postgres postgres -c "CREATE DATABASE velmora OWNER $user"
     step_done database
-    PGOPTIONS=$quick load_files "$dir" velmora "$root/db/schema.sql" "$root/db/fixture.sql" "$root/db/demo.sql" \
-      "$root/db/rights.sql"
-    for db in velmora postgres; do
-      PGOPTIONS=$quick psql_as "$dir" postgres "$db" -f "$root/db/catalog_rights.sql" >/dev/null
-    done
+    PGOPTIONS=$quick fill_database "$dir" velmora kept 999
+    PGOPTIONS=$quick psql_as "$dir" postgres postgres -f "$root/db/catalog_rights.sql" >/dev/null
     step_done data
     # initdb left its files to the system's cache.
     sync -f "$datadir"
     as_pg touch "$datadir/velmora_ready"
     rm -f "$dir/creating"
   fi
+  # Each start: a database an older version made gets this version's schema.
+  [ "$fresh" = 1 ] || upgrade_database "$dir" velmora
   # Each start, so that a server made before the limits gets them too.
   psql_as "$dir" postgres postgres -v per_login="$client_connections" -f "$root/db/login_limits.sql" >/dev/null
   write_odbc_ini "$dir" "$port" "" "" velmora
+}
+
+upgrade_files() {
+  local d=${VELMORA_PG_UPGRADES:-$root/db/upgrades}
+  [ -d "$d" ] || return 0
+  find "$d" -maxdepth 1 -name '[0-9][0-9][0-9]-*.sql' | LC_ALL=C sort
+}
+
+upgrade_number() { local n; n=$(basename "$1"); echo $((10#${n:0:3})); }
+
+# One upgrade and the version it makes, whole or not at all.
+apply_upgrade() {  # dir database file
+  local n
+  n=$(upgrade_number "$3")
+  psql_owner "$1" "$2" -1 -f "$3" -c "CREATE OR REPLACE FUNCTION public.schema_version() RETURNS integer
+LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, public, pg_temp AS 'SELECT $n'" >/dev/null
+}
+
+# A test server's databases hold the pre-login account's rights too.
+server_kind() {  # dir
+  . "$1/env"
+  case "$VELMORA_PG_BASE" in /tmp/velmora-pg.*) echo test ;; *) echo kept ;; esac
+}
+
+# A database of the server's kind at schema version upto (all: 999): the
+# schema and its upgrades, the rows and the rights.
+fill_database() {  # dir database kind upto
+  local dir=$1 db=$2 kind=$3 upto=$4 f
+  load_files "$dir" "$db" "$root/db/schema.sql"
+  while IFS= read -r f; do
+    [ "$(upgrade_number "$f")" -le "$upto" ] || break
+    apply_upgrade "$dir" "$db" "$f"
+  done < <(upgrade_files)
+  if [ "$kind" = test ]; then
+    load_files "$dir" "$db" "$root/db/fixture.sql" "$root/db/rights.sql"
+    psql_owner "$dir" "$db" -v account=velmora_prelogin -f "$root/db/prelogin.sql" >/dev/null
+  else
+    load_files "$dir" "$db" "$root/db/fixture.sql" "$root/db/demo.sql" "$root/db/rights.sql"
+  fi
+  psql_as "$dir" postgres "$db" -f "$root/db/catalog_rights.sql" >/dev/null
+}
+
+catalog_of() {  # dir database
+  psql_owner "$1" "$2" -A -t -f "$root/db/catalog.sql"
+}
+
+# The upgrades database lacks, each in its own transaction.
+upgrade_database() {  # dir database
+  local dir=$1 db=$2 have f n scratch same
+  have=$(psql_owner "$dir" "$db" -A -t -c "SELECT to_regprocedure('public.schema_version()') IS NOT NULL")
+  if [ "$have" = t ]; then
+    have=$(psql_owner "$dir" "$db" -A -t -c "SELECT public.schema_version()")
+  else
+    # Made before the upgrades: known when db/schema.sql makes its catalog.
+    . "$dir/env"
+    scratch=velmora_schema_check_$$
+    psql_as "$dir" postgres postgres -c "SET client_min_messages = warning" -c "DROP DATABASE IF EXISTS $scratch" -c "CREATE DATABASE $scratch OWNER $VELMORA_PG_USER" >/dev/null
+    same=0
+    if fill_database "$dir" "$scratch" "$(server_kind "$dir")" 0 &&
+       [ "$(catalog_of "$dir" "$db")" = "$(catalog_of "$dir" "$scratch")" ]; then
+      same=1
+    fi
+    psql_as "$dir" postgres postgres -c "DROP DATABASE $scratch" >/dev/null
+    if [ "$same" != 1 ]; then
+      echo "pgserver: the database $db was made by an older version whose schema no upgrade starts from;" \
+           "it is left as it is (its rules are not those of this version)" >&2
+      return 0
+    fi
+    have=0
+  fi
+  while IFS= read -r f; do
+    n=$(upgrade_number "$f")
+    [ "$n" -gt "$have" ] || continue
+    apply_upgrade "$dir" "$db" "$f" || die "upgrade $(basename "$f") of $db failed; the database is left at schema $have"
+    have=$n
+    echo "pgserver: $db upgraded to schema $n ($(basename "$f"))" >&2
+  done < <(upgrade_files)
 }
 
 load_files() {  # dir database files...
@@ -416,5 +504,10 @@ case "${1:-}" in
   attach) [ $# -eq 3 ] || die "usage: pgserver.sh attach DIR PID"; cmd_attach "$2" "$3" ;;
   detach) [ $# -eq 3 ] || die "usage: pgserver.sh detach DIR PID"; cmd_detach "$2" "$3" ;;
   load)  [ $# -ge 3 ] || die "usage: pgserver.sh load DIR FILE..."; d=$2; shift 2; load_files "$d" velmora "$@" ;;
-  *) die "usage: pgserver.sh start|stop|running|attach|detach|load DIR ..." ;;
+  make)  [ $# -eq 4 ] || die "usage: pgserver.sh make DIR DATABASE VERSION"
+         . "$2/env"
+         psql_as "$2" postgres postgres -c "CREATE DATABASE \"$3\" OWNER $VELMORA_PG_USER" >/dev/null
+         fill_database "$2" "$3" "$(server_kind "$2")" "$4" ;;
+  upgrade) [ $# -eq 3 ] || die "usage: pgserver.sh upgrade DIR DATABASE"; upgrade_database "$2" "$3" ;;
+  *) die "usage: pgserver.sh start|stop|running|attach|detach|load|make|upgrade DIR ..." ;;
 esac

@@ -529,11 +529,30 @@ const TProbe Probes[] = {
     "SELECT (stk_stocks.post_receipt_line((SELECT max(id) FROM stk_stocks.spec_in)) IS NULL)::int"},
    "SELECT string_agg(s.id_ii || '/' || s.count, ',' ORDER BY s.id) FROM stk_stocks.stock s"},
   {"a receipt line of a purchase line changed to another item and posted",
-   {"INSERT INTO stk_stocks.spec_in (id_gds, id_stock_in, id_msm, cnt_gds, price, id_purchase_spec) "
+   {"UPDATE stk_purchase.purchase_spec SET state = 2 WHERE id = 3",
+    "INSERT INTO stk_stocks.spec_in (id_gds, id_stock_in, id_msm, cnt_gds, price, id_purchase_spec) "
     "VALUES (7, 3, 1, 30, 410, 3)",
     "UPDATE stk_stocks.spec_in SET id_gds = 1 WHERE id_purchase_spec = 3",
     "SELECT (stk_stocks.post_receipt_line((SELECT max(id) FROM stk_stocks.spec_in)) IS NULL)::int"},
    "SELECT string_agg(s.id_ii || '/' || s.count, ',' ORDER BY s.id) FROM stk_stocks.stock s"},
+  // The form takes a purchase line once it is bought (moving it to "На
+  // складе" in the same transaction), and its quantity only above zero.
+  {"a receipt line of a purchase line not yet bought",
+   {"INSERT INTO stk_stocks.spec_in (id_gds, id_stock_in, id_msm, cnt_gds, price, id_purchase_spec) "
+    "VALUES (5, 3, 1, 20, 425, 4)"}},
+  {"a receipt line of a bought purchase line with no quantity",
+   {"UPDATE stk_purchase.purchase_spec SET state = 2 WHERE id = 3",
+    "INSERT INTO stk_stocks.spec_in (id_gds, id_stock_in, id_msm, cnt_gds, price, id_purchase_spec) "
+    "VALUES (7, 3, 1, 0, 410, 3)"}},
+  {"a receipt line of a purchase line changed to no quantity",
+   {"UPDATE stk_purchase.purchase_spec SET state = 2 WHERE id = 3",
+    "INSERT INTO stk_stocks.spec_in (id_gds, id_stock_in, id_msm, cnt_gds, price, id_purchase_spec) "
+    "VALUES (7, 3, 1, 30, 410, 3)",
+    "UPDATE stk_stocks.spec_in SET cnt_gds = 0 WHERE id_purchase_spec = 3"}},
+  {"a receipt line of a purchase line at a price below zero",
+   {"UPDATE stk_purchase.purchase_spec SET state = 2 WHERE id = 3",
+    "INSERT INTO stk_stocks.spec_in (id_gds, id_stock_in, id_msm, cnt_gds, price, id_purchase_spec) "
+    "VALUES (7, 3, 1, 30, -410, 3)"}},
   // References to rows that are none.
   {"a request of no customer", {"UPDATE mnf_app.app_doc SET id_jur_person = 987654 WHERE id = 1"}},
   {"a request of no person", {"UPDATE mnf_app.app_doc SET id_person = 987654 WHERE id = 1"}},

@@ -284,6 +284,7 @@ BEGIN;
 INSERT INTO mnf_app.app_spec (id_app_doc, id_ii, cnt, id_ral, id_gds, price, cost_price) VALUES (2, 13, 5, 0, 2, 100, 100);
 UPDATE mnf_app.app_spec SET accept_stock = accept_stock WHERE id = 4;
 INSERT INTO stk_stocks.stock_out (id_app_doc, id_jur_pers) VALUES (1, 1);
+UPDATE stk_purchase.purchase_spec SET state = 2 WHERE id = 3;
 INSERT INTO stk_stocks.spec_in (id_stock_in, id_gds, cnt_gds, price, id_purchase_spec) VALUES (3, 7, 30, 410, 3);
 INSERT INTO stk_purchase.purchase_doc (id_person, id_app_doc, id_app_spec) VALUES (1, 2, 4);
 SET CONSTRAINTS ALL IMMEDIATE;

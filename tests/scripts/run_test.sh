@@ -220,5 +220,82 @@ case_port_retry() {
     fail "the last retry told does not name port $now"
 }
 
+# The catalog of the embedded server's database, as pgserver.sh compares it.
+catalog() {
+  (. "$data/env"
+   PGPASSWORD=$VELMORA_PG_PASSWORD psql -X -q -w -At -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$VELMORA_PG_PORT" \
+     -U "$VELMORA_PG_USER" -d velmora -f "$src/db/catalog.sql")
+}
+
+# A database an older version made: the version before the upgrades made it
+# from db/schema.sql alone (no upgrades folder). Started by this version it
+# gets every upgrade and ends with the catalog of a new one, its rows kept;
+# started again it is left as it is. One of an older schema no upgrade knows
+# is left as it is, and the start says so; a failed upgrade leaves the
+# database as it was before it.
+case_schema_upgrade() {
+  mkdir -p "$T/none" "$T/broken"
+  # A new database of this version, for its catalog.
+  start_client fresh
+  catalog > "$T/fresh.catalog"
+  grep -q '^function public.schema_version() ' "$T/fresh.catalog" || fail "a new database has no schema version"
+  end_client fresh
+  "$src/scripts/pgserver.sh" stop "$data"
+  rm -rf "$data"
+
+  start_client old VELMORA_PG_UPGRADES="$T/none"
+  [ "$(sql "SELECT to_regprocedure('public.schema_version()') IS NULL")" = t ] || fail "the old database has a version"
+  sql "UPDATE adm_user.users SET s_caption = 'Кладовщик склада' WHERE s_name = 'kladov'"
+  end_client old
+  start_client new
+  cat "$T/new.log"
+  grep -q '^pgserver: velmora upgraded to schema ' "$T/new.log" || fail "the upgrade is not told"
+  catalog > "$T/upgraded.catalog"
+  diff "$T/fresh.catalog" "$T/upgraded.catalog" || fail "the upgraded database differs from a new one"
+  [ "$(sql "SELECT s_caption FROM adm_user.users WHERE s_name = 'kladov'")" = 'Кладовщик склада' ] ||
+    fail "the upgrade lost a row"
+  end_client new
+  start_client again
+  ! grep -q 'upgraded' "$T/again.log" || fail "an up-to-date database was upgraded again"
+  end_client again
+  "$src/scripts/pgserver.sh" stop "$data"
+  rm -rf "$data"
+
+  # An older schema than any upgrade starts from: nothing is applied.
+  start_client other VELMORA_PG_UPGRADES="$T/none"
+  sql "ALTER TABLE stk_stocks.spec_in ALTER COLUMN price SET DEFAULT 1"
+  catalog > "$T/other.catalog"
+  end_client other
+  start_client other2
+  cat "$T/other2.log"
+  grep -q 'made by an older version whose schema no upgrade starts from' "$T/other2.log" ||
+    fail "an unknown schema is not told"
+  catalog | diff "$T/other.catalog" - || fail "an unknown schema was changed"
+  [ "$(sql "SELECT count(*) FROM pg_database WHERE datname LIKE 'velmora_schema_check%'")" = 0 ] ||
+    fail "the database made to compare the schema is left"
+  end_client other2
+  "$src/scripts/pgserver.sh" stop "$data"
+  rm -rf "$data"
+
+  # A failing upgrade after a good one: the first stays, nothing of the second.
+  cp "$src"/db/upgrades/001-*.sql "$T/broken/"
+  printf '%s\n' "ALTER TABLE stk_stocks.spec_in ADD COLUMN half_done integer;" "SELECT 1 / 0;" \
+    > "$T/broken/999-fails.sql"
+  start_client base VELMORA_PG_UPGRADES="$T/none"
+  end_client base
+  touch "$T/go.broken"
+  env VELMORA_CLIENT="$T/client" VELMORA_TEST_CLIENT=broken VELMORA_PG_UPGRADES="$T/broken" \
+    "$src/run.sh" >"$T/broken.log" 2>&1 && fail "the start went on after a failed upgrade"
+  cat "$T/broken.log"
+  grep -q 'upgrade 999-fails.sql of velmora failed; the database is left at schema 1' "$T/broken.log" ||
+    fail "the failed upgrade is not told"
+  [ ! -e "$T/up.broken" ] || fail "the client ran after a failed upgrade"
+  start_client after VELMORA_PG_UPGRADES="$T/none"
+  [ "$(sql "SELECT public.schema_version()")" = 1 ] || fail "the good upgrade was not kept"
+  [ "$(sql "SELECT count(*) FROM pg_attribute WHERE attname = 'half_done'")" = 0 ] ||
+    fail "the failed upgrade left a column"
+  end_client after
+}
+
 "case_$1"
 echo "ok: $1"
