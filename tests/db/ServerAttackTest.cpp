@@ -308,6 +308,11 @@ TEST_F(ServerAttack, PlantedNamesNeverRunAsTheOwner)
 // statements run one by one, each committed; one of them must be refused
 // (or move nothing), and what the probe aims at reads back unchanged.
 
+// Receipt lines taken from a purchase line with a quantity or a price its
+// form refuses.
+const char* const ReceiptsOfPurchasesOutsideTheForm =
+  "SELECT count(*) FROM stk_stocks.spec_in WHERE id_purchase_spec IS NOT NULL AND NOT (cnt_gds > 0 AND price >= 0)";
+
 struct TProbe {
   const char* What;
   std::vector<std::string> Statements;
@@ -543,16 +548,19 @@ const TProbe Probes[] = {
   {"a receipt line of a bought purchase line with no quantity",
    {"UPDATE stk_purchase.purchase_spec SET state = 2 WHERE id = 3",
     "INSERT INTO stk_stocks.spec_in (id_gds, id_stock_in, id_msm, cnt_gds, price, id_purchase_spec) "
-    "VALUES (7, 3, 1, 0, 410, 3)"}},
+    "VALUES (7, 3, 1, 0, 410, 3)"},
+   ReceiptsOfPurchasesOutsideTheForm},
   {"a receipt line of a purchase line changed to no quantity",
    {"UPDATE stk_purchase.purchase_spec SET state = 2 WHERE id = 3",
     "INSERT INTO stk_stocks.spec_in (id_gds, id_stock_in, id_msm, cnt_gds, price, id_purchase_spec) "
     "VALUES (7, 3, 1, 30, 410, 3)",
-    "UPDATE stk_stocks.spec_in SET cnt_gds = 0 WHERE id_purchase_spec = 3"}},
+    "UPDATE stk_stocks.spec_in SET cnt_gds = 0 WHERE id_purchase_spec = 3"},
+   ReceiptsOfPurchasesOutsideTheForm},
   {"a receipt line of a purchase line at a price below zero",
    {"UPDATE stk_purchase.purchase_spec SET state = 2 WHERE id = 3",
     "INSERT INTO stk_stocks.spec_in (id_gds, id_stock_in, id_msm, cnt_gds, price, id_purchase_spec) "
-    "VALUES (7, 3, 1, 30, -410, 3)"}},
+    "VALUES (7, 3, 1, 30, -410, 3)"},
+   ReceiptsOfPurchasesOutsideTheForm},
   // References to rows that are none.
   {"a request of no customer", {"UPDATE mnf_app.app_doc SET id_jur_person = 987654 WHERE id = 1"}},
   {"a request of no person", {"UPDATE mnf_app.app_doc SET id_person = 987654 WHERE id = 1"}},
