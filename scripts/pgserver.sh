@@ -10,9 +10,6 @@
 #                                          count the process PID among its clients
 #   pgserver.sh detach DIR PID             forget PID; the last live client stops the server
 #   pgserver.sh load DIR FILE...           run SQL files as the database owner
-#   pgserver.sh make DIR DATABASE VERSION  (tests) make DATABASE as the server's own
-#                                          at schema VERSION (0: db/schema.sql alone)
-#   pgserver.sh upgrade DIR DATABASE       bring DATABASE's schema up to date
 #
 # Every server listens on 127.0.0.1 and on a socket in a folder of its own
 # account only, and every sign-in needs a password (scram). The passwords live
@@ -504,10 +501,5 @@ case "${1:-}" in
   attach) [ $# -eq 3 ] || die "usage: pgserver.sh attach DIR PID"; cmd_attach "$2" "$3" ;;
   detach) [ $# -eq 3 ] || die "usage: pgserver.sh detach DIR PID"; cmd_detach "$2" "$3" ;;
   load)  [ $# -ge 3 ] || die "usage: pgserver.sh load DIR FILE..."; d=$2; shift 2; load_files "$d" velmora "$@" ;;
-  make)  [ $# -eq 4 ] || die "usage: pgserver.sh make DIR DATABASE VERSION"
-         . "$2/env"
-         psql_as "$2" postgres postgres -c "CREATE DATABASE \"$3\" OWNER $VELMORA_PG_USER" >/dev/null
-         fill_database "$2" "$3" "$(server_kind "$2")" "$4" ;;
-  upgrade) [ $# -eq 3 ] || die "usage: pgserver.sh upgrade DIR DATABASE"; upgrade_database "$2" "$3" ;;
-  *) die "usage: pgserver.sh start|stop|running|attach|detach|load|make|upgrade DIR ..." ;;
+  *) die "usage: pgserver.sh start|stop|running|attach|detach|load DIR ..." ;;
 esac
