@@ -733,6 +733,9 @@ protected:
   // --- fields
   bool FStateInsert = false;
   Integer FStateInsertRowNum = -1;
+  // The row of an edit cancelled after it wrote to its buffer: its readers
+  // saw the edited values and are told the row is back as stored.
+  Integer FCancelledEditRowNum = -1;
   std::vector<TComponent*> FEventReceivers;
   std::vector<std::unique_ptr<TMTRecBuf>> FRecordCache;
   bool FActive = false;

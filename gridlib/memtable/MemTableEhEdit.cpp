@@ -131,6 +131,8 @@ void TCustomMemTableEh::InternalPost()
 void TCustomMemTableEh::InternalCancel()
 {
   if (TMTRecBuf* B = RecBuf(ActiveBuffer())) {
+    if (State() == dsEdit && !B->UseMemRec && B->MemRec)
+      FCancelledEditRowNum = FInstantReadCurRowNum;
     B->UseMemRec = B->MemRec != nullptr;
     B->NeedUpdateCalcFields = true;
   }
