@@ -749,8 +749,9 @@ protected:
   std::unique_ptr<TDataSetExprParserEh> FFilterExpr;
   std::vector<TRecordBuffer> FInstantBuffers;
   Integer FInstantReadCurRowNum = -1;
-  // The edit buffer is in the view already: the view events of a post read
-  // the stored rows, not the buffer at the old row.
+  // The edit buffer is in the view already, or its record left it: the view
+  // events of a post or a delete read the stored rows, not the buffer at the
+  // old row.
   bool FPostingToView = false;
   TMasterDetailSideEh FMasterDetailSide = mdsOnSelfEh;
   Variant FMasterValues;

@@ -806,11 +806,11 @@ TEST_F(DBGridEhSourceChangeTest, GroupSumsHoldWhateverATablesEventDoesToTheGroup
       Listed.insert(Name);
     ASSERT_EQ(Listed, Declared) << "every event the dataset declares is tried";
   }
-  enum TChange { AppendPost, InsertPost, AppendCancel, EditPost, EditCancel, Delete, Scroll, Reopen };
+  enum TChange { AppendPost, InsertPost, AppendCancel, EditPost, EditCancel, EditDelete, Delete, Scroll, Reopen };
   const std::pair<const char*, TChange> Changes[] = {
     {"appended and posted", AppendPost}, {"inserted and posted", InsertPost},
     {"appended and cancelled", AppendCancel}, {"group edited and posted", EditPost},
-    {"edited and cancelled", EditCancel}, {"deleted", Delete}, {"scrolled", Scroll},
+    {"edited and cancelled", EditCancel}, {"edited and deleted", EditDelete}, {"deleted", Delete}, {"scrolled", Scroll},
     {"closed and opened", Reopen}};
   for (const auto& [EventName, Event] : Events)
     for (const auto& [ChangeName, Change] : Changes)
@@ -847,8 +847,9 @@ TEST_F(DBGridEhSourceChangeTest, GroupSumsHoldWhateverATablesEventDoesToTheGroup
         case InsertPost:
         case AppendCancel:
         case EditPost:
-        case EditCancel: {
-          const bool Editing = Change == EditPost || Change == EditCancel;
+        case EditCancel:
+        case EditDelete: {
+          const bool Editing = Change == EditPost || Change == EditCancel || Change == EditDelete;
           if (Editing)
             A->Edit();
           else if (Change == InsertPost)
@@ -859,7 +860,9 @@ TEST_F(DBGridEhSourceChangeTest, GroupSumsHoldWhateverATablesEventDoesToTheGroup
             A->FieldByName(S("id"))->SetAsInteger(50);
           A->FieldByName(S("s_group"))->SetAsString(S(Editing ? "Группа 2" : "Группа 1"));
           A->FieldByName(S("n_qty"))->SetAsInteger(Editing ? 70 : 50);
-          if (Change == AppendCancel || Change == EditCancel)
+          if (Change == EditDelete)
+            A->Delete();
+          else if (Change == AppendCancel || Change == EditCancel)
             A->Cancel();
           else
             A->Post();
