@@ -1455,9 +1455,11 @@ void TCustomMemTableEh::DataEvent(TDataEvent Event, NativeInt Info)
   case deUpdateState:
     if (State() == dsInsert && !FStateInsert) {
       FStateInsert = true;
-      // Remembered after the report, which would otherwise count the new
-      // row as one inserted above it.
-      const Integer Row = FInstantReadCurRowNum;
+      // The row the reads give the new record (an append's at the end,
+      // wherever reading the records before it left the cursor); remembered
+      // after the report, which would otherwise count it as one inserted
+      // above it.
+      const Integer Row = GetInstantReadCurRow();
       MTViewDataEvent(Row, mtRowInsertedEh, -1);
       FStateInsertRowNum = Row;
     } else if (State() == dsBrowse && FStateInsert) {
@@ -1468,6 +1470,8 @@ void TCustomMemTableEh::DataEvent(TDataEvent Event, NativeInt Info)
         MTViewDataEvent(-1, mtViewDataChangedEh, -1);
       else
         MTViewDataEvent(Row, mtRowDeletedEh, -1);
+    } else if (State() == dsBrowse && FCancelledEditRowNum >= 0) {
+      MTViewDataEvent(std::exchange(FCancelledEditRowNum, -1), mtRowChangedEh, -1);
     }
     break;
   case deFieldListChange:

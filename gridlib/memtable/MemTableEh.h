@@ -733,6 +733,9 @@ protected:
   // --- fields
   bool FStateInsert = false;
   Integer FStateInsertRowNum = -1;
+  // The row of an edit cancelled after it wrote to its buffer: its readers
+  // saw the edited values and are told the row is back as stored.
+  Integer FCancelledEditRowNum = -1;
   std::vector<TComponent*> FEventReceivers;
   std::vector<std::unique_ptr<TMTRecBuf>> FRecordCache;
   bool FActive = false;
@@ -746,8 +749,9 @@ protected:
   std::unique_ptr<TDataSetExprParserEh> FFilterExpr;
   std::vector<TRecordBuffer> FInstantBuffers;
   Integer FInstantReadCurRowNum = -1;
-  // The edit buffer is in the view already: the view events of a post read
-  // the stored rows, not the buffer at the old row.
+  // The edit buffer is in the view already, or its record left it: the view
+  // events of a post or a delete read the stored rows, not the buffer at the
+  // old row.
   bool FPostingToView = false;
   TMasterDetailSideEh FMasterDetailSide = mdsOnSelfEh;
   Variant FMasterValues;

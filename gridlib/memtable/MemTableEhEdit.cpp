@@ -131,6 +131,8 @@ void TCustomMemTableEh::InternalPost()
 void TCustomMemTableEh::InternalCancel()
 {
   if (TMTRecBuf* B = RecBuf(ActiveBuffer())) {
+    if (State() == dsEdit && !B->UseMemRec && B->MemRec)
+      FCancelledEditRowNum = FInstantReadCurRowNum;
     B->UseMemRec = B->MemRec != nullptr;
     B->NeedUpdateCalcFields = true;
   }
@@ -142,6 +144,8 @@ void TCustomMemTableEh::InternalDelete()
   const Integer Row = B && B->MemRec ? FRecordsView->IndexOfRec(B->MemRec) : -1;
   if (Row < 0)
     DatabaseError(QString::fromUtf8(dbconsts::SRecordNotFound), this);
+  FPostingToView = true;
+  ScopeExit Deleted([&] { FPostingToView = false; });
   BeginViewUpdate();
   ScopeExit End([&] { EndViewUpdate(false); });
   FRecordsView->DeleteRecord(Row);

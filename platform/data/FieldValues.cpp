@@ -83,8 +83,18 @@ String DecimalRange(qsizetype IntDigits, Integer Scale)
   return NumberRangeText(QLatin1Char('-') + High, High);
 }
 
+// A numeric of the server holds NaN as it holds a number; a decimal kept as
+// Currency cannot.
+bool KeepsNotANumber(TField* F) { return F->DataType() == ftFMTBcd; }
+bool IsNotANumberText(const String& Text)
+{
+  return Text.trimmed().compare(QLatin1String("NaN"), Qt::CaseInsensitive) == 0;
+}
+
 Variant DecimalValue(TField* F, const String& Text, const String& Box)
 {
+  if (KeepsNotANumber(F) && IsNotANumberText(Text))
+    return Variant(QStringLiteral("NaN"));
   String Decimal;
   if (!TextToDecimal(Text, Decimal))
     RefuseText(trNotANumber, Box, Text);
@@ -142,6 +152,8 @@ bool FieldReadsTextAsNumber(TField* Field)
 
 bool FieldKeepsTypedChar(TField* Field, QChar Key)
 {
+  if (Field && KeepsNotANumber(Field) && (Key.toLower() == u'n' || Key.toLower() == u'a'))
+    return true;
   return !FieldReadsTextAsNumber(Field) || MayBelongToNumber(Key);
 }
 

@@ -15,11 +15,14 @@
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QFile>
 #include <QPointer>
+#include <QRegularExpression>
 
 #include <string>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -767,3 +770,141 @@ TEST_F(DBGridEhSourceChangeTest, WhatTheEditorsUpdateHandlerFreesIsNotWrittenThr
     CloseForm();
   }
 }
+
+namespace {
+
+// Grouping turned on (or off and on again) inside each event a memory table
+// declares as a TDataSetNotifyEvent (the list is read from the declaration,
+// so that a new event joins it), as each change of the rows runs it: once
+// the change is over the grid's groups hold every row once, under its own
+// group, and each group's sum equals the sum of its rows.
+TEST_F(DBGridEhSourceChangeTest, GroupSumsHoldWhateverATablesEventDoesToTheGrouping)
+{
+  using TEvent = TDataSetNotifyEvent TDataSet::*;
+  const std::map<std::string, TEvent> Events = {
+    {"BeforeOpen", &TDataSet::BeforeOpen},     {"AfterOpen", &TDataSet::AfterOpen},
+    {"BeforeClose", &TDataSet::BeforeClose},   {"AfterClose", &TDataSet::AfterClose},
+    {"BeforeInsert", &TDataSet::BeforeInsert}, {"AfterInsert", &TDataSet::AfterInsert},
+    {"BeforeEdit", &TDataSet::BeforeEdit},     {"AfterEdit", &TDataSet::AfterEdit},
+    {"BeforePost", &TDataSet::BeforePost},     {"AfterPost", &TDataSet::AfterPost},
+    {"BeforeCancel", &TDataSet::BeforeCancel}, {"AfterCancel", &TDataSet::AfterCancel},
+    {"BeforeDelete", &TDataSet::BeforeDelete}, {"AfterDelete", &TDataSet::AfterDelete},
+    {"BeforeScroll", &TDataSet::BeforeScroll}, {"AfterScroll", &TDataSet::AfterScroll},
+    {"BeforeRefresh", &TDataSet::BeforeRefresh}, {"AfterRefresh", &TDataSet::AfterRefresh},
+    {"OnCalcFields", &TDataSet::OnCalcFields}, {"OnNewRecord", &TDataSet::OnNewRecord}};
+  {
+    QFile Header(qEnvironmentVariable("VELMORA_SOURCE_DIR") + QStringLiteral("/platform/data/DB.h"));
+    ASSERT_TRUE(Header.open(QIODevice::ReadOnly));
+    std::set<std::string> Declared;
+    const QRegularExpression Line(QStringLiteral("^\\s*TDataSetNotifyEvent\\s+([^;(]*);"));
+    for (const QString& Text : QString::fromUtf8(Header.readAll()).split(u'\n'))
+      if (const auto M = Line.match(Text); M.hasMatch())
+        for (const QString& Name : M.captured(1).split(u','))
+          Declared.insert(Name.trimmed().toStdString());
+    std::set<std::string> Listed;
+    for (const auto& [Name, Event] : Events)
+      Listed.insert(Name);
+    ASSERT_EQ(Listed, Declared) << "every event the dataset declares is tried";
+  }
+  enum TChange { AppendPost, InsertPost, AppendCancel, EditPost, EditCancel, EditDelete, Delete, Scroll, Reopen };
+  const std::pair<const char*, TChange> Changes[] = {
+    {"appended and posted", AppendPost}, {"inserted and posted", InsertPost},
+    {"appended and cancelled", AppendCancel}, {"group edited and posted", EditPost},
+    {"edited and cancelled", EditCancel}, {"edited and deleted", EditDelete}, {"deleted", Delete}, {"scrolled", Scroll},
+    {"closed and opened", Reopen}};
+  for (const auto& [EventName, Event] : Events)
+    for (const auto& [ChangeName, Change] : Changes)
+      for (const bool GroupedBefore : {false, true}) {
+        SCOPED_TRACE(EventName + ", " + ChangeName + (GroupedBefore ? ", regrouped" : ", grouped"));
+        A = NewTable(1, 7);
+        std::vector<String> Faults;
+        Application->OnException = [&](TObject*, Exception& E) { Faults.push_back(E.Message()); };
+        ShowGrids(1, GroupedBefore, true);
+        TDBGridEh* G = Grids[0];
+        if (GroupedBefore)
+          G->DataGrouping()->Footers()->GetFooter(0)->ColumnItem(2)->SetValueType(gfvSumEh);
+        bool Done = false;
+        (A.get()->*Event) = [&](TDataSet*) {
+          if (Done)
+            return;
+          Done = true;
+          if (G->DataGrouping()->Active()) {
+            G->DataGrouping()->SetActive(false);
+            G->DataGrouping()->GroupLevels()->Clear();
+          }
+          auto* Level = static_cast<TDBGridEhDataGroupLevelEh*>(G->DataGrouping()->GroupLevels()->Add());
+          Level->SetColumn(G->Columns()->Columns(1));
+          G->DataGrouping()->SetDefaultStateExpanded(true);
+          if (G->DataGrouping()->Footers()->Count() == 0)
+            G->DataGrouping()->Footers()->Add()->SetVisible(true);
+          G->DataGrouping()->Footers()->GetFooter(0)->ColumnItem(2)->SetValueType(gfvSumEh);
+          G->DataGrouping()->SetActive(true);
+        };
+        A->First();
+        A->MoveBy(3);
+        switch (Change) {
+        case AppendPost:
+        case InsertPost:
+        case AppendCancel:
+        case EditPost:
+        case EditCancel:
+        case EditDelete: {
+          const bool Editing = Change == EditPost || Change == EditCancel || Change == EditDelete;
+          if (Editing)
+            A->Edit();
+          else if (Change == InsertPost)
+            A->Insert();
+          else
+            A->Append();
+          if (!Editing)
+            A->FieldByName(S("id"))->SetAsInteger(50);
+          A->FieldByName(S("s_group"))->SetAsString(S(Editing ? "Группа 2" : "Группа 1"));
+          A->FieldByName(S("n_qty"))->SetAsInteger(Editing ? 70 : 50);
+          if (Change == EditDelete)
+            A->Delete();
+          else if (Change == AppendCancel || Change == EditCancel)
+            A->Cancel();
+          else
+            A->Post();
+          break;
+        }
+        case Delete: A->Delete(); break;
+        case Scroll: A->Next(); break;
+        case Reopen:
+          A->Close();
+          A->Open();
+          break;
+        }
+        A.get()->*Event = nullptr;
+        G->Repaint();
+        Application->ProcessMessages();
+        EXPECT_TRUE(Faults.empty()) << (Faults.empty() ? std::string() : Faults[0].toStdString());
+        std::map<std::string, Integer> Sums;
+        for (A->First(); !A->Eof(); A->Next())
+          Sums[A->FieldByName(S("s_group"))->AsString().toStdString()] += A->FieldByName(S("n_qty"))->AsInteger();
+        if (G->DataGrouping()->IsGroupingWorks()) {
+          TGridGroupDataTreeEh* Tree = G->DataGrouping()->GroupDataTree();
+          std::map<std::string, Integer> Shown;
+          Integer Records = 0;
+          for (Integer N = 0; N < Tree->Root()->Count(); ++N) {
+            TGroupDataTreeNodeEh* Node = Tree->Root()->Items(N);
+            const String Key = VarToStr(Node->KeyValue());
+            for (Integer I = 0; I < Node->Count(); ++I)
+              if (Node->Items(I)->NodeType() == dntDataSetRecordEh) {
+                ++Records;
+                A->SetRecNo(Node->Items(I)->DataSetRecordViewNo() + 1);
+                EXPECT_EQ(A->FieldByName(S("s_group"))->AsString(), Key) << "a row under another group";
+              }
+            TGroupDataTreeNodeEh* Footer = Node->GetFooterItem(0);
+            Shown[Key.toStdString()] = Footer->DataGroupFooter()->ColumnItem(2)->AggrValue(Footer).AsInteger();
+          }
+          EXPECT_EQ(Records, A->RecordCount());
+          EXPECT_EQ(Shown, Sums);
+        } else {
+          EXPECT_FALSE(Done) << "grouping turned on, and the grid groups";
+        }
+        CloseForm();
+      }
+}
+
+} // namespace

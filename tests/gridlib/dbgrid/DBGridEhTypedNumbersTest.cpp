@@ -236,4 +236,27 @@ TEST_F(TypedNumbersTest, EachTypedNumberIsStoredExactlyOrRefusedNamingTheColumnA
       }
 }
 
+// NaN typed into a numeric of no Currency form reaches the server as its
+// NaN, which it sums.
+TEST_F(TypedNumbersTest, NaNTypedIntoANumericReachesTheServerAsItsNaN)
+{
+  const char* BoxNames[] = {"data grid", "axis grid", "data-aware edit"};
+  for (TBox Box : {bxDataGrid, bxAxisGrid, bxEdit})
+    for (const char* Typed : {"NaN", "nan"}) {
+      SCOPED_TRACE(testing::Message() << BoxNames[Box] << ", '" << Typed << "'");
+      EXPECT_EQ(TypeInto(Box, 4, QString::fromUtf8(Typed)).toStdString(), Typed) << "every key kept";
+      EXPECT_EQ(Leave(Box).toStdString(), "");
+      EXPECT_EQ(axisgrid_test::Stored("select n_n30::text from tn_cell where id = 1"), "NaN");
+      EXPECT_EQ(axisgrid_test::Stored("select sum(n_n30)::text from tn_cell"), "NaN");
+      EXPECT_EQ(Items->FieldByName(QStringLiteral("n_n30"))->AsString().toStdString(), "NaN");
+      if (Items->State() != dsBrowse)
+        Items->Cancel();
+      DataGrid->HideEditor();
+      AxisGrid->HideEditor();
+      axisgrid_test::ExecAll({"update tn_cell set n_n30 = null"});
+      Items->Requery();
+      Label();
+    }
+}
+
 } // namespace
