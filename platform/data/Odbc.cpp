@@ -2010,6 +2010,30 @@ static void TraceWrite(SQLHDBC Dbc, const QString& Sql)
     File.write(Line.toUtf8());
 }
 
+std::unique_ptr<TRowStore> TConnection::ExecuteOrUndo(const QString& OdbcSql, const std::vector<TParam>& Params)
+{
+  CheckConnected(FConnected);
+  if (!FInTransaction)
+    throw EOleException(QStringLiteral("No transaction is active"));
+  const QString Context = QStringLiteral("The statement failed");
+  ExecDirect(QStringLiteral("SAVEPOINT velmora_undo"), Context);
+  const bool WasFailed = FTransactionFailed;
+  const QString Failure = FFailure;
+  std::unique_ptr<TRowStore> Rows;
+  try {
+    Rows = ExecuteStatement(OdbcSql, Params, nullptr, {});
+  } catch (const EConnectionLost&) {
+    throw;
+  } catch (const EOleException&) {
+    ExecDirect(QStringLiteral("ROLLBACK TO SAVEPOINT velmora_undo"), Context);
+    FTransactionFailed = WasFailed;
+    FFailure = Failure;
+    throw;
+  }
+  ExecDirect(QStringLiteral("RELEASE SAVEPOINT velmora_undo"), Context);
+  return Rows;
+}
+
 void* TConnection::TakePrepared(const QString& Sql)
 {
   for (auto It = FPrepared.begin(); It != FPrepared.end(); ++It)
