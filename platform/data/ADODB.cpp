@@ -807,12 +807,13 @@ std::unique_ptr<odbc::TRowStore> TADOConnection::ExecuteOdbc(const String& OdbcS
 
 std::unique_ptr<odbc::TRowStore> TADOConnection::ExecuteWriteOrUndo(TWriteKind Kind, TComponent* By,
                                                                     const String& Table, const String& Sql,
-                                                                    const std::vector<odbc::TParam>& Params)
+                                                                    const std::vector<odbc::TParam>& Params,
+                                                                    const std::function<bool(const odbc::TRowStore*)>& Keep)
 {
   SendHeldInserts();
   ReportWrite({Kind, By, this, Table, Sql});
   try {
-    return FOdbc.ExecuteOrUndo(Sql, Params);
+    return FOdbc.ExecuteOrUndo(Sql, Params, Keep);
   } catch (const EConnectionLost&) {
     DropLostLink();
     throw;
@@ -2176,6 +2177,9 @@ void TCustomADODataSet::TakeReturnedRow(int Row, const String& Table, const odbc
 // The held rows in one statement, each then given what the server gave it.
 // Refused as a whole, they are sent again one by one, so that the record
 // the server refuses is named by its mark; nothing of the whole was kept.
+// So too when the server returned other than one row for each (a trigger
+// that stores a row elsewhere returns none): each is then written as a
+// single insert is.
 void TCustomADODataSet::SendHeldInserts()
 {
   if (!FBatch || FBatch->Rows.empty())
@@ -2193,12 +2197,20 @@ void TCustomADODataSet::SendHeldInserts()
   }
   const String Returning = QStringLiteral(" returning *");
   const String Sql = FBatch->Head + QStringLiteral(" values ") + Values.join(QStringLiteral(", ")) + Returning;
+  const auto OneForEach = [&Rows](const odbc::TRowStore* Returned) {
+    return Returned && Returned->RowCount() == int(Rows.size());
+  };
   std::unique_ptr<odbc::TRowStore> Returned;
   try {
-    Returned = FConnection->ExecuteWriteOrUndo(wkInsert, this, Table, Sql, Params);
+    Returned = FConnection->ExecuteWriteOrUndo(wkInsert, this, Table, Sql, Params, OneForEach);
   } catch (const EConnectionLost&) {
     throw;
   } catch (const EOleException&) {
+    // Outside the transaction (it ended meanwhile) nothing is sent alone.
+    if (!FConnection->InTransaction())
+      throw;
+  }
+  if (!Returned) {
     const String One = FBatch->Head + QStringLiteral(" values ") + FBatch->Marks + Returning;
     for (THeldInsert& R : Rows) {
       std::unique_ptr<odbc::TRowStore> Back;
@@ -2209,16 +2221,12 @@ void TCustomADODataSet::SendHeldInserts()
       } catch (const EOleException& E) {
         throw ERecordRefused(E, R.Mark);
       }
-      TakeReturnedRow(R.Row, Table, Back.get(), 0);
+      if (Back && Back->RowCount() == 1)
+        TakeReturnedRow(R.Row, Table, Back.get(), 0);
     }
     return;
   }
-  // Each row is matched to its own by place: a rule or trigger that drops
-  // a row leaves none to match.
-  const int Stored = Returned ? Returned->RowCount() : 0;
-  if (Stored != int(Rows.size()))
-    throw EDatabaseError(
-      QStringLiteral("Записи не записаны: сервер вставил строк: %1, а не %2.").arg(Stored).arg(Rows.size()));
+  // Each row is matched to its own by place.
   for (std::size_t I = 0; I < Rows.size(); ++I)
     TakeReturnedRow(Rows[I].Row, Table, Returned.get(), int(I));
 }

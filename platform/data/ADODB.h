@@ -255,9 +255,11 @@ public:
 
   // A write of the open transaction that the server may refuse without
   // failing it: the refusal is raised and the transaction goes on as it was
-  // before the statement.
+  // before the statement; so too, answering null, when Keep does not take
+  // the rows it returned.
   std::unique_ptr<odbc::TRowStore> ExecuteWriteOrUndo(TWriteKind Kind, TComponent* By, const String& Table,
-                                                      const String& Sql, const std::vector<odbc::TParam>& Params);
+                                                      const String& Sql, const std::vector<odbc::TParam>& Params,
+                                                      const std::function<bool(const odbc::TRowStore*)>& Keep);
 
   Integer DataSetCount() const { return Integer(FDataSets.size()); }
   TCustomADODataSet* DataSets(Integer Index) const { return FDataSets[std::size_t(Index)]; }

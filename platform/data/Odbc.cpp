@@ -2010,7 +2010,8 @@ static void TraceWrite(SQLHDBC Dbc, const QString& Sql)
     File.write(Line.toUtf8());
 }
 
-std::unique_ptr<TRowStore> TConnection::ExecuteOrUndo(const QString& OdbcSql, const std::vector<TParam>& Params)
+std::unique_ptr<TRowStore> TConnection::ExecuteOrUndo(const QString& OdbcSql, const std::vector<TParam>& Params,
+                                                      const std::function<bool(const TRowStore*)>& Keep)
 {
   CheckConnected(FConnected);
   if (!FInTransaction)
@@ -2019,16 +2020,23 @@ std::unique_ptr<TRowStore> TConnection::ExecuteOrUndo(const QString& OdbcSql, co
   ExecDirect(QStringLiteral("SAVEPOINT velmora_undo"), Context);
   const bool WasFailed = FTransactionFailed;
   const QString Failure = FFailure;
+  const auto Undo = [&] {
+    ExecDirect(QStringLiteral("ROLLBACK TO SAVEPOINT velmora_undo"), Context);
+    FTransactionFailed = WasFailed;
+    FFailure = Failure;
+  };
   std::unique_ptr<TRowStore> Rows;
   try {
     Rows = ExecuteStatement(OdbcSql, Params, nullptr, {});
   } catch (const EConnectionLost&) {
     throw;
   } catch (const EOleException&) {
-    ExecDirect(QStringLiteral("ROLLBACK TO SAVEPOINT velmora_undo"), Context);
-    FTransactionFailed = WasFailed;
-    FFailure = Failure;
+    Undo();
     throw;
+  }
+  if (!Keep(Rows.get())) {
+    Undo();
+    return nullptr;
   }
   ExecDirect(QStringLiteral("RELEASE SAVEPOINT velmora_undo"), Context);
   return Rows;

@@ -302,8 +302,10 @@ public:
   // Runs a statement of the open transaction that the server may refuse
   // without failing it: a refusal is raised and the transaction goes on as
   // it was before the statement (a savepoint), for the caller to try
-  // another way. A lost link is raised as ever.
-  std::unique_ptr<TRowStore> ExecuteOrUndo(const QString& OdbcSql, const std::vector<TParam>& Params);
+  // another way; so too, answering null, when Keep does not take its
+  // answer. A lost link is raised as ever.
+  std::unique_ptr<TRowStore> ExecuteOrUndo(const QString& OdbcSql, const std::vector<TParam>& Params,
+                                           const std::function<bool(const TRowStore*)>& Keep);
 
   void* Handle() const { return FDbc; }
   // Raises the diagnostics of a handle; marks the transaction as failed.

@@ -638,6 +638,27 @@ TEST_F(DBGridEhImpExpServerTest, ManyRowsAreStoredWithTheirServerValuesOrRefused
   tools_test::ExecAll({"drop table if exists imp_many"});
 }
 
+// A table whose trigger stores some rows elsewhere (and so returns none for
+// them) still takes every record of a file, each where its trigger puts it.
+TEST_F(DBGridEhImpExpServerTest, RowsATriggerStoresElsewhereAreStoredToo)
+{
+  tools_test::ExecAll({"drop table if exists imp_split", "drop table if exists imp_split_dear",
+                       "create table imp_split (id int4 primary key, s_name varchar(40), n_price numeric(12,2))",
+                       "create table imp_split_dear (like imp_split)",
+                       "create function imp_split_dear() returns trigger language plpgsql as $$ begin "
+                       "if new.n_price > 100 then insert into imp_split_dear values (new.*); return null; end if; "
+                       "return new; end $$",
+                       "create trigger imp_split_dear before insert on imp_split for each row "
+                       "execute function imp_split_dear()"});
+  TDBGridEh* G = ShowServerGrid("select id, s_name, n_price from imp_split order by id");
+  TBoxAnswers Box({IDNO});
+  EXPECT_EQ(ImportMessage(G, "file", "1\tБолт\t5\r\n2\tГайка\t500\r\n3\tВинт\t7\r\n").toStdString(), "");
+  EXPECT_EQ(axisgrid_test::Stored("select string_agg(id::text, ',' order by id) from imp_split"), "1,3");
+  EXPECT_EQ(axisgrid_test::Stored("select string_agg(id::text, ',' order by id) from imp_split_dear"), "2");
+  CloseServerGrid();
+  tools_test::ExecAll({"drop table imp_split", "drop table imp_split_dear", "drop function imp_split_dear()"});
+}
+
 // In a transaction the caller holds, the caller takes the block back; the
 // half record the failure left is never posted into it.
 TEST_F(DBGridEhImpExpServerTest, InTheCallersTransactionNoHalfRecordIsPosted)
