@@ -6,7 +6,7 @@
 // median and the ratio. Needs a running server:
 //   scripts/pgserver.sh start /tmp/benchdb
 //   ODBCINI=/tmp/benchdb/odbc.ini build-bench/bench/bench_csv_export /tmp/benchdb
-#include "bench/BenchDialogs.h"
+#include "BenchServerApp.h"
 #include "BenchReport.h"
 #include "BenchServerTable.h"
 
@@ -15,7 +15,6 @@
 #include "platform/gui/Forms.h"
 #include "platform/rtl/DateUtils.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -68,13 +67,11 @@ std::unique_ptr<TMemTableEh> MakeRows()
 
 int main(int argc, char** argv)
 {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication App(argc, argv);
-  FailOnMessageBoxes();
-  Application->Initialize();
-  TADOConnection Db(nullptr);
-  if (!OpenBenchServer(argc, argv, Db))
+  TServerBenchApp Run(argc, argv);
+  if (!Run.Ready())
     return 2;
+  TADOConnection& Db = Run.Db();
+  Application->Initialize();
   auto Env = ServerEnvOfArgs(argc, argv);
   FillBenchTable(Db, QStringLiteral("bench_csv_rows"), QString::fromUtf8(Select));
   QTemporaryDir Dir;

@@ -8,7 +8,7 @@
 // and the ratio. Needs a running server:
 //   scripts/pgserver.sh start /tmp/benchdb
 //   ODBCINI=/tmp/benchdb/odbc.ini build-bench/bench/bench_dbgrid_footer /tmp/benchdb
-#include "bench/BenchDialogs.h"
+#include "BenchServerApp.h"
 #include "BenchReport.h"
 #include "BenchServerTable.h"
 
@@ -17,7 +17,6 @@
 
 #include "platform/data/ADODB.h"
 
-#include <QApplication>
 
 #include <cmath>
 #include <cstdio>
@@ -34,12 +33,10 @@ constexpr Integer Rows = 1000000;
 
 int main(int argc, char** argv)
 {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication App(argc, argv);
-  FailOnMessageBoxes();
-  TADOConnection Db(nullptr);
-  if (!OpenBenchServer(argc, argv, Db))
+  TServerBenchApp Run(argc, argv);
+  if (!Run.Ready())
     return 2;
+  TADOConnection& Db = Run.Db();
   RegisterDBGridEhClasses();
   // Amounts are whole quarters, so both sides count exactly.
   FillBenchTable(Db, QStringLiteral("bench_footer"),

@@ -6,7 +6,7 @@
 // median and the ratio. Needs a running server:
 //   scripts/pgserver.sh start /tmp/benchdb
 //   ODBCINI=/tmp/benchdb/odbc.ini build-bench/bench/bench_dbgrid_grouping /tmp/benchdb
-#include "bench/BenchDialogs.h"
+#include "BenchServerApp.h"
 #include "BenchReport.h"
 #include "BenchServerTable.h"
 
@@ -15,7 +15,6 @@
 
 #include "platform/data/ADODB.h"
 
-#include <QApplication>
 
 #include <cmath>
 #include <cstdio>
@@ -32,12 +31,10 @@ QString RegionOf(Integer G) { return QStringLiteral("R%1").arg(G % 40, 2, 10, QL
 
 int main(int argc, char** argv)
 {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication App(argc, argv);
-  FailOnMessageBoxes();
-  TADOConnection Db(nullptr);
-  if (!OpenBenchServer(argc, argv, Db))
+  TServerBenchApp Run(argc, argv);
+  if (!Run.Ready())
     return 2;
+  TADOConnection& Db = Run.Db();
   RegisterDBGridEhClasses();
   // 40 regions by 25 years: 1,000 groups under 40; amounts are whole
   // quarters, so both sides sum exactly.

@@ -7,7 +7,7 @@
 // Needs a running server:
 //   scripts/pgserver.sh start /tmp/benchdb
 //   ODBCINI=/tmp/benchdb/odbc.ini build-bench/bench/bench_grid_import /tmp/benchdb
-#include "bench/BenchDialogs.h"
+#include "BenchServerApp.h"
 #include "GridImportBareLoop.h"
 #include "BenchReport.h"
 #include "BenchServerTable.h"
@@ -18,7 +18,6 @@
 #include "platform/gui/Forms.h"
 #include "platform/rtl/Classes.h"
 
-#include <QApplication>
 #include <QCryptographicHash>
 
 #include <cstdio>
@@ -89,12 +88,10 @@ bool AllStored(TADOConnection& Db, const std::vector<TBenchRow>& R)
 
 int main(int argc, char** argv)
 {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication App(argc, argv);
-  FailOnMessageBoxes();
-  TADOConnection Db(nullptr);
-  if (!OpenBenchServer(argc, argv, Db))
+  TServerBenchApp Run(argc, argv);
+  if (!Run.Ready())
     return 2;
+  TADOConnection& Db = Run.Db();
   Db.Execute(QStringLiteral("drop table if exists bench_import"));
   Db.Execute(QStringLiteral("create table bench_import (id int4 primary key, name varchar(40), "
                             "price numeric(12,2), d_made date)"));

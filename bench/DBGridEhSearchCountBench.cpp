@@ -5,7 +5,7 @@
 // first; prints each side's median and the ratio. Needs a running server:
 //   scripts/pgserver.sh start /tmp/benchdb
 //   ODBCINI=/tmp/benchdb/odbc.ini build-bench/bench/bench_dbgrid_search_count /tmp/benchdb
-#include "bench/BenchDialogs.h"
+#include "BenchServerApp.h"
 #include "BenchReport.h"
 #include "BenchServerTable.h"
 
@@ -15,7 +15,6 @@
 #include "gridlib/tools/DBGridEhToolCtrls.h"
 #include "platform/gui/Forms.h"
 
-#include <QApplication>
 
 #include <cstdio>
 #include <vector>
@@ -34,14 +33,12 @@ const char* const TextSql = "select g as id, ((array['Болт','Гайка','Ш
 
 int main(int argc, char** argv)
 {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication App(argc, argv);
-  FailOnMessageBoxes();
+  TServerBenchApp Run(argc, argv);
+  if (!Run.Ready())
+    return 2;
+  TADOConnection& Db = Run.Db();
   Application->Initialize();
   RegisterGridToolsEhClasses();
-  TADOConnection Db(nullptr);
-  if (!OpenBenchServer(argc, argv, Db))
-    return 2;
   FillBenchTable(Db, QStringLiteral("bench_search_count"), QString::fromUtf8(TextSql).arg(Rows));
 
   // The memory table holds the very rows of the server's table.

@@ -9,7 +9,7 @@
 // ratios. Needs a running server:
 //   scripts/pgserver.sh start /tmp/benchdb
 //   ODBCINI=/tmp/benchdb/odbc.ini build-bench/bench/bench_lookup_typing /tmp/benchdb
-#include "bench/BenchDialogs.h"
+#include "BenchServerApp.h"
 #include "BenchReport.h"
 #include "BenchServerTable.h"
 
@@ -17,7 +17,6 @@
 #include "gridlib/tools/DBLookupEh.h"
 #include "platform/gui/Forms.h"
 
-#include <QApplication>
 
 #include <cstdio>
 #include <vector>
@@ -38,14 +37,12 @@ QString TypedPrefix(TADOQuery& List, int Id)
 
 int main(int argc, char** argv)
 {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication App(argc, argv);
-  FailOnMessageBoxes();
+  TServerBenchApp Run(argc, argv);
+  if (!Run.Ready())
+    return 2;
+  TADOConnection& Db = Run.Db();
   Application->Initialize();
   RegisterGridToolsEhClasses();
-  TADOConnection Db(nullptr);
-  if (!OpenBenchServer(argc, argv, Db))
-    return 2;
   FillBenchTable(Db, QStringLiteral("bench_lookup"),
                  QStringLiteral("select g as id, ((array['Склад','Цех','Участок','Отдел','Бригада'])[g % 5 + 1]"
                                 " || ' ' || (g::bigint * 7919 % 100000))::varchar(60) as s_caption"

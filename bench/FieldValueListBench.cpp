@@ -6,7 +6,7 @@
 // running server:
 //   scripts/pgserver.sh start /tmp/benchdb
 //   ODBCINI=/tmp/benchdb/odbc.ini build-bench/bench/bench_field_values /tmp/benchdb
-#include "bench/BenchDialogs.h"
+#include "BenchServerApp.h"
 #include "BenchReport.h"
 #include "BenchServerTable.h"
 
@@ -14,7 +14,6 @@
 
 #include "platform/data/ADODB.h"
 
-#include <QApplication>
 
 #include <algorithm>
 #include <cstdio>
@@ -28,12 +27,10 @@ constexpr int Pairs = 5;
 
 int main(int argc, char** argv)
 {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication App(argc, argv);
-  FailOnMessageBoxes();
-  TADOConnection Db(nullptr);
-  if (!OpenBenchServer(argc, argv, Db))
+  TServerBenchApp Run(argc, argv);
+  if (!Run.Ready())
     return 2;
+  TADOConnection& Db = Run.Db();
   FillBenchTable(Db, QStringLiteral("bench_values"),
                  QStringLiteral("select g as id, ('Изделие ' || (g::bigint * 7919 % 1000))::varchar(40) as name "
                                 "from generate_series(1, 1000000) g"));

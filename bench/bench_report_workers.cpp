@@ -7,7 +7,7 @@
 // medians and the ratios. Needs a running server:
 //   scripts/pgserver.sh start /tmp/benchdb
 //   ODBCINI=/tmp/benchdb/odbc.ini build-bench/bench/bench_report_workers /tmp/benchdb [records]
-#include "bench/BenchDialogs.h"
+#include "BenchServerApp.h"
 #include "BenchReport.h"
 #include "BenchServerTable.h"
 #include "TextDocumentTable.h"
@@ -17,8 +17,6 @@
 #include "platform/data/DB.h"
 #include "report/engine/QRCtrls.h"
 #include "report/engine/QRReport.h"
-
-#include <QApplication>
 
 #include <cstdio>
 #include <cstdlib>
@@ -118,12 +116,10 @@ int TextDocumentPages(TDataSet* Data)
 
 int main(int argc, char** argv)
 {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication App(argc, argv);
-  FailOnMessageBoxes();
-  TADOConnection Db(nullptr);
-  if (!OpenBenchServer(argc, argv, Db))
+  TServerBenchApp Run(argc, argv);
+  if (!Run.Ready())
     return 2;
+  TADOConnection& Db = Run.Db();
   const int Records = argc > 2 ? std::atoi(argv[2]) : 100000;
   RegisterGuiClasses();
   RegisterUnit20Classes();

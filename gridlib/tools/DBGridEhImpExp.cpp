@@ -613,20 +613,28 @@ void TDBGridEhImport::ImportFromStream(TStream* AStream, bool IsImportAll)
     if (!InsertState && Editing())
       DS->Post();
   };
-  StoreWholeOrNone(DS, [&] {
-    try {
-      Walk();
-    } catch (const EOleException& E) {
-      // A record the server refused is named by its line, in the user's
-      // words before the server's.
-      const qsizetype Line = RecordLine();
-      if (Line <= 0 || E.ConnectionLost())
+  // A record the server refused is named by its line, in the user's words
+  // before the server's: the line being read, or the one a record sent
+  // later with others was read from.
+  const auto RaiseRefusedLine = [](const EOleException& E, qsizetype Line) {
+    if (Line <= 0 || E.ConnectionLost())
+      throw;
+    throw EOleException(QStringLiteral("В строке %1 запись не сохранена: %2").arg(ArgText(Line), ArgText(E.Message())),
+                        E.Source(), E.SqlState(), E.NativeError());
+  };
+  try {
+    StoreWholeOrNone(DS, [&] {
+      try {
+        Walk();
+      } catch (const ERecordRefused&) {
         throw;
-      throw EOleException(QStringLiteral("В строке %1 запись не сохранена: %2")
-                              .arg(ArgText(Line), ArgText(E.Message())),
-                          E.Source(), E.SqlState(), E.NativeError());
-    }
-  });
+      } catch (const EOleException& E) {
+        RaiseRefusedLine(E, RecordLine());
+      }
+    });
+  } catch (const ERecordRefused& E) {
+    RaiseRefusedLine(E, qsizetype(E.Mark()));
+  }
 
   Done = true;
   {
@@ -647,7 +655,8 @@ void TDBGridEhImport::ImportFromStream(TStream* AStream, bool IsImportAll)
 void TDBGridEhImport::StoreWholeOrNone(TDataSet* DS, const std::function<void()>& Walk)
 {
   if (auto* Ado = dynamic_cast<TCustomADODataSet*>(DS)) {
-    Ado->ChangeAllOrNone(Walk);
+    // New records go to the server many at a time, each marked with its line.
+    Ado->ChangeAllOrNone(Walk, [this] { return qint64(RecordLine()); });
     return;
   }
   auto* MemTable = dynamic_cast<TCustomMemTableEh*>(DS);

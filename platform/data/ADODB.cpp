@@ -587,6 +587,7 @@ Integer TADOConnection::BeginTrans()
 
 void TADOConnection::CommitTrans()
 {
+  SendHeldInserts();
   try {
     FOdbc.CommitTrans();
   } catch (const EConnectionLost&) {
@@ -787,6 +788,7 @@ std::unique_ptr<odbc::TRowStore> TADOConnection::ExecuteOdbc(const String& OdbcS
                                                              std::int64_t* RowsAffected,
                                                              const odbc::TRowsStored& OnStored)
 {
+  SendHeldInserts();
   Open();
   try {
     return FOdbc.Execute(OdbcSql, Params, RowsAffected, OnStored);
@@ -801,6 +803,27 @@ std::unique_ptr<odbc::TRowStore> TADOConnection::ExecuteOdbc(const String& OdbcS
   std::unique_ptr<odbc::TRowStore> Rows;
   WriteInTransaction([&] { Rows = ExecuteOdbc(OdbcSql, Params, RowsAffected, OnStored); });
   return Rows;
+}
+
+std::unique_ptr<odbc::TRowStore> TADOConnection::ExecuteWriteOrUndo(TWriteKind Kind, TComponent* By,
+                                                                    const String& Table, const String& Sql,
+                                                                    const std::vector<odbc::TParam>& Params,
+                                                                    const std::function<bool(const odbc::TRowStore*)>& Keep)
+{
+  SendHeldInserts();
+  ReportWrite({Kind, By, this, Table, Sql});
+  try {
+    return FOdbc.ExecuteOrUndo(Sql, Params, Keep);
+  } catch (const EConnectionLost&) {
+    DropLostLink();
+    throw;
+  }
+}
+
+void TADOConnection::SendHeldInserts()
+{
+  if (FHeldInserts)
+    FHeldInserts->SendHeldInserts();
 }
 
 // Only the dead handles go: the datasets stay open on the rows they hold.
@@ -1602,14 +1625,43 @@ void TCustomADODataSet::CancelLeftRecord() noexcept
   }
 }
 
-void TCustomADODataSet::ChangeAllOrNone(const std::function<void()>& Changes)
+void TCustomADODataSet::ChangeAllOrNone(const std::function<void()>& Changes,
+                                        const std::function<qint64()>& MarkOfInsert)
 {
   CheckActive();
+  // Inserts are held only in a transaction of the block's own (a caller's
+  // keeps every record posted before a failure) and while no other block of
+  // the connection holds any; none outlives the block: sent at its end,
+  // dropped when it fails.
+  const bool Holds = MarkOfInsert && FConnection && !FConnection->InTransaction() && !FUndo &&
+                     !FConnection->FHeldInserts;
+  if (Holds) {
+    FBatch = std::make_unique<TInsertBatch>();
+    FBatch->MarkOf = MarkOfInsert;
+  }
+  const ScopeExit EndHolding([&] {
+    if (!Holds)
+      return;
+    FBatch.reset();
+    if (FConnection && FConnection->FHeldInserts == this)
+      FConnection->FHeldInserts = nullptr;
+  });
+  const auto Run = [&] {
+    try {
+      Changes();
+      if (Holds)
+        SendHeldInserts();
+    } catch (...) {
+      if (Holds)
+        FBatch->Rows.clear();
+      throw;
+    }
+  };
   if (!FConnection || FConnection->InTransaction() || FUndo) {
     // Nothing to undo here: the caller's transaction (or block) takes back
     // what was done.
     try {
-      Changes();
+      Run();
     } catch (...) {
       CancelLeftRecord();
       throw;
@@ -1622,7 +1674,7 @@ void TCustomADODataSet::ChangeAllOrNone(const std::function<void()>& Changes)
   FConnection->BeginTrans();
   FUndo = &Undo;
   try {
-    Changes();
+    Run();
     FUndo = nullptr;
     FConnection->CommitTrans();
   } catch (...) {
@@ -2032,28 +2084,40 @@ void TCustomADODataSet::WriteRow(TRecBuf& B, bool Inserting)
       Marks << QStringLiteral("?");
       Params.push_back(WriteParam(C, V));
     }
-    const String Sql = Cols.isEmpty()
-      ? QStringLiteral("insert into %1 default values returning *").arg(QuoteTable(Table))
-      : QStringLiteral("insert into %1 (%2) values (%3) returning *")
-            .arg(QuoteTable(Table), Cols.join(QStringLiteral(", ")), Marks.join(QStringLiteral(", ")));
-    const std::unique_ptr<odbc::TRowStore> Returned = FConnection->ExecuteWrite(wkInsert, this, Table, Sql, Sql, Params);
+    const String Head =
+      QStringLiteral("insert into %1 (%2)").arg(QuoteTable(Table), Cols.join(QStringLiteral(", ")));
+    const String Values = QLatin1Char('(') + Marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    // Held to be sent with the next rows of the same columns (a block with
+    // a mark); otherwise written now.
+    const bool Hold = FBatch && !Cols.isEmpty() && FConnection->InTransaction() &&
+                      (!FConnection->FHeldInserts || FConnection->FHeldInserts == this);
+    std::unique_ptr<odbc::TRowStore> Returned;
+    qint64 Mark = 0;
+    if (Hold) {
+      if (FBatch->Table != Table || FBatch->Head != Head)
+        SendHeldInserts();
+      FBatch->Table = Table;
+      FBatch->Head = Head;
+      FBatch->Marks = Values;
+      Mark = FBatch->MarkOf();
+    } else {
+      const String Sql = Cols.isEmpty()
+        ? QStringLiteral("insert into %1 default values returning *").arg(QuoteTable(Table))
+        : Head + QStringLiteral(" values ") + Values + QStringLiteral(" returning *");
+      Returned = FConnection->ExecuteWrite(wkInsert, this, Table, Sql, Sql, Params);
+    }
     const int Row = FStore->AppendRow();
     FDeleted.push_back(false);
     FViewPos.push_back(-1);
     for (int C = 0; C < N; ++C)
       FStore->SetValue(Row, C, ToOdbcValue(B.Values[std::size_t(C)], FStore->Column(C).Kind));
-    // what the server gave the row (serial keys, defaults) replaces what was typed
-    for (int C = 0; Returned && Returned->RowCount() == 1 && C < N; ++C) {
-      if (!TableColumn(C, Table))
-        continue;
-      for (int R = 0; R < Returned->ColumnCount(); ++R) {
-        if (Returned->Column(R).Name.compare(WriteColumnName(C), Qt::CaseInsensitive) != 0)
-          continue;
-        odbc::TValue V = Returned->Value(0, R);
-        if (!V.IsNull() && V.Kind != FStore->Column(C).Kind)
-          V = ToOdbcValue(FromOdbcValue(V), FStore->Column(C).Kind);
-        FStore->SetValue(Row, C, V);
-      }
+    if (Returned && Returned->RowCount() == 1)
+      TakeReturnedRow(Row, Table, Returned.get(), 0);
+    // Rows a statement: the server takes at most 65,535 parameters.
+    const std::size_t RowsAStatement = std::size_t(std::clamp(30000 / int(std::max<qsizetype>(1, Cols.size())), 1, 1000));
+    if (Hold) {
+      FBatch->Rows.push_back({Row, std::move(Params), Mark});
+      FConnection->FHeldInserts = this;
     }
     // place the new row: before the record it was inserted at, or last
     int Pos = int(FView.size());
@@ -2065,6 +2129,8 @@ void TCustomADODataSet::WriteRow(TRecBuf& B, bool Inserting)
     for (std::size_t I = std::size_t(Pos); I < FView.size(); ++I)
       FViewPos[std::size_t(FView[I])] = int(I);
     FRecPos = Pos;
+    if (Hold && FBatch->Rows.size() >= RowsAStatement)
+      SendHeldInserts();
     return;
   }
   // Update: the changed columns, found by the key (or by every old value).
@@ -2087,6 +2153,82 @@ void TCustomADODataSet::WriteRow(TRecBuf& B, bool Inserting)
       FUndo->Cells.push_back({B.Row, C, FStore->Value(B.Row, C)});
     FStore->SetValue(B.Row, C, ToOdbcValue(B.Values[std::size_t(C)], FStore->Column(C).Kind));
   }
+}
+
+// What the server gave the row (serial keys, defaults) replaces what was typed.
+void TCustomADODataSet::TakeReturnedRow(int Row, const String& Table, const odbc::TRowStore* Returned, int At)
+{
+  if (!Returned || !FStore || Row >= FStore->RowCount() || At >= Returned->RowCount())
+    return;   // the dataset was closed meanwhile
+  for (int C = 0; C < FStore->ColumnCount(); ++C) {
+    if (!TableColumn(C, Table))
+      continue;
+    for (int R = 0; R < Returned->ColumnCount(); ++R) {
+      if (Returned->Column(R).Name.compare(WriteColumnName(C), Qt::CaseInsensitive) != 0)
+        continue;
+      odbc::TValue V = Returned->Value(At, R);
+      if (!V.IsNull() && V.Kind != FStore->Column(C).Kind)
+        V = ToOdbcValue(FromOdbcValue(V), FStore->Column(C).Kind);
+      FStore->SetValue(Row, C, V);
+    }
+  }
+}
+
+// The held rows in one statement, each then given what the server gave it.
+// Refused as a whole, they are sent again one by one, so that the record
+// the server refuses is named by its mark; nothing of the whole was kept.
+// So too when the server returned other than one row for each (a trigger
+// that stores a row elsewhere returns none): each is then written as a
+// single insert is.
+void TCustomADODataSet::SendHeldInserts()
+{
+  if (!FBatch || FBatch->Rows.empty())
+    return;
+  // Taken out first: the statements below pass the connection's check for
+  // held rows.
+  std::vector<THeldInsert> Rows = std::move(FBatch->Rows);
+  FBatch->Rows.clear();
+  const String Table = FBatch->Table;
+  QStringList Values;
+  std::vector<odbc::TParam> Params;
+  for (THeldInsert& R : Rows) {
+    Values << FBatch->Marks;
+    Params.insert(Params.end(), R.Params.begin(), R.Params.end());
+  }
+  const String Returning = QStringLiteral(" returning *");
+  const String Sql = FBatch->Head + QStringLiteral(" values ") + Values.join(QStringLiteral(", ")) + Returning;
+  const auto OneForEach = [&Rows](const odbc::TRowStore* Returned) {
+    return Returned && Returned->RowCount() == int(Rows.size());
+  };
+  std::unique_ptr<odbc::TRowStore> Returned;
+  try {
+    Returned = FConnection->ExecuteWriteOrUndo(wkInsert, this, Table, Sql, Params, OneForEach);
+  } catch (const EConnectionLost&) {
+    throw;
+  } catch (const EOleException&) {
+    // Outside the transaction (it ended meanwhile) nothing is sent alone.
+    if (!FConnection->InTransaction())
+      throw;
+  }
+  if (!Returned) {
+    const String One = FBatch->Head + QStringLiteral(" values ") + FBatch->Marks + Returning;
+    for (THeldInsert& R : Rows) {
+      std::unique_ptr<odbc::TRowStore> Back;
+      try {
+        Back = FConnection->ExecuteWrite(wkInsert, this, Table, One, One, R.Params);
+      } catch (const EConnectionLost&) {
+        throw;
+      } catch (const EOleException& E) {
+        throw ERecordRefused(E, R.Mark);
+      }
+      if (Back && Back->RowCount() == 1)
+        TakeReturnedRow(R.Row, Table, Back.get(), 0);
+    }
+    return;
+  }
+  // Each row is matched to its own by place.
+  for (std::size_t I = 0; I < Rows.size(); ++I)
+    TakeReturnedRow(Rows[I].Row, Table, Returned.get(), int(I));
 }
 
 // The row is locked and compared with the values read of Compared: only as

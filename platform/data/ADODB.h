@@ -177,6 +177,19 @@ public:
   explicit ERowDeleted(bool Deleting) : EDatabaseError(RowDeletedText(Deleting)) {}
 };
 
+// A record of a block whose inserts went to the server together
+// (ChangeAllOrNone with MarkOfInsert), refused by the server: Mark is what
+// the block's caller gave that record when it was posted.
+class ERecordRefused : public EOleException {
+public:
+  ERecordRefused(const EOleException& Refusal, qint64 Mark)
+    : EOleException(Refusal.Message(), Refusal.Source(), Refusal.SqlState(), Refusal.NativeError()), FMark(Mark) {}
+  qint64 Mark() const { return FMark; }
+
+private:
+  qint64 FMark;
+};
+
 // Asked when a dataset's row was changed meanwhile (the program shows the
 // question): true writes over the other change, false keeps the typed
 // values and writes nothing. With none set the write is refused with
@@ -240,6 +253,14 @@ public:
                                                 const std::vector<odbc::TParam>& Params = {},
                                                 std::int64_t* RowsAffected = nullptr);
 
+  // A write of the open transaction that the server may refuse without
+  // failing it: the refusal is raised and the transaction goes on as it was
+  // before the statement; so too, answering null, when Keep does not take
+  // the rows it returned.
+  std::unique_ptr<odbc::TRowStore> ExecuteWriteOrUndo(TWriteKind Kind, TComponent* By, const String& Table,
+                                                      const String& Sql, const std::vector<odbc::TParam>& Params,
+                                                      const std::function<bool(const odbc::TRowStore*)>& Keep);
+
   Integer DataSetCount() const { return Integer(FDataSets.size()); }
   TCustomADODataSet* DataSets(Integer Index) const { return FDataSets[std::size_t(Index)]; }
 
@@ -284,6 +305,11 @@ private:
   void Reconnect();
   std::vector<TCustomADODataSet*> FDataSets;
   std::vector<std::pair<String, QStringList>> FKeyCache;
+  // The dataset whose inserts wait to be sent together: sent before any
+  // other statement of the connection, which must find them.
+  friend class TCustomADODataSet;
+  TCustomADODataSet* FHeldInserts = nullptr;
+  void SendHeldInserts();
 };
 
 // ---------------------------------------------------------------------------
@@ -324,7 +350,15 @@ public:
   // is cancelled; then, in its own transaction, it is rolled back and the
   // rows are shown as they were before (records added are gone, changed and
   // deleted ones are back); and the failure is raised.
-  void ChangeAllOrNone(const std::function<void()>& Changes);
+  // With MarkOfInsert, in a transaction of the block's own, the block's
+  // inserts of one table and the same columns go to the server together,
+  // many rows a statement; MarkOfInsert is asked
+  // as each is posted, and a record the server refuses raises
+  // ERecordRefused with its mark. Until its rows are sent a new record
+  // holds the values posted, not yet what the server gave it (serial keys,
+  // defaults); all are sent before any other statement of the connection
+  // and before the block ends.
+  void ChangeAllOrNone(const std::function<void()>& Changes, const std::function<qint64()>& MarkOfInsert = {});
 
   bool IsSequenced() const override { return true; }
   bool BookmarkValid(const TBookmark& Bookmark) const override;
@@ -415,6 +449,23 @@ private:
   void ApplyFilter(const String& Text, bool Filtered);
   int ViewIndexOfRow(int Row) const;
   void WriteRow(TRecBuf& B, bool Inserting);
+  // The values the server gave a new row (Returned's row At) over those posted.
+  void TakeReturnedRow(int Row, const String& Table, const odbc::TRowStore* Returned, int At);
+  // Inserts held to be sent together (ChangeAllOrNone with a mark).
+  struct THeldInsert {
+    int Row;
+    std::vector<odbc::TParam> Params;
+    qint64 Mark;
+  };
+  struct TInsertBatch {
+    std::function<qint64()> MarkOf;
+    String Table;
+    String Head;    // "insert into T (columns)"
+    String Marks;   // "(?, ?)"
+    std::vector<THeldInsert> Rows;
+  };
+  std::unique_ptr<TInsertBatch> FBatch;
+  void SendHeldInserts();
   // An update (Sets, bound to Params) or delete of the one row as it was
   // read in the columns Compared, or nothing.
   void WriteOneRow(TWriteKind Kind, const String& Table, int Row, const std::vector<int>& Compared, const String& Sets,

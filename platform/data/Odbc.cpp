@@ -2010,6 +2010,38 @@ static void TraceWrite(SQLHDBC Dbc, const QString& Sql)
     File.write(Line.toUtf8());
 }
 
+std::unique_ptr<TRowStore> TConnection::ExecuteOrUndo(const QString& OdbcSql, const std::vector<TParam>& Params,
+                                                      const std::function<bool(const TRowStore*)>& Keep)
+{
+  CheckConnected(FConnected);
+  if (!FInTransaction)
+    throw EOleException(QStringLiteral("No transaction is active"));
+  const QString Context = QStringLiteral("The statement failed");
+  ExecDirect(QStringLiteral("SAVEPOINT velmora_undo"), Context);
+  const bool WasFailed = FTransactionFailed;
+  const QString Failure = FFailure;
+  const auto Undo = [&] {
+    ExecDirect(QStringLiteral("ROLLBACK TO SAVEPOINT velmora_undo"), Context);
+    FTransactionFailed = WasFailed;
+    FFailure = Failure;
+  };
+  std::unique_ptr<TRowStore> Rows;
+  try {
+    Rows = ExecuteStatement(OdbcSql, Params, nullptr, {});
+  } catch (const EConnectionLost&) {
+    throw;
+  } catch (const EOleException&) {
+    Undo();
+    throw;
+  }
+  if (!Keep(Rows.get())) {
+    Undo();
+    return nullptr;
+  }
+  ExecDirect(QStringLiteral("RELEASE SAVEPOINT velmora_undo"), Context);
+  return Rows;
+}
+
 void* TConnection::TakePrepared(const QString& Sql)
 {
   for (auto It = FPrepared.begin(); It != FPrepared.end(); ++It)

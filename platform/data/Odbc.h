@@ -299,6 +299,14 @@ public:
   std::unique_ptr<TRowStore> Execute(const QString& OdbcSql, const std::vector<TParam>& Params,
                                      std::int64_t* RowsAffected = nullptr, const TRowsStored& OnStored = {});
 
+  // Runs a statement of the open transaction that the server may refuse
+  // without failing it: a refusal is raised and the transaction goes on as
+  // it was before the statement (a savepoint), for the caller to try
+  // another way; so too, answering null, when Keep does not take its
+  // answer. A lost link is raised as ever.
+  std::unique_ptr<TRowStore> ExecuteOrUndo(const QString& OdbcSql, const std::vector<TParam>& Params,
+                                           const std::function<bool(const TRowStore*)>& Keep);
+
   void* Handle() const { return FDbc; }
   // Raises the diagnostics of a handle; marks the transaction as failed.
   [[noreturn]] void RaiseError(short HandleType, void* Handle, const QString& Context);

@@ -573,6 +573,92 @@ TEST_F(DBGridEhImpExpServerTest, AFileIsReadInOneEncodingOrRefusedNamingItsLineA
   }
 }
 
+// Many rows go to the server together: a record the server refuses deep in
+// such a batch is named by its line and nothing of the file is stored,
+// whether the rows all have the same cells or some leave a cell empty (the
+// server's default then). Stored, every row shows what the server gave it
+// (its serial key and the default), each its own.
+TEST_F(DBGridEhImpExpServerTest, ManyRowsAreStoredWithTheirServerValuesOrRefusedNamingTheLine)
+{
+  tools_test::ExecAll({"drop table if exists imp_many",
+                       "create table imp_many (id serial primary key, s_name varchar(40),"
+                       " n_price numeric(12,2) check (n_price >= 0), d_made date default '2020-01-02')"});
+  constexpr int Count = 2500;
+  // Every seventh row without a price when Gaps; the row Bad (from 1) priced below zero.
+  const auto TextOf = [](bool Gaps, int Bad) {
+    QByteArray T;
+    for (int I = 1; I <= Count; ++I) {
+      const QByteArray Price = I == Bad ? "-1" : Gaps && I % 7 == 0 ? "" : QByteArray::number(I % 100) + ".25";
+      T += "Изделие " + QByteArray::number(I) + "\t" + Price + "\r\n";
+    }
+    return T;
+  };
+  const char* Sql = "select id, s_name, n_price, d_made from imp_many order by id";
+  for (const bool Gaps : {false, true}) {
+    SCOPED_TRACE(Gaps ? "some prices empty" : "every cell filled");
+    for (const int Bad : {1777, 2500, 1}) {
+      tools_test::ExecAll({"delete from imp_many"});
+      TDBGridEh* G = ShowServerGrid(Sql);
+      G->SetSelectedIndex(1);
+      TBoxAnswers Box({IDNO});
+      // (The key in the server's words is the sequence's, which a refused batch moved on.)
+      const std::string Message = ImportMessage(G, "file", TextOf(Gaps, Bad)).toStdString();
+      EXPECT_EQ(Message.rfind("В строке " + std::to_string(Bad) +
+                                " запись не сохранена: ERROR: new row for relation \"imp_many\" violates check "
+                                "constraint \"imp_many_n_price_check\"\nDETAIL: Failing row contains (",
+                              0),
+                0u)
+        << Message;
+      EXPECT_NE(Message.find(", Изделие " + std::to_string(Bad) + ", -1.00, 2020-01-02)."), std::string::npos)
+        << Message;
+      EXPECT_EQ(axisgrid_test::Stored("select count(*) from imp_many"), "0");
+      EXPECT_TRUE(Query->IsEmpty()) << "the grid shows what the server holds";
+      CloseServerGrid();
+      tools_test::ExecAll({"alter sequence imp_many_id_seq restart"});
+    }
+    tools_test::ExecAll({"delete from imp_many", "alter sequence imp_many_id_seq restart"});
+    TDBGridEh* G = ShowServerGrid(Sql);
+    G->SetSelectedIndex(1);
+    TBoxAnswers Box({IDNO});
+    EXPECT_EQ(ImportMessage(G, "file", TextOf(Gaps, 0)).toStdString(), "");
+    EXPECT_EQ(axisgrid_test::Stored("select count(*) from imp_many where s_name = 'Изделие ' || id and "
+                                    "d_made = '2020-01-02' and n_price is not distinct from "
+                                    + std::string(Gaps ? "case when id % 7 = 0 then null else id % 100 + 0.25 end"
+                                                       : "id % 100 + 0.25")),
+              std::to_string(Count));
+    // The grid's rows hold the server's keys and defaults, each its own.
+    ASSERT_EQ(Query->RecordCount(), Count);
+    for (Query->First(); !Query->Eof(); Query->Next()) {
+      ASSERT_EQ(Query->FieldByName(U("s_name"))->AsString(),
+                U("Изделие ") + Query->FieldByName(U("id"))->AsString());
+      ASSERT_FALSE(Query->FieldByName(U("d_made"))->IsNull());
+    }
+    CloseServerGrid();
+  }
+  tools_test::ExecAll({"drop table if exists imp_many"});
+}
+
+// A table whose trigger stores some rows elsewhere (and so returns none for
+// them) still takes every record of a file, each where its trigger puts it.
+TEST_F(DBGridEhImpExpServerTest, RowsATriggerStoresElsewhereAreStoredToo)
+{
+  tools_test::ExecAll({"drop table if exists imp_split", "drop table if exists imp_split_dear",
+                       "create table imp_split (id int4 primary key, s_name varchar(40), n_price numeric(12,2))",
+                       "create table imp_split_dear (like imp_split)",
+                       "create function imp_split_dear() returns trigger language plpgsql as $$ begin "
+                       "if new.n_price > 100 then insert into imp_split_dear values (new.*); return null; end if; "
+                       "return new; end $$",
+                       "create trigger imp_split_dear before insert on imp_split for each row "
+                       "execute function imp_split_dear()"});
+  TDBGridEh* G = ShowServerGrid("select id, s_name, n_price from imp_split order by id");
+  TBoxAnswers Box({IDNO});
+  EXPECT_EQ(ImportMessage(G, "file", "1\tБолт\t5\r\n2\tГайка\t500\r\n3\tВинт\t7\r\n").toStdString(), "");
+  EXPECT_EQ(axisgrid_test::Stored("select string_agg(id::text, ',' order by id) from imp_split"), "1,3");
+  EXPECT_EQ(axisgrid_test::Stored("select string_agg(id::text, ',' order by id) from imp_split_dear"), "2");
+  CloseServerGrid();
+  tools_test::ExecAll({"drop table imp_split", "drop table imp_split_dear", "drop function imp_split_dear()"});
+}
+
 // In a transaction the caller holds, the caller takes the block back; the
 // half record the failure left is never posted into it.
 TEST_F(DBGridEhImpExpServerTest, InTheCallersTransactionNoHalfRecordIsPosted)
