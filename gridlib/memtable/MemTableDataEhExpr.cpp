@@ -319,9 +319,10 @@ private:
     String Reason = FailureReason(E);
     if (!Part.isEmpty() && Part != Whole.trimmed())
       Reason = QStringLiteral("в \"%1\" %2").arg(Part, Reason);
-    const String Msg = (FFilter ? QStringLiteral("Фильтр \"%1\" не вычисляется: %2.")
-                                : QStringLiteral("Выражение \"%1\" не вычисляется: %2."))
-                           .arg(Whole, Reason);
+    const String Named = Whole.isEmpty() ? String() : QStringLiteral(" \"%1\"").arg(Whole);
+    const String Msg = (FFilter ? QStringLiteral("Фильтр%1 не вычисляется: %2.")
+                                : QStringLiteral("Выражение%1 не вычисляется: %2."))
+                           .arg(Named, Reason);
     throw EExprEvalErrorEh(Msg, E.Message());
   }
 
@@ -365,7 +366,9 @@ private:
       case coNOTBLANK: return Sub(Operand(Node, 0)) + QStringLiteral(" is not null");
       case coNOT: return QStringLiteral("not ") + Sub(Operand(Node, 0));
       case coUPPER: return QStringLiteral("upper(") + NodeTextOf(Operand(Node, 0), Guard) + u')';
-      default: return QStringLiteral("lower(") + NodeTextOf(Operand(Node, 0), Guard) + u')';
+      case coLOWER: return QStringLiteral("lower(") + NodeTextOf(Operand(Node, 0), Guard) + u')';
+      case coMINUS: return u'-' + Sub(Operand(Node, 0));
+      default: return String();
       }
     case enBinary:
       if (Op == coIN)
@@ -385,8 +388,11 @@ private:
   String ListText(int Elem, int& Guard) const
   {
     QStringList Items;
-    while (Elem > 0 && Guard < 200) {
-      ++Guard;
+    while (Elem > 0) {
+      if (++Guard > 200 || Items.size() == 20) {
+        Items << QStringLiteral("…");
+        break;
+      }
       Items << NodeTextOf(Operand(Elem, 0), Guard);
       Elem = Operand(Elem, 1);
     }
