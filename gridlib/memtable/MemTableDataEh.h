@@ -1653,6 +1653,18 @@ private:
 
 enum TDataSetExprParserTypeEh { dsptFilterEh, dsptAggregateEh };
 
+// A filter or an expression that cannot be worked out for a record: the
+// message names it and the part that failed, in Russian; Cause keeps the
+// text of the error underneath.
+class EExprEvalErrorEh : public EFilterExprError {
+public:
+  EExprEvalErrorEh(const String& Msg, const String& Cause) : EFilterExprError(Msg), FCause(Cause) {}
+  const String& Cause() const { return FCause; }
+
+private:
+  String FCause;
+};
+
 // A constant of filter code, decoded once; a wide text also as a string, so
 // that every record reads it without a copy, and as a LIKE pattern read once.
 struct TExprConstantEh {
@@ -1675,7 +1687,8 @@ public:
   // An empty text leaves no code. Parse errors (EFilterExprError) leave the
   // previous code in place.
   void ParseExpression(const String& Expr);
-  // False without code.
+  // False without code. A record the code cannot be worked out for raises
+  // EExprEvalErrorEh; so do CalcValue and CalcAggregateValue.
   bool IsCurRecordInFilter(const TExprRecordEh& Rec) const;
   bool IsCurRecordInFilter(const TMemoryRecordEh& Rec) const { return IsCurRecordInFilter(TMemRecExprEh(&Rec)); }
   bool IsCurRecordBufInFilter(TRecordBuffer Buffer) const;
@@ -1699,6 +1712,7 @@ private:
   TDataSet* FDataSet;
   TExprData FExprData;
   Integer FExprDataSize = 0;
+  String FExprText;   // the text the code was made from; empty for code made elsewhere
   TDataSetExprParserTypeEh FExprParserType;
   const TExprStructureEh* FStructure;
   // Constants of the code, decoded on first use, by node.

@@ -5,6 +5,7 @@
 
 #include "gridlib/foundation/GridPlatformEh.h"
 #include "platform/data/ADOFilter.h"
+#include "platform/rtl/VariantErrors.h"
 
 #include <bit>
 #include <cmath>
@@ -33,14 +34,102 @@ T LoadLE(const char* P)
   return R;
 }
 
+// The evaluator's own refusals, already in the program's words.
+class EEvalStepError : public Exception {
+public:
+  using Exception::Exception;
+};
+
 [[noreturn]] void Unsupported(std::uint32_t NodeClass, std::uint32_t Operator)
 {
-  throw Exception(QStringLiteral("Операция <%1:%2> не поддерживается.").arg(ArgText(NodeClass), ArgText(Operator)));
+  throw EEvalStepError(QStringLiteral("Операция <%1:%2> не поддерживается.").arg(ArgText(NodeClass), ArgText(Operator)));
 }
 
 [[noreturn]] void BadCode()
 {
-  throw Exception(QStringLiteral("Код выражения повреждён."));
+  throw EEvalStepError(QStringLiteral("Код выражения повреждён."));
+}
+
+// A kind of value as the subject of a reason and as its object.
+struct TKindWords {
+  const char* Subject;
+  const char* Object;
+};
+
+TKindWords KindWords(TVarType T)
+{
+  if (T & varArray)
+    return {"массив", "массив"};
+  switch (T) {
+  case varEmpty: case varNull: return {"пустое значение", "значение"};
+  case varSmallint: case varInteger: case varShortInt: case varByte: case varWord: case varLongWord:
+  case varInt64: case varUInt64:
+    return {"целое число", "целое число"};
+  case varSingle: case varDouble: return {"дробное число", "дробное число"};
+  case varCurrency: return {"денежная сумма", "денежную сумму"};
+  case varFMTBcd: return {"десятичное число", "десятичное число"};
+  case varDate: case varSQLTimeStamp: case varSQLTimeStampOffset: return {"дата", "дату"};
+  case varBoolean: return {"логическое значение", "логическое значение"};
+  case varOleStr: case varString: case varUString: return {"текст", "текст"};
+  default: return {"значение", "значение"};
+  }
+}
+
+// Why a step failed, in Russian, from the error it raised.
+String FailureReason(const Exception& E)
+{
+  if (dynamic_cast<const EEvalStepError*>(&E)) {
+    String M = E.Message();
+    if (M.endsWith(u'.'))
+      M.chop(1);
+    if (!M.isEmpty())
+      M[0] = M[0].toLower();
+    return M;
+  }
+  if (const auto* V = dynamic_cast<const EVariantKindError*>(&E)) {
+    switch (V->Kind()) {
+    case EVariantKindError::vekCast:
+      return QStringLiteral("%1 нельзя прочесть как %2")
+          .arg(QString::fromUtf8(KindWords(V->FromType()).Subject), QString::fromUtf8(KindWords(V->ToType()).Object));
+    case EVariantKindError::vekOverflow:
+      return QStringLiteral("%1 не помещается в %2")
+          .arg(QString::fromUtf8(KindWords(V->FromType()).Subject), QString::fromUtf8(KindWords(V->ToType()).Object));
+    case EVariantKindError::vekInvalidOp:
+      return QStringLiteral("действие неприменимо к таким значениям");
+    default:
+      return QStringLiteral("значение не вычисляется");
+    }
+  }
+  if (dynamic_cast<const EZeroDivide*>(&E))
+    return QStringLiteral("деление на ноль");
+  if (dynamic_cast<const EOverflow*>(&E))
+    return QStringLiteral("результат слишком велик");
+  if (dynamic_cast<const EMathError*>(&E))
+    return QStringLiteral("недопустимое действие над числом");
+  if (dynamic_cast<const EConvertError*>(&E))
+    return QStringLiteral("число вне пределов дат");
+  return QStringLiteral("значение не вычисляется");
+}
+
+const char* OperatorText(std::uint32_t Op)
+{
+  switch (Op) {
+  case coEQ: return "=";
+  case coNE: return "<>";
+  case coGT: return ">";
+  case coLT: return "<";
+  case coGE: return ">=";
+  case coLE: return "<=";
+  case coAND: return "and";
+  case coOR: return "or";
+  case coADD: return "+";
+  case coSUB: return "-";
+  case coMUL: return "*";
+  case coDIV: return "/";
+  case coLIKE: return "like";
+  case coIN: return "in";
+  default: return "?";
+  }
 }
 
 // The field type each storage code stands for (codes 0 to 29).
@@ -185,10 +274,13 @@ Variant BcdRecordToDecimal(const QByteArray& Bcd)
 
 class TEvaluator {
 public:
+  // ExprText, when given, names the expression in a refusal; Filter says
+  // whether it is a filter or an expression of values.
   TEvaluator(const TExprData& Code, TDataSet* DataSet, const TExprRecordEh* Rec, const TExprRecordWalkEh* View,
-             std::vector<std::unique_ptr<TExprConstantEh>>* Constants = nullptr, String* TextBuffer = nullptr)
+             std::vector<std::unique_ptr<TExprConstantEh>>* Constants = nullptr, String* TextBuffer = nullptr,
+             const String* ExprText = nullptr, bool Filter = true)
       : FCode(Code), FDataSet(DataSet), FRec(Rec), FView(View), FConstants(Constants),
-        FTextBuffer(TextBuffer ? *TextBuffer : FOwnTextBuffer)
+        FTextBuffer(TextBuffer ? *TextBuffer : FOwnTextBuffer), FExprText(ExprText), FFilter(Filter)
   {
     if (FCode.size() < 10)
       BadCode();
@@ -198,7 +290,116 @@ public:
     FIgnoreCase = DataSet && DataSet->FilterOptions().Contains(foCaseInsensitive);
   }
 
-  Variant Eval(int Node)
+  // A failing step is refused in Russian naming the expression and the
+  // part of it that failed; the innermost node that saw the error names it.
+  Variant Eval(int Node) { return Guarded(Node, [&] { return EvalNode(Node); }); }
+  bool EvalTruth(int Node) { return Guarded(Node, [&] { return EvalTruthNode(Node); }); }
+
+private:
+  template <class F>
+  auto Guarded(int Node, F&& Step) -> decltype(Step())
+  {
+    try {
+      return Step();
+    } catch (const EExprEvalErrorEh&) {
+      throw;
+    } catch (const EAbort&) {
+      throw;
+    } catch (const Exception& E) {
+      Refuse(Node, E);
+    }
+  }
+
+  [[noreturn]] void Refuse(int Node, const Exception& E) const
+  {
+    String Whole = FExprText ? *FExprText : String();
+    const String Part = NodeText(Node);
+    if (Whole.isEmpty())
+      Whole = NodeText(0);
+    String Reason = FailureReason(E);
+    if (!Part.isEmpty() && Part != Whole.trimmed())
+      Reason = QStringLiteral("в \"%1\" %2").arg(Part, Reason);
+    const String Named = Whole.isEmpty() ? String() : QStringLiteral(" \"%1\"").arg(Whole);
+    const String Msg = (FFilter ? QStringLiteral("Фильтр%1 не вычисляется: %2.")
+                                : QStringLiteral("Выражение%1 не вычисляется: %2."))
+                           .arg(Named, Reason);
+    throw EExprEvalErrorEh(Msg, E.Message());
+  }
+
+  // A node written back as text, for a refusal; empty when the code cannot
+  // be read.
+  String NodeText(int Node) const
+  {
+    try {
+      int Guard = 0;
+      return NodeTextOf(Node, Guard);
+    } catch (...) {
+      return String();
+    }
+  }
+
+  String NodeTextOf(int Node, int& Guard) const
+  {
+    if (++Guard > 200)
+      return QStringLiteral("…");
+    const std::uint32_t Class = U32(10 + Node) & 0x7F;
+    const std::uint32_t Op = U32(10 + Node + 4);
+    auto Sub = [&](int N) {
+      const std::uint32_t C = U32(10 + N) & 0x7F;
+      const String T = NodeTextOf(N, Guard);
+      return C == enBinary || C == enCompare ? u'(' + T + u')' : T;
+    };
+    switch (Class) {
+    case enField: return Name(Operand(Node, 1));
+    case enConst: {
+      const int Code = Operand(Node, 0);
+      const Variant V = Constant(Code, Operand(Node, 1), Operand(Node, 2));
+      if (V.IsNull())
+        return QStringLiteral("null");
+      if (IsText(V) || V.VType() == varDate)
+        return u'\'' + VarToStr(V) + u'\'';
+      return VarToStr(V);
+    }
+    case enUnary:
+      switch (Op) {
+      case coISBLANK: return Sub(Operand(Node, 0)) + QStringLiteral(" is null");
+      case coNOTBLANK: return Sub(Operand(Node, 0)) + QStringLiteral(" is not null");
+      case coNOT: return QStringLiteral("not ") + Sub(Operand(Node, 0));
+      case coUPPER: return QStringLiteral("upper(") + NodeTextOf(Operand(Node, 0), Guard) + u')';
+      case coLOWER: return QStringLiteral("lower(") + NodeTextOf(Operand(Node, 0), Guard) + u')';
+      case coMINUS: return u'-' + Sub(Operand(Node, 0));
+      default: return String();
+      }
+    case enBinary:
+      if (Op == coIN)
+        return Sub(Operand(Node, 0)) + QStringLiteral(" in (") + ListText(Operand(Node, 1), Guard) + u')';
+      return Sub(Operand(Node, 0)) + u' ' + QString::fromLatin1(OperatorText(Op)) + u' ' + Sub(Operand(Node, 1));
+    case enCompare:
+      return Sub(Operand(Node, 2)) + u' ' + QString::fromLatin1(OperatorText(Op)) + u' ' + Sub(Operand(Node, 3));
+    case enFunc: {
+      const int First = Operand(Node, 1);
+      return Name(Operand(Node, 0)) + u'(' + (First > 0 ? ListText(First, Guard) : String()) + u')';
+    }
+    default:
+      return String();
+    }
+  }
+
+  String ListText(int Elem, int& Guard) const
+  {
+    QStringList Items;
+    while (Elem > 0) {
+      if (++Guard > 200 || Items.size() == 20) {
+        Items << QStringLiteral("…");
+        break;
+      }
+      Items << NodeTextOf(Operand(Elem, 0), Guard);
+      Elem = Operand(Elem, 1);
+    }
+    return Items.join(QStringLiteral(", "));
+  }
+
+  Variant EvalNode(int Node)
   {
     TDepth Depth(FDepth);
     const int At = 10 + Node;
@@ -235,7 +436,7 @@ public:
 
   // A condition as a truth value: and, or and the comparisons a typed read
   // answers make no Variant; anything else is Eval's, Null counting false.
-  bool EvalTruth(int Node)
+  bool EvalTruthNode(int Node)
   {
     TDepth Depth(FDepth);
     const std::uint32_t Class = U32(10 + Node) & 0x7F;
@@ -257,7 +458,6 @@ public:
     return Truth(Eval(Node));
   }
 
-private:
   struct TDepth {
     int& D;
     explicit TDepth(int& AD) : D(AD)
@@ -450,11 +650,11 @@ private:
       return FRec->ExprFieldValue(FieldNo - 1);
     if (FView) {
       if (FAggrPos < 0)
-        throw Exception(QStringLiteral("Поле \"%1\" вне агрегатной функции.").arg(Name(NameOffset)));
+        throw EEvalStepError(QStringLiteral("Поле \"%1\" вне агрегатной функции.").arg(Name(NameOffset)));
       return FView->GetAccountableRecord(FAggrPos).ExprFieldValue(FieldNo - 1);
     }
     if (!FDataSet)
-      throw Exception(QStringLiteral("У поля \"%1\" нет записи для чтения.").arg(Name(NameOffset)));
+      throw EEvalStepError(QStringLiteral("У поля \"%1\" нет записи для чтения.").arg(Name(NameOffset)));
     return FDataSet->FieldByName(Name(NameOffset))->Value();
   }
 
@@ -488,7 +688,7 @@ private:
 
   Variant CachedConstant(int Node) { return ConstantEntry(Node).Value; }
 
-  Variant Constant(int Code, int Size, int Offset)
+  Variant Constant(int Code, int Size, int Offset) const
   {
     if (Code == scWideText) {
       const QByteArray B = Literal(Offset, Size);
@@ -559,7 +759,7 @@ private:
       return TDateTime(D >= 0 ? D + T : D - T);
     }
     default:
-      throw Exception(QStringLiteral("Тип данных [%1] не поддерживается.").arg(int(Type)));
+      throw EEvalStepError(QStringLiteral("Тип данных [%1] не поддерживается.").arg(int(Type)));
     }
   }
 
@@ -668,9 +868,9 @@ private:
   {
     const TExprFunctionInfo* Info = FindExprFunction(FuncName);
     if (!Info)
-      throw Exception(QStringLiteral("Нет функции %1").arg(FuncName));
+      throw EEvalStepError(QStringLiteral("Нет функции %1").arg(FuncName));
     auto WrongCount = [&]() -> Variant {
-      throw Exception(QStringLiteral("Неверное число аргументов функции %1").arg(FuncName));
+      throw EEvalStepError(QStringLiteral("Неверное число аргументов функции %1").arg(FuncName));
     };
 
     if (Info->Aggregate)
@@ -737,9 +937,9 @@ private:
   Variant Aggregate(TAggrKindEh Kind, const String& FuncName, int FirstArg, TWrong WrongCount)
   {
     if (!FView)
-      throw Exception(QStringLiteral("У агрегатной функции %1 нет записей.").arg(FuncName));
+      throw EEvalStepError(QStringLiteral("У агрегатной функции %1 нет записей.").arg(FuncName));
     if (FAggrPos >= 0)
-      throw Exception(QStringLiteral("Агрегатная функция %1 внутри другой агрегатной.").arg(FuncName));
+      throw EEvalStepError(QStringLiteral("Агрегатная функция %1 внутри другой агрегатной.").arg(FuncName));
     if (FirstArg <= 0) {
       if (Kind != aggrCount)
         WrongCount();
@@ -781,6 +981,8 @@ private:
   int FAggrPos = -1;   // the accountable record field nodes read inside an aggregate
   const TRecValuesEh* FRecValues = nullptr;
   bool FRecValuesRead = false;
+  const String* FExprText;
+  bool FFilter;
 };
 
 }  // namespace
@@ -824,10 +1026,12 @@ void TDataSetExprParserEh::ParseExpression(const String& Expr)
     Data = TFilterExprParser(FDataSet, Expr, Options, ParserOptions, FieldTypeMap()).FilterData();
   }
   SetExprData(Data);
+  FExprText = Data.isEmpty() ? String() : Expr.trimmed();
 }
 
 void TDataSetExprParserEh::SetExprData(const TExprData& Data)
 {
+  FExprText.clear();
   FExprData = Data;
   FExprDataSize = Integer(Data.size());
   FConstants.clear();
@@ -837,7 +1041,9 @@ bool TDataSetExprParserEh::IsCurRecordInFilter(const TExprRecordEh& Rec) const
 {
   if (!HasData())
     return false;
-  return TEvaluator(FExprData, FDataSet, &Rec, nullptr, &FConstants, &FTextBuffer).EvalTruth(0);
+  return TEvaluator(FExprData, FDataSet, &Rec, nullptr, &FConstants, &FTextBuffer, &FExprText,
+                    FExprParserType == dsptFilterEh)
+      .EvalTruth(0);
 }
 
 bool TDataSetExprParserEh::IsCurRecordBufInFilter(TRecordBuffer Buffer) const
@@ -850,12 +1056,12 @@ Variant TDataSetExprParserEh::CalcValue() const
 {
   if (!HasData())
     return Null;
-  return TEvaluator(FExprData, FDataSet, nullptr, nullptr, &FConstants).Eval(0);
+  return TEvaluator(FExprData, FDataSet, nullptr, nullptr, &FConstants, nullptr, &FExprText, false).Eval(0);
 }
 
 Variant TDataSetExprParserEh::CalcAggregateValue(const TExprRecordWalkEh& RecordsView) const
 {
   if (!HasData())
     return false;
-  return TEvaluator(FExprData, FDataSet, nullptr, &RecordsView, &FConstants).Eval(0);
+  return TEvaluator(FExprData, FDataSet, nullptr, &RecordsView, &FConstants, nullptr, &FExprText, false).Eval(0);
 }

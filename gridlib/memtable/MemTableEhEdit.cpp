@@ -87,6 +87,9 @@ TMemoryRecordEh* TCustomMemTableEh::PostBufferToStorage(TMTRecBuf* Buffer, bool 
   TMemoryRecordEh* R = FRecordsView->NewRecord();
   try {
     CopyRecBufToRecord(Buffer, R);   // the list numbers it when it is added
+    // A filter that cannot judge the record refuses it before it is stored:
+    // once added (and resolved), a failure would leave it stored.
+    RecordsViewFilterRecord(R, nullptr);
   } catch (...) {
     R->Cancel();
     throw;

@@ -212,7 +212,7 @@ void TCustomMemTableEh::ReparseFilter()
   FFilterExpr->ParseExpression(Filtered() ? Filter() : String());
 }
 
-// One record under the table's filters. A failing test reports its error
+// One record under the table's filters. A failing test raises its error
 // once and stops the pass, so that a broken filter is not shown for every
 // record and the view does not show records the filter never judged.
 bool TCustomMemTableEh::RecordsViewFilterRecord(TMemoryRecordEh* ARec, TMemRecViewEh* ARecView)
@@ -264,14 +264,25 @@ bool TCustomMemTableEh::RecordsViewFilterRecord(TMemoryRecordEh* ARec, TMemRecVi
       Handle = 0;
     }
     // A pass over the table keeps the error for its caller: no box stands
-    // between a filter and the code that set it.
+    // between a filter and the code that set it. One record judged alone
+    // (posted, added, changed) raises it to the change, which keeps nothing;
+    // a post says so.
     if (FRefreshingFilter) {
       if (!FFilterError)
         FFilterError = std::current_exception();
-    } else {
-      InternalHandleException();
+      return false;
     }
-    return false;
+    if (FPostingToView) {
+      try {
+        throw;
+      } catch (const EExprEvalErrorEh& E) {
+        String Msg = E.Message();
+        if (!Msg.isEmpty())
+          Msg[0] = Msg[0].toLower();
+        throw EExprEvalErrorEh(QStringLiteral("Запись не сохранена: ") + Msg, E.Cause());
+      }
+    }
+    throw;
   }
   return Accept;
 }

@@ -1,6 +1,8 @@
 // Variants.cpp: storage, conversion, comparison and arithmetic of Variant.
 #include "platform/rtl/Variants.h"
 
+#include "platform/rtl/VariantErrors.h"
+
 #include "platform/rtl/Math.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -38,29 +40,31 @@ bool IsFloatKind(TVarType T) { return T == varSingle || T == varDouble; }
 
 [[noreturn]] void RaiseCast(TVarType From, TVarType To)
 {
-  throw EVariantError(QStringLiteral("Could not convert variant of type (%1) into type (%2)")
-                          .arg(VarTypeAsText(From), VarTypeAsText(To)));
+  throw EVariantKindError(QStringLiteral("Could not convert variant of type (%1) into type (%2)")
+                          .arg(VarTypeAsText(From), VarTypeAsText(To)),
+                      EVariantKindError::vekCast, From, To);
 }
 
 [[noreturn]] void RaiseOverflow(TVarType From, TVarType To)
 {
-  throw EVariantError(QStringLiteral("Overflow while converting variant of type (%1) into type (%2)")
-                          .arg(VarTypeAsText(From), VarTypeAsText(To)));
+  throw EVariantKindError(QStringLiteral("Overflow while converting variant of type (%1) into type (%2)")
+                          .arg(VarTypeAsText(From), VarTypeAsText(To)),
+                      EVariantKindError::vekOverflow, From, To);
 }
 
 [[noreturn]] void RaiseInvalidOp()
 {
-  throw EVariantError(QStringLiteral("Invalid variant operation"));
+  throw EVariantKindError(QStringLiteral("Invalid variant operation"), EVariantKindError::vekInvalidOp);
 }
 
 [[noreturn]] void RaiseBadIndex()
 {
-  throw EVariantError(QStringLiteral("Variant or safe array index out of bounds"));
+  throw EVariantKindError(QStringLiteral("Variant or safe array index out of bounds"), EVariantKindError::vekBadIndex);
 }
 
 [[noreturn]] void RaiseNotArray()
 {
-  throw EVariantError(QStringLiteral("Variant is not an array"));
+  throw EVariantKindError(QStringLiteral("Variant is not an array"), EVariantKindError::vekNotArray);
 }
 
 // A currency's raw value rounded to a whole number, a tie to even.
@@ -863,7 +867,7 @@ Variant& Variant::operator[](int Index)
 {
   TVarArrayData& Data = MutableArray();
   if (Data.ElemType == varByte)
-    throw EVariantError(QStringLiteral("Invalid variant operation"));
+    RaiseInvalidOp();
   const int I = Index - Data.Low;
   if (I < 0 || I >= Data.Count())
     RaiseBadIndex();
@@ -1047,7 +1051,7 @@ bool VarIsFMTBcd(const Variant& V)
 Variant VarArrayCreate(std::initializer_list<int> Bounds, TVarType AVarType)
 {
   if (Bounds.size() != 2)
-    throw EVariantError(QStringLiteral("Error creating variant or safe array"));
+    throw EVariantKindError(QStringLiteral("Error creating variant or safe array"), EVariantKindError::vekCreate);
   const int Low = *Bounds.begin();
   const int High = *(Bounds.begin() + 1);
   TVarType Elem = AVarType & varTypeMask;
@@ -1055,7 +1059,7 @@ Variant VarArrayCreate(std::initializer_list<int> Bounds, TVarType AVarType)
     Elem = varVariant;
   if (High < Low - 1 || Elem == varNull || Elem == varUnknown || Elem == varDispatch
       || Elem == varError || (Elem > varUInt64 && !IsStringKind(Elem)))
-    throw EVariantError(QStringLiteral("Error creating variant or safe array"));
+    throw EVariantKindError(QStringLiteral("Error creating variant or safe array"), EVariantKindError::vekCreate);
   const int Count = High - Low + 1;
   auto Data = std::make_shared<TVarArrayData>();
   Data->ElemType = Elem;
@@ -1118,7 +1122,7 @@ void VarArrayRedim(Variant& A, int HighBound)
   TVarArrayData& Data = TVarAccess::MutableArray(A);
   const int Count = HighBound - Data.Low + 1;
   if (Count < 0)
-    throw EVariantError(QStringLiteral("Variant array bounds error"));
+    throw EVariantKindError(QStringLiteral("Variant array bounds error"), EVariantKindError::vekBadIndex);
   if (Data.ElemType == varByte) {
     Data.Bytes.resize(Count, '\0');
     return;

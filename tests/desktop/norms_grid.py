@@ -12,7 +12,9 @@ and nothing is written; Escape drops it and "7" typed there is stored.
 Tab out of the last column, "Премия, %", reads the cell or refuses it as
 leaving any other does: "15" and Tab is stored, and stays so after a click
 elsewhere; "1,5" and Tab is refused naming the column, and a click elsewhere
-after Escape stores nothing. A click the window manager holds a moment in its
+after Escape stores nothing. "0,1" refused in "Премия, %" and dropped by
+Escape leaves the cell showing what "Сохранить" then saves, without a second
+refusal: in a new row of the empty list and in the row typed in. A click the window manager holds a moment in its
 grab (it focuses on a press, then passes the press on) still comes before the
 keys typed after it: the client is not idle until the click has reached it.
 
@@ -103,7 +105,12 @@ def scenario(ui):
     ui.screenshot("02-empty-norms")
     try:
         ui.x("setxkbmap", "ru")
+        # In a new row of the empty list, then in the row typed in.
+        escape_after_refusal(ui, grid, "", "02")
+        ui.click(operation, 220, 187)
+        grid = opens_on_top(ui, "Норматив", operation)
         type_norms(ui, grid)
+        escape_after_refusal(ui, grid, "7|12.5|15", "09")
     finally:
         ui.x("setxkbmap", "us")
     for wid, what in ((operation, "the operation dialog"), (windows[1], "the route dialog"),
@@ -114,6 +121,27 @@ def scenario(ui):
     on_top(ui, main, "the main window")
     expect_norms(ui, "7|12.5|15", "after the windows closed")
     log("norms grid: passed")
+
+
+def escape_after_refusal(ui, grid, expected, shot):
+    """A refused text dropped by Escape leaves the cell showing what will be
+    saved, and "Сохранить" saves that: the server holds expected."""
+    ui.click(grid, *PRIZE_CELL)
+    typed(ui, "0,1")
+    ui.key("Tab")
+    refused(ui, grid, "Премия, %", "0,1", f"{shot}a-prize-refused")
+    ui.key("Escape")
+    ui.idle()
+    ui.click(grid, *NORM_CELL)
+    ui.screenshot(f"{shot}b-refusal-escaped")
+    ui.click(grid, *SAVE)
+    ui.idle()
+    top = ui.active_window()
+    if top not in (0, grid) and ui.transient_for(top) == grid:
+        ui.screenshot(f"{shot}c-save-refused")
+        raise Failure("'Сохранить' refused after Escape dropped the refused text")
+    closes(ui, grid, "the norms grid saved after Escape")
+    expect_norms(ui, expected, "'0,1' refused in 'Премия, %', Escape, 'Сохранить'")
 
 
 def type_norms(ui, grid):
@@ -158,9 +186,6 @@ def type_norms(ui, grid):
     typed(ui, "12,5")
     ui.key("Tab")
     expect_norms(ui, "7|12.5|15", "'12,5' typed in 'Цена' after a click the window manager held")
-
-    ui.click(grid, *SAVE)
-    closes(ui, grid, "the norms grid")
 
 
 if __name__ == "__main__":

@@ -408,8 +408,8 @@ TEST_F(MemExpr, HandWrittenCode)
   auto Const = [](std::uint16_t Code, const QByteArray& Bytes) {
     return [=](TExprCodeWriter& W) { W.AddConst(Code, Bytes); };
   };
-  EXPECT_EQ(Run(Const(scBytes, QByteArray(4, 'x'))), QStringLiteral("Тип данных [12] не поддерживается."));
-  EXPECT_EQ(Run(Const(14, QByteArray(4, 'x'))), QStringLiteral("Тип данных [0] не поддерживается."));
+  EXPECT_EQ(Run(Const(scBytes, QByteArray(4, 'x'))), QStringLiteral("Выражение не вычисляется: тип данных [12] не поддерживается."));
+  EXPECT_EQ(Run(Const(14, QByteArray(4, 'x'))), QStringLiteral("Выражение не вычисляется: тип данных [0] не поддерживается."));
   EXPECT_EQ(Run(Const(4200, QByteArray())), QStringLiteral("Null"));
   EXPECT_EQ(Run(Const(scString, QByteArray("Цех"))), QStringLiteral("'Цех'"));
   EXPECT_EQ(Run(Const(scWideText, EncodeWideText(QStringLiteral("ёлка")))), QStringLiteral("'ёлка'"));
@@ -428,13 +428,13 @@ TEST_F(MemExpr, HandWrittenCode)
               const int N = W.AddNode(enUnary, coMINUS, 1);
               W.SetOperand(N, 0, W.AddConst(scInteger, QByteArray(4, '\1')));
             }),
-            QStringLiteral("Операция <1:15> не поддерживается."));
+            QStringLiteral("Выражение \"-16843009\" не вычисляется: операция <1:15> не поддерживается."));
   // a function the evaluator does not know, and a wrong count
   EXPECT_EQ(Run([](TExprCodeWriter& W) {
               const int N = W.AddNode(enFunc, coFUNC, 2);
               W.SetOperand(N, 0, W.AddName(QStringLiteral("Median")));
             }),
-            QStringLiteral("Нет функции Median"));
+            QStringLiteral("Выражение \"Median()\" не вычисляется: нет функции Median."));
   EXPECT_EQ(Run([](TExprCodeWriter& W) {
               const int N = W.AddNode(enFunc, coFUNC, 2);
               W.SetOperand(N, 0, W.AddName(QStringLiteral("substring")));
@@ -442,7 +442,7 @@ TEST_F(MemExpr, HandWrittenCode)
               W.SetOperand(N, 1, L);
               W.SetOperand(L, 0, W.AddConst(scWideText, EncodeWideText(QStringLiteral("abc"))));
             }),
-            QStringLiteral("Неверное число аргументов функции substring"));
+            QStringLiteral("Выражение \"substring('abc')\" не вычисляется: неверное число аргументов функции substring."));
   // a list that points back at itself ends instead of running forever
   EXPECT_EQ(Run([](TExprCodeWriter& W) {
               const int N = W.AddNode(enFunc, coFUNC, 2);
@@ -452,14 +452,15 @@ TEST_F(MemExpr, HandWrittenCode)
               W.SetOperand(L, 0, W.AddConst(scInteger, QByteArray(4, '\0')));
               W.SetOperand(L, 1, L);
             }),
-            QStringLiteral("Код выражения повреждён."));
+            QStringLiteral("Выражение \"UPPER(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, …)\" не вычисляется: "
+                           "код выражения повреждён."));
   // a field outside any aggregate has no record to read
   EXPECT_EQ(Run([](TExprCodeWriter& W) {
               const int N = W.AddNode(enField, coFIELD, 2);
               W.SetOperand(N, 0, 1);
               W.SetOperand(N, 1, W.AddName(QStringLiteral("id")));
             }),
-            QStringLiteral("Поле \"id\" вне агрегатной функции."));
+            QStringLiteral("Выражение \"id\" не вычисляется: поле \"id\" вне агрегатной функции."));
 }
 
 TEST_F(MemExpr, SingleFieldAggregatesOfAView)

@@ -10,9 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QRegularExpression>
+
 #include <clocale>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -246,6 +250,185 @@ TEST(MemTableFilter, RaisingFilterIsRaisedOnceToItsCallerAndStopsThePass)
   // The event runs also when the expression rejected the record, and may accept it.
   T->SetFilter(S("id = 1"));
   EXPECT_EQ(Ids(T.get()), (std::vector<int>{5, 6}));
+}
+
+// A filter text the evaluator cannot work out for a record. The class:
+// every error the platform code under the evaluator raises (its variants,
+// amounts and dates: the message templates thrown in these sources). Each
+// reachable template has a filter below that raises it, refused in Russian
+// naming the filter; the rest are named with why no filter reaches them.
+// Both ways a filter is set (the table's Filter, a grid's extra filter)
+// raise it to the caller, with no box.
+struct TEvalCase {
+  const char* Filter;
+  const char* Cause;    // the template the underlying error was made from
+  const char* Reason;   // what the message says failed
+};
+
+const TEvalCase EvalCases[] = {
+  {"amount / (id - 1) > 0", "Floating point division by zero", "в \"amount / (id - 1)\" деление на ноль"},
+  {"cur / (cur - cur) > 0", "Floating point division by zero", "в \"cur / (cur - cur)\" деление на ноль"},
+  {"cur * cur > 0", "Floating point overflow", "в \"cur * cur\" результат слишком велик"},
+  {"name * 2 > 1", "Could not convert variant of type (%1) into type (%2)",
+   "в \"name * 2\" текст нельзя прочесть как дробное число"},
+  {"name", "Could not convert variant of type (%1) into type (%2)",
+   "текст нельзя прочесть как логическое значение"},
+  {"SUBSTRING(name, amount) = 'a'", "Overflow while converting variant of type (%1) into type (%2)",
+   "в \"SUBSTRING(name, amount)\" дробное число не помещается в целое число"},
+  {"id * 10000000000000000000000000000000000000000 * 10000000000000000000000000000000000000000 > 0",
+   "Overflow while converting variant of type (%1) into type (%2)",
+   "не помещается в десятичное число"},
+  {"YEAR(amount) = 1", "'%1' is not a valid date and time", "в \"YEAR(amount)\" число вне пределов дат"},
+  {"v + 1 > 0", "Invalid variant operation", "в \"v + 1\" действие неприменимо к таким значениям"},
+  {"v = 1", "Invalid variant operation", "действие неприменимо к таким значениям"},
+};
+
+// Templates no filter reaches, and why.
+const std::pair<const char*, const char*> Unreachable[] = {
+  {"Variant or safe array index out of bounds", "the evaluator reads no element of an array"},
+  {"Variant array bounds error", "the evaluator reads no element of an array"},
+  {"Variant is not an array", "the evaluator reads no element of an array"},
+  {"Error creating variant or safe array", "the evaluator makes no array"},
+  {"Division by zero", "the whole-number remainder has no operator in a filter"},
+  {"Invalid floating point operation", "amounts from a double are read by AsCurrency, which tells an overflow"},
+  {"Invalid argument to date encode", "a filter encodes no date: TryEncodeDate and month steps are not used"},
+  {"Invalid argument to time encode", "a filter encodes no time"},
+  {"'%1' is not a valid date", "texts are read as dates by TryStrToDateTime"},
+  {"'%1' is not a valid time", "texts are read as dates by TryStrToDateTime"},
+};
+
+std::unique_ptr<TMemTableEh> NewEvalTable()
+{
+  auto T = std::make_unique<TMemTableEh>(nullptr);
+  T->FieldDefs()->Add(S("id"), ftInteger);
+  T->FieldDefs()->Add(S("name"), ftWideString, 30);
+  T->FieldDefs()->Add(S("amount"), ftFloat);
+  T->FieldDefs()->Add(S("cur"), ftCurrency);
+  T->FieldDefs()->Add(S("v"), ftVarBytes, 8);
+  T->CreateDataSet();
+  T->Append();
+  T->FieldByName(S("id"))->SetAsInteger(1);
+  T->FieldByName(S("name"))->SetAsString(S("abc"));
+  T->FieldByName(S("amount"))->SetAsFloat(1e300);
+  T->FieldByName(S("cur"))->SetValue(Variant(Currency::FromRaw(Int64(9) * 100000000000000)));
+  T->FieldByName(S("v"))->SetValue(VarArrayOf({1, 2}));   // bytes: an array to the variant rules
+  T->Post();
+  return T;
+}
+
+// Outside the quoted filter and its parts, the words are Russian.
+void ExpectRussianNaming(const QString& Msg, const TEvalCase& C)
+{
+  EXPECT_TRUE(Msg.startsWith(S("Фильтр \"%1\" не вычисляется: ").arg(S(C.Filter)))) << Msg.toStdString();
+  EXPECT_TRUE(Msg.contains(S(C.Reason))) << Msg.toStdString();
+  QString Words = Msg;
+  Words.remove(QRegularExpression(S("\"[^\"]*\"")));
+  EXPECT_FALSE(Words.contains(QRegularExpression(S("[A-Za-z]")))) << Msg.toStdString();
+}
+
+TEST(MemTableFilter, EveryEvaluationErrorIsRefusedInRussianNamingTheFilter)
+{
+  // The templates thrown by the platform code the evaluator reaches.
+  std::set<QString> Templates;
+  const QRegularExpression Throw(S(R"re(throw E\w+\(QStringLiteral\("((?:[^"\\]|\\.)*)"\))re"));
+  for (const char* Source : {"Variants.cpp", "Currency.cpp", "DateUtils.cpp", "SysUtilsDateTime.cpp", "Math.cpp"}) {
+    QFile F(qEnvironmentVariable("VELMORA_SOURCE_DIR") + S("/platform/rtl/") + S(Source));
+    ASSERT_TRUE(F.open(QIODevice::ReadOnly)) << Source;
+    const QString Text = QString::fromUtf8(F.readAll());
+    for (auto M = Throw.globalMatch(Text); M.hasNext();)
+      Templates.insert(M.next().captured(1).replace(S("\\\""), S("\"")));
+  }
+  std::set<QString> Covered;
+  for (const TEvalCase& C : EvalCases)
+    Covered.insert(S(C.Cause));
+  for (const auto& [Template, Why] : Unreachable)
+    Covered.insert(S(Template));
+  EXPECT_EQ(Templates, Covered) << "a new error under the evaluator: give it a filter case or say why none reaches it";
+
+  std::vector<QString> Shown;
+  Application->OnException = [&](TObject*, Exception& E) { Shown.push_back(E.Message()); };
+  for (const TEvalCase& C : EvalCases) {
+    SCOPED_TRACE(C.Filter);
+    QStringList Pieces = S(C.Cause).split(QRegularExpression(S("%\\d")));
+    for (QString& P : Pieces)
+      P = QRegularExpression::escape(P);
+    const QRegularExpression CauseForm(S("^") + Pieces.join(S(".*")) + S("$"));
+    auto T = NewEvalTable();
+    T->SetFilter(S(C.Filter));
+    try {
+      T->SetFilteredValue(true);
+      ADD_FAILURE() << "the filter was worked out";
+    } catch (const EExprEvalErrorEh& E) {
+      ExpectRussianNaming(E.Message(), C);
+      EXPECT_TRUE(CauseForm.match(E.Cause()).hasMatch()) << E.Cause().toStdString();
+    }
+    EXPECT_EQ(T->RecordCount(), 0);
+    auto G = NewEvalTable();
+    try {
+      static_cast<IMemTableEh*>(G.get())->AddExtraFilter(S(C.Filter), nullptr);
+      ADD_FAILURE() << "the extra filter was worked out";
+    } catch (const EExprEvalErrorEh& E) {
+      ExpectRussianNaming(E.Message(), C);
+    }
+  }
+  Application->OnException = nullptr;
+  EXPECT_EQ(Shown, std::vector<QString>());
+}
+
+// A record posted under a filter: one the filter no longer takes is stored
+// and leaves the view; one the filter cannot judge is refused saying it was
+// not stored, and nothing of it is kept, new or changed. No box either way.
+TEST(MemTableFilter, APostTheFilterCannotJudgeIsRefusedAndKeepsNothing)
+{
+  std::vector<QString> Shown;
+  Application->OnException = [&](TObject*, Exception& E) { Shown.push_back(E.Message()); };
+  auto T = NewTable(Sample);
+  T->SetFilter(S("amount / (id - 7) < 0"));
+  T->SetFilteredValue(true);
+  EXPECT_EQ(Ids(T.get()), (std::vector<int>{1, 2, 3, 4, 5, 6}));   // a missing amount is below every number
+
+  // No longer taken: stored, gone from the view.
+  ASSERT_TRUE(T->Locate(S("id"), Variant(5), {}));
+  T->Edit();
+  T->FieldByName(S("amount"))->SetAsFloat(-3.0);
+  T->Post();
+  EXPECT_EQ(T->State(), dsBrowse);
+  EXPECT_EQ(Ids(T.get()), (std::vector<int>{1, 2, 3, 4, 6}));
+
+  const QString Refusal = S("Запись не сохранена: фильтр \"amount / (id - 7) < 0\" не вычисляется: "
+                            "в \"amount / (id - 7)\" деление на ноль.");
+  // A new record the filter cannot judge.
+  T->Append();
+  T->FieldByName(S("id"))->SetAsInteger(7);
+  T->FieldByName(S("amount"))->SetAsFloat(1.0);
+  try {
+    T->Post();
+    ADD_FAILURE() << "posted";
+  } catch (const Exception& E) {
+    EXPECT_EQ(E.Message(), Refusal);
+  }
+  EXPECT_EQ(T->State(), dsInsert);   // the typing is still there to mend
+  T->Cancel();
+  // A changed record the filter cannot judge.
+  ASSERT_TRUE(T->Locate(S("id"), Variant(6), {}));
+  T->Edit();
+  T->FieldByName(S("id"))->SetAsInteger(7);
+  try {
+    T->Post();
+    ADD_FAILURE() << "posted";
+  } catch (const Exception& E) {
+    EXPECT_EQ(E.Message(), Refusal);
+  }
+  EXPECT_EQ(T->State(), dsEdit);
+  T->Cancel();
+  Application->OnException = nullptr;
+  EXPECT_EQ(Shown, std::vector<QString>());
+
+  // What the storage holds: the first change, nothing of the refused ones.
+  T->SetFilteredValue(false);
+  EXPECT_EQ(Ids(T.get()), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+  ASSERT_TRUE(T->Locate(S("id"), Variant(5), {}));
+  EXPECT_EQ(T->FieldByName(S("amount"))->AsFloat(), -3.0);
 }
 
 TEST(MemTableFilter, FilterTextOnlyWhileFilteredAndExtraFilters)
