@@ -186,6 +186,9 @@ TDBLookupGridEh::TDBLookupGridEh(TComponent* AOwner)
   SetTabStop(false);
   TitleParams()->SetVTitleMargin(5);
   FSpecRow->OnChanged = [this](TObject* Sender) { SpecRowChanged(Sender); };
+  // Made with whole rows, as any height it is given: a description writes
+  // the height it reads back.
+  SetHeight(Height());
 }
 
 TDBLookupGridEh::~TDBLookupGridEh()

@@ -1280,19 +1280,19 @@ void RegisterGraphicsClasses()
   RegisterEnum<TBrushStyle>("TBrushStyle", {"bsSolid", "bsClear", "bsHorizontal", "bsVertical", "bsFDiagonal",
                                             "bsBDiagonal", "bsCross", "bsDiagCross"});
   RegisterClassInfo<TGraphicsObject, TPersistent>("TGraphicsObject");
-  // A stored font writes its charset, colour and style whatever they are:
-  // left out, a control would read back its parent's (a bold group box's
-  // bold) or whatever its owner made it with.
+  // A stored font writes every value it holds (Size is Height): one left
+  // out would read back as the parent's (a bold group box's bold, a fixed
+  // pitch) or whatever the owner made the font with.
   RegisterClassInfo<TFont, TGraphicsObject>("TFont")
     .Property("Charset", &TFont::Charset, &TFont::SetCharset).NoDefault().Idents(CharsetIdentToInt, CharsetIntToIdent)
     .Property("Color", &TFont::Color, &TFont::SetColor).NoDefault().Idents(ColorIdentToInt, ColorIntToIdent)
     .Property("Height", &TFont::Height, &TFont::SetHeight).NoDefault()
     .Property("Name", &TFont::Name, &TFont::SetName)
-    .Property("Orientation", &TFont::Orientation, &TFont::SetOrientation, 0)
-    .Property("Pitch", &TFont::Pitch, &TFont::SetPitch, fpDefault)
+    .Property("Orientation", &TFont::Orientation, &TFont::SetOrientation).NoDefault()
+    .Property("Pitch", &TFont::Pitch, &TFont::SetPitch).NoDefault()
     .Property("Size", &TFont::Size, &TFont::SetSize).Stored(false)
     .Property("Style", &TFont::Style, &TFont::SetStyle).NoDefault()
-    .Property("Quality", &TFont::Quality, &TFont::SetQuality, fqDefault);
+    .Property("Quality", &TFont::Quality, &TFont::SetQuality).NoDefault();
   RegisterClassInfo<TPen, TGraphicsObject>("TPen")
     .Property("Color", &TPen::Color, &TPen::SetColor, clBlack).Idents(ColorIdentToInt, ColorIntToIdent)
     .Property("Mode", &TPen::Mode, &TPen::SetMode, pmCopy)

@@ -197,6 +197,17 @@ TClass FindClass(const String& ClassName)
   return C;
 }
 
+std::vector<TClass> RegisteredClasses()
+{
+  QStringList Keys = ClassesByName().keys();
+  Keys.sort();
+  std::vector<TClass> Classes;
+  Classes.reserve(std::size_t(Keys.size()));
+  for (const QString& K : Keys)
+    Classes.push_back(ClassesByName().value(K));
+  return Classes;
+}
+
 String ClassNameOf(TClass AClass) { return AClass ? AClass->Name : QString(); }
 
 bool ClassInheritsFrom(TClass AClass, TClass Ancestor)

@@ -160,6 +160,7 @@ void RegisterClasses(std::initializer_list<TClass> Classes);
 void UnRegisterClass(TClass AClass);
 TClass GetClass(const String& ClassName);   // nullptr when unknown
 TClass FindClass(const String& ClassName);  // EClassNotFound "Class %s not found"
+std::vector<TClass> RegisteredClasses();    // every class registered by name, in name order
 String ClassNameOf(TClass AClass);
 bool ClassInheritsFrom(TClass AClass, TClass Ancestor);
 

@@ -24,6 +24,7 @@
 #include "report/export/QRXDocument.h"
 
 #include "platform/data/DB.h"
+#include "platform/gui/ActnList.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Menus.h"
@@ -1817,8 +1818,9 @@ String PathText(const TWalkPath& Path, const String& Leaf)
   return S + Leaf;
 }
 
-// The lines of a host that set Leaf = Value at Path, items written whole.
-String PathLines(const TWalkPath& Path, std::size_t From, const String& Line, const String& Indent)
+// The lines of a host that set Lines ("Leaf = Value") at Path, items
+// written whole.
+String PathLines(const TWalkPath& Path, std::size_t From, const QStringList& Lines, const String& Indent)
 {
   String Dotted;
   for (std::size_t I = From; I < Path.size(); ++I) {
@@ -1827,9 +1829,12 @@ String PathLines(const TWalkPath& Path, std::size_t From, const String& Line, co
       continue;
     }
     return Indent + Dotted + Path[I].Name + QStringLiteral(" = <\n") + Indent + QStringLiteral("  item\n") +
-           PathLines(Path, I + 1, Line, Indent + QStringLiteral("    ")) + Indent + QStringLiteral("  end>\n");
+           PathLines(Path, I + 1, Lines, Indent + QStringLiteral("    ")) + Indent + QStringLiteral("  end>\n");
   }
-  return Indent + Dotted + Line + QLatin1Char('\n');
+  String Text;
+  for (const String& Line : Lines)
+    Text += Indent + Dotted + Line + QLatin1Char('\n');
+  return Text;
 }
 
 TObject* Follow(TObject* Obj, const TWalkPath& Path)
@@ -2054,7 +2059,7 @@ String WalkDescription(const TWalkCase& Case)
   String Lines;
   if (Case.Info) {
     const String Name = Case.Info->Kind == TPropKind::Class ? Case.Info->Name + QStringLiteral(".Strings") : Case.Info->Name;
-    Lines = PathLines(Case.Path, 0, Name + QStringLiteral(" = ") + Case.Value.Text, QStringLiteral("    "));
+    Lines = PathLines(Case.Path, 0, {Name + QStringLiteral(" = ") + Case.Value.Text}, QStringLiteral("    "));
   }
   return QString::fromLatin1(WalkRoot) + QString::fromLatin1(Helpers) + QString::fromLatin1(WalkHelpers) +
          QStringLiteral("  object Host1: %1\n").arg(Case.Host) + Lines + QStringLiteral("  end\nend\n");
@@ -2274,8 +2279,28 @@ TObject* ObjectAt(TComponent* Root, const QStringList& Path)
   return Obj;
 }
 
-// The value at Path ("Host1.Font.Style") as a description spells it, and
-// whether it is stored.
+// The value of Info on Obj as a description spells it; empty for a kind
+// not spelled on one line (a list, a reference, an event).
+String Spelled(TObject* Obj, const TPropInfo* Info)
+{
+  String Ident;
+  switch (Info->Kind) {
+  case TPropKind::Set: return GetSetProp(Obj, Info, true).remove(QLatin1Char(' '));
+  case TPropKind::Enumeration: return GetEnumProp(Obj, Info);
+  case TPropKind::Boolean: return GetOrdProp(Obj, Info) ? QStringLiteral("True") : QStringLiteral("False");
+  case TPropKind::String: return Quoted(GetStrProp(Obj, Info));
+  case TPropKind::Char: return QStringLiteral("#%1").arg(GetOrdProp(Obj, Info));
+  case TPropKind::Float: return QString::number(GetFloatProp(Obj, Info), 'g', 15);
+  case TPropKind::Integer:
+  case TPropKind::Int64:
+    if (Info->IntToIdent && Info->IntToIdent(GetOrdProp(Obj, Info), Ident))
+      return Ident;
+    return QString::number(GetOrdProp(Obj, Info));
+  default: return String();
+  }
+}
+
+// The value at Path ("Host1.Font.Style") as a description spells it.
 String SpelledAt(TComponent* Root, const String& Path)
 {
   QStringList Parts = Path.split(QLatin1Char('.'));
@@ -2284,18 +2309,8 @@ String SpelledAt(TComponent* Root, const String& Path)
   const TPropInfo* Info = Obj ? GetPropInfo(Obj, Leaf) : nullptr;
   if (!Info)
     return QStringLiteral("<none>");
-  String Ident;
-  switch (Info->Kind) {
-  case TPropKind::Set: return GetSetProp(Obj, Info, true).remove(QLatin1Char(' '));
-  case TPropKind::Enumeration: return GetEnumProp(Obj, Info);
-  case TPropKind::Boolean: return GetOrdProp(Obj, Info) ? QStringLiteral("True") : QStringLiteral("False");
-  case TPropKind::String: return Quoted(GetStrProp(Obj, Info));
-  case TPropKind::Integer:
-    if (Info->IntToIdent && Info->IntToIdent(GetOrdProp(Obj, Info), Ident))
-      return Ident;
-    return QString::number(GetOrdProp(Obj, Info));
-  default: return WalkValue(Obj, Info);
-  }
+  const String S = Spelled(Obj, Info);
+  return S.isEmpty() ? WalkValue(Obj, Info) : S;
 }
 
 struct TDependentCase {
@@ -2416,6 +2431,231 @@ TEST(PublishedObjects, SettingsThatDependOnAnotherRoundTrip)
     }
     EXPECT_EQ(WriteComponentToText(&Second).toStdString(), Back.toStdString());
   }
+}
+
+// The census of settings another object can mask. Enumerated from the
+// registry: every class registered by name that a description can make
+// alone; for each, every property the walk above collects for it (sub-
+// objects and a collection's first item included), set as follows, the
+// description written and read back. The host then holds what the first
+// reading held (where the case says what that is, it holds that too), and a
+// second writing is the first.
+//  - Under a parent: for each ParentX the host publishes, with X published
+//    by the host and by a panel, every property at or under X (each of a
+//    font's) is given on the panel another value and on the host the value
+//    a bare host holds, ParentX False on both.
+//  - Under an action: for each object of the host publishing Action, every
+//    property it shares by name with an action, the object's own value
+//    against another on the action and the other way round, the action
+//    linked before the value and after it.
+//  - Under the options: every property whose being stored the instance
+//    decides (a predicate or a value it is made with), given the bare
+//    host's value and another, with each set property Options... of the
+//    host all set and none set, given before the property and after it.
+struct TMaskCase {
+  String What;
+  String Body;                 // the root's components
+  TWalkPath Path;              // from Host1 to the object of Info
+  const TPropInfo* Info;
+  String Want;                 // held after the first reading; empty: whatever it holds
+};
+
+String MaskHost(const String& Host, const String& Lines, const String& Indent)
+{
+  return Indent + QStringLiteral("object Host1: %1\n").arg(Host) + Lines + Indent + QStringLiteral("end\n");
+}
+
+// The cases of one host, given the cases of the walk and its bare instance.
+void CollectMaskCases(const String& Host, TObject* Bare, const std::vector<TWalkCase>& Walk,
+                      std::vector<TMaskCase>& Cases)
+{
+  const TClass Panel = TPanel::StaticClass();
+  const TClass Action = TAction::StaticClass();
+  QStringList Options;
+  for (const TPropInfo* P : Bare->ClassType()->Properties())
+    if (P->Kind == TPropKind::Set && P->Name.startsWith(QLatin1String("Options")) && P->Writable() && P->EnumType &&
+        P->EnumType())
+      Options << P->Name + QStringLiteral(" = [") + P->EnumType()->Names.join(QStringLiteral(", ")) + QLatin1Char(']')
+              << P->Name + QStringLiteral(" = []");
+  QSet<String> Done;
+  for (const TWalkCase& W : Walk) {
+    TObject* Owner = Follow(Bare, W.Path);
+    const String Own = Owner ? Spelled(Owner, W.Info) : String();
+    if (Own.isEmpty() || Own == W.Value.Text)
+      continue;
+    const String Leaf = W.Info->Name;
+    const String Where = Host + QLatin1Char('.') + PathText(W.Path, Leaf);
+    // Under a parent.
+    const String X = W.Path.empty() ? Leaf : W.Path[0].Name;
+    const String ParentX = QStringLiteral("Parent") + X;
+    if ((W.Path.empty() || !W.Path[0].Item) && GetPropInfo(Bare->ClassType(), ParentX) &&
+        GetPropInfo(Panel, X) && GetPropInfo(Panel, ParentX)) {
+      const String Off = ParentX + QStringLiteral(" = False\n");
+      Cases.push_back({Where + QStringLiteral(" = %1 under a parent's %2").arg(Own, W.Value.Text),
+                       QStringLiteral("  object Parent1: TPanel\n") +
+                         PathLines(W.Path, 0, {Leaf + QStringLiteral(" = ") + W.Value.Text}, QStringLiteral("    ")) +
+                         QStringLiteral("    ") + Off +
+                         MaskHost(Host,
+                                  PathLines(W.Path, 0, {Leaf + QStringLiteral(" = ") + Own}, QStringLiteral("      ")) +
+                                    QStringLiteral("      ") + Off,
+                                  QStringLiteral("    ")) +
+                         QStringLiteral("  end\n"),
+                       W.Path, W.Info, Own});
+    }
+    // Under an action: the object's own value against another, and the
+    // other way round, once each (the walk may give a property two values).
+    TObject* ActionOwner = Follow(Bare, W.Path);
+    const TPropInfo* Linked = ActionOwner ? GetPropInfo(ActionOwner, QStringLiteral("Action")) : nullptr;
+    const TPropInfo* OnAction = GetPropInfo(Action, Leaf);
+    if (Linked && Linked->Kind == TPropKind::Component && OnAction && OnAction->Writable() &&
+        OnAction->Kind == W.Info->Kind && Leaf != QLatin1String("Name") && !Done.contains(Where)) {
+      Done.insert(Where);
+      TAction Plain(nullptr);
+      const String ActionOwn = Spelled(&Plain, OnAction);
+      for (const auto& [Mine, Its] : {std::pair{Own, W.Value.Text}, std::pair{W.Value.Text, ActionOwn}})
+        for (bool LinkFirst : {true, false}) {
+          const String Link = QStringLiteral("Action = Action2");
+          const String Value = Leaf + QStringLiteral(" = ") + Mine;
+          Cases.push_back({Where + QStringLiteral(" = %1, the action's %2, linked %3")
+                             .arg(Mine, Its, LinkFirst ? QStringLiteral("first") : QStringLiteral("last")),
+                           QStringLiteral("  object Action2: TAction\n    %1 = %2\n  end\n").arg(Leaf, Its) +
+                             MaskHost(Host,
+                                      PathLines(W.Path, 0, LinkFirst ? QStringList{Link, Value} : QStringList{Value, Link},
+                                                QStringLiteral("    ")),
+                                      QStringLiteral("  ")),
+                           W.Path, W.Info, String()});
+        }
+    }
+    // Under the options.
+    if (W.Info->IsStored || W.Info->HoldsMadeValue)
+      for (const String& Set : Options)
+        for (const String& Mine : {Own, W.Value.Text})
+          for (bool SetFirst : {true, false}) {
+            const String Value = PathLines(W.Path, 0, {Leaf + QStringLiteral(" = ") + Mine}, QStringLiteral("    "));
+            const String SetLine = QStringLiteral("    ") + Set + QLatin1Char('\n');
+            Cases.push_back({Where + QStringLiteral(" = %1, %2 %3").arg(Mine, Set, SetFirst ? QStringLiteral("first") : QStringLiteral("last")),
+                             MaskHost(Host, SetFirst ? SetLine + Value : Value + SetLine, QStringLiteral("  ")),
+                             W.Path, W.Info, String()});
+          }
+  }
+}
+
+// What a case found wrong; empty when it holds.
+String RunMaskCase(const TMaskCase& Case)
+{
+  const String Text = QString::fromLatin1(WalkRoot) + QString::fromLatin1(Helpers) + QString::fromLatin1(WalkHelpers) +
+                      Case.Body + QStringLiteral("end\n");
+  TPublishedRootEh First(nullptr);
+  try {
+    ReadComponentFromText(Text, &First);
+  } catch (const Exception& E) {
+    return QStringLiteral("refused: ") + E.Message();
+  }
+  TObject* Loaded = Follow(First.FindComponent(QStringLiteral("Host1")), Case.Path);
+  if (!Loaded)
+    return QStringLiteral("no object");
+  const String Held = Spelled(Loaded, Case.Info);
+  if (!Case.Want.isEmpty() && Held != Case.Want)
+    return QStringLiteral("holds ") + Held;
+  const String Back = WriteComponentToText(&First);
+  TPublishedRootEh Second(nullptr);
+  try {
+    ReadComponentFromText(Back, &Second);
+  } catch (const Exception& E) {
+    return QStringLiteral("written back, not read: ") + E.Message();
+  }
+  TObject* Read = Follow(Second.FindComponent(QStringLiteral("Host1")), Case.Path);
+  const String Again = Read ? Spelled(Read, Case.Info) : QStringLiteral("<no object>");
+  if (Again != Held)
+    return QStringLiteral("held %1, read back %2").arg(Held, Again);
+  const QStringList W1 = Back.split(QLatin1Char('\n')), W2 = WriteComponentToText(&Second).split(QLatin1Char('\n'));
+  for (qsizetype I = 0; I < std::max(W1.size(), W2.size()); ++I)
+    if (W1.value(I) != W2.value(I))
+      return QStringLiteral("the second writing differs: '%1' became '%2'")
+        .arg(W1.value(I).trimmed(), W2.value(I).trimmed());
+  return String();
+}
+
+// What the census cannot set or keep, and why (as WalkExceptions).
+const TWalkException MaskExceptions[] = {
+  {R"(T\w*Grid\w*\.(DefaultColWidth|GridLineWidth) = \d+, .*: held \d+, read back \d+)",
+   "never stored: the grids that publish them lay out their cells from columns and data"},
+  {R"((TMRUListboxEh|TPopupListboxFormEh)\.[\w.]+ = .* under a parent's .*: the second writing differs: 'ClientHeight = \d+' became 'ClientHeight = \d+')",
+   "a drop-down list is a window of its own, never a panel's child: in a panel its client height follows the panel's"},
+  {R"(TRichEditWinEh: written bare, not read: A component named MainMenu already exists on line \d+)",
+   "the rich editor's window is a form made from its own description, never a component of another form"},
+};
+
+TEST(PublishedObjects, EverySettingAnotherObjectCanMaskRoundTrips)
+{
+  RegisterAll();
+  std::vector<TMaskCase> Cases;
+  QStringList Hosts, Unreadable;
+  for (TClass C : RegisteredClasses()) {
+    if (!C->CreateComponent || C == TPublishedRootEh::StaticClass())
+      continue;
+    const TWalkCase Plain{C->Name, {}, nullptr, "", {}};
+    TPublishedRootEh Bare(nullptr);
+    try {
+      ReadComponentFromText(WalkDescription(Plain), &Bare);
+    } catch (const Exception&) {
+      continue;   // a component that a description cannot hold alone
+    }
+    TObject* Owner = Bare.FindComponent(QStringLiteral("Host1"));
+    if (!Owner)
+      continue;   // a sub-component that its owner names itself
+    TPublishedRootEh BareBack(nullptr);
+    try {
+      ReadComponentFromText(WriteComponentToText(&Bare), &BareBack);
+    } catch (const Exception& E) {
+      Unreadable << C->Name + QStringLiteral(": written bare, not read: ") + E.Message();
+      continue;
+    }
+    if (!BareBack.FindComponent(QStringLiteral("Host1")))
+      continue;   // a part of another control, written by it
+    std::vector<TWalkCase> Walk;
+    TWalkOutcome Ignored;
+    QSet<TObject*> Seen;
+    CollectCases({nullptr, nullptr, &Bare}, Owner, C->Name, {}, Walk, Ignored, Seen);
+    const std::size_t Before = Cases.size();
+    CollectMaskCases(C->Name, Owner, Walk, Cases);
+    if (Cases.size() > Before)
+      Hosts << C->Name;
+  }
+  std::vector<QRegularExpression> Patterns;
+  for (const TWalkException& E : MaskExceptions)
+    if (*E.Pattern)
+      Patterns.emplace_back(QStringLiteral("^(?:%1)").arg(QString::fromUtf8(E.Pattern)));
+  std::vector<bool> Used(Patterns.size(), false);
+  QStringList Unexplained;
+  const auto Judge = [&](const String& Line) {
+    bool Explained = false;
+    for (std::size_t I = 0; I < Patterns.size(); ++I)
+      if (Patterns[I].match(Line).hasMatch())
+        Used[I] = Explained = true;
+    if (!Explained)
+      Unexplained << Line;
+  };
+  for (const String& Line : Unreadable)
+    Judge(Line);
+  Integer Parents = 0, Actions = 0, Options = 0;
+  for (const TMaskCase& Case : Cases) {
+    Parents += Case.What.contains(QLatin1String("under a parent's"));
+    Actions += Case.What.contains(QLatin1String("the action's"));
+    Options += Case.What.contains(QLatin1String(", Options"));
+    if (const String Wrong = RunMaskCase(Case); !Wrong.isEmpty())
+      Judge(Case.What + QStringLiteral(": ") + Wrong);
+  }
+  EXPECT_TRUE(Unexplained.isEmpty()) << Unexplained.size() << " settings lost:\n"
+                                     << Unexplained.join(QLatin1Char('\n')).toStdString();
+  for (std::size_t I = 0; I < Patterns.size(); ++I)
+    EXPECT_TRUE(Used[I]) << "no case of the census meets " << MaskExceptions[I].Pattern;
+  // Each kind of masking other object was met.
+  EXPECT_GT(Parents, 0);
+  EXPECT_GT(Actions, 0);
+  EXPECT_GT(Options, 0);
+  RecordProperty("Hosts", Hosts.join(QLatin1Char(' ')).toStdString());
+  RecordProperty("Cases", Integer(Cases.size()));
 }
 
 std::string RowName(const ::testing::TestParamInfo<TPublished>& Info)
