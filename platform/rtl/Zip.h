@@ -5,7 +5,12 @@
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <QByteArray>
+
+#include <exception>
+#include <functional>
 #include <memory>
+#include <vector>
 
 struct zip;
 struct zip_source;
@@ -22,7 +27,7 @@ public:
   // writing time matters more than a tenth of their size.
   enum TZipCompression { zcStored, zcDeflate, zcDeflateFast };
 
-  TZipFile() = default;
+  TZipFile();
   ~TZipFile() override;
 
   // Starts an empty archive that Close writes to Stream (not owned).
@@ -32,6 +37,13 @@ public:
   // the archive; "\" becomes "/", the archive's only separator).
   void Add(TStream* Data, const String& ArchiveFileName, TZipCompression Compression = zcDeflate);
   void Add(const QByteArray& Data, const String& ArchiveFileName, TZipCompression Compression = zcDeflate);
+  // Adds a part of Size bytes made piece by piece while Close writes the
+  // archive, so that a large part is never whole in memory: Next appends the
+  // next piece to Piece (empty at each call) and returns false once it
+  // appended the last. Next is kept until Close or Discard; what it throws,
+  // Close throws, and pieces of another size than Size fail Close.
+  using TPieceWriter = std::function<bool(QByteArray& Piece)>;
+  void Add(TPieceWriter Next, qint64 Size, const String& ArchiveFileName, TZipCompression Compression = zcDeflate);
   // Writes the archive with its central directory to the stream.
   void Close();
   // Drops the archive; the stream is left as it was.
@@ -39,11 +51,16 @@ public:
   Integer FileCount() const { return FFileCount; }
 
 private:
+  struct TPiecePart;
   [[noreturn]] void RaiseError(const String& What);
   void Release();
+  String CheckedName(const String& ArchiveFileName) const;
+  void AddSource(zip_source* Source, const String& Name, TZipCompression Compression);
 
   zip* FZip = nullptr;
   zip_source* FBuffer = nullptr;
   TStream* FStream = nullptr;
   Integer FFileCount = 0;
+  // Freed after the archive that reads them.
+  std::vector<std::unique_ptr<TPiecePart>> FPieceParts;
 };

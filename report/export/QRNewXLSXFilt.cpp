@@ -16,11 +16,13 @@
 #include <QByteArray>
 #include <QDate>
 #include <QString>
+#include <QStringEncoder>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <unordered_map>
 #include <map>
 
@@ -67,36 +69,6 @@ String XlsxCellCodes(const String& S)
       R += QChar(C);
   }
   return R;
-}
-
-// Appends S as UTF-8 XML element text; a cell's text (CellText) with its
-// control characters in the spreadsheet's form.
-void XlsxAppendXml(QByteArray& Out, const String& S, bool CellText)
-{
-  // Most texts hold nothing to escape or code: their UTF-8 as it is.
-  const bool Plain = std::all_of(S.begin(), S.end(), [](QChar Ch) {
-    const char16_t C = Ch.unicode();
-    return C >= 0x20 && C != '&' && C != '<' && C != '>' && C != '_' && (C < 0xD800 || (C >= 0xE000 && C <= 0xFFFD));
-  });
-  if (Plain)
-    Out += S.toUtf8();
-  else
-    Out += XmlText(CellText ? XlsxCellCodes(S) : S).toUtf8();
-}
-
-void XlsxAppendInt(QByteArray& Out, long long V)
-{
-  char Buf[24];
-  const auto Result = std::to_chars(Buf, Buf + sizeof Buf, V);
-  Out.append(Buf, Result.ptr - Buf);
-}
-
-// The shortest text that reads back as V, with a dot whatever the locale.
-void XlsxAppendNumber(QByteArray& Out, double V)
-{
-  char Buf[32];
-  const auto Result = std::to_chars(Buf, Buf + sizeof Buf, V);
-  Out.append(Buf, Result.ptr - Buf);
 }
 
 // An attribute value.
@@ -454,21 +426,6 @@ QByteArray XlsxWorkbookRels()
          "</Relationships>\n";
 }
 
-// The parts into the archive at Path, written whole or not at all.
-void XlsxWriteZip(const String& Path, const std::vector<std::pair<const char*, const QByteArray*>>& Parts)
-{
-  TSafeFileStream File(Path);
-  TZipFile Zip;
-  Zip.Open(&File);
-  // A large sheet's XML repeats itself: zlib's level 3 packs it within a
-  // tenth of the default's size in a third of its time.
-  constexpr qsizetype Large = 1 << 20;
-  for (const auto& [PartName, Data] : Parts)
-    Zip.Add(*Data, QString::fromLatin1(PartName), Data->size() > Large ? TZipFile::zcDeflateFast : TZipFile::zcDeflate);
-  Zip.Close();
-  File.Commit();
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -716,28 +673,119 @@ void TQRXLSXDocumentFilter::TextOutRec(const TExportInfoRec& ExportInfo)
   ++FItemcount;
 }
 
-namespace {
-
-// An item's place on the sheet.
-struct TXlsxPlaced {
-  std::int64_t Line;   // whole 0.1 mm from the top of the first page
-  Integer Col;         // the sheet column, from 0
-  Integer Item;
+// How far the cells are written.
+struct TQRXLSXDocumentFilter::TSheetCursor {
+  std::size_t Next = 0;   // the first cell not written
+  Integer Row = 0;        // of the cell before it
 };
 
-void XlsxAppendRef(QByteArray& Out, const QByteArray& Letters, Integer Row)
+// The cells in sheet order, what comes before them, and how far they are
+// written.
+struct TQRXLSXDocumentFilter::TSheetPlan {
+  // An item's place on the sheet.
+  struct TPlaced {
+    std::int64_t Line;   // whole 0.1 mm from the top of the first page
+    Integer Col;         // the sheet column, from 0
+    Integer Item;
+  };
+  std::vector<TPlaced> Placed;
+  std::vector<QByteArray> Letters;   // by sheet column
+  QByteArray Head;                   // the declaration to the start of the cells
+  qint64 Size = 0;                   // of the whole part
+  bool HeadWritten = false;
+  TSheetCursor At;
+  QStringEncoder Utf8{QStringEncoder::Utf8};
+};
+
+namespace {
+
+const char XlsxSheetEnd[] = "   </x:row>\n </x:sheetData>\n </x:worksheet>\n";
+
+// Where the cells' XML goes: a piece of the part, or only the count of its
+// bytes, the part's size being told before it is written.
+class TXlsxPiece {
+public:
+  TXlsxPiece(QByteArray& Bytes, QStringEncoder& Utf8) : FBytes(Bytes), FUtf8(Utf8) {}
+  void Put(const char* S, qsizetype N) { FBytes.append(S, N); }
+  // Text with nothing to escape, as UTF-8.
+  void PutPlain(const String& S)
+  {
+    const qsizetype At = FBytes.size();
+    FBytes.resize(At + FUtf8.requiredSpace(S.size()));
+    char* End = FUtf8.appendToBuffer(FBytes.data() + At, S);
+    FBytes.truncate(End - FBytes.constData());
+  }
+  qint64 Size() const { return FBytes.size(); }
+
+private:
+  QByteArray& FBytes;
+  QStringEncoder& FUtf8;
+};
+
+class TXlsxCount {
+public:
+  void Put(const char*, qsizetype N) { FSize += N; }
+  // A plain text holds no surrogates.
+  void PutPlain(const String& S)
+  {
+    for (QChar Ch : S)
+      FSize += Ch.unicode() < 0x80 ? 1 : Ch.unicode() < 0x800 ? 2 : 3;
+  }
+  qint64 Size() const { return FSize; }
+
+private:
+  qint64 FSize = 0;
+};
+
+template <class TOut, std::size_t N>
+void XlsxPut(TOut& Out, const char (&Literal)[N])
 {
-  Out += Letters;
-  XlsxAppendInt(Out, Row);
+  Out.Put(Literal, qsizetype(N - 1));
+}
+
+template <class TOut>
+void XlsxPutInt(TOut& Out, long long V)
+{
+  char Buf[24];
+  const auto Result = std::to_chars(Buf, Buf + sizeof Buf, V);
+  Out.Put(Buf, Result.ptr - Buf);
+}
+
+// The shortest text that reads back as V, with a dot whatever the locale.
+template <class TOut>
+void XlsxPutNumber(TOut& Out, double V)
+{
+  char Buf[32];
+  const auto Result = std::to_chars(Buf, Buf + sizeof Buf, V);
+  Out.Put(Buf, Result.ptr - Buf);
+}
+
+// S as UTF-8 XML element text; a cell's text (CellText) with its control
+// characters in the spreadsheet's form.
+template <class TOut>
+void XlsxPutXml(TOut& Out, const String& S, bool CellText)
+{
+  // Most texts hold nothing to escape or code: their UTF-8 as it is.
+  const bool Plain = std::all_of(S.begin(), S.end(), [](QChar Ch) {
+    const char16_t C = Ch.unicode();
+    return C >= 0x20 && C != '&' && C != '<' && C != '>' && C != '_' && (C < 0xD800 || (C >= 0xE000 && C <= 0xFFFD));
+  });
+  if (Plain) {
+    Out.PutPlain(S);
+    return;
+  }
+  const QByteArray Escaped = XmlText(CellText ? XlsxCellCodes(S) : S).toUtf8();
+  Out.Put(Escaped.constData(), Escaped.size());
 }
 
 } // namespace
 
-// The sheet part; false (with the user told why) when the cells cannot be
-// written: two items in one cell, or cells past the sheet's last row or column.
-bool TQRXLSXDocumentFilter::BuildSheet(QByteArray& Sheet)
+// Places the items on sheet rows without gaps and measures the part; false
+// (with the user told why) when the cells cannot be written: two items in
+// one cell, or cells past the sheet's last row or column.
+bool TQRXLSXDocumentFilter::PlaceCells(TSheetPlan& Plan)
 {
-  std::vector<TXlsxPlaced> Placed;
+  std::vector<TSheetPlan::TPlaced>& Placed = Plan.Placed;
   Placed.reserve(FItems.size());
   for (Integer I = 0; I < Integer(FItems.size()); ++I) {
     const XLXSTextItem& It = FItems[std::size_t(I)];
@@ -749,7 +797,7 @@ bool TQRXLSXDocumentFilter::BuildSheet(QByteArray& Sheet)
     }
     Placed.push_back({std::int64_t(std::floor(It.Y)), Col, I});
   }
-  std::sort(Placed.begin(), Placed.end(), [](const TXlsxPlaced& A, const TXlsxPlaced& B) {
+  std::sort(Placed.begin(), Placed.end(), [](const TSheetPlan::TPlaced& A, const TSheetPlan::TPlaced& B) {
     if (A.Line != B.Line)
       return A.Line < B.Line;
     if (A.Col != B.Col)
@@ -762,7 +810,7 @@ bool TQRXLSXDocumentFilter::BuildSheet(QByteArray& Sheet)
   std::map<Integer, Extended> Widths;
   Integer Row = 0;
   for (std::size_t I = 0; I < Placed.size(); ++I) {
-    const TXlsxPlaced& P = Placed[I];
+    const TSheetPlan::TPlaced& P = Placed[I];
     const bool NewRow = I == 0 || P.Line != Placed[I - 1].Line;
     if (NewRow)
       ++Row;
@@ -783,13 +831,16 @@ bool TQRXLSXDocumentFilter::BuildSheet(QByteArray& Sheet)
     }
     Extended& W = Widths[P.Col];
     W = std::max(W, It.width);
+    if (std::size_t(P.Col) >= Plan.Letters.size())
+      Plan.Letters.resize(std::size_t(P.Col) + 1);
+    if (Plan.Letters[std::size_t(P.Col)].isEmpty())
+      Plan.Letters[std::size_t(P.Col)] = ColumnLetters(P.Col);
   }
 
-  Sheet.reserve(qsizetype(Placed.size()) * 96 + 1024);
-  Sheet += XlsxDeclaration;
-  Sheet += "<x:worksheet xmlns:x=\"";
-  Sheet += XlsxMainNs;
-  Sheet += "\">\n";
+  QByteArray& Head = Plan.Head;
+  Head = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<x:worksheet xmlns:x=\"";
+  Head += XlsxMainNs;
+  Head += "\">\n";
   // Without widths of its own, a column is as wide as its widest control
   // (in characters of the default font: 7 pixels at 96 dpi, 5 of padding).
   std::vector<QByteArray> AutoCols;
@@ -801,68 +852,95 @@ bool TQRXLSXDocumentFilter::BuildSheet(QByteArray& Sheet)
                            "\" customWidth=\"1\"/>");
   const std::vector<QByteArray>& Cols = FCols.empty() ? AutoCols : FCols;
   if (!Cols.empty()) {
-    Sheet += "<x:cols>\n";
+    Head += "<x:cols>\n";
     for (const QByteArray& C : Cols)
-      Sheet += C + '\n';
-    Sheet += "</x:cols>\n";
+      Head += C + '\n';
+    Head += "</x:cols>\n";
   }
   if (Placed.empty()) {
-    Sheet += "    <x:sheetData/>\n</x:worksheet>\n";
+    Head += "    <x:sheetData/>\n</x:worksheet>\n";
+    Plan.Size = Head.size();
     return true;
   }
-  Sheet += "    <x:sheetData>\n";
-  std::vector<QByteArray> Letters;   // by sheet column, made once
-  Row = 0;
-  for (std::size_t I = 0; I < Placed.size(); ++I) {
-    const TXlsxPlaced& P = Placed[I];
+  Head += "    <x:sheetData>\n";
+  TXlsxCount Cells;
+  TSheetCursor At;
+  PutCells(Cells, Plan, At, std::numeric_limits<qint64>::max());
+  Plan.Size = Head.size() + Cells.Size() + qint64(sizeof XlsxSheetEnd - 1);
+  return true;
+}
+
+// The cells from At on, until Out holds Limit bytes or all are written.
+template <class TOut>
+void TQRXLSXDocumentFilter::PutCells(TOut& Out, const TSheetPlan& Plan, TSheetCursor& At, qint64 Limit) const
+{
+  const std::vector<TSheetPlan::TPlaced>& Placed = Plan.Placed;
+  for (; At.Next < Placed.size() && Out.Size() < Limit; ++At.Next) {
+    const std::size_t I = At.Next;
+    const TSheetPlan::TPlaced& P = Placed[I];
     const XLXSTextItem& It = FItems[std::size_t(P.Item)];
     if (I == 0 || P.Line != Placed[I - 1].Line) {
       if (I > 0)
-        Sheet += "   </x:row>\n";
-      ++Row;
-      Sheet += "   <x:row r=\"";
-      XlsxAppendInt(Sheet, Row);
-      Sheet += "\">\n";
+        XlsxPut(Out, "   </x:row>\n");
+      ++At.Row;
+      XlsxPut(Out, "   <x:row r=\"");
+      XlsxPutInt(Out, At.Row);
+      XlsxPut(Out, "\">\n");
     }
-    if (std::size_t(P.Col) >= Letters.size())
-      Letters.resize(std::size_t(P.Col) + 1);
-    QByteArray& L = Letters[std::size_t(P.Col)];
-    if (L.isEmpty())
-      L = ColumnLetters(P.Col);
-    Sheet += "    <x:c r=\"";
-    XlsxAppendRef(Sheet, L, Row);
+    const QByteArray& L = Plan.Letters[std::size_t(P.Col)];
+    XlsxPut(Out, "    <x:c r=\"");
+    Out.Put(L.constData(), L.size());
+    XlsxPutInt(Out, At.Row);
     switch (It.kind) {
     case XLXSTextItem::vkText:
-      Sheet += "\" t=\"inlineStr\" s=\"";
-      XlsxAppendInt(Sheet, It.style);
-      Sheet += "\"><x:is><x:t";
+      XlsxPut(Out, "\" t=\"inlineStr\" s=\"");
+      XlsxPutInt(Out, It.style);
+      XlsxPut(Out, "\"><x:is><x:t");
       if (XlsxNeedsSpacePreserved(It.text))
-        Sheet += " xml:space=\"preserve\"";
-      Sheet += '>';
-      XlsxAppendXml(Sheet, It.text, true);
-      Sheet += "</x:t> </x:is></x:c>\n";
+        XlsxPut(Out, " xml:space=\"preserve\"");
+      XlsxPut(Out, ">");
+      XlsxPutXml(Out, It.text, true);
+      XlsxPut(Out, "</x:t> </x:is></x:c>\n");
       break;
     case XLXSTextItem::vkNumber:
-      Sheet += "\" s=\"";
-      XlsxAppendInt(Sheet, It.style);
-      Sheet += "\"><x:v>";
-      XlsxAppendNumber(Sheet, It.value);
-      Sheet += "</x:v></x:c>\n";
+      XlsxPut(Out, "\" s=\"");
+      XlsxPutInt(Out, It.style);
+      XlsxPut(Out, "\"><x:v>");
+      XlsxPutNumber(Out, It.value);
+      XlsxPut(Out, "</x:v></x:c>\n");
       break;
     case XLXSTextItem::vkFormula: {
       // The stored formula has no leading "=".
       const String F = It.text.trimmed();
-      Sheet += "\" s=\"";
-      XlsxAppendInt(Sheet, It.style);
-      Sheet += "\"><x:f>";
-      XlsxAppendXml(Sheet, F.startsWith(QLatin1Char('=')) ? F.mid(1) : F, false);
-      Sheet += "</x:f></x:c>\n";
+      XlsxPut(Out, "\" s=\"");
+      XlsxPutInt(Out, It.style);
+      XlsxPut(Out, "\"><x:f>");
+      XlsxPutXml(Out, F.startsWith(QLatin1Char('=')) ? F.mid(1) : F, false);
+      XlsxPut(Out, "</x:f></x:c>\n");
       break;
     }
     }
   }
-  Sheet += "   </x:row>\n </x:sheetData>\n </x:worksheet>\n";
-  return true;
+}
+
+// The sheet part's next piece: its head first, then the cells in order, a
+// piece at a time, then its end; false once the end is written.
+bool TQRXLSXDocumentFilter::NextSheetPiece(TSheetPlan& Plan, QByteArray& Piece)
+{
+  // A piece the processor's cache holds while it is packed.
+  constexpr qsizetype PieceSize = 1 << 17;
+  if (!Plan.HeadWritten) {
+    Plan.HeadWritten = true;
+    Piece.reserve(PieceSize + 4096);
+    Piece += Plan.Head;
+    return !Plan.Placed.empty();
+  }
+  TXlsxPiece Out(Piece, Plan.Utf8);
+  PutCells(Out, Plan, Plan.At, PieceSize);
+  if (Plan.At.Next < Plan.Placed.size())
+    return true;
+  XlsxPut(Out, XlsxSheetEnd);
+  return false;
 }
 
 QByteArray TQRXLSXDocumentFilter::StylesPart() const
@@ -899,15 +977,30 @@ QByteArray TQRXLSXDocumentFilter::WorkbookPart() const
   return S;
 }
 
-void TQRXLSXDocumentFilter::WritePackage(const QByteArray& Sheet, const QByteArray& Styles, const QByteArray& Workbook)
+// The parts into the archive, written whole or not at all; the sheet is
+// made piece by piece while it is packed.
+void TQRXLSXDocumentFilter::WritePackage(TSheetPlan& Plan, const QByteArray& Styles, const QByteArray& Workbook)
 {
   const QByteArray Types = XlsxContentTypes(), Rels = XlsxPackageRels(), WorkbookRels = XlsxWorkbookRels();
-  XlsxWriteZip(Filename(), {{"[Content_Types].xml", &Types},
-                            {"_rels/.rels", &Rels},
-                            {"xl/_rels/workbook.xml.rels", &WorkbookRels},
-                            {"xl/workbook.xml", &Workbook},
-                            {"xl/styles.xml", &Styles},
-                            {"xl/worksheets/sheet.xml", &Sheet}});
+  TSafeFileStream File(Filename());
+  TZipFile Zip;
+  Zip.Open(&File);
+  const std::pair<const char*, const QByteArray*> Parts[] = {{"[Content_Types].xml", &Types},
+                                                             {"_rels/.rels", &Rels},
+                                                             {"xl/_rels/workbook.xml.rels", &WorkbookRels},
+                                                             {"xl/workbook.xml", &Workbook},
+                                                             {"xl/styles.xml", &Styles}};
+  for (const auto& [PartName, Data] : Parts)
+    Zip.Add(*Data, QString::fromLatin1(PartName), TZipFile::zcDeflate);
+  // A large sheet's XML (past some 10,000 cells, about a megabyte) repeats
+  // itself: zlib's level 3 packs it within a tenth of the default level's
+  // size in a third of its time.
+  constexpr std::size_t LargeSheet = 10000;
+  Zip.Add([this, &Plan](QByteArray& Piece) { return NextSheetPiece(Plan, Piece); }, Plan.Size,
+          QStringLiteral("xl/worksheets/sheet.xml"),
+          Plan.Placed.size() > LargeSheet ? TZipFile::zcDeflateFast : TZipFile::zcDeflate);
+  Zip.Close();
+  File.Commit();
 }
 
 void TQRXLSXDocumentFilter::Finish()
@@ -918,10 +1011,10 @@ void TQRXLSXDocumentFilter::Finish()
   // A run the user cancelled leaves no file behind.
   if (const auto* Report = dynamic_cast<const TCustomQRReport*>(Owner()); Report && Report->Cancelled())
     return;
-  QByteArray Sheet;
-  if (!BuildSheet(Sheet))
+  TSheetPlan Plan;
+  if (!PlaceCells(Plan))
     return;
-  WritePackage(Sheet, StylesPart(), WorkbookPart());
+  WritePackage(Plan, StylesPart(), WorkbookPart());
 }
 
 void TQRXLSXDocumentFilter::EndConcat()

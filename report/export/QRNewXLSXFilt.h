@@ -133,10 +133,15 @@ private:
   Integer FillIndex(TColor Color);
   Integer NumFmtIndex(TXLNumFormat Format);
   static Integer AddUnique(std::vector<QByteArray>& List, QHash<QByteArray, Integer>& Index, const QByteArray& Tag);
-  bool BuildSheet(QByteArray& Sheet);
+  struct TSheetPlan;
+  struct TSheetCursor;
+  bool PlaceCells(TSheetPlan& Plan);
+  template <class TOut>
+  void PutCells(TOut& Out, const TSheetPlan& Plan, TSheetCursor& At, qint64 Limit) const;
+  bool NextSheetPiece(TSheetPlan& Plan, QByteArray& Piece);
   QByteArray StylesPart() const;
   QByteArray WorkbookPart() const;
-  void WritePackage(const QByteArray& Sheet, const QByteArray& Styles, const QByteArray& Workbook);
+  void WritePackage(TSheetPlan& Plan, const QByteArray& Styles, const QByteArray& Workbook);
 
   TQRXLSXSettings FSettings;
   Integer FLastRecordNum = 0;
