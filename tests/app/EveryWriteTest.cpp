@@ -22,6 +22,15 @@
 //   aside) or by its dataset and verb.
 // A write a new form, button, grid or key makes shows up there until it has
 // its case here.
+//
+// Row counts: a write whose statement matched no row must not pass as done.
+// The data layer keeps, for every INSERT, UPDATE, DELETE or MERGE a command
+// runs without answering rows, whether the code that ran it read its count
+// of rows (SetUnreadRowCountReporter); the census fails on every such write
+// of the client, in any test of this program, whose count no one read. The
+// writes enumerated are those the data layer runs, not a list of sources;
+// the helpers that pass a count on to their callers are [[nodiscard]], so
+// the count is read where the write's meaning is known.
 #include "tests/app/CommitCutRelay.h"
 #include "tests/app/DocumentsTestSupport.h"
 #include "tests/platform/gui/GuiTestSupport.h"
@@ -169,6 +178,9 @@ struct TWriteCensus {
   // From the forms: the commands they declare and their datasets' writes.
   std::set<std::string> DeclaredCommands;
   std::map<std::string, std::string> DeclaredWrites;   // write -> the control
+  // Each write whose count of rows the code that ran it did not read, with
+  // the first test that ran it.
+  std::map<std::string, std::string> Unread;
   // While a relay case's COMMIT run goes on: what it ran.
   std::set<std::string>* CaseWrites = nullptr;
   std::set<std::string>* CaseCommands = nullptr;
@@ -196,6 +208,16 @@ struct TWriteCensus {
       CaseWrites->insert(Name);
     if (CaseCommands && W.Kind == wkCommand && dynamic_cast<TADOCommand*>(W.By))
       CaseCommands->insert(ComponentPath(W.By));
+  }
+  // Told when the command runs again or is freed: what it ran is the
+  // statement as written; the command itself may be going.
+  void CountUnread(const TWriteReport& W)
+  {
+    if (TTestsOwnWrites::Active())
+      return;
+    const ::testing::TestInfo* Test = ::testing::UnitTest::GetInstance()->current_test_info();
+    Unread.emplace(StatementName(W.Sql),
+                   Test ? std::string(Test->test_suite_name()) + "." + Test->name() : std::string("?"));
   }
 };
 
@@ -268,10 +290,20 @@ public:
   void SetUp() override
   {
     SetWriteReporter([](const TWriteReport& W) { Census().Told(W); });
+    SetUnreadRowCountReporter([](const TWriteReport& W) { Census().CountUnread(W); });
   }
   void TearDown() override
   {
     SetWriteReporter(nullptr);
+    TellUnreadRowCounts();
+    SetUnreadRowCountReporter(nullptr);
+    std::string Unread;
+    for (const auto& [Name, Test] : Census().Unread)
+      Unread += "\n  " + Name + "   (written in " + Test + ")";
+    if (!Unread.empty())
+      ADD_FAILURE() << "writes of the client whose count of rows no one read (a write that matched no row "
+                       "would pass as done):"
+                    << Unread;
     const ::testing::UnitTest& Unit = *::testing::UnitTest::GetInstance();
     for (int I = 0; I < Unit.total_test_suite_count(); ++I) {
       const ::testing::TestSuite& Suite = *Unit.GetTestSuite(I);
