@@ -822,7 +822,7 @@ TEST_P(DataSetTest, WriteWhoseRowCountIsUnreadIsTold)
   Run(Cmd.get(), "delete from dt_items where id = 998");
   Run(Cmd.get(), "insert into dt_items (s_caption, qty) values ('x', 1)");
   EXPECT_EQ(Cmd->RowsAffected(), 1);
-  Run(Cmd.get(), "  WITH d AS (select 1) update dt_items set qty = 2 where id = 997");
+  Run(Cmd.get(), "\n  Update dt_items set qty = 2 where id = 997");
   Integer Affected = -1;
   Cmd->SetCommandText(QStringLiteral("update dt_items set qty = 2 where id = 996"));
   Cmd->Execute(Affected);
@@ -840,7 +840,7 @@ TEST_P(DataSetTest, WriteWhoseRowCountIsUnreadIsTold)
   Untold.reset();
   const std::vector<std::string> Expected = {
     "update dt_items set qty = 1 where id = 999", "delete from dt_items where id = 998",
-    "  WITH d AS (select 1) update dt_items set qty = 2 where id = 997",
+    "\n  Update dt_items set qty = 2 where id = 997",
     "merge into dt_items t using (select 994 as id) s on t.id = s.id when matched then delete",
     "delete from dt_items where id = 993"};
   EXPECT_EQ(Told, Expected);
