@@ -679,8 +679,7 @@ void TellUnreadRowCounts()
     TakeUnreadRowCount(UnreadRowCounts().front().first, true);
 }
 
-// A statement whose count of rows says whether it did what it meant.
-static bool CountedWrite(const String& Sql)
+bool CountedWrite(const String& Sql)
 {
   static const QRegularExpression Verb(
     QStringLiteral(R"(^\s*(with\b.*\b)?(insert|update|delete|merge)\b)"),

@@ -143,6 +143,9 @@ void SetWriteReporter(TWriteReportEvent Reporter);
 // answer it. None by default: nothing is kept.
 void SetUnreadRowCountReporter(TWriteReportEvent Reporter);
 void TellUnreadRowCounts();
+// Whether Sql is such a statement, whose count of rows says whether it did
+// what it meant.
+bool CountedWrite(const String& Sql);
 
 // ---------------------------------------------------------------------------
 // The row as it was read
