@@ -166,6 +166,12 @@ std::string DataSetWriteName(const TComponent* DataSet, int Verb)
   return ComponentPath(DataSet) + ": " + Verbs[Verb];
 }
 
+std::string CurrentTestName()
+{
+  const ::testing::TestInfo* Test = ::testing::UnitTest::GetInstance()->current_test_info();
+  return Test ? std::string(Test->test_suite_name()) + "." + Test->name() : std::string("?");
+}
+
 // What the client's tests wrote and what the relay cases cut.
 struct TWriteCensus {
   std::set<std::string> Functions;
@@ -185,10 +191,19 @@ struct TWriteCensus {
   std::set<std::string>* CaseWrites = nullptr;
   std::set<std::string>* CaseCommands = nullptr;
 
+  // Each command's last write as it ran: the client's (by the test that
+  // ran it) or a test's own (empty). Its count is told unread later, when
+  // the command runs again or goes.
+  std::map<const TComponent*, std::string> CommandRuns;
+
   void Told(const TWriteReport& W)
   {
     // Only the client's connection: a test's own connection is no form's.
-    if (!W.Connection || !dynamic_cast<TDataModule6*>(W.Connection->Owner()) || TTestsOwnWrites::Active())
+    const bool Clients =
+      W.Connection && dynamic_cast<TDataModule6*>(W.Connection->Owner()) && !TTestsOwnWrites::Active();
+    if (W.Kind == wkCommand && dynamic_cast<const TADOCommand*>(W.By))
+      CommandRuns[W.By] = Clients ? CurrentTestName() : std::string();
+    if (!Clients)
       return;
     std::string Name;
     if (W.Kind == wkInsert || W.Kind == wkUpdate || W.Kind == wkDelete) {
@@ -202,8 +217,7 @@ struct TWriteCensus {
       if (!StatementWrites(Name, Functions))
         return;
     }
-    const ::testing::TestInfo* Test = ::testing::UnitTest::GetInstance()->current_test_info();
-    Made.emplace(Name, Test ? std::string(Test->test_suite_name()) + "." + Test->name() : std::string("?"));
+    Made.emplace(Name, CurrentTestName());
     if (CaseWrites)
       CaseWrites->insert(Name);
     if (CaseCommands && W.Kind == wkCommand && dynamic_cast<TADOCommand*>(W.By))
@@ -213,11 +227,10 @@ struct TWriteCensus {
   // statement as written; the command itself may be going.
   void CountUnread(const TWriteReport& W)
   {
-    if (TTestsOwnWrites::Active())
+    const auto Run = CommandRuns.find(W.By);
+    if (Run == CommandRuns.end() || Run->second.empty())
       return;
-    const ::testing::TestInfo* Test = ::testing::UnitTest::GetInstance()->current_test_info();
-    Unread.emplace(StatementName(W.Sql),
-                   Test ? std::string(Test->test_suite_name()) + "." + Test->name() : std::string("?"));
+    Unread.emplace(StatementName(W.Sql), Run->second);
   }
 };
 

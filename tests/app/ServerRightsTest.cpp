@@ -107,8 +107,6 @@ TEST_F(ServerRights, EachGroupWritesWhatItsFormsMay)
   const Account Accounts[] = {
     {"kladov", Clerk}, {"econom", Economist}, {"tehnolog", User}, {"master", Admin}, {"sys", Admin},
   };
-  // The test's own statements, written whatever they match.
-  TTestsOwnWrites Own;
   for (const Account& A : Accounts) {
     TADOConnection Db(nullptr);
     Db.SetLoginPrompt(false);
