@@ -716,9 +716,11 @@ protected:
           ++Asked;
       const std::vector<TMessageBoxRequest> Shown = Told();
       EXPECT_EQ(Asked + Shown.size(), 1u) << AllBoxes();
+      // A refusal says why: another user's move, not some other failure
+      // of the write (a server check it trips) that leaves the row as well.
       for (const TMessageBoxRequest& B : Shown)
         EXPECT_TRUE(QRegularExpression(QStringLiteral("^[^A-Za-z]*[А-Яа-яЁё]")).match(B.Text).hasMatch() &&
-                    Std(B.Text).find("Нет связи") == std::string::npos)
+                    Std(B.Text).find("другой пользователь") != std::string::npos)
           << Std(B.Text);
     };
     if (!Row->Column.empty()) {
