@@ -709,18 +709,19 @@ protected:
     const auto Restore = Answer;
     // Told once, in Russian: the question whether to write over the change,
     // or a refusal box.
-    auto ToldOnce = [this](const char* Word) {
+    // Why, when given: what a refusal must say (another user's move, not
+    // some other failure of the write that leaves the row as well).
+    auto ToldOnce = [this](const char* Word, const char* Why = nullptr) {
       int Asked = 0;
       for (const TMessageBoxRequest& B : Boxes)
         if ((B.Flags & MB_YESNO) == MB_YESNO && Std(B.Text).find(Word) != std::string::npos)
           ++Asked;
       const std::vector<TMessageBoxRequest> Shown = Told();
       EXPECT_EQ(Asked + Shown.size(), 1u) << AllBoxes();
-      // A refusal says why: another user's move, not some other failure
-      // of the write (a server check it trips) that leaves the row as well.
       for (const TMessageBoxRequest& B : Shown)
         EXPECT_TRUE(QRegularExpression(QStringLiteral("^[^A-Za-z]*[А-Яа-яЁё]")).match(B.Text).hasMatch() &&
-                    Std(B.Text).find("другой пользователь") != std::string::npos)
+                    Std(B.Text).find("Нет связи") == std::string::npos &&
+                    (!Why || Std(B.Text).find(Why) != std::string::npos))
           << Std(B.Text);
     };
     if (!Row->Column.empty()) {
@@ -755,7 +756,10 @@ protected:
       if (SetAsWritten && W.StaysOpen)
         printf("[ as read  ] %s: the other user made the same move\n", W.Name);
       else
-        ToldOnce("изменил");
+        // A change that leaves what the case reads as it was is seen only
+        // by the write's own comparison: a refusal for another reason (a
+        // server check the change trips) would hide a write over it.
+        ToldOnce("изменил", W.Change ? "другой пользователь" : nullptr);
       if (W.Window && !W.StaysOpen) {
         EXPECT_FALSE(Closed) << "the dialog with the typed values is gone";
       }
