@@ -149,13 +149,12 @@ bool UpdateRowAsRead(const String& Table, const Variant& Id, TRowAsRead AsRead, 
         Outcome = LockRowAsShown(Db, Table, Id, AsRead, Now);
         if (Outcome != TRowNow::AsRead)
           return;
-        ExecuteCommand(Command, UpdateSql, Values);
         // The row is locked: anything but one row is a statement whose own
         // condition (a line not yet taken) refused it; nothing is kept.
-        if (Command->RowsAffected() != 1)
+        if (const Int64 Written = ExecuteCount(Command, UpdateSql, Values); Written != 1)
           throw EDatabaseError(QStringLiteral("Записать не удалось: запись в её нынешнем виде изменять нельзя "
                                               "(изменено строк: %1). Ничего не записано.")
-                                 .arg(Command->RowsAffected()));
+                                 .arg(Written));
       },
       Db);
     if (Outcome == TRowNow::AsRead)

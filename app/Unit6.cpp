@@ -150,11 +150,29 @@ void ExecuteCommand(const String& CommandText, std::initializer_list<std::pair<c
   ExecuteCommand(DataModule6->cmd_all, CommandText, Values);
 }
 
+String RowNotWrittenText(Int64 Rows)
+{
+  return QStringLiteral("Записать не удалось: действие должно было записать одну строку, а записало строк: %1. "
+                        "Пока окно было открыто, другой пользователь изменил, провёл или удалил запись, "
+                        "к которой оно относится. Ничего не записано.")
+    .arg(Rows);
+}
+
 void ExecuteCommand(TADOCommand* Cmd, const String& CommandText,
                     std::initializer_list<std::pair<const char*, Variant>> Values)
 {
   BindCommand(Cmd, CommandText, Values);
-  Cmd->Execute();
+  if (!CountedWrite(CommandText)) {
+    Cmd->Execute();
+    return;
+  }
+  // Checked before its transaction commits: a write of no row keeps nothing.
+  TADOConnection* Db = Cmd->Connection() ? Cmd->Connection() : DataModule6->ADO_DB;
+  Db->WriteInTransaction([&] {
+    Cmd->Execute();
+    if (Cmd->RowsAffected() != 1)
+      throw EDatabaseError(RowNotWrittenText(Cmd->RowsAffected()));
+  });
 }
 
 Variant ExecuteScalar(const String& CommandText, std::initializer_list<std::pair<const char*, Variant>> Values)
@@ -170,7 +188,8 @@ Variant ExecuteScalar(const String& CommandText, std::initializer_list<std::pair
 Int64 ExecuteCount(TADOCommand* Command, const String& CommandText,
                    std::initializer_list<std::pair<const char*, Variant>> Values)
 {
-  ExecuteCommand(Command, CommandText, Values);
+  BindCommand(Command, CommandText, Values);
+  Command->Execute();
   return Command->RowsAffected();
 }
 

@@ -97,18 +97,24 @@ void ConnectDataModuleAhead();
 
 // Runs one statement through DataModule6.cmd_all with its ":name" parameters
 // bound to the values given in order of first appearance; nothing typed is
-// ever pasted into the text.
+// ever pasted into the text. A write (INSERT, UPDATE, DELETE) writes one
+// row: any other count undoes it and raises EDatabaseError with
+// RowNotWrittenText; a write meant for any other count is ExecuteCount's.
 void ExecuteCommand(const String& CommandText, std::initializer_list<std::pair<const char*, Variant>> Values = {});
 // The same through a form's own command.
 void ExecuteCommand(TADOCommand* Command, const String& CommandText,
                     std::initializer_list<std::pair<const char*, Variant>> Values = {});
 
+// The refusal of a write meant for one row that wrote Rows.
+String RowNotWrittenText(Int64 Rows);
+
 // The same for a statement that answers a row (INSERT ... RETURNING): the
 // first column of its first row, Null when it answers none.
 Variant ExecuteScalar(const String& CommandText, std::initializer_list<std::pair<const char*, Variant>> Values = {});
 
-// The same for a write: answers how many rows the statement wrote.
-Int64 ExecuteCount(TADOCommand* Command, const String& CommandText,
+// The same for a write whose caller weighs its count: answers how many
+// rows the statement wrote.
+[[nodiscard]] Int64 ExecuteCount(TADOCommand* Command, const String& CommandText,
                    std::initializer_list<std::pair<const char*, Variant>> Values = {});
 
 // "Удалить" of a list: on a list with rows, asks Question (caption

@@ -502,10 +502,13 @@ void TForm11::DropUnsavedCrew()
     return;
   const std::vector<Integer> Rows = std::exchange(FUnsavedCrew, {});
   RunInTransaction([&] {
+    // A member another user took out already is gone as this means him to
+    // be: the others still go.
     for (Integer Row : Rows)
-      ExecuteCommand(DataModule6->DelSmena,
-                     QStringLiteral("delete from accounts_dep.person_temp where id = :id and id_smena = :s"),
-                     {{"id", Row}, {"s", RecordId}});
+      if (ExecuteCount(DataModule6->DelSmena,
+                       QStringLiteral("delete from accounts_dep.person_temp where id = :id and id_smena = :s"),
+                       {{"id", Row}, {"s", RecordId}}) > 1)
+        throw EDatabaseError(RowNotWrittenText(DataModule6->DelSmena->RowsAffected()));
   });
 }
 

@@ -92,7 +92,11 @@ TDocumentRun IssueToProduction(TADOConnection* Db, Integer IssueLineId)
       {{"l", L}});
     if (Operations->IsEmpty())
       RefuseDocument("Нет опреаций!");
-    S.Exec("UPDATE stk_stocks.spec_out SET accept=true WHERE id_app_spec=:l", {{"l", L}});
+    // Every issue line of the request line, as many as it has now.
+    const Integer IssueLines =
+      S.Scalar("SELECT count(*) FROM stk_stocks.spec_out WHERE id_app_spec = :l", {{"l", L}}).AsInteger();
+    if (S.Count("UPDATE stk_stocks.spec_out SET accept=true WHERE id_app_spec=:l", {{"l", L}}) != IssueLines)
+      RefuseDocument(RowMovedOnText());
     S.Exec("UPDATE mnf_app.app_spec SET state=2, gds_price=(SELECT coalesce(sum(so.price*so.cnt_gds), 0) "
            "FROM stk_stocks.spec_out so WHERE so.id_app_spec = :l) WHERE id=:l",
            {{"l", L}});

@@ -73,7 +73,13 @@ bool TDocumentStatements::RowThere(const char* Table, const Variant& Id)
   return !VarIsNull(Scalar(("SELECT id FROM " + std::string(Table) + " WHERE id = :id").c_str(), {{"id", Id}}));
 }
 
-Integer TDocumentStatements::Exec(const String& Sql, TDocumentValues Values)
+void TDocumentStatements::Exec(const String& Sql, TDocumentValues Values)
+{
+  if (const Integer Written = Count(Sql, Values); Written != 1)
+    RefuseDocument(RowNotWrittenText(Written));
+}
+
+Integer TDocumentStatements::Count(const String& Sql, TDocumentValues Values)
 {
   TADOCommand Command(nullptr);
   Command.SetConnection(FDb);
@@ -242,7 +248,7 @@ void ReserveStock(TDocumentStatements& S, const TReserveLine& L)
   AllocateReserve(S, L, L.Material, L.MaterialNeed);
   if (L.Paint >= 1)
     AllocateReserve(S, L, L.Paint, L.PaintNeed);
-  if (S.Exec("UPDATE mnf_app.app_spec SET accept=true, state=1 WHERE id = :id", {{"id", L.Id}}) != 1)
+  if (S.Count("UPDATE mnf_app.app_spec SET accept=true, state=1 WHERE id = :id", {{"id", L.Id}}) != 1)
     RefuseDocument(RowMovedOnText());
 }
 

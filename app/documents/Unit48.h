@@ -82,12 +82,16 @@ public:
   }
   // The first column of the first row the statement answers, or Null.
   Variant Scalar(const char* Sql, TDocumentValues Values);
-  // Answers how many rows the statement wrote.
-  Integer Exec(const String& Sql, TDocumentValues Values);
+  // A write of one row: any other count refuses the action, undone
+  // (RowNotWrittenText).
+  void Exec(const String& Sql, TDocumentValues Values);
+  void Exec(const char* Sql, TDocumentValues Values) { Exec(QString::fromUtf8(Sql), Values); }
+  // A write its caller weighs: answers how many rows the statement wrote.
+  [[nodiscard]] Integer Count(const String& Sql, TDocumentValues Values);
+  [[nodiscard]] Integer Count(const char* Sql, TDocumentValues Values) { return Count(QString::fromUtf8(Sql), Values); }
   // Whether the row Id of Table is still there: a refusal because a row
   // moved on tells one another user deleted apart.
   bool RowThere(const char* Table, const Variant& Id);
-  Integer Exec(const char* Sql, TDocumentValues Values) { return Exec(QString::fromUtf8(Sql), Values); }
 
 private:
   TADOConnection* FDb;

@@ -77,16 +77,19 @@ void TForm53::DBGridEh1DblClick(TObject*)
   if (!app_spec_in->Active() || app_spec_in->IsEmpty())
     return;
   const Integer Id = app_spec_in->FieldByName(QStringLiteral("id"))->AsInteger();
+  Int64 Written = 0;
   if (app_spec_in->FieldByName(QStringLiteral("accept_stock"))->AsInteger() == 0)
-    ExecuteCommand(QStringLiteral("UPDATE mnf_app.app_spec as2 SET accept_stock=1, %1 where id=:id and "
-                                  "accept_stock=0 and state=3")
-                     .arg(QString::fromLatin1(AcceptedJobPrice)),
-                   {{"id", Id}});
+    Written = ExecuteCount(DataModule6->cmd_all,
+                           QStringLiteral("UPDATE mnf_app.app_spec as2 SET accept_stock=1, %1 where id=:id and "
+                                          "accept_stock=0 and state=3")
+                             .arg(QString::fromLatin1(AcceptedJobPrice)),
+                           {{"id", Id}});
   else
-    ExecuteCommand(QStringLiteral("UPDATE mnf_app.app_spec SET accept_stock=0, job_price=0 where id=:id and "
-                                  "accept_stock=1"),
-                   {{"id", Id}});
-  const bool Moved = DataModule6->cmd_all->RowsAffected() != 1;
+    Written = ExecuteCount(DataModule6->cmd_all,
+                           QStringLiteral("UPDATE mnf_app.app_spec SET accept_stock=0, job_price=0 where id=:id and "
+                                          "accept_stock=1"),
+                           {{"id", Id}});
+  const bool Moved = Written != 1;
   ReopenAtRow(app_spec_in);
   if (Moved)
     TellRowMovedOn();

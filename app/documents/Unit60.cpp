@@ -78,10 +78,14 @@ void TForm60::Button3Click(TObject*)
   DeleteRowAsRead(
     purchase_doc, QStringLiteral("delete from stk_purchase.purchase_doc where id=:id"),
     [&] {
-      ExecuteCommand(QStringLiteral("delete from stk_purchase.purchase_spec where id_purchase_doc=:id and state=0"),
-                     {{"id", Id}});
-      if (ExecuteScalar(QStringLiteral("select count(*) from stk_purchase.purchase_spec where id_purchase_doc=:id"),
-                        {{"id", Id}}).AsInteger() > 0)
+      // The lines are held as the list showed them: each must go.
+      const Int64 Lines =
+        ExecuteScalar(QStringLiteral("select count(*) from stk_purchase.purchase_spec where id_purchase_doc=:id"),
+                      {{"id", Id}})
+          .AsInt64();
+      if (ExecuteCount(DataModule6->cmd_all,
+                       QStringLiteral("delete from stk_purchase.purchase_spec where id_purchase_doc=:id and state=0"),
+                       {{"id", Id}}) != Lines)
         return Int64(0);
       return ExecuteCount(DataModule6->cmd_all, QStringLiteral("delete from stk_purchase.purchase_doc where id=:id"),
                           {{"id", Id}});

@@ -101,11 +101,11 @@ void TForm62::DBGridEh1DblClick(TObject*)
   // Not known to be written: the list is read again and the clerk told.
   bool Moved = false;
   if (!RunListWrite(purchase_spec, [&] {
-        ExecuteCommand(
-          QStringLiteral("UPDATE stk_purchase.purchase_spec SET state=:state WHERE id=:id and state=:was"),
-          {{"state", Integer(State == PurchaseDrawnUp ? PurchaseBuying : PurchaseDrawnUp)}, {"id", Line},
-           {"was", State}});
-        Moved = DataModule6->cmd_all->RowsAffected() != 1;
+        Moved = ExecuteCount(DataModule6->cmd_all,
+                             QStringLiteral("UPDATE stk_purchase.purchase_spec SET state=:state WHERE id=:id and "
+                                            "state=:was"),
+                             {{"state", Integer(State == PurchaseDrawnUp ? PurchaseBuying : PurchaseDrawnUp)},
+                              {"id", Line}, {"was", State}}) != 1;
       }))
     return;
   ReopenAtRow(purchase_spec);

@@ -53,6 +53,13 @@ void SetSheetMonth(TADOQuery* Query, Integer Month, Integer Year)
 
 } // namespace
 
+// Another user's change of the month met while it is rebuilt.
+static String MonthChangedText()
+{
+  return QStringLiteral("Табель не пересчитан: пока он пересчитывался, другой пользователь изменил табель за этот "
+                        "месяц. Ничего не записано.");
+}
+
 void RebuildTimeSheet(Integer Month, Integer Year, const std::function<void(Integer Day)>& Progress)
 {
   TADOConnection* Db = DataModule6->ADO_DB;
@@ -63,9 +70,18 @@ void RebuildTimeSheet(Integer Month, Integer Year, const std::function<void(Inte
   ScopeExit CloseDay([Day] { Day->Close(); });
   RunInTransaction(
     [&] {
+      // The month's rows as they are now, held: the delete takes those and
+      // no row another user adds meanwhile.
+      const Int64 Held =
+        ExecuteScalar(QStringLiteral("select count(*) from (select 1 from accounts_dep.h_tabel where month=:m and "
+                                     "year=:y for update) t"),
+                      {{"m", Month}, {"y", Year}})
+          .AsInt64();
       DataModule6->DelSmena->SetCommandText(QStringLiteral("delete from accounts_dep.h_tabel where month=%1 and year=%2")
                                                 .arg(ArgText(Month), ArgText(Year)));
       DataModule6->DelSmena->Execute();
+      if (DataModule6->DelSmena->RowsAffected() != Held)
+        throw EDatabaseError(MonthChangedText());
       const Integer Days = DaysInAMonth(Word(Year), Word(Month));
       for (Integer D = 1; D <= Days; ++D) {
         Day->Close();
@@ -97,8 +113,7 @@ void RebuildTimeSheet(Integer Month, Integer Year, const std::function<void(Inte
           // The row counted a moment ago may have gone meanwhile: its hours
           // are not lost quietly, the whole month stays as it was.
           if (DataModule6->H_Tabel_ins->RowsAffected() != 1)
-            throw EDatabaseError(QStringLiteral("Табель не пересчитан: пока он пересчитывался, другой пользователь "
-                                                "изменил табель за этот месяц. Ничего не записано."));
+            throw EDatabaseError(MonthChangedText());
         }
         Day->Close();
         if (Progress)

@@ -646,6 +646,48 @@ static void ReportWrite(const TWriteReport& Report)
     Reporter(Report);
 }
 
+static TWriteReportEvent& UnreadRowCountReporter()
+{
+  static TWriteReportEvent Reporter;
+  return Reporter;
+}
+
+void SetUnreadRowCountReporter(TWriteReportEvent Reporter) { UnreadRowCountReporter() = std::move(Reporter); }
+
+// The commands whose last write's count is unread, with that write.
+static std::vector<std::pair<const TADOCommand*, TWriteReport>>& UnreadRowCounts()
+{
+  static std::vector<std::pair<const TADOCommand*, TWriteReport>> Pending;
+  return Pending;
+}
+
+// Takes Command's unread write off the list; Tell: to the reporter.
+static void TakeUnreadRowCount(const TADOCommand* Command, bool Tell)
+{
+  auto& Pending = UnreadRowCounts();
+  const auto It = std::find_if(Pending.begin(), Pending.end(), [&](const auto& P) { return P.first == Command; });
+  if (It == Pending.end())
+    return;
+  const TWriteReport Report = It->second;
+  Pending.erase(It);
+  if (Tell && UnreadRowCountReporter())
+    UnreadRowCountReporter()(Report);
+}
+
+void TellUnreadRowCounts()
+{
+  while (!UnreadRowCounts().empty())
+    TakeUnreadRowCount(UnreadRowCounts().front().first, true);
+}
+
+bool CountedWrite(const String& Sql)
+{
+  static const QRegularExpression Verb(
+    QStringLiteral(R"(^\s*(with\b.*\b)?(insert|update|delete|merge)\b)"),
+    QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+  return Verb.match(Sql).hasMatch();
+}
+
 // ---- the row as it was read
 
 static bool Blank(const Variant& V) { return VarIsNull(V) || VarIsEmpty(V); }
@@ -2509,7 +2551,20 @@ void TADODataSet::Execute() { TCustomADODataSet::Execute(); }
 
 TADOCommand::TADOCommand(TComponent* AOwner) : TComponent(AOwner), FParameters(std::make_unique<TParameters>(this)) {}
 
-TADOCommand::~TADOCommand() = default;
+TADOCommand::~TADOCommand()
+{
+  if (FCountUnread)
+    TakeUnreadRowCount(this, true);
+}
+
+Integer TADOCommand::RowsAffected() const
+{
+  if (FCountUnread) {
+    FCountUnread = false;
+    TakeUnreadRowCount(this, false);
+  }
+  return FRowsAffected;
+}
 
 void TADOCommand::SetConnection(TADOConnection* Value)
 {
@@ -2536,14 +2591,19 @@ void TADOCommand::SetCommandText(const String& Value)
     FParameters->ParseSQL(Value, true);
 }
 
-std::unique_ptr<TADODataSet> TADOCommand::Execute()
-{
-  Integer Dummy = 0;
-  return Execute(Dummy);
-}
-
 std::unique_ptr<TADODataSet> TADOCommand::Execute(Integer& RecordsAffected)
 {
+  std::unique_ptr<TADODataSet> Result = Execute();
+  RecordsAffected = RowsAffected();
+  return Result;
+}
+
+std::unique_ptr<TADODataSet> TADOCommand::Execute()
+{
+  if (FCountUnread) {
+    FCountUnread = false;
+    TakeUnreadRowCount(this, true);
+  }
   if (!FConnection)
     DatabaseError(QStringLiteral("Missing Connection or ConnectionString"), this);
   QString Odbc;
@@ -2556,9 +2616,14 @@ std::unique_ptr<TADODataSet> TADOCommand::Execute(Integer& RecordsAffected)
   std::int64_t Rows = -1;
   std::unique_ptr<odbc::TRowStore> Store =
     FConnection->ExecuteWrite(wkCommand, this, String(), FCommandText, Odbc, FParameters->Bind(Names), &Rows);
-  FRowsAffected = RecordsAffected = Integer(Rows);
-  if (!Store)
+  FRowsAffected = Integer(Rows);
+  if (!Store) {
+    if (UnreadRowCountReporter() && CountedWrite(FCommandText)) {
+      FCountUnread = true;
+      UnreadRowCounts().emplace_back(this, TWriteReport{wkCommand, this, FConnection, String(), FCommandText});
+    }
     return nullptr;
+  }
   auto Result = std::make_unique<TADODataSet>(nullptr);
   Result->AttachRows(std::move(Store));
   Result->SetLockType(ltReadOnly);

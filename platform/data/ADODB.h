@@ -134,6 +134,18 @@ using TWriteReportEvent = std::function<void(const TWriteReport&)>;
 // read-only there). A test learns every write path a run of the program
 // took. None by default.
 void SetWriteReporter(TWriteReportEvent Reporter);
+// A write statement (INSERT, UPDATE, DELETE, MERGE) a command ran without
+// answering rows, whose count of rows the code that ran it never read
+// (RowsAffected, Execute(Integer&)): a write that matched no row would
+// pass as done. Told when the command runs again or is freed, or at
+// TellUnreadRowCounts. A statement answering rows (RETURNING) hands its
+// count over in them; a query's ExecSQL and the connection's Execute
+// answer it. None by default: nothing is kept.
+void SetUnreadRowCountReporter(TWriteReportEvent Reporter);
+void TellUnreadRowCounts();
+// Whether Sql is such a statement, whose count of rows says whether it did
+// what it meant.
+bool CountedWrite(const String& Sql);
 
 // ---------------------------------------------------------------------------
 // The row as it was read
@@ -584,8 +596,11 @@ public:
   // Runs the command. The rows it returns (INSERT … RETURNING id), if any,
   // come back as an open dataset; otherwise the answer is null.
   std::unique_ptr<TADODataSet> Execute();
+  // The same, handing over how many rows it wrote, as RowsAffected does.
   std::unique_ptr<TADODataSet> Execute(Integer& RecordsAffected);
-  Integer RowsAffected() const { return FRowsAffected; }
+  // How many rows the last run wrote; reading it is what the census of
+  // unread counts (SetUnreadRowCountReporter) looks for.
+  Integer RowsAffected() const;
 
 protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -600,6 +615,8 @@ private:
   bool FPrepared = false;
   bool FParamCheck = true;
   Integer FRowsAffected = -1;
+  // The last run wrote rows and no one has read how many yet.
+  mutable bool FCountUnread = false;
 };
 
 // Registers the ADO classes and their published properties (with the

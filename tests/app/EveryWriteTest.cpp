@@ -22,6 +22,15 @@
 //   aside) or by its dataset and verb.
 // A write a new form, button, grid or key makes shows up there until it has
 // its case here.
+//
+// Row counts: a write whose statement matched no row must not pass as done.
+// The data layer keeps, for every INSERT, UPDATE, DELETE or MERGE a command
+// runs without answering rows, whether the code that ran it read its count
+// of rows (SetUnreadRowCountReporter); the census fails on every such write
+// of the client, in any test of this program, whose count no one read. The
+// writes enumerated are those the data layer runs, not a list of sources;
+// the helpers that pass a count on to their callers are [[nodiscard]], so
+// the count is read where the write's meaning is known.
 #include "tests/app/CommitCutRelay.h"
 #include "tests/app/DocumentsTestSupport.h"
 #include "tests/platform/gui/GuiTestSupport.h"
@@ -157,6 +166,12 @@ std::string DataSetWriteName(const TComponent* DataSet, int Verb)
   return ComponentPath(DataSet) + ": " + Verbs[Verb];
 }
 
+std::string CurrentTestName()
+{
+  const ::testing::TestInfo* Test = ::testing::UnitTest::GetInstance()->current_test_info();
+  return Test ? std::string(Test->test_suite_name()) + "." + Test->name() : std::string("?");
+}
+
 // What the client's tests wrote and what the relay cases cut.
 struct TWriteCensus {
   std::set<std::string> Functions;
@@ -169,14 +184,26 @@ struct TWriteCensus {
   // From the forms: the commands they declare and their datasets' writes.
   std::set<std::string> DeclaredCommands;
   std::map<std::string, std::string> DeclaredWrites;   // write -> the control
+  // Each write whose count of rows the code that ran it did not read, with
+  // the first test that ran it.
+  std::map<std::string, std::string> Unread;
   // While a relay case's COMMIT run goes on: what it ran.
   std::set<std::string>* CaseWrites = nullptr;
   std::set<std::string>* CaseCommands = nullptr;
 
+  // Each command's last write as it ran: the client's (by the test that
+  // ran it) or a test's own (empty). Its count is told unread later, when
+  // the command runs again or goes.
+  std::map<const TComponent*, std::string> CommandRuns;
+
   void Told(const TWriteReport& W)
   {
     // Only the client's connection: a test's own connection is no form's.
-    if (!W.Connection || !dynamic_cast<TDataModule6*>(W.Connection->Owner()) || TTestsOwnWrites::Active())
+    const bool Clients =
+      W.Connection && dynamic_cast<TDataModule6*>(W.Connection->Owner()) && !TTestsOwnWrites::Active();
+    if (W.Kind == wkCommand && dynamic_cast<const TADOCommand*>(W.By))
+      CommandRuns[W.By] = Clients ? CurrentTestName() : std::string();
+    if (!Clients)
       return;
     std::string Name;
     if (W.Kind == wkInsert || W.Kind == wkUpdate || W.Kind == wkDelete) {
@@ -190,12 +217,20 @@ struct TWriteCensus {
       if (!StatementWrites(Name, Functions))
         return;
     }
-    const ::testing::TestInfo* Test = ::testing::UnitTest::GetInstance()->current_test_info();
-    Made.emplace(Name, Test ? std::string(Test->test_suite_name()) + "." + Test->name() : std::string("?"));
+    Made.emplace(Name, CurrentTestName());
     if (CaseWrites)
       CaseWrites->insert(Name);
     if (CaseCommands && W.Kind == wkCommand && dynamic_cast<TADOCommand*>(W.By))
       CaseCommands->insert(ComponentPath(W.By));
+  }
+  // Told when the command runs again or is freed: what it ran is the
+  // statement as written; the command itself may be going.
+  void CountUnread(const TWriteReport& W)
+  {
+    const auto Run = CommandRuns.find(W.By);
+    if (Run == CommandRuns.end() || Run->second.empty())
+      return;
+    Unread.emplace(StatementName(W.Sql), Run->second);
   }
 };
 
@@ -268,10 +303,20 @@ public:
   void SetUp() override
   {
     SetWriteReporter([](const TWriteReport& W) { Census().Told(W); });
+    SetUnreadRowCountReporter([](const TWriteReport& W) { Census().CountUnread(W); });
   }
   void TearDown() override
   {
     SetWriteReporter(nullptr);
+    TellUnreadRowCounts();
+    SetUnreadRowCountReporter(nullptr);
+    std::string Unread;
+    for (const auto& [Name, Test] : Census().Unread)
+      Unread += "\n  " + Name + "   (written in " + Test + ")";
+    if (!Unread.empty())
+      ADD_FAILURE() << "writes of the client whose count of rows no one read (a write that matched no row "
+                       "would pass as done):"
+                    << Unread;
     const ::testing::UnitTest& Unit = *::testing::UnitTest::GetInstance();
     for (int I = 0; I < Unit.total_test_suite_count(); ++I) {
       const ::testing::TestSuite& Suite = *Unit.GetTestSuite(I);
@@ -664,7 +709,9 @@ protected:
     const auto Restore = Answer;
     // Told once, in Russian: the question whether to write over the change,
     // or a refusal box.
-    auto ToldOnce = [this](const char* Word) {
+    // Why, when given: what a refusal must say (another user's move, not
+    // some other failure of the write that leaves the row as well).
+    auto ToldOnce = [this](const char* Word, const char* Why = nullptr) {
       int Asked = 0;
       for (const TMessageBoxRequest& B : Boxes)
         if ((B.Flags & MB_YESNO) == MB_YESNO && Std(B.Text).find(Word) != std::string::npos)
@@ -673,7 +720,8 @@ protected:
       EXPECT_EQ(Asked + Shown.size(), 1u) << AllBoxes();
       for (const TMessageBoxRequest& B : Shown)
         EXPECT_TRUE(QRegularExpression(QStringLiteral("^[^A-Za-z]*[А-Яа-яЁё]")).match(B.Text).hasMatch() &&
-                    Std(B.Text).find("Нет связи") == std::string::npos)
+                    Std(B.Text).find("Нет связи") == std::string::npos &&
+                    (!Why || Std(B.Text).find(Why) != std::string::npos))
           << Std(B.Text);
     };
     if (!Row->Column.empty()) {
@@ -708,7 +756,10 @@ protected:
       if (SetAsWritten && W.StaysOpen)
         printf("[ as read  ] %s: the other user made the same move\n", W.Name);
       else
-        ToldOnce("изменил");
+        // A change that leaves what the case reads as it was is seen only
+        // by the write's own comparison: a refusal for another reason (a
+        // server check the change trips) would hide a write over it.
+        ToldOnce("изменил", W.Change ? "другой пользователь" : nullptr);
       if (W.Window && !W.StaysOpen) {
         EXPECT_FALSE(Closed) << "the dialog with the typed values is gone";
       }

@@ -375,6 +375,17 @@ TEST_F(BookDialogs, DataLayerRefusalsAreToldInRussian)
                       {{"v", String(600, u'Ж')}});
      },
      "длиннее, чем вмещает поле"},
+    // A write meant for one row that met none, or more: undone, told.
+    {"no row met",
+     [&] { ExecuteCommand(QStringLiteral("update cmn_department.department set s_caption = 'x' where id = 9002")); },
+     "записало строк: 0"},
+    {"more rows met",
+     [&] {
+       Db.Exec("insert into cmn_department.department(id, s_caption, id_parent, type) values (9003, 'Второй', 1, 2)");
+       ExecuteCommand(
+         QStringLiteral("update cmn_department.department set s_description = 'Всем' where id in (9001, 9003)"));
+     },
+     "записало строк: 2"},
     {"connection lost",
      [&] {
        const std::string Pid = std::to_string(ExecuteScalar(QStringLiteral("select pg_backend_pid()")).AsInteger());

@@ -804,6 +804,48 @@ TEST_P(DataSetTest, CommandReturnsInsertedId)
   EXPECT_EQ(Q->ExecSQL(), 1);
 }
 
+// A command's write whose count of rows no one read is told when the
+// command runs again, is freed, or is asked for; a count read, a statement
+// answering rows (RETURNING) and one that writes nothing are not.
+TEST_P(DataSetTest, WriteWhoseRowCountIsUnreadIsTold)
+{
+  std::vector<std::string> Told;
+  SetUnreadRowCountReporter([&](const TWriteReport& W) { Told.push_back(W.Sql.toStdString()); });
+  auto Run = [&](TADOCommand* Cmd, const char* Sql) {
+    Cmd->SetCommandText(QString::fromLatin1(Sql));
+    return Cmd->Execute();
+  };
+  auto Cmd = std::make_unique<TADOCommand>(nullptr);
+  Cmd->SetConnection(Db.get());
+  Run(Cmd.get(), "update dt_items set qty = 1 where id = 999");
+  EXPECT_TRUE(Told.empty()) << "told before anyone could read it";
+  Run(Cmd.get(), "delete from dt_items where id = 998");
+  Run(Cmd.get(), "insert into dt_items (s_caption, qty) values ('x', 1)");
+  EXPECT_EQ(Cmd->RowsAffected(), 1);
+  Run(Cmd.get(), "\n  Update dt_items set qty = 2 where id = 997");
+  Integer Affected = -1;
+  Cmd->SetCommandText(QStringLiteral("update dt_items set qty = 2 where id = 996"));
+  Cmd->Execute(Affected);
+  EXPECT_EQ(Affected, 0);
+  Run(Cmd.get(), "update dt_items set qty = 3 where id = 995 returning id");
+  Run(Cmd.get(), "select count(*) from dt_items");
+  Run(Cmd.get(), "merge into dt_items t using (select 994 as id) s on t.id = s.id when matched then delete");
+  TellUnreadRowCounts();
+  Run(Cmd.get(), "delete from dt_items where id = 993");
+  Cmd.reset();
+  SetUnreadRowCountReporter(nullptr);
+  auto Untold = std::make_unique<TADOCommand>(nullptr);
+  Untold->SetConnection(Db.get());
+  Run(Untold.get(), "delete from dt_items where id = 992");
+  Untold.reset();
+  const std::vector<std::string> Expected = {
+    "update dt_items set qty = 1 where id = 999", "delete from dt_items where id = 998",
+    "\n  Update dt_items set qty = 2 where id = 997",
+    "merge into dt_items t using (select 994 as id) s on t.id = s.id when matched then delete",
+    "delete from dt_items where id = 993"};
+  EXPECT_EQ(Told, Expected);
+}
+
 TEST_P(DataSetTest, BatchOpenedAsQueryRunsEveryStatement)
 {
   auto Batch = Query(QStringLiteral("insert into dt_log (s_name) values ('x');\n"
