@@ -453,16 +453,9 @@ private:
   int FWriteErrno = 0;
 };
 
-// Every file the program saves is written through this stream: a new file
-// beside the old one (with no name, or a short temporary one where the file
-// system has no nameless files), put in its place by Commit only when it is
-// whole and on the disk, so that a full disk, a kill or a power cut leaves
-// the old file or the new one, never a part. Every write is checked: a short
-// one raises EWriteError naming the file and the cause. Freed without Commit,
-// it removes what it wrote. FileName() is the file being replaced.
+class TTempLock;
 // A file's name and the file it should name (its device and inode; -1 when
 // it could not be had).
-class TTempLock;
 struct TFileIdentity {
   String Path;
   Int64 Device = -1;
@@ -470,6 +463,13 @@ struct TFileIdentity {
 };
 TFileIdentity FileIdentityOf(const String& Path);
 
+// Every file the program saves is written through this stream: a new file
+// beside the old one (with no name, or a short temporary one where the file
+// system has no nameless files), put in its place by Commit only when it is
+// whole and on the disk, so that a full disk, a kill or a power cut leaves
+// the old file or the new one, never a part. Every write is checked: a short
+// one raises EWriteError naming the file and the cause. Freed without Commit,
+// it removes what it wrote. FileName() is the file being replaced.
 class TSafeFileStream : public TFileStream {
   VELMORA_CLASS(TSafeFileStream)
 public:

@@ -623,12 +623,13 @@ void IgnoreFileSizeSignal()
   std::call_once(Once, [] { std::signal(SIGXFSZ, SIG_IGN); });
 }
 
-// A new temporary name in Lock's folder, made exclusively; its descriptor.
-static int OpenNamedTemp(TTempLock& Lock, QByteArray& Name)
+// A new temporary name in Lock's folder, made exclusively and opened with
+// Access; its descriptor.
+static int OpenNamedTemp(TTempLock& Lock, const char* Suffix, int Access, mode_t Mode, QByteArray& Name)
 {
   for (int Attempt = 0; Attempt < 100; ++Attempt) {
-    Name = Lock.NewName(".tmp");
-    const int Fd = ::open(Name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    Name = Lock.NewName(Suffix);
+    const int Fd = ::open(Name.constData(), Access | O_CREAT | O_EXCL | O_CLOEXEC, Mode);
     if (Fd >= 0 || errno != EEXIST)
       return Fd;
   }
@@ -683,13 +684,7 @@ String WritePlacingList(TTempLock& Lock, const String& ToldName, const std::vect
     Text += Absolute(F.Path) + '\0' + Absolute(F.Temp) + '\0' + Absolute(F.Backup) + '\0';
   }
   QByteArray Name;
-  int Fd = -1;
-  for (int Attempt = 0; Attempt < 100 && Fd < 0; ++Attempt) {
-    Name = Lock.NewName(PlacingSuffix);
-    Fd = ::open(Name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (Fd < 0 && errno != EEXIST)
-      break;
-  }
+  const int Fd = OpenNamedTemp(Lock, PlacingSuffix, O_WRONLY, 0600, Name);
   if (Fd < 0)
     throw WriteErrorFor(ToldName);
   bool Written = true;
@@ -775,7 +770,7 @@ TSafeFileStream::TTempFile TSafeFileStream::CreateTempBeside(const String& FileN
   int Fd = ::open(Folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   if (Fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
     Lock = TempLockIn(QFile::decodeName(Folder), ToldName);
-    Fd = OpenNamedTemp(*Lock, Name);
+    Fd = OpenNamedTemp(*Lock, ".tmp", O_RDWR, 0666, Name);
   }
   if (Fd < 0)
     throw EFCreateError(FileSaveErrorText(ToldName, errno));
@@ -822,25 +817,26 @@ QByteArray TSafeFileStream::FlushAndName()
   std::FILE* F = File();
   QByteArray Temp = QFile::encodeName(FTempName);
   const QByteArray Target = QFile::encodeName(FTarget);
+  // A failure removes the new file: nothing is left to remove after it.
+  auto Abandon = [&] {
+    CloseFile();
+    if (!Temp.isEmpty())
+      ::unlink(Temp.constData());
+    FDone = true;
+  };
   // The temporary name, once there, is the save's while its lock is held.
   bool Named = std::fflush(F) == 0 && ::fsync(::fileno(F)) == 0 && KeepModeOf(Target, ::fileno(F));
   if (Named && !FLock) {
     try {
       FLock = TempLockIn(QFile::decodeName(FolderOf(Target)), FToldName);
     } catch (const Exception&) {
-      CloseFile();
-      if (!Temp.isEmpty())
-        ::unlink(Temp.constData());
-      FDone = true;
+      Abandon();
       throw;
     }
   }
   if (!Named || !NameTemp(::fileno(F), *FLock, Temp)) {
     const EWriteError Error = WriteErrorFor(FToldName);
-    CloseFile();
-    if (!Temp.isEmpty())
-      ::unlink(Temp.constData());
-    FDone = true;   // nothing left to remove
+    Abandon();
     throw Error;
   }
   CloseFile();

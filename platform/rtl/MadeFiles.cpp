@@ -84,7 +84,7 @@ bool TMadeFiles::Staged(const String& Path) const
 {
   const String Clean = QDir::cleanPath(Path);
   for (const TParked& P : FParked)
-    if (P.Path == Path || QDir::cleanPath(P.Path) == Clean)
+    if (QDir::cleanPath(P.Path) == Clean)
       return true;
   for (const auto& R : FReplacing)
     if (QDir::cleanPath(R->FileName()) == Clean)
@@ -135,13 +135,7 @@ void TMadeFiles::Keep()
   Place();
   // The list gone, the new set is the one that stands.
   RemovePlacingList(std::exchange(FPlacingList, String()));
-  for (const TPlacedFile& F : FPlacing) {
-    Unlink(F.Backup);
-    if (F.Kind == 'F')
-      Unlink(F.Temp);   // the old file, after an exchange that could not move it on
-  }
-  FPlacing.clear();
-  FPlacedCount = 0;
+  ForgetPlacing();
   FLocks.clear();
 }
 
@@ -155,13 +149,20 @@ void TMadeFiles::Remove()
   // What took its name gives it back to the old file (one a failure left
   // half placed too); the rest goes.
   UndoPlacedFiles(FPlacing);
+  ForgetPlacing();
+  RemovePlacingList(std::exchange(FPlacingList, String()));
+  FLocks.clear();
+}
+
+// What waits under temporary names goes: the files replaced, and the old
+// file an exchange left at the new one's name when it could not move it on.
+void TMadeFiles::ForgetPlacing()
+{
   for (const TPlacedFile& F : FPlacing) {
     Unlink(F.Backup);
     if (F.Kind == 'F')
       Unlink(F.Temp);
   }
-  RemovePlacingList(std::exchange(FPlacingList, String()));
   FPlacing.clear();
   FPlacedCount = 0;
-  FLocks.clear();
 }

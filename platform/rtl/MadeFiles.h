@@ -42,9 +42,8 @@ public:
   // A file of the set saved before that this set does not make: it goes
   // when the set is placed.
   void Retire(const String& Path);
-  // Every staged file takes its name; they stay until Remove or Keep.
-  void Place();
-  // Place, and what is placed stays; the replaced files go.
+  // Every staged file takes its name, and what is placed stays; the
+  // replaced files go.
   void Keep();
   // Removes every file not kept, placed or not, now, and puts the replaced
   // ones back.
@@ -58,6 +57,9 @@ private:
   };
   bool TidyOnce(const String& Path);
   std::shared_ptr<TTempLock> LockBeside(const String& Path);
+  // Every staged file takes its name; they stay until Remove or Keep.
+  void Place();
+  void ForgetPlacing();
 
   String FToldName;
   std::vector<TParked> FParked;

@@ -2035,11 +2035,6 @@ bool PathExists(const String& Path)
   return QFileInfo::exists(Path);
 }
 
-String CleanFilePath(const String& Path)
-{
-  return QDir::cleanPath(Path);
-}
-
 String ExtractFilePath(const String& FileName)
 {
   const qsizetype Slash = FileName.lastIndexOf(QChar('/'));

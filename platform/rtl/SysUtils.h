@@ -382,8 +382,6 @@ String IncludeTrailingPathDelimiter(const String& Folder);
 bool FileExists(const String& FileName);
 // True when anything has the name: a file, a folder, a link.
 bool PathExists(const String& Path);
-// Path with ".", ".." and doubled '/' resolved in its text alone.
-String CleanFilePath(const String& Path);
 // The parts of a file name: its folder ending with '/', its name without
 // folder, its extension with the dot (empty when none).
 String ExtractFilePath(const String& FileName);

@@ -178,7 +178,7 @@ QStringList QRHTMLPicturesOf(const String& HtmlFile, const String& Stem)
     if (Path.startsWith(QChar('/')) || !Name.startsWith(Start) ||
         !(Name.endsWith(QStringLiteral(".jpg")) || Name.endsWith(QStringLiteral(".png"))))
       continue;
-    const String Full = CleanFilePath(Folder + Path);
+    const String Full = ExpandFileName(Folder + Path);
     if (!Pictures.contains(Full))
       Pictures << Full;
   }
@@ -922,7 +922,7 @@ String TQRGHTMLDocumentFilter::PictureFile(const TControl* Control, bool Databas
     if (FPictureNames.contains(File.toLower()))
       return true;
     String Src;
-    const String Path = CleanFilePath(PicturePath(File, Src));
+    const String Path = ExpandFileName(PicturePath(File, Src));
     return PathExists(Path) && !FOldPictures.contains(Path);
   };
   // However long the page's name, the picture's fits a file name.

@@ -17,7 +17,6 @@
 
 #include "platform/rtl/XmlDoc.h"
 
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -1174,11 +1173,11 @@ void TQRXDocument::WriteHTML(TStream* Stream, const String& Dir, const String& B
           // again replaces the pictures of the one before; a file of
           // another under the name is kept and the picture takes the next.
           const String Image = QStringLiteral("_image") + QString::number(NextImage++);
+          const String Stem = FitFileStem(Base, Image + QStringLiteral("_9999.png")) + Image;
           String Name;
           for (Integer Try = 0;; ++Try) {
-            const String Tail = Image + (Try ? QStringLiteral("_%1").arg(Try) : String()) + QStringLiteral(".png");
-            Name = FitFileStem(Base, Image + QStringLiteral("_9999.png")) + Tail;
-            const String Path = CleanFilePath(Dir + Name);
+            Name = Stem + (Try ? QStringLiteral("_%1").arg(Try) : String()) + QStringLiteral(".png");
+            const String Path = ExpandFileName(Dir + Name);
             if (!Made.Staged(Path) && (!PathExists(Path) || Old.contains(Path)))
               break;
           }

@@ -499,12 +499,10 @@ struct TChildRun {
   String Out;
 };
 
-// This program again, saving one kind to Path: under Wrapper (a tracer) and
-// with a file size limit when Limit is above 0.
-TChildRun RunChild(const TSaveKind& Kind, const String& Path, const String& Work, const QStringList& Wrapper,
-                   Int64 Limit = 0)
+// This program again as a child that saves one kind to Path in this round:
+// its command line, Child's environment set.
+QStringList PrepareChild(QProcess& Child, const TSaveKind& Kind, const String& Path, const String& Work)
 {
-  QProcess Child;
   QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
   Env.insert(QString::fromLatin1(ChildKind), QString::fromUtf8(Kind.Name));
   Env.insert(QString::fromLatin1(ChildPath), Path);
@@ -512,14 +510,23 @@ TChildRun RunChild(const TSaveKind& Kind, const String& Path, const String& Work
   Env.insert(QStringLiteral("VELMORA_CHOSEN_ROUND"), QString::number(SaveRound));
   Env.remove(QStringLiteral("GTEST_OUTPUT"));   // no report file of the child's own
   Child.setProcessEnvironment(Env);
+  return {QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
+          QStringLiteral("--gtest_filter=ChosenNameChild.SaveOneKind")};
+}
+
+// The child run to its end: under Wrapper (a tracer) and with a file size
+// limit when Limit is above 0.
+TChildRun RunChild(const TSaveKind& Kind, const String& Path, const String& Work, const QStringList& Wrapper,
+                   Int64 Limit = 0)
+{
+  QProcess Child;
+  const QStringList Self = PrepareChild(Child, Kind, Path, Work);
   Child.setProcessChannelMode(QProcess::MergedChannels);
   if (Limit > 0)
     Child.setChildProcessModifier([Limit] {
       const rlimit R{rlim_t(Limit), rlim_t(Limit)};
       ::setrlimit(RLIMIT_FSIZE, &R);
     });
-  const QStringList Self{QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
-                         QStringLiteral("--gtest_filter=ChosenNameChild.SaveOneKind")};
   QStringList Command = Wrapper + Self;
   Child.start(Command.takeFirst(), Command);
   const bool Ended = Child.waitForFinished(120000);
@@ -939,16 +946,9 @@ TEST_F(ChosenNameSet, TwoSavesFromTwoPidNamespacesAtOnceBothEndWhole)
   qputenv("VELMORA_CHOSEN_ROWS", "6000");
   const ScopeExit Rows([] { qunsetenv("VELMORA_CHOSEN_ROWS"); });
   QProcess A;
-  QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
-  Env.insert(QString::fromLatin1(ChildKind), QString::fromUtf8(Pages.Name));
-  Env.insert(QString::fromLatin1(ChildPath), Path);
-  Env.insert(QString::fromLatin1(ChildWork), Work.path());
-  Env.remove(QStringLiteral("GTEST_OUTPUT"));
-  A.setProcessEnvironment(Env);
+  const QStringList Self = PrepareChild(A, Pages, Path, Work.path());
   A.setProcessChannelMode(QProcess::MergedChannels);
-  A.start(QStringLiteral("unshare"), {QStringLiteral("--pid"), QStringLiteral("--fork"),
-                                      QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
-                                      QStringLiteral("--gtest_filter=ChosenNameChild.SaveOneKind")});
+  A.start(QStringLiteral("unshare"), QStringList{QStringLiteral("--pid"), QStringLiteral("--fork")} + Self);
   ASSERT_TRUE(A.waitForStarted());
   Integer Saves = 0, WhileTempsOfA = 0;
   while (!A.waitForFinished(50)) {
@@ -1024,14 +1024,8 @@ TEST_F(ChosenNameSet, AKillAtARandomMomentKeepsTheOldFileOrTheWholeNew)
       const int At = std::uniform_int_distribution<int>(int(Whole / 4), int(Whole))(Rng);
       SCOPED_TRACE("killed at " + std::to_string(At) + " ms of " + std::to_string(Whole));
       QProcess Child;
-      QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
-      Env.insert(QString::fromLatin1(ChildKind), QString::fromUtf8(Kind.Name));
-      Env.insert(QString::fromLatin1(ChildPath), Old.Path);
-      Env.insert(QString::fromLatin1(ChildWork), Work.path());
-      Env.remove(QStringLiteral("GTEST_OUTPUT"));
-      Child.setProcessEnvironment(Env);
-      Child.start(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
-                  {QStringLiteral("--gtest_filter=ChosenNameChild.SaveOneKind")});
+      QStringList Command = PrepareChild(Child, Kind, Old.Path, Work.path());
+      Child.start(Command.takeFirst(), Command);
       ASSERT_TRUE(Child.waitForStarted());
       if (!Child.waitForFinished(At)) {
         Child.kill();
