@@ -869,7 +869,7 @@ void TCustomDBAxisGridEh::DeleteNonStoredBarsAfterStored()
       continue;
     for (Integer J = FAxisBars->Count() - 1; J >= 0; --J)
       if (!FAxisBars->AxisBar(J)->Stored())
-        DropBar(J);
+        FAxisBars->Delete(J);
     return;
   }
 }
@@ -888,15 +888,15 @@ void TCustomDBAxisGridEh::LayoutDefaultBars()
     for (Integer I = FAxisBars->Count() - 1; I >= 0; --I) {
       TField* F = FAxisBars->AxisBar(I)->Field();
       if (!F || !HasFieldInMap(F))
-        DropBar(I);
+        FAxisBars->Delete(I);
     }
   } else {
-    DropAllBars();
+    FAxisBars->Clear();
   }
 
   if (!FAxisBars->IsDefaultState()) {
     if (!FAxisBars->KeepExistingBars()) {
-      DropAllBars();
+      FAxisBars->Clear();
       for (Integer I = 0; I < FDataLink->FieldCount(); ++I)
         FAxisBars->AddDefaultBar()->SetField(FDataLink->GetFields(I));
     } else if (FAxisBars->Count() == 0) {
@@ -923,16 +923,6 @@ void TCustomDBAxisGridEh::LayoutDefaultBars()
     }
     Bar->SetIndex(I);
   }
-}
-
-void TCustomDBAxisGridEh::DropBar(Integer Index)
-{
-  FAxisBars->Delete(Index);
-}
-
-void TCustomDBAxisGridEh::DropAllBars()
-{
-  FAxisBars->Clear();
 }
 
 void TCustomDBAxisGridEh::DetachEditorFromBars()

@@ -1940,11 +1940,6 @@ private:
   void PostDeferredLayout();
   void DeleteNonStoredBarsAfterStored();
   void LayoutDefaultBars();
-  // A bar the layout drops while a library call runs (the dropped bar's own
-  // setter, a paint, a handler) leaves the grid at once and is freed once
-  // the outermost call has returned.
-  void DropBar(Integer Index);
-  void DropAllBars();
   // The editor lets go of what the bars lend it.
   void DetachEditorFromBars();
   bool HasFieldInMap(TField* Field) const;

@@ -24,7 +24,6 @@
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -1161,6 +1160,13 @@ struct TUnreadableEh {
   QByteArray Bytes;   // what stands there
 };
 
+// The UTF-16 code unit at byte At of Body.
+unsigned Utf16UnitAtEh(const QByteArray& Body, qsizetype At, bool BigEndian)
+{
+  const unsigned Lo = Byte(Body[At + (BigEndian ? 1 : 0)]), Hi = Byte(Body[At + (BigEndian ? 0 : 1)]);
+  return Lo | (Hi << 8);
+}
+
 // The refusal of a whole file naming the first byte its encoding cannot
 // read by its line (CR LF, LF and CR each end one, as the reader counts)
 // and its place in the line, and the other lines with such bytes.
@@ -1168,10 +1174,7 @@ struct TUnreadableEh {
                                         const std::vector<TUnreadableEh>& Bad)
 {
   const auto UnitAt = [&](qsizetype I) -> unsigned {
-    if (Unit == 1)
-      return Byte(Body[I]);
-    const unsigned Lo = Byte(Body[I + (BigEndian ? 1 : 0)]), Hi = Byte(Body[I + (BigEndian ? 0 : 1)]);
-    return Lo | (Hi << 8);
+    return Unit == 1 ? unsigned(Byte(Body[I])) : Utf16UnitAtEh(Body, I, BigEndian);
   };
   std::vector<qsizetype> Lines;
   qsizetype FirstColumn = 0;
@@ -1217,14 +1220,19 @@ struct TUnreadableEh {
                            QString::fromLatin1(Bad.front().Bytes.toHex(' ').toUpper()), Others));
 }
 
+Int64 BytesLeftEh(TStream* S) { return S->Size() - S->Position(); }
+
+// What the stream holds from where it stands.
+QByteArray ReadRestEh(TStream* S)
+{
+  return S->ReadBytes(Integer(std::max<Int64>(BytesLeftEh(S), 0)));
+}
+
 String DecodeUtf16Eh(const QByteArray& Body, bool BigEndian)
 {
   std::vector<TUnreadableEh> Bad;
   const qsizetype Units = Body.size() / 2;
-  const auto UnitAt = [&](qsizetype I) -> char16_t {
-    const unsigned Lo = Byte(Body[2 * I + (BigEndian ? 1 : 0)]), Hi = Byte(Body[2 * I + (BigEndian ? 0 : 1)]);
-    return char16_t(Lo | (Hi << 8));
-  };
+  const auto UnitAt = [&](qsizetype I) { return char16_t(Utf16UnitAtEh(Body, 2 * I, BigEndian)); };
   String Text(Units, Qt::Uninitialized);
   for (qsizetype I = 0; I < Units; ++I) {
     const char16_t C = UnitAt(I);
@@ -1259,6 +1267,11 @@ String TDBGridEhImportAsText::DecodeText(const QByteArray& Bytes) const
     return DecodeUtf16Eh(Bytes.mid(2), Bytes.startsWith("\xFE"));
   const bool Marked = Bytes.startsWith(Utf8BomEh);
   const QByteArray Body = Marked ? Bytes.mid(Utf8BomEh.size()) : Bytes;
+  String Text;
+  if (TryUtf8ToString(Body, Text))
+    return Text;
+  // Not UTF-8 throughout: its bytes that are not, against the multibyte
+  // sequences that are.
   std::vector<TUnreadableEh> Bad;
   qsizetype Sequences = 0;
   for (qsizetype I = 0; I < Body.size();) {
@@ -1272,9 +1285,6 @@ String TDBGridEhImportAsText::DecodeText(const QByteArray& Bytes) const
       ++Sequences;
     I += Length;
   }
-  String Text;
-  if (Bad.empty() && TryUtf8ToString(Body, Text))
-    return Text;
   if (Marked || Sequences >= qsizetype(Bad.size()))
     RaiseUnreadableTextEh(Body, 1, false, QStringLiteral("UTF-8"), Bad);
   Text = CodePageToString(Body, CP_RUSSIAN_ANSI);
@@ -1310,12 +1320,7 @@ String TDBGridEhImportAsUnicodeText::DecodeText(const QByteArray& Bytes) const
 
 void TDBGridEhImportAsText::ReadPrefix()
 {
-  const Int64 Left = FStream->Size() - FStream->Position();
-  QByteArray Bytes;
-  if (Left > 0) {
-    Bytes.resize(qsizetype(Left));
-    Bytes.resize(FStream->Read(Bytes.data(), Integer(Left)));
-  }
+  const QByteArray Bytes = ReadRestEh(FStream);
   // The whole text is split before a value is stored: bad text stores nothing.
   FRowLines.clear();
   FRows = ParseSeparatedTextEh(DecodeText(Bytes), TabCharEh, QuoteCharEh, &FRowLines);
@@ -1411,12 +1416,7 @@ void TDBGridEhImportAsText::StoreText(TColumnEh* Column, const String& Text)
 
 void TDBGridEhImportAsHtml::ReadPrefix()
 {
-  const Int64 Left = FStream->Size() - FStream->Position();
-  QByteArray Bytes;
-  if (Left > 0) {
-    Bytes.resize(qsizetype(Left));
-    Bytes.resize(FStream->Read(Bytes.data(), Integer(Left)));
-  }
+  const QByteArray Bytes = ReadRestEh(FStream);
   FRows = HtmlTableRows(DecodeText(Bytes));
   FRowLines.clear();
   for (size_t Row = 1; Row <= FRows.size(); ++Row)
@@ -1438,8 +1438,6 @@ const char GRIDDBIFSignature[7] = {'G', 'R', 'I', 'D', 'D', 'B', 'I'};
   throw Exception(QStringLiteral("TDBGridEhImportAsGRIDDBIF.ReadPrefix: ") +
                   GridLibLanguageConsts()->InvalidGRIDDBIFFormat());
 }
-
-Int64 BytesLeftEh(TStream* S) { return S->Size() - S->Position(); }
 
 void ReadExactlyEh(TStream* S, void* Buffer, Integer Count)
 {

@@ -389,9 +389,8 @@ TThreadCollators& ThreadCollators()
 }  // namespace
 
 // Null in the code-point order, which needs no collator.
-static UCollator* TextCollator(bool CaseSensitive)
+static UCollator* TextCollator(TThreadCollators& T, bool CaseSensitive)
 {
-  TThreadCollators& T = ThreadCollators();
   if (T.CodePoints || T.Libc)
     return nullptr;
   auto& C = T.Collators[CaseSensitive ? 1 : 0];
@@ -404,6 +403,11 @@ static UCollator* TextCollator(bool CaseSensitive)
   // Secondary strength ignores case but keeps accents: ё stays apart from е.
   ucol_setStrength(C.get(), CaseSensitive ? UCOL_TERTIARY : UCOL_SECONDARY);
   return C.get();
+}
+
+static UCollator* TextCollator(bool CaseSensitive)
+{
+  return TextCollator(ThreadCollators(), CaseSensitive);
 }
 
 static int Sign(int V)
@@ -431,9 +435,10 @@ int CollateText(QStringView S1, QStringView S2, bool CaseSensitive)
 {
   if (S1 == S2)
     return 0;
-  if (const locale_t L = ThreadCollators().Libc.get())
-    return LibcCollate(L, S1, S2, CaseSensitive);
-  UCollator* C = TextCollator(CaseSensitive);
+  TThreadCollators& T = ThreadCollators();
+  if (T.Libc)
+    return LibcCollate(T.Libc.get(), S1, S2, CaseSensitive);
+  UCollator* C = TextCollator(T, CaseSensitive);
   if (!C)
     return CaseSensitive ? Sign(S1.compare(S2)) : Sign(S1.toString().toCaseFolded().compare(S2.toString().toCaseFolded()));
   const UCollationResult R = ucol_strcoll(C, S1.utf16(), int32_t(S1.size()), S2.utf16(), int32_t(S2.size()));
@@ -456,9 +461,10 @@ void AppendCollationKey(std::string& Key, QStringView S, bool CaseSensitive)
 {
   // The C library's strxfrm does not always order as its strcoll does: it
   // makes no keys.
-  if (ThreadCollators().Libc)
+  TThreadCollators& T = ThreadCollators();
+  if (T.Libc)
     throw Exception(QStringLiteral("Порядок текстов библиотеки C не даёт ключей сортировки."));
-  UCollator* C = TextCollator(CaseSensitive);
+  UCollator* C = TextCollator(T, CaseSensitive);
   if (!C) {
     // The units themselves, then a zero that ends them.
     AppendUnits(Key, CaseSensitive ? S.toString() : S.toString().toCaseFolded());
