@@ -326,14 +326,14 @@ SQL
     for db in velmora postgres; do
       PGOPTIONS=$quick psql_as "$dir" postgres "$db" -f "$root/db/catalog_rights.sql" >/dev/null
     done
+    PGOPTIONS=$quick psql_as "$dir" postgres postgres -v per_login="$client_connections" \
+      -f "$root/db/login_limits.sql" >/dev/null
     step_done data
     # initdb left its files to the system's cache.
     sync -f "$datadir"
     as_pg touch "$datadir/velmora_ready"
     rm -f "$dir/creating"
   fi
-  # Each start, so that a server made before the limits gets them too.
-  psql_as "$dir" postgres postgres -v per_login="$client_connections" -f "$root/db/login_limits.sql" >/dev/null
   write_odbc_ini "$dir" "$port" "" "" velmora
 }
 
