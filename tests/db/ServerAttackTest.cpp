@@ -180,19 +180,7 @@ std::string Rights(OdbcSession& Owner)
                                   "FROM pg_catalog.pg_auth_members m WHERE m.member::regrole::text IN ") + OurRoles);
 }
 
-struct Account {
-  std::string Login;
-  std::string Password;
-};
-
-std::vector<Account> Accounts()
-{
-  std::vector<Account> All;
-  for (const char* Login : {"sys", "master", "kladov", "econom", "tehnolog"})
-    All.push_back({Login, std::string(Login) + "2025"});
-  All.push_back({"velmora_prelogin", testsupport::PreloginPassword()});
-  return All;
-}
+using testsupport::Account;
 
 class ServerAttack : public ::testing::Test {
 protected:
@@ -261,7 +249,7 @@ TEST_F(ServerAttack, PlantedNamesNeverRunAsTheOwner)
   const std::string RightsBefore = Rights(*Owner);
   // By its oid: an account without the schema may ask of it too.
   const std::string Stock = Value(*Owner, "SELECT 'stk_stocks.stock'::regclass::oid");
-  for (const Account& A : Accounts()) {
+  for (const Account& A : testsupport::DemoAccounts()) {
     for (const char* Kind : {"table", "view", "domain"}) {
       OdbcSession Attacker(testsupport::AccountConnectionString(A.Login, A.Password));
       Attacker.Exec(Planted);
@@ -573,7 +561,7 @@ protected:
   }
   std::vector<Account> AllAccounts()
   {
-    std::vector<Account> All = Accounts();
+    std::vector<Account> All = testsupport::DemoAccounts();
     All.push_back({"dvoe", "dvoe2025"});
     return All;
   }
