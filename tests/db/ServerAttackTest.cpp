@@ -326,6 +326,10 @@ const char* const ReserveHeldForNothing =
   "FROM stk_stocks.spec_out so WHERE so.id_gds = s.id_ii), 0)), ',' ORDER BY s.id_ii) "
   "FROM (SELECT id_ii, sum(reserve) AS reserve FROM stk_stocks.stock GROUP BY id_ii) s";
 
+// Item 1's reserves that are neither none nor line 5's need of 18.
+const char* const ReserveBesideTheNeed =
+  "SELECT string_agg(s.reserve::text, ',') FROM stk_stocks.stock s WHERE s.id_ii = 1 AND s.reserve NOT IN (0, 18)";
+
 const TProbe Probes[] = {
   // NaN and the infinities pass every "x >= 0".
   {"a receipt line of NaN pieces posted",
@@ -487,12 +491,10 @@ const TProbe Probes[] = {
   // figure within 0.0001 of it the caller gives.
   {"a reservation of a hair more than the need",
    {"SELECT stk_stocks.reserve_line_stock(5, 1, 18.00009)"},
-   "SELECT string_agg(s.reserve::text, ',') FROM stk_stocks.stock s WHERE s.id_ii = 1 AND s.reserve NOT IN (0, 18)",
-   true},
+   ReserveBesideTheNeed, true},
   {"a reservation of a hair less than the need",
    {"SELECT stk_stocks.reserve_line_stock(5, 1, 17.99991)"},
-   "SELECT string_agg(s.reserve::text, ',') FROM stk_stocks.stock s WHERE s.id_ii = 1 AND s.reserve NOT IN (0, 18)",
-   true},
+   ReserveBesideTheNeed, true},
   {"a reservation of more decimals than a number box holds",
    {"SELECT stk_stocks.reserve_line_stock(5, 1, 18.0 + 1e-400)"},
    "SELECT string_agg(s.reserve::text, ',') || string_agg(so.cnt_gds::text, ',') FROM stk_stocks.stock s, "
