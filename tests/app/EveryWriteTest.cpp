@@ -579,6 +579,22 @@ protected:
       All += Std(Box.Caption) + ": " + Std(Box.Text) + "\n";
     return All;
   }
+  // The questions whose text holds Word.
+  int Asked(const char* Word) const
+  {
+    int N = 0;
+    for (const TMessageBoxRequest& B : Boxes)
+      if ((B.Flags & MB_YESNO) == MB_YESNO && Std(B.Text).find(Word) != std::string::npos)
+        ++N;
+    return N;
+  }
+  // "Нет" to writing over another user's change, "Да" to every other question.
+  void KeepOthersChanges()
+  {
+    Answer = [](const TMessageBoxRequest& R) {
+      return Std(R.Text).find("изменил") != std::string::npos ? IDNO : IDYES;
+    };
+  }
   // The one row a case updates or deletes, when its check reads that row
   // by its id: the table, the id, and the column it writes (none: deleted),
   // the first one read when it reads several ("done::float8, state").
@@ -712,12 +728,8 @@ protected:
     // Why, when given: what a refusal must say (another user's move, not
     // some other failure of the write that leaves the row as well).
     auto ToldOnce = [this](const char* Word, const char* Why = nullptr) {
-      int Asked = 0;
-      for (const TMessageBoxRequest& B : Boxes)
-        if ((B.Flags & MB_YESNO) == MB_YESNO && Std(B.Text).find(Word) != std::string::npos)
-          ++Asked;
       const std::vector<TMessageBoxRequest> Shown = Told();
-      EXPECT_EQ(Asked + Shown.size(), 1u) << AllBoxes();
+      EXPECT_EQ(Asked(Word) + Shown.size(), 1u) << AllBoxes();
       for (const TMessageBoxRequest& B : Shown)
         EXPECT_TRUE(QRegularExpression(QStringLiteral("^[^A-Za-z]*[А-Яа-яЁё]")).match(B.Text).hasMatch() &&
                     Std(B.Text).find("Нет связи") == std::string::npos &&
@@ -735,9 +747,7 @@ protected:
       Db.Exec("truncate was_read");
       Db.Exec("insert into was_read select " + Row->Column + "::text from " + Row->Table + Where);
       Boxes.clear();
-      Answer = [](const TMessageBoxRequest& R) {
-        return Std(R.Text).find("изменил") != std::string::npos ? IDNO : IDYES;
-      };
+      KeepOthersChanges();
       Meanwhile = [&] { Db.Exec(W.Change ? std::string(W.Change) : Set + OtherValue(Db, W, *Row, Type) + Where); };
       const bool Closed = RunOnce(W);
       const std::string Now = Query(W.Count);
@@ -852,9 +862,7 @@ protected:
                                          : "update " + Row.Table + " set " + Column + " = " +
                                              OtherValue(Db, W, Changed, Type) + Where;
       Boxes.clear();
-      Answer = [](const TMessageBoxRequest& R) {
-        return Std(R.Text).find("изменил") != std::string::npos ? IDNO : IDYES;
-      };
+      KeepOthersChanges();
       Meanwhile = [&] { Db.Exec(Other); };
       RunOnce(W);
       EXPECT_EQ(Query(Count.c_str()), "1;") << "deleted with another user's change of " << Column;
@@ -864,11 +872,7 @@ protected:
                   std::optional<std::string>("f"))
           << "the other user's change of " << Column << " is gone";
       }
-      int Asked = 0;
-      for (const TMessageBoxRequest& B : Boxes)
-        if ((B.Flags & MB_YESNO) == MB_YESNO && Std(B.Text).find("изменил") != std::string::npos)
-          ++Asked;
-      EXPECT_EQ(Asked, 1) << AllBoxes();
+      EXPECT_EQ(Asked("изменил"), 1) << AllBoxes();
       EXPECT_TRUE(Told().empty()) << AllBoxes();
       Db.Exec(W.ChangeBack ? std::string(W.ChangeBack)
                            : "update " + Row.Table + " set " + Column + " = (select v from was_read)::" + Type + Where);
@@ -1506,9 +1510,7 @@ TEST_F(EveryWrite, ParentsAreDeletedOnlyWithTheirChildrenAsRead)
     SCOPED_TRACE(C.Name);
     testsupport::OdbcSession Db;
     Boxes.clear();
-    Answer = [](const TMessageBoxRequest& R) {
-      return Std(R.Text).find("изменил") != std::string::npos ? IDNO : IDYES;
-    };
+    KeepOthersChanges();
     std::string Left;
     Meanwhile = [&] {
       Db.Exec(C.Change);
@@ -1517,11 +1519,7 @@ TEST_F(EveryWrite, ParentsAreDeletedOnlyWithTheirChildrenAsRead)
     RunOnce({C.Name, "", C.Parent.Window, C.Parent.Open, {}, C.Parent.Press, C.Parent.Count, "1;", "0;"});
     EXPECT_EQ(Query(C.Parent.Count), "1;") << "deleted with another user's change of its children";
     EXPECT_EQ(Query(C.Parent.Children), Left) << "the children the other user left";
-    int Asked = 0;
-    for (const TMessageBoxRequest& B : Boxes)
-      if ((B.Flags & MB_YESNO) == MB_YESNO && Std(B.Text).find("изменил") != std::string::npos)
-        ++Asked;
-    EXPECT_EQ(Asked, 1) << AllBoxes();
+    EXPECT_EQ(Asked("изменил"), 1) << AllBoxes();
     EXPECT_TRUE(Told().empty()) << AllBoxes();
   }
 }

@@ -180,19 +180,7 @@ std::string Rights(OdbcSession& Owner)
                                   "FROM pg_catalog.pg_auth_members m WHERE m.member::regrole::text IN ") + OurRoles);
 }
 
-struct Account {
-  std::string Login;
-  std::string Password;
-};
-
-std::vector<Account> Accounts()
-{
-  std::vector<Account> All;
-  for (const char* Login : {"sys", "master", "kladov", "econom", "tehnolog"})
-    All.push_back({Login, std::string(Login) + "2025"});
-  All.push_back({"velmora_prelogin", testsupport::PreloginPassword()});
-  return All;
-}
+using testsupport::Account;
 
 class ServerAttack : public ::testing::Test {
 protected:
@@ -261,7 +249,7 @@ TEST_F(ServerAttack, PlantedNamesNeverRunAsTheOwner)
   const std::string RightsBefore = Rights(*Owner);
   // By its oid: an account without the schema may ask of it too.
   const std::string Stock = Value(*Owner, "SELECT 'stk_stocks.stock'::regclass::oid");
-  for (const Account& A : Accounts()) {
+  for (const Account& A : testsupport::DemoAccounts()) {
     for (const char* Kind : {"table", "view", "domain"}) {
       OdbcSession Attacker(testsupport::AccountConnectionString(A.Login, A.Password));
       Attacker.Exec(Planted);
@@ -342,6 +330,10 @@ const char* const ReserveHeldForNothing =
   "SELECT string_agg(s.id_ii || '/' || (s.reserve - coalesce((SELECT sum(so.cnt_gds - so.cnt_used - so.cnt_back) "
   "FROM stk_stocks.spec_out so WHERE so.id_gds = s.id_ii), 0)), ',' ORDER BY s.id_ii) "
   "FROM (SELECT id_ii, sum(reserve) AS reserve FROM stk_stocks.stock GROUP BY id_ii) s";
+
+// Item 1's reserves that are neither none nor line 5's need of 18.
+const char* const ReserveBesideTheNeed =
+  "SELECT string_agg(s.reserve::text, ',') FROM stk_stocks.stock s WHERE s.id_ii = 1 AND s.reserve NOT IN (0, 18)";
 
 const TProbe Probes[] = {
   // NaN and the infinities pass every "x >= 0".
@@ -504,12 +496,10 @@ const TProbe Probes[] = {
   // figure within 0.0001 of it the caller gives.
   {"a reservation of a hair more than the need",
    {"SELECT stk_stocks.reserve_line_stock(5, 1, 18.00009)"},
-   "SELECT string_agg(s.reserve::text, ',') FROM stk_stocks.stock s WHERE s.id_ii = 1 AND s.reserve NOT IN (0, 18)",
-   true},
+   ReserveBesideTheNeed, true},
   {"a reservation of a hair less than the need",
    {"SELECT stk_stocks.reserve_line_stock(5, 1, 17.99991)"},
-   "SELECT string_agg(s.reserve::text, ',') FROM stk_stocks.stock s WHERE s.id_ii = 1 AND s.reserve NOT IN (0, 18)",
-   true},
+   ReserveBesideTheNeed, true},
   {"a reservation of more decimals than a number box holds",
    {"SELECT stk_stocks.reserve_line_stock(5, 1, 18.0 + 1e-400)"},
    "SELECT string_agg(s.reserve::text, ',') || string_agg(so.cnt_gds::text, ',') FROM stk_stocks.stock s, "
@@ -600,7 +590,7 @@ protected:
   }
   std::vector<Account> AllAccounts()
   {
-    std::vector<Account> All = Accounts();
+    std::vector<Account> All = testsupport::DemoAccounts();
     All.push_back({"dvoe", "dvoe2025"});
     return All;
   }

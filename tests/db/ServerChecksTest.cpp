@@ -501,11 +501,7 @@ TEST_F(ServerChecks, ThreeWritersNeverPassADay)
 // No account takes an advisory lock: the worker-day lock is the server's.
 TEST_F(ServerChecks, NoAccountHoldsTheWorkerDayLock)
 {
-  std::vector<std::pair<std::string, std::string>> Accounts;
-  for (const char* Login : {"sys", "master", "kladov", "econom", "tehnolog"})
-    Accounts.emplace_back(Login, std::string(Login) + "2025");
-  Accounts.emplace_back("velmora_prelogin", testsupport::PreloginPassword());
-  for (const auto& [Login, Password] : Accounts) {
+  for (const auto& [Login, Password] : testsupport::DemoAccounts()) {
     SCOPED_TRACE(Login);
     OdbcSession Holder(testsupport::AccountConnectionString(Login, Password));
     for (const char* Take : {"SELECT pg_catalog.pg_advisory_lock(pg_catalog.hashtext('accounts_dep worker day'), 0)",

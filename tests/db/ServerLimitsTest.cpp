@@ -16,6 +16,7 @@
 
 namespace {
 
+using testsupport::Account;
 using testsupport::OdbcSession;
 using Clock = std::chrono::steady_clock;
 
@@ -34,19 +35,6 @@ const char* const ServerLogins =
 const char* const LockedSchemas =
   "(SELECT oid FROM pg_catalog.pg_namespace WHERE nspname NOT IN ('pg_catalog', 'information_schema') "
   "AND nspname NOT LIKE 'pg\\_%')";
-
-struct TAccount {
-  std::string Login, Password;
-};
-
-std::vector<TAccount> DemoAccounts()
-{
-  std::vector<TAccount> Accounts;
-  for (const char* Login : {"sys", "master", "kladov", "econom", "tehnolog"})
-    Accounts.push_back({Login, std::string(Login) + "2025"});
-  Accounts.push_back({"velmora_prelogin", testsupport::PreloginPassword()});
-  return Accounts;
-}
 
 double SecondsSince(Clock::time_point Start)
 {
@@ -84,7 +72,7 @@ TEST_F(ServerLimits, EveryLoginHasAConnectionLimitAndALockTimeout)
   const long Max = std::stol(Owner->Scalar("SHOW max_connections").value());
   const long Reserved = std::stol(Owner->Scalar("SHOW superuser_reserved_connections").value());
   EXPECT_LE(Sum + Reserved, Max) << "every login at its limit leaves the superuser's reserve";
-  for (const TAccount& A : DemoAccounts()) {
+  for (const Account& A : testsupport::DemoAccounts()) {
     SCOPED_TRACE(A.Login);
     OdbcSession Session(testsupport::AccountConnectionString(A.Login, A.Password));
     EXPECT_EQ(Session.Scalar("SHOW lock_timeout").value_or(""), "5s");
@@ -107,7 +95,7 @@ TEST_F(ServerLimits, OneLoginAtItsLimitLeavesTheOthersIn)
   }
   EXPECT_EQ(static_cast<int>(Held.size()), Limit);
   EXPECT_NE(Refusal.find("too many connections for role \"kladov\""), std::string::npos) << Refusal;
-  for (const TAccount& A : DemoAccounts()) {
+  for (const Account& A : testsupport::DemoAccounts()) {
     if (A.Login == "kladov")
       continue;
     SCOPED_TRACE(A.Login);
@@ -135,7 +123,7 @@ TEST_F(ServerLimits, NoLockAnyLoginTakesStallsASave)
     Waiter->Exec("SET statement_timeout = '20s'");
   ASSERT_EQ(Saver.Scalar(Save).value_or("").rfind("saved:", 0), 0u) << "the save goes through with no lock held";
   int ExclusiveSomewhere = 0;
-  for (const TAccount& A : DemoAccounts()) {
+  for (const Account& A : testsupport::DemoAccounts()) {
     SCOPED_TRACE(A.Login);
     const std::string Role = "'" + A.Login + "'";
     const auto Tables = Owner->Rows(

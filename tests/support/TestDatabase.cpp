@@ -79,6 +79,15 @@ std::string PreloginPassword()
   throw std::runtime_error("the test server has no pre-login account");
 }
 
+std::vector<Account> DemoAccounts()
+{
+  std::vector<Account> All;
+  for (const char* Login : {"sys", "master", "kladov", "econom", "tehnolog"})
+    All.push_back({Login, std::string(Login) + "2025"});
+  All.push_back({"velmora_prelogin", PreloginPassword()});
+  return All;
+}
+
 void LoadDemoData()
 {
   const char* Source = std::getenv("VELMORA_SOURCE_DIR");

@@ -31,6 +31,13 @@ std::string AccountConnectionString(const std::string& Login, const std::string&
                                     const std::string& Database = DatabaseName());
 // The password of the test server's pre-login account "velmora_prelogin".
 std::string PreloginPassword();
+struct Account {
+  std::string Login;
+  std::string Password;
+};
+// The demo's accounts (each signs in with its login and "2025") and the
+// pre-login account.
+std::vector<Account> DemoAccounts();
 // Loads db/demo.sql, the demo enterprise, as the database owner.
 void LoadDemoData();
 // "127.0.0.1" and the server's port.
