@@ -1,5 +1,6 @@
 #include "platform/rtl/XmlDoc.h"
 
+#include <QStringEncoder>
 #include <QXmlStreamReader>
 
 TXmlReader::TXmlReader(const QByteArray& Bytes) : FReader(std::make_unique<QXmlStreamReader>(Bytes)) {}
@@ -91,3 +92,13 @@ static String XmlEscaped(const String& S, bool Attribute)
 String XmlText(const String& S) { return XmlEscaped(S, false); }
 
 String XmlAttr(const String& S) { return XmlEscaped(S, true); }
+
+void AppendUtf8(QByteArray& Bytes, QStringView Text)
+{
+  // Stateless: a text ending in half a surrogate pair leaves nothing for the next.
+  thread_local QStringEncoder Utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+  const qsizetype At = Bytes.size();
+  Bytes.resize(At + Utf8.requiredSpace(Text.size()));
+  char* End = Utf8.appendToBuffer(Bytes.data() + At, Text);
+  Bytes.truncate(End - Bytes.constData());
+}

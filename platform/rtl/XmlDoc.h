@@ -20,6 +20,9 @@ String XmlText(const String& S);
 String XmlAttr(const String& S);
 // Whether XML 1.0 can hold the code point.
 bool XmlAllowedChar(char32_t C);
+// Text appended to Bytes as UTF-8 with no copy in between, for XML written
+// in pieces of a large part.
+void AppendUtf8(QByteArray& Bytes, QStringView Text);
 
 enum TXmlToken { xtNone, xtStartElement, xtEndElement, xtCharacters, xtProcessingInstruction, xtOther };
 

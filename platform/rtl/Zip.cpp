@@ -153,7 +153,7 @@ struct TZipFile::TPiecePart {
   zip_int64_t Mismatch()
   {
     Thrown = std::make_exception_ptr(EZipException(
-      QStringLiteral("A part told as %1 bytes made %2 or more").arg(Size).arg(Read + Piece.size() - At)));
+      QStringLiteral("A part told as %1 bytes made %2 or more").arg(ArgText(Size), ArgText(Read + Piece.size() - At))));
     return Fail(ZIP_ER_INCONS);
   }
 

@@ -16,7 +16,6 @@
 #include <QByteArray>
 #include <QDate>
 #include <QString>
-#include <QStringEncoder>
 
 #include <algorithm>
 #include <charconv>
@@ -694,7 +693,6 @@ struct TQRXLSXDocumentFilter::TSheetPlan {
   qint64 Size = 0;                   // of the whole part
   bool HeadWritten = false;
   TSheetCursor At;
-  QStringEncoder Utf8{QStringEncoder::Utf8};
 };
 
 namespace {
@@ -705,21 +703,14 @@ const char XlsxSheetEnd[] = "   </x:row>\n </x:sheetData>\n </x:worksheet>\n";
 // bytes, the part's size being told before it is written.
 class TXlsxPiece {
 public:
-  TXlsxPiece(QByteArray& Bytes, QStringEncoder& Utf8) : FBytes(Bytes), FUtf8(Utf8) {}
+  explicit TXlsxPiece(QByteArray& Bytes) : FBytes(Bytes) {}
   void Put(const char* S, qsizetype N) { FBytes.append(S, N); }
   // Text with nothing to escape, as UTF-8.
-  void PutPlain(const String& S)
-  {
-    const qsizetype At = FBytes.size();
-    FBytes.resize(At + FUtf8.requiredSpace(S.size()));
-    char* End = FUtf8.appendToBuffer(FBytes.data() + At, S);
-    FBytes.truncate(End - FBytes.constData());
-  }
+  void PutPlain(const String& S) { AppendUtf8(FBytes, S); }
   qint64 Size() const { return FBytes.size(); }
 
 private:
   QByteArray& FBytes;
-  QStringEncoder& FUtf8;
 };
 
 class TXlsxCount {
@@ -935,7 +926,7 @@ bool TQRXLSXDocumentFilter::NextSheetPiece(TSheetPlan& Plan, QByteArray& Piece)
     Piece += Plan.Head;
     return !Plan.Placed.empty();
   }
-  TXlsxPiece Out(Piece, Plan.Utf8);
+  TXlsxPiece Out(Piece);
   PutCells(Out, Plan, Plan.At, PieceSize);
   if (Plan.At.Next < Plan.Placed.size())
     return true;

@@ -31,6 +31,7 @@ REVIEWED = {
     # handles, locks and threads given back
     "TStmtGuard": "ODBC handles freed, C calls",
     "TIconv": "iconv_close, a C call",
+    "TPiecePart": "the archive library's error freed, a C call",
     "TListLock": "a mutex unlocked",
     "TMainInboxReceiver": "the inbox emptied under its lock",
     "TFetchAhead": "the reading thread stopped and joined",
