@@ -2065,6 +2065,20 @@ String WalkDescription(const TWalkCase& Case)
          QStringLiteral("  object Host1: %1\n").arg(Case.Host) + Lines + QStringLiteral("  end\nend\n");
 }
 
+// Host made alone from a bare description into Bare: its component, or null
+// for a component a description cannot hold alone or a sub-component that
+// its owner names itself.
+TObject* MadeAlone(const String& Host, TPublishedRootEh& Bare)
+{
+  const TWalkCase Plain{Host, {}, nullptr, "", {}};
+  try {
+    ReadComponentFromText(WalkDescription(Plain), &Bare);
+  } catch (const Exception&) {
+    return nullptr;
+  }
+  return Bare.FindComponent(QStringLiteral("Host1"));
+}
+
 // Collects the cases of every property of Owner (at Path from the host),
 // entering sub-objects and one item of each collection.
 void CollectCases(const TWalkContext& Base, TObject* Owner, const String& Host, const TWalkPath& Path,
@@ -2217,16 +2231,10 @@ TEST(PublishedObjects, EveryPropertyOfAComponentRoundTrips)
     if (!C || !C->CreateComponent || Hosts.contains(Host))
       continue;
     Hosts.insert(Host);
-    const TWalkCase Plain{Host, {}, nullptr, "", {}};
     TPublishedRootEh Bare(nullptr);
-    try {
-      ReadComponentFromText(WalkDescription(Plain), &Bare);
-    } catch (const Exception&) {
-      continue;   // a component that a description cannot hold alone
-    }
-    TObject* Owner = Bare.FindComponent(QStringLiteral("Host1"));
+    TObject* Owner = MadeAlone(Host, Bare);
     if (!Owner)
-      continue;   // a sub-component that its owner names itself
+      continue;
     TPublishedRootEh BareBack(nullptr);
     ReadComponentFromText(WriteComponentToText(&Bare), &BareBack);
     if (!BareBack.FindComponent(QStringLiteral("Host1")))
@@ -2594,16 +2602,10 @@ TEST(PublishedObjects, EverySettingAnotherObjectCanMaskRoundTrips)
   for (TClass C : RegisteredClasses()) {
     if (!C->CreateComponent || C == TPublishedRootEh::StaticClass())
       continue;
-    const TWalkCase Plain{C->Name, {}, nullptr, "", {}};
     TPublishedRootEh Bare(nullptr);
-    try {
-      ReadComponentFromText(WalkDescription(Plain), &Bare);
-    } catch (const Exception&) {
-      continue;   // a component that a description cannot hold alone
-    }
-    TObject* Owner = Bare.FindComponent(QStringLiteral("Host1"));
+    TObject* Owner = MadeAlone(C->Name, Bare);
     if (!Owner)
-      continue;   // a sub-component that its owner names itself
+      continue;
     TPublishedRootEh BareBack(nullptr);
     try {
       ReadComponentFromText(WriteComponentToText(&Bare), &BareBack);
