@@ -1,0 +1,888 @@
+// PublishedObjectsWalkTest.cpp: the censuses that walk every registered name
+// and class: each published name registered, each property of a component
+// and each setting another object can mask read back as set.
+#include "tests/report/export/PublishedNamesRig.h"
+
+namespace {
+
+using namespace published_rig;
+
+TEST(PublishedObjects, EveryPublishedNameIsRegistered)
+{
+  RegisterAll();
+  QStringList Missing;
+  for (const TPublishedName& N : EveryName) {
+    TClass C = GetClass(QLatin1String(N.RegisteredOn));
+    if (!C)
+      Missing << QStringLiteral("%1.%2: class %3 not registered")
+                   .arg(QLatin1String(N.Class), QLatin1String(N.Name), QLatin1String(N.RegisteredOn));
+    else if (!GetPropInfo(C, QLatin1String(N.Name)))
+      Missing << QStringLiteral("%1.%2: not registered on %3")
+                   .arg(QLatin1String(N.Class), QLatin1String(N.Name), QLatin1String(N.RegisteredOn));
+  }
+  EXPECT_TRUE(Missing.isEmpty()) << Missing.join(QLatin1Char('\n')).toStdString();
+}
+
+// The walk below: every property a creatable component publishes, of every
+// kind, set by a description to a value other than its own, holds after
+// loading, is written and reads back.
+
+// One step from a host to the object a property belongs to: a sub-object
+// ("Font") or the first item of a collection ("Columns[0]").
+struct TWalkStep {
+  String Name;
+  bool Item = false;
+};
+using TWalkPath = std::vector<TWalkStep>;
+
+String PathText(const TWalkPath& Path, const String& Leaf)
+{
+  String S;
+  for (const TWalkStep& Step : Path)
+    S += Step.Name + (Step.Item ? QStringLiteral("[0].") : QStringLiteral("."));
+  return S + Leaf;
+}
+
+// The lines of a host that set Lines ("Leaf = Value") at Path, items
+// written whole.
+String PathLines(const TWalkPath& Path, std::size_t From, const QStringList& Lines, const String& Indent)
+{
+  String Dotted;
+  for (std::size_t I = From; I < Path.size(); ++I) {
+    if (!Path[I].Item) {
+      Dotted += Path[I].Name + QLatin1Char('.');
+      continue;
+    }
+    return Indent + Dotted + Path[I].Name + QStringLiteral(" = <\n") + Indent + QStringLiteral("  item\n") +
+           PathLines(Path, I + 1, Lines, Indent + QStringLiteral("    ")) + Indent + QStringLiteral("  end>\n");
+  }
+  String Text;
+  for (const String& Line : Lines)
+    Text += Indent + Dotted + Line + QLatin1Char('\n');
+  return Text;
+}
+
+TObject* Follow(TObject* Obj, const TWalkPath& Path)
+{
+  for (const TWalkStep& S : Path) {
+    if (!Obj)
+      return nullptr;
+    Obj = Step(Obj, S.Item ? S.Name + QStringLiteral("[0]") : S.Name);
+  }
+  return Obj;
+}
+
+// A property's value as the walk compares it.
+String WalkValue(TObject* Obj, const TPropInfo* Info)
+{
+  switch (Info->Kind) {
+  case TPropKind::Float: return QString::number(GetFloatProp(Obj, Info), 'g', 15);
+  case TPropKind::String: return GetStrProp(Obj, Info);
+  case TPropKind::Variant: return VarToStr(Info->GetVar(Obj));
+  case TPropKind::Event: return dynamic_cast<TPersistent*>(Obj)->EventHandlerName(Info->Name);
+  case TPropKind::Component: {
+    auto* C = dynamic_cast<TComponent*>(GetObjectProp(Obj, Info));
+    return C ? C->Name() : QStringLiteral("nil");
+  }
+  case TPropKind::Class: {
+    auto* L = dynamic_cast<TStrings*>(GetObjectProp(Obj, Info));
+    return L ? L->ToStringList().join(QLatin1Char('|')) : String();
+  }
+  default: return QString::number(GetOrdProp(Obj, Info));
+  }
+}
+
+// A description's quoted text of S.
+String Quoted(const String& S)
+{
+  return QLatin1Char('\'') + String(S).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
+// What the walk sets: the value's text in a description, and the value as
+// WalkValue gives it once set.
+struct TWalkValue {
+  String Text;
+  String Want;
+};
+
+// What a kind of property is set to, given the property's own value on a
+// host that sets nothing; an empty list: the kind has no other value.
+struct TWalkContext {
+  TObject* Owner;              // the object the property belongs to, as a bare host holds it
+  const TPropInfo* Info;
+  TComponent* Root;            // the bare description's root
+};
+
+using TWalkValues = std::vector<TWalkValue>;
+
+const String Cyrillic = QStringLiteral("Проба «кавычек» и 'апострофа'");
+
+TWalkValues OrdinalOther(const TWalkContext& C)
+{
+  const Int64 Own = GetOrdProp(C.Owner, C.Info);
+  const Int64 Other = Own + 1 > (C.Info->Kind == TPropKind::Integer ? INT32_MAX : INT64_MAX - 1) ? Own - 1 : Own + 1;
+  return {{QString::number(Other), QString::number(Other)}};
+}
+
+bool IsColour(const TPropInfo* Info)
+{
+  String Ident;
+  return Info->IntToIdent && Info->IntToIdent(Int64(0x00FFFF), Ident) && Ident.startsWith(QLatin1String("cl"));
+}
+
+// A handler of the walk's root that fits the event: one that does nothing,
+// under a name of its own, bound as the root's own handlers are.
+String HandlerFor(const TPropInfo* Event)
+{
+  static QHash<const TPropInfo*, String> Names;
+  if (const auto Found = Names.constFind(Event); Found != Names.constEnd())
+    return *Found;
+  const String Name = QStringLiteral("Handler%1").arg(Names.size() + 1);
+  auto* Root = const_cast<TClassInfo*>(TPublishedRootEh::StaticClass());
+  Root->OwnHandlers.push_back({Name, [Event](TObject*) { return Event->EmptyHandler(); }});
+  Names.insert(Event, Name);
+  return Name;
+}
+
+// The kinds of the walk, a row each.
+struct TWalkKind {
+  const char* Kind;
+  bool (*Fits)(const TPropInfo*, TObject* Owner);
+  TWalkValues (*Values)(const TWalkContext&);
+};
+
+const TWalkKind WalkKinds[] = {
+  {"switch", [](const TPropInfo* P, TObject*) { return P->Kind == TPropKind::Boolean; },
+   [](const TWalkContext& C) -> TWalkValues {
+     const bool Own = GetOrdProp(C.Owner, C.Info) != 0;
+     return {{Own ? QStringLiteral("False") : QStringLiteral("True"), Own ? QStringLiteral("0") : QStringLiteral("1")}};
+   }},
+  {"choice", [](const TPropInfo* P, TObject*) { return P->Kind == TPropKind::Enumeration; },
+   [](const TWalkContext& C) -> TWalkValues {
+     const TEnumInfo* E = C.Info->EnumType ? C.Info->EnumType() : nullptr;
+     if (!E || E->Names.size() < 2)
+       return {};
+     const String Own = GetEnumProp(C.Owner, C.Info);
+     const Integer Index = (E->Names.indexOf(Own) + 1) % E->Names.size();
+     return {{E->Names[Index], QString::number(Index + E->MinValue)}};
+   }},
+  // A value beside the property's own (below it at the type's top).
+  {"integer", [](const TPropInfo* P, TObject*) {
+     return (P->Kind == TPropKind::Integer || P->Kind == TPropKind::Int64) && !P->IntToIdent;
+   },
+   OrdinalOther},
+  // A colour without a name, and one of the named colours.
+  {"colour", [](const TPropInfo* P, TObject*) { return IsColour(P); },
+   [](const TWalkContext& C) -> TWalkValues {
+     const Int64 Own = GetOrdProp(C.Owner, C.Info);
+     TWalkValues V;
+     if (Own != 0x336699)
+       V.push_back({QStringLiteral("3368601"), QStringLiteral("3368601")});
+     String Ident;
+     const Int64 Named = Own == 0x0000FF ? 0x008000 : 0x0000FF;
+     C.Info->IntToIdent(Named, Ident);
+     V.push_back({Ident, QString::number(Named)});
+     return V;
+   }},
+  {"identified integer", [](const TPropInfo* P, TObject*) {
+     return (P->Kind == TPropKind::Integer || P->Kind == TPropKind::Int64) && P->IntToIdent && !IsColour(P);
+   },
+   OrdinalOther},
+  // Cyrillic with quotes of both kinds; empty where the own value is not.
+  {"string", [](const TPropInfo* P, TObject*) { return P->Kind == TPropKind::String; },
+   [](const TWalkContext& C) -> TWalkValues {
+     TWalkValues V{{Quoted(Cyrillic), Cyrillic}};
+     if (!GetStrProp(C.Owner, C.Info).isEmpty())
+       V.push_back({QStringLiteral("''"), String()});
+     return V;
+   }},
+  {"character", [](const TPropInfo* P, TObject*) { return P->Kind == TPropKind::Char; },
+   [](const TWalkContext& C) -> TWalkValues {
+     const Int64 Other = GetOrdProp(C.Owner, C.Info) == 0x0416 ? 0x0414 : 0x0416;
+     return {{QStringLiteral("#%1").arg(Other), QString::number(Other)}};
+   }},
+  {"float", [](const TPropInfo* P, TObject*) { return P->Kind == TPropKind::Float; },
+   [](const TWalkContext& C) -> TWalkValues {
+     const double Other = GetFloatProp(C.Owner, C.Info) + 1.25;
+     return {{QString::number(Other, 'g', 15), QString::number(Other, 'g', 15)}};
+   }},
+  // The first element added or taken away.
+  {"set", [](const TPropInfo* P, TObject*) { return P->Kind == TPropKind::Set; },
+   [](const TWalkContext& C) -> TWalkValues {
+     const TEnumInfo* E = C.Info->EnumType ? C.Info->EnumType() : nullptr;
+     if (!E || E->Names.isEmpty())
+       return {};
+     const Int64 Other = GetOrdProp(C.Owner, C.Info) ^ 1;
+     QStringList Names;
+     for (int I = 0; I < 64; ++I)
+       if (std::uint64_t(Other) & (std::uint64_t(1) << I))
+         Names << GetEnumName(E, I);
+     return {{QLatin1Char('[') + Names.join(QStringLiteral(", ")) + QLatin1Char(']'), QString::number(Other)}};
+   }},
+  {"variant", [](const TPropInfo* P, TObject*) { return P->Kind == TPropKind::Variant; },
+   [](const TWalkContext&) -> TWalkValues {
+     return {{Quoted(Cyrillic), Cyrillic}, {QStringLiteral("42"), QStringLiteral("42")}};
+   }},
+  // Lines with Cyrillic, quotes and an empty line.
+  {"string list", [](const TPropInfo* P, TObject* Owner) {
+     return P->Kind == TPropKind::Class && dynamic_cast<TStrings*>(P->GetObj(Owner));
+   },
+   [](const TWalkContext&) -> TWalkValues {
+     return {{QStringLiteral("(\n      %1\n      ''\n      'two')").arg(Quoted(Cyrillic)),
+              Cyrillic + QStringLiteral("||two")}};
+   }},
+  // Another component of the form that the property takes.
+  {"reference", [](const TPropInfo* P, TObject*) { return P->Kind == TPropKind::Component; },
+   [](const TWalkContext& C) -> TWalkValues {
+     TObject* Own = GetObjectProp(C.Owner, C.Info);
+     for (Integer I = 0; I < C.Root->ComponentCount(); ++I) {
+       TComponent* Other = C.Root->Components(I);
+       if (Other != Own && Other->Name() != QLatin1String("Host1") && C.Info->AcceptsObject(Other))
+         return {{Other->Name(), Other->Name()}};
+     }
+     return {};
+   }},
+  // A handler of the root of the event's own type.
+  {"event", [](const TPropInfo* P, TObject*) { return P->Kind == TPropKind::Event; },
+   [](const TWalkContext& C) -> TWalkValues {
+     const String Name = HandlerFor(C.Info);
+     return {{Name, Name}};
+   }},
+};
+
+// A case of the walk: a property at a path from the host, and its value.
+struct TWalkCase {
+  String Host;
+  TWalkPath Path;
+  const TPropInfo* Info;
+  const char* Kind;
+  TWalkValue Value;
+};
+
+// What the walk found: the cases done, and each it could not complete with
+// what happened ("holds 3", "refused: ...", "read back 0").
+struct TWalkOutcome {
+  QStringList Lost;        // set and held, but not read back
+  QStringList Unheld;      // loaded, holding another value; refused; no other value
+  Integer Done = 0;
+  QSet<String> Kinds;
+};
+
+const char* const WalkRoot = "object Root: TPublishedRootEh\n";
+// The components the walk's references point to, beside the helpers.
+const char* const WalkHelpers =
+  "  object Source1: TDataSource\n  end\n"
+  "  object Images1: TImageList\n  end\n"
+  "  object MainMenu1: TMainMenu\n  end\n"
+  "  object Driver1: TPublishingSQLDriverEh\n  end\n"
+  "  object Preview1: TQRPreviewController\n  end\n"
+  "  object Band1: TQRBand\n  end\n"
+  "  object Child1: TQRChildBand\n  end\n";
+
+String WalkDescription(const TWalkCase& Case)
+{
+  String Lines;
+  if (Case.Info) {
+    const String Name = Case.Info->Kind == TPropKind::Class ? Case.Info->Name + QStringLiteral(".Strings") : Case.Info->Name;
+    Lines = PathLines(Case.Path, 0, {Name + QStringLiteral(" = ") + Case.Value.Text}, QStringLiteral("    "));
+  }
+  return QString::fromLatin1(WalkRoot) + QString::fromLatin1(Helpers) + QString::fromLatin1(WalkHelpers) +
+         QStringLiteral("  object Host1: %1\n").arg(Case.Host) + Lines + QStringLiteral("  end\nend\n");
+}
+
+// Host made alone from a bare description into Bare: its component, or null
+// for a component a description cannot hold alone or a sub-component that
+// its owner names itself.
+TObject* MadeAlone(const String& Host, TPublishedRootEh& Bare)
+{
+  const TWalkCase Plain{Host, {}, nullptr, "", {}};
+  try {
+    ReadComponentFromText(WalkDescription(Plain), &Bare);
+  } catch (const Exception&) {
+    return nullptr;
+  }
+  return Bare.FindComponent(QStringLiteral("Host1"));
+}
+
+// Collects the cases of every property of Owner (at Path from the host),
+// entering sub-objects and one item of each collection.
+void CollectCases(const TWalkContext& Base, TObject* Owner, const String& Host, const TWalkPath& Path,
+                  std::vector<TWalkCase>& Cases, TWalkOutcome& Out, QSet<TObject*>& Seen)
+{
+  if (!Owner || Seen.contains(Owner) || Path.size() > 4)
+    return;
+  Seen.insert(Owner);
+  for (const TPropInfo* Info : Owner->ClassType()->Properties()) {
+    TObject* Sub = (Info->Kind == TPropKind::Class || Info->Kind == TPropKind::Collection ||
+                    Info->Kind == TPropKind::Component)
+                     ? Info->GetObj(Owner)
+                     : nullptr;
+    auto* SubComp = dynamic_cast<TComponent*>(Sub);
+    const bool InPlace = Info->Kind == TPropKind::Class || Info->Kind == TPropKind::Collection ||
+                         (SubComp && SubComp->ComponentStyle().Contains(csSubComponent));
+    if (auto* Items = dynamic_cast<TCollection*>(Sub)) {
+      TWalkPath Deeper = Path;
+      Deeper.push_back({Info->Name, true});
+      if (Items->Count() == 0)
+        Items->Add();
+      CollectCases(Base, Items->Items(0), Host, Deeper, Cases, Out, Seen);
+      continue;
+    }
+    if (InPlace && !dynamic_cast<TStrings*>(Sub)) {
+      TWalkPath Deeper = Path;
+      Deeper.push_back({Info->Name, false});
+      CollectCases(Base, Sub, Host, Deeper, Cases, Out, Seen);
+      continue;
+    }
+    if (!Info->Writable() && !dynamic_cast<TStrings*>(Sub))
+      continue;   // read only: nothing a description sets
+    if (dynamic_cast<TComponent*>(Owner) && Info->Name == QLatin1String("Name"))
+      continue;   // a component's name: the walk finds the host by it
+    for (const TWalkKind& K : WalkKinds) {
+      if (!K.Fits(Info, Owner))
+        continue;
+      TWalkContext C = Base;
+      C.Owner = Owner;
+      C.Info = Info;
+      const TWalkValues Values = K.Values(C);
+      if (Values.empty())
+        Out.Unheld << Host + QLatin1Char('.') + PathText(Path, Info->Name) +
+                        QStringLiteral(" (%1): no other value").arg(QLatin1String(K.Kind));
+      for (const TWalkValue& V : Values)
+        Cases.push_back({Host, Path, Info, K.Kind, V});
+      break;
+    }
+  }
+}
+
+void RunCase(const TWalkCase& Case, TWalkOutcome& Out)
+{
+  const String Where = Case.Host + QLatin1Char('.') + PathText(Case.Path, Case.Info->Name) +
+                       QStringLiteral(" (%1) = %2").arg(QLatin1String(Case.Kind), Case.Value.Text);
+  const String Text = WalkDescription(Case);
+  TPublishedRootEh First(nullptr);
+  try {
+    ReadComponentFromText(Text, &First);
+  } catch (const Exception& E) {
+    Out.Unheld << Where + QStringLiteral(": refused: ") + E.Message();
+    return;
+  }
+  TObject* Loaded = Follow(First.FindComponent(QStringLiteral("Host1")), Case.Path);
+  const String Held = Loaded ? WalkValue(Loaded, Case.Info) : QStringLiteral("<no object>");
+  if (Held != Case.Value.Want) {
+    Out.Unheld << Where + QStringLiteral(": holds ") + Held;
+    return;
+  }
+  if (!Case.Info->Stored(Loaded))
+    return;   // kept by a property that is stored in its place
+  const String Back = WriteComponentToText(&First);
+  TPublishedRootEh Second(nullptr);
+  try {
+    ReadComponentFromText(Back, &Second);
+  } catch (const Exception& E) {
+    Out.Lost << Where + QStringLiteral(": written back, not read: ") + E.Message();
+    return;
+  }
+  TObject* Read = Follow(Second.FindComponent(QStringLiteral("Host1")), Case.Path);
+  const String Again = Read ? WalkValue(Read, Case.Info) : QStringLiteral("<no object>");
+  if (Again != Case.Value.Want)
+    Out.Lost << Where + QStringLiteral(": read back ") + Again;
+  ++Out.Done;
+  Out.Kinds.insert(QLatin1String(Case.Kind));
+}
+
+// What the walk cannot set or read back, and why: every line of its
+// outcome matches one of these patterns ("Host.Path (kind) = value: what
+// happened"), and every pattern matches a line.
+struct TWalkException {
+  const char* Pattern;   // a regular expression, anchored at the start
+  const char* Reason;
+};
+
+const TWalkException WalkExceptions[] = {
+  {R"(\w+\.TabOrder \(integer\) = (\d+): holds \d+)",
+   "the place among the form's controls: the host stands last, and one beyond is the last place"},
+  {R"(\w+\.(\w+\.|\w+\[0\]\.)*\w*Font\.Name \(string\) = '': holds \w+)",
+   "a font always has a face: an empty name keeps the one it has"},
+  {R"(T\w+\.(ControlLabel\.)?Caption \(string\) = '': holds Host1)",
+   "an editor's label without a caption of its own shows the editor's name"},
+  {R"((TCustomDBGridEh|TDBGridEh|TPivotGridEh)\.(ColCount|RowCount|FixedColCount|FixedRowCount|DefaultRowHeight|ContraColCount) \(integer\) = \d+: holds \d+)",
+   "the grid lays out its cells from its columns, titles and data"},
+  {R"((TCustomDBGridEh|TDBGridEh)\.DataGrouping\.GroupLevels\[0\]\.ColumnName \(string\) = .*: holds $)",
+   "a group level names a column of the grid: the bare grid has none"},
+  {R"(TQRGroup\.Master \(reference\) = Menu1: holds nil)", "a group's master is a report or a sub-detail band"},
+  {R"(TQRPreview\.Outline \(reference\) = Menu1: holds nil)", "the outline takes any component and keeps none"},
+  {R"(TDBDateTimeEditEh\.EditMask \(string\) = '': read back .+)",
+   "the date editor does not publish EditMask (its mask is made from Kind and EditFormat); the masked edit box "
+   "it is made from does: an empty mask reads back as the made one"},
+  {R"(TCustomDropDownFormEh\.Visible \(switch\) = True: holds 0)", "a drop-down form shows when it drops down"},
+  {R"((TDBDateTimeEditEh|TDBNumberEditEh)\.Value \(variant\) = .*: (holds|refused: .*Could not convert).*)",
+   "the editor's value takes the editor's own type: a number is a date, a text is refused"},
+  {R"(TMemTableEh\.Active \(switch\) = True: refused: Host1: MemTable doesn't have data\.)",
+   "a table without data cannot be opened"},
+  {R"(TPivotGridPrintServiceEh\.Page(Header|Footer)\.(Left|Center|Right)Text \(string\) = [^\n]*: holds \{\\rtf1[\s\S]*)",
+   "a page's header and footer texts are kept as rich text: a plain text is made rich"},
+  {R"((TPreviewBox\.PageIndex|TQRPreview\.PageNumber) \(integer\) = 2: holds 1)",
+   "a page of the pages shown: there are none without a report"},
+  {R"((TQR\w+|TCustomQRReport)\.(Width|Height) \(integer\) = \d+: holds \d+)",
+   "a report's, band's or control's size is its stored length (Size.Values, Page): the pixels follow it"},
+  {R"((TQR\w+|TCustomQRReport)\.Page\.(Width|Length) \(float\) = [\d.]+: holds \d+)",
+   "the paper size gives the page's length and width; they are set with PaperSize = Custom"},
+  {R"(TQR\w+\.HasChild \(switch\) = True: holds 0)", "a child band is made in a report; a band alone has none"},
+  {R"(TQRSubDetail\.Bands\.Has(Header|Footer) \(switch\) = True: holds 0)",
+   "a sub-detail's header and footer bands are made in a report"},
+  {R"(TQRPGrid\.(ColumnSizes|RowSizes) \(string list\) = [\s\S]*: holds 20\|20\|20)",
+   "one size a column or row of the grid, which has three"},
+  {R"(TQR\w+\.Font\.Height \(integer\) = -10: read back -11)",
+   "a text control keeps its point size (FontSize): a height between two point sizes reads back at the size"},
+  {R"((TCustomGridEh)\.(ParentColor|TabStop) \(switch\) = \w+: read back \d)",
+   "the base grid alone: made with a colour of its own and in the tab order, which the grids made from it "
+   "register as theirs"},
+  {R"(T\w+\.ControlLabel\.(Width|Height) \(integer\) = \d+: holds \d+)",
+   "an editor's label takes its place and sizes itself to its caption once its editor has loaded"},
+  {R"(T\w+\.(\w+\.|\w+\[0\]\.)*ExportAs \(choice\): no other value)", "a choice of one value"},
+  {R"(T\w+\.(\w+\.|\w+\[0\]\.)*DropDownFormParams\.DropDownForm \(reference\): no other value)",
+   "names a form of its own, not a component of the form"},
+};
+
+TEST(PublishedObjects, EveryPropertyOfAComponentRoundTrips)
+{
+  RegisterAll();
+  TWalkOutcome Out;
+  QSet<String> Hosts;
+  for (const TPublishedName& N : EveryName) {
+    const String Host = QLatin1String(N.RegisteredOn);
+    TClass C = GetClass(Host);
+    if (!C || !C->CreateComponent || Hosts.contains(Host))
+      continue;
+    Hosts.insert(Host);
+    TPublishedRootEh Bare(nullptr);
+    TObject* Owner = MadeAlone(Host, Bare);
+    if (!Owner)
+      continue;
+    TPublishedRootEh BareBack(nullptr);
+    ReadComponentFromText(WriteComponentToText(&Bare), &BareBack);
+    if (!BareBack.FindComponent(QStringLiteral("Host1")))
+      continue;   // a part of another control (an editor's label), written by it
+    std::vector<TWalkCase> Cases;
+    QSet<TObject*> Seen;
+    CollectCases({nullptr, nullptr, &Bare}, Owner, Host, {}, Cases, Out, Seen);
+    for (const TWalkCase& Case : Cases)
+      RunCase(Case, Out);
+  }
+
+  // Every kind of the table was set somewhere and read back.
+  for (const TWalkKind& K : WalkKinds)
+    EXPECT_TRUE(Out.Kinds.contains(QLatin1String(K.Kind))) << K.Kind;
+
+  std::vector<QRegularExpression> Patterns;
+  for (const TWalkException& E : WalkExceptions)
+    Patterns.emplace_back(QStringLiteral("^(?:%1)").arg(QString::fromUtf8(E.Pattern)));
+  std::vector<bool> Used(Patterns.size(), false);
+  QStringList Unexplained;
+  for (const String& Line : Out.Unheld + Out.Lost) {
+    bool Explained = false;
+    for (std::size_t I = 0; I < Patterns.size(); ++I)
+      if (Patterns[I].match(Line).hasMatch()) {
+        Used[I] = true;
+        Explained = true;
+      }
+    if (!Explained)
+      Unexplained << Line;
+  }
+  EXPECT_TRUE(Unexplained.isEmpty()) << Unexplained.join(QLatin1Char('\n')).toStdString();
+  for (std::size_t I = 0; I < Patterns.size(); ++I)
+    EXPECT_TRUE(Used[I]) << "no case of the walk meets " << WalkExceptions[I].Pattern;
+  EXPECT_GT(Out.Done, 0);
+  RecordProperty("RoundTrips", Out.Done);
+}
+
+// Settings whose value depends on another one: a font under its parent's,
+// an edit button's visibility under its action's, a column's font under the
+// grid's, the lines below the rows under the options. What the first reading
+// holds is written and read back, in whichever order the description gives
+// them, and the second writing is the first.
+
+// The object at Path ("Host1.Columns[0].Font") from the root.
+TObject* ObjectAt(TComponent* Root, const QStringList& Path)
+{
+  TObject* Obj = Root->FindComponent(Path.value(0));
+  for (qsizetype I = 1; Obj && I < Path.size(); ++I)
+    Obj = Step(Obj, Path[I]);
+  return Obj;
+}
+
+// The value of Info on Obj as a description spells it; empty for a kind
+// not spelled on one line (a list, a reference, an event).
+String Spelled(TObject* Obj, const TPropInfo* Info)
+{
+  String Ident;
+  switch (Info->Kind) {
+  case TPropKind::Set: return GetSetProp(Obj, Info, true).remove(QLatin1Char(' '));
+  case TPropKind::Enumeration: return GetEnumProp(Obj, Info);
+  case TPropKind::Boolean: return GetOrdProp(Obj, Info) ? QStringLiteral("True") : QStringLiteral("False");
+  case TPropKind::String: return Quoted(GetStrProp(Obj, Info));
+  case TPropKind::Char: return QStringLiteral("#%1").arg(GetOrdProp(Obj, Info));
+  case TPropKind::Float: return QString::number(GetFloatProp(Obj, Info), 'g', 15);
+  case TPropKind::Integer:
+  case TPropKind::Int64:
+    if (Info->IntToIdent && Info->IntToIdent(GetOrdProp(Obj, Info), Ident))
+      return Ident;
+    return QString::number(GetOrdProp(Obj, Info));
+  default: return String();
+  }
+}
+
+// The value at Path ("Host1.Font.Style") as a description spells it.
+String SpelledAt(TComponent* Root, const String& Path)
+{
+  QStringList Parts = Path.split(QLatin1Char('.'));
+  const String Leaf = Parts.takeLast();
+  TObject* Obj = ObjectAt(Root, Parts);
+  const TPropInfo* Info = Obj ? GetPropInfo(Obj, Leaf) : nullptr;
+  if (!Info)
+    return QStringLiteral("<none>");
+  const String S = Spelled(Obj, Info);
+  return S.isEmpty() ? WalkValue(Obj, Info) : S;
+}
+
+struct TDependentCase {
+  String What;
+  String Body;                                  // the root's components
+  std::vector<std::pair<String, String>> Holds;  // path and the value it holds after each reading
+  QStringList StoredAt;                         // objects stored in both writings ("Host1.Columns[0].Font")
+};
+
+std::vector<TDependentCase> DependentCases()
+{
+  std::vector<TDependentCase> Cases;
+  // A control's own font the same as a plain one, under a parent's of
+  // another style, colour, charset, size or face.
+  struct FontKind { const char* Prop; const char* Parent; const char* Own; };
+  const FontKind Kinds[] = {{"Style", "[fsBold]", "[]"},
+                            {"Color", "clRed", "clWindowText"},
+                            {"Charset", "RUSSIAN_CHARSET", "DEFAULT_CHARSET"},
+                            {"Height", "-16", "-11"},
+                            {"Name", "'Arial'", "'Tahoma'"}};
+  for (const char* Host : {"TEdit", "TDBEditEh", "TDBGridEh", "TDBCheckBoxEh"})
+    for (const FontKind& K : Kinds) {
+      const String Body = QStringLiteral("  object Panel1: TPanel\n    Font.%1 = %2\n    ParentFont = False\n"
+                                         "    object Host1: %3\n      Font.%1 = %4\n      ParentFont = False\n"
+                                         "    end\n  end\n")
+                            .arg(QLatin1String(K.Prop), QLatin1String(K.Parent), QLatin1String(Host),
+                                 QLatin1String(K.Own));
+      Cases.push_back({QStringLiteral("%1 font %2 under a parent's").arg(QLatin1String(Host), QLatin1String(K.Prop)),
+                       Body,
+                       {{QStringLiteral("Host1.Font.") + QLatin1String(K.Prop), QLatin1String(K.Own)},
+                        {QStringLiteral("Panel1.Font.") + QLatin1String(K.Prop), QLatin1String(K.Parent)}},
+                       {QStringLiteral("Host1.Font")}});
+    }
+  // An edit button, alone or in the list, with an action shown or hidden,
+  // itself shown or hidden.
+  for (const char* Host : {"TDBEditEh", "TDBComboBoxEh", "TDBDateTimeEditEh", "TDBNumberEditEh"})
+    for (const char* ActionVisible : {"True", "False"})
+      for (const char* ButtonVisible : {"True", "False"}) {
+        const String Action = QStringLiteral("  object Action1: TAction\n    Visible = %1\n  end\n")
+                                .arg(QLatin1String(ActionVisible));
+        const bool Both = std::strcmp(ActionVisible, "True") == 0 && std::strcmp(ButtonVisible, "True") == 0;
+        const String Want = Both ? QStringLiteral("True") : QString();
+        Cases.push_back({QStringLiteral("%1 EditButton.Visible = %2, action's %3")
+                           .arg(QLatin1String(Host), QLatin1String(ButtonVisible), QLatin1String(ActionVisible)),
+                         Action + QStringLiteral("  object Host1: %1\n    EditButton.Action = Action1\n"
+                                                 "    EditButton.Visible = %2\n  end\n")
+                                    .arg(QLatin1String(Host), QLatin1String(ButtonVisible)),
+                         {{QStringLiteral("Host1.EditButton.Visible"), Want}},
+                         {}});
+        Cases.push_back({QStringLiteral("%1 EditButtons[0].Visible = %2, action's %3")
+                           .arg(QLatin1String(Host), QLatin1String(ButtonVisible), QLatin1String(ActionVisible)),
+                         Action + QStringLiteral("  object Host1: %1\n    EditButtons = <\n      item\n"
+                                                 "        Action = Action1\n        Visible = %2\n      end>\n  end\n")
+                                    .arg(QLatin1String(Host), QLatin1String(ButtonVisible)),
+                         {{QStringLiteral("Host1.EditButtons[0].Visible"), Want}},
+                         {}});
+      }
+  // A column's, its title's and its footer's font equal to the grid's,
+  // given before the grid's and after it.
+  for (const char* Part : {"Font", "Title.Font", "Footer.Font"}) {
+    const String Column = QStringLiteral("    Columns = <\n      item\n        FieldName = 'name'\n"
+                                         "        %1.Name = 'Arial'\n      end>\n")
+                            .arg(QLatin1String(Part));
+    const String Grid = QStringLiteral("    Font.Name = 'Arial'\n");
+    const String Own = QStringLiteral("Host1.Columns[0].") + QLatin1String(Part);
+    for (bool ColumnFirst : {false, true})
+      Cases.push_back({QStringLiteral("column %1 equal to the grid's, given %2")
+                         .arg(QLatin1String(Part), ColumnFirst ? QStringLiteral("first") : QStringLiteral("last")),
+                       QStringLiteral("  object Host1: TDBGridEh\n") + (ColumnFirst ? Column + Grid : Grid + Column) +
+                         QStringLiteral("  end\n"),
+                       {{Own + QStringLiteral(".Name"), QStringLiteral("'Arial'")}},
+                       {Own}});
+  }
+  // The lines below the rows: a style the options do not imply, given
+  // before the options and after them.
+  for (const char* Style : {"dessNonEh", "dessSolidEh"})
+    for (bool StyleFirst : {false, true}) {
+      const String Options = QStringLiteral("    OptionsEh = [dghExtendVertLines]\n");
+      const String Lines = QStringLiteral("    GridLineParams.VertEmptySpaceStyle = %1\n").arg(QLatin1String(Style));
+      Cases.push_back({QStringLiteral("VertEmptySpaceStyle = %1 given %2 the options")
+                         .arg(QLatin1String(Style), StyleFirst ? QStringLiteral("before") : QStringLiteral("after")),
+                       QStringLiteral("  object Host1: TDBGridEh\n") + (StyleFirst ? Lines + Options : Options + Lines) +
+                         QStringLiteral("  end\n"),
+                       {{QStringLiteral("Host1.GridLineParams.VertEmptySpaceStyle"), QLatin1String(Style)}},
+                       {}});
+    }
+  return Cases;
+}
+
+TEST(PublishedObjects, SettingsThatDependOnAnotherRoundTrip)
+{
+  RegisterAll();
+  for (const TDependentCase& Case : DependentCases()) {
+    SCOPED_TRACE(Case.What.toStdString());
+    const String Text = QStringLiteral("object Root: TPublishedRootEh\n") + Case.Body + QStringLiteral("end\n");
+    TPublishedRootEh First(nullptr);
+    ASSERT_NO_THROW(ReadComponentFromText(Text, &First)) << Text.toStdString();
+    const String Back = WriteComponentToText(&First);
+    TPublishedRootEh Second(nullptr);
+    ASSERT_NO_THROW(ReadComponentFromText(Back, &Second)) << Back.toStdString();
+    for (const auto& [Path, Want] : Case.Holds) {
+      const String Held = SpelledAt(&First, Path);
+      if (!Want.isEmpty()) {
+        EXPECT_EQ(Held.toStdString(), Want.toStdString()) << Path.toStdString() << "\n" << Text.toStdString();
+      }
+      EXPECT_EQ(SpelledAt(&Second, Path).toStdString(), Held.toStdString())
+        << Path.toStdString() << "\n" << Back.toStdString();
+    }
+    for (const String& Path : Case.StoredAt) {
+      QStringList Parts = Path.split(QLatin1Char('.'));
+      const String Leaf = Parts.takeLast();
+      for (TPublishedRootEh* Root : {&First, &Second}) {
+        TObject* Obj = ObjectAt(Root, Parts);
+        const TPropInfo* Info = Obj ? GetPropInfo(Obj, Leaf) : nullptr;
+        ASSERT_NE(Info, nullptr) << Path.toStdString();
+        EXPECT_TRUE(Info->Stored(Obj)) << Path.toStdString() << (Root == &First ? " first" : " second");
+      }
+    }
+    EXPECT_EQ(WriteComponentToText(&Second).toStdString(), Back.toStdString());
+  }
+}
+
+// The census of settings another object can mask. Enumerated from the
+// registry: every class registered by name that a description can make
+// alone; for each, every property the walk above collects for it (sub-
+// objects and a collection's first item included), set as follows, the
+// description written and read back. The host then holds what the first
+// reading held (where the case says what that is, it holds that too), and a
+// second writing is the first.
+//  - Under a parent: for each ParentX the host publishes, with X published
+//    by the host and by a panel, every property at or under X (each of a
+//    font's) is given on the panel another value and on the host the value
+//    a bare host holds, ParentX False on both.
+//  - Under an action: for each object of the host publishing Action, every
+//    property it shares by name with an action, the object's own value
+//    against another on the action and the other way round, the action
+//    linked before the value and after it.
+//  - Under the options: every property whose being stored the instance
+//    decides (a predicate or a value it is made with), given the bare
+//    host's value and another, with each set property Options... of the
+//    host all set and none set, given before the property and after it.
+struct TMaskCase {
+  String What;
+  String Body;                 // the root's components
+  TWalkPath Path;              // from Host1 to the object of Info
+  const TPropInfo* Info;
+  String Want;                 // held after the first reading; empty: whatever it holds
+};
+
+String MaskHost(const String& Host, const String& Lines, const String& Indent)
+{
+  return Indent + QStringLiteral("object Host1: %1\n").arg(Host) + Lines + Indent + QStringLiteral("end\n");
+}
+
+// The cases of one host, given the cases of the walk and its bare instance.
+void CollectMaskCases(const String& Host, TObject* Bare, const std::vector<TWalkCase>& Walk,
+                      std::vector<TMaskCase>& Cases)
+{
+  const TClass Panel = TPanel::StaticClass();
+  const TClass Action = TAction::StaticClass();
+  QStringList Options;
+  for (const TPropInfo* P : Bare->ClassType()->Properties())
+    if (P->Kind == TPropKind::Set && P->Name.startsWith(QLatin1String("Options")) && P->Writable() && P->EnumType &&
+        P->EnumType())
+      Options << P->Name + QStringLiteral(" = [") + P->EnumType()->Names.join(QStringLiteral(", ")) + QLatin1Char(']')
+              << P->Name + QStringLiteral(" = []");
+  QSet<String> Done;
+  for (const TWalkCase& W : Walk) {
+    TObject* Owner = Follow(Bare, W.Path);
+    const String Own = Owner ? Spelled(Owner, W.Info) : String();
+    if (Own.isEmpty() || Own == W.Value.Text)
+      continue;
+    const String Leaf = W.Info->Name;
+    const String Where = Host + QLatin1Char('.') + PathText(W.Path, Leaf);
+    // Under a parent.
+    const String X = W.Path.empty() ? Leaf : W.Path[0].Name;
+    const String ParentX = QStringLiteral("Parent") + X;
+    if ((W.Path.empty() || !W.Path[0].Item) && GetPropInfo(Bare->ClassType(), ParentX) &&
+        GetPropInfo(Panel, X) && GetPropInfo(Panel, ParentX)) {
+      const String Off = ParentX + QStringLiteral(" = False\n");
+      Cases.push_back({Where + QStringLiteral(" = %1 under a parent's %2").arg(Own, W.Value.Text),
+                       QStringLiteral("  object Parent1: TPanel\n") +
+                         PathLines(W.Path, 0, {Leaf + QStringLiteral(" = ") + W.Value.Text}, QStringLiteral("    ")) +
+                         QStringLiteral("    ") + Off +
+                         MaskHost(Host,
+                                  PathLines(W.Path, 0, {Leaf + QStringLiteral(" = ") + Own}, QStringLiteral("      ")) +
+                                    QStringLiteral("      ") + Off,
+                                  QStringLiteral("    ")) +
+                         QStringLiteral("  end\n"),
+                       W.Path, W.Info, Own});
+    }
+    // Under an action: the object's own value against another, and the
+    // other way round, once each (the walk may give a property two values).
+    TObject* ActionOwner = Follow(Bare, W.Path);
+    const TPropInfo* Linked = ActionOwner ? GetPropInfo(ActionOwner, QStringLiteral("Action")) : nullptr;
+    const TPropInfo* OnAction = GetPropInfo(Action, Leaf);
+    if (Linked && Linked->Kind == TPropKind::Component && OnAction && OnAction->Writable() &&
+        OnAction->Kind == W.Info->Kind && Leaf != QLatin1String("Name") && !Done.contains(Where)) {
+      Done.insert(Where);
+      TAction Plain(nullptr);
+      const String ActionOwn = Spelled(&Plain, OnAction);
+      for (const auto& [Mine, Its] : {std::pair{Own, W.Value.Text}, std::pair{W.Value.Text, ActionOwn}})
+        for (bool LinkFirst : {true, false}) {
+          const String Link = QStringLiteral("Action = Action2");
+          const String Value = Leaf + QStringLiteral(" = ") + Mine;
+          Cases.push_back({Where + QStringLiteral(" = %1, the action's %2, linked %3")
+                             .arg(Mine, Its, LinkFirst ? QStringLiteral("first") : QStringLiteral("last")),
+                           QStringLiteral("  object Action2: TAction\n    %1 = %2\n  end\n").arg(Leaf, Its) +
+                             MaskHost(Host,
+                                      PathLines(W.Path, 0, LinkFirst ? QStringList{Link, Value} : QStringList{Value, Link},
+                                                QStringLiteral("    ")),
+                                      QStringLiteral("  ")),
+                           W.Path, W.Info, String()});
+        }
+    }
+    // Under the options.
+    if (W.Info->IsStored || W.Info->HoldsMadeValue)
+      for (const String& Set : Options)
+        for (const String& Mine : {Own, W.Value.Text})
+          for (bool SetFirst : {true, false}) {
+            const String Value = PathLines(W.Path, 0, {Leaf + QStringLiteral(" = ") + Mine}, QStringLiteral("    "));
+            const String SetLine = QStringLiteral("    ") + Set + QLatin1Char('\n');
+            Cases.push_back({Where + QStringLiteral(" = %1, %2 %3").arg(Mine, Set, SetFirst ? QStringLiteral("first") : QStringLiteral("last")),
+                             MaskHost(Host, SetFirst ? SetLine + Value : Value + SetLine, QStringLiteral("  ")),
+                             W.Path, W.Info, String()});
+          }
+  }
+}
+
+// What a case found wrong; empty when it holds.
+String RunMaskCase(const TMaskCase& Case)
+{
+  const String Text = QString::fromLatin1(WalkRoot) + QString::fromLatin1(Helpers) + QString::fromLatin1(WalkHelpers) +
+                      Case.Body + QStringLiteral("end\n");
+  TPublishedRootEh First(nullptr);
+  try {
+    ReadComponentFromText(Text, &First);
+  } catch (const Exception& E) {
+    return QStringLiteral("refused: ") + E.Message();
+  }
+  TObject* Loaded = Follow(First.FindComponent(QStringLiteral("Host1")), Case.Path);
+  if (!Loaded)
+    return QStringLiteral("no object");
+  const String Held = Spelled(Loaded, Case.Info);
+  if (!Case.Want.isEmpty() && Held != Case.Want)
+    return QStringLiteral("holds ") + Held;
+  const String Back = WriteComponentToText(&First);
+  TPublishedRootEh Second(nullptr);
+  try {
+    ReadComponentFromText(Back, &Second);
+  } catch (const Exception& E) {
+    return QStringLiteral("written back, not read: ") + E.Message();
+  }
+  TObject* Read = Follow(Second.FindComponent(QStringLiteral("Host1")), Case.Path);
+  const String Again = Read ? Spelled(Read, Case.Info) : QStringLiteral("<no object>");
+  if (Again != Held)
+    return QStringLiteral("held %1, read back %2").arg(Held, Again);
+  const QStringList W1 = Back.split(QLatin1Char('\n')), W2 = WriteComponentToText(&Second).split(QLatin1Char('\n'));
+  for (qsizetype I = 0; I < std::max(W1.size(), W2.size()); ++I)
+    if (W1.value(I) != W2.value(I))
+      return QStringLiteral("the second writing differs: '%1' became '%2'")
+        .arg(W1.value(I).trimmed(), W2.value(I).trimmed());
+  return String();
+}
+
+// What the census cannot set or keep, and why (as WalkExceptions).
+const TWalkException MaskExceptions[] = {
+  {R"(T\w*Grid\w*\.(DefaultColWidth|GridLineWidth) = \d+, .*: held \d+, read back \d+)",
+   "never stored: the grids that publish them lay out their cells from columns and data"},
+  {R"((TMRUListboxEh|TPopupListboxFormEh)\.[\w.]+ = .* under a parent's .*: the second writing differs: 'ClientHeight = \d+' became 'ClientHeight = \d+')",
+   "a drop-down list is a window of its own, never a panel's child: in a panel its client height follows the panel's"},
+  {R"(TRichEditWinEh: written bare, not read: A component named MainMenu already exists on line \d+)",
+   "the rich editor's window is a form made from its own description, never a component of another form"},
+};
+
+TEST(PublishedObjects, EverySettingAnotherObjectCanMaskRoundTrips)
+{
+  RegisterAll();
+  std::vector<TMaskCase> Cases;
+  QStringList Hosts, Unreadable;
+  for (TClass C : RegisteredClasses()) {
+    if (!C->CreateComponent || C == TPublishedRootEh::StaticClass())
+      continue;
+    TPublishedRootEh Bare(nullptr);
+    TObject* Owner = MadeAlone(C->Name, Bare);
+    if (!Owner)
+      continue;
+    TPublishedRootEh BareBack(nullptr);
+    try {
+      ReadComponentFromText(WriteComponentToText(&Bare), &BareBack);
+    } catch (const Exception& E) {
+      Unreadable << C->Name + QStringLiteral(": written bare, not read: ") + E.Message();
+      continue;
+    }
+    if (!BareBack.FindComponent(QStringLiteral("Host1")))
+      continue;   // a part of another control, written by it
+    std::vector<TWalkCase> Walk;
+    TWalkOutcome Ignored;
+    QSet<TObject*> Seen;
+    CollectCases({nullptr, nullptr, &Bare}, Owner, C->Name, {}, Walk, Ignored, Seen);
+    const std::size_t Before = Cases.size();
+    CollectMaskCases(C->Name, Owner, Walk, Cases);
+    if (Cases.size() > Before)
+      Hosts << C->Name;
+  }
+  std::vector<QRegularExpression> Patterns;
+  for (const TWalkException& E : MaskExceptions)
+    if (*E.Pattern)
+      Patterns.emplace_back(QStringLiteral("^(?:%1)").arg(QString::fromUtf8(E.Pattern)));
+  std::vector<bool> Used(Patterns.size(), false);
+  QStringList Unexplained;
+  const auto Judge = [&](const String& Line) {
+    bool Explained = false;
+    for (std::size_t I = 0; I < Patterns.size(); ++I)
+      if (Patterns[I].match(Line).hasMatch())
+        Used[I] = Explained = true;
+    if (!Explained)
+      Unexplained << Line;
+  };
+  for (const String& Line : Unreadable)
+    Judge(Line);
+  Integer Parents = 0, Actions = 0, Options = 0;
+  for (const TMaskCase& Case : Cases) {
+    Parents += Case.What.contains(QLatin1String("under a parent's"));
+    Actions += Case.What.contains(QLatin1String("the action's"));
+    Options += Case.What.contains(QLatin1String(", Options"));
+    if (const String Wrong = RunMaskCase(Case); !Wrong.isEmpty())
+      Judge(Case.What + QStringLiteral(": ") + Wrong);
+  }
+  EXPECT_TRUE(Unexplained.isEmpty()) << Unexplained.size() << " settings lost:\n"
+                                     << Unexplained.join(QLatin1Char('\n')).toStdString();
+  for (std::size_t I = 0; I < Patterns.size(); ++I)
+    EXPECT_TRUE(Used[I]) << "no case of the census meets " << MaskExceptions[I].Pattern;
+  // Each kind of masking other object was met.
+  EXPECT_GT(Parents, 0);
+  EXPECT_GT(Actions, 0);
+  EXPECT_GT(Options, 0);
+  RecordProperty("Hosts", Hosts.join(QLatin1Char(' ')).toStdString());
+  RecordProperty("Cases", Integer(Cases.size()));
+}
+
+} // namespace
