@@ -155,13 +155,14 @@ END $do$)SQL";
 const char* const OurRoles = "('velmora_staff', 'velmora_clerk', 'velmora_economist', 'velmora_user', "
                              "'velmora_admin', 'velmora_prelogin', 'sys', 'master', 'kladov', 'econom', 'tehnolog')";
 
-// The books as the owner reads them: every table of ours, row by row.
+// The books as the owner reads them: every table of ours, row by row, a
+// line a table, so that a difference names the tables that changed.
 std::string Books(OdbcSession& Owner)
 {
-  return Value(Owner, std::string("SELECT pg_catalog.md5(pg_catalog.string_agg(c.oid::regclass::text || '=' || "
+  return Value(Owner, std::string("SELECT pg_catalog.string_agg(c.oid::regclass::text || '=' || "
                                   "pg_catalog.md5(pg_catalog.query_to_xml(pg_catalog.format("
                                   "'SELECT * FROM %s t ORDER BY t::text', c.oid::regclass), true, false, '')::text), "
-                                  "',' ORDER BY c.oid::regclass::text)) FROM pg_catalog.pg_class c "
+                                  "E'\\n' ORDER BY c.oid::regclass::text) FROM pg_catalog.pg_class c "
                                   "WHERE c.relkind IN ('r', 'p') AND c.relnamespace IN ") + OurSchemas);
 }
 
