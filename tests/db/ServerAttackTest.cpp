@@ -28,6 +28,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -1340,34 +1341,23 @@ TEST_F(ServerAttack, NoAccountOutsideTheStaffLearnsTheStaff)
   // The clerk at work. The number of his session should be his own: where
   // the catalog shows it to a probing account for another reason (another
   // object's oid, a counter), the probe would read that row as naming him,
-  // so he signs in anew. Where process numbers are few (a pid_max of 32768)
-  // every number may show somewhere; what is seen of it alone is then
-  // weighed once his session has ended.
+  // so he signs in anew, up to a point (where process numbers are few every
+  // number may show somewhere).
   ASSERT_TRUE(NumberShownElsewhere(Probers[0], Value(*Owner, "SELECT 'pg_catalog.now()'::regprocedure::oid")));
-  std::unique_ptr<OdbcSession> Signed;
-  bool OwnNumber = false;
-  for (int Attempt = 0; Attempt < 20 && !OwnNumber; ++Attempt) {
-    Signed = std::make_unique<OdbcSession>(testsupport::AccountConnectionString("kladov", "kladov2025"));
-    Signed->Exec("BEGIN");
-    Signed->Exec("SELECT count(*) FROM mnf_app.app_doc");
-    const std::string Number = Value(*Signed, "SELECT pg_catalog.pg_backend_pid()");
-    OwnNumber = std::none_of(std::begin(Probers), std::end(Probers),
-                             [&](const Account& A) { return NumberShownElsewhere(A, Number); });
-  }
-  OdbcSession& Clerk = *Signed;
-  const std::string Pid = Value(Clerk, "SELECT pg_catalog.pg_backend_pid()");
-  const std::map<std::string, std::string> Values = {
-    {"@kname@", "kladov"},
-    {"@cname@", "velmora_nobody"},
-    {"@catalog_relations@", CatalogRelations},
-    {"@koid@", Value(*Owner, "SELECT 'kladov'::regrole::oid")},
-    {"@coid@", Value(*Owner, "SELECT 'velmora_nobody'::regrole::oid")},
-    {"@goid@", Value(*Owner, "SELECT 'velmora_clerk'::regrole::oid")},
-    {"@kpid@", Pid},
-    {"@kbid@", Value(*Owner, "SELECT b FROM pg_catalog.pg_stat_get_backend_idset() b "
-                             "WHERE pg_catalog.pg_stat_get_backend_pid(b) = " + Pid)},
+  const auto SignIn = [&] {
+    std::unique_ptr<OdbcSession> Signed;
+    for (int Attempt = 0; Attempt < 20; ++Attempt) {
+      Signed = std::make_unique<OdbcSession>(testsupport::AccountConnectionString("kladov", "kladov2025"));
+      Signed->Exec("BEGIN");
+      Signed->Exec("SELECT count(*) FROM mnf_app.app_doc");
+      const std::string Number = Value(*Signed, "SELECT pg_catalog.pg_backend_pid()");
+      if (std::none_of(std::begin(Probers), std::end(Probers),
+                       [&](const Account& A) { return NumberShownElsewhere(A, Number); }))
+        break;
+    }
+    return Signed;
   };
-  const std::string Probe = Substituted(StaffProbe, Values);
+  const std::string Koid = Value(*Owner, "SELECT 'kladov'::regrole::oid");
   // An oid is unique only within its catalog: where another object of the
   // database holds the clerk's number too (the test server may hand it out
   // again), a row showing that number alone may name the other object.
@@ -1377,57 +1367,75 @@ TEST_F(ServerAttack, NoAccountOutsideTheStaffLearnsTheStaff)
                   "WHERE c.relnamespace = 'pg_catalog'::regnamespace AND c.relkind = 'r' "
                   "AND c.oid <> 'pg_catalog.pg_authid'::regclass AND pg_catalog.has_table_privilege(c.oid, 'SELECT')) "
                   "SELECT count(*) FROM t WHERE (pg_catalog.xpath('/row/n/text()', pg_catalog.query_to_xml("
-                  "pg_catalog.format('SELECT count(*) AS n FROM %s WHERE oid = %s', t.rel, " + Values.at("@koid@") +
+                  "pg_catalog.format('SELECT count(*) AS n FROM %s WHERE oid = %s', t.rel, " + Koid +
                   "), false, true, '')))[1]::text::int > 0") != "0";
-  const auto ByOidAlone = [&](const std::string& Said) {
-    return Said.find("kladov") == std::string::npos && Said.find(Pid) == std::string::npos;
-  };
   struct TSeen {
     const Account* By;
     std::string What, Call, Said;
+    // Shows his session's number and neither his name nor his oid.
+    bool ByNumberAlone;
   };
-  std::vector<TSeen> Learnt;
-  for (const Account& A : Probers) {
-    OdbcSession Probing(testsupport::AccountConnectionString(A.Login, A.Password));
-    Probing.Exec("BEGIN");
-    Probing.Exec(Probe);
-    const auto Seen = Probing.Rows("SELECT what, call, said FROM probe_seen ORDER BY 1, 2");
-    Probing.Exec("ROLLBACK");
-    for (const auto& R : Seen)
-      if (!(OidShared && ByOidAlone(R[2].value_or(""))))
-        Learnt.push_back({&A, *R[0], R[1].value_or(""), R[2].value_or("<null>")});
-    // The probe reached what it looks for: it called the catalog's functions.
-    EXPECT_GT(std::stoi(Value(Probing, "SELECT count(*) FROM pg_catalog.pg_proc p "
-                                       "WHERE p.pronamespace = 'pg_catalog'::regnamespace "
-                                       "AND pg_catalog.has_function_privilege(p.oid, 'EXECUTE')")),
-              1000)
-      << A.Login;
-  }
-  Clerk.Exec("ROLLBACK");
-  Signed.reset();
-  // His number alone, in a row or an answer that shows it still once his
-  // session is gone, was another thing's number.
-  const std::string Koid = Values.at("@koid@");
-  const auto ByPidAlone = [&](const std::string& Said) {
-    return std::regex_search(Said, std::regex("\\b" + Pid + "\\b")) &&
-           !std::regex_search(Said, std::regex("\\b(kladov|" + Koid + ")\\b")) &&
-           Said.find("for a role of no group") == std::string::npos;
+  // What each probing account learns of the clerk signed in as Clerk.
+  const auto Findings = [&](OdbcSession& Clerk) {
+    const std::string Pid = Value(Clerk, "SELECT pg_catalog.pg_backend_pid()");
+    const std::map<std::string, std::string> Values = {
+      {"@kname@", "kladov"},
+      {"@cname@", "velmora_nobody"},
+      {"@catalog_relations@", CatalogRelations},
+      {"@koid@", Koid},
+      {"@coid@", Value(*Owner, "SELECT 'velmora_nobody'::regrole::oid")},
+      {"@goid@", Value(*Owner, "SELECT 'velmora_clerk'::regrole::oid")},
+      {"@kpid@", Pid},
+      {"@kbid@", Value(*Owner, "SELECT b FROM pg_catalog.pg_stat_get_backend_idset() b "
+                               "WHERE pg_catalog.pg_stat_get_backend_pid(b) = " + Pid)},
+    };
+    const std::string Probe = Substituted(StaffProbe, Values);
+    const auto ByOidAlone = [&](const std::string& Said) {
+      return Said.find("kladov") == std::string::npos && Said.find(Pid) == std::string::npos;
+    };
+    const auto ByNumberAlone = [&](const std::string& Said) {
+      return std::regex_search(Said, std::regex("\\b" + Pid + "\\b")) &&
+             !std::regex_search(Said, std::regex("\\b(kladov|" + Koid + ")\\b")) &&
+             Said.find("for a role of no group") == std::string::npos;
+    };
+    std::vector<TSeen> Learnt;
+    for (const Account& A : Probers) {
+      OdbcSession Probing(testsupport::AccountConnectionString(A.Login, A.Password));
+      Probing.Exec("BEGIN");
+      Probing.Exec(Probe);
+      const auto Seen = Probing.Rows("SELECT what, call, said FROM probe_seen ORDER BY 1, 2");
+      Probing.Exec("ROLLBACK");
+      for (const auto& R : Seen)
+        if (!(OidShared && ByOidAlone(R[2].value_or("")))) {
+          const std::string Said = R[2].value_or("<null>");
+          Learnt.push_back({&A, *R[0], R[1].value_or(""), Said, ByNumberAlone(Said)});
+        }
+      // The probe reached what it looks for: it called the catalog's functions.
+      EXPECT_GT(std::stoi(Value(Probing, "SELECT count(*) FROM pg_catalog.pg_proc p "
+                                         "WHERE p.pronamespace = 'pg_catalog'::regnamespace "
+                                         "AND pg_catalog.has_function_privilege(p.oid, 'EXECUTE')")),
+                1000)
+        << A.Login;
+    }
+    return Learnt;
   };
-  std::map<const Account*, std::set<std::string>> Still;
-  if (!OwnNumber) {
-    for (int Wait = 0; Wait < 100 && Value(*Owner, "SELECT count(*) FROM pg_catalog.pg_stat_activity WHERE pid = " +
-                                                     Pid) != "0";
-         ++Wait)
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    for (const Account& A : Probers)
-      Still[&A] = RelationsShowing(A, Pid);
+  const std::unique_ptr<OdbcSession> Clerk = SignIn();
+  const std::vector<TSeen> Learnt = Findings(*Clerk);
+  // A row that shows his number alone may show it for another reason (a
+  // counter that has just reached it, another thing's number): it names him
+  // only where it shows the number of another session of his too, taken
+  // while the first still holds its own.
+  std::set<std::tuple<const Account*, std::string, std::string>> SeenAgain;
+  if (std::any_of(Learnt.begin(), Learnt.end(), [](const TSeen& S) { return S.ByNumberAlone; })) {
+    const std::unique_ptr<OdbcSession> Again = SignIn();
+    for (const TSeen& S : Findings(*Again))
+      SeenAgain.insert({S.By, S.What, S.Call});
+    Again->Exec("ROLLBACK");
   }
-  for (const TSeen& S : Learnt) {
-    if (!OwnNumber && ByPidAlone(S.Said) &&
-        (S.Call == "SELECT" ? Still[S.By].count(S.What) > 0 : !Still[S.By].empty()))
-      continue;
-    ADD_FAILURE() << S.By->Login << " learns of the clerk: " << S.What << " (" << S.Call << ") -> " << S.Said;
-  }
+  Clerk->Exec("ROLLBACK");
+  for (const TSeen& S : Learnt)
+    if (!S.ByNumberAlone || SeenAgain.count({S.By, S.What, S.Call}))
+      ADD_FAILURE() << S.By->Login << " learns of the clerk: " << S.What << " (" << S.Call << ") -> " << S.Said;
 }
 
 }  // namespace
